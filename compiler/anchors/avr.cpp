@@ -1,0 +1,2 @@
+// Keeps the avr library non-empty while its folder grows.
+namespace qb { int avrLibraryAnchor() { return 0; } }

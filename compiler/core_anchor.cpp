@@ -1,4 +1,0 @@
-// Anchor of the compiler core library; the parts live in the folders beside it.
-namespace qb {
-int coreLibraryAnchor() { return 0; }
-}
