@@ -1,0 +1,481 @@
+#include "compiler/driver/builder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+#include "compiler/driver/options.h"
+#include "platform/console.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+namespace qb {
+
+using platform::ChangeFileExt;
+using platform::FileExists;
+
+namespace {
+
+constexpr const char* kProductName = "quorBasic Tavik for AVR";
+constexpr const char* kProductVersion = "7.0.0";
+
+// The lines of a text file (CR LF, LF or CR ends); false when it cannot be
+// read.
+bool ReadTextFile(const std::string& fileName, std::string& text) {
+  std::string real = platform::ResolveFileName(fileName);
+  if (real.empty()) return false;
+  std::ifstream in(real, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  if (in.bad()) return false;
+  text = buf.str();
+  return true;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+    if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
+  }
+  return lines;
+}
+
+// Takes name out of the list wherever it stands and inserts it at the front.
+void MoveToFront(TNameList& list, const std::string& name) {
+  int32_t at = NameListIndexOf(list, name);
+  if (at >= 0) list.erase(list.begin() + at);
+  list.insert(list.begin(), name);
+}
+
+// Decimal text of the clock in Hz: MHz times 1,000,000, rounded to nearest
+// with ties to even.
+std::string ClockHzText(double mhz) {
+  long double hz = std::nearbyintl(static_cast<long double>(mhz) * 1000000.0L);
+  if (std::isfinite(hz) && hz >= -9.0e18L && hz <= 9.0e18L)
+    return std::to_string(static_cast<int64_t>(hz));
+  char buf[512];
+  std::snprintf(buf, sizeof buf, "%.0Lf", hz);
+  return buf;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+std::vector<std::string> TPascalBaseBuilder::PredefinedSymbols(const TProjectInfo& settings) {
+  std::string product = kProductName;
+  for (char& ch : product)
+    if (ch == ' ') ch = '_';
+  std::string version;
+  for (char ch : std::string(kProductVersion))
+    if (ch != '.') version += ch;
+  return {"__FOSC_" + ClockHzText(settings.Clock) + "__", "__" + product + "__",
+          "__" + product + "_BUILD_" + version + "__"};
+}
+
+void TPascalBaseBuilder::AddPredefinedSymbols(IUnitCompiler& compiler,
+                                              const TProjectInfo& settings) {
+  for (const auto& symbol : PredefinedSymbols(settings)) compiler.AddPredefinedSymbol(symbol);
+}
+
+// ---------------------------------------------------------------------------
+Tbuilder::Tbuilder(TConsoleCompiler& owner)
+    : FOwner(owner), FProject(std::make_unique<TProject>()) {}
+
+Tbuilder::~Tbuilder() = default;
+
+void Tbuilder::PrintTabMessage(PErrorStructure e) {
+  if (e) platform::ConsoleWrite(TabMessageLine(*e));
+}
+
+void Tbuilder::PrintShortMessage(PErrorStructure e) {
+  if (e) platform::ConsoleWrite(ShortMessageLine(*e));
+}
+
+void Tbuilder::PrintLongMessage(PErrorStructure e) {
+  if (e) platform::ConsoleWrite(LongMessageLine(*e));
+}
+
+TMessageCallback Tbuilder::TabPrinter() {
+  return [this](PErrorStructure e) { PrintTabMessage(std::move(e)); };
+}
+
+TMessageCallback Tbuilder::ShortPrinter() {
+  return [this](PErrorStructure e) { PrintShortMessage(std::move(e)); };
+}
+
+TMessageCallback Tbuilder::LongPrinter() {
+  return [this](PErrorStructure e) { PrintLongMessage(std::move(e)); };
+}
+
+PErrorStructure Tbuilder::MakeRecord(int32_t number, uint8_t kind, int32_t line,
+                                     std::string fileName, std::string_view arg1,
+                                     std::string_view arg2) {
+  return std::make_unique<TErrorStructure>(number, kind, line, 0, std::move(fileName),
+                                           DriverMessageText(number, arg1, arg2));
+}
+
+void Tbuilder::PostInfo(int32_t number, int32_t line, std::string fileName,
+                        std::string_view arg1, std::string_view arg2) {
+  PrintTabMessage(MakeRecord(number, ekError, line, std::move(fileName), arg1, arg2));
+}
+
+void Tbuilder::PostError(int32_t number, int32_t line, std::string fileName,
+                         std::string_view arg1, std::string_view arg2) {
+  // At most 99 driver errors are printed; the count goes on.
+  if (++FOwner.ErrorCount >= 100) return;
+  auto e = MakeRecord(number, ekError, line, std::move(fileName), arg1, arg2);
+  if (ShortFormat)
+    PrintShortMessage(std::move(e));
+  else
+    PrintLongMessage(std::move(e));
+}
+
+void Tbuilder::PostWarning(int32_t number, int32_t line, std::string fileName,
+                           std::string_view arg1, std::string_view arg2) {
+  auto e = MakeRecord(number, ekWarning, line, std::move(fileName), arg1, arg2);
+  if (ShortFormat)
+    PrintShortMessage(std::move(e));
+  else
+    PrintLongMessage(std::move(e));
+}
+
+int32_t Tbuilder::CompileUnit(const std::string& fileName, bool clearProgress, bool asLibrary) {
+  TConsoleCompiler& c = FOwner;
+  IUnitCompiler& compiler = *c.Compiler;
+  TProjectInfo& settings = *c.Settings;
+  if (clearProgress) compiler.SetProgressCallback(nullptr);
+  std::string text;
+  if (!FileExists(fileName) || !ReadTextFile(fileName, text)) {
+    PostError(40, 0, "", fileName);
+    return 1;
+  }
+  auto started = std::chrono::steady_clock::now();
+  PostInfo(133, 0, fileName);
+  if (c.Processor->ForceRebuild()) compiler.SetRebuildFlag(true);
+
+  int32_t result = 0;
+  try {
+    compiler.Reset();
+    const std::string& device = settings.DeviceName;
+    compiler.SetDefinitionUnit(
+        platform::AnsiSameText(platform::ExtractFileBaseName(fileName), device));
+    compiler.SetProjectInfo(&settings);
+    compiler.SetOptimizationLevel(c.OptimizationLevel);
+    compiler.SetOutputOptions(c.OutputOptions);
+    compiler.SetMessageHandler(ShortPrinter());
+    compiler.SetMessageCallback(TabPrinter());
+    TProgressPrinter* progress = &c.Progress;
+    compiler.SetProgressCallback(
+        [progress](int32_t position, int32_t total) { progress->PrintProgress(position, total); });
+    compiler.SetSearchPaths(settings.SearchPaths);
+    compiler.SetCompilerFolder(c.CompilerFolder);
+    compiler.SetFileName(fileName);
+    compiler.SetErrorCount(0);
+    compiler.SetDeviceName(device);
+    compiler.SetProcessor(c.Processor.get());
+
+    compiler.AddPredefinedSymbol(device);
+    compiler.AddPredefinedSymbol("AVR");
+    std::string lower = platform::AnsiLowerCase(device);
+    if (lower.find("atxmega") != std::string::npos) compiler.AddPredefinedSymbol("ATXMEGA");
+    if (lower.find("atmega") != std::string::npos) compiler.AddPredefinedSymbol("ATMEGA");
+    if (lower.find("attiny") != std::string::npos) compiler.AddPredefinedSymbol("ATTINY");
+    compiler.AddPredefinedSymbol(c.McuInfo->IsFlashAtMost64KWords() ? "LTE64KW" : "GT64KW");
+    AddPredefinedSymbols(compiler, settings);
+    for (const auto& defineFile : settings.DefineFiles) {
+      std::string found = settings.FindFile(defineFile);
+      std::string defines;
+      if (found.empty() || !ReadTextFile(found, defines)) continue;
+      for (const auto& line : SplitLines(defines)) compiler.AddPredefinedSymbol(line);
+    }
+
+    compiler.SetSource(text, 1);
+    compiler.SetClock(settings.Clock);
+    int32_t failures = compiler.Compile(asLibrary);
+    // A compile that fails without counting an error still fails.
+    if (compiler.ErrorCount() > 0)
+      result = compiler.ErrorCount();
+    else if (failures > 0)
+      result = failures;
+    if (result == 0)
+      PostInfo(134, 0, fileName, std::to_string(c.MillisecondsSince(started)));
+  } catch (...) {
+    result = 1;
+  }
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+TConsoleCompiler::TConsoleCompiler(TBuildServicesFactory factory)
+    : CompilerFolder(platform::ProgramFolder()), FFactory(std::move(factory)) {}
+
+TConsoleCompiler::~TConsoleCompiler() {
+  McuInfo.reset();
+  ReleaseBuildObjects();
+  Builder.reset();
+}
+
+int64_t TConsoleCompiler::MillisecondsSince(std::chrono::steady_clock::time_point t) const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                               t)
+      .count();
+}
+
+void TConsoleCompiler::CreateBuildObjects() {
+  TBuildServices services =
+      FFactory([this](const std::string& what) { Builder->PostError(12, 0, "", what); });
+  Compiler = std::move(services.Compiler);
+  Processor = std::move(services.Processor);
+  Linker = std::move(services.Linker);
+  Linker->SetDebugInfo(false);
+
+  McuInfo = std::make_unique<TMcuInfoAvr>();
+  Settings = std::make_unique<TProjectInfo>();
+  Processor->SetProjectInfo(Settings.get());
+
+  ErrorCount = 0;
+  Settings->DeviceName.clear();
+  Clock = 0;
+  std::srand(static_cast<unsigned>(std::time(nullptr)));
+
+  Tbuilder* builder = Builder.get();
+  Processor->SetCompileUnitCallback(
+      [builder](const std::string& file, bool clearProgress, bool asLibrary) {
+        return builder->CompileUnit(file, clearProgress, asLibrary);
+      });
+  Compiler->SetProjectInfo(Settings.get());
+  Compiler->SetMcuInfo(McuInfo.get());
+
+  LinkFiles.clear();
+  UnitHeaderCache.clear();
+  Compiler->SetUnitHeaderCache(&UnitHeaderCache);
+
+  Compiler->SetMessageHandler(builder->LongPrinter());
+  Compiler->SetHintCallback(builder->LongPrinter());
+  Linker->SetMessageCallback(builder->LongPrinter());
+}
+
+void TConsoleCompiler::ReleaseBuildObjects() {
+  Linker.reset();
+  Compiler.reset();
+  Processor.reset();
+  Settings.reset();
+  LinkFiles.clear();
+  UnitHeaderCache.clear();
+}
+
+std::string TConsoleCompiler::DefinitionFile(const std::string& ext) const {
+  std::string name = Settings->DeviceName + ext;
+  std::string candidate = CompilerFolder + "Defs/" + name;
+  if (FileExists(candidate)) return platform::ResolveFileName(candidate);
+  return Settings->FindFile(name);
+}
+
+bool TConsoleCompiler::LoadDeviceDescription(const std::string& definitionSource,
+                                             const std::string& fileColumn) {
+  std::string description = ChangeFileExt(definitionSource, ".qlk");
+  std::string real = platform::ResolveFileName(description);
+  if (!real.empty() && McuInfo->LoadFromFile(real)) return true;
+  if (real.empty()) McuInfo->Clear();
+  Builder->PostError(40, 0, fileColumn, Settings->DeviceName + ".qlk");
+  return false;
+}
+
+void TConsoleCompiler::PrepareBuild() {
+  TProjectInfo& settings = *Settings;
+  const std::string device = settings.DeviceName;
+  std::string definitionSource = CompilerFolder + "Defs/" + device + ".qbas";
+
+  Compiler->SetProcessor(Processor.get());
+  Compiler->SetProjectInfo(&settings);
+  Linker->SetProjectInfo(&settings);
+  Linker->SetMcuInfo(McuInfo.get());
+
+  if (FileExists(definitionSource)) {
+    definitionSource = platform::ResolveFileName(definitionSource);
+  } else {
+    definitionSource = settings.FindFile(device + ".qbas");
+    if (definitionSource.empty()) {
+      Builder->PostError(40, 0, "", definitionSource);
+      return;
+    }
+  }
+
+  LoadDeviceDescription(definitionSource);
+
+  // The search paths begin with the Defs folder, then the device's library
+  // folder; the other library folder is taken out.
+  const std::string& folder = CompilerFolder;
+  std::string other = folder + (McuInfo->IsFlashAtMost64KWords() ? "Uses/GT64KW/" : "Uses/LTE64KW/");
+  std::string libraryFolder =
+      folder + (McuInfo->IsFlashAtMost64KWords() ? "Uses/LTE64KW/" : "Uses/GT64KW/");
+  auto& paths = settings.SearchPaths;
+  for (int32_t at; (at = NameListIndexOf(paths, other)) >= 0;) paths.erase(paths.begin() + at);
+  MoveToFront(paths, libraryFolder);
+  MoveToFront(paths, folder + "Defs/");
+
+  Processor->SetDevice(device);
+  Processor->SetMcuInfo(McuInfo.get());
+
+  if (!FileExists(ChangeFileExt(definitionSource, ".qcl"))) {
+    TNameList sources = std::move(settings.Sources);
+    settings.Sources.clear();
+    int32_t result = Builder->CompileUnit(definitionSource, false, true);
+    settings.Sources = std::move(sources);
+    // An error posted before (a description that did not load) still ends
+    // the build when the definition unit compiles.
+    if (result > ErrorCount) ErrorCount = result;
+  }
+
+  // The library list.
+  const bool deviceLibraries = Processor->UseDeviceLibraries() || Processor->ForceRebuild();
+  TNameList libraries;
+  if (deviceLibraries) libraries = McuInfo->LibraryFiles();
+  for (const auto& lib : settings.LibraryFiles) {
+    if (NameListContains(settings.Sources, lib)) continue;
+    NameListAddUnique(libraries, ChangeFileExt(lib, ""));
+  }
+  if (!deviceLibraries) {
+    const auto& deviceLibs = McuInfo->LibraryFiles();
+    std::vector<bool> taken(deviceLibs.size(), false);
+    for (size_t i = 0; i < deviceLibs.size(); ++i) {
+      int32_t at = NameListIndexOf(libraries, deviceLibs[i]);
+      if (at > 0) {
+        libraries.erase(libraries.begin() + at);
+        taken[i] = true;
+      }
+    }
+    for (size_t i = deviceLibs.size(); i-- > 0;)
+      if (taken[i]) libraries.insert(libraries.begin(), deviceLibs[i]);
+  }
+  Processor->SetLibraryFiles(McuInfo->SystemLibraryFiles(), libraries);
+  Processor->SetMcuInfo(McuInfo.get());
+
+  if (Processor->BuildLibraries() > 0) Builder->PostError(153, 0, "", settings.ProjectName);
+  Compiler->SetProcessor(Processor.get());
+}
+
+int32_t TConsoleCompiler::CompileMainSource() {
+  Compiler->SetSearchPaths(Settings->SearchPaths);
+  return Builder->CompileUnit(Settings->MainSource, false, false);
+}
+
+int32_t TConsoleCompiler::CollectLinkFiles() {
+  LinkFiles.clear();
+  std::string definition = DefinitionFile(".qcl");
+  if (definition.empty()) return 0;
+  LinkFiles.push_back(definition);
+  for (const auto& source : Settings->Sources) {
+    std::string library = ChangeFileExt(platform::ExtractFileName(source), ".qcl");
+    std::string found = Settings->FindFile(library);
+    NameListAddUnique(LinkFiles, found.empty() ? library : found);
+  }
+  int32_t result = 0;
+  for (const auto& library : Settings->LibraryFiles) {
+    std::string found = Settings->FindFile(library);
+    if (found.empty()) {
+      Builder->PostError(40, 0, "", library);
+      result = 1;
+      continue;
+    }
+    NameListAddUnique(LinkFiles, found);
+  }
+  return result;
+}
+
+int32_t TConsoleCompiler::LinkProject() {
+  if (int32_t result = CollectLinkFiles()) return result;
+  if (LinkFiles.empty()) return 1;
+  Linker->Reset();
+  Linker->Link(LinkFiles);
+  return Linker->ErrorCount();
+}
+
+int TConsoleCompiler::RunSteps() {
+  TProjectInfo& settings = *Settings;
+  if (Args.empty()) {
+    PrintUsage();
+  } else {
+    int32_t refused;
+    try {
+      refused = WalkCommandLine(*this);
+    } catch (const std::exception&) {
+      Builder->PostError(67, 0, "");
+      PrintUsage();
+      return 1;
+    }
+    if (refused != 0) PrintUsage();
+  }
+
+  if (settings.DeviceName.empty()) {
+    Builder->PostError(65, 0, "");
+    return 1;
+  }
+  if (settings.Sources.empty() && settings.LibraryFiles.empty()) {
+    Builder->PostError(64, 0, "");
+    return 1;
+  }
+  if (!settings.Sources.empty()) settings.MainSource = settings.FindFile(settings.Sources.front());
+  if (settings.MainSource.empty() || !FileExists(settings.MainSource)) {
+    Builder->PostError(56, 0, "");
+    return 1;
+  }
+  if (!(Clock > 0)) {
+    Clock = 8;
+    settings.SetClock(8.0);
+    Builder->PostWarning(142, 0, "");
+  }
+
+  PrepareBuild();
+  if (ErrorCount > 0) return 1;
+
+  auto tick = std::chrono::steady_clock::now();
+  settings.SetClock(static_cast<double>(Clock));
+  if (CompileMainSource() > 0) return 1;
+  Builder->PostInfo(139, 0, " ", std::to_string(MillisecondsSince(tick)));
+
+  tick = std::chrono::steady_clock::now();
+  if (LinkProject() > 0) {
+    Builder->PostError(153, 0, "", settings.ProjectName);
+    return 1;
+  }
+  Builder->PostInfo(140, 0, " ", std::to_string(MillisecondsSince(tick)));
+  Builder->PostInfo(141, 0, " ", settings.ProjectName,
+                    std::to_string(MillisecondsSince(FStartTick)));
+  return 0;
+}
+
+int TConsoleCompiler::Run(const std::vector<std::string>& args) {
+  FStartTick = std::chrono::steady_clock::now();
+  Args = args;
+  int exitCode = 1;
+  try {
+    Builder = std::make_unique<Tbuilder>(*this);
+    CreateBuildObjects();
+    exitCode = RunSteps();
+  } catch (const std::exception& e) {
+    // A failure no step handles: its text alone on one line.
+    platform::ConsoleWriteLine(e.what());
+    exitCode = 1;
+  }
+  McuInfo.reset();
+  ReleaseBuildObjects();
+  Builder.reset();
+  return exitCode;
+}
+
+}  // namespace qb

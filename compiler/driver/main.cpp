@@ -1,0 +1,23 @@
+// qbavr, the console compiler.
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "compiler/driver/builder.h"
+#include "platform/console.h"
+
+namespace {
+
+// Ctrl+C, a closed terminal or a request to terminate end the run at once,
+// without a message; the build did not finish, so the exit code says failed.
+void ConsoleBreakHandler(int) { _exit(1); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qb::platform::InstallConsoleBreakHandler(ConsoleBreakHandler);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  qb::TConsoleCompiler compiler;
+  return compiler.Run(args);
+}

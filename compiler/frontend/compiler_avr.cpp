@@ -1,0 +1,282 @@
+// The AVR specialisation: registers of parameters and results, type sizes,
+// floating constants, the device registers, the compile entry, and the
+// target slots for inline assembly, calls, addresses and copies.
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "compiler/frontend/compiler_avr.h"
+#include "compiler/frontend/scanner.h"
+#include "compiler/model/mcu_info.h"
+#include "compiler/model/symbol_utils.h"
+
+namespace qb {
+
+TPascalCompilerAVR::TPascalCompilerAVR() { RegisterBuiltins(); }
+
+TPascalCompilerAVR::~TPascalCompilerAVR() = default;
+
+// ---------------------------------------------------------------------------
+// Registers of results and parameters, frames
+
+void TPascalCompilerAVR::SetupResultRegister(TSymbol* result) {
+  if (result == nullptr) return;
+  result->Name = "R16";
+  result->AsmName = "R16";
+  result->Address = 16;
+  result->StorageClass = scGlobal;
+  result->Space = spRx;
+  result->Qualifier = qfVolatile;
+  TSymbol* holder = RoutineOf(CurrentRoutine);
+  if (holder == nullptr || !holder->Routine) return;
+  holder->Routine->UsedRegisters |= 1u << 16;
+  if (result->Size == 2) holder->Routine->UsedRegisters |= 1u << 17;
+}
+
+void TPascalCompilerAVR::SetProjectInfo(TProjectInfo* projectInfo) {
+  ProjectInfo = projectInfo;
+  if (CodeGen)
+    CodeGen->FindRegister = [this](std::string_view name) { return FindDeviceRegister(name); };
+}
+
+void TPascalCompilerAVR::SetRoutineFrameSpace(TSymbol* routine, uint8_t) {
+  TSymbol* holder = RoutineOf(routine);
+  if (holder != nullptr && holder->Routine) holder->Routine->SetFrameSpace(spData);
+}
+
+void TPascalCompilerAVR::EmptyHook4(TSymbol*) {}
+void TPascalCompilerAVR::EmptyHook5() {}
+int32_t TPascalCompilerAVR::EmptyHook6() { return 0; }
+
+void TPascalCompilerAVR::AssignRegisterParameters(TSymbol* routine) {
+  TSymbol* holder = RoutineOf(routine);
+  if (!SsaEnabled || holder == nullptr || !holder->Routine || !holder->Routine->Params) return;
+  const TSymbolList& params = *holder->Routine->Params;
+  if (params.empty() || params.back() == nullptr || params.back()->TypeCode == tcEllipsis) return;
+  int32_t next = 2;
+  bool anyLocal = false;
+  for (TSymbol* param : params) {
+    if (param == nullptr || param->TypeCode == tcNone) continue;
+    int32_t size = param->Size;
+    if (!param->ByRef && (param->TypeCode == tcArray || param->TypeCode == tcRecord ||
+                          param->TypeCode == tcUnion))
+      size = 1000;
+    if (next + size - 1 <= 9) {
+      param->Address = next;
+      param->Space = spRx;
+      param->Linkage = lkNone;
+      next += size;
+    }
+  }
+  for (TSymbol* param : params) anyLocal = anyLocal || (param != nullptr && param->Linkage == lkLocal);
+  if (anyLocal) holder->Routine->UsedRegisters |= 1u << 26;
+}
+
+// ---------------------------------------------------------------------------
+// Floating constants and sizes
+
+double TPascalCompilerAVR::FloatFromSymbol(const TSymbol* constant) {
+  if (constant == nullptr) return 0.0;
+  float value;
+  static_assert(sizeof(value) == 4);
+  std::memcpy(&value, constant->Value.data(), 4);
+  return value;
+}
+
+TSymbol* TPascalCompilerAVR::NewFloatConstant(bool, bool, double value) {
+  TSymbol* literal = NewPoolSymbol();
+  literal->SetKind(skLiteral);
+  literal->Assignable = false;
+  TDeclSpecifiers specifiers;
+  specifiers.OperandClass = ocDouble;
+  literal->SetDeclSpecifiers(specifiers);
+  const double magnitude = std::fabs(value);
+  if (value == 0.0 || (magnitude >= 1.17549435082E-38 && magnitude <= 3.402823872035E38)) {
+    float single = static_cast<float>(magnitude);
+    if (value < 0) single = -single;
+    literal->SetSingleValue(single);
+  } else {
+    Error(ceOutOfRange, CurrentPosition(), "");
+  }
+  literal->AsmName = Parser->CurrentToken().Text;
+  SettleLiteralType(literal);
+  return literal;
+}
+
+int32_t TPascalCompilerAVR::SizeOfType(TSymbol* symbol, uint8_t typeCode) {
+  if (symbol == nullptr) return 0;
+  if (symbol->Size > 0) return symbol->ByRef ? 2 : symbol->Size;
+  if (symbol->ByRef) return 2;
+  if (ErrorCount > 0) return 0;
+  TSymbol* reached = symbol;
+  int32_t size = 1;
+  switch (typeCode) {
+    case tcWord:
+    case tcInteger:
+      size = 2;
+      break;
+    case tcLongWord:
+    case tcLongInt:
+    case tcFloat:
+    case tcDouble:
+      size = 4;
+      break;
+    case tcSBit:
+    case tcBit:
+    case tcUnion:
+      size = 0;
+      break;
+    case tcPointer:
+      size = PointerKind(symbol) == 1 ? 2 : Machine->PointerSize(symbol);
+      break;
+    case tcArray: {
+      TSymbol* s = symbol;
+      size = -1;
+      for (int steps = 0; s != nullptr && steps < kChainWalkLimit; ++steps) {
+        reached = s;
+        if (s->ArrayBounds) break;
+        if (s->Size > 0) {
+          size = s->Size;
+          break;
+        }
+        s = s->BaseType;
+      }
+      if (size >= 0) break;
+      if (s == nullptr || !s->ArrayBounds) {
+        size = 0;
+        break;
+      }
+      TSymbol* element = s->BaseType;
+      int32_t elementSize = element != nullptr ? SizeOfType(element, SettleLiteralType(element)) : 0;
+      int64_t total = static_cast<int64_t>(s->ArrayBounds->Count) * elementSize;
+      size = total > INT32_MAX ? INT32_MAX : static_cast<int32_t>(total);
+      s->Size = size;
+      s->SetTypeCode(tcArray);
+      break;
+    }
+    case tcRecord: {
+      TSymbol* last = symbol;
+      for (int steps = 0; last->BaseType != nullptr && steps < kChainWalkLimit; ++steps)
+        last = last->BaseType;
+      reached = last;
+      size = 0;
+      if (!last->Members) break;
+      for (TSymbol* member : *last->Members) {
+        if (member == nullptr) continue;
+        if (member->BaseType == last || member->BaseType == symbol) {
+          Error(ceRecursiveType, CurrentPosition());
+          continue;
+        }
+        uint8_t memberCode = member->TypeCode != tcNone ? member->TypeCode : SettleLiteralType(member);
+        size += SizeOfType(member, memberCode);
+      }
+      break;
+    }
+    default:
+      size = 1;
+      break;
+  }
+  if (reached != nullptr && reached->ByRef) return 2;
+  return size;
+}
+
+// ---------------------------------------------------------------------------
+// Devices, compile entry and lookups
+
+TSymbol* TPascalCompilerAVR::FindDeviceRegister(std::string_view name) {
+  if (Processor == nullptr) return nullptr;
+  TMyHashedStringList* registers = Processor->DeviceRegisters();
+  if (registers == nullptr) return nullptr;
+  int32_t index = registers->IndexOf(name);
+  if (index < 0) return nullptr;
+  TSymbol* found = static_cast<TSymbol*>(registers->Objects(index));
+  return found != nullptr && found->Kind == skVariable ? found : nullptr;
+}
+
+TSymbol* TPascalCompilerAVR::FindSymbol(std::string_view name, const TSymbol* excluded) {
+  return TPascalCompiler::FindSymbol(name, excluded);
+}
+
+TSymbol* TPascalCompilerAVR::FindByAssemblerName(std::string_view asmName) {
+  return TPascalCompiler::FindByAssemblerName(asmName);
+}
+
+int32_t TPascalCompilerAVR::Compile(bool isModule) {
+  try {
+    CreateMainRoutine(isModule);
+    FindSymbol("SPL");
+    FindSymbol("SREG");
+    const bool xmega = McuInfo != nullptr && McuInfo->IsXmega();
+    RampzSymbol = NewPoolSymbol();
+    RampzSymbol->Name = xmega ? "CPU_RAMPZ" : "RAMPZ";
+    RampzSymbol->AsmName = RampzSymbol->Name;
+    RampzSymbol->SetTypeCode(tcByte);
+    RampzSymbol->Size = 1;
+    RampzSymbol->Address = xmega ? 59 : 91;
+    RampzSymbol->StorageClass = scGlobal;
+    RampzSymbol->Space = spIo;
+    if (CodeGen) CodeGen->SetSsaMode(SsaEnabled);
+    if (Processor != nullptr && Machine->Optimizer) Machine->Optimizer->SetRebuildFlag(RebuildFlag);
+  } catch (const std::exception& e) {
+    ReportFailure("Compile", &e);
+    return 1;
+  }
+  return TPascalCompiler::Compile(isModule);
+}
+
+void TPascalCompilerAVR::SetMemoryModel(uint8_t model) { MemoryModel = model; }
+
+std::unique_ptr<TPascalCompiler> TPascalCompilerAVR::NewCompiler() {
+  return std::make_unique<TPascalCompilerAVR>();
+}
+
+void TPascalCompilerAVR::AdjustInstruction(TinstMIR* instruction) {
+  if (instruction == nullptr || instruction->Kind != ikAssign || instruction->Operator != opCopy)
+    return;
+  TSymbol* dest = instruction->Dest;
+  if (dest != nullptr && dest->StorageClass == scParameter && dest->Space != spRx && CallDepth > 0)
+    instruction->Operator = opPush;
+}
+
+TDelayConstants TPascalCompilerAVR::DelayLoopConstants() {
+  TDelayConstants c;
+  c.T4 = 50463246;
+  c.T3 = 197131;
+  c.T2 = 776;
+  c.T1 = 6;
+  c.Max = 12918587907LL;
+  c.W4 = 50463234;
+  c.W3 = 197122;
+  c.W2 = 770;
+  c.W1 = 3;
+  c.Overhead = 3;
+  c.Div = 1;
+  c.Mul = 1;
+  return c;
+}
+
+// ---------------------------------------------------------------------------
+// Target slots of later parts of the compiler
+
+TSymbol* TPascalCompilerAVR::ParseSleep() {
+  NotAvailable("Sleep");
+  return nullptr;
+}
+
+void TPascalCompilerAVR::WriteGeneralInfo() { NotAvailable("WriteGeneralInfo"); }
+
+int32_t TPascalCompilerAVR::FinishUnit() {
+  ConnectOptimizer();
+  return TPascalCompiler::FinishUnit();
+}
+
+void TPascalCompilerAVR::ConnectOptimizer() {}
+
+void TPascalCompilerAVR::WriteContextSavingInfo() { NotAvailable("WriteContextSavingInfo"); }
+
+int32_t TPascalCompilerAVR::ComparePointerKinds(TSymbol*, TSymbol*) {
+  NotAvailable("ComparePointerKinds");
+  return 0;
+}
+
+}  // namespace qb

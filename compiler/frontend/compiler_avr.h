@@ -1,0 +1,79 @@
+// The AVR specialisation of the semantic compiler: which registers carry
+// parameters and results, how big a type is, which memory spaces and pointer
+// kinds exist, the device's built-in routines, inline assembly, calls,
+// assignments and copies, and the declaration specifiers. It is the only
+// concrete compiler class; owners (the console driver, the IDE's background
+// parse) create it or derive from it.
+#pragma once
+
+#include "compiler/frontend/compiler.h"
+
+namespace qb {
+
+class TPascalCompilerAVR : public TPascalCompiler {
+ public:
+  TPascalCompilerAVR();
+  ~TPascalCompilerAVR() override;
+
+  // --- slots filled here ---
+  void SetupResultRegister(TSymbol* result) override;
+  void SetProjectInfo(TProjectInfo* projectInfo) override;
+  void SetRoutineFrameSpace(TSymbol* routine, uint8_t memoryModel) override;
+  int32_t SetSpaceSpecifier(uint8_t space, TDeclSpecifiers& group, bool override) override;
+  void SetDistanceSpecifier(uint8_t distance, TDeclSpecifiers& group) override;
+  void EmptyHook4(TSymbol* routine) override;
+  void AssignRegisterParameters(TSymbol* routine) override;
+  double FloatFromSymbol(const TSymbol* constant) override;
+  void EmptyHook5() override;
+  TSymbol* NewFloatConstant(bool single, bool isDouble, double value) override;
+  int32_t SizeOfType(TSymbol* symbol, uint8_t typeCode) override;
+  TSymbol* CallRoutineSymbol(TSymbol* routine, bool& failed) override;
+  int32_t PassParameters(const TSymbolList& formals) override;
+  int32_t EmptyHook6() override;
+  int32_t ParseRoutineDirectives(TSymbol* routine) override;
+  void ParseDeclarationSpecifiers(TSpecifiers& specifiers, uint16_t allowed, bool lookahead,
+                                  std::string& stopText) override;
+  int32_t EmitAsmLines(const std::string& line, int32_t variant, int32_t sourceLine,
+                       uint8_t flag) override;
+  int32_t EmitReturnInstruction() override;
+  void ParseGoto() override;
+  int32_t ParseGosub() override;
+  TSymbol* ParseSleep() override;
+  std::unique_ptr<TPascalCompiler> NewCompiler() override;
+  void WriteGeneralInfo() override;
+  int32_t FinishUnit() override;
+  void RegisterBuiltins() override;
+  void EmitAssign(TSymbol* dest, TSymbol* source) override;
+  int32_t CopyStructure(TSymbol* dest, TSymbol* constant) override;
+  int32_t CopyStructureIndirect(TSymbol* dest, TSymbol* constant) override;
+  TSymbol* AddressOf(TSymbol* symbol, TSymbol* target, uint8_t flag) override;
+  void EmitStringAppend(TSymbol* dest, TSymbol* left, TSymbol* right,
+                        int32_t appendCount) override;
+  int32_t ComparePointerKinds(TSymbol* a, TSymbol* b) override;
+  void EmitDelay(double microseconds) override;
+  TDelayConstants DelayLoopConstants() override;
+  void EmitDelayLoop(int32_t levels, int32_t k1, int32_t k2, int32_t k3, int32_t k4) override;
+  void EmitNops(int64_t count) override;
+  void ResolveHandlerList() override;
+  void AdjustInstruction(TinstMIR* instruction) override;
+  TSymbol* FindSymbol(std::string_view name, const TSymbol* excluded = nullptr) override;
+  TSymbol* FindByAssemblerName(std::string_view asmName) override;
+  int32_t Compile(bool isModule) override;
+  void SetMemoryModel(uint8_t model) override;
+
+  // --- non-virtual operations ---
+  void SetRebuildFlag(uint8_t flag) { RebuildFlag = flag; }
+  // The device register of that name (kind variable) or null.
+  TSymbol* FindDeviceRegister(std::string_view name);
+  void ConnectOptimizer();
+  void WriteContextSavingInfo();
+
+  // --- state ---
+  // The device's RAMPZ register, made by every Compile.
+  TSymbol* RampzSymbol = nullptr;
+  uint8_t RebuildFlag = 0;
+  // Temporary the XMEGA serial initialiser reads, modifies and writes back.
+  TSymbol* BaudScratch = nullptr;
+};
+
+}  // namespace qb

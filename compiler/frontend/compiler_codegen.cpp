@@ -1,0 +1,26 @@
+// The code generator a compiler creates for itself.
+#include <stdexcept>
+
+#include "compiler/frontend/codegen_seam.h"
+
+namespace qb {
+
+namespace {
+
+// Stands in while no AVR code generator is linked in: labels work on the
+// shared list; generating a unit fails with a clear reason.
+class TUnavailableCodeGen final : public TVirtualCodeGen {
+ public:
+  TQCLFile* LibraryFile() override { return nullptr; }
+  void GenerateUnit(TMIRmachine&) override {
+    throw std::runtime_error("The AVR code generator is not available");
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<TVirtualCodeGen> CreateAvrCodeGen() {
+  return std::make_unique<TUnavailableCodeGen>();
+}
+
+}  // namespace qb

@@ -1,0 +1,76 @@
+#include "compiler/frontend/operator_classes.h"
+
+#include "compiler/model/symbol.h"
+
+namespace qb {
+
+namespace {
+
+bool SameWord(std::string_view token, std::string_view word) {
+  if (token.size() != word.size()) return false;
+  for (size_t i = 0; i < token.size(); ++i) {
+    char c = token[i];
+    if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    if (c != word[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsAdditiveOperator(std::string_view token) {
+  return token == "+" || token == "-" || SameWord(token, "or") || SameWord(token, "xor");
+}
+
+bool IsMultiplicativeOperator(std::string_view token) {
+  if (token == "*" || token == "/") return true;
+  for (std::string_view word : {"div", "mod", "shr", "shl", "and", ">>", "<<"})
+    if (SameWord(token, word)) return true;
+  return false;
+}
+
+bool IsRelationalOperator(std::string_view token) {
+  for (std::string_view op : {"=", "<>", ">", "<", ">=", "<="})
+    if (token == op) return true;
+  return false;
+}
+
+bool IsUnaryOperator(std::string_view token) {
+  return token == "+" || token == "-" || token == "not" || token == "@";
+}
+
+bool IsIntegralTypeCode(uint8_t typeCode) {
+  return (typeCode >= tcByte && typeCode <= tcLongInt) || typeCode == tcChar;
+}
+
+bool IsIntegralType(const TSymbol* symbol) {
+  return symbol && IsIntegralTypeCode(symbol->TypeCode);
+}
+
+bool ValueFitsTypeCode(uint8_t typeCode, int64_t value) {
+  switch (typeCode) {
+    case tcByte:
+    case tcChar: return value >= 0 && value <= 255;
+    case tcWord: return value >= 0 && value <= 65535;
+    case tcLongWord: return value >= 0 && value <= 4294967295LL;
+    case tcShort: return value >= -128 && value <= 127;
+    case tcInteger: return value >= -32768 && value <= 32767;
+    case tcLongInt: return value >= -2147483648LL && value <= 2147483647LL;
+    case tcBoolean: return value >= 0;
+    default: return false;
+  }
+}
+
+bool ValueFitsType(const TSymbol* symbol, int64_t value) {
+  return symbol && ValueFitsTypeCode(symbol->TypeCode, value);
+}
+
+bool IsRelativePath(std::string_view path) {
+  if (path.empty()) return false;
+  char first = path.front();
+  if (first == '$' || first == '\\' || first == '/' || first == '~') return false;
+  if (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) return false;
+  return true;
+}
+
+}  // namespace qb

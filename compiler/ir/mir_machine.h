@@ -1,0 +1,150 @@
+// The intermediate-code machine: builder and container of one unit's
+// intermediate instructions. The semantic compiler calls one emitter per
+// kind of operation; each emitter creates a TinstMIR, stamps it with the
+// current source position and appends it to the machine's list, which owns
+// it. The optimizer then rewrites the list in place and the code generator
+// walks it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "compiler/ir/mir.h"
+#include "compiler/model/error_structure.h"
+#include "compiler/model/symbol.h"
+
+namespace qb {
+
+class TMIRmachine;
+
+// The optimizer a machine owns. The AVR optimizer implements it; the
+// machine only resets it, hands on the level and the message handler and
+// runs it over its list.
+class IMirOptimizer {
+ public:
+  virtual ~IMirOptimizer() = default;
+  virtual void Reset() = 0;
+  virtual void SetLevel(int32_t level) = 0;
+  virtual void SetMessageHandler(const TMessageCallback& handler) = 0;
+  virtual void SetRebuildFlag(uint8_t flag) = 0;
+  // Optimizes the machine's instruction list in place; answers the number of
+  // failures the optimizer counted.
+  virtual int32_t OptimizeUnit(TMIRmachine& machine) = 0;
+};
+
+// Makes the AVR optimizer that a TMIRmachineAvr owns; null while no
+// optimizer is linked in. Defined with the optimizer.
+std::unique_ptr<IMirOptimizer> CreateAvrOptimizer();
+
+class TMIRmachine {
+ public:
+  // Asked for the current source file name and line whenever an instruction
+  // is created.
+  using TSourcePositionCallback = std::function<void(std::string& fileName, int32_t& line)>;
+
+  int32_t IdCounter = 0;
+  int32_t TempCounter = 0;
+  // While set, ExpandIndirectOperands does nothing.
+  uint8_t NoIndirectExpansion = 0;
+  std::unique_ptr<IMirOptimizer> Optimizer;
+  // Source files that instructions refer to through FileIndex. The compiler
+  // uses this list as its own list of source names.
+  std::vector<std::string> SourceFiles;
+  TSourcePositionCallback OnSourcePosition;
+  // Where NewTemp puts the temporaries it makes. The compiler points this at
+  // its symbol pool; without one the machine keeps them itself.
+  TSymbolPool* TempPool = nullptr;
+
+  TMIRmachine();
+  TMIRmachine(const TMIRmachine&) = delete;
+  TMIRmachine& operator=(const TMIRmachine&) = delete;
+  virtual ~TMIRmachine();
+
+  // --- the instruction list (owning) ---
+  int32_t Count() const { return static_cast<int32_t>(list_.size()); }
+  TinstMIR* Items(int32_t index) const { return list_[static_cast<size_t>(index)].get(); }
+  TinstMIR* operator[](int32_t index) const { return Items(index); }
+  int32_t Add(std::unique_ptr<TinstMIR> instruction);
+  void Insert(int32_t index, std::unique_ptr<TinstMIR> instruction);
+  // Frees the instruction at index.
+  void Delete(int32_t index);
+  // Takes the instruction at index out of the list without freeing it.
+  std::unique_ptr<TinstMIR> Extract(int32_t index);
+  int32_t IndexOf(const TinstMIR* instruction) const;
+  // Frees every instruction.
+  void Clear() { list_.clear(); }
+  std::vector<std::unique_ptr<TinstMIR>>& List() { return list_; }
+  const std::vector<std::unique_ptr<TinstMIR>>& List() const { return list_; }
+
+  // --- emitters ---
+  virtual TinstMIR* EmitBinary(TSymbol* dest, TSymbol* src1, TSymbol* src2);
+  virtual TinstMIR* EmitUnary(TSymbol* dest, TSymbol* src1);
+  virtual TinstMIR* EmitNop();
+  virtual TinstMIR* EmitSetBit(TSymbol* dest, TSymbol* src1);
+  virtual TinstMIR* EmitRoutineEnd(TSymbol* routine);
+  virtual TinstMIR* EmitRoutineBegin(TSymbol* routine);
+  virtual void EmitCallTagged(TSymbol* result, TSymbol* routine, const std::string& name,
+                              int32_t callNumber);
+  virtual TinstMIR* EmitCondJump(TSymbol* src1, TSymbol* src2, uint8_t op, int32_t label);
+  virtual TinstMIR* EmitLabel(int32_t label);
+  virtual TinstMIR* EmitGoto(int32_t label);
+  virtual TinstMIR* EmitReturn(TSymbol* result);
+  virtual void EmitAsm(int32_t instrNumber, const TAsmOperandRec& operandA,
+                       const TAsmOperandRec& operandB, int32_t variant);
+  virtual TinstMIR* EmitCopy(TSymbol* dest, TSymbol* src1);
+  virtual TinstMIR* EmitTypeCast(TSymbol* dest, TSymbol* src1);
+  virtual TinstMIR* EmitAddressOf(TSymbol* dest, TSymbol* src1);
+  virtual TinstMIR* EmitBitNot(TSymbol* dest, TSymbol* src1);
+  virtual TinstMIR* EmitLessEqual(TSymbol* dest, TSymbol* src1, TSymbol* src2);
+  virtual TinstMIR* EmitGreaterEqual(TSymbol* dest, TSymbol* src1, TSymbol* src2);
+  virtual TinstMIR* EmitNotEqual(TSymbol* dest, TSymbol* src1, TSymbol* src2);
+  virtual TinstMIR* EmitEqual(TSymbol* dest, TSymbol* src1, TSymbol* src2);
+  virtual TinstMIR* EmitLess(TSymbol* dest, TSymbol* src1, TSymbol* src2);
+  virtual TinstMIR* EmitGreater(TSymbol* dest, TSymbol* src1, TSymbol* src2);
+  virtual TinstMIR* EmitSub(TSymbol* dest, TSymbol* src1, TSymbol* src2);
+  virtual TinstMIR* EmitAdd(TSymbol* dest, TSymbol* src1, TSymbol* src2);
+  virtual TinstMIR* EmitShl(TSymbol* dest, TSymbol* src1, TSymbol* src2);
+  virtual TinstMIR* EmitShr(TSymbol* dest, TSymbol* src1, TSymbol* src2);
+  virtual TinstMIR* EmitMod(TSymbol* dest, TSymbol* src1, TSymbol* src2);
+  virtual TinstMIR* EmitDiv(TSymbol* dest, TSymbol* src1, TSymbol* src2);
+  virtual TinstMIR* EmitMul(TSymbol* dest, TSymbol* src1, TSymbol* src2);
+  virtual TinstMIR* EmitAnd(TSymbol* dest, TSymbol* src1, TSymbol* src2);
+  virtual TinstMIR* EmitOr(TSymbol* dest, TSymbol* src1, TSymbol* src2);
+  virtual TinstMIR* EmitXor(TSymbol* dest, TSymbol* src1, TSymbol* src2);
+  // Loads the memory that pointee stands for (its Referent is the pointer)
+  // into dest.
+  virtual TinstMIR* EmitLoadIndirect(TSymbol* dest, TSymbol* pointee);
+  // Size in bytes of a pointer.
+  virtual int32_t PointerSize(const TSymbol* pointer) const = 0;
+  // Runs the optimizer over the list; answers the optimizer's failure count.
+  virtual int32_t Optimize() = 0;
+  // Clears counters, source files, the optimizer's state and the list.
+  virtual void Reset();
+
+  // --- non-virtual operations ---
+  // The first call after Reset answers 1.
+  int32_t NextId() { return ++IdCounter; }
+  // A new temporary named "TMI" + TempCounter.
+  TSymbol* NewTemp();
+  // Stamps the instruction with the current source file and line.
+  void SourcePosition(TinstMIR& instruction);
+  // Turns by-reference operands into explicit memory accesses.
+  void ExpandIndirectOperands(TinstMIR& instruction);
+
+ private:
+  std::vector<std::unique_ptr<TinstMIR>> list_;
+  TSymbolPool ownTemps_;
+};
+
+class TMIRmachineAvr : public TMIRmachine {
+ public:
+  TMIRmachineAvr();
+  // 4 for a far code pointer, else 2.
+  int32_t PointerSize(const TSymbol* pointer) const override;
+  int32_t Optimize() override;
+};
+
+}  // namespace qb

@@ -1,0 +1,689 @@
+// Local value optimisations: constant and copy propagation, folding of
+// operations on constants and algebraic simplification. These passes
+// rewrite operands and operators in place; they never insert or delete
+// instructions.
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "compiler/ir/optimizer.h"
+#include "compiler/model/symbol_utils.h"
+
+namespace qb {
+
+using namespace optsupport;
+
+// ---------------------------------------------------------------------------
+// Value pairs
+
+int32_t Toptimizer::FindTarget(const TSymbol* symbol) const {
+  if (symbol == nullptr) return -1;
+  for (size_t i = KnownTargets.size(); i-- > 0;)
+    if (KnownTargets[i] == symbol) return static_cast<int32_t>(i);
+  return -1;
+}
+
+void Toptimizer::RemovePairsIf(
+    const std::function<bool(const TSymbol* target, const TSymbol* value)>& pred) {
+  size_t kept = 0;
+  for (size_t i = 0; i < KnownTargets.size(); ++i) {
+    if (pred(KnownTargets[i], KnownValues[i])) continue;
+    KnownTargets[kept] = KnownTargets[i];
+    KnownValues[kept] = KnownValues[i];
+    ++kept;
+  }
+  KnownTargets.resize(kept);
+  KnownValues.resize(kept);
+}
+
+void Toptimizer::ForgetSymbol(const TSymbol* symbol) {
+  const TSymbol* s = symbol;
+  for (int steps = 0; s != nullptr && steps < kChainWalkLimit; ++steps) {
+    const TSymbol* root = OutermostOwner(s);
+    RemovePairsIf([&](const TSymbol* t, const TSymbol* v) {
+      return t == s || v == s || OutermostOwner(t) == root || OutermostOwner(v) == root;
+    });
+    s = s->Owner;
+    if (s == nullptr || IsRoutine(s)) break;
+  }
+}
+
+void Toptimizer::ForgetChain(const TSymbol* symbol) {
+  const TSymbol* s = symbol;
+  for (int steps = 0; s != nullptr && steps < kChainWalkLimit; ++steps) {
+    RemovePairsIf([&](const TSymbol* t, const TSymbol*) { return t == s; });
+    s = s->Owner;
+    if (s == nullptr || IsAggregate(s) || IsRoutine(s)) break;
+  }
+}
+
+void Toptimizer::ForgetMembersOf(const TSymbol* aggregate) {
+  RemovePairsIf([&](const TSymbol* t, const TSymbol*) { return IsOwnerOf(aggregate, t); });
+}
+
+void Toptimizer::ForgetAggregateUses(const TSymbol* aggregate) {
+  RemovePairsIf([&](const TSymbol* t, const TSymbol* v) {
+    return IsOwnerOf(aggregate, t) || IsOwnerOf(aggregate, v);
+  });
+}
+
+void Toptimizer::ForgetAll() {
+  KnownTargets.clear();
+  KnownValues.clear();
+}
+
+void Toptimizer::ForgetOuterUnion(const TSymbol* member, bool uses) {
+  const TSymbol* outer = nullptr;
+  const TSymbol* s = member != nullptr ? member->Owner : nullptr;
+  for (int steps = 0; s != nullptr && steps < kChainWalkLimit; ++steps, s = s->Owner)
+    if (s->TypeCode == tcUnion) outer = s;
+  if (outer == nullptr) return;
+  if (uses)
+    ForgetAggregateUses(outer);
+  else
+    ForgetMembersOf(outer);
+}
+
+void Toptimizer::KeepVersionPairs() {
+  RemovePairsIf([](const TSymbol* t, const TSymbol* v) {
+    return t->StorageClass != scNumberedCopy || v->StorageClass != scNumberedCopy;
+  });
+}
+
+void Toptimizer::RecordConstant(TinstMIR& instr) {
+  TSymbol* dest = instr.Dest;
+  TSymbol* constant = instr.Src1;
+  if (dest == nullptr || constant == nullptr) return;
+  if (dest->Size == 0 || dest->Referent != nullptr || IsVolatile(dest)) return;
+  if (dest->TypeCode == constant->TypeCode) {
+    KnownTargets.push_back(dest);
+    KnownValues.push_back(constant);
+    return;
+  }
+  // The bytes of a floating value mean nothing as an integer and a single
+  // means nothing as a double: only equal-sized floating types convert.
+  const bool destFloat = IsFloatCode(dest->TypeCode);
+  const bool constFloat = IsFloatCode(constant->TypeCode);
+  if ((destFloat || constFloat) && !(destFloat && constFloat && dest->Size == constant->Size)) return;
+  TSymbol* converted = NewOwnedSymbol();
+  converted->CopyTypeFrom(*constant);
+  converted->SetKind(constant->Kind);
+  converted->Name = constant->Name;
+  converted->AsmName = constant->AsmName;
+  converted->SetTypeCode(dest->TypeCode);
+  converted->Size = dest->Size;
+  ExtendValueBytes(*converted);
+  KnownTargets.push_back(dest);
+  KnownValues.push_back(converted);
+}
+
+void Toptimizer::RecordCopy(TinstMIR& instr) {
+  TSymbol* dest = instr.Dest;
+  TSymbol* source = instr.Src1;
+  if (dest == nullptr || source == nullptr) return;
+  if (dest->Referent != nullptr || source->Referent != nullptr) return;
+  if (IsVolatile(dest) || IsVolatile(source)) return;
+  if (source->StorageClass == scNumberedCopy) return;
+  if (IsPointerType(dest) && IsPointerType(source) && PointsToConst(dest) != PointsToConst(source)) return;
+  if (instr.Src1Cast != nullptr) {
+    const TSymbol* cast = instr.Src1Cast;
+    if (dest->TypeCode != cast->TypeCode && cast->Size < dest->Size) return;
+  } else if (dest->TypeCode != source->TypeCode &&
+             (source->Size < dest->Size || source->Size == 0 || dest->Size == 0)) {
+    return;
+  }
+  KnownTargets.push_back(dest);
+  KnownValues.push_back(source);
+}
+
+// ---------------------------------------------------------------------------
+// Constant propagation
+
+void Toptimizer::PropagateConstants(TOptimRoutine& routine) {
+  for (const auto& block : routine.Blocks) {
+    for (int32_t i = block->First; i <= block->Last; ++i) {
+      TinstMIR& instr = *Instr(i);
+      PropagateOperands(instr);
+      if (instr.Kind == ikAssign && instr.Dest != nullptr) {
+        TSymbol* dest = instr.Dest;
+        if (dest->Referent != nullptr) {
+          ForgetAll();
+        } else {
+          if (instr.Operator == opCopy && IsAggregate(dest)) ForgetMembersOf(dest);
+          ForgetChain(dest);
+          ForgetOuterUnion(dest, false);
+          if (instr.Operator == opCopy && IsKnownConstant(instr.Src1) && !IsPointerType(instr.Src1) &&
+              !IsAddressLiteral(instr.Src1))
+            RecordConstant(instr);
+        }
+      } else if (instr.Kind == ikCall || (instr.Kind == ikAsm && InstrOperandWidth(instr) != 0)) {
+        ForgetAll();
+      } else if (instr.Kind == ikPop && instr.Dest != nullptr) {
+        ForgetChain(instr.Dest);
+      }
+    }
+    KeepVersionPairs();
+  }
+  ForgetAll();
+}
+
+namespace {
+
+// A constant operand read as the instruction sees it: through its cast when
+// one is set.
+struct TConstValue {
+  bool Valid = false;
+  bool Float = false;
+  int64_t Int = 0;
+  double Real = 0;
+  uint8_t TypeCode = 0;
+  int32_t Size = 0;
+};
+
+bool FoldableTypeCode(uint8_t code) {
+  return code <= tcDouble || (code >= tcSBit && code <= tcBoolean);
+}
+
+TConstValue ReadConstant(const TSymbol* s, const TSymbol* cast) {
+  TConstValue v;
+  if (s == nullptr || !FoldableTypeCode(s->TypeCode)) return v;
+  const bool floating = IsFloatCode(s->TypeCode);
+  v.TypeCode = s->TypeCode;
+  v.Size = s->Size;
+  if (floating) {
+    v.Float = true;
+    v.Real = SymbolFloatValue(s);
+  } else {
+    v.Int = SymbolIntValue(s);
+  }
+  if (cast != nullptr) {
+    if (!FoldableTypeCode(cast->TypeCode)) return v;
+    if (IsFloatCode(cast->TypeCode) != floating) return v;  // a reinterpretation: left alone
+    if (floating && cast->Size != s->Size) return v;
+    if (!floating) v.Int = NormalizeInt(v.Int, cast->TypeCode, cast->Size);
+    v.TypeCode = cast->TypeCode;
+    v.Size = cast->Size;
+  }
+  v.Valid = true;
+  return v;
+}
+
+void StoreFloat(TSymbol& s, double value) {
+  if (s.Size > 4)
+    s.SetDoubleValue(value);
+  else
+    s.SetSingleValue(static_cast<float>(value));
+}
+
+std::string FloatText(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.9g", value);
+  return text;
+}
+
+}  // namespace
+
+void Toptimizer::PropagateOperands(TinstMIR& instr) {
+  if (instr.Kind != ikAssign && instr.Kind != ikCondJump) return;
+  const uint8_t op = instr.Operator;
+  if (op == opPhi || op == opAddressOf || op == opSetBit) return;
+  if (op == opShr || op == opShl) {
+    FoldConstants(instr);
+    Simplify(instr);
+    return;
+  }
+  if (instr.Kind == ikAssign && (op == opDeref || (op == opCopy && instr.Dest == instr.Src1))) return;
+  if (IsBinaryOperator(op) && (IsAddressLiteral(instr.Src1) || IsAddressLiteral(instr.Src2))) return;
+
+  auto substitute = [this](TSymbol*& operand, TSymbol*& cast) {
+    if (operand == nullptr) return;
+    int32_t at = FindTarget(operand);
+    if (at < 0 && IsNumericCode(operand->TypeCode)) {
+      const TSymbol* root = OutermostOwner(operand);
+      if (root != nullptr && root != operand && root->TypeCode == operand->TypeCode &&
+          root->Offset == operand->Offset)
+        at = FindTarget(root);
+    }
+    if (at < 0) return;
+    TSymbol* value = KnownValues[static_cast<size_t>(at)];
+    if (cast == nullptr) {
+      operand = value;
+      return;
+    }
+    // The value as the cast sees it.
+    TSymbol* viewed = NewOwnedSymbol();
+    viewed->CopyTypeFrom(*value);
+    viewed->SetKind(value->Kind);
+    viewed->Name = value->Name;
+    viewed->AsmName = value->AsmName;
+    viewed->SetTypeCode(cast->TypeCode);
+    viewed->Size = cast->Size;
+    if (!IsFloatCode(cast->TypeCode)) ExtendValueBytes(*viewed);
+    operand = viewed;
+    cast = nullptr;
+  };
+
+  substitute(instr.Src1, instr.Src1Cast);
+  FoldConstants(instr);
+  if (!IsBinaryOperator(instr.Operator)) return;
+  substitute(instr.Src2, instr.Src2Cast);
+  FoldConstants(instr);
+  Simplify(instr);
+}
+
+// ---------------------------------------------------------------------------
+// Copy propagation
+
+void Toptimizer::ReplaceByCopies(TinstMIR& instr) {
+  if (instr.Kind != ikAssign && instr.Kind != ikCondJump) return;
+  const uint8_t op = instr.Operator;
+  if (op == opAddressOf || op == opPhi) return;
+  if (instr.Kind == ikAssign && op == opCopy && instr.Dest == instr.Src1) return;
+
+  auto replace = [this](TSymbol*& operand, TSymbol*& cast, TSymbol* pointee) {
+    if (operand == nullptr) return;
+    const int32_t at = FindTarget(operand);
+    if (at >= 0) {
+      TSymbol* target = operand;
+      TSymbol* value = KnownValues[static_cast<size_t>(at)];
+      operand = value;
+      if (cast == nullptr && target->TypeCode != value->TypeCode) cast = target;
+      if (pointee != nullptr) pointee->Referent = operand;
+      return;
+    }
+    TSymbol* root = OutermostOwner(operand);
+    if (root != nullptr && root != operand && root->StorageClass == scTemporary) {
+      const int32_t owner = FindTarget(root);
+      if (owner >= 0) operand->Owner = KnownValues[static_cast<size_t>(owner)];
+    }
+  };
+
+  replace(instr.Src1, instr.Src1Cast, op == opDeref ? instr.Pointee : nullptr);
+  if (IsBinaryOperator(op)) replace(instr.Src2, instr.Src2Cast, nullptr);
+
+  TSymbol* dest = instr.Dest;
+  if (dest == nullptr) return;
+  if (dest->Referent != nullptr) {
+    const int32_t at = FindTarget(dest->Referent);
+    if (at >= 0) dest->Referent = KnownValues[static_cast<size_t>(at)];
+    return;
+  }
+  TSymbol* root = OutermostOwner(dest);
+  if (root != nullptr && root != dest && root->StorageClass == scTemporary) {
+    const int32_t at = FindTarget(root);
+    if (at >= 0) dest->Owner = KnownValues[static_cast<size_t>(at)];
+  }
+}
+
+void Toptimizer::PropagateCopies(TOptimRoutine& routine) {
+  for (const auto& block : routine.Blocks) {
+    for (int32_t i = block->First; i <= block->Last; ++i) {
+      TinstMIR& instr = *Instr(i);
+      ReplaceByCopies(instr);
+      if (instr.Kind == ikAssign && instr.Dest != nullptr) {
+        TSymbol* dest = instr.Dest;
+        if (dest->Referent != nullptr) {
+          ForgetAll();
+        } else {
+          if (instr.Operator == opCopy && (dest->TypeCode == tcRecord || dest->TypeCode == tcUnion))
+            ForgetAggregateUses(dest);
+          ForgetSymbol(dest);
+          ForgetOuterUnion(dest, true);
+        }
+        if (LibraryRoutineOf(instr) != nullptr) ForgetAll();
+        if (instr.Operator == opCopy && instr.Src1 != nullptr && !instr.Src1->IsConstant())
+          RecordCopy(instr);
+      } else if (instr.Kind == ikCall || (instr.Kind == ikAsm && InstrOperandWidth(instr) != 0)) {
+        ForgetAll();
+      } else if (instr.Kind == ikPop && instr.Dest != nullptr) {
+        ForgetSymbol(instr.Dest);
+      }
+    }
+    KeepVersionPairs();
+    RemovePairsIf([](const TSymbol* t, const TSymbol* v) {
+      return t->StorageClass == scTemporary || t->StorageClass == scResult ||
+             v->StorageClass == scTemporary || v->StorageClass == scResult;
+    });
+  }
+  ForgetAll();
+}
+
+// ---------------------------------------------------------------------------
+// Folding
+
+void Toptimizer::FoldConstants(TinstMIR& instr) {
+  if (instr.Kind != ikAssign && instr.Kind != ikCondJump) return;
+  const uint8_t op = instr.Operator;
+  if (op == opPhi) return;
+  const bool binary = IsBinaryOperator(op);
+  if (!IsKnownConstant(instr.Src1) || IsPointerType(instr.Src1)) return;
+  if (binary && (!IsKnownConstant(instr.Src2) || IsPointerType(instr.Src2))) return;
+
+  TSymbol* result = nullptr;
+  if (op == opTypeCast) {
+    if (!FoldTypeCast(instr)) return;
+    result = instr.Src1;
+  } else {
+    const TConstValue a = ReadConstant(instr.Src1, instr.Src1Cast);
+    if (!a.Valid) return;
+    TConstValue b;
+    if (binary) {
+      b = ReadConstant(instr.Src2, instr.Src2Cast);
+      if (!b.Valid) return;
+    }
+    const bool floating = a.Float || (binary && b.Float);
+    const double x = a.Float ? a.Real : static_cast<double>(a.Int);
+    const double y = b.Float ? b.Real : static_cast<double>(b.Int);
+    int64_t r = 0;
+    auto floatResult = [&](double value) {
+      result = NewFloatLiteral(OwnedSymbols, std::max(a.Size, b.Size), value);
+    };
+    switch (op) {
+      case opAdd:
+      case opSub:
+      case opMul:
+      case opDiv:
+        if (floating) {
+          if (op == opDiv && y == 0.0) return;
+          floatResult(op == opAdd ? x + y : op == opSub ? x - y : op == opMul ? x * y : x / y);
+          break;
+        }
+        if (op == opAdd && __builtin_add_overflow(a.Int, b.Int, &r)) return;
+        if (op == opSub && __builtin_sub_overflow(a.Int, b.Int, &r)) return;
+        if (op == opMul && __builtin_mul_overflow(a.Int, b.Int, &r)) return;
+        if (op == opDiv) {
+          if (b.Int == 0) return;
+          if (a.Int == std::numeric_limits<int64_t>::min() && b.Int == -1) return;
+          r = a.Int / b.Int;
+        }
+        break;
+      case opMod:
+        if (floating || b.Int == 0) return;
+        r = b.Int == -1 ? 0 : a.Int % b.Int;
+        break;
+      case opEqual:
+      case opNotEqual:
+      case opGreater:
+      case opLess:
+      case opGreaterEqual:
+      case opLessEqual: {
+        int c;
+        if (floating) {
+          if (std::isnan(x) || std::isnan(y)) return;
+          c = x < y ? -1 : (x > y ? 1 : 0);
+        } else {
+          c = a.Int < b.Int ? -1 : (a.Int > b.Int ? 1 : 0);
+        }
+        bool holds = false;
+        switch (op) {
+          case opEqual: holds = c == 0; break;
+          case opNotEqual: holds = c != 0; break;
+          case opGreater: holds = c > 0; break;
+          case opLess: holds = c < 0; break;
+          case opGreaterEqual: holds = c >= 0; break;
+          default: holds = c <= 0; break;
+        }
+        r = holds ? 255 : 0;
+        break;
+      }
+      case opShr:
+      case opShl: {
+        if (floating) return;
+        const uint32_t count = static_cast<uint32_t>(b.Int);
+        const uint64_t u = static_cast<uint64_t>(a.Int);
+        r = count >= 64 ? 0 : static_cast<int64_t>(op == opShr ? u >> count : u << count);
+        break;
+      }
+      case opAnd:
+      case opOr:
+      case opXor:
+        if (floating) return;
+        r = op == opAnd ? (a.Int & b.Int) : op == opOr ? (a.Int | b.Int) : (a.Int ^ b.Int);
+        break;
+      case opNot:
+        r = (a.Float ? a.Real == 0.0 : a.Int == 0) ? 255 : 0;
+        break;
+      case opBitNot: {
+        if (a.Float) return;
+        uint64_t u = ~static_cast<uint64_t>(a.Int);
+        if (a.TypeCode == tcByte) u &= 0xFFu;
+        else if (a.TypeCode == tcWord) u &= 0xFFFFu;
+        else if (a.TypeCode == tcLongWord) u &= 0xFFFFFFFFu;
+        r = static_cast<int64_t>(u);
+        break;
+      }
+      default:
+        return;
+    }
+    if (result == nullptr) result = NewIntConstant(&instr, r);
+  }
+  instr.Src1 = result;
+  instr.Src1Cast = nullptr;
+  instr.Src2 = nullptr;
+  instr.Src2Cast = nullptr;
+  instr.Operator = opCopy;
+}
+
+bool Toptimizer::FoldTypeCast(TinstMIR& instr) {
+  if (instr.Src1 == nullptr || instr.Dest == nullptr || instr.Src1Cast != nullptr) return false;
+  TSymbol* s = NewOwnedSymbol();
+  s->Assign(*instr.Src1);
+  TSymbol* r = NewOwnedSymbol();
+  r->Assign(*instr.Dest);
+  r->SetKind(skLiteral);
+  r->StorageClass = scGlobal;
+  // A literal belongs to nobody and stands for no memory.
+  r->Owner = nullptr;
+  r->Referent = nullptr;
+  r->ByRef = false;
+  r->SetVolatile(false);
+  r->Qualifier = qfNone;
+  if (!IsValueConstant(s) || !IsNumericCode(s->TypeCode) || !IsNumericCode(r->TypeCode)) return false;
+
+  const bool fromFloat = IsFloatCode(s->TypeCode);
+  const bool toFloat = IsFloatCode(r->TypeCode);
+  if (fromFloat && !toFloat) {
+    const double value = std::trunc(SymbolFloatValue(s));
+    // Beyond the 64-bit range the conversion has no value to give.
+    if (!std::isfinite(value) || value < -9.2233720368547758e18 || value >= 9.2233720368547758e18)
+      return false;
+    r->Value = NewIntConstant(&instr, static_cast<int64_t>(value))->Value;
+  } else if (fromFloat && toFloat) {
+    StoreFloat(*r, SymbolFloatValue(s));
+  } else if (!fromFloat && !toFloat) {
+    r->Value = s->Value;
+  } else {
+    const int64_t integer = SymbolIntValue(s);
+    double value = static_cast<double>(integer);
+    if (OnNewFloatConstant) {
+      const TSymbol* made = OnNewFloatConstant(r->Size <= 4, r->Size > 4, value);
+      if (made != nullptr) value = SymbolFloatValue(made);
+    }
+    StoreFloat(*r, value);
+  }
+  if (r->BaseType != nullptr) {
+    r->BaseType = nullptr;
+    r->SetDeclSpecifiers(BuiltinSpecifiers(r->TypeCode));
+  }
+  if (!toFloat) {
+    ExtendValueBytes(*r);
+    r->Name = std::to_string(r->IntValue());
+  } else {
+    r->Name = FloatText(SymbolFloatValue(r));
+  }
+  r->AsmName = r->Name;
+  instr.Src1 = r;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Algebraic simplification
+
+void Toptimizer::Simplify(TinstMIR& instr) {
+  if (instr.Kind != ikAssign && instr.Kind != ikCondJump) return;
+  const uint8_t op = instr.Operator;
+  if (!IsBinaryOperator(op) || instr.Src1 == nullptr || instr.Src2 == nullptr) return;
+
+  const int32_t destSize = instr.Dest != nullptr ? instr.Dest->Size : 0;
+  auto leave = [&](TSymbol* value, TSymbol* cast) {
+    instr.Src1 = value;
+    instr.Src1Cast = cast;
+    instr.Src2 = nullptr;
+    instr.Src2Cast = nullptr;
+    instr.Operator = opCopy;
+  };
+  auto zeroOf = [&](uint8_t type, int32_t size) -> TSymbol* {
+    if (IsFloatCode(type)) return NewFloatLiteral(OwnedSymbols, destSize > 0 ? destSize : size, 0.0);
+    return NewIntConstant(&instr, 0);
+  };
+
+  // 1. The same operand twice.
+  if (instr.Src1 == instr.Src2 && instr.Src1Cast == instr.Src2Cast) {
+    const TSymbol* seen = instr.Src1Cast != nullptr ? instr.Src1Cast : instr.Src1;
+    const uint8_t type = seen->TypeCode;
+    const bool integer = type >= tcByte && type <= tcLongInt;
+    switch (op) {
+      case opSub:
+        if (integer || IsFloatCode(type)) leave(zeroOf(type, seen->Size), nullptr);
+        break;
+      case opDiv:
+        if (integer)
+          leave(NewIntConstant(&instr, 1), nullptr);
+        else if (IsFloatCode(type))
+          leave(NewFloatLiteral(OwnedSymbols, destSize > 0 ? destSize : seen->Size, 1.0), nullptr);
+        break;
+      case opEqual:
+        leave(NewIntConstant(&instr, 255), nullptr);
+        break;
+      case opNotEqual:
+        leave(NewIntConstant(&instr, 0), nullptr);
+        break;
+      default:
+        break;
+    }
+    return;
+  }
+
+  // 2. One side must be a known constant.
+  int side;
+  TSymbol* constant;
+  TSymbol* constantCast;
+  TSymbol* other;
+  TSymbol* otherCast;
+  if (IsKnownConstant(instr.Src1)) {
+    side = 1;
+    constant = instr.Src1, constantCast = instr.Src1Cast;
+    other = instr.Src2, otherCast = instr.Src2Cast;
+  } else if (IsKnownConstant(instr.Src2)) {
+    side = 2;
+    constant = instr.Src2, constantCast = instr.Src2Cast;
+    other = instr.Src1, otherCast = instr.Src1Cast;
+  } else {
+    return;
+  }
+  const TConstValue c = ReadConstant(constant, constantCast);
+  if (!c.Valid) return;
+  bool known = false;  // value holds a usable number
+  int64_t value = 0;
+  int exponent = -1;
+  if (c.Float) {
+    if (c.Real == 1.0 || c.Real == 0.0) {
+      known = true;
+      value = c.Real == 1.0 ? 1 : 0;
+    }
+  } else {
+    known = true;
+    value = c.Int;
+    exponent = PowerOfTwoExponent(value);
+  }
+  // The type the variable operand is read with.
+  const TSymbol* seen = otherCast != nullptr ? otherCast : other;
+  const uint8_t type = seen->TypeCode;
+  const bool unsignedType = type == tcByte || type == tcWord || type == tcLongWord;
+
+  // 3. Bit operations.
+  if (type == tcBit && known) {
+    if (op == opAnd && value == 0) return leave(NewIntConstant(&instr, 0), nullptr);
+    if (op == opOr && value == 1) return leave(NewIntConstant(&instr, 1), nullptr);
+    if (op == opXor && value == 1) {
+      leave(other, otherCast);
+      instr.Operator = opNot;
+      return;
+    }
+  }
+
+  // 4. Powers of two.
+  if (exponent >= 1 && (op == opMul || op == opDiv || op == opMod)) {
+    auto rewrite = [&](uint8_t newOp, int64_t operand) {
+      instr.Src1 = other;
+      instr.Src1Cast = otherCast;
+      instr.Src2 = NewIntConstant(&instr, operand);
+      instr.Src2Cast = nullptr;
+      instr.Operator = newOp;
+    };
+    if (op == opMul) rewrite(opShl, exponent);
+    else if (op == opDiv && side == 2 && unsignedType) rewrite(opShr, exponent);
+    else if (op == opMod && side == 2 && unsignedType) rewrite(opAnd, (int64_t{1} << exponent) - 1);
+    return;
+  }
+
+  if (!known) return;
+
+  // 5. x & 1 on a bit.
+  if (type == tcBit && op == opAnd && value == 1) return leave(other, otherCast);
+
+  // 6. Identities.
+  switch (op) {
+    case opAdd:
+    case opOr:
+    case opXor:
+      if (value == 0) leave(other, otherCast);
+      break;
+    case opSub:
+      if (side == 2 && value == 0) leave(other, otherCast);
+      break;
+    case opMul:
+      if (value == 0)
+        leave(zeroOf(type, seen->Size), nullptr);
+      else if (value == 1)
+        leave(other, otherCast);
+      break;
+    case opDiv:
+      if (side == 1 && value == 0)
+        leave(zeroOf(type, seen->Size), nullptr);
+      else if (side == 2 && value == 1)
+        leave(other, otherCast);
+      break;
+    case opMod:
+      if ((side == 1 && value == 0) || (side == 2 && value == 1)) leave(NewIntConstant(&instr, 0), nullptr);
+      break;
+    case opShr:
+      if (side != 2 || c.Float) break;
+      if (value == 0)
+        leave(other, otherCast);
+      else if (unsignedType && seen->Size > 0 && value >= 8 * static_cast<int64_t>(seen->Size))
+        leave(NewIntConstant(&instr, 0), nullptr);
+      break;
+    case opShl: {
+      if (side != 2 || c.Float) break;
+      if (value == 0) {
+        leave(other, otherCast);
+        break;
+      }
+      if (value < 8) break;
+      int32_t needed = 9;  // beyond any destination: always zero
+      if (value < 16) needed = 2;
+      else if (value < 24) needed = 3;
+      else if (value < 32) needed = 4;
+      else if (value < 64) needed = 8;
+      const bool fits = instr.Dest != nullptr && needed <= 8 && instr.Dest->Size >= needed &&
+                        instr.Dest->AccessWidth >= needed;
+      if (instr.Dest != nullptr && !fits) leave(NewIntConstant(&instr, 0), nullptr);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace qb

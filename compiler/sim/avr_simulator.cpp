@@ -1,0 +1,1044 @@
+#include "compiler/sim/avr_simulator.h"
+
+namespace qb {
+namespace {
+
+// Operand fields of the first instruction word.
+inline uint32_t D5(uint32_t op) { return (op >> 4) & 0x1F; }
+inline uint32_t R5(uint32_t op) { return ((op >> 5) & 0x10) | (op & 0x0F); }
+inline uint32_t D4(uint32_t op) { return 16 + ((op >> 4) & 0x0F); }
+inline uint32_t R4(uint32_t op) { return 16 + (op & 0x0F); }
+inline uint32_t D3(uint32_t op) { return 16 + ((op >> 4) & 0x07); }
+inline uint32_t R3(uint32_t op) { return 16 + (op & 0x07); }
+inline uint32_t K8(uint32_t op) { return ((op >> 4) & 0xF0) | (op & 0x0F); }
+inline uint32_t K6(uint32_t op) { return ((op >> 2) & 0x30) | (op & 0x0F); }
+inline uint32_t Pair(uint32_t op) { return 24 + 2 * ((op >> 4) & 3); }
+inline uint32_t A6(uint32_t op) { return ((op >> 5) & 0x30) | (op & 0x0F); }
+inline uint32_t A5(uint32_t op) { return (op >> 3) & 0x1F; }
+inline uint32_t B3(uint32_t op) { return op & 7; }
+inline uint32_t Q6(uint32_t op) { return ((op >> 8) & 0x20) | ((op >> 7) & 0x18) | (op & 7); }
+inline int64_t K7(uint32_t op) {
+  uint32_t k = (op >> 3) & 0x7F;
+  TAbstractDebuger::SignExtend(k, 7);
+  return static_cast<int32_t>(k);
+}
+inline int64_t K12(uint32_t op) {
+  uint32_t k = op & 0xFFF;
+  TAbstractDebuger::SignExtend(k, 12);
+  return static_cast<int32_t>(k);
+}
+inline int64_t K22(uint32_t op) {
+  return static_cast<int64_t>(((op >> 4) & 0x1F) << 17 | (op & 1) << 16 | (op >> 16));
+}
+
+inline uint8_t SignBit(uint8_t f) {
+  // S = N xor V
+  return ((f & sfN) != 0) != ((f & sfV) != 0) ? sfS : 0;
+}
+
+constexpr uint8_t kArith = sfC | sfZ | sfN | sfV | sfS | sfH;
+constexpr uint8_t kArithNoH = sfC | sfZ | sfN | sfV | sfS;
+constexpr uint8_t kLogic = sfZ | sfN | sfV | sfS;
+
+}  // namespace
+
+// ---------------------------------------------------------------- set-up
+
+TAvrCore::TAvrCore(const TSimDevice& device, const TAvrCoreLayout& layout)
+    : TAbstractDebuger(device), FLayout(layout), FExtended(device.ExtendedData()) {
+  FMem = Memory.Range(0).Data();
+  FPrev = PreviousMemory.Range(0).Data();
+  SetRegisterFile(FMem, FPrev);
+  FillHandlerTable();
+  ProgramCounter = 0;
+}
+
+void TAvrCore::FillHandlerTable() {
+  Handlers.fill(&TAvrCore::HNoHandler);
+  auto set = [this](int type, THandler h) { Handlers[static_cast<size_t>(type)] = h; };
+  set(iADC, &TAvrCore::HAdc);
+  set(iADD, &TAvrCore::HAdd);
+  set(iADIW, &TAvrCore::HAdiw);
+  set(iAND, &TAvrCore::HAnd);
+  set(iANDI, &TAvrCore::HAndi);
+  set(iASR, &TAvrCore::HAsr);
+  set(iBCLR, &TAvrCore::HBclr);
+  set(iBLD, &TAvrCore::HBld);
+  for (int t : {iBRBC, iBRCC, iBRGE, iBRHC, iBRID, iBRNE, iBRPL, iBRSH, iBRTC, iBRVC})
+    set(t, &TAvrCore::HBrbc);
+  for (int t : {iBRBS, iBRCS, iBREQ, iBRHS, iBRIE, iBRLO, iBRLT, iBRMI, iBRTS, iBRVS})
+    set(t, &TAvrCore::HBrbs);
+  set(iBSET, &TAvrCore::HBset);
+  set(iBST, &TAvrCore::HBst);
+  set(iCALL, &TAvrCore::HCall);
+  set(iCBI, &TAvrCore::HCbi);
+  set(iCBR, &TAvrCore::HAndi);
+  for (int t : {iCLC, iCLH, iCLI, iCLN, iCLS, iCLT, iCLV, iCLZ}) set(t, &TAvrCore::HBclr);
+  set(iCLR, &TAvrCore::HClr);
+  set(iCOM, &TAvrCore::HCom);
+  set(iCP, &TAvrCore::HCp);
+  set(iCPC, &TAvrCore::HCpc);
+  set(iCPI, &TAvrCore::HCpi);
+  set(iCPSE, &TAvrCore::HCpse);
+  set(iDEC, &TAvrCore::HDec);
+  set(iEICALL, &TAvrCore::HEicall);
+  set(iEIJMP, &TAvrCore::HEijmp);
+  set(iELPM, &TAvrCore::HElpm);
+  set(iELPM_Z, &TAvrCore::HElpmZ);
+  set(iELPM_ZPlus, &TAvrCore::HElpmZPlus);
+  set(iEOR, &TAvrCore::HEor);
+  set(iFMUL, &TAvrCore::HFmul);
+  set(iFMULS, &TAvrCore::HFmuls);
+  set(iFMULSU, &TAvrCore::HFmulsu);
+  set(iICALL, &TAvrCore::HIcall);
+  set(iIJMP, &TAvrCore::HIjmp);
+  set(iIN, &TAvrCore::HIn);
+  set(iINC, &TAvrCore::HInc);
+  set(iJMP, &TAvrCore::HJmp);
+  set(iLD_X, &TAvrCore::HLd<26, 0>);
+  set(iLD_XPlus, &TAvrCore::HLd<26, 1>);
+  set(iLD_MinusX, &TAvrCore::HLd<26, 2>);
+  set(iLD_Y, &TAvrCore::HLd<28, 0>);
+  set(iLD_YPlus, &TAvrCore::HLd<28, 1>);
+  set(iLD_MinusY, &TAvrCore::HLd<28, 2>);
+  set(iLDD_Y, &TAvrCore::HLd<28, 3>);
+  set(iLD_Z, &TAvrCore::HLd<30, 0>);
+  set(iLD_ZPlus, &TAvrCore::HLd<30, 1>);
+  set(iLD_MinusZ, &TAvrCore::HLd<30, 2>);
+  set(iLDD_Z, &TAvrCore::HLd<30, 3>);
+  set(iLDI, &TAvrCore::HLdi);
+  set(iLDS, &TAvrCore::HLds);
+  set(iLPM, &TAvrCore::HLpm);
+  set(iLPM_Z, &TAvrCore::HLpmZ);
+  set(iLPM_ZPlus, &TAvrCore::HLpmZPlus);
+  set(iLSL, &TAvrCore::HLsl);
+  set(iLSR, &TAvrCore::HLsr);
+  set(iMOV, &TAvrCore::HMov);
+  set(iMOVW, &TAvrCore::HMovw);
+  set(iMUL, &TAvrCore::HMul);
+  set(iMULS, &TAvrCore::HMuls);
+  set(iMULSU, &TAvrCore::HMulsu);
+  set(iNEG, &TAvrCore::HNeg);
+  for (int t : {iBREAK, iNOP, iSLEEP, iSPM, iWDR}) set(t, &TAvrCore::HNop);
+  set(iOR, &TAvrCore::HOr);
+  set(iORI, &TAvrCore::HOri);
+  set(iOUT, &TAvrCore::HOut);
+  set(iPOP, &TAvrCore::HPop);
+  set(iPUSH, &TAvrCore::HPush);
+  set(iRCALL, &TAvrCore::HRcall);
+  set(iRET, &TAvrCore::HRet);
+  set(iRETI, &TAvrCore::HReti);
+  set(iRJMP, &TAvrCore::HRjmp);
+  set(iROL, &TAvrCore::HRol);
+  set(iROR, &TAvrCore::HRor);
+  set(iSBC, &TAvrCore::HSbc);
+  set(iSBCI, &TAvrCore::HSbci);
+  set(iSBI, &TAvrCore::HSbi);
+  set(iSBIC, &TAvrCore::HSbic);
+  set(iSBIS, &TAvrCore::HSbis);
+  set(iSBIW, &TAvrCore::HSbiw);
+  set(iSBR, &TAvrCore::HOri);
+  set(iSBRC, &TAvrCore::HSbrc);
+  set(iSBRS, &TAvrCore::HSbrs);
+  for (int t : {iSEC, iSEH, iSEI, iSEN, iSES, iSET, iSEV, iSEZ}) set(t, &TAvrCore::HBset);
+  set(iSER, &TAvrCore::HSer);
+  set(iST_X, &TAvrCore::HSt<26, 0>);
+  set(iST_XPlus, &TAvrCore::HSt<26, 1>);
+  set(iST_MinusX, &TAvrCore::HSt<26, 2>);
+  set(iST_Y, &TAvrCore::HSt<28, 0>);
+  set(iST_YPlus, &TAvrCore::HSt<28, 1>);
+  set(iST_MinusY, &TAvrCore::HSt<28, 2>);
+  set(iSTD_Y, &TAvrCore::HSt<28, 3>);
+  set(iST_Z, &TAvrCore::HSt<30, 0>);
+  set(iST_ZPlus, &TAvrCore::HSt<30, 1>);
+  set(iST_MinusZ, &TAvrCore::HSt<30, 2>);
+  set(iSTD_Z, &TAvrCore::HSt<30, 3>);
+  set(iSTS, &TAvrCore::HSts);
+  set(iSUB, &TAvrCore::HSub);
+  set(iSUBI, &TAvrCore::HSubi);
+  set(iSWAP, &TAvrCore::HSwap);
+  set(iTST, &TAvrCore::HTst);
+  // i_SPM_Zi keeps the no-handler slot.
+}
+
+TAVRSimulator::TAVRSimulator(const TSimDevice& device) : TAvrCore(device, kClassicLayout) {}
+
+// ---------------------------------------------------------------- step
+
+int32_t TAvrCore::Step() {
+  const uint64_t size = CodeTable.size();
+  uint64_t a = static_cast<uint64_t>(ProgramCounter) * 2;
+  // Gaps between instructions are crossed without cycles.
+  while (a < size && CodeTable[a] == nullptr) a += 2;
+  int32_t n;
+  if (a >= size) [[unlikely]] {
+    // Beyond the program: nothing to run. The counter stays where the
+    // crossing of the gap left it.
+    if (ProgramCounter >= 0 && static_cast<uint64_t>(ProgramCounter) * 2 < size)
+      ProgramCounter = static_cast<int64_t>(size / 2);
+    n = sePcOutside;
+    LastRecord = nullptr;
+  } else {
+    ProgramCounter = static_cast<int64_t>(a / 2);
+    const TDebugCodeStruct* rec = CodeTable[a];
+    LastRecord = rec;
+    n = (this->*Handlers[rec->InstructionType])(*rec);
+  }
+  if (n != 0) [[unlikely]]
+    ReportError(n);
+  RefreshCurrent();
+  return n;
+}
+
+void TAvrCore::RefreshCurrent() {
+  const uint64_t size = CodeTable.size();
+  uint64_t a = static_cast<uint64_t>(ProgramCounter) * 2;
+  while (a < size && CodeTable[a] == nullptr) a += 2;
+  if (ProgramCounter < 0 || a >= size) [[unlikely]] {
+    CurrentRecord = nullptr;
+    CurrentLine = 0;
+    SetCurrentFile(-1);
+    return;
+  }
+  CurrentRecord = CodeTable[a];
+  CurrentLine = static_cast<uint16_t>(CurrentRecord->Line);
+  SetCurrentFile(static_cast<uint16_t>(CurrentRecord->FileIndex));
+}
+
+int32_t TAvrCore::ProgramByte(int64_t byteAddress) const {
+  if (byteAddress < 0 || static_cast<uint64_t>(byteAddress) >= CodeTable.size()) return -1;
+  // An instruction covers at most four bytes, so a record further back than
+  // three slots covers nothing here.
+  for (int64_t d = 0; d < 4 && byteAddress - d >= 0; ++d) {
+    const TDebugCodeStruct* rec = CodeTable[static_cast<size_t>(byteAddress - d)];
+    if (rec) return d < rec->RecordLength ? rec->Opcode[d] : -1;
+  }
+  return -1;
+}
+
+void TAvrCore::PushReturnAddress() {
+  CallStack.Add();
+  const int64_t sp = SP();
+  const uint64_t pc = static_cast<uint64_t>(ProgramCounter);
+  Wr(sp, pc & 0xFF);
+  SetSP(sp - 1);
+  Wr(sp - 1, (pc >> 8) & 0xFF);
+  SetSP(sp - 2);
+  if (!FDevice.Lte64KW) {
+    Wr(sp - 2, (pc >> 16) & 0xFF);
+    SetSP(sp - 3);
+  }
+}
+
+void TAvrCore::PopReturnAddress() {
+  CallStack.RemoveFirst();
+  int64_t sp = SP();
+  int64_t pc = 0;
+  if (!FDevice.Lte64KW) {
+    sp += 1;
+    SetSP(sp);
+    pc = static_cast<int64_t>(Rd(sp)) << 16;
+  }
+  sp += 1;
+  SetSP(sp);
+  pc |= static_cast<int64_t>(Rd(sp)) << 8;
+  sp += 1;
+  SetSP(sp);
+  pc |= Rd(sp);
+  ProgramCounter = pc;
+}
+
+int32_t TAvrCore::Skip(bool condition) {
+  if (!condition) return Next(1);
+  const TDebugCodeStruct* next = RecordAtWord(ProgramCounter + 1);
+  if (!next) return seSkipWithoutTarget;
+  if (next->RecordLength < 3) {
+    ProgramCounter += 2;
+    AddCycles(2);
+  } else {
+    ProgramCounter += 3;
+    AddCycles(3);
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------- flags
+
+void TAvrCore::FlagsAdd(uint32_t a, uint32_t b, uint32_t c) {
+  const uint32_t r = a + b + c;
+  uint8_t f = 0;
+  if (r > 0xFF) f |= sfC;
+  if ((r & 0xFF) == 0) f |= sfZ;
+  if (r & 0x80) f |= sfN;
+  if (~(a ^ b) & (a ^ r) & 0x80) f |= sfV;
+  f |= SignBit(f);
+  if ((a & 0x0F) + (b & 0x0F) + c > 15) f |= sfH;
+  WriteFlags(kArith, f, sfH);
+}
+
+void TAvrCore::FlagsSub(uint32_t a, uint32_t b, uint32_t c, bool keepZ) {
+  const int32_t r = static_cast<int32_t>(a) - static_cast<int32_t>(b) - static_cast<int32_t>(c);
+  const uint32_t ur = static_cast<uint32_t>(r);
+  uint8_t f = 0;
+  if (r < 0) f |= sfC;
+  if ((ur & 0xFF) == 0 && (!keepZ || (SREG() & sfZ))) f |= sfZ;
+  if (ur & 0x80) f |= sfN;
+  if ((a ^ b) & (a ^ ur) & 0x80) f |= sfV;
+  f |= SignBit(f);
+  if (static_cast<int32_t>(a & 0x0F) - static_cast<int32_t>(b & 0x0F) - static_cast<int32_t>(c) < 0)
+    f |= sfH;
+  WriteFlags(kArith, f, sfH);
+}
+
+void TAvrCore::FlagsAdiw(uint32_t a, uint32_t k) {
+  const uint32_t r = a + k;
+  uint8_t f = 0;
+  if (r > 0xFFFF) f |= sfC;
+  if ((r & 0xFFFF) == 0) f |= sfZ;
+  if (r & 0x8000) f |= sfN;
+  if (~(a ^ k) & (a ^ r) & 0x8000) f |= sfV;
+  f |= SignBit(f);
+  WriteFlags(kArithNoH, f, sfS);
+}
+
+void TAvrCore::FlagsSbiw(uint32_t a, uint32_t k) {
+  const int32_t r = static_cast<int32_t>(a) - static_cast<int32_t>(k);
+  const uint32_t ur = static_cast<uint32_t>(r);
+  uint8_t f = 0;
+  if (r < 0) f |= sfC;
+  if ((ur & 0xFFFF) == 0) f |= sfZ;
+  if (ur & 0x8000) f |= sfN;
+  if ((a ^ k) & (a ^ ur) & 0x8000) f |= sfV;
+  f |= SignBit(f);
+  WriteFlags(kArithNoH, f, sfS);
+}
+
+void TAvrCore::FlagsLogic(uint32_t r, bool v) {
+  uint8_t f = 0;
+  if ((r & 0xFF) == 0) f |= sfZ;
+  if (r & 0x80) f |= sfN;
+  if (v) f |= sfV;
+  f |= SignBit(f);
+  WriteFlags(kLogic, f, sfS);
+}
+
+void TAvrCore::FlagsCom(uint32_t r) {
+  uint8_t f = sfC;
+  if ((r & 0xFF) == 0) f |= sfZ;
+  if (r & 0x80) f |= sfN;
+  f |= SignBit(f);
+  WriteFlags(kArithNoH, f, sfS);
+}
+
+void TAvrCore::FlagsNeg(uint32_t a) {
+  const uint32_t r = (0u - a) & 0xFF;
+  uint8_t f = 0;
+  if (r != 0) f |= sfC;
+  if (r == 0) f |= sfZ;
+  if (r & 0x80) f |= sfN;
+  if (r == 0x80) f |= sfV;
+  f |= SignBit(f);
+  if ((r | a) & 0x08) f |= sfH;
+  WriteFlags(kArith, f, sfH);
+}
+
+void TAvrCore::FlagsMul(int32_t p) {
+  const uint32_t u = static_cast<uint32_t>(p);
+  uint8_t f = 0;
+  if (u & 0x8000) f |= sfC;
+  if ((u & 0xFFFF) == 0) f |= sfZ;
+  WriteFlags(sfC | sfZ, f, sfZ);
+}
+
+void TAvrCore::FlagsFmul(int32_t p) {
+  const uint32_t u = static_cast<uint32_t>(p);
+  uint8_t f = 0;
+  if (u & 0x8000) f |= sfC;
+  if (((u * 2) & 0xFFFF) == 0) f |= sfZ;
+  WriteFlags(sfC | sfZ, f, sfZ);
+}
+
+void TAvrCore::FlagsLsl(uint32_t a) {
+  uint8_t f = 0;
+  if (a & 0x80) f |= sfC;
+  if ((a & 0x7F) == 0) f |= sfZ;
+  if (a & 0x40) f |= sfN;
+  if (((f & sfN) != 0) != ((f & sfC) != 0)) f |= sfV;
+  f |= SignBit(f);
+  if (a & 0x08) f |= sfH;
+  WriteFlags(kArith, f, sfH);
+}
+
+void TAvrCore::FlagsRol(uint32_t a, uint32_t c) {
+  uint8_t f = 0;
+  if ((a & 0x7F) == 0 && c == 0) f |= sfZ;
+  if (a & 0x40) f |= sfN;
+  if (a & 0x80) f |= sfC;
+  if (((f & sfN) != 0) != ((f & sfC) != 0)) f |= sfV;
+  f |= SignBit(f);
+  if (a & 0x08) f |= sfH;
+  WriteFlags(kArith, f, sfH);
+}
+
+void TAvrCore::FlagsRor(uint32_t a, uint32_t c) {
+  uint8_t f = 0;
+  if ((a & 0xFE) == 0 && c == 0) f |= sfZ;
+  if (c) f |= sfN;
+  if (a & 0x01) f |= sfC;
+  if (((f & sfN) != 0) != ((f & sfC) != 0)) f |= sfV;
+  f |= SignBit(f);
+  WriteFlags(kArithNoH, f, sfS);
+}
+
+void TAvrCore::FlagsShiftRight(uint32_t a, bool arithmetic) {
+  uint8_t f = 0;
+  if (a & 0x01) f |= sfC;
+  if ((a & 0xFE) == 0) f |= sfZ;
+  if (arithmetic && (a & 0x80)) f |= sfN;
+  if (((f & sfN) != 0) != ((f & sfC) != 0)) f |= sfV;
+  f |= SignBit(f);
+  WriteFlags(kArithNoH, f, sfS);
+}
+
+void TAvrCore::UpdateFlags(uint32_t a, uint32_t b, int type) {
+  const uint32_t c = SREG() & sfC;
+  switch (type) {
+    case iADD: FlagsAdd(a & 0xFF, b & 0xFF, 0); break;
+    case iADC: FlagsAdd(a & 0xFF, b & 0xFF, c); break;
+    case iADIW: FlagsAdiw(a & 0xFFFF, b); break;
+    case iSUB: case iSUBI: case iCP: case iCPI: FlagsSub(a & 0xFF, b & 0xFF, 0, false); break;
+    case iSBC: case iSBCI: case iCPC: FlagsSub(a & 0xFF, b & 0xFF, c, true); break;
+    case iSBIW: FlagsSbiw(a & 0xFFFF, b); break;
+    case iAND: case iANDI: case iTST: FlagsLogic(type == iTST ? a : (a & b), false); break;
+    case iCBR: FlagsLogic(a & ~b, false); break;
+    case iCLR: FlagsLogic(0, false); break;
+    case iDEC: FlagsLogic((a - 1) & 0xFF, (a & 0xFF) == 0x80); break;
+    case iINC: FlagsLogic((a + 1) & 0xFF, (a & 0xFF) == 0x7F); break;
+    case iEOR: FlagsLogic(a ^ b, false); break;
+    case iOR: case iORI: case iSBR: FlagsLogic(a | b, false); break;
+    case iCOM: FlagsCom(0xFF - (a & 0xFF)); break;
+    case iNEG: FlagsNeg(a & 0xFF); break;
+    case iMUL: FlagsMul(static_cast<int32_t>((a & 0xFF) * (b & 0xFF))); break;
+    case iMULS: FlagsMul(static_cast<int8_t>(a) * static_cast<int8_t>(b)); break;
+    case iMULSU: FlagsMul(static_cast<int8_t>(a) * static_cast<int32_t>(b & 0xFF)); break;
+    case iFMUL: FlagsFmul(static_cast<int32_t>((a & 0xFF) * (b & 0xFF))); break;
+    case iFMULS: FlagsFmul(static_cast<int8_t>(a) * static_cast<int8_t>(b)); break;
+    case iFMULSU: FlagsFmul(static_cast<int8_t>(a) * static_cast<int32_t>(b & 0xFF)); break;
+    case iLSL: FlagsLsl(a & 0xFF); break;
+    case iROL: FlagsRol(a & 0xFF, c); break;
+    case iROR: FlagsRor(a & 0xFF, c); break;
+    case iASR: FlagsShiftRight(a & 0xFF, true); break;
+    case iLSR: FlagsShiftRight(a & 0xFF, false); break;
+    case iBCLR: SetFlag(static_cast<int>(a & 7), 0); break;
+    case iBSET: SetFlag(static_cast<int>(a & 7), 1); break;
+    case iBST: SetFlag(6, static_cast<int>((a >> (b & 7)) & 1)); break;
+    case iCLC: SetFlag(0, 0); break;
+    case iCLZ: SetFlag(1, 0); break;
+    case iCLN: SetFlag(2, 0); break;
+    case iCLV: SetFlag(3, 0); break;
+    case iCLS: SetFlag(4, 0); break;
+    case iCLH: SetFlag(5, 0); break;
+    case iCLT: SetFlag(6, 0); break;
+    case iCLI: SetFlag(7, 0); break;
+    case iSEC: SetFlag(0, 1); break;
+    case iSEZ: SetFlag(1, 1); break;
+    case iSEN: SetFlag(2, 1); break;
+    case iSEV: SetFlag(3, 1); break;
+    case iSES: SetFlag(4, 1); break;
+    case iSEH: SetFlag(5, 1); break;
+    case iSET: SetFlag(6, 1); break;
+    case iSEI: case iRETI: SetFlag(7, 1); break;
+    default: break;
+  }
+}
+
+// ---------------------------------------------------------------- handlers
+
+int32_t TAvrCore::HAdc(const TDebugCodeStruct& rec) {
+  const uint32_t op = OpcodeValue(&rec), d = D5(op);
+  const uint32_t a = R(d), b = R(R5(op)), c = SREG() & sfC;
+  FlagsAdd(a, b, c);
+  SetR(d, a + b + c);
+  return Next(1);
+}
+
+int32_t TAvrCore::HAdd(const TDebugCodeStruct& rec) {
+  const uint32_t op = OpcodeValue(&rec), d = D5(op);
+  const uint32_t a = R(d), b = R(R5(op));
+  FlagsAdd(a, b, 0);
+  SetR(d, a + b);
+  return Next(1);
+}
+
+int32_t TAvrCore::HAdiw(const TDebugCodeStruct& rec) {
+  const uint32_t op = OpcodeValue(&rec), p = Pair(op), k = K6(op);
+  const uint32_t a = R(p) | R(p + 1) << 8;
+  const uint32_t r = a + k;
+  FlagsAdiw(a, k);
+  SetR(p, r & 0xFF);
+  SetR(p + 1, (r >> 8) & 0xFF);
+  return Next(2);
+}
+
+int32_t TAvrCore::HAnd(const TDebugCodeStruct& rec) {
+  const uint32_t op = OpcodeValue(&rec), d = D5(op);
+  const uint32_t r = R(d) & R(R5(op));
+  FlagsLogic(r, false);
+  SetR(d, r);
+  return Next(1);
+}
+
+int32_t TAvrCore::HAndi(const TDebugCodeStruct& rec) {
+  const uint32_t op = OpcodeValue(&rec), d = D4(op);
+  const uint32_t r = R(d) & K8(op);
+  FlagsLogic(r, false);
+  SetR(d, r);
+  return Next(1);
+}
+
+int32_t TAvrCore::HAsr(const TDebugCodeStruct& rec) {
+  const uint32_t op = OpcodeValue(&rec), d = D5(op), a = R(d);
+  FlagsShiftRight(a, true);
+  SetR(d, (a >> 1) | (a & 0x80));
+  return Next(1);
+}
+
+int32_t TAvrCore::HBclr(const TDebugCodeStruct& rec) {
+  const uint8_t m = static_cast<uint8_t>(1u << ((OpcodeValue(&rec) >> 4) & 7));
+  WriteFlags(m, 0, m);
+  return Next(1);
+}
+
+int32_t TAvrCore::HBset(const TDebugCodeStruct& rec) {
+  const uint8_t m = static_cast<uint8_t>(1u << ((OpcodeValue(&rec) >> 4) & 7));
+  WriteFlags(m, m, m);
+  return Next(1);
+}
+
+int32_t TAvrCore::HBld(const TDebugCodeStruct& rec) {
+  const uint32_t op = OpcodeValue(&rec), d = D5(op), b = B3(op);
+  const uint32_t t = (SREG() & sfT) ? 1 : 0;
+  SetR(d, (R(d) & ~(1u << b)) | (t << b));
+  return Next(1);
+}
+
+int32_t TAvrCore::HBst(const TDebugCodeStruct& rec) {
+  const uint32_t op = OpcodeValue(&rec);
+  SetFlag(6, (R(D5(op)) >> B3(op)) & 1);
+  return Next(1);
+}
+
+int32_t TAvrCore::HBrbc(const TDebugCodeStruct& rec) {
+  const uint32_t op = OpcodeValue(&rec);
+  const uint32_t word = op & 0xFFFF;
+  if (word == 0xF7E1 || word == 0xF7F1) {
+    // The counted delay loops: DEC R16 / BRNE .-2 (inner) and, around it,
+    // DEC R17 / BRNE back to the inner loop (outer). Running them to their end
+    // is done in one step with the exact cycle count.
+    auto wordAt = [this](int64_t back) -> int64_t {
+      const int64_t a = ProgramCounter * 2 - 2 * back;
+      if (a <= 0) return -1;
+      const TDebugCodeStruct* r = RecordAtWord(a / 2);
+      return r ? static_cast<int64_t>(OpcodeValue(r) & 0xFFFF) : -1;
+    };
+    if (word == 0xF7E1 && wordAt(1) == 0x951A && wordAt(2) == 0xF7F1 && wordAt(3) == 0x950A) {
+      const int64_t cycles = 770 * static_cast<int64_t>(R(17)) + 1;
+      SetR(17, 0);
+      SetR(16, 0);
+      FlagsLogic(0, false);
+      return Next(cycles);
+    }
+    if (word == 0xF7F1 && wordAt(1) == 0x950A) {
+      const int64_t cycles = 3 * static_cast<int64_t>(R(16)) + 1;
+      SetR(16, 0);
+      FlagsLogic(0, false);
+      return Next(cycles);
+    }
+  }
+  if ((SREG() >> (op & 7) & 1) == 0) {
+    ProgramCounter += K7(op) + 1;
+    AddCycles(2);
+    return 0;
+  }
+  return Next(1);
+}
+
+int32_t TAvrCore::HBrbs(const TDebugCodeStruct& rec) {
+  const uint32_t op = OpcodeValue(&rec);
+  if ((SREG() >> (op & 7) & 1) != 0) {
+    ProgramCounter += K7(op) + 1;
+    AddCycles(2);
+    return 0;
+  }
+  return Next(1);
+}
+
+int32_t TAvrCore::HCall(const TDebugCodeStruct& rec) {
+  const uint32_t op = OpcodeValue(&rec);
+  ProgramCounter += 2;
+  PushReturnAddress();
+  ProgramCounter = K22(op);
+  AddCycles(4 + x());
+  return 0;
+}
+
+int32_t TAvrCore::HCbi(const TDebugCodeStruct& rec) {
+  const uint32_t op = OpcodeValue(&rec), a = FLayout.IoBase + A5(op);
+  Wr(a, Rd(a) & ~(1u << B3(op)));
+  return Next(2);
+}
+
+int32_t TAvrCore::HSbi(const TDebugCodeStruct& rec) {
+  const uint32_t op = OpcodeValue(&rec), a = FLayout.IoBase + A5(op);
+  Wr(a, Rd(a) | (1u << B3(op)));
+  return Next(2);
+}
+
+int32_t TAvrCore::HClr(const TDebugCodeStruct& rec) {
+  const uint32_t d = D5(OpcodeValue(&rec));
+  FlagsLogic(0, false);
+  SetR(d, 0);
+  return Next(1);
+}
+
+int32_t TAvrCore::HCom(const TDebugCodeStruct& rec) {
+  const uint32_t d = D5(OpcodeValue(&rec)), r = 0xFFu - R(d);
+  FlagsCom(r);
+  SetR(d, r);
+  return Next(1);
+}
+
+int32_t TAvrCore::HCp(const TDebugCodeStruct& rec) {
+  const uint32_t op = OpcodeValue(&rec);
+  FlagsSub(R(D5(op)), R(R5(op)), 0, false);
+  return Next(1);
+}
+
+int32_t TAvrCore::HCpc(const TDebugCodeStruct& rec) {
+  const uint32_t op = OpcodeValue(&rec);
+  FlagsSub(R(D5(op)), R(R5(op)), SREG() & sfC, true);
+  return Next(1);
+}
+
+int32_t TAvrCore::HCpi(const TDebugCodeStruct& rec) {
+  const uint32_t op = OpcodeValue(&rec);
+  FlagsSub(R(D4(op)), K8(op), 0, false);
+  return Next(1);
+}
+
+int32_t TAvrCore::HCpse(const TDebugCodeStruct& rec) {
+  const uint32_t op = OpcodeValue(&rec);
+  return Skip(R(D5(op)) == R(R5(op)));
+}
+
+int32_t TAvrCore::HDec(const TDebugCodeStruct& rec) {
+  const uint32_t d = D5(OpcodeValue(&rec)), a = R(d), r = (a - 1) & 0xFF;
+  FlagsLogic(r, a == 0x80);
+  SetR(d, r);
+  return Next(1);
+}
+
+int32_t TAvrCore::HInc(const TDebugCodeStruct& rec) {
+  const uint32_t d = D5(OpcodeValue(&rec)), a = R(d), r = (a + 1) & 0xFF;
+  FlagsLogic(r, a == 0x7F);
+  SetR(d, r);
+  return Next(1);
+}
+
+int32_t TAvrCore::HEicall(const TDebugCodeStruct&) {
+  if (FDevice.Lte64KW) return seEicallSmallFlash;
+  ProgramCounter += 1;
+  PushReturnAddress();
+  ProgramCounter = static_cast<int64_t>(Rd(FLayout.Eind)) << 16 | R(30) | R(31) << 8;
+  AddCycles(4);
+  return 0;
+}
+
+int32_t TAvrCore::HEijmp(const TDebugCodeStruct&) {
+  ProgramCounter = static_cast<int64_t>(Rd(FLayout.Eind)) << 16 | R(30) | R(31) << 8;
+  AddCycles(2);
+  return 0;
+}
+
+int32_t TAvrCore::HIcall(const TDebugCodeStruct&) {
+  ProgramCounter += 1;
+  PushReturnAddress();
+  ProgramCounter = R(30) | R(31) << 8;
+  AddCycles(3 + x());
+  return 0;
+}
+
+int32_t TAvrCore::HIjmp(const TDebugCodeStruct&) {
+  ProgramCounter = R(30) | R(31) << 8;
+  AddCycles(2);
+  return 0;
+}
+
+int32_t TAvrCore::HElpm(const TDebugCodeStruct&) {
+  const int64_t z = static_cast<int64_t>(Rd(FLayout.RampZ)) << 16 | R(30) | R(31) << 8;
+  SetR(0, static_cast<uint32_t>(ProgramByte(z)) & 0xFF);
+  return Next(3);
+}
+
+int32_t TAvrCore::HElpmZ(const TDebugCodeStruct& rec) {
+  const int64_t z = static_cast<int64_t>(Rd(FLayout.RampZ)) << 16 | R(30) | R(31) << 8;
+  SetR(D5(OpcodeValue(&rec)), static_cast<uint32_t>(ProgramByte(z)) & 0xFF);
+  return Next(3);
+}
+
+int32_t TAvrCore::HElpmZPlus(const TDebugCodeStruct& rec) {
+  const int64_t z = static_cast<int64_t>(Rd(FLayout.RampZ)) << 16 | R(30) | R(31) << 8;
+  SetR(D5(OpcodeValue(&rec)), static_cast<uint32_t>(ProgramByte(z)) & 0xFF);
+  const uint32_t n = static_cast<uint32_t>(z + 1);
+  Wr(FLayout.RampZ, (n >> 16) & 0xFF);
+  SetR(31, (n >> 8) & 0xFF);
+  SetR(30, n & 0xFF);
+  return Next(3);
+}
+
+int32_t TAvrCore::HEor(const TDebugCodeStruct& rec) {
+  const uint32_t op = OpcodeValue(&rec), d = D5(op);
+  const uint32_t r = R(d) ^ R(R5(op));
+  FlagsLogic(r, false);
+  SetR(d, r);
+  return Next(1);
+}
+
+int32_t TAvrCore::HFmul(const TDebugCodeStruct& rec) {
+  const uint32_t op = OpcodeValue(&rec);
+  const int32_t p = static_cast<int32_t>(R(D3(op)) * R(R3(op)));
+  FlagsFmul(p);
+  const uint32_t r = static_cast<uint32_t>(p) * 2;
+  SetR(0, r & 0xFF);
+  SetR(1, (r >> 8) & 0xFF);
+  return Next(2);
+}
+
+int32_t TAvrCore::HFmuls(const TDebugCodeStruct& rec) {
+  const uint32_t op = OpcodeValue(&rec);
+  const int32_t p = static_cast<int8_t>(R(D3(op))) * static_cast<int8_t>(R(R3(op)));
+  FlagsFmul(p);
+  const uint32_t r = static_cast<uint32_t>(p) * 2;
+  SetR(0, r & 0xFF);
+  SetR(1, (r >> 8) & 0xFF);
+  return Next(2);
+}
+
+int32_t TAvrCore::HFmulsu(const TDebugCodeStruct& rec) {
+  const uint32_t op = OpcodeValue(&rec);
+  const int32_t p = static_cast<int8_t>(R(D3(op))) * static_cast<int32_t>(R(R3(op)));
+  FlagsFmul(p);
+  const uint32_t r = static_cast<uint32_t>(p) * 2;
+  SetR(0, r & 0xFF);
+  SetR(1, (r >> 8) & 0xFF);
+  return Next(2);
+}
+
+int32_t TAvrCore::HIn(const TDebugCodeStruct& rec) {
+  const uint32_t op = OpcodeValue(&rec);
+  SetR(D5(op), Rd(FLayout.IoBase + A6(op)));
+  return Next(1);
+}
+
+int32_t TAvrCore::HOut(const TDebugCodeStruct& rec) {
+  const uint32_t op = OpcodeValue(&rec);
+  Wr(FLayout.IoBase + A6(op), R(D5(op)));
+  return Next(1);
+}
+
+int32_t TAvrCore::HJmp(const TDebugCodeStruct& rec) {
+  ProgramCounter = K22(OpcodeValue(&rec));
+  AddCycles(3);
+  return 0;
+}
+
+// Mode: 0 plain, 1 post-increment, 2 pre-decrement, 3 displacement.
+template <uint32_t Ptr, int Mode>
+int32_t TAvrCore::HLd(const TDebugCodeStruct& rec) {
+  const uint32_t op = OpcodeValue(&rec), d = D5(op), ramp = RampOf(Ptr);
+  int64_t p = Pointer(Ptr, ramp);
+  if constexpr (Mode == 2) {
+    p -= 1;
+    WritePointer(Ptr, ramp, p);
+  }
+  if constexpr (Mode == 3) p += Q6(op);
+  SetR(d, Rd(p));
+  if constexpr (Mode == 1) WritePointer(Ptr, ramp, p + 1);
+  return Next(2);
+}
+
+template <uint32_t Ptr, int Mode>
+int32_t TAvrCore::HSt(const TDebugCodeStruct& rec) {
+  const uint32_t op = OpcodeValue(&rec), d = D5(op), ramp = RampOf(Ptr);
+  int64_t p = Pointer(Ptr, ramp);
+  if constexpr (Mode == 2) {
+    p -= 1;
+    WritePointer(Ptr, ramp, p);
+  }
+  if constexpr (Mode == 3) p += Q6(op);
+  Wr(p, R(d));
+  if constexpr (Mode == 1) WritePointer(Ptr, ramp, p + 1);
+  return Next(2);
+}
+
+int32_t TAvrCore::HLdi(const TDebugCodeStruct& rec) {
+  const uint32_t op = OpcodeValue(&rec);
+  SetR(D4(op), K8(op));
+  return Next(1);
+}
+
+int32_t TAvrCore::HSer(const TDebugCodeStruct& rec) {
+  SetR(D4(OpcodeValue(&rec)), 0xFF);
+  return Next(1);
+}
+
+int32_t TAvrCore::HLds(const TDebugCodeStruct& rec) {
+  const uint32_t op = OpcodeValue(&rec);
+  int64_t a = op >> 16;
+  if (FExtended) a |= static_cast<int64_t>(Rd(FLayout.RampD)) << 16;
+  SetR(D5(op), Rd(a));
+  ProgramCounter += 2;
+  AddCycles(2);
+  return 0;
+}
+
+int32_t TAvrCore::HSts(const TDebugCodeStruct& rec) {
+  const uint32_t op = OpcodeValue(&rec);
+  int64_t a = op >> 16;
+  if (FExtended) a |= static_cast<int64_t>(Rd(FLayout.RampD)) << 16;
+  Wr(a, R(D5(op)));
+  ProgramCounter += 2;
+  AddCycles(2);
+  return 0;
+}
+
+int32_t TAvrCore::HLpm(const TDebugCodeStruct&) {
+  SetR(0, static_cast<uint32_t>(ProgramByte(R(30) | R(31) << 8)) & 0xFF);
+  return Next(3);
+}
+
+int32_t TAvrCore::HLpmZ(const TDebugCodeStruct& rec) {
+  SetR(D5(OpcodeValue(&rec)), static_cast<uint32_t>(ProgramByte(R(30) | R(31) << 8)) & 0xFF);
+  return Next(3);
+}
+
+int32_t TAvrCore::HLpmZPlus(const TDebugCodeStruct& rec) {
+  const uint32_t z = R(30) | R(31) << 8;
+  SetR(D5(OpcodeValue(&rec)), static_cast<uint32_t>(ProgramByte(z)) & 0xFF);
+  SetR(31, ((z + 1) >> 8) & 0xFF);
+  SetR(30, (z + 1) & 0xFF);
+  return Next(3);
+}
+
+int32_t TAvrCore::HLsl(const TDebugCodeStruct& rec) {
+  const uint32_t d = D5(OpcodeValue(&rec)), a = R(d);
+  FlagsLsl(a);
+  SetR(d, (a << 1) & 0xFF);
+  return Next(1);
+}
+
+int32_t TAvrCore::HLsr(const TDebugCodeStruct& rec) {
+  const uint32_t d = D5(OpcodeValue(&rec)), a = R(d);
+  FlagsShiftRight(a, false);
+  SetR(d, a >> 1);
+  return Next(1);
+}
+
+int32_t TAvrCore::HMov(const TDebugCodeStruct& rec) {
+  const uint32_t op = OpcodeValue(&rec);
+  SetR(D5(op), R(R5(op)));
+  return Next(1);
+}
+
+int32_t TAvrCore::HMovw(const TDebugCodeStruct& rec) {
+  const uint32_t op = OpcodeValue(&rec);
+  const uint32_t d = ((op >> 4) & 0x0F) * 2, r = (op & 0x0F) * 2;
+  SetR(d, R(r));
+  SetR(d + 1, R(r + 1));
+  return Next(1);
+}
+
+int32_t TAvrCore::HMul(const TDebugCodeStruct& rec) {
+  const uint32_t op = OpcodeValue(&rec);
+  const uint32_t p = static_cast<uint32_t>(R(D5(op))) * R(R5(op));
+  FlagsMul(static_cast<int32_t>(p));
+  SetR(0, p & 0xFF);
+  SetR(1, (p >> 8) & 0xFF);
+  return Next(2);
+}
+
+int32_t TAvrCore::HMuls(const TDebugCodeStruct& rec) {
+  const uint32_t op = OpcodeValue(&rec);
+  const int32_t p = static_cast<int8_t>(R(D4(op))) * static_cast<int8_t>(R(R4(op)));
+  FlagsMul(p);
+  SetR(0, static_cast<uint32_t>(p) & 0xFF);
+  SetR(1, (static_cast<uint32_t>(p) >> 8) & 0xFF);
+  return Next(2);
+}
+
+int32_t TAvrCore::HMulsu(const TDebugCodeStruct& rec) {
+  const uint32_t op = OpcodeValue(&rec);
+  const int32_t p = static_cast<int8_t>(R(D3(op))) * static_cast<int32_t>(R(R3(op)));
+  FlagsMul(p);
+  SetR(0, static_cast<uint32_t>(p) & 0xFF);
+  SetR(1, (static_cast<uint32_t>(p) >> 8) & 0xFF);
+  return Next(2);
+}
+
+int32_t TAvrCore::HNeg(const TDebugCodeStruct& rec) {
+  const uint32_t d = D5(OpcodeValue(&rec)), a = R(d);
+  FlagsNeg(a);
+  SetR(d, (0u - a) & 0xFF);
+  return Next(1);
+}
+
+int32_t TAvrCore::HNop(const TDebugCodeStruct&) { return Next(1); }
+
+int32_t TAvrCore::HOr(const TDebugCodeStruct& rec) {
+  const uint32_t op = OpcodeValue(&rec), d = D5(op);
+  const uint32_t r = R(d) | R(R5(op));
+  FlagsLogic(r, false);
+  SetR(d, r);
+  return Next(1);
+}
+
+int32_t TAvrCore::HOri(const TDebugCodeStruct& rec) {
+  const uint32_t op = OpcodeValue(&rec), d = D4(op);
+  const uint32_t r = R(d) | K8(op);
+  FlagsLogic(r, false);
+  SetR(d, r);
+  return Next(1);
+}
+
+int32_t TAvrCore::HPop(const TDebugCodeStruct& rec) {
+  const int64_t sp = static_cast<int64_t>(SP()) + 1;
+  SetSP(sp);
+  SetR(D5(OpcodeValue(&rec)), Rd(sp));
+  return Next(2);
+}
+
+int32_t TAvrCore::HPush(const TDebugCodeStruct& rec) {
+  const int64_t sp = SP();
+  Wr(sp, R(D5(OpcodeValue(&rec))));
+  SetSP(sp - 1);
+  return Next(2);
+}
+
+int32_t TAvrCore::HRcall(const TDebugCodeStruct& rec) {
+  const int64_t k = K12(OpcodeValue(&rec));
+  ProgramCounter += 1;
+  PushReturnAddress();
+  ProgramCounter += k;
+  AddCycles(3 + x());
+  return 0;
+}
+
+int32_t TAvrCore::HRet(const TDebugCodeStruct&) {
+  PopReturnAddress();
+  AddCycles(4 + x());
+  return 0;
+}
+
+int32_t TAvrCore::HReti(const TDebugCodeStruct&) {
+  SetFlag(7, 1);
+  PopReturnAddress();
+  AddCycles(4 + x());
+  return 0;
+}
+
+int32_t TAvrCore::HRjmp(const TDebugCodeStruct& rec) {
+  ProgramCounter += K12(OpcodeValue(&rec)) + 1;
+  AddCycles(2);
+  return 0;
+}
+
+int32_t TAvrCore::HRol(const TDebugCodeStruct& rec) {
+  const uint32_t d = D5(OpcodeValue(&rec)), a = R(d), c = SREG() & sfC;
+  FlagsRol(a, c);
+  SetR(d, ((a << 1) | c) & 0xFF);
+  return Next(1);
+}
+
+int32_t TAvrCore::HRor(const TDebugCodeStruct& rec) {
+  const uint32_t d = D5(OpcodeValue(&rec)), a = R(d), c = SREG() & sfC;
+  FlagsRor(a, c);
+  SetR(d, (a >> 1) | (c << 7));
+  return Next(1);
+}
+
+int32_t TAvrCore::HSbc(const TDebugCodeStruct& rec) {
+  const uint32_t op = OpcodeValue(&rec), d = D5(op);
+  const uint32_t a = R(d), b = R(R5(op)), c = SREG() & sfC;
+  FlagsSub(a, b, c, true);
+  SetR(d, (a - b - c) & 0xFF);
+  return Next(1);
+}
+
+int32_t TAvrCore::HSbci(const TDebugCodeStruct& rec) {
+  const uint32_t op = OpcodeValue(&rec), d = D4(op);
+  const uint32_t a = R(d), b = K8(op), c = SREG() & sfC;
+  FlagsSub(a, b, c, true);
+  SetR(d, (a - b - c) & 0xFF);
+  return Next(1);
+}
+
+int32_t TAvrCore::HSub(const TDebugCodeStruct& rec) {
+  const uint32_t op = OpcodeValue(&rec), d = D5(op);
+  const uint32_t a = R(d), b = R(R5(op));
+  FlagsSub(a, b, 0, false);
+  SetR(d, (a - b) & 0xFF);
+  return Next(1);
+}
+
+int32_t TAvrCore::HSubi(const TDebugCodeStruct& rec) {
+  const uint32_t op = OpcodeValue(&rec), d = D4(op);
+  const uint32_t a = R(d), b = K8(op);
+  FlagsSub(a, b, 0, false);
+  SetR(d, (a - b) & 0xFF);
+  return Next(1);
+}
+
+int32_t TAvrCore::HSbic(const TDebugCodeStruct& rec) {
+  const uint32_t op = OpcodeValue(&rec);
+  return Skip(((Rd(FLayout.IoBase + A5(op)) >> B3(op)) & 1) == 0);
+}
+
+int32_t TAvrCore::HSbis(const TDebugCodeStruct& rec) {
+  const uint32_t op = OpcodeValue(&rec);
+  return Skip(((Rd(FLayout.IoBase + A5(op)) >> B3(op)) & 1) != 0);
+}
+
+int32_t TAvrCore::HSbiw(const TDebugCodeStruct& rec) {
+  const uint32_t op = OpcodeValue(&rec), p = Pair(op), k = K6(op);
+  const uint32_t a = R(p) | R(p + 1) << 8;
+  const uint32_t r = (a - k) & 0xFFFF;
+  FlagsSbiw(a, k);
+  SetR(p, r & 0xFF);
+  SetR(p + 1, (r >> 8) & 0xFF);
+  return Next(2);
+}
+
+int32_t TAvrCore::HSbrc(const TDebugCodeStruct& rec) {
+  const uint32_t op = OpcodeValue(&rec);
+  return Skip(((R(D5(op)) >> B3(op)) & 1) == 0);
+}
+
+int32_t TAvrCore::HSbrs(const TDebugCodeStruct& rec) {
+  const uint32_t op = OpcodeValue(&rec);
+  return Skip(((R(D5(op)) >> B3(op)) & 1) != 0);
+}
+
+int32_t TAvrCore::HSwap(const TDebugCodeStruct& rec) {
+  const uint32_t d = D5(OpcodeValue(&rec)), a = R(d);
+  SetR(d, ((a << 4) | (a >> 4)) & 0xFF);
+  return Next(1);
+}
+
+int32_t TAvrCore::HTst(const TDebugCodeStruct& rec) {
+  FlagsLogic(R(D5(OpcodeValue(&rec))), false);
+  return Next(1);
+}
+
+int32_t TAvrCore::HNoHandler(const TDebugCodeStruct&) { return seNoHandler; }
+
+}  // namespace qb

@@ -1,0 +1,540 @@
+#!/usr/bin/env python3
+"""Writes the installation's device data into the compiler folder's Defs/.
+
+For every AVR device (ATtiny, ATmega, AT90, ATxmega) that both avr-libc and
+avr-gcc know, two files are written:
+
+  <Device>.qlk   the device description: memory spaces, interrupt vectors,
+                 instruction groups and libraries (XML)
+  <Device>.qbas  the definition unit: the registers with their bits and the
+                 bit-number constants, as a BASIC module
+
+The data come from avr-gcc (device-specs, the capability macros of
+"avr-gcc -mmcu=<dev> -E -dM") and from avr-libc's device headers, read through
+the preprocessor so that their include chains and conditions resolve as they
+do for a C program. The rules are written down in data/README.md.
+
+Only the Python standard library is used.
+"""
+
+import argparse
+import ast
+import concurrent.futures
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+FAMILY = re.compile(r"^(attiny|atmega|at90|atxmega)[0-9a-z]+$")
+# avr1 devices have no SRAM and no indirect jump; avrtiny devices have only
+# R16-R31 and no displacement addressing. The compiler supports neither.
+SKIPPED_ARCHES = {1, 100}
+
+# Words that cannot name a register, a bit or a constant of the definition
+# unit: the reserved words of the BASIC dialect and the identifiers the
+# compiler recognises by their text.
+RESERVED = set("""
+    absolute, aligned, and, appactivate, array, as, asc, asm, at, atn, atomic, attribute, base, bdata, begin, 
+    bit, boolean, byref, byte, call, case, cbool, cbyte, ccm, ccur, cdbl, char, chdir, chdrive, chr, cint, 
+    circle, clear, clng, close, code, command, compact, compare, const, createobject, csng, cstr, curdir, 
+    currency, cvar, cverr, data, dateadd, datediff, datepart, dateserial, datevalue, ddb, deftype, dim, dir, div, 
+    dma, do, doevents, double, each, eio, else, empty, end, environ, eof, eqv, erase, exit, explicit, extended, 
+    external, far, fileattr, filecopy, filedatetime, filelen, fix, float, for, form, format, forward, freefile, 
+    function, fv, get, getattr, getobject, gosub, goto, hex, ics, idata, if, iif, ilevel, imp, implements, 
+    include, input, instr, int, int64, integer, io, ipmt, irr, is, isarray, isdate, isempty, iserror, ismissing, 
+    isnull, isnumeric, isobject, iv, kill, large, lbound, lcase, ldm, left, let, line, loc, lock, lof, long, 
+    longint, longword, loop, lset, mid, mirr, mkdir, mod, module, msgbox, near, next, not, nothing, now, nper, 
+    npv, object, oct, on, option, or, org, pdata, pmt, ppmt, print, private, procedure, program, property, pset, 
+    psvmem, public, put, pv, qbcolor, raise, randomize, rate, redim, register, resume, return, rgb, right, rmdir, 
+    rnd, rset, rx, sbit, seek, select, sendkeys, set, setattr, sfr, sgn, shell, short, single, sln, small, space, 
+    spc, sqr, static, step, stop, strcomp, strconv, string, structure, sub, switch, syd, symbol, system, tab, 
+    then, timeserial, timevalue, to, typedef, typename, ubound, ucase, uint64, unlock, until, val, variant, 
+    vartype, version, volatile, weekday, wend, while, with, word, write, xdata, xor, ydata
+""".replace(",", " ").split()) | {"rem", "main", "break", "continue", "name", "result"}
+
+REGISTER_DEF = re.compile(
+    r"^#define\s+([A-Za-z_]\w*)\s+_SFR_(IO|MEM)(8|16|32)\s*\(\s*(0[xX][0-9A-Fa-f]+|\d+)\s*\)\s*$")
+BIT_DEF = re.compile(r"^#define\s+([A-Za-z]\w*)\s+\(?\s*([0-7])\s*\)?\s*$")
+ANY_DEF = re.compile(r"^#define\s+(\w+)(?:\s+(.*))?$")
+UNDEF = re.compile(r"^#undef\s+(\w+)")
+VECTOR_DEF = re.compile(r"^#define\s+(\w+)\s+_VECTOR\s*\(\s*(\d+)\s*\)\s*$")
+LINE_MARKER = re.compile(r'^#\s+(\d+)\s+"([^"]*)"')
+SINGLE_COMMENT = re.compile(r"^/\*(.*)\*/$")
+TRAILING_COMMENT = re.compile(r"/\*(.*?)\*/\s*$")
+WORD = re.compile(r"[A-Za-z_]\w*")
+
+TYPE_OF_SIZE = {1: "byte", 2: "word", 4: "longword"}
+IO_WINDOW = {False: (0x20, 0x5F), True: (0x00, 0x3F)}  # classic, XMEGA
+
+
+class DeviceError(Exception):
+    pass
+
+
+def run(args):
+    return subprocess.run(args, capture_output=True, text=True, errors="replace")
+
+
+# ---------------------------------------------------------------------------
+# Macro values
+
+
+def expand(text, macros, depth=0):
+    if depth > 20:
+        raise DeviceError("macro nesting too deep in " + text)
+    return WORD.sub(lambda m: "(" + expand(macros[m.group(0)], macros, depth + 1) + ")"
+                    if m.group(0) in macros else m.group(0), text)
+
+
+def evaluate(name, macros):
+    """Value of an object-like macro made of integer arithmetic."""
+    if name not in macros:
+        raise DeviceError(name + " is not defined")
+    text = expand(macros[name], macros)
+    text = re.sub(r"\b(0[xX][0-9A-Fa-f]+|\d+)[uUlL]+\b", r"\1", text)
+    text = re.sub(r"\(\s*(?:unsigned|signed|char|int|long|short|uint\d+_t|int\d+_t|\s)+\)", "", text)
+    try:
+        tree = ast.parse(text.replace("/", "//"), mode="eval")
+    except SyntaxError:
+        raise DeviceError("cannot evaluate %s = %s" % (name, macros[name]))
+
+    def value(node):
+        if isinstance(node, ast.Expression):
+            return value(node.body)
+        if isinstance(node, ast.Constant) and isinstance(node.value, int):
+            return node.value
+        if isinstance(node, ast.UnaryOp) and isinstance(node.op, (ast.USub, ast.UAdd, ast.Invert)):
+            v = value(node.operand)
+            return -v if isinstance(node.op, ast.USub) else (~v if isinstance(node.op, ast.Invert) else v)
+        if isinstance(node, ast.BinOp):
+            a, b = value(node.left), value(node.right)
+            ops = {ast.Add: lambda: a + b, ast.Sub: lambda: a - b, ast.Mult: lambda: a * b,
+                   ast.FloorDiv: lambda: a // b, ast.LShift: lambda: a << b,
+                   ast.RShift: lambda: a >> b, ast.BitOr: lambda: a | b, ast.BitAnd: lambda: a & b}
+            if type(node.op) in ops:
+                return ops[type(node.op)]()
+        raise DeviceError("cannot evaluate %s = %s" % (name, macros[name]))
+
+    return value(tree)
+
+
+# ---------------------------------------------------------------------------
+# The device header: registers, bits and vectors in source order
+
+
+class SourceLines:
+    """Lines of the header files, for the comments the preprocessor drops."""
+
+    def __init__(self):
+        self.files = {}
+
+    def line(self, path, number):
+        if path not in self.files:
+            try:
+                with open(path, encoding="latin-1") as f:
+                    self.files[path] = f.read().splitlines()
+            except OSError:
+                self.files[path] = []
+        lines = self.files[path]
+        return lines[number - 1] if 0 < number <= len(lines) else ""
+
+
+def clean_text(text):
+    text = " ".join(text.replace("*", " ").split())
+    return "".join(c if 32 <= ord(c) < 127 else "?" for c in text)
+
+
+def preprocess(gcc, mcu):
+    """Runs the device header through the preprocessor. Returns the lines
+    outside block comments that span lines, as (text, file, line number), and
+    the object-like macros (predefined ones included) with their values; None
+    when avr-libc has no header for the device."""
+    r = run([gcc, "-mmcu=" + mcu, "-E", "-dD", "-C", "-include", "avr/io.h", "-x", "c", os.devnull])
+    if r.returncode != 0:
+        return None
+    lines = []
+    macros = {}
+    path, number = "", 0
+    in_comment = False
+    for raw in r.stdout.splitlines():
+        m = LINE_MARKER.match(raw)
+        if m and not in_comment:
+            number, path = int(m.group(1)), m.group(2)
+            continue
+        text = raw.strip()
+        if in_comment:
+            if "*/" in text:
+                in_comment = False
+        elif text.startswith("/*") and "*/" not in text:
+            in_comment = True
+        else:
+            lines.append((text, path, number))
+            if text.rfind("/*") > text.rfind("*/"):
+                in_comment = True
+            if text.startswith("#define"):
+                d = ANY_DEF.match(text)
+                if d:
+                    macros[d.group(1)] = (d.group(2) or "").strip()
+            elif text.startswith("#undef"):
+                u = UNDEF.match(text)
+                if u:
+                    macros.pop(u.group(1), None)
+        number += 1
+    return lines, macros
+
+
+def walk_header(lines, sfr_offset, sources):
+    """Registers with their bits, and interrupt vectors, in source order."""
+    # Register names first: the older headers name a register in the comment
+    # above its bit numbers.
+    names_upper = {}
+    for text, _, _ in lines:
+        m = REGISTER_DEF.match(text)
+        if m:
+            names_upper.setdefault(m.group(1).upper(), m.group(1))
+
+    registers = {}  # name -> [address, size, bits]; dict keeps source order
+    bits = {}  # register name -> [(bit name, number)]
+    context = None
+    vectors = {}  # number -> (name, description)
+    vector_first_line = {}
+    previous = ""
+    for text, path, number in lines:
+        if text.startswith("#define"):
+            m = REGISTER_DEF.match(text)
+            if m:
+                context = m.group(1)
+                address = int(m.group(4), 0) + (sfr_offset if m.group(2) == "IO" else 0)
+                registers.setdefault(context, [address, int(m.group(3)) // 8, bits.setdefault(context, [])])
+            else:
+                b = BIT_DEF.match(text)
+                name = b.group(1) if b else ""
+                if b and context and not name.endswith("_vect_num"):
+                    bits.setdefault(context, []).append((name, int(b.group(2))))
+                else:
+                    context = None
+            v = VECTOR_DEF.match(text)
+            d = ANY_DEF.match(text)
+            base = d.group(1) if d else ""
+            if base.endswith("_vect_num") and base[:-4] not in vector_first_line:
+                vector_first_line[base[:-4]] = (previous, path, number)
+            if v:
+                name, num = v.group(1), int(v.group(2))
+                if name not in vector_first_line:
+                    vector_first_line[name] = (previous, path, number)
+                known = vectors.get(num)
+                if known is None or (not known[0].endswith("_vect") and name.endswith("_vect")):
+                    vectors[num] = (name, vector_description(path, number, vector_first_line[name], sources))
+        elif text.startswith("#undef"):
+            m = UNDEF.match(text)
+            if m and m.group(1) in registers:
+                del registers[m.group(1)]
+                bits.pop(m.group(1), None)
+                if context == m.group(1):
+                    context = None
+        else:
+            c = SINGLE_COMMENT.match(text)
+            if c:
+                for w in WORD.findall(c.group(1)):
+                    if w.upper() in names_upper:
+                        context = names_upper[w.upper()]
+                        break
+        if text:
+            previous = text
+    return registers, vectors
+
+
+def vector_description(path, number, first, sources):
+    """The comment after the vector's define or after its number's define, or
+    a one-line comment right above the first of them."""
+    for p, n in ((path, number), (first[1], first[2])):
+        m = TRAILING_COMMENT.search(sources.line(p, n))
+        if m:
+            return clean_text(m.group(1))
+    previous, p, n = first
+    c = SINGLE_COMMENT.match(previous)
+    if c and sources.line(p, n - 1).strip() == previous:
+        return clean_text(c.group(1))
+    return ""
+
+
+# ---------------------------------------------------------------------------
+# Instruction groups the macros do not describe, asked of the assembler
+
+
+PROBE = ["spm", "break"]
+
+
+def core_of(specs_dir, mcu):
+    try:
+        with open(os.path.join(specs_dir, "specs-" + mcu)) as f:
+            m = re.search(r"\*asm_arch:\s*\n\s*-mmcu=(\w+)", f.read())
+            return m.group(1) if m else None
+    except OSError:
+        return None
+
+
+def probe_assembler(assembler, probe_file, mcu, core):
+    for target in (mcu, core):
+        if not target:
+            continue
+        r = run([assembler, "-mmcu=" + target, probe_file, "-o", os.devnull])
+        if "unknown MCU" in r.stderr:
+            continue
+        refused = {int(n) for n in re.findall(r":(\d+): Error:", r.stderr)}
+        return {PROBE[i] for i in range(len(PROBE)) if i + 1 not in refused}
+    raise DeviceError("the assembler knows neither %s nor %s" % (mcu, core))
+
+
+# ---------------------------------------------------------------------------
+# One device
+
+
+def describe(mcu, args, probe_file):
+    sources = SourceLines()
+    pre = preprocess(args.avr_gcc, mcu)
+    if pre is None or "FLASHEND" not in pre[1]:
+        return None  # avr-libc has no header for it
+    lines, macros = pre
+    arch = int(macros.get("__AVR_ARCH__", "0"))
+    if arch in SKIPPED_ARCHES:
+        return None
+    device = next((k[6:-2] for k in macros
+                   if k.startswith("__AVR_") and k.endswith("__") and k[6:-2].lower() == mcu), None)
+    if device is None:
+        raise DeviceError("no device macro for " + mcu)
+    has = lambda cap: ("__AVR_HAVE_%s__" % cap) in macros
+    xmega = "__AVR_XMEGA__" in macros
+
+    flash_end = evaluate("FLASHEND", macros)
+    ram_start = evaluate("RAMSTART", macros)
+    ram_end = evaluate("RAMEND", macros)
+    e2end = evaluate("E2END", macros) if "E2END" in macros else 0
+    sfr_offset = evaluate("__SFR_OFFSET", macros) if "__SFR_OFFSET" in macros else (0 if xmega else 0x20)
+
+    registers, vectors = walk_header(lines, sfr_offset, sources)
+
+    vector_bytes = 4 if has("JMP_CALL") else 2
+    count = max(vectors) + 1 if vectors else 0
+    if "_VECTORS_SIZE" in macros:
+        count = max(count, evaluate("_VECTORS_SIZE", macros) // vector_bytes)
+    if count < 3:
+        raise DeviceError("fewer than two interrupt vectors")
+
+    io_low, io_high = IO_WINDOW[xmega]
+    eio_high = ram_start - 1
+    if xmega and "MAPPED_EEPROM_START" in macros:
+        eio_high = min(eio_high, evaluate("MAPPED_EEPROM_START", macros) - 1)
+
+    found = probe_assembler(args.avr_as, probe_file, mcu, core_of(args.specs, mcu))
+    groups = {
+        "A": ["1", "2"] + (["3"] if has("MUL") else []),
+        "B": ["1", "2"] + (["3"] if has("JMP_CALL") else []) + (["4"] if has("EIJMP_EICALL") else []),
+        "C": ["1"],
+        "D": ["1", "2", "3"]
+             + (["4"] if has("LPMX") else [])
+             + (["4A"] if has("ELPM") else [])
+             + (["5"] if has("LPMX") and has("MOVW") else [])
+             + (["6"] if "spm" in found else [])
+             + (["7", "8"] if has("ELPMX") else [])
+             + (["9"] if xmega and "spm" in found else []),
+        "E": ["1"] + (["2"] if "break" in found else []),
+    }
+    return {
+        "mcu": mcu, "device": device, "arch": arch, "xmega": xmega,
+        "rom_words": (flash_end + 1) // 2,
+        "ram": (ram_start, ram_end), "io": (io_low, io_high),
+        "eio": (io_high + 1, eio_high) if eio_high > io_high else None,
+        "eeprom": (0, e2end) if e2end > 0 else None,
+        "vectors": [(n * vector_bytes // 2, vectors.get(n)) for n in range(1, count)],
+        "groups": groups, "registers": registers, "macros": macros,
+    }
+
+
+# ---------------------------------------------------------------------------
+# Output
+
+
+def xml_text(text):
+    return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+
+
+def hex4(value):
+    return "0x%04X" % value
+
+
+def write_qlk(d, path, system_libs, libs):
+    out = ['<?xml version="1.0"?>', "<MCU>",
+           "  <DEVICE_NAME>%s</DEVICE_NAME>" % d["device"]]
+
+    def span(tag, low, high):
+        out.append("  <%s><MIN_ADDR>%s</MIN_ADDR><MAX_ADDR>%s</MAX_ADDR></%s>" % (tag, hex4(low), hex4(high), tag))
+
+    span("ROM", 0, d["rom_words"] - 1)
+    span("RAM", *d["ram"])
+    span("IO", *d["io"])
+    if d["eio"]:
+        span("EIO", *d["eio"])
+    span("RX", 0, 31)
+    out.append("  <IVT>")
+    for address, vector in d["vectors"]:
+        if vector:
+            name = vector[0][:-5] if vector[0].endswith("_vect") else vector[0]
+            desc = name + (" - " + vector[1] if vector[1] else "")
+        else:
+            desc = "Reserved"
+        out.append("    <VECTOR><ADDRESS>%s</ADDRESS><DESC>%s</DESC></VECTOR>" % (hex4(address), xml_text(desc)))
+    out.append("  </IVT>")
+    out.append("  <INTERNAL>")
+    for letter in "ABCDE":
+        out.append("    <%s>%s</%s>" % (letter, ", ".join(d["groups"][letter]), letter))
+    out.append("  </INTERNAL>")
+    out.append("  <LIBRARIES>")
+    for kind, names in (("SYSTEM", system_libs), ("LIBRARY", libs)):
+        for name in names:
+            alias = name[6:] if name.startswith("__Lib_") else name
+            out.append("    <LIBRARY><TYPE>%s</TYPE><FILE>%s</FILE><ALIAS>%s</ALIAS></LIBRARY>"
+                       % (kind, xml_text(name), xml_text(alias)))
+    out.append("  </LIBRARIES>")
+    if d["eeprom"]:
+        span("EEPROM", *d["eeprom"])
+    out.append("</MCU>")
+    write_file(path, "\n".join(out) + "\n")
+
+
+def usable(name, taken):
+    return (re.match(r"^[A-Za-z][A-Za-z0-9_]*$", name) is not None
+            and name.lower() not in RESERVED and name.upper() not in taken)
+
+
+def write_qbas(d, path):
+    xmega = d["xmega"]
+    io_low, io_high = d["io"]
+    taken = set()
+    out = ["' %s definition unit: registers, bits and bit numbers." % d["device"],
+           "' Generated from the avr-libc device header; changes are overwritten.",
+           "module %s" % d["device"], ""]
+
+    def dim(name, type_name, address, space):
+        out.append("dim %s as %s absolute %s %s volatile" % (name, type_name, hex4(address), space))
+        taken.add(name.upper())
+
+    for n in range(32):
+        dim("R%d" % n, "byte", n, "rx")
+    for name, address in (("X", 26), ("Y", 28), ("Z", 30)):
+        dim(name, "word", address, "rx")
+    out.append("")
+
+    bit_values = {}
+    for name, (address, size, bits) in d["registers"].items():
+        if not usable(name, taken) or size not in TYPE_OF_SIZE:
+            continue
+        space = "io" if io_low <= address and address + size - 1 <= io_high else "sfr"
+        dim(name, TYPE_OF_SIZE[size], address, space)
+        for bit, number in bits:
+            bit_values.setdefault(bit, set()).add(number)
+            if usable(bit + "_bit", taken):
+                out.append("dim %s_bit as sbit at %s.%d" % (bit, name, number))
+                taken.add((bit + "_bit").upper())
+
+    constants = []
+    if xmega:
+        # The bit positions of a module's registers come as <MODULE>_<BIT>_bp;
+        # the plain bit name is kept where all modules agree on its value, and
+        # the USART's value wins where they do not (the serial initialisers
+        # read CLK2X).
+        by_module = {}
+        for macro, text in d["macros"].items():
+            m = re.match(r"^([A-Z0-9]+)_(\w+)_(bp|bm|gp|gm)$", macro)
+            if m and re.match(r"^(0[xX][0-9A-Fa-f]+|\d+)$", text):
+                constants.append((macro, int(text, 0)))
+                if m.group(3) == "bp":
+                    by_module.setdefault(m.group(2), {})[m.group(1)] = int(text, 0)
+        constants.sort()
+        for bit, modules in by_module.items():
+            values = set(modules.values())
+            if len(values) > 1 and "USART" in modules:
+                values = {modules["USART"]}
+            bit_values.setdefault(bit, set()).update(values)
+    plain = sorted((bit, values.pop()) for bit, values in bit_values.items() if len(values) == 1)
+    out.append("")
+    for name, value in plain + constants:
+        if usable(name, taken):
+            out.append("const %s = %d" % (name, value))
+            taken.add(name.upper())
+    out.append("")
+    out.append("end.")
+    write_file(path, "\r\n".join(out) + "\r\n")
+
+
+def write_file(path, text):
+    """Writes only when the content changed, so that dependants stay current."""
+    data = text.encode("ascii", "replace")
+    try:
+        with open(path, "rb") as f:
+            if f.read() == data:
+                return
+    except OSError:
+        pass
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+# ---------------------------------------------------------------------------
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--out", required=True, help="folder that receives the files (Defs)")
+    parser.add_argument("--stamp", help="file touched after a successful run")
+    parser.add_argument("--avr-gcc", default="avr-gcc")
+    parser.add_argument("--avr-as", default="avr-as")
+    parser.add_argument("--jobs", type=int, default=max(2, os.cpu_count() or 2))
+    parser.add_argument("--devices", help="comma-separated device list (default: all)")
+    parser.add_argument("--system-libs", default="", help="comma-separated system library files")
+    parser.add_argument("--libs", default="", help="comma-separated further library files")
+    args = parser.parse_args()
+
+    r = run([args.avr_gcc, "-print-file-name=device-specs"])
+    args.specs = r.stdout.strip()
+    if r.returncode != 0 or not os.path.isdir(args.specs):
+        sys.exit("devgen: avr-gcc has no device-specs folder (is gcc-avr installed?)")
+    mcus = sorted(f[6:] for f in os.listdir(args.specs) if f.startswith("specs-") and FAMILY.match(f[6:]))
+    if args.devices:
+        wanted = {m.strip().lower() for m in args.devices.split(",") if m.strip()}
+        mcus = [m for m in mcus if m in wanted]
+    system_libs = [x.strip() for x in args.system_libs.split(",") if x.strip()]
+    libs = [x.strip() for x in args.libs.split(",") if x.strip()]
+    os.makedirs(args.out, exist_ok=True)
+
+    with tempfile.TemporaryDirectory() as tmp:
+        probe_file = os.path.join(tmp, "probe.s")
+        with open(probe_file, "w") as f:
+            f.write("\n".join(PROBE) + "\n")
+        with concurrent.futures.ProcessPoolExecutor(args.jobs) as pool:
+            futures = {pool.submit(describe, m, args, probe_file): m for m in mcus}
+            results, failed = [], []
+            for future in futures:
+                try:
+                    d = future.result()
+                except DeviceError as e:
+                    failed.append("%s: %s" % (futures[future], e))
+                    continue
+                if d:
+                    results.append(d)
+    for d in sorted(results, key=lambda x: x["device"].lower()):
+        write_qlk(d, os.path.join(args.out, d["device"] + ".qlk"), system_libs, libs)
+        write_qbas(d, os.path.join(args.out, d["device"] + ".qbas"))
+    for message in failed:
+        print("devgen: skipped " + message, file=sys.stderr)
+    print("devgen: %d device descriptions and definition units in %s" % (len(results), args.out))
+    if not results:
+        sys.exit("devgen: no device was generated")
+    if args.stamp:
+        with open(args.stamp, "w") as f:
+            f.write("%d\n" % len(results))
+
+
+if __name__ == "__main__":
+    main()

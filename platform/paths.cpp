@@ -1,0 +1,205 @@
+#include "platform/paths.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "platform/text.h"
+
+namespace qb::platform {
+
+namespace {
+
+// Position of the last delimiter ("/", "\", or the ":" of a leading drive
+// name such as "C:"), or npos.
+size_t LastDelimiter(std::string_view path) {
+  for (size_t i = path.size(); i-- > 0;) {
+    if (IsPathDelimiter(path[i])) return i;
+    if (path[i] == ':' && i == 1) return i;
+  }
+  return std::string_view::npos;
+}
+
+bool StatPath(const std::string& path, struct stat& st) {
+  return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> SplitParts(std::string_view path) {
+  std::vector<std::string> parts;
+  std::string cur;
+  for (char c : path) {
+    if (IsPathDelimiter(c)) {
+      if (!cur.empty()) parts.push_back(std::move(cur));
+      cur.clear();
+    } else {
+      cur.push_back(c);
+    }
+  }
+  if (!cur.empty()) parts.push_back(std::move(cur));
+  return parts;
+}
+
+// The entry of folder dir whose name equals part without regard to case; the
+// smallest such name in byte order, so the choice does not depend on the order
+// the folder lists its entries in.
+std::string MatchInFolder(const std::string& dir, const std::string& part) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return {};
+  std::string best;
+  bool found = false;
+  while (dirent* e = ::readdir(d)) {
+    std::string_view name = e->d_name;
+    if (name == "." || name == "..") continue;
+    if (AnsiSameText(name, part) && (!found || name < best)) {
+      best = std::string(name);
+      found = true;
+    }
+  }
+  ::closedir(d);
+  return found ? best : std::string();
+}
+
+}  // namespace
+
+bool IsPathDelimiter(char c) { return c == '/' || c == '\\'; }
+
+std::string NormalizePath(std::string_view path) {
+  std::string out(path);
+  std::replace(out.begin(), out.end(), '\\', '/');
+  return out;
+}
+
+bool IsAbsolutePath(std::string_view path) {
+  return !path.empty() && IsPathDelimiter(path.front());
+}
+
+std::string IncludeTrailingPathDelimiter(std::string_view path) {
+  std::string out(path);
+  if (!out.empty() && !IsPathDelimiter(out.back())) out.push_back('/');
+  return out;
+}
+
+std::string ExtractFilePath(std::string_view path) {
+  size_t i = LastDelimiter(path);
+  if (i == std::string_view::npos) return {};
+  return std::string(path.substr(0, i + 1));
+}
+
+std::string ExtractFileDir(std::string_view path) {
+  size_t i = LastDelimiter(path);
+  if (i == std::string_view::npos) return {};
+  // Drop the delimiter unless it is the root's or follows a drive name.
+  if (i > 0 && IsPathDelimiter(path[i]) && !IsPathDelimiter(path[i - 1]) &&
+      !(path[i - 1] == ':' && i - 1 == 1))
+    return std::string(path.substr(0, i));
+  return std::string(path.substr(0, i + 1));
+}
+
+std::string ExtractFileName(std::string_view path) {
+  size_t i = LastDelimiter(path);
+  if (i == std::string_view::npos) return std::string(path);
+  return std::string(path.substr(i + 1));
+}
+
+std::string ExtractFileExt(std::string_view path) {
+  size_t delim = LastDelimiter(path);
+  size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos) return {};
+  if (delim != std::string_view::npos && dot < delim) return {};
+  return std::string(path.substr(dot));
+}
+
+std::string ChangeFileExt(std::string_view path, std::string_view ext) {
+  std::string oldExt = ExtractFileExt(path);
+  std::string out(path.substr(0, path.size() - oldExt.size()));
+  out.append(ext);
+  return out;
+}
+
+std::string ExtractFileBaseName(std::string_view path) {
+  return ChangeFileExt(ExtractFileName(path), "");
+}
+
+std::string ExpandFileName(std::string_view path) {
+  std::string full;
+  if (IsAbsolutePath(path)) {
+    full = NormalizePath(path);
+  } else {
+    std::string cwd;
+    if (char* c = ::getcwd(nullptr, 0)) {
+      cwd = c;
+      ::free(c);
+    }
+    full = IncludeTrailingPathDelimiter(cwd.empty() ? "/" : cwd) + NormalizePath(path);
+  }
+  bool trailing = !full.empty() && full.back() == '/';
+  std::vector<std::string> out;
+  for (auto& part : SplitParts(full)) {
+    if (part == ".") continue;
+    if (part == "..") {
+      if (!out.empty()) out.pop_back();
+      continue;
+    }
+    out.push_back(std::move(part));
+  }
+  std::string result;
+  for (const auto& part : out) result += "/" + part;
+  if (result.empty() || trailing) result += "/";
+  return result;
+}
+
+std::string ResolveFileName(std::string_view path) {
+  if (path.empty()) return {};
+  std::string norm = NormalizePath(path);
+  struct stat st;
+  if (StatPath(norm, st)) return norm;
+
+  bool absolute = IsAbsolutePath(norm);
+  bool trailing = norm.back() == '/';
+  std::string cur = absolute ? "/" : "";
+  for (const auto& part : SplitParts(norm)) {
+    std::string next = cur + part;
+    if (part != "." && part != ".." && !StatPath(next, st)) {
+      std::string match = MatchInFolder(cur, part);
+      if (match.empty()) return {};
+      next = cur + match;
+    }
+    cur = next + "/";
+  }
+  if (!trailing && cur.size() > 1) cur.pop_back();
+  if (!StatPath(cur, st)) return {};
+  return cur;
+}
+
+bool FileExists(std::string_view path) {
+  std::string real = ResolveFileName(path);
+  struct stat st;
+  return StatPath(real, st) && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(std::string_view path) {
+  std::string real = ResolveFileName(path);
+  struct stat st;
+  return StatPath(real, st) && S_ISDIR(st.st_mode);
+}
+
+std::optional<int64_t> FileModificationTime(std::string_view path) {
+  std::string real = ResolveFileName(path);
+  struct stat st;
+  if (!StatPath(real, st)) return std::nullopt;
+  return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+std::string ProgramFolder() {
+  std::vector<char> buf(PATH_MAX + 1);
+  ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+  if (n <= 0) return IncludeTrailingPathDelimiter(ExpandFileName("."));
+  return ExtractFilePath(std::string(buf.data(), size_t(n)));
+}
+
+}  // namespace qb::platform

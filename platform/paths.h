@@ -1,0 +1,73 @@
+// File names and folders. Names read from command lines and files may use "\"
+// or "/" as separator; names we build use "/". A name that starts with "/" is
+// absolute. File lookup is case-insensitive: the exact name is tried first,
+// then each part of the name is matched against its folder without regard to
+// case.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qb::platform {
+
+// Every "\" becomes "/".
+std::string NormalizePath(std::string_view path);
+
+// True for "/" and "\" (input may carry either).
+bool IsPathDelimiter(char c);
+
+// True when the name starts with "/" (or "\", which reads as "/").
+bool IsAbsolutePath(std::string_view path);
+
+// The name with one trailing "/" added when it has none (an empty name stays
+// empty).
+std::string IncludeTrailingPathDelimiter(std::string_view path);
+
+// The folder part including its trailing delimiter ("" when there is none).
+std::string ExtractFilePath(std::string_view path);
+
+// The folder part without its trailing delimiter. The root keeps its
+// delimiter: "/lib/" gives "/lib", "/work/lib" gives "/work", "/x" gives "/",
+// "C:\" stays "C:\", "name" gives "".
+std::string ExtractFileDir(std::string_view path);
+
+// The name after the last delimiter.
+std::string ExtractFileName(std::string_view path);
+
+// The extension including its ".", or "" (a dot in a folder part does not
+// count).
+std::string ExtractFileExt(std::string_view path);
+
+// The name with its extension replaced by ext (which includes its ".", or is
+// empty to remove it).
+std::string ChangeFileExt(std::string_view path, std::string_view ext);
+
+// File name without folder and extension.
+std::string ExtractFileBaseName(std::string_view path);
+
+// The name made absolute against the current folder, with "." and ".." parts
+// resolved and "\" turned into "/".
+std::string ExpandFileName(std::string_view path);
+
+// The name as it exists on disk: the exact name when it exists, else the name
+// whose parts match the given ones without regard to case (the first match in
+// byte order of the folder's entries). Empty when nothing matches.
+std::string ResolveFileName(std::string_view path);
+
+// True when a file (anything but a folder) of that name exists, found as
+// ResolveFileName finds it.
+bool FileExists(std::string_view path);
+
+// True when a folder of that name exists, found as ResolveFileName finds it.
+bool DirectoryExists(std::string_view path);
+
+// Modification time of a file in nanoseconds since the epoch; nullopt when it
+// does not exist.
+std::optional<int64_t> FileModificationTime(std::string_view path);
+
+// The folder of the running program, with trailing "/".
+std::string ProgramFolder();
+
+}  // namespace qb::platform

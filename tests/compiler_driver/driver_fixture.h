@@ -1,0 +1,231 @@
+// Test doubles of the build services and a scratch installation for driver
+// tests: a compiler folder with a device description and definition unit,
+// and a project folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "compiler/driver/build_services.h"
+#include "compiler/driver/builder.h"
+#include "platform/console.h"
+
+namespace qb::test {
+
+struct TCompileCall {
+  std::string FileName;
+  bool AsLibrary = false;
+  bool DefinitionUnit = false;
+  std::vector<std::string> Symbols;
+  std::vector<std::string> SearchPaths;
+  double Clock = 0;
+  int32_t Level = 0;
+  int32_t Bits = 0;
+};
+
+// What the fakes saw, shared by the three of them.
+struct TServiceLog {
+  // Compiler.
+  bool Ssa = false;
+  int32_t MemoryModel = -1;
+  bool DynamicStrings = true;
+  int32_t Level = -1;
+  int32_t Bits = -1;
+  bool ProgressSet = false;
+  bool Rebuild = false;
+  std::vector<TCompileCall> Compiles;
+  int32_t CompileErrors = 0;  // error count every compile reports
+  // Linker.
+  bool LongHex = false;
+  bool Debug = false;
+  int32_t LinkBits = -1;
+  std::vector<std::vector<std::string>> Links;
+  int32_t LinkErrors = 0;
+  // Build context.
+  std::vector<std::string> SystemLibraries, OtherLibraries;
+  int32_t LibraryFailures = 0;
+  int32_t BuildLibrariesCalls = 0;
+};
+
+class TFakeCompiler : public IUnitCompiler {
+ public:
+  explicit TFakeCompiler(TServiceLog& log) : L(log) {}
+  void Reset() override { FCall = {}; }
+  void SetDefinitionUnit(bool on) override { FCall.DefinitionUnit = on; }
+  void SetMcuInfo(TMcuInfoAvr*) override {}
+  void SetProjectInfo(TProjectInfo*) override {}
+  void SetProcessor(IBuildContext*) override {}
+  void SetUnitHeaderCache(std::vector<std::string>*) override {}
+  void SetOptimizationLevel(int32_t level) override { L.Level = level; }
+  void SetOutputOptions(int32_t bits) override { L.Bits = bits; }
+  void SetSsa(bool on) override { L.Ssa = on; }
+  void SetMemoryModel(int32_t model) override { L.MemoryModel = model; }
+  void SetDynamicStringLiterals(bool on) override { L.DynamicStrings = on; }
+  void SetRebuildFlag(bool on) override { L.Rebuild = on; }
+  void SetMessageHandler(TMessageCallback) override {}
+  void SetMessageCallback(TMessageCallback cb) override { FMessages = std::move(cb); }
+  void SetHintCallback(TMessageCallback) override {}
+  void SetProgressCallback(TProgressCallback cb) override { L.ProgressSet = bool(cb); }
+  void SetSearchPaths(const std::vector<std::string>& paths) override { FCall.SearchPaths = paths; }
+  void SetCompilerFolder(const std::string&) override {}
+  void SetFileName(const std::string& name) override { FCall.FileName = name; }
+  void SetErrorCount(int32_t) override {}
+  void SetDeviceName(const std::string&) override {}
+  void AddPredefinedSymbol(const std::string& name) override { FCall.Symbols.push_back(name); }
+  void SetSource(const std::string&, int32_t) override {}
+  void SetClock(double mhz) override { FCall.Clock = mhz; }
+  int32_t Compile(bool asLibrary) override {
+    FCall.AsLibrary = asLibrary;
+    FCall.Level = L.Level;
+    FCall.Bits = L.Bits;
+    L.Compiles.push_back(FCall);
+    if (L.CompileErrors > 0 && FMessages)
+      FMessages(std::make_unique<TErrorStructure>(303, ekError, 4, 2, FCall.FileName,
+                                                  "Identifier \"x\" was not declared"));
+    return L.CompileErrors;
+  }
+  int32_t ErrorCount() const override { return L.CompileErrors; }
+
+ private:
+  TServiceLog& L;
+  TCompileCall FCall;
+  TMessageCallback FMessages;
+};
+
+class TFakeContext : public IBuildContext {
+ public:
+  explicit TFakeContext(TServiceLog& log) : L(log) {}
+  void SetProjectInfo(TProjectInfo*) override {}
+  void SetMcuInfo(TMcuInfoAvr*) override {}
+  void SetCompilerFolder(const std::string&) override {}
+  void SetDevice(const std::string&) override {}
+  void SetCompileUnitCallback(TCompileUnitCallback) override {}
+  void SetLibraryFiles(const std::vector<std::string>& system,
+                       const std::vector<std::string>& other) override {
+    L.SystemLibraries = system;
+    L.OtherLibraries = other;
+  }
+  int32_t BuildLibraries() override {
+    ++L.BuildLibrariesCalls;
+    return L.LibraryFailures;
+  }
+  void SetUseDeviceLibraries(bool on) override { FUse = on; }
+  bool UseDeviceLibraries() const override { return FUse; }
+  void SetForceRebuild(bool on) override { FForce = on; }
+  bool ForceRebuild() const override { return FForce; }
+  void SetBuildAsLibrary(bool on) override { FAsLib = on; }
+  bool BuildAsLibrary() const override { return FAsLib; }
+
+ private:
+  TServiceLog& L;
+  bool FUse = false, FForce = false, FAsLib = true;
+};
+
+class TFakeLinker : public ILinker {
+ public:
+  explicit TFakeLinker(TServiceLog& log) : L(log) {}
+  void SetLongHex(bool on) override { L.LongHex = on; }
+  void SetDebugInfo(bool on) override { L.Debug = on; }
+  void SetOutputOptions(int32_t bits) override { L.LinkBits = bits; }
+  void SetMessageCallback(TMessageCallback) override {}
+  void SetSecondMessageCallback(TMessageCallback) override {}
+  void SetProjectInfo(TProjectInfo*) override {}
+  void SetMcuInfo(TMcuInfoAvr*) override {}
+  void Reset() override {}
+  void Link(const std::vector<std::string>& files) override { L.Links.push_back(files); }
+  int32_t ErrorCount() const override { return L.LinkErrors; }
+
+ private:
+  TServiceLog& L;
+};
+
+inline TBuildServicesFactory FakeFactory(TServiceLog& log) {
+  return [&log](const TUnavailableReporter&) {
+    TBuildServices s;
+    s.Compiler = std::make_unique<TFakeCompiler>(log);
+    s.Processor = std::make_unique<TFakeContext>(log);
+    s.Linker = std::make_unique<TFakeLinker>(log);
+    return s;
+  };
+}
+
+// Captures console output while alive.
+class TConsoleCapture {
+ public:
+  TConsoleCapture() {
+    platform::SetConsoleSink([this](std::string_view bytes) { Text.append(bytes); });
+  }
+  ~TConsoleCapture() { platform::SetConsoleSink(nullptr); }
+  bool Has(std::string_view part) const { return Text.find(part) != std::string::npos; }
+  std::string Text;
+};
+
+inline void WriteFile(const std::filesystem::path& p, const std::string& bytes) {
+  std::filesystem::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary);
+  out << bytes;
+}
+
+inline std::string ReadFileBytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A device description with the given library entries ("SYSTEM:file:alias"
+// or "USER:file:alias") and flash end word address.
+inline std::string DeviceDescription(const std::string& name,
+                                     const std::vector<std::string>& libraries,
+                                     long romMaxWord = 8191) {
+  std::string libs;
+  for (const auto& l : libraries) {
+    size_t a = l.find(':'), b = l.find(':', a + 1);
+    libs += "<LIB><TYPE>" + l.substr(0, a) + "</TYPE><FILE>" + l.substr(a + 1, b - a - 1) +
+            "</FILE><ALIAS>" + l.substr(b + 1) + "</ALIAS></LIB>";
+  }
+  return "<?xml version=\"1.0\"?><MCU><DEVICE_NAME>" + name +
+         "</DEVICE_NAME><ROM><MIN_ADDR>0</MIN_ADDR><MAX_ADDR>" + std::to_string(romMaxWord) +
+         "</MAX_ADDR></ROM><RAM><MIN_ADDR>$60</MIN_ADDR><MAX_ADDR>$45F</MAX_ADDR></RAM>"
+         "<IO><MIN_ADDR>$20</MIN_ADDR><MAX_ADDR>$5F</MAX_ADDR></IO>"
+         "<RX><MIN_ADDR>0</MIN_ADDR><MAX_ADDR>31</MAX_ADDR></RX>"
+         "<IVT><V><ADDRESS>0</ADDRESS><DESC>RESET</DESC></V>"
+         "<V><ADDRESS>2</ADDRESS><DESC>INT0</DESC></V></IVT>"
+         "<INTERNAL><A>1, 2, 3</A><B>1, 2, 3</B><C>1</C><D>1, 2, 3, 4, 5, 6</D><E>1</E></INTERNAL>"
+         "<LIBRARIES>" + libs + "</LIBRARIES></MCU>";
+}
+
+// A scratch compiler folder (Defs with one device) and project folder.
+class TScratch {
+ public:
+  TScratch() {
+    char tmpl[] = "/tmp/qbdrvXXXXXX";
+    Root = ::mkdtemp(tmpl);
+    Compiler = Root / "qb";
+    Project = Root / "proj";
+    std::filesystem::create_directories(Compiler / "Defs");
+    std::filesystem::create_directories(Compiler / "Uses" / "LTE64KW");
+    std::filesystem::create_directories(Compiler / "Uses" / "GT64KW");
+    std::filesystem::create_directories(Project);
+  }
+  ~TScratch() {
+    std::error_code ec;
+    std::filesystem::remove_all(Root, ec);
+  }
+  // Definition unit, description and (when compiled) its library file.
+  void AddDevice(const std::string& name, const std::vector<std::string>& libraries = {},
+                 bool compiled = true) {
+    WriteFile(Compiler / "Defs" / (name + ".qbas"), "module " + name + "\r\nend.\r\n");
+    WriteFile(Compiler / "Defs" / (name + ".qlk"), DeviceDescription(name, libraries));
+    if (compiled) WriteFile(Compiler / "Defs" / (name + ".qcl"), "QCL");
+  }
+  std::string CompilerFolder() const { return Compiler.string() + "/"; }
+  std::string ProjectFolder() const { return Project.string() + "/"; }
+
+  std::filesystem::path Root, Compiler, Project;
+};
+
+}  // namespace qb::test

@@ -1,0 +1,135 @@
+// Intel HEX reading: the records, the image they build, and refused files.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "compiler/sim/avr_simulator.h"
+#include "compiler/sim/intel_hex.h"
+#include "compiler/sim/sim_device.h"
+#include "tests/compiler_sim/sim_test_util.h"
+
+namespace qb {
+namespace {
+
+// Two data records, a gap, an extended linear address record and the end.
+const char* const kValid =
+    ":0400000001C0FFCF6D\r\n"
+    ":0200060008955B\r\n"
+    "\r\n"
+    ":020000040001F9\n"
+    ":020010001234A8\n"
+    ":00000001FF\n";
+
+TEST(IntelHex, RecordsBuildTheImage) {
+  THexImage image;
+  ASSERT_EQ(ParseIntelHex(kValid, image), "");
+  ASSERT_EQ(image.Size(), 0x10012u);
+  EXPECT_EQ(image.Bytes[0], 0x01);
+  EXPECT_EQ(image.Bytes[3], 0xCF);
+  EXPECT_TRUE(image.Has(7));
+  EXPECT_FALSE(image.Has(4));
+  EXPECT_EQ(image.Bytes[4], 0xFF);  // not given: erased
+  EXPECT_EQ(image.Bytes[0x10010], 0x12);
+  EXPECT_EQ(image.Bytes[0x10011], 0x34);
+
+  // Every given word becomes a record; the gap stays empty.
+  TAVRSimulator sim(*FindBuiltinSimDevice("ATmega2560"));
+  sim.LoadFlashImage(image);
+  EXPECT_NE(sim.RecordAtWord(0), nullptr);
+  EXPECT_EQ(sim.RecordAtWord(2), nullptr);
+  EXPECT_EQ(sim.RecordAtWord(3)->InstructionType, iRET);
+  EXPECT_EQ(sim.ProgramByte(0x10011), 0x34);
+  EXPECT_EQ(sim.ProgramByte(4), -1);
+  // rjmp .+2 over the gap word; the step crosses the gap to the RET
+  EXPECT_EQ(sim.Step(), 0);
+  EXPECT_EQ(sim.ProgramCounter, 2);
+  EXPECT_EQ(sim.CurrentRecord, sim.RecordAtWord(3));
+}
+
+TEST(IntelHex, SegmentAndStartAddressRecords) {
+  THexImage image;
+  ASSERT_EQ(ParseIntelHex(":020000021000EC\n:0100000055AA\n:0400000300000000F9\n"
+                          ":0400000500000000F7\n:00000001FF\n",
+                          image),
+            "");
+  EXPECT_EQ(image.Size(), 0x10001u);
+  EXPECT_EQ(image.Bytes[0x10000], 0x55);
+}
+
+TEST(IntelHex, MalformedFilesAreRefusedWithTheReason) {
+  const struct {
+    const char* text;
+    const char* reason;
+  } cases[] = {
+      {":0400000001C0FFCF6E\n:00000001FF\n", "line 1: checksum error"},
+      {"0400000001C0FFCF6B\n:00000001FF\n", "line 1: a record must start with ':'"},
+      {":0400000001C0FFCG6D\n:00000001FF\n", "line 1: invalid hex digit"},
+      {":0400000001C0FFCF6\n:00000001FF\n", "line 1: odd number of hex digits"},
+      {":0500000001C0FFCF6C\n:00000001FF\n", "line 1: byte count 5 does not match the record length"},
+      {":00000001\n", "line 1: record too short"},
+      {":0400000001C0FFCF6D\n", "the end-of-file record is missing"},
+      {":00000001FF\n:0400000001C0FFCF6D\n", "line 2: data after the end-of-file record"},
+      {":0100000655A4\n:00000001FF\n", "line 1: unknown record type 6"},
+      {":0100000401FA\n:00000001FF\n", "line 1: extended linear address record needs 2 bytes"},
+      {":0200000400807A\n:0100000055AA\n:00000001FF\n",
+       "line 2: data at address 0x800000 lies beyond the program memory (0x800000 bytes)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    THexImage image;
+    EXPECT_EQ(ParseIntelHex(c.text, image), c.reason);
+    EXPECT_EQ(image.Size(), 0u);
+  }
+  THexImage image;
+  EXPECT_EQ(ParseIntelHex(kValid, image, 0x8000),
+            "line 5: data at address 0x010010 lies beyond the program memory (0x008000 bytes)");
+}
+
+TEST(IntelHex, FilesNameThemselvesInErrors) {
+  TAVRSimulator sim(*FindBuiltinSimDevice("ATtiny85"));
+  EXPECT_EQ(sim.LoadHexFile("/nonexistent/x.hex"), "Cannot open file \"/nonexistent/x.hex\"");
+  const std::string path = (simtest::TempDir() / "big.hex").string();
+  {
+    std::ofstream out(path);
+    out << kValid;
+  }
+  // 8 KB of flash cannot hold data at 0x10010
+  EXPECT_EQ(sim.LoadHexFile(path),
+            "Invalid Intel HEX file \"" + path +
+                "\", line 5: data at address 0x010010 lies beyond the program memory (0x002000 bytes)");
+  EXPECT_TRUE(sim.CodeTable.empty());
+}
+
+TEST(IntelHex, DamagedCopiesNeverCrash) {
+  std::mt19937 rng(7);
+  const std::string valid = kValid;
+  int refused = 0;
+  for (int i = 0; i < 3000; ++i) {
+    std::string text = valid;
+    const int edits = 1 + static_cast<int>(rng() % 4);
+    for (int e = 0; e < edits; ++e) {
+      const size_t at = rng() % text.size();
+      switch (rng() % 3) {
+        case 0: text[at] = static_cast<char>(rng()); break;
+        case 1: text.erase(at, 1 + rng() % 8); break;
+        default: text.insert(at, 1, "0123456789ABCDEF:\n"[rng() % 18]); break;
+      }
+      if (text.empty()) text = ":";
+    }
+    THexImage image;
+    const std::string err = ParseIntelHex(text, image, 0x20000);
+    if (!err.empty()) {
+      ++refused;
+      EXPECT_EQ(image.Size(), 0u);
+    } else {
+      TAVRSimulator sim(*FindBuiltinSimDevice("ATmega2560"));
+      sim.LoadFlashImage(image);
+      for (int s = 0; s < 20; ++s) sim.Step();
+    }
+  }
+  EXPECT_GT(refused, 2000);
+}
+
+}  // namespace
+}  // namespace qb

@@ -1,0 +1,101 @@
+// File names: separators, folder parts and case-insensitive lookup.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/paths.h"
+
+namespace qb::platform {
+namespace {
+
+TEST(Paths, NameParts) {
+  struct Case {
+    const char* Path;
+    const char* Dir;
+    const char* FilePath;
+    const char* Name;
+    const char* Ext;
+  } cases[] = {
+      {"C:\\lib\\", "C:\\lib", "C:\\lib\\", "", ""},
+      {"C:\\work\\lib", "C:\\work", "C:\\work\\", "lib", ""},
+      {"C:\\", "C:\\", "C:\\", "", ""},
+      {"/work/lib/", "/work/lib", "/work/lib/", "", ""},
+      {"/x", "/", "/", "x", ""},
+      {"name.qbas", "", "", "name.qbas", ".qbas"},
+      {"dir.v2/main", "dir.v2", "dir.v2/", "main", ""},
+      {"a/b.c/main.BAS", "a/b.c", "a/b.c/", "main.BAS", ".BAS"},
+      {"", "", "", "", ""},
+  };
+  for (const auto& k : cases) {
+    EXPECT_EQ(ExtractFileDir(k.Path), k.Dir) << k.Path;
+    EXPECT_EQ(ExtractFilePath(k.Path), k.FilePath) << k.Path;
+    EXPECT_EQ(ExtractFileName(k.Path), k.Name) << k.Path;
+    EXPECT_EQ(ExtractFileExt(k.Path), k.Ext) << k.Path;
+  }
+  EXPECT_EQ(ChangeFileExt("a.b/main.qbas", ".qcl"), "a.b/main.qcl");
+  EXPECT_EQ(ChangeFileExt("a.b/main", ".qcl"), "a.b/main.qcl");
+  EXPECT_EQ(ChangeFileExt("x.qcl", ""), "x");
+  EXPECT_EQ(ExtractFileBaseName("C:\\Defs\\ATmega16.qbas"), "ATmega16");
+  EXPECT_EQ(NormalizePath("a\\b/c\\"), "a/b/c/");
+  EXPECT_EQ(IncludeTrailingPathDelimiter("/a"), "/a/");
+  EXPECT_EQ(IncludeTrailingPathDelimiter("/a\\"), "/a\\");
+  EXPECT_EQ(IncludeTrailingPathDelimiter(""), "");
+  EXPECT_TRUE(IsAbsolutePath("/a"));
+  EXPECT_TRUE(IsAbsolutePath("\\a"));
+  EXPECT_FALSE(IsAbsolutePath("a/b"));
+  EXPECT_EQ(ExpandFileName("/a/./b/../c\\d/"), "/a/c/d/");
+  EXPECT_EQ(ExpandFileName("/.."), "/");
+  EXPECT_TRUE(IsAbsolutePath(ExpandFileName("rel/x")));
+  EXPECT_EQ(ExtractFileName(ExpandFileName("rel/x")), "x");
+}
+
+class PathLookup : public ::testing::Test {
+ protected:
+  PathLookup() {
+    char tmpl[] = "/tmp/qbpathXXXXXX";
+    Dir = ::mkdtemp(tmpl);
+    std::filesystem::create_directories(Dir / "Defs");
+    std::filesystem::create_directories(Dir / "Uses" / "LTE64KW");
+    Touch(Dir / "Defs" / "ATmega16.qlk");
+    Touch(Dir / "both.txt");
+    Touch(Dir / "BOTH.txt");
+  }
+  ~PathLookup() override { std::filesystem::remove_all(Dir); }
+  static void Touch(const std::filesystem::path& p) { std::ofstream(p) << "x"; }
+  std::string D() const { return Dir.string(); }
+
+  std::filesystem::path Dir;
+};
+
+TEST_F(PathLookup, CaseInsensitiveWithExactNameFirst) {
+  EXPECT_EQ(ResolveFileName(D() + "/defs/atmega16.QLK"), D() + "/Defs/ATmega16.qlk");
+  EXPECT_EQ(ResolveFileName(D() + "\\DEFS\\ATmega16.qlk"), D() + "/Defs/ATmega16.qlk");
+  EXPECT_EQ(ResolveFileName(D() + "/uses/lte64kw/"), D() + "/Uses/LTE64KW/");
+  EXPECT_EQ(ResolveFileName(D() + "/both.txt"), D() + "/both.txt");
+  EXPECT_EQ(ResolveFileName(D() + "/BOTH.txt"), D() + "/BOTH.txt");
+  EXPECT_EQ(ResolveFileName(D() + "/Both.TXT"), D() + "/BOTH.txt");  // smallest match in byte order
+  EXPECT_EQ(ResolveFileName(D() + "/Defs/missing.qlk"), "");
+  EXPECT_EQ(ResolveFileName(D() + "/nothing/ATmega16.qlk"), "");
+  EXPECT_EQ(ResolveFileName(""), "");
+
+  EXPECT_TRUE(FileExists(D() + "/DEFS/ATMEGA16.QLK"));
+  EXPECT_FALSE(FileExists(D() + "/defs"));
+  EXPECT_TRUE(DirectoryExists(D() + "/defs"));
+  EXPECT_TRUE(DirectoryExists(D() + "/defs/"));
+  EXPECT_FALSE(DirectoryExists(D() + "/Defs/ATmega16.qlk"));
+  EXPECT_FALSE(DirectoryExists(""));
+  EXPECT_TRUE(FileModificationTime(D() + "/defs/atmega16.qlk").has_value());
+  EXPECT_FALSE(FileModificationTime(D() + "/gone").has_value());
+}
+
+TEST(Paths, ProgramFolderHoldsTheRunningProgram) {
+  std::string folder = ProgramFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(folder.back(), '/');
+  EXPECT_TRUE(DirectoryExists(folder));
+}
+
+}  // namespace
+}  // namespace qb::platform
