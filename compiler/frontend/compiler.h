@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -54,6 +55,7 @@
 namespace qb {
 
 class TBasicParser;
+class TToken;
 class TBasicPreprocessor;
 class TMcuInfoAvr;
 class TProjectInfo;
@@ -210,6 +212,9 @@ constexpr int32_t MakePosition(int32_t line, int32_t column) {
   return static_cast<int32_t>((static_cast<uint32_t>(column) << 16) |
                               static_cast<uint32_t>(line));
 }
+
+// FirstRecord of string concatenation temporaries and of their area.
+constexpr int32_t kConcatenationMarker = 131518;
 
 // From the 100th error of a unit on, errors are counted but not printed.
 constexpr int32_t kMaxReportedErrors = 99;
@@ -473,6 +478,7 @@ class TPascalCompiler {
   int32_t ParseRoutineBody(TSymbol* routine);
   int32_t ParseStatementList(int32_t breakLabel, int32_t continueLabel);
   void CheckUnplacedLabels();
+  void PrepareResultByReference(TSymbol* routine, TSymbol* resultLocal);
 
   // ===================================================================
   // Declarations and types (compiler_declarations.cpp).
@@ -493,12 +499,131 @@ class TPascalCompiler {
   TSymbol* NewMemberSymbol(TSymbol* owner, TSymbolList& members);
   void AddQualifier(uint8_t qualifier, TSpecifiers& specifiers);
   void ApplySpecifiers(TSymbol* symbol, TSpecifiers& specifiers);
+  // Helpers of the declaration parser.
+  void RegisterDeclaration(TSymbol* symbol);
+  void CheckForwardData(TSymbol* symbol, bool isParameter, const char* what);
+  void ReportIncompleteDeclaration();
+  TSymbol* FindSymbolQuietly(std::string_view name);
+  TSymbol* FindRoutineQuietly(std::string_view name);
+  bool SamePrototype(TSymbol* a, TSymbol* b);
+  TSymbol* ParseTypeCore(TSymbol*& symbol, TSymbol* declared, bool pendingPointer,
+                         bool pointerToConst, bool topLevel);
 
   // ===================================================================
   // Expressions (compiler_expressions.cpp).
 
+  TSymbol* ParseNumberLiteral();
+  TSymbol* ParseStringLiteral(TSymbol* target);
+  // The smallest index type that holds both bounds of an array.
+  TSymbol* IndexTypeOf(TSymbol* array);
+  TSymbol* UntypedAddressOf(TSymbol* symbol);
+  static uint32_t StringHash(std::string_view text);
+  // A bit view of bit n of a variable (type sbit, named name.bK).
+  TSymbol* BitAlias(TSymbol* symbol, int64_t n);
+  // A temporary that is 1 when bit bitNumber of value is set, else 0.
+  TSymbol* EmitBitTest(TSymbol* value, TSymbol* bitNumber);
+  bool OpensDesignator(const TToken& token);
+  TSymbol* RoutineNamedByNextToken();
+  TSymbol* LoadReachedValue(TSymbol* value);
+  void ReportMissingOperand();
+
+  // Operator emission (compiler_operators.cpp).
   void BeginExpression(TSymbol* target);
   TSymbol* EndExpression();
+  static int32_t PrecedenceClass(int32_t kind);
+  void PushFrame(TOptimiztionLst& list, int32_t kind);
+  void SetFrameStart(TOptimiztionLst& list, int32_t index);
+  void SetFrameEnd(TOptimiztionLst& list, int32_t index);
+  void FreeFrames(TOptimiztionLst& list);
+  void AdjustFrames(TOptimiztionLst& list);
+  void NarrowWidths(TOptimiztionLst& list);
+  // Two-operand operators by operator code ("*" 0 ... "/" 16); left and
+  // right may be replaced by the operand check.
+  int32_t CompileBinary(uint8_t code, TSymbol*& result, TSymbol*& left, TSymbol*& right);
+  int32_t CompileAdd(TSymbol*& result, TSymbol*& left, TSymbol*& right);
+  int32_t CompileSub(TSymbol*& result, TSymbol*& left, TSymbol*& right);
+  int32_t CompileMul(TSymbol*& result, TSymbol*& left, TSymbol*& right);
+  int32_t CompileIntDiv(TSymbol*& result, TSymbol*& left, TSymbol*& right);
+  int32_t CompileRealDiv(TSymbol*& result, TSymbol*& left, TSymbol*& right);
+  int32_t CompileMod(TSymbol*& result, TSymbol*& left, TSymbol*& right);
+  int32_t CompileAnd(TSymbol*& result, TSymbol*& left, TSymbol*& right);
+  int32_t CompileOr(TSymbol*& result, TSymbol*& left, TSymbol*& right);
+  int32_t CompileXor(TSymbol*& result, TSymbol*& left, TSymbol*& right);
+  int32_t CompileShl(TSymbol*& result, TSymbol*& left, TSymbol*& right);
+  int32_t CompileShr(TSymbol*& result, TSymbol*& left, TSymbol*& right);
+  int32_t CompileGreaterEqual(TSymbol*& result, TSymbol*& left, TSymbol*& right);
+  int32_t CompileGreater(TSymbol*& result, TSymbol*& left, TSymbol*& right);
+  int32_t CompileLessEqual(TSymbol*& result, TSymbol*& left, TSymbol*& right);
+  int32_t CompileLess(TSymbol*& result, TSymbol*& left, TSymbol*& right);
+  int32_t CompileEqual(TSymbol*& result, TSymbol*& left, TSymbol*& right);
+  int32_t CompileNotEqual(TSymbol*& result, TSymbol*& left, TSymbol*& right);
+  int32_t CompileNot(TSymbol*& result, TSymbol* operand);
+  TSymbol* LoadAsChar(TSymbol* x);
+  void PrepareBitOperand(TSymbol*& x, uint8_t& code);
+  void ConstantAsBit(TSymbol*& x);
+  // The operand type index the instruction carries, -1 when refused.
+  int32_t PrepareBinaryOperation(uint8_t code, TSymbol*& result, TSymbol*& left,
+                                 TSymbol*& right);
+  bool CheckOperands(uint8_t code, TSymbol*& left, TSymbol*& right);
+  int32_t ShiftResultType(TSymbol*& result, TSymbol*& left, TSymbol*& right, uint8_t code);
+  int32_t CompareResultType(TSymbol*& result, TSymbol*& left, TSymbol*& right, uint8_t code);
+  int32_t ArithmeticResultType(TSymbol*& result, TSymbol*& left, TSymbol*& right,
+                               uint8_t code);
+  void PromoteOneStep(TSymbol*& symbol);
+  void MakeSignedType(TSymbol* symbol);
+  void CheckPointerComparison(TSymbol* pointer, uint8_t code, TSymbol* other);
+  TSymbol* ToFloatTemporary(TSymbol* x);
+  // The expected type: the top of TargetStack (its referenced type when by
+  // reference), settled; null without target.
+  TSymbol* ExpectedType();
+  // The type name messages show for an operand.
+  std::string TypeNameOf(TSymbol* symbol);
+  // "pointer to " target type or memory space, " (", name, ")".
+  std::string PointerText(TSymbol* pointer, bool spaceName);
+
+  // Temporaries, selectors, casts, conversions and assignment
+  // (compiler_conversions.cpp).
+  TSymbol* LoadIndirect(TSymbol* operand);
+  TSymbol* ApplySelectors(TSymbol*& designator, TSymbol* operand);
+  TSymbol* SelectIndex(TSymbol* designator);
+  TSymbol* SelectMember(TSymbol* designator);
+  TSymbol* FindMember(TSymbol* structure, const std::string& name, int32_t& offset);
+  TSymbol* SelectDereference(TSymbol* designator);
+  TSymbolList* MemberList(TSymbol* type);
+  TSymbol* ConstantElementAt(TSymbol* view);
+  static void AddOffsetToName(TSymbol* view, int32_t offset);
+  TSymbol* ParseTypeCast();
+  TSymbol* NewLocalTextBuffer(int32_t size);
+  static void SplitAsmLine(const std::string& line, std::string& mnemonic,
+                           std::vector<std::string>& operands, int32_t n);
+  TSymbol* ConcatenationArea();
+  void GrowConcatenationArea(TSymbol* area, int32_t end);
+  TSymbol* NewConcatenationTemporary(TSymbol* left, TSymbol* right, TSymbol* target);
+  void AppendConcatenationPart(TSymbol* temp, TSymbol* right);
+  bool CheckTypeCompatibility(TSymbol* source, TSymbol* target);
+  // 0 after a store was emitted or skipped, 1 when a by-reference argument
+  // is refused.
+  int32_t Assign(TSymbol* target, TSymbol* source);
+  int32_t ConvertStatically(TSymbol* target, TSymbol* source);
+  TSymbol* ConvertOrAssign(TSymbol* target, TSymbol* source);
+  bool SameRoutineSignature(TSymbol* a, TSymbol* b);
+  int32_t StructuresDiffer(TSymbol* a, TSymbol* b);
+  int32_t ArrayElementsDiffer(TSymbol* a, TSymbol* b);
+  std::vector<int32_t> SignatureValues(TSymbol* routine);
+  std::string CallSignatureText(TSymbol* routine);
+
+  // Statements (compiler_statements.cpp).
+  int32_t ParseSelectStatement(int32_t breakLabel, int32_t continueLabel);
+  // The asm lines of a block; lineCounter advances unless numberingOff.
+  void EmitAsmText(const std::vector<std::string>& lines, int32_t mode, int32_t& lineCounter,
+                   bool numberingOff);
+  // Statements until one of the stop words (lower case) is next, the text
+  // ends or an error is counted.
+  int32_t ParseStatementsUntil(std::initializer_list<std::string_view> stopWords,
+                               int32_t breakLabel, int32_t continueLabel);
+  // Parses and loads a condition into ConditionValue; false when it failed.
+  TSymbol* ParseCondition();
+  int32_t ParseBitAssignment(TSymbol* target);
 
   // ===================================================================
   // State. Fields an owner sets survive Reset; everything else is per unit.
@@ -599,6 +724,10 @@ class TPascalCompiler {
   std::unique_ptr<TQclReader, void (*)(TQclReader*)> LibraryReader{nullptr, nullptr};
   std::vector<TIndirectCallEntry> IndirectCalls;
   uint8_t AddressOfMode = 0;
+  // Call number of the call whose arguments were passed last (PassParameters).
+  int32_t CurrentCallNumber = 0;
+  // String operations without a target; off at creation.
+  uint8_t AllowStringOperations = 0;
   // The built-in type symbols, in the order they are made.
   TSymbol* TypeBit = nullptr;
   TSymbol* TypeByte = nullptr;

@@ -1,6 +1,7 @@
 // The AVR specialisation: registers of parameters and results, type sizes,
 // floating constants, the device registers, the compile entry, and the
 // target slots for inline assembly, calls, addresses and copies.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -8,7 +9,9 @@
 #include "compiler/frontend/compiler_avr.h"
 #include "compiler/frontend/scanner.h"
 #include "compiler/model/mcu_info.h"
+#include "compiler/model/qcl_file.h"
 #include "compiler/model/symbol_utils.h"
+#include "platform/text.h"
 
 namespace qb {
 
@@ -263,20 +266,118 @@ TSymbol* TPascalCompilerAVR::ParseSleep() {
   return nullptr;
 }
 
-void TPascalCompilerAVR::WriteGeneralInfo() { NotAvailable("WriteGeneralInfo"); }
+// ---------------------------------------------------------------------------
+// Pointer kinds, handler lists, general information and the unit finish
+
+namespace {
+
+// Structural comparisons of pointed-to types: 0 when they agree, 1 when they
+// differ.
+int32_t ArraysDiffer(TPascalCompiler& c, TSymbol* a, TSymbol* b) {
+  TSymbol* x = ArrayTypeOf(a);
+  TSymbol* y = ArrayTypeOf(b);
+  if (x == nullptr || y == nullptr) return x == y ? 0 : 1;
+  return c.TypesEqual(x->BaseType, y->BaseType) ? 0 : 1;
+}
+int32_t RecordsDiffer(TPascalCompiler& c, TSymbol* a, TSymbol* b) {
+  return c.TypesEqual(a, b) ? 0 : 1;
+}
+
+bool InRange(uint8_t code, uint8_t low, uint8_t high) { return code >= low && code <= high; }
+bool IsSmallIntegral(uint8_t code) { return InRange(code, tcByte, tcLongInt) || code == tcChar; }
+bool IsComplexOrRoutine(uint8_t code) {
+  return code == tcArray || code == tcRecord || code == tcUnion || code == tcRoutine;
+}
+
+}  // namespace
+
+int32_t TPascalCompilerAVR::ComparePointerKinds(TSymbol* a, TSymbol* b) {
+  if (a == nullptr || b == nullptr) return 0;
+  const int kindA = PointerKind(a);
+  const int kindB = PointerKind(b);
+  if (kindA != kindB) {
+    switch (kindA) {
+      case pkRoutine: return 3;
+      case pkFarCode: return kindB == pkNearCode ? 0 : 4;
+      case pkNearCode: return 2;
+      case pkData: return 1;
+      default: return 0;
+    }
+  }
+  // The designated operands, without leaving any code behind.
+  const int32_t mark = Machine->Count();
+  TSymbol* targetA = Dereference(a);
+  TSymbol* targetB = Dereference(b);
+  while (Machine->Count() > mark) Machine->Delete(Machine->Count() - 1);
+  if (targetA == nullptr || targetB == nullptr) return 0;
+  const uint8_t ta = SettleLiteralType(targetA);
+  const uint8_t tb = SettleLiteralType(targetB);
+  if (ta == tb) {
+    switch (ta) {
+      case tcPointer: return ComparePointerKinds(targetA, targetB);
+      case tcArray: return 50 * ArraysDiffer(*this, targetA, targetB);
+      case tcRecord:
+      case tcUnion: return 30 * RecordsDiffer(*this, targetA, targetB);
+      case tcRoutine: {
+        if (!SamePrototype(targetA, targetB)) return 20;
+        TSymbol* ra = RoutineOf(targetA);
+        TSymbol* rb = RoutineOf(targetB);
+        if (ra != nullptr && rb != nullptr && ra->Routine && rb->Routine) {
+          const TSymbolList& pa = *ra->Routine->Params;
+          const TSymbolList& pb = *rb->Routine->Params;
+          for (size_t i = 0; i < pa.size() && i < pb.size(); ++i)
+            if (pa[i] != nullptr && pb[i] != nullptr && pa[i]->Space != pb[i]->Space) return 20;
+        }
+        return 0;
+      }
+      default: return 0;
+    }
+  }
+  if ((ta == tcByte && tb != tcRoutine) || (tb == tcByte && ta != tcRoutine)) return -4;
+  if (InRange(ta, tcByte, tcLongInt) || ta == tcChar) {
+    if (InRange(tb, tcByte, tcDouble) || tb == tcPointer || tb == tcChar) return -2;
+    if (IsComplexOrRoutine(tb)) return 5;
+    return 0;
+  }
+  if (ta == tcFloat || ta == tcDouble) {
+    if (IsSmallIntegral(tb)) return -3;
+    if (IsComplexOrRoutine(tb)) return 6;
+    return 0;
+  }
+  switch (ta) {
+    case tcPointer: return IsSmallIntegral(tb) ? -1 : 8;
+    case tcArray: return 9;
+    case tcRecord: return 10;
+    case tcUnion: return 11;
+    case tcRoutine: return 7;
+    default: return 0;
+  }
+}
+
+void TPascalCompilerAVR::WriteGeneralInfo() {
+  TQCLFile* file = CodeGen ? CodeGen->LibraryFile() : nullptr;
+  if (file != nullptr) {
+    const bool large = McuInfo != nullptr && !McuInfo->IsFlashAtMost64KWords();
+    file->AddGeneralInfo(std::make_unique<TGeneralInfoQcl>(6, large ? 1 : 0, std::string()));
+  }
+  TPascalCompiler::WriteGeneralInfo();
+  WriteContextSavingInfo();
+}
+
+void TPascalCompilerAVR::WriteContextSavingInfo() {
+  if (!ContextSavingDisabled) return;
+  TQCLFile* file = CodeGen ? CodeGen->LibraryFile() : nullptr;
+  if (file != nullptr) file->AddGeneralInfo(std::make_unique<TGeneralInfoQcl>(7, 0, std::string()));
+}
+
+void TPascalCompilerAVR::ConnectOptimizer() {
+  if (CodeGen) CodeGen->McuInfo = McuInfo;
+}
 
 int32_t TPascalCompilerAVR::FinishUnit() {
   ConnectOptimizer();
+  if (CodeGen) CodeGen->ContextSavingDisabled = ContextSavingDisabled;
   return TPascalCompiler::FinishUnit();
-}
-
-void TPascalCompilerAVR::ConnectOptimizer() {}
-
-void TPascalCompilerAVR::WriteContextSavingInfo() { NotAvailable("WriteContextSavingInfo"); }
-
-int32_t TPascalCompilerAVR::ComparePointerKinds(TSymbol*, TSymbol*) {
-  NotAvailable("ComparePointerKinds");
-  return 0;
 }
 
 }  // namespace qb

@@ -81,7 +81,8 @@ void TDefinitionList::AddVersion(TSymbol* variable, TBasicBlock* where) {
   version->Assign(*variable);
   version->StorageClass = scNumberedCopy;
   version->Owner = nullptr;
-  const std::string suffix = "_" + std::to_string(VersionCounter + 1);
+  std::string suffix = "_";
+  suffix += std::to_string(VersionCounter + 1);
   version->Name += suffix;
   version->AsmName += suffix;
   version->CopyOf = variable;

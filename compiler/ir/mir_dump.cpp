@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <iterator>
+#include <string_view>
 
 #include "compiler/ir/mir_machine.h"
 #include "compiler/model/symbol_utils.h"
@@ -9,6 +10,14 @@
 namespace qb {
 
 namespace {
+
+// Joins texts by appending (no temporaries inserted at the front).
+template <class... T>
+std::string Cat(const T&... parts) {
+  std::string out;
+  (out.append(std::string_view(parts)), ...);
+  return out;
+}
 
 const char* KindName(uint8_t kind) {
   switch (kind) {
@@ -36,31 +45,31 @@ std::string OpName(uint8_t op) {
       "and", "or", "xor", "not", "bitnot", "addr", "deref", "cast", "check", "push", "copy",
       "neg", "setbit", "op26", "op27", "op28", "none", "phi"};
   if (op < std::size(kNames)) return kNames[op];
-  return "op" + std::to_string(op);
+  return Cat("op", std::to_string(op));
 }
 
 std::string TypeName(uint8_t code) {
   std::string name = TypeCodeName(code);
-  return name.empty() ? (code == tcNone ? "none" : "type" + std::to_string(code)) : name;
+  return name.empty() ? (code == tcNone ? std::string("none") : Cat("type", std::to_string(code))) : name;
 }
 
 std::string LabelName(int32_t label, const TLabelList* labels) {
   if (labels != nullptr && label >= 0 && label < labels->Count()) return labels->Strings(label);
-  return "L#" + std::to_string(label);
+  return Cat("L#", std::to_string(label));
 }
 
 std::string ConstantText(const TSymbol& s) {
   if (s.IsFloatType()) {
     char text[40];
     std::snprintf(text, sizeof text, "%.9g", SymbolFloatValue(&s));
-    return std::string(text) + ":" + TypeName(s.TypeCode) + std::to_string(s.Size);
+    return Cat(text, ":", TypeName(s.TypeCode), std::to_string(s.Size));
   }
-  return std::to_string(s.IntValue()) + ":" + TypeName(s.TypeCode);
+  return Cat(std::to_string(s.IntValue()), ":", TypeName(s.TypeCode));
 }
 
 std::string CastOperand(const TSymbol* operand, const TSymbol* cast) {
   std::string text = DumpOperand(operand);
-  if (cast != nullptr) text = "(" + TypeName(cast->TypeCode) + ")" + text;
+  if (cast != nullptr) text = Cat("(", TypeName(cast->TypeCode), ")", text);
   return text;
 }
 
@@ -70,53 +79,53 @@ std::string DumpOperand(const TSymbol* s) {
   if (s == nullptr) return "-";
   if (s->Kind == skLiteral && s->TypeCode == tcPointer && s->BaseType != nullptr) {
     const TSymbol* target = s->BaseType->Owner != nullptr ? s->BaseType->Owner : s->BaseType;
-    return "@" + (target->Name.empty() ? target->AsmName : target->Name);
+    return Cat("@", target->Name.empty() ? target->AsmName : target->Name);
   }
   if (s->Kind == skLiteral || (s->Kind == skConstant && s->Name.empty())) return ConstantText(*s);
-  if (s->Referent != nullptr) return "[" + DumpOperand(s->Referent) + "]";
+  if (s->Referent != nullptr) return Cat("[", DumpOperand(s->Referent), "]");
   return s->Name.empty() ? (s->AsmName.empty() ? "?" : s->AsmName) : s->Name;
 }
 
 std::string DumpInstruction(const TinstMIR& i, const TLabelList* labels) {
   std::string line = KindName(i.Kind);
-  const std::string width = "w" + std::to_string(InstrOperandWidth(i) + 1);
+  const std::string width = Cat("w", std::to_string(InstrOperandWidth(i) + 1));
   switch (i.Kind) {
     case ikAssign:
     case ikCondJump: {
-      line += " " + OpName(i.Operator) + " " + width + " ";
-      if (i.Kind == ikAssign) line += DumpOperand(i.Dest) + " <- ";
+      line += Cat(" ", OpName(i.Operator), " ", width, " ");
+      if (i.Kind == ikAssign) line += Cat(DumpOperand(i.Dest), " <- ");
       if (i.Operator == opPhi && i.PhiArgs) {
         line += "phi(";
         for (size_t k = 0; k < i.PhiArgs->size(); ++k)
-          line += (k ? ", " : "") + DumpOperand((*i.PhiArgs)[k]);
+          line += Cat(k ? ", " : "", DumpOperand((*i.PhiArgs)[k]));
         line += ")";
       } else {
         line += CastOperand(i.Src1, i.Src1Cast);
-        if (i.Src2 != nullptr) line += ", " + CastOperand(i.Src2, i.Src2Cast);
+        if (i.Src2 != nullptr) line += Cat(", ", CastOperand(i.Src2, i.Src2Cast));
       }
-      if (i.Kind == ikCondJump) line += " -> " + LabelName(i.Target, labels);
+      if (i.Kind == ikCondJump) line += Cat(" -> ", LabelName(i.Target, labels));
       break;
     }
     case ikGoto:
     case ikLabel:
-      line += " " + LabelName(i.Target, labels);
+      line += Cat(" ", LabelName(i.Target, labels));
       break;
     case ikCall:
-      line += " " + DumpOperand(i.Src1);
-      if (i.Dest != nullptr) line += " -> " + DumpOperand(i.Dest);
+      line += Cat(" ", DumpOperand(i.Src1));
+      if (i.Dest != nullptr) line += Cat(" -> ", DumpOperand(i.Dest));
       break;
     case ikReturn:
-      if (i.Dest != nullptr) line += " " + DumpOperand(i.Dest);
+      if (i.Dest != nullptr) line += Cat(" ", DumpOperand(i.Dest));
       break;
     case ikRoutineBegin:
     case ikRoutineEnd:
-      line += " " + DumpOperand(i.Src1);
+      line += Cat(" ", DumpOperand(i.Src1));
       break;
     case ikAsm:
-      line += " tag=" + std::to_string(i.Tag) + " variant=" + std::to_string(i.Width);
+      line += Cat(" tag=", std::to_string(i.Tag), " variant=", std::to_string(i.Width));
       break;
     case ikPop:
-      line += " " + width + " " + DumpOperand(i.Dest);
+      line += Cat(" ", width, " ", DumpOperand(i.Dest));
       break;
     default:
       break;
@@ -132,7 +141,7 @@ std::string DumpRange(const TMIRmachine& machine, int32_t first, int32_t last,
   for (int32_t k = first; k <= last; ++k) {
     const TinstMIR& i = *machine.Items(k);
     const bool edge = i.Kind == ikRoutineBegin || i.Kind == ikRoutineEnd;
-    out += (edge ? "" : "  ") + DumpInstruction(i, labels) + "\n";
+    out += Cat(edge ? "" : "  ", DumpInstruction(i, labels), "\n");
   }
   return out;
 }

@@ -153,7 +153,11 @@ void Toptimizer::MarkFailed(const std::string& what) {
     line = CurrentRoutine->Line;
     file = CurrentRoutine->SourceFile;
   }
-  ReportError(kInternalError, line, file, "optimizer: " + routine + ": " + what, "");
+  std::string text = "optimizer: ";
+  text += routine;
+  text += ": ";
+  text += what;
+  ReportError(kInternalError, line, file, text, "");
 }
 
 // ---------------------------------------------------------------------------
@@ -228,10 +232,26 @@ void Toptimizer::RefreshRoutine(TOptimRoutine*& routine, int32_t index) {
 }
 
 void Toptimizer::DeleteInstructions(std::vector<int32_t> indexes) {
+  if (Machine == nullptr || indexes.empty()) return;
   std::sort(indexes.begin(), indexes.end());
   indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
-  for (auto it = indexes.rbegin(); it != indexes.rend(); ++it)
-    if (*it >= 0 && *it < Machine->Count()) Machine->Delete(*it);
+  // One pass over the list from the first index: every later instruction
+  // moves down once, however many are deleted.
+  auto& list = Machine->List();
+  const size_t count = list.size();
+  auto doomed = std::lower_bound(indexes.begin(), indexes.end(), 0);
+  if (doomed == indexes.end() || static_cast<size_t>(*doomed) >= count) return;
+  size_t write = static_cast<size_t>(*doomed);
+  for (size_t read = write; read < count; ++read) {
+    if (doomed != indexes.end() && static_cast<size_t>(*doomed) == read) {
+      ++doomed;
+      list[read].reset();
+      continue;
+    }
+    if (write != read) list[write] = std::move(list[read]);
+    ++write;
+  }
+  list.resize(write);
 }
 
 // ---------------------------------------------------------------------------
@@ -240,7 +260,8 @@ void Toptimizer::DeleteInstructions(std::vector<int32_t> indexes) {
 TSymbol* Toptimizer::NewTempTI() {
   TSymbol* temp = NewOwnedSymbol();
   temp->StorageClass = scTemporary;
-  temp->Name = "TI" + std::to_string(TempCounter);
+  temp->Name = "TI";
+  temp->Name += std::to_string(TempCounter);
   temp->AsmName = temp->Name;
   ++TempCounter;
   return temp;
@@ -392,6 +413,44 @@ void Toptimizer::OptimizeRoutine(TOptimRoutine& routine) {
   EliminateDeadCode(routine);
 }
 
+namespace {
+
+// Holds the instructions of one routine while it is optimized, so that
+// deletions move only that routine's instructions.
+class TRoutineMachine : public TMIRmachine {
+ public:
+  int32_t PointerSize(const TSymbol*) const override { return 2; }
+  int32_t Optimize() override { return 0; }
+};
+
+}  // namespace
+
+void Toptimizer::OptimizeSingleRoutine() {
+  Routines.clear();
+  FindRoutines();
+  if (Routines.empty()) return;
+  TOptimRoutine* routine = Routines.front().get();
+  BuildBasicBlocks(*routine);
+  CurrentRoutine = Instr(routine->BeginIndex)->Src1;
+  if (Labels != nullptr && CurrentRoutine != nullptr) Labels->Prefix = CurrentRoutine->AsmName;
+  RemoveUnreachableCode(*routine);
+  RefreshRoutine(routine, 0);
+  OptimizeRoutine(*routine);
+  // Conditional jumps that now test a constant.
+  RefreshRoutine(routine, 0);
+  DeleteIndexes.clear();
+  if (routine->EndIndex > routine->BeginIndex)
+    for (int32_t i = routine->BeginIndex + 1; i < routine->EndIndex; ++i)
+      if (Instr(i)->Kind == ikCondJump) FoldConstantJump(i);
+  DeleteInstructions(DeleteIndexes);
+  RemoveLogicalEnds(*routine);
+  // Jump clean-up over the final code.
+  RebuildBlocks(*routine);
+  RemoveUnreachableCode(*routine);
+  RefreshRoutine(routine, 0);
+  RemoveGotoToNext(*routine);
+}
+
 int32_t Toptimizer::OptimizeUnit(TMIRmachine& machine) {
   if (LevelMinusOne < 0) SsaEnabled = 0;
   TempCounter = 0;
@@ -400,47 +459,53 @@ int32_t Toptimizer::OptimizeUnit(TMIRmachine& machine) {
   ClearWork();
   OwnedSymbols.Clear();
   CurrentRoutine = nullptr;
-  Machine = &machine;
 
-  auto refind = [this] {
-    Reset();
-    FindRoutines();
-  };
+  // Each routine is taken out of the list, optimized on its own and put
+  // back; the list is reassembled once at the end.
+  auto& list = machine.List();
+  std::vector<std::unique_ptr<TinstMIR>> pending = std::move(list);
+  list.clear();
+  std::vector<std::unique_ptr<TinstMIR>> done;
+  done.reserve(pending.size());
+  TRoutineMachine single;
+  size_t next = 0;
   try {
-    refind();
-    const int32_t count = static_cast<int32_t>(Routines.size());
-    for (int32_t r = 0; r < count && r < static_cast<int32_t>(Routines.size()); ++r) {
-      TOptimRoutine* routine = Routines[static_cast<size_t>(r)].get();
-      BuildBasicBlocks(*routine);
-      CurrentRoutine = Instr(routine->BeginIndex)->Src1;
-      if (Labels != nullptr && CurrentRoutine != nullptr) Labels->Prefix = CurrentRoutine->AsmName;
-      RemoveUnreachableCode(*routine);
-      RefreshRoutine(routine, r);
-      OptimizeRoutine(*routine);
-      // Conditional jumps that now test a constant.
-      RefreshRoutine(routine, r);
-      DeleteIndexes.clear();
-      if (routine->EndIndex > routine->BeginIndex)
-        for (int32_t i = routine->BeginIndex + 1; i < routine->EndIndex; ++i)
-          if (Instr(i)->Kind == ikCondJump) FoldConstantJump(i);
-      DeleteInstructions(DeleteIndexes);
-      RemoveLogicalEnds(*routine);
-      refind();
+    while (next < pending.size()) {
+      if (pending[next]->Kind != ikRoutineBegin) {
+        done.push_back(std::move(pending[next++]));
+        continue;
+      }
+      size_t last = next + 1;
+      while (last < pending.size() && pending[last]->Kind != ikRoutineEnd &&
+             pending[last]->Kind != ikRoutineBegin)
+        ++last;
+      if (last >= pending.size() || pending[last]->Kind != ikRoutineEnd) {
+        // A routine without its end is left as it is.
+        done.push_back(std::move(pending[next++]));
+        continue;
+      }
+      auto& body = single.List();
+      for (size_t k = next; k <= last; ++k) body.push_back(std::move(pending[k]));
+      next = last + 1;
+      Machine = &single;
+      OptimizeSingleRoutine();
+      for (auto& instr : body) done.push_back(std::move(instr));
+      body.clear();
     }
-    // Jump clean-up over the final code.
-    for (int32_t r = 0; r < static_cast<int32_t>(Routines.size()); ++r) {
-      TOptimRoutine* routine = Routines[static_cast<size_t>(r)].get();
-      CurrentRoutine = routine->RoutineSymbol;
-      RebuildBlocks(*routine);
-      RemoveUnreachableCode(*routine);
-      RefreshRoutine(routine, r);
-      RemoveGotoToNext(*routine);
-      refind();
-    }
-    for (auto& routine : Routines) RebuildBlocks(*routine);
   } catch (const std::exception& e) {
     MarkFailed(e.what());
   }
+  // Whatever an interruption left behind goes back in its place.
+  for (auto& instr : single.List()) done.push_back(std::move(instr));
+  single.List().clear();
+  for (; next < pending.size(); ++next)
+    if (pending[next]) done.push_back(std::move(pending[next]));
+  list = std::move(done);
+
+  Machine = &machine;
+  Reset();
+  FindRoutines();
+  for (auto& routine : Routines) BuildBasicBlocks(*routine);
   return ErrorCount;
 }
 

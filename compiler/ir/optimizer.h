@@ -140,6 +140,8 @@ class Toptimizer : public IMirOptimizer {
   // The machine-independent driver: per routine, unreachable code, the
   // value passes, constant jumps and dead code; then jump clean-up.
   int32_t OptimizeUnit(TMIRmachine& machine) override;
+  // The driver's passes over the one routine of Machine.
+  void OptimizeSingleRoutine();
 
   // --- virtual operations ---
   virtual void OrderRoutines() {}

@@ -256,7 +256,8 @@ void Toptimizer::EliminateDeadCode(TOptimRoutine& routine) {
     for (int32_t i = begin; i <= end; ++i) {
       if (stateOf(i) == kCandidate) continue;
       const TinstMIR& instr = *Instr(i);
-      for (const TSymbol* s : {instr.Dest, instr.Src1, instr.Src2, instr.Pointee}) {
+      for (const TSymbol* s : {instr.Dest, instr.Src1, instr.Src2, instr.Pointee, instr.Src1Cast,
+                               instr.Src2Cast}) {
         if (s == nullptr) continue;
         named.insert(s);
         if (s->Referent != nullptr) named.insert(s->Referent);

@@ -431,12 +431,7 @@ TSymbol* TQclReader::ReadVariable(size_t& idx, bool& numbered) {
         // A parameter of a routine type: its owner is the newest routine type
         // numbered Data2.
         numbered = false;
-        for (auto it = RoutineTypes.rbegin(); it != RoutineTypes.rend(); ++it) {
-          if ((*it)->Index == rec->Data2) {
-            owner = *it;
-            break;
-          }
-        }
+        if (const auto it = RoutineTypes.find(rec->Data2); it != RoutineTypes.end()) owner = it->second;
         s->Owner = owner;
       }
       if (owner != nullptr) AddToRoutineList(owner, s, true);
@@ -577,7 +572,7 @@ TSymbol* TQclReader::ReadType(size_t& idx, const TSymbolQCLStruct** record) {
 TSymbol* TQclReader::ReadRoutineType(TSymbol* t, int32_t number, int32_t paramCount, size_t& idx) {
   if (!t->Routine) t->Routine = std::make_unique<TFuncContent>();
   t->Index = number;
-  RoutineTypes.push_back(t);
+  RoutineTypes[number] = t;  // the newest routine type of a number wins
   t->BaseType = ReadType(idx);
   for (int32_t i = 0; i < paramCount; ++i) {
     if (idx >= Image->Symbols.size()) {

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -149,7 +150,7 @@ class TQclReader {
   // State of one load.
   std::string CurrentFile;
   std::vector<bool> Consumed;       // symbol records already read by a handler
-  TSymbolList RoutineTypes;         // routine types made in this load
+  std::unordered_map<int32_t, TSymbol*> RoutineTypes;  // newest routine type by number
   int32_t Depth = 0;                // nesting of type reading
   bool Reported = false;            // the damaged file has been reported
 };

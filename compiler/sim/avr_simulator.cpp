@@ -186,7 +186,16 @@ int32_t TAvrCore::Step() {
   }
   if (n != 0) [[unlikely]]
     ReportError(n);
-  RefreshCurrent();
+  // The record the next step runs; the common case (an instruction right at
+  // the program counter, in the same source file) without a call.
+  const uint64_t next = static_cast<uint64_t>(ProgramCounter) * 2;
+  const TDebugCodeStruct* rec = next < size ? CodeTable[next] : nullptr;
+  if (rec && static_cast<uint16_t>(rec->FileIndex) == CurrentFileIndex()) [[likely]] {
+    CurrentRecord = rec;
+    CurrentLine = static_cast<uint16_t>(rec->Line);
+  } else {
+    RefreshCurrent();
+  }
   return n;
 }
 

@@ -282,7 +282,8 @@ class Generator {
 }  // namespace
 
 TEST(OptimizerProperty, OptimizedCodeComputesTheSameResults) {
-  Generator gen(20240611);
+  const char* seedText = std::getenv("QB_OPT_SEED");
+  Generator gen(seedText != nullptr ? static_cast<uint32_t>(std::atoi(seedText)) : 20240611u);
   int compared = 0;
   for (int n = 0; n < 400; ++n) {
     const bool branching = n % 2 == 1;
@@ -290,14 +291,10 @@ TEST(OptimizerProperty, OptimizedCodeComputesTheSameResults) {
     IrFixture& f = *p.f;
     const std::string before = f.Dump();
     const RunResult expected = Interpret(f.Machine, p.globals, p.initial);
-    static int div0 = 0, msg = 0; static long before_n = 0, after_n = 0;
-    if (!expected.ok) { ++div0; printf("div0 %d\n", div0); continue; }
+    if (!expected.ok) continue;  // divides by zero
     f.Opt.SetLevel(1 + n % 4);
     ASSERT_EQ(f.Opt.OptimizeUnit(f.Machine), 0) << before;
-    if (!f.Messages.empty()) { ++msg; printf("msg %d %s\n", msg, f.Messages[0].c_str()); continue; }
-    before_n += std::count(before.begin(), before.end(), '\n'); { std::string a = f.Dump(); after_n += std::count(a.begin(), a.end(), '\n'); }
-    if (n > 390) printf("lines %ld -> %ld\n", before_n, after_n);
-    if (n == 397) printf("%s--- after\n%s", before.c_str(), f.Dump().c_str());
+    if (!f.Messages.empty()) continue;  // a folded value beyond 32 bits
     const RunResult got = Interpret(f.Machine, p.globals, p.initial);
     ASSERT_TRUE(got.ok) << before << "--- after\n" << f.Dump();
     ASSERT_EQ(got.globals, expected.globals) << "case " << n << "\n" << before << "--- after\n" << f.Dump();

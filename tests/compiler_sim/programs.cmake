@@ -31,7 +31,7 @@ if(QB_AVR_GCC AND QB_AVR_OBJCOPY)
           COMMAND ${CMAKE_COMMAND} -E make_directory ${qb_prog_out}
           COMMAND ${QB_AVR_GCC} -mmcu=${mcu} -${opt} -o ${base}.elf ${src} -lm
           COMMAND ${QB_AVR_OBJCOPY} -O ihex -R .eeprom ${base}.elf ${base}.hex
-          DEPENDS ${src} ${qb_prog_src}/finish.h
+          DEPENDS ${src}
           COMMENT "avr-gcc ${prog}.c for ${mcu} -${opt}"
           VERBATIM)
         list(APPEND qb_hex_files ${base}.hex)

@@ -26,25 +26,12 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libsimavr.so
 namespace qb {
 namespace {
 
-// Where the cycle counts of the two simulators differ by design. Both sides
-// follow the AVR instruction set here except where this table says so; the
-// delay-loop shortcut, the other known difference, does not occur in the
-// programs (they contain no DEC R16 / BRNE .-2 loop).
-struct CycleDifference {
-  int type;
-  int64_t ours;
-  int64_t simavr;
-  const char* reason;
-};
-const CycleDifference kCycleDifferences[] = {
-    {-1, 0, 0, nullptr},
-};
-
-bool AllowedCycleDifference(int type, int64_t ours, int64_t theirs) {
-  for (const CycleDifference& d : kCycleDifferences)
-    if (d.reason && d.type == type && d.ours == ours && d.simavr == theirs) return true;
-  return false;
-}
+// Cycle counts are compared exactly: both simulators follow the AVR
+// instruction set timing for every instruction the programs run. The one
+// difference by design, the delay-loop shortcut (a DEC R16 / BRNE .-2 loop,
+// and DEC R17 / BRNE around it, run to the end in one step), does not occur in
+// these programs; if it did, the program counters would part and the test
+// would say where.
 
 struct Program {
   const char* name;
@@ -102,8 +89,7 @@ long RunInLockstep(TAVRSimulator& ours, avr_t* avr, long budget) {
     EXPECT_EQ(ours.SREG(), SimavrSreg(avr)) << "SREG, " << where();
     EXPECT_EQ(ours.SP(), avr->data[0x5D] | avr->data[0x5E] << 8) << "SP, " << where();
     const int64_t theirs = static_cast<int64_t>(avr->cycle - cyclesBefore);
-    if (ours.LastCycles != theirs && !AllowedCycleDifference(type, ours.LastCycles, theirs))
-      ADD_FAILURE() << "cycles " << ours.LastCycles << " against " << theirs << ", " << where();
+    EXPECT_EQ(ours.LastCycles, theirs) << "cycles, " << where();
     if (type == iSLEEP) {
       EXPECT_EQ(state, cpu_Done) << where();
       ended = true;

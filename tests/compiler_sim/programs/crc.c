@@ -1,7 +1,15 @@
 /* CRC-8, CRC-16 (CCITT and Modbus) and CRC-32 over a buffer filled from a
    small pseudo-random generator. */
 #include <stdint.h>
-#include "finish.h"
+
+/* The end of the run: with interrupts off, SLEEP never wakes up, which ends
+   the run in both simulators. */
+static void finish(void) __attribute__((noreturn));
+static void finish(void) {
+  __asm__ volatile("cli\n\tsleep");
+  for (;;) {
+  }
+}
 
 #define N 96
 static uint8_t buf[N];

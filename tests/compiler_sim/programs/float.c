@@ -1,7 +1,15 @@
 /* Single-precision arithmetic, conversions and a few library functions. */
 #include <math.h>
 #include <stdint.h>
-#include "finish.h"
+
+/* The end of the run: with interrupts off, SLEEP never wakes up, which ends
+   the run in both simulators. */
+static void finish(void) __attribute__((noreturn));
+static void finish(void) {
+  __asm__ volatile("cli\n\tsleep");
+  for (;;) {
+  }
+}
 
 volatile float in[5] = {3.14159265f, -2.5f, 1.0e-3f, 12345.678f, 0.0f};
 volatile float out[8];

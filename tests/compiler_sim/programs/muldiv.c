@@ -1,7 +1,15 @@
 /* 8-, 16- and 32-bit multiplication, division and remainder, signed and
    unsigned, through the compiler's run-time routines. */
 #include <stdint.h>
-#include "finish.h"
+
+/* The end of the run: with interrupts off, SLEEP never wakes up, which ends
+   the run in both simulators. */
+static void finish(void) __attribute__((noreturn));
+static void finish(void) {
+  __asm__ volatile("cli\n\tsleep");
+  for (;;) {
+  }
+}
 
 volatile uint8_t u8_in[4] = {200, 7, 255, 3};
 volatile int8_t s8_in[4] = {-128, 7, -3, 100};

@@ -2,7 +2,15 @@
    library on longs, then a check that each result is ordered. */
 #include <stdint.h>
 #include <stdlib.h>
-#include "finish.h"
+
+/* The end of the run: with interrupts off, SLEEP never wakes up, which ends
+   the run in both simulators. */
+static void finish(void) __attribute__((noreturn));
+static void finish(void) {
+  __asm__ volatile("cli\n\tsleep");
+  for (;;) {
+  }
+}
 
 #define N 40
 static uint8_t a8[N];

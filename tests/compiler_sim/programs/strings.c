@@ -2,7 +2,15 @@
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
-#include "finish.h"
+
+/* The end of the run: with interrupts off, SLEEP never wakes up, which ends
+   the run in both simulators. */
+static void finish(void) __attribute__((noreturn));
+static void finish(void) {
+  __asm__ volatile("cli\n\tsleep");
+  for (;;) {
+  }
+}
 
 static char a[64], b[64];
 volatile int16_t results[10];
