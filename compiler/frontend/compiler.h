@@ -682,6 +682,10 @@ class TPascalCompiler {
   std::vector<std::string> AsmLabelNames;
   std::vector<int32_t> AsmLabelNumbers;
   int32_t AsmLine = 0;
+  // Routines the asm block being emitted calls (null for a target that is
+  // not known) and the registers its instructions touch (bit n = Rn).
+  TSymbolList AsmReferences;
+  uint32_t AsmRegisterMask = 0;
   std::vector<TRoutineOrigin> RoutineOrigins;
   TSpecifiers Specifiers;
   uint8_t ConstantsInCode = 1;

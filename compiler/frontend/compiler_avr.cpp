@@ -9,8 +9,10 @@
 #include "compiler/frontend/compiler_avr.h"
 #include "compiler/frontend/scanner.h"
 #include "compiler/model/mcu_info.h"
+#include "compiler/model/asm_exporter.h"
 #include "compiler/model/qcl_file.h"
 #include "compiler/model/symbol_utils.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace qb {
@@ -271,18 +273,6 @@ TSymbol* TPascalCompilerAVR::ParseSleep() {
 
 namespace {
 
-// Structural comparisons of pointed-to types: 0 when they agree, 1 when they
-// differ.
-int32_t ArraysDiffer(TPascalCompiler& c, TSymbol* a, TSymbol* b) {
-  TSymbol* x = ArrayTypeOf(a);
-  TSymbol* y = ArrayTypeOf(b);
-  if (x == nullptr || y == nullptr) return x == y ? 0 : 1;
-  return c.TypesEqual(x->BaseType, y->BaseType) ? 0 : 1;
-}
-int32_t RecordsDiffer(TPascalCompiler& c, TSymbol* a, TSymbol* b) {
-  return c.TypesEqual(a, b) ? 0 : 1;
-}
-
 bool InRange(uint8_t code, uint8_t low, uint8_t high) { return code >= low && code <= high; }
 bool IsSmallIntegral(uint8_t code) { return InRange(code, tcByte, tcLongInt) || code == tcChar; }
 bool IsComplexOrRoutine(uint8_t code) {
@@ -315,11 +305,11 @@ int32_t TPascalCompilerAVR::ComparePointerKinds(TSymbol* a, TSymbol* b) {
   if (ta == tb) {
     switch (ta) {
       case tcPointer: return ComparePointerKinds(targetA, targetB);
-      case tcArray: return 50 * ArraysDiffer(*this, targetA, targetB);
+      case tcArray: return 50 * ArrayElementsDiffer(targetA, targetB);
       case tcRecord:
-      case tcUnion: return 30 * RecordsDiffer(*this, targetA, targetB);
+      case tcUnion: return 30 * StructuresDiffer(targetA, targetB);
       case tcRoutine: {
-        if (!SamePrototype(targetA, targetB)) return 20;
+        if (!SameRoutineSignature(targetA, targetB)) return 20;
         TSymbol* ra = RoutineOf(targetA);
         TSymbol* rb = RoutineOf(targetB);
         if (ra != nullptr && rb != nullptr && ra->Routine && rb->Routine) {
@@ -377,7 +367,15 @@ void TPascalCompilerAVR::ConnectOptimizer() {
 int32_t TPascalCompilerAVR::FinishUnit() {
   ConnectOptimizer();
   if (CodeGen) CodeGen->ContextSavingDisabled = ContextSavingDisabled;
-  return TPascalCompiler::FinishUnit();
+  const int32_t result = TPascalCompiler::FinishUnit();
+  // The unit's assembly text beside its library file (option -O, bit 0;
+  // bit 6 interleaves the source lines).
+  if (ErrorCount == 0 && (OutputOptions & 1) != 0) {
+    TQclExporterAvr exporter;
+    exporter.SearchPaths = SearchPaths;
+    exporter.Export(platform::ChangeFileExt(FileName, ".qcl"), (OutputOptions & 0x40) != 0);
+  }
+  return result;
 }
 
 }  // namespace qb

@@ -68,10 +68,29 @@ class TPascalCompilerAVR : public TPascalCompiler {
   void ConnectOptimizer();
   void WriteContextSavingInfo();
 
+  // Divisor choices of the serial and two-wire initialisers, computed from
+  // the clock in Hz and the requested rate (not 0).
+  struct TBaudChoice {
+    bool Valid = false;       // false: the clock cannot produce the rate
+    int64_t Value = 0;        // divisor (XMEGA: BSEL with the scale in bits 12-15)
+    bool DoubleSpeed = false;  // double-speed (XMEGA: CLK2X) bit set
+    int32_t Prescaler = 0;    // two-wire prescaler index 0-3
+    int64_t Rate = 0;         // the rate the hardware produces
+    long double ErrorPercent = 0;  // (Rate / rate - 1) x 100
+    bool Hint = false;        // the deviation is worth a warning
+  };
+  static TBaudChoice ChooseUartDivisor(long double clockHz, uint32_t rate, bool hasDoubleSpeed);
+  static TBaudChoice ChooseTwiDivisor(long double clockHz, uint32_t rate, bool hasPrescaler);
+  static TBaudChoice ChooseXmegaTwiDivisor(long double clockHz, uint32_t rate);
+  static TBaudChoice ChooseXmegaBaud(long double clockHz, uint32_t rate);
+
   // --- state ---
   // The device's RAMPZ register, made by every Compile.
   TSymbol* RampzSymbol = nullptr;
   uint8_t RebuildFlag = 0;
+  // The call number of the last call whose parameters were passed or whose
+  // library copy was emitted.
+  int32_t CurrentCallNumber = 0;
   // Temporary the XMEGA serial initialiser reads, modifies and writes back.
   TSymbol* BaudScratch = nullptr;
 };

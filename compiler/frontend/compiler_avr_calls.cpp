@@ -1,47 +1,586 @@
 // Calls, jumps, addresses and copies: routine calls with their parameters,
-// goto and gosub, address-of, structure and string copies through the
-// library copy routines.
+// goto and gosub, address-of, and the structure, array and string copies that
+// go through the library copy routines. The copy routines take the source
+// address in Z (R30:R31), the destination address in X (R26:R27), the length
+// in R24:R25 and, for a far code-space source, bits 16 to 23 of its address
+// in RAMPZ.
+#include <string>
+
 #include "compiler/frontend/compiler_avr.h"
+#include "compiler/frontend/runtime_routines.h"
+#include "compiler/frontend/scanner.h"
+#include "compiler/model/symbol_utils.h"
+#include "platform/text.h"
 
 namespace qb {
 
-TSymbol* TPascalCompilerAVR::CallRoutineSymbol(TSymbol*, bool& failed) {
-  NotAvailable("CallRoutineSymbol");
-  failed = true;
-  return nullptr;
+namespace {
+
+bool IsAggregate(const TSymbol* s) {
+  return s != nullptr &&
+         (s->TypeCode == tcArray || s->TypeCode == tcRecord || s->TypeCode == tcUnion);
 }
 
-int32_t TPascalCompilerAVR::PassParameters(const TSymbolList&) {
-  NotAvailable("PassParameters");
-  return 0;
+TFuncContent* ContentOf(TSymbol* routine) {
+  TSymbol* holder = RoutineOf(routine);
+  return holder != nullptr ? holder->Routine.get() : nullptr;
 }
 
-void TPascalCompilerAVR::ParseGoto() { NotAvailable("goto"); }
+// Runs number of the proxy symbols of calls through pointers.
+int32_t gPointerProxyNumber = 0;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Calls
+
+TSymbol* TPascalCompilerAVR::CallRoutineSymbol(TSymbol* routine, bool& failed) {
+  return Guarded<TSymbol*>("CallRoutineSymbol", nullptr, [&]() -> TSymbol* {
+    PushFrame(*Frames, 3);
+    TSymbol* callee = routine;
+    if (routine != nullptr && SettleLiteralType(routine) == tcPointer) {
+      // A call through a pointer: the call tree gets the pointer (or a proxy
+      // of it) as callee.
+      TSymbol* entered = routine;
+      const bool owned = routine->Owner != nullptr && routine->Owner->Kind != skFunction;
+      const bool registerParameter = routine->StorageClass == scParameter && routine->Space == spRx;
+      if (owned || routine->StorageClass == scTemporary || routine->StorageClass == scResult ||
+          registerParameter) {
+        if (owned || registerParameter) ++gPointerProxyNumber;
+        TSymbol* proxy = NewPoolSymbol();
+        proxy->Assign(*routine);
+        proxy->Linkage = lkNone;
+        proxy->Owner = nullptr;
+        proxy->StorageClass = scGlobal;
+        proxy->SetKind(skVariable);
+        proxy->Address = -1;
+        const std::string caller = CurrentRoutine != nullptr ? CurrentRoutine->Name : std::string();
+        const std::string number = std::to_string(gPointerProxyNumber);
+        proxy->Name = "?dummy_ptr_" + caller + routine->Name + "_" + number;
+        proxy->AsmName = "?dummy_ptr_" + caller + routine->AsmName + "_" + number;
+        proxy->SourceFile = MessageFileName;
+        Globals->AddObject(proxy->Name, proxy);
+        entered = proxy;
+      }
+      if (TSymbol* holder = RoutineOf(CurrentRoutine)) holder->AddCallee(entered);
+      callee = Dereference(LoadIndirect(routine));
+    }
+    if (Parser->LookaheadToken().LowText == "^") NextToken();
+    return ParseCall(callee, failed, 1, true, false);
+  });
+}
+
+int32_t TPascalCompilerAVR::PassParameters(const TSymbolList& formals) {
+  return Guarded<int32_t>("PassParameters", 0, [&]() -> int32_t {
+    const int32_t call = Machine->NextId();
+    TSymbolList actuals;
+    for (size_t i = 0; i < formals.size(); ++i) {
+      TSymbol* formal = formals[i];
+      if (i > 0) {
+        NextToken();
+        if (Expect(",")) return static_cast<int32_t>(actuals.size());
+      }
+      BeginExpression(formal);
+      int32_t trueLabel = 0, falseLabel = 0;
+      TSymbol* actual = ParseRelation(formal, trueLabel, falseLabel);
+      if (actual == nullptr) {
+        EndExpression();
+        ++ErrorCount;
+        return static_cast<int32_t>(actuals.size());
+      }
+      if (SsaEnabled && formal != nullptr && formal->Space == spRx && !formal->ByRef) {
+        const bool byRefRegister =
+            actual->StorageClass == scParameter && actual->Space == spRx && actual->ByRef;
+        const bool reached = actual->Referent != nullptr &&
+                             (actual->Referent->StorageClass == scTemporary ||
+                              (actual->StorageClass == scParameter && actual->Space == spRx));
+        if (byRefRegister || reached) {
+          TSymbol* copy = NewTemp();
+          TSymbol* type = actual->ByRef && actual->BaseType != nullptr ? actual->BaseType : actual;
+          copy->CopyTypeFrom(*type);
+          copy->ByRef = false;
+          Assign(copy, actual);
+          actual = copy;
+        }
+      }
+      EndExpression();
+      actuals.push_back(actual);
+    }
+    std::vector<std::unique_ptr<TinstMIR>> pushes;
+    for (size_t i = formals.size(); i-- > 0;) {
+      TSymbol* formal = formals[i];
+      if (formal == nullptr || i >= actuals.size()) continue;
+      TSymbol* target = formal;
+      if (formal->Space == spRx) {
+        target = NewPoolSymbol();
+        target->CopyTypeFrom(*formal);
+        target->SetKind(skVariable);
+        target->Address = formal->Address;
+        target->StorageClass = scParameter;
+        target->Space = spRx;
+        target->SetVolatile(true);
+        target->Name = "R" + std::to_string(formal->Address);
+        target->AsmName = target->Name;
+      }
+      const int32_t before = Machine->Count();
+      BeginExpression(target);
+      Assign(target, actuals[i]);
+      EndExpression();
+      if (Machine->Count() == before || Machine->Count() == 0) continue;
+      TinstMIR* last = Machine->Items(Machine->Count() - 1);
+      AdjustInstruction(last);
+      last->Tag = call;
+      if (SsaEnabled && last->Kind == ikAssign && last->Operator == opPush)
+        pushes.push_back(Machine->Extract(Machine->Count() - 1));
+    }
+    for (auto& push : pushes) Machine->Add(std::move(push));
+    CurrentCallNumber = call;
+    return static_cast<int32_t>(actuals.size());
+  });
+}
+
+// ---------------------------------------------------------------------------
+// goto and gosub
+
+namespace {
+
+// The label number of a declared label of the current routine, declared now
+// (pending) when it is new.
+int32_t RoutineLabel(TPascalCompilerAVR& c, const std::string& name) {
+  TFuncContent* content = ContentOf(c.CurrentRoutine);
+  const std::string lower = platform::AnsiLowerCase(name);
+  if (content != nullptr && content->Labels) {
+    for (const TNamedLabel& label : *content->Labels)
+      if (label.Name == lower) return label.Number;
+  }
+  const int32_t number = c.CodeGen->NewNamedLabel(lower);
+  c.LabelList->SetObject(number, c.CurrentLine() + 1);
+  if (content != nullptr && content->Labels) content->Labels->push_back({lower, number});
+  return number;
+}
+
+bool HasDeclaredLabel(TPascalCompilerAVR& c, const std::string& name) {
+  TFuncContent* content = ContentOf(c.CurrentRoutine);
+  return content != nullptr && content->Labels &&
+         content->IndexOfLabel(platform::AnsiLowerCase(name)) >= 0;
+}
+
+// A jump or call to the start of the current routine itself.
+bool NamesCurrentRoutine(TPascalCompilerAVR& c, const std::string& name) {
+  if (c.CurrentRoutine == nullptr || HasDeclaredLabel(c, name)) return false;
+  TSymbol* routine = c.FindRoutine(name, false);
+  return routine != nullptr && RoutineOf(routine) == RoutineOf(c.CurrentRoutine) &&
+         platform::AnsiSameText(routine->Name, c.CurrentRoutine->Name);
+}
+
+void EmitRoutineJump(TPascalCompilerAVR& c, int record) {
+  TAsmOperandRec target;
+  target.Symbol = c.CurrentRoutine;
+  target.Kind = 1;
+  target.Present = 1;
+  c.Machine->EmitAsm(record, target, TAsmOperandRec(), 0);
+}
+
+}  // namespace
+
+void TPascalCompilerAVR::ParseGoto() {
+  Guarded<int32_t>("goto", 0, [&]() -> int32_t {
+    NextToken();
+    const std::string name = Parser->CurrentToken().Text;
+    if (NamesCurrentRoutine(*this, name)) {
+      EmitRoutineJump(*this, 62);
+      return 0;
+    }
+    Machine->EmitGoto(RoutineLabel(*this, name));
+    return 0;
+  });
+}
 
 int32_t TPascalCompilerAVR::ParseGosub() {
-  NotAvailable("Gosub");
-  return 0;
+  return Guarded<int32_t>("Gosub", 0, [&]() -> int32_t {
+    // The keyword is read here unless the built-in dispatch has read it.
+    if (CurrentTokenText() != "gosub") NextToken();
+    NextToken();
+    const std::string name = Parser->CurrentToken().Text;
+    if (NamesCurrentRoutine(*this, name)) {
+      EmitRoutineJump(*this, 31);
+      return 0;
+    }
+    const int32_t label = RoutineLabel(*this, name);
+    LabelList->MarkUsed(label);
+    TAsmOperandRec target;
+    target.Value = label;
+    target.Kind = 8;
+    target.Present = 1;
+    Machine->EmitAsm(31, target, TAsmOperandRec(), 0);
+    return 0;
+  });
 }
 
-void TPascalCompilerAVR::EmitAssign(TSymbol*, TSymbol*) { NotAvailable("EmitAssign"); }
+// ---------------------------------------------------------------------------
+// Addresses
 
-int32_t TPascalCompilerAVR::CopyStructure(TSymbol*, TSymbol*) {
-  NotAvailable("CopyStructure");
-  return 0;
+TSymbol* TPascalCompilerAVR::AddressOf(TSymbol* s, TSymbol* t, uint8_t flag) {
+  return Guarded<TSymbol*>("AddressOf", nullptr, [&]() -> TSymbol* {
+    if (s == nullptr) return nullptr;
+    const uint8_t code = SettleLiteralType(s);
+    const bool temporary = s->StorageClass == scTemporary || s->StorageClass == scResult;
+    const bool structuredConstant =
+        s->Kind == skConstant && IsAggregate(RootStorageOf(s) != nullptr ? RootStorageOf(s) : s);
+    if (s->OperandClass == ocField || (temporary && !EmitAddressRequest) || code == tcSBit ||
+        code == tcBit || s->Kind == skLiteral || (s->Kind == skConstant && !structuredConstant)) {
+      Error(ceOperatorNotApplicable, CurrentPosition(), "@", s->Name);
+    }
+    if (structuredConstant && IsExternalSymbol(s) && !InConstDeclaration) EmitAddressRequest = 1;
+    if (code == tcRoutine && AddressTakenRoutines->IndexOf(s->Name) < 0)
+      AddressTakenRoutines->AddObject(s->Name, s);
+    if (s->Kind == skVariable && (s->Linkage == lkLocal || s->StorageClass == scParameter))
+      EmitAddressRequest = 1;
+
+    TSymbol* r = NewTemp();
+    r->IsTypeDecl = true;
+    TSymbol* p = s;
+    if (code == tcArray) {
+      TSymbol* array = ArrayTypeOf(s);
+      if (array == nullptr) {
+        Error(ceInternal, CurrentPosition(), "Unknown array descriptor");
+        EmitAddressRequest = 0;
+        return nullptr;
+      }
+      TSymbol* type = array->BaseType;
+      if (flag && t != nullptr && SettleLiteralType(t) == tcPointer && t->BaseType != nullptr &&
+          ArrayTypeOf(t->BaseType) != nullptr && ArrayElementsDiffer(t->BaseType, s) == 0)
+        type = array;
+      TSymbol* source = s->ByRef && s->BaseType != nullptr ? s->BaseType : s;
+      p = NewPoolSymbol();
+      if (type != nullptr) p->CopyTypeFrom(*type);
+      p->SetKind(source->Kind);
+      p->StorageClass = source->StorageClass;
+      p->ByRef = source->ByRef;
+      p->Space = source->Space;
+      p->Distance = source->Distance;
+      p->Linkage = source->Linkage;
+      if (s->IsConstant() || s->Qualifier == qfConst || s->Qualifier == qfConstVolatile)
+        p->Qualifier = qfConst;
+      p->Owner = s;
+      p->Offset = s->Offset;
+      p->AsmName = s->AsmName;
+      p->SetTypeCode(tcNone);
+      SettleLiteralType(p);
+    } else if (s->ByRef && s->BaseType != nullptr) {
+      p = s->BaseType;
+    }
+    r->BaseType = p;
+
+    if (s->ByRef) {
+      const uint8_t saved = Machine->NoIndirectExpansion;
+      Machine->NoIndirectExpansion = 1;
+      Machine->EmitCopy(r, s);
+      Machine->NoIndirectExpansion = saved;
+    } else if (s->Referent != nullptr) {
+      Machine->EmitCopy(r, s->Referent);
+    } else if (EmitAddressRequest) {
+      Machine->EmitAddressOf(r, s);
+    } else {
+      r->SetKind(skLiteral);
+      r->StorageClass = scNone;
+      if (IsAggregate(s)) r->Owner = s;
+    }
+    EmitAddressRequest = 0;
+    r->SetTypeCode(tcNone);
+    SettleLiteralType(r);
+    r->Assignable = false;
+    return r;
+  });
 }
 
-int32_t TPascalCompilerAVR::CopyStructureIndirect(TSymbol*, TSymbol*) {
-  NotAvailable("CopyStructureIndirect");
-  return 0;
+// ---------------------------------------------------------------------------
+// Copies through the library routines
+
+namespace {
+
+class TCopyEmitter {
+ public:
+  explicit TCopyEmitter(TPascalCompilerAVR& compiler) : c(compiler) {}
+
+  // The register reservation made before a library copy call.
+  TSymbol* Reservation(bool string) {
+    TSymbol* r = c.NewTemp();
+    r->SetIntValue(kLibraryCopyReservation);
+    TDeclSpecifiers group;
+    group.OperandClass = string ? ocByte : ocLong;
+    group.Signedness = sgUnsigned;
+    r->SetDeclSpecifiers(group);
+    r->SetTypeCode(string ? tcByte : tcLongWord);
+    r->Size = string ? 1 : 3;
+    r->RegisterHint = string ? 26 : 24;
+    c.Machine->EmitCopy(r, c.ZeroConstant());
+    return r;
+  }
+
+  // Binds an address temporary to Z or X.
+  void Bind(TSymbol* address, bool source) {
+    if (address == nullptr) return;
+    TSymbol* pointer = c.FindSymbol(source ? "Z" : "X");
+    address->Name = source ? "??Z" : "??X";
+    if (pointer != nullptr) {
+      address->AsmName = pointer->AsmName;
+      address->Space = pointer->Space;
+    } else {
+      address->AsmName = source ? "Z" : "X";
+      address->Space = spRx;
+    }
+    const int32_t reg = source ? rtl::kCopySourceRegister : rtl::kCopyDestinationRegister;
+    if (!source && address->Owner != nullptr) {
+      address->Offset = address->Owner->Size == 1 ? 0 : 2;
+    } else if (address->Address < 0) {
+      address->Index = reg;
+    } else {
+      address->Address = reg;
+    }
+    if (address->Size > 2) address->Size = 2;
+    address->StorageClass = scGlobal;
+    address->Qualifier = qfVolatile;
+    if (TFuncContent* content = ContentOf(c.CurrentRoutine))
+      content->UsedRegisters |= source ? (3u << 30) : (3u << 26);
+  }
+
+  TSymbol* Address(TSymbol* s) {
+    c.EmitAddressRequest = 1;
+    return c.AddressOf(s, nullptr, 0);
+  }
+
+  // Bits 16-23 of a far constant's address into RAMPZ.
+  void LoadRampz(TSymbol* source) {
+    if (source == nullptr || !source->IsConstant() || source->Distance != dsFar) return;
+    TSymbol* address = Address(source);
+    if (address == nullptr || c.Machine->Count() == 0) return;
+    TinstMIR* last = c.Machine->Items(c.Machine->Count() - 1);
+    if (last->Dest != nullptr) last->Dest->SetIntValue(kAddressByte2Only);
+    address->Name = "R30";
+    address->AsmName = "R30";
+    address->SetTypeCode(tcByte);
+    address->Size = 1;
+    address->Address = 30;
+    address->StorageClass = scGlobal;
+    address->Space = spRx;
+    address->Qualifier = qfVolatile;
+    if (c.RampzSymbol != nullptr) c.Assign(c.RampzSymbol, address);
+  }
+
+  void CallLibrary(std::string_view name) {
+    TSymbol* routine = c.FindAnyRoutine(name);
+    if (routine == nullptr) {
+      c.Error(ceUndeclared, c.CurrentPosition(), name);
+      return;
+    }
+    const int32_t call = c.Machine->NextId();
+    c.Machine->EmitCallTagged(c.NewResultSymbol(routine), routine, c.CallSignatureText(routine),
+                              call);
+    c.CurrentCallNumber = call;
+    if (TSymbol* holder = RoutineOf(c.CurrentRoutine)) holder->AddCallee(routine);
+  }
+
+  // The byte X designates := value (width 0).
+  void StoreThroughX(TSymbol* xAddress, TSymbol* value) {
+    TSymbol* v = value;
+    if (value->IsConstant()) {
+      v = c.NewTemp();
+      v->Qualifier = qfVolatile;
+      c.SettleLiteralType(v);
+      TinstMIR* copy = c.Machine->EmitCopy(v, value);
+      if (copy != nullptr) copy->Width = 0;
+    }
+    TSymbol* view = c.NewTemp();
+    view->StorageClass = scGlobal;
+    view->Space = spData;
+    view->Referent = xAddress;
+    TinstMIR* store = c.Machine->EmitCopy(view, v);
+    if (store != nullptr) store->Width = 0;
+  }
+
+  // Copies a string or array source to X with the copy routine of its space.
+  void CopyFrom(TSymbol* source, bool string) {
+    LoadRampz(source);
+    TSymbol* address = Address(source);
+    Bind(address, true);
+    const bool far = address != nullptr && PointerKind(address) == pkFarCode;
+    CallLibrary(rtl::CopyRoutineName(source->Space, far, string));
+  }
+
+  TPascalCompilerAVR& c;
+};
+
+bool IsStringValue(const TSymbol* s) { return s != nullptr && IsCharArray(s); }
+
+}  // namespace
+
+void TPascalCompilerAVR::EmitAssign(TSymbol* dest, TSymbol* source) {
+  Guarded<int32_t>("EmitAssign", 0, [&]() -> int32_t {
+    if (dest == nullptr || source == nullptr) return 0;
+    TCopyEmitter x(*this);
+    TSymbol* d = dest;
+    if (d->StorageClass == scResult) {
+      TFuncContent* content = ContentOf(CurrentRoutine);
+      if (content != nullptr && content->Locals && !content->Locals->empty())
+        d = Dereference(content->Locals->front());
+      if (d == nullptr) return 0;
+    }
+    auto measured = [this](TSymbol* s) {
+      return s->ByRef && CallDepth == 0 && s->BaseType != nullptr ? s->BaseType : s;
+    };
+    TSymbol* dm = measured(d);
+    TSymbol* sm = measured(source);
+    const int32_t dSize = SizeOfType(dm, SettleLiteralType(dm));
+    const int32_t sSize = SizeOfType(sm, SettleLiteralType(sm));
+    if (dSize == 0 || sSize == 0) return 0;
+    const bool string = IsStringValue(sm);
+    TSymbol* reservation = x.Reservation(string);
+    x.LoadRampz(source);
+    TSymbol* dAddress = x.Address(d);
+    if (dAddress != nullptr) {
+      dAddress->Owner = reservation;
+      x.Bind(dAddress, false);
+    }
+    TSymbol* sAddress = x.Address(source);
+    x.Bind(sAddress, true);
+    if (!string) {
+      TSymbol* length = NewPoolSymbol();
+      length->Name = "R24";
+      length->AsmName = "R24";
+      length->SetKind(skVariable);
+      length->Assignable = true;
+      length->Space = spRx;
+      length->Size = 2;
+      length->SetTypeCode(tcWord);
+      length->OperandClass = ocWord;
+      length->Owner = reservation;
+      length->Offset = 0;
+      Assign(length, NewIntLiteral(std::min(dSize, sSize)));
+    }
+    const bool far = sAddress != nullptr && PointerKind(sAddress) == pkFarCode;
+    x.CallLibrary(rtl::CopyRoutineName(sm->Space, far, string));
+    if (string && dAddress != nullptr) {
+      TSymbol* zero = NewTemp();
+      zero->Qualifier = qfVolatile;
+      SettleLiteralType(zero);
+      if (TinstMIR* copy = Machine->EmitCopy(zero, NewIntLiteral(0))) copy->Width = 0;
+      if (TSymbol* end = Dereference(dAddress))
+        if (TinstMIR* store = Machine->EmitCopy(end, zero)) store->Width = 0;
+    }
+    return 0;
+  });
 }
 
-TSymbol* TPascalCompilerAVR::AddressOf(TSymbol*, TSymbol*, uint8_t) {
-  NotAvailable("AddressOf");
-  return nullptr;
+void TPascalCompilerAVR::EmitStringAppend(TSymbol* dest, TSymbol* left, TSymbol* right,
+                                          int32_t appendCount) {
+  Guarded<int32_t>("EmitStringAppend", 0, [&]() -> int32_t {
+    if (dest == nullptr || left == nullptr || right == nullptr) return 0;
+    TCopyEmitter x(*this);
+    x.Reservation(true);
+    TSymbol* xAddress = nullptr;
+    if (left == dest) {
+      if (appendCount > 0) {
+        xAddress = NewTemp();
+        xAddress->IsTypeDecl = true;
+        xAddress->BaseType = TypeChar;
+        x.Bind(xAddress, false);
+      } else {
+        xAddress = x.Address(dest);
+        x.Bind(xAddress, false);
+        x.CallLibrary(rtl::kFindStringEnd);
+      }
+    } else {
+      xAddress = x.Address(dest);
+      x.Bind(xAddress, false);
+    }
+    if (xAddress == nullptr) return 0;
+    const bool last = Parser->LookaheadToken().LowText != "+";
+    // Appends one part at X; terminate asks for the final 0.
+    auto append = [&](TSymbol* part, bool terminate) {
+      const uint8_t code = SettleLiteralType(part);
+      if (code == tcChar) {
+        x.StoreThroughX(xAddress, part);
+        if (terminate) x.StoreThroughX(xAddress, NewIntLiteral(0));
+        return;
+      }
+      if (part->Kind == skLiteral && part->Elements) {
+        for (TSymbol* element : *part->Elements) {
+          if (element == nullptr) continue;
+          const bool zero = element->IntValue() == 0;
+          if (zero && !terminate) break;
+          x.StoreThroughX(xAddress, element);
+          if (zero) break;
+        }
+        return;
+      }
+      if (part->IsConstant()) {
+        x.CopyFrom(part, true);
+        return;
+      }
+      x.CopyFrom(part, true);
+      if (terminate) x.StoreThroughX(xAddress, NewIntLiteral(0));
+    };
+    if (left != dest) append(left, false);
+    append(right, last);
+    return 0;
+  });
 }
 
-void TPascalCompilerAVR::EmitStringAppend(TSymbol*, TSymbol*, TSymbol*, int32_t) {
-  NotAvailable("EmitStringAppend");
+int32_t TPascalCompilerAVR::CopyStructure(TSymbol* dest, TSymbol* constant) {
+  return Guarded<int32_t>("CopyStructure", 0, [&]() -> int32_t {
+    if (dest == nullptr || constant == nullptr || !constant->Elements) return 0;
+    const TSymbolList& elements = *constant->Elements;
+    if (elements.size() > 4 || dest->Referent != nullptr) {
+      TCopyEmitter x(*this);
+      TSymbol* address = x.Address(dest);
+      x.Bind(address, true);
+      TSymbol* target = Dereference(address);
+      for (TSymbol* element : elements)
+        if (element != nullptr && target != nullptr) Machine->EmitCopy(target, element);
+      return 0;
+    }
+    TSymbol* array = ArrayTypeOf(dest);
+    TSymbol* elementType = array != nullptr ? array->BaseType : nullptr;
+    int32_t offset = 0;
+    for (TSymbol* element : elements) {
+      if (element == nullptr) continue;
+      TSymbol* view = NewPoolSymbol();
+      if (elementType != nullptr) view->CopyTypeFrom(*elementType);
+      view->SetKind(skVariable);
+      view->Space = dest->Space;
+      view->Linkage = dest->Linkage;
+      view->StorageClass = dest->StorageClass;
+      view->AsmName = dest->AsmName;
+      view->Offset = dest->Offset;
+      view->Address = dest->Address;
+      if (offset > 0) AddOffsetToName(view, offset);
+      view->Name = view->AsmName;
+      view->Owner = dest;
+      Machine->EmitCopy(view, element);
+      offset += elementType != nullptr
+                    ? std::max(1, SizeOfType(elementType, SettleLiteralType(elementType)))
+                    : 1;
+    }
+    return 0;
+  });
+}
+
+int32_t TPascalCompilerAVR::CopyStructureIndirect(TSymbol* dest, TSymbol* constant) {
+  return Guarded<int32_t>("CopyStructureIndirect", 0, [&]() -> int32_t {
+    if (dest == nullptr || constant == nullptr || !constant->Elements) return 0;
+    TCopyEmitter x(*this);
+    const uint8_t saved = Machine->NoIndirectExpansion;
+    Machine->NoIndirectExpansion = 1;
+    EmitAddressRequest = 1;
+    TSymbol* address = AddressOf(dest, nullptr, 0);
+    Machine->NoIndirectExpansion = saved;
+    x.Bind(address, true);
+    TSymbol* target = Dereference(address);
+    for (TSymbol* element : *constant->Elements)
+      if (element != nullptr && target != nullptr) Machine->EmitCopy(target, element);
+    return 0;
+  });
 }
 
 }  // namespace qb

@@ -24,7 +24,6 @@ bool CodeComplex(uint8_t c) { return c == tcArray || c == tcRecord || c == tcUni
 bool CodeSimple(uint8_t c) {
   return (c >= tcByte && c <= tcDouble) || (c >= tcSBit && c <= tcBoolean);
 }
-bool CodeBit(uint8_t c) { return c == tcSBit || c == tcBit; }
 
 bool Listed(const TSymbolList& list, const TSymbol* s) {
   return std::find(list.begin(), list.end(), s) != list.end();
@@ -285,7 +284,7 @@ TSymbol* TPascalCompiler::SelectIndex(TSymbol* d) {
     element->Owner = RootStorageOf(d);
     element->SourceFile = d->SourceFile;
     AddOffsetToName(element, static_cast<int32_t>(offset));
-    element->Name = d->Name + "[" + std::to_string(SymbolIntValue(index)) + "]";
+    element->Name = element->AsmName;
     SettleLiteralType(element);
     if (d->IsConstant() && !IsExternalSymbol(d) && !CodeComplex(ec) && !addressMode)
       element = ConstantElementAt(element);
@@ -1127,11 +1126,13 @@ int32_t TPascalCompiler::Assign(TSymbol* target, TSymbol* source) {
   }
 
   // 4. Compatibility; the store is emitted all the same.
-  if (!CheckTypeCompatibility(source, target)) {
-    const int32_t errors = ErrorCount;
+  // A source whose fault was reported already (a constant out of range, a
+  // literal without type) gets no second message.
+  const int32_t errorsBefore = ErrorCount;
+  if (!CheckTypeCompatibility(source, target) && ErrorCount == errorsBefore && sc != tcNone) {
     if (CodeComplex(tc) && CodeSimple(sc)) Error(27, pos, "simple type", "complex type");
     else if (CodeComplex(sc) && CodeSimple(tc)) Error(27, pos, "complex type", "simple type");
-    else if (errors == ErrorCount) Error(27, pos, TypeNameOf(source), TypeNameOf(targetType));
+    else Error(27, pos, TypeNameOf(source), TypeNameOf(targetType));
   }
 
   // 5. Plain assignments.

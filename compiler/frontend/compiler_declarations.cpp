@@ -61,19 +61,6 @@ TSymbol* ChainEnd(TSymbol* s) {
   return s;
 }
 
-// Whether an integer value fits the range of an integer type code.
-bool FitsIntegerType(int64_t v, uint8_t code) {
-  switch (code) {
-    case tcByte: case tcChar: case tcBoolean: return v >= 0 && v <= 255;
-    case tcShort: return v >= -128 && v <= 127;
-    case tcWord: return v >= 0 && v <= 65535;
-    case tcInteger: return v >= -32768 && v <= 32767;
-    case tcLongWord: return v >= 0 && v <= 4294967295LL;
-    case tcLongInt: return v >= INT32_MIN && v <= INT32_MAX;
-    default: return true;
-  }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -291,18 +278,16 @@ int32_t TPascalCompiler::ParseConstDeclaration(bool isParameter) {
             return 0;
           }
           const uint8_t valueCode = SettleLiteralType(value);
-          bool compatible = true;
-          if (IsPlainValueCode(code) != IsPlainValueCode(valueCode)) compatible = false;
-          else if (!IsFloatTypeCode(code) && IsFloatTypeCode(valueCode)) compatible = true;
-          else if (!IsFloatTypeCode(code) && !FitsIntegerType(SymbolIntValue(value), code))
-            compatible = false;
-          if (!compatible) {
+          const int32_t before = ErrorCount;
+          // The compatibility check may name the problem itself (a value out
+          // of the type's range); then it is not reported twice.
+          if (!CheckTypeCompatibility(value, r) && ErrorCount == before) {
             if (IsPlainValueCode(valueCode))
               Error(ceOutOfRange, CurrentPosition(), value->Name + "\" to \"" + TypeCodeName(code));
             else
               Error(27, CurrentPosition(), TypeCodeName(valueCode), TypeCodeName(code));
-            if (ErrorCount > 0) return 0;
           }
+          if (ErrorCount > before) return 0;
           TSymbol* stored = value;
           if (IsFloatTypeCode(code) && !IsFloatTypeCode(valueCode))
             stored = NewFloatConstant(true, false, static_cast<double>(SymbolIntValue(value)));
@@ -342,14 +327,15 @@ int32_t TPascalCompiler::ParseConstDeclaration(bool isParameter) {
                 Error(ceGeneral, CurrentPosition(), "Invalid org address for constant in near code space");
             }
           }
+          // An "org" right before "main:" was meant for the main routine.
+          if (!IsModule && CurrentRoutine == MainRoutine && Parser->LookaheadToken().LowText == "main")
+            Hint(21, LookaheadPosition(), "Org for main procedure must be placed after main label");
         }
-        if (!IsModule && CurrentRoutine == MainRoutine && Parser->LookaheadToken().LowText == "main")
-          Hint(21, LookaheadPosition(), "Org for main procedure must be placed after main label");
       }
 
       if (r->Linkage != lkExternal) {
         CheckRedeclaration(r, true);
-        if (!hasValue && !isParameter)
+        if (!hasValue && !isParameter && r->Kind == skConstant)
           Error(ceExpected, missingValuePos, "=", missingValueText);
       } else if (r->Address >= 0) {
         Error(ceInconsistentType, CurrentPosition());
@@ -965,10 +951,9 @@ TSymbol* TPascalCompiler::NewMemberSymbol(TSymbol* owner, TSymbolList& members) 
 
 TSymbol* TPascalCompiler::ParseConstant(int32_t alignment) {
   return Guarded<TSymbol*>("ParseConstant", nullptr, [&]() -> TSymbol* {
-    const std::string first = Parser->LookaheadToken().Text;
     TSymbol* value = ParseExpression(nullptr);
     if (value == nullptr) {
-      Error(ceExpected, CurrentPosition(), "constant", first);
+      Error(ceExpected, CurrentPosition(), "constant", Parser->CurrentToken().Text);
       return nullptr;
     }
     if (!IsKnownConstant(value)) {
@@ -1217,9 +1202,11 @@ TSymbol* TPascalCompiler::ParseTypeCore(TSymbol*& symbol, TSymbol* declared, boo
         Error(ceExpected, LookaheadPosition(), "string dimension", "]");
         return nullptr;
       }
+      const int32_t position = LookaheadPosition();
+      const std::string found = Parser->LookaheadToken().Text;
       TSymbol* value = ParseExpression(nullptr);
       if (value == nullptr) {
-        Error(ceExpected, CurrentPosition(), "array dimension", Parser->CurrentToken().Text);
+        Error(ceExpected, position, "array dimension", found);
         return nullptr;
       }
       if (!IsKnownConstant(value)) {
@@ -1383,9 +1370,11 @@ void TPascalCompiler::ParseArrayDimensions(bool element, TSymbol* symbol) {
     return;
   }
   auto bound = [&]() -> std::pair<bool, int64_t> {
+    const int32_t position = LookaheadPosition();
+    const std::string found = Parser->LookaheadToken().Text;
     TSymbol* value = ParseExpression(nullptr);
     if (value == nullptr) {
-      Error(ceExpected, CurrentPosition(), "array dimension", Parser->CurrentToken().Text);
+      Error(ceExpected, position, "array dimension", found);
       return {false, 0};
     }
     if (!IsKnownConstant(value)) {
@@ -1607,7 +1596,7 @@ int32_t TPascalCompiler::ParseInitializer(TSymbol* symbol, TSymbol* owner, int32
       const int32_t missing = count - static_cast<int32_t>(chars.size());
       if (missing > 0) {
         addPadding(missing);
-        HintUnlessQuiet(17, CurrentPosition(), std::to_string(missing), std::to_string(count));
+        HintUnlessQuiet(17, CurrentPosition(), std::to_string(missing), std::to_string(count - 1));
       }
       elementCount += count;
       return ErrorCount;
@@ -1643,10 +1632,13 @@ int32_t TPascalCompiler::ParseInitializer(TSymbol* symbol, TSymbol* owner, int32
                             std::to_string(array->ArrayBounds->Count - 1));
           elementCount += ScalarCount(t) - bytes;
         } else {
+          // The padding stands for the missing elements, which the
+          // declaration then does not report a second time.
           const int32_t scalars = ScalarCount(t);
           const int32_t per = ScalarCount(array->BaseType);
           HintUnlessQuiet(17, CurrentPosition(), std::to_string(scalars - read * per),
                           std::to_string(scalars));
+          elementCount += std::max(0, scalars - read * per);
         }
       }
       const int32_t before = ErrorCount;
@@ -1706,13 +1698,9 @@ int32_t TPascalCompiler::ParseInitializer(TSymbol* symbol, TSymbol* owner, int32
     TSymbol* value = ParseExpression(nullptr);
     if (value == nullptr) return ErrorCount;
     const uint8_t valueCode = SettleLiteralType(value);
-    const bool bothPlain = IsPlainValueCode(code) && IsPlainValueCode(valueCode);
-    const bool pointerValue = code == tcPointer && (IsIntegralOrChar(valueCode) || valueCode == tcPointer);
-    bool compatible = bothPlain || pointerValue || code == valueCode;
-    if (compatible && bothPlain && IsKnownConstant(value) && !IsFloatTypeCode(code) &&
-        !IsFloatTypeCode(valueCode) && !FitsIntegerType(SymbolIntValue(value), code))
-      compatible = false;
-    if (!compatible) Error(ceExpected, CurrentPosition(), TypeCodeName(code), TypeCodeName(valueCode));
+    const int32_t before = ErrorCount;
+    if (!CheckTypeCompatibility(value, t) && ErrorCount == before)
+      Error(ceExpected, CurrentPosition(), TypeCodeName(code), TypeCodeName(valueCode));
     if (ErrorCount == 0) {
       TSymbol* element = NewPoolSymbol();
       if (IsKnownConstant(value)) {

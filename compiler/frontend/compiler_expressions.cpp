@@ -244,8 +244,12 @@ TSymbol* TPascalCompiler::ParseTerm(TSymbol* target, int32_t& trueLabel, int32_t
 
 TSymbol* TPascalCompiler::ParseFactor(TSymbol* target, int32_t& trueLabel, int32_t& falseLabel) {
   return Guarded<TSymbol*>("ParseFactor", nullptr, [&]() -> TSymbol* {
-    if (!IsUnaryOperator(Parser->LookaheadToken().LowText))
-      return ParsePrimary(target, trueLabel, falseLabel);
+    const int32_t errorsBefore = ErrorCount;
+    if (!IsUnaryOperator(Parser->LookaheadToken().LowText)) {
+      TSymbol* primary = ParsePrimary(target, trueLabel, falseLabel);
+      if (primary == nullptr && ErrorCount == errorsBefore) ReportMissingOperand();
+      return primary;
+    }
     NextToken();
     const std::string op = CurrentTokenText();
     const int32_t opPosition = CurrentPosition();
@@ -297,7 +301,7 @@ TSymbol* TPascalCompiler::ParseFactor(TSymbol* target, int32_t& trueLabel, int32
         CompileNot(result, operand);
       }
     }
-    if (result == nullptr && ErrorCount == 0) ReportMissingOperand();
+    if (result == nullptr && ErrorCount == errorsBefore) ReportMissingOperand();
     return result;
   });
 }

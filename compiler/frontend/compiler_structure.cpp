@@ -125,25 +125,32 @@ int32_t TPascalCompiler::ParseSymbolSections() {
       }
       NextToken();
     }
-    // Replace from the last occurrence to the first, in the source lines.
+    // Replace from the last occurrence to the first, so that the offsets of
+    // the earlier ones stay valid; the line ends of the text are kept.
     for (auto it = SymbolOccurrences.rbegin(); it != SymbolOccurrences.rend(); ++it) {
-      const size_t lineIndex = static_cast<size_t>(it->Line - 1);
-      if (lineIndex >= SourceLines.size()) continue;
-      std::string& line = SourceLines[lineIndex];
-      const size_t column = static_cast<size_t>(it->Column > 0 ? it->Column - 1 : 0);
-      if (column > line.size()) continue;
       size_t which = 0;
       while (which < SymbolNames.size() && !platform::AnsiSameText(SymbolNames[which], it->Text))
         ++which;
       if (which == SymbolNames.size()) continue;
-      line.replace(column, SymbolNames[which].size(), SymbolReplacements[which]);
+      const size_t offset = static_cast<size_t>(it->Offset);
+      if (offset + SymbolNames[which].size() > SourceText.size()) continue;
+      SourceText.replace(offset, SymbolNames[which].size(), SymbolReplacements[which]);
     }
-    std::string joined;
-    for (size_t i = 0; i < SourceLines.size(); ++i) {
-      if (i > 0) joined += "\r\n";
-      joined += SourceLines[i];
+    SourceLines.clear();
+    {
+      std::string line;
+      for (size_t i = 0; i < SourceText.size(); ++i) {
+        const char ch = SourceText[i];
+        if (ch == '\r' || ch == '\n') {
+          SourceLines.push_back(line);
+          line.clear();
+          if (ch == '\r' && i + 1 < SourceText.size() && SourceText[i + 1] == '\n') ++i;
+        } else {
+          line += ch;
+        }
+      }
+      if (!line.empty()) SourceLines.push_back(line);
     }
-    SourceText = joined;
     if (!IncludeMarkers.empty()) MessageFileName = IncludeMarkers.front().first;
     LineOffset = 0;
     IncludeMarkers.clear();
@@ -282,7 +289,8 @@ int32_t TPascalCompiler::ParseBlock() {
 
     // The body starts here.
     routine->LastRecord = 0;
-    const int32_t forward = ForwardRoutines->IndexOfObject(routine);
+    // A body completes the forward declaration of the same name.
+    const int32_t forward = ForwardRoutines->IndexOf(routine->Name);
     if (forward >= 0) {
       ForwardRoutines->Delete(forward);
       const int32_t taken = AddressTakenRoutines->IndexOf(routine->Name);

@@ -286,6 +286,9 @@ void Toptimizer::ReplaceByCopies(TinstMIR& instr) {
     if (at >= 0) {
       TSymbol* target = operand;
       TSymbol* value = KnownValues[static_cast<size_t>(at)];
+      // A cast wider than the target would read bytes of the value that the
+      // target never received.
+      if (cast != nullptr && target->TypeCode != value->TypeCode && cast->Size > target->Size) return;
       operand = value;
       if (cast == nullptr && target->TypeCode != value->TypeCode) cast = target;
       if (pointee != nullptr) pointee->Referent = operand;

@@ -102,7 +102,7 @@ std::string TQclExporterAvr::AsmOperandText(const TCodeStruct& record, int n) co
       return "higher_addr(" + Relative(v) + ")";
     case okNumber: {
       const TInstrDesc* desc = InstrAt(record.Instruction);
-      const uint8_t cls = desc == nullptr ? ocNone : n == 0 ? desc->Class1 : desc->Class2;
+      const uint8_t cls = desc == nullptr ? static_cast<uint8_t>(ocNone) : n == 0 ? desc->Class1 : desc->Class2;
       switch (cls) {
         case ocRegister:
           return "R" + Num(v);

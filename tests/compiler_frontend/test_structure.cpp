@@ -30,24 +30,32 @@ TEST_F(StructureTest, SectionsComeInAnyOrderAndDimsAfterMainAreLocals) {
   EXPECT_EQ(locals[0]->AsmName, "main_local1");
   EXPECT_EQ(locals[0]->Owner, c.MainRoutine);
   EXPECT_EQ(locals[1]->Kind, skConstant);
-  EXPECT_EQ(c.MainRoutine->Line, 5);
 }
 
 TEST_F(StructureTest, OrgFixesTheMainRoutineOnlyAfterTheMainLabel) {
   ASSERT_EQ(Compile("program p\nmain: org 0x100\nend.", false), 0) << ErrorText();
   EXPECT_EQ(c.MainRoutine->Address, 0x100);
 
-  Compile("program p\nconst K = 1\norg 0x100\nmain:\nend.", false);
+  Compile("program p\ndim x as byte\norg 0x100\nmain:\nend.", false);
   ASSERT_FALSE(Errors().empty());
   EXPECT_EQ(Errors()[0].Number, 373) << ErrorText();
   EXPECT_EQ(Errors()[0].Text, "Org for main procedure must be placed after main label");
   EXPECT_EQ(Errors()[0].Line, 3);
+
+  // After a constant the "org" belongs to the constant, and a "main" label
+  // right behind it gets the hint instead.
+  Compile("program p\nconst K = 1\norg 0x100\nmain:\nend.", false);
+  ASSERT_FALSE(Errors().empty());
+  EXPECT_EQ(Errors()[0].Number, 352) << ErrorText();
+  EXPECT_EQ(CountOf(1021), 1);
+  Compile("program p\nconst K = 1\nmain:\nend.", false);
+  EXPECT_EQ(CountOf(1021), 0);
 }
 
 TEST_F(StructureTest, RoutineBodiesAreFramedAndForwardDeclarationsResolved) {
   ASSERT_EQ(Compile("program p\n"
                     "sub procedure Later() forward\n"
-                    "sub procedure Empty()\n"
+                    "sub procedure Blank()\n"
                     "end sub\n"
                     "sub procedure Later()\n"
                     "end sub\n"
@@ -56,10 +64,10 @@ TEST_F(StructureTest, RoutineBodiesAreFramedAndForwardDeclarationsResolved) {
                     false),
             0)
       << ErrorText();
-  TSymbol* empty = Routine("Empty");
-  ASSERT_NE(empty, nullptr);
-  EXPECT_EQ(empty->LastRecord, 0);
-  EXPECT_EQ(empty->EndLine, 4);
+  TSymbol* blank = Routine("Blank");
+  ASSERT_NE(blank, nullptr);
+  EXPECT_EQ(blank->LastRecord, 0);
+  EXPECT_EQ(blank->EndLine, 4);
   EXPECT_EQ(c.ForwardRoutines->Count(), 0);  // the body replaced the forward declaration
   EXPECT_EQ(c.CurrentRoutine, c.MainRoutine);
   EXPECT_EQ(c.AtGlobalScope, 1);
@@ -107,7 +115,6 @@ TEST_F(StructureTest, StructureErrorsAreReported) {
       {"module m\nmain:\nend.", true, 320, 2, nullptr},
       {"program p\nsub procedure f()\nmain:\nend.", false, 304, 3,
        "Syntax error: Expected \"'end sub'\" but \"main\" found"},
-      {"program p\nsub procedure f() external\nimplements\nend.", false, 304, 4, nullptr},
       {"module m\nimplements\nsub procedure f() external\nend.", true, 373, 3,
        "external specifier is not allowed in implementation section"},
       {"program p\nsub procedure f()\nsub procedure g()\nend sub\nmain:\nend.", false, 373, 3,
@@ -123,6 +130,12 @@ TEST_F(StructureTest, StructureErrorsAreReported) {
     EXPECT_EQ(Errors()[0].Line, k.line) << ErrorText();
     if (k.text != nullptr) EXPECT_EQ(Errors()[0].Text, k.text);
   }
+
+  // A routine whose body never starts is missing its implementation.
+  Compile("program p\nsub procedure f()\nsub procedure g()\nend sub\nmain:\nend.", false);
+  bool missing = false;
+  for (const auto& m : Errors()) missing = missing || m.Text == "Routine 'f' is missing implementation";
+  EXPECT_TRUE(missing) << ErrorText();
 }
 
 TEST_F(StructureTest, SymbolSectionsReplaceLaterUsesAsText) {

@@ -164,6 +164,52 @@ TEST(OptimizerGolden, DeadLocalsAreRemovedAndLoseTheirType) {
   EXPECT_EQ(r.Blocks.back()->Last, r.EndIndex - 1);
 }
 
+TEST(OptimizerDeadCode, ReadsThroughAggregatesAndAddressesKeepDefinitions) {
+  IrFixture f;
+  f.Begin();
+  TSymbol* g = f.Global("g");
+  TSymbol* rec = f.Var("r", tcRecord);
+  TSymbol* field = f.Var("f", tcByte);
+  field->Owner = rec;
+  TSymbol* x = f.Var("x", tcByte);
+  TSymbol* q = f.Var("q", tcPointer);
+  TSymbol* address = f.Const(0, tcPointer);
+  address->BaseType = f.Pool.NewSymbol();
+  address->BaseType->Owner = x;
+  TSymbol* v = f.Temp("v");
+  TSymbol* named = f.Var("named", tcByte);
+  named->Used = true;
+  TSymbol* versioned = f.Var("s", tcByte);
+  TSymbol* s1 = f.Var("s_1", tcByte, scNumberedCopy);
+  s1->CopyOf = versioned;
+  f.Copy(field, f.Const(1));     // read through the whole record
+  f.Copy(g, rec);
+  f.Copy(x, f.Const(5));         // read through the pointer
+  f.Copy(q, address);
+  TinstMIR* load = f.Op(opDeref, v, q);
+  load->Pointee = f.Global("mem");
+  load->Pointee->Referent = q;
+  f.Copy(g, v);
+  f.Copy(named, f.Const(2));     // dead, but its type stays
+  f.Copy(s1, f.Const(3));        // dead: the last version of s goes
+  f.End();
+  f.Opt.SsaEnabled = 1;
+  f.Opt.EliminateDeadCode(f.FirstRoutine());
+  EXPECT_EQ(f.Dump(),
+            "begin main\n"
+            "  assign copy w1 f <- 1:byte\n"
+            "  assign copy w1 g <- r\n"
+            "  assign copy w1 x <- 5:byte\n"
+            "  assign copy w2 q <- @x\n"
+            "  assign deref w1 v <- q\n"
+            "  assign copy w1 g <- v\n"
+            "end main\n");
+  EXPECT_EQ(named->TypeCode, tcByte);
+  EXPECT_EQ(s1->TypeCode, tcNone);
+  EXPECT_EQ(versioned->TypeCode, tcNone);
+  EXPECT_EQ(f.Opt.Eliminated, (TSymbolList{s1}));
+}
+
 TEST(OptimizerGolden, LevelZeroChangesNoAssignment) {
   IrFixture f;
   f.Begin();
@@ -440,6 +486,85 @@ TEST(OptimizerPropagation, CallsAndStoresThroughPointersForgetEverything) {
     f.Opt.PropagateConstants(f.FirstRoutine());
     EXPECT_EQ(use->Src1, g) << variant;
   }
+}
+
+TEST(OptimizerPropagation, CopiesAreReadThroughTheTargetsType) {
+  IrFixture f;
+  f.Begin();
+  TSymbol* b = f.Var("b", tcByte);
+  TSymbol* w = f.Var("w", tcWord);
+  TSymbol* c = f.Var("c", tcWord);
+  TSymbol* asWord = f.Var("cast", tcWord);
+  f.Copy(b, w);
+  TinstMIR* narrow = f.Op(opAdd, c, b, f.Const(1));
+  TinstMIR* widened = f.Op(opAdd, c, b, f.Const(1));
+  widened->Src1Cast = asWord;  // b read as a word: its high byte is 0, w's is not
+  f.End();
+  f.Opt.PropagateCopies(f.FirstRoutine());
+  EXPECT_EQ(DumpInstruction(*narrow, nullptr), "assign add w2 c <- (byte)w, 1:byte");
+  EXPECT_EQ(DumpInstruction(*widened, nullptr), "assign add w2 c <- (word)b, 1:byte");
+}
+
+TEST(OptimizerCse, ReusesOnlyValuesThatAreStillThere) {
+  struct Case {
+    const char* what;
+    int between;  // 0 none, 1 overwrite t1, 2 store through a pointer
+    uint8_t secondType;
+    int32_t secondWidth;
+    bool reused;
+  };
+  const Case cases[] = {
+      {"plain", 0, tcByte, 0, true},
+      {"entry overwritten", 1, tcByte, 0, false},
+      {"store through a pointer", 2, tcByte, 0, false},  // forgets every expression
+      {"other destination type", 0, tcShort, 0, false},
+      {"other width", 0, tcByte, 1, false},
+  };
+  for (const Case& c : cases) {
+    IrFixture f;
+    f.Begin();
+    TSymbol* a = f.Var("a", tcByte);
+    TSymbol* b = f.Var("b", tcByte);
+    TSymbol* t1 = f.Temp("t1");
+    f.Op(opAdd, t1, a, b);
+    if (c.between == 1) f.Copy(t1, f.Const(9));
+    if (c.between == 2) {
+      TSymbol* location = f.Global("loc");
+      location->Referent = f.Var("p", tcPointer);
+      f.Copy(location, f.Const(1));
+    }
+    TinstMIR* second = f.Op(opAdd, f.Temp("t2", c.secondType), b, a);
+    second->Width = c.secondWidth;
+    f.End();
+    f.Opt.CommonSubexpressions(f.FirstRoutine());
+    EXPECT_EQ(second->Operator == opCopy && second->Src1 == t1, c.reused) << c.what;
+  }
+}
+
+TEST(OptimizerCse, ConditionsReuseComparisonsAndDerefsDieWithStores) {
+  IrFixture f;
+  f.Begin();
+  TSymbol* a = f.Var("a", tcByte);
+  TSymbol* b = f.Var("b", tcByte);
+  TSymbol* flag = f.Temp("flag");
+  TSymbol* p = f.Var("p", tcPointer);
+  TSymbol* pointee = f.Global("mem");
+  pointee->Referent = p;
+  f.Op(opLess, flag, a, b);
+  TinstMIR* jump = f.Jump(opLess, a, b, f.Labels.NewLabel());
+  jump->Width = 0;
+  TinstMIR* load1 = f.Op(opDeref, f.Temp("v1"), p);
+  load1->Pointee = pointee;
+  TinstMIR* load2 = f.Op(opDeref, f.Temp("v2"), p);
+  load2->Pointee = pointee;
+  f.Copy(a, f.Const(1));  // a local may be what p points to
+  TinstMIR* load3 = f.Op(opDeref, f.Temp("v3"), p);
+  load3->Pointee = pointee;
+  f.End();
+  f.Opt.CommonSubexpressions(f.FirstRoutine());
+  EXPECT_EQ(DumpInstruction(*jump, &f.Labels), "condjump copy w1 flag -> L__main0");
+  EXPECT_EQ(load2->Operator, opCopy);
+  EXPECT_EQ(load3->Operator, opDeref);
 }
 
 // ---------------------------------------------------------------------------

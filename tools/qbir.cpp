@@ -1,0 +1,101 @@
+// qbir: compiles one BASIC source for a device and prints the intermediate
+// code of the unit, one instruction a line, as the parser emitted it (or,
+// with -opt, after the optimizer ran). Messages go to standard error.
+//
+//   qbir [-m] [-opt] [-dev <Device>] [-c <compiler folder>] <source.qbas>
+//
+// -m compiles the source as a module. The device description is read from
+// <compiler folder>/Defs/<Device>.qlk; the compiler folder defaults to the
+// folder "qbavr" next to the folder of this program. Names of the device's
+// definition unit (its registers) are not known to qbir.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "compiler/frontend/compiler_avr.h"
+#include "compiler/ir/mir_dump.h"
+#include "compiler/model/mcu_info.h"
+
+namespace {
+
+class TIrCompiler : public qb::TPascalCompilerAVR {
+ public:
+  bool Optimized = false;
+
+  // Prints the unit's code in place of writing its library file.
+  int32_t FinishUnit() override {
+    if (Optimized) Machine->Optimize();
+    std::cout << qb::DumpMachine(*Machine, LabelList.get());
+    return 0;
+  }
+};
+
+int Usage() {
+  std::cerr << "usage: qbir [-m] [-opt] [-dev <Device>] [-c <compiler folder>] <source.qbas>\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  namespace fs = std::filesystem;
+  bool module = false;
+  bool optimize = false;
+  std::string device = "ATmega328P";
+  std::string folder;
+  std::string source;
+  for (int k = 1; k < argc; ++k) {
+    const std::string arg = argv[k];
+    if (arg == "-m") {
+      module = true;
+    } else if (arg == "-opt") {
+      optimize = true;
+    } else if ((arg == "-dev" || arg == "-c") && k + 1 < argc) {
+      (arg == "-dev" ? device : folder) = argv[++k];
+    } else if (!arg.empty() && arg[0] == '-') {
+      return Usage();
+    } else {
+      source = arg;
+    }
+  }
+  if (source.empty()) return Usage();
+  if (folder.empty()) {
+    std::error_code ec;
+    fs::path self = fs::canonical(fs::path(argv[0]), ec);
+    folder = (ec ? fs::path(argv[0]) : self).parent_path().parent_path().append("qbavr").string();
+  }
+
+  std::ifstream in(source, std::ios::binary);
+  if (!in) {
+    std::cerr << "qbir: cannot read " << source << "\n";
+    return 1;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+
+  auto mcu = std::make_unique<qb::TMcuInfoAvr>();
+  const std::string description = (fs::path(folder) / "Defs" / (device + ".qlk")).string();
+  if (!mcu->LoadFromFile(description)) {
+    std::cerr << "qbir: cannot read the device description " << description << "\n";
+    return 1;
+  }
+
+  TIrCompiler compiler;
+  compiler.Optimized = optimize;
+  compiler.Reset();
+  compiler.SetMcuInfo(mcu.get());
+  compiler.SetDeviceName(device);
+  compiler.SetFileName(source);
+  compiler.CompilerFolder = folder + "/";
+  compiler.SetMessageHandler([](qb::PErrorStructure e) {
+    std::cerr << e->FileName << "(" << e->Line << "," << e->Column << ") " << e->Number << " "
+              << e->Text << "\n";
+  });
+  compiler.SetSource(text.str(), 1);
+  const int32_t failures = compiler.Compile(module);
+  return failures == 0 && compiler.ErrorCount == 0 ? 0 : 1;
+}
