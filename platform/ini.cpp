@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 #include "platform/numparse.h"
 #include "platform/paths.h"
@@ -65,15 +64,11 @@ TIniFile::TIniFile(std::string fileName) {
 bool TIniFile::LoadFromFile(const std::string& fileName) {
   FFileName = fileName;
   FLines.clear();
-  std::string real = ResolveFileName(fileName);
-  if (real.empty()) return false;
-  std::ifstream in(real, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  if (in.bad()) return false;
+  std::string real;
+  std::string text;
+  if (!ReadFileBytes(fileName, text, &real)) return false;
   FFileName = real;
-  LoadFromText(buf.str());
+  LoadFromText(text);
   return true;
 }
 

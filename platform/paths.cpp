@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -174,6 +176,19 @@ std::string ResolveFileName(std::string_view path) {
   if (!trailing && cur.size() > 1) cur.pop_back();
   if (!StatPath(cur, st)) return {};
   return cur;
+}
+
+bool ReadFileBytes(std::string_view path, std::string& bytes, std::string* realName) {
+  const std::string real = ResolveFileName(path);
+  if (real.empty()) return false;
+  std::ifstream in(real, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  if (in.bad()) return false;
+  bytes = buf.str();
+  if (realName != nullptr) *realName = real;
+  return true;
 }
 
 bool FileExists(std::string_view path) {

@@ -56,6 +56,11 @@ std::string ExpandFileName(std::string_view path);
 // byte order of the folder's entries). Empty when nothing matches.
 std::string ResolveFileName(std::string_view path);
 
+// The whole content of a file, found as ResolveFileName finds it, as raw
+// bytes; false when it does not exist or cannot be read. `realName` gets the
+// name found on disk.
+bool ReadFileBytes(std::string_view path, std::string& bytes, std::string* realName = nullptr);
+
 // True when a file (anything but a folder) of that name exists, found as
 // ResolveFileName finds it.
 bool FileExists(std::string_view path);

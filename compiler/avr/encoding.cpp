@@ -226,8 +226,9 @@ std::string Trimmed(const std::string& s) {
   return s.substr(b, e - b);
 }
 
-// Replaces the first "%s" by a and the second by b; inserted texts are not
-// scanned again.
+
+}  // namespace
+
 std::string FillFormat(const char* format, const std::string& a, const std::string& b) {
   std::string out;
   int used = 0;
@@ -242,8 +243,6 @@ std::string FillFormat(const char* format, const std::string& a, const std::stri
   }
   return out;
 }
-
-}  // namespace
 
 std::string OperandText(const TCodeStruct& record, int n, const TRecordResolver& resolver) {
   const uint8_t kind = record.OperandKind(n);

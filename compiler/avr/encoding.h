@@ -112,6 +112,10 @@ struct TOperandValue {
 TOperandValue OperandValue(const TCodeStruct& record, int n, int64_t routineStartWord,
                            int64_t currentWord, const TRecordResolver& resolver);
 
+// A format text of the instruction table with its first "%s" replaced by a
+// and the second by b; inserted texts are not scanned again.
+std::string FillFormat(const char* format, const std::string& a, const std::string& b);
+
 // Text of operand n (0 or 1) of an instruction record.
 std::string OperandText(const TCodeStruct& record, int n, const TRecordResolver& resolver);
 

@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 #include <utility>
 
 #include "compiler/driver/options.h"
@@ -23,20 +21,6 @@ namespace {
 
 constexpr const char* kProductName = "quorBasic Tavik for AVR";
 constexpr const char* kProductVersion = "7.0.0";
-
-// The lines of a text file (CR LF, LF or CR ends); false when it cannot be
-// read.
-bool ReadTextFile(const std::string& fileName, std::string& text) {
-  std::string real = platform::ResolveFileName(fileName);
-  if (real.empty()) return false;
-  std::ifstream in(real, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  if (in.bad()) return false;
-  text = buf.str();
-  return true;
-}
 
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -159,7 +143,7 @@ int32_t Tbuilder::CompileUnit(const std::string& fileName, bool clearProgress, b
   TProjectInfo& settings = *c.Settings;
   if (clearProgress) compiler.SetProgressCallback(nullptr);
   std::string text;
-  if (!FileExists(fileName) || !ReadTextFile(fileName, text)) {
+  if (!FileExists(fileName) || !platform::ReadFileBytes(fileName, text)) {
     PostError(40, 0, "", fileName);
     return 1;
   }
@@ -199,7 +183,7 @@ int32_t Tbuilder::CompileUnit(const std::string& fileName, bool clearProgress, b
     for (const auto& defineFile : settings.DefineFiles) {
       std::string found = settings.FindFile(defineFile);
       std::string defines;
-      if (found.empty() || !ReadTextFile(found, defines)) continue;
+      if (found.empty() || !platform::ReadFileBytes(found, defines)) continue;
       for (const auto& line : SplitLines(defines)) compiler.AddPredefinedSymbol(line);
     }
 

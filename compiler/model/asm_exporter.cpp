@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "compiler/avr/encoding.h"
 #include "compiler/avr/instr_table.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -31,22 +32,6 @@ std::string Num(int64_t v) { return std::to_string(v); }
 
 // "$+n" for a forward distance, "$-n" for a backward one.
 std::string Relative(int64_t v) { return v >= 0 ? "$+" + Num(v) : "$" + Num(v); }
-
-// The format text with each "%s" taking the next operand text.
-std::string FillFormat(const char* format, const std::string& first, const std::string& second) {
-  std::string out;
-  int used = 0;
-  for (const char* p = format; *p != '\0'; ++p) {
-    if (p[0] == '%' && p[1] == 's') {
-      out += used == 0 ? first : used == 1 ? second : std::string();
-      ++used;
-      ++p;
-    } else {
-      out += *p;
-    }
-  }
-  return out;
-}
 
 }  // namespace
 
