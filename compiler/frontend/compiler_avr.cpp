@@ -263,8 +263,14 @@ TDelayConstants TPascalCompilerAVR::DelayLoopConstants() {
 // ---------------------------------------------------------------------------
 // Target slots of later parts of the compiler
 
+// "SLEEP" with an optional "()"; nothing is emitted once errors are counted.
 TSymbol* TPascalCompilerAVR::ParseSleep() {
-  NotAvailable("Sleep");
+  if (Parser->LookaheadToken().LowText == "(") {
+    NextToken();
+    NextToken();
+    Expect(")");
+  }
+  if (ErrorCount == 0) EmitAsmLines("SLEEP ", 1, CurrentLine(), 1);
   return nullptr;
 }
 

@@ -3,6 +3,7 @@
 // switch, and the serial (UART) and two-wire (TWI) initialisers, whose
 // divisor registers are computed from the clock at compile time before the
 // library routine of the same name is called.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -752,6 +753,61 @@ void TPascalCompilerAVR::EmitNops(int64_t count) {
   MarkDelayRegisters(*this);
 }
 
-void TPascalCompilerAVR::ResolveHandlerList() { NotAvailable("ResolveHandlerList"); }
+// ---------------------------------------------------------------------------
+// Handler lists of "SetFuncCall"
+
+namespace {
+
+bool IsPointerCallee(const TCalleeRef& r) {
+  return r.Symbol != nullptr && r.Symbol->TypeCode == tcPointer;
+}
+
+bool CallsThroughPointer(const TSymbol* holder) {
+  if (holder == nullptr || !holder->Routine || !holder->Routine->Callees) return false;
+  const TCalleeList& list = *holder->Routine->Callees;
+  return std::any_of(list.begin(), list.end(), IsPointerCallee);
+}
+
+}  // namespace
+
+// The call tree cannot see where a call through a pointer goes: the routines
+// that "SetFuncCall" named for a routine take the place of its pointer
+// callees.
+void TPascalCompilerAVR::ResolveHandlerList() {
+  auto addListed = [this](TSymbol* holder, const TIndirectCallEntry& entry) {
+    for (const std::string& name : entry.Callees)
+      if (TSymbol* callee = FindAnyRoutine(name)) holder->AddCallee(callee);
+  };
+
+  // Routines that call nothing through a pointer point to themselves and
+  // call the listed routines directly.
+  for (const TIndirectCallEntry& entry : IndirectCalls) {
+    TSymbol* holder = RoutineOf(FindAnyRoutine(entry.RoutineName));
+    if (holder == nullptr || !holder->Routine || CallsThroughPointer(holder)) continue;
+    holder->PointsTo = holder;
+    addListed(holder, entry);
+  }
+
+  // The unit's routines that do call through a pointer call the listed
+  // routines in place of their pointer callees.
+  if (Routines == nullptr) return;
+  for (int32_t i = 0; i < Routines->Count(); ++i) {
+    TSymbol* holder = RoutineOf(static_cast<TSymbol*>(Routines->Objects(i)));
+    if (!CallsThroughPointer(holder)) continue;
+    const TIndirectCallEntry* entry = nullptr;
+    for (const TIndirectCallEntry& e : IndirectCalls)
+      if (platform::AnsiSameText(e.RoutineName, holder->Name)) entry = &e;
+    if (entry == nullptr) continue;
+    addListed(holder, *entry);
+    TCalleeList& callees = *holder->Routine->Callees;
+    TLineList* lines = holder->Routine->CallLines.get();
+    for (size_t at = callees.size(); at-- > 0;) {
+      if (!IsPointerCallee(callees[at])) continue;
+      callees.erase(callees.begin() + static_cast<std::ptrdiff_t>(at));
+      if (lines != nullptr && at < lines->size())
+        lines->erase(lines->begin() + static_cast<std::ptrdiff_t>(at));
+    }
+  }
+}
 
 }  // namespace qb

@@ -814,15 +814,28 @@ int32_t TPascalCompiler::ParseAsmBlock() {
 
 void TPascalCompiler::EmitAsmText(const std::vector<std::string>& lines, int32_t mode,
                                   int32_t& lineCounter, bool numberingOff) {
+  // Labels below AsmLabelCount lie outside the block: a jump to one of them
+  // leaves it.
   AsmLabelNames.clear();
   AsmLabelNumbers.clear();
-  AsmLabelCount = 0;
-  const int32_t labelsBefore = LabelList->Count();
+  AsmReferences.clear();
+  AsmRegisterMask = 0;
+  AsmLabelCount = LabelList->Count();
+  const int32_t labelsBefore = AsmLabelCount;
+  const int32_t firstInstruction = Machine->Count();
   for (const std::string& line : lines) {
     AsmLine = lineCounter;
     const std::string trimmed = platform::Trim(line);
     if (!trimmed.empty()) EmitAsmLines(trimmed, mode, lineCounter, 1);
     if (!numberingOff) ++lineCounter;
+  }
+  // The block's first instruction carries what the whole block touches.
+  if (firstInstruction < Machine->Count()) {
+    TinstMIR* first = Machine->Items(firstInstruction);
+    if (first != nullptr && first->AsmOperands) {
+      first->AsmOperands->RegisterMask = AsmRegisterMask;
+      first->AsmOperands->Symbols = std::make_unique<TSymbolList>(AsmReferences);
+    }
   }
   if (AsmLabelNames.empty()) return;
   for (int32_t label = labelsBefore; label < LabelList->Count(); ++label) {

@@ -46,10 +46,14 @@ TEST_F(AsmTest, AddressingRowsAndOperandRecords) {
     const TAsmOperandRec& b = in->AsmOperands->OperandB;
     EXPECT_EQ(a.Present != 0, k.aKind >= 0) << k.line;
     EXPECT_EQ(b.Present != 0, k.bKind >= 0) << k.line;
-    if (k.aKind >= 0) EXPECT_EQ(a.Kind, k.aKind) << k.line;
-    if (k.aKind >= 0) EXPECT_EQ(a.Value, k.a) << k.line;
-    if (k.bKind >= 0) EXPECT_EQ(b.Kind, k.bKind) << k.line;
-    if (k.bKind >= 0) EXPECT_EQ(b.Value, k.b) << k.line;
+    if (k.aKind >= 0) {
+      EXPECT_EQ(a.Kind, k.aKind) << k.line;
+      EXPECT_EQ(a.Value, k.a) << k.line;
+    }
+    if (k.bKind >= 0) {
+      EXPECT_EQ(b.Kind, k.bKind) << k.line;
+      EXPECT_EQ(b.Value, k.b) << k.line;
+    }
   }
   EXPECT_EQ(c.ErrorCount, 1) << MessageText();  // hi_addr of a number
   EXPECT_NE(Find(341), nullptr);
@@ -152,6 +156,88 @@ TEST_F(AsmTest, BadLinesReportAtTheirLine) {
     EXPECT_NE(m->Text.find(b.text), std::string::npos) << m->Text;
     EXPECT_EQ(m->Line, 7);
   }
+}
+
+// A jump to a label outside its asm block stops SSA for the routine, with a
+// hint; jumps inside a block do not. The first instruction of each block
+// carries the registers the block touches and the routines it calls.
+TEST_F(AsmTest, AJumpOutOfAnAsmBlockIsDetected) {
+  UseDevice("ATmega328P", 8);
+  c.SetSsa(1);
+  auto program = [](const std::string& body) {
+    return "program p\n"
+           "sub procedure g()\nend sub\n"
+           "sub procedure f()\n"
+           "  asm\n    first:\n    DEC R16\n    BRNE first\n  end asm\n" +
+           body +
+           "end sub\n"
+           "main:\n  f()\nend.\n";
+  };
+  struct Case {
+    const char* body;
+    bool leaves;
+    int32_t line;  // of the hint
+  };
+  const Case cases[] = {
+      {"  asm\n    loop: INC R17\n    CALL _g\n    BRNE loop\n  end asm\n", false, 0},
+      {"  asm\n    INC R17\n    BRNE first\n  end asm\n", true, 12},
+      {"  asm\n    RJMP first\n  end asm\n", true, 11},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.body);
+    ASSERT_EQ(CompileProgram(program(k.body)), 0) << MessageText();
+    TSymbol* f = RoutineOf(c.FindAnyRoutine("f"));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Routine->NoSSA, k.leaves);
+    const testing_support::Message* hint = Find(1021);
+    EXPECT_EQ(hint != nullptr, k.leaves) << MessageText();
+    if (hint != nullptr) {
+      EXPECT_EQ(hint->Text, "Hint: Jumping out of asm block stops SSA optimization");
+      EXPECT_EQ(hint->Line, k.line);
+    }
+  }
+
+  // The first case again: each block's first instruction carries its own
+  // register mask and callees, not those of the block before.
+  ASSERT_EQ(CompileProgram(program(cases[0].body)), 0) << MessageText();
+  std::vector<TinstMIR*> heads;
+  for (TinstMIR* in : AsmInstructions())
+    if (in->AsmOperands->Symbols) heads.push_back(in);
+  ASSERT_EQ(heads.size(), 2u);
+  EXPECT_EQ(heads[0]->AsmOperands->RegisterMask, 1u << 16);
+  EXPECT_TRUE(heads[0]->AsmOperands->Symbols->empty());
+  EXPECT_EQ(heads[1]->AsmOperands->RegisterMask, 1u << 17);
+  ASSERT_EQ(heads[1]->AsmOperands->Symbols->size(), 1u);
+  EXPECT_EQ(heads[1]->AsmOperands->Symbols->front(), RoutineOf(c.FindAnyRoutine("g")));
+}
+
+// SLEEP takes an optional "()", emits one SLEEP (variant 1) and emits
+// nothing once errors have been counted, though the "()" is still read.
+TEST_F(AsmTest, SleepEmitsTheInstructionUnlessErrorsWereCounted) {
+  UseDevice("ATmega328P", 8);
+  TSymbol* f = EnterRoutine();
+  for (const char* text : {"SLEEP x", "SLEEP() x"}) {
+    const int32_t before = c.Machine->Count();
+    Tokens(c, text);
+    EXPECT_EQ(c.ParseSleep(), nullptr);
+    ASSERT_EQ(c.Machine->Count(), before + 1) << text;
+    TinstMIR* in = c.Machine->Items(before);
+    EXPECT_EQ(in->Kind, ikAsm);
+    EXPECT_EQ(in->Tag, iSLEEP);
+    EXPECT_EQ(in->Width, 1);
+    EXPECT_FALSE(in->AsmOperands->OperandA.Present) << text;
+    EXPECT_EQ(c.CurrentTokenText(), std::string(text).find('(') != std::string::npos ? ")" : "sleep");
+  }
+  EXPECT_EQ(f->Routine->UsedRegisters, 0u);
+  EXPECT_EQ(c.ErrorCount, 0) << MessageText();
+
+  c.Error(ceGeneral, 0, "earlier");
+  const int32_t before = c.Machine->Count();
+  Tokens(c, "SLEEP()");
+  c.ParseSleep();
+  EXPECT_EQ(c.Machine->Count(), before);
+  EXPECT_EQ(c.CurrentTokenText(), ")");
+  EXPECT_EQ(c.ErrorCount, 1);
 }
 
 // Every form below is accepted by the inline assembler without a message,

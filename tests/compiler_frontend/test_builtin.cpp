@@ -121,5 +121,46 @@ TEST_F(BuiltinTest, BadArgumentsReportTheirMessages) {
   EXPECT_NE(Find(342), nullptr) << MessageText();
 }
 
+// The callees of a routine by name; a pointer callee is marked with "^".
+std::vector<std::string> CalleeNames(const TSymbol* routine) {
+  std::vector<std::string> out;
+  if (routine != nullptr && routine->Routine && routine->Routine->Callees)
+    for (const TCalleeRef& r : *routine->Routine->Callees)
+      out.push_back(r.Symbol == nullptr                 ? "?"
+                    : r.Symbol->TypeCode == tcPointer ? r.Symbol->Name + "^"
+                                                      : r.Symbol->Name);
+  return out;
+}
+
+// The routines named by SetFuncCall take the place of the pointer callees
+// in the call lists; a routine that calls nothing through a pointer points
+// to itself and calls the named routines directly.
+TEST_F(BuiltinTest, HandlerListsReplacePointerCallees) {
+  UseDevice("ATmega328P", 8);
+  c.SetSsa(1);  // the call lists are kept with SSA only
+  ASSERT_EQ(CompileProgram("program p\n"
+                           "typedef THandler as sub procedure()\n"
+                           "dim hp as ^THandler\n"
+                           "sub procedure h1()\nend sub\n"
+                           "sub procedure h2()\nend sub\n"
+                           "sub procedure dispatch()\n  SetFuncCall(h1, h2)\n  hp^()\nend sub\n"
+                           "sub procedure direct()\n  h1()\n  SetFuncCall(h2, h1)\nend sub\n"
+                           "sub procedure unlisted()\n  hp^()\nend sub\n"
+                           "main:\n  hp = @h1\n  dispatch()\n  direct()\n  unlisted()\nend.\n"),
+            0)
+      << MessageText();
+  auto routine = [this](const char* name) { return RoutineOf(c.FindAnyRoutine(name)); };
+  ASSERT_EQ(CalleeNames(routine("dispatch")), (std::vector<std::string>{"hp^"}));
+
+  c.ResolveHandlerList();
+  EXPECT_EQ(c.ErrorCount, 0) << MessageText();
+  EXPECT_EQ(CalleeNames(routine("dispatch")), (std::vector<std::string>{"h1", "h2"}));
+  EXPECT_EQ(routine("dispatch")->PointsTo, nullptr);
+  EXPECT_EQ(CalleeNames(routine("direct")), (std::vector<std::string>{"h1", "h2"}));
+  EXPECT_EQ(routine("direct")->PointsTo, routine("direct"));
+  EXPECT_EQ(CalleeNames(routine("unlisted")), (std::vector<std::string>{"hp^"}));
+  EXPECT_EQ(CalleeNames(routine("h1")), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace qb

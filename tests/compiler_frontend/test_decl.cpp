@@ -223,7 +223,9 @@ TEST_F(DeclTest, AnOrgOnAVectorMakesAnInterruptHandler) {
   ASSERT_EQ(Compile("module m\nsub procedure Timer2() org 0x0012\nend."), 0) << ErrorText();
   ASSERT_EQ(CountOf(1021), 1);
   for (const auto& m : messages)
-    if (m.Number == 1021) EXPECT_EQ(m.Text, "Hint: interrupt handler (Timer2 at 0x0012)");
+    if (m.Number == 1021) {
+      EXPECT_EQ(m.Text, "Hint: interrupt handler (Timer2 at 0x0012)");
+    }
   TSymbol* isr = Routine("Timer2");
   EXPECT_EQ(isr->Routine->VectorAddress, 0x12);
   EXPECT_EQ(isr->Address, -1);

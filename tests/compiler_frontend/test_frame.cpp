@@ -193,10 +193,16 @@ TEST_F(FrameTest, AModuleGetsAnInitialisationRoutine) {
 }
 
 TEST_F(FrameTest, BuiltinRoutinesAreCalledThroughTheTable) {
+  // The name's handler yields the clock as a constant and marks the clock used.
+  c.ClockMHz = 8;
   Tokens(c, "x Clock_kHz y");
-  EXPECT_EQ(c.CallBuiltinRoutine(), nullptr);
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].Text, "Clock_kHz is not available");
+  TSymbol* clock = c.CallBuiltinRoutine();
+  EXPECT_TRUE(messages.empty());
+  ASSERT_NE(clock, nullptr);
+  EXPECT_TRUE(clock->IsConstant());
+  EXPECT_EQ(clock->IntValue(), 8000);
+  EXPECT_EQ(c.UsesClock, 1);
+  EXPECT_EQ(c.CurrentTokenText(), "clock_khz");
 
   messages.clear();
   Tokens(c, "x NoSuchRoutine");

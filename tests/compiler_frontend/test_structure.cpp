@@ -128,7 +128,9 @@ TEST_F(StructureTest, StructureErrorsAreReported) {
     ASSERT_FALSE(Errors().empty());
     EXPECT_EQ(Errors()[0].Number, k.number) << ErrorText();
     EXPECT_EQ(Errors()[0].Line, k.line) << ErrorText();
-    if (k.text != nullptr) EXPECT_EQ(Errors()[0].Text, k.text);
+    if (k.text != nullptr) {
+      EXPECT_EQ(Errors()[0].Text, k.text);
+    }
   }
 
   // A routine whose body never starts is missing its implementation.

@@ -1,0 +1,207 @@
+// Calls, jumps, addresses and copies: the order of parameter loads and
+// pushes, goto and gosub, the operands "@" refuses, and the structure and
+// string copies through the library copy routines with their register-bound
+// operands and reservation temporaries.
+//
+// The golden files are tests/golden/compiler_frontend/ir/calls_<case>.txt;
+// QB_UPDATE_GOLDEN=1 rewrites them.
+#include <cstdlib>
+#include <fstream>
+
+#include "compiler/avr/instr_table.h"
+#include "compiler/frontend/runtime_routines.h"
+#include "test_stmt_support.h"
+
+namespace qb {
+namespace {
+
+class CallsTest : public testing_support::StmtFixture {
+ protected:
+  // A program whose library copy routines are declared in the unit itself.
+  static std::string Program(const std::string& body) {
+    return "program p\n"
+           "dim s, t as string[10]\n"
+           "dim a as byte[4]\n"
+           "dim b as byte[6]\n"
+           "dim x, c1 as char\n"
+           "dim w as word\n"
+           "dim pw as ^word\n"
+           "dim bb as bit\n"
+           "sub procedure f(dim u as byte, dim v as word, dim z as byte)\nend sub\n"
+           "sub procedure g(dim u1 as byte, dim v1 as word, dim v2 as word, dim u2 as byte,"
+           " dim v3 as word, dim u3 as byte)\nend sub\n"
+           "sub procedure __CS2S()\nend sub\n"
+           "sub procedure __CA2AW()\nend sub\n"
+           "sub procedure __FZinS()\nend sub\n"
+           "main:\n" +
+           body + "end.\n";
+  }
+
+  std::vector<TinstMIR*> Instructions() const {
+    std::vector<TinstMIR*> out;
+    for (int32_t i = 0; i < c.Machine->Count(); ++i) out.push_back(c.Machine->Items(i));
+    return out;
+  }
+};
+
+struct GoldenCase {
+  const char* name;
+  const char* body;
+  bool ssa;
+};
+
+// Stack parameters are pushed last first; with SSA the register loads come
+// first (last parameter first) and the pushes follow them.
+const GoldenCase kGolden[] = {
+    {"push_order", "g(x, w, w, x, w, x)\n", false},
+    {"register_order", "g(x, w, w, x, w, x)\n", true},
+    {"register_byte_word", "f(x, w, x)\n", true},
+    {"string_copy", "s = t\n", false},
+    {"array_copy", "a = b\n", false},
+    {"string_append_same", "s = s + t\n", false},
+    {"string_append_parts", "s = s + \"xy\" + c1\n", false},
+};
+
+TEST_F(CallsTest, CallsAndCopiesCompileToTheGoldenIntermediateCode) {
+  const bool update = std::getenv("QB_UPDATE_GOLDEN") != nullptr;
+  for (const GoldenCase& k : kGolden) {
+    SCOPED_TRACE(k.name);
+    c.SetSsa(k.ssa);
+    ASSERT_EQ(Compile(Program(k.body)), 0) << MessageText();
+    const std::string text = std::string("; ") + k.name + "\n" + MainBody();
+    const std::string path =
+        std::string(QB_TEST_DATA_DIR) + "/golden/compiler_frontend/ir/calls_" + k.name + ".txt";
+    if (update) {
+      std::ofstream(path, std::ios::binary) << text;
+      continue;
+    }
+    const std::string expected = ReadFile(path);
+    ASSERT_FALSE(expected.empty()) << "missing golden file " << path;
+    EXPECT_EQ(text, expected);
+  }
+  c.SetSsa(0);
+}
+
+// The copy routines take X, Z and R24 bound to the device's registers and a
+// reservation temporary marked 23011980: one byte with hint 26 for strings,
+// three bytes with hint 24 otherwise.
+TEST_F(CallsTest, CopiesBindTheCopyRegistersAndReserve) {
+  struct Case {
+    const char* body;
+    std::string_view routine;
+    int32_t size;
+    int32_t hint;
+    bool length;  // R24 loaded
+  };
+  const Case cases[] = {
+      {"s = t\n", rtl::kCopyString, 1, 26, false},
+      {"a = b\n", rtl::kCopyArray, 3, 24, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.body);
+    ASSERT_EQ(Compile(Program(k.body)), 0) << MessageText();
+    TSymbol* reservation = nullptr;
+    TSymbol* x = nullptr;
+    TSymbol* z = nullptr;
+    TSymbol* r24 = nullptr;
+    std::string called;
+    for (TinstMIR* in : Instructions()) {
+      if (in->Kind == ikCall && in->Src1 != nullptr) called = in->Src1->Name;
+      if (in->Dest == nullptr) continue;
+      if (in->Dest->IntValue() == 23011980 && reservation == nullptr) reservation = in->Dest;
+      if (in->Dest->Name == "??X") x = in->Dest;
+      if (in->Dest->Name == "??Z") z = in->Dest;
+      if (in->Dest->Name == "R24") r24 = in->Dest;
+    }
+    EXPECT_EQ(called, k.routine) << Ir();
+    ASSERT_NE(reservation, nullptr) << Ir();
+    EXPECT_EQ(reservation->Size, k.size);
+    EXPECT_EQ(reservation->RegisterHint, k.hint);
+    ASSERT_NE(x, nullptr);
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(x->Owner, reservation);
+    EXPECT_EQ(x->StorageClass, scGlobal);
+    EXPECT_EQ(z->StorageClass, scGlobal);
+    EXPECT_EQ(r24 != nullptr, k.length);
+    if (r24 != nullptr) {
+      EXPECT_EQ(r24->Owner, reservation);
+      EXPECT_EQ(r24->Size, 2);
+      EXPECT_EQ(r24->Space, spRx);
+    }
+  }
+
+  // A missing copy routine is reported by name.
+  ASSERT_NE(Compile("program p\ndim s, t as string[4]\nmain:\n  s = t\nend.\n"), 0);
+  EXPECT_TRUE(HasMessage(303, "\"__CS2S\"")) << MessageText();
+}
+
+// goto and gosub to the routine's own name go to its start; to a label they
+// jump or call the label, which stays pending until it is placed.
+TEST_F(CallsTest, GotoAndGosubTargets) {
+  struct Case {
+    const char* body;
+    int record;        // inline instruction, -1: a goto of the intermediate code
+    int32_t kind;      // operand A's kind for an inline instruction
+    bool undeclared;   // the label is never placed
+  };
+  const Case cases[] = {
+      {"goto main\n", iJMP, 1, false},
+      {"gosub main\n", iCALL, 1, false},
+      {"goto there\nthere:\n", -1, 0, false},
+      {"gosub there\nthere:\n", iCALL, 8, false},
+      {"goto nowhere\n", -1, 0, true},
+      {"gosub nowhere\n", iCALL, 8, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.body);
+    const int32_t result = Compile(Program(k.body));
+    EXPECT_EQ(result != 0, k.undeclared) << MessageText();
+    EXPECT_EQ(HasMessage(303, "\"nowhere\" was not declared"), k.undeclared) << MessageText();
+    TinstMIR* jump = nullptr;
+    for (TinstMIR* in : Instructions())
+      if ((in->Kind == ikAsm && (in->Tag == iJMP || in->Tag == iCALL)) || in->Kind == ikGoto)
+        jump = in;
+    ASSERT_NE(jump, nullptr) << Ir();
+    if (k.record < 0) {
+      EXPECT_EQ(jump->Kind, ikGoto);
+      continue;
+    }
+    EXPECT_EQ(jump->Tag, k.record);
+    EXPECT_EQ(jump->Width, 0);
+    const TAsmOperandRec& a = jump->AsmOperands->OperandA;
+    EXPECT_EQ(a.Kind, k.kind);
+    if (k.kind == 1) {
+      ASSERT_NE(a.Symbol, nullptr);
+      EXPECT_EQ(a.Symbol->Name, "main");
+    } else {
+      EXPECT_NE(c.LabelList->Strings(a.Value).find(k.undeclared ? "nowhere" : "there"),
+                std::string::npos);
+    }
+  }
+}
+
+// "@" refuses literal constants and bits.
+TEST_F(CallsTest, AddressOfRefusesLiteralsAndBits) {
+  const struct {
+    const char* body;
+    const char* operand;  // null: accepted
+  } cases[] = {
+      {"pw = @1\n", "\"1\""},
+      {"pw = @bb\n", "\"bb\""},
+      {"pw = @w\n", nullptr},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.body);
+    Compile(Program(k.body));
+    if (k.operand == nullptr) {
+      EXPECT_EQ(c.ErrorCount, 0) << MessageText();
+      continue;
+    }
+    EXPECT_TRUE(HasMessage(341, std::string("Operator \"@\" not applicable to these operands ") +
+                                    k.operand))
+        << MessageText();
+  }
+}
+
+}  // namespace
+}  // namespace qb
