@@ -16,14 +16,6 @@ namespace qb {
 
 namespace {
 
-bool CodeIntegral(uint8_t c) { return c >= tcByte && c <= tcLongInt; }
-bool CodeIntegralOrChar(uint8_t c) { return CodeIntegral(c) || c == tcChar; }
-bool CodeFloating(uint8_t c) { return c == tcFloat || c == tcDouble; }
-bool CodeNumeric(uint8_t c) { return c >= tcByte && c <= tcDouble; }
-bool CodeComplex(uint8_t c) { return c == tcArray || c == tcRecord || c == tcUnion; }
-bool CodeSimple(uint8_t c) {
-  return (c >= tcByte && c <= tcDouble) || (c >= tcSBit && c <= tcBoolean);
-}
 
 bool Listed(const TSymbolList& list, const TSymbol* s) {
   return std::find(list.begin(), list.end(), s) != list.end();
@@ -115,7 +107,7 @@ TSymbol* TPascalCompiler::Dereference(TSymbol* pointer) {
 
     if (p->Kind == skLiteral && p->TypeCode == tcPointer) {
       TSymbol* target = p->BaseType;
-      if (target != nullptr && PointsToConst(p) && !CodeComplex(SettleLiteralType(target)) &&
+      if (target != nullptr && PointsToConst(p) && !IsComplexCode(SettleLiteralType(target)) &&
           !IsExternalSymbol(target) && target->Owner != nullptr) {
         TSymbol* element = ConstantElementAt(target);
         SettleLiteralType(element);
@@ -196,7 +188,7 @@ TSymbol* TPascalCompiler::ApplySelectors(TSymbol*& designator, TSymbol* operand)
     }
     const uint8_t code = SettleLiteralType(d);
     const std::string& next = Parser->LookaheadToken().LowText;
-    if (d->Kind == skConstant && CodeComplex(code) && IsExternalSymbol(d) &&
+    if (d->Kind == skConstant && IsComplexCode(code) && IsExternalSymbol(d) &&
         (next == "[" || next == ".")) {
       TSymbol* pointer = NewPoolSymbol();
       pointer->IsTypeDecl = true;
@@ -213,7 +205,7 @@ TSymbol* TPascalCompiler::ApplySelectors(TSymbol*& designator, TSymbol* operand)
       d->Assignable = false;
       designator = d;
     }
-    if (CodeSimple(code) || code == tcRoutine) return designator;
+    if (IsSimpleCode(code) || code == tcRoutine) return designator;
     TSymbol* next_d = nullptr;
     if ((x != nullptr && x->IsTypeDecl) || code == tcPointer) {
       if (next != "^" && !(next == "(" && PointerKind(d) == pkRoutine)) break;
@@ -251,7 +243,7 @@ TSymbol* TPascalCompiler::SelectIndex(TSymbol* d) {
   Expect("]");
   if (index == nullptr) return nullptr;
   const uint8_t ic = SettleLiteralType(index);
-  if (!CodeIntegralOrChar(ic)) {
+  if (!IsIntegralOrCharCode(ic)) {
     Error(ceExpected, CurrentPosition(), "integral type", TypeCodeName(ic));
     return nullptr;
   }
@@ -286,7 +278,7 @@ TSymbol* TPascalCompiler::SelectIndex(TSymbol* d) {
     AddOffsetToName(element, static_cast<int32_t>(offset));
     element->Name = element->AsmName;
     SettleLiteralType(element);
-    if (d->IsConstant() && !IsExternalSymbol(d) && !CodeComplex(ec) && !addressMode)
+    if (d->IsConstant() && !IsExternalSymbol(d) && !IsComplexCode(ec) && !addressMode)
       element = ConstantElementAt(element);
   } else {
     if (d->IsCompanion) EmitAddressRequest = 1;
@@ -466,9 +458,9 @@ TSymbol* TPascalCompiler::ConstantElementAt(TSymbol* view) {
         if (bytes > 0 && bytes < 8 && IsSignedTypeCode(vc) &&
             (value >> (8 * bytes - 1)) & 1)
           value |= ~((int64_t{1} << (8 * bytes)) - 1);
-        if (!CodeFloating(vc)) copy->SetIntValue(value);
+        if (!IsFloatingCode(vc)) copy->SetIntValue(value);
         if (!IsExternalSymbol(element)) {
-          copy->Name = CodeFloating(vc) ? element->Name : std::to_string(value);
+          copy->Name = IsFloatingCode(vc) ? element->Name : std::to_string(value);
           copy->AsmName = copy->Name;
         }
       }
@@ -535,7 +527,7 @@ TSymbol* TPascalCompiler::ParseTypeCast() {
       temp->IsTypeDecl = true;
       temp->BaseType = type;
     } else {
-      const bool allowed = CodeNumeric(code) || code == tcPointer || CodeComplex(code) ||
+      const bool allowed = IsNumericCode(code) || code == tcPointer || IsComplexCode(code) ||
                            code == tcChar;
       if (!allowed) Error(78, CurrentPosition(), TypeNameOf(type));
       temp->CopyTypeFrom(*type);
@@ -840,7 +832,7 @@ bool TPascalCompiler::CheckTypeCompatibility(TSymbol* source, TSymbol* target) {
     const int32_t pos = CurrentPosition();
 
     // 1. Floating targets.
-    if (CodeFloating(tc)) return !(sc == tcArray || sc == tcRecord || sc == tcString);
+    if (IsFloatingCode(tc)) return !(sc == tcArray || sc == tcRecord || sc == tcString);
 
     // 2. Pointers.
     if (tc == tcPointer) {
@@ -872,7 +864,7 @@ bool TPascalCompiler::CheckTypeCompatibility(TSymbol* source, TSymbol* target) {
         Error(ceExpected, pos, PointerText(target, true), PointerText(source, true));
         return false;
       }
-      if (CodeIntegralOrChar(sc)) {
+      if (IsIntegralOrCharCode(sc)) {
         if (!passing && !(IsKnownConstant(source) && SymbolIntValue(source) == 0))
           HintUnlessQuiet(12, pos);
         return true;
@@ -888,7 +880,7 @@ bool TPascalCompiler::CheckTypeCompatibility(TSymbol* source, TSymbol* target) {
         if (te == nullptr || se == nullptr) return false;
         const uint8_t tec = SettleLiteralType(te), sec = SettleLiteralType(se);
         bool compatible;
-        if (CodeSimple(tec) || tec == tcPointer)
+        if (IsSimpleCode(tec) || tec == tcPointer)
           compatible = tec == sec || (sec == tcChar && tec == tcByte);
         else
           compatible = CheckTypeCompatibility(se, te);
@@ -942,18 +934,18 @@ bool TPascalCompiler::CheckTypeCompatibility(TSymbol* source, TSymbol* target) {
 
     // 5. Simple types, bits and void.
     if (sc == tcPointer || sc == tcRoutine) {
-      if (CodeIntegralOrChar(tc)) {
+      if (IsIntegralOrCharCode(tc)) {
         HintUnlessQuiet(18, pos);
         return true;
       }
       return false;
     }
-    if (target->ByRef && !CodeSimple(sc)) return true;
-    if (!CodeSimple(sc)) return false;
+    if (target->ByRef && !IsSimpleCode(sc)) return true;
+    if (!IsSimpleCode(sc)) return false;
     if (source->Kind != skConstant && source->Kind != skLiteral) return true;
 
     // The range of a constant.
-    if (CodeFloating(sc) || platform::AnsiSameText(source->Name, "TRUE")) return true;
+    if (IsFloatingCode(sc) || platform::AnsiSameText(source->Name, "TRUE")) return true;
     const int64_t v = SymbolIntValue(source);
     auto in = [tc](std::initializer_list<uint8_t> codes) {
       return std::find(codes.begin(), codes.end(), tc) != codes.end();
@@ -985,16 +977,16 @@ int32_t TPascalCompiler::ConvertStatically(TSymbol* target, TSymbol* source) {
   const bool addressLiteral =
       source->Kind == skLiteral && sc == tcPointer && source->BaseType != nullptr;
   const bool convertible =
-      (IsKnownConstant(source) && (CodeNumeric(sc) || sc == tcChar) &&
-       (CodeNumeric(tc) || tc == tcChar)) ||
+      (IsKnownConstant(source) && (IsNumericCode(sc) || sc == tcChar) &&
+       (IsNumericCode(tc) || tc == tcChar)) ||
       (addressLiteral && tc == tcPointer);
   if (!convertible) {
     TSymbol* owner = OutermostOwner(source);
     const bool needsCode =
-        (owner != nullptr && owner->IsConstant() && CodeSimple(SettleLiteralType(owner))) ||
+        (owner != nullptr && owner->IsConstant() && IsSimpleCode(SettleLiteralType(owner))) ||
         source->ByRef || source->Referent != nullptr || source->Size < target->Size ||
-        !((CodeFloating(tc) && CodeFloating(sc)) ||
-          (CodeIntegralOrChar(tc) && CodeIntegralOrChar(sc)));
+        !((IsFloatingCode(tc) && IsFloatingCode(sc)) ||
+          (IsIntegralOrCharCode(tc) && IsIntegralOrCharCode(sc)));
     if (needsCode) return 1;
     target->StorageClass = scNone;
     target->Owner = RootStorageOf(source);
@@ -1027,9 +1019,9 @@ int32_t TPascalCompiler::ConvertStatically(TSymbol* target, TSymbol* source) {
     return 0;
   }
   TSymbol* value = source;
-  if (CodeFloating(sc) && !CodeFloating(tc)) {
+  if (IsFloatingCode(sc) && !IsFloatingCode(tc)) {
     value = NewIntLiteral(static_cast<int64_t>(std::trunc(SymbolFloatValue(source))));
-  } else if (!CodeFloating(sc) && CodeFloating(tc)) {
+  } else if (!IsFloatingCode(sc) && IsFloatingCode(tc)) {
     value = NewFloatLiteral(*SymbolPool, target->Size == 8 ? 8 : 4,
                             static_cast<double>(SymbolIntValue(source)));
   }
@@ -1039,7 +1031,7 @@ int32_t TPascalCompiler::ConvertStatically(TSymbol* target, TSymbol* source) {
   if (IsSignedTypeCode(tc) && size > 0 && size < 8 && (bytes[size - 1] & 0x80) != 0)
     for (int32_t k = size; k < 8; ++k) bytes[k] = 0xFF;
   target->Value = bytes;
-  if (CodeFloating(tc)) {
+  if (IsFloatingCode(tc)) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", ReadFloatConstant(target));
     target->Name = text;
@@ -1107,9 +1099,9 @@ int32_t TPascalCompiler::Assign(TSymbol* target, TSymbol* source) {
   }
 
   // 3. Simple values; conversions between floating and integer values.
-  if (CodeSimple(tc) && CodeSimple(sc) && !(target->ByRef && passing)) {
+  if (IsSimpleCode(tc) && IsSimpleCode(sc) && !(target->ByRef && passing)) {
     source = LoadIndirect(source);
-    if (CodeFloating(tc) != CodeFloating(sc)) {
+    if (IsFloatingCode(tc) != IsFloatingCode(sc)) {
       TSymbol* converted = NewTemp();
       converted->CopyTypeFrom(*targetType);
       converted->ByRef = false;
@@ -1130,8 +1122,8 @@ int32_t TPascalCompiler::Assign(TSymbol* target, TSymbol* source) {
   // literal without type) gets no second message.
   const int32_t errorsBefore = ErrorCount;
   if (!CheckTypeCompatibility(source, target) && ErrorCount == errorsBefore && sc != tcNone) {
-    if (CodeComplex(tc) && CodeSimple(sc)) Error(27, pos, "simple type", "complex type");
-    else if (CodeComplex(sc) && CodeSimple(tc)) Error(27, pos, "complex type", "simple type");
+    if (IsComplexCode(tc) && IsSimpleCode(sc)) Error(27, pos, "simple type", "complex type");
+    else if (IsComplexCode(sc) && IsSimpleCode(tc)) Error(27, pos, "complex type", "simple type");
     else Error(27, pos, TypeNameOf(source), TypeNameOf(targetType));
   }
 
@@ -1146,7 +1138,7 @@ int32_t TPascalCompiler::Assign(TSymbol* target, TSymbol* source) {
       std::string text(1, static_cast<char>(SymbolIntValue(source)));
       return Assign(target, NewStringLiteral(text)) + 1;
     }
-    if (CodeComplex(tc)) {
+    if (IsComplexCode(tc)) {
       EmitAssign(target, source);
       return 0;
     }

@@ -35,11 +35,9 @@ TFuncContent* ContentOf(const TSymbol* routine) {
   return holder != nullptr ? holder->Routine.get() : nullptr;
 }
 
-bool IsIntegralOrChar(uint8_t code) { return (code >= tcByte && code <= tcLongInt) || code == tcChar; }
 
 bool IsFloatTypeCode(uint8_t code) { return code == tcFloat || code == tcDouble; }
 
-bool IsComplexCode(uint8_t code) { return code == tcArray || code == tcRecord || code == tcUnion; }
 
 // Byte, word, ..., double, char or boolean: a type whose constants are plain
 // values rather than element lists.
@@ -961,7 +959,7 @@ TSymbol* TPascalCompiler::ParseConstant(int32_t alignment) {
       return nullptr;
     }
     const uint8_t code = SettleLiteralType(value);
-    if (!IsIntegralOrChar(code)) {
+    if (!IsIntegralOrCharCode(code)) {
       Error(ceExpected, CurrentPosition(), "integral constant", TypeCodeName(code) + " constant");
       return nullptr;
     }
@@ -1382,7 +1380,7 @@ void TPascalCompiler::ParseArrayDimensions(bool element, TSymbol* symbol) {
       return {false, 0};
     }
     const uint8_t code = SettleLiteralType(value);
-    if (!IsIntegralOrChar(code)) {
+    if (!IsIntegralOrCharCode(code)) {
       Error(ceExpected, CurrentPosition(), "integral type", TypeCodeName(code));
       return {false, 0};
     }
@@ -1503,7 +1501,7 @@ TSymbol* TPascalCompiler::ParseAtClause(bool bitForm) {
           Error(ceExpected, CurrentPosition(), "integral constant", bitText);
           return target;
         }
-        if (!IsIntegralOrChar(SettleLiteralType(constant))) {
+        if (!IsIntegralOrCharCode(SettleLiteralType(constant))) {
           Error(ceExpected, CurrentPosition(), "simple type constant", bitText);
           return target;
         }

@@ -14,15 +14,9 @@ namespace qb {
 
 namespace {
 
-bool CodeIntegral(uint8_t c) { return c >= tcByte && c <= tcLongInt; }
-bool CodeIntegralOrChar(uint8_t c) { return CodeIntegral(c) || c == tcChar; }
-bool CodeFloating(uint8_t c) { return c == tcFloat || c == tcDouble; }
-bool CodeSimple(uint8_t c) {
-  return (c >= tcByte && c <= tcDouble) || (c >= tcSBit && c <= tcBoolean);
-}
 // Types whose values are loaded when they are reached through a pointer.
 bool CodeLoadable(uint8_t c) {
-  return CodeIntegral(c) || CodeFloating(c) || c == tcPointer || c == tcChar;
+  return IsIntegralCode(c) || IsFloatingCode(c) || c == tcPointer || c == tcChar;
 }
 
 // Restores a byte of the compiler on every way out of a scope.
@@ -201,9 +195,9 @@ TSymbol* TPascalCompiler::ParseTerm(TSymbol* target, int32_t& trueLabel, int32_t
         TSymbol* expected = target != nullptr && target->ByRef && target->BaseType != nullptr
                                 ? target->BaseType
                                 : target;
-        const bool floating = CodeFloating(SettleLiteralType(left)) ||
-                              CodeFloating(SettleLiteralType(right)) ||
-                              (expected != nullptr && CodeFloating(SettleLiteralType(expected)));
+        const bool floating = IsFloatingCode(SettleLiteralType(left)) ||
+                              IsFloatingCode(SettleLiteralType(right)) ||
+                              (expected != nullptr && IsFloatingCode(SettleLiteralType(expected)));
         if (!floating) op = "div";
       }
       TSymbol* result = nullptr;
@@ -268,10 +262,10 @@ TSymbol* TPascalCompiler::ParseFactor(TSymbol* target, int32_t& trueLabel, int32
         result = operand;
       } else if (op == "-" && operand != nullptr && ErrorCount == 0) {
         const uint8_t code = SettleLiteralType(operand);
-        if (!CodeSimple(code) || code == tcBoolean) {
+        if (!IsSimpleCode(code) || code == tcBoolean) {
           Error(75, opPosition, "-", operand->Name);
         } else if (IsKnownConstant(operand)) {
-          if (CodeFloating(code)) {
+          if (IsFloatingCode(code)) {
             result = NewFloatConstant(operand->Size != 8, operand->Size == 8,
                                       -SymbolFloatValue(operand));
           } else {
@@ -461,7 +455,7 @@ TSymbol* TPascalCompiler::ParseSelectors(TSymbol* s) {
       code = SettleLiteralType(s);
     }
 
-    if (Parser->LookaheadToken().LowText != "." || !CodeSimple(code) || !BitSelectEnabled ||
+    if (Parser->LookaheadToken().LowText != "." || !IsSimpleCode(code) || !BitSelectEnabled ||
         StatementDesignator)
       return s;
 
@@ -475,7 +469,7 @@ TSymbol* TPascalCompiler::ParseSelectors(TSymbol* s) {
     TSymbol* n = ParsePrimary(NewTemp(), none1, none2);
     if (n == nullptr) return nullptr;
     const uint8_t nc = SettleLiteralType(n);
-    if (!CodeIntegralOrChar(nc)) {
+    if (!IsIntegralOrCharCode(nc)) {
       Error(ceExpected, CurrentPosition(), "integral type", TypeCodeName(nc));
       return nullptr;
     }
@@ -535,7 +529,7 @@ TSymbol* TPascalCompiler::ParseIndex(TSymbol* array) {
     TSymbol* index = nullptr;
     if (e != nullptr) {
       const uint8_t code = SettleLiteralType(e);
-      if (!CodeIntegralOrChar(code))
+      if (!IsIntegralOrCharCode(code))
         Error(ceExpected, CurrentPosition(), "integral type", TypeCodeName(code));
       if (ErrorCount == 0) {
         TSymbol* a = ArrayTypeOf(array);

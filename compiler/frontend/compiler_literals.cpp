@@ -15,8 +15,6 @@ namespace {
 constexpr int kChainLimit = 10000;
 
 bool IsFloatCode(uint8_t code) { return code == tcFloat || code == tcDouble; }
-bool IsIntegralCode(uint8_t code) { return code >= tcByte && code <= tcLongInt; }
-bool IsIntegralOrChar(uint8_t code) { return IsIntegralCode(code) || code == tcChar; }
 
 // The characters an array-of-char constant holds: its elements up to, not
 // including, the first element whose value is 0, and at most count - 1.
@@ -446,7 +444,7 @@ TSymbol* TPascalCompiler::FoldConstants(std::string_view op, TSymbol* left, TSym
     const bool integerOp = op == "div" || op == "mod" || op == "and" || op == "or" ||
                            op == "xor" || op == "<<" || op == ">>";
     if (!integerOp) return nullptr;
-    if (!IsIntegralOrChar(lc) && !IsIntegralOrChar(rc)) {
+    if (!IsIntegralOrCharCode(lc) && !IsIntegralOrCharCode(rc)) {
       Error(ceOperatorNotApplicable, CurrentPosition(), op);
       return nullptr;
     }

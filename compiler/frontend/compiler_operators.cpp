@@ -13,11 +13,6 @@ namespace qb {
 
 namespace {
 
-bool CodeIntegral(uint8_t c) { return c >= tcByte && c <= tcLongInt; }
-bool CodeIntegralOrChar(uint8_t c) { return CodeIntegral(c) || c == tcChar; }
-bool CodeFloating(uint8_t c) { return c == tcFloat || c == tcDouble; }
-bool CodeNumeric(uint8_t c) { return c >= tcByte && c <= tcDouble; }
-bool CodeBit(uint8_t c) { return c == tcSBit || c == tcBit; }
 
 // Operators that accept two bits.
 bool AcceptsBits(uint8_t code) {
@@ -322,11 +317,11 @@ int32_t TPascalCompiler::CompileNot(TSymbol*& result, TSymbol* x) {
   result = nullptr;
   if (x == nullptr) return 1;
   const uint8_t code = SettleLiteralType(x);
-  if (!CodeIntegral(code) && !CodeBit(code) && code != tcChar && code != tcBoolean) {
+  if (!IsIntegralCode(code) && !IsBitCode(code) && code != tcChar && code != tcBoolean) {
     Error(75, CurrentPosition(), "not", x->Name);
     return 1;
   }
-  const bool bit = CodeBit(code);
+  const bool bit = IsBitCode(code);
   if (!bit) x = LoadIndirect(x);
   TSymbol* typed = x->ByRef && x->BaseType != nullptr ? x->BaseType : x;
   SettleLiteralType(typed);
@@ -368,9 +363,9 @@ int32_t TPascalCompiler::CompileNot(TSymbol*& result, TSymbol* x) {
     TSymbol* expected = target->ByRef && target->BaseType != nullptr ? target->BaseType : target;
     const uint8_t tc = SettleLiteralType(expected);
     const uint8_t rc = SettleLiteralType(result);
-    auto plain = [](uint8_t c) { return CodeIntegralOrChar(c) || c == tcBoolean; };
+    auto plain = [](uint8_t c) { return IsIntegralOrCharCode(c) || c == tcBoolean; };
     if (plain(tc) && plain(rc)) result->AccessWidth = expected->Size;
-    if (CodeBit(tc)) result->AccessWidth = 1;
+    if (IsBitCode(tc)) result->AccessWidth = 1;
   }
   PushFrame(*Frames, 16);
   SetFrameStart(*Frames, Machine->Count());
@@ -398,13 +393,13 @@ TSymbol* TPascalCompiler::LoadAsChar(TSymbol* x) {
 
 void TPascalCompiler::PrepareBitOperand(TSymbol*& x, uint8_t& code) {
   if (x == nullptr) return;
-  if (CodeBit(SettleLiteralType(x))) x = LoadAsChar(x);
+  if (IsBitCode(SettleLiteralType(x))) x = LoadAsChar(x);
   code = SettleLiteralType(x);
 }
 
 void TPascalCompiler::ConstantAsBit(TSymbol*& x) {
   if (x == nullptr || !IsKnownConstant(x) || IsExternalSymbol(x)) return;
-  if (!CodeIntegral(SettleLiteralType(x))) return;
+  if (!IsIntegralCode(SettleLiteralType(x))) return;
   TSymbol* literal = NewIntLiteral((SymbolIntValue(x) & 1) != 0 ? 1 : 0);
   TSymbol* copy = NewPoolSymbol();
   copy->Assign(*literal);
@@ -455,7 +450,7 @@ void TPascalCompiler::CheckPointerComparison(TSymbol* pointer, uint8_t code, TSy
     Error(ceExpected, CurrentPosition(), "Compile time know constant", other->Name);
     return;
   }
-  if (CodeIntegral(SettleLiteralType(other)) && SymbolIntValue(other) == 0) return;
+  if (IsIntegralCode(SettleLiteralType(other)) && SymbolIntValue(other) == 0) return;
   Error(ceGeneral, CurrentPosition(), "Pointers can be compared to compatible pointers or zero value");
 }
 
@@ -468,8 +463,8 @@ bool TPascalCompiler::CheckOperands(uint8_t code, TSymbol*& left, TSymbol*& righ
 
   // 1. Bits.
   bool bitsAllowed = false;
-  if (CodeBit(lc) || CodeBit(rc)) {
-    if (expected != nullptr && CodeBit(ec)) {
+  if (IsBitCode(lc) || IsBitCode(rc)) {
+    if (expected != nullptr && IsBitCode(ec)) {
       ConstantAsBit(left);
       ConstantAsBit(right);
     } else if (expected != nullptr) {
@@ -543,11 +538,11 @@ bool TPascalCompiler::CheckOperands(uint8_t code, TSymbol*& left, TSymbol*& righ
   // 3. and 5. The accepted operand types.
   auto accepted = [&](uint8_t c) {
     if (c == tcChar) return true;
-    if (bitsAllowed && CodeBit(c)) return true;
+    if (bitsAllowed && IsBitCode(c)) return true;
     switch (code) {
       case 0:
       case 16:
-        return CodeNumeric(c);
+        return IsNumericCode(c);
       case 3:
       case 4:
       case 10:
@@ -556,7 +551,7 @@ bool TPascalCompiler::CheckOperands(uint8_t code, TSymbol*& left, TSymbol*& righ
       case 13:
       case 14:
       case 15:
-        return CodeNumeric(c) || c == tcPointer;
+        return IsNumericCode(c) || c == tcPointer;
       case 1:
       case 2:
       case 8:
@@ -564,7 +559,7 @@ bool TPascalCompiler::CheckOperands(uint8_t code, TSymbol*& left, TSymbol*& righ
       case 5:
       case 6:
       case 7:
-        return CodeIntegral(c);
+        return IsIntegralCode(c);
       default:
         return false;
     }
@@ -579,7 +574,7 @@ bool TPascalCompiler::CheckOperands(uint8_t code, TSymbol*& left, TSymbol*& righ
   if (lPointer || rPointer) {
     if (code == 3) {
       if (PointerKind(left) == pkRoutine || PointerKind(right) == pkRoutine ||
-          (!CodeIntegralOrChar(lc) && !CodeIntegralOrChar(rc)))
+          (!IsIntegralOrCharCode(lc) && !IsIntegralOrCharCode(rc)))
         Error(41, CurrentPosition(), "+", left->Name);
     } else if (code == 4) {
       if (lPointer && PointerKind(left) == pkRoutine) {
@@ -592,7 +587,7 @@ bool TPascalCompiler::CheckOperands(uint8_t code, TSymbol*& left, TSymbol*& righ
           Error(ceExpected, CurrentPosition(), PointerText(left, false), PointerText(right, false));
       } else if (rPointer && PointerKind(right) == pkRoutine) {
         Error(41, CurrentPosition(), "-", right->Name);
-      } else if (!CodeIntegral(lc) && lc != tcPointer && !CodeIntegral(rc) && rc != tcPointer) {
+      } else if (!IsIntegralCode(lc) && lc != tcPointer && !IsIntegralCode(rc) && rc != tcPointer) {
         Error(41, CurrentPosition(), "-", left->Name);
       }
     } else if (code >= 10 && code <= 15) {
@@ -690,7 +685,7 @@ int32_t TPascalCompiler::ShiftResultType(TSymbol*& result, TSymbol*& left, TSymb
     Error(ceInternal, CurrentPosition(), "Unknown type");
     return OperandTypeIndex(tcByte);
   }
-  if (!CodeIntegralOrChar(lc) || !CodeIntegralOrChar(rc)) {
+  if (!IsIntegralOrCharCode(lc) || !IsIntegralOrCharCode(rc)) {
     Error(41, CurrentPosition(), "\"<<\" and \">>\"", left->Name);
     return OperandTypeIndex(tcByte);
   }
@@ -700,7 +695,7 @@ int32_t TPascalCompiler::ShiftResultType(TSymbol*& result, TSymbol*& left, TSymb
   TSymbol unsignedOfFloat;
   if (code == 8 && expected != nullptr) {
     TSymbol* e = expected;
-    if (CodeFloating(expected->TypeCode)) {
+    if (IsFloatingCode(expected->TypeCode)) {
       TakeIntegerType(&unsignedOfFloat, UnsignedTypeForSize(expected->Size));
       e = &unsignedOfFloat;
     }
@@ -709,8 +704,8 @@ int32_t TPascalCompiler::ShiftResultType(TSymbol*& result, TSymbol*& left, TSymb
   TakeType(result, source);
   if (result->TypeCode == tcChar) TakeIntegerType(result, tcByte);
   if (ErrorCount > errorsBefore) return 0;
-  if (expected != nullptr && CodeIntegralOrChar(expected->TypeCode) &&
-      CodeIntegralOrChar(result->TypeCode))
+  if (expected != nullptr && IsIntegralOrCharCode(expected->TypeCode) &&
+      IsIntegralOrCharCode(result->TypeCode))
     result->AccessWidth = expected->Size;
   return OperandTypeIndex(result->TypeCode);
 }
@@ -725,9 +720,9 @@ int32_t TPascalCompiler::CompareResultType(TSymbol*& result, TSymbol*& left, TSy
     TSymbol* pointer = lc == tcPointer ? l : r;
     index = OperandTypeIndex(UnsignedTypeForSize(Machine->PointerSize(pointer)));
   } else {
-    if (CodeFloating(lc) || CodeFloating(rc)) {
-      if (!CodeFloating(lc)) left = l = ToFloatTemporary(l);
-      if (!CodeFloating(rc)) right = r = ToFloatTemporary(r);
+    if (IsFloatingCode(lc) || IsFloatingCode(rc)) {
+      if (!IsFloatingCode(lc)) left = l = ToFloatTemporary(l);
+      if (!IsFloatingCode(rc)) right = r = ToFloatTemporary(r);
     }
     TSymbol shape;
     TSymbol* wider = WiderOperand(l, r);
@@ -780,7 +775,7 @@ int32_t TPascalCompiler::ArithmeticResultType(TSymbol*& result, TSymbol*& left,
       const int32_t scale = PointerTargetSize(*this, pointer);
       const uint8_t offsetType = UnsignedTypeForSize(pointerSize);
       const bool keep = offset->Size > pointerSize && IsSignedType(offset);
-      if (IsKnownConstant(offset) && CodeIntegralOrChar(offset->TypeCode)) {
+      if (IsKnownConstant(offset) && IsIntegralOrCharCode(offset->TypeCode)) {
         // A constant offset is scaled at once.
         int64_t value = 0;
         if (__builtin_mul_overflow(SymbolIntValue(offset), static_cast<int64_t>(scale), &value))
@@ -806,10 +801,10 @@ int32_t TPascalCompiler::ArithmeticResultType(TSymbol*& result, TSymbol*& left,
   }
 
   // 3. Numbers.
-  if (CodeFloating(lc) || CodeFloating(rc)) {
-    if (!CodeFloating(lc)) left = ToFloatTemporary(left);
-    if (!CodeFloating(rc)) right = ToFloatTemporary(right);
-  } else if (CodeFloating(ec) && (left->Size > 3 || right->Size > 3) &&
+  if (IsFloatingCode(lc) || IsFloatingCode(rc)) {
+    if (!IsFloatingCode(lc)) left = ToFloatTemporary(left);
+    if (!IsFloatingCode(rc)) right = ToFloatTemporary(right);
+  } else if (IsFloatingCode(ec) && (left->Size > 3 || right->Size > 3) &&
              (code == 0 || code == 3 || code == 4 || code == 16)) {
     left = ToFloatTemporary(left);
     right = ToFloatTemporary(right);
@@ -825,9 +820,9 @@ int32_t TPascalCompiler::ArithmeticResultType(TSymbol*& result, TSymbol*& left,
 
   // 4. The width the target needs.
   if (ErrorCount == 0 && expected != nullptr) {
-    if (CodeIntegralOrChar(ec) && CodeIntegralOrChar(result->TypeCode))
+    if (IsIntegralOrCharCode(ec) && IsIntegralOrCharCode(result->TypeCode))
       result->AccessWidth = expected->Size;
-    if (CodeBit(ec)) result->AccessWidth = 1;
+    if (IsBitCode(ec)) result->AccessWidth = 1;
   }
   return OperandTypeIndex(result->TypeCode);
 }
@@ -843,8 +838,8 @@ int32_t TPascalCompiler::PrepareBinaryOperation(uint8_t code, TSymbol*& result, 
   }
   result = NewTemp();
   if (left->Size > 0 || right->Size > 0) {
-    const bool lBit = left->Size == 0 && CodeBit(left->TypeCode);
-    const bool rBit = right->Size == 0 && CodeBit(right->TypeCode);
+    const bool lBit = left->Size == 0 && IsBitCode(left->TypeCode);
+    const bool rBit = right->Size == 0 && IsBitCode(right->TypeCode);
     if (lBit || rBit) {
       TSymbol*& bit = lBit ? left : right;
       TSymbol*& sized = lBit ? right : left;
@@ -876,7 +871,7 @@ int32_t TPascalCompiler::PrepareBinaryOperation(uint8_t code, TSymbol*& result, 
     }
     for (TSymbol** operand : {&left, &right}) {
       const uint8_t c = SettleLiteralType(*operand);
-      if ((CodeNumeric(c) || c == tcChar || c == tcPointer) && (*operand)->Referent != nullptr)
+      if ((IsNumericCode(c) || c == tcChar || c == tcPointer) && (*operand)->Referent != nullptr)
         *operand = LoadIndirect(*operand);
     }
     return index;

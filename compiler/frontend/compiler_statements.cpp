@@ -12,11 +12,9 @@ namespace qb {
 
 namespace {
 
-bool CodeIntegralOrChar(uint8_t c) { return (c >= tcByte && c <= tcLongInt) || c == tcChar; }
 bool CodeSimpleOrPointer(uint8_t c) {
   return (c >= tcByte && c <= tcDouble) || (c >= tcSBit && c <= tcBoolean) || c == tcPointer;
 }
-bool CodeComplex(uint8_t c) { return c == tcArray || c == tcRecord || c == tcUnion; }
 
 TFuncContent* RoutineContent(TSymbol* routine) {
   TSymbol* holder = RoutineOf(routine);
@@ -268,7 +266,7 @@ int32_t TPascalCompiler::ParseAssignmentOrCall() {
     TSymbol* value = ParseRelation(target, none1, none2);
     int32_t result = 0;
     if (value != nullptr && value != target && !refused) {
-      if (!CodeComplex(SettleLiteralType(value))) value = LoadIndirect(value);
+      if (!IsComplexCode(SettleLiteralType(value))) value = LoadIndirect(value);
       result = Assign(target, value);
     }
     EndExpression();
@@ -295,7 +293,7 @@ int32_t TPascalCompiler::ParseBitAssignment(TSymbol* target) {
         BitSelectEnabled = saved;
         return 1;
       }
-      if (!CodeIntegralOrChar(code)) {
+      if (!IsIntegralOrCharCode(code)) {
         Error(ceExpected, CurrentPosition(), "integral type", TypeCodeName(code));
       } else if (!IsKnownConstant(n)) {
         bitNumber = n;
@@ -539,12 +537,12 @@ int32_t TPascalCompiler::ParseFor(int32_t, int32_t) {
       variable = v;
     }
     const uint8_t vc = SettleLiteralType(v);
-    if (!CodeIntegralOrChar(vc))
+    if (!IsIntegralOrCharCode(vc))
       Error(ceExpected, CurrentPosition(), "integral type", TypeCodeName(vc));
     auto checkBound = [&](TSymbol* bound) {
       if (bound == nullptr) return;
       const uint8_t code = SettleLiteralType(bound);
-      if (!CodeIntegralOrChar(code)) {
+      if (!IsIntegralOrCharCode(code)) {
         Error(ceExpected, CurrentPosition(), "integral type", TypeCodeName(code));
       } else if (IsKnownConstant(bound) && !ValueFitsType(v, SymbolIntValue(bound))) {
         Error(ceOutOfRange, CurrentPosition(), bound->Name + "\" to \"" + TypeNameOf(v));

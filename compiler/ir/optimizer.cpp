@@ -51,7 +51,6 @@ TSymbol* AddressedSymbol(const TSymbol* s) {
   return s->BaseType->Owner != nullptr ? s->BaseType->Owner : s->BaseType;
 }
 
-bool IsNumericCode(uint8_t code) { return code >= tcByte && code <= tcDouble; }
 bool IsFloatCode(uint8_t code) { return code == tcFloat || code == tcDouble; }
 
 TDeclSpecifiers BuiltinSpecifiers(uint8_t code) {

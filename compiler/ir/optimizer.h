@@ -53,7 +53,6 @@ bool IsPointerType(const TSymbol* s);
 bool IsAddressLiteral(const TSymbol* s);
 // The symbol whose address an address literal stands for.
 TSymbol* AddressedSymbol(const TSymbol* s);
-bool IsNumericCode(uint8_t code);  // byte .. real
 bool IsFloatCode(uint8_t code);
 // Specifiers of the built-in type of a numeric type code ("double" for
 // both floating codes).

@@ -59,6 +59,18 @@ constexpr uint8_t tcChar = 20;
 constexpr uint8_t tcBoolean = 21;
 constexpr uint8_t tcString = 22;
 
+// Sets of type codes the compiler and the optimizer test against.
+constexpr bool IsIntegralCode(uint8_t c) { return c >= tcByte && c <= tcLongInt; }
+constexpr bool IsIntegralOrCharCode(uint8_t c) { return IsIntegralCode(c) || c == tcChar; }
+constexpr bool IsFloatingCode(uint8_t c) { return c == tcFloat || c == tcDouble; }
+constexpr bool IsNumericCode(uint8_t c) { return c >= tcByte && c <= tcDouble; }
+constexpr bool IsComplexCode(uint8_t c) { return c == tcArray || c == tcRecord || c == tcUnion; }
+constexpr bool IsBitCode(uint8_t c) { return c == tcSBit || c == tcBit; }
+// Values held in registers: the numbers, bits, chars and booleans.
+constexpr bool IsSimpleCode(uint8_t c) {
+  return (c >= tcByte && c <= tcDouble) || (c >= tcSBit && c <= tcBoolean);
+}
+
 // Symbol kinds (TSymbol::Kind)
 constexpr uint8_t skUnsettled = 0;  // variable, not yet settled
 constexpr uint8_t skVariable = 1;
