@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qb::platform {
 
@@ -40,6 +41,10 @@ bool AnsiStartsText(std::string_view prefix, std::string_view text);
 std::string Trim(std::string_view text);
 std::string TrimLeft(std::string_view text);
 std::string TrimRight(std::string_view text);
+
+// The lines of a text split at CR LF, CR or LF; the text after the last line
+// end is the last line (empty when the text ends with a line end).
+std::vector<std::string> SplitLines(std::string_view text);
 
 // Unicode code point of one Windows-1252 byte. The five bytes the code
 // page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1

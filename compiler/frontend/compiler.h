@@ -793,6 +793,10 @@ class TPascalCompiler {
   // The source names of the machine's instructions.
   std::vector<std::string>& SourceFiles() { return Machine->SourceFiles; }
 
+  // What an argument is assigned to (a register variable for a parameter
+  // passed in a register).
+  TSymbol* ParameterTarget(TSymbol* formal);
+
  protected:
   // Builds the per-unit state (the body shared by construction and Reset).
   void BuildState();

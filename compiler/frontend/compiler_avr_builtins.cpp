@@ -322,18 +322,7 @@ class TInitialiser {
     ++c.CallDepth;
     auto pass = [&](TSymbol* formal, TSymbol* actual) {
       if (formal == nullptr || actual == nullptr) return;
-      TSymbol* target = formal;
-      if (formal->Space == spRx) {
-        target = c.SymbolPool->NewSymbol();
-        target->CopyTypeFrom(*formal);
-        target->SetKind(skVariable);
-        target->Address = formal->Address;
-        target->StorageClass = scParameter;
-        target->Space = spRx;
-        target->SetVolatile(true);
-        target->Name = "R" + std::to_string(formal->Address);
-        target->AsmName = target->Name;
-      }
+      TSymbol* target = c.ParameterTarget(formal);
       c.BeginExpression(target);
       c.Assign(target, actual);
       c.EndExpression();

@@ -110,18 +110,7 @@ int32_t TPascalCompilerAVR::PassParameters(const TSymbolList& formals) {
     for (size_t i = formals.size(); i-- > 0;) {
       TSymbol* formal = formals[i];
       if (formal == nullptr || i >= actuals.size()) continue;
-      TSymbol* target = formal;
-      if (formal->Space == spRx) {
-        target = NewPoolSymbol();
-        target->CopyTypeFrom(*formal);
-        target->SetKind(skVariable);
-        target->Address = formal->Address;
-        target->StorageClass = scParameter;
-        target->Space = spRx;
-        target->SetVolatile(true);
-        target->Name = "R" + std::to_string(formal->Address);
-        target->AsmName = target->Name;
-      }
+      TSymbol* target = ParameterTarget(formal);
       const int32_t before = Machine->Count();
       BeginExpression(target);
       Assign(target, actuals[i]);

@@ -483,11 +483,11 @@ static TSymbol* ParseExit(TPascalCompiler& c) {
   return nullptr;
 }
 
-// A register symbol standing for a register parameter while an argument is
-// assigned to it.
-static TSymbol* RegisterParameterTarget(TPascalCompiler& c, TSymbol* formal) {
+// What an argument is assigned to: the formal parameter itself, or for a
+// parameter passed in a register a volatile variable on that register.
+TSymbol* TPascalCompiler::ParameterTarget(TSymbol* formal) {
   if (formal->Space != spRx) return formal;
-  TSymbol* r = c.SymbolPool->NewSymbol();
+  TSymbol* r = SymbolPool->NewSymbol();
   r->CopyTypeFrom(*formal);
   r->SetKind(skVariable);
   r->Address = formal->Address;
@@ -519,7 +519,7 @@ static TSymbol* ParseNewDispose(TPascalCompiler& c, bool allocate) {
   TSymbol* args[2] = {v, c.NewIntLiteral(c.SizeOfType(target, c.SettleLiteralType(target)))};
   for (size_t i = 0; i < 2 && i < params.size(); ++i) {
     if (params[i] == nullptr) continue;
-    c.Assign(RegisterParameterTarget(c, params[i]), args[i]);
+    c.Assign(c.ParameterTarget(params[i]), args[i]);
     if (c.Machine->Count() > 0) {
       TinstMIR* last = c.Machine->Items(c.Machine->Count() - 1);
       c.AdjustInstruction(last);

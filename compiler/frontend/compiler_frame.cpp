@@ -14,21 +14,10 @@ namespace qb {
 
 namespace {
 
-// Lines of a text split at CR LF, CR or LF.
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(line);
-      line.clear();
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
+// Lines of a text split at CR LF, CR or LF, without an empty last line.
+std::vector<std::string> SourceLinesOf(const std::string& text) {
+  std::vector<std::string> lines = platform::SplitLines(text);
+  if (lines.back().empty()) lines.pop_back();
   return lines;
 }
 
@@ -354,7 +343,7 @@ void TPascalCompiler::SetSource(const std::string& text, int32_t flag) {
     }
   }
   SourceText = output;
-  SourceLines = SplitLines(SourceText);
+  SourceLines = SourceLinesOf(SourceText);
   Parser->SetText(SourceText, flag);
 }
 

@@ -790,19 +790,7 @@ int32_t TPascalCompiler::ParseAsmBlock() {
     std::string text;
     if (stop - 1 > static_cast<int32_t>(from) && from <= SourceText.size())
       text = SourceText.substr(from, static_cast<size_t>(stop - 1) - from);
-    std::vector<std::string> lines;
-    std::string line;
-    for (size_t i = 0; i < text.size(); ++i) {
-      const char c = text[i];
-      if (c == '\r' || c == '\n') {
-        lines.push_back(line);
-        line.clear();
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      } else {
-        line += c;
-      }
-    }
-    lines.push_back(line);
+    const std::vector<std::string> lines = platform::SplitLines(text);
     InAsmBlock = 1;
     EmitAsmText(lines, 1, lineCounter, false);
     InAsmBlock = 0;
