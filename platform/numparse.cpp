@@ -1,5 +1,6 @@
 #include "platform/numparse.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -94,7 +95,7 @@ bool TryStrToFloat(std::string_view text, double& value) {
   std::string_view t = text.substr(b, e - b);
   if (t.empty()) return false;
   // Check the shape ourselves: from_chars would also take "inf", "nan" and
-  // hexadecimal floats, which the Delphi routine does not.
+  // hexadecimal floats, which are not numbers here.
   size_t i = 0;
   bool negative = false;
   if (t[i] == '+' || t[i] == '-') {
@@ -143,9 +144,13 @@ bool TryStrToFloat(std::string_view text, double& value) {
       }
     }
     if (k < body.size()) {
+      // The written exponent may exceed any integer type; saturate it.
+      const char* first = body.data() + k + 1 + (body[k + 1] == '+' ? 1 : 0);
+      const char* last = body.data() + body.size();
+      constexpr long kExpCap = 1L << 30;
       long e10 = 0;
-      std::from_chars(body.data() + k + 1 + (body[k + 1] == '+' ? 1 : 0), body.data() + body.size(), e10);
-      exp10 += e10;
+      if (std::from_chars(first, last, e10).ec != std::errc()) e10 = *first == '-' ? -kExpCap : kExpCap;
+      exp10 += std::clamp(e10, -kExpCap, kExpCap);
     }
     if (exp10 > 0) return false;
     v = 0;

@@ -1,5 +1,4 @@
-// Number parsing and formatting in the manner of the Delphi run-time
-// routines, always with '.' as the decimal separator.
+// Number parsing and formatting, always with '.' as the decimal separator.
 #pragma once
 
 #include <cstdint>

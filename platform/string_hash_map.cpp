@@ -1,43 +1,21 @@
 #include "platform/string_hash_map.h"
 
-#include <array>
-
 #include "platform/text.h"
 
 namespace qb::platform {
 
-namespace {
-const std::array<unsigned char, 256>& UpperTable() {
-  static const std::array<unsigned char, 256> table = [] {
-    std::array<unsigned char, 256> t{};
-    for (int c = 0; c < 256; ++c)
-      t[static_cast<size_t>(c)] = AnsiUpperChar(static_cast<unsigned char>(c));
-    return t;
-  }();
-  return table;
-}
-}  // namespace
-
 TStringHashMap::TStringHashMap(size_t buckets) : buckets_(buckets == 0 ? 1 : buckets) {}
 
 uint32_t TStringHashMap::HashOf(std::string_view key) {
-  const auto& up = UpperTable();
   uint32_t h = 2166136261u;  // FNV-1a over the upper-cased bytes
   for (char c : key) {
-    h ^= up[static_cast<unsigned char>(c)];
+    h ^= AnsiUpperChar(static_cast<unsigned char>(c));
     h *= 16777619u;
   }
   return h;
 }
 
-bool TStringHashMap::KeysEqual(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  const auto& up = UpperTable();
-  for (size_t i = 0; i < a.size(); ++i)
-    if (up[static_cast<unsigned char>(a[i])] != up[static_cast<unsigned char>(b[i])])
-      return false;
-  return true;
-}
+bool TStringHashMap::KeysEqual(std::string_view a, std::string_view b) { return AnsiSameText(a, b); }
 
 const TStringHashMap::Entry* TStringHashMap::Lookup(std::string_view key, uint32_t hash) const {
   for (const Entry& e : buckets_[hash % buckets_.size()])

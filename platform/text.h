@@ -20,7 +20,7 @@ unsigned char AnsiLowerChar(unsigned char c);
 std::string AnsiUpperCase(std::string_view text);
 std::string AnsiLowerCase(std::string_view text);
 
-// ASCII-only mapping (letters a-z / A-Z), as the plain Delphi routines.
+// ASCII-only mapping (letters a-z / A-Z); other bytes stay as they are.
 std::string UpperCase(std::string_view text);
 std::string LowerCase(std::string_view text);
 

@@ -1,6 +1,5 @@
 // qbsim: runs an Intel HEX program in the AVR simulator (see the usage text).
-#include <unistd.h>
-
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>

@@ -1,20 +1,12 @@
 #include "compiler/avr/encoding.h"
 
-#include <cctype>
+#include "compiler/model/error_structure.h"
+#include "platform/text.h"
 
 namespace qb {
 
 bool IsXmegaDeviceName(std::string_view deviceName) {
-  static constexpr std::string_view kXmega = "XMEGA";
-  if (deviceName.size() < kXmega.size()) return false;
-  for (size_t i = 0; i + kXmega.size() <= deviceName.size(); ++i) {
-    size_t k = 0;
-    while (k < kXmega.size() &&
-           std::toupper(static_cast<unsigned char>(deviceName[i + k])) == kXmega[k])
-      ++k;
-    if (k == kXmega.size()) return true;
-  }
-  return false;
+  return platform::UpperCase(deviceName).find("XMEGA") != std::string::npos;
 }
 
 bool IsIoOperand(int index, int n) {
@@ -218,30 +210,10 @@ std::string Signed(const char* head, int64_t v) {
   return std::string(head) + (v >= 0 ? "+" : "") + std::to_string(v);
 }
 
-std::string Trimmed(const std::string& s) {
-  size_t b = 0;
-  size_t e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
-
-
 }  // namespace
 
 std::string FillFormat(const char* format, const std::string& a, const std::string& b) {
-  std::string out;
-  int used = 0;
-  for (const char* p = format; *p != '\0'; ++p) {
-    if (p[0] == '%' && p[1] == 's' && used < 2) {
-      out += used == 0 ? a : b;
-      ++used;
-      ++p;
-    } else {
-      out += *p;
-    }
-  }
-  return out;
+  return FormatMessageText(format, {a, b});
 }
 
 std::string OperandText(const TCodeStruct& record, int n, const TRecordResolver& resolver) {
@@ -331,7 +303,7 @@ std::string RecordText(const TCodeStruct& record, const TRecordResolver& resolve
         if (line < 1 || line > static_cast<int64_t>(lines->size()))
           text = "unresolved line";
         else
-          text = Trimmed((*lines)[static_cast<size_t>(line - 1)]);
+          text = platform::Trim((*lines)[static_cast<size_t>(line - 1)]);
       }
       return ";" + resolver.SourceFileName(record.Value1) + "," + std::to_string(record.Value2) +
              " :: \t\t" + text;

@@ -38,13 +38,6 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-// Takes name out of the list wherever it stands and inserts it at the front.
-void MoveToFront(TNameList& list, const std::string& name) {
-  int32_t at = NameListIndexOf(list, name);
-  if (at >= 0) list.erase(list.begin() + at);
-  list.insert(list.begin(), name);
-}
-
 // Decimal text of the clock in Hz: MHz times 1,000,000, rounded to nearest
 // with ties to even.
 std::string ClockHzText(double mhz) {
@@ -309,8 +302,8 @@ void TConsoleCompiler::PrepareBuild() {
       folder + (McuInfo->IsFlashAtMost64KWords() ? "Uses/LTE64KW/" : "Uses/GT64KW/");
   auto& paths = settings.SearchPaths;
   for (int32_t at; (at = NameListIndexOf(paths, other)) >= 0;) paths.erase(paths.begin() + at);
-  MoveToFront(paths, libraryFolder);
-  MoveToFront(paths, folder + "Defs/");
+  NameListMoveToFront(paths, libraryFolder);
+  NameListMoveToFront(paths, folder + "Defs/");
 
   Processor->SetDevice(device);
   Processor->SetMcuInfo(McuInfo.get());

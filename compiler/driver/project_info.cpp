@@ -33,14 +33,13 @@ bool NameListAddUnique(TNameList& list, std::string_view name) {
   return true;
 }
 
-namespace {
-
-// Takes name out of the list wherever it stands and inserts it at the front.
-void MoveToFront(TNameList& list, const std::string& name) {
+void NameListMoveToFront(TNameList& list, const std::string& name) {
   int32_t at = NameListIndexOf(list, name);
   if (at >= 0) list.erase(list.begin() + at);
   list.insert(list.begin(), name);
 }
+
+namespace {
 
 // The values of the keys <prefix>0 .. <prefix><Count-1> of a section, in
 // index order; keys that are missing are left out. Only the keys present are
@@ -197,9 +196,9 @@ bool TProject::LoadFromFile(std::string_view name) {
 
   // A project has no device description loaded yet, so its library folder is
   // the one of devices with at most 64K words of flash.
-  MoveToFront(SearchPaths, ProjectFolder);
-  MoveToFront(SearchPaths, CompilerFolder + "Uses/LTE64KW/");
-  MoveToFront(SearchPaths, CompilerFolder + "Defs/");
+  NameListMoveToFront(SearchPaths, ProjectFolder);
+  NameListMoveToFront(SearchPaths, CompilerFolder + "Uses/LTE64KW/");
+  NameListMoveToFront(SearchPaths, CompilerFolder + "Defs/");
 
   auto readFiles = [&](std::string_view section, TquorFileList& list, bool addFolders) {
     for (const auto& value : CountedValues(ini, section, "File")) {

@@ -20,6 +20,8 @@ int32_t NameListIndexOf(const TNameList& list, std::string_view name);
 bool NameListContains(const TNameList& list, std::string_view name);
 // Appends name unless the list holds it already; true when appended.
 bool NameListAddUnique(TNameList& list, std::string_view name);
+// Takes name out of the list wherever it stands and inserts it at the front.
+void NameListMoveToFront(TNameList& list, const std::string& name);
 
 class TProjectInfo {
  public:

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "compiler/frontend/compiler_avr.h"
+#include "compiler/frontend/operator_classes.h"
 #include "compiler/frontend/scanner.h"
 #include "compiler/model/mcu_info.h"
 #include "compiler/model/asm_exporter.h"
@@ -166,6 +167,7 @@ int32_t TPascalCompilerAVR::SizeOfType(TSymbol* symbol, uint8_t typeCode) {
       reached = last;
       size = 0;
       if (!last->Members) break;
+      int64_t total = 0;
       for (TSymbol* member : *last->Members) {
         if (member == nullptr) continue;
         if (member->BaseType == last || member->BaseType == symbol) {
@@ -173,8 +175,9 @@ int32_t TPascalCompilerAVR::SizeOfType(TSymbol* symbol, uint8_t typeCode) {
           continue;
         }
         uint8_t memberCode = member->TypeCode != tcNone ? member->TypeCode : SettleLiteralType(member);
-        size += SizeOfType(member, memberCode);
+        total += SizeOfType(member, memberCode);
       }
+      size = total > INT32_MAX ? INT32_MAX : static_cast<int32_t>(total);
       break;
     }
     default:
@@ -280,7 +283,6 @@ TSymbol* TPascalCompilerAVR::ParseSleep() {
 namespace {
 
 bool InRange(uint8_t code, uint8_t low, uint8_t high) { return code >= low && code <= high; }
-bool IsSmallIntegral(uint8_t code) { return InRange(code, tcByte, tcLongInt) || code == tcChar; }
 bool IsComplexOrRoutine(uint8_t code) {
   return code == tcArray || code == tcRecord || code == tcUnion || code == tcRoutine;
 }
@@ -330,18 +332,18 @@ int32_t TPascalCompilerAVR::ComparePointerKinds(TSymbol* a, TSymbol* b) {
     }
   }
   if ((ta == tcByte && tb != tcRoutine) || (tb == tcByte && ta != tcRoutine)) return -4;
-  if (InRange(ta, tcByte, tcLongInt) || ta == tcChar) {
+  if (IsIntegralTypeCode(ta)) {
     if (InRange(tb, tcByte, tcDouble) || tb == tcPointer || tb == tcChar) return -2;
     if (IsComplexOrRoutine(tb)) return 5;
     return 0;
   }
   if (ta == tcFloat || ta == tcDouble) {
-    if (IsSmallIntegral(tb)) return -3;
+    if (IsIntegralTypeCode(tb)) return -3;
     if (IsComplexOrRoutine(tb)) return 6;
     return 0;
   }
   switch (ta) {
-    case tcPointer: return IsSmallIntegral(tb) ? -1 : 8;
+    case tcPointer: return IsIntegralTypeCode(tb) ? -1 : 8;
     case tcArray: return 9;
     case tcRecord: return 10;
     case tcUnion: return 11;

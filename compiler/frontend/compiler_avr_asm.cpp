@@ -78,11 +78,18 @@ bool SplitOffsets(std::string& text, int64_t& offset) {
     if (at == std::string::npos) break;
     int64_t value = 0;
     if (!TryParseIntLiteral(std::string_view(text).substr(at + 1), value)) return false;
-    offset += text[at] == '+' ? value : -value;
+    const bool overflow = text[at] == '+' ? __builtin_add_overflow(offset, value, &offset)
+                                          : __builtin_sub_overflow(offset, value, &offset);
+    if (overflow) return false;
     text.erase(at);
   }
   if (text.empty()) text = "0";
   return true;
+}
+
+// A value plus an offset, modulo 2^64: only its low bytes are used.
+int64_t WrappingSum(int64_t value, int64_t offset) {
+  return static_cast<int64_t>(static_cast<uint64_t>(value) + static_cast<uint64_t>(offset));
 }
 
 bool IsAggregate(const TSymbol* s) {
@@ -298,7 +305,7 @@ TAsmOperandRec EvaluateJumpTarget(TAsmLineContext& x, const std::string& operand
   const std::string& name = u.Text;
   int64_t literal = 0;
   if (TryParseIntLiteral(name, literal) && literal >= 0) {
-    op.Value = reduce(literal + offset);
+    op.Value = reduce(WrappingSum(literal, offset));
     op.Kind = akImmediate;
     return op;
   }
@@ -321,7 +328,7 @@ TAsmOperandRec EvaluateJumpTarget(TAsmLineContext& x, const std::string& operand
   c.QuietLookup = static_cast<uint8_t>(saved);
   if (constant != nullptr && constant->IsConstant() && !IsAggregate(constant) &&
       SymbolIntValue(constant) >= 0) {
-    op.Value = reduce(SymbolIntValue(constant) + offset);
+    op.Value = reduce(WrappingSum(SymbolIntValue(constant), offset));
     op.Kind = akImmediate;
     return op;
   }
@@ -359,7 +366,7 @@ TAsmOperandRec EvaluateValue(TAsmLineContext& x, const std::string& operand, boo
   };
   int64_t literal = 0;
   if (TryParseIntLiteral(name, literal)) {
-    op.Value = static_cast<int32_t>(literal + offset);
+    op.Value = static_cast<int32_t>(WrappingSum(literal, offset));
     op.Kind = akImmediate;
     reportFunctions();
     return op;
@@ -405,7 +412,7 @@ TAsmOperandRec EvaluateValue(TAsmLineContext& x, const std::string& operand, boo
                                      : akSymbol;
     return op;
   }
-  const int64_t address = static_cast<int64_t>(s->Address) + offset;
+  const int64_t address = WrappingSum(s->Address, offset);
   if (u.Used[afLoAddr] || u.Used[afHiAddr] || u.Used[afHigherAddr]) {
     op.Value = ByteOf(address, u.Used[afLoAddr] ? 0 : u.Used[afHiAddr] ? 1 : 2);
     op.Kind = akImmediate;

@@ -1,31 +1,20 @@
 #include "compiler/frontend/operator_classes.h"
 
 #include "compiler/model/symbol.h"
+#include "platform/text.h"
 
 namespace qb {
 
-namespace {
-
-bool SameWord(std::string_view token, std::string_view word) {
-  if (token.size() != word.size()) return false;
-  for (size_t i = 0; i < token.size(); ++i) {
-    char c = token[i];
-    if (c >= 'A' && c <= 'Z') c = char(c + 32);
-    if (c != word[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
+using platform::SameText;
 
 bool IsAdditiveOperator(std::string_view token) {
-  return token == "+" || token == "-" || SameWord(token, "or") || SameWord(token, "xor");
+  return token == "+" || token == "-" || SameText(token, "or") || SameText(token, "xor");
 }
 
 bool IsMultiplicativeOperator(std::string_view token) {
   if (token == "*" || token == "/") return true;
   for (std::string_view word : {"div", "mod", "shr", "shl", "and", ">>", "<<"})
-    if (SameWord(token, word)) return true;
+    if (SameText(token, word)) return true;
   return false;
 }
 

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "compiler/model/symbol_utils.h"
+#include "platform/paths.h"
 
 namespace qb {
 
@@ -104,23 +105,14 @@ std::string Toptimizer::FileOf(const TinstMIR* instr) const {
   return (*SourceFiles)[static_cast<size_t>(instr->FileIndex)];
 }
 
-namespace {
-
-std::string WithoutFolder(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
-
 int32_t Toptimizer::ReportError(int32_t number, int32_t line, const std::string& fileName,
                                 const std::string& text1, const std::string& text2) {
   if (!OnMessage) return number;
   try {
     const char* format = LinkerMessageFormat(number);
     std::string text = FormatMessageText(format != nullptr ? format : "", {text1, text2});
-    OnMessage(std::make_unique<TErrorStructure>(number, ekError, line, 0, WithoutFolder(fileName),
-                                                std::move(text)));
+    OnMessage(std::make_unique<TErrorStructure>(number, ekError, line, 0,
+                                                platform::ExtractFileName(fileName), std::move(text)));
   } catch (...) {
     return 1;
   }
@@ -134,7 +126,7 @@ int32_t Toptimizer::ReportWarning(int32_t number, int32_t line, const std::strin
     const char* format = LinkerMessageFormat(number);
     std::string text = FormatMessageText(format != nullptr ? format : "", {text1, text2});
     OnMessage(std::make_unique<TErrorStructure>(number, ekWarning, line, 0,
-                                                WithoutFolder(fileName), std::move(text)));
+                                                platform::ExtractFileName(fileName), std::move(text)));
   } catch (...) {
     return 1;
   }

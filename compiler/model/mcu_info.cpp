@@ -7,6 +7,7 @@
 
 #include <pugixml.hpp>
 
+#include "compiler/avr/encoding.h"
 #include "platform/numparse.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -176,11 +177,8 @@ int64_t TMcuInfoAbstract::SpaceEnd() const {
 
 bool TMcuInfoAbstract::IsAddressFree(int64_t address) const {
   if (!FSelected) return false;
-  for (const auto& r : *FSelected) {
-    int64_t a = address;
-    if (r->FindFree(a, -1)) return true;
-  }
-  return false;
+  return std::any_of(FSelected->begin(), FSelected->end(),
+                     [address](const auto& r) { return r->IsFree(address); });
 }
 
 const TRamRangeArray* TMcuInfoAbstract::Space(int number) const {
@@ -419,7 +417,7 @@ bool TMcuInfoAvr::LoadFromText(std::string_view xml) {
 void TMcuInfoAvr::ReadDocument(const pugi::xml_node& root) {
   // 1. Device name.
   FDeviceName = TextOf(RequiredChild(root, "DEVICE_NAME"));
-  FXmega = platform::UpperCase(FDeviceName).find("XMEGA") != std::string::npos;
+  FXmega = IsXmegaDeviceName(FDeviceName);
 
   // 2. Flash, in words in the file and in bytes in the model.
   {

@@ -290,15 +290,12 @@ int32_t TQCLFile::AddDebugCode(std::unique_ptr<TDebugCodeStruct> record) {
 }
 
 void TQCLFile::Clear() {
-  auto clearList = [](auto& list) {
-    while (!list.empty()) list.pop_back();
-  };
-  clearList(Symbols);
-  clearList(Constants);
-  clearList(Code);
-  clearList(DebugLines);
-  clearList(Externs);
-  clearList(GeneralInfo);
+  Symbols.clear();
+  Constants.clear();
+  Code.clear();
+  DebugLines.clear();
+  Externs.clear();
+  GeneralInfo.clear();
   Strings.clear();
 }
 

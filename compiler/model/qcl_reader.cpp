@@ -131,7 +131,6 @@ void TQclReader::FormatError(const char* /*what*/) {
 }
 
 int32_t TQclReader::ReadFile(const std::string& path, int32_t mode) {
-  Image->Clear();
   Reset();
   CurrentFile = path;
   std::error_code ec;

@@ -800,10 +800,8 @@ std::string ParamHintText(TSymbol* routine) {
     for (size_t i = 0; i < params.size(); ++i) {
       std::string text;
       if (params[i]) {
-        const std::string& ct = params[i]->CompletionText;
-        const size_t p = ct.find(kColumnMark);
-        text = p == std::string::npos ? ct : ct.substr(std::min(ct.size(), p + kColumnMark.size() + 1));
-        text = EraseAll(EraseAll(text, "\\style{+B}"), "\\style{-B}");
+        text = EraseAll(EraseAll(AfterColumnMark(params[i]->CompletionText), "\\style{+B}"),
+                        "\\style{-B}");
       }
       hint += "\"" + text + (i + 1 < params.size() ? ",\"," : "\",");
     }

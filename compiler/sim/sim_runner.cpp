@@ -59,9 +59,8 @@ bool ParseRange(const std::string& text, int64_t& first, int64_t& last) {
   if (plus != std::string::npos) {
     int64_t length = 0;
     if (!ParseNumber(text.substr(0, plus), first) || !ParseNumber(text.substr(plus + 1), length) ||
-        length < 1)
+        length < 1 || __builtin_add_overflow(first, length - 1, &last))
       return false;
-    last = first + length - 1;
     return true;
   }
   if (!ParseNumber(text, first)) return false;

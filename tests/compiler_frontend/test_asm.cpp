@@ -37,6 +37,10 @@ TEST_F(AsmTest, AddressingRowsAndOperandRecords) {
       {"LPM", 76, 0, -1, 0, -1},           {"ELPM r5, Z", 52, 5, 4, 0, -1},
       {"SPM Z+", 136, 0, -1, 0, -1},       {"LDI r16, $1F ; comment; more", 74, 16, 4, 31, 10},
       {"RJMP $+2", 96, 2, 11, 0, -1},      {"LDI r17, hi_addr(0x1234)", 74, 17, 4, 0x1234, 10},
+      // The largest 64-bit value plus 1 keeps its low bytes: 0.
+      {"LDI r18, %1111111111111111111111111111111"
+       "11111111111111111111111111111111+1",
+       74, 18, 4, 0, 10},
   };
   for (const Case& k : cases) {
     TinstMIR* in = Line(k.line);
@@ -60,7 +64,7 @@ TEST_F(AsmTest, AddressingRowsAndOperandRecords) {
   // Registers touched: the pointers, R0 and the operands; the destination
   // of LD and ELPM with a pointer operand is not recorded.
   const uint32_t used = f->Routine->UsedRegisters;
-  for (int r : {0, 3, 4, 16, 17, 26, 27, 28, 29, 30, 31})
+  for (int r : {0, 3, 4, 16, 17, 18, 26, 27, 28, 29, 30, 31})
     EXPECT_TRUE(used & (1u << r)) << "R" << r;
   for (int r : {1, 2, 5}) EXPECT_FALSE(used & (1u << r)) << "R" << r;
 }
@@ -131,6 +135,14 @@ TEST_F(AsmTest, BadLinesReportAtTheirLine) {
       {"ATmega328P", "RJMP somewhere+2", 313, "RJMP somewhere+2"},
       {"ATmega328P", "MOV r16, nothing", 303, "nothing"},
       {"ATmega328P", "LDI r16, _K+8", 305, "_K+8"},
+      // Offsets whose sum leaves the 64-bit range.
+      {"ATmega328P", "LDI r16, 1+%1111111111111111111111111111111111111111"
+       "11111111111111111111111+%11111111111111111111"
+       "1111111111111111111111111111111111111111111",
+       313, "LDI r16, 1+%1"},
+      {"ATmega328P", "LDI r16, 1-%10000000000000000000000000000000000000000"
+       "00000000000000000000000",
+       313, "LDI r16, 1-%1"},
       {"ATmega328P", "CBI 5, bitPos(r16)", 375, "bitPos"},
       {"ATmega328P", "here: NOP\nhere: NOP", 334, "here: NOP"},
   };

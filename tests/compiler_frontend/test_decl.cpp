@@ -1,5 +1,7 @@
 // Declarations: variables, constants, labels, types, structures, routine
 // headings and the messages of bad declarations.
+#include <climits>
+
 #include "test_decl_support.h"
 
 namespace qb {
@@ -334,6 +336,20 @@ TEST_F(DeclTest, BadDeclarationsReportAtTheirPosition) {
     EXPECT_TRUE(found) << "expected " << k.number << " " << k.line << ":" << k.column << " "
                        << k.text << "\n got:\n" << ErrorText();
   }
+}
+
+TEST_F(DeclTest, HugeStructureSizesSaturate) {
+  Compile("module m\n"
+          "structure TBig\n"
+          "  dim a as byte[2000000000]\n"
+          "  dim b as byte[2000000000]\n"
+          "end structure\n"
+          "dim v as TBig\n"
+          "end.");
+  TSymbol* big = Type("TBig");
+  ASSERT_NE(big, nullptr);
+  // Two members of 2000000000 bytes each: the size stops at the largest int.
+  EXPECT_EQ(big->Size, INT32_MAX);
 }
 
 }  // namespace

@@ -113,21 +113,17 @@ TEST_F(ExprTest, StringLiterals) {
 }
 
 TEST_F(ExprTest, StringHashIsTheOneAtATimeHash) {
+  // Published values of the one-at-a-time hash, and two computed apart from
   // a := (a + c) * 1025; a := a xor (a shr 6); then * 9, xor shr 11, * 32769.
-  auto reference = [](const std::string& text) {
-    uint32_t h = 0;
-    for (unsigned char ch : text) {
-      h += ch;
-      h += h << 10;
-      h ^= h >> 6;
-    }
-    h += h << 3;
-    h ^= h >> 11;
-    h += h << 15;
-    return h;
-  };
-  for (const char* text : {"", "A", "AB", "Hello, world", "\xE4\xF6\xFC"})
-    EXPECT_EQ(TPascalCompiler::StringHash(text), reference(text)) << text;
+  const struct {
+    const char* text;
+    uint32_t hash;
+  } cases[] = {{"", 0u},
+               {"a", 0xCA2E9442u},
+               {"The quick brown fox jumps over the lazy dog", 0x519E91F5u},
+               {"A", 0x820103F0u},
+               {"\xE4\xF6\xFC", 0x165989F8u}};
+  for (const auto& k : cases) EXPECT_EQ(TPascalCompiler::StringHash(k.text), k.hash) << k.text;
 }
 
 TEST_F(ExprTest, IndexesCountFromTheLowBound) {

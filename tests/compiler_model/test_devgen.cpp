@@ -20,6 +20,7 @@
 
 #include "compiler/avr/instr_table.h"
 #include "compiler/model/mcu_info.h"
+#include "platform/text.h"
 
 namespace qb {
 namespace {
@@ -28,15 +29,8 @@ namespace fs = std::filesystem;
 
 const fs::path kDefs = fs::path(QB_COMPILER_DIR) / "Defs";
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+using platform::LowerCase;
+using platform::UpperCase;
 
 // Device names (file names without ".qlk") of the generated descriptions.
 const std::vector<std::string>& Devices() {
@@ -192,7 +186,7 @@ TEST(DeviceData, MemorySizesAgreeWithAvrLibc) {
   // little-endian, read back as 32-bit values.
   std::vector<std::vector<long long>> values(devices.size());
   ParallelFor(devices.size(), [&](size_t i) {
-    std::string out = RunCommand("avr-gcc -mmcu=" + Lower(devices[i]) + " -S -o - " + source.string());
+    std::string out = RunCommand("avr-gcc -mmcu=" + LowerCase(devices[i]) + " -S -o - " + source.string());
     std::vector<uint8_t> bytes;
     for (const std::string& line : Lines(out)) {
       std::vector<std::string> w = Words(line);
@@ -246,7 +240,7 @@ const char* const kRowText[kInstrCount] = {
 
 TEST(DeviceData, InstructionRowsMatchTheTableOrder) {
   for (int row = 0; row < kInstrCount; ++row) {
-    std::string mnemonic = Upper(std::string(kRowText[row]).substr(0, std::string(kRowText[row]).find(' ')));
+    std::string mnemonic = UpperCase(std::string(kRowText[row]).substr(0, std::string(kRowText[row]).find(' ')));
     std::string table = row == i_SPM_Zi ? "SPM" : instr_desc[row].Mnemonic;
     EXPECT_EQ(mnemonic, table) << row;
   }
@@ -299,7 +293,7 @@ TEST(DeviceData, InstructionSetsAgreeWithTheAssembler) {
   std::vector<std::string> problems(devices.size());
   std::vector<std::string> asked(devices.size());
   ParallelFor(devices.size(), [&](size_t i) {
-    std::string mcu = Lower(devices[i]);
+    std::string mcu = LowerCase(devices[i]);
     int status = 0;
     std::string out = RunCommand("avr-as -mmcu=" + mcu + " " + source.string() + " -o /dev/null", &status);
     if (out.find("unknown MCU") != std::string::npos) {
@@ -370,7 +364,7 @@ TUnitCheck CheckUnit(const std::string& device, bool xmega) {
     if (r.Error.empty()) r.Error = "line " + std::to_string(number) + ": " + why + ": " + line;
   };
   auto declare = [&](const std::string& name) {
-    if (!names.insert(Upper(name)).second) fail("declared twice");
+    if (!names.insert(UpperCase(name)).second) fail("declared twice");
   };
   while (std::getline(f, line)) {
     ++number;
@@ -396,7 +390,7 @@ TUnitCheck CheckUnit(const std::string& device, bool xmega) {
       if (w[6] == "sfr" && address >= ioLow && address + size - 1 <= ioHigh) fail("sfr inside the I/O window");
       if (w[6] != "rx" && w[6] != "io" && w[6] != "sfr") fail("memory space");
       declare(w[1]);
-      r.Registers[Upper(w[1])] = line;
+      r.Registers[UpperCase(w[1])] = line;
     } else if (w.size() == 6 && w[0] == "dim" && w[2] == "as" && w[3] == "sbit" && w[4] == "at" &&
                IsName(w[1]) && w[1].size() > 4 && w[1].substr(w[1].size() - 4) == "_bit") {
       size_t dot = w[5].find('.');
@@ -404,13 +398,13 @@ TUnitCheck CheckUnit(const std::string& device, bool xmega) {
       if (dot == std::string::npos || !IsName(target) || w[5].size() != dot + 2 || w[5][dot + 1] < '0' ||
           w[5][dot + 1] > '7') {
         fail("bit target");
-      } else if (!r.Registers.count(Upper(target))) {
+      } else if (!r.Registers.count(UpperCase(target))) {
         fail("bit of an undeclared register");
       }
       declare(w[1]);
     } else if (w.size() == 4 && w[0] == "const" && w[2] == "=" && IsName(w[1]) && AllOf(w[3], "0123456789")) {
       declare(w[1]);
-      r.Constants[Upper(w[1])] = std::stol(w[3]);
+      r.Constants[UpperCase(w[1])] = std::stol(w[3]);
     } else if (line == "end.") {
       ended = true;
     } else {
@@ -429,7 +423,7 @@ TEST(DeviceData, DefinitionUnitsHaveOnlyTheGeneratedForms) {
   ASSERT_FALSE(devices.empty());
   std::vector<TUnitCheck> checks(devices.size());
   std::vector<bool> xmega(devices.size());
-  for (size_t i = 0; i < devices.size(); ++i) xmega[i] = Upper(devices[i]).find("XMEGA") != std::string::npos;
+  for (size_t i = 0; i < devices.size(); ++i) xmega[i] = UpperCase(devices[i]).find("XMEGA") != std::string::npos;
   ParallelFor(devices.size(), [&](size_t i) { checks[i] = CheckUnit(devices[i], xmega[i]); });
   for (size_t i = 0; i < devices.size(); ++i) EXPECT_EQ(checks[i].Error, "") << devices[i];
 

@@ -76,6 +76,9 @@ TEST(NumParse, TryStrToFloat) {
       {"1e-400", 0.0},   {"1e400", std::nullopt}, {"", std::nullopt}, {".", std::nullopt},
       {"1,5", std::nullopt}, {"inf", std::nullopt}, {"nan", std::nullopt}, {"0x10", std::nullopt},
       {"1e", std::nullopt}, {"--1", std::nullopt},
+      // Exponents past any integer type: overflow fails, underflow is zero.
+      {"1e9223372036854775807", std::nullopt}, {"0.01e-9223372036854775808", 0.0},
+      {"1e99999999999999999999", std::nullopt}, {"1e-99999999999999999999", 0.0},
   };
   for (const Case& c : cases) {
     double v = -99;
