@@ -52,8 +52,16 @@ int32_t OptionInteger(std::string_view text, bool& whole) {
     }
     value = next;
   }
-  int32_t result = base == 16 ? int32_t(uint32_t(value)) : int32_t(value > INT32_MAX ? INT32_MAX : value);
-  if (negative) result = int32_t(0u - uint32_t(result));
+  int32_t result;
+  if (base == 16) {
+    result = int32_t(uint32_t(value));
+    if (negative) result = int32_t(0u - uint32_t(result));
+  } else {
+    // Decimal values saturate at the bounds of a signed 32-bit number.
+    const int64_t limit = negative ? int64_t(INT32_MAX) + 1 : int64_t(INT32_MAX);
+    const int64_t clamped = value > limit ? limit : value;
+    result = int32_t(negative ? -clamped : clamped);
+  }
   int32_t check;
   whole = !overflow && i == text.size() && i > first && platform::TryStrToInt(text, check);
   return result;

@@ -56,7 +56,9 @@ TEST(OptionConversion, IntegerArguments) {
     bool Whole;
   } cases[] = {{"512", 512, true},  {"$1F", 31, true},  {"0x10", 16, true}, {"x10", 16, true},
                {"-4", -4, true},    {"12kb", 12, false}, {"abc", 0, false}, {"", 0, false},
-               {"$", 0, false},     {"99999999999", 999999999, false}};
+               {"$", 0, false},     {"99999999999", 999999999, false},
+               {"2147483647", INT32_MAX, true}, {"-2147483648", INT32_MIN, true},
+               {"2147483648", INT32_MAX, false}, {"-2147483649", INT32_MIN, false}};
   for (const auto& k : cases) {
     bool whole = !k.Whole;
     EXPECT_EQ(OptionInteger(k.Text, whole), k.Value) << k.Text;
