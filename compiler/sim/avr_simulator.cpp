@@ -713,34 +713,32 @@ int32_t TAvrCore::HEor(const TDebugCodeStruct& rec) {
   return Next(1);
 }
 
-int32_t TAvrCore::HFmul(const TDebugCodeStruct& rec) {
-  const uint32_t op = OpcodeValue(&rec);
-  const int32_t p = static_cast<int32_t>(R(D3(op)) * R(R3(op)));
+// The fractional products: flags from the product, R1:R0 the product shifted
+// left by one.
+int32_t TAvrCore::StoreFmul(int32_t p) {
   FlagsFmul(p);
   const uint32_t r = static_cast<uint32_t>(p) * 2;
   SetR(0, r & 0xFF);
   SetR(1, (r >> 8) & 0xFF);
   return Next(2);
+}
+
+int32_t TAvrCore::HFmul(const TDebugCodeStruct& rec) {
+  const uint32_t op = OpcodeValue(&rec);
+  const int32_t p = static_cast<int32_t>(R(D3(op)) * R(R3(op)));
+  return StoreFmul(p);
 }
 
 int32_t TAvrCore::HFmuls(const TDebugCodeStruct& rec) {
   const uint32_t op = OpcodeValue(&rec);
   const int32_t p = static_cast<int8_t>(R(D3(op))) * static_cast<int8_t>(R(R3(op)));
-  FlagsFmul(p);
-  const uint32_t r = static_cast<uint32_t>(p) * 2;
-  SetR(0, r & 0xFF);
-  SetR(1, (r >> 8) & 0xFF);
-  return Next(2);
+  return StoreFmul(p);
 }
 
 int32_t TAvrCore::HFmulsu(const TDebugCodeStruct& rec) {
   const uint32_t op = OpcodeValue(&rec);
   const int32_t p = static_cast<int8_t>(R(D3(op))) * static_cast<int32_t>(R(R3(op)));
-  FlagsFmul(p);
-  const uint32_t r = static_cast<uint32_t>(p) * 2;
-  SetR(0, r & 0xFF);
-  SetR(1, (r >> 8) & 0xFF);
-  return Next(2);
+  return StoreFmul(p);
 }
 
 int32_t TAvrCore::HIn(const TDebugCodeStruct& rec) {
