@@ -865,31 +865,30 @@ int32_t TAvrCore::HMovw(const TDebugCodeStruct& rec) {
   return Next(1);
 }
 
+// The integer products: flags from the product, R1:R0 its low 16 bits.
+int32_t TAvrCore::StoreMul(int32_t p) {
+  FlagsMul(p);
+  SetR(0, static_cast<uint32_t>(p) & 0xFF);
+  SetR(1, (static_cast<uint32_t>(p) >> 8) & 0xFF);
+  return Next(2);
+}
+
 int32_t TAvrCore::HMul(const TDebugCodeStruct& rec) {
   const uint32_t op = OpcodeValue(&rec);
   const uint32_t p = static_cast<uint32_t>(R(D5(op))) * R(R5(op));
-  FlagsMul(static_cast<int32_t>(p));
-  SetR(0, p & 0xFF);
-  SetR(1, (p >> 8) & 0xFF);
-  return Next(2);
+  return StoreMul(static_cast<int32_t>(p));
 }
 
 int32_t TAvrCore::HMuls(const TDebugCodeStruct& rec) {
   const uint32_t op = OpcodeValue(&rec);
   const int32_t p = static_cast<int8_t>(R(D4(op))) * static_cast<int8_t>(R(R4(op)));
-  FlagsMul(p);
-  SetR(0, static_cast<uint32_t>(p) & 0xFF);
-  SetR(1, (static_cast<uint32_t>(p) >> 8) & 0xFF);
-  return Next(2);
+  return StoreMul(p);
 }
 
 int32_t TAvrCore::HMulsu(const TDebugCodeStruct& rec) {
   const uint32_t op = OpcodeValue(&rec);
   const int32_t p = static_cast<int8_t>(R(D3(op))) * static_cast<int32_t>(R(R3(op)));
-  FlagsMul(p);
-  SetR(0, static_cast<uint32_t>(p) & 0xFF);
-  SetR(1, (static_cast<uint32_t>(p) >> 8) & 0xFF);
-  return Next(2);
+  return StoreMul(p);
 }
 
 int32_t TAvrCore::HNeg(const TDebugCodeStruct& rec) {

@@ -190,6 +190,7 @@ class TAvrCore : public TAbstractDebuger {
   void FlagsMul(int32_t p);
   void FlagsFmul(int32_t p);
   int32_t StoreFmul(int32_t p);
+  int32_t StoreMul(int32_t p);
   void FlagsLsl(uint32_t a);
   void FlagsRol(uint32_t a, uint32_t c);
   void FlagsRor(uint32_t a, uint32_t c);
