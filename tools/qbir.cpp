@@ -2,9 +2,12 @@
 // code of the unit, one instruction a line, as the parser emitted it (or,
 // with -opt, after the optimizer ran). Messages go to standard error.
 //
-//   qbir [-m] [-opt] [-dev <Device>] [-c <compiler folder>] <source.qbas>
+//   qbir [-m] [-opt | -avr] [-O<level>] [-ssa] [-dev <Device>] [-c <compiler folder>] <source.qbas>
 //
-// -m compiles the source as a module. The device description is read from
+// -m compiles the source as a module. -avr runs the AVR optimizer and
+// prints every routine as it stands when register allocation starts,
+// headed by "routine <name>"; -O sets the optimisation level (default 3),
+// -ssa asks for SSA form. The device description is read from
 // <compiler folder>/Defs/<Device>.qlk; the compiler folder defaults to the
 // folder "qbavr" next to the folder of this program. Names of the device's
 // definition unit (its registers) are not known to qbir.
@@ -18,6 +21,7 @@
 
 #include "compiler/frontend/compiler_avr.h"
 #include "compiler/ir/mir_dump.h"
+#include "compiler/ir/optimizer_avr.h"
 #include "compiler/model/mcu_info.h"
 
 namespace {
@@ -25,17 +29,48 @@ namespace {
 class TIrCompiler : public qb::TPascalCompilerAVR {
  public:
   bool Optimized = false;
+  bool AtAllocation = false;
+  bool Ssa = false;
+  int32_t Level = 3;
 
   // Prints the unit's code in place of writing its library file.
   int32_t FinishUnit() override {
-    if (Optimized) Machine->Optimize();
-    std::cout << qb::DumpMachine(*Machine, LabelList.get());
-    return 0;
+    if (!Optimized && !AtAllocation) {
+      std::cout << qb::DumpMachine(*Machine, LabelList.get());
+      return 0;
+    }
+    auto* optimizer = dynamic_cast<qb::ToptimizerAvr*>(Machine->Optimizer.get());
+    if (optimizer == nullptr) {
+      std::cerr << "qbir: no AVR optimizer\n";
+      return 1;
+    }
+    optimizer->SetLevel(Level);
+    optimizer->SetSsaEnabled(Ssa);
+    optimizer->SetLabels(LabelList.get());
+    optimizer->SetSourceFiles(&Machine->SourceFiles);
+    optimizer->SetDevice(McuInfo);
+    optimizer->SetRoutineLookup(
+        [](void* context, std::string_view name) {
+          return static_cast<TIrCompiler*>(context)->FindRoutineByAssemblerName(name);
+        },
+        this);
+    if (AtAllocation) {
+      optimizer->OnPass = [this](const char* pass, const qb::TOptimRoutine& routine) {
+        if (std::string_view(pass) != "AllocateVariables") return;
+        const qb::TSymbol* symbol = routine.RoutineSymbol;
+        std::cout << "routine " << (symbol != nullptr ? symbol->Name : std::string("?")) << "\n"
+                  << qb::DumpRange(*Machine, routine.BeginIndex, routine.EndIndex, LabelList.get());
+      };
+    }
+    const int32_t failures = Machine->Optimize();
+    optimizer->OnPass = nullptr;
+    if (Optimized) std::cout << qb::DumpMachine(*Machine, LabelList.get());
+    return failures;
   }
 };
 
 int Usage() {
-  std::cerr << "usage: qbir [-m] [-opt] [-dev <Device>] [-c <compiler folder>] <source.qbas>\n";
+  std::cerr << "usage: qbir [-m] [-opt | -avr] [-O<level>] [-ssa] [-dev <Device>] [-c <compiler folder>] <source.qbas>\n";
   return 2;
 }
 
@@ -45,6 +80,9 @@ int main(int argc, char** argv) {
   namespace fs = std::filesystem;
   bool module = false;
   bool optimize = false;
+  bool atAllocation = false;
+  bool ssa = false;
+  int32_t level = 3;
   std::string device = "ATmega328P";
   std::string folder;
   std::string source;
@@ -54,6 +92,12 @@ int main(int argc, char** argv) {
       module = true;
     } else if (arg == "-opt") {
       optimize = true;
+    } else if (arg == "-avr") {
+      atAllocation = true;
+    } else if (arg == "-ssa") {
+      ssa = true;
+    } else if (arg.size() == 3 && arg[0] == '-' && arg[1] == 'O' && arg[2] >= '0' && arg[2] <= '6') {
+      level = arg[2] - '0';
     } else if ((arg == "-dev" || arg == "-c") && k + 1 < argc) {
       (arg == "-dev" ? device : folder) = argv[++k];
     } else if (!arg.empty() && arg[0] == '-') {
@@ -86,6 +130,9 @@ int main(int argc, char** argv) {
 
   TIrCompiler compiler;
   compiler.Optimized = optimize;
+  compiler.AtAllocation = atAllocation;
+  compiler.Ssa = ssa;
+  compiler.Level = level;
   compiler.Reset();
   compiler.SetMcuInfo(mcu.get());
   compiler.SetDeviceName(device);

@@ -18,6 +18,7 @@ void TinstMIR::Assign(const TinstMIR& source) {
   Src2Cast = source.Src2Cast;
   Operator = source.Operator;
   AsmOperands = source.AsmOperands;  // shared, not cloned
+  FlagsTestedDest = source.FlagsTestedDest;
   Width = InstrOperandWidth(source);
   if (source.PhiArgs) {
     PhiArgs = std::make_shared<TPhiArgList>(*source.PhiArgs);

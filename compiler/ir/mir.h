@@ -149,6 +149,10 @@ class TinstMIR {
   std::shared_ptr<TMIRAsmOpnds> AsmOperands;
   std::shared_ptr<TPhiArgList> PhiArgs;
   std::shared_ptr<TPhiBlockList> PhiBlocks;
+  // Set by the AVR optimizer to the instruction's own destination when a
+  // conditional jump tests that result next and nothing was folded into
+  // the jump: the code generator may test the flags the operation left.
+  TSymbol* FlagsTestedDest = nullptr;
 
   TinstMIR() = default;
   TinstMIR(const TinstMIR&) = delete;

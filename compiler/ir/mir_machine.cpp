@@ -7,8 +7,6 @@
 
 namespace qb {
 
-std::unique_ptr<IMirOptimizer> CreateAvrOptimizer() { return nullptr; }
-
 TMIRmachine::TMIRmachine() = default;
 
 TMIRmachine::~TMIRmachine() {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "compiler/ir/mir.h"
@@ -19,24 +20,45 @@
 namespace qb {
 
 class TMIRmachine;
+class TLabelList;
+class TMcuInfoAvr;
 
 // The optimizer a machine owns. The AVR optimizer implements it; the
-// machine only resets it, hands on the level and the message handler and
-// runs it over its list.
+// machine resets it and runs it over its list, the compiler hands it the
+// unit's settings before the run.
 class IMirOptimizer {
  public:
+  // The compiler's float-constant factory: single and double flags, value.
+  using TNewFloatConstant = std::function<TSymbol*(bool single, bool isDouble, double value)>;
+  // A name lookup of the compiler: (context, name) -> symbol or null.
+  using TSymbolLookup = TSymbol* (*)(void* context, std::string_view name);
+
   virtual ~IMirOptimizer() = default;
   virtual void Reset() = 0;
+  // The optimisation level (0 and up).
   virtual void SetLevel(int32_t level) = 0;
   virtual void SetMessageHandler(const TMessageCallback& handler) = 0;
   virtual void SetRebuildFlag(uint8_t flag) = 0;
+  // SSA form for variables (honoured from level 1 on).
+  virtual void SetSsaEnabled(bool enabled) = 0;
+  // The unit's label list and source-file names; neither is owned.
+  virtual void SetLabels(TLabelList* labels) = 0;
+  virtual void SetSourceFiles(const std::vector<std::string>* files) = 0;
+  virtual void SetFloatConstantFactory(TNewFloatConstant factory) = 0;
+  // The device model and the compiler's lookups, used by the AVR passes;
+  // an optimizer without machine-dependent passes has no use for them.
+  virtual void SetDevice(const TMcuInfoAvr* /*device*/) {}
+  // Finds a routine symbol by its assembler name.
+  virtual void SetRoutineLookup(TSymbolLookup /*lookup*/, void* /*context*/) {}
+  // The compiler's general name lookup.
+  virtual void SetSymbolLookup(TSymbolLookup /*lookup*/, void* /*context*/) {}
   // Optimizes the machine's instruction list in place; answers the number of
   // failures the optimizer counted.
   virtual int32_t OptimizeUnit(TMIRmachine& machine) = 0;
 };
 
-// Makes the AVR optimizer that a TMIRmachineAvr owns; null while no
-// optimizer is linked in. Defined with the optimizer.
+// Makes the AVR optimizer that a TMIRmachineAvr owns. Defined with the
+// optimizer.
 std::unique_ptr<IMirOptimizer> CreateAvrOptimizer();
 
 class TMIRmachine {

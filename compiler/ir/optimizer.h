@@ -136,6 +136,10 @@ class Toptimizer : public IMirOptimizer {
   void SetLevel(int32_t level) override { LevelMinusOne = level - 1; }
   void SetMessageHandler(const TMessageCallback& handler) override { OnMessage = handler; }
   void SetRebuildFlag(uint8_t flag) override { RebuildFlag = flag; }
+  void SetSsaEnabled(bool enabled) override { SsaEnabled = enabled ? 1 : 0; }
+  void SetLabels(TLabelList* labels) override { Labels = labels; }
+  void SetSourceFiles(const std::vector<std::string>* files) override { SourceFiles = files; }
+  void SetFloatConstantFactory(TNewFloatConstant factory) override { OnNewFloatConstant = std::move(factory); }
   // The machine-independent driver: per routine, unreachable code, the
   // value passes, constant jumps and dead code; then jump clean-up.
   int32_t OptimizeUnit(TMIRmachine& machine) override;

@@ -1,0 +1,268 @@
+// The AVR optimizer: the machine-independent optimizer specialised for the
+// AVR. It turns the intermediate code of one unit, held by the unit's
+// TMIRmachineAvr, into register-allocated intermediate code that the code
+// generator translates instruction by instruction.
+//
+// The base class supplies blocks, propagation, dead code and the work
+// lists; this class decides which registers exist and how they are used,
+// how operands are brought into registers, which operations become calls of
+// run-time library routines, how temporaries and variables are mapped onto
+// registers, register bits and frame slots, and the order of all passes.
+//
+// Register model: R0 and R1 are never allocated. R2 to R9 carry register
+// parameters and are saved by a called routine that keeps variables in them
+// across calls. R16 to R26 are the preferred allocation registers; R16 also
+// carries routine results. X (R26:R27) and Z (R30:R31) are pointer
+// registers; Z is register address 30.
+//
+// Source files:
+//   optimizer_avr.cpp          unit driver, pass order, retry loop, frame
+//                              estimate, copy-propagation hooks
+//   optimizer_avr_calls.cpp    call graph, register-use sets, library routines
+//   optimizer_avr_lower.cpp    operand lowering
+//   optimizer_avr_temps.cpp    temporary records (definitions and uses)
+//   optimizer_avr_fold.cpp     far pointers, Z, bit operations, condition folding
+//   optimizer_avr_alloc*.cpp   interference, coalescing, splitting, temporary
+//                              and variable registers, frame slots, spill code,
+//                              local promotion
+//   optimizer_avr_ssa.cpp      the SSA-only passes (see SsaPassesAvailable)
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "compiler/ir/blocks.h"
+#include "compiler/ir/dataflow.h"
+#include "compiler/ir/mir.h"
+#include "compiler/ir/optimizer.h"
+#include "compiler/model/symbol.h"
+
+namespace qb {
+
+class TMcuInfoAvr;
+
+// Where one temporary (or bit temporary) is defined and used: the index of
+// its defining instruction and the using instructions with their indexes,
+// each instruction once, in order of appearance.
+class TTemporaryRecord : public TWorkRecord {
+ public:
+  int32_t Definition = -1;
+  TDefUsesObjs Uses;  // Instrs: the using instructions; Values: their indexes
+
+  int32_t UseCount() const { return static_cast<int32_t>(Uses.Instrs.size()); }
+  bool HasUses() const { return !Uses.Instrs.empty(); }
+  // Index of the last use, -1 without uses.
+  int32_t LastUse() const { return Uses.Values.empty() ? -1 : Uses.Values.back(); }
+  int32_t FirstUse() const { return Uses.Values.empty() ? -1 : Uses.Values.front(); }
+  void AddUse(TinstMIR* instr, int32_t index) { Uses.Add(instr, index); }
+};
+
+class ToptimizerAvr : public Toptimizer {
+ public:
+  static constexpr int32_t kZRegister = 30;
+  static constexpr int32_t kRampzAddress = 91;       // I/O-space address in data space
+  static constexpr int32_t kXmegaRampzAddress = 59;
+  static constexpr int32_t kFarSegmentMarker = static_cast<int32_t>(kAddressByte2Only);
+  static constexpr int32_t kFixedRegisterMarker = static_cast<int32_t>(kLibraryCopyReservation);
+  static constexpr int32_t kZFrameLimit = 64;  // no temporary in Z from this frame size on
+
+  // --- fields, in declared order ---
+  int32_t RetryCount = 0;
+  TSymbolLookup FindRoutine = nullptr;  // by assembler name
+  void* FindRoutineContext = nullptr;
+  TSymbolLookup LookupSymbol = nullptr;  // general name lookup; no pass uses it
+  void* LookupSymbolContext = nullptr;
+  std::unique_ptr<TParamInfoList> ParamLoads;
+  uint32_t SavedRegisters = 0;  // bit n: Rn (2..9) to save at entry
+  uint8_t AfterAllocation = 0;
+  TSymbolList RecursiveRoutines;
+  std::vector<std::unique_ptr<TinstMIR>> SavedCode;
+  std::vector<TinstMIR*> SavedCalls;      // among SavedCode
+  std::vector<TinstMIR*> SavedAsmStarts;  // among SavedCode
+  TSymbolList RoutinesOpen;
+  TSymbolList RoutinesDone;
+  TSymbol* RampzSymbol = nullptr;  // in OwnedSymbols
+  const TMcuInfoAvr* Device = nullptr;
+
+  // Temporary records of the current routine (CollectTemporaries):
+  // KnownTargets holds the temporaries in order of first definition and
+  // TemporaryRecords their records, in the same order; BitTemporaries and
+  // BitTemporaryRecords (TTemporaryRecord objects) the same for bit
+  // temporaries. After BuildInterference, InterferenceLists[i] starts with
+  // KnownTargets[i] followed by the temporaries that interfere with it
+  // (BitInterferenceLists likewise).
+  std::vector<std::unique_ptr<TTemporaryRecord>> TemporaryRecords;
+  std::vector<TSymbolList> InterferenceLists;
+  std::vector<TSymbolList> BitInterferenceLists;
+
+  // Called before every pass of ProcessRoutine with the pass's name and
+  // the routine's record (for tests and for reading the code as it stands
+  // between passes).
+  std::function<void(const char* pass, const TOptimRoutine& routine)> OnPass;
+
+  ToptimizerAvr();
+  ~ToptimizerAvr() override;
+
+  // --- unit settings (IMirOptimizer) ---
+  void SetDevice(const TMcuInfoAvr* device) override { Device = device; }
+  void SetRoutineLookup(TSymbolLookup lookup, void* context) override {
+    FindRoutine = lookup;
+    FindRoutineContext = context;
+  }
+  void SetSymbolLookup(TSymbolLookup lookup, void* context) override {
+    LookupSymbol = lookup;
+    LookupSymbolContext = context;
+  }
+
+  // --- unit driver and pass order ---
+  int32_t OptimizeUnit(TMIRmachine& machine) override;
+  void ProcessRoutine(int32_t index);
+  void SaveRoutineCopy(const TOptimRoutine& routine);
+  // Restores the routine from SavedCode after a failed allocation attempt.
+  void RestoreRoutineCopy(TOptimRoutine*& routine, int32_t index);
+  void EstimateFrameSize(TSymbol* routine);
+  // The SSA construction and destruction passes are not part of this build:
+  // while this answers false a unit asked to use SSA is optimized the
+  // non-SSA way.
+  static bool SsaPassesAvailable();
+
+  // --- virtual operations ---
+  void OrderRoutines() override;
+  const TMcuInfoAvr* DeviceInfo() const override { return Device; }
+  TSymbol* LibraryRoutineOf(const TinstMIR& instr) override;
+  bool InstrReads(const TinstMIR& instr, const TSymbol* symbol) override;
+  void RecordCopy(TinstMIR& instr) override;
+
+  // --- call graph, register-use sets, library routines ---
+  void WalkCallGraph(TSymbol* routine);
+  // The registers the routine and its callees write (bit n = Rn);
+  // kAllRegisters when that cannot be known.
+  uint32_t RoutineRegisterUse(TSymbol* routine);
+  // Asks FindRoutine; null without a lookup.
+  TSymbol* FindRoutineByName(std::string_view asmName) const;
+  // An operation carried out by a library routine (multiply, divide,
+  // modulo, type casts, floating point other than a copy); a byte multiply
+  // on a device with hardware multiplier is not one.
+  bool IsLibraryOperation(const TinstMIR& instr) const;
+  bool HasHardwareMultiplier() const;
+  bool IsFlashAtMost64KWords() const;
+
+  // --- operand lowering ---
+  void LowerAndPropagate(TOptimRoutine& routine);
+  void LowerOperands(TOptimRoutine& routine);
+  // The rewriters take the position of the instruction, advance it past
+  // what they insert before it and answer the number of inserted
+  // instructions.
+  void LoadOperand(TSymbol* symbol, const TSymbol* widthTemplate, int32_t& position, int32_t operand,
+                   TinstMIR& instr);
+  std::unique_ptr<TinstMIR> NewCopyToTemporary(TSymbol* symbol);
+  std::unique_ptr<TinstMIR> NewAddressOf(TSymbol* symbol);
+  void PassByAddress(TSymbol* symbol, TinstMIR& instr, int32_t& position, int32_t operand);
+  int32_t LowerCopy(int32_t& position);
+  int32_t LowerBinary(int32_t& position);
+  int32_t LowerAddition(int32_t& position);
+  int32_t LowerComparison(int32_t& position);
+  int32_t LowerMultiplyDivide(int32_t& position);
+  int32_t LowerPush(int32_t& position);
+  int32_t LowerNot(int32_t& position);
+  int32_t LowerDereference(int32_t& position);
+  // An operand that lives in memory as far as the lowering is concerned.
+  bool InMemory(const TSymbol* symbol) const;
+  bool IsArgumentLoad(const TinstMIR& instr) const;
+
+  // --- far pointers, Z, bit operations, condition folding ---
+  void PrepareTemporaries(TOptimRoutine*& routine, int32_t index);
+  void TrackFarPointers(TOptimRoutine& routine);
+  int32_t LoadRampz(int32_t& position, TSymbol* pointer);
+  void RecognizeBitOperations();
+  void AddressTemporariesToZ();
+  void PointerTemporariesToZ();
+  void FoldConditions(TOptimRoutine& routine);
+  void FoldCompareIntoBranch(int32_t jumpIndex);
+  // Makes the temporary the Z register pair.
+  void PlaceInZ(TSymbol* temporary);
+
+  // --- temporaries: records, interference, coalescing, splitting ---
+  void CollectTemporaries(TOptimRoutine& routine);
+  void CollectTemporary(int32_t index);
+  void CollectBitTemporary(int32_t index);
+  void BuildInterference();
+  void BuildBitInterference();
+  void CoalesceAndSweep(TOptimRoutine& routine);
+  void CoalesceCopies(bool again);
+  void CoalesceBitCopies(bool again);
+  void SplitAroundLibraryCalls(TOptimRoutine*& routine, int32_t index);
+  void SplitTemporaries(TOptimRoutine& routine);
+  void ReplaceOperand(TinstMIR& instr, TSymbol* old, TSymbol* replacement);
+  // Record lookup; null for a symbol without record.
+  TTemporaryRecord* RecordOf(const TSymbol* temporary) const;
+  TTemporaryRecord* BitRecordOf(const TSymbol* temporary) const;
+  // Index of the temporary in KnownTargets, -1 when absent.
+  int32_t TemporaryIndex(const TSymbol* temporary) const;
+  // A new record for a temporary (or bit temporary) defined at index.
+  TTemporaryRecord* AddTemporary(TSymbol* temporary, int32_t definition);
+  TTemporaryRecord* AddBitTemporary(TSymbol* temporary, int32_t definition);
+  // Takes the temporary out of the temporary lists.
+  void RemoveTemporary(const TSymbol* temporary);
+  // FreeWork plus the records and interference lists of this class.
+  void FreeTemporaries();
+
+  // --- temporary registers, bit variables, frame slots, spill code ---
+  void AllocateTemporaries(TOptimRoutine& routine);
+  void AssignTemporaryRegisters(TOptimRoutine& routine);
+  void FindRegisterRun(TSymbol* symbol, int32_t firstRegister, const std::bitset<256>& free);
+  void ReleaseRegisters(const TSymbol* symbol, std::bitset<256>& set);
+  TSymbol* OverlapsPair(TSymbol* operand, const TSymbol* temporary);
+  TSymbol* OverlapsRun(const TSymbol* temporary, TSymbol* other);
+  void AssignBitVariables();
+  int32_t NthFreeRegister(int32_t n);
+  bool SpillTemporaries(TSymbolList& spills, TSortedInsertList& pending);
+  void SpillAtInstruction(int32_t position, TinstMIR& instr, TSymbol* temporary, bool isDefinition,
+                          TSortedInsertList& insertions);
+  void PromoteLocalsToRegisters(TOptimRoutine& routine);
+  int32_t FindFreeRun(TSymbol* symbol, int32_t fallbackStart, std::bitset<256>& free);
+
+  // --- variable registers (SSA allocation; without SSA only temporaries) ---
+  bool AllocateVariables(TOptimRoutine*& routine, int32_t index);
+  void BuildVariableDefUses(TOptimRoutine& routine);
+  void CollectBlockDefUses(TBasicBlock* block);
+  bool AssignVariableRegisters(TOptimRoutine& routine, TSymbolList& failed);
+  void ExcludeClobberedRegisters(TAutoDefUsesList& list, TCallInfoList& calls);
+  void FindVariableRun(TSymbol* version, int32_t firstRegister);
+  void PropagatePhiHints(TSymbol* version);
+  void InsertCallSaves(TAutoDefUsesList& list, TCallInfoList& calls, bool assemblyMode);
+  void InsertSaveAroundCall(TCallInfoList& calls, TAutoDefUsesList& list, TCallInfoItem& call,
+                            TSymbol* version);
+  void SpillVariables(TSymbolList& failed);
+  void ResolveVersions(TOptimRoutine& routine);
+  TSymbol* CloneWithBase(TSymbol* symbol, TSymbol* base);
+
+  // --- parameter moves and saved registers (SSA) ---
+  void OrderParameterMoves(TSortedInsertList& pending);
+  void SaveCalleeRegisters(uint32_t registers, TOptimRoutine& routine);
+
+  // --- SSA seam: construction and destruction of the SSA form ---
+  void ComputeFrontiers(TOptimRoutine& routine);
+  void BuildSsa(TOptimRoutine& routine);
+
+  // Deletes the instructions of DeleteIndexes, highest first, and empties
+  // the list.
+  void DeleteCollected();
+
+ private:
+  std::unordered_map<const TSymbol*, int32_t> temporaryIndex_;
+  std::unordered_map<const TSymbol*, int32_t> bitTemporaryIndex_;
+  // Call-graph walk: routines on the current RoutineRegisterUse path.
+  TSymbolList registerUsePath_;
+
+  // ---- private helpers of the allocation passes (optimizer_avr_alloc*.cpp) ----
+  // ---- end of the allocation helpers ----
+};
+
+}  // namespace qb
