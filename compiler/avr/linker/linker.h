@@ -1,0 +1,270 @@
+// The AVR linker: joins the compiled-library files of one program (the
+// device's definition unit, the program's units and the libraries they use),
+// resolves their references, builds one call group per entry routine, places
+// code and data in the device's memories, adds the start-up code and writes
+// the Intel HEX file and the link statistics.
+//
+// Library files may come from elsewhere without their sources, so the linker
+// trusts no index a file holds: every symbol, extern and label index of a
+// code record and every code range is checked against the file it came from,
+// and a damaged file is reported naming it.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "compiler/avr/encoding.h"
+#include "compiler/avr/linker/rom_chunks.h"
+#include "compiler/avr/offset_lists.h"
+#include "compiler/model/code_struct.h"
+#include "compiler/model/error_structure.h"
+#include "compiler/model/symbol.h"
+
+namespace qb {
+
+class TMcuInfoAvr;
+class TQclReader;
+
+// What the linker takes of the build settings.
+struct TLinkSettings {
+  std::string ProjectName;
+  std::string HexFile;
+  // The first search path holding the file, as search path + name; empty
+  // when none does.
+  std::function<std::string(const std::string&)> FindFile;
+};
+
+// The linker's working values of one routine.
+struct TRoutineLink {
+  int32_t Unit = -1;          // index of the file it was loaded from
+  int32_t CallDepth = 0;
+  int32_t Priority = 0;       // -1 main; 1000 - vector address for an interrupt routine
+  int32_t VectorAddress = -1; // the interrupt vector it serves
+  int32_t JumpEntry = -1;     // word address of its jump-table entry
+  int32_t RealAddress = -1;   // its code when its address is a handler-table entry
+  bool Fixed = false;         // placed at a fixed address in the first ROM pass
+  bool CodeLoaded = false;
+  std::vector<TCodeStruct*> Code;  // owned by the linker
+};
+
+// One linked file.
+struct TLinkUnit {
+  std::string Path;        // as given; also the name the offset lists know it by
+  std::string SourceName;  // recorded in the file
+  bool Xmega = false;
+  int32_t SymbolBase = 0, SymbolCount = 0;
+  int32_t ExternBase = 0, ExternCount = 0;
+  int32_t AddressTakenBase = 0, AddressTakenCount = 0;
+  int32_t LabelBase = 0, LabelCount = -1;  // -1 until its code is read
+  bool CodeRead = false;
+  std::vector<std::unique_ptr<TCodeStruct>> Code;  // its code section
+};
+
+class TAvrLinker : private TRecordResolver {
+ public:
+  TAvrLinker();
+  ~TAvrLinker() override;
+  TAvrLinker(const TAvrLinker&) = delete;
+  TAvrLinker& operator=(const TAvrLinker&) = delete;
+
+  // --- settings ---------------------------------------------------------------
+  void SetDebugInfo(bool on) { FDebug = on; }
+  void SetOutputOptions(int32_t bits) { FOutputOptions = bits; }
+  void SetLongHex(bool on) { FLongHex = on; }
+  void SetSettings(const TLinkSettings& settings) { FSettings = settings; }
+  void SetMcuInfo(TMcuInfoAvr* mcu) { FMcu = mcu; }
+  void SetMessageHandler(TMessageCallback handler) { FMessageHandler = std::move(handler); }
+  void SetStatusHandler(TMessageCallback handler) { FStatusHandler = std::move(handler); }
+
+  // --- operations ---------------------------------------------------------------
+  void Reset();
+  // Links the files; the error count tells the outcome (0: linked and written).
+  int32_t Link(const std::vector<std::string>& files);
+  int32_t ErrorCount() const { return FErrorCount; }
+
+  void PostError(int32_t number, int32_t line, const std::string& file, const std::string& a = {},
+                 const std::string& b = {});
+  void PostInfo(int32_t number, int32_t line, const std::string& file, const std::string& a = {},
+                const std::string& b = {});
+  void PostStatus(int32_t number, int32_t line, const std::string& file, const std::string& a = {},
+                  const std::string& b = {});
+
+  TSymbol* FindSymbol(const std::string& asmName) const;
+  TSymbol* FindSymbolAt(uint8_t kind, int64_t address) const;
+  // The external at (-index - 1) of the selected file; nullptr outside the
+  // file's externs (reported as damage).
+  TSymbol* ExternAt(int32_t index, bool report);
+
+  // --- results for callers and tests --------------------------------------------
+  int64_t EffectiveAddress(const TSymbol* s) const;
+  // Size in words; stores every label's word offset in the label list.
+  int32_t RoutineWords(TSymbol* routine, bool keep);
+  const std::vector<TSymbolList>& CallGroups() const { return FCallGroups; }
+  const TSymbolList& EntryRoutines() const { return FEntries; }
+  const TSymbolList& RamVariables() const { return FRamVars; }
+  const TSymbolList& RomConstants() const { return FRomConsts; }
+  const TRoutineLink* LinkOf(const TSymbol* routine) const;
+  const std::vector<std::string>& HexLines() const { return FHexLines; }
+  TSymbol* VectorTable() const { return FVectorTable; }
+  TSymbol* JumpTable() const { return FJumpTable; }
+  TSymbol* HandlerTable() const { return FHandlerTable; }
+  TSymbol* HeapArray() const { return FHeapArray; }
+  TSymbol* InitRoutine() const { return FInitRoutine; }
+  int32_t StackSize() const { return FStackSize; }
+  bool NoLongJump() const { return FNoLongJump; }
+  bool PointerCall() const { return FPointerCall; }
+  // The code of a linked routine (the tables and the initialisation routine
+  // included).
+  const std::vector<TCodeStruct*>* CodeOf(const TSymbol* routine) const;
+  // The placement of every linked item, one line each, in address order.
+  std::string PlacementTable() const;
+  // The program image the HEX file holds, from flash address 0 (0xFF where
+  // nothing is written).
+  std::vector<uint8_t> Image() const;
+
+ private:
+  friend class TLinkerTestAccess;
+
+  // Link steps.
+  bool LinkFile(const std::string& path, bool checkName);
+  void AddUsedLibraries(const std::vector<std::string>& names, std::vector<std::string>& pending);
+  void LinkUsedLibraries(std::vector<std::string>& pending);
+  void SetupHeap();
+  void SetPriorities();
+  void BuildNameIndex();
+  void ResolveExterns();
+  void SubstituteFarCopies();
+  void ResolveAddressTaken();
+  void BuildCallGroups();
+  void VisitRoutine(TSymbol* r, TSymbolList& group);
+  void HandleCalls(TSymbol* r, TSymbol* owner, TSymbolList& group, int32_t unit);
+  void LoadCode();
+  bool ReadUnitCode(int32_t unit);
+  void CopyRoutineCode(TSymbol* r);
+  void CheckSignature(TSymbol* caller, const TCodeStruct& call, const std::vector<TCodeStruct*>& code,
+                      size_t headerAt);
+  void InsertInterruptSaving();
+  void RemoveDuplicateGroupMembers();
+  void PlaceRam(int mode);
+  void CompleteRamVariables();
+  void ResolveAliases();
+  void GroupInitialisedVariables();
+  void BuildRomChunks(TROMMemoryChunksList& chunks) const;
+  void SizeVectorTable();
+  void SizeJumpTable();
+  void FillJumpTable();
+  void SizeHandlerTable();
+  void FillHandlerTable();
+  int32_t PlaceRom(int pass);
+  bool PlaceConstants(TROMMemoryChunksList& chunks, bool trial);
+  void SetupStackPointer();
+  void BuildConstantImages();
+  void BuildInitRoutine();
+  void BuildVectorTable();
+  int32_t WriteHex();
+  void WriteRoutineHex(TSymbol* routine);
+  void WriteConstantHex(TSymbol* constant);
+  void AppendHexRecord(int64_t address, const uint8_t* data, size_t count);
+  void WriteUpperAddress(int64_t upper);
+  void RebuildLongHex();
+  void PostStatistics();
+
+  // Helpers.
+  bool IsMainBlock(const TSymbol* r) const;
+  bool IsEntry(const TSymbol* r) const;
+  bool ShortJumps() const;
+  bool NeedsJumpTable() const;
+  TRoutineLink& LinkData(TSymbol* routine);
+  int32_t UnitOf(const TSymbol* s) const;
+  void SelectUnit(int32_t unit);
+  const std::string& UnitName(int32_t unit) const;
+  // A file-local symbol index of the selected unit: >= 0 a symbol of the
+  // unit, < 0 one of its externs; nullptr (and a damage report) outside.
+  TSymbol* SymbolRef(int32_t index, bool reportUnresolved = false) const;
+  bool LabelInRange(int32_t label) const;
+  void ReportDamage(int32_t unit, const std::string& what) const;
+  std::string SymbolUnit(const TSymbol* s) const;
+  TCodeStruct* NewRecord(const TCodeStruct* templ);
+  TSymbol* NewSymbol();
+  TSymbol* NewRoutine(const std::string& name, const std::string& asmName);
+  std::vector<uint8_t> Signature(const TSymbol* routine) const;
+  bool PointerMatches(const TSymbol* pointer, const TSymbol* routine) const;
+  bool AddressChain(TSymbol* s);
+  void AddRamVariable(TSymbol* s);
+  void AddRomConstant(TSymbol* s);
+
+  // TRecordResolver for the encoder, relative to the selected unit.
+  bool IsXmega() const override;
+  int64_t SymbolAddress(int32_t symbol) const override;
+  int64_t EffectiveAddress(int32_t symbol) const override;
+  int64_t LabelOffset(int32_t label) const override;
+  std::optional<uint8_t> ExternConstantByte(int32_t symbol, int byte) const override;
+  int BitPosition(int32_t symbol) const override;
+
+  // State.
+  TLinkSettings FSettings;
+  TMcuInfoAvr* FMcu = nullptr;
+  TMessageCallback FMessageHandler, FStatusHandler;
+  bool FDebug = false;
+  bool FLongHex = false;
+  int32_t FOutputOptions = 255;
+  mutable int32_t FErrorCount = 0;
+
+  TSymbolPool FOwned;  // every symbol the linker and its reader create
+  std::deque<std::unique_ptr<TCodeStruct>> FOwnedCode;
+  std::unique_ptr<TQclReader> FReader;
+  TListOffset<TSymbol> FPublic, FExterns;
+  TStringListOffset FLabels;
+  TSymbolContainer FTypes;
+  std::vector<int32_t> FAddressTakenIndexes;
+  TSymbolList FAddressTaken;
+  std::vector<TLinkUnit> FUnits;
+  int32_t FSelectedUnit = -1;
+  std::unordered_map<const TSymbol*, int32_t> FUnitOfSymbol;
+  std::unordered_map<const TSymbol*, TRoutineLink> FRoutineLinks;
+  std::unordered_map<std::string, TSymbol*> FNameIndex;  // upper-cased assembler names
+  std::vector<std::pair<std::string, int32_t>> FDirectives;
+  std::vector<std::string> FLinkedPaths;
+
+  TSymbolList FEntries;
+  std::vector<TSymbolList> FCallGroups;
+  std::vector<uint32_t> FGroupMasks;
+  TSymbolList FPlaceholders;
+  TSymbolList FRamVars, FRomConsts, FInitVars, FImagesToKeep;
+  std::set<const TSymbol*> FRamSet, FRomSet;
+  std::vector<std::pair<int32_t, int32_t>> FInitGroups;  // first index in FInitVars, count
+  std::unordered_map<const TSymbol*, int64_t> FGroupHead;  // image -> marker value
+  std::unordered_map<const TSymbol*, std::vector<uint8_t>> FConstImages;
+
+  TSymbol* FVectorTable = nullptr;
+  TSymbol* FJumpTable = nullptr;
+  TSymbol* FHandlerTable = nullptr;
+  TSymbol* FInitRoutine = nullptr;
+  TSymbol* FHeapArray = nullptr;
+  TSymbol* FHeapSize = nullptr;
+  TSymbol* FHeapStart = nullptr;
+  int64_t FHeapBytes = 0;
+
+  TROMMemoryChunksList FChunks;
+  int32_t FOrgAll = -1;
+  int32_t FHandlerLimit = 200;
+  bool FOrgAllSet = false, FHandlerLimitSet = false;
+  bool FNoContextSaving = false;
+  bool FNoLongJump = false;
+  bool FPointerCall = false;
+  bool FExternParam = false;
+  bool FFarConstants = false;
+  int32_t FStackSize = 0;
+  int64_t FLastUpper = 0;
+  std::vector<std::string> FHexLines;
+};
+
+}  // namespace qb
