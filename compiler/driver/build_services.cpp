@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "compiler/avr/linker/linker_service.h"
+
 namespace qb {
 
 namespace {
@@ -78,36 +80,13 @@ class TUnavailableBuildContext final : public IBuildContext {
   bool FBuildAsLibrary = true;
 };
 
-class TUnavailableLinker final : public ILinker {
- public:
-  explicit TUnavailableLinker(TUnavailableReporter report) : FReport(std::move(report)) {}
-
-  void SetLongHex(bool) override {}
-  void SetDebugInfo(bool) override {}
-  void SetOutputOptions(int32_t) override {}
-  void SetMessageCallback(TMessageCallback) override {}
-  void SetSecondMessageCallback(TMessageCallback) override {}
-  void SetProjectInfo(TProjectInfo*) override {}
-  void SetMcuInfo(TMcuInfoAvr*) override {}
-  void Reset() override { FErrors = 0; }
-  void Link(const std::vector<std::string>&) override {
-    if (FReport) FReport("linker is not available");
-    FErrors = 1;
-  }
-  int32_t ErrorCount() const override { return FErrors; }
-
- private:
-  TUnavailableReporter FReport;
-  int32_t FErrors = 0;
-};
-
 }  // namespace
 
 TBuildServices CreateBuildServices(const TUnavailableReporter& reportUnavailable) {
   TBuildServices services;
   services.Compiler = std::make_unique<TUnavailableCompiler>(reportUnavailable);
   services.Processor = std::make_unique<TUnavailableBuildContext>(reportUnavailable);
-  services.Linker = std::make_unique<TUnavailableLinker>(reportUnavailable);
+  services.Linker = CreateAvrLinker();
   return services;
 }
 

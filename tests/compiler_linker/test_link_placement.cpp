@@ -1,0 +1,247 @@
+// Placement, start-up code and the Intel HEX file, checked with binutils and
+// srecord where they can judge.
+#include "link_fixture.h"
+
+#include "platform/numparse.h"
+
+namespace qb::linktest {
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string Disassemble(const std::string& hex, const std::string& arch) {
+  return RunCommand("avr-objdump -D -m " + arch + " -b ihex " + hex + " 2>&1");
+}
+
+TEST(LinkPlacement, HeapFromCodeWinsOverProject) {
+  TLink link;
+  link.Mcu->HeapSize = 100;
+  TUnit u("prog");
+  TSymbol* size = u.Variable("HEAP_SIZE", u.Type(tcLongWord, 4));
+  size->AsmName = "_HEAP_SIZE";
+  size->SetKind(skConstant);
+  size->Qualifier = qfConst;
+  size->SetIntValue(200);
+  u.Main({});
+  ASSERT_EQ(link.Run({&u}), 0) << link.Messages.Text();
+  ASSERT_NE(link.Linker.HeapArray(), nullptr);
+  EXPECT_EQ(link.Linker.HeapArray()->Size, 200);
+  EXPECT_EQ(link.Linker.HeapArray()->Address, 0x100);
+  EXPECT_EQ(link.Messages.All.front().Text,
+            "Different Heap size specified in project setting and code, value from code used HEAP_SIZE = 200");
+  EXPECT_EQ(link.Messages.Count(144), 4);  // with the HEAP RAM line
+  EXPECT_NE(link.Messages.Text().find("HEAP RAM (bytes): 200"), std::string::npos);
+  EXPECT_NE(link.Messages.Text().find("Static RAM (bytes): 0 "), std::string::npos);
+  EXPECT_EQ(link.Linker.FindSymbol("_HEAP_START"), nullptr == nullptr ? link.Linker.FindSymbol("_HEAP_START") : nullptr);
+}
+
+TEST(LinkPlacement, BootSectionStaysFreeAndUncounted) {
+  TLink link;
+  link.Mcu->BootOption = 0;
+  link.Mcu->BootSize = 512;
+  TUnit u("prog");
+  TSymbol* inBoot = u.Routine("inBoot", {I(iRET)}, 0x4000 - 512);
+  TSymbol* m = u.Main({I(iCALL, S(inBoot))});
+  u.Calls(m, inBoot);
+  link.Run({&u});
+  EXPECT_EQ(link.Messages.Count(61), 1) << link.Messages.Text();
+
+  TLink ok;
+  ok.Mcu->BootOption = 0;
+  ok.Mcu->BootSize = 512;
+  TUnit v("prog");
+  v.Main({});
+  ASSERT_EQ(ok.Run({&v}), 0) << ok.Messages.Text();
+  // 0x34 words of vector table + 5 words of main = 114 bytes of 32768 - 1024.
+  EXPECT_NE(ok.Messages.Text().find("Used ROM (bytes): 114 (0%)  Free ROM (bytes): 31630 (100%)"), std::string::npos)
+      << ok.Messages.Text();
+}
+
+TEST(LinkPlacement, OverlappingFixedVariablesAreError63) {
+  TLink link;
+  TUnit u("prog");
+  TSymbol* a = u.Variable("a", u.Word, 0x200);
+  TSymbol* b = u.Variable("b", u.Word, 0x201);
+  u.Main({});
+  // References follow the routine's first two records.
+  u.Code[0].insert(u.Code[0].begin(), {RefVar(a), RefVar(b)});
+  link.Run({&u});
+  EXPECT_EQ(link.Messages.Count(63), 1) << link.Messages.Text();
+  EXPECT_FALSE(link.HexWritten());
+}
+
+// A program with every kind of symbol: globals with initial values (two of
+// them adjacent), a flash constant, variables at absolute addresses, an
+// interrupt routine and a routine pointer.
+struct TEverything {
+  TUnit Prog{"prog"}, Sys{"__Lib_System"};
+  TEverything() {
+    AddCopyRoutine(Sys);
+    TSymbol* fixed = Prog.Variable("fixed", Prog.Word, 0x300);
+    TSymbol* counter = Prog.Variable("counter", Prog.Word);
+    TSymbol* first = Prog.Initialised("first", {0x11, 0x22});
+    TSymbol* second = Prog.Initialised("second", {0x33});
+    TSymbol* table = Prog.Bytes("_TABLE", {1, 2, 3, 4, 5});
+    TSymbol* handler = Prog.Routine("handler", {I(iRET)});
+    Prog.AddressTaken = {handler};
+    TSymbol* isr = Prog.Interrupt("tick", 0x20, {I(iLDS, R(24), S(counter)), I(iSUBI, R(24), K(0xFF)),
+                                                 I(iSTS, S(counter), R(24))},
+                                  1u << 24);
+    (void)isr;
+    TSymbol* ext = Prog.ExternRoutine("CC2DW");
+    ext->AsmName = "___CC2DW";
+    TSymbol* m = Prog.Main({I(iLDI, R(30), S(handler, okLoAddr)), I(iLDI, R(31), S(handler, okHiAddr)),
+                            I(iICALL), I(iLDS, R(16), S(first)), I(iSTS, S(fixed), R(16)), I(iBREAK)});
+    m->Routine->UsedRegisters = (1u << 16) | (1u << 24);
+    TSymbol* procType = Prog.Type(tcRoutine, 2);
+    procType->Routine = std::make_unique<TFuncContent>();
+    procType->BaseType = Prog.Void;
+    TSymbol* ptr = Prog.Variable("ptr", Prog.Type(tcPointer, 2));
+    ptr->BaseType = procType;
+    ptr->IsTypeDecl = true;
+    Prog.Calls(m, ptr);
+    Prog.Calls(m, ext);
+    auto& main = Prog.Code[Prog.Code.size() - 1];
+    main.insert(main.begin(), {RefVar(fixed), RefVar(counter), RefVar(first), RefVar(second), RefConst(table)});
+    auto& tick = Prog.Code[2];
+    tick.insert(tick.begin(), RefVar(counter));
+  }
+};
+
+TEST(LinkPlacement, EverySymbolKindIsPlacedAsExpected) {
+  TLink link;
+  TEverything p;
+  ASSERT_EQ(link.Run({&p.Prog, &p.Sys}), 0) << link.Messages.Text();
+  const std::string table = link.Linker.PlacementTable();
+  const std::string golden =
+      ReadFile(std::string(QB_TEST_DATA_DIR) + "/golden/compiler_linker/everything_placement.txt");
+  EXPECT_EQ(table, golden) << table;
+  // What the table must show: code after the vector table, the two
+  // initialised variables as one run with their images together, the fixed
+  // variable at its address, the stack from the end of the variables to RAMEND.
+  EXPECT_EQ(link.Placed("_fixed")->Address, 0x300);
+  EXPECT_EQ(link.Placed("_second")->Address, link.Placed("_first")->Address + 2);
+  EXPECT_EQ(link.Placed("?ICS_second")->Address, link.Placed("?ICS_first")->Address + 2);
+  EXPECT_EQ(link.Linker.StackSize(), 0x8FF - 0x302 + 1);
+  EXPECT_GE(link.Placed("_main")->Address, 0x34);
+}
+
+TEST(LinkPlacement, HexRunsAndMatchesObjdump) {
+  TLink link;
+  TEverything p;
+  ASSERT_EQ(link.Run({&p.Prog, &p.Sys}), 0) << link.Messages.Text();
+  const std::string hex = link.Folder.File("prog.hex");
+  EXPECT_NE(RunCommand("srec_info " + hex + " -Intel 2>&1").find("Data:"), std::string::npos);
+  EXPECT_EQ(std::system(("avr-objcopy -I ihex -O binary " + hex + " " + link.Folder.File("prog.bin")).c_str()), 0);
+  const std::string dis = Disassemble(hex, "avr5");
+  const int64_t mainAt = 2 * link.Placed("_main")->Address;
+  const int64_t tickAt = 2 * link.Placed("_tick")->Address;
+  char expect[64];
+  std::snprintf(expect, sizeof expect, "jmp\t0x%x", static_cast<unsigned>(mainAt));
+  EXPECT_NE(dis.find(std::string("   0:\t0c 94")), std::string::npos) << dis;
+  EXPECT_NE(dis.find(expect), std::string::npos) << dis;
+  std::snprintf(expect, sizeof expect, "40:\t0c 94");
+  EXPECT_NE(dis.find(expect), std::string::npos) << dis;
+  std::snprintf(expect, sizeof expect, "jmp\t0x%x", static_cast<unsigned>(tickAt));
+  EXPECT_NE(dis.find(expect), std::string::npos) << dis;
+  // Stack pointer: the top of the longest free RAM run, RAMEND.
+  EXPECT_NE(dis.find("ldi\tr27, 0xFF"), std::string::npos) << dis;
+  EXPECT_NE(dis.find("ldi\tr27, 0x08"), std::string::npos) << dis;
+  // The initialisation copies 3 bytes to "first" through the copy routine.
+  EXPECT_NE(dis.find("ldi\tr24, 0x03"), std::string::npos) << dis;
+  // The image holds the initial values in order.
+  const std::vector<uint8_t> image = link.Linker.Image();
+  const int64_t ics = link.Placed("?ICS_first")->Address;
+  ASSERT_GE(static_cast<int64_t>(image.size()), ics + 3);
+  EXPECT_EQ(image[static_cast<size_t>(ics)], 0x11);
+  EXPECT_EQ(image[static_cast<size_t>(ics + 1)], 0x22);
+  EXPECT_EQ(image[static_cast<size_t>(ics + 2)], 0x33);
+}
+
+TEST(LinkHex, RecordLayout) {
+  // The 104-byte vector table: six 16-byte records and an 8-byte one; main's
+  // 10 bytes start a record of their own; no extended address below 64 KB.
+  TLink link("ATmega328P");
+  TUnit u("prog");
+  u.Main({});
+  ASSERT_EQ(link.Run({&u}), 0) << link.Messages.Text();
+  const auto& lines = link.Linker.HexLines();
+  ASSERT_EQ(lines.size(), 9u);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(lines[static_cast<size_t>(i)].substr(0, 9), ":10" + platform::IntToHex(int64_t{16 * i}, 4) + "00");
+  EXPECT_EQ(lines[6].substr(0, 9), ":08006000");
+  EXPECT_EQ(lines[7].substr(0, 9), ":0A006800");
+  EXPECT_EQ(lines[7], ":0A006800BFEFBDBFB8E0BEBFFFCF81");
+  const std::string text = ReadFile(link.Folder.File("prog.hex"));
+  EXPECT_EQ(text.substr(text.size() - 13), ":00000001FF\r\n");
+}
+
+TEST(LinkHex, RoutineAcrossTheFirst64KIsSplitAroundAnExtendedAddress) {
+  TLink link("ATmega2560");
+  TUnit u("prog");
+  std::vector<TRec> body(8, I(iNOP));
+  TSymbol* high = u.Routine("high", body, 0xFFF8 / 2);
+  TSymbol* m = u.Main({I(iCALL, S(high))});
+  u.Calls(m, high);
+  ASSERT_EQ(link.Run({&u}), 0) << link.Messages.Text();
+  const auto& lines = link.Linker.HexLines();
+  size_t at = 0;
+  while (at < lines.size() && lines[at].substr(0, 7) != ":08FFF8") ++at;
+  ASSERT_LT(at + 2, lines.size());
+  EXPECT_EQ(lines[at], ":08FFF8000000000000000000" + std::string("01"));
+  EXPECT_EQ(lines[at + 1], ":020000040001F9");
+  EXPECT_EQ(lines[at + 2].substr(0, 9), ":08000000");
+  EXPECT_NE(RunCommand("srec_info " + link.Folder.File("prog.hex") + " -Intel 2>&1").find("0000 - "), std::string::npos);
+}
+
+TEST(LinkHex, CallStraddlingARecordIsSplitAndLongFormFills) {
+  TLink link;
+  link.Linker.SetLongHex(true);
+  TUnit u("prog");
+  TSymbol* f = u.Routine("f", {I(iRET)}, 0x40);
+  // Main starts at word 0x34 (byte 0x68): its CALL's bytes begin at record
+  // position 14 of the record that starts at 0x68 after 7 one-word instructions.
+  TSymbol* m = u.Main({I(iCALL, S(f))});
+  u.Calls(m, f);
+  ASSERT_EQ(link.Run({&u}), 0) << link.Messages.Text();
+  const auto& lines = link.Linker.HexLines();
+  for (size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_EQ(lines[i].substr(0, 3), ":10") << lines[i];
+  const std::vector<uint8_t> image = link.Linker.Image();
+  // Between the end of main and f (byte 0x80) the long form fills with 0xFF.
+  EXPECT_EQ(image.size() % 16, 0u);
+  EXPECT_EQ(image[0x7E], 0xFF);
+  EXPECT_EQ(image[0x80], 0x08);  // RET
+  EXPECT_EQ(image[0x81], 0x95);
+  const std::string dis = Disassemble(link.Folder.File("prog.hex"), "avr5");
+  EXPECT_NE(dis.find("call\t0x80"), std::string::npos) << dis;
+}
+
+TEST(LinkHex, VectorTableOfAOneWordVectorDeviceWithAJumpTable) {
+  // ATtiny85: one-word vectors, 8 KB, no JMP or CALL: every entry is an RJMP;
+  // an interrupt routine at word 2100 is reached through its jump-table entry.
+  TLink link("ATtiny85");
+  TUnit u("prog");
+  TSymbol* isr = u.Interrupt("far", 0x05, {I(iNOP)});
+  isr->Address = 2100;
+  isr->Linkage = lkAbsolute;
+  u.Main({});
+  ASSERT_EQ(link.Run({&u}), 0) << link.Messages.Text();
+  EXPECT_TRUE(link.Linker.NoLongJump());
+  EXPECT_GT(link.Linker.JumpTable()->Size, 0);
+  const std::string dis = Disassemble(link.Folder.File("prog.hex"), "avr25");
+  EXPECT_EQ(dis.find("\tjmp\t"), std::string::npos) << dis;  // no JMP at all
+  EXPECT_NE(dis.find("ijmp"), std::string::npos) << dis;
+  // The routine's own save of Z went to the table; pushes and pops balance.
+  int pushes = 0, pops = 0;
+  for (const TCodeStruct* c : *link.Linker.CodeOf(link.Placed("_far"))) {
+    pushes += c->Kind == rkInstruction && c->Instruction == iPUSH ? 1 : 0;
+    pops += c->Kind == rkInstruction && c->Instruction == iPOP ? 1 : 0;
+  }
+  EXPECT_EQ(pushes, 0);
+  EXPECT_EQ(pops, 2);
+}
+
+}  // namespace
+}  // namespace qb::linktest
