@@ -3,89 +3,64 @@
 #include <utility>
 
 #include "compiler/avr/linker/linker_service.h"
+#include "compiler/driver/processor.h"
+#include "compiler/frontend/compiler_avr.h"
+#include "compiler/frontend/preprocessor.h"
 
 namespace qb {
 
 namespace {
 
-// The semantic compiler is not part of this build: every compile reports that
-// and fails.
-class TUnavailableCompiler final : public IUnitCompiler {
+// The AVR compiler behind the driver's view of it.
+class TUnitCompilerAVR final : public IUnitCompiler {
  public:
-  explicit TUnavailableCompiler(TUnavailableReporter report) : FReport(std::move(report)) {}
+  TUnitCompilerAVR() : C(std::make_unique<TPascalCompilerAVR>()) {}
 
-  void Reset() override { FErrors = 0; }
-  void SetDefinitionUnit(bool) override {}
-  void SetMcuInfo(TMcuInfoAvr*) override {}
-  void SetProjectInfo(TProjectInfo*) override {}
-  void SetProcessor(IBuildContext*) override {}
-  void SetUnitHeaderCache(std::vector<std::string>*) override {}
-  void SetOptimizationLevel(int32_t) override {}
-  void SetOutputOptions(int32_t) override {}
-  void SetSsa(bool) override {}
-  void SetMemoryModel(int32_t) override {}
-  void SetDynamicStringLiterals(bool) override {}
-  void SetRebuildFlag(bool) override {}
-  void SetMessageHandler(TMessageCallback) override {}
-  void SetMessageCallback(TMessageCallback) override {}
-  void SetHintCallback(TMessageCallback) override {}
-  void SetProgressCallback(TProgressCallback) override {}
-  void SetSearchPaths(const std::vector<std::string>&) override {}
-  void SetCompilerFolder(const std::string&) override {}
-  void SetFileName(const std::string&) override {}
-  void SetErrorCount(int32_t count) override { FErrors = count; }
-  void SetDeviceName(const std::string&) override {}
-  void AddPredefinedSymbol(const std::string&) override {}
-  void SetSource(const std::string&, int32_t) override {}
-  void SetClock(double) override {}
-  int32_t Compile(bool) override {
-    if (FReport) FReport("unit compiler is not available");
-    FErrors = 1;
-    return 1;
+  void Reset() override { C->Reset(); }
+  void SetDefinitionUnit(bool on) override { C->IsDefinitionUnit = on ? 1 : 0; }
+  void SetMcuInfo(TMcuInfoAvr* mcu) override { C->SetMcuInfo(mcu); }
+  void SetProjectInfo(TProjectInfo* settings) override { C->SetProjectInfo(settings); }
+  void SetProcessor(IBuildContext* context) override {
+    C->SetProcessor(dynamic_cast<IBuildContextSymbols*>(context));
   }
-  int32_t ErrorCount() const override { return FErrors; }
+  void SetUnitHeaderCache(TUnitHeaderCache* cache) override { C->UnitHeaderCache = cache; }
+  void SetOptimizationLevel(int32_t level) override { C->SetOptimizationLevel(level); }
+  void SetOutputOptions(int32_t bits) override { C->SetOutputOptions(bits); }
+  void SetSsa(bool on) override { C->SetSsa(on ? 1 : 0); }
+  void SetMemoryModel(int32_t model) override { C->SetMemoryModel(static_cast<uint8_t>(model)); }
+  void SetDynamicStringLiterals(bool on) override { C->DynamicStrings = on ? 1 : 0; }
+  void SetRebuildFlag(bool on) override { C->SetRebuildFlag(on ? 1 : 0); }
+  void SetMessageHandler(TMessageCallback callback) override {
+    C->SetMessageHandler(std::move(callback));
+  }
+  void SetMessageCallback(TMessageCallback callback) override {
+    C->OnMessage = std::move(callback);
+  }
+  void SetHintCallback(TMessageCallback callback) override { C->OnHint = std::move(callback); }
+  void SetProgressCallback(TProgressCallback callback) override {
+    C->OnProgress = std::move(callback);
+  }
+  void SetSearchPaths(const std::vector<std::string>& paths) override { C->SearchPaths = paths; }
+  void SetCompilerFolder(const std::string& folder) override { C->CompilerFolder = folder; }
+  void SetFileName(const std::string& fileName) override { C->SetFileName(fileName); }
+  void SetErrorCount(int32_t count) override { C->ErrorCount = count; }
+  void SetDeviceName(const std::string& name) override { C->SetDeviceName(name); }
+  void AddPredefinedSymbol(const std::string& name) override { C->Preprocessor->AddDefine(name); }
+  void SetSource(const std::string& text, int32_t flag) override { C->SetSource(text, flag); }
+  void SetClock(double mhz) override { C->ClockMHz = mhz; }
+  int32_t Compile(bool asLibrary) override { return C->Compile(asLibrary); }
+  int32_t ErrorCount() const override { return C->ErrorCount; }
 
  private:
-  TUnavailableReporter FReport;
-  int32_t FErrors = 0;
-};
-
-// Keeps the settings the options give; the library build itself is not part
-// of this build and fails.
-class TUnavailableBuildContext final : public IBuildContext {
- public:
-  explicit TUnavailableBuildContext(TUnavailableReporter report) : FReport(std::move(report)) {}
-
-  void SetProjectInfo(TProjectInfo*) override {}
-  void SetMcuInfo(TMcuInfoAvr*) override {}
-  void SetCompilerFolder(const std::string&) override {}
-  void SetDevice(const std::string&) override {}
-  void SetCompileUnitCallback(TCompileUnitCallback) override {}
-  void SetLibraryFiles(const std::vector<std::string>&, const std::vector<std::string>&) override {}
-  int32_t BuildLibraries() override {
-    if (FReport) FReport("library builder is not available");
-    return 1;
-  }
-  void SetUseDeviceLibraries(bool on) override { FUseDeviceLibraries = on; }
-  bool UseDeviceLibraries() const override { return FUseDeviceLibraries; }
-  void SetForceRebuild(bool on) override { FForceRebuild = on; }
-  bool ForceRebuild() const override { return FForceRebuild; }
-  void SetBuildAsLibrary(bool on) override { FBuildAsLibrary = on; }
-  bool BuildAsLibrary() const override { return FBuildAsLibrary; }
-
- private:
-  TUnavailableReporter FReport;
-  bool FUseDeviceLibraries = false;
-  bool FForceRebuild = false;
-  bool FBuildAsLibrary = true;
+  std::unique_ptr<TPascalCompilerAVR> C;
 };
 
 }  // namespace
 
-TBuildServices CreateBuildServices(const TUnavailableReporter& reportUnavailable) {
+TBuildServices CreateBuildServices(const TUnavailableReporter& /*reportUnavailable*/) {
   TBuildServices services;
-  services.Compiler = std::make_unique<TUnavailableCompiler>(reportUnavailable);
-  services.Processor = std::make_unique<TUnavailableBuildContext>(reportUnavailable);
+  services.Compiler = std::make_unique<TUnitCompilerAVR>();
+  services.Processor = std::make_unique<TProcessor>();
   services.Linker = CreateAvrLinker();
   return services;
 }

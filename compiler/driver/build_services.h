@@ -17,6 +17,7 @@ namespace qb {
 class TMcuInfoAvr;
 class TProjectInfo;
 class IBuildContext;
+class TUnitHeaderCache;
 
 // The semantic compiler as the driver uses it: one object for the whole run,
 // reset before every unit. The setters that options call (SSA, memory model,
@@ -30,7 +31,7 @@ class IUnitCompiler {
   virtual void SetMcuInfo(TMcuInfoAvr* mcu) = 0;
   virtual void SetProjectInfo(TProjectInfo* settings) = 0;
   virtual void SetProcessor(IBuildContext* context) = 0;
-  virtual void SetUnitHeaderCache(std::vector<std::string>* cache) = 0;
+  virtual void SetUnitHeaderCache(TUnitHeaderCache* cache) = 0;
   virtual void SetOptimizationLevel(int32_t level) = 0;
   virtual void SetOutputOptions(int32_t bits) = 0;
   virtual void SetSsa(bool on) = 0;
@@ -62,6 +63,8 @@ class IBuildContext {
  public:
   using TCompileUnitCallback =
       std::function<int32_t(const std::string& file, bool clearProgress, bool asLibrary)>;
+  // Posts a driver error: catalogue number and its argument.
+  using TErrorPoster = std::function<void(int32_t number, const std::string& text)>;
 
   virtual ~IBuildContext() = default;
 
@@ -70,6 +73,10 @@ class IBuildContext {
   virtual void SetCompilerFolder(const std::string& folder) = 0;
   virtual void SetDevice(const std::string& name) = 0;
   virtual void SetCompileUnitCallback(TCompileUnitCallback callback) = 0;
+  // Where the library build reports a library it cannot find or read.
+  virtual void SetErrorPoster(TErrorPoster poster) = 0;
+  // Receives the report of a damaged library file.
+  virtual void SetMessageCallback(TMessageCallback callback) = 0;
   // The library files (names without extension): the system list first.
   virtual void SetLibraryFiles(const std::vector<std::string>& system,
                                const std::vector<std::string>& other) = 0;

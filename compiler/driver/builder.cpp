@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "compiler/driver/options.h"
+#include "compiler/frontend/compiler.h"
 #include "platform/console.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -190,7 +191,12 @@ int32_t Tbuilder::CompileUnit(const std::string& fileName, bool clearProgress, b
       result = failures;
     if (result == 0)
       PostInfo(134, 0, fileName, std::to_string(c.MillisecondsSince(started)));
+  } catch (const std::exception& e) {
+    // A failure no step handled still tells why the unit did not compile.
+    PostError(12, 0, fileName, e.what());
+    result = 1;
   } catch (...) {
+    PostError(12, 0, fileName, "compile of the unit failed");
     result = 1;
   }
   return result;
@@ -238,8 +244,12 @@ void TConsoleCompiler::CreateBuildObjects() {
   Compiler->SetMcuInfo(McuInfo.get());
 
   LinkFiles.clear();
-  UnitHeaderCache.clear();
-  Compiler->SetUnitHeaderCache(&UnitHeaderCache);
+  UnitHeaderCache = std::make_unique<TUnitHeaderCache>();
+  Compiler->SetUnitHeaderCache(UnitHeaderCache.get());
+  Processor->SetCompilerFolder(CompilerFolder);
+  Processor->SetErrorPoster(
+      [builder](int32_t number, const std::string& text) { builder->PostError(number, 0, "", text); });
+  Processor->SetMessageCallback(builder->LongPrinter());
 
   Compiler->SetMessageHandler(builder->LongPrinter());
   Compiler->SetHintCallback(builder->LongPrinter());
@@ -252,7 +262,7 @@ void TConsoleCompiler::ReleaseBuildObjects() {
   Processor.reset();
   Settings.reset();
   LinkFiles.clear();
-  UnitHeaderCache.clear();
+  UnitHeaderCache.reset();
 }
 
 std::string TConsoleCompiler::DefinitionFile(const std::string& ext) const {

@@ -87,7 +87,7 @@ class TConsoleCompiler {
   std::unique_ptr<TProjectInfo> Settings;
   std::unique_ptr<Tbuilder> Builder;
   std::vector<std::string> LinkFiles;
-  std::vector<std::string> UnitHeaderCache;
+  std::unique_ptr<TUnitHeaderCache> UnitHeaderCache;
 
   // Driver state.
   int32_t ErrorCount = 0;

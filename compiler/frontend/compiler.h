@@ -146,6 +146,34 @@ class TUnitInfo {
   int32_t LibraryAge = 0;
   int32_t RecordedSourceAge = 0;
   uint8_t Rebuild = 0;
+  // Full-resolution modification times (ns); the ages above hold seconds in
+  // steps of two.
+  int64_t SourceTime = 0;
+  int64_t LibraryTime = 0;
+};
+
+// The unit-header cache of one build: unit key to its TUnitInfo, which the
+// cache owns. The driver creates it and hands it to every compiler.
+class TUnitHeaderCache : public TMyHashedStringList {
+ public:
+  TUnitInfo* Own(std::unique_ptr<TUnitInfo> info) {
+    Infos.push_back(std::move(info));
+    return Infos.back().get();
+  }
+  void ClearAll() {
+    Clear();
+    Infos.clear();
+  }
+
+ private:
+  std::vector<std::unique_ptr<TUnitInfo>> Infos;
+};
+
+// The state of one LoadUsedModules walk.
+struct TModuleWalk {
+  std::vector<std::string> InProgress;                   // keys whose walk has begun
+  std::vector<std::pair<std::string, TUnitInfo*>> Order;  // dependencies first
+  std::vector<std::unique_ptr<TUnitInfo>> Owned;          // infos of a walk without cache
 };
 
 // The twelve cycle constants of the delay loops.
@@ -467,6 +495,24 @@ class TPascalCompiler {
                     const std::vector<std::string>& searchPaths);
   void PreprocessUnitText(std::vector<std::string>& lines);
   void DecideRebuild(TUnitInfo& unit);
+  bool CollectUnitDependencies(const std::string& file, TModuleWalk& walk,
+                               std::vector<int32_t>* parentDependencies);
+  bool CollectUsedUnits(const std::vector<std::string>& used, TModuleWalk& walk);
+  // Public symbols of a library file into LibraryVariables, LibraryTypes
+  // and LibraryRoutines; 0 on success.
+  int32_t LoadModuleSymbols(const std::string& file);
+
+  // Unit finish (compiler_unit.cpp).
+  void WriteOrgAllInfo();
+  void WriteHandlerTableInfo();
+  // Hands the optimizer what it needs of the unit before it runs.
+  void ConfigureOptimizer();
+  // Settles types, globals and routines; reports unused variables and
+  // unresolved forward calls. Answers the error count.
+  int32_t SettleUnitSymbols();
+  // Symbols, code, externs, calls, uses and general information into the
+  // library-file image, saved beside the source; 0 when written.
+  int32_t WriteLibraryFile();
 
   // ===================================================================
   // Program and module structure (compiler_structure.cpp).
@@ -650,7 +696,7 @@ class TPascalCompiler {
   uint8_t IsNested = 0;
   // The unit-header cache of the build (owned by the driver): unit key to
   // TUnitInfo.
-  TMyHashedStringList* UnitHeaderCache = nullptr;
+  TUnitHeaderCache* UnitHeaderCache = nullptr;
   TProgressCallback OnProgress;
   // Unit names the owner wants in UsedModules before the compile begins.
   std::vector<std::string> PresetModules;

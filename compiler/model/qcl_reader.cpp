@@ -303,7 +303,8 @@ void TQclReader::WalkSymbolRecords(TLoadKind kind, bool clearAddresses) {
         bool numbered = false;
         TSymbol* s = ReadVariable(idx, numbered);
         if (s == nullptr || !numbered) break;
-        if (kind == lkSymbols && clearAddresses && s->Kind == skVariable && s->Space != spRx)
+        if (kind == lkSymbols && clearAddresses && s->Kind == skVariable && s->Space != spRx &&
+            s->Linkage != lkAbsolute)
           s->Address = kNoAddress;
         s->Index = static_cast<int32_t>(Symbols.size());
         Symbols.push_back(s);

@@ -13,7 +13,9 @@
 
 #include "compiler/driver/build_services.h"
 #include "compiler/driver/builder.h"
+#include "compiler/model/qcl_file.h"
 #include "platform/console.h"
+#include "platform/dos_time.h"
 
 namespace qb::test {
 
@@ -60,7 +62,7 @@ class TFakeCompiler : public IUnitCompiler {
   void SetMcuInfo(TMcuInfoAvr*) override {}
   void SetProjectInfo(TProjectInfo*) override {}
   void SetProcessor(IBuildContext*) override {}
-  void SetUnitHeaderCache(std::vector<std::string>*) override {}
+  void SetUnitHeaderCache(TUnitHeaderCache*) override {}
   void SetOptimizationLevel(int32_t level) override { L.Level = level; }
   void SetOutputOptions(int32_t bits) override { L.Bits = bits; }
   void SetSsa(bool on) override { L.Ssa = on; }
@@ -105,6 +107,8 @@ class TFakeContext : public IBuildContext {
   void SetCompilerFolder(const std::string&) override {}
   void SetDevice(const std::string&) override {}
   void SetCompileUnitCallback(TCompileUnitCallback) override {}
+  void SetErrorPoster(TErrorPoster) override {}
+  void SetMessageCallback(TMessageCallback) override {}
   void SetLibraryFiles(const std::vector<std::string>& system,
                        const std::vector<std::string>& other) override {
     L.SystemLibraries = system;
@@ -174,6 +178,33 @@ inline void WriteFile(const std::filesystem::path& p, const std::string& bytes) 
 inline std::string ReadFileBytes(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What a compiled unit records about itself in its general information.
+struct TUnitRecord {
+  std::string Device = "ATmega16";
+  bool ClockDependent = false;
+  std::string Clock = "8";
+  bool BuiltAsLibrary = true;
+};
+
+// A library file that holds general information only (no symbols), as a
+// compiled unit of that source would record it.
+inline void WriteLibraryFile(const std::filesystem::path& qcl, const TUnitRecord& r = {}) {
+  TQCLFile image;
+  auto add = [&image](uint8_t kind, int32_t value, std::string text) {
+    image.AddGeneralInfo(std::make_unique<TGeneralInfoQcl>(kind, value, std::move(text)));
+  };
+  std::filesystem::path source = qcl;
+  source.replace_extension(".qbas");
+  add(6, 0, "");
+  add(0, 0, r.Device);
+  add(1, 0, source.filename().string());
+  add(2, platform::FileAge(source.string()).value_or(0), "");
+  add(3, r.ClockDependent ? 1 : 0, r.ClockDependent ? r.Clock : "zzz");
+  add(5, r.BuiltAsLibrary ? 1 : 0, "");
+  std::filesystem::create_directories(qcl.parent_path());
+  ASSERT_EQ(image.SaveToFile(qcl.string()), 0);
 }
 
 // A device description with the given library entries ("SYSTEM:file:alias"

@@ -245,24 +245,17 @@ TEST_F(BuildSequence, LibraryListOrder) {
   }
 }
 
-TEST_F(BuildSequence, UnavailableServicesFailWithAClearMessage) {
+TEST_F(BuildSequence, LibraryWithoutSourceEndsTheBuildWithItsName) {
   S.AddDevice("ATmega16", {}, /*compiled=*/false);
-  WriteFile(S.Project / "main.qbas", "");
+  WriteLibraryFile(S.Compiler / "Defs" / "ATmega16.qcl");
+  WriteFile(S.Project / "main.qbas", "program main\r\nend.\r\n");
   TConsoleCompiler c;  // this build's own services
   c.CompilerFolder = S.CompilerFolder();
-  EXPECT_EQ(c.Run({"-PATmega16", "-FO8", "-SP" + S.ProjectFolder(), "main.qbas"}), 1);
-  EXPECT_TRUE(Out.Has("Internal error 'unit compiler is not available'"));
-  EXPECT_FALSE(Out.Has("Compiled Successfully"));
-  EXPECT_FALSE(Out.Has("139\t"));
-
-  // With the definition unit compiled the library build is the first step.
-  WriteFile(S.Compiler / "Defs" / "ATmega16.qcl", "QCL");
-  Out.Text.clear();
-  TConsoleCompiler c2;
-  c2.CompilerFolder = S.CompilerFolder();
-  EXPECT_EQ(c2.Run({"-PATmega16", "-FO8", "-SP" + S.ProjectFolder(), "main.qbas"}), 1);
-  EXPECT_TRUE(Out.Has("Internal error 'library builder is not available'"));
+  EXPECT_EQ(c.Run({"-PATmega16", "-FO8", "-SP" + S.ProjectFolder(), "main.qbas", "missing.qcl"}),
+            1);
+  EXPECT_TRUE(Out.Has("File 'missing.qbas' not found"));
   EXPECT_TRUE(Out.Has("[453]"));
+  EXPECT_FALSE(Out.Has("133\t"));
 }
 
 }  // namespace

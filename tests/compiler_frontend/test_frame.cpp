@@ -163,7 +163,7 @@ TEST_F(FrameTest, CompileReportsWhatIsNotAvailableAndFails) {
   EXPECT_NE(result, 0);
   ASSERT_GE(messages.size(), 2u);
   EXPECT_EQ(messages[0].Number, 1015);
-  EXPECT_EQ(messages[1].Number, 373);
+  EXPECT_EQ(messages[1].Number, 321);
   EXPECT_NE(messages[1].Text.find("not available"), std::string::npos);
   EXPECT_EQ(CountOf(1010), 0);
   ASSERT_NE(c.MainRoutine, nullptr);
