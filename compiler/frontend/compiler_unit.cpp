@@ -7,7 +7,6 @@
 
 #include "compiler/driver/project_info.h"
 #include "compiler/frontend/compiler.h"
-#include "compiler/ir/optimizer.h"
 #include "compiler/model/qcl_file.h"
 #include "compiler/model/qcl_writer.h"
 #include "compiler/model/symbol_utils.h"
@@ -104,14 +103,23 @@ void TPascalCompiler::WriteHandlerTableInfo() {
 void TPascalCompiler::ConfigureOptimizer() {
   IMirOptimizer* optimizer = Machine->Optimizer.get();
   if (optimizer == nullptr) throw std::runtime_error("The optimizer is not available");
-  auto* base = dynamic_cast<Toptimizer*>(optimizer);
-  if (base == nullptr) return;
-  base->SsaEnabled = SsaEnabled;
-  base->Labels = LabelList.get();
-  base->SourceFiles = &Machine->SourceFiles;
-  base->OnNewFloatConstant = [this](bool single, bool isDouble, double value) {
+  optimizer->SetSsaEnabled(SsaEnabled != 0);
+  optimizer->SetLabels(LabelList.get());
+  optimizer->SetSourceFiles(&Machine->SourceFiles);
+  optimizer->SetFloatConstantFactory([this](bool single, bool isDouble, double value) {
     return NewFloatConstant(single, isDouble, value);
-  };
+  });
+  optimizer->SetDevice(McuInfo);
+  optimizer->SetRoutineLookup(
+      [](void* self, std::string_view name) {
+        return static_cast<TPascalCompiler*>(self)->FindRoutineByAssemblerName(name);
+      },
+      this);
+  optimizer->SetSymbolLookup(
+      [](void* self, std::string_view name) {
+        return static_cast<TPascalCompiler*>(self)->FindSymbol(name, nullptr);
+      },
+      this);
 }
 
 // ---------------------------------------------------------------------------
