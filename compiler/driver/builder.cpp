@@ -326,6 +326,8 @@ void TConsoleCompiler::PrepareBuild() {
     // An error posted before (a description that did not load) still ends
     // the build when the definition unit compiles.
     if (result > ErrorCount) ErrorCount = result;
+    // The library build would only compile the failed unit again.
+    if (result > 0) return;
   }
 
   // The library list.

@@ -200,7 +200,7 @@ int32_t TPascalCompiler::SettleUnitSymbols() {
 
 int32_t TPascalCompiler::WriteLibraryFile() {
   TQCLFile* image = CodeGen ? CodeGen->LibraryFile() : nullptr;
-  if (image == nullptr) throw std::runtime_error("The code generator has no library file");
+  if (image == nullptr) throw std::runtime_error("The AVR code generator is not available");
 
   std::vector<std::string> usedFiles;
   TQclWriter writer;

@@ -1,55 +1,16 @@
 // The built qbavr executable: its exact console bytes and exit codes.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "driver_fixture.h"
 
-extern char** environ;
-
 namespace qb::test {
 namespace {
 
-struct TRunResult {
-  std::string Out;
-  bool Exited = false;
-  int Code = -1;
-};
-
 TRunResult RunQbavr(const std::vector<std::string>& args) {
-  std::string exe = QB_COMPILER_DIR "/qbavr";
-  std::vector<char*> argv{exe.data()};
-  std::vector<std::string> copy = args;
-  for (auto& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int fds[2];
-  EXPECT_EQ(::pipe(fds), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  pid_t pid = 0;
-  int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(fds[1]);
-  TRunResult r;
-  if (rc != 0) {
-    ::close(fds[0]);
-    ADD_FAILURE() << "cannot start " << exe;
-    return r;
-  }
-  char buf[4096];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) r.Out.append(buf, size_t(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  r.Exited = WIFEXITED(status);
-  r.Code = r.Exited ? WEXITSTATUS(status) : -1;
-  return r;
+  return RunProgram(QB_COMPILER_DIR "/qbavr", args);
 }
 
 std::string Golden(const char* name) {

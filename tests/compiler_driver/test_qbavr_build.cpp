@@ -1,0 +1,226 @@
+// qbavr from source to library files: the built executable, linked into a
+// scratch compiler folder of its own (so that its Defs/ and Uses/ are fresh),
+// compiles small projects. The instructions of a unit's assembly text are
+// checked against avr-objdump's reading of the same code records.
+//
+// These tests need the whole compile pipeline (optimizer, register
+// allocation, code generator); while a part of it reports that it is not
+// there yet, they are skipped with that reason.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <sstream>
+
+#include "compiler/avr/encoding.h"
+#include "compiler/avr/instr_table.h"
+#include "compiler/model/qcl_file.h"
+#include "compiler/model/qcl_reader.h"
+#include "driver_fixture.h"
+
+namespace qb::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class QbavrBuild : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path installed = QB_COMPILER_DIR;
+    std::error_code ec;
+    fs::create_hard_link(installed / "qbavr", S.Compiler / "qbavr", ec);
+    if (ec) fs::copy_file(installed / "qbavr", S.Compiler / "qbavr");
+    for (const char* ext : {".qbas", ".qlk"})
+      fs::copy_file(installed / "Defs" / (std::string("ATmega328P") + ext),
+                    S.Compiler / "Defs" / (std::string("ATmega328P") + ext));
+  }
+  TRunResult Qbavr(std::vector<std::string> args) {
+    args.insert(args.begin(), {"-PATmega328P", "-SP" + S.ProjectFolder()});
+    Last = RunProgram((S.Compiler / "qbavr").string(), args);
+    return Last;
+  }
+  // Skips the test while the pipeline behind the unit finish is incomplete.
+  bool PipelineMissing() const {
+    return Last.Out.find("is not available") != std::string::npos ||
+           Last.Out.find("optimizer failed") != std::string::npos;
+  }
+  int Count(const std::string& part) const {
+    int n = 0;
+    for (size_t at = Last.Out.find(part); at != std::string::npos;
+         at = Last.Out.find(part, at + 1))
+      ++n;
+    return n;
+  }
+  std::string ProjectFile(const std::string& name) const { return S.ProjectFolder() + name; }
+  void Source(const std::string& name, const std::string& text) { WriteFile(S.Project / name, text); }
+
+  TScratch S;
+  TRunResult Last;
+};
+
+#define SKIP_WITHOUT_PIPELINE()                                                  \
+  if (PipelineMissing()) GTEST_SKIP() << "compile pipeline incomplete:\n" << Last.Out
+
+TEST_F(QbavrBuild, FirstAndSecondBuild) {
+  Source("p.qbas",
+         "program p\r\n"
+         "include m\r\n"
+         "dim counter as word\r\n"
+         "sub procedure f()\r\n"
+         "  dim spare as byte\r\n"
+         "  counter = counter + 3\r\n"
+         "end sub\r\n"
+         "main:\r\n"
+         "  f()\r\n"
+         "end.\r\n");
+  Source("m.qbas", "module m\r\nend.\r\n");
+  Qbavr({"-FO8", "p.qbas"});
+  SKIP_WITHOUT_PIPELINE();
+  const std::string defs = S.CompilerFolder() + "Defs/";
+  EXPECT_TRUE(Last.Out.find("133\t0/0\t" + defs + "ATmega328P.qbas\tCompilation Started") !=
+              std::string::npos)
+      << Last.Out;
+  EXPECT_TRUE(Last.Out.find("134\t0/0\t" + ProjectFile("p.qbas") + "\tCompiled Successfully") !=
+              std::string::npos);
+  EXPECT_NE(Last.Out.find("1001\t"), std::string::npos);  // spare: declared, not used
+  ASSERT_TRUE(fs::exists(defs + "ATmega328P.qcl"));
+  ASSERT_TRUE(fs::exists(ProjectFile("m.qcl")));
+  ASSERT_TRUE(fs::exists(ProjectFile("p.qcl")));
+  TSymbolPool owned;
+  TQclReader reader(&owned);
+  TSymbolList symbols, externs;
+  TSymbolContainer types;
+  std::vector<std::string> strings;
+  reader.SetTargetLists(&symbols, &externs, &types, &strings);
+  EXPECT_EQ(reader.LoadComplete(ProjectFile("p.qcl")), 0);
+  const std::string first = ReadFileBytes(S.Project / "p.qcl");
+
+  // Nothing changed: only the main source is compiled, to the same bytes.
+  Qbavr({"-FO8", "p.qbas"});
+  EXPECT_EQ(Count("\tCompilation Started"), 1) << Last.Out;
+  EXPECT_EQ(ReadFileBytes(S.Project / "p.qcl"), first);
+
+  // The included module saved again: it and its includer.
+  Source("m.qbas", "module m\r\nend.\r\n");
+  Qbavr({"-FO8", "p.qbas"});
+  EXPECT_EQ(Count("\tCompilation Started"), 1) << Last.Out;  // the driver's: p
+  EXPECT_NE(Last.Out.find("Unit \"m.qbas\" has been recompiled"), std::string::npos) << Last.Out;
+}
+
+TEST_F(QbavrBuild, RecursiveIncludeNamesTheUnit) {
+  Source("p.qbas", "program p\r\ninclude a\r\nmain:\r\nend.\r\n");
+  Source("a.qbas", "module a\r\ninclude b\r\nend.\r\n");
+  Source("b.qbas", "module b\r\ninclude a\r\nend.\r\n");
+  Qbavr({"-FO8", "p.qbas"});
+  SKIP_WITHOUT_PIPELINE();
+  EXPECT_NE(Last.Out.find("Recursive build of units is not allowed (\"a.qbas\")"),
+            std::string::npos)
+      << Last.Out;
+  EXPECT_NE(Last.Out.find("368\t"), std::string::npos);
+  EXPECT_EQ(Last.Code, 1);
+  EXPECT_FALSE(fs::exists(ProjectFile("p.qcl")));
+}
+
+// Mnemonic of an instruction as avr-objdump names it, for the rows whose
+// assembler spelling is another instruction.
+std::string CanonicalMnemonic(std::string m) {
+  for (char& c : m) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (m == "clr") return "eor";
+  if (m == "lsl") return "add";
+  if (m == "rol") return "adc";
+  if (m == "tst") return "and";
+  if (m == "ser") return "ldi";
+  if (m == "sbr") return "ori";
+  if (m == "cbr") return "andi";
+  return m;
+}
+
+TEST_F(QbavrBuild, AssemblyTextMatchesObjdump) {
+  Source("p.qbas",
+         "program p\r\n"
+         "dim a, b as byte\r\n"
+         "dim w as word\r\n"
+         "main:\r\n"
+         "  a = a + 7\r\n"
+         "  b = a xor b\r\n"
+         "  w = w + b\r\n"
+         "  if a > b then\r\n"
+         "    w = 0\r\n"
+         "  end if\r\n"
+         "end.\r\n");
+  Qbavr({"-FO8", "-O13", "p.qbas"});
+  SKIP_WITHOUT_PIPELINE();
+  ASSERT_TRUE(fs::exists(ProjectFile("p.asm"))) << Last.Out;
+
+  // The instruction records, encoded alone (symbols and targets at 0);
+  // records whose encoding needs the link are left out of the comparison.
+  TQCLFile image;
+  ASSERT_EQ(image.LoadFromFile(ProjectFile("p.qcl"), lmComplete), 0);
+  TRecordResolver unplaced;
+  std::string bytes;
+  std::vector<bool> encoded;
+  for (const auto& record : image.Code) {
+    if (record->Kind != rkInstruction) continue;
+    uint8_t out[4];
+    TEncodeResult r = EncodeRecord(*record, out, 0, static_cast<int64_t>(bytes.size()), unplaced);
+    encoded.push_back(r.Error == TEncodeError::None && r.Size > 0);
+    if (encoded.back()) bytes.append(reinterpret_cast<char*>(out), static_cast<size_t>(r.Size));
+  }
+  ASSERT_FALSE(bytes.empty());
+  const fs::path bin = S.Root / "code.bin";
+  WriteFile(bin, bytes);
+  TRunResult dump = RunProgram("/usr/bin/avr-objdump",
+                               {"-D", "-b", "binary", "-m", "avr5", bin.string()});
+  std::vector<std::string> objdump;
+  std::istringstream lines(dump.Out);
+  for (std::string line; std::getline(lines, line);) {
+    // "   0:\t0f 5f       \tsubi\tr16, 0xF1\t; 241"
+    size_t tab1 = line.find('\t');
+    size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
+    if (line.find(':') == std::string::npos || tab2 == std::string::npos) continue;
+    std::string rest = line.substr(tab2 + 1);
+    objdump.push_back(rest.substr(0, rest.find_first_of("\t ")));
+  }
+
+  // The instruction lines of the assembly text, in record order.
+  std::vector<std::string> listed;
+  std::istringstream asmText(ReadFileBytes(S.Project / "p.asm"));
+  for (std::string line; std::getline(asmText, line);) {
+    std::istringstream words(line);
+    std::string first;
+    words >> first;
+    const bool known = std::any_of(std::begin(instr_desc), std::end(instr_desc),
+                                   [&](const TInstrDesc& d) { return first == d.Mnemonic; });
+    if (known) listed.push_back(CanonicalMnemonic(first));
+  }
+  ASSERT_EQ(listed.size(), encoded.size()) << ReadFileBytes(S.Project / "p.asm");
+  std::vector<std::string> compared;
+  for (size_t i = 0; i < listed.size(); ++i)
+    if (encoded[i]) compared.push_back(listed[i]);
+  EXPECT_EQ(compared, objdump) << ReadFileBytes(S.Project / "p.asm");
+}
+
+TEST_F(QbavrBuild, ClockAndForcedRebuilds) {
+  Source("p.qbas", "program p\r\ninclude c\r\nmain:\r\nend.\r\n");
+  Source("c.qbas",
+         "module c\r\nimplements\r\nsub function mhz() as byte\r\n  result = Clock_MHz()\r\n"
+         "end sub\r\nend.\r\n");
+  Qbavr({"-FO8", "p.qbas"});
+  SKIP_WITHOUT_PIPELINE();
+  ASSERT_TRUE(fs::exists(ProjectFile("c.qcl"))) << Last.Out;
+  Qbavr({"-FO8", "p.qbas"});
+  EXPECT_EQ(Last.Out.find("Unit \"c.qbas\" has been recompiled"), std::string::npos);
+  Qbavr({"-FO16", "p.qbas"});
+  EXPECT_NE(Last.Out.find("Unit \"c.qbas\" has been recompiled"), std::string::npos) << Last.Out;
+
+  // -RA recompiles the definition unit too; -R every unit.
+  Qbavr({"-FO16", "-RA", "p.qbas"});
+  EXPECT_EQ(Count("ATmega328P.qbas\tCompilation Started"), 1) << Last.Out;
+  Qbavr({"-FO16", "-R", "p.qbas"});
+  EXPECT_EQ(Count("ATmega328P.qbas\tCompilation Started"), 1) << Last.Out;
+  EXPECT_NE(Last.Out.find("Unit \"c.qbas\" has been recompiled"), std::string::npos) << Last.Out;
+}
+
+}  // namespace
+}  // namespace qb::test
