@@ -381,7 +381,10 @@ int32_t TPascalCompilerAVR::FinishUnit() {
   if (ErrorCount == 0 && (OutputOptions & 1) != 0) {
     TQclExporterAvr exporter;
     exporter.SearchPaths = SearchPaths;
-    exporter.Export(platform::ChangeFileExt(FileName, ".qcl"), (OutputOptions & 0x40) != 0);
+    if (exporter.Export(platform::ChangeFileExt(FileName, ".qcl"), (OutputOptions & 0x40) != 0) != 0) {
+      Error(55, CurrentPosition(), platform::ChangeFileExt(FileName, ".asm"));  // not accessible
+      return ErrorCount;
+    }
   }
   return result;
 }

@@ -204,6 +204,22 @@ TEST_F(UnitTest, FailuresWriteNoLibraryFile) {
   EXPECT_TRUE(Has("File \"" + S.ProjectFolder() + "r.qcl\" is not accessible"));
 }
 
+TEST_F(UnitTest, AssemblyTextOnlyWithTheOutputBit) {
+  Source("p.qbas", "program p\r\nmain:\r\nend.\r\n");
+  ASSERT_EQ(Build("p.qbas"), 0);
+  EXPECT_FALSE(Exists("p.asm"));
+  C.SetOutputOptions(1);
+  ASSERT_EQ(Build("p.qbas"), 0);
+  EXPECT_TRUE(Exists("p.asm"));
+  // A listing that cannot be written is named.
+  std::filesystem::remove(S.Project / "p.asm");
+  std::filesystem::create_directories(S.Project / "p.asm");
+  EXPECT_NE(Build("p.qbas"), 0);
+  EXPECT_TRUE(Has("File \"" + S.ProjectFolder() + "p.asm\" is not accessible"))
+      << ::testing::PrintToString(Messages);
+  C.SetOutputOptions(0);
+}
+
 TEST_F(UnitTest, TwoBuildsWriteTheSameBytes) {
   Source("p.qbas", "program p\r\ndim x as word\r\nmain:\r\n  x = x + 1\r\nend.\r\n");
   ASSERT_EQ(Build("p.qbas"), 0) << ::testing::PrintToString(Messages);
