@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -85,6 +86,7 @@ struct TServiceLog {
   bool Rebuild = false;
   std::vector<TCompileCall> Compiles;
   int32_t CompileErrors = 0;  // error count every compile reports
+  bool CompileThrows = false;  // every compile fails by an exception
   // Linker.
   bool LongHex = false;
   bool Debug = false;
@@ -129,6 +131,7 @@ class TFakeCompiler : public IUnitCompiler {
     FCall.Level = L.Level;
     FCall.Bits = L.Bits;
     L.Compiles.push_back(FCall);
+    if (L.CompileThrows) throw std::runtime_error("symbol table exhausted");
     if (L.CompileErrors > 0 && FMessages)
       FMessages(std::make_unique<TErrorStructure>(303, ekError, 4, 2, FCall.FileName,
                                                   "Identifier \"x\" was not declared"));

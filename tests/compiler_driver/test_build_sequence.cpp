@@ -189,6 +189,17 @@ TEST_F(BuildSequence, CompileErrorsEndTheRunQuietly) {
     EXPECT_FALSE(Out.Has(absent)) << absent;
 }
 
+TEST_F(BuildSequence, ACompileThatThrowsSaysWhy) {
+  S.AddDevice("ATmega16");
+  WriteFile(S.Project / "main.qbas", "");
+  Log.CompileThrows = true;
+  EXPECT_EQ(Run({"-PATmega16", "-FO8", "-SP" + S.ProjectFolder(), "main.qbas"}), 1);
+  EXPECT_TRUE(Out.Has("[312](" + S.ProjectFolder() + "main.qbas, Line: 0, Column: 0): Internal error "
+                      "'symbol table exhausted'"))
+      << Out.Text;
+  EXPECT_FALSE(Out.Has("139\t"));
+}
+
 TEST_F(BuildSequence, LinkFailureReportsProjectName) {
   S.AddDevice("ATmega16");
   WriteFile(S.Project / "main.qbas", "");
