@@ -262,6 +262,45 @@ class ToptimizerAvr : public Toptimizer {
   TSymbolList registerUsePath_;
 
   // ---- private helpers of the allocation passes (optimizer_avr_alloc*.cpp) ----
+  // Live range of a temporary or bit temporary in instruction indexes, both
+  // ends included: from its first definition to its last use, stretched to
+  // the end of every block after which the value is still needed (loops)
+  // and over later definitions.
+  struct TLiveRange {
+    int32_t Start = 0;
+    int32_t End = -1;
+  };
+  std::unordered_map<const TSymbol*, TLiveRange> liveRanges_;
+  // Temporaries written by more than one instruction (ComputeLiveRanges).
+  std::unordered_map<const TSymbol*, int32_t> redefined_;
+  // The routine the allocation passes work on; null outside them.
+  TOptimRoutine* allocRoutine_ = nullptr;
+  // Per temporary (parallel to KnownTargets): -1, 0 or the index after
+  // which its value is copied out of R16 into its frame slot.
+  std::vector<int32_t> resultCopyPositions_;
+  // Library-call positions, kept from BuildInterference for the bit pass.
+  std::vector<int32_t> callPositions_;
+  // Interference in both directions, by list index.
+  std::vector<std::vector<int32_t>> neighbours_;
+  std::vector<std::vector<int32_t>> bitNeighbours_;
+  // Registers that bit variables may take (AssignBitVariables).
+  std::bitset<256> bitRegisterPool_;
+  bool insertedSpillCode_ = false;
+
+  TOptimRoutine* AllocationRoutine();
+  void ComputeLiveRanges();
+  TLiveRange LiveRangeOf(const TSymbol* temporary, const TTemporaryRecord& record) const;
+  void BuildInterferenceLists(const TSymbolList& temps, bool bits, std::vector<TSymbolList>& lists,
+                              std::vector<std::vector<int32_t>>& neighbours);
+  bool IsCoalesceTarget(const TinstMIR& copy, bool again) const;
+  void SplitList(TSymbolList& temps, bool bits, TSortedInsertList& insertions);
+  // Size of the frame data of the current routine's locals.
+  int32_t LocalsFrameSize() const;
+  std::string FrameRoutineName() const;
+  // A byte array of the given size in the current routine's frame.
+  TSymbol* NewFrameArea(int32_t size);
+  // Parts of frame temporaries are owned by the frame area after layout.
+  void RebaseFrameViews(const TOptimRoutine& routine, TSymbol* area);
   // ---- end of the allocation helpers ----
 };
 
