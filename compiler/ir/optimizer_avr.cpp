@@ -289,6 +289,11 @@ void ToptimizerAvr::RestoreRoutineCopy(TOptimRoutine*& routine, int32_t index) {
     for (TinstMIR* start : SavedAsmStarts) AsmInfo->AddCall(start);
   Reset();
   FindRoutines();
+  if (index < 0 || static_cast<size_t>(index) >= Routines.size()) {
+    MarkFailed("restored routine not found");
+    return;
+  }
+  routine = Routines[static_cast<size_t>(index)].get();
   RefreshRoutine(routine, index);
 }
 

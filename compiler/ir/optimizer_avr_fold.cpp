@@ -137,6 +137,7 @@ void ToptimizerAvr::TrackFarPointers(TOptimRoutine& routine) {
     if (def == nullptr || def->Dest == nullptr || def->Dest->PointsTo == nullptr) continue;
     if (def->Operator == opAddressOf) {
       def->Dest->Size = 2;
+      NarrowLongwordWidth(*def);  // the address fills the two bytes only
     } else if (IsPointerArithmetic(def->Operator) && IsFarCodePointer(def->Dest)) {
       enlist(def);
       def->Dest->Size = 2;
