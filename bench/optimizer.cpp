@@ -1,6 +1,7 @@
 // Time of the machine-independent optimizer over a generated unit of 2,000
 // routines, each a mix of arithmetic on locals and globals, branches,
-// unreachable code and dead assignments.
+// unreachable code and dead assignments; and of the AVR optimizer's register
+// allocation on one routine of 2,000 temporaries.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -11,6 +12,7 @@
 #include "compiler/ir/label_list.h"
 #include "compiler/ir/mir_machine.h"
 #include "compiler/ir/optimizer.h"
+#include "compiler/ir/optimizer_avr.h"
 #include "compiler/model/symbol.h"
 
 namespace {
@@ -119,6 +121,111 @@ void BM_OptimizeUnit(benchmark::State& state) {
 }
 
 BENCHMARK(BM_OptimizeUnit)->Args({2000, 1})->Args({2000, 4})->Unit(benchmark::kMillisecond);
+
+// One routine of `temps` temporaries: expressions over globals whose
+// temporaries mostly die at once, a few that stay alive over long stretches,
+// word divisions (library calls) in between and a loop around every block of
+// 200 temporaries.
+void BuildBigRoutine(Unit& u, int temps) {
+  std::mt19937 rng(11);
+  auto below = [&](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
+  std::vector<TSymbol*> globals;
+  for (int g = 0; g < 16; ++g) globals.push_back(Variable(u.pool, Numbered("g", g), tcWord, 2, scGlobal, nullptr));
+  TSymbol* routine = u.pool.NewSymbol();
+  routine->SetKind(skFunction);
+  routine->Name = "big";
+  routine->AsmName = "_big";
+  routine->Routine = std::make_unique<TFuncContent>();
+  u.labels.Prefix = routine->AsmName;
+  TSymbol* counter = Variable(u.pool, "n", tcByte, 1, scLocal, routine);
+  TMIRmachine& m = *u.machine;
+  m.EmitRoutineBegin(routine);
+  std::vector<TSymbol*> alive;
+  int32_t top = -1;
+  for (int k = 0; k < temps; ++k) {
+    if (k % 200 == 0) {
+      if (top >= 0) m.EmitCondJump(counter, nullptr, opCopy, top);
+      top = u.labels.NewLabel();
+      m.EmitLabel(top);
+      alive.clear();
+    }
+    TSymbol* t = Variable(u.pool, Numbered("t", k), tcWord, 2, scTemporary, nullptr);
+    TSymbol* a = !alive.empty() && below(2) == 0 ? alive[static_cast<size_t>(below(static_cast<int>(alive.size())))]
+                                                 : globals[static_cast<size_t>(below(16))];
+    TinstMIR* i = m.EmitBinary(t, a, globals[static_cast<size_t>(below(16))]);
+    i->Operator = below(25) == 0 ? opDiv : (below(2) == 0 ? opAdd : opXor);
+    i->Width = 1;
+    if (below(8) == 0 || alive.size() < 4) {
+      alive.push_back(t);
+    } else {
+      TinstMIR* store = m.EmitCopy(globals[static_cast<size_t>(below(16))], t);
+      store->Width = 1;
+    }
+    if (alive.size() > 12) {
+      TinstMIR* store = m.EmitCopy(globals[static_cast<size_t>(below(16))], alive.front());
+      store->Width = 1;
+      alive.erase(alive.begin());
+    }
+  }
+  for (TSymbol* t : alive) {
+    TinstMIR* store = m.EmitCopy(globals[0], t);
+    store->Width = 1;
+  }
+  m.EmitCondJump(counter, nullptr, opCopy, top);
+  m.EmitReturn(nullptr);
+  m.EmitRoutineEnd(routine);
+}
+
+// The allocation passes alone: coalescing, splitting around the divisions,
+// interference, registers and frame slots.
+void BM_AllocateTemporaries(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto unit = std::make_unique<Unit>();
+    BuildBigRoutine(*unit, static_cast<int>(state.range(0)));
+    auto optimizer = std::make_unique<ToptimizerAvr>();
+    optimizer->Labels = &unit->labels;
+    optimizer->Machine = unit->machine.get();
+    optimizer->SetLevel(1);
+    optimizer->FindRoutines();
+    TOptimRoutine* routine = optimizer->Routines.front().get();
+    optimizer->CurrentRoutine = routine->RoutineSymbol;
+    optimizer->RebuildBlocks(*routine);
+    state.ResumeTiming();
+    optimizer->CoalesceAndSweep(*routine);
+    optimizer->RefreshRoutine(routine, 0);
+    optimizer->SplitAroundLibraryCalls(routine, 0);
+    optimizer->RefreshRoutine(routine, 0);
+    benchmark::DoNotOptimize(optimizer->AllocateVariables(routine, 0));
+    state.PauseTiming();
+    if (optimizer->ErrorCount != 0) state.SkipWithError("allocation failed");
+    unit.reset();
+    optimizer.reset();
+    state.ResumeTiming();
+  }
+}
+
+// The whole AVR optimizer on the same routine.
+void BM_OptimizeRoutineAvr(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto unit = std::make_unique<Unit>();
+    BuildBigRoutine(*unit, static_cast<int>(state.range(0)));
+    auto optimizer = std::make_unique<ToptimizerAvr>();
+    optimizer->Labels = &unit->labels;
+    optimizer->SetLevel(1);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(optimizer->OptimizeUnit(*unit->machine));
+    state.PauseTiming();
+    if (optimizer->ErrorCount != 0) state.SkipWithError("optimizer failed");
+    unit.reset();
+    optimizer.reset();
+    state.ResumeTiming();
+  }
+}
+
+BENCHMARK(BM_AllocateTemporaries)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OptimizeRoutineAvr)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
