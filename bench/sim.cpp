@@ -1,6 +1,7 @@
-// Instructions per second of the simulator core against simavr on the same
-// program (a CRC-32 and sorting workload built with avr-gcc for the
-// ATmega328P at run time), and their ratio.
+// Instructions per second of the simulator's fast run loop (Execute), of its
+// single-step path (Step) and of simavr (avr_run) on the same program (a
+// CRC-32 and sorting workload built with avr-gcc for the ATmega328P at run
+// time), and their ratios.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -83,9 +84,37 @@ const Program& TheProgram() {
   return p;
 }
 
-double g_ours = 0, g_simavr = 0;  // best instructions per second seen
+double g_fast = 0, g_step = 0, g_simavr = 0;  // best instructions per second seen
 
-void BM_QbCore(benchmark::State& state) {
+void Record(double& best, int64_t n, std::chrono::steady_clock::time_point t0) {
+  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  if (s > 0 && n / s > best) best = n / s;
+}
+
+void BM_Execute(benchmark::State& state) {
+  const Program& p = TheProgram();
+  if (!p.error.empty()) {
+    state.SkipWithError(p.error.c_str());
+    return;
+  }
+  const qb::TSimDevice device = *qb::FindBuiltinSimDevice("ATmega328P");
+  int64_t total = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    qb::TAVRSimulator sim(device);
+    sim.LoadFlashImage(p.image);
+    const qb::TExecuteResult r = sim.Execute(qb::TExecuteLimits{});
+    // the SLEEP that ends the program counts as one instruction
+    const int64_t n = r.Instructions;
+    Record(g_fast, n, t0);
+    total += n;
+    benchmark::DoNotOptimize(sim.TotalCycles);
+  }
+  state.counters["instr/s"] = benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Execute)->Unit(benchmark::kMillisecond);
+
+void BM_Step(benchmark::State& state) {
   const Program& p = TheProgram();
   if (!p.error.empty()) {
     state.SkipWithError(p.error.c_str());
@@ -103,14 +132,13 @@ void BM_QbCore(benchmark::State& state) {
       if (sim.Step() != 0) break;
       if (sim.LastRecord->InstructionType == qb::iSLEEP) break;
     }
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (n / s > g_ours) g_ours = n / s;
+    Record(g_step, n, t0);
     total += n;
     benchmark::DoNotOptimize(sim.TotalCycles);
   }
   state.counters["instr/s"] = benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_QbCore)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Step)->Unit(benchmark::kMillisecond);
 
 #ifdef QB_HAVE_SIMAVR
 void BM_Simavr(benchmark::State& state) {
@@ -132,8 +160,7 @@ void BM_Simavr(benchmark::State& state) {
       state_ = avr_run(avr);
       ++n;
     }
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (n / s > g_simavr) g_simavr = n / s;
+    Record(g_simavr, n, t0);
     total += n;
     avr_terminate(avr);
     std::free(avr);
@@ -150,8 +177,11 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (g_ours > 0 && g_simavr > 0)
-    std::printf("instructions per second: ours %.3g, simavr %.3g, ratio ours/simavr %.2f\n", g_ours, g_simavr,
-                g_ours / g_simavr);
+  std::printf("instructions per second: Execute %.3g, Step %.3g", g_fast, g_step);
+  if (g_simavr > 0) std::printf(", simavr %.3g", g_simavr);
+  std::printf("\n");
+  if (g_step > 0) std::printf("ratio Execute/Step %.2f\n", g_fast / g_step);
+  if (g_simavr > 0)
+    std::printf("ratio Execute/simavr %.2f, Step/simavr %.2f\n", g_fast / g_simavr, g_step / g_simavr);
   return 0;
 }

@@ -1,4 +1,5 @@
 #include "compiler/sim/avr_simulator.h"
+#include "platform/text.h"
 
 namespace qb {
 namespace {
@@ -45,7 +46,10 @@ constexpr uint8_t kLogic = sfZ | sfN | sfV | sfS;
 // ---------------------------------------------------------------- set-up
 
 TAvrCore::TAvrCore(const TSimDevice& device, const TAvrCoreLayout& layout)
-    : TAbstractDebuger(device), FLayout(layout), FExtended(device.ExtendedData()) {
+    : TAbstractDebuger(device),
+      FLayout(layout),
+      FExtended(device.ExtendedData()),
+      FAddressMask(device.ExtendedData() ? 0xFFFFFF : 0xFFFF) {
   FMem = Memory.Range(0).Data();
   FPrev = PreviousMemory.Range(0).Data();
   SetRegisterFile(FMem, FPrev);
@@ -163,6 +167,22 @@ void TAvrCore::FillHandlerTable() {
 
 TAVRSimulator::TAVRSimulator(const TSimDevice& device) : TAvrCore(device, kClassicLayout) {}
 
+TAVRXmegaSimulator::TAVRXmegaSimulator(const TSimDevice& device) : TAvrCore(device, kXmegaLayout) {
+  SetRegisterFile(Registers, PreviousRegisters);
+}
+
+void TAVRXmegaSimulator::SnapshotRegisters() { std::memcpy(PreviousRegisters, Registers, sizeof Registers); }
+
+void TAVRXmegaSimulator::ResetRegisterFile() {
+  std::memset(Registers, 0, sizeof Registers);
+  std::memset(PreviousRegisters, 0, sizeof PreviousRegisters);
+}
+
+std::unique_ptr<TAvrCore> CreateSimulator(const TSimDevice& device) {
+  if (device.Xmega) return std::make_unique<TAVRXmegaSimulator>(device);
+  return std::make_unique<TAVRSimulator>(device);
+}
+
 // ---------------------------------------------------------------- step
 
 int32_t TAvrCore::Step() {
@@ -225,16 +245,17 @@ int32_t TAvrCore::ProgramByte(int64_t byteAddress) const {
   return -1;
 }
 
+// The stack pointer is 16 bits wide: every stack address wraps at 0xFFFF.
 void TAvrCore::PushReturnAddress() {
   CallStack.Add();
   const int64_t sp = SP();
   const uint64_t pc = static_cast<uint64_t>(ProgramCounter);
   Wr(sp, pc & 0xFF);
   SetSP(sp - 1);
-  Wr(sp - 1, (pc >> 8) & 0xFF);
+  Wr((sp - 1) & 0xFFFF, (pc >> 8) & 0xFF);
   SetSP(sp - 2);
   if (!FDevice.Lte64KW) {
-    Wr(sp - 2, (pc >> 16) & 0xFF);
+    Wr((sp - 2) & 0xFFFF, (pc >> 16) & 0xFF);
     SetSP(sp - 3);
   }
 }
@@ -244,14 +265,14 @@ void TAvrCore::PopReturnAddress() {
   int64_t sp = SP();
   int64_t pc = 0;
   if (!FDevice.Lte64KW) {
-    sp += 1;
+    sp = (sp + 1) & 0xFFFF;
     SetSP(sp);
     pc = static_cast<int64_t>(Rd(sp)) << 16;
   }
-  sp += 1;
+  sp = (sp + 1) & 0xFFFF;
   SetSP(sp);
   pc |= static_cast<int64_t>(Rd(sp)) << 8;
-  sp += 1;
+  sp = (sp + 1) & 0xFFFF;
   SetSP(sp);
   pc |= Rd(sp);
   ProgramCounter = pc;
@@ -550,14 +571,20 @@ int32_t TAvrCore::HBrbc(const TDebugCodeStruct& rec) {
       const TDebugCodeStruct* r = RecordAtWord(a / 2);
       return r ? static_cast<int64_t>(OpcodeValue(r) & 0xFFFF) : -1;
     };
-    if (word == 0xF7E1 && wordAt(1) == 0x951A && wordAt(2) == 0xF7F1 && wordAt(3) == 0x950A) {
+    // Only from a state the loops themselves leave at this branch (Z clear,
+    // the counter just decremented to a non-zero value, and for the outer
+    // loop R16 emptied by the inner one) does the shortcut give what running
+    // the loops gives; from any other state the branch runs as it is.
+    const bool zClear = (SREG() & sfZ) == 0;
+    if (word == 0xF7E1 && zClear && R(17) != 0 && R(16) == 0 && wordAt(1) == 0x951A &&
+        wordAt(2) == 0xF7F1 && wordAt(3) == 0x950A) {
       const int64_t cycles = 770 * static_cast<int64_t>(R(17)) + 1;
       SetR(17, 0);
       SetR(16, 0);
       FlagsLogic(0, false);
       return Next(cycles);
     }
-    if (word == 0xF7F1 && wordAt(1) == 0x950A) {
+    if (word == 0xF7F1 && zClear && R(16) != 0 && wordAt(1) == 0x950A) {
       const int64_t cycles = 3 * static_cast<int64_t>(R(16)) + 1;
       SetR(16, 0);
       FlagsLogic(0, false);
@@ -765,10 +792,10 @@ int32_t TAvrCore::HLd(const TDebugCodeStruct& rec) {
   const uint32_t op = OpcodeValue(&rec), d = D5(op), ramp = RampOf(Ptr);
   int64_t p = Pointer(Ptr, ramp);
   if constexpr (Mode == 2) {
-    p -= 1;
+    p = DataAddress(p - 1);
     WritePointer(Ptr, ramp, p);
   }
-  if constexpr (Mode == 3) p += Q6(op);
+  if constexpr (Mode == 3) p = DataAddress(p + Q6(op));
   SetR(d, Rd(p));
   if constexpr (Mode == 1) WritePointer(Ptr, ramp, p + 1);
   return Next(2);
@@ -779,10 +806,10 @@ int32_t TAvrCore::HSt(const TDebugCodeStruct& rec) {
   const uint32_t op = OpcodeValue(&rec), d = D5(op), ramp = RampOf(Ptr);
   int64_t p = Pointer(Ptr, ramp);
   if constexpr (Mode == 2) {
-    p -= 1;
+    p = DataAddress(p - 1);
     WritePointer(Ptr, ramp, p);
   }
-  if constexpr (Mode == 3) p += Q6(op);
+  if constexpr (Mode == 3) p = DataAddress(p + Q6(op));
   Wr(p, R(d));
   if constexpr (Mode == 1) WritePointer(Ptr, ramp, p + 1);
   return Next(2);
@@ -917,7 +944,7 @@ int32_t TAvrCore::HOri(const TDebugCodeStruct& rec) {
 }
 
 int32_t TAvrCore::HPop(const TDebugCodeStruct& rec) {
-  const int64_t sp = static_cast<int64_t>(SP()) + 1;
+  const int64_t sp = (static_cast<int64_t>(SP()) + 1) & 0xFFFF;
   SetSP(sp);
   SetR(D5(OpcodeValue(&rec)), Rd(sp));
   return Next(2);
@@ -1046,5 +1073,172 @@ int32_t TAvrCore::HTst(const TDebugCodeStruct& rec) {
 }
 
 int32_t TAvrCore::HNoHandler(const TDebugCodeStruct&) { return seNoHandler; }
+
+}  // namespace qb
+
+namespace qb {
+
+// ---------------------------------------------------------------- run control
+
+int32_t TAvrCore::Reset() {
+  StepArmed = 0;
+  HardwareSession = 0;
+  CallStack.Clear();
+  FreshStart = 1;
+  SetPC(0);
+  TotalCycles = 0;
+  Memory.Clear();
+  PreviousMemory.Clear();
+  ResetRegisterFile();
+  Step();  // the reset vector
+  if (RecordIsEntry()) return 0;
+  Running = 1;
+  StepArmed = 1;
+  const int32_t file = RecordFile();
+  // The start-up code runs to the first routine entry of the reset vector's
+  // file; a program without one ends after a bounded run with an error.
+  for (int64_t n = 0;; ++n) {
+    if (n >= kResetBudget) {
+      ReportError(seNoEntry, "no routine entry reached within " + std::to_string(kResetBudget) + " instructions");
+      break;
+    }
+    Step();
+    if (InstructionMode || !Running || CheckStop()) break;
+    if (RecordFile() == file && RecordIsEntry()) break;
+  }
+  Running = 0;
+  return 0;
+}
+
+void TAvrCore::CommonStart() {
+  StepArmed = 1;
+  if (FreshStart) {
+    StartDepth = CallStack.Count();
+    FreshStart = 0;
+    StartLine = CurrentLine;
+    StartFileIndex = RecordFile();
+  }
+}
+
+int32_t TAvrCore::StepOver() {
+  CommonStart();
+  CallStartFileIndex = RecordFile();
+  CallStartLine = RecordLine();
+  for (int32_t count = 0;;) {
+    if (count > 0 && AddressBreakpointHit()) return Finish();
+    Step();
+    if (++count > kStepBudget) return 1;
+    if (!Running || CheckStop()) return Finish();
+    const int32_t depth = CallStack.Count();
+    if (InstructionMode && depth <= StartDepth) return Finish();
+    if (depth > StartDepth) continue;
+    if (RecordFile() != CallStartFileIndex || RecordLine() != CallStartLine) return Finish();
+  }
+}
+
+int32_t TAvrCore::StepInto() {
+  StepArmed = 1;
+  CallStartFileIndex = RecordFile();
+  CallStartLine = RecordLine();
+  StartLine = CurrentLine;
+  StartFileIndex = CurrentFileIndex();
+  for (int32_t count = 0;;) {
+    if (count > 0 && AddressBreakpointHit()) return 0;
+    Step();
+    if (InstructionMode) return 0;
+    if (++count > kStepIntoBudget) return 1;
+    if (!Running) return 0;
+    if (RecordFile() != CallStartFileIndex || RecordLine() != CallStartLine || RecordIsEntry()) return 0;
+  }
+}
+
+int32_t TAvrCore::StepOut() {
+  CommonStart();
+  for (int32_t count = 0;;) {
+    if (count > 0 && AddressBreakpointHit()) return Finish();
+    Step();
+    if (++count > kStepBudget) return 1;
+    if (!Running || CheckStop()) return Finish();
+    if (CallStack.Count() < StartDepth) return Finish();
+  }
+}
+
+int32_t TAvrCore::Run() {
+  CommonStart();
+  for (int32_t count = 0;;) {
+    if (count > 0 && AddressBreakpointHit()) return Finish();
+    Step();
+    if (++count > kRunBudget) return 1;
+    if (CheckStop() || !Running) return Finish();
+  }
+}
+
+int32_t TAvrCore::RunToLine(const std::string& path, int32_t target) {
+  CommonStart();
+  CallStartFileIndex = FileIndexOf(path);
+  CallStartLine = target;
+  for (int32_t count = 0;;) {
+    if (InstructionMode && ProgramCounter * 2 == target) return Finish();
+    if (count > 0 && AddressBreakpointHit()) return Finish();
+    Step();
+    if (++count > kStepBudget) return 1;
+    if (!Running || CheckStop()) return Finish();
+    if (RecordFile() == CallStartFileIndex && RecordLine() == CallStartLine) return Finish();
+  }
+}
+
+bool TAvrCore::CheckStop() {
+  bool result = false;
+  if (BreakpointSource)
+    for (const TBreakPoint& b : *BreakpointSource)
+      if (b.Enabled && b.Kind == 0 && b.Line == CurrentLine && platform::SameText(b.UnitName, CurrentFileName()))
+        result = true;
+  if (StartLine != -1) {
+    if (StartLine == CurrentLine && RecordFile() == StartFileIndex) {
+      result = false;  // still on the line where the command began
+    } else {
+      StartLine = -1;
+      StartFileIndex = -1;
+    }
+  }
+  if (result && InstructionMode) InstructionMode = 0;
+  return result;
+}
+
+bool TAvrCore::AddressBreakpointHit() {
+  if (!BreakpointSource) return false;
+  for (const TBreakPoint& b : *BreakpointSource)
+    if (b.Enabled && b.Kind == 1 && b.LineOrAddress == ProgramCounter * 2) {
+      if (InstructionMode == 0) InstructionMode = 1;
+      return true;
+    }
+  return false;
+}
+
+bool TAvrCore::LineBreakpointReached() {
+  if (!BreakpointSource) return false;
+  for (const TBreakPoint& b : *BreakpointSource)
+    if (b.Enabled && b.Kind == 1 && b.LineOrAddress == ProgramCounter * 2) return false;
+  const bool startValid = StartFileIndex >= 0 && static_cast<size_t>(StartFileIndex) < FileNames.size();
+  bool reached = false;
+  for (const TBreakPoint& b : *BreakpointSource) {
+    if (!b.Enabled || b.Kind != 0) continue;
+    if (startValid && b.Line == StartLine && platform::SameText(b.UnitName, FileNames[static_cast<size_t>(StartFileIndex)]))
+      return false;
+    if (b.Line == CurrentLine && platform::SameText(b.UnitName, CurrentFileName())) reached = true;
+  }
+  return reached;
+}
+
+void TAvrCore::UpdateInstructionMode() {
+  if (!StepArmed) return;
+  if (InstructionMode == 1 && LineBreakpointReached()) {
+    InstructionMode = 0;
+    return;
+  }
+  if (InstructionMode == 0 && BreakpointSource)
+    for (const TBreakPoint& b : *BreakpointSource)
+      if (b.Enabled && b.Kind == 1 && b.LineOrAddress == ProgramCounter * 2) InstructionMode = 1;
+}
 
 }  // namespace qb

@@ -14,6 +14,8 @@
 #include <bit>
 #include <cstring>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "compiler/avr/instr_table.h"
 #include "compiler/sim/debugger.h"
@@ -47,6 +49,42 @@ struct TAvrCoreLayout {
 
 // Classic core: registers at 0x00-0x1F, I/O from 0x20.
 constexpr TAvrCoreLayout kClassicLayout{0x20, 0x58, 0x59, 0x5A, 0x5B, 0x5C, 0x5D, 0x5E, 0x5F};
+// XMEGA core: the register file lies apart; I/O address = data address.
+constexpr TAvrCoreLayout kXmegaLayout{0x00, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+
+// Why Execute returned.
+enum TExecuteStop : int32_t {
+  esBudget = 0,   // the instruction budget ran out
+  esBreak = 1,    // a BREAK was executed
+  esSleep = 2,    // a SLEEP was executed
+  esAddress = 3,  // the program counter reached a stop address (not executed)
+  esError = 4,    // an instruction failed (Error holds its number)
+};
+
+struct TExecuteLimits {
+  int64_t Budget = INT64_MAX;  // instructions
+  bool StopOnBreak = true;
+  bool StopOnSleep = true;
+  // Word addresses at which the run stops before executing the instruction
+  // there (also before the first instruction of the run).
+  std::vector<int64_t> StopWords;
+};
+
+struct TExecuteResult {
+  TExecuteStop Reason = esBudget;
+  int32_t Error = 0;
+  int64_t Instructions = 0;  // instructions executed (a failed one not counted)
+};
+
+// One program word predecoded for Execute: the operation, its operands, and
+// the length of the instruction in words (0: an empty slot).
+struct TFastOp {
+  uint8_t Op = 0;
+  uint8_t D = 0;
+  uint8_t R = 0;
+  uint8_t Words = 0;
+  int32_t K = 0;
+};
 
 // The call stack of the step commands: each call adds an entry, each return
 // removes one; only the count is read.
@@ -58,6 +96,7 @@ class TCallStack {
     if (FCount > 0) --FCount;
   }
   void Clear() { FCount = 0; }
+  void SetCount(int32_t count) { FCount = count; }
 
  private:
   int32_t FCount = 0;
@@ -71,6 +110,36 @@ class TAvrCore : public TAbstractDebuger {
   static constexpr int kHandlerSlots = 256;
 
   int32_t Step() override;
+
+  // Runs instructions without the bookkeeping of Step: no previous values
+  // (PreviousMemory and the register comparison copy are taken as a snapshot
+  // at the start instead), no current record per instruction. At the end the
+  // machine is exactly where the same instructions run by Step leave it:
+  // registers, memory, program counter, cycles (TotalCycles and LastCycles),
+  // call-stack depth, LastRecord and the current record. A failed instruction
+  // is reported as Step reports it.
+  TExecuteResult Execute(const TExecuteLimits& limits);
+  // Builds the predecoded program from the code table. Execute does it by
+  // itself when the code table changed since the last time.
+  void Predecode();
+
+  // --- run control
+  int32_t Reset() override;
+  int32_t StepOver() override;
+  int32_t StepInto() override;
+  int32_t StepOut() override;
+  int32_t Run() override;
+  int32_t RunToLine(const std::string& path, int32_t target) override;
+  bool CheckStop() override;
+  void UpdateInstructionMode() override;
+  // An enabled address breakpoint at the program counter; switches to
+  // instruction mode when it hits.
+  bool AddressBreakpointHit();
+  bool LineBreakpointReached();
+  // Instructions per call of the commands.
+  static constexpr int32_t kRunBudget = 400;
+  static constexpr int32_t kStepIntoBudget = 800;
+  static constexpr int32_t kStepBudget = 1800;
 
   // Sets the SREG bits the instruction type defines, from the operands the
   // handler read (register bytes, the register pair of ADIW/SBIW, a constant
@@ -131,9 +200,22 @@ class TAvrCore : public TAbstractDebuger {
     FRegs = regs;
     FPrevRegs = previous;
   }
+  // What Reset does to a register file apart from data memory.
+  virtual void ResetRegisterFile() {}
 
  private:
   void FillHandlerTable();
+  // File index and line of the current record; -1 and 0 without one.
+  int32_t RecordFile() const { return CurrentRecord ? static_cast<uint16_t>(CurrentRecord->FileIndex) : -1; }
+  int32_t RecordLine() const { return CurrentRecord ? static_cast<uint16_t>(CurrentRecord->Line) : 0; }
+  bool RecordIsEntry() const { return CurrentRecord && CurrentRecord->Flags == EntryMarker; }
+  void CommonStart();
+  int32_t Finish() {
+    FreshStart = 1;
+    return 0;
+  }
+  template <bool Xmega>
+  TExecuteResult ExecuteLoop(const TExecuteLimits& limits);
   // The record the next Step runs: the one at the program counter, or after
   // the gap that follows it.
   void RefreshCurrent();
@@ -160,6 +242,9 @@ class TAvrCore : public TAbstractDebuger {
     if (FExtended) v |= static_cast<int64_t>(Rd(ramp)) << 16;
     return v;
   }
+  // A data address as the pointer arithmetic leaves it: 16 bits wide, or 24
+  // with extended data addressing.
+  int64_t DataAddress(int64_t a) const { return a & FAddressMask; }
   void WritePointer(uint32_t reg, uint32_t ramp, int64_t v) {
     SetR(reg, static_cast<uint32_t>(v) & 0xFF);
     SetR(reg + 1, (static_cast<uint32_t>(v) >> 8) & 0xFF);
@@ -288,10 +373,18 @@ class TAvrCore : public TAbstractDebuger {
   std::array<THandler, kHandlerSlots> Handlers{};
   TAvrCoreLayout FLayout;
   bool FExtended = false;
+  int64_t FAddressMask = 0xFFFF;
   uint8_t* FMem = nullptr;   // Memory's bytes 0..0x7FFF
   uint8_t* FPrev = nullptr;  // PreviousMemory's bytes 0..0x7FFF
   uint8_t* FRegs = nullptr;
   uint8_t* FPrevRegs = nullptr;
+
+  // The predecoded program: one entry per word of the code table, and the
+  // table it was built from.
+  std::vector<TFastOp> FOps;
+  std::vector<const TDebugCodeStruct*> FOpsFrom;
+  uint64_t FOpsGeneration = 0;
+  bool FOpsValid = false;
 };
 
 // The classic AVR core (ATtiny, ATmega, AT90).
@@ -299,5 +392,33 @@ class TAVRSimulator final : public TAvrCore {
  public:
   explicit TAVRSimulator(const TSimDevice& device);
 };
+
+// The XMEGA core: the classic core's instructions, flags and timing with the
+// register file apart from data memory and the I/O space at data address 0
+// (SREG at 0x3F, SP at 0x3D/0x3E, EIND at 0x3C, RAMPD/X/Y/Z at 0x38-0x3B).
+class TAVRXmegaSimulator final : public TAvrCore {
+ public:
+  explicit TAVRXmegaSimulator(const TSimDevice& device);
+
+  uint8_t RegisterValue(int32_t reg) const { return Registers[reg & 31]; }
+  void SetRegister(int32_t reg, uint8_t value) {
+    PreviousRegisters[reg & 31] = Registers[reg & 31];
+    Registers[reg & 31] = value;
+  }
+  // The comparison copy takes the register file as it is now.
+  void SnapshotRegisters() override;
+  bool RegisterChanged(int32_t reg) const { return PreviousRegisters[reg & 31] != Registers[reg & 31]; }
+
+  uint8_t Registers[32] = {};
+  uint8_t PreviousRegisters[32] = {};
+
+ protected:
+  // Reset also clears the register file and its comparison copy, as the
+  // classic core's Reset clears the registers in data memory.
+  void ResetRegisterFile() override;
+};
+
+// The core for the device: the XMEGA core when the device has one.
+std::unique_ptr<TAvrCore> CreateSimulator(const TSimDevice& device);
 
 }  // namespace qb

@@ -10,10 +10,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "compiler/model/qcl_file.h"
+#include "compiler/model/qcl_reader.h"
+#include "compiler/model/symbol.h"
 #include "compiler/sim/intel_hex.h"
 #include "compiler/sim/ram_array.h"
 #include "compiler/sim/sim_device.h"
@@ -30,6 +33,62 @@ enum TSimError : int32_t {
   seSkipWithoutTarget = 2,  // a skip with no instruction record at the next word
   seNoHandler = 3,          // an instruction type without a handler (SPM Z+, or a damaged record)
   sePcOutside = 4,          // the program counter lies beyond the code table
+  seNoEntry = 5,            // Reset's start-up run reached no routine entry
+};
+
+// The largest number of instructions Reset runs to reach the program's entry.
+constexpr int64_t kResetBudget = 100'000'000;
+
+// One breakpoint as the stop checks read it (the front end's breakpoint list
+// holds these).
+struct TBreakPoint {
+  int64_t Line = 0;
+  std::string UnitName;       // the source file name
+  int64_t LineOrAddress = 0;  // program byte address of an address breakpoint
+  uint8_t Enabled = 0;
+  uint8_t Kind = 0;           // 0 line breakpoint, 1 address breakpoint
+};
+using TBreakPointList = std::vector<TBreakPoint>;
+
+// A code range (word addresses) in which a variable lives in a register.
+struct TSSAScopes {
+  int64_t Start = 0;
+  int64_t End = 0;
+  int64_t Register = 0;
+};
+
+// One watched variable.
+class TWatchClass {
+ public:
+  explicit TWatchClass(TSymbol* symbol) : Symbol(symbol) {}
+
+  TSymbol* Symbol;  // not owned
+  std::unique_ptr<std::vector<TSSAScopes>> RegisterScopes;  // none until a scope record
+  uint8_t Signed = 0;
+  uint8_t Format = 1;     // 0 decimal, 1 hexadecimal, 2 binary, 3 float, 4 char
+  int64_t ValidFrom = -1;  // word address; -1 everywhere
+  int64_t ValidTo = -1;
+  int32_t FrameOffset = 0;  // from the frame pointer Y
+  uint8_t Expanded = 0;
+  int32_t MemberOffset = 0;
+  int32_t ListIndex = -1;
+  TWatchClass* Parent = nullptr;
+};
+
+// A name list whose entries own their watches. Names may repeat.
+class TVarStringList {
+ public:
+  int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
+  const std::string& Names(int32_t i) const { return FItems[static_cast<size_t>(i)].first; }
+  TWatchClass* Objects(int32_t i) const { return FItems[static_cast<size_t>(i)].second.get(); }
+  int32_t Add(const std::string& name, std::unique_ptr<TWatchClass> watch);
+  void Delete(int32_t i);
+  // The first entry from index `from` on whose name equals the name without
+  // regard to case; -1 when none.
+  int32_t IndexOf(const std::string& name, int32_t from = 0) const;
+
+ private:
+  std::vector<std::pair<std::string, std::unique_ptr<TWatchClass>>> FItems;
 };
 
 // Receives the number and the text ("Simulator Error: <n>") of a failed
@@ -90,11 +149,41 @@ class TAbstractDebuger {
 
   void SetErrorHandler(TSimErrorHandler handler) { OnError = std::move(handler); }
 
+  // --- the debug file
+  // Loads the program and its source mapping from a debug file: the code
+  // table, the line table, the source files, routines, types and one watch
+  // per variable, with the register scopes and frame offsets of locals and
+  // parameters. A missing file changes nothing. The error text, or empty on
+  // success; a damaged file is refused with the reason (what was read before
+  // the damage stays).
+  std::string LoadDebugFile(const std::string& path);
+  // Frame offsets and bit positions of the routines' locals and parameters,
+  // and the frame offsets and validity ranges of their watches.
+  void AssignFrameOffsets(const TSymbolList& symbols, TVarStringList& watches);
+  // The routine whose code holds the program byte address; nullptr when none.
+  TSymbol* FindRoutineAt(int32_t address);
+  // Index of the file name (without folder, compared without regard to case)
+  // in FileNames; -1 when absent.
+  int32_t FileIndexOf(const std::string& path) const;
+
+  // --- run control (the cores implement the commands)
+  // The commands return 1 when their instruction budget ran out (call again)
+  // and 0 when they are finished.
+  virtual int32_t Reset() = 0;
+  virtual int32_t StepOver() = 0;
+  virtual int32_t StepInto() = 0;
+  virtual int32_t StepOut() = 0;
+  virtual int32_t Run() = 0;
+  virtual int32_t RunToLine(const std::string& path, int32_t target) = 0;
+  virtual bool CheckStop() { return false; }
+  virtual void UpdateInstructionMode() {}
+
   // The source file of the current record; empty when it has none.
   const std::string& CurrentFileName() const { return FCurrentFileName; }
   int32_t CurrentFileIndex() const { return FCurrentFileIndex; }
 
   // --- state the front end reads
+  TSymbol* CachedRoutine = nullptr;
   uint8_t SteppingFlag[2] = {0, 0};
   std::string DeviceName;
   std::vector<const TDebugCodeStruct*> CodeTable;  // not owning
@@ -112,11 +201,26 @@ class TAbstractDebuger {
   int64_t TotalCycles = 0;
   uint8_t Running = 0;
 
+  TSymbolList SymbolList;      // symbols the debug file delivers (not owning)
+  TSymbolPool OwnedSymbols;    // every symbol the reader creates
+  TSymbolList Routines;        // routine symbols (not owning)
+  TSymbolContainer TypeSymbols;  // type symbols by assembler name
+  const TBreakPointList* BreakpointSource = nullptr;  // the front end's, not owned
+  std::string ListingFileName;
+  std::unique_ptr<TVarStringList> GlobalWatches = std::make_unique<TVarStringList>();
+  std::unique_ptr<TVarStringList> MemberWatches = std::make_unique<TVarStringList>();
+  // One entry per instruction record: source file name and line; sorted.
+  std::vector<std::pair<std::string, int32_t>> LineTable;
+  std::unique_ptr<TQclReader> Reader;
+
   const TSimDevice& DeviceInfo() const { return FDevice; }
+  // Counts the loads of a program; a core that keeps something derived from
+  // the code table rebuilds it when the count moved.
+  uint64_t CodeGeneration() const { return FCodeGeneration; }
 
  protected:
   // Reports a failed instruction through the error handler and clears Running.
-  void ReportError(int32_t number);
+  void ReportError(int32_t number, const std::string& detail = {});
   void SetCurrentFile(int32_t index) {
     if (index == FCurrentFileIndex) return;
     FCurrentFileIndex = index;
@@ -126,11 +230,17 @@ class TAbstractDebuger {
       FCurrentFileName.clear();
   }
 
+  // Finds the first watch of the name without regard to case; with
+  // skipParameters, a watch of a parameter (storage class 3) found first is
+  // dropped from the list and the search goes on after it.
+  TWatchClass* FindWatch(TVarStringList& watches, const std::string& name, bool skipParameters);
+
   TSimDevice FDevice;
   TSimErrorHandler OnError;
   // Records of a program loaded from a flash image (debug files keep theirs
   // in the reader's image).
   std::vector<TDebugCodeStruct> FImageRecords;
+  uint64_t FCodeGeneration = 0;
 
  private:
   std::string FCurrentFileName;

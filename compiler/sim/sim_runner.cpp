@@ -229,30 +229,31 @@ int RunSimulatorCommand(const std::vector<std::string>& args, std::ostream& out,
   sim.WriteData(kClassicLayout.Spl, static_cast<int32_t>(device.RamEnd & 0xFF));
   sim.WriteData(kClassicLayout.Sph, static_cast<int32_t>((device.RamEnd >> 8) & 0xFF));
 
-  int64_t steps = 0;
-  int code = srBudgetExhausted;
-  std::string reason = "instruction budget used up";
-  const bool stopAt = o.StopAddress.has_value();
-  const int64_t stopWord = stopAt ? *o.StopAddress / 2 : -1;
-  while (steps < o.Budget) {
-    if (stopAt && sim.ProgramCounter == stopWord) {
-      code = srStopped;
+  TExecuteLimits limits;
+  limits.Budget = o.Budget;
+  limits.StopOnBreak = o.StopOnBreak;
+  limits.StopOnSleep = o.StopOnSleep;
+  if (o.StopAddress) limits.StopWords.push_back(*o.StopAddress / 2);
+  const TExecuteResult run = sim.Execute(limits);
+  const int64_t steps = run.Instructions + (run.Reason == esError ? 1 : 0);
+  int code = srStopped;
+  std::string reason;
+  switch (run.Reason) {
+    case esBudget:
+      code = srBudgetExhausted;
+      reason = "instruction budget used up";
+      break;
+    case esBreak:
+    case esSleep:
+      reason = std::string(run.Reason == esBreak ? "BREAK" : "SLEEP") + " at " + Hex(sim.ProgramCounter * 2 - 2, 6);
+      break;
+    case esAddress:
       reason = "stop address " + Hex(*o.StopAddress, 6) + " reached";
       break;
-    }
-    const int32_t n = sim.Step();
-    ++steps;
-    if (n != 0) {
+    case esError:
       code = srSimulatorError;
       reason = failure + " at " + Hex(sim.ProgramCounter * 2, 6);
       break;
-    }
-    const int type = sim.LastRecord->InstructionType;
-    if ((type == iBREAK && o.StopOnBreak) || (type == iSLEEP && o.StopOnSleep)) {
-      code = srStopped;
-      reason = std::string(type == iBREAK ? "BREAK" : "SLEEP") + " at " + Hex(sim.ProgramCounter * 2 - 2, 6);
-      break;
-    }
   }
   out << "Device       " << device.Name << "\n";
   out << "Stopped      " << reason << "\n";

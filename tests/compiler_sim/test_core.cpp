@@ -26,7 +26,7 @@ struct Machine {
     sim.LoadFlashImage(ImageOf(bytes));
     sim.SetErrorHandler([this](int32_t n, const std::string& text) { errors.emplace_back(n, text); });
   }
-  void Set(std::initializer_list<std::pair<int, int>> bytes) {
+  void Set(const std::vector<std::pair<int, int>>& bytes) {
     for (auto [a, v] : bytes) sim.WriteData(a, v);
   }
   int Reg(int n) const { return sim.Register(n); }
@@ -487,6 +487,97 @@ TEST_F(Memory, NoPeripheralsAndNoInterrupts) {
   EXPECT_EQ(m.sim.ReadData(0x35), 0);  // TIFR0
   EXPECT_EQ(m.sim.ReadData(0xC6), 1);
   EXPECT_EQ(m.sim.ReadData(0x45), 1);
+}
+
+}  // namespace
+}  // namespace qb
+
+namespace qb {
+namespace {
+
+// A device whose RAM reaches above 0xFFFF: pointers take their RAMP register.
+TSimDevice Extended() {
+  TSimDevice d = Small();
+  d.Name = "extended";
+  d.RamEnd = 0x1FFFF;
+  return d;
+}
+
+struct EdgeCase {
+  const char* name;
+  const char* source;
+  TSimDevice device;
+  std::vector<std::pair<int, int>> in;  // data address, value (registers, SP, SREG, memory)
+  int64_t start, end;                   // word addresses: run from start until the PC reaches end
+  std::vector<std::pair<int, int>> out; // data address, expected value
+  int64_t cycles;
+};
+
+// Both engines run each case: Step one instruction at a time, and Execute
+// stopping at the end address.
+TEST_F(Memory, StackAndPointersWrapAndDelayLoopsOnlyWhereExact) {
+  const char* delay =
+      "dec r16\n"      // 0
+      "dec r16\n"      // 1
+      "brne .-4\n"     // 2: inner loop
+      "dec r17\n"      // 3
+      "brne .-8\n"     // 4: outer loop
+      "nop\n";         // 5
+  const int Z = sfZ;
+  const EdgeCase cases[] = {
+      // The stack pointer is 16 bits wide: the byte above 0xFFFF is R0.
+      {"pop at 0xFFFF", "pop r16\nnop\n", Small(), {{0x5D, 0xFF}, {0x5E, 0xFF}, {0, 0x5A}}, 0, 1,
+       {{16, 0x5A}, {0x5D, 0}, {0x5E, 0}}, 2},
+      {"ret at 0xFFFF", "ret\nnop\n", Small(), {{0x5D, 0xFF}, {0x5E, 0xFF}, {0, 0}, {1, 1}}, 0, 1,
+       {{0x5D, 1}, {0x5E, 0}}, 4},
+      {"reti at 0xFFFF, three bytes", "reti\nnop\n", Big(),
+       {{0x5D, 0xFF}, {0x5E, 0xFF}, {0, 0}, {1, 0}, {2, 1}}, 0, 1, {{0x5D, 2}, {0x5E, 0}, {0x5F, sfI}}, 5},
+      // Without extended data addressing pointer sums wrap at 16 bits...
+      {"ldd above 0xFFFF", "ldd r16, y+0x10\nnop\n", Small(), {{28, 0xF1}, {29, 0xFF}, {1, 0x77}}, 0, 1,
+       {{16, 0x77}, {28, 0xF1}, {29, 0xFF}}, 2},
+      {"std above 0xFFFF", "std z+2, r16\nnop\n", Small(), {{30, 0xFF}, {31, 0xFF}, {16, 0x33}}, 0, 1,
+       {{1, 0x33}}, 2},
+      {"ld -x at 0", "ld r16, -x\nnop\n", Small(), {{16, 9}}, 0, 1, {{16, 0}, {26, 0xFF}, {27, 0xFF}}, 2},
+      // ... with it they reach the RAMP byte (beyond the 32 KB data memory here).
+      {"ldd with RAMPY", "ldd r16, y+0x10\nnop\n", Extended(), {{28, 0xF1}, {29, 0xFF}, {1, 0x77}, {16, 5}},
+       0, 1, {{16, 0}}, 2},
+      // The delay-loop branches from states the loops never leave there run
+      // as ordinary branches.
+      {"inner loop, Z set", delay, Small(), {{16, 5}, {0x5F, Z}}, 2, 3, {{16, 5}, {0x5F, Z}}, 1},
+      {"inner loop, R16 = 0 and Z clear: 256 passes", delay, Small(), {{16, 0}}, 2, 3, {{16, 0}, {0x5F, Z}},
+       2 + 256 * 3 - 1},
+      {"inner loop from its DEC", delay, Small(), {{16, 4}, {0x5F, sfC}}, 1, 3, {{16, 0}, {0x5F, sfC | Z}},
+       4 * 3 - 1},
+      {"outer loop, Z set", delay, Small(), {{17, 4}, {0x5F, Z}}, 4, 5, {{17, 4}}, 1},
+      {"outer loop with R16 = 3", delay, Small(), {{16, 3}, {17, 2}}, 4, 5, {{16, 0}, {17, 0}, {0x5F, Z}},
+       770 * (2 - 1) + 3 * 3 + 3},
+      {"outer loop, R17 = 0 and Z clear: 256 turns", delay, Small(), {{16, 0}, {17, 0}}, 4, 5,
+       {{16, 0}, {17, 0}, {0x5F, Z}}, 770 * 256 + 1},
+      {"outer loop, R17 = 10 as the loops leave it", delay, Small(), {{16, 0}, {17, 10}}, 4, 5,
+       {{16, 0}, {17, 0}, {0x5F, Z}}, 7701},
+  };
+  for (const EdgeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool fast : {false, true}) {
+      SCOPED_TRACE(fast ? "Execute" : "Step");
+      Machine m(c.source, c.device);
+      m.Set(c.in);
+      m.sim.SetPC(c.start);
+      if (fast) {
+        TExecuteLimits limits;
+        limits.Budget = 1'000'000;
+        limits.StopWords = {c.end};
+        const TExecuteResult r = m.sim.Execute(limits);
+        EXPECT_EQ(r.Reason, esAddress);
+      } else {
+        simtest::RunTo(m.sim, c.end, 1'000'000);
+      }
+      EXPECT_EQ(m.sim.ProgramCounter, c.end);
+      for (auto [a, v] : c.out) EXPECT_EQ(m.sim.ReadData(a), v) << "address " << a;
+      EXPECT_EQ(m.sim.TotalCycles, c.cycles);
+      EXPECT_TRUE(m.errors.empty());
+    }
+  }
 }
 
 }  // namespace

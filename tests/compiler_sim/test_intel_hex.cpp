@@ -89,6 +89,11 @@ TEST(IntelHex, MalformedFilesAreRefusedWithTheReason) {
 TEST(IntelHex, FilesNameThemselvesInErrors) {
   TAVRSimulator sim(*FindBuiltinSimDevice("ATtiny85"));
   EXPECT_EQ(sim.LoadHexFile("/nonexistent/x.hex"), "Cannot open file \"/nonexistent/x.hex\"");
+  // A folder and a file whose read fails are unreadable, not HEX files
+  // without an end record.
+  const std::string folder = simtest::TempDir().string();
+  EXPECT_EQ(sim.LoadHexFile(folder), "Cannot read file \"" + folder + "\"");
+  EXPECT_EQ(sim.LoadHexFile("/proc/self/mem"), "Cannot read file \"/proc/self/mem\"");
   const std::string path = (simtest::TempDir() / "big.hex").string();
   {
     std::ofstream out(path);

@@ -29,9 +29,8 @@ namespace {
 // Cycle counts are compared exactly: both simulators follow the AVR
 // instruction set timing for every instruction the programs run. The one
 // difference by design, the delay-loop shortcut (a DEC R16 / BRNE .-2 loop,
-// and DEC R17 / BRNE around it, run to the end in one step), does not occur in
-// these programs; if it did, the program counters would part and the test
-// would say where.
+// and DEC R17 / BRNE around it, run to the end in one step), is met by
+// letting simavr run on to the cycle count of that one step.
 
 struct Program {
   const char* name;
@@ -61,7 +60,7 @@ void PrintTo(const Program& p, std::ostream* os) { *os << p.name << " " << p.mcu
 // Runs both simulators instruction by instruction until our core has run a
 // SLEEP (where simavr, with interrupts off, ends the run) and compares the
 // machine state after each one. Returns the number of instructions run.
-long RunInLockstep(TAVRSimulator& ours, avr_t* avr, long budget) {
+long RunInLockstep(TAVRSimulator& ours, avr_t* avr, long budget, long* shortcuts = nullptr) {
   long n = 0;
   bool ended = false;
   for (; n < budget && !ended; ++n) {
@@ -74,7 +73,15 @@ long RunInLockstep(TAVRSimulator& ours, avr_t* avr, long budget) {
     const uint64_t cyclesBefore = avr->cycle;
 
     const int32_t err = ours.Step();
-    const int state = avr_run(avr);
+    int state = avr_run(avr);
+    // A delay-loop branch may run its loops to the end in one step; simavr
+    // runs them instruction by instruction up to the same cycle count.
+    const uint32_t word = TAvrCore::OpcodeValue(rec) & 0xFFFF;
+    if (type == iBRNE && (word == 0xF7F1 || word == 0xF7E1) && ours.LastCycles > 2) {
+      while (state == cpu_Running && static_cast<int64_t>(avr->cycle - cyclesBefore) < ours.LastCycles)
+        state = avr_run(avr);
+      if (shortcuts) ++*shortcuts;
+    }
 
     auto where = [&] {
       std::ostringstream s;
@@ -144,109 +151,13 @@ TEST_P(Simavr, EveryInstructionAgrees) {
   std::free(avr);
 }
 
-// Random straight-line programs over the instructions the C programs rarely
-// or never use (the multiplications, FMUL forms, ASR, SWAP, the flag and
-// branch forms, the skips over one and two words, I/O bit instructions,
-// pointer forms): seeded registers and status, then random instructions.
-// Pointers stay in SRAM and I/O goes to GPIOR0, which has no side effects.
-std::string RandomProgram(uint32_t seed, int count) {
-  std::mt19937 rng(seed);
-  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
-  auto reg = [&] { return "r" + std::to_string(pick(26)); };       // r0..r25: not the pointers
-  auto upper = [&] { return "r" + std::to_string(16 + pick(10)); }; // r16..r25
-  auto mulreg = [&] { return "r" + std::to_string(16 + pick(8)); }; // r16..r23
-  auto k8 = [&] { return std::to_string(pick(256)); };
-  std::ostringstream s;
-  for (int r = 0; r < 26; ++r) {
-    s << "ldi r16, " << k8() << "\n";
-    if (r != 16) s << "mov r" << r << ", r16\n";
-  }
-  s << "ldi r16, " << k8() << "\nldi r26, " << pick(256) << "\nldi r27, 2\n"
-    << "ldi r28, " << pick(256) << "\nldi r29, 4\nldi r30, " << pick(256) << "\nldi r31, 6\n"
-    << "ldi r17, " << (pick(256) & 0x7F) << "\nout 0x3f, r17\n";
-  const char* alu2[] = {"add", "adc", "sub", "sbc", "and", "or", "eor", "cp", "cpc", "mov", "mul"};
-  const char* alu1[] = {"com", "neg", "inc", "dec", "asr", "lsr", "ror", "lsl", "rol", "swap", "tst", "clr"};
-  const char* imm[] = {"andi", "ori", "subi", "sbci", "cpi", "ldi", "sbr", "cbr"};
-  const char* mul[] = {"muls", "mulsu", "fmul", "fmuls", "fmulsu"};
-  const char* ptr[] = {"x", "x+", "-x", "y", "y+", "-y", "z", "z+", "-z"};
-  for (int i = 0; i < count; ++i) {
-    switch (pick(14)) {
-      case 0: case 1: case 2: s << alu2[pick(11)] << " " << reg() << ", " << reg() << "\n"; break;
-      case 3: case 4: s << alu1[pick(12)] << " " << reg() << "\n"; break;
-      case 5: s << imm[pick(8)] << " " << upper() << ", " << k8() << "\n"; break;
-      case 6: {
-        const char* m = mul[pick(5)];
-        s << m << " " << (m[1] == 'u' && m[3] == 's' && m[4] == 0 ? upper() : mulreg()) << ", "
-          << (m[1] == 'u' && m[3] == 's' && m[4] == 0 ? upper() : mulreg()) << "\n";
-        break;
-      }
-      case 7:
-        s << (pick(2) ? "adiw" : "sbiw") << " r24, " << pick(64) << "\n";
-        if (pick(2)) s << "movw r" << 2 * pick(12) << ", r" << 2 * pick(13) << "\n";
-        break;
-      case 8:
-        switch (pick(4)) {
-          case 0: s << "bst " << reg() << ", " << pick(8) << "\n"; break;
-          case 1: s << "bld " << reg() << ", " << pick(8) << "\n"; break;
-          case 2: s << "bset " << pick(7) << "\n"; break;
-          default: s << "bclr " << pick(8) << "\n"; break;
-        }
-        break;
-      case 9:  // a branch over one instruction, taken or not
-        s << (pick(2) ? "brbs " : "brbc ") << pick(8) << ", .+2\n" << alu1[pick(12)] << " " << reg() << "\n";
-        break;
-      case 10: {  // a skip over one or two words
-        switch (pick(5)) {
-          case 0: s << "cpse " << reg() << ", " << reg() << "\n"; break;
-          case 1: s << "sbrc " << reg() << ", " << pick(8) << "\n"; break;
-          case 2: s << "sbrs " << reg() << ", " << pick(8) << "\n"; break;
-          case 3: s << "sbic 0x1e, " << pick(8) << "\n"; break;
-          default: s << "sbis 0x1e, " << pick(8) << "\n"; break;
-        }
-        if (pick(2)) s << "lds " << reg() << ", 0x" << std::hex << (0x100 + pick(0x700)) << std::dec << "\n";
-        else s << "inc " << reg() << "\n";
-        break;
-      }
-      case 11:
-        switch (pick(4)) {
-          case 0: s << "sbi 0x1e, " << pick(8) << "\n"; break;
-          case 1: s << "cbi 0x1e, " << pick(8) << "\n"; break;
-          case 2: s << "out 0x1e, " << reg() << "\n"; break;
-          default: s << "in " << reg() << ", 0x1e\n"; break;
-        }
-        break;
-      case 12: {
-        const char* p = ptr[pick(9)];
-        if (pick(2)) s << "ld " << reg() << ", " << p << "\n";
-        else s << "st " << p << ", " << reg() << "\n";
-        if (pick(3) == 0) {
-          const int q = pick(64);
-          const char* base = pick(2) ? "y" : "z";
-          if (pick(2)) s << "ldd " << reg() << ", " << base << "+" << q << "\n";
-          else s << "std " << base << "+" << q << ", " << reg() << "\n";
-        }
-        break;
-      }
-      default:
-        switch (pick(4)) {
-          case 0: s << "lpm " << reg() << ", z\n"; break;
-          case 1: s << "lpm " << reg() << ", z+\n"; break;
-          case 2: s << "lpm\n"; break;
-          default: s << "nop\n"; break;
-        }
-        break;
-    }
-  }
-  s << "cli\nsleep\n";
-  return s.str();
-}
-
 TEST(SimavrRandom, RandomInstructionsAgree) {
   if (!simtest::HaveTool("avr-gcc")) GTEST_SKIP() << "avr-gcc is not installed";
   const TSimDevice* device = FindBuiltinSimDevice("atmega328p");
-  for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+  long shortcuts = 0;
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    const std::string source = RandomProgram(seed, 600);
+    const std::string source = simtest::RandomProgram(seed, 600);
     std::vector<uint8_t> bytes = simtest::Assemble(source, "atmega328p");
     ASSERT_FALSE(bytes.empty()) << source;
 
@@ -257,12 +168,14 @@ TEST(SimavrRandom, RandomInstructionsAgree) {
     ASSERT_NE(avr, nullptr);
     avr_init(avr);
     avr_loadcode(avr, bytes.data(), static_cast<uint32_t>(bytes.size()), 0);
-    RunInLockstep(ours, avr, 100000);
+    RunInLockstep(ours, avr, 100000, &shortcuts);
     if (!HasFailure()) ExpectSameSram(ours, avr, *device);
     avr_terminate(avr);
     std::free(avr);
     if (HasFailure()) break;
   }
+  // The delay loops did run to their end in single steps.
+  EXPECT_GT(shortcuts, 20);
 }
 
 std::vector<Program> AllPrograms() {

@@ -1,0 +1,959 @@
+// The fast run loop of the AVR cores. The program is predecoded once into a
+// dense array with one entry per program word (operation, operands, length);
+// the loop keeps the program counter, the cycle count and SREG in locals and
+// dispatches through a table of label addresses. It does what Step does,
+// instruction for instruction, without Step's bookkeeping; the differential
+// tests hold the two to the same results.
+#include <cstring>
+
+#include "compiler/sim/avr_simulator.h"
+
+namespace qb {
+namespace {
+
+// The operations of the predecoded program, one per handler of Step (the
+// instruction types that share a handler share an operation), plus the
+// delay-loop branches, BREAK and SLEEP apart from NOP, an empty slot and a
+// stop address.
+#define QB_FAST_OPS(X)                                                                             \
+  X(NoHandler) X(Gap) X(Stop) X(Adc) X(Add) X(Adiw) X(And) X(Andi) X(Asr) X(Bclr) X(Bset) X(Bld)  \
+  X(Bst) X(Brbc) X(Brbs) X(DelayInner) X(DelayOuter) X(Call) X(Cbi) X(Sbi) X(Clr) X(Com) X(Cp)     \
+  X(Cpc) X(Cpi) X(Cpse) X(Dec) X(Inc) X(Eicall) X(Eijmp) X(Icall) X(Ijmp) X(Elpm) X(ElpmZ)         \
+  X(ElpmZPlus) X(Eor) X(Fmul) X(Fmuls) X(Fmulsu) X(In) X(Out) X(Jmp) X(Ld) X(LdInc) X(LdDec)      \
+  X(Ldd) X(St) X(StInc) X(StDec) X(Std) X(Ldi) X(Ser) X(Lds) X(Sts) X(Lpm) X(LpmZ) X(LpmZPlus)     \
+  X(Lsl) X(Lsr) X(Mov) X(Movw) X(Mul) X(Muls) X(Mulsu) X(Neg) X(Nop) X(Break) X(Sleep) X(Or)       \
+  X(Ori) X(Pop) X(Push) X(Rcall) X(Ret) X(Reti) X(Rjmp) X(Rol) X(Ror) X(Sbc) X(Sbci) X(Sub)        \
+  X(Subi) X(Sbic) X(Sbis) X(Sbiw) X(Sbrc) X(Sbrs) X(Swap) X(Tst)
+
+enum TFastOpKind : uint8_t {
+#define QB_ENUM(name) fo##name,
+  QB_FAST_OPS(QB_ENUM)
+#undef QB_ENUM
+      foCount
+};
+
+// Operand fields of the first instruction word.
+inline uint8_t D5(uint32_t op) { return static_cast<uint8_t>((op >> 4) & 0x1F); }
+inline uint8_t R5(uint32_t op) { return static_cast<uint8_t>(((op >> 5) & 0x10) | (op & 0x0F)); }
+inline uint8_t D4(uint32_t op) { return static_cast<uint8_t>(16 + ((op >> 4) & 0x0F)); }
+inline uint8_t R4(uint32_t op) { return static_cast<uint8_t>(16 + (op & 0x0F)); }
+inline uint8_t D3(uint32_t op) { return static_cast<uint8_t>(16 + ((op >> 4) & 0x07)); }
+inline uint8_t R3(uint32_t op) { return static_cast<uint8_t>(16 + (op & 0x07)); }
+inline int32_t K8(uint32_t op) { return static_cast<int32_t>(((op >> 4) & 0xF0) | (op & 0x0F)); }
+inline int32_t K6(uint32_t op) { return static_cast<int32_t>(((op >> 2) & 0x30) | (op & 0x0F)); }
+inline uint8_t Pair(uint32_t op) { return static_cast<uint8_t>(24 + 2 * ((op >> 4) & 3)); }
+inline int32_t A6(uint32_t op) { return static_cast<int32_t>(((op >> 5) & 0x30) | (op & 0x0F)); }
+inline int32_t A5(uint32_t op) { return static_cast<int32_t>((op >> 3) & 0x1F); }
+inline uint8_t B3(uint32_t op) { return static_cast<uint8_t>(op & 7); }
+inline int32_t Q6(uint32_t op) {
+  return static_cast<int32_t>(((op >> 8) & 0x20) | ((op >> 7) & 0x18) | (op & 7));
+}
+inline int32_t K7(uint32_t op) {
+  uint32_t k = (op >> 3) & 0x7F;
+  TAbstractDebuger::SignExtend(k, 7);
+  return static_cast<int32_t>(k);
+}
+inline int32_t K12(uint32_t op) {
+  uint32_t k = op & 0xFFF;
+  TAbstractDebuger::SignExtend(k, 12);
+  return static_cast<int32_t>(k);
+}
+inline int32_t K22(uint32_t op) {
+  return static_cast<int32_t>(((op >> 4) & 0x1F) << 17 | (op & 1) << 16 | (op >> 16));
+}
+
+// --- flag rules, as pure functions of the old SREG
+constexpr uint8_t kArith = sfC | sfZ | sfN | sfV | sfS | sfH;
+constexpr uint8_t kArithNoH = sfC | sfZ | sfN | sfV | sfS;
+constexpr uint8_t kLogic = sfZ | sfN | sfV | sfS;
+
+[[gnu::always_inline]] inline uint8_t WithS(uint32_t f) {
+  // S = N xor V
+  return static_cast<uint8_t>(f | ((((f >> 2) ^ (f >> 3)) & 1) << 4));
+}
+[[gnu::always_inline]] inline uint8_t Set(uint8_t sreg, uint8_t mask, uint32_t f) {
+  return static_cast<uint8_t>((sreg & ~mask) | f);
+}
+[[gnu::always_inline]] inline uint8_t FAdd(uint8_t sreg, uint32_t a, uint32_t b, uint32_t c) {
+  const uint32_t r = a + b + c;
+  uint32_t f = (r >> 8) & 1;                      // C
+  f |= (r & 0xFF) == 0 ? sfZ : 0;
+  f |= (r >> 5) & sfN;                            // bit 7 -> bit 2
+  f |= ((~(a ^ b) & (a ^ r)) >> 4) & sfV;         // bit 7 -> bit 3
+  f |= ((a & 0x0F) + (b & 0x0F) + c) > 15 ? sfH : 0;
+  return Set(sreg, kArith, WithS(f));
+}
+[[gnu::always_inline]] inline uint8_t FSub(uint8_t sreg, uint32_t a, uint32_t b, uint32_t c,
+                                           bool keepZ) {
+  const uint32_t r = a - b - c;
+  uint32_t f = a < b + c ? sfC : 0;
+  if ((r & 0xFF) == 0 && (!keepZ || (sreg & sfZ))) f |= sfZ;
+  f |= (r >> 5) & sfN;
+  f |= (((a ^ b) & (a ^ r)) >> 4) & sfV;
+  f |= (a & 0x0F) < (b & 0x0F) + c ? sfH : 0;
+  return Set(sreg, kArith, WithS(f));
+}
+[[gnu::always_inline]] inline uint8_t FLogic(uint8_t sreg, uint32_t r, bool v) {
+  uint32_t f = (r & 0xFF) == 0 ? sfZ : 0;
+  f |= (r >> 5) & sfN;
+  if (v) f |= sfV;
+  return Set(sreg, kLogic, WithS(f));
+}
+[[gnu::always_inline]] inline uint8_t FMul(uint8_t sreg, uint32_t p) {
+  uint32_t f = (p >> 15) & 1;
+  f |= (p & 0xFFFF) == 0 ? sfZ : 0;
+  return Set(sreg, sfC | sfZ, f);
+}
+[[gnu::always_inline]] inline uint8_t FFmul(uint8_t sreg, uint32_t p) {
+  uint32_t f = (p >> 15) & 1;
+  f |= ((p * 2) & 0xFFFF) == 0 ? sfZ : 0;
+  return Set(sreg, sfC | sfZ, f);
+}
+// N xor C for the shifts.
+[[gnu::always_inline]] inline uint32_t WithV(uint32_t f) {
+  return f | ((((f >> 2) ^ f) & 1) << 3);
+}
+
+}  // namespace
+
+void TAvrCore::Predecode() {
+  const size_t size = CodeTable.size();
+  const size_t words = (size + 1) / 2;
+  FOps.assign(words, TFastOp{});
+  auto opcodeWord = [&](int64_t word) -> int64_t {
+    // The first opcode word of the record at a word address; -1 for none.
+    const int64_t a = word * 2;
+    if (a <= 0) return -1;
+    const TDebugCodeStruct* r = RecordAtWord(word);
+    return r ? static_cast<int64_t>(OpcodeValue(r) & 0xFFFF) : -1;
+  };
+  const int32_t io = static_cast<int32_t>(FLayout.IoBase);
+  // Empty slots point to the next instruction (or past the end).
+  int32_t next = static_cast<int32_t>(words);
+  for (size_t wi = words; wi-- > 0;) {
+    const TDebugCodeStruct* rec = CodeTable[2 * wi];
+    TFastOp& e = FOps[wi];
+    if (!rec) {
+      e.Op = foGap;
+      e.K = next;
+      continue;
+    }
+    next = static_cast<int32_t>(wi);
+    e.Words = rec->RecordLength < 3 ? 1 : 2;
+    const uint32_t op = OpcodeValue(rec);
+    const int64_t w = static_cast<int64_t>(wi);
+    auto rr = [&](uint8_t kind, uint8_t d, uint8_t r) {
+      e.Op = kind;
+      e.D = d;
+      e.R = r;
+    };
+    auto dk = [&](uint8_t kind, uint8_t d, int32_t k) {
+      e.Op = kind;
+      e.D = d;
+      e.K = k;
+    };
+    // Pointer forms: R the pointer's low register, K the displacement and
+    // the RAMP register's address in bits 23..16.
+    auto ptr = [&](uint8_t kind, uint8_t reg, int32_t q) {
+      const uint32_t ramp = reg == 26 ? FLayout.RampX : reg == 28 ? FLayout.RampY : FLayout.RampZ;
+      e.Op = kind;
+      e.D = D5(op);
+      e.R = reg;
+      e.K = q | static_cast<int32_t>(ramp << 16);
+    };
+    switch (rec->InstructionType) {
+      case iADC: rr(foAdc, D5(op), R5(op)); break;
+      case iADD: rr(foAdd, D5(op), R5(op)); break;
+      case iADIW: dk(foAdiw, Pair(op), K6(op)); break;
+      case iAND: rr(foAnd, D5(op), R5(op)); break;
+      case iANDI: case iCBR: dk(foAndi, D4(op), K8(op)); break;
+      case iASR: rr(foAsr, D5(op), 0); break;
+      case iBCLR: case iCLC: case iCLH: case iCLI: case iCLN: case iCLS: case iCLT: case iCLV:
+      case iCLZ:
+        dk(foBclr, 0, 1 << ((op >> 4) & 7));
+        break;
+      case iBSET: case iSEC: case iSEH: case iSEI: case iSEN: case iSES: case iSET: case iSEV:
+      case iSEZ:
+        dk(foBset, 0, 1 << ((op >> 4) & 7));
+        break;
+      case iBLD: rr(foBld, D5(op), B3(op)); break;
+      case iBST: rr(foBst, D5(op), B3(op)); break;
+      case iBRBC: case iBRCC: case iBRGE: case iBRHC: case iBRID: case iBRNE: case iBRPL:
+      case iBRSH: case iBRTC: case iBRVC: {
+        e.Op = foBrbc;
+        e.R = static_cast<uint8_t>(1u << (op & 7));
+        e.K = K7(op) + 1;
+        const uint32_t word = op & 0xFFFF;
+        // The counted delay loops (see Step's branch handler).
+        if (word == 0xF7E1 && opcodeWord(w - 1) == 0x951A && opcodeWord(w - 2) == 0xF7F1 &&
+            opcodeWord(w - 3) == 0x950A)
+          e.Op = foDelayOuter;
+        else if (word == 0xF7F1 && opcodeWord(w - 1) == 0x950A)
+          e.Op = foDelayInner;
+        break;
+      }
+      case iBRBS: case iBRCS: case iBREQ: case iBRHS: case iBRIE: case iBRLO: case iBRLT:
+      case iBRMI: case iBRTS: case iBRVS:
+        e.Op = foBrbs;
+        e.R = static_cast<uint8_t>(1u << (op & 7));
+        e.K = K7(op) + 1;
+        break;
+      case iCALL: dk(foCall, 0, K22(op)); break;
+      case iCBI: e.Op = foCbi; e.R = B3(op); e.K = io + A5(op); break;
+      case iSBI: e.Op = foSbi; e.R = B3(op); e.K = io + A5(op); break;
+      case iCLR: rr(foClr, D5(op), 0); break;
+      case iCOM: rr(foCom, D5(op), 0); break;
+      case iCP: rr(foCp, D5(op), R5(op)); break;
+      case iCPC: rr(foCpc, D5(op), R5(op)); break;
+      case iCPI: dk(foCpi, D4(op), K8(op)); break;
+      case iCPSE: rr(foCpse, D5(op), R5(op)); break;
+      case iDEC: rr(foDec, D5(op), 0); break;
+      case iINC: rr(foInc, D5(op), 0); break;
+      case iEICALL: e.Op = foEicall; break;
+      case iEIJMP: e.Op = foEijmp; break;
+      case iICALL: e.Op = foIcall; break;
+      case iIJMP: e.Op = foIjmp; break;
+      case iELPM: rr(foElpm, 0, 0); break;
+      case iELPM_Z: rr(foElpmZ, D5(op), 0); break;
+      case iELPM_ZPlus: rr(foElpmZPlus, D5(op), 0); break;
+      case iEOR: rr(foEor, D5(op), R5(op)); break;
+      case iFMUL: rr(foFmul, D3(op), R3(op)); break;
+      case iFMULS: rr(foFmuls, D3(op), R3(op)); break;
+      case iFMULSU: rr(foFmulsu, D3(op), R3(op)); break;
+      case iIN: dk(foIn, D5(op), io + A6(op)); break;
+      case iOUT: dk(foOut, D5(op), io + A6(op)); break;
+      case iJMP: dk(foJmp, 0, K22(op)); break;
+      case iLD_X: ptr(foLd, 26, 0); break;
+      case iLD_XPlus: ptr(foLdInc, 26, 0); break;
+      case iLD_MinusX: ptr(foLdDec, 26, 0); break;
+      case iLD_Y: ptr(foLd, 28, 0); break;
+      case iLD_YPlus: ptr(foLdInc, 28, 0); break;
+      case iLD_MinusY: ptr(foLdDec, 28, 0); break;
+      case iLDD_Y: ptr(foLdd, 28, Q6(op)); break;
+      case iLD_Z: ptr(foLd, 30, 0); break;
+      case iLD_ZPlus: ptr(foLdInc, 30, 0); break;
+      case iLD_MinusZ: ptr(foLdDec, 30, 0); break;
+      case iLDD_Z: ptr(foLdd, 30, Q6(op)); break;
+      case iST_X: ptr(foSt, 26, 0); break;
+      case iST_XPlus: ptr(foStInc, 26, 0); break;
+      case iST_MinusX: ptr(foStDec, 26, 0); break;
+      case iST_Y: ptr(foSt, 28, 0); break;
+      case iST_YPlus: ptr(foStInc, 28, 0); break;
+      case iST_MinusY: ptr(foStDec, 28, 0); break;
+      case iSTD_Y: ptr(foStd, 28, Q6(op)); break;
+      case iST_Z: ptr(foSt, 30, 0); break;
+      case iST_ZPlus: ptr(foStInc, 30, 0); break;
+      case iST_MinusZ: ptr(foStDec, 30, 0); break;
+      case iSTD_Z: ptr(foStd, 30, Q6(op)); break;
+      case iLDI: dk(foLdi, D4(op), K8(op)); break;
+      case iSER: rr(foSer, D4(op), 0); break;
+      case iLDS: dk(foLds, D5(op), static_cast<int32_t>(op >> 16)); break;
+      case iSTS: dk(foSts, D5(op), static_cast<int32_t>(op >> 16)); break;
+      case iLPM: rr(foLpm, 0, 0); break;
+      case iLPM_Z: rr(foLpmZ, D5(op), 0); break;
+      case iLPM_ZPlus: rr(foLpmZPlus, D5(op), 0); break;
+      case iLSL: rr(foLsl, D5(op), 0); break;
+      case iLSR: rr(foLsr, D5(op), 0); break;
+      case iMOV: rr(foMov, D5(op), R5(op)); break;
+      case iMOVW:
+        rr(foMovw, static_cast<uint8_t>(((op >> 4) & 0x0F) * 2), static_cast<uint8_t>((op & 0x0F) * 2));
+        break;
+      case iMUL: rr(foMul, D5(op), R5(op)); break;
+      case iMULS: rr(foMuls, D4(op), R4(op)); break;
+      case iMULSU: rr(foMulsu, D3(op), R3(op)); break;
+      case iNEG: rr(foNeg, D5(op), 0); break;
+      case iNOP: case iSPM: case iWDR: e.Op = foNop; break;
+      case iBREAK: e.Op = foBreak; break;
+      case iSLEEP: e.Op = foSleep; break;
+      case iOR: rr(foOr, D5(op), R5(op)); break;
+      case iORI: case iSBR: dk(foOri, D4(op), K8(op)); break;
+      case iPOP: rr(foPop, D5(op), 0); break;
+      case iPUSH: rr(foPush, D5(op), 0); break;
+      case iRCALL: dk(foRcall, 0, K12(op)); break;
+      case iRET: e.Op = foRet; break;
+      case iRETI: e.Op = foReti; break;
+      case iRJMP: dk(foRjmp, 0, K12(op) + 1); break;
+      case iROL: rr(foRol, D5(op), 0); break;
+      case iROR: rr(foRor, D5(op), 0); break;
+      case iSBC: rr(foSbc, D5(op), R5(op)); break;
+      case iSBCI: dk(foSbci, D4(op), K8(op)); break;
+      case iSUB: rr(foSub, D5(op), R5(op)); break;
+      case iSUBI: dk(foSubi, D4(op), K8(op)); break;
+      case iSBIC: e.Op = foSbic; e.R = B3(op); e.K = io + A5(op); break;
+      case iSBIS: e.Op = foSbis; e.R = B3(op); e.K = io + A5(op); break;
+      case iSBIW: dk(foSbiw, Pair(op), K6(op)); break;
+      case iSBRC: rr(foSbrc, D5(op), B3(op)); break;
+      case iSBRS: rr(foSbrs, D5(op), B3(op)); break;
+      case iSWAP: rr(foSwap, D5(op), 0); break;
+      case iTST: rr(foTst, D5(op), 0); break;
+      default: e.Op = foNoHandler; break;  // SPM Z+, or a type outside the table
+    }
+  }
+  FOpsFrom = CodeTable;
+  FOpsGeneration = CodeGeneration();
+  FOpsValid = true;
+}
+
+TExecuteResult TAvrCore::Execute(const TExecuteLimits& limits) {
+  if (!FOpsValid || FOpsGeneration != CodeGeneration() || FOpsFrom != CodeTable) Predecode();
+  // The change marks of a command compare with its start.
+  std::memcpy(FPrev, FMem, kSimDataSize);
+  if (FRegs != FMem) std::memcpy(FPrevRegs, FRegs, 32);
+  // Stop addresses become stop operations for the length of the run.
+  std::vector<std::pair<size_t, uint8_t>> patched;
+  for (int64_t w : limits.StopWords) {
+    if (w < 0 || static_cast<uint64_t>(w) >= FOps.size()) continue;
+    TFastOp& e = FOps[static_cast<size_t>(w)];
+    if (e.Op == foStop) continue;
+    patched.emplace_back(static_cast<size_t>(w), e.Op);
+    e.Op = foStop;
+  }
+  const TExecuteResult r = FLayout.IoBase == kXmegaLayout.IoBase ? ExecuteLoop<true>(limits)
+                                                                 : ExecuteLoop<false>(limits);
+  for (auto [w, op] : patched) FOps[w].Op = op;
+  return r;
+}
+
+template <bool Xmega>
+TExecuteResult TAvrCore::ExecuteLoop(const TExecuteLimits& limits) {
+  constexpr TAvrCoreLayout L = Xmega ? kXmegaLayout : kClassicLayout;
+  static const void* const kLabels[] = {
+#define QB_LABEL(name) &&l##name,
+      QB_FAST_OPS(QB_LABEL)
+#undef QB_LABEL
+  };
+  static_assert(sizeof kLabels / sizeof kLabels[0] == foCount);
+
+  uint8_t* const mem = FMem;
+  uint8_t* const regs = FRegs;
+  const TFastOp* const ops = FOps.data();
+  const uint64_t words = FOps.size();
+  const bool extended = FExtended;
+  const uint32_t mask = static_cast<uint32_t>(FAddressMask);
+  const bool small = FDevice.Lte64KW;
+  const int64_t x = small ? 0 : 1;
+  const int64_t budget = limits.Budget;
+  const bool stopOnBreak = limits.StopOnBreak, stopOnSleep = limits.StopOnSleep;
+
+  uint64_t pc = static_cast<uint64_t>(ProgramCounter);
+  uint8_t sreg = mem[L.Sreg];
+  int64_t cycles = TotalCycles;
+  int64_t last = LastCycles;
+  int64_t count = 0;
+  int32_t depth = CallStack.Count();
+  int32_t error = 0;
+  bool fromGap = false;
+  TExecuteStop reason = esBudget;
+  const TFastOp* e = nullptr;
+  const TFastOp* done = nullptr;      // the instruction before e
+  const TFastOp* lastDone = nullptr;  // the last instruction run (or failed)
+
+  // Data memory as the instructions see it; SREG lives in a local.
+  auto rd = [&](uint32_t a) __attribute__((always_inline)) -> uint8_t {
+    if (a >= static_cast<uint32_t>(kSimDataSize)) return 0;
+    return a == L.Sreg ? sreg : mem[a];
+  };
+  auto wr = [&](uint32_t a, uint32_t v) __attribute__((always_inline)) {
+    if (a >= static_cast<uint32_t>(kSimDataSize)) return;
+    mem[a] = static_cast<uint8_t>(v);
+    if (a == L.Sreg) sreg = static_cast<uint8_t>(v);
+  };
+  auto sp = [&]() __attribute__((always_inline)) -> uint32_t { return mem[L.Spl] | mem[L.Sph] << 8; };
+  auto setSp = [&](uint32_t v) __attribute__((always_inline)) {
+    mem[L.Spl] = static_cast<uint8_t>(v);
+    mem[L.Sph] = static_cast<uint8_t>(v >> 8);
+  };
+  auto pointer = [&](uint32_t reg, uint32_t ramp) __attribute__((always_inline)) -> uint32_t {
+    uint32_t v = regs[reg] | regs[reg + 1] << 8;
+    if (extended) v |= static_cast<uint32_t>(mem[ramp]) << 16;
+    return v;
+  };
+  auto setPointer = [&](uint32_t reg, uint32_t ramp, uint32_t v) __attribute__((always_inline)) {
+    regs[reg] = static_cast<uint8_t>(v);
+    regs[reg + 1] = static_cast<uint8_t>(v >> 8);
+    if (extended) mem[ramp] = static_cast<uint8_t>(v >> 16);
+  };
+  auto push = [&](uint64_t ret) __attribute__((always_inline)) {
+    ++depth;
+    const uint32_t s = sp();
+    wr(s, static_cast<uint32_t>(ret));
+    wr((s - 1) & 0xFFFF, static_cast<uint32_t>(ret >> 8));
+    if (small) {
+      setSp(s - 2);
+    } else {
+      wr((s - 2) & 0xFFFF, static_cast<uint32_t>(ret >> 16));
+      setSp(s - 3);
+    }
+  };
+  auto pop = [&]() __attribute__((always_inline)) -> uint64_t {
+    if (depth > 0) --depth;
+    uint32_t s = sp();
+    uint64_t v = 0;
+    if (!small) {
+      s = (s + 1) & 0xFFFF;
+      setSp(s);
+      v = static_cast<uint64_t>(rd(s)) << 16;
+    }
+    s = (s + 1) & 0xFFFF;
+    setSp(s);
+    v |= static_cast<uint64_t>(rd(s)) << 8;
+    s = (s + 1) & 0xFFFF;
+    setSp(s);
+    v |= rd(s);
+    return v;
+  };
+  auto z = [&]() __attribute__((always_inline)) -> uint32_t { return regs[30] | regs[31] << 8; };
+
+#define QB_DISPATCH()                      \
+  do {                                     \
+    if (count >= budget) goto lBudget;     \
+    if (pc >= words) goto lOutside;        \
+    done = e;                              \
+    e = &ops[pc];                          \
+    goto* kLabels[e->Op];                  \
+  } while (0)
+#define QB_DONE(c)    \
+  do {                \
+    last = (c);       \
+    cycles += last;   \
+    ++count;          \
+    QB_DISPATCH();    \
+  } while (0)
+#define QB_NEXT(c) \
+  do {             \
+    pc += 1;       \
+    QB_DONE(c);    \
+  } while (0)
+#define QB_FAIL(n) \
+  do {             \
+    error = (n);   \
+    goto lError;   \
+  } while (0)
+#define QB_SKIP(cond)                                              \
+  do {                                                             \
+    if (!(cond)) QB_NEXT(1);                                       \
+    const uint32_t w = pc + 1 < words ? ops[pc + 1].Words : 0;     \
+    if (w == 0) QB_FAIL(seSkipWithoutTarget);                      \
+    pc += 1 + w;                                                   \
+    QB_DONE(1 + w);                                                \
+  } while (0)
+
+  QB_DISPATCH();
+
+lNoHandler:
+  QB_FAIL(seNoHandler);
+lGap:
+  pc = static_cast<uint64_t>(e->K);
+  if (pc >= words) {
+    fromGap = true;
+    goto lOutside;
+  }
+  e = &ops[pc];
+  goto* kLabels[e->Op];
+lStop:
+  reason = esAddress;
+  lastDone = done;
+  goto lEnd;
+lAdc: {
+  const uint32_t a = regs[e->D], b = regs[e->R], c = sreg & sfC;
+  sreg = FAdd(sreg, a, b, c);
+  regs[e->D] = static_cast<uint8_t>(a + b + c);
+  QB_NEXT(1);
+}
+lAdd: {
+  const uint32_t a = regs[e->D], b = regs[e->R];
+  sreg = FAdd(sreg, a, b, 0);
+  regs[e->D] = static_cast<uint8_t>(a + b);
+  QB_NEXT(1);
+}
+lAdiw: {
+  const uint32_t p = e->D, k = static_cast<uint32_t>(e->K);
+  const uint32_t a = regs[p] | regs[p + 1] << 8, r = a + k;
+  uint32_t f = (r >> 16) & 1;
+  f |= (r & 0xFFFF) == 0 ? sfZ : 0;
+  f |= (r >> 13) & sfN;
+  f |= ((~(a ^ k) & (a ^ r)) >> 12) & sfV;
+  sreg = Set(sreg, kArithNoH, WithS(f));
+  regs[p] = static_cast<uint8_t>(r);
+  regs[p + 1] = static_cast<uint8_t>(r >> 8);
+  QB_NEXT(2);
+}
+lSbiw: {
+  const uint32_t p = e->D, k = static_cast<uint32_t>(e->K);
+  const uint32_t a = regs[p] | regs[p + 1] << 8, r = a - k;
+  uint32_t f = a < k ? sfC : 0;
+  f |= (r & 0xFFFF) == 0 ? sfZ : 0;
+  f |= (r >> 13) & sfN;
+  f |= (((a ^ k) & (a ^ r)) >> 12) & sfV;
+  sreg = Set(sreg, kArithNoH, WithS(f));
+  regs[p] = static_cast<uint8_t>(r);
+  regs[p + 1] = static_cast<uint8_t>(r >> 8);
+  QB_NEXT(2);
+}
+lAnd: {
+  const uint32_t r = regs[e->D] & regs[e->R];
+  sreg = FLogic(sreg, r, false);
+  regs[e->D] = static_cast<uint8_t>(r);
+  QB_NEXT(1);
+}
+lAndi: {
+  const uint32_t r = regs[e->D] & static_cast<uint32_t>(e->K);
+  sreg = FLogic(sreg, r, false);
+  regs[e->D] = static_cast<uint8_t>(r);
+  QB_NEXT(1);
+}
+lOr: {
+  const uint32_t r = regs[e->D] | regs[e->R];
+  sreg = FLogic(sreg, r, false);
+  regs[e->D] = static_cast<uint8_t>(r);
+  QB_NEXT(1);
+}
+lOri: {
+  const uint32_t r = regs[e->D] | static_cast<uint32_t>(e->K);
+  sreg = FLogic(sreg, r, false);
+  regs[e->D] = static_cast<uint8_t>(r);
+  QB_NEXT(1);
+}
+lEor: {
+  const uint32_t r = regs[e->D] ^ regs[e->R];
+  sreg = FLogic(sreg, r, false);
+  regs[e->D] = static_cast<uint8_t>(r);
+  QB_NEXT(1);
+}
+lClr:
+  sreg = FLogic(sreg, 0, false);
+  regs[e->D] = 0;
+  QB_NEXT(1);
+lTst:
+  sreg = FLogic(sreg, regs[e->D], false);
+  QB_NEXT(1);
+lCom: {
+  const uint32_t r = 0xFFu - regs[e->D];
+  sreg = Set(sreg, kArithNoH, WithS(sfC | ((r & 0xFF) == 0 ? sfZ : 0) | ((r >> 5) & sfN)));
+  regs[e->D] = static_cast<uint8_t>(r);
+  QB_NEXT(1);
+}
+lNeg: {
+  const uint32_t a = regs[e->D], r = (0u - a) & 0xFF;
+  uint32_t f = r != 0 ? sfC : sfZ;
+  f |= (r >> 5) & sfN;
+  f |= r == 0x80 ? sfV : 0;
+  f |= ((r | a) & 0x08) ? sfH : 0;
+  sreg = Set(sreg, kArith, WithS(f));
+  regs[e->D] = static_cast<uint8_t>(r);
+  QB_NEXT(1);
+}
+lDec: {
+  const uint32_t a = regs[e->D], r = (a - 1) & 0xFF;
+  sreg = FLogic(sreg, r, a == 0x80);
+  regs[e->D] = static_cast<uint8_t>(r);
+  QB_NEXT(1);
+}
+lInc: {
+  const uint32_t a = regs[e->D], r = (a + 1) & 0xFF;
+  sreg = FLogic(sreg, r, a == 0x7F);
+  regs[e->D] = static_cast<uint8_t>(r);
+  QB_NEXT(1);
+}
+lAsr: {
+  const uint32_t a = regs[e->D];
+  const uint32_t f = (a & 1) | ((a & 0xFE) == 0 ? sfZ : 0) | ((a >> 5) & sfN);
+  sreg = Set(sreg, kArithNoH, WithS(WithV(f)));
+  regs[e->D] = static_cast<uint8_t>((a >> 1) | (a & 0x80));
+  QB_NEXT(1);
+}
+lLsr: {
+  const uint32_t a = regs[e->D];
+  const uint32_t f = (a & 1) | ((a & 0xFE) == 0 ? sfZ : 0);
+  sreg = Set(sreg, kArithNoH, WithS(WithV(f)));
+  regs[e->D] = static_cast<uint8_t>(a >> 1);
+  QB_NEXT(1);
+}
+lLsl: {
+  const uint32_t a = regs[e->D];
+  uint32_t f = (a >> 7) | ((a & 0x7F) == 0 ? sfZ : 0) | ((a >> 4) & sfN);
+  f = WithV(f) | ((a & 0x08) ? sfH : 0);
+  sreg = Set(sreg, kArith, WithS(f));
+  regs[e->D] = static_cast<uint8_t>(a << 1);
+  QB_NEXT(1);
+}
+lRol: {
+  const uint32_t a = regs[e->D], c = sreg & sfC;
+  uint32_t f = (a >> 7) | ((a & 0x7F) == 0 && c == 0 ? sfZ : 0) | ((a >> 4) & sfN);
+  f = WithV(f) | ((a & 0x08) ? sfH : 0);
+  sreg = Set(sreg, kArith, WithS(f));
+  regs[e->D] = static_cast<uint8_t>((a << 1) | c);
+  QB_NEXT(1);
+}
+lRor: {
+  const uint32_t a = regs[e->D], c = sreg & sfC;
+  const uint32_t f = (a & 1) | ((a & 0xFE) == 0 && c == 0 ? sfZ : 0) | (c << 2);
+  sreg = Set(sreg, kArithNoH, WithS(WithV(f)));
+  regs[e->D] = static_cast<uint8_t>((a >> 1) | (c << 7));
+  QB_NEXT(1);
+}
+lSwap: {
+  const uint32_t a = regs[e->D];
+  regs[e->D] = static_cast<uint8_t>((a << 4) | (a >> 4));
+  QB_NEXT(1);
+}
+lSub: {
+  const uint32_t a = regs[e->D], b = regs[e->R];
+  sreg = FSub(sreg, a, b, 0, false);
+  regs[e->D] = static_cast<uint8_t>(a - b);
+  QB_NEXT(1);
+}
+lSubi: {
+  const uint32_t a = regs[e->D], b = static_cast<uint32_t>(e->K);
+  sreg = FSub(sreg, a, b, 0, false);
+  regs[e->D] = static_cast<uint8_t>(a - b);
+  QB_NEXT(1);
+}
+lSbc: {
+  const uint32_t a = regs[e->D], b = regs[e->R], c = sreg & sfC;
+  sreg = FSub(sreg, a, b, c, true);
+  regs[e->D] = static_cast<uint8_t>(a - b - c);
+  QB_NEXT(1);
+}
+lSbci: {
+  const uint32_t a = regs[e->D], b = static_cast<uint32_t>(e->K), c = sreg & sfC;
+  sreg = FSub(sreg, a, b, c, true);
+  regs[e->D] = static_cast<uint8_t>(a - b - c);
+  QB_NEXT(1);
+}
+lCp:
+  sreg = FSub(sreg, regs[e->D], regs[e->R], 0, false);
+  QB_NEXT(1);
+lCpc:
+  sreg = FSub(sreg, regs[e->D], regs[e->R], sreg & sfC, true);
+  QB_NEXT(1);
+lCpi:
+  sreg = FSub(sreg, regs[e->D], static_cast<uint32_t>(e->K), 0, false);
+  QB_NEXT(1);
+lMov:
+  regs[e->D] = regs[e->R];
+  QB_NEXT(1);
+lMovw:
+  regs[e->D] = regs[e->R];
+  regs[e->D + 1] = regs[e->R + 1];
+  QB_NEXT(1);
+lLdi:
+  regs[e->D] = static_cast<uint8_t>(e->K);
+  QB_NEXT(1);
+lSer:
+  regs[e->D] = 0xFF;
+  QB_NEXT(1);
+lMul: {
+  const uint32_t p = static_cast<uint32_t>(regs[e->D]) * regs[e->R];
+  sreg = FMul(sreg, p);
+  regs[0] = static_cast<uint8_t>(p);
+  regs[1] = static_cast<uint8_t>(p >> 8);
+  QB_NEXT(2);
+}
+lMuls: {
+  const uint32_t p = static_cast<uint32_t>(static_cast<int8_t>(regs[e->D]) * static_cast<int8_t>(regs[e->R]));
+  sreg = FMul(sreg, p);
+  regs[0] = static_cast<uint8_t>(p);
+  regs[1] = static_cast<uint8_t>(p >> 8);
+  QB_NEXT(2);
+}
+lMulsu: {
+  const uint32_t p = static_cast<uint32_t>(static_cast<int8_t>(regs[e->D]) * static_cast<int32_t>(regs[e->R]));
+  sreg = FMul(sreg, p);
+  regs[0] = static_cast<uint8_t>(p);
+  regs[1] = static_cast<uint8_t>(p >> 8);
+  QB_NEXT(2);
+}
+lFmul: {
+  const uint32_t p = static_cast<uint32_t>(regs[e->D]) * regs[e->R];
+  sreg = FFmul(sreg, p);
+  regs[0] = static_cast<uint8_t>(p * 2);
+  regs[1] = static_cast<uint8_t>((p * 2) >> 8);
+  QB_NEXT(2);
+}
+lFmuls: {
+  const uint32_t p = static_cast<uint32_t>(static_cast<int8_t>(regs[e->D]) * static_cast<int8_t>(regs[e->R]));
+  sreg = FFmul(sreg, p);
+  regs[0] = static_cast<uint8_t>(p * 2);
+  regs[1] = static_cast<uint8_t>((p * 2) >> 8);
+  QB_NEXT(2);
+}
+lFmulsu: {
+  const uint32_t p = static_cast<uint32_t>(static_cast<int8_t>(regs[e->D]) * static_cast<int32_t>(regs[e->R]));
+  sreg = FFmul(sreg, p);
+  regs[0] = static_cast<uint8_t>(p * 2);
+  regs[1] = static_cast<uint8_t>((p * 2) >> 8);
+  QB_NEXT(2);
+}
+lBclr:
+  sreg = static_cast<uint8_t>(sreg & ~e->K);
+  QB_NEXT(1);
+lBset:
+  sreg = static_cast<uint8_t>(sreg | e->K);
+  QB_NEXT(1);
+lBld: {
+  const uint32_t t = (sreg >> 6) & 1;
+  regs[e->D] = static_cast<uint8_t>((regs[e->D] & ~(1u << e->R)) | (t << e->R));
+  QB_NEXT(1);
+}
+lBst:
+  sreg = static_cast<uint8_t>((sreg & ~sfT) | (((regs[e->D] >> e->R) & 1) << 6));
+  QB_NEXT(1);
+lDelayOuter:
+  // DEC R16 / BRNE .-2 / DEC R17 / BRNE .-6 run to their end, from the state
+  // the loops leave at this branch only.
+  if ((sreg & sfZ) == 0 && regs[17] != 0 && regs[16] == 0) {
+    const int64_t c = 770 * static_cast<int64_t>(regs[17]) + 1;
+    regs[17] = 0;
+    regs[16] = 0;
+    sreg = FLogic(sreg, 0, false);
+    QB_NEXT(c);
+  }
+  goto lBrbc;
+lDelayInner:
+  if ((sreg & sfZ) == 0 && regs[16] != 0) {
+    const int64_t c = 3 * static_cast<int64_t>(regs[16]) + 1;
+    regs[16] = 0;
+    sreg = FLogic(sreg, 0, false);
+    QB_NEXT(c);
+  }
+  goto lBrbc;
+lBrbc:
+  if ((sreg & e->R) == 0) {
+    pc += static_cast<uint64_t>(static_cast<int64_t>(e->K));
+    QB_DONE(2);
+  }
+  QB_NEXT(1);
+lBrbs:
+  if ((sreg & e->R) != 0) {
+    pc += static_cast<uint64_t>(static_cast<int64_t>(e->K));
+    QB_DONE(2);
+  }
+  QB_NEXT(1);
+lCpse:
+  QB_SKIP(regs[e->D] == regs[e->R]);
+lSbrc:
+  QB_SKIP(((regs[e->D] >> e->R) & 1) == 0);
+lSbrs:
+  QB_SKIP(((regs[e->D] >> e->R) & 1) != 0);
+lSbic:
+  QB_SKIP(((mem[e->K] >> e->R) & 1) == 0);
+lSbis:
+  QB_SKIP(((mem[e->K] >> e->R) & 1) != 0);
+lCbi:
+  mem[e->K] = static_cast<uint8_t>(mem[e->K] & ~(1u << e->R));
+  QB_NEXT(2);
+lSbi:
+  mem[e->K] = static_cast<uint8_t>(mem[e->K] | (1u << e->R));
+  QB_NEXT(2);
+lIn:
+  regs[e->D] = rd(static_cast<uint32_t>(e->K));
+  QB_NEXT(1);
+lOut:
+  wr(static_cast<uint32_t>(e->K), regs[e->D]);
+  QB_NEXT(1);
+lRjmp:
+  pc += static_cast<uint64_t>(static_cast<int64_t>(e->K));
+  QB_DONE(2);
+lJmp:
+  pc = static_cast<uint64_t>(e->K);
+  QB_DONE(3);
+lIjmp:
+  pc = z();
+  QB_DONE(2);
+lEijmp:
+  pc = static_cast<uint64_t>(mem[L.Eind]) << 16 | z();
+  QB_DONE(2);
+lRcall:
+  push(pc + 1);
+  pc += 1 + static_cast<uint64_t>(static_cast<int64_t>(e->K));
+  QB_DONE(3 + x);
+lCall:
+  push(pc + 2);
+  pc = static_cast<uint64_t>(e->K);
+  QB_DONE(4 + x);
+lIcall:
+  push(pc + 1);
+  pc = z();
+  QB_DONE(3 + x);
+lEicall:
+  if (small) QB_FAIL(seEicallSmallFlash);
+  push(pc + 1);
+  pc = static_cast<uint64_t>(mem[L.Eind]) << 16 | z();
+  QB_DONE(4);
+lRet:
+  pc = pop();
+  QB_DONE(4 + x);
+lReti:
+  sreg |= sfI;
+  pc = pop();
+  QB_DONE(4 + x);
+lPush: {
+  const uint32_t s = sp();
+  wr(s, regs[e->D]);
+  setSp(s - 1);
+  QB_NEXT(2);
+}
+lPop: {
+  const uint32_t s = (sp() + 1) & 0xFFFF;
+  setSp(s);
+  regs[e->D] = rd(s);
+  QB_NEXT(2);
+}
+lLd: {
+  const uint32_t ramp = static_cast<uint32_t>(e->K) >> 16;
+  regs[e->D] = rd(pointer(e->R, ramp));
+  QB_NEXT(2);
+}
+lLdInc: {
+  const uint32_t ramp = static_cast<uint32_t>(e->K) >> 16;
+  const uint32_t p = pointer(e->R, ramp);
+  regs[e->D] = rd(p);
+  setPointer(e->R, ramp, p + 1);
+  QB_NEXT(2);
+}
+lLdDec: {
+  const uint32_t ramp = static_cast<uint32_t>(e->K) >> 16;
+  const uint32_t p = (pointer(e->R, ramp) - 1) & mask;
+  setPointer(e->R, ramp, p);
+  regs[e->D] = rd(p);
+  QB_NEXT(2);
+}
+lLdd: {
+  const uint32_t ramp = static_cast<uint32_t>(e->K) >> 16;
+  regs[e->D] = rd((pointer(e->R, ramp) + (e->K & 0xFF)) & mask);
+  QB_NEXT(2);
+}
+lSt: {
+  const uint32_t ramp = static_cast<uint32_t>(e->K) >> 16;
+  wr(pointer(e->R, ramp), regs[e->D]);
+  QB_NEXT(2);
+}
+lStInc: {
+  const uint32_t ramp = static_cast<uint32_t>(e->K) >> 16;
+  const uint32_t p = pointer(e->R, ramp);
+  wr(p, regs[e->D]);
+  setPointer(e->R, ramp, p + 1);
+  QB_NEXT(2);
+}
+lStDec: {
+  const uint32_t ramp = static_cast<uint32_t>(e->K) >> 16;
+  const uint32_t p = (pointer(e->R, ramp) - 1) & mask;
+  setPointer(e->R, ramp, p);
+  wr(p, regs[e->D]);
+  QB_NEXT(2);
+}
+lStd: {
+  const uint32_t ramp = static_cast<uint32_t>(e->K) >> 16;
+  wr((pointer(e->R, ramp) + (e->K & 0xFF)) & mask, regs[e->D]);
+  QB_NEXT(2);
+}
+lLds: {
+  uint32_t a = static_cast<uint32_t>(e->K);
+  if (extended) a |= static_cast<uint32_t>(mem[L.RampD]) << 16;
+  regs[e->D] = rd(a);
+  pc += 2;
+  QB_DONE(2);
+}
+lSts: {
+  uint32_t a = static_cast<uint32_t>(e->K);
+  if (extended) a |= static_cast<uint32_t>(mem[L.RampD]) << 16;
+  wr(a, regs[e->D]);
+  pc += 2;
+  QB_DONE(2);
+}
+lLpm:
+  regs[0] = static_cast<uint8_t>(ProgramByte(z()));
+  QB_NEXT(3);
+lLpmZ:
+  regs[e->D] = static_cast<uint8_t>(ProgramByte(z()));
+  QB_NEXT(3);
+lLpmZPlus: {
+  const uint32_t a = z();
+  regs[e->D] = static_cast<uint8_t>(ProgramByte(a));
+  regs[31] = static_cast<uint8_t>((a + 1) >> 8);
+  regs[30] = static_cast<uint8_t>(a + 1);
+  QB_NEXT(3);
+}
+lElpm:
+  regs[0] = static_cast<uint8_t>(ProgramByte(static_cast<int64_t>(mem[L.RampZ]) << 16 | z()));
+  QB_NEXT(3);
+lElpmZ:
+  regs[e->D] = static_cast<uint8_t>(ProgramByte(static_cast<int64_t>(mem[L.RampZ]) << 16 | z()));
+  QB_NEXT(3);
+lElpmZPlus: {
+  const uint32_t a = static_cast<uint32_t>(mem[L.RampZ]) << 16 | z();
+  regs[e->D] = static_cast<uint8_t>(ProgramByte(a));
+  mem[L.RampZ] = static_cast<uint8_t>((a + 1) >> 16);
+  regs[31] = static_cast<uint8_t>((a + 1) >> 8);
+  regs[30] = static_cast<uint8_t>(a + 1);
+  QB_NEXT(3);
+}
+lNop:
+  QB_NEXT(1);
+lBreak:
+  pc += 1;
+  last = 1;
+  cycles += 1;
+  ++count;
+  if (stopOnBreak) {
+    reason = esBreak;
+    lastDone = e;
+    goto lEnd;
+  }
+  QB_DISPATCH();
+lSleep:
+  pc += 1;
+  last = 1;
+  cycles += 1;
+  ++count;
+  if (stopOnSleep) {
+    reason = esSleep;
+    lastDone = e;
+    goto lEnd;
+  }
+  QB_DISPATCH();
+
+lOutside:
+  // Beyond the program: nothing to run. The counter moves to the end of the
+  // code when a gap led there.
+  error = sePcOutside;
+  if (fromGap) pc = CodeTable.size() / 2;
+  e = nullptr;
+  goto lError;
+lBudget:
+  reason = esBudget;
+  lastDone = e;
+  goto lEnd;
+lError:
+  reason = esError;
+  lastDone = e;
+  goto lEnd;
+
+#undef QB_DISPATCH
+#undef QB_DONE
+#undef QB_NEXT
+#undef QB_FAIL
+#undef QB_SKIP
+
+lEnd:
+  mem[L.Sreg] = sreg;
+  ProgramCounter = static_cast<int64_t>(pc);
+  TotalCycles = cycles;
+  LastCycles = last;
+  CallStack.SetCount(depth);
+  if (lastDone) LastRecord = CodeTable[static_cast<size_t>(lastDone - ops) * 2];
+  else if (reason == esError) LastRecord = nullptr;
+  TExecuteResult result;
+  result.Reason = reason;
+  result.Error = error;
+  result.Instructions = count;
+  if (error != 0) ReportError(error);
+  RefreshCurrent();
+  return result;
+}
+
+template TExecuteResult TAvrCore::ExecuteLoop<false>(const TExecuteLimits&);
+template TExecuteResult TAvrCore::ExecuteLoop<true>(const TExecuteLimits&);
+
+}  // namespace qb
