@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -86,8 +86,15 @@ const Program& TheProgram() {
 
 double g_fast = 0, g_step = 0, g_simavr = 0;  // best instructions per second seen
 
-void Record(double& best, int64_t n, std::chrono::steady_clock::time_point t0) {
-  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+// Thread CPU time in seconds: the figures stay comparable on a busy machine.
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void Record(double& best, int64_t n, double t0) {
+  const double s = CpuSeconds() - t0;
   if (s > 0 && n / s > best) best = n / s;
 }
 
@@ -100,7 +107,7 @@ void BM_Execute(benchmark::State& state) {
   const qb::TSimDevice device = *qb::FindBuiltinSimDevice("ATmega328P");
   int64_t total = 0;
   for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = CpuSeconds();
     qb::TAVRSimulator sim(device);
     sim.LoadFlashImage(p.image);
     const qb::TExecuteResult r = sim.Execute(qb::TExecuteLimits{});
@@ -123,7 +130,7 @@ void BM_Step(benchmark::State& state) {
   const qb::TSimDevice device = *qb::FindBuiltinSimDevice("ATmega328P");
   int64_t total = 0;
   for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = CpuSeconds();
     qb::TAVRSimulator sim(device);
     sim.LoadFlashImage(p.image);
     int64_t n = 0;
@@ -149,7 +156,7 @@ void BM_Simavr(benchmark::State& state) {
   }
   int64_t total = 0;
   for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = CpuSeconds();
     avr_t* avr = avr_make_mcu_by_name("atmega328p");
     avr_init(avr);
     std::vector<uint8_t> code = p.image.Bytes;

@@ -1098,8 +1098,8 @@ int32_t TAvrCore::Reset() {
   // The start-up code runs to the first routine entry of the reset vector's
   // file; a program without one ends after a bounded run with an error.
   for (int64_t n = 0;; ++n) {
-    if (n >= kResetBudget) {
-      ReportError(seNoEntry, "no routine entry reached within " + std::to_string(kResetBudget) + " instructions");
+    if (n >= ResetBudget) {
+      ReportError(seNoEntry, "no routine entry reached within " + std::to_string(ResetBudget) + " instructions");
       break;
     }
     Step();

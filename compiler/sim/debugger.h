@@ -206,6 +206,7 @@ class TAbstractDebuger {
   TSymbolList Routines;        // routine symbols (not owning)
   TSymbolContainer TypeSymbols;  // type symbols by assembler name
   const TBreakPointList* BreakpointSource = nullptr;  // the front end's, not owned
+  int64_t ResetBudget = kResetBudget;  // instructions of Reset's start-up run
   std::string ListingFileName;
   std::unique_ptr<TVarStringList> GlobalWatches = std::make_unique<TVarStringList>();
   std::unique_ptr<TVarStringList> MemberWatches = std::make_unique<TVarStringList>();

@@ -75,14 +75,14 @@ TEST(Runner, BadCommandLinesDevicesAndFiles) {
     const char* message;
   } cases[] = {
       {{hex}, "qbsim: No device given (option -p)"},
-      {{"-p", "ATtiny85"}, "qbsim: No HEX file given"},
+      {{"-p", "ATtiny85"}, "qbsim: No HEX or debug file given"},
       {{"-p", "ATtiny85", "-n", "x", hex}, "qbsim: Option -n needs a positive instruction count"},
       {{"-p", "ATtiny85", "-stop", "3", hex}, "qbsim: The stop address 3 is odd"},
       {{"-p", "ATtiny85", "-dump", "0x8000", hex}, "qbsim: Option -dump needs a data range"},
       {{"-p", "ATtiny85", "-dump", "0x7FFFFFFFFFFFFFFF+0x7FFFFFFFFFFFFFFF", hex},
        "qbsim: Option -dump needs a data range"},
       {{"-p", "ATtiny85", "-q", hex}, "qbsim: Unknown option -q"},
-      {{"-p", "ATtiny85", hex, hex}, "qbsim: Only one HEX file can be run"},
+      {{"-p", "ATtiny85", hex, hex}, "qbsim: Only one program can be run"},
       {{"-p", "NoSuchChip", hex}, "qbsim: Unknown device \"NoSuchChip\"; built-in devices: "},
       {{"-p", "ATtiny85", bad}, "qbsim: Invalid Intel HEX file \""},
   };
