@@ -20,13 +20,21 @@
 
 namespace qb::simtest {
 
+// A folder of the test program's own, removed when the program ends.
 inline std::filesystem::path TempDir() {
-  static const std::filesystem::path dir = [] {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "qbsimtestXXXXXX").string();
-    const char* made = mkdtemp(tmpl.data());
-    return std::filesystem::path(made ? made : "/tmp");
-  }();
-  return dir;
+  struct TFolder {
+    std::filesystem::path path;
+    TFolder() {
+      std::string tmpl = (std::filesystem::temp_directory_path() / "qbsimtestXXXXXX").string();
+      if (const char* made = mkdtemp(tmpl.data())) path = made;
+    }
+    ~TFolder() {
+      std::error_code ec;
+      if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+  };
+  static const TFolder folder;
+  return folder.path.empty() ? std::filesystem::temp_directory_path() : folder.path;
 }
 
 inline bool HaveTool(const char* tool) {
