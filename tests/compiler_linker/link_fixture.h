@@ -22,6 +22,7 @@
 #include "compiler/model/qcl_writer.h"
 #include "compiler/model/symbol.h"
 #include "compiler/model/symbol_utils.h"
+#include "link_verify.h"
 
 namespace qb::linktest {
 
@@ -355,7 +356,11 @@ class TLink {
     std::vector<std::string> files;
     for (TUnit* u : units) files.push_back(u->Write(Folder.Path));
     Linker.Reset();
-    return Linker.Link(files);
+    const int32_t errors = Linker.Link(files);
+    // Every program that links passes the image check.
+    if (errors == 0)
+      for (const std::string& problem : VerifyImage(Linker, *Mcu)) ADD_FAILURE() << problem;
+    return errors;
   }
   bool HexWritten() const { return std::filesystem::exists(Folder.File("prog.hex")); }
   TSymbol* Placed(const std::string& asmName) const { return Linker.FindSymbol(asmName); }

@@ -196,26 +196,48 @@ TEST(LinkHex, RoutineAcrossTheFirst64KIsSplitAroundAnExtendedAddress) {
   EXPECT_NE(RunCommand("srec_info " + link.Folder.File("prog.hex") + " -Intel 2>&1").find("0000 - "), std::string::npos);
 }
 
-TEST(LinkHex, CallStraddlingARecordIsSplitAndLongFormFills) {
+TEST(LinkHex, CallStraddlingARecordIsSplit) {
+  TLink link;
+  TUnit u("prog");
+  TSymbol* f = u.Routine("f", {I(iRET)}, 0x1000);  // too far for RCALL
+  // Main starts at byte 0x68; after 7 one-word instructions its CALL's bytes
+  // begin at position 14 of the record.
+  TSymbol* m = u.Main({I(iNOP), I(iNOP), I(iNOP), I(iCALL, S(f))});
+  u.Calls(m, f);
+  ASSERT_EQ(link.Run({&u}), 0) << link.Messages.Text();
+  const auto& lines = link.Linker.HexLines();
+  size_t at = 0;
+  while (at < lines.size() && lines[at].substr(0, 9) != ":10006800") ++at;
+  ASSERT_LT(at + 1, lines.size());
+  // CALL 0x1000: 0E 94 00 10; two bytes end the record, two start the next.
+  EXPECT_EQ(lines[at].substr(9 + 28, 4), "0E94") << lines[at];
+  EXPECT_EQ(lines[at + 1].substr(0, 13), ":04007800" "0010") << lines[at + 1];
+  const std::string dis = Disassemble(link.Folder.File("prog.hex"), "avr5");
+  EXPECT_NE(dis.find("call\t0x2000"), std::string::npos) << dis;
+}
+
+TEST(LinkHex, LongFormFillsBetweenRoutines) {
   TLink link;
   link.Linker.SetLongHex(true);
   TUnit u("prog");
   TSymbol* f = u.Routine("f", {I(iRET)}, 0x40);
-  // Main starts at word 0x34 (byte 0x68): its CALL's bytes begin at record
-  // position 14 of the record that starts at 0x68 after 7 one-word instructions.
   TSymbol* m = u.Main({I(iCALL, S(f))});
   u.Calls(m, f);
   ASSERT_EQ(link.Run({&u}), 0) << link.Messages.Text();
   const auto& lines = link.Linker.HexLines();
-  for (size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_EQ(lines[i].substr(0, 3), ":10") << lines[i];
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].substr(0, 3), ":10") << lines[i];
+    EXPECT_EQ(lines[i].substr(3, 4), platform::IntToHex(int64_t{16 * static_cast<int64_t>(i)}, 4));
+  }
   const std::vector<uint8_t> image = link.Linker.Image();
-  // Between the end of main and f (byte 0x80) the long form fills with 0xFF.
   EXPECT_EQ(image.size() % 16, 0u);
-  EXPECT_EQ(image[0x7E], 0xFF);
+  EXPECT_EQ(image[0x7E], 0xFF);  // between the end of main and f
   EXPECT_EQ(image[0x80], 0x08);  // RET
   EXPECT_EQ(image[0x81], 0x95);
+  EXPECT_EQ(image[0x82], 0xFF);
+  // The near call became relative.
   const std::string dis = Disassemble(link.Folder.File("prog.hex"), "avr5");
-  EXPECT_NE(dis.find("call\t0x80"), std::string::npos) << dis;
+  EXPECT_NE(dis.find("rcall\t.+"), std::string::npos) << dis;
 }
 
 TEST(LinkHex, VectorTableOfAOneWordVectorDeviceWithAJumpTable) {
@@ -241,6 +263,74 @@ TEST(LinkHex, VectorTableOfAOneWordVectorDeviceWithAJumpTable) {
   }
   EXPECT_EQ(pushes, 0);
   EXPECT_EQ(pops, 2);
+}
+
+}  // namespace
+}  // namespace qb::linktest
+
+namespace qb::linktest {
+namespace {
+
+TEST(LinkPeephole, DevicesWithoutLongJumpsCallThroughZOrRelative) {
+  TLink link("ATtiny85");
+  TUnit u("prog");
+  TSymbol* far = u.Routine("far", {I(iRET)}, 3000);
+  TSymbol* near = u.Routine("near", {I(iRET)});
+  const int32_t back = u.NewLabel("L_back");
+  TSymbol* m = u.Main({I(iCALL, S(far)), I(iCALL, S(near)), Label(back), I(iJMP, L(back))});
+  u.Calls(m, far);
+  u.Calls(m, near);
+  ASSERT_EQ(link.Run({&u}), 0) << link.Messages.Text();
+  const std::string dis = Disassemble(link.Folder.File("prog.hex"), "avr25");
+  EXPECT_NE(dis.find("icall"), std::string::npos) << dis;
+  EXPECT_NE(dis.find("ldi\tr30, 0xB8"), std::string::npos) << dis;  // 3000 = 0x0BB8
+  EXPECT_NE(dis.find("ldi\tr31, 0x0B"), std::string::npos) << dis;
+  EXPECT_NE(dis.find("rcall"), std::string::npos) << dis;
+  EXPECT_EQ(dis.find("\tcall\t"), std::string::npos) << dis;
+  EXPECT_EQ(dis.find("\tjmp\t"), std::string::npos) << dis;
+}
+
+TEST(LinkPeephole, Avr2ExpansionsAndRemovals) {
+  TLink link("AT90S8515");
+  TUnit u("prog");
+  TSymbol* v = u.Variable("v", u.Byte);
+  u.Main({I(iLPM_ZPlus, R(16)), I(iMOVW, R(24), R(30)), I(iADIW, R(24), K(0)), I(iANDI, R(16), K(0xFF)),
+                       I(iORI, R(16), K(0)), I(iLDS, R(17), S(v)), I(iSTS, S(v), R(17))});
+  u.Code[0].insert(u.Code[0].begin(), RefVar(v));
+  ASSERT_EQ(link.Run({&u}), 0) << link.Messages.Text();
+  std::vector<std::string> seen;
+  for (const TCodeStruct* c : *link.Linker.CodeOf(link.Placed("_main")))
+    if (c->Kind == rkInstruction) seen.push_back(instr_desc[c->Instruction].Mnemonic);
+  // LPM R16,Z+ -> LPM, MOV R16,R0 and Z + 1; MOVW -> two MOVs; ADIW 0, ANDI
+  // 0xFF, ORI 0 and the store back of a just-loaded value disappear.
+  const std::vector<std::string> expected{"LDI", "OUT", "LDI", "OUT", "LPM", "MOV", "ADIW", "MOV", "MOV", "LDS", "RJMP"};
+  EXPECT_EQ(seen, expected);
+  const std::string dis = Disassemble(link.Folder.File("prog.hex"), "avr2");
+  EXPECT_NE(dis.find("\tlpm"), std::string::npos) << dis;
+  EXPECT_EQ(dis.find("movw"), std::string::npos) << dis;
+}
+
+TEST(LinkVerifier, FlagsAnInstructionTheDeviceLacks) {
+  TLink link("ATtiny85");
+  TUnit u("prog");
+  u.Main({I(iMUL, R(16), R(17))});
+  const std::string path = u.Write(link.Folder.Path);
+  link.Linker.Reset();
+  ASSERT_EQ(link.Linker.Link({path}), 0) << link.Messages.Text();
+  const auto problems = VerifyImage(link.Linker, *link.Mcu);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("MUL"), std::string::npos) << problems[0];
+}
+
+TEST(LinkRun, InitialValuesReachRamInTheSimulator) {
+  TLink link;
+  TEverything p;
+  ASSERT_EQ(link.Run({&p.Prog, &p.Sys}), 0) << link.Messages.Text();
+  const std::string report = RunCommand(std::string(QB_BINARY_DIR) + "/tools/qbsim -p ATmega328P -n 10000 -dump 0x100:0x102 " +
+                                        link.Folder.File("prog.hex") + " 2>&1");
+  // main copies "first" (0x11 0x22) and "second" (0x33) from flash, then
+  // stores first's low byte into "fixed" and stops at BREAK.
+  EXPECT_NE(report.find("11 22 33"), std::string::npos) << report;
 }
 
 }  // namespace

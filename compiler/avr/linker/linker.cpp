@@ -463,6 +463,9 @@ int32_t TAvrLinker::Link(const std::vector<std::string>& files) {
       TRoutineLink& l = LinkData(r);
       l.VectorAddress = -1;
       l.JumpEntry = -1;
+      RunPeephole(r, false);
+      RelaxJumps(r);
+      if (FNoLongJump) RunPeephole(r, true);
     }
   }
   SizeVectorTable();                   // 20
@@ -472,6 +475,7 @@ int32_t TAvrLinker::Link(const std::vector<std::string>& files) {
     if (NeedsJumpTable()) SizeJumpTable();
   }
   PlaceRom(0);                         // 22
+  if (FErrorCount == 0) ShortenCalls();  // 23
   if (NeedsJumpTable()) FillJumpTable();  // 24
   PlaceRom(1);                         // 25
   if (romEnd > 4095) FillHandlerTable();  // 26

@@ -157,6 +157,11 @@ class TAvrLinker : private TRecordResolver {
   void CompleteRamVariables();
   void ResolveAliases();
   void GroupInitialisedVariables();
+  void RunPeephole(TSymbol* routine, bool secondMode);
+  void RelaxJumps(TSymbol* routine);
+  int64_t ShortenCallsIn(TSymbol* routine);
+  void ShortenCalls();
+  void TrackRampz(TSymbol* routine);
   void BuildRomChunks(TROMMemoryChunksList& chunks) const;
   void SizeVectorTable();
   void SizeJumpTable();

@@ -252,6 +252,13 @@ int32_t TAvrLinker::PlaceRom(int pass) {
     }
   }
   if (pass == 0 && FMcu->RomEnd() + 1 > 0x10000) PlaceConstants(FChunks, false);
+  if (pass == 0)
+    for (const TSymbolList& group : FCallGroups)
+      for (size_t i = group.size(); i-- > 0;) {
+        if (IsMainBlock(group[i])) continue;
+        TrackRampz(group[i]);
+        if (group[i]->Address < 0) continue;
+      }
   std::stable_sort(waiting.begin(), waiting.end(), [this](TSymbol* a, TSymbol* b) {
     return LinkData(a).CallDepth > LinkData(b).CallDepth;
   });

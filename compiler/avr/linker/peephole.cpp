@@ -1,0 +1,211 @@
+#include "compiler/avr/linker/peephole.h"
+
+#include "compiler/model/symbol.h"
+#include "platform/text.h"
+
+namespace qb {
+
+namespace {
+
+bool IsLiteral(uint8_t kind) { return kind == okNumber || kind == okImmediate; }
+
+bool IsInstr(const TCodeStruct* r, uint8_t instr) { return r->Kind == rkInstruction && r->Instruction == instr; }
+
+}  // namespace
+
+TCodeStruct* TPeepHoleOptAvr::Insert(size_t at, const TCodeStruct* templ, uint8_t instr, uint8_t k1, int32_t v1,
+                                     uint8_t k2, int32_t v2, uint16_t offset2) {
+  TCodeStruct* r = NewRecord(templ);
+  r->Kind = rkInstruction;
+  r->Instruction = instr;
+  r->SetKinds(k1, k2);
+  r->Value1 = v1;
+  r->Value2 = v2;
+  r->Offset1 = 0;
+  r->Offset2 = offset2;
+  FCode->insert(FCode->begin() + static_cast<std::ptrdiff_t>(at), r);
+  return r;
+}
+
+void TPeepHoleOptAvr::AddSubtract(size_t& at, bool add) {
+  TCodeStruct* r = (*FCode)[at];
+  if (!IsLiteral(r->Kind2())) return;
+  const int32_t k = r->Value2;
+  if (Has(add ? iADIW : iSBIW)) {
+    if ((k & 0xFFFF) == 0) Delete(at);
+    return;
+  }
+  const int32_t v = add ? -k : k;
+  r->Instruction = iSUBI;
+  r->SetKinds(r->Kind1(), okImmediate);
+  r->Value2 = v & 0xFF;
+  Insert(at + 1, r, iSBCI, r->Kind1(), r->Value1 + 1, okImmediate, (v >> 8) & 0xFF);
+  ++at;
+}
+
+void TPeepHoleOptAvr::AddAdiwZ(size_t& at) {
+  Insert(at + 1, (*FCode)[at], iADIW, okNumber, 30, okImmediate, 1);
+  ++at;
+  AddSubtract(at, true);
+}
+
+// LPM Rd,Z (or ELPM Rd,Z) as the plain form into R0 and a move.
+void TPeepHoleOptAvr::ExpandLpmZ(size_t& at, uint8_t plainInstr) {
+  TCodeStruct* r = (*FCode)[at];
+  const int32_t reg = r->Value1;
+  r->Instruction = plainInstr;
+  r->SetKinds(okNone, okNone);
+  r->Value1 = r->Value2 = 0;
+  if (reg != 0) {
+    Insert(at + 1, r, iMOV, okNumber, reg, okNumber, 0);
+    ++at;
+  }
+}
+
+void TPeepHoleOptAvr::StoreBack(size_t at) {
+  const TCodeStruct* lds = (*FCode)[at];
+  if (at + 1 >= FCode->size()) return;
+  const TCodeStruct* sts = (*FCode)[at + 1];
+  if (!IsInstr(sts, iSTS) || lds->Kind1() != okNumber || lds->Kind2() != okSymbol) return;
+  if (sts->Kind1() == okSymbol && sts->Kind2() == okNumber && sts->Value1 == lds->Value2 &&
+      sts->Offset1 == lds->Offset2 && sts->Value2 == lds->Value1)
+    Delete(at + 1);
+}
+
+void TPeepHoleOptAvr::CallRewrite(size_t& at) {
+  TCodeStruct* call = (*FCode)[at];
+  const TSymbol* callee = Callee ? Callee(*call) : nullptr;
+  if (callee != nullptr &&
+      platform::AnsiUpperCase(callee->SourceFile).find("__LIB_SYSTEM_NOCALL") != std::string::npos) {
+    // The no-call variant takes its pointer in Y.
+    auto retarget = [this](size_t from) {
+      int found = 0;
+      for (size_t k = from + 1; k-- > 1 && found < 2;) {
+        TCodeStruct* r = (*FCode)[k];
+        if (r->Kind != rkInstruction) continue;
+        if (!IsInstr(r, iLDI) || (r->Value1 != 30 && r->Value1 != 31)) break;
+        r->Value1 -= 2;
+        ++found;
+      }
+    };
+    if (at >= 1) retarget(at - 1);
+    if (at >= 4) retarget(at - 4);
+  }
+  if (!FSecondMode) return;
+  const uint8_t kind = call->Kind1();
+  const int32_t target = call->Value1;
+  const uint16_t offset = call->Offset1;
+  if (kind == okSymbol) {
+    Insert(at, call, iLDI, okNumber, 30, okSymbol, target, offset);
+    Insert(at + 1, call, iLDI, okNumber, 31, okHiAddr, target, offset);
+  } else if (IsLiteral(kind)) {
+    Insert(at, call, iLDI, okNumber, 30, okImmediate, target & 0xFF);
+    Insert(at + 1, call, iLDI, okNumber, 31, okImmediate, (target >> 8) & 0xFF);
+  } else {
+    return;
+  }
+  at += 2;
+  call->Instruction = iICALL;
+  call->SetKinds(okNone, okNone);
+  call->Value1 = 0;
+  call->Value2 = -1;  // the mark of a far call, for the call shortening
+}
+
+void TPeepHoleOptAvr::JumpRewrite(size_t& at) {
+  if (!FSecondMode) return;
+  TCodeStruct* jump = (*FCode)[at];
+  const uint8_t kind = jump->Kind1();
+  const int32_t target = jump->Value1;
+  const uint16_t offset = jump->Offset1;
+  if (IsLiteral(kind)) {
+    Insert(at, jump, iLDI, okNumber, 30, kind, target & 0xFF);
+    Insert(at + 1, jump, iLDI, okNumber, 31, okNumber, (target >> 8) & 0xFF);
+  } else if (kind == okLabel) {
+    Insert(at, jump, iLDI, okNumber, 30, okLabel, target);
+    Insert(at + 1, jump, iLDI, okNumber, 31, okLabelHi, target);
+  } else if (kind == okSymbol) {
+    // A jump to a routine loads Z from the routine's address like a call.
+    Insert(at, jump, iLDI, okNumber, 30, okSymbol, target, offset);
+    Insert(at + 1, jump, iLDI, okNumber, 31, okHiAddr, target, offset);
+  } else {
+    return;  // no target Z could be loaded with: the jump stays as it is
+  }
+  at += 2;
+  jump->Instruction = iIJMP;
+  jump->SetKinds(okNone, okNone);
+  jump->Value1 = jump->Value2 = 0;
+}
+
+void TPeepHoleOptAvr::Run(std::vector<TCodeStruct*>& code) {
+  FCode = &code;
+  const bool noElpm = !Has(iELPM) && !Has(iELPM_Z) && !Has(iELPM_ZPlus);
+  for (size_t at = 0; at < code.size(); ++at) {
+    TCodeStruct* r = code[at];
+    if (r->Kind != rkInstruction) continue;
+    switch (r->Instruction) {
+      case iADIW: AddSubtract(at, true); break;
+      case iSBIW: AddSubtract(at, false); break;
+      case iANDI:
+        if (IsLiteral(r->Kind2()) && (r->Value2 & 0xFF) == 0xFF) Delete(at);
+        break;
+      case iORI:
+        if (IsLiteral(r->Kind2()) && (r->Value2 & 0xFF) == 0) Delete(at);
+        break;
+      case iLDS: StoreBack(at); break;
+      case iMOVW:
+        if (!Has(iMOVW)) {
+          Insert(at, r, iMOV, r->Kind1(), r->Value1, r->Kind2(), r->Value2, r->Offset2);
+          ++at;
+          auto bump = [](uint8_t kind, int32_t& value, uint16_t& offset) {
+            if (kind == okSymbol) ++offset;
+            else ++value;
+          };
+          r->Instruction = iMOV;
+          bump(r->Kind1(), r->Value1, r->Offset1);
+          bump(r->Kind2(), r->Value2, r->Offset2);
+        }
+        break;
+      case iLPM_Z:
+        if (!Has(iLPM_Z)) ExpandLpmZ(at, iLPM);
+        break;
+      case iLPM_ZPlus:
+        if (!Has(iLPM_ZPlus)) {
+          r->Instruction = iLPM_Z;
+          if (!Has(iLPM_Z)) ExpandLpmZ(at, iLPM);
+          AddAdiwZ(at);
+        }
+        break;
+      case iELPM_Z:
+        if (!Has(iELPM_Z)) {
+          if (noElpm) {
+            r->Instruction = iLPM_Z;
+            if (!Has(iLPM_Z)) ExpandLpmZ(at, iLPM);
+          } else {
+            ExpandLpmZ(at, iELPM);
+          }
+        }
+        break;
+      case iELPM_ZPlus:
+        if (!Has(iELPM_ZPlus)) {
+          if (noElpm) {
+            r->Instruction = Has(iLPM_ZPlus) ? iLPM_ZPlus : iLPM_Z;
+            if (r->Instruction == iLPM_Z) {
+              if (!Has(iLPM_Z)) ExpandLpmZ(at, iLPM);
+              AddAdiwZ(at);
+            }
+          } else {
+            r->Instruction = iELPM_Z;
+            if (!Has(iELPM_Z)) ExpandLpmZ(at, iELPM);
+            AddAdiwZ(at);
+          }
+        }
+        break;
+      case iCALL: CallRewrite(at); break;
+      case iJMP: JumpRewrite(at); break;
+      default: break;
+    }
+  }
+  FCode = nullptr;
+}
+
+}  // namespace qb

@@ -1,0 +1,47 @@
+// The post-link peephole pass: removes instructions that do nothing, writes
+// instructions the device lacks as sequences it has, lets calls into the
+// system library's no-call variant take their pointer in Y, and on devices
+// without long jumps turns CALL and JMP into calls and jumps through Z.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "compiler/avr/instr_table.h"
+#include "compiler/model/code_struct.h"
+
+namespace qb {
+
+class TSymbol;
+
+class TPeepHoleOptAvr {
+ public:
+  // A new record, a copy of the template (the linker owns it).
+  std::function<TCodeStruct*(const TCodeStruct*)> NewRecord;
+  // The routine a call record reaches, or nullptr.
+  std::function<const TSymbol*(const TCodeStruct&)> Callee;
+  // The device's instructions.
+  TInstrSet Device;
+
+  void SetSecondMode(bool on) { FSecondMode = on; }
+  // Works through the routine's records.
+  void Run(std::vector<TCodeStruct*>& code);
+
+ private:
+  bool Has(int row) const { return Device.test(static_cast<size_t>(row)); }
+  void Delete(size_t at) { (*FCode)[at]->Kind = rkDeleted; }
+  TCodeStruct* Insert(size_t at, const TCodeStruct* templ, uint8_t instr, uint8_t k1, int32_t v1,
+                      uint8_t k2 = okNone, int32_t v2 = 0, uint16_t offset2 = 0);
+  void AddSubtract(size_t& at, bool add);
+  void ExpandLpmZ(size_t& at, uint8_t plainInstr);
+  void AddAdiwZ(size_t& at);
+  void CallRewrite(size_t& at);
+  void JumpRewrite(size_t& at);
+  void StoreBack(size_t at);
+
+  std::vector<TCodeStruct*>* FCode = nullptr;
+  bool FSecondMode = false;
+};
+
+}  // namespace qb
