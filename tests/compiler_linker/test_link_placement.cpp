@@ -335,3 +335,65 @@ TEST(LinkRun, InitialValuesReachRamInTheSimulator) {
 
 }  // namespace
 }  // namespace qb::linktest
+
+namespace qb::linktest {
+namespace {
+
+TEST(LinkStartup, InterruptWithoutSavingThroughTheJumpTableStaysBalanced) {
+  TLink link("ATtiny85");
+  TUnit u("prog");
+  TSymbol* isr = u.Routine("bare", {I(iNOP), I(iRETI)}, 2100);
+  isr->Routine->VectorAddress = 0x05;
+  isr->Routine->InterruptSaving = 3;
+  u.Main({});
+  ASSERT_EQ(link.Run({&u}), 0) << link.Messages.Text();
+  std::vector<std::string> seen;
+  for (const TCodeStruct* c : *link.Linker.CodeOf(link.Placed("_bare")))
+    if (c->Kind == rkInstruction) seen.push_back(instr_desc[c->Instruction].Mnemonic + std::to_string(c->Value1));
+  EXPECT_EQ(seen, (std::vector<std::string>{"NOP0", "POP31", "POP30", "RETI0"}));
+}
+
+TEST(LinkStartup, RedefinedInterruptHandlerIsAnError) {
+  TLink link;
+  TUnit u("prog");
+  u.Interrupt("one", 0x20, {});
+  u.Interrupt("two", 0x20, {});
+  u.Main({});
+  EXPECT_GT(link.Run({&u}), 0);
+  EXPECT_NE(link.Messages.Text().find("Interrupt handler redefined: two at 0x0020"), std::string::npos)
+      << link.Messages.Text();
+  EXPECT_FALSE(link.HexWritten());
+}
+
+TEST(LinkStartup, InitialisationCallsThroughTheStackWhenTheCopyRoutineIsFar) {
+  TLink link("ATtiny85");
+  TUnit u("prog"), sys("__Lib_System");
+  AddCopyRoutine(sys);
+  sys.Routines.back()->Address = 3000;
+  sys.Routines.back()->Linkage = lkAbsolute;
+  TSymbol* a = u.Initialised("a", {0x5A, 0xA5, 0x3C});
+  u.Main({I(iBREAK)});
+  u.Code[0].insert(u.Code[0].begin(), RefVar(a));
+  ASSERT_EQ(link.Run({&u, &sys}), 0) << link.Messages.Text();
+  int pushes = 0;
+  for (const TCodeStruct* c : *link.Linker.CodeOf(link.Linker.InitRoutine()))
+    pushes += c->Kind == rkInstruction && c->Instruction == iPUSH ? 1 : 0;
+  EXPECT_EQ(pushes, 4);
+  const std::string report = RunCommand(std::string(QB_BINARY_DIR) + "/tools/qbsim -p ATtiny85 -n 10000 -dump 0x60:0x62 " +
+                                        link.Folder.File("prog.hex") + " 2>&1");
+  EXPECT_NE(report.find("5A A5 3C"), std::string::npos) << report;
+}
+
+TEST(LinkRampz, SmallDevicesReadFlashWithLpmAndLoadNoRampz) {
+  TLink link;
+  TUnit u("prog");
+  u.Main({I(iLDI, R(27), K(1)), I(iOUT, N(0x5B), R(27)), I(iELPM_ZPlus, R(16)), I(iELPM)});
+  ASSERT_EQ(link.Run({&u}), 0) << link.Messages.Text();
+  std::vector<std::string> seen;
+  for (const TCodeStruct* c : *link.Linker.CodeOf(link.Placed("_main")))
+    if (c->Kind == rkInstruction) seen.push_back(instr_desc[c->Instruction].Mnemonic);
+  EXPECT_EQ(seen, (std::vector<std::string>{"LDI", "OUT", "LDI", "OUT", "LPM", "LPM", "RJMP"}));
+}
+
+}  // namespace
+}  // namespace qb::linktest

@@ -277,7 +277,8 @@ void TAvrLinker::BuildInitRoutine() {
   if (!placed) {
     if (!LinkData(copy).CodeLoaded) CopyRoutineCode(copy);
     copy->Size = RoutineWords(copy, false);
-    const int64_t at = FChunks.AllocWords(copy->Size);
+    const int64_t at = copy->Address >= 0 ? FChunks.AllocWordsAt(copy->Address, copy->Size)
+                                          : FChunks.AllocWords(copy->Size);
     if (at < 0) {
       PostError(42, copy->Line, SymbolUnit(copy), SymbolUnit(copy));
       return;
