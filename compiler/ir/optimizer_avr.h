@@ -286,6 +286,8 @@ class ToptimizerAvr : public Toptimizer {
   // Registers that bit variables may take (AssignBitVariables).
   std::bitset<256> bitRegisterPool_;
   bool insertedSpillCode_ = false;
+  // Frame data of the locals in front of the temporaries' frame area.
+  int32_t spillFrameData_ = 0;
 
   TOptimRoutine* AllocationRoutine();
   void ComputeLiveRanges();

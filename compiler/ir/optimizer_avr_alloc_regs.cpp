@@ -434,6 +434,7 @@ void ToptimizerAvr::AssignTemporaryRegisters(TOptimRoutine& routine) {
     }
   }
 
+  spillFrameData_ = frameData;
   insertedSpillCode_ = SpillTemporaries(spills, pending);
   if (area != nullptr) RebaseFrameViews(routine, area);
 }
@@ -655,7 +656,11 @@ void ToptimizerAvr::SpillAtInstruction(int32_t position, TinstMIR& instr, TSymbo
   for (int32_t first = 16; first + size - 1 <= 31 && r < 0; ++first)
     if (RunIsFree(first, size, scratch)) r = first;
   if (r < 0) {
-    MarkFailed("no scratch register for " + t->Name);
+    // A frame slot the instruction can address directly stays an operand
+    // in memory; beyond that reach the temporary has no place.
+    const bool reachable = t->Owner != nullptr && t->Address == kNoAddress &&
+                           spillFrameData_ + t->Offset + std::max(t->Size, 1) <= 64;
+    if (!reachable) MarkFailed("no scratch register for " + t->Name);
     return;
   }
 

@@ -536,31 +536,39 @@ std::string UnplacedTemporary(const TMIRmachine& m) {
 }  // namespace
 
 TEST(AvrAllocProperty, AllocatedCodeComputesTheSameResults) {
+  // Seed 33 reaches a long division whose divisor stays in its frame slot
+  // for want of a scratch run.
   const char* seedText = std::getenv("QB_ALLOC_SEED");
-  Generator gen(seedText != nullptr ? static_cast<uint32_t>(std::atoi(seedText)) : 20261214u);
+  std::vector<uint32_t> seeds = {20261214u, 33u};
+  if (seedText != nullptr) seeds = {static_cast<uint32_t>(std::atoi(seedText))};
   int compared = 0;
-  for (int n = 0; n < 600; ++n) {
-    Program p = gen.Make(n % 3);
-    AllocFixture& f = *p.f;
-    const std::string before = f.Dump();
-    Interpreter reference(f.Machine);
-    for (size_t k = 0; k < p.globals.size(); ++k) reference.Set(p.globals[k], p.initial[k]);
-    const RunResult expected = reference.Run(p.globals);
-    if (!expected.ok) continue;  // divides by zero
-    ASSERT_EQ(expected.violation, "");
+  for (const uint32_t seed : seeds) {
+    Generator gen(seed);
+    for (int n = 0; n < 600; ++n) {
+      Program p = gen.Make(n % 3);
+      AllocFixture& f = *p.f;
+      const std::string before = f.Dump();
+      Interpreter reference(f.Machine);
+      for (size_t k = 0; k < p.globals.size(); ++k) reference.Set(p.globals[k], p.initial[k]);
+      const RunResult expected = reference.Run(p.globals);
+      if (!expected.ok) continue;  // divides by zero
+      ASSERT_EQ(expected.violation, "");
 
-    f.Allocate();
-    f.Opt.PromoteLocalsToRegisters(*f.Prepare());
-    ASSERT_TRUE(f.Messages.empty()) << f.Messages.front() << "\n" << before;
-    const std::string after = f.Dump();
-    ASSERT_EQ(UnplacedTemporary(f.Machine), "") << before << "--- after\n" << after;
-    Interpreter allocated(f.Machine);
-    for (size_t k = 0; k < p.globals.size(); ++k) allocated.Set(p.globals[k], p.initial[k]);
-    const RunResult got = allocated.Run(p.globals);
-    ASSERT_TRUE(got.ok) << before << "--- after\n" << after;
-    ASSERT_EQ(got.violation, "") << "case " << n << "\n" << before << "--- after\n" << after;
-    ASSERT_EQ(got.globals, expected.globals) << "case " << n << "\n" << before << "--- after\n" << after;
-    ++compared;
+      f.Allocate();
+      f.Opt.PromoteLocalsToRegisters(*f.Prepare());
+      ASSERT_TRUE(f.Messages.empty()) << f.Messages.front() << "\n" << before;
+      const std::string after = f.Dump();
+      const std::string where = "seed " + std::to_string(seed) + " case " + std::to_string(n) + "\n" + before +
+                                "--- after\n" + after;
+      ASSERT_EQ(UnplacedTemporary(f.Machine), "") << where;
+      Interpreter allocated(f.Machine);
+      for (size_t k = 0; k < p.globals.size(); ++k) allocated.Set(p.globals[k], p.initial[k]);
+      const RunResult got = allocated.Run(p.globals);
+      ASSERT_TRUE(got.ok) << where;
+      ASSERT_EQ(got.violation, "") << where;
+      ASSERT_EQ(got.globals, expected.globals) << where;
+      ++compared;
+    }
   }
-  EXPECT_GT(compared, 400);
+  EXPECT_GT(compared, 400 * static_cast<int>(seeds.size()));
 }
