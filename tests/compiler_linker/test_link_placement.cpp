@@ -397,3 +397,53 @@ TEST(LinkRampz, SmallDevicesReadFlashWithLpmAndLoadNoRampz) {
 
 }  // namespace
 }  // namespace qb::linktest
+
+namespace qb::linktest {
+namespace {
+
+TEST(LinkStartup, RoutinePointersReachRoutinesAbove64KWordsThroughTheHandlerTable) {
+  TLink link("ATmega2560");
+  TUnit u("prog");
+  TSymbol* far = u.Routine("far", {I(iRET)}, 0x10100);
+  u.AddressTaken = {far};
+  TSymbol* procType = u.Type(tcRoutine, 2);
+  procType->Routine = std::make_unique<TFuncContent>();
+  procType->BaseType = u.Void;
+  TSymbol* ptr = u.Variable("ptr", u.Type(tcPointer, 2));
+  ptr->BaseType = procType;
+  ptr->IsTypeDecl = true;
+  TSymbol* m = u.Main({I(iLDI, R(30), S(far, okLoAddr)), I(iLDI, R(31), S(far, okHiAddr)), I(iICALL)});
+  u.Calls(m, ptr);
+  ASSERT_EQ(link.Run({&u}), 0) << link.Messages.Text();
+  const TSymbol* table = link.Linker.HandlerTable();
+  ASSERT_EQ(table->Size, 2);
+  const TSymbol* placed = link.Placed("_far");
+  EXPECT_EQ(placed->Address, table->Address);  // Z loads reach the table entry
+  EXPECT_EQ(link.Linker.EffectiveAddress(placed), 0x10100);
+  const std::string dis = Disassemble(link.Folder.File("prog.hex"), "avr6");
+  EXPECT_NE(dis.find("jmp\t0x20200"), std::string::npos) << dis;
+}
+
+}  // namespace
+}  // namespace qb::linktest
+
+namespace qb::linktest {
+namespace {
+
+TEST(LinkStartup, SavedRegistersAndTheJumpTableEntryUnwindInOrder) {
+  TLink link("ATtiny85");
+  TUnit u("prog");
+  TSymbol* isr = u.Interrupt("far", 0x05, {I(iNOP)}, (1u << 16) | (1u << 30) | (1u << 31));
+  isr->Address = 2100;
+  isr->Linkage = lkAbsolute;
+  u.Main({})->Routine->UsedRegisters = (1u << 16) | (1u << 30) | (1u << 31);
+  ASSERT_EQ(link.Run({&u}), 0) << link.Messages.Text();
+  std::vector<std::string> seen;
+  for (const TCodeStruct* c : *link.Linker.CodeOf(link.Placed("_far")))
+    if (c->Kind == rkInstruction) seen.push_back(instr_desc[c->Instruction].Mnemonic + std::to_string(c->Value1));
+  // The table pushed R30 and R31 before the routine runs.
+  EXPECT_EQ(seen, (std::vector<std::string>{"PUSH16", "NOP0", "POP16", "POP31", "POP30", "RETI0"}));
+}
+
+}  // namespace
+}  // namespace qb::linktest

@@ -111,12 +111,17 @@ void TAvrLinker::FillJumpTable() {
       // moves right before its RETI. A routine without that save restores Z
       // itself, so every entry's pushes stay balanced.
       auto& code = l.Code;
+      // The routine's save of Z lies in the run of pushes it begins with
+      // (behind the register saving the linker inserted).
       size_t pushAt = code.size();
-      for (size_t k = 0; k < code.size(); ++k)
-        if (code[k]->Kind == rkInstruction) {
-          if (IsInstr(code[k], iPUSH) && IsRegister(code[k], 30)) pushAt = k;
+      for (size_t k = 0; k < code.size(); ++k) {
+        if (code[k]->Kind != rkInstruction) continue;
+        if (!IsInstr(code[k], iPUSH)) break;
+        if (IsRegister(code[k], 30)) {
+          pushAt = k;
           break;
         }
+      }
       if (pushAt < code.size()) {
         code.erase(code.begin() + static_cast<std::ptrdiff_t>(pushAt),
                    code.begin() + static_cast<std::ptrdiff_t>(std::min(pushAt + 2, code.size())));

@@ -431,6 +431,9 @@ void TAvrLinker::InsertInterruptSaving() {
     size_t first = 0;
     while (first < code.size() && code[first]->Kind != rkInstruction) ++first;
     if (first >= code.size()) continue;
+    // Z is saved by the routine's own prologue.
+    if (code[first]->Instruction == iPUSH && code[first]->Value1 == 30) save &= ~((1u << 30) | (1u << 31));
+    if (save == 0) continue;
     size_t lastReti = code.size();
     for (size_t i = code.size(); i-- > 0;)
       if (code[i]->Kind == rkInstruction && code[i]->Instruction == iRETI) {
