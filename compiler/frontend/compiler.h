@@ -817,6 +817,10 @@ class TPascalCompiler {
   std::unique_ptr<TSymbolContainer> SymbolContainer2;
   int32_t ErrorCount = 0;
   int32_t HintCount = 0;
+  // Levels of statements and expressions being parsed; a construct nested
+  // deeper than kMaxNestingDepth is refused with error 33 (TNestingLevel).
+  int32_t NestingDepth = 0;
+  static constexpr int32_t kMaxNestingDepth = 500;
   std::vector<std::string> SearchPaths;
   TSymbolList ForVariables;
   TSymbolRunTimeStack TargetStack;
@@ -859,6 +863,27 @@ class TPascalCompiler {
   TSymbol* MakeBuiltinType(const char* name, uint8_t operandClass, uint8_t signedness);
   TSymbol* FindInList(const TMyHashedStringList* list, std::string_view name,
                       const TSymbol* excluded, bool lastFirst) const;
+};
+
+// One level of nesting while it is parsed. Beyond the limit the level is
+// refused: error 33 at the next token, and Entered() answers false so that
+// the parser gives the construct up.
+class TNestingLevel {
+ public:
+  explicit TNestingLevel(TPascalCompiler& compiler) : compiler_(compiler) {
+    if (++compiler_.NestingDepth > TPascalCompiler::kMaxNestingDepth) {
+      entered_ = false;
+      compiler_.Error(33, compiler_.LookaheadPosition());
+    }
+  }
+  ~TNestingLevel() { --compiler_.NestingDepth; }
+  TNestingLevel(const TNestingLevel&) = delete;
+  TNestingLevel& operator=(const TNestingLevel&) = delete;
+  bool Entered() const { return entered_; }
+
+ private:
+  TPascalCompiler& compiler_;
+  bool entered_ = true;
 };
 
 }  // namespace qb

@@ -745,14 +745,28 @@ void TPascalCompiler::SplitAsmLine(const std::string& line, std::string& mnemoni
 // ---------------------------------------------------------------------------
 // Compatibility and assignment
 
-std::vector<int32_t> TPascalCompiler::SignatureValues(TSymbol* routine) {
+// The symbol that carries a routine's own signature. A designator of a
+// routine type refers to the type by name; the chain then runs on through
+// the type name to the routine type's declaration, which holds the result
+// type and the parameters.
+static TSymbol* SignatureHolder(TSymbol* routine) {
   TSymbol* holder = RoutineOf(routine);
+  if (holder == nullptr) return nullptr;
+  int steps = 0;
+  for (TSymbol* t = holder->BaseType; t != nullptr && t->TypeCode == tcRoutine && steps < 64;
+       t = t->BaseType, ++steps)
+    if (t->Routine) holder = t;
+  return holder;
+}
+
+std::vector<int32_t> TPascalCompiler::SignatureValues(TSymbol* routine) {
+  TSymbol* holder = SignatureHolder(routine);
   const TSymbolList* params =
       holder != nullptr && holder->Routine && holder->Routine->Params ? holder->Routine->Params.get()
                                                                      : nullptr;
   const size_t count = params != nullptr ? params->size() : 0;
   std::vector<int32_t> values(count + 1, 0);
-  TSymbol* resultType = ResultTypeOf(routine);
+  TSymbol* resultType = holder != nullptr ? holder->BaseType : nullptr;
   const uint8_t rc = resultType != nullptr ? SettleLiteralType(resultType) : tcVoid;
   values[0] = rc == tcVoid ? -1 : TypeIndexOf(rc);
   for (size_t k = 0; k + 1 < count; ++k) {
@@ -774,8 +788,8 @@ std::string TPascalCompiler::CallSignatureText(TSymbol* routine) {
 
 bool TPascalCompiler::SameRoutineSignature(TSymbol* a, TSymbol* b) {
   if (SignatureValues(a) != SignatureValues(b)) return false;
-  TSymbol* ha = RoutineOf(a);
-  TSymbol* hb = RoutineOf(b);
+  TSymbol* ha = SignatureHolder(a);
+  TSymbol* hb = SignatureHolder(b);
   const TSymbolList empty;
   const TSymbolList& pa = ha != nullptr && ha->Routine && ha->Routine->Params ? *ha->Routine->Params : empty;
   const TSymbolList& pb = hb != nullptr && hb->Routine && hb->Routine->Params ? *hb->Routine->Params : empty;

@@ -1159,6 +1159,9 @@ TSymbol* TPascalCompiler::ParseType(TSymbol*& symbol, TSymbol* declared) {
       symbol->BaseType = inner;
       TSymbol* t = inner;
       ParseTypeCore(t, declared, false, false, true);
+      // An array declarator puts an array symbol in front of the element:
+      // the parameter refers to the array.
+      symbol->BaseType = t;
       SettleLiteralType(symbol);
       return t;
     }
@@ -1168,6 +1171,8 @@ TSymbol* TPascalCompiler::ParseType(TSymbol*& symbol, TSymbol* declared) {
 
 TSymbol* TPascalCompiler::ParseTypeCore(TSymbol*& symbol, TSymbol* declared, bool pendingPointer,
                                         bool pointerToConst, bool topLevel) {
+  TNestingLevel level(*this);
+  if (!level.Entered()) return nullptr;
   NextToken();
   if (pendingPointer) {
     // Memory-space and distance keywords after "^" describe the target.
@@ -1360,6 +1365,8 @@ TSymbol* TPascalCompiler::ParseTypeCore(TSymbol*& symbol, TSymbol* declared, boo
 void TPascalCompiler::ParseArrayDimensions(bool element, TSymbol* symbol) {
   (void)element;
   if (Parser->LookaheadToken().LowText != "[") return;
+  TNestingLevel level(*this);
+  if (!level.Entered()) return;
   NextToken();
   const int32_t errors = ErrorCount;
   if (Parser->LookaheadToken().LowText == "]") {

@@ -80,6 +80,8 @@ TSymbol* TPascalCompiler::ParseExpression(TSymbol* target) {
 TSymbol* TPascalCompiler::ParseRelation(TSymbol* target, int32_t& trueLabel,
                                         int32_t& falseLabel) {
   TByteRestore restore(InRelation);
+  TNestingLevel level(*this);
+  if (!level.Entered()) return nullptr;
   return Guarded<TSymbol*>("ParseRelation", nullptr, [&]() -> TSymbol* {
     PushFrame(*Frames, -10);
     InRelation = 1;
@@ -248,8 +250,11 @@ TSymbol* TPascalCompiler::ParseFactor(TSymbol* target, int32_t& trueLabel, int32
     const std::string op = CurrentTokenText();
     const int32_t opPosition = CurrentPosition();
     TSymbol* nested = nullptr;
-    if (IsUnaryOperator(Parser->LookaheadToken().LowText))
+    if (IsUnaryOperator(Parser->LookaheadToken().LowText)) {
+      TNestingLevel level(*this);
+      if (!level.Entered()) return nullptr;
       nested = ParseFactor(target, trueLabel, falseLabel);
+    }
     TSymbol* result = nullptr;
     if (op == "@") {
       AddressOfMode = 1;

@@ -77,6 +77,7 @@ TSymbol* TPascalCompiler::MakeBuiltinType(const char* name, uint8_t operandClass
 
 void TPascalCompiler::BuildState() {
   // Flags and counters of one unit.
+  NestingDepth = 0;
   BitSelectEnabled = 1;
   RecordUnitReferences = 1;
   AddStringsCount = 0;

@@ -86,6 +86,8 @@ TSymbol* TPascalCompiler::ParseCondition() {
 // Dispatch
 
 int32_t TPascalCompiler::ParseStatement(int32_t breakLabel, int32_t continueLabel) {
+  TNestingLevel level(*this);
+  if (!level.Entered()) return 1;
   return Guarded<int32_t>("ParseStatement", 1, [&]() -> int32_t {
     TSymbol* routine = nullptr;
     // 1. Casts, routines and built-in routines.
