@@ -197,13 +197,15 @@ void Toptimizer::EliminateDeadCode(TOptimRoutine& routine) {
   std::unordered_set<const TSymbol*> ownerSeen(Owners.begin(), Owners.end());
   for (const TSymbol* owner : Owners) keepMembersOf(owner);
   // A member's use keeps the definitions of its enclosing variables, and a
-  // use of an aggregate keeps those of its members.
+  // use of an aggregate keeps those of its members. A view of a temporary
+  // (a cast reading the low byte of a result) keeps the temporary's
+  // definition as well.
   auto ownerRule = [&](TSymbol* s) {
     for (int steps = 0; s != nullptr && !IsRoutine(s) && steps < kChainWalkLimit; ++steps, s = s->Owner) {
       if (!ownerSeen.insert(s).second) continue;
       if (steps > 0) {
         Owners.push_back(s);
-        if (s->StorageClass != scTemporary && s->StorageClass != scResult) markDefinitions(s);
+        markDefinitions(s);
       }
       keepMembersOf(s);
     }

@@ -367,7 +367,7 @@ void Toptimizer::FoldConstants(TinstMIR& instr) {
     if (!FoldTypeCast(instr)) return;
     result = instr.Src1;
   } else {
-    const TConstValue a = ReadConstant(instr.Src1, instr.Src1Cast);
+    TConstValue a = ReadConstant(instr.Src1, instr.Src1Cast);
     if (!a.Valid) return;
     TConstValue b;
     if (binary) {
@@ -375,6 +375,20 @@ void Toptimizer::FoldConstants(TinstMIR& instr) {
       if (!b.Valid) return;
     }
     const bool floating = a.Float || (binary && b.Float);
+    // An integer operation works in its operand type (the width index the
+    // front end gives it): with equal sizes and mixed signedness that type
+    // is signed, so each operand is read in it; a shift count keeps its own
+    // value.
+    uint8_t operandType = tcNone;
+    if (!floating && instr.Kind == ikAssign && instr.OwnWidth != 0 && instr.Width >= 0 &&
+        instr.Width < tcLongInt)
+      operandType = static_cast<uint8_t>(instr.Width + 1);
+    static const int32_t kOperandSizes[] = {0, 1, 2, 4, 1, 2, 4};
+    const int32_t operandSize = kOperandSizes[operandType];
+    if (operandType != tcNone) {
+      a.Int = NormalizeInt(a.Int, operandType, operandSize);
+      if (binary && op != opShl && op != opShr) b.Int = NormalizeInt(b.Int, operandType, operandSize);
+    }
     const double x = a.Float ? a.Real : static_cast<double>(a.Int);
     const double y = b.Float ? b.Real : static_cast<double>(b.Int);
     int64_t r = 0;
@@ -434,7 +448,10 @@ void Toptimizer::FoldConstants(TinstMIR& instr) {
         if (floating) return;
         const uint32_t count = static_cast<uint32_t>(b.Int);
         const uint64_t u = static_cast<uint64_t>(a.Int);
-        r = count >= 64 ? 0 : static_cast<int64_t>(op == opShr ? u >> count : u << count);
+        if (op == opShr && operandType != tcNone && IsSignedTypeCode(operandType))
+          r = a.Int >> std::min<uint32_t>(count, 63);  // a signed value shifts arithmetically
+        else
+          r = count >= 64 ? 0 : static_cast<int64_t>(op == opShr ? u >> count : u << count);
         break;
       }
       case opAnd:
@@ -449,9 +466,10 @@ void Toptimizer::FoldConstants(TinstMIR& instr) {
       case opBitNot: {
         if (a.Float) return;
         uint64_t u = ~static_cast<uint64_t>(a.Int);
-        if (a.TypeCode == tcByte) u &= 0xFFu;
-        else if (a.TypeCode == tcWord) u &= 0xFFFFu;
-        else if (a.TypeCode == tcLongWord) u &= 0xFFFFFFFFu;
+        const uint8_t type = operandType != tcNone ? operandType : a.TypeCode;
+        if (type == tcByte) u &= 0xFFu;
+        else if (type == tcWord) u &= 0xFFFFu;
+        else if (type == tcLongWord) u &= 0xFFFFFFFFu;
         r = static_cast<int64_t>(u);
         break;
       }

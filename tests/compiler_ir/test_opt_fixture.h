@@ -99,12 +99,23 @@ class IrFixture {
   }
   void End() { Machine.EmitRoutineEnd(Routine); }
 
-  // An assignment whose width is that of its destination.
+  // An assignment whose operand type is that of its destination, or, for a
+  // comparison, the wider operand's (signed when the other one is), as the
+  // front end gives them.
   TinstMIR* Op(uint8_t op, TSymbol* dest, TSymbol* a, TSymbol* b = nullptr) {
     TinstMIR* i = b != nullptr ? Machine.EmitBinary(dest, a, b) : Machine.EmitUnary(dest, a);
     i->Operator = op;
-    i->Width = (dest != nullptr ? dest->Size : 1) - 1;
+    uint8_t type = dest != nullptr ? dest->TypeCode : tcByte;
+    if (IsCompareOperator(op) && b != nullptr) type = CompareType(a->TypeCode, b->TypeCode);
+    i->Width = IsNumericCode(type) ? OperandTypeIndex(type) : (dest != nullptr ? dest->Size : 1) - 1;
     return i;
+  }
+  static uint8_t CompareType(uint8_t a, uint8_t b) {
+    if (!IsIntegralCode(a) || !IsIntegralCode(b)) return IsIntegralCode(a) ? b : a;
+    const int32_t sa = SizeOfType(a), sb = SizeOfType(b);
+    const uint8_t wider = sa >= sb ? a : b;
+    if (IsSignedTypeCode(wider) || (!IsSignedTypeCode(a) && !IsSignedTypeCode(b))) return wider;
+    return SignedTypeForSize(SizeOfType(wider));
   }
   TinstMIR* Copy(TSymbol* dest, TSymbol* a) { return Op(opCopy, dest, a); }
   TinstMIR* Jump(uint8_t op, TSymbol* a, TSymbol* b, int32_t label) {

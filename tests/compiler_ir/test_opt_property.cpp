@@ -73,8 +73,22 @@ RunResult Interpret(const TMIRmachine& m, const std::vector<TSymbol*>& globals,
         continue;
       }
       case ikAssign: {
-        const int64_t a = read(i.Src1, i.Src1Cast);
-        const int64_t b = i.Src2 != nullptr ? read(i.Src2, i.Src2Cast) : 0;
+        int64_t a = read(i.Src1, i.Src1Cast);
+        int64_t b = i.Src2 != nullptr ? read(i.Src2, i.Src2Cast) : 0;
+        // An operation reads its operands in its operand type; a copy and
+        // a shift count keep their own values.
+        if (i.Operator != opCopy && i.Operator != opTypeCast && i.OwnWidth != 0 && i.Width >= 0 &&
+            i.Width < tcLongInt) {
+          static const int32_t sizes[] = {1, 2, 4, 1, 2, 4};
+          const uint8_t type = static_cast<uint8_t>(i.Width + 1);
+          a = optsupport::NormalizeInt(a, type, sizes[i.Width]);
+          if (i.Operator != opShl && i.Operator != opShr)
+            b = optsupport::NormalizeInt(b, type, sizes[i.Width]);
+          if (i.Operator == opShr && IsSignedTypeCode(type)) {
+            values[i.Dest] = Fit(a >> std::min<int64_t>(b, 63), i.Dest);
+            continue;
+          }
+        }
         const uint64_t ua = static_cast<uint64_t>(a), ub = static_cast<uint64_t>(b);
         int64_t r = 0;
         switch (i.Operator) {
