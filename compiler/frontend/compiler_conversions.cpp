@@ -796,7 +796,14 @@ bool TPascalCompiler::SameRoutineSignature(TSymbol* a, TSymbol* b) {
   if (pa.size() != pb.size()) return false;
   for (size_t k = 0; k < pa.size(); ++k)
     if (!TypesEqual(pa[k], pb[k])) return false;
-  return true;
+  // The frame-space byte takes the result's place in the signature values
+  // of a routine without parameters: compare the results themselves.
+  auto resultIndex = [&](TSymbol* holder) {
+    TSymbol* type = holder != nullptr ? holder->BaseType : nullptr;
+    const uint8_t code = type != nullptr ? SettleLiteralType(type) : tcVoid;
+    return code == tcVoid ? -1 : TypeIndexOf(code);
+  };
+  return resultIndex(ha) == resultIndex(hb);
 }
 
 int32_t TPascalCompiler::StructuresDiffer(TSymbol* a, TSymbol* b) {

@@ -24,12 +24,28 @@ const TSymbol* RootOf(const TSymbol* s) {
 // Symbols with an address lie there; but a routine's own register
 // parameters are values of its frame, taken from their registers when the
 // routine is entered (Call).
+// An address temporary bound to a register pair for a library routine
+// keeps the register number in Index.
+bool IsBoundRegister(const TSymbol* s) {
+  return s->Space == spRx && s->Address < 0 && s->StorageClass == scGlobal && s->Index >= 0 &&
+         s->Index < 32;
+}
+
+// A symbol tied to a fixed first register (the reservation of a library
+// call's registers, whose views are the length and X).
+bool IsTiedRegister(const TSymbol* s) { return s->RegisterHint == 24 || s->RegisterHint == 26; }
+
 bool IsFixed(const TSymbol* s) {
+  if (IsBoundRegister(s) || IsTiedRegister(s)) return true;
   return s->Address >= 0 && (s->Space == spRx || s->Space == spIo || s->Space == spSfr ||
                              s->Linkage == lkAbsolute || s->Linkage == lkRegister);
 }
 
-int32_t FixedAddress(const TSymbol* s) { return s->Space == spIo ? s->Address + 0x20 : s->Address; }
+int32_t FixedAddress(const TSymbol* s) {
+  if (IsBoundRegister(s)) return s->Index;
+  if (IsTiedRegister(s)) return s->RegisterHint;
+  return s->Space == spIo ? s->Address + 0x20 : s->Address;
+}
 
 bool IsGlobalRoot(const TSymbol* s) {
   if (s->Owner != nullptr) return false;
@@ -315,9 +331,17 @@ bool IrInterpreter::CallLibrary(const std::string& name) {
   return Fail("call of the library routine " + name + ", which the interpreter does not know");
 }
 
+bool IrInterpreter::IsLibraryCall(const TSymbol* routine) const {
+  static const char* const kKnown[] = {"__CS2S", "__CCS2S", "__CFCS2S", "__CA2AW", "__CCA2AW",
+                                       "__CFCA2AW", "__FZinS", "__FillZeros"};
+  for (const char* name : kKnown)
+    if (routine->Name == name) return true;
+  return FindRoutine(routine) < 0;
+}
+
 bool IrInterpreter::Call(const TSymbol* routine, int32_t& pc) {
   const int32_t begin = FindRoutine(routine);
-  if (begin < 0) {
+  if (IsLibraryCall(routine)) {
     hasPending_ = false;
     pending_ = Frame();
     return CallLibrary(routine->Name);
@@ -412,7 +436,7 @@ bool IrInterpreter::Run(const std::string& routineName) {
       }
       const int32_t mark = stackPointer_;
       const int32_t from = pc;
-      if (FindRoutine(routine) < 0) {
+      if (IsLibraryCall(routine)) {
         if (!Call(routine, pc)) return false;
         continue;
       }

@@ -96,6 +96,9 @@ class IrInterpreter {
   bool Execute(const TinstMIR& i, int32_t& pc);
   bool Call(const TSymbol* routine, int32_t& pc);
   bool CallLibrary(const std::string& name);
+  // A routine of the run-time library, carried out by name (a unit may
+  // declare stand-ins for them; their bodies are not run).
+  bool IsLibraryCall(const TSymbol* routine) const;
   int32_t FindRoutine(const TSymbol* routine) const;
   int32_t RoutineId(const TSymbol* routine) const;
   bool failed_ = false;

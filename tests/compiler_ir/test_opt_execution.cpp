@@ -172,6 +172,13 @@ TEST(OptimizerExecution, UnoptimizedRunsComputeTheExpectedValues) {
       {"routines.qbas", "r2", false, 38},
       {"routines.qbas", "r3", false, 11},
       {"routines.qbas", "fact", false, 720},
+      {"strings.qbas", "t", false, 'h' + 256 * 'i'},
+      // tag 3, count -20, name "abc": the first eight bytes of the copy
+      {"strings.qbas", "copyRec", false, 0x636261FFEC03},
+      {"strings.qbas", "flags", false, 9},
+      {"strings.qbas", "bit3", false, 1},
+      {"strings.qbas", "n", true, 11},
+      {"strings.qbas", "big", true, 1100000},
   };
   std::map<std::string, std::unique_ptr<CompiledRun>> runs;
   for (const Expect& c : cases) {
