@@ -1,4 +1,5 @@
 // Build settings and the project file that option -PF reads.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "compiler/driver/builder.h"
@@ -86,6 +87,28 @@ TEST_F(ProjectFile, TakesDeviceClockPathsFilesAndLibraries) {
                                    "__Lib_Uart.qcl"};
   EXPECT_EQ(p.LibraryFiles, libs);
   EXPECT_EQ(C.ErrorCount, 0);
+}
+
+// A counted list reads entries 0 to Count - 1 under their exact keys: the
+// entry at index Count is ignored, and "Path01" is not "Path1".
+TEST_F(ProjectFile, CountedListsReadExactlyCountEntries) {
+  S.AddDevice("ATMEGA16");
+  for (const char* folder : {"lib", "src", "other"}) std::filesystem::create_directories(S.Project / folder);
+  WriteFile(ProjectPath(),
+            "[DEVICE]\r\nName=atmega16\r\n"
+            "[SEARCH_PATH]\r\nCount=2\r\nPath0=lib\\\r\nPath01=src\\\r\nPath1=lib\\\r\n"
+            "Path2=other\\\r\n"
+            "[FILES]\r\nCount=2\r\nFile0=main.qbas\r\nFile1=a.qbas\r\nFile2=b.qbas\r\n");
+  ASSERT_TRUE(Walk({"-PF", ProjectPath()}));
+  const TProjectInfo& p = *C.Settings;
+  EXPECT_EQ(p.Sources, (std::vector<std::string>{"main.qbas", "a.qbas"}));
+  auto has = [&](const std::string& folder) {
+    return std::find(p.SearchPaths.begin(), p.SearchPaths.end(), S.ProjectFolder() + folder) !=
+           p.SearchPaths.end();
+  };
+  EXPECT_TRUE(has("lib/"));
+  EXPECT_FALSE(has("src/"));    // under "Path01"
+  EXPECT_FALSE(has("other/"));  // at index Count
 }
 
 TEST_F(ProjectFile, ClockDefaultsAndDeviceOrder) {

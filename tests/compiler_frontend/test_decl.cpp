@@ -319,6 +319,19 @@ TEST_F(DeclTest, BadDeclarationsReportAtTheirPosition) {
        "Argument is out of range \"256\" to \"byte\""},
       {"module m\nconst T as byte[2] = (1, \"ab\")\nend.", 304, 2, 26,
        "Syntax error: Expected \"byte\" but \"array\" found"},
+      {"module m\ndim a, b, x as byte[4]\nimplements\nsub procedure f()\n  x = a + b\nend sub\nend.", 306, 5, 11,
+       "Syntax error in additive expression"},
+      {"module m\ndim s as string[1]\ndim c1, c2 as char\nimplements\nsub procedure f()\n  s = c1 + c2\nend sub\nend.",
+       311, 6, 12,
+       "Too many characters"},
+      {"module m\nimplements\nsub procedure g(dim byref v as byte)\nend sub\nsub procedure f()\n  g(5)\nend sub\nend.",
+       339, 6, 5,
+       "Constant argument cannot be passed by reference"},
+      {"module m\nsub procedure f(dim a as byte)\nimplements\nsub procedure f(dim a as word)\nend sub\nend.",
+       362, 4, 30, "Routine prototype is different from previous declaration"},
+      {"module m\ndim b as bit[4]\nend.", 366, 2, 13, "Array of bits can not be declared"},
+      {"module m\ndim x as byte\nimplements\nsub procedure f()\n  x = bit(x)\nend sub\nend.", 378, 5, 7,
+       "Illegal typecast: bit"},
   };
   // The expression parser may report a missing operand first; the
   // declaration's own message must be there at its place.

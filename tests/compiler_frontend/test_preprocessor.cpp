@@ -134,6 +134,53 @@ TEST(Preprocessor, DefineListAndCaseInsensitiveNames) {
             B(9) + "\n" + B(8) + "\n" + B(8) + "\n \n" + B(6));
 }
 
+// Conditionals nested inside taken and skipped branches: each row is the
+// text, the defined names and the letters that survive. A directive line
+// and a dropped line become blanks of their length (#endif always six).
+TEST(Preprocessor, NestedConditionalsInTakenAndSkippedBranches) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::vector<std::string> defines;
+    std::string kept;
+  };
+  const Case cases[] = {
+      // inside a taken branch
+      {{"#ifdef A", "#ifdef B", "x", "#else", "y", "#endif", "z", "#endif"}, {"A"}, "yz"},
+      {{"#ifdef A", "#ifndef B", "x", "#else", "y", "#endif", "z", "#endif"}, {"A"}, "xz"},
+      {{"#ifdef A", "#ifndef B", "x", "#else", "y", "#endif", "#endif"}, {"A", "B"}, "y"},
+      {{"#ifndef A", "#ifdef B", "x", "#endif", "#else", "y", "#endif"}, {"B"}, "x"},
+      // inside a skipped branch: nothing of the nested conditional survives,
+      // whatever its own condition says
+      {{"#ifdef A", "#ifndef B", "x", "#else", "y", "#endif", "z", "#endif"}, {}, ""},
+      {{"#ifdef A", "#ifdef B", "x", "#else", "y", "#endif", "#endif"}, {"B"}, ""},
+      {{"#ifndef A", "#ifndef B", "x", "#else", "y", "#endif", "#endif", "w"}, {"A"}, "w"},
+      // the #else of the outer conditional after a nested one in the skipped part
+      {{"#ifdef A", "#ifndef B", "x", "#endif", "#else", "y", "#endif"}, {}, "y"},
+      {{"#ifdef A", "#ifdef B", "x", "#else", "v", "#endif", "#else", "#ifndef B", "y", "#else",
+        "z", "#endif", "#endif"},
+       {"B"}, "z"},
+      {{"#ifdef A", "x", "#else", "#ifndef B", "#ifdef C", "y", "#endif", "z", "#endif", "#endif"},
+       {"C"}, "yz"},
+      // nested conditionals inside a skipped #else branch
+      {{"#ifdef A", "x", "#else", "#ifndef B", "y", "#endif", "z", "#endif", "w"}, {"A"}, "xw"},
+      {{"#ifndef A", "x", "#else", "#ifdef B", "y", "#else", "v", "#endif", "z", "#endif", "w"},
+       {"B"}, "xw"},
+  };
+  for (const Case& c : cases) {
+    std::string text, expected;
+    for (size_t k = 0; k < c.lines.size(); ++k) {
+      const std::string& line = c.lines[k];
+      const std::string end = k + 1 < c.lines.size() ? "\n" : "";
+      text += line + end;
+      if (line == "#endif") expected += B(6);
+      else if (line[0] == '#' || c.kept.find(line) == std::string::npos) expected += B(line.size());
+      else expected += line;
+      expected += end;
+    }
+    EXPECT_EQ(Pre(text, c.defines), expected) << text;
+  }
+}
+
 TEST(Preprocessor, LinesThatPassUnchanged) {
   const char* const cases[] = {
       "# define X\r\n",       // a blank between "#" and the word

@@ -554,6 +554,34 @@ TEST(OptimizerCse, ReusesOnlyValuesThatAreStillThere) {
   }
 }
 
+TEST(OptimizerCse, SwappedOperandsAreReusedOnlyWhenTheOperationCommutes) {
+  struct Case {
+    uint8_t op;
+    bool commutes;
+  };
+  const Case cases[] = {{opAdd, true},   {opMul, true},  {opAnd, true},  {opOr, true},
+                        {opXor, true},   {opEqual, true}, {opNotEqual, true},
+                        {opLess, false}, {opGreater, false}, {opLessEqual, false},
+                        {opGreaterEqual, false}, {opSub, false}, {opDiv, false},
+                        {opMod, false},  {opShl, false}, {opShr, false}};
+  for (const Case& c : cases) {
+    for (const bool swapped : {false, true}) {
+      IrFixture f;
+      f.Begin();
+      TSymbol* a = f.Var("a", tcByte);
+      TSymbol* b = f.Var("b", tcByte);
+      TSymbol* t1 = f.Temp("t1");
+      f.Op(c.op, t1, a, b);
+      TinstMIR* second = swapped ? f.Op(c.op, f.Temp("t2"), b, a) : f.Op(c.op, f.Temp("t2"), a, b);
+      f.End();
+      f.Opt.CommonSubexpressions(f.FirstRoutine());
+      const bool reused = second->Operator == opCopy && second->Src1 == t1;
+      EXPECT_EQ(reused, !swapped || c.commutes) << DumpInstruction(*second, nullptr)
+                                                 << (swapped ? " swapped" : "");
+    }
+  }
+}
+
 TEST(OptimizerCse, ConditionsReuseComparisonsAndDerefsDieWithStores) {
   IrFixture f;
   f.Begin();

@@ -100,6 +100,39 @@ struct TMessages {
   }
 };
 
+TEST(QclReader, SignedMultiByteElementsOfStructuredConstantsRoundTrip) {
+  for (const auto& [code, size] : {std::pair<uint8_t, int32_t>{tcInteger, 2}, {tcLongInt, 4}}) {
+    SCOPED_TRACE(size);
+    TTempDir dir;
+    TUnitFixture u;
+    TSymbol* arrayType = u.Basic(tcArray, 3 * size, "TSigned");
+    arrayType->ArrayBounds = std::make_unique<TArrayContent>(0, 2);
+    arrayType->BaseType = u.Basic(code, size, size == 2 ? "integer" : "longint");
+    TSymbol* values = u.Var("SIGNED", arrayType, scGlobal);
+    values->SetKind(skConstant);
+    values->Public = true;
+    values->Qualifier = qfConst;
+    values->Elements = std::make_unique<TSymbolList>();
+    for (int64_t v : {200, -256, -1}) values->Elements->push_back(u.Literal(code, size, v));
+    u.Globals.push_back(values);
+    TQCLFile image;
+    u.WriteUnit(image);
+    const std::string path = dir.File("unit.qcl");
+    ASSERT_EQ(image.SaveToFile(path), 0);
+
+    TSymbolPool owned;
+    TQclReader reader(&owned);
+    TSymbolList symbols, externs;
+    TSymbolContainer types;
+    std::vector<std::string> strings;
+    reader.SetTargetLists(&symbols, &externs, &types, &strings);
+    ASSERT_EQ(reader.LoadComplete(path), 0);
+    TSymbol* back = Find(symbols, "SIGNED");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(ElementValues(back), (std::vector<int64_t>{200, -256, -1}));
+  }
+}
+
 TEST(QclReader, RoundTripForLinkAndComplete) {
   TTempDir dir;
   const std::string path = WriteUnitFile(dir);
