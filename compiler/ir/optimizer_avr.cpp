@@ -346,13 +346,22 @@ bool IsPlainCopy(const TinstMIR* instr) {
 
 }  // namespace
 
+int32_t ToptimizerAvr::IndexNear(const TinstMIR* instr) {
+  if (Machine == nullptr) return -1;
+  // Copy propagation walks forward: start where the last search ended.
+  const int32_t count = Machine->Count();
+  for (int32_t k = std::clamp(indexHint_, 0, count); k < count; ++k)
+    if (Instr(k) == instr) return indexHint_ = k;
+  return indexHint_ = Machine->IndexOf(instr);
+}
+
 void ToptimizerAvr::RecordCopy(TinstMIR& instr) {
   TSymbol* dest = instr.Dest;
   TSymbol* source = instr.Src1;
   if (AfterAllocation && source != nullptr) {
     if (dest == nullptr || !dest->RegisterTemp) return;
     if (source->Space != spRx) {
-      const int32_t at = Machine != nullptr ? Machine->IndexOf(&instr) : -1;
+      const int32_t at = IndexNear(&instr);
       const TinstMIR* next = at >= 0 && at + 1 < Machine->Count() ? Instr(at + 1) : nullptr;
       if (!IsPlainCopy(next) || next->Dest == nullptr || next->Dest->Space != spRx) return;
     } else if (source->Address < 16) {

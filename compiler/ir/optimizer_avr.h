@@ -260,6 +260,11 @@ class ToptimizerAvr : public Toptimizer {
   std::unordered_map<const TSymbol*, int32_t> bitTemporaryIndex_;
   // Call-graph walk: routines on the current RoutineRegisterUse path.
   TSymbolList registerUsePath_;
+  int32_t indexHint_ = 0;
+
+  // Index of an instruction of the list, searched from where the last
+  // search ended.
+  int32_t IndexNear(const TinstMIR* instr);
 
   // ---- private helpers of the allocation passes (optimizer_avr_alloc*.cpp) ----
   // Live range of a temporary or bit temporary in instruction indexes, both

@@ -532,7 +532,7 @@ TEST(AvrHooks, DereferenceReadsZAndCopiesAfterAllocationNeedALoadTemporary) {
 
 struct PassRun {
   std::vector<std::string> passes;
-  std::vector<std::string> failures;  // other than the allocation seam
+  std::vector<std::string> failures;
 };
 
 PassRun RunPasses(int32_t level, bool ssa) {
@@ -548,8 +548,7 @@ PassRun RunPasses(int32_t level, bool ssa) {
   PassRun run;
   u.Opt.OnPass = [&run](const char* pass, const TOptimRoutine&) { run.passes.push_back(pass); };
   u.Opt.OptimizeUnit(u.Machine);
-  for (const std::string& f : u.Failures)
-    if (f.find("register allocation is not available") == std::string::npos) run.failures.push_back(f);
+  run.failures = u.Failures;
   return run;
 }
 

@@ -1,8 +1,6 @@
 // Whole units through the AVR passes on devices of every kind: the example
 // programs, a few programs that use what the language has, and the device
-// definition units. No pass may count a failure before register
-// allocation starts; the allocation entry points themselves are left out
-// of the count while they are not built.
+// definition units. No pass may count a failure.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -40,10 +38,7 @@ class TUnitCompiler : public TPascalCompilerAVR {
           return static_cast<TUnitCompiler*>(context)->FindRoutineByAssemblerName(name);
         },
         this);
-    optimizer->SetMessageHandler([this](PErrorStructure e) {
-      if (e->Text.find("register allocation is not available") == std::string::npos)
-        OptimizerFailures.push_back(e->Text);
-    });
+    optimizer->SetMessageHandler([this](PErrorStructure e) { OptimizerFailures.push_back(e->Text); });
     optimizer->OnPass = [this](const char* pass, const TOptimRoutine& routine) {
       if (std::string_view(pass) == "AllocateVariables")
         Code += DumpRange(*Machine, routine.BeginIndex, routine.EndIndex, LabelList.get());
@@ -151,7 +146,7 @@ const char* const kPrograms[] = {
     "end.\n",
 };
 
-TEST(AvrUnits, ExamplesAndProgramsReachAllocationWithoutFailure) {
+TEST(AvrUnits, ExamplesAndProgramsPassWithoutFailure) {
   std::vector<std::pair<std::string, std::string>> sources;
   for (const auto& entry : fs::directory_iterator(std::string(QB_SOURCE_DIR) + "/examples"))
     if (entry.path().extension() == ".qbas")
@@ -169,7 +164,7 @@ TEST(AvrUnits, ExamplesAndProgramsReachAllocationWithoutFailure) {
   }
 }
 
-TEST(AvrUnits, DeviceDefinitionUnitsReachAllocationWithoutFailure) {
+TEST(AvrUnits, DeviceDefinitionUnitsPassWithoutFailure) {
   for (const char* device : kDevices) {
     const fs::path unit = fs::path(QB_COMPILER_DIR) / "Defs" / (std::string(device) + ".qbas");
     const UnitRun run = CompileUnit(device, unit.filename().string(), ReadFile(unit), true);
