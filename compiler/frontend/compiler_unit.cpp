@@ -50,6 +50,14 @@ TFuncContent* ContentOfRoutine(TSymbol* routine) {
   return nullptr;
 }
 
+// Hands the code generator the unit-level references, for generators that
+// record them.
+template <class TGen>
+void HandUnitReferences(TGen& generator, TSymbolList* references) {
+  if constexpr (requires { generator.UsedSymbols = references; })
+    generator.UsedSymbols = references;
+}
+
 void AppendUsedGlobals(TSymbol* routine, const TSymbolList& references) {
   TFuncContent* content = ContentOfRoutine(routine);
   if (content == nullptr) return;
@@ -223,6 +231,7 @@ int32_t TPascalCompiler::WriteLibraryFile() {
   const TSymbolList routines = ObjectsOf(*Routines);
   writer.WriteSymbols(ObjectsOf(*Types), globals, routines);
 
+  HandUnitReferences(*CodeGen, &UnitReferences);
   CodeGen->GenerateUnit(*Machine);
   image->Strings.clear();
   for (int32_t i = 0; i < LabelList->Count(); ++i) image->Strings.push_back(LabelList->Strings(i));
