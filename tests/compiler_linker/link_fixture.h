@@ -383,4 +383,37 @@ inline std::string RunCommand(const std::string& command) {
   return out;
 }
 
+// Turns on debug information with the given output option bits; the
+// listing, debug file, map and report go into the link's folder.
+inline void WithDebugOutputs(TLink& link, int32_t options = 255) {
+  TLinkSettings settings;
+  settings.ProjectName = "prog";
+  settings.HexFile = link.Folder.File("prog.hex");
+  settings.ListFile = link.Folder.File("prog.lst");
+  settings.DebugFile = link.Folder.File("prog.dbg");
+  settings.MapFile = link.Folder.File("prog.dlt");
+  settings.ProjectFolder = link.Folder.Path.string() + "/";
+  settings.SearchPaths = {settings.ProjectFolder};
+  const std::string folder = settings.ProjectFolder;
+  settings.FindFile = [folder](const std::string& name) {
+    std::error_code ec;
+    return std::filesystem::exists(folder + name, ec) ? folder + name : std::string();
+  };
+  link.Linker.SetSettings(settings);
+  link.Linker.SetDebugInfo(true);
+  link.Linker.SetOutputOptions(options);
+}
+
+// The lines of a text file written with CR LF line ends.
+inline std::vector<std::string> ReadLines(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
 }  // namespace qb::linktest

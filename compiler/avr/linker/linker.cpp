@@ -361,6 +361,7 @@ bool TAvrLinker::LinkFile(const std::string& path, bool checkName) {
   // 5. Load.
   const int32_t loaded = FReader->LoadForLink(path);
   FErrorCount += loaded;
+  unit.SourceNames = FReader->SourceNames;
   unit.SymbolCount = FPublic.Count() - unit.SymbolBase;
   unit.ExternCount = FExterns.Count() - unit.ExternBase;
   unit.AddressTakenCount = static_cast<int32_t>(FAddressTakenIndexes.size()) - unit.AddressTakenBase;
@@ -415,6 +416,7 @@ int32_t TAvrLinker::Link(const std::vector<std::string>& files) {
     return FErrorCount;
   }
   FReader->Device = FMcu;
+  StartDebugOutputs();
   FMcu->SelectSpace(msRAM);
   // 4. Devices of 4 KB and more without JMP or CALL call and jump through Z.
   FNoLongJump = FMcu->RomEnd() >= 0x1000 &&
@@ -487,8 +489,16 @@ int32_t TAvrLinker::Link(const std::vector<std::string>& files) {
     if (FErrorCount == 0) BuildInitRoutine();
     if (FErrorCount == 0) {
       if (FExternParam) PostError(4, 0, "", "Extern param not resolved");
+      LoadSourceTexts();
       WriteHex();
+      CollectDebugOutputs();
+      NoteFigures();
       if (FErrorCount == 0) PostStatistics();
+      for (TSymbol* s : FRamVars) FLinked.insert(s);
+      for (TSymbol* s : FRomConsts) FLinked.insert(s);
+      if (FErrorCount == 0) WriteCallerTable();
+      if (FDebug) WriteDebugInfo();
+      WriteListing();
     }
   }
   return FErrorCount;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "compiler/avr/encoding.h"
+#include "compiler/avr/linker/disassm_list.h"
 #include "compiler/avr/linker/rom_chunks.h"
 #include "compiler/avr/offset_lists.h"
 #include "compiler/model/code_struct.h"
@@ -31,12 +32,18 @@
 namespace qb {
 
 class TMcuInfoAvr;
+class TQCLFile;
 class TQclReader;
 
 // What the linker takes of the build settings.
 struct TLinkSettings {
   std::string ProjectName;
   std::string HexFile;
+  std::string ListFile;      // the listing, written with debug information
+  std::string DebugFile;     // the debug file
+  std::string MapFile;       // the disassembly map (project file with ".dlt")
+  std::string ProjectFolder; // with trailing "/": the call-depth report goes there
+  std::vector<std::string> SearchPaths;  // each with trailing "/"
   // The first search path holding the file, as search path + name; empty
   // when none does.
   std::function<std::string(const std::string&)> FindFile;
@@ -65,6 +72,7 @@ struct TLinkUnit {
   int32_t AddressTakenBase = 0, AddressTakenCount = 0;
   int32_t LabelBase = 0, LabelCount = -1;  // -1 until its code is read
   bool CodeRead = false;
+  std::vector<std::string> SourceNames;  // source files its records name
   std::vector<std::unique_ptr<TCodeStruct>> Code;  // its code section
 };
 
@@ -129,6 +137,13 @@ class TAvrLinker : private TRecordResolver {
   // The program image the HEX file holds, from flash address 0 (0xFF where
   // nothing is written).
   std::vector<uint8_t> Image() const;
+  // Call-depth report: its lines and the summed depth of every entry routine.
+  const std::vector<std::string>& CallerTableLines() const { return FCallerTable; }
+  int32_t TotalStackDepth() const { return FTotalStackDepth; }
+  // Bytes of stack one activation of the routine uses.
+  int32_t FrameSize(const TSymbol* routine) const;
+  const std::vector<std::string>& ListingLines() const { return FListing; }
+  const TDisAssmList& DisassemblyMap() const { return FDisAssm; }
 
  private:
   friend class TLinkerTestAccess;
@@ -181,6 +196,19 @@ class TAvrLinker : private TRecordResolver {
   void WriteUpperAddress(int64_t upper);
   void RebuildLongHex();
   void PostStatistics();
+  // Listing, debug file, disassembly map and call-depth report.
+  class TOutputResolver;
+  void StartDebugOutputs();
+  void LoadSourceTexts();
+  void CollectDebugOutputs();
+  void CollectRoutineOutputs(TSymbol* routine, TOutputResolver& resolver);
+  void CollectConstantOutputs(TSymbol* constant);
+  void WriteListing();
+  void WriteSymbolList();
+  void WriteDebugInfo();
+  void WriteCallerTable();
+  void NoteFigures();
+  std::vector<TSymbol*> CallListOf(TSymbol* routine);
 
   // Helpers.
   bool IsMainBlock(const TSymbol* r) const;
@@ -270,6 +298,17 @@ class TAvrLinker : private TRecordResolver {
   int32_t FStackSize = 0;
   int64_t FLastUpper = 0;
   std::vector<std::string> FHexLines;
+
+  std::set<const TSymbol*> FLinked;
+  std::vector<std::string> FListing;
+  std::vector<std::string> FSourceNames;  // every unit's source files, in unit order
+  std::vector<int32_t> FSourceBase;       // per unit: its first entry in FSourceNames
+  std::vector<std::vector<std::string>> FSourceTexts;
+  std::unique_ptr<TQCLFile> FDebugImage;
+  TDisAssmList FDisAssm;
+  std::vector<std::string> FCallerTable;
+  int32_t FTotalStackDepth = 0;
+  int64_t FUsedRegisters = 0, FStaticRam = 0;
 };
 
 }  // namespace qb

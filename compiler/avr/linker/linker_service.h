@@ -9,6 +9,7 @@
 #include "compiler/avr/linker/linker.h"
 #include "compiler/driver/build_services.h"
 #include "compiler/driver/project_info.h"
+#include "platform/paths.h"
 
 namespace qb {
 
@@ -29,6 +30,11 @@ class TAvrLinkerService final : public ILinker {
     if (FSettings != nullptr) {
       settings.ProjectName = FSettings->ProjectName;
       settings.HexFile = FSettings->HexFile;
+      settings.ListFile = FSettings->ListFile;
+      settings.DebugFile = FSettings->DebugFile;
+      settings.MapFile = platform::ChangeFileExt(FSettings->ProjectFile, ".dlt");
+      settings.ProjectFolder = FSettings->ProjectFolder;
+      settings.SearchPaths = FSettings->SearchPaths;
       TProjectInfo* info = FSettings;
       settings.FindFile = [info](const std::string& name) { return info->FindFile(name); };
     }

@@ -1,0 +1,138 @@
+// The call-depth report: the indented call tree of every entry routine, the
+// stack depth it adds up to and the overflow information.
+#include "link_fixture.h"
+
+namespace qb::linktest {
+namespace {
+
+int CountInfo(const TMessages& m, const std::string& start) {
+  int n = 0;
+  for (const auto& e : m.All) n += e.Number == 4 && e.Kind == 1 && e.Text.rfind(start, 0) == 0 ? 1 : 0;
+  return n;
+}
+
+TEST(LinkCallTree, SharedCalleeIsRepeatedUnderEachCaller) {
+  TLink link;
+  TUnit u("prog");
+  TSymbol* c = u.Routine("C", {I(iRET)});
+  TSymbol* a = u.Routine("A", {I(iCALL, S(c)), I(iRET)});
+  TSymbol* b = u.Routine("B", {I(iCALL, S(c)), I(iRET)});
+  u.Calls(a, c);
+  u.Calls(b, c);
+  TSymbol* m = u.Main({I(iCALL, S(a)), I(iCALL, S(b))});
+  u.Calls(m, a);
+  u.Calls(m, b);
+  ASSERT_EQ(link.Run({&u}), 0) << link.Messages.Text();
+  const std::vector<std::string> expected{"main", "\tA", "\t\tC", "\tB", "\t\tC"};
+  EXPECT_EQ(link.Linker.CallerTableLines(), expected);
+  EXPECT_EQ(ReadLines(link.Folder.File("prog_callertable.txt")), expected);
+  // Three frames of 4 bytes (return address and frame pointer) on the
+  // deepest path main, A, C.
+  EXPECT_EQ(link.Linker.TotalStackDepth(), 12);
+  EXPECT_EQ(CountInfo(link.Messages, "Possible stack overflow"), 0) << link.Messages.Text();
+}
+
+TEST(LinkCallTree, RecursionIsReportedOnceAndEndsTheCallersWalk) {
+  TLink link;
+  TUnit u("prog");
+  TSymbol* a = u.Routine("A", {I(iRET)});
+  TSymbol* b = u.Routine("B", {I(iRET)});
+  TSymbol* d = u.Routine("D", {I(iRET)});
+  u.Calls(a, b);
+  u.Calls(b, a);
+  u.Calls(b, d);  // after the recursive call: not walked
+  u.Calls(d, b);
+  TSymbol* m = u.Main({I(iCALL, S(a)), I(iCALL, S(d))});
+  u.Calls(m, a);
+  u.Calls(m, d);
+  ASSERT_EQ(link.Run({&u}), 0) << link.Messages.Text();
+  const std::vector<std::string> expected{"main", "\tA", "\t\tB", "\t\t\tA | Recursion.", "\tD", "\t\tB",
+                                          "\t\t\tA | Recursion."};
+  EXPECT_EQ(link.Linker.CallerTableLines(), expected);
+  EXPECT_EQ(CountInfo(link.Messages, "Possible stack overflow: recursion or cross-calling detected."), 1)
+      << link.Messages.Text();
+  EXPECT_EQ(CountInfo(link.Messages, "Possible stack overflow"), 1);
+}
+
+// A long call chain is walked without host recursion.
+TEST(LinkCallTree, LongCallChain) {
+  constexpr int kCount = 400;  // the call-group walk before this one still recurses
+  TLink link("ATmega2560");
+  TUnit u("prog");
+  std::vector<TSymbol*> chain;
+  for (int i = 0; i < kCount; ++i) chain.push_back(u.Routine("r" + std::to_string(i), {I(iRET)}));
+  for (int i = 0; i + 1 < kCount; ++i) u.Calls(chain[static_cast<size_t>(i)], chain[static_cast<size_t>(i) + 1]);
+  TSymbol* m = u.Main({I(iCALL, S(chain[0]))});
+  u.Calls(m, chain[0]);
+  link.Run({&u});
+  const auto& lines = link.Linker.CallerTableLines();
+  ASSERT_EQ(lines.size(), static_cast<size_t>(kCount) + 1) << link.Messages.Text();
+  EXPECT_EQ(lines.back(), std::string(kCount, '\t') + "r" + std::to_string(kCount - 1));
+  // Devices above 64K words push three-byte return addresses.
+  EXPECT_EQ(link.Linker.TotalStackDepth(), 5 * (kCount + 1));
+  EXPECT_EQ(CountInfo(link.Messages, "Possible stack overflow"), 0) << link.Messages.Text();
+}
+
+TEST(LinkCallTree, TreeDeeperThanTheStackIsReportedForItsRoot) {
+  TLink link("ATtiny13A");
+  TUnit u("prog");
+  std::vector<TSymbol*> chain;
+  for (int i = 0; i < 20; ++i) chain.push_back(u.Routine("r" + std::to_string(i), {I(iRET)}));
+  for (int i = 0; i + 1 < 20; ++i) u.Calls(chain[static_cast<size_t>(i)], chain[static_cast<size_t>(i) + 1]);
+  TSymbol* m = u.Main({I(iRCALL, S(chain[0]))});
+  u.Calls(m, chain[0]);
+  ASSERT_EQ(link.Run({&u}), 0) << link.Messages.Text();
+  ASSERT_LT(link.Linker.StackSize(), 84);
+  EXPECT_EQ(link.Linker.TotalStackDepth(), 84);
+  EXPECT_EQ(CountInfo(link.Messages, "Possible stack overflow: root function main maximum depth exceeds stack size"),
+            1)
+      << link.Messages.Text();
+  EXPECT_EQ(CountInfo(link.Messages, "Possible stack overflow"), 1);
+}
+
+TEST(LinkCallTree, EveryEntryRoutineIsARoot) {
+  TLink link;
+  TUnit u("prog");
+  u.Main({});
+  u.Interrupt("isr", 2, {});
+  ASSERT_EQ(link.Run({&u}), 0) << link.Messages.Text();
+  EXPECT_EQ(link.Linker.CallerTableLines(), (std::vector<std::string>{"main", "isr"}));
+  EXPECT_EQ(link.Linker.TotalStackDepth(), 8);
+}
+
+TEST(LinkCallTree, FrameSizeCountsLocalsBitsAndParameters) {
+  auto mcu = LoadDevice("ATmega328P");
+  TAvrLinker linker;
+  linker.SetMcuInfo(mcu.get());
+  TSymbolPool pool;
+  TSymbol* type = pool.NewSymbol();
+  TSymbol* r = pool.NewSymbol();
+  r->Routine = std::make_unique<TFuncContent>();
+  auto local = [&](uint8_t code, int32_t size, uint8_t linkage = lkLocal, int32_t address = kNoAddress) {
+    TSymbol* v = pool.NewSymbol();
+    v->SetKind(skVariable);
+    v->SetTypeCode(code);
+    v->Size = size;
+    v->BaseType = type;
+    v->Linkage = linkage;
+    v->Address = address;
+    r->Routine->Locals->push_back(v);
+    return v;
+  };
+  local(tcByte, 1);
+  local(tcBit, 1);
+  local(tcSBit, 1);
+  local(tcWord, 2);  // the two bits before it take one byte
+  for (int i = 0; i < 9; ++i) local(tcBit, 1);  // nine bits: two bytes
+  local(tcWord, 2, lkAbsolute, 0x200);          // not in the frame
+  local(tcWord, 2, lkRegister);                 // not in the frame
+  local(tcLongInt, 4)->BaseType = nullptr;      // no type: not counted
+  TSymbol* p = pool.NewSymbol();
+  p->Size = 3;
+  r->Routine->Params->push_back(p);
+  // 4 + byte 1 + bits 1 + word 2 + bits 2 + parameter 3
+  EXPECT_EQ(linker.FrameSize(r), 13);
+}
+
+}  // namespace
+}  // namespace qb::linktest

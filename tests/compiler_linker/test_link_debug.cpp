@@ -1,0 +1,172 @@
+// The debug file and the disassembly map: what the simulator loads and how
+// code addresses map to listing lines.
+#include "link_fixture.h"
+
+#include "platform/numparse.h"
+
+#include <map>
+
+#include "compiler/avr/linker/disassm_list.h"
+#include "compiler/model/qcl_reader.h"
+#include "compiler/sim/avr_simulator.h"
+#include "compiler/sim/sim_device.h"
+
+namespace qb::linktest {
+namespace {
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A program of a routine with three one-word instructions, a CALL and a
+// constant of five bytes.
+struct TSmallProgram {
+  TUnit U{"prog"};
+  TSymbol* F = nullptr;
+  TSymbol* Table = nullptr;
+  explicit TSmallProgram(std::vector<uint8_t> table = {1, 2, 3, 4, 5}) {
+    F = U.Routine("f", {I(iNOP), I(iNOP), I(iRET)});
+    Table = U.Bytes("_table", table);
+    TSymbol* m = U.Main({I(iCALL, S(F))});
+    U.Calls(m, F);
+    U.Code.back().insert(U.Code.back().begin(), RefConst(Table));
+  }
+};
+
+TEST(LinkDebug, DebugFileReadsBackAndLoadsInTheSimulator) {
+  TLink link;
+  WithDebugOutputs(link);
+  TSmallProgram p;
+  ASSERT_EQ(link.Run({&p.U}), 0) << link.Messages.Text();
+  for (const char* name : {"prog.lst", "prog.dbg", "prog.dlt", "prog_callertable.txt"})
+    EXPECT_TRUE(std::filesystem::exists(link.Folder.File(name))) << name;
+
+  TQCLFile image;
+  ASSERT_EQ(image.LoadFromFile(link.Folder.File("prog.dbg"), lmDebug), 0) << image.LastError;
+  std::set<int> kinds;
+  for (const auto& g : image.GeneralInfo) kinds.insert(g->Kind);
+  for (int k : {0, 64, 65, 66, 67}) EXPECT_EQ(kinds.count(k), 1u) << k;
+  EXPECT_EQ(image.GeneralInfo.front()->Text, "ATmega328P");
+
+  // Every instruction record holds the bytes the HEX file has at its address.
+  const std::vector<uint8_t> flash = link.Linker.Image();
+  int64_t at = 0;
+  int instructions = 0, entries = 0;
+  std::vector<int> constantRecords;
+  bool inConstant = false;
+  for (const auto& r : image.DebugLines) {
+    if (r->RecordLength == 255) {
+      at = static_cast<uint16_t>(r->FileIndex) | int64_t{static_cast<uint16_t>(r->Line)} << 16;
+      inConstant = at == link.Placed("_table")->Address;
+      continue;
+    }
+    if (r->RecordLength > 4) continue;
+    if (inConstant) constantRecords.push_back(r->RecordLength);
+    for (int i = 0; i < r->RecordLength; ++i)
+      ASSERT_EQ(r->Opcode[i], flash.at(static_cast<size_t>(at + i))) << "at 0x" << std::hex << at + i;
+    if (!inConstant) {
+      ++instructions;
+      entries += r->Flags == EntryMarker ? 1 : 0;
+    }
+    at += r->RecordLength;
+  }
+  EXPECT_GT(instructions, 5);
+  EXPECT_GE(entries, 2);
+  EXPECT_EQ(constantRecords, (std::vector<int>{2, 2, 1}));
+
+  TSymbolPool pool;
+  TQclReader reader(&pool);
+  EXPECT_EQ(reader.LoadDebugFile(link.Folder.File("prog.dbg")), 0);
+}
+
+TEST(LinkDebug, SimulatorLoadsTheDebugFile) {
+  TLink link;
+  WithDebugOutputs(link);
+  TSmallProgram p({1, 2, 3, 4});  // the simulator takes data records of two bytes only
+  ASSERT_EQ(link.Run({&p.U}), 0) << link.Messages.Text();
+  TAVRSimulator sim(SimDeviceFromMcu(*link.Mcu));
+  EXPECT_EQ(sim.LoadDebugFile(link.Folder.File("prog.dbg")), "");
+  EXPECT_NE(sim.FindRoutineAt(static_cast<int32_t>(2 * link.Linker.EffectiveAddress(link.Placed("_f")))), nullptr);
+}
+
+TEST(LinkDebug, MapPointsAtTheListingLineOfEveryWord) {
+  TLink link;
+  WithDebugOutputs(link);
+  TSmallProgram p;
+  ASSERT_EQ(link.Run({&p.U}), 0) << link.Messages.Text();
+  const std::vector<std::string> listing = ReadLines(link.Folder.File("prog.lst"));
+  const std::string map = FileBytes(link.Folder.File("prog.dlt"));
+  ASSERT_EQ(map.size() % 8, 0u);
+  auto get = [&map](size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(map[at + static_cast<size_t>(i)]);
+    return static_cast<int32_t>(v);
+  };
+  std::vector<std::pair<int32_t, int32_t>> items;
+  for (size_t at = 0; at < map.size(); at += 8) items.emplace_back(get(at), get(at + 4));
+  // Each line starts with the byte address of the first word that maps to it.
+  std::map<int32_t, int32_t> firstWord;
+  for (const auto& [word, line] : items) firstWord.emplace(line, word);
+  for (const auto& [line, word] : firstWord) {
+    ASSERT_GE(line, 1);
+    ASSERT_LE(static_cast<size_t>(line), listing.size());
+    EXPECT_EQ(listing[static_cast<size_t>(line) - 1].substr(0, 7), "0x" + platform::IntToHex(int64_t{word} * 2, 4) + "\t")
+        << listing[static_cast<size_t>(line) - 1];
+  }
+  // f: three one-word instructions on consecutive words and lines.
+  const int64_t f = link.Linker.EffectiveAddress(link.Placed("_f"));
+  const auto first = std::find_if(items.begin(), items.end(), [f](const auto& i) { return i.first == f; });
+  ASSERT_NE(first, items.end());
+  ASSERT_LE(first + 3, items.end());
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(first[k].first, f + k);
+    EXPECT_EQ(first[k].second, first->second + k);
+  }
+  // The CALL's two words share one line.
+  int calls = 0;
+  for (size_t k = 0; k + 1 < items.size(); ++k)
+    if (items[k].second == items[k + 1].second && items[k + 1].first == items[k].first + 1)
+      calls += listing[static_cast<size_t>(items[k].second) - 1].find("\tCALL") != std::string::npos ? 1 : 0;
+  EXPECT_EQ(calls, 1);
+}
+
+TEST(LinkDebug, WithoutDebugInformationNeitherFileIsWritten) {
+  TLink link;
+  WithDebugOutputs(link);
+  link.Linker.SetDebugInfo(false);
+  TSmallProgram p;
+  ASSERT_EQ(link.Run({&p.U}), 0) << link.Messages.Text();
+  EXPECT_TRUE(link.HexWritten());
+  for (const char* name : {"prog.lst", "prog.dbg", "prog.dlt"})
+    EXPECT_FALSE(std::filesystem::exists(link.Folder.File(name))) << name;
+}
+
+TEST(LinkDebug, EmptyMapIsEightBytes) {
+  TLinkFolder folder;
+  TDisAssmList map;
+  map.Save(folder.File("empty.dlt"));
+  EXPECT_EQ(FileBytes(folder.File("empty.dlt")).size(), 8u);
+  map.Add(0x40, 7);
+  map.Save(folder.File("one.dlt"));
+  EXPECT_EQ(FileBytes(folder.File("one.dlt")), std::string("\x40\0\0\0\x07\0\0\0", 8));
+}
+
+TEST(LinkDebug, ChunkItemsAreMadeOnDemand) {
+  TDisAssmList map;
+  map.AddChunk(0x100, 0x110);
+  EXPECT_EQ(map.ItemAt(0x100), nullptr);
+  int stored = 0;
+  map.SetItemAt(0x103, &stored);
+  EXPECT_EQ(map.ItemAt(0x103), &stored);
+  auto* made = static_cast<TDisAssmItem*>(map.ItemAt(0x101));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->Address, 0x101);
+  EXPECT_EQ(made->Line, -1);
+  map.SetItemAt(0x200, &stored);  // in no chunk
+  EXPECT_EQ(map.ItemAt(0x200), nullptr);
+  EXPECT_EQ(map.LastTouched().Chunk, nullptr);
+}
+
+}  // namespace
+}  // namespace qb::linktest
