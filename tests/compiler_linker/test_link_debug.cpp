@@ -123,12 +123,15 @@ TEST(LinkDebug, MapPointsAtTheListingLineOfEveryWord) {
     EXPECT_EQ(first[k].first, f + k);
     EXPECT_EQ(first[k].second, first->second + k);
   }
-  // The CALL's two words share one line.
-  int calls = 0;
+  // Both words of a two-word instruction (the vector table's JMPs) share
+  // one line.
+  int twoWord = 0;
   for (size_t k = 0; k + 1 < items.size(); ++k)
-    if (items[k].second == items[k + 1].second && items[k + 1].first == items[k].first + 1)
-      calls += listing[static_cast<size_t>(items[k].second) - 1].find("\tCALL") != std::string::npos ? 1 : 0;
-  EXPECT_EQ(calls, 1);
+    if (items[k].second == items[k + 1].second && items[k + 1].first == items[k].first + 1) {
+      EXPECT_NE(listing[static_cast<size_t>(items[k].second) - 1].find("JMP"), std::string::npos);
+      ++twoWord;
+    }
+  EXPECT_GE(twoWord, 26);
 }
 
 TEST(LinkDebug, WithoutDebugInformationNeitherFileIsWritten) {
