@@ -5,10 +5,6 @@
 
 namespace qb {
 
-bool IsXmegaDeviceName(std::string_view deviceName) {
-  return platform::UpperCase(deviceName).find("XMEGA") != std::string::npos;
-}
-
 bool IsIoOperand(int index, int n) {
   switch (index) {
     case iIN:

@@ -30,10 +30,6 @@ struct TEncodedInstr {
   TEncodeError Error = TEncodeError::None;
 };
 
-// True for a device name that contains "XMEGA" (letter case ignored): those
-// cores address I/O registers from 0, the others from data address 0x20.
-bool IsXmegaDeviceName(std::string_view deviceName);
-
 // True when operand n (0 or 1) of the row holds an I/O register that the
 // instruction addresses in I/O space (IN, OUT, CBI, SBI, SBIC, SBIS); code
 // records carry its data-space address.

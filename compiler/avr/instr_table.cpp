@@ -3,6 +3,8 @@
 #include <cctype>
 #include <string>
 
+#include "platform/text.h"
+
 namespace qb {
 
 // Columns: mnemonic, listing format, device support, opcode, flags,
@@ -239,6 +241,10 @@ int FindInstructionForm(std::string_view mnemonic, std::string_view pointer) {
   }
   if (!p.empty()) return -1;
   return FindInstruction(m);
+}
+
+bool IsXmegaDeviceName(std::string_view deviceName) {
+  return platform::UpperCase(deviceName).find("XMEGA") != std::string::npos;
 }
 
 }  // namespace qb

@@ -241,4 +241,8 @@ int FindInstruction(std::string_view mnemonic);
 // be empty and the result is FindInstruction's. -1 when nothing fits.
 int FindInstructionForm(std::string_view mnemonic, std::string_view pointer);
 
+// True for a device name that contains "XMEGA" (letter case ignored): those
+// cores address I/O registers from 0, the others from data address 0x20.
+bool IsXmegaDeviceName(std::string_view deviceName);
+
 }  // namespace qb

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "compiler/avr/codegen/avr_codegen.h"
 #include "compiler/driver/builder.h"
+#include "compiler/frontend/codegen_seam.h"
 #include "platform/console.h"
 
 namespace {
@@ -17,6 +19,8 @@ void ConsoleBreakHandler(int) { _exit(1); }
 
 int main(int argc, char** argv) {
   qb::platform::InstallConsoleBreakHandler(ConsoleBreakHandler);
+  // Every compiler made from here on generates AVR code.
+  qb::SetAvrCodeGenFactory(&qb::NewAvrCodeGen);
   std::vector<std::string> args(argv + 1, argv + argc);
   qb::TConsoleCompiler compiler;
   return compiler.Run(args);

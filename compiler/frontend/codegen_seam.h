@@ -13,12 +13,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "compiler/ir/label_list.h"
 
 namespace qb {
 
 class TSymbol;
+using TSymbolList = std::vector<TSymbol*>;
 class TQCLFile;
 class TMcuInfoAvr;
 class TMIRmachine;
@@ -52,12 +54,17 @@ class TVirtualCodeGen {
   TMcuInfoAvr* McuInfo = nullptr;
   // Name used for operands reached through a pointer.
   std::string PointerRegisterName = "Z";
+  // The global symbols the unit uses (the compiler's list); set before
+  // GenerateUnit.
+  TSymbolList* UsedSymbols = nullptr;
 
   // The unit's library-file image; the compiler fills and saves it when the
   // unit is finished.
   virtual TQCLFile* LibraryFile() = 0;
 
   virtual void SetSsaMode(uint8_t flag) { SsaMode = flag; }
+  // Empties the generated image and the per-unit state.
+  virtual void Reset() {}
 
   int32_t NewLabel() { return LabelList->NewLabel(); }
   int32_t NewNamedLabel(const std::string& name) { return LabelList->NewNamedLabel(name); }
@@ -71,9 +78,16 @@ class TVirtualCodeGen {
   uint8_t SsaMode = 0;
 };
 
-// Makes the code generator that a compiler owns. Defined with the code
-// generator.
+// Makes the code generator that a compiler owns: the one the installed
+// factory makes, or a stand-in whose GenerateUnit fails with a clear reason
+// while no generator is installed. The driver installs the AVR code
+// generator (qb_codegen) at start-up, so the front end links without it.
 std::unique_ptr<TVirtualCodeGen> CreateAvrCodeGen();
+
+using TCodeGenFactory = std::unique_ptr<TVirtualCodeGen> (*)();
+// Installs the factory CreateAvrCodeGen uses from then on (null: the
+// stand-in again).
+void SetAvrCodeGenFactory(TCodeGenFactory factory);
 
 // What the compiler reads of the build context of one device: the public
 // symbols of the definition unit and of the loaded libraries, and its flags.

@@ -7,7 +7,7 @@ namespace qb {
 
 namespace {
 
-// Stands in while no AVR code generator is linked in: labels work on the
+// Stands in while no AVR code generator is installed: labels work on the
 // shared list; generating a unit fails with a clear reason.
 class TUnavailableCodeGen final : public TVirtualCodeGen {
  public:
@@ -17,9 +17,19 @@ class TUnavailableCodeGen final : public TVirtualCodeGen {
   }
 };
 
+TCodeGenFactory& InstalledFactory() {
+  static TCodeGenFactory factory = nullptr;
+  return factory;
+}
+
 }  // namespace
 
+void SetAvrCodeGenFactory(TCodeGenFactory factory) { InstalledFactory() = factory; }
+
 std::unique_ptr<TVirtualCodeGen> CreateAvrCodeGen() {
+  if (TCodeGenFactory factory = InstalledFactory()) {
+    if (std::unique_ptr<TVirtualCodeGen> generator = factory()) return generator;
+  }
   return std::make_unique<TUnavailableCodeGen>();
 }
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "compiler/avr/encoding.h"
 #include "compiler/avr/instr_table.h"
+#include "compiler/model/error_structure.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -168,7 +168,7 @@ std::string TQclExporterAvr::RecordText(const TCodeStruct& record) const {
       const TInstrDesc* desc = InstrAt(record.Instruction);
       if (desc == nullptr) return "\t";
       if (record.OperandKinds == 0) return std::string("\t") + desc->Format;
-      return "\t" + FillFormat(desc->Format, AsmOperandText(record, 0), AsmOperandText(record, 1));
+      return "\t" + FormatMessageText(desc->Format, {AsmOperandText(record, 0), AsmOperandText(record, 1)});
     }
   }
 }

@@ -171,6 +171,7 @@ void TSymbol::Assign(const TSymbol& source) {
   AccessWidth = source.AccessWidth;
   FirstRecord = source.FirstRecord;
   LastRecord = source.LastRecord;
+  FrameOffset = source.FrameOffset;
   CopyOf = source.CopyOf;
   Used = source.Used;
   PointsTo = source.PointsTo;

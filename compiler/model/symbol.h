@@ -313,6 +313,10 @@ class TSymbol {
   int32_t AccessWidth = kWholeAccessWidth;
   int32_t FirstRecord = 0;
   int32_t LastRecord = 0;
+  // Displacement from the frame pointer Y of a variable kept on its
+  // routine's frame (set by the code generator's prologue and by the
+  // simulator's debug-file loader).
+  int32_t FrameOffset = 0;
   TSymbol* CopyOf = nullptr;
   bool Used = false;
   TSymbol* PointsTo = nullptr;

@@ -1,2 +1,0 @@
-// Keeps the avr library non-empty while its folder grows.
-namespace qb { int avrLibraryAnchor() { return 0; } }

@@ -1,2 +1,0 @@
-// Keeps the frontend library non-empty while its folder grows.
-namespace qb { int frontendLibraryAnchor() { return 0; } }

@@ -1,0 +1,124 @@
+// Operands and location classes: what a symbol and a byte number become in
+// a code record.
+#include "tests/compiler_codegen/codegen_fixture.h"
+
+namespace qb::test {
+namespace {
+
+TEST_F(CodegenTest, LocationOperandsByKindOfSymbol) {
+  EXPECT_EQ(Gen->LocationOperand(Ram(0x0100, 2), 1), (TAvrOperand{0x0101, 0, okNumber}));
+  TSymbol* g = Global("g", 2, 0);
+  EXPECT_EQ(Gen->LocationOperand(g, 1), (TAvrOperand{g->Index, 1, okSymbol}));
+  // A member of an unplaced record: the record's index, the member's offset.
+  TSymbol* rec = Global("rec", 6, 0);
+  TSymbol* member = NewVar("m", 2, tcWord);
+  member->Owner = rec;
+  member->Offset = 4;
+  EXPECT_EQ(Gen->LocationOperand(member, 1), (TAvrOperand{rec->Index, 5, okSymbol}));
+  // A member of a placed one: its address.
+  rec->Address = 0x200;
+  EXPECT_EQ(Gen->LocationOperand(member, 1), (TAvrOperand{0x205, 0, okNumber}));
+
+  TSymbol* longint = Const(0x12345678);
+  EXPECT_EQ(Gen->LocationOperand(longint, 2), (TAvrOperand{0x34, 0, okImmediate}));
+  // A constant of another unit is left to the linker byte by byte.
+  TSymbol* external = Pool.NewSymbol();
+  external->SetKind(skConstant);
+  external->Linkage = lkExternal;
+  external->Index = -4;
+  EXPECT_EQ(Gen->LocationOperand(external, 1), (TAvrOperand{-4, 1, okExternConstByte}));
+  // A frame variable: its displacement from Y.
+  TSymbol* f = Routine("f");
+  TSymbol* local = Local(f, "l", 2);
+  local->FrameOffset = 6;
+  EXPECT_EQ(Gen->LocationOperand(local, 1), (TAvrOperand{7, 0, okImmediate}));
+  // The stack pointer: SPL and the register after it.
+  EXPECT_EQ(Gen->LocationOperand(Gen->SymSP, 1), (TAvrOperand{0x5E, 0, okNumber}));
+}
+
+TEST_F(CodegenTest, AddressBytesAndBitOperands) {
+  TSymbol* flash = Global("table", 4, 0);
+  flash->Space = spCode;
+  EXPECT_EQ(Gen->AddressByteOperand(flash, 0), (TAvrOperand{flash->Index, 0, okLoAddr}));
+  EXPECT_EQ(Gen->AddressByteOperand(flash, 2), (TAvrOperand{flash->Index, 0, okHigherAddr}));
+  EXPECT_EQ(Gen->AddressByteOperand(flash, 3), (TAvrOperand{0, 0, okImmediate}));
+  EXPECT_EQ(Gen->AddressByteOperand(Ram(0x1234, 1), 1), (TAvrOperand{0x12, 0, okImmediate}));
+  // An address literal stands for its target.
+  TSymbol* literal = Pool.NewSymbol();
+  literal->SetKind(skLiteral);
+  literal->SetTypeCode(tcPointer);
+  literal->BaseType = flash;
+  EXPECT_EQ(Gen->LocationOperand(literal, 1), (TAvrOperand{flash->Index, 0, okHiAddr}));
+
+  TSymbol* port = Io(0x25);
+  TSymbol* bit = NewVar("b", 1, tcSBit);
+  bit->Owner = port;
+  bit->BitPos = 3;
+  EXPECT_EQ(Gen->BitNumberOperand(bit), (TAvrOperand{3, 0, okImmediate}));
+  EXPECT_EQ(Gen->BitMaskOperand(bit), (TAvrOperand{8, 0, okImmediate}));
+  TSymbol* loose = Global("flag", 1, 0, tcBit);
+  EXPECT_EQ(Gen->BitNumberOperand(loose).Kind, okBitPos);
+  EXPECT_EQ(Gen->BitMaskOperand(loose), (TAvrOperand{loose->Index, 0, okBitMask}));
+}
+
+TEST_F(CodegenTest, ConstantSymbolsTakeTheSmallestType) {
+  struct Case {
+    int64_t value;
+    uint8_t type;
+    int32_t size;
+  };
+  const Case cases[] = {{200, tcByte, 1},        {-1, tcShort, 1},         {127, tcShort, 1},
+                        {40000, tcWord, 2},      {300, tcInteger, 2},      {-129, tcInteger, 2},
+                        {-40000, tcLongInt, 4},  {70000, tcLongInt, 4},    {3000000000LL, tcLongWord, 4},
+                        {1LL << 33, tcNone, 0}};
+  for (const Case& c : cases) {
+    TSymbol* s = Gen->ConstantSymbol(c.value);
+    EXPECT_EQ(s->TypeCode, c.type) << c.value;
+    EXPECT_EQ(s->Size, c.size) << c.value;
+    EXPECT_EQ(s->IntValue(), c.value);
+    EXPECT_EQ(s->Kind, skLiteral);
+  }
+}
+
+TEST_F(CodegenTest, LocationClassesFollowTheCore) {
+  TSymbol* r5 = NewVar("r5", 1, tcByte);
+  r5->Address = 5;
+  TSymbol* io = NewVar("io", 1, tcByte);
+  io->Address = 0x25;
+  TSymbol* low = NewVar("low", 1, tcByte);
+  low->Address = 0x05;
+  EXPECT_TRUE(Gen->InRegister(r5));
+  EXPECT_FALSE(Gen->InUpperRegister(r5));
+  EXPECT_TRUE(Gen->InBitIoSpace(io));
+  EXPECT_TRUE(Gen->InIoSpace(NewVar("x", 1, tcByte)) == false);
+  TSymbol* high = Ram(0x5F, 1);
+  high->Space = spDefault;
+  EXPECT_TRUE(Gen->InIoSpace(high));
+  EXPECT_FALSE(Gen->InBitIoSpace(high));
+  EXPECT_TRUE(Gen->InDataMemory(Ram(0x60, 1)));
+
+  MakeGenerator("ATxmega128A1");
+  EXPECT_FALSE(Gen->InRegister(low));
+  EXPECT_TRUE(Gen->InBitIoSpace(low));
+  EXPECT_FALSE(Gen->InBitIoSpace(io));
+  low->Space = spRx;
+  EXPECT_TRUE(Gen->InRegister(low));
+  EXPECT_TRUE(Gen->InDataMemory(Ram(0x40, 1)));
+}
+
+TEST_F(CodegenTest, ImmediateFormsOfEmit) {
+  const TAvrOperand r16 = TAVRCodeGen::RegOperand(16);
+  const TAvrOperand k = TAVRCodeGen::ImmOperand(5);
+  struct Case {
+    uint8_t given, constant, plain;
+  };
+  for (const Case& c : {Case{iSUB, iSUBI, iSUB}, Case{iCP, iCPI, iCP}, Case{iCPC, iCPC, iCPC},
+                        Case{iAND, iANDI, iAND}, Case{iOR, iORI, iOR}, Case{iSBC, iSBCI, iSBC},
+                        Case{iMOV, iLDI, iMOV}}) {
+    EXPECT_EQ(Image().Code[static_cast<size_t>(Gen->EmitImm(c.given, r16, true, k))]->Instruction, c.constant);
+    EXPECT_EQ(Image().Code[static_cast<size_t>(Gen->EmitImm(c.given, r16, false, k))]->Instruction, c.plain);
+  }
+}
+
+}  // namespace
+}  // namespace qb::test
