@@ -156,12 +156,11 @@ class TAVRCodeGen : public TVirtualCodeGen {
   // The processor flags already reflect the value just computed.
   bool FlagsValid = false;
 
-  // Copies of the operands made by type overrides, and two register
-  // temporaries that stand for a named register ("R16", "R20", "R0").
+  // The copies of the operands the last type overrides made. A named
+  // register ("R16", "R20", "R0") is a new register symbol each time
+  // (RegisterSymbol), so that nested uses cannot overwrite each other.
   TSymbol* OperandCopy1 = nullptr;
   TSymbol* OperandCopy2 = nullptr;
-  TSymbol* RegisterTemp1 = nullptr;
-  TSymbol* RegisterTemp2 = nullptr;
 
   // The routine being generated.
   TSymbol* CurrentRoutine = nullptr;

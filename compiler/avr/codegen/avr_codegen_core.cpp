@@ -435,12 +435,12 @@ void TAVRCodeGen::Dispatch(const TInstrHandler* table, size_t size, int width, T
 namespace {
 
 // The width taken from the destination when the intermediate code left it
-// open: its width hint when below 4, else its size, minus one.
+// open: its width hint when below 4, else its size, minus one. The width
+// stays marked as not fixed by the intermediate code.
 void FixWidthFromDest(TinstMIR& i) {
   if (i.OwnWidth != 0 || i.Dest == nullptr) return;
   const int32_t bytes = i.Dest->AccessWidth < 4 ? i.Dest->AccessWidth : i.Dest->Size;
   i.Width = bytes - 1;
-  i.OwnWidth = 1;
 }
 
 bool IsBitWidth(int width) { return width == wiSBit || width == wiBit; }

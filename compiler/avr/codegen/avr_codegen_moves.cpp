@@ -311,6 +311,7 @@ void TAVRCodeGen::GenDeref(TinstMIR& i) {
   TSymbol* d = i.Dest;
   TSymbol* p = i.Src1;
   if (d == nullptr || p == nullptr) InternalError("dereference without an operand");
+  if (!InRegister(d)) return NoInstruction("dereference into " + d->Name);
   TSymbol* target = i.Pointee;
   if (target == nullptr) target = RegisterView(d, d->TypeCode, d->Size);
   target->Referent = p;
@@ -325,7 +326,6 @@ void TAVRCodeGen::GenDeref(TinstMIR& i) {
       instruction = single ? iLPM_Z : iLPM_ZPlus;
     }
   }
-  if (!InRegister(d)) return NoInstruction("dereference into " + d->Name);
   MoveBytes(d, target, instruction);
 }
 

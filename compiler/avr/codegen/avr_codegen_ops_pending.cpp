@@ -2,6 +2,12 @@
 // raises the internal error "no code for <operation>", so that nothing is
 // dropped silently; a family's file takes its definitions out of this list
 // as it implements them.
+//
+// Conventions for the families: build instructions of the generator's own
+// with RunOwn (or AddWordConstant / SubWordConstant), name registers with
+// RegisterSymbol, mark R0, R1 and R26 with MarkUsed, answer a combination the
+// selection does not cover with NoInstruction (an internal error under the
+// debug switch), and keep NotBuilt for what is not written yet.
 #include "compiler/avr/codegen/avr_codegen.h"
 
 namespace qb {
