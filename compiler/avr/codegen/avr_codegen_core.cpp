@@ -117,7 +117,9 @@ void TAVRCodeGen::NoInstruction(const std::string& what) const {
   if (NoInstructionIsError) throw TCodeGenError("no code for " + what);
 }
 
-void TAVRCodeGen::NotBuilt(const std::string& what) const { throw TCodeGenError("no code for " + what); }
+void TAVRCodeGen::NotBuilt(const std::string& what) const {
+  throw TCodeGenError("no code for " + what + " (this operation is not available yet)");
+}
 
 // --- register pseudo-symbols -------------------------------------------------
 
