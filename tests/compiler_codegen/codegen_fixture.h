@@ -191,7 +191,7 @@ class CodegenTest : public ::testing::Test {
   // Only the instructions.
   std::vector<std::string> Instructions(size_t from = 0) { return Render(from, true); }
 
- private:
+ protected:
   class Resolver : public TRecordResolver {
    public:
     const CodegenTest* Owner = nullptr;
@@ -212,13 +212,22 @@ class CodegenTest : public ::testing::Test {
     return label >= 0 && label < Labels.Count() ? Labels.Strings(label) : "?" + std::to_string(label);
   }
 
-  std::vector<std::string> Render(size_t from, bool onlyInstructions) {
+  // The encoded program: the records from address 0 on.
+  struct TProgram {
+    std::vector<uint8_t> Bytes;
+    std::vector<int64_t> Word;  // word address of every record
+    Resolver Resolve;
+  };
+
+ protected:
+  // Encodes every instruction record; label operands resolve to the label
+  // records' positions.
+  TProgram Encode() {
+    TProgram program;
     const auto& code = Image().Code;
-    Resolver resolver;
-    resolver.Owner = this;
-    resolver.Xmega = Gen->IsXmega();
-    // First pass: word position of every record.
-    std::vector<int64_t> word(code.size() + 1, 0);
+    program.Resolve.Owner = this;
+    program.Resolve.Xmega = Gen->IsXmega();
+    program.Word.assign(code.size() + 1, 0);
     for (size_t n = 0; n < code.size(); ++n) {
       const TCodeStruct& r = *code[n];
       int64_t size = 0;
@@ -226,19 +235,27 @@ class CodegenTest : public ::testing::Test {
         const TInstrDesc* desc = InstrAt(r.Instruction);
         size = desc != nullptr && desc->IsTwoWords() ? 2 : 1;
       }
-      if (r.Kind == rkLabel) resolver.LabelWords[r.Value1] = word[n];
-      word[n + 1] = word[n] + size;
+      if (r.Kind == rkLabel) program.Resolve.LabelWords[r.Value1] = program.Word[n];
+      program.Word[n + 1] = program.Word[n] + size;
     }
-    // Second pass: the bytes.
-    std::vector<uint8_t> bytes;
     for (size_t n = 0; n < code.size(); ++n) {
       const TCodeStruct& r = *code[n];
       if (r.Kind != rkInstruction) continue;
       uint8_t out[4] = {0, 0, 0, 0};
-      const TEncodeResult result = EncodeRecord(r, out, 0, word[n] * 2, resolver);
+      const TEncodeResult result = EncodeRecord(r, out, 0, program.Word[n] * 2, program.Resolve);
       EXPECT_EQ(result.Error, TEncodeError::None) << "record " << n << " does not encode";
-      bytes.insert(bytes.end(), out, out + result.Size);
+      program.Bytes.insert(program.Bytes.end(), out, out + result.Size);
     }
+    return program;
+  }
+
+ private:
+  std::vector<std::string> Render(size_t from, bool onlyInstructions) {
+    const auto& code = Image().Code;
+    TProgram program = Encode();
+    const std::vector<int64_t>& word = program.Word;
+    const Resolver& resolver = program.Resolve;
+    const std::vector<uint8_t>& bytes = program.Bytes;
     std::map<int64_t, std::string> text = Disassemble(bytes);
 
     std::vector<std::string> lines;
