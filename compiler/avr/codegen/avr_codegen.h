@@ -30,6 +30,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "compiler/avr/instr_table.h"
@@ -557,6 +559,96 @@ class TAVRCodeGen : public TVirtualCodeGen {
   // ===== members added with the operation families (calls, arithmetic,
   // shifts, multiply and divide, comparisons, floating point, bits) =====
  public:
+  // --- byte helpers shared by the families ---
+  // Size in bytes of an operand (at least 1).
+  static int32_t OperandSize(const TSymbol* s);
+  // Register number of byte k of a register operand, -1 when not in one.
+  int32_t RegisterByte(const TSymbol* s, int k) const;
+  // Byte k of s lies in R16-R31.
+  bool UpperByte(const TSymbol* s, int k) const;
+  // The register ranges of a and b share a register.
+  bool RegistersOverlap(const TSymbol* a, int32_t sizeA, const TSymbol* b, int32_t sizeB) const;
+  // Register reg := byte k of s, without touching the status flags (MOV,
+  // LDI, LDD, IN or LDS; a constant below R16 through R27).
+  void LoadByteTo(int32_t reg, TSymbol* s, int k);
+  // Byte k of s as a register operand: its own register, or read into scratch.
+  TAvrOperand ByteInRegister(TSymbol* s, int k, int32_t scratch);
+  // Register reg := the extension byte of s (0 or its sign), flags untouched.
+  TAvrOperand ExtensionTo(int32_t reg, TSymbol* s);
+  // The instruction with a constant byte: the immediate form into R16-R31
+  // (never for EOR), else through R27.
+  void EmitWithConstant(uint8_t instruction, const TAvrOperand& dest, bool upper, const TAvrOperand& constant);
+  // Registers first.. of a register operand as a value of the given size.
+  TSymbol* RegisterPart(const TSymbol* s, int first, int32_t size, bool isSigned);
+  static uint8_t TypeForSize(int32_t size, bool isSigned);
+  // Bytes of a variable from an offset on, with their own type.
+  TSymbol* PartOf(TSymbol* v, int32_t offset, uint8_t typeCode, int32_t size);
+
+  // --- add, subtract, logic ---
+  void AddValues(TinstMIR& i, int32_t width);
+  void SubValues(TinstMIR& i, int32_t width);
+  void SubLongWordInHalves(TSymbol* d, TSymbol* a, TSymbol* b);
+  void LogicValues(TinstMIR& i, uint8_t instruction, int32_t width);
+  void ComplementValue(TinstMIR& i);
+  void LogicalNotValue(TinstMIR& i, int32_t sizeClass);
+
+  // --- shifts ---
+  void ShiftValue(TinstMIR& i, int32_t width, bool left, bool arithmetic, int32_t unrolled);
+  void ShiftStep(TSymbol* d, int32_t bytes, bool left, bool arithmetic);
+  void WholeByteShift(TSymbol* d, TSymbol* s, int32_t k, bool left, bool arithmetic);
+
+  // --- run-time calls ---
+  void RuntimeLoadWrites(TSymbol* s, int32_t target, int32_t n, int32_t& first, int32_t& end) const;
+  // op1 into R16.., op2 into R20.. in an order (or through the stack) that
+  // reads each operand before it is overwritten.
+  void RuntimeArgs(int32_t n, TSymbol* op1, TSymbol* op2);
+  void CallForResult(TinstMIR& i, std::string_view routine);
+  // D := R16.. unless D lies there.
+  void ResultToDest(TinstMIR& i);
+  void DivideCall(TinstMIR& i, int32_t n, std::string_view routine, int32_t from, int32_t size);
+  void ConvertCall(TinstMIR& i, std::string_view routine);
+
+  // --- comparisons and conditions ---
+  void GenRelation(TinstMIR& i, uint8_t relation, int width);
+  void FinishRelation(TinstMIR& i, uint8_t opposite);
+  void CompareValues(TSymbol* a, TSymbol* b, int32_t bytes, bool signedOrder);
+  TAvrOperand CompareByteOf(TSymbol* s, int k, int32_t scratch, int32_t extensionReg, bool& extensionLoaded);
+  void TestValue(TSymbol* s, int32_t sizeClass);
+  static int32_t TestSizeClass(const TSymbol* s);
+  bool FlagsReflect(const TSymbol* a) const;
+  void BitTestIf(TinstMIR& i);
+  void BitCompareIf(TinstMIR& i);
+
+  // --- calls ---
+  void OperandRegisters(const TSymbol* s, std::vector<std::pair<int32_t, int32_t>>& out) const;
+  bool RemovePushedPop(TinstMIR& push);
+  void InitialiseElements(TSymbol* v, TSymbol* w);
+
+  // --- bits ---
+  // A bit operand where the skip and bit instructions reach it.
+  struct TBitRef {
+    TAvrOperand Byte;
+    TAvrOperand Bit;
+    bool Io = false;  // SBIC/SBIS rather than SBRC/SBRS
+  };
+  // The destination of a bit result and how its set and clear actions are
+  // written (a value destination takes TrueValue or 0 through R27).
+  struct TBitTarget {
+    enum { Register, Upper, Io, Pointer, Memory, Value };
+    TSymbol* Dest = nullptr;
+    int Kind = Register;
+    uint8_t TrueValue = 1;
+  };
+  TSymbol* BitByteView(TSymbol* bit);
+  bool SameBit(TSymbol* a, TSymbol* b);
+  TBitRef BitSource(TSymbol* s, int32_t scratch, bool ioInPlace);
+  void SkipIfClear(const TBitRef& r);
+  void SkipIfSet(const TBitRef& r);
+  TBitTarget BeginBitTarget(TSymbol* d, uint8_t trueValue);
+  void BitAction(const TBitTarget& t, bool set);
+  void EndBitTarget(const TBitTarget& t);
+  // D := a op b for bits; op is AND, OR, EOR, or CPSE for equality.
+  void BitCombine(TSymbol* d, TSymbol* a, TSymbol* b, uint8_t operation, uint8_t trueValue);
   // ===== end of the family members =====
 };
 

@@ -40,7 +40,7 @@ void TAVRCodeGen::AddWord(TinstMIR& i) {
     }
     return RunOwn(&TAVRCodeGen::SubWord, opSub, d, op1, ConstantSymbol(-k), i.Width);
   }
-  NotBuilt("ADD word of two variables");
+  AddValues(i, 2);
 }
 
 void TAVRCodeGen::SubWord(TinstMIR& i) {
@@ -50,7 +50,7 @@ void TAVRCodeGen::SubWord(TinstMIR& i) {
   if (d == nullptr || op1 == nullptr || op2 == nullptr) InternalError("subtract without an operand");
   if (!IsKnownConstant(op2)) {
     if (op2->IsConstant()) return NoInstruction("SUB of an external constant");
-    NotBuilt("SUB word of two variables");
+    return SubValues(i, 2);
   }
   if (!InRegister(d)) return NoInstruction("SUB word into " + d->Name);
   const int64_t k = SymbolIntValue(op2);

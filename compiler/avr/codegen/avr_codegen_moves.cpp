@@ -236,7 +236,11 @@ void TAVRCodeGen::ExtendTo(TSymbol* d, TSymbol* s, int first) {
       Emit2(iMOV, LocationOperand(d, first), RegOperand(kRegScratch));
     }
   } else if (IsSigned(s)) {
-    if (dreg + first >= 16) {
+    // A sign byte that the first written byte would overwrite is read into
+    // R27 before anything is written.
+    const int32_t top = RegisterOf(s) + s->Size - 1;
+    const bool overwritten = top >= dreg + first && top < dreg + d->Size;
+    if (dreg + first >= 16 && !overwritten) {
       Emit2(iLDI, LocationOperand(d, first), ImmOperand(0));
       Emit2(iSBRC, LocationOperand(s, s->Size - 1), ImmOperand(7));
       Emit2(iLDI, LocationOperand(d, first), ImmOperand(255));

@@ -1,0 +1,423 @@
+// Add, subtract, and, or, exclusive or, complement and logical not of the
+// integer widths, and the byte helpers the operation families share: reading
+// one byte of any operand into a register without touching the status flags,
+// and extension bytes.
+//
+// Everything works byte by byte from the least significant byte along the
+// carry chain. AVR has no add-immediate: an add of a known constant becomes a
+// subtract of its negation. The word add and subtract live with the frames,
+// which need their constant forms.
+#include <algorithm>
+#include <utility>
+
+#include "compiler/avr/codegen/avr_codegen.h"
+#include "compiler/model/symbol_utils.h"
+
+namespace qb {
+
+// --- shared byte helpers ---------------------------------------------------------
+
+int32_t TAVRCodeGen::OperandSize(const TSymbol* s) {
+  if (s == nullptr) return 0;
+  return s->Size > 0 ? s->Size : 1;
+}
+
+int32_t TAVRCodeGen::RegisterByte(const TSymbol* s, int k) const {
+  const int32_t r = RegisterOf(s);
+  return r < 0 ? -1 : r + k;
+}
+
+bool TAVRCodeGen::UpperByte(const TSymbol* s, int k) const {
+  const int32_t r = RegisterByte(s, k);
+  return r >= 16 && r <= 31;
+}
+
+bool TAVRCodeGen::RegistersOverlap(const TSymbol* a, int32_t sizeA, const TSymbol* b, int32_t sizeB) const {
+  const int32_t ra = RegisterOf(a), rb = RegisterOf(b);
+  if (ra < 0 || rb < 0) return false;
+  return ra < rb + sizeB && rb < ra + sizeA;
+}
+
+void TAVRCodeGen::LoadByteTo(int32_t reg, TSymbol* s, int k) {
+  if (reg < 16 || reg == kRegScratch) MarkUsed(reg);
+  if (InRegister(s)) {
+    const int32_t from = RegisterByte(s, k);
+    if (from != reg) Emit2(iMOV, RegOperand(reg), RegOperand(from));
+    return;
+  }
+  if (IsConstantOperand(s)) {
+    if (reg >= 16) {
+      Emit2(iLDI, RegOperand(reg), LocationOperand(s, k));
+    } else {
+      Emit2(iLDI, RegOperand(kRegScratch), LocationOperand(s, k));
+      Emit2(iMOV, RegOperand(reg), RegOperand(kRegScratch));
+    }
+    return;
+  }
+  if (ThroughPointer(s)) {
+    if (s->Referent != nullptr && s->Referent->Name == "??X") {
+      NoInstruction("a byte read through X");
+      return;
+    }
+    Emit2(iLDD_Z, RegOperand(reg), ImmOperand(k));
+    return;
+  }
+  if (IsFrameVariable(s)) {
+    if (FrameOffset(s) + k > 63) {
+      NoInstruction("a byte read of a far frame variable");
+      return;
+    }
+    Emit2(iLDD_Y, RegOperand(reg), LocationOperand(s, k));
+    return;
+  }
+  if (InIoSpace(s)) {
+    Emit2(iIN, RegOperand(reg), LocationOperand(s, k));
+    return;
+  }
+  Emit2(iLDS, RegOperand(reg), LocationOperand(s, k));
+}
+
+TAvrOperand TAVRCodeGen::ByteInRegister(TSymbol* s, int k, int32_t scratch) {
+  if (InRegister(s)) return LocationOperand(s, k);
+  LoadByteTo(scratch, s, k);
+  return RegOperand(scratch);
+}
+
+TAvrOperand TAVRCodeGen::ExtensionTo(int32_t reg, TSymbol* s) {
+  MarkUsed(kRegScratch);
+  if (InRegister(s) || IsConstantOperand(s)) {
+    LoadExtensionByte(s);
+  } else if (!IsSigned(s)) {
+    Emit2(iLDI, RegOperand(kRegScratch), ImmOperand(0));
+  } else {
+    // The sign of a byte in memory without touching the flags.
+    LoadByteTo(kRegScratch, s, OperandSize(s) - 1);
+    Emit2(iSBRC, RegOperand(kRegScratch), ImmOperand(7));
+    Emit2(iLDI, RegOperand(kRegScratch), ImmOperand(0xFF));
+    Emit2(iSBRS, RegOperand(kRegScratch), ImmOperand(7));
+    Emit2(iLDI, RegOperand(kRegScratch), ImmOperand(0));
+  }
+  if (reg != kRegScratch) {
+    MarkUsed(reg);
+    Emit2(iMOV, RegOperand(reg), RegOperand(kRegScratch));
+  }
+  return RegOperand(reg);
+}
+
+void TAVRCodeGen::EmitWithConstant(uint8_t instruction, const TAvrOperand& dest, bool upper,
+                                   const TAvrOperand& constant) {
+  if (upper && instruction != iEOR) {
+    EmitImm(instruction, dest, true, constant);
+    return;
+  }
+  MarkUsed(kRegScratch);
+  Emit2(iLDI, RegOperand(kRegScratch), constant);
+  Emit2(instruction, dest, RegOperand(kRegScratch));
+}
+
+TSymbol* TAVRCodeGen::RegisterPart(const TSymbol* s, int first, int32_t size, bool isSigned) {
+  const uint8_t type = isSigned ? SignedTypeForSize(size) : UnsignedTypeForSize(size);
+  return RegisterSymbol(RegisterOf(s) + first, size, type);
+}
+
+uint8_t TAVRCodeGen::TypeForSize(int32_t size, bool isSigned) {
+  return isSigned ? SignedTypeForSize(size) : UnsignedTypeForSize(size);
+}
+
+// --- add -------------------------------------------------------------------------
+
+void TAVRCodeGen::AddByte(TinstMIR& i) { AddValues(i, 1); }
+void TAVRCodeGen::AddLongWord(TinstMIR& i) { AddValues(i, 4); }
+
+void TAVRCodeGen::AddValues(TinstMIR& i, int32_t width) {
+  TSymbol* d = i.Dest;
+  TSymbol* a = i.Src1;
+  TSymbol* b = i.Src2;
+  if (d == nullptr || a == nullptr || b == nullptr) return NoInstruction("add without operands");
+  if ((IsConstantOperand(a) && !IsConstantOperand(b)) || (SameLocation(b, d) && !SameLocation(a, d)))
+    std::swap(a, b);
+  const int32_t sizeD = OperandSize(d);
+  if (width > 1 && !SameLocation(a, d)) {
+    const bool covers = RegistersOverlap(d, 1, b, OperandSize(b));
+    const bool shorter = OperandSize(a) < OperandSize(b) && !IsConstantOperand(b) &&
+                         !RegistersOverlap(a, OperandSize(a), d, sizeD);
+    if (covers || shorter) std::swap(a, b);
+  }
+  if (IsConstantOperand(b)) {
+    if (!IsKnownConstant(b)) return NoInstruction("add of an external constant");
+    TSymbol* negated = ConstantSymbol(-SymbolIntValue(b));
+    RunOwn(width == 1 ? &TAVRCodeGen::SubByte : &TAVRCodeGen::SubLongWord, opSub, d, a, negated, i.Width);
+    return;
+  }
+  if (!InRegister(d)) return NoInstruction("add into memory");
+  // A byte add into a longer destination adds the extended operands.
+  const int32_t count = width == 1 ? sizeD : std::min(sizeD, width);
+  if (!SameLocation(a, d)) {
+    if (count == 1) {
+      AssignTruncated(d, a, 1);
+    } else {
+      GenAssign(d, a);
+    }
+  }
+  const int32_t sizeB = OperandSize(b);
+  const bool needsExtension = sizeB < count;
+  if (needsExtension) ExtensionTo(kRegScratch, b);
+  const int32_t scratch = needsExtension ? 0 : kRegScratch;
+  for (int k = 0; k < count; ++k) {
+    const TAvrOperand x = k < sizeB ? ByteInRegister(b, k, scratch) : RegOperand(kRegScratch);
+    Emit2(k == 0 ? iADD : iADC, LocationOperand(d, k), x);
+  }
+}
+
+// --- subtract --------------------------------------------------------------------
+
+void TAVRCodeGen::SubByte(TinstMIR& i) { SubValues(i, 1); }
+void TAVRCodeGen::SubLongWord(TinstMIR& i) { SubValues(i, 4); }
+
+void TAVRCodeGen::SubValues(TinstMIR& i, int32_t width) {
+  TSymbol* d = i.Dest;
+  TSymbol* a = i.Src1;
+  TSymbol* b = i.Src2;
+  if (d == nullptr || a == nullptr || b == nullptr) return NoInstruction("subtract without operands");
+  if (!InRegister(d)) return NoInstruction("subtract into memory");
+  const int32_t sizeD = OperandSize(d);
+  const int32_t count = width == 4 ? std::min(sizeD, 4) : sizeD;
+  const bool known = IsConstantOperand(b) && IsKnownConstant(b);
+  const int32_t regD = RegisterOf(d);
+
+  // SBIW for a small constant on the pairs that have it.
+  if (width <= 2 && known && sizeD == 2 && (regD == 24 || regD == 26 || regD == 28 || regD == 30)) {
+    const int64_t k = SymbolIntValue(b);
+    if (k >= 0 && k <= 63) {
+      if (!SameLocation(a, d)) GenAssign(d, a);
+      Emit2(iSBIW, RegOperand(regD), ImmOperand(static_cast<int32_t>(k)));
+      return;
+    }
+  }
+
+  int32_t sizeB = OperandSize(b);
+  const bool overlaps = InRegister(b) && RegistersOverlap(b, sizeB, d, sizeD);
+  const bool inMemory = !InRegister(b) && !IsConstantOperand(b);
+  if (overlaps && count > 2) return SubLongWordInHalves(d, a, b);
+  if (overlaps || (inMemory && count <= 2)) {
+    // The subtrahend would be overwritten (or is not in a register): work on
+    // a copy in R0 (R0:R1).
+    MarkUsed(0);
+    const int32_t copySize = std::min(count == 1 ? 1 : 2, sizeB);
+    if (copySize > 1) MarkUsed(1);
+    TSymbol* copy = RegisterSymbol(0, copySize, TypeForSize(copySize, IsSigned(b)));
+    GenAssign(copy, b);
+    b = copy;
+    sizeB = copySize;
+  }
+
+  if (!SameLocation(a, d)) GenAssign(d, a);
+  const bool constant = IsConstantOperand(b);
+  bool extensionLoaded = false;
+  for (int k = 0; k < count; ++k) {
+    const uint8_t instruction = k == 0 ? iSUB : iSBC;
+    const TAvrOperand target = LocationOperand(d, k);
+    if (constant) {
+      // SUBI and SBCI exist only for R16-R31; the other registers take the
+      // byte through R27.
+      EmitWithConstant(instruction, target, UpperByte(d, k), LocationOperand(b, k));
+    } else if (k < sizeB) {
+      Emit2(instruction, target, ByteInRegister(b, k, 0));
+    } else {
+      if (!extensionLoaded) ExtensionTo(kRegScratch, b);
+      extensionLoaded = true;
+      Emit2(instruction, target, RegOperand(kRegScratch));
+    }
+  }
+}
+
+// A four-byte subtract whose subtrahend shares registers with the
+// destination: the subtrahend goes through R0:R1 two bytes at a time.
+void TAVRCodeGen::SubLongWordInHalves(TSymbol* d, TSymbol* a, TSymbol* b) {
+  const int32_t sizeD = OperandSize(d);
+  const int32_t sizeB = OperandSize(b);
+  const bool signedB = IsSigned(b);
+  MarkUsed(0);
+  MarkUsed(1);
+  const int32_t lowSize = std::min(2, sizeB);
+  TSymbol* low = RegisterSymbol(0, lowSize, TypeForSize(lowSize, signedB));
+  GenAssign(low, RegisterPart(b, 0, lowSize, signedB));
+  TSymbol* dLow = RegisterPart(d, 0, 2, false);
+  if (!SameLocation(a, d)) GenAssign(dLow, a);
+  bool extension = false;
+  Emit2(iSUB, LocationOperand(d, 0), RegOperand(0));
+  if (lowSize > 1) {
+    Emit2(iSBC, LocationOperand(d, 1), RegOperand(1));
+  } else {
+    ExtensionTo(kRegScratch, low);
+    extension = true;
+    Emit2(iSBC, LocationOperand(d, 1), RegOperand(kRegScratch));
+  }
+  if (sizeD <= 2) return;
+  if (sizeB > 2) GenAssign(RegisterSymbol(0, std::min(2, sizeB - 2)), RegisterPart(b, 2, std::min(2, sizeB - 2), false));
+  if (!SameLocation(a, d)) {
+    TSymbol* dHigh = RegisterPart(d, 2, sizeD - 2, false);
+    const int32_t sizeA = OperandSize(a);
+    if (IsConstantOperand(a) && IsKnownConstant(a)) {
+      GenAssign(dHigh, ConstantSymbol(SymbolIntValue(a) >> 16));
+    } else if (InRegister(a) && sizeA > 2) {
+      GenAssign(dHigh, RegisterPart(a, 2, std::min(sizeA - 2, sizeD - 2), IsSigned(a)));
+    } else if (InRegister(a) || IsConstantOperand(a)) {
+      ExtendTo(dHigh, a, 0);
+    } else {
+      for (int k = 2; k < sizeD; ++k) LoadByteTo(RegisterByte(d, k), a, k);
+    }
+  }
+  for (int k = 2; k < std::min(sizeD, 4); ++k) {
+    if (k < sizeB) {
+      Emit2(iSBC, LocationOperand(d, k), RegOperand(k - 2));
+    } else {
+      if (!extension) ExtensionTo(kRegScratch, sizeB > 2 ? RegisterSymbol(0, 1, TypeForSize(1, signedB)) : low);
+      extension = true;
+      Emit2(iSBC, LocationOperand(d, k), RegOperand(kRegScratch));
+    }
+  }
+}
+
+// --- and, or, exclusive or -----------------------------------------------------------
+
+void TAVRCodeGen::AndByte(TinstMIR& i) { LogicByte(i, iAND); }
+void TAVRCodeGen::AndWord(TinstMIR& i) { LogicWord(i, iAND); }
+void TAVRCodeGen::AndLongWord(TinstMIR& i) { LogicLongWord(i, iAND); }
+void TAVRCodeGen::OrByte(TinstMIR& i) { LogicByte(i, iOR); }
+void TAVRCodeGen::OrWord(TinstMIR& i) { LogicWord(i, iOR); }
+void TAVRCodeGen::OrLongWord(TinstMIR& i) { LogicLongWord(i, iOR); }
+void TAVRCodeGen::XorByte(TinstMIR& i) { LogicByte(i, iEOR); }
+void TAVRCodeGen::XorWord(TinstMIR& i) { LogicWord(i, iEOR); }
+void TAVRCodeGen::XorLongWord(TinstMIR& i) { LogicLongWord(i, iEOR); }
+void TAVRCodeGen::LogicByte(TinstMIR& i, uint8_t instruction) { LogicValues(i, instruction, 1); }
+void TAVRCodeGen::LogicWord(TinstMIR& i, uint8_t instruction) { LogicValues(i, instruction, 2); }
+void TAVRCodeGen::LogicLongWord(TinstMIR& i, uint8_t instruction) { LogicValues(i, instruction, 4); }
+
+void TAVRCodeGen::LogicValues(TinstMIR& i, uint8_t instruction, int32_t width) {
+  TSymbol* d = i.Dest;
+  TSymbol* a = i.Src1;
+  TSymbol* b = i.Src2;
+  if (d == nullptr || a == nullptr || b == nullptr) return NoInstruction("logic operation without operands");
+  const int32_t sizeD = OperandSize(d);
+  if ((IsConstantOperand(a) && !IsConstantOperand(b)) || (SameLocation(b, d) && !SameLocation(a, d)))
+    std::swap(a, b);
+  if (width > 1 && !SameLocation(a, d)) {
+    const bool covers = RegistersOverlap(d, 1, b, OperandSize(b));
+    const bool shorter = OperandSize(a) < OperandSize(b) && (width > 2 || !IsConstantOperand(b)) &&
+                         !RegistersOverlap(a, OperandSize(a), d, sizeD);
+    if (covers || shorter) std::swap(a, b);
+  }
+  if (!InRegister(d)) return NoInstruction("logic operation into memory");
+  // A byte operation into a longer destination works on two bytes.
+  int32_t count = width == 1 && sizeD >= 2 ? 2 : width;
+  count = std::min(count, sizeD);
+  if (!SameLocation(a, d)) {
+    if (count == sizeD) {
+      GenAssign(d, a);
+    } else if (count == width) {
+      AssignTruncated(d, a, width);
+    } else {
+      GenAssign(RegisterPart(d, 0, count, IsSigned(a)), a);
+    }
+  }
+  const int32_t sizeB = OperandSize(b);
+  const bool constant = IsConstantOperand(b);
+  bool extensionLoaded = false;
+  for (int k = 0; k < count; ++k) {
+    const TAvrOperand target = LocationOperand(d, k);
+    if (constant) {
+      EmitWithConstant(instruction, target, UpperByte(d, k), LocationOperand(b, k));
+    } else if (k < sizeB) {
+      Emit2(instruction, target, ByteInRegister(b, k, kRegScratch));
+    } else if (!IsSigned(b) && UpperByte(d, k) && instruction != iEOR) {
+      EmitImm(instruction, target, true, ImmOperand(0));
+    } else {
+      if (!extensionLoaded) ExtensionTo(kRegScratch, b);
+      extensionLoaded = true;
+      Emit2(instruction, target, RegOperand(kRegScratch));
+    }
+  }
+  // The bytes above the computed ones extend the result with the
+  // signedness of the operation's width.
+  if (sizeD > count) {
+    const bool signedWidth = InstrOperandWidth(i) >= wiShort;
+    ExtendTo(d, RegisterPart(d, 0, count, signedWidth), count);
+  }
+}
+
+// --- complement and logical not ------------------------------------------------------
+
+void TAVRCodeGen::ComplementByte(TinstMIR& i) { ComplementValue(i); }
+void TAVRCodeGen::ComplementWord(TinstMIR& i) { ComplementValue(i); }
+void TAVRCodeGen::ComplementLongWord(TinstMIR& i) { ComplementValue(i); }
+
+void TAVRCodeGen::ComplementValue(TinstMIR& i) {
+  TSymbol* d = i.Dest;
+  TSymbol* a = i.Src1;
+  if (d == nullptr || a == nullptr) return NoInstruction("complement without operands");
+  if (!InRegister(d)) return NoInstruction("complement into memory");
+  const int32_t sizeD = OperandSize(d);
+  if (!SameLocation(a, d) || OperandSize(a) < sizeD) GenAssign(d, a);
+  for (int k = 0; k < sizeD; ++k) Emit1(iCOM, LocationOperand(d, k));
+}
+
+void TAVRCodeGen::GenLogicalNot(TinstMIR& i) {
+  TSymbol* d = i.Dest;
+  TSymbol* s = i.Src1;
+  if (d == nullptr || s == nullptr) return NoInstruction("logical not without operands");
+  const bool field = s->OperandClass == ocField;
+  if (field || IsBitCode(s->TypeCode)) {
+    // D is 1 when the bit is clear, else 0.
+    TAvrOperand byte, bit = field ? ImmOperand(s->BitPos & 7) : BitNumberOperand(s);
+    bool io = false;
+    if (InRegister(s) && !RegistersOverlap(s, 1, d, OperandSize(d))) {
+      byte = LocationOperand(s, 0);
+    } else if (!field && InBitIoSpace(s)) {
+      byte = LocationOperand(s, 0);
+      io = true;
+    } else {
+      LoadBitByte(SymR0, s);
+      MarkUsed(0);
+      byte = RegOperand(0);
+    }
+    const bool direct = InRegister(d);
+    if (direct) {
+      for (int k = 0; k < OperandSize(d); ++k) Emit1(iCLR, LocationOperand(d, k));
+    } else {
+      MarkUsed(kRegScratch);
+      Emit1(iCLR, RegOperand(kRegScratch));
+    }
+    Emit2(io ? iSBIS : iSBRS, byte, bit);
+    Emit1(iINC, direct ? LocationOperand(d, 0) : RegOperand(kRegScratch));
+    if (!direct) GenAssign(d, SymR27);
+    return;
+  }
+  int32_t sizeClass = WidthOf(s) % 3;
+  if (s->TypeCode == tcPointer) {
+    const int32_t size = OperandSize(s);
+    sizeClass = size == 1 ? 0 : size == 2 ? 1 : 2;
+  }
+  if (WidthOf(s) < 0 || WidthOf(s) > wiPointer) return NoInstruction("logical not of " + s->Name);
+  (this->*LogicalNotTable[static_cast<size_t>(sizeClass)])(i);
+}
+
+void TAVRCodeGen::LogicalNotByte(TinstMIR& i) { LogicalNotValue(i, 0); }
+void TAVRCodeGen::LogicalNotWord(TinstMIR& i) { LogicalNotValue(i, 1); }
+void TAVRCodeGen::LogicalNotLongWord(TinstMIR& i) { LogicalNotValue(i, 2); }
+
+void TAVRCodeGen::LogicalNotValue(TinstMIR& i, int32_t sizeClass) {
+  TSymbol* d = i.Dest;
+  TestValue(i.Src1, sizeClass);
+  const int32_t skip = NewLabel();
+  const bool direct = OperandSize(d) == 1 && UpperByte(d, 0);
+  const TAvrOperand target = direct ? LocationOperand(d, 0) : RegOperand(kRegScratch);
+  if (!direct) MarkUsed(kRegScratch);
+  Emit2(iLDI, target, ImmOperand(0));
+  Emit1(iBRNE, LabelOperand(skip));
+  Emit2(iLDI, target, ImmOperand(0xFF));
+  PlaceLabel(skip);
+  if (!direct) GenAssign(d, SymR27);
+}
+
+}  // namespace qb
