@@ -5,11 +5,6 @@
 
 #include "tests/compiler_codegen/exec_fixture.h"
 
-#if defined(QB_HAVE_SIMAVR)
-// simavr keeps some of its allocations for the life of the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libsimavr.so\n"; }
-#endif
-
 namespace qb::test {
 namespace {
 
