@@ -1,15 +1,5 @@
 # Helpers shared by the area CMake files.
 
-# qb_glob_sources(<var> <dir>...): every .cpp below the given folders.
-function(qb_glob_sources out)
-  set(all)
-  foreach(dir ${ARGN})
-    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp)
-    list(APPEND all ${found})
-  endforeach()
-  set(${out} ${all} PARENT_SCOPE)
-endfunction()
-
 # qb_add_test_area(<area> LIBS <libs>...): one GoogleTest executable for all
 # .cpp files in tests/<area>/, its tests registered with the prefix "<area>.".
 function(qb_add_test_area area)
