@@ -4,6 +4,7 @@
 // call-tree hint SetFuncCall and the delays with their decomposition into
 // loop counts.
 #include <cmath>
+#include <optional>
 #include <cstdlib>
 #include <ctime>
 
@@ -12,6 +13,7 @@
 #include "compiler/frontend/scanner.h"
 #include "compiler/model/mcu_info.h"
 #include "compiler/model/symbol_utils.h"
+#include "platform/date_text.h"
 #include "platform/numparse.h"
 #include "platform/text.h"
 
@@ -444,32 +446,15 @@ static TSymbol* ParseVersion(TPascalCompiler& c) {
 
 // The date and time of the compile, "dd.mm.yyyy hh:nn:ss"; SOURCE_DATE_EPOCH
 // replaces the current time when it is set.
-static bool CompileDateTime(std::string& text) {
-  std::time_t now = std::time(nullptr);
-  bool fromEpoch = false;
-  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr && *epoch != '\0') {
-    int64_t seconds = 0;
-    if (!platform::TryStrToInt64(epoch, seconds)) return false;
-    now = static_cast<std::time_t>(seconds);
-    fromEpoch = true;
-  }
-  std::tm parts{};
-  if ((fromEpoch ? gmtime_r(&now, &parts) : localtime_r(&now, &parts)) == nullptr) return false;
-  char buffer[32];
-  if (std::strftime(buffer, sizeof buffer, "%d.%m.%Y %H:%M:%S", &parts) == 0) return false;
-  text = buffer;
-  return true;
-}
-
 static TSymbol* ParseDateTime(TPascalCompiler& c) {
   OptionalEmptyParentheses(c);
   if (c.ErrorCount > 0) return nullptr;
-  std::string text;
-  if (!CompileDateTime(text)) {
+  std::optional<std::string> text = platform::OutputDateTime();
+  if (!text) {
     c.Error(53, c.CurrentPosition());
     return nullptr;
   }
-  return c.NewStringLiteral(text);
+  return c.NewStringLiteral(*text);
 }
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "compiler/sim/avr_simulator.h"
+#include "compiler/sim/opcode_fields.h"
 
 namespace qb {
 namespace {
@@ -32,35 +33,7 @@ enum TFastOpKind : uint8_t {
       foCount
 };
 
-// Operand fields of the first instruction word.
-inline uint8_t D5(uint32_t op) { return static_cast<uint8_t>((op >> 4) & 0x1F); }
-inline uint8_t R5(uint32_t op) { return static_cast<uint8_t>(((op >> 5) & 0x10) | (op & 0x0F)); }
-inline uint8_t D4(uint32_t op) { return static_cast<uint8_t>(16 + ((op >> 4) & 0x0F)); }
-inline uint8_t R4(uint32_t op) { return static_cast<uint8_t>(16 + (op & 0x0F)); }
-inline uint8_t D3(uint32_t op) { return static_cast<uint8_t>(16 + ((op >> 4) & 0x07)); }
-inline uint8_t R3(uint32_t op) { return static_cast<uint8_t>(16 + (op & 0x07)); }
-inline int32_t K8(uint32_t op) { return static_cast<int32_t>(((op >> 4) & 0xF0) | (op & 0x0F)); }
-inline int32_t K6(uint32_t op) { return static_cast<int32_t>(((op >> 2) & 0x30) | (op & 0x0F)); }
-inline uint8_t Pair(uint32_t op) { return static_cast<uint8_t>(24 + 2 * ((op >> 4) & 3)); }
-inline int32_t A6(uint32_t op) { return static_cast<int32_t>(((op >> 5) & 0x30) | (op & 0x0F)); }
-inline int32_t A5(uint32_t op) { return static_cast<int32_t>((op >> 3) & 0x1F); }
-inline uint8_t B3(uint32_t op) { return static_cast<uint8_t>(op & 7); }
-inline int32_t Q6(uint32_t op) {
-  return static_cast<int32_t>(((op >> 8) & 0x20) | ((op >> 7) & 0x18) | (op & 7));
-}
-inline int32_t K7(uint32_t op) {
-  uint32_t k = (op >> 3) & 0x7F;
-  TAbstractDebuger::SignExtend(k, 7);
-  return static_cast<int32_t>(k);
-}
-inline int32_t K12(uint32_t op) {
-  uint32_t k = op & 0xFFF;
-  TAbstractDebuger::SignExtend(k, 12);
-  return static_cast<int32_t>(k);
-}
-inline int32_t K22(uint32_t op) {
-  return static_cast<int32_t>(((op >> 4) & 0x1F) << 17 | (op & 1) << 16 | (op >> 16));
-}
+using namespace sim_fields;
 
 // --- flag rules, as pure functions of the old SREG
 constexpr uint8_t kArith = sfC | sfZ | sfN | sfV | sfS | sfH;
