@@ -341,8 +341,12 @@ def describe(mcu, args, probe_file):
              + (["9"] if xmega and "spm" in found else []),
         "E": ["1"] + (["2"] if "break" in found else []),
     }
+    caps = {cap.lower() for cap in ("MUL", "JMP_CALL", "MOVW", "LPMX", "ELPM", "ELPMX",
+                                    "EIJMP_EICALL") if has(cap)}
+    if xmega:
+        caps.add("xmega")
     return {
-        "mcu": mcu, "device": device, "arch": arch, "xmega": xmega,
+        "mcu": mcu, "device": device, "arch": arch, "xmega": xmega, "caps": caps,
         "rom_words": (flash_end + 1) // 2,
         "ram": (ram_start, ram_end), "io": (io_low, io_high),
         "eio": (io_high + 1, eio_high) if eio_high > io_high else None,
@@ -362,6 +366,54 @@ def xml_text(text):
 
 def hex4(value):
     return "0x%04X" % value
+
+
+# ---------------------------------------------------------------------------
+# The library list: which run-time libraries a device's description names
+
+def read_manifest(path, lib_dir):
+    """Reads the library list: one line per library, "<file> SYSTEM|LIBRARY
+    <condition>"; a condition is "all" or terms joined by "&", each a
+    capability (mul, jmp_call, movw, lpmx, elpm, elpmx, eijmp_eicall, xmega),
+    "reg:<REGISTER>" (the device defines the register) or "flash>64kw",
+    optionally negated with "!". Only libraries whose source exists are
+    taken, so that a listed library can always be built."""
+    entries = []
+    with open(path) as f:
+        for number, line in enumerate(f, 1):
+            line = line.split("#", 1)[0].strip()
+            if not line:
+                continue
+            parts = line.split()
+            if len(parts) != 3 or parts[1] not in ("SYSTEM", "LIBRARY"):
+                sys.exit("devgen: %s:%d: expected '<file> SYSTEM|LIBRARY <condition>'" % (path, number))
+            if not os.path.isfile(os.path.join(lib_dir, parts[0] + ".qbas")):
+                continue
+            entries.append((parts[0], parts[1], parts[2]))
+    return entries
+
+
+def library_fits(d, condition):
+    if condition == "all":
+        return True
+    for term in condition.split("&"):
+        negate = term.startswith("!")
+        term = term[1:] if negate else term
+        if term.startswith("reg:"):
+            value = term[4:] in d["registers"]
+        elif term == "flash>64kw":
+            value = d["rom_words"] > 0x10000
+        else:
+            value = term in d["caps"]
+        if value == negate:
+            return False
+    return True
+
+
+def device_libraries(d, manifest):
+    system = [name for name, kind, cond in manifest if kind == "SYSTEM" and library_fits(d, cond)]
+    other = [name for name, kind, cond in manifest if kind == "LIBRARY" and library_fits(d, cond)]
+    return system, other
 
 
 def write_qlk(d, path, system_libs, libs):
@@ -492,8 +544,8 @@ def main():
     parser.add_argument("--avr-as", default="avr-as")
     parser.add_argument("--jobs", type=int, default=max(2, os.cpu_count() or 2))
     parser.add_argument("--devices", help="comma-separated device list (default: all)")
-    parser.add_argument("--system-libs", default="", help="comma-separated system library files")
-    parser.add_argument("--libs", default="", help="comma-separated further library files")
+    parser.add_argument("--manifest", help="the library list (libraries.txt)")
+    parser.add_argument("--lib-dir", help="folder of the library sources named in the list")
     args = parser.parse_args()
 
     r = run([args.avr_gcc, "-print-file-name=device-specs"])
@@ -504,8 +556,9 @@ def main():
     if args.devices:
         wanted = {m.strip().lower() for m in args.devices.split(",") if m.strip()}
         mcus = [m for m in mcus if m in wanted]
-    system_libs = [x.strip() for x in args.system_libs.split(",") if x.strip()]
-    libs = [x.strip() for x in args.libs.split(",") if x.strip()]
+    manifest = []
+    if args.manifest:
+        manifest = read_manifest(args.manifest, args.lib_dir or os.path.dirname(args.manifest))
     os.makedirs(args.out, exist_ok=True)
 
     with tempfile.TemporaryDirectory() as tmp:
@@ -524,6 +577,7 @@ def main():
                 if d:
                     results.append(d)
     for d in sorted(results, key=lambda x: x["device"].lower()):
+        system_libs, libs = device_libraries(d, manifest)
         write_qlk(d, os.path.join(args.out, d["device"] + ".qlk"), system_libs, libs)
         write_qbas(d, os.path.join(args.out, d["device"] + ".qbas"))
     for message in failed:
