@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -188,6 +189,25 @@ bool ReadFileBytes(std::string_view path, std::string& bytes, std::string* realN
   if (in.bad()) return false;
   bytes = buf.str();
   if (realName != nullptr) *realName = real;
+  return true;
+}
+
+bool WriteFileReplacing(const std::string& path, std::string_view bytes) {
+  const std::string temp = path + "." + std::to_string(getpid()) + ".tmp~";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+      std::remove(temp.c_str());
+      return false;
+    }
+  }
+  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    std::remove(temp.c_str());
+    return false;
+  }
   return true;
 }
 

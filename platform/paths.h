@@ -61,6 +61,13 @@ std::string ResolveFileName(std::string_view path);
 // name found on disk.
 bool ReadFileBytes(std::string_view path, std::string& bytes, std::string* realName = nullptr);
 
+// Writes a whole file beside its place under a name of this process and then
+// renames it into place, so that a reader (another compiler run building the
+// same library at the same time, say) sees either the old or the new file,
+// never a part. False when the file could not be written; the old file then
+// stays as it was.
+bool WriteFileReplacing(const std::string& path, std::string_view bytes);
+
 // True when a file (anything but a folder) of that name exists, found as
 // ResolveFileName finds it.
 bool FileExists(std::string_view path);

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <limits>
 
+#include "platform/paths.h"
+
 namespace qb {
 
 namespace {
@@ -355,12 +357,10 @@ int32_t TQCLFile::SaveDebugToBuffer(std::string& out) const {
 
 namespace {
 
+// Library and debug files are replaced whole: two builds of one library at the
+// same time leave one complete file, and a failed write the old one.
 int32_t WriteWholeFile(const std::string& path, const std::string& image) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  if (!f) return 1;
-  f.write(image.data(), static_cast<std::streamsize>(image.size()));
-  f.close();
-  return f ? 0 : 1;
+  return platform::WriteFileReplacing(path, image) ? 0 : 1;
 }
 
 }  // namespace

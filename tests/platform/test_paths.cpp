@@ -90,6 +90,30 @@ TEST_F(PathLookup, CaseInsensitiveWithExactNameFirst) {
   EXPECT_FALSE(FileModificationTime(D() + "/gone").has_value());
 }
 
+TEST_F(PathLookup, WriteFileReplacingLeavesWholeFiles) {
+  const std::string target = D() + "/Uses/LTE64KW/lib.qcl";
+  ASSERT_TRUE(WriteFileReplacing(target, std::string("first\0bytes", 11)));
+  std::string bytes;
+  ASSERT_TRUE(ReadFileBytes(target, bytes));
+  EXPECT_EQ(bytes, std::string("first\0bytes", 11));
+  ASSERT_TRUE(WriteFileReplacing(target, "second"));
+  ASSERT_TRUE(ReadFileBytes(target, bytes));
+  EXPECT_EQ(bytes, "second");
+  // A folder that does not exist: nothing is written, nothing is left over.
+  EXPECT_FALSE(WriteFileReplacing(D() + "/missing/lib.qcl", "x"));
+  // A target that is a folder: the write fails and the temporary goes.
+  EXPECT_FALSE(WriteFileReplacing(D() + "/Defs", "x"));
+  size_t entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(Dir / "Uses" / "LTE64KW")) {
+    (void)e;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1u);
+  size_t top = 0;
+  for (const auto& e : std::filesystem::directory_iterator(Dir)) top += e.path().string().find("tmp~") != std::string::npos;
+  EXPECT_EQ(top, 0u);
+}
+
 TEST(Paths, ProgramFolderHoldsTheRunningProgram) {
   std::string folder = ProgramFolder();
   ASSERT_FALSE(folder.empty());
