@@ -41,5 +41,37 @@ TEST(Examples, SumRunsInBothSimulators) {
   }
 }
 
+// A program fed operand after operand at a checkpoint: the same build serves
+// many values, in both simulators.
+TEST(Examples, CheckpointSessionFeedsOperands) {
+  const std::string source =
+      "program feed\n"
+      "dim a as word absolute 0x180\n"
+      "dim r as word absolute 0x182\n"
+      "main:\n"
+      "  while 1 = 1\n"
+      "    r = a + a + 7\n"
+      "    asm\n"
+      "      RJMP $\n"
+      "    end asm\n"
+      "  wend\n"
+      "end.\n";
+  const TBuiltProgram b = BuildProgram(source, "ATmega328P", {}, "feed");
+  ASSERT_TRUE(b.Ok) << b.Output;
+  for (bool simavr : {false, true}) {
+    SCOPED_TRACE(simavr ? "simavr" : "ours");
+    TProgramSession s(b.HexFile, "ATmega328P", simavr);
+    ASSERT_TRUE(s.Ok()) << s.Error();
+    ASSERT_GE(s.RunToCheckpoint(), 0) << s.Error();  // first pass: a = 0
+    EXPECT_EQ(s.Value(0x182, 2), 7u);
+    for (uint32_t a : {1u, 1000u, 0x7FFFu, 0xFFFFu}) {
+      s.SetValue(0x180, a, 2);
+      s.Resume();
+      ASSERT_GE(s.RunToCheckpoint(), 0) << s.Error();
+      EXPECT_EQ(s.Value(0x182, 2), (a + a + 7) & 0xFFFF) << a;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qb::test

@@ -245,4 +245,135 @@ inline TProgramRun RunInSimavr(const std::string& hexFile, const std::string& de
   return r;
 }
 
+// A program held in one simulator and driven from the test: it runs to the
+// next jump to itself (a checkpoint the program places with an asm block
+// holding "RJMP $", or its final loop), the test reads and writes data memory
+// there, and Resume continues after the checkpoint. Used to feed many operand
+// sets through one build of a program. `Simavr` selects simavr (Ok() is false
+// when it is not built in or does not know the device).
+class TProgramSession {
+ public:
+  TProgramSession(const std::string& hexFile, const std::string& deviceName, bool simavr)
+      : FSimavr(simavr) {
+    THexImage image;
+    FError = LoadIntelHexFile(hexFile, image);
+    if (!FError.empty()) return;
+    FStops = SelfJumps(image);
+    if (!simavr) {
+      FError = FindSimDevice(deviceName, std::string(QB_COMPILER_DIR) + "/Defs/", FDevice);
+      if (!FError.empty()) return;
+      FCore = CreateSimulator(FDevice);
+      FError = FCore->LoadHexFile(hexFile);
+      if (!FError.empty()) return;
+      FCore->SetErrorHandler([this](int32_t, const std::string& text) { FFailure = text; });
+      FCore->WriteData(static_cast<int32_t>(FCore->Layout().Spl), static_cast<int32_t>(FDevice.RamEnd & 0xFF));
+      FCore->WriteData(static_cast<int32_t>(FCore->Layout().Sph), static_cast<int32_t>((FDevice.RamEnd >> 8) & 0xFF));
+      return;
+    }
+#if defined(QB_HAVE_SIMAVR)
+    std::string mcu = deviceName;
+    for (char& c : mcu) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    FAvr = avr_make_mcu_by_name(mcu.c_str());
+    if (!FAvr) {
+      FError = "simavr does not know " + deviceName;
+      return;
+    }
+    avr_init(FAvr);
+    FAvr->log = 0;
+    avr_loadcode(FAvr, image.Bytes.data(), static_cast<uint32_t>(image.Bytes.size()), 0);
+#else
+    FError = "simavr is not built in";
+#endif
+  }
+  ~TProgramSession() {
+#if defined(QB_HAVE_SIMAVR)
+    if (FAvr) {
+      avr_terminate(FAvr);
+      std::free(FAvr);
+    }
+#endif
+  }
+  TProgramSession(const TProgramSession&) = delete;
+  TProgramSession& operator=(const TProgramSession&) = delete;
+
+  bool Ok() const { return FError.empty(); }
+  const std::string& Error() const { return FError; }
+
+  // Runs to the next checkpoint; its word address, or -1 (Error() tells why).
+  int64_t RunToCheckpoint(int64_t budget = 50'000'000) {
+    if (!Ok()) return -1;
+    if (!FSimavr) {
+      TExecuteLimits limits;
+      limits.Budget = budget;
+      limits.StopWords = FStops;
+      const TExecuteResult run = FCore->Execute(limits);
+      if (run.Reason == esAddress) return FCore->ProgramCounter;
+      FError = run.Reason == esBudget ? "the instruction budget ran out" : "stopped: " + FFailure;
+      return -1;
+    }
+#if defined(QB_HAVE_SIMAVR)
+    for (int64_t n = 0; n < budget; ++n) {
+      const int64_t pc = static_cast<int64_t>(FAvr->pc / 2);
+      for (int64_t w : FStops)
+        if (w == pc) return pc;
+      const int state = avr_run(FAvr);
+      if (state == cpu_Done || state == cpu_Crashed) {
+        FError = "simavr stopped (crashed or done)";
+        return -1;
+      }
+    }
+    FError = "the instruction budget ran out in simavr";
+#endif
+    return -1;
+  }
+
+  // Continues after the checkpoint the program stands at (a one-word jump).
+  void Resume() {
+    if (!FSimavr) {
+      FCore->ProgramCounter += 1;
+      return;
+    }
+#if defined(QB_HAVE_SIMAVR)
+    FAvr->pc += 2;
+#endif
+  }
+
+  uint8_t Read(uint32_t a) const {
+    if (!FSimavr) return static_cast<uint8_t>(FCore->ReadData(static_cast<int32_t>(a)));
+#if defined(QB_HAVE_SIMAVR)
+    return FAvr->data[a];
+#else
+    return 0;
+#endif
+  }
+  void Write(uint32_t a, uint8_t v) {
+    if (!FSimavr) {
+      FCore->WriteData(static_cast<int32_t>(a), v);
+      return;
+    }
+#if defined(QB_HAVE_SIMAVR)
+    FAvr->data[a] = v;
+#endif
+  }
+  uint64_t Value(uint32_t a, int size) const {
+    uint64_t v = 0;
+    for (int k = size - 1; k >= 0; --k) v = v << 8 | Read(a + k);
+    return v;
+  }
+  void SetValue(uint32_t a, uint64_t v, int size) {
+    for (int k = 0; k < size; ++k) Write(a + k, static_cast<uint8_t>(v >> (8 * k)));
+  }
+  TAvrCore* Core() { return FCore.get(); }
+
+ private:
+  bool FSimavr;
+  std::string FError, FFailure;
+  std::vector<int64_t> FStops;
+  TSimDevice FDevice;
+  std::unique_ptr<TAvrCore> FCore;
+#if defined(QB_HAVE_SIMAVR)
+  avr_t* FAvr = nullptr;
+#endif
+};
+
 }  // namespace qb::test
