@@ -386,6 +386,13 @@ void TAVRCodeGen::LoadPointerRegisters(TinstMIR& i) {
 
 void TAVRCodeGen::EmitInlineAsm(TinstMIR& i) {
   std::shared_ptr<TMIRAsmOpnds> operands = i.AsmOperands;
+  // A label defined in the block ("name:") places that label.
+  if (i.Tag == -1 && operands && operands->OperandA.Present && (operands->OperandA.Kind & 0x0F) == okLabel) {
+    PlaceLabel(operands->OperandA.Value);
+    PushPops.Clear();
+    i.AsmOperands.reset();
+    return;
+  }
   auto operand = [](const TAsmOperandRec& rec) {
     TAvrOperand op;
     op.Kind = static_cast<uint8_t>(rec.Kind & 0x0F);
