@@ -34,6 +34,11 @@ class QbavrBuild : public ::testing::Test {
     for (const char* ext : {".qbas", ".qlk"})
       fs::copy_file(installed / "Defs" / (std::string("ATmega328P") + ext),
                     S.Compiler / "Defs" / (std::string("ATmega328P") + ext));
+    // The run-time library sources the description names.
+    for (const char* folder : {"LTE64KW", "GT64KW"})
+      for (const auto& e : fs::directory_iterator(installed / "Uses" / folder))
+        if (e.path().extension() == ".qbas")
+          fs::copy_file(e.path(), S.Compiler / "Uses" / folder / e.path().filename());
   }
   TRunResult Qbavr(std::vector<std::string> args) {
     args.insert(args.begin(), {"-PATmega328P", "-SP" + S.ProjectFolder()});
