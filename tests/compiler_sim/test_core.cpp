@@ -40,7 +40,8 @@ struct Machine {
 class ToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!simtest::HaveTool("avr-as")) GTEST_SKIP() << "avr-as is not installed";
+    const std::string missing = simtest::MissingAssembler();
+    ASSERT_EQ(missing, "");
   }
 };
 
@@ -88,6 +89,19 @@ TEST_F(FlagRules, OneInstructionFromGivenRegistersAndStatus) {
       {"adiw r26, 63", {{26, 0xFF}, {27, 0x7F}}, 0, {{26, 0x3E}, {27, 0x80}}, sfN | sfV},
       {"sbiw r24, 1", {{24, 0x00}, {25, 0x00}}, 0, {{24, 0xFF}, {25, 0xFF}}, sfC | sfN | sfS},
       {"sbiw r30, 1", {{30, 0x00}, {31, 0x80}}, 0, {{30, 0xFF}, {31, 0x7F}}, sfV | sfS},
+      // Word results at 0x0000, 0xFFFF, 0x7FFF and 0x8000, each way. ADIW:
+      // C = !R15 & Rdh7, V = !Rdh7 & R15; SBIW: C = R15 & !Rdh7, V = Rdh7 &
+      // !R15; neither reads the carry in nor touches H, T or I.
+      {"adiw r24, 1", {{24, 0xFE}, {25, 0xFF}}, sfC | sfZ | sfV, {{24, 0xFF}, {25, 0xFF}}, sfN | sfS},
+      {"adiw r28, 63", {{28, 0xC1}, {29, 0xFF}}, sfT, {{28, 0x00}, {29, 0x00}}, sfT | sfC | sfZ},
+      {"adiw r26, 1", {{26, 0xFE}, {27, 0x7F}}, sfC | sfN | sfH, {{26, 0xFF}, {27, 0x7F}}, sfH},
+      {"adiw r30, 1", {{30, 0xFF}, {31, 0x7F}}, sfC | sfI, {{30, 0x00}, {31, 0x80}}, sfI | sfN | sfV},
+      {"sbiw r24, 1", {{24, 0x01}, {25, 0x00}}, sfC | sfN | sfS | sfH, {{24, 0x00}, {25, 0x00}}, sfZ | sfH},
+      {"sbiw r26, 63", {{26, 0x3F}, {27, 0x00}}, sfC, {{26, 0x00}, {27, 0x00}}, sfZ},
+      {"sbiw r28, 63", {{28, 0x3E}, {29, 0x00}}, sfZ, {{28, 0xFF}, {29, 0xFF}}, sfC | sfN | sfS},
+      {"sbiw r30, 63", {{30, 0x3E}, {31, 0x80}}, sfC | sfT, {{30, 0xFF}, {31, 0x7F}}, sfT | sfV | sfS},
+      {"sbiw r24, 1", {{24, 0x01}, {25, 0x80}}, sfZ | sfV, {{24, 0x00}, {25, 0x80}}, sfN | sfS},
+      {"sbiw r26, 0", {{26, 0x00}, {27, 0x00}}, sfC | sfN, {{26, 0x00}, {27, 0x00}}, sfZ},
       {"ror r16", {{16, 0x01}}, sfC, {{16, 0x80}}, sfC | sfN | sfS},
       {"asr r16", {{16, 0x81}}, 0, {{16, 0xC0}}, sfC | sfN | sfS},
       {"lsr r16", {{16, 0x01}}, 0, {{16, 0x00}}, sfC | sfZ | sfV | sfS},

@@ -86,6 +86,80 @@ TEST(IntelHex, MalformedFilesAreRefusedWithTheReason) {
             "line 5: data at address 0x010010 lies beyond the program memory (0x008000 bytes)");
 }
 
+// One record with its checksum.
+std::string Record(int type, uint32_t offset, const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> rec = {static_cast<uint8_t>(data.size()), static_cast<uint8_t>(offset >> 8),
+                              static_cast<uint8_t>(offset), static_cast<uint8_t>(type)};
+  rec.insert(rec.end(), data.begin(), data.end());
+  uint8_t sum = 0;
+  for (uint8_t b : rec) sum = static_cast<uint8_t>(sum + b);
+  rec.push_back(static_cast<uint8_t>(-sum));
+  std::string line = ":";
+  char hex[3];
+  for (uint8_t b : rec) {
+    std::snprintf(hex, sizeof hex, "%02X", b);
+    line += hex;
+  }
+  return line + "\n";
+}
+
+TEST(IntelHex, DataMayEndExactlyAtTheLastFlashByte) {
+  const std::string eof = Record(1, 0, {});
+  const struct {
+    uint32_t flash;
+    uint32_t base;  // extended linear address, 0 for none
+    uint32_t offset;
+    size_t count;
+    const char* refusal;  // nullptr: loads
+  } cases[] = {
+      {0x2000, 0, 0x1FFE, 2, nullptr},
+      {0x2000, 0, 0x1FFF, 2,
+       "line 1: data at address 0x001FFF lies beyond the program memory (0x002000 bytes)"},
+      {0x2000, 0, 0x2000, 1,
+       "line 1: data at address 0x002000 lies beyond the program memory (0x002000 bytes)"},
+      {0x8000, 0, 0x7FF0, 16, nullptr},
+      {0x8000, 0, 0x7FF1, 16,
+       "line 1: data at address 0x007FF1 lies beyond the program memory (0x008000 bytes)"},
+      {0x40000, 0x30000, 0xFFFC, 4, nullptr},
+      {0x40000, 0x30000, 0xFFFD, 4,
+       "line 2: data at address 0x03FFFD lies beyond the program memory (0x040000 bytes)"},
+  };
+  for (const auto& c : cases) {
+    std::string text;
+    if (c.base) text += Record(4, 0, {static_cast<uint8_t>(c.base >> 24), static_cast<uint8_t>(c.base >> 16)});
+    text += Record(0, c.offset, std::vector<uint8_t>(c.count, 0x5A)) + eof;
+    SCOPED_TRACE(text);
+    THexImage image;
+    const std::string err = ParseIntelHex(text, image, c.flash);
+    if (!c.refusal) {
+      EXPECT_EQ(err, "");
+      EXPECT_EQ(image.Size(), c.flash);
+      if (image.Size() != c.flash) continue;
+      EXPECT_EQ(image.Bytes[c.flash - 1], 0x5A);
+      EXPECT_TRUE(image.Has(c.flash - 1));
+    } else {
+      EXPECT_EQ(err, c.refusal);
+      EXPECT_EQ(image.Size(), 0u);
+    }
+  }
+  // Through the simulator of a device of 8 KB: the last word is loaded and readable.
+  TAVRSimulator sim(*FindBuiltinSimDevice("ATtiny85"));
+  const std::string path = (simtest::TempDir() / "last_byte.hex").string();
+  {
+    std::ofstream out(path);
+    out << Record(0, 0x1FFE, {0x08, 0x95}) << eof;
+  }
+  EXPECT_EQ(sim.LoadHexFile(path), "");
+  EXPECT_EQ(sim.ProgramByte(0x1FFF), 0x95);
+  {
+    std::ofstream out(path);
+    out << Record(0, 0x1FFE, {0x08, 0x95, 0x00}) << eof;
+  }
+  EXPECT_EQ(sim.LoadHexFile(path),
+            "Invalid Intel HEX file \"" + path +
+                "\", line 1: data at address 0x001FFE lies beyond the program memory (0x002000 bytes)");
+}
+
 TEST(IntelHex, FilesNameThemselvesInErrors) {
   TAVRSimulator sim(*FindBuiltinSimDevice("ATtiny85"));
   EXPECT_EQ(sim.LoadHexFile("/nonexistent/x.hex"), "Cannot open file \"/nonexistent/x.hex\"");
