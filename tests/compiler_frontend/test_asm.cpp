@@ -1,9 +1,17 @@
 // Inline assembly: mnemonics and addressing rows chosen from the instruction
 // table, operand records, labels and the messages of bad lines; every form
-// the inline assembler accepts is accepted by avr-as too.
+// the inline assembler accepts is accepted by avr-as too and, compiled by
+// qbavr, gives the bytes avr-as gives.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "test_builtin_support.h"
 
@@ -282,13 +290,178 @@ TEST_F(AsmTest, AcceptedFormsAssembleWithAvrAs) {
     EXPECT_EQ(c.ErrorCount, 0) << line << "\n" << MessageText();
     source += std::string(line) + "\n";
   }
-  if (std::system("command -v avr-as >/dev/null 2>&1") != 0) GTEST_SKIP() << "no avr-as";
+  ASSERT_EQ(std::system("command -v avr-as >/dev/null 2>&1"), 0)
+      << "avr-as is not installed (Debian package binutils-avr)";
   const std::filesystem::path dir = std::filesystem::path(QB_BINARY_DIR) / "inline_asm";
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "forms.s") << source;
   const std::string command = "avr-as -mmcu=atmega2560 -o " + (dir / "forms.o").string() + " " +
                               (dir / "forms.s").string() + " 2>" + (dir / "forms.err").string();
   EXPECT_EQ(std::system(command.c_str()), 0) << "see " << (dir / "forms.err").string();
+}
+
+// qbavr's bytes for every operand form the inline assembler accepts, in an
+// asm block of a compiled program, against avr-as's bytes for the same
+// instructions. I/O operands are data-space addresses here (avr-as's I/O
+// address + 0x20 on a classic core); "$+n" is n words from the instruction
+// itself, avr-as's ".+(2n-2)".
+TEST(AsmEncoding, EveryAcceptedFormGivesAvrAsBytes) {
+  struct Form {
+    const char* ours;
+    const char* theirs;  // nullptr: the same text
+  };
+  const Form forms[] = {
+      {"ldi r16, 0x10", nullptr},      {"LDI r16, $1F", "ldi r16, 0x1f"},
+      {"ldi r18, %10100101", "ldi r18, 0xa5"},
+      {"ld r16, X+", nullptr},         {"ld R16, x+", "ld r16, x+"},
+      {"ld r17, -Y", nullptr},         {"ld r18, Z", nullptr},
+      {"ld r9, -X", nullptr},          {"ldd r19, Y+5", nullptr},
+      {"ldd r20, Z+63", nullptr},      {"ldd r0, Y+0", nullptr},
+      {"st X, r16", nullptr},          {"st -Z, r1", nullptr},
+      {"st Y+, r9", nullptr},          {"std Y+2, r3", nullptr},
+      {"std Z+7, r4", nullptr},        {"lpm r0, Z+", nullptr},
+      {"lpm", nullptr},                {"elpm r5, Z", nullptr},
+      {"elpm", nullptr},               {"spm", nullptr},
+      {"mov r1, r2", nullptr},         {"movw r24, r30", nullptr},
+      {"adiw r26, 1", nullptr},        {"sbiw r28, 0x3f", nullptr},
+      {"in r16, 0x5f", "in r16, 0x3f"},   {"out 0x5e, r17", "out 0x3e, r17"},
+      {"in r2, 0x20", "in r2, 0x00"},     {"out 0x40, r3", "out 0x20, r3"},
+      {"sbi 0x25, 3", "sbi 0x05, 3"},     {"cbi 0x3f, 7", "cbi 0x1f, 7"},
+      {"sbis 0x3f, 1", "sbis 0x1f, 1"},   {"sbic 0x20, 0", "sbic 0x00, 0"},
+      {"sbrc r16, 7", nullptr},        {"sbrs r0, 0", nullptr},
+      {"andi r17, 0b1010", nullptr},   {"cpi r18, 255", nullptr},
+      {"rjmp $+1", nullptr},           {"rjmp $+2048", nullptr},
+      {"rcall $-1", nullptr},          {"brne $-2", nullptr},
+      {"brcs $+5", nullptr},           {"breq $+64", nullptr},
+      {"brge $-63", nullptr},          {"push r0", nullptr},
+      {"pop r31", nullptr},            {"nop", nullptr},
+      {"sei", nullptr},                {"cli", nullptr},
+      {"wdr", nullptr},                {"sleep", nullptr},
+      {"mul r2, r3", nullptr},         {"swap r4", nullptr},
+      {"inc r5", nullptr},             {"dec r6", nullptr},
+      {"com r7", nullptr},             {"neg r8", nullptr},
+      {"lsr r10", nullptr},            {"ror r11", nullptr},
+      {"asr r12", nullptr},            {"bst r1, 0", nullptr},
+      {"bld r2, 7", nullptr},          {"sts 0x100, r16", nullptr},
+      {"lds r17, 0x21ff", nullptr},    {"ijmp", nullptr},
+      {"icall", nullptr},              {"eicall", nullptr},
+      {"eijmp", nullptr},              {"ret", nullptr},
+      {"reti", nullptr},               {"adc r1, r2", nullptr},
+      {"sbc r3, r4", nullptr},         {"cpse r5, r6", nullptr},
+      {"sbci r20, 3", nullptr},        {"subi r31, 0xff", nullptr},
+      {"ori r21, 0x80", nullptr},      {"eor r22, r23", nullptr},
+      {"and r24, r25", nullptr},       {"or r26, r27", nullptr},
+      {"cp r28, r29", nullptr},        {"cpc r30, r31", nullptr},
+      {"fmul r16, r17", nullptr},      {"fmuls r23, r22", nullptr},
+      {"fmulsu r20, r21", nullptr},    {"muls r18, r19", nullptr},
+      {"mulsu r20, r21", nullptr},     {"bset 6", nullptr},
+      {"bclr 6", nullptr},             {"break", nullptr},
+  };
+  ASSERT_EQ(std::system("command -v avr-as >/dev/null && command -v avr-ld >/dev/null && "
+                        "command -v avr-objcopy >/dev/null"),
+            0)
+      << "avr-as, avr-ld or avr-objcopy is not installed (Debian package binutils-avr)";
+  namespace fs = std::filesystem;
+  std::string tmpl = (fs::temp_directory_path() / "qb_asmforms_XXXXXX").string();
+  ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+  const fs::path dir = tmpl;
+  struct TRemove {
+    fs::path Dir;
+    ~TRemove() {
+      std::error_code ec;
+      fs::remove_all(Dir, ec);
+    }
+  } remove{dir};
+  auto run = [](const std::string& command, std::string& output) {
+    output.clear();
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (p == nullptr) return -1;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) output.append(buf, n);
+    return pclose(p);
+  };
+
+  // The forms as the body of one asm block.
+  std::string program = "program forms\n\nsub procedure f()\n  asm\n";
+  for (const Form& f : forms) program += std::string("    ") + f.ours + "\n";
+  program += "  end asm\nend sub\n\nmain:\n  f()\nend.\n";
+  std::ofstream(dir / "forms.qbas") << program;
+  std::string output;
+  const std::string compile = std::string("'") + QB_COMPILER_DIR + "/qbavr' -PATmega2560 -FO8 -N '" +
+                              (dir / "forms.qbpav").string() + "' -SP'" + dir.string() +
+                              "/' forms.qbas";
+  ASSERT_EQ(run(compile, output), 0) << output;
+
+  // The HEX file as a flash image.
+  std::vector<uint8_t> flash;
+  {
+    std::ifstream hex(dir / "forms.hex");
+    uint32_t base = 0;
+    for (std::string line; std::getline(hex, line);) {
+      if (line.size() < 11 || line[0] != ':') continue;
+      std::vector<uint8_t> rec;
+      for (size_t k = 1; k + 1 < line.size() && std::isxdigit(static_cast<unsigned char>(line[k])); k += 2)
+        rec.push_back(static_cast<uint8_t>(std::stoul(line.substr(k, 2), nullptr, 16)));
+      if (rec.size() < 5) continue;
+      const uint32_t at = base + (rec[1] << 8 | rec[2]);
+      if (rec[3] == 0) {
+        if (flash.size() < at + rec[0]) flash.resize(at + rec[0], 0xFF);
+        std::copy(rec.begin() + 4, rec.begin() + 4 + rec[0], flash.begin() + at);
+      } else if (rec[3] == 4) {
+        base = static_cast<uint32_t>(rec[4] << 8 | rec[5]) << 16;
+      }
+    }
+  }
+  ASSERT_FALSE(flash.empty());
+
+  // avr-as's bytes for the block linked at a byte address, and the size of each form.
+  std::vector<size_t> sizes;
+  auto assemble = [&](uint32_t start) {
+    std::ofstream source(dir / "forms.s");
+    sizes.clear();
+    for (const Form& f : forms) {
+      std::string text = f.theirs ? f.theirs : f.ours;
+      const size_t dollar = text.find('$');
+      if (dollar != std::string::npos && (text[dollar + 1] == '+' || text[dollar + 1] == '-')) {
+        const long words = std::stol(text.substr(dollar + 1));
+        const long bytes = 2 * words - 2;
+        text = text.substr(0, dollar) + (bytes < 0 ? ".-" : ".+") + std::to_string(std::labs(bytes));
+      }
+      source << text << "\n";
+      const std::string m = text.substr(0, text.find(' '));
+      sizes.push_back(m == "sts" || m == "lds" || m == "call" || m == "jmp" ? 4 : 2);
+    }
+    source.close();
+    char address[16];
+    std::snprintf(address, sizeof address, "0x%X", start);
+    std::string log;
+    const std::string base = (dir / "forms").string();
+    EXPECT_EQ(run("avr-as -mmcu=atmega2560 -o '" + base + ".o' '" + base + ".s' && avr-ld -m avr6 -Ttext=" +
+                      address + " -o '" + base + ".elf' '" + base + ".o' && avr-objcopy -O binary -j .text '" +
+                      base + ".elf' '" + base + ".bin'",
+                  log),
+              0)
+        << log;
+    std::ifstream bin(base + ".bin", std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(bin), {});
+  };
+  // The block starts with a few instructions that do not depend on their address.
+  const std::vector<uint8_t> unplaced = assemble(0);
+  ASSERT_GE(unplaced.size(), 16u);
+  const auto found = std::search(flash.begin(), flash.end(), unplaced.begin(), unplaced.begin() + 16);
+  ASSERT_NE(found, flash.end()) << "the asm block is not in the HEX file";
+  const uint32_t start = static_cast<uint32_t>(found - flash.begin());
+  const std::vector<uint8_t> theirs = assemble(start);
+  ASSERT_LE(start + theirs.size(), flash.size());
+  size_t at = 0;
+  for (size_t k = 0; k < sizes.size(); ++k) {
+    const std::vector<uint8_t> a(flash.begin() + start + at, flash.begin() + start + at + sizes[k]);
+    const std::vector<uint8_t> b(theirs.begin() + at, theirs.begin() + at + sizes[k]);
+    EXPECT_EQ(a, b) << forms[k].ours << " at 0x" << std::hex << start + at;
+    at += sizes[k];
+  }
+  EXPECT_EQ(at, theirs.size());
 }
 
 }  // namespace
