@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -159,19 +160,22 @@ std::string RunCommand(const std::string& cmd) {
   return out;
 }
 
-bool HaveTools() {
-  return std::system("avr-as --version >/dev/null 2>&1") == 0 &&
-         std::system("avr-ld --version >/dev/null 2>&1") == 0 &&
-         std::system("avr-objcopy --version >/dev/null 2>&1") == 0 &&
-         std::system("avr-objdump --version >/dev/null 2>&1") == 0;
+// The binutils-avr programs that are not on the PATH; empty when all are.
+std::string MissingTools() {
+  std::string missing;
+  for (const char* tool : {"avr-as", "avr-ld", "avr-objcopy", "avr-objdump"})
+    if (std::system((std::string(tool) + " --version >/dev/null 2>&1").c_str()) != 0)
+      missing += std::string(missing.empty() ? "" : ", ") + tool;
+  return missing;
 }
 
 class AssemblerCrossCheck : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!HaveTools()) GTEST_SKIP() << "binutils-avr not installed";
-    char tmpl[] = "/tmp/qb_avras_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    // Without the assembler the comparison cannot run: that is a failure, not a skip.
+    ASSERT_EQ(MissingTools(), "") << "binutils-avr is not installed";
+    std::string tmpl = (std::filesystem::temp_directory_path() / "qb_avras_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     dir_ = tmpl;
   }
   void TearDown() override {

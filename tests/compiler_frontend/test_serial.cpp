@@ -57,11 +57,30 @@ TEST(SerialDivisor, ClassicTwoWireAndXmegaChoices) {
   EXPECT_GT(c.Value >> 12, 0);
 }
 
+// The folder of avr-libc's headers as avr-gcc's preprocessor searches them
+// (the folder that holds util/setbaud.h); empty when there is none.
+std::string AvrLibcIncludeFolder() {
+  FILE* p = popen("avr-gcc -E -Wp,-v -x c /dev/null 2>&1 >/dev/null", "r");
+  if (p == nullptr) return {};
+  std::string found;
+  char line[4096];
+  while (std::fgets(line, sizeof line, p) != nullptr) {
+    std::string dir = line;
+    while (!dir.empty() && (dir.back() == '\n' || dir.back() == '\r')) dir.pop_back();
+    if (dir.empty() || dir[0] != ' ') continue;
+    dir.erase(0, 1);
+    if (found.empty() && std::filesystem::exists(std::filesystem::path(dir) / "util/setbaud.h"))
+      found = dir;
+  }
+  pclose(p);
+  return found;
+}
+
 // avr-libc's setbaud.h, evaluated by the host compiler for a table of
 // clocks and rates, against our divisor where both choose the same mode.
 TEST(SerialDivisor, AgreesWithAvrLibcSetbaud) {
-  const char* header = "/usr/lib/avr/include/util/setbaud.h";
-  if (!std::filesystem::exists(header)) GTEST_SKIP() << "avr-libc is not installed";
+  const std::string include = AvrLibcIncludeFolder();
+  ASSERT_NE(include, "") << "avr-gcc finds no <util/setbaud.h> (Debian packages gcc-avr, avr-libc)";
   const uint32_t clocks[] = {1000000, 1843200, 3686400, 4000000, 7372800, 8000000,
                              11059200, 12000000, 14745600, 16000000, 18432000, 20000000};
   const uint32_t rates[] = {1200, 2400, 4800, 9600, 14400, 19200, 28800, 38400, 57600, 76800,
@@ -82,9 +101,9 @@ TEST(SerialDivisor, AgreesWithAvrLibcSetbaud) {
     c << "return 0;\n}\n";
   }
   const std::string exe = (dir / "setbaud").string();
-  const std::string build = "cc -w -idirafter /usr/lib/avr/include -o " + exe + " " +
+  const std::string build = "cc -w -idirafter '" + include + "' -o " + exe + " " +
                             (dir / "setbaud.c").string() + " 2>/dev/null";
-  if (std::system(build.c_str()) != 0) GTEST_SKIP() << "no host C compiler";
+  ASSERT_EQ(std::system(build.c_str()), 0) << "the host C compiler cc cannot build " << exe;
   FILE* out = popen(exe.c_str(), "r");
   ASSERT_NE(out, nullptr);
   unsigned long f = 0, b = 0, ubrr = 0;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <algorithm>
 #include <map>
@@ -41,6 +42,19 @@ inline bool HaveTool(const char* tool) {
   const std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
   return std::system(cmd.c_str()) == 0;
 }
+
+// Empty when every tool is on the PATH, else a message naming the missing
+// ones. The tests that need the AVR tools fail with it: a missing tool must
+// never shrink the suite unnoticed.
+inline std::string MissingTools(std::initializer_list<const char*> tools) {
+  std::string missing;
+  for (const char* tool : tools)
+    if (!HaveTool(tool)) missing += std::string(missing.empty() ? "" : ", ") + tool;
+  return missing.empty() ? missing
+                         : "not installed: " + missing + " (Debian packages gcc-avr, binutils-avr)";
+}
+// The tools Assemble runs.
+inline std::string MissingAssembler() { return MissingTools({"avr-gcc", "avr-objcopy"}); }
 
 // Assembles and links the source for a core with every classic instruction and returns
 // the flash bytes from address 0; empty when the assembler refused it.

@@ -161,7 +161,8 @@ struct DebugProgram {
 class Debugger : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!simtest::HaveTool("avr-gcc")) GTEST_SKIP() << "avr-gcc is not installed";
+    const std::string missing = simtest::MissingAssembler();
+    ASSERT_EQ(missing, "");
   }
 };
 

@@ -99,7 +99,7 @@ TEST(Execute, CompiledProgramsAgreeWithStep) {
 #endif
 
 TEST(Execute, RandomProgramsAgreeWithStep) {
-  if (!simtest::HaveTool("avr-gcc")) GTEST_SKIP() << "avr-gcc is not installed";
+  ASSERT_EQ(simtest::MissingAssembler(), "");
   for (const char* mcu : {"atmega328p", "atmega2560"}) {
     const TSimDevice device = *FindBuiltinSimDevice(mcu);
     for (uint32_t seed = 100; seed < 108; ++seed) {
@@ -155,7 +155,7 @@ TEST(Execute, FailuresAgreeWithStep) {
 }
 
 TEST(Execute, StopsAtAddressesBreakAndSleep) {
-  if (!simtest::HaveTool("avr-gcc")) GTEST_SKIP() << "avr-gcc is not installed";
+  ASSERT_EQ(simtest::MissingAssembler(), "");
   const TSimDevice device = *FindBuiltinSimDevice("ATmega328P");
   TAVRSimulator sim(device);
   sim.LoadFlashImage(simtest::ImageOf(simtest::Assemble(

@@ -152,7 +152,7 @@ TEST_P(Simavr, EveryInstructionAgrees) {
 }
 
 TEST(SimavrRandom, RandomInstructionsAgree) {
-  if (!simtest::HaveTool("avr-gcc")) GTEST_SKIP() << "avr-gcc is not installed";
+  ASSERT_EQ(simtest::MissingAssembler(), "");
   const TSimDevice* device = FindBuiltinSimDevice("atmega328p");
   long shortcuts = 0;
   for (uint32_t seed = 1; seed <= 12; ++seed) {
