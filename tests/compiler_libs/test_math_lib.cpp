@@ -174,14 +174,17 @@ std::vector<std::string> MathLibraries(const TDevice& d) {
   return {"__Lib_Math.qcl"};
 }
 
-// Feeds `count` pairs per type through a built program in one simulator and
-// returns the mismatches (at most a few, described).
-std::vector<std::string> RunPairs(const TBuiltProgram& b, const TDevice& d, bool simavr, size_t count) {
+using TPairs = std::vector<std::pair<uint64_t, uint64_t>>;
+
+// Feeds operand pairs (one list per type, all of the same length) through a
+// built operand program in one simulator and returns the mismatches (at most
+// a few, described).
+std::vector<std::string> RunPairs(const TBuiltProgram& b, const TDevice& d, bool simavr,
+                                  const std::vector<TPairs>& pairs) {
   std::vector<std::string> failures;
   TProgramSession s(b.HexFile, d.Name, simavr);
   if (!s.Ok()) return {"session: " + s.Error()};
-  std::vector<std::vector<std::pair<uint64_t, uint64_t>>> pairs;
-  for (const TIntType& t : kTypes) pairs.push_back(OperandPairs(t, count, 0x5EED0000u + t.Offset));
+  const size_t count = pairs[0].size();
   if (s.RunToCheckpoint() < 0) return {"first checkpoint: " + s.Error()};
   size_t wrong = 0;
   for (size_t i = 0; i < count; ++i) {
@@ -271,9 +274,45 @@ TEST(MathLib, RandomOperandsMatchHostArithmetic) {
     SCOPED_TRACE(r.Device.Name);
     const TBuiltProgram b = BuildProgram(OperandProgram(r.Device.Base), r.Device.Name, MathLibraries(r.Device), "mathops");
     ASSERT_TRUE(b.Ok) << b.Output;
-    EXPECT_EQ(Joined(RunPairs(b, r.Device, false, r.Ours)), "") << "our simulator";
+    auto pairs = [](size_t count) {
+      std::vector<TPairs> p;
+      for (const TIntType& t : kTypes) p.push_back(OperandPairs(t, count, 0x5EED0000u + t.Offset));
+      return p;
+    };
+    EXPECT_EQ(Joined(RunPairs(b, r.Device, false, pairs(r.Ours))), "") << "our simulator";
     if (r.Simavr > 0 && SimavrKnows(r.Device.Name)) {
-      EXPECT_EQ(Joined(RunPairs(b, r.Device, true, r.Simavr)), "") << "simavr";
+      EXPECT_EQ(Joined(RunPairs(b, r.Device, true, pairs(r.Simavr))), "") << "simavr";
+    }
+  }
+}
+
+// Division by zero returns (the run reaches the next checkpoint within its
+// budget) with the quotient all ones and the dividend as remainder, for
+// every type and every edge value as dividend.
+TEST(MathLib, DivisionByZeroIsDefined) {
+  for (const TDevice& d : {TDevice{"ATtiny85", 0x100, false}, TDevice{"ATmega328P", 0x180, true}}) {
+    SCOPED_TRACE(d.Name);
+    const TBuiltProgram b = BuildProgram(OperandProgram(d.Base), d.Name, MathLibraries(d), "divzero");
+    ASSERT_TRUE(b.Ok) << b.Output;
+    std::vector<TPairs> pairs(std::size(kTypes));
+    for (size_t round = 0;; ++round) {
+      bool more = false;
+      for (size_t k = 0; k < std::size(kTypes); ++k) {
+        const std::vector<uint64_t> edges = EdgeValues(kTypes[k]);
+        pairs[k].emplace_back(edges[round % edges.size()], 0);
+        more = more || round + 1 < edges.size();
+      }
+      if (!more) break;
+    }
+    // The expectations themselves, spelled out for a few cases.
+    EXPECT_EQ(Expect(200, 0, kTypes[0]).Quotient, 0xFFu);
+    EXPECT_EQ(Expect(200, 0, kTypes[0]).Remainder, 200u);
+    EXPECT_EQ(Expect(0x8000, 0, kTypes[3]).Quotient, 0xFFFFu);  // integer -32768 div 0 = -1
+    EXPECT_EQ(Expect(0x8000, 0, kTypes[3]).Remainder, 0x8000u);
+    EXPECT_EQ(Expect(5, 0, kTypes[4]).Quotient, 0xFFFFFFFFu);
+    for (bool simavr : {false, true}) {
+      SCOPED_TRACE(simavr ? "simavr" : "our simulator");
+      EXPECT_EQ(Joined(RunPairs(b, d, simavr, pairs)), "");
     }
   }
 }
