@@ -5,7 +5,6 @@
 #include <sstream>
 
 #include "tests/support/program_run.h"
-#include "tests/support/simavr_lsan.h"
 
 namespace qb::test {
 namespace {
