@@ -371,6 +371,11 @@ int32_t TConsoleCompiler::CollectLinkFiles() {
   for (const auto& source : Settings->Sources) {
     std::string library = ChangeFileExt(platform::ExtractFileName(source), ".qcl");
     std::string found = Settings->FindFile(library);
+    // The main source found outside the search paths was compiled beside
+    // itself.
+    if (found.empty() && &source == &Settings->Sources.front() && !Settings->MainSource.empty() &&
+        FileExists(ChangeFileExt(Settings->MainSource, ".qcl")))
+      found = ChangeFileExt(Settings->MainSource, ".qcl");
     NameListAddUnique(LinkFiles, found.empty() ? library : found);
   }
   int32_t result = 0;
@@ -418,10 +423,25 @@ int TConsoleCompiler::RunSteps() {
     Builder->PostError(64, 0, "");
     return 1;
   }
-  if (!settings.Sources.empty()) settings.MainSource = settings.FindFile(settings.Sources.front());
+  if (!settings.Sources.empty()) {
+    settings.MainSource = settings.FindFile(settings.Sources.front());
+    // A command line typed by hand names the main source as it stands, in
+    // the current folder or by its path, without a search path; the other
+    // lookups (units, libraries, link files) keep to the search paths.
+    if (settings.MainSource.empty()) {
+      const std::string asGiven = platform::ExpandFileName(settings.Sources.front());
+      if (FileExists(asGiven)) settings.MainSource = platform::ResolveFileName(asGiven);
+    }
+  }
   if (settings.MainSource.empty() || !FileExists(settings.MainSource)) {
     Builder->PostError(56, 0, "");
     return 1;
+  }
+  // Without a project name the project is named after the main source and
+  // its outputs go beside it.
+  if (settings.ProjectFile.empty()) {
+    settings.SetProjectFile(ChangeFileExt(settings.MainSource, ".qbpav"));
+    settings.ProjectName = platform::ExtractFileName(settings.ProjectFile);
   }
   if (!(Clock > 0)) {
     Clock = 8;

@@ -11,7 +11,11 @@
 // library's source is part of the compiler folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -135,6 +139,205 @@ TExpectations LoopsModel() {
           Is("nested", nested), Is("whiled", whiled), Is("doed", doed),       Is("early", early)};
 }
 
+// Element `k` of an array global, `size` bytes each.
+TExpect Element(const std::string& var, int k, int size, int64_t value) {
+  return {var + "+" + std::to_string(k * size), size, value};
+}
+
+TExpectations ArraysModel() {
+  uint8_t data8[10], sorted[10];
+  for (int k = 0; k < 10; ++k) data8[k] = static_cast<uint8_t>((k ^ 5) + (k << 4));
+  for (int k = 0; k < 10; ++k) sorted[k] = data8[9 - k];
+  uint8_t swaps = 0;
+  for (int k = 0; k <= 8; ++k)
+    for (int m = 0; m <= 8 - k; ++m)
+      if (sorted[m] > sorted[m + 1]) {
+        std::swap(sorted[m], sorted[m + 1]);
+        ++swaps;
+      }
+  uint16_t words[6] = {1};
+  for (int k = 1; k < 6; ++k) words[k] = static_cast<uint16_t>(words[k - 1] * 3 + 1000);
+  int32_t longs[4] = {-1, 100000};
+  longs[2] = longs[0] + longs[1];
+  longs[3] = longs[2] - 0x12345678;
+  uint8_t grid[12] = {};
+  for (int k = 0; k <= 2; ++k)
+    for (int m = 0; m <= 3; ++m) grid[(k << 2) + m] = static_cast<uint8_t>(k + m + m);
+  uint16_t diag = 0;
+  for (int k = 0; k <= 2; ++k) diag = static_cast<uint16_t>(diag + grid[(k << 2) + k]);
+  uint16_t total = 0;
+  for (uint8_t v : sorted) total = static_cast<uint16_t>(total + v);
+  TExpectations e{Is("swaps", swaps), Is("diag", diag), Is("total", total)};
+  for (int k = 0; k < 10; ++k) e.push_back(Element("data8", k, 1, data8[k]));
+  for (int k = 0; k < 10; ++k) e.push_back(Element("sorted", k, 1, sorted[k]));
+  for (int k = 0; k < 6; ++k) e.push_back(Element("words", k, 2, words[k]));
+  for (int k = 0; k < 4; ++k) e.push_back(Element("longs", k, 4, longs[k]));
+  // byte[3..7]: element 3 first.
+  for (int k = 3; k <= 7; ++k) e.push_back(Element("shifted", k - 3, 1, k + 100));
+  for (int k = 0; k < 12; ++k) e.push_back(Element("grid", k, 1, grid[k]));
+  return e;
+}
+
+// TBox: tag (byte), corner and extent (two integers each), area (word),
+// laid out in that order without gaps: 11 bytes.
+TExpectations RecordsModel() {
+  struct TPoint {
+    int16_t px, py;
+  };
+  struct TBox {
+    uint8_t tag;
+    TPoint corner, extent;
+    uint16_t area;
+  };
+  auto setup = [](TBox& b, int k) {
+    b.tag = static_cast<uint8_t>(k + 10);
+    b.corner = {static_cast<int16_t>(-5 - k), static_cast<int16_t>(k + k)};
+    b.extent = {static_cast<int16_t>(10 + k), static_cast<int16_t>(20 - k)};
+    b.area = 0;
+  };
+  auto grow = [](TBox& b, int16_t d) {
+    b.extent.px = static_cast<int16_t>(b.extent.px + d);
+    b.extent.py = static_cast<int16_t>(b.extent.py + d);
+    b.tag = static_cast<uint8_t>(b.tag + 1);
+  };
+  auto perim = [](const TBox& b) { return static_cast<int16_t>(2 * b.extent.px + 2 * b.extent.py); };
+  TBox boxes[3], lone;
+  for (int k = 0; k < 3; ++k) setup(boxes[k], k);
+  grow(boxes[1], 7);
+  grow(boxes[2], -3);
+  lone = {99, {1000, -1000}, {3, 4}, 0};
+  grow(lone, 1);
+  const int16_t perimeter =
+      static_cast<int16_t>(perim(boxes[0]) + perim(boxes[1]) + perim(boxes[2]) + perim(lone));
+  const uint16_t tags = static_cast<uint16_t>(boxes[0].tag + boxes[1].tag + boxes[2].tag + lone.tag);
+  boxes[2].area = static_cast<uint16_t>(boxes[1].corner.py + boxes[0].extent.px);
+  TExpectations e{Is("perimeter", perimeter), Is("tags", tags)};
+  auto fields = [&e](const std::string& var, int base, const TBox& b) {
+    e.push_back({var + "+" + std::to_string(base), 1, b.tag});
+    e.push_back({var + "+" + std::to_string(base + 1), 2, b.corner.px});
+    e.push_back({var + "+" + std::to_string(base + 3), 2, b.corner.py});
+    e.push_back({var + "+" + std::to_string(base + 5), 2, b.extent.px});
+    e.push_back({var + "+" + std::to_string(base + 7), 2, b.extent.py});
+    e.push_back({var + "+" + std::to_string(base + 9), 2, b.area});
+  };
+  for (int k = 0; k < 3; ++k) fields("boxes", 11 * k, boxes[k]);
+  fields("lone", 0, lone);
+  return e;
+}
+
+TExpectations RoutinesModel() {
+  uint16_t g1 = 111, g2 = 222, swapped1 = 5, swapped2 = 7;
+  std::swap(swapped1, swapped2);
+  std::swap(g1, g2);
+  uint8_t depth = 0, maxDepth = 0;
+  std::function<uint16_t(uint8_t)> fib = [&](uint8_t n) -> uint16_t {
+    ++depth;
+    maxDepth = std::max(maxDepth, depth);
+    const uint16_t r = n < 2 ? n : static_cast<uint16_t>(fib(static_cast<uint8_t>(n - 1)) + fib(static_cast<uint8_t>(n - 2)));
+    --depth;
+    return r;
+  };
+  const uint16_t fibResult = fib(15);
+  auto sum4 = [](int32_t a, int16_t b, uint8_t c, uint16_t d) {
+    const int32_t local1 = a + d;
+    const int16_t local2 = static_cast<int16_t>(b - c);
+    return local1 + local2;
+  };
+  const int32_t summed = sum4(-100000, -300, 200, 65535);
+  g2 = static_cast<uint16_t>(g1 + 1000);  // ByValue(g1): g1 itself stays
+  auto sign = [](int16_t v) -> int16_t { return v < 0 ? -1 : v == 0 ? 0 : 1; };
+  const int16_t signs = static_cast<int16_t>(sign(-32768) + sign(5) + sign(5) + sign(300) + sign(0));
+  return {Is("g1", g1),     Is("g2", g2),         Is("swapped1", swapped1), Is("swapped2", swapped2),
+          Is("fibResult", fibResult), Is("depth", depth), Is("maxDepth", maxDepth), Is("summed", summed),
+          Is("signs", signs)};
+}
+
+TExpectations BitsModel() {
+  uint8_t portb = 0;
+  const uint8_t ddrb = 0x0F;
+  portb |= 1 << 3;  // led = 1
+  portb |= 1 << 1;
+  const uint8_t copyPort = portb;
+  portb &= static_cast<uint8_t>(~(1 << 3));
+  const uint8_t afterClear = portb;
+  const uint8_t copyDdr = ddrb ^ 0xFF;
+  uint8_t flagsA = 0x80 | 0x01;
+  if (flagsA & 0x80) flagsA |= 0x10;
+  const bool f1 = (flagsA >> 7) & 1, f2 = (flagsA >> 6) & 1, f3 = f1 && !f2;
+  const uint8_t bitsOut = static_cast<uint8_t>(f1 | f2 << 1 | f3 << 2);
+  uint8_t v = 0xB6, popCount = 0, reversed = 0;
+  for (int k = 0; k < 8; ++k) {
+    reversed = static_cast<uint8_t>(reversed << 1);
+    if (v & 1) {
+      ++popCount;
+      reversed |= 1;
+    }
+    v >>= 1;
+  }
+  const uint16_t wbits = 0x8000 | 0x0200 | 0x0008;
+  return {Is("copyPort", copyPort), Is("afterClear", afterClear), Is("copyDdr", copyDdr),
+          Is("flagsA", flagsA),     Is("bitsOut", bitsOut),       Is("popCount", popCount),
+          Is("reversed", reversed), Is("wbits", wbits)};
+}
+
+TExpectations PointersModel() {
+  uint8_t buf[8];
+  for (int k = 0; k < 8; ++k) buf[k] = static_cast<uint8_t>(2 * k + 1);
+  buf[7] = 200;
+  const uint16_t wbuf[4] = {0x1234, 0, 0xBEEF, 0xBEF0};
+  uint16_t sumBytes = 0;
+  for (uint8_t b : buf) sumBytes = static_cast<uint16_t>(sumBytes + b);
+  TExpectations e{Is("target", uint16_t{577}), Is("sumBytes", sumBytes)};
+  for (int k = 0; k < 8; ++k) e.push_back(Element("buf", k, 1, buf[k]));
+  for (int k = 0; k < 4; ++k) e.push_back(Element("wbuf", k, 2, wbuf[k]));
+  return e;
+}
+
+TExpectations FlashConstModel() {
+  const uint8_t squares[8] = {0, 1, 4, 9, 16, 25, 36, 49};
+  const uint16_t primes[5] = {2, 3, 5, 7, 1009};
+  uint16_t sumSq = 0;
+  for (uint8_t v : squares) sumSq = static_cast<uint16_t>(sumSq + v);
+  TExpectations e{Is("sumSq", sumSq), Is("sumPrimes", static_cast<uint16_t>(primes[0] + primes[3] + primes[4] + 1000)),
+                  Is("picked", static_cast<uint8_t>(squares[6] + squares[1]))};
+  for (int k = 0; k < 5; ++k) e.push_back(Element("chars", k, 1, "hello"[k]));
+  return e;
+}
+
+TExpectations StringsModel() {
+  char s[12] = {};
+  for (int k = 0; k < 10; ++k) s[k] = static_cast<char>(97 + 2 * k);
+  const uint8_t n = static_cast<uint8_t>(std::strlen(s));
+  TExpectations e{Is("n", n)};
+  for (int k = 0; k <= 10; ++k) {
+    e.push_back(Element("s", k, 1, s[k]));
+    e.push_back(Element("upper", k, 1, std::toupper(static_cast<unsigned char>(s[k]))));
+  }
+  return e;
+}
+
+// Interrupts A, B, A, B taken at the four checkpoints of the loop.
+TExpectations InterruptsModel() {
+  uint8_t ticksA = 0, ticksB = 0;
+  uint16_t sumA = 0, keep = 1000;
+  for (int k = 1; k <= 4; ++k) {
+    if (k % 2 == 1) {
+      ++ticksA;
+      sumA = static_cast<uint16_t>(sumA + ticksA + 100);
+    } else {
+      ++ticksB;
+    }
+    keep = static_cast<uint16_t>(keep + k + ticksA);
+  }
+  return {Is("ticksA", ticksA), Is("ticksB", ticksB), Is("sumA", sumA), Is("keep", keep)};
+}
+
+TExpectations RecursiveProcModel() {
+  uint8_t counted = 0;
+  for (int n = 12; n > 0; --n) ++counted;
+  return {Is("counted", counted), Is("after", static_cast<uint8_t>(counted + 1))};
+}
+
 // ---------------------------------------------------------------------------
 // The tables.
 
@@ -145,24 +348,43 @@ struct TSuiteProgram {
   TExpectations (*Model)();
   std::vector<const char*> Libraries;  // sources in Uses/ the program needs
   std::vector<const char*> Devices;    // only these devices (empty: all)
+  // Interrupts the test takes at the program's checkpoints ("RJMP $"), one
+  // per checkpoint in order: 0 for the device's vector A, 1 for B.
+  std::vector<int> Interrupts = {};
+  // A fault of the compiler the program shows and that is not mended yet:
+  // the case is skipped with this note (QB_SUITE_KNOWN_FAULTS=1 runs it).
+  const char* KnownFault = nullptr;
 };
 
 const TSuiteProgram kPrograms[] = {
     {"arith", ArithModel, {}, {}},
     {"relations", RelationsModel, {}, {}},
     {"loops", LoopsModel, {}, {}},
+    {"arrays", ArraysModel, {}, {}},
+    {"records", RecordsModel, {}, {}},
+    {"routines", RoutinesModel, {}, {}},
+    {"bits", BitsModel, {}, {}},
+    {"pointers", PointersModel, {}, {}},
+    {"flashconst", FlashConstModel, {}, {}},
+    {"strings", StringsModel, {}, {}},
+    {"interrupts", InterruptsModel, {}, {}, {0, 1, 0, 1}},
+    {"recursiveproc", RecursiveProcModel, {}, {}, {},
+     "the recursive call of a procedure with parameters on the stack leaves the arguments it pushed there "
+     "(nothing removes them and the procedure's exit does not reset SP), so the procedure returns through "
+     "them"},
 };
 
 struct TSuiteDevice {
   const char* Name;
   bool Avr2;  // no MOVW, LPM Rd,Z, MUL or JMP/CALL: checked by avr-objdump -m avr2; simavr has no such core
+  int64_t Vectors[2];  // word addresses of the vectors INT0 (A) and TIMER0_OVF (B)
 };
 
 const TSuiteDevice kDevices[] = {
-    {"ATmega328P", false},
-    {"ATtiny85", false},
-    {"ATmega2560", false},
-    {"AT90S8515", true},
+    {"ATmega328P", false, {0x02, 0x20}},
+    {"ATtiny85", false, {0x01, 0x05}},
+    {"ATmega2560", false, {0x02, 0x2E}},
+    {"AT90S8515", true, {0x01, 0x07}},
 };
 
 // Option sets. Every build writes the listing with its symbol list and the
@@ -190,6 +412,48 @@ bool LibraryPresent(const std::string& library) {
   return std::filesystem::exists(std::string(QB_COMPILER_DIR) + "/Uses/LTE64KW/" + library + ".qbas");
 }
 
+// Runs a program that the test interrupts at its checkpoints: at each one
+// the interrupt of the list is taken (after Resume, so that it returns past
+// the checkpoint); the stack pointer must stand where it stood at the first
+// checkpoint every time and at the end, so every entry and exit is balanced.
+TProgramRun RunWithInterrupts(const std::string& hexFile, const TSuiteDevice& device, bool simavr,
+                              const std::vector<int>& interrupts) {
+  TProgramRun r;
+  TProgramSession s(hexFile, device.Name, simavr);
+  if (!s.Ok()) {
+    r.Error = s.Error();
+    return r;
+  }
+  int64_t stackAtFirst = -1;
+  for (int which : interrupts) {
+    if (s.RunToCheckpoint() < 0) {
+      r.Error = s.Error();
+      return r;
+    }
+    if (stackAtFirst < 0) stackAtFirst = s.StackPointer();
+    if (s.StackPointer() != stackAtFirst) {
+      r.Error = "the stack pointer moved between checkpoints: " + std::to_string(s.StackPointer()) + " after " +
+                std::to_string(stackAtFirst);
+      return r;
+    }
+    s.Resume();
+    s.EnterInterrupt(device.Vectors[which]);
+  }
+  if (s.RunToCheckpoint() < 0) {
+    r.Error = s.Error();
+    return r;
+  }
+  if (s.StackPointer() != stackAtFirst) {
+    r.Error = "the stack pointer at the end is " + std::to_string(s.StackPointer()) + ", at the checkpoints " +
+              std::to_string(stackAtFirst);
+    return r;
+  }
+  r.Finished = true;
+  r.Data.resize(s.RamEnd() + 1);
+  for (uint32_t a = 0; a <= s.RamEnd(); ++a) r.Data[a] = s.Read(a);
+  return r;
+}
+
 using TSuiteCase = std::tuple<size_t, size_t, size_t>;
 
 class ProgramSuite : public testing::TestWithParam<TSuiteCase> {};
@@ -202,6 +466,8 @@ TEST_P(ProgramSuite, RunsToTheModelsValues) {
       std::find_if(program.Devices.begin(), program.Devices.end(),
                    [&](const char* d) { return std::string(d) == device.Name; }) == program.Devices.end())
     GTEST_SKIP() << program.Name << " is not built for " << device.Name;
+  if (program.KnownFault != nullptr && std::getenv("QB_SUITE_KNOWN_FAULTS") == nullptr)
+    GTEST_SKIP() << "known fault: " << program.KnownFault;
   for (const char* library : program.Libraries)
     if (!LibraryPresent(library)) GTEST_SKIP() << "the run-time library " << library << " is not there yet";
 
@@ -218,11 +484,14 @@ TEST_P(ProgramSuite, RunsToTheModelsValues) {
   const auto symbols = ReadListingSymbols(b.Folder + name + ".lst");
   std::vector<TProgramRun> runs;
   std::vector<std::string> runNames;
-  runs.push_back(RunInOurSimulator(b.HexFile, device.Name));
+  const bool interrupted = !program.Interrupts.empty();
+  runs.push_back(interrupted ? RunWithInterrupts(b.HexFile, device, false, program.Interrupts)
+                             : RunInOurSimulator(b.HexFile, device.Name));
   runNames.push_back("our simulator");
   if (!device.Avr2) {
     ASSERT_TRUE(SimavrKnows(device.Name)) << device.Name;
-    runs.push_back(RunInSimavr(b.HexFile, device.Name));
+    runs.push_back(interrupted ? RunWithInterrupts(b.HexFile, device, true, program.Interrupts)
+                               : RunInSimavr(b.HexFile, device.Name));
     runNames.push_back("simavr");
   }
   const TExpectations expected = program.Model();

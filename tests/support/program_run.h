@@ -365,6 +365,48 @@ class TProgramSession {
   }
   TAvrCore* Core() { return FCore.get(); }
 
+  // Last data address of the device.
+  uint32_t RamEnd() const {
+#if defined(QB_HAVE_SIMAVR)
+    if (FSimavr) return FAvr != nullptr ? FAvr->ramend : 0;
+#endif
+    return FDevice.RamEnd;
+  }
+  uint16_t StackPointer() const {
+#if defined(QB_HAVE_SIMAVR)
+    if (FSimavr) return static_cast<uint16_t>(FAvr->data[0x5D] | FAvr->data[0x5E] << 8);
+#endif
+    return FCore->SP();
+  }
+
+  // Enters an interrupt the way the core does when one is taken: the return
+  // address (the word the program stands at, after Resume the one after the
+  // checkpoint) goes onto the stack, low byte first, two or three bytes by
+  // the device's program counter; the I flag clears; the program continues
+  // at the vector's word address. The simulators need no peripheral to raise
+  // it, so a program is interrupted exactly where the test chooses.
+  void EnterInterrupt(int64_t vectorWord) {
+    if (!FSimavr) {
+      FCore->PushReturnAddress();
+      FCore->SetFlag(7, 0);
+      FCore->ProgramCounter = vectorWord;
+      return;
+    }
+#if defined(QB_HAVE_SIMAVR)
+    uint32_t sp = FAvr->data[0x5D] | FAvr->data[0x5E] << 8;
+    const uint32_t pc = FAvr->pc / 2;
+    const int bytes = FAvr->address_size == 3 ? 3 : 2;
+    for (int k = 0; k < bytes; ++k) {
+      FAvr->data[sp] = static_cast<uint8_t>(pc >> (8 * k));
+      --sp;
+    }
+    FAvr->data[0x5D] = static_cast<uint8_t>(sp);
+    FAvr->data[0x5E] = static_cast<uint8_t>(sp >> 8);
+    FAvr->sreg[7] = 0;
+    FAvr->pc = static_cast<avr_flashaddr_t>(vectorWord * 2);
+#endif
+  }
+
  private:
   bool FSimavr;
   std::string FError, FFailure;
