@@ -423,23 +423,27 @@ int TConsoleCompiler::RunSteps() {
     Builder->PostError(64, 0, "");
     return 1;
   }
+  // A command line typed by hand names the main source as it stands, in the
+  // current folder or by its path, without a search path; the other lookups
+  // (units, libraries, link files) keep to the search paths.
+  bool typedMainSource = false;
   if (!settings.Sources.empty()) {
     settings.MainSource = settings.FindFile(settings.Sources.front());
-    // A command line typed by hand names the main source as it stands, in
-    // the current folder or by its path, without a search path; the other
-    // lookups (units, libraries, link files) keep to the search paths.
     if (settings.MainSource.empty()) {
       const std::string asGiven = platform::ExpandFileName(settings.Sources.front());
-      if (FileExists(asGiven)) settings.MainSource = platform::ResolveFileName(asGiven);
+      if (FileExists(asGiven)) {
+        settings.MainSource = platform::ResolveFileName(asGiven);
+        typedMainSource = true;
+      }
     }
   }
   if (settings.MainSource.empty() || !FileExists(settings.MainSource)) {
     Builder->PostError(56, 0, "");
     return 1;
   }
-  // Without a project name the project is named after the main source and
-  // its outputs go beside it.
-  if (settings.ProjectFile.empty()) {
+  // Such a main source without a project name names the project, and the
+  // outputs go beside it.
+  if (typedMainSource && settings.ProjectFile.empty()) {
     settings.SetProjectFile(ChangeFileExt(settings.MainSource, ".qbpav"));
     settings.ProjectName = platform::ExtractFileName(settings.ProjectFile);
   }

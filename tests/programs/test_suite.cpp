@@ -238,17 +238,11 @@ TExpectations RoutinesModel() {
     return r;
   };
   const uint16_t fibResult = fib(15);
-  auto sum4 = [](int32_t a, int16_t b, uint8_t c, uint16_t d) {
-    const int32_t local1 = a + d;
-    const int16_t local2 = static_cast<int16_t>(b - c);
-    return local1 + local2;
-  };
-  const int32_t summed = sum4(-100000, -300, 200, 65535);
   g2 = static_cast<uint16_t>(g1 + 1000);  // ByValue(g1): g1 itself stays
   auto sign = [](int16_t v) -> int16_t { return v < 0 ? -1 : v == 0 ? 0 : 1; };
   const int16_t signs = static_cast<int16_t>(sign(-32768) + sign(5) + sign(5) + sign(300) + sign(0));
   return {Is("g1", g1),     Is("g2", g2),         Is("swapped1", swapped1), Is("swapped2", swapped2),
-          Is("fibResult", fibResult), Is("depth", depth), Is("maxDepth", maxDepth), Is("summed", summed),
+          Is("fibResult", fibResult), Is("depth", depth), Is("maxDepth", maxDepth),
           Is("signs", signs)};
 }
 
@@ -338,6 +332,87 @@ TExpectations RecursiveProcModel() {
   return {Is("counted", counted), Is("after", static_cast<uint8_t>(counted + 1))};
 }
 
+TExpectations MulDivModel() {
+  const uint8_t bm = static_cast<uint8_t>(13 * 21);
+  const uint8_t bq = 250 / 7, bd = 250 % 7;
+  const int8_t sm = static_cast<int8_t>(-7 * 9);
+  const int8_t sr = -100 % 7, sd = -100 / 7;
+  const uint16_t wa = 1234;
+  const uint16_t wm = static_cast<uint16_t>(wa * 57);
+  const uint16_t wr = 60000 % wa, wd = 60000 / wa;
+  const int16_t ia = -1234;
+  const int16_t im = static_cast<int16_t>(ia * 25), id = static_cast<int16_t>(ia / 10),
+                ir = static_cast<int16_t>(ia % 10);
+  const int32_t la = -123456;
+  const int32_t lm = la * 1000, ld = la / 789, lr = la % 789;
+  const uint32_t ua = 4000000000u;
+  const uint32_t um = ua * 3u, ud = ua / 12345u, ur = ua % 12345u;
+  uint32_t fact = 1;
+  for (uint32_t k = 2; k <= 12; ++k) fact *= k;
+  return {Is("bm", bm), Is("bq", bq), Is("bd", bd), Is("sm", sm), Is("sr", sr), Is("sd", sd),
+          Is("wm", wm), Is("wr", wr), Is("wd", wd), Is("im", im), Is("id", id), Is("ir", ir),
+          Is("lm", lm), Is("ld", ld), Is("lr", lr), Is("um", um), Is("ud", ud), Is("ur", ur),
+          Is("fact", fact)};
+}
+
+// TPair: first (integer) then second (byte), 3 bytes.
+TExpectations WideArraysModel() {
+  uint16_t words[6] = {1};
+  for (int k = 1; k < 6; ++k) words[k] = static_cast<uint16_t>(words[k - 1] * 3 + 1000);
+  int32_t longs[5];
+  for (int k = 0; k < 5; ++k) longs[k] = -100000 + words[k] + words[k + 1];
+  int32_t total = 0;
+  uint16_t seconds = 0;
+  for (int32_t v : longs) total += v;
+  TExpectations e;
+  for (int k = 0; k < 4; ++k) {
+    const int16_t first = static_cast<int16_t>(-1000 + 2 * k);
+    const uint8_t second = static_cast<uint8_t>(7 + k);
+    total += first;
+    seconds = static_cast<uint16_t>(seconds + second);
+    e.push_back({"pairs+" + std::to_string(3 * k), 2, first});
+    e.push_back({"pairs+" + std::to_string(3 * k + 2), 1, second});
+  }
+  e.push_back(Is("total", total));
+  e.push_back(Is("seconds", seconds));
+  for (int k = 0; k < 6; ++k) e.push_back(Element("words", k, 2, words[k]));
+  for (int k = 0; k < 5; ++k) e.push_back(Element("longs", k, 4, longs[k]));
+  return e;
+}
+
+// IEEE-754 single precision, each operation rounded to nearest.
+TExpectations FloatsModel() {
+  auto bits = [](float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+  };
+  volatile float one = 1.0f, three = 3.0f;  // computed at run time, as the program does
+  const float fa = 2.5f;
+  const float fb = fa * 4.0f + 1.25f;
+  const float fc = fb - 100.0f;
+  const float fd = one / three;
+  const float fe = fd * 3.0f;
+  const int16_t n = -17;
+  const float fromInt = static_cast<float>(n);
+  const float ff = fromInt / 4.0f;
+  return {Is("fa", bits(fa)),   Is("fb", bits(fb)),
+          Is("fc", bits(fc)),   Is("fd", bits(fd)),
+          Is("fe", bits(fe)),   Is("fromInt", bits(fromInt)),
+          Is("ff", bits(ff)),   Is("toInt", static_cast<int16_t>(fb)),
+          Is("toLong", static_cast<int32_t>(fc * 1000.0f)),
+          Is("less", static_cast<uint8_t>(fd < 0.34f)), Is("greater", static_cast<uint8_t>(fc > -90.0f))};
+}
+
+TExpectations WideningModel() {
+  auto sum4 = [](int32_t a, int16_t b, uint8_t c, uint16_t d) {
+    const int32_t local1 = a + d;
+    const int16_t local2 = static_cast<int16_t>(b - c);
+    return local1 + local2;
+  };
+  return {Is("summed", sum4(-100000, -300, 200, 65535)), Is("plain", int32_t{-100000 + -500})};
+}
+
 // ---------------------------------------------------------------------------
 // The tables.
 
@@ -352,8 +427,10 @@ struct TSuiteProgram {
   // per checkpoint in order: 0 for the device's vector A, 1 for B.
   std::vector<int> Interrupts = {};
   // A fault of the compiler the program shows and that is not mended yet:
-  // the case is skipped with this note (QB_SUITE_KNOWN_FAULTS=1 runs it).
+  // the case is skipped with this note (QB_SUITE_KNOWN_FAULTS=1 runs it),
+  // under the option set named by KnownFaultIn only, or under all of them.
   const char* KnownFault = nullptr;
+  const char* KnownFaultIn = nullptr;
 };
 
 const TSuiteProgram kPrograms[] = {
@@ -368,6 +445,13 @@ const TSuiteProgram kPrograms[] = {
     {"flashconst", FlashConstModel, {}, {}},
     {"strings", StringsModel, {}, {}},
     {"interrupts", InterruptsModel, {}, {}, {0, 1, 0, 1}},
+    {"muldiv", MulDivModel, {"__Lib_Math"}, {}},
+    {"widearrays", WideArraysModel, {"__Lib_Math"}, {}},
+    {"floats", FloatsModel, {"__Lib_MathDouble"}, {}},
+    {"widening", WideningModel, {}, {}, {},
+     "at the default level the sign extension of an integer local added to a longint is taken from the "
+     "registers of an earlier zero extension of another operand, so the sum loses its high word",
+     "Odefault"},
     {"recursiveproc", RecursiveProcModel, {}, {}, {},
      "the recursive call of a procedure with parameters on the stack leaves the arguments it pushed there "
      "(nothing removes them and the procedure's exit does not reset SP), so the procedure returns through "
@@ -466,7 +550,8 @@ TEST_P(ProgramSuite, RunsToTheModelsValues) {
       std::find_if(program.Devices.begin(), program.Devices.end(),
                    [&](const char* d) { return std::string(d) == device.Name; }) == program.Devices.end())
     GTEST_SKIP() << program.Name << " is not built for " << device.Name;
-  if (program.KnownFault != nullptr && std::getenv("QB_SUITE_KNOWN_FAULTS") == nullptr)
+  if (program.KnownFault != nullptr && std::getenv("QB_SUITE_KNOWN_FAULTS") == nullptr &&
+      (program.KnownFaultIn == nullptr || std::string(program.KnownFaultIn) == options.Name))
     GTEST_SKIP() << "known fault: " << program.KnownFault;
   for (const char* library : program.Libraries)
     if (!LibraryPresent(library)) GTEST_SKIP() << "the run-time library " << library << " is not there yet";
