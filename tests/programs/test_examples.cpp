@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 #include <sstream>
 
+#include "suite_support.h"
 #include "tests/support/program_run.h"
 
 namespace qb::test {
@@ -68,6 +71,45 @@ TEST(Examples, CheckpointSessionFeedsOperands) {
       s.Resume();
       ASSERT_GE(s.RunToCheckpoint(), 0) << s.Error();
       EXPECT_EQ(s.Value(0x182, 2), (a + a + 7) & 0xFFFF) << a;
+    }
+  }
+}
+
+// The other examples of the main job, on the ATmega328P it builds them for,
+// with the values worked out by hand:
+// - blink toggles bit 5 of port B seven times: toggles 7, lastPort 0x20;
+// - average: readings 20 + (k xor 5) + 4k for k = 0..7 are 25 28 35 38 37
+//   40 47 50, their sum 300, so mean 300 / 8 = 37, smallest 25, largest 50.
+// The globals are found by name in the listing's symbol list.
+TEST(Examples, BlinkAndAverageLeaveTheirValues) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> Globals;  // little-endian bytes
+  };
+  const TCase cases[] = {
+      {"blink", {{"_toggles", {7}}, {"_lastPort", {0x20}}}},
+      {"average",
+       {{"_readings", {25, 28, 35, 38, 37, 40, 47, 50}}, {"_mean", {37, 0}}, {"_smallest", {25}}, {"_largest", {50}}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string source = ReadSource(std::string(QB_SOURCE_DIR) + "/examples/" + c.Name + ".qbas");
+    ASSERT_FALSE(source.empty());
+    const TBuiltProgram b = BuildProgram(source, "ATmega328P", {"-DBG", "-O0001113"}, c.Name);
+    ASSERT_TRUE(b.Ok) << b.Output;
+    const auto symbols = ReadListingSymbols(b.Folder + c.Name + ".lst");
+    for (bool simavr : {false, true}) {
+      SCOPED_TRACE(simavr ? "simavr" : "ours");
+      const TProgramRun run = simavr ? RunInSimavr(b.HexFile, "ATmega328P") : RunInOurSimulator(b.HexFile, "ATmega328P");
+      ASSERT_TRUE(run.Finished) << run.Error;
+      for (const auto& [name, bytes] : c.Globals) {
+        const auto it = symbols.find(name);
+        ASSERT_NE(it, symbols.end()) << name;
+        EXPECT_EQ(it->second.Size, static_cast<int64_t>(bytes.size())) << name;
+        for (size_t k = 0; k < bytes.size(); ++k)
+          EXPECT_EQ(run.Byte(static_cast<uint32_t>(it->second.Address + static_cast<int64_t>(k))), bytes[k])
+              << name << "+" << k;
+      }
     }
   }
 }
