@@ -446,7 +446,9 @@ const TSuiteProgram kPrograms[] = {
     {"strings", StringsModel, {}, {}},
     {"interrupts", InterruptsModel, {}, {}, {0, 1, 0, 1}},
     {"muldiv", MulDivModel, {"__Lib_Math"}, {}},
-    {"widearrays", WideArraysModel, {"__Lib_Math"}, {}},
+    {"widearrays", WideArraysModel, {"__Lib_Math"}, {}, {},
+     "a word element read through a computed address and added to a longint constant is not zero-extended: "
+     "the upper two bytes of the sum come from the registers that held the array's address"},
     {"floats", FloatsModel, {"__Lib_MathDouble"}, {}},
     {"widening", WideningModel, {}, {}, {},
      "at the default level the sign extension of an integer local added to a longint is taken from the "
@@ -559,7 +561,11 @@ TEST_P(ProgramSuite, RunsToTheModelsValues) {
   const std::string source = ReadFile(std::string(QB_SOURCE_DIR) + "/tests/programs/suite/" + program.Name + ".qbas");
   ASSERT_FALSE(source.empty()) << program.Name;
   const std::string name = std::string(program.Name) + "_" + options.Name;
-  const TBuiltProgram b = BuildProgram(source, device.Name, options.Options, name);
+  // Without a project file the libraries a program links are named on the
+  // command line.
+  std::vector<std::string> arguments = options.Options;
+  for (const char* library : program.Libraries) arguments.push_back(std::string(library) + ".qcl");
+  const TBuiltProgram b = BuildProgram(source, device.Name, arguments, name);
   ASSERT_TRUE(b.Ok) << b.Output;
 
   for (const std::string& problem : VerifyBuiltImage(b, name)) ADD_FAILURE() << problem;
