@@ -445,8 +445,8 @@ const TSuiteProgram kPrograms[] = {
     {"flashconst", FlashConstModel, {}, {}},
     {"strings", StringsModel, {}, {}},
     {"interrupts", InterruptsModel, {}, {}, {0, 1, 0, 1}},
-    {"muldiv", MulDivModel, {"__Lib_Math"}, {}},
-    {"widearrays", WideArraysModel, {"__Lib_Math"}, {}, {},
+    {"muldiv", MulDivModel, {"__Lib_Math", "__Lib_MathHW"}, {}},
+    {"widearrays", WideArraysModel, {"__Lib_Math", "__Lib_MathHW"}, {}, {},
      "a word element read through a computed address and added to a longint constant is not zero-extended: "
      "the upper two bytes of the sum come from the registers that held the array's address"},
     {"floats", FloatsModel, {"__Lib_MathDouble"}, {}},
@@ -464,14 +464,20 @@ struct TSuiteDevice {
   const char* Name;
   bool Avr2;  // no MOVW, LPM Rd,Z, MUL or JMP/CALL: checked by avr-objdump -m avr2; simavr has no such core
   int64_t Vectors[2];  // word addresses of the vectors INT0 (A) and TIMER0_OVF (B)
+  bool Mul;            // has MUL: links the hardware-multiply library where a program names it
 };
 
 const TSuiteDevice kDevices[] = {
-    {"ATmega328P", false, {0x02, 0x20}},
-    {"ATtiny85", false, {0x01, 0x05}},
-    {"ATmega2560", false, {0x02, 0x2E}},
-    {"AT90S8515", true, {0x01, 0x07}},
+    {"ATmega328P", false, {0x02, 0x20}, true},
+    {"ATtiny85", false, {0x01, 0x05}, false},
+    {"ATmega2560", false, {0x02, 0x2E}, true},
+    {"AT90S8515", true, {0x01, 0x07}, false},
 };
+
+// The hardware-multiply library serves only devices with MUL.
+bool LibraryFor(const std::string& library, const TSuiteDevice& device) {
+  return library != "__Lib_MathHW" || device.Mul;
+}
 
 // Option sets. Every build writes the listing with its symbol list and the
 // disassembly map (-DBG and the output digits 0001110: address column,
@@ -564,7 +570,8 @@ TEST_P(ProgramSuite, RunsToTheModelsValues) {
   // Without a project file the libraries a program links are named on the
   // command line.
   std::vector<std::string> arguments = options.Options;
-  for (const char* library : program.Libraries) arguments.push_back(std::string(library) + ".qcl");
+  for (const char* library : program.Libraries)
+    if (LibraryFor(library, device)) arguments.push_back(std::string(library) + ".qcl");
   const TBuiltProgram b = BuildProgram(source, device.Name, arguments, name);
   ASSERT_TRUE(b.Ok) << b.Output;
 
