@@ -304,14 +304,16 @@ TEST_F(AsmTest, AcceptedFormsAssembleWithAvrAs) {
 // asm block of a compiled program, against avr-as's bytes for the same
 // instructions. I/O operands are data-space addresses here (avr-as's I/O
 // address + 0x20 on a classic core); "$+n" is n words from the instruction
-// itself, avr-as's ".+(2n-2)".
+// itself, avr-as's ".+(2n-2)". (CALL and JMP to a label are left out: the
+// linker may shorten them to RCALL and RJMP.)
 TEST(AsmEncoding, EveryAcceptedFormGivesAvrAsBytes) {
   struct Form {
     const char* ours;
     const char* theirs;  // nullptr: the same text
   };
   const Form forms[] = {
-      {"ldi r16, 0x10", nullptr},      {"LDI r16, $1F", "ldi r16, 0x1f"},
+      {"loop:", nullptr},              {"ldi r16, 0x10", nullptr},
+      {"LDI r16, $1F", "ldi r16, 0x1f"},
       {"ldi r18, %10100101", "ldi r18, 0xa5"},
       {"ld r16, X+", nullptr},         {"ld R16, x+", "ld r16, x+"},
       {"ld r17, -Y", nullptr},         {"ld r18, Z", nullptr},
@@ -333,7 +335,11 @@ TEST(AsmEncoding, EveryAcceptedFormGivesAvrAsBytes) {
       {"rjmp $+1", nullptr},           {"rjmp $+2048", nullptr},
       {"rcall $-1", nullptr},          {"brne $-2", nullptr},
       {"brcs $+5", nullptr},           {"breq $+64", nullptr},
-      {"brge $-63", nullptr},          {"push r0", nullptr},
+      {"brge $-63", nullptr},          {"rjmp loop", nullptr},
+      {"brne loop", nullptr},          {"rcall loop", nullptr},
+      {"brcs ahead", nullptr},         {"rjmp ahead", nullptr},
+      {"ahead: nop", nullptr},         {"breq loop", nullptr},
+      {"push r0", nullptr},
       {"pop r31", nullptr},            {"nop", nullptr},
       {"sei", nullptr},                {"cli", nullptr},
       {"wdr", nullptr},                {"sleep", nullptr},
@@ -429,8 +435,11 @@ TEST(AsmEncoding, EveryAcceptedFormGivesAvrAsBytes) {
         text = text.substr(0, dollar) + (bytes < 0 ? ".-" : ".+") + std::to_string(std::labs(bytes));
       }
       source << text << "\n";
-      const std::string m = text.substr(0, text.find(' '));
-      sizes.push_back(m == "sts" || m == "lds" || m == "call" || m == "jmp" ? 4 : 2);
+      const size_t colon = text.find(':');
+      std::string instruction = colon == std::string::npos ? text : text.substr(colon + 1);
+      instruction.erase(0, instruction.find_first_not_of(' '));
+      const std::string m = instruction.substr(0, instruction.find(' '));
+      sizes.push_back(m.empty() ? 0 : m == "sts" || m == "lds" || m == "call" || m == "jmp" ? 4 : 2);
     }
     source.close();
     char address[16];
