@@ -75,7 +75,7 @@ enum : uint32_t {
   kEq = 24, kNe = 25, kGt = 26, kLt = 27, kGe = 28, kLe = 29,  // values 255 / 0
   kIfEq = 30, kIfLt = 31,  // if forms (a = b, b > a): 1 / 2
   kL = 32, kU = 36, kFromL = 40, kFromU = 44, kToL = 48, kToU = 52,
-  kEnd = 56
+  kSh = 56, kWd = 58, kFromSh = 60, kFromWd = 64, kToInt = 68, kToByte = 70
 };
 
 // Every operation once per pass, then a checkpoint where the test reads the
@@ -104,6 +104,12 @@ std::string AllOperationsProgram(uint32_t base) {
     << "dim fromlw as float absolute " << at(kFromU) << "\r\n"
     << "dim toli as longint absolute " << at(kToL) << "\r\n"
     << "dim tolw as longword absolute " << at(kToU) << "\r\n"
+    << "dim sh as short absolute " << at(kSh) << "\r\n"
+    << "dim wd as word absolute " << at(kWd) << "\r\n"
+    << "dim fromsh as float absolute " << at(kFromSh) << "\r\n"
+    << "dim fromwd as float absolute " << at(kFromWd) << "\r\n"
+    << "dim toint as integer absolute " << at(kToInt) << "\r\n"
+    << "dim tobyte as byte absolute " << at(kToByte) << "\r\n"
     << "main:\r\n"
     << "  while 1 = 1\r\n"
     // The if forms come first: the value forms after them are computed
@@ -133,6 +139,10 @@ std::string AllOperationsProgram(uint32_t base) {
     << "    fromlw = lw\r\n"
     << "    toli = fa\r\n"
     << "    tolw = fa\r\n"
+    << "    fromsh = sh\r\n"
+    << "    fromwd = wd\r\n"
+    << "    toint = fa\r\n"
+    << "    tobyte = fa\r\n"
     << "    asm\r\n"
     << "      RJMP $\r\n"
     << "    end asm\r\n"
@@ -233,6 +243,8 @@ void RunOperations(const std::string& device, bool simavr, size_t count) {
     s.SetValue(base + kB, bb, 4);
     s.SetValue(base + kL, li, 4);
     s.SetValue(base + kU, lw, 4);
+    s.SetValue(base + kSh, li >> 24, 1);
+    s.SetValue(base + kWd, lw >> 16, 2);
     s.Resume();
     ASSERT_GE(s.RunToCheckpoint(), 0) << s.Error() << " after " << n << " pairs";
     ++n;
@@ -259,6 +271,17 @@ void RunOperations(const std::string& device, bool simavr, size_t count) {
                 static_cast<float>(vlw));
     check.Value("float to longint", a, 0, static_cast<uint32_t>(s.Value(base + kToL, 4)), ExpectedFpint(fa));
     check.Value("float to longword", a, 0, static_cast<uint32_t>(s.Value(base + kToU, 4)), ExpectedFpint(fa));
+    // Narrower sources are widened first; narrower destinations keep the
+    // low bytes of the 32-bit result.
+    volatile int8_t vsh = static_cast<int8_t>(li >> 24);
+    volatile uint16_t vwd = static_cast<uint16_t>(lw >> 16);
+    check.Float("short to float", li >> 24, 0, static_cast<uint32_t>(s.Value(base + kFromSh, 4)),
+                static_cast<float>(vsh));
+    check.Float("word to float", lw >> 16, 0, static_cast<uint32_t>(s.Value(base + kFromWd, 4)),
+                static_cast<float>(vwd));
+    check.Value("float to integer", a, 0, static_cast<uint32_t>(s.Value(base + kToInt, 2)),
+                ExpectedFpint(fa) & 0xFFFF);
+    check.Value("float to byte", a, 0, s.Read(base + kToByte), ExpectedFpint(fa) & 0xFF);
     if (check.Failures > 20) break;
   }
   EXPECT_EQ(check.Failures, 0) << check.Where;
@@ -270,7 +293,7 @@ TEST(FloatLib, OperationsAgreeWithTheHostOnATmega328P) { RunOperations("ATmega32
 TEST(FloatLib, OperationsAgreeWithTheHostInSimavr) {
   for (const char* device : {"ATmega328P", "ATtiny85", "ATmega2560"}) {
     SCOPED_TRACE(device);
-    RunOperations(device, true, 1500);
+    RunOperations(device, true, 3000);
   }
 }
 TEST(FloatLib, OperationsAgreeWithTheHostOnOtherCores) {
@@ -278,10 +301,64 @@ TEST(FloatLib, OperationsAgreeWithTheHostOnOtherCores) {
   // addresses; ATxmega128A1: the XMEGA core; AT90S8515: no MOVW either.
   for (const char* device : {"ATtiny85", "ATmega2560", "ATxmega128A1", "AT90S8515"}) {
     SCOPED_TRACE(device);
-    RunOperations(device, false, 2000);
+    RunOperations(device, false, 3000);
   }
 }
 
+
+// The float-to-integer rule, case by case: truncation toward zero, exact
+// over the whole longint and longword ranges, saturation outside them, NaN
+// to 0, and the low bytes for narrower destinations.
+TEST(FloatLib, FloatToIntegerTruncatesAndSaturates) {
+  const std::string device = "ATmega328P";
+  const uint32_t base = RamStart(device) + 0x20;
+  const TBuiltProgram b = BuildProgram(AllOperationsProgram(base), device, {kLibrary}, "floatops");
+  ASSERT_TRUE(b.Ok) << b.Output;
+  TProgramSession s(b.HexFile, device, false);
+  ASSERT_TRUE(s.Ok()) << s.Error();
+  ASSERT_GE(s.RunToCheckpoint(), 0) << s.Error();
+  struct Case {
+    float value;
+    uint32_t result;  // the longint and longword destinations
+    uint16_t integer;
+    uint8_t byte;
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  const Case cases[] = {
+      {0.0f, 0, 0, 0},
+      {-0.0f, 0, 0, 0},
+      {0.999f, 0, 0, 0},
+      {-0.999f, 0, 0, 0},
+      {1.5f, 1, 1, 1},
+      {-1.5f, 0xFFFFFFFF, 0xFFFF, 0xFF},
+      {-2.5f, 0xFFFFFFFE, 0xFFFE, 0xFE},
+      {300.75f, 300, 300, 44},
+      {-40000.5f, static_cast<uint32_t>(-40000), static_cast<uint16_t>(-40000), 0xC0},
+      {16777217.0f, 16777216, 0, 0},          // rounded to 2^24 when written
+      {2147483520.0f, 2147483520u, 0xFF80, 0x80},
+      {2147483648.0f, 2147483648u, 0, 0},      // a longword, beyond longint
+      {4294967040.0f, 4294967040u, 0xFF00, 0},
+      {4294967296.0f, 0xFFFFFFFF, 0xFFFF, 0xFF},  // saturates
+      {1e20f, 0xFFFFFFFF, 0xFFFF, 0xFF},
+      {inf, 0xFFFFFFFF, 0xFFFF, 0xFF},
+      {-2147483648.0f, 0x80000000, 0, 0},
+      {-2147483904.0f, 0x80000000, 0, 0},     // saturates
+      {-1e20f, 0x80000000, 0, 0},
+      {-inf, 0x80000000, 0, 0},
+      {std::numeric_limits<float>::quiet_NaN(), 0, 0, 0},
+      {F(0x00000001), 0, 0, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.value << " " << Hex(Bits(k.value)));
+    s.SetValue(base + kA, Bits(k.value), 4);
+    s.Resume();
+    ASSERT_GE(s.RunToCheckpoint(), 0) << s.Error();
+    EXPECT_EQ(s.Value(base + kToL, 4), k.result);
+    EXPECT_EQ(s.Value(base + kToU, 4), k.result);
+    EXPECT_EQ(s.Value(base + kToInt, 2), k.integer);
+    EXPECT_EQ(s.Read(base + kToByte), k.byte);
+  }
+}
 
 // A routine keeps integer and float values of its own across calls of every
 // arithmetic routine, a comparison and both conversions in a loop; whatever
