@@ -288,23 +288,20 @@ void RunOperations(const std::string& device, bool simavr, size_t count) {
 }
 
 // The full set on one device in the project's simulator; fewer pairs on the
-// other devices and in simavr, which share the code but not the core.
+// other devices and in simavr, which share the code but not the core. One
+// test per device, so that they run side by side.
 TEST(FloatLib, OperationsAgreeWithTheHostOnATmega328P) { RunOperations("ATmega328P", false, 10000); }
-TEST(FloatLib, OperationsAgreeWithTheHostInSimavr) {
-  for (const char* device : {"ATmega328P", "ATtiny85", "ATmega2560"}) {
-    SCOPED_TRACE(device);
-    RunOperations(device, true, 3000);
-  }
-}
-TEST(FloatLib, OperationsAgreeWithTheHostOnOtherCores) {
-  // ATtiny85: no MUL, no long jumps; ATmega2560: three-byte return
-  // addresses; ATxmega128A1: the XMEGA core; AT90S8515: no MOVW either.
-  for (const char* device : {"ATtiny85", "ATmega2560", "ATxmega128A1", "AT90S8515"}) {
-    SCOPED_TRACE(device);
-    RunOperations(device, false, 3000);
-  }
-}
-
+TEST(FloatLib, OperationsAgreeWithTheHostInSimavrOnATmega328P) { RunOperations("ATmega328P", true, 3000); }
+TEST(FloatLib, OperationsAgreeWithTheHostInSimavrOnATtiny85) { RunOperations("ATtiny85", true, 3000); }
+TEST(FloatLib, OperationsAgreeWithTheHostInSimavrOnATmega2560) { RunOperations("ATmega2560", true, 3000); }
+// No MUL and no long jumps.
+TEST(FloatLib, OperationsAgreeWithTheHostOnATtiny85) { RunOperations("ATtiny85", false, 3000); }
+// Three-byte return addresses.
+TEST(FloatLib, OperationsAgreeWithTheHostOnATmega2560) { RunOperations("ATmega2560", false, 3000); }
+// The XMEGA core.
+TEST(FloatLib, OperationsAgreeWithTheHostOnATxmega128A1) { RunOperations("ATxmega128A1", false, 3000); }
+// No MOVW either.
+TEST(FloatLib, OperationsAgreeWithTheHostOnAT90S8515) { RunOperations("AT90S8515", false, 3000); }
 
 // The float-to-integer rule, case by case: truncation toward zero, exact
 // over the whole longint and longword ranges, saturation outside them, NaN
