@@ -254,9 +254,21 @@ class TInitialiser {
 
   long double ClockHz() const { return static_cast<long double>(c.ClockMHz) * 1000000.0L; }
 
+  // A device register (or bit) the initialiser writes is referenced like one
+  // the program names: the unit lists it among its external references, so
+  // that the code's operand can be resolved when the unit is linked.
+  void Reference(TSymbol* target) {
+    if (target == nullptr || c.QuietLookup) return;
+    c.RecordReference(target);
+    c.RegisterExternal(target);
+    c.SettleLiteralType(target);
+    target->Referenced = true;
+  }
+
   // Assigns an integer to a register (or register bit).
   void Store(TSymbol* target, int64_t value) {
     if (target == nullptr) return;
+    Reference(target);
     c.BeginExpression(target);
     c.Assign(target, c.NewIntLiteral(value));
     c.EndExpression();
@@ -264,6 +276,7 @@ class TInitialiser {
 
   // target := target op literal, for the CLK2X bit of a control register.
   void Modify(TSymbol* target, bool set, int64_t mask) {
+    Reference(target);
     c.BeginExpression(target);
     TSymbol* result = nullptr;
     TSymbol* left = target;
