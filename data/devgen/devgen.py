@@ -375,7 +375,9 @@ def read_manifest(path, lib_dir):
     """Reads the library list: one line per library, "<file> SYSTEM|LIBRARY
     <condition>"; a condition is "all" or terms joined by "&", each a
     capability (mul, jmp_call, movw, lpmx, elpm, elpmx, eijmp_eicall, xmega),
-    "reg:<REGISTER>" (the device defines the register) or "flash>64kw",
+    "reg:<REGISTER>" (the device defines the register), "reg:<REGISTER>=<address>"
+    (the register lies at that data address), "bit:<BIT>" (a register of the
+    device has that bit, so its number is a constant) or "flash>64kw",
     optionally negated with "!". Only libraries whose source exists are
     taken, so that a listed library can always be built."""
     entries = []
@@ -400,7 +402,13 @@ def library_fits(d, condition):
         negate = term.startswith("!")
         term = term[1:] if negate else term
         if term.startswith("reg:"):
-            value = term[4:] in d["registers"]
+            # "reg:NAME" or "reg:NAME=ADDRESS" (the register at that data address)
+            name, _, address = term[4:].partition("=")
+            value = name in d["registers"] and (
+                not address or d["registers"][name][0] == int(address, 0))
+        elif term.startswith("bit:"):
+            # a bit of that name on one of the device's registers
+            value = any(bit == term[4:] for _, _, bits in d["registers"].values() for bit, _ in bits)
         elif term == "flash>64kw":
             value = d["rom_words"] > 0x10000
         else:
