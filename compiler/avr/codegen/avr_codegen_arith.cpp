@@ -63,11 +63,23 @@ void TAVRCodeGen::LoadByteTo(int32_t reg, TSymbol* s, int k) {
     return;
   }
   if (IsFrameVariable(s)) {
-    if (FrameOffset(s) + k > 63) {
-      NoInstruction("a byte read of a far frame variable");
+    const int32_t offset = FrameOffset(s) + k;
+    if (offset <= 63) {
+      Emit2(iLDD_Y, RegOperand(reg), LocationOperand(s, k));
       return;
     }
-    Emit2(iLDD_Y, RegOperand(reg), LocationOperand(s, k));
+    // Beyond the reach of LDD: through Z := Y + offset. The byte may be read
+    // inside a carry chain, so the status register waits on the stack while
+    // Z is computed; the Z byte that is not the destination carries it.
+    const int32_t holder = reg == kRegZ ? kRegZ + 1 : kRegZ;
+    MarkUsed(kRegZ);
+    MarkUsed(kRegZ + 1);
+    Emit2(iIN, RegOperand(holder), LocationOperand(SymSREG, 0));
+    Emit1(iPUSH, RegOperand(holder));
+    AddWordConstant(SymZ, SymY, offset);
+    Emit1(iLD_Z, RegOperand(reg));
+    Emit1(iPOP, RegOperand(holder));
+    Emit2(iOUT, LocationOperand(SymSREG, 0), RegOperand(holder));
     return;
   }
   if (InIoSpace(s)) {

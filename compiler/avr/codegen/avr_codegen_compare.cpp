@@ -285,8 +285,46 @@ void TAVRCodeGen::GenIf(TinstMIR& i) {
     return;
   }
   if (a->OperandClass == ocField) {
+    // A member of a bit field: its BitWidth bits from BitPos on (counted in
+    // the member's byte, as for a bit; a wide member runs on into the next
+    // byte). Jump when any of them is set, or with a logical not when all
+    // are clear.
     FlagsValid = false;
-    return NoInstruction("condition on a bit-field member");
+    if (op != opNot && op != opCopy) return NoInstruction("condition with operator " + std::to_string(op));
+    const bool whenClear = op == opNot;
+    const int32_t width = std::clamp<int32_t>(a->BitWidth, 1, 16);
+    const uint32_t mask = ((1u << width) - 1u) << (a->BitPos & 7);
+    const int bytes = std::min<int32_t>(OperandSize(a), mask > 0xFF ? 2 : 1);
+    if (width == 1) {
+      const bool io = !InRegister(a) && InBitIoSpace(a);
+      TAvrOperand byte = LocationOperand(a, 0);
+      if (!InRegister(a) && !io) {
+        LoadByteTo(kRegScratch, a, 0);
+        byte = RegOperand(kRegScratch);
+      }
+      Emit2(io ? (whenClear ? iSBIS : iSBIC) : (whenClear ? iSBRS : iSBRC), byte, ImmOperand(a->BitPos & 7));
+      EmitJump(i.Target);
+      return;
+    }
+    // Each byte's part of the field through R27: a part that is not zero
+    // decides "set" at once; "clear" needs every part zero.
+    const int32_t skip = NewLabel();
+    MarkUsed(kRegScratch);
+    for (int k = 0; k < bytes; ++k) {
+      LoadByteTo(kRegScratch, a, k);
+      Emit2(iANDI, RegOperand(kRegScratch), ImmOperand(static_cast<int32_t>((mask >> (8 * k)) & 0xFF)));
+      if (whenClear) {
+        Emit1(iBRNE, LabelOperand(skip));
+      } else {
+        const int32_t next = NewLabel();
+        Emit1(iBREQ, LabelOperand(next));
+        EmitJump(i.Target);
+        PlaceLabel(next);
+      }
+    }
+    if (whenClear) EmitJump(i.Target);
+    PlaceLabel(skip);
+    return;
   }
   if (!FlagsValid && OperandSize(a) <= 1 && FlagsReflect(a)) FlagsValid = true;
   if (!FlagsValid) TestValue(a, TestSizeClass(a));

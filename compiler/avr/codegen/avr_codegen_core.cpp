@@ -3,6 +3,7 @@
 // type overrides, pointer loading, inline assembly and the opcode
 // dispatchers.
 #include <algorithm>
+#include <cstdlib>
 
 #include "compiler/avr/codegen/avr_codegen.h"
 #include "compiler/ir/mir_machine.h"
@@ -11,7 +12,15 @@
 
 namespace qb {
 
-std::unique_ptr<TVirtualCodeGen> NewAvrCodeGen() { return std::make_unique<TAVRCodeGen>(); }
+// QB_NO_INSTRUCTION_IS_ERROR=1 in the environment turns the debug switch on
+// in every generator made here: test runs then see each operation without
+// code as an internal error instead of a silent gap.
+std::unique_ptr<TVirtualCodeGen> NewAvrCodeGen() {
+  auto generator = std::make_unique<TAVRCodeGen>();
+  const char* debug = std::getenv("QB_NO_INSTRUCTION_IS_ERROR");
+  generator->NoInstructionIsError = debug != nullptr && *debug != '\0' && *debug != '0';
+  return generator;
+}
 
 TAVRCodeGen::TAVRCodeGen() : Image(std::make_unique<TQCLFile>(kQclFormatVersion)) {
   PointerRegisterName = "Z";
