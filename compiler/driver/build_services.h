@@ -82,6 +82,8 @@ class IBuildContext {
                                const std::vector<std::string>& other) = 0;
   // Returns the number of library modules that failed to become current.
   virtual int32_t BuildLibraries() = 0;
+  // The library files (full names) the library build loaded, in load order.
+  virtual std::vector<std::string> LoadedLibraryFiles() const { return {}; }
 
   // Option -L: the device's library files join the build.
   virtual void SetUseDeviceLibraries(bool on) = 0;

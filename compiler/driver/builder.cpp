@@ -378,6 +378,11 @@ int32_t TConsoleCompiler::CollectLinkFiles() {
       found = ChangeFileExt(Settings->MainSource, ".qcl");
     NameListAddUnique(LinkFiles, found.empty() ? library : found);
   }
+  // The libraries the build loaded for the device (its system libraries
+  // first) are linked too; the linker places only what the program reaches.
+  if (Processor != nullptr)
+    for (const std::string& library : Processor->LoadedLibraryFiles())
+      if (FileExists(library)) NameListAddUnique(LinkFiles, library);
   int32_t result = 0;
   for (const auto& library : Settings->LibraryFiles) {
     std::string found = Settings->FindFile(library);

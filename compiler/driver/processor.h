@@ -57,6 +57,11 @@ class TProcessor final : public IBuildContext, public IBuildContextSymbols {
   // registers with their bits behind them come first.
   TMyHashedStringList* DeviceRegisters() override { return &FVariables; }
   TMyHashedStringList* LibraryModules() override { return &FModules; }
+  std::vector<std::string> LoadedLibraryFiles() const override {
+    std::vector<std::string> files;
+    for (int32_t i = 0; i < FModules.Count(); ++i) files.push_back(FModules.Strings(i));
+    return files;
+  }
 
   // False when the library is missing and could not be compiled, or when a
   // needed recompile failed.

@@ -231,6 +231,10 @@ int32_t TPascalCompiler::WriteLibraryFile() {
   const TSymbolList routines = ObjectsOf(*Routines);
   writer.WriteSymbols(ObjectsOf(*Types), globals, routines);
 
+  // The external references carry this unit's indexes: a symbol shared
+  // with a unit compiled before in the same build may still hold that one's.
+  for (int32_t i = 0; i < ExternalReferences->Count(); ++i)
+    if (auto* e = static_cast<TSymbol*>(ExternalReferences->Objects(i))) e->Index = ~i;
   HandUnitReferences(*CodeGen, &UnitReferences);
   CodeGen->GenerateUnit(*Machine);
   image->Strings.clear();

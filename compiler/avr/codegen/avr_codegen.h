@@ -341,6 +341,7 @@ class TAVRCodeGen : public TVirtualCodeGen {
 
   // --- routine entry, exit and frames --------------------------------------
   virtual void GenRoutineStart(TSymbol* routine);
+  void ClearRamAtStart(TSymbol* routine);
   virtual void GenRoutineEnd(TSymbol* routine);
   virtual void SaveInterruptContext(TSymbol* routine);
   virtual void RestoreInterruptContext(TSymbol* routine);

@@ -427,6 +427,12 @@ void TAVRCodeGen::EmitInlineAsm(TinstMIR& i) {
     a = operand(operands->OperandA);
     b = operand(operands->OperandB);
   }
+  // A label defined in the block: its place in the code.
+  if (i.Tag < 0 && operands && operands->OperandA.Present && (operands->OperandA.Kind & 0x0F) == okLabel) {
+    PlaceLabel(operands->OperandA.Value);
+    i.AsmOperands.reset();
+    return;
+  }
   if (i.Tag < 0 || i.Tag > 255) InternalError("inline assembly without an instruction");
   const int32_t index = Emit2(static_cast<uint8_t>(i.Tag), a, b);
   Image->Code[static_cast<size_t>(index)]->Kind = static_cast<uint8_t>(InstrOperandWidth(i));

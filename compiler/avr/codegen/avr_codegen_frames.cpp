@@ -153,7 +153,10 @@ void TAVRCodeGen::GenRoutineStart(TSymbol* r) {
 
   const bool isMain = IsMainRoutine(r);
   // The linker puts the top of RAM in place of the two constants.
-  if (isMain) MoveValue(SymSP, ConstantSymbol(255));
+  if (isMain) {
+    MoveValue(SymSP, ConstantSymbol(255));
+    ClearRamAtStart(r);
+  }
 
   const int32_t last = LayOutFrame(r);
   if (last > 0) {
@@ -172,6 +175,29 @@ void TAVRCodeGen::GenRoutineStart(TSymbol* r) {
     }
   }
   EmitRecord(rkStatementStart, {});
+}
+
+// A program's main clears the RAM below its stack before anything else runs
+// (the linker's copy of initial values follows this call): the library's
+// "__FillZeros" takes the first RAM address in X and the stack pointer, as
+// just set up, in R24:R25, and clears everything between but the return
+// address of the call.
+void TAVRCodeGen::ClearRamAtStart(TSymbol* r) {
+  if (McuInfo == nullptr || r->Routine == nullptr || r->Routine->Callees == nullptr) return;
+  bool listed = false;
+  for (const TCalleeRef& c : *r->Routine->Callees)
+    listed = listed || (c.Symbol != nullptr && platform::LowerCase(c.Symbol->Name) == "__fillzeros");
+  if (!listed) return;
+  const TRamRangeArray* ram = McuInfo->Space(msRAM);
+  if (ram == nullptr || ram->empty()) return;
+  int64_t first = INT64_MAX;
+  for (const auto& range : *ram) first = std::min(first, range->MinAddress());
+  MoveValue(SymX, ConstantSymbol(first));
+  MoveValue(RegisterSymbol(24, 2), SymSP);
+  MarkUsed(24);
+  MarkUsed(25);
+  MarkUsed(kRegX);
+  CallRuntime("___FillZeros");
 }
 
 void TAVRCodeGen::GenRoutineEnd(TSymbol* r) {

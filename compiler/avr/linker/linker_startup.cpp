@@ -346,16 +346,32 @@ void TAvrLinker::BuildInitRoutine() {
   FInitRoutine->Size = RoutineWords(FInitRoutine, true);
   FCallGroups.front().push_back(FInitRoutine);
 
-  // The call of the initialisation routine follows the stack-pointer set-up.
+  // The call of the initialisation routine follows the stack-pointer set-up
+  // and, where the program clears its RAM first, the call that does it.
   size_t instructions = 0, insertAt = mainCode.size();
   for (size_t i = 0; i < mainCode.size(); ++i)
     if (mainCode[i]->Kind == rkInstruction && ++instructions == 4) {
       insertAt = i + 1;
       break;
     }
+  const int32_t selectedUnit = FSelectedUnit;
+  if (LinkData(mainRoutine).Unit >= 0) SelectUnit(LinkData(mainRoutine).Unit);
+  for (size_t i = insertAt; i < mainCode.size() && mainCode[i]->Kind != rkStatementStart; ++i) {
+    const TCodeStruct* r = mainCode[i];
+    if (r->Kind != rkInstruction || r->Instruction != iCALL || r->Kind1() != okSymbol) continue;
+    const TSymbol* callee = SymbolRef(r->Value1);
+    if (callee != nullptr && platform::LowerCase(callee->Name) == "__fillzeros") {
+      insertAt = i + 1;
+      break;
+    }
+  }
+  SelectUnit(selectedUnit);
+  int64_t wordsBefore = 0;
+  for (size_t i = 0; i < insertAt; ++i)
+    if (mainCode[i]->Kind == rkInstruction) wordsBefore += InstructionWords(mainCode[i]->Instruction);
   const TCodeStruct* callTemplate = insertAt > 0 ? mainCode[insertAt - 1] : templ;
   std::vector<TCodeStruct*> call;
-  const int64_t callDistance = FInitRoutine->Address - (int64_t{mainRoutine->Address} + 4) - 1;
+  const int64_t callDistance = FInitRoutine->Address - (int64_t{mainRoutine->Address} + wordsBefore) - 1;
   if (!FNoLongJump) {
     call.push_back(SetInstr(NewRecord(callTemplate), iCALL, okNumber, FInitRoutine->Address));
   } else if (callDistance >= -2048 && callDistance <= 2047) {
