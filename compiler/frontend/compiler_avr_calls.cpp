@@ -319,11 +319,12 @@ class TCopyEmitter {
       address->AsmName = source ? "Z" : "X";
       address->Space = spRx;
     }
-    const int32_t reg = source ? rtl::kCopySourceRegister : rtl::kCopyDestinationRegister;
+    // The register pair's own number: the definition unit's symbol's
+    // address (or its index when it has none).
+    int32_t reg = source ? rtl::kCopySourceRegister : rtl::kCopyDestinationRegister;
+    if (pointer != nullptr) reg = pointer->Address >= 0 ? pointer->Address : pointer->Index;
     if (!source && address->Owner != nullptr) {
       address->Offset = address->Owner->Size == 1 ? 0 : 2;
-    } else if (address->Address < 0) {
-      address->Index = reg;
     } else {
       address->Address = reg;
     }
@@ -384,6 +385,9 @@ class TCopyEmitter {
     view->StorageClass = scGlobal;
     view->Space = spData;
     view->Referent = xAddress;
+    // One character: the byte X designates.
+    view->SetTypeCode(tcChar);
+    view->Size = 1;
     TinstMIR* store = c.Machine->EmitCopy(view, v);
     if (store != nullptr) store->Width = 0;
   }

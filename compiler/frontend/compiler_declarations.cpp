@@ -224,6 +224,8 @@ int32_t TPascalCompiler::ParseConstDeclaration(bool isParameter) {
           if (ConstantsInCode) Specifiers.Group.Space = spCode;
         }
         TSymbol* s = ParseType(r, r);
+        // A typed constant lives where its specifiers put it (code space).
+        if (!isParameter && r->Kind == skConstant && r->Space == spDefault) r->Space = Specifiers.Group.Space;
         missingValuePos = LookaheadPosition();
         missingValueText = Parser->LookaheadToken().Text;
         if (isParameter) {
