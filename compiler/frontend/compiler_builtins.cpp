@@ -502,7 +502,9 @@ static TSymbol* ParseNewDispose(TPascalCompiler& c, bool allocate) {
   const int32_t call = c.Machine->NextId();
   ++c.CallDepth;
   TSymbol* args[2] = {v, c.NewIntLiteral(c.SizeOfType(target, c.SettleLiteralType(target)))};
-  for (size_t i = 0; i < 2 && i < params.size(); ++i) {
+  // The last argument first, as for any call: parameters on the stack are
+  // pushed in that order.
+  for (size_t i = std::min<size_t>(2, params.size()); i-- > 0;) {
     if (params[i] == nullptr) continue;
     c.Assign(c.ParameterTarget(params[i]), args[i]);
     if (c.Machine->Count() > 0) {
