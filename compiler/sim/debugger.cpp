@@ -214,8 +214,9 @@ std::string TAbstractDebuger::LoadDebugFile(const std::string& path) {
           }
           break;
         }
+        case 1:    // the last byte of a constant of odd length
         case 2:
-        case 4: {  // instruction record
+        case 4: {  // instruction record (or two bytes of a constant)
           const uint32_t f = word6 < FileNames.size() ? word6 : 0;
           LineTable.emplace_back(FileNames.empty() ? std::string() : FileNames[f], static_cast<int32_t>(word8));
           if (a + rec->RecordLength > limit) {

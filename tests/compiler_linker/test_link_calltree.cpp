@@ -56,7 +56,7 @@ TEST(LinkCallTree, RecursionIsReportedOnceAndEndsTheCallersWalk) {
 
 // A long call chain is walked without host recursion.
 TEST(LinkCallTree, LongCallChain) {
-  constexpr int kCount = 400;  // the call-group walk before this one still recurses
+  constexpr int kCount = 3000;
   TLink link("ATmega2560");
   TUnit u("prog");
   std::vector<TSymbol*> chain;
@@ -70,7 +70,15 @@ TEST(LinkCallTree, LongCallChain) {
   EXPECT_EQ(lines.back(), std::string(kCount, '\t') + "r" + std::to_string(kCount - 1));
   // Devices above 64K words push three-byte return addresses.
   EXPECT_EQ(link.Linker.TotalStackDepth(), 5 * (kCount + 1));
-  EXPECT_EQ(CountInfo(link.Messages, "Possible stack overflow"), 0) << link.Messages.Text();
+  // 15005 bytes: more than the device's 8 KB of RAM, reported once for main.
+  EXPECT_EQ(CountInfo(link.Messages, "Possible stack overflow: root function main"), 1) << link.Messages.Text();
+  // The call group holds the chain in call order, each a level deeper.
+  const TSymbolList& group = link.Linker.CallGroups().at(0);
+  ASSERT_EQ(group.size(), static_cast<size_t>(kCount) + 1);
+  for (int i = 0; i < kCount; ++i) {
+    ASSERT_EQ(group[static_cast<size_t>(i) + 1]->Name, "r" + std::to_string(i));
+    ASSERT_EQ(link.Linker.LinkOf(group[static_cast<size_t>(i) + 1])->CallDepth, i + 1);
+  }
 }
 
 TEST(LinkCallTree, TreeDeeperThanTheStackIsReportedForItsRoot) {

@@ -81,13 +81,24 @@ TEST(LinkDebug, DebugFileReadsBackAndLoadsInTheSimulator) {
 }
 
 TEST(LinkDebug, SimulatorLoadsTheDebugFile) {
-  TLink link;
-  WithDebugOutputs(link);
-  TSmallProgram p({1, 2, 3, 4});  // the simulator takes data records of two bytes only
-  ASSERT_EQ(link.Run({&p.U}), 0) << link.Messages.Text();
-  TAVRSimulator sim(SimDeviceFromMcu(*link.Mcu));
-  EXPECT_EQ(sim.LoadDebugFile(link.Folder.File("prog.dbg")), "");
-  EXPECT_NE(sim.FindRoutineAt(static_cast<int32_t>(2 * link.Linker.EffectiveAddress(link.Placed("_f")))), nullptr);
+  // Constants of even and odd length: the last byte of an odd one is a
+  // record of its own.
+  for (const std::vector<uint8_t>& table : {std::vector<uint8_t>{1, 2, 3, 4}, std::vector<uint8_t>{1, 2, 3, 4, 5}}) {
+    TLink link;
+    WithDebugOutputs(link);
+    TSmallProgram p(table);
+    ASSERT_EQ(link.Run({&p.U}), 0) << link.Messages.Text();
+    TAVRSimulator sim(SimDeviceFromMcu(*link.Mcu));
+    EXPECT_EQ(sim.LoadDebugFile(link.Folder.File("prog.dbg")), "") << table.size();
+    EXPECT_NE(sim.FindRoutineAt(static_cast<int32_t>(2 * link.Linker.EffectiveAddress(link.Placed("_f")))), nullptr);
+    // The constant's bytes lie in the code table at its address.
+    const auto at = static_cast<size_t>(link.Placed("_table")->Address);
+    std::vector<uint8_t> seen;
+    for (size_t a = at; a < at + table.size() && a < sim.CodeTable.size(); ++a)
+      if (const TDebugCodeStruct* r = sim.CodeTable[a])
+        for (int i = 0; i < r->RecordLength; ++i) seen.push_back(r->Opcode[i]);
+    EXPECT_EQ(seen, table);
+  }
 }
 
 TEST(LinkDebug, MapPointsAtTheListingLineOfEveryWord) {

@@ -45,6 +45,29 @@ TEST(LinkSymbols, ExternalsBindAcrossUnitsAndUnreachableCodeIsDropped) {
   EXPECT_LT(link.Placed("_g")->Address, link.Placed("_f")->Address);
 }
 
+// The call group lists routines depth first in call order; a routine
+// reached again keeps the place and depth of its first visit.
+TEST(LinkSymbols, CallGroupIsDepthFirstInCallOrder) {
+  TLink link;
+  TUnit u("prog");
+  TSymbol* b = u.Routine("b", {I(iRET)});
+  TSymbol* c = u.Routine("c", {I(iCALL, S(b)), I(iRET)});
+  TSymbol* a = u.Routine("a", {I(iCALL, S(c)), I(iRET)});
+  TSymbol* d = u.Routine("d", {I(iCALL, S(a)), I(iRET)});
+  u.Calls(c, b);
+  u.Calls(a, c);
+  u.Calls(d, a);
+  TSymbol* m = u.Main({I(iCALL, S(a)), I(iCALL, S(b)), I(iCALL, S(d))});
+  u.Calls(m, a);
+  u.Calls(m, b);
+  u.Calls(m, d);
+  ASSERT_EQ(link.Run({&u}), 0) << link.Messages.Text();
+  std::vector<std::pair<std::string, int32_t>> seen;
+  for (TSymbol* r : link.Linker.CallGroups().at(0)) seen.emplace_back(r->Name, link.Linker.LinkOf(r)->CallDepth);
+  const std::vector<std::pair<std::string, int32_t>> expected{{"main", 0}, {"a", 1}, {"c", 2}, {"b", 3}, {"d", 1}};
+  EXPECT_EQ(seen, expected);
+}
+
 TEST(LinkSymbols, CallingMainOrAnInterruptRoutineIsError64AndRecursionIsNot) {
   {
     TLink link;

@@ -159,8 +159,9 @@ class TAvrLinker : private TRecordResolver {
   void SubstituteFarCopies();
   void ResolveAddressTaken();
   void BuildCallGroups();
-  void VisitRoutine(TSymbol* r, TSymbolList& group);
-  void HandleCalls(TSymbol* r, TSymbol* owner, TSymbolList& group, int32_t unit);
+  void VisitRoutine(TSymbol* root, TSymbolList& group);
+  bool EnterRoutine(TSymbol* r, TSymbolList& group);
+  void CallTargets(const TCalleeRef& call, TSymbolList& targets);
   void LoadCode();
   bool ReadUnitCode(int32_t unit);
   void CopyRoutineCode(TSymbol* r);

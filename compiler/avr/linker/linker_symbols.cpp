@@ -224,18 +224,18 @@ bool TAvrLinker::PointerMatches(const TSymbol* pointer, const TSymbol* routine) 
   return true;
 }
 
-void TAvrLinker::VisitRoutine(TSymbol* r, TSymbolList& group) {
+bool TAvrLinker::EnterRoutine(TSymbol* r, TSymbolList& group) {
   if (IsExternalSymbol(r)) {
     PostError(60, r->Line, SymbolUnit(r), r->Name);
-    return;
+    return false;
   }
   if (!r->Routine) {
     PostError(12, r->Line, SymbolUnit(r), r->Name);
-    return;
+    return false;
   }
   if (!group.empty() && IsEntry(r)) {
     PostError(64, r->Line, SymbolUnit(r), r->Name);
-    return;
+    return false;
   }
   group.push_back(r);
   for (const auto& [name, address] : FDirectives) {
@@ -243,38 +243,97 @@ void TAvrLinker::VisitRoutine(TSymbol* r, TSymbolList& group) {
     if (r->Address < 0) r->Address = address;
     else if (r->Address != address) PostError(11, r->Line, SymbolUnit(r), "attempt to change org for function " + r->Name);
   }
-  HandleCalls(r, r, group, UnitOf(r));
-  for (TSymbol* p : FPlaceholders) {
-    if (!platform::AnsiSameText(p->AsmName, r->AsmName)) continue;
-    LinkData(p).CallDepth = LinkData(r).CallDepth;
-    HandleCalls(r, p, group, UnitOf(p));
+  return true;
+}
+
+void TAvrLinker::CallTargets(const TCalleeRef& call, TSymbolList& targets) {
+  targets.clear();
+  TSymbol* callee = call.Symbol != nullptr ? call.Symbol : SymbolRef(call.RecordIndex);
+  if (callee == nullptr) return;
+  if (callee->TypeCode == tcPointer && callee->Kind != skFunction) {
+    for (TSymbol* t : FAddressTaken)
+      if (PointerMatches(callee, t)) targets.push_back(t);
+    if (!targets.empty()) FPointerCall = true;
+  } else {
+    targets.push_back(callee);
   }
 }
 
-void TAvrLinker::HandleCalls(TSymbol* r, TSymbol* owner, TSymbolList& group, int32_t unit) {
-  if (!owner->Routine || !owner->Routine->Callees) return;
-  const TCalleeList calls = *owner->Routine->Callees;
-  for (const TCalleeRef& call : calls) {
-    SelectUnit(unit);
-    TSymbol* callee = call.Symbol != nullptr ? call.Symbol : SymbolRef(call.RecordIndex);
-    if (callee == nullptr) continue;
-    TSymbolList targets;
-    if (callee->TypeCode == tcPointer && callee->Kind != skFunction) {
-      for (TSymbol* t : FAddressTaken)
-        if (PointerMatches(callee, t)) targets.push_back(t);
-      if (!targets.empty()) FPointerCall = true;
-    } else {
-      targets.push_back(callee);
+// Depth first through the calls, on an explicit stack so that a call chain
+// of any length fits. A routine is visited with its own callees first, then
+// with those of each placeholder of the same name; a routine met again is
+// not walked twice, and an entry routine met as a callee ends the callee
+// list it was met in.
+void TAvrLinker::VisitRoutine(TSymbol* root, TSymbolList& group) {
+  struct TFrame {
+    TSymbol* Routine = nullptr;  // the routine visited
+    TSymbol* Owner = nullptr;    // whose callees are walked; nullptr while none is
+    int32_t Unit = -1;
+    size_t Placeholder = 0;  // next placeholder to look at
+    bool OwnCalls = false;   // the routine's own callees were taken
+    TCalleeList Calls;
+    size_t Call = 0;
+    TSymbolList Targets;
+    size_t Target = 0;
+  };
+  std::vector<TFrame> stack;
+  auto enter = [&](TSymbol* r) {
+    if (!EnterRoutine(r, group)) return;
+    TFrame f;
+    f.Routine = r;
+    stack.push_back(std::move(f));
+  };
+  auto takeCalls = [](TFrame& f, TSymbol* owner, int32_t unit) {
+    f.Owner = owner;
+    f.Unit = unit;
+    f.Calls.clear();
+    if (owner->Routine && owner->Routine->Callees) f.Calls = *owner->Routine->Callees;
+    f.Call = 0;
+    f.Targets.clear();
+    f.Target = 0;
+  };
+  enter(root);
+  while (!stack.empty()) {
+    TFrame& f = stack.back();
+    if (f.Owner == nullptr) {
+      // The next callee list of this routine: its own, then its placeholders'.
+      if (!f.OwnCalls) {
+        f.OwnCalls = true;
+        takeCalls(f, f.Routine, UnitOf(f.Routine));
+        continue;
+      }
+      TSymbol* p = nullptr;
+      while (f.Placeholder < FPlaceholders.size() && p == nullptr) {
+        TSymbol* q = FPlaceholders[f.Placeholder++];
+        if (platform::AnsiSameText(q->AsmName, f.Routine->AsmName)) p = q;
+      }
+      if (p == nullptr) {
+        stack.pop_back();
+        continue;
+      }
+      LinkData(p).CallDepth = LinkData(f.Routine).CallDepth;
+      takeCalls(f, p, UnitOf(p));
+      continue;
     }
-    for (TSymbol* t : targets) {
+    if (f.Target < f.Targets.size()) {
+      TSymbol* t = f.Targets[f.Target++];
       if (std::find(group.begin(), group.end(), t) == group.end()) {
-        LinkData(t).CallDepth = LinkData(r).CallDepth + 1;
-        VisitRoutine(t, group);
+        LinkData(t).CallDepth = LinkData(f.Routine).CallDepth + 1;
+        enter(t);  // f may move
       } else if (IsEntry(t)) {
         PostError(64, t->Line, SymbolUnit(t), t->Name);
-        return;
+        f.Owner = nullptr;
+        f.Calls.clear();
       }
+      continue;
     }
+    if (f.Call < f.Calls.size()) {
+      SelectUnit(f.Unit);
+      CallTargets(f.Calls[f.Call++], f.Targets);
+      f.Target = 0;
+      continue;
+    }
+    f.Owner = nullptr;
   }
 }
 
