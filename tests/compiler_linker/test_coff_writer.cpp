@@ -7,6 +7,7 @@
 
 #include "compiler/avr/coff/coff_writer.h"
 #include "link_fixture.h"
+#include "tests/support/coff_reader.h"
 
 namespace qb::linktest {
 namespace {
@@ -15,6 +16,13 @@ uint32_t Get16(const std::string& b, size_t at) {
   return static_cast<uint8_t>(b.at(at)) | static_cast<uint32_t>(static_cast<uint8_t>(b.at(at + 1))) << 8;
 }
 uint32_t Get32(const std::string& b, size_t at) { return Get16(b, at) | Get16(b, at + 2) << 16; }
+
+// The image, after the independent reader found nothing wrong with it.
+std::string Checked(const std::string& image) {
+  for (const std::string& problem : qb::test::CheckCoff(std::vector<uint8_t>(image.begin(), image.end())))
+    ADD_FAILURE() << problem;
+  return image;
+}
 
 // The file as the tests read it back, by the byte offsets of the format.
 struct TCoffView {
@@ -114,7 +122,7 @@ TEST(CoffWriter, HeadersSectionsAndStringTable) {
   ASSERT_EQ(c.Run({&u}), 0) << c.Link.Messages.Text();
   auto w = c.Writer();
   ASSERT_EQ(w->Error(), "");
-  const TCoffView view(w->Image());
+  const TCoffView view(Checked(w->Image()));
   const std::string& b = view.Bytes;
   EXPECT_EQ(Get16(b, 0), 0x0A12u);
   EXPECT_EQ(Get16(b, 2), view.Sections.size());
@@ -181,7 +189,7 @@ TEST(CoffWriter, RoutineBlockAndLineNumbers) {
   ASSERT_NE(placed, nullptr);
   auto w = c.Writer();
   ASSERT_EQ(w->Error(), "");
-  const TCoffView view(w->Image());
+  const TCoffView view(Checked(w->Image()));
   const std::string& b = view.Bytes;
 
   const int at = view.Find("helper");
@@ -232,7 +240,7 @@ TEST(CoffWriter, DataSectionsSplitAtGaps) {
   TSymbol* b = u.Variable("b", u.Byte, 0x200);
   u.Main({RefVar(a), RefVar(b), I(iSTS, S(a), R(24)), I(iSTS, S(b), R(24))});
   ASSERT_EQ(c.Run({&u}), 0) << c.Link.Messages.Text();
-  const TCoffView view(c.Writer()->Image());
+  const TCoffView view(Checked(c.Writer()->Image()));
   ASSERT_EQ(view.Sections.size(), 3u);
   EXPECT_EQ(view.Sections[0].Name, ".data0");
   EXPECT_EQ(view.Sections[0].Address, 0x200u);
@@ -252,7 +260,7 @@ TEST(CoffWriter, CodeGapOpensNextSectionAndBytesMatchTheHexFile) {
   u.Calls(m, far);
   ASSERT_EQ(c.Run({&u}), 0) << c.Link.Messages.Text();
   auto w = c.Writer();
-  const TCoffView view(w->Image());
+  const TCoffView view(Checked(w->Image()));
   ASSERT_EQ(view.Sections.size(), 3u);  // the empty first section, code, code
   EXPECT_EQ(view.Sections[0].Name, "");
   EXPECT_EQ(view.Sections[0].Size, 0u);
@@ -283,6 +291,45 @@ TEST(CoffWriter, CodeGapOpensNextSectionAndBytesMatchTheHexFile) {
   EXPECT_EQ(view.Records[static_cast<size_t>(at)].Value, 0x200u);
 }
 
+// A constant of odd length ends in a one-byte record, and constants are
+// placed byte by byte: a flash word the program fills only in part is
+// completed with the erased value, so that code sections hold whole words
+// equal to the flash image.
+TEST(CoffWriter, OddLengthConstantCompletesItsWord) {
+  for (const std::vector<uint8_t>& bytes : {std::vector<uint8_t>{1, 2, 3, 4, 5}, std::vector<uint8_t>{9}}) {
+    TCoffLink c;
+    TUnit u("prog");
+    TSymbol* table = u.Bytes("_table", bytes);
+    TSymbol* after = u.Bytes("_after", {7, 8});
+    u.Main({});
+    // The references go first, before the stack set-up.
+    u.Code.back().insert(u.Code.back().begin(), {RefConst(table), RefConst(after)});
+    ASSERT_EQ(c.Run({&u}), 0) << c.Link.Messages.Text();
+    auto w = c.Writer();
+    ASSERT_EQ(w->Error(), "") << bytes.size();
+    const TCoffView view(Checked(w->Image()));
+    // The flash image in whole words, erased where nothing is written.
+    std::vector<uint8_t> flash = c.Link.Linker.Image();
+    if (flash.size() % 2 != 0) flash.push_back(0xFF);
+    for (const auto& s : view.Sections) {
+      if (s.Flags != 0x20) continue;
+      EXPECT_EQ(s.Size % 2, 0u) << s.Name;
+      ASSERT_LE(s.Address + s.Size, flash.size());
+      EXPECT_EQ(view.Bytes.substr(s.Raw, s.Size),
+                std::string(flash.begin() + s.Address, flash.begin() + s.Address + s.Size))
+          << s.Name;
+    }
+    ASSERT_GE(c.Link.Placed("_table")->Address, 0);
+    const auto at = static_cast<size_t>(c.Link.Placed("_table")->Address);
+    const TCoffView::TSection* holder = nullptr;
+    for (const auto& s : view.Sections)
+      if (s.Flags == 0x20 && at >= s.Address && at + bytes.size() <= s.Address + s.Size) holder = &s;
+    ASSERT_NE(holder, nullptr) << "the constant lies in no code section";
+    EXPECT_EQ(view.Bytes.substr(holder->Raw + (at - holder->Address), bytes.size()),
+              std::string(bytes.begin(), bytes.end()));
+  }
+}
+
 TEST(CoffWriter, FileRecordsFollowThePathLength) {
   // Paths of 7, 20 and 21 characters give 1, 2 and 3 auxiliary records.
   const struct {
@@ -296,7 +343,7 @@ TEST(CoffWriter, FileRecordsFollowThePathLength) {
     ASSERT_EQ(c.Run({&u}), 0) << c.Link.Messages.Text();
     const std::string folder = k.folder;
     auto w = c.Writer([folder](const std::string& name) { return folder + name; });
-    const TCoffView view(w->Image());
+    const TCoffView view(Checked(w->Image()));
     const std::string path = folder + "p.qbas";
     ASSERT_EQ(view.Records.at(0).Name, ".file");
     EXPECT_EQ(view.Records[0].Aux, k.records) << path.size();
@@ -313,7 +360,7 @@ TEST(CoffWriter, LongNamesGoToTheStringTable) {
   TSymbol* eight = u.Variable("abcdefgh", u.Byte, 0x101);
   u.Main({RefVar(seven), RefVar(eight), I(iSTS, S(seven), R(24)), I(iSTS, S(eight), R(24))});
   ASSERT_EQ(c.Run({&u}), 0) << c.Link.Messages.Text();
-  const TCoffView view(c.Writer()->Image());
+  const TCoffView view(Checked(c.Writer()->Image()));
   const int a = view.Find("abcdefg"), b = view.Find("abcdefgh");
   ASSERT_GE(a, 0);
   ASSERT_GE(b, 0);
@@ -441,7 +488,7 @@ TEST(CoffWriter, MissingDebugFileGivesTheBareFile) {
   const std::string out = folder.File("none.cof");
   ASSERT_EQ(w.Save(out), 0);
   std::ifstream in(out, std::ios::binary);
-  const TCoffView view(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  const TCoffView view(Checked(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())));
   ASSERT_EQ(view.Sections.size(), 2u);
   EXPECT_EQ(view.Sections[0].Name, "");
   EXPECT_EQ(view.Sections[1].Name, ".text0");

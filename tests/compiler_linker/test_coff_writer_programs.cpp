@@ -1,12 +1,14 @@
-// Whole programs through `qbavr -DBG -GC`: the COFF file beside the HEX file
-// holds the HEX file's code bytes (the HEX file read by avr-objcopy), and
-// qbavr says it wrote it.
+// Whole programs through `qbavr -DBG -GC`: the independent reader finds
+// nothing wrong with the COFF file beside the HEX file, the file holds the
+// HEX file's code bytes (the HEX file read by avr-objcopy), and qbavr says it
+// wrote it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/coff_reader.h"
 #include "tests/support/program_run.h"
 
 namespace qb::test {
@@ -85,6 +87,8 @@ TEST(CoffPrograms, CodeSectionsHoldTheHexFilesBytes) {
       ++built;
       EXPECT_NE(b.Build.Output.find("COFF file successfully generated"), std::string::npos) << b.Build.Output;
       ASSERT_GE(b.Coff.size(), 48u);
+      for (const std::string& problem : CheckCoff(std::vector<uint8_t>(b.Coff.begin(), b.Coff.end())))
+        ADD_FAILURE() << problem;
       EXPECT_EQ(Get16(b.Coff, 0), 0x0A12u);
       EXPECT_EQ(Get32(b.Coff, 4), 86400u);  // SOURCE_DATE_EPOCH, TZ=UTC
       ASSERT_FALSE(b.Flash.empty());
@@ -136,6 +140,7 @@ TEST(CoffPrograms, StructureTagIsWrittenOnceAndShared) {
   ASSERT_TRUE(b.Ok) << b.Output;
   const std::string coff = ReadBytes(b.Folder + "shapes.cof");
   ASSERT_GE(coff.size(), 48u);
+  for (const std::string& problem : CheckCoff(std::vector<uint8_t>(coff.begin(), coff.end()))) ADD_FAILURE() << problem;
   const uint32_t symbols = Get32(coff, 8), count = Get32(coff, 12);
   const size_t strings = symbols + 18 * static_cast<size_t>(count);
   struct TEntry {

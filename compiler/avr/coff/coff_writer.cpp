@@ -586,10 +586,20 @@ void TCOFFWriterAVR::BuildSections() {
     FSectionData.emplace_back();
     FLines.emplace_back();
   };
-  auto close = [this]() {
+  // Constants are placed byte by byte, so a run of code may begin or end in
+  // the middle of a flash word: the word is completed with the erased value,
+  // and sections always hold whole words.
+  TSectionData erased;
+  erased.Length = 1;
+  erased.Bytes[0] = 0xFF;
+  auto close = [this, &erased]() {
     TSectionHeader& h = FSections.back();
     uint32_t bytes = 0;
     for (const TSectionData& d : FSectionData.back()) bytes += d.Length;
+    if ((h.PhysicalAddress + bytes) % 2 != 0) {
+      FSectionData.back().push_back(erased);
+      ++bytes;
+    }
     h.Size = bytes;
     h.LineNumberCount = static_cast<uint16_t>(FLines.back().size());
   };
@@ -619,7 +629,8 @@ void TCOFFWriterAVR::BuildSections() {
       while (c < table.size() && table[c] == nullptr) ++c;
       if (c >= table.size()) break;
       close();
-      newCodeSection(".next" + std::string(1, static_cast<char>('0' + next++)), static_cast<uint32_t>(c));
+      newCodeSection(".next" + std::string(1, static_cast<char>('0' + next++)), static_cast<uint32_t>(c & ~size_t{1}));
+      if (c % 2 != 0) FSectionData.back().push_back(erased);
       a = c;
       continue;
     }
