@@ -70,6 +70,11 @@ TCoffBuild BuildWithCoff(const std::filesystem::path& source, const std::string&
                ShellQuote(base + ".ones"),
            out);
   r.Ones = ReadBytes(base + ".ones");
+  // A flash word the program fills only in part ends in the erased value.
+  if (r.Flash.size() % 2 != 0) {
+    r.Flash.push_back('\0');
+    r.Ones.push_back('\xFF');
+  }
   return r;
 }
 
@@ -104,7 +109,7 @@ TEST(CoffPrograms, CodeSectionsHoldTheHexFilesBytes) {
         const uint32_t address = Get32(b.Coff, at + 8), size = Get32(b.Coff, at + 16), raw = Get32(b.Coff, at + 20);
         ASSERT_LE(address + size, b.Flash.size()) << i;
         ASSERT_LE(raw + size, b.Coff.size()) << i;
-        EXPECT_EQ(b.Coff.substr(raw, size), b.Flash.substr(address, size)) << "section " << i;
+        EXPECT_EQ(b.Coff.substr(raw, size), b.Ones.substr(address, size)) << "section " << i;
         for (uint32_t k = 0; k < size; ++k) covered[address + k] = true;
       }
       // Every byte the HEX file holds (not a gap avr-objcopy filled)

@@ -628,6 +628,12 @@ void TCOFFWriterAVR::BuildSections() {
       size_t c = a;
       while (c < table.size() && table[c] == nullptr) ++c;
       if (c >= table.size()) break;
+      if ((a + 1) / 2 >= c / 2) {
+        // The gap lies within flash words the run already uses: the run goes
+        // on, the gap's bytes erased.
+        for (; a < c; ++a) FSectionData.back().push_back(erased);
+        continue;
+      }
       close();
       newCodeSection(".next" + std::string(1, static_cast<char>('0' + next++)), static_cast<uint32_t>(c & ~size_t{1}));
       if (c % 2 != 0) FSectionData.back().push_back(erased);
