@@ -161,7 +161,12 @@ uint32_t RegisterUse(int record, const TAsmOperandRec& a, const TAsmOperandRec& 
     if (IsMultiplication(record)) mask |= RegisterBit(0) | RegisterBit(1);
     if (record == iMOVW && known) mask |= RegisterBit(n + 1);
   }
-  if (!OperandANotRegister(record)) {
+  // The loads through a pointer write the register of operand A, which the
+  // row list above leaves out: a routine that loads into a register destroys
+  // it, and its callers and interrupt entries must know.
+  const bool pointerLoad = record == 52 || record == 53 || (record >= 63 && record <= 68) ||
+                           (record >= 70 && record <= 73) || record == 77 || record == 78;
+  if (!OperandANotRegister(record) || pointerLoad) {
     const bool known = registerOf(a, mask, n);
     if (known && (record == iADIW || record == iMOVW || record == iSBIW))
       mask |= RegisterBit(n + 1);

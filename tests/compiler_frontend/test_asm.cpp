@@ -41,6 +41,7 @@ TEST_F(AsmTest, AddressingRowsAndOperandRecords) {
       {"LD r16, X+", 64, 16, 4, 0, -1},    {"ld R16, x+", 64, 16, 4, 0, -1},
       {"LD r1, -Y", 68, 1, 4, 0, -1},      {"LD r2, Z", 70, 2, 4, 0, -1},
       {"LDD r3, Y+5", 69, 3, 4, 5, 10},    {"STD Z+3, r17", 129, 3, 10, 17, 4},
+      {"LDD r19, Z+2", 73, 19, 4, 2, 10},
       {"ST -X, r4", 121, 4, 4, 0, -1},     {"LPM r0, Z+", 78, 0, 4, 0, -1},
       {"LPM", 76, 0, -1, 0, -1},           {"ELPM r5, Z", 52, 5, 4, 0, -1},
       {"SPM Z+", 136, 0, -1, 0, -1},       {"LDI r16, $1F ; comment; more", 74, 16, 4, 31, 10},
@@ -69,12 +70,13 @@ TEST_F(AsmTest, AddressingRowsAndOperandRecords) {
   }
   EXPECT_EQ(c.ErrorCount, 1) << MessageText();  // hi_addr of a number
   EXPECT_NE(Find(341), nullptr);
-  // Registers touched: the pointers, R0 and the operands; the destination
-  // of LD and ELPM with a pointer operand is not recorded.
+  // Registers touched: the pointers, R0 and the operands, the destinations
+  // of LD, LDD, LPM and ELPM through a pointer included (R1, R2, R3, R5,
+  // R19).
   const uint32_t used = f->Routine->UsedRegisters;
-  for (int r : {0, 3, 4, 16, 17, 18, 26, 27, 28, 29, 30, 31})
+  for (int r : {0, 1, 2, 3, 4, 5, 16, 17, 18, 19, 26, 27, 28, 29, 30, 31})
     EXPECT_TRUE(used & (1u << r)) << "R" << r;
-  for (int r : {1, 2, 5}) EXPECT_FALSE(used & (1u << r)) << "R" << r;
+  for (int r : {6, 7, 8, 15, 20, 25}) EXPECT_FALSE(used & (1u << r)) << "R" << r;
 }
 
 TEST_F(AsmTest, SymbolsConstantsAndLabels) {
