@@ -16,19 +16,6 @@
 namespace qb::test {
 namespace {
 
-// Hexadecimal "0x..." text of a number.
-std::string Hex(uint32_t v) {
-  std::ostringstream s;
-  s << "0x" << std::hex << v;
-  return s.str();
-}
-
-TSimDevice DeviceModel(const std::string& device) {
-  TSimDevice d;
-  const std::string error = FindSimDevice(device, std::string(QB_COMPILER_DIR) + "/Defs/", d);
-  EXPECT_TRUE(error.empty()) << error;
-  return d;
-}
 
 // One copy through ___CC2DW as the start-up code makes it.
 std::string CopyBlock(const std::string& to, const std::string& from, uint32_t count) {
@@ -66,10 +53,10 @@ TStartupProgram StartupProgram(uint32_t base, bool large, bool compact) {
       "const words as word[3] = (1000, 0xBEEF, 7)\n"
       "const longs as longint[2] = (-5, 123456789)\n";
   std::string dims =
-      "dim text as string[11] absolute " + Hex(base) + "\n"
-      "dim wordsCopy as word[3] absolute " + Hex(base + 12) + "\n"
-      "dim longsCopy as longint[2] absolute " + Hex(base + 18) + "\n"
-      "dim done as byte absolute " + Hex(base + 26) + "\n"
+      "dim text as string[11] absolute " + HexText(base) + "\n"
+      "dim wordsCopy as word[3] absolute " + HexText(base + 12) + "\n"
+      "dim longsCopy as longint[2] absolute " + HexText(base + 18) + "\n"
+      "dim done as byte absolute " + HexText(base + 26) + "\n"
       "dim plainWord as word\n";
   std::string body = CopyBlock("text", "greeting", 12) + CopyBlock("wordsCopy", "words", 6) + CopyBlock("longsCopy", "longs", 8);
   p.Written.push_back({base, {'H', 'e', 'l', 'l', 'o', ',', ' ', 'A', 'V', 'R', 0, 0}});
@@ -79,8 +66,8 @@ TStartupProgram StartupProgram(uint32_t base, bool large, bool compact) {
   if (!compact) {
     consts += "const odd as byte[5] = (0xFF, 0x00, 0x80, 0x01, 0x7F)\n";
     dims +=
-        "dim oddCopy as byte[5] absolute " + Hex(base + 27) + "\n"
-        "dim untouched as byte[4] absolute " + Hex(base + 32) + "\n"
+        "dim oddCopy as byte[5] absolute " + HexText(base + 27) + "\n"
+        "dim untouched as byte[4] absolute " + HexText(base + 32) + "\n"
         "dim plainBytes as byte[9]\n"
         "dim plainText as string[6]\n"
         "dim plainLong as longint\n";
@@ -96,7 +83,7 @@ TStartupProgram StartupProgram(uint32_t base, bool large, bool compact) {
       bytes.push_back(b);
     }
     consts += "const table as byte[300] = (" + list + ")\n";
-    dims += "dim big as byte[300] absolute " + Hex(base + 40) + "\n";
+    dims += "dim big as byte[300] absolute " + HexText(base + 40) + "\n";
     body += CopyBlock("big", "table", 300);
     p.Written.push_back({base + 40, bytes});
   }
@@ -113,7 +100,7 @@ TStartupProgram StartupProgram(uint32_t base, bool large, bool compact) {
 // three of the stack (the return address of the start-up calls) is zero.
 void CheckStartup(const TBuiltProgram& b, const TStartupProgram& p, bool simavr) {
   SCOPED_TRACE(simavr ? "simavr" : "our simulator");
-  const TSimDevice d = DeviceModel(b.Device);
+  const TSimDevice d = SimDeviceModel(b.Device);
   TProgramSession s(b.HexFile, b.Device, simavr);
   ASSERT_TRUE(s.Ok()) << s.Error();
   for (uint32_t a = d.RamStart; a <= d.RamEnd; ++a) s.Write(a, static_cast<uint8_t>((a * 7 + 0x5B) | 1));
@@ -123,17 +110,17 @@ void CheckStartup(const TBuiltProgram& b, const TStartupProgram& p, bool simavr)
     for (size_t k = 0; k < e.Bytes.size(); ++k) {
       const uint32_t a = e.Address + static_cast<uint32_t>(k);
       written.insert(a);
-      EXPECT_EQ(s.Read(a), e.Bytes[k]) << "data " << Hex(a);
+      EXPECT_EQ(s.Read(a), e.Bytes[k]) << "data " << HexText(a);
     }
   int dirty = 0;
   for (uint32_t a = d.RamStart; a + 3 <= d.RamEnd; ++a)
-    if (!written.count(a) && s.Read(a) != 0 && ++dirty <= 5) ADD_FAILURE() << "not cleared: data " << Hex(a);
+    if (!written.count(a) && s.Read(a) != 0 && ++dirty <= 5) ADD_FAILURE() << "not cleared: data " << HexText(a);
   EXPECT_EQ(dirty, 0);
 }
 
 void BuildAndCheckStartup(const std::string& device, bool large, const std::vector<std::string>& options = {}) {
   SCOPED_TRACE(device);
-  const TSimDevice d = DeviceModel(device);
+  const TSimDevice d = SimDeviceModel(device);
   const bool compact = d.RamEnd - d.RamStart < 255;
   const TStartupProgram p = StartupProgram(d.RamStart + (compact ? 4 : 0x20), large, compact);
   const TBuiltProgram b = BuildProgram(p.Source, device, options, "startup");

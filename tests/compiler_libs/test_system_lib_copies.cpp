@@ -13,18 +13,7 @@
 namespace qb::test {
 namespace {
 
-std::string Hex(uint32_t v) {
-  std::ostringstream s;
-  s << "0x" << std::hex << v;
-  return s.str();
-}
-
-uint32_t RamStart(const std::string& device) {
-  TSimDevice d;
-  const std::string error = FindSimDevice(device, std::string(QB_COMPILER_DIR) + "/Defs/", d);
-  EXPECT_TRUE(error.empty()) << error;
-  return d.RamStart;
-}
+uint32_t RamStart(const std::string& device) { return SimDeviceModel(device).RamStart; }
 
 std::vector<uint8_t> Text(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
@@ -45,7 +34,7 @@ void ExpectBlocks(TProgramSession& s, uint32_t base, const std::vector<TBlock>& 
 // Every copy routine but the far ones, at a checkpoint after the first part
 // and at the end of a loop whose counters live across the copies.
 std::string CopyProgram(uint32_t base) {
-  auto at = [base](uint32_t offset) { return " absolute " + Hex(base + offset) + "\n"; };
+  auto at = [base](uint32_t offset) { return " absolute " + HexText(base + offset) + "\n"; };
   return "program copies\n"
          "structure TRec\n"
          "  dim tag as byte\n"
@@ -162,11 +151,11 @@ TEST(SystemLibraryCopies, FarFlashSources) {
     const uint32_t base = RamStart(k.Device) + 0x40;
     const std::string source =
         "program farcopies\n"
-        "const farText as string[12] = \"far away\" org " + Hex(k.TextAt) + "\n"
-        "const farWords as word[3] = (0x1234, 0xABCD, 9) org " + Hex(k.WordsAt) + "\n"
-        "dim strS as string[12] absolute " + Hex(base) + "\n"
-        "dim wordsCopy as word[3] absolute " + Hex(base + 0x10) + "\n"
-        "dim tail as string[20] absolute " + Hex(base + 0x20) + "\n"
+        "const farText as string[12] = \"far away\" org " + HexText(k.TextAt) + "\n"
+        "const farWords as word[3] = (0x1234, 0xABCD, 9) org " + HexText(k.WordsAt) + "\n"
+        "dim strS as string[12] absolute " + HexText(base) + "\n"
+        "dim wordsCopy as word[3] absolute " + HexText(base + 0x10) + "\n"
+        "dim tail as string[20] absolute " + HexText(base + 0x20) + "\n"
         "main:\n"
         "  strS = farText\n"
         "  wordsCopy = farWords\n"

@@ -14,18 +14,7 @@
 namespace qb::test {
 namespace {
 
-std::string Hex(uint32_t v) {
-  std::ostringstream s;
-  s << "0x" << std::hex << v;
-  return s.str();
-}
-
-uint32_t RamStart(const std::string& device) {
-  TSimDevice d;
-  const std::string error = FindSimDevice(device, std::string(QB_COMPILER_DIR) + "/Defs/", d);
-  EXPECT_TRUE(error.empty()) << error;
-  return d.RamStart;
-}
+uint32_t RamStart(const std::string& device) { return SimDeviceModel(device).RamStart; }
 
 constexpr int kRounds = 12;
 
@@ -33,7 +22,7 @@ constexpr int kRounds = 12;
 // `sizeInCode` the heap size comes from a HEAP_SIZE constant of the program
 // instead of -HEAP.
 std::string HeapProgram(uint32_t base, uint32_t heapSize, bool sizeInCode) {
-  auto at = [base](uint32_t offset) { return " absolute " + Hex(base + offset) + "\n"; };
+  auto at = [base](uint32_t offset) { return " absolute " + HexText(base + offset) + "\n"; };
   return std::string("program heap\n") +
          (sizeInCode ? "const HEAP_SIZE as longword = " + std::to_string(heapSize) + "\n"
                      : std::string()) +
@@ -142,13 +131,13 @@ void RunHeapProgram(const std::string& device, uint32_t heapSize, bool sizeInCod
       for (const TObject& o : objects) {
         EXPECT_GE(o.At, heapStart);
         EXPECT_LE(o.At + o.Size, heapStart + heapSize);
-        for (uint32_t k = 0; k < o.Size; ++k) EXPECT_EQ(s.Read(o.At + k), o.Fill) << "object at " << Hex(o.At);
+        for (uint32_t k = 0; k < o.Size; ++k) EXPECT_EQ(s.Read(o.At + k), o.Fill) << "object at " << HexText(o.At);
       }
       for (int i = 0; i < 4; ++i)
         for (int j = i + 1; j < 4; ++j)
           EXPECT_TRUE(objects[i].At + objects[i].Size <= objects[j].At ||
                       objects[j].At + objects[j].Size <= objects[i].At)
-              << Hex(objects[i].At) << " and " << Hex(objects[j].At) << " overlap";
+              << HexText(objects[i].At) << " and " << HexText(objects[j].At) << " overlap";
       s.Resume();
     }
     ASSERT_GE(s.RunToCheckpoint(), 0) << s.Error();

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -69,6 +71,21 @@ inline std::string ShellQuote(const std::string& s) {
     else out += c;
   }
   return out + "'";
+}
+
+// "0x..." text of a number, for addresses written into program sources.
+inline std::string HexText(uint32_t v) {
+  std::ostringstream s;
+  s << "0x" << std::hex << v;
+  return s.str();
+}
+
+// The simulator's model of a generated device (flash, RAM start and end).
+inline TSimDevice SimDeviceModel(const std::string& device) {
+  TSimDevice d;
+  const std::string error = FindSimDevice(device, std::string(QB_COMPILER_DIR) + "/Defs/", d);
+  EXPECT_TRUE(error.empty()) << error;
+  return d;
 }
 
 struct TBuiltProgram {
