@@ -26,6 +26,18 @@ extern "C" {
 
 namespace qb::test {
 
+// Add, subtract and the logic operations with their results on the host.
+struct TBinaryOperation {
+  uint8_t Op;
+  uint32_t (*F)(uint32_t, uint32_t);
+};
+inline const TBinaryOperation kAddSubtractLogic[] = {
+    {opAdd, [](uint32_t a, uint32_t b) { return a + b; }},
+    {opSub, [](uint32_t a, uint32_t b) { return a - b; }},
+    {opAnd, [](uint32_t a, uint32_t b) { return a & b; }},
+    {opOr, [](uint32_t a, uint32_t b) { return a | b; }},
+    {opXor, [](uint32_t a, uint32_t b) { return a ^ b; }}};
+
 class ExecTest : public OpsTest {
  protected:
   // A program made of the records from a record index on.

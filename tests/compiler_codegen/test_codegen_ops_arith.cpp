@@ -162,21 +162,13 @@ class ArithExec : public ExecTest {};
 // Add, subtract, and, or and exclusive or of random values, with the
 // destination in place, apart, below R16, as operand 2, and with constants.
 TEST_F(ArithExec, RandomBinaryOperations) {
-  struct Operation {
-    uint8_t Op;
-    uint32_t (*F)(uint32_t, uint32_t);
-  } operations[] = {{opAdd, [](uint32_t a, uint32_t b) { return a + b; }},
-                    {opSub, [](uint32_t a, uint32_t b) { return a - b; }},
-                    {opAnd, [](uint32_t a, uint32_t b) { return a & b; }},
-                    {opOr, [](uint32_t a, uint32_t b) { return a | b; }},
-                    {opXor, [](uint32_t a, uint32_t b) { return a ^ b; }}};
   struct Placement {
     int D, A, B;  // registers; B < 0: a constant
   } placements[] = {{16, 16, 20}, {16, 20, 8}, {4, 8, 12}, {16, 20, 16}, {16, 16, -1}, {6, 6, -1}, {20, 16, 20}};
   std::mt19937 random(107);
   for (const TWidthCase& w : kWidths) {
     const uint32_t mask = Mask(w.Size);
-    for (const Operation& o : operations) {
+    for (const TBinaryOperation& o : kAddSubtractLogic) {
       for (const Placement& p : placements) {
         for (int round = 0; round < (p.B < 0 ? 8 : 1); ++round) {
           const uint32_t k = (round == 0 ? 1 : round == 1 ? 64 : round == 2 ? mask : random()) & mask;

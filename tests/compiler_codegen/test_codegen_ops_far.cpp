@@ -61,14 +61,6 @@ const TWidth kFarWidths[] = {{1, wiByte, tcByte},      {2, wiWord, tcWord},     
 // above or below R16. A far byte read inside the carry chain must keep the
 // carry: multi-byte sums and differences show it.
 TEST_F(FarExec, ArithmeticWithFarSources) {
-  struct Operation {
-    uint8_t Op;
-    uint32_t (*F)(uint32_t, uint32_t);
-  } operations[] = {{opAdd, [](uint32_t a, uint32_t b) { return a + b; }},
-                    {opSub, [](uint32_t a, uint32_t b) { return a - b; }},
-                    {opAnd, [](uint32_t a, uint32_t b) { return a & b; }},
-                    {opOr, [](uint32_t a, uint32_t b) { return a | b; }},
-                    {opXor, [](uint32_t a, uint32_t b) { return a ^ b; }}};
   struct Placement {
     int32_t A, B;  // frame offsets; -1: a register (R8 for A, R20 for B)
     int D;         // destination register
@@ -76,7 +68,7 @@ TEST_F(FarExec, ArithmeticWithFarSources) {
   std::mt19937 random(63);
   for (const TWidth& w : kFarWidths) {
     const uint32_t mask = MaskOf(w.Size);
-    for (const Operation& o : operations) {
+    for (const TBinaryOperation& o : kAddSubtractLogic) {
       for (const Placement& p : placements) {
         const size_t from = Image().Code.size();
         SameFlags();

@@ -112,13 +112,19 @@ struct TCoffLink {
   }
 };
 
-TEST(CoffWriter, HeadersSectionsAndStringTable) {
-  TCoffLink c;
-  TUnit u("prog");
+// A small program: main stores into a word variable at 0x100 and calls a
+// routine.
+void AddCounterProgram(TUnit& u) {
   TSymbol* v = u.Variable("counter", u.Word, 0x100);
   TSymbol* f = u.Routine("helper", {I(iLDI, R(24), K(1)), I(iRET)});
   TSymbol* m = u.Main({RefVar(v), I(iSTS, S(v), R(24)), I(iCALL, S(f))});
   u.Calls(m, f);
+}
+
+TEST(CoffWriter, HeadersSectionsAndStringTable) {
+  TCoffLink c;
+  TUnit u("prog");
+  AddCounterProgram(u);
   ASSERT_EQ(c.Run({&u}), 0) << c.Link.Messages.Text();
   auto w = c.Writer();
   ASSERT_EQ(w->Error(), "");
@@ -503,10 +509,7 @@ TEST(CoffWriter, MissingDebugFileGivesTheBareFile) {
 TEST(CoffWriter, DamagedDebugFileWritesNothing) {
   TCoffLink c;
   TUnit u("prog");
-  TSymbol* v = u.Variable("counter", u.Word, 0x100);
-  TSymbol* f = u.Routine("helper", {I(iLDI, R(24), K(1)), I(iRET)});
-  TSymbol* m = u.Main({RefVar(v), I(iSTS, S(v), R(24)), I(iCALL, S(f))});
-  u.Calls(m, f);
+  AddCounterProgram(u);
   ASSERT_EQ(c.Run({&u}), 0) << c.Link.Messages.Text();
   std::ifstream in(c.Dbg(), std::ios::binary);
   const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

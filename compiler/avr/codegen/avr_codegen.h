@@ -548,6 +548,7 @@ class TAVRCodeGen : public TVirtualCodeGen {
   virtual void BitLogic(TinstMIR& i, uint8_t operation);
   virtual void EqualBit(TinstMIR& i);
   virtual void NotEqualBit(TinstMIR& i);
+  void CompareBits(TinstMIR& i, bool equality);
   virtual void NotBit(TSymbol* dest, TSymbol* source);
   virtual void LoadBitByte(TSymbol* scratch, TSymbol* bit);
   virtual void StoreBitByte(TSymbol* bit, TSymbol* scratch);

@@ -346,34 +346,26 @@ void TAVRCodeGen::BitCombine(TSymbol* d, TSymbol* a, TSymbol* b, uint8_t operati
   EndBitTarget(t);
 }
 
-void TAVRCodeGen::EqualBit(TinstMIR& i) {
+void TAVRCodeGen::EqualBit(TinstMIR& i) { CompareBits(i, true); }
+
+void TAVRCodeGen::NotEqualBit(TinstMIR& i) { CompareBits(i, false); }
+
+// D := (a = b) or D := (a <> b) on bits: a comparison with a known constant
+// is a copy or a complement of the other bit; otherwise CPSE (equality) or
+// EOR (difference) combines the two.
+void TAVRCodeGen::CompareBits(TinstMIR& i, bool equality) {
   TSymbol* d = i.Dest;
   TSymbol* a = i.Src1;
   TSymbol* b = i.Src2;
   if (d == nullptr || a == nullptr || b == nullptr) return NoInstruction("bit comparison without operands");
   const uint8_t trueValue = IsBit(d) ? 1 : 0xFF;
-  if (SameBit(a, b)) return GenAssign(d, ConstantSymbol(trueValue));
+  if (SameBit(a, b)) return GenAssign(d, equality ? ConstantSymbol(trueValue) : Zero);
   if (IsConstantOperand(a)) std::swap(a, b);
   if (IsBit(d) && IsConstantOperand(b) && IsKnownConstant(b)) {
-    if ((SymbolIntValue(b) & 1) != 0) return AssignBit(d, a);
+    if (((SymbolIntValue(b) & 1) != 0) == equality) return AssignBit(d, a);
     return NotBit(d, a);
   }
-  BitCombine(d, a, b, iCPSE, trueValue);
-}
-
-void TAVRCodeGen::NotEqualBit(TinstMIR& i) {
-  TSymbol* d = i.Dest;
-  TSymbol* a = i.Src1;
-  TSymbol* b = i.Src2;
-  if (d == nullptr || a == nullptr || b == nullptr) return NoInstruction("bit comparison without operands");
-  const uint8_t trueValue = IsBit(d) ? 1 : 0xFF;
-  if (SameBit(a, b)) return GenAssign(d, Zero);
-  if (IsConstantOperand(a)) std::swap(a, b);
-  if (IsBit(d) && IsConstantOperand(b) && IsKnownConstant(b)) {
-    if ((SymbolIntValue(b) & 1) != 0) return NotBit(d, a);
-    return AssignBit(d, a);
-  }
-  BitCombine(d, a, b, iEOR, trueValue);
+  BitCombine(d, a, b, equality ? iCPSE : iEOR, trueValue);
 }
 
 // --- conditions --------------------------------------------------------------------------------
