@@ -99,26 +99,9 @@ bool TIniFile::UpdateFile() const {
   if (FFileName.empty()) return false;
   std::string target = ResolveFileName(FFileName);
   if (target.empty()) target = NormalizePath(FFileName);
-  // Write beside the file and move it into place, so a failed write leaves the
-  // old file whole.
-  std::string temp = target + ".tmp~";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    std::string text = Text();
-    out.write(text.data(), std::streamsize(text.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      std::remove(temp.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temp.c_str(), target.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
+  // Written beside the file and moved into place, so a failed write leaves
+  // the old file whole.
+  return WriteFileReplacing(target, Text());
 }
 
 bool TIniFile::FindSection(std::string_view section, TSpan& span) const {
