@@ -270,7 +270,7 @@ void TAvrCore::Predecode() {
 TExecuteResult TAvrCore::Execute(const TExecuteLimits& limits) {
   if (!FOpsValid || FOpsGeneration != CodeGeneration() || FOpsFrom != CodeTable) Predecode();
   // The change marks of a command compare with its start.
-  std::memcpy(FPrev, FMem, kSimDataSize);
+  std::memcpy(FPrev, FMem, static_cast<size_t>(FDataSize));
   if (FRegs != FMem) std::memcpy(FPrevRegs, FRegs, 32);
   // Stop addresses become stop operations for the length of the run.
   std::vector<std::pair<size_t, uint8_t>> patched;
@@ -322,12 +322,13 @@ TExecuteResult TAvrCore::ExecuteLoop(const TExecuteLimits& limits) {
   const TFastOp* lastDone = nullptr;  // the last instruction run (or failed)
 
   // Data memory as the instructions see it; SREG lives in a local.
+  const uint32_t dataSize = static_cast<uint32_t>(FDataSize);
   auto rd = [&](uint32_t a) __attribute__((always_inline)) -> uint8_t {
-    if (a >= static_cast<uint32_t>(kSimDataSize)) return 0;
+    if (a >= dataSize) return 0;
     return a == L.Sreg ? sreg : mem[a];
   };
   auto wr = [&](uint32_t a, uint32_t v) __attribute__((always_inline)) {
-    if (a >= static_cast<uint32_t>(kSimDataSize)) return;
+    if (a >= dataSize) return;
     mem[a] = static_cast<uint8_t>(v);
     if (a == L.Sreg) sreg = static_cast<uint8_t>(v);
   };

@@ -221,9 +221,9 @@ class TAvrCore : public TAbstractDebuger {
   void RefreshCurrent();
 
   // --- memory
-  uint8_t Rd(int64_t a) const { return static_cast<uint64_t>(a) < kSimDataSize ? FMem[a] : 0; }
+  uint8_t Rd(int64_t a) const { return static_cast<uint64_t>(a) < static_cast<uint64_t>(FDataSize) ? FMem[a] : 0; }
   void Wr(int64_t a, uint32_t v) {
-    if (static_cast<uint64_t>(a) < kSimDataSize) {
+    if (static_cast<uint64_t>(a) < static_cast<uint64_t>(FDataSize)) {
       FPrev[a] = FMem[a];
       FMem[a] = static_cast<uint8_t>(v);
     }
@@ -374,8 +374,8 @@ class TAvrCore : public TAbstractDebuger {
   TAvrCoreLayout FLayout;
   bool FExtended = false;
   int64_t FAddressMask = 0xFFFF;
-  uint8_t* FMem = nullptr;   // Memory's bytes 0..0x7FFF
-  uint8_t* FPrev = nullptr;  // PreviousMemory's bytes 0..0x7FFF
+  uint8_t* FMem = nullptr;   // Memory's bytes 0..DataSize() - 1
+  uint8_t* FPrev = nullptr;  // PreviousMemory's bytes 0..DataSize() - 1
   uint8_t* FRegs = nullptr;
   uint8_t* FPrevRegs = nullptr;
 

@@ -12,9 +12,9 @@
 
 namespace qb {
 
-TAbstractDebuger::TAbstractDebuger(const TSimDevice& device) : FDevice(device) {
-  Memory.SetRange(0, kSimDataSize - 1);
-  PreviousMemory.SetRange(0, kSimDataSize - 1);
+TAbstractDebuger::TAbstractDebuger(const TSimDevice& device) : FDevice(device), FDataSize(SimDataSize(device)) {
+  Memory.SetRange(0, FDataSize - 1);
+  PreviousMemory.SetRange(0, FDataSize - 1);
 }
 
 TAbstractDebuger::~TAbstractDebuger() = default;

@@ -4,7 +4,8 @@
 //
 // A program is a code table with one slot per program byte address; the slot
 // of an instruction's first byte holds its record, the other slots hold
-// nothing. Data memory is 32 KB of plain bytes (0..0x7FFF); nothing outside the
+// nothing. Data memory is 32 KB of plain bytes (0..0x7FFF), more on devices whose
+// RAM ends higher (SimDataSize); nothing outside the
 // program changes it.
 #pragma once
 
@@ -23,8 +24,13 @@
 
 namespace qb {
 
-// Size of the simulated data memory.
+// Size of the simulated data memory: 32 KB, or up to the device's last RAM
+// byte where its RAM reaches further.
 constexpr int32_t kSimDataSize = 0x8000;
+inline int32_t SimDataSize(const TSimDevice& device) {
+  const int64_t end = static_cast<int64_t>(device.RamEnd) + 1;
+  return end > kSimDataSize && end <= 0x1000000 ? static_cast<int32_t>(end) : kSimDataSize;
+}
 
 // Error numbers of a failed instruction.
 enum TSimError : int32_t {
@@ -215,6 +221,8 @@ class TAbstractDebuger {
   std::unique_ptr<TQclReader> Reader;
 
   const TSimDevice& DeviceInfo() const { return FDevice; }
+  // Bytes of data memory: addresses from here up read 0, writes are lost.
+  int32_t DataSize() const { return FDataSize; }
   // Counts the loads of a program; a core that keeps something derived from
   // the code table rebuilds it when the count moved.
   uint64_t CodeGeneration() const { return FCodeGeneration; }
@@ -237,6 +245,7 @@ class TAbstractDebuger {
   TWatchClass* FindWatch(TVarStringList& watches, const std::string& name, bool skipParameters);
 
   TSimDevice FDevice;
+  int32_t FDataSize = kSimDataSize;
   TSimErrorHandler OnError;
   // Records of a program loaded from a flash image (debug files keep theirs
   // in the reader's image).

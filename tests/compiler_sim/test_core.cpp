@@ -455,6 +455,39 @@ TEST(CodeTable, DamagedRecordsNeitherCrashNorRun) {
   EXPECT_EQ(sim.ProgramByte(5), -1);
 }
 
+// A device whose RAM ends above 0x7FFF (32 KB of RAM from 0x200): its top
+// bytes hold data and the stack, so a call made with SP at the end of RAM
+// returns to its caller, in Step and in the fast loop.
+TEST_F(Memory, DevicesWithRamAbove32KilobytesKeepTheirTopBytes) {
+  TSimDevice device = Big();
+  device.RamEnd = 0x81FF;
+  const char* source =
+      "call sub\n"     // 0
+      "ldi r17, 7\n"   // 2
+      "sub: ret\n";    // 3
+  for (bool fast : {false, true}) {
+    SCOPED_TRACE(fast ? "fast loop" : "Step");
+    Machine m(source, device);
+    ASSERT_EQ(m.sim.DataSize(), 0x8200);
+    m.SetSP(0x81FF);
+    m.sim.WriteData(0x8100, 0x5A);
+    EXPECT_EQ(m.sim.ReadData(0x8100), 0x5A);
+    if (fast) {
+      TExecuteLimits limits;
+      limits.Budget = 3;
+      m.sim.Execute(limits);
+    } else {
+      for (int i = 0; i < 3; ++i) ASSERT_EQ(m.sim.Step(), 0);
+    }
+    EXPECT_EQ(m.sim.ProgramCounter, 3);  // back from sub, past the LDI
+    EXPECT_EQ(m.Reg(17), 7);
+    EXPECT_EQ(m.sim.ReadData(0x81FF), 2);  // the low byte of the return address
+    EXPECT_TRUE(m.errors.empty());
+  }
+  // Other devices keep 32 KB.
+  EXPECT_EQ(TAVRSimulator(Big()).DataSize(), 0x8000);
+}
+
 TEST(DataMemory, ThirtyTwoKilobytesAndPreviousValues) {
   TAVRSimulator sim(Small());
   sim.WriteData(0x7FFF, 0x1AB);

@@ -413,6 +413,13 @@ TExpectations WideningModel() {
   return {Is("summed", sum4(-100000, -300, 200, 65535)), Is("plain", int32_t{-100000 + -500})};
 }
 
+TExpectations RoutinePtrModel() {
+  auto addTen = [](uint16_t v) { return static_cast<uint16_t>(v + 10); };
+  auto twice = [](uint16_t v) { return static_cast<uint16_t>(v + v); };
+  const uint16_t first = addTen(5);
+  return {Is("first", first), Is("second", twice(first)), Is("chosen", uint8_t{2})};
+}
+
 // ---------------------------------------------------------------------------
 // The tables.
 
@@ -458,6 +465,7 @@ const TSuiteProgram kPrograms[] = {
      "the recursive call of a procedure with parameters on the stack leaves the arguments it pushed there "
      "(nothing removes them and the procedure's exit does not reset SP), so the procedure returns through "
      "them"},
+    {"routineptr", RoutinePtrModel, {}, {}},
 };
 
 struct TSuiteDevice {

@@ -24,6 +24,10 @@ uint8_t SignatureWidth(uint8_t typeCode) { return static_cast<uint8_t>((typeCode
 void TAVRCodeGen::GenCall(TinstMIR& i) {
   TSymbol* callee = i.Src1;
   if (callee == nullptr) InternalError("call without a routine");
+  // A call written through the pointer ("p^(...)") names the dereference,
+  // whose referent is the pointer.
+  if (callee->TypeCode != tcPointer && callee->Referent != nullptr && callee->Referent->TypeCode == tcPointer)
+    callee = callee->Referent;
   if (callee->TypeCode == tcPointer) {
     // Through a routine pointer.
     if (!SameLocation(SymZ, callee)) MoveValue(SymZ, callee);

@@ -59,6 +59,9 @@ struct TRoutineLink {
   int32_t RealAddress = -1;   // its code when its address is a handler-table entry
   bool Fixed = false;         // placed at a fixed address in the first ROM pass
   bool CodeLoaded = false;
+  // The RAMPZ value the routine returns with: 0-255, -1 unknown or varying,
+  // 100 while it is tracked and when it returns RAMPZ as it found it.
+  int32_t Rampz = -1;
   std::vector<TCodeStruct*> Code;  // owned by the linker
 };
 

@@ -213,6 +213,7 @@ int32_t TAvrLinker::PlaceRom(int pass) {
       if (IsMainBlock(r)) continue;
       r->Size = RoutineWords(r, false);
       TRoutineLink& l = LinkData(r);
+      if (pass == 0) l.Rampz = -1;
       if (r->Address < 0) {
         waiting.push_back(r);
         continue;
@@ -231,6 +232,8 @@ int32_t TAvrLinker::PlaceRom(int pass) {
       else PostError(63, c->Line, SymbolUnit(c), c->Name);
       continue;
     }
+    // The RAMPZ tracking of pass 0 needs to know of far constants.
+    if (int64_t{c->Address} + c->Size - 1 > 0xFFFF) FFarConstants = true;
     if (pass == 1) {
       const int64_t end = int64_t{c->Address} + c->Size - 1;
       if (end > 0xFFFF && c->Distance != dsFar) {

@@ -1,0 +1,130 @@
+// RAMPZ tracking on devices with more than 64 KB of flash: loads that write
+// the value RAMPZ already holds go, the value a routine returns with is what
+// its callers continue with, and on XMEGA cores loads and stores through Z
+// get RAMPZ = 0 in front of them while constants lie above 64 KB.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "link_fixture.h"
+
+namespace qb::linktest {
+namespace {
+
+// The device registers the tracking names, as a definition unit declares
+// them: R27 in the register file and RAMPZ (CPU_RAMPZ on XMEGA) in I/O.
+void DeclareRegisters(TUnit& u, bool xmega, bool withR27 = true) {
+  if (withR27) {
+    TSymbol* r27 = u.Variable("R27", u.Byte, 27);
+    r27->AsmName = "R27";
+    r27->Space = spRx;
+  }
+  TSymbol* rampz = u.Variable("RAMPZ", u.Byte, xmega ? 0x3B : 0x5B);
+  rampz->AsmName = xmega ? "CPU_RAMPZ" : "RAMPZ";
+  rampz->Space = spIo;
+}
+
+// A RAMPZ load as the code generator writes it (classic unit: I/O operand 91).
+std::vector<TRec> Load(int value) { return {I(iLDI, R(27), K(value)), I(iOUT, N(0x5B), R(27))}; }
+
+std::vector<TRec> Join(std::initializer_list<std::vector<TRec>> parts) {
+  std::vector<TRec> out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+// The instructions of a linked routine as "MNEMONIC v1,v2".
+std::vector<std::string> Instructions(const TLink& link, const std::string& asmName) {
+  std::vector<std::string> out;
+  for (const TCodeStruct* c : *link.Linker.CodeOf(link.Placed(asmName)))
+    if (c->Kind == rkInstruction)
+      out.push_back(std::string(instr_desc[c->Instruction].Mnemonic) + " " + std::to_string(c->Value1) + "," +
+                    std::to_string(c->Value2));
+  return out;
+}
+
+int Count(const std::vector<std::string>& code, const std::string& prefix) {
+  int n = 0;
+  for (const std::string& s : code) n += s.rfind(prefix, 0) == 0 ? 1 : 0;
+  return n;
+}
+
+// Straight lines and joins in one routine: what stays of the loads.
+TEST(LinkRampz, LoadsOfTheValueRampzHoldsDisappear) {
+  struct Case {
+    const char* What;
+    std::vector<TRec> Body;  // label 0 is free for the case
+    int LoadsLeft;           // OUT to RAMPZ
+    int R27LoadsLeft;        // LDI R27
+  };
+  const std::vector<TRec> read = {I(iELPM_Z, R(16))};
+  const Case cases[] = {
+      {"two reads of one page load RAMPZ once", Join({Load(1), read, Load(1), read}), 1, 1},
+      {"reads of two pages load it twice", Join({Load(1), read, Load(2), read}), 2, 2},
+      {"a read of the first page again after the second reloads",
+       Join({Load(1), read, Load(2), read, Load(1), read}), 3, 3},
+      {"R27 read after the load keeps its LDI", Join({Load(1), read, Load(1), read, {I(iADD, R(16), R(27))}}), 1, 2},
+      {"paths that join with one value need no load",
+       Join({Load(1), {I(iBREQ, L(0))}, Load(1), read, {Label(0)}, Load(1), read}), 1, 1},
+      {"paths that join with two values keep the load",
+       Join({Load(1), {I(iBREQ, L(0))}, Load(2), read, {Label(0)}, Load(2), read}), 3, 3},
+      {"a load after a skip is conditional and stays",
+       Join({Load(1), {I(iSBRC, R(16), K(0))}, {I(iOUT, N(0x5B), R(27))}, read}), 2, 1},
+      {"a loop's load is kept when the loop changes the page",
+       Join({Load(1), {Label(0)}, Load(1), read, Load(2), read, {I(iBRNE, L(0))}}), 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TLink link("ATmega2560");
+    TUnit u("prog");
+    DeclareRegisters(u, false);
+    u.NewLabel("L0");
+    u.Main(c.Body);
+    ASSERT_EQ(link.Run({&u}), 0) << link.Messages.Text();
+    const auto code = Instructions(link, "_main");
+    EXPECT_EQ(Count(code, "OUT 91,27"), c.LoadsLeft);
+    // The stack-pointer set-up loads R27 twice more.
+    EXPECT_EQ(Count(code, "LDI 27,") - 2, c.R27LoadsLeft);
+  }
+}
+
+// What a routine returns with decides what its callers still know.
+TEST(LinkRampz, TheValueARoutineReturnsWithCarriesIntoItsCallers) {
+  TLink link("ATmega2560");
+  TUnit u("prog");
+  DeclareRegisters(u, false);
+  const int32_t other = u.NewLabel("L_either_other");
+  const std::vector<TRec> read = {I(iELPM_Z, R(16))};
+  // Returns with RAMPZ at 1 or 2.
+  TSymbol* either = u.Routine(
+      "either", Join({{I(iTST, R(16)), I(iBREQ, L(other))}, Load(1), read, {I(iRET)}, {Label(other)}, Load(2), read,
+                      {I(iRET)}}));
+  // Always returns with RAMPZ at 2.
+  TSymbol* two = u.Routine("two", Join({Load(2), read, {I(iRET)}}));
+  // Leaves RAMPZ alone.
+  TSymbol* plain = u.Routine("plain", {I(iINC, R(16)), I(iRET)});
+  TSymbol* m = u.Main(Join({Load(1), read, {I(iCALL, S(plain))}, Load(1), read,  // still 1: load goes
+                            {I(iCALL, S(two))}, Load(2), read,                   // 2 after two: load goes
+                            {I(iCALL, S(either))}, Load(1), read,                // unknown: load stays
+                            {I(iCALL, S(two))}, Load(1), read}));                // 2, not 1: load stays
+  u.Calls(m, plain);
+  u.Calls(m, two);
+  u.Calls(m, either);
+  ASSERT_EQ(link.Run({&u}), 0) << link.Messages.Text();
+  EXPECT_EQ(link.Linker.LinkOf(link.Placed("_either"))->Rampz, -1);
+  EXPECT_EQ(link.Linker.LinkOf(link.Placed("_two"))->Rampz, 2);
+  EXPECT_EQ(link.Linker.LinkOf(link.Placed("_plain"))->Rampz, 100);
+  EXPECT_EQ(Count(Instructions(link, "_either"), "OUT 91,27"), 2);
+  const auto code = Instructions(link, "_main");
+  EXPECT_EQ(Count(code, "OUT 91,27"), 3) << ::testing::PrintToString(code);
+  // The loads that stay: the first, the one after "either" and the last.
+  std::vector<std::string> order;
+  for (const std::string& s : code)
+    if (s.rfind("CALL", 0) == 0 || s.rfind("RCALL", 0) == 0 || s.rfind("OUT 91", 0) == 0)
+      order.push_back(s.substr(0, s.find(' ')));
+  EXPECT_EQ(order, (std::vector<std::string>{"OUT", "RCALL", "RCALL", "RCALL", "OUT", "RCALL", "OUT"}));
+}
+
+}  // namespace
+}  // namespace qb::linktest

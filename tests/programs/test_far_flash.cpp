@@ -1,0 +1,183 @@
+// Flash constants above 64 KB, read through ELPM with RAMPZ: the program runs
+// in the project's simulator and (where simavr knows the device) in simavr
+// against a model of its reads, and the linked image carries fewer RAMPZ
+// loads than the code generator wrote, because the linker tracks RAMPZ's
+// value through every routine.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "suite_support.h"
+#include "tests/support/program_run.h"
+
+namespace qb::test {
+namespace {
+
+// Two 64 KB pages: pageOne and pageOneWords on page 1, pageTwo on page 2.
+// PickTwo leaves RAMPZ on page 2, PickEither on either page; main reads the
+// same page twice in a row, after each call and in loops, and on XMEGA
+// cores stores and loads through Z (which RAMPZ extends there).
+const char* const kFarFlashSource = R"(program farflash
+
+const pageOne as byte[6] = (11, 22, 33, 44, 55, 66) org 0x10100
+const pageOneWords as word[3] = (1000, 2000, 3000) org 0x10200
+const pageTwo as byte[4] = (7, 8, 9, 10) org 0x20100
+
+dim k as byte
+dim pair as byte
+dim word1 as word
+dim fromTwo as byte
+dim afterCall as byte
+dim eitherHigh as byte
+dim eitherLow as byte
+dim mixed as word
+dim afterMixed as byte
+dim total as word
+dim ramByte as byte[4]
+dim viaPointer as byte
+
+sub function PickTwo(dim i as byte) as byte
+  result = pageTwo[i]
+end sub
+
+sub function PickEither(dim i as byte) as byte
+  if i > 1 then
+    result = pageOne[i]
+  else
+    result = pageTwo[i]
+  end if
+end sub
+
+main:
+  k = 2
+  pair = pageOne[k] + pageOne[k + 1]
+  word1 = pageOneWords[k - 1]
+  fromTwo = PickTwo(k)
+  afterCall = pageOne[k + 2]
+  eitherHigh = PickEither(k)
+  eitherLow = PickEither(k - 1)
+  mixed = eitherHigh * 10 + eitherLow
+  afterMixed = pageOne[k - 1]
+  total = 0
+  for k = 0 to 5
+    total = total + pageOne[k]
+  next k
+  for k = 0 to 3
+    ramByte[k] = pageTwo[k] + k
+  next k
+  k = 3
+  viaPointer = ramByte[k]
+end.
+)";
+
+struct TGlobal {
+  const char* Name;
+  int Size;
+  uint32_t Value;
+};
+
+// The program's results, computed from the same tables.
+std::vector<TGlobal> FarFlashModel() {
+  const uint8_t pageOne[6] = {11, 22, 33, 44, 55, 66};
+  const uint16_t pageOneWords[3] = {1000, 2000, 3000};
+  const uint8_t pageTwo[4] = {7, 8, 9, 10};
+  auto either = [&](uint8_t i) { return i > 1 ? pageOne[i] : pageTwo[i]; };
+  uint8_t k = 2;
+  const uint8_t pair = static_cast<uint8_t>(pageOne[k] + pageOne[k + 1]);
+  const uint16_t word1 = pageOneWords[k - 1];
+  const uint8_t fromTwo = pageTwo[k];
+  const uint8_t afterCall = pageOne[k + 2];
+  const uint8_t high = either(k), low = either(static_cast<uint8_t>(k - 1));
+  const uint16_t mixed = static_cast<uint16_t>(high * 10 + low);
+  const uint8_t afterMixed = pageOne[k - 1];
+  uint16_t total = 0;
+  for (k = 0; k <= 5; ++k) total = static_cast<uint16_t>(total + pageOne[k]);
+  uint8_t ram[4];
+  for (k = 0; k <= 3; ++k) ram[k] = static_cast<uint8_t>(pageTwo[k] + k);
+  k = 3;
+  return {{"k", 1, k},           {"pair", 1, pair},         {"word1", 2, word1},   {"fromTwo", 1, fromTwo},
+          {"afterCall", 1, afterCall}, {"eitherHigh", 1, high}, {"eitherLow", 1, low}, {"mixed", 2, mixed},
+          {"afterMixed", 1, afterMixed}, {"total", 2, total},  {"ramByte", 4,
+           static_cast<uint32_t>(ram[0] | ram[1] << 8 | ram[2] << 16 | static_cast<uint32_t>(ram[3]) << 24)},
+          {"viaPointer", 1, ram[3]}};
+}
+
+// RAMPZ loads in the code words of the image: OUT 0x3B (RAMPZ's I/O address
+// on both core families), as avr-objdump reads them.
+int RampzLoadsInImage(const TBuiltProgram& b, const std::string& name) {
+  std::string dump;
+  EXPECT_EQ(RunShell("avr-objdump -m avr6 -D -b ihex " + ShellQuote(b.HexFile), dump), 0) << dump;
+  std::set<int64_t> code;
+  for (const TCodeRange& r : CodeRangesOf(ReadDisassemblyMap(b.Folder + name + ".dlt")))
+    for (int64_t w = r.Start; w < r.Start + r.Words; ++w) code.insert(2 * w);
+  int count = 0;
+  std::istringstream in(dump);
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos || line.find("\tout\t0x3b, r") == std::string::npos) continue;
+    const std::string address = line.substr(0, colon);
+    if (address.find_first_not_of(" 0123456789abcdef") != std::string::npos) continue;
+    if (code.count(std::stoll(address, nullptr, 16)) != 0) ++count;
+  }
+  return count;
+}
+
+// RAMPZ loads the code generator wrote into the unit's assembly file: OUT to
+// RAMPZ's address as the unit holds it (91 classic, 59 XMEGA).
+int RampzLoadsInAssembly(const std::string& asmFile) {
+  std::ifstream in(asmFile);
+  std::string line;
+  int count = 0;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string mnemonic, operand;
+    words >> mnemonic >> operand;
+    if (mnemonic == "OUT" && (operand == "91," || operand == "59,")) ++count;
+  }
+  return count;
+}
+
+TEST(FarFlash, ConstantsAboveSixtyFourKilobytesReadWithFewerRampzLoads) {
+  struct Case {
+    const char* Device;
+    // Loads the tracking removes at the least: the second read of pageOne
+    // in a row, the word read after it, and the read in the summing loop;
+    // an XMEGA core gets one load of 0 back before the store through Z.
+    int Removed;
+  } cases[] = {{"ATmega2560", 3}, {"ATxmega256A3", 2}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.Device);
+    const std::string name = "farflash";
+    // -O digits: the unit's assembly file, address column, listing, symbol list.
+    const TBuiltProgram b = BuildProgram(kFarFlashSource, k.Device, {"-DBG", "-O1001113"}, name);
+    ASSERT_TRUE(b.Ok) << b.Output;
+    for (const std::string& problem : VerifyBuiltImage(b, name)) ADD_FAILURE() << problem;
+    const int before = RampzLoadsInAssembly(b.Folder + name + ".asm");
+    const int after = RampzLoadsInImage(b, name);
+    EXPECT_GE(before, 10);  // one per far read
+    EXPECT_LE(after, before - k.Removed) << before << " loads generated, " << after << " linked";
+
+    const auto symbols = ReadListingSymbols(b.Folder + name + ".lst");
+    std::vector<std::pair<std::string, TProgramRun>> runs;
+    runs.emplace_back("our simulator", RunInOurSimulator(b.HexFile, k.Device));
+    if (SimavrKnows(k.Device)) runs.emplace_back("simavr", RunInSimavr(b.HexFile, k.Device));
+    for (const auto& [simulator, run] : runs) {
+      SCOPED_TRACE(simulator);
+      ASSERT_TRUE(run.Finished) << run.Error;
+      for (const TGlobal& g : FarFlashModel()) {
+        const auto it = symbols.find(std::string("_") + g.Name);
+        ASSERT_NE(it, symbols.end()) << g.Name;
+        EXPECT_EQ(run.Value(static_cast<uint32_t>(it->second.Address), g.Size), g.Value) << g.Name;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qb::test
