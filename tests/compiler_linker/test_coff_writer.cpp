@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <random>
+#include <tuple>
 
 #include "compiler/avr/coff/coff_writer.h"
 #include "link_fixture.h"
@@ -256,6 +257,106 @@ TEST(CoffWriter, DataSectionsSplitAtGaps) {
   EXPECT_EQ(view.Sections[1].Size, 1u);
   EXPECT_EQ(view.Sections[1].Raw, view.Sections[0].Raw + 2);
   EXPECT_EQ(view.Sections[2].Name, ".text0");
+}
+
+// Data sections describe the program's variables in data memory, one per
+// run without a gap, numbered in decimal digits: twelve variables with gaps
+// between them give ".data0" ... ".data11". Registers, I/O registers and
+// flash constants (all of them in the debug file's variables) get no data
+// section, and their entries lie in none.
+TEST(CoffWriter, DataSectionsHoldOnlyTheProgramsVariables) {
+  TCoffLink c;
+  TUnit u("prog");
+  std::vector<TRec> body;
+  std::vector<TSymbol*> ram;
+  for (int k = 0; k < 12; ++k) ram.push_back(u.Variable("v" + std::to_string(k), u.Word, 0x100 + 4 * k));
+  const struct {
+    const char* name;
+    uint8_t space;
+    int32_t address;
+  } hardware[] = {{"R5", spRx, 5}, {"X", spRx, 26}, {"PORTB", spIo, 0x25}, {"UDR0", spSfr, 0xC6}};
+  std::vector<TSymbol*> named;
+  for (const auto& h : hardware) {
+    TSymbol* r = u.Variable(h.name, h.name[0] == 'X' ? u.Word : u.Byte, h.address);
+    r->Space = h.space;
+    named.push_back(r);
+  }
+  TSymbol* table = u.Bytes("_table", {1, 2, 3, 4});
+  for (TSymbol* v : ram) body.insert(body.end(), {RefVar(v), I(iSTS, S(v), R(24))});
+  for (TSymbol* r : named) body.push_back(RefVar(r));
+  u.Main(body);
+  u.Code.back().insert(u.Code.back().begin(), RefConst(table));
+  ASSERT_EQ(c.Run({&u}), 0) << c.Link.Messages.Text();
+  auto w = c.Writer();
+  ASSERT_EQ(w->Error(), "");
+  const TCoffView view(Checked(w->Image()));
+
+  std::vector<std::tuple<std::string, uint32_t, uint32_t>> data, want;
+  for (const auto& s : view.Sections)
+    if (s.Flags == 0x80) data.emplace_back(s.Name, s.Address, s.Size);
+  for (int k = 0; k < 12; ++k) want.emplace_back(".data" + std::to_string(k), 2 * (0x100 + 4 * k), 2);
+  EXPECT_EQ(data, want);
+  // The named registers are still described, by their addresses, in no
+  // section.
+  for (const auto& h : hardware) {
+    const int at = view.Find(h.name);
+    ASSERT_GE(at, 0) << h.name;
+    EXPECT_EQ(view.Records[static_cast<size_t>(at)].Value, static_cast<uint32_t>(h.address)) << h.name;
+    EXPECT_EQ(view.Records[static_cast<size_t>(at)].Section, 0) << h.name;
+  }
+}
+
+// A routine's parameters and locals are described once, inside the
+// routine's block (".bf" ... ".ef") with storage classes 9 and 1; they are
+// no variables of the program (no storage class 3 entry of theirs).
+TEST(CoffWriter, ParametersAndLocalsStayInTheirRoutine) {
+  TCoffLink c;
+  TUnit u("prog");
+  TSymbol* f = u.Routine("helper", {I(iLDI, R(24), K(1)), I(iRET)});
+  // The parameter lives on the frame, the local in R21.
+  auto own = [&](const std::string& name, uint8_t storage, uint8_t space, int32_t address) {
+    TSymbol* v = u.Pool.NewSymbol();
+    v->SetKind(skVariable);
+    v->Name = name;
+    v->AsmName = name;
+    v->SetTypeCode(tcByte);
+    SetOperandClass(v);
+    v->Size = 1;
+    v->BaseType = u.Byte;
+    v->StorageClass = storage;
+    v->Linkage = lkLocal;
+    v->Address = address;
+    v->Space = space;
+    v->Owner = f;
+    v->SourceFile = u.SourceFile();
+    return v;
+  };
+  f->Routine->Params = std::make_shared<TSymbolList>(TSymbolList{own("arg", scParameter, spData, -1)});
+  f->Routine->Locals = std::make_shared<TSymbolList>(TSymbolList{own("tmp", scLocal, spRx, 21)});
+  TSymbol* m = u.Main({I(iCALL, S(f))});
+  u.Calls(m, f);
+  ASSERT_EQ(c.Run({&u}), 0) << c.Link.Messages.Text();
+  auto w = c.Writer();
+  ASSERT_EQ(w->Error(), "");
+  const TCoffView view(Checked(w->Image()));
+  const int bf = view.Find(".bf", view.Find("helper")), ef = view.Find(".ef", bf);
+  ASSERT_GE(bf, 0);
+  ASSERT_GT(ef, bf);
+  const struct {
+    const char* name;
+    uint8_t storageClass;
+  } cases[] = {{"arg", 9}, {"tmp", 1}};
+  for (const auto& k : cases) {
+    std::vector<int> entries;
+    for (int at = view.Find(k.name); at >= 0; at = view.Find(k.name, at + 1)) entries.push_back(at);
+    ASSERT_EQ(entries.size(), 1u) << k.name;
+    EXPECT_GT(entries[0], bf) << k.name;
+    EXPECT_LT(entries[0], ef) << k.name;
+    EXPECT_EQ(view.Records[static_cast<size_t>(entries[0])].Class, k.storageClass) << k.name;
+    EXPECT_EQ(view.Records[static_cast<size_t>(entries[0])].Section, -1) << k.name;
+  }
+  // Neither holds a data section.
+  for (const auto& s : view.Sections) EXPECT_NE(s.Flags, 0x80u) << s.Name;
 }
 
 TEST(CoffWriter, CodeGapOpensNextSectionAndBytesMatchTheHexFile) {

@@ -118,6 +118,16 @@ TEST(CoffPrograms, CodeSectionsHoldTheHexFilesBytes) {
         if (!covered[k]) {
           ASSERT_TRUE(b.InGap(k)) << "byte 0x" << std::hex << k;
         }
+      // Data sections (at twice the data address) hold the program's
+      // variables, which lie in RAM; registers and I/O registers have none.
+      const TSimDevice model = SimDeviceModel(device);
+      for (uint32_t i = 0; i < sections; ++i) {
+        const size_t at = 48 + 40 * i;
+        if (Get32(b.Coff, at + 36) != 0x80) continue;
+        const uint32_t address = Get32(b.Coff, at + 8) / 2, size = Get32(b.Coff, at + 16);
+        EXPECT_GE(address, model.RamStart) << "section " << i;
+        EXPECT_LE(address + size - 1, model.RamEnd) << "section " << i;
+      }
     }
   }
   EXPECT_GT(built, 0);
@@ -193,6 +203,71 @@ TEST(CoffPrograms, StructureTagIsWrittenOnceAndShared) {
   ASSERT_EQ(pp->Aux, 2);
   EXPECT_EQ(Get16(coff, symbols + 18 * pp->Index + 14), 0x18u);  // pointer to a structure
   EXPECT_EQ(Get32(auxOf(*pp, 1), 0), tag);
+}
+
+// A program with globals, parameters and locals on a classic and an XMEGA
+// device: every data section lies in RAM, the globals are storage class 3
+// entries, and each parameter and local is one entry inside its routine's
+// block (storage class 9 or 1), never also a storage class 3 entry.
+TEST(CoffPrograms, VariablesParametersAndLocalsOnEachCore) {
+  const std::string source =
+      "program Scopes\n"
+      "dim total as word\n"
+      "dim flags as byte[3]\n"
+      "sub function Mix(dim first as byte, dim second as word) as word\n"
+      "  dim buffer as byte[4]\n"
+      "  dim index as byte\n"
+      "  for index = 0 to 3\n"
+      "    buffer[index] = first + index\n"
+      "  next index\n"
+      "  result = buffer[first and 3] + second\n"
+      "end sub\n"
+      "main:\n"
+      "  flags[1] = 7\n"
+      "  total = Mix(flags[1], 300)\n"
+      "end.\n";
+  for (const char* device : {"ATmega328P", "ATxmega128A1"}) {
+    SCOPED_TRACE(device);
+    const TBuiltProgram b = BuildProgram(source, device, {"-DBG", "-GC"}, "scopes");
+    ASSERT_TRUE(b.Ok) << b.Output;
+    const std::string bytes = ReadBytes(b.Folder + "scopes.cof");
+    const std::vector<uint8_t> image(bytes.begin(), bytes.end());
+    for (const std::string& problem : CheckCoff(image)) ADD_FAILURE() << problem;
+    const TCoffFile f = ReadCoff(image);
+    const TSimDevice model = SimDeviceModel(device);
+    int dataSections = 0;
+    for (const TCoffSection& s : f.Sections) {
+      if (s.Flags != kCoffDataFlags) continue;
+      ++dataSections;
+      EXPECT_GE(s.PhysAddr / 2, model.RamStart) << s.Name;
+      EXPECT_LE(s.PhysAddr / 2 + s.Size - 1, model.RamEnd) << s.Name;
+    }
+    EXPECT_GE(dataSections, 1);
+
+    const TCoffSymbol* mix = f.Find("Mix");
+    ASSERT_NE(mix, nullptr);
+    const TCoffSymbol *bf = nullptr, *ef = nullptr;
+    for (const TCoffSymbol& s : f.Symbols) {
+      if (s.Index <= mix->Index) continue;
+      if (!bf && s.Name == ".bf") bf = &s;
+      if (!ef && s.Name == ".ef") ef = &s;
+    }
+    ASSERT_TRUE(bf && ef);
+    const struct {
+      const char* name;
+      uint8_t storageClass;  // 0: a global
+    } cases[] = {{"total", kCoffClassExternal}, {"flags", kCoffClassExternal}, {"first", kCoffClassArgument},
+                 {"second", kCoffClassArgument}, {"buffer", kCoffClassAuto}, {"index", kCoffClassAuto}};
+    for (const auto& k : cases) {
+      std::vector<const TCoffSymbol*> entries;
+      for (const TCoffSymbol& s : f.Symbols)
+        if (s.Name == k.name) entries.push_back(&s);
+      ASSERT_EQ(entries.size(), 1u) << k.name;
+      EXPECT_EQ(entries[0]->StorageClass, k.storageClass) << k.name;
+      const bool inside = entries[0]->Index > bf->Index && entries[0]->Index < ef->Index;
+      EXPECT_EQ(inside, k.storageClass != kCoffClassExternal) << k.name;
+    }
+  }
 }
 
 // Without a project file the outputs are named after the debug file: the map

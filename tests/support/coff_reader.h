@@ -373,7 +373,8 @@ inline std::vector<std::string> CheckCoff(const std::vector<uint8_t>& bytes) {
   }
 
   // Sections: data sections ".data0", ".data1", ... (or one empty section),
-  // then ".text0", then ".next1", ".next2", ...
+  // then ".text0", then ".next1", ".next2", ..., numbered in decimal digits
+  // (".data10" follows ".data9").
   int dataCount = 0, codeCount = 0;
   int text0 = -1;
   for (size_t i = 0; i < f.Sections.size(); ++i) {
@@ -383,7 +384,7 @@ inline std::vector<std::string> CheckCoff(const std::vector<uint8_t>& bytes) {
     if (i == 0 && s.IsEmpty()) {
       ++dataCount;
     } else if (s.Flags == kCoffDataFlags && codeCount == 0) {
-      const std::string want = ".data" + std::string(1, static_cast<char>('0' + dataCount));
+      const std::string want = ".data" + std::to_string(dataCount);
       if (s.Name != want)
         problem(Format("section %u: name \"%s\", expected \"%s\"", at, name, want.c_str()));
       ++dataCount;
@@ -400,8 +401,7 @@ inline std::vector<std::string> CheckCoff(const std::vector<uint8_t>& bytes) {
         problem(Format("section %u (%s): data section has %u line-number entries", at, name,
                        static_cast<unsigned>(s.LineCount)));
     } else if (s.Flags == kCoffCodeFlags) {
-      const std::string want = (codeCount == 0 ? ".text" : ".next") +
-                               std::string(1, static_cast<char>('0' + codeCount));
+      const std::string want = (codeCount == 0 ? ".text" : ".next") + std::to_string(codeCount);
       if (s.Name != want)
         problem(Format("section %u: name \"%s\", expected \"%s\"", at, name, want.c_str()));
       if (codeCount == 0) {

@@ -125,6 +125,29 @@ void PutText(std::string& out, const std::string& text, size_t width) {
 
 bool ContainsText(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 
+// Section names are a prefix and a number in decimal digits, within the
+// eight characters of the name field: ".data0" ... ".data999", ".next1" ...
+// ".next999".
+constexpr int kLastSectionNumber = 999;
+std::string SectionName(const char* prefix, int n) { return prefix + std::to_string(n); }
+
+// A routine's parameter or local (also its result): described inside the
+// routine's block, never as a variable of its own.
+bool BelongsToRoutine(const TSymbol* s) {
+  return s->StorageClass == scLocal || s->StorageClass == scParameter || s->StorageClass == scResult ||
+         (s->Owner != nullptr && s->Owner->TypeCode == tcRoutine);
+}
+
+// Whether a variable is storage the program keeps in data memory. The
+// register file and the I/O registers (the device's named registers), flash
+// constants, and what lives on a routine's frame or in a register have no
+// place in a data section.
+bool IsDataStorage(const TSymbol* v) {
+  if (v->Size <= 0 || v->Address < 0) return false;
+  if (v->Space == spRx || v->Space == spIo || v->Space == spSfr || v->Space == spCode) return false;
+  return v->Linkage != lkLocal && v->Linkage != lkRegister;
+}
+
 }  // namespace
 
 uint16_t CoffType(const TSymbol* symbol) { return CoffTypeAt(symbol, 0); }
@@ -538,7 +561,8 @@ void TCOFFWriterAVR::BuildSymbolTable() {
         FRoutines.push_back(s);
         FRoutinesByAddress.push_back(s);
       }
-      AddSymbolEntries(s, nullptr, FSymbols, name, 0);
+      // Parameters and locals are written inside their routine's block.
+      if (!BelongsToRoutine(s)) AddSymbolEntries(s, nullptr, FSymbols, name, 0);
     }
   }
 }
@@ -552,22 +576,24 @@ void TCOFFWriterAVR::BuildSections() {
   FSectionData.emplace_back();
   FLines.emplace_back();
 
-  // Data sections: runs of variables without a gap between them.
+  // Data sections: runs of the program's variables without a gap between
+  // them. Past the last number a section name can hold, the last section
+  // takes the remaining variables.
   const TVarStringList& watches = *FSimulator->GlobalWatches;
   std::vector<const TSymbol*> variables;
   for (int32_t i = 0; i < watches.Count(); ++i)
-    if (const TSymbol* v = watches.Objects(i)->Symbol; v != nullptr && v->Size != 0) variables.push_back(v);
+    if (const TSymbol* v = watches.Objects(i)->Symbol; v != nullptr && IsDataStorage(v)) variables.push_back(v);
   int n = 0;
   for (size_t i = 0; i < variables.size(); ++i) {
     const TSymbol* v = variables[i];
     TSectionHeader& section = FSections.back();
     if (section.Flags == 0) {
-      section.Name = ".data" + std::string(1, static_cast<char>('0' + n));
+      section.Name = SectionName(".data", n);
       section.Flags = coff::kDataSectionFlags;
       section.PhysicalAddress = static_cast<uint32_t>(2 * static_cast<int64_t>(v->Address));
     }
     section.Size += static_cast<uint32_t>(v->Size);
-    if (i + 1 < variables.size() &&
+    if (i + 1 < variables.size() && n < kLastSectionNumber &&
         static_cast<int64_t>(v->Address) + v->Size < static_cast<int64_t>(variables[i + 1]->Address)) {
       ++n;
       FSections.emplace_back();
@@ -628,14 +654,15 @@ void TCOFFWriterAVR::BuildSections() {
       size_t c = a;
       while (c < table.size() && table[c] == nullptr) ++c;
       if (c >= table.size()) break;
-      if ((a + 1) / 2 >= c / 2) {
-        // The gap lies within flash words the run already uses: the run goes
-        // on, the gap's bytes erased.
+      if ((a + 1) / 2 >= c / 2 || next > kLastSectionNumber) {
+        // The gap lies within flash words the run already uses (or no
+        // further section can be named): the run goes on, the gap's bytes
+        // erased.
         for (; a < c; ++a) FSectionData.back().push_back(erased);
         continue;
       }
       close();
-      newCodeSection(".next" + std::string(1, static_cast<char>('0' + next++)), static_cast<uint32_t>(c & ~size_t{1}));
+      newCodeSection(SectionName(".next", next++), static_cast<uint32_t>(c & ~size_t{1}));
       if (c % 2 != 0) FSectionData.back().push_back(erased);
       a = c;
       continue;
