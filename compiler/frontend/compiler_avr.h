@@ -88,9 +88,6 @@ class TPascalCompilerAVR : public TPascalCompiler {
   // The device's RAMPZ register, made by every Compile.
   TSymbol* RampzSymbol = nullptr;
   uint8_t RebuildFlag = 0;
-  // The call number of the last call whose parameters were passed or whose
-  // library copy was emitted.
-  int32_t CurrentCallNumber = 0;
   // Temporary the XMEGA serial initialiser reads, modifies and writes back.
   TSymbol* BaudScratch = nullptr;
 };

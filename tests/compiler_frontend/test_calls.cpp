@@ -7,9 +7,12 @@
 // QB_UPDATE_GOLDEN=1 rewrites them.
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <set>
 
 #include "compiler/avr/instr_table.h"
 #include "compiler/frontend/runtime_routines.h"
+#include "compiler/model/symbol_utils.h"
 #include "test_stmt_support.h"
 
 namespace qb {
@@ -133,6 +136,57 @@ TEST_F(CallsTest, CopiesBindTheCopyRegistersAndReserve) {
   // A missing copy routine is reported by name.
   ASSERT_NE(Compile("program p\ndim s, t as string[4]\nmain:\n  s = t\nend.\n"), 0);
   EXPECT_TRUE(HasMessage(303, "\"__CS2S\"")) << MessageText();
+}
+
+// The caller releases the argument bytes after the call by the count of the
+// pushes that carry the call's number: every push of an argument carries the
+// number of the call it belongs to, in statements, in expressions and in an
+// argument that is itself a call.
+TEST_F(CallsTest, ArgumentPushesCarryTheNumberOfTheirCall) {
+  const std::string head =
+      "program p\n"
+      "dim x as byte\n"
+      "dim w as word\n"
+      "sub procedure f(dim u as byte, dim v as word, dim z as byte)\nend sub\n"
+      "sub function h(dim u as byte, dim byref r as word) as byte\n  result = u\nend sub\n"
+      "sub procedure down(dim n as byte, dim byref r as word)\n"
+      "  if n > 0 then\n    down(n - 1, r)\n  end if\nend sub\n"
+      "main:\n";
+  const struct {
+    const char* body;
+    int calls;  // calls with parameters at least
+  } cases[] = {
+      {"f(x, w, x)\n", 1},
+      {"x = h(x, w) + 1\n", 1},
+      {"f(h(x, w), w, h(h(x, w), w))\n", 4},
+      {"down(3, w)\n", 1},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.body);
+    c.SetSsa(0);
+    ASSERT_EQ(Compile(head + k.body + "end.\n"), 0) << MessageText();
+    std::map<int32_t, int> pushes;  // call number -> pushed parameters
+    int calls = 0;
+    std::set<int32_t> numbers;
+    for (TinstMIR* in : Instructions()) {
+      if (in->Kind == ikAssign && in->Operator == opPush) ++pushes[in->Tag];
+      if (in->Kind != ikCall || in->Src1 == nullptr) continue;
+      const TSymbol* holder = RoutineOf(in->Src1);
+      ASSERT_NE(holder, nullptr);
+      const size_t params = holder->Routine->Params ? holder->Routine->Params->size() : 0;
+      if (params == 0) continue;
+      ++calls;
+      EXPECT_TRUE(numbers.insert(in->Tag).second) << "two calls numbered " << in->Tag << "\n" << Ir();
+      EXPECT_EQ(pushes[in->Tag], static_cast<int>(params)) << in->Src1->Name << " numbered " << in->Tag << "\n"
+                                                           << Ir();
+    }
+    EXPECT_GE(calls, k.calls) << Ir();
+    size_t pushed = 0;
+    for (const auto& [number, count] : pushes) pushed += static_cast<size_t>(count) * numbers.count(number);
+    size_t all = 0;
+    for (const auto& [number, count] : pushes) all += static_cast<size_t>(count);
+    EXPECT_EQ(pushed, all) << "pushes of no call\n" << Ir();
+  }
 }
 
 // goto and gosub to the routine's own name go to its start; to a label they

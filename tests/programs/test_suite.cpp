@@ -332,6 +332,22 @@ TExpectations RecursiveProcModel() {
   return {Is("counted", counted), Is("after", static_cast<uint8_t>(counted + 1))};
 }
 
+// The stack pointer read before and after the loops: no drift.
+TExpectations CallArgsModel() {
+  uint16_t total = 0, nested = 0, calls = 0;
+  for (int i = 1; i <= 250; ++i) total = static_cast<uint16_t>(total + i);
+  auto twice = [&calls](uint16_t v) {
+    ++calls;
+    return static_cast<uint16_t>(v + v);
+  };
+  for (int i = 1; i <= 100; ++i) nested = static_cast<uint16_t>(nested + twice(twice(static_cast<uint16_t>(i))));
+  std::function<uint16_t(uint8_t)> depth = [&](uint8_t n) -> uint16_t {
+    return n == 0 ? 0 : static_cast<uint16_t>(depth(static_cast<uint8_t>(n - 1)) + n);
+  };
+  return {Is("total", total),   Is("nested", nested), Is("calls", calls),
+          Is("depthSum", static_cast<uint16_t>(depth(20) + depth(3))), Is("drift", int16_t{0})};
+}
+
 TExpectations MulDivModel() {
   const uint8_t bm = static_cast<uint8_t>(13 * 21);
   const uint8_t bq = 250 / 7, bd = 250 % 7;
@@ -461,11 +477,9 @@ const TSuiteProgram kPrograms[] = {
      "at the default level the sign extension of an integer local added to a longint is taken from the "
      "registers of an earlier zero extension of another operand, so the sum loses its high word",
      "Odefault"},
-    {"recursiveproc", RecursiveProcModel, {}, {}, {},
-     "the recursive call of a procedure with parameters on the stack leaves the arguments it pushed there "
-     "(nothing removes them and the procedure's exit does not reset SP), so the procedure returns through "
-     "them"},
+    {"recursiveproc", RecursiveProcModel, {}, {}},
     {"routineptr", RoutinePtrModel, {}, {}},
+    {"callargs", CallArgsModel, {}, {}},
 };
 
 struct TSuiteDevice {
