@@ -238,6 +238,69 @@ TEST_F(ArithExec, ShiftsByEveryCount) {
   }
 }
 
+// A shorter operand that already stands in the destination's first
+// registers is widened into the bytes above it by its own signedness before
+// they take part: those bytes hold whatever an earlier value left there (0xA5
+// here). The other operand lies apart, among those upper bytes (read before
+// they are written), in memory-free constant form, or is shorter too.
+TEST_F(ArithExec, AShorterOperandInTheDestinationIsWidenedFirst) {
+  struct Case {
+    int D, SizeD, A, SizeA, B, SizeB;  // B < 0: a constant
+  } cases[] = {
+      {16, 4, 16, 2, 20, 4}, {16, 4, 16, 1, 20, 4}, {16, 4, 16, 2, 18, 4}, {16, 4, 16, 1, 18, 2},
+      {16, 4, 16, 2, 20, 2}, {16, 4, 16, 2, -1, 4}, {4, 4, 4, 2, 8, 4},    {4, 4, 4, 1, 6, 2},
+      {16, 2, 16, 1, 20, 2}, {24, 2, 24, 1, -1, 1}, {6, 2, 6, 1, -1, 2},
+  };
+  auto type = [](int size, bool isSigned) -> uint8_t {
+    if (size == 1) return isSigned ? tcShort : tcByte;
+    if (size == 2) return isSigned ? tcInteger : tcWord;
+    return isSigned ? tcLongInt : tcLongWord;
+  };
+  auto widened = [](uint32_t v, int size, bool isSigned) {
+    return isSigned ? static_cast<uint32_t>(Signed(v, size)) : v & Mask(size);
+  };
+  std::mt19937 random(2417);
+  for (const Case& k : cases) {
+    for (const TBinaryOperation& o : kAddSubtractLogic) {
+      for (const bool signedA : {false, true}) {
+        for (const bool signedB : {false, true}) {
+          const uint32_t maskD = Mask(k.SizeD);
+          // Constants: a small one (ADIW and SBIW where the pair has them)
+          // and a wide one.
+          const uint32_t constant = k.SizeB == 1 ? 5 : (0x89AB0000u | random() % 0xFFFF) & Mask(k.SizeB);
+          const int64_t constantValue = signedB ? Signed(constant, k.SizeB) : constant;
+          const size_t from = Image().Code.size();
+          TSymbol* b = k.B < 0 ? Const(constantValue) : Reg(k.B, k.SizeB, type(k.SizeB, signedB));
+          const int width = k.SizeD == 4 ? (signedA || signedB ? wiLongInt : wiLongWord)
+                                         : (signedA || signedB ? wiInteger : wiWord);
+          Apply(o.Op, Reg(k.D, k.SizeD, type(k.SizeD, signedA || signedB)), Reg(k.A, k.SizeA, type(k.SizeA, signedA)),
+                b, width);
+          Break();
+          TMachine m(Encode(from));
+          for (int t = 0; t < 12; ++t) {
+            uint32_t x = random(), y = k.B < 0 ? constant : random();
+            if (t < 4) x = t & 1 ? 0xFFFFFFFFu : 0x80;  // the sign bits set and clear
+            if (t >= 2 && t < 4 && k.B >= 0) y = t & 1 ? 0 : 0xFFFFFFFFu;
+            x &= Mask(k.SizeA);
+            y &= Mask(k.SizeB);
+            std::vector<std::pair<int, int>> data = Bytes(k.D, 0xA5A5A5A5u, k.SizeD);
+            for (auto byte : Bytes(k.A, x, k.SizeA)) data.push_back(byte);
+            if (k.B >= 0)
+              for (auto byte : Bytes(k.B, y, k.SizeB)) data.push_back(byte);
+            ASSERT_TRUE(m.Run(data));
+            const uint32_t expected =
+                o.F(widened(x, k.SizeA, signedA), widened(y, k.SizeB, signedB)) & maskD;
+            ASSERT_EQ(m.Value(k.D, k.SizeD), expected)
+                << "op " << int(o.Op) << " D R" << k.D << "/" << k.SizeD << " A R" << k.A << "/" << k.SizeA
+                << (signedA ? " signed" : "") << " B " << (k.B < 0 ? "constant" : "R" + std::to_string(k.B)) << "/"
+                << k.SizeB << (signedB ? " signed" : "") << ": " << x << ", " << y;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST_F(ArithExec, ComplementAndLogicalNot) {
   std::mt19937 random(17);
   for (const TWidthCase& w : kWidths) {

@@ -469,14 +469,9 @@ const TSuiteProgram kPrograms[] = {
     {"strings", StringsModel, {}, {}},
     {"interrupts", InterruptsModel, {}, {}, {0, 1, 0, 1}},
     {"muldiv", MulDivModel, {"__Lib_Math", "__Lib_MathHW"}, {}},
-    {"widearrays", WideArraysModel, {"__Lib_Math", "__Lib_MathHW"}, {}, {},
-     "a word element read through a computed address and added to a longint constant is not zero-extended: "
-     "the upper two bytes of the sum come from the registers that held the array's address"},
+    {"widearrays", WideArraysModel, {"__Lib_Math", "__Lib_MathHW"}, {}},
     {"floats", FloatsModel, {"__Lib_MathDouble"}, {}},
-    {"widening", WideningModel, {}, {}, {},
-     "at the default level the sign extension of an integer local added to a longint is taken from the "
-     "registers of an earlier zero extension of another operand, so the sum loses its high word",
-     "Odefault"},
+    {"widening", WideningModel, {}, {}},
     {"recursiveproc", RecursiveProcModel, {}, {}},
     {"routineptr", RoutinePtrModel, {}, {}},
     {"callargs", CallArgsModel, {}, {}},

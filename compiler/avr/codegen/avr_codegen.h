@@ -587,6 +587,14 @@ class TAVRCodeGen : public TVirtualCodeGen {
   TSymbol* PartOf(TSymbol* v, int32_t offset, uint8_t typeCode, int32_t size);
 
   // --- add, subtract, logic ---
+  // a already stands in d's first registers but has fewer than `count`
+  // bytes: the bytes above it still hold whatever was there before.
+  bool ShorterInPlace(const TSymbol* a, const TSymbol* d, int32_t count) const;
+  // b's registers lie among d's bytes from `first` up to `count`.
+  bool OverlapsFrom(const TSymbol* b, const TSymbol* d, int32_t first, int32_t count) const;
+  // d := a op b over `count` bytes, a shorter than count standing in d's
+  // first registers and b in registers among d's upper bytes.
+  void ChainOverShorterInPlace(TSymbol* d, TSymbol* a, TSymbol* b, int32_t count, uint8_t first, uint8_t next);
   void AddValues(TinstMIR& i, int32_t width);
   void SubValues(TinstMIR& i, int32_t width);
   void SubLongWordInHalves(TSymbol* d, TSymbol* a, TSymbol* b);

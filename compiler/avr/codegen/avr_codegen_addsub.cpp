@@ -34,7 +34,7 @@ void TAVRCodeGen::AddWord(TinstMIR& i) {
   if (IsKnownConstant(op2)) {
     const int64_t k = SymbolIntValue(op2);
     if (k >= 0 && k <= 63 && d->Size == 2 && IsWordPair(RegisterOf(d))) {
-      if (!SameLocation(d, op1)) MoveValue(d, op1);
+      if (!SameLocation(d, op1) || ShorterInPlace(op1, d, 2)) MoveValue(d, op1);
       Emit2(iADIW, LocationOperand(d, 0), ImmOperand(static_cast<int32_t>(k)));
       return;
     }
@@ -56,11 +56,11 @@ void TAVRCodeGen::SubWord(TinstMIR& i) {
   const int64_t k = SymbolIntValue(op2);
   const int32_t dreg = RegisterOf(d);
   if (k >= 0 && k <= 63 && d->Size == 2 && IsWordPair(dreg)) {
-    if (!SameLocation(d, op1)) MoveValue(d, op1);
+    if (!SameLocation(d, op1) || ShorterInPlace(op1, d, 2)) MoveValue(d, op1);
     Emit2(iSBIW, LocationOperand(d, 0), ImmOperand(static_cast<int32_t>(k)));
     return;
   }
-  if (!SameLocation(d, op1)) MoveValue(d, op1);
+  if (!SameLocation(d, op1) || ShorterInPlace(op1, d, d->Size)) MoveValue(d, op1);
   // Byte 0 with SUBI, the higher bytes with SBCI; below R16 the constant
   // byte goes through R27.
   const int32_t bytes = std::min<int32_t>(d->Size, 2);

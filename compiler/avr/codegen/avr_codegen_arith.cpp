@@ -141,6 +141,33 @@ uint8_t TAVRCodeGen::TypeForSize(int32_t size, bool isSigned) {
 void TAVRCodeGen::AddByte(TinstMIR& i) { AddValues(i, 1); }
 void TAVRCodeGen::AddLongWord(TinstMIR& i) { AddValues(i, 4); }
 
+bool TAVRCodeGen::ShorterInPlace(const TSymbol* a, const TSymbol* d, int32_t count) const {
+  return InRegister(a) && SameLocation(a, d) && OperandSize(a) < count;
+}
+
+bool TAVRCodeGen::OverlapsFrom(const TSymbol* b, const TSymbol* d, int32_t first, int32_t count) const {
+  const int32_t rb = RegisterOf(b), rd = RegisterOf(d);
+  if (!InRegister(b) || rb < 0 || rd < 0 || first >= count) return false;
+  return rb < rd + count && rd + first < rb + OperandSize(b);
+}
+
+// The bytes go from the lowest up: b's registers lie above a's, so every
+// byte of b is read before the register that holds it is written. a's upper
+// bytes are its extension, kept in R27; b's, when b is shorter too, in R0.
+// MOV leaves the carry for the next byte.
+void TAVRCodeGen::ChainOverShorterInPlace(TSymbol* d, TSymbol* a, TSymbol* b, int32_t count, uint8_t first,
+                                          uint8_t next) {
+  const int32_t sizeA = OperandSize(a);
+  const int32_t sizeB = OperandSize(b);
+  if (sizeB < count) ExtensionTo(0, b);
+  ExtensionTo(kRegScratch, a);
+  for (int k = 0; k < count; ++k) {
+    const TAvrOperand x = k < sizeB ? LocationOperand(b, k) : RegOperand(0);
+    if (k >= sizeA) Emit2(iMOV, LocationOperand(d, k), RegOperand(kRegScratch));
+    Emit2(k == 0 ? first : next, LocationOperand(d, k), x);
+  }
+}
+
 void TAVRCodeGen::AddValues(TinstMIR& i, int32_t width) {
   TSymbol* d = i.Dest;
   TSymbol* a = i.Src1;
@@ -164,7 +191,11 @@ void TAVRCodeGen::AddValues(TinstMIR& i, int32_t width) {
   if (!InRegister(d)) return NoInstruction("add into memory");
   // A byte add into a longer destination adds the extended operands.
   const int32_t count = width == 1 ? sizeD : std::min(sizeD, width);
-  if (!SameLocation(a, d)) {
+  if (ShorterInPlace(a, d, count)) {
+    // a's upper bytes are its extension, written in place unless b sits there.
+    if (OverlapsFrom(b, d, OperandSize(a), count)) return ChainOverShorterInPlace(d, a, b, count, iADD, iADC);
+    GenAssign(RegisterPart(d, 0, count, IsSigned(a)), a);
+  } else if (!SameLocation(a, d)) {
     if (count == 1) {
       AssignTruncated(d, a, 1);
     } else {
@@ -210,6 +241,8 @@ void TAVRCodeGen::SubValues(TinstMIR& i, int32_t width) {
   int32_t sizeB = OperandSize(b);
   const bool overlaps = InRegister(b) && RegistersOverlap(b, sizeB, d, sizeD);
   const bool inMemory = !InRegister(b) && !IsConstantOperand(b);
+  if (overlaps && ShorterInPlace(a, d, count) && OverlapsFrom(b, d, OperandSize(a), count))
+    return ChainOverShorterInPlace(d, a, b, count, iSUB, iSBC);
   if (overlaps && count > 2) return SubLongWordInHalves(d, a, b);
   if (overlaps || (inMemory && count <= 2)) {
     // The subtrahend would be overwritten (or is not in a register): work on
@@ -223,7 +256,7 @@ void TAVRCodeGen::SubValues(TinstMIR& i, int32_t width) {
     sizeB = copySize;
   }
 
-  if (!SameLocation(a, d)) GenAssign(d, a);
+  if (!SameLocation(a, d) || ShorterInPlace(a, d, count)) GenAssign(d, a);
   const bool constant = IsConstantOperand(b);
   bool extensionLoaded = false;
   for (int k = 0; k < count; ++k) {
@@ -324,7 +357,10 @@ void TAVRCodeGen::LogicValues(TinstMIR& i, uint8_t instruction, int32_t width) {
   // A byte operation into a longer destination works on two bytes.
   int32_t count = width == 1 && sizeD >= 2 ? 2 : width;
   count = std::min(count, sizeD);
-  if (!SameLocation(a, d)) {
+  const bool chained = ShorterInPlace(a, d, count) && OverlapsFrom(b, d, OperandSize(a), count);
+  if (chained) {
+    ChainOverShorterInPlace(d, a, b, count, instruction, instruction);
+  } else if (!SameLocation(a, d) || ShorterInPlace(a, d, count)) {
     if (count == sizeD) {
       GenAssign(d, a);
     } else if (count == width) {
@@ -336,7 +372,7 @@ void TAVRCodeGen::LogicValues(TinstMIR& i, uint8_t instruction, int32_t width) {
   const int32_t sizeB = OperandSize(b);
   const bool constant = IsConstantOperand(b);
   bool extensionLoaded = false;
-  for (int k = 0; k < count; ++k) {
+  for (int k = 0; k < (chained ? 0 : count); ++k) {
     const TAvrOperand target = LocationOperand(d, k);
     if (constant) {
       EmitWithConstant(instruction, target, UpperByte(d, k), LocationOperand(b, k));
