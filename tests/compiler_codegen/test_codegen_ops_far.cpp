@@ -215,5 +215,49 @@ TEST_F(FarExec, ConditionsOnBitFieldMembers) {
   }
 }
 
+// The value "not member": 1 when every bit of the member is clear, else 0,
+// for the members and places above; the result in a register apart, in the
+// member's own register and in RAM.
+TEST_F(FarExec, LogicalNotOfBitFieldMembers) {
+  struct Member {
+    int Pos, Width;
+  } members[] = {{0, 1}, {5, 1}, {7, 1}, {2, 3}, {0, 8}, {6, 5}, {3, 13}};
+  enum Where { kRegister, kRam, kIo, kFar };
+  auto IoAddress = [](int size) { return size == 1 ? 0x3E : 0x4A; };
+  for (const Member& f : members) {
+    const int size = (f.Pos & 7) + f.Width > 8 ? 2 : 1;
+    const uint32_t mask = ((1u << f.Width) - 1) << f.Pos;
+    for (const Where where : {kRegister, kRam, kIo, kFar}) {
+      for (const int result : {16, 20, 0x190}) {
+        if (result == 20 && where != kRegister) continue;
+        TSymbol* member = where == kRegister ? Reg(20, size)
+                          : where == kRam    ? Ram(0x180, size)
+                          : where == kIo     ? Io(IoAddress(size), size)
+                                             : At(90, size, tcNone);
+        member->OperandClass = ocField;
+        member->BitPos = f.Pos;
+        member->BitWidth = f.Width;
+        SCOPED_TRACE("member at " + std::to_string(f.Pos) + " width " + std::to_string(f.Width) + " where " +
+                     std::to_string(where) + " into " + std::to_string(result));
+        const size_t from = Image().Code.size();
+        SameFlags();
+        Apply(opNot, result < 32 ? Reg(result, 1, tcByte) : Ram(result, 1, tcByte), member, nullptr, wiByte);
+        Break();
+        TMachine m(Encode(from));
+        const int base = where == kRegister ? 20 : where == kRam ? 0x180 : where == kIo ? IoAddress(size) : kFrame + 90;
+        for (uint32_t v = 0; v < (size == 1 ? 256u : 65536u); v += size == 1 ? 1 : 37) {
+          auto data = WithY();
+          data.emplace_back(result, 0x5A);
+          for (int k = 0; k < size; ++k) data.emplace_back(base + k, (v >> (8 * k)) & 0xFF);
+          ASSERT_TRUE(m.Run(data));
+          const int got = result < 32 ? m.R(result) : m.Sim.ReadData(result) & 0xFF;
+          ASSERT_EQ(got, (v & mask) == 0 ? 1 : 0) << "member at " << f.Pos << " width " << f.Width << " where "
+                                                  << where << " into " << result << " value " << v;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qb::test

@@ -415,6 +415,28 @@ void TAVRCodeGen::GenLogicalNot(TinstMIR& i) {
   TSymbol* s = i.Src1;
   if (d == nullptr || s == nullptr) return NoInstruction("logical not without operands");
   const bool field = s->OperandClass == ocField;
+  if (field && std::clamp<int32_t>(s->BitWidth, 1, 16) > 1) {
+    // A member of several bits (a wide one runs on into the next byte): D
+    // is 1 when every one of them is clear, else 0. Each byte's part goes
+    // through R27, and all of the member is read before D is written.
+    const int32_t width = std::clamp<int32_t>(s->BitWidth, 1, 16);
+    const uint32_t mask = ((1u << width) - 1u) << (s->BitPos & 7);
+    const int bytes = std::min<int32_t>(OperandSize(s), mask > 0xFF ? 2 : 1);
+    const int32_t set = NewLabel(), done = NewLabel();
+    MarkUsed(kRegScratch);
+    for (int k = 0; k < bytes; ++k) {
+      LoadByteTo(kRegScratch, s, k);
+      Emit2(iANDI, RegOperand(kRegScratch), ImmOperand(static_cast<int32_t>((mask >> (8 * k)) & 0xFF)));
+      Emit1(iBRNE, LabelOperand(set));
+    }
+    Emit2(iLDI, RegOperand(kRegScratch), ImmOperand(1));
+    EmitJump(done);
+    PlaceLabel(set);
+    Emit2(iLDI, RegOperand(kRegScratch), ImmOperand(0));
+    PlaceLabel(done);
+    FlagsValid = false;
+    return GenAssign(d, SymR27);
+  }
   if (field || IsBitCode(s->TypeCode)) {
     // D is 1 when the bit is clear, else 0.
     TAvrOperand byte, bit = field ? ImmOperand(s->BitPos & 7) : BitNumberOperand(s);
