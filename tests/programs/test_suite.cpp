@@ -348,6 +348,29 @@ TExpectations CallArgsModel() {
           Is("depthSum", static_cast<uint16_t>(depth(20) + depth(3))), Is("drift", int16_t{0})};
 }
 
+// A relation's value is 255 when it holds, else 0.
+TExpectations CmpStoreModel() {
+  auto value = [](bool holds) { return static_cast<uint8_t>(holds ? 255 : 0); };
+  const float fa = 2.5f;
+  float fb = 2.5f;
+  const uint8_t ceq = value(fa == fb), ieq = fa == fb ? 1 : 2;
+  const int16_t ia = -3, ib = 4;
+  const uint8_t wceq = value(ia == ib), wieq = ia == ib ? 1 : 2;
+  uint8_t rceq = 0, rieq = 0;
+  auto relate = [&](int16_t x, int16_t y) {
+    rceq = value(x < y);
+    rieq = static_cast<uint8_t>(rieq + (x < y ? 1 : 10));
+  };
+  relate(ia, ib);
+  relate(ib, ia);
+  fb = fb + 1.0f;
+  uint8_t tally = 0;
+  if (fa == fb) ++tally;
+  tally = static_cast<uint8_t>(tally + value(fa == fb));
+  return {Is("ceq", ceq),   Is("ieq", ieq),   Is("wceq", wceq), Is("wieq", wieq),
+          Is("rceq", rceq), Is("rieq", rieq), Is("tally", tally)};
+}
+
 TExpectations MulDivModel() {
   const uint8_t bm = static_cast<uint8_t>(13 * 21);
   const uint8_t bq = 250 / 7, bd = 250 % 7;
@@ -475,6 +498,7 @@ const TSuiteProgram kPrograms[] = {
     {"recursiveproc", RecursiveProcModel, {}, {}},
     {"routineptr", RoutinePtrModel, {}, {}},
     {"callargs", CallArgsModel, {}, {}},
+    {"cmpstore", CmpStoreModel, {"__Lib_MathDouble"}, {}},
 };
 
 struct TSuiteDevice {
