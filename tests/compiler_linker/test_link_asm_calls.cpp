@@ -64,3 +64,37 @@ TEST(LinkAsmCalls, CallsToALabelAndToDollarPlusNBecomeRcallsToTheirTargets) {
 
 }  // namespace
 }  // namespace qb::linktest
+
+namespace qb::linktest {
+namespace {
+
+// The post-link peephole pass rewrites the compiler's own JMP and CALL for a
+// device without them but leaves inline assembly as written: a library
+// compiled for a larger device and linked for the ATtiny85 with an asm JMP
+// to a routine stops the link instead of writing an image the device cannot
+// run.
+TEST(LinkAsmCalls, AnInstructionTheDeviceLacksStopsTheLink) {
+  for (bool inlineAsm : {false, true}) {
+    SCOPED_TRACE(inlineAsm ? "inline assembly" : "compiler's own JMP");
+    TLink link("ATtiny85");
+    TUnit u("prog");
+    TSymbol* f = u.Routine("f", {I(iRET)});
+    TRec jump = I(iJMP, S(f));
+    if (inlineAsm) jump = Asm(jump);
+    TSymbol* m = u.Main({jump});
+    u.Calls(m, f);
+    const int32_t errors = link.Run({&u});
+    if (!inlineAsm) {
+      EXPECT_EQ(errors, 0) << link.Messages.Text();
+      continue;
+    }
+    EXPECT_NE(errors, 0);
+    EXPECT_EQ(link.Messages.Count(166), 1) << link.Messages.Text();
+    EXPECT_NE(link.Messages.Text().find("Asm instruction \"JMP\" is not supported for ATtiny85"), std::string::npos)
+        << link.Messages.Text();
+    EXPECT_FALSE(link.HexWritten());
+  }
+}
+
+}  // namespace
+}  // namespace qb::linktest

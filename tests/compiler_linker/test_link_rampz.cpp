@@ -126,5 +126,92 @@ TEST(LinkRampz, TheValueARoutineReturnsWithCarriesIntoItsCallers) {
   EXPECT_EQ(order, (std::vector<std::string>{"OUT", "RCALL", "RCALL", "RCALL", "OUT", "RCALL", "OUT"}));
 }
 
+// A main routine whose code refers to a flash constant (the reference leads
+// its code, where the linker reads references), with the stack set-up and
+// the final loop of Main.
+TSymbol* MainReading(TUnit& u, TSymbol* constant, const std::vector<TRec>& body) {
+  const int32_t end = u.NewLabel("L_main_end");
+  TSymbol* m = u.Routine("main", Join({{RefConst(constant)}, StackSetup(), body, {Label(end), I(iRJMP, L(end))}}));
+  m->AsmName = "_main";
+  return m;
+}
+
+// XMEGA: with constants above 64 KB, RAMPZ extends data addresses through
+// Z, so loads and stores through Z need RAMPZ = 0; the classic unit's RAMPZ
+// operands are moved to the XMEGA address.
+TEST(LinkRampz, XmegaDataThroughZGetsRampzZeroWhileConstantsLieAbove64K) {
+  struct Case {
+    const char* What;
+    std::vector<TRec> Tail;                // after a read of page 1
+    std::vector<std::string> Expected;     // the instructions from the read on
+  };
+  const Case cases[] = {
+      {"a load of 0 before LD through Z, once for two accesses",
+       {I(iLD_Z, R(17)), I(iST_Z, R(17))},
+       {"ELPM", "LDI 27,0", "OUT 59,27", "LD", "ST"}},
+      {"R27 still needed after the access: the load saves it",
+       {I(iLD_Z, R(17)), I(iST_X, R(17))},
+       {"ELPM", "PUSH 27,0", "LDI 27,0", "OUT 59,27", "POP 27,0", "LD", "ST"}},
+      {"loads through Y need nothing", {I(iLD_Y, R(17))}, {"ELPM", "LD"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TLink link("ATxmega256A3");
+    TUnit u("prog");
+    DeclareRegisters(u, true);
+    TSymbol* table = u.Bytes("_table", {1, 2, 3}, 0x10100);
+    table->Distance = dsFar;
+    MainReading(u, table, Join({Load(1), {I(iELPM_Z, R(16))}, c.Tail}));
+    ASSERT_EQ(link.Run({&u}), 0) << link.Messages.Text();
+    const auto code = Instructions(link, "_main");
+    // The unit was compiled for a classic core: its load is rewritten.
+    EXPECT_EQ(Count(code, "OUT 91,27"), 0);
+    std::vector<std::string> from;
+    bool seen = false;
+    for (const std::string& s : code) {
+      seen = seen || s.rfind("ELPM", 0) == 0;
+      if (!seen || s.rfind("RJMP", 0) == 0) continue;
+      // Mnemonic alone for the accesses, with operands for the loads.
+      const std::string mnemonic = s.substr(0, s.find(' '));
+      from.push_back(mnemonic == "LDI" || mnemonic == "OUT" || mnemonic == "PUSH" || mnemonic == "POP" ? s : mnemonic);
+    }
+    EXPECT_EQ(from, c.Expected);
+  }
+}
+
+TEST(LinkRampz, AMissingR27StopsTheInsertedLoadWithError36) {
+  TLink link("ATxmega256A3");
+  TUnit u("prog");
+  DeclareRegisters(u, true, false);
+  TSymbol* table = u.Bytes("_table", {1, 2, 3}, 0x10100);
+  table->Distance = dsFar;
+  MainReading(u, table, Join({Load(1), {I(iELPM_Z, R(16)), I(iLD_Z, R(17))}}));
+  EXPECT_NE(link.Run({&u}), 0);
+  EXPECT_EQ(link.Messages.Count(36), 1) << link.Messages.Text();
+  EXPECT_NE(link.Messages.Text().find("Undeclared identifier 'R27'"), std::string::npos) << link.Messages.Text();
+}
+
+}  // namespace
+}  // namespace qb::linktest
+
+namespace qb::linktest {
+namespace {
+
+// An interrupt may come between any two instructions: when one changes
+// RAMPZ, the main program keeps every load it wrote.
+TEST(LinkRampz, AnInterruptThatChangesRampzKeepsEveryLoad) {
+  for (bool isrChangesRampz : {false, true}) {
+    SCOPED_TRACE(isrChangesRampz ? "interrupt loads RAMPZ" : "interrupt leaves RAMPZ");
+    TLink link("ATmega2560");
+    TUnit u("prog");
+    DeclareRegisters(u, false);
+    u.Interrupt("isr", 0x02, isrChangesRampz ? Join({Load(2), {I(iELPM_Z, R(16))}}) : std::vector<TRec>{I(iNOP)});
+    const std::vector<TRec> read = {I(iELPM_Z, R(16))};
+    u.Main(Join({Load(1), read, Load(1), read}));
+    ASSERT_EQ(link.Run({&u}), 0) << link.Messages.Text();
+    EXPECT_EQ(Count(Instructions(link, "_main"), "OUT 91,27"), isrChangesRampz ? 2 : 1);
+  }
+}
+
 }  // namespace
 }  // namespace qb::linktest

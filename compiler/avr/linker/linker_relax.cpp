@@ -246,6 +246,20 @@ void TAvrLinker::ShortenCalls() {
   for (const TSymbolList& group : FCallGroups)
     for (TSymbol* r : group)
       if (!IsMainBlock(r)) ShortenCallsIn(r);
+  // Every rewrite is done: an instruction the device lacks (written in
+  // inline assembly, or a long jump nothing could shorten) stops the link
+  // rather than reach the image.
+  const TInstrSet supported = FMcu->SupportedInstructions();
+  std::set<const TSymbol*> checked;
+  for (const TSymbolList& group : FCallGroups)
+    for (TSymbol* r : group) {
+      if (IsMainBlock(r) || !checked.insert(r).second) continue;
+      for (const TCodeStruct* c : LinkData(r).Code)
+        if (IsInstruction(c) && !supported.test(c->Instruction)) {
+          const TInstrDesc* d = InstrAt(c->Instruction);
+          PostError(166, c->Line, SymbolUnit(r), d != nullptr ? d->Mnemonic : "?", FMcu->DeviceName());
+        }
+    }
 }
 
 namespace {
@@ -427,6 +441,25 @@ void TAvrLinker::TrackRampz(TSymbol* routine) {
     if (c->Address >= 0 && c->Size > 0 && (int64_t{c->Address} >> 16) != ((int64_t{c->Address} + c->Size) >> 16))
       pagesKept = false;
   const bool zNeedsZero = xmega && FFarConstants;
+  // An interrupt routine that changes RAMPZ can do so between any two
+  // instructions: then no load is redundant.
+  bool interruptsChangeRampz = false;
+  for (size_t g = 1; g < FCallGroups.size() && !interruptsChangeRampz; ++g)
+    for (TSymbol* r : FCallGroups[g]) {
+      TRoutineLink& isr = LinkData(r);
+      if (isr.Unit >= 0) SelectUnit(isr.Unit);
+      for (const TCodeStruct* c : isr.Code) {
+        if (!IsInstruction(c)) continue;
+        const TSymbol* named = c->Kind1() == okSymbol ? SymbolRef(c->Value1) : nullptr;
+        if (((c->Instruction == iOUT || c->Instruction == iSTS) && IsLiteralKind(c->Kind1()) &&
+             (c->Value1 == 59 || c->Value1 == 91)) ||
+            (c->Instruction == iSTS && named != nullptr &&
+             (platform::AnsiSameText(named->AsmName, "RAMPZ") || platform::AnsiSameText(named->AsmName, "CPU_RAMPZ"))) ||
+            (c->Instruction == iELPM_ZPlus && !pagesKept) || (zNeedsZero && IsDataAccessThroughZ(c->Instruction)))
+          interruptsChangeRampz = true;
+      }
+    }
+  if (l.Unit >= 0) SelectUnit(l.Unit);
 
   auto isInstr = [&](size_t i) { return code[i]->Kind == rkInstruction || code[i]->Kind == 1; };
   // The instruction before record i on the straight line (labels stop it).
@@ -584,7 +617,8 @@ void TAvrLinker::TrackRampz(TSymbol* routine) {
         if (apply && r->Value1 == unitRampz) r->Value1 = deviceRampz;
         const auto p = previousInstruction(i);
         const int32_t w = p && *p >= b.First && !conditional ? loadedValue(*p, r) : kRampzUnknown;
-        if (apply && w >= 0 && w == v && relativeTargets.count(i) == 0 && relativeTargets.count(*p) == 0) {
+        if (apply && !interruptsChangeRampz && w >= 0 && w == v && relativeTargets.count(i) == 0 &&
+            relativeTargets.count(*p) == 0) {
           // The load's register keeps its value for whoever reads it later.
           r->Kind = rkDeleted;
           if (code[*p]->Value1 == 27 && R27DeadFrom(code, i + 1)) code[*p]->Kind = rkDeleted;
