@@ -1,5 +1,7 @@
 // Placement, start-up code and the Intel HEX file, checked with binutils and
 // srecord where they can judge.
+#include <algorithm>
+
 #include "link_fixture.h"
 
 #include "platform/numparse.h"
@@ -311,15 +313,27 @@ TEST(LinkPeephole, Avr2ExpansionsAndRemovals) {
 }
 
 TEST(LinkVerifier, FlagsAnInstructionTheDeviceLacks) {
-  TLink link("ATtiny85");
+  // The linker itself stops before writing such an image (error 166), so the
+  // verifier reads an image linked for the ATmega328P as if it were for the
+  // ATtiny85, which lacks MUL (and JMP, which the vector table holds).
+  TLink link("ATmega328P");
   TUnit u("prog");
   u.Main({I(iMUL, R(16), R(17))});
   const std::string path = u.Write(link.Folder.Path);
   link.Linker.Reset();
   ASSERT_EQ(link.Linker.Link({path}), 0) << link.Messages.Text();
-  const auto problems = VerifyImage(link.Linker, *link.Mcu);
-  ASSERT_EQ(problems.size(), 1u);
-  EXPECT_NE(problems[0].find("MUL"), std::string::npos) << problems[0];
+  EXPECT_TRUE(VerifyImage(link.Linker, *link.Mcu).empty());
+  const auto tiny = LoadDevice("ATtiny85");
+  const auto problems = VerifyImage(link.Linker, *tiny);
+  ASSERT_FALSE(problems.empty());
+  EXPECT_EQ(std::count_if(problems.begin(), problems.end(),
+                          [](const std::string& p) { return p.find("MUL") != std::string::npos; }),
+            1)
+      << ::testing::PrintToString(problems);
+
+  TLink tinyLink("ATtiny85");
+  EXPECT_NE(tinyLink.Run({&u}), 0);
+  EXPECT_EQ(tinyLink.Messages.Count(166), 1) << tinyLink.Messages.Text();
 }
 
 TEST(LinkRun, InitialValuesReachRamInTheSimulator) {
