@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -459,6 +460,133 @@ TExpectations RoutinePtrModel() {
   return {Is("first", first), Is("second", twice(first)), Is("chosen", uint8_t{2})};
 }
 
+// Every object the loop makes is filled and read back; the sum of what is
+// read back is the sum of the fill patterns. Nothing spoilt, nothing outside
+// the heap, and after everything is given back the whole heap is one object.
+TExpectations HeapModel() {
+  uint16_t total = 0;
+  for (int round = 1; round <= 9; ++round)
+    total = static_cast<uint16_t>(total + 3 * round + 3 * (round + 64) + 10 * (round + 96) + 33 * (round + 32));
+  return {Is("total", total),           Is("spoilt", uint8_t{0}),       Is("outside", uint8_t{0}),
+          Is("wholeAtStart", uint8_t{1}), Is("fullGivesNil", uint8_t{1}), Is("roomAgain", uint8_t{1})};
+}
+
+// Bytes of a text with its terminating zero, from a global's start.
+void TextAt(TExpectations& e, const std::string& var, int offset, const std::string& text) {
+  for (size_t k = 0; k <= text.size(); ++k)
+    e.push_back({var + "+" + std::to_string(offset + static_cast<int>(k)), 1,
+                 k < text.size() ? static_cast<unsigned char>(text[k]) : 0});
+}
+
+// TRec: tag (byte), count (integer), name (string[8]: 8 characters and the
+// terminating zero), 12 bytes.
+TExpectations CopiesModel() {
+  struct TRec {
+    uint8_t tag;
+    int16_t count;
+    std::string name;
+  };
+  const uint16_t table[4] = {1, 2, 300, 40000};
+  uint16_t a2[4];
+  std::copy(table, table + 4, a2);
+  a2[1] = static_cast<uint16_t>(a2[1] + table[3]);
+  const TRec r1{3, -20, "abc"};
+  TRec r2 = r1;
+  --r2.count;
+  TRec rs[3];
+  uint16_t tags = 0;
+  for (int k = 0; k < 3; ++k) {
+    rs[k] = r2;
+    rs[k].tag = static_cast<uint8_t>(rs[k].tag + k);
+    tags = static_cast<uint16_t>(tags + rs[k].tag);
+  }
+  rs[1].name = "Hello";
+  TExpectations e{Is("tags", tags)};
+  TextAt(e, "s1", 0, "Hello");
+  TextAt(e, "s2", 0, "Jello");
+  TextAt(e, "joined", 0, "HelloJelloxy");
+  TextAt(e, "guard", 0, "abc");
+  e.push_back({"guard+4", 1, 90});
+  for (int k = 0; k < 4; ++k) {
+    e.push_back(Element("a1", k, 2, table[k]));
+    e.push_back(Element("a2", k, 2, a2[k]));
+  }
+  auto record = [&e](const std::string& var, int base, const TRec& r) {
+    e.push_back({var + "+" + std::to_string(base), 1, r.tag});
+    e.push_back({var + "+" + std::to_string(base + 1), 2, r.count});
+    TextAt(e, var, base + 3, r.name);
+  };
+  record("recA", 0, r1);
+  record("recB", 0, r2);
+  for (int k = 0; k < 3; ++k) record("rs", 12 * k, rs[k]);
+  return e;
+}
+
+TExpectations FarCopiesModel() {
+  TExpectations e{Element("words", 0, 2, 0x1234), Element("words", 1, 2, 0xABCD), Element("words", 2, 2, 9),
+                  Element("nearCopy", 0, 2, 0x0102), Element("nearCopy", 1, 2, 0x0304)};
+  TextAt(e, "s1", 0, "far away");
+  TextAt(e, "tail", 0, "far awayfar away");
+  return e;
+}
+
+// 9600 Bd from 8 MHz at normal speed: UBRR = 8000000 / (16 x 9600) - 1,
+// rounded; 8 data bits, no parity, one stop bit (UCSZ01:UCSZ00 = 11) and the
+// receiver (bit 4) and transmitter (bit 3) on. 100 kHz from 8 MHz with
+// prescaler 1: TWBR = (8000000 / 100000 - 16) / 2; TWEN is bit 2.
+TExpectations StartupModel() {
+  const long ubrr = std::lround(8000000.0 / (16.0 * 9600)) - 1;
+  return {Is("ubrrLow", static_cast<uint8_t>(ubrr & 0xFF)),
+          Is("ubrrHigh", static_cast<uint8_t>(ubrr >> 8)),
+          Is("doubled", uint8_t{0}),
+          Is("controlB", uint8_t{1 << 4 | 1 << 3}),
+          Is("controlC", uint8_t{3 << 1}),
+          Is("twiRate", static_cast<uint8_t>((8000000 / 100000 - 16) / 2)),
+          Is("twiPrescale", uint8_t{0}),
+          Is("twiEnabled", uint8_t{1 << 2})};
+}
+
+// Conversions rounded to nearest (ties to even), float to integer truncated
+// toward zero; comparisons with IEEE semantics (+0 equals -0).
+TExpectations FloatConvModel() {
+  auto bits = [](float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+  };
+  const uint8_t ub[2] = {251, 3};
+  const int8_t sb[2] = {-77, 127};
+  const uint16_t uw[2] = {65533, 1000};
+  const int16_t si[2] = {-31111, 32767};
+  const uint32_t ul[2] = {4000000077u, 16777217u};
+  const int32_t sl[2] = {-123456789, 2147483647};
+  TExpectations e;
+  for (int k = 0; k < 2; ++k) {
+    const float fromByte = ub[k], fromShort = sb[k], fromWord = uw[k], fromInt = si[k];
+    const float fromLongword = static_cast<float>(ul[k]), fromLong = static_cast<float>(sl[k]);
+    e.push_back(Element("fromByte", k, 4, bits(fromByte)));
+    e.push_back(Element("fromShort", k, 4, bits(fromShort)));
+    e.push_back(Element("fromWord", k, 4, bits(fromWord)));
+    e.push_back(Element("fromInt", k, 4, bits(fromInt)));
+    e.push_back(Element("fromLongword", k, 4, bits(fromLongword)));
+    e.push_back(Element("fromLong", k, 4, bits(fromLong)));
+    e.push_back(Element("toByte", k, 1, static_cast<uint8_t>(fromByte - 0.75f)));
+    e.push_back(Element("toShort", k, 1, static_cast<int8_t>(fromShort - 0.75f)));
+    e.push_back(Element("toWord", k, 2, static_cast<uint16_t>(fromWord - 0.5f)));
+    e.push_back(Element("toInt", k, 2, static_cast<int16_t>(fromInt + 0.999f)));
+    e.push_back(Element("toLong", k, 4, static_cast<int32_t>(fromLong / 1000.0f)));
+    e.push_back(Element("toLongword", k, 4, static_cast<uint32_t>(fromLongword)));
+  }
+  const float lefts[7] = {1.5f, 0.0f, -2.0f, 3.0f, 1.0f, 1.0e30f, -1.0e-30f};
+  const float rights[7] = {1.5f, -0.0f, 3.0f, -2.0f, 1.0000001f, 1.0e-30f, -1.0e30f};
+  for (int k = 0; k < 7; ++k) {
+    const float a = lefts[k], b = rights[k];
+    const int relation = (a == b) | (a != b) << 1 | (a > b) << 2 | (a < b) << 3 | (a >= b) << 4 | (a <= b) << 5;
+    e.push_back(Element("relations", k, 1, relation));
+  }
+  return e;
+}
+
 // ---------------------------------------------------------------------------
 // The tables.
 
@@ -499,6 +627,11 @@ const TSuiteProgram kPrograms[] = {
     {"routineptr", RoutinePtrModel, {}, {}},
     {"callargs", CallArgsModel, {}, {}},
     {"cmpstore", CmpStoreModel, {"__Lib_MathDouble"}, {}},
+    {"heap", HeapModel, {}, {}},
+    {"copies", CopiesModel, {}, {}},
+    {"farcopies", FarCopiesModel, {"__Lib_System_Far"}, {"ATmega2560"}},
+    {"startup", StartupModel, {"__Lib_Uart1", "__Lib_Twi"}, {"ATmega328P", "ATmega2560"}},
+    {"floatconv", FloatConvModel, {"__Lib_MathDouble"}, {}},
 };
 
 struct TSuiteDevice {
