@@ -613,8 +613,13 @@ void TAvrLinker::TrackRampz(TSymbol* routine) {
       const uint8_t instr = r->Instruction;
       const bool conditional = afterSkip(i);
       int32_t next = v;
-      if (instr == iOUT && IsLiteralKind(r->Kind1()) && (r->Value1 == unitRampz || r->Value1 == deviceRampz)) {
-        if (apply && r->Value1 == unitRampz) r->Value1 = deviceRampz;
+      // OUT names RAMPZ by its address or, in assembly, by the register's name.
+      const bool outByName = instr == iOUT && r->Kind1() == okSymbol && SymbolRef(r->Value1) != nullptr &&
+                             (platform::AnsiSameText(SymbolRef(r->Value1)->AsmName, "RAMPZ") ||
+                              platform::AnsiSameText(SymbolRef(r->Value1)->AsmName, "CPU_RAMPZ"));
+      if (outByName ||
+          (instr == iOUT && IsLiteralKind(r->Kind1()) && (r->Value1 == unitRampz || r->Value1 == deviceRampz))) {
+        if (apply && !outByName && r->Value1 == unitRampz) r->Value1 = deviceRampz;
         const auto p = previousInstruction(i);
         const int32_t w = p && *p >= b.First && !conditional ? loadedValue(*p, r) : kRampzUnknown;
         if (apply && !interruptsChangeRampz && w >= 0 && w == v && relativeTargets.count(i) == 0 &&
