@@ -136,30 +136,45 @@ TEST(SystemLibraryCopies, StringsArraysAndStructuresFromRamAndFlash) {
 }
 
 // Constants placed above 64 KB are copied with ELPM through RAMPZ; the
-// string on the ATmega2560 crosses the 128 KB boundary.
+// string on the ATmega2560 crosses the 128 KB boundary, the one on the
+// ATmega103 (whose ELPM only loads R0, so the copy counts RAMPZ up itself)
+// the 64 KB boundary. Every copy leaves RAMPZ at 0, read right after it: on
+// devices with more than 64 KB of data space, loads and stores through Z use
+// RAMPZ, and the generated code counts on it being 0 (the copies leave it at
+// 1 or 2 when they do not clear it).
 TEST(SystemLibraryCopies, FarFlashSources) {
   struct Case {
     const char* Device;
     uint32_t TextAt, WordsAt;
+    const char* TextDistance;  // the text's placement needs "far" below 64 KB
   } cases[] = {
-      {"ATmega2560", 0x1FFF8, 0x10100},
-      {"ATmega128", 0x1FF00, 0x10100},
-      {"ATxmega128A1", 0x18000, 0x10100},
+      {"ATmega2560", 0x1FFF8, 0x10100, ""},
+      {"ATmega128", 0x1FF00, 0x10100, ""},
+      {"ATxmega128A1", 0x18000, 0x10100, ""},
+      {"ATmega103", 0xFFFC, 0x1FFFA, " far"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.Device);
     const uint32_t base = RamStart(k.Device) + 0x40;
     const std::string source =
         "program farcopies\n"
-        "const farText as string[12] = \"far away\" org " + HexText(k.TextAt) + "\n"
+        "const farText as string[12] = \"far away\"" + std::string(k.TextDistance) + " org " +
+        HexText(k.TextAt) + "\n"
         "const farWords as word[3] = (0x1234, 0xABCD, 9) org " + HexText(k.WordsAt) + "\n"
         "dim strS as string[12] absolute " + HexText(base) + "\n"
         "dim wordsCopy as word[3] absolute " + HexText(base + 0x10) + "\n"
         "dim tail as string[20] absolute " + HexText(base + 0x20) + "\n"
+        "dim rampzAfter as byte[3] absolute " + HexText(base + 0x38) + "\n"
         "main:\n"
+        "  rampzAfter[0] = 0x55\n"
+        "  rampzAfter[1] = 0x55\n"
+        "  rampzAfter[2] = 0x55\n"
         "  strS = farText\n"
+        "  rampzAfter[0] = RAMPZ\n"
         "  wordsCopy = farWords\n"
+        "  rampzAfter[1] = RAMPZ\n"
         "  tail = strS + farText\n"
+        "  rampzAfter[2] = RAMPZ\n"
         "end.\n";
     const TBuiltProgram b = BuildProgram(source, k.Device, {}, "far");
     ASSERT_TRUE(b.Ok) << b.Output;
@@ -174,6 +189,7 @@ TEST(SystemLibraryCopies, FarFlashSources) {
                        {"s", 0x00, Text(std::string("far away\0", 9))},
                        {"w", 0x10, {0x34, 0x12, 0xCD, 0xAB, 0x09, 0x00}},
                        {"tail", 0x20, Text(std::string("far awayfar away\0", 17))},
+                       {"RAMPZ after each copy", 0x38, {0, 0, 0}},
                    });
     }
   }
