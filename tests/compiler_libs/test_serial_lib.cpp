@@ -110,7 +110,7 @@ TDeviceData ReadDevice(const std::string& device) {
 // The serial and two-wire libraries and the registers each one starts.
 enum TKind {
   kUsart,       // control register B and frame register C of a classic USART
-  kUrsel,       // frame register reached through UBRRH's address with URSEL
+  kUrsel,       // frame register reached through UBRRH's address with URSEL (URSEL0, URSEL1)
   kEnableOnly,  // a control register only; the frame is fixed
   kXmegaUsart,  // an XMEGA USART: CTRLB (with CLK2X kept) and CTRLC
   kTwi,         // TWCR
@@ -142,6 +142,8 @@ const std::vector<TSerialLibrary>& SerialLibraries() {
       {"__Lib_Uart1_Single", "UART1", "UCSRB", "UCSRC", "", kUsart},
       {"__Lib_Uart1_Tiny2313", "UART1", "UCSRB", "UCSRC", "", kUsart},
       {"__Lib_Uart1_Ursel", "UART1", "UCSRB", "UBRRH", "", kUrsel},
+      {"__Lib_Uart1_Ursel0", "UART1", "UCSR0B", "UCSR0C", "0", kUrsel},
+      {"__Lib_Uart2_Ursel1", "UART2", "UCSR1B", "UCSR1C", "1", kUrsel},
       {"__Lib_Uart1_Ucr", "UART1", "UCR", nullptr, "", kEnableOnly},
       {"__Lib_Uart1_Ucsrb", "UART1", "UCSRB", nullptr, "", kEnableOnly},
       {"__Lib_Twi", "TWI", "TWCR", nullptr, "", kTwi},
@@ -379,8 +381,8 @@ std::string BuildSource(const TPlan& p) {
           << "  " << l->Frame << " = 0\n";
         break;
       case kUrsel:
-        s << "  " << l->Control << " = " << d.Bit("UCSZ2") << "\n"
-          << "  " << l->Frame << " = " << d.Bit("URSEL") << "\n";
+        s << "  " << l->Control << " = " << d.Bit(std::string("UCSZ") + l->Suffix + "2") << "\n"
+          << "  " << l->Frame << " = " << d.Bit(std::string("URSEL") + l->Suffix) << "\n";
         break;
       case kEnableOnly:
       case kTwi:
@@ -422,7 +424,7 @@ void CheckRegisters(TProgramSession& run, const TPlan& p, int step) {
         const std::string n = l->Suffix;
         EXPECT_EQ(control, d.Bit("RXEN" + n) | d.Bit("TXEN" + n));
         uint32_t frame = d.Bit("UCSZ" + n + "1") | d.Bit("UCSZ" + n + "0");
-        if (l->Kind == kUrsel) frame |= d.Bit("URSEL");
+        if (l->Kind == kUrsel) frame |= d.Bit("URSEL" + n);
         if (parity & 2) frame |= d.Bit("UPM" + n + "1");
         if (parity & 1) frame |= d.Bit("UPM" + n + "0");
         if (twoStop) frame |= d.Bit("USBS" + n);
