@@ -184,15 +184,34 @@ def preprocess(gcc, mcu):
     return lines, macros
 
 
+def description_key(comment):
+    """A comment's words, upper case, blanks collapsed."""
+    return " ".join(comment.split()).upper()
+
+
 def walk_header(lines, sfr_offset, sources):
     """Registers with their bits, and interrupt vectors, in source order."""
     # Register names first: the older headers name a register in the comment
-    # above its bit numbers.
+    # above its bit numbers. Others only describe it there ("/* UART Control Register */" above both
+    # the register's definition and its bit numbers): a comment right above a
+    # register's definition names that register, unless it stands above
+    # several.
     names_upper = {}
+    described = {}  # comment text, upper case -> register name (None: several)
+    above = ""
     for text, _, _ in lines:
         m = REGISTER_DEF.match(text)
         if m:
             names_upper.setdefault(m.group(1).upper(), m.group(1))
+            c = SINGLE_COMMENT.match(above)
+            if c:
+                key = description_key(c.group(1))
+                if key and described.get(key, m.group(1)) != m.group(1):
+                    described[key] = None
+                elif key:
+                    described[key] = m.group(1)
+        if text:
+            above = text
 
     registers = {}  # name -> [address, size, bits]; dict keeps source order
     bits = {}  # register name -> [(bit name, number)]
@@ -236,10 +255,15 @@ def walk_header(lines, sfr_offset, sources):
         else:
             c = SINGLE_COMMENT.match(text)
             if c:
+                named = None
                 for w in WORD.findall(c.group(1)):
                     if w.upper() in names_upper:
-                        context = names_upper[w.upper()]
+                        named = names_upper[w.upper()]
                         break
+                if named is None:
+                    named = described.get(description_key(c.group(1)))
+                if named is not None:
+                    context = named
         if text:
             previous = text
     return registers, vectors

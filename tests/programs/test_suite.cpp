@@ -375,7 +375,7 @@ TExpectations CmpStoreModel() {
 TExpectations MulDivModel() {
   const uint8_t bm = static_cast<uint8_t>(13 * 21);
   const uint8_t bq = 250 / 7, bd = 250 % 7;
-  const int8_t sm = static_cast<int8_t>(-7 * 9);
+  const int8_t smu = static_cast<int8_t>(-7 * 9);
   const int8_t sr = -100 % 7, sd = -100 / 7;
   const uint16_t wa = 1234;
   const uint16_t wm = static_cast<uint16_t>(wa * 57);
@@ -389,7 +389,7 @@ TExpectations MulDivModel() {
   const uint32_t um = ua * 3u, ud = ua / 12345u, ur = ua % 12345u;
   uint32_t fact = 1;
   for (uint32_t k = 2; k <= 12; ++k) fact *= k;
-  return {Is("bm", bm), Is("bq", bq), Is("bd", bd), Is("sm", sm), Is("sr", sr), Is("sd", sd),
+  return {Is("bm", bm), Is("bq", bq), Is("bd", bd), Is("smu", smu), Is("sr", sr), Is("sd", sd),
           Is("wm", wm), Is("wr", wr), Is("wd", wd), Is("im", im), Is("id", id), Is("ir", ir),
           Is("lm", lm), Is("ld", ld), Is("lr", lr), Is("um", um), Is("ud", ud), Is("ur", ur),
           Is("fact", fact)};
@@ -432,13 +432,13 @@ TExpectations FloatsModel() {
   const float fb = fa * 4.0f + 1.25f;
   const float fc = fb - 100.0f;
   const float fd = one / three;
-  const float fe = fd * 3.0f;
+  const float fq = fd * 3.0f;
   const int16_t n = -17;
   const float fromInt = static_cast<float>(n);
   const float ff = fromInt / 4.0f;
   return {Is("fa", bits(fa)),   Is("fb", bits(fb)),
           Is("fc", bits(fc)),   Is("fd", bits(fd)),
-          Is("fe", bits(fe)),   Is("fromInt", bits(fromInt)),
+          Is("fq", bits(fq)),   Is("fromInt", bits(fromInt)),
           Is("ff", bits(ff)),   Is("toInt", static_cast<int16_t>(fb)),
           Is("toLong", static_cast<int32_t>(fc * 1000.0f)),
           Is("less", static_cast<uint8_t>(fd < 0.34f)), Is("greater", static_cast<uint8_t>(fc > -90.0f))};
