@@ -98,6 +98,61 @@ TEST(LinkCallTree, TreeDeeperThanTheStackIsReportedForItsRoot) {
   EXPECT_EQ(CountInfo(link.Messages, "Possible stack overflow"), 1);
 }
 
+// Two trees that each fit the stack but not together: no message for
+// either root, then one for the roots together.
+TEST(LinkCallTree, RootsTogetherDeeperThanTheStack) {
+  int32_t stack = 0;
+  {
+    TLink probe("ATtiny13A");
+    TUnit u("prog");
+    u.Main({});
+    u.Interrupt("isr", 2, {});
+    ASSERT_EQ(probe.Run({&u}), 0) << probe.Messages.Text();
+    stack = probe.Linker.StackSize();
+  }
+  ASSERT_GE(stack, 16);
+  // Chains of routines of 4 bytes each: both trees deeper than half the
+  // stack, neither deeper than the stack.
+  const int frames = stack / 8 + 1;
+  TLink link("ATtiny13A");
+  TUnit u("prog");
+  auto chain = [&u](const std::string& prefix, int count) {
+    std::vector<TSymbol*> c;
+    for (int i = 0; i < count; ++i) c.push_back(u.Routine(prefix + std::to_string(i), {I(iRET)}));
+    for (int i = 0; i + 1 < count; ++i) u.Calls(c[static_cast<size_t>(i)], c[static_cast<size_t>(i) + 1]);
+    return c.front();
+  };
+  TSymbol* mainChain = chain("m", frames - 1);
+  TSymbol* isrChain = chain("i", frames - 1);
+  TSymbol* m = u.Main({I(iRCALL, S(mainChain))});
+  u.Calls(m, mainChain);
+  TSymbol* isr = u.Interrupt("isr", 2, {I(iRCALL, S(isrChain))});
+  u.Calls(isr, isrChain);
+  ASSERT_EQ(link.Run({&u}), 0) << link.Messages.Text();
+  ASSERT_EQ(link.Linker.StackSize(), stack);
+  EXPECT_EQ(link.Linker.TotalStackDepth(), 2 * 4 * frames);
+  EXPECT_EQ(CountInfo(link.Messages, "Possible stack overflow: root function main"), 0) << link.Messages.Text();
+  EXPECT_EQ(CountInfo(link.Messages, "Possible stack overflow: root function isr"), 0) << link.Messages.Text();
+  EXPECT_EQ(CountInfo(link.Messages, "Possible stack overflow: root functions maximum depth exceeds stack size"), 1)
+      << link.Messages.Text();
+  EXPECT_EQ(CountInfo(link.Messages, "Possible stack overflow"), 1);
+}
+
+// A link that failed writes no report.
+TEST(LinkCallTree, NoReportAfterErrors) {
+  TLink link;
+  WithDebugOutputs(link);
+  TUnit u("prog");
+  TSymbol* a = u.Routine("a", {I(iNOP), I(iNOP), I(iRET)}, 0x200);
+  TSymbol* b = u.Routine("b", {I(iRET)}, 0x201);  // overlaps a
+  TSymbol* m = u.Main({I(iCALL, S(a)), I(iCALL, S(b))});
+  u.Calls(m, a);
+  u.Calls(m, b);
+  EXPECT_GT(link.Run({&u}), 0);
+  EXPECT_TRUE(link.Linker.CallerTableLines().empty());
+  EXPECT_FALSE(std::filesystem::exists(link.Folder.File("prog_callertable.txt")));
+}
+
 TEST(LinkCallTree, EveryEntryRoutineIsARoot) {
   TLink link;
   TUnit u("prog");
@@ -134,12 +189,15 @@ TEST(LinkCallTree, FrameSizeCountsLocalsBitsAndParameters) {
   for (int i = 0; i < 9; ++i) local(tcBit, 1);  // nine bits: two bytes
   local(tcWord, 2, lkAbsolute, 0x200);          // not in the frame
   local(tcWord, 2, lkRegister);                 // not in the frame
-  local(tcLongInt, 4)->BaseType = nullptr;      // no type: not counted
+  local(tcNone, 4);                             // no type: not counted
+  // A scalar local as the library file gives it: its type code, no type
+  // symbol.
+  local(tcWord, 2)->BaseType = nullptr;
   TSymbol* p = pool.NewSymbol();
   p->Size = 3;
   r->Routine->Params->push_back(p);
-  // 4 + byte 1 + bits 1 + word 2 + bits 2 + parameter 3
-  EXPECT_EQ(linker.FrameSize(r), 13);
+  // 4 + byte 1 + bits 1 + word 2 + bits 2 + word 2 + parameter 3
+  EXPECT_EQ(linker.FrameSize(r), 15);
 }
 
 }  // namespace

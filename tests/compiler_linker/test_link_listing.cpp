@@ -2,6 +2,8 @@
 // binutils, the constant data and the symbol list.
 #include "link_fixture.h"
 
+#include "tests/support/listing_walk.h"
+
 #include "platform/numparse.h"
 #include "platform/text.h"
 
@@ -73,63 +75,47 @@ TEST(LinkListing, HeaderAndColumnsFollowTheOutputBits) {
   EXPECT_FALSE(std::filesystem::exists(link.Folder.File("prog.lst")));
 }
 
-// Mnemonics of instructions binutils shows under another name.
-std::string Canonical(std::string m) {
-  for (char& ch : m) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  static const std::map<std::string, std::string> alias{{"clr", "eor"}, {"lsl", "add"}, {"rol", "adc"},
-                                                        {"tst", "and"}, {"ser", "ldi"}, {"cbr", "andi"},
-                                                        {"sbr", "ori"}};
-  const auto it = alias.find(m);
-  return it == alias.end() ? m : it->second;
-}
-
 TEST(LinkListing, InstructionLinesAgreeWithBinutils) {
   TLink link;
   WithDebugOutputs(link);
   TProgram p;
   ASSERT_EQ(link.Run({&p.U}), 0) << link.Messages.Text();
-  const std::string hex = link.Folder.File("prog.hex"), bin = link.Folder.File("prog.bin");
-  ASSERT_EQ(std::system(("avr-objcopy -I ihex -O binary " + hex + " " + bin).c_str()), 0);
-  std::ifstream in(bin, std::ios::binary);
-  const std::string image((std::istreambuf_iterator<char>(in)), {});
-  // avr-objdump's mnemonic at each byte address.
-  std::map<int64_t, std::string> mnemonics;
-  const std::string dump = RunCommand("avr-objdump -D -m avr5 -b ihex " + hex);
-  std::istringstream rows(dump);
-  for (std::string r; std::getline(rows, r);) {
-    // "  1a:\t0e 94 34 00 \tcall\t0x68"
-    const size_t colon = r.find(":\t");
-    const size_t tab = r.find('\t', colon + 2);
-    if (colon == std::string::npos || tab == std::string::npos) continue;
-    const std::string address = platform::Trim(r.substr(0, colon));
-    if (address.empty() || address.find_first_not_of("0123456789abcdef") != std::string::npos) continue;
-    std::string m = r.substr(tab + 1);
-    m = m.substr(0, m.find_first_of("\t ."));
-    mnemonics[std::stoll(address, nullptr, 16)] = m;
+  const test::TListingWalk walk =
+      test::WalkListingFiles(link.Folder.File("prog.hex"), link.Folder.File("prog.lst"), "avr5");
+  for (const std::string& problem : walk.Problems) ADD_FAILURE() << problem;
+  // The vector table's JMPs and f's seven instructions at least.
+  EXPECT_GT(walk.Checked, 8);
+}
+
+// The walk itself: a line whose bytes or instruction differ from what
+// binutils reads is reported; the listing's alias forms are not.
+TEST(LinkListing, WalkReportsLinesBinutilsReadsOtherwise) {
+  // 0x0000: LDI R16, 90 (0xE50A); 0x0002: EOR R16, R16 (CLR; 0x2700);
+  // 0x0004: LDD R16, Y+0 (0x8108, binutils' LD); 0x0006: CALL 0 (0x940E 0x0000).
+  const std::string image("\x0A\xE5\x00\x27\x08\x81\x0E\x94\x00\x00", 10);
+  const std::map<int64_t, test::TObjdumpRow> rows{
+      {0, {"ldi", "r16, 0x5A"}}, {2, {"eor", "r16, r16"}}, {4, {"ld", "r16, Y"}}, {6, {"call", "0"}}};
+  struct TCase {
+    const char* Line;
+    bool Agrees;
+  };
+  for (const TCase& c : {TCase{"0x0000\t0xE50A    \tLDI        R16, 90", true},
+                         TCase{"0x0002\t0x2700    \tCLR        R16", true},
+                         TCase{"0x0004\t0x8108    \tLDD        R16, Y+0", true},
+                         TCase{"0x0006\t0x0000940E  \tCALL       _f+0", true},
+                         TCase{"0x0000\t0xE50B    \tLDI        R16, 91", false},   // other bytes
+                         TCase{"0x0000\t0xE50A    \tLDI        R17, 90", false},   // other register
+                         TCase{"0x0002\t0x2700    \tTST        R16", false},       // other instruction
+                         TCase{"0x0002\t0x2700    \tCLR        R17", false},       // other register
+                         TCase{"0x0008\t0x0000    \tNOP", false},                 // inside the CALL
+                         TCase{"0x0000\t0xE50A  \tLDI        R16, 90", false},     // misaligned
+                         TCase{"0x000A\t0xFFFF    \tNOP", false}}) {             // beyond the image
+    const test::TListingWalk walk = test::WalkListing({c.Line}, image, rows);
+    EXPECT_EQ(walk.Checked, 1) << c.Line;
+    EXPECT_EQ(walk.Problems.empty(), c.Agrees) << c.Line << (walk.Problems.empty() ? "" : ": " + walk.Problems[0]);
   }
-  ASSERT_FALSE(mnemonics.empty()) << dump;
-  int checked = 0;
-  for (const std::string& l : ReadLines(link.Folder.File("prog.lst"))) {
-    // "0x0076\t0x0034940E  \tCALL ..." or "0x0080\t0x9508    \tRET"
-    if (l.size() < 14 || l.compare(0, 2, "0x") != 0 || l[6] != '\t' || l.compare(7, 2, "0x") != 0) continue;
-    const int64_t at = std::stoll(l.substr(2, 4), nullptr, 16);
-    const size_t codeEnd = l.find(' ', 9);
-    const std::string code = l.substr(9, codeEnd - 9);
-    if (code.size() != 4 && code.size() != 8) continue;  // constant data
-    std::string mnemonic = platform::Trim(l.substr(codeEnd));
-    if (mnemonic.empty() || mnemonic[0] == ';') continue;  // constant data
-    mnemonic = mnemonic.substr(0, mnemonic.find_first_of("\t "));
-    // Digits run from the last byte to the first.
-    for (size_t k = 0; k < code.size() / 2; ++k) {
-      const auto b = static_cast<uint8_t>(std::stoi(code.substr(code.size() - 2 * (k + 1), 2), nullptr, 16));
-      ASSERT_LT(static_cast<size_t>(at) + k, image.size());
-      EXPECT_EQ(b, static_cast<uint8_t>(image[static_cast<size_t>(at) + k])) << l;
-    }
-    ASSERT_EQ(mnemonics.count(at), 1u) << l;
-    EXPECT_EQ(Canonical(mnemonic), mnemonics[at]) << l;
-    ++checked;
-  }
-  EXPECT_GT(checked, 8);
+  // Constant data and other lines are not instructions.
+  EXPECT_EQ(test::WalkListing({"0x0010\t0x0201 ;_table+0", "_f:", ";prog.qbas,2 :: x"}, image, rows).Checked, 0);
 }
 
 TEST(LinkListing, SourceLinesBeyondTheFileAreUnresolved) {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -135,6 +136,10 @@ struct TProgramRun {
   std::vector<uint8_t> Data;      // data memory 0 .. RAMEND
   int64_t Instructions = 0;
   uint64_t Cycles = 0;
+  // The lowest stack pointer seen after any instruction of the run (the
+  // stack's deepest point); -1 when the run did not watch it.
+  int64_t LowestStack = -1;
+  int64_t LowestStackWord = -1;  // word address of the instruction that reached it
   uint32_t Byte(uint32_t a) const { return a < Data.size() ? Data[a] : 0; }
   // Little-endian value of `size` bytes at `a`.
   uint64_t Value(uint32_t a, int size) const {
@@ -160,9 +165,10 @@ inline std::vector<int64_t> SelfJumps(const THexImage& image) {
 }
 
 // Runs the program from reset in the project's simulator; the device comes
-// from the build tree's Defs/.
+// from the build tree's Defs/. With `watchStack` the run goes one step at a
+// time and notes the lowest stack pointer (slower).
 inline TProgramRun RunInOurSimulator(const std::string& hexFile, const std::string& deviceName,
-                                     int64_t budget = 50'000'000) {
+                                     int64_t budget = 50'000'000, bool watchStack = false) {
   TProgramRun r;
   TSimDevice device;
   r.Error = FindSimDevice(deviceName, std::string(QB_COMPILER_DIR) + "/Defs/", device);
@@ -180,7 +186,28 @@ inline TProgramRun RunInOurSimulator(const std::string& hexFile, const std::stri
   TExecuteLimits limits;
   limits.Budget = budget;
   limits.StopWords = SelfJumps(image);
-  const TExecuteResult run = core->Execute(limits);
+  TExecuteResult run;
+  if (watchStack) {
+    r.LowestStack = core->SP();
+    run.Reason = esBudget;
+    for (; run.Instructions < budget; ++run.Instructions) {
+      if (std::find(limits.StopWords.begin(), limits.StopWords.end(), core->ProgramCounter) != limits.StopWords.end()) {
+        run.Reason = esAddress;
+        break;
+      }
+      const int64_t word = core->ProgramCounter;
+      if (core->Step() != 0) {
+        run.Reason = esError;
+        break;
+      }
+      if (core->SP() < r.LowestStack) {
+        r.LowestStack = core->SP();
+        r.LowestStackWord = word;
+      }
+    }
+  } else {
+    run = core->Execute(limits);
+  }
   r.Instructions = run.Instructions;
   r.Cycles = core->TotalCycles;
   if (run.Reason == esAddress) {
@@ -233,7 +260,9 @@ inline TProgramRun RunInSimavr(const std::string& hexFile, const std::string& de
   std::vector<uint8_t> code = image.Bytes;
   avr_loadcode(avr, code.data(), static_cast<uint32_t>(code.size()), 0);
   int64_t n = 0;
+  r.LowestStack = avr->data[0x5D] | avr->data[0x5E] << 8;
   for (; n < budget; ++n) {
+    r.LowestStack = std::min<int64_t>(r.LowestStack, avr->data[0x5D] | avr->data[0x5E] << 8);
     const int64_t pc = static_cast<int64_t>(avr->pc / 2);
     bool stop = false;
     for (int64_t w : stops) stop = stop || w == pc;

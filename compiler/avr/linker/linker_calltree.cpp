@@ -68,8 +68,10 @@ int32_t TAvrLinker::FrameSize(const TSymbol* routine) const {
   int64_t bits = 0;
   if (routine->Routine->Locals) {
     for (const TSymbol* v : *routine->Routine->Locals) {
+      // A local has a type when it carries a type code: the library file
+      // gives scalar locals their code only, no type symbol.
       const bool inFrame = v->Linkage == lkLocal && v->Address == kNoAddress && !v->IsConstant();
-      if (!inFrame || v->BaseType == nullptr) continue;
+      if (!inFrame || v->TypeCode == tcNone) continue;
       const bool isBit = IsBitCode(v->TypeCode);
       if (bits > 0 && !isBit) {
         size += (bits + 7) / 8;

@@ -1,0 +1,381 @@
+// What a -DBG build writes beside the HEX file, for every program of the
+// suite and every example, on three devices and at two optimisation levels:
+// - the listing: each instruction line shows the bytes avr-objcopy reads
+//   from the HEX file at its address and the instruction avr-objdump
+//   decodes there;
+// - the disassembly map: each pair names the word of an instruction line
+//   and that line, and every instruction word has its pair;
+// - the call-depth report: the stack depth it computes covers the deepest
+//   stack the program reaches in our simulator and in simavr, for programs
+//   whose stack use the report can know (see StackCheckScope); the others
+//   print both figures. A program whose generated code leaves bytes on the
+//   stack is a known fault of the code generator (QB_SUITE_KNOWN_FAULTS=1
+//   holds it to the check all the same).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "compiler/avr/linker/linker.h"
+#include "compiler/model/mcu_info.h"
+#include "compiler/model/qcl_reader.h"
+#include "suite_support.h"
+#include "tests/support/listing_walk.h"
+#include "tests/support/program_run.h"
+
+namespace qb::test {
+namespace {
+
+struct TOutputDevice {
+  const char* Name;
+  const char* Architecture;  // avr-objdump -m
+  bool Mul;                  // links the hardware-multiply library
+};
+
+const TOutputDevice kDevices[] = {
+    {"ATmega328P", "avr5", true},
+    {"ATtiny85", "avr25", false},
+    {"ATmega2560", "avr6", true},
+};
+
+// No -O: the linker's default output bits (every column, constant data,
+// source lines, symbol list) at the default level; and the same bits at
+// level 0.
+struct TLevel {
+  const char* Name;
+  std::vector<std::string> Options;
+};
+
+const TLevel kLevels[] = {
+    {"Odefault", {"-DBG"}},
+    {"O0", {"-DBG", "-O01111110"}},
+};
+
+// The programs: suite/*.qbas and examples/*.qbas.
+std::vector<std::string> ProgramSources() {
+  std::vector<std::string> out;
+  for (const char* folder : {"/tests/programs/suite", "/examples"}) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(std::string(QB_SOURCE_DIR) + folder, ec))
+      if (e.path().extension() == ".qbas") found.push_back(e.path().string());
+    std::sort(found.begin(), found.end());
+    out.insert(out.end(), found.begin(), found.end());
+  }
+  return out;
+}
+
+const std::vector<std::string>& Sources() {
+  static const std::vector<std::string> sources = ProgramSources();
+  return sources;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string Hex4(int64_t v) {
+  std::ostringstream s;
+  s << std::uppercase << std::hex;
+  s.width(4);
+  s.fill('0');
+  s << v;
+  return s.str();
+}
+
+// Every run-time library the compiler folder holds that the device can use;
+// a program links only what it calls.
+std::vector<std::string> Libraries(const TOutputDevice& device) {
+  std::vector<std::string> out;
+  for (const char* library : {"__Lib_Math", "__Lib_MathHW", "__Lib_MathDouble"}) {
+    if (std::string(library) == "__Lib_MathHW" && !device.Mul) continue;
+    if (std::filesystem::exists(std::string(QB_COMPILER_DIR) + "/Uses/LTE64KW/" + library + ".qbas"))
+      out.push_back(std::string(library) + ".qcl");
+  }
+  return out;
+}
+
+// The instruction lines of a listing: line number (from 1) -> byte address
+// and length in words.
+struct TInstructionLine {
+  int64_t Address;
+  int Words;
+};
+
+std::map<int64_t, TInstructionLine> InstructionLines(const std::vector<std::string>& listing) {
+  std::map<int64_t, TInstructionLine> out;
+  for (size_t i = 0; i < listing.size(); ++i) {
+    const std::string& l = listing[i];
+    const size_t tab = l.find('\t');
+    if (l.compare(0, 2, "0x") != 0 || tab == std::string::npos || l.compare(tab + 1, 2, "0x") != 0) continue;
+    const size_t codeEnd = l.find(' ', tab + 3);
+    const size_t textAt = l.find_first_not_of(' ', codeEnd);
+    if (codeEnd == std::string::npos || textAt == std::string::npos || l[textAt] != '\t') continue;
+    out[static_cast<int64_t>(i) + 1] = {std::stoll(l.substr(2, tab - 2), nullptr, 16),
+                                        static_cast<int>(codeEnd - tab - 3) / 4};
+  }
+  return out;
+}
+
+// The call-depth report and its figures.
+struct TReport {
+  std::vector<std::string> Lines;
+  int Roots = 0;
+  bool Recursion = false;
+};
+
+TReport ReadReport(const std::string& path) {
+  TReport r;
+  r.Lines = ReadListingLines(path);
+  for (const std::string& l : r.Lines) {
+    if (!l.empty() && l[0] != '\t') ++r.Roots;
+    if (l.find(" | Recursion.") != std::string::npos) r.Recursion = true;
+  }
+  return r;
+}
+
+// The routines a program declares itself ("sub procedure Name(" and
+// "sub function Name("), lower case.
+std::set<std::string> DeclaredRoutines(const std::string& source) {
+  std::set<std::string> out;
+  std::istringstream in(Lower(source));
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string sub, kind, name;
+    words >> sub >> kind >> name;
+    if (sub != "sub" || (kind != "procedure" && kind != "function")) continue;
+    out.insert(name.substr(0, name.find('(')));
+  }
+  return out;
+}
+
+// Why the report's depth cannot be held against the measured stack, or
+// empty when it can. The report counts, per routine, the return address,
+// the frame pointer, the locals in the frame and the parameters; it knows
+// nothing of an interrupt's context, of registers a routine saves beyond
+// the frame pointer, of what library code pushes, of routines reached
+// through pointers it cannot resolve, and it ends its walk at recursion.
+// The start-up routine that clears the RAM before main's frame exists is
+// called with nothing on the stack but its return address, and the
+// libraries' main blocks hold no code; neither counts as a library call.
+std::string StackCheckScope(const TReport& report, const std::string& source, const std::vector<std::string>& listing) {
+  if (report.Roots > 1) return "interrupt routines";
+  if (report.Recursion) return "recursion";
+  for (const std::string& l : listing)
+    if (l.find("\tICALL") != std::string::npos || l.find("\tEICALL") != std::string::npos)
+      return "calls through routine pointers";
+  const std::set<std::string> own = DeclaredRoutines(source);
+  for (const std::string& l : report.Lines) {
+    const std::string name = Lower(l.substr(l.find_first_not_of('\t')));
+    if (name == "main" || name == "__fillzeros" || name.find("?main") != std::string::npos || own.count(name) != 0)
+      continue;
+    return "library calls (" + name + ")";
+  }
+  return {};
+}
+
+// The depth the call-depth report computes for a built program. qbavr
+// writes the tree but not the figure, so the program's units are linked
+// again here, in the order and from the files qbavr linked them: the debug
+// file names every linked unit's source; its library file lies beside the
+// program, in Defs/ (the device's definition unit) or in Uses/.
+struct TRelink {
+  std::string Error;
+  int32_t Depth = -1;
+  int32_t MainFrame = 0;
+  std::vector<std::string> Report;  // the report's lines
+};
+
+TRelink LinkAgain(const TBuiltProgram& b, const std::string& name) {
+  TRelink r;
+  TSymbolPool pool;
+  TQclReader reader(&pool);
+  if (reader.LoadDebugFile(b.Folder + name + ".dbg") != 0) {
+    r.Error = "the debug file does not load";
+    return r;
+  }
+  const std::unique_ptr<TMcuInfoAvr> mcu = LoadDeviceDescription(b.Device);
+  if (!mcu) {
+    r.Error = "no device description";
+    return r;
+  }
+  const std::string compiler = QB_COMPILER_DIR;
+  const std::string uses = compiler + (mcu->RomEnd() > 0x1FFFF ? "/Uses/GT64KW/" : "/Uses/LTE64KW/");
+  std::vector<std::string> files;
+  for (const std::string& source : reader.SourceNames) {
+    const std::string unit = std::filesystem::path(source).stem().string() + ".qcl";
+    for (const std::string& folder : {b.Folder, compiler + "/Defs/", uses})
+      if (std::filesystem::exists(folder + unit)) {
+        files.push_back(folder + unit);
+        break;
+      }
+  }
+  const std::string again = b.Folder + "again/";
+  std::filesystem::create_directories(again);
+  TAvrLinker linker;
+  linker.SetMcuInfo(mcu.get());
+  std::string messages;
+  linker.SetMessageHandler([&messages](PErrorStructure e) { messages += e->Text + "\n"; });
+  TLinkSettings settings;
+  settings.ProjectName = name;
+  settings.HexFile = again + name + ".hex";
+  settings.ProjectFolder = again;
+  linker.SetSettings(settings);
+  if (linker.Link(files) != 0) {
+    r.Error = "the units do not link again: " + messages;
+    return r;
+  }
+  r.Depth = linker.TotalStackDepth();
+  // main's own frame: its frame size without the return address and frame
+  // pointer it does not push.
+  if (TSymbol* m = linker.FindSymbol("_main"); m != nullptr)
+    r.MainFrame = linker.FrameSize(m) - (mcu->RomEnd() > 0x1FFFF ? 5 : 4);
+  r.Report = linker.CallerTableLines();
+  return r;
+}
+
+using TOutputCase = std::tuple<size_t, size_t, size_t>;
+
+class ProgramOutputs : public testing::TestWithParam<TOutputCase> {};
+
+TEST_P(ProgramOutputs, ListingMapAndCallDepthReport) {
+  const std::string path = Sources()[std::get<0>(GetParam())];
+  const TOutputDevice& device = kDevices[std::get<1>(GetParam())];
+  const TLevel& level = kLevels[std::get<2>(GetParam())];
+  const std::string program = std::filesystem::path(path).stem().string();
+  const std::string source = ReadText(path);
+  ASSERT_FALSE(source.empty()) << path;
+  const std::string name = program + "_out" + level.Name;
+  std::vector<std::string> options = level.Options;
+  for (const std::string& library : Libraries(device)) options.push_back(library);
+  const TBuiltProgram b = BuildProgram(source, device.Name, options, name);
+  ASSERT_TRUE(b.Ok) << b.Output;
+
+  // The four outputs beside the HEX file (the report under the project
+  // name, which is the project file's name).
+  const std::string listFile = b.Folder + name + ".lst", mapFile = b.Folder + name + ".dlt",
+                    reportFile = b.Folder + name + ".qbpav_callertable.txt";
+  for (const std::string& file : {listFile, b.Folder + name + ".dbg", mapFile, reportFile})
+    EXPECT_TRUE(std::filesystem::exists(file)) << file;
+
+  // The listing against binutils.
+  const TListingWalk walk = WalkListingFiles(b.HexFile, listFile, device.Architecture);
+  for (const std::string& problem : walk.Problems) ADD_FAILURE() << problem;
+  const std::vector<std::string> listing = ReadListingLines(listFile);
+  ASSERT_GT(listing.size(), 5u);
+  EXPECT_EQ(listing[4], ";Address Opcode \tASM");
+
+  // The map against the listing: every pair names a line that starts with
+  // "0x" and the byte address of its word (the second word of a two-word
+  // instruction names the line of the first), and every word of every
+  // instruction line has its pair.
+  const std::map<int64_t, TInstructionLine> lines = InstructionLines(listing);
+  EXPECT_EQ(static_cast<int>(lines.size()), walk.Checked);
+  std::set<std::pair<int64_t, int64_t>> pairs;
+  for (const auto& [word, line] : ReadDisassemblyMap(mapFile)) {
+    pairs.emplace(word, line);
+    ASSERT_GE(line, 1) << word;
+    ASSERT_LE(static_cast<size_t>(line), listing.size()) << word;
+    const std::string& text = listing[static_cast<size_t>(line) - 1];
+    const bool first = text.rfind("0x" + Hex4(2 * word) + "\t", 0) == 0;
+    const bool second = text.rfind("0x" + Hex4(2 * (word - 1)) + "\t", 0) == 0 && lines.count(line) != 0 &&
+                        lines.at(line).Words == 2;
+    EXPECT_TRUE(first || second) << "word 0x" << Hex4(word) << " -> line " << line << ": " << text;
+  }
+  for (const auto& [line, instruction] : lines)
+    for (int w = 0; w < instruction.Words; ++w)
+      EXPECT_EQ(pairs.count({instruction.Address / 2 + w, line}), 1u)
+          << "no map pair for word " << w << " of line " << line << ": " << listing[static_cast<size_t>(line) - 1];
+
+  // The report's depth against the stack the program reaches: the bytes
+  // below the end of the RAM (where the program sets the stack pointer)
+  // down to the lowest stack pointer of the run.
+  const TReport report = ReadReport(reportFile);
+  ASSERT_FALSE(report.Lines.empty());
+  EXPECT_EQ(report.Lines[0], "main");
+  const TRelink relinked = LinkAgain(b, name);
+  ASSERT_TRUE(relinked.Error.empty()) << relinked.Error;
+  EXPECT_EQ(relinked.Report, report.Lines) << "the second link is not the link qbavr made";
+  const std::string scope = StackCheckScope(report, source, listing);
+  const int64_t ramEnd = SimDeviceModel(device.Name).RamEnd;
+  std::vector<std::pair<std::string, TProgramRun>> runs;
+  runs.emplace_back("our simulator", RunInOurSimulator(b.HexFile, device.Name, 20'000'000, true));
+  if (SimavrKnows(device.Name)) runs.emplace_back("simavr", RunInSimavr(b.HexFile, device.Name, 20'000'000));
+  for (const auto& [simulator, run] : runs) {
+    const int64_t measured = run.LowestStack < 0 ? -1 : ramEnd - run.LowestStack;
+    std::ostringstream figures;
+    figures << "report " << relinked.Depth << " bytes, " << simulator << " " << measured << " bytes"
+            << (run.Finished ? "" : " (the run did not finish: " + run.Error + ")");
+    if (run.LowestStackWord >= 0) figures << ", deepest at byte 0x" << Hex4(2 * run.LowestStackWord);
+    RecordProperty(simulator == "simavr" ? "stack_simavr" : "stack_ours", figures.str());
+    if (!scope.empty()) {
+      std::cout << program << " on " << device.Name << " " << level.Name << ", outside the stack check (" << scope
+                << "): " << figures.str() << "\n";
+      continue;
+    }
+    ASSERT_TRUE(run.Finished) << simulator << ": " << run.Error;
+    if (relinked.Depth >= measured) continue;
+    // At its final loop the program should hold nothing on the stack beyond
+    // main's frame. More means the generated code left bytes there (the
+    // arguments of calls that were never released), which no call tree can
+    // bound: a known fault of the code generator, not of the report.
+    const int64_t left = ramEnd - static_cast<int64_t>(run.Value(0x5D, 2)) - relinked.MainFrame;
+    if (left > 0 && std::getenv("QB_SUITE_KNOWN_FAULTS") == nullptr) {
+      std::cout << program << " on " << device.Name << " " << level.Name << ": " << figures.str() << "\n";
+      GTEST_SKIP() << "known fault: the caller does not release the argument bytes after a call, so " << left
+                   << " bytes stay on the stack at the end (" << figures.str() << ")";
+    }
+    EXPECT_GE(relinked.Depth, measured) << figures.str() << "; " << left << " bytes left on the stack at the end";
+  }
+}
+
+// The listing's date follows SOURCE_DATE_EPOCH in the project's format, so
+// two builds of the same sources (the second compiling the program again)
+// write the same listing.
+TEST(ProgramOutputDates, TwoBuildsWriteTheSameListing) {
+  const std::string source = ReadText(std::string(QB_SOURCE_DIR) + "/examples/average.qbas");
+  ASSERT_FALSE(source.empty());
+  ::setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
+  ::setenv("TZ", "UTC", 1);
+  const TBuiltProgram first = BuildProgram(source, "ATmega328P", {"-DBG"}, "dated");
+  const std::string listing = ReadText(first.Folder + "dated.lst");
+  for (const char* written : {"dated.lst", "dated.qcl", "dated.hex"}) std::filesystem::remove(first.Folder + written);
+  const TBuiltProgram second = BuildProgram(source, "ATmega328P", {"-DBG"}, "dated");
+  ::unsetenv("SOURCE_DATE_EPOCH");
+  ASSERT_TRUE(first.Ok) << first.Output;
+  ASSERT_TRUE(second.Ok) << second.Output;
+  const std::vector<std::string> lines = ReadListingLines(first.Folder + "dated.lst");
+  ASSERT_GT(lines.size(), 5u);
+  EXPECT_EQ(lines[1], "; Date/Time: 14.11.2023 22:13:20");
+  EXPECT_EQ(ReadText(first.Folder + "dated.lst"), listing);
+}
+
+std::string CaseName(const testing::TestParamInfo<TOutputCase>& info) {
+  std::string program = std::filesystem::path(Sources()[std::get<0>(info.param)]).stem().string();
+  return program + "_" + kDevices[std::get<1>(info.param)].Name + "_" + kLevels[std::get<2>(info.param)].Name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramOutputs,
+                         testing::Combine(testing::Range<size_t>(0, Sources().size()),
+                                          testing::Range<size_t>(0, std::size(kDevices)),
+                                          testing::Range<size_t>(0, std::size(kLevels))),
+                         CaseName);
+
+}  // namespace
+}  // namespace qb::test
