@@ -145,6 +145,69 @@ TEST(LinkDebug, MapPointsAtTheListingLineOfEveryWord) {
   EXPECT_GE(twoWord, 26);
 }
 
+// Register records of the code (a variable's register stretch starts or
+// ends) become scope records of a local (254) or a parameter (253) with the
+// variable's index in its list and the register; a variable of neither list
+// gives none. The simulator places the local in its register from there on.
+TEST(LinkDebug, RegisterRecordsBecomeScopeRecords) {
+  TLink link;
+  WithDebugOutputs(link);
+  TUnit u("prog");
+  TSymbol* g = u.Variable("g", u.Byte);
+  auto regRecord = [](TSymbol* v, int32_t reg, bool end) {
+    return TRec{rkRegister, static_cast<uint8_t>(end ? 1 : 0), S(v), {okNumber, reg, nullptr}};
+  };
+  TSymbol* f = u.Routine("f", {});
+  auto variable = [&](const std::string& name, TSymbol* type, uint8_t storage) {
+    TSymbol* v = u.Pool.NewSymbol();
+    v->SetKind(skVariable);
+    v->Name = name;
+    v->AsmName = "_" + name;
+    v->SetTypeCode(type->TypeCode);
+    v->Size = type->Size;
+    v->BaseType = type;
+    v->StorageClass = storage;
+    v->Linkage = lkLocal;
+    v->Space = spData;
+    v->Owner = f;
+    (storage == scParameter ? f->Routine->Params : f->Routine->Locals)->push_back(v);
+    return v;
+  };
+  variable("first", u.Word, scLocal);
+  TSymbol* k = variable("k", u.Word, scLocal);
+  TSymbol* p = variable("p", u.Byte, scParameter);
+  u.Code.back() = {regRecord(k, 20, false), I(iNOP), I(iNOP), regRecord(k, 20, true), regRecord(p, 24, false),
+                   I(iNOP), regRecord(p, 24, true), regRecord(g, 22, false), I(iRET)};
+  TSymbol* m = u.Main({I(iCALL, S(f))});
+  u.Calls(m, f);
+  ASSERT_EQ(link.Run({&u}), 0) << link.Messages.Text();
+
+  TQCLFile image;
+  ASSERT_EQ(image.LoadFromFile(link.Folder.File("prog.dbg"), lmDebug), 0) << image.LastError;
+  struct TScope {
+    int Kind, Index, Register, End;
+    bool operator==(const TScope&) const = default;
+  };
+  std::vector<TScope> scopes;
+  for (const auto& r : image.DebugLines)
+    if (r->RecordLength == 254 || r->RecordLength == 253)
+      scopes.push_back({r->RecordLength, r->FileIndex, r->Line, r->Opcode[0] != 0 ? 1 : 0});
+  const std::vector<TScope> expected{{254, 1, 20, 0}, {254, 1, 20, 1}, {253, 0, 24, 0}, {253, 0, 24, 1}};
+  EXPECT_EQ(scopes, expected);
+  const std::vector<std::string> listing = ReadLines(link.Folder.File("prog.lst"));
+  EXPECT_NE(std::find(listing.begin(), listing.end(), "; k start address is: 20 (R20)"), listing.end());
+
+  TAVRSimulator sim(SimDeviceFromMcu(*link.Mcu));
+  ASSERT_EQ(sim.LoadDebugFile(link.Folder.File("prog.dbg")), "");
+  const int32_t at = sim.GlobalWatches->IndexOf("_k");
+  ASSERT_GE(at, 0);
+  const TWatchClass* w = sim.GlobalWatches->Objects(at);
+  ASSERT_NE(w->RegisterScopes, nullptr);
+  ASSERT_EQ(w->RegisterScopes->size(), 1u);
+  EXPECT_EQ((*w->RegisterScopes)[0].Start, link.Linker.EffectiveAddress(link.Placed("_f")));
+  EXPECT_EQ((*w->RegisterScopes)[0].Register, 20);
+}
+
 TEST(LinkDebug, WithoutDebugInformationNeitherFileIsWritten) {
   TLink link;
   WithDebugOutputs(link);
