@@ -133,6 +133,7 @@ int main(int argc, char** argv) {
   compiler.AtAllocation = atAllocation;
   compiler.Ssa = ssa;
   compiler.Level = level;
+  compiler.SetSsa(ssa ? 1 : 0);
   compiler.Reset();
   compiler.SetMcuInfo(mcu.get());
   compiler.SetDeviceName(device);

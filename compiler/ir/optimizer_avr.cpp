@@ -124,6 +124,13 @@ void ToptimizerAvr::ProcessRoutine(int32_t index) {
   };
   refresh();
 
+  // A routine too large for SSA is optimized the non-SSA way.
+  const uint8_t unitSsa = SsaEnabled;
+  if (FallBackFromSsa(*routine)) {
+    SsaEnabled = 0;
+    refresh();
+  }
+
   if (SsaEnabled) {
     trace("PropagateConstants");
     for (int pass = 0; pass < 2; ++pass) {
@@ -215,6 +222,7 @@ void ToptimizerAvr::ProcessRoutine(int32_t index) {
     AfterAllocation = 0;
   }
 
+  SsaEnabled = unitSsa;
   Reset();
   FindRoutines();
   CallInfo.reset();

@@ -25,7 +25,11 @@
 //   optimizer_avr_alloc*.cpp   interference, coalescing, splitting, temporary
 //                              and variable registers, frame slots, spill code,
 //                              local promotion
-//   optimizer_avr_ssa.cpp      the SSA-only passes (see SsaPassesAvailable)
+//   optimizer_avr_ssa.cpp      SSA construction: dominators, phi placement,
+//                              renaming, register parameters copied at entry
+//   optimizer_avr_ssa_destroy.cpp  parallel copies, phi copies on the edges,
+//                              argument-load order, registers saved at entry
+//   optimizer_avr_alloc_vars.cpp   registers of SSA versions
 #pragma once
 
 #include <bitset>
@@ -127,9 +131,7 @@ class ToptimizerAvr : public Toptimizer {
   // Restores the routine from SavedCode after a failed allocation attempt.
   void RestoreRoutineCopy(TOptimRoutine*& routine, int32_t index);
   void EstimateFrameSize(TSymbol* routine);
-  // The SSA construction and destruction passes are not part of this build:
-  // while this answers false a unit asked to use SSA is optimized the
-  // non-SSA way.
+  // True: a unit asked to use SSA is optimized with the SSA passes.
   static bool SsaPassesAvailable();
 
   // --- virtual operations ---
@@ -230,26 +232,69 @@ class ToptimizerAvr : public Toptimizer {
 
   // --- variable registers (SSA allocation; without SSA only temporaries) ---
   bool AllocateVariables(TOptimRoutine*& routine, int32_t index);
-  void BuildVariableDefUses(TOptimRoutine& routine);
-  void CollectBlockDefUses(TBasicBlock* block);
-  bool AssignVariableRegisters(TOptimRoutine& routine, TSymbolList& failed);
-  void ExcludeClobberedRegisters(TAutoDefUsesList& list, TCallInfoList& calls);
-  void FindVariableRun(TSymbol* version, int32_t firstRegister);
-  void PropagatePhiHints(TSymbol* version);
-  void InsertCallSaves(TAutoDefUsesList& list, TCallInfoList& calls, bool assemblyMode);
-  void InsertSaveAroundCall(TCallInfoList& calls, TAutoDefUsesList& list, TCallInfoItem& call,
-                            TSymbol* version);
-  void SpillVariables(TSymbolList& failed);
   void ResolveVersions(TOptimRoutine& routine);
   TSymbol* CloneWithBase(TSymbol* symbol, TSymbol* base);
 
   // --- parameter moves and saved registers (SSA) ---
+  // Orders the argument loads standing right before each call of the
+  // current routine as one parallel copy where one load would overwrite
+  // what a later one reads; the pushes of broken cycles go to pending.
   void OrderParameterMoves(TSortedInsertList& pending);
+  // Pushes the registers R2 to R9 of the set after the routine's begin and
+  // pops them, in reverse order, at its end.
   void SaveCalleeRegisters(uint32_t registers, TOptimRoutine& routine);
 
-  // --- SSA seam: construction and destruction of the SSA form ---
+  // --- SSA construction and destruction ---
+  // Routines above this many blocks, or whose dominators do not settle
+  // within kSsaPassLimit passes, keep their variables in memory (with a
+  // hint) instead of going through SSA.
+  static constexpr int32_t kSsaBlockLimit = 1000;
+  static constexpr int32_t kSsaPassLimit = 100;
+  // Dominators and dominance frontiers of the current routine's blocks
+  // (by block index; -1 for a block the entry does not reach).
   void ComputeFrontiers(TOptimRoutine& routine);
   void BuildSsa(TOptimRoutine& routine);
+  // A routine above the block limit goes the non-SSA way (its register
+  // parameters copied into frame locals at entry); answers whether it does.
+  bool FallBackFromSsa(TOptimRoutine& routine);
+  // Hint 21 naming the routine that keeps its variables in memory.
+  void ReportSsaFallback(const TOptimRoutine& routine, const char* why);
+  // Replaces the phi instructions of the routine by copies on the incoming
+  // edges, splitting conditional edges, each edge's copies done as one
+  // parallel copy.
+  void PhiToCopies(TOptimRoutine& routine);
+  // The SSA allocation of versions on top of the temporaries.
+  bool AllocateSsaVariables(TOptimRoutine*& routine, int32_t index);
+  // Turns a version into a frame local of its own.
+  void DemoteVersion(TSymbol* version);
+
+  // One move of a parallel copy: Dest takes the value Src had before any
+  // move of the group was made.
+  struct TParallelMove {
+    TSymbol* Dest = nullptr;
+    TSymbol* Src = nullptr;
+    const TinstMIR* Origin = nullptr;  // source position
+  };
+  // A parallel copy as instructions in order: pushes of the values that a
+  // cycle would overwrite, the copies, and the pops in reverse push order.
+  struct TMoveSequence {
+    std::vector<TParallelMove> Pushes;
+    std::vector<TParallelMove> Copies;
+    std::vector<TParallelMove> Pops;
+  };
+  static TMoveSequence SequenceParallelMoves(std::vector<TParallelMove> moves);
+  // The sequence as instructions; stack instructions get the width code.
+  std::vector<std::unique_ptr<TinstMIR>> MoveInstructions(const TMoveSequence& sequence, int32_t stackWidth);
+
+  // Per phi destination: where each argument comes from, by the label that
+  // starts the predecessor block (-1: the routine's entry block).
+  std::unordered_map<const TSymbol*, std::vector<int32_t>> PhiAnchors;
+  // Set when the current routine went through SSA construction.
+  bool SsaBuilt = false;
+  // Set when the current routine fell back to memory variables.
+  bool SsaSkipped = false;
+  std::vector<int32_t> DomParent;               // immediate dominator by block index
+  std::vector<std::vector<int32_t>> DomFrontier;  // frontier by block index
 
   // Deletes the instructions of DeleteIndexes, highest first, and empties
   // the list.

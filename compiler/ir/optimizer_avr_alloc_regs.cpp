@@ -179,12 +179,13 @@ TSymbol* ToptimizerAvr::NewFrameArea(int32_t size) {
   return area;
 }
 
-bool ToptimizerAvr::AllocateVariables(TOptimRoutine*& routine, int32_t) {
-  // The SSA allocation of variables comes on top of this; without it every
-  // variable stays in memory and the attempt always succeeds.
+bool ToptimizerAvr::AllocateVariables(TOptimRoutine*& routine, int32_t index) {
+  // Without SSA every variable stays in memory and the attempt always
+  // succeeds; with SSA the versions get their registers on top of this.
   AllocateTemporaries(*routine);
   FreeTemporaries();
   liveRanges_.clear();
+  if (SsaEnabled) return AllocateSsaVariables(routine, index);
   return true;
 }
 

@@ -1,30 +1,384 @@
-// Variable registers of the SSA path. Without SSA every variable stays in
-// memory and AllocateVariables (optimizer_avr_alloc_regs.cpp) only
-// allocates the temporaries; the SSA allocation of variable versions is not
-// part of this build, and reaching one of its passes counts an optimizer
-// failure so that no unit is written with unallocated versions.
+// Registers of SSA versions. After the temporaries have their registers,
+// every version of a local variable that the SSA construction made is given
+// a register run of its own for its whole life, or, when none is free,
+// becomes a frame local of its own and the routine's allocation starts over
+// from its saved copy. Liveness is computed per instruction over the
+// versions and the 32 registers (register operands, call and library-call
+// clobbers, inline assembly masks), so a version never shares a register
+// with anything alive at the same time.
+//
+// Versions take R10 to R25, searched from R16: R2 to R9 carry arguments,
+// R0, R1 and R26 to R31 are the code generator's own.
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <unordered_map>
+
 #include "compiler/ir/optimizer_avr.h"
+#include "compiler/model/symbol_utils.h"
 
 namespace qb {
 
+using namespace optsupport;
+
 namespace {
-constexpr const char* kNotAvailable = "SSA variable allocation is not available";
+
+constexpr int32_t kFirstVersionRegister = 10;
+constexpr int32_t kLastVersionRegister = 25;
+constexpr int32_t kPreferredVersionRegister = 16;
+
+class TBits {
+ public:
+  explicit TBits(size_t n = 0) : words_((n + 63) / 64, 0) {}
+  void Set(size_t k) { words_[k / 64] |= uint64_t{1} << (k % 64); }
+  void Reset(size_t k) { words_[k / 64] &= ~(uint64_t{1} << (k % 64)); }
+  bool Test(size_t k) const { return (words_[k / 64] >> (k % 64)) & 1; }
+  bool Or(const TBits& o) {
+    bool changed = false;
+    for (size_t k = 0; k < words_.size(); ++k) {
+      const uint64_t w = words_[k] | o.words_[k];
+      changed = changed || w != words_[k];
+      words_[k] = w;
+    }
+    return changed;
+  }
+  template <class F>
+  void ForEach(F&& f) const {
+    for (size_t k = 0; k < words_.size(); ++k)
+      for (uint64_t w = words_[k]; w != 0; w &= w - 1) f(k * 64 + static_cast<size_t>(__builtin_ctzll(w)));
+  }
+  bool operator==(const TBits& o) const { return words_ == o.words_; }
+
+ private:
+  std::vector<uint64_t> words_;
+};
+
+bool IsUnplacedVersion(const TSymbol* s) {
+  return s != nullptr && s->StorageClass == scNumberedCopy && s->Space != spRx;
+}
+
 }  // namespace
 
-void ToptimizerAvr::BuildVariableDefUses(TOptimRoutine&) { MarkFailed(kNotAvailable); }
-void ToptimizerAvr::CollectBlockDefUses(TBasicBlock*) { MarkFailed(kNotAvailable); }
-bool ToptimizerAvr::AssignVariableRegisters(TOptimRoutine&, TSymbolList&) {
-  MarkFailed(kNotAvailable);
-  return false;
+void ToptimizerAvr::ResolveVersions(TOptimRoutine&) {
+  // Versions stay apart until allocation: each gets a register or a frame
+  // slot of its own there, and phi copies join them again.
 }
-void ToptimizerAvr::ExcludeClobberedRegisters(TAutoDefUsesList&, TCallInfoList&) { MarkFailed(kNotAvailable); }
-void ToptimizerAvr::FindVariableRun(TSymbol*, int32_t) { MarkFailed(kNotAvailable); }
-void ToptimizerAvr::PropagatePhiHints(TSymbol*) { MarkFailed(kNotAvailable); }
-void ToptimizerAvr::InsertCallSaves(TAutoDefUsesList&, TCallInfoList&, bool) { MarkFailed(kNotAvailable); }
-void ToptimizerAvr::InsertSaveAroundCall(TCallInfoList&, TAutoDefUsesList&, TCallInfoItem&, TSymbol*) {
-  MarkFailed(kNotAvailable);
+
+void ToptimizerAvr::DemoteVersion(TSymbol* version) {
+  if (version == nullptr || CurrentRoutine == nullptr || !CurrentRoutine->Routine) return;
+  version->StorageClass = scLocal;
+  version->Linkage = lkLocal;
+  version->Space = spData;
+  version->Address = kNoAddress;
+  version->FirstRecord = -1;
+  version->Owner = CurrentRoutine;
+  TFuncContent& content = *CurrentRoutine->Routine;
+  if (!content.Locals) content.Locals = std::make_shared<TSymbolList>();
+  content.Locals->push_back(version);
 }
-void ToptimizerAvr::SpillVariables(TSymbolList&) { MarkFailed(kNotAvailable); }
-void ToptimizerAvr::ResolveVersions(TOptimRoutine&) { MarkFailed(kNotAvailable); }
+
+bool ToptimizerAvr::AllocateSsaVariables(TOptimRoutine*& routine, int32_t index) {
+  SavedRegisters = 0;
+  RefreshRoutine(routine, index);
+  TOptimRoutine& r = *routine;
+  const int32_t blocks = r.BlockCount();
+  if (blocks == 0 || !SsaBuilt) {
+    if (blocks > 0 && SsaBuilt) PhiToCopies(r);
+    return true;
+  }
+  BuildEdges(r);
+
+  // Resources: the versions, then the 32 registers.
+  std::vector<TSymbol*> versions;
+  std::unordered_map<const TSymbol*, int32_t> versionIndex;
+  auto versionOf = [&](const TSymbol* s) -> int32_t {
+    const TSymbol* root = s != nullptr ? OutermostOwner(s) : nullptr;
+    if (root == nullptr) root = s;
+    if (!IsUnplacedVersion(root)) return -1;
+    auto [it, added] = versionIndex.emplace(root, static_cast<int32_t>(versions.size()));
+    if (added) versions.push_back(const_cast<TSymbol*>(root));
+    return it->second;
+  };
+  for (int32_t i = r.BeginIndex + 1; i < r.EndIndex; ++i) {
+    const TinstMIR& instr = *Instr(i);
+    for (const TSymbol* s : {instr.Dest, instr.Src1, instr.Src2, instr.Pointee})
+      for (const TSymbol* x = s; x != nullptr; x = x->Referent) versionOf(x);
+    if (instr.PhiArgs)
+      for (const TSymbol* a : *instr.PhiArgs) versionOf(a);
+  }
+  const size_t V = versions.size();
+  const size_t R = V + 32;
+  auto reg = [&](int32_t k) { return V + static_cast<size_t>(k); };
+
+  // Uses and definitions of one instruction.
+  struct TEffects {
+    std::vector<size_t> Uses, Defs, Kills;
+  };
+  auto effects = [&](const TinstMIR& instr) {
+    TEffects e;
+    std::function<void(const TSymbol*, bool)> operand = [&](const TSymbol* s, bool written) {
+      if (s == nullptr || s->IsConstant() || s->Kind == skLiteral) return;
+      if (s->Referent != nullptr) {
+        operand(s->Referent, false);
+        return;
+      }
+      const TSymbol* root = OutermostOwner(s);
+      if (root == nullptr) root = s;
+      const int32_t v = versionOf(root);
+      if (v >= 0) {
+        if (written) {
+          e.Defs.push_back(static_cast<size_t>(v));
+          if (root == s) e.Kills.push_back(static_cast<size_t>(v));
+          else e.Uses.push_back(static_cast<size_t>(v));
+        } else {
+          e.Uses.push_back(static_cast<size_t>(v));
+        }
+        return;
+      }
+      if (root->Space == spRx && root->Address >= 0 && root->Address < 32) {
+        const int32_t first = root->Address + (root == s ? 0 : std::max(s->Offset, 0));
+        const int32_t size = std::max<int32_t>(s->Size, 1);
+        for (int32_t k = first; k < first + size && k < 32; ++k) {
+          if (written) {
+            e.Defs.push_back(reg(k));
+            e.Kills.push_back(reg(k));
+          } else {
+            e.Uses.push_back(reg(k));
+          }
+        }
+      }
+    };
+    auto clobber = [&](uint32_t mask) {
+      for (int32_t k = 0; k < 32; ++k)
+        if (mask == kAllRegisters || (mask & (1u << k)) != 0) e.Defs.push_back(reg(k));
+    };
+    switch (instr.Kind) {
+      case ikAssign:
+        if (instr.Operator == opPhi) break;
+        if (instr.Operator == opPush) {
+          if (instr.Dest != nullptr && instr.Dest == instr.Src1) operand(instr.Dest, false);
+          else if (instr.Dest != nullptr && instr.Dest->Referent != nullptr) operand(instr.Dest, false);
+        } else if (instr.Dest != nullptr) {
+          if (instr.Operator == opSetBit) operand(instr.Dest, false);
+          operand(instr.Dest, true);
+        }
+        operand(instr.Src1, false);
+        operand(instr.Src2, false);
+        operand(instr.Pointee, false);
+        if (IsLibraryOperation(instr)) {
+          clobber(RoutineRegisterUse(LibraryRoutineOf(instr)));
+          clobber(0x03FF0000u);  // where library routines take and give values
+        }
+        break;
+      case ikCondJump:
+        operand(instr.Dest, false);
+        operand(instr.Src1, false);
+        operand(instr.Src2, false);
+        break;
+      case ikCall: {
+        TSymbol* callee = instr.Src1;
+        if (callee != nullptr && callee->Referent != nullptr) {
+          operand(callee, false);
+          callee = nullptr;
+        } else if (callee != nullptr) {
+          if (TSymbol* found = FindRoutineByName(callee->AsmName)) callee = found;
+        }
+        clobber(RoutineRegisterUse(callee));
+        clobber(0x03FF0000u);
+        operand(instr.Dest, true);
+        break;
+      }
+      case ikPop:
+        operand(instr.Dest, true);
+        break;
+      case ikAsm:
+        if (instr.AsmOperands) {
+          clobber(instr.AsmOperands->RegisterMask);
+          for (int32_t k = 0; k < 32; ++k)
+            if ((instr.AsmOperands->RegisterMask & (1u << k)) != 0) e.Uses.push_back(reg(k));
+        }
+        break;
+      case ikReturn:
+        operand(instr.Dest, false);
+        operand(instr.Src1, false);
+        break;
+      default:
+        break;
+    }
+    return e;
+  };
+
+  // Blocks, phi definitions and the arguments each edge carries.
+  std::unordered_map<const TBasicBlock*, int32_t> number;
+  std::unordered_map<int32_t, int32_t> blockOfLabel;
+  for (int32_t b = 0; b < blocks; ++b) {
+    number[r.Block(b)] = b;
+    const TinstMIR* first = Instr(r.Block(b)->First);
+    if (first->Kind == ikLabel) blockOfLabel.emplace(first->Target, b);
+  }
+  std::vector<TBits> phiDefs(static_cast<size_t>(blocks), TBits(R));
+  std::vector<std::vector<size_t>> phiDefList(static_cast<size_t>(blocks));
+  std::map<std::pair<int32_t, int32_t>, std::vector<size_t>> edgeUses;  // (pred, block)
+  std::vector<std::vector<std::pair<size_t, size_t>>> phiPairs(static_cast<size_t>(blocks));  // dest, arg
+  for (int32_t b = 1; b < blocks; ++b) {
+    const TBasicBlock* block = r.Block(b);
+    for (int32_t i = block->First; i <= block->Last; ++i) {
+      const TinstMIR& phi = *Instr(i);
+      if (phi.Kind != ikAssign || phi.Operator != opPhi || !phi.PhiArgs) continue;
+      const int32_t d = versionOf(phi.Dest);
+      if (d >= 0) {
+        phiDefs[static_cast<size_t>(b)].Set(static_cast<size_t>(d));
+        phiDefList[static_cast<size_t>(b)].push_back(static_cast<size_t>(d));
+      }
+      auto anchors = PhiAnchors.find(phi.Dest);
+      if (anchors == PhiAnchors.end() || anchors->second.size() != phi.PhiArgs->size()) continue;
+      for (size_t k = 0; k < phi.PhiArgs->size(); ++k) {
+        const int32_t a = versionOf((*phi.PhiArgs)[k]);
+        if (a >= 0 && d >= 0) phiPairs[static_cast<size_t>(b)].push_back({static_cast<size_t>(d), static_cast<size_t>(a)});
+        if (a < 0) continue;
+        int32_t pred = 0;
+        if (anchors->second[k] >= 0) {
+          auto found = blockOfLabel.find(anchors->second[k]);
+          if (found == blockOfLabel.end()) continue;
+          pred = found->second;
+        }
+        edgeUses[{pred, b}].push_back(static_cast<size_t>(a));
+      }
+    }
+  }
+
+  // Upward-exposed uses and definitions per block.
+  std::vector<TEffects> effectOf(static_cast<size_t>(r.EndIndex - r.BeginIndex + 1));
+  std::vector<TBits> ue(static_cast<size_t>(blocks), TBits(R)), kill(static_cast<size_t>(blocks), TBits(R));
+  for (int32_t b = 0; b < blocks; ++b) {
+    const TBasicBlock* block = r.Block(b);
+    for (int32_t i = block->Last; i >= block->First; --i) {
+      TEffects& e = effectOf[static_cast<size_t>(i - r.BeginIndex)] = effects(*Instr(i));
+      for (size_t k : e.Kills) {
+        kill[static_cast<size_t>(b)].Set(k);
+        ue[static_cast<size_t>(b)].Reset(k);
+      }
+      for (size_t k : e.Uses) ue[static_cast<size_t>(b)].Set(k);
+    }
+    kill[static_cast<size_t>(b)].Or(phiDefs[static_cast<size_t>(b)]);
+  }
+  std::vector<TBits> liveIn(static_cast<size_t>(blocks), TBits(R)), liveOut(static_cast<size_t>(blocks), TBits(R));
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (int32_t b = blocks - 1; b >= 0; --b) {
+      TBits out(R);
+      for (const TArrow& a : r.Block(b)->Succs) {
+        const int32_t s = number[a.Block];
+        out.Or(liveIn[static_cast<size_t>(s)]);
+        auto uses = edgeUses.find({b, s});
+        if (uses != edgeUses.end())
+          for (size_t k : uses->second) out.Set(k);
+      }
+      TBits in = ue[static_cast<size_t>(b)];
+      TBits through = out;
+      kill[static_cast<size_t>(b)].ForEach([&](size_t k) { through.Reset(k); });
+      in.Or(through);
+      phiDefs[static_cast<size_t>(b)].ForEach([&](size_t k) { in.Reset(k); });
+      if (!(out == liveOut[static_cast<size_t>(b)]) || !(in == liveIn[static_cast<size_t>(b)])) changed = true;
+      liveOut[static_cast<size_t>(b)] = std::move(out);
+      liveIn[static_cast<size_t>(b)] = std::move(in);
+    }
+  }
+
+  // Interference of versions with versions and registers.
+  std::vector<TBits> conflicts(V, TBits(R));
+  auto meet = [&](size_t a, size_t b) {
+    if (a == b) return;
+    if (a < V) conflicts[a].Set(b);
+    if (b < V) conflicts[b].Set(a);
+  };
+  for (int32_t b = 0; b < blocks; ++b) {
+    const TBasicBlock* block = r.Block(b);
+    TBits live = liveOut[static_cast<size_t>(b)];
+    for (int32_t i = block->Last; i >= block->First; --i) {
+      const TEffects& e = effectOf[static_cast<size_t>(i - r.BeginIndex)];
+      for (size_t d : e.Defs) {
+        live.ForEach([&](size_t x) { meet(d, x); });
+        for (size_t u : e.Uses) meet(d, u);
+        for (size_t d2 : e.Defs) meet(d, d2);
+      }
+      for (size_t k : e.Kills) live.Reset(k);
+      for (size_t k : e.Uses) live.Set(k);
+    }
+    for (size_t d : phiDefList[static_cast<size_t>(b)]) {
+      live.ForEach([&](size_t x) { meet(d, x); });
+      for (size_t d2 : phiDefList[static_cast<size_t>(b)]) meet(d, d2);
+    }
+  }
+
+  // Registers, versions in order of appearance; a phi partner's register
+  // is taken when it is free.
+  std::vector<int32_t> assigned(V, -1);
+  std::vector<std::vector<size_t>> partners(V);
+  for (const auto& pairs : phiPairs)
+    for (auto [d, a] : pairs) {
+      partners[d].push_back(a);
+      partners[a].push_back(d);
+    }
+  std::vector<TSymbol*> failed;
+  for (size_t v = 0; v < V; ++v) {
+    TSymbol* s = versions[v];
+    const int32_t size = std::max<int32_t>(s->Size, 1);
+    bool taken[32] = {};
+    conflicts[v].ForEach([&](size_t x) {
+      if (x >= V) {
+        taken[x - V] = true;
+      } else if (assigned[x] >= 0) {
+        for (int32_t k = 0; k < std::max<int32_t>(versions[x]->Size, 1); ++k)
+          if (assigned[x] + k < 32) taken[assigned[x] + k] = true;
+      }
+    });
+    auto fits = [&](int32_t start) {
+      if (start < kFirstVersionRegister || start + size - 1 > kLastVersionRegister) return false;
+      if (size > 1 && start % 2 != 0) return false;
+      for (int32_t k = start; k < start + size; ++k)
+        if (taken[k]) return false;
+      return true;
+    };
+    int32_t chosen = -1;
+    for (size_t p : partners[v])
+      if (assigned[p] >= 0 && versions[p]->Size == s->Size && fits(assigned[p])) {
+        chosen = assigned[p];
+        break;
+      }
+    for (int32_t start = kPreferredVersionRegister; chosen < 0 && start <= kLastVersionRegister; ++start)
+      if (fits(start)) chosen = start;
+    for (int32_t start = kFirstVersionRegister; chosen < 0 && start < kPreferredVersionRegister; ++start)
+      if (fits(start)) chosen = start;
+    if (chosen < 0) failed.push_back(s);
+    assigned[v] = chosen;
+  }
+  if (!failed.empty()) {
+    for (TSymbol* s : failed) DemoteVersion(s);
+    EstimateFrameSize(CurrentRoutine);
+    return false;
+  }
+
+  uint32_t used = 0;
+  for (size_t v = 0; v < V; ++v) {
+    TSymbol* s = versions[v];
+    s->Address = assigned[v];
+    s->FirstRecord = assigned[v];
+    s->Space = spRx;
+    s->Linkage = lkNone;
+    s->Name = "R" + std::to_string(assigned[v]);
+    s->AsmName = s->Name;
+    for (int32_t k = 0; k < std::max<int32_t>(s->Size, 1); ++k) used |= 1u << (assigned[v] + k);
+  }
+  if (CurrentRoutine != nullptr && CurrentRoutine->Routine) CurrentRoutine->Routine->UsedRegisters |= used;
+
+  PhiToCopies(r);
+  RefreshRoutine(routine, index);
+  TSortedInsertList pending;
+  OrderParameterMoves(pending);
+  pending.InsertIntoMachine(*Machine);
+  SavedRegisters = 0;
+  return true;
+}
 
 }  // namespace qb

@@ -561,16 +561,23 @@ TEST(AvrPassOrder, LevelZeroRunsNeitherSsaNorPropagationNorPromotion) {
 }
 
 TEST(AvrPassOrder, WithoutSsaOneAllocationAttemptThenLocalPromotion) {
-  for (bool ssa : {false, true}) {  // SSA asked for: the non-SSA way while its passes are not built
-    const PassRun run = RunPasses(2, ssa);
-    EXPECT_EQ(run.passes,
-              (std::vector<std::string>{"RemoveLogicalEnds", "OptimizeRoutine", "FoldConditions", "CoalesceAndSweep",
-                                        "PrepareTemporaries", "LowerAndPropagate", "PropagateCopiesAfterLowering",
-                                        "SplitAroundLibraryCalls", "AllocateVariables", "PromoteLocalsToRegisters",
-                                        "PropagateCopiesAfterAllocation"}))
-        << ssa;
-    EXPECT_TRUE(run.failures.empty());
-  }
+  const PassRun run = RunPasses(2, false);
+  EXPECT_EQ(run.passes,
+            (std::vector<std::string>{"RemoveLogicalEnds", "OptimizeRoutine", "FoldConditions", "CoalesceAndSweep",
+                                      "PrepareTemporaries", "LowerAndPropagate", "PropagateCopiesAfterLowering",
+                                      "SplitAroundLibraryCalls", "AllocateVariables", "PromoteLocalsToRegisters",
+                                      "PropagateCopiesAfterAllocation"}));
+  EXPECT_TRUE(run.failures.empty());
+}
+
+TEST(AvrPassOrder, WithSsaTheFormIsBuiltBeforePropagationAndNoLocalPromotion) {
+  const PassRun run = RunPasses(2, true);
+  EXPECT_EQ(run.passes,
+            (std::vector<std::string>{"PropagateConstants", "RemoveLogicalEnds", "FoldConditions", "BuildSsa",
+                                      "OptimizeRoutine", "ResolveVersions", "CoalesceAndSweep", "PrepareTemporaries",
+                                      "LowerAndPropagate", "PropagateCopiesAfterLowering", "SplitAroundLibraryCalls",
+                                      "AllocateVariables", "SaveCalleeRegisters"}));
+  EXPECT_TRUE(run.failures.empty());
 }
 
 TEST(AvrPassOrder, FailedAttemptRestoresTheSavedRoutine) {

@@ -1,0 +1,307 @@
+// Programs built with and without -SSA at the default level: the same data
+// memory afterwards, in the project's simulator and in simavr, on three
+// devices. The sample programs under examples/ and tests/compiler_ir/programs/
+// run where they build on the device; the programs here exercise locals and
+// register parameters: values kept in registers across loops and calls,
+// argument registers that must be read before they are overwritten,
+// recursion, swaps around a loop and a routine too large for SSA.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/program_run.h"
+
+namespace qb::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kDevices[] = {"ATmega328P", "ATtiny85", "ATmega2560"};
+
+uint32_t RamStart(const std::string& device) {
+  return device == "ATtiny85" ? 0x60 : device == "ATmega2560" ? 0x200 : 0x100;
+}
+
+// Locals and parameters in many shapes; every result lands in a global.
+const char* const kLocals = R"(program locals
+
+dim v1 as word
+dim v2 as word
+dim v3 as byte
+dim v4 as word
+dim v5 as byte
+dim v6 as longword
+dim v7 as integer
+dim v8 as word
+dim v9 as byte
+
+sub function Add3(dim a as byte, dim b as byte, dim c as byte) as word
+  dim s as word
+  s = a
+  s = s + b
+  s = s + c
+  result = s
+end sub
+
+sub function Swapper(dim a as byte, dim b as byte) as word
+  result = Add3(b, a, 1) + a
+end sub
+
+sub function Rotate(dim a as byte, dim b as byte, dim c as byte) as word
+  result = Add3(c, a, b) + Add3(b, c, a) - a
+end sub
+
+sub function Loop1(dim n as byte) as word
+  dim i as byte
+  dim t as word
+  dim u as word
+  t = 0
+  u = 1
+  for i = 1 to n
+    t = t + i
+    if (i and 1) = 1 then
+      u = u + t
+    else
+      u = u + 3
+    end if
+  next i
+  result = t + u
+end sub
+
+sub procedure Rot(dim x as byte, dim y as byte, dim z as byte)
+  dim k as byte
+  dim a as byte
+  dim b as byte
+  dim c as byte
+  dim tmp as byte
+  a = x
+  b = y
+  c = z
+  for k = 1 to 5
+    tmp = a
+    a = b
+    b = c
+    c = tmp
+  next k
+  v3 = a
+  v5 = b + c
+  v4 = Add3(c, a, b)
+end sub
+
+sub function Sum(dim n as word) as word
+  if n = 0 then
+    result = 0
+  else
+    result = n + Sum(n - 1)
+  end if
+end sub
+
+sub function LongMix(dim a as longword, dim b as word) as longword
+  dim acc as longword
+  dim j as byte
+  acc = a
+  for j = 0 to 9
+    acc = acc + b
+    acc = acc xor (acc >> 3)
+  next j
+  result = acc
+end sub
+
+sub function Signed(dim a as integer, dim b as short) as integer
+  dim m as integer
+  m = a
+  while m > b
+    m = m - 7
+  wend
+  result = m
+end sub
+
+sub function Fib(dim n as byte) as word
+  dim p as word
+  dim q as word
+  dim t as word
+  dim k as byte
+  p = 0
+  q = 1
+  for k = 1 to n
+    t = p + q
+    p = q
+    q = t
+  next k
+  result = p
+end sub
+
+main:
+  v1 = Add3(1, 2, 3)
+  v2 = Swapper(10, 20) + Rotate(3, 5, 11)
+  v1 = v1 + Loop1(10)
+  Rot(7, 8, 9)
+  v6 = LongMix(100000, 777)
+  v7 = Signed(50, -3)
+  v8 = Sum(20) + Fib(20)
+  v9 = Fib(12)
+end.
+)";
+
+// One routine with about 2,000 blocks: above the SSA block limit, so its
+// variables stay in memory; the rest of the program uses SSA.
+std::string LargeRoutine() {
+  std::ostringstream s;
+  s << "program bigprog\n\ndim g as word\ndim h as word\n\n"
+       "sub function Big(dim v as word) as word\n  dim x as word\n  x = 0\n";
+  for (int k = 0; k < 1000; ++k) s << "  if v = " << k % 13 << " then\n    x = x + " << k % 5 + 1 << "\n  end if\n";
+  s << "  result = x\nend sub\n\n"
+       "sub function Twice(dim v as word) as word\n  dim y as word\n  y = v + 1\n  result = y + y\nend sub\n\n"
+       "main:\n  g = Big(3)\n  h = Twice(g) + Big(12)\nend.\n";
+  return s.str();
+}
+
+std::string ReadSource(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct TRunPair {
+  TProgramRun Ours, Simavr;
+};
+
+// Builds and runs one variant; false (with a failure recorded) when it does
+// not build or run.
+bool BuildAndRun(const std::string& source, const std::string& name, const std::string& device, bool ssa,
+                 TRunPair& out, std::string& why) {
+  const TBuiltProgram b = BuildProgram(source, device, ssa ? std::vector<std::string>{"-SSA"} : std::vector<std::string>{},
+                                       name + (ssa ? "_ssa" : ""));
+  if (!b.Ok) {
+    why = b.Output;
+    return false;
+  }
+  out.Ours = RunInOurSimulator(b.HexFile, device);
+  if (!out.Ours.Finished) {
+    why = "our simulator: " + out.Ours.Error;
+    return false;
+  }
+  if (SimavrKnows(device)) {
+    out.Simavr = RunInSimavr(b.HexFile, device);
+    if (!out.Simavr.Finished) {
+      why = "simavr: " + out.Simavr.Error;
+      return false;
+    }
+  }
+  return true;
+}
+
+// The first 256 bytes of the RAM (the globals of these programs; the stack
+// lies at the other end) agree between the two builds and the simulators.
+void ExpectSameResults(const std::string& source, const std::string& name, bool mustBuild) {
+  for (const char* device : kDevices) {
+    SCOPED_TRACE(name + " on " + device);
+    TRunPair plain, ssa;
+    std::string why;
+    if (!BuildAndRun(source, name, device, false, plain, why)) {
+      if (mustBuild) ADD_FAILURE() << "without -SSA: " << why;
+      continue;  // needs what this device or the libraries lack
+    }
+    ASSERT_TRUE(BuildAndRun(source, name, device, true, ssa, why)) << "with -SSA: " << why;
+    const uint32_t start = RamStart(device);
+    for (uint32_t a = start; a < start + 256; ++a) {
+      ASSERT_EQ(plain.Ours.Byte(a), ssa.Ours.Byte(a)) << "data 0x" << std::hex << a;
+      if (SimavrKnows(device)) {
+        ASSERT_EQ(plain.Simavr.Byte(a), ssa.Simavr.Byte(a)) << "simavr, data 0x" << std::hex << a;
+        ASSERT_EQ(ssa.Ours.Byte(a), ssa.Simavr.Byte(a)) << "ours and simavr, data 0x" << std::hex << a;
+      }
+    }
+  }
+}
+
+TEST(SsaPrograms, SamplesComputeTheSameWithAndWithoutSsa) {
+  std::vector<fs::path> programs;
+  for (const fs::path& dir : {fs::path(QB_SOURCE_DIR) / "examples", fs::path(QB_SOURCE_DIR) / "tests/compiler_ir/programs"})
+    for (const auto& entry : fs::directory_iterator(dir))
+      if (entry.path().extension() == ".qbas") programs.push_back(entry.path());
+  std::sort(programs.begin(), programs.end());
+  ASSERT_FALSE(programs.empty());
+  for (const fs::path& p : programs) ExpectSameResults(ReadSource(p), p.stem().string(), false);
+}
+
+// The values themselves, against host arithmetic, so that both builds being
+// wrong the same way shows too.
+TEST(SsaPrograms, LocalsAndRegisterParameters) {
+  ExpectSameResults(kLocals, "locals", true);
+  for (const char* device : kDevices) {
+    SCOPED_TRACE(device);
+    TRunPair run;
+    std::string why;
+    ASSERT_TRUE(BuildAndRun(kLocals, "locals", device, true, run, why)) << why;
+    auto add3 = [](uint32_t a, uint32_t b, uint32_t c) { return a + b + c; };
+    uint32_t t = 0, u = 1;
+    for (uint32_t i = 1; i <= 10; ++i) {
+      t += i;
+      u += (i & 1) ? t : 3;
+    }
+    const uint32_t r1 = add3(1, 2, 3) + t + u;
+    const uint32_t r2 = (add3(20, 10, 1) + 10 + add3(11, 3, 5) + add3(5, 11, 3) - 3) & 0xFFFF;
+    uint32_t a = 7, b = 8, c = 9;
+    for (int k = 0; k < 5; ++k) {
+      const uint32_t tmp = a;
+      a = b;
+      b = c;
+      c = tmp;
+    }
+    uint32_t acc = 100000;
+    for (int j = 0; j < 10; ++j) {
+      acc += 777;
+      acc ^= acc >> 3;
+    }
+    int32_t m = 50;
+    while (m > -3) m -= 7;
+    auto fib = [](int n) {
+      uint32_t p = 0, q = 1;
+      for (int k = 0; k < n; ++k) {
+        const uint32_t s = p + q;
+        p = q;
+        q = s;
+      }
+      return p;
+    };
+    uint32_t sum = 0;
+    for (uint32_t k = 1; k <= 20; ++k) sum += k;
+    // Globals in declaration order from the start of the RAM.
+    uint32_t at = RamStart(device);
+    auto next = [&](int size) {
+      const uint64_t v = run.Ours.Value(at, size);
+      at += static_cast<uint32_t>(size);
+      return v;
+    };
+    EXPECT_EQ(next(2), r1);
+    EXPECT_EQ(next(2), r2);
+    EXPECT_EQ(next(1), a);
+    EXPECT_EQ(next(2), add3(c, a, b));
+    EXPECT_EQ(next(1), (b + c) & 0xFF);
+    EXPECT_EQ(next(4), acc);
+    EXPECT_EQ(next(2), static_cast<uint32_t>(m) & 0xFFFF);
+    EXPECT_EQ(next(2), (sum + fib(20)) & 0xFFFF);
+    EXPECT_EQ(next(1), fib(12) & 0xFF);
+  }
+}
+
+TEST(SsaPrograms, RoutineTooLargeForSsaStillRuns) {
+  const std::string source = LargeRoutine();
+  ExpectSameResults(source, "large", true);
+  TRunPair run;
+  std::string why;
+  ASSERT_TRUE(BuildAndRun(source, "large", "ATmega328P", true, run, why)) << why;
+  uint32_t big3 = 0, big12 = 0;
+  for (int k = 0; k < 1000; ++k) {
+    if (k % 13 == 3) big3 += static_cast<uint32_t>(k % 5 + 1);
+    if (k % 13 == 12) big12 += static_cast<uint32_t>(k % 5 + 1);
+  }
+  EXPECT_EQ(run.Ours.Value(0x100, 2), big3);
+  EXPECT_EQ(run.Ours.Value(0x102, 2), ((big3 + 1) * 2 + big12) & 0xFFFF);
+}
+
+}  // namespace
+}  // namespace qb::test
