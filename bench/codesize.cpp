@@ -4,6 +4,11 @@
 // start-up code included on both sides); times are the median wall time of
 // several runs of the whole tool (qbavr's first build, which compiles the
 // device's definition unit, is not counted). Printed as ratios qbavr / gcc.
+//
+// A second report builds every program of the program suite
+// (tests/programs/suite/) and the examples (examples/) at the default level
+// with and without -SSA for three devices and prints the HEX bytes of each
+// and the totals.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -150,6 +155,79 @@ long HexBytes(const std::string& file) {
   return n;
 }
 
+// Run-time libraries the suite's programs name on the command line (the
+// suite's own table says the same); the hardware-multiply one only where the
+// device has MUL.
+std::vector<std::string> LibrariesOf(const std::string& program, bool mul) {
+  if (program == "muldiv" || program == "widearrays") {
+    if (mul) return {"__Lib_Math.qcl", "__Lib_MathHW.qcl"};
+    return {"__Lib_Math.qcl"};
+  }
+  if (program == "floats") return {"__Lib_MathDouble.qcl"};
+  return {};
+}
+
+// HEX bytes of one program built for a device, with or without -SSA; -1
+// when the build fails.
+long BuildSize(const fs::path& program, const fs::path& work, const std::string& device, bool mul, bool ssa) {
+  const std::string name = program.stem().string();
+  const fs::path dir = work / (name + "_" + device + (ssa ? "_ssa" : ""));
+  fs::create_directories(dir);
+  std::error_code ec;
+  fs::copy_file(program, dir / program.filename(), fs::copy_options::overwrite_existing, ec);
+  if (ec) return -1;
+  const std::string folder = dir.string() + "/";
+  const std::string qbavr = std::string(QB_COMPILER_DIR) + "/qbavr";
+  std::string command = "cd " + Quote(folder) + " && " + Quote(qbavr) + " -P" + device + " -FO8" +
+                        (ssa ? " -SSA" : "") + " -N " + Quote(folder + name + ".qbpav") + " -SP" + Quote(folder) +
+                        " " + Quote(program.filename().string());
+  for (const std::string& library : LibrariesOf(name, mul)) command += " " + library;
+  if (Run(command) != 0) return -1;
+  return HexBytes(folder + name + ".hex");
+}
+
+// The -SSA report; false when a build failed.
+bool SsaReport(const fs::path& work) {
+  std::vector<fs::path> suite, examples;
+  const fs::path source(QB_SOURCE_DIR);
+  for (const auto& [folder, list] : {std::pair{source / "tests/programs/suite", &suite},
+                                     std::pair{source / "examples", &examples}}) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+      if (entry.path().extension() == ".qbas") list->push_back(entry.path());
+    std::sort(list->begin(), list->end());
+  }
+  struct TDevice {
+    const char* Name;
+    bool Mul;
+  };
+  const TDevice devices[] = {{"ATmega328P", true}, {"ATtiny85", false}, {"ATmega2560", true}};
+  bool ok = true;
+  std::printf("\nCode size (HEX bytes) at the default level without and with -SSA\n");
+  for (const TDevice& device : devices) {
+    std::printf("%s\n%-24s %8s %8s %7s\n", device.Name, "program", "plain", "-SSA", "ratio");
+    for (const auto* list : {&suite, &examples}) {
+      long plain = 0, ssa = 0;
+      for (const fs::path& program : *list) {
+        const long a = BuildSize(program, work, device.Name, device.Mul, false);
+        const long b = BuildSize(program, work, device.Name, device.Mul, true);
+        const std::string label = program.parent_path().filename().string() + "/" + program.stem().string();
+        if (a <= 0 || b <= 0) {
+          std::printf("%-24s %8ld %8ld   build failed\n", label.c_str(), a, b);
+          ok = false;
+          continue;
+        }
+        std::printf("%-24s %8ld %8ld %7.3f\n", label.c_str(), a, b, double(b) / double(a));
+        plain += a;
+        ssa += b;
+      }
+      std::printf("%-24s %8ld %8ld %7.3f\n", list == &suite ? "total of the suite" : "total of the examples",
+                  plain, ssa, plain > 0 ? double(ssa) / double(plain) : 0.0);
+    }
+  }
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -192,7 +270,8 @@ int main(int argc, char** argv) {
   if (counted > 0)
     std::printf("geometric mean ratio: size %.2f, time %.2f\n", std::pow(sizeProduct, 1.0 / counted),
                 std::pow(timeProduct, 1.0 / counted));
+  const bool ssaOk = SsaReport(work);
   std::error_code ec;
   fs::remove_all(work, ec);
-  return counted == static_cast<int>(std::size(kPairs)) ? 0 : 1;
+  return counted == static_cast<int>(std::size(kPairs)) && ssaOk ? 0 : 1;
 }

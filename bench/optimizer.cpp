@@ -1,6 +1,7 @@
 // Time of the machine-independent optimizer over a generated unit of 2,000
 // routines, each a mix of arithmetic on locals and globals, branches,
-// unreachable code and dead assignments; and of the AVR optimizer's register
+// unreachable code and dead assignments; of the whole AVR optimizer over the
+// same unit with and without SSA; and of the AVR optimizer's register
 // allocation on one routine of 2,000 temporaries.
 #include <benchmark/benchmark.h>
 
@@ -121,6 +122,32 @@ void BM_OptimizeUnit(benchmark::State& state) {
 }
 
 BENCHMARK(BM_OptimizeUnit)->Args({2000, 1})->Args({2000, 4})->Unit(benchmark::kMillisecond);
+
+// The AVR optimizer over the unit at level 2, without (0) and with (1) SSA.
+void BM_OptimizeUnitAvr(benchmark::State& state) {
+  const int routines = static_cast<int>(state.range(0));
+  int64_t instructions = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto unit = std::make_unique<Unit>();
+    BuildUnit(*unit, routines);
+    instructions += unit->machine->Count();
+    auto optimizer = std::make_unique<ToptimizerAvr>();
+    optimizer->Labels = &unit->labels;
+    optimizer->SetLevel(2);
+    optimizer->SetSsaEnabled(state.range(1) != 0);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(optimizer->OptimizeUnit(*unit->machine));
+    state.PauseTiming();
+    if (optimizer->ErrorCount != 0) state.SkipWithError("optimizer failed");
+    unit.reset();
+    optimizer.reset();
+    state.ResumeTiming();
+  }
+  state.counters["instructions"] = benchmark::Counter(static_cast<double>(instructions), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_OptimizeUnitAvr)->Args({2000, 0})->Args({2000, 1})->Unit(benchmark::kMillisecond);
 
 // One routine of `temps` temporaries: expressions over globals whose
 // temporaries mostly die at once, a few that stay alive over long stretches,

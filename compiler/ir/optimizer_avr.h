@@ -39,6 +39,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "compiler/ir/blocks.h"
@@ -267,6 +268,9 @@ class ToptimizerAvr : public Toptimizer {
   bool AllocateSsaVariables(TOptimRoutine*& routine, int32_t index);
   // Turns a version into a frame local of its own.
   void DemoteVersion(TSymbol* version);
+  // Takes the locals that SSA renamed and nothing names any more out of the
+  // frame.
+  void ReleaseRenamedLocals(const TOptimRoutine& routine);
 
   // One move of a parallel copy: Dest takes the value Src had before any
   // move of the group was made.
@@ -291,6 +295,10 @@ class ToptimizerAvr : public Toptimizer {
   std::unordered_map<const TSymbol*, std::vector<int32_t>> PhiAnchors;
   // Set when the current routine went through SSA construction.
   bool SsaBuilt = false;
+  // Variables the construction renamed, and those whose frame slot versions
+  // share after a failed allocation attempt.
+  std::unordered_set<const TSymbol*> Renamed;
+  std::unordered_set<const TSymbol*> SharedSlots;
   // Set when the current routine fell back to memory variables.
   bool SsaSkipped = false;
   std::vector<int32_t> DomParent;               // immediate dominator by block index

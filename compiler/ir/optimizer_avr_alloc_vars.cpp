@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "compiler/ir/optimizer_avr.h"
 #include "compiler/model/symbol_utils.h"
@@ -62,6 +63,38 @@ bool IsUnplacedVersion(const TSymbol* s) {
 void ToptimizerAvr::ResolveVersions(TOptimRoutine&) {
   // Versions stay apart until allocation: each gets a register or a frame
   // slot of its own there, and phi copies join them again.
+}
+
+void ToptimizerAvr::ReleaseRenamedLocals(const TOptimRoutine& routine) {
+  if (CurrentRoutine == nullptr || !CurrentRoutine->Routine || !CurrentRoutine->Routine->Locals) return;
+  std::unordered_set<const TSymbol*> named;
+  auto note = [&](const TSymbol* s) {
+    for (int steps = 0; s != nullptr && steps < 10000; ++steps) {
+      named.insert(s);
+      if (s->Referent != nullptr) named.insert(OutermostOwner(s->Referent));
+      s = s->Owner;
+    }
+  };
+  for (int32_t i = routine.BeginIndex; i <= routine.EndIndex; ++i) {
+    const TinstMIR& instr = *Instr(i);
+    for (const TSymbol* s : {instr.Dest, instr.Src1, instr.Src2, instr.Pointee, instr.Src1Cast, instr.Src2Cast})
+      note(s);
+    if (instr.PhiArgs)
+      for (const TSymbol* s : *instr.PhiArgs) note(s);
+    if (instr.AsmOperands) {
+      note(instr.AsmOperands->OperandA.Symbol);
+      note(instr.AsmOperands->OperandB.Symbol);
+      if (instr.AsmOperands->Symbols)
+        for (const TSymbol* s : *instr.AsmOperands->Symbols) note(s);
+    }
+  }
+  // A renamed local that nothing names any more needs no frame slot.
+  for (TSymbol* local : *CurrentRoutine->Routine->Locals)
+    if (local != nullptr && Renamed.count(local) && !named.count(local) && local->TypeCode != tcNone) {
+      local->SetIntValue(TypeIndexOf(local->TypeCode));
+      local->SetTypeCode(tcNone);
+    }
+  EstimateFrameSize(CurrentRoutine);
 }
 
 void ToptimizerAvr::DemoteVersion(TSymbol* version) {
@@ -354,7 +387,32 @@ bool ToptimizerAvr::AllocateSsaVariables(TOptimRoutine*& routine, int32_t index)
     assigned[v] = chosen;
   }
   if (!failed.empty()) {
-    for (TSymbol* s : failed) DemoteVersion(s);
+    // Versions of one variable that are never alive together share the
+    // variable's own frame slot; the others get slots of their own.
+    std::unordered_map<const TSymbol*, std::vector<size_t>> sharing;
+    for (size_t v = 0; v < V; ++v) {
+      if (assigned[v] >= 0) continue;
+      TSymbol* s = versions[v];
+      TSymbol* variable = s->CopyOf;
+      bool alone = variable == nullptr || variable->StorageClass != scLocal || variable->Linkage != lkLocal ||
+                   variable->TypeCode == tcNone || variable->Size != s->Size || SharedSlots.count(variable) != 0;
+      auto& group = sharing[variable];
+      for (size_t w : group) alone = alone || conflicts[v].Test(w);
+      if (alone) {
+        DemoteVersion(s);
+        continue;
+      }
+      group.push_back(v);
+      s->StorageClass = scLocal;
+      s->Linkage = lkLocal;
+      s->Space = spData;
+      s->Address = kNoAddress;
+      s->FirstRecord = -1;
+      s->Owner = variable;
+      s->Offset = 0;
+    }
+    for (auto& [variable, group] : sharing)
+      if (!group.empty()) SharedSlots.insert(variable);
     EstimateFrameSize(CurrentRoutine);
     return false;
   }
@@ -374,6 +432,7 @@ bool ToptimizerAvr::AllocateSsaVariables(TOptimRoutine*& routine, int32_t index)
 
   PhiToCopies(r);
   RefreshRoutine(routine, index);
+  ReleaseRenamedLocals(*routine);
   TSortedInsertList pending;
   OrderParameterMoves(pending);
   pending.InsertIntoMachine(*Machine);

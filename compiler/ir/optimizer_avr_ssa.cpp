@@ -196,6 +196,8 @@ void ToptimizerAvr::BuildSsa(TOptimRoutine& routine) {
   IncompletePhis.clear();
   PhiAnchors.clear();
   SsaBuilt = false;
+  Renamed.clear();
+  SharedSlots.clear();
   if (CurrentRoutine == nullptr || !CurrentRoutine->Routine || CurrentRoutine->Routine->NoSSA) return;
   TFuncContent& content = *CurrentRoutine->Routine;
   const int32_t n = routine.BlockCount();
@@ -575,6 +577,7 @@ void ToptimizerAvr::BuildSsa(TOptimRoutine& routine) {
   std::unordered_set<TSymbol*> unset;
   std::unordered_map<TSymbol*, TSymbol*> firstVersion;
   walk(vars, true, unset, firstVersion);
+  Renamed.insert(vars.begin(), vars.end());
   if (!unset.empty()) MarkFailed("SSA renaming met a variable without value");
 
   // Phi instructions after the label of their block; every argument is

@@ -25,17 +25,19 @@ uint32_t RamStart(const std::string& device) {
 }
 
 // Locals and parameters in many shapes; every result lands in a global.
+// The results lie at fixed places from the start of the RAM plus 0x40 (the
+// @n@ marks are offsets from there).
 const char* const kLocals = R"(program locals
 
-dim v1 as word
-dim v2 as word
-dim v3 as byte
-dim v4 as word
-dim v5 as byte
-dim v6 as longword
-dim v7 as integer
-dim v8 as word
-dim v9 as byte
+dim v1 as word absolute @0@
+dim v2 as word absolute @2@
+dim v3 as byte absolute @4@
+dim v4 as word absolute @5@
+dim v5 as byte absolute @7@
+dim v6 as longword absolute @8@
+dim v7 as integer absolute @12@
+dim v8 as word absolute @14@
+dim v9 as byte absolute @16@
 
 sub function Add3(dim a as byte, dim b as byte, dim c as byte) as word
   dim s as word
@@ -158,6 +160,17 @@ std::string LargeRoutine() {
   return s.str();
 }
 
+std::string Placed(std::string source, const std::string& device) {
+  const std::string mark = "absolute @";
+  for (size_t at = source.find(mark); at != std::string::npos; at = source.find(mark, at)) {
+    at += mark.size() - 1;
+    const size_t end = source.find('@', at + 1);
+    const uint32_t address = RamStart(device) + 0x40 + static_cast<uint32_t>(std::stoul(source.substr(at + 1, end - at - 1)));
+    source.replace(at, end - at + 1, std::to_string(address));
+  }
+  return source;
+}
+
 std::string ReadSource(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
@@ -196,8 +209,10 @@ bool BuildAndRun(const std::string& source, const std::string& name, const std::
 
 // The first 256 bytes of the RAM (the globals of these programs; the stack
 // lies at the other end) agree between the two builds and the simulators.
-void ExpectSameResults(const std::string& source, const std::string& name, bool mustBuild) {
-  for (const char* device : kDevices) {
+void ExpectSameResults(const std::string& text, const std::string& name, bool mustBuild,
+                       const std::vector<std::string>& devices = {kDevices[0], kDevices[1], kDevices[2]}) {
+  for (const std::string& device : devices) {
+    const std::string source = Placed(text, device);
     SCOPED_TRACE(name + " on " + device);
     TRunPair plain, ssa;
     std::string why;
@@ -235,7 +250,7 @@ TEST(SsaPrograms, LocalsAndRegisterParameters) {
     SCOPED_TRACE(device);
     TRunPair run;
     std::string why;
-    ASSERT_TRUE(BuildAndRun(kLocals, "locals", device, true, run, why)) << why;
+    ASSERT_TRUE(BuildAndRun(Placed(kLocals, device), "locals", device, true, run, why)) << why;
     auto add3 = [](uint32_t a, uint32_t b, uint32_t c) { return a + b + c; };
     uint32_t t = 0, u = 1;
     for (uint32_t i = 1; i <= 10; ++i) {
@@ -269,8 +284,7 @@ TEST(SsaPrograms, LocalsAndRegisterParameters) {
     };
     uint32_t sum = 0;
     for (uint32_t k = 1; k <= 20; ++k) sum += k;
-    // Globals in declaration order from the start of the RAM.
-    uint32_t at = RamStart(device);
+    uint32_t at = RamStart(device) + 0x40;
     auto next = [&](int size) {
       const uint64_t v = run.Ours.Value(at, size);
       at += static_cast<uint32_t>(size);
@@ -289,8 +303,9 @@ TEST(SsaPrograms, LocalsAndRegisterParameters) {
 }
 
 TEST(SsaPrograms, RoutineTooLargeForSsaStillRuns) {
+  // Too large for the 8 KB of an ATtiny85.
   const std::string source = LargeRoutine();
-  ExpectSameResults(source, "large", true);
+  ExpectSameResults(source, "large", true, {"ATmega328P", "ATmega2560"});
   TRunPair run;
   std::string why;
   ASSERT_TRUE(BuildAndRun(source, "large", "ATmega328P", true, run, why)) << why;
