@@ -2,12 +2,14 @@
 // code of the unit, one instruction a line, as the parser emitted it (or,
 // with -opt, after the optimizer ran). Messages go to standard error.
 //
-//   qbir [-m] [-opt | -avr] [-O<level>] [-ssa] [-dev <Device>] [-c <compiler folder>] <source.qbas>
+//   qbir [-m] [-opt | -avr | -pass <name>] [-O<level>] [-ssa] [-dev <Device>] [-c <compiler folder>] <source.qbas>
 //
 // -m compiles the source as a module. -avr runs the AVR optimizer and
 // prints every routine as it stands when register allocation starts,
 // headed by "routine <name>"; -O sets the optimisation level (default 3),
-// -ssa asks for SSA form. The device description is read from
+// -ssa asks for SSA form. -pass prints every routine as it stands when
+// the AVR optimizer's pass of that name starts (-pass AllocateVariables is
+// -avr). The device description is read from
 // <compiler folder>/Defs/<Device>.qlk; the compiler folder defaults to the
 // folder "qbavr" next to the folder of this program. Names of the device's
 // definition unit (its registers) are not known to qbir.
@@ -32,6 +34,7 @@ class TIrCompiler : public qb::TPascalCompilerAVR {
   bool AtAllocation = false;
   bool Ssa = false;
   int32_t Level = 3;
+  std::string Pass = "AllocateVariables";
 
   // Prints the unit's code in place of writing its library file.
   int32_t FinishUnit() override {
@@ -56,7 +59,7 @@ class TIrCompiler : public qb::TPascalCompilerAVR {
         this);
     if (AtAllocation) {
       optimizer->OnPass = [this](const char* pass, const qb::TOptimRoutine& routine) {
-        if (std::string_view(pass) != "AllocateVariables") return;
+        if (std::string_view(pass) != Pass) return;
         const qb::TSymbol* symbol = routine.RoutineSymbol;
         std::cout << "routine " << (symbol != nullptr ? symbol->Name : std::string("?")) << "\n"
                   << qb::DumpRange(*Machine, routine.BeginIndex, routine.EndIndex, LabelList.get());
@@ -70,7 +73,7 @@ class TIrCompiler : public qb::TPascalCompilerAVR {
 };
 
 int Usage() {
-  std::cerr << "usage: qbir [-m] [-opt | -avr] [-O<level>] [-ssa] [-dev <Device>] [-c <compiler folder>] <source.qbas>\n";
+  std::cerr << "usage: qbir [-m] [-opt | -avr | -pass <name>] [-O<level>] [-ssa] [-dev <Device>] [-c <compiler folder>] <source.qbas>\n";
   return 2;
 }
 
@@ -83,6 +86,7 @@ int main(int argc, char** argv) {
   bool atAllocation = false;
   bool ssa = false;
   int32_t level = 3;
+  std::string pass = "AllocateVariables";
   std::string device = "ATmega328P";
   std::string folder;
   std::string source;
@@ -94,6 +98,9 @@ int main(int argc, char** argv) {
       optimize = true;
     } else if (arg == "-avr") {
       atAllocation = true;
+    } else if (arg == "-pass" && k + 1 < argc) {
+      atAllocation = true;
+      pass = argv[++k];
     } else if (arg == "-ssa") {
       ssa = true;
     } else if (arg.size() == 3 && arg[0] == '-' && arg[1] == 'O' && arg[2] >= '0' && arg[2] <= '6') {
@@ -133,6 +140,7 @@ int main(int argc, char** argv) {
   compiler.AtAllocation = atAllocation;
   compiler.Ssa = ssa;
   compiler.Level = level;
+  compiler.Pass = pass;
   compiler.SetSsa(ssa ? 1 : 0);
   compiler.Reset();
   compiler.SetMcuInfo(mcu.get());

@@ -163,6 +163,8 @@ void ToptimizerAvr::ProcessRoutine(int32_t index) {
   refresh();
 
   if (SsaEnabled) {
+    RemoveUnreadConstantTemporaries(*routine);
+    refresh();
     trace("ResolveVersions");
     KeepPhis(*routine);
     ResolveVersions(*routine);

@@ -268,6 +268,9 @@ class ToptimizerAvr : public Toptimizer {
   bool AllocateSsaVariables(TOptimRoutine*& routine, int32_t index);
   // Turns a version into a frame local of its own.
   void DemoteVersion(TSymbol* version);
+  // Deletes the constants put into temporaries that nothing reads (a
+  // condition the value passes folded leaves the value it tested).
+  void RemoveUnreadConstantTemporaries(TOptimRoutine& routine);
   // Takes the locals that SSA renamed and nothing names any more out of the
   // frame.
   void ReleaseRenamedLocals(const TOptimRoutine& routine);

@@ -175,6 +175,48 @@ void ToptimizerAvr::ComputeFrontiers(TOptimRoutine& routine) {
 }
 
 // ---------------------------------------------------------------------------
+// Unread temporaries
+
+void ToptimizerAvr::RemoveUnreadConstantTemporaries(TOptimRoutine& routine) {
+  if (routine.BeginIndex < 0 || routine.EndIndex <= routine.BeginIndex) return;
+  std::unordered_set<const TSymbol*> read;
+  auto note = [&](const TSymbol* s) {
+    for (int steps = 0; s != nullptr && steps < 10000; ++steps) {
+      read.insert(s);
+      for (const TSymbol* r = s->Referent; r != nullptr && steps < 10000; r = r->Referent, ++steps)
+        for (const TSymbol* o = r; o != nullptr && steps < 10000; o = o->Owner, ++steps) read.insert(o);
+      s = s->Owner;
+    }
+  };
+  auto written = [](const TinstMIR& instr) {
+    return instr.Kind == ikAssign && instr.Operator == opCopy && instr.Dest != nullptr &&
+           instr.Dest->Referent == nullptr && instr.Dest->Owner == nullptr &&
+           (instr.Dest->StorageClass == scTemporary || instr.Dest->StorageClass == scResult) &&
+           instr.Src1 != nullptr && instr.Src1->IsConstant() && instr.Src1->Referent == nullptr;
+  };
+  for (int32_t i = routine.BeginIndex; i <= routine.EndIndex; ++i) {
+    const TinstMIR& instr = *Instr(i);
+    if (instr.Kind == ikRemoved) continue;
+    if (!written(instr)) note(instr.Dest);
+    for (const TSymbol* s : {instr.Src1, instr.Src2, instr.Pointee, instr.Src1Cast, instr.Src2Cast}) note(s);
+    if (instr.PhiArgs)
+      for (const TSymbol* s : *instr.PhiArgs) note(s);
+    if (instr.AsmOperands) {
+      note(instr.AsmOperands->OperandA.Symbol);
+      note(instr.AsmOperands->OperandB.Symbol);
+      if (instr.AsmOperands->Symbols)
+        for (const TSymbol* s : *instr.AsmOperands->Symbols) note(s);
+    }
+  }
+  std::vector<int32_t> dead;
+  for (int32_t i = routine.BeginIndex; i <= routine.EndIndex; ++i)
+    if (written(*Instr(i)) && !read.count(Instr(i)->Dest)) dead.push_back(i);
+  if (dead.empty()) return;
+  DeleteInstructions(std::move(dead));
+  RebuildBlocks(routine);
+}
+
+// ---------------------------------------------------------------------------
 // Construction
 
 namespace {

@@ -4,7 +4,8 @@
 // pushes and pops into instructions. Random permutations of R2 to R9, as
 // bytes and as register pairs, run from random register contents in the
 // project's simulator (and in simavr); every register must end with its
-// source's old value.
+// source's old value. Operations whose result takes the registers of a
+// shorter operand run against host arithmetic.
 #include <random>
 
 #include "compiler/ir/optimizer_avr.h"
@@ -58,6 +59,57 @@ TEST_F(SsaMovesTest, RandomPermutationsOfTheArgumentRegisters) {
       }
     }
   }
+}
+
+// Register allocation may give a result the registers of a shorter operand
+// that dies there (a word sum into R16:R17 of a byte loaded into R16): the
+// operand is extended to the result's width before the bytes above it are
+// combined. Every operation of the table, the short operand first and
+// second, unsigned and signed, against host arithmetic on the extended
+// values.
+TEST_F(SsaMovesTest, ShortOperandInTheResultsFirstRegisterIsExtended) {
+  std::mt19937 random(31);
+  struct TShape {
+    int Size;       // of the result and the long operand
+    int Width;      // operation width
+    uint8_t Type;   // of the result and the long operand
+    int ShortSize;  // of the operand that shares the result's first register
+  };
+  const TShape shapes[] = {{2, wiWord, tcWord, 1}, {4, wiLongWord, tcLongWord, 1}, {4, wiLongWord, tcLongWord, 2}};
+  for (const TShape& shape : shapes)
+    for (bool isSigned : {false, true})
+      for (bool shortFirst : {false, true})
+        for (const TBinaryOperation& o : kAddSubtractLogic) {
+          SCOPED_TRACE("op " + std::to_string(o.Op) + " size " + std::to_string(shape.Size) + " short " +
+                       std::to_string(shape.ShortSize) + (isSigned ? " signed" : " unsigned") +
+                       (shortFirst ? " first" : " second"));
+          const uint8_t shortType = isSigned ? SignedTypeForSize(shape.ShortSize) : UnsignedTypeForSize(shape.ShortSize);
+          TSymbol* d = Reg(16, shape.Size, shape.Type);
+          TSymbol* small = Reg(16, shape.ShortSize, shortType);
+          TSymbol* wide = Reg(20, shape.Size, shape.Type);
+          const size_t from = Image().Code.size();
+          Apply(o.Op, d, shortFirst ? small : wide, shortFirst ? wide : small, shape.Width);
+          Break();
+          TMachine m(Encode(from));
+          const uint32_t mask = shape.Size == 4 ? 0xFFFFFFFFu : (1u << (8 * shape.Size)) - 1;
+          const uint32_t shortMask = (1u << (8 * shape.ShortSize)) - 1;
+          for (int t = 0; t < 12; ++t) {
+            const uint32_t x = static_cast<uint32_t>(random()) & mask;
+            // The result's registers above the short operand hold rubbish.
+            const uint32_t y = static_cast<uint32_t>(random()) & mask;
+            std::vector<std::pair<int, int>> data;
+            for (int k = 0; k < shape.Size; ++k) {
+              data.emplace_back(20 + k, (x >> (8 * k)) & 0xFF);
+              data.emplace_back(16 + k, (y >> (8 * k)) & 0xFF);
+            }
+            ASSERT_TRUE(m.Run(data));
+            uint32_t extended = y & shortMask;
+            if (isSigned && (extended >> (8 * shape.ShortSize - 1)) != 0) extended |= ~shortMask;
+            extended &= mask;
+            const uint32_t expected = (shortFirst ? o.F(extended, x) : o.F(x, extended)) & mask;
+            ASSERT_EQ(m.Value(16, shape.Size), expected) << x << ", " << y;
+          }
+        }
 }
 
 }  // namespace

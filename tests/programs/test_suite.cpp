@@ -602,7 +602,8 @@ struct TSuiteProgram {
   std::vector<int> Interrupts = {};
   // A fault of the compiler the program shows and that is not mended yet:
   // the case is skipped with this note (QB_SUITE_KNOWN_FAULTS=1 runs it),
-  // under the option set named by KnownFaultIn only, or under all of them.
+  // under the option sets whose names start with KnownFaultIn only, or under
+  // all of them.
   const char* KnownFault = nullptr;
   const char* KnownFaultIn = nullptr;
 };
@@ -665,6 +666,7 @@ struct TOptionSet {
 const TOptionSet kOptionSets[] = {
     {"O0", {"-DBG", "-O0001110"}},
     {"Odefault", {"-DBG", "-O0001113"}},
+    {"Odefault_SSA", {"-DBG", "-O0001113", "-SSA"}},
 };
 
 std::string ReadFile(const std::string& path) {
@@ -733,7 +735,7 @@ TEST_P(ProgramSuite, RunsToTheModelsValues) {
                    [&](const char* d) { return std::string(d) == device.Name; }) == program.Devices.end())
     GTEST_SKIP() << program.Name << " is not built for " << device.Name;
   if (program.KnownFault != nullptr && std::getenv("QB_SUITE_KNOWN_FAULTS") == nullptr &&
-      (program.KnownFaultIn == nullptr || std::string(program.KnownFaultIn) == options.Name))
+      (program.KnownFaultIn == nullptr || std::string(options.Name).rfind(program.KnownFaultIn, 0) == 0))
     GTEST_SKIP() << "known fault: " << program.KnownFault;
   for (const char* library : program.Libraries)
     if (!LibraryPresent(library)) GTEST_SKIP() << "the run-time library " << library << " is not there yet";
