@@ -208,10 +208,17 @@ void ToptimizerAvr::ProcessRoutine(int32_t index) {
   SavedCalls.clear();
   SavedAsmStarts.clear();
 
-  if (LevelMinusOne >= 0 && !SsaEnabled) {
+  // Leaf routines keep the locals left in the frame (with SSA: variables
+  // kept out of it and versions that got no register) in free registers.
+  if (LevelMinusOne >= 0) {
     refresh();
     trace("PromoteLocalsToRegisters");
     PromoteLocalsToRegisters(*routine);
+  }
+  // The copy propagation after allocation takes every numbered copy for a
+  // value assigned once, which the SSA versions placed in registers and
+  // joined by phi copies no longer are.
+  if (LevelMinusOne >= 0 && !SsaEnabled) {
     AfterAllocation = 1;
     FreeWork();
     DeleteIndexes.clear();

@@ -266,6 +266,11 @@ class ToptimizerAvr : public Toptimizer {
   void PhiToCopies(TOptimRoutine& routine);
   // The SSA allocation of versions on top of the temporaries.
   bool AllocateSsaVariables(TOptimRoutine*& routine, int32_t index);
+  // The cost rule of an allocation attempt: the negative nets (references
+  // less saves and phi copies, per variable) summed; the attempt pays while
+  // their magnitude is at most span * 5 div 100 (span: the routine's
+  // instruction count).
+  static bool SsaAllocationPays(int32_t span, const std::vector<int32_t>& nets);
   // Turns a version into a frame local of its own.
   void DemoteVersion(TSymbol* version);
   // Deletes the constants put into temporaries that nothing reads (a
@@ -290,6 +295,10 @@ class ToptimizerAvr : public Toptimizer {
     std::vector<TParallelMove> Pops;
   };
   static TMoveSequence SequenceParallelMoves(std::vector<TParallelMove> moves);
+  // Argument loads that read an argument register an earlier load of the
+  // sequence has already copied read that copy instead (R2 := R5 first,
+  // then R4 := R2 in place of R4 := R5); answers whether one changed.
+  bool ReadFromEarlierDestinations(TMoveSequence& sequence);
   // The sequence as instructions; stack instructions get the width code.
   std::vector<std::unique_ptr<TinstMIR>> MoveInstructions(const TMoveSequence& sequence, int32_t stackWidth);
 

@@ -754,6 +754,12 @@ void ToptimizerAvr::PromoteLocalsToRegisters(TOptimRoutine& routine) {
   std::bitset<256> free;
   for (int32_t r = 2; r <= kLastAllocatable; ++r)
     if ((content.UsedRegisters >> r & 1u) == 0) free.set(static_cast<size_t>(r));
+  // The routine's register parameters arrive in their registers.
+  if (content.Params)
+    for (const TSymbol* p : *content.Params)
+      if (p != nullptr && p->Space == spRx && p->Address >= 0)
+        for (int32_t k = p->Address; k < p->Address + std::max<int32_t>(p->Size, 1) && k < 256; ++k)
+          free.reset(static_cast<size_t>(k));
   if (free.none()) return;
   if (routine.BeginIndex < 0 || routine.EndIndex <= routine.BeginIndex || routine.EndIndex >= Machine->Count()) return;
 
@@ -793,7 +799,11 @@ void ToptimizerAvr::PromoteLocalsToRegisters(TOptimRoutine& routine) {
 
   for (TSymbol* local : *content.Locals) {
     if (local == nullptr || local->Linkage != lkLocal || local->Address > 0) continue;
-    if (local->TypeCode == tcNone || local->Size <= 0 || !IsSimpleCode(local->TypeCode) || IsBitCode(local->TypeCode))
+    // With SSA a pointer kept out of it (a parameter passed by reference,
+    // a pointer that is dereferenced) is promoted as well.
+    const bool pointer = SsaEnabled && local->TypeCode == tcPointer && local->Size == 2;
+    if (local->TypeCode == tcNone || local->Size <= 0 || (!IsSimpleCode(local->TypeCode) && !pointer) ||
+        IsBitCode(local->TypeCode))
       continue;
     if (std::find(pinned.begin(), pinned.end(), local) != pinned.end()) continue;
     const int32_t r = FindFreeRun(local, 0, free);

@@ -60,6 +60,13 @@ bool IsUnplacedVersion(const TSymbol* s) {
 
 }  // namespace
 
+bool ToptimizerAvr::SsaAllocationPays(int32_t span, const std::vector<int32_t>& nets) {
+  int64_t negative = 0;
+  for (int32_t n : nets)
+    if (n < 0) negative += n;
+  return -negative <= static_cast<int64_t>(span) * 5 / 100;
+}
+
 void ToptimizerAvr::ResolveVersions(TOptimRoutine&) {
   // Versions stay apart until allocation: each gets a register or a frame
   // slot of its own there, and phi copies join them again.
@@ -354,44 +361,101 @@ bool ToptimizerAvr::AllocateSsaVariables(TOptimRoutine*& routine, int32_t index)
       partners[a].push_back(d);
     }
   std::vector<TSymbol*> failed;
-  for (size_t v = 0; v < V; ++v) {
-    TSymbol* s = versions[v];
-    const int32_t size = std::max<int32_t>(s->Size, 1);
-    bool taken[32] = {};
-    conflicts[v].ForEach([&](size_t x) {
+  // Whether version w could start at a register, given what it meets.
+  auto fitsFor = [&](size_t w, int32_t start) {
+    const int32_t size = std::max<int32_t>(versions[w]->Size, 1);
+    if (start < kFirstVersionRegister || start + size - 1 > kLastVersionRegister) return false;
+    if (size > 1 && start % 2 != 0) return false;
+    bool free = true;
+    conflicts[w].ForEach([&](size_t x) {
+      if (!free) return;
       if (x >= V) {
-        taken[x - V] = true;
+        const int32_t k = static_cast<int32_t>(x - V);
+        free = k < start || k >= start + size;
       } else if (assigned[x] >= 0) {
-        for (int32_t k = 0; k < std::max<int32_t>(versions[x]->Size, 1); ++k)
-          if (assigned[x] + k < 32) taken[assigned[x] + k] = true;
+        const int32_t other = std::max<int32_t>(versions[x]->Size, 1);
+        free = assigned[x] + other <= start || start + size <= assigned[x];
       }
     });
-    auto fits = [&](int32_t start) {
-      if (start < kFirstVersionRegister || start + size - 1 > kLastVersionRegister) return false;
-      if (size > 1 && start % 2 != 0) return false;
-      for (int32_t k = start; k < start + size; ++k)
-        if (taken[k]) return false;
-      return true;
-    };
+    return free;
+  };
+  for (size_t v = 0; v < V; ++v) {
+    TSymbol* s = versions[v];
+    auto fits = [&](int32_t start) { return fitsFor(v, start); };
     int32_t chosen = -1;
     for (size_t p : partners[v])
       if (assigned[p] >= 0 && versions[p]->Size == s->Size && fits(assigned[p])) {
         chosen = assigned[p];
         break;
       }
-    for (int32_t start = kPreferredVersionRegister; chosen < 0 && start <= kLastVersionRegister; ++start)
-      if (fits(start)) chosen = start;
-    for (int32_t start = kFirstVersionRegister; chosen < 0 && start < kPreferredVersionRegister; ++start)
-      if (fits(start)) chosen = start;
+    // A start that the phi partners still to come could share as well, so
+    // that their copies vanish.
+    std::vector<int32_t> starts;
+    for (int32_t start = kPreferredVersionRegister; start <= kLastVersionRegister; ++start) starts.push_back(start);
+    for (int32_t start = kFirstVersionRegister; start < kPreferredVersionRegister; ++start) starts.push_back(start);
+    for (int32_t start : starts) {
+      if (chosen >= 0 || !fits(start)) continue;
+      bool shared = true;
+      for (size_t p : partners[v])
+        if (assigned[p] < 0 && p != v && (versions[p]->Size != s->Size || conflicts[v].Test(p) || !fitsFor(p, start)))
+          shared = false;
+      if (shared) chosen = start;
+    }
+    for (int32_t start : starts)
+      if (chosen < 0 && fits(start)) chosen = start;
     if (chosen < 0) failed.push_back(s);
     assigned[v] = chosen;
+  }
+  // The cost rule: per variable, its references less the phi copies its
+  // registers need (net; versions never stay in a register a call
+  // clobbers, so no save is ever counted). When the negative nets together
+  // exceed 5% of the routine's instructions, the variables with a negative
+  // net go back to memory and the allocation starts over.
+  std::vector<uint8_t> demote(V, 0);
+  for (size_t v = 0; v < V; ++v) demote[v] = assigned[v] < 0;
+  if (failed.empty()) {
+    auto variableOf = [&](size_t v) -> const TSymbol* {
+      return versions[v]->CopyOf != nullptr ? versions[v]->CopyOf : versions[v];
+    };
+    std::unordered_map<const TSymbol*, int32_t> net;
+    std::vector<const TSymbol*> order;
+    auto count = [&](const TSymbol* s, int32_t amount) {
+      for (const TSymbol* x = s; x != nullptr; x = x->Referent) {
+        const TSymbol* root = OutermostOwner(x);
+        auto found = versionIndex.find(root != nullptr ? root : x);
+        if (found == versionIndex.end()) continue;
+        const TSymbol* variable = variableOf(static_cast<size_t>(found->second));
+        if (net.emplace(variable, 0).second) order.push_back(variable);
+        net[variable] += amount;
+      }
+    };
+    for (int32_t i = r.BeginIndex + 1; i < r.EndIndex; ++i) {
+      const TinstMIR& instr = *Instr(i);
+      if (instr.Kind == ikRemoved) continue;
+      count(instr.Dest, 1);
+      if (instr.Operator != opPhi) count(instr.Src1, 1);
+      count(instr.Src2, 1);
+      count(instr.Pointee, 1);
+      if (instr.PhiArgs)
+        for (const TSymbol* a : *instr.PhiArgs) count(a, 1);
+    }
+    for (const auto& pairs : phiPairs)
+      for (auto [d, a] : pairs)
+        if (assigned[d] != assigned[a]) count(versions[d], -1);
+    std::vector<int32_t> nets;
+    for (const TSymbol* variable : order) nets.push_back(net[variable]);
+    if (!SsaAllocationPays(r.EndIndex - r.BeginIndex, nets)) {
+      for (size_t v = 0; v < V; ++v)
+        if (net[variableOf(v)] < 0) demote[v] = 1;
+      failed.push_back(nullptr);
+    }
   }
   if (!failed.empty()) {
     // Versions of one variable that are never alive together share the
     // variable's own frame slot; the others get slots of their own.
     std::unordered_map<const TSymbol*, std::vector<size_t>> sharing;
     for (size_t v = 0; v < V; ++v) {
-      if (assigned[v] >= 0) continue;
+      if (!demote[v]) continue;
       TSymbol* s = versions[v];
       TSymbol* variable = s->CopyOf;
       bool alone = variable == nullptr || variable->StorageClass != scLocal || variable->Linkage != lkLocal ||

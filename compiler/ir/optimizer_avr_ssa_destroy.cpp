@@ -311,19 +311,57 @@ void ToptimizerAvr::OrderParameterMoves(TSortedInsertList& pending) {
       written.insert(written.end(), writes.begin(), writes.end());
       moves.push_back({load->Dest, load->Src1, load});
     }
-    if (!hazard || moves.size() != static_cast<size_t>(c - f)) continue;
-    const TMoveSequence sequence = SequenceParallelMoves(moves);
+    if (moves.size() != static_cast<size_t>(c - f)) continue;
+    TMoveSequence sequence = SequenceParallelMoves(moves);
+    const bool shared = ReadFromEarlierDestinations(sequence);
+    if (!hazard && !shared) continue;
     auto instrs = MoveInstructions(sequence, kScratchSaveWidth);
     // The loads' places take the copies and pops; the pushes go first.
     size_t k = 0;
     for (; k < sequence.Pushes.size(); ++k) pending.Add(std::move(instrs[k]), f);
-    for (int32_t i = f; i < c && k < instrs.size(); ++i, ++k) {
+    for (int32_t i = f; i < c; ++i, ++k) {
       TinstMIR* slot = Instr(i);
       const int32_t tag = slot->Tag;
-      slot->Assign(*instrs[k]);
+      if (k < instrs.size()) {
+        slot->Assign(*instrs[k]);
+      } else {
+        slot->Kind = ikRemoved;  // a load that was already in place
+      }
       slot->Tag = tag;
     }
   }
+}
+
+namespace {
+
+// A value standing in one of the argument registers R2 to R9 by itself.
+bool IsArgumentRegister(const TSymbol* s) {
+  return s != nullptr && s->Referent == nullptr && s->Owner == nullptr && !s->IsConstant() && s->Space == spRx &&
+         s->Address >= 2 && s->Address <= 9 && s->Size >= 1;
+}
+
+}  // namespace
+
+bool ToptimizerAvr::ReadFromEarlierDestinations(TMoveSequence& sequence) {
+  bool changed = false;
+  for (size_t i = 0; i < sequence.Copies.size(); ++i) {
+    const TParallelMove& done = sequence.Copies[i];
+    if (!IsArgumentRegister(done.Src) || !IsArgumentRegister(done.Dest)) continue;
+    for (size_t j = i + 1; j < sequence.Copies.size(); ++j) {
+      TParallelMove& later = sequence.Copies[j];
+      if (!IsArgumentRegister(later.Src) || later.Src->Address != done.Src->Address) continue;
+      if (later.Src->Size > done.Dest->Size || later.Dest == nullptr || later.Dest->Address == later.Src->Address)
+        continue;
+      TSymbol* source = NewOwnedSymbol();
+      source->Assign(*later.Src);
+      source->Address = done.Dest->Address;
+      source->Name = "R" + std::to_string(source->Address);
+      source->AsmName = source->Name;
+      later.Src = source;
+      changed = true;
+    }
+  }
+  return changed;
 }
 
 // ---------------------------------------------------------------------------

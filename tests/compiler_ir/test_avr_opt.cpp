@@ -570,13 +570,15 @@ TEST(AvrPassOrder, WithoutSsaOneAllocationAttemptThenLocalPromotion) {
   EXPECT_TRUE(run.failures.empty());
 }
 
-TEST(AvrPassOrder, WithSsaTheFormIsBuiltBeforePropagationAndNoLocalPromotion) {
+// With SSA the locals a leaf routine left in the frame are promoted as
+// well, but no copy propagation follows the allocation.
+TEST(AvrPassOrder, WithSsaTheFormIsBuiltBeforePropagationAndNoPropagationAfterAllocation) {
   const PassRun run = RunPasses(2, true);
   EXPECT_EQ(run.passes,
             (std::vector<std::string>{"PropagateConstants", "RemoveLogicalEnds", "FoldConditions", "BuildSsa",
                                       "OptimizeRoutine", "ResolveVersions", "CoalesceAndSweep", "PrepareTemporaries",
                                       "LowerAndPropagate", "PropagateCopiesAfterLowering", "SplitAroundLibraryCalls",
-                                      "AllocateVariables", "SaveCalleeRegisters"}));
+                                      "AllocateVariables", "SaveCalleeRegisters", "PromoteLocalsToRegisters"}));
   EXPECT_TRUE(run.failures.empty());
 }
 

@@ -391,22 +391,38 @@ TEST(SsaParameterMoves, CrossedArgumentLoadsGoThroughTheStack) {
   EXPECT_EQ(u.Machine.Items(3)->Tag, 5);
 }
 
-// Loads that read nothing an earlier load wrote keep their order.
-TEST(SsaParameterMoves, IndependentLoadsStayAsTheyAre) {
-  SsaUnit u;
-  TSymbol* callee = u.NewRoutine("g");
-  u.Begin();
-  TinstMIR* first = u.Copy(u.Register(2), u.Register(5));
-  TinstMIR* second = u.Copy(u.Register(4), u.Register(5));
-  first->Tag = second->Tag = 1;
-  u.Machine.EmitCallTagged(nullptr, callee, "_g", 0);
-  u.End();
-  u.FirstRoutine();
-  const std::string before = u.Body();
-  TSortedInsertList pending;
-  u.Opt.OrderParameterMoves(pending);
-  EXPECT_EQ(pending.Count(), 0);
-  EXPECT_EQ(u.Body(), before);
+// Loads that read nothing an earlier load wrote keep their order. Two loads
+// of one register (R2 := R5, R4 := R5): the first runs as it stands and the
+// second reads the first's copy, R4 := R2; loads of different registers
+// stay as they are. Nothing needs the stack.
+TEST(SsaParameterMoves, LoadsOfOneRegisterReadTheFirstCopy) {
+  struct TCase {
+    int Dest1, Src1, Dest2, Src2;
+    const char* Body;
+  };
+  const TCase cases[] = {
+      {2, 5, 4, 5, "assign copy w1 R2 <- R5\nassign copy w1 R4 <- R2\ncall g\n"},
+      {2, 6, 4, 5, "assign copy w1 R2 <- R6\nassign copy w1 R4 <- R5\ncall g\n"},
+      {4, 5, 2, 4, "assign copy w1 R2 <- R4\nassign copy w1 R4 <- R5\ncall g\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Body);
+    SsaUnit u;
+    TSymbol* callee = u.NewRoutine("g");
+    u.Begin();
+    TinstMIR* first = u.Copy(u.Register(c.Dest1), u.Register(c.Src1));
+    TinstMIR* second = u.Copy(u.Register(c.Dest2), u.Register(c.Src2));
+    first->Tag = second->Tag = 1;
+    u.Machine.EmitCallTagged(nullptr, callee, "_g", 0);
+    u.End();
+    u.FirstRoutine();
+    TSortedInsertList pending;
+    u.Opt.OrderParameterMoves(pending);
+    EXPECT_EQ(pending.Count(), 0);
+    EXPECT_EQ(u.Body(), c.Body);
+    EXPECT_EQ(u.Machine.Items(1)->Tag, 1);
+    EXPECT_EQ(u.Machine.Items(2)->Tag, 1);
+  }
 }
 
 // R4 and R5 saved: pushed in that order right after the routine's begin,
@@ -427,6 +443,33 @@ TEST(SsaSavedRegisters, PushedAtEntryPoppedInReverseBeforeTheReturn) {
                       "pop w252 R4\n"
                       "return\n");
   EXPECT_EQ(u.Machine.Items(4)->Width, kEntrySaveWidth);
+}
+
+// ---------------------------------------------------------------------------
+// Cost rule
+
+// An allocation attempt is undone when the negative nets of its variables
+// (references less twice the saves less the phi copies) add up to more than
+// 5% of the routine's instructions, integer division. A variable with 10
+// references and 6 saves in a routine of 30 instructions: net -2, and
+// |S| = 2 > 30 * 5 div 100 = 1, so undone; at 40 instructions the bound is
+// 2 and it pays. Positive nets do not offset negative ones.
+TEST(SsaCostRule, UndoneWhenTheNegativeNetsExceedFivePercentOfTheRoutine) {
+  struct TCase {
+    int32_t Span;
+    std::vector<int32_t> Nets;
+    bool Pays;
+  };
+  const TCase cases[] = {
+      {30, {10 - 2 * 6}, false}, {30, {-1}, true},          {40, {-2}, true},  {30, {-1, -1, 50}, false},
+      {19, {-1}, false},         {20, {-1, 3}, true},       {0, {}, true},     {100, {-3, -2}, true},
+      {100, {-3, -3}, false},
+  };
+  for (const TCase& c : cases) {
+    std::string nets;
+    for (int32_t n : c.Nets) nets += std::to_string(n) + " ";
+    EXPECT_EQ(ToptimizerAvr::SsaAllocationPays(c.Span, c.Nets), c.Pays) << "span " << c.Span << " nets " << nets;
+  }
 }
 
 // ---------------------------------------------------------------------------
