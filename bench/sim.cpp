@@ -3,7 +3,6 @@
 // CRC-32 and sorting workload built with avr-gcc for the ATmega328P at run
 // time), and their ratios.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <ctime>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include "compiler/sim/avr_simulator.h"
 #include "compiler/sim/intel_hex.h"
 #include "compiler/sim/sim_device.h"
+#include "tests/support/scratch.h"
 
 #ifdef QB_HAVE_SIMAVR
 extern "C" {
@@ -63,13 +63,14 @@ struct Program {
 const Program& TheProgram() {
   static const Program p = [] {
     Program r;
-    char tmpl[] = "/tmp/qbsimbenchXXXXXX";
-    const char* dir = mkdtemp(tmpl);
-    if (!dir) {
-      r.error = "cannot make a temporary folder";
+    std::filesystem::path dir;
+    try {
+      dir = qb::test::ScratchFolder("qbsimbench");
+    } catch (const std::exception& e) {
+      r.error = e.what();
       return r;
     }
-    const std::string base = std::string(dir) + "/bench";
+    const std::string base = (dir / "bench").string();
     std::ofstream(base + ".c") << kProgram;
     const std::string cmd = "avr-gcc -mmcu=atmega328p -Os -o " + base + ".elf " + base + ".c && avr-objcopy -O ihex " +
                             base + ".elf " + base + ".hex";

@@ -26,6 +26,7 @@
 #include "compiler/ir/mir.h"
 #include "compiler/model/mcu_info.h"
 #include "compiler/model/symbol_utils.h"
+#include "tests/support/scratch.h"
 
 namespace qb::test {
 
@@ -303,12 +304,8 @@ class CodegenTest : public ::testing::Test {
       ADD_FAILURE() << "avr-objdump is missing";
       return out;
     }
-    char dir[] = "/tmp/qb_codegen_XXXXXX";
-    if (::mkdtemp(dir) == nullptr) {
-      ADD_FAILURE() << "no temporary folder";
-      return out;
-    }
-    const std::string file = std::string(dir) + "/code.bin";
+    const std::filesystem::path dir = qb::test::ScratchFolder("qb_codegen_");
+    const std::string file = (dir / "code.bin").string();
     {
       std::ofstream f(file, std::ios::binary);
       f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

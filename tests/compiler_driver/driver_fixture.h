@@ -20,6 +20,7 @@
 #include "compiler/model/qcl_file.h"
 #include "platform/console.h"
 #include "platform/dos_time.h"
+#include "tests/support/scratch.h"
 
 extern "C" char** environ;
 
@@ -279,8 +280,7 @@ inline std::string DeviceDescription(const std::string& name,
 class TScratch {
  public:
   TScratch() {
-    char tmpl[] = "/tmp/qbdrvXXXXXX";
-    Root = ::mkdtemp(tmpl);
+    Root = qb::test::ScratchFolder("qbdrv");
     Compiler = Root / "qb";
     Project = Root / "proj";
     std::filesystem::create_directories(Compiler / "Defs");

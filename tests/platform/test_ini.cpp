@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/ini.h"
+#include "tests/support/scratch.h"
 
 namespace qb::platform {
 namespace {
@@ -108,8 +109,7 @@ TEST(IniFile, WritingKeepsEverythingElse) {
 }
 
 TEST(IniFile, FilesRoundTripAndAreFoundWithoutCase) {
-  char tmpl[] = "/tmp/qbiniXXXXXX";
-  std::filesystem::path dir = ::mkdtemp(tmpl);
+  const std::filesystem::path dir = qb::test::ScratchFolder("qbini");
   {
     std::ofstream out(dir / "Project.QBPAV", std::ios::binary);
     out << "[DEVICE]\nName=ATmega8\n[Other]\nk=v\n";

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/paths.h"
+#include "tests/support/scratch.h"
 
 namespace qb::platform {
 namespace {
@@ -54,8 +55,7 @@ TEST(Paths, NameParts) {
 class PathLookup : public ::testing::Test {
  protected:
   PathLookup() {
-    char tmpl[] = "/tmp/qbpathXXXXXX";
-    Dir = ::mkdtemp(tmpl);
+    Dir = qb::test::ScratchFolder("qbpath");
     std::filesystem::create_directories(Dir / "Defs");
     std::filesystem::create_directories(Dir / "Uses" / "LTE64KW");
     Touch(Dir / "Defs" / "ATmega16.qlk");

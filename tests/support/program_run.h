@@ -26,6 +26,7 @@
 #include "compiler/sim/avr_simulator.h"
 #include "compiler/sim/intel_hex.h"
 #include "compiler/sim/sim_device.h"
+#include "tests/support/scratch.h"
 
 #if defined(QB_HAVE_SIMAVR)
 extern "C" {
@@ -35,23 +36,6 @@ extern "C" {
 #endif
 
 namespace qb::test {
-
-// A scratch folder removed when the test program ends.
-inline std::filesystem::path ProgramScratch() {
-  struct TFolder {
-    std::filesystem::path path;
-    TFolder() {
-      std::string tmpl = (std::filesystem::temp_directory_path() / "qbprogXXXXXX").string();
-      if (const char* made = mkdtemp(tmpl.data())) path = made;
-    }
-    ~TFolder() {
-      std::error_code ec;
-      if (!path.empty() && !std::getenv("QB_KEEP_PROGRAMS")) std::filesystem::remove_all(path, ec);
-    }
-  };
-  static const TFolder folder;
-  return folder.path;
-}
 
 // Runs a command line through the shell; stdout and stderr together.
 inline int RunShell(const std::string& command, std::string& output) {
