@@ -99,7 +99,12 @@ void Record(double& best, int64_t n, double t0) {
   if (s > 0 && n / s > best) best = n / s;
 }
 
-void BM_Execute(benchmark::State& state) {
+// One run of the program per iteration in a new simulator with the program
+// loaded: `run` executes it and gives the number of instructions executed.
+// The clock covers creating and loading the simulator and the run; the best
+// rate goes to `best`.
+template <typename TRun>
+void MeasureSimulator(benchmark::State& state, double& best, TRun run) {
   const Program& p = TheProgram();
   if (!p.error.empty()) {
     state.SkipWithError(p.error.c_str());
@@ -111,40 +116,32 @@ void BM_Execute(benchmark::State& state) {
     const double t0 = CpuSeconds();
     qb::TAVRSimulator sim(device);
     sim.LoadFlashImage(p.image);
-    const qb::TExecuteResult r = sim.Execute(qb::TExecuteLimits{});
-    // the SLEEP that ends the program counts as one instruction
-    const int64_t n = r.Instructions;
-    Record(g_fast, n, t0);
+    const int64_t n = run(sim);
+    Record(best, n, t0);
     total += n;
     benchmark::DoNotOptimize(sim.TotalCycles);
   }
   state.counters["instr/s"] = benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsRate);
 }
+
+void BM_Execute(benchmark::State& state) {
+  MeasureSimulator(state, g_fast, [](qb::TAVRSimulator& sim) -> int64_t {
+    // the SLEEP that ends the program counts as one instruction
+    return sim.Execute(qb::TExecuteLimits{}).Instructions;
+  });
+}
 BENCHMARK(BM_Execute)->Unit(benchmark::kMillisecond);
 
 void BM_Step(benchmark::State& state) {
-  const Program& p = TheProgram();
-  if (!p.error.empty()) {
-    state.SkipWithError(p.error.c_str());
-    return;
-  }
-  const qb::TSimDevice device = *qb::FindBuiltinSimDevice("ATmega328P");
-  int64_t total = 0;
-  for (auto _ : state) {
-    const double t0 = CpuSeconds();
-    qb::TAVRSimulator sim(device);
-    sim.LoadFlashImage(p.image);
+  MeasureSimulator(state, g_step, [](qb::TAVRSimulator& sim) {
     int64_t n = 0;
     for (;;) {
       ++n;
       if (sim.Step() != 0) break;
       if (sim.LastRecord->InstructionType == qb::iSLEEP) break;
     }
-    Record(g_step, n, t0);
-    total += n;
-    benchmark::DoNotOptimize(sim.TotalCycles);
-  }
-  state.counters["instr/s"] = benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsRate);
+    return n;
+  });
 }
 BENCHMARK(BM_Step)->Unit(benchmark::kMillisecond);
 
