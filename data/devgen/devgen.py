@@ -527,13 +527,16 @@ def write_qbas(d, path):
         # The bit positions of a module's registers come as <MODULE>_<BIT>_bp;
         # the plain bit name is kept where all modules agree on its value, and
         # the USART's value wins where they do not (the serial initialisers
-        # read CLK2X).
+        # read CLK2X). The status register's bits (CPU_I_bp, ...) get no
+        # plain name: as on the classic devices they are SREG_C ... SREG_I,
+        # and one-letter names such as I or S would take the names of a
+        # program's own variables.
         by_module = {}
         for macro, text in d["macros"].items():
             m = re.match(r"^([A-Z0-9]+)_(\w+)_(bp|bm|gp|gm)$", macro)
             if m and re.match(r"^(0[xX][0-9A-Fa-f]+|\d+)$", text):
                 constants.append((macro, int(text, 0)))
-                if m.group(3) == "bp":
+                if m.group(3) == "bp" and m.group(1) != "CPU":
                     by_module.setdefault(m.group(2), {})[m.group(1)] = int(text, 0)
         constants.sort()
         for bit, modules in by_module.items():

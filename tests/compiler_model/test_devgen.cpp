@@ -427,6 +427,16 @@ TEST(DeviceData, DefinitionUnitsHaveOnlyTheGeneratedForms) {
   ParallelFor(devices.size(), [&](size_t i) { checks[i] = CheckUnit(devices[i], xmega[i]); });
   for (size_t i = 0; i < devices.size(); ++i) EXPECT_EQ(checks[i].Error, "") << devices[i];
 
+  // A program's one-letter variables (i, s, ...) never meet a name of the
+  // unit: only the registers X, Y and Z are that short, and the status
+  // register's bits are SREG_C ... SREG_I on every device.
+  for (size_t i = 0; i < devices.size(); ++i) {
+    for (const auto& [name, value] : checks[i].Constants) EXPECT_GT(name.size(), 1u) << devices[i];
+    for (const auto& [name, line] : checks[i].Registers)
+      EXPECT_TRUE(name.size() > 1 || name == "X" || name == "Y" || name == "Z") << devices[i] << ": " << line;
+    EXPECT_EQ(checks[i].Constants.count("SREG_I") == 1 ? checks[i].Constants.at("SREG_I") : -1, 7) << devices[i];
+  }
+
   // The names the serial and two-wire initialisers look up.
   auto unit = [&](const std::string& d) -> const TUnitCheck& {
     return checks[std::lower_bound(devices.begin(), devices.end(), d) - devices.begin()];
