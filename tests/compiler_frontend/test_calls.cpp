@@ -9,6 +9,8 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "compiler/avr/instr_table.h"
 #include "compiler/frontend/runtime_routines.h"
@@ -81,6 +83,129 @@ TEST_F(CallsTest, CallsAndCopiesCompileToTheGoldenIntermediateCode) {
     const std::string expected = ReadFile(path);
     ASSERT_FALSE(expected.empty()) << "missing golden file " << path;
     EXPECT_EQ(text, expected);
+  }
+  c.SetSsa(0);
+}
+
+// What the call cases must show: every argument is passed once, to its own
+// parameter. Register parameters (with SSA) are the leading ones, loaded
+// last first into ascending, separate registers; the others are pushed, last
+// first, after the register loads; the call comes last.
+TEST_F(CallsTest, CallsPassEachArgumentToItsParameter) {
+  const struct {
+    const char* golden;
+    const char* routine;
+    std::vector<std::pair<std::string, std::string>> params;  // parameter, argument
+  } cases[] = {
+      {"push_order", "g", {{"u1", "x"}, {"v1", "w"}, {"v2", "w"}, {"u2", "x"}, {"v3", "w"}, {"u3", "x"}}},
+      {"register_order", "g", {{"u1", "x"}, {"v1", "w"}, {"v2", "w"}, {"u2", "x"}, {"v3", "w"}, {"u3", "x"}}},
+      {"register_byte_word", "f", {{"u", "x"}, {"v", "w"}, {"z", "x"}}},
+  };
+  for (const auto& k : cases) {
+    const GoldenCase* golden = nullptr;
+    for (const GoldenCase& g : kGolden)
+      if (std::string(g.name) == k.golden) golden = &g;
+    ASSERT_NE(golden, nullptr) << k.golden;
+    SCOPED_TRACE(k.golden);
+    c.SetSsa(golden->ssa);
+    ASSERT_EQ(Compile(Program(golden->body)), 0) << MessageText();
+    struct Load {
+      int reg;  // -1: a push
+      std::string param, arg;
+      int32_t size;
+    };
+    std::vector<Load> loads;
+    bool called = false;
+    for (const TinstMIR* in : Instructions()) {
+      if (in->Kind == ikCall && in->Src1 != nullptr && in->Src1->Name == k.routine) {
+        called = true;
+        continue;
+      }
+      if (in->Kind != ikAssign || in->Dest == nullptr || in->Src1 == nullptr) continue;
+      const std::string& dest = in->Dest->Name;
+      const bool reg = in->Operator == opCopy && dest.size() > 1 && dest[0] == 'R' &&
+                       dest.find_first_not_of("0123456789", 1) == std::string::npos;
+      if (!reg && in->Operator != opPush) continue;
+      EXPECT_FALSE(called) << "a parameter is loaded after the call\n" << Ir();
+      loads.push_back({reg ? std::stoi(dest.substr(1)) : -1, reg ? "" : dest, in->Src1->Name, in->Src1->Size});
+    }
+    EXPECT_TRUE(called) << Ir();
+    ASSERT_EQ(loads.size(), k.params.size()) << Ir();
+    size_t registers = 0;
+    while (registers < loads.size() && loads[registers].reg >= 0) ++registers;
+    EXPECT_EQ(registers > 0, golden->ssa) << Ir();
+    for (size_t j = 0; j < loads.size(); ++j) {
+      // Last parameter first in each group.
+      const size_t param = j < registers ? registers - 1 - j : loads.size() - 1 - (j - registers);
+      SCOPED_TRACE(k.params[param].first);
+      EXPECT_EQ(loads[j].arg, k.params[param].second);
+      if (j < registers) {
+        // The next parameter's registers start after this one's.
+        if (j > 0) {
+          EXPECT_LE(loads[j].reg + loads[j].size, loads[j - 1].reg);
+        }
+      } else {
+        EXPECT_EQ(loads[j].reg, -1) << "a register load after a push";
+        EXPECT_EQ(loads[j].param, k.params[param].first);
+      }
+    }
+  }
+  c.SetSsa(0);
+}
+
+// What the copy cases must show, as the events of the copy: X and Z given
+// addresses, R24 given the length, calls, and the values stored through X
+// (temporaries resolved to their values). "#" stands for the one temporary
+// string an expression builds.
+TEST_F(CallsTest, CopiesAddressTheirOperandsAndTerminateStrings) {
+  const struct {
+    const char* golden;
+    std::vector<std::string> events;
+  } cases[] = {
+      {"string_copy", {"X=s", "Z=t", "call __CS2S", "*X=0"}},
+      // Four elements of a byte array.
+      {"array_copy", {"X=a", "Z=b", "R24=4", "call __CA2AW"}},
+      // The end of s is found first, and t copied there.
+      {"string_append_same", {"X=s", "call __FZinS", "Z=t", "call __CS2S", "*X=0"}},
+      // s, "x", "y" and c1 joined in a temporary, in order, which is then
+      // copied to s.
+      {"string_append_parts",
+       {"X=#", "Z=s", "call __CS2S", "*X=120", "*X=121", "*X=c1", "*X=0", "X=s", "Z=#", "call __CS2S", "*X=0"}},
+  };
+  for (const auto& k : cases) {
+    const GoldenCase* golden = nullptr;
+    for (const GoldenCase& g : kGolden)
+      if (std::string(g.name) == k.golden) golden = &g;
+    ASSERT_NE(golden, nullptr) << k.golden;
+    SCOPED_TRACE(k.golden);
+    c.SetSsa(golden->ssa);
+    ASSERT_EQ(Compile(Program(golden->body)), 0) << MessageText();
+    std::map<const TSymbol*, std::string> temporaries;
+    std::string temporaryString;  // the name "#" stands for
+    auto text = [&](const TSymbol* s) -> std::string {
+      if (const auto it = temporaries.find(s); it != temporaries.end()) return it->second;
+      if (s->Kind == skLiteral || s->Kind == skConstant) return std::to_string(s->IntValue());
+      if (s->Name.rfind("???", 0) == 0) {
+        if (temporaryString.empty()) temporaryString = s->Name;
+        return s->Name == temporaryString ? "#" : s->Name;
+      }
+      return s->Name;
+    };
+    std::vector<std::string> events;
+    for (const TinstMIR* in : Instructions()) {
+      if (in->Kind == ikCall && in->Src1 != nullptr) events.push_back("call " + in->Src1->Name);
+      if (in->Kind != ikAssign || in->Dest == nullptr || in->Src1 == nullptr) continue;
+      const std::string dest = in->Dest->Referent != nullptr ? "*" + in->Dest->Referent->Name : in->Dest->Name;
+      if (in->Operator == opAddressOf && (dest == "??X" || dest == "??Z"))
+        events.push_back(dest.substr(2) + "=" + text(in->Src1));
+      else if (in->Operator == opCopy && dest == "R24")
+        events.push_back("R24=" + text(in->Src1));
+      else if (in->Operator == opCopy && dest == "*??X")
+        events.push_back("*X=" + text(in->Src1));
+      else if (in->Operator == opCopy && !dest.empty() && dest[0] == '?')
+        temporaries[in->Dest] = text(in->Src1);
+    }
+    EXPECT_EQ(events, k.events) << Ir();
   }
   c.SetSsa(0);
 }

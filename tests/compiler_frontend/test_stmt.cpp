@@ -6,6 +6,8 @@
 // QB_UPDATE_GOLDEN=1 to rewrite them, and review the difference.
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <optional>
 
 #include "test_stmt_support.h"
 
@@ -94,6 +96,151 @@ TEST_F(StmtTest, BodiesCompileToTheGoldenIntermediateCode) {
     const std::string expected = ReadFile(GoldenPath(k.name));
     ASSERT_FALSE(expected.empty()) << "missing golden file " << GoldenPath(k.name);
     EXPECT_EQ(text, expected);
+  }
+}
+
+// Runs main's intermediate code with unsigned values: assignments with the
+// operators the loop, branch, pointer and shift cases use, labels and jumps.
+// Results are computed wide and cut to the size of their destination.
+// Variables not given start at 0. Gives the variables' values at the end, or
+// nothing when the run takes more than `limit` steps (a loop that never
+// ends).
+std::optional<std::map<std::string, uint64_t>> RunMain(const TMIRmachine& machine,
+                                                       std::map<std::string, uint64_t> values,
+                                                       int limit = 100000) {
+  int32_t begin = -1, end = machine.Count();
+  std::map<int32_t, int32_t> labels;  // label number -> instruction index
+  for (int32_t k = 0; k < machine.Count(); ++k) {
+    const TinstMIR* i = machine.Items(k);
+    const bool main = i->Src1 != nullptr && i->Src1->Name == "main";
+    if (i->Kind == ikRoutineBegin && main) begin = k;
+    if (i->Kind == ikRoutineEnd && main && begin >= 0) end = std::min(end, k);
+    if (i->Kind == ikLabel) labels[i->Target] = k;
+  }
+  if (begin < 0) {
+    ADD_FAILURE() << "no main routine";
+    return std::nullopt;
+  }
+  auto mask = [](uint64_t v, int32_t bytes) { return bytes >= 8 ? v : v & ((uint64_t{1} << (8 * bytes)) - 1); };
+  auto read = [&](const TSymbol* s) -> uint64_t {
+    if (s->Kind == skLiteral || s->Kind == skConstant) return static_cast<uint64_t>(s->IntValue());
+    return values[s->Name];
+  };
+  for (int32_t k = begin + 1, steps = 0; k < end; ++k) {
+    if (++steps > limit) return std::nullopt;
+    const TinstMIR* i = machine.Items(k);
+    switch (i->Kind) {
+      case ikLabel:
+      case ikNop: break;
+      case ikGoto: k = labels.at(i->Target); break;
+      case ikCondJump: {
+        const bool set = read(i->Src1) != 0;
+        if (set == (i->Operator == opCopy)) k = labels.at(i->Target);
+        break;
+      }
+      case ikAssign: {
+        const uint64_t a = read(i->Src1);
+        const uint64_t b = i->Src2 != nullptr ? read(i->Src2) : 0;
+        uint64_t r = 0;
+        switch (i->Operator) {
+          case opCopy: r = a; break;
+          case opAdd: r = a + b; break;
+          case opSub: r = a - b; break;
+          case opDiv: r = b != 0 ? a / b : 0; break;
+          case opShl: r = a << b; break;
+          case opShr: r = a >> b; break;
+          case opEqual: r = a == b; break;
+          case opNotEqual: r = a != b; break;
+          case opLess: r = a < b; break;
+          case opLessEqual: r = a <= b; break;
+          case opGreater: r = a > b; break;
+          case opGreaterEqual: r = a >= b; break;
+          default:
+            ADD_FAILURE() << "operator " << int{i->Operator} << " is not run here";
+            return std::nullopt;
+        }
+        values[i->Dest->Name] = i->Dest->Size > 0 ? mask(r, i->Dest->Size) : r;
+        break;
+      }
+      default:
+        ADD_FAILURE() << "instruction kind " << int{i->Kind} << " is not run here";
+        return std::nullopt;
+    }
+  }
+  return values;
+}
+
+// What running a golden case must show: from the given values, the loop or
+// branch ends with these values (an empty result: it never ends). The
+// expected values come from the statements' meaning, not from the code.
+struct RunCase {
+  const char* golden;
+  std::map<std::string, uint64_t> start;
+  std::optional<std::map<std::string, uint64_t>> end;
+};
+const std::optional<std::map<std::string, uint64_t>> kNeverEnds;
+
+const RunCase kRuns[] = {
+    // The loops' back edges go to their conditions.
+    {"while_empty", {{"x", 5}}, {{{"x", 5}}}},
+    {"while_empty", {{"x", 2}}, kNeverEnds},
+    {"while_body", {{"x", 0}}, {{{"x", 3}}}},
+    {"while_body", {{"x", 9}}, {{{"x", 9}}}},
+    {"do_empty", {{"x", 5}}, {{{"x", 5}}}},
+    {"do_empty", {{"x", 4}}, kNeverEnds},
+    // The body runs before the first test: from 5 it goes round the byte.
+    {"do_body", {{"x", 4}}, {{{"x", 5}}}},
+    {"do_body", {{"x", 5}}, {{{"x", 5}}}},
+    {"for_to", {{"x", 0}}, {{{"x", 55}, {"n", 10}}}},
+    {"for_to", {{"x", 250}}, {{{"x", (250 + 55) & 0xFF}, {"n", 10}}}},
+    // Step 2 passes the limit: 1, 3, 5, 7, 9, then 11 fails the test.
+    {"for_step", {}, {{{"n", 11}}}},
+    // The loop stops at the limit without stepping past it, so a limit of
+    // 255 ends; a limit below the start runs no round.
+    {"for_variable_limit", {{"y", 0}}, {{{"n", 1}, {"y", 0}}}},
+    {"for_variable_limit", {{"y", 6}}, {{{"n", 6}, {"y", 6}}}},
+    {"for_variable_limit", {{"y", 255}}, {{{"n", 255}, {"y", 255}}}},
+    {"if_then", {{"x", 4}, {"y", 9}}, {{{"x", 4}, {"y", 1}}}},
+    {"if_then", {{"x", 3}, {"y", 9}}, {{{"x", 3}, {"y", 9}}}},
+    {"if_else", {{"x", 2}, {"y", 2}}, {{{"x", 2}, {"y", 1}}}},
+    {"if_else", {{"x", 2}, {"y", 3}}, {{{"x", 2}, {"y", 2}}}},
+    {"select_case", {{"x", 1}}, {{{"x", 1}, {"y", 3}}}},
+    {"select_case", {{"x", 2}}, {{{"x", 2}, {"y", 3}}}},
+    {"select_case", {{"x", 7}}, {{{"x", 7}, {"y", 4}}}},
+    {"select_case", {{"x", 3}, {"y", 9}}, {{{"x", 3}, {"y", 0}}}},
+    // continue at 3 goes back to the test without the increment; break at
+    // 8 leaves the loop.
+    {"break_continue", {{"x", 0}}, kNeverEnds},
+    {"break_continue", {{"x", 4}}, {{{"x", 8}}}},
+    {"break_continue", {{"x", 9}}, {{{"x", 10}}}},
+    {"break_continue", {{"x", 200}}, {{{"x", 200}}}},
+    // A label alone jumps nowhere.
+    {"labels", {{"x", 2}, {"y", 7}}, {{{"x", 3}, {"y", 0}}}},
+    {"labels", {{"x", 3}, {"y", 7}}, {{{"x", 4}, {"y", 7}}}},
+    // A pointer to word moves by words; the difference counts words.
+    {"pointer_arithmetic", {{"p", 0x100}, {"q", 0xF0}}, {{{"p", 0x106}, {"q", 0xF0}, {"w", 11}}}},
+    {"shifts", {{"a", 0x1234}, {"y", 0x81}}, {{{"a", 0x1234}, {"y", 0x81}, {"w", 0x91A0}, {"x", 0x40}}}},
+};
+
+TEST_F(StmtTest, GoldenCasesRunAsTheStatementsMean) {
+  for (const RunCase& k : kRuns) {
+    const GoldenCase* golden = nullptr;
+    for (const GoldenCase& g : kGolden)
+      if (std::string(g.name) == k.golden) golden = &g;
+    ASSERT_NE(golden, nullptr) << k.golden;
+    SCOPED_TRACE(std::string(k.golden) + " from " + testing::PrintToString(k.start));
+    ASSERT_EQ(Compile(Program(kDims, golden->body)), 0) << MessageText();
+    auto result = RunMain(*c.Machine, k.start);
+    ASSERT_EQ(result.has_value(), k.end.has_value()) << Ir();
+    if (!result) continue;
+    // Only the program's variables are compared, not the temporaries.
+    std::map<std::string, uint64_t> named;
+    for (const auto& [name, value] : *result)
+      if (!name.empty() && name[0] != '?' && value != 0) named[name] = value;
+    std::map<std::string, uint64_t> want;
+    for (const auto& [name, value] : *k.end)
+      if (value != 0) want[name] = value;
+    EXPECT_EQ(named, want) << Ir();
   }
 }
 
