@@ -13,8 +13,9 @@ namespace qb::linktest {
 namespace {
 
 // The device registers the tracking names, as a definition unit declares
-// them: R27 in the register file and RAMPZ (CPU_RAMPZ on XMEGA) in I/O.
-void DeclareRegisters(TUnit& u, bool xmega, bool withR27 = true) {
+// them: R27 in the register file and RAMPZ (CPU_RAMPZ on XMEGA) in I/O, which
+// it returns.
+TSymbol* DeclareRegisters(TUnit& u, bool xmega, bool withR27 = true) {
   if (withR27) {
     TSymbol* r27 = u.Variable("R27", u.Byte, 27);
     r27->AsmName = "R27";
@@ -23,6 +24,7 @@ void DeclareRegisters(TUnit& u, bool xmega, bool withR27 = true) {
   TSymbol* rampz = u.Variable("RAMPZ", u.Byte, xmega ? 0x3B : 0x5B);
   rampz->AsmName = xmega ? "CPU_RAMPZ" : "RAMPZ";
   rampz->Space = spIo;
+  return rampz;
 }
 
 // A RAMPZ load as the code generator writes it (classic unit: I/O operand 91).
@@ -200,16 +202,21 @@ namespace {
 // An interrupt may come between any two instructions: when one changes
 // RAMPZ, the main program keeps every load it wrote.
 TEST(LinkRampz, AnInterruptThatChangesRampzKeepsEveryLoad) {
-  for (bool isrChangesRampz : {false, true}) {
-    SCOPED_TRACE(isrChangesRampz ? "interrupt loads RAMPZ" : "interrupt leaves RAMPZ");
+  // 0: the interrupt leaves RAMPZ alone; 1: it loads RAMPZ by its address;
+  // 2: it clears RAMPZ naming the register, as assembly in a library does.
+  for (int form : {0, 1, 2}) {
+    SCOPED_TRACE(form == 0 ? "interrupt leaves RAMPZ" : form == 1 ? "interrupt loads RAMPZ" : "interrupt names RAMPZ");
     TLink link("ATmega2560");
     TUnit u("prog");
-    DeclareRegisters(u, false);
-    u.Interrupt("isr", 0x02, isrChangesRampz ? Join({Load(2), {I(iELPM_Z, R(16))}}) : std::vector<TRec>{I(iNOP)});
+    TSymbol* rampz = DeclareRegisters(u, false);
+    const std::vector<TRec> isr = form == 0   ? std::vector<TRec>{I(iNOP)}
+                                  : form == 1 ? Join({Load(2), {I(iELPM_Z, R(16))}})
+                                              : std::vector<TRec>{I(iCLR, R(0)), I(iOUT, S(rampz), R(0))};
+    u.Interrupt("isr", 0x02, isr);
     const std::vector<TRec> read = {I(iELPM_Z, R(16))};
     u.Main(Join({Load(1), read, Load(1), read}));
     ASSERT_EQ(link.Run({&u}), 0) << link.Messages.Text();
-    EXPECT_EQ(Count(Instructions(link, "_main"), "OUT 91,27"), isrChangesRampz ? 2 : 1);
+    EXPECT_EQ(Count(Instructions(link, "_main"), "OUT 91,27"), form != 0 ? 2 : 1);
   }
 }
 

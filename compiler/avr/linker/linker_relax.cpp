@@ -453,7 +453,7 @@ void TAvrLinker::TrackRampz(TSymbol* routine) {
         const TSymbol* named = c->Kind1() == okSymbol ? SymbolRef(c->Value1) : nullptr;
         if (((c->Instruction == iOUT || c->Instruction == iSTS) && IsLiteralKind(c->Kind1()) &&
              (c->Value1 == 59 || c->Value1 == 91)) ||
-            (c->Instruction == iSTS && named != nullptr &&
+            ((c->Instruction == iOUT || c->Instruction == iSTS) && named != nullptr &&
              (platform::AnsiSameText(named->AsmName, "RAMPZ") || platform::AnsiSameText(named->AsmName, "CPU_RAMPZ"))) ||
             (c->Instruction == iELPM_ZPlus && !pagesKept) || (zNeedsZero && IsDataAccessThroughZ(c->Instruction)))
           interruptsChangeRampz = true;
