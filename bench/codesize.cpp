@@ -163,8 +163,17 @@ std::vector<std::string> LibrariesOf(const std::string& program, bool mul) {
     if (mul) return {"__Lib_Math.qcl", "__Lib_MathHW.qcl"};
     return {"__Lib_Math.qcl"};
   }
-  if (program == "floats") return {"__Lib_MathDouble.qcl"};
+  if (program == "floats" || program == "cmpstore" || program == "floatconv") return {"__Lib_MathDouble.qcl"};
+  if (program == "farcopies") return {"__Lib_System_Far.qcl"};
+  if (program == "startup") return {"__Lib_Uart1.qcl", "__Lib_Twi.qcl"};
   return {};
+}
+
+// Programs the suite builds for some devices only.
+bool BuiltFor(const std::string& program, const std::string& device) {
+  if (program == "farcopies") return device == "ATmega2560";
+  if (program == "startup") return device != "ATtiny85";
+  return true;
 }
 
 // HEX bytes of one program built for a device, with or without -SSA; -1
@@ -209,6 +218,7 @@ bool SsaReport(const fs::path& work) {
     for (const auto* list : {&suite, &examples}) {
       long plain = 0, ssa = 0;
       for (const fs::path& program : *list) {
+        if (!BuiltFor(program.stem().string(), device.Name)) continue;
         const long a = BuildSize(program, work, device.Name, device.Mul, false);
         const long b = BuildSize(program, work, device.Name, device.Mul, true);
         const std::string label = program.parent_path().filename().string() + "/" + program.stem().string();

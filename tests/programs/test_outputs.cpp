@@ -111,6 +111,25 @@ std::vector<std::string> Libraries(const TOutputDevice& device) {
   return out;
 }
 
+// Programs written for some devices only, or that link libraries besides
+// the math ones (as their rows in the program suite's table say).
+struct TProgramNeeds {
+  const char* Program;
+  std::vector<std::string> Devices;    // empty: every device
+  std::vector<std::string> Libraries;  // .qcl files named on the command line
+};
+
+const TProgramNeeds kNeeds[] = {
+    {"farcopies", {"ATmega2560"}, {"__Lib_System_Far.qcl"}},
+    {"startup", {"ATmega328P", "ATmega2560"}, {"__Lib_Uart1.qcl", "__Lib_Twi.qcl"}},
+};
+
+const TProgramNeeds* NeedsOf(const std::string& program) {
+  for (const TProgramNeeds& n : kNeeds)
+    if (program == n.Program) return &n;
+  return nullptr;
+}
+
 // The instruction lines of a listing: line number (from 1) -> byte address
 // and length in words.
 struct TInstructionLine {
@@ -264,6 +283,12 @@ TEST_P(ProgramOutputs, ListingMapAndCallDepthReport) {
   const std::string name = program + "_out" + level.Name;
   std::vector<std::string> options = level.Options;
   for (const std::string& library : Libraries(device)) options.push_back(library);
+  if (const TProgramNeeds* needs = NeedsOf(program)) {
+    if (!needs->Devices.empty() &&
+        std::find(needs->Devices.begin(), needs->Devices.end(), device.Name) == needs->Devices.end())
+      GTEST_SKIP() << program << " is not built for " << device.Name;
+    options.insert(options.end(), needs->Libraries.begin(), needs->Libraries.end());
+  }
   const TBuiltProgram b = BuildProgram(source, device.Name, options, name);
   ASSERT_TRUE(b.Ok) << b.Output;
 
