@@ -322,17 +322,27 @@ void ToptimizerAvr::BuildSsa(TOptimRoutine& routine) {
   }
 
   auto insertEntryCopies = [&](const std::unordered_map<TSymbol*, TSymbol*>& firstVersion) {
-    for (auto& [variable, value] : entryCopies) {
+    auto addCopy = [&](TSymbol* dest, TSymbol* src, const TSymbol* widthOf) {
       auto copy = std::make_unique<TinstMIR>();
       copy->Kind = ikAssign;
       copy->Operator = opCopy;
-      auto v = firstVersion.find(variable);
-      copy->Dest = v != firstVersion.end() ? v->second : variable;
-      copy->Src1 = value;
-      copy->Width = CopyWidth(variable);
+      copy->Dest = dest;
+      copy->Src1 = src;
+      copy->Width = CopyWidth(widthOf);
       CopyPosition(*copy, *Instr(routine.BeginIndex));
       insertions.Add(std::move(copy), entryPosition);
+    };
+    for (auto& [variable, value] : entryCopies) {
+      auto v = firstVersion.find(variable);
+      addCopy(v != firstVersion.end() ? v->second : variable, value, variable);
     }
+    // Parameters the caller pushed: their first version takes the value
+    // from the frame slot, wherever the allocation later puts the version.
+    if (content.Params)
+      for (TSymbol* p : *content.Params) {
+        auto v = firstVersion.find(p);
+        if (p != nullptr && v != firstVersion.end() && v->second != p) addCopy(v->second, p, p);
+      }
   };
 
   if (SsaSkipped || DomParent.size() != static_cast<size_t>(n)) {

@@ -119,7 +119,7 @@ std::vector<std::unique_ptr<TinstMIR>> ToptimizerAvr::MoveInstructions(const TMo
   auto position = [&](TinstMIR& i, const TParallelMove& m) {
     if (m.Origin != nullptr) CopyPosition(i, *m.Origin);
   };
-  for (const TParallelMove& m : sequence.Pushes) {
+  auto pushSource = [&](const TParallelMove& m) {
     auto push = std::make_unique<TinstMIR>();
     push->Kind = ikAssign;
     push->Operator = opPush;
@@ -128,25 +128,22 @@ std::vector<std::unique_ptr<TinstMIR>> ToptimizerAvr::MoveInstructions(const TMo
     push->Width = stackWidth;
     position(*push, m);
     out.push_back(std::move(push));
-  }
+  };
+  auto popDestination = [&](const TParallelMove& m) {
+    auto pop = std::make_unique<TinstMIR>();
+    pop->Kind = ikPop;
+    pop->Operator = opCopy;
+    pop->Dest = m.Dest;
+    pop->Width = stackWidth;
+    position(*pop, m);
+    out.push_back(std::move(pop));
+  };
+  for (const TParallelMove& m : sequence.Pushes) pushSource(m);
   for (const TParallelMove& m : sequence.Copies) {
     if (InMemory(m.Dest) && InMemory(m.Src)) {
       // Memory to memory goes through the stack.
-      auto push = std::make_unique<TinstMIR>();
-      push->Kind = ikAssign;
-      push->Operator = opPush;
-      push->Dest = m.Src;
-      push->Src1 = m.Src;
-      push->Width = stackWidth;
-      position(*push, m);
-      out.push_back(std::move(push));
-      auto pop = std::make_unique<TinstMIR>();
-      pop->Kind = ikPop;
-      pop->Operator = opCopy;
-      pop->Dest = m.Dest;
-      pop->Width = stackWidth;
-      position(*pop, m);
-      out.push_back(std::move(pop));
+      pushSource(m);
+      popDestination(m);
       continue;
     }
     auto copy = std::make_unique<TinstMIR>();
@@ -158,15 +155,7 @@ std::vector<std::unique_ptr<TinstMIR>> ToptimizerAvr::MoveInstructions(const TMo
     position(*copy, m);
     out.push_back(std::move(copy));
   }
-  for (const TParallelMove& m : sequence.Pops) {
-    auto pop = std::make_unique<TinstMIR>();
-    pop->Kind = ikPop;
-    pop->Operator = opCopy;
-    pop->Dest = m.Dest;
-    pop->Width = stackWidth;
-    position(*pop, m);
-    out.push_back(std::move(pop));
-  }
+  for (const TParallelMove& m : sequence.Pops) popDestination(m);
   return out;
 }
 
