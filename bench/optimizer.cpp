@@ -100,7 +100,10 @@ void BuildUnit(Unit& u, int routines) {
   }
 }
 
-void BM_OptimizeUnit(benchmark::State& state) {
+// Optimizes a freshly built unit of state.range(0) routines per iteration;
+// only OptimizeUnit is timed. `configure` sets the optimizer up.
+template <typename TOptimizer, typename TConfigure>
+void OptimizeFreshUnits(benchmark::State& state, TConfigure configure) {
   const int routines = static_cast<int>(state.range(0));
   int64_t instructions = 0;
   for (auto _ : state) {
@@ -108,34 +111,9 @@ void BM_OptimizeUnit(benchmark::State& state) {
     auto unit = std::make_unique<Unit>();
     BuildUnit(*unit, routines);
     instructions += unit->machine->Count();
-    auto optimizer = std::make_unique<Toptimizer>();
+    auto optimizer = std::make_unique<TOptimizer>();
     optimizer->Labels = &unit->labels;
-    optimizer->SetLevel(static_cast<int32_t>(state.range(1)));
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(optimizer->OptimizeUnit(*unit->machine));
-    state.PauseTiming();
-    unit.reset();
-    optimizer.reset();
-    state.ResumeTiming();
-  }
-  state.counters["instructions"] = benchmark::Counter(static_cast<double>(instructions), benchmark::Counter::kIsRate);
-}
-
-BENCHMARK(BM_OptimizeUnit)->Args({2000, 1})->Args({2000, 4})->Unit(benchmark::kMillisecond);
-
-// The AVR optimizer over the unit at level 2, without (0) and with (1) SSA.
-void BM_OptimizeUnitAvr(benchmark::State& state) {
-  const int routines = static_cast<int>(state.range(0));
-  int64_t instructions = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto unit = std::make_unique<Unit>();
-    BuildUnit(*unit, routines);
-    instructions += unit->machine->Count();
-    auto optimizer = std::make_unique<ToptimizerAvr>();
-    optimizer->Labels = &unit->labels;
-    optimizer->SetLevel(2);
-    optimizer->SetSsaEnabled(state.range(1) != 0);
+    configure(*optimizer);
     state.ResumeTiming();
     benchmark::DoNotOptimize(optimizer->OptimizeUnit(*unit->machine));
     state.PauseTiming();
@@ -145,6 +123,20 @@ void BM_OptimizeUnitAvr(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["instructions"] = benchmark::Counter(static_cast<double>(instructions), benchmark::Counter::kIsRate);
+}
+
+void BM_OptimizeUnit(benchmark::State& state) {
+  OptimizeFreshUnits<Toptimizer>(state, [&](Toptimizer& o) { o.SetLevel(static_cast<int32_t>(state.range(1))); });
+}
+
+BENCHMARK(BM_OptimizeUnit)->Args({2000, 1})->Args({2000, 4})->Unit(benchmark::kMillisecond);
+
+// The AVR optimizer over the unit at level 2, without (0) and with (1) SSA.
+void BM_OptimizeUnitAvr(benchmark::State& state) {
+  OptimizeFreshUnits<ToptimizerAvr>(state, [&](ToptimizerAvr& o) {
+    o.SetLevel(2);
+    o.SetSsaEnabled(state.range(1) != 0);
+  });
 }
 
 BENCHMARK(BM_OptimizeUnitAvr)->Args({2000, 0})->Args({2000, 1})->Unit(benchmark::kMillisecond);
