@@ -68,6 +68,10 @@ class TTemporaryRecord : public TWorkRecord {
   void AddUse(TinstMIR* instr, int32_t index) { Uses.Add(instr, index); }
 };
 
+// Calls `fn` for every symbol an instruction names: its destination (when
+// `withDest`), sources, pointee, casts, phi arguments and asm operands.
+void ForEachNamedSymbol(const TinstMIR& instr, bool withDest, const std::function<void(const TSymbol*)>& fn);
+
 class ToptimizerAvr : public Toptimizer {
  public:
   static constexpr int32_t kZRegister = 30;

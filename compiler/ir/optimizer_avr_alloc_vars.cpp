@@ -83,17 +83,7 @@ void ToptimizerAvr::ReleaseRenamedLocals(const TOptimRoutine& routine) {
     }
   };
   for (int32_t i = routine.BeginIndex; i <= routine.EndIndex; ++i) {
-    const TinstMIR& instr = *Instr(i);
-    for (const TSymbol* s : {instr.Dest, instr.Src1, instr.Src2, instr.Pointee, instr.Src1Cast, instr.Src2Cast})
-      note(s);
-    if (instr.PhiArgs)
-      for (const TSymbol* s : *instr.PhiArgs) note(s);
-    if (instr.AsmOperands) {
-      note(instr.AsmOperands->OperandA.Symbol);
-      note(instr.AsmOperands->OperandB.Symbol);
-      if (instr.AsmOperands->Symbols)
-        for (const TSymbol* s : *instr.AsmOperands->Symbols) note(s);
-    }
+    ForEachNamedSymbol(*Instr(i), true, note);
   }
   // A renamed local that nothing names any more needs no frame slot.
   for (TSymbol* local : *CurrentRoutine->Routine->Locals)

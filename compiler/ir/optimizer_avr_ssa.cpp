@@ -20,6 +20,19 @@
 
 namespace qb {
 
+void ForEachNamedSymbol(const TinstMIR& instr, bool withDest, const std::function<void(const TSymbol*)>& fn) {
+  if (withDest) fn(instr.Dest);
+  for (const TSymbol* s : {instr.Src1, instr.Src2, instr.Pointee, instr.Src1Cast, instr.Src2Cast}) fn(s);
+  if (instr.PhiArgs)
+    for (const TSymbol* s : *instr.PhiArgs) fn(s);
+  if (instr.AsmOperands) {
+    fn(instr.AsmOperands->OperandA.Symbol);
+    fn(instr.AsmOperands->OperandB.Symbol);
+    if (instr.AsmOperands->Symbols)
+      for (const TSymbol* s : *instr.AsmOperands->Symbols) fn(s);
+  }
+}
+
 using namespace optsupport;
 
 bool ToptimizerAvr::SsaPassesAvailable() { return true; }
@@ -197,16 +210,7 @@ void ToptimizerAvr::RemoveUnreadConstantTemporaries(TOptimRoutine& routine) {
   for (int32_t i = routine.BeginIndex; i <= routine.EndIndex; ++i) {
     const TinstMIR& instr = *Instr(i);
     if (instr.Kind == ikRemoved) continue;
-    if (!written(instr)) note(instr.Dest);
-    for (const TSymbol* s : {instr.Src1, instr.Src2, instr.Pointee, instr.Src1Cast, instr.Src2Cast}) note(s);
-    if (instr.PhiArgs)
-      for (const TSymbol* s : *instr.PhiArgs) note(s);
-    if (instr.AsmOperands) {
-      note(instr.AsmOperands->OperandA.Symbol);
-      note(instr.AsmOperands->OperandB.Symbol);
-      if (instr.AsmOperands->Symbols)
-        for (const TSymbol* s : *instr.AsmOperands->Symbols) note(s);
-    }
+    ForEachNamedSymbol(instr, !written(instr), note);
   }
   std::vector<int32_t> dead;
   for (int32_t i = routine.BeginIndex; i <= routine.EndIndex; ++i)
