@@ -143,7 +143,9 @@ TSymbol* TPascalCompiler::Dereference(TSymbol* pointer) {
         TSymbol* holder = RoutineOf(target);
         if (holder != nullptr && holder->Routine && holder->Routine->Params)
           result->Routine->Params = std::make_shared<TSymbolList>(*holder->Routine->Params);
-        result->BaseType = target->BaseType;
+        // The routine reached holds the result type of the heading the
+        // pointer designates (through a named routine type or directly).
+        result->BaseType = holder != nullptr ? holder->BaseType : nullptr;
       } else {
         InheritSpaceFromType(result, target);
       }

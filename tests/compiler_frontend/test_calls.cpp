@@ -382,5 +382,46 @@ TEST_F(CallsTest, AddressOfRefusesLiteralsAndBits) {
   }
 }
 
+// A call through a routine pointer has the result type of the routine the
+// pointer designates: a value of that type and size (not the routine type),
+// assigned without a pointer conversion warning and usable as an operand.
+TEST_F(CallsTest, CallsThroughRoutinePointersHaveTheRoutinesResultType) {
+  const struct {
+    const char* type;
+    uint8_t code;
+    int32_t size;
+  } cases[] = {
+      {"byte", tcByte, 1},         {"short", tcShort, 1},       {"word", tcWord, 2},
+      {"integer", tcInteger, 2},   {"longword", tcLongWord, 4}, {"longint", tcLongInt, 4},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.type);
+    const std::string type = k.type;
+    ASSERT_EQ(Compile("program p\n"
+                      "typedef TOp as sub function(dim a, b as " + type + ") as " + type + "\n"
+                      "dim op as ^TOp\n"
+                      "dim q, q2 as " + type + "\n"
+                      "sub function Add(dim a, b as " + type + ") as " + type + "\n"
+                      "  result = a + b\nend sub\n"
+                      "main:\n"
+                      "  op = @Add\n"
+                      "  q = op^(100, 23)\n"
+                      "  q2 = op^(100, 23) + 1\n"
+                      "end.\n"),
+              0)
+        << MessageText();
+    EXPECT_FALSE(HasMessage(1018)) << MessageText();
+    int calls = 0;
+    for (const TinstMIR* in : Instructions()) {
+      if (in->Kind != ikCall || in->Src1 == nullptr || in->Src1->Name != "op^") continue;
+      ++calls;
+      ASSERT_NE(in->Dest, nullptr) << Ir();
+      EXPECT_EQ(in->Dest->TypeCode, k.code) << Ir();
+      EXPECT_EQ(in->Dest->Size, k.size) << Ir();
+    }
+    EXPECT_EQ(calls, 2) << Ir();
+  }
+}
+
 }  // namespace
 }  // namespace qb

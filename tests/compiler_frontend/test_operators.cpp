@@ -115,6 +115,73 @@ TEST_F(OperatorTest, ResultTypesFollowTheUsualConversions) {
   }
 }
 
+// A parameter passed by reference holds an address, but as an operand it
+// stands for the variable it refers to: its type and size are those of that
+// variable, so a longint reached by reference adds as a longint (never
+// promoted past its own width into float) and a byte by reference still
+// widens for a word target.
+TEST_F(OperatorTest, ByReferenceOperandsStandForTheirVariables) {
+  struct Case {
+    const char* params;
+    const char* body;
+    uint8_t op;
+    uint8_t type;  // of the instruction's destination
+    int32_t size;
+  };
+  const Case cases[] = {
+      {"dim byref t as longint, dim k as integer", "t = t + k", opAdd, tcLongInt, 4},
+      {"dim byref t as longword", "t = t * 3", opMul, tcLongWord, 4},
+      {"dim byref t as longint", "o = t - 8", opSub, tcLongInt, 4},
+      {"dim byref t as longint", "o = t div 7", opDiv, tcLongInt, 4},
+      {"dim byref t as longint", "o = t and 255", opAnd, tcLongInt, 4},
+      {"dim byref t as longword, dim byref k as integer", "o = t + k", opAdd, tcLongInt, 4},
+      {"dim byref t as longint, dim byref u as longint", "o = t + u", opAdd, tcLongInt, 4},
+      {"dim byref b as byte", "w = b + 200", opAdd, tcWord, 2},
+      {"dim byref b as byte", "x = b + 1", opAdd, tcByte, 1},
+      {"dim byref s as short", "i = s * 300", opMul, tcInteger, 2},
+      {"dim byref i as integer", "o = i * 1000", opMul, tcLongInt, 4},
+      {"dim byref t as longint", "f = t + 1", opAdd, tcFloat, 4},
+      {"dim byref g as float", "f = g * 2", opMul, tcFloat, 4},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.params) + ": " + k.body);
+    const std::string program = std::string(kDims) + "dim o as longint\n" + "sub procedure r(" + k.params +
+                                ")\n  " + k.body + "\nend sub\n";
+    ASSERT_EQ(Compile(Program(program, "")), 0) << MessageText();
+    const TinstMIR* i = First(k.op);
+    ASSERT_NE(i, nullptr) << Ir();
+    EXPECT_EQ(i->Dest->TypeCode, k.type) << Ir();
+    EXPECT_EQ(i->Dest->Size, k.size) << Ir();
+    EXPECT_FALSE(HasMessage(1009)) << MessageText();  // no implicit cast back from float
+  }
+}
+
+// A comparison of a by-reference integer with a floating value converts the
+// referred variable: the conversion reads the parameter itself.
+TEST_F(OperatorTest, ByReferenceOperandsConvertForFloatingComparisons) {
+  ASSERT_EQ(Compile(Program(std::string(kDims) + "sub procedure r(dim byref t as longint)\n"
+                                                 "  if t > 1.5 then\n    x = 1\n  end if\nend sub\n",
+                            "")),
+            0)
+      << MessageText();
+  const TinstMIR* cast = First(opTypeCast);
+  ASSERT_NE(cast, nullptr) << Ir();
+  ASSERT_NE(cast->Src1, nullptr);
+  EXPECT_EQ(cast->Dest->TypeCode, tcFloat) << Ir();
+  // The value loaded through the parameter's address, as a longint.
+  EXPECT_EQ(cast->Src1->TypeCode, tcLongInt) << Ir();
+  EXPECT_EQ(cast->Src1->Size, 4) << Ir();
+  const TinstMIR* load = First(opDeref);
+  ASSERT_NE(load, nullptr) << Ir();
+  EXPECT_EQ(load->Dest, cast->Src1) << Ir();
+  ASSERT_NE(load->Src1, nullptr);
+  EXPECT_TRUE(load->Src1->ByRef) << Ir();
+  EXPECT_EQ(load->Src1->StorageClass, scParameter) << Ir();
+  const TinstMIR* greater = First(opGreater);
+  ASSERT_NE(greater, nullptr) << Ir();
+  EXPECT_EQ(greater->Src1, cast->Dest) << Ir();
+}
+
 TEST_F(OperatorTest, OperandChecksRefuseWrongTypes) {
   struct Case {
     const char* body;

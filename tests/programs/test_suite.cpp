@@ -587,6 +587,94 @@ TExpectations FloatConvModel() {
   return e;
 }
 
+// Parameters by reference: every routine works on the variables the caller
+// passed, in the variables' own types.
+TExpectations ByRefLongModel() {
+  auto bits = [](float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+  };
+  int32_t g = 70000;
+  g = g + int16_t{-5};  // AddSmall
+  uint32_t lw = 100000;
+  lw = lw * 3;  // Triple
+  const int32_t h = 70000;
+  const int32_t o = h - 8;  // Less8
+  const int16_t k = -300;
+  const int32_t mixed = static_cast<int32_t>(lw) + k;  // MixSigns: longword + integer is signed
+  const uint32_t shifted = (lw << 4) + (lw >> 3);
+  const int32_t nested = (g + h) * 2 - g - 3;
+  const uint8_t nb = 100;
+  const uint16_t nw = 65000;
+  const int8_t ns = -100;
+  const int16_t ni = -2000;
+  const uint16_t bw = static_cast<uint16_t>(nb + 200);
+  const uint8_t bb = static_cast<uint8_t>(nb + 1);
+  const int16_t sw = static_cast<int16_t>(ns * 300);
+  const int8_t ss = static_cast<int8_t>(ns - 1);
+  const int32_t iw = int32_t{ni} * 1000;
+  const uint32_t lwSum = uint32_t{nw} + 70000;
+  uint8_t cmpFlags = 0;
+  if (g > 69000) cmpFlags |= 1;
+  if (g < 70001) cmpFlags |= 2;
+  if (lw >= 300000) cmpFlags |= 4;
+  if (g == 69995) cmpFlags |= 8;
+  if (g + 5 == 70000) cmpFlags |= 16;
+  if (static_cast<int64_t>(lw) != g) cmpFlags |= 32;
+  const int32_t neg = -5;
+  const uint8_t cmpSigned = static_cast<uint8_t>((neg < -1 ? 1 : 0) + (neg < 0 ? 2 : 0));
+  const float fl = static_cast<float>(g) + 0.5f;
+  const uint8_t fcmp = static_cast<uint8_t>((static_cast<float>(g) > 1.5f ? 1 : 0) +
+                                            (static_cast<float>(g) < 69995.5f ? 2 : 0));
+  return {Is("g", g),           Is("h", h),         Is("lw", lw),           Is("o", o),
+          Is("mixed", mixed),   Is("shifted", shifted), Is("nested", nested), Is("bw", bw),
+          Is("bb", bb),         Is("sw", sw),       Is("ss", ss),           Is("iw", iw),
+          Is("cmpFlags", cmpFlags), Is("cmpSigned", cmpSigned), Is("lwSum", lwSum),
+          Is("fl", bits(fl)),   Is("fcmp", fcmp),
+          Is("quot", g / 7),    Is("rest", g % 1000), Is("masked", lw & 0xFFFF0000u),
+          Is("merged", lw | 0x10000u), Is("flipped", lw ^ 0xFFFFFFFFu), Is("negated", -g)};
+}
+
+// Calls through routine pointers: each value has the full width and the
+// signedness of the designated routine's result.
+TExpectations RoutinePtrCallsModel() {
+  auto opAdd = [](int16_t a, int16_t b) { return static_cast<int16_t>(a + b); };
+  auto opSub = [](int16_t a, int16_t b) { return static_cast<int16_t>(a - b); };
+  auto byteTwice = [](uint8_t v) { return static_cast<uint8_t>(v + v); };
+  auto shortNeg = [](int8_t v) { return static_cast<int8_t>(0 - v); };
+  auto wordBig = [](uint16_t v) { return static_cast<uint16_t>(v + 60000); };
+  auto longBig = [](uint32_t v) { return v + 3000000000u; };
+  auto longMix = [](int32_t a, int16_t b) { return a - b; };
+  auto apply = [](int16_t (*f)(int16_t, int16_t), int16_t a, int16_t b) {
+    return static_cast<int16_t>(f(a, b) * 2);
+  };
+  int16_t (*const add)(int16_t, int16_t) = opAdd;
+  int16_t (*const sub)(int16_t, int16_t) = opSub;
+  uint8_t relations = 0;
+  if (wordBig(5000) == 65000) relations |= 1;
+  if (longMix(-100000, 0) < -99999) relations |= 2;
+  if (longBig(0) > 2999999999u) relations |= 4;
+  if (shortNeg(5) < 0) relations |= 8;
+  return {Is("q1", opAdd(1000, 234)),
+          Is("q2", opAdd(-3, 1)),
+          Is("q3", static_cast<int16_t>(opAdd(1000, 234) + 1)),
+          Is("qWide", int32_t{opAdd(-3, 1)}),
+          Is("q4", static_cast<int16_t>(5 - opSub(300, 1000) * 3)),
+          Is("applied", static_cast<int16_t>(apply(add, 20000, -19000) + apply(sub, 7, 9))),
+          Is("b1", byteTwice(100)),
+          Is("b2", static_cast<uint16_t>(byteTwice(100) + 100)),
+          Is("s1", shortNeg(100)),
+          Is("s2", static_cast<int16_t>(shortNeg(-100) * 10)),
+          Is("w1", wordBig(5000)),
+          Is("w2", static_cast<uint16_t>(wordBig(1000) - wordBig(200))),
+          Is("l1", longBig(123456789)),
+          Is("l2", longBig(1) >> 4),
+          Is("n1", longMix(-100000, 30000)),
+          Is("n2", longMix(70000, -1) + longMix(0, 1)),
+          Is("relations", relations)};
+}
+
 // ---------------------------------------------------------------------------
 // The tables.
 
@@ -633,6 +721,8 @@ const TSuiteProgram kPrograms[] = {
     {"farcopies", FarCopiesModel, {"__Lib_System_Far"}, {"ATmega2560"}},
     {"startup", StartupModel, {"__Lib_Uart1", "__Lib_Twi"}, {"ATmega328P", "ATmega2560"}},
     {"floatconv", FloatConvModel, {"__Lib_MathDouble"}, {}},
+    {"byreflong", ByRefLongModel, {"__Lib_Math", "__Lib_MathHW", "__Lib_MathDouble"}, {}},
+    {"routineptrcalls", RoutinePtrCallsModel, {"__Lib_Math", "__Lib_MathHW"}, {}},
 };
 
 struct TSuiteDevice {
