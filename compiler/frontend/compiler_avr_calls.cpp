@@ -234,6 +234,16 @@ TSymbol* TPascalCompilerAVR::AddressOf(TSymbol* s, TSymbol* t, uint8_t flag) {
     if (structuredConstant && IsExternalSymbol(s) && !InConstDeclaration) EmitAddressRequest = 1;
     if (code == tcRoutine && AddressTakenRoutines->IndexOf(s->Name) < 0)
       AddressTakenRoutines->AddObject(s->Name, s);
+    // A routine whose address is taken joins the call tree of the routine
+    // that takes it (of the main routine for a constant's initialiser): the
+    // linker keeps it wherever the address goes, also when no call through
+    // a pointer of its type names it. Entry routines are never callees.
+    if (code == tcRoutine && s->Kind == skFunction && s->Referent == nullptr && s->Linkage != lkTypedef &&
+        s != MainRoutine && !platform::AnsiSameText(s->Name, "main") &&
+        (!s->Routine || s->Routine->VectorAddress < 0)) {
+      TSymbol* holder = RoutineOf(CurrentRoutine);
+      if (holder != nullptr && holder != s) holder->AddCallee(s);
+    }
     if (s->Kind == skVariable && (s->Linkage == lkLocal || s->StorageClass == scParameter))
       EmitAddressRequest = 1;
 
