@@ -38,17 +38,28 @@ TSymbol* TPascalCompilerAVR::CallRoutineSymbol(TSymbol* routine, bool& failed) {
   return Guarded<TSymbol*>("CallRoutineSymbol", nullptr, [&]() -> TSymbol* {
     PushFrame(*Frames, 3);
     TSymbol* callee = routine;
+    // A call through a pointer names the pointer, or the routine a selector
+    // already reached through it ("B.OnClick^()", "Handlers[k]^()"): either
+    // way the call tree gets the pointer (or a proxy of it) as callee, so
+    // that the linker keeps every routine whose address the pointer may hold.
+    TSymbol* pointer = nullptr;
+    bool reached = false;
     if (routine != nullptr && SettleLiteralType(routine) == tcPointer) {
-      // A call through a pointer: the call tree gets the pointer (or a proxy
-      // of it) as callee.
-      TSymbol* entered = routine;
-      const bool owned = routine->Owner != nullptr && routine->Owner->Kind != skFunction;
-      const bool registerParameter = routine->StorageClass == scParameter && routine->Space == spRx;
-      if (owned || routine->StorageClass == scTemporary || routine->StorageClass == scResult ||
+      pointer = routine;
+    } else if (routine != nullptr && routine->Referent != nullptr &&
+               SettleLiteralType(routine->Referent) == tcPointer) {
+      pointer = routine->Referent;
+      reached = true;
+    }
+    if (pointer != nullptr) {
+      TSymbol* entered = pointer;
+      const bool owned = pointer->Owner != nullptr && pointer->Owner->Kind != skFunction;
+      const bool registerParameter = pointer->StorageClass == scParameter && pointer->Space == spRx;
+      if (owned || pointer->StorageClass == scTemporary || pointer->StorageClass == scResult ||
           registerParameter) {
         if (owned || registerParameter) ++gPointerProxyNumber;
         TSymbol* proxy = NewPoolSymbol();
-        proxy->Assign(*routine);
+        proxy->Assign(*pointer);
         proxy->Linkage = lkNone;
         proxy->Owner = nullptr;
         proxy->StorageClass = scGlobal;
@@ -56,14 +67,14 @@ TSymbol* TPascalCompilerAVR::CallRoutineSymbol(TSymbol* routine, bool& failed) {
         proxy->Address = -1;
         const std::string caller = CurrentRoutine != nullptr ? CurrentRoutine->Name : std::string();
         const std::string number = std::to_string(gPointerProxyNumber);
-        proxy->Name = "?dummy_ptr_" + caller + routine->Name + "_" + number;
-        proxy->AsmName = "?dummy_ptr_" + caller + routine->AsmName + "_" + number;
+        proxy->Name = "?dummy_ptr_" + caller + pointer->Name + "_" + number;
+        proxy->AsmName = "?dummy_ptr_" + caller + pointer->AsmName + "_" + number;
         proxy->SourceFile = MessageFileName;
         Globals->AddObject(proxy->Name, proxy);
         entered = proxy;
       }
       if (TSymbol* holder = RoutineOf(CurrentRoutine)) holder->AddCallee(entered);
-      callee = Dereference(LoadIndirect(routine));
+      if (!reached) callee = Dereference(LoadIndirect(routine));
     }
     if (Parser->LookaheadToken().LowText == "^") NextToken();
     return ParseCall(callee, failed, 1, true, false);
@@ -223,6 +234,16 @@ TSymbol* TPascalCompilerAVR::AddressOf(TSymbol* s, TSymbol* t, uint8_t flag) {
     if (structuredConstant && IsExternalSymbol(s) && !InConstDeclaration) EmitAddressRequest = 1;
     if (code == tcRoutine && AddressTakenRoutines->IndexOf(s->Name) < 0)
       AddressTakenRoutines->AddObject(s->Name, s);
+    // A routine whose address is taken joins the call tree of the routine
+    // that takes it (of the main routine for a constant's initialiser): the
+    // linker keeps it wherever the address goes, also when no call through
+    // a pointer of its type names it. Entry routines are never callees.
+    if (code == tcRoutine && s->Kind == skFunction && s->Referent == nullptr && s->Linkage != lkTypedef &&
+        s != MainRoutine && !platform::AnsiSameText(s->Name, "main") &&
+        (!s->Routine || s->Routine->VectorAddress < 0)) {
+      TSymbol* holder = RoutineOf(CurrentRoutine);
+      if (holder != nullptr && holder != s) holder->AddCallee(s);
+    }
     if (s->Kind == skVariable && (s->Linkage == lkLocal || s->StorageClass == scParameter))
       EmitAddressRequest = 1;
 

@@ -640,6 +640,10 @@ TSymbol* TPascalCompiler::ParseRoutineHeading() {
       byRefResult->BaseType = result;
       result = byRefResult;
     }
+    // The result lives in the routine's frame whatever its type: a pointer
+    // type leaves the declaration's linkage to the caller of the type parser,
+    // and the by-reference local holding the caller's address is made here.
+    result->Linkage = lkLocal;
     result->SetVolatile(true);
     content->Locals->insert(content->Locals->begin(), result);
   } else if (routine->BaseType != nullptr) {

@@ -106,6 +106,51 @@ TEST_F(CodegenTest, LocationClassesFollowTheCore) {
   EXPECT_TRUE(Gen->InDataMemory(Ram(0x40, 1)));
 }
 
+// Storage only the code generator can place (a local without frame slot, a
+// temporary without register, a by-reference result local that lost its
+// slot) never reaches the linker: generating stops with an internal error
+// naming the symbol, where it would otherwise be written at 0xFFFF.
+TEST_F(CodegenTest, StorageWithoutRegisterOrFrameSlotIsAnInternalError) {
+  struct TCase {
+    const char* Name;
+    uint8_t StorageClass;
+    bool ByRef;
+  };
+  for (const TCase& c : {TCase{"lost", scLocal, false}, TCase{"?T7", scTemporary, false},
+                         TCase{"?T8", scAwaitingFrameSlot, false}, TCase{"Result", scLocal, true}}) {
+    SCOPED_TRACE(c.Name);
+    MakeGenerator("ATmega328P");
+    Code.clear();
+    TSymbol* f = Routine("f");
+    TSymbol* planted = Local(f, c.Name, 2, tcWord);
+    planted->AsmName = std::string(c.Name) == "Result" ? "f_local_result" : c.Name;
+    planted->StorageClass = c.StorageClass;
+    planted->ByRef = c.ByRef;
+    planted->Linkage = lkNone;  // no frame slot: not a frame local, no address
+    Begin(f);
+    Assign(planted, Reg(16, 2));
+    Return();
+    End(f);
+    try {
+      Generate();
+      ADD_FAILURE() << "no internal error";
+    } catch (const TCodeGenError& e) {
+      EXPECT_NE(std::string(e.what()).find(std::string("no register or frame slot for ") + c.Name),
+                std::string::npos)
+          << e.what();
+    }
+    // Its address is refused the same way.
+    EXPECT_THROW(Gen->AddressByteOperand(planted, 0), TCodeGenError);
+  }
+  // The same local in the frame, and a global the linker places, are fine.
+  TSymbol* g = Routine("g");
+  TSymbol* framed = Local(g, "framed", 2, tcWord);
+  framed->FrameOffset = 2;
+  EXPECT_EQ(Gen->LocationOperand(framed, 0), (TAvrOperand{2, 0, okImmediate}));
+  TSymbol* global = Global("kept", 2, 0x120);
+  EXPECT_EQ(Gen->LocationOperand(global, 0), (TAvrOperand{global->Index, 0, okSymbol}));
+}
+
 TEST_F(CodegenTest, ImmediateFormsOfEmit) {
   const TAvrOperand r16 = TAVRCodeGen::RegOperand(16);
   const TAvrOperand k = TAVRCodeGen::ImmOperand(5);

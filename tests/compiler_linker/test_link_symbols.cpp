@@ -171,6 +171,65 @@ TEST(LinkSymbols, RoutinePointerCallsReachMatchingAddressTakenRoutines) {
   }
 }
 
+// An address of a routine that the link cannot resolve or did not keep is
+// never written (it would read 0xFFFF): the link stops with error 20 naming
+// the routine and the unit that uses it, and writes no HEX file.
+TEST(LinkSymbols, RoutineAddressesTheLinkCannotResolveAreError20) {
+  const std::string expected = "External procedure \"H\" used in \"prog.qbas\" was not found";
+  {  // taken from an external routine no file defines
+    TLink link;
+    TUnit u("prog");
+    TSymbol* h = u.ExternRoutine("H");
+    u.AddressTaken = {h};
+    u.Main({I(iLDI, R(30), S(h, okLoAddr)), I(iLDI, R(31), S(h, okHiAddr)), I(iICALL)});
+    EXPECT_GT(link.Run({&u}), 0);
+    ASSERT_EQ(link.Messages.Count(20), 1) << link.Messages.Text();
+    EXPECT_EQ(link.Messages.All.front().Text, expected);
+    EXPECT_EQ(link.Messages.Count(60), 0) << link.Messages.Text();
+    EXPECT_FALSE(link.HexWritten());
+  }
+  {  // a defined routine whose address is loaded but that nothing keeps
+    TLink link;
+    TUnit u("prog");
+    TSymbol* h = u.Routine("H", {I(iRET)});
+    u.Main({I(iLDI, R(30), S(h, okLoAddr)), I(iLDI, R(31), S(h, okHiAddr))});
+    EXPECT_GT(link.Run({&u}), 0);
+    ASSERT_EQ(link.Messages.Count(20), 1) << link.Messages.Text();
+    EXPECT_EQ(link.Messages.All.front().Text, expected);
+    EXPECT_FALSE(link.HexWritten());
+  }
+  {  // kept as a callee of the routine that takes its address: linked, loaded right
+    TLink link;
+    TUnit u("prog");
+    TSymbol* h = u.Routine("H", {I(iRET)});
+    TSymbol* m = u.Main({I(iLDI, R(30), S(h, okLoAddr)), I(iLDI, R(31), S(h, okHiAddr))});
+    u.Calls(m, h);
+    ASSERT_EQ(link.Run({&u}), 0) << link.Messages.Text();
+    TSymbol* placed = link.Placed("_H");
+    ASSERT_NE(placed, nullptr);
+    EXPECT_GE(placed->Address, 0);
+    EXPECT_TRUE(InGroup(link.Linker.CallGroups()[0], "_H"));
+  }
+}
+
+// A data symbol an instruction names that the link never placed (a local the
+// code generator gave no frame slot) stops the link with an internal error
+// naming it rather than be written at 0xFFFF.
+TEST(LinkSymbols, DataSymbolsWithoutAddressAreAnInternalError) {
+  TLink link;
+  TUnit u("prog");
+  TSymbol* lost = u.Variable("lost", u.Word);
+  lost->AsmName = "f_local_result";
+  lost->StorageClass = scLocal;
+  lost->Public = false;
+  u.Main({I(iSTS, S(lost), R(16))});
+  EXPECT_GT(link.Run({&u}), 0);
+  ASSERT_EQ(link.Messages.Count(12), 1) << link.Messages.Text();
+  EXPECT_NE(link.Messages.All.front().Text.find("no address for lost"), std::string::npos)
+      << link.Messages.Text();
+  EXPECT_FALSE(link.HexWritten());
+}
+
 TEST(LinkSymbols, CallSignatureMismatchIsError138) {
   for (bool match : {true, false}) {
     TLink link;

@@ -673,6 +673,87 @@ TExpectations RoutinePtrCallsModel() {
           Is("n1", longMix(-100000, 30000)),
           Is("n2", longMix(70000, -1) + longMix(0, 1)),
           Is("relations", relations)};
+// TPair: a, b (words), 4 bytes; TMixed: tag (byte), delta (integer), total
+// (longint), 7 bytes. The structure results are written where the caller
+// asked; the pointer results designate a routine, a byte and a structure.
+TExpectations StructResultsModel() {
+  struct TPair {
+    uint16_t a, b;
+  };
+  struct TMixed {
+    uint8_t tag;
+    int16_t delta;
+    int32_t total;
+  };
+  auto buildPair = [](uint16_t u, uint16_t v) { return TPair{u, v}; };
+  auto swap = [](const TPair& p) { return TPair{p.b, static_cast<uint16_t>(p.a + 1)}; };
+  auto mix = [](uint8_t t, int16_t d) { return TMixed{t, d, 100000 + d + t}; };
+  using TUnary = uint8_t (*)(uint8_t);
+  const TUnary inc4 = [](uint8_t v) { return static_cast<uint8_t>(v + 4); };
+  const TUnary twice = [](uint8_t v) { return static_cast<uint8_t>(v + v); };
+  auto chooser = [&](uint8_t which) { return which == 0 ? inc4 : twice; };
+
+  const TPair made = buildPair(0x1234, 0x5678);
+  const TPair swapped = swap(made);
+  const TMixed mixed = mix(7, -300);
+  TPair pairs[3];
+  for (int k = 0; k < 3; ++k) pairs[k] = buildPair(static_cast<uint16_t>(k + 10), static_cast<uint16_t>(1000 - k));
+  uint8_t cells[4];
+  for (int k = 0; k < 4; ++k) cells[k] = static_cast<uint8_t>(k + 200);
+  TPair* pp = &pairs[1];
+  pp->b = 4242;
+  uint16_t sumA = 0;
+  for (const TPair& p : pairs) sumA = static_cast<uint16_t>(sumA + p.a);
+
+  TExpectations e{Element("made", 0, 2, made.a),       Element("made", 1, 2, made.b),
+                  Element("swapped", 0, 2, swapped.a), Element("swapped", 1, 2, swapped.b),
+                  {"mixed+0", 1, mixed.tag},           {"mixed+1", 2, mixed.delta},
+                  {"mixed+3", 4, mixed.total},         Is("out1", chooser(0)(30)),
+                  Is("out2", chooser(1)(30)),          Is("sumA", sumA)};
+  for (int k = 0; k < 3; ++k) {
+    e.push_back(Element("pairs", 2 * k, 2, pairs[k].a));
+    e.push_back(Element("pairs", 2 * k + 1, 2, pairs[k].b));
+  }
+  for (int k = 0; k < 4; ++k) e.push_back(Element("cells", k, 1, cells[k]));
+  return e;
+}
+
+// Each handler is called through the pointer that holds its address: in a
+// record field, an array element, an argument and a constant record in code
+// memory.
+TExpectations HandlerFieldsModel() {
+  uint8_t clicks = 0, order = 0;
+  uint16_t seen = 0, values = 0;
+  std::function<void()> onClick = [&] { ++clicks; };
+  std::function<void(uint8_t)> onValue = [&](uint8_t n) { values = static_cast<uint16_t>(values + n); };
+  std::function<void()> handlers[3] = {[&] { seen = static_cast<uint16_t>(seen + 10); },
+                                       [&] { seen = static_cast<uint16_t>(seen + 200); },
+                                       [&] { seen = static_cast<uint16_t>(seen + 3000); }};
+  std::function<void()> passed = [&] { seen = static_cast<uint16_t>(seen + 40000); };
+  struct TCallback {
+    uint8_t tag;
+    std::function<void()> handler;
+  };
+  const TCallback stored{7, [&] { order = static_cast<uint8_t>(order + 5); }};
+  auto invoke = [](const std::function<void()>& handler, uint8_t times) {
+    handler();
+    if (times > 1) handler();
+  };
+  const uint8_t buttonOrder = 1;
+  onClick();
+  onClick();
+  onValue(17);
+  onValue(static_cast<uint8_t>(buttonOrder + 100));
+  for (const auto& h : handlers) h();
+  handlers[2]();
+  invoke(passed, 1);
+  invoke(handlers[0], 2);
+  const TCallback* callback = &stored;
+  const uint8_t tag = callback->tag;
+  callback->handler();
+  callback->handler();
+  return {Is("Clicks", clicks), Is("Seen", seen),       Is("Values", values),
+          Is("Order", order),   Is("Tag", tag),         {"Button+0", 1, buttonOrder}};
 }
 
 // ---------------------------------------------------------------------------
@@ -723,6 +804,8 @@ const TSuiteProgram kPrograms[] = {
     {"floatconv", FloatConvModel, {"__Lib_MathDouble"}, {}},
     {"byreflong", ByRefLongModel, {"__Lib_Math", "__Lib_MathHW", "__Lib_MathDouble"}, {}},
     {"routineptrcalls", RoutinePtrCallsModel, {"__Lib_Math", "__Lib_MathHW"}, {}},
+    {"structresults", StructResultsModel, {}, {}},
+    {"handlerfields", HandlerFieldsModel, {}, {}},
 };
 
 struct TSuiteDevice {

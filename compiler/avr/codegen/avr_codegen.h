@@ -251,6 +251,10 @@ class TAVRCodeGen : public TVirtualCodeGen {
   TAvrOperand LocationByte4(TSymbol* s) { return LocationOperand(s, 4); }
   // Byte k (0-3) of a symbol's address.
   TAvrOperand AddressByteOperand(TSymbol* symbol, int k);
+  // A symbol left for the linker to place must be one it can place: a
+  // local, parameter or temporary without a register and a frame slot is an
+  // internal error naming it (it would otherwise be written at 0xFFFF).
+  void CheckLinkerPlaces(const TSymbol* root) const;
   TAvrOperand AddressLow(TSymbol* s) { return AddressByteOperand(s, 0); }
   TAvrOperand AddressHigh(TSymbol* s) { return AddressByteOperand(s, 1); }
   TAvrOperand AddressHigher(TSymbol* s) { return AddressByteOperand(s, 2); }

@@ -229,8 +229,29 @@ TAvrOperand TAVRCodeGen::LocationOperand(TSymbol* s, int k) {
   if (s->Address >= 0) return {s->Address + s->Offset + k, 0, okNumber};
   TSymbol* root = RootOf(s);
   const int32_t offset = (s == root ? 0 : s->Offset) + (root != nullptr ? root->Offset : 0) + k;
-  if (root == nullptr || root->Address < 0) return {root != nullptr ? root->Index : s->Index, offset, okSymbol};
+  if (root == nullptr || root->Address < 0) {
+    CheckLinkerPlaces(root != nullptr ? root : s);
+    return {root != nullptr ? root->Index : s->Index, offset, okSymbol};
+  }
   return {root->Address + offset, 0, okNumber};
+}
+
+void TAVRCodeGen::CheckLinkerPlaces(const TSymbol* root) const {
+  if (root == nullptr || root->Address >= 0 || root->IsConstant() || root->Kind == skFunction ||
+      root->Linkage == lkAbsolute || root->Linkage == lkExternal)
+    return;
+  switch (root->StorageClass) {
+    case scLocal:
+    case scParameter:
+    case scTemporary:
+    case scResult:
+    case scAwaitingFrameSlot:
+    case scNumberedCopy:
+      InternalError("no register or frame slot for " + root->Name +
+                    (root->AsmName.empty() || root->AsmName == root->Name ? std::string() : " (" + root->AsmName + ")"));
+    default:
+      return;
+  }
 }
 
 TAvrOperand TAVRCodeGen::AddressByteOperand(TSymbol* s, int k) {
@@ -245,6 +266,7 @@ TAvrOperand TAVRCodeGen::AddressByteOperand(TSymbol* s, int k) {
   if (root != nullptr && root != s && root->Address >= 0)
     return ImmOperand(((root->Address + s->Offset) >> (8 * k)) & 0xFF);
   const uint8_t kind = k == 0 ? okLoAddr : k == 1 ? okHiAddr : okHigherAddr;
+  if (!IsFrameLocal(s)) CheckLinkerPlaces(root != nullptr ? root : s);
   const int32_t index = root != nullptr ? root->Index : s->Index;
   return {index, s == root ? 0 : s->Offset, kind};
 }

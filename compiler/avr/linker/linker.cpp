@@ -112,6 +112,17 @@ void TAvrLinker::PostError(int32_t number, int32_t line, const std::string& file
   }
 }
 
+void TAvrLinker::PostRoutineNotFound(const TSymbol* routine, int32_t line, const std::string& usedIn) {
+  ++FErrorCount;
+  if (FErrorCount >= kMaxPostedErrors || !FMessageHandler) return;
+  try {
+    const char* format = CompilerErrorFormat(20);
+    PostErrorStructure(FMessageHandler, 20, ekError, line, 0, usedIn,
+                       FormatMessageText(format ? format : "%s", {routine != nullptr ? routine->Name : "", usedIn}));
+  } catch (...) {
+  }
+}
+
 void TAvrLinker::PostInfo(int32_t number, int32_t line, const std::string& file, const std::string& a,
                           const std::string& b) {
   if (!FMessageHandler) return;
@@ -487,6 +498,7 @@ int32_t TAvrLinker::Link(const std::vector<std::string>& files) {
     if (FErrorCount == 0) SetupStackPointer();
     if (FErrorCount == 0) BuildConstantImages();
     if (FErrorCount == 0) BuildInitRoutine();
+    if (FErrorCount == 0) CheckPlacedReferences();
     if (FErrorCount == 0) {
       if (FExternParam) PostError(4, 0, "", "Extern param not resolved");
       LoadSourceTexts();

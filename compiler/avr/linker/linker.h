@@ -107,6 +107,9 @@ class TAvrLinker : private TRecordResolver {
                 const std::string& b = {});
   void PostStatus(int32_t number, int32_t line, const std::string& file, const std::string& a = {},
                   const std::string& b = {});
+  // Error 20: a routine named in the unit `usedIn` (its source file name)
+  // that no linked file defines or places.
+  void PostRoutineNotFound(const TSymbol* routine, int32_t line, const std::string& usedIn);
 
   TSymbol* FindSymbol(const std::string& asmName) const;
   TSymbol* FindSymbolAt(uint8_t kind, int64_t address) const;
@@ -161,6 +164,10 @@ class TAvrLinker : private TRecordResolver {
   void ResolveExterns();
   void SubstituteFarCopies();
   void ResolveAddressTaken();
+  // Every symbol that an instruction of a linked routine names has its
+  // address before the image is written: a routine without one is error 20,
+  // any other symbol an internal error naming it.
+  void CheckPlacedReferences();
   void BuildCallGroups();
   void VisitRoutine(TSymbol* root, TSymbolList& group);
   bool EnterRoutine(TSymbol* r, TSymbolList& group);

@@ -369,6 +369,12 @@ void TAvrLinker::BuildConstantImages() {
           break;
         }
         if (v.Tag == qcl_tag::Address) {
+          // A constant never carries the address of something left out of
+          // the program.
+          if (EffectiveAddress(target) < 0) {
+            if (target->Kind == skFunction) PostRoutineNotFound(target, c->Line, SymbolUnit(c));
+            else PostError(12, c->Line, SymbolUnit(c), "no address for " + target->Name + " in " + c->Name);
+          }
           const int64_t address = EffectiveAddress(target) + offset;
           for (int k = 0; k < count && filled < image.size(); ++k)
             image[filled++] = static_cast<uint8_t>(address >> (8 * k));

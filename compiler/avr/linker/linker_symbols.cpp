@@ -3,6 +3,7 @@
 // routines with the call-signature check, interrupt register saving and
 // aliases.
 #include <algorithm>
+#include <set>
 
 #include "compiler/avr/instr_table.h"
 #include "compiler/avr/linker/linker.h"
@@ -181,8 +182,11 @@ void TAvrLinker::ResolveAddressTaken() {
     const TLinkUnit& unit = FUnits[static_cast<size_t>(u)];
     for (int32_t k = 0; k < unit.AddressTakenCount; ++k) {
       const int32_t index = FAddressTakenIndexes[static_cast<size_t>(unit.AddressTakenBase + k)];
-      TSymbol* s = SymbolRef(index, true);
-      if (s != nullptr && !IsExternalSymbol(s)) FAddressTaken.push_back(s);
+      TSymbol* s = SymbolRef(index, false);
+      if (s == nullptr) continue;
+      // An address nothing defines would be written as 0xFFFF: the link stops.
+      if (IsExternalSymbol(s)) PostRoutineNotFound(s, s->Line, unit.SourceName.empty() ? SymbolUnit(s) : platform::ExtractFileName(unit.SourceName));
+      else FAddressTaken.push_back(s);
     }
   }
 }
@@ -563,6 +567,32 @@ void TAvrLinker::ResolveAliases() {
     }
     if (s->Address < 0) AddressChain(s);
   }
+}
+
+void TAvrLinker::CheckPlacedReferences() {
+  std::set<const TSymbol*> checked, reported;
+  for (const TSymbolList& group : FCallGroups)
+    for (TSymbol* r : group) {
+      if (!checked.insert(r).second) continue;
+      const TRoutineLink& l = LinkData(r);
+      if (l.Unit >= 0) SelectUnit(l.Unit);
+      for (const TCodeStruct* c : l.Code) {
+        if ((c->Kind != rkInstruction && c->Kind != 1) || c->Instruction >= kInstrCount) continue;
+        const TInstrDesc& desc = instr_desc[c->Instruction];
+        for (int n = 0; n < 2; ++n) {
+          const bool present = n == 0 ? desc.HasOperand1() || c->Instruction == iSER : desc.HasOperand2();
+          const uint8_t kind = c->OperandKind(n);
+          if (!present || (kind != okSymbol && kind != okLoAddr && kind != okHiAddr && kind != okHigherAddr))
+            continue;
+          const TSymbol* s = SymbolRef(c->Value(n));
+          if (s == nullptr || EffectiveAddress(s) >= 0 || !reported.insert(s).second) continue;
+          if (s->Kind == skFunction)
+            PostRoutineNotFound(s, c->Line, SymbolUnit(r));
+          else
+            PostError(12, c->Line, SymbolUnit(r), "no address for " + s->Name + " in " + r->Name);
+        }
+      }
+    }
 }
 
 }  // namespace qb
