@@ -640,12 +640,22 @@ void ToptimizerAvr::BuildSsa(TOptimRoutine& routine) {
   // anchored at the label that starts its predecessor block.
   std::unordered_map<int32_t, int32_t> anchorOf;  // block -> label
   auto anchor = [&](int32_t block) -> int32_t {
-    if (block == 0) return -1;
     auto found = anchorOf.find(block);
     if (found != anchorOf.end()) return found->second;
     const TBasicBlock* b = routine.Block(block);
     int32_t label;
-    if (Instr(b->First)->Kind == ikLabel) {
+    if (block == 0) {
+      // The entry edge: the values at entry are those of the entry copies,
+      // which stand in a block of their own between the routine's begin and
+      // a first block that starts with a label. That block is the
+      // predecessor, so it gets a label ahead of the copies.
+      label = Labels != nullptr ? Labels->NewLabel() : -2;
+      auto mark = std::make_unique<TinstMIR>();
+      mark->Kind = ikLabel;
+      mark->Target = label;
+      CopyPosition(*mark, *Instr(routine.BeginIndex));
+      insertions.AddBefore(std::move(mark), entryPosition);
+    } else if (Instr(b->First)->Kind == ikLabel) {
       label = Instr(b->First)->Target;
     } else {
       label = Labels != nullptr ? Labels->NewLabel() : -2;

@@ -177,6 +177,23 @@ void ToptimizerAvr::PhiToCopies(TOptimRoutine& routine) {
     if (first->Kind == ikLabel) blockOfLabel.emplace(first->Target, b);
   }
 
+  // Blocks reached from the entry: every edge from one of them into a block
+  // with phis must carry a value of each phi.
+  std::vector<uint8_t> reached(static_cast<size_t>(n), 0);
+  std::vector<int32_t> work{0};
+  reached[0] = 1;
+  while (!work.empty()) {
+    const TBasicBlock* block = routine.Block(work.back());
+    work.pop_back();
+    for (const TArrow& a : block->Succs) {
+      const int32_t s = number[a.Block];
+      if (!reached[static_cast<size_t>(s)]) {
+        reached[static_cast<size_t>(s)] = 1;
+        work.push_back(s);
+      }
+    }
+  }
+
   TSortedInsertList insertions;
   std::vector<int32_t> phiIndexes;
   for (int32_t b = 1; b < n; ++b) {
@@ -205,6 +222,22 @@ void ToptimizerAvr::PhiToCopies(TOptimRoutine& routine) {
         for (const TArrow& a : block->Preds) isPred = isPred || number[a.Block] == pred;
         if (!isPred) continue;
         edges[pred].push_back({phi->Dest, (*phi->PhiArgs)[k], phi});
+      }
+      // An edge without a value would leave the phi's register with
+      // whatever the path brought: a wrong program, not a slower one.
+      for (const TArrow& a : block->Preds) {
+        const int32_t pred = number[a.Block];
+        if (!reached[static_cast<size_t>(pred)]) continue;
+        auto moves = edges.find(pred);
+        const bool carried = moves != edges.end() &&
+                             std::any_of(moves->second.begin(), moves->second.end(),
+                                         [&](const TParallelMove& m) { return m.Origin == phi; });
+        if (!carried) {
+          const TSymbol* variable = phi->Dest != nullptr && phi->Dest->CopyOf != nullptr ? phi->Dest->CopyOf : phi->Dest;
+          MarkFailed("phi of " + (variable != nullptr ? variable->Name : std::string("?")) +
+                     " has no value for an incoming edge");
+          break;
+        }
       }
     }
     if (edges.empty()) continue;

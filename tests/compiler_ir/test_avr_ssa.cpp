@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 
 #include "tests/compiler_ir/test_avr_opt_support.h"
@@ -214,6 +215,85 @@ TEST(SsaConstruction, RegisterParameterIsCopiedAtEntryAndNoSsaRoutinesAreLeftAlo
   }
 }
 
+// Register parameters of a routine whose first block heads a loop: the entry
+// copies stand between the routine's begin and the loop's label, in a block
+// of their own. That block, not the begin, is the loop header's entry
+// predecessor, so it gets a label ahead of the copies and the header's phis
+// name it for the entry edge. Through the whole AVR optimizer, the two
+// values at entry are alive together into the loop and take two registers.
+TEST(SsaConstruction, ParametersOfARoutineThatStartsWithALoop) {
+  auto unit = [](SsaUnit& u, TSymbol*& count, TSymbol*& shade, int32_t& head) {
+    u.Begin("AddRun");
+    count = u.Var("count", tcByte, scParameter);
+    shade = u.Var("shade", tcByte, scParameter);
+    count->Address = 2;
+    shade->Address = 3;
+    for (TSymbol* p : {count, shade}) {
+      p->Space = spRx;
+      p->Owner = u.Routine;
+    }
+    u.Routine->Routine->Params = std::make_shared<TSymbolList>(TSymbolList{count, shade});
+    TSymbol* total = u.Global("total", tcWord);
+    head = u.Label();
+    const int32_t done = u.Label();
+    u.Machine.EmitLabel(head);
+    u.Jump(opLessEqual, count, u.Const(0), done);
+    u.Op(opAdd, total, total, shade);
+    u.Op(opAdd, shade, shade, u.Const(2));
+    u.Op(opSub, count, count, u.Const(1));
+    u.Machine.EmitGoto(head);
+    u.Machine.EmitLabel(done);
+    u.End();
+  };
+  {
+    SsaUnit u;
+    TSymbol *count, *shade;
+    int32_t head;
+    unit(u, count, shade, head);
+    u.Build();
+    const std::string body = u.Body();
+    // The labels the construction made: the entry block's and the loop
+    // body's.
+    ASSERT_EQ(u.Labels.Count(), 4);
+    const int32_t entry = 2;
+    const std::string start = "label " + u.Name(entry) + "\n" +
+                              "assign copy w1 count_1 <- count\n"
+                              "assign copy w1 shade_1 <- shade\n"
+                              "label " + u.Name(head) + "\n";
+    EXPECT_EQ(body.rfind(start, 0), 0u) << body;
+    for (const char* phi : {"count_2 <- phi(count_1, count_3)", "shade_2 <- phi(shade_1, shade_3)"})
+      EXPECT_NE(body.find(phi), std::string::npos) << body;
+    EXPECT_EQ(u.Opt.PhiAnchors[u.Version("count_2")][0], entry);
+    EXPECT_EQ(u.Opt.PhiAnchors[u.Version("shade_2")][0], entry);
+    EXPECT_TRUE(u.Failures.empty());
+  }
+  {
+    SsaUnit u;
+    TSymbol *count, *shade;
+    int32_t head;
+    unit(u, count, shade, head);
+    EXPECT_EQ(u.Opt.OptimizeUnit(u.Machine), 0);
+    EXPECT_TRUE(u.Failures.empty()) << u.Failures.front();
+    // What the entry copies write before the loop's label: one register
+    // from count (R2), another from shade (R3).
+    const std::string body = u.Body();
+    const size_t loop = body.find("label " + u.Name(head) + "\n");
+    ASSERT_NE(loop, std::string::npos) << body;
+    std::string fromCount, fromShade;
+    std::istringstream lines(body.substr(0, loop));
+    for (std::string line; std::getline(lines, line);) {
+      const size_t arrow = line.find(" <- ");
+      if (line.rfind("assign copy", 0) != 0 || arrow == std::string::npos) continue;
+      const std::string dest = line.substr(line.rfind(' ', arrow - 1) + 1, arrow - line.rfind(' ', arrow - 1) - 1);
+      if (line.substr(arrow + 4) == "count") fromCount = dest;
+      if (line.substr(arrow + 4) == "shade") fromShade = dest;
+    }
+    EXPECT_FALSE(fromCount.empty()) << body;
+    EXPECT_FALSE(fromShade.empty()) << body;
+    EXPECT_NE(fromCount, fromShade) << body;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Destruction
 
@@ -300,6 +380,32 @@ TEST(SsaDestruction, SwapOfTwoRegistersGoesThroughTheStack) {
   EXPECT_NE(body.find(backEdge), std::string::npos) << body;
   EXPECT_NE(body.find("condjump ne w1 n, 0:byte -> " + u.Name(edge)), std::string::npos) << body;
   EXPECT_EQ(body.find("phi"), std::string::npos) << body;
+}
+
+// A phi whose argument names an edge that does not enter its block (here:
+// the routine's begin, which a block of entry copies separates from the loop)
+// would leave its register with whatever that path brought. The destruction
+// stops the build with an internal error naming the variable instead.
+TEST(SsaDestruction, PhiEdgeWithoutValueIsAnInternalError) {
+  SsaUnit u;
+  u.Begin();
+  TSymbol* i = u.Local("i");
+  TSymbol* g = u.Global("g");
+  const int32_t head = u.Label();
+  u.Copy(i, u.Const(0));
+  u.Machine.EmitLabel(head);
+  u.Op(opAdd, g, g, i);
+  u.Op(opAdd, i, i, u.Const(1));
+  u.Jump(opLess, i, u.Const(10), head);
+  u.End();
+  TOptimRoutine& r = u.Build();
+  TSymbol* i2 = u.Version("i_2");
+  ASSERT_NE(i2, nullptr);
+  ASSERT_EQ(u.Opt.PhiAnchors[i2].size(), 2u);
+  u.Opt.PhiAnchors[i2][1] = -1;  // the begin's block, which does not enter the loop
+  u.Opt.PhiToCopies(r);
+  ASSERT_EQ(u.Failures.size(), 1u);
+  EXPECT_NE(u.Failures[0].find("phi of i has no value for an incoming edge"), std::string::npos) << u.Failures[0];
 }
 
 // The sequencing of one parallel copy, on its own: every permutation of

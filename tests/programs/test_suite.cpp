@@ -673,6 +673,8 @@ TExpectations RoutinePtrCallsModel() {
           Is("n1", longMix(-100000, 30000)),
           Is("n2", longMix(70000, -1) + longMix(0, 1)),
           Is("relations", relations)};
+}
+
 // TPair: a, b (words), 4 bytes; TMixed: tag (byte), delta (integer), total
 // (longint), 7 bytes. The structure results are written where the caller
 // asked; the pointer results designate a routine, a byte and a structure.
@@ -756,6 +758,72 @@ TExpectations HandlerFieldsModel() {
           Is("Order", order),   Is("Tag", tag),         {"Button+0", 1, buttonOrder}};
 }
 
+// Routines that start with a loop over their parameters, each a loop the
+// model runs the same way in the program's types.
+TExpectations SsaLoopsModel() {
+  uint16_t total = 0;
+  for (uint8_t count = 3, shade = 80; count > 0; --count, shade = static_cast<uint8_t>(shade + 2))
+    total = static_cast<uint16_t>(total + shade);
+  uint16_t flatTotal = 0;
+  for (uint8_t count = 3; count > 0; --count) flatTotal = static_cast<uint16_t>(flatTotal + 80);
+  uint16_t oneSum = 0;
+  for (uint8_t n = 5; n > 0; --n) oneSum = static_cast<uint16_t>(oneSum + n);
+  uint16_t triple = 0;
+  for (uint8_t a = 4, b = 10, c = 20; a > 0; --a, ++b, c = static_cast<uint8_t>(c + 3))
+    triple = static_cast<uint16_t>(triple + b + c);
+  int32_t wide = 0;
+  int32_t stepValue = 100000;
+  for (uint16_t count = 3; count > 0; --count, stepValue += 1000) wide += stepValue;
+  uint16_t grid = 0;
+  for (uint8_t rows = 3, cols = 6; rows > 0; --rows) {
+    for (; cols > rows; --cols) grid = static_cast<uint16_t>(grid + cols);
+    grid = static_cast<uint16_t>(grid + 100);
+  }
+  uint16_t branchy = 0;
+  for (uint8_t n = 5, v = 40; n > 0; --n) {
+    v = static_cast<uint8_t>((n & 1) == 1 ? v + 3 : v - 1);
+    branchy = static_cast<uint16_t>(branchy + v);
+  }
+  uint16_t eitherSum = 0;
+  for (uint8_t n : {5, 1}) {
+    uint16_t v = 20;
+    uint8_t m = n;
+    if (n > 2) {
+      v = static_cast<uint16_t>(v + 1000);
+      m = static_cast<uint8_t>(m + 1);
+    } else {
+      v = static_cast<uint16_t>(v - 7);
+      m = static_cast<uint8_t>(m + 2);
+    }
+    eitherSum = static_cast<uint16_t>(eitherSum + v + m);
+  }
+  uint16_t doSum = 0;
+  uint8_t k = 4;
+  uint16_t w = 1000;
+  do {
+    doSum = static_cast<uint16_t>(doSum + w);
+    w = static_cast<uint16_t>(w + k);
+    --k;
+  } while (k != 0);
+  uint16_t gotoSum = 0;
+  for (uint8_t left = 3, v = 9; left > 0; --left, v = static_cast<uint8_t>(v + 5))
+    gotoSum = static_cast<uint16_t>(gotoSum + v);
+  int32_t pushedSum = 0;
+  int32_t pa = 70000, pc = 100000;
+  for (uint8_t d = 3; d > 0; --d, pa += 5, --pc) pushedSum += pa + pc;
+  auto funcRun = [](uint8_t n, uint16_t v) {
+    for (; n > 0; --n) v = static_cast<uint16_t>(v + n);
+    return v;
+  };
+  const uint16_t funcSum = static_cast<uint16_t>(funcRun(5, 1000) + funcRun(0, 7));
+  uint16_t localSum = 0;
+  for (uint8_t x = 4, y = 7; x > 0; --x, y = static_cast<uint8_t>(y + 2)) localSum = static_cast<uint16_t>(localSum + y);
+  return {Is("total", total),     Is("flatTotal", flatTotal), Is("oneSum", oneSum),   Is("triple", triple),
+          Is("wide", wide),       Is("grid", grid),           Is("branchy", branchy), Is("eitherSum", eitherSum),
+          Is("doSum", doSum),     Is("gotoSum", gotoSum),     Is("pushedSum", pushedSum), Is("funcSum", funcSum),
+          Is("localSum", localSum)};
+}
+
 // ---------------------------------------------------------------------------
 // The tables.
 
@@ -806,6 +874,7 @@ const TSuiteProgram kPrograms[] = {
     {"routineptrcalls", RoutinePtrCallsModel, {"__Lib_Math", "__Lib_MathHW"}, {}},
     {"structresults", StructResultsModel, {}, {}},
     {"handlerfields", HandlerFieldsModel, {}, {}},
+    {"ssaloops", SsaLoopsModel, {}, {}},
 };
 
 struct TSuiteDevice {
