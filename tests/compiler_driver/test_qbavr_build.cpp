@@ -271,11 +271,13 @@ TEST_F(QbavrBuild, FailedOutputWriteKeepsTheOldFileAndFailsTheBuild) {
   // The float library makes the HEX file larger than the program's own
   // library file, so a limit between the two stops the HEX write alone.
   auto program = [](const char* factor) {
-    return std::string("program p\r\ndim a, b as float\r\nmain:\r\n  a = 1.5\r\n  b = a * ") + factor +
-           " + a / 7.0 - 2.0\r\nend.\r\n";
+    return std::string("program p\r\ndim a, b as float\r\nsub function f(dim x as float) as float\r\n"
+                       "  result = x * ") +
+           factor + " + x / 7.0 - 2.0\r\nend sub\r\nmain:\r\n  a = 1.5\r\n  b = f(a)\r\nend.\r\n";
   };
+  const std::string project = ProjectFile("p.qbpav");
   Source("p.qbas", program("3.25"));
-  Qbavr({"-FO8", "-DBG", "p.qbas"});
+  Qbavr({"-FO8", "-DBG", "-N", project, "p.qbas"});
   SKIP_WITHOUT_PIPELINE();
   ASSERT_EQ(Last.Code, 0) << Last.Out;
   const std::string names[] = {"p.hex", "p.lst", "p.dbg", "p.dlt"};
@@ -286,11 +288,11 @@ TEST_F(QbavrBuild, FailedOutputWriteKeepsTheOldFileAndFailsTheBuild) {
 
   // A changed program, so that new files would differ from the old ones.
   Source("p.qbas", program("4.5"));
-  const std::vector<std::string> args = {"-PATmega328P", "-SP" + S.ProjectFolder(), "-FO8", "p.qbas"};
+  const std::vector<std::string> args = {"-PATmega328P", "-SP" + S.ProjectFolder(), "-FO8", "-N", project, "p.qbas"};
   Last = RunWithFileSizeLimit((S.Compiler / "qbavr").string(), args, (unit + old["p.hex"].size()) / 2);
   EXPECT_TRUE(Last.Exited);
   EXPECT_EQ(Last.Code, 1) << Last.Out;
-  EXPECT_NE(Last.Out.find("304\t0/0\t\tCould not save as " + ProjectFile("p.hex") +
+  EXPECT_NE(Last.Out.find("error[304](, Line: 0, Column: 0): Could not save as " + ProjectFile("p.hex") +
                           " because file is already in use or was left open"),
             std::string::npos)
       << Last.Out;
@@ -302,7 +304,8 @@ TEST_F(QbavrBuild, FailedOutputWriteKeepsTheOldFileAndFailsTheBuild) {
   // the HEX file fits now and is written.
   const uintmax_t limit = old["p.hex"].size() + 64;
   Last = RunWithFileSizeLimit((S.Compiler / "qbavr").string(),
-                              {"-PATmega328P", "-SP" + S.ProjectFolder(), "-FO8", "-DBG", "p.qbas"}, limit);
+                              {"-PATmega328P", "-SP" + S.ProjectFolder(), "-FO8", "-DBG", "-N", project, "p.qbas"},
+                              limit);
   EXPECT_EQ(Last.Code, 1) << Last.Out;
   EXPECT_NE(ReadFileBytes(S.Project / "p.hex"), old["p.hex"]);
   int refused = 0;

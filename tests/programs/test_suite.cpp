@@ -615,12 +615,13 @@ TExpectations TrueFalseModel() {
   if (fw == kFalse) hits += 32;
   const uint8_t inverse = static_cast<uint8_t>(~kFalse);
   if (inverse == kTrue) hits += 64;
-  if (static_cast<uint8_t>(~kTrue) == kFalse) hits += 128;
+  const uint8_t untrue = static_cast<uint8_t>(~kTrue);
+  if (untrue == kFalse) hits += 128;
   const uint16_t wide = static_cast<uint16_t>(1000 + kTrue);
   return {Is("tb", tb),       Is("fb", fb),       Is("tw", tw),           Is("fw", fw),
           Is("ts", ts),       Is("ti", ti),       Is("laps", laps),       Is("spins", spins),
           Is("hits", hits),   Is("misses", misses), Is("holds", holds),   Is("fails", fails),
-          Is("inverse", inverse), Is("wide", wide)};
+          Is("inverse", inverse), Is("untrue", untrue), Is("wide", wide)};
 }
 
 // ---------------------------------------------------------------------------
