@@ -321,5 +321,43 @@ TEST_F(QbavrBuild, FailedOutputWriteKeepsTheOldFileAndFailsTheBuild) {
     EXPECT_EQ(e.path().string().find("tmp~"), std::string::npos) << e.path();
 }
 
+// A damaged library file of a unit whose source is gone is named once in a
+// run, however many readers meet it (the build context, the compilers of the
+// two units that use it, the linker's two passes over every file).
+TEST_F(QbavrBuild, DamagedUnitIsNamedOnce) {
+  Source("m.qbas",
+         "module m\r\nsub function Twice(dim x as byte) as byte\r\nimplements\r\n"
+         "sub function Twice(dim x as byte) as byte\r\n  result = x + x\r\nend sub\r\nend.\r\n");
+  auto users = [this] {
+    for (const char* u : {"a", "b"})
+      Source(std::string(u) + ".qbas", std::string("module ") + u + "\r\ninclude m\r\nsub function F" + u +
+                                           "(dim x as byte) as byte\r\nimplements\r\nsub function F" + u +
+                                           "(dim x as byte) as byte\r\n  result = Twice(x)\r\nend sub\r\nend.\r\n");
+  };
+  users();
+  Source("p.qbas", "program p\r\ninclude a\r\ninclude b\r\ndim c as byte\r\nmain:\r\n  c = Fa(3) + Fb(1)\r\nend.\r\n");
+  const std::vector<std::string> args = {"-FO8", "-N", ProjectFile("p.qbpav"), "p.qbas"};
+  Qbavr(args);
+  SKIP_WITHOUT_PIPELINE();
+  ASSERT_EQ(Last.Code, 0) << Last.Out;
+  const std::string good = ReadFileBytes(S.Project / "m.qcl");
+  fs::remove(S.Project / "m.qbas");
+  int named = 0;
+  for (size_t at = 4; at + 6 < good.size(); at += 40) {
+    std::string bad = good;
+    for (size_t i = at; i < at + 6; ++i) bad[i] = static_cast<char>(bad[i] ^ 0x5A);
+    WriteFile(S.Project / "m.qcl", bad);
+    users();  // both users compiled again, each reading m
+    Qbavr(args);
+    const int n = Count("is corrupted");
+    EXPECT_LE(n, 1) << "damage at " << at << "\n" << Last.Out;
+    if (n > 0) {
+      ++named;
+      EXPECT_EQ(Last.Code, 1) << Last.Out;
+    }
+  }
+  EXPECT_GT(named, 0);
+}
+
 }  // namespace
 }  // namespace qb::test
