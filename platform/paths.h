@@ -64,8 +64,10 @@ bool ReadFileBytes(std::string_view path, std::string& bytes, std::string* realN
 // Writes a whole file beside its place under a name of this process and then
 // renames it into place, so that a reader (another compiler run building the
 // same library at the same time, say) sees either the old or the new file,
-// never a part. False when the file could not be written; the old file then
-// stays as it was.
+// never a part. False when the file could not be written whole (no room,
+// a file size limit, a folder that takes no new file); the old file then
+// stays as it was and no temporary is left. The new file keeps the old
+// one's permissions. Every output file of the compiler is written so.
 bool WriteFileReplacing(const std::string& path, std::string_view bytes);
 
 // True when a file (anything but a folder) of that name exists, found as

@@ -9,6 +9,7 @@
 
 #include "compiler/driver/options.h"
 #include "compiler/frontend/compiler.h"
+#include "compiler/model/qcl_reader.h"
 #include "platform/console.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -75,16 +76,23 @@ Tbuilder::Tbuilder(TConsoleCompiler& owner)
 
 Tbuilder::~Tbuilder() = default;
 
+bool Tbuilder::RepeatedDamage(const TErrorStructure& e) {
+  if (e.Number != kQclCorruptedMessage) return false;
+  if (std::find(FDamageReported.begin(), FDamageReported.end(), e.Text) != FDamageReported.end()) return true;
+  FDamageReported.push_back(e.Text);
+  return false;
+}
+
 void Tbuilder::PrintTabMessage(PErrorStructure e) {
-  if (e) platform::ConsoleWrite(TabMessageLine(*e));
+  if (e && !RepeatedDamage(*e)) platform::ConsoleWrite(TabMessageLine(*e));
 }
 
 void Tbuilder::PrintShortMessage(PErrorStructure e) {
-  if (e) platform::ConsoleWrite(ShortMessageLine(*e));
+  if (e && !RepeatedDamage(*e)) platform::ConsoleWrite(ShortMessageLine(*e));
 }
 
 void Tbuilder::PrintLongMessage(PErrorStructure e) {
-  if (e) platform::ConsoleWrite(LongMessageLine(*e));
+  if (e && !RepeatedDamage(*e)) platform::ConsoleWrite(LongMessageLine(*e));
 }
 
 TMessageCallback Tbuilder::TabPrinter() {

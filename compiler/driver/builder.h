@@ -64,6 +64,11 @@ class Tbuilder : public TPascalBaseBuilder {
 
   TConsoleCompiler& FOwner;
   std::unique_ptr<TProject> FProject;
+  // A damaged library or debug file is named once per run, however many
+  // readers (build context, compilers of the units that use it, linker) meet
+  // it; the texts of the messages printed so far.
+  std::vector<std::string> FDamageReported;
+  bool RepeatedDamage(const TErrorStructure& e);
 };
 
 // One run of the console compiler.

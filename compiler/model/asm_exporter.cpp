@@ -209,11 +209,7 @@ int32_t TQclExporterAvr::Export(const std::string& path, bool withSource) {
   }
   SourceFiles.clear();
 
-  std::ofstream out(platform::ChangeFileExt(path, ".asm"), std::ios::binary | std::ios::trunc);
-  if (!out) return 1;
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  return out ? 0 : 1;
+  return platform::WriteFileReplacing(platform::ChangeFileExt(path, ".asm"), text) ? 0 : 1;
 }
 
 }  // namespace qb

@@ -125,6 +125,8 @@ void TQclReader::FormatError(const char* /*what*/) {
   ++FormatErrorCount;
   if (Reported || !OnMessage) return;
   Reported = true;
+  if (std::find(ReportedFiles.begin(), ReportedFiles.end(), CurrentFile) != ReportedFiles.end()) return;
+  ReportedFiles.push_back(CurrentFile);
   const char* format = CompilerErrorFormat(16);
   PostErrorStructure(OnMessage, kQclCorruptedMessage, ekStatus, 0, 0, CurrentFile,
                      FormatMessageText(format ? format : "%s", {CurrentFile}));

@@ -153,6 +153,9 @@ class TQclReader {
   std::unordered_map<int32_t, TSymbol*> RoutineTypes;  // newest routine type by number
   int32_t Depth = 0;                // nesting of type reading
   bool Reported = false;            // the damaged file has been reported
+  // Files reported as damaged by this reader: the linker reads every file
+  // twice (mode 3, then mode 2), and a damaged one is named once.
+  std::vector<std::string> ReportedFiles;
 };
 
 }  // namespace qb

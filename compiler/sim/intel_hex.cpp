@@ -20,10 +20,11 @@ std::string LineError(size_t line, const std::string& what) {
   return "line " + std::to_string(line) + ": " + what;
 }
 
-std::string Hex(uint32_t v, int digits) {
+// At least `digits` digits, more where the value needs them.
+std::string Hex(uint64_t v, int digits) {
   static const char* const kDigits = "0123456789ABCDEF";
-  std::string s(static_cast<size_t>(digits), '0');
-  for (int i = digits - 1; i >= 0; --i, v >>= 4) s[static_cast<size_t>(i)] = kDigits[v & 15];
+  std::string s;
+  for (; v != 0 || static_cast<int>(s.size()) < digits; v >>= 4) s.insert(s.begin(), kDigits[v & 15]);
   return s;
 }
 
@@ -42,12 +43,14 @@ std::string ParseIntelHex(std::string_view text, THexImage& image, uint32_t maxB
   };
 
   while (pos < text.size()) {
-    size_t eol = text.find('\n', pos);
+    // A line ends in CR LF, LF or CR alone.
+    size_t eol = text.find_first_of("\r\n", pos);
     if (eol == std::string_view::npos) eol = text.size();
     std::string_view line = text.substr(pos, eol - pos);
     pos = eol + 1;
+    if (eol < text.size() && text[eol] == '\r' && pos < text.size() && text[pos] == '\n') ++pos;
     ++lineNo;
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
       line.remove_suffix(1);
     while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
     if (line.empty()) continue;
@@ -78,7 +81,7 @@ std::string ParseIntelHex(std::string_view text, THexImage& image, uint32_t maxB
         const uint64_t first = static_cast<uint64_t>(base) + offset;
         const uint64_t end = first + count;
         if (end > maxBytes)
-          return fail(LineError(lineNo, "data at address 0x" + Hex(static_cast<uint32_t>(first), 6) +
+          return fail(LineError(lineNo, "data at address 0x" + Hex(first, 6) +
                                             " lies beyond the program memory (0x" +
                                             Hex(maxBytes, 6) + " bytes)"));
         if (end > image.Bytes.size()) {

@@ -500,6 +500,12 @@ def write_qbas(d, path):
            "' Generated from the avr-libc device header; changes are overwritten.",
            "module %s" % d["device"], ""]
 
+    # The truth values every program sees: a relation is 255 (all bits set)
+    # when it holds and 0 when it does not, and "not" turns one into the
+    # other. TRUE stays a byte; the range check lets it into any target.
+    out += ["const TRUE = 255", "const FALSE = 0", ""]
+    taken.update({"TRUE", "FALSE"})
+
     def dim(name, type_name, address, space):
         out.append("dim %s as %s absolute %s %s volatile" % (name, type_name, hex4(address), space))
         taken.add(name.upper())

@@ -8,9 +8,15 @@
 // reports that it is not there yet, they are skipped with that reason.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 #include "compiler/avr/encoding.h"
@@ -224,6 +230,133 @@ TEST_F(QbavrBuild, ClockAndForcedRebuilds) {
   Qbavr({"-FO16", "-R", "p.qbas"});
   EXPECT_EQ(Count("ATmega328P.qbas\tCompilation Started"), 1) << Last.Out;
   EXPECT_NE(Last.Out.find("Unit \"c.qbas\" has been recompiled"), std::string::npos) << Last.Out;
+}
+
+// Runs a program whose files can grow to `limit` bytes and no further, as a
+// full disk stops a write part way; its standard output and exit code.
+TRunResult RunWithFileSizeLimit(const std::string& exe, const std::vector<std::string>& args, rlim_t limit) {
+  std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+  std::vector<std::string> copy = args;
+  for (auto& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int fds[2];
+  EXPECT_EQ(::pipe(fds), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(fds[1], STDOUT_FILENO);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    ::signal(SIGXFSZ, SIG_IGN);  // a write beyond the limit fails instead of ending the process
+    const struct rlimit l = {limit, limit};
+    ::setrlimit(RLIMIT_FSIZE, &l);
+    ::execv(exe.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  TRunResult r;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) r.Out.append(buf, size_t(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  r.Exited = WIFEXITED(status);
+  r.Code = r.Exited ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+// An output file that cannot be written whole fails the build: message 304
+// names it, the exit status is 1, no "completed" message, and the file of
+// the build before stays byte for byte, with no temporary left beside it.
+TEST_F(QbavrBuild, FailedOutputWriteKeepsTheOldFileAndFailsTheBuild) {
+  // The float library makes the HEX file larger than the program's own
+  // library file, so a limit between the two stops the HEX write alone.
+  auto program = [](const char* factor) {
+    return std::string("program p\r\ndim a, b as float\r\nsub function f(dim x as float) as float\r\n"
+                       "  result = x * ") +
+           factor + " + x / 7.0 - 2.0\r\nend sub\r\nmain:\r\n  a = 1.5\r\n  b = f(a)\r\nend.\r\n";
+  };
+  const std::string project = ProjectFile("p.qbpav");
+  Source("p.qbas", program("3.25"));
+  Qbavr({"-FO8", "-DBG", "-N", project, "p.qbas"});
+  SKIP_WITHOUT_PIPELINE();
+  ASSERT_EQ(Last.Code, 0) << Last.Out;
+  const std::string names[] = {"p.hex", "p.lst", "p.dbg", "p.dlt"};
+  std::map<std::string, std::string> old;
+  for (const std::string& n : names) old[n] = ReadFileBytes(S.Project / n);
+  const uintmax_t unit = fs::file_size(S.Project / "p.qcl");
+  ASSERT_LT(unit + 1024, old["p.hex"].size()) << "the HEX file must outgrow the unit's library file";
+
+  // A changed program, so that new files would differ from the old ones.
+  Source("p.qbas", program("4.5"));
+  const std::vector<std::string> args = {"-PATmega328P", "-SP" + S.ProjectFolder(), "-FO8", "-N", project, "p.qbas"};
+  Last = RunWithFileSizeLimit((S.Compiler / "qbavr").string(), args, (unit + old["p.hex"].size()) / 2);
+  EXPECT_TRUE(Last.Exited);
+  EXPECT_EQ(Last.Code, 1) << Last.Out;
+  EXPECT_NE(Last.Out.find("error[304](, Line: 0, Column: 0): Could not save as " + ProjectFile("p.hex") +
+                          " because file is already in use or was left open"),
+            std::string::npos)
+      << Last.Out;
+  EXPECT_EQ(Count("Could not save as"), 1) << Last.Out;
+  EXPECT_EQ(Last.Out.find("completed"), std::string::npos) << Last.Out;
+  EXPECT_EQ(ReadFileBytes(S.Project / "p.hex"), old["p.hex"]);
+
+  // With the debug outputs: every file that did not fit is named and kept;
+  // the HEX file fits now and is written.
+  const uintmax_t limit = old["p.hex"].size() + 64;
+  Last = RunWithFileSizeLimit((S.Compiler / "qbavr").string(),
+                              {"-PATmega328P", "-SP" + S.ProjectFolder(), "-FO8", "-DBG", "-N", project, "p.qbas"},
+                              limit);
+  EXPECT_EQ(Last.Code, 1) << Last.Out;
+  EXPECT_NE(ReadFileBytes(S.Project / "p.hex"), old["p.hex"]);
+  int refused = 0;
+  for (const std::string& n : names) {
+    const bool named = Last.Out.find("Could not save as " + ProjectFile(n) + " ") != std::string::npos;
+    refused += named;
+    if (named) EXPECT_EQ(ReadFileBytes(S.Project / n), old[n]) << n;
+    else EXPECT_LE(fs::file_size(S.Project / n), limit) << n << " was cut without a message";
+  }
+  EXPECT_GT(refused, 0) << Last.Out;
+  EXPECT_NE(Last.Out.find("Could not save as " + ProjectFile("p.lst") + " "), std::string::npos) << Last.Out;
+  for (const auto& e : fs::directory_iterator(S.Project))
+    EXPECT_EQ(e.path().string().find("tmp~"), std::string::npos) << e.path();
+}
+
+// A damaged library file of a unit whose source is gone is named once in a
+// run, however many readers meet it (the build context, the compilers of the
+// two units that use it, the linker's two passes over every file).
+TEST_F(QbavrBuild, DamagedUnitIsNamedOnce) {
+  Source("m.qbas",
+         "module m\r\nsub function Twice(dim x as byte) as byte\r\nimplements\r\n"
+         "sub function Twice(dim x as byte) as byte\r\n  result = x + x\r\nend sub\r\nend.\r\n");
+  auto users = [this] {
+    for (const char* u : {"a", "b"})
+      Source(std::string(u) + ".qbas", std::string("module ") + u + "\r\ninclude m\r\nsub function F" + u +
+                                           "(dim x as byte) as byte\r\nimplements\r\nsub function F" + u +
+                                           "(dim x as byte) as byte\r\n  result = Twice(x)\r\nend sub\r\nend.\r\n");
+  };
+  users();
+  Source("p.qbas", "program p\r\ninclude a\r\ninclude b\r\ndim c as byte\r\nmain:\r\n  c = Fa(3) + Fb(1)\r\nend.\r\n");
+  const std::vector<std::string> args = {"-FO8", "-N", ProjectFile("p.qbpav"), "p.qbas"};
+  Qbavr(args);
+  SKIP_WITHOUT_PIPELINE();
+  ASSERT_EQ(Last.Code, 0) << Last.Out;
+  const std::string good = ReadFileBytes(S.Project / "m.qcl");
+  fs::remove(S.Project / "m.qbas");
+  int named = 0;
+  for (size_t at = 4; at + 6 < good.size(); at += 40) {
+    std::string bad = good;
+    for (size_t i = at; i < at + 6; ++i) bad[i] = static_cast<char>(bad[i] ^ 0x5A);
+    WriteFile(S.Project / "m.qcl", bad);
+    users();  // both users compiled again, each reading m
+    Qbavr(args);
+    const int n = Count("is corrupted");
+    EXPECT_LE(n, 1) << "damage at " << at << "\n" << Last.Out;
+    if (n > 0) {
+      ++named;
+      EXPECT_EQ(Last.Code, 1) << Last.Out;
+    }
+  }
+  EXPECT_GT(named, 0);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The COFF writer on linked fixture programs: headers, sections, line
 // numbers, symbols with their auxiliary records, the string table, the type
 // words, the time stamp, and damaged debug files.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <random>
@@ -631,7 +633,7 @@ TEST(CoffWriter, DamagedDebugFileWritesNothing) {
     ++refused;
     EXPECT_EQ(result, 1);
     EXPECT_FALSE(std::filesystem::exists(out));
-    EXPECT_FALSE(std::filesystem::exists(out + ".tmp"));
+    EXPECT_FALSE(std::filesystem::exists(out + "." + std::to_string(::getpid()) + ".tmp~"));
     return true;
   };
   for (size_t n = 0; n < good.size(); n += std::max<size_t>(1, good.size() / 97)) attempt(good.substr(0, n));

@@ -74,6 +74,11 @@ TEST(IntelHex, MalformedFilesAreRefusedWithTheReason) {
       {":0100000401FA\n:00000001FF\n", "line 1: extended linear address record needs 2 bytes"},
       {":0200000400807A\n:0100000055AA\n:00000001FF\n",
        "line 2: data at address 0x800000 lies beyond the program memory (0x800000 bytes)"},
+      // Addresses from 16 MB on keep all their digits.
+      {":020000040100F9\n:0100000055AA\n:00000001FF\n",
+       "line 2: data at address 0x1000000 lies beyond the program memory (0x800000 bytes)"},
+      {":02000004FFFFFC\n:01FFF00055BB\n:00000001FF\n",
+       "line 2: data at address 0xFFFFFFF0 lies beyond the program memory (0x800000 bytes)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -84,6 +89,39 @@ TEST(IntelHex, MalformedFilesAreRefusedWithTheReason) {
   THexImage image;
   EXPECT_EQ(ParseIntelHex(kValid, image, 0x8000),
             "line 5: data at address 0x010010 lies beyond the program memory (0x008000 bytes)");
+}
+
+// Lines may end in CR LF, LF or CR alone, mixed in one file: the image and
+// the line numbers of a refusal are the same for each.
+TEST(IntelHex, LinesEndInCrLfLfOrCr) {
+  const std::vector<std::string> lines = {":0400000001C0FFCF6D", ":0200060008955B", ":00000001FF"};
+  const struct {
+    const char* name;
+    std::vector<std::string> ends;  // after each line
+  } cases[] = {
+      {"CR LF", {"\r\n", "\r\n", "\r\n"}},
+      {"LF", {"\n", "\n", "\n"}},
+      {"CR", {"\r", "\r", "\r"}},
+      {"CR, no end after the last line", {"\r", "\r", ""}},
+      {"mixed, with an empty line", {"\r\r\n", "\n", "\r"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i) text += lines[i] + c.ends[i];
+    THexImage image;
+    ASSERT_EQ(ParseIntelHex(text, image), "");
+    ASSERT_EQ(image.Size(), 8u);
+    EXPECT_EQ(image.Bytes[0], 0x01);
+    EXPECT_EQ(image.Bytes[7], 0x95);
+    EXPECT_FALSE(image.Has(4));
+    // A bad checksum on the second record is reported on line 2 (line 3
+    // after the empty line of the mixed case).
+    std::string bad;
+    for (size_t i = 0; i < lines.size(); ++i) bad += (i == 1 ? ":0200060008955C" : lines[i]) + c.ends[i];
+    const std::string line = c.ends[0] == "\r\r\n" ? "3" : "2";
+    EXPECT_EQ(ParseIntelHex(bad, image), "line " + line + ": checksum error");
+  }
 }
 
 // One record with its checksum.

@@ -1,6 +1,12 @@
 // File names: separators, folder parts and case-insensitive lookup.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -112,6 +118,41 @@ TEST_F(PathLookup, WriteFileReplacingLeavesWholeFiles) {
   size_t top = 0;
   for (const auto& e : std::filesystem::directory_iterator(Dir)) top += e.path().string().find("tmp~") != std::string::npos;
   EXPECT_EQ(top, 0u);
+}
+
+// A write that fails part way (here at a file size limit, as on a full disk)
+// leaves the old file byte for byte and no temporary; a replaced file keeps
+// its permissions.
+TEST_F(PathLookup, WriteFileReplacingKeepsTheOldFileWhenAWriteFails) {
+  const std::string target = D() + "/p.hex";
+  const std::string old = "old contents\r\n";
+  ASSERT_TRUE(WriteFileReplacing(target, old));
+  ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+  const std::string big(20000, 'x');
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limit = {4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::_exit(WriteFileReplacing(target, big) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1) << "the failed write was reported as written";
+  std::string bytes;
+  ASSERT_TRUE(ReadFileBytes(target, bytes));
+  EXPECT_EQ(bytes, old);
+  for (const auto& e : std::filesystem::directory_iterator(Dir))
+    EXPECT_EQ(e.path().string().find("tmp~"), std::string::npos) << e.path();
+
+  ASSERT_TRUE(WriteFileReplacing(target, big));
+  ASSERT_TRUE(ReadFileBytes(target, bytes));
+  EXPECT_EQ(bytes, big);
+  struct stat st;
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 TEST(Paths, ProgramFolderHoldsTheRunningProgram) {

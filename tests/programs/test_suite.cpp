@@ -824,6 +824,43 @@ TExpectations SsaLoopsModel() {
           Is("localSum", localSum)};
 }
 
+// TRUE is the byte 255 (what a relation that holds yields, and not FALSE),
+// FALSE is 0; stored into a short, TRUE reads -1.
+TExpectations TrueFalseModel() {
+  const uint8_t kTrue = 255, kFalse = 0;
+  const uint8_t tb = kTrue, fb = kFalse;
+  const uint16_t tw = kTrue, fw = kFalse;
+  const int8_t ts = static_cast<int8_t>(kTrue);
+  const int16_t ti = kTrue;
+  uint8_t laps = 0;
+  for (;;) {
+    ++laps;
+    if (laps == 9) break;
+  }
+  uint8_t spins = 0;
+  for (;;) {
+    ++spins;
+    if (spins >= 5) break;  // the routine's exit: the line after the loop is not reached
+  }
+  const uint8_t holds = laps > 3 ? kTrue : kFalse, fails = laps < 3 ? kTrue : kFalse;
+  uint8_t hits = 0, misses = 0;
+  if (holds == kTrue) hits += 1; else ++misses;
+  if (fails == kTrue) ++misses; else hits += 2;
+  if (fails == kFalse) hits += 4;
+  if (tb == kTrue) hits += 8;
+  if (tw == kTrue) hits += 16;
+  if (fw == kFalse) hits += 32;
+  const uint8_t inverse = static_cast<uint8_t>(~kFalse);
+  if (inverse == kTrue) hits += 64;
+  const uint8_t untrue = static_cast<uint8_t>(~kTrue);
+  if (untrue == kFalse) hits += 128;
+  const uint16_t wide = static_cast<uint16_t>(1000 + kTrue);
+  return {Is("tb", tb),       Is("fb", fb),       Is("tw", tw),           Is("fw", fw),
+          Is("ts", ts),       Is("ti", ti),       Is("laps", laps),       Is("spins", spins),
+          Is("hits", hits),   Is("misses", misses), Is("holds", holds),   Is("fails", fails),
+          Is("inverse", inverse), Is("untrue", untrue), Is("wide", wide)};
+}
+
 // ---------------------------------------------------------------------------
 // The tables.
 
@@ -875,6 +912,7 @@ const TSuiteProgram kPrograms[] = {
     {"structresults", StructResultsModel, {}, {}},
     {"handlerfields", HandlerFieldsModel, {}, {}},
     {"ssaloops", SsaLoopsModel, {}, {}},
+    {"truefalse", TrueFalseModel, {}, {}},
 };
 
 struct TSuiteDevice {

@@ -882,18 +882,8 @@ int32_t TCOFFWriterAVR::Save(const std::string& fileName) {
   try {
     std::string bytes;
     if (!Layout(bytes)) return 1;
-    // Written beside the target and renamed over it: a failed write leaves
-    // no partial file.
-    const std::string temporary = fileName + ".tmp";
-    std::FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (f == nullptr) return 1;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), fileName.c_str()) != 0) {
-      std::remove(temporary.c_str());
-      return 1;
-    }
-    return 0;
+    // A failed write leaves the old file as it was.
+    return platform::WriteFileReplacing(fileName, bytes) ? 0 : 1;
   } catch (...) {
     return 1;
   }

@@ -1,6 +1,6 @@
 #include "compiler/avr/linker/disassm_list.h"
 
-#include <fstream>
+#include "platform/paths.h"
 
 namespace qb {
 
@@ -59,7 +59,7 @@ void TDisAssmList::Clear() {
   FMade.clear();
 }
 
-void TDisAssmList::Save(const std::string& fileName) const {
+bool TDisAssmList::Save(const std::string& fileName) const {
   std::string out;
   auto put = [&out](int32_t v) {
     const auto u = static_cast<uint32_t>(v);
@@ -70,8 +70,7 @@ void TDisAssmList::Save(const std::string& fileName) const {
     put(item.Line);
   }
   if (out.size() < 8) out.resize(8, '\0');
-  std::ofstream f(fileName, std::ios::binary | std::ios::trunc);
-  f.write(out.data(), static_cast<std::streamsize>(out.size()));
+  return platform::WriteFileReplacing(fileName, out);
 }
 
 }  // namespace qb

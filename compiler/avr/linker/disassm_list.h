@@ -59,8 +59,9 @@ class TDisAssmList : public TChunkList {
   void Add(int32_t address, int32_t line) { FItems.push_back({address, line}); }
   void Clear() override;
   // Pairs of 32-bit little-endian integers (address, line) without a
-  // header; at least 8 bytes. A failure to save is ignored.
-  void Save(const std::string& fileName) const;
+  // header; at least 8 bytes. False when the file could not be written (the
+  // old one then stays as it was).
+  bool Save(const std::string& fileName) const;
   const std::vector<TDisAssmItem>& Items() const { return FItems; }
 
  private:

@@ -218,6 +218,10 @@ class TAvrLinker : private TRecordResolver {
   void WriteSymbolList();
   void WriteDebugInfo();
   void WriteCallerTable();
+  // Writes an output file whole or not at all: lines end in CR LF; a
+  // failure posts error 4 naming the file (the old file stays as it was).
+  void SaveOutput(const std::string& fileName, const std::vector<std::string>& lines);
+  void PostNotSaved(const std::string& fileName);
   void NoteFigures();
   std::vector<TSymbol*> CallListOf(TSymbol* routine);
 

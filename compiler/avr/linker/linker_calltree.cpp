@@ -6,7 +6,6 @@
 // costs heap, not host stack. A routine met again is not walked again: the
 // lines of its first visit are repeated with the new indentation.
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <unordered_map>
 
@@ -194,8 +193,7 @@ void TAvrLinker::WriteCallerTable() {
   const std::string folder =
       !FSettings.ProjectFolder.empty() ? FSettings.ProjectFolder : platform::ExtractFilePath(FSettings.HexFile);
   const std::string name = folder + FSettings.ProjectName + "_callertable.txt";
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  for (const std::string& line : lines) out << line << "\r\n";
+  SaveOutput(name, lines);
 }
 
 }  // namespace qb

@@ -49,10 +49,9 @@ void TAvrLinker::WriteDebugInfo() {
     if (TSymbol* s = FPublic.Items(i); s != nullptr) symbols.push_back(s);
   writer.WriteProgramSymbols(symbols);
   writer.InsertUsesRecords();
-  if (image.SaveDebugFile(FSettings.DebugFile) != 0)
-    PostError(4, 0, "", "Could not save as " + FSettings.DebugFile + " because file is already in use or was left open");
+  if (image.SaveDebugFile(FSettings.DebugFile) != 0) PostNotSaved(FSettings.DebugFile);
   FDebugImage.reset();
-  FDisAssm.Save(FSettings.MapFile);
+  if (!FSettings.MapFile.empty() && !FDisAssm.Save(FSettings.MapFile)) PostNotSaved(FSettings.MapFile);
   FDisAssm.Clear();
 }
 

@@ -1,11 +1,11 @@
 // The Intel HEX writer: data records of at most 16 bytes, extended linear
 // address records at every 64 KB block, and the end record.
-#include <fstream>
 #include <map>
 
 #include "compiler/avr/linker/linker.h"
 #include "compiler/model/mcu_info.h"
 #include "platform/numparse.h"
+#include "platform/paths.h"
 
 namespace qb {
 
@@ -148,13 +148,24 @@ int32_t TAvrLinker::WriteHex() {
   if (FLongHex) RebuildLongHex();
   FHexLines.push_back(":00000001FF");
   if (FErrorCount != 0) return words;
-  std::ofstream out(FSettings.HexFile, std::ios::binary | std::ios::trunc);
-  if (out)
-    for (const std::string& line : FHexLines) out << line << "\r\n";
-  if (!out || !out.good()) {
-    PostError(4, 0, "", "Could not save as " + FSettings.HexFile + " because file is already in use or was left open");
-  }
+  SaveOutput(FSettings.HexFile, FHexLines);
   return words;
+}
+
+void TAvrLinker::SaveOutput(const std::string& fileName, const std::vector<std::string>& lines) {
+  size_t size = 0;
+  for (const std::string& line : lines) size += line.size() + 2;
+  std::string text;
+  text.reserve(size);
+  for (const std::string& line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  if (!platform::WriteFileReplacing(fileName, text)) PostNotSaved(fileName);
+}
+
+void TAvrLinker::PostNotSaved(const std::string& fileName) {
+  PostError(4, 0, "", "Could not save as " + fileName + " because file is already in use or was left open");
 }
 
 std::vector<uint8_t> TAvrLinker::Image() const {

@@ -3,7 +3,6 @@
 // every routine, variable and constant lies. The same walk over the written
 // code fills the debug file's code records and the disassembly map.
 #include <algorithm>
-#include <fstream>
 #include <unordered_map>
 
 #include "compiler/avr/linker/linker.h"
@@ -295,8 +294,7 @@ void TAvrLinker::WriteListing() {
     return;
   }
   if ((FOutputOptions & kOptSymbols) != 0) WriteSymbolList();
-  std::ofstream out(FSettings.ListFile, std::ios::binary | std::ios::trunc);
-  for (const std::string& line : FListing) out << line << "\r\n";
+  SaveOutput(FSettings.ListFile, FListing);
   FListing.clear();
 }
 
