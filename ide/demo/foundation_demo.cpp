@@ -22,6 +22,7 @@
 #include "ide/editor/tools/search_edit.h"
 #include "ide/shell/common/tree_model.h"
 #include "ide/shell/convertor.h"
+#include "platform/qt/qt_text.h"
 
 using namespace qb::ide;
 
@@ -94,6 +95,8 @@ int main(int argc, char** argv) {
   tree->expandToDepth(0);
   treeLay->addWidget(tree, 1);
   TSearchEdit* search = TSearchEdit::CreateFor(&window, true, "Search Project Manager", tree, searchPanel);
+  tree->setItemDelegate(new TSearchHighlightDelegate(
+      [search] { return qb::platform::QStringToAnsi(search->text()); }, tree));
   lay->addWidget(treeSide, 1);
   window.resize(1100, 430);
   window.show();
@@ -109,7 +112,7 @@ int main(int argc, char** argv) {
   QMouseEvent click(QEvent::MouseButtonPress, QPointF(5, 5), search->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
                     Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(search, &click);
-  TypeInto(search, "lcd*");
+  TypeInto(search, "lcd");
   QApplication::processEvents();
   const bool ok = convertor->grab().save(grabDir + "/convertor.png") && window.grab().save(grabDir + "/demo.png");
   std::printf("%s\n", ok ? "saved convertor.png and demo.png" : "could not save the pictures");

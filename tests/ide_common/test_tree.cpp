@@ -138,6 +138,30 @@ TEST(TreeRoutines, HighlightsPaintSilverBehindMatches) {
   EXPECT_TRUE(paint("zz", "lcd").first.empty());
 }
 
+TEST(TreeRoutines, HighlightDelegatePaintsBehindTheCellText) {
+  TBasicTreeModel model;
+  model.AddNode(QModelIndex(), std::make_unique<TBasicNodeData>("lcd_init", 0, nullptr, 0));
+  model.AddNode(QModelIndex(), std::make_unique<TBasicNodeData>("uart", 0, nullptr, 0));
+  QTreeView view;
+  view.setModel(&model);
+  std::string pattern = "init";
+  view.setItemDelegate(new TSearchHighlightDelegate([&] { return pattern; }, &view));
+  view.resize(200, 100);
+  view.show();
+  auto silverIn = [&](int row) {
+    const QImage img = view.viewport()->grab().toImage();
+    const QRect r = view.visualRect(model.index(row, 0));
+    int n = 0;
+    for (int x = r.left(); x <= r.right(); ++x)
+      for (int y = r.top(); y <= r.bottom(); ++y) n += img.pixel(x, y) == qRgb(192, 192, 192);
+    return n;
+  };
+  EXPECT_GT(silverIn(0), 0);
+  EXPECT_EQ(silverIn(1), 0);
+  pattern.clear();
+  EXPECT_EQ(silverIn(0), 0);
+}
+
 TEST(TreeRoutines, SymbolHintAndHelpers) {
   TBasicTreeModel model;
   QTreeView view;

@@ -1,6 +1,7 @@
 #include "ide/shell/common/dialogs.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,5 +1,7 @@
 #include "ide/shell/common/tree_routines.h"
 
+#include <QApplication>
+#include <algorithm>
 #include <QComboBox>
 #include <QFile>
 #include <QFontMetrics>
@@ -88,6 +90,27 @@ void PaintSearchHighlights(std::string_view pattern, QPainter* canvas, const QRe
     canvas->fillRect(QRect(left, rect.top() - 3, width, rect.height()), QColor(192, 192, 192));
   }
   canvas->restore();
+}
+
+void TSearchHighlightDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                     const QModelIndex& index) const {
+  QStyleOptionViewItem opt = option;
+  initStyleOption(&opt, index);
+  const QWidget* widget = opt.widget;
+  QStyle* style = widget ? widget->style() : QApplication::style();
+  // Background and icon first, then the highlights, then the text on top.
+  const QString text = opt.text;
+  opt.text.clear();
+  style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+  const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+  painter->save();
+  painter->setFont(opt.font);
+  const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+  const QRect inner = textRect.adjusted(margin, 3, -margin, 3);
+  PaintSearchHighlights(FPattern ? FPattern() : std::string(), painter, inner, false, text);
+  painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+  painter->drawText(textRect.adjusted(margin, 0, -margin, 0), int(opt.displayAlignment), text);
+  painter->restore();
 }
 
 void ShowSymbolTreeHint(QTreeView* tree, int x, int y, int& lastX, int& lastY) {

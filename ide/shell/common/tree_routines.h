@@ -7,6 +7,8 @@
 #include <QPersistentModelIndex>
 #include <QRect>
 #include <QString>
+#include <QStyledItemDelegate>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,6 +54,19 @@ void RestoreTreeExpandedStates(QTreeView* tree, const TExpandedStates* list);
 // empty pattern or one that is no valid expression.
 void PaintSearchHighlights(std::string_view pattern, QPainter* canvas, const QRect& rect, bool useRegex,
                            const QString& cellText);
+
+// Draws a tree's cells with PaintSearchHighlights behind the text, the
+// pattern read from `pattern` at each paint (the text of the tree's search
+// box).
+class TSearchHighlightDelegate : public QStyledItemDelegate {
+ public:
+  TSearchHighlightDelegate(std::function<std::string()> pattern, QObject* parent = nullptr)
+      : QStyledItemDelegate(parent), FPattern(std::move(pattern)) {}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ private:
+  std::function<std::string()> FPattern;
+};
 
 // The tree's hint for the node under (x, y) in viewport coordinates: the
 // declaration of the symbol it links; cleared elsewhere. (lastX, lastY)
