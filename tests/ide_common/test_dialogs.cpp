@@ -1,0 +1,209 @@
+// The dialog services: the real task dialogs, driven by keys and clicks on
+// the offscreen platform, and the scripted fake that later window tests
+// use.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+
+#include "ide/shell/common/dialogs.h"
+
+namespace qb::ide {
+namespace {
+
+// Runs `call` (which shows a modal dialog) and, once the dialog is up,
+// `act` on it; `act` must end the dialog. A dialog still open after a few
+// seconds is ended with done(-1) so the test never hangs.
+int WithDialog(const std::function<void(TTaskDialogWindow*)>& act, const std::function<int()>& call) {
+  QTimer timer;
+  int ticks = 0;
+  bool acted = false;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    auto* dlg = qobject_cast<TTaskDialogWindow*>(QApplication::activeModalWidget());
+    if (dlg && !acted) {
+      acted = true;
+      act(dlg);
+    } else if (dlg && ++ticks > 300) {
+      ADD_FAILURE() << "dialog did not end";
+      dlg->done(-1);
+    }
+  });
+  timer.start(10);
+  return call();
+}
+
+QString LabelText(QWidget* dlg, const char* name) {
+  auto* l = dlg->findChild<QLabel*>(name);
+  return l && !l->isHidden() ? l->text() : QString();
+}
+
+TEST(Dialogs, ConfirmYesNoIgnoresEscapeAndTheCloseBox) {
+  TQtDialogs dialogs;
+  bool stillOpen = false;
+  QString title;
+  int result = WithDialog(
+      [&](TTaskDialogWindow* d) {
+        title = d->windowTitle();
+        QTest::keyClick(d, Qt::Key_Escape);
+        d->close();
+        stillOpen = d->isVisible();
+        EXPECT_EQ(d->findChild<QPushButton*>("Cancel"), nullptr);
+        d->findChild<QPushButton*>("No")->click();
+      },
+      [&] { return dialogs.ConfirmYesNo("Remove file?", "x.qbas", ""); });
+  EXPECT_TRUE(stillOpen);
+  EXPECT_EQ(title, "Warning");
+  EXPECT_EQ(result, idNo);
+  result = WithDialog([](TTaskDialogWindow* d) { d->findChild<QPushButton*>("Yes")->click(); },
+                      [&] { return dialogs.ConfirmYesNo("Remove file?", "", ""); });
+  EXPECT_EQ(result, idYes);
+}
+
+TEST(Dialogs, AskWarningGivesCancelOnEscape) {
+  TQtDialogs dialogs;
+  int result = WithDialog([](TTaskDialogWindow* d) { QTest::keyClick(d, Qt::Key_Escape); },
+                          [&] { return dialogs.AskWarning("Overwrite?", "", ""); });
+  EXPECT_EQ(result, idCancel);
+  result = WithDialog([](TTaskDialogWindow* d) { d->close(); },
+                      [&] { return dialogs.AskWarning("Overwrite?", "", ""); });
+  EXPECT_EQ(result, idCancel);
+  // AskYesNoCancel ends on its Cancel button only.
+  bool stillOpen = false;
+  result = WithDialog(
+      [&](TTaskDialogWindow* d) {
+        QTest::keyClick(d, Qt::Key_Escape);
+        stillOpen = d->isVisible();
+        d->findChild<QPushButton*>("Cancel")->click();
+      },
+      [&] { return dialogs.AskYesNoCancel("Save changes?", "", ""); });
+  EXPECT_TRUE(stillOpen);
+  EXPECT_EQ(result, idCancel);
+}
+
+TEST(Dialogs, ErrorDialogShowsItsTextsAndCollapsedDetails) {
+  TQtDialogs dialogs;
+  QString title, instruction, content, detailsBefore, detailsAfter, expanderText;
+  WithDialog(
+      [&](TTaskDialogWindow* d) {
+        title = d->windowTitle();
+        instruction = LabelText(d, "Instruction");
+        content = LabelText(d, "Content");
+        detailsBefore = LabelText(d, "ExpandedText");
+        auto* expander = d->findChild<QToolButton*>("ExpandButton");
+        expanderText = expander->text();
+        expander->click();
+        detailsAfter = LabelText(d, "ExpandedText");
+        EXPECT_EQ(expander->text(), "Hide more info");
+        EXPECT_NE(d->findChild<QLabel*>("MainIcon")->pixmap().isNull(), true);
+        QTest::keyClick(d, Qt::Key_Escape);
+      },
+      [&] {
+        dialogs.ShowError("File not found", "C:\\x.qbas", "details here");
+        return 0;
+      });
+  EXPECT_EQ(title, "Error");
+  EXPECT_EQ(instruction, "File not found");
+  EXPECT_EQ(content, "C:\\x.qbas");
+  EXPECT_EQ(detailsBefore, "");
+  EXPECT_EQ(expanderText, "Show more info");
+  EXPECT_EQ(detailsAfter, "details here");
+}
+
+TEST(Dialogs, ExecuteDescribesTheWholeDialogEachTime) {
+  TQtTaskDialog dialog;
+  bool iconShown = true, hasVerification = false;
+  QString content2, footer2, title2;
+  int result = WithDialog(
+      [&](TTaskDialogWindow* d) {
+        iconShown = !d->findChild<QLabel*>("MainIcon")->isHidden();
+        d->findChild<QCheckBox*>("Verification")->setChecked(true);
+        EXPECT_EQ(d->findChild<QPushButton*>("OK"), nullptr);
+        QTest::keyClick(d, Qt::Key_Escape);  // Cancel is among the buttons
+      },
+      [&] {
+        return dialog.Execute(tdbYes | tdbCancel | 0x40, 2, "First", "Instruction 1", "Content 1",
+                              "Do not ask again", "Details 1", "Footer 1");
+      });
+  EXPECT_EQ(result, idCancel);
+  EXPECT_FALSE(iconShown);
+  EXPECT_TRUE(dialog.VerificationChecked());
+
+  bool stillOpen = false;
+  result = WithDialog(
+      [&](TTaskDialogWindow* d) {
+        title2 = d->windowTitle();
+        content2 = LabelText(d, "Content");
+        footer2 = LabelText(d, "Footer");
+        hasVerification = d->findChild<QCheckBox*>("Verification") != nullptr;
+        EXPECT_EQ(d->findChild<QToolButton*>("ExpandButton"), nullptr);
+        EXPECT_FALSE(d->findChild<QLabel*>("MainIcon")->isHidden());  // icon 1: error
+        QTest::keyClick(d, Qt::Key_Escape);  // no Cancel: Escape does nothing
+        stillOpen = d->isVisible();
+        d->findChild<QPushButton*>("OK")->click();
+      },
+      [&] { return dialog.Execute(tdbOK, 1, "", "Instruction 2", "", "", "", ""); });
+  EXPECT_EQ(result, idOK);
+  EXPECT_TRUE(stillOpen);
+  EXPECT_EQ(title2, "");
+  EXPECT_EQ(content2, "");
+  EXPECT_EQ(footer2, "");
+  EXPECT_FALSE(hasVerification);
+  EXPECT_FALSE(dialog.VerificationChecked());
+}
+
+TEST(Dialogs, ProgressWindowShowsStepAndBar) {
+  TfrmProgress progress;
+  EXPECT_EQ(progress.size(), QSize(248, 60));
+  progress.ShowProgress();
+  progress.SetStep("Reading packages", 47);
+  EXPECT_EQ(progress.Label1->text(), "Reading packages");
+  EXPECT_EQ(progress.AdvProgressBar1->value(), 40);
+  EXPECT_EQ(progress.AdvProgressBar1->geometry(), QRect(20, 16, 209, 19));
+  progress.CloseProgress();
+  EXPECT_FALSE(progress.isVisible());
+}
+
+TEST(Dialogs, ScriptedFakeAnswersAndRecords) {
+  TScriptedDialogs fake;
+  fake.Answer(idYes);
+  fake.Answer(idCancel, true);
+  fake.ShowError("Tool not found", "avrdude", "");
+  EXPECT_EQ(fake.ConfirmYesNo("Delete?", "a.qbas", "more"), idYes);
+  EXPECT_EQ(fake.Execute(tdbOK | tdbCancel, 0, "T", "I", "C", "Verify", "E", "F"), idCancel);
+  EXPECT_TRUE(fake.VerificationChecked());
+  ASSERT_EQ(fake.Shown().size(), 3u);
+  EXPECT_EQ(fake.Shown()[0].Kind, "ShowError");
+  EXPECT_EQ(fake.Shown()[0].Title, "Error");
+  EXPECT_EQ(fake.Shown()[1].Instruction, "Delete?");
+  EXPECT_EQ(fake.Shown()[1].ExpandedText, "more");
+  EXPECT_EQ(fake.Shown()[2].Footer, "F");
+  EXPECT_EQ(fake.Shown()[2].Result, idCancel);
+
+  // No answer queued, or one the dialog could not give: the test hears of it.
+  EXPECT_THROW(fake.AskWarning("Sure?", "", ""), std::logic_error);
+  fake.Answer(idCancel);
+  EXPECT_THROW(fake.ConfirmYesNo("Sure?", "", ""), std::logic_error);
+  fake.Answer(idYes);
+  EXPECT_THROW(fake.Execute(tdbOK, 0, "", "", "", "", "", ""), std::logic_error);
+  fake.Answer(idOK, true);
+  EXPECT_EQ(fake.Execute(0, 0, "", "", "", "", "", ""), idOK);  // no buttons: OK
+  EXPECT_FALSE(fake.VerificationChecked());                      // no verification text
+  EXPECT_EQ(fake.PendingAnswers(), 0u);
+
+  TScriptedProgress progress;
+  progress.ShowProgress();
+  progress.SetStep("one", 10);
+  progress.CloseProgress();
+  EXPECT_FALSE(progress.Visible);
+  EXPECT_EQ(progress.Steps.size(), 1u);
+}
+
+}  // namespace
+}  // namespace qb::ide

@@ -1,0 +1,113 @@
+// The Qt stand-ins: 8-bit text at the Qt boundary, colour values, form
+// storage over the INI engine.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QWidget>
+
+#include "platform/qt/colors.h"
+#include "platform/qt/form_storage.h"
+#include "platform/qt/qt_text.h"
+
+namespace qb::platform {
+namespace {
+
+TEST(QtText, EveryByteSurvivesTheWayThroughQString) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(char(b));
+  const QString q = AnsiToQString(all);
+  ASSERT_EQ(q.size(), 256);
+  EXPECT_EQ(QStringToAnsi(q), all);
+  // The code page's own characters, not Latin-1: 0x80 is the euro sign,
+  // 0x9F capital Y with diaeresis; the undefined 0x81 keeps its C1 value.
+  EXPECT_EQ(q[0x80], QChar(0x20AC));
+  EXPECT_EQ(q[0x9F], QChar(0x0178));
+  EXPECT_EQ(q[0x81], QChar(0x0081));
+  EXPECT_EQ(q[0xE9], QChar(0x00E9));
+  // Characters the code page lacks become the replacement byte, a
+  // character outside the basic plane counts once.
+  EXPECT_EQ(QStringToAnsi(QString::fromUtf8("a\xE2\x82\xAC\xE2\x88\x9E\xF0\x9F\x98\x80z")), "a\x80??z");
+  EXPECT_EQ(QStringToAnsi(QString::fromUtf8("\xE2\x88\x9E"), '_'), "_");
+}
+
+TEST(QtColors, ValuesMapToQColor) {
+  QPalette pal;
+  pal.setColor(QPalette::Active, QPalette::Button, QColor(1, 2, 3));
+  pal.setColor(QPalette::Active, QPalette::Text, QColor(4, 5, 6));
+  pal.setColor(QPalette::Active, QPalette::Base, QColor(7, 8, 9));
+  pal.setColor(QPalette::Disabled, QPalette::Text, QColor(10, 11, 12));
+  struct Case {
+    TColor Value;
+    QColor Expected;
+  } cases[] = {
+      {clSilver, QColor(192, 192, 192)}, {clNavy, QColor(0, 0, 128)},     {clRed, QColor(255, 0, 0)},
+      {0x00123456, QColor(0x56, 0x34, 0x12)}, {clMoneyGreen, QColor(192, 220, 192)},
+      {clBtnFace, QColor(1, 2, 3)},      {clWindowText, QColor(4, 5, 6)}, {clWindow, QColor(7, 8, 9)},
+      {clGrayText, QColor(10, 11, 12)},  {clNone, QColor()},              {clDefault, QColor()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Value);
+    EXPECT_EQ(ColorToQColor(c.Value, pal), c.Expected);
+  }
+  EXPECT_EQ(QColorToColor(QColor(0x56, 0x34, 0x12)), 0x00123456);
+  EXPECT_EQ(QColorToColor(QColor()), clNone);
+  TColor c = 0;
+  EXPECT_TRUE(StringToColor("clMedGray", c));
+  EXPECT_EQ(c, clMedGray);
+  EXPECT_TRUE(StringToColor("$00C0DCC0", c));
+  EXPECT_EQ(c, clMoneyGreen);
+  EXPECT_TRUE(StringToColor("clbtnface", c));
+  EXPECT_EQ(c, clBtnFace);
+  EXPECT_FALSE(StringToColor("clNoSuch", c));
+}
+
+TEST(QtFormStorage, KeysAreComponentUnderscoreProperty) {
+  TIniFile ini;
+  ini.LoadFromText("[frmOptions2]\r\nold=1\r\n[Other]\r\nx=y\r\n");
+  TFormStorage storage(ini, "frmOptions2");
+  storage.WriteBool("cb_auto_updates", "Checked", true);
+  storage.WriteBool("chbStartPage", "Checked", false);
+  storage.WriteInteger("rgDebugLayout", "ItemIndex", 1);
+  EXPECT_EQ(ini.ReadString("frmOptions2", "cb_auto_updates_Checked", ""), "True");
+  EXPECT_EQ(ini.ReadString("frmOptions2", "chbStartPage_Checked", ""), "False");
+  EXPECT_EQ(ini.ReadString("frmOptions2", "rgDebugLayout_ItemIndex", ""), "1");
+  EXPECT_TRUE(storage.ReadBool("cb_auto_updates", "Checked", false));
+  EXPECT_FALSE(storage.ReadBool("chbStartPage", "Checked", true));
+  EXPECT_TRUE(storage.ReadBool("missing", "Checked", true));
+  ini.WriteString("frmOptions2", "a_Checked", "true");
+  ini.WriteString("frmOptions2", "b_Checked", "0");
+  ini.WriteString("frmOptions2", "c_Checked", "maybe");
+  EXPECT_TRUE(storage.ReadBool("a", "Checked", false));
+  EXPECT_FALSE(storage.ReadBool("b", "Checked", true));
+  EXPECT_TRUE(storage.ReadBool("c", "Checked", true));
+  EXPECT_EQ(ini.ReadString("Other", "x", ""), "y");
+
+  // Widget properties round-trip through the same keys.
+  QWidget form;
+  auto* box = new QCheckBox(&form);
+  box->setObjectName("chbLastProject");
+  auto* edit = new QLineEdit(&form);
+  edit->setObjectName("edName");
+  auto* combo = new QComboBox(&form);
+  combo->setObjectName("ComboBox1");
+  combo->addItems({"a", "b", "c"});
+  box->setChecked(true);
+  edit->setText(QString::fromUtf8("caf\xC3\xA9"));
+  combo->setCurrentIndex(2);
+  const QStringList props = {"chbLastProject.checked", "edName.text", "ComboBox1.currentIndex"};
+  storage.StoreProperties(&form, props);
+  EXPECT_EQ(ini.ReadString("frmOptions2", "chbLastProject_checked", ""), "True");
+  EXPECT_EQ(ini.ReadString("frmOptions2", "edName_text", ""), "caf\xE9");
+  box->setChecked(false);
+  edit->clear();
+  combo->setCurrentIndex(0);
+  storage.RestoreProperties(&form, props);
+  EXPECT_TRUE(box->isChecked());
+  EXPECT_EQ(edit->text(), QString::fromUtf8("caf\xC3\xA9"));
+  EXPECT_EQ(combo->currentIndex(), 2);
+}
+
+}  // namespace
+}  // namespace qb::platform
