@@ -44,6 +44,12 @@ void TakeIntegerType(TSymbol* temp, uint8_t code) {
   SetOperandClass(temp);
 }
 
+// The symbol that carries an operand's value type: a by-reference operand
+// (a parameter holding an address) stands for the variable it refers to.
+TSymbol* ValueTypeOf(TSymbol* operand) {
+  return operand->ByRef && operand->BaseType != nullptr ? operand->BaseType : operand;
+}
+
 int32_t PointerTargetSize(TPascalCompiler& c, TSymbol* pointer) {
   TSymbol* decl = TypeDeclarationOf(pointer);
   TSymbol* target = decl != nullptr ? decl->BaseType : nullptr;
@@ -678,8 +684,8 @@ TSymbol* TPascalCompiler::ToFloatTemporary(TSymbol* x) {
 
 int32_t TPascalCompiler::ShiftResultType(TSymbol*& result, TSymbol*& left, TSymbol*& right,
                                          uint8_t code) {
-  TSymbol* l = left->ByRef && left->BaseType != nullptr ? left->BaseType : left;
-  TSymbol* r = right->ByRef && right->BaseType != nullptr ? right->BaseType : right;
+  TSymbol* l = ValueTypeOf(left);
+  TSymbol* r = ValueTypeOf(right);
   const uint8_t lc = SettleLiteralType(l), rc = SettleLiteralType(r);
   if (lc == tcVoid || rc == tcVoid) {
     Error(ceInternal, CurrentPosition(), "Unknown type");
@@ -712,8 +718,8 @@ int32_t TPascalCompiler::ShiftResultType(TSymbol*& result, TSymbol*& left, TSymb
 
 int32_t TPascalCompiler::CompareResultType(TSymbol*& result, TSymbol*& left, TSymbol*& right,
                                            uint8_t) {
-  TSymbol* l = left->ByRef && left->BaseType != nullptr ? left->BaseType : left;
-  TSymbol* r = right->ByRef && right->BaseType != nullptr ? right->BaseType : right;
+  TSymbol* l = ValueTypeOf(left);
+  TSymbol* r = ValueTypeOf(right);
   uint8_t lc = SettleLiteralType(l), rc = SettleLiteralType(r);
   int32_t index;
   if (lc == tcPointer || rc == tcPointer) {
@@ -721,8 +727,10 @@ int32_t TPascalCompiler::CompareResultType(TSymbol*& result, TSymbol*& left, TSy
     index = OperandTypeIndex(UnsignedTypeForSize(Machine->PointerSize(pointer)));
   } else {
     if (IsFloatingCode(lc) || IsFloatingCode(rc)) {
-      if (!IsFloatingCode(lc)) left = l = ToFloatTemporary(l);
-      if (!IsFloatingCode(rc)) right = r = ToFloatTemporary(r);
+      // The operand itself is converted (a by-reference one through its
+      // address), never the type symbol it refers to.
+      if (!IsFloatingCode(lc)) left = l = ToFloatTemporary(left);
+      if (!IsFloatingCode(rc)) right = r = ToFloatTemporary(right);
     }
     TSymbol shape;
     TSymbol* wider = WiderOperand(l, r);
@@ -774,7 +782,7 @@ int32_t TPascalCompiler::ArithmeticResultType(TSymbol*& result, TSymbol*& left,
       const int32_t pointerSize = Machine->PointerSize(pointer);
       const int32_t scale = PointerTargetSize(*this, pointer);
       const uint8_t offsetType = UnsignedTypeForSize(pointerSize);
-      const bool keep = offset->Size > pointerSize && IsSignedType(offset);
+      const bool keep = ValueTypeOf(offset)->Size > pointerSize && IsSignedType(ValueTypeOf(offset));
       if (IsKnownConstant(offset) && IsIntegralOrCharCode(offset->TypeCode)) {
         // A constant offset is scaled at once.
         int64_t value = 0;
@@ -783,7 +791,7 @@ int32_t TPascalCompiler::ArithmeticResultType(TSymbol*& result, TSymbol*& left,
         offset = NewIntLiteral(value);
       } else {
         TSymbol* moved = NewTemp();
-        if (keep) TakeType(moved, offset);
+        if (keep) TakeType(moved, ValueTypeOf(offset));
         else TakeIntegerType(moved, offsetType);
         Machine->EmitCopy(moved, offset);
         if (scale != 1) {
@@ -800,20 +808,23 @@ int32_t TPascalCompiler::ArithmeticResultType(TSymbol*& result, TSymbol*& left,
     return OperandTypeIndex(UnsignedTypeForSize(Machine->PointerSize(result->TypeCode == tcPointer ? result : left)));
   }
 
-  // 3. Numbers.
+  // 3. Numbers. Types and sizes are those of the values: a by-reference
+  // operand's own size is that of the address it holds.
+  TSymbol* l = ValueTypeOf(left);
+  TSymbol* r = ValueTypeOf(right);
   if (IsFloatingCode(lc) || IsFloatingCode(rc)) {
-    if (!IsFloatingCode(lc)) left = ToFloatTemporary(left);
-    if (!IsFloatingCode(rc)) right = ToFloatTemporary(right);
-  } else if (IsFloatingCode(ec) && (left->Size > 3 || right->Size > 3) &&
+    if (!IsFloatingCode(lc)) left = l = ToFloatTemporary(left);
+    if (!IsFloatingCode(rc)) right = r = ToFloatTemporary(right);
+  } else if (IsFloatingCode(ec) && (l->Size > 3 || r->Size > 3) &&
              (code == 0 || code == 3 || code == 4 || code == 16)) {
-    left = ToFloatTemporary(left);
-    right = ToFloatTemporary(right);
+    left = l = ToFloatTemporary(left);
+    right = r = ToFloatTemporary(right);
   }
-  SettleLiteralType(left);
-  SettleLiteralType(right);
-  TakeType(result, WiderOperand(left, right));
+  SettleLiteralType(l);
+  SettleLiteralType(r);
+  TakeType(result, WiderOperand(l, r));
   if (result->TypeCode == tcChar || result->TypeCode == tcBoolean) TakeIntegerType(result, tcByte);
-  if (!IsSignedType(result) && (IsSignedType(left) || IsSignedType(right))) MakeSignedType(result);
+  if (!IsSignedType(result) && (IsSignedType(l) || IsSignedType(r))) MakeSignedType(result);
   if (expected != nullptr && expected->Size > result->Size &&
       (code == 0 || code == 1 || code == 2 || code == 3 || code == 4))
     PromoteOneStep(result);
