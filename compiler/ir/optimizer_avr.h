@@ -157,6 +157,9 @@ class ToptimizerAvr : public Toptimizer {
   // modulo, type casts, floating point other than a copy); a byte multiply
   // on a device with hardware multiplier is not one.
   bool IsLibraryOperation(const TinstMIR& instr) const;
+  // A multiplication of byte width on a device with MUL: the one product the
+  // code generator computes in place.
+  bool IsHardwareByteMultiply(const TinstMIR& instr) const;
   bool HasHardwareMultiplier() const;
   bool IsFlashAtMost64KWords() const;
 

@@ -104,12 +104,17 @@ uint32_t ToptimizerAvr::RoutineRegisterUse(TSymbol* s) {
 // ---------------------------------------------------------------------------
 // Library routines
 
+bool ToptimizerAvr::IsHardwareByteMultiply(const TinstMIR& instr) const {
+  if (instr.Operator != opMul || !HasHardwareMultiplier()) return false;
+  return (TypeCodeFromIndex(InstrOperandWidth(instr)) & 0x7F) == tcByte;
+}
+
 bool ToptimizerAvr::IsLibraryOperation(const TinstMIR& instr) const {
   switch (instr.Operator) {
-    case opMul: {
-      const uint8_t code = static_cast<uint8_t>(TypeCodeFromIndex(InstrOperandWidth(instr)) & 0x7F);
-      return !((code == tcByte || code == tcShort) && HasHardwareMultiplier());
-    }
+    case opMul:
+      // Only the byte product is the MUL instruction; every wider product,
+      // short included, is a call of a run-time routine.
+      return !IsHardwareByteMultiply(instr);
     case opDiv:
     case opMod:
     case opTypeCast:

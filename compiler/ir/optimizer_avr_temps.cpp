@@ -209,10 +209,7 @@ void ToptimizerAvr::CollectTemporary(int32_t i) {
         }
       }
     } else {
-      const bool hardwareByteMultiply =
-          instr.Operator == opMul && HasHardwareMultiplier() &&
-          (((TypeCodeFromIndex(InstrOperandWidth(instr)) & 0x7F) == tcByte) ||
-           ((TypeCodeFromIndex(InstrOperandWidth(instr)) & 0x7F) == tcShort));
+      const bool hardwareByteMultiply = IsHardwareByteMultiply(instr);
       if (dest->Referent != nullptr) {
         if (IsTemporaryClass(dest->Referent)) use(dest->Referent);
       } else if (hardwareByteMultiply) {

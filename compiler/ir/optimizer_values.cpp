@@ -125,6 +125,13 @@ void Toptimizer::RecordCopy(TinstMIR& instr) {
   if (IsVolatile(dest) || IsVolatile(source)) return;
   if (source->StorageClass == scNumberedCopy) return;
   if (IsPointerType(dest) && IsPointerType(source) && PointsToConst(dest) != PointsToConst(source)) return;
+  // A temporary computed narrower than its type (its target needed only the
+  // low bytes) holds nothing above those bytes: a copy that widens it
+  // extends them, which its destination read in place of the source would
+  // not do.
+  if (source->StorageClass == scTemporary && source->AccessWidth < source->Size &&
+      source->AccessWidth < dest->Size)
+    return;
   if (instr.Src1Cast != nullptr) {
     const TSymbol* cast = instr.Src1Cast;
     if (dest->TypeCode != cast->TypeCode && cast->Size < dest->Size) return;

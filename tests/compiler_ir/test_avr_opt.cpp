@@ -29,6 +29,9 @@ TEST(AvrLibraryRoutines, OperationsMapOntoRoutinesByTypeAndDevice) {
       {"byte multiply into a byte", "ATtiny85", opMul, tcByte, tcByte, tcByte, "_Mul_8x8_U"},
       {"byte multiply into a word", "ATtiny85", opMul, tcByte, tcWord, tcByte, "_Mul_16x16"},
       {"word multiply with multiplier", "ATmega328P", opMul, tcWord, tcWord, tcWord, "_HWMul_16x16"},
+      // The code generator calls the routine for a short product too, so
+      // the allocator must see it as a call.
+      {"short multiply with multiplier", "ATmega328P", opMul, tcShort, tcShort, tcShort, "_HWMul_16x16"},
       {"longint multiply without multiplier", "AT90S8515", opMul, tcLongInt, tcLongInt, tcLongInt, "_Mul_32x32"},
       {"signed 16-bit division", "ATmega328P", opDiv, tcInteger, tcInteger, tcInteger, "_Div_16x16_S"},
       {"unsigned 16-bit division", "ATmega328P", opDiv, tcWord, tcWord, tcWord, "_Div_16x16_U"},

@@ -73,6 +73,34 @@ TEST(OptimizerGolden, CopyPropagationStopsAtRedefinitions) {
   EXPECT_TRUE(HasLine(after, "assign copy w1 g <- b")) << after;  // not w: w was redefined
 }
 
+// An index expression whose target needs one byte is computed in one byte
+// (its own-width mark cleared); the copy that widens it for the scaling
+// extends that byte. Reading the narrow temporary through a word cast in
+// place of the copy would take its stale high byte.
+TEST(OptimizerPasses, CopyWideningANarrowedTemporaryIsNotPropagated) {
+  IrFixture f;
+  f.Begin();
+  TSymbol* g = f.Var("g", tcInteger);
+  TSymbol* narrow = f.Temp("narrow", tcInteger);
+  narrow->AccessWidth = 1;
+  TSymbol* whole = f.Temp("whole", tcInteger);
+  TSymbol* index = f.Temp("index", tcWord);
+  TSymbol* scaled = f.Temp("scaled", tcWord);
+  TSymbol* kept = f.Temp("kept", tcWord);
+  TinstMIR* masked = f.Op(opAnd, narrow, g, f.Const(1));
+  masked->OwnWidth = 0;
+  f.Copy(index, narrow);
+  f.Op(opShl, scaled, index, f.Const(1));
+  f.Op(opAnd, whole, g, f.Const(1));  // computed at its full width
+  f.Copy(kept, whole);
+  f.Op(opShl, scaled, kept, f.Const(1));
+  f.End();
+  f.Opt.PropagateCopies(f.FirstRoutine());
+  const std::string after = f.Dump();
+  EXPECT_TRUE(HasLine(after, "assign shl w2 scaled <- index, 1:byte")) << after;
+  EXPECT_TRUE(HasLine(after, "assign shl w2 scaled <- (word)whole, 1:byte")) << after;
+}
+
 TEST(OptimizerGolden, CommonSubexpressionsAreCommutativeAndStopAtCalls) {
   IrFixture f;
   f.Begin();

@@ -861,6 +861,120 @@ TExpectations TrueFalseModel() {
           Is("inverse", inverse), Is("untrue", untrue), Is("wide", wide)};
 }
 
+// Each index is computed in the index type of its array (byte for up to 256
+// elements, word above) and wraps there; the element it selects is what the
+// program reads or writes.
+TExpectations NarrowIndexModel() {
+  int16_t ai[8] = {};
+  uint8_t ab[8] = {};
+  int32_t al[8] = {};
+  uint8_t aw[260] = {};
+  ai[1] = 77;
+  ai[5] = 1234;
+  ab[1] = 9;
+  ab[6] = 66;
+  al[1] = 123456;
+  al[7] = -99;
+  aw[1] = 43;
+  aw[257] = 55;
+  const int16_t g = -8583;
+  const uint16_t h = 0xFF01;
+  const int8_t sb = -7;
+  auto byteIndex = [](int64_t v) { return static_cast<uint8_t>(v); };
+  const int16_t r = ai[byteIndex(g & 1)];
+  const uint8_t o2 = ab[byteIndex((g ^ 7) & 7)];
+  const int32_t o3 = al[byteIndex((g | 0xFFF8) + 8)];
+  const int32_t o4 = al[byteIndex(g & 0x101)];
+  const uint8_t o5 = aw[static_cast<uint16_t>(h & 0x101)];
+  const int16_t o6 = ai[byteIndex(((g << 2) & 7) + 1)];
+  ab[byteIndex(g & 3)] = 17;
+  al[byteIndex((h ^ 6) & 7)] = 4242;
+  const int16_t o7 = ai[byteIndex(sb + 12)];
+  const int32_t o8 = al[byteIndex(static_cast<uint16_t>(~h) - 247)];
+  const uint8_t o9 = ab[byteIndex(~g & 7)];
+  const int32_t fromSub = al[byteIndex((g ^ 6) & 7)] + ai[byteIndex(g & 1)];
+  TExpectations e{Is("r", r),   Is("o2", o2), Is("o3", o3), Is("o4", o4), Is("o5", o5),
+                  Is("o6", o6), Is("o7", o7), Is("o8", o8), Is("o9", o9), Is("fromSub", fromSub)};
+  for (int k = 0; k < 8; ++k) {
+    e.push_back(Element("ai", k, 2, ai[k]));
+    e.push_back(Element("ab", k, 1, ab[k]));
+    e.push_back(Element("al", k, 4, al[k]));
+  }
+  e.push_back(Element("aw", 1, 1, aw[1]));
+  e.push_back(Element("aw", 257, 1, aw[257]));
+  return e;
+}
+
+// Every operation works on its operands' values and wraps to its result
+// type: the wider operand's type, made signed when either operand is signed,
+// one step wider when the target is wider (32-bit types stay 32-bit); "<<"
+// takes the wider of the target and its left operand, ">>" its left
+// operand. Division truncates toward zero, the remainder takes the
+// dividend's sign. Arguments wrap to their parameters' types.
+TExpectations MixedExprsModel() {
+  uint8_t a0[8] = {247, 20};
+  const uint8_t g2 = 106, g6 = 5;
+  const int8_t g1 = 121, g3 = 4;
+  const uint16_t g5 = 1000;
+  const int16_t g7 = -300;
+  auto notByte = [](uint8_t v) { return static_cast<uint8_t>(~v); };
+  // The comparisons: a short product (g2 * g1 wraps to 26), a word product,
+  // an integer quotient and remainder, a byte product.
+  const int8_t shortProduct = static_cast<int8_t>(g2 * g1);
+  const uint8_t r = notByte(a0[g2 & 1]) < shortProduct ? 1 : 0;
+  uint16_t flags = 0;
+  if (notByte(a0[g2 & 1]) < static_cast<int8_t>(g1 * g2)) flags |= 1;
+  if (notByte(a0[0]) > shortProduct) flags |= 2;
+  if (static_cast<uint8_t>(a0[1] + 6) == static_cast<int8_t>(static_cast<int8_t>(g3 * g6) + 6)) flags |= 4;
+  if (notByte(a0[0]) <= static_cast<uint16_t>(g5 * g2)) flags |= 8;
+  if (notByte(a0[0]) != static_cast<int16_t>(g7 / g1)) flags |= 16;
+  if ((a0[1] ^ 3) >= static_cast<int16_t>(g7 % g1)) flags |= 32;
+  if (notByte(a0[0]) < static_cast<uint8_t>(g2 * 3)) flags |= 64;
+  auto relate = [&](uint8_t x, int8_t y) {
+    uint16_t v = 0;
+    const int8_t product = static_cast<int8_t>(x * y);
+    if (notByte(a0[x & 1]) < product) v |= 1;
+    if (notByte(a0[x & 1]) >= product) v |= 2;
+    if (static_cast<uint8_t>(a0[1] + 3) != product) v |= 4;
+    if (notByte(a0[0]) > static_cast<uint16_t>(g5 * x)) v |= 8;
+    return v;
+  };
+  const uint8_t inSub = static_cast<uint8_t>(relate(g2, g1));
+
+  // Mix(3, -77, ref1, ref2, ref3): the byte function adds its byte, integer
+  // and word parameters.
+  auto f0 = [](int64_t a, int64_t b, int64_t c) {
+    return static_cast<uint8_t>(static_cast<uint8_t>(a) + static_cast<int16_t>(b) + static_cast<uint16_t>(c));
+  };
+  const int8_t t1 = 3;
+  const int16_t q0 = -77;
+  int32_t q1 = 70000;
+  uint32_t u1 = 3000000000u;
+  uint16_t w1 = 4660;
+  // 129 div t1 divides the byte 129 by the short 3: 43.
+  auto issueRow = [&]() {
+    const int32_t difference = f0(static_cast<int8_t>(129 / t1), q0, g5) - q1;
+    return static_cast<int32_t>(19 & (difference ^ static_cast<int16_t>(g7 >> 4)));
+  };
+  const int32_t m1 = issueRow();
+  const int32_t m2 = f0(t1, 19, q0) + q1 * g5 - 7;
+  const int16_t m3 = static_cast<int16_t>(static_cast<int16_t>(t1 - f0(q0, g7, 1)) | (q1 & 300));
+  const uint16_t m4 = static_cast<uint16_t>(static_cast<int16_t>(q0 % f0(1, t1, g5)) + static_cast<uint16_t>(w1 << 2));
+  const uint8_t m5 = static_cast<uint8_t>(f0(q0 ^ 5, t1 / 3, 70) - f0(g5, g7, q0));
+  const uint32_t m6 = u1 - static_cast<uint32_t>(f0(2, t1, w1) * 3) + static_cast<uint32_t>(q1 & 0xFF);
+  const int16_t inner = static_cast<int16_t>(static_cast<int16_t>(q0 * t1 - f0(w1, 4, t1)) ^ 1000);
+  const int8_t m7 = static_cast<int8_t>(static_cast<int32_t>(inner + static_cast<int64_t>(u1 >> 3)));
+  const int32_t sum = static_cast<int32_t>(static_cast<uint32_t>(q1) + u1);
+  const int32_t m8 = sum / (t1 + 10) - f0(1, 2, 3) % 7;
+  const int16_t m9 = static_cast<int16_t>((w1 | 19) - static_cast<int64_t>(q1 - 5) * f0(t1, q0, 0));
+  q1 = issueRow();
+  u1 = u1 + static_cast<uint32_t>(q1 * t1) - f0(q0, 0, 0);
+  w1 = static_cast<uint16_t>(w1 ^ static_cast<uint16_t>(f0(t1, q0, w1) << 3));
+  return {Is("r", r),   Is("flags", flags), Is("inSub", inSub), Is("m1", m1),    Is("m2", m2),
+          Is("m3", m3), Is("m4", m4),       Is("m5", m5),       Is("m6", m6),    Is("m7", m7),
+          Is("m8", m8), Is("m9", m9),       Is("ref1", q1),     Is("ref2", u1),  Is("ref3", w1)};
+}
+
 // ---------------------------------------------------------------------------
 // The tables.
 
@@ -913,6 +1027,8 @@ const TSuiteProgram kPrograms[] = {
     {"handlerfields", HandlerFieldsModel, {}, {}},
     {"ssaloops", SsaLoopsModel, {}, {}},
     {"truefalse", TrueFalseModel, {}, {}},
+    {"narrowindex", NarrowIndexModel, {}, {}},
+    {"mixedexprs", MixedExprsModel, {"__Lib_Math", "__Lib_MathHW"}, {}},
 };
 
 struct TSuiteDevice {
