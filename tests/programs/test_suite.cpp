@@ -587,6 +587,18 @@ TExpectations FloatConvModel() {
   return e;
 }
 
+// a_k = k^3 * 2654435761 + 12345 * k (mod 2^32); the eight pairwise sums
+// combined by an xor chain and a subtraction chain nested to the right.
+TExpectations SpillSecondModel() {
+  uint32_t a[17];
+  for (uint32_t k = 1; k <= 16; ++k) a[k] = k * k * k * 2654435761u + 12345u * k;
+  auto sum = [&a](int i) { return static_cast<uint32_t>(a[i] + a[i + 1]); };
+  uint32_t mixed = sum(15), diff = sum(1);
+  for (int i = 13; i >= 1; i -= 2) mixed = sum(i) ^ mixed;
+  for (int i = 3; i <= 15; i += 2) diff = static_cast<uint32_t>(sum(i) - diff);
+  return {Is("mixed", mixed), Is("diff", diff)};
+}
+
 // ---------------------------------------------------------------------------
 // The tables.
 
@@ -633,6 +645,7 @@ const TSuiteProgram kPrograms[] = {
     {"farcopies", FarCopiesModel, {"__Lib_System_Far"}, {"ATmega2560"}},
     {"startup", StartupModel, {"__Lib_Uart1", "__Lib_Twi"}, {"ATmega328P", "ATmega2560"}},
     {"floatconv", FloatConvModel, {"__Lib_MathDouble"}, {}},
+    {"spillsecond", SpillSecondModel, {}, {}},
 };
 
 struct TSuiteDevice {
