@@ -264,13 +264,18 @@ TEST(LinkRelax, JumpsAndCallsAtTheEdgesOfTheRelativeRange) {
 
 // A device without JMP and CALL: a jump counts 3 words (it will load Z and
 // jump through it), relaxed jumps and calls are the same as above, and the
-// others go through Z. The backward jumps leave their loop by a branch: a
-// skip instruction cannot pass over the three instructions of a jump through
-// Z.
+// others go through Z. The backward jump follows a skip instruction, which
+// must pass over all three instructions of a jump through Z: it passes over
+// an RJMP that leads the other path to them, and lands on one that leads
+// past them.
 TEST(LinkRelax, DevicesWithoutLongJumpsRelaxAtTheSameDistances) {
+  std::vector<std::string> skippedThroughZ = ThroughZ("IJMP");
+  skippedThroughZ.insert(skippedThroughZ.begin(), {"RJMP", "RJMP"});
   std::vector<std::string> branchThroughZ = ThroughZ("IJMP");
   branchThroughZ.insert(branchThroughZ.begin(), "BREQ");
   const TRelaxCase cases[] = {
+      {TShape::Jump, -2048, skippedThroughZ},
+      {TShape::Jump, -2047, {"RJMP"}},
       {TShape::BranchOver, -2048, branchThroughZ},
       {TShape::BranchOver, -2047, {"BREQ", "RJMP"}},
       {TShape::Jump, 2048, {"RJMP"}},
@@ -283,6 +288,59 @@ TEST(LinkRelax, DevicesWithoutLongJumpsRelaxAtTheSameDistances) {
   for (const TRelaxCase& c : cases) {
     SCOPED_TRACE(ShapeName(c.Shape) + " at " + std::to_string(c.Distance));
     CheckCase("ATtiny85", "avr25", c);
+  }
+}
+
+// A skip instruction in front of an instruction the linker writes as several
+// (a far call through Z, a MOVW the device lacks) still passes over all of
+// it, and one in front of an instruction that does nothing (ORI 0) keeps it.
+// R17 = 1: SBRS R17,0 skips, SBRS R17,1 does not. Z is preset so that a skip
+// over the first Z load alone would reach g through the second.
+TEST(LinkRelax, SkipsPassOverWholeRewrittenInstructions) {
+  struct Case {
+    const char* Device;
+    bool Far;  // the called routines lie beyond RCALL's reach
+  } cases[] = {{"ATtiny85", true}, {"ATtiny85", false}, {"AT90S8515", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Device) + (c.Far ? " far" : " near"));
+    TLink link(c.Device);
+    TUnit u("prog");
+    TSymbol* v18 = u.Variable("v18", u.Byte);
+    TSymbol* v19 = u.Variable("v19", u.Byte);
+    TSymbol* v25 = u.Variable("v25", u.Byte);
+    TSymbol* v16 = u.Variable("v16", u.Byte);
+    const int32_t at = c.Far ? 2100 : 0x40;
+    TSymbol* f = u.Routine("f", {I(iLDI, R(18), K(0x77)), I(iRET)}, at);
+    TSymbol* g = u.Routine("g", {I(iLDI, R(19), K(0xEE)), I(iRET)}, at + 4);
+    TSymbol* m = u.Main({I(iLDI, R(17), K(1)), I(iLDI, R(30), K(0x38)), I(iLDI, R(31), K(0x12)),
+                         I(iLDI, R(25), K(0x66)), I(iLDI, R(16), K(0x0F)),
+                         I(iSBRS, R(17), N(0)), I(iCALL, S(g)),           // skipped
+                         I(iSBRS, R(17), N(1)), I(iCALL, S(f)),           // called
+                         I(iSBRS, R(17), N(0)), I(iMOVW, R(24), R(30)),   // skipped
+                         I(iSBRS, R(17), N(0)), I(iORI, R(16), K(0)),     // skipped, kept
+                         I(iINC, R(16)),                                  // runs
+                         I(iSTS, S(v18), R(18)), I(iSTS, S(v19), R(19)), I(iSTS, S(v25), R(25)),
+                         I(iSTS, S(v16), R(16))});
+    if (!c.Far) {
+      m->Address = 0x200;
+      m->Linkage = lkAbsolute;
+    }
+    u.Calls(m, f);
+    u.Calls(m, g);
+    u.Code.back().insert(u.Code.back().begin(), {RefVar(v18), RefVar(v19), RefVar(v25), RefVar(v16)});
+    ASSERT_EQ(link.Run({&u}), 0) << link.Messages.Text();
+    std::vector<std::pair<std::string, test::TProgramRun>> runs;
+    runs.emplace_back("our simulator", test::RunInOurSimulator(link.Folder.File("prog.hex"), c.Device, 100000));
+    if (test::SimavrKnows(c.Device))
+      runs.emplace_back("simavr", test::RunInSimavr(link.Folder.File("prog.hex"), c.Device, 100000));
+    for (const auto& [simulator, run] : runs) {
+      SCOPED_TRACE(simulator);
+      ASSERT_TRUE(run.Finished) << run.Error;
+      EXPECT_EQ(run.Byte(static_cast<uint32_t>(link.Placed("_v18")->Address)), 0x77u);
+      EXPECT_EQ(run.Byte(static_cast<uint32_t>(link.Placed("_v19")->Address)), 0u);
+      EXPECT_EQ(run.Byte(static_cast<uint32_t>(link.Placed("_v25")->Address)), 0x66u);
+      EXPECT_EQ(run.Byte(static_cast<uint32_t>(link.Placed("_v16")->Address)), 0x10u);
+    }
   }
 }
 
