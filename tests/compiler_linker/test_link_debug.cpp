@@ -80,6 +80,54 @@ TEST(LinkDebug, DebugFileReadsBackAndLoadsInTheSimulator) {
   EXPECT_EQ(reader.LoadDebugFile(link.Folder.File("prog.dbg")), 0);
 }
 
+// The general figures of the debug file, for a program whose figures are
+// counted by hand (ATmega328P: 2 KB of RAM from 0x100, a vector table of
+// 0x34 words):
+// - used working registers: R0, R1 and Y (R28, R29), which every program
+//   uses, and the registers the routines name: R16 and R24 in main, R20 and
+//   R21 in f: 8;
+// - flash bytes: the vector table (104), main (the stack set-up 4 words, the
+//   call made relative 1, two STS 4, the final RJMP 1: 20 bytes), f (3 words:
+//   6 bytes) and the 5-byte constant: 135;
+// - static RAM: a word and a 3-byte array: 5 bytes; the heap of 100 bytes
+//   follows them and the stack takes the rest: 2048 - 5 - 100 = 1943;
+// - the boot reserve of 256 words: 512 bytes.
+TEST(LinkDebug, FiguresAreThoseOfTheProgram) {
+  TLink link;
+  WithDebugOutputs(link);
+  link.Mcu->HeapSize = 100;
+  link.Mcu->BootOption = 0;
+  link.Mcu->BootSize = 256;
+  TUnit u("prog");
+  TSymbol* counter = u.Variable("counter", u.Word);
+  TSymbol* buffer = u.ByteArray("buffer", 3);
+  TSymbol* table = u.Bytes("_table", {1, 2, 3, 4, 5});
+  TSymbol* f = u.Routine("f", {I(iLDI, R(20), K(1)), I(iLDI, R(21), K(2)), I(iRET)});
+  f->Routine->UsedRegisters = (1u << 20) | (1u << 21);
+  TSymbol* m = u.Main({I(iCALL, S(f)), I(iSTS, S(counter), R(20)), I(iSTS, S(buffer), R(21))});
+  m->Routine->UsedRegisters = (1u << 16) | (1u << 24);
+  u.Calls(m, f);
+  u.Code.back().insert(u.Code.back().begin(), {RefVar(counter), RefVar(buffer), RefConst(table)});
+  ASSERT_EQ(link.Run({&u}), 0) << link.Messages.Text();
+
+  TQCLFile image;
+  ASSERT_EQ(image.LoadFromFile(link.Folder.File("prog.dbg"), lmDebug), 0) << image.LastError;
+  std::map<int, int64_t> figures;
+  std::string device;
+  for (const auto& g : image.GeneralInfo) {
+    if (g->Kind == 0) device = g->Text;
+    else figures[g->Kind] = g->Value;
+  }
+  EXPECT_EQ(device, "ATmega328P");
+  const std::map<int, int64_t> expected{{64, 135}, {65, 5}, {66, 8}, {67, 1943}, {90, 512}, {91, 100}};
+  EXPECT_EQ(figures, expected);
+  // The statistics the link printed say the same.
+  const std::string text = link.Messages.Text();
+  for (const char* line : {"Used RX (bytes): 8 (25%)", "Static RAM (bytes): 5   Dynamic RAM (bytes): 1943",
+                           "HEAP RAM (bytes): 100", "Used ROM (bytes): 135 (0%)"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
+
 TEST(LinkDebug, SimulatorLoadsTheDebugFile) {
   // Constants of even and odd length: the last byte of an odd one is a
   // record of its own.

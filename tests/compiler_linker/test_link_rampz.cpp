@@ -222,3 +222,49 @@ TEST(LinkRampz, AnInterruptThatChangesRampzKeepsEveryLoad) {
 
 }  // namespace
 }  // namespace qb::linktest
+
+namespace qb::linktest {
+namespace {
+
+// An element read loads RAMPZ once with the page a constant starts in, from
+// R27, and adds the index to Z alone; a constant that crosses the end of that
+// page cannot be read so. The copy routines take the page in R30 and step
+// RAMPZ themselves, so a copy may cross.
+TEST(LinkRampz, ReadsWithinOnePageOfAConstantAcrossAPageEndAreAnError) {
+  struct Case {
+    const char* What;
+    int32_t Address;  // of the 16-byte constant
+    int Register;     // that loads its page
+    bool Error;
+  } cases[] = {
+      {"element read across 0x20000", 0x1FFF8, 27, true},
+      {"element read across 0x10000", 0xFFF8, 27, true},
+      {"element read within a page", 0x1FF00, 27, false},
+      {"copy across 0x20000", 0x1FFF8, 30, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TLink link("ATmega2560");
+    TUnit u("prog");
+    DeclareRegisters(u, false);
+    TSymbol* big = u.Bytes("_big", std::vector<uint8_t>(16, 7), c.Address);
+    big->Name = "big";
+    big->Distance = dsFar;
+    u.Main({I(iLDI, R(c.Register), S(big, okHigherAddr)), I(iOUT, N(0x5B), R(c.Register)), I(iELPM_Z, R(16))});
+    u.Code.back().insert(u.Code.back().begin(), RefConst(big));
+    const int32_t errors = link.Run({&u});
+    const std::string text = "4 'big' breaks through 64k page boundary, indirect access only\n";
+    if (c.Error) {
+      EXPECT_EQ(errors, 1) << link.Messages.Text();
+      EXPECT_EQ(link.Messages.Count(4), c.Address < 0x10000 ? 2 : 1) << link.Messages.Text();
+      EXPECT_NE(link.Messages.Text().find(text), std::string::npos) << link.Messages.Text();
+      EXPECT_FALSE(link.HexWritten());
+    } else {
+      EXPECT_EQ(errors, 0) << link.Messages.Text();
+      EXPECT_EQ(link.Messages.Text().find("breaks through"), std::string::npos) << link.Messages.Text();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qb::linktest

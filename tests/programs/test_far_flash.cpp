@@ -179,5 +179,43 @@ TEST(FarFlash, ConstantsAboveSixtyFourKilobytesReadWithFewerRampzLoads) {
   }
 }
 
+// An element read loads RAMPZ with the page the constant starts in and adds
+// the index to Z alone, so it cannot reach past the end of that page: a
+// constant placed across a page end is reported where the program reads it
+// so (its copies, which step RAMPZ, still work: the farcopies suite program).
+// The same constant within one page reads right in both simulators.
+TEST(FarFlash, ElementReadsOfAConstantAcrossAPageEndAreReported) {
+  auto source = [](const char* org) {
+    return std::string("program pageend\n\n") +
+           "const big as byte[16] = (1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16) org " + org +
+           "\n\ndim k as byte\ndim first as byte\ndim tenth as byte\n\nmain:\n  k = 0\n  first = big[k]\n"
+           "  k = 9\n  tenth = big[k]\nend.\n";
+  };
+  for (const char* options : {"-O0001110", "-O0001113"}) {
+    SCOPED_TRACE(options);
+    const TBuiltProgram across = BuildProgram(source("0x1FFF8"), "ATmega2560", {"-DBG", options}, "pageend");
+    EXPECT_FALSE(across.Ok);
+    // Both reads, on lines 11 and 13, are reported.
+    for (const char* line : {"Line: 11,", "Line: 13,"})
+      EXPECT_NE(across.Output.find(std::string("(pageend.qbas, ") + line + " Column: 0): 'big' breaks through 64k "
+                                   "page boundary, indirect access only"),
+                std::string::npos)
+          << across.Output;
+
+    const TBuiltProgram within = BuildProgram(source("0x1FF00"), "ATmega2560", {"-DBG", options}, "pagewithin");
+    ASSERT_TRUE(within.Ok) << within.Output;
+    const auto symbols = ReadListingSymbols(within.Folder + "pagewithin.lst");
+    std::vector<std::pair<std::string, TProgramRun>> runs;
+    runs.emplace_back("our simulator", RunInOurSimulator(within.HexFile, "ATmega2560"));
+    runs.emplace_back("simavr", RunInSimavr(within.HexFile, "ATmega2560"));
+    for (const auto& [simulator, run] : runs) {
+      SCOPED_TRACE(simulator);
+      ASSERT_TRUE(run.Finished) << run.Error;
+      EXPECT_EQ(run.Byte(static_cast<uint32_t>(symbols.at("_first").Address)), 1);
+      EXPECT_EQ(run.Byte(static_cast<uint32_t>(symbols.at("_tenth").Address)), 10);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qb::test

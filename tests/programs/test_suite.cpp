@@ -975,6 +975,18 @@ TExpectations MixedExprsModel() {
           Is("m8", m8), Is("m9", m9),       Is("ref1", q1),     Is("ref2", u1),  Is("ref3", w1)};
 }
 
+// a_k = k^3 * 2654435761 + 12345 * k (mod 2^32); the eight pairwise sums
+// combined by an xor chain and a subtraction chain nested to the right.
+TExpectations SpillSecondModel() {
+  uint32_t a[17];
+  for (uint32_t k = 1; k <= 16; ++k) a[k] = k * k * k * 2654435761u + 12345u * k;
+  auto sum = [&a](int i) { return static_cast<uint32_t>(a[i] + a[i + 1]); };
+  uint32_t mixed = sum(15), diff = sum(1);
+  for (int i = 13; i >= 1; i -= 2) mixed = sum(i) ^ mixed;
+  for (int i = 3; i <= 15; i += 2) diff = static_cast<uint32_t>(sum(i) - diff);
+  return {Is("mixed", mixed), Is("diff", diff)};
+}
+
 // ---------------------------------------------------------------------------
 // The tables.
 
@@ -1029,6 +1041,7 @@ const TSuiteProgram kPrograms[] = {
     {"truefalse", TrueFalseModel, {}, {}},
     {"narrowindex", NarrowIndexModel, {}, {}},
     {"mixedexprs", MixedExprsModel, {"__Lib_Math", "__Lib_MathHW"}, {}},
+    {"spillsecond", SpillSecondModel, {}, {}},
 };
 
 struct TSuiteDevice {

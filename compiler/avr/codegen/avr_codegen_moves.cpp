@@ -306,7 +306,15 @@ void TAVRCodeGen::LoadAddress(TSymbol* d, TSymbol* s, int32_t width) {
       Emit2(iMOV, LocationOperand(d, k), RegOperand(kRegScratch));
     }
   };
-  if (d->IntValue() == kAddressByte2Only) return load(0, AddressByteOperand(s, 2));
+  if (d->IntValue() == kAddressByte2Only) {
+    // The 64 KB page of a far object stays symbolic even when the object's
+    // address is fixed: the linker checks that the object does not cross a
+    // page end where the code reads it within one page.
+    TAvrOperand page = AddressByteOperand(s, 2);
+    if (page.Kind == okImmediate && s->Address >= 0 && s->Kind == skConstant && s->Offset == 0)
+      page = {s->Index, 0, okHigherAddr};
+    return load(0, page);
+  }
   const int32_t bytes = std::min<int32_t>(d->Size, 4);
   for (int k = 0; k < bytes; ++k) load(k, k < 3 ? AddressByteOperand(s, k) : ImmOperand(0));
 }

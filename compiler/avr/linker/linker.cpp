@@ -491,6 +491,7 @@ int32_t TAvrLinker::Link(const std::vector<std::string>& files) {
   if (FErrorCount == 0) ShortenCalls();  // 23
   if (NeedsJumpTable()) FillJumpTable();  // 24
   PlaceRom(1);                         // 25
+  if (FErrorCount == 0 && romEnd > 0xFFFF) CheckReadsWithinOnePage();
   if (romEnd > 4095) FillHandlerTable();  // 26
 
   if (FErrorCount == 0) {              // 27

@@ -196,6 +196,10 @@ class TAvrLinker : private TRecordResolver {
   void FillHandlerTable();
   int32_t PlaceRom(int pass);
   bool PlaceConstants(TROMMemoryChunksList& chunks, bool trial);
+  // Reads of a flash constant within the 64 KB page it starts in (RAMPZ
+  // loaded once with the constant's page, the index added to Z alone) of a
+  // constant that crosses a page end: error 4 at each.
+  void CheckReadsWithinOnePage();
   void SetupStackPointer();
   void BuildConstantImages();
   void BuildInitRoutine();

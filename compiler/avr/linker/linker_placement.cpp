@@ -1,7 +1,9 @@
 // Memory placement: the heap, variables in the data spaces, routines and
 // constants in flash, and the flash images of constants.
 #include <algorithm>
+#include <set>
 
+#include "compiler/avr/instr_table.h"
 #include "compiler/avr/linker/linker.h"
 #include "compiler/model/mcu_info.h"
 #include "compiler/model/qcl_file.h"
@@ -271,6 +273,30 @@ int32_t TAvrLinker::PlaceRom(int pass) {
     else r->Address = static_cast<int32_t>(at);
   }
   return FErrorCount - before;
+}
+
+void TAvrLinker::CheckReadsWithinOnePage() {
+  // The code generator loads R27 with the page of a far constant it reads
+  // element by element (the copy routines, which step RAMPZ themselves, get
+  // theirs in R30); the element's address is added to Z without a carry into
+  // RAMPZ, so such a read cannot reach past the end of the constant's page.
+  std::set<std::pair<const TSymbol*, uint16_t>> reported;
+  for (const TSymbolList& group : FCallGroups)
+    for (TSymbol* r : group) {
+      const TRoutineLink& l = LinkData(r);
+      if (l.Unit >= 0) SelectUnit(l.Unit);
+      for (const TCodeStruct* c : l.Code) {
+        // A load the RAMPZ tracking found redundant still names the page read.
+        if ((c->Kind != rkInstruction && c->Kind != 1 && c->Kind != rkDeleted) || c->Instruction != iLDI) continue;
+        if (c->Kind1() != okNumber || c->Value1 != 27 || c->Kind2() != okHigherAddr) continue;
+        const TSymbol* s = SymbolRef(c->Value2);
+        if (s == nullptr || s->Kind != skConstant || s->Address < 0 || s->Size <= 0) continue;
+        const int64_t first = int64_t{s->Address} + c->Offset2;
+        const int64_t end = int64_t{s->Address} + s->Size - 1;
+        if ((first >> 16) == (end >> 16) || !reported.insert({s, c->Line}).second) continue;
+        PostError(4, c->Line, SymbolUnit(r), "'" + s->Name + "' breaks through 64k page boundary, indirect access only");
+      }
+    }
 }
 
 bool TAvrLinker::PlaceConstants(TROMMemoryChunksList& chunks, bool trial) {

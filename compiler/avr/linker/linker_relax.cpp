@@ -216,6 +216,9 @@ int64_t TAvrLinker::ShortenCallsIn(TSymbol* routine) {
       const int64_t k = target - at - 1;
       if (target >= 0 && k >= -2048 && k <= 2047) {
         if (markedCall) {
+          // The two Z loads go: "$"-relative jumps across them keep their targets.
+          keepRelativeTargets(firstLoad, 1);
+          keepRelativeTargets(secondLoad, 1);
           r->SetKinds(okNumber, okNone);
           r->Value1 = static_cast<int32_t>(target);
           r->Value2 = 0;

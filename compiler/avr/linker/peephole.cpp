@@ -11,6 +11,10 @@ bool IsLiteral(uint8_t kind) { return kind == okNumber || kind == okImmediate; }
 
 bool IsInstr(const TCodeStruct* r, uint8_t instr) { return r->Kind == rkInstruction && r->Instruction == instr; }
 
+bool IsSkip(uint8_t instr) {
+  return instr == iSBIC || instr == iSBIS || instr == iSBRC || instr == iSBRS || instr == iCPSE;
+}
+
 }  // namespace
 
 TCodeStruct* TPeepHoleOptAvr::Insert(size_t at, const TCodeStruct* templ, uint8_t instr, uint8_t k1, int32_t v1,
@@ -136,12 +140,38 @@ void TPeepHoleOptAvr::JumpRewrite(size_t& at) {
   jump->Value1 = jump->Value2 = 0;
 }
 
+void TPeepHoleOptAvr::KeepSkippable(size_t first, size_t& last, TCodeStruct* original) {
+  if (first == 0) return;
+  const TCodeStruct* before = (*FCode)[first - 1];
+  if (before->Kind != rkInstruction || !IsSkip(before->Instruction)) return;
+  int instructions = 0;
+  int64_t words = 0;
+  for (size_t k = first; k <= last; ++k)
+    if ((*FCode)[k]->Kind == rkInstruction) {
+      ++instructions;
+      words += InstructionWords((*FCode)[k]->Instruction);
+    }
+  if (instructions == 1) return;
+  if (instructions == 0) {
+    // The skip would pass over the next instruction instead: the one that
+    // does nothing stays.
+    original->Kind = rkInstruction;
+    return;
+  }
+  // The skip passes over the first RJMP, which the other path takes to the
+  // sequence; the second RJMP leads the skipping path past it.
+  Insert(first, original, iRJMP, okRelative, 2);
+  Insert(first + 1, original, iRJMP, okRelative, static_cast<int32_t>(words + 1));
+  last += 2;
+}
+
 void TPeepHoleOptAvr::Run(std::vector<TCodeStruct*>& code) {
   FCode = &code;
   const bool noElpm = !Has(iELPM) && !Has(iELPM_Z) && !Has(iELPM_ZPlus);
   for (size_t at = 0; at < code.size(); ++at) {
     TCodeStruct* r = code[at];
     if (r->Kind != rkInstruction) continue;
+    const size_t first = at;
     switch (r->Instruction) {
       case iADIW: AddSubtract(at, true); break;
       case iSBIW: AddSubtract(at, false); break;
@@ -204,6 +234,7 @@ void TPeepHoleOptAvr::Run(std::vector<TCodeStruct*>& code) {
       case iJMP: JumpRewrite(at); break;
       default: break;
     }
+    KeepSkippable(first, at, r);
   }
   FCode = nullptr;
 }

@@ -39,6 +39,9 @@ class TPeepHoleOptAvr {
   void CallRewrite(size_t& at);
   void JumpRewrite(size_t& at);
   void StoreBack(size_t at);
+  // After the instruction that stood at `first` became the records up to
+  // `last`: keeps a skip instruction in front of it passing over all of it.
+  void KeepSkippable(size_t first, size_t& last, TCodeStruct* original);
 
   std::vector<TCodeStruct*>* FCode = nullptr;
   bool FSecondMode = false;
