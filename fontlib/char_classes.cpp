@@ -67,6 +67,12 @@ TCharClass* TGLCDFont::Glyph(int32_t code) const {
   return chars[static_cast<size_t>(code)].get();
 }
 
+void TGLCDFont::SetGlyph(int32_t code, std::unique_ptr<TCharClass> glyph) {
+  if (code < 0 || code >= CodeCount)
+    throw EGlyphForge(Format("Character code %d outside 0..65535 in call to TGLCDFont.SetGlyph", code));
+  chars[static_cast<size_t>(code)] = std::move(glyph);
+}
+
 int32_t TGLCDFont::Width() const {
   const TCharClass* g = Glyph(FirstChar);
   return g ? g->Width() : -1;

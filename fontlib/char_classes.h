@@ -72,6 +72,8 @@ class TGLCDFont {
   std::string SizeSuffix() const;  // "11x13"
   // The entry of a code; nullptr when empty or outside 0..65535.
   TCharClass* Glyph(int32_t code) const;
+  // Puts a glyph into the entry of a code (0..65535), replacing the former.
+  void SetGlyph(int32_t code, std::unique_ptr<TCharClass> glyph);
 
   // Renders first..last of a face at a size in points with a style into
   // glyphs of one common size: the largest advance width of the range by

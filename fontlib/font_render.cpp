@@ -44,6 +44,7 @@ struct TFaceMatch {
   std::string File;
   int Index = 0;
   std::string Family;  // UTF-8
+  std::string StyleName;
   bool Embolden = false;
   bool HasMatrix = false;
   FcMatrix Matrix{1, 0, 0, 1};
@@ -70,6 +71,7 @@ TFaceMatch FindFace(const std::string& faceName, TFontStyles style, int pixelSiz
   FcChar8* s = nullptr;
   if (FcPatternGetString(match, FC_FILE, 0, &s) == FcResultMatch) m.File = reinterpret_cast<char*>(s);
   if (FcPatternGetString(match, FC_FAMILY, 0, &s) == FcResultMatch) m.Family = reinterpret_cast<char*>(s);
+  if (FcPatternGetString(match, FC_STYLE, 0, &s) == FcResultMatch) m.StyleName = reinterpret_cast<char*>(s);
   int index = 0;
   if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) m.Index = index;
   FcBool b = FcFalse;
@@ -178,6 +180,9 @@ TFontRenderer::~TFontRenderer() = default;
 int TFontRenderer::Ascent() const { return impl->Ascent; }
 int TFontRenderer::Descent() const { return impl->Descent; }
 const std::string& TFontRenderer::MatchedFamily() const { return impl->Family; }
+const std::string& TFontRenderer::MatchedStyle() const { return impl->Match.StyleName; }
+bool TFontRenderer::SynthesisedBold() const { return impl->Match.Embolden; }
+bool TFontRenderer::SynthesisedSlant() const { return impl->Match.HasMatrix; }
 
 TTextExtent TFontRenderer::TextExtent(uint16_t code) {
   TTextExtent e;

@@ -67,6 +67,11 @@ class TFontRenderer {
   int Ascent() const;
   int Descent() const;
   const std::string& MatchedFamily() const;
+  // The style name of the face file used ("Bold Oblique"); synthesised
+  // bold and slant are not part of it.
+  const std::string& MatchedStyle() const;
+  bool SynthesisedBold() const;
+  bool SynthesisedSlant() const;
 
  private:
   struct TImpl;
