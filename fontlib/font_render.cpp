@@ -4,11 +4,13 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_SIZES_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <mutex>
 
 #include "fontlib/messages.h"
@@ -85,6 +87,39 @@ TFaceMatch FindFace(const std::string& faceName, TFontStyles style, int pixelSiz
   return m;
 }
 
+// FreeType's library and the opened faces of the calling thread: opening a
+// face (and running its font program) costs more than rendering a range of
+// characters, and a call renders with several renderers of one face. Each
+// renderer has a size object of its own on the shared face.
+class TFaceCache {
+ public:
+  ~TFaceCache() {
+    for (auto& [key, face] : faces) FT_Done_Face(face);
+    if (library) FT_Done_FreeType(library);
+  }
+  FT_Face Open(const std::string& file, int index) {
+    if (!library && FT_Init_FreeType(&library) != 0) {
+      library = nullptr;
+      throw EGlyphForge("Cannot start the font engine");
+    }
+    const auto key = std::make_pair(file, index);
+    const auto it = faces.find(key);
+    if (it != faces.end()) return it->second;
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, file.c_str(), index, &face) != 0)
+      throw EGlyphForge(Format("Cannot open the font file \"%s\"", file.c_str()));
+    FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+    faces.emplace(key, face);
+    return face;
+  }
+
+ private:
+  FT_Library library = nullptr;
+  std::map<std::pair<std::string, int>, FT_Face> faces;
+};
+
+thread_local TFaceCache faceCache;
+
 int CeilPixels(FT_Long units, FT_Fixed scale) { return static_cast<int>((FT_MulFix(units, scale) + 63) >> 6); }
 int RoundPixels(FT_Long units, FT_Fixed scale) { return static_cast<int>((FT_MulFix(units, scale) + 32) >> 6); }
 
@@ -95,8 +130,9 @@ std::string MatchFace(const std::string& faceName, TFontStyles style) {
 }
 
 struct TFontRenderer::TImpl {
-  FT_Library Library = nullptr;
-  FT_Face Face = nullptr;
+  FT_Face Face = nullptr;  // owned by the thread's face cache
+  FT_Size Size = nullptr;
+  FT_Matrix Matrix{0x10000, 0, 0, 0x10000};
   TFaceMatch Match;
   std::string Family;
   TFontStyles Style = 0;
@@ -106,12 +142,13 @@ struct TFontRenderer::TImpl {
   int StrikeTop = 0, StrikeSize = 1;
 
   ~TImpl() {
-    if (Face) FT_Done_Face(Face);
-    if (Library) FT_Done_FreeType(Library);
+    if (Size) FT_Done_Size(Size);
   }
 
   // Loads a code unit into the glyph slot, with the synthesised styles.
   bool Load(uint16_t code) {
+    FT_Activate_Size(Size);
+    FT_Set_Transform(Face, Match.HasMatrix ? &Matrix : nullptr, nullptr);
     const FT_UInt index = FT_Get_Char_Index(Face, code);
     if (FT_Load_Glyph(Face, index, FT_LOAD_TARGET_MONO) != 0) return false;
     if (Match.Embolden) FT_GlyphSlot_Embolden(Face->glyph);
@@ -130,19 +167,17 @@ TFontRenderer::TFontRenderer(const std::string& faceName, int sizePoints, TFontS
   impl->Match = FindFace(faceName, style, ppem);
   impl->Family = qb::platform::Utf8ToCp1252(impl->Match.Family);
   if (impl->Match.File.empty()) throw EGlyphForge(Format("No installed font renders \"%s\"", faceName.c_str()));
-  if (FT_Init_FreeType(&impl->Library) != 0) throw EGlyphForge("Cannot start the font engine");
-  if (FT_New_Face(impl->Library, impl->Match.File.c_str(), impl->Match.Index, &impl->Face) != 0)
-    throw EGlyphForge(Format("Cannot open the font file \"%s\"", impl->Match.File.c_str()));
-  FT_Select_Charmap(impl->Face, FT_ENCODING_UNICODE);
+  impl->Face = faceCache.Open(impl->Match.File, impl->Match.Index);
+  if (FT_New_Size(impl->Face, &impl->Size) != 0) throw std::bad_alloc();
+  FT_Activate_Size(impl->Size);
   if (FT_Set_Pixel_Sizes(impl->Face, 0, ppem) != 0)
     throw EGlyphForge(Format("Cannot render \"%s\" at %d points", impl->Family.c_str(), sizePoints));
   if (impl->Match.HasMatrix) {
-    FT_Matrix m;
+    FT_Matrix& m = impl->Matrix;
     m.xx = static_cast<FT_Fixed>(impl->Match.Matrix.xx * 65536.0);
     m.xy = static_cast<FT_Fixed>(impl->Match.Matrix.xy * 65536.0);
     m.yx = static_cast<FT_Fixed>(impl->Match.Matrix.yx * 65536.0);
     m.yy = static_cast<FT_Fixed>(impl->Match.Matrix.yy * 65536.0);
-    FT_Set_Transform(impl->Face, &m, nullptr);
   }
 
   FT_Face face = impl->Face;

@@ -48,6 +48,7 @@ struct TTextExtent {
 std::string MatchFace(const std::string& faceName, TFontStyles style);
 
 // One face at one size and style, ready to measure and draw characters.
+// Used on the thread that created it (faces are shared per thread).
 class TFontRenderer {
  public:
   // Raises EGlyphForge for a size outside MinFontSize..MaxFontSize or a face

@@ -3,6 +3,7 @@
 // compiles with gcc.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +29,8 @@ std::string Slurp(const std::string& path) {
 }
 
 std::string TempDir() {
-  const std::string dir = std::string(QB_BINARY_DIR) + "/tests/fontlib_tmp";
+  // One folder per test process: ctest runs the tests side by side.
+  const std::string dir = std::string(QB_BINARY_DIR) + "/tests/fontlib_tmp/" + std::to_string(getpid());
   std::system(("mkdir -p '" + dir + "'").c_str());
   return dir;
 }
