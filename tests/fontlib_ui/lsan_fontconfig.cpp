@@ -1,2 +1,2 @@
-// fontconfig keeps its configuration for the life of the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// The leak suppressions every test program that renders text shares.
+#include "tests/support/qt_lsan.h"
