@@ -987,6 +987,56 @@ TExpectations SpillSecondModel() {
   return {Is("mixed", mixed), Is("diff", diff)};
 }
 
+// Six relations, each once true and once false, on a pair of constants of
+// each width; bit k of an accumulator is set when case k held. Each width
+// runs twice (after a zero result, then after a borrow) into its "a" and "c"
+// accumulator. A stored relation is 255 when it holds, else 0.
+TExpectations ConstRelationsModel() {
+  struct TPair {
+    const char* Name;
+    int64_t Lo, Hi;
+  };
+  const TPair pairs[] = {{"b", 3, 200},           {"w", 300, 60000},   {"s", -5, 3},
+                         {"i", -1000, 1000},      {"l", -100000, 70000}, {"lw", 70000, 4000000000LL}};
+  // Relation, then the operands of its true and its false case (0 Lo, 1 Hi).
+  struct TCase {
+    int Rel;  // 0 =, 1 <>, 2 <, 3 >, 4 <=, 5 >=
+    int TrueX, TrueY, FalseX, FalseY;
+  };
+  const TCase cases[] = {{0, 0, 0, 0, 1}, {1, 0, 1, 0, 0}, {2, 0, 1, 1, 0},
+                         {3, 1, 0, 0, 1}, {4, 0, 0, 1, 0}, {5, 1, 1, 0, 1}};
+  auto holds = [](int rel, int64_t x, int64_t y) {
+    switch (rel) {
+      case 0: return x == y;
+      case 1: return x != y;
+      case 2: return x < y;
+      case 3: return x > y;
+      case 4: return x <= y;
+      default: return x >= y;
+    }
+  };
+  TExpectations out;
+  for (const TPair& p : pairs) {
+    uint16_t mask = 0;
+    int bit = 0;
+    for (const TCase& c : cases) {
+      const int64_t v[2] = {p.Lo, p.Hi};
+      if (holds(c.Rel, v[c.TrueX], v[c.TrueY])) mask = static_cast<uint16_t>(mask | (1u << bit));
+      ++bit;
+      if (holds(c.Rel, v[c.FalseX], v[c.FalseY])) mask = static_cast<uint16_t>(mask | (1u << bit));
+      ++bit;
+    }
+    out.push_back(Is(std::string(p.Name) + "a", mask));
+    out.push_back(Is(std::string(p.Name) + "c", mask));
+  }
+  auto value = [](bool h) { return static_cast<uint8_t>(h ? 255 : 0); };
+  for (const TExpect& e : {Is("v1", value(3 == 3)), Is("v2", value(3 != 3)), Is("v3", value(-5 < 3)),
+                           Is("v4", value(1000 >= 2000)), Is("v5", value(-1000 > 1000)), Is("v6", value(3 <= 200))})
+    out.push_back(e);
+  out.push_back(Is("fz", uint8_t{0xFF}));
+  return out;
+}
+
 // ---------------------------------------------------------------------------
 // The tables.
 
@@ -1042,6 +1092,7 @@ const TSuiteProgram kPrograms[] = {
     {"narrowindex", NarrowIndexModel, {}, {}},
     {"mixedexprs", MixedExprsModel, {"__Lib_Math", "__Lib_MathHW"}, {}},
     {"spillsecond", SpillSecondModel, {}, {}},
+    {"constrelations", ConstRelationsModel, {}, {}},
 };
 
 struct TSuiteDevice {

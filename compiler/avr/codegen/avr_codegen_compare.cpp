@@ -173,10 +173,27 @@ void TAVRCodeGen::CompareValues(TSymbol* a, TSymbol* b, int32_t bytes, bool sign
   // operand 2 R0 for bytes read from memory, R27 for its constant bytes and
   // its extension (R0 when operand 1 is the constant in R27).
   const bool aConstant = IsConstantOperand(a);
+  if (aConstant && IsConstantOperand(b)) {
+    // Two constants (left when nothing folded the relation): operand 1 goes
+    // through R27 into R1, operand 2 into R27 (its extension into R0), so
+    // that the flags describe the relation as for any other pair.
+    MarkUsed(1);
+    bool extensionA = false, extensionB = false;
+    for (int k = 0; k < bytes; ++k) {
+      const bool throughScratch = k < OperandSize(a) || IsKnownConstant(a);
+      TAvrOperand x = CompareByteOf(a, k, 1, 1, extensionA);
+      if (throughScratch) {
+        Emit2(iMOV, RegOperand(1), x);
+        x = RegOperand(1);
+      }
+      const TAvrOperand y = CompareByteOf(b, k, 0, 0, extensionB);
+      Emit2(k == 0 ? iCP : iCPC, x, y);
+    }
+    return;
+  }
   const bool extendA = !aConstant && OperandSize(a) < bytes;
   const bool extendB = !IsConstantOperand(b) && OperandSize(b) < bytes;
-  if ((extendA && !InRegister(a)) || (extendB && !InRegister(b) && aConstant) ||
-      (aConstant && IsConstantOperand(b)))
+  if ((extendA && !InRegister(a)) || (extendB && !InRegister(b) && aConstant))
     return NoInstruction("comparison of these operands");
   bool extensionA = false, extensionB = false;
   if (extendA) {
