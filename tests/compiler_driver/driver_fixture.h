@@ -32,6 +32,20 @@ struct TRunResult {
   int Code = -1;
 };
 
+// Reads a started child's standard output from `readEnd` to its end, then
+// waits for the child: its output and exit code.
+inline TRunResult CollectRun(pid_t pid, int readEnd) {
+  TRunResult r;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(readEnd, buf, sizeof buf)) > 0;) r.Out.append(buf, size_t(n));
+  ::close(readEnd);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  r.Exited = WIFEXITED(status);
+  r.Code = r.Exited ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
 // Runs a program with the arguments; its standard output and exit code.
 inline TRunResult RunProgram(const std::string& exe, const std::vector<std::string>& args) {
   std::vector<char*> argv{const_cast<char*>(exe.c_str())};
@@ -54,14 +68,7 @@ inline TRunResult RunProgram(const std::string& exe, const std::vector<std::stri
     ADD_FAILURE() << "cannot start " << exe;
     return r;
   }
-  char buf[4096];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) r.Out.append(buf, size_t(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  r.Exited = WIFEXITED(status);
-  r.Code = r.Exited ? WEXITSTATUS(status) : -1;
-  return r;
+  return CollectRun(pid, fds[0]);
 }
 
 struct TCompileCall {

@@ -253,15 +253,7 @@ TRunResult RunWithFileSizeLimit(const std::string& exe, const std::vector<std::s
     ::_exit(127);
   }
   ::close(fds[1]);
-  TRunResult r;
-  char buf[4096];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) r.Out.append(buf, size_t(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  r.Exited = WIFEXITED(status);
-  r.Code = r.Exited ? WEXITSTATUS(status) : -1;
-  return r;
+  return CollectRun(pid, fds[0]);
 }
 
 // An output file that cannot be written whole fails the build: message 304

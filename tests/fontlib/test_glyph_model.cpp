@@ -3,6 +3,7 @@
 
 #include "fontlib/char_classes.h"
 #include "fontlib/messages.h"
+#include "message_of.h"
 #include "unifont_hex.h"
 
 using namespace glyphforge;
@@ -23,15 +24,6 @@ int Ink(const TCharClass& g) {
   int n = 0;
   for (TColor c : g.Cells()) n += c != clWhite;
   return n;
-}
-
-std::string Message(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EGlyphForge& e) {
-    return e.what();
-  }
-  return "no exception";
 }
 
 }  // namespace

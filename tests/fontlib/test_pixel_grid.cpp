@@ -3,6 +3,7 @@
 
 #include "fontlib/glyphforge.h"
 #include "fontlib/messages.h"
+#include "message_of.h"
 #include "fontlib/pixel_grid.h"
 #include "fontlib/trimming.h"
 
@@ -27,15 +28,6 @@ std::vector<std::string> Rows(const TPixelGridModel& grid) {
     rows.push_back(row);
   }
   return rows;
-}
-
-std::string Message(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EGlyphForge& e) {
-    return e.what();
-  }
-  return "no exception";
 }
 
 }  // namespace
