@@ -173,11 +173,15 @@ const TSerialLibrary* FindLibrary(const std::string& name) {
   return nullptr;
 }
 
-// Every library source in data/libs is in the table, and the table names no
-// library that does not exist.
+// The library sources the build installs: the hand-written ones and those it
+// writes from templates.
+fs::path LibrarySources() { return fs::path(QB_BINARY_DIR) / "data" / "libs"; }
+
+// Every serial and two-wire library the build installs is in the table, and
+// the table names no library that does not exist.
 TEST(SerialLib, TableCoversEverySerialSource) {
   std::set<std::string> sources;
-  for (const auto& e : fs::directory_iterator(fs::path(QB_SOURCE_DIR) / "data" / "libs")) {
+  for (const auto& e : fs::directory_iterator(LibrarySources())) {
     const std::string stem = e.path().stem().string();
     if (e.path().extension() == ".qbas" &&
         (stem.rfind("__Lib_Uart", 0) == 0 || stem.rfind("__Lib_Twi", 0) == 0))
@@ -214,7 +218,7 @@ TEST(SerialLib, EveryNamingDeviceSharesTheCompiledValues) {
     ASSERT_NE(it, naming.end()) << "no device names it";
     // The words of the routines' bodies.
     const std::string source =
-        ReadText(fs::path(QB_SOURCE_DIR) / "data" / "libs" / (std::string(l.Library) + ".qbas"));
+        ReadText(LibrarySources() / (std::string(l.Library) + ".qbas"));
     std::set<std::string> words;
     std::string word;
     for (char c : source.substr(source.find("implements")) + " ") {
@@ -308,7 +312,7 @@ TPrivateCompiler MakePrivateCompiler(const std::string& device) {
   std::ofstream(p.Folder / "Defs" / (device + ".qlk"), std::ios::binary) << kept;
   for (const TSerialLibrary& l : SerialLibraries())
     for (const char* folder : {"LTE64KW", "GT64KW"})
-      fs::copy_file(fs::path(QB_SOURCE_DIR) / "data" / "libs" / (std::string(l.Library) + ".qbas"),
+      fs::copy_file(LibrarySources() / (std::string(l.Library) + ".qbas"),
                     p.Folder / "Uses" / folder / (std::string(l.Library) + ".qbas"), ec);
   return p;
 }
@@ -495,16 +499,25 @@ void RunPlan(const std::string& device) {
 
 // One device for each library (and each register layout): every library is
 // compiled for it in a compiler folder of its own and run.
+const char* const kLayoutDevices[] = {
+    "ATmega328P", "ATmega2560", "ATmega32U4", "ATmega128", "ATtiny841", "ATtiny1634", "ATmega169", "ATtiny2313",
+    "ATmega8",    "ATmega32",   "ATmega103",  "ATmega163", "ATmega162", "ATxmega128A1", "ATxmega32E5"};
+
+// Every library of the table is named by one of those devices, so every
+// library the build writes is compiled and run.
+TEST(SerialLib, LayoutDevicesNameEveryLibrary) {
+  std::set<std::string> named;
+  for (const char* device : kLayoutDevices)
+    for (const TSerialLibrary* l : DeviceSerialLibraries(ReadDevice(device))) named.insert(l->Library);
+  for (const TSerialLibrary& l : SerialLibraries()) EXPECT_EQ(named.count(l.Library), 1u) << l.Library;
+}
+
 class SerialLibDevice : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(SerialLibDevice, StartsEveryUnit) { RunPlan(GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, SerialLibDevice,
-    ::testing::Values("ATmega328P", "ATmega2560", "ATmega32U4", "ATmega128", "ATtiny841", "ATtiny1634",
-                      "ATmega169", "ATtiny2313", "ATmega8", "ATmega32", "ATmega103", "ATmega163",
-                      "ATxmega128A1", "ATxmega32E5"),
-    [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Layouts, SerialLibDevice, ::testing::ValuesIn(kLayoutDevices),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // Every library on every device that names it: set QB_ALL_DEVICES=1.
 TEST(SerialLib, EveryListingDevice) {
