@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/numparse.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -11,19 +12,12 @@ namespace qb::bootloader {
 
 namespace {
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // A non-empty run of hexadecimal digits (at most 8).
 bool ParseHex(std::string_view text, uint32_t& value) {
   if (text.empty() || text.size() > 8) return false;
   value = 0;
   for (char c : text) {
-    const int d = HexDigit(c);
+    const int d = platform::HexDigit(c);
     if (d < 0) return false;
     value = value << 4 | static_cast<uint32_t>(d);
   }
