@@ -40,7 +40,7 @@ std::string Ansi(const QLineEdit* edit) { return platform::QStringToAnsi(edit->t
 // ---- TAddDeviceFrm -------------------------------------------------------------
 
 TAddDeviceFrm::TAddDeviceFrm(TDeviceListFiles files, IBootMessages& messages, QWidget* parent)
-    : QDialog(parent), FFiles(std::move(files)), FMessages(messages) {
+    : TDeviceListDialog(std::move(files), messages, parent) {
   setObjectName("AddDeviceFrm");
   setWindowTitle("Add Device");
   auto* device = new QGroupBox("Device Parameters:");
@@ -99,7 +99,7 @@ void TAddDeviceFrm::btnSaveClick() {
 // ---- TRemoveDeviceFrm -----------------------------------------------------------
 
 TRemoveDeviceFrm::TRemoveDeviceFrm(TDeviceListFiles files, IBootMessages& messages, QWidget* parent)
-    : QDialog(parent), FFiles(std::move(files)), FMessages(messages) {
+    : TDeviceListDialog(std::move(files), messages, parent) {
   setObjectName("RemoveDeviceFrm");
   setWindowTitle("Remove Device");
   auto* group = new QGroupBox("Select Device(s) to remove:");

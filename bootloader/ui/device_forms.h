@@ -20,7 +20,18 @@ namespace qb::bootloader {
 
 class IBootMessages;
 
-class TAddDeviceFrm : public QDialog {
+// What both dialogs work with: the list's files and the message boxes.
+class TDeviceListDialog : public QDialog {
+ public:
+  TDeviceListDialog(TDeviceListFiles files, IBootMessages& messages, QWidget* parent)
+      : QDialog(parent), FFiles(std::move(files)), FMessages(messages) {}
+
+ protected:
+  TDeviceListFiles FFiles;
+  IBootMessages& FMessages;
+};
+
+class TAddDeviceFrm : public TDeviceListDialog {
   Q_OBJECT
  public:
   TAddDeviceFrm(TDeviceListFiles files, IBootMessages& messages, QWidget* parent = nullptr);
@@ -36,13 +47,9 @@ class TAddDeviceFrm : public QDialog {
 
   void btnSaveClick();
   void btnCancelClick();
-
- private:
-  TDeviceListFiles FFiles;
-  IBootMessages& FMessages;
 };
 
-class TRemoveDeviceFrm : public QDialog {
+class TRemoveDeviceFrm : public TDeviceListDialog {
   Q_OBJECT
  public:
   TRemoveDeviceFrm(TDeviceListFiles files, IBootMessages& messages, QWidget* parent = nullptr);
@@ -60,10 +67,6 @@ class TRemoveDeviceFrm : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
-
- private:
-  TDeviceListFiles FFiles;
-  IBootMessages& FMessages;
 };
 
 }  // namespace qb::bootloader
