@@ -8,14 +8,14 @@
 
 namespace qb::platform {
 
-namespace {
-
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
+
+namespace {
 
 // Parses into a magnitude of up to `bits` bits; decimal magnitudes are
 // checked against the signed range by the caller.

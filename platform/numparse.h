@@ -7,6 +7,9 @@
 
 namespace qb::platform {
 
+// The value of a hexadecimal digit (0-9, A-F, a-f), -1 for another character.
+int HexDigit(char c);
+
 // Integer text as StrToInt takes it: leading blanks, an optional sign, then
 // decimal digits, or hexadecimal digits after "$", "x", "X", "0x" or "0X".
 // Nothing may follow the digits. Decimal text must fit the target type;

@@ -89,7 +89,11 @@ int SeedFile(const std::string& source, const std::string& target) {
 std::string IdeConfigFolder() {
   std::string dir;
   if (AbsoluteEnv("QB_IDE_CONFIG_DIR", dir)) return IncludeTrailingPathDelimiter(dir);
-  return XdgBase("XDG_CONFIG_HOME", ".config/") + "quorIDE/";
+  return UserConfigFolder("quorIDE");
+}
+
+std::string UserConfigFolder(std::string_view program) {
+  return XdgBase("XDG_CONFIG_HOME", ".config/") + std::string(program) + "/";
 }
 
 std::string IdeCacheFolder() { return XdgBase("XDG_CACHE_HOME", ".cache/") + "quorIDE/"; }

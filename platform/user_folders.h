@@ -15,6 +15,10 @@ namespace qb::platform {
 // "tools.ini", colour schemes, "Layouts/", "Macros/" and the like.
 std::string IdeConfigFolder();
 
+// The per-user configuration folder of a program of the suite:
+// $XDG_CONFIG_HOME/<program>/, else ~/.config/<program>/.
+std::string UserConfigFolder(std::string_view program);
+
 // The cache folder for downloaded files: $XDG_CACHE_HOME/quorIDE, else
 // ~/.cache/quorIDE.
 std::string IdeCacheFolder();

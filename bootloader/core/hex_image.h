@@ -1,0 +1,174 @@
+// Intel HEX files turned into the flat byte image that the bootloader
+// uploads, byte 0 first, one image class per device family. Gaps hold 0xFF,
+// the erased state of flash.
+//
+// Two readers: the record parser THexToBin (CEC family) checks every record
+// of the raw text strictly; the line reader (AVR, PIC, STM32, MSP432) checks
+// each line's checksum in a first pass and fills the image in a second.
+// A load is all or nothing: when it fails, the image holds no part of the
+// file. No image grows beyond kMaxImageSize.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qb::bootloader {
+
+using TArrayOfByte = std::vector<uint8_t>;
+
+// 16 MiB: far above the flash of every family; checked before memory is taken.
+inline constexpr uint64_t kMaxImageSize = 0x1000000;
+
+// The record parser's errors.
+class EHexToBin : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// One kept data record.
+class THexEntry {
+ public:
+  THexEntry(uint32_t address, uint16_t count, const uint8_t* source);
+  uint32_t Address() const { return FAddress; }
+  const TArrayOfByte& Data() const { return FData; }
+  uint32_t Size() const { return static_cast<uint32_t>(FData.size()); }
+
+ private:
+  uint32_t FAddress;
+  TArrayOfByte FData;
+};
+
+// The collected records and their flattening.
+class TBinary {
+ public:
+  void Clear();
+  void AddEntry(std::unique_ptr<THexEntry> entry);
+  // Flattens the entries into one image from the lowest address to the end
+  // address; later entries overwrite earlier ones.
+  void Build();
+  size_t Size() const { return FImage.size(); }
+  const TArrayOfByte& Image() const { return FImage; }
+  void SetFillByte(uint8_t fill) { FFillByte = fill; }
+  uint64_t LowestAddress() const { return FLowest; }
+  uint64_t EndAddress() const { return FEnd; }
+  uint32_t EntryCount() const { return FEntryCount; }
+  uint64_t TotalBytes() const { return FTotal; }
+
+ private:
+  uint8_t FFillByte = 0xFF;
+  uint32_t FEntryCount = 0;
+  std::vector<std::unique_ptr<THexEntry>> FEntries;
+  uint64_t FLowest = 0;
+  uint64_t FEnd = 0;  // one past the highest byte
+  uint64_t FTotal = 0;
+  TArrayOfByte FImage;
+};
+
+// The strict record parser: the whole text at once, every record checked.
+class THexToBin {
+ public:
+  // Reads and converts the whole text; throws EHexToBin.
+  explicit THexToBin(std::string_view text);
+  size_t BinarySize() const { return FBinary.Size(); }
+  void CopyTo(uint8_t* destination) const;
+
+ private:
+  void Convert();
+  uint8_t ReadHexByte();
+  uint16_t ReadHexWord();
+  void SkipLineBreaks();
+
+  std::string FBuffer;
+  size_t FPosition = 0;
+  int64_t FRemaining = 0;
+  TBinary FBinary;
+};
+
+// The image of one device family.
+class THexImage {
+ public:
+  THexImage(uint16_t deviceId, uint32_t blockSize) : FDeviceId(deviceId), FBlockSize(blockSize) {}
+  virtual ~THexImage() = default;
+  THexImage(const THexImage&) = delete;
+  THexImage& operator=(const THexImage&) = delete;
+
+  // Fills Data from the HEX file. False when the file does not exist;
+  // every other failure throws std::runtime_error (EHexToBin for the record
+  // parser) with its message. After a failure Data is empty and Loaded()
+  // is false.
+  virtual bool LoadFromFile(const std::string& path) = 0;
+
+  // Lengthens Data to n bytes of 0xFF when it is shorter.
+  void EnsureSize(size_t n);
+  // The number of 0xFF bytes that end an upload for flash blocks of
+  // `blockSize` bytes: B - (L mod B) + 1 in 16 bits, L the image length.
+  uint16_t FillerCount(uint32_t blockSize) const;
+
+  bool Loaded() const { return FLoaded; }
+  uint16_t DeviceId() const { return FDeviceId; }
+  uint32_t BlockSize() const { return FBlockSize; }
+
+  TArrayOfByte Data;
+
+ protected:
+  // Runs a loader that fills `image`; Data takes it only when it succeeds.
+  template <typename Load>
+  bool LoadAllOrNothing(Load&& load);
+
+  enum class TLineFamily { AvrPic, Stm32, Msp432 };
+  // The line reader shared by AVR, PIC, STM32 and MSP432.
+  bool LoadLines(const std::string& path, TLineFamily family);
+
+ private:
+  uint16_t FDeviceId;
+  uint32_t FBlockSize;
+  bool FLoaded = false;
+};
+
+class TAVRHexImage : public THexImage {
+ public:
+  using THexImage::THexImage;
+  bool LoadFromFile(const std::string& path) override { return LoadLines(path, TLineFamily::AvrPic); }
+};
+
+class TPICHexImage : public THexImage {
+ public:
+  using THexImage::THexImage;
+  bool LoadFromFile(const std::string& path) override { return LoadLines(path, TLineFamily::AvrPic); }
+};
+
+// Common base of the ARM families.
+class TArmHexImage : public THexImage {
+ public:
+  using THexImage::THexImage;
+};
+
+// Images start at the internal flash, 0x08000000.
+class TArmStmHexImage : public TArmHexImage {
+ public:
+  using TArmHexImage::TArmHexImage;
+  bool LoadFromFile(const std::string& path) override { return LoadLines(path, TLineFamily::Stm32); }
+};
+
+class TArmMsp432HexImage : public TArmHexImage {
+ public:
+  using TArmHexImage::TArmHexImage;
+  bool LoadFromFile(const std::string& path) override { return LoadLines(path, TLineFamily::Msp432); }
+};
+
+// The span from the lowest record on, rounded up to whole 4096-byte blocks.
+class TArmCecHexImage : public TArmHexImage {
+ public:
+  using TArmHexImage::TArmHexImage;
+  bool LoadFromFile(const std::string& path) override;
+};
+
+// The image class for a family name as the developer tools name it:
+// "avr", "pic", "stm32", "msp432", "cec"; none for another name.
+std::unique_ptr<THexImage> MakeHexImage(std::string_view family, uint16_t deviceId = 0, uint32_t blockSize = 0);
+
+}  // namespace qb::bootloader
