@@ -23,7 +23,7 @@
 
 #include "compiler/frontend/compiler_avr.h"
 #include "compiler/ir/mir_dump.h"
-#include "compiler/ir/optimizer_avr.h"
+#include "compiler/avr/opt/optimizer_avr.h"
 #include "compiler/model/mcu_info.h"
 
 namespace {

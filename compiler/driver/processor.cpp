@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "compiler/driver/project_info.h"
+#include "compiler/model/project_info.h"
 #include "compiler/model/mcu_info.h"
 #include "platform/paths.h"
 

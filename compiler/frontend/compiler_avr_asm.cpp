@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "compiler/avr/instr_table.h"
+#include "compiler/isa/instr_table.h"
 #include "compiler/frontend/compiler_avr.h"
 #include "compiler/model/mcu_info.h"
 #include "compiler/model/symbol_utils.h"

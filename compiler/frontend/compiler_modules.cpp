@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "compiler/driver/project_info.h"
+#include "compiler/model/project_info.h"
 #include "compiler/frontend/compiler.h"
 #include "compiler/frontend/header_scanner.h"
 #include "compiler/frontend/preprocessor.h"

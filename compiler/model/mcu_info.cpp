@@ -7,7 +7,7 @@
 
 #include <pugixml.hpp>
 
-#include "compiler/avr/instr_table.h"
+#include "compiler/isa/instr_table.h"
 #include "platform/numparse.h"
 #include "platform/paths.h"
 #include "platform/text.h"

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "compiler/avr/instr_table.h"
+#include "compiler/isa/instr_table.h"
 
 namespace pugi {
 class xml_node;

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 
 #include "compiler/driver/processor.h"
-#include "compiler/driver/project_info.h"
+#include "compiler/model/project_info.h"
 #include "compiler/frontend/compiler_avr.h"
 #include "compiler/ir/optimizer.h"
 #include "compiler/model/mcu_info.h"

@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "compiler/ir/optimizer.h"
-#include "test_opt_fixture.h"
+#include "tests/compiler_ir/test_opt_fixture.h"
 
 using namespace qb;
 using namespace qb::testing;

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "compiler/avr/instr_table.h"
+#include "compiler/isa/instr_table.h"
 #include "compiler/sim/avr_simulator.h"
 #include "compiler/sim/sim_device.h"
 #include "tests/compiler_sim/sim_test_util.h"

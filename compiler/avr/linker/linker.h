@@ -21,11 +21,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "compiler/avr/encoding.h"
+#include "compiler/isa/encoding.h"
 #include "compiler/avr/linker/disassm_list.h"
 #include "compiler/avr/linker/rom_chunks.h"
-#include "compiler/avr/offset_lists.h"
-#include "compiler/model/code_struct.h"
+#include "compiler/model/offset_lists.h"
+#include "compiler/isa/code_struct.h"
 #include "compiler/model/error_structure.h"
 #include "compiler/model/symbol.h"
 

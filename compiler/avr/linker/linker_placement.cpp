@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "compiler/avr/instr_table.h"
+#include "compiler/isa/instr_table.h"
 #include "compiler/avr/linker/linker.h"
 #include "compiler/model/mcu_info.h"
 #include "compiler/model/qcl_file.h"

@@ -3,7 +3,7 @@
 // set-up and the routine that copies initial values from flash to RAM.
 #include <algorithm>
 
-#include "compiler/avr/instr_table.h"
+#include "compiler/isa/instr_table.h"
 #include "compiler/avr/linker/linker.h"
 #include "compiler/model/mcu_info.h"
 #include "compiler/model/symbol_utils.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "compiler/avr/offset_lists.h"
+#include "compiler/model/offset_lists.h"
 
 namespace qb {
 namespace {

@@ -9,7 +9,7 @@
 #include "compiler/avr/coff/coff_writer.h"
 #include "compiler/avr/linker/linker.h"
 #include "compiler/driver/build_services.h"
-#include "compiler/driver/project_info.h"
+#include "compiler/model/project_info.h"
 #include "platform/paths.h"
 
 namespace qb {

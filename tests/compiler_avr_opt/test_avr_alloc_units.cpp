@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "compiler/ir/optimizer_avr.h"
+#include "compiler/avr/opt/optimizer_avr.h"
 #include "compiler/model/mcu_info.h"
 #include "compiler/model/symbol_utils.h"
 #include "test_frame_support.h"

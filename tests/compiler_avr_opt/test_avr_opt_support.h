@@ -14,7 +14,7 @@
 #include "compiler/ir/label_list.h"
 #include "compiler/ir/mir_dump.h"
 #include "compiler/ir/mir_machine.h"
-#include "compiler/ir/optimizer_avr.h"
+#include "compiler/avr/opt/optimizer_avr.h"
 #include "compiler/model/mcu_info.h"
 #include "compiler/model/symbol.h"
 #include "compiler/model/symbol_utils.h"

@@ -9,7 +9,7 @@
 #include <set>
 #include <unordered_set>
 
-#include "compiler/ir/optimizer_avr.h"
+#include "compiler/avr/opt/optimizer_avr.h"
 #include "compiler/model/symbol_utils.h"
 
 namespace qb {

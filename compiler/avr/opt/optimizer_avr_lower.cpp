@@ -10,7 +10,7 @@
 // at every label, jump, call, return and inline assembly.
 #include <algorithm>
 
-#include "compiler/ir/optimizer_avr.h"
+#include "compiler/avr/opt/optimizer_avr.h"
 #include "compiler/model/symbol_utils.h"
 
 namespace qb {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "compiler/avr/encoding.h"
-#include "compiler/avr/instr_table.h"
-#include "compiler/model/code_struct.h"
+#include "compiler/isa/encoding.h"
+#include "compiler/isa/instr_table.h"
+#include "compiler/isa/code_struct.h"
 
 namespace qb {
 namespace {

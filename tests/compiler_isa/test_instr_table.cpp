@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "compiler/avr/instr_table.h"
+#include "compiler/isa/instr_table.h"
 
 namespace qb {
 namespace {

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "compiler/avr/decoder.h"
-#include "compiler/avr/encoding.h"
-#include "compiler/avr/instr_table.h"
+#include "compiler/isa/decoder.h"
+#include "compiler/isa/encoding.h"
+#include "compiler/isa/instr_table.h"
 
 namespace qb {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "compiler/avr/offset_lists.h"
+#include "compiler/model/offset_lists.h"
 
 namespace qb {
 

@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "compiler/ir/optimizer_avr.h"
+#include "compiler/avr/opt/optimizer_avr.h"
 #include "compiler/model/symbol_utils.h"
 
 namespace qb {

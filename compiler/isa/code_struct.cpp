@@ -1,4 +1,4 @@
-#include "compiler/model/code_struct.h"
+#include "compiler/isa/code_struct.h"
 
 #include <type_traits>
 

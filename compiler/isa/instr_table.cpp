@@ -1,4 +1,4 @@
-#include "compiler/avr/instr_table.h"
+#include "compiler/isa/instr_table.h"
 
 #include <cctype>
 #include <string>

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/compiler_ir/test_avr_opt_support.h"
+#include "tests/compiler_avr_opt/test_avr_opt_support.h"
 
 namespace qb {
 namespace {

@@ -11,10 +11,10 @@
 #include "compiler/ir/label_list.h"
 #include "compiler/ir/mir_dump.h"
 #include "compiler/ir/mir_machine.h"
-#include "compiler/ir/optimizer_avr.h"
+#include "compiler/avr/opt/optimizer_avr.h"
 #include "compiler/model/symbol.h"
 #include "compiler/model/symbol_utils.h"
-#include "test_opt_fixture.h"
+#include "tests/compiler_ir/test_opt_fixture.h"
 
 namespace qb::testing {
 

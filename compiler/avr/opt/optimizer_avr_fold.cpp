@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "compiler/ir/optimizer_avr.h"
+#include "compiler/avr/opt/optimizer_avr.h"
 #include "compiler/model/symbol_utils.h"
 
 namespace qb {

@@ -1,12 +1,12 @@
-#include "compiler/avr/decoder.h"
+#include "compiler/isa/decoder.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <vector>
 
-#include "compiler/avr/encoding.h"
-#include "compiler/avr/instr_table.h"
+#include "compiler/isa/encoding.h"
+#include "compiler/isa/instr_table.h"
 
 namespace qb {
 

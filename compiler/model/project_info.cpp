@@ -1,4 +1,4 @@
-#include "compiler/driver/project_info.h"
+#include "compiler/model/project_info.h"
 
 #include <algorithm>
 #include <utility>

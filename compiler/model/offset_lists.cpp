@@ -1,4 +1,4 @@
-#include "compiler/avr/offset_lists.h"
+#include "compiler/model/offset_lists.h"
 
 #include "platform/paths.h"
 #include "platform/text.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "compiler/ir/optimizer_avr.h"
+#include "compiler/avr/opt/optimizer_avr.h"
 #include "compiler/model/symbol_utils.h"
 
 namespace qb {

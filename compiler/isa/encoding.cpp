@@ -1,4 +1,4 @@
-#include "compiler/avr/encoding.h"
+#include "compiler/isa/encoding.h"
 
 #include "compiler/model/error_structure.h"
 #include "platform/text.h"

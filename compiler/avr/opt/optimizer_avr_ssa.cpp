@@ -13,7 +13,7 @@
 #include <functional>
 #include <unordered_set>
 
-#include "compiler/ir/optimizer_avr.h"
+#include "compiler/avr/opt/optimizer_avr.h"
 #include "compiler/model/error_structure.h"
 #include "compiler/model/symbol_utils.h"
 #include "platform/paths.h"

@@ -1,7 +1,7 @@
 // The AVR optimizer's unit driver, the per-routine pass order with the
 // retry loop around variable allocation, the frame-size estimate and the
 // hooks of copy propagation.
-#include "compiler/ir/optimizer_avr.h"
+#include "compiler/avr/opt/optimizer_avr.h"
 
 #include <algorithm>
 #include <exception>
