@@ -1,5 +1,5 @@
-// The linker as the console driver uses it. Header only: the driver compiles
-// it, so the linker library never depends on the driver's build settings.
+// The driver's implementation of the linker's service (ILinker): it hands the
+// linker the build settings and writes the COFF file after a debug build.
 #pragma once
 
 #include <memory>
@@ -8,7 +8,7 @@
 
 #include "compiler/avr/coff/coff_writer.h"
 #include "compiler/avr/linker/linker.h"
-#include "compiler/driver/build_services.h"
+#include "compiler/avr/linker/linker_service.h"
 #include "compiler/model/project_info.h"
 #include "platform/paths.h"
 

@@ -1,6 +1,5 @@
 #include "compiler/isa/encoding.h"
 
-#include "compiler/model/error_structure.h"
 #include "platform/text.h"
 
 namespace qb {
@@ -209,7 +208,7 @@ std::string Signed(const char* head, int64_t v) {
 }  // namespace
 
 std::string FillFormat(const char* format, const std::string& a, const std::string& b) {
-  return FormatMessageText(format, {a, b});
+  return platform::FormatMessageText(format, {a, b});
 }
 
 std::string OperandText(const TCodeStruct& record, int n, const TRecordResolver& resolver) {

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "compiler/isa/instr_table.h"
 #include "compiler/isa/code_struct.h"
+#include "compiler/isa/instr_table.h"
 
 namespace qb {
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "compiler/frontend/operator_classes.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -14,6 +13,7 @@ using platform::ChangeFileExt;
 using platform::ExtractFileName;
 using platform::ExtractFilePath;
 using platform::FileExists;
+using platform::IsRelativePath;
 using platform::NormalizePath;
 using platform::TIniFile;
 

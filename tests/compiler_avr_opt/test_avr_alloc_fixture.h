@@ -8,23 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "compiler/avr/opt/optimizer_avr.h"
 #include "compiler/ir/label_list.h"
 #include "compiler/ir/mir_dump.h"
 #include "compiler/ir/mir_machine.h"
-#include "compiler/avr/opt/optimizer_avr.h"
 #include "compiler/model/symbol.h"
 #include "compiler/model/symbol_utils.h"
 #include "tests/compiler_ir/test_opt_fixture.h"
 
 namespace qb::testing {
 
-class AllocFixture {
+class AllocFixture : public TMachineFixture<ToptimizerAvr> {
  public:
-  TMIRmachineAvr Machine;
-  TLabelList Labels;
-  TSymbolPool Pool;
-  ToptimizerAvr Opt;
-  TSymbol* Routine = nullptr;
   std::vector<std::string> Messages;
 
   AllocFixture() {
@@ -34,18 +29,6 @@ class AllocFixture {
     Opt.SetLevel(1);
     Opt.OnMessage = [this](PErrorStructure e) { Messages.push_back(std::to_string(e->Number) + ": " + e->Text); };
   }
-
-  void Begin(const std::string& name = "main") {
-    Routine = Pool.NewSymbol();
-    Routine->SetKind(skFunction);
-    Routine->SetTypeCode(tcRoutine);
-    Routine->Name = name;
-    Routine->AsmName = "_" + name;
-    Routine->Routine = std::make_unique<TFuncContent>();
-    Labels.Prefix = Routine->AsmName;
-    Machine.EmitRoutineBegin(Routine);
-  }
-  void End() { Machine.EmitRoutineEnd(Routine); }
 
   TSymbol* Var(const std::string& name, uint8_t type, uint8_t storage) {
     TSymbol* v = Pool.NewSymbol();
@@ -123,8 +106,6 @@ class AllocFixture {
     Opt.AllocateVariables(r, 0);
     Opt.RefreshRoutine(r, 0);
   }
-
-  std::string Dump() const { return DumpMachine(Machine, &Labels); }
 
  private:
   TOptimRoutine* routine_ = nullptr;

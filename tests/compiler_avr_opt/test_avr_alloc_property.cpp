@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "test_avr_alloc_fixture.h"
+#include "tests/compiler_ir/random_program.h"
 
 using namespace qb;
 using namespace qb::testing;
@@ -252,17 +253,12 @@ class Interpreter {
 // ---------------------------------------------------------------------------
 // Generator
 
-constexpr uint8_t kTypes[] = {tcByte, tcWord, tcShort, tcInteger, tcLongWord, tcLongInt};
+constexpr const auto& kTypes = kRandomTypes;
+using Program = TRandomProgram<AllocFixture>;
 
-struct Program {
-  std::unique_ptr<AllocFixture> f = std::make_unique<AllocFixture>();
-  std::vector<TSymbol*> globals;
-  std::vector<int64_t> initial;
-};
-
-class Generator {
+class Generator : public TRandomChoices {
  public:
-  explicit Generator(uint32_t seed) : rng_(seed) {}
+  explicit Generator(uint32_t seed) : TRandomChoices(seed) {}
 
   Program Make(int shape) {
     Program p;
@@ -366,9 +362,6 @@ class Generator {
   }
 
  private:
-  int Below(int n) { return static_cast<int>(rng_() % static_cast<uint32_t>(n)); }
-  template <class T, size_t N>
-  T Pick(const T (&list)[N]) { return list[Below(static_cast<int>(N))]; }
 
   // At a label only values made on every path stay readable.
   void Forget() {
@@ -507,7 +500,6 @@ class Generator {
     }
   }
 
-  std::mt19937 rng_;
   int counter_ = 0;
   int tempCounter_ = 0;
   AllocFixture* f_ = nullptr;

@@ -11,7 +11,7 @@
 #include "compiler/avr/opt/optimizer_avr.h"
 #include "compiler/model/mcu_info.h"
 #include "compiler/model/symbol_utils.h"
-#include "test_frame_support.h"
+#include "tests/compiler_frontend/test_frame_support.h"
 
 namespace qb {
 namespace {

@@ -11,13 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "compiler/avr/opt/optimizer_avr.h"
 #include "compiler/ir/label_list.h"
 #include "compiler/ir/mir_dump.h"
 #include "compiler/ir/mir_machine.h"
-#include "compiler/avr/opt/optimizer_avr.h"
 #include "compiler/model/mcu_info.h"
 #include "compiler/model/symbol.h"
 #include "compiler/model/symbol_utils.h"
+#include "tests/compiler_ir/test_opt_fixture.h"
 
 namespace qb::testing {
 
@@ -33,13 +34,8 @@ inline const TMcuInfoAvr* Device(const std::string& name) {
   return slot.get();
 }
 
-class AvrUnit {
+class AvrUnit : public TMachineFixture<ToptimizerAvr> {
  public:
-  TMIRmachineAvr Machine;
-  TLabelList Labels;
-  TSymbolPool Pool;
-  ToptimizerAvr Opt;
-  TSymbol* Routine = nullptr;
   std::map<std::string, TSymbol*> Library;  // by assembler name
   std::vector<std::string> Failures;        // internal errors counted by the optimizer
 
@@ -58,15 +54,6 @@ class AvrUnit {
     Opt.SetMessageHandler([this](PErrorStructure e) { Failures.push_back(e->Text); });
   }
 
-  TSymbol* NewRoutine(const std::string& name) {
-    TSymbol* r = Pool.NewSymbol();
-    r->SetKind(skFunction);
-    r->SetTypeCode(tcRoutine);
-    r->Name = name;
-    r->AsmName = "_" + name;
-    r->Routine = std::make_unique<TFuncContent>();
-    return r;
-  }
   // A library routine the optimizer can find by name.
   TSymbol* LibraryRoutine(const std::string& asmName) {
     TSymbol* r = NewRoutine(asmName);
@@ -134,13 +121,6 @@ class AvrUnit {
       default: return 1;
     }
   }
-
-  void Begin(const std::string& name = "main") {
-    Routine = NewRoutine(name);
-    Labels.Prefix = Routine->AsmName;
-    Machine.EmitRoutineBegin(Routine);
-  }
-  void End() { Machine.EmitRoutineEnd(Routine); }
 
   // An assignment of the width of its destination's type (or of width).
   TinstMIR* Op(uint8_t op, TSymbol* dest, TSymbol* a, TSymbol* b = nullptr, uint8_t widthType = tcNone) {

@@ -1,4 +1,4 @@
-// Operator classes, integral type tests and the relative-path test.
+// Operator classes and integral type tests.
 #include <gtest/gtest.h>
 
 #include "compiler/frontend/operator_classes.h"
@@ -57,17 +57,6 @@ TEST(OperatorClasses, IntegralTypesAndRanges) {
     s.TypeCode = k.Code;
     EXPECT_EQ(ValueFitsType(&s, k.Value), k.Fits) << int(k.Code) << " " << k.Value;
   }
-}
-
-TEST(OperatorClasses, RelativePaths) {
-  struct Case {
-    const char* Path;
-    bool Relative;
-  } cases[] = {{"", false},           {"$(lib)\\x", false}, {"\\root", false},
-               {"/root", false},      {"~user", false},     {"C:\\work", false},
-               {"c:\\", false},       {"d:/x", false},      {"lib\\x.qbas", true},
-               {"main.qbas", true},   {"C:", true},         {"C:x", true}};
-  for (const auto& k : cases) EXPECT_EQ(IsRelativePath(k.Path), k.Relative) << k.Path;
 }
 
 }  // namespace

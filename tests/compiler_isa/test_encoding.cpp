@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "compiler/isa/code_struct.h"
 #include "compiler/isa/encoding.h"
 #include "compiler/isa/instr_table.h"
-#include "compiler/isa/code_struct.h"
 
 namespace qb {
 namespace {
@@ -234,7 +234,7 @@ TEST(EncodeRecord, MarkersWriteNothingAndFarTargetsFail) {
 }
 
 std::vector<std::string> ReadGolden(const std::string& name) {
-  std::ifstream in(std::string(QB_TEST_DATA_DIR) + "/golden/compiler_avr/" + name, std::ios::binary);
+  std::ifstream in(std::string(QB_TEST_DATA_DIR) + "/golden/compiler_isa/" + name, std::ios::binary);
   std::vector<std::string> lines;
   std::string line;
   while (std::getline(in, line)) lines.push_back(line);

@@ -20,9 +20,6 @@ extern "C" {
 #include <sim_hex.h>
 }
 
-// simavr keeps some of its allocations for the life of the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libsimavr.so\n"; }
-
 namespace qb {
 namespace {
 

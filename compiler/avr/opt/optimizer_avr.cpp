@@ -13,7 +13,7 @@ namespace qb {
 
 using namespace optsupport;
 
-std::unique_ptr<IMirOptimizer> CreateAvrOptimizer() { return std::make_unique<ToptimizerAvr>(); }
+std::unique_ptr<IMirOptimizer> NewAvrOptimizer() { return std::make_unique<ToptimizerAvr>(); }
 
 ToptimizerAvr::ToptimizerAvr() = default;
 ToptimizerAvr::~ToptimizerAvr() = default;

@@ -383,4 +383,8 @@ class ToptimizerAvr : public Toptimizer {
   // ---- end of the allocation helpers ----
 };
 
+// Makes an AVR optimizer. The driver installs this factory with
+// SetAvrOptimizerFactory, so the machines of every compiler it makes own one.
+std::unique_ptr<IMirOptimizer> NewAvrOptimizer();
+
 }  // namespace qb
