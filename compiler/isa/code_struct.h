@@ -10,6 +10,8 @@ namespace qb {
 // Record kinds (TCodeStruct::Kind).
 enum TCodeRecordKind : uint8_t {
   rkInstruction = 0,
+  rkInstructionAlt = 1,  // an instruction as well: placed, encoded and listed like kind 0
+                         // (the code generator writes kind 0)
   rkLabel = 2,           // Value1: label number
   rkRoutineStart = 3,    // Value1: the routine's symbol index (operand kind 1)
   rkRoutineEnd = 4,      // Value1: the routine's symbol index (operand kind 1)
@@ -56,6 +58,21 @@ struct TCodeStruct {
 
   // Copies every field of another record.
   void AssignPacked(const TCodeStruct& other) { *this = other; }
+
+  // An instruction record (kind 0 or 1).
+  bool IsInstruction() const { return Kind == rkInstruction || Kind == rkInstructionAlt; }
+  // Makes the record an instruction of kind 0 with the given operands and no
+  // offsets; source position and file stay. Answers the record itself.
+  TCodeStruct* SetInstruction(uint8_t instruction, uint8_t kind1, int32_t value1, uint8_t kind2 = 0,
+                              int32_t value2 = 0) {
+    Kind = rkInstruction;
+    Instruction = instruction;
+    SetKinds(kind1, kind2);
+    Value1 = value1;
+    Value2 = value2;
+    Offset1 = Offset2 = 0;
+    return this;
+  }
 
   uint8_t Kind1() const { return OperandKinds & 0x0F; }
   uint8_t Kind2() const { return OperandKinds >> 4; }

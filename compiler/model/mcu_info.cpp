@@ -572,4 +572,13 @@ void TMcuInfoAvr::BuildInstructionSet() {
   ApplyInstrSet(FSupported);
 }
 
+std::string DeviceDefinitionFolder(std::string_view compilerFolder) {
+  return std::string(compilerFolder) + "Defs/";
+}
+
+std::string DeviceDefinitionPath(std::string_view compilerFolder, std::string_view device,
+                                 std::string_view ext) {
+  return DeviceDefinitionFolder(compilerFolder) + std::string(device) + std::string(ext);
+}
+
 }  // namespace qb

@@ -236,4 +236,11 @@ class TMcuInfoAvr : public TMcuInfoAbstract {
   bool FFlashLTE64KW = true;
 };
 
+// The folder of the device descriptions and definition units inside the
+// compiler folder (which ends in "/"), and the file of one device there:
+// <compiler folder>Defs/<device><ext>.
+std::string DeviceDefinitionFolder(std::string_view compilerFolder);
+std::string DeviceDefinitionPath(std::string_view compilerFolder, std::string_view device,
+                                 std::string_view ext);
+
 }  // namespace qb
