@@ -26,6 +26,8 @@
 #include <vector>
 
 #include "compiler/sim/intel_hex.h"
+#include "tests/support/scratch.h"
+#include "tests/support/suite_needs.h"
 
 namespace {
 
@@ -155,27 +157,6 @@ long HexBytes(const std::string& file) {
   return n;
 }
 
-// Run-time libraries the suite's programs name on the command line (the
-// suite's own table says the same); the hardware-multiply one only where the
-// device has MUL.
-std::vector<std::string> LibrariesOf(const std::string& program, bool mul) {
-  if (program == "muldiv" || program == "widearrays") {
-    if (mul) return {"__Lib_Math.qcl", "__Lib_MathHW.qcl"};
-    return {"__Lib_Math.qcl"};
-  }
-  if (program == "floats" || program == "cmpstore" || program == "floatconv") return {"__Lib_MathDouble.qcl"};
-  if (program == "farcopies") return {"__Lib_System_Far.qcl"};
-  if (program == "startup") return {"__Lib_Uart1.qcl", "__Lib_Twi.qcl"};
-  return {};
-}
-
-// Programs the suite builds for some devices only.
-bool BuiltFor(const std::string& program, const std::string& device) {
-  if (program == "farcopies") return device == "ATmega2560";
-  if (program == "startup") return device != "ATtiny85";
-  return true;
-}
-
 // HEX bytes of one program built for a device, with or without -SSA; -1
 // when the build fails.
 long BuildSize(const fs::path& program, const fs::path& work, const std::string& device, bool mul, bool ssa) {
@@ -190,7 +171,7 @@ long BuildSize(const fs::path& program, const fs::path& work, const std::string&
   std::string command = "cd " + Quote(folder) + " && " + Quote(qbavr) + " -P" + device + " -FO8" +
                         (ssa ? " -SSA" : "") + " -N " + Quote(folder + name + ".qbpav") + " -SP" + Quote(folder) +
                         " " + Quote(program.filename().string());
-  for (const std::string& library : LibrariesOf(name, mul)) command += " " + library;
+  for (const std::string& library : qb::test::SuiteLibraries(name, mul)) command += " " + library + ".qcl";
   if (Run(command) != 0) return -1;
   return HexBytes(folder + name + ".hex");
 }
@@ -218,7 +199,7 @@ bool SsaReport(const fs::path& work) {
     for (const auto* list : {&suite, &examples}) {
       long plain = 0, ssa = 0;
       for (const fs::path& program : *list) {
-        if (!BuiltFor(program.stem().string(), device.Name)) continue;
+        if (!qb::test::SuiteBuiltFor(program.stem().string(), device.Name)) continue;
         const long a = BuildSize(program, work, device.Name, device.Mul, false);
         const long b = BuildSize(program, work, device.Name, device.Mul, true);
         const std::string label = program.parent_path().filename().string() + "/" + program.stem().string();
@@ -243,8 +224,7 @@ bool SsaReport(const fs::path& work) {
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const std::string qbavr = std::string(QB_COMPILER_DIR) + "/qbavr";
-  const fs::path work = fs::temp_directory_path() / ("qb_codesize_" + std::to_string(::getpid()));
-  fs::create_directories(work);
+  const fs::path work = qb::test::ScratchFolder("qb_codesize_");
   std::printf("Code size (HEX bytes) and compile-and-link time (median of %d runs), ATmega328P\n", runs);
   std::printf("%-6s %8s %8s %7s   %9s %9s %7s\n", "prog", "qbavr B", "gcc B", "size", "qbavr ms", "gcc ms", "time");
   double sizeProduct = 1, timeProduct = 1;
@@ -281,7 +261,5 @@ int main(int argc, char** argv) {
     std::printf("geometric mean ratio: size %.2f, time %.2f\n", std::pow(sizeProduct, 1.0 / counted),
                 std::pow(timeProduct, 1.0 / counted));
   const bool ssaOk = SsaReport(work);
-  std::error_code ec;
-  fs::remove_all(work, ec);
   return counted == static_cast<int>(std::size(kPairs)) && ssaOk ? 0 : 1;
 }

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -212,8 +214,7 @@ long Added(const TSizes& op, const TSizes& base, std::string& names) {
 
 int main() {
   const std::string qbavr = std::string(QB_COMPILER_DIR) + "/qbavr";
-  const fs::path work = fs::temp_directory_path() / ("qb_libsize_" + std::to_string(::getpid()));
-  fs::create_directories(work);
+  const fs::path work = qb::test::ScratchFolder("qb_libsize_");
   int failures = 0;
   for (const TDevice& d : kDevices) {
     std::printf("Run-time library bytes an operation links, %s (qbavr -O default, avr-gcc -Os)\n", d.Name);
@@ -262,7 +263,5 @@ int main() {
     }
     std::printf("\n");
   }
-  std::error_code ec;
-  fs::remove_all(work, ec);
   return failures == 0 ? 0 : 1;
 }

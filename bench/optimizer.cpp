@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "compiler/avr/opt/optimizer_avr.h"
 #include "compiler/ir/label_list.h"
 #include "compiler/ir/mir_machine.h"
 #include "compiler/ir/optimizer.h"
-#include "compiler/ir/optimizer_avr.h"
 #include "compiler/model/symbol.h"
 
 namespace {

@@ -83,6 +83,20 @@ bool IsAbsolutePath(std::string_view path) {
   return !path.empty() && IsPathDelimiter(path.front());
 }
 
+std::string FileNameWithoutExt(std::string_view path) {
+  const size_t slash = path.find_last_of("\\/:");
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  return std::string(name.substr(0, name.find('.')));
+}
+
+bool IsRelativePath(std::string_view path) {
+  if (path.empty()) return false;
+  char first = path.front();
+  if (first == '$' || first == '\\' || first == '/' || first == '~') return false;
+  if (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) return false;
+  return true;
+}
+
 std::string IncludeTrailingPathDelimiter(std::string_view path) {
   std::string out(path);
   if (!out.empty() && !IsPathDelimiter(out.back())) out.push_back('/');

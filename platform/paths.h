@@ -21,6 +21,16 @@ bool IsPathDelimiter(char c);
 // True when the name starts with "/" (or "\", which reads as "/").
 bool IsAbsolutePath(std::string_view path);
 
+// The file name without folder ("/", "\\" or a drive's ":") and without
+// everything from its first ".".
+std::string FileNameWithoutExt(std::string_view path);
+
+// False for an empty path, for one that starts with "$", "\", "/" or "~", and
+// for one whose second and third characters are ":\" or ":/" (a drive
+// root); true otherwise. The project reader completes relative names with the
+// project folder.
+bool IsRelativePath(std::string_view path);
+
 // The name with one trailing "/" added when it has none (an empty name stays
 // empty).
 std::string IncludeTrailingPathDelimiter(std::string_view path);

@@ -235,4 +235,32 @@ std::vector<std::string> SplitLines(std::string_view text) {
   return lines;
 }
 
+std::string FormatMessageText(std::string_view format,
+                              std::initializer_list<std::string_view> args) {
+  std::string out;
+  out.reserve(format.size() + 32);
+  auto next = args.begin();
+  for (size_t i = 0; i < format.size(); ++i) {
+    char c = format[i];
+    if (c == '%' && i + 1 < format.size()) {
+      char spec = format[i + 1];
+      if (spec == 's') {
+        if (next != args.end()) {
+          out.append(*next);
+          ++next;
+        }
+        ++i;
+        continue;
+      }
+      if (spec == '%') {
+        out.push_back('%');
+        ++i;
+        continue;
+      }
+    }
+    out.push_back(c);
+  }
+  return out;
+}
+
 }  // namespace qb::platform

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,5 +59,12 @@ bool CodePointToCp1252(char32_t cp, unsigned char& out);
 // become the replacement byte.
 std::string Cp1252ToUtf8(std::string_view text);
 std::string Utf8ToCp1252(std::string_view text, char replacement = '?');
+
+// Formats a message text: each "%s" takes the next argument in order, "%%"
+// gives "%". A "%s" beyond the arguments given takes an empty text, so the
+// message is still printed with the arguments there are; surplus arguments are
+// ignored. Any other "%" sequence is kept as written.
+std::string FormatMessageText(std::string_view format,
+                              std::initializer_list<std::string_view> args);
 
 }  // namespace qb::platform

@@ -21,9 +21,9 @@
 #include <sstream>
 #include <string>
 
+#include "compiler/avr/opt/optimizer_avr.h"
 #include "compiler/frontend/compiler_avr.h"
 #include "compiler/ir/mir_dump.h"
-#include "compiler/ir/optimizer_avr.h"
 #include "compiler/model/mcu_info.h"
 
 namespace {
@@ -81,6 +81,7 @@ int Usage() {
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
+  qb::SetAvrOptimizerFactory(&qb::NewAvrOptimizer);
   bool module = false;
   bool optimize = false;
   bool atAllocation = false;

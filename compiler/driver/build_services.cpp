@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "compiler/avr/linker/linker_service.h"
+#include "compiler/driver/avr_linker_service.h"
 #include "compiler/driver/processor.h"
 #include "compiler/frontend/compiler_avr.h"
 #include "compiler/frontend/preprocessor.h"

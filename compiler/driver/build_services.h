@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/avr/linker/linker_service.h"
 #include "compiler/model/error_structure.h"
 
 namespace qb {
@@ -94,25 +95,6 @@ class IBuildContext {
   // Options -ANL and -DL; set when the context is created.
   virtual void SetBuildAsLibrary(bool on) = 0;
   virtual bool BuildAsLibrary() const = 0;
-};
-
-// The linker as the driver uses it.
-class ILinker {
- public:
-  virtual ~ILinker() = default;
-
-  virtual void SetLongHex(bool on) = 0;
-  virtual void SetDebugInfo(bool on) = 0;
-  virtual void SetOutputOptions(int32_t bits) = 0;
-  virtual void SetMessageCallback(TMessageCallback callback) = 0;
-  virtual void SetSecondMessageCallback(TMessageCallback callback) = 0;
-  virtual void SetProjectInfo(TProjectInfo* settings) = 0;
-  virtual void SetMcuInfo(TMcuInfoAvr* mcu) = 0;
-  virtual void Reset() = 0;
-  // Links the library files (full names, the definition unit first) into the
-  // output files the settings name; errors go through the message callbacks.
-  virtual void Link(const std::vector<std::string>& files) = 0;
-  virtual int32_t ErrorCount() const = 0;
 };
 
 struct TBuildServices {

@@ -275,7 +275,7 @@ void TConsoleCompiler::ReleaseBuildObjects() {
 
 std::string TConsoleCompiler::DefinitionFile(const std::string& ext) const {
   std::string name = Settings->DeviceName + ext;
-  std::string candidate = CompilerFolder + "Defs/" + name;
+  std::string candidate = DeviceDefinitionPath(CompilerFolder, Settings->DeviceName, ext);
   if (FileExists(candidate)) return platform::ResolveFileName(candidate);
   return Settings->FindFile(name);
 }
@@ -293,7 +293,7 @@ bool TConsoleCompiler::LoadDeviceDescription(const std::string& definitionSource
 void TConsoleCompiler::PrepareBuild() {
   TProjectInfo& settings = *Settings;
   const std::string device = settings.DeviceName;
-  std::string definitionSource = CompilerFolder + "Defs/" + device + ".qbas";
+  std::string definitionSource = DeviceDefinitionPath(CompilerFolder, device, ".qbas");
 
   Compiler->SetProcessor(Processor.get());
   Compiler->SetProjectInfo(&settings);
@@ -321,7 +321,7 @@ void TConsoleCompiler::PrepareBuild() {
   auto& paths = settings.SearchPaths;
   for (int32_t at; (at = NameListIndexOf(paths, other)) >= 0;) paths.erase(paths.begin() + at);
   NameListMoveToFront(paths, libraryFolder);
-  NameListMoveToFront(paths, folder + "Defs/");
+  NameListMoveToFront(paths, DeviceDefinitionFolder(folder));
 
   Processor->SetDevice(device);
   Processor->SetMcuInfo(McuInfo.get());

@@ -11,9 +11,9 @@
 
 #include "compiler/driver/build_services.h"
 #include "compiler/driver/messages.h"
-#include "compiler/driver/project_info.h"
 #include "compiler/model/error_structure.h"
 #include "compiler/model/mcu_info.h"
+#include "compiler/model/project_info.h"
 
 namespace qb {
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "compiler/avr/codegen/avr_codegen.h"
+#include "compiler/avr/opt/optimizer_avr.h"
 #include "compiler/driver/builder.h"
 #include "compiler/frontend/codegen_seam.h"
 #include "platform/console.h"
@@ -19,8 +20,9 @@ void ConsoleBreakHandler(int) { _exit(1); }
 
 int main(int argc, char** argv) {
   qb::platform::InstallConsoleBreakHandler(ConsoleBreakHandler);
-  // Every compiler made from here on generates AVR code.
+  // Every compiler made from here on optimizes for and generates AVR code.
   qb::SetAvrCodeGenFactory(&qb::NewAvrCodeGen);
+  qb::SetAvrOptimizerFactory(&qb::NewAvrOptimizer);
   std::vector<std::string> args(argv + 1, argv + argc);
   qb::TConsoleCompiler compiler;
   return compiler.Run(args);

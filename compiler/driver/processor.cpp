@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "compiler/driver/project_info.h"
 #include "compiler/model/mcu_info.h"
+#include "compiler/model/project_info.h"
 #include "platform/paths.h"
 
 namespace qb {
@@ -107,7 +107,7 @@ int32_t TProcessor::BuildLibraries() {
 
   int32_t failures = 0;
   try {
-    std::string definition = FCompilerFolder + "Defs/" + FDeviceName + ".qcl";
+    std::string definition = DeviceDefinitionPath(FCompilerFolder, FDeviceName, ".qcl");
     if (!FileExists(definition) && FSettings != nullptr) {
       std::string found = FSettings->FindFile(FDeviceName + ".qcl");
       if (!found.empty()) definition = found;

@@ -1,7 +1,7 @@
 // What the semantic compiler needs of its neighbours that live outside the
 // front end: the code generator, which turns a unit's intermediate code into
-// library-file records, and the build context, which holds the symbols of the
-// device definition unit and of the loaded libraries.
+// library-file records, the AVR optimizer, and the build context, which holds
+// the symbols of the device definition unit and of the loaded libraries.
 //
 // The compiler only talks to these two through the classes below. The AVR
 // code generator derives from TVirtualCodeGen; the build context (TProcessor)
@@ -24,6 +24,7 @@ using TSymbolList = std::vector<TSymbol*>;
 class TQCLFile;
 class TMcuInfoAvr;
 class TMIRmachine;
+class IMirOptimizer;
 class TMyHashedStringList;
 
 // The abstract code generator. It shares the compiler's label list, calls back
@@ -88,6 +89,17 @@ using TCodeGenFactory = std::unique_ptr<TVirtualCodeGen> (*)();
 // Installs the factory CreateAvrCodeGen uses from then on (null: the
 // stand-in again).
 void SetAvrCodeGenFactory(TCodeGenFactory factory);
+
+// Makes the optimizer a compiler's intermediate-code machine owns: the one
+// the installed factory makes, or none while no factory is installed (the
+// machine then fails to optimize with a clear reason). The driver installs
+// the AVR optimizer (qb_avr_opt) at start-up, so the front end links without
+// it.
+std::unique_ptr<IMirOptimizer> CreateAvrOptimizer();
+
+using TMirOptimizerFactory = std::unique_ptr<IMirOptimizer> (*)();
+// Installs the factory CreateAvrOptimizer uses from then on (null: none).
+void SetAvrOptimizerFactory(TMirOptimizerFactory factory);
 
 // What the compiler reads of the build context of one device: the public
 // symbols of the definition unit and of the loaded libraries, and its flags.

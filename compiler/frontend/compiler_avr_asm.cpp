@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "compiler/avr/instr_table.h"
 #include "compiler/frontend/compiler_avr.h"
+#include "compiler/isa/instr_table.h"
 #include "compiler/model/mcu_info.h"
 #include "compiler/model/symbol_utils.h"
 #include "platform/text.h"

@@ -1,7 +1,8 @@
-// The code generator a compiler creates for itself.
+// The code generator and the optimizer a compiler creates for itself.
 #include <stdexcept>
 
 #include "compiler/frontend/codegen_seam.h"
+#include "compiler/ir/mir_machine.h"
 
 namespace qb {
 
@@ -22,6 +23,11 @@ TCodeGenFactory& InstalledFactory() {
   return factory;
 }
 
+TMirOptimizerFactory& InstalledOptimizerFactory() {
+  static TMirOptimizerFactory factory = nullptr;
+  return factory;
+}
+
 }  // namespace
 
 void SetAvrCodeGenFactory(TCodeGenFactory factory) { InstalledFactory() = factory; }
@@ -31,6 +37,13 @@ std::unique_ptr<TVirtualCodeGen> CreateAvrCodeGen() {
     if (std::unique_ptr<TVirtualCodeGen> generator = factory()) return generator;
   }
   return std::make_unique<TUnavailableCodeGen>();
+}
+
+void SetAvrOptimizerFactory(TMirOptimizerFactory factory) { InstalledOptimizerFactory() = factory; }
+
+std::unique_ptr<IMirOptimizer> CreateAvrOptimizer() {
+  if (TMirOptimizerFactory factory = InstalledOptimizerFactory()) return factory();
+  return nullptr;
 }
 
 }  // namespace qb

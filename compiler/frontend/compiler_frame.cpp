@@ -181,6 +181,7 @@ void TPascalCompiler::BuildState() {
   // The label list, the machine and the code generator.
   LabelList = std::make_unique<TLabelList>();
   Machine = std::make_unique<TMIRmachineAvr>();
+  Machine->Optimizer = CreateAvrOptimizer();
   Machine->TempPool = SymbolPool.get();
   Machine->OnSourcePosition = [this](std::string& fileName, int32_t& line) {
     SourcePositionCallback(fileName, line);

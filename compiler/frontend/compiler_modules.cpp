@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "compiler/driver/project_info.h"
 #include "compiler/frontend/compiler.h"
 #include "compiler/frontend/header_scanner.h"
 #include "compiler/frontend/preprocessor.h"
 #include "compiler/frontend/scanner.h"
 #include "compiler/model/mcu_info.h"
+#include "compiler/model/project_info.h"
 #include "compiler/model/qcl_reader.h"
 #include "platform/dos_time.h"
 #include "platform/paths.h"

@@ -5,8 +5,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "compiler/driver/project_info.h"
 #include "compiler/frontend/compiler.h"
+#include "compiler/model/project_info.h"
 #include "compiler/model/qcl_file.h"
 #include "compiler/model/qcl_writer.h"
 #include "compiler/model/symbol_utils.h"

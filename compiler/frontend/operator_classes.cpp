@@ -54,12 +54,4 @@ bool ValueFitsType(const TSymbol* symbol, int64_t value) {
   return symbol && ValueFitsTypeCode(symbol->TypeCode, value);
 }
 
-bool IsRelativePath(std::string_view path) {
-  if (path.empty()) return false;
-  char first = path.front();
-  if (first == '$' || first == '\\' || first == '/' || first == '~') return false;
-  if (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) return false;
-  return true;
-}
-
 }  // namespace qb

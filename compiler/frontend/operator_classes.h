@@ -1,6 +1,5 @@
 // Small predicates of the expression parser (which precedence level a token
-// belongs to), two type tests used when constants are checked, and the path
-// test of the project reader.
+// belongs to) and two type tests used when constants are checked.
 #pragma once
 
 #include <cstdint>
@@ -28,11 +27,5 @@ bool IsIntegralTypeCode(uint8_t typeCode);
 // from 0 up); false for types without such a range.
 bool ValueFitsType(const TSymbol* symbol, int64_t value);
 bool ValueFitsTypeCode(uint8_t typeCode, int64_t value);
-
-// False for an empty path, for one that starts with "$", "\", "/" or "~", and
-// for one whose second and third characters are ":\" or ":/" (a drive
-// root); true otherwise. The project reader completes relative names with the
-// project folder.
-bool IsRelativePath(std::string_view path);
 
 }  // namespace qb

@@ -290,7 +290,7 @@ void TMIRmachine::ExpandIndirectOperands(TinstMIR& instruction) {
 
 // ---------------------------------------------------------------------------
 
-TMIRmachineAvr::TMIRmachineAvr() { Optimizer = CreateAvrOptimizer(); }
+TMIRmachineAvr::TMIRmachineAvr() = default;
 
 int32_t TMIRmachineAvr::PointerSize(const TSymbol* pointer) const {
   return PointerKind(pointer) == 4 ? 4 : 2;

@@ -57,10 +57,6 @@ class IMirOptimizer {
   virtual int32_t OptimizeUnit(TMIRmachine& machine) = 0;
 };
 
-// Makes the AVR optimizer that a TMIRmachineAvr owns. Defined with the
-// optimizer.
-std::unique_ptr<IMirOptimizer> CreateAvrOptimizer();
-
 class TMIRmachine {
  public:
   // Asked for the current source file name and line whenever an instruction

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "compiler/avr/instr_table.h"
+#include "compiler/isa/instr_table.h"
 #include "compiler/model/error_structure.h"
 #include "platform/paths.h"
 #include "platform/text.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/model/code_struct.h"
+#include "compiler/isa/code_struct.h"
 #include "compiler/model/qcl_reader.h"
 #include "compiler/model/symbol.h"
 

@@ -12,34 +12,6 @@ void PostErrorStructure(const TMessageCallback& callback, int32_t number, uint8_
                                              std::move(fileName), std::move(text)));
 }
 
-std::string FormatMessageText(std::string_view format,
-                              std::initializer_list<std::string_view> args) {
-  std::string out;
-  out.reserve(format.size() + 32);
-  auto next = args.begin();
-  for (size_t i = 0; i < format.size(); ++i) {
-    char c = format[i];
-    if (c == '%' && i + 1 < format.size()) {
-      char spec = format[i + 1];
-      if (spec == 's') {
-        if (next != args.end()) {
-          out.append(*next);
-          ++next;
-        }
-        ++i;
-        continue;
-      }
-      if (spec == '%') {
-        out.push_back('%');
-        ++i;
-        continue;
-      }
-    }
-    out.push_back(c);
-  }
-  return out;
-}
-
 namespace {
 
 // Entries that hold no text are nullptr.

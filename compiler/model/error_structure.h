@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text.h"
+
 namespace qb {
 
 // Kind of a diagnostic. The console printers add 300 to the number of an
@@ -54,12 +56,8 @@ void PostErrorStructure(const TMessageCallback& callback, int32_t number, uint8_
                         int32_t line, int32_t column, std::string fileName,
                         std::string text);
 
-// Formats a catalogue text: each "%s" takes the next argument in order, "%%"
-// gives "%". A "%s" beyond the arguments given takes an empty text, so the
-// message is still printed with the arguments there are; surplus arguments are
-// ignored. Any other "%" sequence is kept as written.
-std::string FormatMessageText(std::string_view format,
-                              std::initializer_list<std::string_view> args);
+// The catalogue texts are formatted with platform::FormatMessageText.
+using platform::FormatMessageText;
 
 // The message catalogues. Each lookup returns nullptr for a number outside the
 // catalogue or for an entry that holds no text; entries with an empty text

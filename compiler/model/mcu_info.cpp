@@ -7,7 +7,7 @@
 
 #include <pugixml.hpp>
 
-#include "compiler/avr/instr_table.h"
+#include "compiler/isa/instr_table.h"
 #include "platform/numparse.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -570,6 +570,15 @@ void TMcuInfoAvr::BuildInstructionSet() {
   if (InternalHas('E', "2")) AddRows(s, {iBREAK});
   FSupported = s;
   ApplyInstrSet(FSupported);
+}
+
+std::string DeviceDefinitionFolder(std::string_view compilerFolder) {
+  return std::string(compilerFolder) + "Defs/";
+}
+
+std::string DeviceDefinitionPath(std::string_view compilerFolder, std::string_view device,
+                                 std::string_view ext) {
+  return DeviceDefinitionFolder(compilerFolder) + std::string(device) + std::string(ext);
 }
 
 }  // namespace qb

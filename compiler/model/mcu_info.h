@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "compiler/avr/instr_table.h"
+#include "compiler/isa/instr_table.h"
 
 namespace pugi {
 class xml_node;
@@ -235,5 +235,12 @@ class TMcuInfoAvr : public TMcuInfoAbstract {
   bool FHardwareMultiplier = false;
   bool FFlashLTE64KW = true;
 };
+
+// The folder of the device descriptions and definition units inside the
+// compiler folder (which ends in "/"), and the file of one device there:
+// <compiler folder>Defs/<device><ext>.
+std::string DeviceDefinitionFolder(std::string_view compilerFolder);
+std::string DeviceDefinitionPath(std::string_view compilerFolder, std::string_view device,
+                                 std::string_view ext);
 
 }  // namespace qb

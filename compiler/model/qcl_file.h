@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "compiler/model/code_struct.h"
+#include "compiler/isa/code_struct.h"
 
 namespace qb {
 

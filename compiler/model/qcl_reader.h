@@ -24,8 +24,8 @@
 #include <utility>
 #include <vector>
 
-#include "compiler/avr/offset_lists.h"
 #include "compiler/model/error_structure.h"
+#include "compiler/model/offset_lists.h"
 #include "compiler/model/qcl_file.h"
 #include "compiler/model/symbol.h"
 

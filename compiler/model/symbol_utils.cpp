@@ -381,12 +381,6 @@ std::string BasicTypeDisplayName(const TSymbol* s) {
 // ---------------------------------------------------------------------------
 // Texts and files
 
-std::string FileNameWithoutExt(std::string_view path) {
-  const size_t slash = path.find_last_of("\\/:");
-  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  return std::string(name.substr(0, name.find('.')));
-}
-
 int64_t BinaryTextToInt(std::string_view text) {
   std::string digits;
   for (char c : text)

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "compiler/model/symbol.h"
+#include "platform/paths.h"
 
 namespace qb {
 
@@ -105,8 +106,8 @@ std::string BasicTypeDisplayName(const TSymbol* s);
 // ---------------------------------------------------------------------------
 // Texts and files
 
-// File name without folder and without everything from its first ".".
-std::string FileNameWithoutExt(std::string_view path);
+// File names are cut with platform::FileNameWithoutExt.
+using platform::FileNameWithoutExt;
 // Blanks removed, then the sum of 2^k for each "1" at position k from the
 // right; other characters count as 0, positions beyond 63 are ignored.
 int64_t BinaryTextToInt(std::string_view text);

@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-#include "compiler/avr/instr_table.h"
+#include "compiler/isa/instr_table.h"
 #include "compiler/sim/debugger.h"
 
 namespace qb {

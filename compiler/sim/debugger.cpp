@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "compiler/avr/decoder.h"
+#include "compiler/isa/decoder.h"
 #include "platform/numparse.h"
 #include "platform/paths.h"
 #include "platform/text.h"

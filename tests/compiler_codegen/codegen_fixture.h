@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "compiler/avr/codegen/avr_codegen.h"
-#include "compiler/avr/encoding.h"
-#include "compiler/avr/instr_table.h"
 #include "compiler/ir/label_list.h"
 #include "compiler/ir/mir.h"
+#include "compiler/isa/encoding.h"
+#include "compiler/isa/instr_table.h"
 #include "compiler/model/mcu_info.h"
 #include "compiler/model/symbol_utils.h"
 #include "tests/support/scratch.h"

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "compiler/avr/encoding.h"
+#include "compiler/isa/encoding.h"
 #include "compiler/sim/avr_simulator.h"
 #include "compiler/sim/intel_hex.h"
 #include "compiler/sim/sim_device.h"

@@ -10,9 +10,6 @@ extern "C" {
 #include <sim_avr.h>
 }
 
-// simavr keeps some of its allocations for the life of the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libsimavr.so\n"; }
-
 namespace qb::test {
 namespace {
 

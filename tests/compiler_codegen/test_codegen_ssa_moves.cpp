@@ -8,7 +8,7 @@
 // shorter operand run against host arithmetic.
 #include <random>
 
-#include "compiler/ir/optimizer_avr.h"
+#include "compiler/avr/opt/optimizer_avr.h"
 #include "tests/compiler_codegen/exec_fixture.h"
 
 namespace qb::test {

@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 
 #include "compiler/driver/processor.h"
-#include "compiler/driver/project_info.h"
 #include "compiler/model/mcu_info.h"
+#include "compiler/model/project_info.h"
 #include "compiler/model/qcl_writer.h"
 #include "driver_fixture.h"
 

@@ -4,7 +4,7 @@
 
 #include "compiler/driver/builder.h"
 #include "compiler/driver/options.h"
-#include "compiler/driver/project_info.h"
+#include "compiler/model/project_info.h"
 #include "driver_fixture.h"
 
 namespace qb::test {

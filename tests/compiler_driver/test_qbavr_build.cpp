@@ -19,8 +19,8 @@
 #include <map>
 #include <sstream>
 
-#include "compiler/avr/encoding.h"
-#include "compiler/avr/instr_table.h"
+#include "compiler/isa/encoding.h"
+#include "compiler/isa/instr_table.h"
 #include "compiler/model/qcl_file.h"
 #include "compiler/model/qcl_reader.h"
 #include "driver_fixture.h"

@@ -6,10 +6,10 @@
 #include <sys/stat.h>
 
 #include "compiler/driver/processor.h"
-#include "compiler/driver/project_info.h"
 #include "compiler/frontend/compiler_avr.h"
 #include "compiler/ir/optimizer.h"
 #include "compiler/model/mcu_info.h"
+#include "compiler/model/project_info.h"
 #include "compiler/model/qcl_file.h"
 #include "compiler/model/qcl_reader.h"
 #include "driver_fixture.h"

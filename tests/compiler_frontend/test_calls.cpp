@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "compiler/avr/instr_table.h"
 #include "compiler/frontend/runtime_routines.h"
+#include "compiler/isa/instr_table.h"
 #include "compiler/model/symbol_utils.h"
 #include "test_stmt_support.h"
 

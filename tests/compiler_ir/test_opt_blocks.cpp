@@ -1,5 +1,5 @@
 // Splitting routines into basic blocks, edges and depths.
-#include "test_opt_fixture.h"
+#include "tests/compiler_ir/test_opt_fixture.h"
 
 using namespace qb;
 using namespace qb::testing;

@@ -1,5 +1,7 @@
 // Helpers for the optimizer tests: a machine with one or more routines
 // built through the emitters, symbols of the usual kinds and golden files.
+// TMachineFixture is the part every optimizer fixture shares, the
+// target-independent one's and the AVR optimizer's alike.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -28,23 +30,16 @@ inline int32_t SizeOfType(uint8_t code) {
   }
 }
 
-class IrFixture {
+// A machine, its labels and symbols, and the optimizer under test; routines
+// are built through the machine's emitters.
+template <typename TOptimizer>
+class TMachineFixture {
  public:
   TMIRmachineAvr Machine;
   TLabelList Labels;
   TSymbolPool Pool;
-  Toptimizer Opt;
+  TOptimizer Opt;
   TSymbol* Routine = nullptr;
-  std::vector<std::string> Messages;
-
-  IrFixture() {
-    Opt.Labels = &Labels;
-    Opt.SourceFiles = &Machine.SourceFiles;
-    Opt.Machine = &Machine;
-    Opt.OnMessage = [this](PErrorStructure e) {
-      Messages.push_back(std::to_string(e->Number) + ": " + e->Text);
-    };
-  }
 
   TSymbol* NewRoutine(const std::string& name) {
     TSymbol* r = Pool.NewSymbol();
@@ -54,6 +49,30 @@ class IrFixture {
     r->AsmName = "_" + name;
     r->Routine = std::make_unique<TFuncContent>();
     return r;
+  }
+
+  // Starts a routine; the body follows through the emitters.
+  void Begin(const std::string& name = "main") {
+    Routine = NewRoutine(name);
+    Labels.Prefix = Routine->AsmName;
+    Machine.EmitRoutineBegin(Routine);
+  }
+  void End() { Machine.EmitRoutineEnd(Routine); }
+
+  std::string Dump() const { return DumpMachine(Machine, &Labels); }
+};
+
+class IrFixture : public TMachineFixture<Toptimizer> {
+ public:
+  std::vector<std::string> Messages;
+
+  IrFixture() {
+    Opt.Labels = &Labels;
+    Opt.SourceFiles = &Machine.SourceFiles;
+    Opt.Machine = &Machine;
+    Opt.OnMessage = [this](PErrorStructure e) {
+      Messages.push_back(std::to_string(e->Number) + ": " + e->Text);
+    };
   }
 
   TSymbol* Var(const std::string& name, uint8_t type, uint8_t storage = scLocal) {
@@ -91,14 +110,6 @@ class IrFixture {
     return c;
   }
 
-  // Starts a routine; the body follows through the emitters.
-  void Begin(const std::string& name = "main") {
-    Routine = NewRoutine(name);
-    Labels.Prefix = Routine->AsmName;
-    Machine.EmitRoutineBegin(Routine);
-  }
-  void End() { Machine.EmitRoutineEnd(Routine); }
-
   // An assignment whose operand type is that of its destination, or, for a
   // comparison, the wider operand's (signed when the other one is), as the
   // front end gives them.
@@ -132,8 +143,6 @@ class IrFixture {
     BuildBasicBlocks(r);
     return r;
   }
-
-  std::string Dump() const { return DumpMachine(Machine, &Labels); }
 };
 
 // Compares text with tests/golden/compiler_ir/<name>; with QB_UPDATE_GOLDEN

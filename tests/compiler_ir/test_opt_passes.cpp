@@ -1,7 +1,7 @@
 // The optimizer's passes on small fragments. Whole fragments are compared
 // with golden dumps (before and after); single rewrites are checked in
 // tables.
-#include "test_opt_fixture.h"
+#include "tests/compiler_ir/test_opt_fixture.h"
 
 using namespace qb;
 using namespace qb::testing;

@@ -6,7 +6,8 @@
 #include <unordered_map>
 
 #include "compiler/ir/optimizer.h"
-#include "test_opt_fixture.h"
+#include "tests/compiler_ir/random_program.h"
+#include "tests/compiler_ir/test_opt_fixture.h"
 
 using namespace qb;
 using namespace qb::testing;
@@ -144,17 +145,12 @@ RunResult Interpret(const TMIRmachine& m, const std::vector<TSymbol*>& globals,
 // ---------------------------------------------------------------------------
 // Generator
 
-constexpr uint8_t kTypes[] = {tcByte, tcWord, tcShort, tcInteger, tcLongWord, tcLongInt};
+constexpr const auto& kTypes = kRandomTypes;
+using Program = TRandomProgram<IrFixture>;
 
-struct Program {
-  std::unique_ptr<IrFixture> f = std::make_unique<IrFixture>();
-  std::vector<TSymbol*> globals;
-  std::vector<int64_t> initial;
-};
-
-class Generator {
+class Generator : public TRandomChoices {
  public:
-  explicit Generator(uint32_t seed) : rng_(seed) {}
+  explicit Generator(uint32_t seed) : TRandomChoices(seed) {}
 
   Program Make(bool branching) {
     Program p;
@@ -215,9 +211,6 @@ class Generator {
   }
 
  private:
-  int Below(int n) { return static_cast<int>(rng_() % static_cast<uint32_t>(n)); }
-  template <class T, size_t N>
-  T Pick(const T (&list)[N]) { return list[Below(static_cast<int>(N))]; }
 
   TSymbol* Constant(uint8_t type) {
     static constexpr int64_t kSpecial[] = {0, 1, 2, 3, 8, 16, 255, 256, -1, -128, 7};
@@ -286,7 +279,6 @@ class Generator {
     }
   }
 
-  std::mt19937 rng_;
   int counter_ = 0;
   IrFixture* f_ = nullptr;
   std::vector<TSymbol*> vars_;

@@ -15,8 +15,8 @@
 
 #include <unistd.h>
 
-#include "compiler/avr/instr_table.h"
 #include "compiler/avr/linker/linker.h"
+#include "compiler/isa/instr_table.h"
 #include "compiler/model/mcu_info.h"
 #include "compiler/model/qcl_file.h"
 #include "compiler/model/qcl_writer.h"

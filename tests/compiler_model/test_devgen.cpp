@@ -18,7 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "compiler/avr/instr_table.h"
+#include "compiler/isa/instr_table.h"
 #include "compiler/model/mcu_info.h"
 #include "platform/text.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "compiler/avr/instr_table.h"
+#include "compiler/isa/instr_table.h"
 #include "compiler/model/mcu_info.h"
 
 namespace qb {

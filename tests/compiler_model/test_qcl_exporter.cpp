@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "compiler/avr/instr_table.h"
+#include "compiler/isa/instr_table.h"
 #include "compiler/model/asm_exporter.h"
 #include "test_qcl_fixture.h"
 #include "test_qcl_support.h"

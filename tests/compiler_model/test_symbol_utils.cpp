@@ -190,13 +190,6 @@ TEST(SymbolUtils, DisplayNames) {
   EXPECT_EQ(BasicTypeDisplayName(fake), "TMissing");
 }
 
-TEST(SymbolUtils, FileNameWithoutExt) {
-  EXPECT_EQ(FileNameWithoutExt("C:\\a\\b.c.qbas"), "b");
-  EXPECT_EQ(FileNameWithoutExt("/x/y/main.qbas"), "main");
-  EXPECT_EQ(FileNameWithoutExt("unit"), "unit");
-  EXPECT_EQ(FileNameWithoutExt("dir.d/noext"), "noext");
-}
-
 TEST(SymbolUtils, ChainWalks) {
   Syms s;
   TSymbol* byteT = s.Make(tcByte, nullptr, "byte");

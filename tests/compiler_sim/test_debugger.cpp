@@ -9,7 +9,7 @@
 #include <random>
 #include <sstream>
 
-#include "compiler/avr/decoder.h"
+#include "compiler/isa/decoder.h"
 #include "compiler/model/qcl_writer.h"
 #include "compiler/model/symbol_utils.h"
 #include "compiler/sim/avr_simulator.h"

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "compiler/avr/instr_table.h"
+#include "compiler/isa/instr_table.h"
 #include "compiler/sim/avr_simulator.h"
 #include "compiler/sim/sim_device.h"
 #include "tests/compiler_sim/sim_test_util.h"
@@ -19,9 +19,6 @@ extern "C" {
 #include <sim_avr.h>
 #include <sim_hex.h>
 }
-
-// simavr keeps some of its allocations for the life of the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libsimavr.so\n"; }
 
 namespace qb {
 namespace {

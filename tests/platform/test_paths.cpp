@@ -162,5 +162,23 @@ TEST(Paths, ProgramFolderHoldsTheRunningProgram) {
   EXPECT_TRUE(DirectoryExists(folder));
 }
 
+TEST(Paths, RelativePaths) {
+  struct Case {
+    const char* Path;
+    bool Relative;
+  } cases[] = {{"", false},           {"$(lib)\\x", false}, {"\\root", false},
+               {"/root", false},      {"~user", false},     {"C:\\work", false},
+               {"c:\\", false},       {"d:/x", false},      {"lib\\x.qbas", true},
+               {"main.qbas", true},   {"C:", true},         {"C:x", true}};
+  for (const auto& k : cases) EXPECT_EQ(IsRelativePath(k.Path), k.Relative) << k.Path;
+}
+
+TEST(Paths, FileNameWithoutExt) {
+  EXPECT_EQ(FileNameWithoutExt("C:\\a\\b.c.qbas"), "b");
+  EXPECT_EQ(FileNameWithoutExt("/x/y/main.qbas"), "main");
+  EXPECT_EQ(FileNameWithoutExt("unit"), "unit");
+  EXPECT_EQ(FileNameWithoutExt("dir.d/noext"), "noext");
+}
+
 }  // namespace
 }  // namespace qb::platform

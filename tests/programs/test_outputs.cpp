@@ -30,6 +30,7 @@
 #include "suite_support.h"
 #include "tests/support/listing_walk.h"
 #include "tests/support/program_run.h"
+#include "tests/support/suite_needs.h"
 
 namespace qb::test {
 namespace {
@@ -109,25 +110,6 @@ std::vector<std::string> Libraries(const TOutputDevice& device) {
       out.push_back(std::string(library) + ".qcl");
   }
   return out;
-}
-
-// Programs written for some devices only, or that link libraries besides
-// the math ones (as their rows in the program suite's table say).
-struct TProgramNeeds {
-  const char* Program;
-  std::vector<std::string> Devices;    // empty: every device
-  std::vector<std::string> Libraries;  // .qcl files named on the command line
-};
-
-const TProgramNeeds kNeeds[] = {
-    {"farcopies", {"ATmega2560"}, {"__Lib_System_Far.qcl"}},
-    {"startup", {"ATmega328P", "ATmega2560"}, {"__Lib_Uart1.qcl", "__Lib_Twi.qcl"}},
-};
-
-const TProgramNeeds* NeedsOf(const std::string& program) {
-  for (const TProgramNeeds& n : kNeeds)
-    if (program == n.Program) return &n;
-  return nullptr;
 }
 
 // The instruction lines of a listing: line number (from 1) -> byte address
@@ -282,13 +264,13 @@ TEST_P(ProgramOutputs, ListingMapAndCallDepthReport) {
   ASSERT_FALSE(source.empty()) << path;
   const std::string name = program + "_out" + level.Name;
   std::vector<std::string> options = level.Options;
+  if (!SuiteBuiltFor(program, device.Name)) GTEST_SKIP() << program << " is not built for " << device.Name;
   for (const std::string& library : Libraries(device)) options.push_back(library);
-  if (const TProgramNeeds* needs = NeedsOf(program)) {
-    if (!needs->Devices.empty() &&
-        std::find(needs->Devices.begin(), needs->Devices.end(), device.Name) == needs->Devices.end())
-      GTEST_SKIP() << program << " is not built for " << device.Name;
-    options.insert(options.end(), needs->Libraries.begin(), needs->Libraries.end());
-  }
+  // Besides the math libraries, those the suite's table names for the
+  // program.
+  for (const std::string& library : SuiteLibraries(program, device.Mul))
+    if (std::find(options.begin(), options.end(), library + ".qcl") == options.end())
+      options.push_back(library + ".qcl");
   const TBuiltProgram b = BuildProgram(source, device.Name, options, name);
   ASSERT_TRUE(b.Ok) << b.Output;
 

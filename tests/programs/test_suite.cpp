@@ -25,6 +25,7 @@
 
 #include "suite_support.h"
 #include "tests/support/program_run.h"
+#include "tests/support/suite_needs.h"
 
 namespace qb::test {
 namespace {
@@ -1040,13 +1041,12 @@ TExpectations ConstRelationsModel() {
 // ---------------------------------------------------------------------------
 // The tables.
 
-// Run-time libraries a program needs beyond the code the compiler emits
-// inline; the program is skipped while the library's source is missing.
+// The programs and their models. The run-time libraries a program needs and
+// the devices it is built for are in tests/support/suite_needs.h; the program
+// is skipped while a library's source is missing.
 struct TSuiteProgram {
   const char* Name;                 // suite/<Name>.qbas
   TExpectations (*Model)();
-  std::vector<const char*> Libraries;  // sources in Uses/ the program needs
-  std::vector<const char*> Devices;    // only these devices (empty: all)
   // Interrupts the test takes at the program's checkpoints ("RJMP $"), one
   // per checkpoint in order: 0 for the device's vector A, 1 for B.
   std::vector<int> Interrupts = {};
@@ -1059,40 +1059,40 @@ struct TSuiteProgram {
 };
 
 const TSuiteProgram kPrograms[] = {
-    {"arith", ArithModel, {}, {}},
-    {"relations", RelationsModel, {}, {}},
-    {"loops", LoopsModel, {}, {}},
-    {"arrays", ArraysModel, {}, {}},
-    {"records", RecordsModel, {}, {}},
-    {"routines", RoutinesModel, {}, {}},
-    {"bits", BitsModel, {}, {}},
-    {"pointers", PointersModel, {}, {}},
-    {"flashconst", FlashConstModel, {}, {}},
-    {"strings", StringsModel, {}, {}},
-    {"interrupts", InterruptsModel, {}, {}, {0, 1, 0, 1}},
-    {"muldiv", MulDivModel, {"__Lib_Math", "__Lib_MathHW"}, {}},
-    {"widearrays", WideArraysModel, {"__Lib_Math", "__Lib_MathHW"}, {}},
-    {"floats", FloatsModel, {"__Lib_MathDouble"}, {}},
-    {"widening", WideningModel, {}, {}},
-    {"recursiveproc", RecursiveProcModel, {}, {}},
-    {"routineptr", RoutinePtrModel, {}, {}},
-    {"callargs", CallArgsModel, {}, {}},
-    {"cmpstore", CmpStoreModel, {"__Lib_MathDouble"}, {}},
-    {"heap", HeapModel, {}, {}},
-    {"copies", CopiesModel, {}, {}},
-    {"farcopies", FarCopiesModel, {"__Lib_System_Far"}, {"ATmega2560"}},
-    {"startup", StartupModel, {"__Lib_Uart1", "__Lib_Twi"}, {"ATmega328P", "ATmega2560"}},
-    {"floatconv", FloatConvModel, {"__Lib_MathDouble"}, {}},
-    {"byreflong", ByRefLongModel, {"__Lib_Math", "__Lib_MathHW", "__Lib_MathDouble"}, {}},
-    {"routineptrcalls", RoutinePtrCallsModel, {"__Lib_Math", "__Lib_MathHW"}, {}},
-    {"structresults", StructResultsModel, {}, {}},
-    {"handlerfields", HandlerFieldsModel, {}, {}},
-    {"ssaloops", SsaLoopsModel, {}, {}},
-    {"truefalse", TrueFalseModel, {}, {}},
-    {"narrowindex", NarrowIndexModel, {}, {}},
-    {"mixedexprs", MixedExprsModel, {"__Lib_Math", "__Lib_MathHW"}, {}},
-    {"spillsecond", SpillSecondModel, {}, {}},
-    {"constrelations", ConstRelationsModel, {}, {}},
+    {"arith", ArithModel},
+    {"relations", RelationsModel},
+    {"loops", LoopsModel},
+    {"arrays", ArraysModel},
+    {"records", RecordsModel},
+    {"routines", RoutinesModel},
+    {"bits", BitsModel},
+    {"pointers", PointersModel},
+    {"flashconst", FlashConstModel},
+    {"strings", StringsModel},
+    {"interrupts", InterruptsModel, {0, 1, 0, 1}},
+    {"muldiv", MulDivModel},
+    {"widearrays", WideArraysModel},
+    {"floats", FloatsModel},
+    {"widening", WideningModel},
+    {"recursiveproc", RecursiveProcModel},
+    {"routineptr", RoutinePtrModel},
+    {"callargs", CallArgsModel},
+    {"cmpstore", CmpStoreModel},
+    {"heap", HeapModel},
+    {"copies", CopiesModel},
+    {"farcopies", FarCopiesModel},
+    {"startup", StartupModel},
+    {"floatconv", FloatConvModel},
+    {"byreflong", ByRefLongModel},
+    {"routineptrcalls", RoutinePtrCallsModel},
+    {"structresults", StructResultsModel},
+    {"handlerfields", HandlerFieldsModel},
+    {"ssaloops", SsaLoopsModel},
+    {"truefalse", TrueFalseModel},
+    {"narrowindex", NarrowIndexModel},
+    {"mixedexprs", MixedExprsModel},
+    {"spillsecond", SpillSecondModel},
+    {"constrelations", ConstRelationsModel},
 };
 
 struct TSuiteDevice {
@@ -1108,11 +1108,6 @@ const TSuiteDevice kDevices[] = {
     {"ATmega2560", false, {0x02, 0x2E}, true},
     {"AT90S8515", true, {0x01, 0x07}, false},
 };
-
-// The hardware-multiply library serves only devices with MUL.
-bool LibraryFor(const std::string& library, const TSuiteDevice& device) {
-  return library != "__Lib_MathHW" || device.Mul;
-}
 
 // Option sets. Every build writes the listing with its symbol list and the
 // disassembly map (-DBG and the output digits 0001110: address column,
@@ -1190,15 +1185,14 @@ TEST_P(ProgramSuite, RunsToTheModelsValues) {
   const TSuiteProgram& program = kPrograms[std::get<0>(GetParam())];
   const TSuiteDevice& device = kDevices[std::get<1>(GetParam())];
   const TOptionSet& options = kOptionSets[std::get<2>(GetParam())];
-  if (!program.Devices.empty() &&
-      std::find_if(program.Devices.begin(), program.Devices.end(),
-                   [&](const char* d) { return std::string(d) == device.Name; }) == program.Devices.end())
+  if (!SuiteBuiltFor(program.Name, device.Name))
     GTEST_SKIP() << program.Name << " is not built for " << device.Name;
   if (program.KnownFault != nullptr && std::getenv("QB_SUITE_KNOWN_FAULTS") == nullptr &&
       (program.KnownFaultIn == nullptr || std::string(options.Name).rfind(program.KnownFaultIn, 0) == 0))
     GTEST_SKIP() << "known fault: " << program.KnownFault;
-  for (const char* library : program.Libraries)
-    if (!LibraryPresent(library)) GTEST_SKIP() << "the run-time library " << library << " is not there yet";
+  if (const TSuiteNeeds* needs = SuiteNeedsOf(program.Name))
+    for (const char* library : needs->Libraries)
+      if (!LibraryPresent(library)) GTEST_SKIP() << "the run-time library " << library << " is not there yet";
 
   const std::string source = ReadFile(std::string(QB_SOURCE_DIR) + "/tests/programs/suite/" + program.Name + ".qbas");
   ASSERT_FALSE(source.empty()) << program.Name;
@@ -1206,8 +1200,7 @@ TEST_P(ProgramSuite, RunsToTheModelsValues) {
   // Without a project file the libraries a program links are named on the
   // command line.
   std::vector<std::string> arguments = options.Options;
-  for (const char* library : program.Libraries)
-    if (LibraryFor(library, device)) arguments.push_back(std::string(library) + ".qcl");
+  for (const std::string& library : SuiteLibraries(program.Name, device.Mul)) arguments.push_back(library + ".qcl");
   const TBuiltProgram b = BuildProgram(source, device.Name, arguments, name);
   ASSERT_TRUE(b.Ok) << b.Output;
 

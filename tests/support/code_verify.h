@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "compiler/avr/decoder.h"
-#include "compiler/avr/instr_table.h"
+#include "compiler/isa/decoder.h"
+#include "compiler/isa/instr_table.h"
 #include "compiler/model/mcu_info.h"
 
 namespace qb::test {

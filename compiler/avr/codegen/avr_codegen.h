@@ -34,10 +34,10 @@
 #include <utility>
 #include <vector>
 
-#include "compiler/avr/instr_table.h"
 #include "compiler/frontend/codegen_seam.h"
 #include "compiler/ir/mir.h"
-#include "compiler/model/code_struct.h"
+#include "compiler/isa/code_struct.h"
+#include "compiler/isa/instr_table.h"
 #include "compiler/model/qcl_file.h"
 #include "compiler/model/symbol.h"
 

@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "compiler/avr/codegen/avr_codegen.h"
-#include "compiler/avr/instr_table.h"
+#include "compiler/isa/instr_table.h"
 #include "compiler/model/symbol_utils.h"
 
 namespace qb {

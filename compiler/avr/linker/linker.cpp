@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "compiler/avr/instr_table.h"
+#include "compiler/isa/instr_table.h"
 #include "compiler/model/mcu_info.h"
 #include "compiler/model/qcl_reader.h"
 #include "compiler/model/symbol_utils.h"
@@ -328,7 +328,7 @@ bool TAvrLinker::LinkFile(const std::string& path, bool checkName) {
   TLinkUnit unit;
   unit.Path = path;
   const int32_t index = static_cast<int32_t>(FUnits.size());
-  // 1. Register the file in the offset lists.
+  // Register the file in the offset lists.
   FPublic.AddFile(path);
   FExterns.AddFile(path);
   unit.SymbolBase = FPublic.Count();
@@ -341,7 +341,7 @@ bool TAvrLinker::LinkFile(const std::string& path, bool checkName) {
     FUnits.push_back(std::move(unit));
     return false;
   }
-  // 2. General information.
+  // General information.
   FReader->Device = FMcu;
   const int32_t infoErrors = FReader->ReadGeneralInfo(path);
   FErrorCount += infoErrors;
@@ -363,13 +363,13 @@ bool TAvrLinker::LinkFile(const std::string& path, bool checkName) {
   }
   if (FReader->ContextSavingDisabled) FNoContextSaving = true;
   unit.SourceName = FReader->SourceName;
-  // 3. The file's name against the source it was compiled from.
+  // The file's name against the source it was compiled from.
   if (checkName && !platform::AnsiSameText(FileNameWithoutExt(path), FileNameWithoutExt(unit.SourceName)))
     PostError(4, 0, unit.SourceName,
               "object file name [" + path + "]  does not match source file name [" + unit.SourceName + "]");
-  // 4. Core of the unit.
-  unit.Xmega = platform::AnsiUpperCase(FReader->DeviceName).find("XMEGA") != std::string::npos;
-  // 5. Load.
+  // The core of the unit.
+  unit.Xmega = IsXmegaDeviceName(FReader->DeviceName);
+  // Load it.
   const int32_t loaded = FReader->LoadForLink(path);
   FErrorCount += loaded;
   unit.SourceNames = FReader->SourceNames;
@@ -429,49 +429,54 @@ int32_t TAvrLinker::Link(const std::vector<std::string>& files) {
   FReader->Device = FMcu;
   StartDebugOutputs();
   FMcu->SelectSpace(msRAM);
-  // 4. Devices of 4 KB and more without JMP or CALL call and jump through Z.
+  // Devices of 4 KB and more without JMP or CALL call and jump through Z.
   FNoLongJump = FMcu->RomEnd() >= 0x1000 &&
                 (!FMcu->SupportedInstructions().test(iJMP) || !FMcu->SupportedInstructions().test(iCALL));
-  // 5. XMEGA boot section.
+  // The XMEGA boot section.
   if (FMcu->IsXmega()) FMcu->BootSize = FMcu->RomEnd() < 0x20000 ? 4096 : 8192;
 
-  // 7. Read every file.
+  // Read every file.
   std::vector<std::string> pending;
   for (const std::string& path : files) {
     LinkFile(path, true);
     if (FErrorCount != 0) break;
     AddUsedLibraries(FReader->LibraryFiles, pending);
   }
-  // 8. The libraries they use.
+  // The libraries they use.
   if (FErrorCount == 0) LinkUsedLibraries(pending);
   if (FErrorCount != 0) return FErrorCount;
 
-  SetupHeap();                         // 9
-  SetPriorities();                     // 10
-  if (FEntries.empty() || !platform::AnsiSameText(FEntries.front()->AsmName, "_main")) {  // 11
+  // The heap, the routines' priorities, and the main routine as first entry.
+  SetupHeap();
+  SetPriorities();
+  if (FEntries.empty() || !platform::AnsiSameText(FEntries.front()->AsmName, "_main")) {
     PostError(57, 0, "");
     return FErrorCount;
   }
-  BuildNameIndex();                    // 12
+  // Names, externals, far copies and taken addresses resolved; the call
+  // groups built.
+  BuildNameIndex();
   if (FErrorCount != 0) return FErrorCount;
-  ResolveExterns();                    // 13
+  ResolveExterns();
   if (FErrorCount != 0) return FErrorCount;
-  SubstituteFarCopies();               // 14
+  SubstituteFarCopies();
   ResolveAddressTaken();
   if (FErrorCount != 0) return FErrorCount;
-  BuildCallGroups();                   // 15
+  BuildCallGroups();
   if (FErrorCount != 0) return FErrorCount;
 
-  PlaceRam(6);                         // 16
+  // RAM placed; the heap starts at its array unless the program set it.
+  PlaceRam(6);
   CompleteRamVariables();
   PlaceRam(5);
   PlaceRam(4);
-  if (FHeapArray != nullptr && FHeapStart != nullptr && FHeapStart->IntValue() == -1)  // 17
+  if (FHeapArray != nullptr && FHeapStart != nullptr && FHeapStart->IntValue() == -1)
     FHeapStart->SetIntValue(FHeapArray->Address);
-  ResolveAliases();                    // 18
+  ResolveAliases();
   GroupInitialisedVariables();
 
-  for (auto& group : FCallGroups) {    // 19
+  // Each routine's peephole pass and jump relaxation.
+  for (auto& group : FCallGroups) {
     for (TSymbol* r : group) {
       TRoutineLink& l = LinkData(r);
       l.VectorAddress = -1;
@@ -481,20 +486,23 @@ int32_t TAvrLinker::Link(const std::vector<std::string>& files) {
       if (FNoLongJump) RunPeephole(r, true);
     }
   }
-  SizeVectorTable();                   // 20
+  // The vector, handler and jump tables sized; flash placed once, calls
+  // shortened, the jump table filled and flash placed again.
+  SizeVectorTable();
   const int64_t romEnd = FMcu->RomEnd();
-  if (romEnd > 4095) {                 // 21
+  if (romEnd > 4095) {
     SizeHandlerTable();
     if (NeedsJumpTable()) SizeJumpTable();
   }
-  PlaceRom(0);                         // 22
-  if (FErrorCount == 0) ShortenCalls();  // 23
-  if (NeedsJumpTable()) FillJumpTable();  // 24
-  PlaceRom(1);                         // 25
+  PlaceRom(0);
+  if (FErrorCount == 0) ShortenCalls();
+  if (NeedsJumpTable()) FillJumpTable();
+  PlaceRom(1);
   if (FErrorCount == 0 && romEnd > 0xFFFF) CheckReadsWithinOnePage();
-  if (romEnd > 4095) FillHandlerTable();  // 26
+  if (romEnd > 4095) FillHandlerTable();
 
-  if (FErrorCount == 0) {              // 27
+  // Constants, stack pointer and start-up code; then the output files.
+  if (FErrorCount == 0) {
     if (romEnd <= 0x10000) PlaceConstants(FChunks, false);
     if (FErrorCount == 0) SetupStackPointer();
     if (FErrorCount == 0) BuildConstantImages();

@@ -21,12 +21,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "compiler/avr/encoding.h"
 #include "compiler/avr/linker/disassm_list.h"
 #include "compiler/avr/linker/rom_chunks.h"
-#include "compiler/avr/offset_lists.h"
-#include "compiler/model/code_struct.h"
+#include "compiler/isa/code_struct.h"
+#include "compiler/isa/encoding.h"
 #include "compiler/model/error_structure.h"
+#include "compiler/model/offset_lists.h"
 #include "compiler/model/symbol.h"
 
 namespace qb {
@@ -152,8 +152,6 @@ class TAvrLinker : private TRecordResolver {
   const TDisAssmList& DisassemblyMap() const { return FDisAssm; }
 
  private:
-  friend class TLinkerTestAccess;
-
   // Link steps.
   bool LinkFile(const std::string& path, bool checkName);
   void AddUsedLibraries(const std::vector<std::string>& names, std::vector<std::string>& pending);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <set>
 
-#include "compiler/avr/instr_table.h"
 #include "compiler/avr/linker/linker.h"
+#include "compiler/isa/instr_table.h"
 #include "compiler/model/mcu_info.h"
 #include "compiler/model/qcl_file.h"
 #include "compiler/model/qcl_reader.h"
@@ -287,7 +287,7 @@ void TAvrLinker::CheckReadsWithinOnePage() {
       if (l.Unit >= 0) SelectUnit(l.Unit);
       for (const TCodeStruct* c : l.Code) {
         // A load the RAMPZ tracking found redundant still names the page read.
-        if ((c->Kind != rkInstruction && c->Kind != 1 && c->Kind != rkDeleted) || c->Instruction != iLDI) continue;
+        if ((!c->IsInstruction() && c->Kind != rkDeleted) || c->Instruction != iLDI) continue;
         if (c->Kind1() != okNumber || c->Value1 != 27 || c->Kind2() != okHigherAddr) continue;
         const TSymbol* s = SymbolRef(c->Value2);
         if (s == nullptr || s->Kind != skConstant || s->Address < 0 || s->Size <= 0) continue;

@@ -1,94 +1,37 @@
-// The linker as the console driver uses it. Header only: the driver compiles
-// it, so the linker library never depends on the driver's build settings.
+// The interface through which the console driver drives the linker.
 #pragma once
 
-#include <memory>
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "compiler/avr/coff/coff_writer.h"
-#include "compiler/avr/linker/linker.h"
-#include "compiler/driver/build_services.h"
-#include "compiler/driver/project_info.h"
-#include "platform/paths.h"
+#include "compiler/model/error_structure.h"
 
 namespace qb {
 
-class TAvrLinkerService final : public ILinker {
+class TMcuInfoAvr;
+class TProjectInfo;
+
+// The linker's service as the console driver uses it: the settings of one
+// link, the link of a program's library files and its error count. The
+// linker declares it; the driver implements it over TAvrLinker
+// (compiler/driver/avr_linker_service.h).
+class ILinker {
  public:
-  void SetLongHex(bool on) override { FLinker.SetLongHex(on); }
-  void SetDebugInfo(bool on) override {
-    FDebug = on;
-    FLinker.SetDebugInfo(on);
-  }
-  void SetOutputOptions(int32_t bits) override { FLinker.SetOutputOptions(bits); }
-  void SetMessageCallback(TMessageCallback callback) override { FLinker.SetMessageHandler(std::move(callback)); }
-  void SetSecondMessageCallback(TMessageCallback callback) override {
-    FLinker.SetStatusHandler(std::move(callback));
-  }
-  void SetProjectInfo(TProjectInfo* settings) override { FSettings = settings; }
-  void SetMcuInfo(TMcuInfoAvr* mcu) override {
-    FMcu = mcu;
-    FLinker.SetMcuInfo(mcu);
-  }
-  void Reset() override { FLinker.Reset(); }
-  void Link(const std::vector<std::string>& files) override {
-    TLinkSettings settings;
-    if (FSettings != nullptr) {
-      settings.ProjectName = FSettings->ProjectName;
-      settings.HexFile = FSettings->HexFile;
-      settings.ListFile = FSettings->ListFile;
-      settings.DebugFile = FSettings->DebugFile;
-      // The map belongs to the debug file: beside it, under its name (the
-      // project's name when there is a project file).
-      settings.MapFile = platform::ChangeFileExt(FSettings->DebugFile, ".dlt");
-      settings.ProjectFolder = FSettings->ProjectFolder;
-      settings.SearchPaths = FSettings->SearchPaths;
-      TProjectInfo* info = FSettings;
-      settings.FindFile = [info](const std::string& name) { return info->FindFile(name); };
-    }
-    FLinker.SetSettings(settings);
-    FLinker.Link(files);
-    if (FDebug && FMcu != nullptr && FSettings != nullptr && FSettings->GenerateCoff && FLinker.ErrorCount() == 0)
-      WriteCoff();
-  }
-  int32_t ErrorCount() const override { return FLinker.ErrorCount(); }
+  virtual ~ILinker() = default;
 
- private:
-  // The COFF file beside the debug file. Source files are found through the
-  // project file next to the debug file, or through the build's own search
-  // paths when there is none.
-  void WriteCoff() {
-    const std::string debugFile = FSettings->DebugFile;
-    const std::string projectFile = platform::ChangeFileExt(debugFile, ".qbpav");
-    TProjectInfo project;
-    TCoffFindFile find;
-    if (platform::FileExists(projectFile)) {
-      project.SetProjectFile(projectFile);
-      project.LoadFromFile();
-      find = [&project](const std::string& name) { return project.FindFile(name); };
-    } else {
-      TProjectInfo* settings = FSettings;
-      find = [settings](const std::string& name) { return settings->FindFile(name); };
-    }
-    try {
-      TCOFFWriterAVR writer(*FMcu, FSettings->DeviceName, debugFile, find);
-      if (!writer.Error().empty()) FLinker.PostError(4, 0, "", writer.Error());
-      if (writer.Save(platform::ChangeFileExt(debugFile, ".cof")) != 0)
-        FLinker.PostError(4, 0, "", "Saving Coff file failed");
-      else
-        FLinker.PostInfo(4, 0, "", "COFF file successfully generated");
-    } catch (...) {
-      FLinker.PostError(4, 0, "", "COFF file generation failed");
-    }
-  }
-
-  TAvrLinker FLinker;
-  TProjectInfo* FSettings = nullptr;
-  TMcuInfoAvr* FMcu = nullptr;
-  bool FDebug = false;
+  virtual void SetLongHex(bool on) = 0;
+  virtual void SetDebugInfo(bool on) = 0;
+  virtual void SetOutputOptions(int32_t bits) = 0;
+  virtual void SetMessageCallback(TMessageCallback callback) = 0;
+  virtual void SetSecondMessageCallback(TMessageCallback callback) = 0;
+  virtual void SetProjectInfo(TProjectInfo* settings) = 0;
+  virtual void SetMcuInfo(TMcuInfoAvr* mcu) = 0;
+  virtual void Reset() = 0;
+  // Links the library files (full names, the definition unit first) into the
+  // output files the settings name; errors go through the message callbacks.
+  virtual void Link(const std::vector<std::string>& files) = 0;
+  virtual int32_t ErrorCount() const = 0;
 };
-
-inline std::unique_ptr<ILinker> CreateAvrLinker() { return std::make_unique<TAvrLinkerService>(); }
 
 }  // namespace qb

@@ -3,8 +3,8 @@
 // set-up and the routine that copies initial values from flash to RAM.
 #include <algorithm>
 
-#include "compiler/avr/instr_table.h"
 #include "compiler/avr/linker/linker.h"
+#include "compiler/isa/instr_table.h"
 #include "compiler/model/mcu_info.h"
 #include "compiler/model/symbol_utils.h"
 #include "platform/numparse.h"
@@ -15,17 +15,6 @@ namespace qb {
 namespace {
 
 constexpr int64_t kWordLimit16 = 0xFFFF;
-
-TCodeStruct* SetInstr(TCodeStruct* r, uint8_t instr, uint8_t kind1, int32_t v1, uint8_t kind2 = okNone,
-                      int32_t v2 = 0) {
-  r->Kind = rkInstruction;
-  r->Instruction = instr;
-  r->SetKinds(kind1, kind2);
-  r->Value1 = v1;
-  r->Value2 = v2;
-  r->Offset1 = r->Offset2 = 0;
-  return r;
-}
 
 bool IsInstr(const TCodeStruct* r, uint8_t instr) { return r->Kind == rkInstruction && r->Instruction == instr; }
 
@@ -43,7 +32,7 @@ int32_t TAvrLinker::RoutineWords(TSymbol* routine, bool keep) {
   for (TCodeStruct* c : l.Code) {
     if (c->Kind == rkLabel) {
       if (l.Unit >= 0 && LabelInRange(c->Value1)) FLabels.SetObjectAt(c->Value1, count);
-    } else if (c->Kind == rkInstruction || c->Kind == 1) {
+    } else if (c->IsInstruction()) {
       count += InstructionWords(c->Instruction);
     }
   }
@@ -105,8 +94,8 @@ void TAvrLinker::FillJumpTable() {
       next += 3;
     } else {
       next += 5;
-      table.push_back(SetInstr(NewRecord(templ), iPUSH, okNumber, 30));
-      table.push_back(SetInstr(NewRecord(templ), iPUSH, okNumber, 31));
+      table.push_back(NewRecord(templ)->SetInstruction(iPUSH, okNumber, 30));
+      table.push_back(NewRecord(templ)->SetInstruction(iPUSH, okNumber, 31));
       // The table saves Z; the routine's own save of Z goes, and its restore
       // moves right before its RETI. A routine without that save restores Z
       // itself, so every entry's pushes stay balanced.
@@ -144,16 +133,16 @@ void TAvrLinker::FillJumpTable() {
       } else {
         for (size_t k = code.size(); k-- > 0;) {
           if (!IsInstr(code[k], iRETI)) continue;
-          TCodeStruct* popHigh = SetInstr(NewRecord(code[k]), iPOP, okNumber, 31);
-          TCodeStruct* popLow = SetInstr(NewRecord(code[k]), iPOP, okNumber, 30);
+          TCodeStruct* popHigh = NewRecord(code[k])->SetInstruction(iPOP, okNumber, 31);
+          TCodeStruct* popLow = NewRecord(code[k])->SetInstruction(iPOP, okNumber, 30);
           code.insert(code.begin() + static_cast<std::ptrdiff_t>(k), {popHigh, popLow});
         }
       }
       r->Size = RoutineWords(r, false);
     }
-    table.push_back(SetInstr(NewRecord(templ), iLDI, okNumber, 30, okImmediate, r->Address & 0xFF));
-    table.push_back(SetInstr(NewRecord(templ), iLDI, okNumber, 31, okImmediate, (r->Address >> 8) & 0xFF));
-    table.push_back(SetInstr(NewRecord(templ), iIJMP, okNone, 0));
+    table.push_back(NewRecord(templ)->SetInstruction(iLDI, okNumber, 30, okImmediate, r->Address & 0xFF));
+    table.push_back(NewRecord(templ)->SetInstruction(iLDI, okNumber, 31, okImmediate, (r->Address >> 8) & 0xFF));
+    table.push_back(NewRecord(templ)->SetInstruction(iIJMP, okNone, 0));
   }
   FJumpTable->Size = next - FJumpTable->Address;
 }
@@ -217,7 +206,7 @@ void TAvrLinker::FillHandlerTable() {
         PostError(12, r->Line, SymbolUnit(r), r->Name);
         return;
       }
-      table.push_back(SetInstr(NewRecord(templ), iJMP, okNumber, r->Address));
+      table.push_back(NewRecord(templ)->SetInstruction(iJMP, okNumber, r->Address));
       LinkData(r).RealAddress = r->Address;
       r->Address = FHandlerTable->Address + 2 * n;
       ++n;
@@ -308,7 +297,7 @@ void TAvrLinker::BuildInitRoutine() {
   auto& code = init.Code;
   int64_t words = 0;
   auto add = [&](uint8_t instr, uint8_t k1, int32_t v1, uint8_t k2 = okNone, int32_t v2 = 0) {
-    code.push_back(SetInstr(NewRecord(templ), instr, k1, v1, k2, v2));
+    code.push_back(NewRecord(templ)->SetInstruction(instr, k1, v1, k2, v2));
     words += InstructionWords(instr);
   };
   const int64_t copyAddress = EffectiveAddress(copy);
@@ -373,14 +362,14 @@ void TAvrLinker::BuildInitRoutine() {
   std::vector<TCodeStruct*> call;
   const int64_t callDistance = FInitRoutine->Address - (int64_t{mainRoutine->Address} + wordsBefore) - 1;
   if (!FNoLongJump) {
-    call.push_back(SetInstr(NewRecord(callTemplate), iCALL, okNumber, FInitRoutine->Address));
+    call.push_back(NewRecord(callTemplate)->SetInstruction(iCALL, okNumber, FInitRoutine->Address));
   } else if (callDistance >= -2048 && callDistance <= 2047) {
-    call.push_back(SetInstr(NewRecord(callTemplate), iRCALL, okNumber, FInitRoutine->Address));
+    call.push_back(NewRecord(callTemplate)->SetInstruction(iRCALL, okNumber, FInitRoutine->Address));
   } else {
-    call.push_back(SetInstr(NewRecord(callTemplate), iLDI, okNumber, 30, okImmediate, FInitRoutine->Address & 0xFF));
+    call.push_back(NewRecord(callTemplate)->SetInstruction(iLDI, okNumber, 30, okImmediate, FInitRoutine->Address & 0xFF));
     call.push_back(
-        SetInstr(NewRecord(callTemplate), iLDI, okNumber, 31, okImmediate, (FInitRoutine->Address >> 8) & 0xFF));
-    call.push_back(SetInstr(NewRecord(callTemplate), iICALL, okNone, 0));
+        NewRecord(callTemplate)->SetInstruction(iLDI, okNumber, 31, okImmediate, (FInitRoutine->Address >> 8) & 0xFF));
+    call.push_back(NewRecord(callTemplate)->SetInstruction(iICALL, okNone, 0));
   }
   mainCode.insert(mainCode.begin() + static_cast<std::ptrdiff_t>(insertAt), call.begin(), call.end());
   mainRoutine->Size = RoutineWords(mainRoutine, true);
@@ -400,7 +389,7 @@ void TAvrLinker::BuildVectorTable() {
   const bool shortForm = ShortJumps();
   int64_t position = 0;
   auto jumpTo = [&](int64_t target) {
-    table.push_back(SetInstr(NewRecord(templ), shortForm ? iRJMP : iJMP, okNumber, static_cast<int32_t>(target)));
+    table.push_back(NewRecord(templ)->SetInstruction(shortForm ? iRJMP : iJMP, okNumber, static_cast<int32_t>(target)));
     position += shortForm ? 1 : 2;
   };
   auto targetOf = [this](TSymbol* r) -> int64_t {
@@ -431,7 +420,7 @@ void TAvrLinker::BuildVectorTable() {
         break;
       }
       if (address > position) {
-        table.push_back(SetInstr(NewRecord(templ), iNOP, okNone, 0));
+        table.push_back(NewRecord(templ)->SetInstruction(iNOP, okNone, 0));
         ++position;
         continue;
       }

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <set>
 
-#include "compiler/avr/instr_table.h"
 #include "compiler/avr/linker/linker.h"
+#include "compiler/isa/instr_table.h"
 #include "compiler/model/mcu_info.h"
 #include "compiler/model/qcl_reader.h"
 #include "compiler/model/symbol_utils.h"
@@ -404,7 +404,7 @@ void TAvrLinker::CopyRoutineCode(TSymbol* r) {
   const TCodeStruct* pendingCall = nullptr;
   for (int64_t i = first; i <= last; ++i) {
     const TCodeStruct& c = *code[static_cast<size_t>(i)];
-    if (c.Kind == rkInstruction || c.Kind == 1) {
+    if (c.IsInstruction()) {
       if (c.Instruction >= kInstrCount) {
         ReportDamage(u, "instruction index out of range");
         continue;
@@ -577,7 +577,7 @@ void TAvrLinker::CheckPlacedReferences() {
       const TRoutineLink& l = LinkData(r);
       if (l.Unit >= 0) SelectUnit(l.Unit);
       for (const TCodeStruct* c : l.Code) {
-        if ((c->Kind != rkInstruction && c->Kind != 1) || c->Instruction >= kInstrCount) continue;
+        if (!c->IsInstruction() || c->Instruction >= kInstrCount) continue;
         const TInstrDesc& desc = instr_desc[c->Instruction];
         for (int n = 0; n < 2; ++n) {
           const bool present = n == 0 ? desc.HasOperand1() || c->Instruction == iSER : desc.HasOperand2();

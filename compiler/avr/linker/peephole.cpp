@@ -19,13 +19,7 @@ bool IsSkip(uint8_t instr) {
 
 TCodeStruct* TPeepHoleOptAvr::Insert(size_t at, const TCodeStruct* templ, uint8_t instr, uint8_t k1, int32_t v1,
                                      uint8_t k2, int32_t v2, uint16_t offset2) {
-  TCodeStruct* r = NewRecord(templ);
-  r->Kind = rkInstruction;
-  r->Instruction = instr;
-  r->SetKinds(k1, k2);
-  r->Value1 = v1;
-  r->Value2 = v2;
-  r->Offset1 = 0;
+  TCodeStruct* r = NewRecord(templ)->SetInstruction(instr, k1, v1, k2, v2);
   r->Offset2 = offset2;
   FCode->insert(FCode->begin() + static_cast<std::ptrdiff_t>(at), r);
   return r;

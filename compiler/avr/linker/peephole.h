@@ -8,8 +8,8 @@
 #include <functional>
 #include <vector>
 
-#include "compiler/avr/instr_table.h"
-#include "compiler/model/code_struct.h"
+#include "compiler/isa/code_struct.h"
+#include "compiler/isa/instr_table.h"
 
 namespace qb {
 

@@ -1,0 +1,431 @@
+// Leaving SSA form: the phi instructions of a routine become copies on the
+// edges that enter their block, the copies of one edge run as one parallel
+// copy (ordered so that nothing is overwritten before it was read, cycles
+// broken through the stack), argument loads of a call are ordered the same
+// way, and the registers R2 to R9 a routine keeps values in are saved at its
+// entry and restored at its exit.
+#include <algorithm>
+#include <map>
+#include <set>
+#include <unordered_set>
+
+#include "compiler/avr/opt/optimizer_avr.h"
+#include "compiler/model/symbol_utils.h"
+
+namespace qb {
+
+using namespace optsupport;
+
+namespace {
+
+constexpr int32_t kPhiStackWidth = 254;
+
+// What a symbol occupies, as keys: register numbers 0 to 31 for a value in
+// registers, one key per memory root above them. Constants occupy nothing.
+class TLocationKeys {
+ public:
+  std::vector<int32_t> Of(const TSymbol* s) {
+    std::vector<int32_t> keys;
+    if (s == nullptr || s->IsConstant() || s->Kind == skLiteral) return keys;
+    if (s->Referent != nullptr) {
+      // Memory reached through a pointer: the pointer and that memory.
+      keys = Of(s->Referent);
+      keys.push_back(MemoryKey(OutermostOwner(s->Referent)) + 1);
+      return keys;
+    }
+    const TSymbol* root = OutermostOwner(s);
+    if (root == nullptr) root = s;
+    if (root->Space == spRx && root->Address >= 0 && root->Address < 32) {
+      const int32_t first = root->Address + (root == s ? 0 : std::max(s->Offset, 0));
+      const int32_t size = std::max<int32_t>(root == s ? s->Size : s->Size, 1);
+      for (int32_t r = first; r < first + size && r < 32; ++r) keys.push_back(r);
+      return keys;
+    }
+    keys.push_back(MemoryKey(root));
+    return keys;
+  }
+
+ private:
+  std::map<const TSymbol*, int32_t> memory_;
+  int32_t MemoryKey(const TSymbol* root) {
+    auto [it, added] = memory_.emplace(root, 0);
+    if (added) it->second = 64 + 2 * static_cast<int32_t>(memory_.size());
+    return it->second;
+  }
+};
+
+bool Meets(const std::vector<int32_t>& a, const std::vector<int32_t>& b) {
+  for (int32_t x : a)
+    if (std::find(b.begin(), b.end(), x) != b.end()) return true;
+  return false;
+}
+
+int32_t MoveWidth(const TSymbol* s) {
+  if (s->TypeCode == tcFloat || s->TypeCode == tcDouble) return OperandTypeIndex(s->TypeCode);
+  const uint8_t code = IsIntegralCode(s->TypeCode) ? s->TypeCode : UnsignedTypeForSize(s->Size);
+  return OperandTypeIndex(code != 0 ? code : tcByte);
+}
+
+}  // namespace
+
+ToptimizerAvr::TMoveSequence ToptimizerAvr::SequenceParallelMoves(std::vector<TParallelMove> moves) {
+  TMoveSequence out;
+  TLocationKeys keys;
+  struct TPending {
+    TParallelMove Move;
+    std::vector<int32_t> Writes, Reads;
+  };
+  std::vector<TPending> pending;
+  for (const TParallelMove& m : moves) {
+    if (m.Dest == nullptr || m.Src == nullptr || m.Dest == m.Src) continue;
+    TPending p{m, keys.Of(m.Dest), keys.Of(m.Src)};
+    if (!p.Writes.empty() && p.Writes == p.Reads) continue;  // already in place
+    pending.push_back(std::move(p));
+  }
+  std::vector<TParallelMove> saved;
+  while (!pending.empty()) {
+    bool emitted = false;
+    for (size_t i = 0; i < pending.size() && !emitted; ++i) {
+      // Free when no other move still reads what it writes, and it does not
+      // overwrite part of its own source.
+      bool blocked = Meets(pending[i].Writes, pending[i].Reads);
+      for (size_t j = 0; j < pending.size() && !blocked; ++j)
+        if (j != i && Meets(pending[i].Writes, pending[j].Reads)) blocked = true;
+      if (blocked) continue;
+      out.Copies.push_back(pending[i].Move);
+      pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
+      emitted = true;
+    }
+    if (emitted) continue;
+    // Every move waits for another: save the source of the move that
+    // overwrites what the first one reads; its value comes back last.
+    size_t victim = 0;
+    for (size_t j = 1; j < pending.size(); ++j)
+      if (Meets(pending[j].Writes, pending[0].Reads)) {
+        victim = j;
+        break;
+      }
+    out.Pushes.push_back(pending[victim].Move);
+    saved.push_back(pending[victim].Move);
+    pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(victim));
+  }
+  out.Pops.assign(saved.rbegin(), saved.rend());
+  return out;
+}
+
+std::vector<std::unique_ptr<TinstMIR>> ToptimizerAvr::MoveInstructions(const TMoveSequence& sequence,
+                                                                       int32_t stackWidth) {
+  std::vector<std::unique_ptr<TinstMIR>> out;
+  auto position = [&](TinstMIR& i, const TParallelMove& m) {
+    if (m.Origin != nullptr) CopyPosition(i, *m.Origin);
+  };
+  auto pushSource = [&](const TParallelMove& m) {
+    auto push = std::make_unique<TinstMIR>();
+    push->Kind = ikAssign;
+    push->Operator = opPush;
+    push->Dest = m.Src;
+    push->Src1 = m.Src;
+    push->Width = stackWidth;
+    position(*push, m);
+    out.push_back(std::move(push));
+  };
+  auto popDestination = [&](const TParallelMove& m) {
+    auto pop = std::make_unique<TinstMIR>();
+    pop->Kind = ikPop;
+    pop->Operator = opCopy;
+    pop->Dest = m.Dest;
+    pop->Width = stackWidth;
+    position(*pop, m);
+    out.push_back(std::move(pop));
+  };
+  for (const TParallelMove& m : sequence.Pushes) pushSource(m);
+  for (const TParallelMove& m : sequence.Copies) {
+    if (InMemory(m.Dest) && InMemory(m.Src)) {
+      // Memory to memory goes through the stack.
+      pushSource(m);
+      popDestination(m);
+      continue;
+    }
+    auto copy = std::make_unique<TinstMIR>();
+    copy->Kind = ikAssign;
+    copy->Operator = opCopy;
+    copy->Dest = m.Dest;
+    copy->Src1 = m.Src;
+    copy->Width = MoveWidth(m.Dest);
+    position(*copy, m);
+    out.push_back(std::move(copy));
+  }
+  for (const TParallelMove& m : sequence.Pops) popDestination(m);
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Phi copies
+
+void ToptimizerAvr::PhiToCopies(TOptimRoutine& routine) {
+  if (CurrentRoutine == nullptr || !CurrentRoutine->Routine || CurrentRoutine->Routine->NoSSA) return;
+  RebuildBlocks(routine);
+  const int32_t n = routine.BlockCount();
+  if (n == 0) return;
+  BuildEdges(routine);
+
+  std::unordered_map<int32_t, int32_t> blockOfLabel;
+  std::unordered_map<const TBasicBlock*, int32_t> number;
+  for (int32_t b = 0; b < n; ++b) {
+    number[routine.Block(b)] = b;
+    const TinstMIR* first = Instr(routine.Block(b)->First);
+    if (first->Kind == ikLabel) blockOfLabel.emplace(first->Target, b);
+  }
+
+  // Blocks reached from the entry: every edge from one of them into a block
+  // with phis must carry a value of each phi.
+  std::vector<uint8_t> reached(static_cast<size_t>(n), 0);
+  std::vector<int32_t> work{0};
+  reached[0] = 1;
+  while (!work.empty()) {
+    const TBasicBlock* block = routine.Block(work.back());
+    work.pop_back();
+    for (const TArrow& a : block->Succs) {
+      const int32_t s = number[a.Block];
+      if (!reached[static_cast<size_t>(s)]) {
+        reached[static_cast<size_t>(s)] = 1;
+        work.push_back(s);
+      }
+    }
+  }
+
+  TSortedInsertList insertions;
+  std::vector<int32_t> phiIndexes;
+  for (int32_t b = 1; b < n; ++b) {
+    const TBasicBlock* block = routine.Block(b);
+    // Moves per incoming edge, by predecessor block.
+    std::map<int32_t, std::vector<TParallelMove>> edges;
+    for (int32_t i = block->First; i <= block->Last; ++i) {
+      TinstMIR* phi = Instr(i);
+      if (phi->Kind != ikAssign || phi->Operator != opPhi) continue;
+      phiIndexes.push_back(i);
+      if (!phi->PhiArgs) continue;
+      auto anchors = PhiAnchors.find(phi->Dest);
+      if (anchors == PhiAnchors.end() || anchors->second.size() != phi->PhiArgs->size()) {
+        MarkFailed("phi without its incoming edges");
+        continue;
+      }
+      for (size_t k = 0; k < phi->PhiArgs->size(); ++k) {
+        const int32_t label = anchors->second[k];
+        int32_t pred = 0;
+        if (label >= 0) {
+          auto found = blockOfLabel.find(label);
+          if (found == blockOfLabel.end()) continue;  // the edge is gone
+          pred = found->second;
+        }
+        bool isPred = false;
+        for (const TArrow& a : block->Preds) isPred = isPred || number[a.Block] == pred;
+        if (!isPred) continue;
+        edges[pred].push_back({phi->Dest, (*phi->PhiArgs)[k], phi});
+      }
+      // An edge without a value would leave the phi's register with
+      // whatever the path brought: a wrong program, not a slower one.
+      for (const TArrow& a : block->Preds) {
+        const int32_t pred = number[a.Block];
+        if (!reached[static_cast<size_t>(pred)]) continue;
+        auto moves = edges.find(pred);
+        const bool carried = moves != edges.end() &&
+                             std::any_of(moves->second.begin(), moves->second.end(),
+                                         [&](const TParallelMove& m) { return m.Origin == phi; });
+        if (!carried) {
+          const TSymbol* variable = phi->Dest != nullptr && phi->Dest->CopyOf != nullptr ? phi->Dest->CopyOf : phi->Dest;
+          MarkFailed("phi of " + (variable != nullptr ? variable->Name : std::string("?")) +
+                     " has no value for an incoming edge");
+          break;
+        }
+      }
+    }
+    if (edges.empty()) continue;
+
+    const TinstMIR* head = Instr(block->First);
+    const int32_t blockLabel = head->Kind == ikLabel ? head->Target : -1;
+    std::vector<TParallelMove> fallThrough;
+    std::vector<std::pair<TinstMIR*, std::vector<TParallelMove>>> split;
+    for (auto& [pred, moves] : edges) {
+      const TBasicBlock* p = routine.Block(pred);
+      TinstMIR* last = Instr(p->Last);
+      const bool next = pred + 1 == b;
+      if (last->Kind == ikGoto) {
+        for (auto& instr : MoveInstructions(SequenceParallelMoves(moves), kPhiStackWidth))
+          insertions.Add(std::move(instr), p->Last);
+      } else if (last->Kind == ikCondJump && last->Target == blockLabel && blockLabel >= 0) {
+        split.push_back({last, moves});
+        if (next) fallThrough.insert(fallThrough.end(), moves.begin(), moves.end());
+      } else if (next) {
+        fallThrough.insert(fallThrough.end(), moves.begin(), moves.end());
+      } else {
+        MarkFailed("phi copy on an edge that cannot take it");
+      }
+    }
+    const int32_t at = block->First;
+    for (auto& instr : MoveInstructions(SequenceParallelMoves(fallThrough), kPhiStackWidth))
+      insertions.Add(std::move(instr), at);
+    for (size_t k = 0; k < split.size(); ++k) {
+      auto& [jump, moves] = split[k];
+      // Whatever comes before the new edge block goes round it.
+      auto around = std::make_unique<TinstMIR>();
+      around->Kind = ikGoto;
+      around->Target = blockLabel;
+      CopyPosition(*around, *jump);
+      insertions.Add(std::move(around), at);
+      const int32_t label = Labels != nullptr ? Labels->NewLabel() : -2;
+      auto mark = std::make_unique<TinstMIR>();
+      mark->Kind = ikLabel;
+      mark->Target = label;
+      CopyPosition(*mark, *jump);
+      insertions.Add(std::move(mark), at);
+      jump->Target = label;
+      for (auto& instr : MoveInstructions(SequenceParallelMoves(moves), kPhiStackWidth))
+        insertions.Add(std::move(instr), at);
+    }
+  }
+  for (int32_t i : phiIndexes) Instr(i)->Kind = ikRemoved;
+  insertions.InsertIntoMachine(*Machine);
+  std::vector<int32_t> removed;
+  RebuildBlocks(routine);
+  for (int32_t i = routine.BeginIndex; i <= routine.EndIndex; ++i)
+    if (Instr(i)->Kind == ikRemoved && Instr(i)->Operator == opPhi) removed.push_back(i);
+  DeleteInstructions(removed);
+  RebuildBlocks(routine);
+}
+
+// ---------------------------------------------------------------------------
+// Argument loads
+
+void ToptimizerAvr::OrderParameterMoves(TSortedInsertList& pending) {
+  if (Machine == nullptr) return;
+  TOptimRoutine* routine = nullptr;
+  for (auto& r : Routines)
+    if (r->RoutineSymbol == CurrentRoutine) routine = r.get();
+  if (routine == nullptr || routine->BeginIndex < 0) return;
+  TLocationKeys keys;
+  auto isRegisterLoad = [&](const TinstMIR* i) {
+    if (i->Kind != ikAssign || i->Operator == opPush || i->Operator == opPhi || i->Tag < 0) return false;
+    if (i->Dest == nullptr || i->Dest->Space != spRx) return false;
+    return i->Dest->Address >= 2 && i->Dest->Address <= 9;
+  };
+  for (int32_t c = routine->BeginIndex + 1; c < routine->EndIndex; ++c) {
+    const TinstMIR* call = Instr(c);
+    if (call->Kind != ikCall) continue;
+    // The loads of this call (one call number) standing together right
+    // before it.
+    int32_t f = c;
+    const int32_t number = Instr(c - 1)->Tag;
+    while (f - 1 > routine->BeginIndex && isRegisterLoad(Instr(f - 1)) && Instr(f - 1)->Tag == number) --f;
+    if (f == c) continue;
+    std::vector<TParallelMove> moves;
+    bool hazard = false;
+    std::vector<int32_t> written;
+    for (int32_t i = f; i < c; ++i) {
+      const TinstMIR* load = Instr(i);
+      if (load->Operator != opCopy || load->Src1Cast != nullptr) {
+        moves.clear();
+        break;
+      }
+      const auto reads = keys.Of(load->Src1);
+      if (Meets(reads, written)) hazard = true;
+      const auto writes = keys.Of(load->Dest);
+      written.insert(written.end(), writes.begin(), writes.end());
+      moves.push_back({load->Dest, load->Src1, load});
+    }
+    if (moves.size() != static_cast<size_t>(c - f)) continue;
+    TMoveSequence sequence = SequenceParallelMoves(moves);
+    const bool shared = ReadFromEarlierDestinations(sequence);
+    if (!hazard && !shared) continue;
+    auto instrs = MoveInstructions(sequence, kScratchSaveWidth);
+    // The loads' places take the copies and pops; the pushes go first.
+    size_t k = 0;
+    for (; k < sequence.Pushes.size(); ++k) pending.Add(std::move(instrs[k]), f);
+    for (int32_t i = f; i < c; ++i, ++k) {
+      TinstMIR* slot = Instr(i);
+      const int32_t tag = slot->Tag;
+      if (k < instrs.size()) {
+        slot->Assign(*instrs[k]);
+      } else {
+        slot->Kind = ikRemoved;  // a load that was already in place
+      }
+      slot->Tag = tag;
+    }
+  }
+}
+
+namespace {
+
+// A value standing in one of the argument registers R2 to R9 by itself.
+bool IsArgumentRegister(const TSymbol* s) {
+  return s != nullptr && s->Referent == nullptr && s->Owner == nullptr && !s->IsConstant() && s->Space == spRx &&
+         s->Address >= 2 && s->Address <= 9 && s->Size >= 1;
+}
+
+}  // namespace
+
+bool ToptimizerAvr::ReadFromEarlierDestinations(TMoveSequence& sequence) {
+  bool changed = false;
+  for (size_t i = 0; i < sequence.Copies.size(); ++i) {
+    const TParallelMove& done = sequence.Copies[i];
+    if (!IsArgumentRegister(done.Src) || !IsArgumentRegister(done.Dest)) continue;
+    for (size_t j = i + 1; j < sequence.Copies.size(); ++j) {
+      TParallelMove& later = sequence.Copies[j];
+      if (!IsArgumentRegister(later.Src) || later.Src->Address != done.Src->Address) continue;
+      if (later.Src->Size > done.Dest->Size || later.Dest == nullptr || later.Dest->Address == later.Src->Address)
+        continue;
+      TSymbol* source = NewOwnedSymbol();
+      source->Assign(*later.Src);
+      source->Address = done.Dest->Address;
+      source->Name = "R" + std::to_string(source->Address);
+      source->AsmName = source->Name;
+      later.Src = source;
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+// ---------------------------------------------------------------------------
+// Registers saved at entry
+
+void ToptimizerAvr::SaveCalleeRegisters(uint32_t registers, TOptimRoutine& routine) {
+  if (routine.BeginIndex < 0 || routine.EndIndex <= routine.BeginIndex) return;
+  TSortedInsertList insertions;
+  int32_t end = routine.EndIndex;
+  if (Instr(end - 1)->Kind == ikReturn) --end;
+  std::vector<TSymbol*> saved;
+  for (int32_t r = 2; r <= 9; ++r) {
+    if ((registers & (1u << r)) == 0) continue;
+    TSymbol* reg = NewTempTI();
+    SetBuiltinType(*reg, tcWord);
+    reg->SetKind(skVariable);
+    reg->Address = r;
+    reg->Size = 1;
+    reg->Space = spRx;
+    reg->StorageClass = scGlobal;
+    reg->Name = "R" + std::to_string(r);
+    reg->AsmName = reg->Name;
+    saved.push_back(reg);
+    auto push = std::make_unique<TinstMIR>();
+    push->Kind = ikAssign;
+    push->Operator = opPush;
+    push->Dest = reg;
+    push->Src1 = reg;
+    push->Width = 0;
+    CopyPosition(*push, *Instr(routine.BeginIndex + 1));
+    insertions.Add(std::move(push), routine.BeginIndex + 1);
+  }
+  for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
+    auto pop = std::make_unique<TinstMIR>();
+    pop->Kind = ikPop;
+    pop->Operator = opCopy;
+    pop->Dest = *it;
+    pop->Width = kEntrySaveWidth;
+    CopyPosition(*pop, *Instr(end));
+    insertions.Add(std::move(pop), end);
+  }
+  insertions.InsertIntoMachine(*Machine);
+}
+
+}  // namespace qb

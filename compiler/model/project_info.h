@@ -1,0 +1,129 @@
+// Build settings of one run (TProjectInfo) and the reader of the IDE's project
+// file that option -PF uses (TProject).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compiler/model/offset_lists.h"
+
+namespace qb {
+
+// A list of names whose comparisons ignore case.
+using TNameList = std::vector<std::string>;
+
+// Position of name in list without regard to case, or -1.
+int32_t NameListIndexOf(const TNameList& list, std::string_view name);
+bool NameListContains(const TNameList& list, std::string_view name);
+// Appends name unless the list holds it already; true when appended.
+bool NameListAddUnique(TNameList& list, std::string_view name);
+// Takes name out of the list wherever it stands and inserts it at the front.
+void NameListMoveToFront(TNameList& list, const std::string& name);
+
+class TProjectInfo {
+ public:
+  TProjectInfo();
+  ~TProjectInfo();
+  TProjectInfo(const TProjectInfo&) = delete;
+  TProjectInfo& operator=(const TProjectInfo&) = delete;
+
+  double Clock = 0;           // MHz
+  std::string DeviceName;     // as option -P or the project gave it
+  std::string ProjectFile;    // full name of the ".qbpav" file
+  std::string HexFile;
+  std::string AsmFile;
+  std::string DebugFile;
+  std::string ProjectFolder;  // with trailing "/"
+  std::string ListFile;
+  std::string ConfigFile;
+  bool GenerateCoff = false;
+  std::string CompilerFolder;  // folder of the running program, trailing "/"
+  TNameList Sources;           // the first is the main source
+  TNameList LibraryFiles;
+  TNameList DefineFiles;
+  TNameList SearchPaths;   // each with trailing "/", searched in order
+  TNameList IncludePaths;  // each with trailing "/"
+  std::string MainSource;
+  std::string ProjectName;
+  bool Changed = false;
+  std::string EepromHexFile;
+
+  // Record lists the linker appends library records to.
+  TListOffset<>& SymbolOffsets() { return *FSymbolOffsets; }
+  TStringListOffset& StringOffsets() { return *FStringOffsets; }
+
+  void SetClock(double mhz);
+  void SetDevice(std::string_view name);
+  void SetGenerateCoff(bool on) { GenerateCoff = on; }
+  // Stores the name and derives the output names and the project folder.
+  void SetProjectFile(std::string_view name);
+  // The first search path + name that exists (as it exists on disk), or "".
+  std::string FindFile(std::string_view name) const;
+  // Reads device, clock, search paths and sources from the project file set
+  // before; nothing happens when there is none.
+  void LoadFromFile();
+
+ private:
+  std::unique_ptr<TListOffset<>> FSymbolOffsets;
+  std::unique_ptr<TStringListOffset> FStringOffsets;
+};
+
+// One file of a project list.
+struct TquorFile {
+  std::string Folder;  // with trailing "/"
+  std::string Name;    // without folder
+  uint8_t Flags = 0;
+  std::string FullName() const { return Folder + Name; }
+};
+
+// A project file list: full names, matched without regard to case.
+class TquorFileList {
+ public:
+  int32_t Count() const { return int32_t(FItems.size()); }
+  const TquorFile& operator[](int32_t i) const { return FItems[size_t(i)]; }
+  int32_t IndexOf(std::string_view fullName) const;
+  // An entry already in the list only has its flags updated.
+  void Add(std::string_view fullName, uint8_t flags = 0);
+  void Clear() { FItems.clear(); }
+
+ private:
+  std::vector<TquorFile> FItems;
+};
+
+// The IDE's project as option -PF reads it (what the compiler takes of it).
+class TProject {
+ public:
+  // Project file names derived from FileName.
+  std::string FileName, HexFile, DebugFile, AsmFile, ListFile, LogFile, EepromFile,
+      ConfigFile, IntelHexFile, WatchFile, DictionaryFile, ProjectFolder, BareName;
+  std::string DeviceName;  // upper case
+  int32_t Clock = 0;       // Hz
+  int32_t MemoryModel = 0;
+  int32_t BuildType = 0;
+  int32_t BootType = 0;
+  int32_t HeapSize = 0;
+  bool UseEeprom = false;
+  bool UseHeap = false;
+  bool Modified = false;
+  std::string EepromDefinition;
+  std::string ActiveFile;
+  int32_t ActiveImageIndex = 0;
+  // Folder of the compiler whose default search paths the project gets.
+  std::string CompilerFolder;
+
+  TquorFileList Files, Binaries, Headers, Defines, Images, EepromFiles, ActiveCommentFiles,
+      OpenedFiles, OtherFiles;
+  TNameList SearchPaths, HeaderPaths, Useses, OutputFiles;
+
+  // False when the file does not exist or cannot be read.
+  bool LoadFromFile(std::string_view name);
+
+ private:
+  void SetFileName(std::string_view name);
+  std::string MakeAbsolute(std::string_view value) const;
+};
+
+}  // namespace qb
