@@ -1,13 +1,14 @@
 // qbprog-link: checks the programmer and moves a chip's memories through the
 // programmer link (see the usage text). With -emu it runs against the
 // emulated programmer with an emulated chip of that device.
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <memory>
-#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "programmer/link/device_table.h"
@@ -220,8 +221,9 @@ int main(int argc, char** argv) {
     }
 #ifdef QB_HAVE_LIBUSB
     SystemClock clock;
+    // Nothing else runs in the tool: a wait only gives the processor away.
     struct Idle final : EventPump {
-      void ProcessMessages() override {}
+      void ProcessMessages() override { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
     } pump;
     auto api = usb::MakeLibusbApi();
     usb::LibusbTransport transport(*api, clock, ids);

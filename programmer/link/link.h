@@ -173,6 +173,10 @@ class ProgrammerLink {
   void TakeResultBytes(TUsbCmdQueue& queue, std::uint32_t ep2, std::uint8_t* to, std::size_t n);
   void CommandFault(TUsbCmdQueue& queue);
   void SetProgress(std::uint32_t position);
+  // Writes the transfer block and runs the command that takes it until the
+  // status comes back 0; after five failed tries sets the abort flag, shows
+  // `failure` and returns false.
+  bool SendBlock(const std::function<void()>& queueCommand, const std::uint8_t& status, const std::string& failure);
   void SendExtendedAddress(std::uint32_t address, int& last);
   void CloseHandles();
 

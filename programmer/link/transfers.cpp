@@ -29,6 +29,27 @@ void ProgrammerLink::SetProgress(std::uint32_t position) {
   if (OnProgress) OnProgress();
 }
 
+bool ProgrammerLink::SendBlock(const std::function<void()>& queueCommand, const std::uint8_t& status,
+                               const std::string& failure) {
+  int tries = 0;
+  std::uint8_t answer = 0;
+  do {
+    writeCount_ = BlockSize;
+    if (UsbPipeWrite(transferBlock_.data(), writeCount_)) {
+      queueCommand();
+      UsbCmdExecute();
+      answer = status;
+    } else {
+      answer = 0xFF;  // a block that did not go out is a failed try, never a written one
+    }
+    tries = answer != 0 ? tries + 1 : 0;
+  } while (answer != 0 && tries < kTries);
+  if (tries < kTries) return true;
+  AbortFlag = true;
+  MsgBoxOrLog(failure, "Error", MB_ICONERROR);
+  return false;
+}
+
 bool ProgrammerLink::SendIspBatch(const std::uint8_t* data, std::uint16_t length, std::uint16_t count,
                                   std::uint16_t replyBytes, std::uint16_t instrBytes, std::uint16_t wait) {
   UsbCmdAdd(std::string{2, B(instrBytes), B(instrBytes >> 8), B(replyBytes), B(replyBytes >> 8), B(wait), B(wait >> 8)},
@@ -38,25 +59,8 @@ bool ProgrammerLink::SendIspBatch(const std::uint8_t* data, std::uint16_t length
   std::memcpy(transferBlock_.data(), data, std::min<std::size_t>(length, std::min<std::size_t>(BlockSize, 512)));
   const std::uint16_t sum = Sum16(transferBlock_.data(), BlockSize);
   const std::uint32_t replyCount = std::min<std::uint32_t>(static_cast<std::uint32_t>(count & 0xFF) * replyBytes, 512);
-  int tries = 0;
-  std::uint8_t status = 0;
-  do {
-    writeCount_ = BlockSize;
-    if (UsbPipeWrite(transferBlock_.data(), writeCount_)) {
-      UsbCmdAdd(std::string{3, B(count), B(sum), B(sum >> 8)}, 1, replyCount);
-      UsbCmdExecute();
-      status = progResults_.IspStatus;
-    } else {
-      status = 0xFF;  // a block that did not go out is a failed try
-    }
-    tries = status != 0 ? tries + 1 : 0;
-  } while (status != 0 && tries < kTries);
-  if (tries >= kTries) {
-    AbortFlag = true;
-    MsgBoxOrLog("USB Transfer error !", "Error", MB_ICONERROR);
-    return false;
-  }
-  return true;
+  return SendBlock([&] { UsbCmdAdd(std::string{3, B(count), B(sum), B(sum >> 8)}, 1, replyCount); },
+                   progResults_.IspStatus, "USB Transfer error !");
 }
 
 void ProgrammerLink::SendExtendedAddress(std::uint32_t address, int& last) {
@@ -102,30 +106,16 @@ bool ProgrammerLink::UsbProgramCODE(std::uint32_t size, std::uint16_t pageBytes)
     std::copy_n(CODEBuf.begin() + address, n, transferBlock_.begin());
     const bool blank = std::all_of(transferBlock_.begin(), transferBlock_.begin() + n, [](auto b) { return b == 0xFF; });
     const std::uint16_t sum = Sum16(transferBlock_.data(), BlockSize);
-    int tries = 0;
     progResults_.CodeWriteStatus = 0;
-    if (!blank) {
-      std::uint8_t status = 0;
-      do {
-        writeCount_ = BlockSize;
-        if (UsbPipeWrite(transferBlock_.data(), writeCount_)) {
-          SendExtendedAddress(address, lastExt);
-          UsbCmdAdd(std::string{7, B(sum), B(sum >> 8), B(continuation), B(address), B(address >> 8), B(address >> 16),
-                                B(pageBytes), B(pageBytes >> 8), B(n), B(n >> 8), B(CodeWriteWait)},
-                    1, 0);
-          UsbCmdExecute();
-          status = progResults_.CodeWriteStatus;
-        } else {
-          status = 0xFF;  // never counted as written
-        }
-        tries = status != 0 ? tries + 1 : 0;
-      } while (status != 0 && tries < kTries);
-      if (tries >= kTries) {
-        AbortFlag = true;
-        result = false;
-        MsgBoxOrLog(FlashFailureText(), "Error", MB_ICONERROR);
-        break;
-      }
+    const auto writeCommand = [&] {
+      SendExtendedAddress(address, lastExt);
+      UsbCmdAdd(std::string{7, B(sum), B(sum >> 8), B(continuation), B(address), B(address >> 8), B(address >> 16),
+                            B(pageBytes), B(pageBytes >> 8), B(n), B(n >> 8), B(CodeWriteWait)},
+                1, 0);
+    };
+    if (!blank && !SendBlock(writeCommand, progResults_.CodeWriteStatus, FlashFailureText())) {
+      result = false;
+      break;
     }
     continuation = blank ? 0 : 1;
     address += n;
@@ -164,25 +154,13 @@ bool ProgrammerLink::UsbProgramDATA(std::uint32_t size) {
     const std::uint32_t n = std::min({size - address, BlockSize, std::uint32_t{64}});
     std::copy_n(DATABuf.begin() + address, n, transferBlock_.begin());
     const std::uint16_t sum = Sum16(transferBlock_.data(), BlockSize);
-    int tries = 0;
     progResults_.DataWriteStatus = 0;
-    std::uint8_t status = 0;
-    do {
-      writeCount_ = BlockSize;
-      if (UsbPipeWrite(transferBlock_.data(), writeCount_)) {
-        UsbCmdAdd(std::string{9, B(sum), B(sum >> 8), B(address), B(address >> 8), B(n), B(n >> 8), B(DataWriteWait)},
-                  1, 0);
-        UsbCmdExecute();
-        status = progResults_.DataWriteStatus;
-      } else {
-        status = 0xFF;  // never counted as written
-      }
-      tries = status != 0 ? tries + 1 : 0;
-    } while (status != 0 && tries < kTries);
-    if (tries >= kTries) {
-      AbortFlag = true;
+    const auto writeCommand = [&] {
+      UsbCmdAdd(std::string{9, B(sum), B(sum >> 8), B(address), B(address >> 8), B(n), B(n >> 8), B(DataWriteWait)},
+                1, 0);
+    };
+    if (!SendBlock(writeCommand, progResults_.DataWriteStatus, "USB Transfer error,\r\nDATA Memory Programming FAILED !")) {
       result = false;
-      MsgBoxOrLog("USB Transfer error,\r\nDATA Memory Programming FAILED !", "Error", MB_ICONERROR);
       break;
     }
     address += n;

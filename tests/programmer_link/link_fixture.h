@@ -16,16 +16,24 @@ namespace qb::programmer::test {
 
 class LinkFixture : public ::testing::Test {
  protected:
-  // Attaches one programmer with a chip of `device` and opens it.
+  // Attaches one programmer with a chip of `device` and opens it; a
+  // programmer started before is unplugged first and the messages shown so
+  // far are forgotten.
   emu::EmulatedProgrammer& Start(const char* device = "ATmega328P", const char* product = "USBQ7F Firmware v1.20") {
-    emu::EmulatedProgrammer& p = bus.Attach(Device(device));
-    p.Product = product;
-    p.BlockSize = std::string(product).compare(0, 21, "USBQ7F Firmware v1.20") < 0 ? 512 : 256;
+    if (current_) {
+      bus.Unplug(*current_);
+      link->ProcessMessages();
+    }
+    prompt.Messages.clear();
+    current_ = &bus.Attach(Device(device));
+    current_->Product = product;
+    current_->BlockSize = std::string(product).compare(0, 21, "USBQ7F Firmware v1.20") < 0 ? 512 : 256;
     MakeLink();
     EXPECT_TRUE(link->OpenDevice());
-    return p;
+    return *current_;
   }
   void MakeLink() {
+    link.reset();
     link = std::make_unique<ProgrammerLink>(bus, clock, pump, prompt);
     link->ProcessMessages();
   }
@@ -60,6 +68,9 @@ class LinkFixture : public ::testing::Test {
   emu::EmulatedUsbBus bus{clock};
   ScriptedPrompt prompt;
   std::unique_ptr<ProgrammerLink> link;
+
+ private:
+  emu::EmulatedProgrammer* current_ = nullptr;
 };
 
 }  // namespace qb::programmer::test

@@ -55,9 +55,7 @@ TEST_F(LinkFixture, LateBulkDataLeaveTheReadShortButDone) {
     bool Complete;
   };
   for (const Case& c : {Case{false, 3.0, true}, Case{false, 5.0, false}, Case{true, 0.5, true}, Case{true, 1.6, false}}) {
-    emu::EmulatedProgrammer& p = bus.Attach(Device("ATmega328P"));
-    MakeLink();
-    ASSERT_TRUE(link->OpenDevice());
+    emu::EmulatedProgrammer& p = Start();
     p.Chip.Flash[0] = 0x12;
     p.Faults.BulkDelay = c.Delay;
     const double start = clock.Now();
@@ -75,8 +73,6 @@ TEST_F(LinkFixture, LateBulkDataLeaveTheReadShortButDone) {
       EXPECT_LT(clock.Now() - start, 5.0);
     }
     EXPECT_TRUE(prompt.Messages.empty());
-    bus.Unplug(p);
-    link->ProcessMessages();
   }
 }
 
@@ -147,11 +143,7 @@ TEST_F(LinkFixture, FailingRequestsRaiseAndReport) {
                         Case{IOCTL_PROG_COMMAND, 0, "Send Command Fault!", "Error in call to Device driver"},
                         Case{IOCTL_PROG_REPLY, 0, "Receive Data EP2 Fault!", "Error in call to Device driver"},
                         Case{IOCTL_TRANSFER_SIZE, 0, "Receive Data EP3 Fault!", "Error in call to Device driver"}}) {
-    emu::EmulatedProgrammer& p = bus.Attach(Device("ATmega328P"));
-    ScriptedPrompt pr;
-    link = std::make_unique<ProgrammerLink>(bus, clock, pump, pr);
-    link->ProcessMessages();
-    ASSERT_TRUE(link->OpenDevice());
+    emu::EmulatedProgrammer& p = Start();
     p.Faults.FailIoctl = c.Code;
     p.Faults.FailIoctlAt = 1;
     p.Faults.FailIoctlError = c.Error;
@@ -165,10 +157,8 @@ TEST_F(LinkFixture, FailingRequestsRaiseAndReport) {
     }
     EXPECT_TRUE(link->ProgQueue().Records.empty());
     EXPECT_TRUE(link->DriverErrorFlag);
-    ASSERT_EQ(pr.Messages.size(), 1u) << c.Fault;
-    EXPECT_EQ(pr.Messages[0].Text, c.Message);
-    bus.Unplug(p);
-    link->ProcessMessages();
+    ASSERT_EQ(prompt.Messages.size(), 1u) << c.Fault;
+    EXPECT_EQ(prompt.Messages[0].Text, c.Message);
   }
 }
 

@@ -20,18 +20,13 @@ std::uint32_t Le(const Bytes& r, std::size_t at, int n) {
 
 TEST_F(LinkFixture, BatchSumCoversThePaddedBlock) {
   for (const char* product : {"USBQ7F Firmware v1.10", "USBQ7F Firmware v1.20"}) {
-    emu::EmulatedProgrammer& p = bus.Attach(Device("ATmega328P"));
-    p.Product = product;
-    MakeLink();
-    ASSERT_TRUE(link->OpenDevice());
+    emu::EmulatedProgrammer& p = Start("ATmega328P", product);
     const std::uint8_t erase[4] = {0xAC, 0x80, 0x00, 0x00};
     ASSERT_TRUE(link->SendIspBatch(erase, 4, 1, 1, 4, 10));
     EXPECT_EQ(RecordsOf(p, 2), (std::vector<Bytes>{{2, 4, 0, 1, 0, 10, 0}}));
     EXPECT_EQ(RecordsOf(p, 3), (std::vector<Bytes>{{3, 1, 0x2C, 0x01}})) << product;
     ASSERT_EQ(p.BulkBlocks().size(), 1u);
     EXPECT_EQ(p.BulkBlocks()[0].size(), link->BlockSize);
-    bus.Unplug(p);
-    link->ProcessMessages();
   }
 }
 
@@ -114,10 +109,7 @@ TEST_F(LinkFixture, FlashBlocksFollowTheBlockSizeAndSkipErasedBlocks) {
   for (const Case& c : {Case{"USBQ7F Firmware v1.20", 128, 32768, 128, 256}, Case{"USBQ7F Firmware v1.10", 128, 32768, 64, 512},
                         Case{"USBQ7F Firmware v1.10", 0, 32768, 256, 128}, Case{"USBQ7F Firmware v1.10", 128, 100, 1, 512},
                         Case{"USBQ7F Firmware v1.20", 128, 0, 0, 0}}) {
-    emu::EmulatedProgrammer& p = bus.Attach(Device("ATmega328P"));
-    p.Product = c.Product;
-    MakeLink();
-    ASSERT_TRUE(link->OpenDevice());
+    emu::EmulatedProgrammer& p = Start("ATmega328P", c.Product);
     Bytes image(32768, 0xFF);
     for (int i = 0; i < c.FilledBytes; ++i) image[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 7 + 1);
     link->CODEBuf = image;
@@ -132,8 +124,6 @@ TEST_F(LinkFixture, FlashBlocksFollowTheBlockSizeAndSkipErasedBlocks) {
     EXPECT_TRUE(RecordsOf(p, 11).empty());
     EXPECT_EQ(p.Chip.Flash, image);
     EXPECT_EQ(link->ProgressPos, 0u);
-    bus.Unplug(p);
-    link->ProcessMessages();
   }
 }
 
@@ -162,9 +152,7 @@ TEST_F(LinkFixture, ExtendedAddressByteAboveOneHundredTwentyEightKiB) {
     std::size_t Ext;
   };
   for (const Case& c : {Case{"ATmega2560", 1}, Case{"ATmega1280", 0}}) {
-    emu::EmulatedProgrammer& p = bus.Attach(Device(c.Device));
-    MakeLink();
-    ASSERT_TRUE(link->OpenDevice());
+    emu::EmulatedProgrammer& p = Start(c.Device);
     const std::uint32_t size = Device(c.Device).FlashBytes;
     link->CurrentCodeSize = size;
     Bytes image(size);
@@ -185,17 +173,12 @@ TEST_F(LinkFixture, ExtendedAddressByteAboveOneHundredTwentyEightKiB) {
       ASSERT_NE(at + 1, records.end());
       EXPECT_EQ(Le(*(at + 1), 4, 3), 0x20000u);
     }
-    bus.Unplug(p);
-    link->ProcessMessages();
   }
 }
 
 TEST_F(LinkFixture, EepromGoesInPiecesOfSixtyFour) {
   for (const char* product : {"USBQ7F Firmware v1.10", "USBQ7F Firmware v1.20"}) {
-    emu::EmulatedProgrammer& p = bus.Attach(Device("ATmega328P"));
-    p.Product = product;
-    MakeLink();
-    ASSERT_TRUE(link->OpenDevice());
+    emu::EmulatedProgrammer& p = Start("ATmega328P", product);
     link->DataWriteWait = 4;
     Bytes data(1024, 0xFF);
     for (std::size_t i = 0; i < 512; ++i) data[i] = static_cast<std::uint8_t>(i * 3);
@@ -213,8 +196,6 @@ TEST_F(LinkFixture, EepromGoesInPiecesOfSixtyFour) {
     link->UsbReadDATA(1024, back);
     EXPECT_EQ(back, data);
     EXPECT_EQ(RecordsOf(p, 10).size(), 1024u / link->BlockSize);
-    bus.Unplug(p);
-    link->ProcessMessages();
   }
 }
 
@@ -238,11 +219,7 @@ TEST_F(LinkFixture, BadSumsAreRetriedAndReportedAfterFiveTries) {
     bool Ok;
   };
   for (const Case& c : {Case{false, 4, true}, Case{false, 5, false}, Case{true, 4, true}, Case{true, 5, false}}) {
-    emu::EmulatedProgrammer& p = bus.Attach(Device("ATmega328P"));
-    ScriptedPrompt pr;
-    link = std::make_unique<ProgrammerLink>(bus, clock, pump, pr);
-    link->ProcessMessages();
-    ASSERT_TRUE(link->OpenDevice());
+    emu::EmulatedProgrammer& p = Start();
     Bytes image(512, 0x5A);
     link->CODEBuf = image;
     link->DATABuf = image;
@@ -252,28 +229,22 @@ TEST_F(LinkFixture, BadSumsAreRetriedAndReportedAfterFiveTries) {
     EXPECT_EQ(link->AbortFlag, !c.Ok);
     const auto& memory = c.Eeprom ? p.Chip.Eeprom : p.Chip.Flash;
     if (c.Ok) {
-      EXPECT_TRUE(pr.Messages.empty());
+      EXPECT_TRUE(prompt.Messages.empty());
       EXPECT_TRUE(std::equal(image.begin(), image.end(), memory.begin()));
     } else {
-      ASSERT_EQ(pr.Messages.size(), 1u);
-      EXPECT_EQ(pr.Messages[0].Text, c.Eeprom ? "USB Transfer error,\r\nDATA Memory Programming FAILED !"
+      ASSERT_EQ(prompt.Messages.size(), 1u);
+      EXPECT_EQ(prompt.Messages[0].Text, c.Eeprom ? "USB Transfer error,\r\nDATA Memory Programming FAILED !"
                                               : ProgrammerLink::FlashFailureText());
-      EXPECT_EQ(pr.Messages[0].Caption, "Error");
+      EXPECT_EQ(prompt.Messages[0].Caption, "Error");
       EXPECT_EQ(memory[0], 0xFF);  // the damaged block was never written
       EXPECT_EQ(RecordsOf(p, c.Eeprom ? 9 : 7).size(), 5u);
     }
-    bus.Unplug(p);
-    link->ProcessMessages();
   }
 }
 
 TEST_F(LinkFixture, FailedBulkWritesAreRetriedAndNeverCountAsWritten) {
   for (const int failures : {2, 5}) {
-    emu::EmulatedProgrammer& p = bus.Attach(Device("ATmega328P"));
-    ScriptedPrompt pr;
-    link = std::make_unique<ProgrammerLink>(bus, clock, pump, pr);
-    link->ProcessMessages();
-    ASSERT_TRUE(link->OpenDevice());
+    emu::EmulatedProgrammer& p = Start();
     Bytes image(512, 0x33);
     link->CODEBuf = image;
     p.Faults.FailWrites = failures;
@@ -286,13 +257,11 @@ TEST_F(LinkFixture, FailedBulkWritesAreRetriedAndNeverCountAsWritten) {
       EXPECT_TRUE(link->AbortFlag);
       EXPECT_TRUE(RecordsOf(p, 7).empty());
       EXPECT_EQ(p.Chip.Flash[0], 0xFF);
-      EXPECT_EQ(pr.Messages.back().Text, ProgrammerLink::FlashFailureText());
+      EXPECT_EQ(prompt.Messages.back().Text, ProgrammerLink::FlashFailureText());
     }
     EXPECT_TRUE(link->DriverErrorFlag);
-    EXPECT_EQ(pr.Messages.front().Text,
+    EXPECT_EQ(prompt.Messages.front().Text,
               "Error in call to Device driver\r\nA device attached to the system is not functioning.");
-    bus.Unplug(p);
-    link->ProcessMessages();
   }
 }
 
@@ -354,21 +323,15 @@ TEST_F(LinkFixture, IdentityAndFirmwareChecks) {
       {0x02070A01, "Brancote prog - AVX", false, {"[Brancote prog - AVR] Not detected!"}},
       {0x01000000, "", false, {"[Brancote prog - AVR] Not detected!", "New firmware revision required."}}};
   for (const Case& c : cases) {
-    emu::EmulatedProgrammer& p = bus.Attach(Device("ATmega328P"));
+    emu::EmulatedProgrammer& p = Start();
     p.Firmware = c.Firmware;
     p.HardwareName = c.Name;
-    ScriptedPrompt pr;
-    link = std::make_unique<ProgrammerLink>(bus, clock, pump, pr);
-    link->ProcessMessages();
-    ASSERT_TRUE(link->OpenDevice());
     EXPECT_EQ(link->CheckProgrammerFirmware(kProgrammerId, kLowestFirmware, 0xFFFFFFFF), c.Ok) << c.Firmware;
     EXPECT_EQ(link->FirmwareVersion, c.Firmware);
     EXPECT_EQ(link->HardwareName, c.Name);
     std::vector<std::string> shown;
-    for (const auto& m : pr.Messages) shown.push_back(m.Text);
+    for (const auto& m : prompt.Messages) shown.push_back(m.Text);
     EXPECT_EQ(shown, c.Messages);
-    bus.Unplug(p);
-    link->ProcessMessages();
   }
   // Above the highest version.
   emu::EmulatedProgrammer& p = Start();
@@ -389,13 +352,9 @@ TEST_F(LinkFixture, ProgrammerHasIdReadsTheInformationBlockInPieces) {
                         Case{"USBQ7F Firmware v1.20", true, kProgrammerId, true, 4},
                         Case{"USBQ7F Firmware v1.20", true, "Brancote prog - AVR2", false, 4},
                         Case{"USBQ7F Firmware v1.20", false, kProgrammerId, false, 0}}) {
-    emu::EmulatedProgrammer& p = bus.Attach(Device("ATmega328P"));
-    p.Product = c.Product;
-    p.BlockSize = std::string(c.Product).ends_with("1.10") ? 512 : 256;
+    emu::EmulatedProgrammer& p = Start("ATmega328P", c.Product);
     p.InfoPresent = c.Present;
     p.InfoIdentity = c.Identity;
-    MakeLink();
-    ASSERT_TRUE(link->OpenDevice());
     EXPECT_EQ(link->ProgrammerHasId(kProgrammerId), c.Ok) << c.Identity;
     std::size_t pieces = 0;
     for (const auto& e : p.Log)
@@ -407,8 +366,6 @@ TEST_F(LinkFixture, ProgrammerHasIdReadsTheInformationBlockInPieces) {
       EXPECT_EQ(lines[0], "VERSION:$00010002");
       EXPECT_EQ(lines[1], std::string("STRING:") + c.Identity);
     }
-    bus.Unplug(p);
-    link->ProcessMessages();
   }
   EXPECT_TRUE(prompt.Messages.empty());
 }

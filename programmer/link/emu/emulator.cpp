@@ -65,6 +65,15 @@ std::uint8_t EmulatedProgrammer::Status(bool ok) {
   return ok ? 0 : 2;
 }
 
+std::uint8_t EmulatedProgrammer::WriteBlock(const std::uint8_t* sum, std::uint32_t count,
+                                            const std::function<bool(std::uint32_t)>& write) {
+  // The block's sum must match the command's; a block that does not fit the
+  // memory is refused.
+  std::uint8_t status = Status(BlockSumIs(static_cast<std::uint16_t>(Le(sum, 2))) && count <= lastBlock_.size());
+  if (status == 0 && !write(count)) status = 3;
+  return status;
+}
+
 void EmulatedProgrammer::CountBlock() {
   ++blocks_;
   if (Faults.EscapeAfterBlock > 0 && blocks_ == Faults.EscapeAfterBlock && Faults.OnEscape) Faults.OnEscape();
@@ -131,16 +140,10 @@ void EmulatedProgrammer::RunProgramming(const std::uint8_t* c, std::size_t n) {
         break;
       }
       case 4: break;
-      case 7: {
+      case 7:
         CountBlock();
-        const std::uint32_t address = Le(a + 3, 3);
-        const std::uint32_t count = Le(a + 8, 2);
-        bool ok = BlockSumIs(static_cast<std::uint16_t>(Le(a, 2))) && count <= lastBlock_.size();
-        std::uint8_t status = Status(ok);
-        if (status == 0 && !Chip.WriteFlash(address, lastBlock_.data(), count)) status = 3;
-        reply_.push_back(status);
+        reply_.push_back(WriteBlock(a, Le(a + 8, 2), [&](std::uint32_t n) { return Chip.WriteFlash(Le(a + 3, 3), lastBlock_.data(), n); }));
         break;
-      }
       case 8: {
         CountBlock();
         const std::uint32_t address = Le(a, 3);
@@ -148,16 +151,10 @@ void EmulatedProgrammer::RunProgramming(const std::uint8_t* c, std::size_t n) {
         for (std::uint32_t k = 0; k < count; ++k) bulk_.push_back(Chip.FlashByte(address + k));
         break;
       }
-      case 9: {
+      case 9:
         CountBlock();
-        const std::uint32_t address = Le(a + 2, 2);
-        const std::uint32_t count = Le(a + 4, 2);
-        bool ok = BlockSumIs(static_cast<std::uint16_t>(Le(a, 2))) && count <= lastBlock_.size();
-        std::uint8_t status = Status(ok);
-        if (status == 0 && !Chip.WriteEeprom(address, lastBlock_.data(), count)) status = 3;
-        reply_.push_back(status);
+        reply_.push_back(WriteBlock(a, Le(a + 4, 2), [&](std::uint32_t n) { return Chip.WriteEeprom(Le(a + 2, 2), lastBlock_.data(), n); }));
         break;
-      }
       case 10: {
         CountBlock();
         const std::uint32_t address = Le(a, 2);

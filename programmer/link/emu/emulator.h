@@ -81,6 +81,7 @@ class EmulatedProgrammer {
   bool BlockSumIs(std::uint16_t sum);
   std::uint8_t Status(bool ok);
   void CountBlock();
+  std::uint8_t WriteBlock(const std::uint8_t* sum, std::uint32_t count, const std::function<bool(std::uint32_t)>& write);
 
   std::vector<std::uint8_t> lastBlock_;
   std::deque<std::uint8_t> reply_, bulk_;
