@@ -177,6 +177,11 @@ class ProgrammerLink {
   // status comes back 0; after five failed tries sets the abort flag, shows
   // `failure` and returns false.
   bool SendBlock(const std::function<void()>& queueCommand, const std::uint8_t& status, const std::string& failure);
+  // Reads `size` bytes block by block: `queueRead` queues the record for
+  // one block, whose bytes the run leaves in `data`.
+  void ReadBlocks(std::uint32_t size, std::span<std::uint8_t> buffer,
+                  const std::function<void(std::uint32_t address, std::uint32_t n)>& queueRead,
+                  const std::array<std::uint8_t, 512>& data);
   void SendExtendedAddress(std::uint32_t address, int& last);
   void CloseHandles();
 

@@ -73,23 +73,34 @@ void ProgrammerLink::SendExtendedAddress(std::uint32_t address, int& last) {
   }
 }
 
-void ProgrammerLink::UsbReadCODE(std::uint32_t size, std::span<std::uint8_t> buffer) {
+void ProgrammerLink::ReadBlocks(std::uint32_t size, std::span<std::uint8_t> buffer,
+                                const std::function<void(std::uint32_t address, std::uint32_t n)>& queueRead,
+                                const std::array<std::uint8_t, 512>& data) {
   size = std::min<std::uint32_t>(size, static_cast<std::uint32_t>(buffer.size()));
-  int lastExt = 0xFF;
   ProgressMax = size > 0 ? size - 1 : 0;
   SetProgress(0);
   for (std::uint32_t address = 0; address < size;) {
     const std::uint32_t n = std::min(size - address, BlockSize);
-    SendExtendedAddress(address, lastExt);
-    UsbCmdAdd(std::string{8, B(address), B(address >> 8), B(address >> 16), B(n), B(n >> 8)}, 0, n);
+    queueRead(address, n);
     UsbCmdExecute();
-    std::copy_n(progResults_.CodeReadData.begin(), std::min<std::uint32_t>(n, 512), buffer.begin() + address);
+    std::copy_n(data.begin(), std::min<std::uint32_t>(n, 512), buffer.begin() + address);
     address += n;
     SetProgress(address);
     ProcessMessages();
     if (AbortFlag) break;
   }
   SetProgress(0);
+}
+
+void ProgrammerLink::UsbReadCODE(std::uint32_t size, std::span<std::uint8_t> buffer) {
+  int lastExt = 0xFF;
+  ReadBlocks(
+      size, buffer,
+      [&](std::uint32_t address, std::uint32_t n) {
+        SendExtendedAddress(address, lastExt);
+        UsbCmdAdd(std::string{8, B(address), B(address >> 8), B(address >> 16), B(n), B(n >> 8)}, 0, n);
+      },
+      progResults_.CodeReadData);
 }
 
 bool ProgrammerLink::UsbProgramCODE(std::uint32_t size, std::uint16_t pageBytes) {
@@ -128,20 +139,13 @@ bool ProgrammerLink::UsbProgramCODE(std::uint32_t size, std::uint16_t pageBytes)
 }
 
 void ProgrammerLink::UsbReadDATA(std::uint32_t size, std::span<std::uint8_t> buffer) {
-  size = std::min<std::uint32_t>({size, static_cast<std::uint32_t>(buffer.size()), 0x10000});
-  ProgressMax = size > 0 ? size - 1 : 0;
-  SetProgress(0);
-  for (std::uint32_t address = 0; address < size;) {
-    const std::uint32_t n = std::min(size - address, BlockSize);
-    UsbCmdAdd(std::string{10, B(address), B(address >> 8), B(n), B(n >> 8)}, 0, n);
-    UsbCmdExecute();
-    std::copy_n(progResults_.DataReadData.begin(), std::min<std::uint32_t>(n, 512), buffer.begin() + address);
-    address += n;
-    SetProgress(address);
-    ProcessMessages();
-    if (AbortFlag) break;
-  }
-  SetProgress(0);
+  // The EEPROM address is 16 bits wide.
+  ReadBlocks(
+      std::min<std::uint32_t>(size, 0x10000), buffer,
+      [&](std::uint32_t address, std::uint32_t n) {
+        UsbCmdAdd(std::string{10, B(address), B(address >> 8), B(n), B(n >> 8)}, 0, n);
+      },
+      progResults_.DataReadData);
 }
 
 bool ProgrammerLink::UsbProgramDATA(std::uint32_t size) {
