@@ -1,0 +1,68 @@
+#include "programmer/link/emu/emu_chip.h"
+
+namespace qb::programmer::emu {
+
+EmulatedChip::EmulatedChip(const DeviceInfo& device)
+    : Flash(device.FlashBytes, 0xFF),
+      Eeprom(device.EepromBytes, 0xFF),
+      Signature(device.Signature),
+      Fuses(device.FuseDefaults),
+      Lock(device.LockDefault),
+      device_(&device) {}
+
+void EmulatedChip::ChipErase() {
+  Flash.assign(Flash.size(), 0xFF);
+  Eeprom.assign(Eeprom.size(), 0xFF);
+  Lock = 0xFF;
+}
+
+bool EmulatedChip::WriteFlash(std::uint32_t address, const std::uint8_t* data, std::uint32_t n) {
+  if (address > Flash.size() || n > Flash.size() - address) return false;
+  for (std::uint32_t i = 0; i < n; ++i) Flash[address + i] &= data[i];
+  return true;
+}
+
+bool EmulatedChip::WriteEeprom(std::uint32_t address, const std::uint8_t* data, std::uint32_t n) {
+  if (address > Eeprom.size() || n > Eeprom.size() - address) return false;
+  for (std::uint32_t i = 0; i < n; ++i) Eeprom[address + i] &= data[i];
+  return true;
+}
+
+std::array<std::uint8_t, 4> EmulatedChip::Exchange(const std::array<std::uint8_t, 4>& in) {
+  // The chip shifts out the byte received before: the second byte out echoes
+  // the first byte in, and so on; a read puts its result in the last byte.
+  std::array<std::uint8_t, 4> out{0x00, in[0], in[1], in[2]};
+  if (in[0] == 0xAC && in[1] == 0x53) {
+    ++EnableTries;
+    ProgrammingEnabled = EchoFromTry > 0 && EnableTries >= EchoFromTry;
+    if (!ProgrammingEnabled) out[2] = 0x00;
+    return out;
+  }
+  if (!ProgrammingEnabled) return {0xFF, 0xFF, 0xFF, 0xFF};
+  const std::uint32_t word = static_cast<std::uint32_t>(in[1]) << 8 | in[2];
+  switch (in[0]) {
+    case 0x30: out[3] = (in[2] & 3) < 3 ? Signature[in[2] & 3] : 0xFF; break;
+    case 0x50: out[3] = in[1] == 0x08 ? Fuses[2] : Fuses[0]; break;
+    case 0x58: out[3] = in[1] == 0x08 ? Fuses[1] : Lock; break;
+    case 0x20: out[3] = FlashByte(word * 2); break;
+    case 0x28: out[3] = FlashByte(word * 2 + 1); break;
+    case 0xA0: out[3] = EepromByte(word); break;
+    case 0xC0:
+      if (word < Eeprom.size()) Eeprom[word] &= in[3];
+      break;
+    case 0xAC:
+      switch (in[1]) {
+        case 0x80: ChipErase(); break;
+        case 0xA0: Fuses[0] = in[3]; break;
+        case 0xA8: Fuses[1] = in[3]; break;
+        case 0xA4: Fuses[2] = in[3]; break;
+        case 0xE0: Lock &= static_cast<std::uint8_t>(in[3] | 0xC0); break;
+        default: break;
+      }
+      break;
+    default: break;
+  }
+  return out;
+}
+
+}  // namespace qb::programmer::emu
