@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "compiler/sim/avr_simulator.h"
+#include "compiler/sim/flag_rules.h"
 #include "compiler/sim/opcode_fields.h"
 
 namespace qb {
@@ -35,57 +36,7 @@ enum TFastOpKind : uint8_t {
 
 using namespace sim_fields;
 
-// --- flag rules, as pure functions of the old SREG
-constexpr uint8_t kArith = sfC | sfZ | sfN | sfV | sfS | sfH;
-constexpr uint8_t kArithNoH = sfC | sfZ | sfN | sfV | sfS;
-constexpr uint8_t kLogic = sfZ | sfN | sfV | sfS;
-
-[[gnu::always_inline]] inline uint8_t WithS(uint32_t f) {
-  // S = N xor V
-  return static_cast<uint8_t>(f | ((((f >> 2) ^ (f >> 3)) & 1) << 4));
-}
-[[gnu::always_inline]] inline uint8_t Set(uint8_t sreg, uint8_t mask, uint32_t f) {
-  return static_cast<uint8_t>((sreg & ~mask) | f);
-}
-[[gnu::always_inline]] inline uint8_t FAdd(uint8_t sreg, uint32_t a, uint32_t b, uint32_t c) {
-  const uint32_t r = a + b + c;
-  uint32_t f = (r >> 8) & 1;                      // C
-  f |= (r & 0xFF) == 0 ? sfZ : 0;
-  f |= (r >> 5) & sfN;                            // bit 7 -> bit 2
-  f |= ((~(a ^ b) & (a ^ r)) >> 4) & sfV;         // bit 7 -> bit 3
-  f |= ((a & 0x0F) + (b & 0x0F) + c) > 15 ? sfH : 0;
-  return Set(sreg, kArith, WithS(f));
-}
-[[gnu::always_inline]] inline uint8_t FSub(uint8_t sreg, uint32_t a, uint32_t b, uint32_t c,
-                                           bool keepZ) {
-  const uint32_t r = a - b - c;
-  uint32_t f = a < b + c ? sfC : 0;
-  if ((r & 0xFF) == 0 && (!keepZ || (sreg & sfZ))) f |= sfZ;
-  f |= (r >> 5) & sfN;
-  f |= (((a ^ b) & (a ^ r)) >> 4) & sfV;
-  f |= (a & 0x0F) < (b & 0x0F) + c ? sfH : 0;
-  return Set(sreg, kArith, WithS(f));
-}
-[[gnu::always_inline]] inline uint8_t FLogic(uint8_t sreg, uint32_t r, bool v) {
-  uint32_t f = (r & 0xFF) == 0 ? sfZ : 0;
-  f |= (r >> 5) & sfN;
-  if (v) f |= sfV;
-  return Set(sreg, kLogic, WithS(f));
-}
-[[gnu::always_inline]] inline uint8_t FMul(uint8_t sreg, uint32_t p) {
-  uint32_t f = (p >> 15) & 1;
-  f |= (p & 0xFFFF) == 0 ? sfZ : 0;
-  return Set(sreg, sfC | sfZ, f);
-}
-[[gnu::always_inline]] inline uint8_t FFmul(uint8_t sreg, uint32_t p) {
-  uint32_t f = (p >> 15) & 1;
-  f |= ((p * 2) & 0xFFFF) == 0 ? sfZ : 0;
-  return Set(sreg, sfC | sfZ, f);
-}
-// N xor C for the shifts.
-[[gnu::always_inline]] inline uint32_t WithV(uint32_t f) {
-  return f | ((((f >> 2) ^ f) & 1) << 3);
-}
+namespace f = sim_flags;
 
 }  // namespace
 
@@ -430,24 +381,20 @@ lStop:
   goto lEnd;
 lAdc: {
   const uint32_t a = regs[e->D], b = regs[e->R], c = sreg & sfC;
-  sreg = FAdd(sreg, a, b, c);
+  sreg = f::Add(sreg, a, b, c);
   regs[e->D] = static_cast<uint8_t>(a + b + c);
   QB_NEXT(1);
 }
 lAdd: {
   const uint32_t a = regs[e->D], b = regs[e->R];
-  sreg = FAdd(sreg, a, b, 0);
+  sreg = f::Add(sreg, a, b, 0);
   regs[e->D] = static_cast<uint8_t>(a + b);
   QB_NEXT(1);
 }
 lAdiw: {
   const uint32_t p = e->D, k = static_cast<uint32_t>(e->K);
   const uint32_t a = regs[p] | regs[p + 1] << 8, r = a + k;
-  uint32_t f = (r >> 16) & 1;
-  f |= (r & 0xFFFF) == 0 ? sfZ : 0;
-  f |= (r >> 13) & sfN;
-  f |= ((~(a ^ k) & (a ^ r)) >> 12) & sfV;
-  sreg = Set(sreg, kArithNoH, WithS(f));
+  sreg = f::Adiw(sreg, a, k);
   regs[p] = static_cast<uint8_t>(r);
   regs[p + 1] = static_cast<uint8_t>(r >> 8);
   QB_NEXT(2);
@@ -455,114 +402,99 @@ lAdiw: {
 lSbiw: {
   const uint32_t p = e->D, k = static_cast<uint32_t>(e->K);
   const uint32_t a = regs[p] | regs[p + 1] << 8, r = a - k;
-  uint32_t f = a < k ? sfC : 0;
-  f |= (r & 0xFFFF) == 0 ? sfZ : 0;
-  f |= (r >> 13) & sfN;
-  f |= (((a ^ k) & (a ^ r)) >> 12) & sfV;
-  sreg = Set(sreg, kArithNoH, WithS(f));
+  sreg = f::Sbiw(sreg, a, k);
   regs[p] = static_cast<uint8_t>(r);
   regs[p + 1] = static_cast<uint8_t>(r >> 8);
   QB_NEXT(2);
 }
 lAnd: {
   const uint32_t r = regs[e->D] & regs[e->R];
-  sreg = FLogic(sreg, r, false);
+  sreg = f::Logic(sreg, r, false);
   regs[e->D] = static_cast<uint8_t>(r);
   QB_NEXT(1);
 }
 lAndi: {
   const uint32_t r = regs[e->D] & static_cast<uint32_t>(e->K);
-  sreg = FLogic(sreg, r, false);
+  sreg = f::Logic(sreg, r, false);
   regs[e->D] = static_cast<uint8_t>(r);
   QB_NEXT(1);
 }
 lOr: {
   const uint32_t r = regs[e->D] | regs[e->R];
-  sreg = FLogic(sreg, r, false);
+  sreg = f::Logic(sreg, r, false);
   regs[e->D] = static_cast<uint8_t>(r);
   QB_NEXT(1);
 }
 lOri: {
   const uint32_t r = regs[e->D] | static_cast<uint32_t>(e->K);
-  sreg = FLogic(sreg, r, false);
+  sreg = f::Logic(sreg, r, false);
   regs[e->D] = static_cast<uint8_t>(r);
   QB_NEXT(1);
 }
 lEor: {
   const uint32_t r = regs[e->D] ^ regs[e->R];
-  sreg = FLogic(sreg, r, false);
+  sreg = f::Logic(sreg, r, false);
   regs[e->D] = static_cast<uint8_t>(r);
   QB_NEXT(1);
 }
 lClr:
-  sreg = FLogic(sreg, 0, false);
+  sreg = f::Logic(sreg, 0, false);
   regs[e->D] = 0;
   QB_NEXT(1);
 lTst:
-  sreg = FLogic(sreg, regs[e->D], false);
+  sreg = f::Logic(sreg, regs[e->D], false);
   QB_NEXT(1);
 lCom: {
   const uint32_t r = 0xFFu - regs[e->D];
-  sreg = Set(sreg, kArithNoH, WithS(sfC | ((r & 0xFF) == 0 ? sfZ : 0) | ((r >> 5) & sfN)));
+  sreg = f::Com(sreg, r);
   regs[e->D] = static_cast<uint8_t>(r);
   QB_NEXT(1);
 }
 lNeg: {
   const uint32_t a = regs[e->D], r = (0u - a) & 0xFF;
-  uint32_t f = r != 0 ? sfC : sfZ;
-  f |= (r >> 5) & sfN;
-  f |= r == 0x80 ? sfV : 0;
-  f |= ((r | a) & 0x08) ? sfH : 0;
-  sreg = Set(sreg, kArith, WithS(f));
+  sreg = f::Neg(sreg, a);
   regs[e->D] = static_cast<uint8_t>(r);
   QB_NEXT(1);
 }
 lDec: {
   const uint32_t a = regs[e->D], r = (a - 1) & 0xFF;
-  sreg = FLogic(sreg, r, a == 0x80);
+  sreg = f::Dec(sreg, a);
   regs[e->D] = static_cast<uint8_t>(r);
   QB_NEXT(1);
 }
 lInc: {
   const uint32_t a = regs[e->D], r = (a + 1) & 0xFF;
-  sreg = FLogic(sreg, r, a == 0x7F);
+  sreg = f::Inc(sreg, a);
   regs[e->D] = static_cast<uint8_t>(r);
   QB_NEXT(1);
 }
 lAsr: {
   const uint32_t a = regs[e->D];
-  const uint32_t f = (a & 1) | ((a & 0xFE) == 0 ? sfZ : 0) | ((a >> 5) & sfN);
-  sreg = Set(sreg, kArithNoH, WithS(WithV(f)));
+  sreg = f::Asr(sreg, a);
   regs[e->D] = static_cast<uint8_t>((a >> 1) | (a & 0x80));
   QB_NEXT(1);
 }
 lLsr: {
   const uint32_t a = regs[e->D];
-  const uint32_t f = (a & 1) | ((a & 0xFE) == 0 ? sfZ : 0);
-  sreg = Set(sreg, kArithNoH, WithS(WithV(f)));
+  sreg = f::Lsr(sreg, a);
   regs[e->D] = static_cast<uint8_t>(a >> 1);
   QB_NEXT(1);
 }
 lLsl: {
   const uint32_t a = regs[e->D];
-  uint32_t f = (a >> 7) | ((a & 0x7F) == 0 ? sfZ : 0) | ((a >> 4) & sfN);
-  f = WithV(f) | ((a & 0x08) ? sfH : 0);
-  sreg = Set(sreg, kArith, WithS(f));
+  sreg = f::Lsl(sreg, a);
   regs[e->D] = static_cast<uint8_t>(a << 1);
   QB_NEXT(1);
 }
 lRol: {
   const uint32_t a = regs[e->D], c = sreg & sfC;
-  uint32_t f = (a >> 7) | ((a & 0x7F) == 0 && c == 0 ? sfZ : 0) | ((a >> 4) & sfN);
-  f = WithV(f) | ((a & 0x08) ? sfH : 0);
-  sreg = Set(sreg, kArith, WithS(f));
+  sreg = f::Rol(sreg, a, c);
   regs[e->D] = static_cast<uint8_t>((a << 1) | c);
   QB_NEXT(1);
 }
 lRor: {
   const uint32_t a = regs[e->D], c = sreg & sfC;
-  const uint32_t f = (a & 1) | ((a & 0xFE) == 0 && c == 0 ? sfZ : 0) | (c << 2);
-  sreg = Set(sreg, kArithNoH, WithS(WithV(f)));
+  sreg = f::Ror(sreg, a, c);
   regs[e->D] = static_cast<uint8_t>((a >> 1) | (c << 7));
   QB_NEXT(1);
 }
@@ -573,36 +505,36 @@ lSwap: {
 }
 lSub: {
   const uint32_t a = regs[e->D], b = regs[e->R];
-  sreg = FSub(sreg, a, b, 0, false);
+  sreg = f::Sub(sreg, a, b, 0, false);
   regs[e->D] = static_cast<uint8_t>(a - b);
   QB_NEXT(1);
 }
 lSubi: {
   const uint32_t a = regs[e->D], b = static_cast<uint32_t>(e->K);
-  sreg = FSub(sreg, a, b, 0, false);
+  sreg = f::Sub(sreg, a, b, 0, false);
   regs[e->D] = static_cast<uint8_t>(a - b);
   QB_NEXT(1);
 }
 lSbc: {
   const uint32_t a = regs[e->D], b = regs[e->R], c = sreg & sfC;
-  sreg = FSub(sreg, a, b, c, true);
+  sreg = f::Sub(sreg, a, b, c, true);
   regs[e->D] = static_cast<uint8_t>(a - b - c);
   QB_NEXT(1);
 }
 lSbci: {
   const uint32_t a = regs[e->D], b = static_cast<uint32_t>(e->K), c = sreg & sfC;
-  sreg = FSub(sreg, a, b, c, true);
+  sreg = f::Sub(sreg, a, b, c, true);
   regs[e->D] = static_cast<uint8_t>(a - b - c);
   QB_NEXT(1);
 }
 lCp:
-  sreg = FSub(sreg, regs[e->D], regs[e->R], 0, false);
+  sreg = f::Sub(sreg, regs[e->D], regs[e->R], 0, false);
   QB_NEXT(1);
 lCpc:
-  sreg = FSub(sreg, regs[e->D], regs[e->R], sreg & sfC, true);
+  sreg = f::Sub(sreg, regs[e->D], regs[e->R], sreg & sfC, true);
   QB_NEXT(1);
 lCpi:
-  sreg = FSub(sreg, regs[e->D], static_cast<uint32_t>(e->K), 0, false);
+  sreg = f::Sub(sreg, regs[e->D], static_cast<uint32_t>(e->K), 0, false);
   QB_NEXT(1);
 lMov:
   regs[e->D] = regs[e->R];
@@ -619,42 +551,42 @@ lSer:
   QB_NEXT(1);
 lMul: {
   const uint32_t p = static_cast<uint32_t>(regs[e->D]) * regs[e->R];
-  sreg = FMul(sreg, p);
+  sreg = f::Mul(sreg, p);
   regs[0] = static_cast<uint8_t>(p);
   regs[1] = static_cast<uint8_t>(p >> 8);
   QB_NEXT(2);
 }
 lMuls: {
   const uint32_t p = static_cast<uint32_t>(static_cast<int8_t>(regs[e->D]) * static_cast<int8_t>(regs[e->R]));
-  sreg = FMul(sreg, p);
+  sreg = f::Mul(sreg, p);
   regs[0] = static_cast<uint8_t>(p);
   regs[1] = static_cast<uint8_t>(p >> 8);
   QB_NEXT(2);
 }
 lMulsu: {
   const uint32_t p = static_cast<uint32_t>(static_cast<int8_t>(regs[e->D]) * static_cast<int32_t>(regs[e->R]));
-  sreg = FMul(sreg, p);
+  sreg = f::Mul(sreg, p);
   regs[0] = static_cast<uint8_t>(p);
   regs[1] = static_cast<uint8_t>(p >> 8);
   QB_NEXT(2);
 }
 lFmul: {
   const uint32_t p = static_cast<uint32_t>(regs[e->D]) * regs[e->R];
-  sreg = FFmul(sreg, p);
+  sreg = f::Fmul(sreg, p);
   regs[0] = static_cast<uint8_t>(p * 2);
   regs[1] = static_cast<uint8_t>((p * 2) >> 8);
   QB_NEXT(2);
 }
 lFmuls: {
   const uint32_t p = static_cast<uint32_t>(static_cast<int8_t>(regs[e->D]) * static_cast<int8_t>(regs[e->R]));
-  sreg = FFmul(sreg, p);
+  sreg = f::Fmul(sreg, p);
   regs[0] = static_cast<uint8_t>(p * 2);
   regs[1] = static_cast<uint8_t>((p * 2) >> 8);
   QB_NEXT(2);
 }
 lFmulsu: {
   const uint32_t p = static_cast<uint32_t>(static_cast<int8_t>(regs[e->D]) * static_cast<int32_t>(regs[e->R]));
-  sreg = FFmul(sreg, p);
+  sreg = f::Fmul(sreg, p);
   regs[0] = static_cast<uint8_t>(p * 2);
   regs[1] = static_cast<uint8_t>((p * 2) >> 8);
   QB_NEXT(2);
@@ -680,7 +612,7 @@ lDelayOuter:
     const int64_t c = 770 * static_cast<int64_t>(regs[17]) + 1;
     regs[17] = 0;
     regs[16] = 0;
-    sreg = FLogic(sreg, 0, false);
+    sreg = f::Logic(sreg, 0, false);
     QB_NEXT(c);
   }
   goto lBrbc;
@@ -688,7 +620,7 @@ lDelayInner:
   if ((sreg & sfZ) == 0 && regs[16] != 0) {
     const int64_t c = 3 * static_cast<int64_t>(regs[16]) + 1;
     regs[16] = 0;
-    sreg = FLogic(sreg, 0, false);
+    sreg = f::Logic(sreg, 0, false);
     QB_NEXT(c);
   }
   goto lBrbc;

@@ -7,14 +7,7 @@ namespace {
 
 using namespace sim_fields;
 
-inline uint8_t SignBit(uint8_t f) {
-  // S = N xor V
-  return ((f & sfN) != 0) != ((f & sfV) != 0) ? sfS : 0;
-}
-
-constexpr uint8_t kArith = sfC | sfZ | sfN | sfV | sfS | sfH;
-constexpr uint8_t kArithNoH = sfC | sfZ | sfN | sfV | sfS;
-constexpr uint8_t kLogic = sfZ | sfN | sfV | sfS;
+namespace f = sim_flags;
 
 }  // namespace
 
@@ -269,171 +262,37 @@ int32_t TAvrCore::Skip(bool condition) {
 
 // ---------------------------------------------------------------- flags
 
-void TAvrCore::FlagsAdd(uint32_t a, uint32_t b, uint32_t c) {
-  const uint32_t r = a + b + c;
-  uint8_t f = 0;
-  if (r > 0xFF) f |= sfC;
-  if ((r & 0xFF) == 0) f |= sfZ;
-  if (r & 0x80) f |= sfN;
-  if (~(a ^ b) & (a ^ r) & 0x80) f |= sfV;
-  f |= SignBit(f);
-  if ((a & 0x0F) + (b & 0x0F) + c > 15) f |= sfH;
-  WriteFlags(kArith, f, sfH);
-}
-
-void TAvrCore::FlagsSub(uint32_t a, uint32_t b, uint32_t c, bool keepZ) {
-  const int32_t r = static_cast<int32_t>(a) - static_cast<int32_t>(b) - static_cast<int32_t>(c);
-  const uint32_t ur = static_cast<uint32_t>(r);
-  uint8_t f = 0;
-  if (r < 0) f |= sfC;
-  if ((ur & 0xFF) == 0 && (!keepZ || (SREG() & sfZ))) f |= sfZ;
-  if (ur & 0x80) f |= sfN;
-  if ((a ^ b) & (a ^ ur) & 0x80) f |= sfV;
-  f |= SignBit(f);
-  if (static_cast<int32_t>(a & 0x0F) - static_cast<int32_t>(b & 0x0F) - static_cast<int32_t>(c) < 0)
-    f |= sfH;
-  WriteFlags(kArith, f, sfH);
-}
-
-void TAvrCore::FlagsAdiw(uint32_t a, uint32_t k) {
-  const uint32_t r = a + k;
-  uint8_t f = 0;
-  if (r > 0xFFFF) f |= sfC;
-  if ((r & 0xFFFF) == 0) f |= sfZ;
-  if (r & 0x8000) f |= sfN;
-  if (~(a ^ k) & (a ^ r) & 0x8000) f |= sfV;
-  f |= SignBit(f);
-  WriteFlags(kArithNoH, f, sfS);
-}
-
-void TAvrCore::FlagsSbiw(uint32_t a, uint32_t k) {
-  const int32_t r = static_cast<int32_t>(a) - static_cast<int32_t>(k);
-  const uint32_t ur = static_cast<uint32_t>(r);
-  uint8_t f = 0;
-  if (r < 0) f |= sfC;
-  if ((ur & 0xFFFF) == 0) f |= sfZ;
-  if (ur & 0x8000) f |= sfN;
-  if ((a ^ k) & (a ^ ur) & 0x8000) f |= sfV;
-  f |= SignBit(f);
-  WriteFlags(kArithNoH, f, sfS);
-}
-
-void TAvrCore::FlagsLogic(uint32_t r, bool v) {
-  uint8_t f = 0;
-  if ((r & 0xFF) == 0) f |= sfZ;
-  if (r & 0x80) f |= sfN;
-  if (v) f |= sfV;
-  f |= SignBit(f);
-  WriteFlags(kLogic, f, sfS);
-}
-
-void TAvrCore::FlagsCom(uint32_t r) {
-  uint8_t f = sfC;
-  if ((r & 0xFF) == 0) f |= sfZ;
-  if (r & 0x80) f |= sfN;
-  f |= SignBit(f);
-  WriteFlags(kArithNoH, f, sfS);
-}
-
-void TAvrCore::FlagsNeg(uint32_t a) {
-  const uint32_t r = (0u - a) & 0xFF;
-  uint8_t f = 0;
-  if (r != 0) f |= sfC;
-  if (r == 0) f |= sfZ;
-  if (r & 0x80) f |= sfN;
-  if (r == 0x80) f |= sfV;
-  f |= SignBit(f);
-  if ((r | a) & 0x08) f |= sfH;
-  WriteFlags(kArith, f, sfH);
-}
-
-void TAvrCore::FlagsMul(int32_t p) {
-  const uint32_t u = static_cast<uint32_t>(p);
-  uint8_t f = 0;
-  if (u & 0x8000) f |= sfC;
-  if ((u & 0xFFFF) == 0) f |= sfZ;
-  WriteFlags(sfC | sfZ, f, sfZ);
-}
-
-void TAvrCore::FlagsFmul(int32_t p) {
-  const uint32_t u = static_cast<uint32_t>(p);
-  uint8_t f = 0;
-  if (u & 0x8000) f |= sfC;
-  if (((u * 2) & 0xFFFF) == 0) f |= sfZ;
-  WriteFlags(sfC | sfZ, f, sfZ);
-}
-
-void TAvrCore::FlagsLsl(uint32_t a) {
-  uint8_t f = 0;
-  if (a & 0x80) f |= sfC;
-  if ((a & 0x7F) == 0) f |= sfZ;
-  if (a & 0x40) f |= sfN;
-  if (((f & sfN) != 0) != ((f & sfC) != 0)) f |= sfV;
-  f |= SignBit(f);
-  if (a & 0x08) f |= sfH;
-  WriteFlags(kArith, f, sfH);
-}
-
-void TAvrCore::FlagsRol(uint32_t a, uint32_t c) {
-  uint8_t f = 0;
-  if ((a & 0x7F) == 0 && c == 0) f |= sfZ;
-  if (a & 0x40) f |= sfN;
-  if (a & 0x80) f |= sfC;
-  if (((f & sfN) != 0) != ((f & sfC) != 0)) f |= sfV;
-  f |= SignBit(f);
-  if (a & 0x08) f |= sfH;
-  WriteFlags(kArith, f, sfH);
-}
-
-void TAvrCore::FlagsRor(uint32_t a, uint32_t c) {
-  uint8_t f = 0;
-  if ((a & 0xFE) == 0 && c == 0) f |= sfZ;
-  if (c) f |= sfN;
-  if (a & 0x01) f |= sfC;
-  if (((f & sfN) != 0) != ((f & sfC) != 0)) f |= sfV;
-  f |= SignBit(f);
-  WriteFlags(kArithNoH, f, sfS);
-}
-
-void TAvrCore::FlagsShiftRight(uint32_t a, bool arithmetic) {
-  uint8_t f = 0;
-  if (a & 0x01) f |= sfC;
-  if ((a & 0xFE) == 0) f |= sfZ;
-  if (arithmetic && (a & 0x80)) f |= sfN;
-  if (((f & sfN) != 0) != ((f & sfC) != 0)) f |= sfV;
-  f |= SignBit(f);
-  WriteFlags(kArithNoH, f, sfS);
-}
-
 void TAvrCore::UpdateFlags(uint32_t a, uint32_t b, int type) {
-  const uint32_t c = SREG() & sfC;
+  const uint8_t s = SREG();
+  const uint32_t c = s & sfC;
+  const uint32_t a8 = a & 0xFF, b8 = b & 0xFF;
   switch (type) {
-    case iADD: FlagsAdd(a & 0xFF, b & 0xFF, 0); break;
-    case iADC: FlagsAdd(a & 0xFF, b & 0xFF, c); break;
-    case iADIW: FlagsAdiw(a & 0xFFFF, b); break;
-    case iSUB: case iSUBI: case iCP: case iCPI: FlagsSub(a & 0xFF, b & 0xFF, 0, false); break;
-    case iSBC: case iSBCI: case iCPC: FlagsSub(a & 0xFF, b & 0xFF, c, true); break;
-    case iSBIW: FlagsSbiw(a & 0xFFFF, b); break;
-    case iAND: case iANDI: case iTST: FlagsLogic(type == iTST ? a : (a & b), false); break;
-    case iCBR: FlagsLogic(a & ~b, false); break;
-    case iCLR: FlagsLogic(0, false); break;
-    case iDEC: FlagsLogic((a - 1) & 0xFF, (a & 0xFF) == 0x80); break;
-    case iINC: FlagsLogic((a + 1) & 0xFF, (a & 0xFF) == 0x7F); break;
-    case iEOR: FlagsLogic(a ^ b, false); break;
-    case iOR: case iORI: case iSBR: FlagsLogic(a | b, false); break;
-    case iCOM: FlagsCom(0xFF - (a & 0xFF)); break;
-    case iNEG: FlagsNeg(a & 0xFF); break;
-    case iMUL: FlagsMul(static_cast<int32_t>((a & 0xFF) * (b & 0xFF))); break;
-    case iMULS: FlagsMul(static_cast<int8_t>(a) * static_cast<int8_t>(b)); break;
-    case iMULSU: FlagsMul(static_cast<int8_t>(a) * static_cast<int32_t>(b & 0xFF)); break;
-    case iFMUL: FlagsFmul(static_cast<int32_t>((a & 0xFF) * (b & 0xFF))); break;
-    case iFMULS: FlagsFmul(static_cast<int8_t>(a) * static_cast<int8_t>(b)); break;
-    case iFMULSU: FlagsFmul(static_cast<int8_t>(a) * static_cast<int32_t>(b & 0xFF)); break;
-    case iLSL: FlagsLsl(a & 0xFF); break;
-    case iROL: FlagsRol(a & 0xFF, c); break;
-    case iROR: FlagsRor(a & 0xFF, c); break;
-    case iASR: FlagsShiftRight(a & 0xFF, true); break;
-    case iLSR: FlagsShiftRight(a & 0xFF, false); break;
+    case iADD: WriteSreg(f::Add(s, a8, b8, 0), f::kArith); break;
+    case iADC: WriteSreg(f::Add(s, a8, b8, c), f::kArith); break;
+    case iADIW: WriteSreg(f::Adiw(s, a & 0xFFFF, b), f::kArithNoH); break;
+    case iSUB: case iSUBI: case iCP: case iCPI: WriteSreg(f::Sub(s, a8, b8, 0, false), f::kArith); break;
+    case iSBC: case iSBCI: case iCPC: WriteSreg(f::Sub(s, a8, b8, c, true), f::kArith); break;
+    case iSBIW: WriteSreg(f::Sbiw(s, a & 0xFFFF, b), f::kArithNoH); break;
+    case iAND: case iANDI: case iTST: WriteSreg(f::Logic(s, type == iTST ? a : (a & b), false), f::kLogic); break;
+    case iCBR: WriteSreg(f::Logic(s, a & ~b, false), f::kLogic); break;
+    case iCLR: WriteSreg(f::Logic(s, 0, false), f::kLogic); break;
+    case iDEC: WriteSreg(f::Dec(s, a8), f::kLogic); break;
+    case iINC: WriteSreg(f::Inc(s, a8), f::kLogic); break;
+    case iEOR: WriteSreg(f::Logic(s, a ^ b, false), f::kLogic); break;
+    case iOR: case iORI: case iSBR: WriteSreg(f::Logic(s, a | b, false), f::kLogic); break;
+    case iCOM: WriteSreg(f::Com(s, 0xFF - a8), f::kArithNoH); break;
+    case iNEG: WriteSreg(f::Neg(s, a8), f::kArith); break;
+    case iMUL: WriteSreg(f::Mul(s, a8 * b8), f::kProduct); break;
+    case iMULS: WriteSreg(f::Mul(s, static_cast<uint32_t>(static_cast<int8_t>(a) * static_cast<int8_t>(b))), f::kProduct); break;
+    case iMULSU: WriteSreg(f::Mul(s, static_cast<uint32_t>(static_cast<int8_t>(a) * static_cast<int32_t>(b8))), f::kProduct); break;
+    case iFMUL: WriteSreg(f::Fmul(s, a8 * b8), f::kProduct); break;
+    case iFMULS: WriteSreg(f::Fmul(s, static_cast<uint32_t>(static_cast<int8_t>(a) * static_cast<int8_t>(b))), f::kProduct); break;
+    case iFMULSU: WriteSreg(f::Fmul(s, static_cast<uint32_t>(static_cast<int8_t>(a) * static_cast<int32_t>(b8))), f::kProduct); break;
+    case iLSL: WriteSreg(f::Lsl(s, a8), f::kArith); break;
+    case iROL: WriteSreg(f::Rol(s, a8, c), f::kArith); break;
+    case iROR: WriteSreg(f::Ror(s, a8, c), f::kArithNoH); break;
+    case iASR: WriteSreg(f::Asr(s, a8), f::kArithNoH); break;
+    case iLSR: WriteSreg(f::Lsr(s, a8), f::kArithNoH); break;
     case iBCLR: SetFlag(static_cast<int>(a & 7), 0); break;
     case iBSET: SetFlag(static_cast<int>(a & 7), 1); break;
     case iBST: SetFlag(6, static_cast<int>((a >> (b & 7)) & 1)); break;
@@ -462,7 +321,7 @@ void TAvrCore::UpdateFlags(uint32_t a, uint32_t b, int type) {
 int32_t TAvrCore::HAdc(const TDebugCodeStruct& rec) {
   const uint32_t op = OpcodeValue(&rec), d = D5(op);
   const uint32_t a = R(d), b = R(R5(op)), c = SREG() & sfC;
-  FlagsAdd(a, b, c);
+  WriteSreg(f::Add(SREG(), a, b, c), f::kArith);
   SetR(d, a + b + c);
   return Next(1);
 }
@@ -470,7 +329,7 @@ int32_t TAvrCore::HAdc(const TDebugCodeStruct& rec) {
 int32_t TAvrCore::HAdd(const TDebugCodeStruct& rec) {
   const uint32_t op = OpcodeValue(&rec), d = D5(op);
   const uint32_t a = R(d), b = R(R5(op));
-  FlagsAdd(a, b, 0);
+  WriteSreg(f::Add(SREG(), a, b, 0), f::kArith);
   SetR(d, a + b);
   return Next(1);
 }
@@ -479,7 +338,7 @@ int32_t TAvrCore::HAdiw(const TDebugCodeStruct& rec) {
   const uint32_t op = OpcodeValue(&rec), p = Pair(op), k = K6(op);
   const uint32_t a = R(p) | R(p + 1) << 8;
   const uint32_t r = a + k;
-  FlagsAdiw(a, k);
+  WriteSreg(f::Adiw(SREG(), a, k), f::kArithNoH);
   SetR(p, r & 0xFF);
   SetR(p + 1, (r >> 8) & 0xFF);
   return Next(2);
@@ -488,7 +347,7 @@ int32_t TAvrCore::HAdiw(const TDebugCodeStruct& rec) {
 int32_t TAvrCore::HAnd(const TDebugCodeStruct& rec) {
   const uint32_t op = OpcodeValue(&rec), d = D5(op);
   const uint32_t r = R(d) & R(R5(op));
-  FlagsLogic(r, false);
+  WriteSreg(f::Logic(SREG(), r, false), f::kLogic);
   SetR(d, r);
   return Next(1);
 }
@@ -496,27 +355,27 @@ int32_t TAvrCore::HAnd(const TDebugCodeStruct& rec) {
 int32_t TAvrCore::HAndi(const TDebugCodeStruct& rec) {
   const uint32_t op = OpcodeValue(&rec), d = D4(op);
   const uint32_t r = R(d) & K8(op);
-  FlagsLogic(r, false);
+  WriteSreg(f::Logic(SREG(), r, false), f::kLogic);
   SetR(d, r);
   return Next(1);
 }
 
 int32_t TAvrCore::HAsr(const TDebugCodeStruct& rec) {
   const uint32_t op = OpcodeValue(&rec), d = D5(op), a = R(d);
-  FlagsShiftRight(a, true);
+  WriteSreg(f::Asr(SREG(), a), f::kArithNoH);
   SetR(d, (a >> 1) | (a & 0x80));
   return Next(1);
 }
 
 int32_t TAvrCore::HBclr(const TDebugCodeStruct& rec) {
   const uint8_t m = static_cast<uint8_t>(1u << ((OpcodeValue(&rec) >> 4) & 7));
-  WriteFlags(m, 0, m);
+  WriteSreg(static_cast<uint8_t>(SREG() & ~m), m);
   return Next(1);
 }
 
 int32_t TAvrCore::HBset(const TDebugCodeStruct& rec) {
   const uint8_t m = static_cast<uint8_t>(1u << ((OpcodeValue(&rec) >> 4) & 7));
-  WriteFlags(m, m, m);
+  WriteSreg(static_cast<uint8_t>(SREG() | m), m);
   return Next(1);
 }
 
@@ -556,13 +415,13 @@ int32_t TAvrCore::HBrbc(const TDebugCodeStruct& rec) {
       const int64_t cycles = 770 * static_cast<int64_t>(R(17)) + 1;
       SetR(17, 0);
       SetR(16, 0);
-      FlagsLogic(0, false);
+      WriteSreg(f::Logic(SREG(), 0, false), f::kLogic);
       return Next(cycles);
     }
     if (word == 0xF7F1 && zClear && R(16) != 0 && wordAt(1) == 0x950A) {
       const int64_t cycles = 3 * static_cast<int64_t>(R(16)) + 1;
       SetR(16, 0);
-      FlagsLogic(0, false);
+      WriteSreg(f::Logic(SREG(), 0, false), f::kLogic);
       return Next(cycles);
     }
   }
@@ -607,33 +466,33 @@ int32_t TAvrCore::HSbi(const TDebugCodeStruct& rec) {
 
 int32_t TAvrCore::HClr(const TDebugCodeStruct& rec) {
   const uint32_t d = D5(OpcodeValue(&rec));
-  FlagsLogic(0, false);
+  WriteSreg(f::Logic(SREG(), 0, false), f::kLogic);
   SetR(d, 0);
   return Next(1);
 }
 
 int32_t TAvrCore::HCom(const TDebugCodeStruct& rec) {
   const uint32_t d = D5(OpcodeValue(&rec)), r = 0xFFu - R(d);
-  FlagsCom(r);
+  WriteSreg(f::Com(SREG(), r), f::kArithNoH);
   SetR(d, r);
   return Next(1);
 }
 
 int32_t TAvrCore::HCp(const TDebugCodeStruct& rec) {
   const uint32_t op = OpcodeValue(&rec);
-  FlagsSub(R(D5(op)), R(R5(op)), 0, false);
+  WriteSreg(f::Sub(SREG(), R(D5(op)), R(R5(op)), 0, false), f::kArith);
   return Next(1);
 }
 
 int32_t TAvrCore::HCpc(const TDebugCodeStruct& rec) {
   const uint32_t op = OpcodeValue(&rec);
-  FlagsSub(R(D5(op)), R(R5(op)), SREG() & sfC, true);
+  WriteSreg(f::Sub(SREG(), R(D5(op)), R(R5(op)), SREG() & sfC, true), f::kArith);
   return Next(1);
 }
 
 int32_t TAvrCore::HCpi(const TDebugCodeStruct& rec) {
   const uint32_t op = OpcodeValue(&rec);
-  FlagsSub(R(D4(op)), K8(op), 0, false);
+  WriteSreg(f::Sub(SREG(), R(D4(op)), K8(op), 0, false), f::kArith);
   return Next(1);
 }
 
@@ -644,14 +503,14 @@ int32_t TAvrCore::HCpse(const TDebugCodeStruct& rec) {
 
 int32_t TAvrCore::HDec(const TDebugCodeStruct& rec) {
   const uint32_t d = D5(OpcodeValue(&rec)), a = R(d), r = (a - 1) & 0xFF;
-  FlagsLogic(r, a == 0x80);
+  WriteSreg(f::Dec(SREG(), a), f::kLogic);
   SetR(d, r);
   return Next(1);
 }
 
 int32_t TAvrCore::HInc(const TDebugCodeStruct& rec) {
   const uint32_t d = D5(OpcodeValue(&rec)), a = R(d), r = (a + 1) & 0xFF;
-  FlagsLogic(r, a == 0x7F);
+  WriteSreg(f::Inc(SREG(), a), f::kLogic);
   SetR(d, r);
   return Next(1);
 }
@@ -710,7 +569,7 @@ int32_t TAvrCore::HElpmZPlus(const TDebugCodeStruct& rec) {
 int32_t TAvrCore::HEor(const TDebugCodeStruct& rec) {
   const uint32_t op = OpcodeValue(&rec), d = D5(op);
   const uint32_t r = R(d) ^ R(R5(op));
-  FlagsLogic(r, false);
+  WriteSreg(f::Logic(SREG(), r, false), f::kLogic);
   SetR(d, r);
   return Next(1);
 }
@@ -718,7 +577,7 @@ int32_t TAvrCore::HEor(const TDebugCodeStruct& rec) {
 // The fractional products: flags from the product, R1:R0 the product shifted
 // left by one.
 int32_t TAvrCore::StoreFmul(int32_t p) {
-  FlagsFmul(p);
+  WriteSreg(f::Fmul(SREG(), static_cast<uint32_t>(p)), f::kProduct);
   const uint32_t r = static_cast<uint32_t>(p) * 2;
   SetR(0, r & 0xFF);
   SetR(1, (r >> 8) & 0xFF);
@@ -841,14 +700,14 @@ int32_t TAvrCore::HLpmZPlus(const TDebugCodeStruct& rec) {
 
 int32_t TAvrCore::HLsl(const TDebugCodeStruct& rec) {
   const uint32_t d = D5(OpcodeValue(&rec)), a = R(d);
-  FlagsLsl(a);
+  WriteSreg(f::Lsl(SREG(), a), f::kArith);
   SetR(d, (a << 1) & 0xFF);
   return Next(1);
 }
 
 int32_t TAvrCore::HLsr(const TDebugCodeStruct& rec) {
   const uint32_t d = D5(OpcodeValue(&rec)), a = R(d);
-  FlagsShiftRight(a, false);
+  WriteSreg(f::Lsr(SREG(), a), f::kArithNoH);
   SetR(d, a >> 1);
   return Next(1);
 }
@@ -869,7 +728,7 @@ int32_t TAvrCore::HMovw(const TDebugCodeStruct& rec) {
 
 // The integer products: flags from the product, R1:R0 its low 16 bits.
 int32_t TAvrCore::StoreMul(int32_t p) {
-  FlagsMul(p);
+  WriteSreg(f::Mul(SREG(), static_cast<uint32_t>(p)), f::kProduct);
   SetR(0, static_cast<uint32_t>(p) & 0xFF);
   SetR(1, (static_cast<uint32_t>(p) >> 8) & 0xFF);
   return Next(2);
@@ -895,7 +754,7 @@ int32_t TAvrCore::HMulsu(const TDebugCodeStruct& rec) {
 
 int32_t TAvrCore::HNeg(const TDebugCodeStruct& rec) {
   const uint32_t d = D5(OpcodeValue(&rec)), a = R(d);
-  FlagsNeg(a);
+  WriteSreg(f::Neg(SREG(), a), f::kArith);
   SetR(d, (0u - a) & 0xFF);
   return Next(1);
 }
@@ -905,7 +764,7 @@ int32_t TAvrCore::HNop(const TDebugCodeStruct&) { return Next(1); }
 int32_t TAvrCore::HOr(const TDebugCodeStruct& rec) {
   const uint32_t op = OpcodeValue(&rec), d = D5(op);
   const uint32_t r = R(d) | R(R5(op));
-  FlagsLogic(r, false);
+  WriteSreg(f::Logic(SREG(), r, false), f::kLogic);
   SetR(d, r);
   return Next(1);
 }
@@ -913,7 +772,7 @@ int32_t TAvrCore::HOr(const TDebugCodeStruct& rec) {
 int32_t TAvrCore::HOri(const TDebugCodeStruct& rec) {
   const uint32_t op = OpcodeValue(&rec), d = D4(op);
   const uint32_t r = R(d) | K8(op);
-  FlagsLogic(r, false);
+  WriteSreg(f::Logic(SREG(), r, false), f::kLogic);
   SetR(d, r);
   return Next(1);
 }
@@ -962,14 +821,14 @@ int32_t TAvrCore::HRjmp(const TDebugCodeStruct& rec) {
 
 int32_t TAvrCore::HRol(const TDebugCodeStruct& rec) {
   const uint32_t d = D5(OpcodeValue(&rec)), a = R(d), c = SREG() & sfC;
-  FlagsRol(a, c);
+  WriteSreg(f::Rol(SREG(), a, c), f::kArith);
   SetR(d, ((a << 1) | c) & 0xFF);
   return Next(1);
 }
 
 int32_t TAvrCore::HRor(const TDebugCodeStruct& rec) {
   const uint32_t d = D5(OpcodeValue(&rec)), a = R(d), c = SREG() & sfC;
-  FlagsRor(a, c);
+  WriteSreg(f::Ror(SREG(), a, c), f::kArithNoH);
   SetR(d, (a >> 1) | (c << 7));
   return Next(1);
 }
@@ -977,7 +836,7 @@ int32_t TAvrCore::HRor(const TDebugCodeStruct& rec) {
 int32_t TAvrCore::HSbc(const TDebugCodeStruct& rec) {
   const uint32_t op = OpcodeValue(&rec), d = D5(op);
   const uint32_t a = R(d), b = R(R5(op)), c = SREG() & sfC;
-  FlagsSub(a, b, c, true);
+  WriteSreg(f::Sub(SREG(), a, b, c, true), f::kArith);
   SetR(d, (a - b - c) & 0xFF);
   return Next(1);
 }
@@ -985,7 +844,7 @@ int32_t TAvrCore::HSbc(const TDebugCodeStruct& rec) {
 int32_t TAvrCore::HSbci(const TDebugCodeStruct& rec) {
   const uint32_t op = OpcodeValue(&rec), d = D4(op);
   const uint32_t a = R(d), b = K8(op), c = SREG() & sfC;
-  FlagsSub(a, b, c, true);
+  WriteSreg(f::Sub(SREG(), a, b, c, true), f::kArith);
   SetR(d, (a - b - c) & 0xFF);
   return Next(1);
 }
@@ -993,7 +852,7 @@ int32_t TAvrCore::HSbci(const TDebugCodeStruct& rec) {
 int32_t TAvrCore::HSub(const TDebugCodeStruct& rec) {
   const uint32_t op = OpcodeValue(&rec), d = D5(op);
   const uint32_t a = R(d), b = R(R5(op));
-  FlagsSub(a, b, 0, false);
+  WriteSreg(f::Sub(SREG(), a, b, 0, false), f::kArith);
   SetR(d, (a - b) & 0xFF);
   return Next(1);
 }
@@ -1001,7 +860,7 @@ int32_t TAvrCore::HSub(const TDebugCodeStruct& rec) {
 int32_t TAvrCore::HSubi(const TDebugCodeStruct& rec) {
   const uint32_t op = OpcodeValue(&rec), d = D4(op);
   const uint32_t a = R(d), b = K8(op);
-  FlagsSub(a, b, 0, false);
+  WriteSreg(f::Sub(SREG(), a, b, 0, false), f::kArith);
   SetR(d, (a - b) & 0xFF);
   return Next(1);
 }
@@ -1020,7 +879,7 @@ int32_t TAvrCore::HSbiw(const TDebugCodeStruct& rec) {
   const uint32_t op = OpcodeValue(&rec), p = Pair(op), k = K6(op);
   const uint32_t a = R(p) | R(p + 1) << 8;
   const uint32_t r = (a - k) & 0xFFFF;
-  FlagsSbiw(a, k);
+  WriteSreg(f::Sbiw(SREG(), a, k), f::kArithNoH);
   SetR(p, r & 0xFF);
   SetR(p + 1, (r >> 8) & 0xFF);
   return Next(2);
@@ -1043,7 +902,7 @@ int32_t TAvrCore::HSwap(const TDebugCodeStruct& rec) {
 }
 
 int32_t TAvrCore::HTst(const TDebugCodeStruct& rec) {
-  FlagsLogic(R(D5(OpcodeValue(&rec))), false);
+  WriteSreg(f::Logic(SREG(), R(D5(OpcodeValue(&rec))), false), f::kLogic);
   return Next(1);
 }
 
