@@ -2,11 +2,14 @@
 // dense array with one entry per program word (operation, operands, length);
 // the loop keeps the program counter, the cycle count and SREG in locals and
 // dispatches through a table of label addresses. It does what Step does,
-// instruction for instruction, without Step's bookkeeping; the differential
-// tests hold the two to the same results.
+// instruction for instruction, without Step's bookkeeping: both take each
+// instruction's effect from sim_effects and its flags from sim_flags, and the
+// differential tests hold the two to the same results.
 #include <cstring>
 
 #include "compiler/sim/avr_simulator.h"
+#include "compiler/sim/flag_rules.h"
+#include "compiler/sim/instruction_effects.h"
 #include "compiler/sim/opcode_fields.h"
 
 namespace qb {
@@ -34,58 +37,56 @@ enum TFastOpKind : uint8_t {
 };
 
 using namespace sim_fields;
+namespace E = sim_effects;
 
-// --- flag rules, as pure functions of the old SREG
-constexpr uint8_t kArith = sfC | sfZ | sfN | sfV | sfS | sfH;
-constexpr uint8_t kArithNoH = sfC | sfZ | sfN | sfV | sfS;
-constexpr uint8_t kLogic = sfZ | sfN | sfV | sfS;
+// The fast loop's machine as the instruction effects see it: SREG in a local
+// of the loop, no previous values kept.
+template <bool Xmega>
+struct TFastMachine {
+  static constexpr TAvrCoreLayout L = Xmega ? kXmegaLayout : kClassicLayout;
+  static constexpr bool kKeepsPrevious = false;
+  uint8_t* mem;
+  uint8_t* regs;
+  uint8_t& sreg;
+  const TAvrCore& core;
+  uint32_t dataSize;
+  uint32_t mask;
+  bool extended;
 
-[[gnu::always_inline]] inline uint8_t WithS(uint32_t f) {
-  // S = N xor V
-  return static_cast<uint8_t>(f | ((((f >> 2) ^ (f >> 3)) & 1) << 4));
-}
-[[gnu::always_inline]] inline uint8_t Set(uint8_t sreg, uint8_t mask, uint32_t f) {
-  return static_cast<uint8_t>((sreg & ~mask) | f);
-}
-[[gnu::always_inline]] inline uint8_t FAdd(uint8_t sreg, uint32_t a, uint32_t b, uint32_t c) {
-  const uint32_t r = a + b + c;
-  uint32_t f = (r >> 8) & 1;                      // C
-  f |= (r & 0xFF) == 0 ? sfZ : 0;
-  f |= (r >> 5) & sfN;                            // bit 7 -> bit 2
-  f |= ((~(a ^ b) & (a ^ r)) >> 4) & sfV;         // bit 7 -> bit 3
-  f |= ((a & 0x0F) + (b & 0x0F) + c) > 15 ? sfH : 0;
-  return Set(sreg, kArith, WithS(f));
-}
-[[gnu::always_inline]] inline uint8_t FSub(uint8_t sreg, uint32_t a, uint32_t b, uint32_t c,
-                                           bool keepZ) {
-  const uint32_t r = a - b - c;
-  uint32_t f = a < b + c ? sfC : 0;
-  if ((r & 0xFF) == 0 && (!keepZ || (sreg & sfZ))) f |= sfZ;
-  f |= (r >> 5) & sfN;
-  f |= (((a ^ b) & (a ^ r)) >> 4) & sfV;
-  f |= (a & 0x0F) < (b & 0x0F) + c ? sfH : 0;
-  return Set(sreg, kArith, WithS(f));
-}
-[[gnu::always_inline]] inline uint8_t FLogic(uint8_t sreg, uint32_t r, bool v) {
-  uint32_t f = (r & 0xFF) == 0 ? sfZ : 0;
-  f |= (r >> 5) & sfN;
-  if (v) f |= sfV;
-  return Set(sreg, kLogic, WithS(f));
-}
-[[gnu::always_inline]] inline uint8_t FMul(uint8_t sreg, uint32_t p) {
-  uint32_t f = (p >> 15) & 1;
-  f |= (p & 0xFFFF) == 0 ? sfZ : 0;
-  return Set(sreg, sfC | sfZ, f);
-}
-[[gnu::always_inline]] inline uint8_t FFmul(uint8_t sreg, uint32_t p) {
-  uint32_t f = (p >> 15) & 1;
-  f |= ((p * 2) & 0xFFFF) == 0 ? sfZ : 0;
-  return Set(sreg, sfC | sfZ, f);
-}
-// N xor C for the shifts.
-[[gnu::always_inline]] inline uint32_t WithV(uint32_t f) {
-  return f | ((((f >> 2) ^ f) & 1) << 3);
-}
+  uint8_t R(uint32_t n) const { return regs[n]; }
+  void SetR(uint32_t n, uint32_t v) { regs[n] = static_cast<uint8_t>(v); }
+  uint8_t Sreg() const { return sreg; }
+  void SetSreg(uint8_t v, uint8_t) { sreg = v; }
+  uint8_t Rd(uint32_t a) const {
+    if (a >= dataSize) return 0;
+    return a == L.Sreg ? sreg : mem[a];
+  }
+  void Wr(uint32_t a, uint32_t v) {
+    if (a >= dataSize) return;
+    mem[a] = static_cast<uint8_t>(v);
+    if (a == L.Sreg) sreg = static_cast<uint8_t>(v);
+  }
+  uint32_t Pointer(uint32_t reg, uint32_t ramp) const {
+    uint32_t v = regs[reg] | regs[reg + 1] << 8;
+    if (extended) v |= static_cast<uint32_t>(mem[ramp]) << 16;
+    return v;
+  }
+  void SetPointer(uint32_t reg, uint32_t ramp, uint32_t v) {
+    regs[reg] = static_cast<uint8_t>(v);
+    regs[reg + 1] = static_cast<uint8_t>(v >> 8);
+    if (extended) mem[ramp] = static_cast<uint8_t>(v >> 16);
+  }
+  uint32_t DataAddress(uint32_t a) const { return a & mask; }
+  uint32_t FarAddress(uint32_t k, uint32_t ramp) const {
+    return extended ? k | static_cast<uint32_t>(mem[ramp]) << 16 : k;
+  }
+  uint32_t SP() const { return mem[L.Spl] | mem[L.Sph] << 8; }
+  void SetSP(uint32_t v) {
+    mem[L.Spl] = static_cast<uint8_t>(v);
+    mem[L.Sph] = static_cast<uint8_t>(v >> 8);
+  }
+  int32_t ProgramByte(int64_t a) const { return core.ProgramByte(a); }
+};
 
 }  // namespace
 
@@ -322,59 +323,14 @@ TExecuteResult TAvrCore::ExecuteLoop(const TExecuteLimits& limits) {
   const TFastOp* lastDone = nullptr;  // the last instruction run (or failed)
 
   // Data memory as the instructions see it; SREG lives in a local.
-  const uint32_t dataSize = static_cast<uint32_t>(FDataSize);
-  auto rd = [&](uint32_t a) __attribute__((always_inline)) -> uint8_t {
-    if (a >= dataSize) return 0;
-    return a == L.Sreg ? sreg : mem[a];
-  };
-  auto wr = [&](uint32_t a, uint32_t v) __attribute__((always_inline)) {
-    if (a >= dataSize) return;
-    mem[a] = static_cast<uint8_t>(v);
-    if (a == L.Sreg) sreg = static_cast<uint8_t>(v);
-  };
-  auto sp = [&]() __attribute__((always_inline)) -> uint32_t { return mem[L.Spl] | mem[L.Sph] << 8; };
-  auto setSp = [&](uint32_t v) __attribute__((always_inline)) {
-    mem[L.Spl] = static_cast<uint8_t>(v);
-    mem[L.Sph] = static_cast<uint8_t>(v >> 8);
-  };
-  auto pointer = [&](uint32_t reg, uint32_t ramp) __attribute__((always_inline)) -> uint32_t {
-    uint32_t v = regs[reg] | regs[reg + 1] << 8;
-    if (extended) v |= static_cast<uint32_t>(mem[ramp]) << 16;
-    return v;
-  };
-  auto setPointer = [&](uint32_t reg, uint32_t ramp, uint32_t v) __attribute__((always_inline)) {
-    regs[reg] = static_cast<uint8_t>(v);
-    regs[reg + 1] = static_cast<uint8_t>(v >> 8);
-    if (extended) mem[ramp] = static_cast<uint8_t>(v >> 16);
-  };
+  TFastMachine<Xmega> m{mem, regs, sreg, *this, static_cast<uint32_t>(FDataSize), mask, extended};
   auto push = [&](uint64_t ret) __attribute__((always_inline)) {
     ++depth;
-    const uint32_t s = sp();
-    wr(s, static_cast<uint32_t>(ret));
-    wr((s - 1) & 0xFFFF, static_cast<uint32_t>(ret >> 8));
-    if (small) {
-      setSp(s - 2);
-    } else {
-      wr((s - 2) & 0xFFFF, static_cast<uint32_t>(ret >> 16));
-      setSp(s - 3);
-    }
+    E::PushReturn(m, static_cast<uint32_t>(ret), !small);
   };
   auto pop = [&]() __attribute__((always_inline)) -> uint64_t {
     if (depth > 0) --depth;
-    uint32_t s = sp();
-    uint64_t v = 0;
-    if (!small) {
-      s = (s + 1) & 0xFFFF;
-      setSp(s);
-      v = static_cast<uint64_t>(rd(s)) << 16;
-    }
-    s = (s + 1) & 0xFFFF;
-    setSp(s);
-    v |= static_cast<uint64_t>(rd(s)) << 8;
-    s = (s + 1) & 0xFFFF;
-    setSp(s);
-    v |= rd(s);
-    return v;
+    return E::PopReturn(m, !small);
   };
   auto z = [&]() __attribute__((always_inline)) -> uint32_t { return regs[30] | regs[31] << 8; };
 
@@ -428,269 +384,139 @@ lStop:
   reason = esAddress;
   lastDone = done;
   goto lEnd;
-lAdc: {
-  const uint32_t a = regs[e->D], b = regs[e->R], c = sreg & sfC;
-  sreg = FAdd(sreg, a, b, c);
-  regs[e->D] = static_cast<uint8_t>(a + b + c);
+lAdc:
+  E::Adc(m, e->D, regs[e->R]);
   QB_NEXT(1);
-}
-lAdd: {
-  const uint32_t a = regs[e->D], b = regs[e->R];
-  sreg = FAdd(sreg, a, b, 0);
-  regs[e->D] = static_cast<uint8_t>(a + b);
+lAdd:
+  E::Add(m, e->D, regs[e->R]);
   QB_NEXT(1);
-}
-lAdiw: {
-  const uint32_t p = e->D, k = static_cast<uint32_t>(e->K);
-  const uint32_t a = regs[p] | regs[p + 1] << 8, r = a + k;
-  uint32_t f = (r >> 16) & 1;
-  f |= (r & 0xFFFF) == 0 ? sfZ : 0;
-  f |= (r >> 13) & sfN;
-  f |= ((~(a ^ k) & (a ^ r)) >> 12) & sfV;
-  sreg = Set(sreg, kArithNoH, WithS(f));
-  regs[p] = static_cast<uint8_t>(r);
-  regs[p + 1] = static_cast<uint8_t>(r >> 8);
+lAdiw:
+  E::Adiw(m, e->D, static_cast<uint32_t>(e->K));
   QB_NEXT(2);
-}
-lSbiw: {
-  const uint32_t p = e->D, k = static_cast<uint32_t>(e->K);
-  const uint32_t a = regs[p] | regs[p + 1] << 8, r = a - k;
-  uint32_t f = a < k ? sfC : 0;
-  f |= (r & 0xFFFF) == 0 ? sfZ : 0;
-  f |= (r >> 13) & sfN;
-  f |= (((a ^ k) & (a ^ r)) >> 12) & sfV;
-  sreg = Set(sreg, kArithNoH, WithS(f));
-  regs[p] = static_cast<uint8_t>(r);
-  regs[p + 1] = static_cast<uint8_t>(r >> 8);
+lSbiw:
+  E::Sbiw(m, e->D, static_cast<uint32_t>(e->K));
   QB_NEXT(2);
-}
-lAnd: {
-  const uint32_t r = regs[e->D] & regs[e->R];
-  sreg = FLogic(sreg, r, false);
-  regs[e->D] = static_cast<uint8_t>(r);
+lAnd:
+  E::And(m, e->D, regs[e->R]);
   QB_NEXT(1);
-}
-lAndi: {
-  const uint32_t r = regs[e->D] & static_cast<uint32_t>(e->K);
-  sreg = FLogic(sreg, r, false);
-  regs[e->D] = static_cast<uint8_t>(r);
+lAndi:
+  E::And(m, e->D, static_cast<uint32_t>(e->K));
   QB_NEXT(1);
-}
-lOr: {
-  const uint32_t r = regs[e->D] | regs[e->R];
-  sreg = FLogic(sreg, r, false);
-  regs[e->D] = static_cast<uint8_t>(r);
+lOr:
+  E::Or(m, e->D, regs[e->R]);
   QB_NEXT(1);
-}
-lOri: {
-  const uint32_t r = regs[e->D] | static_cast<uint32_t>(e->K);
-  sreg = FLogic(sreg, r, false);
-  regs[e->D] = static_cast<uint8_t>(r);
+lOri:
+  E::Or(m, e->D, static_cast<uint32_t>(e->K));
   QB_NEXT(1);
-}
-lEor: {
-  const uint32_t r = regs[e->D] ^ regs[e->R];
-  sreg = FLogic(sreg, r, false);
-  regs[e->D] = static_cast<uint8_t>(r);
+lEor:
+  E::Eor(m, e->D, regs[e->R]);
   QB_NEXT(1);
-}
 lClr:
-  sreg = FLogic(sreg, 0, false);
-  regs[e->D] = 0;
+  E::Clr(m, e->D);
   QB_NEXT(1);
 lTst:
-  sreg = FLogic(sreg, regs[e->D], false);
+  E::Tst(m, e->D);
   QB_NEXT(1);
-lCom: {
-  const uint32_t r = 0xFFu - regs[e->D];
-  sreg = Set(sreg, kArithNoH, WithS(sfC | ((r & 0xFF) == 0 ? sfZ : 0) | ((r >> 5) & sfN)));
-  regs[e->D] = static_cast<uint8_t>(r);
+lCom:
+  E::Com(m, e->D);
   QB_NEXT(1);
-}
-lNeg: {
-  const uint32_t a = regs[e->D], r = (0u - a) & 0xFF;
-  uint32_t f = r != 0 ? sfC : sfZ;
-  f |= (r >> 5) & sfN;
-  f |= r == 0x80 ? sfV : 0;
-  f |= ((r | a) & 0x08) ? sfH : 0;
-  sreg = Set(sreg, kArith, WithS(f));
-  regs[e->D] = static_cast<uint8_t>(r);
+lNeg:
+  E::Neg(m, e->D);
   QB_NEXT(1);
-}
-lDec: {
-  const uint32_t a = regs[e->D], r = (a - 1) & 0xFF;
-  sreg = FLogic(sreg, r, a == 0x80);
-  regs[e->D] = static_cast<uint8_t>(r);
+lDec:
+  E::Dec(m, e->D);
   QB_NEXT(1);
-}
-lInc: {
-  const uint32_t a = regs[e->D], r = (a + 1) & 0xFF;
-  sreg = FLogic(sreg, r, a == 0x7F);
-  regs[e->D] = static_cast<uint8_t>(r);
+lInc:
+  E::Inc(m, e->D);
   QB_NEXT(1);
-}
-lAsr: {
-  const uint32_t a = regs[e->D];
-  const uint32_t f = (a & 1) | ((a & 0xFE) == 0 ? sfZ : 0) | ((a >> 5) & sfN);
-  sreg = Set(sreg, kArithNoH, WithS(WithV(f)));
-  regs[e->D] = static_cast<uint8_t>((a >> 1) | (a & 0x80));
+lAsr:
+  E::Asr(m, e->D);
   QB_NEXT(1);
-}
-lLsr: {
-  const uint32_t a = regs[e->D];
-  const uint32_t f = (a & 1) | ((a & 0xFE) == 0 ? sfZ : 0);
-  sreg = Set(sreg, kArithNoH, WithS(WithV(f)));
-  regs[e->D] = static_cast<uint8_t>(a >> 1);
+lLsr:
+  E::Lsr(m, e->D);
   QB_NEXT(1);
-}
-lLsl: {
-  const uint32_t a = regs[e->D];
-  uint32_t f = (a >> 7) | ((a & 0x7F) == 0 ? sfZ : 0) | ((a >> 4) & sfN);
-  f = WithV(f) | ((a & 0x08) ? sfH : 0);
-  sreg = Set(sreg, kArith, WithS(f));
-  regs[e->D] = static_cast<uint8_t>(a << 1);
+lLsl:
+  E::Lsl(m, e->D);
   QB_NEXT(1);
-}
-lRol: {
-  const uint32_t a = regs[e->D], c = sreg & sfC;
-  uint32_t f = (a >> 7) | ((a & 0x7F) == 0 && c == 0 ? sfZ : 0) | ((a >> 4) & sfN);
-  f = WithV(f) | ((a & 0x08) ? sfH : 0);
-  sreg = Set(sreg, kArith, WithS(f));
-  regs[e->D] = static_cast<uint8_t>((a << 1) | c);
+lRol:
+  E::Rol(m, e->D);
   QB_NEXT(1);
-}
-lRor: {
-  const uint32_t a = regs[e->D], c = sreg & sfC;
-  const uint32_t f = (a & 1) | ((a & 0xFE) == 0 && c == 0 ? sfZ : 0) | (c << 2);
-  sreg = Set(sreg, kArithNoH, WithS(WithV(f)));
-  regs[e->D] = static_cast<uint8_t>((a >> 1) | (c << 7));
+lRor:
+  E::Ror(m, e->D);
   QB_NEXT(1);
-}
-lSwap: {
-  const uint32_t a = regs[e->D];
-  regs[e->D] = static_cast<uint8_t>((a << 4) | (a >> 4));
+lSwap:
+  E::Swap(m, e->D);
   QB_NEXT(1);
-}
-lSub: {
-  const uint32_t a = regs[e->D], b = regs[e->R];
-  sreg = FSub(sreg, a, b, 0, false);
-  regs[e->D] = static_cast<uint8_t>(a - b);
+lSub:
+  E::Sub(m, e->D, regs[e->R]);
   QB_NEXT(1);
-}
-lSubi: {
-  const uint32_t a = regs[e->D], b = static_cast<uint32_t>(e->K);
-  sreg = FSub(sreg, a, b, 0, false);
-  regs[e->D] = static_cast<uint8_t>(a - b);
+lSubi:
+  E::Sub(m, e->D, static_cast<uint32_t>(e->K));
   QB_NEXT(1);
-}
-lSbc: {
-  const uint32_t a = regs[e->D], b = regs[e->R], c = sreg & sfC;
-  sreg = FSub(sreg, a, b, c, true);
-  regs[e->D] = static_cast<uint8_t>(a - b - c);
+lSbc:
+  E::Sbc(m, e->D, regs[e->R]);
   QB_NEXT(1);
-}
-lSbci: {
-  const uint32_t a = regs[e->D], b = static_cast<uint32_t>(e->K), c = sreg & sfC;
-  sreg = FSub(sreg, a, b, c, true);
-  regs[e->D] = static_cast<uint8_t>(a - b - c);
+lSbci:
+  E::Sbc(m, e->D, static_cast<uint32_t>(e->K));
   QB_NEXT(1);
-}
 lCp:
-  sreg = FSub(sreg, regs[e->D], regs[e->R], 0, false);
+  E::Cp(m, e->D, regs[e->R]);
   QB_NEXT(1);
 lCpc:
-  sreg = FSub(sreg, regs[e->D], regs[e->R], sreg & sfC, true);
+  E::Cpc(m, e->D, regs[e->R]);
   QB_NEXT(1);
 lCpi:
-  sreg = FSub(sreg, regs[e->D], static_cast<uint32_t>(e->K), 0, false);
+  E::Cp(m, e->D, static_cast<uint32_t>(e->K));
   QB_NEXT(1);
 lMov:
-  regs[e->D] = regs[e->R];
+  E::Mov(m, e->D, e->R);
   QB_NEXT(1);
 lMovw:
-  regs[e->D] = regs[e->R];
-  regs[e->D + 1] = regs[e->R + 1];
+  E::Movw(m, e->D, e->R);
   QB_NEXT(1);
 lLdi:
-  regs[e->D] = static_cast<uint8_t>(e->K);
+  E::Ldi(m, e->D, static_cast<uint32_t>(e->K));
   QB_NEXT(1);
 lSer:
-  regs[e->D] = 0xFF;
+  E::Ldi(m, e->D, 0xFF);
   QB_NEXT(1);
-lMul: {
-  const uint32_t p = static_cast<uint32_t>(regs[e->D]) * regs[e->R];
-  sreg = FMul(sreg, p);
-  regs[0] = static_cast<uint8_t>(p);
-  regs[1] = static_cast<uint8_t>(p >> 8);
+lMul:
+  E::Product(m, E::Unsigned(m, e->D, e->R));
   QB_NEXT(2);
-}
-lMuls: {
-  const uint32_t p = static_cast<uint32_t>(static_cast<int8_t>(regs[e->D]) * static_cast<int8_t>(regs[e->R]));
-  sreg = FMul(sreg, p);
-  regs[0] = static_cast<uint8_t>(p);
-  regs[1] = static_cast<uint8_t>(p >> 8);
+lMuls:
+  E::Product(m, E::Signed(m, e->D, e->R));
   QB_NEXT(2);
-}
-lMulsu: {
-  const uint32_t p = static_cast<uint32_t>(static_cast<int8_t>(regs[e->D]) * static_cast<int32_t>(regs[e->R]));
-  sreg = FMul(sreg, p);
-  regs[0] = static_cast<uint8_t>(p);
-  regs[1] = static_cast<uint8_t>(p >> 8);
+lMulsu:
+  E::Product(m, E::SignedUnsigned(m, e->D, e->R));
   QB_NEXT(2);
-}
-lFmul: {
-  const uint32_t p = static_cast<uint32_t>(regs[e->D]) * regs[e->R];
-  sreg = FFmul(sreg, p);
-  regs[0] = static_cast<uint8_t>(p * 2);
-  regs[1] = static_cast<uint8_t>((p * 2) >> 8);
+lFmul:
+  E::FractionalProduct(m, E::Unsigned(m, e->D, e->R));
   QB_NEXT(2);
-}
-lFmuls: {
-  const uint32_t p = static_cast<uint32_t>(static_cast<int8_t>(regs[e->D]) * static_cast<int8_t>(regs[e->R]));
-  sreg = FFmul(sreg, p);
-  regs[0] = static_cast<uint8_t>(p * 2);
-  regs[1] = static_cast<uint8_t>((p * 2) >> 8);
+lFmuls:
+  E::FractionalProduct(m, E::Signed(m, e->D, e->R));
   QB_NEXT(2);
-}
-lFmulsu: {
-  const uint32_t p = static_cast<uint32_t>(static_cast<int8_t>(regs[e->D]) * static_cast<int32_t>(regs[e->R]));
-  sreg = FFmul(sreg, p);
-  regs[0] = static_cast<uint8_t>(p * 2);
-  regs[1] = static_cast<uint8_t>((p * 2) >> 8);
+lFmulsu:
+  E::FractionalProduct(m, E::SignedUnsigned(m, e->D, e->R));
   QB_NEXT(2);
-}
 lBclr:
-  sreg = static_cast<uint8_t>(sreg & ~e->K);
+  E::Bclr(m, static_cast<uint8_t>(e->K));
   QB_NEXT(1);
 lBset:
-  sreg = static_cast<uint8_t>(sreg | e->K);
+  E::Bset(m, static_cast<uint8_t>(e->K));
   QB_NEXT(1);
-lBld: {
-  const uint32_t t = (sreg >> 6) & 1;
-  regs[e->D] = static_cast<uint8_t>((regs[e->D] & ~(1u << e->R)) | (t << e->R));
+lBld:
+  E::Bld(m, e->D, e->R);
   QB_NEXT(1);
-}
 lBst:
-  sreg = static_cast<uint8_t>((sreg & ~sfT) | (((regs[e->D] >> e->R) & 1) << 6));
+  E::Bst(m, e->D, e->R);
   QB_NEXT(1);
 lDelayOuter:
   // DEC R16 / BRNE .-2 / DEC R17 / BRNE .-6 run to their end, from the state
   // the loops leave at this branch only.
-  if ((sreg & sfZ) == 0 && regs[17] != 0 && regs[16] == 0) {
-    const int64_t c = 770 * static_cast<int64_t>(regs[17]) + 1;
-    regs[17] = 0;
-    regs[16] = 0;
-    sreg = FLogic(sreg, 0, false);
-    QB_NEXT(c);
-  }
+  if (const int64_t c = E::FinishOuterDelay(m)) QB_NEXT(c);
   goto lBrbc;
 lDelayInner:
-  if ((sreg & sfZ) == 0 && regs[16] != 0) {
-    const int64_t c = 3 * static_cast<int64_t>(regs[16]) + 1;
-    regs[16] = 0;
-    sreg = FLogic(sreg, 0, false);
-    QB_NEXT(c);
-  }
+  if (const int64_t c = E::FinishInnerDelay(m)) QB_NEXT(c);
   goto lBrbc;
 lBrbc:
   if ((sreg & e->R) == 0) {
@@ -715,16 +541,16 @@ lSbic:
 lSbis:
   QB_SKIP(((mem[e->K] >> e->R) & 1) != 0);
 lCbi:
-  mem[e->K] = static_cast<uint8_t>(mem[e->K] & ~(1u << e->R));
+  E::Cbi(m, static_cast<uint32_t>(e->K), e->R);
   QB_NEXT(2);
 lSbi:
-  mem[e->K] = static_cast<uint8_t>(mem[e->K] | (1u << e->R));
+  E::Sbi(m, static_cast<uint32_t>(e->K), e->R);
   QB_NEXT(2);
 lIn:
-  regs[e->D] = rd(static_cast<uint32_t>(e->K));
+  E::In(m, e->D, static_cast<uint32_t>(e->K));
   QB_NEXT(1);
 lOut:
-  wr(static_cast<uint32_t>(e->K), regs[e->D]);
+  E::Out(m, static_cast<uint32_t>(e->K), e->D);
   QB_NEXT(1);
 lRjmp:
   pc += static_cast<uint64_t>(static_cast<int64_t>(e->K));
@@ -759,110 +585,65 @@ lRet:
   pc = pop();
   QB_DONE(4 + x);
 lReti:
-  sreg |= sfI;
+  E::Bset(m, sfI);
   pc = pop();
   QB_DONE(4 + x);
-lPush: {
-  const uint32_t s = sp();
-  wr(s, regs[e->D]);
-  setSp(s - 1);
+lPush:
+  E::Push(m, e->D);
   QB_NEXT(2);
-}
-lPop: {
-  const uint32_t s = (sp() + 1) & 0xFFFF;
-  setSp(s);
-  regs[e->D] = rd(s);
+lPop:
+  E::Pop(m, e->D);
   QB_NEXT(2);
-}
-lLd: {
-  const uint32_t ramp = static_cast<uint32_t>(e->K) >> 16;
-  regs[e->D] = rd(pointer(e->R, ramp));
+lLd:
+  E::Ld<E::pmPlain>(m, e->D, e->R, static_cast<uint32_t>(e->K) >> 16, static_cast<uint32_t>(e->K) & 0xFF);
   QB_NEXT(2);
-}
-lLdInc: {
-  const uint32_t ramp = static_cast<uint32_t>(e->K) >> 16;
-  const uint32_t p = pointer(e->R, ramp);
-  regs[e->D] = rd(p);
-  setPointer(e->R, ramp, p + 1);
+lLdInc:
+  E::Ld<E::pmPostIncrement>(m, e->D, e->R, static_cast<uint32_t>(e->K) >> 16, static_cast<uint32_t>(e->K) & 0xFF);
   QB_NEXT(2);
-}
-lLdDec: {
-  const uint32_t ramp = static_cast<uint32_t>(e->K) >> 16;
-  const uint32_t p = (pointer(e->R, ramp) - 1) & mask;
-  setPointer(e->R, ramp, p);
-  regs[e->D] = rd(p);
+lLdDec:
+  E::Ld<E::pmPreDecrement>(m, e->D, e->R, static_cast<uint32_t>(e->K) >> 16, static_cast<uint32_t>(e->K) & 0xFF);
   QB_NEXT(2);
-}
-lLdd: {
-  const uint32_t ramp = static_cast<uint32_t>(e->K) >> 16;
-  regs[e->D] = rd((pointer(e->R, ramp) + (e->K & 0xFF)) & mask);
+lLdd:
+  E::Ld<E::pmDisplacement>(m, e->D, e->R, static_cast<uint32_t>(e->K) >> 16, static_cast<uint32_t>(e->K) & 0xFF);
   QB_NEXT(2);
-}
-lSt: {
-  const uint32_t ramp = static_cast<uint32_t>(e->K) >> 16;
-  wr(pointer(e->R, ramp), regs[e->D]);
+lSt:
+  E::St<E::pmPlain>(m, e->D, e->R, static_cast<uint32_t>(e->K) >> 16, static_cast<uint32_t>(e->K) & 0xFF);
   QB_NEXT(2);
-}
-lStInc: {
-  const uint32_t ramp = static_cast<uint32_t>(e->K) >> 16;
-  const uint32_t p = pointer(e->R, ramp);
-  wr(p, regs[e->D]);
-  setPointer(e->R, ramp, p + 1);
+lStInc:
+  E::St<E::pmPostIncrement>(m, e->D, e->R, static_cast<uint32_t>(e->K) >> 16, static_cast<uint32_t>(e->K) & 0xFF);
   QB_NEXT(2);
-}
-lStDec: {
-  const uint32_t ramp = static_cast<uint32_t>(e->K) >> 16;
-  const uint32_t p = (pointer(e->R, ramp) - 1) & mask;
-  setPointer(e->R, ramp, p);
-  wr(p, regs[e->D]);
+lStDec:
+  E::St<E::pmPreDecrement>(m, e->D, e->R, static_cast<uint32_t>(e->K) >> 16, static_cast<uint32_t>(e->K) & 0xFF);
   QB_NEXT(2);
-}
-lStd: {
-  const uint32_t ramp = static_cast<uint32_t>(e->K) >> 16;
-  wr((pointer(e->R, ramp) + (e->K & 0xFF)) & mask, regs[e->D]);
+lStd:
+  E::St<E::pmDisplacement>(m, e->D, e->R, static_cast<uint32_t>(e->K) >> 16, static_cast<uint32_t>(e->K) & 0xFF);
   QB_NEXT(2);
-}
-lLds: {
-  uint32_t a = static_cast<uint32_t>(e->K);
-  if (extended) a |= static_cast<uint32_t>(mem[L.RampD]) << 16;
-  regs[e->D] = rd(a);
+lLds:
+  E::Lds(m, e->D, static_cast<uint32_t>(e->K), L.RampD);
   pc += 2;
   QB_DONE(2);
-}
-lSts: {
-  uint32_t a = static_cast<uint32_t>(e->K);
-  if (extended) a |= static_cast<uint32_t>(mem[L.RampD]) << 16;
-  wr(a, regs[e->D]);
+lSts:
+  E::Sts(m, e->D, static_cast<uint32_t>(e->K), L.RampD);
   pc += 2;
   QB_DONE(2);
-}
 lLpm:
-  regs[0] = static_cast<uint8_t>(ProgramByte(z()));
+  E::Lpm<false, false>(m, 0, 0);
   QB_NEXT(3);
 lLpmZ:
-  regs[e->D] = static_cast<uint8_t>(ProgramByte(z()));
+  E::Lpm<false, false>(m, e->D, 0);
   QB_NEXT(3);
-lLpmZPlus: {
-  const uint32_t a = z();
-  regs[e->D] = static_cast<uint8_t>(ProgramByte(a));
-  regs[31] = static_cast<uint8_t>((a + 1) >> 8);
-  regs[30] = static_cast<uint8_t>(a + 1);
+lLpmZPlus:
+  E::Lpm<false, true>(m, e->D, 0);
   QB_NEXT(3);
-}
 lElpm:
-  regs[0] = static_cast<uint8_t>(ProgramByte(static_cast<int64_t>(mem[L.RampZ]) << 16 | z()));
+  E::Lpm<true, false>(m, 0, L.RampZ);
   QB_NEXT(3);
 lElpmZ:
-  regs[e->D] = static_cast<uint8_t>(ProgramByte(static_cast<int64_t>(mem[L.RampZ]) << 16 | z()));
+  E::Lpm<true, false>(m, e->D, L.RampZ);
   QB_NEXT(3);
-lElpmZPlus: {
-  const uint32_t a = static_cast<uint32_t>(mem[L.RampZ]) << 16 | z();
-  regs[e->D] = static_cast<uint8_t>(ProgramByte(a));
-  mem[L.RampZ] = static_cast<uint8_t>((a + 1) >> 16);
-  regs[31] = static_cast<uint8_t>((a + 1) >> 8);
-  regs[30] = static_cast<uint8_t>(a + 1);
+lElpmZPlus:
+  E::Lpm<true, true>(m, e->D, L.RampZ);
   QB_NEXT(3);
-}
 lNop:
   QB_NEXT(1);
 lBreak:

@@ -3,8 +3,7 @@
 // I/O registers and the status register live in data memory (classic core);
 // time is counted in clock cycles per instruction.
 //
-// TAvrCore holds everything both cores share: the handler table, the flag
-// rules, the stack and the program-memory reads. Where the cores differ (the
+// TAvrCore holds everything both cores share: the handler table, the stack and the program-memory reads. Where the cores differ (the
 // data addresses of the I/O space, SREG, SP, EIND and the RAMP registers, and
 // whether the register file lies in data memory) it works through a layout
 // and a pair of register-file pointers that each core sets up.
@@ -19,20 +18,9 @@
 
 #include "compiler/isa/instr_table.h"
 #include "compiler/sim/debugger.h"
+#include "compiler/sim/flag_rules.h"
 
 namespace qb {
-
-// SREG bits.
-enum : uint8_t {
-  sfC = 0x01,
-  sfZ = 0x02,
-  sfN = 0x04,
-  sfV = 0x08,
-  sfS = 0x10,
-  sfH = 0x20,
-  sfT = 0x40,
-  sfI = 0x80,
-};
 
 // Data addresses of the core registers.
 struct TAvrCoreLayout {
@@ -149,7 +137,7 @@ class TAvrCore : public TAbstractDebuger {
   // One write of SREG, setting or clearing one bit.
   void SetFlag(int bit, int value) {
     const uint8_t m = static_cast<uint8_t>(1u << bit);
-    WriteFlags(m, value ? m : 0, m);
+    WriteSreg(static_cast<uint8_t>(value ? SREG() | m : SREG() & ~m), m);
   }
 
   // The record's opcode bytes joined little-endian; 0 for no record.
@@ -255,31 +243,18 @@ class TAvrCore : public TAbstractDebuger {
   }
 
   // --- flags
-  // Writes SREG as a sequence of single-bit writes would: the bits of mask
-  // take their values from values, and the previous-value byte ends as it
-  // was before the write of the last bit.
-  void WriteFlags(uint8_t mask, uint8_t values, uint8_t last) {
+  // Writes SREG (value) as a sequence of single-bit writes of the bits of
+  // mask would, lowest bit first: the previous-value byte ends as it was
+  // before the write of the last (highest) bit.
+  void WriteSreg(uint8_t value, uint8_t mask) {
     const uint32_t a = FLayout.Sreg;
-    const uint8_t old = FMem[a];
-    const uint8_t early = static_cast<uint8_t>(mask & ~last);
-    FPrev[a] = static_cast<uint8_t>((old & ~early) | (values & early));
-    FMem[a] = static_cast<uint8_t>((old & ~mask) | (values & mask));
+    const uint8_t last = std::bit_floor(mask);
+    FPrev[a] = static_cast<uint8_t>((value & ~last) | (FMem[a] & last));
+    FMem[a] = value;
   }
-  void FlagsAdd(uint32_t a, uint32_t b, uint32_t c);
-  void FlagsSub(uint32_t a, uint32_t b, uint32_t c, bool keepZ);
-  void FlagsAdiw(uint32_t a, uint32_t k);
-  void FlagsSbiw(uint32_t a, uint32_t k);
-  void FlagsLogic(uint32_t r, bool v);
-  void FlagsCom(uint32_t r);
-  void FlagsNeg(uint32_t a);
-  void FlagsMul(int32_t p);
-  void FlagsFmul(int32_t p);
-  int32_t StoreFmul(int32_t p);
-  int32_t StoreMul(int32_t p);
-  void FlagsLsl(uint32_t a);
-  void FlagsRol(uint32_t a, uint32_t c);
-  void FlagsRor(uint32_t a, uint32_t c);
-  void FlagsShiftRight(uint32_t a, bool arithmetic);
+  // The core as the instruction effects (sim_effects) see it in Step.
+  struct TStepMachine;
+  TStepMachine Machine();
 
   int32_t Next(int64_t cycles) {
     ProgramCounter += 1;
