@@ -546,9 +546,15 @@ void TCustomSynEdit::InsertLines(std::string_view text) {
   caret_.Char = 1;
   int firstLine = RowToLine(caret_.Line);
   int inserted = 0;
-  for (std::string_view piece : pieces) {
+  bool endsWithBreak = !text.empty() && (text.back() == '\r' || text.back() == '\n');
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    std::string_view piece = pieces[k];
     int line = RowToLine(caret_.Line);
-    if (line >= lines_->Count() || insertMode_) {
+    // A last piece without its line end fills an empty last line, so that a
+    // line-mode deletion through the last line is undone byte for byte.
+    bool fillsLastLine = k + 1 == pieces.size() && !endsWithBreak && line == lines_->Count() &&
+                         LineText(line).empty();
+    if (!fillsLastLine && (line >= lines_->Count() || insertMode_)) {
       line = std::min(line, lines_->Count() + 1);
       lines_->Insert(line - 1, "");
       ShiftFoldRegionsDown(line, 1);
@@ -582,7 +588,7 @@ void TCustomSynEdit::InsertColumn(std::string_view text, bool addToUndo) {
       line = lines_->Count() + 1;
       WriteLine(line, std::string(column - 1, ' ') + std::string(piece));
       if (added++ == 0) firstAdded = line;
-    } else {
+    } else if (!piece.empty()) {
       std::string s = LineText(line);
       if (Len(s) < column - 1) s.append(column - 1 - Len(s), ' ');
       s.insert(column - 1, piece);
@@ -611,8 +617,15 @@ void TCustomSynEdit::SetSelText(std::string_view text) {
   BeginUndoBlock();
   TBufferCoord start = GetBlockBegin();
   if (selectionMode_ == smLine && HasSelection()) start.Char = 1;
-  if (HasSelection())
-    undoList_.AddChange(crDelete, GetBlockBegin(), GetBlockEnd(), GetSelText(), selectionMode_);
+  if (HasSelection()) {
+    // Column text is recorded without the padding of short lines, so that
+    // undo puts back exactly the characters removed.
+    TSynEditorOptions saved = options_;
+    if (selectionMode_ == smColumn) options_ = options_.With(eoTrimTrailingSpaces);
+    std::string removed = GetSelText();
+    options_ = saved;
+    undoList_.AddChange(crDelete, GetBlockBegin(), GetBlockEnd(), removed, selectionMode_);
+  }
   else
     start = caret_;
   ReplaceSelection(selectionMode_, text, true);
