@@ -652,8 +652,8 @@ void TCustomSynEdit::ReplaceAllText(std::string_view text) {
 }
 
 void TCustomSynEdit::ClearAll() {
-  lines_->Clear();
   for (int n = 0; n < 10; ++n) ClearBookMark(n);
+  lines_->Clear();
   ClearUndo();
   SetModified(false);
 }
