@@ -240,7 +240,8 @@ class TCustomSynEdit {
   // Region replacement after a parse: Detach empties the list, clears the
   // start lines' objects and answers the start lines of the collapsed
   // regions; Attach stores the new regions (in the parser's order) on their
-  // start lines and collapses those whose start line was answered.
+  // start lines and collapses those whose start line was answered. Caret
+  // and selection keep their buffer lines through both.
   std::vector<int> DetachFoldRegions();
   void AttachFoldRegions(const TFoldRegions& regions, const std::vector<int>& collapsedStartLines);
   void GotoLineAndCenter(int line);

@@ -177,6 +177,10 @@ void TCustomSynEdit::ClearFoldDefinitions() {
 }
 
 std::vector<int> TCustomSynEdit::DetachFoldRegions() {
+  // Caret and selection keep their lines: without regions a row is a line.
+  caret_.Line = RowToLine(caret_.Line);
+  blockBegin_.Line = RowToLine(blockBegin_.Line);
+  blockEnd_.Line = RowToLine(blockEnd_.Line);
   TFoldRegions old = std::move(foldRegions_);
   foldRegions_.clear();
   std::vector<int> collapsed;
@@ -191,6 +195,10 @@ std::vector<int> TCustomSynEdit::DetachFoldRegions() {
 }
 
 void TCustomSynEdit::AttachFoldRegions(const TFoldRegions& regions, const std::vector<int>& collapsedStartLines) {
+  // Caret and selection stay on their lines (or the rows that show them).
+  caret_.Line = RowToLine(caret_.Line);
+  blockBegin_.Line = RowToLine(blockBegin_.Line);
+  blockEnd_.Line = RowToLine(blockEnd_.Line);
   lines_->BeginUpdate();
   for (TFoldRegion* r : regions) {
     AttachRegion(r);
@@ -199,6 +207,9 @@ void TCustomSynEdit::AttachFoldRegions(const TFoldRegions& regions, const std::v
       r->Collapsed = true;
   }
   foldRegions_ = regions;
+  caret_.Line = LineToRow(caret_.Line);
+  blockBegin_.Line = LineToRow(blockBegin_.Line);
+  blockEnd_.Line = LineToRow(blockEnd_.Line);
   lines_->EndUpdate();
   InvalidateAll();
 }
