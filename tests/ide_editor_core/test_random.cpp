@@ -151,6 +151,10 @@ TEST(EditorRandom, EditsFoldsAndUndoStayConsistent) {
   }
   // The run exercised folding: collapsed regions were present most of it.
   EXPECT_GT(stepsWithCollapsed, kSteps / 3);
+  // What an undone step left on the redo list goes back first, so that the
+  // redo of everything below ends at this text.
+  while (f.ed.CanRedo()) f.ed.Redo();
+  CheckConsistent(f.ed, kSteps);
   const std::string last = f.ed.GetText();
   int undone = 0;
   while (f.ed.CanUndo()) {
