@@ -137,6 +137,35 @@ TEST(EditorModel, SelectedTextTakesInHiddenLines) {
   EXPECT_EQ(f.ed.GetSelText(), "line3\r\nline4\r\nline5\r\n");
 }
 
+TEST(EditorModel, DeletingASelectionEndingOnACollapsedRow) {
+  struct Case {
+    const char* name;
+    TBufferCoord begin, end;  // columns and rows; region 3-5 collapsed
+    const char* expected;
+    std::vector<std::pair<int, int>> listed;
+  };
+  const Case cases[] = {
+      // Reaching the end of the collapsed row takes the region's lines.
+      {"to the row's end", {3, 2}, {6, 3}, "line1\r\nli\r\nline6\r\nline7", {}},
+      // Ending inside the header line leaves the hidden lines alone; the
+      // region moves onto the joined line.
+      {"inside the header", {3, 2}, {3, 3}, "line1\r\nline3\r\nline4\r\nline5\r\nline6\r\nline7", {{2, 4}}},
+      // Beginning on the collapsed row: its hidden lines lie between.
+      {"from the header", {2, 3}, {3, 4}, "line1\r\nline2\r\nlne6\r\nline7", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorFixture f(7);
+    f.SetRegions({{3, 5, true}});
+    f.ed.SetCaretAndBlock(c.end, c.begin, c.end);
+    f.ed.SetSelText("");
+    EXPECT_EQ(f.ed.GetText(), c.expected);
+    EXPECT_EQ(f.Listed(), c.listed);
+    f.ed.Undo();
+    EXPECT_EQ(f.ed.GetText(), NumberedText(7));
+  }
+}
+
 TEST(EditorModel, SelectAll) {
   EditorFixture empty;
   empty.ed.SelectAll();

@@ -222,6 +222,31 @@ TEST(EditorUndo, LineBreakUndoAndRedo) {
   EXPECT_EQ(f.ed.GetText(), NumberedText(4));
 }
 
+TEST(EditorUndo, LockedListsRecordNothing) {
+  EditorFixture f(2);
+  f.ed.LockUndo();
+  f.ed.LockUndo();
+  Type(f.ed, 'x');
+  f.ed.UnlockUndo();
+  Type(f.ed, 'y');
+  EXPECT_FALSE(f.ed.CanUndo());
+  f.ed.UnlockUndo();
+  f.ed.UnlockUndo();  // never below 0
+  Type(f.ed, 'z');
+  EXPECT_TRUE(f.ed.CanUndo());
+  // Items of one block share a change number and undo together.
+  f.ed.SetOptions(f.ed.Options().Without(eoGroupUndo));
+  f.ed.BeginUndoBlock();
+  Type(f.ed, '1');
+  f.ed.BeginUndoBlock();
+  Type(f.ed, '2');
+  f.ed.EndUndoBlock();
+  f.ed.EndUndoBlock();
+  EXPECT_EQ(f.ed.Lines()[0], "xyz12line1");
+  f.ed.Undo();
+  EXPECT_EQ(f.ed.Lines()[0], "xyzline1");
+}
+
 TEST(EditorUndo, ReadOnlyIgnoresUndoAndPaste) {
   EditorFixture f(2);
   Type(f.ed, 'x');
