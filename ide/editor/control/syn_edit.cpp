@@ -9,20 +9,6 @@ namespace qb::ide::editor {
 
 namespace {
 
-// The pieces of a text between its line ends (CR LF, CR or LF).
-std::vector<std::string_view> SplitPieces(std::string_view text) {
-  std::vector<std::string_view> pieces;
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n') continue;
-    pieces.push_back(text.substr(start, i - start));
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  pieces.push_back(text.substr(start));
-  return pieces;
-}
-
 int Len(const std::string& s) { return static_cast<int>(s.size()); }
 
 }  // namespace
@@ -43,15 +29,8 @@ TCustomSynEdit::TCustomSynEdit() : lines_(std::make_unique<TSynEditStringList>()
 }
 
 TCustomSynEdit::~TCustomSynEdit() {
+  // The plug-ins go first, the last one first.
   while (!plugins_.empty()) plugins_.pop_back();
-  lines_->OnChanging = nullptr;
-  lines_->OnChange = nullptr;
-  lines_->OnCleared = nullptr;
-  lines_->OnDeleted = nullptr;
-  lines_->OnInserted = nullptr;
-  lines_->OnPutted = nullptr;
-  undoList_.OnAddedUndo = nullptr;
-  redoList_.OnAddedUndo = nullptr;
 }
 
 // ---------------------------------------------------------------- settings
@@ -363,6 +342,18 @@ int TCustomSynEdit::ColumnOfDisplay(int line, int displayColumn) const {
   return Len(text) + std::max(displayColumn - position, 1);
 }
 
+std::pair<int, int> TCustomSynEdit::ColumnBlockDisplayColumns() const {
+  int d1 = BufferToDisplayPos(blockBegin_).Column, d2 = BufferToDisplayPos(blockEnd_).Column;
+  return {std::min(d1, d2), std::max(d1, d2)};
+}
+
+std::pair<int, int> TCustomSynEdit::ColumnSpan(int line, int d1, int d2) const {
+  int length = Len(LineText(line));
+  int from = std::min(ColumnOfDisplay(line, d1) - 1, length);
+  int to = std::min(ColumnOfDisplay(line, d2) - 1, length);
+  return {from, std::max(from, to)};
+}
+
 TDisplayCoord TCustomSynEdit::BufferToDisplayPos(TBufferCoord p) const {
   return {DisplayOfColumn(RowToLine(p.Line), p.Char), RowToDisplayRow(p.Line)};
 }
@@ -394,14 +385,10 @@ std::string TCustomSynEdit::GetSelText() const {
       }
       break;
     case smColumn: {
-      TBufferCoord b = GetBlockBegin(), e = GetBlockEnd();
-      int d1 = BufferToDisplayPos(b).Column, d2 = BufferToDisplayPos(e).Column;
-      if (d1 > d2) std::swap(d1, d2);
+      auto [d1, d2] = ColumnBlockDisplayColumns();
       for (int line = first; line <= last; ++line) {
-        const std::string& s = LineText(line);
-        int c1 = ColumnOfDisplay(line, d1), c2 = ColumnOfDisplay(line, d2);
-        int from = std::min(c1 - 1, Len(s)), to = std::min(c2 - 1, Len(s));
-        std::string piece = to > from ? s.substr(from, to - from) : std::string();
+        auto [from, to] = ColumnSpan(line, d1, d2);
+        std::string piece = LineText(line).substr(from, to - from);
         if (!Has(eoTrimTrailingSpaces)) {
           int width = d2 - d1;
           int shown = ExpandedLength(piece, tabWidth_);
@@ -478,18 +465,15 @@ void TCustomSynEdit::DeleteSelectedText() {
       break;
     }
     case smColumn: {
-      TBufferCoord b = GetBlockBegin(), e = GetBlockEnd();
-      int d1 = BufferToDisplayPos(b).Column, d2 = BufferToDisplayPos(e).Column;
-      if (d1 > d2) std::swap(d1, d2);
+      auto [d1, d2] = ColumnBlockDisplayColumns();
       for (int line = first; line <= last; ++line) {
-        std::string s = LineText(line);
-        int from = std::min(ColumnOfDisplay(line, d1) - 1, Len(s));
-        int to = std::min(ColumnOfDisplay(line, d2) - 1, Len(s));
+        auto [from, to] = ColumnSpan(line, d1, d2);
         if (to <= from) continue;
+        std::string s = LineText(line);
         s.erase(from, to - from);
         lines_->Put(line - 1, s);
       }
-      MoveCaretXY({std::min(b.Char, e.Char), blockEnd_.Line});
+      MoveCaretXY({std::min(blockBegin_.Char, blockEnd_.Char), blockEnd_.Line});
       break;
     }
   }
@@ -514,7 +498,7 @@ void TCustomSynEdit::InsertNormal(std::string_view text) {
   if (Len(current) < column - 1) current.append(column - 1 - Len(current), ' ');
   std::string left = current.substr(0, column - 1);
   std::string rest = current.substr(column - 1);
-  std::vector<std::string_view> pieces = SplitPieces(text);
+  std::vector<std::string_view> pieces = SplitAtLineEnds(text);
   int breaks = static_cast<int>(pieces.size()) - 1;
   if (breaks == 0) {
     WriteLine(line, left + std::string(pieces[0]) + rest);
@@ -541,7 +525,7 @@ void TCustomSynEdit::InsertNormal(std::string_view text) {
 }
 
 void TCustomSynEdit::InsertLines(std::string_view text) {
-  std::vector<std::string_view> pieces = SplitPieces(text);
+  std::vector<std::string_view> pieces = SplitAtLineEnds(text);
   if (pieces.size() > 1 && pieces.back().empty()) pieces.pop_back();
   caret_.Char = 1;
   int firstLine = RowToLine(caret_.Line);
@@ -569,7 +553,7 @@ void TCustomSynEdit::InsertLines(std::string_view text) {
 }
 
 void TCustomSynEdit::InsertColumn(std::string_view text, bool addToUndo) {
-  std::vector<std::string_view> pieces = SplitPieces(text);
+  std::vector<std::string_view> pieces = SplitAtLineEnds(text);
   int column = caret_.Char;
   int firstAdded = 0;
   int added = 0;

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ide/editor/control/code_folding.h"
@@ -332,6 +333,10 @@ class TCustomSynEdit {
   // mode when the selection reaches the end of that row).
   TSelRange SelectedRange() const;
   int ColumnOfDisplay(int line, int displayColumn) const;
+  // The column block's display columns, smaller first, and the 0-based
+  // character range [from, to) they cover on a line.
+  std::pair<int, int> ColumnBlockDisplayColumns() const;
+  std::pair<int, int> ColumnSpan(int line, int d1, int d2) const;
   int DisplayOfColumn(int line, int column) const;
   void WriteLine(int line, std::string text);
   void DeleteSelectedText();

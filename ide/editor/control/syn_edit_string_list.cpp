@@ -8,6 +8,19 @@ namespace {
 const std::string kEmpty;
 }
 
+std::vector<std::string_view> SplitAtLineEnds(std::string_view text) {
+  std::vector<std::string_view> pieces;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    pieces.push_back(text.substr(start, i - start));
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  pieces.push_back(text.substr(start));
+  return pieces;
+}
+
 int ExpandedLength(std::string_view text, int tabWidth) {
   int column = 0;
   for (char c : text) column += c == '\t' ? tabWidth - column % tabWidth : 1;

@@ -116,6 +116,10 @@ class TSynEditStringList {
   mutable int longest_ = -1;  // -1: to be measured again
 };
 
+// The pieces of a text between its line ends (CR LF, CR or LF); a text
+// ending with a line end ends with an empty piece.
+std::vector<std::string_view> SplitAtLineEnds(std::string_view text);
+
 // Display length of a text with tabs expanded to multiples of tabWidth.
 int ExpandedLength(std::string_view text, int tabWidth);
 

@@ -19,19 +19,6 @@ TSynChangeReason Partner(TSynChangeReason k) {
   return static_cast<TSynChangeReason>(IsBracketBegin(k) ? n + 1 : n - 1);
 }
 
-std::vector<std::string> SplitAtLineEnds(const std::string& text) {
-  std::vector<std::string> pieces;
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n') continue;
-    pieces.push_back(text.substr(start, i - start));
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  pieces.push_back(text.substr(start));
-  return pieces;
-}
-
 }  // namespace
 
 // ----------------------------------------------------------- undo list ZR
@@ -262,7 +249,7 @@ void TCustomSynEdit::ApplyItem(const TSynEditUndoItem& item, bool redoing) {
       mirror.AddChange(kind, start, end, item.ChangeStr, item.ChangeSelMode);
       break;
     case crUnindent: {
-      std::vector<std::string> pieces = SplitAtLineEnds(item.ChangeStr);
+      std::vector<std::string_view> pieces = SplitAtLineEnds(item.ChangeStr);
       int column = item.ChangeSelMode == smColumn ? std::min(start.Char, end.Char) : 1;
       lines_->BeginUpdate();
       for (int row = start.Line, k = 0; row <= end.Line && k < static_cast<int>(pieces.size()); ++row, ++k) {
