@@ -263,6 +263,7 @@ TEST(EditorModel, CharacterIndexes) {
     EXPECT_EQ(f.ed.CharIndexToPosition(index), pos);
   }
   EXPECT_EQ(f.ed.CharIndexToPosition(50), (TBufferCoord{1, 4}));
+  EXPECT_EQ(f.ed.CharIndexToPosition(-3), (TBufferCoord{1, 1}));
 }
 
 TEST(EditorModel, DisplayColumnsExpandTabs) {

@@ -707,6 +707,7 @@ int TCustomSynEdit::RowColToCharIndex(TBufferCoord p) const {
 }
 
 TBufferCoord TCustomSynEdit::CharIndexToPosition(int index) const {
+  if (index < 0) return {1, 1};
   for (int i = 0; i < lines_->Count(); ++i) {
     int length = Len(lines_->Get(i));
     if (index <= length) return {index + 1, i + 1};

@@ -306,6 +306,7 @@ class TCustomSynEdit {
 
  protected:
   // Hooks of the view; the model calls them where the window must follow.
+  // Rows are display rows; a last row of -1 means "to the bottom".
   virtual void InvalidateRows(int /*firstRow*/, int /*lastRow*/) {}
   virtual void InvalidateGutterRows(int /*firstRow*/, int /*lastRow*/) {}
   virtual void InvalidateAll() {}
