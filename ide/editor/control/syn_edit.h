@@ -1,0 +1,401 @@
+// The editor control's model: the line list, caret and selection in display
+// rows, the selected text and its replacement in the three selection modes,
+// code folding with the line/row mapping, undo and redo with grouping, the
+// ten bookmarks, the clipboard block format and the plug-in list.
+//
+// Rows and lines: a buffer line is a 1-based index into Lines(); a display
+// row is a line with the hidden lines of every collapsed fold region above
+// it removed. Caret and selection are kept in rows; the line list, marks,
+// undo items and fold regions keep lines. LineToRow and RowToLine convert.
+// Without word wrap a display row is a row; display columns expand tabs.
+//
+// Nothing here draws. The view derives from TCustomSynEdit and overrides the
+// protected hooks to repaint, scroll and place the system caret; window
+// metrics enter as numbers through SetMetrics.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ide/editor/control/code_folding.h"
+#include "ide/editor/control/syn_edit_marks.h"
+#include "ide/editor/control/syn_edit_string_list.h"
+#include "ide/editor/control/syn_edit_undo.h"
+#include "ide/editor/control/syn_types.h"
+
+namespace qb::platform {
+class TSynCustomHighlighter;
+}
+
+namespace qb::ide::editor {
+
+class TCustomSynEdit;
+
+struct TRect {
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+// The drawing surface the view hands to AfterPaint; the model never uses it.
+class TSynCanvas;
+
+enum class TTransientType : uint8_t { ttBefore, ttAfter };
+
+// Base of every editor plug-in. The control owns its plug-ins (AddPlugin)
+// and frees them, last first, when it is destroyed.
+class TSynEditPlugin {
+ public:
+  explicit TSynEditPlugin(TCustomSynEdit* owner) : owner_(owner) {}
+  virtual ~TSynEditPlugin() = default;
+  TSynEditPlugin(const TSynEditPlugin&) = delete;
+  TSynEditPlugin& operator=(const TSynEditPlugin&) = delete;
+
+  TCustomSynEdit* Editor() const { return owner_; }
+
+  // After every paint of the text area; rows are display rows, endRow is the
+  // one after the last painted row.
+  virtual void AfterPaint(TSynCanvas* canvas, const TRect& clip, int firstRow, int endRow) = 0;
+  // After lines were inserted or deleted (buffer lines).
+  virtual void LinesInserted(int firstLine, int count) = 0;
+  virtual void LinesDeleted(int firstLine, int count) = 0;
+
+ private:
+  TCustomSynEdit* owner_;
+};
+
+// The undo and redo lists of the control: positions are given in rows and
+// kept in buffer lines, so items stay valid whatever is folded later.
+class TSynEditUndoListZR : public TSynEditUndoList {
+ public:
+  TCustomSynEdit* Editor = nullptr;
+  void AddChange(TSynChangeReason reason, TBufferCoord start, TBufferCoord end, std::string text,
+                 TSynSelectionMode mode) override;
+};
+
+// The clipboard block format: the selection mode as the first byte (0
+// smNormal, 1 smLine, 2 smColumn), then the text and a NUL.
+std::string EncodeClipboardBlock(TSynSelectionMode mode, std::string_view text);
+// False for a block without a mode byte or with an unknown mode. The text
+// ends at the first NUL.
+bool DecodeClipboardBlock(std::string_view block, TSynSelectionMode& mode, std::string& text);
+
+// What the control needs of a clipboard; the view supplies the system's.
+class TSynClipboard {
+ public:
+  virtual ~TSynClipboard() = default;
+  virtual bool HasText() const = 0;
+  virtual std::string Text() const = 0;
+  virtual bool HasBlock() const = 0;
+  // The block format's bytes; nothing when the block cannot be read.
+  virtual std::optional<std::string> Block() const = 0;
+  // Empties the clipboard and places the text and the block; false when
+  // either could not be placed.
+  virtual bool Put(const std::string& text, const std::string& block) = 0;
+};
+
+class TCustomSynEdit {
+ public:
+  TCustomSynEdit();
+  virtual ~TCustomSynEdit();
+  TCustomSynEdit(const TCustomSynEdit&) = delete;
+  TCustomSynEdit& operator=(const TCustomSynEdit&) = delete;
+
+  // --- settings ---
+  TSynEditStringList& Lines() { return *lines_; }
+  const TSynEditStringList& Lines() const { return *lines_; }
+  TSynEditorOptions Options() const { return options_; }
+  void SetOptions(TSynEditorOptions value);
+  bool Has(TSynEditorOption option) const { return options_.Has(option); }
+  int TabWidth() const { return tabWidth_; }
+  // Kept in 1..256.
+  void SetTabWidth(int value);
+  int MaxScrollWidth() const { return maxScrollWidth_; }
+  // Kept in 1..2147483646.
+  void SetMaxScrollWidth(int value);
+  bool InsertMode() const { return insertMode_; }
+  void SetInsertMode(bool value);
+  virtual bool GetReadOnly() const { return readOnly_; }
+  virtual void SetReadOnly(bool value);
+  TSynSelectionMode SelectionMode() const { return selectionMode_; }
+  void SetSelectionMode(TSynSelectionMode value);
+  bool WantReturns = true;
+  bool WantTabs = false;
+  int BlockWidth = 2;
+  TSynBookMarkOpt BookMarkOptions;
+  platform::TSynCustomHighlighter* Highlighter() const { return highlighter_; }
+  // Not owned; the ranges of every line are scanned again.
+  void SetHighlighter(platform::TSynCustomHighlighter* highlighter);
+
+  // Window metrics in pixels, as the view measures them.
+  void SetMetrics(int cellWidth, int lineHeight, int clientWidth, int clientHeight, int gutterExtent);
+  int CellWidth() const { return cellWidth_; }
+  int LineHeight() const { return lineHeight_; }
+  int GutterExtent() const { return gutterExtent_; }
+  int VisibleColumns() const { return visibleColumns_; }
+  int VisibleRows() const { return visibleRows_; }
+  int TopLine() const { return topLine_; }
+  int LeftChar() const { return leftChar_; }
+  void SetTopLine(int value);
+  void SetLeftChar(int value);
+
+  // --- caret (column, row) ---
+  TBufferCoord GetCaretXY() const { return caret_; }
+  int CaretX() const { return caret_.Char; }
+  int CaretY() const { return caret_.Line; }
+  // Moves the caret and collapses the selection there.
+  virtual void SetCaretXY(TBufferCoord value);
+  void SetCaretX(int value) { SetCaretXY({value, caret_.Line}); }
+  void SetCaretY(int value) { SetCaretXY({caret_.Char, value}); }
+  // Moves the caret and keeps the selection.
+  virtual void MoveCaretXY(TBufferCoord value);
+  void MoveCaretX(int value) { MoveCaretXY({value, caret_.Line}); }
+  void MoveCaretY(int value) { MoveCaretXY({caret_.Char, value}); }
+  // The clamped caret move.
+  virtual void SetCaretXYEx(bool ensureVisible, TBufferCoord value);
+  int CaretDisplayColumn() const;
+  int CaretDisplayRow() const { return caret_.Line; }
+  TDisplayCoord CaretDisplayPos() const { return {CaretDisplayColumn(), CaretDisplayRow()}; }
+  int PreferredDisplayColumn() const { return preferredDisplayColumn_; }
+  void RememberCaretColumn();
+  // Text of the caret's line (RowToLine(CaretY)); empty when there is none.
+  std::string GetCaretLineText() const;
+  void SetCaretLineText(std::string_view text);
+
+  // --- selection (columns and rows) ---
+  TBufferCoord BlockBeginRaw() const { return blockBegin_; }
+  TBufferCoord BlockEndRaw() const { return blockEnd_; }
+  TBufferCoord GetBlockBegin() const;
+  TBufferCoord GetBlockEnd() const;
+  void SetBlockBegin(TBufferCoord value);
+  void SetBlockEnd(TBufferCoord value);
+  bool HasSelection() const;
+  bool SelectionSpansRows() const;
+  bool SelectionCoversCaretLine() const;
+  std::string GetSelText() const;
+  // Replaces the selection inside one undo block, recording the change.
+  void SetSelText(std::string_view text);
+  void ClearSelection();
+  void ReplaceSelectionRecorded(std::string_view text) { ReplaceSelection(selectionMode_, text, true); }
+  // Deletes the selection by SelectionMode and inserts the text by mode.
+  // Only column insertion records undo items itself (with addToUndo).
+  void ReplaceSelection(TSynSelectionMode mode, std::string_view text, bool addToUndo);
+  void InsertColumnBlock(TBufferCoord begin, TBufferCoord end, bool addToUndo, std::string_view text);
+  void SelectAll();
+  void SetCaretAndBlock(TBufferCoord caret, TBufferCoord begin, TBufferCoord end);
+  bool PositionInSelection(TBufferCoord position) const;
+  // Splits the caret's line at the caret (the plain line break, without
+  // indenting), recording a line-break item; the caret goes to column 1 of
+  // the new line.
+  void InsertLineBreakAtCaret(bool addToUndo);
+
+  // --- whole text ---
+  std::string GetText() const { return lines_->GetText(); }
+  void ReplaceAllText(std::string_view text);
+  // Empties the lines, clears bookmarks, undo, redo and Modified.
+  void ClearAll();
+
+  // --- helpers ---
+  int LeadingBlankCount(std::string_view text, bool wantTabs = false) const;
+  std::string IndentText(int count, bool wantTabs) const;
+  static std::string StripTrailingBlanks(std::string_view text);
+  // 0-based index with two characters per line end, and back.
+  int RowColToCharIndex(TBufferCoord position) const;
+  TBufferCoord CharIndexToPosition(int index) const;
+  // (column, row) to (display column, display row) and back.
+  TDisplayCoord BufferToDisplayPos(TBufferCoord position) const;
+  TBufferCoord DisplayToColumnPos(TDisplayCoord position) const;
+  int RowToDisplayRow(int row) const { return row; }
+  int DisplayRowToRow(int displayRow) const { return displayRow; }
+
+  // --- painting lock and status ---
+  void LockPainting() { ++paintLockCount_; }
+  void UnlockPainting();
+  void BeginUpdate() { LockPainting(); }
+  void EndUpdate() { UnlockPainting(); }
+  void RecordStatus(TSynStatusChanges changes);
+
+  // --- line changes: marks and plug-ins follow ---
+  void NotifyLinesInserted(int line, int count);
+  void NotifyLinesDeleted(int line, int count);
+
+  // --- folding ---
+  int LineToRow(int line) const;
+  int RowToLine(int row) const;
+  int GetDisplayLineCount() const;
+  TFoldRegion* FoldRegionAt(int line) const;
+  TFoldRegion* FoldRegionStartingAt(int line) const;
+  TFoldRegion* FoldRegionEndingAt(int line) const;
+  bool IsInCollapsedRegion(int line, TFoldRegion*& region) const;
+  void ExpandFoldRegionsAt(int line);
+  int FoldMarkOfLine(int line) const;
+  void ShiftFoldRegionsDown(int line, int count);
+  void ShiftFoldRegionsUp(int line, int count);
+  void AddFoldDefinition(std::string_view open, std::string_view close, uint8_t flag);
+  void ClearFoldDefinitions();
+  const TFoldDefinitions& FoldDefinitions() const { return foldDefinitions_; }
+  const TFoldRegions& FoldRegions() const { return foldRegions_; }
+  // Region replacement after a parse: Detach empties the list, clears the
+  // start lines' objects and answers the start lines of the collapsed
+  // regions; Attach stores the new regions (in the parser's order) on their
+  // start lines and collapses those whose start line was answered. Caret
+  // and selection keep their buffer lines through both.
+  std::vector<int> DetachFoldRegions();
+  void AttachFoldRegions(const TFoldRegions& regions, const std::vector<int>& collapsedStartLines);
+  void GotoLineAndCenter(int line);
+  bool StartFoldScan() { return false; }
+  void StopFoldScan() {}
+  // The folding strip: a mouse-down at x (pixels) in the last 12 pixels of
+  // the gutter on a row whose line starts a region toggles the region; true
+  // then, and no gutter click is reported.
+  bool FoldGutterClick(int x, int row);
+  std::vector<std::string> CollapsedLines;
+
+  // --- undo ---
+  bool CanUndo() const { return !GetReadOnly() && undoList_.CanUndo(); }
+  bool CanRedo() const { return !GetReadOnly() && redoList_.CanUndo(); }
+  void Undo();
+  void Redo();
+  void ClearUndo();
+  void LockUndo();
+  void UnlockUndo();
+  void BeginUndoBlock() { undoList_.BeginBlock(); }
+  void EndUndoBlock() { undoList_.EndBlock(); }
+  TSynEditUndoListZR& UndoList() { return undoList_; }
+  TSynEditUndoListZR& RedoList() { return redoList_; }
+  int MaxUndo() const { return undoList_.MaxUndo(); }
+  void SetMaxUndo(int value);
+  bool Modified() const { return modified_; }
+  void SetModified(bool value);
+
+  // --- bookmarks ---
+  TSynEditMarkList& MarkList() { return marks_; }
+  TSynEditMark* BookmarkSlot(int number) const;
+  bool GetBookMark(int number, int& column, int& line) const;
+  void SetBookMark(int number, int column, int row);
+  void ClearBookMark(int number);
+  void GotoBookMark(int number);
+
+  // --- clipboard ---
+  bool CanPaste(const TSynClipboard& clipboard) const;
+  void CopyToClipboard(TSynClipboard& clipboard);
+  void CutToClipboard(TSynClipboard& clipboard);
+  void PasteFromClipboard(TSynClipboard& clipboard);
+
+  // --- plug-ins ---
+  template <class P, class... A>
+  P* AddPlugin(A&&... args) {
+    auto plugin = std::make_unique<P>(this, std::forward<A>(args)...);
+    P* result = plugin.get();
+    plugins_.push_back(std::move(plugin));
+    return result;
+  }
+  // Frees a plug-in before the control.
+  void FreePlugin(TSynEditPlugin* plugin);
+  int PluginCount() const { return static_cast<int>(plugins_.size()); }
+  TSynEditPlugin* Plugin(int index) const { return plugins_[index].get(); }
+
+  // --- events ---
+  std::function<void(TCustomSynEdit&, TSynStatusChanges)> OnStatusChange;
+  std::function<void(TCustomSynEdit&)> OnChange;
+  std::function<void(TCustomSynEdit&, TSynEditMark*& mark)> OnPlaceBookmark;
+  std::function<void(TCustomSynEdit&, TSynEditMark*& mark)> OnClearBookmark;
+
+ protected:
+  // Hooks of the view; the model calls them where the window must follow.
+  // Rows are display rows; a last row of -1 means "to the bottom".
+  virtual void InvalidateRows(int /*firstRow*/, int /*lastRow*/) {}
+  virtual void InvalidateGutterRows(int /*firstRow*/, int /*lastRow*/) {}
+  virtual void InvalidateAll() {}
+  virtual void ScrollCaretIntoView(bool /*centre*/) {}
+  virtual void DoOnPaintTransient(TTransientType /*type*/) {}
+  virtual void PlaceSystemCaret() {}
+  virtual void RefreshScrollBars() {}
+  virtual void DoChange();
+  virtual void DoOnStatusChange(TSynStatusChanges changes);
+  virtual void DoOnPlaceBookmark(TSynEditMark*& mark);
+  virtual void DoOnClearBookmark(TSynEditMark*& mark);
+  virtual void LineListChanged();
+
+ private:
+  struct TSelRange {
+    TBufferCoord begin;  // (column, buffer line)
+    TBufferCoord end;
+  };
+
+  const std::string& LineText(int line) const { return lines_->Get(line - 1); }
+  int RowLength(int row) const { return static_cast<int>(LineText(RowToLine(row)).size()); }
+  TBufferCoord ClampBlockPoint(TBufferCoord value) const;
+  // The buffer range of the selection; a last row that shows a collapsed
+  // region stands for the whole region (line and column mode, and normal
+  // mode when the selection reaches the end of that row).
+  TSelRange SelectedRange() const;
+  int ColumnOfDisplay(int line, int displayColumn) const;
+  // The column block's display columns, smaller first, and the 0-based
+  // character range [from, to) they cover on a line.
+  std::pair<int, int> ColumnBlockDisplayColumns() const;
+  std::pair<int, int> ColumnSpan(int line, int d1, int d2) const;
+  int DisplayOfColumn(int line, int column) const;
+  void WriteLine(int line, std::string text);
+  void DeleteSelectedText();
+  void InsertText(TSynSelectionMode mode, std::string_view text, bool addToUndo);
+  void InsertNormal(std::string_view text);
+  void InsertLines(std::string_view text);
+  void InsertColumn(std::string_view text, bool addToUndo);
+  void AttachRegion(TFoldRegion* region);
+  void DropRegion(size_t index);
+  void ShiftFoldRegions(int line, int count, bool down);
+  void LinesInsertedHandler(int index, int count);
+  void LinesDeletedHandler(int index, int count);
+  void LinesPuttedHandler(int index);
+  void LinesClearedHandler();
+  // The last line rescanned.
+  int RescanRangesFrom(int index);
+  void RescanAllRanges();
+  // An end point that makes a line-mode selection reach the end of a row.
+  TBufferCoord LineModeEnd(int row) const;
+  void UndoAddedHandler(TSynEditUndoList& list, const TSynEditUndoItem* item);
+  void UpdateModifiedFromUndo();
+  void MoveGroupBreak(TSynEditUndoListZR& from, TSynEditUndoListZR& to);
+  void RunItems(TSynEditUndoListZR& from, bool redoing);
+  void ApplyItem(const TSynEditUndoItem& item, bool redoing);
+  void AddPasteItem(TBufferCoord start, TSynSelectionMode mode);
+
+  std::unique_ptr<TSynEditStringList> lines_;
+  TSynEditorOptions options_ = SYNEDIT_DEFAULT_OPTIONS;
+  int tabWidth_ = 8;
+  int maxScrollWidth_ = 1024;
+  bool insertMode_ = true;
+  bool readOnly_ = false;
+  TSynSelectionMode selectionMode_ = smNormal;
+  platform::TSynCustomHighlighter* highlighter_ = nullptr;
+
+  int cellWidth_ = 8, lineHeight_ = 16, gutterExtent_ = 0;
+  int visibleColumns_ = 80, visibleRows_ = 25;
+  int topLine_ = 1, leftChar_ = 1;
+
+  TBufferCoord caret_;
+  TBufferCoord blockBegin_;
+  TBufferCoord blockEnd_;
+  int preferredDisplayColumn_ = 1;
+  int paintLockCount_ = 0;
+  TSynStatusChanges pendingStatus_ = 0;
+  bool linesChanging_ = false;
+  bool caretChanged_ = false;
+  bool scrollBarsChanged_ = false;
+  bool redoing_ = false;
+  bool modified_ = false;
+
+  TSynEditUndoListZR undoList_;
+  TSynEditUndoListZR redoList_;
+  TSynEditMarkList marks_;
+  TSynEditMark* bookmarkSlots_[10] = {};
+  TFoldDefinitions foldDefinitions_;
+  TFoldRegions foldRegions_;
+  std::vector<std::unique_ptr<TSynEditPlugin>> plugins_;
+};
+
+}  // namespace qb::ide::editor
