@@ -320,9 +320,10 @@ void TSynCppSyn::DirectiveBody() {
 }
 
 // String text from the run position up to and including the closing double
-// quote; a backslash that ends the line continues the string.
+// quote; a backslash that ends the line continues the string. A continued
+// string ends in the plain range; a string in asm text keeps the asm range.
 void TSynCppSyn::StringBody() {
-  range_ = rsUnknown;
+  if (range_ == rsMultiLineString) range_ = rsUnknown;
   while (!LineEndAt(run_)) {
     const unsigned char c = At(run_);
     if (c == '"') {

@@ -65,6 +65,11 @@ TSynHighlighterAttributes* TSynMarkupSyn::TokenAttributes() const {
   }
 }
 
+void TSynMarkupSyn::SetRangeState(int value) {
+  const bool known = value >= rsText && value <= rsCData && (value != rsCData || cdataAttri_);
+  range_ = known ? value : rsText;
+}
+
 void TSynMarkupSyn::BeginLine(std::string_view text, int lineIndex) {
   TakeLine(text, lineIndex);
   NextToken();
@@ -107,12 +112,6 @@ void TSynMarkupSyn::NextToken() {
     SkipLineBreak();
     return;
   }
-  if (SynIsBlank(At(run_))) {
-    tokenID_ = tkSpace;
-    SkipBlanks();
-    if (range_ == rsTagName) range_ = rsTag;
-    return;
-  }
   switch (range_) {
     case rsComment:
       tokenID_ = tkComment;
@@ -127,6 +126,16 @@ void TSynMarkupSyn::NextToken() {
       tokenID_ = tkAttributeValue;
       QuotedBody(range_ == rsDoubleQuoted ? '"' : '\'');
       return;
+    default:
+      break;
+  }
+  if (SynIsBlank(At(run_))) {
+    tokenID_ = tkSpace;
+    SkipBlanks();
+    if (range_ == rsTagName) range_ = rsTag;
+    return;
+  }
+  switch (range_) {
     case rsTagName:
     case rsTag:
       TagToken();

@@ -47,9 +47,7 @@ class TSynMarkupSyn : public TSynLineHighlighter {
   TSynHighlighterAttributes* TokenAttributes() const override;
   int RangeState() const override { return range_; }
   // A value that is no range state of this highlighter is taken as text.
-  void SetRangeState(int value) override {
-    range_ = value >= rsText && value <= rsCData ? value : rsText;
-  }
+  void SetRangeState(int value) override;
   void ResetRangeState() override { range_ = rsText; }
 
   TSynHighlighterAttributes* TextAttri() const { return textAttri_; }
