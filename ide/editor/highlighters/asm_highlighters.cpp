@@ -1,5 +1,7 @@
 #include "ide/editor/highlighters/asm_highlighters.h"
 
+#include <algorithm>
+
 namespace qb::ide {
 
 namespace {
@@ -176,6 +178,19 @@ TSynBucketAsmSyn::TSynBucketAsmSyn(const TScheme& scheme) : scheme_(scheme) {
   testAttri_ = NewAttribute("Test", fsItalic | fsUnderline, 0xFF0000, 0xC0C0C0);
   labelAttri_ = NewAttribute("Label");
   SetDefaultFilter("All files (*.asm)|*.asm");
+  ServeDefaults({{platform::SYN_ATTR_COMMENT, commentAttri_},
+                 {platform::SYN_ATTR_IDENTIFIER, identifierAttri_},
+                 {platform::SYN_ATTR_KEYWORD, keyAttri_},
+                 {platform::SYN_ATTR_STRING, stringAttri_},
+                 {platform::SYN_ATTR_WHITESPACE, spaceAttri_},
+                 {platform::SYN_ATTR_LABEL, labelAttri_}});
+  std::vector<TSynHighlighterAttributes*> byKind = {
+      commentAttri_, identifierAttri_, keyAttri_, nullptr, numberAttri_, spaceAttri_, stringAttri_};
+  byKind.resize(std::max({scheme.TestKind, scheme.LabelKind, scheme.OtherKind}) + 1);
+  if (scheme.TestKind >= 0) byKind[scheme.TestKind] = testAttri_;
+  byKind[scheme.LabelKind] = labelAttri_;
+  byKind[scheme.OtherKind] = identifierAttri_;
+  SetKindAttributes(std::move(byKind));
 }
 
 TSynAvrAsmSyn::TSynAvrAsmSyn() : TSynBucketAsmSyn({&AvrKeywords(), false, -1, tkLabel, tkOther}) {}
@@ -183,40 +198,12 @@ TSynAvrAsmSyn::TSynAvrAsmSyn() : TSynBucketAsmSyn({&AvrKeywords(), false, -1, tk
 TSyn8051AsmSyn::TSyn8051AsmSyn()
     : TSynBucketAsmSyn({&I8051Keywords(), true, tkTest, tkLabel, tkOther}) {}
 
-TSynHighlighterAttributes* TSynBucketAsmSyn::DefaultAttributes(int index) const {
-  switch (index) {
-    case platform::SYN_ATTR_COMMENT: return commentAttri_;
-    case platform::SYN_ATTR_IDENTIFIER: return identifierAttri_;
-    case platform::SYN_ATTR_KEYWORD: return keyAttri_;
-    case platform::SYN_ATTR_STRING: return stringAttri_;
-    case platform::SYN_ATTR_WHITESPACE: return spaceAttri_;
-    case platform::SYN_ATTR_LABEL: return labelAttri_;
-    default: return nullptr;
-  }
-}
-
 std::string TSynBucketAsmSyn::SampleSource() const {
   return "{ Sample source for the demo highlighter }\r\n\r\n"
          "This highlighter will recognize the words Hello and\r\n"
          "World as keywords. It will also highlight \"Strings\".\r\n\r\n"
          "And a special keyword type: SynEdit\r\n\r\n"
          "/* This style of comments is also highlighted */";
-}
-
-TSynHighlighterAttributes* TSynBucketAsmSyn::TokenAttributes() const {
-  switch (tokenID_) {
-    case tkComment: return commentAttri_;
-    case tkIdentifier: return identifierAttri_;
-    case tkKey: return keyAttri_;
-    case tkNumber: return numberAttri_;
-    case tkSpace: return spaceAttri_;
-    case tkString: return stringAttri_;
-    default: break;
-  }
-  if (tokenID_ == scheme_.TestKind) return testAttri_;
-  if (tokenID_ == scheme_.LabelKind) return labelAttri_;
-  if (tokenID_ == scheme_.OtherKind) return identifierAttri_;
-  return nullptr;
 }
 
 void TSynBucketAsmSyn::BeginLine(std::string_view text, int lineIndex) {
@@ -234,23 +221,10 @@ void TSynBucketAsmSyn::NextToken() {
   Dispatch();
 }
 
-// The end of the line, or a CR (with its LF) or LF as a space token.
-void TSynBucketAsmSyn::LineBreakOrEnd() {
-  if (End(run_)) {
-    tokenID_ = tkNull;
-    return;
-  }
-  tokenID_ = tkSpace;
-  SkipLineBreak();
-}
-
 // The body of an open comment from the run position: up to and including
 // its closing mark, or to the end of the line.
 void TSynBucketAsmSyn::CommentBody() {
-  if (LineEndAt(run_)) {
-    LineBreakOrEnd();
-    return;
-  }
+  if (LineEndToken(tkNull, tkSpace)) return;
   tokenID_ = tkComment;
   while (!LineEndAt(run_)) {
     if (range_ == rsBraceComment && At(run_) == '}') {
@@ -269,8 +243,8 @@ void TSynBucketAsmSyn::CommentBody() {
 
 void TSynBucketAsmSyn::Dispatch() {
   const unsigned char c = At(run_);
-  if (LineEndAt(run_)) {
-    LineBreakOrEnd();
+  if (LineEndToken(tkNull, tkSpace)) {
+    return;
   } else if (c >= 1 && c <= 32) {
     // Blanks, and in a whole text the line breaks after them as well.
     tokenID_ = tkSpace;
@@ -337,6 +311,19 @@ TSynKeywordListAsmSyn::TSynKeywordListAsmSyn(std::string_view keywordText)
   symbolAttri_ = NewAttribute("Symbol");
   labelAttri_ = NewAttribute("Label");
   SetDefaultFilter("x86 Assembly Files (*.asm)|*.asm");
+  ServeDefaults({{platform::SYN_ATTR_COMMENT, commentAttri_},
+                 {platform::SYN_ATTR_IDENTIFIER, identifierAttri_},
+                 {platform::SYN_ATTR_KEYWORD, keyAttri_},
+                 {platform::SYN_ATTR_STRING, stringAttri_},
+                 {platform::SYN_ATTR_WHITESPACE, spaceAttri_},
+                 {platform::SYN_ATTR_SYMBOL, symbolAttri_},
+                 {platform::SYN_ATTR_LABEL, labelAttri_},
+                 {platform::SYN_ATTR_SPECIALCOMMENT, specialCommentAttri_}});
+  // By kind: comment, identifier, keyword, end, number, space, string,
+  // symbol, label, special comment, and 10 (never produced) as identifier.
+  SetKindAttributes({commentAttri_, identifierAttri_, keyAttri_, nullptr, numberAttri_,
+                     spaceAttri_, stringAttri_, symbolAttri_, labelAttri_, specialCommentAttri_,
+                     identifierAttri_});
   const platform::TSynCharSet& wordChars = IdentifierChars();
   size_t i = 0;
   while (i < keywordText.size()) {
@@ -356,36 +343,6 @@ TSynArmAsmSyn::TSynArmAsmSyn() : TSynKeywordListAsmSyn(kArmKeywords) {}
 TSynFT900AsmSyn::TSynFT900AsmSyn() : TSynKeywordListAsmSyn(kFT900Keywords) {}
 TSyndsPicAsmSyn::TSyndsPicAsmSyn() : TSynKeywordListAsmSyn(kDsPicKeywords) {}
 
-TSynHighlighterAttributes* TSynKeywordListAsmSyn::DefaultAttributes(int index) const {
-  switch (index) {
-    case platform::SYN_ATTR_COMMENT: return commentAttri_;
-    case platform::SYN_ATTR_IDENTIFIER: return identifierAttri_;
-    case platform::SYN_ATTR_KEYWORD: return keyAttri_;
-    case platform::SYN_ATTR_STRING: return stringAttri_;
-    case platform::SYN_ATTR_WHITESPACE: return spaceAttri_;
-    case platform::SYN_ATTR_SYMBOL: return symbolAttri_;
-    case platform::SYN_ATTR_LABEL: return labelAttri_;
-    case platform::SYN_ATTR_SPECIALCOMMENT: return specialCommentAttri_;
-    default: return nullptr;
-  }
-}
-
-TSynHighlighterAttributes* TSynKeywordListAsmSyn::TokenAttributes() const {
-  switch (tokenID_) {
-    case tkComment: return commentAttri_;
-    case tkIdentifier:
-    case tkUnknown: return identifierAttri_;
-    case tkKey: return keyAttri_;
-    case tkNumber: return numberAttri_;
-    case tkSpace: return spaceAttri_;
-    case tkString: return stringAttri_;
-    case tkSymbol: return symbolAttri_;
-    case tkLabel: return labelAttri_;
-    case tkSpecialComment: return specialCommentAttri_;
-    default: return nullptr;
-  }
-}
-
 void TSynKeywordListAsmSyn::BeginLine(std::string_view text, int lineIndex) {
   TakeLine(text, lineIndex);
   NextToken();
@@ -397,19 +354,11 @@ void TSynKeywordListAsmSyn::NextToken() {
 }
 
 void TSynKeywordListAsmSyn::Dispatch() {
-  if (End(run_)) {
-    tokenID_ = tkNull;
-    return;
-  }
+  if (LineEndToken(tkNull, tkSpace)) return;
   const unsigned char c = At(run_);
   const unsigned char next = At(run_ + 1);
   tokenID_ = tkSymbol;
   switch (c) {
-    case '\r':
-    case '\n':
-      tokenID_ = tkSpace;
-      SkipLineBreak();
-      return;
     case ';':
       tokenID_ = tkComment;
       SkipToLineEnd();

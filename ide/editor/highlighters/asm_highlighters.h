@@ -30,8 +30,6 @@ class TSynAsmHighlighter : public TSynLineHighlighter {
   // "$", "#" or a digit, then ".", digits, "A".."F", "H", "a".."f", "h"; an
   // "x" after a "0" takes the hex digits that follow it.
   void SkipNumber();
-
-  int tokenID_ = kNullKind;
 };
 
 class TSynBucketAsmSyn : public TSynAsmHighlighter {
@@ -52,12 +50,10 @@ class TSynBucketAsmSyn : public TSynAsmHighlighter {
     rsString = 3,  // does not carry over: a line begun in it is scanned as plain
   };
 
-  TSynHighlighterAttributes* DefaultAttributes(int index) const override;
   std::string SampleSource() const override;
   std::string LanguageTitle() const override { return "8051 Asm"; }
   void BeginLine(std::string_view text, int lineIndex) override;
   void NextToken() override;
-  TSynHighlighterAttributes* TokenAttributes() const override;
   int RangeState() const override { return range_; }
   void SetRangeState(int value) override { range_ = value; }
   void ResetRangeState() override { range_ = rsUnknown; }
@@ -83,7 +79,6 @@ class TSynBucketAsmSyn : public TSynAsmHighlighter {
 
  private:
   void Dispatch();
-  void LineBreakOrEnd();
   void CommentBody();
   void IdentProc();
 
@@ -127,11 +122,9 @@ class TSynKeywordListAsmSyn : public TSynAsmHighlighter {
     tkUnknown = 10,
   };
 
-  TSynHighlighterAttributes* DefaultAttributes(int index) const override;
   std::string LanguageTitle() const override { return "x86 Assembly"; }
   void BeginLine(std::string_view text, int lineIndex) override;
   void NextToken() override;
-  TSynHighlighterAttributes* TokenAttributes() const override;
   // No state is carried from line to line.
   int RangeState() const override { return 0; }
   void SetRangeState(int) override {}

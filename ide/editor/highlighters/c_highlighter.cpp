@@ -94,21 +94,21 @@ TSynCppSyn::TSynCppSyn() {
   imgAttri_ = NewAttribute("Image link", fsItalic | fsUnderline);
   acAttri_ = NewAttribute("Active comment", fsItalic | fsUnderline);
   SetDefaultFilter("C/C++ Files (*.c;*.cpp;*.h;*.hpp)|*.c;*.cpp;*.h;*.hpp");
-}
-
-TSynHighlighterAttributes* TSynCppSyn::DefaultAttributes(int index) const {
-  switch (index) {
-    case platform::SYN_ATTR_COMMENT: return commentAttri_;
-    case platform::SYN_ATTR_IDENTIFIER: return identifierAttri_;
-    case platform::SYN_ATTR_KEYWORD: return keyAttri_;
-    case platform::SYN_ATTR_STRING: return stringAttri_;
-    case platform::SYN_ATTR_WHITESPACE: return spaceAttri_;
-    case platform::SYN_ATTR_SYMBOL: return symbolAttri_;
-    case platform::SYN_ATTR_WEBLINK: return httpAttri_;
-    case platform::SYN_ATTR_IMAGELINK: return imgAttri_;
-    case platform::SYN_ATTR_ACTIVECOMMENT: return acAttri_;
-    default: return nullptr;
-  }
+  ServeDefaults({{platform::SYN_ATTR_COMMENT, commentAttri_},
+                 {platform::SYN_ATTR_IDENTIFIER, identifierAttri_},
+                 {platform::SYN_ATTR_KEYWORD, keyAttri_},
+                 {platform::SYN_ATTR_STRING, stringAttri_},
+                 {platform::SYN_ATTR_WHITESPACE, spaceAttri_},
+                 {platform::SYN_ATTR_SYMBOL, symbolAttri_},
+                 {platform::SYN_ATTR_WEBLINK, httpAttri_},
+                 {platform::SYN_ATTR_IMAGELINK, imgAttri_},
+                 {platform::SYN_ATTR_ACTIVECOMMENT, acAttri_}});
+  // By kind: asm, comment, directive, identifier, keyword, end, integer,
+  // space, string, symbol, illegal, character, real, hex, octal, binary, links.
+  SetKindAttributes({asmAttri_, commentAttri_, direcAttri_, identifierAttri_, keyAttri_, nullptr,
+                     numberAttri_, spaceAttri_, stringAttri_, symbolAttri_, invalidAttri_,
+                     charAttri_, floatAttri_, hexAttri_, octalAttri_, binaryAttri_, httpAttri_,
+                     imgAttri_, acAttri_});
 }
 
 std::string TSynCppSyn::SampleSource() const {
@@ -132,30 +132,6 @@ int TSynCppSyn::TokenKind() const {
   return tokenID_;
 }
 
-TSynHighlighterAttributes* TSynCppSyn::TokenAttributes() const {
-  switch (TokenKind()) {
-    case tkAsm: return asmAttri_;
-    case tkComment: return commentAttri_;
-    case tkDirective: return direcAttri_;
-    case tkIdentifier: return identifierAttri_;
-    case tkKey: return keyAttri_;
-    case tkNumber: return numberAttri_;
-    case tkSpace: return spaceAttri_;
-    case tkString: return stringAttri_;
-    case tkSymbol: return symbolAttri_;
-    case tkUnknown: return invalidAttri_;
-    case tkChar: return charAttri_;
-    case tkFloat: return floatAttri_;
-    case tkHex: return hexAttri_;
-    case tkOctal: return octalAttri_;
-    case tkBinary: return binaryAttri_;
-    case tkHttp: return httpAttri_;
-    case tkImg: return imgAttri_;
-    case tkAC: return acAttri_;
-    default: return nullptr;
-  }
-}
-
 void TSynCppSyn::BeginLine(std::string_view text, int lineIndex) {
   TakeLine(text, lineIndex);
   openingComment_ = false;
@@ -171,43 +147,37 @@ void TSynCppSyn::BeginLine(std::string_view text, int lineIndex) {
 void TSynCppSyn::NextToken() {
   asmStart_ = false;
   tokenPos_ = run_;
-  if (End(run_)) {
-    tokenID_ = tkNull;
-    return;
-  }
-  const bool lineBreak = LineEndAt(run_);
   switch (range_) {
     case rsAnsiC:
     case rsAnsiCAsm:
     case rsAnsiCAsmBlock:
     case rsDirectiveComment:
-      if (lineBreak) break;
-      if (openingComment_) {
-        // The "/*" that ended a preprocessor line's directive text.
-        openingComment_ = false;
-        tokenID_ = tkComment;
-        run_ += 2;
-        BlockCommentBody(true);
-        return;
-      }
-      if (TSynLink link = LinkAt(run_); link != TSynLink::None) {
-        LinkToken(link);
-        return;
-      }
-      tokenID_ = tkComment;
-      BlockCommentBody(true);
+    case rsMultiLineString:
+    case rsMultiLineDirective:
+    case rsMultiLineComment:
+      // The construct goes on after a line break.
+      if (LineEndToken(tkNull, tkSpace)) return;
+      break;
+    case rsLinkComment:
+      if (!LineEndAt(run_)) break;
+      range_ = rsUnknown;
+      Dispatch();
       return;
     case rsAsm:
     case rsAsmBlock:
       Dispatch();
       return;
+    default:
+      range_ = rsUnknown;
+      Dispatch();
+      return;
+  }
+  switch (range_) {
     case rsMultiLineString:
-      if (lineBreak) break;
       tokenID_ = tkString;
       StringBody();
       return;
     case rsMultiLineDirective:
-      if (lineBreak) break;
       range_ = rsUnknown;
       if (At(run_) == '/' && At(run_ + 1) == '/') {
         Dispatch();
@@ -215,50 +185,45 @@ void TSynCppSyn::NextToken() {
       }
       if (At(run_) == '/' && At(run_ + 1) == '*') {
         range_ = rsDirectiveComment;
-        tokenID_ = tkComment;
-        run_ += 2;
-        BlockCommentBody(true);
-        return;
+        openingComment_ = true;
+        break;
       }
       tokenID_ = tkDirective;
       DirectiveBody();
       return;
-    case rsLinkComment:
-      if (lineBreak) {
-        range_ = rsUnknown;
-        break;
-      }
-      if (TSynLink link = LinkAt(run_); link != TSynLink::None) {
-        LinkToken(link);
-        return;
-      }
-      tokenID_ = tkComment;
-      ++run_;
-      range_ = SkipToLinkOrLineEnd() ? rsLinkComment : rsUnknown;
-      return;
     case rsMultiLineComment:
-      if (lineBreak) break;
+      // Comment text from the start of the line, as after "//".
       range_ = rsUnknown;
-      if (TSynLink link = LinkAt(run_); link != TSynLink::None) {
+      if (LinkAt(run_) != TSynLink::None) {
         range_ = rsLinkComment;
-        LinkToken(link);
-        return;
+        break;
       }
       tokenID_ = tkComment;
       ++run_;
       LineCommentBody();
       return;
     default:
-      range_ = rsUnknown;
       break;
   }
-  if (lineBreak) {
-    // A line break inside a construct that continues on the next line.
-    tokenID_ = tkSpace;
-    SkipLineBreak();
+  if (openingComment_) {
+    // The "/*" after a preprocessor line's directive text.
+    openingComment_ = false;
+    tokenID_ = tkComment;
+    run_ += 2;
+    BlockCommentBody(true);
     return;
   }
-  Dispatch();
+  if (TSynLink link = LinkAt(run_); link != TSynLink::None) {
+    LinkToken(link);
+    return;
+  }
+  tokenID_ = tkComment;
+  if (range_ == rsLinkComment) {
+    ++run_;
+    range_ = SkipToLinkOrLineEnd() ? rsLinkComment : rsUnknown;
+  } else {
+    BlockCommentBody(true);
+  }
 }
 
 // The rest of a block comment: up to and including "*/" or to the end of the
@@ -366,8 +331,8 @@ bool TSynCppSyn::FirstOnLine(size_t p) const {
 }
 
 void TSynCppSyn::Dispatch() {
-  if (End(run_)) {
-    tokenID_ = tkNull;
+  if (LineEndToken(tkNull, tkSpace)) {
+    if (tokenID_ == tkSpace && range_ == rsAsm) range_ = rsUnknown;  // a line break ends it
     return;
   }
   const unsigned char c = At(run_);
@@ -375,12 +340,6 @@ void TSynCppSyn::Dispatch() {
   const bool inAsm = range_ == rsAsm || range_ == rsAsmBlock;
   tokenID_ = tkSymbol;
   switch (c) {
-    case '\r':
-    case '\n':
-      tokenID_ = tkSpace;
-      SkipLineBreak();
-      if (range_ == rsAsm) range_ = rsUnknown;
-      return;
     case '.':
       if (next == '.' && At(run_ + 2) == '.') {
         run_ += 3;

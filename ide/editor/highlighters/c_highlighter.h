@@ -50,14 +50,12 @@ class TSynCppSyn : public TSynLineHighlighter {
   TSynCppSyn();
 
   // --- highlighter contract ---
-  TSynHighlighterAttributes* DefaultAttributes(int index) const override;
   std::string SampleSource() const override;
   std::string LanguageTitle() const override { return "C/C++"; }
   void BeginLine(std::string_view text, int lineIndex) override;
   void NextToken() override;
   bool AtLineEnd() const override { return tokenID_ == tkNull; }
   int TokenKind() const override;
-  TSynHighlighterAttributes* TokenAttributes() const override;
   int RangeState() const override { return range_; }
   void SetRangeState(int value) override { range_ = value; }
   void ResetRangeState() override { range_ = rsUnknown; }
@@ -94,7 +92,6 @@ class TSynCppSyn : public TSynLineHighlighter {
   void SymbolProc(unsigned char c);
   bool FirstOnLine(size_t p) const;
 
-  TTokenKind tokenID_ = tkNull;
   int range_ = rsUnknown;
   bool asmStart_ = false;        // the current token is an asm word or the "{" after it
   bool openingComment_ = false;  // a preprocessor line stopped before its "/*"

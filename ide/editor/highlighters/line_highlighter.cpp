@@ -49,6 +49,22 @@ void TSynLineHighlighter::SkipLink() {
   }
 }
 
+TSynHighlighterAttributes* TSynLineHighlighter::DefaultAttributes(int index) const {
+  return index >= 0 && static_cast<size_t>(index) < defaults_.size() ? defaults_[index] : nullptr;
+}
+
+TSynHighlighterAttributes* TSynLineHighlighter::TokenAttributes() const {
+  const int kind = TokenKind();
+  return kind >= 0 && static_cast<size_t>(kind) < kindAttributes_.size() ? kindAttributes_[kind]
+                                                                         : nullptr;
+}
+
+void TSynLineHighlighter::ServeDefaults(
+    std::initializer_list<std::pair<int, TSynHighlighterAttributes*>> served) {
+  for (const auto& [index, attr] : served)
+    if (index >= 0 && static_cast<size_t>(index) < defaults_.size()) defaults_[index] = attr;
+}
+
 TSynHighlighterAttributes* TSynLineHighlighter::NewAttribute(std::string name, TFontStyles style,
                                                              TColor foreground,
                                                              TColor background) {

@@ -9,11 +9,13 @@
 // byte is one character.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/synhighlighter.h"
@@ -42,6 +44,10 @@ enum class TSynLink : uint8_t { None, Web, Image, ActiveComment };
 
 class TSynLineHighlighter : public platform::TSynCustomHighlighter {
  public:
+  // The attributes given to ServeDefaults; null for any other index.
+  TSynHighlighterAttributes* DefaultAttributes(int index) const override;
+  // The attribute of TokenKind() as given to SetKindAttributes.
+  TSynHighlighterAttributes* TokenAttributes() const override;
   std::string TokenText() const override { return line_.substr(tokenPos_, run_ - tokenPos_); }
   int TokenStart() const override { return static_cast<int>(tokenPos_); }
   int LineIndex() const { return lineIndex_; }
@@ -80,15 +86,41 @@ class TSynLineHighlighter : public platform::TSynCustomHighlighter {
   // space, CR, LF, "'", double quote or the end of the line.
   void SkipLink();
 
+  // The end of the line (a token of endKind that takes nothing), or a CR
+  // (with the LF after it) or an LF as a token of spaceKind. False elsewhere.
+  bool LineEndToken(int endKind, int spaceKind) {
+    if (End(run_)) {
+      tokenID_ = endKind;
+      return true;
+    }
+    if (!LineEndAt(run_)) return false;
+    tokenID_ = spaceKind;
+    SkipLineBreak();
+    return true;
+  }
+
   // Creates an attribute with its defaults and adds it to the list.
   TSynHighlighterAttributes* NewAttribute(std::string name, TFontStyles style = 0,
                                           TColor foreground = platform::clNone,
                                           TColor background = platform::clNone);
+  // The attributes answered for standard indexes (TSynDefaultAttribute).
+  void ServeDefaults(
+      std::initializer_list<std::pair<int, TSynHighlighterAttributes*>> served);
+  // The attribute of each token kind, indexed by kind number; null for the
+  // end of the line.
+  void SetKindAttributes(std::vector<TSynHighlighterAttributes*> byKind) {
+    kindAttributes_ = std::move(byKind);
+  }
 
+  int tokenID_ = 0;  // kind of the current token, in the highlighter's own numbers
   std::string line_;
   size_t run_ = 0;
   size_t tokenPos_ = 0;
   int lineIndex_ = 0;
+
+ private:
+  std::array<TSynHighlighterAttributes*, platform::SYN_ATTR_ACTIVECOMMENT + 1> defaults_{};
+  std::vector<TSynHighlighterAttributes*> kindAttributes_;
 };
 
 // Keywords in hash buckets. The highlighter computes the hash (its own

@@ -28,6 +28,15 @@ TSynMarkupSyn::TSynMarkupSyn(bool cdata) {
   spaceAttri_ = NewAttribute("Space");
   symbolAttri_ = NewAttribute("Symbol");
   if (cdata) cdataAttri_ = NewAttribute("CDATA");
+  ServeDefaults({{platform::SYN_ATTR_COMMENT, commentAttri_},
+                 {platform::SYN_ATTR_IDENTIFIER, attributeNameAttri_},
+                 {platform::SYN_ATTR_KEYWORD, elementAttri_},
+                 {platform::SYN_ATTR_STRING, attributeValueAttri_},
+                 {platform::SYN_ATTR_WHITESPACE, spaceAttri_},
+                 {platform::SYN_ATTR_SYMBOL, symbolAttri_}});
+  SetKindAttributes({nullptr, textAttri_, spaceAttri_, symbolAttri_, elementAttri_,
+                     attributeNameAttri_, attributeValueAttri_, commentAttri_, entityAttri_,
+                     cdataAttri_});
 }
 
 TSynHTMLSyn::TSynHTMLSyn() : TSynMarkupSyn(false) {
@@ -36,33 +45,6 @@ TSynHTMLSyn::TSynHTMLSyn() : TSynMarkupSyn(false) {
 
 TSynXMLSyn::TSynXMLSyn() : TSynMarkupSyn(true) {
   SetDefaultFilter("XML Files (*.xml;*.qlk)|*.xml;*.qlk");
-}
-
-TSynHighlighterAttributes* TSynMarkupSyn::DefaultAttributes(int index) const {
-  switch (index) {
-    case platform::SYN_ATTR_COMMENT: return commentAttri_;
-    case platform::SYN_ATTR_IDENTIFIER: return attributeNameAttri_;
-    case platform::SYN_ATTR_KEYWORD: return elementAttri_;
-    case platform::SYN_ATTR_STRING: return attributeValueAttri_;
-    case platform::SYN_ATTR_WHITESPACE: return spaceAttri_;
-    case platform::SYN_ATTR_SYMBOL: return symbolAttri_;
-    default: return nullptr;
-  }
-}
-
-TSynHighlighterAttributes* TSynMarkupSyn::TokenAttributes() const {
-  switch (tokenID_) {
-    case tkText: return textAttri_;
-    case tkSpace: return spaceAttri_;
-    case tkSymbol: return symbolAttri_;
-    case tkElement: return elementAttri_;
-    case tkAttributeName: return attributeNameAttri_;
-    case tkAttributeValue: return attributeValueAttri_;
-    case tkComment: return commentAttri_;
-    case tkEntity: return entityAttri_;
-    case tkCData: return cdataAttri_;
-    default: return nullptr;
-  }
 }
 
 void TSynMarkupSyn::SetRangeState(int value) {
@@ -103,15 +85,7 @@ void TSynMarkupSyn::QuotedBody(unsigned char quote) {
 
 void TSynMarkupSyn::NextToken() {
   tokenPos_ = run_;
-  if (End(run_)) {
-    tokenID_ = tkNull;
-    return;
-  }
-  if (LineEndAt(run_)) {
-    tokenID_ = tkSpace;
-    SkipLineBreak();
-    return;
-  }
+  if (LineEndToken(tkNull, tkSpace)) return;
   switch (range_) {
     case rsComment:
       tokenID_ = tkComment;

@@ -39,12 +39,10 @@ class TSynMarkupSyn : public TSynLineHighlighter {
     rsCData = 7,
   };
 
-  TSynHighlighterAttributes* DefaultAttributes(int index) const override;
   void BeginLine(std::string_view text, int lineIndex) override;
   void NextToken() override;
   bool AtLineEnd() const override { return tokenID_ == tkNull; }
   int TokenKind() const override { return tokenID_; }
-  TSynHighlighterAttributes* TokenAttributes() const override;
   int RangeState() const override { return range_; }
   // A value that is no range state of this highlighter is taken as text.
   void SetRangeState(int value) override;
@@ -73,7 +71,6 @@ class TSynMarkupSyn : public TSynLineHighlighter {
   void BodyUntil(std::string_view closing);
   bool StartsWith(std::string_view text) const;
 
-  int tokenID_ = tkNull;
   int range_ = rsText;
   TSynHighlighterAttributes* textAttri_;
   TSynHighlighterAttributes* spaceAttri_;

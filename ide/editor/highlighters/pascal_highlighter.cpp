@@ -154,22 +154,22 @@ TSynPasSyn::TSynPasSyn() {
   labelAttri_ = NewAttribute("Label");
   SetDefaultFilter(
       "Pascal Files (*.pas;*.pp;*.dpr;*.dpk;*.inc)|*.pas;*.pp;*.dpr;*.dpk;*.inc");
-}
-
-TSynHighlighterAttributes* TSynPasSyn::DefaultAttributes(int index) const {
-  switch (index) {
-    case platform::SYN_ATTR_COMMENT: return commentAttri_;
-    case platform::SYN_ATTR_IDENTIFIER: return identifierAttri_;
-    case platform::SYN_ATTR_KEYWORD: return keyAttri_;
-    case platform::SYN_ATTR_STRING: return stringAttri_;
-    case platform::SYN_ATTR_WHITESPACE: return spaceAttri_;
-    case platform::SYN_ATTR_SYMBOL: return symbolAttri_;
-    case platform::SYN_ATTR_LABEL: return labelAttri_;
-    case platform::SYN_ATTR_WEBLINK: return httpAttri_;
-    case platform::SYN_ATTR_IMAGELINK: return imgAttri_;
-    case platform::SYN_ATTR_ACTIVECOMMENT: return acAttri_;
-    default: return nullptr;
-  }
+  ServeDefaults({{platform::SYN_ATTR_COMMENT, commentAttri_},
+                 {platform::SYN_ATTR_IDENTIFIER, identifierAttri_},
+                 {platform::SYN_ATTR_KEYWORD, keyAttri_},
+                 {platform::SYN_ATTR_STRING, stringAttri_},
+                 {platform::SYN_ATTR_WHITESPACE, spaceAttri_},
+                 {platform::SYN_ATTR_SYMBOL, symbolAttri_},
+                 {platform::SYN_ATTR_LABEL, labelAttri_},
+                 {platform::SYN_ATTR_WEBLINK, httpAttri_},
+                 {platform::SYN_ATTR_IMAGELINK, imgAttri_},
+                 {platform::SYN_ATTR_ACTIVECOMMENT, acAttri_}});
+  // By kind: asm, comment, identifier, keyword, end, integer, space, string,
+  // symbol, unknown, real, hex, binary, directive, character, label, links.
+  SetKindAttributes({asmAttri_, commentAttri_, identifierAttri_, keyAttri_, nullptr,
+                     numberAttri_, spaceAttri_, stringAttri_, symbolAttri_, symbolAttri_,
+                     floatAttri_, hexAttri_, binaryAttri_, directiveAttri_, charAttri_,
+                     labelAttri_, httpAttri_, imgAttri_, acAttri_});
 }
 
 std::string TSynPasSyn::SampleSource() const {
@@ -211,30 +211,6 @@ int TSynPasSyn::TokenKind() const {
       tokenID_ != tkSpace && tokenID_ != tkDirec)
     return tkAsm;
   return tokenID_;
-}
-
-TSynHighlighterAttributes* TSynPasSyn::TokenAttributes() const {
-  switch (TokenKind()) {
-    case tkAsm: return asmAttri_;
-    case tkComment: return commentAttri_;
-    case tkIdentifier: return identifierAttri_;
-    case tkKey: return keyAttri_;
-    case tkNumber: return numberAttri_;
-    case tkSpace: return spaceAttri_;
-    case tkString: return stringAttri_;
-    case tkSymbol:
-    case tkUnknown: return symbolAttri_;
-    case tkFloat: return floatAttri_;
-    case tkHex: return hexAttri_;
-    case tkBinary: return binaryAttri_;
-    case tkDirec: return directiveAttri_;
-    case tkChar: return charAttri_;
-    case tkLabel: return labelAttri_;
-    case tkHttp: return httpAttri_;
-    case tkImg: return imgAttri_;
-    case tkAC: return acAttri_;
-    default: return nullptr;
-  }
 }
 
 void TSynPasSyn::BeginLine(std::string_view text, int lineIndex) {
@@ -329,19 +305,11 @@ void TSynPasSyn::LinkToken(TSynLink link) {
 }
 
 void TSynPasSyn::Dispatch() {
-  if (End(run_)) {
-    tokenID_ = tkNull;
-    return;
-  }
+  if (LineEndToken(tkNull, tkSpace)) return;
   const unsigned char c = At(run_);
   const unsigned char next = At(run_ + 1);
   tokenID_ = tkSymbol;
   switch (c) {
-    case '\r':
-    case '\n':
-      tokenID_ = tkSpace;
-      SkipLineBreak();
-      return;
     case '$':
       tokenID_ = tkHex;
       ++run_;

@@ -55,14 +55,12 @@ class TSynPasSyn : public TSynLineHighlighter {
   TSynPasSyn();
 
   // --- highlighter contract ---
-  TSynHighlighterAttributes* DefaultAttributes(int index) const override;
   std::string SampleSource() const override;
   std::string LanguageTitle() const override { return "Object Pascal"; }
   void BeginLine(std::string_view text, int lineIndex) override;
   void NextToken() override;
   bool AtLineEnd() const override { return tokenID_ == tkNull; }
   int TokenKind() const override;
-  TSynHighlighterAttributes* TokenAttributes() const override;
   int RangeState() const override { return range_; }
   // A value that is no range state of this highlighter is taken as plain.
   void SetRangeState(int value) override;
@@ -103,7 +101,6 @@ class TSynPasSyn : public TSynLineHighlighter {
   void StringProc();
   bool KeywordActive(int condition) const;
 
-  TTokenKind tokenID_ = tkNull;
   int range_ = rsUnknown;
   int savedRange_ = rsUnknown;  // the range in force where the "//" comment began
   bool asmStart_ = false;       // the current token is the word "asm"
