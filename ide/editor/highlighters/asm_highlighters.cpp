@@ -6,10 +6,6 @@ namespace qb::ide {
 
 namespace {
 
-using platform::fsBold;
-using platform::fsItalic;
-using platform::fsUnderline;
-
 // Character values of the keyword tests: a letter counts its place in the
 // alphabet in either case, a digit 27..36, every other byte nothing.
 unsigned CharValue(unsigned char c) {

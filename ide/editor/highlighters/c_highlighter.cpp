@@ -72,9 +72,6 @@ const bool kRegistered = platform::RegisterPlaceableHighlighter(
 
 TSynCppSyn::TSynCppSyn() {
   (void)kRegistered;
-  using platform::fsBold;
-  using platform::fsItalic;
-  using platform::fsUnderline;
   asmAttri_ = NewAttribute("Assembler");
   commentAttri_ = NewAttribute("Comment", fsItalic);
   identifierAttri_ = NewAttribute("Identifier");

@@ -22,6 +22,9 @@
 
 namespace qb::ide {
 
+using platform::fsBold;
+using platform::fsItalic;
+using platform::fsUnderline;
 using platform::TColor;
 using platform::TFontStyles;
 using platform::TSynHighlighterAttributes;

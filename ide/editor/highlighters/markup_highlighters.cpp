@@ -19,8 +19,8 @@ const bool kRegistered =
 
 TSynMarkupSyn::TSynMarkupSyn(bool cdata) {
   (void)kRegistered;
-  commentAttri_ = NewAttribute("Comment", platform::fsItalic);
-  elementAttri_ = NewAttribute("Element Name", platform::fsBold);
+  commentAttri_ = NewAttribute("Comment", fsItalic);
+  elementAttri_ = NewAttribute("Element Name", fsBold);
   attributeNameAttri_ = NewAttribute("Attribute Name");
   attributeValueAttri_ = NewAttribute("Attribute Value");
   entityAttri_ = NewAttribute("Entity");

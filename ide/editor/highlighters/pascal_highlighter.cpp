@@ -132,9 +132,6 @@ const bool kRegistered = platform::RegisterPlaceableHighlighter(
 
 TSynPasSyn::TSynPasSyn() {
   (void)kRegistered;
-  using platform::fsBold;
-  using platform::fsItalic;
-  using platform::fsUnderline;
   asmAttri_ = NewAttribute("Assembler");
   commentAttri_ = NewAttribute("Comment", fsItalic);
   httpAttri_ = NewAttribute("Web link", fsItalic | fsUnderline);
