@@ -182,6 +182,7 @@ void TSynCustomHighlighter::DefHighlightChange() {
 
 namespace {
 struct TRegistration {
+  std::string ClassName;
   std::string Title;
   THighlighterFactory Factory;
 };
@@ -194,7 +195,15 @@ std::vector<TRegistration>& Registry() {
 bool RegisterPlaceableHighlighter(const std::string& languageTitle, THighlighterFactory factory) {
   for (const auto& r : Registry())
     if (AnsiSameText(r.Title, languageTitle)) return false;
-  Registry().push_back({languageTitle, std::move(factory)});
+  Registry().push_back({languageTitle, languageTitle, std::move(factory)});
+  return true;
+}
+
+bool RegisterPlaceableHighlighter(const std::string& className, const std::string& languageTitle,
+                                  THighlighterFactory factory) {
+  for (const auto& r : Registry())
+    if (r.ClassName == className) return false;
+  Registry().push_back({className, languageTitle, std::move(factory)});
   return true;
 }
 
@@ -202,6 +211,12 @@ std::vector<std::string> RegisteredHighlighters() {
   std::vector<std::string> titles;
   for (const auto& r : Registry()) titles.push_back(r.Title);
   return titles;
+}
+
+std::vector<std::string> RegisteredHighlighterClasses() {
+  std::vector<std::string> names;
+  for (const auto& r : Registry()) names.push_back(r.ClassName);
+  return names;
 }
 
 std::unique_ptr<TSynCustomHighlighter> CreateHighlighter(std::string_view languageTitle) {

@@ -202,8 +202,16 @@ using THighlighterFactory = std::function<std::unique_ptr<TSynCustomHighlighter>
 // Returns false (and keeps the first registration) when the title is already
 // registered.
 bool RegisterPlaceableHighlighter(const std::string& languageTitle, THighlighterFactory factory);
+// The same for a class that shares its language title with other classes:
+// registered under its class name, refused (false) only when that class name
+// is already registered.
+bool RegisterPlaceableHighlighter(const std::string& className, const std::string& languageTitle,
+                                  THighlighterFactory factory);
 // Titles in the order of registration.
 std::vector<std::string> RegisteredHighlighters();
+// Class names in the order of registration (a class registered by its title
+// alone is listed under its title).
+std::vector<std::string> RegisteredHighlighterClasses();
 // A new highlighter of the registered title; null when none is registered.
 std::unique_ptr<TSynCustomHighlighter> CreateHighlighter(std::string_view languageTitle);
 
