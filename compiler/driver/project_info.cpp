@@ -151,7 +151,24 @@ void TquorFileList::Add(std::string_view fullName, uint8_t flags) {
   FItems.push_back(TquorFile{ExtractFilePath(fullName), ExtractFileName(fullName), flags});
 }
 
+int32_t TquorFileList::Insert(int32_t index, TquorFile file) {
+  if (index < 0 || index >= Count()) {
+    FItems.push_back(std::move(file));
+    return Count() - 1;
+  }
+  FItems.insert(FItems.begin() + index, std::move(file));
+  return index;
+}
+
 // ---------------------------------------------------------------------------
+TProject::~TProject() = default;
+
+bool TProject::SaveToFile(std::string_view) { return false; }
+
+std::unique_ptr<TProject> TProject::CopyTo(std::string_view, std::string_view) {
+  return nullptr;
+}
+
 void TProject::SetFileName(std::string_view name) {
   FileName = NormalizePath(name);
   HexFile = ChangeFileExt(FileName, ".hex");
