@@ -20,14 +20,15 @@ namespace {
 using qb::ide::TConfigBits;
 using qb::ide::TIdeProject;
 
-void PrintList(const char* title, const qb::TquorFileList& list) {
-  std::printf("%s (%d)\n", title, list.Count());
-  for (int32_t i = 0; i < list.Count(); ++i) std::printf("  %s\n", list[i].FullName().c_str());
-}
-
 void PrintNames(const char* title, const std::vector<std::string>& list) {
   std::printf("%s (%zu)\n", title, list.size());
   for (const auto& n : list) std::printf("  %s\n", n.c_str());
+}
+
+void PrintList(const char* title, const qb::TquorFileList& list) {
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < list.Count(); ++i) names.push_back(list[i].FullName());
+  PrintNames(title, names);
 }
 
 int ShowProject(const std::string& compilerFolder, const std::string& file, const std::string& saveAs,
@@ -42,15 +43,13 @@ int ShowProject(const std::string& compilerFolder, const std::string& file, cons
   }
   std::printf("Project  %s\nDevice   %s%s\nClock    %d Hz\n", p.FileName.c_str(), p.DeviceName.c_str(),
               p.DeviceModelLoaded() ? "" : " (no device description)", p.Clock);
-  PrintList("Sources", p.Files);
-  PrintList("Binaries", p.Binaries);
-  PrintList("Headers", p.Headers);
-  PrintList("Define files", p.Defines);
-  PrintList("Images", p.Images);
-  PrintList("EEPROM", p.EepromFiles);
-  PrintList("Active comments", p.ActiveCommentFiles);
-  PrintList("Opened files", p.OpenedFiles);
-  PrintList("Other files", p.OtherFiles);
+  const std::pair<const char*, const qb::TquorFileList*> lists[] = {
+      {"Sources", &p.Files},          {"Binaries", &p.Binaries},
+      {"Headers", &p.Headers},        {"Define files", &p.Defines},
+      {"Images", &p.Images},          {"EEPROM", &p.EepromFiles},
+      {"Active comments", &p.ActiveCommentFiles}, {"Opened files", &p.OpenedFiles},
+      {"Other files", &p.OtherFiles}};
+  for (const auto& [title, list] : lists) PrintList(title, *list);
   PrintNames("Used libraries", p.Useses);
   PrintNames("Search paths", p.SearchPaths);
   PrintNames("Header paths", p.HeaderPaths);

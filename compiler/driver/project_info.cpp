@@ -229,15 +229,8 @@ bool TProject::LoadFromFile(std::string_view name) {
       if (!found) NameListAddUnique(SearchPaths, ExtractFilePath(full));
     }
   };
-  readFiles("FILES", Files, true);
-  readFiles("BINARIES", Binaries, false);
-  readFiles("HEADERS", Headers, false);
-  readFiles("PLDS", Defines, false);
-  readFiles("IMAGES", Images, false);
+  for (const auto& [section, list] : kProjectFileSections) readFiles(section, this->*list, list == &TProject::Files);
   ActiveImageIndex = ini.ReadInteger("IMAGES", "ActiveImageIndex", 0);
-  readFiles("EEPROM", EepromFiles, false);
-  readFiles("ACTIVE_COMMENTS_FILES", ActiveCommentFiles, false);
-  readFiles("OPENED_FILES", OpenedFiles, false);
 
   for (const auto& value : CountedValues(ini, "Useses", "File"))
     if (!value.empty()) NameListAddUnique(Useses, value);

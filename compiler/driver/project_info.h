@@ -146,4 +146,21 @@ class TProject {
   std::string MakeAbsolute(std::string_view value) const;
 };
 
+// The file-list sections of a project file that are read first, in reading
+// order, with the list each fills (OTHER_FILES follows the used libraries).
+struct TProjectFileSection {
+  std::string_view Section;
+  TquorFileList TProject::*List;
+};
+inline constexpr TProjectFileSection kProjectFileSections[] = {
+    {"FILES", &TProject::Files},
+    {"BINARIES", &TProject::Binaries},
+    {"HEADERS", &TProject::Headers},
+    {"PLDS", &TProject::Defines},
+    {"IMAGES", &TProject::Images},
+    {"EEPROM", &TProject::EepromFiles},
+    {"ACTIVE_COMMENTS_FILES", &TProject::ActiveCommentFiles},
+    {"OPENED_FILES", &TProject::OpenedFiles},
+};
+
 }  // namespace qb

@@ -135,39 +135,32 @@ bool TIdeProject::LoadDeviceModel() {
 }
 
 void TIdeProject::SetDevice(std::string_view name) {
-  std::string upper = AnsiUpperCase(name);
-  if (upper != DeviceName) Modified = true;
-  DeviceName = upper;
+  Store(DeviceName, AnsiUpperCase(name));
   LoadDeviceModel();
   Changed();
 }
 
+template <class T>
+void TIdeProject::Store(T& field, T value) {
+  if (field != value) Modified = true;
+  field = value;
+}
+
 void TIdeProject::SetClock(int32_t hz) {
-  if (hz != Clock) Modified = true;
-  Clock = hz;
+  Store(Clock, hz);
   Changed();
 }
 
-void TIdeProject::SetMemoryModel(int32_t model) {
-  if (model != MemoryModel) Modified = true;
-  MemoryModel = model;
-}
+void TIdeProject::SetMemoryModel(int32_t model) { Store(MemoryModel, model); }
 
 void TIdeProject::SetBuildType(int32_t type) {
-  if (type != BuildType) Modified = true;
-  BuildType = type;
+  Store(BuildType, type);
   if (type == 1) FDevice->SetBuildType(1);
 }
 
-void TIdeProject::SetUseEeprom(bool on) {
-  if (on != UseEeprom) Modified = true;
-  UseEeprom = on;
-}
+void TIdeProject::SetUseEeprom(bool on) { Store(UseEeprom, on); }
 
-void TIdeProject::SetUseHeap(bool on) {
-  if (on != UseHeap) Modified = true;
-  UseHeap = on;
-}
+void TIdeProject::SetUseHeap(bool on) { Store(UseHeap, on); }
 
 // ---------------------------------------------------------------------------
 // Names and search paths
@@ -229,12 +222,16 @@ bool TIdeProject::FindInSearchPaths(std::string& name, bool skipProjectFolder) c
     return true;
   }
   if (SearchPaths.empty() && HeaderPaths.empty()) return false;
-  std::string bare = ExtractFileName(name);
-  for (const TNameList* paths : {&SearchPaths, &HeaderPaths}) {
+  return FindInFolders({&SearchPaths, &HeaderPaths}, ExtractFileName(name), skipProjectFolder, name);
+}
+
+bool TIdeProject::FindInFolders(std::initializer_list<const TNameList*> lists, const std::string& part,
+                                bool skipProjectFolder, std::string& name) const {
+  for (const TNameList* paths : lists) {
     for (const auto& path : *paths) {
       if (skipProjectFolder && SameFolder(path, ProjectFolder)) continue;
-      name = platform::IncludeTrailingPathDelimiter(path) + bare;
-      if (!bare.empty() && FileExists(name)) {
+      name = platform::IncludeTrailingPathDelimiter(path) + part;
+      if (!part.empty() && FileExists(name)) {
         name = OnDisk(name);
         return true;
       }
@@ -256,16 +253,7 @@ bool TIdeProject::FindHeaderFile(std::string& name, bool skipProjectFolder) cons
   }
   if (HeaderPaths.empty()) return false;
   std::string given = name;
-  for (const auto& path : HeaderPaths) {
-    if (skipProjectFolder && SameFolder(path, ProjectFolder)) continue;
-    name = platform::IncludeTrailingPathDelimiter(path) + given;
-    if (!given.empty() && FileExists(name)) {
-      name = OnDisk(name);
-      return true;
-    }
-    name.clear();
-  }
-  return false;
+  return FindInFolders({&HeaderPaths}, given, skipProjectFolder, name);
 }
 
 TquorFileList* TIdeProject::ListOfKind(TProjectFileKind kind) {
@@ -752,15 +740,9 @@ bool TIdeProject::LoadFromFile(std::string_view name) {
       if (!FindInSearchPaths(found, false)) NameListAddUnique(SearchPaths, ExtractFilePath(full));
     }
   };
-  readFiles("FILES", Files, true);
-  readFiles("BINARIES", Binaries, false);
-  readFiles("HEADERS", Headers, false);
-  readFiles("PLDS", Defines, false);
-  readFiles("IMAGES", Images, false);
+  // Only the sources are resolved.
+  for (const auto& [section, list] : kProjectFileSections) readFiles(section, this->*list, list == &TProject::Files);
   ActiveImageIndex = ini.ReadInteger("IMAGES", "ActiveImageIndex", 0);
-  readFiles("EEPROM", EepromFiles, false);
-  readFiles("ACTIVE_COMMENTS_FILES", ActiveCommentFiles, false);
-  readFiles("OPENED_FILES", OpenedFiles, false);
   for (const auto& value : IndexedValues(ini, "Useses", "File"))
     if (!value.empty()) NameListAddUnique(Useses, value);
   readFiles("OTHER_FILES", OtherFiles, false);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -149,7 +150,12 @@ class TIdeProject : public TProject {
 
  private:
   void Changed();
+  // Sets the modified flag when the value changes.
+  template <class T>
+  void Store(T& field, T value);
   std::string ExpandValue(std::string_view value) const;
+  bool FindInFolders(std::initializer_list<const TNameList*> lists, const std::string& part,
+                     bool skipProjectFolder, std::string& name) const;
   std::string RelativeName(std::string_view fullName) const;
   bool LoadDeviceModel();
   bool IsDefaultFolder(const std::string& folder) const;

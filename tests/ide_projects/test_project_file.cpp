@@ -3,6 +3,8 @@
 // configparser read from a saved file.
 #include <unistd.h>
 
+#include <array>
+
 #include "compiler/model/qcl_reader.h"
 #include "ide/projects/project.h"
 #include "platform/ini.h"
@@ -30,6 +32,13 @@ struct TProjectFolder {
   }
 };
 
+// Each (section, key, value) of a saved project file.
+void ExpectKeys(const std::string& file, const std::vector<std::array<std::string, 3>>& keys) {
+  platform::TIniFile ini(file);
+  for (const auto& [section, key, value] : keys)
+    EXPECT_EQ(ini.ReadString(section, key, "?"), value) << section << "/" << key;
+}
+
 std::unique_ptr<TIdeProject> Open(const std::string& file) {
   auto p = std::make_unique<TIdeProject>();
   p->CompilerFolder = CompilerFolder();
@@ -47,10 +56,7 @@ TEST(ProjectFile, NamesLoadFullAndSaveRelative) {
   EXPECT_EQ(p->Files[0].FullName(), Dir(f.Root) + "x.qbas");
   EXPECT_EQ(p->Files[1].FullName(), Dir(f.Root) + "sub/y.qbas");
   ASSERT_TRUE(p->SaveToFile(file));
-  platform::TIniFile ini(file);
-  EXPECT_EQ(ini.ReadString("FILES", "File0", "?"), "x.qbas");
-  EXPECT_EQ(ini.ReadString("FILES", "File1", "?"), "./sub/y.qbas");
-  EXPECT_EQ(ini.ReadString("FILES", "Count", "?"), "2");
+  ExpectKeys(file, {{"FILES", "File0", "x.qbas"}, {"FILES", "File1", "./sub/y.qbas"}, {"FILES", "Count", "2"}});
 }
 
 TEST(ProjectFile, DeletedSourceLeavesAGapInTheNumbering) {
@@ -87,10 +93,9 @@ TEST(ProjectFile, SavedSearchPathsHoldNoDefaultFolderInAnyCase) {
                                 "Path4=" + CompilerFolder() + "uses\\", "Path5=extra"});
   auto p = Open(file);
   ASSERT_TRUE(p->SaveToFile(file));
-  platform::TIniFile ini(file);
-  EXPECT_EQ(ini.ReadString("SEARCH_PATH", "Count", ""), "1");
-  EXPECT_EQ(ini.ReadString("SEARCH_PATH", "Path0", ""), Dir(f.Root) + "extra/");
-  EXPECT_EQ(ini.ReadString("HEADER_PATH", "Count", ""), "0");
+  ExpectKeys(file, {{"SEARCH_PATH", "Count", "1"},
+                    {"SEARCH_PATH", "Path0", Dir(f.Root) + "extra/"},
+                    {"HEADER_PATH", "Count", "0"}});
 }
 
 TEST(ProjectFile, BackslashesAndOtherLetterCaseFindEveryFile) {
@@ -118,10 +123,9 @@ TEST(ProjectFile, BackslashesAndOtherLetterCaseFindEveryFile) {
     for (int32_t i = 0; i < list->Count(); ++i) EXPECT_TRUE(fs::exists((*list)[i].FullName()));
   // Saved with "/" and the names as they are on disk.
   ASSERT_TRUE(p->SaveToFile(file));
-  platform::TIniFile ini(file);
-  EXPECT_EQ(ini.ReadString("FILES", "File1", ""), "./Units/Helper.qbas");
-  EXPECT_EQ(ini.ReadString("OTHER_FILES", "File0", ""), "./Units/Notes.TXT");
-  EXPECT_EQ(ini.ReadString("ACTIVE_TAB", "Value", ""), "Units/Helper.qbas");
+  ExpectKeys(file, {{"FILES", "File1", "./Units/Helper.qbas"},
+                    {"OTHER_FILES", "File0", "./Units/Notes.TXT"},
+                    {"ACTIVE_TAB", "Value", "Units/Helper.qbas"}});
 }
 
 TEST(ProjectFile, RoundTripMatchesTheExpectedFileAndQbavrBuildsIt) {
