@@ -255,6 +255,7 @@ bool TConfigBits::LoadDeviceDefinitionText(std::string_view xml, const std::stri
            "Error occured in attempt to read file : " + fileName, reason);
   };
   FLastClockIndex = -1;
+  FDefinitionFile = fileName;
   pugi::xml_document doc;
   pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size());
   if (!parsed) {
@@ -316,7 +317,7 @@ void TConfigBits::FillControls() {
       if (d->FirstWidth == 1 && d->SecondWidth == 0) {
         if (box >= CheckBoxes.size()) {
           Report("Bad file format.", "Failed to load qlk file.",
-                 "Error occured in attempt to read file : " + CurrentDevice + ".qlk",
+                 "Error occured in attempt to read file : " + FDefinitionFile,
                  "more than twelve single-bit settings");
           return;
         }

@@ -170,6 +170,7 @@ class TConfigBits {
               std::string reason = {});
 
   int32_t FLastClockIndex = -1;
+  std::string FDefinitionFile;  // the ".qlk" last loaded, for messages
 };
 
 }  // namespace qb::ide

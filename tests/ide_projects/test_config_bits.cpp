@@ -303,3 +303,40 @@ TEST(ConfigFiles, ProgrammerSettingsGoToTheDevicesForm) {
 
 }  // namespace
 }  // namespace qb::test
+
+namespace qb::test {
+namespace {
+
+// Damaged descriptions and ".cfg" files give errors, never a crash: every
+// truncation and a run of byte changes of a real description and a real
+// ".cfg".
+TEST(ConfigBits, DamagedFilesNeverCrash) {
+  std::string qlk = ReadAll(CompilerFolder() + "Defs/ATmega328P.qlk");
+  std::string fuse = qlk.substr(qlk.find("<FUSE>"));
+  ASSERT_NE(fuse.find("</FUSE>"), std::string::npos);
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (int round = 0; round < 300; ++round) {
+    std::string text = qlk;
+    if (round % 3 == 0) {
+      text.resize(qlk.find("<FUSE>") + next() % fuse.size());
+    } else {
+      for (int n = 0; n < 4; ++n)
+        text[qlk.find("<FUSE>") + next() % fuse.size()] = "<>/[];=01 x"[next() % 11];
+    }
+    TConfigBits c;
+    c.LoadDeviceDefinitionText(text, "damaged.qlk");
+    c.ApplyDefaults();
+    for (const auto& m : c.Messages) EXPECT_EQ(m.Content, "Failed to load qlk file.");
+    std::string cfg = "<?xml version=\"1.0\"?><MCU_DEVICE_FLAGS><DEVICE><DEVICE_NAME>ATmega328P</DEVICE_NAME>"
+                      "<VALUE><COUNT>3</COUNT><VALUE0><VAL>LOW:$C0</VAL></VALUE0><VALUE1><VAL>HIGH:$D9</VAL>"
+                      "</VALUE1><VALUE2><VAL>EXTENDED:$FF</VAL></VALUE2></VALUE></DEVICE><BOOT>1</BOOT>"
+                      "</MCU_DEVICE_FLAGS>";
+    for (int n = 0; n < 3; ++n) cfg[next() % cfg.size()] = "<>/$:0F9 x-"[next() % 11];
+    c.ReadConfigValues("nil", false, &cfg);
+    c.ComputeConfigWords();
+  }
+}
+
+}  // namespace
+}  // namespace qb::test

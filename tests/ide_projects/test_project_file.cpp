@@ -3,6 +3,7 @@
 // configparser read from a saved file.
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 
 #include "compiler/model/qcl_reader.h"
@@ -168,6 +169,21 @@ TEST(ProjectFile, RoundTripMatchesTheExpectedFileAndQbavrBuildsIt) {
   EXPECT_TRUE(reader.ClockDependent);
   EXPECT_EQ(reader.Clock, 8.0);
   EXPECT_TRUE(fs::exists(dir / "sub" / "delay.qcl"));
+
+  // The identifier dictionary of the built project: the device's symbols
+  // and the public ones of the units, lower case, sorted into the ".dct".
+  auto built = Open(file);
+  int loaded = 0;
+  built->SetSymbolsLoadedHandler([&] { ++loaded; });
+  built->RebuildDictionary();
+  EXPECT_EQ(loaded, 1);
+  std::string dct = ReadAll(dir / "blink.dct");
+  for (const char* word : {"\r\nwait3\r\n", "\r\nportb\r\n", "\r\nsreg\r\n"})
+    EXPECT_NE(dct.find(word), std::string::npos) << word;
+  std::vector<std::string> words;
+  for (size_t at = 0, end; (end = dct.find("\r\n", at)) != std::string::npos; at = end + 2)
+    words.push_back(dct.substr(at, end - at));
+  EXPECT_TRUE(std::is_sorted(words.begin(), words.end()));
 }
 
 TEST(ProjectFile, DamagedOrMissingFileChangesNothing) {
