@@ -151,7 +151,24 @@ void TquorFileList::Add(std::string_view fullName, uint8_t flags) {
   FItems.push_back(TquorFile{ExtractFilePath(fullName), ExtractFileName(fullName), flags});
 }
 
+int32_t TquorFileList::Insert(int32_t index, TquorFile file) {
+  if (index < 0 || index >= Count()) {
+    FItems.push_back(std::move(file));
+    return Count() - 1;
+  }
+  FItems.insert(FItems.begin() + index, std::move(file));
+  return index;
+}
+
 // ---------------------------------------------------------------------------
+TProject::~TProject() = default;
+
+bool TProject::SaveToFile(std::string_view) { return false; }
+
+std::unique_ptr<TProject> TProject::CopyTo(std::string_view, std::string_view) {
+  return nullptr;
+}
+
 void TProject::SetFileName(std::string_view name) {
   FileName = NormalizePath(name);
   HexFile = ChangeFileExt(FileName, ".hex");
@@ -212,15 +229,8 @@ bool TProject::LoadFromFile(std::string_view name) {
       if (!found) NameListAddUnique(SearchPaths, ExtractFilePath(full));
     }
   };
-  readFiles("FILES", Files, true);
-  readFiles("BINARIES", Binaries, false);
-  readFiles("HEADERS", Headers, false);
-  readFiles("PLDS", Defines, false);
-  readFiles("IMAGES", Images, false);
+  for (const auto& [section, list] : kProjectFileSections) readFiles(section, this->*list, list == &TProject::Files);
   ActiveImageIndex = ini.ReadInteger("IMAGES", "ActiveImageIndex", 0);
-  readFiles("EEPROM", EepromFiles, false);
-  readFiles("ACTIVE_COMMENTS_FILES", ActiveCommentFiles, false);
-  readFiles("OPENED_FILES", OpenedFiles, false);
 
   for (const auto& value : CountedValues(ini, "Useses", "File"))
     if (!value.empty()) NameListAddUnique(Useses, value);

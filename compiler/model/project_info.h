@@ -75,7 +75,8 @@ class TProjectInfo {
 struct TquorFile {
   std::string Folder;  // with trailing "/"
   std::string Name;    // without folder
-  uint8_t Flags = 0;
+  uint8_t Flags = 0;   // 1: created by the IDE and not yet saved to disk
+  uint8_t EditorKind = 0;  // the designer's editor type of a generated file
   std::string FullName() const { return Folder + Name; }
 };
 
@@ -88,14 +89,36 @@ class TquorFileList {
   // An entry already in the list only has its flags updated.
   void Add(std::string_view fullName, uint8_t flags = 0);
   void Clear() { FItems.clear(); }
+  TquorFile& At(int32_t i) { return FItems[size_t(i)]; }
+  // Inserts at index (appends when index is -1 or past the end); returns the
+  // index the entry took.
+  int32_t Insert(int32_t index, TquorFile file);
+  void Delete(int32_t i) { FItems.erase(FItems.begin() + i); }
 
  private:
   std::vector<TquorFile> FItems;
 };
 
 // The IDE's project as option -PF reads it (what the compiler takes of it).
+// The IDE's project (ide/projects) derives from it and overrides the four
+// virtual operations; the compiler only ever reads a project.
 class TProject {
  public:
+  TProject() = default;
+  virtual ~TProject();
+  TProject(const TProject&) = delete;
+  TProject& operator=(const TProject&) = delete;
+
+  // Stores the project file name and derives the output names and folder.
+  virtual void SetFileName(std::string_view name);
+  // False when the file does not exist or cannot be read.
+  virtual bool LoadFromFile(std::string_view name);
+  // The compiler's record writes nothing and returns false.
+  virtual bool SaveToFile(std::string_view name);
+  // "Save as": the compiler's record copies nothing and returns nullptr.
+  virtual std::unique_ptr<TProject> CopyTo(std::string_view newName,
+                                           std::string_view compilerFolder);
+
   // Project file names derived from FileName.
   std::string FileName, HexFile, DebugFile, AsmFile, ListFile, LogFile, EepromFile,
       ConfigFile, IntelHexFile, WatchFile, DictionaryFile, ProjectFolder, BareName;
@@ -118,12 +141,26 @@ class TProject {
       OpenedFiles, OtherFiles;
   TNameList SearchPaths, HeaderPaths, Useses, OutputFiles;
 
-  // False when the file does not exist or cannot be read.
-  bool LoadFromFile(std::string_view name);
 
- private:
-  void SetFileName(std::string_view name);
+ protected:
   std::string MakeAbsolute(std::string_view value) const;
+};
+
+// The file-list sections of a project file that are read first, in reading
+// order, with the list each fills (OTHER_FILES follows the used libraries).
+struct TProjectFileSection {
+  std::string_view Section;
+  TquorFileList TProject::*List;
+};
+inline constexpr TProjectFileSection kProjectFileSections[] = {
+    {"FILES", &TProject::Files},
+    {"BINARIES", &TProject::Binaries},
+    {"HEADERS", &TProject::Headers},
+    {"PLDS", &TProject::Defines},
+    {"IMAGES", &TProject::Images},
+    {"EEPROM", &TProject::EepromFiles},
+    {"ACTIVE_COMMENTS_FILES", &TProject::ActiveCommentFiles},
+    {"OPENED_FILES", &TProject::OpenedFiles},
 };
 
 }  // namespace qb

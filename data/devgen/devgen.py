@@ -5,7 +5,7 @@ For every AVR device (ATtiny, ATmega, AT90, ATxmega) that both avr-libc and
 avr-gcc know, two files are written:
 
   <Device>.qlk   the device description: memory spaces, interrupt vectors,
-                 instruction groups and libraries (XML)
+                 instruction groups, libraries and fuse bytes (XML)
   <Device>.qbas  the definition unit: the registers with their bits and the
                  bit-number constants, as a BASIC module
 
@@ -377,6 +377,7 @@ def describe(mcu, args, probe_file):
         "eeprom": (0, e2end) if e2end > 0 else None,
         "vectors": [(n * vector_bytes // 2, vectors.get(n)) for n in range(1, count)],
         "groups": groups, "registers": registers, "macros": macros,
+        "fuses": describe_fuses(lines, sources, xmega),
     }
 
 
@@ -390,6 +391,201 @@ def xml_text(text):
 
 def hex4(value):
     return "0x%04X" % value
+
+
+# ---------------------------------------------------------------------------
+# Fuse bytes: the FUSE element of a description, from avr-libc's fuse macros
+# (FUSE_<bit> as (unsigned char)~_BV(n), closed by the byte's *FUSE_DEFAULT).
+
+FUSE_BIT = re.compile(r"^#define\s+FUSE_(\w+)\s+(?:\(unsigned char\)\s*)?~\s*_BV\s*\(\s*([0-7])\s*\)\s*$")
+FUSE_DEFAULT = re.compile(r"^#define\s+(L|H|E)?FUSE([0-9])?_DEFAULT\s+(.*)$")
+FUSE_BYTE_NAMES = {"L": "LOW", "H": "HIGH", "E": "EXTENDED"}
+
+# Field names the IDE's lists know (watchdog periods, brown-out level).
+FIELD_RENAMES = {"WDP": "WDPER", "WDWP": "WDWPER", "BODLVL": "BODLEVEL"}
+
+# Readable texts of the common groups, by (XMEGA?, field, digits). Values
+# not listed get a text made of the field name and the digits.
+XMEGA_TEXTS = {
+    "BODLEVEL": {"111": "1.6 V", "110": "1.8 V", "101": "2.0 V", "100": "2.2 V",
+                 "011": "2.4 V", "010": "2.6 V", "001": "2.8 V", "000": "3.0 V"},
+    "SUT": {"11": "0 ms", "01": "4 ms", "00": "64 ms", "10": "Reserved"},
+    "BODACT": {"01": "BOD sampled", "10": "BOD enabled continuously", "11": "BOD disabled",
+               "00": "Reserved"},
+    "BODPD": {"01": "BOD sampled", "10": "BOD enabled continuously", "11": "BOD disabled",
+              "00": "Reserved"},
+}
+for _f in ("WDPER", "WDWPER"):
+    XMEGA_TEXTS[_f] = {format(v, "04b"): ("%d CLK" % (8 << v) if v <= 10 else "Reserved")
+                       for v in range(16)}
+
+
+def classic_text(field, digits):
+    if field == "CKSEL" and set(digits) == {"0"}:
+        return "Ext. Clock"
+    if field == "BODLEVEL" and set(digits) == {"1"}:
+        return "Brown-out detection disabled"
+    labels = {"CKSEL": "Clock source", "SUT": "Start-up", "BODLEVEL": "Brown-out level",
+              "BOOTSZ": "Boot Flash size"}
+    return "%s %s=%s" % (labels.get(field, field), field, digits)
+
+
+def setting_text(xmega, field, digits):
+    if xmega and field in XMEGA_TEXTS:
+        return XMEGA_TEXTS[field][digits]
+    if xmega and field in ("CKSEL", "BODLEVEL"):
+        return "%s=%s" % (field, digits)
+    return classic_text(field, digits)
+
+
+def plain_text(text):
+    """A text that cannot be taken for the syntax of a setting."""
+    for c in "[];<>&":
+        text = text.replace(c, " ")
+    return " ".join(text.split())
+
+
+def fuse_default(expr, bits):
+    expr = expr.strip()
+    m = re.match(r"^\(?\s*(0[xX][0-9A-Fa-f]+|\d+)\s*\)?$", expr)
+    if m:
+        return int(m.group(1), 0) & 0xFF
+    value = 0xFF
+    for name in re.findall(r"FUSE_(\w+)", expr):
+        if name not in bits:
+            return None  # a default this reader cannot follow
+        value &= ~(1 << bits[name]) & 0xFF
+    return value
+
+
+def fuse_fields(bits):
+    """Groups the bits of one byte into fields: NAME0, NAME1 ... on rising
+    neighbouring bits form the field NAME; any other bit stands alone.
+    Returns [(field, low bit, width)] from the highest bit down, and the bit
+    names by bit number."""
+    by_prefix = {}
+    for name, bit in bits.items():
+        m = re.match(r"^(.*?[A-Z_])(\d+)$", name)
+        if m:
+            by_prefix.setdefault(m.group(1), []).append((int(m.group(2)), bit, name))
+    fields, names, used = [], {}, set()
+    for prefix, members in by_prefix.items():
+        members.sort()
+        low = members[0][1]
+        if len(members) < 2 or [n for n, _, _ in members] != list(range(len(members))) \
+                or [b for _, b, _ in members] != list(range(low, low + len(members))):
+            continue
+        field = FIELD_RENAMES.get(prefix, prefix)
+        fields.append((field, low, len(members)))
+        for number, bit, name in members:
+            names[bit] = field + str(number)
+            used.add(name)
+    for name, bit in bits.items():
+        if name not in used:
+            field = FIELD_RENAMES.get(name, name)
+            fields.append((field, bit, 1))
+            names[bit] = field
+    fields.sort(key=lambda f: -f[1])
+    return fields, names
+
+
+def describe_fuses(lines, sources, xmega):
+    """The fuse bytes of a device: [(name, [settings], {bit: (NAME, default, TEXT)})],
+    where a setting is (mask, value, text). Empty when avr-libc has none."""
+    result = []
+    bits, comments = {}, {}
+    for text, path, number in lines:
+        m = FUSE_BIT.match(text)
+        if m:
+            bits[m.group(1)] = int(m.group(2))
+            c = TRAILING_COMMENT.search(sources.line(path, number))
+            comments[m.group(1)] = clean_text(c.group(1)) if c else ""
+            continue
+        m = FUSE_DEFAULT.match(text)
+        if not m:
+            continue
+        name = FUSE_BYTE_NAMES.get(m.group(1) or "", "FUSEBYTE" + m.group(2) if m.group(2) else "LOW")
+        default = fuse_default(m.group(3), bits)
+        if default is None:
+            return []
+        if bits:
+            result.append(fuse_byte(name, bits, comments, default, xmega))
+        bits, comments = {}, {}
+    return result if fuses_readable(result) else []
+
+
+def fuses_readable(fuses):
+    """The IDE finds a field's bits by the field name within the bit names
+    and shows at most twelve single bits; a device whose fuses break either
+    rule gets no FUSE element rather than a wrong one."""
+    singles = 0
+    for _, settings, bit_entries in fuses:
+        names = {bit: entry[0] for bit, entry in bit_entries.items()}
+        fields = {}
+        for mask, _, text in settings:
+            m = re.search(r"\[(\w+)=", text)
+            if m:
+                fields.setdefault(m.group(1), mask)
+        for field, mask in fields.items():
+            found = {bit for bit, name in names.items() if field in name}
+            own = {bit for bit in names if names[bit].rstrip("0123456789") == field or names[bit] == field}
+            if found != own:
+                return False
+        singles += sum(1 for mask, _, text in settings if bin(mask).count("1") == 1)
+    return singles <= 12
+
+
+def fuse_byte(name, bits, comments, default, xmega):
+    fields, names = fuse_fields(bits)
+    bit_entries = {}
+    for raw, bit in bits.items():
+        text = plain_text(comments.get(raw) or raw) or raw
+        bit_entries[bit] = (names[bit], "1" if default >> bit & 1 else "0", text)
+    settings = []
+    if all(f.startswith("JTAGUSERID") for f, _, _ in fields):
+        return name, [(0xFF, 0, "JTAG User ID [INPUT8]")], bit_entries
+    by_name = {f: (low, width) for f, low, width in fields}
+    clock = by_name.get("CKSEL")
+    startup = by_name.get("SUT")
+    combined = clock and startup and startup[0] == clock[0] + clock[1] and not xmega
+    for field, low, width in fields:
+        if combined and field == "SUT":
+            continue
+        mask = ((1 << width) - 1) << low
+        if width == 1:
+            settings.append((mask, 0, "%s [%s=0]" % (bit_entries[low][2], field)))
+        elif combined and field == "CKSEL":
+            sut_low, sut_width = startup
+            mask |= ((1 << sut_width) - 1) << sut_low
+            for ck in range(1 << width):
+                for sut in range(1 << sut_width):
+                    ck_digits, sut_digits = format(ck, "0%db" % width), format(sut, "0%db" % sut_width)
+                    settings.append((mask, (ck << low) | (sut << sut_low), "%s; %s [CKSEL=%s SUT=%s]" % (
+                        setting_text(xmega, "CKSEL", ck_digits), setting_text(xmega, "SUT", sut_digits),
+                        ck_digits, sut_digits)))
+        else:
+            for v in range(1 << width):
+                digits = format(v, "0%db" % width)
+                settings.append((mask, v << low, "%s [%s=%s]" % (setting_text(xmega, field, digits), field, digits)))
+    return name, settings, bit_entries
+
+
+def fuse_xml(fuses):
+    out = ["  <FUSE>", "    <LIST>[%s]</LIST>" % ":".join(name for name, _, _ in fuses)]
+    for name, settings, bit_entries in fuses:
+        out.append("    <%s>" % name)
+        out.append("      <NMB_TEXT>%d</NMB_TEXT>" % len(settings))
+        for i, (mask, value, text) in enumerate(settings, 1):
+            out.append("      <TEXT%d><MASK>%d</MASK><VALUE>%d</VALUE><TEXT>%s</TEXT></TEXT%d>"
+                       % (i, mask, value, xml_text(text), i))
+        for bit in sorted(bit_entries, reverse=True):
+            bit_name, default, text = bit_entries[bit]
+            k = 7 - bit  # FUSEk is bit 7-k
+            out.append("      <FUSE%d><NAME>%s</NAME><DEFAULT>%s</DEFAULT><TEXT>%s</TEXT></FUSE%d>"
+                       % (k, bit_name, default, xml_text(text), k))
+        out.append("    </%s>" % name)
+    out.append("  </FUSE>")
+    return out
 
 
 # ---------------------------------------------------------------------------
@@ -483,6 +679,8 @@ def write_qlk(d, path, system_libs, libs):
     out.append("  </LIBRARIES>")
     if d["eeprom"]:
         span("EEPROM", *d["eeprom"])
+    if d["fuses"]:
+        out.extend(fuse_xml(d["fuses"]))
     out.append("</MCU>")
     write_file(path, "\n".join(out) + "\n")
 

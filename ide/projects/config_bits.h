@@ -1,0 +1,176 @@
+// The device configuration bits (fuse bytes) of a project: the model read
+// from the FUSE element of the device description (".qlk"), the state of the
+// controls the Edit Project dialog shows for it (which are shown, checked,
+// enabled, what the lists hold and select), the project's ".cfg" file that
+// keeps the settings, and "MCU Settings.INI", through which the settings
+// reach the programmer program. A checked box means a programmed bit (0).
+// Plain C++: the dialog binds its widgets to this state.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pugi {
+class xml_node;
+}
+
+namespace qb::platform {
+class TSuiteRegistry;
+}
+
+namespace qb::ide {
+
+struct TFuseByte;
+
+// One selectable setting of a description.
+struct TValText {
+  int32_t FirstValue = 0;   // first field's bits, in place
+  int32_t SecondValue = 0;  // second field's bits, shifted like the first
+  std::string Text;
+  std::string SecondText;
+};
+
+// A group of settings with one MASK: a single bit (a check box) or a field
+// (a list), or a clock field with its start-up field.
+struct TFuseDesc {
+  TFuseByte* Owner = nullptr;
+  std::string FirstName, SecondName;
+  uint8_t FirstWidth = 0, SecondWidth = 0;
+  std::string FirstHint, SecondHint;
+  int32_t Mask = 0;
+  int32_t Default = 0;  // factory value of the governed bits, in place
+  std::vector<TValText> Values;
+};
+
+struct TFuseByte {
+  std::string Name;
+  int32_t Value = 255;
+  std::vector<std::unique_ptr<TFuseDesc>> Descriptions;
+};
+
+// The texts of an error dialog.
+struct TConfigMessage {
+  std::string Instruction, Content, Details;
+  std::string Reason;  // what exactly was wrong, when known
+};
+
+struct TFuseCheckBox {
+  bool Shown = false, Checked = false, Enabled = true;
+  std::string Caption, Hint;
+};
+
+struct TFuseList {
+  bool Shown = false;
+  std::vector<std::string> Items;
+  // The position, in the description's full value list, of each item.
+  std::vector<int32_t> ValuePositions;
+  int32_t ItemIndex = -1;
+  std::string Text() const {
+    return ItemIndex >= 0 && ItemIndex < int32_t(Items.size()) ? Items[size_t(ItemIndex)] : "";
+  }
+};
+
+struct TRadioGroup {
+  bool Shown = false;
+  int32_t ItemIndex = 0;
+  std::vector<std::string> Items;
+};
+
+enum TFuseListId : int32_t {
+  flBOD, flBOOT, flSTARTUP, flCLOCK, flWDWPER, flWDPER, flBODACT, flBODPD, flCount
+};
+
+class TConfigBits {
+ public:
+  static constexpr int32_t kCheckBoxCount = 12;
+
+  TConfigBits();
+  ~TConfigBits();
+
+  // --- the fuse model -------------------------------------------------------
+  // Rebuilds the model and the controls from a ".qlk" file; false (and a
+  // message) when the file is missing or cannot be read.
+  bool LoadDeviceDefinition(const std::string& fileName);
+  // The same over a text (fileName only names it in messages).
+  bool LoadDeviceDefinitionText(std::string_view xml, const std::string& fileName);
+  // The first description whose first name is the name (case-sensitive).
+  TFuseDesc* FindFuseDesc(std::string_view name) const;
+  static int32_t BitsToValue(std::string_view digits, int32_t mask);
+  // Factory settings into the controls (nothing when no project is open).
+  void ApplyDefaults();
+  // The controls into the byte values and the memo.
+  void ComputeConfigWords();
+  // ComputeConfigWords and the dialog's changed flag.
+  void UpdateMemo();
+  // The clock list's selection changed: refills the start-up list.
+  void ClockChange();
+  // Sets a list's item index and runs its change handler.
+  void SelectItem(TFuseListId list, int32_t index);
+  void SetChecked(int32_t box, bool checked);
+
+  // --- configuration files ------------------------------------------------
+  // The project's ".cfg": false when refused (a file in scheme form with
+  // ask set) or not written.
+  bool SaveConfigFile(std::string fileName, bool ask);
+  bool WriteConfigFile(const std::string& fileName);
+  // "nil" as file name reads sourceXml (or nothing).
+  void ReadConfigValues(const std::string& fileName, bool ignoreDevice,
+                        const std::string* sourceXml = nullptr);
+  void LoadConfigOrScheme(std::string fileName);
+  void LoadScheme(std::string fileName);
+  // Scheme files carry no settings: nothing is written.
+  void SaveScheme(const std::string& fileName);
+  static void EnsureSchemeExtension(std::string& fileName);
+  static std::string ReadConfigDeviceName(const std::string& cfgFile);
+
+  // --- the programmer -----------------------------------------------------
+  // Reads the programmer's path and settings folder from the suite registry
+  // and fills the programmer device list from "MCU Settings.INI".
+  void LoadProgrammerDevices(const platform::TSuiteRegistry& registry);
+  bool IsProgrammerDevice(std::string_view name) const;
+  void WriteProgrammerSettings(const std::string& cfgFile, const std::string& iniFile);
+
+  // --- state the dialog shows and the callers read ---------------------------
+  std::vector<std::unique_ptr<TFuseByte>> Bytes;
+  std::array<TFuseCheckBox, kCheckBoxCount> CheckBoxes;
+  std::array<TFuseList, flCount> Lists;
+  TRadioGroup RadioGroupBootLoader, XMEGARadioGroupBootLoader;
+  std::vector<std::string> MemoConfigWord;
+  std::string CurrentDevice;   // DEVICE_NAME of the loaded definition
+  std::string SelectedDevice;  // the dialog's device list text
+  bool DefinitionLoaded = false;
+  bool ProjectOpen = true;
+  bool ChangedFlag = false;
+  // Errors in the order they arose; the dialog shows and clears them.
+  std::vector<TConfigMessage> Messages;
+  // Programmer: the list of devices it supports (upper case), its program
+  // and its settings file ("" when unknown).
+  std::vector<std::string> ProgrammerDevices;
+  std::string ProgrammerExePath;
+  std::string ProgrammerSettingsFile;
+  // Called by SaveConfigFile when the ".cfg" names another device than the
+  // main window's selection (the dialog brings itself in step there).
+  std::function<void(bool ask)> OnDeviceMismatch;
+
+ private:
+  std::unique_ptr<TFuseByte> ParseFuseByte(const pugi::xml_node& element);
+  void LocateFieldBits(TFuseDesc& desc, const pugi::xml_node& element,
+                       const std::string& secondName, const std::string& firstName);
+  void FillControls();
+  void FillList(TFuseListId id, const TFuseDesc& desc, bool leaveOutReserved);
+  void ApplyStoredValue(const std::vector<int32_t>& values, int32_t boot, bool hasBoot);
+  int32_t ItemOfPosition(TFuseListId id, int32_t position) const;
+  const TFuseDesc* ListDesc(TFuseListId id) const;
+  void Report(std::string instruction, std::string content, std::string details,
+              std::string reason = {});
+
+  int32_t FLastClockIndex = -1;
+  std::string FDefinitionFile;  // the ".qlk" last loaded, for messages
+};
+
+}  // namespace qb::ide

@@ -1,0 +1,189 @@
+// The IDE's project: the compiler's project record (TProject) with the
+// operations the IDE adds to it. It keeps the file lists by kind, resolves
+// names through the search paths, computes the predefined preprocessor
+// symbols and the module list in dependency order, loads the identifier
+// dictionary and reads and writes the ".qbpav" file. Plain C++, no window.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "compiler/driver/project_info.h"
+#include "compiler/model/mcu_info.h"
+#include "compiler/model/qcl_reader.h"
+#include "compiler/model/symbol.h"
+
+namespace qb::ide {
+
+// What the project needs of a spell checker: a case-sensitivity setting, a
+// folder and a word file it reloads. The project works without one.
+class ISpellChecker {
+ public:
+  virtual ~ISpellChecker() = default;
+  virtual bool CaseSensitive() const = 0;
+  virtual void SetFolder(const std::string& folder) = 0;
+  virtual void ReloadWords(const std::string& wordFile) = 0;
+};
+
+// The spell checker of a project that has none: checks nothing.
+class TNoSpellChecker final : public ISpellChecker {
+ public:
+  bool CaseSensitive() const override { return false; }
+  void SetFolder(const std::string&) override {}
+  void ReloadWords(const std::string&) override {}
+};
+
+// The list a file goes to, by its extension.
+enum TProjectFileKind : int32_t {
+  pfkSource = 1,
+  pfkBinary = 2,
+  pfkOutput = 3,
+  pfkImage = 4,
+  pfkHeader = 5,
+  pfkOther = 6,
+  pfkDefine = 7,
+  pfkEeprom = 8,
+  pfkActiveComment = 9,
+  pfkDesigner = 10,
+};
+TProjectFileKind FileKindOf(std::string_view fileName);
+
+class TIdeProject : public TProject {
+ public:
+  using TChangeEvent = std::function<void(TIdeProject&)>;
+  using TSymbolEvent = std::function<void(TSymbol*)>;
+  using TNotifyEvent = std::function<void()>;
+  // The text of a file open in an editor page; false when it is not open.
+  using TOpenTextProvider = std::function<bool(const std::string& fileName, std::string& text)>;
+
+  TIdeProject();
+  ~TIdeProject() override;
+
+  // --- the four virtual operations ------------------------------------------
+  void SetFileName(std::string_view name) override;
+  // False when the file is missing (the record stays untouched) or damaged
+  // (LastError() names the file; the record and the file stay untouched).
+  bool LoadFromFile(std::string_view name) override;
+  // False when the file cannot be written (the old file stays as it was).
+  bool SaveToFile(std::string_view name) override;
+  // A new project with the copied files; a file that cannot be copied (a
+  // second file of the same name from another folder, or a failed copy) is
+  // left out of the new project's lists and named in CopySkipped().
+  std::unique_ptr<TProject> CopyTo(std::string_view newName,
+                                   std::string_view compilerFolder) override;
+
+  const std::string& LastError() const { return FLastError; }
+  const std::vector<std::string>& CopySkipped() const { return FCopySkipped; }
+
+  // --- setters (each sets the modified flag when the value changes) --------
+  // Upper-cases the name, loads the device model from the compiler folder's
+  // "Defs/" and fires the change event.
+  void SetDevice(std::string_view name);
+  void SetClock(int32_t hz);
+  void SetMemoryModel(int32_t model);
+  void SetBuildType(int32_t type);
+  void SetBootType(int32_t type) { BootType = type; }
+  void SetUseEeprom(bool on);
+  void SetUseHeap(bool on);
+  void SetModified(bool on) { Modified = on; }
+  void SetChangeHandler(TChangeEvent handler) { FOnChange = std::move(handler); }
+  void SetEepromChangedHandler(TNotifyEvent handler) { FOnEepromChanged = std::move(handler); }
+  void SetSymbolsLoadedHandler(TNotifyEvent handler) { FOnSymbolsLoaded = std::move(handler); }
+  void SetInterruptVectorHandler(TSymbolEvent handler) { FOnInterruptVector = std::move(handler); }
+  void SetOpenTextProvider(TOpenTextProvider provider) { FOpenText = std::move(provider); }
+  void SetSpellChecker(ISpellChecker* checker);
+
+  // The device model of the device (empty when its description is missing).
+  const TMcuInfoAvr& DeviceModel() const { return *FDevice; }
+  bool DeviceModelLoaded() const { return FDeviceLoaded; }
+
+  // --- file lists and names ---------------------------------------------------
+  void InitSearchPaths();
+  // The name is replaced in place (emptied when not found).
+  bool FindInSearchPaths(std::string& name, bool skipProjectFolder) const;
+  bool FindHeaderFile(std::string& name, bool skipProjectFolder) const;
+  // Index of the file in its list before the call, -1 when it was not listed.
+  int32_t AddFile(std::string_view name, bool force, uint8_t editorKind, uint8_t newFile,
+                  int32_t position = -1);
+  TquorFile& AddFileEntry(TquorFileList& list, std::string_view name, uint8_t editorKind,
+                          uint8_t newFile, int32_t position, bool resolve);
+  // True when no list held the name.
+  bool RemoveFile(std::string_view name);
+  void RemoveOpenedFile(std::string_view name);
+  // True when the new name is already listed (the list is then unchanged).
+  bool RenameInList(TquorFileList& list, std::string_view oldName, std::string_view newName);
+  bool HasFileInFolder(std::string_view folder) const;
+  TquorFileList* ListOfKind(TProjectFileKind kind);
+
+  // --- symbols and modules ------------------------------------------------------
+  void GetPredefinedSymbols(std::vector<std::string>& list) const;
+  // Empty name: rebuilds the whole list; else walks that one file.
+  void UpdateModuleList(std::string_view fileName);
+  void AddUsedLibrary(std::string_view name);
+  void RemoveUsedLibrary(std::string_view name);
+  void AddLibraryModule(std::string_view name, int32_t position);
+  void RemoveLibraryModule(std::string_view name);
+  void ReadDeviceDefList(std::vector<std::string>& lines) const;
+  int32_t LoadDeviceModules();
+  void RebuildDictionary();
+  void AddLibrarySymbols(std::string_view libraryFile, bool save);
+
+  // --- IDE state -------------------------------------------------------------------
+  TquorFileList DesignerFiles;                 // PNRA
+  std::vector<std::string> ModuleList;         // full names without extension
+  std::vector<std::pair<std::string, int32_t>> LibraryModules;  // name, library table position
+  TNameList SystemLibraries;                   // kept by the main window
+  TNameList LoadedBinaries;
+  TNameList LoadedDeviceModules;
+  std::vector<std::string> Dictionary;
+  std::vector<std::string> ExpandedNodes;      // "depth=text" lines
+  std::vector<std::string> MainModuleSkeleton;
+  bool NewProject = false;
+  int32_t ExternalChangeMode = 0;
+  int64_t FileStamp = 0;  // modification time of the project file, 0 = none
+
+ private:
+  void Changed();
+  // Sets the modified flag when the value changes.
+  template <class T>
+  void Store(T& field, T value);
+  std::string ExpandValue(std::string_view value) const;
+  bool FindInFolders(std::initializer_list<const TNameList*> lists, const std::string& part,
+                     bool skipProjectFolder, std::string& name) const;
+  std::string RelativeName(std::string_view fullName) const;
+  bool LoadDeviceModel();
+  bool IsDefaultFolder(const std::string& folder) const;
+  // Module walk: false when a cycle was met.
+  bool WalkModules(const std::vector<std::string>& names);
+  bool VisitModule(const std::string& file, std::vector<std::string>& inProgress,
+                   const std::vector<std::string>& defines);
+  std::vector<std::string> UsedNames(const std::string& file,
+                                     const std::vector<std::string>& defines) const;
+  int32_t LoadLibrary(const std::string& file);
+  void AddSymbolName(TSymbol* symbol);
+  void SaveDictionary();
+  void TakeFileStamp();
+
+  std::unique_ptr<TMcuInfoAvr> FDevice;
+  bool FDeviceLoaded = false;
+  TChangeEvent FOnChange;
+  TNotifyEvent FOnEepromChanged, FOnSymbolsLoaded;
+  TSymbolEvent FOnInterruptVector;
+  TOpenTextProvider FOpenText;
+  TNoSpellChecker FNoSpellChecker;
+  ISpellChecker* FSpellChecker = &FNoSpellChecker;
+  std::string FLastError;
+  std::vector<std::string> FCopySkipped;
+  // The dictionary's symbols: the store owns them, the reader fills the lists.
+  std::unique_ptr<TSymbolPool> FSymbolStore;
+  std::unique_ptr<TQclReader> FReader;
+  TSymbolContainer FVars, FTypes, FRoutines;
+};
+
+}  // namespace qb::ide
