@@ -6,7 +6,7 @@
 // from them, and the allocation services the linker places variables with.
 //
 // Loading a description also sets the device-support bytes of the shared
-// instruction table (compiler/avr/instr_table.h), so loads must not run on two
+// instruction table (compiler/isa/instr_table.h), so loads must not run on two
 // threads at once.
 #pragma once
 

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "compiler/driver/project_info.h"
+#include "compiler/model/project_info.h"
 #include "compiler/model/mcu_info.h"
 #include "compiler/model/qcl_reader.h"
 #include "compiler/model/symbol.h"
