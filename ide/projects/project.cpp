@@ -23,6 +23,7 @@ using platform::ExtractFileExt;
 using platform::ExtractFileName;
 using platform::ExtractFilePath;
 using platform::FileExists;
+using platform::IsRelativePath;
 using platform::TIniFile;
 
 namespace {
