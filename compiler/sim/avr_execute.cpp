@@ -2,14 +2,12 @@
 // dense array with one entry per program word (operation, operands, length);
 // the loop keeps the program counter, the cycle count and SREG in locals and
 // dispatches through a table of label addresses. It does what Step does,
-// instruction for instruction, without Step's bookkeeping: both take each
-// instruction's effect from sim_effects and its flags from sim_flags, and the
-// differential tests hold the two to the same results.
+// instruction for instruction, without Step's bookkeeping; the differential
+// tests hold the two to the same results.
 #include <cstring>
 
 #include "compiler/sim/avr_simulator.h"
 #include "compiler/sim/flag_rules.h"
-#include "compiler/sim/instruction_effects.h"
 #include "compiler/sim/opcode_fields.h"
 
 namespace qb {
@@ -37,56 +35,8 @@ enum TFastOpKind : uint8_t {
 };
 
 using namespace sim_fields;
-namespace E = sim_effects;
 
-// The fast loop's machine as the instruction effects see it: SREG in a local
-// of the loop, no previous values kept.
-template <bool Xmega>
-struct TFastMachine {
-  static constexpr TAvrCoreLayout L = Xmega ? kXmegaLayout : kClassicLayout;
-  static constexpr bool kKeepsPrevious = false;
-  uint8_t* mem;
-  uint8_t* regs;
-  uint8_t& sreg;
-  const TAvrCore& core;
-  uint32_t dataSize;
-  uint32_t mask;
-  bool extended;
-
-  uint8_t R(uint32_t n) const { return regs[n]; }
-  void SetR(uint32_t n, uint32_t v) { regs[n] = static_cast<uint8_t>(v); }
-  uint8_t Sreg() const { return sreg; }
-  void SetSreg(uint8_t v, uint8_t) { sreg = v; }
-  uint8_t Rd(uint32_t a) const {
-    if (a >= dataSize) return 0;
-    return a == L.Sreg ? sreg : mem[a];
-  }
-  void Wr(uint32_t a, uint32_t v) {
-    if (a >= dataSize) return;
-    mem[a] = static_cast<uint8_t>(v);
-    if (a == L.Sreg) sreg = static_cast<uint8_t>(v);
-  }
-  uint32_t Pointer(uint32_t reg, uint32_t ramp) const {
-    uint32_t v = regs[reg] | regs[reg + 1] << 8;
-    if (extended) v |= static_cast<uint32_t>(mem[ramp]) << 16;
-    return v;
-  }
-  void SetPointer(uint32_t reg, uint32_t ramp, uint32_t v) {
-    regs[reg] = static_cast<uint8_t>(v);
-    regs[reg + 1] = static_cast<uint8_t>(v >> 8);
-    if (extended) mem[ramp] = static_cast<uint8_t>(v >> 16);
-  }
-  uint32_t DataAddress(uint32_t a) const { return a & mask; }
-  uint32_t FarAddress(uint32_t k, uint32_t ramp) const {
-    return extended ? k | static_cast<uint32_t>(mem[ramp]) << 16 : k;
-  }
-  uint32_t SP() const { return mem[L.Spl] | mem[L.Sph] << 8; }
-  void SetSP(uint32_t v) {
-    mem[L.Spl] = static_cast<uint8_t>(v);
-    mem[L.Sph] = static_cast<uint8_t>(v >> 8);
-  }
-  int32_t ProgramByte(int64_t a) const { return core.ProgramByte(a); }
-};
+namespace f = sim_flags;
 
 }  // namespace
 
@@ -323,14 +273,59 @@ TExecuteResult TAvrCore::ExecuteLoop(const TExecuteLimits& limits) {
   const TFastOp* lastDone = nullptr;  // the last instruction run (or failed)
 
   // Data memory as the instructions see it; SREG lives in a local.
-  TFastMachine<Xmega> m{mem, regs, sreg, *this, static_cast<uint32_t>(FDataSize), mask, extended};
+  const uint32_t dataSize = static_cast<uint32_t>(FDataSize);
+  auto rd = [&](uint32_t a) __attribute__((always_inline)) -> uint8_t {
+    if (a >= dataSize) return 0;
+    return a == L.Sreg ? sreg : mem[a];
+  };
+  auto wr = [&](uint32_t a, uint32_t v) __attribute__((always_inline)) {
+    if (a >= dataSize) return;
+    mem[a] = static_cast<uint8_t>(v);
+    if (a == L.Sreg) sreg = static_cast<uint8_t>(v);
+  };
+  auto sp = [&]() __attribute__((always_inline)) -> uint32_t { return mem[L.Spl] | mem[L.Sph] << 8; };
+  auto setSp = [&](uint32_t v) __attribute__((always_inline)) {
+    mem[L.Spl] = static_cast<uint8_t>(v);
+    mem[L.Sph] = static_cast<uint8_t>(v >> 8);
+  };
+  auto pointer = [&](uint32_t reg, uint32_t ramp) __attribute__((always_inline)) -> uint32_t {
+    uint32_t v = regs[reg] | regs[reg + 1] << 8;
+    if (extended) v |= static_cast<uint32_t>(mem[ramp]) << 16;
+    return v;
+  };
+  auto setPointer = [&](uint32_t reg, uint32_t ramp, uint32_t v) __attribute__((always_inline)) {
+    regs[reg] = static_cast<uint8_t>(v);
+    regs[reg + 1] = static_cast<uint8_t>(v >> 8);
+    if (extended) mem[ramp] = static_cast<uint8_t>(v >> 16);
+  };
   auto push = [&](uint64_t ret) __attribute__((always_inline)) {
     ++depth;
-    E::PushReturn(m, static_cast<uint32_t>(ret), !small);
+    const uint32_t s = sp();
+    wr(s, static_cast<uint32_t>(ret));
+    wr((s - 1) & 0xFFFF, static_cast<uint32_t>(ret >> 8));
+    if (small) {
+      setSp(s - 2);
+    } else {
+      wr((s - 2) & 0xFFFF, static_cast<uint32_t>(ret >> 16));
+      setSp(s - 3);
+    }
   };
   auto pop = [&]() __attribute__((always_inline)) -> uint64_t {
     if (depth > 0) --depth;
-    return E::PopReturn(m, !small);
+    uint32_t s = sp();
+    uint64_t v = 0;
+    if (!small) {
+      s = (s + 1) & 0xFFFF;
+      setSp(s);
+      v = static_cast<uint64_t>(rd(s)) << 16;
+    }
+    s = (s + 1) & 0xFFFF;
+    setSp(s);
+    v |= static_cast<uint64_t>(rd(s)) << 8;
+    s = (s + 1) & 0xFFFF;
+    setSp(s);
+    v |= rd(s);
+    return v;
   };
   auto z = [&]() __attribute__((always_inline)) -> uint32_t { return regs[30] | regs[31] << 8; };
 
@@ -384,139 +379,250 @@ lStop:
   reason = esAddress;
   lastDone = done;
   goto lEnd;
-lAdc:
-  E::Adc(m, e->D, regs[e->R]);
+lAdc: {
+  const uint32_t a = regs[e->D], b = regs[e->R], c = sreg & sfC;
+  sreg = f::Add(sreg, a, b, c);
+  regs[e->D] = static_cast<uint8_t>(a + b + c);
   QB_NEXT(1);
-lAdd:
-  E::Add(m, e->D, regs[e->R]);
+}
+lAdd: {
+  const uint32_t a = regs[e->D], b = regs[e->R];
+  sreg = f::Add(sreg, a, b, 0);
+  regs[e->D] = static_cast<uint8_t>(a + b);
   QB_NEXT(1);
-lAdiw:
-  E::Adiw(m, e->D, static_cast<uint32_t>(e->K));
+}
+lAdiw: {
+  const uint32_t p = e->D, k = static_cast<uint32_t>(e->K);
+  const uint32_t a = regs[p] | regs[p + 1] << 8, r = a + k;
+  sreg = f::Adiw(sreg, a, k);
+  regs[p] = static_cast<uint8_t>(r);
+  regs[p + 1] = static_cast<uint8_t>(r >> 8);
   QB_NEXT(2);
-lSbiw:
-  E::Sbiw(m, e->D, static_cast<uint32_t>(e->K));
+}
+lSbiw: {
+  const uint32_t p = e->D, k = static_cast<uint32_t>(e->K);
+  const uint32_t a = regs[p] | regs[p + 1] << 8, r = a - k;
+  sreg = f::Sbiw(sreg, a, k);
+  regs[p] = static_cast<uint8_t>(r);
+  regs[p + 1] = static_cast<uint8_t>(r >> 8);
   QB_NEXT(2);
-lAnd:
-  E::And(m, e->D, regs[e->R]);
+}
+lAnd: {
+  const uint32_t r = regs[e->D] & regs[e->R];
+  sreg = f::Logic(sreg, r, false);
+  regs[e->D] = static_cast<uint8_t>(r);
   QB_NEXT(1);
-lAndi:
-  E::And(m, e->D, static_cast<uint32_t>(e->K));
+}
+lAndi: {
+  const uint32_t r = regs[e->D] & static_cast<uint32_t>(e->K);
+  sreg = f::Logic(sreg, r, false);
+  regs[e->D] = static_cast<uint8_t>(r);
   QB_NEXT(1);
-lOr:
-  E::Or(m, e->D, regs[e->R]);
+}
+lOr: {
+  const uint32_t r = regs[e->D] | regs[e->R];
+  sreg = f::Logic(sreg, r, false);
+  regs[e->D] = static_cast<uint8_t>(r);
   QB_NEXT(1);
-lOri:
-  E::Or(m, e->D, static_cast<uint32_t>(e->K));
+}
+lOri: {
+  const uint32_t r = regs[e->D] | static_cast<uint32_t>(e->K);
+  sreg = f::Logic(sreg, r, false);
+  regs[e->D] = static_cast<uint8_t>(r);
   QB_NEXT(1);
-lEor:
-  E::Eor(m, e->D, regs[e->R]);
+}
+lEor: {
+  const uint32_t r = regs[e->D] ^ regs[e->R];
+  sreg = f::Logic(sreg, r, false);
+  regs[e->D] = static_cast<uint8_t>(r);
   QB_NEXT(1);
+}
 lClr:
-  E::Clr(m, e->D);
+  sreg = f::Logic(sreg, 0, false);
+  regs[e->D] = 0;
   QB_NEXT(1);
 lTst:
-  E::Tst(m, e->D);
+  sreg = f::Logic(sreg, regs[e->D], false);
   QB_NEXT(1);
-lCom:
-  E::Com(m, e->D);
+lCom: {
+  const uint32_t r = 0xFFu - regs[e->D];
+  sreg = f::Com(sreg, r);
+  regs[e->D] = static_cast<uint8_t>(r);
   QB_NEXT(1);
-lNeg:
-  E::Neg(m, e->D);
+}
+lNeg: {
+  const uint32_t a = regs[e->D], r = (0u - a) & 0xFF;
+  sreg = f::Neg(sreg, a);
+  regs[e->D] = static_cast<uint8_t>(r);
   QB_NEXT(1);
-lDec:
-  E::Dec(m, e->D);
+}
+lDec: {
+  const uint32_t a = regs[e->D], r = (a - 1) & 0xFF;
+  sreg = f::Dec(sreg, a);
+  regs[e->D] = static_cast<uint8_t>(r);
   QB_NEXT(1);
-lInc:
-  E::Inc(m, e->D);
+}
+lInc: {
+  const uint32_t a = regs[e->D], r = (a + 1) & 0xFF;
+  sreg = f::Inc(sreg, a);
+  regs[e->D] = static_cast<uint8_t>(r);
   QB_NEXT(1);
-lAsr:
-  E::Asr(m, e->D);
+}
+lAsr: {
+  const uint32_t a = regs[e->D];
+  sreg = f::Asr(sreg, a);
+  regs[e->D] = static_cast<uint8_t>((a >> 1) | (a & 0x80));
   QB_NEXT(1);
-lLsr:
-  E::Lsr(m, e->D);
+}
+lLsr: {
+  const uint32_t a = regs[e->D];
+  sreg = f::Lsr(sreg, a);
+  regs[e->D] = static_cast<uint8_t>(a >> 1);
   QB_NEXT(1);
-lLsl:
-  E::Lsl(m, e->D);
+}
+lLsl: {
+  const uint32_t a = regs[e->D];
+  sreg = f::Lsl(sreg, a);
+  regs[e->D] = static_cast<uint8_t>(a << 1);
   QB_NEXT(1);
-lRol:
-  E::Rol(m, e->D);
+}
+lRol: {
+  const uint32_t a = regs[e->D], c = sreg & sfC;
+  sreg = f::Rol(sreg, a, c);
+  regs[e->D] = static_cast<uint8_t>((a << 1) | c);
   QB_NEXT(1);
-lRor:
-  E::Ror(m, e->D);
+}
+lRor: {
+  const uint32_t a = regs[e->D], c = sreg & sfC;
+  sreg = f::Ror(sreg, a, c);
+  regs[e->D] = static_cast<uint8_t>((a >> 1) | (c << 7));
   QB_NEXT(1);
-lSwap:
-  E::Swap(m, e->D);
+}
+lSwap: {
+  const uint32_t a = regs[e->D];
+  regs[e->D] = static_cast<uint8_t>((a << 4) | (a >> 4));
   QB_NEXT(1);
-lSub:
-  E::Sub(m, e->D, regs[e->R]);
+}
+lSub: {
+  const uint32_t a = regs[e->D], b = regs[e->R];
+  sreg = f::Sub(sreg, a, b, 0, false);
+  regs[e->D] = static_cast<uint8_t>(a - b);
   QB_NEXT(1);
-lSubi:
-  E::Sub(m, e->D, static_cast<uint32_t>(e->K));
+}
+lSubi: {
+  const uint32_t a = regs[e->D], b = static_cast<uint32_t>(e->K);
+  sreg = f::Sub(sreg, a, b, 0, false);
+  regs[e->D] = static_cast<uint8_t>(a - b);
   QB_NEXT(1);
-lSbc:
-  E::Sbc(m, e->D, regs[e->R]);
+}
+lSbc: {
+  const uint32_t a = regs[e->D], b = regs[e->R], c = sreg & sfC;
+  sreg = f::Sub(sreg, a, b, c, true);
+  regs[e->D] = static_cast<uint8_t>(a - b - c);
   QB_NEXT(1);
-lSbci:
-  E::Sbc(m, e->D, static_cast<uint32_t>(e->K));
+}
+lSbci: {
+  const uint32_t a = regs[e->D], b = static_cast<uint32_t>(e->K), c = sreg & sfC;
+  sreg = f::Sub(sreg, a, b, c, true);
+  regs[e->D] = static_cast<uint8_t>(a - b - c);
   QB_NEXT(1);
+}
 lCp:
-  E::Cp(m, e->D, regs[e->R]);
+  sreg = f::Sub(sreg, regs[e->D], regs[e->R], 0, false);
   QB_NEXT(1);
 lCpc:
-  E::Cpc(m, e->D, regs[e->R]);
+  sreg = f::Sub(sreg, regs[e->D], regs[e->R], sreg & sfC, true);
   QB_NEXT(1);
 lCpi:
-  E::Cp(m, e->D, static_cast<uint32_t>(e->K));
+  sreg = f::Sub(sreg, regs[e->D], static_cast<uint32_t>(e->K), 0, false);
   QB_NEXT(1);
 lMov:
-  E::Mov(m, e->D, e->R);
+  regs[e->D] = regs[e->R];
   QB_NEXT(1);
 lMovw:
-  E::Movw(m, e->D, e->R);
+  regs[e->D] = regs[e->R];
+  regs[e->D + 1] = regs[e->R + 1];
   QB_NEXT(1);
 lLdi:
-  E::Ldi(m, e->D, static_cast<uint32_t>(e->K));
+  regs[e->D] = static_cast<uint8_t>(e->K);
   QB_NEXT(1);
 lSer:
-  E::Ldi(m, e->D, 0xFF);
+  regs[e->D] = 0xFF;
   QB_NEXT(1);
-lMul:
-  E::Product(m, E::Unsigned(m, e->D, e->R));
+lMul: {
+  const uint32_t p = static_cast<uint32_t>(regs[e->D]) * regs[e->R];
+  sreg = f::Mul(sreg, p);
+  regs[0] = static_cast<uint8_t>(p);
+  regs[1] = static_cast<uint8_t>(p >> 8);
   QB_NEXT(2);
-lMuls:
-  E::Product(m, E::Signed(m, e->D, e->R));
+}
+lMuls: {
+  const uint32_t p = static_cast<uint32_t>(static_cast<int8_t>(regs[e->D]) * static_cast<int8_t>(regs[e->R]));
+  sreg = f::Mul(sreg, p);
+  regs[0] = static_cast<uint8_t>(p);
+  regs[1] = static_cast<uint8_t>(p >> 8);
   QB_NEXT(2);
-lMulsu:
-  E::Product(m, E::SignedUnsigned(m, e->D, e->R));
+}
+lMulsu: {
+  const uint32_t p = static_cast<uint32_t>(static_cast<int8_t>(regs[e->D]) * static_cast<int32_t>(regs[e->R]));
+  sreg = f::Mul(sreg, p);
+  regs[0] = static_cast<uint8_t>(p);
+  regs[1] = static_cast<uint8_t>(p >> 8);
   QB_NEXT(2);
-lFmul:
-  E::FractionalProduct(m, E::Unsigned(m, e->D, e->R));
+}
+lFmul: {
+  const uint32_t p = static_cast<uint32_t>(regs[e->D]) * regs[e->R];
+  sreg = f::Fmul(sreg, p);
+  regs[0] = static_cast<uint8_t>(p * 2);
+  regs[1] = static_cast<uint8_t>((p * 2) >> 8);
   QB_NEXT(2);
-lFmuls:
-  E::FractionalProduct(m, E::Signed(m, e->D, e->R));
+}
+lFmuls: {
+  const uint32_t p = static_cast<uint32_t>(static_cast<int8_t>(regs[e->D]) * static_cast<int8_t>(regs[e->R]));
+  sreg = f::Fmul(sreg, p);
+  regs[0] = static_cast<uint8_t>(p * 2);
+  regs[1] = static_cast<uint8_t>((p * 2) >> 8);
   QB_NEXT(2);
-lFmulsu:
-  E::FractionalProduct(m, E::SignedUnsigned(m, e->D, e->R));
+}
+lFmulsu: {
+  const uint32_t p = static_cast<uint32_t>(static_cast<int8_t>(regs[e->D]) * static_cast<int32_t>(regs[e->R]));
+  sreg = f::Fmul(sreg, p);
+  regs[0] = static_cast<uint8_t>(p * 2);
+  regs[1] = static_cast<uint8_t>((p * 2) >> 8);
   QB_NEXT(2);
+}
 lBclr:
-  E::Bclr(m, static_cast<uint8_t>(e->K));
+  sreg = static_cast<uint8_t>(sreg & ~e->K);
   QB_NEXT(1);
 lBset:
-  E::Bset(m, static_cast<uint8_t>(e->K));
+  sreg = static_cast<uint8_t>(sreg | e->K);
   QB_NEXT(1);
-lBld:
-  E::Bld(m, e->D, e->R);
+lBld: {
+  const uint32_t t = (sreg >> 6) & 1;
+  regs[e->D] = static_cast<uint8_t>((regs[e->D] & ~(1u << e->R)) | (t << e->R));
   QB_NEXT(1);
+}
 lBst:
-  E::Bst(m, e->D, e->R);
+  sreg = static_cast<uint8_t>((sreg & ~sfT) | (((regs[e->D] >> e->R) & 1) << 6));
   QB_NEXT(1);
 lDelayOuter:
   // DEC R16 / BRNE .-2 / DEC R17 / BRNE .-6 run to their end, from the state
   // the loops leave at this branch only.
-  if (const int64_t c = E::FinishOuterDelay(m)) QB_NEXT(c);
+  if ((sreg & sfZ) == 0 && regs[17] != 0 && regs[16] == 0) {
+    const int64_t c = 770 * static_cast<int64_t>(regs[17]) + 1;
+    regs[17] = 0;
+    regs[16] = 0;
+    sreg = f::Logic(sreg, 0, false);
+    QB_NEXT(c);
+  }
   goto lBrbc;
 lDelayInner:
-  if (const int64_t c = E::FinishInnerDelay(m)) QB_NEXT(c);
+  if ((sreg & sfZ) == 0 && regs[16] != 0) {
+    const int64_t c = 3 * static_cast<int64_t>(regs[16]) + 1;
+    regs[16] = 0;
+    sreg = f::Logic(sreg, 0, false);
+    QB_NEXT(c);
+  }
   goto lBrbc;
 lBrbc:
   if ((sreg & e->R) == 0) {
@@ -541,16 +647,16 @@ lSbic:
 lSbis:
   QB_SKIP(((mem[e->K] >> e->R) & 1) != 0);
 lCbi:
-  E::Cbi(m, static_cast<uint32_t>(e->K), e->R);
+  mem[e->K] = static_cast<uint8_t>(mem[e->K] & ~(1u << e->R));
   QB_NEXT(2);
 lSbi:
-  E::Sbi(m, static_cast<uint32_t>(e->K), e->R);
+  mem[e->K] = static_cast<uint8_t>(mem[e->K] | (1u << e->R));
   QB_NEXT(2);
 lIn:
-  E::In(m, e->D, static_cast<uint32_t>(e->K));
+  regs[e->D] = rd(static_cast<uint32_t>(e->K));
   QB_NEXT(1);
 lOut:
-  E::Out(m, static_cast<uint32_t>(e->K), e->D);
+  wr(static_cast<uint32_t>(e->K), regs[e->D]);
   QB_NEXT(1);
 lRjmp:
   pc += static_cast<uint64_t>(static_cast<int64_t>(e->K));
@@ -585,65 +691,110 @@ lRet:
   pc = pop();
   QB_DONE(4 + x);
 lReti:
-  E::Bset(m, sfI);
+  sreg |= sfI;
   pc = pop();
   QB_DONE(4 + x);
-lPush:
-  E::Push(m, e->D);
+lPush: {
+  const uint32_t s = sp();
+  wr(s, regs[e->D]);
+  setSp(s - 1);
   QB_NEXT(2);
-lPop:
-  E::Pop(m, e->D);
+}
+lPop: {
+  const uint32_t s = (sp() + 1) & 0xFFFF;
+  setSp(s);
+  regs[e->D] = rd(s);
   QB_NEXT(2);
-lLd:
-  E::Ld<E::pmPlain>(m, e->D, e->R, static_cast<uint32_t>(e->K) >> 16, static_cast<uint32_t>(e->K) & 0xFF);
+}
+lLd: {
+  const uint32_t ramp = static_cast<uint32_t>(e->K) >> 16;
+  regs[e->D] = rd(pointer(e->R, ramp));
   QB_NEXT(2);
-lLdInc:
-  E::Ld<E::pmPostIncrement>(m, e->D, e->R, static_cast<uint32_t>(e->K) >> 16, static_cast<uint32_t>(e->K) & 0xFF);
+}
+lLdInc: {
+  const uint32_t ramp = static_cast<uint32_t>(e->K) >> 16;
+  const uint32_t p = pointer(e->R, ramp);
+  regs[e->D] = rd(p);
+  setPointer(e->R, ramp, p + 1);
   QB_NEXT(2);
-lLdDec:
-  E::Ld<E::pmPreDecrement>(m, e->D, e->R, static_cast<uint32_t>(e->K) >> 16, static_cast<uint32_t>(e->K) & 0xFF);
+}
+lLdDec: {
+  const uint32_t ramp = static_cast<uint32_t>(e->K) >> 16;
+  const uint32_t p = (pointer(e->R, ramp) - 1) & mask;
+  setPointer(e->R, ramp, p);
+  regs[e->D] = rd(p);
   QB_NEXT(2);
-lLdd:
-  E::Ld<E::pmDisplacement>(m, e->D, e->R, static_cast<uint32_t>(e->K) >> 16, static_cast<uint32_t>(e->K) & 0xFF);
+}
+lLdd: {
+  const uint32_t ramp = static_cast<uint32_t>(e->K) >> 16;
+  regs[e->D] = rd((pointer(e->R, ramp) + (e->K & 0xFF)) & mask);
   QB_NEXT(2);
-lSt:
-  E::St<E::pmPlain>(m, e->D, e->R, static_cast<uint32_t>(e->K) >> 16, static_cast<uint32_t>(e->K) & 0xFF);
+}
+lSt: {
+  const uint32_t ramp = static_cast<uint32_t>(e->K) >> 16;
+  wr(pointer(e->R, ramp), regs[e->D]);
   QB_NEXT(2);
-lStInc:
-  E::St<E::pmPostIncrement>(m, e->D, e->R, static_cast<uint32_t>(e->K) >> 16, static_cast<uint32_t>(e->K) & 0xFF);
+}
+lStInc: {
+  const uint32_t ramp = static_cast<uint32_t>(e->K) >> 16;
+  const uint32_t p = pointer(e->R, ramp);
+  wr(p, regs[e->D]);
+  setPointer(e->R, ramp, p + 1);
   QB_NEXT(2);
-lStDec:
-  E::St<E::pmPreDecrement>(m, e->D, e->R, static_cast<uint32_t>(e->K) >> 16, static_cast<uint32_t>(e->K) & 0xFF);
+}
+lStDec: {
+  const uint32_t ramp = static_cast<uint32_t>(e->K) >> 16;
+  const uint32_t p = (pointer(e->R, ramp) - 1) & mask;
+  setPointer(e->R, ramp, p);
+  wr(p, regs[e->D]);
   QB_NEXT(2);
-lStd:
-  E::St<E::pmDisplacement>(m, e->D, e->R, static_cast<uint32_t>(e->K) >> 16, static_cast<uint32_t>(e->K) & 0xFF);
+}
+lStd: {
+  const uint32_t ramp = static_cast<uint32_t>(e->K) >> 16;
+  wr((pointer(e->R, ramp) + (e->K & 0xFF)) & mask, regs[e->D]);
   QB_NEXT(2);
-lLds:
-  E::Lds(m, e->D, static_cast<uint32_t>(e->K), L.RampD);
+}
+lLds: {
+  uint32_t a = static_cast<uint32_t>(e->K);
+  if (extended) a |= static_cast<uint32_t>(mem[L.RampD]) << 16;
+  regs[e->D] = rd(a);
   pc += 2;
   QB_DONE(2);
-lSts:
-  E::Sts(m, e->D, static_cast<uint32_t>(e->K), L.RampD);
+}
+lSts: {
+  uint32_t a = static_cast<uint32_t>(e->K);
+  if (extended) a |= static_cast<uint32_t>(mem[L.RampD]) << 16;
+  wr(a, regs[e->D]);
   pc += 2;
   QB_DONE(2);
+}
 lLpm:
-  E::Lpm<false, false>(m, 0, 0);
+  regs[0] = static_cast<uint8_t>(ProgramByte(z()));
   QB_NEXT(3);
 lLpmZ:
-  E::Lpm<false, false>(m, e->D, 0);
+  regs[e->D] = static_cast<uint8_t>(ProgramByte(z()));
   QB_NEXT(3);
-lLpmZPlus:
-  E::Lpm<false, true>(m, e->D, 0);
+lLpmZPlus: {
+  const uint32_t a = z();
+  regs[e->D] = static_cast<uint8_t>(ProgramByte(a));
+  regs[31] = static_cast<uint8_t>((a + 1) >> 8);
+  regs[30] = static_cast<uint8_t>(a + 1);
   QB_NEXT(3);
+}
 lElpm:
-  E::Lpm<true, false>(m, 0, L.RampZ);
+  regs[0] = static_cast<uint8_t>(ProgramByte(static_cast<int64_t>(mem[L.RampZ]) << 16 | z()));
   QB_NEXT(3);
 lElpmZ:
-  E::Lpm<true, false>(m, e->D, L.RampZ);
+  regs[e->D] = static_cast<uint8_t>(ProgramByte(static_cast<int64_t>(mem[L.RampZ]) << 16 | z()));
   QB_NEXT(3);
-lElpmZPlus:
-  E::Lpm<true, true>(m, e->D, L.RampZ);
+lElpmZPlus: {
+  const uint32_t a = static_cast<uint32_t>(mem[L.RampZ]) << 16 | z();
+  regs[e->D] = static_cast<uint8_t>(ProgramByte(a));
+  mem[L.RampZ] = static_cast<uint8_t>((a + 1) >> 16);
+  regs[31] = static_cast<uint8_t>((a + 1) >> 8);
+  regs[30] = static_cast<uint8_t>(a + 1);
   QB_NEXT(3);
+}
 lNop:
   QB_NEXT(1);
 lBreak:

@@ -1,5 +1,4 @@
 #include "compiler/sim/avr_simulator.h"
-#include "compiler/sim/instruction_effects.h"
 #include "compiler/sim/opcode_fields.h"
 #include "platform/text.h"
 
@@ -11,30 +10,6 @@ using namespace sim_fields;
 namespace f = sim_flags;
 
 }  // namespace
-
-// The step engine as the instruction effects see it: registers and data in
-// memory, every write keeping the byte's previous value.
-struct TAvrCore::TStepMachine {
-  static constexpr bool kKeepsPrevious = true;
-  TAvrCore& c;
-  uint8_t R(uint32_t n) const { return c.R(n); }
-  void SetR(uint32_t n, uint32_t v) { c.SetR(n, v); }
-  uint8_t Sreg() const { return c.SREG(); }
-  void SetSreg(uint8_t v, uint8_t mask) { c.WriteSreg(v, mask); }
-  uint8_t Rd(uint32_t a) const { return c.Rd(a); }
-  void Wr(uint32_t a, uint32_t v) { c.Wr(a, v); }
-  uint32_t Pointer(uint32_t reg, uint32_t ramp) const { return static_cast<uint32_t>(c.Pointer(reg, ramp)); }
-  void SetPointer(uint32_t reg, uint32_t ramp, uint32_t v) { c.WritePointer(reg, ramp, v); }
-  uint32_t DataAddress(uint32_t a) const { return static_cast<uint32_t>(c.DataAddress(a)); }
-  uint32_t FarAddress(uint32_t k, uint32_t ramp) const {
-    return c.FExtended ? k | static_cast<uint32_t>(c.Rd(ramp)) << 16 : k;
-  }
-  uint32_t SP() const { return c.SP(); }
-  void SetSP(uint32_t v) { c.SetSP(v); }
-  int32_t ProgramByte(int64_t a) const { return c.ProgramByte(a); }
-};
-
-inline TAvrCore::TStepMachine TAvrCore::Machine() { return {*this}; }
 
 // ---------------------------------------------------------------- set-up
 
@@ -92,18 +67,17 @@ void TAvrCore::FillHandlerTable() {
   set(iIN, &TAvrCore::HIn);
   set(iINC, &TAvrCore::HInc);
   set(iJMP, &TAvrCore::HJmp);
-  using namespace sim_effects;
-  set(iLD_X, &TAvrCore::HLd<26, pmPlain>);
-  set(iLD_XPlus, &TAvrCore::HLd<26, pmPostIncrement>);
-  set(iLD_MinusX, &TAvrCore::HLd<26, pmPreDecrement>);
-  set(iLD_Y, &TAvrCore::HLd<28, pmPlain>);
-  set(iLD_YPlus, &TAvrCore::HLd<28, pmPostIncrement>);
-  set(iLD_MinusY, &TAvrCore::HLd<28, pmPreDecrement>);
-  set(iLDD_Y, &TAvrCore::HLd<28, pmDisplacement>);
-  set(iLD_Z, &TAvrCore::HLd<30, pmPlain>);
-  set(iLD_ZPlus, &TAvrCore::HLd<30, pmPostIncrement>);
-  set(iLD_MinusZ, &TAvrCore::HLd<30, pmPreDecrement>);
-  set(iLDD_Z, &TAvrCore::HLd<30, pmDisplacement>);
+  set(iLD_X, &TAvrCore::HLd<26, 0>);
+  set(iLD_XPlus, &TAvrCore::HLd<26, 1>);
+  set(iLD_MinusX, &TAvrCore::HLd<26, 2>);
+  set(iLD_Y, &TAvrCore::HLd<28, 0>);
+  set(iLD_YPlus, &TAvrCore::HLd<28, 1>);
+  set(iLD_MinusY, &TAvrCore::HLd<28, 2>);
+  set(iLDD_Y, &TAvrCore::HLd<28, 3>);
+  set(iLD_Z, &TAvrCore::HLd<30, 0>);
+  set(iLD_ZPlus, &TAvrCore::HLd<30, 1>);
+  set(iLD_MinusZ, &TAvrCore::HLd<30, 2>);
+  set(iLDD_Z, &TAvrCore::HLd<30, 3>);
   set(iLDI, &TAvrCore::HLdi);
   set(iLDS, &TAvrCore::HLds);
   set(iLPM, &TAvrCore::HLpm);
@@ -140,17 +114,17 @@ void TAvrCore::FillHandlerTable() {
   set(iSBRS, &TAvrCore::HSbrs);
   for (int t : {iSEC, iSEH, iSEI, iSEN, iSES, iSET, iSEV, iSEZ}) set(t, &TAvrCore::HBset);
   set(iSER, &TAvrCore::HSer);
-  set(iST_X, &TAvrCore::HSt<26, pmPlain>);
-  set(iST_XPlus, &TAvrCore::HSt<26, pmPostIncrement>);
-  set(iST_MinusX, &TAvrCore::HSt<26, pmPreDecrement>);
-  set(iST_Y, &TAvrCore::HSt<28, pmPlain>);
-  set(iST_YPlus, &TAvrCore::HSt<28, pmPostIncrement>);
-  set(iST_MinusY, &TAvrCore::HSt<28, pmPreDecrement>);
-  set(iSTD_Y, &TAvrCore::HSt<28, pmDisplacement>);
-  set(iST_Z, &TAvrCore::HSt<30, pmPlain>);
-  set(iST_ZPlus, &TAvrCore::HSt<30, pmPostIncrement>);
-  set(iST_MinusZ, &TAvrCore::HSt<30, pmPreDecrement>);
-  set(iSTD_Z, &TAvrCore::HSt<30, pmDisplacement>);
+  set(iST_X, &TAvrCore::HSt<26, 0>);
+  set(iST_XPlus, &TAvrCore::HSt<26, 1>);
+  set(iST_MinusX, &TAvrCore::HSt<26, 2>);
+  set(iST_Y, &TAvrCore::HSt<28, 0>);
+  set(iST_YPlus, &TAvrCore::HSt<28, 1>);
+  set(iST_MinusY, &TAvrCore::HSt<28, 2>);
+  set(iSTD_Y, &TAvrCore::HSt<28, 3>);
+  set(iST_Z, &TAvrCore::HSt<30, 0>);
+  set(iST_ZPlus, &TAvrCore::HSt<30, 1>);
+  set(iST_MinusZ, &TAvrCore::HSt<30, 2>);
+  set(iSTD_Z, &TAvrCore::HSt<30, 3>);
   set(iSTS, &TAvrCore::HSts);
   set(iSUB, &TAvrCore::HSub);
   set(iSUBI, &TAvrCore::HSubi);
@@ -239,14 +213,37 @@ int32_t TAvrCore::ProgramByte(int64_t byteAddress) const {
   return -1;
 }
 
+// The stack pointer is 16 bits wide: every stack address wraps at 0xFFFF.
 void TAvrCore::PushReturnAddress() {
   CallStack.Add();
-  sim_effects::PushReturn(Machine(), static_cast<uint32_t>(ProgramCounter), !FDevice.Lte64KW);
+  const int64_t sp = SP();
+  const uint64_t pc = static_cast<uint64_t>(ProgramCounter);
+  Wr(sp, pc & 0xFF);
+  SetSP(sp - 1);
+  Wr((sp - 1) & 0xFFFF, (pc >> 8) & 0xFF);
+  SetSP(sp - 2);
+  if (!FDevice.Lte64KW) {
+    Wr((sp - 2) & 0xFFFF, (pc >> 16) & 0xFF);
+    SetSP(sp - 3);
+  }
 }
 
 void TAvrCore::PopReturnAddress() {
   CallStack.RemoveFirst();
-  ProgramCounter = sim_effects::PopReturn(Machine(), !FDevice.Lte64KW);
+  int64_t sp = SP();
+  int64_t pc = 0;
+  if (!FDevice.Lte64KW) {
+    sp = (sp + 1) & 0xFFFF;
+    SetSP(sp);
+    pc = static_cast<int64_t>(Rd(sp)) << 16;
+  }
+  sp = (sp + 1) & 0xFFFF;
+  SetSP(sp);
+  pc |= static_cast<int64_t>(Rd(sp)) << 8;
+  sp = (sp + 1) & 0xFFFF;
+  SetSP(sp);
+  pc |= Rd(sp);
+  ProgramCounter = pc;
 }
 
 int32_t TAvrCore::Skip(bool condition) {
@@ -322,59 +319,76 @@ void TAvrCore::UpdateFlags(uint32_t a, uint32_t b, int type) {
 // ---------------------------------------------------------------- handlers
 
 int32_t TAvrCore::HAdc(const TDebugCodeStruct& rec) {
-  const uint32_t op = OpcodeValue(&rec);
-  sim_effects::Adc(Machine(), D5(op), R(R5(op)));
+  const uint32_t op = OpcodeValue(&rec), d = D5(op);
+  const uint32_t a = R(d), b = R(R5(op)), c = SREG() & sfC;
+  WriteSreg(f::Add(SREG(), a, b, c), f::kArith);
+  SetR(d, a + b + c);
   return Next(1);
 }
 
 int32_t TAvrCore::HAdd(const TDebugCodeStruct& rec) {
-  const uint32_t op = OpcodeValue(&rec);
-  sim_effects::Add(Machine(), D5(op), R(R5(op)));
+  const uint32_t op = OpcodeValue(&rec), d = D5(op);
+  const uint32_t a = R(d), b = R(R5(op));
+  WriteSreg(f::Add(SREG(), a, b, 0), f::kArith);
+  SetR(d, a + b);
   return Next(1);
 }
 
 int32_t TAvrCore::HAdiw(const TDebugCodeStruct& rec) {
-  const uint32_t op = OpcodeValue(&rec);
-  sim_effects::Adiw(Machine(), Pair(op), K6(op));
+  const uint32_t op = OpcodeValue(&rec), p = Pair(op), k = K6(op);
+  const uint32_t a = R(p) | R(p + 1) << 8;
+  const uint32_t r = a + k;
+  WriteSreg(f::Adiw(SREG(), a, k), f::kArithNoH);
+  SetR(p, r & 0xFF);
+  SetR(p + 1, (r >> 8) & 0xFF);
   return Next(2);
 }
 
 int32_t TAvrCore::HAnd(const TDebugCodeStruct& rec) {
-  const uint32_t op = OpcodeValue(&rec);
-  sim_effects::And(Machine(), D5(op), R(R5(op)));
+  const uint32_t op = OpcodeValue(&rec), d = D5(op);
+  const uint32_t r = R(d) & R(R5(op));
+  WriteSreg(f::Logic(SREG(), r, false), f::kLogic);
+  SetR(d, r);
   return Next(1);
 }
 
 int32_t TAvrCore::HAndi(const TDebugCodeStruct& rec) {
-  const uint32_t op = OpcodeValue(&rec);
-  sim_effects::And(Machine(), D4(op), K8(op));
+  const uint32_t op = OpcodeValue(&rec), d = D4(op);
+  const uint32_t r = R(d) & K8(op);
+  WriteSreg(f::Logic(SREG(), r, false), f::kLogic);
+  SetR(d, r);
   return Next(1);
 }
 
 int32_t TAvrCore::HAsr(const TDebugCodeStruct& rec) {
-  sim_effects::Asr(Machine(), D5(OpcodeValue(&rec)));
+  const uint32_t op = OpcodeValue(&rec), d = D5(op), a = R(d);
+  WriteSreg(f::Asr(SREG(), a), f::kArithNoH);
+  SetR(d, (a >> 1) | (a & 0x80));
   return Next(1);
 }
 
 int32_t TAvrCore::HBclr(const TDebugCodeStruct& rec) {
-  sim_effects::Bclr(Machine(), static_cast<uint8_t>(1u << ((OpcodeValue(&rec) >> 4) & 7)));
+  const uint8_t m = static_cast<uint8_t>(1u << ((OpcodeValue(&rec) >> 4) & 7));
+  WriteSreg(static_cast<uint8_t>(SREG() & ~m), m);
   return Next(1);
 }
 
 int32_t TAvrCore::HBset(const TDebugCodeStruct& rec) {
-  sim_effects::Bset(Machine(), static_cast<uint8_t>(1u << ((OpcodeValue(&rec) >> 4) & 7)));
+  const uint8_t m = static_cast<uint8_t>(1u << ((OpcodeValue(&rec) >> 4) & 7));
+  WriteSreg(static_cast<uint8_t>(SREG() | m), m);
   return Next(1);
 }
 
 int32_t TAvrCore::HBld(const TDebugCodeStruct& rec) {
-  const uint32_t op = OpcodeValue(&rec);
-  sim_effects::Bld(Machine(), D5(op), B3(op));
+  const uint32_t op = OpcodeValue(&rec), d = D5(op), b = B3(op);
+  const uint32_t t = (SREG() & sfT) ? 1 : 0;
+  SetR(d, (R(d) & ~(1u << b)) | (t << b));
   return Next(1);
 }
 
 int32_t TAvrCore::HBst(const TDebugCodeStruct& rec) {
   const uint32_t op = OpcodeValue(&rec);
-  sim_effects::Bst(Machine(), D5(op), B3(op));
+  SetFlag(6, (R(D5(op)) >> B3(op)) & 1);
   return Next(1);
 }
 
@@ -383,21 +397,33 @@ int32_t TAvrCore::HBrbc(const TDebugCodeStruct& rec) {
   const uint32_t word = op & 0xFFFF;
   if (word == 0xF7E1 || word == 0xF7F1) {
     // The counted delay loops: DEC R16 / BRNE .-2 (inner) and, around it,
-    // DEC R17 / BRNE back to the inner loop (outer). From the state the loops
-    // leave at their branch, running them to their end is done in one step
-    // with the exact cycle count.
+    // DEC R17 / BRNE back to the inner loop (outer). Running them to their end
+    // is done in one step with the exact cycle count.
     auto wordAt = [this](int64_t back) -> int64_t {
       const int64_t a = ProgramCounter * 2 - 2 * back;
       if (a <= 0) return -1;
       const TDebugCodeStruct* r = RecordAtWord(a / 2);
       return r ? static_cast<int64_t>(OpcodeValue(r) & 0xFFFF) : -1;
     };
-    int64_t cycles = 0;
-    if (word == 0xF7E1 && wordAt(1) == 0x951A && wordAt(2) == 0xF7F1 && wordAt(3) == 0x950A)
-      cycles = sim_effects::FinishOuterDelay(Machine());
-    else if (word == 0xF7F1 && wordAt(1) == 0x950A)
-      cycles = sim_effects::FinishInnerDelay(Machine());
-    if (cycles != 0) return Next(cycles);
+    // Only from a state the loops themselves leave at this branch (Z clear,
+    // the counter just decremented to a non-zero value, and for the outer
+    // loop R16 emptied by the inner one) does the shortcut give what running
+    // the loops gives; from any other state the branch runs as it is.
+    const bool zClear = (SREG() & sfZ) == 0;
+    if (word == 0xF7E1 && zClear && R(17) != 0 && R(16) == 0 && wordAt(1) == 0x951A &&
+        wordAt(2) == 0xF7F1 && wordAt(3) == 0x950A) {
+      const int64_t cycles = 770 * static_cast<int64_t>(R(17)) + 1;
+      SetR(17, 0);
+      SetR(16, 0);
+      WriteSreg(f::Logic(SREG(), 0, false), f::kLogic);
+      return Next(cycles);
+    }
+    if (word == 0xF7F1 && zClear && R(16) != 0 && wordAt(1) == 0x950A) {
+      const int64_t cycles = 3 * static_cast<int64_t>(R(16)) + 1;
+      SetR(16, 0);
+      WriteSreg(f::Logic(SREG(), 0, false), f::kLogic);
+      return Next(cycles);
+    }
   }
   if ((SREG() >> (op & 7) & 1) == 0) {
     ProgramCounter += K7(op) + 1;
@@ -427,42 +453,46 @@ int32_t TAvrCore::HCall(const TDebugCodeStruct& rec) {
 }
 
 int32_t TAvrCore::HCbi(const TDebugCodeStruct& rec) {
-  const uint32_t op = OpcodeValue(&rec);
-  sim_effects::Cbi(Machine(), FLayout.IoBase + A5(op), B3(op));
+  const uint32_t op = OpcodeValue(&rec), a = FLayout.IoBase + A5(op);
+  Wr(a, Rd(a) & ~(1u << B3(op)));
   return Next(2);
 }
 
 int32_t TAvrCore::HSbi(const TDebugCodeStruct& rec) {
-  const uint32_t op = OpcodeValue(&rec);
-  sim_effects::Sbi(Machine(), FLayout.IoBase + A5(op), B3(op));
+  const uint32_t op = OpcodeValue(&rec), a = FLayout.IoBase + A5(op);
+  Wr(a, Rd(a) | (1u << B3(op)));
   return Next(2);
 }
 
 int32_t TAvrCore::HClr(const TDebugCodeStruct& rec) {
-  sim_effects::Clr(Machine(), D5(OpcodeValue(&rec)));
+  const uint32_t d = D5(OpcodeValue(&rec));
+  WriteSreg(f::Logic(SREG(), 0, false), f::kLogic);
+  SetR(d, 0);
   return Next(1);
 }
 
 int32_t TAvrCore::HCom(const TDebugCodeStruct& rec) {
-  sim_effects::Com(Machine(), D5(OpcodeValue(&rec)));
+  const uint32_t d = D5(OpcodeValue(&rec)), r = 0xFFu - R(d);
+  WriteSreg(f::Com(SREG(), r), f::kArithNoH);
+  SetR(d, r);
   return Next(1);
 }
 
 int32_t TAvrCore::HCp(const TDebugCodeStruct& rec) {
   const uint32_t op = OpcodeValue(&rec);
-  sim_effects::Cp(Machine(), D5(op), R(R5(op)));
+  WriteSreg(f::Sub(SREG(), R(D5(op)), R(R5(op)), 0, false), f::kArith);
   return Next(1);
 }
 
 int32_t TAvrCore::HCpc(const TDebugCodeStruct& rec) {
   const uint32_t op = OpcodeValue(&rec);
-  sim_effects::Cpc(Machine(), D5(op), R(R5(op)));
+  WriteSreg(f::Sub(SREG(), R(D5(op)), R(R5(op)), SREG() & sfC, true), f::kArith);
   return Next(1);
 }
 
 int32_t TAvrCore::HCpi(const TDebugCodeStruct& rec) {
   const uint32_t op = OpcodeValue(&rec);
-  sim_effects::Cp(Machine(), D4(op), K8(op));
+  WriteSreg(f::Sub(SREG(), R(D4(op)), K8(op), 0, false), f::kArith);
   return Next(1);
 }
 
@@ -472,12 +502,16 @@ int32_t TAvrCore::HCpse(const TDebugCodeStruct& rec) {
 }
 
 int32_t TAvrCore::HDec(const TDebugCodeStruct& rec) {
-  sim_effects::Dec(Machine(), D5(OpcodeValue(&rec)));
+  const uint32_t d = D5(OpcodeValue(&rec)), a = R(d), r = (a - 1) & 0xFF;
+  WriteSreg(f::Dec(SREG(), a), f::kLogic);
+  SetR(d, r);
   return Next(1);
 }
 
 int32_t TAvrCore::HInc(const TDebugCodeStruct& rec) {
-  sim_effects::Inc(Machine(), D5(OpcodeValue(&rec)));
+  const uint32_t d = D5(OpcodeValue(&rec)), a = R(d), r = (a + 1) & 0xFF;
+  WriteSreg(f::Inc(SREG(), a), f::kLogic);
+  SetR(d, r);
   return Next(1);
 }
 
@@ -511,53 +545,72 @@ int32_t TAvrCore::HIjmp(const TDebugCodeStruct&) {
 }
 
 int32_t TAvrCore::HElpm(const TDebugCodeStruct&) {
-  sim_effects::Lpm<true, false>(Machine(), 0, FLayout.RampZ);
+  const int64_t z = static_cast<int64_t>(Rd(FLayout.RampZ)) << 16 | R(30) | R(31) << 8;
+  SetR(0, static_cast<uint32_t>(ProgramByte(z)) & 0xFF);
   return Next(3);
 }
 
 int32_t TAvrCore::HElpmZ(const TDebugCodeStruct& rec) {
-  sim_effects::Lpm<true, false>(Machine(), D5(OpcodeValue(&rec)), FLayout.RampZ);
+  const int64_t z = static_cast<int64_t>(Rd(FLayout.RampZ)) << 16 | R(30) | R(31) << 8;
+  SetR(D5(OpcodeValue(&rec)), static_cast<uint32_t>(ProgramByte(z)) & 0xFF);
   return Next(3);
 }
 
 int32_t TAvrCore::HElpmZPlus(const TDebugCodeStruct& rec) {
-  sim_effects::Lpm<true, true>(Machine(), D5(OpcodeValue(&rec)), FLayout.RampZ);
+  const int64_t z = static_cast<int64_t>(Rd(FLayout.RampZ)) << 16 | R(30) | R(31) << 8;
+  SetR(D5(OpcodeValue(&rec)), static_cast<uint32_t>(ProgramByte(z)) & 0xFF);
+  const uint32_t n = static_cast<uint32_t>(z + 1);
+  Wr(FLayout.RampZ, (n >> 16) & 0xFF);
+  SetR(31, (n >> 8) & 0xFF);
+  SetR(30, n & 0xFF);
   return Next(3);
 }
 
 int32_t TAvrCore::HEor(const TDebugCodeStruct& rec) {
-  const uint32_t op = OpcodeValue(&rec);
-  sim_effects::Eor(Machine(), D5(op), R(R5(op)));
+  const uint32_t op = OpcodeValue(&rec), d = D5(op);
+  const uint32_t r = R(d) ^ R(R5(op));
+  WriteSreg(f::Logic(SREG(), r, false), f::kLogic);
+  SetR(d, r);
   return Next(1);
+}
+
+// The fractional products: flags from the product, R1:R0 the product shifted
+// left by one.
+int32_t TAvrCore::StoreFmul(int32_t p) {
+  WriteSreg(f::Fmul(SREG(), static_cast<uint32_t>(p)), f::kProduct);
+  const uint32_t r = static_cast<uint32_t>(p) * 2;
+  SetR(0, r & 0xFF);
+  SetR(1, (r >> 8) & 0xFF);
+  return Next(2);
 }
 
 int32_t TAvrCore::HFmul(const TDebugCodeStruct& rec) {
   const uint32_t op = OpcodeValue(&rec);
-  sim_effects::FractionalProduct(Machine(), sim_effects::Unsigned(Machine(), D3(op), R3(op)));
-  return Next(2);
+  const int32_t p = static_cast<int32_t>(R(D3(op)) * R(R3(op)));
+  return StoreFmul(p);
 }
 
 int32_t TAvrCore::HFmuls(const TDebugCodeStruct& rec) {
   const uint32_t op = OpcodeValue(&rec);
-  sim_effects::FractionalProduct(Machine(), sim_effects::Signed(Machine(), D3(op), R3(op)));
-  return Next(2);
+  const int32_t p = static_cast<int8_t>(R(D3(op))) * static_cast<int8_t>(R(R3(op)));
+  return StoreFmul(p);
 }
 
 int32_t TAvrCore::HFmulsu(const TDebugCodeStruct& rec) {
   const uint32_t op = OpcodeValue(&rec);
-  sim_effects::FractionalProduct(Machine(), sim_effects::SignedUnsigned(Machine(), D3(op), R3(op)));
-  return Next(2);
+  const int32_t p = static_cast<int8_t>(R(D3(op))) * static_cast<int32_t>(R(R3(op)));
+  return StoreFmul(p);
 }
 
 int32_t TAvrCore::HIn(const TDebugCodeStruct& rec) {
   const uint32_t op = OpcodeValue(&rec);
-  sim_effects::In(Machine(), D5(op), FLayout.IoBase + A6(op));
+  SetR(D5(op), Rd(FLayout.IoBase + A6(op)));
   return Next(1);
 }
 
 int32_t TAvrCore::HOut(const TDebugCodeStruct& rec) {
   const uint32_t op = OpcodeValue(&rec);
-  sim_effects::Out(Machine(), FLayout.IoBase + A6(op), D5(op));
+  Wr(FLayout.IoBase + A6(op), R(D5(op)));
   return Next(1);
 }
 
@@ -567,33 +620,51 @@ int32_t TAvrCore::HJmp(const TDebugCodeStruct& rec) {
   return 0;
 }
 
-// Mode: the addressing mode (sim_effects::TPointerMode).
+// Mode: 0 plain, 1 post-increment, 2 pre-decrement, 3 displacement.
 template <uint32_t Ptr, int Mode>
 int32_t TAvrCore::HLd(const TDebugCodeStruct& rec) {
-  sim_effects::Ld<Mode>(Machine(), D5(OpcodeValue(&rec)), Ptr, RampOf(Ptr), Q6(OpcodeValue(&rec)));
+  const uint32_t op = OpcodeValue(&rec), d = D5(op), ramp = RampOf(Ptr);
+  int64_t p = Pointer(Ptr, ramp);
+  if constexpr (Mode == 2) {
+    p = DataAddress(p - 1);
+    WritePointer(Ptr, ramp, p);
+  }
+  if constexpr (Mode == 3) p = DataAddress(p + Q6(op));
+  SetR(d, Rd(p));
+  if constexpr (Mode == 1) WritePointer(Ptr, ramp, p + 1);
   return Next(2);
 }
 
 template <uint32_t Ptr, int Mode>
 int32_t TAvrCore::HSt(const TDebugCodeStruct& rec) {
-  sim_effects::St<Mode>(Machine(), D5(OpcodeValue(&rec)), Ptr, RampOf(Ptr), Q6(OpcodeValue(&rec)));
+  const uint32_t op = OpcodeValue(&rec), d = D5(op), ramp = RampOf(Ptr);
+  int64_t p = Pointer(Ptr, ramp);
+  if constexpr (Mode == 2) {
+    p = DataAddress(p - 1);
+    WritePointer(Ptr, ramp, p);
+  }
+  if constexpr (Mode == 3) p = DataAddress(p + Q6(op));
+  Wr(p, R(d));
+  if constexpr (Mode == 1) WritePointer(Ptr, ramp, p + 1);
   return Next(2);
 }
 
 int32_t TAvrCore::HLdi(const TDebugCodeStruct& rec) {
   const uint32_t op = OpcodeValue(&rec);
-  sim_effects::Ldi(Machine(), D4(op), K8(op));
+  SetR(D4(op), K8(op));
   return Next(1);
 }
 
 int32_t TAvrCore::HSer(const TDebugCodeStruct& rec) {
-  sim_effects::Ldi(Machine(), D4(OpcodeValue(&rec)), 0xFF);
+  SetR(D4(OpcodeValue(&rec)), 0xFF);
   return Next(1);
 }
 
 int32_t TAvrCore::HLds(const TDebugCodeStruct& rec) {
   const uint32_t op = OpcodeValue(&rec);
-  sim_effects::Lds(Machine(), D5(op), op >> 16, FLayout.RampD);
+  int64_t a = op >> 16;
+  if (FExtended) a |= static_cast<int64_t>(Rd(FLayout.RampD)) << 16;
+  SetR(D5(op), Rd(a));
   ProgramCounter += 2;
   AddCycles(2);
   return 0;
@@ -601,93 +672,122 @@ int32_t TAvrCore::HLds(const TDebugCodeStruct& rec) {
 
 int32_t TAvrCore::HSts(const TDebugCodeStruct& rec) {
   const uint32_t op = OpcodeValue(&rec);
-  sim_effects::Sts(Machine(), D5(op), op >> 16, FLayout.RampD);
+  int64_t a = op >> 16;
+  if (FExtended) a |= static_cast<int64_t>(Rd(FLayout.RampD)) << 16;
+  Wr(a, R(D5(op)));
   ProgramCounter += 2;
   AddCycles(2);
   return 0;
 }
 
 int32_t TAvrCore::HLpm(const TDebugCodeStruct&) {
-  sim_effects::Lpm<false, false>(Machine(), 0, 0);
+  SetR(0, static_cast<uint32_t>(ProgramByte(R(30) | R(31) << 8)) & 0xFF);
   return Next(3);
 }
 
 int32_t TAvrCore::HLpmZ(const TDebugCodeStruct& rec) {
-  sim_effects::Lpm<false, false>(Machine(), D5(OpcodeValue(&rec)), 0);
+  SetR(D5(OpcodeValue(&rec)), static_cast<uint32_t>(ProgramByte(R(30) | R(31) << 8)) & 0xFF);
   return Next(3);
 }
 
 int32_t TAvrCore::HLpmZPlus(const TDebugCodeStruct& rec) {
-  sim_effects::Lpm<false, true>(Machine(), D5(OpcodeValue(&rec)), 0);
+  const uint32_t z = R(30) | R(31) << 8;
+  SetR(D5(OpcodeValue(&rec)), static_cast<uint32_t>(ProgramByte(z)) & 0xFF);
+  SetR(31, ((z + 1) >> 8) & 0xFF);
+  SetR(30, (z + 1) & 0xFF);
   return Next(3);
 }
 
 int32_t TAvrCore::HLsl(const TDebugCodeStruct& rec) {
-  sim_effects::Lsl(Machine(), D5(OpcodeValue(&rec)));
+  const uint32_t d = D5(OpcodeValue(&rec)), a = R(d);
+  WriteSreg(f::Lsl(SREG(), a), f::kArith);
+  SetR(d, (a << 1) & 0xFF);
   return Next(1);
 }
 
 int32_t TAvrCore::HLsr(const TDebugCodeStruct& rec) {
-  sim_effects::Lsr(Machine(), D5(OpcodeValue(&rec)));
+  const uint32_t d = D5(OpcodeValue(&rec)), a = R(d);
+  WriteSreg(f::Lsr(SREG(), a), f::kArithNoH);
+  SetR(d, a >> 1);
   return Next(1);
 }
 
 int32_t TAvrCore::HMov(const TDebugCodeStruct& rec) {
   const uint32_t op = OpcodeValue(&rec);
-  sim_effects::Mov(Machine(), D5(op), R5(op));
+  SetR(D5(op), R(R5(op)));
   return Next(1);
 }
 
 int32_t TAvrCore::HMovw(const TDebugCodeStruct& rec) {
   const uint32_t op = OpcodeValue(&rec);
-  sim_effects::Movw(Machine(), ((op >> 4) & 0x0F) * 2, (op & 0x0F) * 2);
+  const uint32_t d = ((op >> 4) & 0x0F) * 2, r = (op & 0x0F) * 2;
+  SetR(d, R(r));
+  SetR(d + 1, R(r + 1));
   return Next(1);
+}
+
+// The integer products: flags from the product, R1:R0 its low 16 bits.
+int32_t TAvrCore::StoreMul(int32_t p) {
+  WriteSreg(f::Mul(SREG(), static_cast<uint32_t>(p)), f::kProduct);
+  SetR(0, static_cast<uint32_t>(p) & 0xFF);
+  SetR(1, (static_cast<uint32_t>(p) >> 8) & 0xFF);
+  return Next(2);
 }
 
 int32_t TAvrCore::HMul(const TDebugCodeStruct& rec) {
   const uint32_t op = OpcodeValue(&rec);
-  sim_effects::Product(Machine(), sim_effects::Unsigned(Machine(), D5(op), R5(op)));
-  return Next(2);
+  const uint32_t p = static_cast<uint32_t>(R(D5(op))) * R(R5(op));
+  return StoreMul(static_cast<int32_t>(p));
 }
 
 int32_t TAvrCore::HMuls(const TDebugCodeStruct& rec) {
   const uint32_t op = OpcodeValue(&rec);
-  sim_effects::Product(Machine(), sim_effects::Signed(Machine(), D4(op), R4(op)));
-  return Next(2);
+  const int32_t p = static_cast<int8_t>(R(D4(op))) * static_cast<int8_t>(R(R4(op)));
+  return StoreMul(p);
 }
 
 int32_t TAvrCore::HMulsu(const TDebugCodeStruct& rec) {
   const uint32_t op = OpcodeValue(&rec);
-  sim_effects::Product(Machine(), sim_effects::SignedUnsigned(Machine(), D3(op), R3(op)));
-  return Next(2);
+  const int32_t p = static_cast<int8_t>(R(D3(op))) * static_cast<int32_t>(R(R3(op)));
+  return StoreMul(p);
 }
 
 int32_t TAvrCore::HNeg(const TDebugCodeStruct& rec) {
-  sim_effects::Neg(Machine(), D5(OpcodeValue(&rec)));
+  const uint32_t d = D5(OpcodeValue(&rec)), a = R(d);
+  WriteSreg(f::Neg(SREG(), a), f::kArith);
+  SetR(d, (0u - a) & 0xFF);
   return Next(1);
 }
 
 int32_t TAvrCore::HNop(const TDebugCodeStruct&) { return Next(1); }
 
 int32_t TAvrCore::HOr(const TDebugCodeStruct& rec) {
-  const uint32_t op = OpcodeValue(&rec);
-  sim_effects::Or(Machine(), D5(op), R(R5(op)));
+  const uint32_t op = OpcodeValue(&rec), d = D5(op);
+  const uint32_t r = R(d) | R(R5(op));
+  WriteSreg(f::Logic(SREG(), r, false), f::kLogic);
+  SetR(d, r);
   return Next(1);
 }
 
 int32_t TAvrCore::HOri(const TDebugCodeStruct& rec) {
-  const uint32_t op = OpcodeValue(&rec);
-  sim_effects::Or(Machine(), D4(op), K8(op));
+  const uint32_t op = OpcodeValue(&rec), d = D4(op);
+  const uint32_t r = R(d) | K8(op);
+  WriteSreg(f::Logic(SREG(), r, false), f::kLogic);
+  SetR(d, r);
   return Next(1);
 }
 
 int32_t TAvrCore::HPop(const TDebugCodeStruct& rec) {
-  sim_effects::Pop(Machine(), D5(OpcodeValue(&rec)));
+  const int64_t sp = (static_cast<int64_t>(SP()) + 1) & 0xFFFF;
+  SetSP(sp);
+  SetR(D5(OpcodeValue(&rec)), Rd(sp));
   return Next(2);
 }
 
 int32_t TAvrCore::HPush(const TDebugCodeStruct& rec) {
-  sim_effects::Push(Machine(), D5(OpcodeValue(&rec)));
+  const int64_t sp = SP();
+  Wr(sp, R(D5(OpcodeValue(&rec))));
+  SetSP(sp - 1);
   return Next(2);
 }
 
@@ -707,7 +807,7 @@ int32_t TAvrCore::HRet(const TDebugCodeStruct&) {
 }
 
 int32_t TAvrCore::HReti(const TDebugCodeStruct&) {
-  sim_effects::Bset(Machine(), sfI);
+  SetFlag(7, 1);
   PopReturnAddress();
   AddCycles(4 + x());
   return 0;
@@ -720,36 +820,48 @@ int32_t TAvrCore::HRjmp(const TDebugCodeStruct& rec) {
 }
 
 int32_t TAvrCore::HRol(const TDebugCodeStruct& rec) {
-  sim_effects::Rol(Machine(), D5(OpcodeValue(&rec)));
+  const uint32_t d = D5(OpcodeValue(&rec)), a = R(d), c = SREG() & sfC;
+  WriteSreg(f::Rol(SREG(), a, c), f::kArith);
+  SetR(d, ((a << 1) | c) & 0xFF);
   return Next(1);
 }
 
 int32_t TAvrCore::HRor(const TDebugCodeStruct& rec) {
-  sim_effects::Ror(Machine(), D5(OpcodeValue(&rec)));
+  const uint32_t d = D5(OpcodeValue(&rec)), a = R(d), c = SREG() & sfC;
+  WriteSreg(f::Ror(SREG(), a, c), f::kArithNoH);
+  SetR(d, (a >> 1) | (c << 7));
   return Next(1);
 }
 
 int32_t TAvrCore::HSbc(const TDebugCodeStruct& rec) {
-  const uint32_t op = OpcodeValue(&rec);
-  sim_effects::Sbc(Machine(), D5(op), R(R5(op)));
+  const uint32_t op = OpcodeValue(&rec), d = D5(op);
+  const uint32_t a = R(d), b = R(R5(op)), c = SREG() & sfC;
+  WriteSreg(f::Sub(SREG(), a, b, c, true), f::kArith);
+  SetR(d, (a - b - c) & 0xFF);
   return Next(1);
 }
 
 int32_t TAvrCore::HSbci(const TDebugCodeStruct& rec) {
-  const uint32_t op = OpcodeValue(&rec);
-  sim_effects::Sbc(Machine(), D4(op), K8(op));
+  const uint32_t op = OpcodeValue(&rec), d = D4(op);
+  const uint32_t a = R(d), b = K8(op), c = SREG() & sfC;
+  WriteSreg(f::Sub(SREG(), a, b, c, true), f::kArith);
+  SetR(d, (a - b - c) & 0xFF);
   return Next(1);
 }
 
 int32_t TAvrCore::HSub(const TDebugCodeStruct& rec) {
-  const uint32_t op = OpcodeValue(&rec);
-  sim_effects::Sub(Machine(), D5(op), R(R5(op)));
+  const uint32_t op = OpcodeValue(&rec), d = D5(op);
+  const uint32_t a = R(d), b = R(R5(op));
+  WriteSreg(f::Sub(SREG(), a, b, 0, false), f::kArith);
+  SetR(d, (a - b) & 0xFF);
   return Next(1);
 }
 
 int32_t TAvrCore::HSubi(const TDebugCodeStruct& rec) {
-  const uint32_t op = OpcodeValue(&rec);
-  sim_effects::Sub(Machine(), D4(op), K8(op));
+  const uint32_t op = OpcodeValue(&rec), d = D4(op);
+  const uint32_t a = R(d), b = K8(op);
+  WriteSreg(f::Sub(SREG(), a, b, 0, false), f::kArith);
+  SetR(d, (a - b) & 0xFF);
   return Next(1);
 }
 
@@ -764,8 +876,12 @@ int32_t TAvrCore::HSbis(const TDebugCodeStruct& rec) {
 }
 
 int32_t TAvrCore::HSbiw(const TDebugCodeStruct& rec) {
-  const uint32_t op = OpcodeValue(&rec);
-  sim_effects::Sbiw(Machine(), Pair(op), K6(op));
+  const uint32_t op = OpcodeValue(&rec), p = Pair(op), k = K6(op);
+  const uint32_t a = R(p) | R(p + 1) << 8;
+  const uint32_t r = (a - k) & 0xFFFF;
+  WriteSreg(f::Sbiw(SREG(), a, k), f::kArithNoH);
+  SetR(p, r & 0xFF);
+  SetR(p + 1, (r >> 8) & 0xFF);
   return Next(2);
 }
 
@@ -780,12 +896,13 @@ int32_t TAvrCore::HSbrs(const TDebugCodeStruct& rec) {
 }
 
 int32_t TAvrCore::HSwap(const TDebugCodeStruct& rec) {
-  sim_effects::Swap(Machine(), D5(OpcodeValue(&rec)));
+  const uint32_t d = D5(OpcodeValue(&rec)), a = R(d);
+  SetR(d, ((a << 4) | (a >> 4)) & 0xFF);
   return Next(1);
 }
 
 int32_t TAvrCore::HTst(const TDebugCodeStruct& rec) {
-  sim_effects::Tst(Machine(), D5(OpcodeValue(&rec)));
+  WriteSreg(f::Logic(SREG(), R(D5(OpcodeValue(&rec))), false), f::kLogic);
   return Next(1);
 }
 

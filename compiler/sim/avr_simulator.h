@@ -252,9 +252,8 @@ class TAvrCore : public TAbstractDebuger {
     FPrev[a] = static_cast<uint8_t>((value & ~last) | (FMem[a] & last));
     FMem[a] = value;
   }
-  // The core as the instruction effects (sim_effects) see it in Step.
-  struct TStepMachine;
-  TStepMachine Machine();
+  int32_t StoreFmul(int32_t p);
+  int32_t StoreMul(int32_t p);
 
   int32_t Next(int64_t cycles) {
     ProgramCounter += 1;
