@@ -117,28 +117,67 @@ TEST_F(FlagRules, OneInstructionFromGivenRegistersAndStatus) {
       {"bset 7", {}, 0, {}, sfI},
       {"clz", {}, 0xFF, {}, 0xFD},
       {"sec", {}, 0, {}, sfC},
+      // signed overflow at 0x7F/0x80 and the half carry, with and without a
+      // carry out
+      {"add r16, r17", {{16, 0x7F}, {17, 0x01}}, 0, {{16, 0x80}}, sfN | sfV | sfH},
+      {"adc r16, r17", {{16, 0x7F}, {17, 0x00}}, sfC, {{16, 0x80}}, sfN | sfV | sfH},
+      {"add r16, r17", {{16, 0x08}, {17, 0x08}}, 0, {{16, 0x10}}, sfH},
+      {"sub r16, r17", {{16, 0x10}, {17, 0x01}}, 0, {{16, 0x0F}}, sfH},
+      {"cp r16, r17", {{16, 0x7F}, {17, 0xFF}}, 0, {{16, 0x7F}}, sfC | sfN | sfV},
+      {"inc r16", {{16, 0xFF}}, sfC, {{16, 0x00}}, sfC | sfZ},
+      {"dec r16", {{16, 0x00}}, 0, {{16, 0xFF}}, sfN | sfS},
+      // Z chains through CPC and SBCI: kept on a zero result, cleared otherwise
+      {"cpc r16, r17", {{16, 0x05}, {17, 0x05}}, sfZ, {{16, 0x05}}, sfZ},
+      {"cpc r16, r17", {{16, 0x00}, {17, 0x00}}, sfC | sfZ, {{16, 0x00}}, sfC | sfN | sfS | sfH},
+      {"sbci r16, 1", {{16, 0x01}}, sfZ, {{16, 0x00}}, sfZ},
+      {"sbci r16, 0", {{16, 0x80}}, sfC | sfZ, {{16, 0x7F}}, sfV | sfS | sfH},
   };
+  // Each case runs through Step and through the fast loop (Execute).
   for (const FlagCase& c : cases) {
     SCOPED_TRACE(c.instruction);
-    Machine m(c.instruction);
-    for (auto [r, v] : c.in) m.Set({{r, v}});
-    m.Set({{0x5F, c.sregIn}});
-    ASSERT_EQ(m.sim.Step(), 0);
-    for (auto [r, v] : c.out) EXPECT_EQ(m.Reg(r), v) << "R" << r;
-    EXPECT_EQ(m.sim.SREG(), c.sregOut);
-    EXPECT_EQ(m.sim.ProgramCounter, 1);
+    for (bool fast : {false, true}) {
+      SCOPED_TRACE(fast ? "Execute" : "Step");
+      Machine m(c.instruction);
+      for (auto [r, v] : c.in) m.Set({{r, v}});
+      m.Set({{0x5F, c.sregIn}});
+      if (fast) {
+        TExecuteLimits one;
+        one.Budget = 1;
+        ASSERT_EQ(m.sim.Execute(one).Instructions, 1);
+      } else {
+        ASSERT_EQ(m.sim.Step(), 0);
+      }
+      for (auto [r, v] : c.out) EXPECT_EQ(m.Reg(r), v) << "R" << r;
+      EXPECT_EQ(m.sim.SREG(), c.sregOut);
+      EXPECT_EQ(m.sim.ProgramCounter, 1);
+    }
   }
 }
 
 TEST_F(FlagRules, EveryFlagChangeIsOneWriteOfSreg) {
-  // ADD writes C, Z, N, V, S, H one at a time: the previous value of SREG is
-  // the one before the last of them (H).
-  Machine m("add r16, r17");
-  m.Set({{16, 0x0F}, {17, 0x01}, {0x5F, sfC | sfI}});
-  m.sim.Step();
-  EXPECT_EQ(m.sim.SREG(), sfH | sfI);
-  EXPECT_EQ(m.sim.ReadPreviousData(0x5F), sfI);
-  EXPECT_TRUE(m.sim.DataChanged(0x5F));
+  // An instruction writes its flags one at a time, lowest bit first: the
+  // previous value of SREG is the one before the last of them (H for ADD,
+  // S for INC, Z for MUL).
+  struct Case {
+    const char* instruction;
+    std::vector<std::pair<int, int>> in;
+    int sregIn, sregOut, previous;
+  };
+  const Case cases[] = {
+      {"add r16, r17", {{16, 0x0F}, {17, 0x01}}, sfC | sfI, sfH | sfI, sfI},
+      {"inc r16", {{16, 0x7F}}, sfS | sfZ | sfI, sfN | sfV | sfI, sfS | sfN | sfV | sfI},
+      {"mul r16, r17", {{16, 0x00}, {17, 0x55}}, sfC, sfZ, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.instruction);
+    Machine m(c.instruction);
+    m.Set(c.in);
+    m.Set({{0x5F, c.sregIn}});
+    m.sim.Step();
+    EXPECT_EQ(m.sim.SREG(), c.sregOut);
+    EXPECT_EQ(m.sim.ReadPreviousData(0x5F), c.previous);
+    EXPECT_TRUE(m.sim.DataChanged(0x5F));
+  }
 }
 
 TEST_F(FlagRules, OutToSregIsSeenByTheNextBranch) {
