@@ -1,0 +1,105 @@
+// pnra-tool: the screen designer's data without a window.
+//
+//   pnra-tool [-C IDEFOLDER] boards
+//       lists the board names (the user's boards and the shipped ones)
+//   pnra-tool [-C IDEFOLDER] board FILE.XML|NAME [--save OUT.XML]
+//       loads a board file (or a board by name), prints its fields and both
+//       configuration records, and with --save writes it back
+//
+// -C names the IDE folder whose "Board Defs/" holds the shipped boards
+// (default: the program's folder, else the build tree's compiler folder).
+// Exit status 0 on success, 1 on a failure (the message goes to standard
+// error), 2 for wrong arguments.
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "designer/core/board.h"
+#include "designer/core/board_defs.h"
+#include "platform/paths.h"
+#include "platform/user_folders.h"
+
+using namespace qb::designer;
+
+namespace {
+
+int Usage() {
+  std::cerr << "usage: pnra-tool [-C IDEFOLDER] boards\n"
+               "       pnra-tool [-C IDEFOLDER] board FILE.XML|NAME [--save OUT.XML]\n";
+  return 2;
+}
+
+void PrintList(const char* title, const TStringList& lines) {
+  std::cout << title << ":\n";
+  for (const auto& line : lines) std::cout << "  " << line << "\n";
+}
+
+void PrintBoard(const TBoard& board) {
+  std::cout << "Name: " << board.Name << "\n"
+            << "BoardType: " << (board.System ? "SYSTEM" : "USER") << "\n"
+            << "Controller: " << board.Controller << " (type " << int(board.GetControllerType()) << ")\n"
+            << "TPController: " << board.TPController << " (code " << int(board.GetTPControllerType()) << ")\n"
+            << "Size: " << board.Size << " (width " << board.Width << ", height " << board.Height << ")\n"
+            << "Architecture: " << EnumName(board.Architecture) << "\n"
+            << "DefaultDevice: " << board.DefaultDevice << "\n"
+            << "DefaultClock: " << board.DefaultClock << "\n"
+            << "Calibration: " << (board.CalibrationPreset ? "PRESET" : "MANUAL") << "\n"
+            << "CustomTFTRoutines: " << BoolToStr(board.CustomTFTRoutines) << "\n"
+            << "ExtMem: " << board.ExtMem.Name << " selected " << BoolToStr(board.ExtMem.Selected) << "\n";
+  PrintList("McuInit", board.McuInit);
+  PrintList("SetIndex", board.SetIndex);
+  PrintList("WriteCommand", board.WriteCommand);
+  PrintList("WriteData", board.WriteData);
+  PrintList("AdditionalCode", board.AdditionalCode);
+  TStringList display, touch;
+  if (board.DisplayConfig) board.DisplayConfig->WriteText(&display);
+  if (board.TouchConfig) board.TouchConfig->WriteText(&touch);
+  std::cout << "DisplayConfig: " << (board.DisplayConfig ? board.DisplayConfig->Kind() : "none") << "\n";
+  for (const auto& line : display) std::cout << "  " << line << "\n";
+  std::cout << "TouchConfig: " << (board.TouchConfig ? board.TouchConfig->Kind() : "none") << "\n";
+  for (const auto& line : touch) std::cout << "  " << line << "\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string ideFolder;
+  if (args.size() >= 2 && args[0] == "-C") {
+    ideFolder = args[1];
+    args.erase(args.begin(), args.begin() + 2);
+  }
+  if (ideFolder.empty()) {
+    ideFolder = qb::platform::IdeFolder();
+#ifdef QB_BUILD_COMPILER_DIR
+    if (!qb::platform::DirectoryExists(ideFolder + std::string(kBoardDefsFolderName)))
+      ideFolder = QB_BUILD_COMPILER_DIR;
+#endif
+  }
+  TBoardDefsFolder& folders = BoardDefsFolder();
+  folders.SetFolders(qb::platform::IncludeTrailingPathDelimiter(ideFolder) + std::string(kBoardDefsFolderName),
+                     folders.UserFolder());
+  try {
+    if (args.size() == 1 && args[0] == "boards") {
+      for (const auto& name : folders.BoardNames()) std::cout << name << "\n";
+      return 0;
+    }
+    if ((args.size() == 2 || (args.size() == 4 && args[2] == "--save")) && args[0] == "board") {
+      std::string file = args[1];
+      if (!qb::platform::FileExists(file) && qb::platform::ExtractFileExt(file).empty()) {
+        const std::string found = folders.BoardFileName(file);
+        if (!found.empty()) file = found;
+      }
+      TBoard board;
+      board.LoadFromXML(file);
+      PrintBoard(board);
+      if (args.size() == 4) board.SaveToXML(args[3]);
+      return 0;
+    }
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
+    return 1;
+  }
+  return Usage();
+}
