@@ -23,7 +23,7 @@ TEST(DesignerSectionParser, PairsModeSkipsCodeBlocks) {
   EXPECT_EQ(ValueOfName(pairs, "version"), "7");
   EXPECT_EQ(ValueOfName(pairs, "MISSING"), "");
   // Markers compare without regard to case.
-  ExtractSection(pairs, designer, "project_info_start", "", false, true);
+  ExtractSection(pairs, designer, "project_info_start", "Project_Info_End", false, true);
   EXPECT_EQ(pairs.size(), 2u);
 }
 
