@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/numparse.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace qb::designer {
@@ -259,8 +260,7 @@ bool IsXmlElementName(std::string_view name) {
     const unsigned char c = static_cast<unsigned char>(ch);
     if (!(startChar(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == 0xB7)) return false;
   }
-  // Names starting with "xml" in any case are reserved.
-  return !(name.size() >= 3 && platform::SameText(name.substr(0, 3), "xml"));
+  return true;
 }
 
 void XmlAddTextChild(pugi::xml_node node, std::string_view name, std::string_view text, pugi::xml_node* child) {
@@ -292,7 +292,11 @@ void WriteLanguageCodeBlock(pugi::xml_node node, const TStringList& lines, pugi:
 }
 
 pugi::xml_node LoadXmlFile(pugi::xml_document& document, const std::string& fileName) {
-  const pugi::xml_parse_result parsed = document.load_file(fileName.c_str(), pugi::parse_default, pugi::encoding_auto);
+  // "\" separators are read as "/", and a name that is not found as given
+  // is looked up without regard to case.
+  std::string path = platform::NormalizePath(fileName);
+  if (const std::string found = platform::ResolveFileName(path); !found.empty()) path = found;
+  const pugi::xml_parse_result parsed = document.load_file(path.c_str(), pugi::parse_default, pugi::encoding_auto);
   if (!parsed) {
     const bool missing = parsed.status == pugi::status_file_not_found || parsed.status == pugi::status_io_error;
     throw EDesignerError("Cannot load '" + fileName + "': " + parsed.description() +

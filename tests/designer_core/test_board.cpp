@@ -2,6 +2,7 @@
 // damaged board files do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -131,6 +132,17 @@ TEST(DesignerBoard, SavedFileFollowsTheControllerAndAlwaysOneMmc) {
     EXPECT_TRUE(again.ExtMem.Selected);
     EXPECT_EQ(again.ExtMem.ReadCode, (TStringList{"read it"}));
   }
+}
+
+TEST(DesignerBoard, BoardFileNamesTakeEitherSeparatorAndAnyCase) {
+  const fs::path dir = qb::test::ScratchFolder("names");
+  WriteFile(dir, "Mixed_Case.XML", Board("<CONTROLLER>SSD1963</CONTROLLER>"));
+  std::string path = (dir / "mixed_case.xml").string();
+  std::replace(path.begin(), path.end(), '/', '\\');
+  TBoard board;
+  board.LoadFromXML(path);
+  EXPECT_EQ(board.Controller, "SSD1963");
+  EXPECT_EQ(board.Name, "mixed_case");
 }
 
 TEST(DesignerBoard, DefaultTouchRecordGetsTheInitAdcRoutine) {
