@@ -82,7 +82,9 @@ void TController::SendCommand(std::unique_ptr<TCommand> command) {
     current = current->FNext;
   }
   // End of the chain: the command (free-when-done is always set) goes with
-  // the unique_ptr.
+  // the unique_ptr. When a handler throws, it goes the same way while the
+  // exception passes to the sender, its owned payloads with it: a command
+  // left alive but out of everyone's reach would be lost memory.
 }
 
 void TController::Send(std::string_view name) {
