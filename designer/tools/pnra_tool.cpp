@@ -5,18 +5,29 @@
 //   pnra-tool [-C IDEFOLDER] board FILE.XML|NAME [--save OUT.XML]
 //       loads a board file (or a board by name), prints its fields and both
 //       configuration records, and with --save writes it back
+//   pnra-tool props CLASS
+//       lists the published properties of a registered block class in
+//       declared order (sub-objects with dotted names): name, kind, type,
+//       declared default, "not stored"
+//   pnra-tool text IN.txt
+//       reads an object text of registered blocks and writes it to standard
+//       output by the writer's rules (line breaks as in the input)
 //
 // -C names the IDE folder whose "Board Defs/" holds the shipped boards
 // (default: the program's folder, else the build tree's compiler folder).
 // Exit status 0 on success, 1 on a failure (the message goes to standard
 // error), 2 for wrong arguments.
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "designer/core/board.h"
 #include "designer/core/board_defs.h"
+#include "designer/diagram/blocks.h"
+#include "designer/diagram/object_text.h"
 #include "platform/paths.h"
 #include "platform/user_folders.h"
 
@@ -26,7 +37,9 @@ namespace {
 
 int Usage() {
   std::cerr << "usage: pnra-tool [-C IDEFOLDER] boards\n"
-               "       pnra-tool [-C IDEFOLDER] board FILE.XML|NAME [--save OUT.XML]\n";
+               "       pnra-tool [-C IDEFOLDER] board FILE.XML|NAME [--save OUT.XML]\n"
+               "       pnra-tool props CLASS\n"
+               "       pnra-tool text IN.txt\n";
   return 2;
 }
 
@@ -61,6 +74,36 @@ void PrintBoard(const TBoard& board) {
   for (const auto& line : touch) std::cout << "  " << line << "\n";
 }
 
+void PrintProps(qb::diagram::TPersistent& obj, const std::string& prefix) {
+  using namespace qb::diagram;
+  for (const TPropInfo* p : AllProperties(obj.ClassInfo())) {
+    std::cout << prefix << p->Name << "\t" << PropKindName(p->Kind);
+    if (p->Enum) std::cout << " " << p->Enum->TypeName;
+    if (p->HasDefault)
+      std::cout << "\tdefault "
+                << (p->Kind == TPropKind::Set    ? SetToString(*p->Enum, p->Default)
+                    : p->Kind == TPropKind::Enum ? EnumToString(*p->Enum, p->Default)
+                                                 : std::to_string(p->Default));
+    if (!p->Stored) std::cout << "\tnot stored";
+    std::cout << "\n";
+    if (p->Kind == TPropKind::Object && p->Object) PrintProps(*p->Object(obj), prefix + p->Name + ".");
+  }
+}
+
+int ObjectText(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    std::cerr << "Cannot open file \"" << file << "\"\n";
+    return 1;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  const std::string s = text.str();
+  auto root = qb::diagram::ObjectTextToComponent(s, qb::diagram::ClassRegistry());
+  std::cout << qb::diagram::ComponentToObjectText(*root, s.find("\r\n") != std::string::npos ? "\r\n" : "\n");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,6 +119,17 @@ int main(int argc, char** argv) {
     if (!qb::platform::DirectoryExists(ideFolder + std::string(kBoardDefsFolderName)))
       ideFolder = QB_BUILD_COMPILER_DIR;
 #endif
+  }
+  try {
+    if (args.size() == 2 && args[0] == "props") {
+      auto obj = qb::diagram::ClassRegistry().Create(args[1]);
+      PrintProps(*obj, "");
+      return 0;
+    }
+    if (args.size() == 2 && args[0] == "text") return ObjectText(args[1]);
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
+    return 1;
   }
   TBoardDefsFolder& folders = BoardDefsFolder();
   folders.SetFolders(qb::platform::IncludeTrailingPathDelimiter(ideFolder) + std::string(kBoardDefsFolderName),
