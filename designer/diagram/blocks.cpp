@@ -16,12 +16,6 @@ TPropInfo WithIdents(TPropInfo p, const TIdentMap& idents) {
   return p;
 }
 
-TPropInfo WithDefault(TPropInfo p, int64_t value) {
-  p.HasDefault = true;
-  p.Default = value;
-  return p;
-}
-
 template <class C>
 TPropInfo ColorProp(const std::string& name, TColor C::*f) {
   return WithIdents(MakeProp(name, TPropKind::Integer, f), ColorIdents());
@@ -211,7 +205,7 @@ const TClassInfo& TCustomDiagramBlock::StaticClassInfo() {
     cells.Name = "TextCells";
     cells.Kind = TPropKind::Collection;
     cells.Items = [](TPersistent& o) { return &static_cast<B&>(o).TextCells; };
-    c.Props = {WithDefault(WithEnum(MakeProp("Restrictions", TPropKind::Set, &B::Restrictions), RestrictionsInfo()), 0),
+    c.Props = {WithEnum(MakeProp("Restrictions", TPropKind::Set, &B::Restrictions), RestrictionsInfo()),
                MakeProp("Left", TPropKind::Float, &B::Left),
                MakeProp("Top", TPropKind::Float, &B::Top),
                MakeProp("Width", TPropKind::Float, &B::Width),
