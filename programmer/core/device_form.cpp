@@ -194,6 +194,13 @@ void TDeviceForm::RestoreStorage() {
   }
 }
 
+// Text with blanks at either end is written in quotes, which the reader
+// takes off again.
+static std::string QuotedIfPadded(const std::string& text) {
+  if (!text.empty() && (text.front() == ' ' || text.back() == ' ')) return '"' + text + '"';
+  return text;
+}
+
 void TDeviceForm::SaveStorage() {
   platform::TIniFile& ini = state_.Settings.Ini();
   const std::string section = "Form_" + spec_.Name;
@@ -211,10 +218,11 @@ void TDeviceForm::SaveStorage() {
         const auto& items = list->Items();
         ini.WriteInteger(section, key + "_Count", static_cast<std::int32_t>(items.size()));
         for (std::size_t i = 0; i < items.size(); ++i)
-          ini.WriteString(section, key + "_Item" + std::to_string(i), items[i]);
+          ini.WriteString(section, key + "_Item" + std::to_string(i), QuotedIfPadded(items[i]));
       }
     } else if (property == "Caption") {
-      if (auto* label = dynamic_cast<TLabel*>(FindControl(component))) ini.WriteString(section, key, label->Caption());
+      if (auto* label = dynamic_cast<TLabel*>(FindControl(component)))
+        ini.WriteString(section, key, QuotedIfPadded(label->Caption()));
     }
   }
   state_.Settings.Save();
