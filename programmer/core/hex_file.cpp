@@ -163,12 +163,13 @@ bool LoadHexFile(const THexIo& io, const std::string& fileName, bool clearFirst,
                        [](std::uint8_t b) { return b != 0xFF; });
   };
   if (loadCode) {
-    buffers.CODEBuf = std::move(code);
+    // The buffers stay where they are: others hold their address.
+    std::copy(code.begin(), code.end(), buffers.CODEBuf.begin());
     if (beyond(buffers.CODEBuf, io.CodeSize))
       Show(io, "The content of HEX file exceeds the CODE size.", "Warning", MB_ICONWARNING);
   }
   if (loadData) {
-    buffers.DATABuf = std::move(data);
+    std::copy(data.begin(), data.end(), buffers.DATABuf.begin());
     if (beyond(buffers.DATABuf, io.DataSize))
       Show(io, "The content of HEX file exceeds the DATA size.", "Warning", MB_ICONWARNING);
   }

@@ -158,11 +158,11 @@ TEST_F(Editors, ShowFillsBuffersOncePerSelectionAndBufferFillsKeepToTheDevice) {
   EXPECT_EQ(state->StatusPanel[0], " Device: ATmega328P");
   EXPECT_EQ(link->CodeWriteWait, 5);
   EXPECT_EQ(link->DataWriteWait, 4);
-  state->Buffers.CODEBuf.assign(kCodeBufferSize, 0x11);
+  std::fill(state->Buffers.CODEBuf.begin(), state->Buffers.CODEBuf.end(), 0x11);
   form->BufferEraseCODE();
   EXPECT_EQ(state->Buffers.CODEBuf[32767], 0xFF);
   EXPECT_EQ(state->Buffers.CODEBuf[32768], 0x11);
-  state->Buffers.DATABuf.assign(kDataBufferSize, 0xFF);
+  std::fill(state->Buffers.DATABuf.begin(), state->Buffers.DATABuf.end(), 0xFF);
   form->BufferRandomDATA();
   EXPECT_TRUE(std::all_of(state->Buffers.DATABuf.begin() + 1024, state->Buffers.DATABuf.end(),
                           [](std::uint8_t b) { return b == 0xFF; }));
