@@ -86,7 +86,6 @@ TDeviceFormSpec ATmega328P() {
        9,
        2,
        true},
-      {"ComboBox_SUT", {"-", "-", "-", "-"}, "", 4, 2, false},
       {"ComboBox_CKSEL",
        {"External Clock", "Reserved", "Cal. Internal RC Oscillator", "Internal 128kHz Oscillator",
         "Lo-Freq. XTAL, Fast startup", "Lo-Freq. XTAL, Slow startup", "Full-swing XTAL, Fast startup",
@@ -97,7 +96,9 @@ TDeviceFormSpec ATmega328P() {
        0,
        4,
        false,
-       16},
+       16,
+       true},
+      {"ComboBox_SUT", {"-", "-", "-", "-"}, "", 4, 2, false, 8, true},
   };
   s.SutList = "ComboBox_SUT";
   s.CkselList = "ComboBox_CKSEL";

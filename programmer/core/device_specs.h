@@ -32,6 +32,7 @@ struct TFuseListSpec {
   int Low = 0, Width = 1;
   bool Reversed = false;
   int VisibleItems = 8;  // rows of the dropped-down list
+  bool Wide = false;     // takes a whole row of the editor
 };
 
 // A lock list: item i writes Codes[i] into the field; Texts[i] explains it.

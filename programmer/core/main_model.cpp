@@ -463,6 +463,11 @@ void TMainModel::FormClose() {
   }
 }
 
+void TMainModel::ReloadFormStorage() {
+  settings_.Reload();
+  state_->ReloadStorageFlag = true;
+}
+
 // --- Registry ---------------------------------------------------------------------------------------------
 
 void TMainModel::LoadRegistrySettings() {

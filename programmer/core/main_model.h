@@ -148,6 +148,10 @@ class TMainModel {
   // A click on the main status bar's last panel asks the operation to stop.
   void AbortClick() { link_.AbortFlag = true; }
 
+  // Reads "MCU Settings.INI" from disk again; the next connection restores
+  // the current form's stored settings from it first.
+  void ReloadFormStorage();
+
   // --- Registry ------------------------------------------------------------------------
   void LoadRegistrySettings();
   void SaveRegistrySettings();

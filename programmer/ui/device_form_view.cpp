@@ -20,6 +20,10 @@ TDeviceFormView::TDeviceFormView(TDeviceForm& form, QWidget* parent) : QWidget(p
   setObjectName(QString::fromStdString("Form_" + form.DeviceName()));
   setWindowTitle(AnsiToQString(form.Caption()));
   setFixedSize(kWidth, kHeight);
+  // The form's compact 8-point type.
+  QFont small = font();
+  small.setPointSizeF(8);
+  setFont(small);
   setAutoFillBackground(true);
   QPalette p = palette();
   p.setColor(QPalette::Window, Qt::white);
@@ -69,9 +73,21 @@ TDeviceFormView::TDeviceFormView(TDeviceForm& form, QWidget* parent) : QWidget(p
                           static_cast<int>(i) % columns);
     row = static_cast<int>(i) / columns + 1;
   }
-  for (std::size_t i = 0; i < form.FuseLists.size(); ++i)
-    fuseLayout->addWidget(MakeList(*form.FuseLists[i], fuse), row + static_cast<int>(i) / 2,
-                          static_cast<int>(i % 2) * 2, 1, 2);
+  // Narrow lists go two to a row, wide ones take a row of their own.
+  int column = 0;
+  for (std::size_t i = 0; i < form.FuseLists.size(); ++i) {
+    const bool wide = form.Spec().FuseLists[i].Wide;
+    if (wide && column > 0) {
+      ++row;
+      column = 0;
+    }
+    fuseLayout->addWidget(MakeList(*form.FuseLists[i], fuse), row, column, 1, wide ? columns : columns / 2);
+    column += wide ? columns : columns / 2;
+    if (column >= columns) {
+      ++row;
+      column = 0;
+    }
+  }
   Bind(form.GroupBox_FUSE, [this, fuse] {
     fuse->setTitle(AnsiToQString(form_.GroupBox_FUSE.Caption()));
     fuse->setEnabled(form_.GroupBox_FUSE.Enabled());
@@ -103,7 +119,6 @@ TDeviceFormView::TDeviceFormView(TDeviceForm& form, QWidget* parent) : QWidget(p
   value(form.Label_DATAsize, 1, 1);
   caption("Device Status:", 1, 2);
   value(form.Label_DevStatus, 1, 3);
-  info->setColumnStretch(1, 1);
   info->setColumnStretch(3, 1);
   outer->addLayout(info);
 }

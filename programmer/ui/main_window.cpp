@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -49,8 +50,47 @@ QPushButton* Button(const char* text, const char* name, QWidget* parent) {
 
 }  // namespace
 
+// The programmer panel of the CODE status bar: one 18-pixel slot per
+// attached programmer, the selected one filled; a click selects a slot.
+class TProgrammerSlots final : public QFrame {
+ public:
+  TProgrammerSlots(ProgrammerLink& link, QWidget* parent) : QFrame(parent), link_(link) {
+    setObjectName("ProgrammerSlots");
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setFixedWidth(100);
+    setToolTip(QStringLiteral("<b>USB Device</b><br>Show USB Programer connection"));
+  }
+  static constexpr int kSlot = 18;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QFrame::paintEvent(event);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const auto& devices = link_.Devices();
+    for (std::size_t i = 0; i < devices.size() && static_cast<int>(i) * kSlot < width(); ++i) {
+      const QRectF r(static_cast<double>(i) * kSlot + 4, 4, kSlot - 6, height() - 8);
+      p.setPen(QColor(0, 0, 128));
+      p.setBrush(devices[i].Selected ? QColor(40, 160, 60) : QColor(230, 230, 230));
+      p.drawRoundedRect(r, 2, 2);
+    }
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    const int slot = static_cast<int>(event->position().x()) / kSlot;
+    for (TDevice& d : link_.MutableDevices()) d.Selected = false;
+    link_.ListBox_DevicesClick(slot);
+    update();
+  }
+
+ private:
+  ProgrammerLink& link_;
+};
+
 TForm_MAIN::TForm_MAIN(TMainModel& model, QWidget* parent) : QMainWindow(parent), model_(model) {
   setObjectName("Form_MAIN");
+  QFont small = font();
+  small.setPointSizeF(8);
+  setFont(small);
   auto* client = new QWidget(this);
   client->setFixedSize(kClientWidth, kClientHeight);
   setCentralWidget(client);
@@ -69,6 +109,7 @@ TForm_MAIN::TForm_MAIN(TMainModel& model, QWidget* parent) : QMainWindow(parent)
   model_.OnQuit = [this] { QTimer::singleShot(0, this, [this] { close(); }); };
   model_.State().OnStatusChanged = [this] { RefreshStatus(); };
   model_.Link().OnProgress = [this] { RefreshProgress(); };
+  model_.Link().OnDevicesChanged = [this] { Slots->update(); };
   escape_ = std::make_unique<TEscapeFilter>([this] {
     if (model_.CurrentDeviceForm()) model_.Link().AbortFlag = true;
   });
@@ -92,6 +133,7 @@ TForm_MAIN::~TForm_MAIN() {
   model_.OnQuit = nullptr;
   model_.State().OnStatusChanged = nullptr;
   model_.Link().OnProgress = nullptr;
+  model_.Link().OnDevicesChanged = nullptr;
 }
 
 void TForm_MAIN::Setup() {
@@ -215,16 +257,15 @@ QWidget* TForm_MAIN::BuildStatusBars(QWidget* parent) {
   };
   auto [fileC, hc] = row("LMDStatusBar_FileC");
   StatusFileC[0] = Panel(fileC, 0, "StatusFileC_0");
-  StatusFileC[1] = Panel(fileC, 100, "StatusFileC_1");
-  StatusFileC[1]->setToolTip(QStringLiteral("<b>USB Device</b><br>Show USB Programer connection"));
+  Slots = new TProgrammerSlots(model_.Link(), fileC);
   hc->addWidget(StatusFileC[0], 1);
-  hc->addWidget(StatusFileC[1]);
+  hc->addWidget(Slots);
   auto [fileD, hd] = row("LMDStatusBar_FileD");
   StatusFileD = Panel(fileD, 0, "StatusFileD");
   hd->addWidget(StatusFileD, 1);
   auto [main, hm] = row("LMDStatusBar");
-  Status[0] = Panel(main, 140, "Status_0");
-  Status[1] = Panel(main, 215, "Status_1");
+  Status[0] = Panel(main, 130, "Status_0");
+  Status[1] = Panel(main, 218, "Status_1");
   Status[1]->setTextFormat(Qt::RichText);
   Status[2] = Panel(main, 0, "Status_2");
   Status[2]->installEventFilter(this);
@@ -297,6 +338,24 @@ void TForm_MAIN::BuildMenus() {
   usb->addAction(QStringLiteral("Driver Messages"))->setEnabled(false);
   menu("About")->menuAction()->setEnabled(false);
   menu("History")->menuAction()->setEnabled(false);
+
+  // The context menu; "&Blank" has no action.
+  auto* context = new QMenu(this);
+  context->addAction(QStringLiteral("&Load HEX"), this, [this] { model_.LoadCodeClick(); });
+  context->addAction(QStringLiteral("&Save HEX"), this, [this] { model_.SaveCodeClick(); });
+  context->addAction(QStringLiteral("&Reload HEX"), this, [this] { model_.ReloadClick(); });
+  context->addSeparator();
+  context->addAction(QStringLiteral("R&ead"), this, [this] { model_.SpeedButton_RDClick(); });
+  context->addAction(QStringLiteral("&Write"), this, [this] { model_.SpeedButton_WRClick(); });
+  context->addAction(QStringLiteral("&Verify"), this, [this] { model_.SpeedButton_VERIFYClick(); });
+  context->addAction(QStringLiteral("&Blank"));
+  context->addSeparator();
+  context->addAction(QStringLiteral("E&xit"), this, [this] { close(); });
+  ContextMenu = context;
+  setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    if (model_.ControlsEnabled()) ContextMenu->popup(mapToGlobal(at));
+  });
 }
 
 // --- Mirroring the model ---------------------------------------------------------------
@@ -322,9 +381,9 @@ void TForm_MAIN::Refresh() {
     ComboBox_MPUclk->setCurrentIndex(model_.ClockIndex());
   }
   const bool enabled = model_.ControlsEnabled();
+  // About and History stay disabled until their windows exist.
   for (QMenu* m : menus_)
-    if (m->title() != "Windows" && m->title() != "USB" && m->title() != "About" && m->title() != "History")
-      m->menuAction()->setEnabled(enabled);
+    if (m->title() != "About" && m->title() != "History") m->menuAction()->setEnabled(enabled);
   for (QWidget* w : panelControls_) w->setEnabled(enabled);
   for (QFrame* f : fileBars_) f->setEnabled(enabled);
   SpeedButton_ReloadC->setEnabled(enabled && model_.CodeReloadEnabled());

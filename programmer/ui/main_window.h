@@ -22,6 +22,7 @@ namespace qb::programmer::ui {
 
 class TDeviceFormView;
 class TEscapeFilter;
+class TProgrammerSlots;
 
 class TForm_MAIN final : public QMainWindow {
   Q_OBJECT
@@ -55,9 +56,11 @@ class TForm_MAIN final : public QMainWindow {
   QPushButton* SpeedButton_DATA = nullptr;
   // LMDStatusBar_FileC (CODE file, programmer), LMDStatusBar_FileD (DATA
   // file), LMDStatusBar (device, operation, programmer version).
-  std::array<QLabel*, 2> StatusFileC{};
+  std::array<QLabel*, 1> StatusFileC{};
+  QFrame* Slots = nullptr;  // the programmer slots of LMDStatusBar_FileC
   QLabel* StatusFileD = nullptr;
   std::array<QLabel*, 3> Status{};
+  QMenu* ContextMenu = nullptr;
   QMenu* CodeReloadMenu = nullptr;
   QMenu* DataReloadMenu = nullptr;
   std::array<QAction*, kHistorySize> CodeHistoryActions{}, DataHistoryActions{};

@@ -226,5 +226,20 @@ TEST_F(MainModel, RegistryValuesAndSettingsSurviveARestart) {
   EXPECT_EQ(form->ComboBox("ComboBox_BOD")->ItemIndex(), 2);
 }
 
+TEST_F(MainModel, WriteJobTakesTheFusesTheIdeWrote) {
+  // The IDE writes the device's fuse keys before it starts a write job.
+  std::filesystem::create_directories(SettingsFolder());
+  platform::TIniFile ini(SettingsFolder() + "MCU Settings.INI");
+  ini.WriteString("Form_ATmega328P", "ComboBox_CKSEL_ItemIndex", "15");
+  ini.WriteString("Form_ATmega328P", "CheckBox_FuseCKDIV8_Checked", "False");
+  ASSERT_TRUE(ini.UpdateFile());
+  model->ReloadFormStorage();
+  model->SpeedButton_WRClick();
+  EXPECT_EQ(programmer->Chip.Fuses[0], 0xEF);
+  EXPECT_FALSE(model->State().ReloadStorageFlag);
+  auto* form = static_cast<TDeviceForm*>(model->CurrentDeviceForm());
+  EXPECT_EQ(form->ComboBox("ComboBox_CKSEL")->ItemIndex(), 15);
+}
+
 }  // namespace
 }  // namespace qb::programmer::test
