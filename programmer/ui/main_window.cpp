@@ -264,8 +264,8 @@ QWidget* TForm_MAIN::BuildStatusBars(QWidget* parent) {
   StatusFileD = Panel(fileD, 0, "StatusFileD");
   hd->addWidget(StatusFileD, 1);
   auto [main, hm] = row("LMDStatusBar");
-  Status[0] = Panel(main, 130, "Status_0");
-  Status[1] = Panel(main, 218, "Status_1");
+  Status[0] = Panel(main, 126, "Status_0");
+  Status[1] = Panel(main, 215, "Status_1");
   Status[1]->setTextFormat(Qt::RichText);
   Status[2] = Panel(main, 0, "Status_2");
   Status[2]->installEventFilter(this);
