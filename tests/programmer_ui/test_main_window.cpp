@@ -225,8 +225,11 @@ TEST_F(MainWindow, KeysSaveBothFilesAndClearHistory) {
 }
 
 TEST_F(MainWindow, SessionLeavesSettingsInTheUserFolderOnly) {
-  const QString programFolder = QCoreApplication::applicationDirPath();
-  const auto before = QDir(programFolder).entryList(QDir::AllEntries | QDir::Hidden);
+  // Other tests share the program's folder: only the files this program
+  // writes are looked for there.
+  const QDir programFolder(QCoreApplication::applicationDirPath());
+  const QStringList own = {"*.INI", "*.ini", "Branwick", "quorBasic"};
+  const auto before = programFolder.entryList(own, QDir::AllEntries | QDir::Hidden);
   TForm_MAIN& w = Open();
   QTest::mouseClick(Widget<QCheckBox>("CheckBox_FuseWDTON"), Qt::LeftButton);
   w.close();
@@ -242,7 +245,7 @@ TEST_F(MainWindow, SessionLeavesSettingsInTheUserFolderOnly) {
             QCoreApplication::applicationFilePath().toStdString());
   EXPECT_EQ(registry.ReadString("Software\\Orventa\\Brancote AVR", "SettingsFolder", ""), config + "/Branwick/");
   EXPECT_EQ(registry.ReadString("Software\\Orventa\\Brancote AVR\\2.20", "AT Index", ""), "0");
-  EXPECT_EQ(QDir(programFolder).entryList(QDir::AllEntries | QDir::Hidden), before);
+  EXPECT_EQ(programFolder.entryList(own, QDir::AllEntries | QDir::Hidden), before);
   // The next start finds the fuse again.
   Open();
   EXPECT_TRUE(Widget<QCheckBox>("CheckBox_FuseWDTON")->isChecked());
