@@ -112,6 +112,10 @@ class ProgrammerLink {
   void ParseInfoBlock(std::vector<std::string>& lines) const;
   static bool IsWow64() { return false; }
   int MsgBoxOrLog(const std::string& text, const std::string& caption, unsigned flags);
+  // A message box that is shown in log mode as well.
+  int MessageBox(const std::string& text, const std::string& caption, unsigned flags) {
+    return prompt_.MessageBox(text, caption, flags);
+  }
   // Runs pending events: the event pump, the transport's device notices and
   // a posted refresh.
   void ProcessMessages();

@@ -125,8 +125,10 @@ void EmulatedProgrammer::RunProgramming(const std::uint8_t* c, std::size_t n) {
         const bool ok = BlockSumIs(static_cast<std::uint16_t>(Le(a + 1, 2)));
         const std::uint8_t status = Status(ok);
         reply_.push_back(status);
+        // Every instruction goes out as a four-byte frame, padded with zero
+        // bytes; its answer bytes are the last ones of the frame.
         const std::uint32_t ib = std::clamp<std::uint32_t>(instrBytes_, 1, 4);
-        const std::uint32_t rb = std::min<std::uint32_t>(replyBytes_, ib);
+        const std::uint32_t rb = std::min<std::uint32_t>(replyBytes_, 4);
         for (std::uint32_t k = 0; k < count; ++k) {
           std::array<std::uint8_t, 4> instr{};
           for (std::uint32_t j = 0; j < ib; ++j) {
@@ -135,7 +137,7 @@ void EmulatedProgrammer::RunProgramming(const std::uint8_t* c, std::size_t n) {
           }
           const std::array<std::uint8_t, 4> out =
               status == 0 ? Chip.Exchange(instr) : std::array<std::uint8_t, 4>{0xFF, 0xFF, 0xFF, 0xFF};
-          for (std::uint32_t j = ib - rb; j < ib; ++j) bulk_.push_back(out[j]);
+          for (std::uint32_t j = 4 - rb; j < 4; ++j) bulk_.push_back(out[j]);
         }
         break;
       }

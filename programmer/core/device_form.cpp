@@ -1,0 +1,603 @@
+#include "programmer/core/device_form.h"
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+
+#include <cctype>
+#include <cstdlib>
+#include "programmer/link/device_table.h"
+
+namespace qb::programmer {
+
+namespace {
+
+const char* const kBrownOutText =
+    "Brown-out Reset occurred during last operation!\r\nPlease check power supply voltage.\r\n\r\nNote for systems "
+    "supplied with USB power:\r\nBe aware that USB voltage with nominal value of 5V,\r\ncan drop significantly with "
+    "higher supply current!";
+
+constexpr std::uint32_t kFirmware2_7_10_0 = 0x02070A00;
+
+std::string Cmd(std::initializer_list<std::uint8_t> bytes) {
+  std::string s;
+  for (std::uint8_t b : bytes) s += static_cast<char>(b);
+  return s;
+}
+
+// "True"/"Yes"/"Y" and "False"/"No"/"N" in any case, or a number.
+bool ReadBoolText(const std::string& text, bool& value) {
+  std::string t;
+  for (char c : text) t += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (t == "TRUE" || t == "YES" || t == "Y") {
+    value = true;
+    return true;
+  }
+  if (t == "FALSE" || t == "NO" || t == "N") {
+    value = false;
+    return true;
+  }
+  char* end = nullptr;
+  const long n = std::strtol(t.c_str(), &end, 10);
+  if (t.empty() || *end != 0) return false;
+  value = n != 0;
+  return true;
+}
+
+void FillRandom(std::uint8_t* data, std::uint32_t n) {
+  std::mt19937 generator(static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (std::uint32_t i = 0; i < n; ++i) data[i] = static_cast<std::uint8_t>(byte(generator));
+}
+
+}  // namespace
+
+TProgrammerState::TProgrammerState(ProgrammerLink& link, TMcuSettings& settings) : Link(link), Settings(settings) {
+  Link.CODEBuf = Buffers.CODEBuf;
+  Link.DATABuf = Buffers.DATABuf;
+}
+
+void TProgrammerState::SetStatusPanel(int panel, std::string text) {
+  if (panel < 0 || panel > 2) return;
+  StatusPanel[panel] = std::move(text);
+  if (OnStatusChanged) OnStatusChanged();
+}
+
+void TProgrammerState::SetProgressVisible(bool visible) {
+  ProgressVisible = visible;
+  if (OnStatusChanged) OnStatusChanged();
+}
+
+std::string TProgrammerState::HardwareVersionText() const {
+  std::string text = " HW:  " + Link.HardwareName + "   v";
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    const unsigned byte = (Link.FirmwareVersion >> shift) & 0xFF;
+    text += (byte < 10 ? "0" : "") + std::to_string(byte);
+    if (shift > 0) text += ".";
+  }
+  return text;
+}
+
+// --- Creation, showing, closing --------------------------------------------
+
+TDeviceForm::TDeviceForm(const TDeviceFormSpec& spec, TProgrammerState& state) : spec_(spec), state_(state) {
+  Label_DevStatus.SetCaption("Idle");
+  Label_DevType.SetCaption("Unknown");
+  Label_CODEsize.SetCaption("0 K Words");
+  Label_DATAsize.SetCaption("0 Bytes");
+  GroupBox_LOCK.SetCaption("LOCK Bits:");
+  GroupBox_FUSE.SetCaption("FUSE Bits");
+  for (std::size_t i = 0; i < spec_.LockLists.size(); ++i) {
+    const TLockListSpec& l = spec_.LockLists[i];
+    auto box = std::make_unique<TComboBox>(l.Name);
+    box->SetItems(l.Items);
+    box->SetItemIndex(0);
+    box->SetHint(l.Hint);
+    box->OnClick = [this, i] { LockListClick(i); };
+    box->OnEnter = [this, i] { LockListClick(i); };
+    LockLists.push_back(std::move(box));
+  }
+  for (const TFuseBoxSpec& f : spec_.FuseBoxes) {
+    auto box = std::make_unique<TCheckBox>(f.Name);
+    box->SetCaption(f.Caption);
+    box->SetHint(f.Hint);
+    box->SetEnabled(f.Enabled);
+    FuseBoxes.push_back(std::move(box));
+  }
+  for (const TFuseListSpec& f : spec_.FuseLists) {
+    auto list = std::make_unique<TComboBox>(f.Name);
+    list->SetItems(f.Items);
+    list->SetItemIndex(0);
+    list->SetHint(f.Hint);
+    if (f.Name == spec_.CkselList) list->OnClick = [this] { ComboBox_CKSELClick(); };
+    FuseLists.push_back(std::move(list));
+  }
+  FuseBitsToUI(spec_.DefaultFuse);
+  if (!LockLists.empty()) LockListClick(0);
+}
+
+TDeviceForm::~TDeviceForm() {
+  if (restored_ && !saved_) SaveStorage();
+}
+
+void TDeviceForm::Show() {
+  if (!restored_) {
+    RestoreStorage();
+    restored_ = true;
+  }
+  bool& shown = state_.DeviceShown[spec_.Name];
+  if (shown) return;
+  state_.Buffers.EraseAll();
+  Label_CODEsize.SetCaption(std::to_string(spec_.CodeSize / 1024) + " K");
+  Label_DATAsize.SetCaption(std::to_string(spec_.DataSize) + " Bytes");
+  shown = true;
+}
+
+void TDeviceForm::Close() {
+  SaveStorage();
+  state_.DeviceShown[spec_.Name] = false;
+}
+
+TComboBox* TDeviceForm::ComboBox(std::string_view name) {
+  for (auto* list : {&LockLists, &FuseLists})
+    for (auto& c : *list)
+      if (c->Name == name) return c.get();
+  return nullptr;
+}
+
+TCheckBox* TDeviceForm::CheckBox(std::string_view name) {
+  for (auto& c : FuseBoxes)
+    if (c->Name == name) return c.get();
+  return nullptr;
+}
+
+TControl* TDeviceForm::FindControl(std::string_view name) {
+  if (TControl* c = ComboBox(name)) return c;
+  if (TControl* c = CheckBox(name)) return c;
+  for (TLabel* l : {&Label_DevStatus, &Label_DevType, &Label_CODEsize, &Label_DATAsize, &Label_LockHint,
+                    static_cast<TLabel*>(&GroupBox_LOCK), static_cast<TLabel*>(&GroupBox_FUSE)})
+    if (l->Name == name) return l;
+  return nullptr;
+}
+
+// --- Settings storage ----------------------------------------------------------
+
+void TDeviceForm::RestoreStorage() {
+  platform::TIniFile& ini = state_.Settings.Ini();
+  const std::string section = "Form_" + spec_.Name;
+  for (const std::string& stored : spec_.StoredProperties) {
+    const std::size_t dot = stored.find('.');
+    const std::string component = stored.substr(0, dot), property = stored.substr(dot + 1);
+    const std::string key = component + "_" + property;
+    if (property == "Items") {
+      TComboBox* list = ComboBox(component);
+      if (!list || !ini.ValueExists(section, key + "_Count")) continue;
+      const int count = std::clamp(ini.ReadInteger(section, key + "_Count", 0), 0, 256);
+      std::vector<std::string> items;
+      for (int i = 0; i < count; ++i) items.push_back(ini.ReadString(section, key + "_Item" + std::to_string(i), ""));
+      const int index = list->ItemIndex();
+      list->SetItems(std::move(items));
+      list->SetItemIndex(index);
+      continue;
+    }
+    if (!ini.ValueExists(section, key)) continue;
+    if (property == "Checked") {
+      bool value = false;
+      if (TCheckBox* box = CheckBox(component); box && ReadBoolText(ini.ReadString(section, key, ""), value))
+        box->SetChecked(value);
+    } else if (property == "ItemIndex") {
+      if (TComboBox* list = ComboBox(component)) list->SetItemIndex(ini.ReadInteger(section, key, list->ItemIndex()));
+    } else if (property == "Caption") {
+      if (auto* label = dynamic_cast<TLabel*>(FindControl(component)))
+        label->SetCaption(ini.ReadString(section, key, ""));
+    }
+  }
+}
+
+// Text with blanks at either end is written in quotes, which the reader
+// takes off again.
+static std::string QuotedIfPadded(const std::string& text) {
+  if (!text.empty() && (text.front() == ' ' || text.back() == ' ')) return '"' + text + '"';
+  return text;
+}
+
+void TDeviceForm::SaveStorage() {
+  platform::TIniFile& ini = state_.Settings.Ini();
+  const std::string section = "Form_" + spec_.Name;
+  ini.WriteInteger(section, "FormVersion", 0);
+  for (const std::string& stored : spec_.StoredProperties) {
+    const std::size_t dot = stored.find('.');
+    const std::string component = stored.substr(0, dot), property = stored.substr(dot + 1);
+    const std::string key = component + "_" + property;
+    if (property == "Checked") {
+      if (TCheckBox* box = CheckBox(component)) ini.WriteString(section, key, box->Checked() ? "True" : "False");
+    } else if (property == "ItemIndex") {
+      if (TComboBox* list = ComboBox(component)) ini.WriteInteger(section, key, list->ItemIndex());
+    } else if (property == "Items") {
+      if (TComboBox* list = ComboBox(component)) {
+        const auto& items = list->Items();
+        ini.WriteInteger(section, key + "_Count", static_cast<std::int32_t>(items.size()));
+        for (std::size_t i = 0; i < items.size(); ++i)
+          ini.WriteString(section, key + "_Item" + std::to_string(i), QuotedIfPadded(items[i]));
+      }
+    } else if (property == "Caption") {
+      if (auto* label = dynamic_cast<TLabel*>(FindControl(component)))
+        ini.WriteString(section, key, QuotedIfPadded(label->Caption()));
+    }
+  }
+  state_.Settings.Save();
+  saved_ = true;
+}
+
+// --- Lock and fuse editors ---------------------------------------------------------
+
+void TDeviceForm::LockListClick(std::size_t i) {
+  if (i >= LockLists.size()) return;
+  const int index = LockLists[i]->ItemIndex();
+  const auto& texts = spec_.LockLists[i].Texts;
+  Label_LockHint.SetCaption(index >= 0 && index < static_cast<int>(texts.size())
+                                ? texts[static_cast<std::size_t>(index)]
+                                : std::string());
+}
+
+void TDeviceForm::ComboBox_CKSELClick() {
+  TComboBox* sut = ComboBox(spec_.SutList);
+  TComboBox* cksel = ComboBox(spec_.CkselList);
+  if (!sut || !cksel || !spec_.StartupTexts) return;
+  std::array<std::string, 4> texts;
+  if (!spec_.StartupTexts(cksel->ItemIndex(), texts)) return;
+  const int selected = sut->ItemIndex();
+  for (int i = 0; i < 4 && i < static_cast<int>(sut->Items().size()); ++i)
+    sut->SetItemText(i, texts[static_cast<std::size_t>(i)]);
+  sut->SetItemIndex(selected);
+}
+
+std::uint32_t TDeviceForm::LockBitsFromUI() {
+  std::uint32_t lock = 0xFF;
+  for (std::size_t i = 0; i < LockLists.size(); ++i) {
+    const TLockListSpec& l = spec_.LockLists[i];
+    const int index = LockLists[i]->ItemIndex();
+    const std::uint32_t code = index >= 0 && index < static_cast<int>(l.Codes.size())
+                                   ? l.Codes[static_cast<std::size_t>(index)]
+                                   : 3;  // no selection: the field stays unprogrammed
+    lock = (lock & ~(3u << l.Low)) | code << l.Low;
+  }
+  return 0xFF00 | lock | spec_.LockFixedOnes;
+}
+
+void TDeviceForm::LockBitsToUI(std::uint32_t lock) {
+  for (std::size_t i = 0; i < LockLists.size(); ++i) {
+    const TLockListSpec& l = spec_.LockLists[i];
+    const std::uint8_t bits = (lock >> l.Low) & 3;
+    const auto at = std::find(l.Codes.begin(), l.Codes.end(), bits);
+    if (at != l.Codes.end()) LockLists[i]->SetItemIndex(static_cast<int>(at - l.Codes.begin()));
+    if (i == 0) LockListClick(0);
+  }
+}
+
+bool TDeviceForm::LockBitsMatch(std::uint32_t lock) {
+  return LockBitsFromUI() == ((lock & 0xFF) | 0xFF00 | spec_.LockFixedOnes);
+}
+
+std::uint32_t TDeviceForm::FuseBitsFromUI() {
+  std::uint32_t word = spec_.FuseFixedOnes;
+  for (std::size_t i = 0; i < FuseBoxes.size(); ++i)
+    if (!FuseBoxes[i]->Checked()) word |= 1u << spec_.FuseBoxes[i].Bit;
+  for (std::size_t i = 0; i < FuseLists.size(); ++i) {
+    const TFuseListSpec& f = spec_.FuseLists[i];
+    const std::uint32_t mask = (1u << f.Width) - 1;
+    const auto index = static_cast<std::uint32_t>(FuseLists[i]->ItemIndex());
+    // Every field is masked: a list without a selection cannot spill into
+    // its neighbours.
+    const std::uint32_t value = (f.Reversed ? mask - index : index) & mask;
+    word |= value << f.Low;
+  }
+  return word;
+}
+
+void TDeviceForm::FuseBitsToUI(std::uint32_t fuses) {
+  for (std::size_t i = 0; i < FuseLists.size(); ++i) {
+    const TFuseListSpec& f = spec_.FuseLists[i];
+    const std::uint32_t mask = (1u << f.Width) - 1;
+    const std::uint32_t bits = (fuses >> f.Low) & mask;
+    FuseLists[i]->SetItemIndex(static_cast<int>(f.Reversed ? mask - bits : bits));
+  }
+  for (std::size_t i = 0; i < FuseBoxes.size(); ++i)
+    FuseBoxes[i]->SetChecked(((fuses >> spec_.FuseBoxes[i].Bit) & 1) == 0);
+  ComboBox_CKSELClick();
+}
+
+bool TDeviceForm::FuseBitsMatch(std::uint32_t fuses) {
+  return (FuseBitsFromUI() & spec_.FuseUsedMask) == (fuses & spec_.FuseUsedMask);
+}
+
+// --- Buffers ---------------------------------------------------------------------
+
+void TDeviceForm::BufferEraseCODE() { std::fill_n(state_.Buffers.CODEBuf.begin(), spec_.CodeSize, 0xFF); }
+void TDeviceForm::BufferEraseDATA() { std::fill_n(state_.Buffers.DATABuf.begin(), spec_.DataSize, 0xFF); }
+void TDeviceForm::BufferRandomCODE() { FillRandom(state_.Buffers.CODEBuf.data(), spec_.CodeSize); }
+void TDeviceForm::BufferRandomDATA() { FillRandom(state_.Buffers.DATABuf.data(), spec_.DataSize); }
+
+// --- Connection -------------------------------------------------------------------
+
+void TDeviceForm::SetGroupsEnabled(bool enabled) {
+  GroupBox_LOCK.SetEnabled(enabled);
+  GroupBox_FUSE.SetEnabled(enabled);
+}
+
+bool TDeviceForm::Batch(std::initializer_list<std::uint8_t> bytes, std::uint16_t count, std::uint16_t replyBytes,
+                        std::uint16_t instrBytes, std::uint16_t wait) {
+  const std::vector<std::uint8_t> data(bytes);
+  return state_.Link.SendIspBatch(data.data(), static_cast<std::uint16_t>(data.size()), count, replyBytes, instrBytes,
+                                  wait);
+}
+
+bool TDeviceForm::ConnectDevice() {
+  ProgrammerLink& link = state_.Link;
+  if (state_.ReloadStorageFlag) RestoreStorage();
+  if (!link.OpenDevice()) return false;
+  SetGroupsEnabled(false);
+  auto giveUp = [&] {
+    link.ProgQueue().ByteCount = 0;
+    link.ProgQueue().Records.clear();
+    SetGroupsEnabled(true);
+    link.CloseDevice();
+    return false;
+  };
+  if (!link.ProgrammerHasId(kProgrammerId)) {
+    state_.MsgBoxOrLog(std::string("Device currently selected is not  [") + kProgrammerId + "] !", "Error",
+                       MB_ICONERROR);
+    return giveUp();
+  }
+  if (!link.CheckProgrammerFirmware(kProgrammerId, kLowestFirmware, 0xFFFFFFFF)) return giveUp();
+  state_.SetStatusPanel(2, state_.HardwareVersionText());
+  const bool newFirmware = link.FirmwareVersion > kFirmware2_7_10_0;
+  if (newFirmware) {
+    link.UsbCmdAdd(Cmd({1, 4}), 1, 0);
+    link.UsbCmdExecute();
+    if (link.Prog().BrownOutFlag == 1) state_.MsgBoxOrLog(kBrownOutText, "Warning", MB_ICONWARNING);
+  }
+  link.UsbCmdAdd(Cmd({5, link.SpiClockDivider(spec_.SpiFactor)}), 1, 0);
+  link.UsbCmdAdd(Cmd({4, newFirmware ? spec_.ModeByteNew : spec_.ModeByteOld}), 0, 0);
+  link.UsbCmdAdd(Cmd({1, 1}), 1, 0);
+  link.UsbCmdAdd(Cmd({0x0E, 0x14}), 1, 0);
+  link.UsbCmdExecute();
+  if (!EnterProgrammingMode()) {
+    DisconnectDevice();
+    state_.MsgBoxOrLog("Can not synchronize device with programmer.", "Error", MB_ICONERROR);
+    return false;
+  }
+  if (!ReadSignature()) {
+    DisconnectDevice();
+    state_.MsgBoxOrLog("Can not read signature bytes.", "Error", MB_ICONERROR);
+    return false;
+  }
+  const std::string names = SignatureToDeviceNames(link.Prog().SignatureWord);
+  for (std::size_t from = 0; from < names.size();) {
+    const std::size_t colon = names.find(':', from);
+    if (colon == std::string::npos) break;
+    if (names.compare(from, colon - from, spec_.Name) == 0) {
+      Label_DevType.SetCaption(spec_.Name);
+      return true;
+    }
+    from = colon + 1;
+  }
+  Label_DevType.SetCaption("Unknown");
+  if (link.MessageBox("Device detected [" + names + "] is not " + spec_.Name + "\r\nContinue anyway ?", "Warning !",
+                      MB_ICONWARNING | MB_YESNO) == IDYES)
+    return true;
+  DisconnectDevice();
+  return false;
+}
+
+bool TDeviceForm::EnterProgrammingMode() {
+  for (int tries = 0; tries < 32; ++tries) {
+    if (!Batch({0xAC, 0x53}, 1, 2, 2, 0)) return false;
+    if (Reply(0) == 0x53) return true;
+    state_.Link.UsbCmdAdd(Cmd({6, 0}), 1, 0);
+    state_.Link.UsbCmdExecute();
+  }
+  return false;
+}
+
+bool TDeviceForm::ReadSignature() { return Batch({0x30, 0, 0, 0x30, 0, 1, 0x30, 0, 2}, 3, 1, 3, 0); }
+
+void TDeviceForm::DisconnectDevice() {
+  SetGroupsEnabled(true);
+  state_.Link.UsbCmdAdd(Cmd({1, 2}), 1, 0);
+  state_.Link.UsbCmdExecute();
+  state_.Link.Pause(0.2);
+  state_.Link.CloseDevice();
+}
+
+bool TDeviceForm::CheckAbort() {
+  if (!state_.Link.AbortFlag) return false;
+  state_.Link.AbortFlag = false;
+  DisconnectDevice();
+  Status("Idle");
+  return true;
+}
+
+void TDeviceForm::EndOperation() {
+  state_.Link.AbortFlag = false;
+  DisconnectDevice();
+  Status("Idle");
+}
+
+bool TDeviceForm::WriteFuseBytes(std::uint32_t f) {
+  return Batch({0xAC, 0xA0, 0x00, static_cast<std::uint8_t>(f), 0xAC, 0xA8, 0x00, static_cast<std::uint8_t>(f >> 8),
+                0xAC, 0xA4, 0x00, static_cast<std::uint8_t>(f >> 16)},
+               3, 0, 4, 9);
+}
+
+bool TDeviceForm::ChipErase() {
+  ProgrammerLink& link = state_.Link;
+  if (state_.PreserveDATA) {
+    link.UsbReadDATA(spec_.DataSize, state_.Buffers.DATABuf);
+    // An abort here would erase the chip with a partial copy of its EEPROM:
+    // the operation ends before the erase.
+    if (link.AbortFlag) return false;
+    link.Pause(0.25);
+  }
+  if (!Batch({0xAC, 0x80, 0x00, 0x00}, 1, 0, 4, 0)) return false;
+  link.UsbCmdAdd(Cmd({0x0E, 0x14}), 1, 0);
+  link.UsbCmdExecute();
+  if (!WriteFuseBytes(spec_.DefaultFuse)) return false;
+  if (state_.PreserveDATA) {
+    if (!link.UsbProgramDATA(spec_.DataSize)) return false;
+    link.Pause(0.25);
+  }
+  return true;
+}
+
+// --- Operations ---------------------------------------------------------------------
+
+void TDeviceForm::ReadDevice() {
+  ProgrammerLink& link = state_.Link;
+  link.AbortFlag = false;
+  if (!ConnectDevice()) return;
+  Status("Reading CODE");
+  link.UsbReadCODE(spec_.CodeSize, state_.Buffers.CODEBuf);
+  if (CheckAbort()) return;
+  Status("Reading DATA");
+  link.UsbReadDATA(spec_.DataSize, state_.Buffers.DATABuf);
+  if (CheckAbort()) return;
+  Status("Reading LOCK & FUSE bits");
+  // A failed batch leaves the controls as they are.
+  if (Batch({0x58, 0, 0, 0x50, 0, 0, 0x58, 8, 0, 0x50, 8, 0}, 4, 1, 3, 0)) {
+    LockBitsToUI(Reply(0));
+    FuseBitsToUI(Reply(1) | Reply(2) << 8 | static_cast<std::uint32_t>(Reply(3)) << 16);
+  }
+  EndOperation();
+}
+
+void TDeviceForm::VerifyDevice(int, bool& Aborted) {
+  ProgrammerLink& link = state_.Link;
+  TProgrammerState& s = state_;
+  s.VerifyErrorsCODE = s.VerifyErrorsDATA = s.VerifyErrorsLOCK = s.VerifyErrorsFUSE = 0;
+  Aborted = false;
+  link.AbortFlag = false;
+  if (!ConnectDevice()) {
+    // Nothing was compared: the verification counts as aborted.
+    Aborted = true;
+    return;
+  }
+  auto differences = [](const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, std::uint32_t n) {
+    std::int32_t count = 0;
+    for (std::uint32_t i = 0; i < n; ++i) count += a[i] != b[i];
+    return count;
+  };
+  if (s.VerifyCODE) {
+    Status("Verifying CODE");
+    link.UsbReadCODE(spec_.CodeSize, s.Buffers.CODEReadBuf);
+    s.VerifyErrorsCODE = differences(s.Buffers.CODEReadBuf, s.Buffers.CODEBuf, spec_.CodeSize);
+    if (CheckAbort()) {
+      s.VerifyErrorsCODE = 0;
+      Aborted = true;
+      return;
+    }
+  }
+  if (s.VerifyDATA) {
+    Status("Verifying DATA");
+    link.UsbReadDATA(spec_.DataSize, s.Buffers.DATAReadBuf);
+    s.VerifyErrorsDATA = differences(s.Buffers.DATAReadBuf, s.Buffers.DATABuf, spec_.DataSize);
+    if (CheckAbort()) {
+      s.VerifyErrorsCODE = s.VerifyErrorsDATA = 0;
+      Aborted = true;
+      return;
+    }
+  }
+  if (s.VerifyLOCK) {
+    Status("Verifying LOCK bits");
+    Batch({0x58, 0, 0}, 1, 1, 3, 0);
+    if (!LockBitsMatch(Reply(0))) s.VerifyErrorsLOCK = 1;
+    if (CheckAbort()) {
+      s.VerifyErrorsCODE = s.VerifyErrorsDATA = s.VerifyErrorsLOCK = 0;
+      Aborted = true;
+      return;
+    }
+  }
+  if (s.VerifyFUSE) {
+    Status("Verifying FUSE bits");
+    Batch({0x50, 0, 0, 0x58, 8, 0, 0x50, 8, 0}, 3, 1, 3, 0);
+    if (!FuseBitsMatch(Reply(0) | Reply(1) << 8 | static_cast<std::uint32_t>(Reply(2)) << 16))
+      s.VerifyErrorsFUSE = 1;
+    if (CheckAbort()) {
+      s.VerifyErrorsCODE = s.VerifyErrorsDATA = s.VerifyErrorsLOCK = s.VerifyErrorsFUSE = 0;
+      Aborted = true;
+      return;
+    }
+  }
+  EndOperation();
+}
+
+bool TDeviceForm::ProgramDevice() {
+  ProgrammerLink& link = state_.Link;
+  link.AbortFlag = false;
+  if (!ConnectDevice()) return false;
+  if (!ChipErase()) {
+    EndOperation();
+    return false;
+  }
+  if (state_.WriteCODE) {
+    Status("Programming CODE");
+    link.UsbProgramCODE(spec_.CodeSize, static_cast<std::uint16_t>(2 * spec_.PageWords));
+  }
+  if (CheckAbort()) return false;
+  if (state_.WriteDATA) {
+    Status("Programming DATA");
+    link.UsbProgramDATA(spec_.DataSize);
+  }
+  if (CheckAbort()) return false;
+  bool ok = true;
+  if (state_.WriteFUSE) {
+    Status("Programming FUSE bits");
+    const bool complete = std::none_of(FuseLists.begin(), FuseLists.end(),
+                                       [](const auto& list) { return list->ItemIndex() < 0; });
+    if (!complete) {
+      state_.MsgBoxOrLog(kFuseSelectionMissing, "Error", MB_ICONERROR);
+      ok = false;
+    } else {
+      ok = WriteFuseBytes(FuseBitsFromUI());
+    }
+    if (CheckAbort()) return false;
+  }
+  if (state_.WriteLOCK) {
+    Status("Programming LOCK bits");
+    if (!Batch({0xAC, 0xE0, 0x00, static_cast<std::uint8_t>(LockBitsFromUI())}, 1, 0, 4, 9)) ok = false;
+    if (CheckAbort()) return false;
+  }
+  EndOperation();
+  return ok;
+}
+
+void TDeviceForm::EraseDevice() {
+  state_.Link.AbortFlag = false;
+  if (!ConnectDevice()) return;
+  Status("Erasing...");
+  ChipErase();
+  EndOperation();
+}
+
+void TDeviceForm::RecoverFromError() {
+  SetGroupsEnabled(true);
+  state_.Link.Pause(0.2);
+  state_.Link.CloseDevice();
+}
+
+// --- Select routines -------------------------------------------------------------------
+
+bool ActivateDeviceForm(TProgrammerState& state, std::unique_ptr<TATForm>& current, std::string_view device) {
+  const TDeviceFormSpec* spec = FindDeviceFormSpec(device);
+  if (!spec) return false;
+  current = std::make_unique<TDeviceForm>(*spec, state);
+  state.Link.CurrentCodeSize = spec->CodeSize;
+  current->Show();
+  state.SetStatusPanel(0, " Device: " + state.DeviceListText);
+  state.SetProgressVisible(true);
+  state.Link.CodeWriteWait = spec->CodeWriteWait;
+  state.Link.DataWriteWait = spec->DataWriteWait;
+  return true;
+}
+
+}  // namespace qb::programmer

@@ -1,0 +1,114 @@
+// The device-form engine: one TATForm for every row of the device table.
+// It holds the form's controls (status and size labels, the lock and fuse
+// editors) as a control model, connects to the programmer and the chip, and
+// reads, verifies, programs and erases; the window only shows the controls.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "programmer/core/at_form.h"
+#include "programmer/core/controls.h"
+#include "programmer/core/device_specs.h"
+
+namespace qb::programmer {
+
+class TDeviceForm final : public TATForm {
+ public:
+  // Creates the form: its controls as the table describes them, then the
+  // device's default fuse word and the lock hint (FormCreate).
+  TDeviceForm(const TDeviceFormSpec& spec, TProgrammerState& state);
+  // Saves the stored settings when the form was shown and not closed.
+  ~TDeviceForm() override;
+
+  const TDeviceFormSpec& Spec() const { return spec_; }
+  std::string Caption() const { return "PIC " + spec_.Name; }
+
+  // --- TATForm ---------------------------------------------------------
+  void Show() override;
+  void Close() override;
+  const std::string& DeviceName() const override { return spec_.Name; }
+  void ReadDevice() override;
+  void VerifyDevice(int unused, bool& Aborted) override;
+  bool ProgramDevice() override;
+  void EraseDevice() override;
+  void RecoverFromError() override;
+  std::uint32_t LockBitsFromUI() override;
+  std::uint32_t FuseBitsFromUI() override;
+  void LockBitsToUI(std::uint32_t lock) override;
+  void FuseBitsToUI(std::uint32_t fuses) override;
+  bool LockBitsMatch(std::uint32_t lock) override;
+  bool FuseBitsMatch(std::uint32_t fuses) override;
+  void BufferEraseCODE() override;
+  void BufferEraseDATA() override;
+  void BufferRandomCODE() override;
+  void BufferRandomDATA() override;
+  std::uint32_t CODESize() const override { return spec_.CodeSize; }
+  std::uint8_t* CODEBuffer() override { return state_.Buffers.CODEBuf.data(); }
+  std::uint32_t DATASize() const override { return spec_.DataSize; }
+  std::uint8_t* DATABuffer() override { return state_.Buffers.DATABuf.data(); }
+
+  // --- The form's own steps ---------------------------------------------
+  bool ConnectDevice();
+  void DisconnectDevice();
+  bool CheckAbort();
+  // Erases the chip and writes the default fuses; with the preserve option
+  // the EEPROM is read first and written back after. False when a step
+  // failed or the user aborted before the erase.
+  bool ChipErase();
+  bool EnterProgrammingMode();
+  bool ReadSignature();
+
+  // --- Handlers ----------------------------------------------------------
+  // A click on or the focus entering lock list `i`: the hint shows its text.
+  void LockListClick(std::size_t i);
+  // The start-up texts of the SUT list follow the CKSEL selection.
+  void ComboBox_CKSELClick();
+
+  // --- Settings storage ----------------------------------------------------
+  void RestoreStorage();
+  void SaveStorage();
+
+  // --- Controls ------------------------------------------------------------
+  TLabel Label_DevStatus{"Label_DevStatus"};
+  TLabel Label_DevType{"Label_DevType"};
+  TLabel Label_CODEsize{"Label_CODEsize"};
+  TLabel Label_DATAsize{"Label_DATAsize"};
+  TLabel Label_LockHint{"Label_LockHint"};
+  TGroupBox GroupBox_LOCK{"GroupBox_LOCK"};
+  TGroupBox GroupBox_FUSE{"GroupBox_FUSE"};
+  std::vector<std::unique_ptr<TComboBox>> LockLists;
+  std::vector<std::unique_ptr<TCheckBox>> FuseBoxes;
+  std::vector<std::unique_ptr<TComboBox>> FuseLists;
+  TComboBox* ComboBox(std::string_view name);
+  TCheckBox* CheckBox(std::string_view name);
+  TControl* FindControl(std::string_view name);
+
+ private:
+  void Status(const char* text) { Label_DevStatus.SetCaption(text); }
+  void SetGroupsEnabled(bool enabled);
+  // Ends an operation whose step failed: disconnected, "Idle".
+  void EndOperation();
+  bool Batch(std::initializer_list<std::uint8_t> bytes, std::uint16_t count, std::uint16_t replyBytes,
+             std::uint16_t instrBytes, std::uint16_t wait);
+  bool WriteFuseBytes(std::uint32_t fuses);
+  std::uint8_t Reply(std::size_t i) const { return state_.Link.Prog().IspReply[i]; }
+
+  const TDeviceFormSpec& spec_;
+  TProgrammerState& state_;
+  bool restored_ = false, saved_ = false;
+};
+
+// The select routines, one registry by device name: creates the device's
+// form, makes it the current form, shows it, names the device in the
+// status bar, shows the progress bar and sets the device's write waits.
+// False, with nothing changed, for a device without a table row.
+bool ActivateDeviceForm(TProgrammerState& state, std::unique_ptr<TATForm>& current, std::string_view device);
+
+// The text a Write shows when a fuse list has no selection.
+inline constexpr const char* kFuseSelectionMissing =
+    "Can not program FUSE bits.\r\nEvery FUSE list must have a selection.";
+
+}  // namespace qb::programmer

@@ -1,0 +1,200 @@
+#include "programmer/ui/device_form_view.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "platform/qt/qt_text.h"
+
+namespace qb::programmer::ui {
+
+using platform::AnsiToQString;
+
+TDeviceFormView::TDeviceFormView(TDeviceForm& form, QWidget* parent) : QWidget(parent), form_(form) {
+  setObjectName(QString::fromStdString("Form_" + form.DeviceName()));
+  setWindowTitle(AnsiToQString(form.Caption()));
+  setFixedSize(kWidth, kHeight);
+  // The form's compact 8-point type.
+  QFont small = font();
+  small.setPointSizeF(8);
+  setFont(small);
+  setAutoFillBackground(true);
+  QPalette p = palette();
+  p.setColor(QPalette::Window, Qt::white);
+  setPalette(p);
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(5, 5, 5, 4);
+  outer->setSpacing(6);
+
+  // Lock editor: the lock lists in a row, the explanation below them.
+  auto* lock = new QGroupBox(this);
+  lock->setObjectName("GroupBox_LOCK");
+  widgets_["GroupBox_LOCK"] = lock;
+  auto* lockLayout = new QGridLayout(lock);
+  lockLayout->setContentsMargins(8, 6, 8, 6);
+  lockLayout->setHorizontalSpacing(8);
+  for (std::size_t i = 0; i < form.LockLists.size(); ++i) {
+    QComboBox* list = MakeList(*form.LockLists[i], lock);
+    enterLists_[list] = form.LockLists[i].get();
+    list->installEventFilter(this);
+    lockLayout->addWidget(list, 0, static_cast<int>(i));
+  }
+  QLabel* hint = MakeLabel(form.Label_LockHint, lock);
+  hint->setWordWrap(true);
+  hint->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+  hint->setMinimumHeight(58);
+  hint->setStyleSheet("color: #202060;");
+  lockLayout->addWidget(hint, 1, 0, 1, std::max<int>(1, static_cast<int>(form.LockLists.size())));
+  Bind(form.GroupBox_LOCK, [this, lock] {
+    lock->setTitle(AnsiToQString(form_.GroupBox_LOCK.Caption()));
+    lock->setEnabled(form_.GroupBox_LOCK.Enabled());
+  });
+  outer->addWidget(lock);
+
+  // Fuse editor: the fuse boxes in columns, the fuse lists below them.
+  auto* fuse = new QGroupBox(this);
+  fuse->setObjectName("GroupBox_FUSE");
+  widgets_["GroupBox_FUSE"] = fuse;
+  auto* fuseLayout = new QGridLayout(fuse);
+  fuseLayout->setContentsMargins(8, 6, 8, 6);
+  fuseLayout->setHorizontalSpacing(10);
+  fuseLayout->setVerticalSpacing(3);
+  const int columns = 4;
+  int row = 0;
+  for (std::size_t i = 0; i < form.FuseBoxes.size(); ++i) {
+    fuseLayout->addWidget(MakeBox(*form.FuseBoxes[i], fuse), static_cast<int>(i) / columns,
+                          static_cast<int>(i) % columns);
+    row = static_cast<int>(i) / columns + 1;
+  }
+  // Narrow lists go two to a row, wide ones take a row of their own.
+  int column = 0;
+  for (std::size_t i = 0; i < form.FuseLists.size(); ++i) {
+    const bool wide = form.Spec().FuseLists[i].Wide;
+    if (wide && column > 0) {
+      ++row;
+      column = 0;
+    }
+    fuseLayout->addWidget(MakeList(*form.FuseLists[i], fuse), row, column, 1, wide ? columns : columns / 2);
+    column += wide ? columns : columns / 2;
+    if (column >= columns) {
+      ++row;
+      column = 0;
+    }
+  }
+  Bind(form.GroupBox_FUSE, [this, fuse] {
+    fuse->setTitle(AnsiToQString(form_.GroupBox_FUSE.Caption()));
+    fuse->setEnabled(form_.GroupBox_FUSE.Enabled());
+  });
+  outer->addWidget(fuse);
+  outer->addStretch(1);
+
+  // Sizes, type and status.
+  auto* info = new QGridLayout;
+  info->setHorizontalSpacing(6);
+  info->setVerticalSpacing(1);
+  auto caption = [&](const char* text, int r, int c) {
+    auto* l = new QLabel(QString::fromLatin1(text), this);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    info->addWidget(l, r, c);
+  };
+  auto value = [&](TLabel& model, int r, int c) {
+    QLabel* l = MakeLabel(model, this);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    info->addWidget(l, r, c);
+  };
+  caption("CODE Size:", 0, 0);
+  value(form.Label_CODEsize, 0, 1);
+  caption("Type:", 0, 2);
+  value(form.Label_DevType, 0, 3);
+  caption("DATA Size:", 1, 0);
+  value(form.Label_DATAsize, 1, 1);
+  caption("Device Status:", 1, 2);
+  value(form.Label_DevStatus, 1, 3);
+  info->setColumnStretch(3, 1);
+  outer->addLayout(info);
+}
+
+TDeviceFormView::~TDeviceFormView() {
+  for (TControl* c : bound_) c->OnChanged = nullptr;
+}
+
+QWidget* TDeviceFormView::Widget(const std::string& name) const {
+  const auto it = widgets_.find(name);
+  return it == widgets_.end() ? nullptr : it->second;
+}
+
+void TDeviceFormView::Bind(TControl& model, std::function<void()> mirror) {
+  model.OnChanged = mirror;
+  bound_.push_back(&model);
+  mirror();
+}
+
+QComboBox* TDeviceFormView::MakeList(TComboBox& model, QWidget* parent) {
+  auto* list = new QComboBox(parent);
+  list->setObjectName(QString::fromStdString(model.Name));
+  widgets_[model.Name] = list;
+  for (const TFuseListSpec& f : form_.Spec().FuseLists)
+    if (f.Name == model.Name) list->setMaxVisibleItems(f.VisibleItems);
+  Bind(model, [list, &model] {
+    const QSignalBlocker block(list);
+    QStringList items;
+    for (const std::string& item : model.Items()) items << AnsiToQString(item);
+    bool same = list->count() == items.size();
+    for (int i = 0; same && i < items.size(); ++i) same = list->itemText(i) == items[i];
+    if (!same) {
+      list->clear();
+      list->addItems(items);
+    }
+    list->setCurrentIndex(model.ItemIndex());
+    list->setEnabled(model.Enabled());
+    list->setToolTip(AnsiToQString(model.Hint()));
+  });
+  // Only the user's choice runs the handler.
+  connect(list, &QComboBox::activated, this, [&model](int index) { model.UserSelect(index); });
+  return list;
+}
+
+QCheckBox* TDeviceFormView::MakeBox(TCheckBox& model, QWidget* parent) {
+  auto* box = new QCheckBox(parent);
+  box->setObjectName(QString::fromStdString(model.Name));
+  widgets_[model.Name] = box;
+  Bind(model, [box, &model] {
+    const QSignalBlocker block(box);
+    box->setText(AnsiToQString(model.Caption()));
+    box->setChecked(model.Checked());
+    box->setEnabled(model.Enabled());
+    box->setToolTip(AnsiToQString(model.Hint()));
+  });
+  connect(box, &QCheckBox::clicked, this, [&model](bool checked) {
+    if (checked != model.Checked()) model.UserClick();
+  });
+  return box;
+}
+
+QLabel* TDeviceFormView::MakeLabel(TLabel& model, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(QString::fromStdString(model.Name));
+  label->setTextFormat(Qt::PlainText);
+  widgets_[model.Name] = label;
+  Bind(model, [label, &model] { label->setText(AnsiToQString(model.Caption())); });
+  return label;
+}
+
+bool TDeviceFormView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusIn) {
+    const auto it = enterLists_.find(watched);
+    if (it != enterLists_.end()) it->second->UserEnter();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace qb::programmer::ui

@@ -1,0 +1,291 @@
+// Branwick's main window and the ATmega328P form on the offscreen platform,
+// driven by clicks and keys, on the emulated programmer. Message boxes and
+// file dialogs are scripted; no test waits on a window.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QFrame>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <cstdlib>
+#include <set>
+
+#include "platform/user_folders.h"
+#include "programmer/ui/device_form_view.h"
+#include "programmer/ui/main_window.h"
+#include "tests/programmer_core/prog_fixture.h"
+
+namespace qb::programmer::test {
+namespace {
+
+using ui::TDeviceFormView;
+using ui::TForm_MAIN;
+
+class MainWindow : public ProgFixture {
+ protected:
+  void SetUp() override {
+    ProgFixture::SetUp();
+    ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    Attach();
+  }
+  void TearDown() override {
+    window.reset();
+    model.reset();
+    ::unsetenv("XDG_CONFIG_HOME");
+  }
+  // The program's start: the settings folder and the registry file after
+  // the XDG rules.
+  TForm_MAIN& Open(bool setUp = true) {
+    model = std::make_unique<TMainModel>(*link, clock, dialogs, platform::UserConfigFolder("Branwick"),
+                                         platform::SuiteRegistryFileName());
+    model->RegisterProgram(QCoreApplication::applicationFilePath().toStdString());
+    window = std::make_unique<TForm_MAIN>(*model);
+    if (setUp) {
+      window->show();
+      QCoreApplication::processEvents();
+    }
+    return *window;
+  }
+  TDeviceFormView& View() { return *window->DeviceFormView(); }
+  template <class T>
+  T* Widget(const char* name) {
+    return qobject_cast<T*>(View().Widget(name));
+  }
+  QString Label(const char* name) { return Widget<QLabel>(name)->text(); }
+  // Saves a grab of the window (into QB_GRAB_DIR when set, else the
+  // scratch folder) and returns it.
+  QImage Grab(const char* name) {
+    const QImage image = window->grab().toImage();
+    const char* dir = std::getenv("QB_GRAB_DIR");
+    image.save(QString::fromStdString((dir ? std::filesystem::path(dir) : folder) / name));
+    return image;
+  }
+
+  TScriptedDialogs dialogs;
+  std::unique_ptr<TMainModel> model;
+  std::unique_ptr<TForm_MAIN> window;
+};
+
+TEST_F(MainWindow, StartsWithTheRestoredDeviceForm) {
+  TForm_MAIN& w = Open();
+  EXPECT_EQ(w.windowTitle(), "Orventa - Branwick  [ v2.20 ]");
+  ASSERT_EQ(w.ComboBox_MPU->count(), 1);
+  EXPECT_EQ(w.ComboBox_MPU->currentText(), "ATmega328P");
+  ASSERT_NE(w.DeviceFormView(), nullptr);
+  EXPECT_EQ(w.Status[0]->text(), " Device: ATmega328P");
+  EXPECT_EQ(Label("Label_CODEsize"), "32 K");
+  EXPECT_EQ(Label("Label_DATAsize"), "1024 Bytes");
+  EXPECT_EQ(Label("Label_DevStatus"), "Idle");
+  EXPECT_EQ(Label("Label_DevType"), "Unknown");
+  EXPECT_TRUE(w.Gauge->isVisible());
+  EXPECT_TRUE(w.Label_PROGRESS->isVisible());
+  EXPECT_EQ(link->CodeWriteWait, 5);
+  EXPECT_EQ(link->DataWriteWait, 4);
+  const auto& b = model->State().Buffers;
+  for (const auto* buffer : {&b.CODEBuf, &b.CODEReadBuf, &b.DATABuf, &b.DATAReadBuf})
+    EXPECT_TRUE(std::all_of(buffer->begin(), buffer->end(), [](std::uint8_t x) { return x == 0xFF; }));
+  EXPECT_EQ(w.StatusFileC[0]->text(), " CODE HEX File: ");
+  EXPECT_FALSE(w.SpeedButton_ReloadC->isEnabled());
+  // The form sits left of the button panel, centred above the status bars.
+  EXPECT_EQ(View().pos(), QPoint(21, 12));
+  // Choosing the current device again does nothing.
+  TDeviceFormView* view = w.DeviceFormView();
+  w.ComboBox_MPU->activated(0);
+  EXPECT_EQ(w.DeviceFormView(), view);
+  Grab("branwick-main.png");
+}
+
+TEST_F(MainWindow, FormMirrorsItsModelAndOnlyUserActionsRunHandlers) {
+  Open();
+  auto* cksel = Widget<QComboBox>("ComboBox_CKSEL");
+  auto* sut = Widget<QComboBox>("ComboBox_SUT");
+  EXPECT_EQ(cksel->currentText(), "Cal. Internal RC Oscillator");
+  EXPECT_EQ(cksel->maxVisibleItems(), 16);
+  EXPECT_EQ(sut->currentText(), "Startup: 6 CK + 65ms");
+  // A key in the list is the user's choice: the start-up texts follow.
+  cksel->setFocus();
+  QTest::keyClick(cksel, Qt::Key_Down);
+  EXPECT_EQ(cksel->currentIndex(), 3);
+  EXPECT_EQ(sut->itemText(1), "Startup: 6 CK + 4ms");
+  EXPECT_EQ(sut->currentIndex(), 2);
+  // A fuse word set by program shows without running a handler.
+  auto& form = View().Form();
+  form.FuseBitsToUI(0xFFD9E4);
+  EXPECT_EQ(cksel->currentIndex(), 4);
+  EXPECT_EQ(sut->itemText(0), "Startup: 1k CK");
+  EXPECT_FALSE(Widget<QCheckBox>("CheckBox_FuseCKDIV8")->isChecked());
+  QTest::mouseClick(Widget<QCheckBox>("CheckBox_FuseCKDIV8"), Qt::LeftButton);
+  EXPECT_TRUE(form.CheckBox("CheckBox_FuseCKDIV8")->Checked());
+  EXPECT_FALSE(Widget<QCheckBox>("CheckBox_FuseSPIEN")->isEnabled());
+  // Entering a lock list explains it.
+  auto* blb1 = Widget<QComboBox>("ComboBox_BLB1");
+  blb1->setFocus();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Label("Label_LockHint"), " No restrictions for SPM or LPM accessing the Boot Loader section.");
+  Grab("branwick-form.png");
+}
+
+TEST_F(MainWindow, WriteShowsProgressAndStatusAndVerifies) {
+  TForm_MAIN& w = Open();
+  std::string text;
+  for (int i = 0; i < 64; ++i) {
+    char line[64];
+    unsigned sum = 16 + (i * 16 >> 8) + (i * 16 & 0xFF);
+    std::string data;
+    for (int k = 0; k < 16; ++k) {
+      const unsigned b = (i * 16 + k) & 0xFF;
+      sum += b;
+      std::snprintf(line, sizeof line, "%02X", b);
+      data += line;
+    }
+    std::snprintf(line, sizeof line, ":10%04X00", i * 16);
+    text += line + data;
+    std::snprintf(line, sizeof line, "%02X\r\n", (0x100 - (sum & 0xFF)) & 0xFF);
+    text += line;
+  }
+  text += ":00000001FF\r\n";
+  const std::string hex = (folder / "Pattern.hex").string();
+  WriteText(hex, text);
+  dialogs.Names = {hex};
+  QTest::mouseClick(w.SpeedButton_LoadC, Qt::LeftButton);
+  EXPECT_EQ(w.StatusFileC[0]->text(), QString::fromStdString(" CODE HEX File: " + hex));
+  EXPECT_TRUE(w.SpeedButton_ReloadC->isEnabled());
+
+  // Halfway through the flash, the window is grabbed.
+  QImage during;
+  QString status, operation;
+  int gauge = 0;
+  bool buttonsEnabled = true;
+  programmer->Faults.EscapeAfterBlock = 3;
+  programmer->Faults.OnEscape = [&] {
+    during = Grab("branwick-write.png");
+    status = Label("Label_DevStatus");
+    operation = w.Status[1]->text();
+    gauge = w.Gauge->value();
+    buttonsEnabled = w.SpeedButton_RD->isEnabled();
+  };
+  QTest::mouseClick(w.SpeedButton_WR, Qt::LeftButton);
+  EXPECT_FALSE(during.isNull());
+  EXPECT_EQ(status, "Programming CODE");
+  EXPECT_TRUE(operation.contains("Press &lt;ESC&gt; to Abort Operation")) << operation.toStdString();
+  EXPECT_GT(gauge, 0);
+  EXPECT_FALSE(buttonsEnabled);
+  EXPECT_TRUE(prompt.Messages.empty());
+  EXPECT_EQ(programmer->Chip.Flash[0x3FF], 0xFF);
+  EXPECT_EQ(programmer->Chip.Flash[0x3FE], 0xFE);
+  EXPECT_EQ(Label("Label_DevStatus"), "Idle");
+  EXPECT_EQ(Label("Label_DevType"), "ATmega328P");
+  EXPECT_EQ(w.Status[2]->text(), " HW:  Brancote prog - AVR   v02.07.10.01");
+  EXPECT_TRUE(w.SpeedButton_RD->isEnabled());
+
+  QTest::keyClick(&w, Qt::Key_V, Qt::AltModifier);
+  ASSERT_EQ(prompt.Messages.size(), 1u);
+  EXPECT_EQ(prompt.Messages[0].Text, "\r\nThere is no differences.\r\nVerification SUCCESS!");
+}
+
+TEST_F(MainWindow, EscapeStopsTheRead) {
+  TForm_MAIN& w = Open();
+  programmer->Faults.EscapeAfterBlock = 5;
+  programmer->Faults.OnEscape = [&] { QTest::keyClick(w.SpeedButton_RD, Qt::Key_Escape); };
+  QTest::keyClick(&w, Qt::Key_R, Qt::AltModifier);
+  EXPECT_EQ(CountRecords({8}), 5u);
+  EXPECT_EQ(CountRecords({10}), 0u);
+  EXPECT_EQ(Label("Label_DevStatus"), "Idle");
+  EXPECT_FALSE(link->IsOpen());
+}
+
+TEST_F(MainWindow, WithoutDeviceFormTheButtonsDoNothing) {
+  TForm_MAIN& w = Open(false);
+  EXPECT_EQ(w.DeviceFormView(), nullptr);
+  for (QPushButton* b : {w.SpeedButton_RD, w.SpeedButton_WR, w.SpeedButton_VERIFY, w.SpeedButton_ERASE})
+    QTest::mouseClick(b, Qt::LeftButton);
+  EXPECT_TRUE(programmer->Records().empty());
+  EXPECT_TRUE(prompt.Messages.empty());
+}
+
+TEST_F(MainWindow, KeysSaveBothFilesAndClearHistory) {
+  TForm_MAIN& w = Open();
+  QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(dialogs.Titles, (std::vector<std::string>{"Save CODE HEX File", "Save DATA HEX File"}));
+  const std::string hex = (folder / "a.hex").string();
+  WriteText(hex, ":00000001FF\r\n");
+  dialogs.Names = {hex};
+  QTest::mouseClick(w.SpeedButton_LoadC, Qt::LeftButton);
+  EXPECT_TRUE(w.SpeedButton_ReloadC->isEnabled());
+  EXPECT_TRUE(w.CodeHistoryActions[0]->isVisible());
+  EXPECT_EQ(w.CodeHistoryActions[0]->text().toStdString(), "&1 - " + hex);
+  EXPECT_FALSE(w.CodeHistoryActions[1]->isVisible());
+  w.CodeReloadMenu->actions().last()->trigger();  // "&Clear History"
+  EXPECT_FALSE(w.SpeedButton_ReloadC->isEnabled());
+  EXPECT_FALSE(w.CodeHistoryActions[0]->isVisible());
+}
+
+TEST_F(MainWindow, SessionLeavesSettingsInTheUserFolderOnly) {
+  // Other tests share the program's folder: only the files this program
+  // writes are looked for there.
+  const QDir programFolder(QCoreApplication::applicationDirPath());
+  const QStringList own = {"*.INI", "*.ini", "Branwick", "quorBasic"};
+  const auto before = programFolder.entryList(own, QDir::AllEntries | QDir::Hidden);
+  TForm_MAIN& w = Open();
+  QTest::mouseClick(Widget<QCheckBox>("CheckBox_FuseWDTON"), Qt::LeftButton);
+  w.close();
+  window.reset();
+  model.reset();
+  const std::string config = (folder / "config").string();
+  platform::TIniFile mcu(config + "/Branwick/MCU Settings.INI");
+  EXPECT_EQ(mcu.ReadString("Form_ATmega328P", "FormVersion", ""), "0");
+  EXPECT_EQ(mcu.ReadString("Form_ATmega328P", "CheckBox_FuseWDTON_Checked", ""), "True");
+  EXPECT_EQ(mcu.ReadString("Form_ATmega328P", "ComboBox_SUT_Items_Item3", ""), "- reserved -");
+  platform::TIniFile registry(config + "/quorBasic/registry.ini");
+  EXPECT_EQ(registry.ReadString("Software\\Orventa\\Brancote AVR", "ProgramPath", ""),
+            QCoreApplication::applicationFilePath().toStdString());
+  EXPECT_EQ(registry.ReadString("Software\\Orventa\\Brancote AVR", "SettingsFolder", ""), config + "/Branwick/");
+  EXPECT_EQ(registry.ReadString("Software\\Orventa\\Brancote AVR\\2.20", "AT Index", ""), "0");
+  EXPECT_EQ(programFolder.entryList(own, QDir::AllEntries | QDir::Hidden), before);
+  // The next start finds the fuse again.
+  Open();
+  EXPECT_TRUE(Widget<QCheckBox>("CheckBox_FuseWDTON")->isChecked());
+}
+
+TEST_F(MainWindow, CloseDuringAnOperationWaitsForItsEnd) {
+  TForm_MAIN& w = Open();
+  bool closedEarly = false;
+  programmer->Faults.EscapeAfterBlock = 4;
+  programmer->Faults.OnEscape = [&] {
+    w.close();
+    closedEarly = !w.isVisible();
+  };
+  QTest::mouseClick(w.SpeedButton_RD, Qt::LeftButton);
+  ASSERT_EQ(prompt.Messages.size(), 1u);
+  EXPECT_EQ(prompt.Messages[0].Text, "Program have open handles to Device!\r\nTerminate anyway?");
+  EXPECT_FALSE(closedEarly);
+  EXPECT_EQ(CountRecords({10}), 0u);  // the read stopped
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(MainWindow, ProgrammerSlotSelectsAProgrammer) {
+  TForm_MAIN& w = Open();
+  bus.Attach(*FindProgrammerDevice("ATmega328P"));
+  link->ProcessMessages();
+  ASSERT_EQ(link->Devices().size(), 2u);
+  const int first = link->SelectedDeviceIndex();
+  const int other = 1 - first;
+  QTest::mouseClick(w.Slots, Qt::LeftButton, {}, QPoint(other * 18 + 9, 8));
+  EXPECT_EQ(link->SelectedDeviceIndex(), other);
+  // A click beyond the last slot leaves no programmer selected.
+  QTest::mouseClick(w.Slots, Qt::LeftButton, {}, QPoint(2 * 18 + 9, 8));
+  EXPECT_EQ(link->SelectedDeviceIndex(), -1);
+  QStringList context;
+  for (QAction* a : w.ContextMenu->actions())
+    if (!a->isSeparator()) context << a->text();
+  EXPECT_EQ(context, (QStringList{"&Load HEX", "&Save HEX", "&Reload HEX", "R&ead", "&Write", "&Verify", "&Blank",
+                                  "E&xit"}));
+}
+
+}  // namespace
+}  // namespace qb::programmer::test
