@@ -26,9 +26,11 @@ TCustomSynEdit::TCustomSynEdit() : lines_(std::make_unique<TSynEditStringList>()
     UndoAddedHandler(list, item);
   };
   redoList_.OnAddedUndo = undoList_.OnAddedUndo;
+  keystrokes_.ResetDefaults();
 }
 
 TCustomSynEdit::~TCustomSynEdit() {
+  if (searchEngine_) searchEngine_->RemoveUser(this);
   // The plug-ins go first, the last one first.
   while (!plugins_.empty()) plugins_.pop_back();
 }
@@ -574,7 +576,12 @@ void TCustomSynEdit::InsertColumn(std::string_view text, bool addToUndo) {
       if (added++ == 0) firstAdded = line;
     } else if (!piece.empty()) {
       std::string s = LineText(line);
-      if (Len(s) < column - 1) s.append(column - 1 - Len(s), ' ');
+      if (Len(s) < column - 1) {
+        // The blanks that bring the line to the column are undone with it.
+        if (addToUndo)
+          undoList_.AddChange(crInsert, {Len(s) + 1, caret_.Line}, {column, caret_.Line}, "", smNormal);
+        s.append(column - 1 - Len(s), ' ');
+      }
       s.insert(column - 1, piece);
       WriteLine(line, s);
     }
@@ -597,27 +604,60 @@ void TCustomSynEdit::InsertColumnBlock(TBufferCoord begin, TBufferCoord end, boo
   RecordStatus(scSelection);
 }
 
+void TCustomSynEdit::RecordSelectionDelete() {
+  if (!HasSelection()) return;
+  if (selectionMode_ != smColumn) {
+    undoList_.AddChange(crDelete, GetBlockBegin(), GetBlockEnd(), GetSelText(), selectionMode_);
+    return;
+  }
+  // Each line's piece is recorded as a plain delete where it really starts:
+  // a tab that reaches into the block from the left goes with it, and undo
+  // puts back exactly the characters removed, without padding.
+  auto [d1, d2] = ColumnBlockDisplayColumns();
+  TSelRange r = SelectedRange();
+  for (int line = r.begin.Line; line <= std::min(r.end.Line, lines_->Count()); ++line) {
+    auto [from, to] = ColumnSpan(line, d1, d2);
+    if (to <= from) continue;
+    int row = LineToRow(line);
+    undoList_.AddChange(crDelete, {from + 1, row}, {to + 1, row}, LineText(line).substr(from, to - from), smNormal);
+  }
+}
+
 void TCustomSynEdit::SetSelText(std::string_view text) {
   BeginUndoBlock();
   TBufferCoord start = GetBlockBegin();
   if (selectionMode_ == smLine && HasSelection()) start.Char = 1;
-  if (HasSelection()) {
-    // Column text is recorded without the padding of short lines, so that
-    // undo puts back exactly the characters removed.
-    TSynEditorOptions saved = options_;
-    if (selectionMode_ == smColumn) options_ = options_.With(eoTrimTrailingSpaces);
-    std::string removed = GetSelText();
-    options_ = saved;
-    undoList_.AddChange(crDelete, GetBlockBegin(), GetBlockEnd(), removed, selectionMode_);
-  }
-  else
+  if (HasSelection() && selectionMode_ == smColumn) {
+    RecordSelectionDelete();
+    ReplaceSelection(smColumn, "", true);
     start = caret_;
+  } else if (HasSelection()) {
+    std::string removed = GetSelText();
+    undoList_.AddChange(crDelete, GetBlockBegin(), GetBlockEnd(), removed, selectionMode_);
+    if (selectionMode_ == smLine) ReplaceSelection(smLine, "", true);
+  } else {
+    start = caret_;
+    // Text typed beyond the line end pads the line: the insert item covers
+    // the blanks too.
+    if (selectionMode_ == smNormal) start.Char = std::min(start.Char, RowLength(start.Line) + 1);
+  }
+  int countBefore = lines_->Count();
   ReplaceSelection(selectionMode_, text, true);
   if (!text.empty()) {
-    if (selectionMode_ == smNormal)
+    if (selectionMode_ == smNormal) {
       undoList_.AddChange(crInsert, start, caret_, "", smNormal);
-    else if (selectionMode_ == smLine && caret_.Line > start.Line)
-      undoList_.AddChange(crInsert, start, LineModeEnd(caret_.Line - 1), "", smLine);
+    } else if (selectionMode_ == smLine) {
+      int pieces = static_cast<int>(SplitAtLineEnds(text).size());
+      bool endsWithBreak = text.back() == '\r' || text.back() == '\n';
+      if (endsWithBreak) --pieces;
+      if (!endsWithBreak && lines_->Count() - countBefore == pieces - 1) {
+        // The last piece filled the empty last line.
+        int lastRow = start.Line + pieces - 1;
+        undoList_.AddChange(crInsert, start, {RowLength(lastRow) + 1, lastRow}, "", smNormal);
+      } else if (caret_.Line > start.Line) {
+        undoList_.AddChange(crInsert, start, LineModeEnd(caret_.Line - 1), "", smLine);
+      }
+    }
   }
   EndUndoBlock();
 }

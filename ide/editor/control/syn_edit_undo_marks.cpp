@@ -395,12 +395,23 @@ void TCustomSynEdit::CutToClipboard(TSynClipboard& clipboard) {
 }
 
 // The paste item after the text was inserted at start with mode.
-void TCustomSynEdit::AddPasteItem(TBufferCoord start, TSynSelectionMode mode) {
+void TCustomSynEdit::AddPasteItem(TBufferCoord start, TSynSelectionMode mode, int countBefore,
+                                  std::string_view text) {
   switch (mode) {
     case smNormal:
       undoList_.AddChange(crPaste, start, GetBlockEnd(), GetSelText(), smNormal);
       break;
-    case smLine:
+    case smLine: {
+      if (text.empty()) break;
+      int pieces = static_cast<int>(SplitAtLineEnds(text).size());
+      bool endsWithBreak = text.back() == '\r' || text.back() == '\n';
+      if (endsWithBreak) --pieces;
+      if (!endsWithBreak && lines_->Count() - countBefore == pieces - 1) {
+        // The last piece filled the empty last line.
+        int lastRow = start.Line + pieces - 1;
+        undoList_.AddChange(crPaste, {1, start.Line}, {RowLength(lastRow) + 1, lastRow}, "", smNormal);
+        break;
+      }
       if (caret_.Char == 1) {
         if (caret_.Line > start.Line)
           undoList_.AddChange(crPaste, {1, start.Line}, {std::max(visibleColumns_, 2), caret_.Line - 1},
@@ -409,6 +420,7 @@ void TCustomSynEdit::AddPasteItem(TBufferCoord start, TSynSelectionMode mode) {
         undoList_.AddChange(crPaste, {1, start.Line}, GetBlockEnd(), GetSelText(), smNormal);
       }
       break;
+    }
     case smColumn:
       break;
   }
@@ -431,13 +443,19 @@ void TCustomSynEdit::PasteFromClipboard(TSynClipboard& clipboard) {
     }
     undoList_.AddChange(crPasteBegin, blockBegin_, blockEnd_, "", selectionMode_);
     TBufferCoord start = caret_;
+    if (mode == smNormal && !HasSelection()) start.Char = std::min(start.Char, RowLength(start.Line) + 1);
     if (HasSelection()) {
-      undoList_.AddChange(crDelete, GetBlockBegin(), GetBlockEnd(), GetSelText(), selectionMode_);
       start = GetBlockBegin();
       if (selectionMode_ == smLine) start.Char = 1;
+      RecordSelectionDelete();
+      if (selectionMode_ != smNormal) {
+        ReplaceSelection(selectionMode_, "", true);
+        start = {selectionMode_ == smLine ? 1 : caret_.Char, caret_.Line};
+      }
     }
+    int countBefore = lines_->Count();
     ReplaceSelection(mode, text, true);
-    AddPasteItem(start, mode);
+    AddPasteItem(start, mode, countBefore, text);
     undoList_.AddChange(crPasteEnd, caret_, caret_, "", selectionMode_);
   } catch (...) {
     EndUndoBlock();
