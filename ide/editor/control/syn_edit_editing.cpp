@@ -744,12 +744,15 @@ void TCustomSynEdit::ChangeCaseOfSelection(TSynEditorCommand command) {
     if (changed.size() != old.size() || changed == old) continue;
     if (!recorded) {
       BeginUndoBlock();
+      // Undo runs backwards: the item recorded first is undone last and
+      // decides what is left, the caret of a word command or the selection
+      // of a block command.
       if (word) {
-        undoList_.AddChange(crSelection, anchor, moved, "", selectionMode_);
         undoList_.AddChange(crCaret, oldCaret, oldCaret, "", selectionMode_);
-      } else {
-        undoList_.AddChange(crCaret, caret, caret, "", selectionMode_);
         undoList_.AddChange(crSelection, anchor, moved, "", selectionMode_);
+      } else {
+        undoList_.AddChange(crSelection, anchor, moved, "", selectionMode_);
+        undoList_.AddChange(crCaret, caret, caret, "", selectionMode_);
       }
       recorded = true;
     }
