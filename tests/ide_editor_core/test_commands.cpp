@@ -450,5 +450,22 @@ TEST(EditorCommands, BlockIndentAndUnindent) {
   EXPECT_EQ(f.ed.GetText(), "  a\r\n    b\r\n  \tc\r\nd");
 }
 
+TEST(EditorCommands, FormatInsertedCompletion) {
+  EditorFixture f;
+  f.ed.Lines().SetText("  if a then ");
+  f.ed.SetCaretXY({13, 1});
+  f.ed.SetSelText("begin\r\n  |\r\nend");  // as the completion proposal inserts it
+  f.ed.FormatInsertedCompletion({13, 1}, {4, 3});
+  EXPECT_EQ(f.ed.GetText(), "  if a then begin\r\n" + std::string(14, ' ') + "\r\n" + std::string(12, ' ') + "end");
+  EXPECT_EQ(f.ed.GetCaretXY(), (TBufferCoord{15, 2}));
+  // Nothing to rebuild on one line without a marker: the caret goes to the end.
+  f.ed.Lines().SetText("abc def");
+  f.ed.FormatInsertedCompletion({5, 1}, {8, 1});
+  EXPECT_EQ(f.ed.GetText(), "abc def");
+  EXPECT_EQ(f.ed.GetCaretXY(), (TBufferCoord{8, 1}));
+  EXPECT_TRUE(f.ed.IsCompletionIdentChar('!'));
+  EXPECT_FALSE(f.ed.IsCompletionIdentChar(' '));
+}
+
 }  // namespace
 }  // namespace qb::ide::editor::testing

@@ -40,14 +40,22 @@ TCustomSynEdit::~TCustomSynEdit() {
 void TCustomSynEdit::SetOptions(TSynEditorOptions value) {
   if (value == options_) return;
   bool hadPastEol = options_.Has(eoScrollPastEol);
+  bool hadPastEof = options_.Has(eoScrollPastEof);
+  bool scrollChanged = false;
+  for (TSynEditorOption o : {eoDisableScrollArrows, eoHideShowScrollbars, eoScrollPastEof, eoScrollPastEol})
+    scrollChanged = scrollChanged || options_.Has(o) != value.Has(o);
+  bool specialChanged = options_.Has(eoShowSpecialChars) != value.Has(eoShowSpecialChars);
   options_ = value;
   if (!hadPastEol) SetLeftChar(leftChar_);
+  if (!hadPastEof) SetTopLine(topLine_);
   SetCaretXYEx(false, caret_);
   if (options_.Has(eoScrollPastEol)) {
     TBufferCoord begin = blockBegin_, end = blockEnd_;
     SetBlockBegin(begin);
     SetBlockEnd(end);
   }
+  if (specialChanged) InvalidateAll();
+  if (scrollChanged) RefreshScrollBars();
 }
 
 void TCustomSynEdit::SetTabWidth(int value) {

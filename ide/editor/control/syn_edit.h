@@ -376,6 +376,15 @@ class TCustomSynEdit {
   static std::string SwapLetterCase(std::string_view text);
   static std::string TitleCase(std::string_view text);
 
+  // Characters of identifiers for completion: the highlighter's identifier
+  // characters, or every character from "!" to 255 without a highlighter.
+  bool IsCompletionIdentChar(unsigned char c) const;
+  // After the completion proposal inserted a chosen text between start and
+  // end (column, row): later lines are indented to the start column, and the
+  // caret goes where the first line holding the marker "|" had it (every
+  // "|" of that line removed), else to the end.
+  void FormatInsertedCompletion(TBufferCoord start, TBufferCoord end);
+
   // The clipboard the edit commands use (not owned); none: they do nothing.
   TSynClipboard* Clipboard = nullptr;
 

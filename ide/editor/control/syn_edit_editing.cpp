@@ -2,9 +2,11 @@
 // indent and unindent, and case changes. Each records its undo items with
 // rows; the undo list keeps them as buffer lines.
 #include <algorithm>
+#include <optional>
 #include <tuple>
 
 #include "ide/editor/control/syn_edit.h"
+#include "platform/synhighlighter.h"
 #include "platform/text.h"
 
 namespace qb::ide::editor {
@@ -642,6 +644,50 @@ void TCustomSynEdit::UnindentSelectedLines() {
     return p;
   };
   SetCaretAndBlock(shifted(caret), shifted(anchor), shifted(moved));
+}
+
+// --------------------------------------------------------------- completion
+
+bool TCustomSynEdit::IsCompletionIdentChar(unsigned char c) const {
+  return highlighter_ ? highlighter_->IdentifierChars().Contains(c) : c >= '!';
+}
+
+void TCustomSynEdit::FormatInsertedCompletion(TBufferCoord start, TBufferCoord end) {
+  int rows = GetDisplayLineCount();
+  if (rows < 1 || start.Line < 1 || end.Line < start.Line || end.Line > rows) return;
+  std::vector<std::string> pieces;
+  for (int row = start.Line; row <= end.Line; ++row) {
+    const std::string& text = RowText(row);
+    int from = row == start.Line ? std::min(std::max(start.Char, 1) - 1, Len(text)) : 0;
+    int to = row == end.Line ? std::clamp(end.Char - 1, from, Len(text)) : Len(text);
+    std::string piece = text.substr(from, to - from);
+    if (row != start.Line) piece = std::string(std::max(start.Char - 1, 0), ' ') + piece;
+    pieces.push_back(std::move(piece));
+  }
+  // The caret marker: the first line holding one loses all of its markers.
+  std::optional<TBufferCoord> marker;
+  for (size_t k = 0; k < pieces.size() && !marker; ++k) {
+    size_t at = pieces[k].find('|');
+    if (at == std::string::npos) continue;
+    int column = static_cast<int>(at) + 1;
+    if (k == 0) column += start.Char - 1;
+    marker = TBufferCoord{column, start.Line + static_cast<int>(k)};
+    std::erase(pieces[k], '|');
+  }
+  std::string rebuilt;
+  for (size_t k = 0; k < pieces.size(); ++k) rebuilt += (k ? "\r\n" : "") + pieces[k];
+  const std::string& caretLine = RowText(start.Line);
+  std::string shown = start.Char - 1 < Len(caretLine) ? caretLine.substr(start.Char - 1, std::max(end.Char, 0)) : "";
+  TBufferCoord after = end;
+  if (!rebuilt.empty() && rebuilt != shown) {
+    TSynSelectionMode saved = selectionMode_;
+    selectionMode_ = smNormal;
+    SetCaretAndBlock(end, start, end);
+    SetSelText(rebuilt);
+    selectionMode_ = saved;
+    after = caret_;
+  }
+  SetCaretXY(marker ? *marker : after);
 }
 
 // --------------------------------------------------------------------- case
