@@ -595,7 +595,7 @@ void TCustomSynEdit::InsertColumn(std::string_view text, bool addToUndo) {
     }
     if (addToUndo)
       undoList_.AddChange(crPaste, {column, caret_.Line}, {column + static_cast<int>(piece.size()), caret_.Line},
-                          "", selectionMode_);
+                          "", smColumn);
     if (!piece.empty()) lastLength = static_cast<int>(piece.size());
   }
   caret_.Char = column + lastLength;
@@ -614,6 +614,19 @@ void TCustomSynEdit::InsertColumnBlock(TBufferCoord begin, TBufferCoord end, boo
 
 void TCustomSynEdit::RecordSelectionDelete() {
   if (!HasSelection()) return;
+  // Undo items name rows, and a hidden line has none: a selection whose last
+  // row shows a collapsed region (and so stands for the whole region), and
+  // a column block over collapsed lines, first open those regions; the
+  // selection then ends where the region did.
+  TSelRange range = SelectedRange();
+  int shownEnd = RowToLine(GetBlockEnd().Line);
+  if (range.end.Line != shownEnd || selectionMode_ == smColumn) {
+    bool endIsFirst = CoordLess(blockEnd_, blockBegin_);
+    ExpandRegionsOnLines(selectionMode_ == smColumn ? range.begin.Line : shownEnd, range.end.Line);
+    TBufferCoord end{range.end.Char, LineToRow(range.end.Line)};
+    if (selectionMode_ == smColumn) end.Char = endIsFirst ? blockBegin_.Char : blockEnd_.Char;
+    (endIsFirst ? blockBegin_ : blockEnd_) = end;
+  }
   if (selectionMode_ != smColumn) {
     undoList_.AddChange(crDelete, GetBlockBegin(), GetBlockEnd(), GetSelText(), selectionMode_);
     return;

@@ -628,7 +628,10 @@ void TCustomSynEdit::UnindentSelectedLines() {
   for (size_t i = 0; i < pieces.size(); ++i) joined += pieces[i] + (i + 1 < pieces.size() ? "\r\n" : "");
   TBufferCoord anchor = blockBegin_, moved = blockEnd_, caret = caret_;
   int firstRow = LineToRow(first), lastRowNow = LineToRow(last);
-  undoList_.AddChange(crUnindent, {column, GetBlockBegin().Line}, {column, GetBlockEnd().Line}, joined, mode);
+  // The item's rows cover every line that lost something (a collapsed
+  // region on the last row counts with all its lines).
+  undoList_.AddChange(crUnindent, {column, firstRow}, {column, std::max(GetBlockEnd().Line, lastRowNow)}, joined,
+                      mode);
   lines_->BeginUpdate();
   for (int l = first; l <= last; ++l) {
     const std::string& piece = pieces[l - first];

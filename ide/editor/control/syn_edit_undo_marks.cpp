@@ -199,7 +199,18 @@ void TCustomSynEdit::ApplyItem(const TSynEditUndoItem& item, bool redoing) {
         SetCaretXY(at);
         ReplaceSelection(item.ChangeSelMode, item.ChangeStr, false);
         TBufferCoord after = caret_;
-        mirror.AddChange(kind, at, after, item.ChangeStr, item.ChangeSelMode);
+        TBufferCoord mirrorStart = at, mirrorEnd = after;
+        if (item.ChangeSelMode == smLine) {
+          mirrorStart.Char = 1;
+          // The caret stands at column 1 of the row after the restored lines;
+          // in line mode that row would count as selected, so the redo item
+          // ends on the last restored line.
+          std::vector<std::string_view> pieces = SplitAtLineEnds(item.ChangeStr);
+          int n = static_cast<int>(pieces.size());
+          if (n > 1 && pieces.back().empty()) --n;
+          mirrorEnd = LineModeEnd(at.Line + std::max(n, 1) - 1);
+        }
+        mirror.AddChange(kind, mirrorStart, mirrorEnd, item.ChangeStr, item.ChangeSelMode);
         switch (kind) {
           case crDeleteAfterCursor: SetCaretAndBlock(at, at, after); ScrollCaretIntoView(false); break;
           case crSilentDeleteAfterCursor: MoveCaretXY(at); break;
