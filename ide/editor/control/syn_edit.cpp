@@ -581,6 +581,9 @@ void TCustomSynEdit::InsertColumn(std::string_view text, bool addToUndo) {
                             {Len(LineText(lines_->Count())) + 1, LineToRow(lines_->Count())}, "", smNormal);
       line = lines_->Count() + 1;
       WriteLine(line, std::string(column - 1, ' ') + std::string(piece));
+      // The blanks before the column are undone (and redone) with the line.
+      if (addToUndo && column > 1 && Len(LineText(line)) >= column - 1)
+        undoList_.AddChange(crInsert, {1, caret_.Line}, {column, caret_.Line}, "", smNormal);
       if (added++ == 0) firstAdded = line;
     } else if (!piece.empty()) {
       std::string s = LineText(line);
@@ -628,7 +631,13 @@ void TCustomSynEdit::RecordSelectionDelete() {
     (endIsFirst ? blockBegin_ : blockEnd_) = end;
   }
   if (selectionMode_ != smColumn) {
-    undoList_.AddChange(crDelete, GetBlockBegin(), GetBlockEnd(), GetSelText(), selectionMode_);
+    // A point beyond its line's end deletes from the end: undo must not pad.
+    TBufferCoord begin = GetBlockBegin(), end = GetBlockEnd();
+    if (selectionMode_ == smNormal) {
+      begin.Char = std::min(begin.Char, RowLength(begin.Line) + 1);
+      end.Char = std::min(end.Char, RowLength(end.Line) + 1);
+    }
+    undoList_.AddChange(crDelete, begin, end, GetSelText(), selectionMode_);
     return;
   }
   // Each line's piece is recorded as a plain delete where it really starts:
@@ -653,8 +662,7 @@ void TCustomSynEdit::SetSelText(std::string_view text) {
     ReplaceSelection(smColumn, "", true);
     start = caret_;
   } else if (HasSelection()) {
-    std::string removed = GetSelText();
-    undoList_.AddChange(crDelete, GetBlockBegin(), GetBlockEnd(), removed, selectionMode_);
+    RecordSelectionDelete();
     if (selectionMode_ == smLine) ReplaceSelection(smLine, "", true);
   } else {
     start = caret_;

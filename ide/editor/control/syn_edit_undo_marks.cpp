@@ -454,16 +454,18 @@ void TCustomSynEdit::PasteFromClipboard(TSynClipboard& clipboard) {
     }
     undoList_.AddChange(crPasteBegin, blockBegin_, blockEnd_, "", selectionMode_);
     TBufferCoord start = caret_;
-    if (mode == smNormal && !HasSelection()) start.Char = std::min(start.Char, RowLength(start.Line) + 1);
     if (HasSelection()) {
       start = GetBlockBegin();
       if (selectionMode_ == smLine) start.Char = 1;
       RecordSelectionDelete();
-      if (selectionMode_ != smNormal) {
-        ReplaceSelection(selectionMode_, "", true);
-        start = {selectionMode_ == smLine ? 1 : caret_.Char, caret_.Line};
-      }
+      // Deleted first, so that the line count before the insertion tells
+      // whether a line-mode text filled the last line.
+      ReplaceSelection(selectionMode_, "", true);
+      start = {selectionMode_ == smLine ? 1 : caret_.Char, caret_.Line};
     }
+    // Text put beyond the line end pads the line: the paste item covers the
+    // blanks too.
+    if (mode == smNormal) start.Char = std::min(start.Char, RowLength(start.Line) + 1);
     int countBefore = lines_->Count();
     ReplaceSelection(mode, text, true);
     AddPasteItem(start, mode, countBefore, text);
