@@ -1,7 +1,10 @@
 // The editor control's model: the line list, caret and selection in display
 // rows, the selected text and its replacement in the three selection modes,
 // code folding with the line/row mapping, undo and redo with grouping, the
-// ten bookmarks, the clipboard block format and the plug-in list.
+// ten bookmarks, the clipboard block format and the plug-in list; the
+// editor commands with their keystrokes and the command chain
+// (syn_edit_commands.h), and search and replace through an engine
+// (syn_edit_search.h).
 //
 // Rows and lines: a buffer line is a 1-based index into Lines(); a display
 // row is a line with the hidden lines of every collapsed fold region above

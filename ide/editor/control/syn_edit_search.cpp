@@ -176,7 +176,6 @@ int TSynEditRegexSearch::FindAll(std::string_view line) {
     }
     groups_.push_back(std::move(groups));
     start = to > from ? to : from + 1;
-    if (start <= from) break;
   }
   return ResultCount();
 }
