@@ -26,9 +26,11 @@ TCustomSynEdit::TCustomSynEdit() : lines_(std::make_unique<TSynEditStringList>()
     UndoAddedHandler(list, item);
   };
   redoList_.OnAddedUndo = undoList_.OnAddedUndo;
+  keystrokes_.ResetDefaults();
 }
 
 TCustomSynEdit::~TCustomSynEdit() {
+  if (searchEngine_) searchEngine_->RemoveUser(this);
   // The plug-ins go first, the last one first.
   while (!plugins_.empty()) plugins_.pop_back();
 }
@@ -38,14 +40,22 @@ TCustomSynEdit::~TCustomSynEdit() {
 void TCustomSynEdit::SetOptions(TSynEditorOptions value) {
   if (value == options_) return;
   bool hadPastEol = options_.Has(eoScrollPastEol);
+  bool hadPastEof = options_.Has(eoScrollPastEof);
+  bool scrollChanged = false;
+  for (TSynEditorOption o : {eoDisableScrollArrows, eoHideShowScrollbars, eoScrollPastEof, eoScrollPastEol})
+    scrollChanged = scrollChanged || options_.Has(o) != value.Has(o);
+  bool specialChanged = options_.Has(eoShowSpecialChars) != value.Has(eoShowSpecialChars);
   options_ = value;
   if (!hadPastEol) SetLeftChar(leftChar_);
+  if (!hadPastEof) SetTopLine(topLine_);
   SetCaretXYEx(false, caret_);
   if (options_.Has(eoScrollPastEol)) {
     TBufferCoord begin = blockBegin_, end = blockEnd_;
     SetBlockBegin(begin);
     SetBlockEnd(end);
   }
+  if (specialChanged) InvalidateAll();
+  if (scrollChanged) RefreshScrollBars();
 }
 
 void TCustomSynEdit::SetTabWidth(int value) {
@@ -571,16 +581,24 @@ void TCustomSynEdit::InsertColumn(std::string_view text, bool addToUndo) {
                             {Len(LineText(lines_->Count())) + 1, LineToRow(lines_->Count())}, "", smNormal);
       line = lines_->Count() + 1;
       WriteLine(line, std::string(column - 1, ' ') + std::string(piece));
+      // The blanks before the column are undone (and redone) with the line.
+      if (addToUndo && column > 1 && Len(LineText(line)) >= column - 1)
+        undoList_.AddChange(crInsert, {1, caret_.Line}, {column, caret_.Line}, "", smNormal);
       if (added++ == 0) firstAdded = line;
     } else if (!piece.empty()) {
       std::string s = LineText(line);
-      if (Len(s) < column - 1) s.append(column - 1 - Len(s), ' ');
+      if (Len(s) < column - 1) {
+        // The blanks that bring the line to the column are undone with it.
+        if (addToUndo)
+          undoList_.AddChange(crInsert, {Len(s) + 1, caret_.Line}, {column, caret_.Line}, "", smNormal);
+        s.append(column - 1 - Len(s), ' ');
+      }
       s.insert(column - 1, piece);
       WriteLine(line, s);
     }
     if (addToUndo)
       undoList_.AddChange(crPaste, {column, caret_.Line}, {column + static_cast<int>(piece.size()), caret_.Line},
-                          "", selectionMode_);
+                          "", smColumn);
     if (!piece.empty()) lastLength = static_cast<int>(piece.size());
   }
   caret_.Char = column + lastLength;
@@ -597,27 +615,78 @@ void TCustomSynEdit::InsertColumnBlock(TBufferCoord begin, TBufferCoord end, boo
   RecordStatus(scSelection);
 }
 
+void TCustomSynEdit::RecordSelectionDelete() {
+  if (!HasSelection()) return;
+  // Undo items name rows, and a hidden line has none: a selection whose last
+  // row shows a collapsed region (and so stands for the whole region), and
+  // a column block over collapsed lines, first open those regions; the
+  // selection then ends where the region did.
+  TSelRange range = SelectedRange();
+  int shownEnd = RowToLine(GetBlockEnd().Line);
+  if (range.end.Line != shownEnd || selectionMode_ == smColumn) {
+    bool endIsFirst = CoordLess(blockEnd_, blockBegin_);
+    ExpandRegionsOnLines(selectionMode_ == smColumn ? range.begin.Line : shownEnd, range.end.Line);
+    TBufferCoord end{range.end.Char, LineToRow(range.end.Line)};
+    if (selectionMode_ == smColumn) end.Char = endIsFirst ? blockBegin_.Char : blockEnd_.Char;
+    (endIsFirst ? blockBegin_ : blockEnd_) = end;
+  }
+  if (selectionMode_ != smColumn) {
+    // A point beyond its line's end deletes from the end: undo must not pad.
+    TBufferCoord begin = GetBlockBegin(), end = GetBlockEnd();
+    if (selectionMode_ == smNormal) {
+      begin.Char = std::min(begin.Char, RowLength(begin.Line) + 1);
+      end.Char = std::min(end.Char, RowLength(end.Line) + 1);
+    }
+    undoList_.AddChange(crDelete, begin, end, GetSelText(), selectionMode_);
+    return;
+  }
+  // Each line's piece is recorded as a plain delete where it really starts:
+  // a tab that reaches into the block from the left goes with it, and undo
+  // puts back exactly the characters removed, without padding.
+  auto [d1, d2] = ColumnBlockDisplayColumns();
+  TSelRange r = SelectedRange();
+  for (int line = r.begin.Line; line <= std::min(r.end.Line, lines_->Count()); ++line) {
+    auto [from, to] = ColumnSpan(line, d1, d2);
+    if (to <= from) continue;
+    int row = LineToRow(line);
+    undoList_.AddChange(crDelete, {from + 1, row}, {to + 1, row}, LineText(line).substr(from, to - from), smNormal);
+  }
+}
+
 void TCustomSynEdit::SetSelText(std::string_view text) {
   BeginUndoBlock();
   TBufferCoord start = GetBlockBegin();
   if (selectionMode_ == smLine && HasSelection()) start.Char = 1;
-  if (HasSelection()) {
-    // Column text is recorded without the padding of short lines, so that
-    // undo puts back exactly the characters removed.
-    TSynEditorOptions saved = options_;
-    if (selectionMode_ == smColumn) options_ = options_.With(eoTrimTrailingSpaces);
-    std::string removed = GetSelText();
-    options_ = saved;
-    undoList_.AddChange(crDelete, GetBlockBegin(), GetBlockEnd(), removed, selectionMode_);
-  }
-  else
+  if (HasSelection() && selectionMode_ == smColumn) {
+    RecordSelectionDelete();
+    ReplaceSelection(smColumn, "", true);
     start = caret_;
+  } else if (HasSelection()) {
+    RecordSelectionDelete();
+    if (selectionMode_ == smLine) ReplaceSelection(smLine, "", true);
+  } else {
+    start = caret_;
+    // Text typed beyond the line end pads the line: the insert item covers
+    // the blanks too.
+    if (selectionMode_ == smNormal) start.Char = std::min(start.Char, RowLength(start.Line) + 1);
+  }
+  int countBefore = lines_->Count();
   ReplaceSelection(selectionMode_, text, true);
   if (!text.empty()) {
-    if (selectionMode_ == smNormal)
+    if (selectionMode_ == smNormal) {
       undoList_.AddChange(crInsert, start, caret_, "", smNormal);
-    else if (selectionMode_ == smLine && caret_.Line > start.Line)
-      undoList_.AddChange(crInsert, start, LineModeEnd(caret_.Line - 1), "", smLine);
+    } else if (selectionMode_ == smLine) {
+      int pieces = static_cast<int>(SplitAtLineEnds(text).size());
+      bool endsWithBreak = text.back() == '\r' || text.back() == '\n';
+      if (endsWithBreak) --pieces;
+      if (!endsWithBreak && lines_->Count() - countBefore == pieces - 1) {
+        // The last piece filled the empty last line.
+        int lastRow = start.Line + pieces - 1;
+        undoList_.AddChange(crInsert, start, {RowLength(lastRow) + 1, lastRow}, "", smNormal);
+      } else if (caret_.Line > start.Line) {
+        undoList_.AddChange(crInsert, start, LineModeEnd(caret_.Line - 1), "", smLine);
+      }
+    }
   }
   EndUndoBlock();
 }

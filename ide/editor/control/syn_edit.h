@@ -1,7 +1,10 @@
 // The editor control's model: the line list, caret and selection in display
 // rows, the selected text and its replacement in the three selection modes,
 // code folding with the line/row mapping, undo and redo with grouping, the
-// ten bookmarks, the clipboard block format and the plug-in list.
+// ten bookmarks, the clipboard block format and the plug-in list; the
+// editor commands with their keystrokes and the command chain
+// (syn_edit_commands.h), and search and replace through an engine
+// (syn_edit_search.h).
 //
 // Rows and lines: a buffer line is a 1-based index into Lines(); a display
 // row is a line with the hidden lines of every collapsed fold region above
@@ -23,13 +26,16 @@
 #include <vector>
 
 #include "ide/editor/control/code_folding.h"
+#include "ide/editor/control/syn_edit_commands.h"
 #include "ide/editor/control/syn_edit_marks.h"
+#include "ide/editor/control/syn_edit_search.h"
 #include "ide/editor/control/syn_edit_string_list.h"
 #include "ide/editor/control/syn_edit_undo.h"
 #include "ide/editor/control/syn_types.h"
 
 namespace qb::platform {
 class TSynCustomHighlighter;
+class TSynHighlighterAttributes;
 }
 
 namespace qb::ide::editor {
@@ -95,6 +101,17 @@ class TSynClipboard {
   // Empties the clipboard and places the text and the block; false when
   // either could not be placed.
   virtual bool Put(const std::string& text, const std::string& block) = 0;
+};
+
+// A handler hooked into the command chain (plug-ins, auto-completion, the
+// completion proposal). It is called before execution (after = false) and,
+// when the command is still not 0, after it; setting handled turns the
+// command into 0.
+class TSynHookedCommandHandler {
+ public:
+  virtual ~TSynHookedCommandHandler() = default;
+  virtual void HookedCommand(TCustomSynEdit& sender, bool afterProcessing, bool& handled,
+                             TSynEditorCommand& command, char& ch, void* data, void* handlerData) = 0;
 };
 
 class TCustomSynEdit {
@@ -298,7 +315,115 @@ class TCustomSynEdit {
   int PluginCount() const { return static_cast<int>(plugins_.size()); }
   TSynEditPlugin* Plugin(int index) const { return plugins_[index].get(); }
 
+  // --- commands and keystrokes ---
+  // Runs a command through the chain: OnProcessCommand (or
+  // OnProcessUserCommand above 1000), the hooked handlers before, the
+  // executor for 1..1000, the hooked handlers after, OnCommandProcessed.
+  virtual void CommandProcessor(TSynEditorCommand command, char ch, void* data);
+  // Executes one command 1..1000 inside one paint lock; data is a
+  // TBufferCoord* (column, row) for ecGotoXY, ecSelGotoXY and the set-marker
+  // commands, a NUL-terminated string for ecImeStr.
+  virtual void ExecuteCommand(TSynEditorCommand command, char ch, void* data);
+  // Null handlers are ignored; an equal entry (handler and data) is added once.
+  void AddCommandHook(TSynHookedCommandHandler* handler, void* handlerData);
+  void RemoveCommandHook(TSynHookedCommandHandler* handler, void* handlerData);
+  int CommandHookCount() const { return static_cast<int>(hooks_.size()); }
+  TSynEditKeyStrokes& Keystrokes() { return keystrokes_; }
+  void SetKeystrokes(const TSynEditKeyStrokes* value);
+  virtual void SetDefaultKeystrokes() { keystrokes_.ResetDefaults(); }
+  void AddKey(TSynEditorCommand command, int key, TShiftState shift, int key2 = 0, TShiftState shift2 = 0) {
+    keystrokes_.Add(command, key, shift, key2, shift2);
+  }
+  // Translates a key; a key 30..145 without a stroke is remembered as the
+  // possible first key of a two-key stroke.
+  TSynEditorCommand KeyToCommand(int key, TShiftState shift);
+
+  // --- caret commands (positions are (column, row)) ---
+  void MoveCaretByColumns(int count, bool select);
+  void MoveCaretByRows(int count, bool select);
+  void CaretToLineStart(bool select);
+  void CaretToLineEnd(bool select);
+  void MoveCaretWithSelection(TBufferCoord before, TBufferCoord after, bool select);
+  void SelectWordAtCaret();
+
+  // --- words and brackets: positions are (column, row); the row is read
+  // through RowToLine and results come back as rows ---
+  virtual TBufferCoord NextWordPosAt(TBufferCoord position) const;
+  virtual TBufferCoord PrevWordPosAt(TBufferCoord position) const;
+  virtual TBufferCoord WordStartAt(TBufferCoord position) const;
+  virtual TBufferCoord WordEndAt(TBufferCoord position) const;
+  TBufferCoord NextWordPos() const { return NextWordPosAt(caret_); }
+  TBufferCoord PrevWordPos() const { return PrevWordPosAt(caret_); }
+  TBufferCoord WordStart() const { return WordStartAt(caret_); }
+  TBufferCoord WordEnd() const { return WordEndAt(caret_); }
+  std::string GetWordAtRowCol(TBufferCoord position) const;
+  std::string WordAtCursor() const { return GetWordAtRowCol(caret_); }
+  bool IsIdentChar(unsigned char c) const;
+  // (0, 0) when the character there is no bracket or has no partner.
+  virtual TBufferCoord FindMatchingBracketAt(TBufferCoord position) const;
+  TBufferCoord FindMatchingBracket() const { return FindMatchingBracketAt(caret_); }
+  // Opens the regions around the partner and moves the caret there.
+  virtual void GotoMatchingBracket();
+  // The highlighter token under a display position (its row is mapped to
+  // the line); false without a highlighter or past the line's tokens.
+  bool AttributeAtPosition(TDisplayCoord position, std::string& token,
+                           platform::TSynHighlighterAttributes*& attribute, int& start, int& kind) const;
+
+  // --- editing commands ---
+  void InsertTabAtCaret();
+  void RemoveTabAtCaret();
+  void IndentSelectedLines();
+  void UnindentSelectedLines();
+  void ChangeCaseOfSelection(TSynEditorCommand command);
+  // Transforms of the case commands.
+  static std::string SwapLetterCase(std::string_view text);
+  static std::string TitleCase(std::string_view text);
+
+  // Characters of identifiers for completion: the highlighter's identifier
+  // characters, or every character from "!" to 255 without a highlighter.
+  bool IsCompletionIdentChar(unsigned char c) const;
+  // After the completion proposal inserted a chosen text between start and
+  // end (column, row): later lines are indented to the start column, and the
+  // caret goes where the first line holding the marker "|" had it (every
+  // "|" of that line removed), else to the end.
+  void FormatInsertedCompletion(TBufferCoord start, TBufferCoord end);
+
+  // The clipboard the edit commands use (not owned); none: they do nothing.
+  TSynClipboard* Clipboard = nullptr;
+
+  // --- search and replace ---
+  TSynEditSearchCustom* SearchEngine() const { return searchEngine_; }
+  // Not owned; freeing the engine clears it.
+  void SetSearchEngine(TSynEditSearchCustom* engine);
+  void SearchEngineFreed(TSynEditSearchCustom* engine);
+  // The number of matches found; replaced receives the number replaced.
+  // ESynEditError "No search engine has been assigned" without an engine,
+  // and the engine's error for a pattern it cannot take; both change nothing.
+  int SearchReplaceCounted(std::string_view search, std::string_view replacement, TSynSearchOptions options,
+                           int& replaced);
+  int SearchReplace(std::string_view search, std::string_view replacement, TSynSearchOptions options) {
+    int replaced = 0;
+    return SearchReplaceCounted(search, replacement, options, replaced);
+  }
+
+  // --- selection as character indexes (two per line end) ---
+  int SelStart() const;
+  void SetSelStart(int value);
+  int SelEnd() const;
+  void SetSelEnd(int value);
+  int SelLength() const;
+  void SetSelLength(int value);
+
   // --- events ---
+  std::function<void(TCustomSynEdit&, TSynEditorCommand& command, char& ch, void* data)> OnProcessCommand;
+  std::function<void(TCustomSynEdit&, TSynEditorCommand& command, char& ch, void* data)> OnProcessUserCommand;
+  std::function<void(TCustomSynEdit&, TSynEditorCommand command, char ch, void* data)> OnCommandProcessed;
+  std::function<void(TCustomSynEdit&, const std::string& word)> OnContextHelp;
+  // Asked before each replacement of a prompted run; line and column are
+  // the match's (column, row).
+  std::function<void(TCustomSynEdit&, const std::string& search, const std::string& replacement, int line,
+                     int column, TSynReplaceAction& action)>
+      OnReplaceText;
   std::function<void(TCustomSynEdit&, TSynStatusChanges)> OnStatusChange;
   std::function<void(TCustomSynEdit&)> OnChange;
   std::function<void(TCustomSynEdit&, TSynEditMark*& mark)> OnPlaceBookmark;
@@ -319,8 +444,17 @@ class TCustomSynEdit {
   virtual void DoOnPlaceBookmark(TSynEditMark*& mark);
   virtual void DoOnClearBookmark(TSynEditMark*& mark);
   virtual void LineListChanged();
+  virtual void DoOnProcessCommand(TSynEditorCommand& command, char& ch, void* data);
+  virtual void DoOnCommandProcessed(TSynEditorCommand command, char ch, void* data);
+  virtual void NotifyHookedCommandHandlers(bool after, TSynEditorCommand& command, char& ch, void* data);
+  virtual TSynReplaceAction DoOnReplaceText(const std::string& search, const std::string& replacement, int line,
+                                            int column);
 
  private:
+  struct THookEntry {
+    TSynHookedCommandHandler* handler;
+    void* data;
+  };
   struct TSelRange {
     TBufferCoord begin;  // (column, buffer line)
     TBufferCoord end;
@@ -362,8 +496,36 @@ class TCustomSynEdit {
   void MoveGroupBreak(TSynEditUndoListZR& from, TSynEditUndoListZR& to);
   void RunItems(TSynEditUndoListZR& from, bool redoing);
   void ApplyItem(const TSynEditUndoItem& item, bool redoing);
-  void AddPasteItem(TBufferCoord start, TSynSelectionMode mode);
-
+  void AddPasteItem(TBufferCoord start, TSynSelectionMode mode, int countBefore, std::string_view text);
+  // Records the deletion of the selection (a column block line by line).
+  void RecordSelectionDelete();
+  // Commands (syn_edit_commands.cpp, syn_edit_editing.cpp).
+  bool ExecuteMove(TSynEditorCommand command, void* data);
+  void ExecuteEdit(TSynEditorCommand command, char ch, void* data);
+  int CaretLine() const { return RowToLine(caret_.Line); }
+  // The collapsed, usable region starting on a line; nil for none.
+  TFoldRegion* CollapsedRegionOn(int line) const;
+  // Opens every collapsed region that starts on one of the lines; the caret
+  // and selection keep their lines.
+  void ExpandRegionsOnLines(int first, int last);
+  void DeleteLastChar();
+  void DeleteChar();
+  void DeleteWordOrEol(bool toLineEnd);
+  void DeleteLastWordOrBol(bool toLineStart);
+  void DeleteLine();
+  void LineBreak(bool insertLine);
+  void TypeChar(char ch);
+  void TypeString(std::string_view text);
+  // Inserts text (no line ends) at a column of a line, padding the line to
+  // the column first, and records one insert item; the caret is not moved.
+  void InsertRecorded(int line, int column, std::string_view text);
+  // Deletes [from, to) of one line and records one item of the kind.
+  void DeleteRecorded(int line, int from, int to, TSynChangeReason reason);
+  int IndentOfLineAbove(int line, int below) const;
+  // Words: the characters of a line through a row.
+  const std::string& RowText(int row) const { return LineText(RowToLine(row)); }
+  // Matching bracket in buffer lines: (0, 0) for none.
+  TBufferCoord FindMatchingBracketInLines(int column, int line) const;
   std::unique_ptr<TSynEditStringList> lines_;
   TSynEditorOptions options_ = SYNEDIT_DEFAULT_OPTIONS;
   int tabWidth_ = 8;
@@ -396,6 +558,11 @@ class TCustomSynEdit {
   TFoldDefinitions foldDefinitions_;
   TFoldRegions foldRegions_;
   std::vector<std::unique_ptr<TSynEditPlugin>> plugins_;
+  TSynEditKeyStrokes keystrokes_;
+  int lastKey_ = 0;
+  TShiftState lastShift_ = 0;
+  std::vector<THookEntry> hooks_;
+  TSynEditSearchCustom* searchEngine_ = nullptr;
 };
 
 }  // namespace qb::ide::editor

@@ -34,6 +34,7 @@ void TSynEditUndoList::EndBlock() {
   if (blockCount_ == 0) return;
   if (--blockCount_ == 0) {
     blockChangeNumber_ = 0;
+    EnsureMaxEntries();
     if (OnAddedUndo) OnAddedUndo(*this, nullptr);
   }
 }
@@ -62,8 +63,20 @@ void TSynEditUndoList::SetMaxUndo(int value) {
   EnsureMaxEntries();
 }
 
+// Drops the oldest changes, a change (all items of one change number) as a
+// whole, so that no undo step is left half. The newest change and the
+// change of an open block stay whole even when they alone hold more than
+// MaxUndo items: undoing them must restore the text exactly.
 void TSynEditUndoList::EnsureMaxEntries() {
-  while (static_cast<int>(items_.size()) > maxUndo_) items_.pop_front();
+  if (maxUndo_ == 0) {
+    items_.clear();
+    return;
+  }
+  while (static_cast<int>(items_.size()) > maxUndo_) {
+    int number = items_.front()->ChangeNumber;
+    if (number == items_.back()->ChangeNumber || (blockCount_ > 0 && number == blockChangeNumber_)) break;
+    while (!items_.empty() && items_.front()->ChangeNumber == number) items_.pop_front();
+  }
 }
 
 int TSynEditUndoList::TopChangeNumber() const {

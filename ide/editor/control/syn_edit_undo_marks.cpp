@@ -199,7 +199,18 @@ void TCustomSynEdit::ApplyItem(const TSynEditUndoItem& item, bool redoing) {
         SetCaretXY(at);
         ReplaceSelection(item.ChangeSelMode, item.ChangeStr, false);
         TBufferCoord after = caret_;
-        mirror.AddChange(kind, at, after, item.ChangeStr, item.ChangeSelMode);
+        TBufferCoord mirrorStart = at, mirrorEnd = after;
+        if (item.ChangeSelMode == smLine) {
+          mirrorStart.Char = 1;
+          // The caret stands at column 1 of the row after the restored lines;
+          // in line mode that row would count as selected, so the redo item
+          // ends on the last restored line.
+          std::vector<std::string_view> pieces = SplitAtLineEnds(item.ChangeStr);
+          int n = static_cast<int>(pieces.size());
+          if (n > 1 && pieces.back().empty()) --n;
+          mirrorEnd = LineModeEnd(at.Line + std::max(n, 1) - 1);
+        }
+        mirror.AddChange(kind, mirrorStart, mirrorEnd, item.ChangeStr, item.ChangeSelMode);
         switch (kind) {
           case crDeleteAfterCursor: SetCaretAndBlock(at, at, after); ScrollCaretIntoView(false); break;
           case crSilentDeleteAfterCursor: MoveCaretXY(at); break;
@@ -395,12 +406,23 @@ void TCustomSynEdit::CutToClipboard(TSynClipboard& clipboard) {
 }
 
 // The paste item after the text was inserted at start with mode.
-void TCustomSynEdit::AddPasteItem(TBufferCoord start, TSynSelectionMode mode) {
+void TCustomSynEdit::AddPasteItem(TBufferCoord start, TSynSelectionMode mode, int countBefore,
+                                  std::string_view text) {
   switch (mode) {
     case smNormal:
       undoList_.AddChange(crPaste, start, GetBlockEnd(), GetSelText(), smNormal);
       break;
-    case smLine:
+    case smLine: {
+      if (text.empty()) break;
+      int pieces = static_cast<int>(SplitAtLineEnds(text).size());
+      bool endsWithBreak = text.back() == '\r' || text.back() == '\n';
+      if (endsWithBreak) --pieces;
+      if (!endsWithBreak && lines_->Count() - countBefore == pieces - 1) {
+        // The last piece filled the empty last line.
+        int lastRow = start.Line + pieces - 1;
+        undoList_.AddChange(crPaste, {1, start.Line}, {RowLength(lastRow) + 1, lastRow}, "", smNormal);
+        break;
+      }
       if (caret_.Char == 1) {
         if (caret_.Line > start.Line)
           undoList_.AddChange(crPaste, {1, start.Line}, {std::max(visibleColumns_, 2), caret_.Line - 1},
@@ -409,6 +431,7 @@ void TCustomSynEdit::AddPasteItem(TBufferCoord start, TSynSelectionMode mode) {
         undoList_.AddChange(crPaste, {1, start.Line}, GetBlockEnd(), GetSelText(), smNormal);
       }
       break;
+    }
     case smColumn:
       break;
   }
@@ -432,12 +455,20 @@ void TCustomSynEdit::PasteFromClipboard(TSynClipboard& clipboard) {
     undoList_.AddChange(crPasteBegin, blockBegin_, blockEnd_, "", selectionMode_);
     TBufferCoord start = caret_;
     if (HasSelection()) {
-      undoList_.AddChange(crDelete, GetBlockBegin(), GetBlockEnd(), GetSelText(), selectionMode_);
       start = GetBlockBegin();
       if (selectionMode_ == smLine) start.Char = 1;
+      RecordSelectionDelete();
+      // Deleted first, so that the line count before the insertion tells
+      // whether a line-mode text filled the last line.
+      ReplaceSelection(selectionMode_, "", true);
+      start = {selectionMode_ == smLine ? 1 : caret_.Char, caret_.Line};
     }
+    // Text put beyond the line end pads the line: the paste item covers the
+    // blanks too.
+    if (mode == smNormal) start.Char = std::min(start.Char, RowLength(start.Line) + 1);
+    int countBefore = lines_->Count();
     ReplaceSelection(mode, text, true);
-    AddPasteItem(start, mode);
+    AddPasteItem(start, mode, countBefore, text);
     undoList_.AddChange(crPasteEnd, caret_, caret_, "", selectionMode_);
   } catch (...) {
     EndUndoBlock();
