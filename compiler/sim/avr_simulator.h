@@ -355,9 +355,9 @@ class TAvrCore : public TAbstractDebuger {
   uint8_t* FRegs = nullptr;
   uint8_t* FPrevRegs = nullptr;
 
-  // The predecoded program: one entry per word of the code table, and the
+  // The predecoded program: one entry per word of the code table and two
+  // past its end that stand for the addresses beyond the program, and the
   // table it was built from.
-  // Two entries past the end stand for the addresses beyond the program.
   std::vector<TFastOp> FOps;
   std::vector<const TDebugCodeStruct*> FOpsFrom;
   uint64_t FOpsGeneration = 0;
