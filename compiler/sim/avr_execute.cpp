@@ -1,7 +1,9 @@
 // The fast run loop of the AVR cores. The program is predecoded once into a
-// dense array with one entry per program word (operation, operands, length);
-// the loop keeps the program counter, the cycle count and SREG in locals and
-// dispatches through a table of label addresses. It does what Step does,
+// dense array with one entry per program word (operation, operands, length,
+// and the address of the loop's code for the operation); the loop walks a
+// pointer through that array, keeps SREG, the cycle count and the budget
+// left in locals, and jumps straight to each entry's code. An instruction
+// sets its flags from a table of the bits it writes. It does what Step does,
 // instruction for instruction, without Step's bookkeeping; the differential
 // tests hold the two to the same results.
 #include <cstring>
@@ -15,8 +17,8 @@ namespace {
 
 // The operations of the predecoded program, one per handler of Step (the
 // instruction types that share a handler share an operation), plus the
-// delay-loop branches, BREAK and SLEEP apart from NOP, an empty slot and a
-// stop address.
+// delay-loop branches, BREAK and SLEEP apart from NOP, an empty slot, a
+// stop address and the words beyond the program.
 #define QB_FAST_OPS(X)                                                                             \
   X(NoHandler) X(Gap) X(Stop) X(Adc) X(Add) X(Adiw) X(And) X(Andi) X(Asr) X(Bclr) X(Bset) X(Bld)  \
   X(Bst) X(Brbc) X(Brbs) X(DelayInner) X(DelayOuter) X(Call) X(Cbi) X(Sbi) X(Clr) X(Com) X(Cp)     \
@@ -25,7 +27,7 @@ namespace {
   X(Ldd) X(St) X(StInc) X(StDec) X(Std) X(Ldi) X(Ser) X(Lds) X(Sts) X(Lpm) X(LpmZ) X(LpmZPlus)     \
   X(Lsl) X(Lsr) X(Mov) X(Movw) X(Mul) X(Muls) X(Mulsu) X(Neg) X(Nop) X(Break) X(Sleep) X(Or)       \
   X(Ori) X(Pop) X(Push) X(Rcall) X(Ret) X(Reti) X(Rjmp) X(Rol) X(Ror) X(Sbc) X(Sbci) X(Sub)        \
-  X(Subi) X(Sbic) X(Sbis) X(Sbiw) X(Sbrc) X(Sbrs) X(Swap) X(Tst)
+  X(Subi) X(Sbic) X(Sbis) X(Sbiw) X(Sbrc) X(Sbrs) X(Swap) X(Tst) X(Beyond)
 
 enum TFastOpKind : uint8_t {
 #define QB_ENUM(name) fo##name,
@@ -43,7 +45,8 @@ namespace f = sim_flags;
 void TAvrCore::Predecode() {
   const size_t size = CodeTable.size();
   const size_t words = (size + 1) / 2;
-  FOps.assign(words, TFastOp{});
+  FOps.assign(words + 2, TFastOp{});
+  FOps[words].Op = FOps[words + 1].Op = foBeyond;
   auto opcodeWord = [&](int64_t word) -> int64_t {
     // The first opcode word of the record at a word address; -1 for none.
     const int64_t a = word * 2;
@@ -216,26 +219,76 @@ void TAvrCore::Predecode() {
   FOpsFrom = CodeTable;
   FOpsGeneration = CodeGeneration();
   FOpsValid = true;
+  FOpsLabels = nullptr;
 }
+
+
+namespace {
+
+// The run loop's flag tables, built from the shared flag rules: each entry
+// holds the bits an instruction writes, so an instruction sets its flags
+// with one look-up and a merge.
+using TFlagTable256 = std::array<uint8_t, 256>;
+using TFlagTable512 = std::array<uint8_t, 512>;
+
+// Z, N and S (V clear) of an 8-bit result: the logical operations, CLR, TST
+// and, with C added, COM.
+const TFlagTable256 kLogicFlags = [] {
+  TFlagTable256 t{};
+  for (uint32_t r = 0; r < 256; ++r) t[r] = f::Logic(0, r, false);
+  return t;
+}();
+// INC and DEC by their result.
+const TFlagTable256 kIncFlags = [] {
+  TFlagTable256 t{};
+  for (uint32_t a = 0; a < 256; ++a) t[(a + 1) & 0xFF] = f::Inc(0, a);
+  return t;
+}();
+const TFlagTable256 kDecFlags = [] {
+  TFlagTable256 t{};
+  for (uint32_t a = 0; a < 256; ++a) t[(a - 1) & 0xFF] = f::Dec(0, a);
+  return t;
+}();
+const TFlagTable256 kNegFlags = [] {
+  TFlagTable256 t{};
+  for (uint32_t a = 0; a < 256; ++a) t[a] = f::Neg(0, a);
+  return t;
+}();
+// ROL and LSL, ROR and LSR (and ASR) by operand and carry in (bit 8).
+const TFlagTable512 kRolFlags = [] {
+  TFlagTable512 t{};
+  for (uint32_t i = 0; i < 512; ++i) t[i] = f::Rol(0, i & 0xFF, i >> 8);
+  return t;
+}();
+const TFlagTable512 kRorFlags = [] {
+  TFlagTable512 t{};
+  for (uint32_t i = 0; i < 512; ++i) t[i] = f::Ror(0, i & 0xFF, i >> 8);
+  return t;
+}();
+// Additions and subtractions: C, Z, N, V and S by the 9-bit result (bit 8
+// the carry or borrow) and the overflow (bit 9); H comes from the operands.
+const std::array<uint8_t, 1024> kArithFlags = [] {
+  std::array<uint8_t, 1024> t{};
+  for (uint32_t i = 0; i < 1024; ++i) {
+    const uint32_t flags = ((i >> 8) & 1) | f::ZeroNegative(i) | ((i >> 9) << 3);
+    t[i] = f::WithS(flags);
+  }
+  return t;
+}();
+
+// The bits of SREG an instruction of each group keeps.
+constexpr uint32_t kKeepArith = static_cast<uint8_t>(~f::kArith);
+constexpr uint32_t kKeepArithNoH = static_cast<uint8_t>(~f::kArithNoH);
+constexpr uint32_t kKeepLogic = static_cast<uint8_t>(~f::kLogic);
+
+}  // namespace
 
 TExecuteResult TAvrCore::Execute(const TExecuteLimits& limits) {
   if (!FOpsValid || FOpsGeneration != CodeGeneration() || FOpsFrom != CodeTable) Predecode();
   // The change marks of a command compare with its start.
   std::memcpy(FPrev, FMem, static_cast<size_t>(FDataSize));
   if (FRegs != FMem) std::memcpy(FPrevRegs, FRegs, 32);
-  // Stop addresses become stop operations for the length of the run.
-  std::vector<std::pair<size_t, uint8_t>> patched;
-  for (int64_t w : limits.StopWords) {
-    if (w < 0 || static_cast<uint64_t>(w) >= FOps.size()) continue;
-    TFastOp& e = FOps[static_cast<size_t>(w)];
-    if (e.Op == foStop) continue;
-    patched.emplace_back(static_cast<size_t>(w), e.Op);
-    e.Op = foStop;
-  }
-  const TExecuteResult r = FLayout.IoBase == kXmegaLayout.IoBase ? ExecuteLoop<true>(limits)
-                                                                 : ExecuteLoop<false>(limits);
-  for (auto [w, op] : patched) FOps[w].Op = op;
-  return r;
+  return FLayout.IoBase == kXmegaLayout.IoBase ? ExecuteLoop<true>(limits) : ExecuteLoop<false>(limits);
 }
 
 template <bool Xmega>
@@ -248,22 +301,50 @@ TExecuteResult TAvrCore::ExecuteLoop(const TExecuteLimits& limits) {
   };
   static_assert(sizeof kLabels / sizeof kLabels[0] == foCount);
 
+  // Each predecoded word carries the address of its code; stop addresses
+  // get the stop code for the length of the run.
+  if (FOpsLabels != kLabels) {
+    for (TFastOp& op : FOps) op.Label = kLabels[op.Op];
+    FOpsLabels = kLabels;
+  }
+  const uint64_t words = FOps.size() - 2;
+  std::vector<size_t> patched;
+  for (int64_t w : limits.StopWords) {
+    if (w < 0 || static_cast<uint64_t>(w) >= words) continue;
+    TFastOp& op = FOps[static_cast<size_t>(w)];
+    if (op.Label == &&lStop) continue;
+    patched.push_back(static_cast<size_t>(w));
+    op.Label = &&lStop;
+  }
+
   uint8_t* const mem = FMem;
   uint8_t* const regs = FRegs;
   const TFastOp* const ops = FOps.data();
-  const uint64_t words = FOps.size();
   const bool extended = FExtended;
   const uint32_t mask = static_cast<uint32_t>(FAddressMask);
   const bool small = FDevice.Lte64KW;
   const int64_t x = small ? 0 : 1;
-  const int64_t budget = limits.Budget;
   const bool stopOnBreak = limits.StopOnBreak, stopOnSleep = limits.StopOnSleep;
+  const uint32_t dataSize = static_cast<uint32_t>(FDataSize);
 
+  // The state of the machine the loop changes lives in locals: the program
+  // counter, SREG, the cycle count, and the instructions left before the
+  // budget runs out. The budget is the only stop that is counted; stop
+  // addresses, BREAK and SLEEP stop through their own code, and the words
+  // beyond the program through the two entries past its end (a jump checks
+  // its target), so one count-down is all an instruction pays for stopping.
   uint64_t pc = static_cast<uint64_t>(ProgramCounter);
-  uint8_t sreg = mem[L.Sreg];
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+  // GCC would keep SREG on the stack, which puts a store and a load between
+  // every two instructions that set flags; a callee-saved register holds it.
+  register uint32_t sreg asm("r15") = mem[L.Sreg];
+#else
+  uint32_t sreg = mem[L.Sreg];
+#endif
   int64_t cycles = TotalCycles;
   int64_t last = LastCycles;
-  int64_t count = 0;
+  const int64_t budget = limits.Budget > 0 ? limits.Budget : 0;
+  int64_t left = budget;
   int32_t depth = CallStack.Count();
   int32_t error = 0;
   bool fromGap = false;
@@ -273,97 +354,120 @@ TExecuteResult TAvrCore::ExecuteLoop(const TExecuteLimits& limits) {
   const TFastOp* lastDone = nullptr;  // the last instruction run (or failed)
 
   // Data memory as the instructions see it; SREG lives in a local.
-  const uint32_t dataSize = static_cast<uint32_t>(FDataSize);
-  auto rd = [&](uint32_t a) __attribute__((always_inline)) -> uint8_t {
+  auto rd = [mem, dataSize, L](uint32_t a, uint32_t s) __attribute__((always_inline)) -> uint8_t {
     if (a >= dataSize) return 0;
-    return a == L.Sreg ? sreg : mem[a];
+    return a == L.Sreg ? static_cast<uint8_t>(s) : mem[a];
   };
-  auto wr = [&](uint32_t a, uint32_t v) __attribute__((always_inline)) {
-    if (a >= dataSize) return;
-    mem[a] = static_cast<uint8_t>(v);
-    if (a == L.Sreg) sreg = static_cast<uint8_t>(v);
-  };
-  auto sp = [&]() __attribute__((always_inline)) -> uint32_t { return mem[L.Spl] | mem[L.Sph] << 8; };
-  auto setSp = [&](uint32_t v) __attribute__((always_inline)) {
+#define QB_WR(addr, value)                                  \
+  do {                                                      \
+    const uint32_t wa_ = (addr);                            \
+    if (wa_ < dataSize) {                                   \
+      mem[wa_] = static_cast<uint8_t>(value);               \
+      if (wa_ == L.Sreg) sreg = static_cast<uint8_t>(value); \
+    }                                                       \
+  } while (0)
+  auto sp = [mem, L]() __attribute__((always_inline)) -> uint32_t { return mem[L.Spl] | mem[L.Sph] << 8; };
+  auto setSp = [mem, L](uint32_t v) __attribute__((always_inline)) {
     mem[L.Spl] = static_cast<uint8_t>(v);
     mem[L.Sph] = static_cast<uint8_t>(v >> 8);
   };
-  auto pointer = [&](uint32_t reg, uint32_t ramp) __attribute__((always_inline)) -> uint32_t {
+  auto pointer = [regs, mem, extended](uint32_t reg, uint32_t ramp) __attribute__((always_inline)) -> uint32_t {
     uint32_t v = regs[reg] | regs[reg + 1] << 8;
     if (extended) v |= static_cast<uint32_t>(mem[ramp]) << 16;
     return v;
   };
-  auto setPointer = [&](uint32_t reg, uint32_t ramp, uint32_t v) __attribute__((always_inline)) {
+  auto setPointer = [regs, mem, extended](uint32_t reg, uint32_t ramp, uint32_t v) __attribute__((always_inline)) {
     regs[reg] = static_cast<uint8_t>(v);
     regs[reg + 1] = static_cast<uint8_t>(v >> 8);
     if (extended) mem[ramp] = static_cast<uint8_t>(v >> 16);
   };
-  auto push = [&](uint64_t ret) __attribute__((always_inline)) {
-    ++depth;
-    const uint32_t s = sp();
-    wr(s, static_cast<uint32_t>(ret));
-    wr((s - 1) & 0xFFFF, static_cast<uint32_t>(ret >> 8));
-    if (small) {
-      setSp(s - 2);
-    } else {
-      wr((s - 2) & 0xFFFF, static_cast<uint32_t>(ret >> 16));
-      setSp(s - 3);
-    }
-  };
-  auto pop = [&]() __attribute__((always_inline)) -> uint64_t {
-    if (depth > 0) --depth;
-    uint32_t s = sp();
-    uint64_t v = 0;
-    if (!small) {
-      s = (s + 1) & 0xFFFF;
-      setSp(s);
-      v = static_cast<uint64_t>(rd(s)) << 16;
-    }
-    s = (s + 1) & 0xFFFF;
-    setSp(s);
-    v |= static_cast<uint64_t>(rd(s)) << 8;
-    s = (s + 1) & 0xFFFF;
-    setSp(s);
-    v |= rd(s);
-    return v;
-  };
-  auto z = [&]() __attribute__((always_inline)) -> uint32_t { return regs[30] | regs[31] << 8; };
+#define QB_PUSH(ret)                                         \
+  do {                                                       \
+    const uint64_t r_ = (ret);                               \
+    ++depth;                                                 \
+    const uint32_t s_ = sp();                                \
+    QB_WR(s_, static_cast<uint32_t>(r_));                    \
+    QB_WR((s_ - 1) & 0xFFFF, static_cast<uint32_t>(r_ >> 8)); \
+    if (small) {                                             \
+      setSp(s_ - 2);                                         \
+    } else {                                                 \
+      QB_WR((s_ - 2) & 0xFFFF, static_cast<uint32_t>(r_ >> 16)); \
+      setSp(s_ - 3);                                         \
+    }                                                        \
+  } while (0)
+#define QB_POP(into)                               \
+  do {                                             \
+    if (depth > 0) --depth;                        \
+    uint32_t s_ = sp();                            \
+    uint64_t v_ = 0;                               \
+    if (!small) {                                  \
+      s_ = (s_ + 1) & 0xFFFF;                      \
+      setSp(s_);                                   \
+      v_ = static_cast<uint64_t>(rd(s_, sreg)) << 16; \
+    }                                              \
+    s_ = (s_ + 1) & 0xFFFF;                        \
+    setSp(s_);                                     \
+    v_ |= static_cast<uint64_t>(rd(s_, sreg)) << 8; \
+    s_ = (s_ + 1) & 0xFFFF;                        \
+    setSp(s_);                                     \
+    v_ |= rd(s_, sreg);                            \
+    (into) = v_;                                   \
+  } while (0)
+  auto z = [regs]() __attribute__((always_inline)) -> uint32_t { return regs[30] | regs[31] << 8; };
 
-#define QB_DISPATCH()                      \
-  do {                                     \
-    if (count >= budget) goto lBudget;     \
-    if (pc >= words) goto lOutside;        \
-    done = e;                              \
-    e = &ops[pc];                          \
-    goto* kLabels[e->Op];                  \
+  // The instruction running is e, and e - ops the program counter; pc holds
+  // it only where the loop ends. Straight on, the next word is an
+  // instruction of the program or one of the two entries past its end.
+#define QB_STEP(n, c)                                \
+  do {                                               \
+    last = (c);                                      \
+    cycles += last;                                  \
+    --left;                                          \
+    if (left <= 0) {                                 \
+      pc = static_cast<uint64_t>(e - ops) + (n);     \
+      goto lBudget;                                  \
+    }                                                \
+    done = e;                                        \
+    e += (n);                                        \
+    goto* e->Label;                                  \
   } while (0)
-#define QB_DONE(c)    \
-  do {                \
-    last = (c);       \
-    cycles += last;   \
-    ++count;          \
-    QB_DISPATCH();    \
+#define QB_NEXT(c) QB_STEP(1, c)
+  // After a jump: the target may lie anywhere.
+#define QB_JUMP(target, c)                           \
+  do {                                               \
+    pc = (target);                                   \
+    last = (c);                                      \
+    cycles += last;                                  \
+    --left;                                          \
+    if (left <= 0) goto lBudget;                     \
+    if (pc >= words) goto lOutside;                  \
+    done = e;                                        \
+    e = ops + pc;                                    \
+    goto* e->Label;                                  \
   } while (0)
-#define QB_NEXT(c) \
-  do {             \
-    pc += 1;       \
-    QB_DONE(c);    \
-  } while (0)
+#define QB_HERE() static_cast<uint64_t>(e - ops)
 #define QB_FAIL(n) \
   do {             \
     error = (n);   \
-    goto lError;   \
+    goto lFailed;  \
   } while (0)
 #define QB_SKIP(cond)                                              \
   do {                                                             \
     if (!(cond)) QB_NEXT(1);                                       \
-    const uint32_t w = pc + 1 < words ? ops[pc + 1].Words : 0;     \
+    const uint32_t w = QB_HERE() + 1 < words ? e[1].Words : 0;     \
     if (w == 0) QB_FAIL(seSkipWithoutTarget);                      \
-    pc += 1 + w;                                                   \
-    QB_DONE(1 + w);                                                \
+    QB_STEP(1 + w, 1 + w);                                         \
   } while (0)
+  // Flags: the bits an instruction keeps, merged with those it writes.
+#define QB_ADD_FLAGS(a, b, r) \
+  (kArithFlags[((r) & 0x1FF) | ((((a) ^ (r)) & ((b) ^ (r)) & 0x80) << 2)] | ((((a) ^ (b) ^ (r)) & 0x10) << 1))
+#define QB_SUB_FLAGS(a, b, r) \
+  (kArithFlags[((r) & 0x1FF) | ((((a) ^ (b)) & ((a) ^ (r)) & 0x80) << 2)] | ((((a) ^ (b) ^ (r)) & 0x10) << 1))
 
-  QB_DISPATCH();
+  if (left <= 0) goto lBudget;
+  if (pc >= words) goto lOutside;
+  e = ops + pc;
+  goto* e->Label;
 
 lNoHandler:
   QB_FAIL(seNoHandler);
@@ -373,28 +477,38 @@ lGap:
     fromGap = true;
     goto lOutside;
   }
-  e = &ops[pc];
-  goto* kLabels[e->Op];
+  e = ops + pc;
+  goto* e->Label;
 lStop:
+  pc = QB_HERE();
   reason = esAddress;
   lastDone = done;
   goto lEnd;
+lBeyond:
+  pc = QB_HERE();
+lOutside:
+  // Beyond the program: nothing to run. The counter moves to the end of the
+  // code when a gap led there.
+  error = sePcOutside;
+  if (fromGap) pc = CodeTable.size() / 2;
+  e = nullptr;
+  goto lError;
 lAdc: {
-  const uint32_t a = regs[e->D], b = regs[e->R], c = sreg & sfC;
-  sreg = f::Add(sreg, a, b, c);
-  regs[e->D] = static_cast<uint8_t>(a + b + c);
+  const uint32_t a = regs[e->D], b = regs[e->R], r = a + b + (sreg & sfC);
+  sreg = (sreg & kKeepArith) | QB_ADD_FLAGS(a, b, r);
+  regs[e->D] = static_cast<uint8_t>(r);
   QB_NEXT(1);
 }
 lAdd: {
-  const uint32_t a = regs[e->D], b = regs[e->R];
-  sreg = f::Add(sreg, a, b, 0);
-  regs[e->D] = static_cast<uint8_t>(a + b);
+  const uint32_t a = regs[e->D], b = regs[e->R], r = a + b;
+  sreg = (sreg & kKeepArith) | QB_ADD_FLAGS(a, b, r);
+  regs[e->D] = static_cast<uint8_t>(r);
   QB_NEXT(1);
 }
 lAdiw: {
   const uint32_t p = e->D, k = static_cast<uint32_t>(e->K);
   const uint32_t a = regs[p] | regs[p + 1] << 8, r = a + k;
-  sreg = f::Adiw(sreg, a, k);
+  sreg = f::Adiw(static_cast<uint8_t>(sreg), a, k);
   regs[p] = static_cast<uint8_t>(r);
   regs[p + 1] = static_cast<uint8_t>(r >> 8);
   QB_NEXT(2);
@@ -402,99 +516,99 @@ lAdiw: {
 lSbiw: {
   const uint32_t p = e->D, k = static_cast<uint32_t>(e->K);
   const uint32_t a = regs[p] | regs[p + 1] << 8, r = a - k;
-  sreg = f::Sbiw(sreg, a, k);
+  sreg = f::Sbiw(static_cast<uint8_t>(sreg), a, k);
   regs[p] = static_cast<uint8_t>(r);
   regs[p + 1] = static_cast<uint8_t>(r >> 8);
   QB_NEXT(2);
 }
 lAnd: {
   const uint32_t r = regs[e->D] & regs[e->R];
-  sreg = f::Logic(sreg, r, false);
+  sreg = (sreg & kKeepLogic) | kLogicFlags[r];
   regs[e->D] = static_cast<uint8_t>(r);
   QB_NEXT(1);
 }
 lAndi: {
   const uint32_t r = regs[e->D] & static_cast<uint32_t>(e->K);
-  sreg = f::Logic(sreg, r, false);
+  sreg = (sreg & kKeepLogic) | kLogicFlags[r];
   regs[e->D] = static_cast<uint8_t>(r);
   QB_NEXT(1);
 }
 lOr: {
   const uint32_t r = regs[e->D] | regs[e->R];
-  sreg = f::Logic(sreg, r, false);
+  sreg = (sreg & kKeepLogic) | kLogicFlags[r];
   regs[e->D] = static_cast<uint8_t>(r);
   QB_NEXT(1);
 }
 lOri: {
-  const uint32_t r = regs[e->D] | static_cast<uint32_t>(e->K);
-  sreg = f::Logic(sreg, r, false);
+  const uint32_t r = (regs[e->D] | static_cast<uint32_t>(e->K)) & 0xFF;
+  sreg = (sreg & kKeepLogic) | kLogicFlags[r];
   regs[e->D] = static_cast<uint8_t>(r);
   QB_NEXT(1);
 }
 lEor: {
   const uint32_t r = regs[e->D] ^ regs[e->R];
-  sreg = f::Logic(sreg, r, false);
+  sreg = (sreg & kKeepLogic) | kLogicFlags[r];
   regs[e->D] = static_cast<uint8_t>(r);
   QB_NEXT(1);
 }
 lClr:
-  sreg = f::Logic(sreg, 0, false);
+  sreg = (sreg & kKeepLogic) | kLogicFlags[0];
   regs[e->D] = 0;
   QB_NEXT(1);
 lTst:
-  sreg = f::Logic(sreg, regs[e->D], false);
+  sreg = (sreg & kKeepLogic) | kLogicFlags[regs[e->D]];
   QB_NEXT(1);
 lCom: {
   const uint32_t r = 0xFFu - regs[e->D];
-  sreg = f::Com(sreg, r);
+  sreg = (sreg & kKeepArithNoH) | kLogicFlags[r] | sfC;
   regs[e->D] = static_cast<uint8_t>(r);
   QB_NEXT(1);
 }
 lNeg: {
-  const uint32_t a = regs[e->D], r = (0u - a) & 0xFF;
-  sreg = f::Neg(sreg, a);
-  regs[e->D] = static_cast<uint8_t>(r);
+  const uint32_t a = regs[e->D];
+  sreg = (sreg & kKeepArith) | kNegFlags[a];
+  regs[e->D] = static_cast<uint8_t>(0u - a);
   QB_NEXT(1);
 }
 lDec: {
-  const uint32_t a = regs[e->D], r = (a - 1) & 0xFF;
-  sreg = f::Dec(sreg, a);
+  const uint32_t r = (regs[e->D] - 1u) & 0xFF;
+  sreg = (sreg & kKeepLogic) | kDecFlags[r];
   regs[e->D] = static_cast<uint8_t>(r);
   QB_NEXT(1);
 }
 lInc: {
-  const uint32_t a = regs[e->D], r = (a + 1) & 0xFF;
-  sreg = f::Inc(sreg, a);
+  const uint32_t r = (regs[e->D] + 1u) & 0xFF;
+  sreg = (sreg & kKeepLogic) | kIncFlags[r];
   regs[e->D] = static_cast<uint8_t>(r);
   QB_NEXT(1);
 }
 lAsr: {
   const uint32_t a = regs[e->D];
-  sreg = f::Asr(sreg, a);
+  sreg = (sreg & kKeepArithNoH) | kRorFlags[(a & 0x7F) | ((a & 0x80) << 1)];
   regs[e->D] = static_cast<uint8_t>((a >> 1) | (a & 0x80));
   QB_NEXT(1);
 }
 lLsr: {
   const uint32_t a = regs[e->D];
-  sreg = f::Lsr(sreg, a);
+  sreg = (sreg & kKeepArithNoH) | kRorFlags[a];
   regs[e->D] = static_cast<uint8_t>(a >> 1);
   QB_NEXT(1);
 }
 lLsl: {
   const uint32_t a = regs[e->D];
-  sreg = f::Lsl(sreg, a);
+  sreg = (sreg & kKeepArith) | kRolFlags[a];
   regs[e->D] = static_cast<uint8_t>(a << 1);
   QB_NEXT(1);
 }
 lRol: {
   const uint32_t a = regs[e->D], c = sreg & sfC;
-  sreg = f::Rol(sreg, a, c);
+  sreg = (sreg & kKeepArith) | kRolFlags[a | (c << 8)];
   regs[e->D] = static_cast<uint8_t>((a << 1) | c);
   QB_NEXT(1);
 }
 lRor: {
   const uint32_t a = regs[e->D], c = sreg & sfC;
-  sreg = f::Ror(sreg, a, c);
+  sreg = (sreg & kKeepArithNoH) | kRorFlags[a | (c << 8)];
   regs[e->D] = static_cast<uint8_t>((a >> 1) | (c << 7));
   QB_NEXT(1);
 }
@@ -504,38 +618,45 @@ lSwap: {
   QB_NEXT(1);
 }
 lSub: {
-  const uint32_t a = regs[e->D], b = regs[e->R];
-  sreg = f::Sub(sreg, a, b, 0, false);
-  regs[e->D] = static_cast<uint8_t>(a - b);
+  const uint32_t a = regs[e->D], b = regs[e->R], r = a - b;
+  sreg = (sreg & kKeepArith) | QB_SUB_FLAGS(a, b, r);
+  regs[e->D] = static_cast<uint8_t>(r);
   QB_NEXT(1);
 }
 lSubi: {
-  const uint32_t a = regs[e->D], b = static_cast<uint32_t>(e->K);
-  sreg = f::Sub(sreg, a, b, 0, false);
-  regs[e->D] = static_cast<uint8_t>(a - b);
+  const uint32_t a = regs[e->D], b = static_cast<uint32_t>(e->K), r = a - b;
+  sreg = (sreg & kKeepArith) | QB_SUB_FLAGS(a, b, r);
+  regs[e->D] = static_cast<uint8_t>(r);
   QB_NEXT(1);
 }
 lSbc: {
-  const uint32_t a = regs[e->D], b = regs[e->R], c = sreg & sfC;
-  sreg = f::Sub(sreg, a, b, c, true);
-  regs[e->D] = static_cast<uint8_t>(a - b - c);
+  const uint32_t a = regs[e->D], b = regs[e->R], r = a - b - (sreg & sfC);
+  // A zero result leaves Z as it was.
+  sreg = (sreg & kKeepArith) | (QB_SUB_FLAGS(a, b, r) & (sreg | ~uint32_t{sfZ}));
+  regs[e->D] = static_cast<uint8_t>(r);
   QB_NEXT(1);
 }
 lSbci: {
-  const uint32_t a = regs[e->D], b = static_cast<uint32_t>(e->K), c = sreg & sfC;
-  sreg = f::Sub(sreg, a, b, c, true);
-  regs[e->D] = static_cast<uint8_t>(a - b - c);
+  const uint32_t a = regs[e->D], b = static_cast<uint32_t>(e->K), r = a - b - (sreg & sfC);
+  sreg = (sreg & kKeepArith) | (QB_SUB_FLAGS(a, b, r) & (sreg | ~uint32_t{sfZ}));
+  regs[e->D] = static_cast<uint8_t>(r);
   QB_NEXT(1);
 }
-lCp:
-  sreg = f::Sub(sreg, regs[e->D], regs[e->R], 0, false);
+lCp: {
+  const uint32_t a = regs[e->D], b = regs[e->R], r = a - b;
+  sreg = (sreg & kKeepArith) | QB_SUB_FLAGS(a, b, r);
   QB_NEXT(1);
-lCpc:
-  sreg = f::Sub(sreg, regs[e->D], regs[e->R], sreg & sfC, true);
+}
+lCpc: {
+  const uint32_t a = regs[e->D], b = regs[e->R], r = a - b - (sreg & sfC);
+  sreg = (sreg & kKeepArith) | (QB_SUB_FLAGS(a, b, r) & (sreg | ~uint32_t{sfZ}));
   QB_NEXT(1);
-lCpi:
-  sreg = f::Sub(sreg, regs[e->D], static_cast<uint32_t>(e->K), 0, false);
+}
+lCpi: {
+  const uint32_t a = regs[e->D], b = static_cast<uint32_t>(e->K), r = a - b;
+  sreg = (sreg & kKeepArith) | QB_SUB_FLAGS(a, b, r);
   QB_NEXT(1);
+}
 lMov:
   regs[e->D] = regs[e->R];
   QB_NEXT(1);
@@ -551,51 +672,51 @@ lSer:
   QB_NEXT(1);
 lMul: {
   const uint32_t p = static_cast<uint32_t>(regs[e->D]) * regs[e->R];
-  sreg = f::Mul(sreg, p);
+  sreg = f::Mul(static_cast<uint8_t>(sreg), p);
   regs[0] = static_cast<uint8_t>(p);
   regs[1] = static_cast<uint8_t>(p >> 8);
   QB_NEXT(2);
 }
 lMuls: {
   const uint32_t p = static_cast<uint32_t>(static_cast<int8_t>(regs[e->D]) * static_cast<int8_t>(regs[e->R]));
-  sreg = f::Mul(sreg, p);
+  sreg = f::Mul(static_cast<uint8_t>(sreg), p);
   regs[0] = static_cast<uint8_t>(p);
   regs[1] = static_cast<uint8_t>(p >> 8);
   QB_NEXT(2);
 }
 lMulsu: {
   const uint32_t p = static_cast<uint32_t>(static_cast<int8_t>(regs[e->D]) * static_cast<int32_t>(regs[e->R]));
-  sreg = f::Mul(sreg, p);
+  sreg = f::Mul(static_cast<uint8_t>(sreg), p);
   regs[0] = static_cast<uint8_t>(p);
   regs[1] = static_cast<uint8_t>(p >> 8);
   QB_NEXT(2);
 }
 lFmul: {
   const uint32_t p = static_cast<uint32_t>(regs[e->D]) * regs[e->R];
-  sreg = f::Fmul(sreg, p);
+  sreg = f::Fmul(static_cast<uint8_t>(sreg), p);
   regs[0] = static_cast<uint8_t>(p * 2);
   regs[1] = static_cast<uint8_t>((p * 2) >> 8);
   QB_NEXT(2);
 }
 lFmuls: {
   const uint32_t p = static_cast<uint32_t>(static_cast<int8_t>(regs[e->D]) * static_cast<int8_t>(regs[e->R]));
-  sreg = f::Fmul(sreg, p);
+  sreg = f::Fmul(static_cast<uint8_t>(sreg), p);
   regs[0] = static_cast<uint8_t>(p * 2);
   regs[1] = static_cast<uint8_t>((p * 2) >> 8);
   QB_NEXT(2);
 }
 lFmulsu: {
   const uint32_t p = static_cast<uint32_t>(static_cast<int8_t>(regs[e->D]) * static_cast<int32_t>(regs[e->R]));
-  sreg = f::Fmul(sreg, p);
+  sreg = f::Fmul(static_cast<uint8_t>(sreg), p);
   regs[0] = static_cast<uint8_t>(p * 2);
   regs[1] = static_cast<uint8_t>((p * 2) >> 8);
   QB_NEXT(2);
 }
 lBclr:
-  sreg = static_cast<uint8_t>(sreg & ~e->K);
+  sreg &= ~static_cast<uint32_t>(e->K);
   QB_NEXT(1);
 lBset:
-  sreg = static_cast<uint8_t>(sreg | e->K);
+  sreg |= static_cast<uint32_t>(e->K);
   QB_NEXT(1);
 lBld: {
   const uint32_t t = (sreg >> 6) & 1;
@@ -603,7 +724,7 @@ lBld: {
   QB_NEXT(1);
 }
 lBst:
-  sreg = static_cast<uint8_t>((sreg & ~sfT) | (((regs[e->D] >> e->R) & 1) << 6));
+  sreg = (sreg & ~uint32_t{sfT}) | (((regs[e->D] >> e->R) & 1) << 6);
   QB_NEXT(1);
 lDelayOuter:
   // DEC R16 / BRNE .-2 / DEC R17 / BRNE .-6 run to their end, from the state
@@ -612,7 +733,7 @@ lDelayOuter:
     const int64_t c = 770 * static_cast<int64_t>(regs[17]) + 1;
     regs[17] = 0;
     regs[16] = 0;
-    sreg = f::Logic(sreg, 0, false);
+    sreg = (sreg & kKeepLogic) | kLogicFlags[0];
     QB_NEXT(c);
   }
   goto lBrbc;
@@ -620,20 +741,18 @@ lDelayInner:
   if ((sreg & sfZ) == 0 && regs[16] != 0) {
     const int64_t c = 3 * static_cast<int64_t>(regs[16]) + 1;
     regs[16] = 0;
-    sreg = f::Logic(sreg, 0, false);
+    sreg = (sreg & kKeepLogic) | kLogicFlags[0];
     QB_NEXT(c);
   }
   goto lBrbc;
 lBrbc:
   if ((sreg & e->R) == 0) {
-    pc += static_cast<uint64_t>(static_cast<int64_t>(e->K));
-    QB_DONE(2);
+    QB_JUMP(QB_HERE() + static_cast<uint64_t>(static_cast<int64_t>(e->K)), 2);
   }
   QB_NEXT(1);
 lBrbs:
   if ((sreg & e->R) != 0) {
-    pc += static_cast<uint64_t>(static_cast<int64_t>(e->K));
-    QB_DONE(2);
+    QB_JUMP(QB_HERE() + static_cast<uint64_t>(static_cast<int64_t>(e->K)), 2);
   }
   QB_NEXT(1);
 lCpse:
@@ -653,68 +772,64 @@ lSbi:
   mem[e->K] = static_cast<uint8_t>(mem[e->K] | (1u << e->R));
   QB_NEXT(2);
 lIn:
-  regs[e->D] = rd(static_cast<uint32_t>(e->K));
+  regs[e->D] = rd(static_cast<uint32_t>(e->K), sreg);
   QB_NEXT(1);
 lOut:
-  wr(static_cast<uint32_t>(e->K), regs[e->D]);
+  QB_WR(static_cast<uint32_t>(e->K), regs[e->D]);
   QB_NEXT(1);
 lRjmp:
-  pc += static_cast<uint64_t>(static_cast<int64_t>(e->K));
-  QB_DONE(2);
+  QB_JUMP(QB_HERE() + static_cast<uint64_t>(static_cast<int64_t>(e->K)), 2);
 lJmp:
-  pc = static_cast<uint64_t>(e->K);
-  QB_DONE(3);
+  QB_JUMP(static_cast<uint64_t>(e->K), 3);
 lIjmp:
-  pc = z();
-  QB_DONE(2);
+  QB_JUMP(z(), 2);
 lEijmp:
-  pc = static_cast<uint64_t>(mem[L.Eind]) << 16 | z();
-  QB_DONE(2);
+  QB_JUMP(static_cast<uint64_t>(mem[L.Eind]) << 16 | z(), 2);
 lRcall:
-  push(pc + 1);
-  pc += 1 + static_cast<uint64_t>(static_cast<int64_t>(e->K));
-  QB_DONE(3 + x);
+  QB_PUSH(QB_HERE() + 1);
+  QB_JUMP(QB_HERE() + 1 + static_cast<uint64_t>(static_cast<int64_t>(e->K)), 3 + x);
 lCall:
-  push(pc + 2);
-  pc = static_cast<uint64_t>(e->K);
-  QB_DONE(4 + x);
+  QB_PUSH(QB_HERE() + 2);
+  QB_JUMP(static_cast<uint64_t>(e->K), 4 + x);
 lIcall:
-  push(pc + 1);
-  pc = z();
-  QB_DONE(3 + x);
+  QB_PUSH(QB_HERE() + 1);
+  QB_JUMP(z(), 3 + x);
 lEicall:
   if (small) QB_FAIL(seEicallSmallFlash);
-  push(pc + 1);
-  pc = static_cast<uint64_t>(mem[L.Eind]) << 16 | z();
-  QB_DONE(4);
-lRet:
-  pc = pop();
-  QB_DONE(4 + x);
-lReti:
+  QB_PUSH(QB_HERE() + 1);
+  QB_JUMP(static_cast<uint64_t>(mem[L.Eind]) << 16 | z(), 4);
+lRet: {
+  uint64_t to;
+  QB_POP(to);
+  QB_JUMP(to, 4 + x);
+}
+lReti: {
   sreg |= sfI;
-  pc = pop();
-  QB_DONE(4 + x);
+  uint64_t to;
+  QB_POP(to);
+  QB_JUMP(to, 4 + x);
+}
 lPush: {
   const uint32_t s = sp();
-  wr(s, regs[e->D]);
+  QB_WR(s, regs[e->D]);
   setSp(s - 1);
   QB_NEXT(2);
 }
 lPop: {
   const uint32_t s = (sp() + 1) & 0xFFFF;
   setSp(s);
-  regs[e->D] = rd(s);
+  regs[e->D] = rd(s, sreg);
   QB_NEXT(2);
 }
 lLd: {
   const uint32_t ramp = static_cast<uint32_t>(e->K) >> 16;
-  regs[e->D] = rd(pointer(e->R, ramp));
+  regs[e->D] = rd(pointer(e->R, ramp), sreg);
   QB_NEXT(2);
 }
 lLdInc: {
   const uint32_t ramp = static_cast<uint32_t>(e->K) >> 16;
   const uint32_t p = pointer(e->R, ramp);
-  regs[e->D] = rd(p);
+  regs[e->D] = rd(p, sreg);
   setPointer(e->R, ramp, p + 1);
   QB_NEXT(2);
 }
@@ -722,23 +837,23 @@ lLdDec: {
   const uint32_t ramp = static_cast<uint32_t>(e->K) >> 16;
   const uint32_t p = (pointer(e->R, ramp) - 1) & mask;
   setPointer(e->R, ramp, p);
-  regs[e->D] = rd(p);
+  regs[e->D] = rd(p, sreg);
   QB_NEXT(2);
 }
 lLdd: {
   const uint32_t ramp = static_cast<uint32_t>(e->K) >> 16;
-  regs[e->D] = rd((pointer(e->R, ramp) + (e->K & 0xFF)) & mask);
+  regs[e->D] = rd((pointer(e->R, ramp) + (e->K & 0xFF)) & mask, sreg);
   QB_NEXT(2);
 }
 lSt: {
   const uint32_t ramp = static_cast<uint32_t>(e->K) >> 16;
-  wr(pointer(e->R, ramp), regs[e->D]);
+  QB_WR(pointer(e->R, ramp), regs[e->D]);
   QB_NEXT(2);
 }
 lStInc: {
   const uint32_t ramp = static_cast<uint32_t>(e->K) >> 16;
   const uint32_t p = pointer(e->R, ramp);
-  wr(p, regs[e->D]);
+  QB_WR(p, regs[e->D]);
   setPointer(e->R, ramp, p + 1);
   QB_NEXT(2);
 }
@@ -746,27 +861,25 @@ lStDec: {
   const uint32_t ramp = static_cast<uint32_t>(e->K) >> 16;
   const uint32_t p = (pointer(e->R, ramp) - 1) & mask;
   setPointer(e->R, ramp, p);
-  wr(p, regs[e->D]);
+  QB_WR(p, regs[e->D]);
   QB_NEXT(2);
 }
 lStd: {
   const uint32_t ramp = static_cast<uint32_t>(e->K) >> 16;
-  wr((pointer(e->R, ramp) + (e->K & 0xFF)) & mask, regs[e->D]);
+  QB_WR((pointer(e->R, ramp) + (e->K & 0xFF)) & mask, regs[e->D]);
   QB_NEXT(2);
 }
 lLds: {
   uint32_t a = static_cast<uint32_t>(e->K);
   if (extended) a |= static_cast<uint32_t>(mem[L.RampD]) << 16;
-  regs[e->D] = rd(a);
-  pc += 2;
-  QB_DONE(2);
+  regs[e->D] = rd(a, sreg);
+  QB_STEP(2, 2);
 }
 lSts: {
   uint32_t a = static_cast<uint32_t>(e->K);
   if (extended) a |= static_cast<uint32_t>(mem[L.RampD]) << 16;
-  wr(a, regs[e->D]);
-  pc += 2;
-  QB_DONE(2);
+  QB_WR(a, regs[e->D]);
+  QB_STEP(2, 2);
 }
 lLpm:
   regs[0] = static_cast<uint8_t>(ProgramByte(z()));
@@ -798,52 +911,54 @@ lElpmZPlus: {
 lNop:
   QB_NEXT(1);
 lBreak:
-  pc += 1;
-  last = 1;
-  cycles += 1;
-  ++count;
   if (stopOnBreak) {
+    last = 1;
+    cycles += 1;
+    --left;
+    pc = QB_HERE() + 1;
     reason = esBreak;
     lastDone = e;
     goto lEnd;
   }
-  QB_DISPATCH();
+  QB_NEXT(1);
 lSleep:
-  pc += 1;
-  last = 1;
-  cycles += 1;
-  ++count;
   if (stopOnSleep) {
+    last = 1;
+    cycles += 1;
+    --left;
+    pc = QB_HERE() + 1;
     reason = esSleep;
     lastDone = e;
     goto lEnd;
   }
-  QB_DISPATCH();
+  QB_NEXT(1);
 
-lOutside:
-  // Beyond the program: nothing to run. The counter moves to the end of the
-  // code when a gap led there.
-  error = sePcOutside;
-  if (fromGap) pc = CodeTable.size() / 2;
-  e = nullptr;
-  goto lError;
 lBudget:
   reason = esBudget;
   lastDone = e;
   goto lEnd;
+lFailed:
+  pc = QB_HERE();
 lError:
   reason = esError;
   lastDone = e;
   goto lEnd;
 
-#undef QB_DISPATCH
-#undef QB_DONE
+#undef QB_STEP
 #undef QB_NEXT
+#undef QB_JUMP
+#undef QB_HERE
 #undef QB_FAIL
 #undef QB_SKIP
+#undef QB_WR
+#undef QB_PUSH
+#undef QB_POP
+#undef QB_ADD_FLAGS
+#undef QB_SUB_FLAGS
 
 lEnd:
-  mem[L.Sreg] = sreg;
+  for (size_t w : patched) FOps[w].Label = kLabels[FOps[w].Op];
+  mem[L.Sreg] = static_cast<uint8_t>(sreg);
   ProgramCounter = static_cast<int64_t>(pc);
   TotalCycles = cycles;
   LastCycles = last;
@@ -853,7 +968,7 @@ lEnd:
   TExecuteResult result;
   result.Reason = reason;
   result.Error = error;
-  result.Instructions = count;
+  result.Instructions = budget - left;
   if (error != 0) ReportError(error);
   RefreshCurrent();
   return result;

@@ -64,9 +64,11 @@ struct TExecuteResult {
   int64_t Instructions = 0;  // instructions executed (a failed one not counted)
 };
 
-// One program word predecoded for Execute: the operation, its operands, and
-// the length of the instruction in words (0: an empty slot).
+// One program word predecoded for Execute: the address of the run loop's
+// code for the operation (filled in by the run loop), the operation, its
+// operands, and the length of the instruction in words (0: an empty slot).
 struct TFastOp {
+  const void* Label = nullptr;
   uint8_t Op = 0;
   uint8_t D = 0;
   uint8_t R = 0;
@@ -353,12 +355,15 @@ class TAvrCore : public TAbstractDebuger {
   uint8_t* FRegs = nullptr;
   uint8_t* FPrevRegs = nullptr;
 
-  // The predecoded program: one entry per word of the code table, and the
+  // The predecoded program: one entry per word of the code table and two
+  // past its end that stand for the addresses beyond the program, and the
   // table it was built from.
   std::vector<TFastOp> FOps;
   std::vector<const TDebugCodeStruct*> FOpsFrom;
   uint64_t FOpsGeneration = 0;
   bool FOpsValid = false;
+  // The label table the Label fields were taken from (one per loop variant).
+  const void* const* FOpsLabels = nullptr;
 };
 
 // The classic AVR core (ATtiny, ATmega, AT90).

@@ -456,5 +456,44 @@ TEST(FloatLib, CallerValuesSurviveTheCalls) {
   }
 }
 
+// Subtraction and the comparisons are short entries that jump into the
+// adder and the compare core. A routine of 14 KB called first makes the
+// linker place the entries and their cores far apart unless it keeps each
+// entry next to its core; the jumps must still reach.
+TEST(FloatLib, EntriesReachTheirCoresInALargeProgram) {
+  std::ostringstream s;
+  s << "program farentries\r\n"
+       "dim fa as float absolute 0x120\r\n"
+       "dim fb as float absolute 0x124\r\n"
+       "dim fc as float absolute 0x128\r\n"
+       "dim less as byte absolute 0x12C\r\n"
+       "dim ww as word absolute 0x12E\r\n"
+       "sub procedure big2()\r\n";
+  for (int i = 0; i < 500; ++i) s << "  ww = ww + " << i * 7 + 1 << "\r\n  ww = ww xor " << i * 3 + 5 << "\r\n";
+  s << "end sub\r\n"
+       "sub procedure big1()\r\n"
+       "  big2()\r\n"
+       "  fc = fa - fb\r\n"
+       "  less = fb < fc\r\n"
+       "end sub\r\n"
+       "main:\r\n"
+       "  fa = 3.25\r\n"
+       "  fb = -1.5\r\n"
+       "  big1()\r\n"
+       "  fa = fa + fb\r\n"
+       "end.\r\n";
+  const std::string device = "ATmega328P";
+  const TBuiltProgram b = BuildProgram(s.str(), device, {kLibrary}, "farentries");
+  ASSERT_TRUE(b.Ok) << b.Output;
+  std::vector<TProgramRun> runs{RunInOurSimulator(b.HexFile, device, 5'000'000)};
+  if (SimavrKnows(device)) runs.push_back(RunInSimavr(b.HexFile, device, 5'000'000));
+  for (const TProgramRun& r : runs) {
+    ASSERT_TRUE(r.Finished) << r.Error;
+    EXPECT_EQ(r.Value(0x120, 4), Bits(1.75f));
+    EXPECT_EQ(r.Value(0x128, 4), Bits(4.75f));
+    EXPECT_EQ(r.Byte(0x12C), 255);
+  }
+}
+
 }  // namespace
 }  // namespace qb::test

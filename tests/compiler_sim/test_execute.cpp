@@ -135,6 +135,10 @@ TEST(Execute, FailuresAgreeWithStep) {
       {"no handler", simtest::ImageOf({0x00, 0x00, 0xFF, 0xFF}), seNoHandler, 1},
       {"EICALL on a small device", simtest::ImageOf({0x19, 0x95}), seEicallSmallFlash, 0},
       {"jump beyond the code", simtest::ImageOf({0x01, 0xC0, 0x00, 0x00}), sePcOutside, 2},
+      // Straight on past the last word, after a one-word and a two-word
+      // instruction (LDS R0, 0x0100).
+      {"run off the end", simtest::ImageOf({0x00, 0x00}), sePcOutside, 1},
+      {"run off the end after LDS", simtest::ImageOf({0x00, 0x90, 0x00, 0x01}), sePcOutside, 2},
       {"gap up to the end", gaps, sePcOutside, 4},
   };
   for (const auto& c : cases) {

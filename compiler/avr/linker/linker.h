@@ -193,6 +193,11 @@ class TAvrLinker : private TRecordResolver {
   void SizeHandlerTable();
   void FillHandlerTable();
   int32_t PlaceRom(int pass);
+  // The routines without an address in the order they are placed: deepest
+  // call depth first, and each routine that ends in a relative jump to
+  // another one (an entry of a library routine) right after that routine,
+  // so that the jump reaches.
+  void OrderForPlacement(TSymbolList& waiting);
   bool PlaceConstants(TROMMemoryChunksList& chunks, bool trial);
   // Reads of a flash constant within the 64 KB page it starts in (RAMPZ
   // loaded once with the constant's page, the index added to Z alone) of a

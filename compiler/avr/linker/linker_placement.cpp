@@ -194,6 +194,48 @@ void TAvrLinker::BuildRomChunks(TROMMemoryChunksList& chunks) const {
   }
 }
 
+void TAvrLinker::OrderForPlacement(TSymbolList& waiting) {
+  std::stable_sort(waiting.begin(), waiting.end(), [this](TSymbol* a, TSymbol* b) {
+    return LinkData(a).CallDepth > LinkData(b).CallDepth;
+  });
+  // The routines that jump to each waiting routine with an RJMP to its name.
+  const size_t none = waiting.size();
+  std::vector<size_t> target(waiting.size(), none);
+  std::vector<std::vector<size_t>> followers(waiting.size());
+  bool any = false;
+  for (size_t i = 0; i < waiting.size(); ++i) {
+    TRoutineLink& l = LinkData(waiting[i]);
+    if (l.Unit >= 0) SelectUnit(l.Unit);
+    for (const TCodeStruct* c : l.Code) {
+      if (!c->IsInstruction() || c->Instruction != iRJMP || c->Kind1() != okSymbol) continue;
+      const TSymbol* s = SymbolRef(c->Value1);
+      for (size_t k = 0; s != nullptr && k < waiting.size() && target[i] == none; ++k)
+        if (k != i && platform::AnsiSameText(waiting[k]->AsmName, s->AsmName)) target[i] = k;
+      if (target[i] != none) break;
+    }
+    if (target[i] != none) {
+      followers[target[i]].push_back(i);
+      any = true;
+    }
+  }
+  if (!any) return;
+  TSymbolList ordered;
+  std::vector<bool> taken(waiting.size(), false);
+  // Appends waiting[i] and then, recursively, the routines that jump to it.
+  auto append = [&](auto&& self, size_t i) -> void {
+    taken[i] = true;
+    ordered.push_back(waiting[i]);
+    for (size_t k : followers[i])
+      if (!taken[k]) self(self, k);
+  };
+  for (size_t i = 0; i < waiting.size(); ++i)
+    if (!taken[i] && target[i] == none) append(append, i);
+  // Jumps in a circle: in their own order.
+  for (size_t i = 0; i < waiting.size(); ++i)
+    if (!taken[i]) append(append, i);
+  waiting = std::move(ordered);
+}
+
 int32_t TAvrLinker::PlaceRom(int pass) {
   const int32_t before = FErrorCount;
   BuildRomChunks(FChunks);
@@ -264,9 +306,7 @@ int32_t TAvrLinker::PlaceRom(int pass) {
         TrackRampz(group[i]);
         if (group[i]->Address < 0) continue;
       }
-  std::stable_sort(waiting.begin(), waiting.end(), [this](TSymbol* a, TSymbol* b) {
-    return LinkData(a).CallDepth > LinkData(b).CallDepth;
-  });
+  OrderForPlacement(waiting);
   for (TSymbol* r : waiting) {
     const int64_t at = FChunks.AllocWords(r->Size);
     if (at < 0) PostError(42, r->Line, SymbolUnit(r), SymbolUnit(r));

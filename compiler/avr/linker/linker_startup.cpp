@@ -172,8 +172,7 @@ void TAvrLinker::SizeHandlerTable() {
     for (TSymbol* c : FRomConsts)
       if (c->Address >= 0) chunks.AllocBytesAt(c->Address, c->Size);
     PlaceConstants(chunks, true);
-    std::stable_sort(waiting.begin(), waiting.end(),
-                     [this](TSymbol* a, TSymbol* b) { return LinkData(a).CallDepth > LinkData(b).CallDepth; });
+    OrderForPlacement(waiting);
     for (TSymbol* r : waiting)
       if (chunks.AllocWords(r->Size) > kWordLimit16) ++count;
     FHandlerTable->Size = static_cast<int32_t>(2 * count);
