@@ -26,22 +26,32 @@
 
 namespace qb::test {
 
+// What the emulated board does, set in a chain:
+// TBootDeviceOptions().WithId(103).WithSilentAfter(5).
+struct TBootDeviceOptions {
+  uint16_t Id = 0x1311;
+  // Sleep this long between the ID's two bytes, so that they arrive in
+  // separate reads (0: both in one write).
+  int IdPauseMs = 0;
+  // Sent before every prompt.
+  std::string Noise;
+  // After this many bytes after "r", no more prompts (-1: never).
+  int SilentAfter = -1;
+  // After this many bytes after "r", the master is closed (-1: never).
+  int CloseAfter = -1;
+
+  TBootDeviceOptions& WithId(uint16_t id) { Id = id; return *this; }
+  TBootDeviceOptions& WithIdPauseMs(int ms) { IdPauseMs = ms; return *this; }
+  TBootDeviceOptions& WithNoise(std::string noise) { Noise = std::move(noise); return *this; }
+  TBootDeviceOptions& WithSilentAfter(int n) { SilentAfter = n; return *this; }
+  TBootDeviceOptions& WithCloseAfter(int n) { CloseAfter = n; return *this; }
+};
+
 class TBootDeviceEmulator {
  public:
-  struct TOptions {
-    uint16_t Id = 0x1311;
-    // Sleep this long between the ID's two bytes, so that they arrive in
-    // separate reads (0: both in one write).
-    int IdPauseMs = 0;
-    // Sent before every prompt.
-    std::string Noise;
-    // After this many bytes after "r", no more prompts (-1: never).
-    int SilentAfter = -1;
-    // After this many bytes after "r", the master is closed (-1: never).
-    int CloseAfter = -1;
-  };
+  using TOptions = TBootDeviceOptions;
 
-  explicit TBootDeviceEmulator(TOptions options = {}) : FOptions(std::move(options)) {
+  explicit TBootDeviceEmulator(TOptions options = TOptions()) : FOptions(std::move(options)) {
     FMaster = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (FMaster < 0 || ::grantpt(FMaster) != 0 || ::unlockpt(FMaster) != 0)
       throw std::runtime_error("no pseudo-terminal");
