@@ -110,7 +110,14 @@ void TBootEngine::CommandLine(const std::string& programPath, const std::vector<
     History("Unknown MCU: " + mcu + ".");
     return;
   }
+  SelectAndLoad(device, path);
+}
+
+void TBootEngine::SelectAndLoad(THwDevice* device, const std::string& path) {
+  FHexPath = path;
+  FEvents.StatusChanged();
   FSelectedDevice = device;
+  FHexImage.reset();
   FHexImage = MakeImage(*device, TFamilyOrder::StartUpAndChoice);
   LoadImage(path, true);
 }
@@ -348,7 +355,8 @@ void TBootEngine::StartOrStopUpload() {
       failed = true;
     }
     if (failed) return;
-    if (FRunning) {
+    // A click while the upload runs asks it to stop, once.
+    if (FState == TBootState::Uploading) {
       Stop();
       return;
     }

@@ -114,6 +114,9 @@ class TBootEngine {
   // The command line of the window: [MCU name [HEX file]]. Throws what the
   // load throws (the window shows it in the error box).
   void CommandLine(const std::string& programPath, const std::vector<std::string>& arguments);
+  // Selects `device`, makes its image (start-up order) and loads it from
+  // `path`, which becomes the HEX path. Throws what the load throws.
+  void SelectAndLoad(THwDevice* device, const std::string& path);
   // Puts the configured port among the system's ports.
   void CheckComPort();
 
