@@ -258,7 +258,17 @@ void TBootEngine::SelectDevice(THwDevice* device, TFamilyOrder order) {
 }
 
 void TBootEngine::LoadImage(const std::string& path, bool reportMissing) {
-  if (FHexImage->LoadFromFile(path))
+  bool loaded = false;
+  try {
+    loaded = FHexImage->LoadFromFile(path);
+  } catch (...) {
+    // A file that fails its checks is not kept for the next image: every
+    // Connect would fail on it again.
+    FHexPath.clear();
+    FEvents.StatusChanged();
+    throw;
+  }
+  if (loaded)
     History("Opened: " + path);
   else if (reportMissing)
     History("File not found: " + path);
@@ -325,7 +335,7 @@ bool TBootEngine::DropFiles(const std::vector<std::string>& paths) {
     if (!CanOpenFile()) return true;
     FHexPath = path;
     FEvents.StatusChanged();
-    if (FHexImage->LoadFromFile(path)) History("Opened: " + path);
+    LoadImage(path, true);
     return true;
   }
   return true;

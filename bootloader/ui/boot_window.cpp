@@ -269,7 +269,7 @@ void TqBoot::BuildControls() {
   MemoHistoryWindow->setObjectName("MemoHistoryWindow");
   MemoHistoryWindow->setReadOnly(true);
   MemoHistoryWindow->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  MemoHistoryWindow->setLineWrapMode(QPlainTextEdit::NoWrap);
+  MemoHistoryWindow->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   MemoHistoryWindow->setMinimumHeight(120);
   auto* historyColumn = new QVBoxLayout(history);
   historyColumn->setContentsMargins(8, 6, 8, 8);
@@ -556,6 +556,10 @@ void TqBoot::StateChanged() {
   btnNewDevice->setEnabled(!busy);
   btnDeleteDevice->setEnabled(!busy);
   ComLedConnect->SetState(open);
+  if (!open) {
+    ComLedRx->SetState(false);
+    ComLedTx->SetState(false);
+  }
 }
 
 void TqBoot::McuListChanged() {

@@ -447,6 +447,23 @@ TEST(BootEngine, NoiseIsDroppedAndEarlyBytesArePurged) {
   EXPECT_EQ(s.Events.Tail(2), (std::vector<std::string>{"Completed successfully.", "Disconnected."}));
 }
 
+TEST(BootEngine, AFileThatFailsItsChecksIsNotKept) {
+  TSession s;
+  const std::string bad = (s.Folder / "bad.hex").string();
+  test::WriteBytes(bad, ":0400000001020304F0\r\n" + test::kEof + "\r\n");
+  s.Engine.Connect();
+  s.Engine.OpenHexFile(bad);
+  const auto tail = s.Events.Tail(2);
+  EXPECT_EQ(tail[0].rfind("Error: ", 0), 0u) << tail[0];
+  EXPECT_EQ(tail[1], "Disconnected.");
+  EXPECT_EQ(s.Engine.StatusText(), kNoFilesOpened);
+  ASSERT_TRUE(s.Device.WaitSlaveClosed());
+  // The next Connect is not spoilt by it.
+  s.Engine.Connect();
+  EXPECT_EQ(s.Engine.State(), TBootState::Connected);
+  EXPECT_EQ(s.Events.Lines.back(), "Connected.");
+}
+
 TEST(BootEngine, PortThatCannotBeOpened) {
   TSession s;
   s.Port.Settings().Port = "/nonexistent/ttyQB7";
