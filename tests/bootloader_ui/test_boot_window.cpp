@@ -264,6 +264,8 @@ TEST_F(BootWindow, PortRateAndFlowControlComeBackAfterARestart) {
       dialog.ComboBaudRate->setCurrentText(kCustomRate);
       QTest::keyClicks(dialog.EditCustomRate, "31250");
       dialog.ComboFlowControl->setCurrentText("RTS/CTS");
+      dialog.show();
+      dialog.grab().save(QString::fromStdString(QB_BINARY_DIR "/bootloader-port-setup.png"));
     };
     QTest::mouseClick(window->ButtonSetupPort, Qt::LeftButton);
     EXPECT_EQ(Last(*window), "Setup: Port " + QString::fromStdString(device.SlavePath()) + ".");
