@@ -30,7 +30,8 @@ class TRecordedMessages : public IBootMessages {
  public:
   void Warning(QWidget*, const QString& text) override { Warnings.push_back(text); }
   void Error(QWidget*, const QString& text) override { Errors.push_back(text); }
-  std::vector<QString> Warnings, Errors;
+  void Task(QWidget*, const QString&, const QString& content, const QString&) override { Tasks.push_back(content); }
+  std::vector<QString> Warnings, Errors, Tasks;
 };
 
 std::string Entry(const std::string& id, const std::string& name, const std::string& mcu) {

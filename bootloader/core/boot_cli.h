@@ -1,0 +1,36 @@
+// quorBootloader's upload without a window: quorBootloader MCU FILE.hex
+// PORT [BAUD]. The same engine as the window's; every history line goes to
+// standard output, a failure's message to standard error as well.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "bootloader/core/hw_devices.h"
+
+namespace qb::bootloader {
+
+inline constexpr int kExitCompleted = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+// The usage text of the command line.
+std::string UsageText();
+
+struct TCommandLineUpload {
+  TDeviceListFiles Files = TDeviceListFiles::Default();
+  // "Settings.ini" in the per-user configuration folder; empty: that one.
+  std::string SettingsFile;
+  // Run once per poll of every wait (the default sleeps 50 microseconds, so
+  // that the poll limit lasts long enough to reset the board by hand).
+  std::function<void()> Pump;
+};
+
+// Runs the upload for arguments MCU, FILE, PORT and an optional BAUD:
+// 0 after "Completed successfully.", 1 on any failure, 2 for wrong arguments.
+int RunCommandLineUpload(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                         TCommandLineUpload setup = {});
+
+}  // namespace qb::bootloader

@@ -1,0 +1,420 @@
+// The main window on the offscreen platform, driven with clicks and drops
+// against a board emulated on a pseudo-terminal, and the built program's
+// upload without a window, started as a child process.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <cstdio>
+
+#include "bootloader/core/boot_settings.h"
+#include "bootloader/ui/boot_messages.h"
+#include "bootloader/ui/boot_window.h"
+#include "bootloader/ui/port_setup_dialog.h"
+#include "platform/ini.h"
+#include "tests/bootloader_core/boot_files.h"
+#include "tests/support/boot_device_emulator.h"
+#include "tests/support/scratch.h"
+
+extern char** environ;
+
+namespace qb::bootloader {
+namespace {
+
+using test::TBootDeviceEmulator;
+
+class TRecordedMessages : public IBootMessages {
+ public:
+  void Warning(QWidget*, const QString& text) override { Warnings.push_back(text); }
+  void Error(QWidget*, const QString& text) override { Errors.push_back(text); }
+  void Task(QWidget*, const QString& instruction, const QString& content, const QString& expanded) override {
+    Tasks.push_back(instruction + "|" + content + "|" + expanded);
+  }
+  std::vector<QString> Warnings, Errors, Tasks;
+};
+
+// The dialogs answer as a user would, without waiting.
+class TScriptedDialogs : public IBootDialogs {
+ public:
+  QString OpenHexFile(QWidget*) override { return NextFile; }
+  bool SetupPort(QWidget* parent, platform::TSerialSettings& settings, const std::vector<std::string>& ports) override {
+    TPortSetupDialog dialog(settings, ports, parent);
+    if (DriveSetup) DriveSetup(dialog);
+    settings = dialog.Settings();
+    return true;
+  }
+  void AddDevice(QWidget*, const TDeviceListFiles&, IBootMessages&) override {}
+  void RemoveDevice(QWidget*, const TDeviceListFiles&, IBootMessages&) override {}
+
+  QString NextFile;
+  std::function<void(TPortSetupDialog&)> DriveSetup;
+};
+
+std::vector<uint8_t> Pattern(size_t length) {
+  static const uint8_t kBytes[] = {0x00, 0x03, 0x0A, 0x0D, 0x11, 0x13, 0x7F, 0xFF};
+  std::vector<uint8_t> bytes(length);
+  for (size_t i = 0; i < length; ++i) bytes[i] = kBytes[(i * 3 + i / 8) % 8];
+  return bytes;
+}
+
+std::string HexFileOf(const std::vector<uint8_t>& data) {
+  std::string text;
+  for (size_t at = 0; at < data.size(); at += 16) {
+    const size_t n = std::min<size_t>(16, data.size() - at);
+    text += test::HexRecord(0, static_cast<uint16_t>(at), std::vector<uint8_t>(data.begin() + at, data.begin() + at + n)) + "\r\n";
+  }
+  return text + test::kEof + "\r\n";
+}
+
+std::string Entry(int id, const std::string& name, const std::string& mcu, int blockSize) {
+  return "<HWDEVICE><ID>" + std::to_string(id) + "</ID><NAME>" + name +
+         "</NAME><COMMTYPE>UART</COMMTYPE><BAUDRATE>115200</BAUDRATE><LEGACY>0</LEGACY><CDEL>0</CDEL><MCU><NAME>" + mcu +
+         "</NAME><FLASH>32768</FLASH><BLOCKSIZE>" + std::to_string(blockSize) + "</BLOCKSIZE></MCU></HWDEVICE>\n";
+}
+
+const std::string kBoards = "<HWDEVICES>\n" + Entry(0x1311, "Board 1311", "ATmega328P", 64) +
+                            Entry(101, "Uno", "ATmega328PB", 128) + "</HWDEVICES>\n";
+
+class BootWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = test::ScratchFolder("window");
+    std::filesystem::create_directories(folder / "shipped");
+    ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    files = TDeviceListFiles::WithShippedFolder((folder / "shipped").string());
+    test::WriteBytes(files.ShippedFile, kBoards);
+  }
+  void TearDown() override { ::unsetenv("XDG_CONFIG_HOME"); }
+
+  std::string HexFile(const std::string& name, const std::vector<uint8_t>& data) {
+    test::WriteBytes(folder / name, HexFileOf(data));
+    return (folder / name).string();
+  }
+
+  std::unique_ptr<TqBoot> MakeWindow(std::vector<std::string> arguments = {}) {
+    TqBootOptions options;
+    options.Files = files;
+    options.SettingsFile = SettingsFileName();
+    options.ProgramPath = "/opt/quor/quorBootloader";
+    options.Arguments = std::move(arguments);
+    options.PortList = [this] { return std::vector<std::string>{device.SlavePath()}; };
+    auto window = std::make_unique<TqBoot>(options, messages, dialogs);
+    // The board is reset when the window waits for it.
+    QObject::connect(window.get(), &TqBoot::HistoryAdded, [this](const QString& line) {
+      if (line == "Waiting MCU response..." && resetOnWait) device.Reset();
+    });
+    window->show();
+    return window;
+  }
+
+  static QString Last(const TqBoot& window) { return window.HistoryLines().back(); }
+
+  std::filesystem::path folder;
+  TDeviceListFiles files;
+  TBootDeviceEmulator device;
+  TRecordedMessages messages;
+  TScriptedDialogs dialogs;
+  bool resetOnWait = true;
+};
+
+TEST_F(BootWindow, StartedFromTheIdeItConnectsAndUploads) {
+  const std::vector<uint8_t> image = Pattern(300);
+  const std::string file = HexFile("blink.hex", image);
+  auto window = MakeWindow({"ATmega328P", file});
+  const QString command = "/opt/quor/quorBootloader | ATmega328P | " + QString::fromStdString(file);
+  QStringList lines = window->HistoryLines();
+  ASSERT_GE(lines.size(), 3);
+  EXPECT_EQ(lines[0], command);
+  EXPECT_EQ(lines[2], "Opened: " + QString::fromStdString(file));
+  ASSERT_TRUE(window->Engine().ImageLoaded());
+  EXPECT_EQ(window->Engine().HexImage()->Data, image);
+  EXPECT_EQ(window->StatusPanelText(), ": " + QString::fromStdString(file));
+  EXPECT_TRUE(window->StatusPanel->text().endsWith("blink.hex"));
+  // The first start takes the first port.
+  EXPECT_EQ(Last(*window), "COM port set to: " + QString::fromStdString(device.SlavePath()) + ".");
+  EXPECT_EQ(window->JvLabel6->text().toStdString(), device.SlavePath());
+  EXPECT_EQ(window->JvLabel7->text(), "9600");
+
+  QTest::mouseClick(window->ButtonConnect, Qt::LeftButton);
+  EXPECT_EQ(Last(*window), "Opened: " + QString::fromStdString(file));
+  EXPECT_EQ(window->ButtonConnect->text(), "Disconnect");
+  EXPECT_TRUE(window->ComLedConnect->State());
+  EXPECT_FALSE(window->MCUComboBox->isEnabled());
+  EXPECT_EQ(window->MCUComboBox->currentText(), "Board 1311");
+
+  // While the upload runs, the window paints, shows its progress and takes
+  // the stop button; a picture of it is kept.
+  bool sawRunning = false;
+  int progress = 0;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (window->Engine().Running() && device.Received().size() > 150 && !sawRunning) {
+      sawRunning = true;
+      progress = window->ProgressBar1->value();
+      EXPECT_EQ(window->ButtonStartBootloader->text(), "Stop uploading");
+      EXPECT_FALSE(window->ButtonConnect->isEnabled());
+      EXPECT_FALSE(window->ButtonOpenHex->isEnabled());
+      window->grab().save(QString::fromStdString(QB_BINARY_DIR "/bootloader-window-uploading.png"));
+    }
+  });
+  watch.start(0);
+  QTest::mouseClick(window->ButtonStartBootloader, Qt::LeftButton);
+  watch.stop();
+  EXPECT_TRUE(sawRunning);
+  EXPECT_GT(progress, 0);
+  lines = window->HistoryLines();
+  EXPECT_EQ(lines.mid(lines.size() - 4),
+            (QStringList{"Uploading...", "Finishing...", "Completed successfully.", "Disconnected."}));
+  ASSERT_EQ(messages.Tasks.size(), 1u);
+  EXPECT_EQ(messages.Tasks[0], "Reset MCU.|Uploading program has finished.|Uploading program \"" +
+                                   QString::fromStdString(file) + "\" has finished with success.");
+  ASSERT_TRUE(device.WaitSlaveClosed());
+  EXPECT_EQ(device.Received(), "r" + std::string(image.begin(), image.end()) + std::string(64 - 300 % 64 + 1, '\xFF'));
+  EXPECT_EQ(window->ButtonConnect->text(), "Connect");
+  EXPECT_EQ(window->ButtonStartBootloader->text(), "Begin uploading");
+  EXPECT_EQ(window->ProgressBar1->value(), 0);
+  EXPECT_FALSE(window->ComLedConnect->State());
+  EXPECT_TRUE(messages.Errors.empty());
+  window->grab().save(QString::fromStdString(QB_BINARY_DIR "/bootloader-window.png"));
+}
+
+TEST_F(BootWindow, DisconnectEndsTheWaitForTheBoard) {
+  resetOnWait = false;  // the board never answers
+  auto window = MakeWindow();
+  QString caption;
+  QObject::connect(window.get(), &TqBoot::HistoryAdded, [&](const QString& line) {
+    if (line != "Waiting MCU response...") return;
+    QTimer::singleShot(0, [&] {
+      caption = window->ButtonConnect->text();
+      QTest::mouseClick(window->ButtonConnect, Qt::LeftButton);
+    });
+  });
+  QTest::mouseClick(window->ButtonConnect, Qt::LeftButton);
+  EXPECT_EQ(caption, "Waiting... Disconnect");
+  EXPECT_EQ(Last(*window), "Disconnected.");
+  EXPECT_LT(window->Engine().WaitCount(), kMaxWaitPolls);
+  EXPECT_FALSE(window->Port().Connected());
+  EXPECT_EQ(window->ButtonConnect->text(), "Connect");
+  EXPECT_TRUE(window->ButtonStartBootloader->isEnabled());
+}
+
+TEST_F(BootWindow, ChangeSettingsWhileConnected) {
+  auto window = MakeWindow();
+  QTest::mouseClick(window->ButtonConnect, Qt::LeftButton);
+  ASSERT_EQ(window->Engine().State(), TBootState::Connected);
+  bool shown = false;
+  dialogs.DriveSetup = [&](TPortSetupDialog&) { shown = true; };
+  QTest::mouseClick(window->ButtonSetupPort, Qt::LeftButton);
+  EXPECT_EQ(Last(*window), "Disconnect first.");
+  EXPECT_FALSE(shown);
+  // The keyboard reaches the same buttons.
+  QTest::keyClick(window.get(), Qt::Key_K, Qt::ControlModifier);
+  EXPECT_EQ(Last(*window), "Disconnected.");
+}
+
+TEST_F(BootWindow, OfTwoDroppedHexFilesTheFirstExistingOneOpens) {
+  const std::string first = HexFile("first.HEX", Pattern(20));
+  const std::string second = HexFile("second.hex", Pattern(30));
+  test::WriteBytes(folder / "notes.txt", "text");
+  auto window = MakeWindow();
+  auto drop = [&](const std::vector<std::string>& paths) {
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const std::string& path : paths) urls << QUrl::fromLocalFile(QString::fromStdString(path));
+    mime.setUrls(urls);
+    // As the desktop delivers a drop: the drag enters, then the drop.
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent event(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &event);
+  };
+  drop({first});
+  ASSERT_EQ(messages.Tasks.size(), 1u);
+  EXPECT_EQ(messages.Tasks[0], "|Please connect first to the hardware.|");
+  QTest::mouseClick(window->ButtonConnect, Qt::LeftButton);
+  ASSERT_EQ(window->Engine().State(), TBootState::Connected);
+  const qsizetype before = window->HistoryLines().size();
+  drop({(folder / "missing.hex").string(), (folder / "notes.txt").string(), first, second});
+  const QStringList after = window->HistoryLines().mid(before);
+  EXPECT_EQ(after, QStringList{"Opened: " + QString::fromStdString(first)});
+  EXPECT_EQ(window->Engine().HexImage()->Data.size(), 20u);
+  EXPECT_EQ(window->StatusPanelText(), ": " + QString::fromStdString(first));
+}
+
+TEST_F(BootWindow, PortRateAndFlowControlComeBackAfterARestart) {
+  {
+    auto window = MakeWindow();
+    dialogs.DriveSetup = [&](TPortSetupDialog& dialog) {
+      dialog.ComboBaudRate->setFocus();
+      dialog.ComboBaudRate->setCurrentText(kCustomRate);
+      QTest::keyClicks(dialog.EditCustomRate, "31250");
+      dialog.ComboFlowControl->setCurrentText("RTS/CTS");
+      dialog.show();
+      dialog.grab().save(QString::fromStdString(QB_BINARY_DIR "/bootloader-port-setup.png"));
+    };
+    QTest::mouseClick(window->ButtonSetupPort, Qt::LeftButton);
+    EXPECT_EQ(Last(*window), "Setup: Port " + QString::fromStdString(device.SlavePath()) + ".");
+    EXPECT_EQ(window->JvLabel7->text(), "Custom");
+    window->close();
+  }
+  platform::TIniFile ini(SettingsFileName());
+  EXPECT_EQ(ini.ReadString(kSettingsSection, "ComPort1_FlowControl", ""), "RTS/CTS");
+  auto window = MakeWindow();
+  const platform::TSerialSettings& settings = window->Port().Settings();
+  EXPECT_EQ(settings.Port, device.SlavePath());
+  EXPECT_EQ(settings.BaudRate, 31250u);
+  EXPECT_EQ(settings.FlowControl, platform::TFlowControl::RtsCts);
+  EXPECT_EQ(window->JvLabel7->text(), "31250");
+  // A known port: no history at the start.
+  EXPECT_TRUE(window->HistoryLines().isEmpty());
+}
+
+TEST_F(BootWindow, ClosingDuringTheWaitEndsItFirst) {
+  resetOnWait = false;
+  auto window = MakeWindow();
+  QObject::connect(window.get(), &TqBoot::HistoryAdded, [&](const QString& line) {
+    if (line == "Waiting MCU response...") QTimer::singleShot(0, [&] { window->close(); });
+  });
+  QTest::mouseClick(window->ButtonConnect, Qt::LeftButton);
+  EXPECT_EQ(Last(*window), "Disconnected.");
+  EXPECT_FALSE(window->Port().Connected());
+  // The close itself comes right after the engine has returned.
+  QTRY_VERIFY(!window->isVisible());
+}
+
+// ---- the program without a window -----------------------------------------------------
+
+struct TChildRun {
+  int Code = -1;
+  std::vector<std::string> Out;
+  std::string Err;
+};
+
+// Starts the built program without a display; `onLine` sees each line of its
+// standard output as it comes.
+TChildRun RunProgram(const std::vector<std::string>& arguments, const std::function<void(const std::string&)>& onLine) {
+  std::vector<std::string> args = {QB_BOOTLOADER_EXE};
+  args.insert(args.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    if (entry.rfind("QT_QPA_PLATFORM=", 0) == 0 || entry.rfind("DISPLAY=", 0) == 0 ||
+        entry.rfind("WAYLAND_DISPLAY=", 0) == 0)
+      continue;
+    env.push_back(entry);
+  }
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  int out[2], err[2];
+  TChildRun run;
+  if (::pipe(out) != 0 || ::pipe(err) != 0) return run;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addclose(&actions, err[0]);
+  pid_t child = 0;
+  const int started = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  ::close(err[1]);
+  std::string pending;
+  char chunk[512];
+  for (ssize_t got; started == 0 && (got = ::read(out[0], chunk, sizeof chunk)) > 0;) {
+    pending.append(chunk, static_cast<size_t>(got));
+    for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
+      run.Out.push_back(pending.substr(0, end));
+      pending.erase(0, end + 1);
+      if (onLine) onLine(run.Out.back());
+    }
+  }
+  for (ssize_t got; started == 0 && (got = ::read(err[0], chunk, sizeof chunk)) > 0;)
+    run.Err.append(chunk, static_cast<size_t>(got));
+  ::close(out[0]);
+  ::close(err[0]);
+  if (started != 0) return run;
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (WIFEXITED(status)) run.Code = WEXITSTATUS(status);
+  return run;
+}
+
+class BootCommandLine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = test::ScratchFolder("cli");
+    ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    // The user's copy of the list is the one read.
+    std::filesystem::create_directories(folder / "config" / "quorBootloader");
+    test::WriteBytes(folder / "config" / "quorBootloader" / "ovHwDevices.xml", kBoards);
+  }
+  void TearDown() override { ::unsetenv("XDG_CONFIG_HOME"); }
+
+  std::filesystem::path folder;
+};
+
+TEST_F(BootCommandLine, UploadsWithoutADisplay) {
+  TBootDeviceEmulator device;
+  const std::vector<uint8_t> image = Pattern(70);
+  const std::string file = (folder / "blink.hex").string();
+  test::WriteBytes(file, HexFileOf(image));
+  const TChildRun run = RunProgram({"ATmega328P", file, device.SlavePath(), "57600"}, [&](const std::string& line) {
+    if (line == "Waiting MCU response...") device.Reset();
+  });
+  EXPECT_EQ(run.Code, 0) << run.Err;
+  EXPECT_EQ(run.Out, (std::vector<std::string>{"Opened: " + file, "Waiting MCU response...", "Connected.",
+                                               "Uploading...", "Finishing...", "Completed successfully.",
+                                               "Disconnected."}));
+  EXPECT_EQ(device.Received(), "r" + std::string(image.begin(), image.end()) + std::string(64 - 70 % 64 + 1, '\xFF'));
+}
+
+TEST_F(BootCommandLine, Failures) {
+  TBootDeviceEmulator other(TBootDeviceEmulator::TOptions().WithId(101));
+  const std::string good = (folder / "good.hex").string();
+  test::WriteBytes(good, HexFileOf(Pattern(10)));
+  const std::string bad = (folder / "bad.hex").string();
+  test::WriteBytes(bad, ":10000000FFFF\r\n");
+  struct TCase {
+    std::vector<std::string> Arguments;
+    int Code;
+    std::string ErrStart;
+  };
+  for (const TCase& c :
+       {TCase{{"Z80", good, other.SlavePath()}, 1, "Unknown MCU: Z80.\n"},
+        TCase{{"ATmega328P", bad, other.SlavePath()}, 1, "Error: "},
+        TCase{{"ATmega328P", good, other.SlavePath()}, 1, "Error: Device ID 101 does not match ATmega328P.\n"},
+        TCase{{"ATmega328P", good, "/nonexistent/ttyQB3"}, 1, "Unable to open COM port: /nonexistent/ttyQB3.\n"},
+        TCase{{"ATmega328P", good, other.SlavePath(), "fast"}, 2, "Usage: quorBootloader"},
+        TCase{{"ATmega328P", good, other.SlavePath(), "9600", "extra"}, 2, "Usage: quorBootloader"}}) {
+    SCOPED_TRACE(c.Arguments[0] + " " + c.Arguments[1]);
+    const TChildRun run = RunProgram(c.Arguments, [&](const std::string& line) {
+      if (line == "Waiting MCU response...") other.Reset();
+    });
+    EXPECT_EQ(run.Code, c.Code) << run.Err;
+    EXPECT_EQ(run.Err.substr(0, c.ErrStart.size()), c.ErrStart) << run.Err;
+  }
+  EXPECT_EQ(other.Received(), "");
+}
+
+}  // namespace
+}  // namespace qb::bootloader
