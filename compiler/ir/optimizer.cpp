@@ -404,18 +404,6 @@ void Toptimizer::OptimizeRoutine(TOptimRoutine& routine) {
   EliminateDeadCode(routine);
 }
 
-namespace {
-
-// Holds the instructions of one routine while it is optimized, so that
-// deletions move only that routine's instructions.
-class TRoutineMachine : public TMIRmachine {
- public:
-  int32_t PointerSize(const TSymbol*) const override { return 2; }
-  int32_t Optimize() override { return 0; }
-};
-
-}  // namespace
-
 void Toptimizer::OptimizeSingleRoutine() {
   Routines.clear();
   FindRoutines();
