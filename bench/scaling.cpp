@@ -4,10 +4,11 @@
 // 20,000 statements, all for the ATxmega384C3 (the largest flash: the
 // 50,000-line program takes about 300 KB). Each program is built by the
 // whole tool, alternately by qbavr (compile, link, HEX) and by avr-gcc -Os
-// plus avr-objcopy (compile, link, HEX); printed are the median wall time of the runs, the peak memory
-// of the process tree (largest resident set of any process of a build), the
-// time ratio qbavr / gcc and the growth factor of the time from 10,000 to
-// 50,000 lines (5 when the time grows linearly).
+// plus avr-objcopy (compile, link, HEX); printed are the median wall time
+// and the median processor time (user + system, all processes) of the runs,
+// the peak memory of the process tree (largest resident set of any process
+// of a build), the ratios qbavr / gcc and the growth factor of the time
+// from 10,000 to 50,000 lines (5 when the time grows linearly).
 //
 //   bench_scaling [runs]        time every program (default 3 runs each)
 //   bench_scaling -emit DIR     only write the programs into DIR
@@ -192,6 +193,7 @@ void Write(const fs::path& dir, const TProgram& p) {
 struct TRun {
   bool Ok = false;
   double Seconds = 0;
+  double CpuSeconds = 0;
   long PeakKiB = 0;  // largest resident set of any process of the run
 };
 
@@ -209,6 +211,8 @@ TRun Run(const std::string& command) {
   if (wait4(pid, &status, 0, &usage) != pid) return run;
   run.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run.PeakKiB = usage.ru_maxrss;
+  run.CpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   run.Ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return run;
 }
@@ -232,6 +236,7 @@ long HexBytes(const fs::path& file) {
 struct TResult {
   bool Ok = false;
   double QbSeconds = 0, GccSeconds = 0;
+  double QbCpu = 0, GccCpu = 0;
   long QbPeakKiB = 0, GccPeakKiB = 0;
   long QbBytes = 0, GccBytes = 0;
 };
@@ -243,7 +248,7 @@ TResult Measure(const std::string& qbavr, const fs::path& dir, const TProgram& p
   const std::string gcc = "cd " + Quote(folder) + " && avr-gcc -Os -mmcu=atxmega384c3 -o " + p.Name + ".elf " +
                           p.Name + ".c && avr-objcopy -O ihex " + p.Name + ".elf " + p.Name + "_gcc.hex";
   TResult r;
-  std::vector<double> qbTimes, gccTimes;
+  std::vector<double> qbTimes, gccTimes, qbCpu, gccCpu;
   for (int k = 0; k < runs; ++k) {
     const TRun a = Run(qb), b = Run(gcc);
     if (!a.Ok || !b.Ok) {
@@ -252,11 +257,15 @@ TResult Measure(const std::string& qbavr, const fs::path& dir, const TProgram& p
     }
     qbTimes.push_back(a.Seconds);
     gccTimes.push_back(b.Seconds);
+    qbCpu.push_back(a.CpuSeconds);
+    gccCpu.push_back(b.CpuSeconds);
     r.QbPeakKiB = std::max(r.QbPeakKiB, a.PeakKiB);
     r.GccPeakKiB = std::max(r.GccPeakKiB, b.PeakKiB);
   }
   r.QbSeconds = Median(qbTimes);
   r.GccSeconds = Median(gccTimes);
+  r.QbCpu = Median(qbCpu);
+  r.GccCpu = Median(gccCpu);
   r.QbBytes = HexBytes(dir / (p.Name + ".hex"));
   r.GccBytes = HexBytes(dir / (p.Name + "_gcc.hex"));
   r.Ok = true;
@@ -285,8 +294,8 @@ int main(int argc, char** argv) {
   }
 
   std::printf("Compile-and-link time (median of %d alternating runs) and peak memory, ATxmega384C3\n", runs);
-  std::printf("%-18s %6s  %9s %9s %6s  %8s %8s  %8s %8s\n", "program", "lines", "qbavr s", "gcc s", "ratio",
-              "qbavr MB", "gcc MB", "qbavr B", "gcc B");
+  std::printf("%-18s %6s  %8s %8s %6s  %8s %8s %6s  %8s %8s  %7s %7s\n", "program", "lines", "qbavr s", "gcc s",
+              "ratio", "qb cpu s", "gcc cpu", "ratio", "qbavr MB", "gcc MB", "qbavr B", "gcc B");
   std::vector<TResult> results;
   bool ok = true;
   for (const TProgram& p : programs) {
@@ -297,14 +306,17 @@ int main(int argc, char** argv) {
       ok = false;
       continue;
     }
-    std::printf("%-18s %6d  %9.3f %9.3f %6.2f  %8.1f %8.1f  %8ld %8ld\n", p.Label.c_str(), p.Lines, r.QbSeconds,
-                r.GccSeconds, r.QbSeconds / r.GccSeconds, r.QbPeakKiB / 1024.0, r.GccPeakKiB / 1024.0, r.QbBytes,
-                r.GccBytes);
+    std::printf("%-18s %6d  %8.3f %8.3f %6.2f  %8.3f %8.3f %6.2f  %8.1f %8.1f  %7ld %7ld\n", p.Label.c_str(),
+                p.Lines, r.QbSeconds, r.GccSeconds, r.QbSeconds / r.GccSeconds, r.QbCpu, r.GccCpu,
+                r.QbCpu / r.GccCpu, r.QbPeakKiB / 1024.0, r.GccPeakKiB / 1024.0, r.QbBytes, r.GccBytes);
     std::fflush(stdout);
   }
   // results[1] is the 10,000-line program, results[2] the 50,000-line one.
   if (results.size() > 2 && results[1].Ok && results[2].Ok)
-    std::printf("growth of the time from 10,000 to 50,000 lines: qbavr %.2fx, avr-gcc %.2fx (linear: 5)\n",
-                results[2].QbSeconds / results[1].QbSeconds, results[2].GccSeconds / results[1].GccSeconds);
+    std::printf(
+        "growth from 10,000 to 50,000 lines (linear: 5): wall time qbavr %.2fx, avr-gcc %.2fx; "
+        "processor time qbavr %.2fx, avr-gcc %.2fx\n",
+        results[2].QbSeconds / results[1].QbSeconds, results[2].GccSeconds / results[1].GccSeconds,
+        results[2].QbCpu / results[1].QbCpu, results[2].GccCpu / results[1].GccCpu);
   return ok ? 0 : 1;
 }
