@@ -112,7 +112,8 @@ class ToptimizerAvr : public Toptimizer {
 
   // Called before every pass of ProcessRoutine with the pass's name and
   // the routine's record (for tests and for reading the code as it stands
-  // between passes).
+  // between passes); the record's Code holds the routine's instructions,
+  // its indexes count in that list.
   std::function<void(const char* pass, const TOptimRoutine& routine)> OnPass;
 
   ToptimizerAvr();
