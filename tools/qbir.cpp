@@ -62,7 +62,8 @@ class TIrCompiler : public qb::TPascalCompilerAVR {
         if (std::string_view(pass) != Pass) return;
         const qb::TSymbol* symbol = routine.RoutineSymbol;
         std::cout << "routine " << (symbol != nullptr ? symbol->Name : std::string("?")) << "\n"
-                  << qb::DumpRange(*Machine, routine.BeginIndex, routine.EndIndex, LabelList.get());
+                  << qb::DumpRange(routine.Code != nullptr ? *routine.Code : *Machine, routine.BeginIndex,
+                                   routine.EndIndex, LabelList.get());
       };
     }
     const int32_t failures = Machine->Optimize();

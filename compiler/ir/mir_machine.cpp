@@ -1,5 +1,6 @@
 #include "compiler/ir/mir_machine.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "compiler/model/symbol_utils.h"
@@ -11,30 +12,86 @@ TMIRmachine::TMIRmachine() = default;
 
 TMIRmachine::~TMIRmachine() {
   // Instructions refer to the temporaries; free them first.
-  list_.clear();
+  Clear();
 }
 
 int32_t TMIRmachine::Add(std::unique_ptr<TinstMIR> instruction) {
+  // The gap lies inside the list: its end is the end of the vector.
   list_.push_back(std::move(instruction));
   return Count() - 1;
 }
 
-void TMIRmachine::Insert(int32_t index, std::unique_ptr<TinstMIR> instruction) {
-  list_.insert(list_.begin() + index, std::move(instruction));
+void TMIRmachine::CloseGap() const {
+  if (gapSize_ == 0) return;
+  const auto first = list_.begin() + static_cast<std::ptrdiff_t>(gapStart_);
+  list_.erase(first, first + static_cast<std::ptrdiff_t>(gapSize_));
+  gapStart_ = 0;
+  gapSize_ = 0;
 }
 
-void TMIRmachine::Delete(int32_t index) { list_.erase(list_.begin() + index); }
+void TMIRmachine::MoveGap(size_t index) {
+  if (gapSize_ == 0 || index == gapStart_) {
+    if (gapSize_ == 0) gapStart_ = 0;
+    return;
+  }
+  const auto begin = list_.begin();
+  if (index < gapStart_) {
+    // The instructions from index up to the gap move behind it.
+    std::move_backward(begin + static_cast<std::ptrdiff_t>(index), begin + static_cast<std::ptrdiff_t>(gapStart_),
+                       begin + static_cast<std::ptrdiff_t>(gapStart_ + gapSize_));
+  } else {
+    // The instructions after the gap up to index move in front of it.
+    std::move(begin + static_cast<std::ptrdiff_t>(gapStart_ + gapSize_),
+              begin + static_cast<std::ptrdiff_t>(index + gapSize_), begin + static_cast<std::ptrdiff_t>(gapStart_));
+  }
+  gapStart_ = index;
+}
+
+void TMIRmachine::Insert(int32_t index, std::unique_ptr<TinstMIR> instruction) {
+  const auto at = static_cast<size_t>(index);
+  if (gapSize_ == 0) {
+    // A new gap, of a size that grows with the list.
+    const size_t size = std::max<size_t>(16, list_.size() / 8);
+    const size_t count = list_.size();
+    list_.resize(count + size);
+    std::move_backward(list_.begin() + static_cast<std::ptrdiff_t>(at), list_.begin() + static_cast<std::ptrdiff_t>(count),
+                       list_.end());
+    gapStart_ = at;
+    gapSize_ = size;
+  } else {
+    MoveGap(at);
+  }
+  list_[gapStart_++] = std::move(instruction);
+  --gapSize_;
+}
+
+void TMIRmachine::Delete(int32_t index) { Extract(index); }
 
 std::unique_ptr<TinstMIR> TMIRmachine::Extract(int32_t index) {
-  std::unique_ptr<TinstMIR> taken = std::move(list_[static_cast<size_t>(index)]);
-  list_.erase(list_.begin() + index);
+  const auto at = static_cast<size_t>(index);
+  if (gapSize_ == 0) {
+    std::unique_ptr<TinstMIR> taken = std::move(list_[at]);
+    list_.erase(list_.begin() + static_cast<std::ptrdiff_t>(at));
+    return taken;
+  }
+  // The instruction joins the gap.
+  MoveGap(at + 1);
+  std::unique_ptr<TinstMIR> taken = std::move(list_[--gapStart_]);
+  ++gapSize_;
   return taken;
 }
 
 int32_t TMIRmachine::IndexOf(const TinstMIR* instruction) const {
-  for (size_t i = 0; i < list_.size(); ++i)
-    if (list_[i].get() == instruction) return static_cast<int32_t>(i);
+  const int32_t count = Count();
+  for (int32_t i = 0; i < count; ++i)
+    if (Items(i) == instruction) return i;
   return -1;
+}
+
+void TMIRmachine::Clear() {
+  list_.clear();
+  gapStart_ = 0;
+  gapSize_ = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -218,7 +275,7 @@ void TMIRmachine::Reset() {
   TempCounter = 0;
   SourceFiles.clear();
   if (Optimizer) Optimizer->Reset();
-  list_.clear();
+  Clear();
   ownTemps_.Clear();
 }
 

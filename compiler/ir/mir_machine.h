@@ -82,8 +82,16 @@ class TMIRmachine {
   virtual ~TMIRmachine();
 
   // --- the instruction list (owning) ---
-  int32_t Count() const { return static_cast<int32_t>(list_.size()); }
-  TinstMIR* Items(int32_t index) const { return list_[static_cast<size_t>(index)].get(); }
+  // Insertions go into a gap kept at the last insertion point, so that a
+  // pass inserting instructions while it walks forward moves each
+  // instruction once, not once per insertion. Indexes are positions in the
+  // list without the gap; List() closes the gap.
+  int32_t Count() const { return static_cast<int32_t>(list_.size() - gapSize_); }
+  TinstMIR* Items(int32_t index) const {
+    size_t at = static_cast<size_t>(index);
+    if (at >= gapStart_) at += gapSize_;
+    return list_[at].get();
+  }
   TinstMIR* operator[](int32_t index) const { return Items(index); }
   int32_t Add(std::unique_ptr<TinstMIR> instruction);
   void Insert(int32_t index, std::unique_ptr<TinstMIR> instruction);
@@ -93,9 +101,17 @@ class TMIRmachine {
   std::unique_ptr<TinstMIR> Extract(int32_t index);
   int32_t IndexOf(const TinstMIR* instruction) const;
   // Frees every instruction.
-  void Clear() { list_.clear(); }
-  std::vector<std::unique_ptr<TinstMIR>>& List() { return list_; }
-  const std::vector<std::unique_ptr<TinstMIR>>& List() const { return list_; }
+  void Clear();
+  // The list itself, without a gap; valid until the next Insert, Delete or
+  // Extract.
+  std::vector<std::unique_ptr<TinstMIR>>& List() {
+    CloseGap();
+    return list_;
+  }
+  const std::vector<std::unique_ptr<TinstMIR>>& List() const {
+    CloseGap();
+    return list_;
+  }
 
   // --- emitters ---
   virtual TinstMIR* EmitBinary(TSymbol* dest, TSymbol* src1, TSymbol* src2);
@@ -153,8 +169,15 @@ class TMIRmachine {
   void ExpandIndirectOperands(TinstMIR& instruction);
 
  private:
-  std::vector<std::unique_ptr<TinstMIR>> list_;
+  // The gap: gapSize_ empty (null) entries of list_ from gapStart_ on.
+  mutable std::vector<std::unique_ptr<TinstMIR>> list_;
+  mutable size_t gapStart_ = 0;
+  mutable size_t gapSize_ = 0;
   TSymbolPool ownTemps_;
+
+  void CloseGap() const;
+  // Moves the gap so that it starts at the index.
+  void MoveGap(size_t index);
 };
 
 class TMIRmachineAvr : public TMIRmachine {

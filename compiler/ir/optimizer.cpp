@@ -404,18 +404,6 @@ void Toptimizer::OptimizeRoutine(TOptimRoutine& routine) {
   EliminateDeadCode(routine);
 }
 
-namespace {
-
-// Holds the instructions of one routine while it is optimized, so that
-// deletions move only that routine's instructions.
-class TRoutineMachine : public TMIRmachine {
- public:
-  int32_t PointerSize(const TSymbol*) const override { return 2; }
-  int32_t Optimize() override { return 0; }
-};
-
-}  // namespace
-
 void Toptimizer::OptimizeSingleRoutine() {
   Routines.clear();
   FindRoutines();
@@ -475,20 +463,19 @@ int32_t Toptimizer::OptimizeUnit(TMIRmachine& machine) {
         done.push_back(std::move(pending[next++]));
         continue;
       }
-      auto& body = single.List();
-      for (size_t k = next; k <= last; ++k) body.push_back(std::move(pending[k]));
+      for (size_t k = next; k <= last; ++k) single.Add(std::move(pending[k]));
       next = last + 1;
       Machine = &single;
       OptimizeSingleRoutine();
-      for (auto& instr : body) done.push_back(std::move(instr));
-      body.clear();
+      for (auto& instr : single.List()) done.push_back(std::move(instr));
+      single.Clear();
     }
   } catch (const std::exception& e) {
     MarkFailed(e.what());
   }
   // Whatever an interruption left behind goes back in its place.
   for (auto& instr : single.List()) done.push_back(std::move(instr));
-  single.List().clear();
+  single.Clear();
   for (; next < pending.size(); ++next)
     if (pending[next]) done.push_back(std::move(pending[next]));
   list = std::move(done);

@@ -67,6 +67,15 @@ void ExtendValueBytes(TSymbol& s);
 
 }  // namespace optsupport
 
+// Holds the instructions of one routine while it is optimized, so that
+// insertions and deletions move only that routine's instructions and a
+// search for the unit's routines sees only this one.
+class TRoutineMachine : public TMIRmachine {
+ public:
+  int32_t PointerSize(const TSymbol*) const override { return 2; }
+  int32_t Optimize() override { return 0; }
+};
+
 // A record of the AVR optimizer kept in one of the base's work lists.
 class TWorkRecord {
  public:

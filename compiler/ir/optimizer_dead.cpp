@@ -184,10 +184,14 @@ void Toptimizer::EliminateDeadCode(TOptimRoutine& routine) {
     st = kLive;
     work.push_back(i);
   };
+  // Once a symbol's definitions are live, later reads of it change nothing:
+  // each list is walked once.
   auto markDefinitions = [&](const TSymbol* s) {
     auto found = definitions.find(s);
     if (found == definitions.end()) return;
-    for (int32_t i : found->second) makeLive(i);
+    const std::vector<int32_t> list = std::move(found->second);
+    definitions.erase(found);
+    for (int32_t i : list) makeLive(i);
   };
   auto keepMembersOf = [&](const TSymbol* owner) {
     auto found = memberDefinitions.find(owner);

@@ -41,7 +41,8 @@ class TUnitCompiler : public TPascalCompilerAVR {
     optimizer->SetMessageHandler([this](PErrorStructure e) { OptimizerFailures.push_back(e->Text); });
     optimizer->OnPass = [this](const char* pass, const TOptimRoutine& routine) {
       if (std::string_view(pass) == "AllocateVariables")
-        Code += DumpRange(*Machine, routine.BeginIndex, routine.EndIndex, LabelList.get());
+        Code += DumpRange(routine.Code != nullptr ? *routine.Code : *Machine, routine.BeginIndex, routine.EndIndex,
+                          LabelList.get());
     };
     Machine->Optimize();
     optimizer->OnPass = nullptr;

@@ -59,6 +59,7 @@ void TAvrLinker::Reset() {
   FUnitOfSymbol.clear();
   FRoutineLinks.clear();
   FNameIndex.clear();
+  ForgetPublicPositions();
   FDirectives.clear();
   FLinkedPaths.clear();
   FEntries.clear();
@@ -161,13 +162,28 @@ void TAvrLinker::ReportDamage(int32_t unit, const std::string& /*what*/) const {
 TSymbol* TAvrLinker::FindSymbol(const std::string& asmName) const {
   if (FHeapSize != nullptr && platform::AnsiSameText(asmName, FHeapSize->AsmName)) return FHeapSize;
   if (FHeapStart != nullptr && platform::AnsiSameText(asmName, FHeapStart->AsmName)) return FHeapStart;
-  if (const auto it = FNameIndex.find(platform::AnsiUpperCase(asmName)); it != FNameIndex.end())
-    return it->second;
+  const std::string key = platform::AnsiUpperCase(asmName);
+  if (const auto it = FNameIndex.find(key); it != FNameIndex.end()) return it->second;
+  // The first symbol of that name in FPublic, through the position index.
+  if (FPublicIndexed > FPublic.Count()) ForgetPublicPositions();
+  for (; FPublicIndexed < FPublic.Count(); ++FPublicIndexed)
+    if (const TSymbol* s = FPublic.Items(FPublicIndexed); s != nullptr)
+      FPublicPositions.emplace(platform::AnsiUpperCase(s->AsmName), FPublicIndexed);
+  const auto at = FPublicPositions.find(key);
+  if (at == FPublicPositions.end()) return nullptr;
+  if (TSymbol* s = FPublic.Items(at->second); s != nullptr && platform::AnsiSameText(s->AsmName, asmName))
+    return s;
+  // A symbol renamed since it was entered: search the list.
   for (int32_t i = 0; i < FPublic.Count(); ++i) {
     TSymbol* s = FPublic.Items(i);
     if (s != nullptr && platform::AnsiSameText(s->AsmName, asmName)) return s;
   }
   return nullptr;
+}
+
+void TAvrLinker::ForgetPublicPositions() const {
+  FPublicPositions.clear();
+  FPublicIndexed = 0;
 }
 
 TSymbol* TAvrLinker::FindSymbolAt(uint8_t kind, int64_t address) const {

@@ -286,6 +286,12 @@ class TAvrLinker : private TRecordResolver {
   std::unordered_map<const TSymbol*, int32_t> FUnitOfSymbol;
   std::unordered_map<const TSymbol*, TRoutineLink> FRoutineLinks;
   std::unordered_map<std::string, TSymbol*> FNameIndex;  // upper-cased assembler names
+  // Every symbol of FPublic by upper-cased assembler name: the first
+  // position holding it. Extended as FPublic grows; forgotten when an item
+  // is replaced (ForgetPublicPositions).
+  mutable std::unordered_map<std::string, int32_t> FPublicPositions;
+  mutable int32_t FPublicIndexed = 0;  // positions of FPublic entered so far
+  void ForgetPublicPositions() const;
   std::vector<std::pair<std::string, int32_t>> FDirectives;
   std::vector<std::string> FLinkedPaths;
 

@@ -172,6 +172,7 @@ void TAvrLinker::SubstituteFarCopies() {
       TSymbol* s = FPublic.Items(i);
       if (s != nullptr && platform::AnsiSameText(s->AsmName, farName)) FPublic.SetItems(i, nearRoutine);
     }
+    ForgetPublicPositions();
   }
 }
 

@@ -61,42 +61,101 @@ int32_t ToptimizerAvr::OptimizeUnit(TMIRmachine& machine) {
   RoutinesOpen.clear();
   RoutinesDone.clear();
 
+  // Each routine is cut out of the unit's list into a list of its own and
+  // optimized there, so that no pass pays for the size of the unit; the
+  // list is reassembled once at the end. The routines are optimized in the
+  // order FindRoutines gives for the whole unit (callees first with SSA).
+  auto& list = machine.List();
+  std::vector<std::unique_ptr<TRoutineMachine>> pieces;  // in list order
+  std::vector<TRoutineMachine*> order;                   // the routines, in optimization order
+  auto reassemble = [&] {
+    if (pieces.empty()) return;
+    std::vector<std::unique_ptr<TinstMIR>> joined;
+    size_t total = 0;
+    for (const auto& piece : pieces) total += piece->List().size();
+    joined.reserve(total);
+    for (auto& piece : pieces)
+      for (auto& instr : piece->List()) joined.push_back(std::move(instr));
+    pieces.clear();
+    list = std::move(joined);
+    Machine = &machine;
+  };
+
   try {
     Routines.clear();
     FindRoutines();
-    const size_t count = Routines.size();
-    for (size_t i = 0; i < count && i < Routines.size(); ++i) {
-      const auto index = static_cast<int32_t>(i);
-      RebuildBlocks(*Routines[i]);
-      if (Routines[i]->BeginIndex < 0) continue;
-      CurrentRoutine = Instr(Routines[i]->BeginIndex)->Src1;
-      if (Labels != nullptr && CurrentRoutine != nullptr) Labels->Prefix = CurrentRoutine->AsmName;
-      RemoveUnreachableCode(*Routines[i]);
+    {
+      std::vector<std::pair<int32_t, int32_t>> ranges;  // begin, end in list order
+      for (const auto& routine : Routines) ranges.emplace_back(routine->BeginIndex, routine->EndIndex);
+      std::vector<int32_t> byBegin(ranges.size());
+      for (size_t k = 0; k < ranges.size(); ++k) byBegin[k] = static_cast<int32_t>(k);
+      std::sort(byBegin.begin(), byBegin.end(),
+                [&](int32_t a, int32_t b) { return ranges[static_cast<size_t>(a)] < ranges[static_cast<size_t>(b)]; });
+      std::vector<TRoutineMachine*> pieceOf(ranges.size(), nullptr);
+      std::vector<std::unique_ptr<TinstMIR>> all = std::move(list);
+      list.clear();
+      size_t next = 0;
+      auto gapUpTo = [&](size_t end) {
+        if (next >= end) return;
+        pieces.push_back(std::make_unique<TRoutineMachine>());
+        for (; next < end; ++next) pieces.back()->List().push_back(std::move(all[next]));
+      };
+      for (int32_t k : byBegin) {
+        const auto [begin, end] = ranges[static_cast<size_t>(k)];
+        gapUpTo(static_cast<size_t>(begin));
+        pieces.push_back(std::make_unique<TRoutineMachine>());
+        for (; next <= static_cast<size_t>(end); ++next) pieces.back()->List().push_back(std::move(all[next]));
+        pieceOf[static_cast<size_t>(k)] = pieces.back().get();
+      }
+      gapUpTo(all.size());
+      order = std::move(pieceOf);
+    }
+    // Inside one routine's list the routine order is trivial; the unit's
+    // call-graph walk has been made.
+    routineAlone_ = true;
+
+    for (TRoutineMachine* code : order) {
+      Machine = code;
       Reset();
       FindRoutines();
-      if (i >= Routines.size()) break;
-      RebuildBlocks(*Routines[i]);
+      if (Routines.empty()) continue;
+      RebuildBlocks(*Routines[0]);
+      if (Routines[0]->BeginIndex < 0) continue;
+      CurrentRoutine = Instr(Routines[0]->BeginIndex)->Src1;
+      if (Labels != nullptr && CurrentRoutine != nullptr) Labels->Prefix = CurrentRoutine->AsmName;
+      RemoveUnreachableCode(*Routines[0]);
+      Reset();
+      FindRoutines();
+      if (Routines.empty()) continue;
+      RebuildBlocks(*Routines[0]);
       EstimateFrameSize(CurrentRoutine);
-      ProcessRoutine(index);
+      ProcessRoutine(0);
     }
 
     // Jump clean-up over the final code of every routine.
+    for (TRoutineMachine* code : order) {
+      Machine = code;
+      Reset();
+      FindRoutines();
+      if (Routines.empty()) continue;
+      RebuildBlocks(*Routines[0]);
+      CurrentRoutine = Routines[0]->RoutineSymbol;
+      RemoveUnreachableCode(*Routines[0]);
+      Reset();
+      FindRoutines();
+      if (Routines.empty()) continue;
+      RebuildBlocks(*Routines[0]);
+      RemoveGotoToNext(*Routines[0]);
+    }
+    routineAlone_ = false;
+    reassemble();
     Reset();
     FindRoutines();
-    for (size_t i = 0; i < Routines.size(); ++i) {
-      RebuildBlocks(*Routines[i]);
-      CurrentRoutine = Routines[i]->RoutineSymbol;
-      RemoveUnreachableCode(*Routines[i]);
-      Reset();
-      FindRoutines();
-      if (i >= Routines.size()) break;
-      RebuildBlocks(*Routines[i]);
-      RemoveGotoToNext(*Routines[i]);
-      Reset();
-      FindRoutines();
-    }
     for (auto& routine : Routines) RebuildBlocks(*routine);
   } catch (const std::exception& e) {
+    routineAlone_ = false;
+    reassemble();
+    Routines.clear();  // their blocks referred to the pieces
     MarkFailed(e.what());
   }
   CurrentRoutine = nullptr;

@@ -112,7 +112,8 @@ class ToptimizerAvr : public Toptimizer {
 
   // Called before every pass of ProcessRoutine with the pass's name and
   // the routine's record (for tests and for reading the code as it stands
-  // between passes).
+  // between passes); the record's Code holds the routine's instructions,
+  // its indexes count in that list.
   std::function<void(const char* pass, const TOptimRoutine& routine)> OnPass;
 
   ToptimizerAvr();
@@ -218,8 +219,12 @@ class ToptimizerAvr : public Toptimizer {
   // A new record for a temporary (or bit temporary) defined at index.
   TTemporaryRecord* AddTemporary(TSymbol* temporary, int32_t definition);
   TTemporaryRecord* AddBitTemporary(TSymbol* temporary, int32_t definition);
-  // Takes the temporary out of the temporary lists.
+  // Takes the temporary out of the temporary lists: its record is not found
+  // any more at once; a temporary leaves KnownTargets, TemporaryRecords and
+  // InterferenceLists at the next CompactTemporaries (a bit temporary
+  // leaves its lists at once).
   void RemoveTemporary(const TSymbol* temporary);
+  void CompactTemporaries();
   // FreeWork plus the records and interference lists of this class.
   void FreeTemporaries();
 
@@ -333,6 +338,10 @@ class ToptimizerAvr : public Toptimizer {
   // Call-graph walk: routines on the current RoutineRegisterUse path.
   TSymbolList registerUsePath_;
   int32_t indexHint_ = 0;
+  // Positions in KnownTargets of temporaries RemoveTemporary took out.
+  std::vector<int32_t> removedTemporaries_;
+  // Set while the unit driver hands the passes one routine at a time.
+  bool routineAlone_ = false;
 
   // Index of an instruction of the list, searched from where the last
   // search ended.

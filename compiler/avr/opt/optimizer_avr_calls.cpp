@@ -56,6 +56,7 @@ void ToptimizerAvr::WalkCallGraph(TSymbol* s) {
 }
 
 void ToptimizerAvr::OrderRoutines() {
+  if (routineAlone_) return;
   for (size_t i = 0; i < Routines.size(); ++i) WalkCallGraph(Routines[i]->RoutineSymbol);
   auto inUnit = [this](const TSymbol* s) {
     return std::any_of(Routines.begin(), Routines.end(),

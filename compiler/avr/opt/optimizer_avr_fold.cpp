@@ -360,6 +360,7 @@ void ToptimizerAvr::PointerTemporariesToZ() {
       PlaceInZ(t);
       RemoveTemporary(t);
     }
+    CompactTemporaries();
   }
   for (size_t k = 0; k < KnownTargets.size() && k < TemporaryRecords.size(); ++k) {
     const TTemporaryRecord& record = *TemporaryRecords[k];

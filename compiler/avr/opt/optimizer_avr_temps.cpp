@@ -107,11 +107,11 @@ TTemporaryRecord* ToptimizerAvr::AddBitTemporary(TSymbol* temporary, int32_t def
 void ToptimizerAvr::RemoveTemporary(const TSymbol* temporary) {
   const int32_t index = TemporaryIndex(temporary);
   if (index >= 0) {
-    KnownTargets.erase(KnownTargets.begin() + index);
-    TemporaryRecords.erase(TemporaryRecords.begin() + index);
-    if (static_cast<size_t>(index) < InterferenceLists.size()) InterferenceLists.erase(InterferenceLists.begin() + index);
-    temporaryIndex_.clear();
-    for (size_t i = 0; i < KnownTargets.size(); ++i) temporaryIndex_[KnownTargets[i]] = static_cast<int32_t>(i);
+    // Forgotten at once; the lists keep its place until CompactTemporaries,
+    // so that a pass removing many temporaries does not move the lists for
+    // each of them.
+    temporaryIndex_.erase(temporary);
+    removedTemporaries_.push_back(index);
     return;
   }
   if (BitRecordOf(temporary) != nullptr) {
@@ -125,8 +125,42 @@ void ToptimizerAvr::RemoveTemporary(const TSymbol* temporary) {
   }
 }
 
+void ToptimizerAvr::CompactTemporaries() {
+  if (removedTemporaries_.empty()) return;
+  std::vector<int32_t> removed = std::move(removedTemporaries_);
+  removedTemporaries_.clear();
+  std::sort(removed.begin(), removed.end());
+  removed.erase(std::unique(removed.begin(), removed.end()), removed.end());
+  // The three lists share positions; each loses the removed positions it has.
+  auto doomed = removed.begin();
+  const size_t count = std::max({KnownTargets.size(), TemporaryRecords.size(), InterferenceLists.size()});
+  size_t write = 0;
+  for (size_t read = 0; read < count; ++read) {
+    if (doomed != removed.end() && static_cast<size_t>(*doomed) == read) {
+      ++doomed;
+      continue;
+    }
+    if (write != read) {
+      if (read < KnownTargets.size()) KnownTargets[write] = KnownTargets[read];
+      if (read < TemporaryRecords.size()) TemporaryRecords[write] = std::move(TemporaryRecords[read]);
+      if (read < InterferenceLists.size()) InterferenceLists[write] = std::move(InterferenceLists[read]);
+    }
+    ++write;
+  }
+  auto removedBelow = [&](size_t size) {
+    return static_cast<size_t>(std::lower_bound(removed.begin(), removed.end(), static_cast<int64_t>(size)) -
+                               removed.begin());
+  };
+  KnownTargets.resize(KnownTargets.size() - removedBelow(KnownTargets.size()));
+  TemporaryRecords.resize(TemporaryRecords.size() - removedBelow(TemporaryRecords.size()));
+  InterferenceLists.resize(InterferenceLists.size() - removedBelow(InterferenceLists.size()));
+  temporaryIndex_.clear();
+  for (size_t i = 0; i < KnownTargets.size(); ++i) temporaryIndex_[KnownTargets[i]] = static_cast<int32_t>(i);
+}
+
 void ToptimizerAvr::FreeTemporaries() {
   FreeWork();
+  removedTemporaries_.clear();
   TemporaryRecords.clear();
   InterferenceLists.clear();
   BitInterferenceLists.clear();

@@ -1,0 +1,322 @@
+// How qbavr's compile time grows with the size of the program, against
+// avr-gcc -Os on the same programs written in C. Generated programs of
+// 1,000, 10,000 and 50,000 lines made of many routines, and one routine of
+// 20,000 statements, all for the ATxmega384C3 (the largest flash: the
+// 50,000-line program takes about 300 KB). Each program is built by the
+// whole tool, alternately by qbavr (compile, link, HEX) and by avr-gcc -Os
+// plus avr-objcopy (compile, link, HEX); printed are the median wall time
+// and the median processor time (user + system, all processes) of the runs,
+// the peak memory of the process tree (largest resident set of any process
+// of a build), the ratios qbavr / gcc and the growth factor of the time
+// from 10,000 to 50,000 lines (5 when the time grows linearly).
+//
+//   bench_scaling [runs]        time every program (default 3 runs each)
+//   bench_scaling -emit DIR     only write the programs into DIR
+//
+// QB_SCALING_QBAVR names another qbavr to measure (its folder must hold
+// Defs/ and Uses/ like the built one).
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/scratch.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kGlobals = 16;
+
+// One source in both languages.
+struct TSources {
+  std::string Basic, C;
+};
+
+void Globals(std::ostringstream& b, std::ostringstream& c) {
+  b << "dim ";
+  for (int g = 0; g < kGlobals; ++g) b << (g ? ", " : "") << "g" << g;
+  b << " as byte\n";
+  b << "dim total as word\n\n";
+  c << "#include <stdint.h>\n";
+  for (int g = 0; g < kGlobals; ++g) c << "uint8_t g" << g << ";\n";
+  c << "uint16_t total;\n\n";
+}
+
+// A program of about `lines` lines of BASIC: routines of 23 lines each (a
+// loop, branches, arithmetic on parameters, locals and globals), each one
+// called once from main.
+TSources ManyRoutines(int lines) {
+  const int routines = std::max(1, (lines - 10) / 24);
+  std::ostringstream b, c;
+  b << "program scaling\n\n";
+  Globals(b, c);
+  for (int k = 0; k < routines; ++k) {
+    const int g1 = k % kGlobals, g2 = (k * 7 + 3) % kGlobals, g3 = (k * 5 + 1) % kGlobals;
+    b << "' F" << k << " mixes its arguments into g" << g2 << " and g" << g3 << "\n"
+      << "sub function F" << k << "(dim a as byte, dim b as byte) as byte\n"
+      << "  dim t as byte\n"
+      << "  dim u as byte\n"
+      << "  dim i as byte\n"
+      << "  t = a + g" << g1 << "\n"
+      << "  u = " << (k % 97) << "\n"
+      << "  for i = 1 to b\n"
+      << "    if (u and 1) = 1 then\n"
+      << "      u = u + t\n"
+      << "    else\n"
+      << "      u = u xor i\n"
+      << "    end if\n"
+      << "  next i\n"
+      << "  if t > u then\n"
+      << "    g" << g2 << " = t - u\n"
+      << "  else\n"
+      << "    g" << g2 << " = u\n"
+      << "  end if\n"
+      << "  g" << g3 << " = g" << g3 << " or (u and " << (k % 251 + 1) << ")\n"
+      << "  result = u + g" << g2 << "\n"
+      << "end sub\n\n";
+    c << "// f" << k << " mixes its arguments into g" << g2 << " and g" << g3 << "\n"
+      << "__attribute__((noinline)) uint8_t f" << k << "(uint8_t a, uint8_t b) {\n"
+      << "  uint8_t t;\n"
+      << "  uint8_t u;\n"
+      << "  uint8_t i;\n"
+      << "  t = a + g" << g1 << ";\n"
+      << "  u = " << (k % 97) << ";\n"
+      << "  for (i = 1; i <= b; i++) {\n"
+      << "    if ((u & 1) == 1) {\n"
+      << "      u = u + t;\n"
+      << "    } else {\n"
+      << "      u = u ^ i;\n"
+      << "    }\n"
+      << "    if (i == 255) break;\n"
+      << "  }\n"
+      << "  if (t > u) {\n"
+      << "    g" << g2 << " = t - u;\n"
+      << "  } else {\n"
+      << "    g" << g2 << " = u;\n"
+      << "  }\n"
+      << "  g" << g3 << " = g" << g3 << " | (u & " << (k % 251 + 1) << ");\n"
+      << "  return u + g" << g2 << ";\n"
+      << "}\n\n";
+  }
+  b << "main:\n";
+  c << "int main(void) {\n";
+  for (int k = 0; k < routines; ++k) {
+    b << "  g" << (k % kGlobals) << " = F" << k << "(g" << ((k + 1) % kGlobals) << ", " << (k % 7 + 1) << ")\n";
+    c << "  g" << (k % kGlobals) << " = f" << k << "(g" << ((k + 1) % kGlobals) << ", " << (k % 7 + 1) << ");\n";
+  }
+  b << "end.\n";
+  c << "  for (;;) {}\n}\n";
+  return {b.str(), c.str()};
+}
+
+// One routine of `statements` statements on its locals, its parameter and
+// the globals, with a branch every fifth statement; main calls it once.
+TSources LongRoutine(int statements) {
+  std::ostringstream b, c;
+  b << "program longroutine\n\n";
+  Globals(b, c);
+  b << "sub function Chain(dim a as byte) as word\n"
+    << "  dim t, u, v as byte\n"
+    << "  t = a\n  u = g0\n  v = g1\n";
+  c << "__attribute__((noinline)) uint16_t Chain(uint8_t a) {\n"
+    << "  uint8_t t, u, v;\n"
+    << "  t = a;\n  u = g0;\n  v = g1;\n";
+  int count = 3;
+  for (int k = 0; count < statements; ++k) {
+    const int g = k % kGlobals, n = k % 200 + 1;
+    switch (k % 5) {
+      case 0:
+        b << "  t = t + g" << g << "\n";
+        c << "  t = t + g" << g << ";\n";
+        break;
+      case 1:
+        b << "  u = u xor (t + " << n << ")\n";
+        c << "  u = u ^ (t + " << n << ");\n";
+        break;
+      case 2:
+        b << "  if u > v then\n    v = v + " << n << "\n  end if\n";
+        c << "  if (u > v) {\n    v = v + " << n << ";\n  }\n";
+        ++count;
+        break;
+      case 3:
+        b << "  g" << g << " = v - (u and " << n << ")\n";
+        c << "  g" << g << " = v - (u & " << n << ");\n";
+        break;
+      case 4:
+        b << "  v = (v >> 1) + t\n";
+        c << "  v = (v >> 1) + t;\n";
+        break;
+    }
+    ++count;
+  }
+  b << "  result = t + u + v\nend sub\n\nmain:\n  total = Chain(g3)\nend.\n";
+  c << "  return t + u + v;\n}\n\nint main(void) {\n  total = Chain(g3);\n  for (;;) {}\n}\n";
+  return {b.str(), c.str()};
+}
+
+struct TProgram {
+  std::string Name;
+  std::string Label;
+  int Lines;  // lines of the BASIC source
+  TSources Sources;
+};
+
+std::vector<TProgram> Programs() {
+  std::vector<TProgram> list;
+  for (int lines : {1000, 10000, 50000})
+    list.push_back({"lines" + std::to_string(lines), std::to_string(lines) + " lines", 0, ManyRoutines(lines)});
+  list.push_back({"routine20k", "20,000 statements", 0, LongRoutine(20000)});
+  for (TProgram& p : list) p.Lines = static_cast<int>(std::count(p.Sources.Basic.begin(), p.Sources.Basic.end(), '\n'));
+  return list;
+}
+
+void Write(const fs::path& dir, const TProgram& p) {
+  fs::create_directories(dir);
+  std::ofstream(dir / (p.Name + ".qbas"), std::ios::binary) << p.Sources.Basic;
+  std::ofstream(dir / (p.Name + ".c"), std::ios::binary) << p.Sources.C;
+}
+
+struct TRun {
+  bool Ok = false;
+  double Seconds = 0;
+  double CpuSeconds = 0;
+  long PeakKiB = 0;  // largest resident set of any process of the run
+};
+
+// Runs a shell command with its output discarded; the rusage that wait4
+// returns covers the shell and every process it waited for.
+TRun Run(const std::string& command) {
+  TRun run;
+  const std::string line = command + " >/dev/null 2>&1";
+  char* argv[] = {const_cast<char*>("/bin/sh"), const_cast<char*>("-c"), const_cast<char*>(line.c_str()), nullptr};
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ) != 0) return run;
+  int status = 0;
+  struct rusage usage {};
+  if (wait4(pid, &status, 0, &usage) != pid) return run;
+  run.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.PeakKiB = usage.ru_maxrss;
+  run.CpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  run.Ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return run;
+}
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+long HexBytes(const fs::path& file) {
+  std::ifstream in(file);
+  std::string line;
+  long n = 0;
+  while (std::getline(in, line))
+    if (line.size() > 9 && line[0] == ':' && line.substr(7, 2) == "00") n += std::stol(line.substr(1, 2), nullptr, 16);
+  return n;
+}
+
+struct TResult {
+  bool Ok = false;
+  double QbSeconds = 0, GccSeconds = 0;
+  double QbCpu = 0, GccCpu = 0;
+  long QbPeakKiB = 0, GccPeakKiB = 0;
+  long QbBytes = 0, GccBytes = 0;
+};
+
+TResult Measure(const std::string& qbavr, const fs::path& dir, const TProgram& p, int runs) {
+  const std::string folder = dir.string() + "/";
+  const std::string qb = "cd " + Quote(folder) + " && " + Quote(qbavr) + " -PATxmega384C3 -FO8 -N " +
+                         Quote(folder + p.Name + ".qbpav") + " -SP" + Quote(folder) + " " + p.Name + ".qbas";
+  const std::string gcc = "cd " + Quote(folder) + " && avr-gcc -Os -mmcu=atxmega384c3 -o " + p.Name + ".elf " +
+                          p.Name + ".c && avr-objcopy -O ihex " + p.Name + ".elf " + p.Name + "_gcc.hex";
+  TResult r;
+  std::vector<double> qbTimes, gccTimes, qbCpu, gccCpu;
+  for (int k = 0; k < runs; ++k) {
+    const TRun a = Run(qb), b = Run(gcc);
+    if (!a.Ok || !b.Ok) {
+      std::printf("%-18s %s failed\n", p.Label.c_str(), a.Ok ? "avr-gcc" : "qbavr");
+      return r;
+    }
+    qbTimes.push_back(a.Seconds);
+    gccTimes.push_back(b.Seconds);
+    qbCpu.push_back(a.CpuSeconds);
+    gccCpu.push_back(b.CpuSeconds);
+    r.QbPeakKiB = std::max(r.QbPeakKiB, a.PeakKiB);
+    r.GccPeakKiB = std::max(r.GccPeakKiB, b.PeakKiB);
+  }
+  r.QbSeconds = Median(qbTimes);
+  r.GccSeconds = Median(gccTimes);
+  r.QbCpu = Median(qbCpu);
+  r.GccCpu = Median(gccCpu);
+  r.QbBytes = HexBytes(dir / (p.Name + ".hex"));
+  r.GccBytes = HexBytes(dir / (p.Name + "_gcc.hex"));
+  r.Ok = true;
+  return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<TProgram> programs = Programs();
+  if (argc > 2 && std::strcmp(argv[1], "-emit") == 0) {
+    for (const TProgram& p : programs) Write(fs::path(argv[2]) / p.Name, p);
+    return 0;
+  }
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  const char* other = std::getenv("QB_SCALING_QBAVR");
+  const std::string qbavr = other && *other ? other : std::string(QB_COMPILER_DIR) + "/qbavr";
+  const fs::path work = qb::test::ScratchFolder("qb_scaling_");
+
+  // The first build for a device compiles its definition unit: not counted.
+  TProgram warm{"warm", "warm-up", 0, ManyRoutines(30)};
+  Write(work / warm.Name, warm);
+  if (!Run("cd " + Quote((work / warm.Name).string()) + " && " + Quote(qbavr) + " -PATxmega384C3 -FO8 warm.qbas").Ok) {
+    std::printf("qbavr failed on the warm-up program\n");
+    return 1;
+  }
+
+  std::printf("Compile-and-link time (median of %d alternating runs) and peak memory, ATxmega384C3\n", runs);
+  std::printf("%-18s %6s  %8s %8s %6s  %8s %8s %6s  %8s %8s  %7s %7s\n", "program", "lines", "qbavr s", "gcc s",
+              "ratio", "qb cpu s", "gcc cpu", "ratio", "qbavr MB", "gcc MB", "qbavr B", "gcc B");
+  std::vector<TResult> results;
+  bool ok = true;
+  for (const TProgram& p : programs) {
+    Write(work / p.Name, p);
+    const TResult r = Measure(qbavr, work / p.Name, p, runs);
+    results.push_back(r);
+    if (!r.Ok) {
+      ok = false;
+      continue;
+    }
+    std::printf("%-18s %6d  %8.3f %8.3f %6.2f  %8.3f %8.3f %6.2f  %8.1f %8.1f  %7ld %7ld\n", p.Label.c_str(),
+                p.Lines, r.QbSeconds, r.GccSeconds, r.QbSeconds / r.GccSeconds, r.QbCpu, r.GccCpu,
+                r.QbCpu / r.GccCpu, r.QbPeakKiB / 1024.0, r.GccPeakKiB / 1024.0, r.QbBytes, r.GccBytes);
+    std::fflush(stdout);
+  }
+  // results[1] is the 10,000-line program, results[2] the 50,000-line one.
+  if (results.size() > 2 && results[1].Ok && results[2].Ok)
+    std::printf(
+        "growth from 10,000 to 50,000 lines (linear: 5): wall time qbavr %.2fx, avr-gcc %.2fx; "
+        "processor time qbavr %.2fx, avr-gcc %.2fx\n",
+        results[2].QbSeconds / results[1].QbSeconds, results[2].GccSeconds / results[1].GccSeconds,
+        results[2].QbCpu / results[1].QbCpu, results[2].GccCpu / results[1].GccCpu);
+  return ok ? 0 : 1;
+}
