@@ -1,5 +1,6 @@
 #include "ide/shell/editor_container.h"
 
+#include <QPainter>
 #include <QTabBar>
 
 namespace qb::ide {
@@ -24,6 +25,24 @@ int TfrmEditorContainer::DockPage(QWidget* page, const QString& caption) {
 QWidget* TfrmEditorContainer::ActiveEditorForm() const {
   QWidget* page = currentWidget();
   return page && page->property("editorPage").toBool() ? page : nullptr;
+}
+
+void TfrmEditorContainer::paintEvent(QPaintEvent* event) {
+  QTabWidget::paintEvent(event);
+  if (count() > 0) return;
+  // An empty editor area says how to fill it.
+  QPainter p(this);
+  QColor text = palette().color(QPalette::WindowText);
+  text.setAlpha(120);
+  p.setPen(text);
+  QFont f = font();
+  f.setPointSizeF(f.pointSizeF() * 1.3);
+  p.setFont(f);
+  p.drawText(rect().adjusted(0, -20, 0, -20), Qt::AlignCenter, "No file is open");
+  f.setPointSizeF(font().pointSizeF());
+  p.setFont(f);
+  p.drawText(rect().adjusted(0, 24, 0, 24), Qt::AlignCenter,
+             "Open a file or a project from the File or Project menu (Ctrl+O, Ctrl+Shift+O)");
 }
 
 bool TfrmEditorContainer::ClosePage(QWidget* page) {

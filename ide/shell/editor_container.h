@@ -29,6 +29,9 @@ class TfrmEditorContainer : public QTabWidget {
 
   // Closes one page after asking; true when it is gone.
   bool ClosePage(QWidget* page);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 };
 
 }  // namespace qb::ide

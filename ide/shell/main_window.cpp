@@ -124,7 +124,7 @@ QPalette PaletteOf(int style) {
 
 QString StyleSheetOf(int style) {
   const TStylePalette& s = kStyles[style];
-  QColor w = QColor::fromRgb(s.Window), b = QColor::fromRgb(s.Button), h = QColor::fromRgb(s.Highlight);
+  QColor w = QColor::fromRgb(s.Window), b = QColor::fromRgb(s.Button);
   return QString(
              "QToolBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2);"
              " border: none; spacing: 2px; padding: 1px; }"
@@ -133,8 +133,7 @@ QString StyleSheetOf(int style) {
              "QDockWidget::title { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %2, stop:1 %3);"
              " padding: 3px 6px; }"
              "QMenuBar { background: %1; }")
-      .arg(w.lighter(103).name(), b.name(), b.darker(108).name())
-      .arg(h.name());
+      .arg(w.lighter(103).name(), b.name(), b.darker(108).name());
 }
 
 // A tool window whose own part of the IDE is not there yet.
@@ -540,11 +539,7 @@ void TfrmMain::CreateMenus() {
                   "actActiveCommentEditor", "actAsciiChart", "actEEPROMEditor", "actCodeToHtml",
                   "actFilterDesignerTool", "actGLCDEditor", "actHIDTerminal", "actInterruptAssistant",
                   "actLCDCustomChar", "actBootloader", "actSevenSegmentConverter", "actUDPTerminal",
-                  "actUsartTerminal", "actUSBHIDBootloader"});
-  QAction* empty = tools->addAction(QString());
-  empty->setObjectName("miToolsEmpty");
-  empty->setVisible(false);
-  AddMenu(tools, {"-", "actShowOptions"});
+                  "actUsartTerminal", "actUSBHIDBootloader", "-", "actShowOptions"});
 
   for (const char* designer : {"Screen", "Align and Distribute", "Zoom"}) {
     QMenu* m = bar->addMenu(designer);
@@ -652,8 +647,8 @@ void TfrmMain::CreateToolWindows() {
   QDockWidget* pm = place("Project Manager", Qt::LeftDockWidgetArea, true);
   QDockWidget* ce = place(QString::fromUtf8(kCodeExplorerIdentity.data()), Qt::LeftDockWidgetArea, true);
   QDockWidget* ps = place(QString::fromUtf8(kProjectSettingsIdentity.data()), Qt::LeftDockWidgetArea, true);
-  tabifyDockWidget(pm, ps);
   splitDockWidget(pm, ce, Qt::Vertical);
+  tabifyDockWidget(pm, ps);
   pm->raise();
   QDockWidget* qc = place("Quick Converter", Qt::RightDockWidgetArea, true);
   for (const char* n : {"Routine List", "Library Manager", "Project Explorer", "Image Preview", "Watch Values",
@@ -670,8 +665,7 @@ void TfrmMain::CreateToolWindows() {
     tabifyDockWidget(msg, d);
   }
   msg->raise();
-  resizeDocks({pm, qc}, {260, 300}, Qt::Horizontal);
-  resizeDocks({msg}, {150}, Qt::Vertical);
+  ArrangeDefaultSizes();
 
   // The check marks of the panel actions follow their windows.
   for (QAction* a : std::as_const(FMainActions)) {
@@ -834,7 +828,7 @@ void TfrmMain::RestoreWorkspace() {
   if (index < 0) index = ComboBox2->findText("Default");
   ComboBox2->setCurrentIndex(index);
   if (index < 0) ComboBox2->setEditText({});
-  SetLayout();
+  if (!SetLayout()) ArrangeDefaultSizes();
   if (ComboBox1->currentIndex() < 0) ComboBox1->setCurrentIndex(kStyleWhidbey);
   if (FStyle < 0) ApplyStyle(ComboBox1->currentIndex());
   Panel("Watch Values")->resize(400, 500);
@@ -1000,7 +994,16 @@ void TfrmMain::SaveLayout() {
   ComboBox2->setCurrentIndex(ComboBox2->findText(name));
 }
 
-void TfrmMain::SetLayout() {
+void TfrmMain::ArrangeDefaultSizes() {
+  QDockWidget *pm = Panel("Project Manager"), *qc = Panel("Quick Converter"), *msg = Panel("Messages"),
+              *ce = Panel(QString::fromUtf8(kCodeExplorerIdentity.data()));
+  resizeDocks({pm, qc}, {250, 420}, Qt::Horizontal);
+  resizeDocks({msg}, {160}, Qt::Vertical);
+  resizeDocks({pm, ce}, {300, 260}, Qt::Vertical);
+}
+
+bool TfrmMain::SetLayout() {
+  bool loaded = false;
   QAction* a = Action("actSetLayout");
   a->setEnabled(false);
   QString name = ComboBox2->currentText();
@@ -1012,9 +1015,11 @@ void TfrmMain::SetLayout() {
     if (!ok)
       FDialogs->ShowError("File not accessible", QString("Failed to load \"%1\"").arg(name),
                           QString("Error occured in attempt to load \"%1\"").arg(file));
+    loaded = ok;
   }
   for (QAction* v : Toolbar("ToolBarView")->actions()) v->setIconText(QString());
   a->setEnabled(true);
+  return loaded;
 }
 
 void TfrmMain::RemoveLayout() {

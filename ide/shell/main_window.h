@@ -111,7 +111,8 @@ class TfrmMain : public QMainWindow, public IToolPanels {
 
   // ---- layouts ----
   void SaveLayout();
-  void SetLayout();
+  // True when a layout file was loaded.
+  bool SetLayout();
   void RemoveLayout();
   QString LayoutFileName(const QString& name) const;
 
@@ -162,6 +163,7 @@ class TfrmMain : public QMainWindow, public IToolPanels {
   void CreateStatusBar();
   void CreateToolWindows();
   void RestoreWorkspace();
+  void ArrangeDefaultSizes();
   void OpenStartupFiles();
   void RestoreSettings();
   void StoreSettings();
