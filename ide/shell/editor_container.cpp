@@ -41,8 +41,8 @@ void TfrmEditorContainer::paintEvent(QPaintEvent* event) {
   p.drawText(rect().adjusted(0, -20, 0, -20), Qt::AlignCenter, "No file is open");
   f.setPointSizeF(font().pointSizeF());
   p.setFont(f);
-  p.drawText(rect().adjusted(0, 24, 0, 24), Qt::AlignCenter,
-             "Open a file or a project from the File or Project menu (Ctrl+O, Ctrl+Shift+O)");
+  p.drawText(rect().adjusted(24, 24, -24, 24), Qt::AlignCenter | Qt::TextWordWrap,
+             "Open a file with Ctrl+O or a project with Ctrl+Shift+O");
 }
 
 bool TfrmEditorContainer::ClosePage(QWidget* page) {

@@ -31,6 +31,7 @@
 #include "ide/shell/editor_container.h"
 #include "ide/shell/shell_core.h"
 #include "ide/shell/splash.h"
+#include "ide/shell/splitter_style.h"
 #include "ide/shell/tool_windows.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/single_instance.h"
@@ -181,9 +182,14 @@ TfrmMain::TfrmMain(const TMainWindowSetup& setup, QWidget* parent)
 
 TfrmMain::~TfrmMain() {
   if (FAbout) delete FAbout.data();
+  setStyleSheet(QString());
+  setStyle(nullptr);
 }
 
 void TfrmMain::FormCreate() {
+  FSplitterStyle = std::make_unique<TSplitterStyle>();
+  FSplitterStyle->setParent(nullptr);
+  setStyle(FSplitterStyle.get());
   setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks);
   setDocumentMode(false);
   platform::ForceFolder(FConfigFolder);
@@ -650,13 +656,15 @@ void TfrmMain::CreateToolWindows() {
   splitDockWidget(pm, ce, Qt::Vertical);
   tabifyDockWidget(pm, ps);
   pm->raise();
-  QDockWidget* qc = place("Quick Converter", Qt::RightDockWidgetArea, true);
-  for (const char* n : {"Routine List", "Library Manager", "Project Explorer", "Image Preview", "Watch Values",
-                        "RAM", "Stopwatch", "Search Paths", "Macros"}) {
+  QDockWidget* rl = place("Routine List", Qt::RightDockWidgetArea, true);
+  place("Library Manager", Qt::RightDockWidgetArea, true);
+  tabifyDockWidget(rl, Panel("Library Manager"));
+  for (const char* n : {"Quick Converter", "Project Explorer", "Image Preview", "Watch Values", "RAM", "Stopwatch",
+                        "Search Paths", "Macros"}) {
     QDockWidget* d = place(n, Qt::RightDockWidgetArea, false);
-    tabifyDockWidget(qc, d);
+    tabifyDockWidget(rl, d);
   }
-  qc->raise();
+  rl->raise();
   QDockWidget* msg = place("Messages", Qt::BottomDockWidgetArea, true);
   for (const char* n : {"Breakpoints", "Bookmarks", "Files", "Ascii Chart", " Orventa Usart Terminal",
                         " Orventa GLCD Bitmap Editor", " Orventa LCD Custom Char Generator", " Orventa EEPROM Editor",
@@ -760,6 +768,7 @@ void TfrmMain::RestoreSettings() {
                                                 QByteArray::AbortOnBase64DecodingErrors);
       ok = !state.isEmpty() && restoreState(state, 1);
     }
+    FDockStateRestored = ok;
     if (!ok) ReportDamaged(QString::fromStdString(docking), "toolbar positions");
   }
   // The placement.
@@ -828,7 +837,7 @@ void TfrmMain::RestoreWorkspace() {
   if (index < 0) index = ComboBox2->findText("Default");
   ComboBox2->setCurrentIndex(index);
   if (index < 0) ComboBox2->setEditText({});
-  if (!SetLayout()) ArrangeDefaultSizes();
+  if (!SetLayout() && !FDockStateRestored) ArrangeDefaultSizes();
   if (ComboBox1->currentIndex() < 0) ComboBox1->setCurrentIndex(kStyleWhidbey);
   if (FStyle < 0) ApplyStyle(ComboBox1->currentIndex());
   Panel("Watch Values")->resize(400, 500);
@@ -851,7 +860,12 @@ void TfrmMain::OpenStartupFiles() {
     if (!last.isEmpty()) {
       if (!last.contains(':') && !QDir::isAbsolutePath(last))
         last = QFileInfo(QString::fromStdString(FIdeFolder) + last).absoluteFilePath();
-      if (QFileInfo(last).isFile()) OpenProject(last);
+      if (QFileInfo(last).isFile()) {
+        if (last.indexOf(".qbavgroup", 1, Qt::CaseSensitive) > 0)
+          LoadProjectGroup(last);
+        else
+          OpenProject(last);
+      }
     }
     return;
   }
@@ -861,6 +875,9 @@ void TfrmMain::OpenStartupFiles() {
 
 int TfrmMain::OpenFile(const QString& fileName) { return OnOpenFile ? OnOpenFile(fileName) : 0; }
 int TfrmMain::OpenProject(const QString& fileName) { return OnOpenProject ? OnOpenProject(fileName) : 0; }
+int TfrmMain::LoadProjectGroup(const QString& fileName) {
+  return OnOpenProjectGroup ? OnOpenProjectGroup(fileName) : 0;
+}
 
 void TfrmMain::ApplyStyle(int itemIndex) {
   FStyle = StyleNumberOf(itemIndex);
@@ -995,9 +1012,9 @@ void TfrmMain::SaveLayout() {
 }
 
 void TfrmMain::ArrangeDefaultSizes() {
-  QDockWidget *pm = Panel("Project Manager"), *qc = Panel("Quick Converter"), *msg = Panel("Messages"),
+  QDockWidget *pm = Panel("Project Manager"), *rl = Panel("Routine List"), *msg = Panel("Messages"),
               *ce = Panel(QString::fromUtf8(kCodeExplorerIdentity.data()));
-  resizeDocks({pm, qc}, {250, 420}, Qt::Horizontal);
+  resizeDocks({pm, rl}, {250, 280}, Qt::Horizontal);
   resizeDocks({msg}, {160}, Qt::Vertical);
   resizeDocks({pm, ce}, {300, 260}, Qt::Vertical);
 }

@@ -32,6 +32,7 @@ class IDialogs;
 class IDesktopOpener;
 class TfrmAbout;
 class TfrmEditorContainer;
+class TSplitterStyle;
 
 // What the main window reads of the Options dialog until that dialog exists.
 struct TIdeOptions {
@@ -85,8 +86,10 @@ class TfrmMain : public QMainWindow, public IToolPanels {
   // returns 0 (done).
   std::function<int(const QString&)> OnOpenFile;
   std::function<int(const QString&)> OnOpenProject;
+  std::function<int(const QString&)> OnOpenProjectGroup;
   int OpenFile(const QString& fileName);
   int OpenProject(const QString& fileName);
+  int LoadProjectGroup(const QString& fileName);
   void StopDebugging() { FDebugging = false; }
 
   // ---- hooks of later parts ----
@@ -192,7 +195,8 @@ class TfrmMain : public QMainWindow, public IToolPanels {
   QTreeWidget* tvCodeExplorer = nullptr;
   int FStyle = -1;
   bool FShown = false;
-  bool FLayoutRunning = false;
+  bool FDockStateRestored = false;
+  std::unique_ptr<TSplitterStyle> FSplitterStyle;
   QStringList FReported;
 };
 

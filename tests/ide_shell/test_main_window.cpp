@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -22,10 +23,12 @@
 #include "ide/shell/action_table.h"
 #include "ide/shell/common/dialogs.h"
 #include "ide/shell/common/launcher.h"
+#include "ide/shell/convertor.h"
 #include "ide/shell/editor_container.h"
 #include "ide/shell/main_window.h"
 #include "ide/shell/shell_core.h"
 #include "ide/shell/splash.h"
+#include "ide/shell/splitter_style.h"
 #include "platform/ini.h"
 #include "tests/support/scratch.h"
 
@@ -244,7 +247,7 @@ TEST_F(MainWindowTest, ToolWindowsFloatAtTheirSizesAndEscHidesThem) {
   EXPECT_EQ(main.Panel(" Orventa Usart Terminal"), main.Panel("UTERM"));
   // Every tool window of the table exists, with its caption and identity.
   EXPECT_EQ(main.ToolDocks().size(), 23);
-  EXPECT_NE(main.Panel("Quick Converter")->widget()->objectName(), "");
+  EXPECT_NE(qobject_cast<TfrmConvertor*>(main.Panel("Quick Converter")->widget()), nullptr);
   // Esc in a tool window hides its panel; the view action follows.
   main.ShowPanel("Bookmarks");
   EXPECT_TRUE(main.Action("ActViewBookmarks")->isChecked());
@@ -337,6 +340,59 @@ TEST_F(MainWindowTest, HandOverOpensOnlyAnExistingFirstFile) {
   Opened.clear();
   Start({b, "/no/such/file", a});
   EXPECT_EQ(Opened, (QStringList{b, a}));
+}
+
+TEST_F(MainWindowTest, TheLastProjectOpensAtStartUp) {
+  fs::create_directories(FIde / "proj");
+  for (const char* f : {"proj/p.qbpav", "proj/all.qbavgroup", ".qbavgroup"}) std::ofstream(FIde / f) << "x";
+  struct {
+    const char* Stored;
+    const char* Project;  // opened as a project
+    const char* Group;    // opened as a group
+  } cases[] = {{"proj/p.qbpav", "proj/p.qbpav", ""},
+               {"proj/all.qbavgroup", "", "proj/all.qbavgroup"},
+               {".qbavgroup", "", ".qbavgroup"},  // the full name holds it after the first character
+               {"proj/missing.qbpav", "", ""}};
+  for (const auto& c : cases) {
+    std::ofstream(FConfig / "Settings.ini") << "[frmMain]\r\nLast Project=" << c.Stored << "\r\n";
+    QStringList projects, groups;
+    TMainWindowSetup setup;
+    setup.IdeFolder = Ide();
+    setup.ConfigFolder = Config();
+    setup.Dialogs = &Dialogs;
+    setup.Opener = &Opener;
+    TfrmMain main(setup);
+    main.OnOpenProject = [&](const QString& n) { return projects.append(n), 0; };
+    main.OnOpenProjectGroup = [&](const QString& n) { return groups.append(n), 0; };
+    main.show();
+    auto expect = [&](const char* rel) {
+      return *rel ? QStringList{QString::fromStdString((FIde / rel).lexically_normal().string())} : QStringList{};
+    };
+    EXPECT_EQ(projects, expect(c.Project)) << c.Stored;
+    EXPECT_EQ(groups, expect(c.Group)) << c.Stored;
+    main.close();
+  }
+}
+
+TEST(SplitterStyle, GripInTheMiddleAndNothingOnShortSplitters) {
+  TSplitterStyle style;
+  for (int length : {39, 100}) {
+    QImage img(length, 5, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    style.DrawSplitter(&p, img.rect(), 0);
+    p.end();
+    int painted = 0, middle = 0;
+    for (int x = 0; x < length; ++x)
+      for (int y = 0; y < 5; ++y)
+        if (qAlpha(img.pixel(x, y)) > 150) (x >= 30 && x < 70 ? middle : painted)++;
+    if (length == 39) {
+      EXPECT_EQ(painted + middle, 0);
+    } else {
+      EXPECT_GT(middle, 10);   // the grip's dots
+      EXPECT_EQ(painted, 0);   // only the faint line outside it
+    }
+  }
 }
 
 TEST_F(MainWindowTest, ClosingWaitsForABuildAndAPageThatRefuses) {
