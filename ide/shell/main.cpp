@@ -18,6 +18,7 @@
 #include "ide/shell/main_window.h"
 #include "ide/shell/shell_core.h"
 #include "ide/shell/splash.h"
+#include "platform/qt/qt_text.h"
 #include "platform/qt/single_instance.h"
 #include "platform/user_folders.h"
 
@@ -67,10 +68,7 @@ int main(int argc, char** argv) {
   setup.IdeFolder = qb::platform::IdeFolder();
   setup.ConfigFolder = qb::platform::IdeConfigFolder();
   setup.Arguments = arguments;
-  std::string userVersion = setup.ConfigFolder + "UpdateVersion.ini";
-  std::string ideVersion = setup.IdeFolder + "UpdateVersion.ini";
-  QString version = QString::fromStdString(
-      ReadUpdateVersionText(QFileInfo::exists(QString::fromStdString(userVersion)) ? userVersion : ideVersion));
+  QString version = qb::platform::AnsiToQString(ReadUpdateVersionText(setup.ConfigFolder, setup.IdeFolder));
   splash.Execute(version);
   // The picture fades in before the forms are made.
   while (splash.Fading()) app.processEvents(QEventLoop::AllEvents, 20);

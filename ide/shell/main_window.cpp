@@ -14,6 +14,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -48,19 +50,7 @@ using platform::QStringToAnsi;
 constexpr const char* kSection = "frmMain";
 constexpr const char* kLayoutHeader = "QBLAYOUT 1\n";
 
-// The existing file of that name in `folder`, found without regard to
-// case; the name itself when there is none.
-std::string FindNoCase(const std::string& folder, const std::string& name) {
-  std::error_code ec;
-  if (fs::exists(folder + name, ec)) return folder + name;
-  for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    std::string n = entry.path().filename().string();
-    if (n.size() == name.size() &&
-        std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
-      return entry.path().string();
-  }
-  return folder + name;
-}
+std::string FindNoCase(const std::string& folder, const std::string& name) { return FindFileNoCase(folder, name); }
 
 bool ReadBytes(const QString& fileName, QByteArray& bytes) {
   QFile f(fileName);
@@ -229,22 +219,20 @@ void TfrmMain::FormCreate() {
   CreateStatusBar();
   CreateToolWindows();
 
-  // The update address: written back to the user's copy when empty.
-  std::string userUpdate = FindNoCase(FConfigFolder, "UpdateVersion.ini");
-  std::string ideUpdate = FindNoCase(FIdeFolder, "UpdateVersion.ini");
-  std::string updateFile = fs::exists(userUpdate) ? userUpdate : (fs::exists(ideUpdate) ? ideUpdate : "");
-  if (!updateFile.empty()) {
-    platform::TIniFile ini;
-    ini.LoadFromFile(updateFile);
-    FUpdateUrl = AnsiToQString(ini.ReadString("UPDATE_URL", "URL", ""));
-    if (FUpdateUrl.isEmpty()) {
-      // The address goes to the user's copy, never into the IDE folder.
-      FUpdateUrl = "https://www.orventa.example/quorbasic/UpdateVersion.ini";
-      platform::TIniFile target(userUpdate);
-      target.LoadFromText(ini.Text());
-      target.WriteString("UPDATE_URL", "URL", QStringToAnsi(FUpdateUrl));
-      target.UpdateFile();
-    }
+  // The update address: when the file is there but names none, the default
+  // is written back to the user's copy.
+  bool updateFile = false;
+  FUpdateUrl = AnsiToQString(ReadUpdateValue(FConfigFolder, FIdeFolder, "UPDATE_URL", "URL", &updateFile));
+  if (!updateFile) {
+    platform::TIniFile probe;
+    updateFile = probe.LoadFromFile(FindNoCase(FIdeFolder, "UpdateVersion.ini")) ||
+                 probe.LoadFromFile(FindNoCase(FConfigFolder, "UpdateVersion.ini"));
+  }
+  if (updateFile && FUpdateUrl.isEmpty()) {
+    FUpdateUrl = "https://www.orventa.example/quorbasic/UpdateVersion.ini";
+    platform::TIniFile user(FindNoCase(FConfigFolder, "UpdateVersion.ini"));
+    user.WriteString("UPDATE_URL", "URL", QStringToAnsi(FUpdateUrl));
+    user.UpdateFile();
   }
   UpdateVersionText = ReadUpdateVersionFile();
 
@@ -262,11 +250,7 @@ void TfrmMain::FormCreate() {
 }
 
 QString TfrmMain::ReadUpdateVersionFile() {
-  std::string user = FindNoCase(FConfigFolder, "UpdateVersion.ini");
-  std::string ide = FindNoCase(FIdeFolder, "UpdateVersion.ini");
-  if (fs::exists(user)) return AnsiToQString(ReadUpdateVersionText(user));
-  if (fs::exists(ide)) return AnsiToQString(ReadUpdateVersionText(ide));
-  return {};
+  return AnsiToQString(ReadUpdateVersionText(FConfigFolder, FIdeFolder));
 }
 
 std::string TfrmMain::SettingsFileName() const { return FindNoCase(FConfigFolder, "Settings.ini"); }
@@ -775,7 +759,9 @@ void TfrmMain::RestoreSettings() {
   int w = FSettings.ReadInteger(kSection, "Width", 0), h = FSettings.ReadInteger(kSection, "Height", 0);
   if (w >= 200 && h >= 150 && w <= 20000 && h <= 20000) {
     resize(w, h);
-    move(FSettings.ReadInteger(kSection, "Left", x()), FSettings.ReadInteger(kSection, "Top", y()));
+    QPoint pos(FSettings.ReadInteger(kSection, "Left", x()), FSettings.ReadInteger(kSection, "Top", y()));
+    // A place on a screen that is gone is not taken.
+    if (QGuiApplication::screenAt(pos + QPoint(40, 10))) move(pos);
   }
   // The style.
   if (FSettings.ValueExists(kSection, "ComboBox1_ItemIndex"))

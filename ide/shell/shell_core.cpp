@@ -1,6 +1,8 @@
 #include "ide/shell/shell_core.h"
 
+#include <cctype>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/ini.h"
 
@@ -19,6 +21,37 @@ std::string ReadUpdateVersionText(const std::string& fileName) {
   platform::TIniFile ini;
   if (!ini.LoadFromFile(fileName)) return {};
   return UpdateVersionTextOf(ini.ReadString("UPDATE_VERSION", "Version", ""));
+}
+
+std::string FindFileNoCase(const std::string& folder, const std::string& name) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::exists(folder + name, ec)) return folder + name;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    std::string n = entry.path().filename().string();
+    if (n.size() == name.size() && std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) {
+          return std::tolower(uint8_t(a)) == std::tolower(uint8_t(b));
+        }))
+      return entry.path().string();
+  }
+  return folder + name;
+}
+
+std::string ReadUpdateValue(const std::string& configFolder, const std::string& ideFolder,
+                            std::string_view section, std::string_view key, bool* found) {
+  for (const std::string& folder : {configFolder, ideFolder}) {
+    platform::TIniFile ini;
+    if (!ini.LoadFromFile(FindFileNoCase(folder, "UpdateVersion.ini"))) continue;
+    if (folder == configFolder && !ini.ValueExists(section, key)) continue;
+    if (found) *found = true;
+    return ini.ReadString(section, key, "");
+  }
+  if (found) *found = false;
+  return {};
+}
+
+std::string ReadUpdateVersionText(const std::string& configFolder, const std::string& ideFolder) {
+  return UpdateVersionTextOf(ReadUpdateValue(configFolder, ideFolder, "UPDATE_VERSION", "Version"));
 }
 
 std::string ShortVersionOf(std::string_view version) {

@@ -26,6 +26,19 @@ inline constexpr std::string_view kCaptionPrefix = "quorBasic Tavik for AVR v.";
 std::string ReadUpdateVersionText(const std::string& fileName);
 std::string UpdateVersionTextOf(std::string_view version);
 
+// The existing file `name` in `folder` (which ends with "/"), found
+// without regard to case; folder + name when there is none.
+std::string FindFileNoCase(const std::string& folder, const std::string& name);
+
+// A value of "UpdateVersion.ini": from the user's copy in `configFolder`
+// when it holds the key, else from the IDE folder's file; empty when
+// neither does. The user's copy holds only what the IDE wrote back, so a
+// new installation's version is not hidden by an old copy.
+std::string ReadUpdateValue(const std::string& configFolder, const std::string& ideFolder,
+                            std::string_view section, std::string_view key, bool* found = nullptr);
+// UpdateVersionTextOf the Version read so.
+std::string ReadUpdateVersionText(const std::string& configFolder, const std::string& ideFolder);
+
 // The program's version (a.b.c.d) and its first three numbers (a.b.c), from
 // the build's project version.
 std::string FileVersionText();

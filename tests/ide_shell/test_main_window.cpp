@@ -126,9 +126,15 @@ TEST_F(MainWindowTest, FreshStartWritesTheFrameKeysAndNothingIntoTheIdeFolder) {
   }
   // The update address went to the user's copy only.
   EXPECT_EQ(Snapshot(FIde), before);
+  EXPECT_TRUE(FMain == nullptr);
   platform::TIniFile user;
   ASSERT_TRUE(user.LoadFromFile(Config() + "UpdateVersion.ini"));
   EXPECT_FALSE(user.ReadString("UPDATE_URL", "URL", "").empty());
+  // The version still comes from the IDE folder, so a new installation
+  // shows its own.
+  EXPECT_FALSE(user.ValueExists("UPDATE_VERSION", "Version"));
+  std::ofstream(FIde / "UpdateVersion.ini") << "[UPDATE_VERSION]\r\nVersion=7.1.0.0\r\n";
+  EXPECT_EQ(Start().windowTitle(), "quorBasic Tavik for AVR v.7.1.0");
   EXPECT_TRUE(Dialogs.Shown().empty());
 }
 
