@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationDisplayName(QString::fromUtf8(kApplicationTitle.data(), int(kApplicationTitle.size())));
   QApplication::setApplicationVersion(QString::fromStdString(FileVersionText()));
   QLocale::setDefault(QLocale::c());
+  QApplication::setWindowIcon(ProgramIcon());
 
   qb::platform::TSingleInstanceServer server;
   if (socketPath.isEmpty())

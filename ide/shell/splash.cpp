@@ -201,6 +201,29 @@ QImage DrawAboutPicture(const QString& versionText) {
   return img;
 }
 
+QIcon ProgramIcon() {
+  QIcon icon;
+  for (int size : {16, 24, 32, 48, 64, 128}) {
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    qreal m = size * 0.12;
+    DrawChip(p, QRectF(m, size * 0.22, size - 2 * m, size * 0.56), QColor(0x1f, 0x4f, 0x8a), QColor(0x9f, 0xb8, 0xd0));
+    if (size >= 24) {
+      QFont f("DejaVu Sans");
+      f.setPixelSize(int(size * 0.34));
+      f.setBold(true);
+      p.setFont(f);
+      p.setPen(Qt::white);
+      p.drawText(QRectF(0, size * 0.22, size, size * 0.56), Qt::AlignCenter, "qB");
+    }
+    p.end();
+    icon.addPixmap(pm);
+  }
+  return icon;
+}
+
 QImage PremultiplyPicture(const QImage& picture) {
   QImage img = picture.convertToFormat(QImage::Format_ARGB32);
   const auto& t = PremultiplyTable();

@@ -2,6 +2,7 @@
 // picture with per-pixel alpha (drawn here, texts included) and fade it in.
 #pragma once
 
+#include <QIcon>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -16,6 +17,8 @@ namespace qb::ide {
 // ends at (475, 180) on the splash and (375, 84) on About).
 QImage DrawSplashPicture(const QString& versionText);
 QImage DrawAboutPicture(const QString& versionText);
+// The program's icon: the chip of the pictures.
+QIcon ProgramIcon();
 // Premultiplies an ARGB picture through the integer table of the renderer.
 QImage PremultiplyPicture(const QImage& picture);
 
