@@ -183,13 +183,13 @@ void TfrmMain::FormCreate() {
   setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks);
   setDocumentMode(false);
   platform::ForceFolder(FConfigFolder);
-  platform::ForceFolder(FConfigFolder + "Layouts/");
   // Defaults the IDE folder may carry are copied only where the user has
   // no file yet.
   for (const char* name : {"Settings.ini", "docking.ini", "AutoComplete.ini"})
     if (FindNoCase(FConfigFolder, name) == FConfigFolder + name && !fs::exists(FConfigFolder + name))
       platform::SeedDefault(FIdeFolder + name, FConfigFolder + name);
   platform::SeedDefault(FIdeFolder + "Layouts", FConfigFolder + "Layouts");
+  platform::ForceFolder(FConfigFolder + "Layouts/");
 
   // The settings file; one that cannot be read as text is reported once
   // and kept until the next save replaces it.

@@ -149,3 +149,20 @@ TEST_F(InstanceTest, WithoutARunningInstanceOrRuntimeFolderTheStartRunsOnItsOwn)
 
 }  // namespace
 }  // namespace qb::ide
+
+namespace qb::platform {
+namespace {
+
+TEST(HandOverPayload, ArgumentsFollowedByNulAndOneMore) {
+  QByteArray data = EncodeArgumentList({"/tmp/a b.qbas", "/tmp/c.qbas"});
+  EXPECT_EQ(data, QByteArray("/tmp/a b.qbas\0/tmp/c.qbas\0\0", 27));
+  EXPECT_EQ(FirstArgument(data), "/tmp/a b.qbas");
+  EXPECT_EQ(EncodeArgumentList({}), QByteArray(1, '\0'));
+  EXPECT_EQ(FirstArgument(QByteArray("no end")), "no end");
+  QByteArray request = EncodeRequest(kMsgCopyData, kHandOverTag, data);
+  ASSERT_EQ(request.size(), 12 + data.size());
+  EXPECT_EQ(request.left(12), QByteArray("\x4A\0\0\0\xAB\x1D\x1F\xDE\x1B\0\0\0", 12));
+}
+
+}  // namespace
+}  // namespace qb::platform
