@@ -1,0 +1,57 @@
+#include "ide/shell/editor_container.h"
+
+#include <QPainter>
+#include <QTabBar>
+
+namespace qb::ide {
+
+TfrmEditorContainer::TfrmEditorContainer(QWidget* parent) : QTabWidget(parent) {
+  setObjectName("frmEditorContainer");
+  setDocumentMode(true);
+  setTabsClosable(true);
+  setMovable(true);
+  connect(this, &QTabWidget::currentChanged, this, [this](int) {
+    if (OnPageChanged) OnPageChanged(currentWidget());
+  });
+  connect(this, &QTabWidget::tabCloseRequested, this, [this](int index) { ClosePage(widget(index)); });
+}
+
+int TfrmEditorContainer::DockPage(QWidget* page, const QString& caption) {
+  int index = addTab(page, caption);
+  setCurrentIndex(index);
+  return index;
+}
+
+QWidget* TfrmEditorContainer::ActiveEditorForm() const {
+  QWidget* page = currentWidget();
+  return page && page->property("editorPage").toBool() ? page : nullptr;
+}
+
+void TfrmEditorContainer::paintEvent(QPaintEvent* event) {
+  QTabWidget::paintEvent(event);
+  if (count() > 0) return;
+  // An empty editor area says how to fill it.
+  QPainter p(this);
+  QColor text = palette().color(QPalette::WindowText);
+  text.setAlpha(120);
+  p.setPen(text);
+  QFont f = font();
+  f.setPointSizeF(f.pointSizeF() * 1.3);
+  p.setFont(f);
+  p.drawText(rect().adjusted(0, -20, 0, -20), Qt::AlignCenter, "No file is open");
+  f.setPointSizeF(font().pointSizeF());
+  p.setFont(f);
+  p.drawText(rect().adjusted(24, 24, -24, 24), Qt::AlignCenter | Qt::TextWordWrap,
+             "Open a file with Ctrl+O or a project with Ctrl+Shift+O");
+}
+
+bool TfrmEditorContainer::ClosePage(QWidget* page) {
+  int index = indexOf(page);
+  if (index < 0) return false;
+  if (OnCloseQuery && !OnCloseQuery(page)) return false;
+  removeTab(index);
+  page->deleteLater();
+  return true;
+}
+
+}  // namespace qb::ide

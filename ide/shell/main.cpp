@@ -1,0 +1,92 @@
+// quorIDE: hands its command line to a running instance when there is one;
+// otherwise shows the splash, creates the main window and runs.
+//
+// Every argument is a file to open, never an option. QB_IDE_OPENFILE_LOG
+// names a file to which the stand-in of the file open appends each file it
+// is asked to open ("open <name>") and each bring-to-front ("restore"), so
+// that the start-up can be watched from outside.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTextStream>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+
+#include "ide/shell/main_window.h"
+#include "ide/shell/shell_core.h"
+#include "ide/shell/splash.h"
+#include "platform/qt/qt_text.h"
+#include "platform/qt/single_instance.h"
+#include "platform/user_folders.h"
+
+using namespace qb::ide;
+
+namespace {
+
+void Record(const QString& line) {
+  const char* log = std::getenv("QB_IDE_OPENFILE_LOG");
+  if (!log || !*log) return;
+  QFile f(QString::fromLocal8Bit(log));
+  if (f.open(QIODevice::WriteOnly | QIODevice::Append)) f.write((line + "\n").toLocal8Bit());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments.append(QFileInfo(QFile::decodeName(argv[i])).absoluteFilePath());
+
+  // A running instance takes the files and comes to the front.
+  QString socketPath;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && *runtime)
+    socketPath = qb::platform::InstanceSocketPath(QFile::decodeName(runtime),
+                                                 QString::fromUtf8(kMainWindowClass.data(), int(kMainWindowClass.size())));
+  if (!socketPath.isEmpty() && qb::platform::HandOverToRunningInstance(socketPath, arguments)) return 0;
+
+  // Qt's own options are not taken from the command line: every argument
+  // is a file name.
+  int qtArgc = 1;
+  QApplication app(qtArgc, argv);
+  QApplication::setApplicationName("quorIDE");
+  QApplication::setApplicationDisplayName(QString::fromUtf8(kApplicationTitle.data(), int(kApplicationTitle.size())));
+  QApplication::setApplicationVersion(QString::fromStdString(FileVersionText()));
+  QLocale::setDefault(QLocale::c());
+  QApplication::setWindowIcon(ProgramIcon());
+
+  qb::platform::TSingleInstanceServer server;
+  if (socketPath.isEmpty())
+    std::fprintf(stderr, "quorIDE: XDG_RUNTIME_DIR is not set; running without single-instance hand-over\n");
+  else if (!server.Listen(socketPath))
+    std::fprintf(stderr, "quorIDE: the single-instance socket %s could not be opened\n",
+                 socketPath.toLocal8Bit().constData());
+
+  TfrmSplash splash;
+  TMainWindowSetup setup;
+  setup.IdeFolder = qb::platform::IdeFolder();
+  setup.ConfigFolder = qb::platform::IdeConfigFolder();
+  setup.Arguments = arguments;
+  QString version = qb::platform::AnsiToQString(ReadUpdateVersionText(setup.ConfigFolder, setup.IdeFolder));
+  splash.Execute(version);
+  // The picture fades in before the forms are made.
+  while (splash.Fading()) app.processEvents(QEventLoop::AllEvents, 20);
+
+  TfrmMain main(setup);
+  main.OnOpenFile = [](const QString& name) {
+    Record("open " + name);
+    return 0;
+  };
+  server.OnCopyData = [&main](uint32_t, const QByteArray& data) { return main.WMCopyData(data); };
+  server.OnRestore = [&main] {
+    Record("restore");
+    main.WMRestoreInstance();
+  };
+  main.resize(1280, 820);
+  main.show();
+  splash.Timer1.start();
+  Record("started");
+  return app.exec();
+}

@@ -1,0 +1,181 @@
+#include "platform/qt/single_instance.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTimer>
+#include <sys/stat.h>
+
+namespace qb::platform {
+
+namespace {
+
+void PutWord(QByteArray& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.append(char((v >> (8 * i)) & 0xFF));
+}
+
+uint32_t GetWord(const QByteArray& in, int at) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= uint32_t(uint8_t(in[at + i])) << (8 * i);
+  return v;
+}
+
+constexpr int kHeader = 12;
+
+}  // namespace
+
+QByteArray EncodeArgumentList(const QStringList& arguments) {
+  QByteArray data;
+  for (const QString& a : arguments) {
+    data.append(QFile::encodeName(a));
+    data.append('\0');
+  }
+  data.append('\0');
+  return data;
+}
+
+QString FirstArgument(const QByteArray& data) {
+  int end = data.indexOf('\0');
+  return QFile::decodeName(end < 0 ? data : data.left(end));
+}
+
+QByteArray EncodeRequest(uint32_t message, uint32_t tag, const QByteArray& data) {
+  QByteArray out;
+  PutWord(out, message);
+  PutWord(out, tag);
+  PutWord(out, uint32_t(data.size()));
+  out.append(data);
+  return out;
+}
+
+QString InstanceSocketPath(const QString& folder, const QString& name) {
+  return QDir(folder).absoluteFilePath(name);
+}
+
+TSingleInstanceServer::TSingleInstanceServer(QObject* parent) : QObject(parent), FServer(new QLocalServer(this)) {
+  FServer->setSocketOptions(QLocalServer::UserAccessOption);
+  connect(FServer, &QLocalServer::newConnection, this, &TSingleInstanceServer::Accept);
+}
+
+TSingleInstanceServer::~TSingleInstanceServer() { FServer->close(); }
+
+QString TSingleInstanceServer::SocketPath() const { return FServer->fullServerName(); }
+
+bool TSingleInstanceServer::Listen(const QString& socketPath) {
+  if (FServer->listen(socketPath)) {
+    ::chmod(QFile::encodeName(socketPath).constData(), S_IRUSR | S_IWUSR);
+    return true;
+  }
+  if (FServer->serverError() != QAbstractSocket::AddressInUseError) return false;
+  // Someone answering there is a running instance; a file nobody answers on
+  // was left by an instance that ended without removing it.
+  QLocalSocket probe;
+  probe.connectToServer(socketPath);
+  if (probe.waitForConnected(500)) {
+    probe.abort();
+    return false;
+  }
+  QFileInfo info(socketPath);
+  if (info.isSymLink() || (info.exists() && !info.isFile() && !info.isDir())) {
+    QLocalServer::removeServer(socketPath);
+  } else {
+    return false;  // a regular file or folder of that name is not ours to remove
+  }
+  if (!FServer->listen(socketPath)) return false;
+  ::chmod(QFile::encodeName(socketPath).constData(), S_IRUSR | S_IWUSR);
+  return true;
+}
+
+void TSingleInstanceServer::Accept() {
+  while (QLocalSocket* socket = FServer->nextPendingConnection()) Serve(socket);
+}
+
+void TSingleInstanceServer::Serve(QLocalSocket* socket) {
+  auto* buffer = new QByteArray;
+  auto* timer = new QTimer(socket);
+  timer->setSingleShot(true);
+  auto finish = [socket, buffer, timer] {
+    timer->stop();
+    delete buffer;
+    socket->disconnect();
+    socket->disconnectFromServer();
+    socket->deleteLater();
+  };
+  connect(timer, &QTimer::timeout, socket, [finish] { finish(); });
+  connect(socket, &QLocalSocket::disconnected, socket, [socket, buffer, timer] {
+    // The sender went away before its request was complete.
+    if (timer->isActive()) {
+      timer->stop();
+      delete buffer;
+      socket->disconnect();
+      socket->deleteLater();
+    }
+  });
+  connect(socket, &QLocalSocket::readyRead, socket, [this, socket, buffer, finish] {
+    buffer->append(socket->read(kHeader + kMaxRequestData + 1 - buffer->size()));
+    if (buffer->size() < kHeader) return;
+    uint32_t message = GetWord(*buffer, 0);
+    uint32_t tag = GetWord(*buffer, 4);
+    uint32_t length = GetWord(*buffer, 8);
+    if ((message != kMsgCopyData && message != kMsgRestore) || length > uint32_t(kMaxRequestData)) {
+      finish();
+      return;
+    }
+    if (uint32_t(buffer->size()) < kHeader + length) return;
+    int32_t answer = 0;
+    if (message == kMsgCopyData) {
+      QByteArray data = buffer->mid(kHeader, int(length));
+      if (OnCopyData) answer = OnCopyData(tag, data);
+    } else {
+      answer = 1;
+    }
+    QByteArray reply;
+    PutWord(reply, uint32_t(answer));
+    socket->write(reply);
+    socket->flush();
+    bool restore = message == kMsgRestore;
+    finish();
+    if (restore && OnRestore) OnRestore();
+  });
+  timer->start(kRequestTimeoutMs);
+  if (socket->bytesAvailable() > 0) emit socket->readyRead();
+}
+
+bool SendInstanceRequest(const QString& socketPath, const QByteArray& request, int32_t& answer, int timeoutMs) {
+  answer = 0;
+  QLocalSocket socket;
+  socket.connectToServer(socketPath);
+  if (!socket.waitForConnected(timeoutMs)) return false;
+  socket.write(request);
+  QElapsedTimer clock;
+  clock.start();
+  while (socket.bytesToWrite() > 0) {
+    if (!socket.waitForBytesWritten(int(std::max<qint64>(1, timeoutMs - clock.elapsed())))) return false;
+  }
+  QByteArray reply;
+  while (reply.size() < 4) {
+    if (socket.bytesAvailable() == 0 &&
+        !socket.waitForReadyRead(int(std::max<qint64>(1, timeoutMs - clock.elapsed()))))
+      return false;
+    reply.append(socket.read(4 - reply.size()));
+  }
+  answer = int32_t(GetWord(reply, 0));
+  socket.disconnectFromServer();
+  return true;
+}
+
+bool HandOverToRunningInstance(const QString& socketPath, const QStringList& arguments, int timeoutMs) {
+  int32_t answer = 0;
+  if (!arguments.isEmpty()) {
+    QByteArray request = EncodeRequest(kMsgCopyData, kHandOverTag, EncodeArgumentList(arguments));
+    if (!SendInstanceRequest(socketPath, request, answer, timeoutMs) || answer != 1) return false;
+    SendInstanceRequest(socketPath, EncodeRequest(kMsgRestore, 0, {}), answer, timeoutMs);
+    return true;
+  }
+  return SendInstanceRequest(socketPath, EncodeRequest(kMsgRestore, 0, {}), answer, timeoutMs) && answer == 1;
+}
+
+}  // namespace qb::platform

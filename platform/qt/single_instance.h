@@ -1,0 +1,80 @@
+// One running instance per user over a local socket. The running instance
+// listens on a socket file; a second start connects, hands over its message
+// (one request per connection) and reads a 32-bit answer. A request is the
+// message number, a tag and the data length (three 32-bit little-endian
+// words) followed by the data. Only the socket's owner may connect.
+//
+// The server is careful with what it receives: a request larger than the
+// limit, one that does not arrive in time, or one with an unknown message
+// number is dropped without an effect, and the connection is closed.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace qb::platform {
+
+// The message numbers of the former window messages.
+inline constexpr uint32_t kMsgCopyData = 0x004A;   // data hand-over
+inline constexpr uint32_t kMsgRestore = 0x0401;    // bring the window to the front
+inline constexpr uint32_t kHandOverTag = 0xDE1F1DAB;
+inline constexpr int kMaxRequestData = 64 * 1024;
+inline constexpr int kRequestTimeoutMs = 2000;
+
+// The data of a file hand-over: every argument (8-bit, as the file system
+// names it) followed by one NUL byte, then one more NUL byte.
+QByteArray EncodeArgumentList(const QStringList& arguments);
+// The first name of such data: its bytes up to the first NUL (all of them
+// when there is none).
+QString FirstArgument(const QByteArray& data);
+
+// One request as sent over the socket.
+QByteArray EncodeRequest(uint32_t message, uint32_t tag, const QByteArray& data);
+
+// The socket file of `name` in `folder` (a full path).
+QString InstanceSocketPath(const QString& folder, const QString& name);
+
+class TSingleInstanceServer : public QObject {
+  Q_OBJECT
+ public:
+  explicit TSingleInstanceServer(QObject* parent = nullptr);
+  ~TSingleInstanceServer() override;
+
+  // Listens on `socketPath` (owner-only access). A socket file left by an
+  // instance that is gone (nobody answers on it) is removed first. False
+  // when another instance is listening there or the socket cannot be made.
+  bool Listen(const QString& socketPath);
+  QString SocketPath() const;
+
+  // Handlers of the two messages; the answer of a hand-over is what the
+  // handler returns. The restore message is answered with 1.
+  std::function<int32_t(uint32_t tag, const QByteArray& data)> OnCopyData;
+  std::function<void()> OnRestore;
+
+ private:
+  void Accept();
+  void Serve(QLocalSocket* socket);
+  QLocalServer* FServer;
+};
+
+// The second start: connects to `socketPath`. With no arguments the
+// hand-over counts as done; otherwise the argument list is sent and the
+// hand-over is done only when the answer is exactly 1. When done, the
+// restore message follows and the result is true; false when no instance
+// answers there (this process then runs as the instance).
+bool HandOverToRunningInstance(const QString& socketPath, const QStringList& arguments,
+                               int timeoutMs = kRequestTimeoutMs);
+
+// Sends one request and waits for its answer; false when there is no
+// instance or no answer in time.
+bool SendInstanceRequest(const QString& socketPath, const QByteArray& request, int32_t& answer,
+                         int timeoutMs = kRequestTimeoutMs);
+
+}  // namespace qb::platform
