@@ -162,7 +162,9 @@ class Routine:
 
 class Program:
     def __init__(self):
-        self.globals = []   # [Var]
+        self.structs = {}   # name -> [(field, type)]
+        self.fntypes = {}   # typedef name -> (param types, result type)
+        self.globals = []   # [Var]; t may name a structure, '^T' a pointer
         self.routines = []  # [Routine]
         self.main = []      # statements
 
@@ -186,6 +188,8 @@ def render_expr(e):
         return '(not %s)' % render_expr(e[1])
     if k == 'call':
         return '%s(%s)' % (e[1], ', '.join(render_arg(a) for a in e[2]))
+    if k == 'pcallf':
+        return '%s^(%s)' % (e[1], ', '.join(render_arg(a) for a in e[2]))
     if k == 'cmp':
         return '%s %s %s' % (render_expr(e[2]), e[1], render_expr(e[3]))
     raise ValueError(e)
@@ -236,12 +240,28 @@ def render_stmts(stmts, ind, out):
             out.append('%send select' % p)
         elif k == 'pcall':
             out.append('%s%s(%s)' % (p, s[1], ', '.join(render_arg(a) for a in s[2])))
+        elif k == 'point':
+            out.append('%s%s = @%s' % (p, s[1], s[2] if isinstance(s[2], str) else '%s[%d]' % (s[2][0], s[2][1])))
         else:
             raise ValueError(s)
 
 
+def render_type(t):
+    return t
+
+
 def render(prog):
     out = ['program smith', '']
+    for sn, fields in prog.structs.items():
+        out.append('structure %s' % sn)
+        for fn, ft in fields:
+            out.append('  dim %s as %s' % (fn, ft))
+        out.append('end structure')
+        out.append('')
+    for tn, (pts, rt) in prog.fntypes.items():
+        out.append('typedef %s as sub function(%s) as %s' % (
+            tn, ', '.join('dim v%d as %s' % (i, t) for i, t in enumerate(pts)), rt))
+        out.append('')
     for g in prog.globals:
         t = g.t + ('[%d]' % g.length if g.length else '')
         out.append('dim %s as %s%s' % (g.name, t, ' volatile' if g.volatile else ''))
@@ -288,10 +308,19 @@ class Model:
         self.routines = {r.name: r for r in prog.routines}
         self.globals = {}
         for g in prog.globals:
-            self.globals[g.name] = [Cell(g.t) for _ in range(g.length)] if g.length else Cell(g.t)
+            if g.t in prog.structs:
+                for fn, ft in prog.structs[g.t]:
+                    self.globals[g.name + '.' + fn] = Cell(ft)
+            else:
+                self.globals[g.name] = [Cell(g.t) for _ in range(g.length)] if g.length else Cell(g.t)
         self.steps = 0
 
     def lookup(self, env, name):
+        if name.endswith('^'):
+            target = self.lookup(env, name[:-1]).v
+            if not isinstance(target, (Cell, Routine)):
+                raise ModelError('nil pointer')
+            return target
         return env[name] if name in env else self.globals[name]
 
     def ev(self, e, env, expected):
@@ -317,6 +346,9 @@ class Model:
             return self.binop(e[1], self.ev(e[2], env, expected), self.ev(e[3], env, expected), expected)
         if k == 'call':
             r = self.routines[e[1]]
+            return self.call(r, e[2], env), r.rtype
+        if k == 'pcallf':
+            r = self.lookup(env, e[1] + '^')
             return self.call(r, e[2], env), r.rtype
         if k == 'cmp':
             (lv, lt), (rv, rt) = self.ev(e[2], env, None), self.ev(e[3], env, None)
@@ -346,6 +378,11 @@ class Model:
             return wrap(a << n if op == '<<' else a >> n, t), t
         t = arith_type(lt, rt, op, expected)
         a, b = wrap(lv, t), wrap(rv, t)
+        if op in ('div', 'mod') and TYPES[t] == (1, True):
+            # A short quotient or remainder is computed by the 16-bit signed
+            # division, each operand widened by its own sign: a byte operand
+            # of 200 divides as 200, not as -56. The result is then a short.
+            a, b = lv, rv
         if op == '+':
             v = a + b
         elif op == '-':
@@ -377,7 +414,10 @@ class Model:
     def call(self, r, args, env):
         frame = {}
         for (pn, pt, byref), a in zip(r.params, args):
-            if byref:
+            if byref and pt in self.prog.structs:
+                for fn, _ in self.prog.structs[pt]:
+                    frame[pn + '.' + fn] = self.lookup(env, a[1] + '.' + fn)
+            elif byref:
                 frame[pn] = self.lookup(env, a[1])
             else:
                 v, _ = self.ev(a, env, pt)
@@ -442,6 +482,12 @@ class Model:
                         self.run(s[3], env)
             elif k == 'pcall':
                 self.call(self.routines[s[1]], s[2], env)
+            elif k == 'point':
+                c = self.lookup(env, s[1])
+                if isinstance(s[2], str):
+                    c.v = self.routines[s[2]] if s[2] in self.routines else self.lookup(env, s[2])
+                else:
+                    c.v = self.lookup(env, s[2][0])[s[2][1]]
             else:
                 raise ValueError(s)
 
@@ -450,6 +496,14 @@ class Model:
         self.run(self.prog.main, {})
         out = []
         for g in self.prog.globals:
+            if g.t.startswith('^'):
+                continue  # addresses: not compared
+            if g.t in self.prog.structs:
+                off = 0
+                for fn, ft in self.prog.structs[g.t]:
+                    out.append((g.name, off, TYPES[ft][0], self.globals[g.name + '.' + fn].v))
+                    off += TYPES[ft][0]
+                continue
             size = TYPES[g.t][0]
             cells = self.globals[g.name]
             if g.length:
@@ -511,6 +565,9 @@ class Gen:
         if x < 0.15:
             return ('not', self.nonlit(sc, depth - 1))
         if x < 0.22 and sc['funcs']:
+            if sc.get('fptrs') and r.random() < 0.4:
+                fp, tn = r.choice(sc['fptrs'])
+                return ('pcallf', fp, [self.expr(sc, depth - 2) for _ in self.prog.fntypes[tn][0]], tn)
             f = r.choice(sc['funcs'])
             return ('call', f.name, [self.expr(sc, depth - 2) for _ in f.params])
         op = r.choice(['+', '-', '*', 'and', 'or', 'xor', '+', '-', 'div', 'mod', '<<', '>>', '*'])
@@ -558,8 +615,8 @@ class Gen:
 
     def lvalue(self, sc):
         r = self.r
-        if sc['arrays'] and r.random() < 0.25:
-            a = r.choice(sc['arrays'])
+        if sc['warrays'] and r.random() < 0.25:
+            a = r.choice(sc['warrays'])
             return ('idx', a, self.expr(sc, 1))
         return ('var', r.choice(sc['write']))
 
@@ -597,12 +654,20 @@ class Gen:
                 if vs:
                     clauses.append((vs, self.stmts(sc, depth - 1, 1, 2)))
             return ('select', v, clauses, self.stmts(sc, depth - 1, 1, 2) if r.random() < 0.6 else None)
+        if 0.40 <= x < 0.44 and sc.get('points'):
+            pn, cands = r.choice(sc['points'])
+            return ('point', pn, r.choice(cands))
         if x < 0.40 and sc['procs']:
             p = r.choice(sc['procs'])
             args = []
             for pn, pt, byref in p.params:
-                if byref:
+                if byref and pt in self.prog.structs:
+                    cands = [n for n in sc['structs'] if sc['types'][n] == pt]
+                elif byref and pt.endswith(']'):
+                    cands = [n for n in sc['warrays'] if sc['types'][n] == pt.split('[')[0]]
+                else:
                     cands = [n for n in sc['write'] if sc['types'][n] == pt]
+                if byref:
                     if not cands:
                         return ('set', self.lvalue(sc), self.expr(sc, 3))
                     args.append(('ref', r.choice(cands)))
@@ -642,56 +707,125 @@ class Gen:
             prog.globals.append(g)
             types[g.name] = t
             arrays.append(g.name)
+        # A structure type and one or two variables of it; their fields are
+        # scalars like the others.
+        structs = []
+        if r.random() < 0.5:
+            sn = self.name('TS')
+            prog.structs[sn] = [(self.name('f'), r.choice(INT_TYPES)) for _ in range(r.randint(2, 4))]
+            for _ in range(r.randint(1, 2)):
+                g = Var(self.name('s'), sn)
+                prog.globals.append(g)
+                types[g.name] = sn
+                structs.append(g.name)
+                for fn, ft in prog.structs[sn]:
+                    types[g.name + '.' + fn] = ft
+                    scalars.append(g.name + '.' + fn)
         counters = []
         for _ in range(2):
             g = Var(self.name('k'), r.choice(['byte', 'short', 'word', 'integer']))
             prog.globals.append(g)
             types[g.name] = g.t
             counters.append(g.name)
-        gsc = {'read': scalars[:], 'write': scalars[:], 'read_scalars': scalars[:], 'arrays': arrays,
-               'funcs': [], 'procs': [], 'types': types, 'counters': []}
+        # Pointers to scalars: set at the start to a global or an array
+        # element of their type, set again by statements; p^ is read and
+        # written like a variable.
+        points = []
+        first_points = []
+        if r.random() < 0.5:
+            for _ in range(r.randint(1, 2)):
+                t = types[r.choice(scalars)]
+                cands = [n for n in scalars if types[n] == t]
+                cands += [(a, r.randint(0, ARRAY_LEN - 1)) for a in arrays if types[a] == t]
+                pn = self.name('q')
+                prog.globals.append(Var(pn, '^' + t))
+                types[pn + '^'] = t
+                points.append((pn, cands))
+                first_points.append(('point', pn, r.choice(cands)))
+        pointed = [pn + '^' for pn, _ in points]
+        gsc = {'read': scalars + pointed, 'write': scalars + pointed, 'read_scalars': scalars + pointed,
+               'arrays': arrays, 'warrays': arrays, 'structs': structs,
+               'funcs': [], 'procs': [], 'types': types, 'counters': [], 'points': points, 'fptrs': []}
         # Functions (no writes to globals: their calls sit inside expressions)
-        # and procedures (write globals and by-reference parameters).
-        for _ in range(r.randint(0, 3)):
-            is_func = r.random() < 0.6
+        # and procedures (write globals and by-reference parameters: scalars,
+        # arrays and structures). Two functions may share a signature that a
+        # routine pointer type names.
+        signature = None
+        if r.random() < 0.4:
+            signature = ([r.choice(INT_TYPES) for _ in range(r.randint(1, 2))], r.choice(INT_TYPES))
+        same_sig = []
+        for n_routine in range(r.randint(0, 3) + (2 if signature else 0)):
+            sig = signature if signature and n_routine < 2 else None
+            is_func = sig is not None or r.random() < 0.6
             name = self.name('F' if is_func else 'P')
             params = []
             ltypes = dict(types)
-            for _ in range(r.randint(1, 3)):
+            own_arrays = []
+            own_structs = []
+            own_scalars = []
+            ptypes = sig[0] if sig else [r.choice(INT_TYPES) for _ in range(r.randint(1, 3))]
+            for pt in ptypes:
                 pn = self.name('p')
-                pt = r.choice(INT_TYPES)
                 byref = (not is_func) and r.random() < 0.4
+                if byref and arrays and r.random() < 0.3:
+                    a = r.choice(arrays)
+                    pt = '%s[%d]' % (types[a], ARRAY_LEN)
+                    ltypes[pn] = types[a]
+                    own_arrays.append(pn)
+                elif byref and structs and r.random() < 0.3:
+                    pt = types[structs[0]]
+                    ltypes[pn] = pt
+                    for fn, ft in prog.structs[pt]:
+                        ltypes[pn + '.' + fn] = ft
+                        own_scalars.append(pn + '.' + fn)
+                    own_structs.append(pn)
+                else:
+                    ltypes[pn] = pt
+                    own_scalars.append(pn)
                 params.append((pn, pt, byref))
-                ltypes[pn] = pt
             locs = []
             for _ in range(r.randint(0, 2)):
                 l = Var(self.name('l'), r.choice(INT_TYPES))
                 locs.append(l)
                 ltypes[l.name] = l.t
-            own = [pn for pn, _, _ in params] + [l.name for l in locs]
-            sc = {'read': scalars + own, 'write': own if is_func else own + scalars,
-                  'read_scalars': scalars + own, 'arrays': arrays if not is_func else [],
-                  'funcs': gsc['funcs'][:], 'procs': [], 'types': ltypes, 'counters': []}
-            if is_func:
-                # A function reads arrays but writes none.
-                sc['arrays'] = []
+                own_scalars.append(l.name)
+            own = own_scalars
+            sc = {'read': scalars + pointed + own, 'write': own if is_func else own + scalars + pointed,
+                  'read_scalars': scalars + own, 'arrays': arrays + own_arrays,
+                  'warrays': [] if is_func else arrays + own_arrays, 'structs': [] if is_func else structs + own_structs,
+                  'funcs': gsc['funcs'][:], 'procs': [], 'types': ltypes, 'counters': [],
+                  'points': [] if is_func else points, 'fptrs': []}
             body = [('set', ('var', l.name), ('lit', 0)) for l in locs]
             body += self.stmts(sc, 1, 1, 3)
-            rtype = r.choice(INT_TYPES)
+            rtype = sig[1] if sig else r.choice(INT_TYPES)
             rt = Routine(name, is_func, rtype, params, locs, body, self.nonlit(sc, 3) if is_func else None)
-            if is_func:
-                rt.result = rt.result
             prog.routines.append(rt)
             (gsc['funcs'] if is_func else gsc['procs']).append(rt)
+            if sig:
+                same_sig.append(rt)
+            if sig and len(same_sig) == 2:
+                tn = self.name('TF')
+                prog.fntypes[tn] = sig
+                fp = self.name('fp')
+                prog.globals.append(Var(fp, '^' + tn))
+                first_points.append(('point', fp, same_sig[0].name))
+                gsc['points'] = gsc['points'] + [(fp, [f.name for f in same_sig])]
+                gsc['fptrs'] = [(fp, tn)]
         # main: every global gets a value, then random statements.
         for g in prog.globals:
+            if g.t.startswith('^'):
+                continue
             if g.length:
                 for i in range(ARRAY_LEN):
                     prog.main.append(('set', ('idx', g.name, ('lit', i)), ('lit', self.value(g.t))))
+            elif g.t in prog.structs:
+                for fn, ft in prog.structs[g.t]:
+                    prog.main.append(('set', ('var', g.name + '.' + fn), ('lit', self.value(ft))))
             elif g.name not in counters:
                 prog.main.append(('set', ('var', g.name), ('lit', self.value(g.t))))
             else:
                 prog.main.append(('set', ('var', g.name), ('lit', 0)))
+        prog.main += first_points
         gsc['counters'] = counters[:]
         prog.main += self.stmts(gsc, 3, 6, 14)
         return prog
@@ -700,7 +834,15 @@ class Gen:
 def fix_literals(prog):
     """Bare literal values stored into a variable or passed by value must fit
     the target's type (the compiler refuses others)."""
-    types = {g.name: g.t for g in prog.globals}
+    types = {}
+    for g in prog.globals:
+        if g.t in prog.structs:
+            for fn, ft in prog.structs[g.t]:
+                types[g.name + '.' + fn] = ft
+        elif g.t.startswith('^'):
+            types[g.name + '^'] = g.t[1:]
+        else:
+            types[g.name] = g.t
     rts = {r.name: r for r in prog.routines}
 
     def fit(e, t):
@@ -714,6 +856,8 @@ def fix_literals(prog):
         if k == 'call':
             r = rts[e[1]]
             return ('call', e[1], [fit(a, pt) for a, (_, pt, _) in zip(e[2], r.params)])
+        if k == 'pcallf':
+            return ('pcallf', e[1], [fit(a, pt) for a, pt in zip(e[2], prog.fntypes[e[3]][0])], e[3])
         if k == 'bin':
             return ('bin', e[1], fix_e(e[2]), fix_e(e[3]))
         if k in ('neg', 'not'):
@@ -750,7 +894,9 @@ def fix_literals(prog):
     for r in prog.routines:
         lt = dict(types)
         for pn, pt, _ in r.params:
-            lt[pn] = pt
+            lt[pn] = pt.split('[')[0]
+            for fn, ft in prog.structs.get(pt, []):
+                lt[pn + '.' + fn] = ft
         for l in r.locals:
             lt[l.name] = l.t
         r.body = fix_s(r.body, lt)
@@ -834,6 +980,8 @@ def run_one(source, expect, device, level, work, build):
         p = subprocess.run(cmd, capture_output=True, timeout=120, cwd=folder)
     except subprocess.TimeoutExpired:
         return 'compile: timeout'
+    except OSError as e:
+        return 'compile: cannot run qbavr: %s' % e
     hexf = os.path.join(folder, 'p.hex')
     if p.returncode != 0 or not os.path.exists(hexf):
         msg = (p.stdout + p.stderr).decode('latin-1')
@@ -1115,19 +1263,28 @@ def reduce_program(prog, device, level, kind, build, log=None):
         why = run_one(render(p), expect, device, level, work, build)
         return fail_kind(why) == kind
 
+    # After a success the walk goes on from the same position in the new
+    # program's variants; a full pass without success ends it.
     changed = True
-    tries = 0
     while changed:
         changed = False
-        for cand in prog_variants(prog):
-            tries += 1
-            if len(render(cand)) >= len(render(prog)):
-                continue
-            if still_fails(cand):
-                prog = cand
-                changed = True
-                if log:
-                    log('  %d lines' % render(prog).count('\n'))
+        skip = 0
+        while True:
+            cur = len(render(prog))
+            found = False
+            for n, cand in enumerate(prog_variants(prog)):
+                if n < skip:
+                    continue
+                if len(render(cand)) >= cur:
+                    continue
+                if still_fails(cand):
+                    prog = cand
+                    changed = found = True
+                    skip = n
+                    if log:
+                        log('  %d lines' % render(prog).count('\n'))
+                    break
+            if not found:
                 break
     shutil.rmtree(work, ignore_errors=True)
     return prog
