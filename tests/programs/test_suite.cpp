@@ -459,7 +459,10 @@ TExpectations SmithFaultsModel() {
   const uint8_t subByte = 3;
   const int8_t subShort = -5;
   const int16_t subInts3 = 1000, subInts5 = -7;
-  return {Is("subDiff1", int32_t{subByte - subInts3}), Is("subDiff2", int32_t{subShort - subInts5})};
+  const int16_t subInt = -1;
+  const uint8_t subAfter3 = 0;
+  return {Is("subDiff1", int32_t{subByte - subInts3}), Is("subDiff2", int32_t{subShort - subInts5}),
+          Is("subDiff3", int32_t{subInt - subAfter3})};
 }
 
 TExpectations RoutinePtrModel() {

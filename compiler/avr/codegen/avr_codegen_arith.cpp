@@ -317,6 +317,7 @@ void TAVRCodeGen::SubLongWordInHalves(TSymbol* d, TSymbol* a, TSymbol* b) {
           LoadByteTo(RegisterByte(d, k), a, k);
         } else {
           ExtensionTo(RegisterByte(d, k), a);
+          extension = false;  // R27 now holds a's extension, not b's
         }
       }
     }
