@@ -462,7 +462,7 @@ TExpectations SmithFaultsModel() {
   const int16_t subInt = -1;
   const uint8_t subAfter3 = 0;
   return {Is("subDiff1", int32_t{subByte - subInts3}), Is("subDiff2", int32_t{subShort - subInts5}),
-          Is("subDiff3", int32_t{subInt - subAfter3})};
+          Is("subDiff3", int32_t{subInt - subAfter3}), Is("cpyShort", int8_t{0x34})};
 }
 
 TExpectations RoutinePtrModel() {
