@@ -483,6 +483,19 @@ void Toptimizer::FoldConstants(TinstMIR& instr) {
       default:
         return;
     }
+    // Integer arithmetic wraps around at its operand width; an operation
+    // narrowed to its destination keeps the low 32 bits, more than any
+    // destination takes (a product of two longints must not become a
+    // constant out of every type's range).
+    const bool wraps = op == opAdd || op == opSub || op == opMul || op == opDiv || op == opMod ||
+                       op == opShl || op == opShr || op == opAnd || op == opOr || op == opXor;
+    if (result == nullptr && !floating && wraps) {
+      if (operandType != tcNone) {
+        r = NormalizeInt(r, operandType, operandSize);
+      } else if (r > 4294967295LL || r < -2147483648LL) {
+        r = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(r)));
+      }
+    }
     if (result == nullptr) result = NewIntConstant(&instr, r);
   }
   instr.Src1 = result;
@@ -704,8 +717,10 @@ void Toptimizer::Simplify(TinstMIR& instr) {
       else if (value < 24) needed = 3;
       else if (value < 32) needed = 4;
       else if (value < 64) needed = 8;
+      // The destination's access width counts only when the operation is
+      // narrowed to it; with its own width the whole result is used.
       const bool fits = instr.Dest != nullptr && needed <= 8 && instr.Dest->Size >= needed &&
-                        instr.Dest->AccessWidth >= needed;
+                        (instr.OwnWidth != 0 || instr.Dest->AccessWidth >= needed);
       if (instr.Dest != nullptr && !fits) leave(NewIntConstant(&instr, 0), nullptr);
       break;
     }
