@@ -12,7 +12,7 @@ in the project's simulator and in simavr (qbsmith_run); every run must reach
 the final loop and leave the model's values.
 
   qbsmith.py gen --seed N [--out DIR]          write DIR/p.qbas and DIR/expect.txt
-  qbsmith.py run --seeds A-B [--jobs K] [--devices ...] [--levels ...] [--keep DIR]
+  qbsmith.py run --seeds A-B [--jobs K] [--devices ...] [--levels ...] [--keep DIR] [--rotate]
   qbsmith.py reduce --seed N [--out DIR]       shrink a failing program
   qbsmith.py check FILE.qbas ...               (reduced programs kept as files)
 
@@ -1069,17 +1069,23 @@ def cmd_run(args):
     levels = args.levels.split(',') if args.levels else list(LEVELS)
     failed = 0
     builds = 0
+    def devices_of(seed):
+        # --rotate: each seed on one device (seed modulo the device count),
+        # so a fixed set covers every device at a third of the builds.
+        return [devices[seed % len(devices)]] if args.rotate else devices
+
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as ex:
-        futs = [ex.submit(run_program, s, devices, levels, args.keep, build) for s in seeds]
+        futs = [ex.submit(run_program, s, devices_of(s), levels, args.keep, build) for s in seeds]
         for f in concurrent.futures.as_completed(futs):
             seed, fails = f.result()
-            builds += len(devices) * len(levels)
+            builds += len(devices_of(seed)) * len(levels)
             if fails:
                 failed += 1
                 print('seed %d FAIL' % seed, flush=True)
                 for k, v in sorted(fails.items()):
                     print('  %s: %s' % (k, v), flush=True)
-    print('%d programs x %d levels x %d devices: %d programs failed' % (len(seeds), len(levels), len(devices), failed))
+    print('%d programs, %d builds (levels %s; devices %s%s): %d programs failed' % (
+        len(seeds), builds, ','.join(levels), ','.join(devices), ', one per seed' if args.rotate else '', failed))
     return 1 if failed else 0
 
 
@@ -1347,6 +1353,7 @@ def main():
     rn.add_argument('--devices')
     rn.add_argument('--levels')
     rn.add_argument('--keep')
+    rn.add_argument('--rotate', action='store_true', help='one device per seed')
     rd = sub.add_parser('reduce')
     rd.add_argument('--seed', type=int, required=True)
     rd.add_argument('--devices')
