@@ -464,7 +464,8 @@ TExpectations SmithFaultsModel() {
   return {Is("subDiff1", int32_t{subByte - subInts3}), Is("subDiff2", int32_t{subShort - subInts5}),
           Is("subDiff3", int32_t{subInt - subAfter3}), Is("cpyShort", int8_t{0x34}),
           // -10 div -2147483648, and -2147483648 div -10 kept as an integer.
-          Is("shlQuot1", int16_t{0}), Is("shlQuot2", static_cast<int16_t>(214748364 & 0xFFFF))};
+          Is("shlQuot1", int16_t{0}), Is("shlQuot2", static_cast<int16_t>(214748364 & 0xFFFF)),
+          Is("spillResult", uint8_t{127 + 5})};
 }
 
 TExpectations RoutinePtrModel() {

@@ -113,6 +113,16 @@ void TAVRCodeGen::MoveValue(TSymbol* d, TSymbol* s) {
     return NoInstruction("move of " + s->Name + " into a register");
   }
 
+  if (!sourceUsable && SameLocation(d, s) && d->Size <= s->Size) return;  // a value onto itself
+  if (!sourceUsable && d->Size <= 2 && d->Size <= s->Size) {
+    // Memory to memory (two spilled temporaries in frame slots): through
+    // R0 (R0:R1).
+    TSymbol* temp = RegisterSymbol(0, d->Size, s->TypeCode);
+    temp->Signedness = s->Signedness;
+    for (int k = 0; k < d->Size; ++k) MarkUsed(k);
+    MoveValue(temp, s);
+    return MoveValue(d, temp);
+  }
   if (!sourceUsable) return NoInstruction("move of " + s->Name + " to " + d->Name);
 
   if (IsFrameVariable(d)) {
