@@ -113,10 +113,11 @@ void TAVRCodeGen::MoveValue(TSymbol* d, TSymbol* s) {
     return NoInstruction("move of " + s->Name + " into a register");
   }
 
-  if (!sourceUsable && SameLocation(d, s) && d->Size <= s->Size) return;  // a value onto itself
-  if (!sourceUsable && d->Size <= 2 && d->Size <= s->Size) {
-    // Memory to memory (two spilled temporaries in frame slots): through
-    // R0 (R0:R1).
+  // Two spilled temporaries in frame slots: a slot onto itself needs no
+  // code, another slot is read through R0 (R0:R1).
+  const bool slots = !sourceUsable && IsFrameVariable(d) && IsFrameVariable(s);
+  if (slots && SameLocation(d, s) && d->Size <= s->Size) return;
+  if (slots && d->Size <= 2 && d->Size <= s->Size) {
     TSymbol* temp = RegisterSymbol(0, d->Size, s->TypeCode);
     temp->Signedness = s->Signedness;
     for (int k = 0; k < d->Size; ++k) MarkUsed(k);
