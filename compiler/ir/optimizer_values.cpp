@@ -704,8 +704,10 @@ void Toptimizer::Simplify(TinstMIR& instr) {
       else if (value < 24) needed = 3;
       else if (value < 32) needed = 4;
       else if (value < 64) needed = 8;
+      // The destination's access width counts only when the operation is
+      // narrowed to it; with its own width the whole result is used.
       const bool fits = instr.Dest != nullptr && needed <= 8 && instr.Dest->Size >= needed &&
-                        instr.Dest->AccessWidth >= needed;
+                        (instr.OwnWidth != 0 || instr.Dest->AccessWidth >= needed);
       if (instr.Dest != nullptr && !fits) leave(NewIntConstant(&instr, 0), nullptr);
       break;
     }

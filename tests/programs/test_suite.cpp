@@ -454,6 +454,20 @@ TExpectations WideningModel() {
   return {Is("summed", sum4(-100000, -300, 200, 65535)), Is("plain", int32_t{-100000 + -500})};
 }
 
+// The random-program tester's reduced failures (suite/smithfaults.qbas).
+TExpectations SmithFaultsModel() {
+  const uint8_t subByte = 3;
+  const int8_t subShort = -5;
+  const int16_t subInts3 = 1000, subInts5 = -7;
+  const int16_t subInt = -1;
+  const uint8_t subAfter3 = 0;
+  return {Is("subDiff1", int32_t{subByte - subInts3}), Is("subDiff2", int32_t{subShort - subInts5}),
+          Is("subDiff3", int32_t{subInt - subAfter3}), Is("cpyShort", int8_t{0x34}),
+          // -10 div -2147483648, and -2147483648 div -10 kept as an integer.
+          Is("shlQuot1", int16_t{0}), Is("shlQuot2", static_cast<int16_t>(214748364 & 0xFFFF)),
+          Is("spillResult", uint8_t{127 + 5})};
+}
+
 TExpectations RoutinePtrModel() {
   auto addTen = [](uint16_t v) { return static_cast<uint16_t>(v + 10); };
   auto twice = [](uint16_t v) { return static_cast<uint16_t>(v + v); };
@@ -1091,6 +1105,7 @@ const TSuiteProgram kPrograms[] = {
     {"truefalse", TrueFalseModel},
     {"narrowindex", NarrowIndexModel},
     {"mixedexprs", MixedExprsModel},
+    {"smithfaults", SmithFaultsModel},
     {"spillsecond", SpillSecondModel},
     {"constrelations", ConstRelationsModel},
 };

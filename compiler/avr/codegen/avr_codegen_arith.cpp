@@ -310,7 +310,16 @@ void TAVRCodeGen::SubLongWordInHalves(TSymbol* d, TSymbol* a, TSymbol* b) {
     } else if (InRegister(a) || IsConstantOperand(a)) {
       ExtendTo(dHigh, a, 0);
     } else {
-      for (int k = 2; k < sizeD; ++k) LoadByteTo(RegisterByte(d, k), a, k);
+      // a in memory: its own upper bytes, then its extension (a byte or
+      // word minuend has no bytes 2 and 3 to read).
+      for (int k = 2; k < sizeD; ++k) {
+        if (k < sizeA) {
+          LoadByteTo(RegisterByte(d, k), a, k);
+        } else {
+          ExtensionTo(RegisterByte(d, k), a);
+          extension = false;  // R27 now holds a's extension, not b's
+        }
+      }
     }
   }
   for (int k = 2; k < std::min(sizeD, 4); ++k) {

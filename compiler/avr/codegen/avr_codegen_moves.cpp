@@ -113,6 +113,17 @@ void TAVRCodeGen::MoveValue(TSymbol* d, TSymbol* s) {
     return NoInstruction("move of " + s->Name + " into a register");
   }
 
+  // Two spilled temporaries in frame slots: a slot onto itself needs no
+  // code, another slot is read through R0 (R0:R1).
+  const bool slots = !sourceUsable && IsFrameVariable(d) && IsFrameVariable(s);
+  if (slots && SameLocation(d, s) && d->Size <= s->Size) return;
+  if (slots && d->Size <= 2 && d->Size <= s->Size) {
+    TSymbol* temp = RegisterSymbol(0, d->Size, s->TypeCode);
+    temp->Signedness = s->Signedness;
+    for (int k = 0; k < d->Size; ++k) MarkUsed(k);
+    MoveValue(temp, s);
+    return MoveValue(d, temp);
+  }
   if (!sourceUsable) return NoInstruction("move of " + s->Name + " to " + d->Name);
 
   if (IsFrameVariable(d)) {

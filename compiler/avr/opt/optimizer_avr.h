@@ -90,6 +90,8 @@ class ToptimizerAvr : public Toptimizer {
   std::unique_ptr<TParamInfoList> ParamLoads;
   uint32_t SavedRegisters = 0;  // bit n: Rn (2..9) to save at entry
   uint8_t AfterAllocation = 0;
+  // Set while the copies are propagated after operand lowering.
+  bool AfterLowering = false;
   TSymbolList RecursiveRoutines;
   std::vector<std::unique_ptr<TinstMIR>> SavedCode;
   std::vector<TinstMIR*> SavedCalls;      // among SavedCode
@@ -146,6 +148,7 @@ class ToptimizerAvr : public Toptimizer {
   TSymbol* LibraryRoutineOf(const TinstMIR& instr) override;
   bool InstrReads(const TinstMIR& instr, const TSymbol* symbol) override;
   void RecordCopy(TinstMIR& instr) override;
+  void ReplaceByCopies(TinstMIR& instr) override;
 
   // --- call graph, register-use sets, library routines ---
   void WalkCallGraph(TSymbol* routine);

@@ -204,8 +204,25 @@ void ToptimizerAvr::LowerAndPropagate(TOptimRoutine& routine) {
   RebuildRoutine(routine);
   if (LevelMinusOne >= 0) {
     if (OnPass) OnPass("PropagateCopiesAfterLowering", routine);
+    AfterLowering = true;
     for (int pass = 0; pass < 4; ++pass) PropagateCopies(routine);
+    AfterLowering = false;
     EliminateDeadCode(routine);
+  }
+}
+
+// After lowering, a copy into memory keeps the register it was given: the
+// code generator has no move from memory to memory, so a copy source that
+// lives in memory is not put back in its place.
+void ToptimizerAvr::ReplaceByCopies(TinstMIR& instr) {
+  if (!AfterLowering || instr.Kind != ikAssign || instr.Operator != opCopy || !InMemory(instr.Dest))
+    return Toptimizer::ReplaceByCopies(instr);
+  TSymbol* source = instr.Src1;
+  TSymbol* cast = instr.Src1Cast;
+  Toptimizer::ReplaceByCopies(instr);
+  if (instr.Src1 != source && InMemory(instr.Src1)) {
+    instr.Src1 = source;
+    instr.Src1Cast = cast;
   }
 }
 

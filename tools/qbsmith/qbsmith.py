@@ -1,0 +1,1376 @@
+#!/usr/bin/env python3
+"""qbsmith: a random-program tester for qbavr.
+
+A seed gives one random, deterministic BASIC program (globals, arrays, sub
+procedures and functions, loops, conditions, select case) together with the
+values every global must hold when the program reaches its final loop. The
+values come from this file's own model of the dialect (typing, promotion,
+wrap-around, division and shifts, conversions on assignment), never from the
+compiler. Each program is built at the lowest optimisation level, at the
+default level and with -SSA, for ATmega328P, ATtiny85 and ATmega2560, and run
+in the project's simulator and in simavr (qbsmith_run); every run must reach
+the final loop and leave the model's values.
+
+  qbsmith.py gen --seed N [--out DIR]          write DIR/p.qbas and DIR/expect.txt
+  qbsmith.py run --seeds A-B [--jobs K] [--devices ...] [--levels ...] [--keep DIR] [--rotate]
+  qbsmith.py reduce --seed N [--out DIR]       shrink a failing program
+  qbsmith.py check FILE.qbas ...               (reduced programs kept as files)
+
+The build tree is found from QB_BUILD (default build/release, else build/test).
+"""
+import argparse
+import concurrent.futures
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+# ---------------------------------------------------------------------------
+# Types: (name, size in bytes, signed).
+
+TYPES = {
+    'byte': (1, False), 'short': (1, True), 'word': (2, False),
+    'integer': (2, True), 'longword': (4, False), 'longint': (4, True),
+}
+INT_TYPES = list(TYPES)
+
+
+def type_of(size, signed):
+    for n, (s, sg) in TYPES.items():
+        if s == size and sg == signed:
+            return n
+    raise ValueError((size, signed))
+
+
+def wrap(v, t):
+    """The value v stored in type t: the low bytes, read with t's sign."""
+    size, signed = TYPES[t]
+    bits = 8 * size
+    v &= (1 << bits) - 1
+    if signed and v >> (bits - 1):
+        v -= 1 << bits
+    return v
+
+
+def type_range(t):
+    size, signed = TYPES[t]
+    bits = 8 * size
+    return (-(1 << (bits - 1)), (1 << (bits - 1)) - 1) if signed else (0, (1 << bits) - 1)
+
+
+def literal_type(v):
+    """An integer literal takes the smallest type that holds it: 0..255 byte,
+    256..65535 word, -128..-1 short, -32768..-129 integer, below that longint,
+    above 65535 longword."""
+    if 0 <= v <= 255:
+        return 'byte'
+    if 256 <= v <= 65535:
+        return 'word'
+    if -128 <= v <= -1:
+        return 'short'
+    if -32768 <= v <= -129:
+        return 'integer'
+    if -2147483648 <= v <= -32769:
+        return 'longint'
+    if 65536 <= v <= 4294967295:
+        return 'longword'
+    raise ValueError(v)
+
+
+# Which of two operand types is "the wider": the first in the order
+# longword, longint, word, integer, byte, short (so at equal size the unsigned
+# type; a byte is wider than a short).
+RANK = {'longword': 0, 'longint': 1, 'word': 2, 'integer': 3, 'byte': 4, 'short': 6}
+
+
+def wider(a, b):
+    return a if RANK[a] <= RANK[b] else b
+
+
+def make_signed(t):
+    return type_of(TYPES[t][0], True)
+
+
+def promote_one_step(t):
+    size, signed = TYPES[t]
+    return type_of(min(size * 2, 4), signed) if size < 4 else t
+
+
+def arith_type(lt, rt, op, expected):
+    """The type an arithmetic operator computes in: the wider operand, made
+    signed when either operand is signed; promoted one step (byte to word,
+    word to longword, short to integer, integer to longint) for "*", "div",
+    "mod", "+" and "-" when the target of the expression is larger."""
+    t = wider(lt, rt)
+    if not TYPES[t][1] and (TYPES[lt][1] or TYPES[rt][1]):
+        t = make_signed(t)
+    if expected is not None and TYPES[expected][0] > TYPES[t][0] and op in ('*', 'div', 'mod', '+', '-'):
+        t = promote_one_step(t)
+    return t
+
+
+def compare_type(lt, rt):
+    """A comparison works in the wider operand's type, signed when either
+    operand is signed (a byte compared with a short is compared as short)."""
+    t = wider(lt, rt)
+    if not TYPES[t][1] and (TYPES[lt][1] or TYPES[rt][1]):
+        t = make_signed(t)
+    return t
+
+
+def trunc_div(a, b):
+    q = abs(a) // abs(b)
+    return q if (a >= 0) == (b >= 0) else -q
+
+
+def trunc_mod(a, b):
+    # The remainder takes the dividend's sign.
+    return a - trunc_div(a, b) * b
+
+
+# ---------------------------------------------------------------------------
+# Program representation. Expressions are tuples:
+#   ('lit', v)  ('var', name)  ('idx', array, expr)  ('bin', op, l, r)
+#   ('neg', e)  ('not', e)  ('call', fname, [args])
+# Conditions: ('cmp', op, l, r)
+# Statements:
+#   ('set', lvalue, expr)        lvalue: ('var', n) or ('idx', a, expr)
+#   ('if', cond, [then], [else])
+#   ('for', var, start, limit, step, [body])
+#   ('while', counter, n, [body])    counter = 0 before; counter + 1 at end
+#   ('do', counter, n, [body])
+#   ('select', var, [(values, [body])], [else] or None)
+#   ('pcall', pname, [args])     args: exprs, or ('ref', name) for byref
+
+
+class Var:
+    def __init__(self, name, t, length=0, volatile=False):
+        self.name, self.t, self.length, self.volatile = name, t, length, volatile
+
+
+class Routine:
+    def __init__(self, name, is_func, rtype, params, locals_, body, result):
+        self.name, self.is_func, self.rtype = name, is_func, rtype
+        self.params = params      # [(name, type, byref)]
+        self.locals = locals_     # [Var]
+        self.body = body
+        self.result = result      # expr (functions)
+
+
+class Program:
+    def __init__(self):
+        self.structs = {}   # name -> [(field, type)]
+        self.fntypes = {}   # typedef name -> (param types, result type)
+        self.globals = []   # [Var]; t may name a structure, '^T' a pointer
+        self.routines = []  # [Routine]
+        self.main = []      # statements
+
+
+# ---------------------------------------------------------------------------
+# Rendering.
+
+def render_expr(e):
+    k = e[0]
+    if k == 'lit':
+        return '(%d)' % e[1] if e[1] < 0 else str(e[1])
+    if k == 'var':
+        return e[1]
+    if k == 'idx':
+        return '%s[(%s) and %d]' % (e[1], render_expr(e[2]), ARRAY_LEN - 1)
+    if k == 'bin':
+        return '(%s %s %s)' % (render_expr(e[2]), e[1], render_expr(e[3]))
+    if k == 'neg':
+        return '(-%s)' % render_expr(e[1])
+    if k == 'not':
+        return '(not %s)' % render_expr(e[1])
+    if k == 'call':
+        return '%s(%s)' % (e[1], ', '.join(render_arg(a) for a in e[2]))
+    if k == 'pcallf':
+        return '%s^(%s)' % (e[1], ', '.join(render_arg(a) for a in e[2]))
+    if k == 'cmp':
+        return '%s %s %s' % (render_expr(e[2]), e[1], render_expr(e[3]))
+    raise ValueError(e)
+
+
+def render_arg(a):
+    return a[1] if a[0] == 'ref' else render_expr(a)
+
+
+def render_stmts(stmts, ind, out):
+    p = '  ' * ind
+    for s in stmts:
+        k = s[0]
+        if k == 'set':
+            out.append('%s%s = %s' % (p, render_expr(s[1]), render_expr(s[2])))
+        elif k == 'if':
+            out.append('%sif %s then' % (p, render_expr(s[1])))
+            render_stmts(s[2], ind + 1, out)
+            if s[3]:
+                out.append('%selse' % p)
+                render_stmts(s[3], ind + 1, out)
+            out.append('%send if' % p)
+        elif k == 'for':
+            step = '' if s[4] == 1 else ' step %d' % s[4]
+            out.append('%sfor %s = %s to %s%s' % (p, s[1], render_expr(s[2]), render_expr(s[3]), step))
+            render_stmts(s[5], ind + 1, out)
+            out.append('%snext %s' % (p, s[1]))
+        elif k == 'while':
+            out.append('%s%s = 0' % (p, s[1]))
+            out.append('%swhile %s < %d' % (p, s[1], s[2]))
+            render_stmts(s[3], ind + 1, out)
+            out.append('%s  %s = %s + 1' % (p, s[1], s[1]))
+            out.append('%swend' % p)
+        elif k == 'do':
+            out.append('%s%s = 0' % (p, s[1]))
+            out.append('%sdo' % p)
+            render_stmts(s[3], ind + 1, out)
+            out.append('%s  %s = %s + 1' % (p, s[1], s[1]))
+            out.append('%sloop until %s >= %d' % (p, s[1], s[2]))
+        elif k == 'select':
+            out.append('%sselect case %s' % (p, s[1]))
+            for values, body in s[2]:
+                out.append('%s  case %s' % (p, ', '.join(str(v) for v in values)))
+                render_stmts(body, ind + 2, out)
+            if s[3] is not None:
+                out.append('%s  case else' % p)
+                render_stmts(s[3], ind + 2, out)
+            out.append('%send select' % p)
+        elif k == 'pcall':
+            out.append('%s%s(%s)' % (p, s[1], ', '.join(render_arg(a) for a in s[2])))
+        elif k == 'point':
+            out.append('%s%s = @%s' % (p, s[1], s[2] if isinstance(s[2], str) else '%s[%d]' % (s[2][0], s[2][1])))
+        else:
+            raise ValueError(s)
+
+
+def render_type(t):
+    return t
+
+
+def render(prog):
+    out = ['program smith', '']
+    for sn, fields in prog.structs.items():
+        out.append('structure %s' % sn)
+        for fn, ft in fields:
+            out.append('  dim %s as %s' % (fn, ft))
+        out.append('end structure')
+        out.append('')
+    for tn, (pts, rt) in prog.fntypes.items():
+        out.append('typedef %s as sub function(%s) as %s' % (
+            tn, ', '.join('dim v%d as %s' % (i, t) for i, t in enumerate(pts)), rt))
+        out.append('')
+    for g in prog.globals:
+        t = g.t + ('[%d]' % g.length if g.length else '')
+        out.append('dim %s as %s%s' % (g.name, t, ' volatile' if g.volatile else ''))
+    out.append('')
+    for r in prog.routines:
+        params = ', '.join('dim %s%s as %s' % ('byref ' if br else '', n, t) for n, t, br in r.params)
+        if r.is_func:
+            out.append('sub function %s(%s) as %s' % (r.name, params, r.rtype))
+        else:
+            out.append('sub procedure %s(%s)' % (r.name, params))
+        for l in r.locals:
+            out.append('  dim %s as %s' % (l.name, l.t))
+        render_stmts(r.body, 1, out)
+        if r.is_func:
+            out.append('  result = %s' % render_expr(r.result))
+        out.append('end sub')
+        out.append('')
+    out.append('main:')
+    render_stmts(prog.main, 1, out)
+    out.append('end.')
+    return '\n'.join(out) + '\n'
+
+
+# ---------------------------------------------------------------------------
+# The model: runs the program on the tuples, in the dialect's types.
+
+ARRAY_LEN = 8
+
+
+class Cell:
+    __slots__ = ('t', 'v')
+
+    def __init__(self, t, v=0):
+        self.t, self.v = t, v
+
+
+class ModelError(Exception):
+    pass
+
+
+class Model:
+    def __init__(self, prog):
+        self.prog = prog
+        self.routines = {r.name: r for r in prog.routines}
+        self.globals = {}
+        for g in prog.globals:
+            if g.t in prog.structs:
+                for fn, ft in prog.structs[g.t]:
+                    self.globals[g.name + '.' + fn] = Cell(ft)
+            else:
+                self.globals[g.name] = [Cell(g.t) for _ in range(g.length)] if g.length else Cell(g.t)
+        self.steps = 0
+
+    def lookup(self, env, name):
+        if name.endswith('^'):
+            target = self.lookup(env, name[:-1]).v
+            if not isinstance(target, (Cell, Routine)):
+                raise ModelError('nil pointer')
+            return target
+        return env[name] if name in env else self.globals[name]
+
+    def ev(self, e, env, expected):
+        """(value, type) of e compiled with `expected` as the target type."""
+        self.steps += 1
+        if self.steps > 3_000_000:
+            raise ModelError('model step limit')
+        k = e[0]
+        if k == 'lit':
+            return e[1], literal_type(e[1])
+        if k == 'var':
+            c = self.lookup(env, e[1])
+            return c.v, c.t
+        if k == 'idx':
+            return self.element(e, env)
+        if k == 'neg':
+            # "-x" is 0 - x.
+            return self.binop('-', (0, 'byte'), self.ev(e[1], env, expected), expected)
+        if k == 'not':
+            v, t = self.ev(e[1], env, expected)
+            return wrap(~v, t), t
+        if k == 'bin':
+            return self.binop(e[1], self.ev(e[2], env, expected), self.ev(e[3], env, expected), expected)
+        if k == 'call':
+            r = self.routines[e[1]]
+            return self.call(r, e[2], env), r.rtype
+        if k == 'pcallf':
+            r = self.lookup(env, e[1] + '^')
+            return self.call(r, e[2], env), r.rtype
+        if k == 'cmp':
+            (lv, lt), (rv, rt) = self.ev(e[2], env, None), self.ev(e[3], env, None)
+            t = compare_type(lt, rt)
+            a, b = wrap(lv, t), wrap(rv, t)
+            return {'=': a == b, '<>': a != b, '<': a < b, '>': a > b, '<=': a <= b, '>=': a >= b}[e[1]], 'byte'
+        raise ValueError(e)
+
+    def element(self, e, env, cell=False):
+        # An index is computed with the smallest type that holds the array's
+        # bounds as its target: byte for 0..7.
+        arr = self.lookup(env, e[1])
+        i, _ = self.binop('and', self.ev(e[2], env, 'byte'), (ARRAY_LEN - 1, 'byte'), 'byte')
+        c = arr[i]
+        return c if cell else (c.v, c.t)
+
+    def binop(self, op, left, right, expected):
+        (lv, lt), (rv, rt) = left, right
+        if op in ('<<', '>>'):
+            # The left operand's type, or for "<<" the wider of the target
+            # and the left operand; ">>" of a signed value keeps the sign.
+            t = wider(expected, lt) if op == '<<' and expected is not None else lt
+            a = wrap(lv, t)
+            n = rv
+            if not 0 <= n < 8 * TYPES[t][0]:
+                raise ModelError('shift count out of range')
+            return wrap(a << n if op == '<<' else a >> n, t), t
+        t = arith_type(lt, rt, op, expected)
+        a, b = wrap(lv, t), wrap(rv, t)
+        if op in ('div', 'mod') and TYPES[t] == (1, True):
+            # A short quotient or remainder is computed by the 16-bit signed
+            # division, each operand widened by its own sign: a byte operand
+            # of 200 divides as 200, not as -56. The result is then a short.
+            a, b = lv, rv
+        if op == '+':
+            v = a + b
+        elif op == '-':
+            v = a - b
+        elif op == '*':
+            v = a * b
+        elif op == 'and':
+            v = a & b
+        elif op == 'or':
+            v = a | b
+        elif op == 'xor':
+            v = a ^ b
+        elif op in ('div', 'mod'):
+            if b == 0:
+                raise ModelError('division by zero')
+            v = trunc_div(a, b) if op == 'div' else trunc_mod(a, b)
+        else:
+            raise ValueError(op)
+        return wrap(v, t), t
+
+    def store(self, lv, e, env):
+        if lv[0] == 'var':
+            c = self.lookup(env, lv[1])
+        else:
+            c = self.element(lv, env, cell=True)
+        v, _ = self.ev(e, env, c.t)
+        c.v = wrap(v, c.t)
+
+    def call(self, r, args, env):
+        frame = {}
+        for (pn, pt, byref), a in zip(r.params, args):
+            if byref and pt in self.prog.structs:
+                for fn, _ in self.prog.structs[pt]:
+                    frame[pn + '.' + fn] = self.lookup(env, a[1] + '.' + fn)
+            elif byref:
+                frame[pn] = self.lookup(env, a[1])
+            else:
+                v, _ = self.ev(a, env, pt)
+                frame[pn] = Cell(pt, wrap(v, pt))
+        for l in r.locals:
+            frame[l.name] = Cell(l.t)
+        self.run(r.body, frame)
+        if r.is_func:
+            v, _ = self.ev(r.result, frame, r.rtype)
+            return wrap(v, r.rtype)
+        return None
+
+    def run(self, stmts, env):
+        for s in stmts:
+            k = s[0]
+            self.steps += 1
+            if k == 'set':
+                self.store(s[1], s[2], env)
+            elif k == 'if':
+                c, _ = self.ev(s[1], env, None)
+                self.run(s[2] if c else s[3], env)
+            elif k == 'for':
+                # The loop leaves when the variable equals the limit after a
+                # pass, or when the test before a pass fails.
+                v = self.lookup(env, s[1])
+                start, _ = self.ev(s[2], env, v.t)
+                v.v = wrap(start, v.t)
+                step = s[4]
+                while True:
+                    lim, lt = self.ev(s[3], env, None)
+                    t = compare_type(v.t, lt)
+                    if not (wrap(v.v, t) <= wrap(lim, t)):
+                        break
+                    self.run(s[5], env)
+                    lim, lt = self.ev(s[3], env, None)
+                    t = compare_type(v.t, lt)
+                    if wrap(v.v, t) == wrap(lim, t):
+                        break
+                    v.v = wrap(v.v + step, v.t)
+                    self.steps += 1
+                    if self.steps > 3_000_000:
+                        raise ModelError('model step limit')
+            elif k in ('while', 'do'):
+                c = self.lookup(env, s[1])
+                c.v = 0
+                first = True
+                while (k == 'do' and first) or c.v < s[2]:
+                    first = False
+                    self.run(s[3], env)
+                    c.v = wrap(c.v + 1, c.t)
+                    if k == 'do' and c.v >= s[2]:
+                        break
+            elif k == 'select':
+                c = self.lookup(env, s[1])
+                for values, body in s[2]:
+                    if any(wrap(c.v, compare_type(c.t, literal_type(x))) ==
+                           wrap(x, compare_type(c.t, literal_type(x))) for x in values):
+                        self.run(body, env)
+                        break
+                else:
+                    if s[3] is not None:
+                        self.run(s[3], env)
+            elif k == 'pcall':
+                self.call(self.routines[s[1]], s[2], env)
+            elif k == 'point':
+                c = self.lookup(env, s[1])
+                if isinstance(s[2], str):
+                    c.v = self.routines[s[2]] if s[2] in self.routines else self.lookup(env, s[2])
+                else:
+                    c.v = self.lookup(env, s[2][0])[s[2][1]]
+            else:
+                raise ValueError(s)
+
+    def results(self):
+        """[(name, offset, size, value)] of every global."""
+        self.run(self.prog.main, {})
+        out = []
+        for g in self.prog.globals:
+            if g.t.startswith('^'):
+                continue  # addresses: not compared
+            if g.t in self.prog.structs:
+                off = 0
+                for fn, ft in self.prog.structs[g.t]:
+                    out.append((g.name, off, TYPES[ft][0], self.globals[g.name + '.' + fn].v))
+                    off += TYPES[ft][0]
+                continue
+            size = TYPES[g.t][0]
+            cells = self.globals[g.name]
+            if g.length:
+                for i, c in enumerate(cells):
+                    out.append((g.name, i * size, size, c.v))
+            else:
+                out.append((g.name, 0, size, cells.v))
+        return out
+
+
+# ---------------------------------------------------------------------------
+# The generator.
+
+BOUNDARY = {
+    'byte': [0, 1, 2, 127, 128, 254, 255],
+    'short': [-128, -127, -1, 0, 1, 126, 127],
+    'word': [0, 1, 255, 256, 32767, 32768, 65534, 65535],
+    'integer': [-32768, -32767, -129, -128, -1, 0, 1, 127, 128, 255, 256, 32767],
+    'longword': [0, 1, 255, 65535, 65536, 2147483647, 2147483648, 4294967295],
+    'longint': [-2147483648, -2147483647, -65536, -32769, -1, 0, 1, 65535, 65536, 2147483647],
+}
+
+
+class Gen:
+    def __init__(self, seed):
+        self.r = random.Random(seed)
+        self.prog = Program()
+        self.n = 0
+
+    def name(self, base):
+        self.n += 1
+        return '%s%d' % (base, self.n)
+
+    def value(self, t):
+        r = self.r
+        lo, hi = type_range(t)
+        x = r.random()
+        if x < 0.35:
+            return r.choice(BOUNDARY[t])
+        if x < 0.7:
+            return max(lo, min(hi, r.randint(-20, 40)))
+        return r.randint(lo, hi)
+
+    def lit(self):
+        r = self.r
+        t = r.choice(INT_TYPES)
+        v = self.value(t)
+        return ('lit', v)
+
+    # Scope: names of scalars readable, writable (excluding loop counters),
+    # arrays, and callable functions.
+    def expr(self, sc, depth):
+        r = self.r
+        if depth <= 0 or r.random() < 0.25:
+            return self.leaf(sc)
+        x = r.random()
+        if x < 0.08:
+            return ('neg', self.nonlit(sc, depth - 1))
+        if x < 0.15:
+            return ('not', self.nonlit(sc, depth - 1))
+        if x < 0.22 and sc['funcs']:
+            if sc.get('fptrs') and r.random() < 0.4:
+                fp, tn = r.choice(sc['fptrs'])
+                return ('pcallf', fp, [self.expr(sc, depth - 2) for _ in self.prog.fntypes[tn][0]], tn)
+            f = r.choice(sc['funcs'])
+            return ('call', f.name, [self.expr(sc, depth - 2) for _ in f.params])
+        op = r.choice(['+', '-', '*', 'and', 'or', 'xor', '+', '-', 'div', 'mod', '<<', '>>', '*'])
+        left = self.expr(sc, depth - 1)
+        if op in ('<<', '>>'):
+            if left[0] == 'lit':
+                left = self.nonlit(sc, depth - 1)
+            return ('bin', op, left, ('lit', r.randint(0, 7)))
+        if op in ('div', 'mod'):
+            right = self.expr(sc, depth - 1)
+            # The divisor is never 0: (x or 1).
+            right = ('bin', 'or', right if right[0] != 'lit' else self.nonlit(sc, depth - 1), ('lit', 1))
+            return ('bin', op, left, right)
+        right = self.expr(sc, depth - 1)
+        if left[0] == 'lit' and right[0] == 'lit':
+            right = self.nonlit(sc, depth - 1)
+        return ('bin', op, left, right)
+
+    def nonlit(self, sc, depth):
+        e = self.expr(sc, depth)
+        tries = 0
+        while e[0] == 'lit' and tries < 5:
+            e = self.expr(sc, depth)
+            tries += 1
+        if e[0] == 'lit':
+            e = ('var', self.r.choice(sc['read']))
+        return e
+
+    def leaf(self, sc):
+        r = self.r
+        x = r.random()
+        if x < 0.3:
+            return self.lit()
+        if x < 0.45 and sc['arrays']:
+            a = r.choice(sc['arrays'])
+            return ('idx', a, self.expr(sc, 1))
+        return ('var', r.choice(sc['read']))
+
+    def cond(self, sc):
+        r = self.r
+        op = r.choice(['=', '<>', '<', '>', '<=', '>='])
+        left = self.nonlit(sc, 2)
+        right = self.expr(sc, 2) if r.random() < 0.6 else self.lit()
+        return ('cmp', op, left, right)
+
+    def lvalue(self, sc):
+        r = self.r
+        if sc['warrays'] and r.random() < 0.25:
+            a = r.choice(sc['warrays'])
+            return ('idx', a, self.expr(sc, 1))
+        return ('var', r.choice(sc['write']))
+
+    def stmt(self, sc, depth):
+        r = self.r
+        x = r.random()
+        if depth > 0 and x < 0.12:
+            return ('if', self.cond(sc), self.stmts(sc, depth - 1, 1, 3),
+                    self.stmts(sc, depth - 1, 1, 2) if r.random() < 0.5 else [])
+        if depth > 0 and x < 0.20 and sc['counters']:
+            # A for loop over a byte, short, word or integer variable kept out
+            # of the body's writes, with bounds whose next step still fits.
+            v = sc['counters'].pop()
+            start, limit, step = r.randint(0, 4), r.randint(0, 9), r.choice([1, 1, 1, 2, 3])
+            inner = dict(sc, read=sc['read'] + [v])
+            body = self.stmts(inner, depth - 1, 1, 3)
+            sc['counters'].append(v)
+            return ('for', v, ('lit', start), ('lit', limit), step, body)
+        if depth > 0 and x < 0.27 and sc['counters']:
+            v = sc['counters'].pop()
+            inner = dict(sc, read=sc['read'] + [v])
+            body = self.stmts(inner, depth - 1, 1, 3)
+            sc['counters'].append(v)
+            return (r.choice(['while', 'do']), v, r.randint(1, 4), body)
+        if depth > 0 and x < 0.33:
+            v = r.choice(sc['read_scalars'])
+            t = sc['types'][v]
+            values = []
+            for _ in range(r.randint(1, 4)):
+                c = self.value(t) if r.random() < 0.5 else max(type_range(t)[0], min(type_range(t)[1], r.randint(-3, 9)))
+                if c not in values:
+                    values.append(c)
+            clauses = []
+            for vs in [values[:len(values) // 2 or 1], values[len(values) // 2 or 1:]]:
+                if vs:
+                    clauses.append((vs, self.stmts(sc, depth - 1, 1, 2)))
+            return ('select', v, clauses, self.stmts(sc, depth - 1, 1, 2) if r.random() < 0.6 else None)
+        if 0.40 <= x < 0.44 and sc.get('points'):
+            pn, cands = r.choice(sc['points'])
+            return ('point', pn, r.choice(cands))
+        if x < 0.40 and sc['procs']:
+            p = r.choice(sc['procs'])
+            args = []
+            for pn, pt, byref in p.params:
+                if byref and pt in self.prog.structs:
+                    cands = [n for n in sc['structs'] if sc['types'][n] == pt]
+                elif byref and pt.endswith(']'):
+                    cands = [n for n in sc['warrays'] if sc['types'][n] == pt.split('[')[0]]
+                else:
+                    cands = [n for n in sc['write'] if sc['types'][n] == pt]
+                if byref:
+                    if not cands:
+                        return ('set', self.lvalue(sc), self.expr(sc, 3))
+                    args.append(('ref', r.choice(cands)))
+                else:
+                    args.append(self.expr(sc, 2))
+            return ('pcall', p.name, args)
+        lv = self.lvalue(sc)
+        e = self.expr(sc, 4)
+        if e[0] == 'lit':
+            t = sc['types'][lv[1]]
+            lo, hi = type_range(t)
+            e = ('lit', max(lo, min(hi, e[1])))
+        return ('set', lv, e)
+
+    def stmts(self, sc, depth, lo, hi):
+        return [self.stmt(sc, depth) for _ in range(self.r.randint(lo, hi))]
+
+    def fit_args(self, stmts):
+        """Literal actuals and literal right-hand sides must fit their target."""
+        return stmts
+
+    def generate(self):
+        r = self.r
+        prog = self.prog
+        types = {}
+        scalars = []
+        for _ in range(r.randint(6, 11)):
+            t = r.choice(INT_TYPES)
+            g = Var(self.name('g'), t, volatile=r.random() < 0.3)
+            prog.globals.append(g)
+            types[g.name] = t
+            scalars.append(g.name)
+        arrays = []
+        for _ in range(r.randint(0, 2)):
+            t = r.choice(INT_TYPES)
+            g = Var(self.name('a'), t, length=ARRAY_LEN)
+            prog.globals.append(g)
+            types[g.name] = t
+            arrays.append(g.name)
+        # A structure type and one or two variables of it; their fields are
+        # scalars like the others.
+        structs = []
+        if r.random() < 0.5:
+            sn = self.name('TS')
+            prog.structs[sn] = [(self.name('f'), r.choice(INT_TYPES)) for _ in range(r.randint(2, 4))]
+            for _ in range(r.randint(1, 2)):
+                g = Var(self.name('s'), sn)
+                prog.globals.append(g)
+                types[g.name] = sn
+                structs.append(g.name)
+                for fn, ft in prog.structs[sn]:
+                    types[g.name + '.' + fn] = ft
+                    scalars.append(g.name + '.' + fn)
+        counters = []
+        for _ in range(2):
+            g = Var(self.name('k'), r.choice(['byte', 'short', 'word', 'integer']))
+            prog.globals.append(g)
+            types[g.name] = g.t
+            counters.append(g.name)
+        # Pointers to scalars: set at the start to a global or an array
+        # element of their type, set again by statements; p^ is read and
+        # written like a variable.
+        points = []
+        first_points = []
+        if r.random() < 0.5:
+            for _ in range(r.randint(1, 2)):
+                t = types[r.choice(scalars)]
+                cands = [n for n in scalars if types[n] == t]
+                cands += [(a, r.randint(0, ARRAY_LEN - 1)) for a in arrays if types[a] == t]
+                pn = self.name('q')
+                prog.globals.append(Var(pn, '^' + t))
+                types[pn + '^'] = t
+                points.append((pn, cands))
+                first_points.append(('point', pn, r.choice(cands)))
+        pointed = [pn + '^' for pn, _ in points]
+        gsc = {'read': scalars + pointed, 'write': scalars + pointed, 'read_scalars': scalars + pointed,
+               'arrays': arrays, 'warrays': arrays, 'structs': structs,
+               'funcs': [], 'procs': [], 'types': types, 'counters': [], 'points': points, 'fptrs': []}
+        # Functions (no writes to globals: their calls sit inside expressions)
+        # and procedures (write globals and by-reference parameters: scalars,
+        # arrays and structures). Two functions may share a signature that a
+        # routine pointer type names.
+        signature = None
+        if r.random() < 0.4:
+            signature = ([r.choice(INT_TYPES) for _ in range(r.randint(1, 2))], r.choice(INT_TYPES))
+        same_sig = []
+        for n_routine in range(r.randint(0, 3) + (2 if signature else 0)):
+            sig = signature if signature and n_routine < 2 else None
+            is_func = sig is not None or r.random() < 0.6
+            name = self.name('F' if is_func else 'P')
+            params = []
+            ltypes = dict(types)
+            own_arrays = []
+            own_structs = []
+            own_scalars = []
+            ptypes = sig[0] if sig else [r.choice(INT_TYPES) for _ in range(r.randint(1, 3))]
+            for pt in ptypes:
+                pn = self.name('p')
+                byref = (not is_func) and r.random() < 0.4
+                if byref and arrays and r.random() < 0.3:
+                    a = r.choice(arrays)
+                    pt = '%s[%d]' % (types[a], ARRAY_LEN)
+                    ltypes[pn] = types[a]
+                    own_arrays.append(pn)
+                elif byref and structs and r.random() < 0.3:
+                    pt = types[structs[0]]
+                    ltypes[pn] = pt
+                    for fn, ft in prog.structs[pt]:
+                        ltypes[pn + '.' + fn] = ft
+                        own_scalars.append(pn + '.' + fn)
+                    own_structs.append(pn)
+                else:
+                    ltypes[pn] = pt
+                    own_scalars.append(pn)
+                params.append((pn, pt, byref))
+            locs = []
+            for _ in range(r.randint(0, 2)):
+                l = Var(self.name('l'), r.choice(INT_TYPES))
+                locs.append(l)
+                ltypes[l.name] = l.t
+                own_scalars.append(l.name)
+            own = own_scalars
+            sc = {'read': scalars + pointed + own, 'write': own if is_func else own + scalars + pointed,
+                  'read_scalars': scalars + own, 'arrays': arrays + own_arrays,
+                  'warrays': [] if is_func else arrays + own_arrays, 'structs': [] if is_func else structs + own_structs,
+                  'funcs': gsc['funcs'][:], 'procs': [], 'types': ltypes, 'counters': [],
+                  'points': [] if is_func else points, 'fptrs': []}
+            body = [('set', ('var', l.name), ('lit', 0)) for l in locs]
+            body += self.stmts(sc, 1, 1, 3)
+            rtype = sig[1] if sig else r.choice(INT_TYPES)
+            rt = Routine(name, is_func, rtype, params, locs, body, self.nonlit(sc, 3) if is_func else None)
+            prog.routines.append(rt)
+            (gsc['funcs'] if is_func else gsc['procs']).append(rt)
+            if sig:
+                same_sig.append(rt)
+            if sig and len(same_sig) == 2:
+                tn = self.name('TF')
+                prog.fntypes[tn] = sig
+                fp = self.name('fp')
+                prog.globals.append(Var(fp, '^' + tn))
+                first_points.append(('point', fp, same_sig[0].name))
+                gsc['points'] = gsc['points'] + [(fp, [f.name for f in same_sig])]
+                gsc['fptrs'] = [(fp, tn)]
+        # main: every global gets a value, then random statements.
+        for g in prog.globals:
+            if g.t.startswith('^'):
+                continue
+            if g.length:
+                for i in range(ARRAY_LEN):
+                    prog.main.append(('set', ('idx', g.name, ('lit', i)), ('lit', self.value(g.t))))
+            elif g.t in prog.structs:
+                for fn, ft in prog.structs[g.t]:
+                    prog.main.append(('set', ('var', g.name + '.' + fn), ('lit', self.value(ft))))
+            elif g.name not in counters:
+                prog.main.append(('set', ('var', g.name), ('lit', self.value(g.t))))
+            else:
+                prog.main.append(('set', ('var', g.name), ('lit', 0)))
+        prog.main += first_points
+        gsc['counters'] = counters[:]
+        prog.main += self.stmts(gsc, 3, 6, 14)
+        return prog
+
+
+def fix_literals(prog):
+    """Bare literal values stored into a variable or passed by value must fit
+    the target's type (the compiler refuses others)."""
+    types = {}
+    for g in prog.globals:
+        if g.t in prog.structs:
+            for fn, ft in prog.structs[g.t]:
+                types[g.name + '.' + fn] = ft
+        elif g.t.startswith('^'):
+            types[g.name + '^'] = g.t[1:]
+        else:
+            types[g.name] = g.t
+    rts = {r.name: r for r in prog.routines}
+
+    def fit(e, t):
+        if e[0] == 'lit':
+            lo, hi = type_range(t)
+            return ('lit', max(lo, min(hi, e[1])))
+        return fix_e(e)
+
+    def fix_e(e):
+        k = e[0]
+        if k == 'call':
+            r = rts[e[1]]
+            return ('call', e[1], [fit(a, pt) for a, (_, pt, _) in zip(e[2], r.params)])
+        if k == 'pcallf':
+            return ('pcallf', e[1], [fit(a, pt) for a, pt in zip(e[2], prog.fntypes[e[3]][0])], e[3])
+        if k == 'bin':
+            return ('bin', e[1], fix_e(e[2]), fix_e(e[3]))
+        if k in ('neg', 'not'):
+            return (k, fix_e(e[1]))
+        if k == 'idx':
+            return ('idx', e[1], fix_e(e[2]))
+        if k == 'cmp':
+            return ('cmp', e[1], fix_e(e[2]), fix_e(e[3]))
+        return e
+
+    def fix_s(stmts, ltypes):
+        out = []
+        for s in stmts:
+            k = s[0]
+            if k == 'set':
+                lv = s[1] if s[1][0] == 'var' else ('idx', s[1][1], fix_e(s[1][2]))
+                out.append(('set', lv, fit(s[2], ltypes[s[1][1]])))
+            elif k == 'if':
+                out.append(('if', fix_e(s[1]), fix_s(s[2], ltypes), fix_s(s[3], ltypes)))
+            elif k == 'for':
+                out.append(('for', s[1], s[2], s[3], s[4], fix_s(s[5], ltypes)))
+            elif k in ('while', 'do'):
+                out.append((k, s[1], s[2], fix_s(s[3], ltypes)))
+            elif k == 'select':
+                out.append(('select', s[1], [(v, fix_s(b, ltypes)) for v, b in s[2]],
+                            None if s[3] is None else fix_s(s[3], ltypes)))
+            elif k == 'pcall':
+                r = rts[s[1]]
+                out.append(('pcall', s[1], [a if br else fit(a, pt) for a, (_, pt, br) in zip(s[2], r.params)]))
+            else:
+                out.append(s)
+        return out
+
+    for r in prog.routines:
+        lt = dict(types)
+        for pn, pt, _ in r.params:
+            lt[pn] = pt.split('[')[0]
+            for fn, ft in prog.structs.get(pt, []):
+                lt[pn + '.' + fn] = ft
+        for l in r.locals:
+            lt[l.name] = l.t
+        r.body = fix_s(r.body, lt)
+        if r.is_func:
+            r.result = fit(r.result, r.rtype)
+    prog.main = fix_s(prog.main, types)
+    return prog
+
+
+def generate(seed):
+    """A program whose model runs to the end (seeds whose program the model
+    refuses, e.g. a shift count out of range, move on to the next variant)."""
+    for attempt in range(50):
+        prog = fix_literals(Gen(seed * 1000 + attempt).generate())
+        try:
+            expect = Model(prog).results()
+        except ModelError:
+            continue
+        return prog, expect
+    raise RuntimeError('no program for seed %d' % seed)
+
+
+# ---------------------------------------------------------------------------
+# Building and running.
+
+LEVELS = {
+    'O0': ['-DBG', '-O0001110'],
+    'Odefault': ['-DBG', '-O0001113'],
+    'SSA': ['-DBG', '-O0001113', '-SSA'],
+}
+DEVICES = ['ATmega328P', 'ATtiny85', 'ATmega2560']
+
+
+def build_dir():
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    if os.environ.get('QB_BUILD'):
+        return os.path.abspath(os.environ['QB_BUILD'])
+    for b in ('build/release', 'build/test'):
+        if os.path.exists(os.path.join(root, b, 'qbavr', 'qbavr')):
+            return os.path.join(root, b)
+    raise SystemExit('qbsmith: no build tree (set QB_BUILD)')
+
+
+def read_symbols(lst):
+    out = {}
+    in_list = False
+    with open(lst, 'rb') as f:
+        for line in f.read().decode('latin-1').splitlines():
+            if line == 'Symbol List:':
+                in_list = True
+            if not in_list or not line.startswith('0x'):
+                continue
+            parts = line.split()
+            if len(parts) < 3:
+                continue
+            out[parts[2].lower()] = int(parts[0], 16)
+    return out
+
+
+def global_address(symbols, name):
+    for cand in (name.lower(), '_' + name.lower(), 'main_global_' + name.lower(), '_main_global_' + name.lower()):
+        if cand in symbols:
+            return symbols[cand]
+    for k, v in symbols.items():
+        if k.endswith('_' + name.lower()) or k == name.lower():
+            return v
+    return None
+
+
+def run_one(source, expect, device, level, work, build):
+    """'' when the build passes in both simulators, else a short description
+    of the first difference."""
+    folder = os.path.join(work, '%s-%s' % (device, level))
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, 'p.qbas'), 'w') as f:
+        f.write(source)
+    qbavr = os.path.join(build, 'qbavr', 'qbavr')
+    cmd = [qbavr, '-P' + device, '-FO8'] + LEVELS[level] + ['-N', os.path.join(folder, 'p.qbpav'),
+                                                          '-SP' + folder, 'p.qbas']
+    try:
+        # An operation the code generator has no code for is an error here,
+        # not a silent gap in the program.
+        env = dict(os.environ, QB_NO_INSTRUCTION_IS_ERROR='1')
+        p = subprocess.run(cmd, capture_output=True, timeout=120, cwd=folder, env=env)
+    except subprocess.TimeoutExpired:
+        return 'compile: timeout'
+    except OSError as e:
+        return 'compile: cannot run qbavr: %s' % e
+    hexf = os.path.join(folder, 'p.hex')
+    if p.returncode != 0 or not os.path.exists(hexf):
+        msg = (p.stdout + p.stderr).decode('latin-1')
+        if 'not enough ROM space' in msg or 'not enough RAM' in msg:
+            return ''  # the program does not fit this device: not a fault
+        lines = [l for l in msg.splitlines() if 'rror' in l or 'failed' in l or 'Sanitizer' in l]
+        return 'compile: ' + (lines[0].strip() if lines else 'exit %d' % p.returncode)[:200]
+    symbols = read_symbols(os.path.join(folder, 'p.lst'))
+    ranges, where = [], []
+    for name, off, size, value in expect:
+        a = global_address(symbols, name)
+        if a is None:
+            if value == 0 and name.lower() not in source.lower().split('main:', 1)[1]:
+                continue  # a global only unused routines name: the linker leaves it out
+            return 'no address for ' + name
+        ranges.append('%d:%d' % (a + off, a + off + size - 1))
+        where.append((name, off, size, value))
+    runner = os.path.join(build, 'tools', 'qbsmith_run')
+    try:
+        p = subprocess.run([runner, '-p', device, hexf] + ranges, capture_output=True, timeout=300)
+    except subprocess.TimeoutExpired:
+        return 'run: timeout'
+    lines = p.stdout.decode().splitlines()
+    if p.returncode != 0 or len(lines) < 2:
+        return 'run: runner failed ' + p.stderr.decode()[:200]
+    for line in lines:
+        sim, status, *rest = line.split(' ', 2)
+        if status == 'none':
+            continue
+        if status != 'ok':
+            return '%s: %s' % (sim, rest[0] if rest else status)
+        data = bytes.fromhex(rest[0] if rest else '')
+        pos = 0
+        for name, off, size, value in where:
+            got = int.from_bytes(data[pos:pos + size], 'little')
+            pos += size
+            if got != value & ((1 << (8 * size)) - 1):
+                label = name + ('[%d]' % (off // size) if any(g for g in where if g[0] == name and g[1] > 0) else '')
+                return '%s: %s = 0x%x, model 0x%x' % (sim, label, got, value & ((1 << (8 * size)) - 1))
+    return ''
+
+
+def run_program(seed, devices, levels, keep, build, source=None, expect=None):
+    if source is None:
+        prog, expect = generate(seed)
+        source = render(prog)
+    work = tempfile.mkdtemp(prefix='qbsmith-%s-' % seed)
+    fails = {}
+    try:
+        for d in devices:
+            for l in levels:
+                why = run_one(source, expect, d, l, work, build)
+                if why:
+                    fails['%s/%s' % (d, l)] = why
+    finally:
+        if fails and keep:
+            dst = os.path.join(keep, str(seed))
+            shutil.rmtree(dst, ignore_errors=True)
+            os.makedirs(dst, exist_ok=True)
+            with open(os.path.join(dst, 'p.qbas'), 'w') as f:
+                f.write(source)
+            with open(os.path.join(dst, 'fail.txt'), 'w') as f:
+                for k, v in fails.items():
+                    f.write('%s %s\n' % (k, v))
+        shutil.rmtree(work, ignore_errors=True)
+    return seed, fails
+
+
+def parse_seeds(text):
+    out = []
+    for part in text.split(','):
+        if '-' in part:
+            a, b = part.split('-')
+            out += range(int(a), int(b) + 1)
+        else:
+            out.append(int(part))
+    return out
+
+
+def cmd_run(args):
+    build = build_dir()
+    seeds = parse_seeds(args.seeds)
+    devices = args.devices.split(',') if args.devices else DEVICES
+    levels = args.levels.split(',') if args.levels else list(LEVELS)
+    failed = 0
+    builds = 0
+    def devices_of(seed):
+        # --rotate: each seed on one device (seed modulo the device count),
+        # so a fixed set covers every device at a third of the builds.
+        return [devices[seed % len(devices)]] if args.rotate else devices
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as ex:
+        futs = [ex.submit(run_program, s, devices_of(s), levels, args.keep, build) for s in seeds]
+        for f in concurrent.futures.as_completed(futs):
+            seed, fails = f.result()
+            builds += len(devices_of(seed)) * len(levels)
+            if fails:
+                failed += 1
+                print('seed %d FAIL' % seed, flush=True)
+                for k, v in sorted(fails.items()):
+                    print('  %s: %s' % (k, v), flush=True)
+    print('%d programs, %d builds (levels %s; devices %s%s): %d programs failed' % (
+        len(seeds), builds, ','.join(levels), ','.join(devices), ', one per seed' if args.rotate else '', failed))
+    return 1 if failed else 0
+
+
+def cmd_gen(args):
+    prog, expect = generate(args.seed)
+    src = render(prog)
+    if args.out:
+        os.makedirs(args.out, exist_ok=True)
+        with open(os.path.join(args.out, 'p.qbas'), 'w') as f:
+            f.write(src)
+        with open(os.path.join(args.out, 'expect.txt'), 'w') as f:
+            for name, off, size, value in expect:
+                f.write('%s+%d %d %d\n' % (name, off, size, value))
+    else:
+        sys.stdout.write(src)
+        for name, off, size, value in expect:
+            sys.stdout.write("' %s+%d = %d\n" % (name, off, value))
+    return 0
+
+
+
+# ---------------------------------------------------------------------------
+# The reducer: shrinks a failing program while the first failing build keeps
+# failing the same way (the same kind of difference).
+
+def fail_kind(why):
+    if not why:
+        return ''
+    if why.startswith('compile:'):
+        return re.sub(r'Line: \d+, Column: \d+', '', why).split('):')[0] + re.sub(r'.*\): ', '', why)[:40]
+    if ' = ' in why:
+        return why.split(':')[0] + ': value'
+    head, _, rest = why.partition(':')
+    return head + ': ' + rest.strip()[:20]
+
+
+def sub_exprs(e):
+    """Smaller expressions that may stand for e."""
+    k = e[0]
+    out = []
+    if k == 'bin':
+        out += [e[2], e[3]]
+    elif k in ('neg', 'not'):
+        out.append(e[1])
+    elif k == 'call':
+        out += [a for a in e[2] if a[0] != 'ref']
+    elif k == 'idx':
+        out.append(('var', e[1]) if False else None)
+    out = [x for x in out if x is not None]
+    if k != 'lit':
+        out += [('lit', 0), ('lit', 1)]
+    return out
+
+
+def expr_variants(e):
+    """e with one sub-expression replaced by a smaller one."""
+    for s in sub_exprs(e):
+        yield s
+    k = e[0]
+    if k == 'bin':
+        for v in expr_variants(e[2]):
+            yield ('bin', e[1], v, e[3])
+        for v in expr_variants(e[3]):
+            yield ('bin', e[1], e[2], v)
+    elif k in ('neg', 'not'):
+        for v in expr_variants(e[1]):
+            yield (k, v)
+    elif k == 'idx':
+        for v in expr_variants(e[2]):
+            yield ('idx', e[1], v)
+    elif k == 'cmp':
+        for v in expr_variants(e[2]):
+            yield ('cmp', e[1], v, e[3])
+        for v in expr_variants(e[3]):
+            yield ('cmp', e[1], e[2], v)
+    elif k == 'call':
+        for i, a in enumerate(e[2]):
+            if a[0] != 'ref':
+                for v in expr_variants(a):
+                    yield ('call', e[1], e[2][:i] + [v] + e[2][i + 1:])
+
+
+def stmt_list_variants(stmts):
+    """The list with one statement removed, unwrapped or simplified."""
+    for i in range(len(stmts)):
+        yield stmts[:i] + stmts[i + 1:]
+    for i, s in enumerate(stmts):
+        k = s[0]
+        inner = []
+        if k == 'if':
+            inner = [s[2], s[3]]
+        elif k == 'for':
+            inner = [s[5]]
+        elif k in ('while', 'do'):
+            inner = [s[3]]
+        elif k == 'select':
+            inner = [b for _, b in s[1 + 1]] + ([s[3]] if s[3] else [])
+        for body in inner:
+            yield stmts[:i] + body + stmts[i + 1:]
+    for i, s in enumerate(stmts):
+        k = s[0]
+        rep = []
+        if k == 'set':
+            rep = [('set', s[1], v) for v in expr_variants(s[2])]
+            if s[1][0] == 'idx':
+                rep += [('set', ('idx', s[1][1], v), s[2]) for v in expr_variants(s[1][2])]
+        elif k == 'if':
+            rep = [('if', c, s[2], s[3]) for c in expr_variants(s[1])]
+            rep += [('if', s[1], b, s[3]) for b in stmt_list_variants(s[2])]
+            rep += [('if', s[1], s[2], b) for b in stmt_list_variants(s[3])]
+        elif k == 'for':
+            rep = [('for', s[1], s[2], s[3], s[4], b) for b in stmt_list_variants(s[5])]
+        elif k in ('while', 'do'):
+            rep = [(k, s[1], s[2], b) for b in stmt_list_variants(s[3])]
+            if s[2] > 1:
+                rep.append((k, s[1], 1, s[3]))
+        elif k == 'select':
+            for j, (vs, b) in enumerate(s[2]):
+                rep.append(('select', s[1], s[2][:j] + s[2][j + 1:], s[3]))
+                rep += [('select', s[1], s[2][:j] + [(vs, bb)] + s[2][j + 1:], s[3]) for bb in stmt_list_variants(b)]
+            if s[3] is not None:
+                rep.append(('select', s[1], s[2], None))
+        elif k == 'pcall':
+            for j, a in enumerate(s[2]):
+                if a[0] != 'ref':
+                    rep += [('pcall', s[1], s[2][:j] + [v] + s[2][j + 1:]) for v in expr_variants(a)]
+        for r in rep:
+            yield stmts[:i] + [r] + stmts[i + 1:]
+
+
+def names_used(prog):
+    text = render(prog)
+    return set(re.findall(r'[A-Za-z_][A-Za-z0-9_]*', text.split('main:', 1)[1])) | set(
+        re.findall(r'[A-Za-z_][A-Za-z0-9_]*', ''.join(render_expr(r.result) if r.is_func else '' for r in prog.routines)))
+
+
+def prog_variants(prog):
+    import copy
+    # Unused routines and globals go first.
+    text = render(prog)
+    for i, r in enumerate(prog.routines):
+        if len(re.findall(r'\b%s\b' % r.name, text)) <= 1:
+            p = copy.copy(prog)
+            p.routines = prog.routines[:i] + prog.routines[i + 1:]
+            yield p
+    for i, g in enumerate(prog.globals):
+        body = text.split('\n\n', 2)[-1]
+        uses = len(re.findall(r'\b%s\b' % g.name, body))
+        inits = sum(1 for s in prog.main if s[0] == 'set' and s[1][1] == g.name and s[2][0] == 'lit')
+        if uses <= inits:
+            p = copy.copy(prog)
+            p.globals = prog.globals[:i] + prog.globals[i + 1:]
+            p.main = [s for s in prog.main if not (s[0] == 'set' and s[1][1] == g.name)]
+            yield p
+    for g in prog.globals:
+        if g.volatile:
+            p = copy.copy(prog)
+            p.globals = [Var(x.name, x.t, x.length, False if x is g else x.volatile) for x in prog.globals]
+            yield p
+    for m in stmt_list_variants(prog.main):
+        p = copy.copy(prog)
+        p.main = m
+        yield p
+    for i, r in enumerate(prog.routines):
+        variants = [Routine(r.name, r.is_func, r.rtype, r.params, r.locals, b, r.result)
+                    for b in stmt_list_variants(r.body)]
+        if r.is_func:
+            variants += [Routine(r.name, r.is_func, r.rtype, r.params, r.locals, r.body, e)
+                         for e in expr_variants(r.result)]
+        for nr in variants:
+            p = copy.copy(prog)
+            p.routines = prog.routines[:i] + [nr] + prog.routines[i + 1:]
+            yield p
+
+
+def reduce_program(prog, device, level, kind, build, log=None):
+    work = tempfile.mkdtemp(prefix='qbsmith-reduce-')
+
+    def still_fails(p):
+        try:
+            expect = Model(p).results()
+        except (ModelError, KeyError, IndexError, ValueError):
+            return False
+        why = run_one(render(p), expect, device, level, work, build)
+        return fail_kind(why) == kind
+
+    # After a success the walk goes on from the same position in the new
+    # program's variants; a full pass without success ends it.
+    changed = True
+    while changed:
+        changed = False
+        skip = 0
+        while True:
+            cur = len(render(prog))
+            found = False
+            for n, cand in enumerate(prog_variants(prog)):
+                if n < skip:
+                    continue
+                if len(render(cand)) >= cur:
+                    continue
+                if still_fails(cand):
+                    prog = cand
+                    changed = found = True
+                    skip = n
+                    if log:
+                        log('  %d lines' % render(prog).count('\n'))
+                    break
+            if not found:
+                break
+    shutil.rmtree(work, ignore_errors=True)
+    return prog
+
+
+def cmd_reduce(args):
+    build = build_dir()
+    if args.file:
+        raise SystemExit('qbsmith: reduce works on seeds')
+    prog, expect = generate(args.seed)
+    devices = args.devices.split(',') if args.devices else DEVICES
+    levels = args.levels.split(',') if args.levels else list(LEVELS)
+    work = tempfile.mkdtemp(prefix='qbsmith-')
+    first = None
+    for d in devices:
+        for l in levels:
+            why = run_one(render(prog), expect, d, l, work, build)
+            if why:
+                first = (d, l, why)
+                break
+        if first:
+            break
+    shutil.rmtree(work, ignore_errors=True)
+    if not first:
+        print('seed %d passes' % args.seed)
+        return 0
+    d, l, why = first
+    print('seed %d: %s/%s: %s' % (args.seed, d, l, why))
+    small = reduce_program(prog, d, l, fail_kind(why), build, log=print)
+    src = render(small)
+    expect = Model(small).results()
+    work = tempfile.mkdtemp(prefix='qbsmith-')
+    print('reduced: %s/%s: %s' % (d, l, run_one(src, expect, d, l, work, build)))
+    for dd in DEVICES:
+        for ll in LEVELS:
+            print('  %s/%s: %s' % (dd, ll, run_one(src, expect, dd, ll, work, build) or 'ok'))
+    shutil.rmtree(work, ignore_errors=True)
+    sys.stdout.write(src)
+    for name, off, size, value in expect:
+        sys.stdout.write("' %s+%d = %d\n" % (name, off, value))
+    if args.out:
+        os.makedirs(args.out, exist_ok=True)
+        with open(os.path.join(args.out, 'reduced-%d.qbas' % args.seed), 'w') as f:
+            f.write(src)
+    return 0
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    sub = ap.add_subparsers(dest='cmd', required=True)
+    g = sub.add_parser('gen')
+    g.add_argument('--seed', type=int, required=True)
+    g.add_argument('--out')
+    rn = sub.add_parser('run')
+    rn.add_argument('--seeds', required=True)
+    rn.add_argument('--jobs', type=int, default=3)
+    rn.add_argument('--devices')
+    rn.add_argument('--levels')
+    rn.add_argument('--keep')
+    rn.add_argument('--rotate', action='store_true', help='one device per seed')
+    rd = sub.add_parser('reduce')
+    rd.add_argument('--seed', type=int, required=True)
+    rd.add_argument('--devices')
+    rd.add_argument('--levels')
+    rd.add_argument('--out')
+    rd.add_argument('--file')
+    args = ap.parse_args()
+    if args.cmd == 'gen':
+        return cmd_gen(args)
+    if args.cmd == 'run':
+        return cmd_run(args)
+    if args.cmd == 'reduce':
+        return cmd_reduce(args)
+    return 2
+
+
+if __name__ == '__main__':
+    sys.exit(main())
