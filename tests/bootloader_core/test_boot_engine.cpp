@@ -24,7 +24,7 @@ namespace {
 using test::TBootDeviceEmulator;
 using namespace std::string_literals;
 
-// The bytes the images hold, repeated.
+// Test images: byte values the line must carry untouched (NUL, CR, LF, XON, XOFF, DEL, 0xFF), repeated.
 std::vector<uint8_t> Pattern(size_t length) {
   static const uint8_t kBytes[] = {0x00, 0x03, 0x0A, 0x0D, 0x11, 0x13, 0x7F, 0xFF};
   std::vector<uint8_t> bytes(length);
