@@ -2,6 +2,7 @@
 // Intel HEX records built with their checksum.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -46,5 +47,15 @@ inline std::string Segment(uint16_t segment) {
   return HexRecord(2, 0, {static_cast<uint8_t>(segment >> 8), static_cast<uint8_t>(segment)});
 }
 inline const std::string kEof = ":00000001FF";
+
+// An Intel HEX file of `data` from address 0, 16 bytes a record.
+inline std::string HexFileOf(const std::vector<uint8_t>& data) {
+  std::string text;
+  for (size_t at = 0; at < data.size(); at += 16) {
+    const size_t n = std::min<size_t>(16, data.size() - at);
+    text += HexRecord(0, static_cast<uint16_t>(at), std::vector<uint8_t>(data.begin() + at, data.begin() + at + n)) + "\r\n";
+  }
+  return text + kEof + "\r\n";
+}
 
 }  // namespace qb::test

@@ -32,16 +32,6 @@ std::vector<uint8_t> Pattern(size_t length) {
   return bytes;
 }
 
-// An Intel HEX file of `data` from address 0, 16 bytes a record.
-std::string HexFileOf(const std::vector<uint8_t>& data) {
-  std::string text;
-  for (size_t at = 0; at < data.size(); at += 16) {
-    const size_t n = std::min<size_t>(16, data.size() - at);
-    text += test::HexRecord(0, static_cast<uint16_t>(at), std::vector<uint8_t>(data.begin() + at, data.begin() + at + n)) + "\r\n";
-  }
-  return text + test::kEof + "\r\n";
-}
-
 std::string Entry(int id, const std::string& name, const std::string& mcu, int blockSize, bool legacy) {
   return "<HWDEVICE><ID>" + std::to_string(id) + "</ID><NAME>" + name + "</NAME><COMMTYPE>UART</COMMTYPE>" +
          "<BAUDRATE>115200</BAUDRATE><LEGACY>" + (legacy ? "1" : "0") + "</LEGACY><CDEL>0</CDEL><MCU><NAME>" + mcu +
@@ -99,7 +89,7 @@ class TSession {
 
   std::string HexFile(const std::string& name, const std::vector<uint8_t>& data) {
     const auto path = Folder / name;
-    test::WriteBytes(path, HexFileOf(data));
+    test::WriteBytes(path, test::HexFileOf(data));
     return path.string();
   }
 
@@ -315,7 +305,7 @@ TEST(BootEngine, CommandLine) {
   TSession s;
   const std::string file = s.HexFile("cmd.hex", Pattern(8));
   const std::string text = (s.Folder / "cmd.txt").string();
-  test::WriteBytes(text, HexFileOf(Pattern(8)));
+  test::WriteBytes(text, test::HexFileOf(Pattern(8)));
   const std::string line = "/p/quorBootloader | ATmega328P | " + file;
   for (const TCase& c : {TCase{{"ATmega328P", file}, {line, line, "Opened: " + file}, true},
                          TCase{{"atmega328p", file}, {"Opened: " + file}, true},

@@ -71,15 +71,6 @@ std::vector<uint8_t> Pattern(size_t length) {
   return bytes;
 }
 
-std::string HexFileOf(const std::vector<uint8_t>& data) {
-  std::string text;
-  for (size_t at = 0; at < data.size(); at += 16) {
-    const size_t n = std::min<size_t>(16, data.size() - at);
-    text += test::HexRecord(0, static_cast<uint16_t>(at), std::vector<uint8_t>(data.begin() + at, data.begin() + at + n)) + "\r\n";
-  }
-  return text + test::kEof + "\r\n";
-}
-
 std::string Entry(int id, const std::string& name, const std::string& mcu, int blockSize) {
   return "<HWDEVICE><ID>" + std::to_string(id) + "</ID><NAME>" + name +
          "</NAME><COMMTYPE>UART</COMMTYPE><BAUDRATE>115200</BAUDRATE><LEGACY>0</LEGACY><CDEL>0</CDEL><MCU><NAME>" + mcu +
@@ -101,7 +92,7 @@ class BootWindow : public ::testing::Test {
   void TearDown() override { ::unsetenv("XDG_CONFIG_HOME"); }
 
   std::string HexFile(const std::string& name, const std::vector<uint8_t>& data) {
-    test::WriteBytes(folder / name, HexFileOf(data));
+    test::WriteBytes(folder / name, test::HexFileOf(data));
     return (folder / name).string();
   }
 
@@ -377,7 +368,7 @@ TEST_F(BootCommandLine, UploadsWithoutADisplay) {
   TBootDeviceEmulator device;
   const std::vector<uint8_t> image = Pattern(70);
   const std::string file = (folder / "blink.hex").string();
-  test::WriteBytes(file, HexFileOf(image));
+  test::WriteBytes(file, test::HexFileOf(image));
   const TChildRun run = RunProgram({"ATmega328P", file, device.SlavePath(), "57600"}, [&](const std::string& line) {
     if (line == "Waiting MCU response...") device.Reset();
   });
@@ -391,7 +382,7 @@ TEST_F(BootCommandLine, UploadsWithoutADisplay) {
 TEST_F(BootCommandLine, Failures) {
   TBootDeviceEmulator other(TBootDeviceEmulator::TOptions().WithId(101));
   const std::string good = (folder / "good.hex").string();
-  test::WriteBytes(good, HexFileOf(Pattern(10)));
+  test::WriteBytes(good, test::HexFileOf(Pattern(10)));
   const std::string bad = (folder / "bad.hex").string();
   test::WriteBytes(bad, ":10000000FFFF\r\n");
   struct TCase {
