@@ -61,6 +61,9 @@ class TDeviceForm final : public TATForm {
   bool EnterProgrammingMode();
   bool ReadSignature();
 
+  // The lock, fuse and clock editors (the editor table's row).
+  const TEditorSpec& Editor() const { return ed_; }
+
   // --- Handlers ----------------------------------------------------------
   // A click on or the focus entering lock list `i`: the hint shows its text.
   void LockListClick(std::size_t i);
@@ -89,6 +92,8 @@ class TDeviceForm final : public TATForm {
  private:
   void Status(const char* text) { Label_DevStatus.SetCaption(text); }
   void SetGroupsEnabled(bool enabled);
+  // Creates the editors' controls (part of the constructor).
+  void CreateEditors();
   // Ends an operation whose step failed: disconnected, "Idle".
   void EndOperation();
   bool Batch(std::initializer_list<std::uint8_t> bytes, std::uint16_t count, std::uint16_t replyBytes,
@@ -97,6 +102,7 @@ class TDeviceForm final : public TATForm {
   std::uint8_t Reply(std::size_t i) const { return state_.Link.Prog().IspReply[i]; }
 
   const TDeviceFormSpec& spec_;
+  const TEditorSpec& ed_;
   TProgrammerState& state_;
   bool restored_ = false, saved_ = false;
 };

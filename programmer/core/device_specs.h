@@ -1,6 +1,6 @@
 // The device table of the device forms: one row per device with its
-// memories, write waits, signature, default fuses, SPI timing factor, mode
-// bytes, lock and fuse layout, start-up texts and stored properties. One
+// memories, write waits, signature, default fuses, SPI timing factor and
+// mode bytes; its lock, fuse and clock editors come from the editor table. One
 // engine (TDeviceForm) serves every row; where a device's steps differ, its
 // row names the strategy. Devices without a row are not offered.
 #pragma once
@@ -12,42 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "programmer/core/editor_specs.h"
+
 namespace qb::programmer {
-
-// A fuse check box: checked stands for a programmed fuse, a 0 bit.
-struct TFuseBoxSpec {
-  std::string Name;     // "CheckBox_FuseRSTDISBL"
-  std::string Caption;  // "RSTDISBL"
-  std::string Hint;
-  int Bit = 0;          // in the fuse word
-  bool Enabled = true;  // the SPI enable box cannot be changed
-};
-
-// A fuse list: the selected item gives a bit field of the fuse word, the
-// index itself or, when reversed, the field's largest value minus it.
-struct TFuseListSpec {
-  std::string Name;  // "ComboBox_BOD"
-  std::vector<std::string> Items;
-  std::string Hint;
-  int Low = 0, Width = 1;
-  bool Reversed = false;
-  int VisibleItems = 8;  // rows of the dropped-down list
-  bool Wide = false;     // takes a whole row of the editor
-};
-
-// A lock list: item i writes Codes[i] into the field; Texts[i] explains it.
-struct TLockListSpec {
-  std::string Name;  // "ComboBox_LB"
-  std::vector<std::string> Items;
-  std::string Hint;
-  int Low = 0;
-  std::vector<std::uint8_t> Codes;
-  std::vector<std::string> Texts;
-};
-
-// The start-up texts of the four SUT items for a CKSEL item; false when the
-// CKSEL item has none.
-using TStartupTexts = bool (*)(int cksel, std::array<std::string, 4>& texts);
 
 struct TDeviceFormSpec {
   std::string Name;  // as in the signature table: "ATmega328P"
@@ -60,25 +27,14 @@ struct TDeviceFormSpec {
   std::uint32_t SpiFactor = 0;
   std::uint8_t ModeByteOld = 4;  // firmware 2.7.10.0 and lower
   std::uint8_t ModeByteNew = 3;  // above
-  // Fuse bits outside the editors, always 1, and the bits a verify compares.
-  std::uint32_t FuseFixedOnes = 0, FuseUsedMask = 0;
-  // Lock bits outside the lock lists, always 1.
-  std::uint8_t LockFixedOnes = 0;
-  std::vector<TLockListSpec> LockLists;  // the first is LB
-  std::vector<TFuseBoxSpec> FuseBoxes;
-  std::vector<TFuseListSpec> FuseLists;
-  std::string SutList, CkselList;  // the lists the start-up texts join
-  TStartupTexts StartupTexts = nullptr;
-  // "Component.Property" in restore order.
-  std::vector<std::string> StoredProperties;
+  // The lock, fuse and clock editors of the form (the editor table's row
+  // of the same device; an empty one when the device has none).
+  const TEditorSpec* Editor = nullptr;
 };
 
 // Every row, in device-list order.
 std::span<const TDeviceFormSpec> DeviceFormSpecs();
 // The row of that device (exact name), or nullptr.
 const TDeviceFormSpec* FindDeviceFormSpec(std::string_view name);
-
-// Start-up texts of the ATmega48/88/168/328 family's clock selector.
-bool StartupTexts_ATmega328P(int cksel, std::array<std::string, 4>& texts);
 
 }  // namespace qb::programmer

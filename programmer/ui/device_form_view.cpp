@@ -76,7 +76,7 @@ TDeviceFormView::TDeviceFormView(TDeviceForm& form, QWidget* parent) : QWidget(p
   // Narrow lists go two to a row, wide ones take a row of their own.
   int column = 0;
   for (std::size_t i = 0; i < form.FuseLists.size(); ++i) {
-    const bool wide = form.Spec().FuseLists[i].Wide;
+    const bool wide = form.Editor().FuseLists[i].Wide;
     if (wide && column > 0) {
       ++row;
       column = 0;
@@ -142,7 +142,7 @@ QComboBox* TDeviceFormView::MakeList(TComboBox& model, QWidget* parent) {
   auto* list = new QComboBox(parent);
   list->setObjectName(QString::fromStdString(model.Name));
   widgets_[model.Name] = list;
-  for (const TFuseListSpec& f : form_.Spec().FuseLists)
+  for (const TFuseListSpec& f : form_.Editor().FuseLists)
     if (f.Name == model.Name) list->setMaxVisibleItems(f.VisibleItems);
   Bind(model, [list, &model] {
     const QSignalBlocker block(list);
