@@ -28,21 +28,6 @@ void TDrawerPath::AddRoundRect(double left, double top, double width, double hei
 
 void TDrawerPath::AddPolygon(const std::vector<TDrawPoint>& points) { Figures.push_back({pkPolygon, points, 0, 0}); }
 
-TDrawRect TDrawerPath::Bounds() const {
-  bool first = true;
-  TDrawRect r;
-  for (const auto& f : Figures)
-    for (const auto& p : f.Points) {
-      if (first) {
-        r = {p.X, p.Y, p.X, p.Y};
-        first = false;
-      }
-      r.Left = std::min(r.Left, p.X), r.Top = std::min(r.Top, p.Y);
-      r.Right = std::max(r.Right, p.X), r.Bottom = std::max(r.Bottom, p.Y);
-    }
-  return r;
-}
-
 // ---- the recording drawer ------------------------------------------------------------
 
 void TRecordingDrawer::Log(std::string op, std::vector<double> args, std::string text) {

@@ -76,8 +76,6 @@ class TDrawerPath {
   void AddEllipse(double left, double top, double width, double height);
   void AddRoundRect(double left, double top, double width, double height, double radiusX, double radiusY);
   void AddPolygon(const std::vector<TDrawPoint>& points);  // closed
-  // The smallest rectangle around every figure; all zero for an empty path.
-  TDrawRect Bounds() const;
 
   std::vector<TFigure> Figures;
 };
