@@ -40,7 +40,14 @@ TDrawPoint RotationCentre(const TCustomDiagramBlock& block) {
 }  // namespace
 
 TatDiagram::~TatDiagram() {
-  for (size_t i = 0; i < ControlCount(); ++i) Controls(i)->OnRedraw = nullptr;
+  for (TCustomDiagramBlock* block : Blocks()) block->OnRedraw = nullptr;
+}
+
+std::vector<TCustomDiagramBlock*> TatDiagram::Blocks() const {
+  std::vector<TCustomDiagramBlock*> blocks;
+  for (const auto& child : Children)
+    if (auto* block = dynamic_cast<TCustomDiagramBlock*>(child.get())) blocks.push_back(block);
+  return blocks;
 }
 
 const TClassInfo& TatDiagram::StaticClassInfo() {
@@ -90,8 +97,7 @@ TCustomDiagramBlock* TatDiagram::Controls(size_t index) const {
 }
 
 void TatDiagram::AttachControls() {
-  for (const auto& child : Children)
-    if (auto* block = dynamic_cast<TCustomDiagramBlock*>(child.get())) Hook(*block);
+  for (TCustomDiagramBlock* block : Blocks()) Hook(*block);
 }
 
 void TatDiagram::Select(TCustomDiagramBlock* block, bool selected) {
@@ -156,7 +162,7 @@ void TatDiagram::RequestPaint() {
 
 void TatDiagram::Layout(TextMeasurer& measurer) {
   TFlagGuard painting(FPainting);
-  for (size_t i = 0; i < ControlCount(); ++i) Controls(i)->layout(measurer);
+  for (TCustomDiagramBlock* block : Blocks()) block->layout(measurer);
 }
 
 void TatDiagram::Paint(IDrawer& drawer, TextMeasurer& measurer) {
@@ -165,8 +171,8 @@ void TatDiagram::Paint(IDrawer& drawer, TextMeasurer& measurer) {
   TFlagGuard painting(FPainting);
   drawer.SetView(FDrawingScale, OffsetX(), OffsetY());
   TDrawContext context{drawer, measurer, this, FDrawingScale, OffsetX(), OffsetY(), FGDIPlus};
-  for (size_t i = 0; i < ControlCount(); ++i) {
-    TCustomDiagramBlock& block = *Controls(i);
+  for (TCustomDiagramBlock* each : Blocks()) {
+    TCustomDiagramBlock& block = *each;
     if (!block.Visible) continue;
     drawer.Save();
     if (block.Angle != 0) {
@@ -185,8 +191,8 @@ void TatDiagram::Paint(IDrawer& drawer, TextMeasurer& measurer) {
 TDrawRect TatDiagram::DeviceBounds() const {
   TDrawRect r;
   bool first = true;
-  for (size_t i = 0; i < ControlCount(); ++i) {
-    const TCustomDiagramBlock& b = *Controls(i);
+  for (const TCustomDiagramBlock* each : Blocks()) {
+    const TCustomDiagramBlock& b = *each;
     if (!b.Visible) continue;
     const TDrawPoint c = RotationCentre(b);
     const double a = b.Angle * M_PI / 180.0, ca = std::cos(a), sa = std::sin(a);

@@ -92,6 +92,8 @@ class TatDiagram : public TComponent {
 
  private:
   void Hook(TCustomDiagramBlock& block);
+  // The blocks among the children, in z-order.
+  std::vector<TCustomDiagramBlock*> Blocks() const;
   bool FMoving = false;
   double FDrawingScale = 1;
   TDiagramRuler FTopRuler, FLeftRuler;

@@ -93,6 +93,16 @@ TEST(PackQtDrawing, RectangleColourInsideWhiteOutside) {
   ExpectColour(image, Probes(10, 10, 50, 25, -1.5), {255, 255, 255}, 0, "outside");
 }
 
+TEST(PackQtDrawing, GeometryThatIsNotFinitePaintsNothing) {
+  TatDiagram d;
+  AddBlock(d, 10, 10, std::nan(""), 25, 0xD17802);
+  AddBlock(d, 10, 10, 20, INFINITY, 0xD17802, bsEllipse);
+  QImage image = White(40, 40);
+  Paint(d, image);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) ASSERT_EQ(image.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
+}
+
 TEST(PackQtDrawing, TransparencyBlendsOverWhite) {
   TatDiagram d;
   TCustomDiagramBlock& b = AddBlock(d, 10, 10, 50, 25, 0xD17802);

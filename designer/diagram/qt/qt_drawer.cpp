@@ -38,6 +38,13 @@ QRectF CornerRect(double x1, double y1, double x2, double y2) {
   return QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized();
 }
 
+// Geometry from a damaged file never reaches the painter.
+bool Finite(std::initializer_list<double> values) {
+  for (const double v : values)
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
 QString DrawText(const std::string& text) {
   QString s = platform::AnsiToQString(text);
   s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -52,6 +59,7 @@ TQtDrawer::TQtDrawer(QPainter& painter) : FPainter(painter), FBase(painter.world
 }
 
 void TQtDrawer::SetView(double scale, double offsetX, double offsetY) {
+  if (!Finite({scale, offsetX, offsetY})) return;
   FPainter.setWorldTransform(QTransform(scale, 0, 0, scale, offsetX, offsetY) * FBase);
 }
 
@@ -136,18 +144,21 @@ void TQtDrawer::FillAndStroke(const QPainterPath& path) {
 }
 
 void TQtDrawer::Rectangle(double x1, double y1, double x2, double y2) {
+  if (!Finite({x1, y1, x2, y2})) return;
   QPainterPath path;
   path.addRect(CornerRect(x1, y1, x2, y2));
   FillAndStroke(path);
 }
 
 void TQtDrawer::Ellipse(double x1, double y1, double x2, double y2) {
+  if (!Finite({x1, y1, x2, y2})) return;
   QPainterPath path;
   path.addEllipse(CornerRect(x1, y1, x2, y2));
   FillAndStroke(path);
 }
 
 void TQtDrawer::RoundRect(double x1, double y1, double x2, double y2, double radiusX, double radiusY) {
+  if (!Finite({x1, y1, x2, y2, radiusX, radiusY})) return;
   QPainterPath path;
   path.addRoundedRect(CornerRect(x1, y1, x2, y2), radiusX, radiusY);
   FillAndStroke(path);
@@ -156,7 +167,10 @@ void TQtDrawer::RoundRect(double x1, double y1, double x2, double y2, double rad
 void TQtDrawer::Polygon(const std::vector<TDrawPoint>& points) {
   if (points.empty()) return;
   QPolygonF polygon;
-  for (const auto& p : points) polygon << QPointF(p.X, p.Y);
+  for (const auto& p : points) {
+    if (!Finite({p.X, p.Y})) return;
+    polygon << QPointF(p.X, p.Y);
+  }
   QPainterPath path;
   path.addPolygon(polygon);
   path.closeSubpath();
@@ -166,6 +180,8 @@ void TQtDrawer::Polygon(const std::vector<TDrawPoint>& points) {
 void TQtDrawer::Path(const TDrawerPath& source) {
   QPainterPath path;
   for (const auto& f : source.Figures) {
+    for (const auto& p : f.Points)
+      if (!Finite({p.X, p.Y, f.RadiusX, f.RadiusY})) return;
     if (f.Kind == TDrawerPath::pkPolygon) {
       if (f.Points.empty()) continue;
       QPolygonF polygon;
@@ -184,6 +200,7 @@ void TQtDrawer::Path(const TDrawerPath& source) {
 }
 
 void TQtDrawer::Line(double x1, double y1, double x2, double y2) {
+  if (!Finite({x1, y1, x2, y2})) return;
   const QPen pen = MakePen();
   if (pen.style() == Qt::NoPen) return;
   FPainter.setPen(pen);
@@ -193,7 +210,7 @@ void TQtDrawer::Line(double x1, double y1, double x2, double y2) {
 void TQtDrawer::TextInRect(const TDrawRect& rect, const std::string& text, const TDiagramFont& font,
                            const TTextFormat& format) {
   const QColor color = DrawerColor(font.Color, format.Transparency);
-  if (!color.isValid() || text.empty()) return;
+  if (!color.isValid() || text.empty() || !Finite({rect.Left, rect.Top, rect.Right, rect.Bottom})) return;
   int flags = format.Alignment == taLeftJustify ? Qt::AlignLeft
               : format.Alignment == taRightJustify ? Qt::AlignRight
                                                    : Qt::AlignHCenter;
@@ -234,6 +251,7 @@ void TQtDrawer::Restore() {
 }
 
 void TQtDrawer::Rotate(double angle, double cx, double cy) {
+  if (!Finite({angle, cx, cy})) return;
   FPainter.translate(cx, cy);
   FPainter.rotate(angle);
   FPainter.translate(-cx, -cy);
