@@ -5,6 +5,8 @@
 
 #include <sstream>
 
+#include "designer/core/configure.h"
+#include "designer/core/project_pnra.h"
 #include "platform/numparse.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -424,6 +426,219 @@ void TExtMem::Assign(const TExtMem& source) {
   ResourcesAsCode = source.ResourcesAsCode;
   JpegToBmp = source.JpegToBmp;
   FileSystem = source.FileSystem;
+}
+
+// ---- designer utility routines ---------------------------------------------------------
+
+namespace {
+
+bool AsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool AsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+void RemoveEvery(std::string& text, std::string_view part) {
+  if (part.empty()) return;
+  for (size_t pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos)) text.erase(pos, part.size());
+}
+
+}  // namespace
+
+void FileNameToIdentifier(std::string_view text, std::string& identifier) {
+  identifier.assign(text);
+  // Every position is looked at once; after a removal the character that
+  // moves into the position is taken as it is.
+  for (size_t i = 0; i < identifier.size(); ++i) {
+    const char c = identifier[i];
+    if (c == '.') {
+      RemoveEvery(identifier, ".");
+    } else if (i == 0) {
+      if (!AsciiLetter(c) && c != '_') identifier.insert(0, "_");
+    } else if (!AsciiLetter(c) && !AsciiDigit(c) && c != '_') {
+      identifier[i] = '_';
+    }
+  }
+}
+
+std::string FileNameToIdentifier(std::string_view text) {
+  std::string identifier;
+  FileNameToIdentifier(text, identifier);
+  return identifier;
+}
+
+bool CheckResourceName(std::string_view fileName, std::string_view kind, const TResourceNameWarning& warn) {
+  std::string label;
+  std::string name = platform::AnsiUpperCase(platform::ExtractFileName(fileName));
+  if (platform::SameText(kind, "project")) {
+    label = "Project";
+    RemoveEvery(name, ".PNRA");
+  } else if (platform::SameText(kind, "picture")) {
+    label = "Image";
+    RemoveEvery(name, ".BMP");
+    RemoveEvery(name, ".JPG");
+    RemoveEvery(name, ".JPEG");
+  }
+  bool valid = !name.empty() && (AsciiLetter(name[0]) || name[0] == '_');
+  for (const char c : name)
+    if (!AsciiLetter(c) && !AsciiDigit(c) && c != '_') valid = false;
+  if (!valid && !platform::SameText(kind, "font") && warn)
+    warn("Wrong " + label + " name", label + " names can not contain spaces or punctuation marks.",
+         label + " names can not start with spaces, numbers or punctuation marks");
+  return valid;
+}
+
+bool IsValidXmlElementName(std::string_view text) {
+  if (text.size() >= 3 && platform::SameText(text.substr(0, 3), "xml")) return false;
+  // ^[a-zA-Z_]+[0-9a-zA-Z_.-]*$
+  if (text.empty() || !(AsciiLetter(text[0]) || text[0] == '_')) return false;
+  for (const char c : text)
+    if (!AsciiLetter(c) && !AsciiDigit(c) && c != '_' && c != '.' && c != '-') return false;
+  return true;
+}
+
+int64_t FontStyleFromText(std::string_view text) {
+  int64_t style = 0;
+  if (text.find("bold") != std::string_view::npos) style |= 1 << 0;
+  if (text.find("italic") != std::string_view::npos) style |= 1 << 1;
+  if (text.find("underline") != std::string_view::npos) style |= 1 << 2;
+  if (text.find("strikeout") != std::string_view::npos) style |= 1 << 3;
+  return style;
+}
+
+void FontStyleToText(int64_t style, std::string& text) {
+  text.clear();
+  if (style & (1 << 0)) text += "bold,";
+  if (style & (1 << 1)) text += "italic,";
+  if (style & (1 << 2)) text += "underline,";
+  if (style & (1 << 3)) text += "strikeout";
+}
+
+std::string FontStyleToText(int64_t style) {
+  std::string text;
+  FontStyleToText(style, text);
+  return text;
+}
+
+void MakeVerticalText(std::string_view text, bool vertical, std::string& result) {
+  std::string plain(text);
+  RemoveEvery(plain, "\r\n");
+  if (!vertical || plain.empty()) {
+    result = plain;
+    return;
+  }
+  result.assign(1, plain[0]);
+  for (size_t i = 1; i < plain.size(); ++i) {
+    result += "\r\n";
+    result += plain[i];
+  }
+}
+
+std::string MakeVerticalText(std::string_view text, bool vertical) {
+  std::string result;
+  MakeVerticalText(text, vertical, result);
+  return result;
+}
+
+void BoolToDigit(bool value, std::string& text) { text = value ? "1" : "0"; }
+
+void BoldItem(TStringList& list, int index) {
+  if (index < 0 || static_cast<size_t>(index) >= list.size()) return;
+  list[static_cast<size_t>(index)] = "<b>" + list[static_cast<size_t>(index)] + "</b>";
+}
+
+void ObjectPropertyName(TObjectProperty property, std::string& name) {
+  const std::string_view full = EnumName(property);
+  name = full.size() > 3 ? std::string(full.substr(3)) : std::string();
+}
+
+std::unique_ptr<TStringList> SpinnerStyleNames() {
+  return std::make_unique<TStringList>(TStringList{"_ssCircleDots", "_ssLineDots", "_ssRotatingClock", "_ssOrbitingDots"});
+}
+
+std::unique_ptr<TStringList> SpinnerScaleNames() {
+  return std::make_unique<TStringList>(TStringList{"_scNone", "_scHalf_Screen", "_scFull_Screen"});
+}
+
+std::unique_ptr<TStringList> StringArrayToList(const std::vector<std::string>& strings) {
+  return std::make_unique<TStringList>(strings);
+}
+
+void StringsToArray(const TStringList& strings, std::vector<std::string>& array) { array = strings; }
+
+void ControlClassFromCaption(std::string_view caption, std::string& className) {
+  static constexpr std::pair<std::string_view, std::string_view> kPalette[] = {
+      {"Button", "TDgrButton"},
+      {"Rounded Button", "TDgrButtonRound"},
+      {"Circle Button", "TDgrCircleButton"},
+      {"Box", "TDgrBox"},
+      {"Rounded Box", "TDgrBoxRound"},
+      {"Circle", "TDgrCircle"},
+      {"Line", "TDgrLine"},
+      {"Image", "TDgrImage"},
+      {"Label", "TDgrLabel"},
+      {"CheckBox", "TDgrCheckBox"},
+      {"Radio Button", "TDgrRadioButton"},
+      {"ProgressBar", "TDgrProgressBar"},
+      {"EveClock", "TDgrEveClock"},
+      {"EveGauge", "TDgrEveGauge"},
+      {"EveKeys", "TDgrEveKeys"},
+      {"EveProgressBar", "TDgrEveProgressBar"},
+      {"EveButton", "TDgrEveButton"},
+      {"EveGradient", "TDgrEveGradient"},
+      {"EveSlider", "TDgrEveSlider"},
+      {"EveScrollBar", "TDgrEveScrollBar"},
+      {"EveDial", "TDgrEveDial"},
+      {"EveToggle", "TDgrEveToggle"},
+      {"EveText", "TDgrEveText"},
+      {"EveNumber", "TDgrEveNumber"},
+      {"Audio", "TDgrAudio"},
+      {"EveSpinner", "TDgrEveSpinner"},
+      {"EveScreenSaver", "TDgrEveScreenSaver"},
+      {"EveSketch", "TDgrEveSketch"},
+  };
+  className.clear();
+  for (const auto& [entry, cls] : kPalette)
+    if (entry == caption) {
+      className = cls;
+      return;
+    }
+}
+
+namespace {
+
+// The n-th template (from 0) whose device name is `device`.
+std::unique_ptr<TStringList> TemplateCopy(std::string_view device, int nth = 0) {
+  for (const auto& t : McuDeviceFlagsTemplate())
+    if (t.DeviceName == device && nth-- == 0) return std::make_unique<TStringList>(t.Lines);
+  return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<TStringList> DefaultConfigFlagsForMCU(const TProjectPNRA* project, std::string_view mcuName) {
+  const std::string board = project != nullptr && project->Board() != nullptr ? project->Board()->Name : std::string();
+  const int32_t clock = project != nullptr ? project->Clock : 0;
+  auto is = [&](std::string_view name) { return platform::SameText(mcuName, name); };
+  for (const std::string_view plain : {"P18F87J50", "P24FJ256GB110", "P33FJ128GP710"})
+    if (is(plain)) return TemplateCopy(plain);
+  if (is("P32MX460F512L")) {
+    if (board == kPic32BoardFirst) return TemplateCopy("P32MX460F512L", 0);
+    if (board == kPic32BoardSecond) return TemplateCopy("P32MX460F512L", 1);
+    return TemplateCopy("P32MX460F512L", 2);
+  }
+  if (is("P32MX795F512L")) {
+    if (board == kPic32BoardTavik) return TemplateCopy("P32MX795F512L", 0);
+    return TemplateCopy("P32MX795F512L", IsLargeSSD1963Board() ? 1 : 2);
+  }
+  for (const std::string_view plain : {"P33FJ256GP710A", "LM3S9B95", "STM32F107VC", "STM32F207VG", "STM32F415RG",
+                                       "STM32F407VG", "P33EP512MU810", "P24EP512GU810"})
+    if (is(plain)) return TemplateCopy(plain);
+  if (is("LM4F232H5QD")) return IsLargeSSD1963Board() ? TemplateCopy("LM4F232H5QD") : nullptr;
+  if (is("TM4C123GH6PGE")) return IsLargeSSD1963Board() ? TemplateCopy("TM4C123GH6PGE_CFG") : nullptr;
+  if (is("LM4F120H5QR") || is("TM4C1233H6PM")) return TemplateCopy("TM4C1233H6PM");
+  if (is("STM32F407ZG")) return IsLargeSSD1963Board() ? TemplateCopy("STM32F407ZG") : nullptr;
+  if (is("TM4C129XNCZAD")) return clock == 120000000 ? TemplateCopy("TM4C129XNCZAD") : nullptr;
+  if (is("TM4C123GH6PZ")) return clock == 80000000 ? TemplateCopy("TM4C123GH6PZ") : nullptr;
+  if (is("P18F87K22")) return TemplateCopy("P18F87K22");
+  return nullptr;
 }
 
 }  // namespace qb::designer

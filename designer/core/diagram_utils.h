@@ -13,6 +13,7 @@
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -180,5 +181,80 @@ class TExtMem : public TObject {
   TStringList InitialisationCode;
   TStringList ReadCode;
 };
+
+// ---- designer utility routines ---------------------------------------------------------
+//
+// Small routines the designer's views, inspector, import and generators
+// share. Those that need the diagram blocks (caption measuring, event
+// actions, the selection record) live with the blocks in designer/diagram.
+
+class TProjectPNRA;
+
+// Makes an identifier of a file name: a leading character that cannot start
+// one gets "_" in front, other characters that cannot stand in one become
+// "_", and every "." is removed.
+void FileNameToIdentifier(std::string_view text, std::string& identifier);
+std::string FileNameToIdentifier(std::string_view text);
+
+// What CheckResourceName shows for a bad name: instruction, content and
+// detail text of the warning dialog.
+using TResourceNameWarning =
+    std::function<void(const std::string& instruction, const std::string& content, const std::string& detail)>;
+// Whether the file name part of FileName (without ".PNRA" for Kind
+// "project", ".BMP", ".JPG" and ".JPEG" for Kind "picture") can name a
+// resource: not empty, a letter or "_" first, then letters, digits and "_".
+// A bad name is reported through Warn, except for Kind "font".
+bool CheckResourceName(std::string_view fileName, std::string_view kind, const TResourceNameWarning& warn);
+// Whether the text can be an element name of a board definition file (never
+// one starting with "xml" in any case).
+bool IsValidXmlElementName(std::string_view text);
+
+// Font styles as text: "bold,", "italic,", "underline," and "strikeout" in
+// this order; the bits are those of the diagram fonts (bold 0, italic 1,
+// underline 2, strike-out 3).
+int64_t FontStyleFromText(std::string_view text);
+void FontStyleToText(int64_t style, std::string& text);
+std::string FontStyleToText(int64_t style);
+
+// The text without CR LF pairs; when Vertical, one character per line.
+void MakeVerticalText(std::string_view text, bool vertical, std::string& result);
+std::string MakeVerticalText(std::string_view text, bool vertical);
+
+void BoolToDigit(bool value, std::string& text);
+// Puts the entry at Index between "<b>" and "</b>"; an index outside the
+// list is ignored.
+void BoldItem(TStringList& list, int index);
+// The property's name without its "_op" prefix.
+void ObjectPropertyName(TObjectProperty property, std::string& name);
+// The names of the spinner's styles and scales, as the inspector offers them.
+std::unique_ptr<TStringList> SpinnerStyleNames();
+std::unique_ptr<TStringList> SpinnerScaleNames();
+std::unique_ptr<TStringList> StringArrayToList(const std::vector<std::string>& strings);
+void StringsToArray(const TStringList& strings, std::vector<std::string>& array);
+// The widget class of a palette caption ("Button" gives "TDgrButton"); empty
+// for a caption the palette does not have.
+void ControlClassFromCaption(std::string_view caption, std::string& className);
+
+// One screen of an older designer file, every value as text.
+class TImportPNRAScreenStruct : public TObject {
+ public:
+  std::string Name, Layer, StartScreen, Static, Color, Orientation, Active, SniffObjectEvents;
+  std::string OnUp, OnDown, OnPress, OnTagChange;
+  std::string ToneUp, ToneDown, TonePress, ToneTagChange;
+  std::string PitchUp, PitchDown, PitchTagChange, PitchPress;
+  std::string SoundUp, SoundDown, SoundTagChange, SoundPress;
+  std::string VolumeUp, VolumeDown, VolumeTagChange, VolumePress;
+};
+
+// The configuration-flag document the Edit Project window offers for a
+// designer project's MCU, as a new list owned by the caller, or null. The
+// templates are for the other architectures' MCUs: every AVR device gets
+// null.
+std::unique_ptr<TStringList> DefaultConfigFlagsForMCU(const TProjectPNRA* project, std::string_view mcuName);
+
+// The board names that pick a variant of the PIC32 templates.
+inline constexpr std::string_view kPic32BoardFirst = "quormedia_for_PIC32";
+inline constexpr std::string_view kPic32BoardSecond = "quormedia_for_PIC32_9A";
+inline constexpr std::string_view kPic32BoardTavik = "Vondle_Tavik_v7_for_PIC32";
 
 }  // namespace qb::designer

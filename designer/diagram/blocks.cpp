@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "designer/diagram/diagram.h"
+
 namespace qb::diagram {
 
 namespace {
@@ -315,6 +317,7 @@ TClassRegistry& ClassRegistry() {
     r.Register("TDiagramLine", [] { return std::make_unique<TDiagramLine>(); });
     r.Register("TFlowchartBlock", [] { return std::make_unique<TFlowchartBlock>(); });
     r.Register("TUMLStateBlock", [] { return std::make_unique<TUMLStateBlock>(); });
+    r.Register("TatDiagram", [] { return std::make_unique<TatDiagram>(); });
     return r;
   }();
   return registry;

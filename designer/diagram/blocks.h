@@ -1,6 +1,7 @@
 // The diagram pack's blocks and their sub-objects (pen, brush, gradient,
-// shadow, font, text cells), with the pack's defaults. Painting is not
-// here: a block's layout step runs before painting, painting only reads.
+// shadow, font, text cells), with the pack's defaults. A block's layout step
+// runs before painting; the painting steps (block_paint.cpp) draw through a
+// drawer and only read.
 #pragma once
 
 #include <array>
@@ -13,6 +14,12 @@
 #include "designer/diagram/text_measurer.h"
 
 namespace qb::diagram {
+
+class IDrawer;
+class TDrawerPath;
+struct TDrawContext;
+struct TDrawPoint;
+struct TDrawRect;
 
 using TColor = int32_t;  // low byte red, then green, then blue
 constexpr TColor clBlack = 0x000000, clWhite = 0xFFFFFF, clSilver = 0xC0C0C0, clNavy = 0x800000,
@@ -165,6 +172,33 @@ class TCustomDiagramBlock : public TComponent {
   // The base changes nothing.
   virtual void layout(TextMeasurer& measurer);
 
+  // ---- painting steps ----------------------------------------------------
+  // The diagram paints a block by calling, in this order, PaintBlock
+  // (unless its block-drawing event draws the block) and PaintTextCells.
+  //
+  // The outline for smooth drawing: the block's shape in design units
+  // 0..100 mapped onto Rect (the drawing rectangle).
+  virtual void BuildOutlinePath(TDrawerPath& path, const TDrawRect& rect);
+  // The outline as points for plain drawing; the block's rectangle for a
+  // shape that has no polygon of its own.
+  virtual std::vector<TDrawPoint> OutlinePoints(const TDrawRect& rect);
+  // Fills the outline with the drawer's brush and strokes it with its pen.
+  virtual void PaintShape(TDrawContext& context);
+  // Draws the text cells: through TextInRect when the block draws smoothly,
+  // else line by line through TextOut at whole device pixels.
+  virtual void PaintTextCells(TDrawContext& context);
+  // Sets the drawer's pen and brush from the block, draws the shadow, then
+  // PaintShape.
+  virtual void PaintBlock(TDrawContext& context);
+  // Left, Top, Left + Width, Top + Height.
+  TDrawRect DrawingRect() const;
+  // Whether the block draws smoothly (its own switch once set, else the
+  // diagram's).
+  bool UsesGDIPlus(const TDrawContext& context) const;
+  // The block's own smooth-drawing switch: -1 while unset (the diagram's
+  // switch holds), 0 off, 1 on. Not stored.
+  int GDIPlus = -1;
+
   // A setter that redraws calls Redraw; while the block paints, the request
   // is only stored and handed on when painting ends.
   void Redraw();
@@ -213,6 +247,8 @@ class TTextBlock : public TCustomDiagramBlock {
  public:
   static const TClassInfo& StaticClassInfo();
   const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+  // The lines of Strings in the block's font and alignment, then the cells.
+  void PaintTextCells(TDrawContext& context) override;
   TDiagramStrings Strings;
   TAlignment Alignment = taLeftJustify;
   TVertAlignment VertAlignment = vaTop;
@@ -237,6 +273,9 @@ class TFlowchartBlock : public TCustomDiagramBlock {
   std::vector<double> ShapePoints;
   struct TPoint { double X, Y; };
   std::vector<TPoint> OutlinePoints() const;  // in design units
+  // The polygon of ShapePoints (the pack's shape when there are none).
+  void BuildOutlinePath(TDrawerPath& path, const TDrawRect& rect) override;
+  std::vector<TDrawPoint> OutlinePoints(const TDrawRect& rect) override;
 };
 
 class TUMLStateBlock : public TCustomDiagramBlock {

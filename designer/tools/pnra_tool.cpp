@@ -12,6 +12,8 @@
 //   pnra-tool text IN.txt
 //       reads an object text of registered blocks and writes it to standard
 //       output by the writer's rules (line breaks as in the input)
+//   pnra-tool render IN.txt --out OUT.png
+//       paints the diagram of an object text (pnra_render.cpp) into a PNG
 //
 // -C names the IDE folder whose "Board Defs/" holds the shipped boards
 // (default: the program's folder, else the build tree's compiler folder).
@@ -33,13 +35,18 @@
 
 using namespace qb::designer;
 
+#ifdef QB_PNRA_RENDER
+int RenderCommand(const std::vector<std::string>& args, char* program);
+#endif
+
 namespace {
 
 int Usage() {
   std::cerr << "usage: pnra-tool [-C IDEFOLDER] boards\n"
                "       pnra-tool [-C IDEFOLDER] board FILE.XML|NAME [--save OUT.XML]\n"
                "       pnra-tool props CLASS\n"
-               "       pnra-tool text IN.txt\n";
+               "       pnra-tool text IN.txt\n"
+               "       pnra-tool render IN.txt --out OUT.png\n";
   return 2;
 }
 
@@ -108,6 +115,9 @@ int ObjectText(const std::string& file) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+#ifdef QB_PNRA_RENDER
+  if (!args.empty() && args[0] == "render") return RenderCommand(args, argv[0]);
+#endif
   std::string ideFolder;
   if (args.size() >= 2 && args[0] == "-C") {
     ideFolder = args[1];

@@ -1,0 +1,62 @@
+// pnra-tool render IN.txt --out OUT.png: paints the blocks of an object text
+// without a window and writes the picture as PNG. The text's root is a
+// diagram ("object Diagram1: TatDiagram" holding the blocks) or a block
+// whose own blocks are painted with it.
+#include <QGuiApplication>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "designer/diagram/diagram.h"
+#include "designer/diagram/object_text.h"
+#include "designer/diagram/qt/render.h"
+
+namespace {
+
+// The diagram of the text's root: the root itself, or a new diagram that
+// takes over the root block and the blocks under it.
+std::unique_ptr<qb::diagram::TatDiagram> DiagramOf(std::unique_ptr<qb::diagram::TComponent> root) {
+  using namespace qb::diagram;
+  if (dynamic_cast<TatDiagram*>(root.get()) != nullptr)
+    return std::unique_ptr<TatDiagram>(static_cast<TatDiagram*>(root.release()));
+  auto diagram = std::make_unique<TatDiagram>();
+  std::vector<std::unique_ptr<TComponent>> children = std::move(root->Children);
+  if (dynamic_cast<TCustomDiagramBlock*>(root.get()) != nullptr)
+    diagram->AddControl(std::unique_ptr<TCustomDiagramBlock>(static_cast<TCustomDiagramBlock*>(root.release())));
+  for (auto& child : children)
+    if (dynamic_cast<TCustomDiagramBlock*>(child.get()) != nullptr)
+      diagram->AddControl(std::unique_ptr<TCustomDiagramBlock>(static_cast<TCustomDiagramBlock*>(child.release())));
+  return diagram;
+}
+
+}  // namespace
+
+int RenderCommand(const std::vector<std::string>& args, char* program) {
+  if (args.size() != 4 || args[0] != "render" || args[2] != "--out") {
+    std::cerr << "usage: pnra-tool render IN.txt --out OUT.png\n";
+    return 2;
+  }
+  std::ifstream in(args[1], std::ios::binary);
+  if (!in) {
+    std::cerr << "Cannot open file \"" << args[1] << "\"\n";
+    return 1;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  // Fonts need a GUI application; no window is shown.
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  int argc = 1;
+  char* argv[] = {program, nullptr};
+  QGuiApplication app(argc, argv);
+  try {
+    auto diagram = DiagramOf(qb::diagram::ObjectTextToComponent(text.str(), qb::diagram::ClassRegistry()));
+    qb::diagram::RenderDiagramToPng(*diagram, args[3]);
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
