@@ -44,6 +44,51 @@ struct TChannel {
   }
 };
 
+// Run-length pixel data (8 bits, or 4 bits with two indices a byte) into
+// palette indices, rows from the top. Runs and absolute blocks are clipped
+// at the row's end; pixels the data skips keep index 0. False when the
+// data ends before its end-of-picture mark or a block runs past it.
+bool DecodeRunLength(std::string_view data, int32_t width, int32_t height, bool fourBits,
+                     std::vector<uint8_t>& indices) {
+  indices.assign(size_t(width) * size_t(height), 0);
+  int64_t x = 0, y = height - 1;  // file rows run from the bottom
+  size_t at = 0;
+  const auto put = [&](uint8_t index) {
+    if (x < width && y >= 0 && y < height) indices[size_t(y) * size_t(width) + size_t(x)] = index;
+    ++x;
+  };
+  while (true) {
+    if (at + 2 > data.size()) return false;
+    const uint8_t count = uint8_t(data[at]), value = uint8_t(data[at + 1]);
+    at += 2;
+    if (count > 0) {
+      for (int i = 0; i < count; ++i) put(fourBits ? uint8_t(i % 2 == 0 ? value >> 4 : value & 0x0F) : value);
+      continue;
+    }
+    if (value == 0) {  // end of line
+      x = 0;
+      --y;
+    } else if (value == 1) {  // end of picture
+      return true;
+    } else if (value == 2) {  // move right and up
+      if (at + 2 > data.size()) return false;
+      x += uint8_t(data[at]);
+      y -= uint8_t(data[at + 1]);
+      at += 2;
+    } else {  // absolute block, padded to a 16-bit boundary
+      const size_t bytes = fourBits ? (size_t(value) + 1) / 2 : value;
+      const size_t padded = bytes + (bytes % 2);
+      if (at + padded > data.size()) return false;
+      for (int i = 0; i < value; ++i) {
+        const uint8_t byte = uint8_t(data[at + (fourBits ? size_t(i) / 2 : size_t(i))]);
+        put(fourBits ? uint8_t(i % 2 == 0 ? byte >> 4 : byte & 0x0F) : byte);
+      }
+      at += padded;
+    }
+    if (y < -1) return false;
+  }
+}
+
 }  // namespace
 
 bool DecodeBmp(std::string_view b, TBitmap& bitmap, std::string* error) {
@@ -77,8 +122,10 @@ bool DecodeBmp(std::string_view b, TBitmap& bitmap, std::string* error) {
   if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
     return Fail(error, "unsupported BMP bit count " + std::to_string(bitCount), bitmap);
   const bool bitFields = compression == 3 || compression == 6;
-  if (compression != 0 && !(bitFields && (bitCount == 16 || bitCount == 32)))
-    return Fail(error, "compressed BMP pictures are not supported", bitmap);
+  const bool runLength = (compression == 1 && bitCount == 8) || (compression == 2 && bitCount == 4);
+  if (topDown && runLength) return Fail(error, "a run-length BMP cannot be stored from the top", bitmap);
+  if (compression != 0 && !runLength && !(bitFields && (bitCount == 16 || bitCount == 32)))
+    return Fail(error, "unsupported BMP compression " + std::to_string(compression), bitmap);
 
   // Bit-field masks: in the header from 52 bytes on, else right after it.
   uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
@@ -99,7 +146,20 @@ bool DecodeBmp(std::string_view b, TBitmap& bitmap, std::string* error) {
   }
 
   const size_t stride = ((size_t(width) * bitCount + 31) / 32) * 4;
-  if (dataOffset > b.size() || (height > 0 && stride > (b.size() - dataOffset) / size_t(height)))
+  if (dataOffset > b.size()) return Fail(error, "the BMP pixel data is cut short", bitmap);
+  if (runLength) {
+    std::vector<uint8_t> indices;
+    if (!DecodeRunLength(b.substr(dataOffset), int32_t(width), int32_t(height), bitCount == 4, indices))
+      return Fail(error, "the BMP run-length data is damaged", bitmap);
+    bitmap.Width = int32_t(width);
+    bitmap.Height = int32_t(height);
+    bitmap.BitCount = int(bitCount);
+    bitmap.Pixels.reserve(indices.size());
+    for (const uint8_t index : indices)
+      bitmap.Pixels.push_back(index < bitmap.Palette.size() ? bitmap.Palette[index] : 0);
+    return true;
+  }
+  if (height > 0 && stride > (b.size() - dataOffset) / size_t(height))
     return Fail(error, "the BMP pixel data is cut short", bitmap);
 
   const TChannel red(masks[0]), green(masks[1]), blue(masks[2]);
