@@ -66,21 +66,39 @@ std::string Hex2(uint32_t value) {
   return text;
 }
 
-// Data entries on lines of `perLine`, the last line written even when it is
-// empty and the final entry without its comma.
-void WriteEntries(const std::vector<std::string>& entries, size_t perLine, TStringList& lines) {
-  if (entries.empty()) return;
+// "0xHH" of every byte value.
+const std::array<std::array<char, 4>, 256>& HexTable() {
+  static const auto table = [] {
+    std::array<std::array<char, 4>, 256> t{};
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    for (size_t i = 0; i < 256; ++i) t[i] = {'0', 'x', kDigits[i >> 4], kDigits[i & 15]};
+    return t;
+  }();
+  return table;
+}
+
+// Data entries on lines of `perLine` ("0xHH," per byte, or "0xLL,0xHH," per
+// 16-bit word), the last line written even when it is empty and the final
+// entry without its comma.
+void WriteEntries(const std::vector<uint16_t>& values, bool words, size_t perLine, TStringList& lines) {
+  if (values.empty()) return;
+  const auto& hex = HexTable();
   std::string line;
   size_t onLine = 0;
-  for (const auto& entry : entries) {
-    line += entry;
+  for (const uint16_t value : values) {
+    line.append(hex[value & 0xFF].data(), 4);
+    line += ',';
+    if (words) {
+      line.append(hex[value >> 8].data(), 4);
+      line += ',';
+    }
     if (++onLine == perLine) {
-      lines.push_back(line);
+      lines.push_back(std::move(line));
       line.clear();
       onLine = 0;
     }
   }
-  lines.push_back(line);
+  lines.push_back(std::move(line));
   for (auto it = lines.rbegin(); it != lines.rend(); ++it)
     if (!it->empty()) {
       if (it->back() == ',') it->pop_back();
@@ -184,10 +202,13 @@ int64_t BitmapToPixelArray(const TBitmap* bitmap, std::string_view name, TString
     const size_t limit = bitCount == 1 ? 2 : bitCount == 4 ? 16 : bitCount == 8 ? 256 : 0;
     // Column by column, each new display colour once, until the palette is
     // full.
+    const int type = board->GetControllerType();
+    const bool rgb888 = type == _ctFT812 || type == _ctFT813;
     std::unordered_set<uint32_t> seen;
     for (int64_t x = 0; x < width && palette.size() < limit; ++x)
       for (int64_t y = 0; y < height && palette.size() < limit; ++y) {
-        const uint32_t colour = ColorToDisplayColor(bitmap->Pixel(int32_t(x), int32_t(y)), false);
+        const uint32_t pixel = bitmap->Pixels[size_t(y * width + x)];
+        const uint32_t colour = rgb888 ? ColorToRGB888(pixel) : ColorToRGB565(pixel);
         if (seen.insert(colour).second) palette.push_back(std::to_string(colour));
       }
   }
@@ -224,9 +245,10 @@ int64_t BitmapToPixelArray(const TBitmap* bitmap, std::string_view name, TString
   }
 
   int64_t dropped = 0;
-  std::vector<std::string> data;
+  std::vector<uint16_t> data;
+  data.reserve(size_t(std::max<int64_t>(length, 0)));
   const auto pixel565 = [&](int64_t x, int64_t y) {
-    return ColorToDisplayColor(bitmap->Pixel(int32_t(x), int32_t(y)), true);
+    return ColorToRGB565(bitmap->Pixels[size_t(y * width + x)]);
   };
   if (bitCount == 1 || bitCount == 4) {
     const int bits = bitCount;
@@ -254,33 +276,35 @@ int64_t BitmapToPixelArray(const TBitmap* bitmap, std::string_view name, TString
           byte = byte << bits | uint32_t(found);
           filled += bits;
           if (filled == 8) {
-            data.push_back(Hex2(byte) + ",");
+            data.push_back(uint16_t(byte));
             byte = 0;
             filled = 0;
           }
         }
         if (x == width - 1 && filled > 0) {
-          data.push_back(Hex2(byte << (8 - filled)) + ",");
+          data.push_back(uint16_t((byte << (8 - filled)) & 0xFF));
           byte = 0;
           filled = 0;
         }
       }
     }
   } else if (bitCount == 8) {
+    // The index of each RGB565 value in the palette (the first entry of that
+    // value), or -1: one look-up a pixel.
+    std::vector<int16_t> index(0x10000, -1);
+    for (const auto& [value, at] : indexOf)
+      if (value < index.size()) index[value] = int16_t(at);
     for (int64_t y = 0; y < height; ++y)
       for (int64_t x = 0; x < width; ++x) {
-        const auto found = indexOf.find(pixel565(x, y));
-        if (found == indexOf.end())
+        const int16_t found = index[pixel565(x, y)];
+        if (found < 0)
           ++dropped;
         else
-          data.push_back(Hex2(found->second) + ",");
+          data.push_back(uint16_t(found));
       }
   } else {
     for (int64_t y = 0; y < height; ++y)
-      for (int64_t x = 0; x < width; ++x) {
-        const uint32_t value = pixel565(x, y);
-        data.push_back(Hex2(value) + "," + Hex2(value >> 8) + ",");
-      }
+      for (int64_t x = 0; x < width; ++x) data.push_back(uint16_t(pixel565(x, y)));
   }
 
   TStringList out;
@@ -293,7 +317,7 @@ int64_t BitmapToPixelArray(const TBitmap* bitmap, std::string_view name, TString
     // An empty picture: the header (and palette) end the array.
     if (out.back().back() == ',') out.back().pop_back();
   } else {
-    WriteEntries(data, bitCount <= 8 ? 25 : 8, out);
+    WriteEntries(data, bitCount > 8, bitCount <= 8 ? 25 : 8, out);
   }
   out.push_back(FarArrays(*board) ? ") code far" : ") code ");
   out.push_back("");
