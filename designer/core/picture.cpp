@@ -40,7 +40,7 @@ struct TChannel {
   }
   uint32_t Of(uint32_t pixel) const {
     if (Max == 0) return 0;
-    return ((pixel & Mask) >> Shift) * 255 / Max;
+    return uint32_t(uint64_t((pixel & Mask) >> Shift) * 255 / Max);
   }
 };
 

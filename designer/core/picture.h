@@ -36,7 +36,7 @@ struct TPicture {
 };
 
 // The largest picture the readers decode (pixels); larger ones are refused.
-inline constexpr int64_t kMaxPicturePixels = int64_t(1) << 26;
+inline constexpr int64_t kMaxPicturePixels = int64_t(1) << 24;
 
 // Decodes BMP bytes (core, 40-byte and later headers; uncompressed or bit
 // fields). False, with `error` saying why, for anything else or for a
