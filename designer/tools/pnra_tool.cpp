@@ -14,6 +14,14 @@
 //       output by the writer's rules (line breaks as in the input)
 //   pnra-tool render IN.txt --out OUT.png
 //       paints the diagram of an object text (pnra_render.cpp) into a PNG
+//   pnra-tool info FILE.pnra
+//       prints the designer file's VERSION and the values its PROJECT_INFO
+//       block gives the project and its board
+//   pnra-tool [-C IDEFOLDER] image FILE --name NAME [--board BOARD] [--stream]
+//       prints the constant array of a BMP or JPEG picture as the generated
+//       resources declare it: the pixel array, or with --stream the file's
+//       bytes, for the board named (default: an AVR board without display
+//       controller)
 //
 // -C names the IDE folder whose "Board Defs/" holds the shipped boards
 // (default: the program's folder, else the build tree's compiler folder).
@@ -28,6 +36,10 @@
 
 #include "designer/core/board.h"
 #include "designer/core/board_defs.h"
+#include "designer/core/configure.h"
+#include "designer/core/image_convert.h"
+#include "designer/core/project_pnra.h"
+#include "ide/shell/common/ide_utils.h"
 #include "designer/diagram/blocks.h"
 #include "designer/diagram/object_text.h"
 #include "platform/paths.h"
@@ -46,7 +58,9 @@ int Usage() {
                "       pnra-tool [-C IDEFOLDER] board FILE.XML|NAME [--save OUT.XML]\n"
                "       pnra-tool props CLASS\n"
                "       pnra-tool text IN.txt\n"
-               "       pnra-tool render IN.txt --out OUT.png\n";
+               "       pnra-tool render IN.txt --out OUT.png\n"
+               "       pnra-tool info FILE.pnra\n"
+               "       pnra-tool [-C IDEFOLDER] image FILE --name NAME [--board BOARD] [--stream]\n";
   return 2;
 }
 
@@ -111,6 +125,95 @@ int ObjectText(const std::string& file) {
   return 0;
 }
 
+// ---- info and image ---------------------------------------------------------------------
+
+int DesignerFileInfo(const std::string& file) {
+  const int version = ReadPNRAFileVersion(file);
+  TProjectPNRA project;
+  ReadPNRAProjectInfo(project, file);
+  const TBoard& board = *project.Board();
+  std::cout << "Version: " << version << "\n"
+            << "Board: " << board.Name << "\n"
+            << "Compiler: " << project.Compiler << "\n"
+            << "Controller: " << board.Controller << " (type " << int(board.GetControllerType()) << ")\n"
+            << "TPController: " << board.TPController << "\n"
+            << "Calibration: " << (board.CalibrationPreset ? "Preset" : "Manual") << "\n"
+            << "TouchPanelEnabled: " << BoolToStr(project.TouchPanelEnabled) << "\n"
+            << "Dimensions: " << board.Width << "x" << board.Height << "\n"
+            << "Architecture: " << EnumName(board.Architecture) << "\n"
+            << "CustomTFTRoutines: " << BoolToStr(board.CustomTFTRoutines) << "\n"
+            << "ResourceFormat: " << (board.ExtMem.ResourcesAsCode ? "CODE" : "BINARY") << "\n"
+            << "JpegToBmp: " << BoolToStr(board.ExtMem.JpegToBmp) << "\n"
+            << "FileSystem: " << BoolToStr(board.ExtMem.FileSystem) << "\n"
+            << "ExternalResources: " << BoolToStr(project.ExternalResources) << "\n"
+            << "OnePixelSpaceWidth: " << BoolToStr(project.OnePixelSpaceWidth) << "\n";
+  PrintList("McuInit", board.McuInit);
+  PrintList("AdditionalCode", board.AdditionalCode);
+  PrintList("SetIndex", board.SetIndex);
+  PrintList("WriteCommand", board.WriteCommand);
+  PrintList("WriteData", board.WriteData);
+  PrintList("ExtMemDeclaration", board.ExtMem.DeclarationCode);
+  PrintList("ExtMemInitialisation", board.ExtMem.InitialisationCode);
+  PrintList("ExtMemRead", board.ExtMem.ReadCode);
+  TStringList display, touch;
+  if (board.DisplayConfig) board.DisplayConfig->WriteText(&display);
+  if (board.TouchConfig) board.TouchConfig->WriteText(&touch);
+  std::cout << "DisplayConfig: " << (board.DisplayConfig ? board.DisplayConfig->Kind() : "none") << "\n";
+  for (const auto& line : display) std::cout << "  " << line << "\n";
+  std::cout << "TouchConfig: " << (board.TouchConfig ? board.TouchConfig->Kind() : "none") << "\n";
+  for (const auto& line : touch) std::cout << "  " << line << "\n";
+  return 0;
+}
+
+int PictureArray(const std::vector<std::string>& args, const TBoardDefsFolder& folders) {
+  // image FILE --name NAME [--board BOARD] [--stream]
+  std::string file, name, boardName;
+  bool stream = false;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--name" && i + 1 < args.size())
+      name = args[++i];
+    else if (args[i] == "--board" && i + 1 < args.size())
+      boardName = args[++i];
+    else if (args[i] == "--stream")
+      stream = true;
+    else if (file.empty() && args[i].rfind("--", 0) != 0)
+      file = args[i];
+    else
+      return Usage();
+  }
+  if (file.empty() || name.empty()) return Usage();
+  TProjectPNRA project;
+  TBoard& board = *project.Board();
+  if (boardName.empty()) {
+    board.SetArchitecture(qb::ide::GetProductTitle(), "");
+  } else {
+    std::string boardFile = boardName;
+    if (!qb::platform::FileExists(boardFile)) boardFile = folders.BoardFileName(boardName);
+    if (boardFile.empty()) {
+      std::cerr << "Board '" << boardName << "' not found.\n";
+      return 1;
+    }
+    board.LoadFromXML(boardFile);
+  }
+  TPicture picture;
+  std::string error;
+  if (!LoadPictureFile(file, picture, &error)) {
+    std::cerr << error << "\n";
+    return 1;
+  }
+  ActiveDesignerProject = &project;
+  TStringList lines;
+  int64_t dropped = 0;
+  if (stream)
+    GraphicStreamToArray(&picture, name, &lines);
+  else
+    dropped = BitmapToPixelArray(&picture.Bitmap, name, &lines);
+  ActiveDesignerProject = nullptr;
+  for (const auto& line : lines) std::cout << line << "\n";
+  if (dropped > 0) std::cerr << dropped << " pixels have colours outside the palette and were left out.\n";
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -137,6 +240,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (args.size() == 2 && args[0] == "text") return ObjectText(args[1]);
+    if (args.size() == 2 && args[0] == "info") return DesignerFileInfo(args[1]);
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
     return 1;
@@ -149,6 +253,7 @@ int main(int argc, char** argv) {
       for (const auto& name : folders.BoardNames()) std::cout << name << "\n";
       return 0;
     }
+    if (!args.empty() && args[0] == "image") return PictureArray(args, folders);
     if ((args.size() == 2 || (args.size() == 4 && args[2] == "--save")) && args[0] == "board") {
       std::string file = args[1];
       if (!qb::platform::FileExists(file) && qb::platform::ExtractFileExt(file).empty()) {

@@ -1081,6 +1081,18 @@ void TfrmMain::StoreSettings() {
   FSettings.WriteInteger(kSection, "Width", g.width());
   FSettings.WriteInteger(kSection, "Height", g.height());
   FSettings.WriteInteger(kSection, "ShowCmd", StoredShowCmd(showCmd));
+  // The screen designer writes its own section [Settings] of this file key
+  // by key while the IDE runs: that section is taken as it is on disk now.
+  if (!FSettingsDamaged) {
+    const platform::TIniFile onDisk(SettingsFileName());
+    if (onDisk.SectionExists("Settings")) {
+      FSettings.EraseSection("Settings");
+      for (const std::string& line : onDisk.ReadSectionValues("Settings")) {
+        const size_t eq = line.find('=');
+        FSettings.WriteString("Settings", line.substr(0, eq), eq == std::string::npos ? "" : line.substr(eq + 1));
+      }
+    }
+  }
   // A damaged file is replaced now; the INI engine writes the name it was
   // given (any letter case it was found in).
   platform::TIniFile target(SettingsFileName());

@@ -155,6 +155,22 @@ TEST_F(MainWindowTest, StoredSettingsAreAppliedAndRewritten) {
   EXPECT_EQ(ini.ReadString("frmMain", "ComboBox1_ItemIndex", ""), "8");
 }
 
+TEST_F(MainWindowTest, DesignerSettingsWrittenMeanwhileSurviveTheSave) {
+  std::ofstream(FConfig / "Settings.ini") << "[frmMain]\r\nShowHints=False\r\n[Settings]\r\nFontSize=9\r\n";
+  Start();
+  // The screen designer writes its keys into the file while the IDE runs.
+  platform::TIniFile designer(Config() + "Settings.ini");
+  designer.WriteString("Settings", "FontName", "DejaVu Sans");
+  designer.WriteString("Settings", "FontSize", "12");
+  ASSERT_TRUE(designer.UpdateFile());
+  ASSERT_TRUE(CloseMain());
+  platform::TIniFile saved;
+  ASSERT_TRUE(saved.LoadFromFile(Config() + "Settings.ini"));
+  EXPECT_EQ(saved.ReadString("Settings", "FontName", ""), "DejaVu Sans");
+  EXPECT_EQ(saved.ReadString("Settings", "FontSize", ""), "12");
+  EXPECT_EQ(saved.ReadString("frmMain", "ShowHints", ""), "False");
+}
+
 TEST_F(MainWindowTest, DamagedFilesAreReportedOnceAndReplacedAtTheNextSave) {
   std::string junk("[frmMain]\r\nShowCmd=3\0\0\xff\xfe", 24);
   std::ofstream(FConfig / "Settings.ini", std::ios::binary) << junk;

@@ -1,0 +1,64 @@
+// Pictures as the designer converts them: our own BMP reader (every stored
+// bit depth with its palette, bottom-up and top-down rows) and JPEG
+// decoding through libjpeg-turbo, plus the header readers that tell a
+// picture file's size without decoding it.
+//
+// Colours are the designer's 32-bit colour values: red in the low byte,
+// then green, then blue.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qb::designer {
+
+// A decoded picture. Pixels hold colour values row by row from the top,
+// left to right.
+struct TBitmap {
+  int32_t Width = 0;
+  int32_t Height = 0;
+  // Bits per pixel as the file stores them (1, 4, 8, 16, 24, 32); 0 for no
+  // picture.
+  int BitCount = 0;
+  // The colour table of 1-, 4- and 8-bit pictures, in file order.
+  std::vector<uint32_t> Palette;
+  std::vector<uint32_t> Pixels;
+
+  uint32_t Pixel(int32_t x, int32_t y) const { return Pixels[static_cast<size_t>(y) * size_t(Width) + size_t(x)]; }
+};
+
+// A picture file: the bytes it holds and the decoded bitmap.
+struct TPicture {
+  std::string FileBytes;
+  TBitmap Bitmap;
+};
+
+// The largest picture the readers decode (pixels); larger ones are refused.
+inline constexpr int64_t kMaxPicturePixels = int64_t(1) << 24;
+
+// Decodes BMP bytes (core, 40-byte and later headers; uncompressed or bit
+// fields). False, with `error` saying why, for anything else or for a
+// damaged file; `bitmap` is then empty.
+bool DecodeBmp(std::string_view bytes, TBitmap& bitmap, std::string* error = nullptr);
+// Decodes JPEG bytes into a 24-bit bitmap. False, with `error`, for a
+// damaged file.
+bool DecodeJpeg(std::string_view bytes, TBitmap& bitmap, std::string* error = nullptr);
+// Reads a ".bmp", ".jpg" or ".jpeg" file (extension in any case). False,
+// with `error` naming the file, when it cannot be read or decoded.
+bool LoadPictureFile(const std::string& fileName, TPicture& picture, std::string* error = nullptr);
+
+// Width and height from a picture file's headers, by its extension (".BMP",
+// ".JPG", ".JPEG" in any case); false and 0 x 0 for any other extension or
+// a file that cannot be read or is not a picture of that kind.
+bool GetImageFileSize(const std::string& fileName, int32_t& width, int32_t& height);
+// The BMP file header and the start of the information header: "BM", a
+// known header size, a known bit count; width and height as stored (a
+// negative height marks a top-down picture).
+bool ReadBmpSize(const std::string& fileName, int32_t& width, int32_t& height);
+// The first start-of-frame marker (baseline, extended or progressive) of a
+// JPEG file, found by walking its segments.
+bool ReadJpegSize(const std::string& fileName, int32_t& width, int32_t& height);
+
+}  // namespace qb::designer
