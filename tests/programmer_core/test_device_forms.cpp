@@ -230,6 +230,13 @@ TEST(DeviceTableRows, StrategiesOfTheRows) {
   for (const char* name : {"ATtiny441", "ATtiny841", "ATtiny167", "ATtiny87"})
     EXPECT_TRUE(FindDeviceFormSpec(name)->StoredProps.empty()) << name;
   EXPECT_EQ(FindDeviceFormSpec("ATmega324PB")->DefaultFuse, 0x079962u);
+  // The settings a form keeps are the device table's, whoever lists them.
+  for (const TDeviceFormSpec& s : DeviceFormSpecs()) {
+    if (s.Editor->StoredProperties.empty()) continue;
+    EXPECT_EQ(std::set<std::string>(s.Editor->StoredProperties.begin(), s.Editor->StoredProperties.end()),
+              std::set<std::string>(s.StoredProps.begin(), s.StoredProps.end()))
+        << s.Name;
+  }
   EXPECT_EQ(FindDeviceFormSpec("ATtiny12")->PageBytes(), 0);
 }
 
