@@ -444,6 +444,57 @@ TEST(StoredPositions, StepsConvertTheIdePositions) {
   }
 }
 
+// The conversion on a form, with the editors of another device lent to
+// the row (16 clock sources, four boot sizes and the start-up texts).
+TEST_F(DeviceForms, ReloadedPositionsAreConvertedWithLentEditors) {
+  struct Case {
+    const char* Device;
+    int Cksel, Bootsz;  // stored
+    int CkselAfter, BootszAfter;
+  };
+  const TEditorSpec* lent = FindDeviceFormSpec("ATmega328P")->Editor;
+  ASSERT_FALSE(lent->FuseLists.empty());
+  for (const Case& c : {Case{"ATmega32U4", 1, 0, 2, 3}, Case{"ATmega32U4", 6, 2, 9, 1},
+                        Case{"ATmega328PB", 4, 1, 7, 2}, Case{"ATtiny441", 1, 0, 4, 0},
+                        Case{"ATtiny828", 15, 0, -1, 0}}) {
+    SCOPED_TRACE(c.Device);
+    Open(c.Device);
+    TDeviceFormSpec row = *FindDeviceFormSpec(c.Device);
+    row.Editor = lent;
+    TDeviceForm form(row, *state);
+    form.Show();
+    platform::TIniFile& ini = settings->Ini();
+    const std::string section = std::string("Form_") + c.Device;
+    ini.WriteInteger(section, "ComboBox_CKSEL_ItemIndex", c.Cksel);
+    ini.WriteInteger(section, "ComboBox_BOOTSZ_ItemIndex", c.Bootsz);
+    TComboBox* cksel = form.ComboBox("ComboBox_CKSEL");
+    TComboBox* bootsz = form.ComboBox("ComboBox_BOOTSZ");
+    // Without a reload nothing is restored or converted.
+    const int before = cksel->ItemIndex();
+    form.EraseDevice();
+    EXPECT_EQ(cksel->ItemIndex(), before);
+    state->ReloadStorageFlag = true;
+    form.EraseDevice();
+    EXPECT_EQ(cksel->ItemIndex(), c.CkselAfter);
+    EXPECT_EQ(bootsz->ItemIndex(), c.BootszAfter);
+    // Only the rows with the start-up refresh rewrite the start-up texts.
+    std::array<std::string, 4> texts;
+    if (c.CkselAfter >= 0 && lent->StartupTexts(c.CkselAfter, texts)) {
+      const bool refreshed = form.ComboBox("ComboBox_SUT")->Items()[0] == texts[0];
+      EXPECT_EQ(refreshed || before == c.CkselAfter, std::string(c.Device) == "ATmega32U4");
+    }
+    if (c.CkselAfter < 0) {
+      // No clock source chosen: the fuse step is refused until one is.
+      prompt.Messages.clear();
+      Options(false, false, false, true);
+      state->ReloadStorageFlag = false;
+      EXPECT_FALSE(form.ProgramDevice());
+      EXPECT_EQ(MessageTexts(), std::vector<std::string>{kFuseSelectionMissing});
+    }
+    state->ReloadStorageFlag = false;
+  }
+}
+
 // The conversion on the form itself needs the device's clock-source and
 // boot-size lists, which come with its editor row.
 TEST_F(DeviceForms, ReloadedPositionsAreConvertedOnTheForm) {
