@@ -482,8 +482,9 @@ bool TDeviceForm::ProgramDevice() {
   if (CheckAbort()) return false;
   if (state_.WriteLOCK) {
     Status(spec_.LongWriteTexts ? "Programming LOCK bits" : "Prog. LOCK bits");
+    // The lock byte comes last: an Escape during its batch is dropped with
+    // the end of the operation, while a batch that failed fails the write.
     if (!WriteLockByte(LockBitsFromUI())) ok = false;
-    if (CheckAbort()) return false;
   }
   EndOperation();
   return ok;

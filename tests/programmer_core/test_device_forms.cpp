@@ -783,6 +783,22 @@ TEST_F(DeviceForms, LockStepOfTheDevicesThatHadNoneWritesTheLockByte) {
   ASSERT_EQ(locks.size(), 1u);
   EXPECT_EQ(locks[0].Instructions, (Bytes{0xAC, 0xE0, 0x00, lock}));
   EXPECT_EQ(Chip().Lock, lock | 0xC0);
+  // An Escape while the lock batch runs is dropped at the end; a lock batch
+  // that fails fails the write.
+  programmer->Faults.OnBatch = [&](const Bytes& block) {
+    if (block.size() >= 2 && block[0] == 0xAC && block[1] == 0xE0) link->AbortFlag = true;
+  };
+  EXPECT_TRUE(form.ProgramDevice());
+  EXPECT_FALSE(link->AbortFlag);
+  EXPECT_EQ(form.Label_DevStatus.Caption(), "Idle");
+  programmer->Faults.OnBatch = [&](const Bytes& block) {
+    if (block.size() >= 2 && block[0] == 0xAC && block[1] == 0xE0) programmer->Faults.FailStatuses = 1;
+  };
+  EXPECT_FALSE(form.ProgramDevice());
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"USB Transfer error !"});
+  EXPECT_EQ(form.Label_DevStatus.Caption(), "Idle");
+  EXPECT_FALSE(link->IsOpen());
+  programmer->Faults.OnBatch = nullptr;
   // Not selected: no lock instruction.
   programmer->Log.clear();
   Options(false, false, false, false);
