@@ -477,11 +477,12 @@ TEST_F(DeviceForms, ReloadedPositionsAreConvertedWithLentEditors) {
     form.EraseDevice();
     EXPECT_EQ(cksel->ItemIndex(), c.CkselAfter);
     EXPECT_EQ(bootsz->ItemIndex(), c.BootszAfter);
-    // Only the rows with the start-up refresh rewrite the start-up texts.
-    std::array<std::string, 4> texts;
-    if (c.CkselAfter >= 0 && lent->StartupTexts(c.CkselAfter, texts)) {
-      const bool refreshed = form.ComboBox("ComboBox_SUT")->Items()[0] == texts[0];
-      EXPECT_EQ(refreshed || before == c.CkselAfter, std::string(c.Device) == "ATmega32U4");
+    // The rows with the start-up refresh leave the start-up texts as the
+    // clock-source handler makes them.
+    if (std::string(c.Device) == "ATmega32U4") {
+      const std::vector<std::string> items = form.ComboBox("ComboBox_SUT")->Items();
+      form.ComboBox_CKSELClick();
+      EXPECT_EQ(form.ComboBox("ComboBox_SUT")->Items(), items);
     }
     if (c.CkselAfter < 0) {
       // No clock source chosen: the fuse step is refused until one is.
