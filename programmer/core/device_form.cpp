@@ -16,6 +16,7 @@ const char* const kBrownOutText =
     "higher supply current!";
 
 constexpr std::uint32_t kFirmware2_7_10_0 = 0x02070A00;
+constexpr std::uint32_t kFirmware2_8_11_9 = 0x02080B09;
 
 std::string Cmd(std::initializer_list<std::uint8_t> bytes) {
   std::string s;
@@ -133,14 +134,47 @@ void TDeviceForm::SetGroupsEnabled(bool enabled) {
 
 bool TDeviceForm::Batch(std::initializer_list<std::uint8_t> bytes, std::uint16_t count, std::uint16_t replyBytes,
                         std::uint16_t instrBytes, std::uint16_t wait) {
-  const std::vector<std::uint8_t> data(bytes);
+  return Batch(std::vector<std::uint8_t>(bytes), count, replyBytes, instrBytes, wait);
+}
+
+bool TDeviceForm::Batch(const std::vector<std::uint8_t>& data, std::uint16_t count, std::uint16_t replyBytes,
+                        std::uint16_t instrBytes, std::uint16_t wait) {
   return state_.Link.SendIspBatch(data.data(), static_cast<std::uint16_t>(data.size()), count, replyBytes, instrBytes,
                                   wait);
 }
 
+// A programmer command with one reply byte, run at once.
+void TDeviceForm::Command(std::initializer_list<std::uint8_t> bytes) {
+  state_.Link.UsbCmdAdd(Cmd(bytes), 1, 0);
+  state_.Link.UsbCmdExecute();
+}
+
+void TDeviceForm::Message(const std::string& text, const char* caption, unsigned flags) {
+  if (spec_.Route == TMessageRoute::Box)
+    state_.Link.MessageBox(text, caption, flags);
+  else
+    state_.MsgBoxOrLog(text, caption, flags);
+}
+
+void TDeviceForm::ConvertStoredPositions() {
+  const auto& steps = spec_.PositionSteps;
+  if (TComboBox* cksel = ComboBox("ComboBox_CKSEL"))
+    cksel->SetItemIndex(ConvertStoredPosition(steps, false, cksel->ItemIndex()));
+  const bool reversed = std::any_of(steps.begin(), steps.end(),
+                                    [](const TPositionStep& s) { return s.What == TPositionStep::BootszReversed; });
+  if (TComboBox* bootsz = ComboBox("ComboBox_BOOTSZ"); bootsz && reversed)
+    bootsz->SetItemIndex(ConvertStoredPosition(steps, true, bootsz->ItemIndex()));
+  if (std::any_of(steps.begin(), steps.end(),
+                  [](const TPositionStep& s) { return s.What == TPositionStep::StartupRefresh; }))
+    ComboBox_CKSELClick();
+}
+
 bool TDeviceForm::ConnectDevice() {
   ProgrammerLink& link = state_.Link;
-  if (state_.ReloadStorageFlag) RestoreStorage();
+  if (state_.ReloadStorageFlag) {
+    RestoreStorage();
+    ConvertStoredPositions();
+  }
   if (!link.OpenDevice()) return false;
   SetGroupsEnabled(false);
   auto giveUp = [&] {
@@ -151,17 +185,15 @@ bool TDeviceForm::ConnectDevice() {
     return false;
   };
   if (!link.ProgrammerHasId(kProgrammerId)) {
-    state_.MsgBoxOrLog(std::string("Device currently selected is not  [") + kProgrammerId + "] !", "Error",
-                       MB_ICONERROR);
+    Message(std::string("Device currently selected is not  [") + kProgrammerId + "] !", "Error", MB_ICONERROR);
     return giveUp();
   }
   if (!link.CheckProgrammerFirmware(kProgrammerId, kLowestFirmware, 0xFFFFFFFF)) return giveUp();
   state_.SetStatusPanel(2, state_.HardwareVersionText());
   const bool newFirmware = link.FirmwareVersion > kFirmware2_7_10_0;
   if (newFirmware) {
-    link.UsbCmdAdd(Cmd({1, 4}), 1, 0);
-    link.UsbCmdExecute();
-    if (link.Prog().BrownOutFlag == 1) state_.MsgBoxOrLog(kBrownOutText, "Warning", MB_ICONWARNING);
+    Command({1, 4});
+    if (link.Prog().BrownOutFlag == 1) Message(kBrownOutText, "Warning", MB_ICONWARNING);
   }
   link.UsbCmdAdd(Cmd({5, link.SpiClockDivider(spec_.SpiFactor)}), 1, 0);
   link.UsbCmdAdd(Cmd({4, newFirmware ? spec_.ModeByteNew : spec_.ModeByteOld}), 0, 0);
@@ -170,12 +202,12 @@ bool TDeviceForm::ConnectDevice() {
   link.UsbCmdExecute();
   if (!EnterProgrammingMode()) {
     DisconnectDevice();
-    state_.MsgBoxOrLog("Can not synchronize device with programmer.", "Error", MB_ICONERROR);
+    Message("Can not synchronize device with programmer.", "Error", MB_ICONERROR);
     return false;
   }
   if (!ReadSignature()) {
     DisconnectDevice();
-    state_.MsgBoxOrLog("Can not read signature bytes.", "Error", MB_ICONERROR);
+    Message("Can not read signature bytes.", "Error", MB_ICONERROR);
     return false;
   }
   const std::string names = SignatureToDeviceNames(link.Prog().SignatureWord);
@@ -189,6 +221,7 @@ bool TDeviceForm::ConnectDevice() {
     from = colon + 1;
   }
   Label_DevType.SetCaption("Unknown");
+  // Always a question, in log mode too; a job without a user answers No.
   if (link.MessageBox("Device detected [" + names + "] is not " + spec_.Name + "\r\nContinue anyway ?", "Warning !",
                       MB_ICONWARNING | MB_YESNO) == IDYES)
     return true;
@@ -197,21 +230,37 @@ bool TDeviceForm::ConnectDevice() {
 }
 
 bool TDeviceForm::EnterProgrammingMode() {
+  // Between two tries the chip is reset (06 00; 05 00 for the small devices).
+  // Newer firmware on the stepping devices also gets a rising step value
+  // after the ninth unanswered try, and once more after the loop.
+  const std::uint8_t reset = spec_.Enable == TEnableVariant::B ? 5 : 6;
+  const bool stepping = spec_.Enable == TEnableVariant::C && state_.Link.FirmwareVersion > kFirmware2_8_11_9;
+  std::uint16_t value = 0;
+  bool echoed = false;
   for (int tries = 0; tries < 32; ++tries) {
-    if (!Batch({0xAC, 0x53}, 1, 2, 2, 0)) return false;
-    if (Reply(0) == 0x53) return true;
-    state_.Link.UsbCmdAdd(Cmd({6, 0}), 1, 0);
-    state_.Link.UsbCmdExecute();
+    if (!Batch({0xAC, 0x53}, 1, 2, 2, 0)) break;
+    if (Reply(0) == 0x53) {
+      echoed = true;
+      break;
+    }
+    Command({reset, 0});
+    if (stepping && tries >= 8) {
+      value = static_cast<std::uint16_t>(tries * 16);
+      Command({0x0C, static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)});
+    }
   }
-  return false;
+  if (value != 0) {
+    value = static_cast<std::uint16_t>(value + 16);
+    Command({0x0C, static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)});
+  }
+  return echoed;
 }
 
 bool TDeviceForm::ReadSignature() { return Batch({0x30, 0, 0, 0x30, 0, 1, 0x30, 0, 2}, 3, 1, 3, 0); }
 
 void TDeviceForm::DisconnectDevice() {
   SetGroupsEnabled(true);
-  state_.Link.UsbCmdAdd(Cmd({1, 2}), 1, 0);
-  state_.Link.UsbCmdExecute();
+  Command({1, 2});
   state_.Link.Pause(0.2);
   state_.Link.CloseDevice();
 }
@@ -231,9 +280,37 @@ void TDeviceForm::EndOperation() {
 }
 
 bool TDeviceForm::WriteFuseBytes(std::uint32_t f) {
-  return Batch({0xAC, 0xA0, 0x00, static_cast<std::uint8_t>(f), 0xAC, 0xA8, 0x00, static_cast<std::uint8_t>(f >> 8),
-                0xAC, 0xA4, 0x00, static_cast<std::uint8_t>(f >> 16)},
-               3, 0, 4, 9);
+  static constexpr std::uint8_t kFuseCommand[3] = {0xA0, 0xA8, 0xA4};
+  std::vector<std::uint8_t> data;
+  for (int i = 0; i < spec_.FuseBytes; ++i)
+    data.insert(data.end(), {0xAC, kFuseCommand[i], 0x00, static_cast<std::uint8_t>(f >> (8 * i))});
+  return Batch(data, static_cast<std::uint16_t>(spec_.FuseBytes), 0, 4, spec_.FuseWait());
+}
+
+bool TDeviceForm::WriteLockByte(std::uint32_t lock) {
+  if (spec_.Lock == TLockStep::LockInSecondByte)
+    return Batch({0xAC, static_cast<std::uint8_t>((lock | 0xF9) & 0xFF), 0x00, 0x00}, 1, 0, 4, spec_.LockWait());
+  return Batch({0xAC, 0xE0, 0x00, static_cast<std::uint8_t>(lock)}, 1, 0, 4, spec_.LockWait());
+}
+
+bool TDeviceForm::StandardErase() {
+  if (!Batch({0xAC, 0x80, 0x00, 0x00}, 1, 0, 4, 0)) return false;
+  Command({0x0E, 0x14});
+  return WriteFuseBytes(spec_.DefaultFuse);
+}
+
+// The small devices leave programming mode at the erase: word 0 is
+// written, the chip erased again and reset, and programming mode entered
+// anew before the default fuse byte goes in.
+bool TDeviceForm::ReentryErase() {
+  if (!Batch({0xAC, 0x80, 0x00, 0x00}, 1, 0, 4, 0)) return false;
+  Command({0x0E, 0x32});
+  bool ok = Batch({0x40, 0x00, 0x00, 0xFF, 0x48, 0x00, 0x00, 0xFF}, 2, 0, 4, 8);
+  ok = Batch({0xAC, 0x80, 0x00, 0x00}, 1, 0, 4, 0) && ok;
+  Command({0x0E, 0x32});
+  Command({0x06, 0x00});
+  if (!EnterProgrammingMode()) return false;
+  return WriteFuseBytes(spec_.DefaultFuse) && ok;
 }
 
 bool TDeviceForm::ChipErase() {
@@ -245,18 +322,39 @@ bool TDeviceForm::ChipErase() {
     if (link.AbortFlag) return false;
     link.Pause(0.25);
   }
-  if (!Batch({0xAC, 0x80, 0x00, 0x00}, 1, 0, 4, 0)) return false;
-  link.UsbCmdAdd(Cmd({0x0E, 0x14}), 1, 0);
-  link.UsbCmdExecute();
-  if (!WriteFuseBytes(spec_.DefaultFuse)) return false;
+  bool ok = spec_.Erase == TEraseForm::Reentry ? ReentryErase() : StandardErase();
   if (state_.PreserveDATA) {
-    if (!link.UsbProgramDATA(spec_.DataSize)) return false;
+    // The copy goes back whatever became of the erase: a failed batch has
+    // set the abort flag, which would stop the write after its first piece
+    // and lose the rest of the EEPROM. The flag is set again afterwards.
+    const bool aborted = link.AbortFlag;
+    link.AbortFlag = false;
+    if (!link.UsbProgramDATA(spec_.DataSize)) ok = false;
+    link.AbortFlag = link.AbortFlag || aborted;
     link.Pause(0.25);
   }
-  return true;
+  return ok;
 }
 
 // --- Operations ---------------------------------------------------------------------
+
+namespace {
+
+std::uint32_t FuseWord(const std::array<std::uint8_t, 512>& reply, std::size_t from, int bytes) {
+  std::uint32_t word = 0;
+  for (int i = 0; i < bytes; ++i) word |= static_cast<std::uint32_t>(reply[from + static_cast<std::size_t>(i)]) << (8 * i);
+  return word;
+}
+
+// The fuse read instructions, low byte first: 50 00 00, 58 08 00, 50 08 00.
+std::vector<std::uint8_t> FuseReads(int bytes) {
+  static constexpr std::uint8_t kReads[3][3] = {{0x50, 0, 0}, {0x58, 8, 0}, {0x50, 8, 0}};
+  std::vector<std::uint8_t> data;
+  for (int i = 0; i < bytes; ++i) data.insert(data.end(), kReads[i], kReads[i] + 3);
+  return data;
+}
+
+}  // namespace
 
 void TDeviceForm::ReadDevice() {
   ProgrammerLink& link = state_.Link;
@@ -268,11 +366,23 @@ void TDeviceForm::ReadDevice() {
   Status("Reading DATA");
   link.UsbReadDATA(spec_.DataSize, state_.Buffers.DATABuf);
   if (CheckAbort()) return;
-  Status("Reading LOCK & FUSE bits");
   // A failed batch leaves the controls as they are.
-  if (Batch({0x58, 0, 0, 0x50, 0, 0, 0x58, 8, 0, 0x50, 8, 0}, 4, 1, 3, 0)) {
-    LockBitsToUI(Reply(0));
-    FuseBitsToUI(Reply(1) | Reply(2) << 8 | static_cast<std::uint32_t>(Reply(3)) << 16);
+  const int n = spec_.FuseBytes;
+  if (n == 1) {
+    Status("Reading LOCK bits");
+    if (Batch({0x58, 0, 0}, 1, 1, 3, 0)) LockBitsToUI(Reply(0));
+    if (CheckAbort()) return;
+    Status("Reading FUSE bits");
+    if (Batch({0x50, 0, 0}, 1, 1, 3, 0)) FuseBitsToUI(Reply(0));
+  } else {
+    Status("Reading LOCK & FUSE bits");
+    std::vector<std::uint8_t> data = {0x58, 0, 0};
+    const std::vector<std::uint8_t> fuses = FuseReads(n);
+    data.insert(data.end(), fuses.begin(), fuses.end());
+    if (Batch(data, static_cast<std::uint16_t>(n + 1), 1, 3, 0)) {
+      LockBitsToUI(Reply(0));
+      FuseBitsToUI(FuseWord(link.Prog().IspReply, 1, n));
+    }
   }
   EndOperation();
 }
@@ -293,6 +403,7 @@ void TDeviceForm::VerifyDevice(int, bool& Aborted) {
     for (std::uint32_t i = 0; i < n; ++i) count += a[i] != b[i];
     return count;
   };
+  const bool separate = spec_.FuseBytes == 1;
   if (s.VerifyCODE) {
     Status("Verifying CODE");
     link.UsbReadCODE(spec_.CodeSize, s.Buffers.CODEReadBuf);
@@ -314,7 +425,7 @@ void TDeviceForm::VerifyDevice(int, bool& Aborted) {
     }
   }
   if (s.VerifyLOCK) {
-    Status("Verifying LOCK bits");
+    Status(separate ? "Reading LOCK bits" : "Verifying LOCK bits");
     Batch({0x58, 0, 0}, 1, 1, 3, 0);
     if (!LockBitsMatch(Reply(0))) s.VerifyErrorsLOCK = 1;
     if (CheckAbort()) {
@@ -324,10 +435,9 @@ void TDeviceForm::VerifyDevice(int, bool& Aborted) {
     }
   }
   if (s.VerifyFUSE) {
-    Status("Verifying FUSE bits");
-    Batch({0x50, 0, 0, 0x58, 8, 0, 0x50, 8, 0}, 3, 1, 3, 0);
-    if (!FuseBitsMatch(Reply(0) | Reply(1) << 8 | static_cast<std::uint32_t>(Reply(2)) << 16))
-      s.VerifyErrorsFUSE = 1;
+    Status(separate ? "Reading FUSE bits" : "Verifying FUSE bits");
+    Batch(FuseReads(spec_.FuseBytes), static_cast<std::uint16_t>(spec_.FuseBytes), 1, 3, 0);
+    if (!FuseBitsMatch(FuseWord(link.Prog().IspReply, 0, spec_.FuseBytes))) s.VerifyErrorsFUSE = 1;
     if (CheckAbort()) {
       s.VerifyErrorsCODE = s.VerifyErrorsDATA = s.VerifyErrorsLOCK = s.VerifyErrorsFUSE = 0;
       Aborted = true;
@@ -347,7 +457,7 @@ bool TDeviceForm::ProgramDevice() {
   }
   if (state_.WriteCODE) {
     Status("Programming CODE");
-    link.UsbProgramCODE(spec_.CodeSize, static_cast<std::uint16_t>(2 * spec_.PageWords));
+    link.UsbProgramCODE(spec_.CodeSize, spec_.PageBytes());
   }
   if (CheckAbort()) return false;
   if (state_.WriteDATA) {
@@ -357,21 +467,24 @@ bool TDeviceForm::ProgramDevice() {
   if (CheckAbort()) return false;
   bool ok = true;
   if (state_.WriteFUSE) {
-    Status("Programming FUSE bits");
+    Status(spec_.LongWriteTexts ? "Programming FUSE bits" : "Prog. FUSE bits");
     const bool complete = std::none_of(FuseLists.begin(), FuseLists.end(),
                                        [](const auto& list) { return list->ItemIndex() < 0; });
     if (!complete) {
       state_.MsgBoxOrLog(kFuseSelectionMissing, "Error", MB_ICONERROR);
       ok = false;
     } else {
-      ok = WriteFuseBytes(FuseBitsFromUI());
+      // A form without fuse editors keeps the device's default fuses.
+      const bool editors = !FuseBoxes.empty() || !FuseLists.empty();
+      ok = WriteFuseBytes(editors ? FuseBitsFromUI() : spec_.DefaultFuse);
     }
-    if (CheckAbort()) return false;
   }
+  if (CheckAbort()) return false;
   if (state_.WriteLOCK) {
-    Status("Programming LOCK bits");
-    if (!Batch({0xAC, 0xE0, 0x00, static_cast<std::uint8_t>(LockBitsFromUI())}, 1, 0, 4, 9)) ok = false;
-    if (CheckAbort()) return false;
+    Status(spec_.LongWriteTexts ? "Programming LOCK bits" : "Prog. LOCK bits");
+    // The lock byte comes last: an Escape during its batch is dropped with
+    // the end of the operation, while a batch that failed fails the write.
+    if (!WriteLockByte(LockBitsFromUI())) ok = false;
   }
   EndOperation();
   return ok;

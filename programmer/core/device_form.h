@@ -60,6 +60,11 @@ class TDeviceForm final : public TATForm {
   bool ChipErase();
   bool EnterProgrammingMode();
   bool ReadSignature();
+  // The restored clock-source and boot-size positions converted by the
+  // row's steps (after a reload of the settings file).
+  void ConvertStoredPositions();
+  // The program-wide state the form works on.
+  TProgrammerState& State() { return state_; }
 
   // The lock, fuse and clock editors (the editor table's row).
   const TEditorSpec& Editor() const { return ed_; }
@@ -98,7 +103,16 @@ class TDeviceForm final : public TATForm {
   void EndOperation();
   bool Batch(std::initializer_list<std::uint8_t> bytes, std::uint16_t count, std::uint16_t replyBytes,
              std::uint16_t instrBytes, std::uint16_t wait);
+  bool Batch(const std::vector<std::uint8_t>& data, std::uint16_t count, std::uint16_t replyBytes,
+             std::uint16_t instrBytes, std::uint16_t wait);
+  void Command(std::initializer_list<std::uint8_t> bytes);
+  // The fuse bytes of the row's fuse form: AC A0/A8/A4 00 byte.
   bool WriteFuseBytes(std::uint32_t fuses);
+  bool WriteLockByte(std::uint32_t lock);
+  bool StandardErase();
+  bool ReentryErase();
+  // A connection message on the row's route.
+  void Message(const std::string& text, const char* caption, unsigned flags);
   std::uint8_t Reply(std::size_t i) const { return state_.Link.Prog().IspReply[i]; }
 
   const TDeviceFormSpec& spec_;

@@ -8,9 +8,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
+#include <QApplication>
 #include <QVBoxLayout>
 
 #include "platform/qt/qt_text.h"
+#include "programmer/ui/qt_services.h"
 
 namespace qb::programmer::ui {
 
@@ -18,6 +20,8 @@ using platform::AnsiToQString;
 
 TDeviceFormView::TDeviceFormView(TDeviceForm& form, QWidget* parent) : QWidget(parent), form_(form) {
   setObjectName(QString::fromStdString("Form_" + form.DeviceName()));
+  escape_ = std::make_unique<TEscapeFilter>([this] { form_.State().Link.AbortFlag = true; });
+  qApp->installEventFilter(escape_.get());
   setWindowTitle(AnsiToQString(form.Caption()));
   setFixedSize(kWidth, kHeight);
   // The form's compact 8-point type.
@@ -124,6 +128,7 @@ TDeviceFormView::TDeviceFormView(TDeviceForm& form, QWidget* parent) : QWidget(p
 }
 
 TDeviceFormView::~TDeviceFormView() {
+  qApp->removeEventFilter(escape_.get());
   for (TControl* c : bound_) c->OnChanged = nullptr;
 }
 
@@ -187,6 +192,10 @@ QLabel* TDeviceFormView::MakeLabel(TLabel& model, QWidget* parent) {
   widgets_[model.Name] = label;
   Bind(model, [label, &model] { label->setText(AnsiToQString(model.Caption())); });
   return label;
+}
+
+QPoint TDeviceFormView::Placement(int clientWidth, int clientHeight, int panelWidth, int statusHeight) {
+  return {(clientWidth - panelWidth - kWidth) / 2, (clientHeight - 3 * statusHeight - kHeight) / 2};
 }
 
 bool TDeviceFormView::eventFilter(QObject* watched, QEvent* event) {

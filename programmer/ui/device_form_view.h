@@ -5,8 +5,10 @@
 // handlers.
 #pragma once
 
+#include <QPoint>
 #include <QWidget>
 #include <map>
+#include <memory>
 
 #include "programmer/core/device_form.h"
 
@@ -16,6 +18,8 @@ class QGroupBox;
 class QLabel;
 
 namespace qb::programmer::ui {
+
+class TEscapeFilter;
 
 class TDeviceFormView final : public QWidget {
   Q_OBJECT
@@ -28,6 +32,10 @@ class TDeviceFormView final : public QWidget {
   QWidget* Widget(const std::string& name) const;
 
   static constexpr int kWidth = 372, kHeight = 365;
+  // Where the form sits in the main window: centred in the client area
+  // left of the button panel and above the three status bars (halves taken
+  // toward zero, so a client area too narrow gives a negative left edge).
+  static QPoint Placement(int clientWidth, int clientHeight, int panelWidth, int statusHeight);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -42,6 +50,9 @@ class TDeviceFormView final : public QWidget {
   std::map<std::string, QWidget*> widgets_;
   std::map<QObject*, TComboBox*> enterLists_;
   std::vector<TControl*> bound_;
+  // The form's own Escape hook: a key-down of Escape anywhere in the
+  // program sets the abort flag and goes on to the focused control.
+  std::unique_ptr<TEscapeFilter> escape_;
 };
 
 }  // namespace qb::programmer::ui

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/user_folders.h"
 #include "programmer/core/device_form.h"
 #include "programmer/core/main_model.h"
 #include "programmer/link/device_table.h"
@@ -40,6 +41,26 @@ class TScriptedDialogs final : public IMainDialogs {
     return n;
   }
 };
+
+// The position of `device` in the main window's device list (the devices
+// with a form, in list order), -1 when it is not there.
+inline int DeviceListIndex(const std::string& device) {
+  int index = 0;
+  for (const std::string& name : ProgrammerDeviceList()) {
+    if (!FindDeviceFormSpec(name)) continue;
+    if (name == device) return index;
+    ++index;
+  }
+  return -1;
+}
+
+// The next start of the main window selects `device`: its list position is
+// the one remembered in the suite registry.
+inline void RememberDevice(const std::string& registryFile, const std::string& device) {
+  platform::TSuiteRegistry(registryFile)
+      .WriteString(std::string(platform::kRegBrancoteKey) + "\\" + kProgramVersion, "AT Index",
+                   std::to_string(DeviceListIndex(device)));
+}
 
 inline std::string ReadText(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);

@@ -2,6 +2,8 @@
 // "MCU Settings.INI", and the device table against avr-libc.
 #include <gtest/gtest.h>
 
+#include <set>
+
 
 #include "platform/ini.h"
 #include "tests/programmer_core/prog_fixture.h"
@@ -174,9 +176,16 @@ TEST_F(Editors, ShowFillsBuffersOncePerSelectionAndBufferFillsKeepToTheDevice) {
   EXPECT_EQ(state->Buffers.CODEBuf[32768], 0x11);
 }
 
-// Every row of the device table agrees with avr-libc's device header.
+// Every row of the device table agrees with avr-libc's device header, but
+// for the differences listed here by name: a new one fails.
 TEST(DeviceTable, RowsAgreeWithAvrLibc) {
-  ASSERT_FALSE(DeviceFormSpecs().empty());
+  // ATtiny26 writes its flash in pages of 16 words, though it cannot
+  // program itself and so avr-libc gives it no SPM_PAGESIZE.
+  const std::set<std::pair<std::string, std::string>> expected = {{"ATtiny26", "SPM_PAGESIZE"}};
+  // No avr-libc header here: nothing to check against.
+  const std::set<std::string> unchecked = {"ATmega328PB", "ATmega324PB"};
+  ASSERT_GE(DeviceFormSpecs().size(), 33u);
+  std::set<std::pair<std::string, std::string>> found;
   for (const TDeviceFormSpec& spec : DeviceFormSpecs()) {
     SCOPED_TRACE(spec.Name);
     std::string mcu = spec.Name;
@@ -184,25 +193,37 @@ TEST(DeviceTable, RowsAgreeWithAvrLibc) {
     const std::string src = (qb::test::ScratchFolder("dev") / "io.c").string();
     WriteText(src, "#include <avr/io.h>\n");
     const auto run = qb::test::RunTool({"avr-gcc", "-mmcu=" + mcu, "-E", "-dM", src});
-    ASSERT_EQ(run.Code, 0) << run.Output;
     auto macro = [&](const std::string& name) -> long {
       const std::string head = "#define " + name + " ";
       const std::size_t at = run.Output.find(head);
       if (at == std::string::npos) return -1;
-      return std::strtol(run.Output.c_str() + at + head.size(), nullptr, 0);
+      const char* value = run.Output.c_str() + at + head.size();
+      while (*value == '(' || *value == ' ') ++value;
+      return std::strtol(value, nullptr, 0);
     };
-    EXPECT_EQ(macro("FLASHEND") + 1, static_cast<long>(spec.CodeSize));
-    EXPECT_EQ(macro("E2END") + 1, static_cast<long>(spec.DataSize));
-    EXPECT_EQ(macro("SPM_PAGESIZE"), 2L * spec.PageWords);
-    EXPECT_EQ(macro("SIGNATURE_0"), spec.Signature[0]);
-    EXPECT_EQ(macro("SIGNATURE_1"), spec.Signature[1]);
-    EXPECT_EQ(macro("SIGNATURE_2"), spec.Signature[2]);
+    if (unchecked.count(spec.Name)) {
+      // When a header turns up, the row is to be checked against it.
+      EXPECT_EQ(macro("FLASHEND"), -1);
+      continue;
+    }
+    ASSERT_EQ(run.Code, 0) << run.Output;
+    const long page = macro("SPM_PAGESIZE");
+    const std::pair<const char*, bool> checks[] = {
+        {"FLASHEND", macro("FLASHEND") + 1 == static_cast<long>(spec.CodeSize)},
+        {"E2END", macro("E2END") + 1 == static_cast<long>(spec.DataSize)},
+        {"SPM_PAGESIZE", (page < 0 ? 0 : page) == 2L * spec.PageWords},
+        {"SIGNATURE_0", macro("SIGNATURE_0") == spec.Signature[0]},
+        {"SIGNATURE_1", macro("SIGNATURE_1") == spec.Signature[1]},
+        {"SIGNATURE_2", macro("SIGNATURE_2") == spec.Signature[2]}};
+    for (const auto& [name, same] : checks)
+      if (!same) found.insert({spec.Name, name});
     // The signature table of the link names the device by the same bytes.
     const std::uint32_t word = static_cast<std::uint32_t>(spec.Signature[0]) << 24 | spec.Signature[1] << 16 |
                                spec.Signature[2] << 8;
     EXPECT_NE(SignatureToDeviceNames(word).find(spec.Name + ":"), std::string::npos);
     EXPECT_NE(FindProgrammerDevice(spec.Name), nullptr);
   }
+  EXPECT_EQ(found, expected);
   const TDeviceFormSpec* m328p = FindDeviceFormSpec("ATmega328P");
   ASSERT_NE(m328p, nullptr);
   EXPECT_EQ(m328p->DefaultFuse, 0xFFD962u);

@@ -15,6 +15,7 @@ class MainModel : public ProgFixture {
   void SetUp() override {
     ProgFixture::SetUp();
     Attach();
+    RememberDevice(RegistryFile(), "ATmega328P");
     Start();
   }
   void Start() {
@@ -143,14 +144,16 @@ TEST_F(MainModel, WithoutDeviceFormTheCommandsDoNothing) {
 }
 
 TEST_F(MainModel, DeviceSelectionAndClock) {
-  ASSERT_EQ(model->DeviceItems(), std::vector<std::string>{"ATmega328P"});
+  // Every device with a form, in list order.
+  ASSERT_EQ(model->DeviceItems().size(), DeviceFormSpecs().size());
+  ASSERT_EQ(model->DeviceItems()[static_cast<std::size_t>(DeviceListIndex("ATmega328P"))], "ATmega328P");
   TATForm* form = model->CurrentDeviceForm();
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(model->State().StatusPanel[0], " Device: ATmega328P");
   EXPECT_TRUE(model->State().ProgressVisible);
   EXPECT_TRUE(std::all_of(model->State().Buffers.CODEReadBuf.begin(), model->State().Buffers.CODEReadBuf.end(),
                           [](std::uint8_t b) { return b == 0xFF; }));
-  model->SelectDevice(0);
+  model->SelectDevice(DeviceListIndex("ATmega328P"));
   EXPECT_EQ(model->CurrentDeviceForm(), form);  // the same entry again: nothing happens
   model->ComboBox_MPUclkSelect(6);
   EXPECT_DOUBLE_EQ(link->TargetClockMHz, 11.0592);
@@ -211,7 +214,7 @@ TEST_F(MainModel, RegistryValuesAndSettingsSurviveARestart) {
   EXPECT_EQ(registry.ReadString("Software\\Orventa\\Brancote AVR", "SettingsFolder", ""), SettingsFolder());
   const char* key = "Software\\Orventa\\Brancote AVR\\2.20";
   EXPECT_EQ(registry.ReadString(key, "LastFile C1", ""), code);
-  EXPECT_EQ(registry.ReadString(key, "AT Index", ""), "0");
+  EXPECT_EQ(registry.ReadString(key, "AT Index", ""), std::to_string(DeviceListIndex("ATmega328P")));
   EXPECT_EQ(registry.ReadString(key, "AT SPI Clk", ""), "8");
   platform::TIniFile mcu(SettingsFolder() + "MCU Settings.INI");
   EXPECT_EQ(mcu.ReadString("Form_ATmega328P", "ComboBox_BOD_ItemIndex", ""), "2");

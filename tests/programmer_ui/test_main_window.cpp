@@ -31,6 +31,7 @@ class MainWindow : public ProgFixture {
     ProgFixture::SetUp();
     ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
     Attach();
+    RememberDevice(platform::SuiteRegistryFileName(), "ATmega328P");
   }
   void TearDown() override {
     window.reset();
@@ -73,7 +74,7 @@ class MainWindow : public ProgFixture {
 TEST_F(MainWindow, StartsWithTheRestoredDeviceForm) {
   TForm_MAIN& w = Open();
   EXPECT_EQ(w.windowTitle(), "Orventa - Branwick  [ v2.20 ]");
-  ASSERT_EQ(w.ComboBox_MPU->count(), 1);
+  ASSERT_EQ(w.ComboBox_MPU->count(), static_cast<int>(DeviceFormSpecs().size()));
   EXPECT_EQ(w.ComboBox_MPU->currentText(), "ATmega328P");
   ASSERT_NE(w.DeviceFormView(), nullptr);
   EXPECT_EQ(w.Status[0]->text(), " Device: ATmega328P");
@@ -94,7 +95,7 @@ TEST_F(MainWindow, StartsWithTheRestoredDeviceForm) {
   EXPECT_EQ(View().pos(), QPoint(21, 12));
   // Choosing the current device again does nothing.
   TDeviceFormView* view = w.DeviceFormView();
-  w.ComboBox_MPU->activated(0);
+  w.ComboBox_MPU->activated(DeviceListIndex("ATmega328P"));
   EXPECT_EQ(w.DeviceFormView(), view);
   Grab("branwick-main.png");
 }
@@ -244,7 +245,8 @@ TEST_F(MainWindow, SessionLeavesSettingsInTheUserFolderOnly) {
   EXPECT_EQ(registry.ReadString("Software\\Orventa\\Brancote AVR", "ProgramPath", ""),
             QCoreApplication::applicationFilePath().toStdString());
   EXPECT_EQ(registry.ReadString("Software\\Orventa\\Brancote AVR", "SettingsFolder", ""), config + "/Branwick/");
-  EXPECT_EQ(registry.ReadString("Software\\Orventa\\Brancote AVR\\2.20", "AT Index", ""), "0");
+  EXPECT_EQ(registry.ReadString("Software\\Orventa\\Brancote AVR\\2.20", "AT Index", ""),
+            std::to_string(DeviceListIndex("ATmega328P")));
   EXPECT_EQ(programFolder.entryList(own, QDir::AllEntries | QDir::Hidden), before);
   // The next start finds the fuse again.
   Open();

@@ -115,13 +115,17 @@ void EmulatedProgrammer::RunProgramming(const std::uint8_t* c, std::size_t n) {
     if (len == 0 || i + len > n) break;  // nothing the firmware knows
     const std::uint8_t* a = c + i + 1;
     switch (code) {
-      case 1: reply_.push_back(a[0] == 4 ? BrownOut : 0); break;
+      case 1:
+        reply_.push_back(a[0] == 4 ? BrownOut : 0);
+        if (a[0] == 2) Chip.Leave();
+        break;
       case 2:
         instrBytes_ = static_cast<std::uint16_t>(Le(a, 2));
         replyBytes_ = static_cast<std::uint16_t>(Le(a + 2, 2));
         break;
       case 3: {
         const std::uint32_t count = a[0];
+        if (Faults.OnBatch) Faults.OnBatch(lastBlock_);
         const bool ok = BlockSumIs(static_cast<std::uint16_t>(Le(a + 1, 2)));
         const std::uint8_t status = Status(ok);
         reply_.push_back(status);
@@ -144,31 +148,40 @@ void EmulatedProgrammer::RunProgramming(const std::uint8_t* c, std::size_t n) {
       case 4: break;
       case 7:
         CountBlock();
-        reply_.push_back(WriteBlock(a, Le(a + 8, 2), [&](std::uint32_t n) { return Chip.WriteFlash(Le(a + 3, 3), lastBlock_.data(), n); }));
+        reply_.push_back(WriteBlock(a, Le(a + 8, 2), [&](std::uint32_t n) {
+          return Chip.Accessible() && Chip.PageFits(Le(a + 6, 2), n) &&
+                 Chip.WriteFlash(Le(a + 3, 3), lastBlock_.data(), n);
+        }));
         break;
       case 8: {
         CountBlock();
         const std::uint32_t address = Le(a, 3);
         const std::uint32_t count = Le(a + 3, 2);
-        for (std::uint32_t k = 0; k < count; ++k) bulk_.push_back(Chip.FlashByte(address + k));
+        for (std::uint32_t k = 0; k < count; ++k) bulk_.push_back(Chip.Accessible() ? Chip.FlashByte(address + k) : 0xFF);
         break;
       }
       case 9:
         CountBlock();
-        reply_.push_back(WriteBlock(a, Le(a + 4, 2), [&](std::uint32_t n) { return Chip.WriteEeprom(Le(a + 2, 2), lastBlock_.data(), n); }));
+        reply_.push_back(WriteBlock(a, Le(a + 4, 2), [&](std::uint32_t n) {
+          return Chip.Accessible() && Chip.WriteEeprom(Le(a + 2, 2), lastBlock_.data(), n);
+        }));
         break;
       case 10: {
         CountBlock();
         const std::uint32_t address = Le(a, 2);
         const std::uint32_t count = Le(a + 2, 2);
-        for (std::uint32_t k = 0; k < count; ++k) bulk_.push_back(Chip.EepromByte(address + k));
+        for (std::uint32_t k = 0; k < count; ++k) bulk_.push_back(Chip.Accessible() ? Chip.EepromByte(address + k) : 0xFF);
         break;
       }
       case 11:
         ExtendedAddress = a[0];
         reply_.push_back(0);
         break;
-      case 5: case 6: case 12: case 14: reply_.push_back(0); break;
+      case 12:
+        StepValues.push_back(static_cast<std::uint16_t>(Le(a, 2)));
+        reply_.push_back(0);
+        break;
+      case 5: case 6: case 14: reply_.push_back(0); break;
       case 16:
         if (a[0] == 1) {
           for (std::size_t k = 0; k < 28; ++k)

@@ -34,6 +34,9 @@ struct EmuFaults {
   int FailOpenStep = 0;        // 1: the device, 2: the bulk-out pipe, 3: the bulk-in pipe cannot be opened
   int EscapeAfterBlock = 0;    // OnEscape runs after the n-th flash or EEPROM block command
   std::function<void()> OnEscape;
+  // Runs before each batch run command with the instruction block it takes
+  // (a fault can be set for that batch).
+  std::function<void(const std::vector<std::uint8_t>& block)> OnBatch;
 };
 
 struct EmuEvent {
@@ -68,6 +71,8 @@ class EmulatedProgrammer {
   // whole 24-bit address, which is the one the emulated firmware uses.
   std::uint8_t ExtendedAddress = 0;
   std::uint32_t TransferSize = 32;
+  // The step values (0C) received, in order.
+  std::vector<std::uint16_t> StepValues;
 
   std::vector<std::uint8_t> InfoBlock() const;
   // The records of the programming queue received so far.
