@@ -358,6 +358,27 @@ TEST_F(Editors33, ListWithoutSelectionStaysInItsField) {
   }
 }
 
+// Lists that take typed text (ATtiny441's BODACT, BODPD and ULPOSC, ATtiny828's
+// boot size): a text that is no item leaves no selection and its field 0.
+TEST_F(Editors33, TypedTextInTheEditableLists) {
+  TDeviceForm& f = Make("ATtiny441");
+  TComboBox& ulposc = *f.ComboBox("ComboBox_ULPOSC");
+  ulposc.UserEditText("64 kHz");
+  EXPECT_EQ(ulposc.ItemIndex(), 6);
+  EXPECT_EQ(f.FuseBitsFromUI() >> 21 & 7, 6u);
+  ulposc.UserEditText("1 MHz");
+  EXPECT_EQ(ulposc.ItemIndex(), -1);
+  EXPECT_EQ(f.FuseBitsFromUI() >> 21 & 7, 0u);
+  std::vector<std::string> editable;
+  for (const TDefaultFuse& d : kDefaultFuses)
+    for (const TFuseListSpec& l : FindEditorSpec(d.Device)->FuseLists)
+      if (l.Editable) editable.push_back(std::string(d.Device) + " " + l.Name);
+  EXPECT_EQ(editable, (std::vector<std::string>{
+                          "ATtiny828 ComboBox_BOOTSZ", "ATtiny828 ComboBox_BODACT", "ATtiny828 ComboBox_BODPD",
+                          "ATtiny441 ComboBox_BODACT", "ATtiny441 ComboBox_BODPD", "ATtiny441 ComboBox_ULPOSC",
+                          "ATtiny841 ComboBox_BODACT", "ATtiny841 ComboBox_BODPD", "ATtiny841 ComboBox_ULPOSC"}));
+}
+
 // The default word of every form: what the controls show, the word they
 // build again and whether it matches the default.
 TEST_F(Editors33, DefaultWords) {
