@@ -63,6 +63,14 @@ void TComboBox::UserSelect(int index) {
   if (OnClick) OnClick();
 }
 
+void TComboBox::UserEditText(const std::string& text) {
+  if (!Enabled()) return;
+  int index = -1;
+  for (std::size_t i = 0; i < items_.size() && index < 0; ++i)
+    if (items_[i] == text) index = static_cast<int>(i);
+  SetItemIndex(index);
+}
+
 void TComboBox::UserEnter() {
   if (OnEnter) OnEnter();
 }

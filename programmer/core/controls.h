@@ -88,6 +88,9 @@ class TComboBox : public TControl {
   void UserSelect(int index);
   // The control receives the focus.
   void UserEnter();
+  // The user types into a list that takes text: the item of exactly that
+  // text is selected, any other text leaves no selection. No handler runs.
+  void UserEditText(const std::string& text);
   std::function<void()> OnClick;
   std::function<void()> OnEnter;
 

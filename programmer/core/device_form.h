@@ -72,8 +72,15 @@ class TDeviceForm final : public TATForm {
   // --- Handlers ----------------------------------------------------------
   // A click on or the focus entering lock list `i`: the hint shows its text.
   void LockListClick(std::size_t i);
-  // The start-up texts of the SUT list follow the CKSEL selection.
+  // The start-up texts of the SUT list follow the CKSEL selection; on the
+  // ATmega8515, ATmega8535 and ATtiny26 forms the CKOPT and PLLCK boxes too.
   void ComboBox_CKSELClick();
+  // The same, as the connection calls it after restoring stored settings.
+  void UpdateClockControls() { ComboBox_CKSELClick(); }
+  // ATmega8515, ATmega8535: the crystal entries follow the CKOPT box.
+  void CheckBox_FuseCKOPTClick();
+  // ATtiny15: the fourth clock-source text follows the brown-out choice.
+  void ComboBox_BODClick();
 
   // --- Settings storage ----------------------------------------------------
   void RestoreStorage();

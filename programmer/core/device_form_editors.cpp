@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "programmer/core/device_form.h"
+#include "programmer/core/editor_texts.h"
 
 namespace qb::programmer {
 
@@ -48,6 +49,9 @@ void TDeviceForm::CreateEditors() {
     box->SetCaption(f.Caption);
     box->SetHint(f.Hint);
     box->SetEnabled(f.Enabled);
+    box->SetChecked(f.Name == "CheckBox_FuseCKDIV8" || !f.Enabled);
+    if (f.Name == "CheckBox_FuseCKOPT" && ed_.ClockExtras == TClockExtras::Crystal85)
+      box->OnClick = [this] { CheckBox_FuseCKOPTClick(); };
     FuseBoxes.push_back(std::move(box));
   }
   for (const TFuseListSpec& f : ed_.FuseLists) {
@@ -55,7 +59,8 @@ void TDeviceForm::CreateEditors() {
     list->SetItems(f.Items);
     list->SetItemIndex(0);
     list->SetHint(f.Hint);
-    if (f.Name == ed_.CkselList) list->OnClick = [this] { ComboBox_CKSELClick(); };
+    if (f.Name == ed_.CkselList && ed_.StartupSets) list->OnClick = [this] { ComboBox_CKSELClick(); };
+    if (f.Name == "ComboBox_BOD" && ed_.BrownOutStartup) list->OnClick = [this] { ComboBox_BODClick(); };
     FuseLists.push_back(std::move(list));
   }
 }
@@ -72,7 +77,10 @@ void TDeviceForm::RestoreStorage() {
     if (property == "Items") {
       TComboBox* list = ComboBox(component);
       if (!list || !ini.ValueExists(section, key + "_Count")) continue;
-      const int count = std::clamp(ini.ReadInteger(section, key + "_Count", 0), 0, 256);
+      // The handlers rely on the list's own number of items: a stored list
+      // of another length is ignored and the form's texts stay.
+      const int count = ini.ReadInteger(section, key + "_Count", -1);
+      if (count != static_cast<int>(list->Items().size())) continue;
       std::vector<std::string> items;
       for (int i = 0; i < count; ++i) items.push_back(ini.ReadString(section, key + "_Item" + std::to_string(i), ""));
       const int index = list->ItemIndex();
@@ -129,7 +137,7 @@ void TDeviceForm::SaveStorage() {
   saved_ = true;
 }
 
-// --- Lock and fuse editors ---------------------------------------------------------
+// --- Lock editor ------------------------------------------------------------------
 
 void TDeviceForm::LockListClick(std::size_t i) {
   if (i >= LockLists.size()) return;
@@ -140,31 +148,20 @@ void TDeviceForm::LockListClick(std::size_t i) {
                                 : std::string());
 }
 
-void TDeviceForm::ComboBox_CKSELClick() {
-  TComboBox* sut = ComboBox(ed_.SutList);
-  TComboBox* cksel = ComboBox(ed_.CkselList);
-  if (!sut || !cksel || !ed_.StartupTexts) return;
-  std::array<std::string, 4> texts;
-  if (!ed_.StartupTexts(cksel->ItemIndex(), texts)) return;
-  const int selected = sut->ItemIndex();
-  for (int i = 0; i < 4 && i < static_cast<int>(sut->Items().size()); ++i)
-    sut->SetItemText(i, texts[static_cast<std::size_t>(i)]);
-  sut->SetItemIndex(selected);
-}
-
+// A list without a selection counts as the field's value 00.
 std::uint32_t TDeviceForm::LockBitsFromUI() {
-  std::uint32_t lock = 0xFF;
+  std::uint32_t lock = ed_.LockFixedOnes();
   for (std::size_t i = 0; i < LockLists.size(); ++i) {
     const TLockListSpec& l = ed_.LockLists[i];
     const int index = LockLists[i]->ItemIndex();
-    const std::uint32_t code = index >= 0 && index < static_cast<int>(l.Codes.size())
-                                   ? l.Codes[static_cast<std::size_t>(index)]
-                                   : 3;  // no selection: the field stays unprogrammed
-    lock = (lock & ~(3u << l.Low)) | code << l.Low;
+    if (index >= 0 && index < static_cast<int>(l.Codes.size()))
+      lock |= static_cast<std::uint32_t>(l.Codes[static_cast<std::size_t>(index)]) << l.Low;
   }
-  return 0xFF00 | lock | ed_.LockFixedOnes;
+  return 0xFF00 | lock;
 }
 
+// A field value that no item stands for leaves its list as it is; the hint
+// shows the LB text of whatever LB now selects.
 void TDeviceForm::LockBitsToUI(std::uint32_t lock) {
   for (std::size_t i = 0; i < LockLists.size(); ++i) {
     const TLockListSpec& l = ed_.LockLists[i];
@@ -176,39 +173,148 @@ void TDeviceForm::LockBitsToUI(std::uint32_t lock) {
 }
 
 bool TDeviceForm::LockBitsMatch(std::uint32_t lock) {
-  return LockBitsFromUI() == ((lock & 0xFF) | 0xFF00 | ed_.LockFixedOnes);
+  return (lock | 0xFF00 | ed_.LockFixedOnes()) == LockBitsFromUI();
 }
+
+// --- Fuse editor ---------------------------------------------------------------------
 
 std::uint32_t TDeviceForm::FuseBitsFromUI() {
   std::uint32_t word = ed_.FuseFixedOnes;
   for (std::size_t i = 0; i < FuseBoxes.size(); ++i)
-    if (!FuseBoxes[i]->Checked()) word |= 1u << ed_.FuseBoxes[i].Bit;
-  for (std::size_t i = 0; i < FuseLists.size(); ++i) {
-    const TFuseListSpec& f = ed_.FuseLists[i];
-    const std::uint32_t mask = (1u << f.Width) - 1;
-    const auto index = static_cast<std::uint32_t>(FuseLists[i]->ItemIndex());
-    // Every field is masked: a list without a selection cannot spill into
-    // its neighbours.
-    const std::uint32_t value = (f.Reversed ? mask - index : index) & mask;
-    word |= value << f.Low;
-  }
-  return word;
+    if (!ed_.FuseBoxes[i].Unwired && !FuseBoxes[i]->Checked()) word |= 1u << ed_.FuseBoxes[i].Bit;
+  // Every field is masked to its width: a list without a selection cannot
+  // spill into its neighbours.
+  for (std::size_t i = 0; i < FuseLists.size(); ++i)
+    word |= EncodeFuseField(ed_.FuseLists[i], FuseLists[i]->ItemIndex()) << ed_.FuseLists[i].Low;
+  return word & 0xFFFFFF;
 }
 
 void TDeviceForm::FuseBitsToUI(std::uint32_t fuses) {
+  for (std::size_t i = 0; i < FuseBoxes.size(); ++i)
+    if (!ed_.FuseBoxes[i].Unwired) FuseBoxes[i]->SetChecked(((fuses >> ed_.FuseBoxes[i].Bit) & 1) == 0);
+  if (ed_.ClockExtras == TClockExtras::Crystal85) CheckBox_FuseCKOPTClick();
+  // The start-up position first, the clock source last: its handler keeps
+  // the start-up position as loaded.
+  TComboBox* cksel = nullptr;
+  const TFuseListSpec* ckselSpec = nullptr;
   for (std::size_t i = 0; i < FuseLists.size(); ++i) {
     const TFuseListSpec& f = ed_.FuseLists[i];
-    const std::uint32_t mask = (1u << f.Width) - 1;
-    const std::uint32_t bits = (fuses >> f.Low) & mask;
-    FuseLists[i]->SetItemIndex(static_cast<int>(f.Reversed ? mask - bits : bits));
+    if (f.Name == ed_.CkselList) {
+      cksel = FuseLists[i].get();
+      ckselSpec = &f;
+      continue;
+    }
+    FuseLists[i]->SetItemIndex(DecodeFuseField(f, fuses >> f.Low));
   }
-  for (std::size_t i = 0; i < FuseBoxes.size(); ++i)
-    FuseBoxes[i]->SetChecked(((fuses >> ed_.FuseBoxes[i].Bit) & 1) == 0);
-  ComboBox_CKSELClick();
+  if (cksel) cksel->SetItemIndex(DecodeFuseField(*ckselSpec, fuses));
+  if (ed_.StartupSets) ComboBox_CKSELClick();
+  if (ed_.BrownOutStartup) ComboBox_BODClick();
 }
 
 bool TDeviceForm::FuseBitsMatch(std::uint32_t fuses) {
-  return (FuseBitsFromUI() & ed_.FuseUsedMask) == (fuses & ed_.FuseUsedMask);
+  const std::uint32_t ui = FuseBitsFromUI();
+  switch (ed_.FuseMatch) {
+    case TFuseMatch::Mask:
+      return (ui & ed_.FuseMatchMask) == (fuses & ed_.FuseMatchMask);
+    case TFuseMatch::Whole:
+      return ui == fuses;
+    case TFuseMatch::Low12:
+      return ui == ((fuses | 0xFFFF00) & 0xFFFFFF);
+    case TFuseMatch::Low15:
+      return ui == (fuses | 0xFFFF0C);
+  }
+  return false;
+}
+
+// --- Clock source and start-up editor ------------------------------------------------------
+
+namespace {
+
+// The CKOPT hint for a clock source; false where the source turns the box off.
+bool CkoptHint(TClockExtras extras, int c, std::string& hint) {
+  if (c == 0) hint = "Enable internal 36 pF capacitor between XTAL1 and GND";
+  else if (c >= 1 && c <= 4) return false;
+  else if (c >= 5 && c <= 8)
+    hint = extras == TClockExtras::Crystal85 ? "Enable internal capacitors on XTAL1 and GND"
+                                             : "Enable internal 36 pF capacitor between XTAL1 and GND";
+  else if (c == 9)
+    hint = extras == TClockExtras::Crystal85 ? "Enable internal capacitors on XTAL1 and XTAL2"
+                                             : "Enable internal 36 pF capacitors between XTAL1(2) and GND";
+  else if (c >= 10 && c <= 15) {
+    if (extras != TClockExtras::Crystal85) return false;
+    hint = "Oscillator Amplitude\r\ncheck for High amplitude";
+  }
+  return true;
+}
+
+}  // namespace
+
+void TDeviceForm::ComboBox_CKSELClick() {
+  TComboBox* cksel = ComboBox(ed_.CkselList);
+  if (!cksel || !ed_.StartupSets) return;
+  TComboBox* sut = ComboBox(ed_.SutList);
+  const int remembered = sut ? sut->ItemIndex() : -1;
+  TCheckBox* ckopt = ed_.ClockExtras != TClockExtras::None ? CheckBox("CheckBox_FuseCKOPT") : nullptr;
+  if (ckopt) {
+    ckopt->SetEnabled(true);
+    ckopt->SetHint("");
+  }
+  const int c = cksel->ItemIndex();
+  if (c >= 0 && c < 16 && sut) {
+    const auto& texts = StartupSet((*ed_.StartupSets)[static_cast<std::size_t>(c)]);
+    // Texts are replaced in place: the list keeps its number of items.
+    for (std::size_t i = 0; i < texts.size() && i < sut->Items().size(); ++i)
+      if (texts[i]) sut->SetItemText(static_cast<int>(i), texts[i]);
+  }
+  if (ckopt) {
+    std::string hint;
+    if (CkoptHint(ed_.ClockExtras, c, hint)) {
+      ckopt->SetHint(hint);
+    } else {
+      ckopt->SetEnabled(false);
+      ckopt->SetChecked(false);
+    }
+  }
+  if (ed_.ClockExtras == TClockExtras::Pll26) {
+    if (TCheckBox* pll = CheckBox("CheckBox_FusePLLCK")) {
+      pll->SetEnabled(c == 1);
+      if (c != 1) pll->SetChecked(false);
+    }
+  }
+  if (sut) sut->SetItemIndex(remembered);
+}
+
+void TDeviceForm::CheckBox_FuseCKOPTClick() {
+  TComboBox* cksel = ComboBox(ed_.CkselList);
+  TCheckBox* ckopt = CheckBox("CheckBox_FuseCKOPT");
+  if (!cksel || !ckopt) return;
+  const int remembered = cksel->ItemIndex();
+  if (ckopt->Checked()) {
+    for (int i = 10; i < 16; ++i)
+      cksel->SetItemText(i, i % 2 == 0 ? "Ext. XTAL >1.0MHz, Fast startup" : "Ext. XTAL >1.0MHz, Slow startup");
+  } else {
+    static const char* const texts[] = {"Ext. XTAL 0.4-0.9MHz, Fast startup", "Ext. XTAL 0.4-0.9MHz, Slow startup",
+                                        "Ext. XTAL 0.9-3.0MHz, Fast startup", "Ext. XTAL 0.9-3.0MHz, Slow startup",
+                                        "Ext. XTAL 3.0-8.0MHz, Fast startup", "Ext. XTAL 3.0-8.0MHz, Slow startup"};
+    for (int i = 10; i < 16; ++i) cksel->SetItemText(i, texts[i - 10]);
+  }
+  // Set back by program: the start-up refresh does not run.
+  cksel->SetItemIndex(remembered);
+}
+
+void TDeviceForm::ComboBox_BODClick() {
+  TComboBox* cksel = ComboBox(ed_.CkselList);
+  TComboBox* bod = ComboBox("ComboBox_BOD");
+  if (!cksel || !bod) return;
+  const int remembered = cksel->ItemIndex();
+  const int level = bod->ItemIndex();
+  if (level >= 0 && level <= 2) {
+    cksel->SetItemText(0, "Startup: 18 CK + 64ms");
+    cksel->SetItemText(1, "Startup: 18 CK + 64ms");
+    cksel->SetItemText(2, "Startup: 18 CK + 4ms");
+    cksel->SetItemText(3, level == 0 ? "Startup: 18 CK + 8us" : "Startup: 18 CK + 32us");
+  }
+  cksel->SetItemIndex(remembered);
 }
 
 }  // namespace qb::programmer

@@ -1,12 +1,12 @@
 // The editor table of the device forms: per device, the lock lists with
 // their hint texts, the fuse check boxes and lists that turn into the fuse
 // word and back, the clock-source list whose choice rewrites the start-up
-// texts, and the control states kept in the settings file.
+// texts, and the control states kept in the settings file. The texts live
+// in editor_texts.cpp; the codec that applies a row is the form's.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,21 +20,39 @@ struct TFuseBoxSpec {
   std::string Hint;
   int Bit = 0;          // in the fuse word
   bool Enabled = true;  // the SPI enable box cannot be changed
+  // Shown and stored, but no fuse operation reads or sets it; its bit is
+  // a fixed one.
+  bool Unwired = false;
 };
 
-// A fuse list: the selected item gives a bit field of the fuse word, the
-// index itself or, when reversed, the field's largest value minus it.
+// How a list's item index and its field's code relate (w: field width).
+enum class TFuseCoding : std::uint8_t {
+  Idx,    // code = index (no selection: all ones); index = code
+  Cases,  // code = index for the items the field can hold, else 0; index = code
+  Rev,    // code = 2^w - 1 - index; index = 2^w - 1 - code
+  Lvl3,   // 100, 101, 110; decode: 100 -> 0, 101 -> 1, else 2
+  Lvl4a,  // 100 … 111; decode: 100 -> 0 … 111 -> 3, else 3
+  Lvl4b,  // 100 … 111; decode: 101 -> 1, 110 -> 2, 111 -> 3, else 0
+  Dn4,    // 111, 110, 101, 100; decode the inverse, else 0
+  Pair,   // 11, 10, 00; decode: 11 -> 0, 10 -> 1, 00 -> 2, 01 -> 0
+  T167,   // 100, 101, 110, 011, 010, 001, 000, 111; decode the inverse
+};
+
+// A fuse list: the selected item gives a bit field of the fuse word.
 struct TFuseListSpec {
   std::string Name;  // "ComboBox_BOD"
   std::vector<std::string> Items;
   std::string Hint;
   int Low = 0, Width = 1;
-  bool Reversed = false;
+  TFuseCoding Coding = TFuseCoding::Idx;
   int VisibleItems = 8;  // rows of the dropped-down list
   bool Wide = false;     // takes a whole row of the editor
+  std::string Label;     // a caption beside the list, when the form has one
+  bool Editable = false; // text can be typed (the index is then -1)
 };
 
-// A lock list: item i writes Codes[i] into the field; Texts[i] explains it.
+// A lock list: item i writes Codes[i] into the two-bit field at Low, and
+// Texts[i] explains it. A field value that no item has leaves the list.
 struct TLockListSpec {
   std::string Name;  // "ComboBox_LB"
   std::vector<std::string> Items;
@@ -44,29 +62,60 @@ struct TLockListSpec {
   std::vector<std::string> Texts;
 };
 
-// The start-up texts of the four SUT items for a CKSEL item; false when the
-// CKSEL item has none.
-using TStartupTexts = bool (*)(int cksel, std::array<std::string, 4>& texts);
+// Lock bytes: A with the boot lock lists (LB 1-0, BLB0 3-2, BLB1 5-4),
+// B with LB in bits 1-0, C with LB in bits 2-1 ("Mode 2" sets bit 1).
+enum class TLockLayout : std::uint8_t { A, B, C };
+
+// How a verify compares the fuse word read from the chip.
+enum class TFuseMatch : std::uint8_t {
+  Mask,      // (FuseBitsFromUI AND mask) = (read AND mask)
+  Whole,     // FuseBitsFromUI = read
+  Low12,     // FuseBitsFromUI = (read OR 0xFFFF00) AND 0xFFFFFF
+  Low15,     // FuseBitsFromUI = read OR 0xFFFF0C
+};
+
+// What the clock-source handler does besides the start-up texts.
+enum class TClockExtras : std::uint8_t {
+  None,
+  Crystal85,  // CKOPT hints and the CKOPT click's crystal texts
+  Pll26,      // CKOPT hints and the PLLCK box
+};
 
 struct TEditorSpec {
-  std::string Device;  // "ATmega328P"
-  // Fuse bits outside the editors, always 1, and the bits a verify compares.
-  std::uint32_t FuseFixedOnes = 0, FuseUsedMask = 0;
-  // Lock bits outside the lock lists, always 1.
-  std::uint8_t LockFixedOnes = 0;
+  std::string Device;  // "ATtiny2313"
+  TLockLayout LockLayout = TLockLayout::A;
   std::vector<TLockListSpec> LockLists;  // the first is LB
+  int FuseBytes = 3;                     // bytes the chip has: L, H, E
+  // Fuse bits outside the controls that read as 1 in the built word.
+  std::uint32_t FuseFixedOnes = 0;
+  TFuseMatch FuseMatch = TFuseMatch::Mask;
+  std::uint32_t FuseMatchMask = 0xFFFFFF;
   std::vector<TFuseBoxSpec> FuseBoxes;
   std::vector<TFuseListSpec> FuseLists;
-  std::string SutList, CkselList;  // the lists the start-up texts join
-  TStartupTexts StartupTexts = nullptr;
+  // The clock-source and start-up lists ("" when the form has none).
+  std::string CkselList, SutList;
+  // Clock-source code -> start-up text set (0: none); nullptr when the
+  // clock-source list has no handler (ATtiny12, ATtiny15).
+  const std::array<std::uint8_t, 16>* StartupSets = nullptr;
+  TClockExtras ClockExtras = TClockExtras::None;
+  // The brown-out choice rewrites the fourth clock-source text (ATtiny15).
+  bool BrownOutStartup = false;
   // "Component.Property" in restore order.
   std::vector<std::string> StoredProperties;
+
+  std::uint32_t LockFixedOnes() const {
+    return LockLayout == TLockLayout::A ? 0xC0u : LockLayout == TLockLayout::B ? 0xFCu : 0xF9u;
+  }
 };
 
 // The editors of that device (exact name), or nullptr.
 const TEditorSpec* FindEditorSpec(std::string_view device);
+// Every row, in device-list order.
+const std::vector<TEditorSpec>& EditorSpecs();
 
-// Start-up texts of the ATmega48/88/168/328 family's clock selector.
-bool StartupTexts_ATmega328P(int cksel, std::array<std::string, 4>& texts);
+// The code a list's item index gives, in the field's width.
+std::uint32_t EncodeFuseField(const TFuseListSpec& list, int index);
+// The item index a field's code selects (it may lie beyond the items).
+int DecodeFuseField(const TFuseListSpec& list, std::uint32_t code);
 
 }  // namespace qb::programmer
