@@ -483,6 +483,19 @@ void Toptimizer::FoldConstants(TinstMIR& instr) {
       default:
         return;
     }
+    // Integer arithmetic wraps around at its operand width, as it does at
+    // run time; an operation narrowed to its destination keeps the low 32
+    // bits, more than any destination takes. So a fold of a valid program
+    // never gives a constant out of every type's range.
+    const bool wraps = op == opAdd || op == opSub || op == opMul || op == opDiv || op == opMod ||
+                       op == opShl || op == opShr || op == opAnd || op == opOr || op == opXor;
+    if (result == nullptr && !floating && wraps) {
+      if (operandType != tcNone) {
+        r = NormalizeInt(r, operandType, operandSize);
+      } else if (r > 4294967295LL || r < -2147483648LL) {
+        r = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(r)));
+      }
+    }
     if (result == nullptr) result = NewIntConstant(&instr, r);
   }
   instr.Src1 = result;
