@@ -513,6 +513,15 @@ TEST(OptimizerFolding, FoldsWrapAtTheirOperandWidthWithoutAReport) {
       {"-128 div -1 as a short", opDiv, tcShort, -128, -1, true, -128},
       {"1 shl 40 narrowed", opShl, tcLongWord, 1, 40, false, 0},
   };
+  // A destination wider than the operand type keeps what fits in it.
+  {
+    IrFixture f;
+    f.Begin();
+    TinstMIR* i = f.Op(opShl, f.Var("d", tcLongInt), f.Const(200), f.Const(7));
+    i->Width = OperandTypeIndex(tcByte);
+    f.Opt.FoldConstants(*i);
+    EXPECT_EQ(i->Src1->IntValue(), 25600);
+  }
   for (const Case& c : cases) {
     IrFixture f;
     std::vector<PErrorStructure> got;

@@ -15,6 +15,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <filesystem>
@@ -476,7 +477,10 @@ TExpectations SmithFaultsModel() {
           Is("foldQuot", static_cast<int32_t>(static_cast<int32_t>(static_cast<uint32_t>(
                                                   static_cast<uint64_t>(int64_t{100000} * 100000) * 100000u)) /
                                               7)),
-          Is("foldProd", static_cast<uint32_t>(uint64_t{70000} * 70000))};
+          Is("foldProd", static_cast<uint32_t>(uint64_t{70000} * 70000)), Is("selfShort", int8_t{-80}),
+          Is("selfLaps", uint8_t{3}),
+          // moveLongs[moveLongs[(-16 - 1) and 7] mod 5]: moveLongs[3 mod 5], as a short.
+          Is("moveShort", static_cast<int8_t>(0x12345678 & 0xFF))};
 }
 
 TExpectations RoutinePtrModel() {
@@ -1227,7 +1231,16 @@ TEST_P(ProgramSuite, RunsToTheModelsValues) {
   // command line.
   std::vector<std::string> arguments = options.Options;
   for (const std::string& library : SuiteLibraries(program.Name, device.Mul)) arguments.push_back(library + ".qcl");
-  const TBuiltProgram b = BuildProgram(source, device.Name, arguments, name);
+  // An operation the code generator has no code for fails the build here
+  // instead of leaving a silent gap in the program.
+  struct TNoInstructionIsError {
+    TNoInstructionIsError() { setenv("QB_NO_INSTRUCTION_IS_ERROR", "1", 1); }
+    ~TNoInstructionIsError() { unsetenv("QB_NO_INSTRUCTION_IS_ERROR"); }
+  };
+  const TBuiltProgram b = [&] {
+    const TNoInstructionIsError strict;
+    return BuildProgram(source, device.Name, arguments, name);
+  }();
   ASSERT_TRUE(b.Ok) << b.Output;
   // Every suite program is valid: its build reports no error (message
   // numbers 300 to 399), not even one that leaves the build standing.
