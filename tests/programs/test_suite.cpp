@@ -480,7 +480,10 @@ TExpectations SmithFaultsModel() {
           Is("foldProd", static_cast<uint32_t>(uint64_t{70000} * 70000)), Is("selfShort", int8_t{-80}),
           Is("selfLaps", uint8_t{3}),
           // moveLongs[moveLongs[(-16 - 1) and 7] mod 5]: moveLongs[3 mod 5], as a short.
-          Is("moveShort", static_cast<int8_t>(0x12345678 & 0xFF))};
+          Is("moveShort", static_cast<int8_t>(0x12345678 & 0xFF)),
+          // -0xFFFFFF10 as a byte; (3 or 1) xor ((240 and 0x7F) or 240) as a short.
+          Is("fsByte", static_cast<uint8_t>(0u - 0xFFFFFF10u)),
+          Is("fsOut", static_cast<int8_t>((3 | 1) ^ ((240 & 0x7F) | static_cast<int>(0u - 0xFFFFFF10u))))};
 }
 
 TExpectations RoutinePtrModel() {

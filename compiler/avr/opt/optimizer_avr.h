@@ -240,7 +240,7 @@ class ToptimizerAvr : public Toptimizer {
   TSymbol* OverlapsRun(const TSymbol* temporary, TSymbol* other);
   void AssignBitVariables();
   int32_t NthFreeRegister(int32_t n);
-  bool SpillTemporaries(TSymbolList& spills, TSortedInsertList& pending);
+  bool SpillTemporaries(TSymbolList& spills, TSortedInsertList& pending, const TSymbolList& frameTemps = {});
   void SpillAtInstruction(int32_t position, TinstMIR& instr, TSymbol* temporary, bool isDefinition,
                           TSortedInsertList& insertions);
   void PromoteLocalsToRegisters(TOptimRoutine& routine);
