@@ -483,6 +483,23 @@ void Toptimizer::FoldConstants(TinstMIR& instr) {
       default:
         return;
     }
+    // Integer arithmetic wraps around at its operand width, as it does at
+    // run time, so a fold of a valid program never gives a constant out of
+    // every type's range. A destination wider than the operand type may
+    // take the operation at its own width (the AVR code loads the operands
+    // of a sum or a shift at the destination's width): there, and for an
+    // operation narrowed to its destination, only the low 32 bits are kept,
+    // more than any destination takes.
+    const bool wraps = op == opAdd || op == opSub || op == opMul || op == opDiv || op == opMod ||
+                       op == opShl || op == opShr || op == opAnd || op == opOr || op == opXor;
+    if (result == nullptr && !floating && wraps) {
+      const bool widerDest = instr.Dest != nullptr && instr.Dest->Size > operandSize;
+      if (operandType != tcNone && !widerDest) {
+        r = NormalizeInt(r, operandType, operandSize);
+      } else if (r > 4294967295LL || r < -2147483648LL) {
+        r = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(r)));
+      }
+    }
     if (result == nullptr) result = NewIntConstant(&instr, r);
   }
   instr.Src1 = result;

@@ -493,13 +493,60 @@ TEST(OptimizerFolding, IntConstantsTakeTheNarrowestTypeAndAreCached) {
   EXPECT_EQ(f.Opt.ErrorCount, 0);  // a diagnostic is not a failure
 }
 
-TEST(OptimizerFolding, OutOfRangeFoldReportsAtTheInstruction) {
+// Integer arithmetic on constants wraps around at its operand width, as the
+// program's run-time code does: a valid program gets no report.
+TEST(OptimizerFolding, FoldsWrapAtTheirOperandWidthWithoutAReport) {
+  struct Case {
+    const char* what;
+    uint8_t op, type;
+    int64_t a, b;
+    bool ownWidth;
+    int64_t expected;
+  };
+  const Case cases[] = {
+      {"70000 * 70000 narrowed to a longword", opMul, tcLongWord, 70000, 70000, false, 605032704},
+      {"100000 * 100000 as a longint", opMul, tcLongInt, 100000, 100000, true, 1410065408},
+      {"1410065408 * 100000 as a longint", opMul, tcLongInt, 1410065408, 100000, true, -1530494976},
+      {"300 * 300 as an integer", opMul, tcInteger, 300, 300, true, 24464},
+      {"-2147483648 - 1 as a longint", opSub, tcLongInt, -2147483648LL, 1, true, 2147483647},
+      {"4294967295 + 1 as a longword", opAdd, tcLongWord, 4294967295LL, 1, true, 0},
+      {"-128 div -1 as a short", opDiv, tcShort, -128, -1, true, -128},
+      {"1 shl 40 narrowed", opShl, tcLongWord, 1, 40, false, 0},
+  };
+  // A destination wider than the operand type keeps what fits in it.
+  {
+    IrFixture f;
+    f.Begin();
+    TinstMIR* i = f.Op(opShl, f.Var("d", tcLongInt), f.Const(200), f.Const(7));
+    i->Width = OperandTypeIndex(tcByte);
+    f.Opt.FoldConstants(*i);
+    EXPECT_EQ(i->Src1->IntValue(), 25600);
+  }
+  for (const Case& c : cases) {
+    IrFixture f;
+    std::vector<PErrorStructure> got;
+    f.Opt.OnMessage = [&](PErrorStructure e) { got.push_back(std::move(e)); };
+    f.Begin();
+    const uint8_t constType = c.a < 0 || c.b < 0 ? tcLongInt : tcLongWord;
+    TinstMIR* i = f.Op(c.op, f.Var("d", c.type), f.Const(c.a, constType), f.Const(c.b, c.op == opShl ? tcByte : constType));
+    i->OwnWidth = c.ownWidth ? 1 : 0;
+    f.Opt.FoldConstants(*i);
+    EXPECT_TRUE(got.empty()) << c.what;
+    ASSERT_EQ(i->Operator, opCopy) << c.what;
+    EXPECT_EQ(i->Src1->IntValue(), c.expected) << c.what;
+    EXPECT_NE(i->Src1->TypeCode, tcNone) << c.what;
+  }
+}
+
+// A constant that no integer type holds (a floating value beyond 32 bits
+// converted to an integer) is reported at the instruction.
+TEST(OptimizerFolding, OutOfRangeConstantReportsAtTheInstruction) {
   IrFixture f;
   std::vector<PErrorStructure> got;
   f.Opt.OnMessage = [&](PErrorStructure e) { got.push_back(std::move(e)); };
   f.Machine.SourceFiles = {"C:\\work\\prog.qbas"};
   f.Begin();
-  TinstMIR* i = f.Op(opMul, f.Var("d", tcLongWord), f.Const(70000, tcLongWord), f.Const(70000, tcLongWord));
+  TinstMIR* i = f.Op(opTypeCast, f.Var("d", tcLongInt), f.FloatConst(1e12));
   i->Line = 40;
   f.Opt.FoldConstants(*i);
   ASSERT_EQ(got.size(), 1u);
@@ -508,7 +555,6 @@ TEST(OptimizerFolding, OutOfRangeFoldReportsAtTheInstruction) {
   EXPECT_EQ(got[0]->Line, 40);
   EXPECT_EQ(got[0]->FileName, "prog.qbas");
   EXPECT_EQ(i->Operator, opCopy);
-  EXPECT_EQ(i->Src1->TypeCode, tcNone);
 }
 
 TEST(OptimizerFolding, IntegerToFloatUsesTheCompilersFactory) {

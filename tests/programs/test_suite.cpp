@@ -15,6 +15,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <filesystem>
@@ -465,7 +466,24 @@ TExpectations SmithFaultsModel() {
           Is("subDiff3", int32_t{subInt - subAfter3}), Is("cpyShort", int8_t{0x34}),
           // -10 div -2147483648, and -2147483648 div -10 kept as an integer.
           Is("shlQuot1", int16_t{0}), Is("shlQuot2", static_cast<int16_t>(214748364 & 0xFFFF)),
-          Is("spillResult", uint8_t{127 + 5})};
+          Is("spillResult", uint8_t{127 + 5}),
+          // 0 - 21986 as a longword, returned as an integer.
+          Is("argResult", static_cast<int16_t>(static_cast<uint32_t>(0u - 21986u))),
+          // ((1000 or -10) >> 3) as a word, plus 5, plus 0x12345 and 1000.
+          Is("recSeen", static_cast<uint16_t>(static_cast<uint16_t>((int32_t{1000} | -10) >> 3) + 5 +
+                                              (0x12345 & 1000))),
+          // 1 * 8 * 3 > 2147483647 - 2147483630.
+          Is("libHit", uint8_t{24 > 17 ? 1 : 0}),
+          Is("foldQuot", static_cast<int32_t>(static_cast<int32_t>(static_cast<uint32_t>(
+                                                  static_cast<uint64_t>(int64_t{100000} * 100000) * 100000u)) /
+                                              7)),
+          Is("foldProd", static_cast<uint32_t>(uint64_t{70000} * 70000)), Is("selfShort", int8_t{-80}),
+          Is("selfLaps", uint8_t{3}),
+          // moveLongs[moveLongs[(-16 - 1) and 7] mod 5]: moveLongs[3 mod 5], as a short.
+          Is("moveShort", static_cast<int8_t>(0x12345678 & 0xFF)),
+          // -0xFFFFFF10 as a byte; (3 or 1) xor ((240 and 0x7F) or 240) as a short.
+          Is("fsByte", static_cast<uint8_t>(0u - 0xFFFFFF10u)),
+          Is("fsOut", static_cast<int8_t>((3 | 1) ^ ((240 & 0x7F) | static_cast<int>(0u - 0xFFFFFF10u))))};
 }
 
 TExpectations RoutinePtrModel() {
@@ -1216,8 +1234,26 @@ TEST_P(ProgramSuite, RunsToTheModelsValues) {
   // command line.
   std::vector<std::string> arguments = options.Options;
   for (const std::string& library : SuiteLibraries(program.Name, device.Mul)) arguments.push_back(library + ".qcl");
-  const TBuiltProgram b = BuildProgram(source, device.Name, arguments, name);
+  // An operation the code generator has no code for fails the build here
+  // instead of leaving a silent gap in the program.
+  struct TNoInstructionIsError {
+    TNoInstructionIsError() { setenv("QB_NO_INSTRUCTION_IS_ERROR", "1", 1); }
+    ~TNoInstructionIsError() { unsetenv("QB_NO_INSTRUCTION_IS_ERROR"); }
+  };
+  const TBuiltProgram b = [&] {
+    const TNoInstructionIsError strict;
+    return BuildProgram(source, device.Name, arguments, name);
+  }();
   ASSERT_TRUE(b.Ok) << b.Output;
+  // Every suite program is valid: its build reports no error (message
+  // numbers 300 to 399), not even one that leaves the build standing.
+  {
+    std::istringstream lines(b.Output);
+    for (std::string line; std::getline(lines, line);)
+      if (line.size() > 4 && line[0] == '3' && std::isdigit(static_cast<unsigned char>(line[1])) &&
+          std::isdigit(static_cast<unsigned char>(line[2])) && line[3] == '\t')
+        ADD_FAILURE() << "the build reports an error: " << line;
+  }
 
   for (const std::string& problem : VerifyBuiltImage(b, name)) ADD_FAILURE() << problem;
   if (device.Avr2)

@@ -189,8 +189,15 @@ void TAVRCodeGen::MoveBytes(TSymbol* d, TSymbol* s, uint8_t instruction) {
     const int32_t dreg = RegisterOf(d);
     const int32_t sreg = RegisterOf(s);
     if (!SameLocation(d, s) && n > 0) {
-      const bool downward = d->Size == s->Size && dreg > sreg && dreg < sreg + s->Size;
+      // A destination that starts inside the source bytes copied is written
+      // from its top down, so that no byte is overwritten before it is read
+      // (also when the destination is narrower: R21:R22 <- R20..R23).
+      const bool downward = sreg >= 0 && dreg > sreg && dreg < sreg + n;
       const bool bytewise = (dreg & 1) != 0 || (sreg & 1) != 0 || s->IsConstant();
+      // Widened from a signed source that the copy overwrites: its sign is
+      // taken into R27 first.
+      const bool signFirst = downward && d->Size > n && IsSigned(s);
+      if (signFirst) LoadExtensionByte(s);
       auto mov = [&](int k) { Emit2(iMOV, LocationOperand(d, k), LocationOperand(s, k)); };
       auto movw = [&](int k) { Emit2(iMOVW, LocationOperand(d, k), LocationOperand(s, k)); };
       if (bytewise) {
@@ -205,6 +212,10 @@ void TAVRCodeGen::MoveBytes(TSymbol* d, TSymbol* s, uint8_t instruction) {
       } else {
         for (int k = 0; k + 1 < n; k += 2) movw(k);
         if (n % 2 != 0) mov(n - 1);
+      }
+      if (signFirst) {
+        for (int k = n; k < d->Size; ++k) Emit2(iMOV, LocationOperand(d, k), RegOperand(kRegScratch));
+        return;
       }
     }
   } else {

@@ -173,6 +173,7 @@ void ToptimizerAvr::ProcessRoutine(int32_t index) {
   SavedCode.clear();
   SavedCalls.clear();
   SavedAsmStarts.clear();
+  libraryResults_.clear();
   ParamLoads = std::make_unique<TParamInfoList>();
   CallInfo = std::make_unique<TCallInfoList>();
   AsmInfo = std::make_unique<TCallInfoList>();

@@ -240,7 +240,7 @@ class ToptimizerAvr : public Toptimizer {
   TSymbol* OverlapsRun(const TSymbol* temporary, TSymbol* other);
   void AssignBitVariables();
   int32_t NthFreeRegister(int32_t n);
-  bool SpillTemporaries(TSymbolList& spills, TSortedInsertList& pending);
+  bool SpillTemporaries(TSymbolList& spills, TSortedInsertList& pending, const TSymbolList& frameTemps = {});
   void SpillAtInstruction(int32_t position, TinstMIR& instr, TSymbol* temporary, bool isDefinition,
                           TSortedInsertList& insertions);
   void PromoteLocalsToRegisters(TOptimRoutine& routine);
@@ -345,6 +345,9 @@ class ToptimizerAvr : public Toptimizer {
   std::vector<int32_t> removedTemporaries_;
   // Set while the unit driver hands the passes one routine at a time.
   bool routineAlone_ = false;
+  // Temporaries of the current routine that the last collection gave the
+  // result class because a library routine computes them.
+  std::unordered_set<TSymbol*> libraryResults_;
 
   // Index of an instruction of the list, searched from where the last
   // search ended.

@@ -436,7 +436,7 @@ void ToptimizerAvr::AssignTemporaryRegisters(TOptimRoutine& routine) {
   }
 
   spillFrameData_ = frameData;
-  insertedSpillCode_ = SpillTemporaries(spills, pending);
+  insertedSpillCode_ = SpillTemporaries(spills, pending, frameTemps);
   if (area != nullptr) RebaseFrameViews(routine, area);
 }
 
@@ -578,10 +578,38 @@ void ToptimizerAvr::AssignBitVariables() {
 // ---------------------------------------------------------------------------
 // Spill code
 
-bool ToptimizerAvr::SpillTemporaries(TSymbolList& spills, TSortedInsertList& pending) {
+bool ToptimizerAvr::SpillTemporaries(TSymbolList& spills, TSortedInsertList& pending, const TSymbolList& frameTemps) {
   for (TSymbol* t : FrameOperands)
     if (std::find(spills.begin(), spills.end(), t) == spills.end()) spills.push_back(t);
   TSortedInsertList insertions;
+  // A frame temporary that stays an operand in its slot is still copied
+  // to or from other memory through a scratch register: the code
+  // generator has no move from memory to memory.
+  for (TSymbol* t : frameTemps) {
+    if (std::find(spills.begin(), spills.end(), t) != spills.end()) continue;
+    const TTemporaryRecord* record = RecordOf(t);
+    if (record == nullptr) continue;
+    // Another frame temporary is not counted: a copy between two slots
+    // has code of its own.
+    auto otherInMemory = [&](const TSymbol* other) {
+      if (other == nullptr || other == t || other->IsConstant() || other->Kind == skLiteral) return false;
+      if (std::find(frameTemps.begin(), frameTemps.end(), OutermostOwner(other)) != frameTemps.end() ||
+          std::find(frameTemps.begin(), frameTemps.end(), other) != frameTemps.end())
+        return false;
+      return other->Referent != nullptr || (!IsTemporaryClass(OutermostOwner(other)) && other->Space != spRx);
+    };
+    for (size_t u = 0; u < record->Uses.Instrs.size(); ++u) {
+      TinstMIR& instr = *record->Uses.Instrs[u];
+      if (instr.Kind == ikAssign && instr.Operator == opCopy && instr.Src1 == t && otherInMemory(instr.Dest))
+        SpillAtInstruction(record->Uses.Values[u], instr, t, false, insertions);
+    }
+    const int32_t def = record->Definition;
+    if (def >= 0 && def < Machine->Count()) {
+      TinstMIR& instr = *Instr(def);
+      if (instr.Kind == ikAssign && instr.Operator == opCopy && instr.Dest == t && otherInMemory(instr.Src1))
+        SpillAtInstruction(def, instr, t, true, insertions);
+    }
+  }
   for (TSymbol* t : spills) {
     const TTemporaryRecord* record = RecordOf(t);
     if (record == nullptr) continue;

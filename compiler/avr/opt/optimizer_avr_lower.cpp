@@ -522,9 +522,15 @@ int32_t ToptimizerAvr::LowerCopy(int32_t& position) {
   auto outsideRegisters = [](const TSymbol* outer) {
     return outer->Space != spRx && (outer->Address < 0 || outer->Address > 31 || outer->Space == spIo);
   };
-  if (s != d && !IsBitSymbol(d) && outerS != nullptr && outerD != nullptr && outsideRegisters(outerS) &&
+  if (!IsBitSymbol(d) && outerS != nullptr && outerD != nullptr && outsideRegisters(outerS) &&
       outsideRegisters(outerD) && !IsTemporaryOrCopyClass(outerS) && !IsTemporaryOrCopyClass(outerD) &&
       !s->IsConstant() && !IsBitSymbol(s)) {
+    // A variable copied onto itself (x = x - 0) changes nothing; a volatile
+    // one is still read and written.
+    if (s == d && !IsVolatile(d)) {
+      instr.Kind = ikRemoved;
+      return 0;
+    }
     LoadOperand(s, d->Size < s->Size ? d : nullptr, position, 1, instr);
     return position - start;
   }

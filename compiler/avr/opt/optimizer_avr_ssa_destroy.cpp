@@ -74,12 +74,17 @@ ToptimizerAvr::TMoveSequence ToptimizerAvr::SequenceParallelMoves(std::vector<TP
   struct TPending {
     TParallelMove Move;
     std::vector<int32_t> Writes, Reads;
+    bool InPlace = false;
   };
   std::vector<TPending> pending;
   for (const TParallelMove& m : moves) {
     if (m.Dest == nullptr || m.Src == nullptr || m.Dest == m.Src) continue;
     TPending p{m, keys.Of(m.Dest), keys.Of(m.Src)};
     if (!p.Writes.empty() && p.Writes == p.Reads) continue;  // already in place
+    // A register value narrowed or widened where it stands (the same first
+    // register) is one move that reads its bytes before it writes them.
+    p.InPlace = m.Src->Referent == nullptr && !p.Writes.empty() && !p.Reads.empty() && p.Writes[0] < 32 &&
+                p.Writes[0] == p.Reads[0];
     pending.push_back(std::move(p));
   }
   std::vector<TParallelMove> saved;
@@ -88,7 +93,7 @@ ToptimizerAvr::TMoveSequence ToptimizerAvr::SequenceParallelMoves(std::vector<TP
     for (size_t i = 0; i < pending.size() && !emitted; ++i) {
       // Free when no other move still reads what it writes, and it does not
       // overwrite part of its own source.
-      bool blocked = Meets(pending[i].Writes, pending[i].Reads);
+      bool blocked = !pending[i].InPlace && Meets(pending[i].Writes, pending[i].Reads);
       for (size_t j = 0; j < pending.size() && !blocked; ++j)
         if (j != i && Meets(pending[i].Writes, pending[j].Reads)) blocked = true;
       if (blocked) continue;
@@ -123,7 +128,9 @@ std::vector<std::unique_ptr<TinstMIR>> ToptimizerAvr::MoveInstructions(const TMo
     auto push = std::make_unique<TinstMIR>();
     push->Kind = ikAssign;
     push->Operator = opPush;
-    push->Dest = m.Src;
+    // The push gives as many bytes as the pop takes: the source narrowed or
+    // extended to the destination's size.
+    push->Dest = m.Dest->Size != m.Src->Size ? m.Dest : m.Src;
     push->Src1 = m.Src;
     push->Width = stackWidth;
     position(*push, m);
@@ -309,22 +316,39 @@ void ToptimizerAvr::OrderParameterMoves(TSortedInsertList& pending) {
     if (i->Dest == nullptr || i->Dest->Space != spRx) return false;
     return i->Dest->Address >= 2 && i->Dest->Address <= 9;
   };
+  // An argument passed on the stack: its push may stand among (or after)
+  // the register loads of the same call.
+  auto isArgumentPush = [&](const TinstMIR* i) {
+    if (i->Kind != ikAssign || i->Operator != opPush || i->Width == kScratchSaveWidth || i->Tag < 0) return false;
+    const TSymbol* outer = i->Dest != nullptr ? OutermostOwner(i->Dest) : nullptr;
+    return outer != nullptr && outer->StorageClass == scParameter;
+  };
   for (int32_t c = routine->BeginIndex + 1; c < routine->EndIndex; ++c) {
     const TinstMIR* call = Instr(c);
     if (call->Kind != ikCall) continue;
-    // The loads of this call (one call number) standing together right
-    // before it.
+    // The loads and pushes of this call (one call number) standing
+    // together right before it.
     int32_t f = c;
     const int32_t number = Instr(c - 1)->Tag;
-    while (f - 1 > routine->BeginIndex && isRegisterLoad(Instr(f - 1)) && Instr(f - 1)->Tag == number) --f;
+    while (f - 1 > routine->BeginIndex && (isRegisterLoad(Instr(f - 1)) || isArgumentPush(Instr(f - 1))) &&
+           Instr(f - 1)->Tag == number)
+      --f;
     if (f == c) continue;
     std::vector<TParallelMove> moves;
+    std::vector<const TinstMIR*> pushes;
     bool hazard = false;
     std::vector<int32_t> written;
+    bool plain = true;
     for (int32_t i = f; i < c; ++i) {
       const TinstMIR* load = Instr(i);
+      if (isArgumentPush(load)) {
+        // A push after a register load must not find its source overwritten.
+        if (Meets(keys.Of(load->Src1), written)) hazard = true;
+        pushes.push_back(load);
+        continue;
+      }
       if (load->Operator != opCopy || load->Src1Cast != nullptr) {
-        moves.clear();
+        plain = false;
         break;
       }
       const auto reads = keys.Of(load->Src1);
@@ -333,14 +357,24 @@ void ToptimizerAvr::OrderParameterMoves(TSortedInsertList& pending) {
       written.insert(written.end(), writes.begin(), writes.end());
       moves.push_back({load->Dest, load->Src1, load});
     }
-    if (moves.size() != static_cast<size_t>(c - f)) continue;
+    if (!plain || moves.empty()) continue;
     TMoveSequence sequence = SequenceParallelMoves(moves);
     const bool shared = ReadFromEarlierDestinations(sequence);
     if (!hazard && !shared) continue;
-    auto instrs = MoveInstructions(sequence, kScratchSaveWidth);
-    // The loads' places take the copies and pops; the pushes go first.
+    // The stack arguments are pushed first, while every register still
+    // holds its value; then the register loads in their safe order.
+    std::vector<std::unique_ptr<TinstMIR>> instrs;
+    for (const TinstMIR* push : pushes) {
+      auto copy = std::make_unique<TinstMIR>();
+      copy->Assign(*push);
+      instrs.push_back(std::move(copy));
+    }
+    for (auto& m : MoveInstructions(sequence, kScratchSaveWidth)) instrs.push_back(std::move(m));
+    // The group's places take the instructions; what does not fit goes in
+    // front of them.
+    const size_t slots = static_cast<size_t>(c - f);
     size_t k = 0;
-    for (; k < sequence.Pushes.size(); ++k) pending.Add(std::move(instrs[k]), f);
+    for (; k + slots < instrs.size(); ++k) pending.Add(std::move(instrs[k]), f);
     for (int32_t i = f; i < c; ++i, ++k) {
       TinstMIR* slot = Instr(i);
       const int32_t tag = slot->Tag;

@@ -177,6 +177,12 @@ void ToptimizerAvr::CollectTemporaries(TOptimRoutine& routine) {
   RedefinitionIndexes.clear();
   DeleteIndexes.clear();
   LibraryCallPositions.clear();
+  // A temporary is a routine result only while a library operation defines
+  // it: one whose operation became simpler (x * 1 is a copy) is an ordinary
+  // temporary again. The collection marks the others anew.
+  for (TSymbol* t : libraryResults_)
+    if (t->StorageClass == scResult) t->StorageClass = scTemporary;
+  libraryResults_.clear();
   for (const auto& block : routine.Blocks) {
     for (int32_t i = block->First; i <= block->Last; ++i) {
       CollectBitTemporary(i);
@@ -250,6 +256,7 @@ void ToptimizerAvr::CollectTemporary(int32_t i) {
         if (IsTemporaryClass(dest) && RecordOf(dest) == nullptr) AddTemporary(dest, i);
       } else if (IsTemporaryClass(dest)) {
         // The library routine leaves its result in R16 and up.
+        if (dest->StorageClass == scTemporary) libraryResults_.insert(dest);
         dest->StorageClass = scResult;
         if (TTemporaryRecord* record = RecordOf(dest)) record->Definition = i;
         else AddTemporary(dest, i);
