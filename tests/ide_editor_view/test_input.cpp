@@ -199,3 +199,39 @@ TEST(Mouse, HoveringTheCollapsedMarkerShowsTheHiddenLines) {
 
 }  // namespace
 }  // namespace qb::ide::editor::testing
+
+namespace qb::ide::editor::testing {
+namespace {
+
+TEST(Caret, ShapeFollowsTheModeAndSitsOnTheCaretCell) {
+  ViewFixture f(100);
+  f.ed->setFocus();
+  QApplication::processEvents();
+  f.ed->SetCaretXY({3, 2});
+  int b = 1;  // half the single line spacing of 2 pixels
+  QPoint cell = f.ed->RowColumnToPixels({3, 2});
+  EXPECT_TRUE(f.ed->CaretShown());
+  EXPECT_EQ(f.ed->CaretRect(), QRect(cell + QPoint(-1, b + 1), QSize(2, f.ed->CellHeight() - 2)));
+  // Overwrite mode: a block over the cell.
+  QTest::keyClick(f.ed.get(), Qt::Key_Insert);
+  EXPECT_FALSE(f.ed->InsertMode());
+  EXPECT_EQ(f.ed->CaretRect(), QRect(cell + QPoint(0, b + 1), QSize(f.Cw(), f.ed->CellHeight() - 2)));
+  // Scrolled out of the window the caret is hidden.
+  f.ed->SetTopLine(3);
+  EXPECT_FALSE(f.ed->CaretShown());
+}
+
+TEST(Mouse, TheRightEdgeLineCanBeDragged) {
+  ViewFixture f(5);
+  f.ed->RightEdge.Visible = true;
+  f.ed->RightEdge.MouseMove = true;
+  f.ed->RightEdge.Position = 20;
+  int edgeX = f.ed->RowColumnToPixels({21, 1}).x();
+  QPoint from(edgeX + 1, 10), to(f.ed->RowColumnToPixels({31, 1}).x() + 2, 10);
+  Drag(*f.ed, from, to);
+  EXPECT_EQ(f.ed->RightEdge.Position, 31);
+  EXPECT_EQ(f.ed->GetCaretXY(), (TBufferCoord{1, 1})) << "the drag moved no caret";
+}
+
+}  // namespace
+}  // namespace qb::ide::editor::testing

@@ -329,6 +329,12 @@ void TSynEdit::AfterHighlighterSet() {
   viewport()->update();
 }
 
+void TSynEdit::DoOnStatusChange(TSynStatusChanges changes) {
+  // The caret's shape follows insert and overwrite mode.
+  if (changes & (scInsertMode | scAll)) CreateCaretShape();
+  TCustomSynEdit::DoOnStatusChange(changes);
+}
+
 void TSynEdit::LineListChanged() {
   TCustomSynEdit::LineListChanged();
   if (Gutter.ShowLineNumbers && Gutter.AutoSize) RemeasureGutter();
@@ -383,29 +389,48 @@ void TSynEdit::ScrollCaretIntoViewEx(bool forceToMiddle) {
 void TSynEdit::TopLineChanged(int oldTopLine) {
   int delta = oldTopLine - TopLine();
   CloseCollapsedHint();
-  if (std::abs(delta) < VisibleRows())
+  if (std::abs(delta) < VisibleRows()) {
     viewport()->scroll(0, delta * LineHeight());
-  else
+    // The caret drawn before moved with the pixels.
+    if (!lastCaretRect_.isNull()) viewport()->update(lastCaretRect_.translated(0, delta * LineHeight()));
+  } else {
     viewport()->update();
+  }
   RefreshScrollBars();
+  PlaceSystemCaret();
 }
 
 void TSynEdit::LeftCharChanged(int oldLeftChar) {
   int delta = oldLeftChar - LeftChar();
   int gw = GutterExtent();
   QRect text(gw + 2, 0, std::max(viewport()->width() - gw - 2, 0), viewport()->height());
-  if (std::abs(delta) < VisibleColumns())
+  if (std::abs(delta) < VisibleColumns()) {
     viewport()->scroll(delta * CellWidth(), 0, text);
-  else
+    if (!lastCaretRect_.isNull()) viewport()->update(lastCaretRect_.translated(delta * CellWidth(), 0));
+  } else {
     viewport()->update(text);
+  }
   // Indent guides and the collapsed marker live there as well.
   viewport()->update(QRect(gw, 0, 2, viewport()->height()));
   RefreshScrollBars();
   InvalidateRows(CaretY(), CaretY());
+  PlaceSystemCaret();
 }
 
 void TSynEdit::RefreshScrollBars() {
-  if (updatingBars_) return;
+  if (updatingBars_) {
+    // Showing or hiding a bar resized the viewport: once more afterwards.
+    barsDirty_ = true;
+    return;
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    barsDirty_ = false;
+    ApplyScrollBars();
+    if (!barsDirty_) break;
+  }
+}
+
+void TSynEdit::ApplyScrollBars() {
   updatingBars_ = true;
   bool hide = Has(eoHideShowScrollbars);
   auto apply = [&](QScrollBar* bar, bool wanted, int range, int page, int position, bool isVertical) {
@@ -935,6 +960,8 @@ void TSynEdit::PaintTextLines(QPainter& p, const QRect& clip, const TPaintRows& 
         int x = columnX(a);
         if (fill) p.fillRect(QRect(x, y, (b - a) * cw, h), *fill);
         std::string part = text.substr(a - column, b - a);
+        // With eoShowSpecialChars blanks show as middle dots.
+        if (Has(eoShowSpecialChars)) std::replace(part.begin(), part.end(), ' ', '\xB7');
         QString s = platform::AnsiToQString(part);
         p.setPen(pen);
         int baseline = y + LineSpacingExtra() / 2 + QFontMetrics(p.font()).ascent();

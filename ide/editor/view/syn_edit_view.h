@@ -279,6 +279,7 @@ class TSynEdit : public QAbstractScrollArea, public TCustomSynEdit {
   void LeftCharChanged(int oldLeftChar) override;
   void AfterHighlighterSet() override;
   void LineListChanged() override;
+  void DoOnStatusChange(TSynStatusChanges changes) override;
 
  private:
   class TQtClipboard;
@@ -311,6 +312,7 @@ class TSynEdit : public QAbstractScrollArea, public TCustomSynEdit {
   void ShowScrollHint();
   TBufferCoord BufferPositionAt(QPoint position) const;
   void ApplyScrollBar(Qt::Orientation orientation, int value);
+  void ApplyScrollBars();
 
   QFont font_;
   int cellHeight_ = 16;
@@ -329,6 +331,7 @@ class TSynEdit : public QAbstractScrollArea, public TCustomSynEdit {
 
   // Scroll bars.
   bool updatingBars_ = false;
+  bool barsDirty_ = false;
   int wheelRemainder_ = 0;
 
   // Mouse state.
