@@ -26,15 +26,33 @@ std::string Text() {
   std::string text;
   for (int i = 1; i <= kLines; ++i) {
     switch (i % 10) {
-      case 1: text += "Sub Routine" + std::to_string(i) + "()"; break;
-      case 2: text += "  For count = 1 To " + std::to_string(i); break;
-      case 3: text += "    If count > 5 Then"; break;
-      case 4: text += "      PORTB = PORTB Xor 1 ' toggle the LED"; break;
-      case 5: text += "    End If"; break;
-      case 6: text += "  Next"; break;
-      case 7: text += "  Print \"line " + std::to_string(i) + "\""; break;
-      case 8: text += "End Sub"; break;
-      default: text += ""; break;
+      case 1:
+        text += "Sub Routine" + std::to_string(i) + "()";
+        break;
+      case 2:
+        text += "  For count = 1 To " + std::to_string(i);
+        break;
+      case 3:
+        text += "    If count > 5 Then";
+        break;
+      case 4:
+        text += "      PORTB = PORTB Xor 1 ' toggle the LED";
+        break;
+      case 5:
+        text += "    End If";
+        break;
+      case 6:
+        text += "  Next";
+        break;
+      case 7:
+        text += "  Print \"line " + std::to_string(i) + "\"";
+        break;
+      case 8:
+        text += "End Sub";
+        break;
+      default:
+        text += "";
+        break;
     }
     text += "\r\n";
   }

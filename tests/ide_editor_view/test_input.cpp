@@ -80,7 +80,9 @@ TEST(Keys, InputMethodTextIsInsertedAsOneString) {
   event.setCommitString(QStringLiteral("\u00e4bc"));
   QApplication::sendEvent(f.ed.get(), &event);
   EXPECT_TRUE(log.Has(ecImeStr));
-  EXPECT_EQ(f.ed->Lines().Get(0), "\xe4" "bcline1");
+  EXPECT_EQ(f.ed->Lines().Get(0),
+            "\xe4"
+            "bcline1");
 }
 
 TEST(Mouse, ClickPlacesTheCaretAndDragSelects) {

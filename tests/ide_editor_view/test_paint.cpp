@@ -76,7 +76,9 @@ TEST(PaintGutter, IntenseModeDashesDotsAndNumbers) {
   QImage img = f.Render();
   QColor gutter = Rgb(kGutter), ink = Rgb(kBlack);
   int numbersRight = f.Gw() - f.ed->Gutter.RightOffset - 2;
-  auto area = [&](int row) { return QRect(f.ed->Gutter.LeftOffset, f.RowTop(row), numbersRight - f.ed->Gutter.LeftOffset, f.H()); };
+  auto area = [&](int row) {
+    return QRect(f.ed->Gutter.LeftOffset, f.RowTop(row), numbersRight - f.ed->Gutter.LeftOffset, f.H());
+  };
   // Line 5: a dash 4 pixels wide and 1 high; line 7: a dot of 2 x 2.
   EXPECT_EQ(CountOther(img, area(5), gutter), 4);
   EXPECT_EQ(CountColour(img, QRect(0, f.RowTop(5) + (f.H() - 1) / 2, f.Gw() - 12, 1), ink), 4);

@@ -57,10 +57,14 @@ TEST(QbEdit, FoldRegionsOfBasicPascalAndC) {
   };
   const TCase cases[] = {
       {TDemoLanguage::Basic,
-       "Sub A()\r\n  If x Then\r\n    y = 1\r\n  End If\r\n  If x Then y = 2\r\nEnd Sub\r\n' End Sub\r\nasm\r\n  if\r\nend asm",
+       "Sub A()\r\n  If x Then\r\n    y = 1\r\n  End If\r\n  If x Then y = 2\r\nEnd Sub\r\n' End Sub\r\nasm\r\n  "
+       "if\r\nend asm",
        {{1, 6}, {2, 4}, {8, 10}}},
-      {TDemoLanguage::Basic, "Do\r\n  For i = 1 To 3\r\n  Next\r\nLoop Until x\r\nWhile 1\r\nWend", {{1, 4}, {2, 3}, {5, 6}}},
-      {TDemoLanguage::Pascal, "begin\r\n  { end }\r\n  repeat\r\n  until x;\r\n  s := 'end';\r\nend.",
+      {TDemoLanguage::Basic,
+       "Do\r\n  For i = 1 To 3\r\n  Next\r\nLoop Until x\r\nWhile 1\r\nWend",
+       {{1, 4}, {2, 3}, {5, 6}}},
+      {TDemoLanguage::Pascal,
+       "begin\r\n  { end }\r\n  repeat\r\n  until x;\r\n  s := 'end';\r\nend.",
        {{1, 6}, {3, 4}}},
       {TDemoLanguage::C, "int f() {\r\n  // }\r\n  if (x) { y(); }\r\n  s = \"}\";\r\n}", {{1, 5}}},
   };

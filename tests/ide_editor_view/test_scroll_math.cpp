@@ -65,8 +65,8 @@ TEST(ScrollView, BarsWheelAndTopLineFollowTheModel) {
   // The wheel: two half notches down scroll 3 rows once.
   auto wheel = [&](int delta) {
     QPointF at(100, 50);
-    QWheelEvent event(at, f.ed->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent event(at, f.ed->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
     QApplication::sendEvent(f.ed->viewport(), &event);
   };
   wheel(-60);

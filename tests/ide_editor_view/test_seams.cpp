@@ -32,8 +32,15 @@ TEST(PaintSelection, NormalLineAndColumnBlocksCoverTheirCells) {
   const TCase cases[] = {
       // (3, 2) .. (2, 4): the end of row 2 up to the window's edge, all of
       // row 3, row 4 before column 2.
-      {smNormal, {{2, 2, false}, {3, 2, true}, {40, 2, true}, {1, 3, true}, {30, 3, true}, {1, 4, true},
-                  {2, 4, false}, {3, 5, false}}},
+      {smNormal,
+       {{2, 2, false},
+        {3, 2, true},
+        {40, 2, true},
+        {1, 3, true},
+        {30, 3, true},
+        {1, 4, true},
+        {2, 4, false},
+        {3, 5, false}}},
       {smLine, {{1, 2, true}, {40, 2, true}, {1, 4, true}, {40, 4, true}, {1, 5, false}, {1, 1, false}}},
       {smColumn, {{2, 2, true}, {2, 3, true}, {2, 4, true}, {3, 3, false}, {1, 3, false}, {2, 5, false}}},
   };

@@ -234,8 +234,7 @@ void TSynEdit::MeasureCells() {
     int w = fm.horizontalAdvance(QLatin1Char('W'));
     width = std::max(width, w);
     height = std::max(height, fm.height());
-    if (fm.horizontalAdvance(QStringLiteral("WWWWWWWWWW")) != 10 * w ||
-        fm.horizontalAdvance(QLatin1Char('i')) != w)
+    if (fm.horizontalAdvance(QStringLiteral("WWWWWWWWWW")) != 10 * w || fm.horizontalAdvance(QLatin1Char('i')) != w)
       fixedAdvance = false;
   }
   fontFixedAdvance_ = fixedAdvance;
@@ -245,10 +244,14 @@ void TSynEdit::MeasureCells() {
 
 int TSynEdit::LineSpacingExtra() const {
   switch (lineSpacingRule_) {
-    case TLineSpacingRule::lsSingle: return 2;
-    case TLineSpacingRule::lsOneAndHalf: return static_cast<int>(std::lround(cellHeight_ / 2.0)) + 2;
-    case TLineSpacingRule::lsDouble: return cellHeight_ + 2;
-    case TLineSpacingRule::lsSpecified: return lineSpacing_;
+    case TLineSpacingRule::lsSingle:
+      return 2;
+    case TLineSpacingRule::lsOneAndHalf:
+      return static_cast<int>(std::lround(cellHeight_ / 2.0)) + 2;
+    case TLineSpacingRule::lsDouble:
+      return cellHeight_ + 2;
+    case TLineSpacingRule::lsSpecified:
+      return lineSpacing_;
   }
   return 2;
 }
@@ -263,8 +266,7 @@ void TSynEdit::SetLineSpacing(TLineSpacingRule rule, int specified) {
 }
 
 void TSynEdit::UpdateModelMetrics() {
-  SetMetrics(CellWidth(), cellHeight_ + LineSpacingExtra(), viewport()->width(), viewport()->height(),
-             GutterExtent());
+  SetMetrics(CellWidth(), cellHeight_ + LineSpacingExtra(), viewport()->width(), viewport()->height(), GutterExtent());
 }
 
 void TSynEdit::MetricsChanged() {
@@ -454,8 +456,8 @@ void TSynEdit::ApplyScrollBars() {
         VisibleColumns(), LeftChar(), false);
   int rows = GetDisplayLineCount();
   int vRange = rows + (Has(eoScrollPastEof) ? VisibleRows() - 1 : 0);
-  apply(verticalScrollBar(), style == TScrollStyle::ssVertical || style == TScrollStyle::ssBoth, vRange,
-        VisibleRows(), TopLine(), true);
+  apply(verticalScrollBar(), style == TScrollStyle::ssVertical || style == TScrollStyle::ssBoth, vRange, VisibleRows(),
+        TopLine(), true);
   updatingBars_ = false;
 }
 
@@ -487,8 +489,9 @@ void TSynEdit::ShowScrollHint() {
   if (ScrollBars.HintFormat == TScrollHintFormat::shfTopLineOnly)
     text = QStringLiteral("Top Line: %1").arg(RowToLine(TopLine()));
   else
-    text = QStringLiteral("%1 - %2").arg(RowToLine(TopLine())).arg(
-        RowToLine(TopLine() + std::min(VisibleRows(), rows - TopLine())));
+    text = QStringLiteral("%1 - %2")
+               .arg(RowToLine(TopLine()))
+               .arg(RowToLine(TopLine() + std::min(VisibleRows(), rows - TopLine())));
   QFontMetrics fm(QToolTip::font());
   int width = std::min(fm.horizontalAdvance(text) + 8, 200);
   QPoint at = viewport()->mapToGlobal(QPoint(viewport()->width() - 4 - width, 10));
@@ -516,7 +519,8 @@ void TSynEdit::wheelEvent(QWheelEvent* event) {
 QRect TSynEdit::RowsRect(int firstRow, int lastRow, bool gutter) const {
   int gw = GutterExtent();
   int width = viewport()->width();
-  QRect area = gutter ? QRect(0, 0, gw, viewport()->height()) : QRect(gw, 0, std::max(width - gw, 0), viewport()->height());
+  QRect area =
+      gutter ? QRect(0, 0, gw, viewport()->height()) : QRect(gw, 0, std::max(width - gw, 0), viewport()->height());
   if (firstRow == -1 && lastRow == -1) return area;
   if (lastRow != -1 && lastRow < firstRow) std::swap(firstRow, lastRow);
   firstRow = std::max(firstRow, 1);
@@ -738,7 +742,8 @@ void TSynEdit::PaintGutter(QPainter& p, const QRect& clip, const TPaintRows& row
   if (Gutter.LeftOffsetColor != syncolor::clNone)
     p.fillRect(QRect(0, clip.top(), Gutter.LeftOffset, clip.height()), Q(Gutter.LeftOffsetColor));
   if (Gutter.RightOffsetColor != syncolor::clNone)
-    p.fillRect(QRect(gw - Gutter.RightOffset, clip.top(), Gutter.RightOffset, clip.height()), Q(Gutter.RightOffsetColor));
+    p.fillRect(QRect(gw - Gutter.RightOffset, clip.top(), Gutter.RightOffset, clip.height()),
+               Q(Gutter.RightOffsetColor));
   p.fillRect(QRect(gw - 12, clip.top(), 12, clip.height()), Q(CodeFolding.FolderBarColor));
   // Border.
   if (Gutter.BorderStyle != TSynGutterBorderStyle::gbsNone && clip.right() >= gw - 2) {
@@ -849,8 +854,7 @@ void TSynEdit::PaintFoldMarks(QPainter& p, const TPaintRows& rows) {
   }
 }
 
-void TSynEdit::PaintTextLines(QPainter& p, const QRect& clip, const TPaintRows& rows, int firstColumn,
-                              int lastColumn) {
+void TSynEdit::PaintTextLines(QPainter& p, const QRect& clip, const TPaintRows& rows, int firstColumn, int lastColumn) {
   int gw = GutterExtent();
   int h = LineHeight();
   int cw = CellWidth();
@@ -1025,8 +1029,9 @@ void TSynEdit::PaintTextLines(QPainter& p, const QRect& clip, const TPaintRows& 
           std::string shown = expanded.substr(c1 - 1, c2 - c1);
           bool blank = shown.find_first_not_of(' ') == std::string::npos;
           bool joins = !runText.empty() && runColumn + Len(runText) == c1 && hasBg == runHasBg &&
-                       (!hasBg || tb == runBg) && (style == runStyle || (blank && !(style & platform::fsUnderline) &&
-                                                                        !(runStyle & platform::fsUnderline))) &&
+                       (!hasBg || tb == runBg) &&
+                       (style == runStyle ||
+                        (blank && !(style & platform::fsUnderline) && !(runStyle & platform::fsUnderline))) &&
                        (tf == runFg || blank);
           if (!joins) {
             flush();
@@ -1045,8 +1050,7 @@ void TSynEdit::PaintTextLines(QPainter& p, const QRect& clip, const TPaintRows& 
     if (Has(eoShowSpecialChars) && textEnd >= firstColumn && textEnd <= lastColumn) {
       p.setFont(font_);
       p.setPen(fg);
-      p.drawText(columnX(textEnd), y + QFontMetrics(font_).ascent() + LineSpacingExtra() / 2,
-                 QString(QChar(0x00B6)));
+      p.drawText(columnX(textEnd), y + QFontMetrics(font_).ascent() + LineSpacingExtra() / 2, QString(QChar(0x00B6)));
     }
 
     // The collapsed marker after the text of a collapsed region's start line.
@@ -1186,13 +1190,20 @@ void TSynEdit::inputMethodEvent(QInputMethodEvent* event) {
 
 QVariant TSynEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
   switch (query) {
-    case Qt::ImEnabled: return !GetReadOnly();
-    case Qt::ImCursorRectangle: return CaretRect();
-    case Qt::ImFont: return font_;
-    case Qt::ImSurroundingText: return platform::AnsiToQString(GetCaretLineText());
-    case Qt::ImCursorPosition: return CaretX() - 1;
-    case Qt::ImAnchorPosition: return CaretX() - 1;
-    default: return QAbstractScrollArea::inputMethodQuery(query);
+    case Qt::ImEnabled:
+      return !GetReadOnly();
+    case Qt::ImCursorRectangle:
+      return CaretRect();
+    case Qt::ImFont:
+      return font_;
+    case Qt::ImSurroundingText:
+      return platform::AnsiToQString(GetCaretLineText());
+    case Qt::ImCursorPosition:
+      return CaretX() - 1;
+    case Qt::ImAnchorPosition:
+      return CaretX() - 1;
+    default:
+      return QAbstractScrollArea::inputMethodQuery(query);
   }
 }
 
@@ -1500,8 +1511,7 @@ void TSynEdit::UpdateCollapsedHint(QPoint position) {
       hintPopup_->setFont(f);
       QPoint at = viewport()->mapToGlobal(QPoint(GutterExtent() + 4 - CellWidth(), y + LineHeight() + 2));
       int rowsShown = std::min(hintPopup_->count(), 20);
-      hintPopup_->resize(std::max(viewport()->width() - GutterExtent(), 200),
-                         rowsShown * QFontMetrics(f).height() + 8);
+      hintPopup_->resize(std::max(viewport()->width() - GutterExtent(), 200), rowsShown * QFontMetrics(f).height() + 8);
       hintPopup_->move(at);
       hintPopup_->show();
       hintShown_ = true;
@@ -1561,8 +1571,8 @@ bool TSynEdit::DragOverAt(const QMimeData* data, QPoint position, Qt::KeyboardMo
   } else {
     TDisplayCoord p = PixelToNearestPosition(position.x(), position.y());
     p.Column = std::clamp(p.Column, LeftChar(), LeftChar() + std::max(VisibleColumns() - 1, 0));
-    p.Row = std::clamp(p.Row, TopLine(), std::min(TopLine() + std::max(VisibleRows() - 1, 0),
-                                                  std::max(GetDisplayLineCount(), 1)));
+    p.Row = std::clamp(p.Row, TopLine(),
+                       std::min(TopLine() + std::max(VisibleRows() - 1, 0), std::max(GetDisplayLineCount(), 1)));
     MoveCaretXY(DisplayToColumnPos(p));
     mouseCaptured_ = true;
     ComputeAutoScroll(position.x(), position.y());
@@ -1583,7 +1593,8 @@ bool TSynEdit::DropAt(const QMimeData* data, QPoint position, Qt::KeyboardModifi
     bool same = source == this;
     bool move = same ? !(modifiers & Qt::ControlModifier) : (modifiers & Qt::ShiftModifier);
     TBufferCoord begin = source->GetBlockBegin(), end = source->GetBlockEnd();
-    bool after = drop.Line > end.Line || (drop.Line == end.Line && (drop.Char > end.Char || (!move && drop.Char == end.Char)));
+    bool after =
+        drop.Line > end.Line || (drop.Line == end.Line && (drop.Char > end.Char || (!move && drop.Char == end.Char)));
     bool before = drop.Line < begin.Line ||
                   (drop.Line == begin.Line && (drop.Char < begin.Char || (!move && drop.Char == begin.Char)));
     if (!same || after || before) {

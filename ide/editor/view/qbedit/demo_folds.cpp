@@ -122,8 +122,10 @@ void BlockRegions(const editor::TSynEditStringList& lines, bool pascal,
       char c = t[k];
       char d = k + 1 < n ? t[k + 1] : '\0';
       if (blockComment) {
-        if ((pascal ? c == '*' && d == ')' : c == '*' && d == '/')) blockComment = false, k += 2;
-        else ++k;
+        if ((pascal ? c == '*' && d == ')' : c == '*' && d == '/'))
+          blockComment = false, k += 2;
+        else
+          ++k;
         continue;
       }
       if (braceComment) {
@@ -196,8 +198,7 @@ TDemoLanguage LanguageOfFile(const std::string& path) {
   std::string ext = Extension(path);
   if (ext == "qbas" || ext == "bas" || ext == "pld" || ext == "inc") return TDemoLanguage::Basic;
   if (ext == "pas" || ext == "pp" || ext == "dpr" || ext == "lpr" || ext == "dpk") return TDemoLanguage::Pascal;
-  if (ext == "c" || ext == "h" || ext == "cpp" || ext == "hpp" || ext == "cc" || ext == "cxx")
-    return TDemoLanguage::C;
+  if (ext == "c" || ext == "h" || ext == "cpp" || ext == "hpp" || ext == "cc" || ext == "cxx") return TDemoLanguage::C;
   return TDemoLanguage::Other;
 }
 
@@ -205,10 +206,17 @@ std::vector<std::unique_ptr<TFoldRegion>> FindFoldRegions(const editor::TSynEdit
                                                           TDemoLanguage language) {
   std::vector<std::unique_ptr<TFoldRegion>> regions;
   switch (language) {
-    case TDemoLanguage::Basic: BasicRegions(lines, regions); break;
-    case TDemoLanguage::Pascal: BlockRegions(lines, true, regions); break;
-    case TDemoLanguage::C: BlockRegions(lines, false, regions); break;
-    case TDemoLanguage::Other: break;
+    case TDemoLanguage::Basic:
+      BasicRegions(lines, regions);
+      break;
+    case TDemoLanguage::Pascal:
+      BlockRegions(lines, true, regions);
+      break;
+    case TDemoLanguage::C:
+      BlockRegions(lines, false, regions);
+      break;
+    case TDemoLanguage::Other:
+      break;
   }
   std::stable_sort(regions.begin(), regions.end(), [](const auto& a, const auto& b) {
     return a->StartLine != b->StartLine ? a->StartLine < b->StartLine : a->EndLine > b->EndLine;
@@ -218,9 +226,14 @@ std::vector<std::unique_ptr<TFoldRegion>> FindFoldRegions(const editor::TSynEdit
 
 void AddBasicFoldDefinitions(editor::TCustomSynEdit& editor) {
   editor.ClearFoldDefinitions();
-  static const char* const kPairs[][2] = {{"if", "end if"},       {"asm", "end asm"},   {"while", "wend"},
-                                          {"do", "loop until"},   {"for", "next"},      {"sub", "end sub"},
-                                          {"structure", "end structure"}, {"select", "end select"}};
+  static const char* const kPairs[][2] = {{"if", "end if"},
+                                          {"asm", "end asm"},
+                                          {"while", "wend"},
+                                          {"do", "loop until"},
+                                          {"for", "next"},
+                                          {"sub", "end sub"},
+                                          {"structure", "end structure"},
+                                          {"select", "end select"}};
   for (const auto& pair : kPairs) editor.AddFoldDefinition(pair[0], pair[1], 1);
 }
 

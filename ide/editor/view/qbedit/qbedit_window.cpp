@@ -34,18 +34,20 @@ std::unique_ptr<platform::TSynCustomHighlighter> HighlighterForFile(const std::s
         platform::TColor colour;
       };
       static const TColour kColours[] = {
-          {"Reserved Word", 0x800000}, {"Comment", 0x008000},     {"String", 0x0000A0},
-          {"Number", 0x808000},        {"Hexadecimal", 0x808000}, {"Binary", 0x808000},
-          {"Float", 0x808000},         {"Assembler", 0x800080},   {"Preprocessor", 0x008080},
-          {"Label", 0x000080},
+          {"Reserved Word", 0x800000}, {"Comment", 0x008000}, {"String", 0x0000A0}, {"Number", 0x808000},
+          {"Hexadecimal", 0x808000},   {"Binary", 0x808000},  {"Float", 0x808000},  {"Assembler", 0x800080},
+          {"Preprocessor", 0x008080},  {"Label", 0x000080},
       };
       for (const TColour& c : kColours)
         if (auto* a = h->AttributeByName(c.name)) a->SetForeground(c.colour);
       return h;
     }
-    case TDemoLanguage::Pascal: return CreateLanguageHighlighter("pascal");
-    case TDemoLanguage::C: return CreateLanguageHighlighter("c");
-    case TDemoLanguage::Other: break;
+    case TDemoLanguage::Pascal:
+      return CreateLanguageHighlighter("pascal");
+    case TDemoLanguage::C:
+      return CreateLanguageHighlighter("c");
+    case TDemoLanguage::Other:
+      break;
   }
   std::string ext = LowerExtension(path);
   if (ext == "asm" || ext == "s") return CreateLanguageHighlighter("avr");
