@@ -97,6 +97,7 @@ void TCustomSynEdit::SetHighlighter(platform::TSynCustomHighlighter* highlighter
   highlighter_ = highlighter;
   RescanAllRanges();
   InvalidateAll();
+  AfterHighlighterSet();
 }
 
 void TCustomSynEdit::SetMetrics(int cellWidth, int lineHeight, int clientWidth, int clientHeight,
@@ -113,7 +114,9 @@ void TCustomSynEdit::SetTopLine(int value) {
   int limit = std::max(Has(eoScrollPastEof) ? GetDisplayLineCount() : GetDisplayLineCount() - visibleRows_ + 1, 1);
   value = std::clamp(value, 1, limit);
   if (value == topLine_) return;
+  int old = topLine_;
   topLine_ = value;
+  TopLineChanged(old);
   RecordStatus(scTopLine);
 }
 
@@ -121,7 +124,9 @@ void TCustomSynEdit::SetLeftChar(int value) {
   int limit = Has(eoScrollPastEol) ? maxScrollWidth_ : std::max(lines_->LengthOfLongestLine(), 1);
   value = std::clamp(value, 1, limit);
   if (value == leftChar_) return;
+  int old = leftChar_;
   leftChar_ = value;
+  LeftCharChanged(old);
   RecordStatus(scLeftChar);
 }
 

@@ -439,6 +439,12 @@ class TCustomSynEdit {
   virtual void DoOnPaintTransient(TTransientType /*type*/) {}
   virtual void PlaceSystemCaret() {}
   virtual void RefreshScrollBars() {}
+  // After TopLine or LeftChar took a new value (the old one given), so the
+  // view can move the window contents.
+  virtual void TopLineChanged(int /*oldTopLine*/) {}
+  virtual void LeftCharChanged(int /*oldLeftChar*/) {}
+  // After a highlighter was assigned (also nil).
+  virtual void AfterHighlighterSet() {}
   virtual void DoChange();
   virtual void DoOnStatusChange(TSynStatusChanges changes);
   virtual void DoOnPlaceBookmark(TSynEditMark*& mark);

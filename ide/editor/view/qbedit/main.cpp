@@ -1,0 +1,45 @@
+// qbedit FILE: shows one BASIC, Pascal or C file in the editor control with
+// highlighting and folding, ready for typing, selecting (Alt for a column
+// block), folding from the gutter, copying and dragging.
+//   qbedit [--grab PNG] FILE   with --grab the window is drawn once, saved
+//                              as PNG and the program ends (no dialog).
+#include <QApplication>
+#include <QMessageBox>
+#include <cstdio>
+#include <string>
+
+#include "ide/editor/view/qbedit/qbedit_window.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QString grab;
+  QString file;
+  QStringList args = QCoreApplication::arguments();
+  for (int i = 1; i < args.size(); ++i) {
+    if (args[i] == QLatin1String("--grab") && i + 1 < args.size())
+      grab = args[++i];
+    else
+      file = args[i];
+  }
+  if (file.isEmpty()) {
+    std::fputs("Usage: qbedit [--grab PNG] FILE\n", stderr);
+    return 1;
+  }
+  qb::ide::qbedit::TQbEditWindow window;
+  std::string error;
+  if (!window.LoadFile(file.toLocal8Bit().toStdString(), error)) {
+    std::fprintf(stderr, "qbedit: %s\n", error.c_str());
+    if (grab.isEmpty()) QMessageBox::critical(nullptr, QStringLiteral("qbedit"), QString::fromLocal8Bit(error.c_str()));
+    return 1;
+  }
+  window.show();
+  if (!grab.isEmpty()) {
+    QApplication::processEvents();
+    if (!window.grab().save(grab, "PNG")) {
+      std::fprintf(stderr, "qbedit: cannot write \"%s\"\n", grab.toLocal8Bit().constData());
+      return 1;
+    }
+    return 0;
+  }
+  return app.exec();
+}
