@@ -208,6 +208,8 @@ TForm_DATA::TForm_DATA(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowS
   DataGrid->setSelectionMode(QAbstractItemView::SingleSelection);
   DataGrid->horizontalHeader()->hide();
   DataGrid->verticalHeader()->hide();
+  DataGrid->verticalHeader()->setMinimumSectionSize(19);
+  DataGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   DataGrid->verticalHeader()->setDefaultSectionSize(19);
   DataGrid->setColumnWidth(0, 56);
   for (int c = 1; c <= 16; ++c) DataGrid->setColumnWidth(c, 26);

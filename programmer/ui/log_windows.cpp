@@ -395,6 +395,7 @@ void TForm_About::paintEvent(QPaintEvent*) {
              QStringLiteral("USB flash programmer for AVR microcontrollers\nVersion %1\nOrventa")
                  .arg(QString::fromLatin1(kProgramVersion)));
   p.setPen(QColor(255, 255, 255, 120));
+  p.setBrush(Qt::NoBrush);
   p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 

@@ -148,7 +148,6 @@ TForm_MAIN::~TForm_MAIN() {
   model_.Link().OnProgress = nullptr;
   model_.Link().OnDevicesChanged = nullptr;
   model_.Link().OnDriverEvent = nullptr;
-  if (jobPrompt_) jobPrompt_->Unattended = false;
 }
 
 void TForm_MAIN::Setup() {
