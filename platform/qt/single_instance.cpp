@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QTimer>
 #include <sys/stat.h>
 
@@ -114,7 +115,7 @@ void TSingleInstanceServer::Serve(QLocalSocket* socket) {
       socket->deleteLater();
     }
   });
-  connect(socket, &QLocalSocket::readyRead, socket, [this, socket, buffer, finish] {
+  connect(socket, &QLocalSocket::readyRead, socket, [this, socket, buffer, timer, finish] {
     buffer->append(socket->read(kHeader + kMaxRequestData + 1 - buffer->size()));
     if (buffer->size() < kHeader) return;
     uint32_t message = GetWord(*buffer, 0);
@@ -125,6 +126,27 @@ void TSingleInstanceServer::Serve(QLocalSocket* socket) {
       return;
     }
     if (uint32_t(buffer->size()) < kHeader + length) return;
+    if (message == kMsgCopyData && OnCopyDataDeferred) {
+      // The answer comes later: the request is complete, the time limit
+      // ends, and the connection waits for the reply.
+      timer->stop();
+      const QByteArray data = buffer->mid(kHeader, int(length));
+      delete buffer;
+      socket->disconnect();
+      connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+      QPointer<QLocalSocket> guard(socket);
+      OnCopyDataDeferred(tag, data, [guard](int32_t answer) {
+        if (!guard) return;
+        QByteArray reply;
+        PutWord(reply, uint32_t(answer));
+        guard->write(reply);
+        guard->flush();
+        guard->disconnect();
+        guard->disconnectFromServer();
+        guard->deleteLater();
+      });
+      return;
+    }
     int32_t answer = 0;
     if (message == kMsgCopyData) {
       QByteArray data = buffer->mid(kHeader, int(length));

@@ -57,6 +57,11 @@ class TSingleInstanceServer : public QObject {
   // handler returns. The restore message is answered with 1.
   std::function<int32_t(uint32_t tag, const QByteArray& data)> OnCopyData;
   std::function<void()> OnRestore;
+  // A hand-over whose answer comes later: when set, it takes the place of
+  // OnCopyData. The handler gets a reply function to call once; the
+  // connection stays open until then (a reply after the sender went away is
+  // dropped).
+  std::function<void(uint32_t tag, const QByteArray& data, std::function<void(int32_t)> reply)> OnCopyDataDeferred;
 
  private:
   void Accept();

@@ -145,6 +145,28 @@ void TMainModel::ComboBox_MPUSelect() {
   Notify();
 }
 
+void TMainModel::ReactivateDeviceForm() {
+  // These devices' forms stay as they are.
+  static const char* const kKept[] = {"ATtiny828",   "ATtiny441",   "ATtiny841",   "ATtiny4313", "ATtiny1634",
+                                      "ATtiny167",   "ATtiny87",    "ATmega328PB", "ATmega324PB", "ATmega32U4",
+                                      "ATmega168PB", "ATmega88PB",  "ATmega48PB",  "ATmega328",  "ATmega1284P",
+                                      "ATmega1284",  "ATmega324"};
+  if (!current_ || storedIndex_ < 0 || storedIndex_ >= static_cast<int>(deviceItems_.size())) return;
+  const std::string& name = deviceItems_[static_cast<std::size_t>(storedIndex_)];
+  for (const char* kept : kKept)
+    if (name == kept) return;
+  // The old form goes first (one device form at a time); the new one must
+  // not take the buffers' content with it.
+  TMemoryBuffers& b = state_->Buffers;
+  const std::vector<std::uint8_t> code = b.CODEBuf, data = b.DATABuf;
+  deviceIndex_ = storedIndex_;
+  storedIndex_ = -1;
+  ComboBox_MPUSelect();
+  std::copy(code.begin(), code.end(), b.CODEBuf.begin());
+  std::copy(data.begin(), data.end(), b.DATABuf.begin());
+  Notify();
+}
+
 void TMainModel::ComboBox_MPUclkSelect(int index) {
   if (index < 0 || index >= static_cast<int>(kClockEntries.size())) return;
   clockIndex_ = index;
@@ -182,6 +204,7 @@ void TMainModel::RunOperation(TOperation operation) {
   const double start = clock_.Now();
   bool aborted = true;
   bool written = false;
+  LastResult = {};
   try {
     switch (operation) {
       case TOperation::Read: form->ReadDevice(); break;
@@ -190,8 +213,11 @@ void TMainModel::RunOperation(TOperation operation) {
       case TOperation::Erase: form->EraseDevice(); break;
     }
   } catch (const std::exception&) {
+    LastResult.Raised = true;
     form->RecoverFromError();
   }
+  LastResult.Written = written;
+  LastResult.Aborted = operation == TOperation::Verify && aborted;
   if (operation == TOperation::Write && written && link_.LogMode) link_.JobLog.push_back("\r\nOK.\r\nWrite Finished!");
   if (operation != TOperation::Erase) {
     elapsed_ = clock_.Now() - start;
@@ -228,12 +254,15 @@ void TMainModel::RunOperation(TOperation operation) {
   if (!firstActivation_ && OnQuit) OnQuit();
 }
 
-std::string TMainModel::ElapsedText() const {
-  const long ms = static_cast<long>(elapsed_ * 1000.0 + 0.5);
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2ld:%.2ld.%.2ld", (ms / 60000) % 60, (ms / 1000) % 60, ms % 1000);
+std::string TimeBenchText(double seconds) {
+  const long ms = seconds <= 0 ? 0 : static_cast<long>(seconds * 1000.0 + 0.5);
+  char text[40];
+  // Milliseconds take three digits: 3.05 s is "00:03.050".
+  std::snprintf(text, sizeof text, "%.2ld:%.2ld.%.3ld", ms / 60000, (ms / 1000) % 60, ms % 1000);
   return text;
 }
+
+std::string TMainModel::ElapsedText() const { return TimeBenchText(elapsed_); }
 
 // --- HEX files -------------------------------------------------------------------------------
 
@@ -284,6 +313,34 @@ void TMainModel::LoadHexFiles(const std::string& codeName, const std::string& da
     UpdateCaption();
     BuildHistoryMenus();
   }
+  Notify();
+}
+
+bool TMainModel::LoadJobHexFile(const std::string& name, bool code) {
+  if (!current_) return false;
+  THexIo io = HexIo();
+  bool complained = false;
+  const auto show = io.Message;
+  io.Message = [&](const std::string& text, const std::string& caption, unsigned flags) {
+    complained = true;
+    return show(text, caption, flags);
+  };
+  const bool loaded = LoadHexFile(io, name, Options.ClearBuffersBeforeLoad, code, !code);
+  if (loaded) {
+    (code ? codeFile_ : dataFile_) = name;
+    lastFolder_ = FolderOf(name);
+    PushHistory(code ? codeHistory_ : dataHistory_, name);
+    SaveRegistrySettings();
+    UpdateCaption();
+    BuildHistoryMenus();
+  }
+  Notify();
+  return loaded && !complained;
+}
+
+void TMainModel::ClearDataFile() {
+  dataFile_.clear();
+  RefreshFileInfo();
   Notify();
 }
 

@@ -47,6 +47,9 @@ struct TClockEntry {
 };
 extern const std::array<TClockEntry, 16> kClockEntries;
 
+// An operation time as minutes, seconds and milliseconds: "00:03.050".
+std::string TimeBenchText(double seconds);
+
 // The 95 devices of the device list, in list order.
 const std::vector<std::string>& ProgrammerDeviceList();
 
@@ -63,6 +66,9 @@ class TMainModel {
   TProgrammerState& State() { return *state_; }
   TMcuSettings& Settings() { return settings_; }
   ProgrammerLink& Link() { return link_; }
+  // The suite registry file and the programmer's settings folder.
+  const std::string& RegistryFileName() const { return registry_.FileName(); }
+  const std::string& SettingsFolder() const { return settingsFolder_; }
   TATForm* CurrentDeviceForm() { return current_.get(); }
   TMainOptions Options;
 
@@ -85,6 +91,10 @@ class TMainModel {
   void ComboBox_MPUSelect();
   int ClockIndex() const { return clockIndex_; }
   void ComboBox_MPUclkSelect(int index);
+  // A theme change: the current device's form is closed, freed and made
+  // anew, the buffers keep their content. Nothing happens without a
+  // device, or for the devices whose forms are not made anew.
+  void ReactivateDeviceForm();
 
   // --- Operations ----------------------------------------------------------
   void SpeedButton_RDClick() { RunOperation(TOperation::Read); }
@@ -96,6 +106,14 @@ class TMainModel {
   bool OperationDone() const { return done_; }
   bool TimeBench = false;
   std::string ElapsedText() const;
+  // What the last operation came to: it raised an exception (ended by
+  // RecoverFromError), the write returned true, the verify was aborted.
+  struct TOperationResult {
+    bool Raised = false;
+    bool Written = false;
+    bool Aborted = false;
+  };
+  TOperationResult LastResult;
 
   // --- HEX files ---------------------------------------------------------------
   const std::string& CODEFile() const { return codeFile_; }
@@ -108,6 +126,12 @@ class TMainModel {
   void SaveDataClick();
   void ReloadClick();
   void LoadHexFiles(const std::string& codeName, const std::string& dataName);
+  // The job's load: the file into CODE or DATA, as LoadHexFiles, but a
+  // missing file is reported like a bad one. True only when the file was
+  // loaded without any message (no error, no size warning).
+  bool LoadJobHexFile(const std::string& name, bool code);
+  // The DATA file name becomes empty (the job's start).
+  void ClearDataFile();
   // History entry n (1 to 10) of the CODE or DATA menu.
   void CodeHistoryClick(int n);
   void DataHistoryClick(int n);

@@ -166,6 +166,7 @@ bool ProgrammerLink::OpenDevice() {
     return false;
   }
   Pause(0.2);
+  if (OnDriverEvent) OnDriverEvent({false, "Programmer opened: " + openPath_, 0, {}});
   return true;
 }
 
@@ -179,7 +180,10 @@ void ProgrammerLink::CloseHandles() {
 
 void ProgrammerLink::CloseDevice() {
   Pause(0.2);
+  const std::string path = openPath_;
+  const bool wasOpen = IsOpen();
   CloseHandles();
+  if (wasOpen && OnDriverEvent) OnDriverEvent({false, "Programmer closed: " + path, 0, {}});
 }
 
 void ProgrammerLink::Pause(double seconds) {
@@ -259,6 +263,7 @@ void ProgrammerLink::ReportDriverError(const std::string& message) {
     while (!system.empty() && (system.back() == '\r' || system.back() == '\n')) system.pop_back();
     text += "\r\n" + system;
   }
+  if (OnDriverEvent) OnDriverEvent({true, message, code, code != 0 ? transport_.ErrorText(code) : std::string()});
   MsgBoxOrLog(text, "Error", MB_ICONERROR);
 }
 

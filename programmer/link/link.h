@@ -166,6 +166,15 @@ class ProgrammerLink {
   // status bar redraw), and when the progress position moves.
   std::function<void()> OnDevicesChanged;
   std::function<void()> OnProgress;
+  // Told of every driver event: a programmer opened or closed (information)
+  // and every reported failure (error) with the system's code and text.
+  struct TDriverEvent {
+    bool Error = false;
+    std::string Text;
+    std::uint32_t Code = 0;
+    std::string SystemText;
+  };
+  std::function<void(const TDriverEvent&)> OnDriverEvent;
 
   static std::string FlashFailureText();
 

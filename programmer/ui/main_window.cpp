@@ -18,10 +18,20 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QProcess>
+#include <QStyleFactory>
+#include <QToolButton>
+#include <QCheckBox>
+#include <QDateTime>
+#include <unistd.h>
+#include <filesystem>
 
 #include "platform/qt/qt_text.h"
 #include "programmer/core/device_form.h"
 #include "programmer/ui/device_form_view.h"
+#include "programmer/ui/dump_windows.h"
+#include "programmer/ui/log_windows.h"
+#include "programmer/ui/options_dialog.h"
 #include "programmer/ui/qt_services.h"
 
 namespace qb::programmer::ui {
@@ -102,6 +112,8 @@ TForm_MAIN::TForm_MAIN(TMainModel& model, QWidget* parent) : QMainWindow(parent)
   QWidget* bars = BuildStatusBars(client);
   bars->setGeometry(0, areaHeight, kClientWidth, 3 * kStatusHeight);
   BuildMenus();
+  driverEvents_ = std::make_unique<TDriverEventLog>(model_.SettingsFolder());
+  BuildWindows();
 
   model_.OnChanged = [this] { Refresh(); };
   model_.OnFormClosing = [this] { FormClosing(); };
@@ -110,6 +122,7 @@ TForm_MAIN::TForm_MAIN(TMainModel& model, QWidget* parent) : QMainWindow(parent)
   model_.State().OnStatusChanged = [this] { RefreshStatus(); };
   model_.Link().OnProgress = [this] { RefreshProgress(); };
   model_.Link().OnDevicesChanged = [this] { Slots->update(); };
+  model_.Link().OnDriverEvent = [this](const ProgrammerLink::TDriverEvent& e) { DriverEvent(e); };
   escape_ = std::make_unique<TEscapeFilter>([this] {
     if (model_.CurrentDeviceForm()) model_.Link().AbortFlag = true;
   });
@@ -134,12 +147,14 @@ TForm_MAIN::~TForm_MAIN() {
   model_.State().OnStatusChanged = nullptr;
   model_.Link().OnProgress = nullptr;
   model_.Link().OnDevicesChanged = nullptr;
+  model_.Link().OnDriverEvent = nullptr;
 }
 
 void TForm_MAIN::Setup() {
   if (setUp_) return;
   setUp_ = true;
   model_.FirstActivation();
+  LoadOptions();
 }
 
 void TForm_MAIN::showEvent(QShowEvent* event) {
@@ -195,8 +210,7 @@ QWidget* TForm_MAIN::BuildButtonPanel(QWidget* parent) {
   SpeedButton_ERASE = Button("Erase", "SpeedButton_ERASE", panel);
   SpeedButton_VERIFY = Button("Verify", "SpeedButton_VERIFY", panel);
   SpeedButton_Options = Button("Options", "SpeedButton_Options", panel);
-  // The settings dialog comes with the options.
-  SpeedButton_Options->setEnabled(false);
+  SpeedButton_Options->setToolTip(QStringLiteral("Options"));
   ops->addWidget(SpeedButton_RD, 0, 0);
   ops->addWidget(SpeedButton_WR, 0, 1);
   ops->addWidget(SpeedButton_ERASE, 1, 0);
@@ -207,6 +221,7 @@ QWidget* TForm_MAIN::BuildButtonPanel(QWidget* parent) {
   connect(SpeedButton_WR, &QPushButton::clicked, this, [this] { model_.SpeedButton_WRClick(); });
   connect(SpeedButton_ERASE, &QPushButton::clicked, this, [this] { model_.SpeedButton_ERASEClick(); });
   connect(SpeedButton_VERIFY, &QPushButton::clicked, this, [this] { model_.SpeedButton_VERIFYClick(); });
+  connect(SpeedButton_Options, &QPushButton::clicked, this, [this] { SpeedButton_OptionsClick(); });
 
   auto group = [&](const char* title, QPushButton*& load, QPushButton*& reload, QPushButton*& save,
                    QPushButton*& view, bool code) {
@@ -219,8 +234,6 @@ QWidget* TForm_MAIN::BuildButtonPanel(QWidget* parent) {
     save = Button("Save", code ? "SpeedButton_SaveC" : "SpeedButton_SaveD", box);
     view = Button(title, code ? "SpeedButton_CODE" : "SpeedButton_DATA", box);
     view->setCheckable(true);
-    // The memory views come with the dump windows.
-    view->setEnabled(false);
     reload->setEnabled(false);
     g->addWidget(load, 0, 0);
     g->addWidget(reload, 0, 1);
@@ -230,13 +243,17 @@ QWidget* TForm_MAIN::BuildButtonPanel(QWidget* parent) {
     connect(load, &QPushButton::clicked, this, [this, code] { code ? model_.LoadCodeClick() : model_.LoadDataClick(); });
     connect(reload, &QPushButton::clicked, this, [this] { model_.ReloadClick(); });
     connect(save, &QPushButton::clicked, this, [this, code] { code ? model_.SaveCodeClick() : model_.SaveDataClick(); });
+    connect(view, &QPushButton::clicked, this, [this, code](bool checked) {
+      code ? ShowCodeView(checked) : ShowDataView(checked);
+    });
   };
   group("CODE", SpeedButton_LoadC, SpeedButton_ReloadC, SpeedButton_SaveC, SpeedButton_CODE, true);
   group("DATA", SpeedButton_LoadD, SpeedButton_ReloadD, SpeedButton_SaveD, SpeedButton_DATA, false);
   v->addStretch(1);
   panelControls_ = {ComboBox_MPU,        ComboBox_MPUclk,    SpeedButton_RD,    SpeedButton_WR,
                     SpeedButton_ERASE,   SpeedButton_VERIFY, SpeedButton_LoadC, SpeedButton_SaveC,
-                    SpeedButton_LoadD,   SpeedButton_SaveD};
+                    SpeedButton_LoadD,   SpeedButton_SaveD,  SpeedButton_Options, SpeedButton_CODE,
+                    SpeedButton_DATA};
   return panel;
 }
 
@@ -307,7 +324,7 @@ void TForm_MAIN::BuildMenus() {
     m->addAction(QStringLiteral("&Clear History"), this,
                  [this, code] { code ? model_.ClearCodeHistory() : model_.ClearDataHistory(); });
   }
-  file->addAction(QStringLiteral("&Info"))->setEnabled(false);
+  ActionInfo = file->addAction(QStringLiteral("&Info"), this, [this] { ShowFileInfo(); });
   file->addSeparator();
   file->addAction(QStringLiteral("&Exit"), this, [this] { close(); });
 
@@ -328,16 +345,19 @@ void TForm_MAIN::BuildMenus() {
   buffer->addAction(QStringLiteral("Randomize CODE"), this, [this] { model_.BufferRandomizeCODE(); });
   buffer->addAction(QStringLiteral("Randomize DATA"), this, [this] { model_.BufferRandomizeDATA(); });
 
-  // The memory views, the programmer list, the driver log, About and the
-  // change list come with their windows.
   QMenu* windows = menu("Windows");
-  windows->addAction(QStringLiteral("CODE View"))->setEnabled(false);
-  windows->addAction(QStringLiteral("DATA View"))->setEnabled(false);
+  ActionCodeView = windows->addAction(QStringLiteral("CODE View"), this, [this](bool on) { ShowCodeView(on); });
+  ActionDataView = windows->addAction(QStringLiteral("DATA View"), this, [this](bool on) { ShowDataView(on); });
+  ActionCodeView->setCheckable(true);
+  ActionDataView->setCheckable(true);
+  // The programmer list comes with its window.
   QMenu* usb = menu("USB");
   usb->addAction(QStringLiteral("Show Devices"))->setEnabled(false);
-  usb->addAction(QStringLiteral("Driver Messages"))->setEnabled(false);
-  menu("About")->menuAction()->setEnabled(false);
-  menu("History")->menuAction()->setEnabled(false);
+  ActionDriverMessages = usb->addAction(QStringLiteral("Driver Messages"), this, [this] { ShowDriverMessages(); });
+  ActionAbout = bar->addAction(QStringLiteral("About"));
+  connect(ActionAbout, &QAction::triggered, this, [this] { ShowAbout(); });
+  ActionHistory = bar->addAction(QStringLiteral("History"));
+  connect(ActionHistory, &QAction::triggered, this, [this] { ShowChanges(); });
 
   // The context menu; "&Blank" has no action.
   auto* context = new QMenu(this);
@@ -381,9 +401,7 @@ void TForm_MAIN::Refresh() {
     ComboBox_MPUclk->setCurrentIndex(model_.ClockIndex());
   }
   const bool enabled = model_.ControlsEnabled();
-  // About and History stay disabled until their windows exist.
-  for (QMenu* m : menus_)
-    if (m->title() != "About" && m->title() != "History") m->menuAction()->setEnabled(enabled);
+  for (QMenu* m : menus_) m->menuAction()->setEnabled(enabled);
   for (QWidget* w : panelControls_) w->setEnabled(enabled);
   for (QFrame* f : fileBars_) f->setEnabled(enabled);
   SpeedButton_ReloadC->setEnabled(enabled && model_.CodeReloadEnabled());
@@ -397,6 +415,7 @@ void TForm_MAIN::Refresh() {
       a->setVisible(!text.empty());
     }
   }
+  RefreshDumps();
 }
 
 void TForm_MAIN::RefreshStatus() {
@@ -430,6 +449,9 @@ void TForm_MAIN::FormChanged() {
   const int top = (kClientHeight - 3 * kStatusHeight - TDeviceFormView::kHeight) / 2;
   formView_->move(left, top);
   formView_->show();
+  // The dump windows show the new form's buffers.
+  if (FormCODE && FormCODE->isVisible()) FormCODE->SetBuffer(form->CODEBuffer(), form->CODESize());
+  if (FormDATA && FormDATA->isVisible()) FormDATA->SetBuffer(form->DATABuffer(), form->DATASize());
 }
 
 // --- Keys, clicks and closing -------------------------------------------------------------
@@ -488,9 +510,304 @@ void TForm_MAIN::closeEvent(QCloseEvent* event) {
   }
   model_.WindowPositions[0] = x();
   model_.WindowPositions[1] = y();
+  if (FormCODE->isVisible()) FormCODE->close();
+  if (FormDATA->isVisible()) FormDATA->close();
+  FormAbout->close();
+  FormSysLog->close();
   FormClosing();
   model_.FormClose();
   event->accept();
+}
+
+// --- Windows of the program ---------------------------------------------------------
+
+void TForm_MAIN::BuildWindows() {
+  FormSettings = new TForm_Settings(options_, this);
+  FormSettings->OnThemeChosen = [this] {
+    SaveOptions();
+    ApplyTheme();
+  };
+  FormSettings->OnHintsChanged = [this](bool disabled) { disabled ? HintsOff() : HintsOn(); };
+
+  FormCODE = new TForm_CODE(this);
+  FormCODE->OnErase = [this] { model_.BufferEraseCODE(); };
+  FormCODE->OnRandomize = [this] { model_.BufferRandomizeCODE(); };
+  FormCODE->OnClosed = [this] {
+    model_.WindowPositions[2] = FormCODE->x();
+    model_.WindowPositions[3] = FormCODE->y();
+    SpeedButton_CODE->setChecked(false);
+    ActionCodeView->setChecked(false);
+  };
+  FormDATA = new TForm_DATA(this);
+  FormDATA->OnErase = [this] { model_.BufferEraseDATA(); };
+  FormDATA->OnRandomize = [this] { model_.BufferRandomizeDATA(); };
+  FormDATA->OnClosed = [this] {
+    model_.WindowPositions[4] = FormDATA->x();
+    model_.WindowPositions[5] = FormDATA->y();
+    SpeedButton_DATA->setChecked(false);
+    ActionDataView->setChecked(false);
+  };
+
+  FormSysLog = new TForm_SysLog(*driverEvents_, this);
+  TForm_SendLog* send = FormSysLog->SendLog;
+  std::error_code error;
+  send->TempFolder = std::filesystem::temp_directory_path(error).string();
+  // The support address is configured; none is built in.
+  send->SupportAddress =
+      platform::TSuiteRegistry(model_.RegistryFileName()).ReadString(MainRegistryKey(), "Support E-Mail");
+  send->Launcher = [](const QString& program, const QStringList& arguments) {
+    return QProcess::startDetached(program, arguments);
+  };
+  send->Message = [this](const std::string& text, const std::string& caption) {
+    model_.Link().MsgBoxOrLog(text, caption, MB_ICONERROR);
+  };
+  FormFInfo = new TForm_FInfo(this);
+  FormChanges = new TForm_Changes(this);
+  FormAbout = new TForm_About(this);
+}
+
+void TForm_MAIN::RefreshDumps() {
+  if (FormCODE && FormCODE->isVisible()) FormCODE->RefreshView();
+  if (FormDATA && FormDATA->isVisible()) FormDATA->RefreshView();
+}
+
+void TForm_MAIN::ShowCodeView(bool show) {
+  TATForm* form = model_.CurrentDeviceForm();
+  if (!show || !form) {
+    if (FormCODE->isVisible()) FormCODE->close();
+    SpeedButton_CODE->setChecked(false);
+    ActionCodeView->setChecked(false);
+    return;
+  }
+  FormCODE->SetBuffer(form->CODEBuffer(), form->CODESize());
+  if (model_.WindowPositions[2] || model_.WindowPositions[3])
+    FormCODE->move(model_.WindowPositions[2], model_.WindowPositions[3]);
+  FormCODE->show();
+  FormCODE->raise();
+  SpeedButton_CODE->setChecked(true);
+  ActionCodeView->setChecked(true);
+}
+
+void TForm_MAIN::ShowDataView(bool show) {
+  TATForm* form = model_.CurrentDeviceForm();
+  if (!show || !form) {
+    if (FormDATA->isVisible()) FormDATA->close();
+    SpeedButton_DATA->setChecked(false);
+    ActionDataView->setChecked(false);
+    return;
+  }
+  FormDATA->SetBuffer(form->DATABuffer(), form->DATASize());
+  if (model_.WindowPositions[4] || model_.WindowPositions[5])
+    FormDATA->move(model_.WindowPositions[4], model_.WindowPositions[5]);
+  FormDATA->show();
+  FormDATA->raise();
+  SpeedButton_DATA->setChecked(true);
+  ActionDataView->setChecked(true);
+}
+
+void TForm_MAIN::ShowDriverMessages() {
+  FormSysLog->show();
+  FormSysLog->raise();
+}
+
+void TForm_MAIN::ShowFileInfo() {
+  const std::string& name = model_.CODEFile();
+  std::error_code error;
+  if (name.empty() || !std::filesystem::is_regular_file(name, error)) return;
+  FormFInfo->ShowFile(name);
+  FormFInfo->open();
+}
+
+void TForm_MAIN::ShowChanges() { FormChanges->open(); }
+
+void TForm_MAIN::ShowAbout() {
+  FormAbout->move(geometry().center() - QPoint(FormAbout->width() / 2, FormAbout->height() / 2));
+  FormAbout->show();
+  FormAbout->raise();
+  FormAbout->activateWindow();
+  FormAbout->setFocus();
+}
+
+void TForm_MAIN::DriverEvent(const ProgrammerLink::TDriverEvent& e) {
+  TDriverEvent event;
+  const QDateTime now = QDateTime::currentDateTime();
+  event.Time = 25569.0 + static_cast<double>(now.toMSecsSinceEpoch() + now.offsetFromUtc() * 1000LL) / 86400000.0;
+  event.Type = e.Error ? "Error" : "Information";
+  const char* user = std::getenv("USER");
+  event.User = user ? user : "";
+  char host[256] = {};
+  ::gethostname(host, sizeof host - 1);
+  event.Computer = host;
+  event.EventId = e.Code;
+  event.Message = e.Text;
+  event.Strings = e.SystemText;
+  driverEvents_->Append(event);
+}
+
+// --- Options and themes -------------------------------------------------------------------
+
+void TForm_MAIN::SpeedButton_OptionsClick(std::function<void()> done) {
+  if (FormSettings->isVisible()) return;
+  FormSettings->SnapshotChecks();
+  connect(
+      FormSettings, &QDialog::finished, this,
+      [this, done](int result) {
+        if (result == QDialog::Accepted) SaveOptions();
+        else FormSettings->RestoreChecks();
+        options_.CopyTo(model_.Options);
+        options_.Checked(TProgrammerOptions::HINTSD) ? HintsOff() : HintsOn();
+        if (done) done();
+      },
+      Qt::SingleShotConnection);
+  FormSettings->open();
+}
+
+void TForm_MAIN::LoadOptions() {
+  const platform::TSuiteRegistry registry(model_.RegistryFileName());
+  options_.Load(registry, MainRegistryKey());
+  options_.CopyTo(model_.Options);
+  FormSettings->ShowOptions();
+  options_.Checked(TProgrammerOptions::HINTSD) ? HintsOff() : HintsOn();
+  ApplyTheme();
+}
+
+void TForm_MAIN::SaveOptions() {
+  platform::TSuiteRegistry registry(model_.RegistryFileName());
+  options_.Save(registry, MainRegistryKey());
+}
+
+namespace {
+
+// The eight looks: window, base, button, text and highlight colours.
+QPalette ThemePalette(int theme) {
+  struct TLook {
+    QColor Window, Base, Button, Text, Highlight, HighlightedText;
+  };
+  static const TLook looks[kThemeCount] = {
+      {{236, 236, 241}, {255, 255, 255}, {226, 228, 236}, {0, 0, 0}, {61, 123, 173}, {255, 255, 255}},     // Default
+      {{83, 83, 83}, {60, 60, 60}, {94, 94, 94}, {240, 240, 240}, {140, 180, 230}, {0, 0, 0}},           // 2007 Obsidian
+      {{195, 218, 249}, {255, 255, 255}, {221, 236, 254}, {0, 0, 0}, {49, 106, 197}, {255, 255, 255}},   // 2003 Blue
+      {{218, 221, 192}, {255, 255, 255}, {238, 240, 218}, {0, 0, 0}, {140, 170, 90}, {255, 255, 255}},   // 2003 Olive
+      {{224, 223, 231}, {255, 255, 255}, {243, 243, 247}, {0, 0, 0}, {124, 124, 148}, {255, 255, 255}},  // 2003 Silver
+      {{191, 219, 255}, {255, 255, 255}, {220, 233, 250}, {0, 0, 0}, {248, 182, 76}, {0, 0, 0}},         // 2007 Luna
+      {{192, 192, 192}, {255, 255, 255}, {192, 192, 192}, {0, 0, 0}, {0, 0, 128}, {255, 255, 255}},      // Windows 98
+      {{208, 212, 221}, {255, 255, 255}, {237, 238, 243}, {0, 0, 0}, {110, 138, 168}, {255, 255, 255}},  // 2007 Silver
+  };
+  const TLook& l = looks[theme];
+  QPalette p(l.Button, l.Window);
+  p.setColor(QPalette::Base, l.Base);
+  p.setColor(QPalette::AlternateBase, l.Window.lighter(106));
+  for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) p.setColor(role, l.Text);
+  p.setColor(QPalette::Highlight, l.Highlight);
+  p.setColor(QPalette::HighlightedText, l.HighlightedText);
+  p.setColor(QPalette::ToolTipBase, QColor(255, 255, 225));
+  p.setColor(QPalette::ToolTipText, Qt::black);
+  return p;
+}
+
+}  // namespace
+
+void TForm_MAIN::ApplyTheme() {
+  const int theme = options_.Theme;
+  if (options_.ThemeValid()) {
+    // The About and change-list windows keep their look.
+    const QPalette aboutPalette = FormAbout->palette(), changesPalette = FormChanges->palette();
+    QApplication::setStyle(QStyleFactory::create(theme == 6 ? QStringLiteral("Windows") : QStringLiteral("Fusion")));
+    QApplication::setPalette(ThemePalette(theme));
+    FormAbout->setPalette(aboutPalette);
+    FormChanges->setPalette(changesPalette);
+  }
+  FormSettings->ShowOptions();
+  model_.ReactivateDeviceForm();
+}
+
+void TForm_MAIN::HintsOff() {
+  std::vector<QWidget*> widgets = {SpeedButton_RD,       SpeedButton_WR,      SpeedButton_ERASE,
+                                   SpeedButton_VERIFY,   SpeedButton_Options, SpeedButton_LoadC,
+                                   SpeedButton_LoadD,    SpeedButton_ReloadC, SpeedButton_ReloadD,
+                                   SpeedButton_CODE,     SpeedButton_DATA,    Status[0],
+                                   Status[1],            Status[2],           FormCODE->Button_Erase,
+                                   FormCODE->Button_Randomize, FormDATA->Button_Erase, FormDATA->Button_Randomize,
+                                   FormSettings->Box(TProgrammerOptions::AutoHEXReload),
+                                   FormSettings->Box(TProgrammerOptions::VerifyWR)};
+  for (QWidget* w : widgets) {
+    if (w->toolTip().isEmpty()) continue;
+    hints_[w] = w->toolTip();
+    w->setToolTip(QString());
+  }
+}
+
+void TForm_MAIN::HintsOn() {
+  for (auto& [w, hint] : hints_) w->setToolTip(hint);
+  hints_.clear();
+}
+
+// --- Jobs ------------------------------------------------------------------------------------
+
+void TForm_MAIN::SetJobPrompt(TJobPrompt* prompt, const std::string& logFolder) {
+  jobPrompt_ = prompt;
+  job_ = std::make_unique<TJob>(model_, *prompt, logFolder);
+  job_->OnOptions = [this] {
+    waitingForOptions_ = true;
+    SpeedButton_OptionsClick([this] {
+      waitingForOptions_ = false;
+      PostJobStep();
+    });
+  };
+  job_->Echo = [this](const std::string& entry) {
+    if (job_->Unattended() && JobEcho) JobEcho(entry);
+  };
+  job_->OnEnded = [this](int status, bool quit) {
+    auto done = std::move(jobDone_);
+    jobDone_ = nullptr;
+    if (done) done(status);
+    if (quit && OnQuitJob) {
+      OnQuitJob(status);
+      return;
+    }
+    QTimer::singleShot(0, this, [this] { StartNextJob(); });
+  };
+}
+
+void TForm_MAIN::RunJob(const std::vector<std::string>& arguments, const std::string& asGiven,
+                        std::function<void(int status)> done) {
+  pendingJobs_.push_back({arguments, asGiven, std::move(done)});
+  StartNextJob();
+}
+
+void TForm_MAIN::StartNextJob() {
+  if (pendingJobs_.empty() || JobActive() || jobDone_) return;
+  TPendingJob next = std::move(pendingJobs_.front());
+  pendingJobs_.pop_front();
+  if (!job_) {
+    if (next.Done) next.Done(1);
+    return;
+  }
+  Setup();
+  jobDone_ = next.Done ? std::move(next.Done) : [](int) {};
+  job_->Parse(next.Arguments, next.AsGiven);
+  PostJobStep();
+}
+
+void TForm_MAIN::PostJobStep() {
+  QTimer::singleShot(0, this, [this] { JobStep(); });
+}
+
+void TForm_MAIN::JobStep() {
+  if (!job_) return;
+  if (job_->Step() && !waitingForOptions_) PostJobStep();
+}
+
+void TForm_MAIN::InstanceCommand(const std::vector<std::string>& arguments, const std::string& asGiven,
+                                 std::function<void(int status)> done) {
+  // The running instance comes to the front.
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
+  FormAbout->close();
+  if (FormChanges->isVisible()) FormChanges->reject();
+  QCoreApplication::processEvents();
+  RunJob(arguments, asGiven, std::move(done));
 }
 
 }  // namespace qb::programmer::ui

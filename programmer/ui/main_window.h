@@ -6,9 +6,15 @@
 
 #include <QMainWindow>
 #include <array>
+#include <deque>
+#include <functional>
+#include <map>
 #include <memory>
 
+#include "programmer/core/driver_log.h"
+#include "programmer/core/job.h"
 #include "programmer/core/main_model.h"
+#include "programmer/core/options.h"
 
 class QAction;
 class QComboBox;
@@ -23,6 +29,13 @@ namespace qb::programmer::ui {
 class TDeviceFormView;
 class TEscapeFilter;
 class TProgrammerSlots;
+class TForm_Settings;
+class TForm_CODE;
+class TForm_DATA;
+class TForm_SysLog;
+class TForm_FInfo;
+class TForm_Changes;
+class TForm_About;
 
 class TForm_MAIN final : public QMainWindow {
   Q_OBJECT
@@ -34,6 +47,59 @@ class TForm_MAIN final : public QMainWindow {
   // The one-time set-up of the first activation (also posted at creation).
   void Setup();
   TDeviceFormView* DeviceFormView() const { return formView_; }
+
+  // --- Options ---------------------------------------------------------------
+  TProgrammerOptions& Options() { return options_; }
+  // The options dialog (window-modal; "Ok" stores, any other close puts
+  // the boxes back). `done` runs when it closes.
+  void SpeedButton_OptionsClick(std::function<void()> done = {});
+  void LoadOptions();
+  void SaveOptions();
+  // The look of theme 0 to 7 for the program's windows (others: none), then
+  // the device form made anew.
+  void ApplyTheme();
+  void HintsOff();
+  void HintsOn();
+
+  // --- Jobs ----------------------------------------------------------------------
+  // Jobs need the program's job prompt and the folder of the job log.
+  void SetJobPrompt(TJobPrompt* prompt, const std::string& logFolder);
+  // Runs a job from the program's arguments (program path not included);
+  // `done` gets its exit status. A job that arrives while another runs
+  // waits for it.
+  void RunJob(const std::vector<std::string>& arguments, const std::string& asGiven,
+              std::function<void(int status)> done = {});
+  // A job handed over by a second start: the window comes to the front, the
+  // About and change-list windows close, then the job runs.
+  void InstanceCommand(const std::vector<std::string>& arguments, const std::string& asGiven,
+                       std::function<void(int status)> done);
+  bool JobActive() const { return job_ && job_->Active(); }
+  // A job with the quit switch has ended: the program ends with its status.
+  std::function<void(int status)> OnQuitJob;
+  // Where every job-log entry of an unattended job goes (standard error).
+  std::function<void(const std::string&)> JobEcho;
+
+  // --- Windows ----------------------------------------------------------------------
+  void ShowCodeView(bool show);
+  void ShowDataView(bool show);
+  void ShowDriverMessages();
+  void ShowFileInfo();
+  void ShowChanges();
+  void ShowAbout();
+  TDriverEventLog& DriverEvents() { return *driverEvents_; }
+  TForm_Settings* FormSettings = nullptr;
+  TForm_CODE* FormCODE = nullptr;
+  TForm_DATA* FormDATA = nullptr;
+  TForm_SysLog* FormSysLog = nullptr;
+  TForm_FInfo* FormFInfo = nullptr;
+  TForm_Changes* FormChanges = nullptr;
+  TForm_About* FormAbout = nullptr;
+  QAction* ActionCodeView = nullptr;
+  QAction* ActionDataView = nullptr;
+  QAction* ActionInfo = nullptr;
+  QAction* ActionDriverMessages = nullptr;
+  QAction* ActionAbout = nullptr;
+  QAction* ActionHistory = nullptr;
 
   static constexpr int kClientWidth = 582, kClientHeight = 447, kPanelWidth = 167, kStatusHeight = 19;
 
@@ -80,6 +146,12 @@ class TForm_MAIN final : public QMainWindow {
   void FormClosing();
   void FormChanged();
   bool HandleKey(QKeyEvent* key);
+  void BuildWindows();
+  void RefreshDumps();
+  void StartNextJob();
+  void PostJobStep();
+  void JobStep();
+  void DriverEvent(const ProgrammerLink::TDriverEvent& event);
 
   TMainModel& model_;
   QWidget* formArea_ = nullptr;
@@ -89,6 +161,19 @@ class TForm_MAIN final : public QMainWindow {
   QFrame* fileBars_[2] = {nullptr, nullptr};
   std::unique_ptr<TEscapeFilter> escape_;
   bool setUp_ = false;
+  TProgrammerOptions options_;
+  std::unique_ptr<TDriverEventLog> driverEvents_;
+  std::map<QWidget*, QString> hints_;
+  TJobPrompt* jobPrompt_ = nullptr;
+  std::unique_ptr<TJob> job_;
+  std::function<void(int)> jobDone_;
+  struct TPendingJob {
+    std::vector<std::string> Arguments;
+    std::string AsGiven;
+    std::function<void(int)> Done;
+  };
+  std::deque<TPendingJob> pendingJobs_;
+  bool waitingForOptions_ = false;
 };
 
 }  // namespace qb::programmer::ui

@@ -1,0 +1,198 @@
+// Command-line jobs without a window: the switches of an argument list, the
+// fixed order of the steps, the values the job hands to the device form,
+// the job log and the exit status, on the emulated programmer.
+#include <gtest/gtest.h>
+
+#include "programmer/core/job.h"
+#include "tests/programmer_core/job_fixture.h"
+
+namespace qb::programmer::test {
+namespace {
+
+TEST(JobSwitches, ArgumentsKeepTheirValuesCase) {
+  struct TCase {
+    std::vector<std::string> Args;
+    std::string Mcu, Code, Data;
+  };
+  const TCase cases[] = {
+      // The IDE's form and the quoted form; "/" and "-" inside a value stay.
+      {{"-w", "-fC/home/Ann/My Dir/p-1.hex", "-pATMEGA328P", "-Q"}, "ATMEGA328P", "/home/Ann/My Dir/p-1.hex", ""},
+      {{"-PATmega328P", "-FC\"/tmp/Mixed/a b.hex\"", "/FD\"/tmp/Mixed/e.hex\""}, "ATmega328P", "/tmp/Mixed/a b.hex",
+       "/tmp/Mixed/e.hex"},
+      {{"/p\"ATmega328P\"", "/fc\"rel/Path.HEX\"trailing"}, "ATmega328P", "rel/Path.HEX", ""},
+  };
+  for (const TCase& c : cases) {
+    const TCmdRec r = ParseSwitches(c.Args);
+    EXPECT_EQ(r.sMCU, c.Mcu);
+    EXPECT_EQ(r.sHEXC, c.Code);
+    EXPECT_EQ(r.sHEXD, c.Data);
+    EXPECT_TRUE(r.Errors.empty());
+  }
+}
+
+TEST(JobSwitches, FlagsValuesAndErrors) {
+  TCmdRec r = ParseSwitches({"-r", "/V", "-e", "-W", "-q", "-o", "-TON", "-LOGFILE", "-LOCK:0X3C", "-fuse:0xffd962",
+                             "-X", "plain", "-"});
+  EXPECT_TRUE(r.bREAD && r.bVERIFY && r.bERASE && r.bWRITE && r.bQUIT && r.bOptions && r.bTimeBench && r.bLOG);
+  EXPECT_TRUE(r.bLOCK);
+  EXPECT_EQ(r.wLOCK, 0x3Cu);
+  EXPECT_TRUE(r.bFUSE && r.bFUSEGiven);
+  EXPECT_EQ(r.wFUSE, 0xFFD962u);
+  EXPECT_TRUE(r.Errors.empty());
+  EXPECT_FALSE(ParseSwitches({"-TOFF"}).bTimeBench);
+  // Values that are not hexadecimal stop the job with the switch named.
+  for (const char* bad : {"-FUSE:0XZZ", "-LOCK:0X", "-LOCK:3C", "-FUSE:0X123456789"}) {
+    r = ParseSwitches({bad});
+    ASSERT_EQ(r.Errors.size(), 1u) << bad;
+    EXPECT_NE(r.Errors[0].find(bad), std::string::npos);
+    EXPECT_FALSE(r.bLOCK || r.bFUSE);
+  }
+  EXPECT_TRUE(ParseSwitches({"-FUSE:0XZZ"}).bFUSEGiven);
+}
+
+TEST(JobSwitches, TimeBenchTextHasThreeMillisecondDigits) {
+  const std::pair<double, const char*> cases[] = {
+      {3.25, "00:03.250"}, {3.05, "00:03.050"}, {0.0, "00:00.000"}, {61.5, "01:01.500"}, {0.0004, "00:00.000"}};
+  for (const auto& [seconds, text] : cases) EXPECT_EQ(TimeBenchText(seconds), text) << seconds;
+}
+
+class Job : public ProgFixture {
+ protected:
+  void SetUp() override {
+    ProgFixture::SetUp();
+    ASSERT_FALSE(GccProgram().Hex.empty());
+    programmer = &bus.Attach(*FindProgrammerDevice("ATmega328P"));
+    link = std::make_unique<ProgrammerLink>(bus, clock, pump, jobPrompt);
+    link->ProcessMessages();
+    model = std::make_unique<TMainModel>(*link, clock, dialogs, SettingsFolder(),
+                                         (folder / "config" / "quorBasic" / "registry.ini").string());
+    model->FormCreate();
+    model->FirstActivation();
+    job = std::make_unique<TJob>(*model, jobPrompt, SettingsFolder());
+    job->OnEnded = [this](int s, bool q) {
+      status = s;
+      quit = q;
+    };
+  }
+  int Run(const std::vector<std::string>& args) {
+    status = -1;
+    job->Parse(args, CommandLineText("Branwick", args));
+    for (int i = 0; i < 50 && job->Step(); ++i) {
+    }
+    return status;
+  }
+  std::string Flash() const { return std::string(programmer->Chip.Flash.begin(), programmer->Chip.Flash.end()); }
+  std::string LogFile() const { return ReadText(SettingsFolder() + "Branwick.ERR"); }
+  bool Logged(const std::string& text) const {
+    for (const std::string& e : link->JobLog)
+      if (e.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  TJobPrompt jobPrompt{prompt};
+  TScriptedDialogs dialogs;
+  std::unique_ptr<TMainModel> model;
+  std::unique_ptr<TJob> job;
+  int status = -1;
+  bool quit = false;
+};
+
+TEST_F(Job, OperationsRunInFixedOrderWhateverTheSwitchOrder) {
+  const std::string hex = GccProgram().Hex;
+  EXPECT_EQ(Run({"-R", "-V", "-TON", "-W", "-E", "-FC" + hex, "-LOG"}), 0);
+  EXPECT_FALSE(quit);
+  EXPECT_TRUE(Flash() == GccProgram().Image);
+  // The time of each operation, in the order write, verify, read.
+  std::vector<std::string> times;
+  for (const std::string& e : link->JobLog) {
+    for (const char* op : {"Write", "Verify", "Read"}) {
+      const std::string head = std::string("\r\n") + op + " Time\r\n";
+      // "mm:ss.mmm"
+      if (e.rfind(head, 0) == 0 && e.size() == head.size() + 9 && e[head.size() + 2] == ':' &&
+          e[head.size() + 5] == '.')
+        times.push_back(op);
+    }
+  }
+  EXPECT_EQ(times, (std::vector<std::string>{"Write", "Verify", "Read"}));
+  EXPECT_TRUE(Logged("\r\nOK.\r\nWrite Finished!"));
+  EXPECT_TRUE(Logged("Verification SUCCESS!"));
+  // The log file: the command line as given, an empty line, the entries.
+  const std::string file = LogFile();
+  EXPECT_EQ(file.rfind("Branwick -R -V -TON -W -E -FC" + hex + " -LOG\r\n\r\n", 0), 0u) << file;
+  EXPECT_TRUE(prompt.Messages.empty());
+
+  // Erase alone empties the chip.
+  EXPECT_EQ(Run({"-E", "-Q"}), 0);
+  EXPECT_TRUE(quit);
+  EXPECT_TRUE(Flash() == std::string(32768, '\xFF'));
+}
+
+TEST_F(Job, DataFileAloneIsWritten) {
+  const std::string eep = (folder / "e.hex").string();
+  WriteText(eep, ":040000001122334452\r\n:00000001FF\r\n");
+  EXPECT_EQ(Run({"-FD" + eep, "-W", "-Q"}), 0);
+  EXPECT_EQ(model->DATAFile(), eep);
+  const auto& e = programmer->Chip.Eeprom;
+  EXPECT_EQ(std::vector<std::uint8_t>(e.begin(), e.begin() + 5), (std::vector<std::uint8_t>{0x11, 0x22, 0x33, 0x44, 0xFF}));
+}
+
+TEST_F(Job, LockAndFuseValuesGoToTheDeviceForm) {
+  EXPECT_EQ(Run({"-FC" + GccProgram().Hex, "-LOCK:0X3C", "-FUSE:0XFFD962"}), 0);
+  TATForm* form = model->CurrentDeviceForm();
+  ASSERT_NE(form, nullptr);
+  // The two bits above the lock bits read back as 1.
+  EXPECT_EQ(form->LockBitsFromUI() & 0xFF, 0xFCu);
+  EXPECT_EQ(form->FuseBitsFromUI(), 0xFFD962u);
+  // FUSE keeps the stored settings from being restored, even with FC.
+  EXPECT_FALSE(model->State().ReloadStorageFlag);
+  EXPECT_EQ(Run({"-FC" + GccProgram().Hex}), 0);
+  EXPECT_TRUE(model->State().ReloadStorageFlag);
+}
+
+TEST_F(Job, NoSwitchReloadsTheLastCodeFileIntoTheStoredDevice) {
+  ASSERT_TRUE(model->LoadJobHexFile(GccProgram().Hex, true));
+  auto& code = model->State().Buffers.CODEBuf;
+  std::fill(code.begin(), code.end(), 0xFF);
+  EXPECT_EQ(Run({}), 0);
+  EXPECT_EQ(model->State().DeviceListText, "ATmega328P");
+  EXPECT_EQ(model->CODEFile(), GccProgram().Hex);
+  EXPECT_TRUE(std::string(code.begin(), code.begin() + 32768) == GccProgram().Image);
+  // Without automatic reload the buffer stays as it is.
+  std::fill(code.begin(), code.end(), 0xFF);
+  model->Options.AutoHexReload = false;
+  EXPECT_EQ(Run({}), 0);
+  EXPECT_EQ(code[0], 0xFF);
+}
+
+TEST_F(Job, UnattendedForeignChipIsNeverProgrammed) {
+  programmer->Chip.Signature = {0x1E, 0x95, 0x14};  // another device's signature
+  EXPECT_EQ(Run({"-PATmega328P", "-FC" + GccProgram().Hex, "-W", "-Q"}), 1);
+  EXPECT_TRUE(prompt.Messages.empty());  // nothing was shown
+  EXPECT_TRUE(Logged("\r\nWarning !\r\nDevice detected [ATmega328:] is not ATmega328P\r\nContinue anyway ?\r\nNo"));
+  EXPECT_TRUE(Flash() == std::string(32768, '\xFF'));
+  EXPECT_NE(LogFile().find("No (unattended job)"), std::string::npos);
+}
+
+TEST_F(Job, InteractiveFailuresCountAndStopTheJob) {
+  // Shown in a box, the verify difference still fails the job.
+  programmer->Chip.Flash.assign(32768, 0);
+  EXPECT_EQ(Run({"-FC" + GccProgram().Hex, "-V"}), 1);
+  ASSERT_EQ(prompt.Messages.size(), 1u);
+  EXPECT_EQ(prompt.Messages[0].Caption, "Error");
+  EXPECT_NE(prompt.Messages[0].Text.find("Differences found"), std::string::npos);
+  // An unknown device stops the job before anything is loaded or written.
+  prompt.Messages.clear();
+  EXPECT_EQ(Run({"-Pnone", "-FC" + GccProgram().Hex, "-W"}), 1);
+  ASSERT_EQ(prompt.Messages.size(), 1u);
+  EXPECT_EQ(prompt.Messages[0].Text, "Unknown MCU specified!");
+  EXPECT_TRUE(Flash() == std::string(32768, '\0'));
+  // A write without any file has nothing to write.
+  prompt.Messages.clear();
+  model->Options.AutoHexReload = false;
+  EXPECT_EQ(Run({"-W", "-LOG", "-Q"}), 1);
+  EXPECT_TRUE(prompt.Messages.empty());
+  EXPECT_TRUE(Logged("Nothing to write"));
+}
+
+}  // namespace
+}  // namespace qb::programmer::test

@@ -1,0 +1,209 @@
+// The built Branwick as scripts and the IDE start it: no display, a
+// temporary XDG_CONFIG_HOME and XDG_RUNTIME_DIR, and the emulated programmer
+// of QB_PROGRAMMER_EMULATOR. Jobs with the quit switch end with their exit
+// status; a second start hands its job to the running program.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <thread>
+
+#include "programmer/core/job.h"
+#include "tests/programmer_core/job_fixture.h"
+
+namespace qb::programmer::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TRun {
+  int Code = -1;
+  std::string Out, Err;
+};
+
+class BranwickProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(GccProgram().Hex.empty());
+    root = qb::test::ScratchFolder("branwick");
+    fs::create_directories(root / "config");
+    fs::create_directories(root / "run");
+    fs::permissions(root / "run", fs::perms::owner_all, fs::perm_options::replace);
+    fs::create_directories(root / "emu");
+    WriteText(root / "emu" / "chip.ini", "[Chip]\r\nDevice=ATmega328P\r\n");
+  }
+
+  std::vector<std::string> Environment() const {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string entry = *e;
+      bool ours = false;
+      for (const char* name : {"QT_QPA_PLATFORM=", "DISPLAY=", "WAYLAND_DISPLAY=", "XDG_CONFIG_HOME=",
+                               "XDG_RUNTIME_DIR=", "QB_PROGRAMMER_EMULATOR="})
+        ours = ours || entry.rfind(name, 0) == 0;
+      if (!ours) env.push_back(entry);
+    }
+    env.push_back("XDG_CONFIG_HOME=" + (root / "config").string());
+    env.push_back("XDG_RUNTIME_DIR=" + (root / "run").string());
+    env.push_back("QB_PROGRAMMER_EMULATOR=" + (root / "emu").string());
+    return env;
+  }
+
+  // Starts Branwick; standard output and error go to files of the scratch
+  // folder.
+  pid_t Start(const std::vector<std::string>& arguments, const std::string& tag) {
+    std::vector<std::string> args = {QB_BRANWICK_EXE};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env = Environment();
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string out = (root / (tag + ".out")).string(), err = (root / (tag + ".err")).string();
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t child = -1;
+    if (::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) child = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return child;
+  }
+
+  TRun Wait(pid_t child, const std::string& tag) {
+    TRun run;
+    int status = 0;
+    if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) run.Code = WEXITSTATUS(status);
+    run.Out = ReadText(root / (tag + ".out"));
+    run.Err = ReadText(root / (tag + ".err"));
+    return run;
+  }
+
+  TRun Run(const std::vector<std::string>& arguments) { return Wait(Start(arguments, "run"), "run"); }
+
+  std::string Flash() const { return ReadText(root / "emu" / "flash.bin"); }
+  std::string JobLog() const { return ReadText(root / "config" / "Branwick" / "Branwick.ERR"); }
+  // A copy of the program in a folder whose name has blanks and capitals.
+  std::string ProgramIn(const std::string& folder) const {
+    fs::create_directories(root / folder);
+    fs::copy_file(GccProgram().Hex, root / folder / "p.hex", fs::copy_options::overwrite_existing);
+    return (root / folder / "p.hex").string();
+  }
+
+  fs::path root;
+};
+
+std::string WithoutCr(std::string text) {
+  std::erase(text, '\r');
+  return text;
+}
+
+TEST_F(BranwickProcess, WriteJobProgramsAndVerifiesTheChip) {
+  const std::string hex = ProgramIn("My Programs/Blink");
+  const std::vector<std::string> args = {"-PATmega328P", "-FC\"" + hex + "\"", "-W", "-V", "-Q"};
+  TRun run = Run(args);
+  EXPECT_EQ(run.Code, 0) << run.Err;
+  EXPECT_TRUE(Flash() == GccProgram().Image);
+  EXPECT_EQ(JobLog(), CommandLineText(QB_BRANWICK_EXE, args) + "\r\n\r\n\r\nOK.\r\nWrite Finished!\r\n" +
+                          "\r\nThere is no differences.\r\nVerification SUCCESS!\r\n");
+  EXPECT_NE(run.Err.find("Verification SUCCESS!"), std::string::npos);
+
+  // The IDE's form, the path in mixed case.
+  fs::remove(root / "emu" / "flash.bin");
+  const std::string ide = ProgramIn("Build/Out Dir");
+  run = Run({"-w", "-fC" + ide, "-pATMEGA328P", "-Q"});
+  EXPECT_EQ(run.Code, 0) << run.Err;
+  EXPECT_TRUE(Flash() == GccProgram().Image);
+  EXPECT_EQ(JobLog().find("-fC" + ide), JobLog().find(ide) - 3);
+}
+
+TEST_F(BranwickProcess, EveryFailureExitsOneWithItsMessage) {
+  const std::string hex = GccProgram().Hex;
+  const std::string dir = root.string();
+  WriteText(root / "bad.hex", ":020000000102FB\r\n:020002000304F5\r\n:02000400050600\r\n:00000001FF\r\n");
+  WriteText(root / "large.hex", ":01900000551A\r\n:00000001FF\r\n");
+  struct TCase {
+    const char* Name;
+    std::string ChipIni;
+    std::vector<std::string> Args;
+    std::string Message;
+    bool Unchanged;
+  };
+  const TCase cases[] = {
+      {"unknown device", "", {"-PATmega999", "-FC" + hex, "-W", "-Q"}, "Unknown MCU specified!", true},
+      {"missing file", "", {"-FC" + dir + "/none.hex", "-W", "-Q"}, "Error at line 0\r\nFile not found !", true},
+      {"bad checksum", "", {"-FC" + dir + "/bad.hex", "-W", "-Q"}, "Error at line 3\r\nChecksum error!", true},
+      {"too large", "", {"-FC" + dir + "/large.hex", "-W", "-Q"}, "The content of HEX file exceeds the CODE size.",
+       true},
+      {"fuse value", "", {"-FC" + hex, "-FUSE:0XZZ", "-W", "-Q"}, "Invalid FUSE value specified: -FUSE:0XZZ", true},
+      {"no programmer", "[Programmer]\r\nAttached=0\r\n", {"-FC" + hex, "-W", "-Q"},
+       "No programmer attached to the USB bus.", true},
+      {"no echo", "[Faults]\r\nNoEcho=1\r\n", {"-FC" + hex, "-W", "-Q"}, "Can not synchronize device with programmer.",
+       true},
+      {"foreign chip", "Signature=1E 95 14\r\n", {"-FC" + hex, "-W", "-Q"},
+       "Device detected [ATmega328:] is not ATmega328P\r\nContinue anyway ?\r\nNo", true},
+      {"unplugged", "[Faults]\r\nUnplugAfterRecords=40\r\n", {"-FC" + hex, "-W", "-Q"}, "\r\nError\r\n", false},
+      {"verify", "[Faults]\r\nFlashWriteFault=0x10\r\n", {"-FC" + hex, "-W", "-V", "-Q"}, "- CODE: 1 Error(s)", false},
+  };
+  std::string pattern(32768, '\0');
+  for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<char>(i * 7);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteText(root / "emu" / "chip.ini", "[Chip]\r\nDevice=ATmega328P\r\n" + c.ChipIni);
+    WriteText(root / "emu" / "flash.bin", pattern);
+    fs::remove(root / "config" / "Branwick" / "Branwick.ERR");
+    const TRun run = Run(c.Args);
+    EXPECT_EQ(run.Code, 1) << run.Err;
+    EXPECT_NE(JobLog().find(c.Message), std::string::npos) << JobLog();
+    EXPECT_NE(run.Err.find(WithoutCr(c.Message.substr(c.Message.find_first_not_of("\r\n")))), std::string::npos)
+        << run.Err;
+    if (c.Unchanged) EXPECT_TRUE(Flash() == pattern);
+    else EXPECT_FALSE(Flash() == pattern);
+  }
+}
+
+TEST_F(BranwickProcess, SecondStartHandsItsJobToTheRunningProgram) {
+  const pid_t first = Start({}, "first");
+  ASSERT_GT(first, 0);
+  const fs::path socket = root / "run" / "Branwick";
+  struct stat st {};
+  for (int i = 0; i < 300 && ::stat(socket.c_str(), &st) != 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_EQ(::stat(socket.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  // The first program runs the job; the second exits with its status.
+  TRun second = Run({"-PATmega328P", "-FC" + GccProgram().Hex, "-W"});
+  EXPECT_EQ(second.Code, 0) << second.Err;
+  EXPECT_TRUE(Flash() == GccProgram().Image);
+  EXPECT_EQ(::waitpid(first, nullptr, WNOHANG), 0);  // still running
+  second = Run({"-FC" + (root / "none.hex").string(), "-W", "-LOG"});
+  EXPECT_EQ(second.Code, 1);
+  EXPECT_NE(JobLog().find("File not found !"), std::string::npos);
+
+  // An argument list over 1024 bytes is refused and runs nothing.
+  const std::string log = JobLog();
+  WriteText(root / "emu" / "flash.bin", std::string(32768, '\xFF'));
+  second = Run({"-E", "-LOG", "-FC" + std::string(2000, 'a')});
+  EXPECT_EQ(second.Code, 1);
+  EXPECT_NE(second.Err.find("too long"), std::string::npos) << second.Err;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(JobLog(), log);
+  EXPECT_TRUE(Flash() == std::string(32768, '\xFF'));
+
+  ::kill(first, SIGTERM);
+  Wait(first, "first");
+}
+
+}  // namespace
+}  // namespace qb::programmer::test
