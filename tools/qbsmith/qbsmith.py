@@ -23,10 +23,13 @@ import concurrent.futures
 import os
 import random
 import re
+import math
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
+import time
 
 # ---------------------------------------------------------------------------
 # Types: (name, size in bytes, signed).
@@ -103,11 +106,12 @@ def arith_type(lt, rt, op, expected):
     """The type an arithmetic operator computes in: the wider operand, made
     signed when either operand is signed; promoted one step (byte to word,
     word to longword, short to integer, integer to longint) for "*", "div",
-    "mod", "+" and "-" when the target of the expression is larger."""
+    "mod", "+" and "-" when the target of the expression is larger (a float
+    target counts with its 4 bytes)."""
     t = wider(lt, rt)
     if not TYPES[t][1] and (TYPES[lt][1] or TYPES[rt][1]):
         t = make_signed(t)
-    if expected is not None and TYPES[expected][0] > TYPES[t][0] and op in ('*', 'div', 'mod', '+', '-'):
+    if expected is not None and SIZES[expected] > TYPES[t][0] and op in ('*', 'div', 'mod', '+', '-'):
         t = promote_one_step(t)
     return t
 
@@ -119,6 +123,79 @@ def compare_type(lt, rt):
     if not TYPES[t][1] and (TYPES[lt][1] or TYPES[rt][1]):
         t = make_signed(t)
     return t
+
+
+# Floats: IEEE single. Values are Python floats that a single holds exactly;
+# every operation is done in double (exact enough for one +, -, * or / of
+# two singles) and rounded to single, to nearest with ties to even.
+SIZES = dict({t: s for t, (s, _) in TYPES.items()}, float=4)
+NAN_BITS = 0x7FC00000
+
+
+def f32(x):
+    if math.isnan(x):
+        return math.nan
+    try:
+        return struct.unpack('<f', struct.pack('<f', x))[0]
+    except OverflowError:
+        return math.copysign(math.inf, x)
+
+
+def f32_bits(x):
+    """The bits a float holds in memory; every NaN the run-time library makes
+    is the quiet NaN 0x7FC00000."""
+    if math.isnan(x):
+        return NAN_BITS
+    return struct.unpack('<I', struct.pack('<f', x))[0]
+
+
+def to_float(v, t):
+    """An integer of type t (or a float) as a float: the integer's value,
+    read with its type's sign, rounded to single."""
+    return v if t == 'float' else f32(float(v))
+
+
+def float_op(op, a, b):
+    if op == '+':
+        return f32(a + b)
+    if op == '-':
+        return f32(a - b)
+    if op == '*':
+        if (math.isinf(a) and b == 0) or (math.isinf(b) and a == 0):
+            return math.nan
+        return f32(a * b)
+    if op == '/':
+        if b == 0:
+            if a == 0 or math.isnan(a):
+                return math.nan
+            return math.copysign(math.inf, a) * math.copysign(1.0, b)
+        if math.isinf(a) and math.isinf(b):
+            return math.nan
+        return f32(a / b)
+    raise ValueError(op)
+
+
+def float_to_int(x, t):
+    """A float stored into an integer of type t: truncated toward zero into a
+    32-bit value, of which t keeps the low bytes. Values outside -2^31 ..
+    2^32 - 1, infinities and NaN are left out (the generator does not make
+    them)."""
+    if math.isnan(x) or math.isinf(x):
+        raise ModelError('float to integer: not a number')
+    v = int(x)  # toward zero
+    if not -(1 << 31) <= v < (1 << 32):
+        raise ModelError('float to integer out of range')
+    return wrap(v, t)
+
+
+def convert(v, vt, t):
+    """A value of type vt stored into type t (assignment, by-value argument,
+    function result)."""
+    if t == 'float':
+        return to_float(v, vt)
+    if vt == 'float':
+        return float_to_int(v, t)
+    return wrap(v, t)
 
 
 def trunc_div(a, b):
@@ -135,6 +212,7 @@ def trunc_mod(a, b):
 # Program representation. Expressions are tuples:
 #   ('lit', v)  ('var', name)  ('idx', array, expr)  ('bin', op, l, r)
 #   ('neg', e)  ('not', e)  ('call', fname, [args])
+#   ('flit', v)  a float literal          ('rel', op, l, r)  a comparison's value
 # Conditions: ('cmp', op, l, r)
 # Statements:
 #   ('set', lvalue, expr)        lvalue: ('var', n) or ('idx', a, expr)
@@ -144,6 +222,9 @@ def trunc_mod(a, b):
 #   ('do', counter, n, [body])
 #   ('select', var, [(values, [body])], [else] or None)
 #   ('pcall', pname, [args])     args: exprs, or ('ref', name) for byref
+#   ('while'/'do', counter, n, [body], 'top')   the counter counts at the top
+#                                of the body (so that continue cannot skip it)
+#   ('break',)  ('continue',)  ('exit',)  ('setres', expr)  (result = expr)
 
 
 class Var:
@@ -172,10 +253,34 @@ class Program:
 # ---------------------------------------------------------------------------
 # Rendering.
 
+def render_float(v):
+    """A float literal that reads back as exactly v: the shortest decimal
+    text of the single, with a decimal point and without "+"."""
+    if v == 0:
+        return '0.0'
+    text = None
+    for digits in range(6, 18):
+        t = '%.*g' % (digits, abs(v))
+        if f32(float(t)) == abs(v):
+            text = t
+            break
+    mant, _, exp = text.partition('e')
+    if '.' not in mant:
+        mant += '.0'
+    if exp:
+        mant += 'e' + str(int(exp))
+    return mant
+
+
 def render_expr(e):
     k = e[0]
     if k == 'lit':
         return '(%d)' % e[1] if e[1] < 0 else str(e[1])
+    if k == 'flit':
+        neg = math.copysign(1.0, e[1]) < 0
+        return '(-%s)' % render_float(-e[1]) if neg else render_float(e[1])
+    if k == 'rel':
+        return '(%s %s %s)' % (render_expr(e[2]), e[1], render_expr(e[3]))
     if k == 'var':
         return e[1]
     if k == 'idx':
@@ -218,17 +323,29 @@ def render_stmts(stmts, ind, out):
             render_stmts(s[5], ind + 1, out)
             out.append('%snext %s' % (p, s[1]))
         elif k == 'while':
+            top = len(s) > 4
             out.append('%s%s = 0' % (p, s[1]))
             out.append('%swhile %s < %d' % (p, s[1], s[2]))
+            if top:
+                out.append('%s  %s = %s + 1' % (p, s[1], s[1]))
             render_stmts(s[3], ind + 1, out)
-            out.append('%s  %s = %s + 1' % (p, s[1], s[1]))
+            if not top:
+                out.append('%s  %s = %s + 1' % (p, s[1], s[1]))
             out.append('%swend' % p)
         elif k == 'do':
+            top = len(s) > 4
             out.append('%s%s = 0' % (p, s[1]))
             out.append('%sdo' % p)
+            if top:
+                out.append('%s  %s = %s + 1' % (p, s[1], s[1]))
             render_stmts(s[3], ind + 1, out)
-            out.append('%s  %s = %s + 1' % (p, s[1], s[1]))
+            if not top:
+                out.append('%s  %s = %s + 1' % (p, s[1], s[1]))
             out.append('%sloop until %s >= %d' % (p, s[1], s[2]))
+        elif k in ('break', 'continue', 'exit'):
+            out.append('%s%s' % (p, k))
+        elif k == 'setres':
+            out.append('%sresult = %s' % (p, render_expr(s[1])))
         elif k == 'select':
             out.append('%sselect case %s' % (p, s[1]))
             for values, body in s[2]:
@@ -273,9 +390,9 @@ def render(prog):
         else:
             out.append('sub procedure %s(%s)' % (r.name, params))
         for l in r.locals:
-            out.append('  dim %s as %s' % (l.name, l.t))
+            out.append('  dim %s as %s%s' % (l.name, l.t, '[%d]' % l.length if l.length else ''))
         render_stmts(r.body, 1, out)
-        if r.is_func:
+        if r.is_func and r.result is not None:
             out.append('  result = %s' % render_expr(r.result))
         out.append('end sub')
         out.append('')
@@ -294,11 +411,23 @@ ARRAY_LEN = 8
 class Cell:
     __slots__ = ('t', 'v')
 
-    def __init__(self, t, v=0):
-        self.t, self.v = t, v
+    def __init__(self, t, v=None):
+        self.t, self.v = t, (0.0 if t == 'float' else 0) if v is None else v
 
 
 class ModelError(Exception):
+    pass
+
+
+class Break(Exception):
+    pass
+
+
+class Continue(Exception):
+    pass
+
+
+class Exit(Exception):
     pass
 
 
@@ -331,6 +460,8 @@ class Model:
         k = e[0]
         if k == 'lit':
             return e[1], literal_type(e[1])
+        if k == 'flit':
+            return e[1], 'float'
         if k == 'var':
             c = self.lookup(env, e[1])
             return c.v, c.t
@@ -341,6 +472,8 @@ class Model:
             return self.binop('-', (0, 'byte'), self.ev(e[1], env, expected), expected)
         if k == 'not':
             v, t = self.ev(e[1], env, expected)
+            if t == 'float':
+                raise ModelError('not of a float')
             return wrap(~v, t), t
         if k == 'bin':
             return self.binop(e[1], self.ev(e[2], env, expected), self.ev(e[3], env, expected), expected)
@@ -350,11 +483,20 @@ class Model:
         if k == 'pcallf':
             r = self.lookup(env, e[1] + '^')
             return self.call(r, e[2], env), r.rtype
-        if k == 'cmp':
-            (lv, lt), (rv, rt) = self.ev(e[2], env, None), self.ev(e[3], env, None)
-            t = compare_type(lt, rt)
-            a, b = wrap(lv, t), wrap(rv, t)
-            return {'=': a == b, '<>': a != b, '<': a < b, '>': a > b, '<=': a <= b, '>=': a >= b}[e[1]], 'byte'
+        if k in ('cmp', 'rel'):
+            # A condition's operands have no target; a comparison inside an
+            # assignment sees the assignment's target as its operands' target.
+            # Its value is a boolean (a byte): 255 for true, 0 for false.
+            target = expected if k == 'rel' else None
+            (lv, lt), (rv, rt) = self.ev(e[2], env, target), self.ev(e[3], env, target)
+            if lt == 'float' or rt == 'float':
+                # Integers are compared as floats; a NaN is unordered.
+                a, b = to_float(lv, lt), to_float(rv, rt)
+            else:
+                t = compare_type(lt, rt)
+                a, b = wrap(lv, t), wrap(rv, t)
+            holds = {'=': a == b, '<>': a != b, '<': a < b, '>': a > b, '<=': a <= b, '>=': a >= b}[e[1]]
+            return (255 if holds else 0) if k == 'rel' else holds, 'byte'
         raise ValueError(e)
 
     def element(self, e, env, cell=False):
@@ -367,10 +509,22 @@ class Model:
 
     def binop(self, op, left, right, expected):
         (lv, lt), (rv, rt) = left, right
+        if lt == 'float' or rt == 'float' or (
+                expected == 'float' and op in ('*', '+', '-', '/') and max(SIZES[lt], SIZES[rt]) > 3):
+            # With a float operand the other one is converted and the
+            # operation is a float one; with a float target, so are two
+            # integers of which one is larger than 3 bytes.
+            if op not in ('+', '-', '*', '/'):
+                raise ModelError('float operand of %s' % op)
+            return float_op(op, to_float(lv, lt), to_float(rv, rt)), 'float'
+        if op == '/':
+            raise ModelError('"/" of two integers')
         if op in ('<<', '>>'):
             # The left operand's type, or for "<<" the wider of the target
-            # and the left operand; ">>" of a signed value keeps the sign.
-            t = wider(expected, lt) if op == '<<' and expected is not None else lt
+            # (a float target as a longword) and the left operand; ">>" of a
+            # signed value keeps the sign.
+            target = 'longword' if expected == 'float' else expected
+            t = wider(target, lt) if op == '<<' and target is not None else lt
             a = wrap(lv, t)
             n = rv
             if not 0 <= n < 8 * TYPES[t][0]:
@@ -397,8 +551,11 @@ class Model:
             v = a ^ b
         elif op in ('div', 'mod'):
             if b == 0:
-                raise ModelError('division by zero')
-            v = trunc_div(a, b) if op == 'div' else trunc_mod(a, b)
+                # The run-time library's division by zero: the quotient has
+                # all bits set, the remainder is the dividend.
+                v = -1 if op == 'div' else a
+            else:
+                v = trunc_div(a, b) if op == 'div' else trunc_mod(a, b)
         else:
             raise ValueError(op)
         return wrap(v, t), t
@@ -408,8 +565,8 @@ class Model:
             c = self.lookup(env, lv[1])
         else:
             c = self.element(lv, env, cell=True)
-        v, _ = self.ev(e, env, c.t)
-        c.v = wrap(v, c.t)
+        v, t = self.ev(e, env, c.t)
+        c.v = convert(v, t, c.t)
 
     def call(self, r, args, env):
         frame = {}
@@ -420,14 +577,28 @@ class Model:
             elif byref:
                 frame[pn] = self.lookup(env, a[1])
             else:
-                v, _ = self.ev(a, env, pt)
-                frame[pn] = Cell(pt, wrap(v, pt))
+                v, t = self.ev(a, env, pt)
+                frame[pn] = Cell(pt, convert(v, t, pt))
         for l in r.locals:
-            frame[l.name] = Cell(l.t)
-        self.run(r.body, frame)
+            frame[l.name] = [Cell(l.t) for _ in range(l.length)] if l.length else Cell(l.t)
         if r.is_func:
-            v, _ = self.ev(r.result, frame, r.rtype)
-            return wrap(v, r.rtype)
+            frame['result'] = Cell(r.rtype, 'unset')
+        self.depth = getattr(self, 'depth', 0) + 1
+        if self.depth > 40:
+            raise ModelError('call depth')
+        try:
+            self.run(r.body, frame)
+        except Exit:
+            pass
+        finally:
+            self.depth -= 1
+        if r.is_func:
+            if r.result is not None:
+                v, t = self.ev(r.result, frame, r.rtype)
+                return convert(v, t, r.rtype)
+            if frame['result'].v == 'unset':
+                raise ModelError('result not set')
+            return frame['result'].v
         return None
 
     def run(self, stmts, env):
@@ -451,7 +622,12 @@ class Model:
                     t = compare_type(v.t, lt)
                     if not (wrap(v.v, t) <= wrap(lim, t)):
                         break
-                    self.run(s[5], env)
+                    try:
+                        self.run(s[5], env)
+                    except Continue:
+                        pass
+                    except Break:
+                        break
                     lim, lt = self.ev(s[3], env, None)
                     t = compare_type(v.t, lt)
                     if wrap(v.v, t) == wrap(lim, t):
@@ -464,12 +640,24 @@ class Model:
                 c = self.lookup(env, s[1])
                 c.v = 0
                 first = True
+                top = len(s) > 4
                 while (k == 'do' and first) or c.v < s[2]:
                     first = False
-                    self.run(s[3], env)
-                    c.v = wrap(c.v + 1, c.t)
+                    if top:
+                        c.v = wrap(c.v + 1, c.t)
+                    try:
+                        self.run(s[3], env)
+                    except Continue:
+                        pass
+                    except Break:
+                        break
+                    if not top:
+                        c.v = wrap(c.v + 1, c.t)
                     if k == 'do' and c.v >= s[2]:
                         break
+                    self.steps += 1
+                    if self.steps > 3_000_000:
+                        raise ModelError('model step limit')
             elif k == 'select':
                 c = self.lookup(env, s[1])
                 for values, body in s[2]:
@@ -482,6 +670,14 @@ class Model:
                         self.run(s[3], env)
             elif k == 'pcall':
                 self.call(self.routines[s[1]], s[2], env)
+            elif k == 'break':
+                raise Break()
+            elif k == 'continue':
+                raise Continue()
+            elif k == 'exit':
+                raise Exit()
+            elif k == 'setres':
+                self.store(('var', 'result'), s[1], env)
             elif k == 'point':
                 c = self.lookup(env, s[1])
                 if isinstance(s[2], str):
@@ -504,13 +700,16 @@ class Model:
                     out.append((g.name, off, TYPES[ft][0], self.globals[g.name + '.' + fn].v))
                     off += TYPES[ft][0]
                 continue
-            size = TYPES[g.t][0]
+            size = SIZES[g.t]
             cells = self.globals[g.name]
+
+            def bits(c):
+                return f32_bits(c.v) if c.t == 'float' else c.v
             if g.length:
                 for i, c in enumerate(cells):
-                    out.append((g.name, i * size, size, c.v))
+                    out.append((g.name, i * size, size, bits(c)))
             else:
-                out.append((g.name, 0, size, cells.v))
+                out.append((g.name, 0, size, bits(cells)))
         return out
 
 
@@ -527,18 +726,60 @@ BOUNDARY = {
 }
 
 
+# Generator versions: 2 makes the programs of the first tester (integer
+# types only); 3 adds floats, division by zero, comparisons used as values,
+# break, continue and exit, loops and local arrays in routines, and a
+# recursive function. A seed gives the same program for a given version: the
+# version-3 choices are drawn only by version 3.
+GEN_VERSION = 3
+
+# (No -0.0: a float constant is made from its magnitude and negated when it
+# is below 0, so the literal -0.0 is +0.0. Nor subnormal constants, which the
+# compiler refuses.)
+FLOAT_VALUES = [0.0, 1.0, -1.0, 0.5, 0.1, 3.0, 100.0, -2.5, 1.5e-3, 16777217.0, 65535.75, 3.0e9, -2.0e9]
+
+
 class Gen:
-    def __init__(self, seed):
+    def __init__(self, seed, version=GEN_VERSION):
         self.r = random.Random(seed)
         self.prog = Program()
         self.n = 0
+        self.v3 = version >= 3
+        self.rel_ok = False   # a comparison may stand as a value (assignment right-hand sides)
+        self.loops = 0        # loops around the statement being made
+        self.can_exit = False
+        # The expression being made has a float target: two integers of
+        # which one is larger than 3 bytes then make a float "*", "+" or
+        # "-", which no integer operator may take, so only those three
+        # operators are made.
+        self.fctx = False
+
+    def under(self, fctx, make, *a):
+        """make(*a) with the float-target switch set to fctx (an index, an
+        argument or a condition has a target of its own)."""
+        old, self.fctx = self.fctx, fctx
+        try:
+            return make(*a)
+        finally:
+            self.fctx = old
 
     def name(self, base):
         self.n += 1
         return '%s%d' % (base, self.n)
 
+    def fvalue(self):
+        r = self.r
+        x = r.random()
+        if x < 0.3:
+            return f32(r.choice(FLOAT_VALUES))
+        if x < 0.6:
+            return float(r.randint(-40, 40)) / r.choice([1, 2, 4, 8])
+        return f32(r.uniform(-1000.0, 1000.0))
+
     def value(self, t):
         r = self.r
+        if t == 'float':
+            return self.fvalue()
         lo, hi = type_range(t)
         x = r.random()
         if x < 0.35:
@@ -563,14 +804,25 @@ class Gen:
         if x < 0.08:
             return ('neg', self.nonlit(sc, depth - 1))
         if x < 0.15:
-            return ('not', self.nonlit(sc, depth - 1))
+            return ('neg' if self.fctx else 'not', self.nonlit(sc, depth - 1))
         if x < 0.22 and sc['funcs']:
             if sc.get('fptrs') and r.random() < 0.4:
                 fp, tn = r.choice(sc['fptrs'])
                 return ('pcallf', fp, [self.expr(sc, depth - 2) for _ in self.prog.fntypes[tn][0]], tn)
             f = r.choice(sc['funcs'])
-            return ('call', f.name, [self.expr(sc, depth - 2) for _ in f.params])
+            if self.v3 and f.rtype == 'float':
+                f = r.choice(sc['funcs'])
+                if f.rtype == 'float':
+                    return self.leaf(sc)
+            return ('call', f.name, self.args(sc, f, depth - 2))
+        if self.v3 and self.rel_ok and r.random() < 0.07:
+            # A comparison as a value (255 or 0), its operands integers or floats.
+            rop = r.choice(['=', '<>', '<', '>', '<=', '>='])
+            left = self.fexpr(sc, depth - 1) if sc.get('fread') and r.random() < 0.3 else self.nonlit(sc, depth - 1)
+            return ('rel', rop, left, self.expr(sc, depth - 1))
         op = r.choice(['+', '-', '*', 'and', 'or', 'xor', '+', '-', 'div', 'mod', '<<', '>>', '*'])
+        if self.fctx and op not in ('+', '-', '*'):
+            op = r.choice(['+', '-', '*'])
         left = self.expr(sc, depth - 1)
         if op in ('<<', '>>'):
             if left[0] == 'lit':
@@ -578,6 +830,10 @@ class Gen:
             return ('bin', op, left, ('lit', r.randint(0, 7)))
         if op in ('div', 'mod'):
             right = self.expr(sc, depth - 1)
+            if self.v3 and r.random() < 0.35:
+                # A divisor that may be 0 at run time (never a constant 0,
+                # which the compiler refuses).
+                return ('bin', op, left, right if right[0] != 'lit' else self.nonlit(sc, depth - 1))
             # The divisor is never 0: (x or 1).
             right = ('bin', 'or', right if right[0] != 'lit' else self.nonlit(sc, depth - 1), ('lit', 1))
             return ('bin', op, left, right)
@@ -585,6 +841,50 @@ class Gen:
         if left[0] == 'lit' and right[0] == 'lit':
             right = self.nonlit(sc, depth - 1)
         return ('bin', op, left, right)
+
+    def args(self, sc, f, depth):
+        """Arguments of a function call inside an expression (a comparison
+        is not a value there); a recursive function's depth is 0 to 3."""
+        rel, self.rel_ok = self.rel_ok, False
+        out = [self.under(pt == 'float', self.fexpr if pt == 'float' and self.r.random() < 0.6 else self.expr,
+                          sc, depth) for _, pt, _ in f.params]
+        if getattr(f, 'rec', False):
+            out[0] = ('bin', 'and', self.under(False, self.nonlit, sc, max(depth, 1)), ('lit', 3))
+        self.rel_ok = rel
+        return out
+
+    def fexpr(self, sc, depth):
+        """An expression of type float: a float operand, or a float operation
+        with an integer operand that is converted."""
+        r = self.r
+        if depth <= 0 or r.random() < 0.3:
+            return self.fleaf(sc)
+        x = r.random()
+        if x < 0.07:
+            return ('neg', self.fexpr(sc, depth - 1))
+        if x < 0.14 and [f for f in sc['funcs'] if f.rtype == 'float']:
+            f = r.choice([f for f in sc['funcs'] if f.rtype == 'float'])
+            return ('call', f.name, self.args(sc, f, depth - 2))
+        op = r.choice(['+', '-', '*', '/', '+', '*'])
+        if r.random() < 0.65:
+            left, right = self.fexpr(sc, depth - 1), (self.fexpr(sc, depth - 1) if r.random() < 0.6
+                                                      else self.expr(sc, depth - 1))
+        else:
+            left, right = self.expr(sc, depth - 1), self.fexpr(sc, depth - 1)
+        if left[0] in ('lit', 'flit') and right[0] in ('lit', 'flit'):
+            right = ('var', r.choice(sc['fread'])) if sc.get('fread') else self.nonlit(sc, depth - 1)
+        if op == '/' and right[0] in ('lit', 'flit') and right[1] == 0:
+            right = ('flit', 4.0)
+        return ('bin', op, left, right)
+
+    def fleaf(self, sc):
+        r = self.r
+        x = r.random()
+        if x < 0.3 or not sc.get('fread'):
+            return ('flit', self.fvalue())
+        if x < 0.45 and sc.get('farrays'):
+            return ('idx', r.choice(sc['farrays']), self.under(False, self.expr, sc, 1))
+        return ('var', r.choice(sc['fread']))
 
     def nonlit(self, sc, depth):
         e = self.expr(sc, depth)
@@ -603,12 +903,16 @@ class Gen:
             return self.lit()
         if x < 0.45 and sc['arrays']:
             a = r.choice(sc['arrays'])
-            return ('idx', a, self.expr(sc, 1))
+            return ('idx', a, self.under(False, self.expr, sc, 1))
         return ('var', r.choice(sc['read']))
 
     def cond(self, sc):
         r = self.r
         op = r.choice(['=', '<>', '<', '>', '<=', '>='])
+        if self.v3 and sc.get('fread') and r.random() < 0.25:
+            return ('cmp', op, self.fexpr(sc, 2), self.fexpr(sc, 1) if r.random() < 0.5 else self.expr(sc, 2))
+        if self.fctx:
+            return self.under(False, self.cond, sc)
         left = self.nonlit(sc, 2)
         right = self.expr(sc, 2) if r.random() < 0.6 else self.lit()
         return ('cmp', op, left, right)
@@ -620,8 +924,43 @@ class Gen:
             return ('idx', a, self.expr(sc, 1))
         return ('var', r.choice(sc['write']))
 
+    def stmt3(self, sc, depth):
+        """Version 3's own statements, or None."""
+        r = self.r
+        y = r.random()
+        if y < 0.06 and self.loops:
+            return ('if', self.cond(sc), [(r.choice(['break', 'continue']),)], [])
+        if y < 0.09 and self.can_exit:
+            return ('if', self.cond(sc), [('exit',)], [])
+        if y < 0.24 and sc.get('fread'):
+            # Float assignments: a float target from a float or integer
+            # expression, or an integer target from a float expression.
+            z = r.random()
+            if z < 0.7 and sc.get('fwrite'):
+                if sc.get('fwarrays') and r.random() < 0.25:
+                    lv = ('idx', r.choice(sc['fwarrays']), self.expr(sc, 1))
+                else:
+                    lv = ('var', r.choice(sc['fwrite']))
+                self.rel_ok = True
+                e = self.under(True, self.fexpr if r.random() < 0.75 else self.nonlit, sc, 3)
+                self.rel_ok = False
+                return ('set', lv, e)
+            lv = self.lvalue(sc)
+            return ('set', lv, self.fexpr(sc, 3))
+        return None
+
+    def loop_body(self, sc, depth):
+        self.loops += 1
+        body = self.stmts(sc, depth, 1, 3)
+        self.loops -= 1
+        return body
+
     def stmt(self, sc, depth):
         r = self.r
+        if self.v3:
+            st = self.stmt3(sc, depth)
+            if st is not None:
+                return st
         x = r.random()
         if depth > 0 and x < 0.12:
             return ('if', self.cond(sc), self.stmts(sc, depth - 1, 1, 3),
@@ -632,14 +971,16 @@ class Gen:
             v = sc['counters'].pop()
             start, limit, step = r.randint(0, 4), r.randint(0, 9), r.choice([1, 1, 1, 2, 3])
             inner = dict(sc, read=sc['read'] + [v])
-            body = self.stmts(inner, depth - 1, 1, 3)
+            body = self.loop_body(inner, depth - 1)
             sc['counters'].append(v)
             return ('for', v, ('lit', start), ('lit', limit), step, body)
         if depth > 0 and x < 0.27 and sc['counters']:
             v = sc['counters'].pop()
             inner = dict(sc, read=sc['read'] + [v])
-            body = self.stmts(inner, depth - 1, 1, 3)
+            body = self.loop_body(inner, depth - 1)
             sc['counters'].append(v)
+            if self.v3:
+                return (r.choice(['while', 'do']), v, r.randint(1, 4), body, 'top')
             return (r.choice(['while', 'do']), v, r.randint(1, 4), body)
         if depth > 0 and x < 0.33:
             v = r.choice(sc['read_scalars'])
@@ -671,11 +1012,15 @@ class Gen:
                     if not cands:
                         return ('set', self.lvalue(sc), self.expr(sc, 3))
                     args.append(('ref', r.choice(cands)))
+                elif pt == 'float':
+                    args.append(self.under(True, self.fexpr if r.random() < 0.6 else self.expr, sc, 2))
                 else:
                     args.append(self.expr(sc, 2))
             return ('pcall', p.name, args)
         lv = self.lvalue(sc)
+        self.rel_ok = self.v3
         e = self.expr(sc, 4)
+        self.rel_ok = False
         if e[0] == 'lit':
             t = sc['types'][lv[1]]
             lo, hi = type_range(t)
@@ -684,6 +1029,52 @@ class Gen:
 
     def stmts(self, sc, depth, lo, hi):
         return [self.stmt(sc, depth) for _ in range(self.r.randint(lo, hi))]
+
+    def recursive(self, gsc, types):
+        """A function that calls itself: R(d, x) with d from 0 to 3 at the
+        first call, its locals (a scalar and perhaps an array) read after the
+        call returns."""
+        r = self.r
+        name = self.name('R')
+        dn, xn = self.name('p'), self.name('p')
+        xt = r.choice(INT_TYPES)
+        ltypes = dict(types)
+        ltypes[dn], ltypes[xn] = 'byte', xt
+        lv = Var(self.name('l'), r.choice(INT_TYPES))
+        ltypes[lv.name] = lv.t
+        locs = [lv]
+        own_arrays = []
+        body = []
+        if r.random() < 0.5:
+            la = Var(self.name('la'), r.choice(INT_TYPES), length=ARRAY_LEN)
+            locs.append(la)
+            ltypes[la.name] = la.t
+            own_arrays.append(la.name)
+            for i in range(ARRAY_LEN):
+                body.append(('set', ('idx', la.name, ('lit', i)), ('lit', self.value(la.t))))
+        rtype = r.choice(INT_TYPES)
+        sc = dict(gsc, read=gsc['read'] + [xn, lv.name], write=[xn, lv.name], read_scalars=gsc['read_scalars'],
+                  arrays=gsc['arrays'] + own_arrays, warrays=own_arrays, structs=[], funcs=gsc['funcs'][:],
+                  procs=[], types=ltypes, counters=[], points=[], fptrs=[],
+                  fwrite=[], fwarrays=[])
+        self.rel_ok = True
+        body.append(('set', ('var', lv.name), self.nonlit(sc, 2)))
+        for a in own_arrays:
+            self.rel_ok = False
+            index = self.expr(sc, 1)
+            self.rel_ok = True
+            body.append(('set', ('idx', a, index), self.expr(sc, 2)))
+        call = ('call', name, [('bin', '-', ('var', dn), ('lit', 1)), self.expr(sc, 2)])
+        other = self.nonlit(sc, 2)
+        op = r.choice(['+', '-', 'xor', '*', 'or'])
+        deeper = ('bin', op, call, other) if r.random() < 0.5 else ('bin', op, other, call)
+        body.append(('if', ('cmp', '=', ('var', dn), ('lit', 0)), [('setres', self.nonlit(sc, 2))],
+                     [('setres', deeper)]))
+        self.rel_ok = False
+        rt = Routine(name, True, rtype, [(dn, 'byte', False), (xn, xt, False)], locs, body, None)
+        rt.rec = True
+        self.prog.routines.append(rt)
+        return rt
 
     def fit_args(self, stmts):
         """Literal actuals and literal right-hand sides must fit their target."""
@@ -746,6 +1137,20 @@ class Gen:
         gsc = {'read': scalars + pointed, 'write': scalars + pointed, 'read_scalars': scalars + pointed,
                'arrays': arrays, 'warrays': arrays, 'structs': structs,
                'funcs': [], 'procs': [], 'types': types, 'counters': [], 'points': points, 'fptrs': []}
+        fscalars, farrays = [], []
+        if self.v3:
+            # Float globals and perhaps a float array.
+            for _ in range(r.randint(1, 3)):
+                g = Var(self.name('f'), 'float', volatile=r.random() < 0.3)
+                prog.globals.append(g)
+                types[g.name] = 'float'
+                fscalars.append(g.name)
+            if r.random() < 0.4:
+                g = Var(self.name('af'), 'float', length=ARRAY_LEN)
+                prog.globals.append(g)
+                types[g.name] = 'float'
+                farrays.append(g.name)
+            gsc.update(fread=fscalars, fwrite=fscalars, farrays=farrays, fwarrays=farrays)
         # Functions (no writes to globals: their calls sit inside expressions)
         # and procedures (write globals and by-reference parameters: scalars,
         # arrays and structures). Two functions may share a signature that a
@@ -764,8 +1169,16 @@ class Gen:
             own_structs = []
             own_scalars = []
             ptypes = sig[0] if sig else [r.choice(INT_TYPES) for _ in range(r.randint(1, 3))]
+            if self.v3 and not sig:
+                ptypes = ['float' if r.random() < 0.12 else pt for pt in ptypes]
+            own_f = []
             for pt in ptypes:
                 pn = self.name('p')
+                if pt == 'float':
+                    ltypes[pn] = pt
+                    own_f.append(pn)
+                    params.append((pn, pt, False))
+                    continue
                 byref = (not is_func) and r.random() < 0.4
                 if byref and arrays and r.random() < 0.3:
                     a = r.choice(arrays)
@@ -796,9 +1209,53 @@ class Gen:
                   'funcs': gsc['funcs'][:], 'procs': [], 'types': ltypes, 'counters': [],
                   'points': [] if is_func else points, 'fptrs': []}
             body = [('set', ('var', l.name), ('lit', 0)) for l in locs]
-            body += self.stmts(sc, 1, 1, 3)
-            rtype = sig[1] if sig else r.choice(INT_TYPES)
-            rt = Routine(name, is_func, rtype, params, locs, body, self.nonlit(sc, 3) if is_func else None)
+            rtype = None
+            if self.v3:
+                # A local loop counter, perhaps a local array (every element
+                # set first) and a float local; the float globals and
+                # parameters (functions write only their own).
+                own_farrays = []
+                lc = Var(self.name('c'), r.choice(['byte', 'integer']))
+                locs.append(lc)
+                ltypes[lc.name] = lc.t
+                sc['counters'] = [lc.name]
+                if r.random() < 0.4:
+                    la = Var(self.name('la'), 'float' if r.random() < 0.2 else r.choice(INT_TYPES), length=ARRAY_LEN)
+                    locs.append(la)
+                    ltypes[la.name] = la.t
+                    (own_farrays if la.t == 'float' else own_arrays).append(la.name)
+                    if la.t != 'float':
+                        sc['warrays'] = sc['warrays'] + [la.name]
+                    for i in range(ARRAY_LEN):
+                        body.append(('set', ('idx', la.name, ('lit', i)),
+                                     ('flit' if la.t == 'float' else 'lit', self.value(la.t))))
+                if r.random() < 0.3:
+                    lf = Var(self.name('lf'), 'float')
+                    locs.append(lf)
+                    ltypes[lf.name] = 'float'
+                    own_f.append(lf.name)
+                    body.append(('set', ('var', lf.name), ('flit', self.fvalue())))
+                sc.update(fread=fscalars + own_f, fwrite=own_f if is_func else own_f + fscalars,
+                          farrays=farrays + own_farrays, fwarrays=own_farrays if is_func else farrays + own_farrays)
+                rtype = 'float' if is_func and not sig and r.random() < 0.15 else None
+                self.can_exit = not is_func
+                if is_func and r.random() < 0.4:
+                    # A result set early, so that an exit may leave with it.
+                    self.rel_ok = True
+                    body.append(('setres', self.under(True, self.fexpr, sc, 2) if rtype == 'float'
+                                 else self.nonlit(sc, 2)))
+                    self.rel_ok = False
+                    self.can_exit = True
+                body += self.stmts(sc, 2, 1, 3)
+                self.can_exit = False
+            else:
+                body += self.stmts(sc, 1, 1, 3)
+            rtype = rtype or (sig[1] if sig else r.choice(INT_TYPES))
+            if is_func:
+                self.rel_ok = self.v3
+                res = self.under(True, self.fexpr, sc, 3) if rtype == 'float' else self.nonlit(sc, 3)
+                self.rel_ok = False
+            rt = Routine(name, is_func, rtype, params, locs, body, res if is_func else None)
             prog.routines.append(rt)
             (gsc['funcs'] if is_func else gsc['procs']).append(rt)
             if sig:
@@ -811,9 +1268,16 @@ class Gen:
                 first_points.append(('point', fp, same_sig[0].name))
                 gsc['points'] = gsc['points'] + [(fp, [f.name for f in same_sig])]
                 gsc['fptrs'] = [(fp, tn)]
+        if self.v3 and r.random() < 0.5:
+            gsc['funcs'].append(self.recursive(gsc, types))
         # main: every global gets a value, then random statements.
         for g in prog.globals:
             if g.t.startswith('^'):
+                continue
+            if g.t == 'float':
+                for i in range(g.length or 1):
+                    prog.main.append(('set', ('idx', g.name, ('lit', i)) if g.length else ('var', g.name),
+                                      ('flit', self.fvalue())))
                 continue
             if g.length:
                 for i in range(ARRAY_LEN):
@@ -846,7 +1310,7 @@ def fix_literals(prog):
     rts = {r.name: r for r in prog.routines}
 
     def fit(e, t):
-        if e[0] == 'lit':
+        if e[0] == 'lit' and t != 'float':
             lo, hi = type_range(t)
             return ('lit', max(lo, min(hi, e[1])))
         return fix_e(e)
@@ -864,8 +1328,8 @@ def fix_literals(prog):
             return (k, fix_e(e[1]))
         if k == 'idx':
             return ('idx', e[1], fix_e(e[2]))
-        if k == 'cmp':
-            return ('cmp', e[1], fix_e(e[2]), fix_e(e[3]))
+        if k in ('cmp', 'rel'):
+            return (k, e[1], fix_e(e[2]), fix_e(e[3]))
         return e
 
     def fix_s(stmts, ltypes):
@@ -880,7 +1344,9 @@ def fix_literals(prog):
             elif k == 'for':
                 out.append(('for', s[1], s[2], s[3], s[4], fix_s(s[5], ltypes)))
             elif k in ('while', 'do'):
-                out.append((k, s[1], s[2], fix_s(s[3], ltypes)))
+                out.append((k, s[1], s[2], fix_s(s[3], ltypes)) + s[4:])
+            elif k == 'setres':
+                out.append(('setres', fit(s[1], ltypes['result'])))
             elif k == 'select':
                 out.append(('select', s[1], [(v, fix_s(b, ltypes)) for v, b in s[2]],
                             None if s[3] is None else fix_s(s[3], ltypes)))
@@ -899,18 +1365,19 @@ def fix_literals(prog):
                 lt[pn + '.' + fn] = ft
         for l in r.locals:
             lt[l.name] = l.t
+        lt['result'] = r.rtype
         r.body = fix_s(r.body, lt)
-        if r.is_func:
+        if r.is_func and r.result is not None:
             r.result = fit(r.result, r.rtype)
     prog.main = fix_s(prog.main, types)
     return prog
 
 
-def generate(seed):
+def generate(seed, version=None):
     """A program whose model runs to the end (seeds whose program the model
     refuses, e.g. a shift count out of range, move on to the next variant)."""
     for attempt in range(50):
-        prog = fix_literals(Gen(seed * 1000 + attempt).generate())
+        prog = fix_literals(Gen(seed * 1000 + attempt, version or GEN_VERSION).generate())
         try:
             expect = Model(prog).results()
         except ModelError:
