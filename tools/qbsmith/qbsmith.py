@@ -128,7 +128,12 @@ def compare_type(lt, rt):
 # Floats: IEEE single. Values are Python floats that a single holds exactly;
 # every operation is done in double (exact enough for one +, -, * or / of
 # two singles) and rounded to single, to nearest with ties to even.
-SIZES = dict({t: s for t, (s, _) in TYPES.items()}, float=4)
+# A float variable, parameter or function result has the type float; a
+# float literal, an integer converted for a float operation and a result
+# with such an operand have the type double (also 4 bytes). They differ only
+# in "-x": of a double it flips the sign bit, of a float it is 0 - x.
+SIZES = dict({t: s for t, (s, _) in TYPES.items()}, float=4, double=4)
+FLOATS = ('float', 'double')
 NAN_BITS = 0x7FC00000
 
 
@@ -142,17 +147,18 @@ def f32(x):
 
 
 def f32_bits(x):
-    """The bits a float holds in memory; every NaN the run-time library makes
-    is the quiet NaN 0x7FC00000."""
+    """The bits a float holds in memory: every NaN the run-time library makes
+    is the quiet NaN 0x7FC00000 (math.nan here); a negated one has the sign
+    bit set."""
     if math.isnan(x):
-        return NAN_BITS
+        return NAN_BITS | (0x80000000 if math.copysign(1.0, x) < 0 else 0)
     return struct.unpack('<I', struct.pack('<f', x))[0]
 
 
 def to_float(v, t):
     """An integer of type t (or a float) as a float: the integer's value,
     read with its type's sign, rounded to single."""
-    return v if t == 'float' else f32(float(v))
+    return v if t in FLOATS else f32(float(v))
 
 
 def float_op(op, a, b):
@@ -193,7 +199,7 @@ def convert(v, vt, t):
     function result)."""
     if t == 'float':
         return to_float(v, vt)
-    if vt == 'float':
+    if vt in FLOATS:
         return float_to_int(v, t)
     return wrap(v, t)
 
@@ -461,18 +467,28 @@ class Model:
         if k == 'lit':
             return e[1], literal_type(e[1])
         if k == 'flit':
-            return e[1], 'float'
+            return e[1], 'double'
         if k == 'var':
             c = self.lookup(env, e[1])
             return c.v, c.t
         if k == 'idx':
             return self.element(e, env)
+        if k == 'neg' and e[1][0] == 'lit':
+            # A constant is negated while parsing: the literal -v.
+            return -e[1][1], literal_type(-e[1][1])
+        if k == 'neg' and e[1][0] == 'flit':
+            # A float constant is made from its magnitude and negated when
+            # below 0 (so -0.0 is +0.0).
+            return (-e[1][1] if e[1][1] != 0 else 0.0), 'double'
         if k == 'neg':
+            v, t = self.ev(e[1], env, expected)
+            if t == 'double':
+                return -v, t  # the sign bit flipped
             # "-x" is 0 - x.
-            return self.binop('-', (0, 'byte'), self.ev(e[1], env, expected), expected)
+            return self.binop('-', (0, 'byte'), (v, t), expected)
         if k == 'not':
             v, t = self.ev(e[1], env, expected)
-            if t == 'float':
+            if t in FLOATS:
                 raise ModelError('not of a float')
             return wrap(~v, t), t
         if k == 'bin':
@@ -489,7 +505,7 @@ class Model:
             # Its value is a boolean (a byte): 255 for true, 0 for false.
             target = expected if k == 'rel' else None
             (lv, lt), (rv, rt) = self.ev(e[2], env, target), self.ev(e[3], env, target)
-            if lt == 'float' or rt == 'float':
+            if lt in FLOATS or rt in FLOATS:
                 # Integers are compared as floats; a NaN is unordered.
                 a, b = to_float(lv, lt), to_float(rv, rt)
             else:
@@ -509,14 +525,16 @@ class Model:
 
     def binop(self, op, left, right, expected):
         (lv, lt), (rv, rt) = left, right
-        if lt == 'float' or rt == 'float' or (
+        if lt in FLOATS or rt in FLOATS or (
                 expected == 'float' and op in ('*', '+', '-', '/') and max(SIZES[lt], SIZES[rt]) > 3):
             # With a float operand the other one is converted and the
             # operation is a float one; with a float target, so are two
-            # integers of which one is larger than 3 bytes.
+            # integers of which one is larger than 3 bytes. The result is a
+            # float only when both operands are floats.
             if op not in ('+', '-', '*', '/'):
                 raise ModelError('float operand of %s' % op)
-            return float_op(op, to_float(lv, lt), to_float(rv, rt)), 'float'
+            t = 'float' if lt == 'float' and rt == 'float' else 'double'
+            return float_op(op, to_float(lv, lt), to_float(rv, rt)), t
         if op == '/':
             raise ModelError('"/" of two integers')
         if op in ('<<', '>>'):
@@ -586,14 +604,15 @@ class Model:
         self.depth = getattr(self, 'depth', 0) + 1
         if self.depth > 40:
             raise ModelError('call depth')
+        exited = False
         try:
             self.run(r.body, frame)
         except Exit:
-            pass
+            exited = True  # the final "result = ..." is not reached
         finally:
             self.depth -= 1
         if r.is_func:
-            if r.result is not None:
+            if r.result is not None and not exited:
                 v, t = self.ev(r.result, frame, r.rtype)
                 return convert(v, t, r.rtype)
             if frame['result'].v == 'unset':
@@ -1202,6 +1221,12 @@ class Gen:
                 locs.append(l)
                 ltypes[l.name] = l.t
                 own_scalars.append(l.name)
+            if self.v3 and not own_scalars:
+                # Something a function may write (all its parameters floats).
+                l = Var(self.name('l'), r.choice(INT_TYPES))
+                locs.append(l)
+                ltypes[l.name] = l.t
+                own_scalars.append(l.name)
             own = own_scalars
             sc = {'read': scalars + pointed + own, 'write': own if is_func else own + scalars + pointed,
                   'read_scalars': scalars + own, 'arrays': arrays + own_arrays,
@@ -1433,6 +1458,11 @@ def global_address(symbols, name):
     return None
 
 
+# Seconds a compile and a run (both simulators) may take, and the
+# instruction budget of each simulator run.
+TIMEOUTS = {'compile': 120, 'run': 300, 'budget': 20_000_000}
+
+
 def run_one(source, expect, device, level, work, build):
     """'' when the build passes in both simulators, else a short description
     of the first difference."""
@@ -1447,7 +1477,7 @@ def run_one(source, expect, device, level, work, build):
         # An operation the code generator has no code for is an error here,
         # not a silent gap in the program.
         env = dict(os.environ, QB_NO_INSTRUCTION_IS_ERROR='1')
-        p = subprocess.run(cmd, capture_output=True, timeout=120, cwd=folder, env=env)
+        p = subprocess.run(cmd, capture_output=True, timeout=TIMEOUTS['compile'], cwd=folder, env=env)
     except subprocess.TimeoutExpired:
         return 'compile: timeout'
     except OSError as e:
@@ -1471,7 +1501,8 @@ def run_one(source, expect, device, level, work, build):
         where.append((name, off, size, value))
     runner = os.path.join(build, 'tools', 'qbsmith_run')
     try:
-        p = subprocess.run([runner, '-p', device, hexf] + ranges, capture_output=True, timeout=300)
+        p = subprocess.run([runner, '-p', device, '-n', str(TIMEOUTS['budget']), hexf] + ranges,
+                           capture_output=True, timeout=TIMEOUTS['run'])
     except subprocess.TimeoutExpired:
         return 'run: timeout'
     lines = p.stdout.decode().splitlines()
@@ -1494,16 +1525,22 @@ def run_one(source, expect, device, level, work, build):
     return ''
 
 
-def run_program(seed, devices, levels, keep, build, source=None, expect=None):
-    if source is None:
-        prog, expect = generate(seed)
-        source = render(prog)
-    work = tempfile.mkdtemp(prefix='qbsmith-%s-' % seed)
+def run_program(seed, devices, levels, keep, build, source=None, expect=None, tmp=None):
     fails = {}
+    if source is None:
+        try:
+            prog, expect = generate(seed)
+        except Exception as e:  # a fault of the tester itself: reported, the run goes on
+            return seed, {'generator': 'generator: %s' % e}
+        source = render(prog)
+    work = tempfile.mkdtemp(prefix='qbsmith-%s-' % seed, dir=tmp)
     try:
         for d in devices:
             for l in levels:
-                why = run_one(source, expect, d, l, work, build)
+                try:
+                    why = run_one(source, expect, d, l, work, build)
+                except Exception as e:
+                    why = 'tester: %s' % e
                 if why:
                     fails['%s/%s' % (d, l)] = why
     finally:
@@ -1531,30 +1568,120 @@ def parse_seeds(text):
     return out
 
 
+def read_log(path):
+    """{seed: (builds, {build: why})} of the seeds a run log holds."""
+    done = {}
+    if not path or not os.path.exists(path):
+        return done
+    with open(path) as f:
+        for line in f:
+            parts = line.rstrip('\n').split('\t')
+            if len(parts) < 3 or parts[0] != 'seed':
+                continue  # a line cut short by an interrupted run
+            fails = {}
+            for item in parts[3:]:
+                k, _, v = item.partition(' ')
+                fails[k] = v
+            done[int(parts[1])] = (int(parts[2]), fails)
+    return done
+
+
+def summary_text(done, levels, devices, elapsed=None, jobs=None, new=0):
+    """Programs, builds, failed builds by level and device, failing seeds."""
+    builds = sum(b for b, _ in done.values())
+    failing = sorted(s for s, (_, f) in done.items() if f)
+    by = {}
+    kinds = {}
+    for s in failing:
+        for k, v in done[s][1].items():
+            by[k] = by.get(k, 0) + 1
+            kind = v.split(':')[0] if ':' in v else v
+            kinds[kind] = kinds.get(kind, 0) + 1
+    nbuilds = sum(len(f) for _, f in done.values())
+    out = ['programs: %d' % len(done),
+           'builds: %d (levels %s; devices %s; each in our simulator and simavr)' % (
+               builds, ','.join(levels), ','.join(devices)),
+           'failed programs: %d' % len(failing),
+           'failed builds: %d' % nbuilds]
+    if by:
+        out.append('failed builds by level:')
+        for l in levels:
+            n = sum(v for k, v in by.items() if k.endswith('/' + l))
+            if n:
+                out.append('  %-10s %d' % (l, n))
+        out.append('failed builds by device:')
+        for d in devices:
+            n = sum(v for k, v in by.items() if k.startswith(d + '/'))
+            if n:
+                out.append('  %-10s %d' % (d, n))
+        out.append('failed builds by kind (compile / ours / simavr / run ...):')
+        for k, v in sorted(kinds.items()):
+            out.append('  %-10s %d' % (k, v))
+        out.append('failing seeds: ' + ' '.join(str(s) for s in failing))
+    if elapsed and new:
+        out.append('this run: %d programs in %.1f min with %d jobs: %.1f programs/min, %.2f programs/min per job' % (
+            new, elapsed / 60, jobs, new / (elapsed / 60), new / (elapsed / 60) / jobs))
+    return '\n'.join(out) + '\n'
+
+
 def cmd_run(args):
     build = build_dir()
     seeds = parse_seeds(args.seeds)
     devices = args.devices.split(',') if args.devices else DEVICES
     levels = args.levels.split(',') if args.levels else list(LEVELS)
+    TIMEOUTS['compile'] = args.compile_timeout
+    TIMEOUTS['run'] = args.run_timeout
     failed = 0
     builds = 0
+    # --log: one line per finished seed, appended as it ends; a run started
+    # again with the same log skips the seeds it already holds.
+    done = read_log(args.log)
+    todo = [s for s in seeds if s not in done]
+
     def devices_of(seed):
         # --rotate: each seed on one device (seed modulo the device count),
         # so a fixed set covers every device at a third of the builds.
         return [devices[seed % len(devices)]] if args.rotate else devices
 
-    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as ex:
-        futs = [ex.submit(run_program, s, devices_of(s), levels, args.keep, build) for s in seeds]
-        for f in concurrent.futures.as_completed(futs):
-            seed, fails = f.result()
-            builds += len(devices_of(seed)) * len(levels)
-            if fails:
-                failed += 1
-                print('seed %d FAIL' % seed, flush=True)
-                for k, v in sorted(fails.items()):
-                    print('  %s: %s' % (k, v), flush=True)
+    tmp = tempfile.mkdtemp(prefix='qbsmith-run-')
+    log = open(args.log, 'a') if args.log else None
+    start = time.time()
+    try:
+        with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as ex:
+            futs = [ex.submit(run_program, s, devices_of(s), levels, args.keep, build, tmp=tmp) for s in todo]
+            try:
+                for f in concurrent.futures.as_completed(futs):
+                    seed, fails = f.result()
+                    n = len(devices_of(seed)) * len(levels)
+                    builds += n
+                    done[seed] = (n, fails)
+                    if log:
+                        log.write('\t'.join(['seed', str(seed), str(n)] +
+                                             ['%s %s' % (k, ' '.join(v.split())) for k, v in sorted(fails.items())]) + '\n')
+                        log.flush()
+                    if fails:
+                        failed += 1
+                        print('seed %d FAIL' % seed, flush=True)
+                        for k, v in sorted(fails.items()):
+                            print('  %s: %s' % (k, v), flush=True)
+            except KeyboardInterrupt:
+                for f in futs:
+                    f.cancel()
+                raise
+    finally:
+        if log:
+            log.close()
+        shutil.rmtree(tmp, ignore_errors=True)
+    elapsed = time.time() - start
     print('%d programs, %d builds (levels %s; devices %s%s): %d programs failed' % (
-        len(seeds), builds, ','.join(levels), ','.join(devices), ', one per seed' if args.rotate else '', failed))
+        len(todo), builds, ','.join(levels), ','.join(devices), ', one per seed' if args.rotate else '', failed))
+    if args.log or args.summary:
+        text = summary_text({s: done[s] for s in seeds if s in done}, levels, devices, elapsed, args.jobs, len(todo))
+        if args.summary:
+            with open(args.summary, 'w') as f:
+                f.write(text)
+        sys.stdout.write(text)
+        failed = sum(1 for s in seeds if s in done and done[s][1])
     return 1 if failed else 0
 
 
@@ -1811,25 +1938,34 @@ def cmd_reduce(args):
 
 
 def main():
+    global GEN_VERSION
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     sub = ap.add_subparsers(dest='cmd', required=True)
-    g = sub.add_parser('gen')
+    common = argparse.ArgumentParser(add_help=False)
+    common.add_argument('--gen-version', type=int, default=GEN_VERSION,
+                        help='generator version (2: integer programs of the first tester; 3: default)')
+    g = sub.add_parser('gen', parents=[common])
     g.add_argument('--seed', type=int, required=True)
     g.add_argument('--out')
-    rn = sub.add_parser('run')
+    rn = sub.add_parser('run', parents=[common])
     rn.add_argument('--seeds', required=True)
     rn.add_argument('--jobs', type=int, default=3)
     rn.add_argument('--devices')
     rn.add_argument('--levels')
     rn.add_argument('--keep')
     rn.add_argument('--rotate', action='store_true', help='one device per seed')
-    rd = sub.add_parser('reduce')
+    rn.add_argument('--log', help='append one line per seed; seeds already in it are skipped (resume)')
+    rn.add_argument('--summary', help='write the summary of the seeds (log included) to this file')
+    rn.add_argument('--compile-timeout', type=int, default=120, help='seconds per compile')
+    rn.add_argument('--run-timeout', type=int, default=300, help='seconds per run in both simulators')
+    rd = sub.add_parser('reduce', parents=[common])
     rd.add_argument('--seed', type=int, required=True)
     rd.add_argument('--devices')
     rd.add_argument('--levels')
     rd.add_argument('--out')
     rd.add_argument('--file')
     args = ap.parse_args()
+    GEN_VERSION = getattr(args, 'gen_version', GEN_VERSION)
     if args.cmd == 'gen':
         return cmd_gen(args)
     if args.cmd == 'run':
