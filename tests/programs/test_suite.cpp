@@ -468,6 +468,27 @@ TExpectations SmithFaultsModel() {
           Is("spillResult", uint8_t{127 + 5})};
 }
 
+// The random-program tester's reduced failures with floats
+// (suite/smithfaults2.qbas).
+TExpectations SmithFaults2Model() {
+  auto bits = [](float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+  };
+  // A longword or a short plus a longword for a float target: both
+  // operands become floats first; -x is 0 - x, also in floats.
+  const uint32_t slotLong = 100000;
+  const int8_t part = -3;
+  const float slotSum = (static_cast<float>(slotLong) + static_cast<float>(part)) * (0.0f - static_cast<float>(slotLong));
+  // A relation's value is 255 for true; the shift takes the longword
+  // target's width.
+  const uint32_t shifted = uint32_t{64} << 3;
+  const uint32_t cmpRest = shifted % (0.0f < 1.0f ? 255u : 0u);
+  const uint32_t cmpRestInt = shifted % (64 > 1 ? 255u : 0u);
+  return {Is("slotSum", bits(slotSum)), Is("cmpRest", cmpRest), Is("cmpRestInt", cmpRestInt)};
+}
+
 TExpectations RoutinePtrModel() {
   auto addTen = [](uint16_t v) { return static_cast<uint16_t>(v + 10); };
   auto twice = [](uint16_t v) { return static_cast<uint16_t>(v + v); };
@@ -1106,6 +1127,7 @@ const TSuiteProgram kPrograms[] = {
     {"narrowindex", NarrowIndexModel},
     {"mixedexprs", MixedExprsModel},
     {"smithfaults", SmithFaultsModel},
+    {"smithfaults2", SmithFaults2Model},
     {"spillsecond", SpillSecondModel},
     {"constrelations", ConstRelationsModel},
 };

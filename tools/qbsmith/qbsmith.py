@@ -1713,7 +1713,9 @@ def fail_kind(why):
     if why.startswith('compile:'):
         return re.sub(r'Line: \d+, Column: \d+', '', why).split('):')[0] + re.sub(r'.*\): ', '', why)[:40]
     if ' = ' in why:
-        return why.split(':')[0] + ': value'
+        # The same simulator and the same variable keep the reduction on
+        # one fault.
+        return why.split(' = ')[0]
     head, _, rest = why.partition(':')
     return head + ': ' + rest.strip()[:20]
 
@@ -1752,11 +1754,11 @@ def expr_variants(e):
     elif k == 'idx':
         for v in expr_variants(e[2]):
             yield ('idx', e[1], v)
-    elif k == 'cmp':
+    elif k in ('cmp', 'rel'):
         for v in expr_variants(e[2]):
-            yield ('cmp', e[1], v, e[3])
+            yield (k, e[1], v, e[3])
         for v in expr_variants(e[3]):
-            yield ('cmp', e[1], e[2], v)
+            yield (k, e[1], e[2], v)
     elif k == 'call':
         for i, a in enumerate(e[2]):
             if a[0] != 'ref':
@@ -1795,9 +1797,11 @@ def stmt_list_variants(stmts):
         elif k == 'for':
             rep = [('for', s[1], s[2], s[3], s[4], b) for b in stmt_list_variants(s[5])]
         elif k in ('while', 'do'):
-            rep = [(k, s[1], s[2], b) for b in stmt_list_variants(s[3])]
+            rep = [(k, s[1], s[2], b) + s[4:] for b in stmt_list_variants(s[3])]
             if s[2] > 1:
-                rep.append((k, s[1], 1, s[3]))
+                rep.append((k, s[1], 1, s[3]) + s[4:])
+        elif k == 'setres':
+            rep = [('setres', v) for v in expr_variants(s[1])]
         elif k == 'select':
             for j, (vs, b) in enumerate(s[2]):
                 rep.append(('select', s[1], s[2][:j] + s[2][j + 1:], s[3]))
@@ -1848,7 +1852,7 @@ def prog_variants(prog):
     for i, r in enumerate(prog.routines):
         variants = [Routine(r.name, r.is_func, r.rtype, r.params, r.locals, b, r.result)
                     for b in stmt_list_variants(r.body)]
-        if r.is_func:
+        if r.is_func and r.result is not None:
             variants += [Routine(r.name, r.is_func, r.rtype, r.params, r.locals, r.body, e)
                          for e in expr_variants(r.result)]
         for nr in variants:
