@@ -486,7 +486,13 @@ TExpectations SmithFaults2Model() {
   const uint32_t shifted = uint32_t{64} << 3;
   const uint32_t cmpRest = shifted % (0.0f < 1.0f ? 255u : 0u);
   const uint32_t cmpRestInt = shifted % (64 > 1 ? 255u : 0u);
-  return {Is("slotSum", bits(slotSum)), Is("cmpRest", cmpRest), Is("cmpRestInt", cmpRestInt)};
+  // The sum in longint (a longint operand; 255 + 200 widened to the
+  // longword target first): (255 >> 0 or 1874 div 7 div 3) - (-2 and
+  // (not 1000) mod (455 or 1)); the relation 1.0 <> 3 holds: 255.
+  const int32_t wideSum = ((1.0f != 3.0f ? 255 : 0) | ((1874 / 7) / 3)) - (-2 & ((~1000) % (455 | 1)));
+  return {Is("wideOut", uint16_t{200}), Is("wideSum", static_cast<uint32_t>(wideSum)),
+          Is("halfed", bits(1073741824.0f / 2147483648.0f)),
+          Is("slotSum", bits(slotSum)), Is("cmpRest", cmpRest), Is("cmpRestInt", cmpRestInt)};
 }
 
 TExpectations RoutinePtrModel() {

@@ -128,9 +128,9 @@ def compare_type(lt, rt):
 # Floats: IEEE single. Values are Python floats that a single holds exactly;
 # every operation is done in double (exact enough for one +, -, * or / of
 # two singles) and rounded to single, to nearest with ties to even.
-# A float variable, parameter or function result has the type float; a
-# float literal, an integer converted for a float operation and a result
-# with such an operand have the type double (also 4 bytes). They differ only
+# A float variable, parameter or function result and an integer converted
+# for a float operation have the type float; a float literal and a result
+# with a double operand have the type double (also 4 bytes). They differ only
 # in "-x": of a double it flips the sign bit, of a float it is 0 - x.
 SIZES = dict({t: s for t, (s, _) in TYPES.items()}, float=4, double=4)
 FLOATS = ('float', 'double')
@@ -529,11 +529,12 @@ class Model:
                 expected == 'float' and op in ('*', '+', '-', '/') and max(SIZES[lt], SIZES[rt]) > 3):
             # With a float operand the other one is converted and the
             # operation is a float one; with a float target, so are two
-            # integers of which one is larger than 3 bytes. The result is a
-            # float only when both operands are floats.
+            # integers of which one is larger than 3 bytes. An integer is
+            # converted into a temporary of the built-in float type; the
+            # result is the wider operand (a double before a float).
             if op not in ('+', '-', '*', '/'):
                 raise ModelError('float operand of %s' % op)
-            t = 'float' if lt == 'float' and rt == 'float' else 'double'
+            t = 'double' if 'double' in (lt, rt) else 'float'
             return float_op(op, to_float(lv, lt), to_float(rv, rt)), t
         if op == '/':
             raise ModelError('"/" of two integers')

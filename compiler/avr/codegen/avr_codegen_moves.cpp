@@ -126,9 +126,17 @@ void TAVRCodeGen::MoveValue(TSymbol* d, TSymbol* s) {
   }
   // Memory to memory (a frame slot, a global) of any length, e.g. a spilled
   // float temporary into a global or another slot: two bytes at a time
-  // through R0:R1.
+  // through R0:R1. A shorter source is read into R0 (R0:R1) and widened on
+  // the way out.
   const bool memoryD = IsFrameVariable(d) || InDataMemory(d);
   const bool memoryS = IsFrameVariable(s) || InDataMemory(s);
+  if (!sourceUsable && memoryD && memoryS && d->Size > s->Size && s->Size <= 2) {
+    TSymbol* temp = RegisterSymbol(0, s->Size, s->TypeCode);
+    temp->Signedness = s->Signedness;
+    for (int k = 0; k < s->Size; ++k) MarkUsed(k);
+    MoveValue(temp, s);
+    return MoveValue(d, temp);
+  }
   if (!sourceUsable && memoryD && memoryS && d->Size <= s->Size) {
     for (int32_t offset = 0; offset < d->Size; offset += 2) {
       const int32_t n = std::min<int32_t>(2, d->Size - offset);
