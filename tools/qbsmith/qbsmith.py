@@ -11,10 +11,20 @@ default level and with -SSA, for ATmega328P, ATtiny85 and ATmega2560, and run
 in the project's simulator and in simavr (qbsmith_run); every run must reach
 the final loop and leave the model's values.
 
+Generator version 3 (the default; --gen-version 2 gives the integer-only
+programs of the first version) adds floats (IEEE single, to nearest even),
+division by zero (the run-time library's rule), comparisons used as values,
+break, continue and exit, loops and local arrays in routines, and a
+recursive function.
+
   qbsmith.py gen --seed N [--out DIR]          write DIR/p.qbas and DIR/expect.txt
   qbsmith.py run --seeds A-B [--jobs K] [--devices ...] [--levels ...] [--keep DIR] [--rotate]
+                 [--log FILE] [--summary FILE] [--compile-timeout S] [--run-timeout S]
   qbsmith.py reduce --seed N [--out DIR]       shrink a failing program
-  qbsmith.py check FILE.qbas ...               (reduced programs kept as files)
+
+--log appends one line per finished seed and skips the seeds it already
+holds (a stopped run resumes); --summary writes programs, builds, failed
+builds by level, device and kind, and the failing seeds.
 
 The build tree is found from QB_BUILD (default build/release, else build/test).
 """
