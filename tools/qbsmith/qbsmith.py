@@ -35,6 +35,7 @@ import random
 import re
 import math
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -1655,6 +1656,7 @@ def cmd_run(args):
         return [devices[seed % len(devices)]] if args.rotate else devices
 
     tmp = tempfile.mkdtemp(prefix='qbsmith-run-')
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     log = open(args.log, 'a') if args.log else None
     start = time.time()
     try:
@@ -1675,7 +1677,10 @@ def cmd_run(args):
                         print('seed %d FAIL' % seed, flush=True)
                         for k, v in sorted(fails.items()):
                             print('  %s: %s' % (k, v), flush=True)
-            except KeyboardInterrupt:
+            except BaseException:
+                # Interrupted (Ctrl-C, or SIGTERM below): the programs not
+                # started are dropped, the running ones end, the log keeps
+                # every finished seed and the temporary folder goes.
                 for f in futs:
                     f.cancel()
                 raise
@@ -1885,32 +1890,35 @@ def reduce_program(prog, device, level, kind, build, log=None):
 
     # After a success the walk goes on from the same position in the new
     # program's variants; a full pass without success ends it.
-    changed = True
-    while changed:
-        changed = False
-        skip = 0
-        while True:
-            cur = len(render(prog))
-            found = False
-            for n, cand in enumerate(prog_variants(prog)):
-                if n < skip:
-                    continue
-                if len(render(cand)) >= cur:
-                    continue
-                if still_fails(cand):
-                    prog = cand
-                    changed = found = True
-                    skip = n
-                    if log:
-                        log('  %d lines' % render(prog).count('\n'))
+    try:
+        changed = True
+        while changed:
+            changed = False
+            skip = 0
+            while True:
+                cur = len(render(prog))
+                found = False
+                for n, cand in enumerate(prog_variants(prog)):
+                    if n < skip:
+                        continue
+                    if len(render(cand)) >= cur:
+                        continue
+                    if still_fails(cand):
+                        prog = cand
+                        changed = found = True
+                        skip = n
+                        if log:
+                            log('  %d lines' % render(prog).count('\n'))
+                        break
+                if not found:
                     break
-            if not found:
-                break
-    shutil.rmtree(work, ignore_errors=True)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
     return prog
 
 
 def cmd_reduce(args):
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     build = build_dir()
     if args.file:
         raise SystemExit('qbsmith: reduce works on seeds')
