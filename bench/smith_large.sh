@@ -20,7 +20,7 @@ FIRST="${1:-100000}"
 COUNT="${2:-10000}"
 JOBS="${3:-${QB_JOBS:-3}}"
 OUT="${4:-$ROOT/build/smith-large}"
-CHUNK=500
+CHUNK=${QB_SMITH_CHUNK:-500}
 export QB_BUILD="${QB_BUILD:-$ROOT/build/release}"
 if [[ ! -x "$QB_BUILD/qbavr/qbavr" || ! -x "$QB_BUILD/tools/qbsmith_run" ]]; then
   echo "smith_large: no release build in $QB_BUILD (run QB_JOBS=$JOBS scripts/build)" >&2
@@ -28,6 +28,8 @@ if [[ ! -x "$QB_BUILD/qbavr/qbavr" || ! -x "$QB_BUILD/tools/qbsmith_run" ]]; the
 fi
 mkdir -p "$OUT/failed"
 LAST=$((FIRST + COUNT - 1))
+touch "$OUT/results.log"
+BEFORE=$(wc -l < "$OUT/results.log")
 START=$(date +%s)
 status=0
 for ((a = FIRST; a <= LAST; a += CHUNK)); do
@@ -41,8 +43,9 @@ done
 python3 "$ROOT/tools/qbsmith/qbsmith.py" run --seeds "$FIRST-$LAST" --jobs "$JOBS" \
   --log "$OUT/results.log" --summary "$OUT/summary.txt" > /dev/null 2>&1 || true
 END=$(date +%s)
+RAN=$(( $(wc -l < "$OUT/results.log") - BEFORE ))
 python3 -c "import sys; n, s, j = int(sys.argv[1]), max(1, int(sys.argv[2])), int(sys.argv[3]); \
-print('wall time: %d min %d s with %d jobs: %.1f programs/min, %.2f per job' % (s // 60, s % 60, j, n * 60 / s, n * 60 / s / j))" \
-  "$COUNT" "$((END - START))" "$JOBS" >> "$OUT/summary.txt"
+print('this invocation: %d programs in %d min %d s with %d jobs: %.1f programs/min, %.2f per job' % (n, s // 60, s % 60, j, n * 60 / s, n * 60 / s / j))" \
+  "$RAN" "$((END - START))" "$JOBS" >> "$OUT/summary.txt"
 cat "$OUT/summary.txt"
 exit $status
