@@ -7,7 +7,7 @@
 #   bench/smith_large.sh [FIRST] [COUNT] [JOBS] [OUTDIR]
 #   (defaults: 100000 10000 3 build/smith-large)
 #
-# The seeds run in chunks of 500; every finished seed is one line of
+# The seeds run in chunks of 500 (QB_SMITH_CHUNK); every finished seed is one line of
 # OUTDIR/results.log, so a run that was stopped starts again where it ended
 # (the same command line). Failing programs are kept in OUTDIR/failed/<seed>/
 # (source and the failing builds); OUTDIR/summary.txt gives programs, builds,
