@@ -207,7 +207,11 @@ TSymbol* TPascalCompiler::ParseTerm(TSymbol* target, int32_t& trueLabel, int32_t
       switch (code) {
         case 0: CompileMul(result, left, right); break;
         case 16:
-          if (IsKnownConstant(right) && SymbolFloatValue(right) == 0.0) Error(63, CurrentPosition());
+          // A constant divisor of 0: its floating value, or its integer
+          // value for an integer constant (whose bytes are no float).
+          if (IsKnownConstant(right) && (IsFloatingCode(SettleLiteralType(right)) ? SymbolFloatValue(right) == 0.0
+                                                                                   : SymbolIntValue(right) == 0))
+            Error(63, CurrentPosition());
           CompileRealDiv(result, left, right);
           break;
         case 1:

@@ -124,12 +124,13 @@ TEST_F(MoveTest, ThroughPointers) {
   EXPECT_EQ(Move(target(xPointer, 2), Reg(16, 2)), (Lines{"st X+, r16", "st X+, r17"}));
 }
 
-TEST_F(MoveTest, WhatNoInstructionCovers) {
-  // Memory to memory has no instruction: with the debug switch an internal
-  // error names it, without it nothing is emitted.
-  EXPECT_THROW(Move(Ram(0x100, 1), Ram(0x200, 1)), TCodeGenError);
-  Gen->NoInstructionIsError = false;
-  EXPECT_EQ(Move(Ram(0x100, 1), Ram(0x200, 1)), Lines{});
+TEST_F(MoveTest, MemoryToMemoryGoesThroughR0) {
+  // No instruction moves memory to memory: the bytes pass through R0
+  // (R0:R1), two at a time; a shorter source is widened on the way out.
+  EXPECT_EQ(Move(Ram(0x100, 1), Ram(0x200, 1)), (Lines{"lds r0, 0x0200", "sts 0x0100, r0"}));
+  EXPECT_EQ(Move(Ram(0x100, 4), Ram(0x200, 4)),
+            (Lines{"lds r0, 0x0200", "lds r1, 0x0201", "sts 0x0100, r0", "sts 0x0101, r1", "lds r0, 0x0202",
+                   "lds r1, 0x0203", "sts 0x0102, r0", "sts 0x0103, r1"}));
 }
 
 TEST_F(MoveTest, ReservationMarkerSkipsTheZeroOfACopyTemporary) {

@@ -169,8 +169,10 @@ TEST_F(RuntimeTest, FloatingPointAndConversions) {
   EXPECT_EQ(If(opLess, f16, f20, wiFloat), (Lines{"call 0", "or r0, r0", "breq L1", "jmp T", "L1:"}));
   // Crossed operands: the mirrored relation, no moves.
   EXPECT_EQ(If(opGreater, f20, f16, wiFloat), (Lines{"call 0", "or r0, r0", "breq L1", "jmp T", "L1:"}));
+  // A relation's value goes through R16, where a routine's result is
+  // taken from.
   EXPECT_EQ(Op(opGreaterEqual, Reg(24, 1), f16, f20, wiFloat),
-            (Lines{"call 0", "or r0, r0", "ldi r24, 0x00", "breq L1", "ldi r24, 0xFF", "L1:"}));
+            (Lines{"call 0", "or r0, r0", "ldi r16, 0x00", "breq L1", "ldi r16, 0xFF", "L1:", "mov r24, r16"}));
   EXPECT_EQ(Called, (std::vector<std::string>{"_float_op_less", "_float_op_less", "_float_op_gequ"}));
   // A short value is widened with its sign before the conversion.
   Called.clear();

@@ -486,6 +486,33 @@ TExpectations SmithFaultsModel() {
           Is("fsOut", static_cast<int8_t>((3 | 1) ^ ((240 & 0x7F) | static_cast<int>(0u - 0xFFFFFF10u))))};
 }
 
+// The random-program tester's reduced failures with floats
+// (suite/smithfaults2.qbas).
+TExpectations SmithFaults2Model() {
+  auto bits = [](float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+  };
+  // A longword or a short plus a longword for a float target: both
+  // operands become floats first; -x is 0 - x, also in floats.
+  const uint32_t slotLong = 100000;
+  const int8_t part = -3;
+  const float slotSum = (static_cast<float>(slotLong) + static_cast<float>(part)) * (0.0f - static_cast<float>(slotLong));
+  // A relation's value is 255 for true; the shift takes the longword
+  // target's width.
+  const uint32_t shifted = uint32_t{64} << 3;
+  const uint32_t cmpRest = shifted % (0.0f < 1.0f ? 255u : 0u);
+  const uint32_t cmpRestInt = shifted % (64 > 1 ? 255u : 0u);
+  // The sum in longint (a longint operand; 255 + 200 widened to the
+  // longword target first): (255 >> 0 or 1874 div 7 div 3) - (-2 and
+  // (not 1000) mod (455 or 1)); the relation 1.0 <> 3 holds: 255.
+  const int32_t wideSum = ((1.0f != 3.0f ? 255 : 0) | ((1874 / 7) / 3)) - (-2 & ((~1000) % (455 | 1)));
+  return {Is("wideOut", uint16_t{200}), Is("wideSum", static_cast<uint32_t>(wideSum)),
+          Is("halfed", bits(1073741824.0f / 2147483648.0f)),
+          Is("slotSum", bits(slotSum)), Is("cmpRest", cmpRest), Is("cmpRestInt", cmpRestInt)};
+}
+
 TExpectations RoutinePtrModel() {
   auto addTen = [](uint16_t v) { return static_cast<uint16_t>(v + 10); };
   auto twice = [](uint16_t v) { return static_cast<uint16_t>(v + v); };
@@ -1124,6 +1151,7 @@ const TSuiteProgram kPrograms[] = {
     {"narrowindex", NarrowIndexModel},
     {"mixedexprs", MixedExprsModel},
     {"smithfaults", SmithFaultsModel},
+    {"smithfaults2", SmithFaults2Model},
     {"spillsecond", SpillSecondModel},
     {"constrelations", ConstRelationsModel},
 };

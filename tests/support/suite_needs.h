@@ -30,6 +30,7 @@ inline const std::vector<TSuiteNeeds>& SuiteNeeds() {
       {"byreflong", {"__Lib_Math", "__Lib_MathHW", "__Lib_MathDouble"}, {}},
       {"routineptrcalls", {"__Lib_Math", "__Lib_MathHW"}, {}},
       {"mixedexprs", {"__Lib_Math", "__Lib_MathHW"}, {}},
+      {"smithfaults2", {"__Lib_Math", "__Lib_MathHW", "__Lib_MathDouble"}, {}},
   };
   return needs;
 }

@@ -11,10 +11,20 @@ default level and with -SSA, for ATmega328P, ATtiny85 and ATmega2560, and run
 in the project's simulator and in simavr (qbsmith_run); every run must reach
 the final loop and leave the model's values.
 
+Generator version 3 (the default; --gen-version 2 gives the integer-only
+programs of the first version) adds floats (IEEE single, to nearest even),
+division by zero (the run-time library's rule), comparisons used as values,
+break, continue and exit, loops and local arrays in routines, and a
+recursive function.
+
   qbsmith.py gen --seed N [--out DIR]          write DIR/p.qbas and DIR/expect.txt
   qbsmith.py run --seeds A-B [--jobs K] [--devices ...] [--levels ...] [--keep DIR] [--rotate]
+                 [--log FILE] [--summary FILE] [--compile-timeout S] [--run-timeout S]
   qbsmith.py reduce --seed N [--out DIR]       shrink a failing program
-  qbsmith.py check FILE.qbas ...               (reduced programs kept as files)
+
+--log appends one line per finished seed and skips the seeds it already
+holds (a stopped run resumes); --summary writes programs, builds, failed
+builds by level, device and kind, and the failing seeds.
 
 The build tree is found from QB_BUILD (default build/release, else build/test).
 """
@@ -23,10 +33,14 @@ import concurrent.futures
 import os
 import random
 import re
+import math
 import shutil
+import signal
+import struct
 import subprocess
 import sys
 import tempfile
+import time
 
 # ---------------------------------------------------------------------------
 # Types: (name, size in bytes, signed).
@@ -103,11 +117,12 @@ def arith_type(lt, rt, op, expected):
     """The type an arithmetic operator computes in: the wider operand, made
     signed when either operand is signed; promoted one step (byte to word,
     word to longword, short to integer, integer to longint) for "*", "div",
-    "mod", "+" and "-" when the target of the expression is larger."""
+    "mod", "+" and "-" when the target of the expression is larger (a float
+    target counts with its 4 bytes)."""
     t = wider(lt, rt)
     if not TYPES[t][1] and (TYPES[lt][1] or TYPES[rt][1]):
         t = make_signed(t)
-    if expected is not None and TYPES[expected][0] > TYPES[t][0] and op in ('*', 'div', 'mod', '+', '-'):
+    if expected is not None and SIZES[expected] > TYPES[t][0] and op in ('*', 'div', 'mod', '+', '-'):
         t = promote_one_step(t)
     return t
 
@@ -119,6 +134,85 @@ def compare_type(lt, rt):
     if not TYPES[t][1] and (TYPES[lt][1] or TYPES[rt][1]):
         t = make_signed(t)
     return t
+
+
+# Floats: IEEE single. Values are Python floats that a single holds exactly;
+# every operation is done in double (exact enough for one +, -, * or / of
+# two singles) and rounded to single, to nearest with ties to even.
+# A float variable, parameter or function result and an integer converted
+# for a float operation have the type float; a float literal and a result
+# with a double operand have the type double (also 4 bytes). They differ only
+# in "-x": of a double it flips the sign bit, of a float it is 0 - x.
+SIZES = dict({t: s for t, (s, _) in TYPES.items()}, float=4, double=4)
+FLOATS = ('float', 'double')
+NAN_BITS = 0x7FC00000
+
+
+def f32(x):
+    if math.isnan(x):
+        return math.nan
+    try:
+        return struct.unpack('<f', struct.pack('<f', x))[0]
+    except OverflowError:
+        return math.copysign(math.inf, x)
+
+
+def f32_bits(x):
+    """The bits a float holds in memory: every NaN the run-time library makes
+    is the quiet NaN 0x7FC00000 (math.nan here); a negated one has the sign
+    bit set."""
+    if math.isnan(x):
+        return NAN_BITS | (0x80000000 if math.copysign(1.0, x) < 0 else 0)
+    return struct.unpack('<I', struct.pack('<f', x))[0]
+
+
+def to_float(v, t):
+    """An integer of type t (or a float) as a float: the integer's value,
+    read with its type's sign, rounded to single."""
+    return v if t in FLOATS else f32(float(v))
+
+
+def float_op(op, a, b):
+    if op == '+':
+        return f32(a + b)
+    if op == '-':
+        return f32(a - b)
+    if op == '*':
+        if (math.isinf(a) and b == 0) or (math.isinf(b) and a == 0):
+            return math.nan
+        return f32(a * b)
+    if op == '/':
+        if b == 0:
+            if a == 0 or math.isnan(a):
+                return math.nan
+            return math.copysign(math.inf, a) * math.copysign(1.0, b)
+        if math.isinf(a) and math.isinf(b):
+            return math.nan
+        return f32(a / b)
+    raise ValueError(op)
+
+
+def float_to_int(x, t):
+    """A float stored into an integer of type t: truncated toward zero into a
+    32-bit value, of which t keeps the low bytes. Values outside -2^31 ..
+    2^32 - 1, infinities and NaN are left out (the generator does not make
+    them)."""
+    if math.isnan(x) or math.isinf(x):
+        raise ModelError('float to integer: not a number')
+    v = int(x)  # toward zero
+    if not -(1 << 31) <= v < (1 << 32):
+        raise ModelError('float to integer out of range')
+    return wrap(v, t)
+
+
+def convert(v, vt, t):
+    """A value of type vt stored into type t (assignment, by-value argument,
+    function result)."""
+    if t == 'float':
+        return to_float(v, vt)
+    if vt in FLOATS:
+        return float_to_int(v, t)
+    return wrap(v, t)
 
 
 def trunc_div(a, b):
@@ -135,6 +229,7 @@ def trunc_mod(a, b):
 # Program representation. Expressions are tuples:
 #   ('lit', v)  ('var', name)  ('idx', array, expr)  ('bin', op, l, r)
 #   ('neg', e)  ('not', e)  ('call', fname, [args])
+#   ('flit', v)  a float literal          ('rel', op, l, r)  a comparison's value
 # Conditions: ('cmp', op, l, r)
 # Statements:
 #   ('set', lvalue, expr)        lvalue: ('var', n) or ('idx', a, expr)
@@ -144,6 +239,9 @@ def trunc_mod(a, b):
 #   ('do', counter, n, [body])
 #   ('select', var, [(values, [body])], [else] or None)
 #   ('pcall', pname, [args])     args: exprs, or ('ref', name) for byref
+#   ('while'/'do', counter, n, [body], 'top')   the counter counts at the top
+#                                of the body (so that continue cannot skip it)
+#   ('break',)  ('continue',)  ('exit',)  ('setres', expr)  (result = expr)
 
 
 class Var:
@@ -172,10 +270,34 @@ class Program:
 # ---------------------------------------------------------------------------
 # Rendering.
 
+def render_float(v):
+    """A float literal that reads back as exactly v: the shortest decimal
+    text of the single, with a decimal point and without "+"."""
+    if v == 0:
+        return '0.0'
+    text = None
+    for digits in range(6, 18):
+        t = '%.*g' % (digits, abs(v))
+        if f32(float(t)) == abs(v):
+            text = t
+            break
+    mant, _, exp = text.partition('e')
+    if '.' not in mant:
+        mant += '.0'
+    if exp:
+        mant += 'e' + str(int(exp))
+    return mant
+
+
 def render_expr(e):
     k = e[0]
     if k == 'lit':
         return '(%d)' % e[1] if e[1] < 0 else str(e[1])
+    if k == 'flit':
+        neg = math.copysign(1.0, e[1]) < 0
+        return '(-%s)' % render_float(-e[1]) if neg else render_float(e[1])
+    if k == 'rel':
+        return '(%s %s %s)' % (render_expr(e[2]), e[1], render_expr(e[3]))
     if k == 'var':
         return e[1]
     if k == 'idx':
@@ -218,17 +340,29 @@ def render_stmts(stmts, ind, out):
             render_stmts(s[5], ind + 1, out)
             out.append('%snext %s' % (p, s[1]))
         elif k == 'while':
+            top = len(s) > 4
             out.append('%s%s = 0' % (p, s[1]))
             out.append('%swhile %s < %d' % (p, s[1], s[2]))
+            if top:
+                out.append('%s  %s = %s + 1' % (p, s[1], s[1]))
             render_stmts(s[3], ind + 1, out)
-            out.append('%s  %s = %s + 1' % (p, s[1], s[1]))
+            if not top:
+                out.append('%s  %s = %s + 1' % (p, s[1], s[1]))
             out.append('%swend' % p)
         elif k == 'do':
+            top = len(s) > 4
             out.append('%s%s = 0' % (p, s[1]))
             out.append('%sdo' % p)
+            if top:
+                out.append('%s  %s = %s + 1' % (p, s[1], s[1]))
             render_stmts(s[3], ind + 1, out)
-            out.append('%s  %s = %s + 1' % (p, s[1], s[1]))
+            if not top:
+                out.append('%s  %s = %s + 1' % (p, s[1], s[1]))
             out.append('%sloop until %s >= %d' % (p, s[1], s[2]))
+        elif k in ('break', 'continue', 'exit'):
+            out.append('%s%s' % (p, k))
+        elif k == 'setres':
+            out.append('%sresult = %s' % (p, render_expr(s[1])))
         elif k == 'select':
             out.append('%sselect case %s' % (p, s[1]))
             for values, body in s[2]:
@@ -273,9 +407,9 @@ def render(prog):
         else:
             out.append('sub procedure %s(%s)' % (r.name, params))
         for l in r.locals:
-            out.append('  dim %s as %s' % (l.name, l.t))
+            out.append('  dim %s as %s%s' % (l.name, l.t, '[%d]' % l.length if l.length else ''))
         render_stmts(r.body, 1, out)
-        if r.is_func:
+        if r.is_func and r.result is not None:
             out.append('  result = %s' % render_expr(r.result))
         out.append('end sub')
         out.append('')
@@ -294,11 +428,23 @@ ARRAY_LEN = 8
 class Cell:
     __slots__ = ('t', 'v')
 
-    def __init__(self, t, v=0):
-        self.t, self.v = t, v
+    def __init__(self, t, v=None):
+        self.t, self.v = t, (0.0 if t == 'float' else 0) if v is None else v
 
 
 class ModelError(Exception):
+    pass
+
+
+class Break(Exception):
+    pass
+
+
+class Continue(Exception):
+    pass
+
+
+class Exit(Exception):
     pass
 
 
@@ -331,16 +477,30 @@ class Model:
         k = e[0]
         if k == 'lit':
             return e[1], literal_type(e[1])
+        if k == 'flit':
+            return e[1], 'double'
         if k == 'var':
             c = self.lookup(env, e[1])
             return c.v, c.t
         if k == 'idx':
             return self.element(e, env)
+        if k == 'neg' and e[1][0] == 'lit':
+            # A constant is negated while parsing: the literal -v.
+            return -e[1][1], literal_type(-e[1][1])
+        if k == 'neg' and e[1][0] == 'flit':
+            # A float constant is made from its magnitude and negated when
+            # below 0 (so -0.0 is +0.0).
+            return (-e[1][1] if e[1][1] != 0 else 0.0), 'double'
         if k == 'neg':
+            v, t = self.ev(e[1], env, expected)
+            if t == 'double':
+                return -v, t  # the sign bit flipped
             # "-x" is 0 - x.
-            return self.binop('-', (0, 'byte'), self.ev(e[1], env, expected), expected)
+            return self.binop('-', (0, 'byte'), (v, t), expected)
         if k == 'not':
             v, t = self.ev(e[1], env, expected)
+            if t in FLOATS:
+                raise ModelError('not of a float')
             return wrap(~v, t), t
         if k == 'bin':
             return self.binop(e[1], self.ev(e[2], env, expected), self.ev(e[3], env, expected), expected)
@@ -350,11 +510,20 @@ class Model:
         if k == 'pcallf':
             r = self.lookup(env, e[1] + '^')
             return self.call(r, e[2], env), r.rtype
-        if k == 'cmp':
-            (lv, lt), (rv, rt) = self.ev(e[2], env, None), self.ev(e[3], env, None)
-            t = compare_type(lt, rt)
-            a, b = wrap(lv, t), wrap(rv, t)
-            return {'=': a == b, '<>': a != b, '<': a < b, '>': a > b, '<=': a <= b, '>=': a >= b}[e[1]], 'byte'
+        if k in ('cmp', 'rel'):
+            # A condition's operands have no target; a comparison inside an
+            # assignment sees the assignment's target as its operands' target.
+            # Its value is a boolean (a byte): 255 for true, 0 for false.
+            target = expected if k == 'rel' else None
+            (lv, lt), (rv, rt) = self.ev(e[2], env, target), self.ev(e[3], env, target)
+            if lt in FLOATS or rt in FLOATS:
+                # Integers are compared as floats; a NaN is unordered.
+                a, b = to_float(lv, lt), to_float(rv, rt)
+            else:
+                t = compare_type(lt, rt)
+                a, b = wrap(lv, t), wrap(rv, t)
+            holds = {'=': a == b, '<>': a != b, '<': a < b, '>': a > b, '<=': a <= b, '>=': a >= b}[e[1]]
+            return (255 if holds else 0) if k == 'rel' else holds, 'byte'
         raise ValueError(e)
 
     def element(self, e, env, cell=False):
@@ -367,10 +536,25 @@ class Model:
 
     def binop(self, op, left, right, expected):
         (lv, lt), (rv, rt) = left, right
+        if lt in FLOATS or rt in FLOATS or (
+                expected == 'float' and op in ('*', '+', '-', '/') and max(SIZES[lt], SIZES[rt]) > 3):
+            # With a float operand the other one is converted and the
+            # operation is a float one; with a float target, so are two
+            # integers of which one is larger than 3 bytes. An integer is
+            # converted into a temporary of the built-in float type; the
+            # result is the wider operand (a double before a float).
+            if op not in ('+', '-', '*', '/'):
+                raise ModelError('float operand of %s' % op)
+            t = 'double' if 'double' in (lt, rt) else 'float'
+            return float_op(op, to_float(lv, lt), to_float(rv, rt)), t
+        if op == '/':
+            raise ModelError('"/" of two integers')
         if op in ('<<', '>>'):
             # The left operand's type, or for "<<" the wider of the target
-            # and the left operand; ">>" of a signed value keeps the sign.
-            t = wider(expected, lt) if op == '<<' and expected is not None else lt
+            # (a float target as a longword) and the left operand; ">>" of a
+            # signed value keeps the sign.
+            target = 'longword' if expected == 'float' else expected
+            t = wider(target, lt) if op == '<<' and target is not None else lt
             a = wrap(lv, t)
             n = rv
             if not 0 <= n < 8 * TYPES[t][0]:
@@ -397,8 +581,11 @@ class Model:
             v = a ^ b
         elif op in ('div', 'mod'):
             if b == 0:
-                raise ModelError('division by zero')
-            v = trunc_div(a, b) if op == 'div' else trunc_mod(a, b)
+                # The run-time library's division by zero: the quotient has
+                # all bits set, the remainder is the dividend.
+                v = -1 if op == 'div' else a
+            else:
+                v = trunc_div(a, b) if op == 'div' else trunc_mod(a, b)
         else:
             raise ValueError(op)
         return wrap(v, t), t
@@ -408,8 +595,8 @@ class Model:
             c = self.lookup(env, lv[1])
         else:
             c = self.element(lv, env, cell=True)
-        v, _ = self.ev(e, env, c.t)
-        c.v = wrap(v, c.t)
+        v, t = self.ev(e, env, c.t)
+        c.v = convert(v, t, c.t)
 
     def call(self, r, args, env):
         frame = {}
@@ -420,14 +607,29 @@ class Model:
             elif byref:
                 frame[pn] = self.lookup(env, a[1])
             else:
-                v, _ = self.ev(a, env, pt)
-                frame[pn] = Cell(pt, wrap(v, pt))
+                v, t = self.ev(a, env, pt)
+                frame[pn] = Cell(pt, convert(v, t, pt))
         for l in r.locals:
-            frame[l.name] = Cell(l.t)
-        self.run(r.body, frame)
+            frame[l.name] = [Cell(l.t) for _ in range(l.length)] if l.length else Cell(l.t)
         if r.is_func:
-            v, _ = self.ev(r.result, frame, r.rtype)
-            return wrap(v, r.rtype)
+            frame['result'] = Cell(r.rtype, 'unset')
+        self.depth = getattr(self, 'depth', 0) + 1
+        if self.depth > 40:
+            raise ModelError('call depth')
+        exited = False
+        try:
+            self.run(r.body, frame)
+        except Exit:
+            exited = True  # the final "result = ..." is not reached
+        finally:
+            self.depth -= 1
+        if r.is_func:
+            if r.result is not None and not exited:
+                v, t = self.ev(r.result, frame, r.rtype)
+                return convert(v, t, r.rtype)
+            if frame['result'].v == 'unset':
+                raise ModelError('result not set')
+            return frame['result'].v
         return None
 
     def run(self, stmts, env):
@@ -451,7 +653,12 @@ class Model:
                     t = compare_type(v.t, lt)
                     if not (wrap(v.v, t) <= wrap(lim, t)):
                         break
-                    self.run(s[5], env)
+                    try:
+                        self.run(s[5], env)
+                    except Continue:
+                        pass
+                    except Break:
+                        break
                     lim, lt = self.ev(s[3], env, None)
                     t = compare_type(v.t, lt)
                     if wrap(v.v, t) == wrap(lim, t):
@@ -464,12 +671,24 @@ class Model:
                 c = self.lookup(env, s[1])
                 c.v = 0
                 first = True
+                top = len(s) > 4
                 while (k == 'do' and first) or c.v < s[2]:
                     first = False
-                    self.run(s[3], env)
-                    c.v = wrap(c.v + 1, c.t)
+                    if top:
+                        c.v = wrap(c.v + 1, c.t)
+                    try:
+                        self.run(s[3], env)
+                    except Continue:
+                        pass
+                    except Break:
+                        break
+                    if not top:
+                        c.v = wrap(c.v + 1, c.t)
                     if k == 'do' and c.v >= s[2]:
                         break
+                    self.steps += 1
+                    if self.steps > 3_000_000:
+                        raise ModelError('model step limit')
             elif k == 'select':
                 c = self.lookup(env, s[1])
                 for values, body in s[2]:
@@ -482,6 +701,14 @@ class Model:
                         self.run(s[3], env)
             elif k == 'pcall':
                 self.call(self.routines[s[1]], s[2], env)
+            elif k == 'break':
+                raise Break()
+            elif k == 'continue':
+                raise Continue()
+            elif k == 'exit':
+                raise Exit()
+            elif k == 'setres':
+                self.store(('var', 'result'), s[1], env)
             elif k == 'point':
                 c = self.lookup(env, s[1])
                 if isinstance(s[2], str):
@@ -504,13 +731,16 @@ class Model:
                     out.append((g.name, off, TYPES[ft][0], self.globals[g.name + '.' + fn].v))
                     off += TYPES[ft][0]
                 continue
-            size = TYPES[g.t][0]
+            size = SIZES[g.t]
             cells = self.globals[g.name]
+
+            def bits(c):
+                return f32_bits(c.v) if c.t == 'float' else c.v
             if g.length:
                 for i, c in enumerate(cells):
-                    out.append((g.name, i * size, size, c.v))
+                    out.append((g.name, i * size, size, bits(c)))
             else:
-                out.append((g.name, 0, size, cells.v))
+                out.append((g.name, 0, size, bits(cells)))
         return out
 
 
@@ -527,18 +757,60 @@ BOUNDARY = {
 }
 
 
+# Generator versions: 2 makes the programs of the first tester (integer
+# types only); 3 adds floats, division by zero, comparisons used as values,
+# break, continue and exit, loops and local arrays in routines, and a
+# recursive function. A seed gives the same program for a given version: the
+# version-3 choices are drawn only by version 3.
+GEN_VERSION = 3
+
+# (No -0.0: a float constant is made from its magnitude and negated when it
+# is below 0, so the literal -0.0 is +0.0. Nor subnormal constants, which the
+# compiler refuses.)
+FLOAT_VALUES = [0.0, 1.0, -1.0, 0.5, 0.1, 3.0, 100.0, -2.5, 1.5e-3, 16777217.0, 65535.75, 3.0e9, -2.0e9]
+
+
 class Gen:
-    def __init__(self, seed):
+    def __init__(self, seed, version=GEN_VERSION):
         self.r = random.Random(seed)
         self.prog = Program()
         self.n = 0
+        self.v3 = version >= 3
+        self.rel_ok = False   # a comparison may stand as a value (assignment right-hand sides)
+        self.loops = 0        # loops around the statement being made
+        self.can_exit = False
+        # The expression being made has a float target: two integers of
+        # which one is larger than 3 bytes then make a float "*", "+" or
+        # "-", which no integer operator may take, so only those three
+        # operators are made.
+        self.fctx = False
+
+    def under(self, fctx, make, *a):
+        """make(*a) with the float-target switch set to fctx (an index, an
+        argument or a condition has a target of its own)."""
+        old, self.fctx = self.fctx, fctx
+        try:
+            return make(*a)
+        finally:
+            self.fctx = old
 
     def name(self, base):
         self.n += 1
         return '%s%d' % (base, self.n)
 
+    def fvalue(self):
+        r = self.r
+        x = r.random()
+        if x < 0.3:
+            return f32(r.choice(FLOAT_VALUES))
+        if x < 0.6:
+            return float(r.randint(-40, 40)) / r.choice([1, 2, 4, 8])
+        return f32(r.uniform(-1000.0, 1000.0))
+
     def value(self, t):
         r = self.r
+        if t == 'float':
+            return self.fvalue()
         lo, hi = type_range(t)
         x = r.random()
         if x < 0.35:
@@ -563,14 +835,25 @@ class Gen:
         if x < 0.08:
             return ('neg', self.nonlit(sc, depth - 1))
         if x < 0.15:
-            return ('not', self.nonlit(sc, depth - 1))
+            return ('neg' if self.fctx else 'not', self.nonlit(sc, depth - 1))
         if x < 0.22 and sc['funcs']:
             if sc.get('fptrs') and r.random() < 0.4:
                 fp, tn = r.choice(sc['fptrs'])
                 return ('pcallf', fp, [self.expr(sc, depth - 2) for _ in self.prog.fntypes[tn][0]], tn)
             f = r.choice(sc['funcs'])
-            return ('call', f.name, [self.expr(sc, depth - 2) for _ in f.params])
+            if self.v3 and f.rtype == 'float':
+                f = r.choice(sc['funcs'])
+                if f.rtype == 'float':
+                    return self.leaf(sc)
+            return ('call', f.name, self.args(sc, f, depth - 2))
+        if self.v3 and self.rel_ok and r.random() < 0.07:
+            # A comparison as a value (255 or 0), its operands integers or floats.
+            rop = r.choice(['=', '<>', '<', '>', '<=', '>='])
+            left = self.fexpr(sc, depth - 1) if sc.get('fread') and r.random() < 0.3 else self.nonlit(sc, depth - 1)
+            return ('rel', rop, left, self.expr(sc, depth - 1))
         op = r.choice(['+', '-', '*', 'and', 'or', 'xor', '+', '-', 'div', 'mod', '<<', '>>', '*'])
+        if self.fctx and op not in ('+', '-', '*'):
+            op = r.choice(['+', '-', '*'])
         left = self.expr(sc, depth - 1)
         if op in ('<<', '>>'):
             if left[0] == 'lit':
@@ -578,6 +861,10 @@ class Gen:
             return ('bin', op, left, ('lit', r.randint(0, 7)))
         if op in ('div', 'mod'):
             right = self.expr(sc, depth - 1)
+            if self.v3 and r.random() < 0.35:
+                # A divisor that may be 0 at run time (never a constant 0,
+                # which the compiler refuses).
+                return ('bin', op, left, right if right[0] != 'lit' else self.nonlit(sc, depth - 1))
             # The divisor is never 0: (x or 1).
             right = ('bin', 'or', right if right[0] != 'lit' else self.nonlit(sc, depth - 1), ('lit', 1))
             return ('bin', op, left, right)
@@ -585,6 +872,50 @@ class Gen:
         if left[0] == 'lit' and right[0] == 'lit':
             right = self.nonlit(sc, depth - 1)
         return ('bin', op, left, right)
+
+    def args(self, sc, f, depth):
+        """Arguments of a function call inside an expression (a comparison
+        is not a value there); a recursive function's depth is 0 to 3."""
+        rel, self.rel_ok = self.rel_ok, False
+        out = [self.under(pt == 'float', self.fexpr if pt == 'float' and self.r.random() < 0.6 else self.expr,
+                          sc, depth) for _, pt, _ in f.params]
+        if getattr(f, 'rec', False):
+            out[0] = ('bin', 'and', self.under(False, self.nonlit, sc, max(depth, 1)), ('lit', 3))
+        self.rel_ok = rel
+        return out
+
+    def fexpr(self, sc, depth):
+        """An expression of type float: a float operand, or a float operation
+        with an integer operand that is converted."""
+        r = self.r
+        if depth <= 0 or r.random() < 0.3:
+            return self.fleaf(sc)
+        x = r.random()
+        if x < 0.07:
+            return ('neg', self.fexpr(sc, depth - 1))
+        if x < 0.14 and [f for f in sc['funcs'] if f.rtype == 'float']:
+            f = r.choice([f for f in sc['funcs'] if f.rtype == 'float'])
+            return ('call', f.name, self.args(sc, f, depth - 2))
+        op = r.choice(['+', '-', '*', '/', '+', '*'])
+        if r.random() < 0.65:
+            left, right = self.fexpr(sc, depth - 1), (self.fexpr(sc, depth - 1) if r.random() < 0.6
+                                                      else self.expr(sc, depth - 1))
+        else:
+            left, right = self.expr(sc, depth - 1), self.fexpr(sc, depth - 1)
+        if left[0] in ('lit', 'flit') and right[0] in ('lit', 'flit'):
+            right = ('var', r.choice(sc['fread'])) if sc.get('fread') else self.nonlit(sc, depth - 1)
+        if op == '/' and right[0] in ('lit', 'flit') and right[1] == 0:
+            right = ('flit', 4.0)
+        return ('bin', op, left, right)
+
+    def fleaf(self, sc):
+        r = self.r
+        x = r.random()
+        if x < 0.3 or not sc.get('fread'):
+            return ('flit', self.fvalue())
+        if x < 0.45 and sc.get('farrays'):
+            return ('idx', r.choice(sc['farrays']), self.under(False, self.expr, sc, 1))
+        return ('var', r.choice(sc['fread']))
 
     def nonlit(self, sc, depth):
         e = self.expr(sc, depth)
@@ -603,12 +934,16 @@ class Gen:
             return self.lit()
         if x < 0.45 and sc['arrays']:
             a = r.choice(sc['arrays'])
-            return ('idx', a, self.expr(sc, 1))
+            return ('idx', a, self.under(False, self.expr, sc, 1))
         return ('var', r.choice(sc['read']))
 
     def cond(self, sc):
         r = self.r
         op = r.choice(['=', '<>', '<', '>', '<=', '>='])
+        if self.v3 and sc.get('fread') and r.random() < 0.25:
+            return ('cmp', op, self.fexpr(sc, 2), self.fexpr(sc, 1) if r.random() < 0.5 else self.expr(sc, 2))
+        if self.fctx:
+            return self.under(False, self.cond, sc)
         left = self.nonlit(sc, 2)
         right = self.expr(sc, 2) if r.random() < 0.6 else self.lit()
         return ('cmp', op, left, right)
@@ -620,8 +955,43 @@ class Gen:
             return ('idx', a, self.expr(sc, 1))
         return ('var', r.choice(sc['write']))
 
+    def stmt3(self, sc, depth):
+        """Version 3's own statements, or None."""
+        r = self.r
+        y = r.random()
+        if y < 0.06 and self.loops:
+            return ('if', self.cond(sc), [(r.choice(['break', 'continue']),)], [])
+        if y < 0.09 and self.can_exit:
+            return ('if', self.cond(sc), [('exit',)], [])
+        if y < 0.24 and sc.get('fread'):
+            # Float assignments: a float target from a float or integer
+            # expression, or an integer target from a float expression.
+            z = r.random()
+            if z < 0.7 and sc.get('fwrite'):
+                if sc.get('fwarrays') and r.random() < 0.25:
+                    lv = ('idx', r.choice(sc['fwarrays']), self.expr(sc, 1))
+                else:
+                    lv = ('var', r.choice(sc['fwrite']))
+                self.rel_ok = True
+                e = self.under(True, self.fexpr if r.random() < 0.75 else self.nonlit, sc, 3)
+                self.rel_ok = False
+                return ('set', lv, e)
+            lv = self.lvalue(sc)
+            return ('set', lv, self.fexpr(sc, 3))
+        return None
+
+    def loop_body(self, sc, depth):
+        self.loops += 1
+        body = self.stmts(sc, depth, 1, 3)
+        self.loops -= 1
+        return body
+
     def stmt(self, sc, depth):
         r = self.r
+        if self.v3:
+            st = self.stmt3(sc, depth)
+            if st is not None:
+                return st
         x = r.random()
         if depth > 0 and x < 0.12:
             return ('if', self.cond(sc), self.stmts(sc, depth - 1, 1, 3),
@@ -632,14 +1002,16 @@ class Gen:
             v = sc['counters'].pop()
             start, limit, step = r.randint(0, 4), r.randint(0, 9), r.choice([1, 1, 1, 2, 3])
             inner = dict(sc, read=sc['read'] + [v])
-            body = self.stmts(inner, depth - 1, 1, 3)
+            body = self.loop_body(inner, depth - 1)
             sc['counters'].append(v)
             return ('for', v, ('lit', start), ('lit', limit), step, body)
         if depth > 0 and x < 0.27 and sc['counters']:
             v = sc['counters'].pop()
             inner = dict(sc, read=sc['read'] + [v])
-            body = self.stmts(inner, depth - 1, 1, 3)
+            body = self.loop_body(inner, depth - 1)
             sc['counters'].append(v)
+            if self.v3:
+                return (r.choice(['while', 'do']), v, r.randint(1, 4), body, 'top')
             return (r.choice(['while', 'do']), v, r.randint(1, 4), body)
         if depth > 0 and x < 0.33:
             v = r.choice(sc['read_scalars'])
@@ -671,11 +1043,15 @@ class Gen:
                     if not cands:
                         return ('set', self.lvalue(sc), self.expr(sc, 3))
                     args.append(('ref', r.choice(cands)))
+                elif pt == 'float':
+                    args.append(self.under(True, self.fexpr if r.random() < 0.6 else self.expr, sc, 2))
                 else:
                     args.append(self.expr(sc, 2))
             return ('pcall', p.name, args)
         lv = self.lvalue(sc)
+        self.rel_ok = self.v3
         e = self.expr(sc, 4)
+        self.rel_ok = False
         if e[0] == 'lit':
             t = sc['types'][lv[1]]
             lo, hi = type_range(t)
@@ -684,6 +1060,52 @@ class Gen:
 
     def stmts(self, sc, depth, lo, hi):
         return [self.stmt(sc, depth) for _ in range(self.r.randint(lo, hi))]
+
+    def recursive(self, gsc, types):
+        """A function that calls itself: R(d, x) with d from 0 to 3 at the
+        first call, its locals (a scalar and perhaps an array) read after the
+        call returns."""
+        r = self.r
+        name = self.name('R')
+        dn, xn = self.name('p'), self.name('p')
+        xt = r.choice(INT_TYPES)
+        ltypes = dict(types)
+        ltypes[dn], ltypes[xn] = 'byte', xt
+        lv = Var(self.name('l'), r.choice(INT_TYPES))
+        ltypes[lv.name] = lv.t
+        locs = [lv]
+        own_arrays = []
+        body = []
+        if r.random() < 0.5:
+            la = Var(self.name('la'), r.choice(INT_TYPES), length=ARRAY_LEN)
+            locs.append(la)
+            ltypes[la.name] = la.t
+            own_arrays.append(la.name)
+            for i in range(ARRAY_LEN):
+                body.append(('set', ('idx', la.name, ('lit', i)), ('lit', self.value(la.t))))
+        rtype = r.choice(INT_TYPES)
+        sc = dict(gsc, read=gsc['read'] + [xn, lv.name], write=[xn, lv.name], read_scalars=gsc['read_scalars'],
+                  arrays=gsc['arrays'] + own_arrays, warrays=own_arrays, structs=[], funcs=gsc['funcs'][:],
+                  procs=[], types=ltypes, counters=[], points=[], fptrs=[],
+                  fwrite=[], fwarrays=[])
+        self.rel_ok = True
+        body.append(('set', ('var', lv.name), self.nonlit(sc, 2)))
+        for a in own_arrays:
+            self.rel_ok = False
+            index = self.expr(sc, 1)
+            self.rel_ok = True
+            body.append(('set', ('idx', a, index), self.expr(sc, 2)))
+        call = ('call', name, [('bin', '-', ('var', dn), ('lit', 1)), self.expr(sc, 2)])
+        other = self.nonlit(sc, 2)
+        op = r.choice(['+', '-', 'xor', '*', 'or'])
+        deeper = ('bin', op, call, other) if r.random() < 0.5 else ('bin', op, other, call)
+        body.append(('if', ('cmp', '=', ('var', dn), ('lit', 0)), [('setres', self.nonlit(sc, 2))],
+                     [('setres', deeper)]))
+        self.rel_ok = False
+        rt = Routine(name, True, rtype, [(dn, 'byte', False), (xn, xt, False)], locs, body, None)
+        rt.rec = True
+        self.prog.routines.append(rt)
+        return rt
 
     def fit_args(self, stmts):
         """Literal actuals and literal right-hand sides must fit their target."""
@@ -746,6 +1168,20 @@ class Gen:
         gsc = {'read': scalars + pointed, 'write': scalars + pointed, 'read_scalars': scalars + pointed,
                'arrays': arrays, 'warrays': arrays, 'structs': structs,
                'funcs': [], 'procs': [], 'types': types, 'counters': [], 'points': points, 'fptrs': []}
+        fscalars, farrays = [], []
+        if self.v3:
+            # Float globals and perhaps a float array.
+            for _ in range(r.randint(1, 3)):
+                g = Var(self.name('f'), 'float', volatile=r.random() < 0.3)
+                prog.globals.append(g)
+                types[g.name] = 'float'
+                fscalars.append(g.name)
+            if r.random() < 0.4:
+                g = Var(self.name('af'), 'float', length=ARRAY_LEN)
+                prog.globals.append(g)
+                types[g.name] = 'float'
+                farrays.append(g.name)
+            gsc.update(fread=fscalars, fwrite=fscalars, farrays=farrays, fwarrays=farrays)
         # Functions (no writes to globals: their calls sit inside expressions)
         # and procedures (write globals and by-reference parameters: scalars,
         # arrays and structures). Two functions may share a signature that a
@@ -764,8 +1200,16 @@ class Gen:
             own_structs = []
             own_scalars = []
             ptypes = sig[0] if sig else [r.choice(INT_TYPES) for _ in range(r.randint(1, 3))]
+            if self.v3 and not sig:
+                ptypes = ['float' if r.random() < 0.12 else pt for pt in ptypes]
+            own_f = []
             for pt in ptypes:
                 pn = self.name('p')
+                if pt == 'float':
+                    ltypes[pn] = pt
+                    own_f.append(pn)
+                    params.append((pn, pt, False))
+                    continue
                 byref = (not is_func) and r.random() < 0.4
                 if byref and arrays and r.random() < 0.3:
                     a = r.choice(arrays)
@@ -789,6 +1233,12 @@ class Gen:
                 locs.append(l)
                 ltypes[l.name] = l.t
                 own_scalars.append(l.name)
+            if self.v3 and not own_scalars:
+                # Something a function may write (all its parameters floats).
+                l = Var(self.name('l'), r.choice(INT_TYPES))
+                locs.append(l)
+                ltypes[l.name] = l.t
+                own_scalars.append(l.name)
             own = own_scalars
             sc = {'read': scalars + pointed + own, 'write': own if is_func else own + scalars + pointed,
                   'read_scalars': scalars + own, 'arrays': arrays + own_arrays,
@@ -796,9 +1246,53 @@ class Gen:
                   'funcs': gsc['funcs'][:], 'procs': [], 'types': ltypes, 'counters': [],
                   'points': [] if is_func else points, 'fptrs': []}
             body = [('set', ('var', l.name), ('lit', 0)) for l in locs]
-            body += self.stmts(sc, 1, 1, 3)
-            rtype = sig[1] if sig else r.choice(INT_TYPES)
-            rt = Routine(name, is_func, rtype, params, locs, body, self.nonlit(sc, 3) if is_func else None)
+            rtype = None
+            if self.v3:
+                # A local loop counter, perhaps a local array (every element
+                # set first) and a float local; the float globals and
+                # parameters (functions write only their own).
+                own_farrays = []
+                lc = Var(self.name('c'), r.choice(['byte', 'integer']))
+                locs.append(lc)
+                ltypes[lc.name] = lc.t
+                sc['counters'] = [lc.name]
+                if r.random() < 0.4:
+                    la = Var(self.name('la'), 'float' if r.random() < 0.2 else r.choice(INT_TYPES), length=ARRAY_LEN)
+                    locs.append(la)
+                    ltypes[la.name] = la.t
+                    (own_farrays if la.t == 'float' else own_arrays).append(la.name)
+                    if la.t != 'float':
+                        sc['warrays'] = sc['warrays'] + [la.name]
+                    for i in range(ARRAY_LEN):
+                        body.append(('set', ('idx', la.name, ('lit', i)),
+                                     ('flit' if la.t == 'float' else 'lit', self.value(la.t))))
+                if r.random() < 0.3:
+                    lf = Var(self.name('lf'), 'float')
+                    locs.append(lf)
+                    ltypes[lf.name] = 'float'
+                    own_f.append(lf.name)
+                    body.append(('set', ('var', lf.name), ('flit', self.fvalue())))
+                sc.update(fread=fscalars + own_f, fwrite=own_f if is_func else own_f + fscalars,
+                          farrays=farrays + own_farrays, fwarrays=own_farrays if is_func else farrays + own_farrays)
+                rtype = 'float' if is_func and not sig and r.random() < 0.15 else None
+                self.can_exit = not is_func
+                if is_func and r.random() < 0.4:
+                    # A result set early, so that an exit may leave with it.
+                    self.rel_ok = True
+                    body.append(('setres', self.under(True, self.fexpr, sc, 2) if rtype == 'float'
+                                 else self.nonlit(sc, 2)))
+                    self.rel_ok = False
+                    self.can_exit = True
+                body += self.stmts(sc, 2, 1, 3)
+                self.can_exit = False
+            else:
+                body += self.stmts(sc, 1, 1, 3)
+            rtype = rtype or (sig[1] if sig else r.choice(INT_TYPES))
+            if is_func:
+                self.rel_ok = self.v3
+                res = self.under(True, self.fexpr, sc, 3) if rtype == 'float' else self.nonlit(sc, 3)
+                self.rel_ok = False
+            rt = Routine(name, is_func, rtype, params, locs, body, res if is_func else None)
             prog.routines.append(rt)
             (gsc['funcs'] if is_func else gsc['procs']).append(rt)
             if sig:
@@ -811,9 +1305,16 @@ class Gen:
                 first_points.append(('point', fp, same_sig[0].name))
                 gsc['points'] = gsc['points'] + [(fp, [f.name for f in same_sig])]
                 gsc['fptrs'] = [(fp, tn)]
+        if self.v3 and r.random() < 0.5:
+            gsc['funcs'].append(self.recursive(gsc, types))
         # main: every global gets a value, then random statements.
         for g in prog.globals:
             if g.t.startswith('^'):
+                continue
+            if g.t == 'float':
+                for i in range(g.length or 1):
+                    prog.main.append(('set', ('idx', g.name, ('lit', i)) if g.length else ('var', g.name),
+                                      ('flit', self.fvalue())))
                 continue
             if g.length:
                 for i in range(ARRAY_LEN):
@@ -846,7 +1347,7 @@ def fix_literals(prog):
     rts = {r.name: r for r in prog.routines}
 
     def fit(e, t):
-        if e[0] == 'lit':
+        if e[0] == 'lit' and t != 'float':
             lo, hi = type_range(t)
             return ('lit', max(lo, min(hi, e[1])))
         return fix_e(e)
@@ -864,8 +1365,8 @@ def fix_literals(prog):
             return (k, fix_e(e[1]))
         if k == 'idx':
             return ('idx', e[1], fix_e(e[2]))
-        if k == 'cmp':
-            return ('cmp', e[1], fix_e(e[2]), fix_e(e[3]))
+        if k in ('cmp', 'rel'):
+            return (k, e[1], fix_e(e[2]), fix_e(e[3]))
         return e
 
     def fix_s(stmts, ltypes):
@@ -880,7 +1381,9 @@ def fix_literals(prog):
             elif k == 'for':
                 out.append(('for', s[1], s[2], s[3], s[4], fix_s(s[5], ltypes)))
             elif k in ('while', 'do'):
-                out.append((k, s[1], s[2], fix_s(s[3], ltypes)))
+                out.append((k, s[1], s[2], fix_s(s[3], ltypes)) + s[4:])
+            elif k == 'setres':
+                out.append(('setres', fit(s[1], ltypes['result'])))
             elif k == 'select':
                 out.append(('select', s[1], [(v, fix_s(b, ltypes)) for v, b in s[2]],
                             None if s[3] is None else fix_s(s[3], ltypes)))
@@ -899,18 +1402,19 @@ def fix_literals(prog):
                 lt[pn + '.' + fn] = ft
         for l in r.locals:
             lt[l.name] = l.t
+        lt['result'] = r.rtype
         r.body = fix_s(r.body, lt)
-        if r.is_func:
+        if r.is_func and r.result is not None:
             r.result = fit(r.result, r.rtype)
     prog.main = fix_s(prog.main, types)
     return prog
 
 
-def generate(seed):
+def generate(seed, version=None):
     """A program whose model runs to the end (seeds whose program the model
     refuses, e.g. a shift count out of range, move on to the next variant)."""
     for attempt in range(50):
-        prog = fix_literals(Gen(seed * 1000 + attempt).generate())
+        prog = fix_literals(Gen(seed * 1000 + attempt, version or GEN_VERSION).generate())
         try:
             expect = Model(prog).results()
         except ModelError:
@@ -966,6 +1470,11 @@ def global_address(symbols, name):
     return None
 
 
+# Seconds a compile and a run (both simulators) may take, and the
+# instruction budget of each simulator run.
+TIMEOUTS = {'compile': 120, 'run': 300, 'budget': 20_000_000}
+
+
 def run_one(source, expect, device, level, work, build):
     """'' when the build passes in both simulators, else a short description
     of the first difference."""
@@ -980,7 +1489,7 @@ def run_one(source, expect, device, level, work, build):
         # An operation the code generator has no code for is an error here,
         # not a silent gap in the program.
         env = dict(os.environ, QB_NO_INSTRUCTION_IS_ERROR='1')
-        p = subprocess.run(cmd, capture_output=True, timeout=120, cwd=folder, env=env)
+        p = subprocess.run(cmd, capture_output=True, timeout=TIMEOUTS['compile'], cwd=folder, env=env)
     except subprocess.TimeoutExpired:
         return 'compile: timeout'
     except OSError as e:
@@ -1004,7 +1513,8 @@ def run_one(source, expect, device, level, work, build):
         where.append((name, off, size, value))
     runner = os.path.join(build, 'tools', 'qbsmith_run')
     try:
-        p = subprocess.run([runner, '-p', device, hexf] + ranges, capture_output=True, timeout=300)
+        p = subprocess.run([runner, '-p', device, '-n', str(TIMEOUTS['budget']), hexf] + ranges,
+                           capture_output=True, timeout=TIMEOUTS['run'])
     except subprocess.TimeoutExpired:
         return 'run: timeout'
     lines = p.stdout.decode().splitlines()
@@ -1027,16 +1537,22 @@ def run_one(source, expect, device, level, work, build):
     return ''
 
 
-def run_program(seed, devices, levels, keep, build, source=None, expect=None):
-    if source is None:
-        prog, expect = generate(seed)
-        source = render(prog)
-    work = tempfile.mkdtemp(prefix='qbsmith-%s-' % seed)
+def run_program(seed, devices, levels, keep, build, source=None, expect=None, tmp=None):
     fails = {}
+    if source is None:
+        try:
+            prog, expect = generate(seed)
+        except Exception as e:  # a fault of the tester itself: reported, the run goes on
+            return seed, {'generator': 'generator: %s' % e}
+        source = render(prog)
+    work = tempfile.mkdtemp(prefix='qbsmith-%s-' % seed, dir=tmp)
     try:
         for d in devices:
             for l in levels:
-                why = run_one(source, expect, d, l, work, build)
+                try:
+                    why = run_one(source, expect, d, l, work, build)
+                except Exception as e:
+                    why = 'tester: %s' % e
                 if why:
                     fails['%s/%s' % (d, l)] = why
     finally:
@@ -1064,30 +1580,124 @@ def parse_seeds(text):
     return out
 
 
+def read_log(path):
+    """{seed: (builds, {build: why})} of the seeds a run log holds."""
+    done = {}
+    if not path or not os.path.exists(path):
+        return done
+    with open(path) as f:
+        for line in f:
+            parts = line.rstrip('\n').split('\t')
+            if len(parts) < 3 or parts[0] != 'seed':
+                continue  # a line cut short by an interrupted run
+            fails = {}
+            for item in parts[3:]:
+                k, _, v = item.partition(' ')
+                fails[k] = v
+            done[int(parts[1])] = (int(parts[2]), fails)
+    return done
+
+
+def summary_text(done, levels, devices, elapsed=None, jobs=None, new=0):
+    """Programs, builds, failed builds by level and device, failing seeds."""
+    builds = sum(b for b, _ in done.values())
+    failing = sorted(s for s, (_, f) in done.items() if f)
+    by = {}
+    kinds = {}
+    for s in failing:
+        for k, v in done[s][1].items():
+            by[k] = by.get(k, 0) + 1
+            kind = v.split(':')[0] if ':' in v else v
+            kinds[kind] = kinds.get(kind, 0) + 1
+    nbuilds = sum(len(f) for _, f in done.values())
+    out = ['programs: %d' % len(done),
+           'builds: %d (levels %s; devices %s; each in our simulator and simavr)' % (
+               builds, ','.join(levels), ','.join(devices)),
+           'failed programs: %d' % len(failing),
+           'failed builds: %d' % nbuilds]
+    if by:
+        out.append('failed builds by level:')
+        for l in levels:
+            n = sum(v for k, v in by.items() if k.endswith('/' + l))
+            if n:
+                out.append('  %-10s %d' % (l, n))
+        out.append('failed builds by device:')
+        for d in devices:
+            n = sum(v for k, v in by.items() if k.startswith(d + '/'))
+            if n:
+                out.append('  %-10s %d' % (d, n))
+        out.append('failed builds by kind (compile / ours / simavr / run ...):')
+        for k, v in sorted(kinds.items()):
+            out.append('  %-10s %d' % (k, v))
+        out.append('failing seeds: ' + ' '.join(str(s) for s in failing))
+    if elapsed and new:
+        out.append('this run: %d programs in %.1f min with %d jobs: %.1f programs/min, %.2f programs/min per job' % (
+            new, elapsed / 60, jobs, new / (elapsed / 60), new / (elapsed / 60) / jobs))
+    return '\n'.join(out) + '\n'
+
+
 def cmd_run(args):
     build = build_dir()
     seeds = parse_seeds(args.seeds)
     devices = args.devices.split(',') if args.devices else DEVICES
     levels = args.levels.split(',') if args.levels else list(LEVELS)
+    TIMEOUTS['compile'] = args.compile_timeout
+    TIMEOUTS['run'] = args.run_timeout
     failed = 0
     builds = 0
+    # --log: one line per finished seed, appended as it ends; a run started
+    # again with the same log skips the seeds it already holds.
+    done = read_log(args.log)
+    todo = [s for s in seeds if s not in done]
+
     def devices_of(seed):
         # --rotate: each seed on one device (seed modulo the device count),
         # so a fixed set covers every device at a third of the builds.
         return [devices[seed % len(devices)]] if args.rotate else devices
 
-    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as ex:
-        futs = [ex.submit(run_program, s, devices_of(s), levels, args.keep, build) for s in seeds]
-        for f in concurrent.futures.as_completed(futs):
-            seed, fails = f.result()
-            builds += len(devices_of(seed)) * len(levels)
-            if fails:
-                failed += 1
-                print('seed %d FAIL' % seed, flush=True)
-                for k, v in sorted(fails.items()):
-                    print('  %s: %s' % (k, v), flush=True)
+    tmp = tempfile.mkdtemp(prefix='qbsmith-run-')
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    log = open(args.log, 'a') if args.log else None
+    start = time.time()
+    try:
+        with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as ex:
+            futs = [ex.submit(run_program, s, devices_of(s), levels, args.keep, build, tmp=tmp) for s in todo]
+            try:
+                for f in concurrent.futures.as_completed(futs):
+                    seed, fails = f.result()
+                    n = len(devices_of(seed)) * len(levels)
+                    builds += n
+                    done[seed] = (n, fails)
+                    if log:
+                        log.write('\t'.join(['seed', str(seed), str(n)] +
+                                             ['%s %s' % (k, ' '.join(v.split())) for k, v in sorted(fails.items())]) + '\n')
+                        log.flush()
+                    if fails:
+                        failed += 1
+                        print('seed %d FAIL' % seed, flush=True)
+                        for k, v in sorted(fails.items()):
+                            print('  %s: %s' % (k, v), flush=True)
+            except BaseException:
+                # Interrupted (Ctrl-C, or SIGTERM below): the programs not
+                # started are dropped, the running ones end, the log keeps
+                # every finished seed and the temporary folder goes.
+                for f in futs:
+                    f.cancel()
+                raise
+    finally:
+        if log:
+            log.close()
+        shutil.rmtree(tmp, ignore_errors=True)
+    elapsed = time.time() - start
     print('%d programs, %d builds (levels %s; devices %s%s): %d programs failed' % (
-        len(seeds), builds, ','.join(levels), ','.join(devices), ', one per seed' if args.rotate else '', failed))
+        len(todo), builds, ','.join(levels), ','.join(devices), ', one per seed' if args.rotate else '', failed))
+    if args.log or args.summary:
+        text = summary_text({s: done[s] for s in seeds if s in done}, levels, devices, elapsed, args.jobs, len(todo))
+        if args.summary:
+            with open(args.summary, 'w') as f:
+                f.write(text)
+        sys.stdout.write(text)
+        failed = sum(1 for s in seeds if s in done and done[s][1])
     return 1 if failed else 0
 
 
@@ -1119,7 +1729,9 @@ def fail_kind(why):
     if why.startswith('compile:'):
         return re.sub(r'Line: \d+, Column: \d+', '', why).split('):')[0] + re.sub(r'.*\): ', '', why)[:40]
     if ' = ' in why:
-        return why.split(':')[0] + ': value'
+        # The same simulator and the same variable keep the reduction on
+        # one fault.
+        return why.split(' = ')[0]
     head, _, rest = why.partition(':')
     return head + ': ' + rest.strip()[:20]
 
@@ -1158,11 +1770,11 @@ def expr_variants(e):
     elif k == 'idx':
         for v in expr_variants(e[2]):
             yield ('idx', e[1], v)
-    elif k == 'cmp':
+    elif k in ('cmp', 'rel'):
         for v in expr_variants(e[2]):
-            yield ('cmp', e[1], v, e[3])
+            yield (k, e[1], v, e[3])
         for v in expr_variants(e[3]):
-            yield ('cmp', e[1], e[2], v)
+            yield (k, e[1], e[2], v)
     elif k == 'call':
         for i, a in enumerate(e[2]):
             if a[0] != 'ref':
@@ -1201,9 +1813,11 @@ def stmt_list_variants(stmts):
         elif k == 'for':
             rep = [('for', s[1], s[2], s[3], s[4], b) for b in stmt_list_variants(s[5])]
         elif k in ('while', 'do'):
-            rep = [(k, s[1], s[2], b) for b in stmt_list_variants(s[3])]
+            rep = [(k, s[1], s[2], b) + s[4:] for b in stmt_list_variants(s[3])]
             if s[2] > 1:
-                rep.append((k, s[1], 1, s[3]))
+                rep.append((k, s[1], 1, s[3]) + s[4:])
+        elif k == 'setres':
+            rep = [('setres', v) for v in expr_variants(s[1])]
         elif k == 'select':
             for j, (vs, b) in enumerate(s[2]):
                 rep.append(('select', s[1], s[2][:j] + s[2][j + 1:], s[3]))
@@ -1254,7 +1868,7 @@ def prog_variants(prog):
     for i, r in enumerate(prog.routines):
         variants = [Routine(r.name, r.is_func, r.rtype, r.params, r.locals, b, r.result)
                     for b in stmt_list_variants(r.body)]
-        if r.is_func:
+        if r.is_func and r.result is not None:
             variants += [Routine(r.name, r.is_func, r.rtype, r.params, r.locals, r.body, e)
                          for e in expr_variants(r.result)]
         for nr in variants:
@@ -1276,32 +1890,35 @@ def reduce_program(prog, device, level, kind, build, log=None):
 
     # After a success the walk goes on from the same position in the new
     # program's variants; a full pass without success ends it.
-    changed = True
-    while changed:
-        changed = False
-        skip = 0
-        while True:
-            cur = len(render(prog))
-            found = False
-            for n, cand in enumerate(prog_variants(prog)):
-                if n < skip:
-                    continue
-                if len(render(cand)) >= cur:
-                    continue
-                if still_fails(cand):
-                    prog = cand
-                    changed = found = True
-                    skip = n
-                    if log:
-                        log('  %d lines' % render(prog).count('\n'))
+    try:
+        changed = True
+        while changed:
+            changed = False
+            skip = 0
+            while True:
+                cur = len(render(prog))
+                found = False
+                for n, cand in enumerate(prog_variants(prog)):
+                    if n < skip:
+                        continue
+                    if len(render(cand)) >= cur:
+                        continue
+                    if still_fails(cand):
+                        prog = cand
+                        changed = found = True
+                        skip = n
+                        if log:
+                            log('  %d lines' % render(prog).count('\n'))
+                        break
+                if not found:
                     break
-            if not found:
-                break
-    shutil.rmtree(work, ignore_errors=True)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
     return prog
 
 
 def cmd_reduce(args):
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     build = build_dir()
     if args.file:
         raise SystemExit('qbsmith: reduce works on seeds')
@@ -1344,25 +1961,34 @@ def cmd_reduce(args):
 
 
 def main():
+    global GEN_VERSION
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     sub = ap.add_subparsers(dest='cmd', required=True)
-    g = sub.add_parser('gen')
+    common = argparse.ArgumentParser(add_help=False)
+    common.add_argument('--gen-version', type=int, default=GEN_VERSION,
+                        help='generator version (2: integer programs of the first tester; 3: default)')
+    g = sub.add_parser('gen', parents=[common])
     g.add_argument('--seed', type=int, required=True)
     g.add_argument('--out')
-    rn = sub.add_parser('run')
+    rn = sub.add_parser('run', parents=[common])
     rn.add_argument('--seeds', required=True)
     rn.add_argument('--jobs', type=int, default=3)
     rn.add_argument('--devices')
     rn.add_argument('--levels')
     rn.add_argument('--keep')
     rn.add_argument('--rotate', action='store_true', help='one device per seed')
-    rd = sub.add_parser('reduce')
+    rn.add_argument('--log', help='append one line per seed; seeds already in it are skipped (resume)')
+    rn.add_argument('--summary', help='write the summary of the seeds (log included) to this file')
+    rn.add_argument('--compile-timeout', type=int, default=120, help='seconds per compile')
+    rn.add_argument('--run-timeout', type=int, default=300, help='seconds per run in both simulators')
+    rd = sub.add_parser('reduce', parents=[common])
     rd.add_argument('--seed', type=int, required=True)
     rd.add_argument('--devices')
     rd.add_argument('--levels')
     rd.add_argument('--out')
     rd.add_argument('--file')
     args = ap.parse_args()
+    GEN_VERSION = getattr(args, 'gen_version', GEN_VERSION)
     if args.cmd == 'gen':
         return cmd_gen(args)
     if args.cmd == 'run':

@@ -56,7 +56,19 @@ void TAVRCodeGen::CompareFloat(TinstMIR& i, uint8_t relation) {
   // The routine answers in R0: not zero for true.
   MarkUsed(0);
   Emit2(iOR, RegOperand(0), RegOperand(0));
-  FinishRelation(i, iBREQ);
+  if (i.Kind == ikCondJump) return FinishRelation(i, iBREQ);
+  // The answer as a value (255 or 0) goes to R16 first, where the
+  // allocator takes a run-time routine's result from: a destination it put
+  // in the frame is copied from R16 after the call.
+  TSymbol* d = i.Dest;
+  if (d == nullptr) return NoInstruction("relation without a destination");
+  const int32_t skip = NewLabel();
+  MarkUsed(16);
+  Emit2(iLDI, RegOperand(16), ImmOperand(0));
+  Emit1(iBREQ, LabelOperand(skip));
+  Emit2(iLDI, RegOperand(16), ImmOperand(0xFF));
+  PlaceLabel(skip);
+  if (RegisterOf(d) != 16) GenAssign(d, RegisterSymbol(16, 1, tcByte));
 }
 
 // --- conversions -----------------------------------------------------------------

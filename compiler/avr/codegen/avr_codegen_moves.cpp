@@ -124,6 +124,30 @@ void TAVRCodeGen::MoveValue(TSymbol* d, TSymbol* s) {
     MoveValue(temp, s);
     return MoveValue(d, temp);
   }
+  // Memory to memory (a frame slot, a global) of any length, e.g. a spilled
+  // float temporary into a global or another slot: two bytes at a time
+  // through R0:R1. A shorter source is read into R0 (R0:R1) and widened on
+  // the way out.
+  const bool memoryD = IsFrameVariable(d) || InDataMemory(d);
+  const bool memoryS = IsFrameVariable(s) || InDataMemory(s);
+  if (!sourceUsable && memoryD && memoryS && d->Size > s->Size && s->Size <= 2) {
+    TSymbol* temp = RegisterSymbol(0, s->Size, s->TypeCode);
+    temp->Signedness = s->Signedness;
+    for (int k = 0; k < s->Size; ++k) MarkUsed(k);
+    MoveValue(temp, s);
+    return MoveValue(d, temp);
+  }
+  if (!sourceUsable && memoryD && memoryS && d->Size <= s->Size) {
+    for (int32_t offset = 0; offset < d->Size; offset += 2) {
+      const int32_t n = std::min<int32_t>(2, d->Size - offset);
+      const uint8_t code = n == 2 ? tcWord : tcByte;
+      TSymbol* temp = RegisterSymbol(0, n, code);
+      for (int k = 0; k < n; ++k) MarkUsed(k);
+      MoveValue(temp, PartOf(s, offset, code, n));
+      MoveValue(PartOf(d, offset, code, n), temp);
+    }
+    return;
+  }
   if (!sourceUsable) return NoInstruction("move of " + s->Name + " to " + d->Name);
 
   if (IsFrameVariable(d)) {
