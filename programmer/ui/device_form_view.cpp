@@ -6,7 +6,9 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QFocusEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalBlocker>
 #include <QApplication>
 #include <QVBoxLayout>
@@ -17,6 +19,7 @@
 namespace qb::programmer::ui {
 
 using platform::AnsiToQString;
+using platform::QStringToAnsi;
 
 TDeviceFormView::TDeviceFormView(TDeviceForm& form, QWidget* parent) : QWidget(parent), form_(form) {
   setObjectName(QString::fromStdString("Form_" + form.DeviceName()));
@@ -85,7 +88,20 @@ TDeviceFormView::TDeviceFormView(TDeviceForm& form, QWidget* parent) : QWidget(p
       ++row;
       column = 0;
     }
-    fuseLayout->addWidget(MakeList(*form.FuseLists[i], fuse), row, column, 1, wide ? columns : columns / 2);
+    QComboBox* list = MakeList(*form.FuseLists[i], fuse);
+    const std::string& label = form.Editor().FuseLists[i].Label;
+    if (label.empty()) {
+      fuseLayout->addWidget(list, row, column, 1, wide ? columns : columns / 2);
+    } else {
+      // A list with a caption of its own shows it on its left.
+      auto* cell = new QHBoxLayout;
+      cell->setSpacing(4);
+      auto* text = new QLabel(AnsiToQString(label), fuse);
+      text->setBuddy(list);
+      cell->addWidget(text);
+      cell->addWidget(list, 1);
+      fuseLayout->addLayout(cell, row, column, 1, wide ? columns : columns / 2);
+    }
     column += wide ? columns : columns / 2;
     if (column >= columns) {
       ++row;
@@ -147,8 +163,19 @@ QComboBox* TDeviceFormView::MakeList(TComboBox& model, QWidget* parent) {
   auto* list = new QComboBox(parent);
   list->setObjectName(QString::fromStdString(model.Name));
   widgets_[model.Name] = list;
+  bool editable = false;
   for (const TFuseListSpec& f : form_.Editor().FuseLists)
-    if (f.Name == model.Name) list->setMaxVisibleItems(f.VisibleItems);
+    if (f.Name == model.Name) {
+      list->setMaxVisibleItems(f.VisibleItems);
+      editable = f.Editable;
+    }
+  if (editable) {
+    list->setEditable(true);
+    list->setInsertPolicy(QComboBox::NoInsert);
+    // Typed text selects the item it names, or none; no handler runs.
+    connect(list->lineEdit(), &QLineEdit::textEdited, this,
+            [&model](const QString& text) { model.UserEditText(QStringToAnsi(text)); });
+  }
   Bind(model, [list, &model] {
     const QSignalBlocker block(list);
     QStringList items;
@@ -159,7 +186,14 @@ QComboBox* TDeviceFormView::MakeList(TComboBox& model, QWidget* parent) {
       list->clear();
       list->addItems(items);
     }
-    list->setCurrentIndex(model.ItemIndex());
+    if (list->isEditable() && model.ItemIndex() < 0 && !items.contains(list->currentText())) {
+      // Text the user typed that names no item stays in the box.
+      const QString typed = list->currentText();
+      list->setCurrentIndex(-1);
+      list->setEditText(typed);
+    } else {
+      list->setCurrentIndex(model.ItemIndex());
+    }
     list->setEnabled(model.Enabled());
     list->setToolTip(AnsiToQString(model.Hint()));
   });
@@ -199,8 +233,13 @@ QPoint TDeviceFormView::Placement(int clientWidth, int clientHeight, int panelWi
 }
 
 bool TDeviceFormView::eventFilter(QObject* watched, QEvent* event) {
+  // Only focus the user moves (keys, mouse) runs a list's enter handler;
+  // focus set by the program or coming back with the window does not.
   if (event->type() == QEvent::FocusIn) {
-    const auto it = enterLists_.find(watched);
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    const bool byUser = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                        reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason;
+    const auto it = byUser ? enterLists_.find(watched) : enterLists_.end();
     if (it != enterLists_.end()) it->second->UserEnter();
   }
   return QWidget::eventFilter(watched, event);

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <cstdlib>
 
@@ -94,6 +95,29 @@ TEST_F(EditorView, KeyboardFocusIntoALockListShowsItsHint) {
   EXPECT_EQ(blb1->currentIndex(), 3);
   EXPECT_EQ(f.ComboBox("ComboBox_BLB1")->ItemIndex(), 3);
   EXPECT_EQ(f.ComboBox("ComboBox_BLB0")->ItemIndex(), 0);
+}
+
+// Focus the program moves runs no enter handler; text typed into a list
+// that takes it selects the item it names, or none, and stays in the box.
+TEST_F(EditorView, ProgramFocusAndTypedText) {
+  Open("ATmega644");
+  TDeviceForm& f = view->Form();
+  f.Label_LockHint.SetCaption("");
+  Widget<QComboBox>("ComboBox_BLB1")->setFocus(Qt::OtherFocusReason);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Widget<QLabel>("Label_LockHint")->text(), "");
+
+  Open("ATtiny441");
+  auto* list = Widget<QComboBox>("ComboBox_BODACT");
+  ASSERT_TRUE(list->isEditable());
+  ASSERT_GE(list->count(), 2);
+  const QString second = list->itemText(1);
+  list->lineEdit()->clear();
+  QTest::keyClicks(list->lineEdit(), second);
+  EXPECT_EQ(view->Form().ComboBox("ComboBox_BODACT")->ItemIndex(), 1);
+  QTest::keyClicks(list->lineEdit(), "x");
+  EXPECT_EQ(view->Form().ComboBox("ComboBox_BODACT")->ItemIndex(), -1);
+  EXPECT_EQ(list->currentText(), second + "x");
 }
 
 TEST_F(EditorView, CkoptAndBrownOutBoxesFollowTheUser) {
