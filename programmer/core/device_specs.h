@@ -71,7 +71,8 @@ struct TDeviceFormSpec {
   std::vector<TPositionStep> PositionSteps;
   TEnableVariant Enable = TEnableVariant::A;
   TEraseForm Erase = TEraseForm::Standard;
-  // Fuse bytes read, verified, written and restored by the erase: 3 (low,
+  // Fuse bytes read, verified, written and restored by the erase (the one
+  // count of them: the editors follow it): 3 (low,
   // high, extended), 2 (low, high) or 1 (the fuse byte alone).
   int FuseBytes = 3;
   TLockStep Lock = TLockStep::Standard;

@@ -180,7 +180,7 @@ TEST_P(EditorsOnTheChip, WrittenFusesAndLockVerifyClean) {
   state->DeviceListText = device;
   ASSERT_TRUE(ActivateDeviceForm(*state, current, device));
   auto& f = *static_cast<TDeviceForm*>(current.get());
-  const int bytes = f.Editor().FuseBytes;
+  const int bytes = spec->FuseBytes;
   auto chipFuses = [&] {
     std::uint32_t w = 0;
     for (int i = 0; i < bytes; ++i) w |= static_cast<std::uint32_t>(programmer->Chip.Fuses[i]) << 8 * i;
