@@ -156,17 +156,20 @@ void TDeviceForm::Message(const std::string& text, const char* caption, unsigned
     state_.MsgBoxOrLog(text, caption, flags);
 }
 
+// Only a position that was just read from the settings file is converted:
+// a list the form does not store keeps its own position, which a second
+// connection would otherwise move on again.
 void TDeviceForm::ConvertStoredPositions() {
   const auto& steps = spec_.PositionSteps;
-  if (TComboBox* cksel = ComboBox("ComboBox_CKSEL"))
+  if (TComboBox* cksel = ComboBox("ComboBox_CKSEL"); cksel && RestoredItemIndex("ComboBox_CKSEL"))
     cksel->SetItemIndex(ConvertStoredPosition(steps, false, cksel->ItemIndex()));
   const bool reversed = std::any_of(steps.begin(), steps.end(),
                                     [](const TPositionStep& s) { return s.What == TPositionStep::BootszReversed; });
-  if (TComboBox* bootsz = ComboBox("ComboBox_BOOTSZ"); bootsz && reversed)
+  if (TComboBox* bootsz = ComboBox("ComboBox_BOOTSZ"); bootsz && reversed && RestoredItemIndex("ComboBox_BOOTSZ"))
     bootsz->SetItemIndex(ConvertStoredPosition(steps, true, bootsz->ItemIndex()));
   if (std::any_of(steps.begin(), steps.end(),
                   [](const TPositionStep& s) { return s.What == TPositionStep::StartupRefresh; }))
-    ComboBox_CKSELClick();
+    UpdateClockControls();
 }
 
 bool TDeviceForm::ConnectDevice() {

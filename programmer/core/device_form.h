@@ -84,6 +84,9 @@ class TDeviceForm final : public TATForm {
 
   // --- Settings storage ----------------------------------------------------
   void RestoreStorage();
+  // Whether RestoreStorage reads the item index of that list from the
+  // settings file (the form stores it and the file holds it).
+  bool RestoredItemIndex(const std::string& list);
   void SaveStorage();
 
   // --- Controls ------------------------------------------------------------

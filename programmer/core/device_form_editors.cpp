@@ -102,6 +102,12 @@ void TDeviceForm::RestoreStorage() {
   }
 }
 
+bool TDeviceForm::RestoredItemIndex(const std::string& list) {
+  const std::string stored = list + ".ItemIndex";
+  return std::find(ed_.StoredProperties.begin(), ed_.StoredProperties.end(), stored) != ed_.StoredProperties.end() &&
+         state_.Settings.Ini().ValueExists("Form_" + spec_.Name, list + "_ItemIndex");
+}
+
 // Text with blanks at either end is written in quotes, which the reader
 // takes off again.
 static std::string QuotedIfPadded(const std::string& text) {

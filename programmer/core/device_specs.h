@@ -72,7 +72,8 @@ struct TDeviceFormSpec {
   TEnableVariant Enable = TEnableVariant::A;
   TEraseForm Erase = TEraseForm::Standard;
   // Fuse bytes read, verified, written and restored by the erase: 3 (low,
-  // high, extended), 2 (low, high) or 1 (the fuse byte alone).
+  // high, extended), 2 (low, high) or 1 (the fuse byte alone). The one count
+  // of them: the editors follow it.
   int FuseBytes = 3;
   TLockStep Lock = TLockStep::Standard;
   // The device's own forms had no lock step; this engine writes the lock

@@ -219,7 +219,6 @@ TEditorSpec Tiny26() {
   const char* name = "ATtiny26";
   TEditorSpec s;
   s.Device = name;
-  s.FuseBytes = 2;
   LockLists(s, TLockLayout::B, "LB-3");
   s.FuseFixedOnes = 0xFFE000;
   s.FuseMatchMask = 0x001FFF;
@@ -236,7 +235,6 @@ TEditorSpec Tiny13() {
   const char* name = "ATtiny13";
   TEditorSpec s;
   s.Device = name;
-  s.FuseBytes = 2;
   LockLists(s, TLockLayout::B, "LB-1");
   s.FuseFixedOnes = 0xFFE000;
   s.FuseMatchMask = 0x001FFF;
@@ -255,7 +253,6 @@ TEditorSpec Tiny13() {
 TEditorSpec Tiny12(const char* name) {
   TEditorSpec s;
   s.Device = name;
-  s.FuseBytes = 1;
   const bool t15 = std::string_view(name) == "ATtiny15";
   LockLists(s, TLockLayout::C, "LB-5");
   s.FuseFixedOnes = t15 ? 0xFFFF0C : 0xFFFF00;
@@ -344,7 +341,6 @@ TEditorSpec Mega8535(const char* name) {
   s.Device = name;
   const bool m15 = std::string_view(name) == "ATmega8515";
   const char* compat = m15 ? "8515C" : "8535C";
-  s.FuseBytes = 2;
   LockLists(s, TLockLayout::A, "LB-6", "BLB0-1", "BLB1-1");
   s.FuseFixedOnes = 0;
   s.FuseMatch = TFuseMatch::Whole;

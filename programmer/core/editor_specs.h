@@ -85,7 +85,6 @@ struct TEditorSpec {
   std::string Device;  // "ATtiny2313"
   TLockLayout LockLayout = TLockLayout::A;
   std::vector<TLockListSpec> LockLists;  // the first is LB
-  int FuseBytes = 3;                     // bytes the chip has: L, H, E
   // Fuse bits outside the controls that read as 1 in the built word.
   std::uint32_t FuseFixedOnes = 0;
   TFuseMatch FuseMatch = TFuseMatch::Mask;

@@ -147,6 +147,9 @@ TEST_P(EveryDevice, WriteVerifyEraseAndReadOnItsChip) {
   std::copy(code.begin(), code.end(), state->Buffers.CODEBuf.begin());
   std::copy(data.begin(), data.end(), state->Buffers.DATABuf.begin());
   Chip().Fuses = {0x00, 0x00, 0x00};
+  // ATtiny828's default word leaves its clock source without a choice, and a
+  // write refuses the fuse step until one is made.
+  if (TComboBox* cksel = form.ComboBox("ComboBox_CKSEL"); cksel && cksel->ItemIndex() < 0) cksel->UserSelect(2);
 
   ASSERT_TRUE(form.ProgramDevice());
   EXPECT_TRUE(Chip().Flash == code);
@@ -502,10 +505,13 @@ TEST_F(DeviceForms, ReloadedPositionsAreConvertedOnTheForm) {
   struct Case {
     const char* Device;
     int Cksel, Bootsz;  // stored
-    int CkselAfter, BootszAfter;
+    int CkselAfter, BootszAfter;  // kOwn: the form's own position stays
   };
-  for (const Case& c : {Case{"ATmega32U4", 1, 0, 2, 3}, Case{"ATtiny441", 3, -1, 6, -1},
-                        Case{"ATtiny828", 2, -1, -1, -1}}) {
+  constexpr int kOwn = -2;
+  // ATtiny441 stores no control state: a key in its section is not read, and
+  // its own clock source is not converted either.
+  for (const Case& c : {Case{"ATmega32U4", 1, 0, 2, 3}, Case{"ATmega328PB", 3, 0, 4, 3},
+                        Case{"ATtiny441", 3, -1, kOwn, -1}, Case{"ATtiny828", 2, -1, -1, -1}}) {
     SCOPED_TRACE(c.Device);
     TDeviceForm& form = Open(c.Device);
     if (!form.ComboBox("ComboBox_CKSEL"))
@@ -520,11 +526,14 @@ TEST_F(DeviceForms, ReloadedPositionsAreConvertedOnTheForm) {
     EXPECT_EQ(form.ComboBox("ComboBox_CKSEL")->ItemIndex(), before);
     state->ReloadStorageFlag = true;
     form.EraseDevice();
-    EXPECT_EQ(form.ComboBox("ComboBox_CKSEL")->ItemIndex(), c.CkselAfter);
+    EXPECT_EQ(form.ComboBox("ComboBox_CKSEL")->ItemIndex(), c.CkselAfter == kOwn ? before : c.CkselAfter);
+    // A second connection under the flag gives the same positions.
+    form.EraseDevice();
+    EXPECT_EQ(form.ComboBox("ComboBox_CKSEL")->ItemIndex(), c.CkselAfter == kOwn ? before : c.CkselAfter);
     if (c.Bootsz >= 0) {
       EXPECT_EQ(form.ComboBox("ComboBox_BOOTSZ")->ItemIndex(), c.BootszAfter);
     }
-    if (c.CkselAfter < 0) {
+    if (c.CkselAfter == -1) {
       // No clock source chosen: the fuse step is refused.
       prompt.Messages.clear();
       Options(false, false, false, true);

@@ -147,19 +147,40 @@ TEST_F(EditorStorage, FormsWithoutStorageStartFromTheirDefaults) {
 
 // --- On the emulated chip ----------------------------------------------------------
 
-class EditorsOnTheChip : public EditorStorage, public ::testing::WithParamInterface<const char*> {};
+class EditorsOnTheChip : public EditorStorage, public ::testing::WithParamInterface<const char*> {
+ protected:
+  // The chip of the programmer's device list; where no memory sizes are
+  // known for it (no avr-libc header), one made after the device's row.
+  void AttachChip(const TDeviceFormSpec& row) {
+    const DeviceInfo* known = FindProgrammerDevice(row.Name);
+    ASSERT_NE(known, nullptr) << row.Name;
+    if (known->FlashBytes != 0) {
+      Attach(row.Name.c_str());
+      return;
+    }
+    chip = *known;
+    chip.FlashBytes = row.CodeSize;
+    chip.EepromBytes = row.DataSize;
+    chip.PageBytes = row.PageBytes();
+    chip.FuseBytes = static_cast<std::uint32_t>(row.FuseBytes);
+    programmer = &bus.Attach(chip);
+    link = std::make_unique<ProgrammerLink>(bus, clock, pump, prompt);
+    link->ProcessMessages();
+  }
+  DeviceInfo chip{};
+};
 
 TEST_P(EditorsOnTheChip, WrittenFusesAndLockVerifyClean) {
   const char* device = GetParam();
   const TDeviceFormSpec* spec = FindDeviceFormSpec(device);
   if (!spec) GTEST_SKIP() << device << " has no row in the device table yet";
-  Attach(device);
+  AttachChip(*spec);
   settings = std::make_unique<TMcuSettings>(SettingsFolder());
   state = std::make_unique<TProgrammerState>(*link, *settings);
   state->DeviceListText = device;
   ASSERT_TRUE(ActivateDeviceForm(*state, current, device));
   auto& f = *static_cast<TDeviceForm*>(current.get());
-  const int bytes = f.Editor().FuseBytes;
+  const int bytes = spec->FuseBytes;
   auto chipFuses = [&] {
     std::uint32_t w = 0;
     for (int i = 0; i < bytes; ++i) w |= static_cast<std::uint32_t>(programmer->Chip.Fuses[i]) << 8 * i;

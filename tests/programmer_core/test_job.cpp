@@ -64,8 +64,10 @@ class Job : public ProgFixture {
     programmer = &bus.Attach(*FindProgrammerDevice("ATmega328P"));
     link = std::make_unique<ProgrammerLink>(bus, clock, pump, jobPrompt);
     link->ProcessMessages();
-    model = std::make_unique<TMainModel>(*link, clock, dialogs, SettingsFolder(),
-                                         (folder / "config" / "quorBasic" / "registry.ini").string());
+    // The device list has more than this device: the main window starts on it.
+    const std::string registry = (folder / "config" / "quorBasic" / "registry.ini").string();
+    RememberDevice(registry, "ATmega328P");
+    model = std::make_unique<TMainModel>(*link, clock, dialogs, SettingsFolder(), registry);
     model->FormCreate();
     model->FirstActivation();
     job = std::make_unique<TJob>(*model, jobPrompt, SettingsFolder());

@@ -38,6 +38,8 @@ class BranwickProcess : public ::testing::Test {
     fs::permissions(root / "run", fs::perms::owner_all, fs::perm_options::replace);
     fs::create_directories(root / "emu");
     WriteText(root / "emu" / "chip.ini", "[Chip]\r\nDevice=ATmega328P\r\n");
+    // The device list has more than this device: the program starts on it.
+    RememberDevice((root / "config" / "quorBasic" / "registry.ini").string(), "ATmega328P");
   }
 
   std::vector<std::string> Environment() const {

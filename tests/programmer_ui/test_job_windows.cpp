@@ -38,6 +38,7 @@ class JobWindows : public ProgFixture {
     ProgFixture::SetUp();
     ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
     Attach();
+    RememberDevice(platform::SuiteRegistryFileName(), "ATmega328P");
     palette_ = QApplication::palette();
     style_ = QApplication::style()->name();
   }
