@@ -122,9 +122,9 @@ TEST_F(MainWindow, FormMirrorsItsModelAndOnlyUserActionsRunHandlers) {
   QTest::mouseClick(Widget<QCheckBox>("CheckBox_FuseCKDIV8"), Qt::LeftButton);
   EXPECT_TRUE(form.CheckBox("CheckBox_FuseCKDIV8")->Checked());
   EXPECT_FALSE(Widget<QCheckBox>("CheckBox_FuseSPIEN")->isEnabled());
-  // Entering a lock list explains it.
+  // Entering a lock list with the keyboard explains it.
   auto* blb1 = Widget<QComboBox>("ComboBox_BLB1");
-  blb1->setFocus();
+  blb1->setFocus(Qt::TabFocusReason);
   QCoreApplication::processEvents();
   EXPECT_EQ(Label("Label_LockHint"), " No restrictions for SPM or LPM accessing the Boot Loader section.");
   Grab("branwick-form.png");
