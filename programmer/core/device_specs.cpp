@@ -12,7 +12,7 @@ using enum TEnableVariant;
 
 constexpr bool kRecreated = true, kKept = false;
 
-// One row as written in the table below; Build turns it into the spec.
+// One row as written in the table below; Build turns it into a TDeviceFormSpec.
 struct TRow {
   const char* Name;
   std::uint32_t Code;
