@@ -38,7 +38,7 @@ const TEnumInfo& GradientDirectionInfo() {
   static const TEnumInfo i{"TGradientDirection",
                            {"grTopBottom", "grBottomTop", "grLeftRight", "grRightLeft", "grLeftTopRightBottom",
                             "grRightBottomLeftTop", "grRightTopLeftBottom", "grLeftBottomRightTop", "grInOut", "grOutIn",
-                            "grHorzInOut", "grHorzOutIn", "grVertInOut", "grVertOutIn", "grRadial"}};
+                            "grHorzInOut", "grHorzOutIn", "grVertInOut", "grVertOutIn", "grRadial", "grNone"}};
   return i;
 }
 const TEnumInfo& BlockShapeInfo() {

@@ -31,7 +31,7 @@ enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBD
 enum TGradientDirection {
   grTopBottom, grBottomTop, grLeftRight, grRightLeft, grLeftTopRightBottom, grRightBottomLeftTop,
   grRightTopLeftBottom, grLeftBottomRightTop, grInOut, grOutIn, grHorzInOut, grHorzOutIn, grVertInOut,
-  grVertOutIn, grRadial
+  grVertOutIn, grRadial, grNone  // grNone: no direction (a gradient brush then paints its first colour)
 };
 enum TBlockShape { bsNoShape, bsRectangle, bsRoundRect, bsEllipse, bsDiamond, bsPolygon };
 enum TBlockRestriction { crNoMove, crNoResize, crNoRotation, crNoDelete, crNoSelect, crNoConnect, crKeepRatio, crNoEdit };

@@ -52,7 +52,7 @@ bool TClassInfo::InheritsFrom(const TClassInfo& other) const {
 
 std::vector<const TPropInfo*> AllProperties(const TClassInfo& info) {
   std::vector<const TClassInfo*> chain;
-  for (const TClassInfo* c = &info; c; c = c->Parent) chain.push_back(c);
+  for (const TClassInfo* c = &info; c; c = c->OwnList ? nullptr : c->Parent) chain.push_back(c);
   std::vector<const TPropInfo*> out;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it)
     for (const auto& p : (*it)->Props) out.push_back(&p);
@@ -60,7 +60,7 @@ std::vector<const TPropInfo*> AllProperties(const TClassInfo& info) {
 }
 
 const TPropInfo* FindProperty(const TClassInfo& info, const std::string& name) {
-  for (const TClassInfo* c = &info; c; c = c->Parent)
+  for (const TClassInfo* c = &info; c; c = c->OwnList ? nullptr : c->Parent)
     for (const auto& p : c->Props)
       if (strcasecmp(p.Name.c_str(), name.c_str()) == 0) return &p;
   return nullptr;

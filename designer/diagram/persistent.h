@@ -79,10 +79,15 @@ struct TClassInfo {
   std::string Name;
   const TClassInfo* Parent = nullptr;
   std::vector<TPropInfo> Props;  // this class's own, in declared order
+  // True when Props is the class's whole published list: what its bases
+  // publish stays unpublished unless listed again (a widget publishes the
+  // block's properties it wants, in its own order).
+  bool OwnList = false;
   bool InheritsFrom(const TClassInfo& other) const;
 };
 
-// Published properties of a class, the base's first, in declared order.
+// Published properties of a class, the base's first, in declared order (a
+// class with its own list: that list).
 std::vector<const TPropInfo*> AllProperties(const TClassInfo& info);
 const TPropInfo* FindProperty(const TClassInfo& info, const std::string& name);
 

@@ -13,7 +13,12 @@
 //       reads an object text of registered blocks and writes it to standard
 //       output by the writer's rules (line breaks as in the input)
 //   pnra-tool render IN.txt --out OUT.png
-//       paints the diagram of an object text (pnra_render.cpp) into a PNG
+//       paints the diagram of an object text (pnra_render.cpp) into a PNG;
+//       the screen widgets (buttons ...) paint as on a screen
+//   pnra-tool new CLASS [--ft8xx] --dump
+//       makes a new widget of the class (current or legacy) as a screen of a
+//       board with another display controller, or with --ft8xx of an FT8xx
+//       board, does, and prints its rows as object text in stored order
 //   pnra-tool info FILE.pnra
 //       prints the designer file's VERSION and the values its PROJECT_INFO
 //       block gives the project and its board
@@ -42,6 +47,7 @@
 #include "ide/shell/common/ide_utils.h"
 #include "designer/diagram/blocks.h"
 #include "designer/diagram/object_text.h"
+#include "designer/widgets/widget_classes.h"
 #include "platform/paths.h"
 #include "platform/user_folders.h"
 
@@ -59,6 +65,7 @@ int Usage() {
                "       pnra-tool props CLASS\n"
                "       pnra-tool text IN.txt\n"
                "       pnra-tool render IN.txt --out OUT.png\n"
+               "       pnra-tool new CLASS [--ft8xx] --dump\n"
                "       pnra-tool info FILE.pnra\n"
                "       pnra-tool [-C IDEFOLDER] image FILE --name NAME [--board BOARD] [--stream]\n";
   return 2;
@@ -122,6 +129,44 @@ int ObjectText(const std::string& file) {
   const std::string s = text.str();
   auto root = qb::diagram::ObjectTextToComponent(s, qb::diagram::ClassRegistry());
   std::cout << qb::diagram::ComponentToObjectText(*root, s.find("\r\n") != std::string::npos ? "\r\n" : "\n");
+  return 0;
+}
+
+// new CLASS [--ft8xx] --dump
+int NewWidget(const std::vector<std::string>& args) {
+  std::string className;
+  bool ft8xx = false, dump = false;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--ft8xx")
+      ft8xx = true;
+    else if (args[i] == "--dump")
+      dump = true;
+    else if (className.empty() && args[i].rfind("--", 0) != 0)
+      className = args[i];
+    else
+      return Usage();
+  }
+  if (className.empty() || !dump) return Usage();
+  using namespace qb::widgets;
+  if (!CurrentWidgetClasses().Find(className) && !LegacyWidgetClasses().Find(className)) {
+    std::cerr << "Class " << className << " not found\n";
+    return 1;
+  }
+  // The widget asks the active project's board for its display controller.
+  TProjectPNRA project;
+  project.Board()->Controller = ft8xx ? "FT800" : "SSD1963";
+  ActiveDesignerProject = &project;
+  std::unique_ptr<qb::diagram::TComponent> widget;
+  try {
+    widget = CurrentWidgetClasses().Find(className) ? CurrentWidgetClasses().Create(className)
+                                                    : LegacyWidgetClasses().Create(className);
+  } catch (...) {
+    ActiveDesignerProject = nullptr;
+    throw;
+  }
+  ActiveDesignerProject = nullptr;
+  widget->Name = (className.size() > 1 && className[0] == 'T' ? className.substr(1) : className) + "1";
+  std::cout << qb::diagram::ComponentToObjectText(*widget, "\n");
   return 0;
 }
 
@@ -218,6 +263,7 @@ int PictureArray(const std::vector<std::string>& args, const TBoardDefsFolder& f
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  qb::widgets::RegisterWidgetClasses();
 #ifdef QB_PNRA_RENDER
   if (!args.empty() && args[0] == "render") return RenderCommand(args, argv[0]);
 #endif
@@ -241,6 +287,7 @@ int main(int argc, char** argv) {
     }
     if (args.size() == 2 && args[0] == "text") return ObjectText(args[1]);
     if (args.size() == 2 && args[0] == "info") return DesignerFileInfo(args[1]);
+    if (!args.empty() && args[0] == "new") return NewWidget(args);
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
     return 1;

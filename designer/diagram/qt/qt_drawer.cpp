@@ -132,6 +132,7 @@ QBrush TQtDrawer::MakeBrush(const QRectF& r) const {
       g.setColorAt(0, start), g.setColorAt(0.5, end), g.setColorAt(1, start);
       return QBrush(g);
     }
+    case grNone: break;
   }
   return QBrush(start);
 }

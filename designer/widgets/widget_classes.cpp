@@ -1,0 +1,74 @@
+#include "designer/widgets/widget_classes.h"
+
+#include "designer/diagram/capabilities.h"
+#include "designer/diagram/tft_utils.h"
+#include "designer/widgets/dgr_button.h"
+#include "designer/widgets/legacy/dgr_button_old.h"
+
+namespace qb::widgets {
+
+TClassRegistry& CurrentWidgetClasses() {
+  static TClassRegistry registry;
+  return registry;
+}
+
+TClassRegistry& LegacyWidgetClasses() {
+  static TClassRegistry registry;
+  return registry;
+}
+
+namespace {
+
+template <class C>
+void Register(TClassRegistry& registry) {
+  const TClassRegistry::Factory make = [] { return std::make_unique<C>(); };
+  registry.Register(C::StaticClassInfo().Name, make);
+  ClassRegistry().Register(C::StaticClassInfo().Name, make);
+}
+
+bool IsFT8xxType(uint8_t type) { return type >= 17 && type <= 22; }
+
+}  // namespace
+
+void RegisterWidgetClasses() {
+  Register<TDgrButton>(CurrentWidgetClasses());
+  Register<TDgrEveButton>(CurrentWidgetClasses());
+  Register<TDgrButtonOld>(LegacyWidgetClasses());
+  Register<TDgrEveButtonOld>(LegacyWidgetClasses());
+  // The FT8xx buttons are measured by their captions.
+  SetCaptionHook("TDgrEveButton", [](const TCustomDiagramBlock& block, TCaptionTexts& texts) {
+    texts.Height = texts.Width = const_cast<TDgrEveButton&>(static_cast<const TDgrEveButton&>(block)).GetCaption();
+  });
+  SetCaptionHook("TDgrEveButtonOld", [](const TCustomDiagramBlock& block, TCaptionTexts& texts) {
+    texts.Height = texts.Width = static_cast<const TDgrEveButtonOld&>(block).Caption;
+  });
+}
+
+std::vector<std::string> ConvertLegacyBlocks(const TatDiagram& scratch, TatDiagram& screen,
+                                             uint8_t rememberedControllerType) {
+  std::vector<std::string> skipped;
+  for (size_t i = 0; i < scratch.ControlCount(); ++i) {
+    const TCustomDiagramBlock& legacy = *scratch.Controls(i);
+    const std::string& className = legacy.ClassName();
+    const std::string current = className.substr(0, className.find("Old"));
+    if (!CurrentWidgetClasses().Find(current)) {
+      skipped.push_back(className);
+      continue;
+    }
+    std::unique_ptr<TComponent> made = CurrentWidgetClasses().Create(current);
+    auto* block = dynamic_cast<TCustomDiagramBlock*>(made.get());
+    if (block == nullptr) {
+      skipped.push_back(className);
+      continue;
+    }
+    made.release();
+    std::unique_ptr<TCustomDiagramBlock> owned(block);
+    owned->Assign(legacy);
+    TCustomDiagramBlock& added = screen.AddControl(std::move(owned));
+    if (auto* text = query<IOvTextProperty>(&added); text != nullptr && !IsFT8xxType(rememberedControllerType))
+      text->SetSystemFont(false);
+  }
+  return skipped;
+}
+
+}  // namespace qb::widgets
