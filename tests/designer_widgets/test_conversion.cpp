@@ -81,6 +81,52 @@ TEST(WidgetConversion, LegacyButtonsReadTheOlderRowsIntoTheirStorage) {
   EXPECT_EQ(old.Shadow.VOffset, 1);
 }
 
+// The older rows of a new legacy button, in stream order, less those the
+// writer leaves out: never written (Strings, Alignment, VertAlign,
+// WordWrap), empty texts and data, zero Left, Top and Angle.
+TEST(WidgetConversion, LegacyButtonsWriteTheOlderRowsInOrder) {
+  TBoardGuard board(false);
+  TDgrButtonOld generic;
+  EXPECT_EQ(test::RowNames(generic),
+            (std::vector<std::string>{"Tag", "Width", "Height", "Brush", "SelBrush", "Color", "SelColor", "Pen",
+                                      "ClipText", "TextCells", "Restrictions", "Font", "DiagramFont", "MinWidth",
+                                      "MinHeight", "Shadow", "ShowHint", "ParentShowHint", "Gradient",
+                                      "BitmapTransparent", "Transparent", "Cursor", "Visible", "Layer",
+                                      "Transparency", "GradientBackup", "ColorTo", "PressColor", "PressColorTo",
+                                      "PressColorEnabled", "Static_", "StartChar", "EndChar", "TextAlign",
+                                      "TextAlignVertical", "VerticalText", "SystemFont", "VolumeUp", "VolumeDown",
+                                      "VolumeClick", "VolumePress"}));
+  TDgrEveButtonOld eve;
+  EXPECT_EQ(test::RowNames(eve),
+            (std::vector<std::string>{
+                "Tag", "width", "Height", "SelBrush", "Color", "SelColor", "Pen", "Restrictions", "MinWidth",
+                "MinHeight", "Transparent", "Shadow", "Cursor", "Visible", "Layer", "Transparency", "ShowHint",
+                "Gradient", "TextCells", "GradientBackup", "ColorTo", "PressColor", "PressColorTo", "PressColorEnabled",
+                "Static_", "StartChar", "EndChar", "TextAlign", "SystemFont", "ToneUp", "ToneDown", "TonePress",
+                "ToneClick", "PitchUp", "PitchDown", "PitchClick", "PitchPress", "VolumeUp", "VolumeDown",
+                "VolumeClick", "VolumePress", "Caption", "Flat", "Font"}));
+  // Defaults of a new legacy object.
+  EXPECT_EQ(generic.GetCaption(), "Text");
+  EXPECT_EQ(generic.Width, 50);
+  EXPECT_EQ(generic.GetPressColor(), 0xE2E2E2);
+  EXPECT_EQ(generic.ColorTo, clBlack);
+  EXPECT_TRUE(generic.GetVisible());
+  EXPECT_TRUE(generic.GetActive());
+  EXPECT_EQ(eve.GetCaption(), "Button");
+  EXPECT_EQ(eve.Height, 15);
+  EXPECT_EQ(eve.GetFontColor(), clWhite);
+  EXPECT_EQ(eve.GetPressColor(), 0xFEC67A);
+  EXPECT_EQ(eve.GetTextAlign(), _taNoAlignmentObject);
+  EXPECT_EQ(eve.VolumeUp, 100);
+  EXPECT_EQ(eve.SoundUp, "");
+  // Rows of the older pack that no property takes are kept as read.
+  test::EnsureRegistered();
+  const std::string text = "object B1: TDgrButtonOld\n  BitmapMode = bmTile\n  PictureMode = pmStretch\nend\n";
+  auto read = ObjectTextToComponent(text, ClassRegistry());
+  const std::string written = ComponentToObjectText(*read, "\n");
+  EXPECT_NE(written.find("\n  BitmapMode = bmTile\n  PictureMode = pmStretch\nend\n"), std::string::npos) << written;
+}
+
 TEST(WidgetConversion, GenericButtonTakesTheOlderValues) {
   TBoardGuard board(false);
   TConverted c;
