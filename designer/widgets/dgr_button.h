@@ -196,8 +196,9 @@ class TDgrEveButton : public TWidget<TCustomDiagramBlock>,
   // rounded by 4 in Color to ColorTo (PressColor to PressColorTo in the
   // pressed look); flat: the face in one solid colour. No shadow.
   void PaintBlock(TDrawContext& context) override;
-  // The caption centred on the button, unless flat first in black one unit
-  // up and left (its shadow), then in the caption colour.
+  // The caption centred on the button in the caption colour, unless flat
+  // after its shadow in black half a unit up and left (smoothly: centred in
+  // the rectangle grown by one unit to the top and left).
   void PaintTextCells(TDrawContext& context) override;
 
   std::string FontType() const { return FFontType; }

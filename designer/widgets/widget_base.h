@@ -137,6 +137,9 @@ class TWidgetCommon {
   bool FFT8xx;
 };
 
+// 100 - value in 32-bit arithmetic that wraps.
+inline int HundredMinus(int value) { return int(uint32_t(100) - uint32_t(value)); }
+
 // The object type of a block: the widget's own, _otUnknown for anything else.
 TObjTypes ObjTypeOfControl(const TPersistent* block);
 
@@ -144,9 +147,10 @@ template <class TBase>
 class TWidget : public TBase, public TWidgetCommon {
  public:
   // Opacity is not stored: 100 minus the pack's Transparency.
-  int OpacityValue() const { return 100 - this->Transparency; }
-  // Transparency := 100 - value; redraws when it changes. No range check.
-  void StoreOpacity(int value) { PackSet(this->Transparency, 100 - value); }
+  int OpacityValue() const { return HundredMinus(this->Transparency); }
+  // Transparency := 100 - value; redraws when it changes. No range check
+  // (32-bit arithmetic that wraps, so no value read from a file overflows).
+  void StoreOpacity(int value) { PackSet(this->Transparency, HundredMinus(value)); }
 
   // The first text cell, made when the block has none.
   TTextCell& FirstCell() {

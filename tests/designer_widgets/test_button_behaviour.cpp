@@ -45,6 +45,8 @@ TEST(WidgetButtonBehaviour, GenericButtonSetters) {
   EXPECT_EQ(b.GetOpacity(), 30);
   b.SetOpacity(130);  // no range check
   EXPECT_EQ(b.Transparency, -30);
+  b.SetOpacity(INT32_MIN);  // wraps as 32-bit arithmetic does, never overflows
+  EXPECT_EQ(b.GetOpacity(), INT32_MIN);
 
   EXPECT_EQ(b.FontType(), "");
   b.SetSystemFont(false);
