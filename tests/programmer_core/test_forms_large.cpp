@@ -194,6 +194,43 @@ TEST_P(EveryLargeForm, WritesVerifiesReadsAndErasesItsChip) {
   EXPECT_TRUE(prompt.Messages.empty());
 }
 
+// A batch the programmer refuses on every try fails its operation, and a
+// refused read leaves the controls as they were.
+TEST_P(EveryLargeForm, RefusedBatchesFailTheOperationAndNeverReachTheControls) {
+  TDeviceForm& form = Open(GetParam().Device);
+  Chip().Flash[0] = 0x00;
+  std::fill_n(state->Buffers.CODEBuf.begin(), 256, 0x12);
+  auto refuse = [&](std::uint8_t first, std::uint8_t second) {
+    programmer->Faults.OnBatch = [&, first, second](const Bytes& block) {
+      if (block.size() >= 2 && block[0] == first && block[1] == second) programmer->Faults.FailStatuses = 1;
+    };
+  };
+  refuse(0xAC, 0x80);  // the chip erase
+  Options(true, true, true, true);
+  EXPECT_FALSE(form.ProgramDevice());
+  EXPECT_EQ(MessageTexts(), Texts{"USB Transfer error !"});
+  EXPECT_EQ(Chip().Flash[0], 0x00);
+  const std::vector<Bytes> commands = Commands();
+  EXPECT_EQ(std::count_if(commands.begin(), commands.end(), [](const Bytes& r) { return r[0] == 7 || r[0] == 9; }), 0);
+  EXPECT_EQ(form.Label_DevStatus.Caption(), "Idle");
+  EXPECT_FALSE(link->IsOpen());
+
+  prompt.Messages.clear();
+  refuse(0x58, 0x00);  // the lock and fuse read
+  form.ComboBox("ComboBox_LB")->UserSelect(1);
+  form.ComboBox("ComboBox_BOD")->UserSelect(2);
+  const std::uint32_t lock = form.LockBitsFromUI(), fuses = form.FuseBitsFromUI();
+  Chip().Fuses = {0x00, 0x00, 0x00};
+  Chip().Lock = 0x00;
+  form.ReadDevice();
+  EXPECT_EQ(MessageTexts(), Texts{"USB Transfer error !"});
+  EXPECT_EQ(form.LockBitsFromUI(), lock);
+  EXPECT_EQ(form.FuseBitsFromUI(), fuses);
+  EXPECT_EQ(form.Label_DevStatus.Caption(), "Idle");
+  EXPECT_TRUE(form.GroupBox_LOCK.Enabled());
+  programmer->Faults.OnBatch = nullptr;
+}
+
 INSTANTIATE_TEST_SUITE_P(Large, EveryLargeForm, ::testing::ValuesIn(kLarge),
                          [](const auto& info) { return std::string(info.param.Device); });
 
