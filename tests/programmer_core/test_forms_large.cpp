@@ -8,10 +8,14 @@
 
 #include <deque>
 #include <random>
+#include <set>
+#include <sstream>
 
 #include "platform/ini.h"
 #include "programmer/core/job.h"
 #include "tests/programmer_core/job_fixture.h"
+#include "tests/support/run_tool.h"
+#include "tests/support/scratch.h"
 
 namespace qb::programmer::test {
 namespace {
@@ -234,6 +238,65 @@ TEST_P(EveryLargeForm, RefusedBatchesFailTheOperationAndNeverReachTheControls) {
 INSTANTIATE_TEST_SUITE_P(Large, EveryLargeForm, ::testing::ValuesIn(kLarge),
                          [](const auto& info) { return std::string(info.param.Device); });
 
+
+// The fuse layout of every form against avr-libc's device header: the
+// RSTDISBL box and the brown-out field sit on the header's bits of the
+// extended byte, and the default word is the header's. The differences
+// named here are the forms' own and kept.
+TEST(LargeFormsAvrLibc, FuseLayoutAndDefaultWordAgreeWithTheHeaders) {
+  // ATmega1284P and ATmega1284 have RSTDISBL at extended bit 0 and the
+  // brown-out level at bits 2:1 where their headers have no RSTDISBL and
+  // BODLEVEL2:0 at bits 2:0; the header of ATmega1284P gives the defaults
+  // 0x42 and 0x9D for the low and high byte, where the form writes 0x62
+  // and 0x99.
+  const std::set<std::pair<std::string, std::string>> expected = {
+      {"ATmega1284P", "RSTDISBL"}, {"ATmega1284P", "BODLEVEL"},     {"ATmega1284", "RSTDISBL"},
+      {"ATmega1284", "BODLEVEL"},  {"ATmega1284P", "FUSE_DEFAULT"}};
+  std::set<std::pair<std::string, std::string>> found;
+  for (const TLarge& l : kLarge) {
+    SCOPED_TRACE(l.Device);
+    std::string mcu = l.Device;
+    std::transform(mcu.begin(), mcu.end(), mcu.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string src = (qb::test::ScratchFolder("large") / "io.c").string();
+    WriteText(src, "#include <avr/io.h>\n");
+    const auto run = qb::test::RunTool({"avr-gcc", "-mmcu=" + mcu, "-E", "-dM", src});
+    ASSERT_EQ(run.Code, 0) << run.Output;
+    int rstdisbl = -1, bodLow = 99, bodBits = 0;
+    // "#define FUSE_BODLEVEL0 (unsigned char)~_BV(1)": the bit in its fuse byte.
+    std::istringstream lines(run.Output);
+    for (std::string line; std::getline(lines, line);) {
+      const bool rst = line.rfind("#define FUSE_RSTDISBL ", 0) == 0;
+      const bool bod = line.rfind("#define FUSE_BODLEVEL", 0) == 0;
+      const std::size_t at = line.find("~_BV(");
+      if ((!rst && !bod) || at == std::string::npos) continue;
+      const int b = std::atoi(line.c_str() + at + 5);
+      if (rst) {
+        rstdisbl = b;
+      } else {
+        bodLow = std::min(bodLow, b);
+        ++bodBits;
+      }
+    }
+    const TDeviceFormSpec* row = FindDeviceFormSpec(l.Device);
+    ASSERT_NE(row, nullptr);
+    const TEditorSpec& ed = *row->Editor;
+    int formRstdisbl = -1;
+    for (const TFuseBoxSpec& b : ed.FuseBoxes)
+      if (b.Name == "CheckBox_FuseRSTDISBL") formRstdisbl = b.Bit - 16;
+    const auto bod = std::find_if(ed.FuseLists.begin(), ed.FuseLists.end(),
+                                  [](const TFuseListSpec& f) { return f.Name == "ComboBox_BOD"; });
+    ASSERT_NE(bod, ed.FuseLists.end());
+    ASSERT_GT(bodBits, 0);
+    if (formRstdisbl != rstdisbl) found.insert({l.Device, "RSTDISBL"});
+    if (bod->Low - 16 != bodLow || bod->Width != bodBits) found.insert({l.Device, "BODLEVEL"});
+    const DeviceInfo* info = FindProgrammerDevice(l.Device);
+    ASSERT_NE(info, nullptr);
+    const std::uint32_t headerDefault =
+        info->FuseDefaults[0] | info->FuseDefaults[1] << 8 | static_cast<std::uint32_t>(info->FuseDefaults[2]) << 16;
+    if (headerDefault != row->DefaultFuse) found.insert({l.Device, "FUSE_DEFAULT"});
+  }
+  EXPECT_EQ(found, expected);
+}
 
 // --- Connection ----------------------------------------------------------------------------
 
