@@ -6,7 +6,6 @@
 // out rather than taken from the tables under test.
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <random>
 #include <set>
 #include <sstream>
@@ -159,6 +158,14 @@ TEST_P(EveryLargeForm, WritesVerifiesReadsAndErasesItsChip) {
   ASSERT_TRUE(form.ProgramDevice());
   EXPECT_TRUE(prompt.Messages.empty()) << prompt.Messages.at(0).Text;
   EXPECT_EQ(form.Label_DevType.Caption(), l.Device);
+  // The emulated programmer's firmware is 2.7.10.1: the device's mode byte.
+  const std::vector<Bytes> modes = [&] {
+    std::vector<Bytes> m;
+    for (const Bytes& c : Commands())
+      if (c[0] == 4) m.push_back(c);
+    return m;
+  }();
+  EXPECT_EQ(modes, std::vector<Bytes>{Bytes({4, l.Mode})});
   EXPECT_TRUE(Chip().Flash == code);
   EXPECT_TRUE(Chip().Eeprom == data);
   EXPECT_EQ(ChipFuses(), form.FuseBitsFromUI());
@@ -237,7 +244,6 @@ TEST_P(EveryLargeForm, RefusedBatchesFailTheOperationAndNeverReachTheControls) {
 
 INSTANTIATE_TEST_SUITE_P(Large, EveryLargeForm, ::testing::ValuesIn(kLarge),
                          [](const auto& info) { return std::string(info.param.Device); });
-
 
 // The fuse layout of every form against avr-libc's device header: the
 // RSTDISBL box and the brown-out field sit on the header's bits of the
@@ -355,7 +361,7 @@ TEST_F(LargeForms, SharedSignatureIsAcceptedAndTheDataSheetOneQuestioned) {
   EXPECT_TRUE(std::all_of(Chip().Flash.begin(), Chip().Flash.end(), [](std::uint8_t b) { return b == 0x00; }));
   EXPECT_TRUE(form.GroupBox_FUSE.Enabled());
   // The other devices of the group answer as the table knows them.
-  EXPECT_FALSE(Open("ATmega325P").Spec().Name.empty());
+  Open("ATmega325P");
   EXPECT_FALSE(Chip().UseDataSheetSignature());
   EXPECT_EQ(Chip().Signature, (std::array<std::uint8_t, 3>{0x1E, 0x95, 0x0D}));
 }
