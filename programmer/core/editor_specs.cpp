@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "programmer/core/editor_texts.h"
+#include "programmer/core/forms_large.h"
 
 namespace qb::programmer {
 
@@ -393,6 +394,7 @@ std::vector<TEditorSpec> BuildTable() {
     if (s.FuseMatch != TFuseMatch::Low12 && s.FuseMatch != TFuseMatch::Low15)
       s.StartupSets = StartupSetMap(s.Device == "ATmega328P" ? "ATmega328" : s.Device);
   }
+  AppendLargeAtmegaEditors(t);
   return t;
 }
 

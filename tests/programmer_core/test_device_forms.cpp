@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(Table, EveryDevice, ::testing::ValuesIn(TableDevices())
                          [](const auto& info) { return info.param; });
 
 TEST(DeviceTableRows, StrategiesOfTheRows) {
-  EXPECT_EQ(TableDevices().size(), 33u);
+  EXPECT_EQ(TableDevices().size(), 45u);
   std::set<std::string> variantC, variantB, twoFuses, oneFuse, lockAdded, box, recreated;
   for (const std::string& name : TableDevices()) {
     const TDeviceFormSpec& s = *FindDeviceFormSpec(name);
@@ -229,7 +229,7 @@ TEST(DeviceTableRows, StrategiesOfTheRows) {
                                               "ATmega324PB", "ATmega32U4", "ATmega168PB", "ATmega88PB",
                                               "ATmega48PB"}));
   EXPECT_EQ(box.size(), 20u);
-  EXPECT_EQ(recreated.size(), 19u);
+  EXPECT_EQ(recreated.size(), 29u);
   for (const char* name : {"ATtiny441", "ATtiny841", "ATtiny167", "ATtiny87"})
     EXPECT_TRUE(FindDeviceFormSpec(name)->StoredProps.empty()) << name;
   EXPECT_EQ(FindDeviceFormSpec("ATmega324PB")->DefaultFuse, 0x079962u);

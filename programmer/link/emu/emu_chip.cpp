@@ -1,5 +1,7 @@
 #include "programmer/link/emu/emu_chip.h"
 
+#include <string_view>
+
 namespace qb::programmer::emu {
 
 EmulatedChip::EmulatedChip(const DeviceInfo& device)
@@ -97,6 +99,12 @@ std::array<std::uint8_t, 4> EmulatedChip::Exchange(const std::array<std::uint8_t
     default: break;
   }
   return out;
+}
+
+bool EmulatedChip::UseDataSheetSignature() {
+  if (std::string_view(device_->Name) != "ATmega165P") return false;
+  Signature = {0x1E, 0x94, 0x07};
+  return true;
 }
 
 }  // namespace qb::programmer::emu
