@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "programmer/core/device_legacy.h"
+
 namespace qb::programmer {
 
 namespace {
@@ -200,6 +202,7 @@ const std::vector<TDeviceFormSpec>& Table() {
     std::vector<TDeviceFormSpec> rows;
     for (const TRow& r : kRows) rows.push_back(Build(r));
     rows.push_back(ATmega328P());
+    for (TDeviceFormSpec& r : LegacyDeviceRows()) rows.push_back(std::move(r));
     static const TEditorSpec none;
     for (TDeviceFormSpec& row : rows) {
       row.Editor = FindEditorSpec(row.Name);

@@ -181,7 +181,12 @@ TEST_F(Editors, ShowFillsBuffersOncePerSelectionAndBufferFillsKeepToTheDevice) {
 TEST(DeviceTable, RowsAgreeWithAvrLibc) {
   // ATtiny26 writes its flash in pages of 16 words, though it cannot
   // program itself and so avr-libc gives it no SPM_PAGESIZE.
-  const std::set<std::pair<std::string, std::string>> expected = {{"ATtiny26", "SPM_PAGESIZE"}};
+  // ATmega103 cannot program itself either and writes pages of 128 words;
+  // avr-libc gives AT90PWM2 and AT90PWM3 no signature.
+  const std::set<std::pair<std::string, std::string>> expected = {
+      {"ATtiny26", "SPM_PAGESIZE"},   {"ATmega103", "SPM_PAGESIZE"}, {"AT90PWM2", "SIGNATURE_0"},
+      {"AT90PWM2", "SIGNATURE_1"},    {"AT90PWM2", "SIGNATURE_2"},   {"AT90PWM3", "SIGNATURE_0"},
+      {"AT90PWM3", "SIGNATURE_1"},    {"AT90PWM3", "SIGNATURE_2"}};
   // No avr-libc header here: nothing to check against.
   const std::set<std::string> unchecked = {"ATmega328PB", "ATmega324PB"};
   ASSERT_GE(DeviceFormSpecs().size(), 33u);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "programmer/link/device_table.h"
+#include "programmer/link/emu/emu_legacy.h"
 
 namespace qb::programmer::emu {
 
@@ -58,6 +59,8 @@ class EmulatedChip {
   // The programmer's page size is checked against the chip's (a write with
   // the wrong page size is refused).
   bool CheckPageSize = false;
+  // The instruction set of an older device (ATmega103, AT90S).
+  TLegacyChip Legacy = TLegacyChip::None;
 
  private:
   const DeviceInfo* device_;
