@@ -242,6 +242,28 @@ TEST_F(LegacyForms, StoredPositionsOfTheUsbFormsGainSixFourTwoOrNothing) {
   EXPECT_EQ(ConvertStoredPosition(FindDeviceFormSpec("ATmega161")->PositionSteps, false, 2), 2);
 }
 
+TEST_F(LegacyForms, ReloadedClockSourcesAreConvertedByTheConnection) {
+  struct Case {
+    const char* Device;
+    int Stored, After;
+  };
+  for (const Case& c : {Case{"AT90USB1287", 0, 0}, Case{"AT90USB1287", 1, 2}, Case{"AT90USB1287", 2, 2},
+                        Case{"AT90USB1287", 3, 3}, Case{"AT90USB1287", 4, 6}, Case{"AT90USB1287", 6, 8},
+                        Case{"AT90USB1287", 7, 13}, Case{"AT90USB646", 5, 7}, Case{"ATmega329", 1, 2},
+                        Case{"ATmega329", 3, 7}, Case{"AT90PWM316", 0, 0}, Case{"AT90PWM316", 9, 10},
+                        Case{"AT90CAN64", 9, 9}, Case{"ATmega161", 5, 5}}) {
+    SCOPED_TRACE(std::string(c.Device) + " " + std::to_string(c.Stored));
+    TDeviceForm& form = Open(c.Device);
+    settings->Ini().WriteInteger(std::string("Form_") + c.Device, "ComboBox_CKSEL_ItemIndex", c.Stored);
+    state->ReloadStorageFlag = true;
+    form.EraseDevice();
+    EXPECT_EQ(form.ComboBox("ComboBox_CKSEL")->ItemIndex(), c.After);
+    // A second connection under the flag gives the same position.
+    form.EraseDevice();
+    EXPECT_EQ(form.ComboBox("ComboBox_CKSEL")->ItemIndex(), c.After);
+  }
+}
+
 TEST_F(LegacyForms, SharedSignaturesAreAcceptedAndOthersQuestioned) {
   struct Case {
     const char* Form;
@@ -556,6 +578,28 @@ TEST_F(LegacyForms, FuseInstructionsFollowTheControls) {
     form.VerifyDevice(0, aborted);
     EXPECT_EQ(state->VerifyErrorsFUSE, 0);
   }
+}
+
+TEST_F(LegacyForms, FuseStepIsRefusedWithoutSelectionsAndSkippedWithoutFuses) {
+  TDeviceForm& can = Open("AT90CAN128");
+  Options(false, false, true, true);
+  can.ComboBox("ComboBox_BOD")->SetItemIndex(-1);
+  EXPECT_FALSE(can.ProgramDevice());
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{kFuseSelectionMissing});
+  TDeviceForm& m103 = Open("ATmega103");
+  Options(false, false, true, true);
+  m103.ComboBox("ComboBox_SUT")->SetItemIndex(-1);
+  EXPECT_FALSE(m103.ProgramDevice());
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{kFuseSelectionMissing});
+  // A failed lock batch fails the write.
+  TDeviceForm& s1200 = Open("AT90S1200");
+  Options(false, false, true, true);
+  programmer->Faults.OnBatch = [&](const Bytes& block) {
+    if (block.size() >= 2 && block[0] == 0xAC && block[1] == 0xFF) programmer->Faults.FailStatuses = 5;
+  };
+  EXPECT_FALSE(s1200.ProgramDevice());
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"USB Transfer error !"});
+  EXPECT_EQ(s1200.Label_DevStatus.Caption(), "Idle");
 }
 
 TEST_F(LegacyForms, FailedReentryEndsTheWriteAndStillWritesThePreservedEepromBack) {
@@ -917,6 +961,16 @@ TEST_F(LegacyJob, LockValueOnTheFormsWithoutReadBack) {
   model.reset();
   platform::TIniFile saved(SettingsFolder() + "MCU Settings.INI");
   EXPECT_EQ(saved.ReadString("Form_AT90S2313", "ComboBox_LB_ItemIndex", ""), "2");
+}
+
+// Unattended, the AT90S forms' message boxes go to the job log.
+TEST_F(LegacyJob, UnattendedMessagesOfTheAt90sFormsAreLogged) {
+  programmer->Chip.EchoFromTry = 0;
+  EXPECT_EQ(Run({"-PAT90S2313", "-E", "-Q"}), 1);
+  EXPECT_TRUE(prompt.Messages.empty());
+  bool logged = false;
+  for (const std::string& e : link->JobLog) logged |= e.find("Can not synchronize device with programmer.") != std::string::npos;
+  EXPECT_TRUE(logged);
 }
 
 }  // namespace
