@@ -4,6 +4,7 @@
 #include <chrono>
 #include <random>
 
+#include "programmer/core/device_legacy.h"
 #include "programmer/link/device_table.h"
 
 namespace qb::programmer {
@@ -283,6 +284,7 @@ void TDeviceForm::EndOperation() {
 }
 
 bool TDeviceForm::WriteFuseBytes(std::uint32_t f) {
+  if (spec_.Legacy) return LegacyWriteFuse(f);
   static constexpr std::uint8_t kFuseCommand[3] = {0xA0, 0xA8, 0xA4};
   std::vector<std::uint8_t> data;
   for (int i = 0; i < spec_.FuseBytes; ++i)
@@ -291,12 +293,14 @@ bool TDeviceForm::WriteFuseBytes(std::uint32_t f) {
 }
 
 bool TDeviceForm::WriteLockByte(std::uint32_t lock) {
+  if (spec_.Legacy) return LegacyWriteLock(lock);
   if (spec_.Lock == TLockStep::LockInSecondByte)
     return Batch({0xAC, static_cast<std::uint8_t>((lock | 0xF9) & 0xFF), 0x00, 0x00}, 1, 0, 4, spec_.LockWait());
   return Batch({0xAC, 0xE0, 0x00, static_cast<std::uint8_t>(lock)}, 1, 0, 4, spec_.LockWait());
 }
 
 bool TDeviceForm::StandardErase() {
+  if (spec_.Legacy) return LegacyErase();
   if (!Batch({0xAC, 0x80, 0x00, 0x00}, 1, 0, 4, 0)) return false;
   Command({0x0E, 0x14});
   return WriteFuseBytes(spec_.DefaultFuse);
@@ -306,6 +310,7 @@ bool TDeviceForm::StandardErase() {
 // written, the chip erased again and reset, and programming mode entered
 // anew before the default fuse byte goes in.
 bool TDeviceForm::ReentryErase() {
+  if (spec_.Legacy) return LegacyErase();
   if (!Batch({0xAC, 0x80, 0x00, 0x00}, 1, 0, 4, 0)) return false;
   Command({0x0E, 0x32});
   bool ok = Batch({0x40, 0x00, 0x00, 0xFF, 0x48, 0x00, 0x00, 0xFF}, 2, 0, 4, 8);
@@ -371,7 +376,9 @@ void TDeviceForm::ReadDevice() {
   if (CheckAbort()) return;
   // A failed batch leaves the controls as they are.
   const int n = spec_.FuseBytes;
-  if (n == 1) {
+  if (LegacyLockFuse()) {
+    if (LegacyReadLockFuse()) return;
+  } else if (n == 1) {
     Status("Reading LOCK bits");
     if (Batch({0x58, 0, 0}, 1, 1, 3, 0)) LockBitsToUI(Reply(0));
     if (CheckAbort()) return;
@@ -427,7 +434,9 @@ void TDeviceForm::VerifyDevice(int, bool& Aborted) {
       return;
     }
   }
-  if (s.VerifyLOCK) {
+  const bool own = LegacyLockFuse();
+  if (own && LegacyVerifyLockFuse(Aborted)) return;
+  if (s.VerifyLOCK && !own) {
     Status(separate ? "Reading LOCK bits" : "Verifying LOCK bits");
     Batch({0x58, 0, 0}, 1, 1, 3, 0);
     if (!LockBitsMatch(Reply(0))) s.VerifyErrorsLOCK = 1;
@@ -437,7 +446,7 @@ void TDeviceForm::VerifyDevice(int, bool& Aborted) {
       return;
     }
   }
-  if (s.VerifyFUSE) {
+  if (s.VerifyFUSE && !own) {
     Status(separate ? "Reading FUSE bits" : "Verifying FUSE bits");
     Batch(FuseReads(spec_.FuseBytes), static_cast<std::uint16_t>(spec_.FuseBytes), 1, 3, 0);
     if (!FuseBitsMatch(FuseWord(link.Prog().IspReply, 0, spec_.FuseBytes))) s.VerifyErrorsFUSE = 1;
@@ -469,7 +478,9 @@ bool TDeviceForm::ProgramDevice() {
   }
   if (CheckAbort()) return false;
   bool ok = true;
-  if (state_.WriteFUSE) {
+  // Devices without fuse bits have no fuse step.
+  const bool fuseStep = !spec_.Legacy || spec_.Legacy->Fuse != TLegacyFuse::None;
+  if (state_.WriteFUSE && fuseStep) {
     Status(spec_.LongWriteTexts ? "Programming FUSE bits" : "Prog. FUSE bits");
     const bool complete = std::none_of(FuseLists.begin(), FuseLists.end(),
                                        [](const auto& list) { return list->ItemIndex() < 0; });

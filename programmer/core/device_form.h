@@ -129,6 +129,17 @@ class TDeviceForm final : public TATForm {
   const TEditorSpec& ed_;
   TProgrammerState& state_;
   bool restored_ = false, saved_ = false;
+
+  // The older devices' own steps (device_form_legacy.cpp). The read and
+  // verify steps return true when the operation has ended.
+  bool LegacyReadLockFuse();
+  bool LegacyVerifyLockFuse(bool& Aborted);
+  bool LegacyErase();
+  bool LegacyWriteFuse(std::uint32_t fuses);
+  bool LegacyWriteLock(std::uint32_t lock);
+  // Whether the row reads, verifies and writes its lock and fuse bits its
+  // own way.
+  bool LegacyLockFuse() const;
 };
 
 // The select routines, one registry by device name: creates the device's

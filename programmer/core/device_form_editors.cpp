@@ -41,7 +41,7 @@ void TDeviceForm::CreateEditors() {
     box->SetItemIndex(0);
     box->SetHint(l.Hint);
     box->OnClick = [this, i] { LockListClick(i); };
-    box->OnEnter = [this, i] { LockListClick(i); };
+    if (i == 0 || ed_.BootLockEnter) box->OnEnter = [this, i] { LockListClick(i); };
     LockLists.push_back(std::move(box));
   }
   for (const TFuseBoxSpec& f : ed_.FuseBoxes) {
@@ -179,6 +179,7 @@ void TDeviceForm::LockBitsToUI(std::uint32_t lock) {
 }
 
 bool TDeviceForm::LockBitsMatch(std::uint32_t lock) {
+  if (ed_.LockMatchMasked) return ((lock ^ LockBitsFromUI()) & ed_.LockMatchMask) == 0;
   return (lock | 0xFF00 | ed_.LockFixedOnes()) == LockBitsFromUI();
 }
 
@@ -187,7 +188,8 @@ bool TDeviceForm::LockBitsMatch(std::uint32_t lock) {
 std::uint32_t TDeviceForm::FuseBitsFromUI() {
   std::uint32_t word = ed_.FuseFixedOnes;
   for (std::size_t i = 0; i < FuseBoxes.size(); ++i)
-    if (!ed_.FuseBoxes[i].Unwired && !FuseBoxes[i]->Checked()) word |= 1u << ed_.FuseBoxes[i].Bit;
+    if (!ed_.FuseBoxes[i].Unwired && !ed_.FuseBoxes[i].DecodeOnly && !FuseBoxes[i]->Checked())
+      word |= 1u << ed_.FuseBoxes[i].Bit;
   // Every field is masked to its width: a list without a selection cannot
   // spill into its neighbours.
   for (std::size_t i = 0; i < FuseLists.size(); ++i)
@@ -228,6 +230,8 @@ bool TDeviceForm::FuseBitsMatch(std::uint32_t fuses) {
       return ui == ((fuses | 0xFFFF00) & 0xFFFFFF);
     case TFuseMatch::Low15:
       return ui == (fuses | 0xFFFF0C);
+    case TFuseMatch::Forced:
+      return ui == ((fuses | ed_.FuseForceOnes) & ed_.FuseForceAnd);
   }
   return false;
 }

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "programmer/core/forms_large.h"
+#include "programmer/core/device_legacy.h"
 
 namespace qb::programmer {
 
@@ -203,6 +204,7 @@ const std::vector<TDeviceFormSpec>& Table() {
     for (const TRow& r : kRows) rows.push_back(Build(r));
     rows.push_back(ATmega328P());
     for (TDeviceFormSpec& row : LargeAtmegaRows()) rows.push_back(std::move(row));
+    for (TDeviceFormSpec& r : LegacyDeviceRows()) rows.push_back(std::move(r));
     static const TEditorSpec none;
     for (TDeviceFormSpec& row : rows) {
       row.Editor = FindEditorSpec(row.Name);

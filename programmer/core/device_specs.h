@@ -56,6 +56,8 @@ struct TPositionStep {
 // position the step before left. -1 (no selection) matches no CKSEL step.
 int ConvertStoredPosition(std::span<const TPositionStep> steps, bool bootsz, int p);
 
+struct TLegacyForm;
+
 struct TDeviceFormSpec {
   std::string Name;  // as in the signature table: "ATmega328P"
   std::uint32_t CodeSize = 0;
@@ -90,6 +92,9 @@ struct TDeviceFormSpec {
   // The lock, fuse and clock editors of the form (the editor table's row
   // of the same device; an empty one when the device has none).
   const TEditorSpec* Editor = nullptr;
+  // The lock, fuse and erase steps of the older devices (ATmega3290 to
+  // AT90S1200); nullptr: the steps above.
+  const TLegacyForm* Legacy = nullptr;
 
   // Fuse and lock write waits.
   std::uint16_t FuseWait() const { return FuseBytes == 1 ? 16 : 9; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "programmer/core/device_legacy.h"
 #include "programmer/core/editor_texts.h"
 #include "programmer/core/forms_large.h"
 
@@ -395,6 +396,7 @@ std::vector<TEditorSpec> BuildTable() {
       s.StartupSets = StartupSetMap(s.Device == "ATmega328P" ? "ATmega328" : s.Device);
   }
   AppendLargeAtmegaEditors(t);
+  AppendLegacyEditorSpecs(t);
   return t;
 }
 
@@ -436,6 +438,8 @@ std::uint32_t EncodeFuseField(const TFuseListSpec& list, int index) {
       static const std::uint32_t codes[] = {4, 5, 6, 3, 2, 1, 0, 7};
       return valid && index < 8 ? codes[index] : 0;
     }
+    case TFuseCoding::RevOdd:
+      return valid && index < 8 ? ((7 - i) << 1 | 1) & mask : 1;
   }
   return 0;
 }
@@ -464,8 +468,19 @@ int DecodeFuseField(const TFuseListSpec& list, std::uint32_t code) {
       static const int indexes[] = {6, 5, 4, 3, 0, 1, 2, 7};
       return indexes[code];
     }
+    case TFuseCoding::RevOdd:
+      return (code & 1) == 0 ? 0 : 7 - (c >> 1);
   }
   return 0;
+}
+
+}  // namespace qb::programmer
+
+namespace qb::programmer {
+
+// A fuse box by its fuse name, with the caption and hint every form gives it.
+TFuseBoxSpec StandardFuseBox(std::string_view device, const std::string& fuse, int bit) {
+  return Box(device, fuse, bit);
 }
 
 }  // namespace qb::programmer

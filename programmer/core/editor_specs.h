@@ -23,6 +23,9 @@ struct TFuseBoxSpec {
   // Shown and stored, but no fuse operation reads or sets it; its bit is
   // a fixed one.
   bool Unwired = false;
+  // Set from the fuse word, but the word built from the controls holds its
+  // bit as a fixed one.
+  bool DecodeOnly = false;
 };
 
 // How a list's item index and its field's code relate (w: field width).
@@ -36,6 +39,9 @@ enum class TFuseCoding : std::uint8_t {
   Dn4,    // 111, 110, 101, 100; decode the inverse, else 0
   Pair,   // 11, 10, 00; decode: 11 -> 0, 10 -> 1, 00 -> 2, 01 -> 0
   T167,   // 100, 101, 110, 011, 010, 001, 000, 111; decode the inverse
+  // Four bits: the rev code of the index above a fixed 1 (bit 0); decode:
+  // a code with bit 0 clear -> 0, else the rev index of bits 3-1.
+  RevOdd,
 };
 
 // A fuse list: the selected item gives a bit field of the fuse word.
@@ -72,6 +78,7 @@ enum class TFuseMatch : std::uint8_t {
   Whole,     // FuseBitsFromUI = read
   Low12,     // FuseBitsFromUI = (read OR 0xFFFF00) AND 0xFFFFFF
   Low15,     // FuseBitsFromUI = read OR 0xFFFF0C
+  Forced,    // FuseBitsFromUI = (read OR FuseForceOnes) AND FuseForceAnd
 };
 
 // What the clock-source handler does besides the start-up texts.
@@ -101,6 +108,14 @@ struct TEditorSpec {
   bool BrownOutStartup = false;
   // "Component.Property" in restore order.
   std::vector<std::string> StoredProperties;
+  // The boot lock lists show their hint when they take the focus.
+  bool BootLockEnter = true;
+  // The lock match compares only the bits of LockMatchMask (0: every lock
+  // value matches) in place of the layout's rule.
+  bool LockMatchMasked = false;
+  std::uint32_t LockMatchMask = 0;
+  // The bits TFuseMatch::Forced sets and keeps in the word read.
+  std::uint32_t FuseForceOnes = 0, FuseForceAnd = 0xFFFFFFFF;
 
   std::uint32_t LockFixedOnes() const {
     return LockLayout == TLockLayout::A ? 0xC0u : LockLayout == TLockLayout::B ? 0xFCu : 0xF9u;
@@ -116,5 +131,7 @@ const std::vector<TEditorSpec>& EditorSpecs();
 std::uint32_t EncodeFuseField(const TFuseListSpec& list, int index);
 // The item index a field's code selects (it may lie beyond the items).
 int DecodeFuseField(const TFuseListSpec& list, std::uint32_t code);
+// A fuse box by its fuse name, with the caption and hint every form gives it.
+TFuseBoxSpec StandardFuseBox(std::string_view device, const std::string& fuse, int bit);
 
 }  // namespace qb::programmer

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "programmer/core/device_legacy.h"
+
 namespace qb::programmer {
 
 namespace {
@@ -618,6 +620,7 @@ const std::array<const char*, 4>& StartupSet(int number) {
       {"Startup: 258 CK + (14 CK+4.1ms)", "Startup: 258 CK + (14 CK+65ms)", "Startup:  1k CK + (14 CK)", "Startup:  1k CK + (14 CK+4.1ms)"},  // S45
       {"Startup:  1k CK + (14 CK+65ms)", "Startup: 16k CK + (14 CK)", "Startup: 16k CK + (14 CK+4.1ms)", "Startup: 16k CK + (14 CK+65ms)"},  // S46
   }};
+  if (const auto* legacy = LegacyStartupSet(number)) return *legacy;
   return sets[number > 0 && number <= 46 ? static_cast<std::size_t>(number) : 0];
 }
 

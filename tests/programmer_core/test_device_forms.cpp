@@ -132,7 +132,8 @@ class DeviceForms : public ProgFixture {
 std::vector<std::string> TableDevices() {
   std::vector<std::string> names;
   for (const TDeviceFormSpec& s : DeviceFormSpecs())
-    if (s.Name != "ATmega328P") names.push_back(s.Name);
+    // The older devices with their own steps are checked in test_forms_legacy.cpp.
+    if (s.Name != "ATmega328P" && !s.Legacy) names.push_back(s.Name);
   return names;
 }
 

@@ -181,14 +181,17 @@ TEST_F(Editors, ShowFillsBuffersOncePerSelectionAndBufferFillsKeepToTheDevice) {
 TEST(DeviceTable, RowsAgreeWithAvrLibc) {
   // ATtiny26 writes its flash in pages of 16 words, though it cannot
   // program itself and so avr-libc gives it no SPM_PAGESIZE.
+  // ATmega103 cannot program itself either and writes pages of 128 words;
+  // avr-libc gives AT90PWM2 and AT90PWM3 no signature.
   // ATmega165P answers 1E 94 05 here, the signature the lookup tables give
   // it, where its header has 1E 94 07. The headers of ATmega3250P and
   // ATmega325P only include those of ATmega3250 and ATmega325, so their
   // third signature bytes (06, 05) are not the devices' own (0E, 0D).
-  const std::set<std::pair<std::string, std::string>> expected = {{"ATtiny26", "SPM_PAGESIZE"},
-                                                                  {"ATmega165P", "SIGNATURE_2"},
-                                                                  {"ATmega3250P", "SIGNATURE_2"},
-                                                                  {"ATmega325P", "SIGNATURE_2"}};
+  const std::set<std::pair<std::string, std::string>> expected = {
+      {"ATtiny26", "SPM_PAGESIZE"},   {"ATmega103", "SPM_PAGESIZE"},   {"AT90PWM2", "SIGNATURE_0"},
+      {"AT90PWM2", "SIGNATURE_1"},    {"AT90PWM2", "SIGNATURE_2"},     {"AT90PWM3", "SIGNATURE_0"},
+      {"AT90PWM3", "SIGNATURE_1"},    {"AT90PWM3", "SIGNATURE_2"},     {"ATmega165P", "SIGNATURE_2"},
+      {"ATmega3250P", "SIGNATURE_2"}, {"ATmega325P", "SIGNATURE_2"}};
   // No avr-libc header here: nothing to check against.
   const std::set<std::string> unchecked = {"ATmega328PB", "ATmega324PB"};
   ASSERT_GE(DeviceFormSpecs().size(), 33u);

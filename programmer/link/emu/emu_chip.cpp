@@ -12,7 +12,9 @@ EmulatedChip::EmulatedChip(const DeviceInfo& device)
       Lock(device.LockDefault),
       FuseBytes(device.FuseBytes >= 1 && device.FuseBytes <= 3 ? static_cast<int>(device.FuseBytes) : 3),
       ReenterAfterErase(device.FuseBytes == 1 && device.PageBytes == 0),
-      device_(&device) {}
+      device_(&device) {
+  SetUpLegacyChip(*this);
+}
 
 void EmulatedChip::Leave() {
   ProgrammingEnabled = false;
@@ -55,6 +57,7 @@ std::array<std::uint8_t, 4> EmulatedChip::Exchange(const std::array<std::uint8_t
     return out;
   }
   if (!ProgrammingEnabled || NeedsReentry) return {0xFF, 0xFF, 0xFF, 0xFF};
+  if (LegacyExchange(*this, in, out)) return out;
   const std::uint32_t word = static_cast<std::uint32_t>(in[1]) << 8 | in[2];
   const bool paged = !ReenterAfterErase;
   switch (in[0]) {

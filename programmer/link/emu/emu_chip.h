@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "programmer/link/device_table.h"
+#include "programmer/link/emu/emu_legacy.h"
 
 namespace qb::programmer::emu {
 
@@ -63,6 +64,8 @@ class EmulatedChip {
   // (ATmega165P: 1E 94 07 for the table's 1E 94 05). False, with nothing
   // changed, for a device without such a difference.
   bool UseDataSheetSignature();
+  // The instruction set of an older device (ATmega103, AT90S).
+  TLegacyChip Legacy = TLegacyChip::None;
 
  private:
   const DeviceInfo* device_;
