@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "programmer/core/editor_texts.h"
+#include "programmer/core/forms_atmega.h"
 
 namespace qb::programmer {
 
@@ -393,6 +394,7 @@ std::vector<TEditorSpec> BuildTable() {
     if (s.FuseMatch != TFuseMatch::Low12 && s.FuseMatch != TFuseMatch::Low15)
       s.StartupSets = StartupSetMap(s.Device == "ATmega328P" ? "ATmega328" : s.Device);
   }
+  AppendAtmegaEditorSpecs(t);
   return t;
 }
 
@@ -434,6 +436,10 @@ std::uint32_t EncodeFuseField(const TFuseListSpec& list, int index) {
       static const std::uint32_t codes[] = {4, 5, 6, 3, 2, 1, 0, 7};
       return valid && index < 8 ? codes[index] : 0;
     }
+    case TFuseCoding::Bod162: {
+      static const std::uint32_t codes[] = {7, 6, 3, 5, 4};
+      return valid && index < 5 ? codes[index] : 0;
+    }
   }
   return 0;
 }
@@ -460,6 +466,10 @@ int DecodeFuseField(const TFuseListSpec& list, std::uint32_t code) {
       return c == 2 ? 1 : c == 0 ? 2 : 0;
     case TFuseCoding::T167: {
       static const int indexes[] = {6, 5, 4, 3, 0, 1, 2, 7};
+      return indexes[code];
+    }
+    case TFuseCoding::Bod162: {
+      static const int indexes[] = {0, 0, 0, 2, 4, 3, 1, 0};
       return indexes[code];
     }
   }

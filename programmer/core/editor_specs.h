@@ -36,6 +36,7 @@ enum class TFuseCoding : std::uint8_t {
   Dn4,    // 111, 110, 101, 100; decode the inverse, else 0
   Pair,   // 11, 10, 00; decode: 11 -> 0, 10 -> 1, 00 -> 2, 01 -> 0
   T167,   // 100, 101, 110, 011, 010, 001, 000, 111; decode the inverse
+  Bod162, // 111, 110, 011, 101, 100; decode: 110 -> 1, 011 -> 2, 101 -> 3, 100 -> 4, else 0
 };
 
 // A fuse list: the selected item gives a bit field of the fuse word.
@@ -79,6 +80,7 @@ enum class TClockExtras : std::uint8_t {
   None,
   Crystal85,  // CKOPT hints and the CKOPT click's crystal texts
   Pll26,      // CKOPT hints and the PLLCK box
+  Crystal128, // the CKOPT hints of the older ATmega forms and the CKOPT click's crystal texts
 };
 
 struct TEditorSpec {

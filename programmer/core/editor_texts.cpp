@@ -3,6 +3,8 @@
 // clock source shows. Kept exactly as the forms show them.
 #include "programmer/core/editor_texts.h"
 
+#include "programmer/core/forms_atmega.h"
+
 #include <algorithm>
 
 namespace qb::programmer {
@@ -569,6 +571,7 @@ const std::array<std::uint8_t, 16>* StartupSetMap(std::string_view device) {
 }
 
 const std::array<const char*, 4>& StartupSet(int number) {
+  if (const auto* own = AtmegaStartupSet(number)) return *own;
   static const std::array<std::array<const char*, 4>, 47> sets = {{
       {nullptr, nullptr, nullptr, nullptr},
       {"Startup: 6 CK", "Startup: 6 CK + 4.1ms", "Startup: 6 CK + 65ms", "- reserved -"},  // S1

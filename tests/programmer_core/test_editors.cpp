@@ -181,9 +181,14 @@ TEST_F(Editors, ShowFillsBuffersOncePerSelectionAndBufferFillsKeepToTheDevice) {
 TEST(DeviceTable, RowsAgreeWithAvrLibc) {
   // ATtiny26 writes its flash in pages of 16 words, though it cannot
   // program itself and so avr-libc gives it no SPM_PAGESIZE.
-  const std::set<std::pair<std::string, std::string>> expected = {{"ATtiny26", "SPM_PAGESIZE"}};
-  // No avr-libc header here: nothing to check against.
-  const std::set<std::string> unchecked = {"ATmega328PB", "ATmega324PB"};
+  // ATmega164P: avr-libc's header gives it 0F, and 0A to ATmega164A (the
+  // two look swapped). ATmega3290P: avr-libc gives it the ATmega3290's
+  // header, with 04.
+  const std::set<std::pair<std::string, std::string>> expected = {
+      {"ATtiny26", "SPM_PAGESIZE"}, {"ATmega164P", "SIGNATURE_2"}, {"ATmega3290P", "SIGNATURE_2"}};
+  // No avr-libc header here (ATmega324: no such device in avr-gcc): nothing
+  // to check against.
+  const std::set<std::string> unchecked = {"ATmega328PB", "ATmega324PB", "ATmega324"};
   ASSERT_GE(DeviceFormSpecs().size(), 33u);
   std::set<std::pair<std::string, std::string>> found;
   for (const TDeviceFormSpec& spec : DeviceFormSpecs()) {
@@ -214,7 +219,8 @@ TEST(DeviceTable, RowsAgreeWithAvrLibc) {
         {"SPM_PAGESIZE", (page < 0 ? 0 : page) == 2L * spec.PageWords},
         {"SIGNATURE_0", macro("SIGNATURE_0") == spec.Signature[0]},
         {"SIGNATURE_1", macro("SIGNATURE_1") == spec.Signature[1]},
-        {"SIGNATURE_2", macro("SIGNATURE_2") == spec.Signature[2]}};
+        {"SIGNATURE_2", macro("SIGNATURE_2") == spec.Signature[2]},
+        {"FUSE_MEMORY_SIZE", macro("FUSE_MEMORY_SIZE") == spec.FuseBytes}};
     for (const auto& [name, same] : checks)
       if (!same) found.insert({spec.Name, name});
     // The signature table of the link names the device by the same bytes.
