@@ -367,5 +367,432 @@ TEST_F(AtmegaForms, ThemeChangeRecreatesTheFormsMarkedSo) {
   }
 }
 
+// --- Forms with the CKOPT fuse ------------------------------------------------------------------
+
+// The default words of the five forms: the boxes they check, the lists they
+// select, and the same word back.
+TEST_F(AtmegaForms, CkoptDefaultWordsRoundTrip) {
+  struct Case {
+    const char* Device;
+    std::uint32_t Word;
+    std::set<std::string> Checked;
+    const char* Bootsz;
+  };
+  const Case cases[] = {
+      {"ATmega128", 0xFD99E1, {"M103C", "JTAGEN", "SPI"}, "Boot block 4096 Words"},
+      {"ATmega64", 0xFD99E1, {"M103C", "JTAGEN", "SPI"}, "Boot block 4096 Words"},
+      {"ATmega32", 0x99E1, {"JTAGEN", "SPI"}, "Boot block 2048 Words"},
+      {"ATmega16", 0x99E1, {"JTAGEN", "SPI"}, "Boot block 1024 Words"},
+      {"ATmega8", 0xD9E1, {"SPI"}, "Boot block 1024 Words"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Device);
+    TDeviceForm& f = Row(c.Device);
+    f.FuseBitsToUI(c.Word);
+    EXPECT_EQ(Checked(f), c.Checked);
+    EXPECT_EQ(Text(f, "ComboBox_BOOTSZ"), c.Bootsz);
+    EXPECT_EQ(Text(f, "ComboBox_BOD"), "BOD Disabled");
+    EXPECT_EQ(Index(f, "ComboBox_SUT"), 2);
+    EXPECT_EQ(Index(f, "ComboBox_CKSEL"), 1);
+    EXPECT_EQ(Sut(f), kSetA);
+    TCheckBox* ckopt = f.CheckBox("CheckBox_FuseCKOPT");
+    EXPECT_FALSE(ckopt->Checked());
+    EXPECT_FALSE(ckopt->Enabled());
+    EXPECT_EQ(f.FuseBitsFromUI(), c.Word);
+    EXPECT_TRUE(f.FuseBitsMatch(c.Word));
+  }
+  // ATmega8 carries RSTDISBL (disabled) and WDTON where the others carry
+  // OCDEN and JTAGEN.
+  TDeviceForm& m8 = Row("ATmega8");
+  TCheckBox* rst = m8.CheckBox("CheckBox_FuseRSTDIS");
+  ASSERT_NE(rst, nullptr);
+  EXPECT_EQ(rst->Caption(), "RSTDISBL");
+  EXPECT_EQ(rst->Hint(), "Select if PC6 is I/O pin or RESET pin");
+  EXPECT_FALSE(rst->Enabled());
+  m8.FuseBitsToUI(0x19E1);  // RSTDISBL and WDTON programmed
+  EXPECT_EQ(Checked(m8), (std::set<std::string>{"RSTDIS", "WDTON", "SPI"}));
+  EXPECT_EQ(m8.FuseBitsFromUI(), 0x19E1u);
+}
+
+TEST_F(AtmegaForms, CkoptFollowsTheClockSource) {
+  TDeviceForm& f = Row("ATmega128");
+  TComboBox* cksel = f.ComboBox("ComboBox_CKSEL");
+  TCheckBox* ckopt = f.CheckBox("CheckBox_FuseCKOPT");
+  cksel->UserSelect(0);
+  EXPECT_TRUE(ckopt->Enabled());
+  ckopt->UserClick();
+  ASSERT_TRUE(ckopt->Checked());
+  f.ComboBox("ComboBox_SUT")->UserSelect(3);
+  // An internal RC oscillator turns CKOPT off; the start-up choice stays.
+  cksel->UserSelect(1);
+  EXPECT_FALSE(ckopt->Checked());
+  EXPECT_FALSE(ckopt->Enabled());
+  EXPECT_EQ(ckopt->Hint(), "");
+  EXPECT_EQ(Index(f, "ComboBox_SUT"), 3);
+  // The update unchecks CKOPT without the relabelling: the crystal items
+  // keep the texts of the last CKOPT click.
+  EXPECT_EQ(Items(f, "ComboBox_CKSEL")[12], "Ext. XTAL >1.0MHz, Fast startup");
+  // Back to the external clock: enabled again, still unchecked.
+  cksel->UserSelect(0);
+  EXPECT_TRUE(ckopt->Enabled());
+  EXPECT_FALSE(ckopt->Checked());
+  EXPECT_EQ(ckopt->Hint(), "Enable internal 36 pF capacitor between XTAL1 and GND");
+
+  // Checking CKOPT at item 12 renames the crystal items, keeps item 12
+  // selected and leaves the start-up texts alone.
+  TDeviceForm& g = Row("ATmega128");
+  g.ComboBox("ComboBox_CKSEL")->UserSelect(12);
+  const Texts4 sut = Sut(g);
+  EXPECT_EQ(Text(g, "ComboBox_CKSEL"), "Ext. XTAL 0.9-3.0MHz, Fast startup");
+  g.CheckBox("CheckBox_FuseCKOPT")->UserClick();
+  EXPECT_EQ(Index(g, "ComboBox_CKSEL"), 12);
+  EXPECT_EQ(Text(g, "ComboBox_CKSEL"), "Ext. XTAL >1.0MHz, Fast startup");
+  EXPECT_EQ(Items(g, "ComboBox_CKSEL")[13], "Ext. XTAL >1.0MHz, Slow startup");
+  EXPECT_EQ(Sut(g), sut);
+  g.CheckBox("CheckBox_FuseCKOPT")->UserClick();
+  EXPECT_EQ(Text(g, "ComboBox_CKSEL"), "Ext. XTAL 0.9-3.0MHz, Fast startup");
+
+  // Start-up texts and CKOPT hints by clock source.
+  struct Case {
+    const char* Device;
+    int Cksel;
+    Texts4 Sut;
+    const char* Hint;
+  };
+  const Case cases[] = {
+      {"ATmega128",
+       5,
+       {"Startup: 18 CK", "Startup: 18 CK + 4.1ms", "Startup: 18 CK + 65ms", "Startup:  6 CK + 4.1ms"},
+       "Enable internal 36pF capacitors between XTAL1 and GND"},
+      {"ATmega128",
+       9,
+       {"Startup:  1K CK + 4.1ms", "Startup:  1K CK + 65ms", "Startup: 32K CK + 65ms", "- reserved -"},
+       "Enable internal capacitors on XTAL1 and XTAL2"},
+      {"ATmega32",
+       14,
+       {"Startup: 258 CK + 4.1ms", "Startup: 258 CK + 65mS", "Startup: 1K CK", "Startup: 1K CK + 4.1ms"},
+       "Oscillator Amplitude\r\ncheck for High amplitude"},
+      {"ATmega64",
+       15,
+       {"Startup: 1K CK + 65ms", "Startup: 16K CK", "Startup: 16K CK + 4.1ms", "Startup: 16K CK + 65ms"},
+       "Oscillator Amplitude\r\ncheck for High amplitude"},
+      {"ATmega16",
+       0,
+       {"Startup: 6 CK", "Startup: 4.1ms + 6 CK", "Startup: 65ms + 6 CK", "- reserved -"},
+       "Enable internal 36 pF capacitor between XTAL1 and GND"},
+      {"ATmega8", 2, kSetA, ""},
+      {"ATmega32", 0, kSetA, "Enable internal 36 pF capacitor between XTAL1 and GND"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Device) + " " + std::to_string(c.Cksel));
+    TDeviceForm& h = Row(c.Device);
+    h.ComboBox("ComboBox_CKSEL")->UserSelect(c.Cksel);
+    EXPECT_EQ(Sut(h), c.Sut);
+    EXPECT_EQ(h.CheckBox("CheckBox_FuseCKOPT")->Hint(), c.Hint);
+  }
+}
+
+TEST_F(AtmegaForms, CkoptFuseWordsFromTheChip) {
+  TDeviceForm& f = Row("ATmega128");
+  // CKOPT programmed with an internal RC oscillator: shown unchecked and
+  // disabled, so the form's word differs in bit 12 and a verify counts it.
+  f.FuseBitsToUI(0xFD89E1);
+  EXPECT_FALSE(f.CheckBox("CheckBox_FuseCKOPT")->Checked());
+  EXPECT_FALSE(f.CheckBox("CheckBox_FuseCKOPT")->Enabled());
+  EXPECT_EQ(f.FuseBitsFromUI(), 0xFD99E1u);
+  EXPECT_FALSE(f.FuseBitsMatch(0xFD89E1));
+  // CKOPT programmed with a crystal: the crystal items read ">1.0MHz".
+  f.FuseBitsToUI(0xFD89EA);
+  EXPECT_TRUE(f.CheckBox("CheckBox_FuseCKOPT")->Checked());
+  const auto items = Items(f, "ComboBox_CKSEL");
+  for (int i = 10; i < 16; ++i)
+    EXPECT_EQ(items[static_cast<std::size_t>(i)],
+              i % 2 == 0 ? "Ext. XTAL >1.0MHz, Fast startup" : "Ext. XTAL >1.0MHz, Slow startup");
+  EXPECT_TRUE(f.FuseBitsMatch(0xFD89EA));
+  // BODEN (low bit 6) and BODLEVEL (bit 7).
+  struct Bod {
+    std::uint8_t Low;
+    const char* Text;
+  };
+  for (const Bod& b : {Bod{0xA1, "BOD Enabled, 2.7V"}, Bod{0x21, "BOD Enabled, 4.0V"}, Bod{0x61, "BOD Disabled"},
+                       Bod{0xE1, "BOD Disabled"}}) {
+    SCOPED_TRACE(b.Text);
+    f.FuseBitsToUI(0xFD9900u | b.Low);
+    EXPECT_EQ(Text(f, "ComboBox_BOD"), b.Text);
+  }
+  // Unused extended bits that are not all 1 never match.
+  f.FuseBitsToUI(0xFD99E1);
+  EXPECT_TRUE(f.FuseBitsMatch(0xFD99E1));
+  EXPECT_FALSE(f.FuseBitsMatch(0x7D99E1));
+  EXPECT_FALSE(f.FuseBitsMatch(0xF999E1));
+  // M103C and WDTON in the extended byte.
+  f.CheckBox("CheckBox_FuseM103C")->UserClick();
+  f.CheckBox("CheckBox_FuseWDTON")->UserClick();
+  EXPECT_EQ(f.FuseBitsFromUI(), 0xFE99E1u);
+}
+
+// --- Forms with JTAG and clock-divider fuses ---------------------------------------------------------
+
+TEST_F(AtmegaForms, JtagDefaultWordRoundTripsOnAllSix) {
+  for (const char* device : {"ATmega165", "ATmega162", "ATmega324", "ATmega644P", "ATmega324P", "ATmega164P"}) {
+    SCOPED_TRACE(device);
+    TDeviceForm& f = Row(device);
+    f.FuseBitsToUI(0xFF9962);
+    EXPECT_EQ(Checked(f), (std::set<std::string>{"JTAGEN", "SPI", "CKDIV8"}));
+    EXPECT_EQ(Text(f, "ComboBox_BOD"), "BOD Disabled");
+    EXPECT_EQ(Index(f, "ComboBox_BOOTSZ"), 0);
+    EXPECT_EQ(Index(f, "ComboBox_SUT"), 2);
+    EXPECT_EQ(Text(f, "ComboBox_CKSEL"), "Cal. Internal RC Oscillator");
+    EXPECT_EQ(f.FuseBitsFromUI(), 0xFF9962u);
+    EXPECT_EQ(f.CheckBox("CheckBox_FuseM161C") != nullptr, std::string(device) == "ATmega162");
+    EXPECT_EQ(f.CheckBox("CheckBox_FuseRSTDISBL") != nullptr,
+              std::string(device) != "ATmega165" && std::string(device) != "ATmega162");
+  }
+}
+
+TEST_F(AtmegaForms, JtagBrownOutCodesAndComparedBits) {
+  // ATmega165: "Reserved" item 7 is code 000, extended byte 0xF1, and back.
+  TDeviceForm& m165 = Row("ATmega165");
+  m165.ComboBox("ComboBox_BOD")->UserSelect(7);
+  EXPECT_EQ(m165.FuseBitsFromUI() >> 16, 0xF1u);
+  m165.FuseBitsToUI(0xFF9962);
+  m165.FuseBitsToUI(0xF19962);
+  EXPECT_EQ(Index(m165, "ComboBox_BOD"), 7);
+  // Its extended bit 0 is not compared; the ATmega324 group's is RSTDISBL.
+  m165.FuseBitsToUI(0xFF9962);
+  EXPECT_TRUE(m165.FuseBitsMatch(0xFE9962));
+  EXPECT_FALSE(m165.FuseBitsMatch(0xFD9962));
+  TDeviceForm& m324 = Row("ATmega324P");
+  EXPECT_FALSE(m324.FuseBitsMatch(0xFE9962));
+  m324.FuseBitsToUI(0xFE9962);
+  EXPECT_TRUE(m324.CheckBox("CheckBox_FuseRSTDISBL")->Checked());
+  // ATmega324 group: extended bit 3 is neither read nor compared.
+  m324.FuseBitsToUI(0xF29962);  // bit 3 0, bits 2:1 01, RSTDISBL programmed
+  EXPECT_EQ(Text(m324, "ComboBox_BOD"), "BOD Enabled, 2.7V");
+  EXPECT_TRUE(m324.FuseBitsMatch(0xF29962));
+  EXPECT_EQ(m324.FuseBitsFromUI() >> 16, 0xFAu);
+  m324.ComboBox("ComboBox_BOD")->UserSelect(3);
+  EXPECT_EQ(m324.FuseBitsFromUI() >> 16, 0xF8u);
+
+  // ATmega162: the five items' codes; 010 reads as "BOD Disabled" and is
+  // written back as 111, so the verify of such a chip counts a difference.
+  TDeviceForm& m162 = Row("ATmega162");
+  const std::uint32_t codes[] = {7, 6, 3, 5, 4};
+  for (int item = 0; item < 5; ++item) {
+    SCOPED_TRACE(item);
+    m162.ComboBox("ComboBox_BOD")->UserSelect(item);
+    const std::uint32_t word = m162.FuseBitsFromUI();
+    EXPECT_EQ(word >> 16, 0xF1u | codes[item] << 1);
+    m162.FuseBitsToUI(0xFF9962);
+    m162.FuseBitsToUI(word);
+    EXPECT_EQ(Index(m162, "ComboBox_BOD"), item);
+  }
+  m162.FuseBitsToUI(0xF59962);  // code 010
+  EXPECT_EQ(Text(m162, "ComboBox_BOD"), "BOD Disabled");
+  EXPECT_EQ(m162.FuseBitsFromUI(), 0xFF9962u);
+  EXPECT_FALSE(m162.FuseBitsMatch(0xF59962));
+  // M161C is extended bit 4 and compared; bit 0 is not.
+  m162.CheckBox("CheckBox_FuseM161C")->UserClick();
+  EXPECT_EQ(m162.FuseBitsFromUI(), 0xEF9962u);
+  EXPECT_TRUE(m162.FuseBitsMatch(0xEE9962));
+  EXPECT_FALSE(m162.FuseBitsMatch(0xFF9962));
+}
+
+TEST_F(AtmegaForms, JtagStartupTextsAndLockHints) {
+  // Clock source 6 on ATmega165: set L1, the start-up choice kept.
+  TDeviceForm& m165 = Row("ATmega165");
+  m165.ComboBox("ComboBox_SUT")->UserSelect(1);
+  m165.ComboBox("ComboBox_CKSEL")->UserSelect(6);
+  EXPECT_EQ(Text(m165, "ComboBox_SUT"), "Startup: 4.1ms + 1k CK");
+  EXPECT_EQ(Index(m165, "ComboBox_SUT"), 1);
+  struct Case {
+    const char* Device;
+    int Cksel;
+    Texts4 Sut;
+  };
+  const Case cases[] = {
+      {"ATmega165", 3, kSetQ},
+      {"ATmega162", 3, kSetQ},
+      {"ATmega162", 4, {"Startup: 1k CK", "Startup: 4.1ms + 1k CK", "Startup: 65ms + 1k CK", "- reserved -"}},
+      {"ATmega165",
+       8,
+       {"Startup: 258 CK + 4.1ms", "Startup: 258 CK + 65ms", "Startup:  1k CK", "Startup:  1k CK + 4.1ms"}},
+      {"ATmega324",
+       3,
+       {"Startup: 6 CK + (14 CK)", "Startup: 6 CK + (14 CK+4ms)", "Startup: 6 CK + (14 CK+65ms)", "- reserved -"}},
+      {"ATmega164P",
+       3,
+       {"Startup: 6 CK + (14 CK)", "Startup: 6 CK + (14 CK+4ms)", "Startup: 6 CK + (14 CK+65ms)", "- reserved -"}},
+      {"ATmega644P",
+       4,
+       {"Startup:  1K CK + (14 CK)", "Startup:  1K CK + (14 CK+4.1ms)", "Startup:  1k CK + (14 CK+65ms)",
+        "- reserved -"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Device) + " " + std::to_string(c.Cksel));
+    TDeviceForm& f = Row(c.Device);
+    f.ComboBox("ComboBox_CKSEL")->UserSelect(c.Cksel);
+    EXPECT_EQ(Sut(f), c.Sut);
+  }
+  EXPECT_EQ(Items(Row("ATmega162"), "ComboBox_CKSEL")[4], "Ext. Lo-Freq. XTAL, No Int.Cap");
+  EXPECT_EQ(Items(Row("ATmega165"), "ComboBox_CKSEL")[4], "Reserved");
+
+  // Lock hints that differ from the ATmega328P form's.
+  TDeviceForm& m162 = Row("ATmega162");
+  m162.ComboBox("ComboBox_LB")->UserSelect(2);
+  EXPECT_EQ(m162.Label_LockHint.Caption(),
+            " Further programming and verification of the Flash and EEPROM is disabled in Parallel and SPI/JTAG "
+            "Serial Programming mode. Also the Boot Lock bits and the Fuse bits are locked in both Serial and "
+            "Parallel Programming mode.");
+  TDeviceForm& m324 = Row("ATmega324");
+  m324.ComboBox("ComboBox_BLB1")->UserSelect(0);
+  EXPECT_EQ(m324.Label_LockHint.Caption(), " No restrictions for SPM or (E)LPM accessing the Boot Loader section.");
+  m324.ComboBox("ComboBox_BLB0")->UserSelect(0);
+  EXPECT_EQ(m324.Label_LockHint.Caption(), " No restrictions for SPM or LPM accessing the Application section.");
+  m324.ComboBox("ComboBox_BLB0")->UserSelect(3);
+  EXPECT_EQ(m324.Label_LockHint.Caption().substr(0, 56), " (E)LPM executing from the Boot Loader section is not al");
+  TDeviceForm& m128 = Row("ATmega128");
+  m128.ComboBox("ComboBox_BLB0")->UserSelect(0);
+  EXPECT_EQ(m128.Label_LockHint.Caption(), " No restrictions for SPM or (E)LPM accessing the Application section.");
+  TDeviceForm& m64 = Row("ATmega64");
+  m64.ComboBox("ComboBox_BLB0")->UserSelect(0);
+  EXPECT_EQ(m64.Label_LockHint.Caption(), " No restrictions for SPM or LPM accessing the Application section.");
+  m64.ComboBox("ComboBox_LB")->UserSelect(1);
+  EXPECT_NE(m64.Label_LockHint.Caption().find("SPI/JTAG"), std::string::npos);
+  TDeviceForm& m8 = Row("ATmega8");
+  m8.ComboBox("ComboBox_LB")->UserSelect(2);
+  EXPECT_EQ(m8.Label_LockHint.Caption(),
+            " Further programming and verification of the Flash and EEPROM is disabled in parallel and Serial "
+            "Programming mode. The Fuse Bits are locked in both Serial and Parallel Programming modes.");
+}
+
+// --- Forms with the brown-out level in the high byte -------------------------------------------------
+
+TEST_F(AtmegaForms, HighByteBrownOutForms) {
+  TDeviceForm& m168 = Row("ATmega168");
+  m168.FuseBitsToUI(0xF9DF62);
+  EXPECT_EQ(Text(m168, "ComboBox_BOOTSZ"), "Boot block 1024 Words");
+  EXPECT_EQ(Checked(m168), (std::set<std::string>{"SPIEN", "CKDIV8"}));
+  EXPECT_EQ(m168.FuseBitsFromUI(), 0xF9DF62u);
+  m168.ComboBox("ComboBox_BOOTSZ")->UserSelect(3);
+  EXPECT_EQ(Text(m168, "ComboBox_BOOTSZ"), "Boot block 128 Words");
+  m168.CheckBox("CheckBox_FuseBOOTRST")->UserClick();
+  EXPECT_EQ(m168.FuseBitsFromUI() >> 16, 0xFEu);
+  // BODLEVEL in high bits 2:0: 7 - code, and 000 the last item. 101 is
+  // 2.7 V and 100 is 4.3 V, as the items write them.
+  m168.FuseBitsToUI(0xF9DD62);
+  EXPECT_EQ(Text(m168, "ComboBox_BOD"), "BOD Enabled, 2.7V");
+  EXPECT_EQ(m168.FuseBitsFromUI(), 0xF9DD62u);
+  m168.FuseBitsToUI(0xF9DC62);
+  EXPECT_EQ(Text(m168, "ComboBox_BOD"), "BOD Enabled, 4.3V");
+  EXPECT_EQ(m168.FuseBitsFromUI(), 0xF9DC62u);
+  m168.FuseBitsToUI(0xF9D862);
+  EXPECT_EQ(Index(m168, "ComboBox_BOD"), 7);
+  EXPECT_EQ(Text(m168, "ComboBox_BOD"), "Reserved");
+  EXPECT_EQ(m168.FuseBitsFromUI(), 0xF9D862u);
+  EXPECT_TRUE(m168.FuseBitsMatch(0x01D862));
+  EXPECT_FALSE(m168.FuseBitsMatch(0xF8D862));
+
+  // ATmega48: LB alone.
+  TDeviceForm& m48 = Row("ATmega48");
+  EXPECT_EQ(m48.ComboBox("ComboBox_BLB0"), nullptr);
+  EXPECT_EQ(m48.ComboBox("ComboBox_BOOTSZ"), nullptr);
+  m48.ComboBox("ComboBox_LB")->UserSelect(1);
+  m48.Label_LockHint.SetCaption("stale");
+  m48.LockBitsToUI(0xFD);
+  EXPECT_EQ(Index(m48, "ComboBox_LB"), 1);
+  EXPECT_EQ(m48.Label_LockHint.Caption().substr(0, 35), " Further programming of the Flash a");
+  EXPECT_EQ(m48.LockBitsFromUI(), 0xFFFEu);
+  EXPECT_TRUE(m48.LockBitsMatch(0xFE));
+  EXPECT_TRUE(m48.LockBitsMatch(0x02));
+  EXPECT_FALSE(m48.LockBitsMatch(0xFC));
+  m48.ComboBox("ComboBox_LB")->UserSelect(2);
+  EXPECT_EQ(m48.LockBitsFromUI(), 0xFFFCu);
+  EXPECT_TRUE(m48.LockBitsMatch(0xFC));
+  m48.ComboBox("ComboBox_LB")->SetItemIndex(-1);
+  EXPECT_EQ(m48.LockBitsFromUI(), 0xFFFCu);
+
+  // ATmega48P: SELFPRGEN is extended bit 0; the low 17 bits are compared.
+  TDeviceForm& m48p = Row("ATmega48P");
+  EXPECT_EQ(m48p.FuseBitsFromUI(), 0xFFDF62u);
+  m48p.CheckBox("CheckBox_FuseSELFPRGEN")->UserClick();
+  EXPECT_EQ(m48p.FuseBitsFromUI(), 0xFEDF62u);
+  EXPECT_TRUE(m48p.FuseBitsMatch(0x02DF62));
+  EXPECT_FALSE(m48p.FuseBitsMatch(0xFFDF62));
+
+  // Start-up texts of the crystal items: two blanks on ATmega48P, one on
+  // ATmega168.
+  m48p.ComboBox("ComboBox_CKSEL")->UserSelect(8);
+  EXPECT_EQ(Sut(m48p)[2], "Startup:  1k CK");
+  m168.ComboBox("ComboBox_CKSEL")->UserSelect(8);
+  EXPECT_EQ(Sut(m168)[2], "Startup: 1k CK");
+  m48p.ComboBox("ComboBox_CKSEL")->UserSelect(4);
+  EXPECT_EQ(Sut(m48p)[0], "Startup: 1k CK");
+}
+
+// --- Forms of the LCD-controller chips ----------------------------------------------------------------
+
+TEST_F(AtmegaForms, LcdControllerForms) {
+  for (const char* device : {"ATmega3290P", "ATmega329P", "ATmega6490", "ATmega649"}) {
+    SCOPED_TRACE(device);
+    TDeviceForm& f = Row(device);
+    f.FuseBitsToUI(0xFF9962);
+    EXPECT_EQ(Checked(f), (std::set<std::string>{"JTAGEN", "SPIEN", "CKDIV8"}));
+    EXPECT_EQ(Text(f, "ComboBox_BOOTSZ"), "Boot block 2048 Words");
+    EXPECT_EQ(Index(f, "ComboBox_CKSEL"), 2);
+    EXPECT_EQ(f.FuseBitsFromUI(), 0xFF9962u);
+    EXPECT_TRUE(f.CheckBox("CheckBox_FuseRSTDISBL")->Enabled());
+  }
+  TDeviceForm& f = Row("ATmega649");
+  f.CheckBox("CheckBox_FuseRSTDISBL")->UserClick();
+  f.ComboBox("ComboBox_BOD")->UserSelect(3);
+  EXPECT_EQ(Text(f, "ComboBox_BOD"), "BOD Enabled, 4.3v");
+  EXPECT_EQ(f.FuseBitsFromUI() >> 16, 0xF8u);
+  f.FuseBitsToUI(0xFF9962);
+  f.FuseBitsToUI(0xFA9962);
+  EXPECT_EQ(Text(f, "ComboBox_BOD"), "BOD Enabled, 2.7V");
+  EXPECT_TRUE(f.CheckBox("CheckBox_FuseRSTDISBL")->Checked());
+  f.ComboBox("ComboBox_CKSEL")->UserSelect(4);
+  EXPECT_EQ(Sut(f), kSetQ);
+  f.ComboBox("ComboBox_CKSEL")->UserSelect(6);
+  EXPECT_EQ(Sut(f)[0], "Startup: 1k CK");
+  f.ComboBox("ComboBox_CKSEL")->UserSelect(9);
+  EXPECT_EQ(Sut(f)[0], "Startup:  1k CK + 65ms");
+}
+
+// A restart does not bring back a checked RSTDISBL on the LCD forms, while
+// their other boxes come back; ATmega128 keeps neither the start-up texts
+// nor the lock hint.
+TEST_F(AtmegaForms, StoredSettingsOfTheLayouts) {
+  {
+    TDeviceForm& f = Open("ATmega3290P");
+    f.CheckBox("CheckBox_FuseRSTDISBL")->UserClick();
+    f.CheckBox("CheckBox_FuseWDTON")->UserClick();
+    f.ComboBox("ComboBox_CKSEL")->UserSelect(6);
+    current->Close();
+    current.reset();
+  }
+  TDeviceForm& again = Open("ATmega3290P");
+  EXPECT_FALSE(again.CheckBox("CheckBox_FuseRSTDISBL")->Checked());
+  EXPECT_TRUE(again.CheckBox("CheckBox_FuseWDTON")->Checked());
+  EXPECT_EQ(Index(again, "ComboBox_CKSEL"), 6);
+  EXPECT_EQ(Sut(again)[0], "Startup: 1k CK");
+
+  Open("ATmega128");
+  current->Close();
+  current.reset();
+  Open("ATmega8");
+  current->Close();
+  current.reset();
+  platform::TIniFile ini(SettingsFolder() + "MCU Settings.INI");
+  EXPECT_FALSE(ini.ValueExists("Form_ATmega3290P", "CheckBox_FuseRSTDISBL_Checked"));
+  EXPECT_TRUE(ini.ValueExists("Form_ATmega128", "CheckBox_FuseM103C_Checked"));
+  EXPECT_TRUE(ini.ValueExists("Form_ATmega128", "ComboBox_SUT_ItemIndex"));
+  EXPECT_FALSE(ini.ValueExists("Form_ATmega128", "ComboBox_SUT_Items_Count"));
+  EXPECT_FALSE(ini.ValueExists("Form_ATmega128", "Label_LockHint_Caption"));
+  EXPECT_TRUE(ini.ValueExists("Form_ATmega8", "CheckBox_FuseRSTDIS_Checked"));
+  EXPECT_TRUE(ini.ValueExists("Form_ATmega8", "ComboBox_SUT_Items_Count"));
+}
+
 }  // namespace
 }  // namespace qb::programmer::test
