@@ -4,7 +4,6 @@
 // erase, theme change) and their lock, fuse and clock editors.
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <set>
 
 #include "platform/ini.h"
@@ -34,27 +33,17 @@ class AtmegaForms : public EditorFixture {
     return *forms.back();
   }
 
-  // A programmer with a chip made after `device`'s row (with the signature
-  // of `chipDevice` when given), and the selected form of `device` on it.
+  // A programmer with the emulated chip of `chipDevice` (of `device` when
+  // empty) from the programmer's device table, and the selected form of
+  // `device` on it.
   TDeviceForm& Open(const std::string& device, const std::string& chipDevice = {},
                     std::uint32_t firmware = 0x02070A01) {
     if (current) current->Close();
     current.reset();
-    const TDeviceFormSpec* row = FindDeviceFormSpec(device);
-    EXPECT_NE(row, nullptr) << device;
-    DeviceInfo info{};
-    names_.push_back(chipDevice.empty() ? device : chipDevice);
-    info.Name = names_.back().c_str();
-    info.Signature = chipDevice.empty() ? row->Signature : FindProgrammerDevice(chipDevice)->Signature;
-    info.FlashBytes = row->CodeSize;
-    info.EepromBytes = row->DataSize;
-    info.PageBytes = row->PageBytes();
-    info.FuseBytes = static_cast<std::uint32_t>(row->FuseBytes);
-    info.FuseDefaults = {0xFF, 0xFF, 0xFF};
-    info.LockDefault = 0xFF;
-    infos_.push_back(info);
+    const DeviceInfo* chip = FindProgrammerDevice(chipDevice.empty() ? device : chipDevice);
+    EXPECT_NE(chip, nullptr) << device;
     if (programmer) bus.Unplug(*programmer);
-    programmer = &bus.Attach(infos_.back());
+    programmer = &bus.Attach(*chip);
     programmer->Chip.CheckPageSize = true;
     programmer->Firmware = firmware;
     if (!link) link = std::make_unique<ProgrammerLink>(bus, clock, pump, prompt);
@@ -89,10 +78,6 @@ class AtmegaForms : public EditorFixture {
     return found;
   }
   static std::vector<std::string> Sut(TDeviceForm& f) { return f.ComboBox("ComboBox_SUT")->Items(); }
-
- private:
-  std::deque<std::string> names_;
-  std::deque<DeviceInfo> infos_;
 };
 
 using Texts4 = std::vector<std::string>;
@@ -108,6 +93,14 @@ class Every22 : public AtmegaForms, public ::testing::WithParamInterface<const c
 TEST_P(Every22, WriteAndVerifyEachSelectionThenErase) {
   TDeviceForm& form = Open(GetParam());
   const TDeviceFormSpec& row = form.Spec();
+  // The emulated chip is the device's own, as the programmer's device table
+  // has it from avr-libc.
+  const DeviceInfo& chip = Chip().Device();
+  EXPECT_EQ(chip.Signature, row.Signature);
+  EXPECT_EQ(chip.FlashBytes, row.CodeSize);
+  EXPECT_EQ(chip.EepromBytes, row.DataSize);
+  EXPECT_EQ(chip.PageBytes, row.PageBytes());
+  EXPECT_EQ(chip.FuseBytes, static_cast<std::uint32_t>(row.FuseBytes));
   for (std::uint32_t i = 0; i < row.CodeSize; ++i) state->Buffers.CODEBuf[i] = static_cast<std::uint8_t>(i * 13 + 1);
   for (std::uint32_t i = 0; i < row.DataSize; ++i) state->Buffers.DATABuf[i] = static_cast<std::uint8_t>(i ^ 0x5A);
   form.ComboBox("ComboBox_LB")->UserSelect(1);
