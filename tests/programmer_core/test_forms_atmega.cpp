@@ -182,6 +182,51 @@ TEST_F(AtmegaForms, ModeCommandAndExtraRecordFollowTheFirmware) {
   }
 }
 
+// The per-device constants of the table: write waits, SPI timing factor,
+// mode bytes for older and newer firmware, and the default fuse word the
+// form starts from.
+TEST_F(AtmegaForms, ConstantsOfTheTable) {
+  struct Case {
+    const char* Device;
+    std::uint16_t DataWait;
+    std::uint32_t Spi;
+    std::uint8_t ModeOld, ModeNew;
+    std::uint32_t Fuses;
+  };
+  const Case cases[] = {
+      {"ATmega165", 9, 40, 8, 2, 0xFF9962},   {"ATmega162", 9, 40, 8, 4, 0xFF9962},
+      {"ATmega324", 9, 40, 8, 4, 0xFF9962},   {"ATmega644P", 9, 40, 8, 4, 0xFF9962},
+      {"ATmega324P", 9, 40, 8, 4, 0xFF9962},  {"ATmega164P", 9, 40, 8, 4, 0xFF9962},
+      {"ATmega328P", 4, 48, 4, 3, 0xFFD962},  {"ATmega168P", 4, 48, 4, 3, 0xF9DF62},
+      {"ATmega88P", 4, 40, 4, 3, 0xF9DF62},   {"ATmega48P", 4, 40, 4, 3, 0xFFDF62},
+      {"ATmega168", 4, 48, 4, 3, 0xF9DF62},   {"ATmega88", 4, 40, 4, 3, 0xF9DF62},
+      {"ATmega48", 4, 40, 4, 3, 0xFFDF62},    {"ATmega128", 9, 40, 8, 2, 0xFD99E1},
+      {"ATmega64", 9, 40, 8, 2, 0xFD99E1},    {"ATmega32", 9, 40, 8, 4, 0x99E1},
+      {"ATmega16", 9, 40, 8, 4, 0x99E1},      {"ATmega8", 9, 40, 4, 3, 0xD9E1},
+      {"ATmega3290P", 9, 40, 8, 1, 0xFF9962}, {"ATmega329P", 9, 40, 8, 2, 0xFF9962},
+      {"ATmega6490", 9, 40, 8, 1, 0xFF9962},  {"ATmega649", 9, 40, 8, 2, 0xFF9962},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Device);
+    for (std::uint32_t firmware : {0x02070A00u, 0x02070A01u}) {
+      TDeviceForm& form = Open(c.Device, {}, firmware);
+      link->TargetClockMHz = 1.0;
+      const std::uint8_t div40 = link->SpiClockDivider(40), div48 = link->SpiClockDivider(48);
+      ASSERT_NE(div40, div48);
+      EXPECT_EQ(link->CodeWriteWait, 5);
+      EXPECT_EQ(link->DataWriteWait, c.DataWait);
+      EXPECT_EQ(form.FuseBitsFromUI(), c.Fuses);
+      programmer->Log.clear();
+      ASSERT_TRUE(form.ConnectDevice());
+      form.DisconnectDevice();
+      const auto records = programmer->Records();
+      EXPECT_NE(std::find(records.begin(), records.end(), Bytes{0x05, c.Spi == 40 ? div40 : div48}), records.end());
+      const Bytes mode{0x04, firmware == 0x02070A00u ? c.ModeOld : c.ModeNew};
+      EXPECT_NE(std::find(records.begin(), records.end(), mode), records.end());
+    }
+  }
+}
+
 TEST_F(AtmegaForms, SharedSignaturePassesAndAnotherDeviceBringsTheQuestion) {
   // 1E 94 05 names ATmega165, ATmega165P, ATmega169 and ATmega169P alike.
   TDeviceForm& m165 = Open("ATmega165", "ATmega169");
