@@ -1,9 +1,9 @@
 #include "programmer/core/device_specs.h"
 
-#include "programmer/core/device_row.h"
-
 #include <cstdlib>
 #include <sstream>
+
+#include "programmer/core/device_row.h"
 
 namespace qb::programmer {
 

@@ -3,9 +3,9 @@
 // clock source shows. Kept exactly as the forms show them.
 #include "programmer/core/editor_texts.h"
 
-#include "programmer/core/forms_atmega.h"
-
 #include <algorithm>
+
+#include "programmer/core/forms_atmega.h"
 
 namespace qb::programmer {
 
