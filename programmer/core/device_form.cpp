@@ -200,6 +200,8 @@ bool TDeviceForm::ConnectDevice() {
     if (link.Prog().BrownOutFlag == 1) Message(kBrownOutText, "Warning", MB_ICONWARNING);
   }
   link.UsbCmdAdd(Cmd({5, link.SpiClockDivider(spec_.SpiFactor)}), 1, 0);
+  if (!spec_.ConnectExtraRecord.empty())
+    link.UsbCmdAdd(std::string(spec_.ConnectExtraRecord.begin(), spec_.ConnectExtraRecord.end()), 1, 0);
   link.UsbCmdAdd(Cmd({4, newFirmware ? spec_.ModeByteNew : spec_.ModeByteOld}), 0, 0);
   link.UsbCmdAdd(Cmd({1, 1}), 1, 0);
   link.UsbCmdAdd(Cmd({0x0E, 0x14}), 1, 0);
@@ -266,6 +268,10 @@ void TDeviceForm::DisconnectDevice() {
   SetGroupsEnabled(true);
   Command({1, 2});
   state_.Link.Pause(0.2);
+  if (spec_.ResetAtDisconnect) {
+    Command({6, 1});
+    state_.Link.Pause(0.2);
+  }
   state_.Link.CloseDevice();
 }
 

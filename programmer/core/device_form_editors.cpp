@@ -50,7 +50,8 @@ void TDeviceForm::CreateEditors() {
     box->SetHint(f.Hint);
     box->SetEnabled(f.Enabled);
     box->SetChecked(f.Name == "CheckBox_FuseCKDIV8" || !f.Enabled);
-    if (f.Name == "CheckBox_FuseCKOPT" && ed_.ClockExtras == TClockExtras::Crystal85)
+    if (f.Name == "CheckBox_FuseCKOPT" &&
+        (ed_.ClockExtras == TClockExtras::Crystal85 || ed_.ClockExtras == TClockExtras::Crystal128))
       box->OnClick = [this] { CheckBox_FuseCKOPTClick(); };
     FuseBoxes.push_back(std::move(box));
   }
@@ -200,7 +201,8 @@ std::uint32_t TDeviceForm::FuseBitsFromUI() {
 void TDeviceForm::FuseBitsToUI(std::uint32_t fuses) {
   for (std::size_t i = 0; i < FuseBoxes.size(); ++i)
     if (!ed_.FuseBoxes[i].Unwired) FuseBoxes[i]->SetChecked(((fuses >> ed_.FuseBoxes[i].Bit) & 1) == 0);
-  if (ed_.ClockExtras == TClockExtras::Crystal85) CheckBox_FuseCKOPTClick();
+  if (ed_.ClockExtras == TClockExtras::Crystal85 || ed_.ClockExtras == TClockExtras::Crystal128)
+    CheckBox_FuseCKOPTClick();
   // The start-up position first, the clock source last: its handler keeps
   // the start-up position as loaded.
   TComboBox* cksel = nullptr;
@@ -242,6 +244,14 @@ namespace {
 
 // The CKOPT hint for a clock source; false where the source turns the box off.
 bool CkoptHint(TClockExtras extras, int c, std::string& hint) {
+  if (extras == TClockExtras::Crystal128) {
+    if (c >= 1 && c <= 4) return false;
+    if (c == 0) hint = "Enable internal 36 pF capacitor between XTAL1 and GND";
+    else if (c >= 5 && c <= 8) hint = "Enable internal 36pF capacitors between XTAL1 and GND";
+    else if (c == 9) hint = "Enable internal capacitors on XTAL1 and XTAL2";
+    else if (c >= 10 && c <= 15) hint = "Oscillator Amplitude\r\ncheck for High amplitude";
+    return true;
+  }
   if (c == 0) hint = "Enable internal 36 pF capacitor between XTAL1 and GND";
   else if (c >= 1 && c <= 4) return false;
   else if (c >= 5 && c <= 8)

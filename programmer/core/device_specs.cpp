@@ -5,6 +5,7 @@
 
 #include "programmer/core/forms_large.h"
 #include "programmer/core/device_legacy.h"
+#include "programmer/core/device_row.h"
 
 namespace qb::programmer {
 
@@ -14,30 +15,6 @@ using enum TMessageRoute;
 using enum TEnableVariant;
 
 constexpr bool kRecreated = true, kKept = false;
-
-// One row as written in the table below; Build turns it into a TDeviceFormSpec.
-struct TRow {
-  const char* Name;
-  std::uint32_t Code;
-  std::uint16_t PageWords;
-  std::uint32_t Data;
-  std::uint16_t CodeWait, DataWait;
-  std::array<std::uint8_t, 3> Signature;
-  std::uint32_t DefaultFuse;
-  std::uint32_t SpiFactor;
-  std::uint8_t ModeOld, ModeNew;
-  TMessageRoute Route;
-  // Stored-position steps: ">a+b" (CKSEL above a: +b), "a=b" (CKSEL a
-  // becomes b), "R" (boot size reversed), "S" (start-up refresh), joined by
-  // blanks.
-  const char* Steps;
-  TEnableVariant Enable;
-  int FuseBytes;  // 3, 2 or 1; 1 also means the small devices' erase and lock forms
-  bool OwnLockStep;
-  bool Recreated;
-  const char* StoredChecks;  // after "CheckBox_Fuse"
-  const char* StoredCombos;  // after "ComboBox_"
-};
 
 // The table. The CODE sizes of ATtiny441, ATtiny841, ATtiny87 and ATtiny167
 // are their whole program memories: every CODE operation and the size label
@@ -189,6 +166,7 @@ TDeviceFormSpec ATmega328P() {
   s.ModeByteNew = 3;
   s.Route = TMessageRoute::BoxOrLog;
   s.LongWriteTexts = true;
+  s.RecreatedAfterTheme = true;
   s.StoredProps = {"CheckBox_FuseBOOTRST.Checked", "CheckBox_FuseCKDIV8.Checked", "CheckBox_FuseCKOUT.Checked",
                    "CheckBox_FuseDWEN.Checked",    "CheckBox_FuseEESAVE.Checked", "CheckBox_FuseRSTDISBL.Checked",
                    "CheckBox_FuseWDTON.Checked",   "ComboBox_BLB0.ItemIndex",     "ComboBox_BLB1.ItemIndex",
@@ -203,8 +181,9 @@ const std::vector<TDeviceFormSpec>& Table() {
     std::vector<TDeviceFormSpec> rows;
     for (const TRow& r : kRows) rows.push_back(Build(r));
     rows.push_back(ATmega328P());
-    for (TDeviceFormSpec& row : LargeAtmegaRows()) rows.push_back(std::move(row));
+    for (TDeviceFormSpec& row : AtmegaDeviceRows()) rows.push_back(std::move(row));
     for (TDeviceFormSpec& r : LegacyDeviceRows()) rows.push_back(std::move(r));
+    for (TDeviceFormSpec& row : LargeAtmegaRows()) rows.push_back(std::move(row));
     static const TEditorSpec none;
     for (TDeviceFormSpec& row : rows) {
       row.Editor = FindEditorSpec(row.Name);
@@ -237,5 +216,7 @@ const TDeviceFormSpec* FindDeviceFormSpec(std::string_view name) {
     if (s.Name == name) return &s;
   return nullptr;
 }
+
+TDeviceFormSpec BuildDeviceRow(const TRow& row) { return Build(row); }
 
 }  // namespace qb::programmer

@@ -95,6 +95,12 @@ struct TDeviceFormSpec {
   // The lock, fuse and erase steps of the older devices (ATmega3290 to
   // AT90S1200); nullptr: the steps above.
   const TLegacyForm* Legacy = nullptr;
+  // One more programmer record with one reply byte, queued right after the
+  // SPI timing record of the connection (none when empty).
+  std::vector<std::uint8_t> ConnectExtraRecord;
+  // The disconnection resets the chip (06 01) before the programmer is
+  // closed.
+  bool ResetAtDisconnect = false;
 
   // Fuse and lock write waits.
   std::uint16_t FuseWait() const { return FuseBytes == 1 ? 16 : 9; }

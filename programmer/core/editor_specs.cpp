@@ -5,6 +5,7 @@
 #include "programmer/core/device_legacy.h"
 #include "programmer/core/editor_texts.h"
 #include "programmer/core/forms_large.h"
+#include "programmer/core/forms_atmega.h"
 
 namespace qb::programmer {
 
@@ -397,6 +398,7 @@ std::vector<TEditorSpec> BuildTable() {
   }
   AppendLargeAtmegaEditors(t);
   AppendLegacyEditorSpecs(t);
+  AppendAtmegaEditorSpecs(t);
   return t;
 }
 
@@ -440,6 +442,10 @@ std::uint32_t EncodeFuseField(const TFuseListSpec& list, int index) {
     }
     case TFuseCoding::RevOdd:
       return valid && index < 8 ? ((7 - i) << 1 | 1) & mask : 1;
+    case TFuseCoding::Bod162: {
+      static const std::uint32_t codes[] = {7, 6, 3, 5, 4};
+      return valid && index < 5 ? codes[index] : 0;
+    }
   }
   return 0;
 }
@@ -470,6 +476,10 @@ int DecodeFuseField(const TFuseListSpec& list, std::uint32_t code) {
     }
     case TFuseCoding::RevOdd:
       return (code & 1) == 0 ? 0 : 7 - (c >> 1);
+    case TFuseCoding::Bod162: {
+      static const int indexes[] = {0, 0, 0, 2, 4, 3, 1, 0};
+      return indexes[code];
+    }
   }
   return 0;
 }

@@ -42,6 +42,7 @@ enum class TFuseCoding : std::uint8_t {
   // Four bits: the rev code of the index above a fixed 1 (bit 0); decode:
   // a code with bit 0 clear -> 0, else the rev index of bits 3-1.
   RevOdd,
+  Bod162, // 111, 110, 011, 101, 100; decode: 110 -> 1, 011 -> 2, 101 -> 3, 100 -> 4, else 0
 };
 
 // A fuse list: the selected item gives a bit field of the fuse word.
@@ -86,6 +87,7 @@ enum class TClockExtras : std::uint8_t {
   None,
   Crystal85,  // CKOPT hints and the CKOPT click's crystal texts
   Pll26,      // CKOPT hints and the PLLCK box
+  Crystal128, // the CKOPT hints of the older ATmega forms and the CKOPT click's crystal texts
 };
 
 struct TEditorSpec {

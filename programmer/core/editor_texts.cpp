@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "programmer/core/device_legacy.h"
+#include "programmer/core/forms_atmega.h"
 
 namespace qb::programmer {
 
@@ -571,6 +572,7 @@ const std::array<std::uint8_t, 16>* StartupSetMap(std::string_view device) {
 }
 
 const std::array<const char*, 4>& StartupSet(int number) {
+  if (const auto* own = AtmegaStartupSet(number)) return *own;
   static const std::array<std::array<const char*, 4>, 47> sets = {{
       {nullptr, nullptr, nullptr, nullptr},
       {"Startup: 6 CK", "Startup: 6 CK + 4.1ms", "Startup: 6 CK + 65ms", "- reserved -"},  // S1

@@ -4,9 +4,9 @@
 Reads the device list (name and signature, in lookup order) from
 devices.txt and takes every device's memory sizes, flash page size and fuse
 defaults from avr-libc's device header, read through the preprocessor
-(avr-gcc -mmcu=<device> -E). A device avr-libc has no header for gets sizes
-of 0: it is listed and named by its signature, but nothing is known of its
-memories.
+(avr-gcc -mmcu=<device> -E), or from the header of the device named in the
+line's fourth field. A device avr-libc has no header for gets sizes of 0: it
+is listed and named by its signature, but nothing is known of its memories.
 
     gen_device_data.py --list devices.txt --out device_data.inc [--avr-gcc avr-gcc]
 """
@@ -58,9 +58,12 @@ def main():
         if not line or line.startswith("#"):
             continue
         name, *sig = line.split()
+        # A fourth field names the avr-gcc device whose header describes the
+        # memories of a device avr-gcc does not know by its own name.
+        header = sig.pop() if len(sig) == 4 else name
         if len(sig) != 3:
             sys.exit(f"{a.list}: bad line: {line}")
-        v = query(a.avr_gcc, name) or {}
+        v = query(a.avr_gcc, header) or {}
         flash = (v["FLASHEND"] + 1) if v.get("FLASHEND") is not None else 0
         eeprom = (v["E2END"] + 1) if v.get("E2END") else 0
         page = v.get("SPM_PAGESIZE") or 0

@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Table, EveryDevice, ::testing::ValuesIn(TableDevices())
                          [](const auto& info) { return info.param; });
 
 TEST(DeviceTableRows, StrategiesOfTheRows) {
-  EXPECT_EQ(TableDevices().size(), 45u);
+  EXPECT_EQ(TableDevices().size(), 66u);
   std::set<std::string> variantC, variantB, twoFuses, oneFuse, lockAdded, box, recreated;
   for (const std::string& name : TableDevices()) {
     const TDeviceFormSpec& s = *FindDeviceFormSpec(name);
@@ -212,6 +212,8 @@ TEST(DeviceTableRows, StrategiesOfTheRows) {
     // A device with stored settings keeps the lock hint, and the SUT item
     // list ahead of its selection.
     const auto& p = s.StoredProps;
+    // ATmega128 keeps neither the start-up texts nor the lock hint.
+    if (name == "ATmega128") continue;
     if (!p.empty()) {
       EXPECT_EQ(p.back(), "Label_LockHint.Caption") << name;
     }
@@ -224,13 +226,14 @@ TEST(DeviceTableRows, StrategiesOfTheRows) {
   }
   EXPECT_EQ(variantC, (std::set<std::string>{"ATtiny167", "ATtiny87", "ATtiny861", "ATtiny461", "ATtiny261"}));
   EXPECT_EQ(variantB, (std::set<std::string>{"ATtiny12", "ATtiny15"}));
-  EXPECT_EQ(twoFuses, (std::set<std::string>{"ATtiny26", "ATtiny13", "ATmega8535", "ATmega8515"}));
+  EXPECT_EQ(twoFuses, (std::set<std::string>{"ATtiny26", "ATtiny13", "ATmega8535", "ATmega8515", "ATmega32",
+                                             "ATmega16", "ATmega8"}));
   EXPECT_EQ(oneFuse, (std::set<std::string>{"ATtiny12", "ATtiny15"}));
   EXPECT_EQ(lockAdded, (std::set<std::string>{"ATtiny828", "ATtiny441", "ATtiny841", "ATtiny167", "ATmega328PB",
                                               "ATmega324PB", "ATmega32U4", "ATmega168PB", "ATmega88PB",
                                               "ATmega48PB"}));
   EXPECT_EQ(box.size(), 20u);
-  EXPECT_EQ(recreated.size(), 29u);
+  EXPECT_EQ(recreated.size(), 49u);
   for (const char* name : {"ATtiny441", "ATtiny841", "ATtiny167", "ATtiny87"})
     EXPECT_TRUE(FindDeviceFormSpec(name)->StoredProps.empty()) << name;
   EXPECT_EQ(FindDeviceFormSpec("ATmega324PB")->DefaultFuse, 0x079962u);

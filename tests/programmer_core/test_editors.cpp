@@ -187,13 +187,18 @@ TEST(DeviceTable, RowsAgreeWithAvrLibc) {
   // it, where its header has 1E 94 07. The headers of ATmega3250P and
   // ATmega325P only include those of ATmega3250 and ATmega325, so their
   // third signature bytes (06, 05) are not the devices' own (0E, 0D).
+  // ATmega164P: avr-libc's header gives it 0F, and 0A to ATmega164A (the
+  // two look swapped). ATmega3290P: avr-libc gives it the ATmega3290's
+  // header, with 04.
   const std::set<std::pair<std::string, std::string>> expected = {
       {"ATtiny26", "SPM_PAGESIZE"},   {"ATmega103", "SPM_PAGESIZE"},   {"AT90PWM2", "SIGNATURE_0"},
       {"AT90PWM2", "SIGNATURE_1"},    {"AT90PWM2", "SIGNATURE_2"},     {"AT90PWM3", "SIGNATURE_0"},
       {"AT90PWM3", "SIGNATURE_1"},    {"AT90PWM3", "SIGNATURE_2"},     {"ATmega165P", "SIGNATURE_2"},
-      {"ATmega3250P", "SIGNATURE_2"}, {"ATmega325P", "SIGNATURE_2"}};
-  // No avr-libc header here: nothing to check against.
-  const std::set<std::string> unchecked = {"ATmega328PB", "ATmega324PB"};
+      {"ATmega3250P", "SIGNATURE_2"}, {"ATmega325P", "SIGNATURE_2"},   {"ATmega164P", "SIGNATURE_2"},
+      {"ATmega3290P", "SIGNATURE_2"}};
+  // No avr-libc header here (ATmega324: no such device in avr-gcc): nothing
+  // to check against.
+  const std::set<std::string> unchecked = {"ATmega328PB", "ATmega324PB", "ATmega324"};
   ASSERT_GE(DeviceFormSpecs().size(), 33u);
   std::set<std::pair<std::string, std::string>> found;
   for (const TDeviceFormSpec& spec : DeviceFormSpecs()) {
@@ -224,7 +229,8 @@ TEST(DeviceTable, RowsAgreeWithAvrLibc) {
         {"SPM_PAGESIZE", (page < 0 ? 0 : page) == 2L * spec.PageWords},
         {"SIGNATURE_0", macro("SIGNATURE_0") == spec.Signature[0]},
         {"SIGNATURE_1", macro("SIGNATURE_1") == spec.Signature[1]},
-        {"SIGNATURE_2", macro("SIGNATURE_2") == spec.Signature[2]}};
+        {"SIGNATURE_2", macro("SIGNATURE_2") == spec.Signature[2]},
+        {"FUSE_MEMORY_SIZE", macro("FUSE_MEMORY_SIZE") == spec.FuseBytes}};
     for (const auto& [name, same] : checks)
       if (!same) found.insert({spec.Name, name});
     // The signature table of the link names the device by the same bytes.
