@@ -682,9 +682,15 @@ void Toptimizer::Simplify(TinstMIR& instr) {
       instr.Src2Cast = nullptr;
       instr.Operator = newOp;
     };
+    // A quotient or remainder becomes a shift or a mask only when the
+    // operation itself is unsigned: a word read in a signed integer
+    // operation (word mod integer) is negative from 32768 up.
+    const uint8_t operation = static_cast<uint8_t>(TypeCodeFromIndex(InstrOperandWidth(instr)) & 0x7F);
+    const bool unsignedOperation = operation == tcByte || operation == tcWord || operation == tcLongWord;
     if (op == opMul) rewrite(opShl, exponent);
-    else if (op == opDiv && side == 2 && unsignedType) rewrite(opShr, exponent);
-    else if (op == opMod && side == 2 && unsignedType) rewrite(opAnd, (int64_t{1} << exponent) - 1);
+    else if (op == opDiv && side == 2 && unsignedType && unsignedOperation) rewrite(opShr, exponent);
+    else if (op == opMod && side == 2 && unsignedType && unsignedOperation)
+      rewrite(opAnd, (int64_t{1} << exponent) - 1);
     return;
   }
 

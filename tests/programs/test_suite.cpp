@@ -538,7 +538,9 @@ TExpectations SmithFaults3Model() {
   // so their difference is a float one; selWords[(500 << 5) and 7] is
   // selWords[0] = 0, 0 <= 22 is 255, 127 - 255 as a word (promoted).
   const float selSum = (3.0f - 37.0f) + static_cast<float>(static_cast<uint16_t>(127 - 255));
-  return {Is("ssaOut", ssaOut), Is("selSum", bits(selSum)),
+  // 65535 mod 8 in the signed integer operation (word mod integer): -1.
+  const int8_t modRest = static_cast<int8_t>(static_cast<int16_t>(65535) % 8);
+  return {Is("ssaOut", ssaOut), Is("selSum", bits(selSum)), Is("modRest", modRest),
           Is("divZeroQuot", uint16_t{65535}),  // signed 16-bit quotient -1
           Is("divSelfQuot", uint8_t{255}), Is("divSelfRest", uint8_t{0}), Is("divZeroRest", uint8_t{0}),
           Is("divLongQuot", int32_t{-1}), Is("divTimesZero", int16_t{0}), Is("divLess", int16_t{0}),

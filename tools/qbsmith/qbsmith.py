@@ -1076,7 +1076,11 @@ class Gen:
         ltypes[lv.name] = lv.t
         locs = [lv]
         own_arrays = []
-        body = []
+        # A local has no defined value before its first assignment (a
+        # recursive call finds the stack as an earlier call left it), and the
+        # scalar's first value below may read it: it is set to 0 first. No
+        # random choice is made for it, so the seeds keep their programs.
+        body = [('set', ('var', lv.name), ('lit', 0))]
         if r.random() < 0.5:
             la = Var(self.name('la'), r.choice(INT_TYPES), length=ARRAY_LEN)
             locs.append(la)
