@@ -407,9 +407,12 @@ TSymbol* TPascalCompiler::FoldConstants(std::string_view op, TSymbol* left, TSym
     }
 
     const bool arithmetic = op == "+" || op == "-" || op == "*" || op == "/";
+    // An integer operand of a float operation is converted into a single
+    // first, rounded as the run-time conversion rounds it.
+    auto asSingle = [](int64_t v) { return static_cast<double>(static_cast<float>(v)); };
     if (arithmetic && (lFloat || rFloat)) {
-      double a = lFloat ? SymbolFloatValue(left) : static_cast<double>(SymbolIntValue(left));
-      double b = rFloat ? SymbolFloatValue(right) : static_cast<double>(SymbolIntValue(right));
+      double a = lFloat ? SymbolFloatValue(left) : asSingle(SymbolIntValue(left));
+      double b = rFloat ? SymbolFloatValue(right) : asSingle(SymbolIntValue(right));
       int32_t size;
       if (lFloat && rFloat) size = std::max(left->Size, right->Size);
       else size = lFloat ? left->Size : right->Size;
@@ -423,7 +426,7 @@ TSymbol* TPascalCompiler::FoldConstants(std::string_view op, TSymbol* left, TSym
       TSymbol* target = TargetStack.SymbolStackTop();
       uint8_t targetCode = target != nullptr ? SettleLiteralType(target) : 0;
       if (IsFloatCode(targetCode)) {
-        double r = static_cast<double>(static_cast<long double>(a) / static_cast<long double>(b));
+        const double r = asSingle(a) / asSingle(b);
         return NewFloatConstant(target->Size != 8, target->Size == 8, r);
       }
       if (a == std::numeric_limits<int64_t>::min() && b == -1) return nullptr;

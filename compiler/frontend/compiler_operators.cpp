@@ -815,8 +815,11 @@ int32_t TPascalCompiler::ArithmeticResultType(TSymbol*& result, TSymbol*& left,
   if (IsFloatingCode(lc) || IsFloatingCode(rc)) {
     if (!IsFloatingCode(lc)) left = l = ToFloatTemporary(left);
     if (!IsFloatingCode(rc)) right = r = ToFloatTemporary(right);
-  } else if (IsFloatingCode(ec) && (l->Size > 3 || r->Size > 3) &&
-             (code == 0 || code == 3 || code == 4 || code == 16)) {
+  } else if (IsFloatingCode(ec) &&
+             (code == 16 || ((l->Size > 3 || r->Size > 3) && (code == 0 || code == 3 || code == 4)))) {
+    // With a float target "/" of two integers is a real division of any
+    // widths (7 / 2 is 3.5, as its folded constant is), never the integer
+    // quotient converted.
     left = l = ToFloatTemporary(left);
     right = r = ToFloatTemporary(right);
   }

@@ -267,7 +267,12 @@ int32_t TPascalCompiler::ParseAssignmentOrCall() {
     int32_t none1 = 0, none2 = 0;
     TSymbol* value = ParseRelation(target, none1, none2);
     int32_t result = 0;
-    if (value != nullptr && value != target && !refused) {
+    // A variable assigned to itself needs no code, unless it is volatile
+    // (every I/O register is): that one is read and written, as a flag
+    // register is cleared by writing back the ones read from it.
+    const bool isVolatile =
+        target->Volatile || target->Qualifier == qfVolatile || target->Qualifier == qfConstVolatile;
+    if (value != nullptr && (value != target || isVolatile) && !refused) {
       if (!IsComplexCode(SettleLiteralType(value))) value = LoadIndirect(value);
       result = Assign(target, value);
     }

@@ -2,6 +2,7 @@
 // operations on constants and algebraic simplification. These passes
 // rewrite operands and operators in place; they never insert or delete
 // instructions.
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -222,6 +223,17 @@ void StoreFloat(TSymbol& s, double value) {
     s.SetSingleValue(static_cast<float>(value));
 }
 
+// A double rounded to the single the run-time library would hold: to
+// nearest, overflowing to infinity, any NaN the quiet NaN 0x7FC00000.
+float RunTimeSingle(double value) {
+  if (std::isnan(value)) return std::bit_cast<float>(uint32_t{0x7FC00000});
+  constexpr double kOverflow = 0x1.ffffffp127;  // halfway past the largest single
+  const double m = std::fabs(value);
+  if (m <= std::numeric_limits<float>::max()) return static_cast<float>(value);
+  const float big = m >= kOverflow ? std::numeric_limits<float>::infinity() : std::numeric_limits<float>::max();
+  return value < 0 ? -big : big;
+}
+
 std::string FloatText(double value) {
   char text[40];
   std::snprintf(text, sizeof text, "%.9g", value);
@@ -399,8 +411,16 @@ void Toptimizer::FoldConstants(TinstMIR& instr) {
     const double x = a.Float ? a.Real : static_cast<double>(a.Int);
     const double y = b.Float ? b.Real : static_cast<double>(b.Int);
     int64_t r = 0;
+    // A float result is the single the run-time routine gives: rounded once
+    // (the double result of two singles rounds to the same single), and a
+    // NaN is always the library's quiet NaN 0x7FC00000, whatever sign the
+    // host's NaN has. Its bits are stored as they are: a subnormal or an
+    // infinite result keeps its value.
     auto floatResult = [&](double value) {
-      result = NewFloatLiteral(OwnedSymbols, std::max(a.Size, b.Size), value);
+      const int32_t size = std::max(a.Size, b.Size);
+      if (std::isnan(value)) value = std::numeric_limits<double>::quiet_NaN();
+      result = NewFloatLiteral(OwnedSymbols, size, value);
+      if (result->Size == 4) result->SetSingleValue(RunTimeSingle(value));
     };
     switch (op) {
       case opAdd:
@@ -569,7 +589,6 @@ void Toptimizer::Simplify(TinstMIR& instr) {
   const uint8_t op = instr.Operator;
   if (!IsBinaryOperator(op) || instr.Src1 == nullptr || instr.Src2 == nullptr) return;
 
-  const int32_t destSize = instr.Dest != nullptr ? instr.Dest->Size : 0;
   auto leave = [&](TSymbol* value, TSymbol* cast) {
     instr.Src1 = value;
     instr.Src1Cast = cast;
@@ -577,25 +596,22 @@ void Toptimizer::Simplify(TinstMIR& instr) {
     instr.Src2Cast = nullptr;
     instr.Operator = opCopy;
   };
-  auto zeroOf = [&](uint8_t type, int32_t size) -> TSymbol* {
-    if (IsFloatCode(type)) return NewFloatLiteral(OwnedSymbols, destSize > 0 ? destSize : size, 0.0);
-    return NewIntConstant(&instr, 0);
-  };
+
+  // Every rewrite below gives the value the operation gives at run time for
+  // every value of the variable operand. So x div x and 0 div x stay
+  // divisions (the library's quotient by zero has all bits set), and on
+  // floats x - x, x * 0, 0 / x and x / x stay operations (an infinity or a
+  // NaN gives NaN, a negative x times 0 gives -0.0), as do x = x and x <> x
+  // (a NaN is unequal to itself).
 
   // 1. The same operand twice.
   if (instr.Src1 == instr.Src2 && instr.Src1Cast == instr.Src2Cast) {
     const TSymbol* seen = instr.Src1Cast != nullptr ? instr.Src1Cast : instr.Src1;
-    const uint8_t type = seen->TypeCode;
-    const bool integer = type >= tcByte && type <= tcLongInt;
+    if (IsFloatCode(seen->TypeCode)) return;
+    const bool integer = seen->TypeCode >= tcByte && seen->TypeCode <= tcLongInt;
     switch (op) {
       case opSub:
-        if (integer || IsFloatCode(type)) leave(zeroOf(type, seen->Size), nullptr);
-        break;
-      case opDiv:
-        if (integer)
-          leave(NewIntConstant(&instr, 1), nullptr);
-        else if (IsFloatCode(type))
-          leave(NewFloatLiteral(OwnedSymbols, destSize > 0 ? destSize : seen->Size, 1.0), nullptr);
+        if (integer) leave(NewIntConstant(&instr, 0), nullptr);
         break;
       case opEqual:
         leave(NewIntConstant(&instr, 255), nullptr);
@@ -666,9 +682,15 @@ void Toptimizer::Simplify(TinstMIR& instr) {
       instr.Src2Cast = nullptr;
       instr.Operator = newOp;
     };
+    // A quotient or remainder becomes a shift or a mask only when the
+    // operation itself is unsigned: a word read in a signed integer
+    // operation (word mod integer) is negative from 32768 up.
+    const uint8_t operation = static_cast<uint8_t>(TypeCodeFromIndex(InstrOperandWidth(instr)) & 0x7F);
+    const bool unsignedOperation = operation == tcByte || operation == tcWord || operation == tcLongWord;
     if (op == opMul) rewrite(opShl, exponent);
-    else if (op == opDiv && side == 2 && unsignedType) rewrite(opShr, exponent);
-    else if (op == opMod && side == 2 && unsignedType) rewrite(opAnd, (int64_t{1} << exponent) - 1);
+    else if (op == opDiv && side == 2 && unsignedType && unsignedOperation) rewrite(opShr, exponent);
+    else if (op == opMod && side == 2 && unsignedType && unsignedOperation)
+      rewrite(opAnd, (int64_t{1} << exponent) - 1);
     return;
   }
 
@@ -677,30 +699,34 @@ void Toptimizer::Simplify(TinstMIR& instr) {
   // 5. x & 1 on a bit.
   if (type == tcBit && op == opAnd && value == 1) return leave(other, otherCast);
 
-  // 6. Identities.
+  // 6. Identities. On floats x + 0 is x only for the zero -0.0 (-0.0 + 0.0
+  // is +0.0) and x - 0 only for +0.0. A remainder by zero is the dividend,
+  // so 0 mod x is 0 for every x.
+  const bool floating = c.Float || IsFloatCode(type);
+  const bool negativeZero = c.Float && c.Real == 0.0 && std::signbit(c.Real);
   switch (op) {
     case opAdd:
+      if (value == 0 && (!floating || negativeZero)) leave(other, otherCast);
+      break;
     case opOr:
     case opXor:
       if (value == 0) leave(other, otherCast);
       break;
     case opSub:
-      if (side == 2 && value == 0) leave(other, otherCast);
+      if (side == 2 && value == 0 && !negativeZero) leave(other, otherCast);
       break;
     case opMul:
-      if (value == 0)
-        leave(zeroOf(type, seen->Size), nullptr);
+      if (value == 0 && !floating)
+        leave(NewIntConstant(&instr, 0), nullptr);
       else if (value == 1)
         leave(other, otherCast);
       break;
     case opDiv:
-      if (side == 1 && value == 0)
-        leave(zeroOf(type, seen->Size), nullptr);
-      else if (side == 2 && value == 1)
-        leave(other, otherCast);
+      if (side == 2 && value == 1) leave(other, otherCast);
       break;
     case opMod:
-      if ((side == 1 && value == 0) || (side == 2 && value == 1)) leave(NewIntConstant(&instr, 0), nullptr);
+      if (!floating && ((side == 1 && value == 0) || (side == 2 && value == 1)))
+        leave(NewIntConstant(&instr, 0), nullptr);
       break;
     case opShr:
       if (side != 2 || c.Float) break;

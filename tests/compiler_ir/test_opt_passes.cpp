@@ -1,6 +1,10 @@
 // The optimizer's passes on small fragments. Whole fragments are compared
 // with golden dumps (before and after); single rewrites are checked in
 // tables.
+#include <bit>
+#include <limits>
+#include <tuple>
+
 #include "tests/compiler_ir/test_opt_fixture.h"
 
 using namespace qb;
@@ -397,6 +401,9 @@ TEST(OptimizerFolding, FoldsAndSimplifiesSingleInstructions) {
       {"integer x / 8 stays", opDiv, tcInteger, X(tcInteger), I(8), "assign div w5 d <- x, 8:byte"},
       {"short x / 8 stays", opDiv, tcShort, X(tcShort), I(8), "assign div w4 d <- x, 8:byte"},
       {"8 / x stays", opDiv, tcByte, I(8), X(), "assign div w1 d <- 8:byte, x"},
+      // A word in a signed integer operation is negative from 32768 up.
+      {"word x / 8 as integers stays", opDiv, tcInteger, X(tcWord), I(8), "assign div w5 d <- x, 8:byte"},
+      {"word x mod 8 as integers stays", opMod, tcInteger, X(tcWord), I(8), "assign mod w5 d <- x, 8:byte"},
       {"byte x mod 8", opMod, tcByte, X(), I(8), "assign and w1 d <- x, 7:byte"},
       {"x shl 16 into a word", opShl, tcWord, X(tcWord), I(16), "assign copy w2 d <- 0:byte"},
       {"x shl 16 into a longword", opShl, tcLongWord, X(tcLongWord), I(16), "assign shl w3 d <- x, 16:byte"},
@@ -411,10 +418,21 @@ TEST(OptimizerFolding, FoldsAndSimplifiesSingleInstructions) {
       {"x * 1", opMul, tcByte, X(), I(1), "assign copy w1 d <- x"},
       {"x * 0", opMul, tcByte, X(), I(0), "assign copy w1 d <- 0:byte"},
       {"x / 1", opDiv, tcShort, X(tcShort), I(1), "assign copy w4 d <- x"},
-      {"0 / x", opDiv, tcShort, I(0), X(tcShort), "assign copy w4 d <- 0:byte"},
+      // 0 div 0 is the library's all-ones quotient: no constant.
+      {"0 / x stays", opDiv, tcShort, I(0), X(tcShort), "assign div w4 d <- 0:byte, x"},
       {"x mod 1", opMod, tcShort, X(tcShort), I(1), "assign copy w4 d <- 0:byte"},
+      // A remainder by zero is the dividend: 0 mod x is 0 for every x.
+      {"0 mod x", opMod, tcShort, I(0), X(tcShort), "assign copy w4 d <- 0:byte"},
       {"x * 1.0", opMul, tcDouble, X(tcDouble), F(1.0), "assign copy w8 d <- x"},
-      {"x * 0.0", opMul, tcDouble, X(tcDouble), F(0.0), "assign copy w8 d <- 0:real4"},
+      // An infinite or NaN x gives NaN, a negative x -0.0.
+      {"x * 0.0 stays", opMul, tcDouble, X(tcDouble), F(0.0), "assign mul w8 d <- x, 0:real4"},
+      {"0.0 / x stays", opDiv, tcDouble, F(0.0), X(tcDouble), "assign div w8 d <- 0:real4, x"},
+      {"x / 1.0", opDiv, tcDouble, X(tcDouble), F(1.0), "assign copy w8 d <- x"},
+      // -0.0 + 0.0 is +0.0; x + -0.0 and x - 0.0 are x for every x.
+      {"x + 0.0 stays", opAdd, tcDouble, X(tcDouble), F(0.0), "assign add w8 d <- x, 0:real4"},
+      {"x + -0.0", opAdd, tcDouble, X(tcDouble), F(-0.0), "assign copy w8 d <- x"},
+      {"x - 0.0", opSub, tcDouble, X(tcDouble), F(0.0), "assign copy w8 d <- x"},
+      {"x - -0.0 stays", opSub, tcDouble, X(tcDouble), F(-0.0), "assign sub w8 d <- x, -0:real4"},
       {"x * 2.0 stays", opMul, tcDouble, X(tcDouble), F(2.0), "assign mul w8 d <- x, 2:real4"},
       {"x xor 0", opXor, tcByte, X(), I(0), "assign copy w1 d <- x"},
       {"3.9 to integer", opTypeCast, tcInteger, F(3.9), {}, "assign copy w5 d <- 3:integer"},
@@ -446,20 +464,54 @@ TEST(OptimizerFolding, FoldsAndSimplifiesSingleInstructions) {
 }
 
 TEST(OptimizerFolding, SameOperandTwice) {
-  const std::pair<uint8_t, const char*> cases[] = {
-      {opSub, "assign copy w1 d <- 0:byte"},
-      {opDiv, "assign copy w1 d <- 1:byte"},
-      {opEqual, "assign copy w1 d <- 255:byte"},
-      {opNotEqual, "assign copy w1 d <- 0:byte"},
-      {opAdd, "assign add w1 d <- x, x"},
+  // x div x of 0 is the library's all-ones quotient; on floats an infinity
+  // or a NaN makes x - x and x / x NaN, and a NaN is unequal to itself.
+  const std::tuple<uint8_t, uint8_t, const char*> cases[] = {
+      {opSub, tcByte, "assign copy w1 d <- 0:byte"},
+      {opDiv, tcByte, "assign div w1 d <- x, x"},
+      {opEqual, tcByte, "assign copy w1 d <- 255:byte"},
+      {opNotEqual, tcByte, "assign copy w1 d <- 0:byte"},
+      {opAdd, tcByte, "assign add w1 d <- x, x"},
+      {opSub, tcDouble, "assign sub w8 d <- x, x"},
+      {opDiv, tcDouble, "assign div w8 d <- x, x"},
+      {opEqual, tcDouble, "assign eq w8 d <- x, x"},
+      {opNotEqual, tcDouble, "assign ne w8 d <- x, x"},
   };
-  for (auto [op, expected] : cases) {
+  for (auto [op, type, expected] : cases) {
     IrFixture f;
     f.Begin();
-    TSymbol* x = f.Var("x", tcByte);
-    TinstMIR* i = f.Op(op, f.Var("d", tcByte), x, x);
+    TSymbol* x = f.Var("x", type);
+    TinstMIR* i = f.Op(op, f.Var("d", type), x, x);
     f.Opt.Simplify(*i);
     EXPECT_EQ(DumpInstruction(*i, nullptr), expected);
+  }
+}
+
+// A folded float is the single the run-time library computes: its NaN is
+// 0x7FC00000 (the host's may carry the sign bit), a sum beyond the largest
+// single is infinite and a subnormal product keeps its value.
+TEST(OptimizerFolding, FloatFoldsGiveTheLibrarysSingle) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    uint8_t op;
+    double a, b;
+    uint32_t bits;
+  } cases[] = {
+      {opSub, inf, inf, 0x7FC00000},
+      {opMul, inf, 0.0, 0x7FC00000},
+      {opAdd, 3.0e38, 3.0e38, 0x7F800000},
+      {opMul, 1.0e-30, 1.0e-9, std::bit_cast<uint32_t>(1.0e-30f * 1.0e-9f)},
+  };
+  for (const auto& c : cases) {
+    IrFixture f;
+    f.Begin();
+    TinstMIR* i = f.Op(c.op, f.Var("d", tcDouble), f.FloatConst(static_cast<float>(c.a)),
+                       f.FloatConst(static_cast<float>(c.b)));
+    f.Opt.FoldConstants(*i);
+    ASSERT_EQ(i->Operator, opCopy);
+    uint32_t bits = 0;
+    for (int k = 0; k < 4; ++k) bits |= static_cast<uint32_t>(i->Src1->Value[k]) << (8 * k);
+    EXPECT_EQ(bits, c.bits) << c.a << " " << c.b;
   }
 }
 

@@ -312,6 +312,22 @@ TEST(LinkPeephole, Avr2ExpansionsAndRemovals) {
   EXPECT_EQ(dis.find("movw"), std::string::npos) << dis;
 }
 
+// A volatile variable (an I/O register in data space among them) read and
+// stored back keeps its store: writing a flag register back clears flags.
+TEST(LinkPeephole, StoreBackOfAVolatileVariableStays) {
+  TLink link("ATmega328P");
+  TUnit u("prog");
+  TSymbol* v = u.Variable("v", u.Byte);
+  v->SetVolatile(true);
+  u.Main({I(iLDS, R(17), S(v)), I(iSTS, S(v), R(17))});
+  u.Code[0].insert(u.Code[0].begin(), RefVar(v));
+  ASSERT_EQ(link.Run({&u}), 0) << link.Messages.Text();
+  std::vector<std::string> seen;
+  for (const TCodeStruct* c : *link.Linker.CodeOf(link.Placed("_main")))
+    if (c->Kind == rkInstruction) seen.push_back(instr_desc[c->Instruction].Mnemonic);
+  EXPECT_NE(std::find(seen.begin(), seen.end(), "STS"), seen.end());
+}
+
 TEST(LinkVerifier, FlagsAnInstructionTheDeviceLacks) {
   // The linker itself stops before writing such an image (error 166), so the
   // verifier reads an image linked for the ATmega328P as if it were for the

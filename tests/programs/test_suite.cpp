@@ -513,6 +513,53 @@ TExpectations SmithFaults2Model() {
           Is("slotSum", bits(slotSum)), Is("cmpRest", cmpRest), Is("cmpRestInt", cmpRestInt)};
 }
 
+// Disagreements between the optimisation levels that the random-program
+// tester found (suite/smithfaults3.qbas). Floats are IEEE singles, to
+// nearest; a NaN from the run-time library is always 0x7FC00000 (the host's
+// NaN may carry the sign bit). Integer division by zero: the quotient has
+// all bits set, the remainder is the dividend.
+TExpectations SmithFaults3Model() {
+  auto bits = [](float f) {
+    if (std::isnan(f)) return uint32_t{0x7FC00000};
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+  };
+  const float zero = 0.0f;
+  const float inf = 3.0e38f * 10.0f;
+  const float nan = inf - inf;
+  const float negZero = -1.0e-30f * 1.0e-30f;
+  const uint32_t kNan = 0x7FC00000;
+  // SsaInner: (28 + 243040993 + 0) or (0 - 34) in longint is -1; SsaOuter:
+  // 0 - 3 as a word (65533), minus -1 in longint, negated, as a word.
+  const int32_t inner = static_cast<int32_t>((28u + 243040993u) | (0u - 34u));
+  const uint16_t ssaOut = static_cast<uint16_t>(-(int32_t{static_cast<uint16_t>(0 - 3)} - inner));
+  // selSum: 1 * 3 and 27 + 10 are promoted to 4 bytes for the float target,
+  // so their difference is a float one; selWords[(500 << 5) and 7] is
+  // selWords[0] = 0, 0 <= 22 is 255, 127 - 255 as a word (promoted).
+  const float selSum = (3.0f - 37.0f) + static_cast<float>(static_cast<uint16_t>(127 - 255));
+  // 65535 mod 8 in the signed integer operation (word mod integer): -1.
+  const int8_t modRest = static_cast<int8_t>(static_cast<int16_t>(65535) % 8);
+  return {Is("ssaOut", ssaOut), Is("selSum", bits(selSum)), Is("modRest", modRest),
+          Is("divZeroQuot", uint16_t{65535}),  // signed 16-bit quotient -1
+          Is("divSelfQuot", uint8_t{255}), Is("divSelfRest", uint8_t{0}), Is("divZeroRest", uint8_t{0}),
+          Is("divLongQuot", int32_t{-1}), Is("divTimesZero", int16_t{0}), Is("divLess", int16_t{0}),
+          Is("knownZeroQuot", uint8_t{255}), Is("knownSelfQuot", uint8_t{255}),
+          // byte operands promoted to word for the word target
+          Is("knownWordQuot", uint16_t{65535}),
+          Is("fZeroQuot", bits(0.0f / zero)), Is("fSelfQuot", bits(zero / zero)),
+          Is("fInfLess", bits(inf - inf)), Is("fInfTimesZero", bits(inf * 0.0f)),
+          Is("fNegTimesZero", bits(-2.0f * 0.0f)), Is("fNanTimesZero", bits(nan * 0.0f)),
+          Is("fNegPlusZero", bits(negZero + 0.0f)),
+          Is("fNanEqual", uint8_t{nan == nan ? 255 : 0}), Is("fNanUnequal", uint8_t{nan != nan ? 255 : 0}),
+          Is("kZeroQuot", kNan), Is("kSelfQuot", kNan), Is("kInfLess", kNan), Is("kInfTimesZero", kNan),
+          Is("kNanEqual", uint8_t{0}), Is("kOverflow", bits(3.0e38f + 3.0e38f)),
+          Is("kSubnormal", bits(1.0e-30f * 1.0e-9f)),
+          Is("rdQuot", bits(7.0f / 2.0f)), Is("rdSigned", bits(-7.0f / 2.0f)),
+          Is("rdSum", bits(7.0f / 2.0f + 1.0f)), Is("rdConst", bits(3.5f)),
+          Is("rdLong", bits(-100001.0f / 2.0f)), Is("rdByteQuot", uint8_t{7 / 2})};
+}
+
 TExpectations RoutinePtrModel() {
   auto addTen = [](uint16_t v) { return static_cast<uint16_t>(v + 10); };
   auto twice = [](uint16_t v) { return static_cast<uint16_t>(v + v); };
@@ -1152,6 +1199,7 @@ const TSuiteProgram kPrograms[] = {
     {"mixedexprs", MixedExprsModel},
     {"smithfaults", SmithFaultsModel},
     {"smithfaults2", SmithFaults2Model},
+    {"smithfaults3", SmithFaults3Model},
     {"spillsecond", SpillSecondModel},
     {"constrelations", ConstRelationsModel},
 };

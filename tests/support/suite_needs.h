@@ -31,6 +31,7 @@ inline const std::vector<TSuiteNeeds>& SuiteNeeds() {
       {"routineptrcalls", {"__Lib_Math", "__Lib_MathHW"}, {}},
       {"mixedexprs", {"__Lib_Math", "__Lib_MathHW"}, {}},
       {"smithfaults2", {"__Lib_Math", "__Lib_MathHW", "__Lib_MathDouble"}, {}},
+      {"smithfaults3", {"__Lib_Math", "__Lib_MathHW", "__Lib_MathDouble"}, {}},
   };
   return needs;
 }

@@ -536,11 +536,12 @@ class Model:
 
     def binop(self, op, left, right, expected):
         (lv, lt), (rv, rt) = left, right
-        if lt in FLOATS or rt in FLOATS or (
-                expected == 'float' and op in ('*', '+', '-', '/') and max(SIZES[lt], SIZES[rt]) > 3):
+        if lt in FLOATS or rt in FLOATS or (expected == 'float' and op == '/') or (
+                expected == 'float' and op in ('*', '+', '-') and max(SIZES[lt], SIZES[rt]) > 3):
             # With a float operand the other one is converted and the
             # operation is a float one; with a float target, so are two
-            # integers of which one is larger than 3 bytes. An integer is
+            # integers of which one is larger than 3 bytes, and "/" of any
+            # two integers is a real division (7 / 2 is 3.5). An integer is
             # converted into a temporary of the built-in float type; the
             # result is the wider operand (a double before a float).
             if op not in ('+', '-', '*', '/'):
@@ -1075,7 +1076,11 @@ class Gen:
         ltypes[lv.name] = lv.t
         locs = [lv]
         own_arrays = []
-        body = []
+        # A local has no defined value before its first assignment (a
+        # recursive call finds the stack as an earlier call left it), and the
+        # scalar's first value below may read it: it is set to 0 first. No
+        # random choice is made for it, so the seeds keep their programs.
+        body = [('set', ('var', lv.name), ('lit', 0))]
         if r.random() < 0.5:
             la = Var(self.name('la'), r.choice(INT_TYPES), length=ARRAY_LEN)
             locs.append(la)

@@ -47,6 +47,7 @@ void TAvrLinker::RunPeephole(TSymbol* routine, bool secondMode) {
     if (call.Kind1() == okNumber || call.Kind1() == okImmediate) return FindSymbolAt(skFunction, call.Value1);
     return nullptr;
   };
+  pass.SymbolAt = [this](int32_t index) -> const TSymbol* { return SymbolRef(index); };
   pass.Device = FMcu->SupportedInstructions();
   pass.SetSecondMode(secondMode);
   TRoutineLink& l = LinkData(routine);

@@ -65,9 +65,15 @@ void TPeepHoleOptAvr::StoreBack(size_t at) {
   if (at + 1 >= FCode->size()) return;
   const TCodeStruct* sts = (*FCode)[at + 1];
   if (!IsInstr(sts, iSTS) || lds->Kind1() != okNumber || lds->Kind2() != okSymbol) return;
-  if (sts->Kind1() == okSymbol && sts->Kind2() == okNumber && sts->Value1 == lds->Value2 &&
-      sts->Offset1 == lds->Offset2 && sts->Value2 == lds->Value1)
-    Delete(at + 1);
+  if (sts->Kind1() != okSymbol || sts->Kind2() != okNumber || sts->Value1 != lds->Value2 ||
+      sts->Offset1 != lds->Offset2 || sts->Value2 != lds->Value1)
+    return;
+  // A volatile variable (an I/O register in data space among them) is
+  // written back all the same: the write may act, e.g. clear the flags that
+  // were read as ones.
+  const TSymbol* stored = SymbolAt ? SymbolAt(sts->Value1) : nullptr;
+  if (stored != nullptr && (stored->Volatile || stored->Qualifier == qfVolatile || stored->Qualifier == qfConstVolatile)) return;
+  Delete(at + 1);
 }
 
 void TPeepHoleOptAvr::CallRewrite(size_t& at) {

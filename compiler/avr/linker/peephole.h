@@ -21,6 +21,8 @@ class TPeepHoleOptAvr {
   std::function<TCodeStruct*(const TCodeStruct*)> NewRecord;
   // The routine a call record reaches, or nullptr.
   std::function<const TSymbol*(const TCodeStruct&)> Callee;
+  // The symbol of a symbol operand's value, or nullptr.
+  std::function<const TSymbol*(int32_t)> SymbolAt;
   // The device's instructions.
   TInstrSet Device;
 
