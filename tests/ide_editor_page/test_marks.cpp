@@ -45,14 +45,15 @@ TEST(LineRule, KeysSortAsDecimalText) {
   EXPECT_FALSE(lines.HasLine(1));
 }
 
-// Selects from (c1, l1) to (c2, l2) in buffer lines with Shift and the
-// arrow keys as a user does, then deletes the selection with Delete.
-void DeleteSelection(TfrmEditor& page, int c1, int l1, int c2, int l2) {
+// Selects from (column, l1) to the start of l2 with Shift and the arrow and
+// Home keys as a user does, then deletes the selection with Delete.
+void DeleteSelection(TfrmEditor& page, int column, int l1, int l2) {
   TSynEdit& ed = *page.SrcEditor;
   ed.setFocus();
-  ed.SetCaretXY({c1, ed.LineToRow(l1)});
+  ed.SetCaretXY({column, ed.LineToRow(l1)});
   for (int i = l1; i < l2; ++i) QTest::keyClick(&ed, Qt::Key_Down, Qt::ShiftModifier);
-  ed.MoveCaretXY({c2, ed.LineToRow(l2)});
+  QTest::keyClick(&ed, Qt::Key_Home, Qt::ShiftModifier);
+  ASSERT_EQ(ed.GetBlockEnd().Char, 1);
   QTest::keyClick(&ed, Qt::Key_Delete);
 }
 
@@ -77,7 +78,7 @@ TEST(PageMarks, DeletedLinesFollowTheOneRule) {
   TfrmEditor& page = f.Open("marks.qbas", &text);
   for (auto [line, number] : {std::pair{5, 1}, {7, 2}, {8, 3}, {12, 4}}) f.AddBookmark(line, number);
   // From the end of line 5 to the start of line 8: the control reports (5, 3).
-  DeleteSelection(page, 7, 5, 1, 8);
+  DeleteSelection(page, 7, 5, 8);
   EXPECT_EQ(f.bookmarksWindow.Heard.back(), std::make_pair(5, -3));
   std::vector<int> lines = page.Bookmarks().Lines();
   std::sort(lines.begin(), lines.end());
@@ -90,7 +91,7 @@ TEST(PageMarks, DeletedLinesFollowTheOneRule) {
   PageFixture g;
   TfrmEditor& second = g.Open("two.qbas", &text);
   g.AddBookmark(2, 1);
-  DeleteSelection(second, 7, 2, 1, 5);
+  DeleteSelection(second, 7, 2, 5);
   EXPECT_EQ(g.bookmarksWindow.Heard.back(), std::make_pair(2, -3));
   EXPECT_EQ(second.Bookmarks().Lines(), std::vector<int>{2});
   EXPECT_EQ(g.bookmarksWindow.Sorted(), std::vector<int>{2});
@@ -120,7 +121,7 @@ TEST(PageMarks, JoinsAndSelectionDeletesKeepMarksOnTheirText) {
        },
        {{3, 3}, {4, 4}, {5, 5}, {6, 5}, {7, 6}, {9, 8}}},
       {"selection from the end of line 4 to the start of line 7",
-       [](TfrmEditor& p) { DeleteSelection(p, 7, 4, 1, 7); },
+       [](TfrmEditor& p) { DeleteSelection(p, 7, 4, 7); },
        {{3, 3}, {4, 4}, {7, 4}, {9, 6}}},
   };
   for (const TCase& c : cases) {
@@ -168,15 +169,14 @@ TEST(PageMarks, ExecutionLineOverDisabledBreakpointShowsBothPicturesOnBlue) {
   QImage image = ed.RenderToImage();
   int h = ed.LineHeight();
   auto rowTop = [&](int line) { return (ed.LineToRow(line) - ed.TopLine()) * h + (h - 14) / 2; };
-  int x = ed.Gutter.LeftOffset > 0 ? 0 : 0;
-  // The pictures stand after the bookmark glyphs; find the offset from the
-  // image list's own pictures: the grey ring's pixel (3, 3) lies outside the
-  // arrow, the arrow's body pixel (3, 7) is green.
+  // The pictures stand where the gutter puts them; look for the place where
+  // the disabled breakpoint's pixel (5, 3), outside the arrow, and the
+  // arrow's body pixel (3, 7) both show.
   bool found = false;
-  for (x = 0; x < ed.GutterExtent() - 14 && !found; ++x) {
-    QColor ring = PixelAt(image, x + 3, rowTop(4) + 3);
+  for (int x = 0; x < ed.GutterExtent() - 14 && !found; ++x) {
+    QColor ring = PixelAt(image, x + 5, rowTop(4) + 3);
     QColor arrow = PixelAt(image, x + 3, rowTop(4) + 7);
-    found = ring == DebuggerImage(piBreakpointDisabled).toImage().pixelColor(3, 3) &&
+    found = ring == DebuggerImage(piBreakpointDisabled).toImage().pixelColor(5, 3) &&
             arrow == DebuggerImage(piExecution).toImage().pixelColor(3, 7);
   }
   EXPECT_TRUE(found) << "picture 5 under picture 1 in the gutter of line 4";
@@ -185,8 +185,7 @@ TEST(PageMarks, ExecutionLineOverDisabledBreakpointShowsBothPicturesOnBlue) {
   int textX = ed.TextLeft() + ed.CellWidth() * 20;
   EXPECT_EQ(PixelAt(image, textX, (ed.LineToRow(4) - 1) * h + 1), QColor(0, 0, 255));
   EXPECT_EQ(PixelAt(image, textX, (ed.LineToRow(6) - 1) * h + 1), QColor(128, 0, 0));
-  image.save(QString::fromStdString(f.Path("exec.png")));
-  if (const char* keep = std::getenv("QB_PAGE_PNG")) page.grab().save(QString::fromLocal8Bit(keep));
+  if (const char* dir = std::getenv("QB_PAGE_PNG_DIR")) image.save(QString::fromLocal8Bit(dir) + "/exec.png");
 }
 
 }  // namespace
