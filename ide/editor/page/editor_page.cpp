@@ -10,6 +10,7 @@
 #include "compiler/frontend/scanner.h"
 #include "compiler/model/error_structure.h"
 #include "ide/editor/highlighters/highlighter_languages.h"
+#include "ide/editor/parse/no_emit_compiler.h"
 #include "ide/editor/page/page_host.h"
 #include "ide/projects/project.h"
 #include "ide/shell/common/dialogs.h"
@@ -85,9 +86,8 @@ TfrmEditor::TfrmEditor(IEditorPageHost& host, const std::string& fileName, uint8
   setProperty("editorPage", true);
   EditorType = editorType;
   ErrorSymbol.Name.clear();
-  explorer_ = std::make_unique<QTreeView>();
+  explorer_ = std::make_unique<TCodeExplorer>();
   explorer_->setObjectName(QStringLiteral("tvCodeExplorer"));
-  explorer_->setHeaderHidden(true);
   tvCodeExplorer = explorer_.get();
 
   auto* layout = new QVBoxLayout(this);
@@ -119,6 +119,7 @@ TfrmEditor::TfrmEditor(IEditorPageHost& host, const std::string& fileName, uint8
     return;
   }
   SetupEditor();
+  parser_ = std::make_unique<TNoEmitPageParser>(&SrcEditor->FoldDefinitions());
   stack_->setCurrentWidget(SrcEditor);
   if (FileExists(fileName)) {
     if (LoadFromFile(fileName)) {
@@ -214,9 +215,16 @@ void TfrmEditor::SetupEditor() {
     if (OnBookmarkChanged) OnBookmarkChanged(mark, false);
   };
   ed.OnScroll = [this](TSynEdit&, Qt::Orientation) { host_.CloseHoverHint(); };
-  ed.OnStatusChange = [this](TCustomSynEdit&, TSynStatusChanges) {
+  ed.OnStatusChange = [this](TCustomSynEdit& e, TSynStatusChanges) {
     SrcEditor->viewport()->update();
+    tvCodeExplorer->SetCaret(e.RowToLine(e.CaretY()), e.CaretX());
     tvCodeExplorer->viewport()->update();
+  };
+  tvCodeExplorer->OnGotoEditorLine = [this](int32_t line, int32_t column, bool) {
+    if (!SrcEditor || line < 1) return;
+    SrcEditor->setFocus();
+    SrcEditor->GotoLineAndCenter(line);
+    SrcEditor->SetCaretX(std::max(1, column));
   };
   ed.installEventFilter(this);
   ed.viewport()->installEventFilter(this);
@@ -284,6 +292,7 @@ void TfrmEditor::SetCodeLines(std::unique_ptr<TEditorLines> lines) {
 void TfrmEditor::SetFileName(const std::string& fileName) {
   FileName = fileName;
   ShortName = BaseName(fileName);
+  tvCodeExplorer->SetPageFileName(fileName);
 }
 
 bool TfrmEditor::LoadPicture(const std::string& fileName) {
@@ -482,12 +491,25 @@ void TfrmEditor::SrcEditorEnter() {
 }
 
 void TfrmEditor::ParserMessage(const TErrorStructure& message) {
-  if (!parser_ || parser_->ErrorCount() != 1 || message.Kind != 0) return;
-  ErrorSymbol.Name = "[!error]:" + message.Text;
-  ErrorSymbol.CompletionText = message.Text;
-  ErrorSymbol.Line = message.Line;
-  ErrorSymbol.Column = message.Column;
-  ErrorSymbol.SourceFile = message.FileName;
+  if (parser_) TNoEmitCompilerQPQB::RecordFirstError(parser_->ErrorCount(), message, ErrorSymbol);
+}
+
+int TfrmEditor::ActiveCommentLine(const std::string& name) const { return tvCodeExplorer->ActiveCommentLine(name); }
+
+void TfrmEditor::ApplyOptions(const TPageOptions& options) {
+  ExternalChangeMode = options.ExternalChangeMode;
+  SetCommentStyle(options.CommentStyle);
+  if (IsPicture || !SrcEditor) return;
+  SrcEditor->CodeFolding.Enabled = options.CodeFolding;
+  SrcEditor->CodeFolding.IndentGuides = options.IndentGuides;
+  if (SrcEditor->Highlighter()) {
+    SrcEditor->ClearFoldDefinitions();
+    static const char* const kFolds[][2] = {{"if", "end if"},   {"asm", "end asm"},     {"while", "wend"},
+                                            {"do", "loop until"}, {"for", "next"},      {"sub", "end sub"},
+                                            {"structure", "end structure"}, {"select", "end select"}};
+    for (const auto& fold : kFolds) SrcEditor->AddFoldDefinition(fold[0], fold[1], 1);
+  }
+  SrcEditor->ViewOptionsChanged();
 }
 
 void TfrmEditor::Timer1Timer() {
@@ -512,7 +534,8 @@ void TfrmEditor::Timer1Timer() {
       std::string ext = PageExtension(FileName);
       if (ext == ".asm" || ext == ".lst") {
         SrcEditor->CodeFolding.Enabled = false;
-        if (OnFillExplorer) OnFillExplorer(*this);
+        ScanAsmRoutines(SrcEditor->GetText(), AsmRoutines);
+        tvCodeExplorer->FillAsmExplorer(AsmRoutines);
         if (OnExplorerFilled) OnExplorerFilled(tvCodeExplorer);
       } else if (ext == ".qbas") {
         TIdeProject* project = host_.ActiveProject();
@@ -543,7 +566,8 @@ void TfrmEditor::Timer1Timer() {
           else
             for (const std::string& m : used) project->UpdateModuleList(m);
         }
-        if (OnFillExplorer) OnFillExplorer(*this);
+        if (TNoEmitCompilerQPQB* compiler = parser_->Compiler())
+          tvCodeExplorer->FillCodeExplorer(*compiler, SrcEditor->Lines(), &ErrorSymbol, ErrorCount);
         std::vector<int> collapsed = CollapsedLines().Lines();
         SrcEditor->AttachFoldRegions(parser_->FoldRegions(), collapsed);
         CollapsedLines().ClearItems();

@@ -16,6 +16,8 @@
 #include <string>
 
 #include "compiler/model/symbol.h"
+#include "ide/editor/explorer/code_explorer.h"
+#include "ide/editor/parse/asm_routines.h"
 #include "ide/editor/page/page_marks.h"
 #include "ide/editor/page/page_parser.h"
 #include "ide/editor/page/page_text.h"
@@ -34,6 +36,14 @@ namespace qb::ide::editor {
 // The gutter picture of an index of the page's image list (14 x 14).
 const QPixmap& DebuggerImage(int index);
 
+// The per-page options the main window applies (also when they change).
+struct TPageOptions {
+  int ExternalChangeMode = 0;
+  int CommentStyle = 0;
+  bool CodeFolding = true;
+  bool IndentGuides = true;
+};
+
 class TfrmEditor : public QWidget {
   Q_OBJECT
  public:
@@ -46,7 +56,7 @@ class TfrmEditor : public QWidget {
 
   // --- parts ---
   TSynEdit* SrcEditor = nullptr;
-  QTreeView* tvCodeExplorer = nullptr;  // owned by the page, docked by the main window
+  TCodeExplorer* tvCodeExplorer = nullptr;  // owned by the page, docked by the main window
   QLabel* JvImage1 = nullptr;
   QTimer Timer1;
 
@@ -95,10 +105,6 @@ class TfrmEditor : public QWidget {
   std::function<void(TDisplayCoord position, int x, int y)> OnHover;
   std::function<void(int first, int delta)> OnBreakpointLinesChanged;
   std::function<void(int first, int delta)> OnBookmarkLinesChanged;
-  // Fills the code explorer from the parser (step 13 of the tick) or, for
-  // assembly files, from the routines found; set by whoever provides the
-  // explorer.
-  std::function<void(TfrmEditor&)> OnFillExplorer;
 
   // --- files ---
   // True on failure (the page keeps its text or picture; LastError says why).
@@ -108,6 +114,11 @@ class TfrmEditor : public QWidget {
   bool IsModified() const;
   void CheckExternalChange();
   bool EmptyRefresh() { return false; }
+
+  // The main window's per-page settings: external-change mode, comment
+  // style, folding, and for a page with a highlighter the eight BASIC fold
+  // definitions.
+  void ApplyOptions(const TPageOptions& options);
 
   // --- commands ---
   void SetCommentStyle(int style) { commentStyle_.Set(style); }
@@ -133,9 +144,11 @@ class TfrmEditor : public QWidget {
   bool IsWebLinkAt(TDisplayCoord position) const;
   bool IsImageLinkAt(TDisplayCoord position) const;
   bool IsActiveCommentAt(TDisplayCoord position) const;
-  // The text of the active comment ("ac:" token) on a buffer line; empty
-  // when the line holds none.
-  std::string ActiveCommentLine(int line) const;
+  // The 0-based line of the active comment "ac:" + name as the explorer
+  // lists it; -1 when there is none.
+  int ActiveCommentLine(const std::string& name) const;
+  // Routines of an ".asm" or ".lst" page, found by the parse tick.
+  TAsmContainer AsmRoutines;
 
   // --- background parse ---
   // The tick (also called directly: page activation, external reload).
@@ -162,7 +175,7 @@ class TfrmEditor : public QWidget {
   THighlighterKind highlighterKind_ = THighlighterKind::None;
   TCommentStyle commentStyle_;
   QStackedWidget* stack_ = nullptr;
-  std::unique_ptr<QTreeView> explorer_;
+  std::unique_ptr<TCodeExplorer> explorer_;
   QPixmap picture_;
   bool firstError_ = false;
 };

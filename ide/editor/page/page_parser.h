@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 namespace qb {
 class TErrorStructure;
 class TProcessor;
+class TProjectInfo;
 }  // namespace qb
 
 namespace qb::ide {
@@ -20,6 +22,8 @@ class TIdeProject;
 }
 
 namespace qb::ide::editor {
+
+class TNoEmitCompilerQPQB;
 
 struct TPageParseRequest {
   TProcessor* Processor = nullptr;  // the active project's build context; may be nil
@@ -41,6 +45,28 @@ class TPageParser {
   virtual std::string ModuleName() const = 0;
   virtual int ModuleEndLine() const = 0;
   virtual std::vector<std::string> UsedModules() const = 0;
+  // The compiler behind the parse, whose symbol lists fill the code
+  // explorer; nil for a parser that has none.
+  virtual TNoEmitCompilerQPQB* Compiler() { return nullptr; }
+};
+
+// The page's parser on the compiler's front end.
+class TNoEmitPageParser final : public TPageParser {
+ public:
+  // The editor control's fold definitions, tagged by every parse.
+  explicit TNoEmitPageParser(const TFoldDefinitions* foldDefinitions);
+  ~TNoEmitPageParser() override;
+  int Parse(const TPageParseRequest& request) override;
+  int ErrorCount() const override;
+  const TFoldRegions& FoldRegions() const override;
+  std::string ModuleName() const override;
+  int ModuleEndLine() const override;
+  std::vector<std::string> UsedModules() const override;
+  TNoEmitCompilerQPQB* Compiler() override { return compiler_.get(); }
+
+ private:
+  std::unique_ptr<TNoEmitCompilerQPQB> compiler_;
+  std::unique_ptr<TProjectInfo> projectInfo_;
 };
 
 }  // namespace qb::ide::editor
