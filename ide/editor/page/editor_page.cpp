@@ -180,6 +180,13 @@ void TfrmEditor::SetupEditor() {
   ed.RightEdge.Color = syncolor::clSilver;
   ed.ViewOptionsChanged();
 
+  // Ctrl+Shift+N stays free for the IDE; normal selection moves to
+  // Ctrl+Alt+Shift+N.
+  int normalSelect = ed.Keystrokes().FindKeycode('N', ssShift | ssCtrl);
+  if (normalSelect >= 0 && ed.Keystrokes().Items(normalSelect).Command == ecNormalSelect) {
+    ed.Keystrokes().Delete(normalSelect);
+    ed.AddKey(ecNormalSelect, 'N', ssShift | ssCtrl | ssAlt);
+  }
   ed.AddPlugin<TTestPlugin>(marks_.get());
   marks_->OnBreakpointLinesChanged = [this](int first, int delta) {
     if (OnBreakpointLinesChanged) OnBreakpointLinesChanged(first, delta);
@@ -412,6 +419,25 @@ void TfrmEditor::OutdentCode() {
   if (!IsPicture) editor::OutdentCode(*SrcEditor);
 }
 
+void TfrmEditor::SelectDelimitedBlock() {
+  if (IsPicture || LastPair.RowA == 0 || SrcEditor->HasSelection() || SrcEditor->GetText().empty()) return;
+  int a = SrcEditor->RowColToCharIndex({LastPair.ColumnA, LastPair.RowA});
+  int b = SrcEditor->RowColToCharIndex({LastPair.ColumnB, LastPair.RowB});
+  SrcEditor->SetSelStart(std::min(a, b));
+  SrcEditor->SetSelEnd(std::max(a, b) + static_cast<int>(LastPair.TextB.size()));
+}
+
+void TfrmEditor::GotoMatchingDelimiter() {
+  if (IsPicture || LastPair.RowA == 0 || SrcEditor->HasSelection() || SrcEditor->GetText().empty()) return;
+  if (SrcEditor->CaretY() == LastPair.RowB) {
+    SrcEditor->SetCaretX(LastPair.ColumnA);
+    SrcEditor->SetCaretY(LastPair.RowA);
+  } else {
+    SrcEditor->SetCaretX(LastPair.ColumnB);
+    SrcEditor->SetCaretY(LastPair.RowB);
+  }
+}
+
 // ---------------------------------------------------------------- marks
 
 void TfrmEditor::AddBreakpointMark(int row, bool enabled) { marks_->AddBreakpointMark(row, enabled); }
@@ -472,6 +498,16 @@ bool TfrmEditor::IsWebLinkAt(TDisplayCoord position) const { return AttributeNam
 bool TfrmEditor::IsImageLinkAt(TDisplayCoord position) const { return AttributeNamedAt(position, "Image link"); }
 bool TfrmEditor::IsActiveCommentAt(TDisplayCoord position) const {
   return AttributeNamedAt(position, "Active comment");
+}
+
+bool TfrmEditor::IsWebLinkBeforeCaret() const {
+  return SrcEditor && IsWebLinkAt({SrcEditor->CaretDisplayColumn() - 1, SrcEditor->CaretY()});
+}
+bool TfrmEditor::IsImageLinkBeforeCaret() const {
+  return SrcEditor && IsImageLinkAt({SrcEditor->CaretDisplayColumn() - 1, SrcEditor->CaretY()});
+}
+bool TfrmEditor::IsActiveCommentBeforeCaret() const {
+  return SrcEditor && IsActiveCommentAt({SrcEditor->CaretDisplayColumn() - 1, SrcEditor->CaretY()});
 }
 
 // ---------------------------------------------------------------- parse

@@ -36,6 +36,15 @@ namespace qb::ide::editor {
 // The gutter picture of an index of the page's image list (14 x 14).
 const QPixmap& DebuggerImage(int index);
 
+// The pair the pair-highlighter plug-in last showed: element A at
+// (ColumnA, RowA), element B at (ColumnB, RowB) with its text; RowA 0 when
+// no pair is shown.
+struct TShownPair {
+  int RowA = 0, ColumnA = 0;
+  int RowB = 0, ColumnB = 0;
+  std::string TextB;
+};
+
 // The per-page options the main window applies (also when they change).
 struct TPageOptions {
   int ExternalChangeMode = 0;
@@ -126,6 +135,18 @@ class TfrmEditor : public QWidget {
   void UncommentCode();
   void IndentCode();
   void OutdentCode();
+  // On the pair last shown (LastPair); nothing without one, with a
+  // selection or with an empty text.
+  void SelectDelimitedBlock();
+  void GotoMatchingDelimiter();
+  TShownPair LastPair;
+  bool HighlightKeywordPairs = false;
+  bool HighlightBracketPairs = false;
+  bool SynchroCaseSensitive = false;
+  // Stored for the pair-highlighter and synchronized-edit plug-ins.
+  void SetHighlightKeywordPairs(bool on) { HighlightKeywordPairs = on; }
+  void SetHighlightBracketPairs(bool on) { HighlightBracketPairs = on; }
+  void SetSynchroCaseSensitive(bool on) { SynchroCaseSensitive = on; }
 
   // --- marks (rows are display rows) ---
   void AddBreakpointMark(int row, bool enabled);
@@ -144,6 +165,10 @@ class TfrmEditor : public QWidget {
   bool IsWebLinkAt(TDisplayCoord position) const;
   bool IsImageLinkAt(TDisplayCoord position) const;
   bool IsActiveCommentAt(TDisplayCoord position) const;
+  // The same for the character left of the caret.
+  bool IsWebLinkBeforeCaret() const;
+  bool IsImageLinkBeforeCaret() const;
+  bool IsActiveCommentBeforeCaret() const;
   // The 0-based line of the active comment "ac:" + name as the explorer
   // lists it; -1 when there is none.
   int ActiveCommentLine(const std::string& name) const;
