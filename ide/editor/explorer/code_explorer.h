@@ -93,6 +93,8 @@ class TCodeExplorer : public QTreeView {
   std::function<void(int32_t line, int32_t column, bool topLevel)> OnGotoEditorLine;
   // The search box hears of clicks on the tree.
   std::function<void()> OnTreeClicked;
+  // The text of the page's search box; its matches are painted in the nodes.
+  std::function<std::string()> SearchText;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

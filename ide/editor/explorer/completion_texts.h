@@ -20,8 +20,7 @@ void BuildUnitCompletionTexts(const qb::TMyHashedStringList* list);
 // The display text of an alias of the given name and value.
 std::string AliasCompletionText(const std::string& name, const std::string& value);
 
-// The member list of the first symbol along the base-type chain that has one.
-qb::TSymbolList* MemberListOf(const qb::TSymbol* symbol);
+// (The member list along the base-type chain is qb::MemberListOf.)
 // A nameless record or union member (empty name or one holding "?au?").
 bool IsNamelessMember(const qb::TSymbol* symbol);
 // Adds the members of the symbol's structure to the list, nameless structures

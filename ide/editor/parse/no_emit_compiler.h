@@ -68,6 +68,9 @@ class TNoEmitCompilerQPQB : public qb::TPascalCompilerAVR {
   qb::TSymbol* AddressOf(qb::TSymbol* symbol, qb::TSymbol* target, uint8_t flag) override;
   qb::TSymbol* FindBuiltinType(std::string_view name) override;
   qb::TSymbol* FindSymbol(std::string_view name, const qb::TSymbol* excluded = nullptr) override;
+  // Counts the expressions being parsed (unresolved names become
+  // placeholders only inside one).
+  qb::TSymbol* ParseExpression(qb::TSymbol* target) override;
   void CreateMainRoutine(bool isModule) override;
   // Program or module is decided by the text's first token; the flag is
   // ignored. Answers 0 when the text parsed without error.
@@ -96,6 +99,10 @@ class TNoEmitCompilerQPQB : public qb::TPascalCompilerAVR {
   int32_t ErrorCountOfParse() const { return ErrorCount; }
   // One symbol per "symbol" declaration, by name; completion text = value.
   const qb::TMyHashedStringList& SymbolAliases() const { return *FSymbolAliases; }
+  // The value of each alias as the parse read it, in the order of
+  // SymbolAliases; the code assistant's display text of an alias (which
+  // replaces its completion text) is always built from this value.
+  const std::vector<std::string>& AliasValues() const { return FAliasValues; }
   // The modules named by "include" (lower-cased names as the compiler keeps
   // them).
   std::vector<std::string> UsedModuleNames() const;
@@ -117,6 +124,10 @@ class TNoEmitCompilerQPQB : public qb::TPascalCompilerAVR {
   static constexpr int64_t kInitRoutineValue = 666;
 
  private:
+  int32_t ParseAliases();
+  void ScanBody(qb::TSymbol* routine);
+  qb::TSymbol* NewPlaceholder(const std::string& name);
+
   struct TImpl;
   std::unique_ptr<TImpl> FImpl;
   const TFoldDefinitions* FFoldDefinitions = nullptr;
@@ -124,6 +135,7 @@ class TNoEmitCompilerQPQB : public qb::TPascalCompilerAVR {
   TFoldRegions FFoldRegionView;
   std::unique_ptr<qb::TMyHashedStringList> FSymbolAliases;
   std::vector<std::unique_ptr<qb::TSymbol>> FAliasSymbols;
+  std::vector<std::string> FAliasValues;
   std::string FModuleName;
   int32_t FModuleEndLine = 0;
 };
