@@ -35,12 +35,15 @@ class TRecordingHost : public IEditorPageHost {
     if (Busy && !busy) ++BusyClears;
     Busy = busy;
   }
-  TIdeProject* ActiveProject() override { return nullptr; }
+  TIdeProject* ActiveProject() override { return Project; }
   bool IsProjectModule(const std::string&) override { return false; }
   std::string IdeFolder() const override { return QB_COMPILER_DIR "/"; }
   IDialogs& Dialogs() override { return Scripted; }
   void ToggleBreakpoint() override { ++ToggleRequests; }
   void CloseHoverHint() override {}
+  void RepaintProjectManager() override { ++ProjectRepaints; }
+  int ProjectRepaints = 0;
+  TIdeProject* Project = nullptr;
 };
 
 // The rows of a breakpoints or bookmarks window: lines, moved by the same

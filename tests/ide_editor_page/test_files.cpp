@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "ide/projects/project.h"
 #include "tests/ide_editor_page/page_fixture.h"
 
 namespace qb::ide::editor::testing {
@@ -82,6 +83,23 @@ TEST(PageFiles, HighlighterFollowsTheExtension) {
   EXPECT_NE(page.SrcEditor->Highlighter(), nullptr);
   EXPECT_EQ(page.FileName, f.Path("notes.qbas"));
   EXPECT_EQ(page.ShortName, "notes.txt");
+}
+
+TEST(PageFiles, SavingAFileTheIdeCreatedClearsItsProjectMark) {
+  PageFixture f;
+  TIdeProject project;
+  f.host.Project = &project;
+  project.Files.Add(f.Path("fresh.qbas"), 1);
+  project.Files.Add(f.Path("other.qbas"), 1);
+  TfrmEditor& page = f.Open("fresh.qbas");
+  ASSERT_TRUE(page.IsModified());
+  ASSERT_FALSE(page.SaveToFile(page.FileName));
+  EXPECT_EQ(project.Files[0].Flags, 0);
+  EXPECT_EQ(project.Files[1].Flags, 1);
+  EXPECT_EQ(f.host.ProjectRepaints, 1);
+  ASSERT_FALSE(page.SaveToFile(page.FileName));
+  EXPECT_EQ(f.host.ProjectRepaints, 1);
+  f.host.Project = nullptr;
 }
 
 void Touch(const std::filesystem::path& path, const std::string& bytes) {

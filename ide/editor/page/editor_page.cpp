@@ -345,6 +345,16 @@ bool TfrmEditor::LoadFromFile(const std::string& fileName) {
 bool TfrmEditor::SaveToFile(const std::string& fileName) {
   if (IsPicture) return true;
   if (!WritePageText(fileName, SrcEditor->Lines(), LastError)) return true;
+  if (TIdeProject* project = host_.ActiveProject()) {
+    // A file the IDE created is on disk now.
+    if (TquorFileList* list = project->ListOfKind(FileKindOf(fileName))) {
+      int32_t index = list->IndexOf(fileName);
+      if (index >= 0 && (list->At(index).Flags & 1) != 0) {
+        list->At(index).Flags &= ~uint8_t(1);
+        host_.RepaintProjectManager();
+      }
+    }
+  }
   ChooseHighlighter(fileName);
   FileName = fileName;
   SrcEditor->SetModified(false);

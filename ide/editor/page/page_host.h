@@ -28,6 +28,8 @@ class IEditorPageHost {
   // line (breakpoints window and page mark).
   virtual void ToggleBreakpoint() = 0;
   virtual void CloseHoverHint() = 0;
+  // A saved file's project entry lost its unsaved mark.
+  virtual void RepaintProjectManager() = 0;
 };
 
 }  // namespace qb::ide
