@@ -143,13 +143,26 @@ TEST(PageFiles, ExternalChangesWithinOneSecondAreEachNoticed) {
   page.CheckExternalChange();
   EXPECT_EQ(page.SrcEditor->Lines().Get(0), "eee");
 
+  // A file that went away cannot be reloaded: the text stays, the error is
+  // shown once.
+  page.ExternalChangeMode = 1;
+  std::filesystem::remove(f.folder / "ext.qbas");
+  page.CheckExternalChange();
+  page.CheckExternalChange();
+  EXPECT_EQ(page.SrcEditor->Lines().Get(0), "eee");
+  ASSERT_EQ(f.host.Scripted.Shown().size(), 3u);
+  EXPECT_EQ(f.host.Scripted.Shown()[2].Kind, "ShowError");
+  Touch(f.folder / "ext.qbas", "eee\r\n");
+  page.CheckExternalChange();
+  f.host.Scripted.Clear();
+
   // Ignore: never asked, never reloaded.
   page.ExternalChangeMode = 2;
   Touch(f.folder / "ext.qbas", "fff\r\n");
   page.CheckExternalChange();
   page.CheckExternalChange();
   EXPECT_EQ(page.SrcEditor->Lines().Get(0), "eee");
-  EXPECT_EQ(f.host.Scripted.Shown().size(), 2u);
+  EXPECT_TRUE(f.host.Scripted.Shown().empty());
 }
 
 TEST(PageFiles, CapitalPngOpensAsPictureWithoutExplorer) {

@@ -76,7 +76,12 @@ TEST(PageMarks, DeletedLinesFollowTheOneRule) {
   PageFixture f;
   std::string text = NumberedLines(20);
   TfrmEditor& page = f.Open("marks.qbas", &text);
-  for (auto [line, number] : {std::pair{5, 1}, {7, 2}, {8, 3}, {12, 4}}) f.AddBookmark(line, number);
+  int cleared = 0;
+  page.OnBookmarkChanged = [&](TSynEditMark*, bool placed) { cleared += placed ? 0 : 1; };
+  for (auto [line, number] : {std::pair{5, 1}, {7, 2}, {8, 3}, {12, 4}}) {
+    f.bookmarksWindow.Rows.push_back(line);
+    page.AddBookmark(line, number, true, "", page.FileName);
+  }
   // From the end of line 5 to the start of line 8: the control reports (5, 3).
   DeleteSelection(page, 7, 5, 8);
   EXPECT_EQ(f.bookmarksWindow.Heard.back(), std::make_pair(5, -3));
@@ -86,6 +91,15 @@ TEST(PageMarks, DeletedLinesFollowTheOneRule) {
   EXPECT_EQ(f.bookmarksWindow.Sorted(), (std::vector<int>{5, 5, 9}));
   EXPECT_EQ(page.SrcEditor->Lines().Get(4), "line 5line 8");
   EXPECT_EQ(page.SrcEditor->Lines().Get(8), "line 12");
+  // The editor's own bookmark of line 7 went with the entry, quietly; the
+  // others stand where the entries do.
+  int column = 0, line = 0;
+  EXPECT_FALSE(page.SrcEditor->GetBookMark(2, column, line));
+  EXPECT_EQ(cleared, 0);
+  for (auto [number, at] : {std::pair{1, 5}, {3, 5}, {4, 9}}) {
+    ASSERT_TRUE(page.SrcEditor->GetBookMark(number, column, line)) << number;
+    EXPECT_EQ(line, at) << number;
+  }
 
   // A bookmark on line 2 and a deletion reported as (2, 3) stays on 2.
   PageFixture g;

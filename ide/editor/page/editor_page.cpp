@@ -194,6 +194,16 @@ void TfrmEditor::SetupEditor() {
   marks_->OnBookmarkLinesChanged = [this](int first, int delta) {
     if (OnBookmarkLinesChanged) OnBookmarkLinesChanged(first, delta);
   };
+  marks_->OnBookmarkDropped = [this](int number, int first) {
+    // The control keeps a bookmark of a deleted line on the first line; it
+    // goes with the page's entry, without telling the bookmarks window,
+    // which dropped its row by the same rule.
+    int column = 0, line = 0;
+    if (!SrcEditor->GetBookMark(number, column, line) || line != first) return;
+    quietBookmarks_ = true;
+    SrcEditor->ClearBookMark(number);
+    quietBookmarks_ = false;
+  };
   marks_->OnRepaint = [this] { SrcEditor->viewport()->update(); };
   marks_->OnRepaintLine = [this](int) { SrcEditor->viewport()->update(); };
 
@@ -219,7 +229,7 @@ void TfrmEditor::SetupEditor() {
     if (OnBookmarkChanged) OnBookmarkChanged(mark, true);
   };
   ed.OnClearBookmark = [this](TCustomSynEdit&, TSynEditMark*& mark) {
-    if (OnBookmarkChanged) OnBookmarkChanged(mark, false);
+    if (OnBookmarkChanged && !quietBookmarks_) OnBookmarkChanged(mark, false);
   };
   ed.OnScroll = [this](TSynEdit&, Qt::Orientation) { host_.CloseHoverHint(); };
   ed.OnStatusChange = [this](TCustomSynEdit& e, TSynStatusChanges) {

@@ -194,6 +194,7 @@ class TfrmEditor : public QWidget {
 
   IEditorPageHost& host_;
   bool loading_ = false;
+  bool quietBookmarks_ = false;
   std::unique_ptr<TPageMarks> marks_;
   std::unique_ptr<TPageParser> parser_;
   std::unique_ptr<platform::TSynCustomHighlighter> highlighter_;

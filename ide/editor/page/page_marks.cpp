@@ -130,7 +130,12 @@ void TPageMarks::LinesDeleted(int first, int count) {
   if (OnBreakpointLinesChanged) OnBreakpointLinesChanged(first, -count);
   ShiftListForDeletion(BreakpointMarks, first, count, moved);
   if (OnBookmarkLinesChanged) OnBookmarkLinesChanged(first, -count);
+  std::vector<int> dropped;
+  for (int i = 0; i < Bookmarks.Count(); ++i)
+    if (!LineAfterDeletion(Bookmarks.KeyLine(i), first, count)) dropped.push_back(Bookmarks.Object(i)->Number);
   ShiftListForDeletion(Bookmarks, first, count, moved);
+  if (OnBookmarkDropped)
+    for (int number : dropped) OnBookmarkDropped(number, first);
   if (moved && OnRepaint) OnRepaint();
 }
 

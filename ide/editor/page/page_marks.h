@@ -46,6 +46,9 @@ class TPageMarks {
   // own marks.
   std::function<void(int first, int delta)> OnBreakpointLinesChanged;
   std::function<void(int first, int delta)> OnBookmarkLinesChanged;
+  // A bookmark entry went with its deleted line: the number of the editor's
+  // own bookmark, which the control moved onto the first line.
+  std::function<void(int number, int first)> OnBookmarkDropped;
   // Repaint requests: the whole editor, or one buffer line with its gutter.
   std::function<void()> OnRepaint;
   std::function<void(int line)> OnRepaintLine;
