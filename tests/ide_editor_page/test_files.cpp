@@ -217,6 +217,12 @@ TEST(PageFiles, FailedLoadsKeepWhatThePageHad) {
   EXPECT_TRUE(picture.LoadFromFile(picture.FileName));
   EXPECT_EQ(picture.JvImage1->pixmap().cacheKey(), key);
   EXPECT_NE(picture.LastError.find("img.png"), std::string::npos);
+  // The same through the external-change check: the error is shown.
+  picture.ExternalChangeMode = 1;
+  picture.CheckExternalChange();
+  EXPECT_EQ(picture.JvImage1->pixmap().cacheKey(), key);
+  ASSERT_EQ(h.host.Scripted.Shown().size(), 1u);
+  EXPECT_EQ(h.host.Scripted.Shown()[0].Kind, "ShowError");
 }
 
 TEST(PageCommands, CommentAndUncomment) {

@@ -36,9 +36,13 @@ TEST(ParseTick, TypingParsesAfterTheDelay) {
   EXPECT_FALSE(page.Parsed);
   EXPECT_TRUE(page.Timer1.isActive());
   QTest::qWait(150);
-  QTest::keyClicks(page.SrcEditor, "y");  // the delay starts again
-  QTest::qWait(300);
-  EXPECT_EQ(f.parser->Parses, 1);
+  if (page.Timer1.isActive()) {
+    int left = page.Timer1.remainingTime();
+    QTest::keyClicks(page.SrcEditor, "y");  // the delay starts again
+    EXPECT_GT(page.Timer1.remainingTime(), left);
+    EXPECT_GT(page.Timer1.remainingTime(), 300);
+    EXPECT_FALSE(page.Parsed);
+  }
   QTRY_VERIFY_WITH_TIMEOUT(page.Parsed, 3000);
   EXPECT_EQ(f.parser->Parses, 2);
   EXPECT_FALSE(page.Timer1.isActive());

@@ -410,7 +410,8 @@ void TfrmEditor::CheckExternalChange() {
     return;
   }
   if (IsPicture) {
-    LoadPicture(FileName);
+    if (LoadPicture(FileName))
+      host_.Dialogs().ShowError(QStringLiteral("Cannot open file"), platform::AnsiToQString(LastError), {});
   } else {
     ReloadLines();
   }
