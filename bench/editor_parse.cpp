@@ -78,8 +78,8 @@ int main(int argc, char** argv) {
     d->SetCloseText(pair[1]);
     definitions.push_back(std::move(d));
   }
-  std::printf("%-8s %10s %10s %8s %8s %8s\n", "lines", "best ms", "median ms", "regions", "routines",
-              "errors");
+  std::printf("%-8s %10s %10s %10s %8s %8s %8s\n", "lines", "best ms", "median ms", "(parse ms)", "regions",
+              "routines", "errors");
   for (int size : {1000, 5000, 20000}) {
     const std::vector<std::string> unit = Unit(size);
     std::string text;
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     parser.SetFoldDefinitions(&definitions);
     TCodeExplorer explorer;
     qb::TSymbol errorSymbol;
-    std::vector<double> times;
+    std::vector<double> times, parseTimes;
     int32_t errors = 0;
     for (int run = 0; run < 5; ++run) {
       const auto start = std::chrono::steady_clock::now();
@@ -103,12 +103,15 @@ int main(int argc, char** argv) {
       setup.FileName = "bench.qbas";
       setup.Text = text;
       parser.Parse(setup);
+      parseTimes.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
       errors = parser.ErrorCount;
       explorer.FillCodeExplorer(parser, lines, &errorSymbol, errors);
       times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     std::sort(times.begin(), times.end());
-    std::printf("%-8zu %10.1f %10.1f %8zu %8d %8d\n", unit.size(), times.front(), times[times.size() / 2],
+    std::sort(parseTimes.begin(), parseTimes.end());
+    std::printf("%-8zu %10.1f %10.1f %10.1f %8zu %8d %8d\n", unit.size(), times.front(), times[times.size() / 2],
+                parseTimes[parseTimes.size() / 2],
                 parser.FoldRegions().size(), parser.Routines->Count(), errors);
     if (errors > 0) std::printf("  first error: %s\n", errorSymbol.Name.c_str());
   }

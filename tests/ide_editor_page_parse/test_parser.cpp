@@ -99,6 +99,18 @@ TEST_F(ParseFixture, UndeclaredNamesBecomePlaceholdersWithoutError) {
   EXPECT_EQ(Global("unknown"), nullptr);
 }
 
+TEST_F(ParseFixture, InitializersAreReadWithoutTheCompilersChecks) {
+  ASSERT_EQ(Parse({"program p", "structure pt", "  dim x as byte", "  dim y as word", "end structure",
+                   "const table as byte[3] = (1, 2, 3, 4)",     // more values than elements
+                   "const title as char[4] = \"far too long\"",  // a text longer than the array
+                   "const origin as pt = (1, unknown)",         // a placeholder value
+                   "const odd as mystery = (1, (2, 3))",        // a placeholder type
+                   "dim after as byte", "main:", "end."}),
+            0)
+      << ErrorText();
+  EXPECT_NE(Global("after"), nullptr);  // the declarations after them were read
+}
+
 TEST_F(ParseFixture, DeviceSymbolsOfTheDefinitionUnitResolve) {
   ASSERT_EQ(Parse({"program p", "const mask = ACD + 1", "dim flag as sbit at PORTB.5", "main:", "end."}), 0)
       << ErrorText();

@@ -185,6 +185,7 @@ TCodeExplorer::TCodeExplorer(QWidget* parent) : QTreeView(parent), FModel(new TB
   setModel(FModel);
   setItemDelegate(new TExplorerDelegate(this));
   setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setMouseTracking(true);
   connect(this, &QTreeView::clicked, this, [this] {
     if (OnTreeClicked) OnTreeClicked();
   });
@@ -431,6 +432,12 @@ void TCodeExplorer::mouseDoubleClickEvent(QMouseEvent* event) {
   setCurrentIndex(index);
   CETreeDblClicked();
   event->accept();
+}
+
+void TCodeExplorer::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  ShowSymbolTreeHint(this, at.x(), at.y(), FHintX, FHintY);
+  QTreeView::mouseMoveEvent(event);
 }
 
 // ---------------------------------------------------------------------------

@@ -99,6 +99,8 @@ class TCodeExplorer : public QTreeView {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  // The symbol hint of the node under the mouse.
+  void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
   struct TFill;
@@ -108,6 +110,8 @@ class TCodeExplorer : public QTreeView {
   std::string FPageFileName;
   int32_t FCaretLine = 0;
   int32_t FCaretColumn = 0;
+  int FHintX = -1;
+  int FHintY = -1;
   std::vector<std::unique_ptr<qb::TSymbol>> FWebLinks, FImageLinks, FActiveCommentLinks;
 };
 

@@ -37,6 +37,13 @@ bool IsPlaceholder(const TSymbol* s) {
   return s != nullptr && s->AsmName.compare(0, kFakePrefix.size(), kFakePrefix) == 0;
 }
 
+// The symbol or a type along its base-type chain is a placeholder.
+bool HasPlaceholderType(const TSymbol* s) {
+  for (int steps = 0; s != nullptr && steps < 64; ++steps, s = s->BaseType)
+    if (IsPlaceholder(s)) return true;
+  return false;
+}
+
 qb::TFuncContent* ContentOf(const TSymbol* routine) {
   TSymbol* holder = qb::RoutineOf(routine);
   return holder != nullptr ? holder->Routine.get() : nullptr;
@@ -317,10 +324,8 @@ int32_t TNoEmitCompilerQPQB::ParseBlock() {
 
 void TNoEmitCompilerQPQB::ScanBody(TSymbol* routine) {
   const std::string file = platform::ExtractFileName(FileName);
+  // The regions this scan opened; only the scan itself closes them.
   std::vector<TParsedFoldRegion*> open;
-  auto inView = [&](TParsedFoldRegion* r) {
-    return std::find(FFoldRegionView.begin(), FFoldRegionView.end(), r) != FFoldRegionView.end();
-  };
   for (;;) {
     const qb::TToken& next = Parser->LookaheadToken();
     if (next.IsEnd()) break;
@@ -372,7 +377,6 @@ void TNoEmitCompilerQPQB::ScanBody(TSymbol* routine) {
       }
     }
     // 4. The innermost open region closes.
-    while (!open.empty() && !inView(open.back())) open.pop_back();
     if (!open.empty()) {
       TParsedFoldRegion* top = open.back();
       const TFoldRangeDefinition* d = top->Definition;
@@ -558,18 +562,19 @@ int32_t TNoEmitCompilerQPQB::ParseInitializer(TSymbol* symbol, TSymbol* owner, i
       while (Parser->LookaheadToken().LowText != ")" && !Parser->LookaheadToken().IsEnd()) {
         int32_t n = 0;
         ParseInitializer(array->BaseType, owner, n, values);
-        elementCount += n;
         if (ErrorCount > 0) return ErrorCount;
         if (Parser->LookaheadToken().LowText != ",") break;
         NextToken();
       }
       NextToken();
       Expect(")");
+      // The list counts as the array's elements, however many it held.
+      elementCount += ScalarCount(t);
       return ErrorCount;
     }
     // A structure: members in order, an empty value before each member whose
     // alignment the bytes so far do not meet.
-    qb::TSymbolList* members = t->Members ? t->Members.get() : nullptr;
+    qb::TSymbolList* members = qb::MemberListOf(t);
     if ((code == qb::tcRecord || code == qb::tcUnion) && members != nullptr) {
       NextToken();
       if (Expect("(")) return ErrorCount;
@@ -578,7 +583,8 @@ int32_t TNoEmitCompilerQPQB::ParseInitializer(TSymbol* symbol, TSymbol* owner, i
         TSymbol* m = (*members)[i];
         if (Parser->LookaheadToken().LowText == ")") break;
         const int32_t size = sizeOf(m);
-        const int32_t alignment = std::min(size, 2);
+        // A member's alignment, where it has one, is kept in its register hint.
+        const int32_t alignment = m != nullptr && m->RegisterHint > 1 ? m->RegisterHint : 1;
         if (code == qb::tcRecord && alignment > 1 && bytes % alignment != 0) {
           const int32_t missing = alignment - bytes % alignment;
           emptyValue(missing);
@@ -598,7 +604,7 @@ int32_t TNoEmitCompilerQPQB::ParseInitializer(TSymbol* symbol, TSymbol* owner, i
     }
     // A single value: no type check where a placeholder takes part; a value
     // for a placeholder type that begins with "(" runs to its ")".
-    if (IsPlaceholder(t) && Parser->LookaheadToken().LowText == "(") {
+    if (HasPlaceholderType(t) && Parser->LookaheadToken().LowText == "(") {
       int32_t depth = 0;
       do {
         NextToken();
@@ -611,7 +617,7 @@ int32_t TNoEmitCompilerQPQB::ParseInitializer(TSymbol* symbol, TSymbol* owner, i
     }
     TSymbol* value = ParseExpression(nullptr);
     if (value == nullptr) return ErrorCount;
-    if (!IsPlaceholder(value) && !IsPlaceholder(t)) {
+    if (!HasPlaceholderType(value) && !HasPlaceholderType(t)) {
       const int32_t before = ErrorCount;
       if (!CheckTypeCompatibility(value, t) && ErrorCount == before)
         Error(qb::ceExpected, CurrentPosition(), qb::TypeCodeName(code),
