@@ -187,6 +187,8 @@ TEST(DeviceTable, RowsAgreeWithAvrLibc) {
   // it, where its header has 1E 94 07. The headers of ATmega3250P and
   // ATmega325P only include those of ATmega3250 and ATmega325, so their
   // third signature bytes (06, 05) are not the devices' own (0E, 0D).
+  // AT90S1200, AT90S2313 and AT90S8515: avr-libc counts one fuse byte,
+  // which their forms never read or write (no fuse step, no fuse controls).
   // ATmega164P: avr-libc's header gives it 0F, and 0A to ATmega164A (the
   // two look swapped). ATmega3290P: avr-libc gives it the ATmega3290's
   // header, with 04.
@@ -195,7 +197,8 @@ TEST(DeviceTable, RowsAgreeWithAvrLibc) {
       {"AT90PWM2", "SIGNATURE_1"},    {"AT90PWM2", "SIGNATURE_2"},     {"AT90PWM3", "SIGNATURE_0"},
       {"AT90PWM3", "SIGNATURE_1"},    {"AT90PWM3", "SIGNATURE_2"},     {"ATmega165P", "SIGNATURE_2"},
       {"ATmega3250P", "SIGNATURE_2"}, {"ATmega325P", "SIGNATURE_2"},   {"ATmega164P", "SIGNATURE_2"},
-      {"ATmega3290P", "SIGNATURE_2"}};
+      {"ATmega3290P", "SIGNATURE_2"}, {"AT90S1200", "FUSE_MEMORY_SIZE"}, {"AT90S2313", "FUSE_MEMORY_SIZE"},
+      {"AT90S8515", "FUSE_MEMORY_SIZE"}};
   // No avr-libc header here (ATmega324: no such device in avr-gcc): nothing
   // to check against.
   const std::set<std::string> unchecked = {"ATmega328PB", "ATmega324PB", "ATmega324"};

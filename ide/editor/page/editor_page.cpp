@@ -1,0 +1,645 @@
+#include "ide/editor/page/editor_page.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <unistd.h>
+
+#include "compiler/frontend/scanner.h"
+#include "compiler/model/error_structure.h"
+#include "ide/editor/highlighters/highlighter_languages.h"
+#include "ide/editor/parse/no_emit_compiler.h"
+#include "ide/editor/page/page_host.h"
+#include "ide/projects/project.h"
+#include "ide/shell/common/dialogs.h"
+#include "platform/qt/qt_text.h"
+
+namespace qb::ide::editor {
+
+namespace {
+
+std::string BaseName(const std::string& fileName) {
+  size_t slash = fileName.find_last_of("/\\");
+  std::string base = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+  return base.empty() ? fileName : base;
+}
+
+bool FileExists(const std::string& fileName) { return ::access(fileName.c_str(), F_OK) == 0; }
+
+QPixmap MakeDebuggerImage(int index) {
+  QPixmap pixmap(14, 14);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  switch (index) {
+    case piCode:  // a small blue dot
+      p.setPen(Qt::NoPen);
+      p.setBrush(QColor(0, 0, 160));
+      p.drawEllipse(QRectF(4.5, 4.5, 5, 5));
+      break;
+    case piExecution: {  // a green arrow pointing right
+      p.setPen(QPen(QColor(0, 80, 0), 1));
+      p.setBrush(QColor(0, 200, 0));
+      const QPointF arrow[] = {{1, 5}, {7, 5}, {7, 1.5}, {13, 7}, {7, 12.5}, {7, 9}, {1, 9}};
+      p.drawPolygon(arrow, 7);
+      break;
+    }
+    case piBreakpoint:  // a red disc
+      p.setPen(QPen(QColor(128, 0, 0), 1));
+      p.setBrush(QColor(230, 0, 0));
+      p.drawEllipse(QRectF(1.5, 1.5, 11, 11));
+      break;
+    case piBreakpointNoCode:  // a red disc with a cross: no code on this line
+      p.setPen(QPen(QColor(128, 0, 0), 1));
+      p.setBrush(QColor(230, 0, 0));
+      p.drawEllipse(QRectF(1.5, 1.5, 11, 11));
+      p.setPen(QPen(Qt::white, 1.5));
+      p.drawLine(QPointF(4.5, 4.5), QPointF(9.5, 9.5));
+      p.drawLine(QPointF(9.5, 4.5), QPointF(4.5, 9.5));
+      break;
+    case piBreakpointDisabled:  // a grey ring
+      p.setPen(QPen(QColor(96, 96, 96), 1.5));
+      p.setBrush(QColor(200, 200, 200));
+      p.drawEllipse(QRectF(1.5, 1.5, 11, 11));
+      break;
+    default:
+      break;
+  }
+  return pixmap;
+}
+
+}  // namespace
+
+const QPixmap& DebuggerImage(int index) {
+  static const std::vector<QPixmap> images = [] {
+    std::vector<QPixmap> list;
+    for (int i = 0; i < 6; ++i) list.push_back(MakeDebuggerImage(i));
+    return list;
+  }();
+  return images[std::clamp(index, 0, 5)];
+}
+
+TfrmEditor::TfrmEditor(IEditorPageHost& host, const std::string& fileName, uint8_t editorType, QWidget* parent)
+    : QWidget(parent), host_(host) {
+  setProperty("editorPage", true);
+  EditorType = editorType;
+  ErrorSymbol.Name.clear();
+  explorer_ = std::make_unique<TCodeExplorer>();
+  explorer_->setObjectName(QStringLiteral("tvCodeExplorer"));
+  tvCodeExplorer = explorer_.get();
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  stack_ = new QStackedWidget(this);
+  layout->addWidget(stack_);
+  SrcEditor = new TSynEdit(stack_);
+  SrcEditor->setObjectName(QStringLiteral("SrcEditor"));
+  JvImage1 = new QLabel(stack_);
+  JvImage1->setObjectName(QStringLiteral("JvImage1"));
+  JvImage1->setAlignment(Qt::AlignCenter);
+  stack_->addWidget(SrcEditor);
+  stack_->addWidget(JvImage1);
+  marks_ = std::make_unique<TPageMarks>(*SrcEditor);
+
+  Timer1.setInterval(400);
+  Timer1.setSingleShot(true);
+  connect(&Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+
+  std::string ext = PageExtension(fileName);
+  if (IsPictureExtension(ext)) {
+    IsPicture = true;
+    stack_->setCurrentWidget(JvImage1);
+    tvCodeExplorer->hide();
+    SetFileName(fileName);
+    if (FileExists(fileName) && LoadFromFile(fileName))
+      host_.Dialogs().ShowError(QStringLiteral("Cannot open file"), platform::AnsiToQString(LastError), {});
+    setWindowTitle(platform::AnsiToQString(BaseName(fileName)));
+    return;
+  }
+  SetupEditor();
+  parser_ = std::make_unique<TNoEmitPageParser>(&SrcEditor->FoldDefinitions());
+  stack_->setCurrentWidget(SrcEditor);
+  if (FileExists(fileName)) {
+    if (LoadFromFile(fileName)) {
+      SetFileName(fileName);
+      host_.Dialogs().ShowError(QStringLiteral("Cannot open file"), platform::AnsiToQString(LastError), {});
+    }
+  } else {
+    SetFileName(fileName);
+    SrcEditor->SetModified(true);
+  }
+  setWindowTitle(platform::AnsiToQString(ShortName));
+  // The markers until the options set a style.
+  commentStyle_.Open = "{";
+  commentStyle_.Close = "}";
+  ChooseHighlighter(fileName);
+}
+
+TfrmEditor::~TfrmEditor() {
+  Timer1.stop();
+  if (SrcEditor) {
+    // The regions belong to the parser and the highlighter to the page: the
+    // control lets go of both before any of them goes.
+    TSynEdit* editor = SrcEditor;
+    editor->removeEventFilter(this);
+    editor->viewport()->removeEventFilter(this);
+    editor->OnChange = nullptr;
+    editor->OnStatusChange = nullptr;
+    editor->DetachFoldRegions();
+    editor->SetHighlighter(nullptr);
+    SrcEditor = nullptr;
+    delete editor;
+  }
+}
+
+void TfrmEditor::SetupEditor() {
+  TSynEdit& ed = *SrcEditor;
+  TSynEditorOptions options;
+  for (TSynEditorOption o : {eoAltSetsColumnMode, eoAutoIndent, eoDragDropEditing, eoDropFiles, eoEnhanceEndKey,
+                             eoKeepCaretX, eoScrollPastEol, eoShowScrollHint, eoSmartTabDelete, eoSmartTabs,
+                             eoTabIndent, eoColumnEditExtension})
+    options = options.With(o);
+  ed.SetOptions(options);
+  ed.WantTabs = true;
+  ed.Color = syncolor::clWhite;
+  QFont font(QStringLiteral("Courier New"));
+  font.setPixelSize(13);
+  ed.SetEditorFont(font);
+  ed.Gutter.ShowLineNumbers = true;
+  ed.Gutter.ShowLineModified = true;
+  ed.Gutter.LineModifiedColor = syncolor::clYellow;
+  ed.Gutter.LineNormalColor = 0x00FF00;  // lime
+  ed.Gutter.Gradient = true;
+  ed.GutterChanged();
+  ed.CodeFolding.Enabled = true;
+  ed.ActiveLine.Background = syncolor::clYellow;
+  ed.ActiveLine.Foreground = syncolor::clNavy;
+  ed.RightEdge.Position = 80;
+  ed.RightEdge.Color = syncolor::clSilver;
+  ed.ViewOptionsChanged();
+
+  // Ctrl+Shift+N stays free for the IDE; normal selection moves to
+  // Ctrl+Alt+Shift+N.
+  int normalSelect = ed.Keystrokes().FindKeycode('N', ssShift | ssCtrl);
+  if (normalSelect >= 0 && ed.Keystrokes().Items(normalSelect).Command == ecNormalSelect) {
+    ed.Keystrokes().Delete(normalSelect);
+    ed.AddKey(ecNormalSelect, 'N', ssShift | ssCtrl | ssAlt);
+  }
+  ed.AddPlugin<TTestPlugin>(marks_.get());
+  marks_->OnBreakpointLinesChanged = [this](int first, int delta) {
+    if (OnBreakpointLinesChanged) OnBreakpointLinesChanged(first, delta);
+  };
+  marks_->OnBookmarkLinesChanged = [this](int first, int delta) {
+    if (OnBookmarkLinesChanged) OnBookmarkLinesChanged(first, delta);
+  };
+  marks_->OnBookmarkDropped = [this](int number, int first) {
+    // The control keeps a bookmark of a deleted line on the first line; it
+    // goes with the page's entry, without telling the bookmarks window,
+    // which dropped its row by the same rule.
+    int column = 0, line = 0;
+    if (!SrcEditor->GetBookMark(number, column, line) || line != first) return;
+    quietBookmarks_ = true;
+    SrcEditor->ClearBookMark(number);
+    quietBookmarks_ = false;
+  };
+  marks_->OnRepaint = [this] { SrcEditor->viewport()->update(); };
+  marks_->OnRepaintLine = [this](int) { SrcEditor->viewport()->update(); };
+
+  ed.OnChange = [this](TCustomSynEdit&) { SrcEditorChange(); };
+  ed.OnSpecialLineColors = [this](TSynEdit& e, int row, TSynColor& fg, TSynColor& bg) {
+    uint32_t f = 0, b = 0;
+    if (!marks_->SpecialLineColors(e.RowToLine(row), f, b)) return false;
+    fg = f;
+    bg = b;
+    return true;
+  };
+  ed.OnGutterPaint = [this](TSynEdit& e, TSynCanvas& canvas, int row, int x, int y) {
+    int top = y + (e.LineHeight() - 14) / 2;
+    for (int picture : marks_->GutterPictures(e.RowToLine(row)))
+      canvas.Painter->drawPixmap(x, top, DebuggerImage(picture));
+  };
+  ed.OnGutterClick = [this](TSynEdit& e, Qt::MouseButton, int x, int y, int, TSynEditMark*, bool) {
+    TDisplayCoord position = e.PixelToPosition(e.GutterExtent() + 2, y);
+    e.SetCaretXY({1, position.Row});
+    if (x < 20) host_.ToggleBreakpoint();
+  };
+  ed.OnPlaceBookmark = [this](TCustomSynEdit&, TSynEditMark*& mark) {
+    if (OnBookmarkChanged) OnBookmarkChanged(mark, true);
+  };
+  ed.OnClearBookmark = [this](TCustomSynEdit&, TSynEditMark*& mark) {
+    if (OnBookmarkChanged && !quietBookmarks_) OnBookmarkChanged(mark, false);
+  };
+  ed.OnScroll = [this](TSynEdit&, Qt::Orientation) { host_.CloseHoverHint(); };
+  ed.OnStatusChange = [this](TCustomSynEdit& e, TSynStatusChanges) {
+    SrcEditor->viewport()->update();
+    tvCodeExplorer->SetCaret(e.RowToLine(e.CaretY()), e.CaretX());
+    tvCodeExplorer->viewport()->update();
+  };
+  tvCodeExplorer->OnGotoEditorLine = [this](int32_t line, int32_t column, bool) {
+    if (!SrcEditor || line < 1) return;
+    SrcEditor->setFocus();
+    SrcEditor->GotoLineAndCenter(line);
+    SrcEditor->SetCaretX(std::max(1, column));
+  };
+  ed.installEventFilter(this);
+  ed.viewport()->installEventFilter(this);
+}
+
+bool TfrmEditor::eventFilter(QObject* watched, QEvent* event) {
+  if (SrcEditor && (watched == static_cast<QObject*>(SrcEditor) || watched == SrcEditor->viewport())) {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::MouseButtonPress:
+        if (marks_->ErrorLine != -1) SetErrorLine(-1);
+        break;
+      case QEvent::FocusIn:
+        if (watched == SrcEditor) SrcEditorEnter();
+        break;
+      default:
+        break;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TfrmEditor::ChooseHighlighter(const std::string& fileName) {
+  THighlighterKind kind = HighlighterKindForExtension(PageExtension(fileName));
+  if (kind == highlighterKind_ && (highlighter_ || kind == THighlighterKind::None)) return;
+  std::unique_ptr<platform::TSynCustomHighlighter> next;
+  switch (kind) {
+    case THighlighterKind::Pascal: {
+      next = CreateLanguageHighlighter("pascal");
+      // The Pascal pages' own colours, every background black.
+      struct TColour {
+        const char* name;
+        platform::TColor colour;
+      };
+      static const TColour kColours[] = {
+          {"Assembler", 0x0000FF}, {"Comment", 0x008000}, {"Directive", 0x00FF00}, {"Identifier", 0xC0C0C0},
+          {"Reserved Word", 0x808000}, {"Number", 0x008000}, {"Float", 0x008000}, {"Hexadecimal", 0x008000},
+          {"Space", 0x000000}, {"String", 0x00FFFF}, {"Character", 0x00FFFF}, {"Symbol", 0x808000}};
+      for (const TColour& c : kColours)
+        if (auto* a = next->AttributeByName(c.name)) {
+          a->SetForeground(c.colour);
+          a->SetBackground(0x000000);
+        }
+      break;
+    }
+    case THighlighterKind::Basic: next = std::make_unique<TSynVBSyn>(); break;
+    case THighlighterKind::C: next = CreateLanguageHighlighter("c"); break;
+    case THighlighterKind::Html: next = CreateLanguageHighlighter("html"); break;
+    case THighlighterKind::Xml: next = CreateLanguageHighlighter("xml"); break;
+    case THighlighterKind::AvrAsm: next = CreateLanguageHighlighter("avr"); break;
+    case THighlighterKind::None: break;
+  }
+  SrcEditor->SetHighlighter(next.get());
+  highlighter_ = std::move(next);
+  highlighterKind_ = kind;
+}
+
+void TfrmEditor::SetCodeLines(std::unique_ptr<TEditorLines> lines) {
+  marks_->CodeLines = lines ? std::move(lines) : std::make_unique<TEditorLines>();
+  if (SrcEditor) SrcEditor->viewport()->update();
+}
+
+// ---------------------------------------------------------------- files
+
+void TfrmEditor::SetFileName(const std::string& fileName) {
+  FileName = fileName;
+  ShortName = BaseName(fileName);
+  tvCodeExplorer->SetPageFileName(fileName);
+}
+
+bool TfrmEditor::LoadPicture(const std::string& fileName) {
+  QPixmap pixmap;
+  if (!pixmap.load(QString::fromLocal8Bit(fileName.c_str()))) {
+    LastError = FileExists(fileName) ? "Cannot load picture \"" + fileName + "\"."
+                                     : "Cannot open file \"" + fileName + "\".";
+    return true;
+  }
+  picture_ = pixmap;
+  JvImage1->setPixmap(picture_);
+  return false;
+}
+
+bool TfrmEditor::LoadFromFile(const std::string& fileName) {
+  if (IsPicture) {
+    if (LoadPicture(fileName)) return true;
+  } else {
+    std::string text;
+    if (!ReadPageText(fileName, SrcEditor->TabWidth(), text, LastError)) return true;
+    // The whole file is in memory: only now are the lines replaced.
+    loading_ = true;
+    SrcEditor->Lines().BeginUpdate();
+    SrcEditor->Lines().SetText(text);
+    for (int i = 0; i < SrcEditor->Lines().Count(); ++i)
+      SrcEditor->Lines().SetLineState(i, TSynLineState::lsNone);
+    SrcEditor->Lines().EndUpdate();
+    SrcEditor->ClearUndo();
+    SrcEditor->SetModified(false);
+    loading_ = false;
+    SrcEditor->SetReadOnly(::access(fileName.c_str(), W_OK) != 0);
+  }
+  SetFileName(fileName);
+  FileStamp = TakeFileStamp(fileName);
+  if (!IsPicture) {
+    Parsed = false;
+    if (OnTextChanged) OnTextChanged(*SrcEditor);
+    Timer1.start();
+  }
+  return false;
+}
+
+bool TfrmEditor::SaveToFile(const std::string& fileName) {
+  if (IsPicture) return true;
+  if (!WritePageText(fileName, SrcEditor->Lines(), LastError)) return true;
+  if (TIdeProject* project = host_.ActiveProject()) {
+    // A file the IDE created is on disk now.
+    if (TquorFileList* list = project->ListOfKind(FileKindOf(fileName))) {
+      int32_t index = list->IndexOf(fileName);
+      if (index >= 0 && (list->At(index).Flags & 1) != 0) {
+        list->At(index).Flags &= ~uint8_t(1);
+        host_.RepaintProjectManager();
+      }
+    }
+  }
+  ChooseHighlighter(fileName);
+  FileName = fileName;
+  SrcEditor->SetModified(false);
+  SrcEditor->Lines().MarkModifiedLinesAsSaved();
+  FileStamp = TakeFileStamp(fileName);
+  if (OnTextChanged) OnTextChanged(*SrcEditor);
+  return false;
+}
+
+bool TfrmEditor::IsModified() const { return !IsPicture && SrcEditor && SrcEditor->Modified(); }
+
+void TfrmEditor::ReloadLines() {
+  std::string text;
+  // A reload keeps TAB characters as they are in the file; a file that
+  // cannot be read leaves the text as it is.
+  if (!ReadPageText(FileName, -1, text, LastError)) {
+    host_.Dialogs().ShowError(QStringLiteral("Cannot open file"), platform::AnsiToQString(LastError), {});
+    return;
+  }
+  int top = SrcEditor->TopLine();
+  loading_ = true;
+  SrcEditor->Lines().SetText(text);
+  SrcEditor->ClearUndo();
+  SrcEditor->SetModified(false);
+  loading_ = false;
+  SrcEditor->SetTopLine(top);
+}
+
+void TfrmEditor::CheckExternalChange() {
+  TFileStamp stamp = TakeFileStamp(FileName);
+  if (stamp == FileStamp) return;
+  if (ExternalChangeMode == 0) {
+    int answer = host_.Dialogs().ConfirmYesNo(
+        platform::AnsiToQString("File \"" + ShortName + "\" has changed"),
+        platform::AnsiToQString("File \"" + FileName + "\" has changed externally.\r\nDo you want to load new content?"),
+        QStringLiteral("Choose \"Yes\" to load new file content. Existing content will be lost.\r\n"
+                       "Choose \"No\" to keep current content and to ignore external changes."));
+    if (answer != idYes) {
+      FileStamp = stamp;
+      return;
+    }
+  } else if (ExternalChangeMode != 1) {
+    return;
+  }
+  if (IsPicture) {
+    if (LoadPicture(FileName))
+      host_.Dialogs().ShowError(QStringLiteral("Cannot open file"), platform::AnsiToQString(LastError), {});
+  } else {
+    ReloadLines();
+  }
+  FileStamp = stamp;
+  Parsed = false;
+  Timer1Timer();
+}
+
+// ---------------------------------------------------------------- commands
+
+void TfrmEditor::CommentCode() {
+  if (IsPicture) return;
+  editor::CommentCode(*SrcEditor, commentStyle_);
+}
+
+void TfrmEditor::UncommentCode() {
+  if (IsPicture) return;
+  editor::UncommentCode(*SrcEditor, commentStyle_);
+}
+
+void TfrmEditor::IndentCode() {
+  if (!IsPicture) editor::IndentCode(*SrcEditor);
+}
+
+void TfrmEditor::OutdentCode() {
+  if (!IsPicture) editor::OutdentCode(*SrcEditor);
+}
+
+void TfrmEditor::SelectDelimitedBlock() {
+  if (IsPicture || LastPair.RowA == 0 || SrcEditor->HasSelection() || SrcEditor->GetText().empty()) return;
+  int a = SrcEditor->RowColToCharIndex({LastPair.ColumnA, LastPair.RowA});
+  int b = SrcEditor->RowColToCharIndex({LastPair.ColumnB, LastPair.RowB});
+  SrcEditor->SetSelStart(std::min(a, b));
+  SrcEditor->SetSelEnd(std::max(a, b) + static_cast<int>(LastPair.TextB.size()));
+}
+
+void TfrmEditor::GotoMatchingDelimiter() {
+  if (IsPicture || LastPair.RowA == 0 || SrcEditor->HasSelection() || SrcEditor->GetText().empty()) return;
+  if (SrcEditor->CaretY() == LastPair.RowB) {
+    SrcEditor->SetCaretX(LastPair.ColumnA);
+    SrcEditor->SetCaretY(LastPair.RowA);
+  } else {
+    SrcEditor->SetCaretX(LastPair.ColumnB);
+    SrcEditor->SetCaretY(LastPair.RowB);
+  }
+}
+
+// ---------------------------------------------------------------- marks
+
+void TfrmEditor::AddBreakpointMark(int row, bool enabled) { marks_->AddBreakpointMark(row, enabled); }
+void TfrmEditor::ToggleBreakpointMark(int row) { marks_->ToggleBreakpointMark(row); }
+void TfrmEditor::ToggleBreakpointEnabled(int row) { marks_->ToggleBreakpointEnabled(row); }
+
+void TfrmEditor::ClearBreakpointMarks() {
+  marks_->ClearBreakpointMarks();
+  SrcEditor->viewport()->update();
+}
+
+void TfrmEditor::AddBookmark(int line, int number, bool placeMark, const std::string& comment,
+                             const std::string& file) {
+  marks_->AddBookmark(line, number, placeMark, comment, file);
+}
+
+void TfrmEditor::RemoveBookmark(int line) { marks_->RemoveBookmark(line); }
+
+void TfrmEditor::SetErrorLine(int line) { marks_->SetErrorLine(line); }
+
+void TfrmEditor::SetExecutionLine(int line) {
+  if (!SrcEditor || line > SrcEditor->Lines().Count()) return;
+  marks_->ExecutionLine = line;
+  SrcEditor->SetCaretX(1);
+  if (line != -1) {
+    int top = SrcEditor->TopLine();
+    int row = SrcEditor->LineToRow(line);
+    if (row < top)
+      SrcEditor->SetTopLine(std::max(1, row - 5));
+    else if (top + SrcEditor->VisibleRows() - row <= 2)
+      SrcEditor->SetTopLine(std::max(1, row - 3));
+    SrcEditor->SetCaretXY({1, row});
+  }
+  SrcEditor->viewport()->update();
+}
+
+// ---------------------------------------------------------------- token tests
+
+bool TfrmEditor::AttributeNamedAt(TDisplayCoord position, const char* name) const {
+  if (IsPicture || !SrcEditor) return false;
+  std::string token;
+  platform::TSynHighlighterAttributes* attribute = nullptr;
+  int start = 0, kind = 0;
+  return SrcEditor->AttributeAtPosition(position, token, attribute, start, kind) && attribute &&
+         attribute->Name() == name;
+}
+
+bool TfrmEditor::IsCommentAt(TDisplayCoord position) const {
+  if (IsPicture || !SrcEditor) return false;
+  int line = SrcEditor->RowToLine(position.Row);
+  if (line < 1 || line > SrcEditor->Lines().Count()) return false;
+  int length = static_cast<int>(SrcEditor->Lines().Get(line - 1).size());
+  position.Column = std::max(1, std::min(position.Column, length));
+  return AttributeNamedAt(position, "Comment");
+}
+
+bool TfrmEditor::IsWebLinkAt(TDisplayCoord position) const { return AttributeNamedAt(position, "Web link"); }
+bool TfrmEditor::IsImageLinkAt(TDisplayCoord position) const { return AttributeNamedAt(position, "Image link"); }
+bool TfrmEditor::IsActiveCommentAt(TDisplayCoord position) const {
+  return AttributeNamedAt(position, "Active comment");
+}
+
+bool TfrmEditor::IsWebLinkBeforeCaret() const {
+  return SrcEditor && IsWebLinkAt({SrcEditor->CaretDisplayColumn() - 1, SrcEditor->CaretY()});
+}
+bool TfrmEditor::IsImageLinkBeforeCaret() const {
+  return SrcEditor && IsImageLinkAt({SrcEditor->CaretDisplayColumn() - 1, SrcEditor->CaretY()});
+}
+bool TfrmEditor::IsActiveCommentBeforeCaret() const {
+  return SrcEditor && IsActiveCommentAt({SrcEditor->CaretDisplayColumn() - 1, SrcEditor->CaretY()});
+}
+
+// ---------------------------------------------------------------- parse
+
+void TfrmEditor::SrcEditorChange() {
+  if (loading_) return;
+  Parsed = false;
+  if (OnTextChanged) OnTextChanged(*SrcEditor);
+  Timer1.stop();
+  Timer1.start();
+}
+
+void TfrmEditor::SrcEditorEnter() {
+  if (Parsed || !SrcEditor) return;
+  SrcEditor->CollapsedLines.clear();
+  for (int i = 0; i < CollapsedLines().Count(); ++i) SrcEditor->CollapsedLines.push_back(CollapsedLines().Key(i));
+}
+
+void TfrmEditor::ParserMessage(const TErrorStructure& message) {
+  if (parser_) TNoEmitCompilerQPQB::RecordFirstError(parser_->ErrorCount(), message, ErrorSymbol);
+}
+
+int TfrmEditor::ActiveCommentLine(const std::string& name) const { return tvCodeExplorer->ActiveCommentLine(name); }
+
+void TfrmEditor::ApplyOptions(const TPageOptions& options) {
+  ExternalChangeMode = options.ExternalChangeMode;
+  SetCommentStyle(options.CommentStyle);
+  if (IsPicture || !SrcEditor) return;
+  SrcEditor->CodeFolding.Enabled = options.CodeFolding;
+  SrcEditor->CodeFolding.IndentGuides = options.IndentGuides;
+  if (SrcEditor->Highlighter()) {
+    SrcEditor->ClearFoldDefinitions();
+    static const char* const kFolds[][2] = {{"if", "end if"},   {"asm", "end asm"},     {"while", "wend"},
+                                            {"do", "loop until"}, {"for", "next"},      {"sub", "end sub"},
+                                            {"structure", "end structure"}, {"select", "end select"}};
+    for (const auto& fold : kFolds) SrcEditor->AddFoldDefinition(fold[0], fold[1], 1);
+  }
+  SrcEditor->ViewOptionsChanged();
+}
+
+void TfrmEditor::Timer1Timer() {
+  Timer1.stop();
+  bool skipped = false;
+  if (Parsing || Parsed || !OnGetProcessor || !parser_) return;
+  TProcessor* processor = nullptr;
+  try {
+    processor = OnGetProcessor();
+  } catch (...) {
+  }
+  if (!SrcEditor) return;
+  SrcEditor->BeginUpdate();
+  SrcEditor->Lines().SetQuietObjects(true);
+  try {
+    if (host_.CodeInsightBusy()) {
+      if (++SkippedTicks > 100) host_.SetCodeInsightBusy(false);
+      skipped = true;
+    } else {
+      SkippedTicks = 0;
+      Parsing = true;
+      std::string ext = PageExtension(FileName);
+      if (ext == ".asm" || ext == ".lst") {
+        SrcEditor->CodeFolding.Enabled = false;
+        ScanAsmRoutines(SrcEditor->GetText(), AsmRoutines);
+        tvCodeExplorer->FillAsmExplorer(AsmRoutines);
+        if (OnExplorerFilled) OnExplorerFilled(tvCodeExplorer);
+      } else if (ext == ".qbas") {
+        TIdeProject* project = host_.ActiveProject();
+        bool isModule = project && host_.IsProjectModule(FileName);
+        std::vector<std::string> previousModules;
+        if (isModule) previousModules = parser_->UsedModules();
+        // The regions of the last parse leave the control; collapsed ones are
+        // remembered by their start line.
+        for (int line : SrcEditor->DetachFoldRegions())
+          if (!CollapsedLines().HasLine(line)) CollapsedLines().AddLine(line);
+        TPageParseRequest request;
+        request.Processor = processor;
+        request.Project = project;
+        request.CompilerFolder = host_.IdeFolder();
+        request.FileName = FileName;
+        request.Text = SrcEditor->GetText();
+        request.OnMessage = [this](const TErrorStructure& message) { ParserMessage(message); };
+        ErrorCount = parser_->Parse(request);
+        ModuleName = parser_->ModuleName();
+        ModuleEndLine = parser_->ModuleEndLine();
+        if (isModule) {
+          std::vector<std::string> used = parser_->UsedModules();
+          bool lost = std::any_of(previousModules.begin(), previousModules.end(), [&](const std::string& m) {
+            return std::find(used.begin(), used.end(), m) == used.end();
+          });
+          if (lost)
+            project->UpdateModuleList("");
+          else
+            for (const std::string& m : used) project->UpdateModuleList(m);
+        }
+        if (TNoEmitCompilerQPQB* compiler = parser_->Compiler())
+          tvCodeExplorer->FillCodeExplorer(*compiler, SrcEditor->Lines(), &ErrorSymbol, ErrorCount);
+        std::vector<int> collapsed = CollapsedLines().Lines();
+        SrcEditor->AttachFoldRegions(parser_->FoldRegions(), collapsed);
+        CollapsedLines().ClearItems();
+        if (OnExplorerFilled) OnExplorerFilled(tvCodeExplorer);
+      }
+    }
+  } catch (...) {
+    // The final step runs whatever happened.
+  }
+  Parsing = false;
+  if (!skipped) Parsed = true;
+  SrcEditor->Lines().SetQuietObjects(false);
+  SrcEditor->EndUpdate();
+  SrcEditor->viewport()->update();
+  if (OnParsed && SrcEditor->Modified()) OnParsed(*SrcEditor);
+}
+
+}  // namespace qb::ide::editor

@@ -1,0 +1,35 @@
+// What an editor page asks of the main window that holds it: the
+// code-insight busy flag, the active project and whether a file is one of
+// its modules, the IDE folder, the shared dialogs, the toggle-breakpoint
+// action and the hover hint. The main window implements it; tests use a
+// recording fake.
+#pragma once
+
+#include <string>
+
+namespace qb::ide {
+class IDialogs;
+class TIdeProject;
+
+class IEditorPageHost {
+ public:
+  virtual ~IEditorPageHost() = default;
+  // Set while the code assistant, parameter hints, routine list or the
+  // explorer's spell check read a page's explorer or parser.
+  virtual bool CodeInsightBusy() const = 0;
+  virtual void SetCodeInsightBusy(bool busy) = 0;
+  // The active project; nil without one.
+  virtual TIdeProject* ActiveProject() = 0;
+  virtual bool IsProjectModule(const std::string& fileName) = 0;
+  // The IDE's installation folder (the compiler folder), ending with "/".
+  virtual std::string IdeFolder() const = 0;
+  virtual IDialogs& Dialogs() = 0;
+  // A click near the gutter's left edge: toggle a breakpoint on the caret
+  // line (breakpoints window and page mark).
+  virtual void ToggleBreakpoint() = 0;
+  virtual void CloseHoverHint() = 0;
+  // A saved file's project entry lost its unsaved mark.
+  virtual void RepaintProjectManager() = 0;
+};
+
+}  // namespace qb::ide

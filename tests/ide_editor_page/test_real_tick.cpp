@@ -1,0 +1,171 @@
+// The parse tick with the page's own parser on the compiler's front end:
+// fold regions reach the control, a collapsed region survives the next
+// tick, the first error, the module name and the explorer are handed back,
+// assembler pages list their routines and Pascal pages are never parsed.
+#include <gtest/gtest.h>
+
+#include <QSplitter>
+
+#include "ide/editor/parse/no_emit_compiler.h"
+#include "tests/ide_editor_page/page_fixture.h"
+
+namespace qb::ide::editor::testing {
+namespace {
+
+// A page with the parser it makes itself, the main window's options applied.
+struct RealPage : PageFixture {
+  int ExplorerFilled = 0;
+  TfrmEditor& OpenReal(const std::string& name, const std::string& text) {
+    TfrmEditor& p = Open(name, &text);
+    p.SetParser(std::make_unique<TNoEmitPageParser>(&p.SrcEditor->FoldDefinitions()));
+    parser = nullptr;
+    p.ApplyOptions(TPageOptions{});
+    p.OnExplorerFilled = [this](QTreeView*) { ++ExplorerFilled; };
+    p.Timer1.stop();
+    return p;
+  }
+};
+
+const std::string kProgram =
+    "program Demo\r\n"                // 1
+    "dim a as byte\r\n"               // 2
+    "main:\r\n"                       // 3
+    "  if a = 1 then\r\n"             // 4
+    "    a = 2\r\n"                   // 5
+    "  end if\r\n"                    // 6
+    "  while a < 5\r\n"               // 7
+    "    a = a + 1\r\n"               // 8
+    "  wend\r\n"                      // 9
+    "end.\r\n";                       // 10
+
+TEST(RealParseTick, RegionsReachTheControlAndACollapsedOneStaysCollapsed) {
+  RealPage f;
+  TfrmEditor& page = f.OpenReal("demo.qbas", kProgram);
+  page.Timer1Timer();
+  ASSERT_TRUE(page.Parsed);
+  EXPECT_EQ(page.ErrorCount, 0) << page.ErrorSymbol.Name;
+  EXPECT_EQ(page.ModuleName, "demo");
+  EXPECT_EQ(page.ModuleEndLine, 10);
+  EXPECT_EQ(f.ExplorerFilled, 1);
+  TSynEdit& ed = *page.SrcEditor;
+  TFoldRegion* ifRegion = ed.FoldRegionStartingAt(4);
+  ASSERT_NE(ifRegion, nullptr);
+  EXPECT_EQ(ifRegion->EndLine, 6);
+  EXPECT_EQ(ifRegion->EndColumn, 3) << "the column of \"end\"";
+  ASSERT_NE(ed.FoldRegionStartingAt(7), nullptr);
+  EXPECT_EQ(ed.FoldRegionStartingAt(7)->EndLine, 9);
+  EXPECT_EQ(ed.Lines().Objects(3), ifRegion) << "each region is the object of its start line";
+
+  // Collapse the "if" with its box, then type on another line.
+  int y = (ed.LineToRow(4) - ed.TopLine()) * ed.LineHeight() + ed.LineHeight() / 2;
+  QTest::mouseClick(ed.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(ed.GutterExtent() - 6, y));
+  ASSERT_TRUE(ed.FoldRegionStartingAt(4)->Collapsed);
+  ed.setFocus();
+  ed.SetCaretXY({1, ed.LineToRow(2)});
+  QTest::keyClicks(&ed, "dim b as word\r");
+  // The inserted line moved the "if" to line 5; the region is collapsed again
+  // only where it started before, so type on the same line instead.
+  QTRY_VERIFY_WITH_TIMEOUT(page.Parsed, 3000);
+  EXPECT_EQ(f.ExplorerFilled, 2);
+  ASSERT_NE(ed.FoldRegionStartingAt(5), nullptr);
+
+  ed.SetCaretXY({1, ed.LineToRow(5)});
+  int y5 = (ed.LineToRow(5) - ed.TopLine()) * ed.LineHeight() + ed.LineHeight() / 2;
+  if (!ed.FoldRegionStartingAt(5)->Collapsed)
+    QTest::mouseClick(ed.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(ed.GutterExtent() - 6, y5));
+  ASSERT_TRUE(ed.FoldRegionStartingAt(5)->Collapsed);
+  TFoldRegion* before = ed.FoldRegionStartingAt(5);
+  ed.SetCaretXY({14, ed.LineToRow(2)});
+  QTest::keyClicks(&ed, " ");
+  QTRY_VERIFY_WITH_TIMEOUT(page.Parsed, 3000);
+  TFoldRegion* after = ed.FoldRegionStartingAt(5);
+  ASSERT_NE(after, nullptr);
+  EXPECT_NE(after, before) << "a new parse made new regions";
+  EXPECT_TRUE(after->Collapsed);
+  EXPECT_FALSE(ed.FoldRegionStartingAt(8)->Collapsed);
+  EXPECT_EQ(ed.RowToLine(6), 8) << "the body of the collapsed \"if\" stays hidden";
+}
+
+TEST(RealParseTick, FirstErrorAndModuleName) {
+  RealPage f;
+  TfrmEditor& page = f.OpenReal("errors.qbas",
+                                "module M\r\n"
+                                "implements\r\n"
+                                "dim 3 as byte\r\n"
+                                "dim 4 as byte\r\n"
+                                "end.\r\n");
+  page.Timer1Timer();
+  EXPECT_EQ(page.ModuleName, "m");
+  ASSERT_GE(page.ErrorCount, 1);
+  // The first error stays the one shown, whatever follows it.
+  EXPECT_EQ(page.ErrorSymbol.Name.rfind("[!error]:", 0), 0u) << page.ErrorSymbol.Name;
+  EXPECT_EQ(page.ErrorSymbol.Line, 3) << page.ErrorSymbol.Name;
+}
+
+TEST(RealParseTick, AssemblerPagesListRoutinesAndPascalPagesAreNeverParsed) {
+  RealPage f;
+  TfrmEditor& asmPage = f.OpenReal("prog.asm",
+                                   "_main:\r\n"
+                                   "  LDI R16, 1   \r\n"
+                                   "\r\n"
+                                   "; end of _main\r\n"
+                                   "_helper:\r\n"
+                                   "  RET\r\n");
+  asmPage.Timer1Timer();
+  EXPECT_TRUE(asmPage.Parsed);
+  EXPECT_FALSE(asmPage.SrcEditor->CodeFolding.Enabled);
+  ASSERT_EQ(asmPage.AsmRoutines.Count(), 2);
+  EXPECT_EQ(asmPage.AsmRoutines.Names(1), "_helper");
+  EXPECT_EQ(asmPage.AsmRoutines.Symbols(1)->Line, 5);
+  EXPECT_EQ(f.ExplorerFilled, 1);
+
+  RealPage g;
+  TfrmEditor& pasPage = g.OpenReal("unit.pas", kProgram);
+  pasPage.Timer1Timer();
+  EXPECT_TRUE(pasPage.Parsed);
+  EXPECT_TRUE(pasPage.SrcEditor->FoldRegions().empty());
+  EXPECT_EQ(pasPage.ModuleName, "");
+  EXPECT_EQ(g.ExplorerFilled, 0);
+}
+
+// The page beside its explorer, as the main window docks them, with a
+// breakpoint, the error line and a first error.
+TEST(RealParseTick, PageAndExplorerOnTheScreen) {
+  RealPage f;
+  TfrmEditor& page = f.OpenReal("screen.qbas",
+                                "program Screen\r\n"
+                                "' docs: http://example.org/guide\r\n"
+                                "const LIMIT as byte = 5\r\n"
+                                "dim counter as byte\r\n"
+                                "sub procedure Advance(dim by as byte)\r\n"
+                                "  counter = counter + by\r\n"
+                                "end sub\r\n"
+                                "main:\r\n"
+                                "  dim 9 as byte\r\n"
+                                "  while counter < LIMIT\r\n"
+                                "    Advance(1)\r\n"
+                                "  wend\r\n"
+                                "end.\r\n");
+  QSplitter splitter;
+  splitter.resize(760, 300);
+  page.setParent(&splitter);
+  splitter.addWidget(&page);
+  splitter.addWidget(page.tvCodeExplorer);
+  splitter.setSizes({520, 240});
+  splitter.show();
+  page.Timer1Timer();
+  f.AddBreakpoint(6);
+  page.SetErrorLine(9);
+  page.tvCodeExplorer->expandAll();
+  QApplication::processEvents();
+  EXPECT_GE(page.ErrorCount, 1);
+  EXPECT_GT(page.tvCodeExplorer->model()->rowCount(), 3);
+  QImage image = splitter.grab().toImage();
+  if (const char* dir = std::getenv("QB_PAGE_PNG_DIR"))
+    image.save(QString::fromLocal8Bit(dir) + QStringLiteral("/page_explorer.png"));
+  page.tvCodeExplorer->setParent(nullptr);
+  page.setParent(nullptr);
+}
+
+}  // namespace
+}  // namespace qb::ide::editor::testing
