@@ -108,7 +108,9 @@ TEST(PackReflection, DottedPathsReachSubObjects) {
 
 TEST(PackReflection, EnumsAndSetsByName) {
   EXPECT_EQ(EnumToString(GradientDirectionInfo(), grRadial), "grRadial");
-  EXPECT_EQ(GradientDirectionInfo().Names.size(), 15u);
+  // The fifteen pack directions and grNone, the FT8xx widgets' "no direction".
+  EXPECT_EQ(GradientDirectionInfo().Names.size(), 16u);
+  EXPECT_EQ(EnumToString(GradientDirectionInfo(), grNone), "grNone");
   EXPECT_EQ(StringToEnum(PenStyleInfo(), "psDot"), psDot);
   EXPECT_THROW(StringToEnum(PenStyleInfo(), "psWavy"), EDiagramError);
   const int64_t set = (1 << crNoResize) | (1 << crNoRotation);
