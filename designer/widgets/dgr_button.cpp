@@ -253,15 +253,9 @@ std::string TDgrButton::GetCaption() {
   return cell != nullptr ? cell->Text : std::string();
 }
 
-std::string TDgrButton::GetFontName() {
-  const TTextCell* cell = FirstCellOrNull();
-  return cell != nullptr ? cell->Font.Name : Font.Name;
-}
+std::string TDgrButton::GetFontName() { return CaptionFont().Name; }
 
-TColor TDgrButton::GetFontColor() {
-  const TTextCell* cell = FirstCellOrNull();
-  return cell != nullptr ? cell->Font.Color : Font.Color;
-}
+TColor TDgrButton::GetFontColor() { return CaptionFont().Color; }
 
 void TDgrButton::SetCaption(const std::string& v) {
   FirstCell().Text = qb::designer::MakeVerticalText(v, FVerticalText);
@@ -273,27 +267,13 @@ void TDgrButton::SetTextAlign(TTextAlignment v) {
   Redraw();
 }
 
-void TDgrButton::SetFontName(const std::string& v) {
-  FirstCell().Font.Name = v;
-  Font.Name = v;
-}
+void TDgrButton::SetFontName(const std::string& v) { SetCaptionFontName(v); }
 
-void TDgrButton::SetFontColor(TColor v) {
-  FirstCell().Font.Color = v;
-  Font.Color = FirstCell().Font.Color;
-}
+void TDgrButton::SetFontColor(TColor v) { SetCaptionFontColor(v); }
 
-void TDgrButton::SetFontSize(int v) {
-  FirstCell().Font.Size = v;
-  Font.Size = FirstCell().Font.Size;
-  Redraw();
-}
+void TDgrButton::SetFontSize(int v) { SetCaptionFontSize(v); }
 
-void TDgrButton::SetFontStyle(TFontStyles v) {
-  FirstCell().Font.Style = v;
-  Font.Style = FirstCell().Font.Style;
-  Redraw();
-}
+void TDgrButton::SetFontStyle(TFontStyles v) { SetCaptionFontStyle(v); }
 
 void TDgrButton::SetSystemFont(bool v) {
   FSystemFont = v;
@@ -553,25 +533,13 @@ std::string TDgrEveButton::GetCaption() {
   return cell != nullptr ? cell->Text : std::string();
 }
 
-std::string TDgrEveButton::GetFontName() {
-  const TTextCell* cell = FirstCellOrNull();
-  return cell != nullptr ? cell->Font.Name : Font.Name;
-}
+std::string TDgrEveButton::GetFontName() { return CaptionFont().Name; }
 
-TColor TDgrEveButton::GetFontColor() {
-  const TTextCell* cell = FirstCellOrNull();
-  return cell != nullptr ? cell->Font.Color : Font.Color;
-}
+TColor TDgrEveButton::GetFontColor() { return CaptionFont().Color; }
 
-int TDgrEveButton::GetFontSize() {
-  const TTextCell* cell = FirstCellOrNull();
-  return cell != nullptr ? cell->Font.Size : Font.Size;
-}
+int TDgrEveButton::GetFontSize() { return CaptionFont().Size; }
 
-TFontStyles TDgrEveButton::GetFontStyle() {
-  const TTextCell* cell = FirstCellOrNull();
-  return cell != nullptr ? cell->Font.Style : Font.Style;
-}
+TFontStyles TDgrEveButton::GetFontStyle() { return CaptionFont().Style; }
 
 void TDgrEveButton::SetCaption(const std::string& v) {
   FirstCell().Text = v;
@@ -583,27 +551,13 @@ void TDgrEveButton::SetTextAlign(TTextAlignment v) {
   Redraw();
 }
 
-void TDgrEveButton::SetFontName(const std::string& v) {
-  FirstCell().Font.Name = v;
-  Font.Name = v;
-}
+void TDgrEveButton::SetFontName(const std::string& v) { SetCaptionFontName(v); }
 
-void TDgrEveButton::SetFontColor(TColor v) {
-  FirstCell().Font.Color = v;
-  Font.Color = FirstCell().Font.Color;
-}
+void TDgrEveButton::SetFontColor(TColor v) { SetCaptionFontColor(v); }
 
-void TDgrEveButton::SetFontSize(int v) {
-  FirstCell().Font.Size = v;
-  Font.Size = FirstCell().Font.Size;
-  Redraw();
-}
+void TDgrEveButton::SetFontSize(int v) { SetCaptionFontSize(v); }
 
-void TDgrEveButton::SetFontStyle(TFontStyles v) {
-  FirstCell().Font.Style = v;
-  Font.Style = FirstCell().Font.Style;
-  Redraw();
-}
+void TDgrEveButton::SetFontStyle(TFontStyles v) { SetCaptionFontStyle(v); }
 
 void TDgrEveButton::SetSystemFont(bool v) {
   FSystemFont = v;

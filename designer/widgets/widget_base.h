@@ -161,6 +161,31 @@ class TWidget : public TBase, public TWidgetCommon {
     return this->TextCells.Count() > 0 ? &static_cast<const TTextCell&>(this->TextCells[0]) : nullptr;
   }
 
+  // The caption's font: the first text cell's, the block's own while there
+  // is no cell. Setting it sets both; size and style redraw.
+  const auto& CaptionFont() const {
+    const TTextCell* cell = FirstCellOrNull();
+    return cell != nullptr ? cell->Font : this->Font;
+  }
+  void SetCaptionFontName(const std::string& v) {
+    FirstCell().Font.Name = v;
+    this->Font.Name = v;
+  }
+  void SetCaptionFontColor(TColor v) {
+    FirstCell().Font.Color = v;
+    this->Font.Color = v;
+  }
+  void SetCaptionFontSize(int v) {
+    FirstCell().Font.Size = v;
+    this->Font.Size = v;
+    this->Redraw();
+  }
+  void SetCaptionFontStyle(TFontStyles v) {
+    FirstCell().Font.Style = v;
+    this->Font.Style = v;
+    this->Redraw();
+  }
+
  protected:
   // Sets a value the pack holds; the pack redraws the block when it changes.
   template <class T, class V>
