@@ -11,16 +11,12 @@
 
 #include "platform/ini.h"
 #include "tests/programmer_core/prog_fixture.h"
+#include "tests/programmer_core/run_batches.h"
 
 namespace qb::programmer::test {
 namespace {
 
 // One serial-programming batch as the programmer ran it.
-struct TRunBatch {
-  Bytes Instructions;
-  std::uint16_t Wait = 0;
-};
-
 class DeviceForms : public ProgFixture {
  protected:
   // A programmer with a chip made after `chipDevice`'s row (the form's
@@ -66,23 +62,7 @@ class DeviceForms : public ProgFixture {
 
   // The batches the programmer ran, each with the wait of its header.
   std::vector<TRunBatch> RunBatches() const {
-    std::vector<TRunBatch> batches;
-    std::size_t instrBytes = 4;
-    std::uint16_t wait = 0;
-    Bytes block;
-    for (const emu::EmuEvent& e : programmer->Log) {
-      if (e.What == emu::EmuEvent::BulkOut) block = e.Bytes;
-      if (e.What != emu::EmuEvent::Record || e.Bytes.empty()) continue;
-      if (e.Bytes[0] == 2 && e.Bytes.size() >= 7) {
-        instrBytes = e.Bytes[1];
-        wait = static_cast<std::uint16_t>(e.Bytes[5] | e.Bytes[6] << 8);
-      }
-      if (e.Bytes[0] == 3 && e.Bytes.size() >= 2) {
-        const std::size_t n = std::min<std::size_t>(e.Bytes[1] * instrBytes, block.size());
-        batches.push_back({Bytes(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n)), wait});
-      }
-    }
-    return batches;
+    return RunBatchesOf(programmer->Log);
   }
   // The instructions of the batches that begin with `prefix`, in order.
   std::vector<TRunBatch> BatchesStartingWith(const Bytes& prefix) const {

@@ -15,6 +15,7 @@
 #include "tests/programmer_core/job_fixture.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch.h"
+#include "tests/programmer_core/run_batches.h"
 
 namespace qb::programmer::test {
 namespace {
@@ -88,28 +89,9 @@ class LargeForms : public ProgFixture {
     state->WriteFUSE = state->VerifyFUSE = fuse;
   }
   // The batches the programmer ran, each with the wait of its header.
-  struct TRun {
-    Bytes Instructions;
-    std::uint16_t Wait = 0;
-  };
+  using TRun = TRunBatch;
   std::vector<TRun> Runs() const {
-    std::vector<TRun> runs;
-    std::size_t instrBytes = 4;
-    std::uint16_t wait = 0;
-    Bytes block;
-    for (const emu::EmuEvent& e : programmer->Log) {
-      if (e.What == emu::EmuEvent::BulkOut) block = e.Bytes;
-      if (e.What != emu::EmuEvent::Record || e.Bytes.empty()) continue;
-      if (e.Bytes[0] == 2 && e.Bytes.size() >= 7) {
-        instrBytes = e.Bytes[1];
-        wait = static_cast<std::uint16_t>(e.Bytes[5] | e.Bytes[6] << 8);
-      }
-      if (e.Bytes[0] == 3 && e.Bytes.size() >= 2) {
-        const std::size_t n = std::min<std::size_t>(e.Bytes[1] * instrBytes, block.size());
-        runs.push_back({Bytes(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n)), wait});
-      }
-    }
-    return runs;
+    return RunBatchesOf(programmer->Log);
   }
   // The records of the programming queue other than the batch records (2,
   // 3) and the firmware query (10), in the order sent.

@@ -17,6 +17,7 @@
 #include "programmer/core/job.h"
 #include "tests/programmer_core/prog_fixture.h"
 #include "tests/support/run_tool.h"
+#include "tests/programmer_core/run_batches.h"
 
 namespace qb::programmer::test {
 namespace {
@@ -26,11 +27,6 @@ const char* const kLegacyDevices[] = {
     "ATmega103",  "AT90CAN128", "AT90CAN64",  "AT90CAN32",  "AT90USB1287", "AT90USB1286", "AT90USB647",
     "AT90USB646", "AT90PWM316", "AT90PWM216", "AT90PWM3B",  "AT90PWM3",    "AT90PWM2B",   "AT90PWM2",
     "AT90S8535",  "AT90S8515",  "AT90S4433",  "AT90S2343",  "AT90S2323",   "AT90S2313",   "AT90S1200"};
-
-struct TRunBatch {
-  Bytes Instructions;
-  std::uint16_t Wait = 0;
-};
 
 class LegacyForms : public ProgFixture {
  protected:
@@ -58,23 +54,7 @@ class LegacyForms : public ProgFixture {
   emu::EmulatedChip& Chip() { return programmer->Chip; }
 
   std::vector<TRunBatch> RunBatches() const {
-    std::vector<TRunBatch> batches;
-    std::size_t instrBytes = 4;
-    std::uint16_t wait = 0;
-    Bytes block;
-    for (const emu::EmuEvent& e : programmer->Log) {
-      if (e.What == emu::EmuEvent::BulkOut) block = e.Bytes;
-      if (e.What != emu::EmuEvent::Record || e.Bytes.empty()) continue;
-      if (e.Bytes[0] == 2 && e.Bytes.size() >= 7) {
-        instrBytes = e.Bytes[1];
-        wait = static_cast<std::uint16_t>(e.Bytes[5] | e.Bytes[6] << 8);
-      }
-      if (e.Bytes[0] == 3 && e.Bytes.size() >= 2) {
-        const std::size_t n = std::min<std::size_t>(e.Bytes[1] * instrBytes, block.size());
-        batches.push_back({Bytes(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n)), wait});
-      }
-    }
-    return batches;
+    return RunBatchesOf(programmer->Log);
   }
   // The batches other than the programming enable and the signature read.
   std::vector<TRunBatch> StepBatches() const {
