@@ -540,7 +540,12 @@ TExpectations SmithFaults3Model() {
   const float selSum = (3.0f - 37.0f) + static_cast<float>(static_cast<uint16_t>(127 - 255));
   // 65535 mod 8 in the signed integer operation (word mod integer): -1.
   const int8_t modRest = static_cast<int8_t>(static_cast<int16_t>(65535) % 8);
-  return {Is("ssaOut", ssaOut), Is("selSum", bits(selSum)), Is("modRest", modRest),
+  // SumSpill: 1.5 > 0 is the byte 255; 4294967295 + 26382 wraps to 26381 in
+  // 32 bits, or the integer -128 (extended by its sign) gives -115; 255 times
+  // that, divided by 1: -29325.
+  const uint32_t sum = 4294967295u + static_cast<uint32_t>(int32_t{26382});
+  const int32_t sumOut = 255 * static_cast<int32_t>(sum | static_cast<uint32_t>(int32_t{-128})) / 1;
+  return {Is("ssaOut", ssaOut), Is("selSum", bits(selSum)), Is("modRest", modRest), Is("sumOut", sumOut),
           Is("divZeroQuot", uint16_t{65535}),  // signed 16-bit quotient -1
           Is("divSelfQuot", uint8_t{255}), Is("divSelfRest", uint8_t{0}), Is("divZeroRest", uint8_t{0}),
           Is("divLongQuot", int32_t{-1}), Is("divTimesZero", int16_t{0}), Is("divLess", int16_t{0}),

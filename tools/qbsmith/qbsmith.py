@@ -1504,7 +1504,9 @@ def run_one(source, expect, device, level, work, build):
         msg = (p.stdout + p.stderr).decode('latin-1')
         if 'not enough ROM space' in msg or 'not enough RAM' in msg:
             return ''  # the program does not fit this device: not a fault
-        lines = [l for l in msg.splitlines() if 'rror' in l or 'failed' in l or 'Sanitizer' in l]
+        # A message line of the tab form ends with the byte 0xFF (the record
+        # end the IDE splits at) before CR LF; it is no part of the text.
+        lines = [l.rstrip('\xff') for l in msg.splitlines() if 'rror' in l or 'failed' in l or 'Sanitizer' in l]
         return 'compile: ' + (lines[0].strip() if lines else 'exit %d' % p.returncode)[:200]
     symbols = read_symbols(os.path.join(folder, 'p.lst'))
     ranges, where = [], []

@@ -660,30 +660,58 @@ void ToptimizerAvr::SpillAtInstruction(int32_t position, TinstMIR& instr, TSymbo
 
   // A scratch run among R16 to R31 that the instruction's temporaries do
   // not occupy; Y (R28:R29) addresses the frame and is never taken.
-  std::bitset<256> scratch;
-  for (int32_t r = 16; r <= 31; ++r) scratch.set(static_cast<size_t>(r));
-  scratch.reset(28);
-  scratch.reset(29);
-  auto occupy = [&](const TSymbol* s) {
+  auto scratchRegisters = [] {
+    std::bitset<256> set;
+    for (int32_t r = 16; r <= 31; ++r) set.set(static_cast<size_t>(r));
+    set.reset(28);
+    set.reset(29);
+    return set;
+  };
+  std::bitset<256> scratch = scratchRegisters();
+  auto occupy = [](std::bitset<256>& set, const TSymbol* s) {
     for (int steps = 0; s != nullptr && steps < 64; ++steps, s = s->Owner) {
       if (IsTemporaryClass(s) && s->Space == spRx && s->Address >= 0)
         for (int32_t r = s->Address; r < s->Address + std::max(s->Size, 1) && r < 256; ++r)
-          scratch.reset(static_cast<size_t>(r));
+          set.reset(static_cast<size_t>(r));
       if (s->Referent != nullptr) {
         const TSymbol* p = s->Referent;
         if (IsTemporaryClass(p) && p->Space == spRx && p->Address >= 0)
           for (int32_t r = p->Address; r < p->Address + std::max(p->Size, 1) && r < 256; ++r)
-            scratch.reset(static_cast<size_t>(r));
+            set.reset(static_cast<size_t>(r));
       }
     }
   };
-  occupy(instr.Dest);
-  occupy(instr.Src1);
-  occupy(instr.Src2);
+  occupy(scratch, instr.Dest);
+  occupy(scratch, instr.Src1);
+  occupy(scratch, instr.Src2);
   const int32_t size = std::max(t->Size, 1);
   int32_t r = -1;
   for (int32_t first = 16; first + size - 1 <= 31 && r < 0; ++first)
     if (RunIsFree(first, size, scratch)) r = first;
+  if (r < 0 && isDefinition && instr.Kind == ikAssign && instr.Dest == t) {
+    // The operands can split the free registers so that no run is left
+    // (two four-byte sources). An arithmetic or logic result may then take
+    // the registers of a source of its size: the operation reads that
+    // source where it writes (d = d op b), and the POPs after the store
+    // give the source its value back.
+    const bool arithmetic = instr.Operator == opAdd || instr.Operator == opSub || instr.Operator == opAnd ||
+                            instr.Operator == opOr || instr.Operator == opXor || instr.Operator == opShl ||
+                            instr.Operator == opShr || instr.Operator == opBitNot;
+    const bool commutative = instr.Operator == opAdd || instr.Operator == opAnd || instr.Operator == opOr ||
+                             instr.Operator == opXor;
+    auto inPlace = [&](const TSymbol* source, const TSymbol* other) {
+      if (source == nullptr || source->Referent != nullptr || source->Owner != nullptr || !IsTemporaryClass(source) ||
+          source->Space != spRx || source->Address < 16 || source->Size != size)
+        return false;
+      std::bitset<256> free = scratchRegisters();
+      occupy(free, other);
+      return RunIsFree(source->Address, size, free);
+    };
+    if (arithmetic && inPlace(instr.Src1, IsBinaryOperator(instr.Operator) ? instr.Src2 : nullptr))
+      r = instr.Src1->Address;
+    else if (commutative && inPlace(instr.Src2, instr.Src1))
+      r = instr.Src2->Address;
+  }
   if (r < 0) {
     // A frame slot the instruction can address directly stays an operand
     // in memory; beyond that reach the temporary has no place.
