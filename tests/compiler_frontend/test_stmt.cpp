@@ -341,6 +341,9 @@ const BadStatement kBad[] = {
     {"bb = 2\n", 305, 1, 6, "\"2\" to \"bit\""},
     {"x = a shr 2\n", 354, 1, 7, "Invalid operator \"shr\""},
     {"x = a / 0\n", 363, 1, 9, "Division by zero"},
+    // A negated floating zero is a constant zero divisor as well.
+    {"f = f / (-0.0)\n", 363, 1, 14, "Division by zero"},
+    {"f = f / -0.0\n", 363, 1, 10, "Division by zero"},
     {"x = -t\n", 375, 1, 5, "\"-\" is not applicable to operand \"t\""},
     {"x = not f\n", 375, 1, 9, "\"not\" is not applicable to operand \"f\""},
     {"x = a + t\n", 341, 1, 9, "Operator \"+\""},

@@ -289,6 +289,13 @@ def render_float(v):
     return mant
 
 
+def constant_zero(e):
+    """Whether e is a constant 0 or 0.0, negated or not."""
+    while e[0] == 'neg':
+        e = e[1]
+    return e[0] in ('lit', 'flit') and e[1] == 0
+
+
 def render_expr(e):
     k = e[0]
     if k == 'lit':
@@ -905,7 +912,9 @@ class Gen:
             left, right = self.expr(sc, depth - 1), self.fexpr(sc, depth - 1)
         if left[0] in ('lit', 'flit') and right[0] in ('lit', 'flit'):
             right = ('var', r.choice(sc['fread'])) if sc.get('fread') else self.nonlit(sc, depth - 1)
-        if op == '/' and right[0] in ('lit', 'flit') and right[1] == 0:
+        if op == '/' and constant_zero(right):
+            # The compiler refuses a constant divisor 0 or 0.0 (error 63), a
+            # negated one (-0.0) too.
             right = ('flit', 4.0)
         return ('bin', op, left, right)
 
@@ -1504,9 +1513,12 @@ def run_one(source, expect, device, level, work, build):
         msg = (p.stdout + p.stderr).decode('latin-1')
         if 'not enough ROM space' in msg or 'not enough RAM' in msg:
             return ''  # the program does not fit this device: not a fault
-        # A message line of the tab form ends with the byte 0xFF (the record
+        # The first error stops the statement list, so the first message is
+        # the cause: an error number 300-399, or a failure of another kind. A
+        # message line of the tab form ends with the byte 0xFF (the record
         # end the IDE splits at) before CR LF; it is no part of the text.
-        lines = [l.rstrip('\xff') for l in msg.splitlines() if 'rror' in l or 'failed' in l or 'Sanitizer' in l]
+        lines = [l.rstrip('\xff') for l in msg.splitlines()
+                 if re.match(r'3\d\d\t', l) or 'rror' in l or 'failed' in l or 'Sanitizer' in l]
         return 'compile: ' + (lines[0].strip() if lines else 'exit %d' % p.returncode)[:200]
     symbols = read_symbols(os.path.join(folder, 'p.lst'))
     ranges, where = [], []
