@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -85,6 +86,57 @@ TEST(Dialogs, AskWarningGivesCancelOnEscape) {
       [&] { return dialogs.AskYesNoCancel("Save changes?", "", ""); });
   EXPECT_TRUE(stillOpen);
   EXPECT_EQ(result, idCancel);
+}
+
+TEST(Dialogs, ChoiceDialogGivesCustomButtonsAndTheCheckedRadio) {
+  TQtChoiceDialog dialogs;
+  TTaskQuestion q;
+  q.Title = q.Instruction = "Save File";
+  q.Buttons = tdbYes | tdbNo | tdbCancel;
+  q.CustomButtons = {{100, "Yes to All"}, {101, "No to All"}};
+  TTaskAnswer a;
+  QString caption;
+  WithDialog(
+      [&](TTaskDialogWindow* d) {
+        caption = d->findChild<QPushButton*>("Custom101")->text();
+        d->findChild<QPushButton*>("Custom101")->click();
+      },
+      [&] { a = dialogs.Ask(q); return 0; });
+  EXPECT_EQ(caption, "No to All");
+  EXPECT_EQ(a.Button, 101);
+  EXPECT_EQ(a.Radio, 0);
+  WithDialog([](TTaskDialogWindow* d) { QTest::keyClick(d, Qt::Key_Escape); },
+             [&] { a = dialogs.Ask(q); return 0; });
+  EXPECT_EQ(a.Button, idCancel);
+
+  // Radio buttons: the default is checked at first; the user's choice comes back.
+  TTaskQuestion drop;
+  drop.Buttons = tdbOK | tdbCancel;
+  drop.RadioButtons = {{200, "Open file in new tab"}, {201, "Insert text at cursor"}, {202, "Append"}};
+  drop.DefaultRadio = 200;
+  bool defaultChecked = false;
+  WithDialog(
+      [&](TTaskDialogWindow* d) {
+        defaultChecked = d->findChild<QRadioButton*>("Radio200")->isChecked();
+        d->findChild<QRadioButton*>("Radio202")->click();
+        d->findChild<QPushButton*>("OK")->click();
+      },
+      [&] { a = dialogs.Ask(drop); return 0; });
+  EXPECT_TRUE(defaultChecked);
+  EXPECT_EQ(a.Button, idOK);
+  EXPECT_EQ(a.Radio, 202);
+
+  // The scripted fake: a queued radio, the default, and an answer it cannot give.
+  TScriptedDialogs fake;
+  fake.AnswerRadio(idOK, 201);
+  fake.Answer(idOK);
+  fake.Answer(100);
+  EXPECT_EQ(fake.Ask(drop).Radio, 201);
+  EXPECT_EQ(fake.Ask(drop).Radio, 200);
+  EXPECT_THROW(fake.Ask(drop), std::logic_error);
+  fake.Answer(100);
+  EXPECT_EQ(fake.Ask(q).Button, 100);
+  EXPECT_EQ(fake.Shown().back().CustomButtons, QStringList({"Yes to All", "No to All"}));
 }
 
 TEST(Dialogs, ErrorDialogShowsItsTextsAndCollapsedDetails) {

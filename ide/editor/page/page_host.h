@@ -1,11 +1,16 @@
 // What an editor page asks of the main window that holds it: the
 // code-insight busy flag, the active project and whether a file is one of
 // its modules, the IDE folder, the shared dialogs, the toggle-breakpoint
-// action and the hover hint. The main window implements it; tests use a
+// action and the hover hint; the launcher for links, the navigation history
+// and the editor's popup menu. The main window implements it; tests use a
 // recording fake.
 #pragma once
 
 #include <string>
+
+#include "ide/shell/common/launcher.h"
+
+class QMenu;
 
 namespace qb::ide {
 class IDialogs;
@@ -30,6 +35,22 @@ class IEditorPageHost {
   virtual void CloseHoverHint() = 0;
   // A saved file's project entry lost its unsaved mark.
   virtual void RepaintProjectManager() = 0;
+
+  // A link of a comment, through the IDE's launcher (which checks that the
+  // target fits its kind).
+  virtual void Launch(TLaunchKind kind, const std::string& target) { (void)kind, (void)target; }
+  // A place before a jump (Ctrl+digit): pushed on the back stack of the
+  // navigation history.
+  virtual void PushNavigationPoint(const std::string& fileName, int column, int line) {
+    (void)fileName, (void)column, (void)line;
+  }
+  // Links in comments react to the mouse only when the main window has no
+  // active page or its active page is a source of the active project.
+  virtual bool LinksActive() { return true; }
+  // The editor's context menu (nil: none).
+  virtual QMenu* EditorPopupMenu() { return nullptr; }
+  virtual void RunInterruptAssistant() {}
+  virtual void ActivateParameterHint() {}
 };
 
 }  // namespace qb::ide

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -62,6 +63,16 @@ TTaskDialogWindow::TTaskDialogWindow(const TTaskDialogSpec& spec, QWidget* paren
   instruction->setFont(big);
   texts->addWidget(instruction);
   texts->addWidget(TextLabel(spec.Content, "Content", this));
+  // Radio buttons under the content; the default one (else the first) is
+  // checked.
+  for (const TTaskChoice& choice : spec.RadioButtons) {
+    auto* radio = new QRadioButton(choice.Caption, this);
+    radio->setObjectName(QString("Radio%1").arg(choice.Id));
+    radio->setChecked(choice.Id == spec.DefaultRadio);
+    texts->addWidget(radio);
+    FRadios.push_back({choice.Id, radio});
+  }
+  if (!FRadios.empty() && RadioResult() == 0) FRadios.front().second->setChecked(true);
   top->addLayout(texts, 1);
   outer->addLayout(top);
 
@@ -97,7 +108,7 @@ TTaskDialogWindow::TTaskDialogWindow(const TTaskDialogSpec& spec, QWidget* paren
   if (FVerification) buttons->addWidget(FVerification);
   buttons->addStretch(1);
   uint8_t mask = spec.Buttons & (tdbYes | tdbNo | tdbOK | tdbCancel);
-  if (mask == 0) mask = tdbOK;
+  if (mask == 0 && spec.CustomButtons.empty()) mask = tdbOK;
   struct TButton {
     uint8_t Bit;
     const char* Caption;
@@ -109,6 +120,15 @@ TTaskDialogWindow::TTaskDialogWindow(const TTaskDialogSpec& spec, QWidget* paren
                                      {tdbOK, "OK", "OK", idOK},
                                      {tdbCancel, "Cancel", "Cancel", idCancel}};
   bool first = true;
+  for (const TTaskChoice& choice : spec.CustomButtons) {
+    auto* button = new QPushButton(choice.Caption, this);
+    button->setObjectName(QString("Custom%1").arg(choice.Id));
+    const int result = choice.Id;
+    connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
+    if (first) button->setDefault(true);
+    first = false;
+    buttons->addWidget(button);
+  }
   for (const TButton& b : kButtons) {
     if (!(mask & b.Bit)) continue;
     auto* button = new QPushButton(b.Caption, this);
@@ -142,6 +162,12 @@ TTaskDialogWindow::TTaskDialogWindow(const TTaskDialogSpec& spec, QWidget* paren
 
 bool TTaskDialogWindow::VerificationChecked() const { return FVerification && FVerification->isChecked(); }
 
+int TTaskDialogWindow::RadioResult() const {
+  for (const auto& [id, radio] : FRadios)
+    if (radio->isChecked()) return id;
+  return 0;
+}
+
 void TTaskDialogWindow::reject() {
   // Escape and the close box end the dialog only where it may be cancelled.
   if (FCancellable) done(idCancel);
@@ -157,10 +183,11 @@ void TTaskDialogWindow::showEvent(QShowEvent* event) {
   activateWindow();
 }
 
-int RunTaskDialog(const TTaskDialogSpec& spec, QWidget* parent, bool* verificationChecked) {
+int RunTaskDialog(const TTaskDialogSpec& spec, QWidget* parent, bool* verificationChecked, int* radioResult) {
   TTaskDialogWindow dialog(spec, parent);
   int result = dialog.exec();
   if (verificationChecked) *verificationChecked = dialog.VerificationChecked();
+  if (radioResult) *radioResult = dialog.RadioResult();
   // exec() gives 0 when the dialog was closed by other means (the
   // application quitting); that counts as Cancel.
   return result == 0 ? idCancel : result;
@@ -221,6 +248,22 @@ int TQtTaskDialog::Execute(uint8_t buttons, int icon, const QString& title, cons
   s.Footer = footer;
   FVerificationChecked = false;
   return RunTaskDialog(s, FParent, &FVerificationChecked);
+}
+
+TTaskAnswer TQtChoiceDialog::Ask(const TTaskQuestion& q) {
+  TTaskDialogSpec s;
+  s.Title = q.Title;
+  s.Instruction = q.Instruction;
+  s.Content = q.Content;
+  s.Buttons = q.Buttons;
+  s.MainIcon = q.Icon;
+  s.Cancellable = (q.Buttons & tdbCancel) != 0;
+  s.CustomButtons = q.CustomButtons;
+  s.RadioButtons = q.RadioButtons;
+  s.DefaultRadio = q.DefaultRadio;
+  TTaskAnswer answer;
+  answer.Button = RunTaskDialog(s, FParent, nullptr, &answer.Radio);
+  return answer;
 }
 
 TfrmProgress::TfrmProgress(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint) {
@@ -339,6 +382,49 @@ int TScriptedDialogs::Execute(uint8_t buttons, int icon, const QString& title, c
   int result = Take(s, {idYes, idNo, idOK, idCancel}, &verification);
   FVerificationChecked = verification && !verificationText.isEmpty();
   return result;
+}
+
+TTaskAnswer TScriptedDialogs::Ask(const TTaskQuestion& q) {
+  TShownDialog s = Record("Ask", "", q.Instruction, q.Content, "");
+  s.Title = q.Title;
+  s.Buttons = q.Buttons;
+  s.Icon = static_cast<int>(q.Icon);
+  for (const TTaskChoice& c : q.CustomButtons) s.CustomButtons << c.Caption;
+  for (const TTaskChoice& c : q.RadioButtons) s.RadioButtons << c.Caption;
+  std::vector<int> allowed;
+  for (const TTaskChoice& c : q.CustomButtons) allowed.push_back(c.Id);
+  if (q.Buttons & tdbYes) allowed.push_back(idYes);
+  if (q.Buttons & tdbNo) allowed.push_back(idNo);
+  if (q.Buttons & tdbOK) allowed.push_back(idOK);
+  if (q.Buttons & tdbCancel) allowed.push_back(idCancel);
+  if (allowed.empty()) allowed.push_back(idOK);
+  if (FAnswers.empty()) {
+    FShown.push_back(s);
+    throw std::logic_error("no answer queued for dialog Ask: " + q.Instruction.toStdString());
+  }
+  TAnswer a = FAnswers.front();
+  FAnswers.pop_front();
+  bool radioKnown = a.Radio == 0;
+  for (const TTaskChoice& c : q.RadioButtons) radioKnown = radioKnown || c.Id == a.Radio;
+  if (std::find(allowed.begin(), allowed.end(), a.Result) == allowed.end() || !radioKnown) {
+    FShown.push_back(s);
+    throw std::logic_error("Ask cannot give the queued answer " + std::to_string(a.Result) + "/" +
+                           std::to_string(a.Radio));
+  }
+  TTaskAnswer answer;
+  answer.Button = a.Result;
+  if (!q.RadioButtons.empty()) {
+    answer.Radio = a.Radio;
+    if (answer.Radio == 0) {
+      answer.Radio = q.RadioButtons.front().Id;
+      for (const TTaskChoice& c : q.RadioButtons)
+        if (c.Id == q.DefaultRadio) answer.Radio = c.Id;
+    }
+  }
+  s.Result = answer.Button;
+  s.Radio = answer.Radio;
+  FShown.push_back(s);
+  return answer;
 }
 
 }  // namespace qb::ide

@@ -9,15 +9,18 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <cstdint>
 #include <deque>
+#include <utility>
 #include <vector>
 
 class QCheckBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QRadioButton;
 
 namespace qb::ide {
 
@@ -66,9 +69,41 @@ class IProgress {
   virtual void CloseProgress() = 0;
 };
 
-// ---- the real dialogs ------------------------------------------------------
-
 enum class TTaskIcon { None, Information, Error, Warning, Question };
+
+// One custom button or radio button of a task dialog: the identifier it
+// answers with and its caption.
+struct TTaskChoice {
+  int Id = 0;
+  QString Caption;
+};
+
+// A task dialog with custom buttons (placed before the standard ones and
+// answered with their identifiers) and radio buttons (the checked one comes
+// back with the answer).
+struct TTaskQuestion {
+  QString Title, Instruction, Content;
+  uint8_t Buttons = 0;  // tdb bits of the standard buttons
+  TTaskIcon Icon = TTaskIcon::Question;
+  std::vector<TTaskChoice> CustomButtons;
+  std::vector<TTaskChoice> RadioButtons;
+  int DefaultRadio = 0;  // identifier of the radio button checked at first
+};
+
+struct TTaskAnswer {
+  int Button = idCancel;
+  int Radio = 0;  // 0 without radio buttons
+};
+
+class IChoiceDialog {
+ public:
+  virtual ~IChoiceDialog() = default;
+  // Escape and the close box end it with 2 only when Cancel is among the
+  // buttons.
+  virtual TTaskAnswer Ask(const TTaskQuestion& question) = 0;
+};
+
+// ---- the real dialogs ------------------------------------------------------
 
 // Everything one task dialog shows.
 struct TTaskDialogSpec {
@@ -79,19 +114,25 @@ struct TTaskDialogSpec {
   bool Cancellable = false;     // Escape and the close box end it with 2
   bool ExpandedInFooter = false;
   QString Instruction, Content, VerificationText, ExpandedText, Footer;
+  std::vector<TTaskChoice> CustomButtons;  // before the standard buttons
+  std::vector<TTaskChoice> RadioButtons;   // below the content
+  int DefaultRadio = 0;
 };
 
 // The task dialog window: instruction, content, an expandable detail text
 // ("Show more info" / "Hide more info"), an optional verification box,
 // buttons and footer. Its parts carry object names for tests:
 // "MainIcon", "Instruction", "Content", "ExpandButton", "ExpandedText",
-// "Verification", "FooterIcon", "Footer" and the buttons "Yes", "No", "OK",
-// "Cancel".
+// "Verification", "FooterIcon", "Footer", the buttons "Yes", "No", "OK",
+// "Cancel", the custom buttons "Custom<id>" and the radio buttons
+// "Radio<id>".
 class TTaskDialogWindow : public QDialog {
   Q_OBJECT
  public:
   explicit TTaskDialogWindow(const TTaskDialogSpec& spec, QWidget* parent = nullptr);
   bool VerificationChecked() const;
+  // The identifier of the checked radio button; 0 without radio buttons.
+  int RadioResult() const;
   void reject() override;
 
  protected:
@@ -100,10 +141,13 @@ class TTaskDialogWindow : public QDialog {
  private:
   bool FCancellable;
   QCheckBox* FVerification = nullptr;
+  std::vector<std::pair<int, QRadioButton*>> FRadios;
 };
 
-// Runs one dialog modally; result and verification state.
-int RunTaskDialog(const TTaskDialogSpec& spec, QWidget* parent, bool* verificationChecked = nullptr);
+// Runs one dialog modally; result, verification state and checked radio
+// button.
+int RunTaskDialog(const TTaskDialogSpec& spec, QWidget* parent, bool* verificationChecked = nullptr,
+                  int* radioResult = nullptr);
 
 class TQtDialogs : public IDialogs {
  public:
@@ -113,6 +157,15 @@ class TQtDialogs : public IDialogs {
   int ConfirmYesNo(const QString& instruction, const QString& content, const QString& expandedText) override;
   int AskWarning(const QString& instruction, const QString& content, const QString& expandedText) override;
   int AskYesNoCancel(const QString& instruction, const QString& content, const QString& expandedText) override;
+
+ private:
+  QWidget* FParent;
+};
+
+class TQtChoiceDialog : public IChoiceDialog {
+ public:
+  explicit TQtChoiceDialog(QWidget* parent = nullptr) : FParent(parent) {}
+  TTaskAnswer Ask(const TTaskQuestion& question) override;
 
  private:
   QWidget* FParent;
@@ -148,21 +201,27 @@ class TfrmProgress : public QWidget, public IProgress {
 
 // One dialog as the fake saw it.
 struct TShownDialog {
-  QString Kind;  // "ShowError", "ShowInfo", "ConfirmYesNo", "AskWarning", "AskYesNoCancel", "Execute"
+  QString Kind;  // "ShowError", "ShowInfo", "ConfirmYesNo", "AskWarning", "AskYesNoCancel", "Execute", "Ask"
   QString Title, Instruction, Content, ExpandedText, VerificationText, Footer;
   uint8_t Buttons = 0;
   int Icon = 0;
   int Result = 0;
+  // Ask: the captions of the custom and radio buttons and the radio answer.
+  QStringList CustomButtons, RadioButtons;
+  int Radio = 0;
 };
 
 // Answers come from a queue the test fills; every dialog is recorded. A
 // question without a queued answer, or an answer the dialog could not give
 // (2 for ConfirmYesNo, a button Execute does not show), throws
 // std::logic_error, so a test never waits on a window. ShowError and
-// ShowInfo take no answer.
-class TScriptedDialogs : public IDialogs, public ITaskDialog {
+// ShowInfo take no answer. Ask takes a button (a standard one it shows or a
+// custom identifier) and, with radio buttons, the radio identifier queued
+// by AnswerRadio (0 keeps the default).
+class TScriptedDialogs : public IDialogs, public ITaskDialog, public IChoiceDialog {
  public:
   void Answer(int result, bool verificationChecked = false) { FAnswers.push_back({result, verificationChecked}); }
+  void AnswerRadio(int button, int radio) { FAnswers.push_back({button, false, radio}); }
   const std::vector<TShownDialog>& Shown() const { return FShown; }
   size_t PendingAnswers() const { return FAnswers.size(); }
   void Clear() {
@@ -179,11 +238,13 @@ class TScriptedDialogs : public IDialogs, public ITaskDialog {
               const QString& content, const QString& verificationText, const QString& expandedText,
               const QString& footer) override;
   bool VerificationChecked() const override { return FVerificationChecked; }
+  TTaskAnswer Ask(const TTaskQuestion& question) override;
 
  private:
   struct TAnswer {
     int Result;
     bool Verification;
+    int Radio = 0;
   };
   int Take(TShownDialog shown, std::initializer_list<int> allowed, bool* verification = nullptr);
 
