@@ -13,6 +13,7 @@
 class QMenu;
 
 namespace qb::ide {
+class IChoiceDialog;
 class IDialogs;
 class TIdeProject;
 
@@ -29,6 +30,9 @@ class IEditorPageHost {
   // The IDE's installation folder (the compiler folder), ending with "/".
   virtual std::string IdeFolder() const = 0;
   virtual IDialogs& Dialogs() = 0;
+  // Task dialogs with custom or radio buttons (nil: such questions are
+  // answered Cancel).
+  virtual IChoiceDialog* ChoiceDialog() { return nullptr; }
   // A click near the gutter's left edge: toggle a breakpoint on the caret
   // line (breakpoints window and page mark).
   virtual void ToggleBreakpoint() = 0;
