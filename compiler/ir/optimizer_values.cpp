@@ -404,7 +404,13 @@ void Toptimizer::FoldConstants(TinstMIR& instr) {
       operandType = static_cast<uint8_t>(instr.Width + 1);
     static const int32_t kOperandSizes[] = {0, 1, 2, 4, 1, 2, 4};
     const int32_t operandSize = kOperandSizes[operandType];
-    if (operandType != tcNone) {
+    if (operandType == tcShort && (op == opDiv || op == opMod)) {
+      // A short quotient or remainder comes from the 16-bit signed
+      // division: each operand is loaded into 16 bits by its own type (a
+      // byte 252 divides as 252), and the result is cut to a short below.
+      a.Int = NormalizeInt(NormalizeInt(a.Int, a.TypeCode, a.Size), tcInteger, 2);
+      b.Int = NormalizeInt(NormalizeInt(b.Int, b.TypeCode, b.Size), tcInteger, 2);
+    } else if (operandType != tcNone) {
       a.Int = NormalizeInt(a.Int, operandType, operandSize);
       if (binary && op != opShl && op != opShr) b.Int = NormalizeInt(b.Int, operandType, operandSize);
     }

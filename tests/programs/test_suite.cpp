@@ -483,7 +483,12 @@ TExpectations SmithFaultsModel() {
           Is("moveShort", static_cast<int8_t>(0x12345678 & 0xFF)),
           // -0xFFFFFF10 as a byte; (3 or 1) xor ((240 and 0x7F) or 240) as a short.
           Is("fsByte", static_cast<uint8_t>(0u - 0xFFFFFF10u)),
-          Is("fsOut", static_cast<int8_t>((3 | 1) ^ ((240 & 0x7F) | static_cast<int>(0u - 0xFFFFFF10u))))};
+          Is("fsOut", static_cast<int8_t>((3 | 1) ^ ((240 & 0x7F) | static_cast<int>(0u - 0xFFFFFF10u)))),
+          // ovlShorts[0] and 0 is 0; each divisor is 0 op 39.
+          Is("ovlXorQuot", int8_t{1 / (0 ^ 39)}), Is("ovlSumQuot", int8_t{100 / (0 + 39)}),
+          Is("ovlOrQuot", int8_t{100 / (0 | 39)}),
+          // -2486 and 7 is 2: the element farInts[2] takes the parameter.
+          Is("farOut", int16_t{0x1234})};
 }
 
 // The random-program tester's reduced failures with floats
@@ -562,7 +567,10 @@ TExpectations SmithFaults3Model() {
           Is("kSubnormal", bits(1.0e-30f * 1.0e-9f)),
           Is("rdQuot", bits(7.0f / 2.0f)), Is("rdSigned", bits(-7.0f / 2.0f)),
           Is("rdSum", bits(7.0f / 2.0f + 1.0f)), Is("rdConst", bits(3.5f)),
-          Is("rdLong", bits(-100001.0f / 2.0f)), Is("rdByteQuot", uint8_t{7 / 2})};
+          Is("rdLong", bits(-100001.0f / 2.0f)), Is("rdByteQuot", uint8_t{7 / 2}),
+          // 252 = -5 * -45 + 27
+          Is("shortRest", int8_t{252 % -45}), Is("shortQuot", int8_t{252 / -45}),
+          Is("shortIdx", uint8_t{(252 % -45) & 7})};
 }
 
 TExpectations RoutinePtrModel() {

@@ -595,6 +595,9 @@ class TAVRCodeGen : public TVirtualCodeGen {
   // bytes: the bytes above it still hold whatever was there before.
   bool ShorterInPlace(const TSymbol* a, const TSymbol* d, int32_t count) const;
   // b's registers lie among d's bytes from `first` up to `count`.
+  void SaveZ(bool low, bool high);
+  void RestoreZ(bool low, bool high);
+  bool OnlySecondOverlaps(const TSymbol* d, const TSymbol* a, const TSymbol* b) const;
   bool OverlapsFrom(const TSymbol* b, const TSymbol* d, int32_t first, int32_t count) const;
   // d := a op b over `count` bytes, a shorter than count standing in d's
   // first registers and b in registers among d's upper bytes.

@@ -71,15 +71,17 @@ void TAVRCodeGen::LoadByteTo(int32_t reg, TSymbol* s, int k) {
     // Beyond the reach of LDD: through Z := Y + offset. The byte may be read
     // inside a carry chain, so the status register waits on the stack while
     // Z is computed; the Z byte that is not the destination carries it.
+    // The bytes of Z other than the destination keep their value (Z may
+    // hold a pointer a later instruction reads).
     const int32_t holder = reg == kRegZ ? kRegZ + 1 : kRegZ;
-    MarkUsed(kRegZ);
-    MarkUsed(kRegZ + 1);
+    SaveZ(reg != kRegZ, reg != kRegZ + 1);
     Emit2(iIN, RegOperand(holder), LocationOperand(SymSREG, 0));
     Emit1(iPUSH, RegOperand(holder));
     AddWordConstant(SymZ, SymY, offset);
     Emit1(iLD_Z, RegOperand(reg));
     Emit1(iPOP, RegOperand(holder));
     Emit2(iOUT, LocationOperand(SymSREG, 0), RegOperand(holder));
+    RestoreZ(reg != kRegZ, reg != kRegZ + 1);
     return;
   }
   if (InIoSpace(s)) {
@@ -145,6 +147,17 @@ bool TAVRCodeGen::ShorterInPlace(const TSymbol* a, const TSymbol* d, int32_t cou
   return InRegister(a) && SameLocation(a, d) && OperandSize(a) < count;
 }
 
+// The first operand is copied into the destination before the second is
+// read: a second operand lying anywhere in the destination would be
+// overwritten first, so the operands change places when the first one
+// lies outside it.
+bool TAVRCodeGen::OnlySecondOverlaps(const TSymbol* d, const TSymbol* a, const TSymbol* b) const {
+  if (!InRegister(b)) return false;
+  const int32_t sizeD = OperandSize(d);
+  return RegistersOverlap(d, sizeD, b, OperandSize(b)) &&
+         !(InRegister(a) && RegistersOverlap(d, sizeD, a, OperandSize(a)));
+}
+
 bool TAVRCodeGen::OverlapsFrom(const TSymbol* b, const TSymbol* d, int32_t first, int32_t count) const {
   const int32_t rb = RegisterOf(b), rd = RegisterOf(d);
   if (!InRegister(b) || rb < 0 || rd < 0 || first >= count) return false;
@@ -177,7 +190,7 @@ void TAVRCodeGen::AddValues(TinstMIR& i, int32_t width) {
     std::swap(a, b);
   const int32_t sizeD = OperandSize(d);
   if (width > 1 && !SameLocation(a, d)) {
-    const bool covers = RegistersOverlap(d, 1, b, OperandSize(b));
+    const bool covers = RegistersOverlap(d, 1, b, OperandSize(b)) || OnlySecondOverlaps(d, a, b);
     const bool shorter = OperandSize(a) < OperandSize(b) && !IsConstantOperand(b) &&
                          !RegistersOverlap(a, OperandSize(a), d, sizeD);
     if (covers || shorter) std::swap(a, b);
@@ -357,7 +370,7 @@ void TAVRCodeGen::LogicValues(TinstMIR& i, uint8_t instruction, int32_t width) {
   if ((IsConstantOperand(a) && !IsConstantOperand(b)) || (SameLocation(b, d) && !SameLocation(a, d)))
     std::swap(a, b);
   if (width > 1 && !SameLocation(a, d)) {
-    const bool covers = RegistersOverlap(d, 1, b, OperandSize(b));
+    const bool covers = RegistersOverlap(d, 1, b, OperandSize(b)) || OnlySecondOverlaps(d, a, b);
     const bool shorter = OperandSize(a) < OperandSize(b) && (width > 2 || !IsConstantOperand(b)) &&
                          !RegistersOverlap(a, OperandSize(a), d, sizeD);
     if (covers || shorter) std::swap(a, b);

@@ -96,15 +96,22 @@ void TAVRCodeGen::MoveValue(TSymbol* d, TSymbol* s) {
       // bytes go to R0, R1, ... first.
       const int32_t dreg = RegisterOf(d);
       const int32_t n = std::min(d->Size, s->Size);
-      AddWordConstant(SymZ, SymY, q);
       if (n > 1 && dreg + d->Size > kRegZ && dreg < kRegZ + 2) {
+        AddWordConstant(SymZ, SymY, q);
         TSymbol* temp = RegisterSymbol(0, n, s->TypeCode);
         temp->Signedness = s->Signedness;
         for (int k = 0; k < n; ++k) MarkUsed(k);
         MoveBytes(temp, s, iLD_ZPlus);
         return MoveValue(d, temp);
       }
-      return MoveBytes(d, s, d->Size == 1 ? iLD_Z : iLD_ZPlus);
+      // Z may hold a pointer that a later instruction reads (the address
+      // of a store whose value is loaded here): it waits on the stack.
+      const bool keepLow = !(dreg <= kRegZ && kRegZ < dreg + d->Size);
+      const bool keepHigh = !(dreg <= kRegZ + 1 && kRegZ + 1 < dreg + d->Size);
+      SaveZ(keepLow, keepHigh);
+      AddWordConstant(SymZ, SymY, q);
+      MoveBytes(d, s, d->Size == 1 ? iLD_Z : iLD_ZPlus);
+      return RestoreZ(keepLow, keepHigh);
     }
     if (s->IsConstant()) return MoveBytes(d, s, iLDI);
     if (InRegister(s)) return MoveBytes(d, s, iMOV);
@@ -162,12 +169,29 @@ void TAVRCodeGen::MoveValue(TSymbol* d, TSymbol* s) {
       MoveValue(temp, s);
       s = temp;
     }
+    SaveZ(true, true);
     AddWordConstant(SymZ, SymY, q);
-    return MoveBytes(d, s, d->Size == 1 ? iST_Z : iST_ZPlus);
+    MoveBytes(d, s, d->Size == 1 ? iST_Z : iST_ZPlus);
+    return RestoreZ(true, true);
   }
   if (InIoSpace(d)) return MoveBytes(d, s, iOUT);
   if (InDataMemory(d)) return MoveBytes(d, s, iSTS);
   NoInstruction("move of " + s->Name + " to " + d->Name);
+}
+
+// A frame byte beyond the reach of LDD and STD is reached through
+// Z := Y + offset; the bytes of Z that the access does not load keep their
+// value on the stack (PUSH and POP leave the flags alone).
+void TAVRCodeGen::SaveZ(bool low, bool high) {
+  MarkUsed(kRegZ);
+  MarkUsed(kRegZ + 1);
+  if (low) Emit1(iPUSH, RegOperand(kRegZ));
+  if (high) Emit1(iPUSH, RegOperand(kRegZ + 1));
+}
+
+void TAVRCodeGen::RestoreZ(bool low, bool high) {
+  if (high) Emit1(iPOP, RegOperand(kRegZ + 1));
+  if (low) Emit1(iPOP, RegOperand(kRegZ));
 }
 
 void TAVRCodeGen::MoveBytes(TSymbol* d, TSymbol* s, uint8_t instruction) {
