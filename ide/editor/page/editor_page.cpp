@@ -312,7 +312,12 @@ bool TfrmEditor::eventFilter(QObject* watched, QEvent* event) {
         if (viewport) SrcEditorDblClick(static_cast<QMouseEvent*>(event)->position().toPoint());
         break;
       case QEvent::Leave:
-        if (viewport) mouseInside_ = false;
+        if (viewport) {
+          // The preview goes with the pointer.
+          mouseInside_ = false;
+          activeImageTimer.stop();
+          if (ImagePreview) ImagePreview->hide();
+        }
         break;
       case QEvent::DragEnter:
       case QEvent::DragMove:

@@ -221,10 +221,7 @@ bool TfrmEditor::SrcEditorKeyPress(char key) {
 void TfrmEditor::SrcEditorKeyUp(QKeyEvent* event) {
   if (IsPicture || !SrcEditor) return;
   int key = event->key();
-  if (key == Qt::Key_Control) {
-    Underliner = {};
-    SrcEditor->viewport()->update();
-  }
+  if (key == Qt::Key_Control) SrcEditor->viewport()->update();
   if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down) {
     if (!IsActiveCommentBeforeCaret() && !IsInterruptKeywordBeforeCaret()) HideFloatingButton();
   }
