@@ -65,6 +65,8 @@ class TRecordingHost : public IEditorPageHost {
     NavigationPoints.push_back({fileName, column, line});
   }
   bool LinksActive() override { return Links; }
+  QMenu* Menu = nullptr;
+  QMenu* EditorPopupMenu() override { return Menu; }
   void RunInterruptAssistant() override { ++InterruptAssistantRuns; }
   void ActivateParameterHint() override { ++ParameterHints; }
 };

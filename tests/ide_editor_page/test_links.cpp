@@ -3,6 +3,8 @@
 // files, the floating button and the Ctrl+click on a word.
 #include <gtest/gtest.h>
 
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QPainter>
 #include <pugixml.hpp>
 
@@ -19,9 +21,9 @@ QPoint Cell(TSynEdit& ed, int column, int row) {
 
 // A mouse move over the editor, delivered as it is (the application drops
 // a move to the point the pointer was last seen at).
-void Hover(TSynEdit& ed, QPoint at) {
+void Hover(TSynEdit& ed, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(ed.viewport()->mapToGlobal(at)), Qt::NoButton,
-                   Qt::NoButton, Qt::NoModifier);
+                   Qt::NoButton, modifiers);
   QApplication::sendEvent(ed.viewport(), &move);
 }
 
@@ -212,6 +214,23 @@ TEST(PageLinks, ActiveCommentEventsOpenTheirUrlAndFileThroughTheLauncher) {
   EXPECT_EQ(f.host.Launches[1].Kind, TLaunchKind::LocalFile);
   EXPECT_EQ(f.host.Launches[1].Target, f.ProjectFile("notes.txt"));
   EXPECT_TRUE(f.host.Scripted.Shown().empty());
+
+  // The right button over the comment opens no context menu; elsewhere the
+  // main window's editor menu.
+  QMenu menu;
+  menu.addAction(QStringLiteral("Cut"));
+  f.host.Menu = &menu;
+  auto rightClick = [&](QPoint point) {
+    QTest::mousePress(ed.viewport(), Qt::RightButton, Qt::NoModifier, point);
+    QContextMenuEvent context(QContextMenuEvent::Mouse, point, ed.viewport()->mapToGlobal(point));
+    QApplication::sendEvent(ed.viewport(), &context);
+    QTest::mouseRelease(ed.viewport(), Qt::RightButton, Qt::NoModifier, point);
+  };
+  rightClick(at);
+  EXPECT_FALSE(menu.isVisible());
+  rightClick(Cell(ed, 1, 1));
+  EXPECT_TRUE(menu.isVisible());
+  menu.hide();
 }
 
 TEST(PageLinks, AnUnlistedActiveCommentAnsweredNoLeavesTheLine) {
@@ -236,7 +255,10 @@ TEST(PageLinks, CtrlClickHandsTheWordUnderTheMouseOn) {
   TSynEdit& ed = *page.SrcEditor;
   std::vector<std::string> words;
   page.OnCtrlClick = [&](const std::string& word) { words.push_back(word); };
-  Hover(ed, Cell(ed, ColumnOf(text, "Led"), 1));
+  Hover(ed, Cell(ed, ColumnOf(text, "Led"), 1), Qt::ControlModifier);
+  EXPECT_EQ(page.Underliner.UnderlinedWord, "Blink_Led");
+  EXPECT_EQ(page.Underliner.UnderlinedRow, 1);
+  EXPECT_EQ(ed.viewport()->cursor().shape(), Qt::PointingHandCursor);
   QTest::mouseClick(ed.viewport(), Qt::LeftButton, Qt::ControlModifier, Cell(ed, ColumnOf(text, "Led"), 1));
   QTest::mouseClick(ed.viewport(), Qt::LeftButton, Qt::ControlModifier, Cell(ed, static_cast<int>(text.find('(')) + 1, 1));
   EXPECT_EQ(words, std::vector<std::string>{"Blink_Led"});
