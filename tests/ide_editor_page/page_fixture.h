@@ -44,6 +44,31 @@ class TRecordingHost : public IEditorPageHost {
   void RepaintProjectManager() override { ++ProjectRepaints; }
   int ProjectRepaints = 0;
   TIdeProject* Project = nullptr;
+
+  // The launcher, the navigation history and the other main-window calls.
+  struct TLaunch {
+    TLaunchKind Kind;
+    std::string Target;
+  };
+  std::vector<TLaunch> Launches;
+  struct TNavigationPoint {
+    std::string FileName;
+    int Column, Line;
+  };
+  std::vector<TNavigationPoint> NavigationPoints;
+  bool Links = true;
+  int InterruptAssistantRuns = 0;
+  int ParameterHints = 0;
+  IChoiceDialog* ChoiceDialog() override { return &Scripted; }
+  void Launch(TLaunchKind kind, const std::string& target) override { Launches.push_back({kind, target}); }
+  void PushNavigationPoint(const std::string& fileName, int column, int line) override {
+    NavigationPoints.push_back({fileName, column, line});
+  }
+  bool LinksActive() override { return Links; }
+  QMenu* Menu = nullptr;
+  QMenu* EditorPopupMenu() override { return Menu; }
+  void RunInterruptAssistant() override { ++InterruptAssistantRuns; }
+  void ActivateParameterHint() override { ++ParameterHints; }
 };
 
 // The rows of a breakpoints or bookmarks window: lines, moved by the same

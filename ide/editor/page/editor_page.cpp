@@ -1,7 +1,10 @@
 #include "ide/editor/page/editor_page.h"
 
 #include <QEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -139,6 +142,8 @@ TfrmEditor::TfrmEditor(IEditorPageHost& host, const std::string& fileName, uint8
 
 TfrmEditor::~TfrmEditor() {
   Timer1.stop();
+  activeImageTimer.stop();
+  searchMessageTimer_.stop();
   if (SrcEditor) {
     // The regions belong to the parser and the highlighter to the page: the
     // control lets go of both before any of them goes.
@@ -245,14 +250,94 @@ void TfrmEditor::SetupEditor() {
   };
   ed.installEventFilter(this);
   ed.viewport()->installEventFilter(this);
+  SetupInput();
 }
 
 bool TfrmEditor::eventFilter(QObject* watched, QEvent* event) {
   if (SrcEditor && (watched == static_cast<QObject*>(SrcEditor) || watched == SrcEditor->viewport())) {
+    bool viewport = watched == SrcEditor->viewport();
     switch (event->type()) {
-      case QEvent::KeyPress:
+      case QEvent::ShortcutOverride: {
+        // Ctrl+/ belongs to the page, not to a window shortcut.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->modifiers() & Qt::ControlModifier) && !(key->modifiers() & Qt::AltModifier) &&
+            (key->key() == Qt::Key_Slash || key->key() == Qt::Key_Question)) {
+          event->accept();
+          return true;
+        }
+        break;
+      }
+      case QEvent::KeyPress: {
+        if (viewport) break;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (SrcEditorKeyDown(key)) return true;
+        if (IncrementalSearch && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+          QString text = key->text();
+          if (text.size() == 1 && text[0].unicode() >= 32 && text[0].unicode() <= 126 &&
+              SrcEditorKeyPress(static_cast<char>(text[0].unicode())))
+            return true;
+        }
+        break;
+      }
+      case QEvent::KeyRelease:
+        if (!viewport) SrcEditorKeyUp(static_cast<QKeyEvent*>(event));
+        break;
+      case QEvent::MouseMove:
+        if (viewport) {
+          auto* mouse = static_cast<QMouseEvent*>(event);
+          SrcEditorMouseMove(mouse->position().toPoint(), mouse->modifiers());
+        }
+        break;
       case QEvent::MouseButtonPress:
         if (marks_->ErrorLine != -1) SetErrorLine(-1);
+        if (viewport) {
+          auto* mouse = static_cast<QMouseEvent*>(event);
+          mouse_ = mouse->position().toPoint();
+          mouseInside_ = true;
+          mouseModifiers_ = mouse->modifiers();
+          pressed_ = mouse->button() == Qt::LeftButton;
+          SrcEditorMouseDown(mouse->button(), mouse_);
+        }
+        break;
+      case QEvent::MouseButtonRelease:
+        if (viewport) {
+          auto* mouse = static_cast<QMouseEvent*>(event);
+          if (mouse->button() == Qt::LeftButton && pressed_ &&
+              mouse->position().x() >= SrcEditor->GutterExtent() + 2)
+            SrcEditorClick(mouse->position().toPoint(), mouse->modifiers());
+          pressed_ = false;
+        }
+        break;
+      case QEvent::MouseButtonDblClick:
+        if (viewport) SrcEditorDblClick(static_cast<QMouseEvent*>(event)->position().toPoint());
+        break;
+      case QEvent::Leave:
+        if (viewport) {
+          // The preview goes with the pointer.
+          mouseInside_ = false;
+          activeImageTimer.stop();
+          if (ImagePreview) ImagePreview->hide();
+        }
+        break;
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+        if (viewport) {
+          auto* drag = static_cast<QDragMoveEvent*>(event);
+          if (SrcEditorDragOver(drag->mimeData())) {
+            drag->acceptProposedAction();
+            return true;
+          }
+        }
+        break;
+      case QEvent::Drop:
+        if (viewport) {
+          auto* drop = static_cast<QDropEvent*>(event);
+          if (SrcEditorDragOver(drop->mimeData())) {
+            SrcEditorDragDrop(drop->mimeData(), drop->position().toPoint());
+            drop->acceptProposedAction();
+            return true;
+          }
+        }
         break;
       case QEvent::FocusIn:
         if (watched == SrcEditor) SrcEditorEnter();
@@ -581,6 +666,8 @@ void TfrmEditor::Timer1Timer() {
   if (!SrcEditor) return;
   SrcEditor->BeginUpdate();
   SrcEditor->Lines().SetQuietObjects(true);
+  HideFloatingButton();
+  bool fullBasicTick = false;
   try {
     if (host_.CodeInsightBusy()) {
       if (++SkippedTicks > 100) host_.SetCodeInsightBusy(false);
@@ -629,6 +716,7 @@ void TfrmEditor::Timer1Timer() {
         SrcEditor->AttachFoldRegions(parser_->FoldRegions(), collapsed);
         CollapsedLines().ClearItems();
         if (OnExplorerFilled) OnExplorerFilled(tvCodeExplorer);
+        fullBasicTick = true;
       }
     }
   } catch (...) {
@@ -640,6 +728,7 @@ void TfrmEditor::Timer1Timer() {
   SrcEditor->EndUpdate();
   SrcEditor->viewport()->update();
   if (OnParsed && SrcEditor->Modified()) OnParsed(*SrcEditor);
+  if (fullBasicTick) PlaceFloatingButton();
 }
 
 }  // namespace qb::ide::editor

@@ -6,14 +6,17 @@
 #pragma once
 
 #include <QLabel>
+#include <QMimeData>
 #include <QPixmap>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "compiler/model/symbol.h"
 #include "ide/editor/explorer/code_explorer.h"
@@ -21,7 +24,11 @@
 #include "ide/editor/page/page_marks.h"
 #include "ide/editor/page/page_parser.h"
 #include "ide/editor/page/page_text.h"
+#include "ide/editor/control/syn_edit_search.h"
 #include "ide/editor/view/syn_edit_view.h"
+
+class QKeyEvent;
+class QShowEvent;
 
 namespace qb::platform {
 class TSynCustomHighlighter;
@@ -43,6 +50,55 @@ struct TShownPair {
   int RowA = 0, ColumnA = 0;
   int RowB = 0, ColumnB = 0;
   std::string TextB;
+};
+
+// The Active Comments editor and the project manager as a page reaches
+// them; each call does nothing while it is not assigned.
+struct TActiveCommentHooks {
+  // The editor window: created when missing, shown, its add-file button.
+  std::function<void()> CreateEditor;
+  std::function<void()> ShowEditor;
+  std::function<void()> AddFile;
+  std::function<void()> AddImage;
+  // The editor's document remembers the caret row / is set inactive.
+  std::function<void(int row)> RememberRow;
+  std::function<void()> SetDocumentInactive;
+  // Empties the "Image" or "File" entry of a comment file and reloads it.
+  std::function<void(const std::string& path, const std::string& attribute)> RemoveEvent;
+  std::function<void()> ResetEvents;
+  // Reloads the editor's list of comments.
+  std::function<void()> ReloadList;
+  // Selects the last of the project's comments and loads it.
+  std::function<void()> SelectLastComment;
+  // Project manager: the group node of the project is selected, the main
+  // window's Add Existing File runs, the node is unselected.
+  std::function<void(const std::string& group)> AddExistingFileToGroup;
+  // Project manager: the file joins the project node of the focused node.
+  std::function<void(const std::string& fileName)> AddFileToProject;
+};
+
+// The replace dialog as the page's replace prompt.
+class IReplacePrompt {
+ public:
+  virtual ~IReplacePrompt() = default;
+  virtual QSize PromptSize() const = 0;
+  // Shown modally in prompt mode with the text, its top-left corner at the
+  // given screen point, which receives its final place. The answer: 100
+  // replace, 101 replace all, 102 skip, anything else cancel.
+  virtual int Execute(const std::string& text, QPoint& topLeft) = 0;
+};
+
+// What the underline of the word under the mouse (Ctrl held) last showed:
+// the word and the display rows of the last two reports (0 = none).
+struct TUnderlineRecord {
+  std::string UnderlinedWord;
+  int UnderlinedRow = 0;
+  int PreviousUnderlinedRow = 0;
+  void Report(const std::string& word, int row) {
+    PreviousUnderlinedRow = UnderlinedRow;
+    UnderlinedRow = row;
+    UnderlinedWord = word;
+  }
 };
 
 // The per-page options the main window applies (also when they change).
@@ -175,6 +231,87 @@ class TfrmEditor : public QWidget {
   // Routines of an ".asm" or ".lst" page, found by the parse tick.
   TAsmContainer AsmRoutines;
 
+  // --- links and words under the mouse (the last mouse position the
+  // editor reported, in viewport pixels) ---
+  bool WebLinkUnderMouse(std::string& link) const;
+  bool ImageLinkUnderMouse(std::string& link) const;
+  bool ActiveCommentUnderMouse(std::string& token, TDisplayCoord& position) const;
+  bool IsInterruptKeywordAt(TDisplayCoord position) const;
+  bool IsInterruptKeywordBeforeCaret() const;
+  bool IsCommentAtCaret() const;
+  std::string WordUnderMouse() const;
+  std::string GetWordAtCaret() const;
+  // The picture of an "img://" link in the active project's image list;
+  // empty when there is none.
+  std::string ResolveImageLink(const std::string& link) const;
+  // The file of an active comment: the active project's folder + name +
+  // ".xml"; empty without a project and for a name that would leave the
+  // project folder.
+  std::string ActiveCommentFile(const std::string& name) const;
+
+  // --- keyboard ---
+  bool IncrementalSearch = false;
+  std::string IncrementalText;
+  // The editor's help type ("keyword") and help keyword, read by the help.
+  std::string HelpType;
+  std::string HelpKeyword;
+  void SetIncrementalSearch(bool on);
+  // The column of the match found from the caret's row down; 0 for none.
+  int FindIncrementalNext(const std::string& text);
+  // The incremental-search message and whether it is shown.
+  const std::string& SearchMessage() const { return searchMessage_; }
+  bool SearchMessageVisible() const;
+  QLabel* AdvSmartMessageBox1 = nullptr;  // created when first needed
+  // The Ctrl+/ line-comment toggle of the caret's line.
+  void ToggleLineComment();
+  // The editor's key events; true when the page consumed the key.
+  bool SrcEditorKeyDown(QKeyEvent* event);
+  bool SrcEditorKeyPress(char key);
+  void SrcEditorKeyUp(QKeyEvent* event);
+
+  // --- replace prompt ---
+  int ReplacePromptLeft = 0;
+  int ReplacePromptTop = 0;
+  bool ReplaceBackwards = false;
+  TSynReplaceAction LastReplaceAction = raCancel;
+  // The main window's replace dialog in prompt mode (not owned; none:
+  // every replacement is cancelled).
+  IReplacePrompt* ReplacePrompt = nullptr;
+  void SrcEditorReplaceText(const std::string& search, const std::string& replacement, int line, int column,
+                            TSynReplaceAction& action);
+
+  // --- mouse ---
+  TUnderlineRecord Underliner;
+  QLabel* ImagePreview = nullptr;  // frameless window, owned by the page
+  QTimer activeImageTimer;
+  void SrcEditorMouseMove(QPoint position, Qt::KeyboardModifiers modifiers);
+  void SrcEditorClick(QPoint position, Qt::KeyboardModifiers modifiers);
+  void SrcEditorDblClick(QPoint position);
+  void SrcEditorMouseDown(Qt::MouseButton button, QPoint position);
+  void SrcEditorMouseCursor(Qt::CursorShape& cursor);
+  void activeImageTimerTimer();
+
+  // --- active comments and the floating button ---
+  QToolButton* AdvGlowButton1 = nullptr;
+  TActiveCommentHooks ActiveComments;
+  // After a full ".qbas" parse tick: the button for the active comment or
+  // the interrupt keyword left of the caret.
+  void PlaceFloatingButton();
+  void AdvGlowButton1Click();
+  void CreateActiveComment(const std::string& name);
+  void Search4MouseMoveEvent(const std::string& token, TDisplayCoord position);
+  void Search4LeftClickEvent(const std::string& token);
+  void Search4RightClickEvent(const std::string& token);
+  void Search4MousedblClickEvent(const std::string& token);
+
+  // --- drag and drop ---
+  // The library manager's part of a drop of one of its nodes (the node's
+  // library joins the project).
+  std::function<void()> OnLibraryDragDrop;
+  bool SrcEditorDragOver(const QMimeData* data) const;
+  void SrcEditorDragDrop(const QMimeData* data, QPoint position);
+  void SrcEditorDropFiles(int x, int y, const std::vector<std::string>& files);
+
   // --- background parse ---
   // The tick (also called directly: page activation, external reload).
   void Timer1Timer();
@@ -191,6 +328,17 @@ class TfrmEditor : public QWidget {
   void ReloadLines();
 
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void SetupInput();
+  void ShowSearchMessage(bool notFound);
+  void HideSearchMessage();
+  void HideFloatingButton();
+  void UpdateUnderline(QPoint position);
+  bool TokenUnderMouse(const char* attribute, std::string& token, TDisplayCoord& position, int& start) const;
+  void ShowPreview(const std::string& picture, QPoint at);
+  void RunActiveCommentEvent(const std::string& token, const char* eventName, bool leftClick);
+  // False with an error shown when a file cannot be read.
+  bool ReadDroppedFiles(const std::vector<std::string>& files, std::vector<std::vector<std::string>>& lines);
 
   IEditorPageHost& host_;
   bool loading_ = false;
@@ -204,6 +352,18 @@ class TfrmEditor : public QWidget {
   std::unique_ptr<TCodeExplorer> explorer_;
   QPixmap picture_;
   bool firstError_ = false;
+  // Input state.
+  bool savedReadOnly_ = false;
+  std::string searchMessage_;
+  QTimer searchMessageTimer_;
+  TSynEditSearch SynEditSearch1;
+  QPoint mouse_;
+  bool mouseInside_ = false;
+  bool suppressContextMenu_ = false;
+  Qt::CursorShape linkCursor_ = Qt::IBeamCursor;
+  bool linkCursorSet_ = false;
+  Qt::KeyboardModifiers mouseModifiers_;
+  bool pressed_ = false;
 };
 
 }  // namespace qb::ide::editor

@@ -19,7 +19,7 @@ namespace {
 
 class TPageHost : public qb::ide::IEditorPageHost {
  public:
-  explicit TPageHost(QWidget* window) : dialogs_(window) {}
+  explicit TPageHost(QWidget* window) : dialogs_(window), choices_(window) {}
   bool CodeInsightBusy() const override { return busy_; }
   void SetCodeInsightBusy(bool busy) override { busy_ = busy; }
   qb::ide::TIdeProject* ActiveProject() override { return nullptr; }
@@ -30,6 +30,7 @@ class TPageHost : public qb::ide::IEditorPageHost {
     return folder;
   }
   qb::ide::IDialogs& Dialogs() override { return dialogs_; }
+  qb::ide::IChoiceDialog* ChoiceDialog() override { return &choices_; }
   void ToggleBreakpoint() override { page->ToggleBreakpointMark(page->SrcEditor->CaretY()); }
   void CloseHoverHint() override {}
   void RepaintProjectManager() override {}
@@ -37,6 +38,7 @@ class TPageHost : public qb::ide::IEditorPageHost {
 
  private:
   qb::ide::TQtDialogs dialogs_;
+  qb::ide::TQtChoiceDialog choices_;
   bool busy_ = false;
 };
 
