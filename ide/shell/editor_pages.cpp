@@ -28,7 +28,6 @@
 #include "ide/shell/file_dialogs.h"
 #include "ide/shell/files_window.h"
 #include "ide/shell/main_window.h"
-#include "ide/shell/splash.h"
 #include "platform/qt/qt_text.h"
 
 namespace qb::ide {

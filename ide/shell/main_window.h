@@ -22,6 +22,7 @@
 #include "ide/editor/page/page_host.h"
 #include "ide/shell/page_rules.h"
 #include "ide/shell/recent_files.h"
+#include "ide/shell/splash.h"
 #include "platform/ini.h"
 
 class QAction;
