@@ -204,6 +204,16 @@ TEST_F(EditorPagesTest, NextPreviousFilesItemAndTheExplorerDock) {
   EXPECT_TRUE(items[1]->isChecked());
   EXPECT_FALSE(items[0]->isChecked());
 
+  // The tabs' pop-up menu is the page menu; Close All Other keeps the
+  // active page.
+  EXPECT_EQ(main.EditorContainer->PopupMenu, main.pmDockingManager);
+  EXPECT_EQ(main.pmDockingManager->actions().at(3)->text(), "Files");
+  Open(b);
+  main.ActivateEditor(c, true);
+  Trigger("actCloseAllButOne");
+  EXPECT_EQ(Registered(), QStringList{c});
+  EXPECT_EQ(main.Files1->actions().size(), 1);
+
   // Without pages the dock shows the empty tree.
   Trigger("actFileCloseAll");
   EXPECT_EQ(main.CurrentExplorer()->objectName(), "VirtualStringTree1");
@@ -289,6 +299,14 @@ TEST_F(EditorPagesTest, CancelledSaveAsAndFailedSavesKeepThePage) {
   EXPECT_TRUE(page->IsModified());
   EXPECT_EQ(page->SrcEditor->Lines().Get(0), "Zmodule kept");
   EXPECT_EQ(ReadFile(FFiles / "kept.qbas"), before);
+  // Leaving the IDE asks as well; Cancel keeps it running with both pages.
+  Dialogs.Answer(idCancel);
+  EXPECT_FALSE(main.close());
+  EXPECT_EQ(main.FOpenEditors.size(), 2);
+  // Save All stops at the never-saved page whose Save As is cancelled.
+  FileDialogs.Cancel();
+  Trigger("actSaveAll");
+  EXPECT_TRUE(page->IsModified());
   // Yes in the close prompt with a save that fails keeps the page too.
   Dialogs.Answer(idYes);
   FileDialogs.Answer({"/proc/x.qbas"}, 1);
@@ -358,6 +376,25 @@ TEST_F(EditorPagesTest, RecentFilesOrderStorageAndMissingFiles) {
   EXPECT_EQ(Dialogs.Shown().size(), shown);
   again.RecentFilesMenu->actions()[2]->trigger();
   EXPECT_EQ(Registered(), QStringList{names[9]});
+
+  // Recent projects whose file is gone get no item; numbers stay positions.
+  QStringList projects;
+  for (const char* n : {"one.qbpav", "two.qbavgroup", "gone.qbpav"}) {
+    std::ofstream(FFiles / n) << "x";
+    again.MRUProjects.Add(Path(n).toStdString());
+  }
+  fs::remove(FFiles / "gone.qbpav");
+  again.MRUProjectsChange();
+  QStringList items;
+  for (QAction* a : again.RecentProjectsMenu->actions()) items.append(a->text());
+  EXPECT_EQ(items, (QStringList{"&1. " + Path("two.qbavgroup"), "&2. " + Path("one.qbpav")}));
+  ASSERT_EQ(again.FRecentProjects.size(), 2u);
+  EXPECT_EQ(again.FRecentProjects[0].DisplayName, "two.qbavgroup");
+  QStringList opened;
+  again.OnOpenProject = [&](const QString& n) { opened.append("project " + n); return 0; };
+  again.OnOpenProjectGroup = [&](const QString& n) { opened.append("group " + n); return 0; };
+  for (QAction* a : again.pmRecentProjects->actions()) a->trigger();
+  EXPECT_EQ(opened, (QStringList{"group " + Path("two.qbavgroup"), "project " + Path("one.qbpav")}));
 }
 
 TEST_F(EditorPagesTest, DroppedFilesAndTheSecondInstanceOpenEachFileOnce) {
@@ -381,6 +418,16 @@ TEST_F(EditorPagesTest, DroppedFilesAndTheSecondInstanceOpenEachFileOnce) {
   drop({a, b, a});
   EXPECT_EQ(Registered(), (QStringList{a, b}));
   EXPECT_FALSE(main.FDroppingFiles);
+  // A dropped project goes to the project opening, which sees the drop.
+  std::ofstream(FFiles / "p.qbpav") << "[PROJECT]\r\n";
+  bool whileDropping = false;
+  main.OnOpenProject = [&](const QString& name) {
+    whileDropping = main.FDroppingFiles && name == Path("p.qbpav");
+    return 0;
+  };
+  drop({Path("p.qbpav")});
+  EXPECT_TRUE(whileDropping);
+  EXPECT_EQ(main.FOpenEditors.size(), 2);
 
   // The command line of a second instance and the open dialog meet at one
   // page.
