@@ -286,17 +286,21 @@ TfrmEditor* TfrmMain::CreateEditorPage(const QString& fileName, bool isNew, uint
   return page;
 }
 
+void TfrmMain::ApplyEditorSettings(TfrmEditor* page) {
+  if (page && !page->IsPicture) page->ApplyOptions(FPageOptions);
+}
+
 void TfrmMain::ActivateEditor(const QString& fileName, bool applySettings) {
-  (void)applySettings;  // the page's editor settings come with the options
   TfrmEditor* page = FindEditorByFileName(fileName);
   if (!page || EditorContainer->indexOf(page) < 0) return;
+  if (applySettings) ApplyEditorSettings(page);
   if (EditorContainer->currentWidget() != page) EditorContainer->setCurrentWidget(page);
 }
 
 void TfrmMain::SetHighlighterByExtension(TfrmEditor* page) {
   // The page chose its highlighter by the extension of the name it took;
   // its settings are applied again.
-  if (page) page->update();
+  ApplyEditorSettings(page);
 }
 
 void TfrmMain::actFileNewExecute() {
@@ -329,7 +333,7 @@ void TfrmMain::OpenFileFromEditor(const QString& fileName) {
 
 bool TfrmMain::SavePageTo(TfrmEditor* page, const QString& fileName) {
   if (page->SaveToFile(Path8(fileName))) {
-    FDialogs->ShowError("Cannot save file", platform::AnsiToQString(page->LastError), {});
+    FDialogs->ShowError("Cannot save file", QPath(page->LastError), {});
     return false;
   }
   UpdatePageActions();
@@ -347,7 +351,10 @@ void TfrmMain::actFileSaveExecute() {
 }
 
 void TfrmMain::actFileSaveAsExecute() {
-  if (TfrmEditor* page = GetActiveEditor()) SaveEditorAs(page);
+  if (TfrmEditor* page = GetActiveEditor()) {
+    SaveEditorAs(page);
+    ApplyEditorSettings(page);
+  }
 }
 
 int TfrmMain::SaveEditor(TfrmEditor* page) {

@@ -282,6 +282,9 @@ void TfrmMain::FormCreate() {
   connect(&Timer2, &QTimer::timeout, this, &TfrmMain::Timer2Timer);
   Timer2.start();
   connect(&AutoSaveTimer, &QTimer::timeout, this, &TfrmMain::AutoSaveTimerTimer);
+  // Auto-save runs Save All while it is enabled.
+  HasUnsavedFiles = [this] { return Action("actSaveAll")->isEnabled(); };
+  SaveAll = [this] { SaveAllEditors(); };
   connect(qApp, &QApplication::focusChanged, this, [this] { UpdateStatusBar(); });
 }
 
@@ -938,6 +941,7 @@ void TfrmMain::AutoSaveTimerTimer() {
 }
 
 void TfrmMain::ApplyOptions() {
+  for (const TOpenEditor& e : std::as_const(FOpenEditors)) ApplyEditorSettings(e.Page);
   for (auto& hook : ApplyOptionsHooks) {
     try {
       hook();

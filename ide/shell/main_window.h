@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "ide/editor/page/editor_page.h"
 #include "ide/editor/page/page_host.h"
 #include "ide/shell/page_rules.h"
 #include "ide/shell/recent_files.h"
@@ -36,11 +37,6 @@ class QTreeWidget;
 class QStackedWidget;
 
 namespace qb::ide {
-
-namespace editor {
-class TfrmEditor;
-class TSynEditStringList;
-}  // namespace editor
 
 class IChoiceDialog;
 class IDialogs;
@@ -244,7 +240,7 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   // Run by the 250 ms timer: external changes, then output-file presence.
   std::vector<std::function<void()>> ExternalChangeChecks;
   std::vector<std::function<void()>> OutputFileChecks;
-  // Run by ApplyOptions for every editor page.
+  // Run by ApplyOptions (which also gives every editor page its settings).
   std::vector<std::function<void()>> ApplyOptionsHooks;
   // Run by the auto-save timer when something is unsaved.
   std::function<bool()> HasUnsavedFiles;
@@ -338,6 +334,7 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   void RenameModuleHeader(editor::TfrmEditor* page, const std::string& newBase, bool wasNew,
                           const std::string& oldBase);
   void subFilesClicked(QAction* item);
+  void ApplyEditorSettings(editor::TfrmEditor* page);
 
   std::string FIdeFolder, FConfigFolder;
   QStringList FArguments;
@@ -353,6 +350,8 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   QStackedWidget* FExplorerStack = nullptr;
   QMenu* pmEditor = nullptr;
   std::vector<TNavigationDesc> FNavigationBack;
+  // The per-page settings every page gets (the Options dialog sets them).
+  editor::TPageOptions FPageOptions;
   platform::TIniFile FSettings;
   bool FSettingsDamaged = false;
   QHash<QString, QAction*> FActions;
