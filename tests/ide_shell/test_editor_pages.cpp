@@ -316,6 +316,15 @@ TEST_F(EditorPagesTest, CancelledSaveAsAndFailedSavesKeepThePage) {
   Trigger("actFileClose");
   EXPECT_EQ(main.FindEditorByFileName(name), page);
   EXPECT_TRUE(page->IsModified());
+
+  // Saving counts the new-file number down, yet the next new page does not
+  // take the name of the unsaved one.
+  page->NewFileFlag = 0;
+  EXPECT_EQ(main.SaveEditor(page), 0);
+  EXPECT_EQ(main.FNewFileNumber, 0);
+  Trigger("actFileNew");
+  EXPECT_EQ(main.GetActiveEditor()->ShortName, "NewUnit_1.qbas");
+  EXPECT_EQ(main.FOpenEditors.size(), 3);
 }
 
 TEST_F(EditorPagesTest, AFileThatCannotBeReadOpensNoPage) {
