@@ -1,5 +1,6 @@
 #include "ide/shell/editor_container.h"
 
+#include <QMenu>
 #include <QPainter>
 #include <QTabBar>
 
@@ -14,6 +15,12 @@ TfrmEditorContainer::TfrmEditorContainer(QWidget* parent) : QTabWidget(parent) {
     if (OnPageChanged) OnPageChanged(currentWidget());
   });
   connect(this, &QTabWidget::tabCloseRequested, this, [this](int index) { ClosePage(widget(index)); });
+  tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(tabBar(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    int index = tabBar()->tabAt(at);
+    if (index >= 0) setCurrentIndex(index);
+    if (PopupMenu) PopupMenu->popup(tabBar()->mapToGlobal(at));
+  });
 }
 
 int TfrmEditorContainer::DockPage(QWidget* page, const QString& caption) {
@@ -43,6 +50,11 @@ void TfrmEditorContainer::paintEvent(QPaintEvent* event) {
   p.setFont(f);
   p.drawText(rect().adjusted(24, 24, -24, 24), Qt::AlignCenter | Qt::TextWordWrap,
              "Open a file with Ctrl+O or a project with Ctrl+Shift+O");
+}
+
+void TfrmEditorContainer::UndockPage(QWidget* page) {
+  int index = indexOf(page);
+  if (index >= 0) removeTab(index);
 }
 
 bool TfrmEditorContainer::ClosePage(QWidget* page) {

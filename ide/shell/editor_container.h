@@ -7,6 +7,8 @@
 #include <QTabWidget>
 #include <functional>
 
+class QMenu;
+
 namespace qb::ide {
 
 class TfrmEditorContainer : public QTabWidget {
@@ -29,6 +31,11 @@ class TfrmEditorContainer : public QTabWidget {
 
   // Closes one page after asking; true when it is gone.
   bool ClosePage(QWidget* page);
+  // Removes a page's tab without asking (the page stays alive).
+  void UndockPage(QWidget* page);
+
+  // The pop-up menu of the page tabs; none when nil.
+  QMenu* PopupMenu = nullptr;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -2,9 +2,9 @@
 // otherwise shows the splash, creates the main window and runs.
 //
 // Every argument is a file to open, never an option. QB_IDE_OPENFILE_LOG
-// names a file to which the stand-in of the file open appends each file it
-// is asked to open ("open <name>") and each bring-to-front ("restore"), so
-// that the start-up can be watched from outside.
+// names a file to which the main window appends each file it is asked to
+// open ("open <name>") and each bring-to-front ("restore"), so that the
+// start-up can be watched from outside.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -75,10 +75,7 @@ int main(int argc, char** argv) {
   while (splash.Fading()) app.processEvents(QEventLoop::AllEvents, 20);
 
   TfrmMain main(setup);
-  main.OnOpenFile = [](const QString& name) {
-    Record("open " + name);
-    return 0;
-  };
+  main.OnOpenFile = [](const QString& name) { Record("open " + name); };
   server.OnCopyData = [&main](uint32_t, const QByteArray& data) { return main.WMCopyData(data); };
   server.OnRestore = [&main] {
     Record("restore");

@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -30,7 +31,10 @@
 #include "ide/shell/common/dialogs.h"
 #include "ide/shell/common/launcher.h"
 #include "ide/shell/convertor.h"
+#include "ide/editor/page/editor_page.h"
 #include "ide/shell/editor_container.h"
+#include "ide/shell/file_dialogs.h"
+#include "ide/shell/files_window.h"
 #include "ide/shell/shell_core.h"
 #include "ide/shell/splash.h"
 #include "ide/shell/splitter_style.h"
@@ -157,8 +161,19 @@ TfrmMain::TfrmMain(const TMainWindowSetup& setup, QWidget* parent)
       FConfigFolder(setup.ConfigFolder),
       FArguments(setup.Arguments),
       FDialogs(setup.Dialogs),
-      FOpener(setup.Opener) {
+      FOpener(setup.Opener),
+      FChoice(setup.ChoiceDialog),
+      FFileDialogs(setup.FileDialogs) {
   setObjectName("frmMain");
+  FCurrentFolder = QDir::currentPath();
+  if (!FChoice) {
+    FOwnChoice = std::make_unique<TQtChoiceDialog>(this);
+    FChoice = FOwnChoice.get();
+  }
+  if (!FFileDialogs) {
+    FOwnFileDialogs = std::make_unique<TQtFileDialogs>(this);
+    FFileDialogs = FOwnFileDialogs.get();
+  }
   if (!FDialogs) {
     FOwnDialogs = std::make_unique<TQtDialogs>(this);
     FDialogs = FOwnDialogs.get();
@@ -172,6 +187,14 @@ TfrmMain::TfrmMain(const TMainWindowSetup& setup, QWidget* parent)
 
 TfrmMain::~TfrmMain() {
   if (FAbout) delete FAbout.data();
+  // The pages go first: each takes its explorer tree back from the dock.
+  FClosing = true;
+  while (!FOpenEditors.isEmpty()) {
+    editor::TfrmEditor* page = FOpenEditors.first().Page;
+    DetachExplorer(page);
+    UnregisterPage(0);
+    delete page;
+  }
   setStyleSheet(QString());
   setStyle(nullptr);
 }
@@ -211,13 +234,26 @@ void TfrmMain::FormCreate() {
 
   EditorContainer = new TfrmEditorContainer(this);
   setCentralWidget(EditorContainer);
-  EditorContainer->OnPageChanged = [this](QWidget*) { UpdateStatusBar(); };
+  EditorContainer->OnPageChanged = [this](QWidget*) {
+    UpdateStatusBar();
+    EditorPageChanged();
+  };
+  EditorContainer->OnCloseQuery = [this](QWidget* page) { return CanCloseEditorPage(page, false); };
+  setAcceptDrops(true);
 
   CreateActions();
   CreateToolbars();
   CreateMenus();
   CreateStatusBar();
   CreateToolWindows();
+  CreatePageCommands();
+  // The recent lists as stored; each read rebuilds its menus.
+  MRUFiles.OnChange = [this] { MRUFilesChange(); };
+  MRUProjects.OnChange = [this] { MRUProjectsChange(); };
+  MRUFiles.LoadFrom(FSettings, kRecentFilesSection);
+  MRUProjects.LoadFrom(FSettings, kRecentProjectsSection);
+  MRUFilesChange();
+  MRUProjectsChange();
 
   // The update address: when the file is there but names none, the default
   // is written back to the user's copy.
@@ -246,6 +282,9 @@ void TfrmMain::FormCreate() {
   connect(&Timer2, &QTimer::timeout, this, &TfrmMain::Timer2Timer);
   Timer2.start();
   connect(&AutoSaveTimer, &QTimer::timeout, this, &TfrmMain::AutoSaveTimerTimer);
+  // Auto-save runs Save All while it is enabled.
+  HasUnsavedFiles = [this] { return Action("actSaveAll")->isEnabled(); };
+  SaveAll = [this] { SaveAllEditors(); };
   connect(qApp, &QApplication::focusChanged, this, [this] { UpdateStatusBar(); });
 }
 
@@ -309,6 +348,7 @@ void TfrmMain::CreateActions() {
   BindPanelToggle("actViewQuickConverter", "Quick Converter");
   BindPanelToggle("actViewImagePreview", "Image Preview");
   BindPanelToggle("actViewProjectExplorer", "Project Explorer");
+  // Files: shown, or hidden when it is docked visible.
   BindPanelToggle("actViewFiles", "Files");
   BindPanelToggle("actViewBreakpoints", "Breakpoints");
   BindPanelToggle("actViewWatchWindow", "Watch Values");
@@ -471,7 +511,7 @@ void TfrmMain::CreateMenus() {
   AddMenu(file, {"actFileOpen"});
   QMenu* recentFiles = file->addMenu("Recent Files");
   recentFiles->setObjectName("miRecentFiles");
-  recentFiles->setEnabled(false);
+  RecentFilesMenu = recentFiles;
   AddMenu(file, {"actFileSave", "actFileSaveAs", "actSaveAll", "actFileClose", "actFileCloseAll", "-",
                  "actPrintPreview", "actPrint", "-", "actExit"});
 
@@ -509,7 +549,7 @@ void TfrmMain::CreateMenus() {
   AddMenu(project, {"actNewProject", "actOpenProject", "actOpenProjectGroup"});
   QMenu* recentProjects = project->addMenu("Recent Projects");
   recentProjects->setObjectName("miRecentProjects");
-  recentProjects->setEnabled(false);
+  RecentProjectsMenu = recentProjects;
   AddMenu(project, {"actSaveProject", "actSaveProjectAs", "actCloseProject", "actCloseProjectGroup", "-",
                     "actFileNew", "actAddToProject", "actRemoveFromProject", "actRenameFileInProject", "-",
                     "actEditSearchPath", "actEditProject", "actCleanProject", "-", "actImportPNRAProject", "-",
@@ -585,6 +625,7 @@ void TfrmMain::CreateToolWindows() {
   for (const TToolWindowDef& def : ToolWindows()) {
     QString caption = QString::fromUtf8(def.Caption.data(), int(def.Caption.size()));
     QWidget* content = caption == "Quick Converter" ? static_cast<QWidget*>(new TfrmConvertor)
+                       : caption == "Files"         ? static_cast<QWidget*>(FFilesWindow = new TfrmFiles)
                                                      : Placeholder(caption);
     content->setObjectName(caption == "Quick Converter" ? "frmConvertor" : "frm" + caption.simplified().remove(' '));
     QDockWidget* dock = makeDock(caption, QString::fromUtf8(def.Identity.data(), int(def.Identity.size())),
@@ -607,21 +648,25 @@ void TfrmMain::CreateToolWindows() {
   locate->setEnabled(false);
   QAction* collapse = buttons->addAction(style()->standardIcon(QStyle::SP_TitleBarShadeButton), "Full Collapse/Expand");
   collapse->setObjectName("AdvGlowButton60");
-  tvCodeExplorer = new QTreeWidget(explorer);
-  tvCodeExplorer->setObjectName("tvCodeExplorer");
-  tvCodeExplorer->setHeaderHidden(true);
-  for (const char* group : {"Functions", "Globals", "Types", "Symbols", "Externs", "Include"})
-    tvCodeExplorer->addTopLevelItem(new QTreeWidgetItem(QStringList(group)));
-  connect(collapse, &QAction::triggered, tvCodeExplorer, [this] {
+  // The empty tree marks the dock's place; the active page's own explorer
+  // tree is shown in front of it.
+  FExplorerStack = new QStackedWidget(explorer);
+  FExplorerStack->setObjectName("CodeExplorerDock");
+  VirtualStringTree1 = new QTreeWidget(FExplorerStack);
+  VirtualStringTree1->setObjectName("VirtualStringTree1");
+  VirtualStringTree1->setHeaderHidden(true);
+  FExplorerStack->addWidget(VirtualStringTree1);
+  connect(collapse, &QAction::triggered, this, [this] {
+    auto* tree = qobject_cast<QTreeView*>(FExplorerStack->currentWidget());
+    if (!tree || !tree->model()) return;
     bool anyExpanded = false;
-    for (int i = 0; i < tvCodeExplorer->topLevelItemCount(); ++i)
-      anyExpanded |= tvCodeExplorer->topLevelItem(i)->isExpanded();
-    tvCodeExplorer->setUpdatesEnabled(false);
-    anyExpanded ? tvCodeExplorer->collapseAll() : tvCodeExplorer->expandAll();
-    tvCodeExplorer->setUpdatesEnabled(true);
+    for (int i = 0; i < tree->model()->rowCount(); ++i) anyExpanded |= tree->isExpanded(tree->model()->index(i, 0));
+    tree->setUpdatesEnabled(false);
+    anyExpanded ? tree->collapseAll() : tree->expandAll();
+    tree->setUpdatesEnabled(true);
   });
   lay->addWidget(buttons);
-  lay->addWidget(tvCodeExplorer);
+  lay->addWidget(FExplorerStack);
   makeDock("Code Explorer", QString::fromUtf8(kCodeExplorerIdentity.data()), "", 0, 0, explorer);
   makeDock("Project Settings", QString::fromUtf8(kProjectSettingsIdentity.data()), "", 0, 0,
            Placeholder("Project Settings"));
@@ -859,11 +904,11 @@ void TfrmMain::OpenStartupFiles() {
     if (QFileInfo(name).isFile()) OpenFile(name);
 }
 
-int TfrmMain::OpenFile(const QString& fileName) { return OnOpenFile ? OnOpenFile(fileName) : 0; }
 int TfrmMain::OpenProject(const QString& fileName) { return OnOpenProject ? OnOpenProject(fileName) : 0; }
 int TfrmMain::LoadProjectGroup(const QString& fileName) {
   return OnOpenProjectGroup ? OnOpenProjectGroup(fileName) : 0;
 }
+int TfrmMain::OpenDesignerFile(const QString&) { return 1; }
 
 void TfrmMain::ApplyStyle(int itemIndex) {
   FStyle = StyleNumberOf(itemIndex);
@@ -884,6 +929,7 @@ void TfrmMain::Timer2Timer() {
     // A failing check waits for the next tick.
   }
   UpdateStatusBar();
+  UpdatePageActions();
   Timer2.start();
 }
 
@@ -895,6 +941,7 @@ void TfrmMain::AutoSaveTimerTimer() {
 }
 
 void TfrmMain::ApplyOptions() {
+  for (const TOpenEditor& e : std::as_const(FOpenEditors)) ApplyEditorSettings(e.Page);
   for (auto& hook : ApplyOptionsHooks) {
     try {
       hook();
@@ -1056,7 +1103,17 @@ void TfrmMain::RemoveLayout() {
 bool TfrmMain::FormCloseQuery() {
   if (FDebugging) StopDebugging();
   if (FBuilding || FOpeningGroup) return false;
-  // Every editor page may refuse.
+  // Every editor page is asked about its changes; Cancel keeps the IDE.
+  FClosing = true;
+  int result = 0;
+  while (!FOpenEditors.isEmpty() && result == 0) result = CloseEditor(FOpenEditors.first().Page, true);
+  FSaveToAll.Reset();
+  FClosing = false;
+  if (result != 0) {
+    EditorPageChanged();
+    return false;
+  }
+  // Any other page may refuse.
   while (EditorContainer->count() > 0) {
     if (!EditorContainer->ClosePage(EditorContainer->widget(0))) break;
   }
@@ -1073,6 +1130,8 @@ void TfrmMain::StoreSettings() {
     if (!FSettings.ValueExists(kSection, key)) FSettings.WriteString(kSection, key, k.Default);
   }
   FSettings.WriteInteger(kSection, "ComboBox1_ItemIndex", ComboBox1->currentIndex());
+  MRUFiles.SaveTo(FSettings, kRecentFilesSection);
+  MRUProjects.SaveTo(FSettings, kRecentProjectsSection);
   FSettings.WriteString(kSection, "LastLayout", QStringToAnsi(ComboBox2->currentText()));
   int showCmd = isMaximized() ? 3 : (isMinimized() ? 2 : 1);
   QRect g = normalGeometry().isValid() ? normalGeometry() : geometry();

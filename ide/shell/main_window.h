@@ -1,9 +1,12 @@
 // The main window of quorIDE: frame (settings, status bar, colour styles,
 // toolbars, timers), every docking tool window, named layouts, the action
 // table with its menus, the About window and the single-instance hand-over
-// it receives. Editor pages, projects, builds and the debugger come later;
-// their entry points here (OpenFile, OpenProject, the build and debug
-// flags) are stand-ins that later parts replace.
+// it receives; the registry of editor pages with everything that opens,
+// creates, saves and closes them, the services that follow the active page
+// and the recent-files and recent-projects lists. Projects, builds and the
+// debugger come later; their entry points here (OpenProject,
+// LoadProjectGroup, the build and debug flags) are stand-ins that later
+// parts replace.
 #pragma once
 
 #include <QHash>
@@ -16,6 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "ide/editor/page/editor_page.h"
+#include "ide/editor/page/page_host.h"
+#include "ide/shell/page_rules.h"
+#include "ide/shell/recent_files.h"
+#include "ide/shell/splash.h"
 #include "platform/ini.h"
 
 class QAction;
@@ -24,12 +32,17 @@ class QDockWidget;
 class QLabel;
 class QMenu;
 class QToolBar;
+class QTreeView;
 class QTreeWidget;
+class QStackedWidget;
 
 namespace qb::ide {
 
+class IChoiceDialog;
 class IDialogs;
 class IDesktopOpener;
+class IFileDialogs;
+class TfrmFiles;
 class TfrmAbout;
 class TfrmEditorContainer;
 class TSplitterStyle;
@@ -41,6 +54,8 @@ struct TIdeOptions {
   bool EnableAutoSave = true;
   int AutoSaveMinutes = 3;  // 1..60
   bool UseDebugLayout = true;
+  bool CorrectCase = false;        // "Correct Case to Match Declaration"
+  bool EnableAutoCorrect = true;   // "&Enable Auto Correct"
 };
 
 // The panels of the tool windows: show, hide, caption; Esc in a tool window
@@ -60,9 +75,25 @@ struct TMainWindowSetup {
   QStringList Arguments;     // file names of the command line
   IDialogs* Dialogs = nullptr;
   IDesktopOpener* Opener = nullptr;
+  IChoiceDialog* ChoiceDialog = nullptr;  // the save prompt's custom buttons
+  IFileDialogs* FileDialogs = nullptr;    // open and Save As
 };
 
-class TfrmMain : public QMainWindow, public IToolPanels {
+// A recent project the start page lists: name without folder, full name and
+// the file's packed date.
+struct TRecentProject {
+  QString DisplayName;
+  QString FileName;
+  int32_t FileDate = -1;
+};
+
+// A place in a file before a jump.
+struct TNavigationDesc {
+  std::string FileName;
+  int Column = 1, Line = 1;
+};
+
+class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost {
   Q_OBJECT
  public:
   explicit TfrmMain(const TMainWindowSetup& setup, QWidget* parent = nullptr);
@@ -82,21 +113,134 @@ class TfrmMain : public QMainWindow, public IToolPanels {
   bool FDebugFileExists = false, FListingExists = false, FAsmFileExists = false;
 
   // ---- stand-ins of later parts ----
-  // Opens any file by its extension; records the call (OnOpenFile) and
-  // returns 0 (done).
-  std::function<int(const QString&)> OnOpenFile;
+  // Told of every file OpenFile is asked to open, before it is opened.
+  std::function<void(const QString&)> OnOpenFile;
   std::function<int(const QString&)> OnOpenProject;
   std::function<int(const QString&)> OnOpenProjectGroup;
-  int OpenFile(const QString& fileName);
   int OpenProject(const QString& fileName);
   int LoadProjectGroup(const QString& fileName);
+  int OpenDesignerFile(const QString& fileName);
+
+  // ---- editor pages ----
+  // One registered page: the name it was opened with and the page.
+  struct TOpenEditor {
+    QString Name;
+    editor::TfrmEditor* Page = nullptr;
+  };
+  // The registry, in the order of opening; entry i of each list describes
+  // the same page, and so does item i of the "Files" submenu.
+  QList<TOpenEditor> FOpenEditors;
+  QList<QPair<QString, editor::TSynEditStringList*>> FOpenFileLines;
+  QStringList FWindowMenuFiles;
+  TSaveToAll FSaveToAll;      // "Yes to All" / "No to All" of the save prompt
+  bool FDroppingFiles = false;
+  bool FDesignerView = false;
+  bool FGeneratingCode = false;
+  int FNewFileNumber = 0;
+  QString FNewFileName;
+  // The folder new files go to and the file dialogs start in.
+  QString FCurrentFolder;
+  bool FExplorerFilling = false;
+  QStringList FMarkedCodeFiles;
+
+  // The active page: the registered page in front, else the container's
+  // editor page; nil when none or when that page is closing.
+  editor::TfrmEditor* GetActiveEditor() const;
+  // Opens any file by its extension: 0 done, 1 failed (a file that cannot
+  // be read opens no page; the page shows why).
+  int OpenFile(const QString& fileName);
+  // A page for a file that is not loaded from disk (new and generated files).
+  editor::TfrmEditor* CreateEditorPage(const QString& fileName, bool isNew, uint8_t editorKind = 0);
+  void ActivateEditor(const QString& fileName, bool applySettings);
+  editor::TfrmEditor* FindEditorByFileName(const QString& fileName) const;
+  int IndexOfEditor(const QString& fileName) const;
+  void SetEditorKind(uint8_t kind, const QString& fileName);
+  // Renames an open page in every list of the registry.
+  void RenameEditorFile(const QString& oldName, const QString& newName);
+  // 0 saved, 1 failed or cancelled.
+  int SaveEditor(editor::TfrmEditor* page);
+  // 0 saved, 1 cancelled or failed.
+  int SaveEditorAs(editor::TfrmEditor* page);
+  // 0 when every modified page was saved.
+  int SaveAllEditors();
+  // 0 saved, 1 not saved, 2 cancelled (also when saving failed).
+  int AskSaveEditor(editor::TfrmEditor* page, bool ask);
+  // 0 closed, 2 cancelled by the user, -1 refused (busy).
+  int CloseEditor(editor::TfrmEditor* page, bool destroyWindow);
+  void CloseActiveEditor();
+  // Asked by the container before a docked page closes.
+  bool CanCloseEditorPage(QWidget* dockWindow, bool destroyWindow);
+  // Without prompt.
+  void CloseEditorOfFile(const QString& fileName);
+  void CloseAllEditors();
+  void CloseAllOtherEditors();
+  void NextEditor(bool forward);
+  void ShowEditorContainer();
+  void OpenFileFromEditor(const QString& fileName);
+  // Files dropped on the window (not on the project tree).
+  void DropFiles(const QStringList& names);
+  void actFileNewExecute();
+  void actFileOpenExecute();
+  void actFileSaveExecute();
+  void actFileSaveAsExecute();
+  // The enabled state of the page commands.
+  void UpdatePageActions();
+  QMenu* pmDockingManager = nullptr;
+  QMenu* Files1 = nullptr;
+  TfrmFiles* FilesWindow() const { return FFilesWindow; }
+
+  // ---- active page services ----
+  void EditorPageChanged();
+  void RefreshCodeExplorer(QTreeView* explorerTree);
+  void UpdateCaseCorrection(editor::TfrmEditor* page);
+  void FillAutoCorrect(const QStringList& pairs);
+  void MarkCodeLines();
+  QStringList GetDeclaredTypeNames() const;
+  // Hooks of later parts, run by the active page services.
+  std::function<void(editor::TfrmEditor*)> OnAttachCompletion;
+  std::function<void(const QList<QPair<QString, QString>>&)> OnFillAutoCorrect;
+  std::function<void(editor::TfrmEditor*)> OnMarkCodeLines;
+  std::function<void(QTreeView*)> OnRefillRoutineList;
+  // The tree the code-explorer dock shows now.
+  QWidget* CurrentExplorer() const;
+
+  // ---- recent files and projects ----
+  TRecentList MRUFiles, MRUProjects;
+  std::vector<TRecentProject> FRecentProjects;
+  QMenu* pmRecentFiles = nullptr;
+  QMenu* pmRecentProjects = nullptr;
+  QMenu* RecentFilesMenu = nullptr;     // "Recent Files" of the File menu
+  QMenu* RecentProjectsMenu = nullptr;  // "Recent Projects" of the Project menu
+  void MRUFilesChange();
+  void MRUProjectsChange();
+  void OpenRecentFileItem(QAction* item);
+  void OpenRecentProjectItem(QAction* item);
+
+  // ---- navigation history ----
+  const std::vector<TNavigationDesc>& NavigationBack() const { return FNavigationBack; }
+
+  // ---- what the editor pages ask of the main window ----
+  bool CodeInsightBusy() const override { return FExplorerFilling; }
+  void SetCodeInsightBusy(bool busy) override { FExplorerFilling = busy; }
+  TIdeProject* ActiveProject() override { return nullptr; }
+  bool IsProjectModule(const std::string&) override { return false; }
+  std::string IdeFolder() const override { return FIdeFolder; }
+  IDialogs& Dialogs() override { return *FDialogs; }
+  IChoiceDialog* ChoiceDialog() override { return FChoice; }
+  void ToggleBreakpoint() override {}
+  void CloseHoverHint() override {}
+  void RepaintProjectManager() override {}
+  void Launch(TLaunchKind kind, const std::string& target) override;
+  void PushNavigationPoint(const std::string& fileName, int column, int line) override;
+  bool LinksActive() override;
+  QMenu* EditorPopupMenu() override { return pmEditor; }
   void StopDebugging() { FDebugging = false; }
 
   // ---- hooks of later parts ----
   // Run by the 250 ms timer: external changes, then output-file presence.
   std::vector<std::function<void()>> ExternalChangeChecks;
   std::vector<std::function<void()>> OutputFileChecks;
-  // Run by ApplyOptions for every editor page.
+  // Run by ApplyOptions (which also gives every editor page its settings).
   std::vector<std::function<void()>> ApplyOptionsHooks;
   // Run by the auto-save timer when something is unsaved.
   std::function<bool()> HasUnsavedFiles;
@@ -150,6 +294,8 @@ class TfrmMain : public QMainWindow, public IToolPanels {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -177,13 +323,35 @@ class TfrmMain : public QMainWindow, public IToolPanels {
   void BindPanelToggle(const char* action, const QString& panel);
   QMenu* AddMenu(QMenu* menu, std::initializer_list<const char*> items);
   QString ReadUpdateVersionFile();
+  void CreatePageCommands();
+  editor::TfrmEditor* MakePage(const QString& fileName, uint8_t editorKind);
+  void BindPage(editor::TfrmEditor* page);
+  void RegisterPage(const QString& fileName, editor::TfrmEditor* page);
+  void UnregisterPage(int index);
+  void DetachExplorer(editor::TfrmEditor* page);
+  void SetHighlighterByExtension(editor::TfrmEditor* page);
+  bool SavePageTo(editor::TfrmEditor* page, const QString& fileName);
+  void RenameModuleHeader(editor::TfrmEditor* page, const std::string& newBase, bool wasNew,
+                          const std::string& oldBase);
+  void subFilesClicked(QAction* item);
+  void ApplyEditorSettings(editor::TfrmEditor* page);
 
   std::string FIdeFolder, FConfigFolder;
   QStringList FArguments;
   IDialogs* FDialogs;
   IDesktopOpener* FOpener;
+  IChoiceDialog* FChoice;
+  IFileDialogs* FFileDialogs;
   std::unique_ptr<IDialogs> FOwnDialogs;
   std::unique_ptr<IDesktopOpener> FOwnOpener;
+  std::unique_ptr<IChoiceDialog> FOwnChoice;
+  std::unique_ptr<IFileDialogs> FOwnFileDialogs;
+  TfrmFiles* FFilesWindow = nullptr;
+  QStackedWidget* FExplorerStack = nullptr;
+  QMenu* pmEditor = nullptr;
+  std::vector<TNavigationDesc> FNavigationBack;
+  // The per-page settings every page gets (the Options dialog sets them).
+  editor::TPageOptions FPageOptions;
   platform::TIniFile FSettings;
   bool FSettingsDamaged = false;
   QHash<QString, QAction*> FActions;
@@ -192,7 +360,7 @@ class TfrmMain : public QMainWindow, public IToolPanels {
   QList<QDockWidget*> FDocks;
   QList<QLabel*> FPanels;
   QPointer<TfrmAbout> FAbout;
-  QTreeWidget* tvCodeExplorer = nullptr;
+  QTreeWidget* VirtualStringTree1 = nullptr;  // the empty explorer
   int FStyle = -1;
   bool FShown = false;
   bool FDockStateRestored = false;

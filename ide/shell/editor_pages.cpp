@@ -1,0 +1,801 @@
+// The main window's editor pages: the registry of open pages, opening,
+// creating, saving and closing them, the page commands and menus, files
+// dropped on the window, the services that follow the active page and the
+// recent-files and recent-projects lists.
+#include <QAction>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeData>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+#include <algorithm>
+
+#include "compiler/model/symbol.h"
+#include "ide/editor/page/editor_page.h"
+#include "ide/shell/common/basic_node_data.h"
+#include "ide/shell/common/dialogs.h"
+#include "ide/shell/common/ide_utils.h"
+#include "ide/shell/common/launcher.h"
+#include "ide/shell/common/tree_model.h"
+#include "ide/shell/editor_container.h"
+#include "ide/shell/file_dialogs.h"
+#include "ide/shell/files_window.h"
+#include "ide/shell/main_window.h"
+#include "platform/qt/qt_text.h"
+
+namespace qb::ide {
+
+using editor::TfrmEditor;
+
+namespace {
+
+// File names travel as the file system's bytes.
+std::string Path8(const QString& name) { return QFile::encodeName(name).toStdString(); }
+QString QPath(const std::string& name) { return QFile::decodeName(QByteArray::fromStdString(name)); }
+
+bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// The text of a new page; the caret goes after "module ".
+constexpr const char* kNewPageText = "module \r\nimplements\r\nend.";
+
+// The symbol a node of an explorer tree carries; nil when none.
+const TSymbol* SymbolOf(const QModelIndex& index) {
+  TBasicNodeData* data = NodeDataOf(index);
+  if (!data) return nullptr;
+  if (TSymbol* linked = data->LinkedSymbol()) return linked;
+  return data->SymbolCopy();
+}
+
+}  // namespace
+
+// ---- commands and menus -------------------------------------------------------
+
+void TfrmMain::CreatePageCommands() {
+  Bind("actFileNew", [this] { actFileNewExecute(); });
+  Bind("actFileOpen", [this] { actFileOpenExecute(); });
+  Bind("actFileSave", [this] { actFileSaveExecute(); });
+  Bind("actFileSaveAs", [this] { actFileSaveAsExecute(); });
+  Bind("actSaveAll", [this] { SaveAllEditors(); });
+  Bind("actFileClose", [this] { CloseActiveEditor(); });
+  Bind("actFileCloseAll", [this] { CloseAllEditors(); });
+  Bind("actCloseAllButOne", [this] { CloseAllOtherEditors(); });
+  Bind("actNextEditor", [this] { NextEditor(true); });
+  Bind("actPreviousEditor", [this] { NextEditor(false); });
+
+  // The page pop-up menu: Close, Close All, Close All Other and "Files".
+  pmDockingManager = new QMenu(this);
+  pmDockingManager->setObjectName("pmDockingManager");
+  pmDockingManager->addAction(Action("actFileClose"));
+  pmDockingManager->addAction(Action("actFileCloseAll"));
+  QAction* other = pmDockingManager->addAction("Close All Other\tCtrl+Alt+F4");
+  other->setObjectName("CloseAllOther1");
+  QAction* butOne = Action("actCloseAllButOne");
+  connect(other, &QAction::triggered, butOne, &QAction::trigger);
+  connect(butOne, &QAction::changed, other, [other, butOne] { other->setEnabled(butOne->isEnabled()); });
+  Files1 = pmDockingManager->addMenu("Files");
+  Files1->setObjectName("Files1");
+  Files1->menuAction()->setObjectName("Files1Item");
+
+  // The editor's own context menu.
+  pmEditor = new QMenu(this);
+  pmEditor->setObjectName("pmEditor");
+  for (const char* name : {"actUndo", "actRedo", "-", "actCut", "actCopy", "actPaste", "actSelectAll"}) {
+    if (QString(name) == "-")
+      pmEditor->addSeparator();
+    else
+      pmEditor->addAction(Action(name));
+  }
+
+  // The recent lists' drop-down menus of the Open and Open Project buttons.
+  pmRecentFiles = new QMenu(this);
+  pmRecentFiles->setObjectName("pmRecentFiles");
+  pmRecentProjects = new QMenu(this);
+  pmRecentProjects->setObjectName("pmRecentProjects");
+  auto attach = [this](const char* bar, const char* action, QMenu* menu) {
+    QToolBar* tb = Toolbar(bar);
+    auto* button = tb ? qobject_cast<QToolButton*>(tb->widgetForAction(Action(action))) : nullptr;
+    if (!button) return;
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::MenuButtonPopup);
+  };
+  attach("ToolbarFile", "actFileOpen", pmRecentFiles);
+  attach("ToolbarProject", "actOpenProject", pmRecentProjects);
+  UpdatePageActions();
+}
+
+void TfrmMain::UpdatePageActions() {
+  TfrmEditor* page = GetActiveEditor();
+  bool any = !FOpenEditors.isEmpty();
+  bool anyModified = std::any_of(FOpenEditors.begin(), FOpenEditors.end(),
+                                 [](const TOpenEditor& e) { return e.Page->IsModified(); });
+  auto set = [this](const char* name, bool enabled) {
+    if (QAction* a = Action(name); a && a->isEnabled() != enabled) a->setEnabled(enabled);
+  };
+  set("actFileNew", !FDesignerView && !FBuilding && !FGeneratingCode);
+  set("actFileSave", page && page->IsModified() && !FDesignerView);
+  set("actFileSaveAs", page && !FDesignerView && !FBuilding && !FGeneratingCode);
+  set("actSaveAll", anyModified && !FBuilding && !FGeneratingCode);
+  set("actFileClose", any && !FBuilding && !FDesignerView);
+  set("actFileCloseAll", any && !FDesignerView);
+  set("actCloseAllButOne", any);
+}
+
+// ---- the registry -----------------------------------------------------------------
+
+TfrmEditor* TfrmMain::GetActiveEditor() const {
+  if (!EditorContainer) return nullptr;
+  QWidget* current = EditorContainer->ActivePage();
+  for (const TOpenEditor& e : FOpenEditors)
+    if (e.Page == current) return e.Page->property("closing").toBool() ? nullptr : e.Page;
+  auto* page = qobject_cast<TfrmEditor*>(EditorContainer->ActiveEditorForm());
+  return page && !page->property("closing").toBool() ? page : nullptr;
+}
+
+int TfrmMain::IndexOfEditor(const QString& fileName) const {
+  for (int i = 0; i < FOpenEditors.size(); ++i)
+    if (SameName(FOpenEditors[i].Name, fileName)) return i;
+  return -1;
+}
+
+TfrmEditor* TfrmMain::FindEditorByFileName(const QString& fileName) const {
+  if (fileName.isEmpty()) return nullptr;
+  int index = IndexOfEditor(fileName);
+  return index < 0 ? nullptr : FOpenEditors[index].Page;
+}
+
+void TfrmMain::SetEditorKind(uint8_t kind, const QString& fileName) {
+  if (TfrmEditor* page = FindEditorByFileName(fileName)) page->EditorType = kind;
+}
+
+TfrmEditor* TfrmMain::MakePage(const QString& fileName, uint8_t editorKind) {
+  try {
+    auto page = std::make_unique<TfrmEditor>(*this, Path8(fileName), editorKind);
+    // A file that could not be read opens no page; the page has shown why.
+    if (!page->LastError.empty()) return nullptr;
+    return page.release();
+  } catch (const std::exception& e) {
+    FDialogs->ShowError("Cannot open file", QString("Cannot open file \"%1\".").arg(fileName), e.what());
+    return nullptr;
+  }
+}
+
+void TfrmMain::BindPage(TfrmEditor* page) {
+  // Without a project the parse has no device.
+  page->OnGetProcessor = []() -> TProcessor* { return nullptr; };
+  page->OnOpenFile = [this](const std::string& name) { OpenFileFromEditor(QPath(name)); };
+  // A page's parse refreshes the dock only while that page is in front.
+  page->OnExplorerFilled = [this, page](QTreeView* tree) {
+    if (page == GetActiveEditor()) RefreshCodeExplorer(tree);
+  };
+  page->OnTextChanged = [this](editor::TCustomSynEdit&) { UpdatePageActions(); };
+}
+
+void TfrmMain::RegisterPage(const QString& fileName, TfrmEditor* page) {
+  FOpenEditors.append({fileName, page});
+  FOpenFileLines.append({fileName, &page->SrcEditor->Lines()});
+  QAction* item = Files1->addAction(fileName);
+  item->setCheckable(true);
+  item->setData(int(Files1->actions().size()) - 1);
+  connect(item, &QAction::triggered, this, [this, item] { subFilesClicked(item); });
+  FWindowMenuFiles.append(fileName);
+  if (FFilesWindow) FFilesWindow->AddFile(fileName);
+  MRUFiles.MoveToTop(Path8(fileName));
+}
+
+void TfrmMain::UnregisterPage(int index) {
+  if (index < 0 || index >= FOpenEditors.size()) return;
+  FOpenEditors.removeAt(index);
+  FOpenFileLines.removeAt(index);
+  FWindowMenuFiles.removeAt(index);
+  QList<QAction*> items = Files1->actions();
+  if (index < items.size()) {
+    Files1->removeAction(items[index]);
+    items[index]->deleteLater();
+  }
+}
+
+void TfrmMain::DetachExplorer(TfrmEditor* page) {
+  QWidget* tree = page->tvCodeExplorer;
+  if (!tree || !FExplorerStack || FExplorerStack->indexOf(tree) < 0) return;
+  FExplorerStack->removeWidget(tree);
+  tree->hide();
+  tree->setParent(nullptr);
+  if (FExplorerStack->currentWidget() != VirtualStringTree1) FExplorerStack->setCurrentWidget(VirtualStringTree1);
+}
+
+void TfrmMain::RenameEditorFile(const QString& oldName, const QString& newName) {
+  int index = IndexOfEditor(oldName);
+  if (index < 0) return;
+  TfrmEditor* page = FOpenEditors[index].Page;
+  QString registered = FOpenEditors[index].Name;
+  // Every list follows, so the "Files" item and the line list keep
+  // finding the page.
+  FOpenEditors[index].Name = newName;
+  FOpenFileLines[index].first = newName;
+  FWindowMenuFiles[index] = newName;
+  QList<QAction*> items = Files1->actions();
+  if (index < items.size()) items[index]->setText(newName);
+  if (FFilesWindow) FFilesWindow->RenameFile(registered, newName);
+  page->SetFileName(Path8(newName));
+  page->CreationName = Path8(newName);
+  int tab = EditorContainer->indexOf(page);
+  if (tab >= 0) {
+    EditorContainer->setTabText(tab, QFileInfo(newName).fileName());
+    EditorContainer->setTabToolTip(tab, newName);
+  }
+  EditorContainer->update();
+}
+
+// ---- opening and creating ----------------------------------------------------------
+
+int TfrmMain::OpenFile(const QString& fileName) {
+  if (OnOpenFile) OnOpenFile(fileName);
+  if (fileName.isEmpty()) return 1;
+  QString name = QDir::cleanPath(QDir(FCurrentFolder).absoluteFilePath(fileName));
+  TfrmEditor* active = GetActiveEditor();
+  if (active && SameName(QPath(active->FileName), name)) {
+    SetHighlighterByExtension(active);
+    return 0;
+  }
+  QString ext = QFileInfo(name).suffix().toLower();
+  if (ext == "qbpav") return OpenProject(name);
+  if (ext == "qbavgroup") return LoadProjectGroup(name);
+  if (ext == "pnra") return OpenDesignerFile(name);
+  if (IndexOfEditor(name) >= 0) {
+    MRUFiles.Add(Path8(name));
+    ActivateEditor(name, true);
+    return 0;
+  }
+  TfrmEditor* page = MakePage(name, 0);
+  if (!page) return 1;
+  BindPage(page);
+  RegisterPage(name, page);
+  EditorContainer->DockPage(page, QFileInfo(name).fileName());
+  EditorContainer->setTabToolTip(EditorContainer->indexOf(page), name);
+  ActivateEditor(name, true);
+  RefreshCodeExplorer(page->tvCodeExplorer);
+  UpdatePageActions();
+  return 0;
+}
+
+TfrmEditor* TfrmMain::CreateEditorPage(const QString& fileName, bool isNew, uint8_t editorKind) {
+  TfrmEditor* page = MakePage(fileName, editorKind);
+  if (!page) return nullptr;
+  page->NewFileFlag = isNew ? 1 : 0;
+  page->CreationName = Path8(fileName);
+  if (isNew && !QFileInfo::exists(fileName) && !page->IsPicture) {
+    page->SrcEditor->Lines().SetText(kNewPageText);
+    page->SrcEditor->ClearUndo();
+    page->SrcEditor->SetCaretXY({8, 1});
+  }
+  BindPage(page);
+  if (page->SrcEditor) page->SrcEditor->SetModified(true);
+  RegisterPage(fileName, page);
+  EditorContainer->DockPage(page, QFileInfo(fileName).fileName());
+  EditorContainer->setTabToolTip(EditorContainer->indexOf(page), fileName);
+  ActivateEditor(fileName, true);
+  RefreshCodeExplorer(page->tvCodeExplorer);
+  UpdatePageActions();
+  return page;
+}
+
+void TfrmMain::ApplyEditorSettings(TfrmEditor* page) {
+  if (page && !page->IsPicture) page->ApplyOptions(FPageOptions);
+}
+
+void TfrmMain::ActivateEditor(const QString& fileName, bool applySettings) {
+  TfrmEditor* page = FindEditorByFileName(fileName);
+  if (!page || EditorContainer->indexOf(page) < 0) return;
+  if (applySettings) ApplyEditorSettings(page);
+  if (EditorContainer->currentWidget() != page) EditorContainer->setCurrentWidget(page);
+}
+
+void TfrmMain::SetHighlighterByExtension(TfrmEditor* page) {
+  // The page chose its highlighter by the extension of the name it took;
+  // its settings are applied again.
+  ApplyEditorSettings(page);
+}
+
+void TfrmMain::actFileNewExecute() {
+  QString folder = FCurrentFolder.endsWith('/') ? FCurrentFolder : FCurrentFolder + "/";
+  // A name that an unsaved page already carries is not given twice.
+  std::string name = MakeNewFileName(Path8(folder), FNewFileNumber, ".qbas", [this](const std::string& f) {
+    return QFileInfo::exists(QPath(f)) || IndexOfEditor(QPath(f)) >= 0;
+  });
+  ++FNewFileNumber;
+  FNewFileName = QPath(name);
+  CreateEditorPage(FNewFileName, true, 0);
+}
+
+void TfrmMain::actFileOpenExecute() {
+  TFileDialogResult r = FFileDialogs->OpenFiles(kOpenFilter, 1, FCurrentFolder);
+  if (!r.Accepted) return;
+  for (const QString& name : std::as_const(r.FileNames))
+    if (OpenFile(name) != 0) break;
+  if (!r.FileNames.isEmpty()) FCurrentFolder = QFileInfo(r.FileNames.first()).absolutePath();
+}
+
+void TfrmMain::OpenFileFromEditor(const QString& fileName) {
+  if (QFileInfo(fileName).suffix().compare("qbpav", Qt::CaseInsensitive) == 0)
+    OpenProject(fileName);
+  else if (QFileInfo::exists(fileName))
+    OpenFile(fileName);
+}
+
+// ---- saving ---------------------------------------------------------------------------
+
+bool TfrmMain::SavePageTo(TfrmEditor* page, const QString& fileName) {
+  if (page->SaveToFile(Path8(fileName))) {
+    FDialogs->ShowError("Cannot save file", QPath(page->LastError), {});
+    return false;
+  }
+  UpdatePageActions();
+  return true;
+}
+
+void TfrmMain::actFileSaveExecute() {
+  TfrmEditor* page = GetActiveEditor();
+  if (!page) return;
+  QString name = QPath(page->FileName);
+  if (!QFileInfo(QFileInfo(name).absolutePath()).isDir() || page->NewFileFlag)
+    actFileSaveAsExecute();
+  else
+    SavePageTo(page, name);
+}
+
+void TfrmMain::actFileSaveAsExecute() {
+  if (TfrmEditor* page = GetActiveEditor()) {
+    SaveEditorAs(page);
+    ApplyEditorSettings(page);
+  }
+}
+
+int TfrmMain::SaveEditor(TfrmEditor* page) {
+  QString name = QPath(page->FileName);
+  int result;
+  if (QFileInfo(QFileInfo(name).absolutePath()).isDir())
+    result = SavePageTo(page, name) ? 0 : 1;
+  else
+    result = SaveEditorAs(page);
+  if (FNewFileNumber > 0) --FNewFileNumber;
+  return result;
+}
+
+int TfrmMain::SaveEditorAs(TfrmEditor* page) {
+  QString oldName = QPath(page->FileName);
+  bool wasNew = page->NewFileFlag != 0;
+  std::string oldBase = BaseWithoutExtension(page->FileName);
+  QString ext = QFileInfo(oldName).suffix();
+  int filterIndex = FilterIndexOfExtension(kSaveAsFilter, Path8(ext.isEmpty() ? QString() : "." + ext));
+  if (page->CreationName.empty()) page->CreationName = page->FileName;
+  TFileDialogResult r = FFileDialogs->SaveFile(QFileInfo(oldName).fileName(), kSaveAsFilter, filterIndex,
+                                               FCurrentFolder);
+  if (!r.Accepted || r.FileNames.isEmpty()) return 1;
+  QString chosen = QDir(FCurrentFolder).absoluteFilePath(r.FileNames.first());
+  TSaveAsName target = SaveAsFileName(Path8(chosen), r.FilterIndex);
+  if (target.Base.empty()) {
+    FDialogs->ShowError("Cannot save file", QString("\"%1\" is not a valid file name.").arg(chosen), {});
+    return 1;
+  }
+  QString newName = QPath(target.FileName);
+  // The page is written first: a failed write renames nothing and keeps
+  // the page modified.
+  if (!SavePageTo(page, newName)) return 1;
+  int index = -1;
+  for (int i = 0; i < FOpenEditors.size(); ++i)
+    if (FOpenEditors[i].Page == page) index = i;
+  std::string creation = page->CreationName;
+  if (index >= 0) RenameEditorFile(FOpenEditors[index].Name, newName);
+  page->SetFileName(target.FileName);
+  // The creation name stays until a project entry follows it.
+  page->CreationName = creation;
+  page->NewFileFlag = 0;
+  MRUFiles.Add(target.FileName);
+  RenameModuleHeader(page, target.Base, wasNew, oldBase);
+  FCurrentFolder = QFileInfo(newName).absolutePath();
+  UpdatePageActions();
+  return 0;
+}
+
+void TfrmMain::RenameModuleHeader(TfrmEditor* page, const std::string& newBase, bool wasNew,
+                                  const std::string& oldBase) {
+  if (page->IsPicture) return;
+  editor::TSynEditStringList& lines = page->SrcEditor->Lines();
+  std::vector<std::string> text;
+  for (int i = 0; i < lines.Count(); ++i) text.push_back(lines.Get(i));
+  int line = ModuleHeaderLine(text, wasNew, oldBase);
+  if (line < 0) return;
+  lines.Put(line, "module " + newBase);
+  SavePageTo(page, QPath(page->FileName));
+  page->Parsed = false;
+  page->Timer1Timer();
+}
+
+int TfrmMain::SaveAllEditors() {
+  for (int i = 0; i < FOpenEditors.size(); ++i) {
+    TfrmEditor* page = FOpenEditors[i].Page;
+    if (!page->IsModified()) continue;
+    if (!page->NewFileFlag) {
+      if (SaveEditor(page) != 0) return 1;
+    } else {
+      int r = SaveEditorAs(page);
+      if (r == 1) return 1;
+      if (r == -1) --i;
+    }
+  }
+  return 0;
+}
+
+int TfrmMain::AskSaveEditor(TfrmEditor* page, bool ask) {
+  if (!page->IsModified()) return 1;
+  QString name = QPath(page->FileName);
+  if (!ask) {
+    if (!FSaveToAll.YesToAll) return 1;
+    // A page whose save fails is not closed.
+    if (!SavePageTo(page, name)) return 2;
+    page->NewFileFlag = 0;
+    return 1;
+  }
+  ShowEditorContainer();
+  TTaskQuestion question;
+  question.Title = question.Instruction = "Save File";
+  question.Content = QString("Do you want to save changes to file \"%1\"?").arg(QPath(page->ShortName));
+  question.Buttons = tdbYes | tdbNo | tdbCancel;
+  question.Icon = TTaskIcon::Question;
+  question.CustomButtons = {{idYesToAll, "Yes to All"}, {idNoToAll, "No to All"}};
+  int answer = FChoice->Ask(question).Button;
+  if (answer == idCancel) return 2;
+  FSaveToAll.Take(answer);
+  if (answer == idYes || answer == idYesToAll) {
+    // A save that fails or a Save As that is cancelled keeps the page and
+    // its text: the close is cancelled.
+    if (QFileInfo::exists(name) && !page->NewFileFlag) return SavePageTo(page, name) ? 0 : 2;
+    return SaveEditorAs(page) == 0 ? 0 : 2;
+  }
+  return 1;
+}
+
+// ---- closing --------------------------------------------------------------------------
+
+int TfrmMain::CloseEditor(TfrmEditor* page, bool destroyWindow) {
+  if (!page || page->Parsing) return -1;
+  int r = AskSaveEditor(page, FSaveToAll.AskNext());
+  if (r == 2) return 2;
+  page->setProperty("closing", true);
+  DetachExplorer(page);
+  int index = -1;
+  for (int i = 0; i < FOpenEditors.size(); ++i)
+    if (FOpenEditors[i].Page == page) index = i;
+  if (FFilesWindow && index >= 0) FFilesWindow->RemoveFile(FOpenEditors[index].Name);
+  UnregisterPage(index);
+  if (destroyWindow) {
+    EditorContainer->UndockPage(page);
+    page->deleteLater();
+  }
+  UpdatePageActions();
+  return 0;
+}
+
+void TfrmMain::CloseActiveEditor() {
+  if (TfrmEditor* page = GetActiveEditor()) CloseEditor(page, true);
+  // A "to all" answer ends with the operation that gave it.
+  FSaveToAll.Reset();
+}
+
+bool TfrmMain::CanCloseEditorPage(QWidget* dockWindow, bool destroyWindow) {
+  for (const TOpenEditor& e : std::as_const(FOpenEditors))
+    if (e.Page == dockWindow) {
+      bool closed = CloseEditor(e.Page, destroyWindow) == 0;
+      FSaveToAll.Reset();
+      return closed;
+    }
+  // The start page and other pages that are no editor pages may go.
+  return dockWindow && !dockWindow->property("editorPage").toBool();
+}
+
+void TfrmMain::CloseEditorOfFile(const QString& fileName) {
+  for (int i = 0; i < FOpenEditors.size(); ++i) {
+    TfrmEditor* page = FOpenEditors[i].Page;
+    QString name = QPath(page->CreationName.empty() ? page->FileName : page->CreationName);
+    if (!SameName(name, fileName)) continue;
+    page->setProperty("closing", true);
+    DetachExplorer(page);
+    if (FFilesWindow) FFilesWindow->RemoveFile(FOpenEditors[i].Name);
+    UnregisterPage(i);
+    EditorContainer->UndockPage(page);
+    page->deleteLater();
+    UpdatePageActions();
+    return;
+  }
+}
+
+void TfrmMain::CloseAllEditors() {
+  FClosing = true;
+  int r = 0;
+  while (!FOpenEditors.isEmpty() && r == 0) r = CloseEditor(FOpenEditors.first().Page, true);
+  FClosing = false;
+  FSaveToAll.Reset();
+  ShowEditorContainer();
+}
+
+void TfrmMain::CloseAllOtherEditors() {
+  FClosing = true;
+  TfrmEditor* keep = GetActiveEditor();
+  if (!keep && !FOpenEditors.isEmpty()) keep = FOpenEditors.first().Page;
+  if (keep) {
+    QString keepName = QPath(keep->FileName);
+    int i = 0;
+    while (i < FOpenEditors.size()) {
+      TfrmEditor* page = FOpenEditors[i].Page;
+      if (SameName(QPath(page->FileName), keepName)) {
+        ++i;
+        continue;
+      }
+      if (CloseEditor(page, true) != 0) break;
+    }
+  }
+  FClosing = false;
+  FSaveToAll.Reset();
+  ShowEditorContainer();
+}
+
+void TfrmMain::NextEditor(bool forward) {
+  TfrmEditor* page = GetActiveEditor();
+  if (!page || FOpenEditors.size() < 2) return;
+  int position = -1;
+  for (int i = 0; i < FOpenEditors.size() && position < 0; ++i)
+    if (SameName(FOpenEditors[i].Name, QPath(page->FileName)) || FOpenEditors[i].Page == page) position = i;
+  int next = NeighbourPageIndex(position, int(FOpenEditors.size()), forward);
+  if (next >= 0) EditorContainer->setCurrentWidget(FOpenEditors[next].Page);
+}
+
+void TfrmMain::subFilesClicked(QAction* item) {
+  QList<QAction*> items = Files1->actions();
+  for (QAction* a : items) a->setChecked(false);
+  // The item's place in the submenu is the page's place in the registry,
+  // also after pages before it were closed.
+  int position = int(items.indexOf(item));
+  if (position >= 0 && position < FWindowMenuFiles.size()) ActivateEditor(FWindowMenuFiles[position], true);
+  item->setChecked(true);
+}
+
+void TfrmMain::ShowEditorContainer() {
+  if (!EditorContainer->isVisible() && isVisible()) EditorContainer->show();
+  EditorPageChanged();
+}
+
+// ---- drops -----------------------------------------------------------------------------
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls())
+    for (const QUrl& url : event->mimeData()->urls())
+      if (url.isLocalFile()) {
+        event->acceptProposedAction();
+        return;
+      }
+  QMainWindow::dragEnterEvent(event);
+}
+
+void TfrmMain::dropEvent(QDropEvent* event) {
+  QStringList names;
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile() && !names.contains(url.toLocalFile())) names.append(url.toLocalFile());
+  if (names.isEmpty()) {
+    QMainWindow::dropEvent(event);
+    return;
+  }
+  event->acceptProposedAction();
+  DropFiles(names);
+}
+
+void TfrmMain::DropFiles(const QStringList& names) {
+  // A drop whose first name has no extension (a folder) opens nothing.
+  if (names.isEmpty() || QFileInfo(names.first()).suffix().isEmpty()) return;
+  FDroppingFiles = true;
+  QStringList seen;
+  for (const QString& name : names) {
+    if (seen.contains(name) || QFileInfo(name).isDir()) continue;
+    seen.append(name);
+    OpenFile(name);
+  }
+  FDroppingFiles = false;
+}
+
+// ---- active page services -------------------------------------------------------------
+
+QWidget* TfrmMain::CurrentExplorer() const { return FExplorerStack ? FExplorerStack->currentWidget() : nullptr; }
+
+void TfrmMain::EditorPageChanged() {
+  QWidget* current = EditorContainer ? EditorContainer->ActivePage() : nullptr;
+  if (!current) return;
+  if (!current->property("editorPage").toBool()) {
+    EditorContainer->PopupMenu = nullptr;
+    return;
+  }
+  EditorContainer->PopupMenu = pmDockingManager;
+  TfrmEditor* page = GetActiveEditor();
+  if (page) {
+    if (page->SrcEditor && page->SrcEditor->isVisible() && !page->SrcEditor->hasFocus()) {
+      page->SrcEditor->setFocus();
+      page->SrcEditor->viewport()->update();
+    }
+    if (OnAttachCompletion) OnAttachCompletion(page);
+    QList<QAction*> items = Files1->actions();
+    for (QAction* a : items) a->setChecked(false);
+    if (items.size() == FWindowMenuFiles.size()) {
+      QString name = QPath(page->FileName);
+      for (QAction* a : items)
+        if (a->text() == name) {
+          a->setChecked(true);
+          break;
+        }
+    }
+  }
+  UpdatePageActions();
+  if (!page || FClosing) return;
+  page->Timer1Timer();
+  RefreshCodeExplorer(page->tvCodeExplorer);
+  if (!FMarkedCodeFiles.contains(QPath(page->ShortName), Qt::CaseInsensitive)) {
+    MarkCodeLines();
+    if (page->SrcEditor) page->SrcEditor->viewport()->update();
+  }
+}
+
+void TfrmMain::RefreshCodeExplorer(QTreeView* explorerTree) {
+  if (!FExplorerStack) return;
+  TfrmEditor* owner = nullptr;
+  for (const TOpenEditor& e : std::as_const(FOpenEditors))
+    if (e.Page->tvCodeExplorer == explorerTree) owner = e.Page;
+  bool text = !owner || !owner->IsPicture;
+  if (explorerTree && text && !FOpenEditors.isEmpty() && GetActiveEditor()) {
+    if (FExplorerStack->indexOf(explorerTree) < 0) FExplorerStack->addWidget(explorerTree);
+    FExplorerStack->setCurrentWidget(explorerTree);
+    if (owner) UpdateCaseCorrection(owner);
+    FExplorerFilling = true;
+    try {
+      if (OnRefillRoutineList) OnRefillRoutineList(explorerTree);
+    } catch (...) {
+    }
+    FExplorerFilling = false;
+  } else {
+    VirtualStringTree1->clear();
+    FExplorerStack->setCurrentWidget(VirtualStringTree1);
+  }
+}
+
+void TfrmMain::UpdateCaseCorrection(TfrmEditor* page) {
+  if (FClosing || !page) return;
+  QStringList pairs;
+  if (Options.CorrectCase) {
+    FExplorerFilling = true;
+    QAbstractItemModel* model = page->tvCodeExplorer->model();
+    for (int top = 0; model && top < model->rowCount(); ++top) {
+      QModelIndex group = model->index(top, 0);
+      for (int row = 0; row < model->rowCount(group); ++row)
+        if (const TSymbol* symbol = SymbolOf(model->index(row, 0, group))) {
+          QString name = platform::AnsiToQString(symbol->Name);
+          pairs.append(name.toLower() + "\t" + name);
+        }
+    }
+    FExplorerFilling = false;
+  }
+  FillAutoCorrect(pairs);
+}
+
+void TfrmMain::FillAutoCorrect(const QStringList& pairs) {
+  QList<QPair<QString, QString>> list;
+  for (const QString& text : pairs) {
+    int tab = text.indexOf('\t');
+    if (tab >= 0) list.append({text.left(tab), text.mid(tab + 1)});
+  }
+  if (OnFillAutoCorrect) OnFillAutoCorrect(list);
+}
+
+void TfrmMain::MarkCodeLines() {
+  TfrmEditor* page = GetActiveEditor();
+  if (!page || !FDebugging) return;
+  if (OnMarkCodeLines) OnMarkCodeLines(page);
+  FMarkedCodeFiles.append(QPath(page->ShortName));
+}
+
+QStringList TfrmMain::GetDeclaredTypeNames() const {
+  QStringList names;
+  TfrmEditor* page = GetActiveEditor();
+  QAbstractItemModel* model = page ? page->tvCodeExplorer->model() : nullptr;
+  for (int top = 0; model && top < model->rowCount(); ++top) {
+    QModelIndex group = model->index(top, 0);
+    if (group.data().toString().compare("Types", Qt::CaseInsensitive) != 0) continue;
+    for (int row = 0; row < model->rowCount(group); ++row)
+      if (const TSymbol* symbol = SymbolOf(model->index(row, 0, group)))
+        names.append(platform::AnsiToQString(symbol->Name));
+    break;
+  }
+  return names;
+}
+
+// ---- what the pages ask --------------------------------------------------------------
+
+void TfrmMain::Launch(TLaunchKind kind, const std::string& target) {
+  QString text = kind == TLaunchKind::WebAddress ? platform::AnsiToQString(target) : QPath(target);
+  TLauncher(*FDialogs, *FOpener).Launch(kind, text);
+}
+
+void TfrmMain::PushNavigationPoint(const std::string& fileName, int column, int line) {
+  FNavigationBack.push_back({fileName, column, line});
+}
+
+bool TfrmMain::LinksActive() {
+  TfrmEditor* page = GetActiveEditor();
+  if (!page || !ActiveProject()) return true;
+  return IsProjectModule(page->FileName);
+}
+
+// ---- recent files and projects -----------------------------------------------------------
+
+void TfrmMain::MRUFilesChange() {
+  if (!pmRecentFiles || !RecentFilesMenu) return;
+  pmRecentFiles->clear();
+  RecentFilesMenu->clear();
+  const std::vector<std::string>& items = MRUFiles.Items();
+  for (size_t i = 0; i < items.size(); ++i) {
+    QString caption = QPath(RecentItemCaption(int(i), items[i]));
+    for (QMenu* menu : {pmRecentFiles, RecentFilesMenu}) {
+      QAction* a = menu->addAction(caption);
+      connect(a, &QAction::triggered, this, [this, a] { OpenRecentFileItem(a); });
+    }
+  }
+}
+
+void TfrmMain::MRUProjectsChange() {
+  if (!pmRecentProjects || !RecentProjectsMenu) return;
+  pmRecentProjects->clear();
+  RecentProjectsMenu->clear();
+  FRecentProjects.clear();
+  const std::vector<std::string>& items = MRUProjects.Items();
+  for (size_t i = 0; i < items.size(); ++i) {
+    QString name = QPath(items[i]);
+    // A project that is gone gets no item; the numbers stay list positions.
+    if (!QFileInfo::exists(name)) continue;
+    QString caption = QPath(RecentItemCaption(int(i), items[i]));
+    for (QMenu* menu : {pmRecentProjects, RecentProjectsMenu}) {
+      QAction* a = menu->addAction(caption);
+      connect(a, &QAction::triggered, this, [this, a] { OpenRecentProjectItem(a); });
+    }
+    FRecentProjects.push_back({QFileInfo(name).fileName(), name, GetFileDosTime(items[i])});
+  }
+}
+
+void TfrmMain::OpenRecentFileItem(QAction* item) {
+  std::string name8 = RecentItemFileName(Path8(item->text()));
+  if (name8.empty()) return;
+  QString name = QPath(name8);
+  // A file that is gone is never opened.
+  if (!QFileInfo::exists(name)) return;
+  QString ext = QFileInfo(name).suffix();
+  if (ext.compare("qbavgroup", Qt::CaseInsensitive) == 0)
+    LoadProjectGroup(name);
+  else if (ext.compare("qbpav", Qt::CaseInsensitive) == 0)
+    OpenProject(name);
+  else
+    OpenFile(name);
+}
+
+void TfrmMain::OpenRecentProjectItem(QAction* item) {
+  std::string name8 = RecentItemFileName(Path8(item->text()));
+  QString name = QPath(name8);
+  if (name8.empty() || !QFileInfo::exists(name)) return;
+  QString ext = QFileInfo(name).suffix();
+  if (ext.compare("qbpav", Qt::CaseInsensitive) == 0)
+    OpenProject(name);
+  else if (ext.compare("qbavgroup", Qt::CaseInsensitive) == 0)
+    LoadProjectGroup(name);
+}
+
+}  // namespace qb::ide

@@ -1,0 +1,90 @@
+#include "ide/shell/page_rules.h"
+
+#include "ide/shell/common/ide_utils.h"
+#include "platform/text.h"
+
+namespace qb::ide {
+
+int FilterIndexOfExtension(std::string_view filter, std::string_view ext) {
+  std::vector<std::string_view> pieces;
+  size_t start = 0;
+  while (true) {
+    size_t bar = filter.find('|', start);
+    pieces.push_back(filter.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
+    if (bar == std::string_view::npos) break;
+    start = bar + 1;
+  }
+  std::string wanted = "*" + std::string(ext);
+  int position = 0;
+  for (size_t i = 1; i < pieces.size(); i += 2) {
+    ++position;
+    if (platform::SameText(pieces[i], wanted)) return position;
+  }
+  return 0;
+}
+
+std::string FolderOfPath(const std::string& path) {
+  size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+namespace {
+
+std::string NameOfPath(const std::string& path) {
+  size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The extension with its dot; empty when the name has none (a leading dot
+// alone does not make one).
+std::string ExtensionOf(const std::string& name) {
+  size_t dot = name.find_last_of('.');
+  return dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
+}
+
+}  // namespace
+
+std::string BaseWithoutExtension(const std::string& path) {
+  std::string name = NameOfPath(path);
+  return name.substr(0, name.size() - ExtensionOf(name).size());
+}
+
+TSaveAsName SaveAsFileName(const std::string& chosen, int filterIndex) {
+  TSaveAsName result;
+  std::string folder = FolderOfPath(chosen);
+  if (!folder.empty() && folder.back() == '\\') folder.back() = '/';
+  result.Folder = folder;
+  result.Base = SanitizeIdentifier(BaseWithoutExtension(chosen));
+  std::string ext = filterIndex == 1 ? ".qbas" : filterIndex == 2 ? ".pld" : ExtensionOf(NameOfPath(chosen));
+  result.FileName = result.Folder + result.Base + ext;
+  return result;
+}
+
+int ModuleHeaderLine(const std::vector<std::string>& lines, bool wasNew, std::string_view oldBase) {
+  std::string wanted = platform::LowerCase("module " + std::string(oldBase));
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string lower = platform::LowerCase(lines[i]);
+    bool match = wasNew ? platform::Trim(lower) == "module" : lower.find(wanted) != std::string::npos;
+    if (match) return int(i);
+  }
+  return -1;
+}
+
+std::string MakeNewFileName(const std::string& folder, int& number, std::string_view ext,
+                            const std::function<bool(const std::string&)>& exists) {
+  auto make = [&] { return folder + "NewUnit_" + std::to_string(number) + std::string(ext); };
+  std::string name = make();
+  while (exists(name) && number < 100000) {
+    ++number;
+    name = make();
+  }
+  return name;
+}
+
+int NeighbourPageIndex(int position, int count, bool forward) {
+  if (count < 2 || position < 0 || position >= count) return -1;
+  if (forward) return position + 1 >= count ? 0 : position + 1;
+  return position - 1 < 0 ? count - 1 : position - 1;
+}
+
+}  // namespace qb::ide

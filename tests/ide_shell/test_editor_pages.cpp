@@ -1,0 +1,480 @@
+// The main window's editor pages driven as a user drives them, offscreen,
+// on real files in a scratch folder; every dialog (task dialogs, open and
+// save dialogs) is scripted.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDropEvent>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QStackedWidget>
+#include <QTest>
+#include <QUrl>
+#include <filesystem>
+#include <fstream>
+
+#include "ide/editor/page/editor_page.h"
+#include "ide/shell/common/dialogs.h"
+#include "ide/shell/common/launcher.h"
+#include "ide/shell/editor_container.h"
+#include "ide/shell/file_dialogs.h"
+#include "ide/shell/files_window.h"
+#include "ide/shell/main_window.h"
+#include "platform/qt/single_instance.h"
+#include "tests/support/scratch.h"
+
+namespace qb::ide {
+namespace {
+
+namespace fs = std::filesystem;
+using editor::TfrmEditor;
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class EditorPagesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FIde = test::ScratchFolder("ide");
+    FConfig = test::ScratchFolder("cfg");
+    FFiles = test::ScratchFolder("files");
+  }
+  void TearDown() override {
+    if (FMain) {
+      // Nothing is left to ask about.
+      for (const auto& e : FMain->FOpenEditors) e.Page->SrcEditor->SetModified(false);
+      FMain->close();
+      FMain.reset();
+    }
+  }
+
+  TfrmMain& Start() {
+    TMainWindowSetup setup;
+    setup.IdeFolder = FIde.string() + "/";
+    setup.ConfigFolder = FConfig.string() + "/";
+    setup.Dialogs = &Dialogs;
+    setup.ChoiceDialog = &Dialogs;
+    setup.FileDialogs = &FileDialogs;
+    setup.Opener = &Opener;
+    FMain = std::make_unique<TfrmMain>(setup);
+    FMain->FCurrentFolder = Path("");
+    FMain->resize(1200, 800);
+    FMain->show();
+    QApplication::processEvents();
+    return *FMain;
+  }
+  bool CloseMain() {
+    bool closed = FMain->close();
+    if (closed) FMain.reset();
+    return closed;
+  }
+  QString Path(const std::string& name) const { return QString::fromStdString((FFiles / name).string()); }
+  // A unit file "module <base>" with one more line.
+  QString Unit(const std::string& name) {
+    std::string base = fs::path(name).stem().string();
+    std::ofstream(FFiles / name, std::ios::binary) << "module " << base << "\r\n' text of " << name << "\r\nend.";
+    return Path(name);
+  }
+  TfrmEditor* Page(const QString& name) const { return FMain->FindEditorByFileName(name); }
+  TfrmEditor* Open(const QString& name) {
+    EXPECT_EQ(FMain->OpenFile(name), 0) << name.toStdString();
+    return Page(name);
+  }
+  static void Type(TfrmEditor* page, const char* text) {
+    page->SrcEditor->SetCaretXY({1, 1});
+    page->SrcEditor->SetSelText(text);
+  }
+  void Trigger(const char* action) {
+    QAction* a = FMain->Action(action);
+    ASSERT_TRUE(a->isEnabled()) << action;
+    a->trigger();
+    QApplication::processEvents();
+  }
+  QStringList Registered() const {
+    QStringList names;
+    for (const auto& e : FMain->FOpenEditors) names.append(e.Name);
+    return names;
+  }
+  int Prompts() const {
+    int n = 0;
+    for (const TShownDialog& d : Dialogs.Shown()) n += d.Kind == "Ask" && d.Instruction == "Save File";
+    return n;
+  }
+  QStringList RecentItems() const {
+    QStringList texts;
+    for (QAction* a : FMain->RecentFilesMenu->actions()) texts.append(a->text());
+    return texts;
+  }
+
+  fs::path FIde, FConfig, FFiles;
+  TScriptedDialogs Dialogs;
+  TScriptedFileDialogs FileDialogs;
+  TRecordingOpener Opener;
+  std::unique_ptr<TfrmMain> FMain;
+};
+
+TEST_F(EditorPagesTest, CloseAllWithYesToAllNoToAllAndCancel) {
+  TfrmMain& main = Start();
+  QStringList names = {Unit("a.qbas"), Unit("b.qbas"), Unit("c.qbas")};
+  auto openModified = [&] {
+    for (const QString& n : names) Type(Open(n), "X");
+  };
+  openModified();
+  std::string before = ReadFile(FFiles / "a.qbas");
+
+  // Cancel at the first prompt leaves every page open with its text.
+  Dialogs.Answer(idCancel);
+  Trigger("actFileCloseAll");
+  EXPECT_EQ(Prompts(), 1);
+  ASSERT_EQ(Registered(), names);
+  for (const QString& n : names) {
+    EXPECT_TRUE(Page(n)->IsModified());
+    EXPECT_EQ(Page(n)->SrcEditor->Lines().Get(0).substr(0, 8), "Xmodule ");
+  }
+  const TShownDialog& prompt = Dialogs.Shown().back();
+  EXPECT_EQ(prompt.Title, "Save File");
+  EXPECT_EQ(prompt.Content, "Do you want to save changes to file \"a.qbas\"?");
+  EXPECT_EQ(prompt.CustomButtons, (QStringList{"Yes to All", "No to All"}));
+  EXPECT_EQ(ReadFile(FFiles / "a.qbas"), before);
+
+  // "Yes to All" at the first prompt saves all three without more questions.
+  Dialogs.Answer(idYesToAll);
+  Trigger("actFileCloseAll");
+  EXPECT_EQ(Prompts(), 2);
+  EXPECT_TRUE(Registered().isEmpty());
+  EXPECT_EQ(main.EditorContainer->count(), 0);
+  for (const char* n : {"a.qbas", "b.qbas", "c.qbas"})
+    EXPECT_EQ(ReadFile(FFiles / n).substr(0, 8), "Xmodule ") << n;
+
+  // "No to All" discards the rest; a later single Close asks again.
+  for (const char* n : {"a.qbas", "b.qbas", "c.qbas"}) Unit(n);
+  openModified();
+  Dialogs.Answer(idNoToAll);
+  Trigger("actFileCloseAll");
+  EXPECT_EQ(Prompts(), 3);
+  EXPECT_TRUE(Registered().isEmpty());
+  for (const char* n : {"a.qbas", "b.qbas", "c.qbas"})
+    EXPECT_EQ(ReadFile(FFiles / n).substr(0, 7), "module ") << n;
+  Type(Open(names[0]), "Y");
+  Dialogs.Answer(idNo);
+  Trigger("actFileClose");
+  EXPECT_EQ(Prompts(), 4);
+  EXPECT_TRUE(Registered().isEmpty());
+  EXPECT_EQ(Dialogs.PendingAnswers(), 0u);
+}
+
+TEST_F(EditorPagesTest, NextPreviousFilesItemAndTheExplorerDock) {
+  TfrmMain& main = Start();
+  QString a = Unit("a.qbas"), b = Unit("b.qbas"), c = Unit("c.qbas");
+  for (const QString& n : {a, b, c}) Open(n);
+  EXPECT_EQ(main.GetActiveEditor(), Page(c));
+  // Each page shows its own explorer tree in the dock.
+  EXPECT_EQ(main.CurrentExplorer(), Page(c)->tvCodeExplorer);
+  Trigger("actNextEditor");
+  EXPECT_EQ(main.GetActiveEditor(), Page(a));
+  EXPECT_EQ(main.CurrentExplorer(), Page(a)->tvCodeExplorer);
+  Trigger("actPreviousEditor");
+  EXPECT_EQ(main.GetActiveEditor(), Page(c));
+  Trigger("actPreviousEditor");
+  EXPECT_EQ(main.GetActiveEditor(), Page(b));
+  QList<QAction*> items = main.Files1->actions();
+  ASSERT_EQ(items.size(), 3);
+  EXPECT_TRUE(items[1]->isChecked());
+  EXPECT_FALSE(items[2]->isChecked());
+
+  // A picture of the window with three pages.
+  main.grab().save(QString(QB_BINARY_DIR) + "/ide_shell_grabs/editor_pages.png");
+
+  // The second page closes: the third's "Files" item still finds it.
+  Trigger("actFileClose");
+  EXPECT_EQ(Registered(), (QStringList{a, c}));
+  EXPECT_EQ(main.FWindowMenuFiles, (QStringList{a, c}));
+  EXPECT_EQ(main.FilesWindow()->Files(), (QStringList{a, c}));
+  main.ActivateEditor(a, true);
+  items = main.Files1->actions();
+  ASSERT_EQ(items.size(), 2);
+  EXPECT_EQ(items[1]->text(), c);
+  items[1]->trigger();
+  EXPECT_EQ(main.GetActiveEditor(), Page(c));
+  EXPECT_TRUE(items[1]->isChecked());
+  EXPECT_FALSE(items[0]->isChecked());
+
+  // The tabs' pop-up menu is the page menu; Close All Other keeps the
+  // active page.
+  EXPECT_EQ(main.EditorContainer->PopupMenu, main.pmDockingManager);
+  EXPECT_EQ(main.pmDockingManager->actions().at(3)->text(), "Files");
+  Open(b);
+  main.ActivateEditor(c, true);
+  Trigger("actCloseAllButOne");
+  EXPECT_EQ(Registered(), QStringList{c});
+  EXPECT_EQ(main.Files1->actions().size(), 1);
+
+  // Without pages the dock shows the empty tree.
+  Trigger("actFileCloseAll");
+  EXPECT_EQ(main.CurrentExplorer()->objectName(), "VirtualStringTree1");
+  EXPECT_FALSE(main.Action("actFileClose")->isEnabled());
+}
+
+TEST_F(EditorPagesTest, NewPageAndSaveAsRenameEveryList) {
+  TfrmMain& main = Start();
+  Trigger("actFileNew");
+  TfrmEditor* page = main.GetActiveEditor();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->ShortName, "NewUnit_0.qbas");
+  EXPECT_EQ(page->SrcEditor->Lines().Get(0), "module ");
+  EXPECT_TRUE(page->IsModified());
+  // Its first save goes through Save As; "1 a.qbas" becomes "_1_a.qbas".
+  FileDialogs.Answer({Path("1 a.qbas")}, 1);
+  Trigger("actFileSave");
+  ASSERT_EQ(FileDialogs.Calls().size(), 1u);
+  EXPECT_EQ(FileDialogs.Calls()[0].FileName, "NewUnit_0.qbas");
+  EXPECT_EQ(FileDialogs.Calls()[0].FilterIndex, 1);
+  QString saved = Path("_1_a.qbas");
+  EXPECT_EQ(ReadFile(FFiles / "_1_a.qbas"), "module _1_a\r\nimplements\r\nend.");
+  EXPECT_FALSE(page->IsModified());
+  EXPECT_FALSE(fs::exists(FFiles / "NewUnit_0.qbas"));
+  // Every list knows the new name.
+  EXPECT_EQ(Registered(), QStringList{saved});
+  EXPECT_EQ(main.FOpenFileLines.first().first, saved);
+  EXPECT_EQ(main.FWindowMenuFiles, QStringList{saved});
+  EXPECT_EQ(main.Files1->actions().first()->text(), saved);
+  EXPECT_EQ(main.FilesWindow()->Files(), QStringList{saved});
+  EXPECT_EQ(main.EditorContainer->tabText(0), "_1_a.qbas");
+  EXPECT_EQ(main.FindEditorByFileName(saved), page);
+  // A second Save writes the same file without a dialog.
+  Type(page, "' more\r\n");
+  Trigger("actFileSave");
+  EXPECT_EQ(FileDialogs.Calls().size(), 1u);
+  EXPECT_EQ(ReadFile(FFiles / "_1_a.qbas").substr(0, 8), "' more\r\n");
+
+  // Save As with "All Files" keeps the typed extension; an existing page's
+  // module line follows its new base.
+  TfrmEditor* unit = Open(Unit("old.qbas"));
+  FileDialogs.Answer({Path("notes.txt")}, 3);
+  Trigger("actFileSaveAs");
+  EXPECT_EQ(QString::fromStdString(unit->FileName), Path("notes.txt"));
+  EXPECT_EQ(ReadFile(FFiles / "notes.txt").substr(0, 14), "module notes\r\n");
+  EXPECT_EQ(ReadFile(FFiles / "old.qbas").substr(0, 12), "module old\r\n");
+}
+
+TEST_F(EditorPagesTest, CancelledSaveAsAndFailedSavesKeepThePage) {
+  TfrmMain& main = Start();
+  // Yes, then Cancel in the Save As of a never-saved page: the page stays.
+  Trigger("actFileNew");
+  TfrmEditor* fresh = main.GetActiveEditor();
+  Type(fresh, "' keep me\r\n");
+  Dialogs.Answer(idYes);
+  FileDialogs.Cancel();
+  Trigger("actFileClose");
+  ASSERT_EQ(main.FOpenEditors.size(), 1);
+  EXPECT_EQ(main.GetActiveEditor(), fresh);
+  EXPECT_EQ(fresh->SrcEditor->Lines().Get(0), "' keep me");
+  EXPECT_TRUE(fresh->IsModified());
+  // The same in Close All.
+  Dialogs.Answer(idYes);
+  FileDialogs.Cancel();
+  Trigger("actFileCloseAll");
+  EXPECT_EQ(main.FOpenEditors.size(), 1);
+
+  // Save As into a folder nobody may write: the error shows, the page keeps
+  // its name, text and modified mark, its file stays as it was.
+  QString name = Unit("kept.qbas");
+  std::string before = ReadFile(FFiles / "kept.qbas");
+  TfrmEditor* page = Open(name);
+  Type(page, "Z");
+  size_t shown = Dialogs.Shown().size();
+  FileDialogs.Answer({"/proc/1 a.qbas"}, 1);
+  Trigger("actFileSaveAs");
+  ASSERT_EQ(Dialogs.Shown().size(), shown + 1);
+  EXPECT_EQ(Dialogs.Shown().back().Kind, "ShowError");
+  EXPECT_EQ(Dialogs.Shown().back().Instruction, "Cannot save file");
+  EXPECT_TRUE(Dialogs.Shown().back().Content.contains("/proc/_1_a.qbas"));
+  EXPECT_EQ(QString::fromStdString(page->FileName), name);
+  EXPECT_TRUE(Registered().contains(name));
+  EXPECT_TRUE(page->IsModified());
+  EXPECT_EQ(page->SrcEditor->Lines().Get(0), "Zmodule kept");
+  EXPECT_EQ(ReadFile(FFiles / "kept.qbas"), before);
+  // Leaving the IDE asks as well; Cancel keeps it running with both pages.
+  Dialogs.Answer(idCancel);
+  EXPECT_FALSE(main.close());
+  EXPECT_EQ(main.FOpenEditors.size(), 2);
+  // Save All stops at the never-saved page whose Save As is cancelled.
+  FileDialogs.Cancel();
+  Trigger("actSaveAll");
+  EXPECT_TRUE(page->IsModified());
+  // Yes in the close prompt with a save that fails keeps the page too.
+  Dialogs.Answer(idYes);
+  FileDialogs.Answer({"/proc/x.qbas"}, 1);
+  fresh->SrcEditor->SetModified(false);
+  main.ActivateEditor(name, true);
+  page->NewFileFlag = 1;  // its save goes through Save As
+  Trigger("actFileClose");
+  EXPECT_EQ(main.FindEditorByFileName(name), page);
+  EXPECT_TRUE(page->IsModified());
+
+  // Saving counts the new-file number down, yet the next new page does not
+  // take the name of the unsaved one.
+  page->NewFileFlag = 0;
+  EXPECT_EQ(main.SaveEditor(page), 0);
+  EXPECT_EQ(main.FNewFileNumber, 0);
+  Trigger("actFileNew");
+  EXPECT_EQ(main.GetActiveEditor()->ShortName, "NewUnit_1.qbas");
+  EXPECT_EQ(main.FOpenEditors.size(), 3);
+}
+
+TEST_F(EditorPagesTest, AFileThatCannotBeReadOpensNoPage) {
+  TfrmMain& main = Start();
+  fs::create_directory(FFiles / "folder.qbas");
+  QStringList unreadable = {Path("folder.qbas")};
+  if (::geteuid() != 0) {
+    Unit("locked.qbas");
+    fs::permissions(FFiles / "locked.qbas", fs::perms::none);
+    unreadable.append(Path("locked.qbas"));
+  }
+  for (const QString& name : unreadable) {
+    size_t shown = Dialogs.Shown().size();
+    EXPECT_EQ(main.OpenFile(name), 1) << name.toStdString();
+    EXPECT_TRUE(main.FOpenEditors.isEmpty());
+    EXPECT_EQ(main.EditorContainer->count(), 0);
+    ASSERT_EQ(Dialogs.Shown().size(), shown + 1);
+    EXPECT_EQ(Dialogs.Shown().back().Kind, "ShowError");
+  }
+  EXPECT_TRUE(main.MRUFiles.Items().empty());
+}
+
+TEST_F(EditorPagesTest, RecentFilesOrderStorageAndMissingFiles) {
+  TfrmMain& main = Start();
+  QStringList names;
+  for (int i = 0; i < 11; ++i) names.append(Unit("f" + std::to_string(i) + ".qbas"));
+  for (const QString& n : names) Open(n);
+  auto top = [&] { return QString::fromStdString(main.MRUFiles.Items().front()); };
+  ASSERT_EQ(main.MRUFiles.Items().size(), 10u);
+  EXPECT_EQ(top(), names[10]);
+  EXPECT_EQ(main.MRUFiles.IndexOf(names[0].toStdString()), -1);
+  // A file that already has a page keeps its place.
+  Open(names[5]);
+  EXPECT_EQ(main.MRUFiles.IndexOf(names[5].toStdString()), 5);
+  EXPECT_EQ(main.GetActiveEditor(), Page(names[5]));
+  // Opened into a new page it moves to the top.
+  main.CloseEditor(Page(names[5]), true);
+  Open(names[5]);
+  EXPECT_EQ(top(), names[5]);
+  QStringList menu = RecentItems();
+  ASSERT_EQ(menu.size(), 10);
+  EXPECT_EQ(menu[0], "&0. " + names[5]);
+  EXPECT_EQ(menu[1], "&1. " + names[10]);
+  QStringList dropDown;
+  for (QAction* a : main.pmRecentFiles->actions()) dropDown.append(a->text());
+  EXPECT_EQ(dropDown, menu);
+
+  // After a restart the menu shows the same list in the same order.
+  for (const auto& e : main.FOpenEditors) e.Page->SrcEditor->SetModified(false);
+  ASSERT_TRUE(CloseMain());
+  TfrmMain& again = Start();
+  EXPECT_EQ(RecentItems(), menu);
+  // A missing file's item does nothing; another opens its file.
+  fs::remove(FFiles / "f10.qbas");
+  size_t shown = Dialogs.Shown().size();
+  again.RecentFilesMenu->actions()[1]->trigger();
+  EXPECT_TRUE(again.FOpenEditors.isEmpty());
+  EXPECT_EQ(Dialogs.Shown().size(), shown);
+  again.RecentFilesMenu->actions()[2]->trigger();
+  EXPECT_EQ(Registered(), QStringList{names[9]});
+
+  // Recent projects whose file is gone get no item; numbers stay positions.
+  QStringList projects;
+  for (const char* n : {"one.qbpav", "two.qbavgroup", "gone.qbpav"}) {
+    std::ofstream(FFiles / n) << "x";
+    again.MRUProjects.Add(Path(n).toStdString());
+  }
+  fs::remove(FFiles / "gone.qbpav");
+  again.MRUProjectsChange();
+  QStringList items;
+  for (QAction* a : again.RecentProjectsMenu->actions()) items.append(a->text());
+  EXPECT_EQ(items, (QStringList{"&1. " + Path("two.qbavgroup"), "&2. " + Path("one.qbpav")}));
+  ASSERT_EQ(again.FRecentProjects.size(), 2u);
+  EXPECT_EQ(again.FRecentProjects[0].DisplayName, "two.qbavgroup");
+  QStringList opened;
+  again.OnOpenProject = [&](const QString& n) { opened.append("project " + n); return 0; };
+  again.OnOpenProjectGroup = [&](const QString& n) { opened.append("group " + n); return 0; };
+  for (QAction* a : again.pmRecentProjects->actions()) a->trigger();
+  EXPECT_EQ(opened, (QStringList{"group " + Path("two.qbavgroup"), "project " + Path("one.qbpav")}));
+}
+
+TEST_F(EditorPagesTest, DroppedFilesAndTheSecondInstanceOpenEachFileOnce) {
+  TfrmMain& main = Start();
+  QString a = Unit("a.qbas"), b = Unit("b.qbas");
+  fs::create_directory(FFiles / "folder");
+  auto drop = [&](const QStringList& names) {
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString& n : names) urls.append(QUrl::fromLocalFile(n));
+    mime.setUrls(urls);
+    QDragEnterEvent enter(QPoint(600, 400), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&main, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent event(QPointF(600, 400), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&main, &event);
+  };
+  // A folder first: nothing opens.
+  drop({Path("folder"), a});
+  EXPECT_TRUE(main.FOpenEditors.isEmpty());
+  drop({a, b, a});
+  EXPECT_EQ(Registered(), (QStringList{a, b}));
+  EXPECT_FALSE(main.FDroppingFiles);
+  // A dropped project goes to the project opening, which sees the drop.
+  std::ofstream(FFiles / "p.qbpav") << "[PROJECT]\r\n";
+  bool whileDropping = false;
+  main.OnOpenProject = [&](const QString& name) {
+    whileDropping = main.FDroppingFiles && name == Path("p.qbpav");
+    return 0;
+  };
+  drop({Path("p.qbpav")});
+  EXPECT_TRUE(whileDropping);
+  EXPECT_EQ(main.FOpenEditors.size(), 2);
+
+  // The command line of a second instance and the open dialog meet at one
+  // page.
+  QString c = Unit("c.qbas");
+  main.WMCopyData(platform::EncodeArgumentList({c}));
+  FileDialogs.Answer({c});
+  Trigger("actFileOpen");
+  EXPECT_EQ(Registered(), (QStringList{a, b, c}));
+  EXPECT_EQ(main.GetActiveEditor(), Page(c));
+  EXPECT_EQ(FileDialogs.Calls().back().Filter.split('|').size(), 8);
+}
+
+TEST_F(EditorPagesTest, LinksGoThroughTheLauncher) {
+  TfrmMain& main = Start();
+  IEditorPageHost& host = main;
+  host.Launch(TLaunchKind::WebAddress, "https://example.org/x");
+  ASSERT_EQ(Opener.Calls.size(), 1u);
+  EXPECT_EQ(Opener.Calls[0].Kind, TLaunchKind::WebAddress);
+  EXPECT_EQ(Opener.Calls[0].Target, "https://example.org/x");
+  // Other schemes and local programs never reach the opener as addresses.
+  for (const char* target : {"file:///bin/sh", "javascript:alert(1)", "/bin/sh", "ftp://example.org/x"})
+    host.Launch(TLaunchKind::WebAddress, target);
+  host.Launch(TLaunchKind::LocalFile, "/bin/sh");
+  EXPECT_EQ(Opener.Calls.size(), 1u);
+  // A picture outside the project opens, after the user agreed, as a local file.
+  fs::path shared = test::ScratchFolder("shared");
+  std::ofstream(shared / "board.png", std::ios::binary) << "\x89PNG\r\n\x1a\n";
+  Dialogs.Answer(idYes);
+  host.Launch(TLaunchKind::LocalFile, (shared / "board.png").string());
+  ASSERT_EQ(Opener.Calls.size(), 2u);
+  EXPECT_EQ(Opener.Calls[1].Kind, TLaunchKind::LocalFile);
+  // The page's jump history and context menu live in the main window.
+  host.PushNavigationPoint("/w/a.qbas", 3, 14);
+  ASSERT_EQ(main.NavigationBack().size(), 1u);
+  EXPECT_EQ(main.NavigationBack()[0].Line, 14);
+  ASSERT_NE(host.EditorPopupMenu(), nullptr);
+  EXPECT_EQ(host.ChoiceDialog(), static_cast<IChoiceDialog*>(&Dialogs));
+}
+
+}  // namespace
+}  // namespace qb::ide
