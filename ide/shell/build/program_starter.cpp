@@ -14,6 +14,7 @@
 #include "ide/projects/config_bits.h"
 #include "ide/projects/project.h"
 #include "ide/shell/build/build_core.h"
+#include "ide/shell/build/build_road.h"
 #include "ide/shell/common/dialogs.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_text.h"
@@ -85,6 +86,14 @@ bool TProgramStarter::StartUsbHidBootloader() {
     return false;
   }
   return Start(UsbHidBootloaderPath(), {});
+}
+
+int BuildAndProgram(TBuildRoad& road, TProgramStarter& starter, TIdeProject& project, TConfigBits& configBits,
+                    bool closeWhenFinished, const std::string& deviceBoxText) {
+  const int result = road.Build(false, false, true, false);
+  if (result == 0 && starter.ProgramDevice(project, configBits, closeWhenFinished, deviceBoxText))
+    road.SetProgrammed(true);
+  return result;
 }
 
 // ---------------------------------------------------------------------------

@@ -20,6 +20,7 @@ namespace qb::ide {
 class IDialogs;
 class TConfigBits;
 class TIdeProject;
+class TBuildRoad;
 
 class TProgramStarter {
  public:
@@ -58,6 +59,11 @@ class TProgramStarter {
  private:
   IDialogs& FDialogs;
 };
+
+// "Build + Program": builds as "Build" does and starts the programmer only
+// when the build returned 0. The build's result.
+int BuildAndProgram(TBuildRoad& road, TProgramStarter& starter, TIdeProject& project, TConfigBits& configBits,
+                    bool closeWhenFinished, const std::string& deviceBoxText);
 
 // "Target circuit power options": whether the programmer powers the target
 // and at which voltage. Closing it any way but OK restores what it showed.
