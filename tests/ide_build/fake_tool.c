@@ -1,17 +1,26 @@
 /* A stand-in for the programs the IDE starts, for the build tests.
  * QB_FAKE_RECORD names a file that gets the current folder and then every
- * argument, one per line; when QB_FAKE_COPY names a file, its content follows
+ * argument, one per line (with QB_FAKE_RECORD_DIR set instead, the file is
+ * that folder's "<program name>.txt", so two fakes keep apart); when QB_FAKE_COPY names a file, its content follows
  * after a line "--copy--". When QB_FAKE_SCRIPT names a file, its pieces are
  * written to standard output with a pause after each: the file is a row of
  * records, a four-byte little-endian length followed by that many bytes. */
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 static void record(int argc, char** argv) {
   const char* name = getenv("QB_FAKE_RECORD");
+  char byProgram[4096];
+  const char* dir = getenv("QB_FAKE_RECORD_DIR");
+  if (dir != NULL) {
+    const char* base = strrchr(argv[0], '/');
+    snprintf(byProgram, sizeof byProgram, "%s/%s.txt", dir, base ? base + 1 : argv[0]);
+    name = byProgram;
+  }
   if (name == NULL) return;
-  char tmp[4096];
+  char tmp[4200];
   snprintf(tmp, sizeof tmp, "%s.part", name);
   FILE* out = fopen(tmp, "wb");
   if (out == NULL) return;

@@ -31,6 +31,7 @@ class IDialogs;
 
 // A group of radio buttons with an item index (-1 when none is chosen).
 class TRadioGroupBox : public QGroupBox {
+  Q_OBJECT
  public:
   TRadioGroupBox(const QString& name, const QString& caption, const QStringList& items, QWidget* parent);
   int ItemIndex() const;
@@ -45,6 +46,7 @@ class TRadioGroupBox : public QGroupBox {
 };
 
 class TfrmOptions : public QDialog {
+  Q_OBJECT
  public:
   // `settings` is the main window's settings file in memory; `dialogs`
   // asks "Apply changes?" when the dialog closes with unapplied changes.
