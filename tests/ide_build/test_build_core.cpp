@@ -240,6 +240,19 @@ TEST(MessageList, FiltersRowsAndTextLines) {
   for (uint8_t k = 0; k < 8; ++k) EXPECT_EQ(TMessageList::KindPrefix(k), prefixes[k]);
 }
 
+TEST(MessageList, DoubleClickResolvesTheFileThroughTheProject) {
+  TScratchProject s("ATMEGA16", 8000000, {{"demo.qbas", ""}});
+  const std::string dir = s.Root.string() + "/";
+  EXPECT_EQ(ResolveMessageFile(&s.P, "demo.qbas"), dir + "demo.qbas");
+  EXPECT_EQ(ResolveMessageFile(&s.P, dir + "demo.qbas"), dir + "demo.qbas");
+  // The device's definition unit lies in a search path (the Defs folder).
+  EXPECT_EQ(fs::path(ResolveMessageFile(&s.P, "ATMEGA16.qbas")).parent_path(),
+            fs::path(CompilerFolder() + "Defs"));
+  EXPECT_EQ(ResolveMessageFile(&s.P, " "), "");  // the command-line row
+  EXPECT_EQ(ResolveMessageFile(&s.P, "missing.qbas"), "");
+  EXPECT_EQ(ResolveMessageFile(nullptr, "demo.qbas"), "");
+}
+
 TEST(OtherPrograms, ProgrammerAndBootloaderArguments) {
   TScratchProject s("ATMEGA16A", 8000000, {{"m.qbas", ""}}, "prog");
   const std::string hex = s.P.HexFile;

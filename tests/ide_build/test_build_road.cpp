@@ -16,8 +16,17 @@ TEST(BuildRoad, FakeCompilerOutputBecomesRowsAndLog) {
   WriteScript(f.Script, {"132\t45\xFF\r\n301\t12/", "5\tdemo.qbas\tUnknown identifier\xFF\r\n",
                          Msg("1001\t3\tdemo.qbas\tWarning: variable not used"), Msg("102\t0\t \tstopped early"),
                          Msg("300\t\t7\tdemo.qbas\tshifted"), Msg("139\t0\t \tBuild done"), "140\t0\t \tlast words"});
+  // While the build runs (its event loop turns), a second build is refused.
+  int nested = -1;
+  f.Status.OnOpenMessage = [&](const TIdeMessage& m) {
+    nested = f.Road->Build(false, false, true, false);
+    f.Opens.push_back(m.Line);
+    f.Opens.push_back(m.Column);
+  };
   const int result = f.Road->Build(false, false, true, false);
   EXPECT_EQ(result, 2);  // two errors; 102 is not counted
+  EXPECT_EQ(nested, 1);
+  EXPECT_FALSE(f.Road->Building());
   EXPECT_TRUE(f.Road->Built());
 
   // The child ran from the IDE folder with the argument list.

@@ -273,6 +273,15 @@ void TBuildMessages::Finish(const std::string& shortProjectName, const std::stri
     AddBuildMessage("103\t \t" + shortProjectName + "\tFinished successfully: " + timeText);
 }
 
+std::string ResolveMessageFile(const TIdeProject* project, const std::string& fileName) {
+  if (project == nullptr || platform::Trim(fileName).empty()) return {};
+  const std::string name = platform::NormalizePath(fileName);
+  if (platform::IsAbsolutePath(name)) return platform::FileExists(name) ? name : std::string();
+  if (platform::FileExists(project->ProjectFolder + name)) return project->ProjectFolder + name;
+  std::string found = name;
+  return project->FindInSearchPaths(found, false) ? found : std::string();
+}
+
 std::string BuildTimeText() {
   static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};

@@ -180,6 +180,11 @@ class TBuildMessages {
   int32_t FFirstErrorIndex = -1;
 };
 
+// The file a message names, for its double-click: an absolute name as it
+// is, a relative one against the project folder, then through the search
+// paths; empty without a project or when no such file exists.
+std::string ResolveMessageFile(const TIdeProject* project, const std::string& fileName);
+
 // The closing line's time: "dd mmm yyyy, hh:mm:ss" with English month names.
 std::string BuildTimeText();
 

@@ -51,6 +51,8 @@ class TBuildRoad {
   int Build(bool library, bool rebuild, bool clearMessages, bool rebuildAll);
 
   bool Building() const { return FBuilding; }
+  // A message line of the IDE's own (the designer's code generation).
+  void AddBuildMessage(std::string_view line) { FReader.AddBuildMessage(line); }
   // The project was built to its end (the child ended).
   bool Built() const { return FBuilt; }
   // The HEX file was handed to the programmer since the last build.

@@ -106,7 +106,11 @@ TfrmBuildStatus::TfrmBuildStatus(QWidget* parent) : QWidget(parent) {
   layout->addWidget(FView);
 }
 
-TfrmBuildStatus::~TfrmBuildStatus() = default;
+TfrmBuildStatus::~TfrmBuildStatus() {
+  // The model watches FList, which goes before the widget's children do.
+  FView->setModel(nullptr);
+  delete FModel;
+}
 
 int32_t TfrmBuildStatus::AddMessage(std::unique_ptr<TIdeMessage> message) {
   int32_t row = FList.AddMessage(std::move(message));
