@@ -1,0 +1,197 @@
+#include "ide/shell/build/build_road.h"
+
+#include <QEventLoop>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <QProcess>
+#include <QStringList>
+
+#include "ide/projects/project.h"
+#include "ide/shell/build/messages_window.h"
+#include "platform/paths.h"
+#include "platform/qt/qt_text.h"
+#include "platform/text.h"
+#include "platform/user_folders.h"
+
+namespace qb::ide {
+
+namespace {
+
+QString PathText(const std::string& path) { return QString::fromStdString(path); }
+
+}  // namespace
+
+TBuildRoad::TBuildRoad(TfrmBuildStatus& messages, TBuildHost host)
+    : FMessages(messages), FHost(std::move(host)), FReader(messages.Messages()) {
+  FReader.OnFirstError = [this] {
+    if (FHost.MessagesPanelVisible && !FHost.MessagesPanelVisible() && FHost.ShowMessagesPanel)
+      FHost.ShowMessagesPanel();
+  };
+}
+
+std::string TBuildRoad::CompilerPath() const {
+  return FCompilerPath.empty() ? platform::IncludeTrailingPathDelimiter(platform::IdeFolder()) + "qbavr"
+                               : FCompilerPath;
+}
+
+int TBuildRoad::Build(bool library, bool rebuild, bool clearMessages, bool rebuildAll) {
+  if (FProject == nullptr || FBuilding) return 1;
+  TIdeProject& project = *FProject;
+  FBuilding = true;
+  if (FHost.UpdateBuildActions) FHost.UpdateBuildActions(true);
+  struct TGuard {
+    TBuildRoad& Road;
+    ~TGuard() {
+      Road.FBuilding = false;
+      if (Road.FHost.UpdateBuildActions) Road.FHost.UpdateBuildActions(false);
+    }
+  } guard{*this};
+
+  FReader.StartBuild();
+  if (clearMessages) {
+    FMessages.ClearMessages();
+    FReader.ResetFirstError();
+  }
+  std::remove(project.DebugFile.c_str());
+  FBuilt = false;
+  FProgrammed = false;
+  int result = 0;
+  if (FHost.StoreCheckedLibraries) {
+    const bool modified = project.Modified;
+    FHost.StoreCheckedLibraries();
+    project.SetModified(modified);
+  }
+  // A source that could not be saved must not be built over, nor may a
+  // caller program the HEX file of an earlier build.
+  if (FHost.SaveModifiedProjectSources && FHost.SaveModifiedProjectSources() != 0) return 1;
+  if (project.Modified) {
+    if (FHost.SaveProject) FHost.SaveProject();
+    if (project.Modified) return 1;
+  }
+  const TBuildOptions options = FHost.Options ? FHost.Options() : TBuildOptions{};
+  if (options.AlwaysShowMessages && FHost.MessagesPanelVisible && !FHost.MessagesPanelVisible() &&
+      FHost.ShowMessagesPanel)
+    FHost.ShowMessagesPanel();
+  if (FHost.AddRecentDevice) FHost.AddRecentDevice(platform::AnsiUpperCase(project.DeviceName));
+  std::string deviceUnit = project.DeviceName + ".qcl";
+  const bool deviceFound = project.FindInSearchPaths(deviceUnit, false);
+  FLogStartIndex = int32_t(FMessages.Messages().Lines().size());
+  result = project.LoadDeviceModules();
+
+  const TBootChoice boot = FHost.BootChoice ? FHost.BootChoice() : TBootChoice{};
+  const std::vector<std::string> uses =
+      library && FHost.PackageUsesFolders ? FHost.PackageUsesFolders() : std::vector<std::string>{};
+  FLastCommand = BuildCommandLine(&project, options, boot, library, rebuild,
+                                  options.AlwaysBuildAll ? true : rebuildAll, uses);
+  bool ended = false;
+  if (!FLastCommand.Empty()) {
+    try {
+      result += RunCompiler(FLastCommand, ended);
+    } catch (...) {
+      result += 1;
+    }
+  }
+  FBuilt = ended && result == 0;
+  result += FReader.ErrorCount();
+  // A run that never reported success is a failed build, also without a
+  // single error message.
+  if (result == 0 && FReader.BuildFailed()) result = 1;
+
+  if (result == 0) UpdateOutputFiles(options);
+  if (result != 0 && FReader.FirstErrorIndex() != -1) FMessages.ShowMessageAt(FReader.FirstErrorIndex());
+  try {
+    project.RebuildDictionary();
+    if (FHost.RefreshSpellWords) FHost.RefreshSpellWords();
+    if (!deviceFound) project.SetDevice(project.DeviceName);
+  } catch (...) {
+  }
+  return result;
+}
+
+int TBuildRoad::RunCompiler(const TCommandLine& command, bool& ended) {
+  const std::string program = CompilerPath();
+  QProcess child;
+  child.setWorkingDirectory(PathText(platform::IdeFolder()));
+  child.setProcessChannelMode(QProcess::SeparateChannels);
+  child.setStandardErrorFile(QProcess::nullDevice());
+  QStringList args;
+  for (const auto& a : command.Arguments) args << platform::AnsiToQString(a);
+  bool done = false;
+  bool startFailed = false;
+  QEventLoop loop;
+  auto read = [&] {
+    const QByteArray piece = child.readAllStandardOutput();
+    FReader.Feed(std::string_view(piece.constData(), size_t(piece.size())));
+  };
+  QObject::connect(&child, &QProcess::readyReadStandardOutput, &loop, read);
+  QObject::connect(&child, &QProcess::finished, &loop, [&] {
+    done = true;
+    loop.quit();
+  });
+  QObject::connect(&child, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
+    if (error == QProcess::FailedToStart) {
+      startFailed = true;
+      done = true;
+      loop.quit();
+    }
+  });
+  // The command line is the build's first message.
+  FReader.AddBuildMessage("1\t0\t \t" + command.Text);
+  child.start(PathText(program), args);
+  if (!startFailed && child.waitForStarted(-1)) {
+    child.write("\r\n");
+    child.closeWriteChannel();
+  }
+  if (!done) loop.exec();
+  if (startFailed) {
+    auto m = std::make_unique<TIdeMessage>();
+    m->Kind = imkError;
+    m->FileName = " ";
+    m->Text = "The compiler \"" + program + "\" could not be started: " +
+              platform::QStringToAnsi(child.errorString());
+    FMessages.AddMessage(std::move(m));
+    FReader.Finish(FProject->BareName, BuildTimeText());
+    SaveLog();
+    return 1;
+  }
+  read();
+  ended = true;
+  FReader.Finish(FProject->BareName, BuildTimeText());
+  SaveLog();
+  return 0;
+}
+
+void TBuildRoad::SaveLog() {
+  const auto& lines = FMessages.Messages().Lines();
+  const size_t from = int32_t(lines.size()) > FLogStartIndex ? size_t(FLogStartIndex) : 0;
+  std::string text;
+  for (size_t i = from; i < lines.size(); ++i) text += lines[i] + "\r\n";
+  const std::string& log = FProject->LogFile;
+  if (!platform::WriteFileReplacing(log, text) && FHost.ShowError)
+    FHost.ShowError("File not saved.", "\"" + log + "\" could not be saved.",
+                    "IDE attempted to write to \"" + log + "\", but\r\nthe following error occured: \"" +
+                        std::string(std::strerror(errno)) + "\"");
+}
+
+void TBuildRoad::UpdateOutputFiles(const TBuildOptions& options) {
+  TIdeProject& project = *FProject;
+  NameListAddUnique(project.OutputFiles, project.HexFile);
+  if (options.GenerateAsm) {
+    for (int32_t i = 0; i < project.Files.Count(); ++i) {
+      const std::string name = project.Files[i].FullName();
+      if (platform::SameText(platform::ExtractFileExt(name), ".qbas"))
+        NameListAddUnique(project.OutputFiles, platform::ChangeFileExt(name, ".asm"));
+    }
+  } else {
+    std::vector<std::string> asmFiles;
+    for (const auto& name : project.OutputFiles)
+      if (platform::SameText(platform::ExtractFileExt(name), ".asm")) asmFiles.push_back(name);
+    for (const auto& name : asmFiles) project.RemoveFile(name);
+  }
+  NameListAddUnique(project.OutputFiles, project.ListFile);
+  NameListAddUnique(project.OutputFiles, project.LogFile);
+  if (FHost.RefreshProjectNode) FHost.RefreshProjectNode();
+}
+
+}  // namespace qb::ide

@@ -1,0 +1,82 @@
+// The build of the current project: saves what needs saving, runs qbavr as
+// a child with an argument list from the IDE folder, reads its messages into
+// the Messages window while the main thread keeps processing events, writes
+// the ".log" file and updates the project's output-file list. The steps that
+// belong to the main window are callbacks of TBuildHost.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ide/shell/build/build_core.h"
+
+namespace qb::ide {
+
+class TfrmBuildStatus;
+class TIdeProject;
+
+struct TBuildHost {
+  // Saves the project's modified editor pages; 0 when all were saved.
+  std::function<int()> SaveModifiedProjectSources;
+  // The project manager saves the project file.
+  std::function<void()> SaveProject;
+  std::function<void()> StoreCheckedLibraries;
+  // Build actions re-evaluate; the flag tells whether a build runs.
+  std::function<void(bool building)> UpdateBuildActions;
+  std::function<bool()> MessagesPanelVisible;
+  std::function<void()> ShowMessagesPanel;
+  std::function<void(const std::string& device)> AddRecentDevice;
+  std::function<void()> RefreshProjectNode;
+  std::function<void()> RefreshSpellWords;
+  std::function<std::vector<std::string>()> PackageUsesFolders;
+  std::function<TBootChoice()> BootChoice;
+  std::function<TBuildOptions()> Options;
+  // The error dialog (instruction, content, details).
+  std::function<void(const std::string&, const std::string&, const std::string&)> ShowError;
+};
+
+class TBuildRoad {
+ public:
+  TBuildRoad(TfrmBuildStatus& messages, TBuildHost host);
+
+  void SetProject(TIdeProject* project) { FProject = project; }
+  // The compiler program; by default "qbavr" in the IDE folder, which is
+  // also the child's current folder.
+  void SetCompilerPath(std::string path) { FCompilerPath = std::move(path); }
+  std::string CompilerPath() const;
+
+  // 0 when the build succeeded; non-zero when nothing was built, the
+  // compiler could not run, reported errors or never reported success.
+  int Build(bool library, bool rebuild, bool clearMessages, bool rebuildAll);
+
+  bool Building() const { return FBuilding; }
+  // A message line of the IDE's own (the designer's code generation).
+  void AddBuildMessage(std::string_view line) { FReader.AddBuildMessage(line); }
+  // The project was built to its end (the child ended).
+  bool Built() const { return FBuilt; }
+  // The HEX file was handed to the programmer since the last build.
+  bool Programmed() const { return FProgrammed; }
+  void SetProgrammed(bool on) { FProgrammed = on; }
+  const TBuildMessages& Reader() const { return FReader; }
+  // The arguments of the last run (for the tests and the status bar).
+  const TCommandLine& LastCommandLine() const { return FLastCommand; }
+
+ private:
+  int RunCompiler(const TCommandLine& command, bool& ended);
+  void SaveLog();
+  void UpdateOutputFiles(const TBuildOptions& options);
+
+  TfrmBuildStatus& FMessages;
+  TBuildHost FHost;
+  TBuildMessages FReader;
+  TIdeProject* FProject = nullptr;
+  std::string FCompilerPath;
+  bool FBuilding = false;
+  bool FBuilt = false;
+  bool FProgrammed = false;
+  int32_t FLogStartIndex = 0;
+  TCommandLine FLastCommand;
+};
+
+}  // namespace qb::ide

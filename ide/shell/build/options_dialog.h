@@ -1,0 +1,121 @@
+// The Options dialog: a navigation bar of groups and items, a page for each
+// item, and OK, Apply and Cancel. Its controls are the settings themselves;
+// the build, the programmer start and the start-up read them from here. The
+// dialog persists them in section "frmOptions2" of the main window's
+// settings file: the stored properties of its controls whenever it closes,
+// and the named values whenever the settings are applied.
+#pragma once
+
+#include <QDialog>
+#include <QGroupBox>
+#include <QStringList>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ide/shell/build/build_core.h"
+#include "platform/ini.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+class QSpinBox;
+class QStackedWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace qb::ide {
+
+class IDialogs;
+
+// A group of radio buttons with an item index (-1 when none is chosen).
+class TRadioGroupBox : public QGroupBox {
+  Q_OBJECT
+ public:
+  TRadioGroupBox(const QString& name, const QString& caption, const QStringList& items, QWidget* parent);
+  int ItemIndex() const;
+  void SetItemIndex(int index);
+  int Count() const;
+  void SetItemText(int index, const QString& text);
+  QString ItemText(int index) const;
+  QButtonGroup* Buttons() const { return FButtons; }
+
+ private:
+  QButtonGroup* FButtons;
+};
+
+class TfrmOptions : public QDialog {
+  Q_OBJECT
+ public:
+  // `settings` is the main window's settings file in memory; `dialogs`
+  // asks "Apply changes?" when the dialog closes with unapplied changes.
+  TfrmOptions(platform::TIniFile& settings, IDialogs* dialogs, QWidget* parent = nullptr);
+  ~TfrmOptions() override;
+
+  // --- what the rest of the IDE reads ---------------------------------------
+  TBuildOptions BuildOptions() const;
+  bool CloseWhenFinished() const;
+  bool LoadLastProject() const;
+  bool ShowStartPage() const;
+  const std::string& SchemeName() const { return FSchemeName; }
+
+  // --- steps ------------------------------------------------------------------
+  void ApplySettings();
+  void SetModified(bool flag);
+  bool Modified() const { return FModified; }
+  // The form storage saves the stored properties.
+  void StoreSettings();
+  // The form storage restores the stored properties, then the restore step
+  // reads the named values with their defaults.
+  void RestoreSettings();
+  // What the IDE's start-up does to the dialog: shows "Generate COFF file"
+  // and "Enable SSA optimization", disables "Generate BIN image file",
+  // disables and clears "ANSI Pack BitFields".
+  void ApplyStartupState();
+  // Opens the Output page (the Edit Project form's way in).
+  void ShowOutputPage();
+  // Shows the page of a navigation item ("Output Settings").
+  void SelectItem(const QString& caption);
+  int CurrentPage() const;
+
+  // The main window's option refresh, run by "Apply".
+  std::function<void()> OnApplyOptions;
+  // The main window's style list and its selection, copied when shown.
+  std::function<QStringList()> StyleItems;
+  std::function<int()> StyleIndex;
+  // A change of the style was applied: the new item index.
+  std::function<void(int)> OnStyleChanged;
+
+  void done(int result) override;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  QCheckBox* AddCheck(QWidget* parent, const char* name, const QString& caption, bool checked);
+  void BuildSettingsPage(QWidget* page);
+  void BuildOutputPage(QWidget* page);
+  void BuildIdePage(QWidget* page);
+  void BuildToolsPage(QWidget* page);
+  void RestoreNamedValues();
+  void OkClick();
+  void ApplyClick();
+  void CancelClick();
+  QCheckBox* Check(const char* name) const;
+  TRadioGroupBox* Radio(const char* name) const;
+  QComboBox* Combo(const char* name) const;
+
+  platform::TIniFile& FSettings;
+  IDialogs* FDialogs;
+  std::string FSchemeName = "quorDream";
+  bool FModified = false;
+  bool FStyleChanged = false;
+  QTreeWidget* FNavigation = nullptr;
+  QStackedWidget* FPages = nullptr;
+  QPushButton *FOk = nullptr, *FApply = nullptr, *FCancel = nullptr;
+  QSpinBox* FInterval = nullptr;
+  QTreeWidgetItem* FPnraItem = nullptr;
+};
+
+}  // namespace qb::ide

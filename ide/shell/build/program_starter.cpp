@@ -1,0 +1,180 @@
+#include "ide/shell/build/program_starter.h"
+
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "ide/projects/config_bits.h"
+#include "ide/projects/project.h"
+#include "ide/shell/build/build_core.h"
+#include "ide/shell/build/build_road.h"
+#include "ide/shell/common/dialogs.h"
+#include "platform/paths.h"
+#include "platform/qt/qt_text.h"
+#include "platform/user_folders.h"
+
+namespace qb::ide {
+
+namespace {
+
+QString Q(const std::string& s) { return platform::AnsiToQString(s); }
+
+std::string ToolsFolder() { return platform::IncludeTrailingPathDelimiter(platform::IdeFolder()) + "Tools/"; }
+
+}  // namespace
+
+bool TProgramStarter::Start(const std::string& program, const std::vector<std::string>& arguments) {
+  QStringList args;
+  for (const auto& a : arguments) args << Q(a);
+  // Started with the IDE's own (normal) priority; the IDE does not wait.
+  if (QProcess::startDetached(Q(program), args)) return true;
+  FDialogs.ShowError("Program not started", "The program \"" + Q(program) + "\" could not be started.",
+                     "Check that the file exists and can be run.");
+  return false;
+}
+
+bool TProgramStarter::ProgramDevice(TIdeProject& project, TConfigBits& configBits, bool closeWhenFinished,
+                                    const std::string& deviceBoxText) {
+  if (!configBits.IsProgrammerDevice(project.DeviceName)) {
+    const QString d = Q(deviceBoxText);
+    FDialogs.ShowInfo(d + " is not supported in Branwick", "MCU " + d + " is not supported in Branwick programmer",
+                      "It is not possible to program this MCU with current version of Branwick programmer.");
+    return false;
+  }
+  const std::string& program = configBits.ProgrammerExePath;
+  if (program.empty() || !platform::FileExists(program)) {
+    FDialogs.ShowError("Registry entry not found", "Registry entry for Branwick programmer was not found",
+                       "Check if Branwick programmer is installed properly.");
+    return false;
+  }
+  // The programmer reads the fuse choices of the device when it starts.
+  configBits.WriteProgrammerSettings(platform::ChangeFileExt(project.HexFile, ".cfg"),
+                                     configBits.ProgrammerSettingsFile);
+  if (!Start(program, ProgrammerArguments(project, closeWhenFinished))) return false;
+  Programmed = true;
+  if (platform::FileExists(project.HexFile)) {
+    LastProgrammedFile = project.HexFile;
+    LastProgrammedAge = platform::FileModificationTime(project.HexFile).value_or(0);
+  }
+  return true;
+}
+
+std::string TProgramStarter::BootloaderPath() { return ToolsFolder() + "quorBootloader/quorBootloader"; }
+std::string TProgramStarter::HidTerminalPath() { return ToolsFolder() + "Hid Terminal/HidTerminal"; }
+std::string TProgramStarter::UdpTerminalPath() { return ToolsFolder() + "UDP Terminal/UdpTerminal"; }
+std::string TProgramStarter::UsbHidBootloaderFolder() { return ToolsFolder() + "USB HID BootLoader/"; }
+std::string TProgramStarter::UsbHidBootloaderPath() { return UsbHidBootloaderFolder() + "UsbHidBootloader"; }
+
+bool TProgramStarter::StartBootloader(const TIdeProject* project) {
+  return Start(BootloaderPath(), BootloaderArguments(project));
+}
+
+bool TProgramStarter::StartHidTerminal() { return Start(HidTerminalPath(), {}); }
+bool TProgramStarter::StartUdpTerminal() { return Start(UdpTerminalPath(), {}); }
+
+bool TProgramStarter::StartUsbHidBootloader() {
+  if (!platform::FileExists(UsbHidBootloaderPath())) {
+    FDialogs.ShowInfo("Bootloader not found", "Bootloader not found on \"" + Q(UsbHidBootloaderFolder()) + "\" location",
+                      QString());
+    return false;
+  }
+  return Start(UsbHidBootloaderPath(), {});
+}
+
+int BuildAndProgram(TBuildRoad& road, TProgramStarter& starter, TIdeProject& project, TConfigBits& configBits,
+                    bool closeWhenFinished, const std::string& deviceBoxText) {
+  const int result = road.Build(false, false, true, false);
+  if (result == 0 && starter.ProgramDevice(project, configBits, closeWhenFinished, deviceBoxText))
+    road.SetProgrammed(true);
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+
+TfrmPowerOptions::TfrmPowerOptions(QWidget* parent) : QDialog(parent) {
+  setObjectName("frmPowerOptions");
+  setWindowTitle("Target circuit power options");
+  auto* layout = new QVBoxLayout(this);
+  FPower = new QCheckBox("Power target circuit from quorProg", this);
+  FPower->setObjectName("powerFromMPChB");
+  layout->addWidget(FPower);
+  FShowEveryTime = new QCheckBox("Show this form every time on debugger start", this);
+  FShowEveryTime->setObjectName("ShowPowerOptionsCB");
+  FShowEveryTime->setVisible(false);
+  FShowEveryTime->setEnabled(false);
+  layout->addWidget(FShowEveryTime);
+  auto* voltage = new QGroupBox("Voltage", this);
+  voltage->setObjectName("AdvGroupBox1");
+  auto* row = new QHBoxLayout(voltage);
+  FSlider = new QSlider(Qt::Horizontal, voltage);
+  FSlider->setObjectName("JvxSlider1");
+  FSlider->setRange(3000, 6000);
+  FSlider->setSingleStep(125);
+  FSlider->setPageStep(125);
+  FSlider->setValue(3000);
+  FVolts = new QDoubleSpinBox(voltage);
+  FVolts->setObjectName("NxNumberEdit1");
+  FVolts->setDecimals(2);
+  FVolts->setRange(3.0, 6.0);
+  FVolts->setSingleStep(0.125);
+  FVolts->setValue(3.0);
+  row->addWidget(FSlider, 1);
+  row->addWidget(FVolts);
+  row->addWidget(new QLabel("V", voltage));
+  layout->addWidget(voltage);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  auto* ok = new QPushButton("Ok", this);
+  ok->setObjectName("AdvGlowButtonOK");
+  auto* cancel = new QPushButton("Cancel", this);
+  cancel->setObjectName("AdvGlowButtonCancel");
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  layout->addLayout(buttons);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  auto modified = [this] {
+    if (OnModified) OnModified();
+  };
+  connect(FSlider, &QSlider::valueChanged, this, [this, modified](int value) {
+    if (FSyncing) return;
+    FSyncing = true;
+    FVolts->setValue(value / 1000.0);
+    FSlider->setSingleStep(125);
+    FSyncing = false;
+    modified();
+  });
+  connect(FVolts, &QDoubleSpinBox::valueChanged, this, [this, modified](double volts) {
+    if (FSyncing) return;
+    FSyncing = true;
+    FSlider->setValue(int(std::lround(volts * 1000.0)));
+    FSyncing = false;
+    modified();
+  });
+  connect(FPower, &QCheckBox::toggled, this, modified);
+  connect(FShowEveryTime, &QCheckBox::toggled, this, modified);
+  setFixedSize(sizeHint().expandedTo(QSize(297, 134)));
+}
+
+void TfrmPowerOptions::showEvent(QShowEvent* event) {
+  FShownChecked = FPower->isChecked();
+  FShownValue = FSlider->value();
+  QDialog::showEvent(event);
+}
+
+void TfrmPowerOptions::done(int result) {
+  if (result != QDialog::Accepted) {
+    FPower->setChecked(FShownChecked);
+    FSlider->setValue(FShownValue);
+  }
+  QDialog::done(result);
+}
+
+}  // namespace qb::ide

@@ -1,0 +1,93 @@
+// Starts the suite's other programs from the Tools menu: the programmer with
+// the project's HEX file (after handing it the fuse settings through "MCU
+// Settings.INI"), the serial bootloader, and the programs that lie outside
+// this system when their files are there. Every start is detached with an
+// argument list; the IDE neither waits for the program nor reads from it.
+// Also the target power options window.
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QDoubleSpinBox;
+class QSlider;
+
+namespace qb::ide {
+
+class IDialogs;
+class TConfigBits;
+class TIdeProject;
+class TBuildRoad;
+
+class TProgramStarter {
+ public:
+  explicit TProgramStarter(IDialogs& dialogs) : FDialogs(dialogs) {}
+
+  // Starts a program detached with its arguments; false when it could not
+  // start (the error dialog names the path).
+  bool Start(const std::string& program, const std::vector<std::string>& arguments);
+
+  // The programmer with the project's HEX file. `configBits` holds the Edit
+  // Project form's fuse state and the programmer's path; `deviceBoxText` is
+  // the main toolbar's device. True when the programmer was started.
+  bool ProgramDevice(TIdeProject& project, TConfigBits& configBits, bool closeWhenFinished,
+                     const std::string& deviceBoxText);
+  // The serial bootloader in "Tools/quorBootloader/" of the IDE folder, with
+  // the device and the HEX file of the project when there is one.
+  bool StartBootloader(const TIdeProject* project);
+
+  // The programs outside this system: their items show only when the file
+  // exists.
+  static std::string HidTerminalPath();
+  static std::string UdpTerminalPath();
+  static std::string UsbHidBootloaderFolder();
+  static std::string UsbHidBootloaderPath();
+  static std::string BootloaderPath();
+  bool StartHidTerminal();
+  bool StartUdpTerminal();
+  bool StartUsbHidBootloader();
+
+  // The HEX file last handed to the programmer and its date then.
+  std::string LastProgrammedFile;
+  int64_t LastProgrammedAge = 0;
+  // Set when the programmer was started for the project.
+  bool Programmed = false;
+
+ private:
+  IDialogs& FDialogs;
+};
+
+// "Build + Program": builds as "Build" does and starts the programmer only
+// when the build returned 0. The build's result.
+int BuildAndProgram(TBuildRoad& road, TProgramStarter& starter, TIdeProject& project, TConfigBits& configBits,
+                    bool closeWhenFinished, const std::string& deviceBoxText);
+
+// "Target circuit power options": whether the programmer powers the target
+// and at which voltage. Closing it any way but OK restores what it showed.
+class TfrmPowerOptions : public QDialog {
+ public:
+  explicit TfrmPowerOptions(QWidget* parent = nullptr);
+  // The current project is marked modified on every change.
+  std::function<void()> OnModified;
+  QCheckBox* powerFromMPChB() const { return FPower; }
+  QSlider* JvxSlider1() const { return FSlider; }
+  QDoubleSpinBox* NxNumberEdit1() const { return FVolts; }
+  void done(int result) override;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  QCheckBox* FPower;
+  QCheckBox* FShowEveryTime;
+  QSlider* FSlider;
+  QDoubleSpinBox* FVolts;
+  bool FShownChecked = false;
+  int FShownValue = 3000;
+  bool FSyncing = false;
+};
+
+}  // namespace qb::ide

@@ -1,0 +1,177 @@
+// Build + Program with a recording fake programmer named by a temporary
+// registry file, the bootloader start and the power options window.
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QSlider>
+#include <QTest>
+
+#include "ide/projects/config_bits.h"
+#include "ide/shell/build/program_starter.h"
+#include "platform/user_folders.h"
+#include "road_fixture.h"
+
+namespace qb::test {
+namespace {
+
+using namespace qb::ide;
+
+// A programmer installation: the fake as program, a settings folder with
+// "MCU Settings.INI", both named in a registry file.
+struct TProgrammer {
+  fs::path Root = ScratchFolder("branwick");
+  fs::path Program = Root / "bin" / "Branwick";
+  fs::path Settings = Root / "settings" / "MCU Settings.INI";
+  fs::path Record = Root / "Branwick.txt";
+  TConfigBits Bits;
+  TProgrammer(TIdeProject& project) {
+    fs::create_directories(Program.parent_path());
+    fs::copy_file(QB_FAKE_TOOL, Program);
+    WriteAll(Settings, "[Form_ATMEGA16]\r\nOwnKey=1\r\n[Form_ATTINY85]\r\nX=1\r\n");
+    platform::TSuiteRegistry registry((Root / "registry.ini").string());
+    registry.WriteString(platform::kRegBrancoteKey, platform::kRegProgramPath, Program.string());
+    registry.WriteString(platform::kRegBrancoteKey, platform::kRegSettingsFolder, Settings.parent_path().string());
+    Bits.LoadProgrammerDevices(registry);
+    // The Edit Project form's fuse state for the project's device.
+    Bits.LoadDeviceDefinition(CompilerFolder() + "Defs/ATmega16A.qlk");
+    Bits.ApplyDefaults();
+    Bits.SelectItem(flBOOT, 1);
+    Bits.WriteConfigFile(project.ConfigFile);
+  }
+};
+
+TEST(ProgramStart, BuildAndProgramHandsTheFusesAndTheHexToTheProgrammer) {
+  TRoadFixture f("ATMEGA16A");
+  TProgrammer prog(f.S.P);
+  ASSERT_EQ(prog.Bits.ProgrammerExePath, prog.Program.string());
+  TRecordingDialogs dialogs;
+  TProgramStarter starter(dialogs);
+  WriteScript(f.Script, {Msg("139\t0\t \tok")});
+  ::setenv("QB_FAKE_COPY", prog.Settings.c_str(), 1);
+  // Each fake records into a file named after its program.
+  ::unsetenv("QB_FAKE_RECORD");
+  ::setenv("QB_FAKE_RECORD_DIR", prog.Root.c_str(), 1);
+
+  // Saving fails: nothing is built, nothing programmed.
+  f.SaveResult = 1;
+  EXPECT_NE(BuildAndProgram(*f.Road, starter, f.S.P, prog.Bits, false, "ATMEGA16A"), 0);
+  // No 139: a failed build, nothing programmed.
+  f.SaveResult = 0;
+  WriteScript(f.Script, {Msg("140\t0\t \tstopped")});
+  EXPECT_NE(BuildAndProgram(*f.Road, starter, f.S.P, prog.Bits, false, "ATMEGA16A"), 0);
+  QTest::qWait(300);
+  EXPECT_FALSE(fs::exists(prog.Record));
+  EXPECT_FALSE(f.Road->Programmed());
+
+  // A successful build starts the programmer; EEPROM on, close when done.
+  WriteScript(f.Script, {Msg("139\t0\t \tok")});
+  WriteAll(f.S.P.HexFile, ":00000001FF\r\n");
+  f.S.P.SetUseEeprom(true);
+  f.S.P.SetModified(false);
+  EXPECT_EQ(BuildAndProgram(*f.Road, starter, f.S.P, prog.Bits, true, "ATMEGA16A"), 0);
+  ASSERT_TRUE(WaitForFile(prog.Record));
+  const std::string record = ReadAll(prog.Record);
+  const size_t copy = record.find("--copy--\n");
+  ASSERT_NE(copy, std::string::npos);
+  std::vector<std::string> args = Lines(record.substr(0, copy));
+  args.erase(args.begin());  // the current folder
+  EXPECT_EQ(args, (std::vector<std::string>{"-w", "-fC" + f.S.P.HexFile, "-fD" + f.S.P.IntelHexFile, "-Q",
+                                            "-pATMEGA16"}));
+  // "MCU Settings.INI" had the device's fuse choices before the start.
+  const std::string ini = record.substr(copy + 9);
+  EXPECT_NE(ini.find("[Form_ATMEGA16]"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("ComboBox_BOOTSZ_ItemIndex=2"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("OwnKey=1"), std::string::npos) << ini;
+  EXPECT_TRUE(f.Road->Programmed());
+  EXPECT_EQ(starter.LastProgrammedFile, f.S.P.HexFile);
+  EXPECT_TRUE(dialogs.Calls.empty());
+
+  // Without EEPROM and without "Close when finished".
+  fs::remove(prog.Record);
+  f.S.P.SetUseEeprom(false);
+  f.S.P.SetModified(false);
+  EXPECT_EQ(BuildAndProgram(*f.Road, starter, f.S.P, prog.Bits, false, "ATMEGA16A"), 0);
+  ASSERT_TRUE(WaitForFile(prog.Record));
+  const std::string again = ReadAll(prog.Record);
+  args = Lines(again.substr(0, again.find("--copy--")));
+  EXPECT_EQ(std::vector<std::string>(args.begin() + 1, args.end()),
+            (std::vector<std::string>{"-w", "-fC" + f.S.P.HexFile, "-pATMEGA16"}));
+  ::unsetenv("QB_FAKE_COPY");
+  ::unsetenv("QB_FAKE_RECORD_DIR");
+}
+
+TEST(ProgramStart, UnsupportedDeviceOrMissingProgrammerStartsNothing) {
+  TScratchProject s("ATMEGA328P", 8000000, {{"m.qbas", ""}});
+  TRecordingDialogs dialogs;
+  TProgramStarter starter(dialogs);
+  TConfigBits none;
+  platform::TSuiteRegistry empty((ScratchFolder("reg") / "registry.ini").string());
+  none.LoadProgrammerDevices(empty);
+  EXPECT_FALSE(starter.ProgramDevice(s.P, none, false, "ATMEGA328P"));
+  TConfigBits listed;
+  listed.ProgrammerDevices = {"ATMEGA328P"};
+  listed.ProgrammerExePath = (s.Root / "gone" / "Branwick").string();
+  EXPECT_FALSE(starter.ProgramDevice(s.P, listed, false, "ATMEGA328P"));
+  EXPECT_EQ(dialogs.Calls,
+            (std::vector<std::string>{"info: ATMEGA328P is not supported in Branwick | MCU ATMEGA328P is not "
+                                      "supported in Branwick programmer",
+                                      "error: Registry entry not found | Registry entry for Branwick programmer was "
+                                      "not found"}));
+  EXPECT_FALSE(starter.Programmed);
+}
+
+TEST(ProgramStart, BootloaderGetsTheDeviceAndTheHexFile) {
+  TScratchProject s("ATMEGA16A", 8000000, {{"m.qbas", ""}});
+  const fs::path ide = ScratchFolder("idefolder");
+  const std::string saved = platform::IdeFolder();
+  platform::SetIdeFolder(ide.string() + "/");
+  TRecordingDialogs dialogs;
+  TProgramStarter starter(dialogs);
+  // Not there: an error naming the path.
+  EXPECT_FALSE(starter.StartBootloader(&s.P));
+  ASSERT_EQ(dialogs.Calls.size(), 1u);
+  EXPECT_NE(dialogs.Calls[0].find(ide.string() + "/Tools/quorBootloader/quorBootloader"), std::string::npos);
+  fs::create_directories(ide / "Tools/quorBootloader");
+  fs::copy_file(QB_FAKE_TOOL, ide / "Tools/quorBootloader/quorBootloader");
+  const fs::path record = s.Root / "boot.txt";
+  ::setenv("QB_FAKE_RECORD", record.c_str(), 1);
+  EXPECT_TRUE(starter.StartBootloader(&s.P));
+  ASSERT_TRUE(WaitForFile(record));
+  std::vector<std::string> args = Lines(ReadAll(record));
+  EXPECT_EQ(std::vector<std::string>(args.begin() + 1, args.end()),
+            (std::vector<std::string>{"ATMEGA16A", s.Root.string() + "/demo.hex"}));
+  fs::remove(record);
+  EXPECT_TRUE(starter.StartBootloader(nullptr));
+  ASSERT_TRUE(WaitForFile(record));
+  EXPECT_EQ(Lines(ReadAll(record)).size(), 1u);  // the folder only: no arguments
+  // The USB HID bootloader is outside this system: missing, it says so.
+  EXPECT_FALSE(starter.StartUsbHidBootloader());
+  EXPECT_EQ(dialogs.Calls.back(), "info: Bootloader not found | Bootloader not found on \"" + ide.string() +
+                                      "/Tools/USB HID BootLoader/\" location");
+  ::unsetenv("QB_FAKE_RECORD");
+  platform::SetIdeFolder(saved);
+}
+
+TEST(PowerOptions, CancelRestoresWhatWasShownAndOkKeepsIt) {
+  TfrmPowerOptions w;
+  int modified = 0;
+  w.OnModified = [&] { ++modified; };
+  w.show();
+  w.JvxSlider1()->setValue(4500);
+  EXPECT_DOUBLE_EQ(w.NxNumberEdit1()->value(), 4.5);
+  w.NxNumberEdit1()->setValue(5.25);
+  EXPECT_EQ(w.JvxSlider1()->value(), 5250);
+  QTest::mouseClick(w.powerFromMPChB(), Qt::LeftButton);
+  EXPECT_TRUE(w.powerFromMPChB()->isChecked());
+  EXPECT_GE(modified, 3);
+  QTest::keyClick(&w, Qt::Key_Escape);
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_FALSE(w.powerFromMPChB()->isChecked());
+  EXPECT_EQ(w.JvxSlider1()->value(), 3000);
+  w.show();
+  w.JvxSlider1()->setValue(4000);
+  w.accept();
+  EXPECT_EQ(w.JvxSlider1()->value(), 4000);
+}
+
+}  // namespace
+}  // namespace qb::test

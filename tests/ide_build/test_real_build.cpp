@@ -1,0 +1,76 @@
+// One small project built twice with the real qbavr of the build tree: once
+// clean, once with an error typed on line 3.
+#include <QTableView>
+
+#include "platform/text.h"
+#include "platform/user_folders.h"
+#include "road_fixture.h"
+
+namespace qb::test {
+namespace {
+
+using namespace qb::ide;
+
+int RunShell(const std::string& command, std::string& out) {
+  out.clear();
+  FILE* p = ::popen((command + " 2>&1").c_str(), "r");
+  if (p == nullptr) return -1;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+  return ::pclose(p);
+}
+
+TEST(RealBuild, Atmega328pProjectBuildsThenReportsItsError) {
+  const std::string good =
+      "program demo\r\n"
+      "\r\n"
+      "dim k as byte\r\n"
+      "\r\n"
+      "main:\r\n"
+      "  k = 1\r\n"
+      "  k = k + 2\r\n"
+      "end.\r\n";
+  TRoadFixture f("ATMEGA328P", {{"demo.qbas", good}});
+  ::unsetenv("QB_FAKE_SCRIPT");
+  ::unsetenv("QB_FAKE_RECORD");
+  f.Road->SetCompilerPath("");  // the qbavr of the IDE folder
+  ASSERT_TRUE(f.S.P.SaveToFile(f.S.P.FileName));
+  f.S.P.SetModified(false);
+
+  ASSERT_EQ(f.Road->Build(false, false, true, false), 0) << ReadAll(f.S.P.LogFile);
+  EXPECT_EQ(f.Last().Code, 103);
+  EXPECT_EQ(f.Last().Text.rfind("Finished successfully: ", 0), 0u);
+  EXPECT_EQ(f.List().Row(0).Code, 1);
+  for (const std::string& file : {f.S.P.HexFile, f.S.P.ListFile, f.S.P.DebugFile})
+    EXPECT_TRUE(fs::exists(file)) << file;
+  const std::string dir = f.S.Root.string() + "/";
+  const std::vector<std::string> outputs = {dir + "demo.hex", dir + "demo.asm", dir + "demo.lst", dir + "demo.log"};
+  EXPECT_EQ(f.S.P.OutputFiles, outputs);
+  // The log is the recorded lines of this build, CR LF ended.
+  std::string expectedLog;
+  for (size_t i = 1; i < f.List().Lines().size(); ++i) expectedLog += f.List().Lines()[i] + "\r\n";
+  EXPECT_EQ(ReadAll(f.S.P.LogFile), expectedLog);
+  // The HEX is a program a third-party disassembler reads.
+  std::string dump;
+  EXPECT_EQ(RunShell("avr-objdump -D -m avr5 -b ihex '" + f.S.P.HexFile + "'", dump), 0) << dump;
+  EXPECT_NE(dump.find("<.sec1>:"), std::string::npos) << dump;
+
+  // An error on line 3.
+  WriteAll(f.S.Root / "demo.qbas", "program demo\r\n\r\ndim k as nosuchtype\r\n\r\nmain:\r\n  k = 1\r\nend.\r\n");
+  EXPECT_NE(f.Road->Build(false, false, true, false), 0);
+  EXPECT_EQ(f.Last().Code, 102);
+  EXPECT_EQ(f.Last().Text.rfind("Finished (with errors): ", 0), 0u);
+  const int32_t first = f.Road->Reader().FirstErrorIndex();
+  ASSERT_GE(first, 0);
+  const TIdeMessage& error = f.List().Row(first);
+  EXPECT_EQ(error.Line, 3) << error.Text;
+  EXPECT_GT(error.Column, 0) << error.Text;
+  EXPECT_EQ(platform::LowerCase(fs::path(error.FileName).filename().string()), "demo.qbas");
+  // The first error was opened at its line and column.
+  EXPECT_EQ(f.Opens, (std::vector<int>{3, error.Column}));
+  EXPECT_EQ(f.S.P.OutputFiles, outputs);
+}
+
+}  // namespace
+}  // namespace qb::test
