@@ -394,13 +394,13 @@ void Toptimizer::FoldConstants(TinstMIR& instr) {
       if (!b.Valid) return;
     }
     const bool floating = a.Float || (binary && b.Float);
-    // An integer operation works in its operand type (the width index the
-    // front end gives it): with equal sizes and mixed signedness that type
-    // is signed, so each operand is read in it; a shift count keeps its own
-    // value.
+    // An integer operation, also a conditional jump's relation, works in its
+    // operand type (the width index the front end gives it): with equal
+    // sizes and mixed signedness that type is signed, so each operand is
+    // read in it; a shift count keeps its own value.
     uint8_t operandType = tcNone;
-    if (!floating && instr.Kind == ikAssign && instr.OwnWidth != 0 && instr.Width >= 0 &&
-        instr.Width < tcLongInt)
+    if (!floating && (instr.Kind == ikAssign || instr.Kind == ikCondJump) && instr.OwnWidth != 0 &&
+        instr.Width >= 0 && instr.Width < tcLongInt)
       operandType = static_cast<uint8_t>(instr.Width + 1);
     static const int32_t kOperandSizes[] = {0, 1, 2, 4, 1, 2, 4};
     const int32_t operandSize = kOperandSizes[operandType];

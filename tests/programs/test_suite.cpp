@@ -570,7 +570,9 @@ TExpectations SmithFaults3Model() {
           Is("rdLong", bits(-100001.0f / 2.0f)), Is("rdByteQuot", uint8_t{7 / 2}),
           // 252 = -5 * -45 + 27
           Is("shortRest", int8_t{252 % -45}), Is("shortQuot", int8_t{252 / -45}),
-          Is("shortIdx", uint8_t{(252 % -45) & 7})};
+          Is("shortIdx", uint8_t{(252 % -45) & 7}),
+          // 0 <= 255 as shorts is 0 <= -1: false, relWord keeps its value.
+          Is("relWord", uint16_t{0 <= static_cast<int8_t>(255) ? 0 : 17156})};
 }
 
 TExpectations RoutinePtrModel() {
