@@ -143,6 +143,64 @@ void SetLibrarySearchPath(TIdeProject& project, const std::string& compilerFolde
   if (NameListIndexOf(paths, own) < 0) paths.insert(paths.begin() + std::min<size_t>(1, paths.size()), own);
 }
 
+void AddSearchFolder(TIdeProject& project, const std::string& folder) {
+  NameListAddUnique(project.SearchPaths, platform::IncludeTrailingPathDelimiter(folder));
+}
+
+void MoveFileEntry(const std::string& oldName, const std::string& newName, TquorFileList& target,
+                   TquorFileList& source) {
+  int32_t at = source.IndexOf(platform::NormalizePath(oldName));
+  if (at < 0) return;
+  TquorFile entry = source[at];
+  std::string renamed = platform::NormalizePath(newName);
+  entry.Folder = ExtractFilePath(renamed);
+  entry.Name = platform::ExtractFileName(renamed);
+  target.Insert(-1, entry);
+  source.Delete(source.IndexOf(platform::NormalizePath(oldName)));
+}
+
+bool RenameProjectFile(TIdeProject& project, TquorFileList& list, const std::string& oldName,
+                       const std::string& newName) {
+  if (list.IndexOf(platform::NormalizePath(newName)) >= 0) return false;
+  bool onDisk = FileExists(oldName);
+  // Never over another file: the user's file would be lost.
+  if (onDisk && !AnsiSameText(oldName, newName) && FileExists(newName)) return false;
+  if (project.RenameInList(list, oldName, newName)) return false;
+  project.RenameInList(project.OpenedFiles, oldName, newName);
+  if (AnsiSameText(project.ActiveFile, oldName)) project.ActiveFile = platform::NormalizePath(newName);
+  if (onDisk) {
+    std::error_code error;
+    fs::rename(oldName, newName, error);
+  }
+  project.SetModified(true);
+  return true;
+}
+
+bool TProjectGroup::FindInProjectPaths(std::string& fileName) const {
+  std::string name = fileName;
+  fileName.clear();
+  if (!FActive) return false;
+  for (const TNameList* paths : {&FActive->SearchPaths, &FActive->HeaderPaths})
+    for (const auto& path : *paths) {
+      std::string full = platform::IncludeTrailingPathDelimiter(path) + name;
+      if (FileExists(full)) {
+        fileName = platform::ResolveFileName(full);
+        return true;
+      }
+    }
+  return false;
+}
+
+bool TProjectGroup::IsProjectModule(std::string_view fileName) const {
+  if (!FActive) return false;
+  std::string key = platform::ChangeFileExt(platform::NormalizePath(fileName), "");
+  return NameListIndexOf(FActive->ModuleList, key) >= 0;
+}
+
+bool TProjectGroup::IsProjectSource(std::string_view fileName) const {
+  return AnsiSameText(platform::ExtractFileExt(fileName), ".qbas") && IsProjectModule(fileName);
+}
+
 // ---------------------------------------------------------------------------
 TProjectGroup::TProjectGroup() = default;
 

@@ -127,6 +127,14 @@ class TProjectGroup {
   // Loads the project again from its file in its place in the group.
   TIdeProject* ReloadProject(TIdeProject* project);
 
+  // The active project's search paths, then its header paths, tried for
+  // the name; the first existing file replaces it, else it is emptied.
+  bool FindInProjectPaths(std::string& fileName) const;
+  // The name without extension is one of the active project's modules
+  // (IsProjectSource: and it is a ".qbas" file).
+  bool IsProjectModule(std::string_view fileName) const;
+  bool IsProjectSource(std::string_view fileName) const;
+
   const std::string& GroupFileName() const { return FGroupFileName; }
   const std::string& LastError() const { return FLastError; }
   bool GroupModified = false;
@@ -154,6 +162,18 @@ class TProjectGroup {
   std::string FGroupFileName;
   std::string FLastError;
 };
+
+// Appends the folder to the project's search paths unless listed.
+void AddSearchFolder(TIdeProject& project, const std::string& folder);
+// When the old name has an entry in the source list, the entry takes the
+// new name and moves to the target list.
+void MoveFileEntry(const std::string& oldName, const std::string& newName, TquorFileList& target,
+                   TquorFileList& source);
+// Renames a listed file: the entry of the list and of the opened files, then
+// the file on disk when it exists. False (nothing changed) when the new
+// name is listed already or a file of that name exists on disk.
+bool RenameProjectFile(TIdeProject& project, TquorFileList& list, const std::string& oldName,
+                       const std::string& newName);
 
 // The library folder the project's device needs ("Uses/LTE64KW/" for a
 // flash of at most 64K words, else "Uses/GT64KW/") becomes the second

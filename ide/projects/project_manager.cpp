@@ -58,6 +58,13 @@ QList<QIcon> TreeImages() {
   return images;
 }
 
+// The tree; it tells whether an in-place editor is open.
+class TProjectTree : public QTreeView {
+ public:
+  using QTreeView::QTreeView;
+  bool Editing() const { return state() == EditingState; }
+};
+
 }  // namespace
 
 QVariant TProjectTreeModel::data(const QModelIndex& index, int role) const {
@@ -69,6 +76,20 @@ QVariant TProjectTreeModel::data(const QModelIndex& index, int role) const {
   if (d && role == Qt::ToolTipRole && (!index.parent().isValid() || !d->FullName.empty()))
     return AnsiToQString(d->Folder + d->Text);
   return TBasicTreeModel::data(index, role);
+}
+
+Qt::ItemFlags TProjectTreeModel::flags(const QModelIndex& index) const {
+  Qt::ItemFlags f = TBasicTreeModel::flags(index);
+  TBasicNodeData* d = NodeData(index);
+  if (d && !d->FullName.empty() && DepthOf(index) == 2) f |= Qt::ItemIsEditable;
+  return f;
+}
+
+bool TProjectTreeModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (role != Qt::EditRole || !OnRename) return false;
+  if (!OnRename(index, value.toString())) return false;
+  emit dataChanged(index, index);
+  return true;
 }
 
 TfrmProjectManager::TfrmProjectManager(IDialogs& dialogs, ITaskDialog& taskDialog, TLauncher& launcher,
@@ -99,17 +120,19 @@ TfrmProjectManager::TfrmProjectManager(IDialogs& dialogs, ITaskDialog& taskDialo
       {"Remove project", QStyle::SP_DialogDiscardButton},
   };
   for (const auto& [caption, icon] : buttons) ToolBar->addAction(style->standardIcon(icon), caption);
+  connect(ToolBar->actions().front(), &QAction::triggered, this, [this] { RenameSelected(); });
   layout->addWidget(ToolBar);
   auto* searchPanel = new QWidget(this);
   searchPanel->setFixedHeight(24);
   layout->addWidget(searchPanel);
-  VirtualStringTreePM = new QTreeView(this);
+  VirtualStringTreePM = new TProjectTree(this);
   VirtualStringTreePM->setObjectName("VirtualStringTreePM");
   VirtualStringTreePM->setHeaderHidden(true);
-  VirtualStringTreePM->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  VirtualStringTreePM->setEditTriggers(QAbstractItemView::EditKeyPressed);
   VirtualStringTreePM->setContextMenuPolicy(Qt::CustomContextMenu);
   FModel = new TProjectTreeModel(this);
   FModel->SetImages(TreeImages());
+  FModel->OnRename = [this](const QModelIndex& node, const QString& text) { return RenameProjectFile(node, text); };
   VirtualStringTreePM->setModel(FModel);
   layout->addWidget(VirtualStringTreePM);
   FSearch = TSearchEdit::CreateFor(this, true, "Search Project Manager", VirtualStringTreePM, searchPanel);
@@ -531,6 +554,32 @@ void TfrmProjectManager::OpenNode(const QModelIndex& node) {
   }
 }
 
+bool TfrmProjectManager::RenameProjectFile(const QModelIndex& node, const QString& newText) {
+  TBasicNodeData* d = FModel->NodeData(node);
+  TIdeProject* project = ProjectOfNode(node);
+  if (!d || !project || d->FullName.empty() || DepthOf(node) != 2) return false;
+  TquorFileList* list = FileListOfKind(*project, TFolderKind(d->Kind));
+  std::string text = platform::QStringToAnsi(newText.trimmed());
+  std::string ext = ExtractFileExt(d->Text);
+  if (text.empty()) return false;
+  if (!ext.empty() && text.find(ext) == std::string::npos) text += ext;
+  std::string oldName = FileOfNode(node), newName = ExtractFilePath(oldName) + text;
+  if (!list || !qb::ide::RenameProjectFile(*project, *list, oldName, newName)) {
+    FDialogs.ShowError("File not renamed", "File \"" + AnsiToQString(newName) + "\" already exists.", QString());
+    return false;
+  }
+  if (OnRenameEditor) OnRenameEditor(oldName, newName);
+  d->Text = text;
+  d->FullName = newName;
+  d->FileName = newName;
+  return true;
+}
+
+void TfrmProjectManager::RenameSelected() {
+  QModelIndex node = VirtualStringTreePM->currentIndex();
+  if (FModel->flags(node) & Qt::ItemIsEditable) VirtualStringTreePM->edit(node);
+}
+
 std::string TfrmProjectManager::NewFileExtension() const {
   QModelIndex node = VirtualStringTreePM->currentIndex();
   while (node.isValid() && DepthOf(node) > 1) node = node.parent();
@@ -546,7 +595,9 @@ std::string TfrmProjectManager::SelectedFolder() const {
 }
 
 bool TfrmProjectManager::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == VirtualStringTreePM && event->type() == QEvent::KeyPress) {
+  // Keys of an in-place editor reach the tree too; they are the editor's.
+  if (watched == VirtualStringTreePM && event->type() == QEvent::KeyPress &&
+      !static_cast<TProjectTree*>(VirtualStringTreePM)->Editing()) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Delete ||
         key->key() == Qt::Key_Insert) {

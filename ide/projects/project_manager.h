@@ -34,6 +34,10 @@ class TProjectTreeModel : public TBasicTreeModel {
  public:
   using TBasicTreeModel::TBasicTreeModel;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  // File nodes at depth 2 are edited in place; the new text goes to OnRename.
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+  std::function<bool(const QModelIndex&, const QString&)> OnRename;
 };
 
 class TfrmProjectManager : public QWidget {
@@ -85,6 +89,12 @@ class TfrmProjectManager : public QWidget {
   std::string FileOfNode(const QModelIndex& node) const;
   // Double click or Enter on a node (see the class comment).
   void OpenNode(const QModelIndex& node);
+  // Renames the file of a node at depth 2 (the list entry, the opened
+  // files and the file on disk); a text without the old extension gets it.
+  bool RenameProjectFile(const QModelIndex& node, const QString& newText);
+  // Starts the in-place edit of the focused file node.
+  void RenameSelected();
+
   // The extension a new file gets in the focused folder node.
   std::string NewFileExtension() const;
   std::string SelectedFolder() const;
@@ -107,6 +117,8 @@ class TfrmProjectManager : public QWidget {
   std::function<bool(const std::string&)> IsEditableFile;
   std::function<void(const std::string& fileName, bool newFile)> OnOpenFile;
   std::function<void(const std::string&)> OnCloseEditor;
+  // A renamed file: its editor page follows.
+  std::function<void(const std::string& oldName, const std::string& newName)> OnRenameEditor;
   // The picture to show in the image preview; empty clears it.
   std::function<void(const std::string&)> OnShowImage;
   // The active comments editor on an entry, the designer's action, the

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
@@ -198,6 +199,69 @@ TEST(ProjectManager, OpeningNodesAndAMissingFileAsksToRemoveIt) {
   ASSERT_TRUE(m.Form.SaveProject(*p));
   EXPECT_EQ(ReadAll(f.File).find("util.qbas"), std::string::npos);
   EXPECT_FALSE(Child(m.Model(), m.Form.FolderNode(m.Form.FindProjectNode(p), fkSources), "lib").isValid());
+}
+
+TEST(ProjectManager, RenameKeysAndExpandedNodes) {
+  TProjectFixture f;
+  TManager m;
+  std::vector<std::string> renamed;
+  m.Form.OnRenameEditor = [&](const std::string& o, const std::string& n) { renamed = {o, n}; };
+  TIdeProject* p = m.Form.OpenProject(f.File, true);
+  m.Form.show();
+  QModelIndex top = m.Form.FindProjectNode(p);
+  m.Tree()->expand(top);
+  QModelIndex headers = m.Form.FolderNode(top, fkHeaders);
+  m.Tree()->expand(headers);
+  // In place, F2: a text without the old extension keeps it.
+  QModelIndex header = Child(m.Model(), headers, "defs.h");
+  m.Tree()->setCurrentIndex(header);
+  m.Tree()->setFocus();
+  QTest::keyClick(m.Tree(), Qt::Key_F2);
+  QLineEdit* editor = m.Tree()->viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(editor, "consts");
+  QTest::keyClick(editor, Qt::Key_Return);
+  QCoreApplication::processEvents();  // the view commits the edit queued
+  EXPECT_EQ(header.data().toString(), "consts.h");
+  EXPECT_TRUE(fs::exists(f.Root / "consts.h"));
+  EXPECT_FALSE(fs::exists(f.Root / "defs.h"));
+  ASSERT_EQ(p->Headers.Count(), 1);
+  EXPECT_EQ(p->Headers[0].Name, "consts.h");
+  EXPECT_EQ(renamed, (std::vector<std::string>{(f.Root / "defs.h").string(), (f.Root / "consts.h").string()}));
+  // Never over another file.
+  WriteAll(f.Root / "taken.h", "mine\r\n");
+  EXPECT_FALSE(m.Form.RenameProjectFile(header, "taken"));
+  EXPECT_EQ(ReadAll(f.Root / "taken.h"), "mine\r\n");
+  EXPECT_TRUE(fs::exists(f.Root / "consts.h"));
+  EXPECT_EQ(m.Dialogs.Shown().back().Kind, "ShowError");
+
+  // The expanded nodes travel with the project file.
+  ASSERT_TRUE(m.Form.SaveProject(*p));
+  TManager again;
+  TIdeProject* q = again.Form.OpenProject(f.File, true);
+  QModelIndex qtop = again.Form.FindProjectNode(q);
+  EXPECT_TRUE(again.Tree()->isExpanded(again.Form.FolderNode(qtop, fkHeaders)));
+  EXPECT_FALSE(again.Tree()->isExpanded(again.Form.FolderNode(qtop, fkSources)));
+
+  // Delete on a file node runs the main window's remove action; on the
+  // project node it asks and closes the project.
+  int removeActions = 0;
+  m.Form.OnRemoveFileAction = [&] { ++removeActions; };
+  header = Child(m.Model(), m.Form.FolderNode(m.Form.FindProjectNode(p), fkHeaders), "consts.h");  // rebuilt by the save
+  m.Tree()->setCurrentIndex(header);
+  QTest::keyClick(m.Tree(), Qt::Key_Delete);
+  EXPECT_EQ(removeActions, 1);
+  m.Tree()->setCurrentIndex(m.Form.FindProjectNode(p));
+  m.Dialogs.Answer(idNo);
+  QTest::keyClick(m.Tree(), Qt::Key_Delete);
+  EXPECT_EQ(m.Form.Group().Count(), 1);
+  m.Dialogs.Answer(idYes);
+  QTest::keyClick(m.Tree(), Qt::Key_Delete);
+  EXPECT_EQ(m.Dialogs.Shown().back().Instruction, "Close project?");
+  EXPECT_EQ(m.Form.Group().Count(), 0);
+  EXPECT_TRUE(m.Form.Group().GroupModified);
+  EXPECT_EQ(m.Form.GetActiveProject(), nullptr);
 }
 
 std::string ReplaceText(const std::string& text) {
