@@ -303,6 +303,7 @@ void TfrmConfigs::RefreshConfig(const std::string& cfgName, const std::string& d
     FCurrentDevice = device;
     FConfig.SelectedDevice = device;
     FConfig.LoadDeviceDefinition(definitionFile);
+    if (OnSelectMainDevice && at >= 0) OnSelectMainDevice(cbDeviceName->itemText(at));
   }
   int64_t time = platform::FileModificationTime(platform::ChangeFileExt(cfgName, ".cfg")).value_or(0);
   bool cfgChanged = cfgName != FLastCfgName || time == 0 || time != FLastCfgTime;

@@ -70,6 +70,9 @@ class TfrmConfigs : public QDialog {
 
   // After OK with a change: the main window takes device and clock.
   std::function<void(const QString& device, const QString& clock)> OnTakeDeviceAndClock;
+  // A project's device became the dialog's: the main window selects it in
+  // its own device list too.
+  std::function<void(const QString& device)> OnSelectMainDevice;
   // "General Output Settings ...": the main window's output options.
   std::function<void()> OnShowOutputOptions;
 

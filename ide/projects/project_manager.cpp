@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QStyle>
+#include <QToolButton>
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -592,6 +593,11 @@ std::string TfrmProjectManager::NewFileExtension() const {
 std::string TfrmProjectManager::SelectedFolder() const {
   TBasicNodeData* d = FModel->NodeData(VirtualStringTreePM->currentIndex());
   return d ? platform::IncludeTrailingPathDelimiter(d->Folder) : "";
+}
+
+void TfrmProjectManager::showEvent(QShowEvent* event) {
+  if (!FSearch->text().isEmpty()) FSearch->ClearButton()->click();
+  QWidget::showEvent(event);
 }
 
 bool TfrmProjectManager::eventFilter(QObject* watched, QEvent* event) {

@@ -139,6 +139,8 @@ class TfrmProjectManager : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The search box is reset whenever the window is shown.
+  void showEvent(QShowEvent* event) override;
 
  private:
   void AddProjectNode(TIdeProject* project);

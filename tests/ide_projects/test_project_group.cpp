@@ -129,7 +129,14 @@ TEST(ProjectGroup, OpeningAnOpenProjectOnlyActivatesItAndJoiningKeepsModifiedMar
   g.CloseProject(pb, true);
   EXPECT_EQ(g.Active(), pa);
   EXPECT_FALSE(g.OpenProject((f.Root / "none.qbpav").string(), true));
+  // A damaged project file: reported, nothing opened, the file untouched.
+  std::string damaged = std::string("[DEVICE]\r\nName=ATmega16") + std::string("\0\xff", 2);
+  WriteAll(f.Root / "bad.qbpav", damaged);
+  EXPECT_FALSE(g.OpenProject((f.Root / "bad.qbpav").string(), true));
+  EXPECT_NE(g.LastError().find("damaged"), std::string::npos);
+  EXPECT_EQ(ReadAll(f.Root / "bad.qbpav"), damaged);
   EXPECT_EQ(g.Count(), 1);
+  EXPECT_EQ(g.Active(), pa);
 }
 
 TEST(ProjectGroup, ExternalChangeSeenByTimeOrSizeAndAccepted) {

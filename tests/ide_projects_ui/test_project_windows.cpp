@@ -18,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "ide/editor/tools/search_edit.h"
 #include "ide/projects/config_bits.h"
 #include "ide/projects/edit_project.h"
 #include "ide/projects/project_manager.h"
@@ -29,6 +30,7 @@
 #include "ide/shell/project_panel/project_panel.h"
 #include "platform/ini.h"
 #include "platform/qt/qt_text.h"
+#include "platform/user_folders.h"
 #include "tests/support/scratch.h"
 
 namespace qb::test {
@@ -150,6 +152,21 @@ TEST(ProjectManager, TreeShowsFolderNodesSubfolderChainsAndFlatView) {
   ClickNode(m.Tree(), top);
   EXPECT_FALSE(p->Modified);
   EXPECT_EQ(fs::current_path().string(), cwd);
+
+  // The search box shows the matching nodes and their ancestors; showing
+  // the window again resets it.
+  QLineEdit* search = m.Form.SearchBox();
+  QTest::mouseClick(search, Qt::LeftButton);
+  QTest::keyClicks(search, "util");
+  QCoreApplication::processEvents();
+  QModelIndex util = Child(m.Model(), Child(m.Model(), m.Form.FolderNode(top, fkSources), "lib"), "util.qbas");
+  EXPECT_FALSE(m.Tree()->isRowHidden(util.row(), util.parent()));
+  QModelIndex headers = m.Form.FolderNode(top, fkHeaders);
+  EXPECT_TRUE(m.Tree()->isRowHidden(headers.row(), headers.parent()));
+  m.Form.hide();
+  m.Form.show();
+  EXPECT_TRUE(search->text().isEmpty());
+  EXPECT_FALSE(m.Tree()->isRowHidden(headers.row(), headers.parent()));
   Grab(&m.Form, "project_manager");
 }
 
@@ -376,7 +393,10 @@ TEST(DeviceList, PanelSetsDeviceAndClockAndRefusesUnknownDevices) {
   EXPECT_EQ(combo->currentIndex(), combo->count() - 2);
   EXPECT_EQ(changes, 2);
 
-  // Clock: 1000 gives 1 MHz; ',' becomes '.', a second one is refused.
+  // Clock: 1000 gives 1 MHz; ',' becomes '.', a second one is refused. The
+  // project's change event shows the project in the panel again (as the
+  // main window wires it) without rewriting the text being typed.
+  project.SetChangeHandler([&](TIdeProject&) { panel.ShowProject(); });
   QLineEdit* clock = panel.advEdOscillator;
   clock->setFocus();
   clock->clear();
@@ -444,6 +464,7 @@ TEST(EditProject, OkWithoutChangeWritesNothingAndFuseBoxesFollowTheModel) {
   TEditProject e;
   e.Show();
   EXPECT_FALSE(e.Form.projectSettigs_Pager->isTabVisible(1));  // no designer page
+  EXPECT_TRUE(fs::is_directory(platform::IdeConfigFolder() + "Schemes"));
   // The controls are those of the fuse view model.
   TConfigBits& model = e.Form.FuseViewModel();
   EXPECT_EQ(model.CurrentDevice, "ATmega328P");

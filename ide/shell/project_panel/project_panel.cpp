@@ -124,7 +124,7 @@ void TProjectSettingsPanel::ShowProject() {
     cbDeviceName->setCurrentIndex(at);
   else
     cbDeviceName->setEditText(AnsiToQString(FProject->DeviceName));
-  if (!advEdOscillator->hasFocus()) advEdOscillator->setText(ClockDisplay(FProject->Clock / 1e6));
+  if (!FClockChanging) advEdOscillator->setText(ClockDisplay(FProject->Clock / 1e6));
   FShowing = false;
 }
 
@@ -179,7 +179,9 @@ void TProjectSettingsPanel::advEdOscillatorChange() {
     advEdOscillator->setText(ClockDisplay(1));
     return;
   }
+  FClockChanging = true;
   FProject->SetClock(int32_t(std::nearbyint(mhz * 1000000.0L)));
+  FClockChanging = false;
 }
 
 bool TProjectSettingsPanel::eventFilter(QObject* watched, QEvent* event) {

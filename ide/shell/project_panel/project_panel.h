@@ -65,6 +65,7 @@ class TProjectSettingsPanel : public QWidget {
   TIdeProject* FProject = nullptr;
   bool FDeviceChanging = false;
   bool FShowing = false;
+  bool FClockChanging = false;  // the project's change event comes back from the clock edit
 };
 
 }  // namespace qb::ide
