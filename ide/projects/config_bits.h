@@ -153,8 +153,8 @@ class TConfigBits {
   std::vector<std::string> ProgrammerDevices;
   std::string ProgrammerExePath;
   std::string ProgrammerSettingsFile;
-  // Called by SaveConfigFile when the ".cfg" names another device than the
-  // main window's selection (the dialog brings itself in step there).
+  // Called by SaveConfigFile (ask clear) when the ".cfg" names another
+  // device than the selection; with ask set such a file is left untouched.
   std::function<void(bool ask)> OnDeviceMismatch;
 
  private:

@@ -73,7 +73,12 @@ bool TConfigBits::SaveConfigFile(std::string fileName, bool ask) {
       SaveScheme(fileName);
       return true;
     }
-    if (!AnsiSameText(device, SelectedDevice) && OnDeviceMismatch) OnDeviceMismatch(ask);
+    if (!AnsiSameText(device, SelectedDevice)) {
+      // A project save (ask set) leaves a ".cfg" of another device as it
+      // is: its settings stay until the user picks a device in the dialog.
+      if (ask) return true;
+      if (OnDeviceMismatch) OnDeviceMismatch(ask);
+    }
   }
   return WriteConfigFile(fileName);
 }

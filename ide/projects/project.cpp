@@ -691,6 +691,9 @@ void TIdeProject::AddLibrarySymbols(std::string_view libraryFile, bool save) {
 
 void TIdeProject::TakeFileStamp() {
   FileStamp = platform::FileModificationTime(FileName).value_or(0);
+  std::error_code error;
+  auto size = fs::file_size(platform::ResolveFileName(FileName), error);
+  FileSizeStamp = error ? -1 : int64_t(size);
 }
 
 bool TIdeProject::LoadFromFile(std::string_view name) {

@@ -146,7 +146,8 @@ class TIdeProject : public TProject {
   std::vector<std::string> MainModuleSkeleton;
   bool NewProject = false;
   int32_t ExternalChangeMode = 0;
-  int64_t FileStamp = 0;  // modification time of the project file, 0 = none
+  int64_t FileStamp = 0;  // modification time of the project file (ns), 0 = none
+  int64_t FileSizeStamp = -1;  // its size at that time
 
  private:
   void Changed();

@@ -1,0 +1,46 @@
+#include "ide/shell/project_panel/image_preview.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "platform/qt/qt_text.h"
+
+namespace qb::ide {
+
+TImagePrev::TImagePrev(QWidget* parent) : QWidget(parent) {
+  setObjectName("ImagePrev");
+  setWindowTitle("Image Preview");
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  Image = new QLabel(this);
+  Image->setObjectName("Image");
+  Image->setAlignment(Qt::AlignCenter);
+  Image->setMinimumSize(1, 1);
+  layout->addWidget(Image);
+}
+
+void TImagePrev::ShowImage(const std::string& fileName) {
+  FPicture = QPixmap();
+  FFileName.clear();
+  if (!fileName.empty() && FPicture.load(platform::AnsiToQString(fileName))) FFileName = fileName;
+  Fit();
+}
+
+void TImagePrev::ClearImage() { ShowImage(""); }
+
+void TImagePrev::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  Fit();
+}
+
+void TImagePrev::Fit() {
+  if (FPicture.isNull()) {
+    Image->clear();
+    return;
+  }
+  QSize room = Image->size();
+  bool fits = FPicture.width() <= room.width() && FPicture.height() <= room.height();
+  Image->setPixmap(fits ? FPicture : FPicture.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+}  // namespace qb::ide
