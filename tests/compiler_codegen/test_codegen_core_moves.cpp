@@ -87,20 +87,28 @@ TEST_F(MoveTest, FrameVariablesWithinAndBeyondTheDisplacement) {
   near->FrameOffset = 62;
   far->FrameOffset = 63;
   EXPECT_EQ(Move(Reg(20, 2), near), (Lines{"ldd r20, Y+62", "ldd r21, Y+63"}));
-  EXPECT_EQ(Move(Reg(20, 2), far), (Lines{"movw r30, r28", "adiw r30, 0x3f", "ld r20, Z+",
-                                          "ld r21, Z+"}));
+  // Beyond the reach, through Z := Y + offset; Z may hold a pointer a later
+  // instruction reads, so it waits on the stack.
+  EXPECT_EQ(Move(Reg(20, 2), far), (Lines{"push r30", "push r31", "movw r30, r28", "adiw r30, 0x3f",
+                                          "ld r20, Z+", "ld r21, Z+", "pop r31", "pop r30"}));
   EXPECT_EQ(Move(near, Reg(20, 2)), (Lines{"std Y+62, r20", "std Y+63, r21"}));
-  EXPECT_EQ(Move(far, Const(0x0101)), (Lines{"movw r30, r28", "adiw r30, 0x3f", "ldi r27, 0x01",
-                                             "st Z+, r27", "st Z+, r27"}));
+  EXPECT_EQ(Move(far, Const(0x0101)), (Lines{"push r30", "push r31", "movw r30, r28", "adiw r30, 0x3f",
+                                             "ldi r27, 0x01", "st Z+, r27", "st Z+, r27", "pop r31",
+                                             "pop r30"}));
   far->FrameOffset = 100;
-  EXPECT_EQ(Move(Reg(20, 1), far), (Lines{"movw r30, r28", "subi r30, 0x9C", "sbci r31, 0xFF", "ld r20, Z"}));
+  EXPECT_EQ(Move(Reg(20, 1), far), (Lines{"push r30", "push r31", "movw r30, r28", "subi r30, 0x9C",
+                                          "sbci r31, 0xFF", "ld r20, Z", "pop r31", "pop r30"}));
   far->FrameOffset = 63;
-  // Z itself loaded from beyond the reach: through R0:R1.
+  // Z itself loaded from beyond the reach: through R0:R1 (Z is the result).
   EXPECT_EQ(Move(Reg(30, 2), far), (Lines{"movw r30, r28", "adiw r30, 0x3f", "ld r0, Z+",
                                           "ld r1, Z+", "movw r30, r0"}));
-  // Z stored beyond the reach: copied to R0:R1 before Z is moved.
-  EXPECT_EQ(Move(far, Reg(30, 2)), (Lines{"movw r0, r30", "movw r30, r28", "adiw r30, 0x3f",
-                                          "st Z+, r0", "st Z+, r1"}));
+  // Z stored beyond the reach: copied to R0:R1 before Z is moved, and kept.
+  EXPECT_EQ(Move(far, Reg(30, 2)), (Lines{"movw r0, r30", "push r30", "push r31", "movw r30, r28",
+                                          "adiw r30, 0x3f", "st Z+, r0", "st Z+, r1", "pop r31",
+                                          "pop r30"}));
+  // One byte of Z loaded: only the other byte is kept.
+  EXPECT_EQ(Move(Reg(31, 1), far), (Lines{"push r30", "movw r30, r28", "adiw r30, 0x3f", "ld r31, Z",
+                                          "pop r30"}));
 }
 
 TEST_F(MoveTest, ThroughPointers) {

@@ -387,7 +387,9 @@ TEST(OptimizerFolding, FoldsAndSimplifiesSingleInstructions) {
        "assign copy w5 d <- -3884:integer"},
       {"50000 shr 2 as a word", opShr, tcWord, I(50000, tcWord), I(2),
        "assign copy w2 d <- 12500:word"},
-      {"255 div 2 as a short", opDiv, tcShort, I(255), I(2, tcShort), "assign copy w4 d <- 0:byte"},
+      // The 16-bit signed division reads the byte 255 as 255.
+      {"255 div 2 as a short", opDiv, tcShort, I(255), I(2, tcShort), "assign copy w4 d <- 127:byte"},
+      {"byte 252 mod short -45", opMod, tcShort, I(252), I(-45, tcShort), "assign copy w4 d <- 27:byte"},
       {"shift count beyond 63", opShl, tcByte, I(1), I(64), "assign copy w1 d <- 0:byte"},
       {"complement of a byte", opBitNot, tcByte, I(5), {}, "assign copy w1 d <- 250:byte"},
       {"complement of an integer", opBitNot, tcInteger, I(5, tcInteger), {}, "assign copy w5 d <- -6:short"},

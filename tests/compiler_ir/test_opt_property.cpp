@@ -56,8 +56,16 @@ RunResult Interpret(const TMIRmachine& m, const std::vector<TSymbol*>& globals,
         pc = labelAt.at(i.Target);
         continue;
       case ikCondJump: {
-        const int64_t a = read(i.Src1, i.Src1Cast);
-        const int64_t b = i.Src2 != nullptr ? read(i.Src2, i.Src2Cast) : 0;
+        int64_t a = read(i.Src1, i.Src1Cast);
+        int64_t b = i.Src2 != nullptr ? read(i.Src2, i.Src2Cast) : 0;
+        // A relation with its own width compares in that operand type.
+        if (i.Operator != opCopy && i.Operator != opNot && i.OwnWidth != 0 && i.Width >= 0 &&
+            i.Width < tcLongInt) {
+          static const int32_t sizes[] = {1, 2, 4, 1, 2, 4};
+          const uint8_t type = static_cast<uint8_t>(i.Width + 1);
+          a = optsupport::NormalizeInt(a, type, sizes[i.Width]);
+          b = optsupport::NormalizeInt(b, type, sizes[i.Width]);
+        }
         bool taken = false;
         switch (i.Operator) {
           case opCopy: taken = a != 0; break;
@@ -82,9 +90,16 @@ RunResult Interpret(const TMIRmachine& m, const std::vector<TSymbol*>& globals,
             i.Width < tcLongInt) {
           static const int32_t sizes[] = {1, 2, 4, 1, 2, 4};
           const uint8_t type = static_cast<uint8_t>(i.Width + 1);
-          a = optsupport::NormalizeInt(a, type, sizes[i.Width]);
-          if (i.Operator != opShl && i.Operator != opShr)
-            b = optsupport::NormalizeInt(b, type, sizes[i.Width]);
+          if (type == tcShort && (i.Operator == opDiv || i.Operator == opMod)) {
+            // The short quotient and remainder come from the 16-bit signed
+            // division, each operand loaded into 16 bits as it is.
+            a = optsupport::NormalizeInt(a, tcInteger, 2);
+            b = optsupport::NormalizeInt(b, tcInteger, 2);
+          } else {
+            a = optsupport::NormalizeInt(a, type, sizes[i.Width]);
+            if (i.Operator != opShl && i.Operator != opShr)
+              b = optsupport::NormalizeInt(b, type, sizes[i.Width]);
+          }
           if (i.Operator == opShr && IsSignedTypeCode(type)) {
             values[i.Dest] = Fit(a >> std::min<int64_t>(b, 63), i.Dest);
             continue;
