@@ -613,6 +613,8 @@ void TfrmMain::CreateToolWindows() {
     dock->setProperty("componentName", name);
     dock->setProperty("imageIndex", image);
     dock->setProperty("tag", tag);
+    // The caption a dock is found by after its shown caption changed.
+    dock->setProperty("baseCaption", caption);
     dock->setWidget(content);
     dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                       QDockWidget::DockWidgetFloatable);
@@ -728,7 +730,7 @@ void TfrmMain::CreateToolWindows() {
 QDockWidget* TfrmMain::Panel(const QString& name) const {
   for (QDockWidget* d : FDocks)
     if (d->objectName() == name || d->property("componentName").toString() == name ||
-        d->windowTitle() == name || d->windowTitle().trimmed() == name)
+        d->windowTitle() == name || d->windowTitle().trimmed() == name || d->property("baseCaption").toString() == name)
       return d;
   return nullptr;
 }
