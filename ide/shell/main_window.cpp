@@ -348,7 +348,8 @@ void TfrmMain::CreateActions() {
   BindPanelToggle("actViewLibraryManager", "Library Manager");
   BindPanelToggle("actViewMacroEditor", "Macros");
   BindPanelToggle("actViewMessages", "Messages");
-  BindPanelToggle("actViewProjectManager", "Project Manager");
+  // Found by its identity: its caption names the active project.
+  BindPanelToggle("actViewProjectManager", kProjectManagerDock);
   BindPanelToggle("actProjectSetup", QString::fromUtf8(kProjectSettingsIdentity.data()));
   BindPanelToggle("actViewRoutineList", "Routine List");
   BindPanelToggle("actViewQuickConverter", "Quick Converter");
@@ -613,8 +614,6 @@ void TfrmMain::CreateToolWindows() {
     dock->setProperty("componentName", name);
     dock->setProperty("imageIndex", image);
     dock->setProperty("tag", tag);
-    // The caption a dock is found by after its shown caption changed.
-    dock->setProperty("baseCaption", caption);
     dock->setWidget(content);
     dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                       QDockWidget::DockWidgetFloatable);
@@ -730,7 +729,7 @@ void TfrmMain::CreateToolWindows() {
 QDockWidget* TfrmMain::Panel(const QString& name) const {
   for (QDockWidget* d : FDocks)
     if (d->objectName() == name || d->property("componentName").toString() == name ||
-        d->windowTitle() == name || d->windowTitle().trimmed() == name || d->property("baseCaption").toString() == name)
+        d->windowTitle() == name || d->windowTitle().trimmed() == name)
       return d;
   return nullptr;
 }

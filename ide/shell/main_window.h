@@ -127,6 +127,8 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   int OpenDesignerFile(const QString& fileName);
 
   // ---- projects (main_window_projects.cpp) ----
+  // The identity of the Project Manager's dock (its caption changes).
+  static constexpr const char* kProjectManagerDock = "{C3BECEDD-7161-4610-B55F-65527839A791}";
   TfrmProjectManager* FProjectManager = nullptr;
   TProjectSettingsPanel* FProjectSettings = nullptr;
   TImagePrev* FImagePrev = nullptr;

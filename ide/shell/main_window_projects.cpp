@@ -480,7 +480,7 @@ void TfrmMain::SetActiveProject(TIdeProject* project) {
     MRUProjectsChange();
   } else {
     FProjectSettings->SetProject(nullptr);
-    SetPanelCaption("Project Manager", "Project Manager");
+    SetPanelCaption(kProjectManagerDock, "Project Manager");
   }
   UpdateCaption();
 }
@@ -502,7 +502,7 @@ void TfrmMain::UpdateProjectManagerCaption() {
     else
       caption = "Project Manager - " + ShortName(p->FileName);
   }
-  SetPanelCaption("Project Manager", caption);
+  SetPanelCaption(kProjectManagerDock, caption);
 }
 
 void TfrmMain::RefreshDeviceLibraries(TIdeProject* project) {

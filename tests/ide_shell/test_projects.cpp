@@ -136,7 +136,7 @@ TEST_F(ProjectsTest, GroupCaptionsJoiningKeepsTheActiveMarkAndTheGroupRoundTrips
   ASSERT_EQ(main.OpenProject(c, false, true, false, false, false), 0);
   TIdeProject* pb = Group().At(1);
   main.FProjectManager->SetActiveProject(pb);
-  EXPECT_EQ(main.Panel("Project Manager")->windowTitle(), "Project Manager [2/3] - b.qbpav");
+  EXPECT_EQ(main.Panel(TfrmMain::kProjectManagerDock)->windowTitle(), "Project Manager [2/3] - b.qbpav");
   EXPECT_EQ(main.windowTitle(), main.FBaseCaption + "-" + b);
 
   // The group through the main window: saved, closed, opened again.
@@ -150,7 +150,7 @@ TEST_F(ProjectsTest, GroupCaptionsJoiningKeepsTheActiveMarkAndTheGroupRoundTrips
   EXPECT_EQ(Asked("Save Project"), 1);
   EXPECT_EQ(Asked("Save Project Group"), 0);  // just saved
   EXPECT_EQ(Group().Count(), 0);
-  EXPECT_EQ(main.Panel("Project Manager")->windowTitle(), "Project Manager");
+  EXPECT_EQ(main.Panel(TfrmMain::kProjectManagerDock)->windowTitle(), "Project Manager");
   EXPECT_EQ(main.windowTitle(), main.FBaseCaption);
   EXPECT_EQ(platform::TIniFile(a.toStdString()).ReadInteger("DEVICE", "Clock", 0), 8000000);
 
@@ -160,7 +160,7 @@ TEST_F(ProjectsTest, GroupCaptionsJoiningKeepsTheActiveMarkAndTheGroupRoundTrips
   EXPECT_EQ(QString::fromStdString(Group().At(1)->FileName), b);
   EXPECT_EQ(QString::fromStdString(Group().At(2)->FileName), c);
   EXPECT_EQ(main.GetActiveProject(), Group().At(1));
-  EXPECT_EQ(main.Panel("Project Manager")->windowTitle(), "Project Manager [2/3] - b.qbpav");
+  EXPECT_EQ(main.Panel(TfrmMain::kProjectManagerDock)->windowTitle(), "Project Manager [2/3] - b.qbpav");
   for (int32_t i = 0; i < 3; ++i) EXPECT_FALSE(Group().At(i)->Modified) << i;
   EXPECT_FALSE(Group().GroupModified);
 }
