@@ -255,8 +255,10 @@ void TfrmMain::ShowProjectImage(TIdeProject* project) {
     }
   }
   if (!dock) return;
-  if (shown && !dock->isVisible())
+  if (shown && !dock->isVisible()) {
     dock->show();
+    dock->raise();
+  }
   else if (!shown) {
     FImagePrev->ClearImage();
     if (dock->isVisible()) dock->hide();

@@ -7,6 +7,7 @@
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QImage>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -193,7 +194,11 @@ TEST_F(ProjectsTest, ImagePreviewShowsTheActiveImageAndClearsOnClose) {
   EXPECT_TRUE(main.FImagePrev->HasImage());
   EXPECT_EQ(fs::path(main.FImagePrev->FileName()).filename(), "board.png");
   EXPECT_TRUE(main.Panel("Image Preview")->isVisible());
-  main.grab().save(QString::fromStdString((test::ScratchFolder("shots") / "project_open.png").string()));
+  if (const char* shots = std::getenv("QB_SHOTS")) {
+    main.Panel("Project Settings")->raise();
+    QApplication::processEvents();
+    main.grab().save(QString(shots) + "/project_open.png");
+  }
   ASSERT_EQ(main.CloseActiveProject(), 0);
   EXPECT_FALSE(main.FImagePrev->HasImage());
 }
