@@ -444,19 +444,9 @@ int TfrmMain::CloseActiveProject() {
 void TfrmMain::BeforeActiveProjectChange(TIdeProject* project, bool& allow) {
   allow = true;
   FSaveWatchesOnStop = project != nullptr;
-  if (!project) {
-    StopDebugging();
-  } else if (FDebugging) {
-    int answer = FDialogs->ConfirmYesNo(
-        "Stop debugger?",
-        "You have to stop debugger prior in order to change active project. Do you want to stop debugger now?",
-        "Choose \"Yes\" to stop debugger and to change active project. Choose \"No\" to keep debugger running and "
-        "to stay on currently active project.");
-    if (answer == idYes)
-      StopDebugging();
-    else
-      allow = false;
-  }
+  // The question "Stop debugger?" for a running debugger comes with the
+  // debugger; without one there is nothing to stop.
+  if (!project) StopDebugging();
   if (allow && project) {
     bool modified = project->Modified;
     FProjectSettings->SetProject(project);

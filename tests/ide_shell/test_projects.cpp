@@ -203,5 +203,22 @@ TEST_F(ProjectsTest, ImagePreviewShowsTheActiveImageAndClearsOnClose) {
   EXPECT_FALSE(main.FImagePrev->HasImage());
 }
 
+TEST_F(ProjectsTest, ADamagedProjectFileOpensNothing) {
+  TfrmMain& main = Start();
+  QString a = Project("a", {"a.qbas"}), b = Project("b", {"b.qbas"});
+  ASSERT_EQ(main.OpenProject(a, true, true, false, true, true), 0);
+  ASSERT_EQ(main.OpenProject(b, false, true, false, false, false), 0);
+  TIdeProject* pa = Group().At(0);
+  // A damaged file opens nothing, keeps the group and is left as it was.
+  std::string damaged = std::string("[DEVICE]\r\nName=ATmega16") + std::string("\0\xff", 2);
+  WriteAll(FRoot / "bad.qbpav", damaged);
+  EXPECT_EQ(main.OpenProject(QString::fromStdString((FRoot / "bad.qbpav").string()), false, true, false, true, true), 1);
+  EXPECT_EQ(Group().Count(), 2);
+  EXPECT_EQ(main.GetActiveProject(), pa);
+  EXPECT_EQ(Asked("Error opening project"), 1);
+  std::ifstream in(FRoot / "bad.qbpav", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged);
+}
+
 }  // namespace
 }  // namespace qb::ide
