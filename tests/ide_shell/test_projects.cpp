@@ -3,7 +3,9 @@
 // device descriptions; every dialog is scripted.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QImage>
@@ -15,9 +17,11 @@
 #include "ide/projects/project_manager.h"
 #include "ide/shell/common/dialogs.h"
 #include "ide/shell/common/launcher.h"
+#include "ide/projects/edit_project.h"
 #include "ide/shell/file_dialogs.h"
 #include "ide/shell/main_window.h"
 #include "ide/shell/project_panel/image_preview.h"
+#include "ide/shell/project_panel/project_panel.h"
 #include "platform/ini.h"
 #include "tests/support/scratch.h"
 
@@ -218,6 +222,31 @@ TEST_F(ProjectsTest, ADamagedProjectFileOpensNothing) {
   EXPECT_EQ(Asked("Error opening project"), 1);
   std::ifstream in(FRoot / "bad.qbpav", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged);
+}
+
+TEST_F(ProjectsTest, NewProjectAndTheDeviceCheckOfEditProject) {
+  TfrmMain& main = Start();
+  // New Project: the chosen name becomes the active project with its main
+  // unit as a new page, unsaved until Save Project.
+  QString name = QString::fromStdString((FRoot / "fresh.qbpav").string());
+  FileDialogs.Answer({name});
+  main.Action("actNewProject")->trigger();
+  TIdeProject* p = main.GetActiveProject();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(QString::fromStdString(p->FileName), name);
+  EXPECT_TRUE(p->Modified);
+  EXPECT_EQ(PageNames(), QStringList({"fresh.qbas"}));
+  EXPECT_EQ(main.Panel(TfrmMain::kProjectManagerDock)->windowTitle(), "Project Manager [1/1] - fresh.qbpav");
+
+  // A device name the list does not hold is refused and the project's
+  // device comes back.
+  p->SetDevice("ATmega328P");
+  QComboBox* combo = main.FProjectSettings->cbDeviceName;
+  combo->setEditText("NOPE");
+  main.EditProject(false);
+  EXPECT_EQ(Asked("Bad device name."), 1);
+  EXPECT_EQ(combo->currentText(), "ATMEGA328P");
+  EXPECT_EQ(main.FEditProject->DeviceText(), "ATMEGA328P");
 }
 
 }  // namespace
