@@ -154,6 +154,7 @@ void TfrmMain::BindProjectActions() {
   Bind("actSaveProjectGroup", [this] { SaveProjectGroup(); });
   Bind("actAddProjectToGroup", [this] { AddProjectToGroup(); });
   Bind("actCloseProjectGroup", [this] { CloseAllProjects(); });
+  UpdateCaption();
 }
 
 TIdeProject* TfrmMain::GetActiveProject() const {
@@ -480,6 +481,20 @@ void TfrmMain::SetActiveProject(TIdeProject* project) {
 void TfrmMain::UpdateCaption() {
   TIdeProject* p = GetActiveProject();
   setWindowTitle(p ? FBaseCaption + "-" + QPath(p->FileName) : FBaseCaption);
+  // The project commands follow the group.
+  if (!FProjectManager) return;
+  auto enable = [this](const char* name, bool on) {
+    if (QAction* a = Action(name)) a->setEnabled(on);
+  };
+  bool busy = FBuilding || FGeneratingCode;
+  const TProjectGroup& group = FProjectManager->Group();
+  for (const char* name : {"actNewProject", "actOpenProject", "actOpenProjectGroup"}) enable(name, !busy);
+  enable("actSaveProject", p && !busy);
+  enable("actSaveProjectAs", p && !busy);
+  enable("actEditProject", p != nullptr);
+  enable("actCloseProject", group.Count() > 0);
+  enable("actSaveProjectGroup", group.Count() > 0 || group.GroupModified);
+  enable("actCloseProjectGroup", group.Count() > 1);
 }
 
 void TfrmMain::UpdateProjectManagerCaption() {
@@ -626,6 +641,7 @@ int TfrmMain::AddProjectToGroup() {
     result = OpenProject(name, false, true, false, true, true);
   }
   FProjectManager->Group().GroupModified = true;
+  UpdateCaption();
   return result;
 }
 

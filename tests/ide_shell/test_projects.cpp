@@ -226,6 +226,8 @@ TEST_F(ProjectsTest, ADamagedProjectFileOpensNothing) {
 
 TEST_F(ProjectsTest, NewProjectAndTheDeviceCheckOfEditProject) {
   TfrmMain& main = Start();
+  EXPECT_FALSE(main.Action("actEditProject")->isEnabled());
+  EXPECT_FALSE(main.Action("actSaveProjectAs")->isEnabled());
   // New Project: the chosen name becomes the active project with its main
   // unit as a new page, unsaved until Save Project.
   QString name = QString::fromStdString((FRoot / "fresh.qbpav").string());
@@ -237,6 +239,8 @@ TEST_F(ProjectsTest, NewProjectAndTheDeviceCheckOfEditProject) {
   EXPECT_TRUE(p->Modified);
   EXPECT_EQ(PageNames(), QStringList({"fresh.qbas"}));
   EXPECT_EQ(main.Panel(TfrmMain::kProjectManagerDock)->windowTitle(), "Project Manager [1/1] - fresh.qbpav");
+  EXPECT_TRUE(main.Action("actEditProject")->isEnabled());
+  EXPECT_FALSE(main.Action("actCloseProjectGroup")->isEnabled());
 
   // A device name the list does not hold is refused and the project's
   // device comes back.
