@@ -1109,6 +1109,7 @@ void TfrmMain::RemoveLayout() {
 bool TfrmMain::FormCloseQuery() {
   if (FDebugging) StopDebugging();
   if (FBuilding || FOpeningGroup) return false;
+  if (!QuerySaveProjects()) return false;
   // Every editor page is asked about its changes; Cancel keeps the IDE.
   FClosing = true;
   int result = 0;

@@ -163,6 +163,9 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   int SaveProjectGroup();
   int AddProjectToGroup();
   int CloseAllProjects();
+  // When the IDE closes: each modified project is offered for saving (and a
+  // modified group); false when the user cancelled.
+  bool QuerySaveProjects();
   // The designer's commands; nothing until the designer exists.
   void DesignerCommand(const QString& command);
 

@@ -440,6 +440,36 @@ int TfrmMain::CloseActiveProject() {
   return r;
 }
 
+bool TfrmMain::QuerySaveProjects() {
+  TProjectGroup& group = FProjectManager->Group();
+  for (int32_t i = 0; i < group.Count(); ++i) {
+    TIdeProject* project = group.At(i);
+    if (!project->Modified) continue;
+    TTaskQuestion question;
+    question.Title = question.Instruction = "Save Project";
+    question.Content = QString("Do you want to save changes to project \"%1\"?").arg(ShortName(project->FileName));
+    question.Buttons = tdbYes | tdbNo | tdbCancel;
+    question.Icon = TTaskIcon::Question;
+    int answer = FChoice->Ask(question).Button;
+    if (answer == idCancel) return false;
+    if (answer == idYes && !FProjectManager->SaveProject(*project)) return false;
+    // Answered: not asked again while the pages close.
+    if (answer == idNo) project->SetModified(false);
+  }
+  if (group.GroupModified && group.Count() > 1) {
+    TTaskQuestion question;
+    question.Title = question.Instruction = "Save Project Group";
+    question.Content = QString("Do you want to save changes to project group \"%1\"?")
+                           .arg(ShortName(group.GroupFileName()));
+    question.Buttons = tdbYes | tdbNo | tdbCancel;
+    question.Icon = TTaskIcon::Question;
+    int answer = FChoice->Ask(question).Button;
+    if (answer == idCancel) return false;
+    if (answer == idYes && SaveProjectGroup() != 0) return false;
+  }
+  return true;
+}
+
 // ---- the active project -------------------------------------------------------------------
 
 void TfrmMain::BeforeActiveProjectChange(TIdeProject* project, bool& allow) {

@@ -253,5 +253,20 @@ TEST_F(ProjectsTest, NewProjectAndTheDeviceCheckOfEditProject) {
   EXPECT_EQ(main.FEditProject->DeviceText(), "ATMEGA328P");
 }
 
+TEST_F(ProjectsTest, ClosingTheIdeAsksAboutAModifiedProject) {
+  TfrmMain& main = Start();
+  QString a = Project("a", {"a.qbas"});
+  ASSERT_EQ(main.OpenProject(a), 0);
+  main.GetActiveProject()->SetClock(20000000);
+  Dialogs.Answer(idCancel);
+  EXPECT_FALSE(main.close());
+  EXPECT_EQ(Group().Count(), 1);
+  Dialogs.Answer(idYes);
+  EXPECT_TRUE(main.close());
+  EXPECT_EQ(Asked("Save Project"), 2);
+  EXPECT_EQ(platform::TIniFile(a.toStdString()).ReadInteger("DEVICE", "Clock", 0), 20000000);
+  FMain.reset();
+}
+
 }  // namespace
 }  // namespace qb::ide
