@@ -3,10 +3,9 @@
 // table with its menus, the About window and the single-instance hand-over
 // it receives; the registry of editor pages with everything that opens,
 // creates, saves and closes them, the services that follow the active page
-// and the recent-files and recent-projects lists. Projects, builds and the
-// debugger come later; their entry points here (OpenProject,
-// LoadProjectGroup, the build and debug flags) are stand-ins that later
-// parts replace.
+// and the recent-files and recent-projects lists; projects and project
+// groups through the project manager. Builds and the debugger come later;
+// their entry points here (the build and debug flags) are stand-ins.
 #pragma once
 
 #include <QHash>
