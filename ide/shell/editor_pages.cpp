@@ -731,11 +731,6 @@ void TfrmMain::PushNavigationPoint(const std::string& fileName, int column, int 
   FNavigationBack.push_back({fileName, column, line});
 }
 
-bool TfrmMain::LinksActive() {
-  TfrmEditor* page = GetActiveEditor();
-  if (!page || !ActiveProject()) return true;
-  return IsProjectModule(page->FileName);
-}
 
 // ---- recent files and projects -----------------------------------------------------------
 

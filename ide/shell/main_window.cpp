@@ -1,4 +1,7 @@
 #include "ide/shell/main_window.h"
+#include "ide/projects/project_manager.h"
+#include "ide/shell/project_panel/image_preview.h"
+#include "ide/shell/project_panel/project_panel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -163,7 +166,8 @@ TfrmMain::TfrmMain(const TMainWindowSetup& setup, QWidget* parent)
       FDialogs(setup.Dialogs),
       FOpener(setup.Opener),
       FChoice(setup.ChoiceDialog),
-      FFileDialogs(setup.FileDialogs) {
+      FFileDialogs(setup.FileDialogs),
+      FTaskDialog(setup.TaskDialog) {
   setObjectName("frmMain");
   FCurrentFolder = QDir::currentPath();
   if (!FChoice) {
@@ -245,8 +249,10 @@ void TfrmMain::FormCreate() {
   CreateToolbars();
   CreateMenus();
   CreateStatusBar();
+  CreateProjectWindows();
   CreateToolWindows();
   CreatePageCommands();
+  BindProjectActions();
   // The recent lists as stored; each read rebuilds its menus.
   MRUFiles.OnChange = [this] { MRUFilesChange(); };
   MRUProjects.OnChange = [this] { MRUProjectsChange(); };
@@ -342,7 +348,8 @@ void TfrmMain::CreateActions() {
   BindPanelToggle("actViewLibraryManager", "Library Manager");
   BindPanelToggle("actViewMacroEditor", "Macros");
   BindPanelToggle("actViewMessages", "Messages");
-  BindPanelToggle("actViewProjectManager", "Project Manager");
+  // Found by its identity: its caption names the active project.
+  BindPanelToggle("actViewProjectManager", kProjectManagerDock);
   BindPanelToggle("actProjectSetup", QString::fromUtf8(kProjectSettingsIdentity.data()));
   BindPanelToggle("actViewRoutineList", "Routine List");
   BindPanelToggle("actViewQuickConverter", "Quick Converter");
@@ -626,8 +633,11 @@ void TfrmMain::CreateToolWindows() {
     QString caption = QString::fromUtf8(def.Caption.data(), int(def.Caption.size()));
     QWidget* content = caption == "Quick Converter" ? static_cast<QWidget*>(new TfrmConvertor)
                        : caption == "Files"         ? static_cast<QWidget*>(FFilesWindow = new TfrmFiles)
+                       : caption == "Project Manager" ? static_cast<QWidget*>(FProjectManager)
+                       : caption == "Image Preview"   ? static_cast<QWidget*>(FImagePrev)
                                                      : Placeholder(caption);
-    content->setObjectName(caption == "Quick Converter" ? "frmConvertor" : "frm" + caption.simplified().remove(' '));
+    if (content->objectName().isEmpty())
+      content->setObjectName(caption == "Quick Converter" ? "frmConvertor" : "frm" + caption.simplified().remove(' '));
     QDockWidget* dock = makeDock(caption, QString::fromUtf8(def.Identity.data(), int(def.Identity.size())),
                                  QString::fromUtf8(def.Name.data(), int(def.Name.size())), def.Image, def.Tag,
                                  content);
@@ -669,7 +679,7 @@ void TfrmMain::CreateToolWindows() {
   lay->addWidget(FExplorerStack);
   makeDock("Code Explorer", QString::fromUtf8(kCodeExplorerIdentity.data()), "", 0, 0, explorer);
   makeDock("Project Settings", QString::fromUtf8(kProjectSettingsIdentity.data()), "", 0, 0,
-           Placeholder("Project Settings"));
+           FProjectSettings);
 
   // The arrangement before any layout: project windows on the left, the
   // converter and routine list on the right, the output at the bottom.
@@ -904,10 +914,6 @@ void TfrmMain::OpenStartupFiles() {
     if (QFileInfo(name).isFile()) OpenFile(name);
 }
 
-int TfrmMain::OpenProject(const QString& fileName) { return OnOpenProject ? OnOpenProject(fileName) : 0; }
-int TfrmMain::LoadProjectGroup(const QString& fileName) {
-  return OnOpenProjectGroup ? OnOpenProjectGroup(fileName) : 0;
-}
 int TfrmMain::OpenDesignerFile(const QString&) { return 1; }
 
 void TfrmMain::ApplyStyle(int itemIndex) {
@@ -1103,6 +1109,7 @@ void TfrmMain::RemoveLayout() {
 bool TfrmMain::FormCloseQuery() {
   if (FDebugging) StopDebugging();
   if (FBuilding || FOpeningGroup) return false;
+  if (!QuerySaveProjects()) return false;
   // Every editor page is asked about its changes; Cancel keeps the IDE.
   FClosing = true;
   int result = 0;

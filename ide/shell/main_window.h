@@ -3,10 +3,9 @@
 // table with its menus, the About window and the single-instance hand-over
 // it receives; the registry of editor pages with everything that opens,
 // creates, saves and closes them, the services that follow the active page
-// and the recent-files and recent-projects lists. Projects, builds and the
-// debugger come later; their entry points here (OpenProject,
-// LoadProjectGroup, the build and debug flags) are stand-ins that later
-// parts replace.
+// and the recent-files and recent-projects lists; projects and project
+// groups through the project manager. Builds and the debugger come later;
+// their entry points here (the build and debug flags) are stand-ins.
 #pragma once
 
 #include <QHash>
@@ -43,6 +42,12 @@ class IDialogs;
 class IDesktopOpener;
 class IFileDialogs;
 class TfrmFiles;
+class TfrmConfigs;
+class TfrmProjectManager;
+class TImagePrev;
+class TLauncher;
+class TProjectSettingsPanel;
+class ITaskDialog;
 class TfrmAbout;
 class TfrmEditorContainer;
 class TSplitterStyle;
@@ -77,6 +82,7 @@ struct TMainWindowSetup {
   IDesktopOpener* Opener = nullptr;
   IChoiceDialog* ChoiceDialog = nullptr;  // the save prompt's custom buttons
   IFileDialogs* FileDialogs = nullptr;    // open and Save As
+  ITaskDialog* TaskDialog = nullptr;      // the project manager's questions
 };
 
 // A recent project the start page lists: name without folder, full name and
@@ -112,14 +118,55 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   TIdeOptions Options;
   bool FDebugFileExists = false, FListingExists = false, FAsmFileExists = false;
 
-  // ---- stand-ins of later parts ----
   // Told of every file OpenFile is asked to open, before it is opened.
   std::function<void(const QString&)> OnOpenFile;
+  // When set, project and group files opened by name go here instead.
   std::function<int(const QString&)> OnOpenProject;
   std::function<int(const QString&)> OnOpenProjectGroup;
-  int OpenProject(const QString& fileName);
-  int LoadProjectGroup(const QString& fileName);
   int OpenDesignerFile(const QString& fileName);
+
+  // ---- projects (main_window_projects.cpp) ----
+  // The identity of the Project Manager's dock (its caption changes).
+  static constexpr const char* kProjectManagerDock = "{C3BECEDD-7161-4610-B55F-65527839A791}";
+  TfrmProjectManager* FProjectManager = nullptr;
+  TProjectSettingsPanel* FProjectSettings = nullptr;
+  TImagePrev* FImagePrev = nullptr;
+  TfrmConfigs* FEditProject = nullptr;
+  bool FMarkModifiedAfterOpen = false;
+  bool FSaveWatchesOnStop = false;
+  TIdeProject* GetActiveProject() const;
+  // A project or group file opened by name (OpenFile, recent lists, start):
+  // dropped files join the group, other opens close it first.
+  int OpenProject(const QString& fileName);
+  // 0 success, 1 failure.
+  int OpenProject(const QString& fileName, bool closeOthers, bool askImport, bool markModified, bool interactive,
+                  bool makeActive);
+  int OpenProjectDialog();
+  void NewProject();
+  void SaveProjectAs();
+  void SaveProjectAsCopy(TIdeProject* project, const QString& fileName);
+  // 0 closed, 1 cancelled in the save prompt, else a page close's answer.
+  int CloseOneProject(TIdeProject* project, bool activateFirst);
+  void CloseProject(TIdeProject* project);
+  int CloseActiveProject();
+  void BeforeActiveProjectChange(TIdeProject* project, bool& allow);
+  void SetActiveProject(TIdeProject* project);
+  void UpdateCaption();
+  void UpdateProjectManagerCaption();
+  void RefreshDeviceLibraries(TIdeProject* project);
+  void RefreshDeviceConfig();
+  // Edit Project: with show, the dialog is shown modally.
+  void EditProject(bool show);
+  void TakeEditProjectSettings(const QString& device, const QString& clock);
+  int LoadProjectGroup(const QString& fileName);
+  int SaveProjectGroup();
+  int AddProjectToGroup();
+  int CloseAllProjects();
+  // When the IDE closes: each modified project is offered for saving (and a
+  // modified group); false when the user cancelled.
+  bool QuerySaveProjects();
+  // The designer's commands; nothing until the designer exists.
+  void DesignerCommand(const QString& command);
 
   // ---- editor pages ----
   // One registered page: the name it was opened with and the page.
@@ -222,8 +269,8 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   // ---- what the editor pages ask of the main window ----
   bool CodeInsightBusy() const override { return FExplorerFilling; }
   void SetCodeInsightBusy(bool busy) override { FExplorerFilling = busy; }
-  TIdeProject* ActiveProject() override { return nullptr; }
-  bool IsProjectModule(const std::string&) override { return false; }
+  TIdeProject* ActiveProject() override { return GetActiveProject(); }
+  bool IsProjectModule(const std::string& fileName) override;
   std::string IdeFolder() const override { return FIdeFolder; }
   IDialogs& Dialogs() override { return *FDialogs; }
   IChoiceDialog* ChoiceDialog() override { return FChoice; }
@@ -335,6 +382,10 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
                           const std::string& oldBase);
   void subFilesClicked(QAction* item);
   void ApplyEditorSettings(editor::TfrmEditor* page);
+  void CreateProjectWindows();
+  void BindProjectActions();
+  void ReopenProjectFiles(TIdeProject* project);
+  void ShowProjectImage(TIdeProject* project);
 
   std::string FIdeFolder, FConfigFolder;
   QStringList FArguments;
@@ -346,6 +397,9 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   std::unique_ptr<IDesktopOpener> FOwnOpener;
   std::unique_ptr<IChoiceDialog> FOwnChoice;
   std::unique_ptr<IFileDialogs> FOwnFileDialogs;
+  ITaskDialog* FTaskDialog = nullptr;
+  std::unique_ptr<ITaskDialog> FOwnTaskDialog;
+  std::unique_ptr<TLauncher> FLauncher;
   TfrmFiles* FFilesWindow = nullptr;
   QStackedWidget* FExplorerStack = nullptr;
   QMenu* pmEditor = nullptr;

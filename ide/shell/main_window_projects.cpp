@@ -1,0 +1,707 @@
+// The main window's side of projects: opening, creating, saving and
+// closing projects and project groups, the reaction when the active project
+// changes (captions, device and clock, the project's pages and picture) and
+// the Edit Project dialog. The project manager owns the group; the main
+// window fills its events.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTreeView>
+#include <algorithm>
+#include <filesystem>
+
+#include "ide/editor/page/editor_page.h"
+#include "ide/projects/edit_project.h"
+#include "ide/projects/project_manager.h"
+#include "ide/shell/common/dialogs.h"
+#include "ide/shell/common/ide_utils.h"
+#include "ide/shell/common/launcher.h"
+#include "ide/shell/editor_container.h"
+#include "ide/shell/file_dialogs.h"
+#include "ide/shell/main_window.h"
+#include "ide/shell/page_rules.h"
+#include "ide/shell/project_panel/device_list.h"
+#include "ide/shell/project_panel/image_preview.h"
+#include "ide/shell/project_panel/project_panel.h"
+#include "platform/ini.h"
+#include "platform/qt/qt_text.h"
+
+namespace qb::ide {
+
+using editor::TfrmEditor;
+
+namespace {
+
+std::string Path8(const QString& name) { return QFile::encodeName(name).toStdString(); }
+QString QPath(const std::string& name) { return QFile::decodeName(QByteArray::fromStdString(name)); }
+
+QString ShortName(const std::string& fileName) { return QFileInfo(QPath(fileName)).fileName(); }
+
+constexpr const char* kProjectFilter = "quorBasic Project (*.qbpav)|*.qbpav";
+constexpr const char* kGroupFilter = "quorPascal Project Group (*.qbavgroup)|*.qbavgroup";
+
+// The one place that may not be hidden while a project is loaded: the
+// editor container follows the load.
+class TContainerHidden {
+ public:
+  explicit TContainerHidden(TfrmMain& main, bool hide) : FMain(main) {
+    if (hide && main.EditorContainer) main.EditorContainer->setUpdatesEnabled(false);
+  }
+  ~TContainerHidden() {
+    if (FMain.EditorContainer) FMain.EditorContainer->setUpdatesEnabled(true);
+    FMain.ShowEditorContainer();
+  }
+
+ private:
+  TfrmMain& FMain;
+};
+
+}  // namespace
+
+// ---- windows and actions ----------------------------------------------------------------
+
+void TfrmMain::CreateProjectWindows() {
+  if (!FTaskDialog) {
+    FTaskDialog = dynamic_cast<ITaskDialog*>(FDialogs);
+    if (!FTaskDialog) {
+      FOwnTaskDialog = std::make_unique<TQtTaskDialog>(this);
+      FTaskDialog = FOwnTaskDialog.get();
+    }
+  }
+  FLauncher = std::make_unique<TLauncher>(*FDialogs, *FOpener);
+  FProjectManager = new TfrmProjectManager(*FDialogs, *FTaskDialog, *FLauncher);
+  FProjectManager->setObjectName("frmProjectManager");
+  FProjectManager->Group().CompilerFolder = FIdeFolder;
+  FProjectSettings = new TProjectSettingsPanel(*FDialogs);
+  FProjectSettings->setObjectName("frmProjectSettings");
+  FImagePrev = new TImagePrev;
+  FImagePrev->setObjectName("frmImagePreview");
+  FEditProject = new TfrmConfigs(*FDialogs, this);
+
+  TfrmProjectManager* pm = FProjectManager;
+  pm->OnBeforeActiveProjectChange = [this](TIdeProject* p, bool& allow) { BeforeActiveProjectChange(p, allow); };
+  pm->OnActiveProjectChanged = [this](TIdeProject* p) { SetActiveProject(p); };
+  pm->OnCloseOneProject = [this](TIdeProject* p) { CloseOneProject(p, true); };
+  pm->OnProjectChanged = [this](TIdeProject& p) {
+    if (&p == GetActiveProject()) FProjectSettings->ShowProject();
+    UpdateCaption();
+  };
+  pm->IsEditableFile = [](const std::string& name) {
+    std::string ext = QFileInfo(QPath(name)).suffix().toLower().toStdString();
+    return !IsImageFileExt("." + ext) && ext != "hex" && ext != "ihex" && ext != "obj" && ext != "bin" &&
+           ext != "pdf";
+  };
+  pm->OnOpenFile = [this](const std::string& name, bool newFile) {
+    if (newFile)
+      CreateEditorPage(QPath(name), true);
+    else
+      OpenFile(QPath(name));
+  };
+  pm->OnCloseEditor = [this](const std::string& name) { CloseEditorOfFile(QPath(name)); };
+  pm->OnRenameEditor = [this](const std::string& o, const std::string& n) { RenameEditorFile(QPath(o), QPath(n)); };
+  pm->OnShowImage = [this](const std::string& name) { FImagePrev->ShowImage(name); };
+  pm->OnSaveConfig = [this](TIdeProject* p) {
+    if (p) FEditProject->SaveProjectConfig(*p);
+  };
+  pm->OnDesignerAction = [this] { DesignerCommand("designer action"); };
+  pm->Group().OpenTextProvider = [this](const std::string& fileName, std::string& text) {
+    TfrmEditor* page = FindEditorByFileName(QPath(fileName));
+    if (!page) return false;
+    text = page->SrcEditor->GetText();
+    return true;
+  };
+
+  FProjectSettings->FillDeviceList(FIdeFolder);
+  FProjectSettings->OnDeviceChanged = [this](TIdeProject& p) { RefreshDeviceLibraries(&p); };
+  // The EEPROM editor follows the device once it exists.
+  FProjectSettings->SyncEepromEditor = [](bool) {};
+  FEditProject->OnTakeDeviceAndClock = [this](const QString& device, const QString& clock) {
+    TakeEditProjectSettings(device, clock);
+  };
+  FEditProject->OnSelectMainDevice = [this](const QString& device) {
+    int i = FProjectSettings->cbDeviceName->findText(device, Qt::MatchFixedString);
+    if (i >= 0) FProjectSettings->cbDeviceName->setCurrentIndex(i);
+  };
+  // Designer projects open no designer page here.
+  if (FEditProject->pgPNRA && FEditProject->projectSettigs_Pager) {
+    int i = FEditProject->projectSettigs_Pager->indexOf(FEditProject->pgPNRA);
+    if (i >= 0) FEditProject->projectSettigs_Pager->setTabVisible(i, false);
+  }
+}
+
+void TfrmMain::BindProjectActions() {
+  Bind("actOpenProject", [this] { OpenProjectDialog(); });
+  Bind("actNewProject", [this] { NewProject(); });
+  Bind("actSaveProjectAs", [this] { SaveProjectAs(); });
+  Bind("actCloseProject", [this] { CloseProject(nullptr); });
+  Bind("actEditProject", [this] { EditProject(true); });
+  Bind("actSaveProject", [this] {
+    if (TIdeProject* p = GetActiveProject()) {
+      SaveAllEditors();
+      FProjectManager->SaveProject(*p);
+    }
+  });
+  Bind("actOpenProjectGroup", [this] {
+    TFileDialogResult r = FFileDialogs->OpenFiles(kOpenFilter, 3, FCurrentFolder);
+    if (r.Accepted && !r.FileNames.isEmpty()) LoadProjectGroup(r.FileNames.first());
+  });
+  Bind("actSaveProjectGroup", [this] { SaveProjectGroup(); });
+  Bind("actAddProjectToGroup", [this] { AddProjectToGroup(); });
+  Bind("actCloseProjectGroup", [this] { CloseAllProjects(); });
+  UpdateCaption();
+}
+
+TIdeProject* TfrmMain::GetActiveProject() const {
+  return FProjectManager ? FProjectManager->GetActiveProject() : nullptr;
+}
+
+bool TfrmMain::IsProjectModule(const std::string& fileName) {
+  return FProjectManager && FProjectManager->Group().IsProjectModule(fileName);
+}
+
+bool TfrmMain::LinksActive() {
+  TfrmEditor* page = GetActiveEditor();
+  if (!page) return true;
+  return FProjectManager && FProjectManager->Group().IsProjectSource(page->FileName);
+}
+
+void TfrmMain::DesignerCommand(const QString&) {}
+
+// ---- opening ------------------------------------------------------------------------------
+
+int TfrmMain::OpenProject(const QString& fileName) {
+  if (OnOpenProject) return OnOpenProject(fileName);
+  return OpenProject(fileName, !FDroppingFiles, true, false, true, true);
+}
+
+int TfrmMain::OpenProjectDialog() {
+  int result = 0;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  TFileDialogResult r = FFileDialogs->OpenFiles(kOpenFilter, 2, FCurrentFolder);
+  if (r.Accepted && !r.FileNames.isEmpty()) {
+    QString name = QFileInfo(r.FileNames.first()).absoluteFilePath();
+    TProjectGroup& group = FProjectManager->Group();
+    if (TIdeProject* open = group.FindByFile(Path8(name))) {
+      FProjectManager->SetActiveProject(open);
+    } else {
+      QString ext = QFileInfo(name).suffix().toLower();
+      if (ext == "qbas") {
+        result = OpenFile(name);
+      } else if (ext == "qbavgroup") {
+        result = LoadProjectGroup(name);
+      } else {
+        while (group.Count() > 0 && result == 0)
+          if (CloseOneProject(group.At(0), false) != 0) result = 1;
+        if (result == 0) result = OpenProject(name, true, true, false, true, true);
+      }
+    }
+  }
+  ShowEditorContainer();
+  FBuilding = false;
+  UpdateCaption();
+  QApplication::restoreOverrideCursor();
+  return result;
+}
+
+void TfrmMain::ReopenProjectFiles(TIdeProject* project) {
+  // Every entry is visited once: missing files are dropped, a name found
+  // elsewhere in the search paths takes the entry's place at the end.
+  std::vector<std::string> toOpen;
+  TquorFileList& opened = project->OpenedFiles;
+  int32_t count = opened.Count();
+  for (int32_t visited = 0, i = 0; visited < count; ++visited) {
+    std::string listed = opened[i].FullName();
+    std::string name = listed;
+    if (!project->FindInSearchPaths(name, false) || name.empty() || !QFileInfo(QPath(name)).isFile()) {
+      opened.Delete(i);
+      continue;
+    }
+    if (opened.IndexOf(name) < 0) {
+      opened.Delete(i);
+      opened.Add(name);
+    } else {
+      ++i;
+    }
+    toOpen.push_back(name);
+  }
+  for (const std::string& name : toOpen) OpenFile(QPath(name));
+  if (opened.Count() == 0) {
+    std::string main = Path8(QFileInfo(QPath(project->FileName)).path() + "/" +
+                             QFileInfo(QPath(project->FileName)).completeBaseName() + ".qbas");
+    if (QFileInfo(QPath(main)).isFile()) {
+      OpenFile(QPath(main));
+      opened.Add(main);
+    } else if (project->Files.Count() > 0 && QFileInfo(QPath(project->Files[0].FullName())).isFile()) {
+      OpenFile(QPath(project->Files[0].FullName()));
+    }
+  }
+}
+
+void TfrmMain::ShowProjectImage(TIdeProject* project) {
+  QDockWidget* dock = Panel("Image Preview");
+  bool shown = false;
+  if (project->Images.Count() > 0 && project->ActiveImageIndex >= 0 &&
+      project->ActiveImageIndex < project->Images.Count()) {
+    std::string file = project->Images[project->ActiveImageIndex].FullName();
+    if (QFileInfo(QPath(file)).isRelative()) file = project->ProjectFolder + file;
+    if (QFileInfo(QPath(file)).isFile()) {
+      FImagePrev->ShowImage(file);
+      shown = FImagePrev->HasImage();
+    }
+  }
+  if (!dock) return;
+  if (shown && !dock->isVisible()) {
+    dock->show();
+    dock->raise();
+  }
+  else if (!shown) {
+    FImagePrev->ClearImage();
+    if (dock->isVisible()) dock->hide();
+  }
+}
+
+int TfrmMain::OpenProject(const QString& fileName, bool closeOthers, bool askImport, bool markModified,
+                          bool interactive, bool makeActive) {
+  (void)askImport;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  int result = 0;
+  TIdeProject* project = nullptr;
+  QString name = QFileInfo(fileName).absoluteFilePath();
+  TProjectGroup& group = FProjectManager->Group();
+  {
+    TContainerHidden hidden(*this, interactive);
+    if (QFileInfo(name).suffix().compare("qbas", Qt::CaseInsensitive) == 0) {
+      result = OpenFile(name);
+    } else if (TIdeProject* open = group.FindByFile(Path8(name))) {
+      project = open;
+      if (open != GetActiveProject()) FProjectManager->SetActiveProject(open);
+    } else if (closeOthers && CloseAllProjects() != 0) {
+      result = 1;
+    } else {
+      // Designer projects open with the designer; this project is a plain one.
+      project = FProjectManager->OpenProject(Path8(name), makeActive);
+      if (!project) {
+        result = 1;
+      } else {
+        FMarkModifiedAfterOpen = markModified;
+        project->CompilerFolder = FIdeFolder;
+        ReopenProjectFiles(project);
+        // Opening pages may have marked this project; the active project
+        // keeps its own mark when the new one only joined the group.
+        project->SetModified(false);
+        if (project == GetActiveProject()) ShowProjectImage(project);
+      }
+    }
+  }
+  if (result == 0 && project) {
+    if (interactive) FCurrentFolder = QFileInfo(name).absolutePath();
+    project->SetModified(false);
+    FBuilding = false;
+    UpdateCaption();
+    UpdateProjectManagerCaption();
+    if (FMarkModifiedAfterOpen && GetActiveProject()) GetActiveProject()->SetModified(true);
+  }
+  QApplication::restoreOverrideCursor();
+  return result;
+}
+
+// ---- new project, save as --------------------------------------------------------------------
+
+void TfrmMain::NewProject() {
+  TFileDialogResult r = FFileDialogs->SaveFile("Project1.qbpav", kProjectFilter, 1, FCurrentFolder);
+  if (!r.Accepted || r.FileNames.isEmpty()) return;
+  QFileInfo info(r.FileNames.first());
+  QString name = info.path() + "/" + info.completeBaseName() + ".qbpav";
+  if (FProjectManager->Group().FindByFile(Path8(name))) {
+    FProjectManager->SetActiveProject(FProjectManager->Group().FindByFile(Path8(name)));
+    return;
+  }
+  auto project = std::make_unique<TIdeProject>();
+  project->CompilerFolder = FIdeFolder;
+  project->SetFileName(Path8(name));
+  project->NewProject = true;
+  QString device = FProjectSettings->DeviceText();
+  if (!device.isEmpty() && device != kDeviceSeparator) project->SetDevice(device.toStdString());
+  std::string main = project->ProjectFolder + QFileInfo(name).completeBaseName().toStdString() + ".qbas";
+  project->AddFile(main, true, 0, QFileInfo(QPath(main)).isFile() ? 0 : 1);
+  TIdeProject* raw = project.get();
+  FProjectManager->AttachProject(std::move(project), true);
+  raw->CompilerFolder = FIdeFolder;
+  FProjectManager->RefreshProjectNode(raw, "");
+  if (QFileInfo(QPath(main)).isFile())
+    OpenFile(QPath(main));
+  else
+    CreateEditorPage(QPath(main), true);
+  raw->OpenedFiles.Add(main);
+  raw->SetModified(true);
+  if (FProjectManager->Group().Count() > 1) FProjectManager->Group().GroupModified = true;
+  UpdateCaption();
+  UpdateProjectManagerCaption();
+  EditorPageChanged();
+}
+
+void TfrmMain::SaveProjectAs() {
+  TIdeProject* project = GetActiveProject();
+  if (!project) return;
+  TFileDialogResult r = FFileDialogs->SaveFile(ShortName(project->FileName), kProjectFilter, 1, FCurrentFolder);
+  if (r.Accepted && !r.FileNames.isEmpty()) SaveProjectAsCopy(project, r.FileNames.first());
+}
+
+void TfrmMain::SaveProjectAsCopy(TIdeProject* project, const QString& fileName) {
+  std::unique_ptr<TProject> copy = project->CopyTo(Path8(QFileInfo(fileName).absoluteFilePath()), FIdeFolder);
+  auto* ide = dynamic_cast<TIdeProject*>(copy.get());
+  if (!ide) return;
+  std::string newName = ide->FileName;
+  std::string error;
+  if (!FProjectManager->Group().SaveProject(*ide, error)) {
+    FDialogs->ShowError("Error saving project", QPath(error), QString());
+    return;
+  }
+  if (FEditProject) FEditProject->SaveProjectConfig(*ide);
+  copy.reset();
+  if (CloseActiveProject() != 0) return;
+  OpenProject(QPath(newName), true, true, false, true, true);
+  if (TIdeProject* p = GetActiveProject()) FProjectManager->RefreshProjectNode(p, "");
+}
+
+// ---- closing -------------------------------------------------------------------------------
+
+int TfrmMain::CloseOneProject(TIdeProject* project, bool activateFirst) {
+  if (!project) return 0;
+  if (project->Modified) {
+    TTaskQuestion question;
+    question.Title = question.Instruction = "Save Project";
+    question.Content = QString("Do you want to save changes to project \"%1\"?").arg(ShortName(project->FileName));
+    question.Buttons = tdbYes | tdbNo | tdbCancel;
+    question.Icon = TTaskIcon::Question;
+    int answer = FChoice->Ask(question).Button;
+    if (answer == idCancel) return 1;
+    if (answer == idYes) {
+      if (!GetActiveProject()) FProjectManager->SetActiveProject(project);
+      SaveAllEditors();
+      FProjectManager->SaveProject(*project);
+    }
+  }
+  StopDebugging();
+  // The project's pages: a cancel in a page's prompt stops here.
+  while (project->OpenedFiles.Count() > 0) {
+    std::string name = project->OpenedFiles[0].FullName();
+    TfrmEditor* page = FindEditorByFileName(QPath(name));
+    if (!page) {
+      project->OpenedFiles.Delete(0);
+      continue;
+    }
+    int r = CloseEditor(page, true);
+    if (r != 0) return r;
+    int i = project->OpenedFiles.IndexOf(name);
+    if (i >= 0) project->OpenedFiles.Delete(i);
+  }
+  QString relative = QDir(QPath(FIdeFolder)).relativeFilePath(QPath(project->FileName));
+  FSettings.WriteString("frmMain", "Last Project", Path8(relative));
+  MRUProjects.Add(project->FileName);
+  MRUProjectsChange();
+  FProjectManager->CloseProject(project, activateFirst);
+  if (FProjectManager->Group().Count() == 0) {
+    FProjectManager->Group().GroupModified = false;
+    FImagePrev->ClearImage();
+  }
+  UpdateProjectManagerCaption();
+  UpdateCaption();
+  return 0;
+}
+
+void TfrmMain::CloseProject(TIdeProject* project) {
+  if (!project) {
+    QModelIndex node = FProjectManager->Tree()->currentIndex();
+    if (node.isValid()) project = FProjectManager->ProjectOfNode(node);
+    if (!project) project = GetActiveProject();
+  }
+  if (project) {
+    if (FProjectManager->Group().Count() > 1) FProjectManager->Group().GroupModified = true;
+    CloseOneProject(project, true);
+    FSaveToAll = {};
+    FNavigationBack.clear();
+    ShowEditorContainer();
+  }
+  UpdateProjectManagerCaption();
+  UpdateCaption();
+}
+
+int TfrmMain::CloseActiveProject() {
+  int r = CloseOneProject(GetActiveProject(), true);
+  FNavigationBack.clear();
+  ShowEditorContainer();
+  return r;
+}
+
+bool TfrmMain::QuerySaveProjects() {
+  TProjectGroup& group = FProjectManager->Group();
+  for (int32_t i = 0; i < group.Count(); ++i) {
+    TIdeProject* project = group.At(i);
+    if (!project->Modified) continue;
+    TTaskQuestion question;
+    question.Title = question.Instruction = "Save Project";
+    question.Content = QString("Do you want to save changes to project \"%1\"?").arg(ShortName(project->FileName));
+    question.Buttons = tdbYes | tdbNo | tdbCancel;
+    question.Icon = TTaskIcon::Question;
+    int answer = FChoice->Ask(question).Button;
+    if (answer == idCancel) return false;
+    if (answer == idYes && !FProjectManager->SaveProject(*project)) return false;
+    // Answered: not asked again while the pages close.
+    if (answer == idNo) project->SetModified(false);
+  }
+  if (group.GroupModified && group.Count() > 1) {
+    TTaskQuestion question;
+    question.Title = question.Instruction = "Save Project Group";
+    question.Content = QString("Do you want to save changes to project group \"%1\"?")
+                           .arg(ShortName(group.GroupFileName()));
+    question.Buttons = tdbYes | tdbNo | tdbCancel;
+    question.Icon = TTaskIcon::Question;
+    int answer = FChoice->Ask(question).Button;
+    if (answer == idCancel) return false;
+    if (answer == idYes && SaveProjectGroup() != 0) return false;
+  }
+  return true;
+}
+
+// ---- the active project -------------------------------------------------------------------
+
+void TfrmMain::BeforeActiveProjectChange(TIdeProject* project, bool& allow) {
+  allow = true;
+  FSaveWatchesOnStop = project != nullptr;
+  // The question "Stop debugger?" for a running debugger comes with the
+  // debugger; without one there is nothing to stop.
+  if (!project) StopDebugging();
+  if (allow && project) {
+    bool modified = project->Modified;
+    FProjectSettings->SetProject(project);
+    if (FProjectSettings->cbDeviceName->findText(QString::fromStdString(project->DeviceName), Qt::MatchFixedString) <
+        0)
+      FDialogs->ShowError("File not accessible", "Failed to load device definition",
+                          QString("Error occured in attempt to read device definition for \"%1\"")
+                              .arg(QString::fromStdString(project->DeviceName)));
+    project->SetModified(modified);
+  }
+  UpdateCaption();
+}
+
+void TfrmMain::SetActiveProject(TIdeProject* project) {
+  if (FEditProject) FEditProject->SetProject(project);
+  if (project) {
+    UpdateProjectManagerCaption();
+    RefreshDeviceLibraries(project);
+    bool allow = true;
+    BeforeActiveProjectChange(project, allow);
+    // Bookmarks and breakpoints of the project load with their windows.
+    MRUProjects.Add(project->FileName);
+    MRUProjectsChange();
+  } else {
+    FProjectSettings->SetProject(nullptr);
+    SetPanelCaption(kProjectManagerDock, "Project Manager");
+  }
+  UpdateCaption();
+}
+
+void TfrmMain::UpdateCaption() {
+  TIdeProject* p = GetActiveProject();
+  setWindowTitle(p ? FBaseCaption + "-" + QPath(p->FileName) : FBaseCaption);
+  // The project commands follow the group.
+  if (!FProjectManager) return;
+  auto enable = [this](const char* name, bool on) {
+    if (QAction* a = Action(name)) a->setEnabled(on);
+  };
+  bool busy = FBuilding || FGeneratingCode;
+  const TProjectGroup& group = FProjectManager->Group();
+  for (const char* name : {"actNewProject", "actOpenProject", "actOpenProjectGroup"}) enable(name, !busy);
+  enable("actSaveProject", p && !busy);
+  enable("actSaveProjectAs", p && !busy);
+  enable("actEditProject", p != nullptr);
+  enable("actCloseProject", group.Count() > 0);
+  enable("actSaveProjectGroup", group.Count() > 0 || group.GroupModified);
+  enable("actCloseProjectGroup", group.Count() > 1);
+}
+
+void TfrmMain::UpdateProjectManagerCaption() {
+  if (!FProjectManager) return;
+  TProjectGroup& group = FProjectManager->Group();
+  TIdeProject* p = group.Active();
+  QString caption = "Project Manager";
+  if (p) {
+    int i = group.IndexOf(p);
+    if (i >= 0)
+      caption = QString("Project Manager [%1/%2] - %3").arg(i + 1).arg(group.Count()).arg(ShortName(p->FileName));
+    else
+      caption = "Project Manager - " + ShortName(p->FileName);
+  }
+  SetPanelCaption(kProjectManagerDock, caption);
+}
+
+void TfrmMain::RefreshDeviceLibraries(TIdeProject* project) {
+  if (!project) return;
+  std::string description = FIdeFolder + "Defs/" + project->DeviceName + ".qlk";
+  if (!QFileInfo(QPath(description)).isFile()) {
+    platform::TIniFile ini(FIdeFolder + "Packages/packages.ini");
+    int n = ini.ReadInteger("PackageCount", "value", 0);
+    for (int i = 1; i <= n; ++i) {
+      std::string package = ini.ReadString("Packages", "Package" + std::to_string(i), "");
+      if (package.empty()) continue;
+      std::string folder = FIdeFolder + "Packages/" + Path8(QFileInfo(QPath(package)).completeBaseName()) + "/Defs/";
+      if (QFileInfo(QPath(folder + project->DeviceName + ".qlk")).isFile()) {
+        description = folder + project->DeviceName + ".qlk";
+        AddSearchFolder(*project, folder);
+        break;
+      }
+    }
+  }
+  RefreshDeviceConfig();
+}
+
+void TfrmMain::RefreshDeviceConfig() {
+  TIdeProject* p = GetActiveProject();
+  if (!p || !FEditProject) return;
+  std::string description = FIdeFolder + "Defs/" + p->DeviceName + ".qlk";
+  if (QFileInfo(QPath(description)).isFile()) FEditProject->RefreshConfig(p->ConfigFile, description);
+}
+
+// ---- Edit Project ---------------------------------------------------------------------------
+
+void TfrmMain::EditProject(bool show) {
+  TIdeProject* p = GetActiveProject();
+  if (!p) return;
+  QComboBox* combo = FProjectSettings->cbDeviceName;
+  int i = combo->findText(combo->currentText(), Qt::MatchFixedString);
+  if (i < 0 || combo->currentText() == kDeviceSeparator) {
+    FDialogs->ShowError("Bad device name.",
+                        "Previous device name " + QString::fromStdString(p->DeviceName) + " will be restored.",
+                        "Device name " + combo->currentText() + " not recognized.");
+    combo->setCurrentIndex(combo->findText(QString::fromStdString(p->DeviceName), Qt::MatchFixedString));
+  } else if (combo->currentIndex() != i) {
+    combo->setCurrentIndex(i);
+  }
+  FEditProject->TakeEditProjectSettings(FProjectSettings->DeviceItems(), FProjectSettings->DeviceText().toStdString(),
+                                        FProjectSettings->ClockText());
+  if (!show) return;
+  if (FEditProject->projectSettigs_Pager) FEditProject->projectSettigs_Pager->setCurrentIndex(0);
+  FEditProject->exec();
+}
+
+void TfrmMain::TakeEditProjectSettings(const QString& device, const QString& clock) {
+  FProjectSettings->TakeDeviceAndClock(device, clock);
+}
+
+// ---- groups -----------------------------------------------------------------------------------
+
+int TfrmMain::LoadProjectGroup(const QString& fileName) {
+  if (OnOpenProjectGroup) return OnOpenProjectGroup(fileName);
+  int result = 1;
+  FProjectManager->setEnabled(false);
+  FOpeningGroup = true;
+  TProjectGroup& group = FProjectManager->Group();
+  bool cancelled = false;
+  while (group.Count() > 0)
+    if (CloseOneProject(group.At(0), false) != 0) {
+      cancelled = true;
+      break;
+    }
+  if (!cancelled) {
+    // Pages without a project close as Close All closes them.
+    while (!FOpenEditors.isEmpty())
+      if (CloseEditor(FOpenEditors.first().Page, true) != 0) break;
+    QString name = QFileInfo(fileName).absoluteFilePath();
+    if (FProjectManager->OpenProjectGroup(Path8(name))) {
+      result = 0;
+      for (int32_t i = 0; i < group.Count(); ++i) {
+        TIdeProject* p = group.At(i);
+        p->CompilerFolder = FIdeFolder;
+        ReopenProjectFiles(p);
+        p->SetModified(false);
+      }
+      if (TIdeProject* active = GetActiveProject()) ShowProjectImage(active);
+      group.GroupModified = false;
+      MRUProjects.Add(Path8(name));
+      MRUProjectsChange();
+    }
+  }
+  FOpeningGroup = false;
+  FProjectManager->setEnabled(true);
+  FSaveToAll = {};
+  UpdateProjectManagerCaption();
+  UpdateCaption();
+  return result;
+}
+
+int TfrmMain::SaveProjectGroup() {
+  std::string name = FProjectManager->Group().GroupFileName();
+  if (name.empty()) {
+    TFileDialogResult r = FFileDialogs->SaveFile("ProjectGroup1.qbavgroup", kGroupFilter, 1, FCurrentFolder);
+    if (!r.Accepted || r.FileNames.isEmpty()) return 1;
+    QFileInfo info(r.FileNames.first());
+    name = Path8(info.absolutePath() + "/" + info.completeBaseName() + ".qbavgroup");
+  }
+  if (!FProjectManager->SaveProjectGroup(name)) {
+    FDialogs->ShowError("Cannot save project group", "The file " + QPath(name) + " cannot be written.", QString());
+    return 1;
+  }
+  FProjectManager->Group().GroupModified = false;
+  MRUProjects.Add(name);
+  MRUProjectsChange();
+  return 0;
+}
+
+int TfrmMain::AddProjectToGroup() {
+  int result = 0;
+  TFileDialogResult r = FFileDialogs->OpenFiles(kOpenFilter, 2, FCurrentFolder);
+  if (!r.Accepted || r.FileNames.isEmpty()) return 0;
+  QString name = QFileInfo(r.FileNames.first()).absoluteFilePath();
+  if (FProjectManager->Group().FindByFile(Path8(name))) return 0;
+  if (QFileInfo(name).suffix().compare("qbpav", Qt::CaseInsensitive) != 0) {
+    OpenFile(name);
+  } else {
+    TIdeProject* active = GetActiveProject();
+    if (active && active->NewProject) {
+      SaveAllEditors();
+      FProjectManager->SaveProject(*active);
+    }
+    result = OpenProject(name, false, true, false, true, true);
+  }
+  FProjectManager->Group().GroupModified = true;
+  UpdateCaption();
+  return result;
+}
+
+int TfrmMain::CloseAllProjects() {
+  TProjectGroup& group = FProjectManager->Group();
+  if (group.GroupModified) {
+    TTaskQuestion question;
+    question.Title = question.Instruction = "Save Project Group";
+    question.Content = QString("Do you want to save changes to project group \"%1\"?")
+                           .arg(ShortName(group.GroupFileName()));
+    question.Buttons = tdbYes | tdbNo | tdbCancel;
+    question.Icon = TTaskIcon::Question;
+    int answer = FChoice->Ask(question).Button;
+    if (answer == idCancel) {
+      ShowEditorContainer();
+      return 2;
+    }
+    if (answer == idYes) SaveProjectGroup();
+  }
+  while (group.Count() > 0) {
+    int r = CloseOneProject(group.At(0), false);
+    if (r != 0) {
+      ShowEditorContainer();
+      return r;
+    }
+  }
+  FSettings.WriteString("frmMain", "Last Project", "");
+  FSaveToAll = {};
+  ShowEditorContainer();
+  return 0;
+}
+
+}  // namespace qb::ide

@@ -1,0 +1,272 @@
+// Projects and project groups in the main window, offscreen, on real
+// project files in a scratch folder, with the compiler folder's generated
+// device descriptions; every dialog is scripted.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QImage>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "ide/editor/page/editor_page.h"
+#include "ide/projects/project_manager.h"
+#include "ide/shell/common/dialogs.h"
+#include "ide/shell/common/launcher.h"
+#include "ide/projects/edit_project.h"
+#include "ide/shell/file_dialogs.h"
+#include "ide/shell/main_window.h"
+#include "ide/shell/project_panel/image_preview.h"
+#include "ide/shell/project_panel/project_panel.h"
+#include "platform/ini.h"
+#include "tests/support/scratch.h"
+
+namespace qb::ide {
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteAll(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+class ProjectsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FConfig = test::ScratchFolder("cfg");
+    FRoot = test::ScratchFolder("projects");
+  }
+  void TearDown() override {
+    if (!FMain) return;
+    for (const auto& e : FMain->FOpenEditors) e.Page->SrcEditor->SetModified(false);
+    TProjectGroup& g = FMain->FProjectManager->Group();
+    for (int32_t i = 0; i < g.Count(); ++i) g.At(i)->SetModified(false);
+    g.GroupModified = false;
+    FMain->close();
+    FMain.reset();
+  }
+
+  TfrmMain& Start() {
+    TMainWindowSetup setup;
+    setup.IdeFolder = std::string(QB_COMPILER_DIR) + "/";
+    setup.ConfigFolder = FConfig.string() + "/";
+    setup.Dialogs = &Dialogs;
+    setup.ChoiceDialog = &Dialogs;
+    setup.FileDialogs = &FileDialogs;
+    setup.Opener = &Opener;
+    setup.TaskDialog = &Dialogs;
+    FMain = std::make_unique<TfrmMain>(setup);
+    FMain->FCurrentFolder = QString::fromStdString(FRoot.string());
+    FMain->resize(1200, 800);
+    FMain->show();
+    QApplication::processEvents();
+    return *FMain;
+  }
+
+  // A project "<name>/<name>.qbpav" with its sources on disk; `extra` is
+  // appended to the project file.
+  QString Project(const std::string& name, const std::vector<std::string>& sources, const std::string& extra = "") {
+    std::string text = "[DEVICE]\r\nName=ATmega328P\r\nClock=8000000\r\n[FILES]\r\nCount=" +
+                       std::to_string(sources.size()) + "\r\n";
+    for (size_t i = 0; i < sources.size(); ++i) {
+      text += "File" + std::to_string(i) + "=" + sources[i] + "\r\n";
+      WriteAll(FRoot / name / sources[i], "module " + fs::path(sources[i]).stem().string() + "\r\nend.");
+    }
+    WriteAll(FRoot / name / (name + ".qbpav"), text + extra);
+    return QString::fromStdString((FRoot / name / (name + ".qbpav")).string());
+  }
+  QStringList PageNames() const {
+    QStringList names;
+    for (const auto& e : FMain->FOpenEditors) names.append(QFileInfo(e.Name).fileName());
+    return names;
+  }
+  TProjectGroup& Group() { return FMain->FProjectManager->Group(); }
+  int Asked(const QString& instruction) const {
+    int n = 0;
+    for (const TShownDialog& d : Dialogs.Shown()) n += d.Instruction == instruction;
+    return n;
+  }
+
+  fs::path FConfig, FRoot;
+  TScriptedDialogs Dialogs;
+  TScriptedFileDialogs FileDialogs;
+  TRecordingOpener Opener;
+  std::unique_ptr<TfrmMain> FMain;
+};
+
+TEST_F(ProjectsTest, OpenedFilesReopenInOrderAndTheMainUnitStandsInForAnEmptyList) {
+  TfrmMain& main = Start();
+  QString listed = Project("listed", {"listed.qbas", "one.qbas", "two.qbas"},
+                           "[OPENED_FILES]\r\nCount=3\r\nFile0=two.qbas\r\nFile1=gone.qbas\r\nFile2=one.qbas\r\n");
+  ASSERT_EQ(main.OpenProject(listed), 0);
+  EXPECT_EQ(PageNames(), QStringList({"two.qbas", "one.qbas"}));
+  TIdeProject* p = main.GetActiveProject();
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(p->OpenedFiles.Count(), 2);
+  EXPECT_EQ(p->OpenedFiles[0].Name, "two.qbas");
+  EXPECT_EQ(p->OpenedFiles[1].Name, "one.qbas");
+  EXPECT_FALSE(p->Modified);
+  EXPECT_EQ(main.windowTitle(), main.FBaseCaption + "-" + listed);
+
+  // Opening another project closes the first one with its pages.
+  QString empty = Project("empty", {"util.qbas", "empty.qbas"});
+  ASSERT_EQ(main.OpenProject(empty), 0);
+  EXPECT_EQ(Group().Count(), 1);
+  EXPECT_EQ(PageNames(), QStringList({"empty.qbas"}));
+  EXPECT_EQ(main.GetActiveProject()->OpenedFiles.Count(), 1);
+
+  // Without the main unit on disk the first source opens.
+  fs::remove(FRoot / "empty" / "empty.qbas");
+  QString noMain = Project("nomain", {"first.qbas"});
+  ASSERT_EQ(main.OpenProject(noMain), 0);
+  EXPECT_EQ(PageNames(), QStringList({"first.qbas"}));
+}
+
+TEST_F(ProjectsTest, GroupCaptionsJoiningKeepsTheActiveMarkAndTheGroupRoundTrips) {
+  TfrmMain& main = Start();
+  QString a = Project("a", {"a.qbas"}), b = Project("b", {"b.qbas"}), c = Project("c", {"c.qbas"});
+  ASSERT_EQ(main.OpenProject(a, true, true, false, true, true), 0);
+  TIdeProject* pa = main.GetActiveProject();
+  pa->SetClock(16000000);  // a change of the active project
+  ASSERT_TRUE(pa->Modified);
+  // Joining without becoming active leaves the active project's mark.
+  ASSERT_EQ(main.OpenProject(b, false, true, false, false, false), 0);
+  EXPECT_EQ(main.GetActiveProject(), pa);
+  EXPECT_TRUE(pa->Modified);
+  ASSERT_EQ(main.OpenProject(c, false, true, false, false, false), 0);
+  TIdeProject* pb = Group().At(1);
+  main.FProjectManager->SetActiveProject(pb);
+  EXPECT_EQ(main.Panel(TfrmMain::kProjectManagerDock)->windowTitle(), "Project Manager [2/3] - b.qbpav");
+  EXPECT_EQ(main.windowTitle(), main.FBaseCaption + "-" + b);
+
+  // The group through the main window: saved, closed, opened again.
+  QString groupFile = QString::fromStdString((FRoot / "all.qbavgroup").string());
+  FileDialogs.Answer({groupFile});
+  ASSERT_EQ(main.SaveProjectGroup(), 0);
+  EXPECT_EQ(platform::TIniFile(groupFile.toStdString()).ReadInteger("ActiveProject", "Index", -1), 1);
+  // Closing asks about the project changed earlier; No keeps its file.
+  Dialogs.Answer(idNo);
+  ASSERT_EQ(main.CloseAllProjects(), 0);
+  EXPECT_EQ(Asked("Save Project"), 1);
+  EXPECT_EQ(Asked("Save Project Group"), 0);  // just saved
+  EXPECT_EQ(Group().Count(), 0);
+  EXPECT_EQ(main.Panel(TfrmMain::kProjectManagerDock)->windowTitle(), "Project Manager");
+  EXPECT_EQ(main.windowTitle(), main.FBaseCaption);
+  EXPECT_EQ(platform::TIniFile(a.toStdString()).ReadInteger("DEVICE", "Clock", 0), 8000000);
+
+  ASSERT_EQ(main.OpenFile(groupFile), 0);
+  ASSERT_EQ(Group().Count(), 3);
+  EXPECT_EQ(QString::fromStdString(Group().At(0)->FileName), a);
+  EXPECT_EQ(QString::fromStdString(Group().At(1)->FileName), b);
+  EXPECT_EQ(QString::fromStdString(Group().At(2)->FileName), c);
+  EXPECT_EQ(main.GetActiveProject(), Group().At(1));
+  EXPECT_EQ(main.Panel(TfrmMain::kProjectManagerDock)->windowTitle(), "Project Manager [2/3] - b.qbpav");
+  for (int32_t i = 0; i < 3; ++i) EXPECT_FALSE(Group().At(i)->Modified) << i;
+  EXPECT_FALSE(Group().GroupModified);
+}
+
+TEST_F(ProjectsTest, ACancelInTheSavePromptKeepsTheProjectOpen) {
+  TfrmMain& main = Start();
+  QString a = Project("a", {"a.qbas"});
+  ASSERT_EQ(main.OpenProject(a), 0);
+  main.GetActiveProject()->SetClock(12000000);
+  Dialogs.Answer(idCancel);
+  EXPECT_NE(main.CloseActiveProject(), 0);
+  EXPECT_EQ(Group().Count(), 1);
+  EXPECT_EQ(PageNames(), QStringList({"a.qbas"}));
+  // Yes saves the project file.
+  Dialogs.Answer(idYes);
+  EXPECT_EQ(main.CloseActiveProject(), 0);
+  EXPECT_EQ(Group().Count(), 0);
+  EXPECT_TRUE(PageNames().isEmpty());
+  EXPECT_EQ(platform::TIniFile(a.toStdString()).ReadInteger("DEVICE", "Clock", 0), 12000000);
+}
+
+TEST_F(ProjectsTest, ImagePreviewShowsTheActiveImageAndClearsOnClose) {
+  TfrmMain& main = Start();
+  QImage picture(32, 24, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  fs::create_directories(FRoot / "pic");
+  ASSERT_TRUE(picture.save(QString::fromStdString((FRoot / "pic" / "board.png").string())));
+  QString pic = Project("pic", {"pic.qbas"}, "[IMAGES]\r\nCount=1\r\nFile0=board.png\r\nActiveImageIndex=0\r\n");
+  ASSERT_EQ(main.OpenProject(pic), 0);
+  EXPECT_TRUE(main.FImagePrev->HasImage());
+  EXPECT_EQ(fs::path(main.FImagePrev->FileName()).filename(), "board.png");
+  EXPECT_TRUE(main.Panel("Image Preview")->isVisible());
+  if (const char* shots = std::getenv("QB_SHOTS")) {
+    main.Panel("Project Settings")->raise();
+    QApplication::processEvents();
+    main.grab().save(QString(shots) + "/project_open.png");
+  }
+  ASSERT_EQ(main.CloseActiveProject(), 0);
+  EXPECT_FALSE(main.FImagePrev->HasImage());
+}
+
+TEST_F(ProjectsTest, ADamagedProjectFileOpensNothing) {
+  TfrmMain& main = Start();
+  QString a = Project("a", {"a.qbas"}), b = Project("b", {"b.qbas"});
+  ASSERT_EQ(main.OpenProject(a, true, true, false, true, true), 0);
+  ASSERT_EQ(main.OpenProject(b, false, true, false, false, false), 0);
+  TIdeProject* pa = Group().At(0);
+  // A damaged file opens nothing, keeps the group and is left as it was.
+  std::string damaged = std::string("[DEVICE]\r\nName=ATmega16") + std::string("\0\xff", 2);
+  WriteAll(FRoot / "bad.qbpav", damaged);
+  EXPECT_EQ(main.OpenProject(QString::fromStdString((FRoot / "bad.qbpav").string()), false, true, false, true, true), 1);
+  EXPECT_EQ(Group().Count(), 2);
+  EXPECT_EQ(main.GetActiveProject(), pa);
+  EXPECT_EQ(Asked("Error opening project"), 1);
+  std::ifstream in(FRoot / "bad.qbpav", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged);
+}
+
+TEST_F(ProjectsTest, NewProjectAndTheDeviceCheckOfEditProject) {
+  TfrmMain& main = Start();
+  EXPECT_FALSE(main.Action("actEditProject")->isEnabled());
+  EXPECT_FALSE(main.Action("actSaveProjectAs")->isEnabled());
+  // New Project: the chosen name becomes the active project with its main
+  // unit as a new page, unsaved until Save Project.
+  QString name = QString::fromStdString((FRoot / "fresh.qbpav").string());
+  FileDialogs.Answer({name});
+  main.Action("actNewProject")->trigger();
+  TIdeProject* p = main.GetActiveProject();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(QString::fromStdString(p->FileName), name);
+  EXPECT_TRUE(p->Modified);
+  EXPECT_EQ(PageNames(), QStringList({"fresh.qbas"}));
+  EXPECT_EQ(main.Panel(TfrmMain::kProjectManagerDock)->windowTitle(), "Project Manager [1/1] - fresh.qbpav");
+  EXPECT_TRUE(main.Action("actEditProject")->isEnabled());
+  EXPECT_FALSE(main.Action("actCloseProjectGroup")->isEnabled());
+
+  // A device name the list does not hold is refused and the project's
+  // device comes back.
+  p->SetDevice("ATmega328P");
+  QComboBox* combo = main.FProjectSettings->cbDeviceName;
+  combo->setEditText("NOPE");
+  main.EditProject(false);
+  EXPECT_EQ(Asked("Bad device name."), 1);
+  EXPECT_EQ(combo->currentText(), "ATMEGA328P");
+  EXPECT_EQ(main.FEditProject->DeviceText(), "ATMEGA328P");
+}
+
+TEST_F(ProjectsTest, ClosingTheIdeAsksAboutAModifiedProject) {
+  TfrmMain& main = Start();
+  QString a = Project("a", {"a.qbas"});
+  ASSERT_EQ(main.OpenProject(a), 0);
+  main.GetActiveProject()->SetClock(20000000);
+  Dialogs.Answer(idCancel);
+  EXPECT_FALSE(main.close());
+  EXPECT_EQ(Group().Count(), 1);
+  Dialogs.Answer(idYes);
+  EXPECT_TRUE(main.close());
+  EXPECT_EQ(Asked("Save Project"), 2);
+  EXPECT_EQ(platform::TIniFile(a.toStdString()).ReadInteger("DEVICE", "Clock", 0), 20000000);
+  FMain.reset();
+}
+
+}  // namespace
+}  // namespace qb::ide
