@@ -142,6 +142,9 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   int OpenProject(const QString& fileName, bool closeOthers, bool askImport, bool markModified, bool interactive,
                   bool makeActive);
   int OpenProjectDialog();
+  // Open Examples Folder; Open Definiton File and Open QLK File.
+  int OpenExamplesFolder();
+  void OpenDeviceFile(const char* extension);
   void NewProject();
   void SaveProjectAs();
   void SaveProjectAsCopy(TIdeProject* project, const QString& fileName);

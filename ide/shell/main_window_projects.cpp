@@ -31,6 +31,7 @@
 #include "ide/shell/project_panel/project_panel.h"
 #include "platform/ini.h"
 #include "platform/qt/qt_text.h"
+#include "platform/user_folders.h"
 
 namespace qb::ide {
 
@@ -154,6 +155,9 @@ void TfrmMain::BindProjectActions() {
   Bind("actSaveProjectGroup", [this] { SaveProjectGroup(); });
   Bind("actAddProjectToGroup", [this] { AddProjectToGroup(); });
   Bind("actCloseProjectGroup", [this] { CloseAllProjects(); });
+  Bind("actViewExamples", [this] { OpenExamplesFolder(); });
+  Bind("actOpenDefFile", [this] { OpenDeviceFile(".qbas"); });
+  Bind("actOpenQLKFile", [this] { OpenDeviceFile(".qlk"); });
   UpdateCaption();
 }
 
@@ -178,6 +182,34 @@ void TfrmMain::DesignerCommand(const QString&) {}
 int TfrmMain::OpenProject(const QString& fileName) {
   if (OnOpenProject) return OnOpenProject(fileName);
   return OpenProject(fileName, !FDroppingFiles, true, false, true, true);
+}
+
+// The examples folder the suite's registry names starts the Open Project
+// dialog; without one the user is told.
+int TfrmMain::OpenExamplesFolder() {
+  const std::string folder =
+      platform::TSuiteRegistry().ReadString(platform::kRegQuorBasicKey, platform::kRegExamples);
+  if (folder.empty()) {
+    TTaskQuestion q;
+    q.Title = "Warning";
+    q.Content = "Examples folder not found.";
+    q.Buttons = tdbOK;
+    q.Icon = TTaskIcon::Warning;
+    FChoice->Ask(q);
+    return 1;
+  }
+  FCurrentFolder = QPath(folder);
+  return OpenProjectDialog();
+}
+
+// The active project's device unit (".qbas") or memory description
+// (".qlk"), found in the project's search paths; nothing when it is not
+// found.
+void TfrmMain::OpenDeviceFile(const char* extension) {
+  TIdeProject* project = GetActiveProject();
+  if (project == nullptr || project->DeviceName.empty()) return;
+  std::string name = project->DeviceName + extension;
+  if (project->FindInSearchPaths(name, false) && QFileInfo::exists(QPath(name))) OpenFile(QPath(name));
 }
 
 int TfrmMain::OpenProjectDialog() {

@@ -23,6 +23,7 @@
 #include "ide/shell/project_panel/image_preview.h"
 #include "ide/shell/project_panel/project_panel.h"
 #include "platform/ini.h"
+#include "platform/user_folders.h"
 #include "tests/support/scratch.h"
 
 namespace qb::ide {
@@ -266,6 +267,37 @@ TEST_F(ProjectsTest, ClosingTheIdeAsksAboutAModifiedProject) {
   EXPECT_EQ(Asked("Save Project"), 2);
   EXPECT_EQ(platform::TIniFile(a.toStdString()).ReadInteger("DEVICE", "Clock", 0), 20000000);
   FMain.reset();
+}
+
+TEST_F(ProjectsTest, ExamplesFolderFromTheRegistryAndTheDeviceFiles) {
+  TfrmMain& main = Start();
+  // The suite's registry lives in the per-user configuration folder.
+  const char* home = std::getenv("XDG_CONFIG_HOME");
+  const std::string savedHome = home ? home : "";
+  const fs::path xdg = test::ScratchFolder("xdg");
+  setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
+  Dialogs.Answer(idOK);
+  EXPECT_EQ(main.OpenExamplesFolder(), 1);
+  EXPECT_EQ(Dialogs.Shown().back().Content, "Examples folder not found.");
+  EXPECT_TRUE(FileDialogs.Calls().empty());
+  const fs::path examples = FRoot / "examples";
+  fs::create_directories(examples);
+  ASSERT_TRUE(platform::TSuiteRegistry().WriteString(platform::kRegQuorBasicKey, platform::kRegExamples,
+                                                     examples.string()));
+  FileDialogs.Cancel();
+  main.OpenExamplesFolder();
+  if (home) setenv("XDG_CONFIG_HOME", savedHome.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
+  ASSERT_EQ(FileDialogs.Calls().size(), 1u);
+  EXPECT_EQ(FileDialogs.Calls()[0].InitialFolder, QString::fromStdString(examples.string()));
+
+  // Open Definiton File and Open QLK File: the device's files from the
+  // search paths; nothing without a project.
+  main.Action("actOpenQLKFile")->trigger();
+  EXPECT_TRUE(PageNames().isEmpty());
+  ASSERT_EQ(main.OpenProject(Project("dev", {"dev.qbas"})), 0);
+  main.Action("actOpenQLKFile")->trigger();
+  main.Action("actOpenDefFile")->trigger();
+  EXPECT_EQ(PageNames(), QStringList({"dev.qbas", "ATmega328P.qlk", "ATmega328P.qbas"}));
 }
 
 }  // namespace
