@@ -44,6 +44,16 @@ QString QPath(const std::string& name) { return QFile::decodeName(QByteArray::fr
 
 QString ShortName(const std::string& fileName) { return QFileInfo(QPath(fileName)).fileName(); }
 
+// "Save Project Group" (Yes, No, Cancel): the standard button chosen.
+int AskSaveGroup(IChoiceDialog& dialog, const std::string& groupFile) {
+  TTaskQuestion question;
+  question.Title = question.Instruction = "Save Project Group";
+  question.Content = QString("Do you want to save changes to project group \"%1\"?").arg(ShortName(groupFile));
+  question.Buttons = tdbYes | tdbNo | tdbCancel;
+  question.Icon = TTaskIcon::Question;
+  return dialog.Ask(question).Button;
+}
+
 constexpr const char* kProjectFilter = "quorBasic Project (*.qbpav)|*.qbpav";
 constexpr const char* kGroupFilter = "quorPascal Project Group (*.qbavgroup)|*.qbavgroup";
 
@@ -489,13 +499,7 @@ bool TfrmMain::QuerySaveProjects() {
     if (answer == idNo) project->SetModified(false);
   }
   if (group.GroupModified && group.Count() > 1) {
-    TTaskQuestion question;
-    question.Title = question.Instruction = "Save Project Group";
-    question.Content = QString("Do you want to save changes to project group \"%1\"?")
-                           .arg(ShortName(group.GroupFileName()));
-    question.Buttons = tdbYes | tdbNo | tdbCancel;
-    question.Icon = TTaskIcon::Question;
-    int answer = FChoice->Ask(question).Button;
+    int answer = AskSaveGroup(*FChoice, group.GroupFileName());
     if (answer == idCancel) return false;
     if (answer == idYes && SaveProjectGroup() != 0) return false;
   }
@@ -710,13 +714,7 @@ int TfrmMain::AddProjectToGroup() {
 int TfrmMain::CloseAllProjects() {
   TProjectGroup& group = FProjectManager->Group();
   if (group.GroupModified) {
-    TTaskQuestion question;
-    question.Title = question.Instruction = "Save Project Group";
-    question.Content = QString("Do you want to save changes to project group \"%1\"?")
-                           .arg(ShortName(group.GroupFileName()));
-    question.Buttons = tdbYes | tdbNo | tdbCancel;
-    question.Icon = TTaskIcon::Question;
-    int answer = FChoice->Ask(question).Button;
+    int answer = AskSaveGroup(*FChoice, group.GroupFileName());
     if (answer == idCancel) {
       ShowEditorContainer();
       return 2;
