@@ -44,14 +44,20 @@ QString QPath(const std::string& name) { return QFile::decodeName(QByteArray::fr
 
 QString ShortName(const std::string& fileName) { return QFileInfo(QPath(fileName)).fileName(); }
 
-// "Save Project Group" (Yes, No, Cancel): the standard button chosen.
-int AskSaveGroup(IChoiceDialog& dialog, const std::string& groupFile) {
+// "Save Project" or "Save Project Group" (Yes, No, Cancel): the standard
+// button chosen.
+int AskSave(IChoiceDialog& dialog, const QString& title, const QString& content) {
   TTaskQuestion question;
-  question.Title = question.Instruction = "Save Project Group";
-  question.Content = QString("Do you want to save changes to project group \"%1\"?").arg(ShortName(groupFile));
+  question.Title = question.Instruction = title;
+  question.Content = content;
   question.Buttons = tdbYes | tdbNo | tdbCancel;
   question.Icon = TTaskIcon::Question;
   return dialog.Ask(question).Button;
+}
+
+int AskSaveGroup(IChoiceDialog& dialog, const std::string& groupFile) {
+  return AskSave(dialog, "Save Project Group",
+                 QString("Do you want to save changes to project group \"%1\"?").arg(ShortName(groupFile)));
 }
 
 constexpr const char* kProjectFilter = "quorBasic Project (*.qbpav)|*.qbpav";
@@ -417,12 +423,8 @@ void TfrmMain::SaveProjectAsCopy(TIdeProject* project, const QString& fileName) 
 int TfrmMain::CloseOneProject(TIdeProject* project, bool activateFirst) {
   if (!project) return 0;
   if (project->Modified) {
-    TTaskQuestion question;
-    question.Title = question.Instruction = "Save Project";
-    question.Content = QString("Do you want to save changes to project \"%1\"?").arg(ShortName(project->FileName));
-    question.Buttons = tdbYes | tdbNo | tdbCancel;
-    question.Icon = TTaskIcon::Question;
-    int answer = FChoice->Ask(question).Button;
+    int answer = AskSave(*FChoice, "Save Project",
+                         QString("Do you want to save changes to project \"%1\"?").arg(ShortName(project->FileName)));
     if (answer == idCancel) return 1;
     if (answer == idYes) {
       if (!GetActiveProject()) FProjectManager->SetActiveProject(project);
@@ -487,12 +489,8 @@ bool TfrmMain::QuerySaveProjects() {
   for (int32_t i = 0; i < group.Count(); ++i) {
     TIdeProject* project = group.At(i);
     if (!project->Modified) continue;
-    TTaskQuestion question;
-    question.Title = question.Instruction = "Save Project";
-    question.Content = QString("Do you want to save changes to project \"%1\"?").arg(ShortName(project->FileName));
-    question.Buttons = tdbYes | tdbNo | tdbCancel;
-    question.Icon = TTaskIcon::Question;
-    int answer = FChoice->Ask(question).Button;
+    int answer = AskSave(*FChoice, "Save Project",
+                         QString("Do you want to save changes to project \"%1\"?").arg(ShortName(project->FileName)));
     if (answer == idCancel) return false;
     if (answer == idYes && !FProjectManager->SaveProject(*project)) return false;
     // Answered: not asked again while the pages close.
