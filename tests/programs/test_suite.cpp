@@ -572,7 +572,9 @@ TExpectations SmithFaults3Model() {
           Is("shortRest", int8_t{252 % -45}), Is("shortQuot", int8_t{252 / -45}),
           Is("shortIdx", uint8_t{(252 % -45) & 7}),
           // 0 <= 255 as shorts is 0 <= -1: false, relWord keeps its value.
-          Is("relWord", uint16_t{0 <= static_cast<int8_t>(255) ? 0 : 17156})};
+          Is("relWord", uint16_t{0 <= static_cast<int8_t>(255) ? 0 : 17156}),
+          // 30.0 / 0 (the integer -5 - -5 as a float): +infinity.
+          Is("negQuot", bits(30.0f / zero))};
 }
 
 TExpectations RoutinePtrModel() {

@@ -290,11 +290,16 @@ void TAVRCodeGen::SubValues(TinstMIR& i, int32_t width) {
 }
 
 // A four-byte subtract whose subtrahend shares registers with the
-// destination: the subtrahend goes through R0:R1 two bytes at a time.
+// destination: the subtrahend goes through R0:R1 two bytes at a time. A
+// shorter minuend already in the destination is extended in place first,
+// while its sign byte is still its own (the subtrahend does not lie in the
+// bytes the extension writes).
 void TAVRCodeGen::SubLongWordInHalves(TSymbol* d, TSymbol* a, TSymbol* b) {
   const int32_t sizeD = OperandSize(d);
   const int32_t sizeB = OperandSize(b);
   const bool signedB = IsSigned(b);
+  const int32_t count = std::min(sizeD, 4);
+  if (ShorterInPlace(a, d, count)) GenAssign(RegisterPart(d, 0, count, IsSigned(a)), a);
   MarkUsed(0);
   MarkUsed(1);
   const int32_t lowSize = std::min(2, sizeB);
