@@ -31,6 +31,10 @@
 #include <filesystem>
 
 #include "ide/shell/action_table.h"
+#include "ide/shell/build/build_road.h"
+#include "ide/shell/build/messages_window.h"
+#include "ide/shell/build/options_dialog.h"
+#include "ide/shell/build/program_starter.h"
 #include "ide/shell/common/dialogs.h"
 #include "ide/shell/common/launcher.h"
 #include "ide/shell/convertor.h"
@@ -250,9 +254,11 @@ void TfrmMain::FormCreate() {
   CreateMenus();
   CreateStatusBar();
   CreateProjectWindows();
+  CreateBuildWindows();
   CreateToolWindows();
   CreatePageCommands();
   BindProjectActions();
+  BindBuildActions();
   // The recent lists as stored; each read rebuilds its menus.
   MRUFiles.OnChange = [this] { MRUFilesChange(); };
   MRUProjects.OnChange = [this] { MRUProjectsChange(); };
@@ -635,6 +641,7 @@ void TfrmMain::CreateToolWindows() {
                        : caption == "Files"         ? static_cast<QWidget*>(FFilesWindow = new TfrmFiles)
                        : caption == "Project Manager" ? static_cast<QWidget*>(FProjectManager)
                        : caption == "Image Preview"   ? static_cast<QWidget*>(FImagePrev)
+                       : caption == "Messages"        ? static_cast<QWidget*>(FBuildStatus)
                                                      : Placeholder(caption);
     if (content->objectName().isEmpty())
       content->setObjectName(caption == "Quick Converter" ? "frmConvertor" : "frm" + caption.simplified().remove(' '));
@@ -826,6 +833,7 @@ void TfrmMain::RestoreSettings() {
 void TfrmMain::FormShow() {
   RestoreSettings();
   PrepareMainWindow();
+  RestoreBuildSettings();
   ApplyOptions();
   RestoreWorkspace();
   QApplication::processEvents();
@@ -936,6 +944,7 @@ void TfrmMain::Timer2Timer() {
   }
   UpdateStatusBar();
   UpdatePageActions();
+  UpdateBuildActions();
   Timer2.start();
 }
 
@@ -1130,6 +1139,7 @@ bool TfrmMain::FormCloseQuery() {
 }
 
 void TfrmMain::StoreSettings() {
+  StoreBuildSettings();
   // Values read at start-up stay; the frame's keys are written with their
   // current values (their defaults when never set).
   for (const TFrameKey& k : FrameKeys()) {

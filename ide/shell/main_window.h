@@ -49,6 +49,13 @@ class TLauncher;
 class TProjectSettingsPanel;
 class ITaskDialog;
 class TfrmAbout;
+class TfrmBuildStatus;
+class TfrmOptions;
+class TfrmPowerOptions;
+class TBuildRoad;
+class TProgramStarter;
+struct TIdeMessage;
+struct TBootChoice;
 class TfrmEditorContainer;
 class TSplitterStyle;
 
@@ -170,6 +177,31 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   bool QuerySaveProjects();
   // The designer's commands; nothing until the designer exists.
   void DesignerCommand(const QString& command);
+
+  // ---- builds, Options and the other programs (main_window_build.cpp) ----
+  TfrmBuildStatus* FBuildStatus = nullptr;
+  TfrmOptions* frmOptions = nullptr;
+  TfrmPowerOptions* FPowerOptions = nullptr;
+  TRecentList MRUDevices;
+  TBuildRoad* BuildRoad() const { return FBuildRoad.get(); }
+  TProgramStarter* ProgramStarter() const { return FProgramStarter.get(); }
+  // 0 when the build succeeded (see TBuildRoad::Build); 1 without a project
+  // or while a build runs.
+  int Build(bool library, bool rebuild, bool clearMessages, bool rebuildAll);
+  // The project's modified pages before a build: 0 when all were saved.
+  int SaveModifiedProjectSources();
+  void UpdateBuildActions();
+  // The programmer with the project's HEX file; Build + Program.
+  void ProgramDevice();
+  void BuildAndProgramDevice();
+  // A message's double-click: its file at its line and column.
+  void OpenBuildMessage(const TIdeMessage& message);
+  // The Options command; the dialog runs modally unless this is set.
+  std::function<int(TfrmOptions&)> ExecOptionsDialog;
+  void ShowOptions();
+  void ShowOutputOptions();
+  // The dialog's start-up and auto-save settings into Options.
+  void TakeOptions();
 
   // ---- editor pages ----
   // One registered page: the name it was opened with and the page.
@@ -386,6 +418,12 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   void subFilesClicked(QAction* item);
   void ApplyEditorSettings(editor::TfrmEditor* page);
   void CreateProjectWindows();
+  void CreateBuildWindows();
+  void BindBuildActions();
+  void RestoreBuildSettings();
+  void StoreBuildSettings();
+  bool BuildActionsAllowed() const;
+  TBootChoice BootChoice() const;
   void BindProjectActions();
   void ReopenProjectFiles(TIdeProject* project);
   void ShowProjectImage(TIdeProject* project);
@@ -403,6 +441,8 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   ITaskDialog* FTaskDialog = nullptr;
   std::unique_ptr<ITaskDialog> FOwnTaskDialog;
   std::unique_ptr<TLauncher> FLauncher;
+  std::unique_ptr<TBuildRoad> FBuildRoad;
+  std::unique_ptr<TProgramStarter> FProgramStarter;
   TfrmFiles* FFilesWindow = nullptr;
   QStackedWidget* FExplorerStack = nullptr;
   QMenu* pmEditor = nullptr;

@@ -540,6 +540,7 @@ void TfrmMain::SetActiveProject(TIdeProject* project) {
     SetPanelCaption(kProjectManagerDock, "Project Manager");
   }
   UpdateCaption();
+  UpdateBuildActions();
 }
 
 void TfrmMain::UpdateCaption() {

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
@@ -15,6 +19,9 @@
 
 #include "ide/editor/page/editor_page.h"
 #include "ide/projects/project_manager.h"
+#include "ide/shell/build/build_core.h"
+#include "ide/shell/build/messages_window.h"
+#include "ide/shell/build/options_dialog.h"
 #include "ide/shell/common/dialogs.h"
 #include "ide/shell/common/launcher.h"
 #include "ide/projects/edit_project.h"
@@ -298,6 +305,141 @@ TEST_F(ProjectsTest, ExamplesFolderFromTheRegistryAndTheDeviceFiles) {
   main.Action("actOpenQLKFile")->trigger();
   main.Action("actOpenDefFile")->trigger();
   EXPECT_EQ(PageNames(), QStringList({"dev.qbas", "ATmega328P.qlk", "ATmega328P.qbas"}));
+}
+
+// ---- builds from the main window -------------------------------------------------
+
+// The messages of the Messages window, as rows.
+const TMessageList& MessageRows(TfrmMain& main) { return main.FBuildStatus->Messages(); }
+const TIdeMessage& LastRow(TfrmMain& main) {
+  const TMessageList& list = MessageRows(main);
+  return list.Row(list.RowCount() - 1);
+}
+
+// The real qbavr of the build tree (the IDE folder) builds a project opened
+// in the main window: Ctrl+F9's action, the Messages window, the saving of
+// a modified page before the build and the double-click on an error.
+TEST_F(ProjectsTest, BuildRunsQbavrAndAnErrorRowOpensItsPlace) {
+  TfrmMain& main = Start();
+  EXPECT_FALSE(main.Action("actBuild")->isEnabled());  // no project
+  EXPECT_EQ(main.Action("actBuild")->shortcut(), QKeySequence("Ctrl+F9"));
+  EXPECT_EQ(main.Action("actBuildProgram")->shortcut(), QKeySequence("Ctrl+F11"));
+  const QString file = Project("demo", {"demo.qbas"});
+  WriteAll(FRoot / "demo" / "demo.qbas",
+           "program demo\r\n\r\ndim k as byte\r\n\r\nmain:\r\n  k = 1\r\n  k = k + 2\r\nend.\r\n");
+  ASSERT_EQ(main.OpenProject(file), 0);
+  TIdeProject* p = main.GetActiveProject();
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(main.Action("actBuild")->isEnabled());
+  main.Action("actBuild")->trigger();
+  ASSERT_GT(MessageRows(main).RowCount(), 1);
+  EXPECT_EQ(MessageRows(main).Row(0).Code, 1);  // the command line
+  EXPECT_EQ(LastRow(main).Code, 103);
+  EXPECT_EQ(LastRow(main).Text.rfind("Finished successfully: ", 0), 0u) << LastRow(main).Text;
+  for (const std::string& out : {p->HexFile, p->ListFile, p->DebugFile}) EXPECT_TRUE(fs::exists(out)) << out;
+  const std::string dir = (FRoot / "demo").string() + "/";
+  const std::vector<std::string> outputs = {dir + "demo.hex", dir + "demo.asm", dir + "demo.lst", dir + "demo.log"};
+  EXPECT_EQ(p->OutputFiles, outputs);
+  EXPECT_TRUE(main.Action("actBuild")->isEnabled());
+
+  // An error typed on line 3 of the open page: the build saves the page
+  // first, reports the error and opens its place.
+  editor::TfrmEditor* page = main.FindEditorByFileName(QString::fromStdString(dir + "demo.qbas"));
+  ASSERT_NE(page, nullptr);
+  page->SrcEditor->SelectAll();
+  page->SrcEditor->SetSelText("program demo\r\n\r\ndim k as nosuchtype\r\n\r\nmain:\r\n  k = 1\r\nend.\r\n");
+  ASSERT_TRUE(page->SrcEditor->Modified());
+  main.Action("actBuild")->trigger();
+  EXPECT_FALSE(page->SrcEditor->Modified());
+  std::ifstream saved(dir + "demo.qbas", std::ios::binary);
+  std::string onDisk((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+  EXPECT_NE(onDisk.find("nosuchtype"), std::string::npos);
+  EXPECT_EQ(LastRow(main).Text.rfind("Finished (with errors): ", 0), 0u) << LastRow(main).Text;
+  EXPECT_EQ(p->OutputFiles, outputs);
+  int errorRow = -1;
+  for (int32_t r = 0; r < MessageRows(main).RowCount() && errorRow < 0; ++r)
+    if (MessageRows(main).Row(r).Kind == imkError && MessageRows(main).Row(r).Line == 3) errorRow = r;
+  ASSERT_GE(errorRow, 0) << [&] {
+    std::string rows;
+    for (int32_t r = 0; r < MessageRows(main).RowCount(); ++r)
+      rows += std::to_string(MessageRows(main).Row(r).Code) + " " + std::to_string(MessageRows(main).Row(r).Line) +
+              " " + MessageRows(main).Row(r).Text + "\n";
+    return rows;
+  }();
+  const TIdeMessage& error = MessageRows(main).Row(errorRow);
+  EXPECT_GT(error.Column, 1);
+  // The caret goes elsewhere, then the error row's double-click brings it back.
+  page->SrcEditor->SetCaretXY({1, 1});
+  QTableView* view = main.FBuildStatus->MessagesList();
+  main.ShowPanel("Messages");
+  QApplication::processEvents();
+  view->scrollTo(view->model()->index(errorRow, 0));
+  const QRect cell = view->visualRect(view->model()->index(errorRow, 2));
+  ASSERT_TRUE(view->viewport()->rect().contains(cell.center()));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+  QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+  EXPECT_EQ(main.GetActiveEditor(), page);
+  EXPECT_EQ(page->SrcEditor->CaretY(), 3);
+  EXPECT_EQ(page->SrcEditor->CaretX(), error.Column);
+
+  // Build + Program after a failed build starts no programmer; after a
+  // good one it reaches the programmer's checks (none is installed here).
+  const size_t shown = Dialogs.Shown().size();
+  main.Action("actBuildProgram")->trigger();
+  EXPECT_EQ(Dialogs.Shown().size(), shown);
+  page->SrcEditor->SelectAll();
+  page->SrcEditor->SetSelText("program demo\r\nmain:\r\nend.\r\n");
+  main.Action("actBuildProgram")->trigger();
+  EXPECT_EQ(LastRow(main).Code, 103);
+  ASSERT_EQ(Dialogs.Shown().size(), shown + 1);
+  EXPECT_EQ(Dialogs.Shown().back().Instruction, "ATMEGA328P is not supported in Branwick");
+}
+
+// The Options dialog's settings at start-up: the defaults from an empty
+// settings file, and "Load Last Project On Startup" as the next start reads it.
+TEST_F(ProjectsTest, OptionsDecideWhatTheNextStartOpens) {
+  const QString file = Project("last", {"last.qbas"});
+  {
+    TfrmMain& main = Start();
+    EXPECT_EQ(main.frmOptions->BuildOptions().OptimizationLevel, 3);
+    EXPECT_TRUE(main.Options.LoadLastProjectOnStartup);
+    EXPECT_TRUE(main.Options.EnableAutoSave);
+    EXPECT_EQ(main.Options.AutoSaveMinutes, 3);
+    ASSERT_EQ(main.OpenProject(file), 0);
+    main.Action("actCloseProject")->trigger();  // remembered as the last project
+    ASSERT_EQ(main.GetActiveProject(), nullptr);
+    FMain->close();
+    FMain.reset();
+  }
+  {
+    TfrmMain& main = Start();
+    ASSERT_NE(main.GetActiveProject(), nullptr);
+    EXPECT_EQ(QString::fromStdString(main.GetActiveProject()->FileName), file);
+    // Options: "Load Last Project On Startup" off, then OK.
+    main.ExecOptionsDialog = [](TfrmOptions& d) {
+      d.findChild<QCheckBox*>("chbLastProject")->setChecked(false);
+      for (QPushButton* b : d.findChildren<QPushButton*>())
+        if (b->text().remove('&') == "OK") b->click();
+      return d.result();
+    };
+    main.Action("actShowOptions")->trigger();
+    EXPECT_FALSE(main.Options.LoadLastProjectOnStartup);
+    main.GetActiveProject()->SetModified(false);
+    FMain->close();
+    FMain.reset();
+  }
+  TfrmMain& main = Start();
+  EXPECT_EQ(main.GetActiveProject(), nullptr);
+  EXPECT_FALSE(main.frmOptions->LoadLastProject());
+  // OK without a change closes with Cancel and applies nothing.
+  main.Options.AutoSaveMinutes = 17;
+  main.ExecOptionsDialog = [](TfrmOptions& d) {
+    for (QPushButton* b : d.findChildren<QPushButton*>())
+      if (b->text().remove('&') == "OK") b->click();
+    return d.result();
+  };
+  main.ShowOptions();
+  EXPECT_EQ(main.Options.AutoSaveMinutes, 17);
 }
 
 }  // namespace

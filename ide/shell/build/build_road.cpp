@@ -30,9 +30,12 @@ TBuildRoad::TBuildRoad(TfrmBuildStatus& messages, TBuildHost host)
   };
 }
 
+std::string TBuildRoad::IdeFolderPath() const {
+  return platform::IncludeTrailingPathDelimiter(FIdeFolder.empty() ? platform::IdeFolder() : FIdeFolder);
+}
+
 std::string TBuildRoad::CompilerPath() const {
-  return FCompilerPath.empty() ? platform::IncludeTrailingPathDelimiter(platform::IdeFolder()) + "qbavr"
-                               : FCompilerPath;
+  return FCompilerPath.empty() ? IdeFolderPath() + "qbavr" : FCompilerPath;
 }
 
 int TBuildRoad::Build(bool library, bool rebuild, bool clearMessages, bool rebuildAll) {
@@ -112,7 +115,7 @@ int TBuildRoad::Build(bool library, bool rebuild, bool clearMessages, bool rebui
 int TBuildRoad::RunCompiler(const TCommandLine& command, bool& ended) {
   const std::string program = CompilerPath();
   QProcess child;
-  child.setWorkingDirectory(PathText(platform::IdeFolder()));
+  child.setWorkingDirectory(PathText(IdeFolderPath()));
   child.setProcessChannelMode(QProcess::SeparateChannels);
   child.setStandardErrorFile(QProcess::nullDevice());
   QStringList args;

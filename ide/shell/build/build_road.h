@@ -45,6 +45,9 @@ class TBuildRoad {
   // also the child's current folder.
   void SetCompilerPath(std::string path) { FCompilerPath = std::move(path); }
   std::string CompilerPath() const;
+  // The IDE folder (ends with "/"): the child's current folder and the
+  // compiler's folder; by default the running program's folder.
+  void SetIdeFolder(std::string folder) { FIdeFolder = std::move(folder); }
 
   // 0 when the build succeeded; non-zero when nothing was built, the
   // compiler could not run, reported errors or never reported success.
@@ -63,6 +66,7 @@ class TBuildRoad {
   const TCommandLine& LastCommandLine() const { return FLastCommand; }
 
  private:
+  std::string IdeFolderPath() const;
   int RunCompiler(const TCommandLine& command, bool& ended);
   void SaveLog();
   void UpdateOutputFiles(const TBuildOptions& options);
@@ -72,6 +76,7 @@ class TBuildRoad {
   TBuildMessages FReader;
   TIdeProject* FProject = nullptr;
   std::string FCompilerPath;
+  std::string FIdeFolder;
   bool FBuilding = false;
   bool FBuilt = false;
   bool FProgrammed = false;

@@ -403,6 +403,9 @@ TBuildOptions TfrmOptions::BuildOptions() const {
 bool TfrmOptions::CloseWhenFinished() const { return Check("cbCloseWhenFinished")->isChecked(); }
 bool TfrmOptions::LoadLastProject() const { return Check("chbLastProject")->isChecked(); }
 bool TfrmOptions::ShowStartPage() const { return Check("chbStartPage")->isChecked(); }
+bool TfrmOptions::AutoSaveEnabled() const { return Check("CheckBox11")->isChecked(); }
+int TfrmOptions::AutoSaveMinutes() const { return FInterval->value(); }
+bool TfrmOptions::UseDebugLayout() const { return Radio("rgDebugLayout")->ItemIndex() == 0; }
 
 void TfrmOptions::SetModified(bool flag) {
   FModified = flag;

@@ -58,6 +58,10 @@ class TfrmOptions : public QDialog {
   bool CloseWhenFinished() const;
   bool LoadLastProject() const;
   bool ShowStartPage() const;
+  bool AutoSaveEnabled() const;
+  int AutoSaveMinutes() const;
+  // "Debug Layout" is "Use \"Debug Layout\"".
+  bool UseDebugLayout() const;
   const std::string& SchemeName() const { return FSchemeName; }
 
   // --- steps ------------------------------------------------------------------

@@ -1,0 +1,312 @@
+// The main window's builds: the Messages window in its dock, the build road
+// with what it asks of the window (saving, the project manager, the Edit
+// Project form's boot settings, the recent devices), the build and
+// programmer actions, the Options dialog and the other programs of the
+// Tools menu.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QTableView>
+#include <filesystem>
+
+#include "ide/editor/page/editor_page.h"
+#include "ide/projects/edit_project.h"
+#include "ide/projects/project.h"
+#include "ide/projects/project_manager.h"
+#include "ide/shell/build/build_road.h"
+#include "ide/shell/build/messages_window.h"
+#include "ide/shell/build/options_dialog.h"
+#include "ide/shell/build/program_starter.h"
+#include "ide/shell/common/dialogs.h"
+#include "ide/shell/main_window.h"
+#include "ide/shell/project_panel/project_panel.h"
+#include "platform/qt/qt_text.h"
+#include "platform/text.h"
+
+namespace qb::ide {
+
+using editor::TfrmEditor;
+using platform::AnsiToQString;
+using platform::QStringToAnsi;
+
+namespace {
+
+constexpr const char* kSection = "frmMain";
+constexpr const char* kMessagesSection = "frmMain\\TfrmMain.FBuildStatus";
+constexpr const char* kRecentDevicesSection = "frmMain\\TfrmMain.MRUDevices";
+
+QString QPathOf(const std::string& name) { return QString::fromStdString(name); }
+
+}  // namespace
+
+// ---- creation -------------------------------------------------------------------
+
+void TfrmMain::CreateBuildWindows() {
+  FBuildStatus = new TfrmBuildStatus;
+  FBuildStatus->setObjectName("frmBuildStatus");
+  FBuildStatus->OnOpenMessage = [this](const TIdeMessage& m) { OpenBuildMessage(m); };
+  // "Edit Search Paths" comes with the project tools; until then message
+  // 1501 shows the search-path panel.
+  FBuildStatus->OnEditSearchPaths = [this] { ShowPanel("Search Paths"); };
+
+  frmOptions = new TfrmOptions(FSettings, FDialogs, this);
+  frmOptions->setObjectName("frmOptions");
+  frmOptions->StyleItems = [this] {
+    QStringList items;
+    for (int i = 0; i < ComboBox1->count(); ++i) items << ComboBox1->itemText(i);
+    return items;
+  };
+  frmOptions->StyleIndex = [this] { return ComboBox1->currentIndex(); };
+  frmOptions->OnStyleChanged = [this](int index) { ApplyStyle(index); };
+  frmOptions->OnApplyOptions = [this] {
+    TakeOptions();
+    ApplyOptions();
+  };
+
+  FPowerOptions = new TfrmPowerOptions(this);
+  FPowerOptions->setObjectName("frmPowerOptions");
+  FPowerOptions->OnModified = [this] {
+    if (TIdeProject* p = GetActiveProject()) p->SetModified(true);
+  };
+  FProgramStarter = std::make_unique<TProgramStarter>(*FDialogs);
+
+  TBuildHost host;
+  host.SaveModifiedProjectSources = [this] { return SaveModifiedProjectSources(); };
+  host.SaveProject = [this] {
+    if (TIdeProject* p = GetActiveProject()) FProjectManager->SaveProject(*p);
+  };
+  // The library manager writes its checked libraries here once it exists.
+  host.StoreCheckedLibraries = [] {};
+  host.UpdateBuildActions = [this](bool building) {
+    FBuilding = building;
+    UpdateBuildActions();
+  };
+  host.MessagesPanelVisible = [this] { return IsPanelVisible("Messages"); };
+  host.ShowMessagesPanel = [this] { ShowPanel("Messages"); };
+  host.AddRecentDevice = [this](const std::string& device) {
+    MRUDevices.MoveToTop(device);
+  };
+  host.RefreshProjectNode = [this] {
+    if (TIdeProject* p = GetActiveProject()) FProjectManager->RefreshProjectNode(p, "");
+  };
+  // The spell checker's word list comes with code insight.
+  host.RefreshSpellWords = [] {};
+  host.PackageUsesFolders = [] { return std::vector<std::string>{}; };
+  host.BootChoice = [this] { return BootChoice(); };
+  host.Options = [this] { return frmOptions->BuildOptions(); };
+  host.ShowError = [this](const std::string& i, const std::string& c, const std::string& d) {
+    FDialogs->ShowError(AnsiToQString(i), AnsiToQString(c), AnsiToQString(d));
+  };
+  FBuildRoad = std::make_unique<TBuildRoad>(*FBuildStatus, std::move(host));
+  FBuildRoad->SetIdeFolder(FIdeFolder);
+
+  MRUDevices.OnChange = [this] { FProjectSettings->MRUDevicesChange(MRUDevices.Items()); };
+  FEditProject->OnShowOutputOptions = [this] { ShowOutputOptions(); };
+}
+
+void TfrmMain::BindBuildActions() {
+  Bind("actBuild", [this] {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Build(false, false, true, false);
+    QApplication::restoreOverrideCursor();
+  });
+  Bind("actBuildProgram", [this] { BuildAndProgramDevice(); });
+  Bind("actRebuildAllSources", [this] {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Build(false, false, true, true);
+    QApplication::restoreOverrideCursor();
+  });
+  Bind("actProgram", [this] { ProgramDevice(); });
+  Bind("actBootloader", [this] { FProgramStarter->StartBootloader(GetActiveProject()); });
+  Bind("actUDPTerminal", [this] { FProgramStarter->StartUdpTerminal(); });
+  Bind("actUSBHIDBootloader", [this] { FProgramStarter->StartUsbHidBootloader(); });
+  Bind("actHIDTerminal", [this] { FProgramStarter->StartHidTerminal(); });
+  Bind("actShowOptions", [this] { ShowOptions(); });
+  for (const char* n : {"actBuild", "actBuildProgram", "actRebuildAllSources"}) {
+    Action(n)->setProperty("category", "Project");
+  }
+  Action("actBuild")->setToolTip("Build Project");
+  Action("actBuildProgram")->setToolTip("Build + Program");
+  UpdateBuildActions();
+}
+
+// ---- settings -------------------------------------------------------------------
+
+void TfrmMain::RestoreBuildSettings() {
+  // The filters and the column widths of the Messages window.
+  QCheckBox* boxes[] = {FBuildStatus->chbxHints(), FBuildStatus->chbxWarnings(), FBuildStatus->chbxErrors()};
+  const char* keys[] = {"chbxHints_Checked", "chbxWarnings_Checked", "chbxErrors_Checked"};
+  // Each box's toggle sets the window's filter (the boxes start unchecked,
+  // as the filter does).
+  for (int i = 0; i < 3; ++i) boxes[i]->setChecked(FSettings.ReadBool(kMessagesSection, keys[i], true));
+  QHeaderView* header = FBuildStatus->MessagesList()->horizontalHeader();
+  for (int c = 0; c < header->count(); ++c) {
+    const int width = FSettings.ReadInteger(kMessagesSection, "Column" + std::to_string(c) + "_Width", 0);
+    if (width > 0 && width < 5000) header->resizeSection(c, width);
+  }
+  MRUDevices.LoadFrom(FSettings, kRecentDevicesSection);
+  FProjectSettings->MRUDevicesChange(MRUDevices.Items());
+  FProgramStarter->LastProgrammedFile = FSettings.ReadString(kSection, "Last_Programmed", "");
+  FProgramStarter->LastProgrammedAge = FSettings.ReadInteger(kSection, "Last_Programmed_Time", 0);
+
+  // The Options dialog: its stored controls, then what the start-up does
+  // to it; the main window then reads its settings.
+  frmOptions->RestoreSettings();
+  frmOptions->ApplyStartupState();
+  TakeOptions();
+}
+
+void TfrmMain::StoreBuildSettings() {
+  FSettings.WriteBool(kMessagesSection, "chbxHints_Checked", FBuildStatus->chbxHints()->isChecked());
+  FSettings.WriteBool(kMessagesSection, "chbxWarnings_Checked", FBuildStatus->chbxWarnings()->isChecked());
+  FSettings.WriteBool(kMessagesSection, "chbxErrors_Checked", FBuildStatus->chbxErrors()->isChecked());
+  QHeaderView* header = FBuildStatus->MessagesList()->horizontalHeader();
+  for (int c = 0; c < header->count(); ++c)
+    FSettings.WriteInteger(kMessagesSection, "Column" + std::to_string(c) + "_Width", header->sectionSize(c));
+  MRUDevices.SaveTo(FSettings, kRecentDevicesSection);
+  FSettings.WriteString(kSection, "Last_Programmed", FProgramStarter->LastProgrammedFile);
+  FSettings.WriteInteger(kSection, "Last_Programmed_Time", int32_t(FProgramStarter->LastProgrammedAge));
+  frmOptions->StoreSettings();
+}
+
+void TfrmMain::TakeOptions() {
+  Options.LoadLastProjectOnStartup = frmOptions->LoadLastProject();
+  Options.ShowPageOnStartup = frmOptions->ShowStartPage();
+  Options.EnableAutoSave = frmOptions->AutoSaveEnabled();
+  Options.AutoSaveMinutes = frmOptions->AutoSaveMinutes();
+  Options.UseDebugLayout = frmOptions->UseDebugLayout();
+}
+
+void TfrmMain::ShowOptions() {
+  const int result = ExecOptionsDialog ? ExecOptionsDialog(*frmOptions) : frmOptions->exec();
+  if (result == QDialog::Accepted) {
+    TakeOptions();
+    ApplyOptions();
+  }
+}
+
+void TfrmMain::ShowOutputOptions() {
+  frmOptions->ShowOutputPage();
+  ShowOptions();
+}
+
+// ---- builds ----------------------------------------------------------------------
+
+TBootChoice TfrmMain::BootChoice() const {
+  TBootChoice boot;
+  boot.DeviceBoxText = QStringToAnsi(FProjectSettings->DeviceText());
+  TConfigBits& bits = FEditProject->FuseViewModel();
+  boot.ProgrammerDevice = FEditProject->IsProgrammerDevice(boot.DeviceBoxText);
+  boot.BootComboVisible = bits.Lists[flBOOT].Shown;
+  boot.BootComboText = FEditProject->BootSizeText();
+  boot.BootRadioIndex = bits.RadioGroupBootLoader.Shown ? bits.RadioGroupBootLoader.ItemIndex : 0;
+  boot.XmegaRadioVisible = bits.XMEGARadioGroupBootLoader.Shown;
+  boot.XmegaRadioIndex = bits.XMEGARadioGroupBootLoader.ItemIndex;
+  return boot;
+}
+
+bool TfrmMain::BuildActionsAllowed() const {
+  return GetActiveProject() != nullptr && !FBuilding && !(FBuildRoad && FBuildRoad->Building()) && !FGeneratingCode;
+}
+
+void TfrmMain::UpdateBuildActions() {
+  if (!FBuildRoad) return;
+  const bool allowed = BuildActionsAllowed();
+  Action("actBuild")->setEnabled(allowed);
+  Action("actBuildProgram")->setEnabled(allowed && !FDebugging);
+  Action("actRebuildAllSources")->setEnabled(allowed);
+  const bool hasProject = FProjectManager && FProjectManager->Group().Count() > 0;
+  Action("actProgram")->setEnabled(hasProject && !FDebugging);
+  // Closing a project waits for the build.
+  Action("actCloseProject")->setEnabled(!FBuilding);
+  Action("actCloseProjectGroup")->setEnabled(!FBuilding);
+}
+
+int TfrmMain::Build(bool library, bool rebuild, bool clearMessages, bool rebuildAll) {
+  TIdeProject* project = GetActiveProject();
+  if (project == nullptr || FBuilding || FBuildRoad->Building()) return 1;
+  FBuildRoad->SetProject(project);
+  const int result = FBuildRoad->Build(library, rebuild, clearMessages, rebuildAll);
+  FBuilding = false;
+  UpdateBuildActions();
+  UpdateStatusBar();
+  return result;
+}
+
+int TfrmMain::SaveModifiedProjectSources() {
+  TIdeProject* project = GetActiveProject();
+  if (project == nullptr || project->Files.Count() == 0) return 0;
+  auto modifiedPage = [this](const std::string& name) -> TfrmEditor* {
+    TfrmEditor* page = FindEditorByFileName(QPathOf(name));
+    return page && page->SrcEditor && page->SrcEditor->Modified() ? page : nullptr;
+  };
+  for (const TquorFileList* list : {&project->Files, &project->Headers, &project->Defines}) {
+    for (int32_t i = 0; i < list->Count(); ++i) {
+      TfrmEditor* page = modifiedPage((*list)[i].FullName());
+      if (!page) continue;
+      const int r = page->NewFileFlag != 0 ? SaveEditorAs(page) : SaveEditor(page);
+      if (r != 0) break;
+    }
+  }
+  // Every page of the project that is still modified is saved in place; the
+  // first failure ends the build.
+  int result = 0;
+  const QList<TOpenEditor> editors = FOpenEditors;
+  for (const TOpenEditor& e : editors) {
+    TfrmEditor* page = e.Page;
+    if (!page->SrcEditor || !page->SrcEditor->Modified()) continue;
+    const std::string& name = page->FileName;
+    const bool listed = project->Files.IndexOf(name) >= 0 || project->Headers.IndexOf(name) >= 0 ||
+                        project->Defines.IndexOf(name) >= 0 || IsProjectModule(name);
+    if (!listed) continue;
+    const int r = SaveEditor(page);
+    result += r;
+    if (r != 0) break;
+  }
+  return result;
+}
+
+void TfrmMain::OpenBuildMessage(const TIdeMessage& message) {
+  const std::string file = ResolveMessageFile(GetActiveProject(), message.FileName);
+  if (file.empty()) return;
+  const QString name = QPathOf(file);
+  TfrmEditor* page = FindEditorByFileName(name);
+  if (!page) {
+    if (OpenFile(name) != 0) return;
+    page = FindEditorByFileName(name);
+  }
+  if (!page || !page->SrcEditor) return;
+  ActivateEditor(name, false);
+  auto* editor = page->SrcEditor;
+  const int lines = editor->Lines().Count();
+  const int line = std::clamp(message.Line, 1, std::max(1, lines));
+  const int column = std::max(1, message.Column);
+  editor->SetCaretXYEx(true, {column, line});
+  editor->setFocus();
+}
+
+// ---- the programmer and the other programs ---------------------------------------
+
+void TfrmMain::ProgramDevice() {
+  TIdeProject* project = GetActiveProject();
+  if (project == nullptr) return;
+  const bool started = FProgramStarter->ProgramDevice(*project, FEditProject->FuseViewModel(),
+                                                      frmOptions->CloseWhenFinished(),
+                                                      QStringToAnsi(FProjectSettings->DeviceText()));
+  if (started) {
+    FBuildRoad->SetProgrammed(true);
+    QApplication::processEvents();
+  }
+  UpdateStatusBar();
+}
+
+void TfrmMain::BuildAndProgramDevice() {
+  // The programmer starts only after a build that returned 0.
+  if (Build(false, false, true, false) == 0) ProgramDevice();
+}
+
+}  // namespace qb::ide
