@@ -1,4 +1,5 @@
 #include "ide/shell/main_window.h"
+#include "ide/projects/project.h"
 #include "ide/projects/project_manager.h"
 #include "ide/shell/project_panel/image_preview.h"
 #include "ide/shell/project_panel/project_panel.h"
@@ -978,7 +979,13 @@ void TfrmMain::UpdateStatusBar() {
     for (int i : {0, 1, 2, 3, 5})
       if (!FPanels[i]->text().isEmpty()) FPanels[i]->clear();
   }
-  QString state = QString::fromStdString(BuildStateText(false, false, false, false));
+  // "Compiled" after a build of the active project with nothing unsaved
+  // since; "Programmed" once the programmer was started for it.
+  TIdeProject* project = GetActiveProject();
+  const bool own = project && FBuildRoad && FBuildRoad->Project() == project;
+  const bool unsaved = project && (project->Modified || Action("actSaveAll")->isEnabled());
+  QString state = QString::fromStdString(
+      BuildStateText(project != nullptr, !unsaved, own && FBuildRoad->Built(), own && FBuildRoad->Programmed()));
   if (FPanels[4]->text() != state) FPanels[4]->setText(state);
 }
 

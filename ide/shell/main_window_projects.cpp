@@ -19,6 +19,8 @@
 #include "ide/editor/page/editor_page.h"
 #include "ide/projects/edit_project.h"
 #include "ide/projects/project_manager.h"
+#include "ide/shell/build/build_road.h"
+#include "ide/shell/build/messages_window.h"
 #include "ide/shell/common/dialogs.h"
 #include "ide/shell/common/ide_utils.h"
 #include "ide/shell/common/launcher.h"
@@ -450,6 +452,11 @@ int TfrmMain::CloseOneProject(TIdeProject* project, bool activateFirst) {
   FSettings.WriteString("frmMain", "Last Project", Path8(relative));
   MRUProjects.Add(project->FileName);
   MRUProjectsChange();
+  // The build's messages and flags went with the project.
+  if (FBuildRoad && FBuildRoad->Project() == project) {
+    FBuildRoad->SetProject(nullptr);
+    FBuildStatus->ClearMessages();
+  }
   FProjectManager->CloseProject(project, activateFirst);
   if (FProjectManager->Group().Count() == 0) {
     FProjectManager->Group().GroupModified = false;

@@ -341,6 +341,7 @@ TEST_F(ProjectsTest, BuildRunsQbavrAndAnErrorRowOpensItsPlace) {
   const std::vector<std::string> outputs = {dir + "demo.hex", dir + "demo.asm", dir + "demo.lst", dir + "demo.log"};
   EXPECT_EQ(p->OutputFiles, outputs);
   EXPECT_TRUE(main.Action("actBuild")->isEnabled());
+  EXPECT_EQ(main.StatusPanel(4)->text(), "Compiled");
 
   // An error typed on line 3 of the open page: the build saves the page
   // first, reports the error and opens its place.
@@ -393,6 +394,12 @@ TEST_F(ProjectsTest, BuildRunsQbavrAndAnErrorRowOpensItsPlace) {
   EXPECT_EQ(LastRow(main).Code, 103);
   ASSERT_EQ(Dialogs.Shown().size(), shown + 1);
   EXPECT_EQ(Dialogs.Shown().back().Instruction, "ATMEGA328P is not supported in Branwick");
+
+  // Closing the project empties the Messages window.
+  for (const auto& e : main.FOpenEditors) e.Page->SrcEditor->SetModified(false);
+  main.Action("actCloseProject")->trigger();
+  EXPECT_EQ(MessageRows(main).RowCount(), 0);
+  EXPECT_FALSE(main.Action("actBuild")->isEnabled());
 }
 
 // The Options dialog's settings at start-up: the defaults from an empty

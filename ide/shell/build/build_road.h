@@ -41,6 +41,7 @@ class TBuildRoad {
   TBuildRoad(TfrmBuildStatus& messages, TBuildHost host);
 
   void SetProject(TIdeProject* project) { FProject = project; }
+  TIdeProject* Project() const { return FProject; }
   // The compiler program; by default "qbavr" in the IDE folder, which is
   // also the child's current folder.
   void SetCompilerPath(std::string path) { FCompilerPath = std::move(path); }
