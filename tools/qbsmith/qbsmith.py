@@ -296,6 +296,23 @@ def constant_zero(e):
     return e[0] in ('lit', 'flit') and e[1] == 0
 
 
+def constant_float(e):
+    """The value of an expression made of literals, negations and float
+    operations on them (the compiler folds it), or None."""
+    k = e[0]
+    if k in ('lit', 'flit'):
+        return float(e[1])
+    if k == 'neg':
+        v = constant_float(e[1])
+        return None if v is None else -v
+    if k == 'bin' and e[1] in ('+', '-', '*', '/'):
+        a, b = constant_float(e[2]), constant_float(e[3])
+        if a is None or b is None:
+            return None
+        return float_op(e[1], f32(a), f32(b))
+    return None
+
+
 def render_expr(e):
     k = e[0]
     if k == 'lit':
@@ -501,6 +518,10 @@ class Model:
         if k == 'neg':
             v, t = self.ev(e[1], env, expected)
             if t == 'double':
+                if e[1][0] == 'neg' and constant_float(e[1]) is not None:
+                    # A negated float constant is folded as the literal is:
+                    # a zero stays +0.0.
+                    return (-v if v != 0 else 0.0), t
                 return -v, t  # the sign bit flipped
             # "-x" is 0 - x.
             return self.binop('-', (0, 'byte'), (v, t), expected)
@@ -987,7 +1008,13 @@ class Gen:
                 self.rel_ok = False
                 return ('set', lv, e)
             lv = self.lvalue(sc)
-            return ('set', lv, self.fexpr(sc, 3))
+            e = self.fexpr(sc, 3)
+            v = constant_float(e)
+            if v is not None and (math.isnan(v) or math.isinf(v) or not -(1 << 31) <= int(v) < (1 << 32)):
+                # The compiler refuses a constant float beyond 32 bits for an
+                # integer target, also where the code is never reached.
+                e = ('flit', 3.0)
+            return ('set', lv, e)
         return None
 
     def loop_body(self, sc, depth):
