@@ -126,9 +126,6 @@ void TfrmMain::BindBuildActions() {
   Bind("actUSBHIDBootloader", [this] { FProgramStarter->StartUsbHidBootloader(); });
   Bind("actHIDTerminal", [this] { FProgramStarter->StartHidTerminal(); });
   Bind("actShowOptions", [this] { ShowOptions(); });
-  for (const char* n : {"actBuild", "actBuildProgram", "actRebuildAllSources"}) {
-    Action(n)->setProperty("category", "Project");
-  }
   Action("actBuild")->setToolTip("Build Project");
   Action("actBuildProgram")->setToolTip("Build + Program");
   UpdateBuildActions();
