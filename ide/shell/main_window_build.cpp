@@ -109,17 +109,15 @@ void TfrmMain::CreateBuildWindows() {
 }
 
 void TfrmMain::BindBuildActions() {
-  Bind("actBuild", [this] {
+  // The hour-glass while the build runs.
+  auto build = [this](bool rebuildAll) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    Build(false, false, true, false);
+    Build(false, false, true, rebuildAll);
     QApplication::restoreOverrideCursor();
-  });
+  };
+  Bind("actBuild", [build] { build(false); });
   Bind("actBuildProgram", [this] { BuildAndProgramDevice(); });
-  Bind("actRebuildAllSources", [this] {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    Build(false, false, true, true);
-    QApplication::restoreOverrideCursor();
-  });
+  Bind("actRebuildAllSources", [build] { build(true); });
   Bind("actProgram", [this] { ProgramDevice(); });
   Bind("actBootloader", [this] { FProgramStarter->StartBootloader(GetActiveProject()); });
   Bind("actUDPTerminal", [this] { FProgramStarter->StartUdpTerminal(); });
@@ -207,7 +205,7 @@ TBootChoice TfrmMain::BootChoice() const {
 }
 
 bool TfrmMain::BuildActionsAllowed() const {
-  return GetActiveProject() != nullptr && !FBuilding && !(FBuildRoad && FBuildRoad->Building()) && !FGeneratingCode;
+  return GetActiveProject() != nullptr && !FBuilding && !FGeneratingCode;
 }
 
 void TfrmMain::UpdateBuildActions() {
@@ -225,11 +223,10 @@ void TfrmMain::UpdateBuildActions() {
 
 int TfrmMain::Build(bool library, bool rebuild, bool clearMessages, bool rebuildAll) {
   TIdeProject* project = GetActiveProject();
-  if (project == nullptr || FBuilding || FBuildRoad->Building()) return 1;
+  if (project == nullptr || FBuilding) return 1;
   FBuildRoad->SetProject(project);
+  // The road sets FBuilding and the build actions through its host.
   const int result = FBuildRoad->Build(library, rebuild, clearMessages, rebuildAll);
-  FBuilding = false;
-  UpdateBuildActions();
   UpdateStatusBar();
   return result;
 }

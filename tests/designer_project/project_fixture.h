@@ -14,21 +14,13 @@
 #include "designer/core/configure.h"
 #include "designer/core/project_pnra.h"
 #include "tests/support/run_tool.h"
+#include "tests/support/files.h"
 #include "tests/support/scratch.h"
 
 namespace qb::designer::test {
 
-inline std::string ReadAll(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-inline void WriteAll(const std::filesystem::path& file, const std::string& bytes) {
-  std::filesystem::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << bytes;
-}
+using qb::test::ReadAll;
+using qb::test::WriteAll;
 
 // Lines joined with CR LF, each ended by one.
 inline std::string CrLf(const std::vector<std::string>& lines) {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "ide/shell/common/download.h"
+#include "tests/support/files.h"
 #include "tests/support/scratch.h"
 
 namespace qb::ide {
@@ -37,12 +38,7 @@ class TServer : public QTcpServer {
   QByteArray FStatus, FBody;
 };
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using qb::test::ReadAll;
 
 TEST(Download, WritesTheBodyOrNothing) {
   const fs::path dir = qb::test::ScratchFolder("dl");

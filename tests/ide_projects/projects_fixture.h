@@ -12,23 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "../support/files.h"
 #include "../support/scratch.h"
 
 namespace qb::test {
 
 namespace fs = std::filesystem;
-
-inline std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void WriteAll(const fs::path& p, const std::string& bytes) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << bytes;
-}
 
 // The folder as the project code names folders: "/" at the end.
 inline std::string Dir(const fs::path& p) { return p.string() + "/"; }

@@ -31,6 +31,7 @@
 #include "platform/ini.h"
 #include "platform/qt/qt_text.h"
 #include "platform/user_folders.h"
+#include "tests/support/files.h"
 #include "tests/support/scratch.h"
 
 namespace qb::test {
@@ -40,18 +41,6 @@ namespace fs = std::filesystem;
 using namespace qb::ide;
 
 std::string Compiler() { return std::string(QB_COMPILER_DIR) + "/"; }
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteAll(const fs::path& p, const std::string& bytes) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << bytes;
-}
 
 // Grabs a window into a PNG (QB_GRAB_DIR, else the scratch folder) and
 // checks that something was painted.

@@ -31,6 +31,7 @@
 #include "ide/shell/project_panel/project_panel.h"
 #include "platform/ini.h"
 #include "platform/user_folders.h"
+#include "tests/support/files.h"
 #include "tests/support/scratch.h"
 
 namespace qb::ide {
@@ -38,10 +39,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void WriteAll(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
+using test::ReadAll;
+using test::WriteAll;
 
 class ProjectsTest : public ::testing::Test {
  protected:
@@ -352,9 +351,7 @@ TEST_F(ProjectsTest, BuildRunsQbavrAndAnErrorRowOpensItsPlace) {
   ASSERT_TRUE(page->SrcEditor->Modified());
   main.Action("actBuild")->trigger();
   EXPECT_FALSE(page->SrcEditor->Modified());
-  std::ifstream saved(dir + "demo.qbas", std::ios::binary);
-  std::string onDisk((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
-  EXPECT_NE(onDisk.find("nosuchtype"), std::string::npos);
+  EXPECT_NE(ReadAll(dir + "demo.qbas").find("nosuchtype"), std::string::npos);
   EXPECT_EQ(LastRow(main).Text.rfind("Finished (with errors): ", 0), 0u) << LastRow(main).Text;
   EXPECT_EQ(p->OutputFiles, outputs);
   int errorRow = -1;

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "platform/user_folders.h"
+#include "tests/support/files.h"
 #include "tests/support/scratch.h"
 
 namespace qb::platform {
@@ -45,17 +46,8 @@ class TEnvGuard {
   std::map<std::string, std::optional<std::string>> FOld;
 };
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void WriteAll(const fs::path& p, const std::string& bytes) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << bytes;
-}
+using qb::test::ReadAll;
+using qb::test::WriteAll;
 
 TEST(UserFolders, FoldersFollowTheEnvironment) {
   const std::string home = qb::test::ScratchFolder("home").string();
