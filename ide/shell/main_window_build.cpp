@@ -21,7 +21,7 @@
 #include "ide/shell/build/messages_window.h"
 #include "ide/shell/build/options_dialog.h"
 #include "ide/shell/build/program_starter.h"
-#include "ide/shell/common/dialogs.h"
+#include "ide/common/dialogs.h"
 #include "ide/shell/main_window.h"
 #include "ide/shell/project_panel/project_panel.h"
 #include "platform/qt/qt_text.h"

@@ -1,6 +1,6 @@
 #include "ide/shell/page_rules.h"
 
-#include "ide/shell/common/ide_utils.h"
+#include "ide/common/ide_utils.h"
 #include "platform/text.h"
 
 namespace qb::ide {

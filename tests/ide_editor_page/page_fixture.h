@@ -18,7 +18,7 @@
 
 #include "ide/editor/page/editor_page.h"
 #include "ide/editor/page/page_host.h"
-#include "ide/shell/common/dialogs.h"
+#include "ide/common/dialogs.h"
 #include "tests/support/scratch.h"
 
 namespace qb::ide::editor::testing {

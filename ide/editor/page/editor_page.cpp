@@ -16,7 +16,7 @@
 #include "ide/editor/parse/no_emit_compiler.h"
 #include "ide/editor/page/page_host.h"
 #include "ide/projects/project.h"
-#include "ide/shell/common/dialogs.h"
+#include "ide/common/dialogs.h"
 #include "platform/qt/qt_text.h"
 
 namespace qb::ide::editor {

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "ide/shell/common/launcher.h"
+#include "ide/common/launcher.h"
 
 class QMenu;
 

@@ -16,7 +16,7 @@
 #include "ide/editor/page/text_drag.h"
 #include "ide/editor/view/key_translation.h"
 #include "ide/projects/project.h"
-#include "ide/shell/common/dialogs.h"
+#include "ide/common/dialogs.h"
 #include "platform/qt/qt_text.h"
 #include "platform/synhighlighter.h"
 

@@ -15,7 +15,7 @@
 
 #include "ide/projects/edit_project.h"
 #include "ide/projects/project.h"
-#include "ide/shell/common/dialogs.h"
+#include "ide/common/dialogs.h"
 #include "ide/shell/project_panel/device_list.h"
 #include "platform/qt/qt_text.h"
 

@@ -1,4 +1,4 @@
-#include "ide/shell/common/download.h"
+#include "ide/common/download.h"
 
 #include <QEventLoop>
 #include <QFile>

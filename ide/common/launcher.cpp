@@ -1,4 +1,4 @@
-#include "ide/shell/common/launcher.h"
+#include "ide/common/launcher.h"
 
 #include <sys/stat.h>
 
@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
-#include "ide/shell/common/dialogs.h"
+#include "ide/common/dialogs.h"
 
 namespace qb::ide {
 

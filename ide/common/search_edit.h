@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QTreeView>
 
-#include "ide/shell/common/tree_routines.h"
+#include "ide/common/tree_routines.h"
 
 class QToolButton;
 

@@ -1,4 +1,4 @@
-#include "ide/shell/common/dialogs.h"
+#include "ide/common/dialogs.h"
 
 #include <QApplication>
 #include <algorithm>

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "ide/shell/common/basic_node_data.h"
+#include "ide/common/basic_node_data.h"
 
 namespace qb::ide {
 

@@ -1,4 +1,4 @@
-#include "ide/shell/common/tree_routines.h"
+#include "ide/common/tree_routines.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -14,8 +14,8 @@
 #include <stdexcept>
 
 #include "compiler/model/symbol.h"
-#include "ide/shell/common/ide_utils.h"
-#include "ide/shell/common/tree_model.h"
+#include "ide/common/ide_utils.h"
+#include "ide/common/tree_model.h"
 #include "platform/qt/qt_text.h"
 
 static void InitIdeCommonResources() { Q_INIT_RESOURCE(ide_common); }

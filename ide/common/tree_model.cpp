@@ -1,4 +1,4 @@
-#include "ide/shell/common/tree_model.h"
+#include "ide/common/tree_model.h"
 
 #include "platform/qt/qt_text.h"
 

@@ -1,4 +1,4 @@
-#include "ide/editor/tools/search_edit.h"
+#include "ide/common/search_edit.h"
 
 #include <QHBoxLayout>
 #include <QIcon>

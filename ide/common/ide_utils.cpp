@@ -1,4 +1,4 @@
-#include "ide/shell/common/ide_utils.h"
+#include "ide/common/ide_utils.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <dirent.h>

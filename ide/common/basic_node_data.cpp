@@ -1,4 +1,4 @@
-#include "ide/shell/common/basic_node_data.h"
+#include "ide/common/basic_node_data.h"
 
 #include "compiler/model/symbol.h"
 
