@@ -208,7 +208,7 @@ class TCustomDiagramBlock : public TComponent {
   std::function<void(TCustomDiagramBlock&)> OnRedraw;  // the screen's repaint
 
   double Left = 0, Top = 0, Width = 0, Height = 0;
-  double MinWidth = 0, MinHeight = 0;
+  int MinWidth = 0, MinHeight = 0;  // whole pixels
   double Angle = 0;
   double RotationCenterLeft = 0, RotationCenterTop = 0;  // percent of the block
   int64_t Restrictions = 0;                              // set of TBlockRestriction

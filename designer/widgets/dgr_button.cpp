@@ -17,6 +17,13 @@ const TClassInfo& Block() { return TCustomDiagramBlock::StaticClassInfo(); }
 // A measured size taken to the nearest integer, halves to even.
 double Nearest(double value) { return std::nearbyint(value); }
 
+// A measured length as whole pixels, to nearest (halves to even), held
+// within a range where adding a margin cannot overflow.
+int WholePixels(double value) {
+  if (!(value > -1e9)) return value < 0 ? -1000000000 : 0;
+  return int(std::min(std::nearbyint(value), 1e9));
+}
+
 bool PressedLook(const TCustomDiagramBlock& block, const TDrawContext& c) {
   return c.Diagram != nullptr && c.Diagram->Moving() && c.Diagram->IsSelected(&block);
 }
@@ -186,8 +193,8 @@ void TDgrButton::AssignFromOld(const TDgrButtonOld& old) {
 
 void TDgrButton::layout(TextMeasurer& measurer) {
   SelColor = Color;
-  MinWidth = Nearest(GetCaptionWidth(*this, measurer)) + 4;
-  MinHeight = Nearest(GetCaptionHeight(*this, measurer)) + 2;
+  MinWidth = WholePixels(GetCaptionWidth(*this, measurer)) + 4;
+  MinHeight = WholePixels(GetCaptionHeight(*this, measurer)) + 2;
   if (MinWidth > Width) Width = MinWidth;
   if (MinHeight > Height) Height = MinHeight;
   if (TTextCell* cell = Cell(0)) {
@@ -442,9 +449,9 @@ void TDgrEveButton::AssignFromOld(const TDgrEveButtonOld& old) {
 }
 
 void TDgrEveButton::layout(TextMeasurer& measurer) {
-  MinWidth = std::max(12.0, Nearest(GetCaptionWidth(*this, measurer)) + 7);
+  MinWidth = std::max(12, WholePixels(GetCaptionWidth(*this, measurer)) + 7);
   if (MinWidth >= Width) Width = MinWidth;
-  MinHeight = std::max(12.0, Nearest(GetCaptionHeight(*this, measurer)) + 2);
+  MinHeight = std::max(12, WholePixels(GetCaptionHeight(*this, measurer)) + 2);
   if (MinHeight >= Height) Height = MinHeight;
   TTextCell& cell = FirstCell();
   cell.CellLeft = 0, cell.CellTop = 0, cell.CellRight = 80, cell.CellBottom = 40;
