@@ -45,6 +45,22 @@ bool Finite(std::initializer_list<double> values) {
   return true;
 }
 
+// True when the path, mapped to the device, is made of straight horizontal
+// and vertical pieces only (a rectangle that is not turned, or turned by a
+// multiple of 90 degrees).
+bool AxisAligned(const QPainterPath& path, const QTransform& toDevice) {
+  if (path.isEmpty()) return false;
+  QPointF last;
+  for (int i = 0; i < path.elementCount(); ++i) {
+    const QPainterPath::Element e = path.elementAt(i);
+    if (!e.isMoveTo() && !e.isLineTo()) return false;  // a curve
+    const QPointF p = toDevice.map(QPointF(e.x, e.y));
+    if (e.isLineTo() && std::abs(p.x() - last.x()) > 1e-6 && std::abs(p.y() - last.y()) > 1e-6) return false;
+    last = p;
+  }
+  return true;
+}
+
 QString DrawText(const std::string& text) {
   QString s = platform::AnsiToQString(text);
   s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -137,11 +153,22 @@ QBrush TQtDrawer::MakeBrush(const QRectF& r) const {
   return QBrush(start);
 }
 
+void TQtDrawer::BeginWholePixels(bool straight) {
+  FPainter.save();
+  if (straight)
+    FPainter.setRenderHint(QPainter::Antialiasing, false);
+  else
+    FPainter.setWorldTransform(FPainter.worldTransform() * QTransform::fromTranslate(0.5, 0.5));
+}
+
 void TQtDrawer::FillAndStroke(const QPainterPath& path) {
   const QBrush brush = MakeBrush(path.boundingRect());
-  if (brush.style() != Qt::NoBrush) FPainter.fillPath(path, brush);
   const QPen pen = MakePen();
+  if (brush.style() == Qt::NoBrush && pen.style() == Qt::NoPen) return;
+  BeginWholePixels(AxisAligned(path, FPainter.worldTransform()));
+  if (brush.style() != Qt::NoBrush) FPainter.fillPath(path, brush);
   if (pen.style() != Qt::NoPen) FPainter.strokePath(path, pen);
+  FPainter.restore();
 }
 
 void TQtDrawer::Rectangle(double x1, double y1, double x2, double y2) {
@@ -204,8 +231,13 @@ void TQtDrawer::Line(double x1, double y1, double x2, double y2) {
   if (!Finite({x1, y1, x2, y2})) return;
   const QPen pen = MakePen();
   if (pen.style() == Qt::NoPen) return;
+  QPainterPath path;
+  path.moveTo(x1, y1);
+  path.lineTo(x2, y2);
+  BeginWholePixels(AxisAligned(path, FPainter.worldTransform()));
   FPainter.setPen(pen);
   FPainter.drawLine(QLineF(x1, y1, x2, y2));
+  FPainter.restore();
 }
 
 void TQtDrawer::TextInRect(const TDrawRect& rect, const std::string& text, const TDiagramFont& font,

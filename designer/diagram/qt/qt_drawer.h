@@ -21,7 +21,8 @@ QFont DrawerFont(const TDiagramFont& font, double scale = 1);
 
 class TQtDrawer : public IDrawer {
  public:
-  // Paints on `painter` from its current transform on; antialiased.
+  // Paints on `painter` from its current transform on; antialiased except
+  // for straight shapes (see BeginWholePixels).
   explicit TQtDrawer(QPainter& painter);
   void SetView(double scale, double offsetX, double offsetY) override;
   void SetPen(const TDrawerPen& pen) override;
@@ -44,6 +45,13 @@ class TQtDrawer : public IDrawer {
  private:
   // Fills and strokes a painter path with the current brush and pen.
   void FillAndStroke(const QPainterPath& path);
+  // Saves the painter and sets it up for a shape: whole coordinates of the
+  // diagram are the centres of pixels, so a 1-pixel pen on a whole
+  // coordinate covers one row or column of pixels, not half of two. A
+  // straight shape (only horizontal and vertical pieces on the device) is
+  // drawn without smoothing, whole pixels filled and stroked; any other is
+  // smoothed with the painter moved by half a pixel. Restore afterwards.
+  void BeginWholePixels(bool straight);
   QBrush MakeBrush(const QRectF& bounds) const;
   QPen MakePen() const;
   struct TState {
