@@ -12,9 +12,10 @@
 //   pnra-tool text IN.txt
 //       reads an object text of registered blocks and writes it to standard
 //       output by the writer's rules (line breaks as in the input)
-//   pnra-tool render IN.txt --out OUT.png
-//       paints the diagram of an object text (pnra_render.cpp) into a PNG;
-//       the screen widgets (buttons ...) paint as on a screen
+//   pnra-tool render IN.txt --out OUT.png [--zoom N]
+//       paints the diagram of an object text (pnra_render.cpp) into a PNG,
+//       at N percent with --zoom; the screen widgets (buttons ...) paint as
+//       on a screen
 //   pnra-tool new CLASS [--ft8xx] --dump
 //       makes a new widget of the class (current or legacy) as a screen of a
 //       board with another display controller, or with --ft8xx of an FT8xx
@@ -64,7 +65,7 @@ int Usage() {
                "       pnra-tool [-C IDEFOLDER] board FILE.XML|NAME [--save OUT.XML]\n"
                "       pnra-tool props CLASS\n"
                "       pnra-tool text IN.txt\n"
-               "       pnra-tool render IN.txt --out OUT.png\n"
+               "       pnra-tool render IN.txt --out OUT.png [--zoom N]\n"
                "       pnra-tool new CLASS [--ft8xx] --dump\n"
                "       pnra-tool info FILE.pnra\n"
                "       pnra-tool [-C IDEFOLDER] image FILE --name NAME [--board BOARD] [--stream]\n";

@@ -1,0 +1,14 @@
+// designer-view-demo [FILE.txt]: shows the blocks of an object text in the
+// diagram view; without a file an empty 480 x 272 page.
+#include <QApplication>
+
+#include "designer/diagram/view/demo/demo_window.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  qb::diagram::TDiagramDemoWindow window;
+  if (argc > 1 && !window.OpenFile(QString::fromLocal8Bit(argv[1]))) return 1;
+  window.resize(900, 600);
+  window.show();
+  return app.exec();
+}
