@@ -1,0 +1,86 @@
+// What one generation shares besides the designer project: the services the
+// IDE hands in (the output language, its dialogs, the date of the header
+// comment) and the state the generic generator's emitters keep between the
+// module commands (the current generator, the token table, the caption-size
+// names, the library call names and the switches), in the order in which a
+// generation fills them.
+//
+// The designer project the generators read is the designer's active project
+// (qb::designer::ActiveDesignerProject, with its board); the generators
+// never own or replace it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qb::designer {
+class TProjectPNRA;
+class TBoard;
+}  // namespace qb::designer
+
+namespace qb::generators {
+
+using TStringList = std::vector<std::string>;
+
+// The output languages of the generators (the process-wide language byte).
+enum TOutputLanguage : uint8_t { olC = 1, olPascal = 2, olBasic = 3 };
+
+// The IDE's dialogs as the generators use them. Both return when the user
+// has closed the dialog.
+class IGeneratorDialogs {
+ public:
+  virtual ~IGeneratorDialogs() = default;
+  // The error task dialog ("Error", OK only): the instruction, the content
+  // and the collapsible detail; an empty content or detail is not shown.
+  virtual void ShowError(const std::string& instruction, const std::string& content, const std::string& detail) = 0;
+  // A plain message box.
+  virtual void ShowMessage(const std::string& text) = 0;
+};
+
+// The language words of the controller configuration routines.
+struct TLanguageTokens {
+  std::string Indent, BlockOpen, BlockClose, StatementEnd, BitOr, Assign, Then, Comment, AddressOf, LongPointer,
+      WordPointer, EndIf, RoutineHead, HeadTail, Return, NotEqual;
+  bool operator==(const TLanguageTokens&) const = default;
+};
+
+class TCodeGeneratorAbstract;
+
+class TGenerationContext {
+ public:
+  // The date text of the header comment ("dd.mm.yyyy hh:nn:ss").
+  using TDateSource = std::function<std::string()>;
+
+  // Without a date source the context takes the output date of the
+  // platform (SOURCE_DATE_EPOCH when set, else the local time).
+  TGenerationContext(uint8_t language, IGeneratorDialogs& dialogs, TDateSource date = {});
+  TGenerationContext(const TGenerationContext&) = delete;
+  TGenerationContext& operator=(const TGenerationContext&) = delete;
+
+  // ---- handed in -----------------------------------------------------------------
+  uint8_t Language() const { return FLanguage; }
+  IGeneratorDialogs& Dialogs() const { return FDialogs; }
+  std::string DateText() const { return FDate(); }
+
+  // The active designer project and its board; null when none is open.
+  static qb::designer::TProjectPNRA* Project();
+  static qb::designer::TBoard* Board();
+
+  // ---- unit state of the generic generator --------------------------------------------
+  // The current generator: the one the emitters write for. Not owned; set
+  // when a generator becomes current, cleared by its destruction.
+  TCodeGeneratorAbstract* Generator = nullptr;
+  // The token table of the configuration routines (InitLanguageTokens).
+  TLanguageTokens Tokens;
+  // The caption-size variable names (SetCaptionTokenNames).
+  std::string CaptionHeightName, CaptionLengthName;
+
+ private:
+  uint8_t FLanguage;
+  IGeneratorDialogs& FDialogs;
+  TDateSource FDate;
+};
+
+}  // namespace qb::generators
