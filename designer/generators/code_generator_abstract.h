@@ -19,6 +19,7 @@
 #include "designer/diagram/diagram.h"
 #include "designer/generators/generation_context.h"
 #include "designer/generators/obj_types.h"
+#include "designer/generators/resources.h"
 
 namespace qb::generators {
 
@@ -84,6 +85,21 @@ class TCodeGeneratorAbstract {
   // (empty when none is open).
   virtual std::unique_ptr<TStringList> GenerateEvents(const TStringList& previousText) = 0;
   virtual std::unique_ptr<TStringList> GenerateMain() = 0;
+  // The resources module of a project that keeps its resources in a binary
+  // file (built from the lists as they are); null otherwise.
+  virtual std::unique_ptr<TStringList> GenerateResources();
+  // The same with the resource header lines.
+  virtual std::unique_ptr<TStringList> GenerateResourcesHeader();
+  // The resource builder over the font and picture lists; a builder that
+  // fails, or none handed in, is reported in the error dialog and delivers
+  // nothing.
+  virtual void BuildResources(TStringList& moduleLines, TStringList& headerLines, std::string& stream);
+  // Collects fonts and pictures afresh and returns the resource file's bytes.
+  virtual std::string BuildBinaryResource();
+  // One entry per distinct font of the screens and of the resource screen,
+  // each rendered by the font library; entries of the system font are left
+  // out at the end.
+  virtual void CollectFonts(TFontList& fonts);
 
   // ---- the line writer of the FT8xx generators ---------------------------------------
   // IndentText := 2 x level blanks (kept when it has that length already).
@@ -131,6 +147,60 @@ class TCodeGeneratorAbstract {
   // name + "," to dest.
   void AddObjectNamesOfType(TatDiagram* screen, TStringList& dest, int type) const;
 
+  // ---- fonts and pictures ---------------------------------------------------------------
+  // Renders the font's characters through the font library into `dest`
+  // (the glyph table without the library's header lines, its declaration
+  // naming `identifier`): the source name of the table made an identifier,
+  // "_Regular" or "_" + the style name appended. False, after the error
+  // dialog naming the font, when the library fails or returns fewer than
+  // nine lines.
+  bool RenderFontSource(const TFontSpec& font, TStringList* dest, std::string& identifier, uint8_t language);
+  std::string FindFontName(qb::diagram::TPersistent* widget) const { return Fonts.FindFontName(widget); }
+  std::string FontEntryName(size_t index) const { return Fonts.GetFontName(index); }
+  // "Tahoma10x11_Regular" with binary resources is the display library's
+  // own font ("TFT_defaultFont", "TFT_16bit_defaultFont" on a 16-bit bus);
+  // any other identifier stays.
+  std::string MapFontName(const std::string& identifier) const;
+  // The used types whose widget class has the text capability, and the
+  // used picture types 7, 8, 35 and 36. A class is asked through a widget
+  // of it made for the question (classes not registered count as without).
+  TObjTypeSet GRamObjectTypes() const;
+  // The pictures of the screens' image widgets when a picture type (7, 8,
+  // 35) is used, and of the resource screen when the project keeps external
+  // resources. Nothing without a list.
+  void CollectImages(TMyImageList* images);
+  // The source array of every collected picture; each array's first line
+  // also goes to ImageHeads.
+  void AddImageSources(TStringList& lines);
+
+  // ---- board code ------------------------------------------------------------------------
+  // With binary resources: the board's external-memory declarations
+  // between comment lines, its initialisation and its get-data code
+  // ("%FILE_NAME" in any case replaced by BinaryResourceFile; in the
+  // get-data code "Ext_Data_Buffer" by "f16_sector.fSect" when the board
+  // reads resources through its file system), each after a blank line.
+  // Nothing without a list or lines.
+  void AddExtMemDeclarations(TStringList* lines) const;
+  void AddExtMemInitCode(TStringList* lines) const;
+  void AddExtMemGetDataCode(TStringList* lines) const;
+  // A blank line and the board's MCU initialisation lines, when it has any.
+  void AddBoardInitMcuCode(TStringList* lines) const;
+
+  // ---- required libraries and shared constant blocks ---------------------------------------
+  // The library flags of the board, the touch controller and the used
+  // types; 0 without an active designer project.
+  uint32_t LibraryFlags() const;
+  // The compiler libraries the generated program needs, sorted without
+  // regard to case, each once.
+  std::unique_ptr<TStringList> RequiredLibraries() const;
+  // The constant blocks of the FT8xx generators, in the language given
+  // (definitions, or with `external` the external declarations).
+  void AddObjectTypeConstants(TStringList& lines, uint8_t language, bool external) const;
+  void AddEventTypeConstants(TStringList& lines, uint8_t language, bool external) const;
+  void AddStackFlagConstants(TStringList& lines, uint8_t language, bool external) const;
+  void AddAnimationTable(TStringList& lines, uint8_t language, bool external) const;
+  void AddDrawHandlerTable(TStringList& lines, uint8_t language, bool external) const;
+
   // ---- object type predicates -------------------------------------------------------------
   // Not a line, progress bar, audio, spinner or screen saver (17, 18, 23,
   // 24, 30, 34, 35).
@@ -173,11 +243,23 @@ class TCodeGeneratorAbstract {
   std::string AddressToken, CommentToken, OpenToken, CloseToken, ScreenAccessToken;
   std::string FTChipName;
   std::string BinaryResourceFile;
+  TFontList Fonts;
+  TMyImageList Images;
+  TStringList ImageHeads;
 
  protected:
   TGenerationContext& FContext;
 
  private:
+  // Adds an entry for every text widget of the diagram whose font is not
+  // listed, and widens an entry whose range a widget extends.
+  void AddFontEntries(TFontList& fonts, const TatDiagram* diagram);
+  // The source array of one picture entry (nothing, after a dialog naming
+  // the file, for a file that cannot be read or is no BMP or JPEG); the
+  // kind of array written in `kind` (0 none, 1 bitmap, 2 JPEG).
+  TStringList PictureArray(const TImageInfo& entry, int& kind) const;
+  friend void AddImageArrays(TGenerationContext&, TStringList*);
+
   const TScreenList* ScreenList = nullptr;
   const TStringList* HandlerNames = nullptr;
 };

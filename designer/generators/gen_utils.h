@@ -86,6 +86,13 @@ std::string FontStyleName(qb::diagram::TFontStyles style);
 // count as the device format).
 int ImageBitmapFormat(qb::diagram::TCustomDiagramBlock* widget);
 
+// The source arrays of the current generator's collected pictures (the
+// resources module): a bitmap array or a JPEG array per picture, setting
+// the context's BitmapPictureUsed or JpegPictureUsed; the lines go to the
+// list when one is given. A picture path that begins with "./" or ".\" is
+// read from the project file's folder.
+void AddImageArrays(TGenerationContext& context, TStringList* lines);
+
 // ---- widget questions -----------------------------------------------------------------
 
 // True when the widget has the bounds and the image capabilities, which are

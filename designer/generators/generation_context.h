@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,22 +48,35 @@ struct TLanguageTokens {
 };
 
 class TCodeGeneratorAbstract;
+class IFontEngine;
+class IResourceBuilder;
+
+// What the IDE hands a generation besides the language and the dialogs.
+struct TGenerationServices {
+  // The date text of the header comment ("dd.mm.yyyy hh:nn:ss"); none: the
+  // output date of the platform (SOURCE_DATE_EPOCH when set, else the local
+  // time).
+  std::function<std::string()> Date;
+  // The font library; null: glyphforge itself.
+  IFontEngine* FontEngine = nullptr;
+  // Makes the builder of the binary resource file; none: such files cannot
+  // be built (the generation says so in a dialog).
+  std::function<std::unique_ptr<IResourceBuilder>()> MakeResourceBuilder;
+};
 
 class TGenerationContext {
  public:
-  // The date text of the header comment ("dd.mm.yyyy hh:nn:ss").
-  using TDateSource = std::function<std::string()>;
-
-  // Without a date source the context takes the output date of the
-  // platform (SOURCE_DATE_EPOCH when set, else the local time).
-  TGenerationContext(uint8_t language, IGeneratorDialogs& dialogs, TDateSource date = {});
+  TGenerationContext(uint8_t language, IGeneratorDialogs& dialogs, TGenerationServices services = {});
   TGenerationContext(const TGenerationContext&) = delete;
   TGenerationContext& operator=(const TGenerationContext&) = delete;
 
   // ---- handed in -----------------------------------------------------------------
   uint8_t Language() const { return FLanguage; }
   IGeneratorDialogs& Dialogs() const { return FDialogs; }
-  std::string DateText() const { return FDate(); }
+  std::string DateText() const { return FServices.Date(); }
+  IFontEngine& FontEngine() const;
+  // A new builder of the binary resource file; null when none was handed in.
+  std::unique_ptr<IResourceBuilder> MakeResourceBuilder() const;
 
   // The active designer project and its board; null when none is open.
   static qb::designer::TProjectPNRA* Project();
@@ -76,11 +90,21 @@ class TGenerationContext {
   TLanguageTokens Tokens;
   // The caption-size variable names (SetCaptionTokenNames).
   std::string CaptionHeightName, CaptionLengthName;
+  // The library call names, set when a generic generator is made: display
+  // prefix and suffix, touch prefix, the font and the image call.
+  std::string DisplayPrefix, DisplaySuffix, TouchPrefix, FontCallName, ImageCallName;
+  // The events module's text before this generation (not owned), kept for
+  // the events module's assembler.
+  const TStringList* PreviousEventsText = nullptr;
+  // Whether the resources module wrote a bitmap or a JPEG array; the image
+  // draw routine of the driver chooses its drawing calls by them.
+  bool BitmapPictureUsed = false;
+  bool JpegPictureUsed = false;
 
  private:
   uint8_t FLanguage;
   IGeneratorDialogs& FDialogs;
-  TDateSource FDate;
+  TGenerationServices FServices;
 };
 
 }  // namespace qb::generators

@@ -222,7 +222,7 @@ void AddProgressBarRecordType(TGenerationContext& context, TStringList& lines, c
       .Close();
 }
 
-void AddRecordTypes(TGenerationContext& context, TStringList& lines) {
+void AddObjectRecordTypes(TGenerationContext& context, const std::string& coord, TStringList& lines) {
   using TEmitter = void (*)(TGenerationContext&, TStringList&, const std::string&, bool);
   // Indexed by (value + 1) / 2 for the pairs 1..20, then 21, 22, 23.
   static constexpr TEmitter kPairs[] = {nullptr,
@@ -238,7 +238,6 @@ void AddRecordTypes(TGenerationContext& context, TStringList& lines) {
                                         AddPolygonRecordType};
   const TCodeGeneratorAbstract* generator = context.Generator;
   if (generator == nullptr) throw std::logic_error("record types written without a current generator");
-  const std::string coord = CoordinateTypeName(olBasic);
   for (int v = 1; v <= 23; ++v) {
     if (!generator->UsedTypes.Has(v)) continue;
     if (v <= 20)
@@ -256,7 +255,7 @@ std::unique_ptr<TStringList> RecordTypeLines(TGenerationContext& context) {
   auto lines = std::make_unique<TStringList>();
   const TCodeGeneratorAbstract* generator = context.Generator;
   if (generator == nullptr) throw std::logic_error("record types asked for without a current generator");
-  if (generator->CheckGenerationInputs()) AddRecordTypes(context, *lines);
+  if (generator->CheckGenerationInputs()) AddObjectRecordTypes(context, CoordinateTypeName(olBasic), *lines);
   return lines;
 }
 

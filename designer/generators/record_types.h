@@ -44,9 +44,9 @@ void AddProgressBarRecordType(TGenerationContext& context, TStringList& lines, c
 
 // The record-types step of the objects module: for every value 1 to 23 of
 // the current generator's used-type set, in ascending order, its kind's
-// record (the constant record for the even values up to 20). Writes
-// nothing with no used type.
-void AddRecordTypes(TGenerationContext& context, TStringList& lines);
+// record (the constant record for the even values up to 20) with the
+// coordinate type given. Writes nothing with no used type.
+void AddObjectRecordTypes(TGenerationContext& context, const std::string& coordType, TStringList& lines);
 
 // The record-type lines of the current generator's design: the generation
 // inputs are checked first (an empty list after the dialog when they
