@@ -124,37 +124,6 @@ TEST(ScreenGenUtils, FontStyleNames) {
   EXPECT_EQ(FontStyleName((1 << fsBold) | (1 << fsUnderline)), "BoldUnderLine");
 }
 
-// An image widget: the picture file and name it was given.
-class TImageStandIn : public TStandInWidget, public IOvImageProperties {
- public:
-  using TComponent::Name;
-  explicit TImageStandIn(const std::string& className) : TStandInWidget(className, _otImage, _otStaticImage) {}
-  std::string Path, PictureName = "no image";
-  std::string GetPicturePath() override { return Path; }
-  std::string GetPictureName() override { return PictureName; }
-  int GetPictureRatio() override { return 0; }
-  int GetOriginalWidth() override { return 0; }
-  int GetOriginalHeight() override { return 0; }
-  int GetGraphicWidth() override { return 0; }
-  int GetGraphicHeight() override { return 0; }
-  TImageMatrix& GetImageMatrix() override { return Matrix; }
-  TBitmap* GetBitmap() override { return nullptr; }
-  TPicture* GetPicture() override { return nullptr; }
-  void SetPicturePath(const std::string& v) override { Path = v; }
-  void SetPictureName(const std::string& v) override { PictureName = v; }
-  void SetPictureRatio(int) override {}
-  void LoadPicture(const std::string& v) override { Path = v; }
-  void SetOriginalWidth(int) override {}
-  void SetOriginalHeight(int) override {}
-  void SetPictureWidth(int) override {}
-  void SetPictureHeight(int) override {}
-  void StorePictureRatio(int) override {}
-  void ClearImageMatrix() override {}
-  void SetImageMatrixPixel(int, int, uint8_t) override {}
-  void SetPicture(const TPicture&) override {}
-  TImageMatrix Matrix;
-};
-
 // A 1 x 1 BMP file with the bit count (and a grey palette up to 8 bits).
 std::string OnePixelBmp(int bits) {
   const size_t colours = bits <= 8 ? size_t(1) << bits : 0;
@@ -191,11 +160,11 @@ TEST(ScreenGenUtils, PictureFormatOfAnImageWidget) {
       {"TDgrEveGauge", (dir / "p4.BMP").string(), 7},  // other widgets count as the device format
   };
   for (const Case& k : cases) {
-    TImageStandIn image(k.Class);
+    TImageStandIn image(k.Class, _otImage, _otStaticImage);
     image.Path = k.Path;
     EXPECT_EQ(ImageBitmapFormat(&image), k.Format) << k.Class << " " << k.Path;
   }
-  TImageStandIn named("TDgrImage");
+  TImageStandIn named("TDgrImage", _otImage, _otStaticImage);
   named.PictureName = "logo";  // a name without a file: not the "no image" case
   EXPECT_EQ(ImageBitmapFormat(&named), 9);
   auto& button = f.AddButton(f.AddScreen("S"), "Button1");
@@ -204,7 +173,7 @@ TEST(ScreenGenUtils, PictureFormatOfAnImageWidget) {
   IOvBoundsProperty* bounds = nullptr;
   IOvImageProperties* picture = nullptr;
   IOvRotationProperty* rotation = reinterpret_cast<IOvRotationProperty*>(&button);
-  TImageStandIn image("TDgrImage");
+  TImageStandIn image("TDgrImage", _otImage, _otStaticImage);
   EXPECT_TRUE(SupportsImageObject(&image, bounds, picture, rotation));
   EXPECT_EQ(picture, static_cast<IOvImageProperties*>(&image));
   EXPECT_EQ(rotation, nullptr);  // the stand-in does not rotate

@@ -20,8 +20,10 @@
 #include "designer/core/board.h"
 #include "designer/core/configure.h"
 #include "designer/core/project_pnra.h"
-#include "designer/generators/code_generator_abstract.h"
+#include "designer/generators/code_generator_base.h"
+#include "designer/generators/font_engine.h"
 #include "designer/generators/generation_context.h"
+#include "designer/generators/resources.h"
 #include "designer/widgets/dgr_button.h"
 #include "designer/widgets/widget_base.h"
 
@@ -109,11 +111,145 @@ class TStandInWidget : public qb::widgets::TWidget<TCustomDiagramBlock>,
   TObjTypes FRam, FConstant;
 };
 
+// A text widget of a class still to come: the text capability over the
+// block's first text cell and fields of its own.
+class TTextStandIn : public TStandInWidget, public IOvTextProperty {
+ public:
+  using TComponent::Name;
+  TTextStandIn(const std::string& className, TObjTypes ram, TObjTypes constant)
+      : TStandInWidget(className, ram, constant) {}
+  std::string GetCaption() override { return FirstCell().Text; }
+  int GetMaxLength() override { return 0; }
+  TTextAlignment GetTextAlign() override { return _taLeft; }
+  std::string GetFontName() override { return FirstCell().Font.Name; }
+  TColor GetFontColor() override { return FirstCell().Font.Color; }
+  int GetFontSize() override { return FirstCell().Font.Size; }
+  uint8_t GetStartChar() override { return StartChar; }
+  uint8_t GetEndChar() override { return EndChar; }
+  TFontStyles GetFontStyle() override { return FirstCell().Font.Style; }
+  bool GetSystemFont() override { return SystemFont; }
+  void SetCaption(const std::string& v) override { FirstCell().Text = v; }
+  void SetMaxLength(int) override {}
+  void SetTextAlign(TTextAlignment) override {}
+  void SetFontName(const std::string& v) override { FirstCell().Font.Name = v; }
+  void SetFontColor(TColor v) override { FirstCell().Font.Color = v; }
+  void SetFontSize(int v) override { FirstCell().Font.Size = v; }
+  void SetStartChar(uint8_t v) override { StartChar = v; }
+  void SetEndChar(uint8_t v) override { EndChar = v; }
+  void SetFontStyle(TFontStyles v) override { FirstCell().Font.Style = v; }
+  void SetSystemFont(bool v) override { SystemFont = v; }
+  uint8_t StartChar = 32, EndChar = 127;
+  bool SystemFont = false;
+};
+
+// A picture widget of a class still to come: the picture file and name it
+// was given.
+class TImageStandIn : public TStandInWidget, public IOvImageProperties {
+ public:
+  using TComponent::Name;
+  TImageStandIn(const std::string& className, TObjTypes ram, TObjTypes constant)
+      : TStandInWidget(className, ram, constant) {}
+  std::string Path, PictureName = "no image";
+  std::string GetPicturePath() override { return Path; }
+  std::string GetPictureName() override { return PictureName; }
+  int GetPictureRatio() override { return 0; }
+  int GetOriginalWidth() override { return 0; }
+  int GetOriginalHeight() override { return 0; }
+  int GetGraphicWidth() override { return 0; }
+  int GetGraphicHeight() override { return 0; }
+  TImageMatrix& GetImageMatrix() override { return Matrix; }
+  TBitmap* GetBitmap() override { return nullptr; }
+  TPicture* GetPicture() override { return nullptr; }
+  void SetPicturePath(const std::string& v) override { Path = v; }
+  void SetPictureName(const std::string& v) override { PictureName = v; }
+  void SetPictureRatio(int) override {}
+  void LoadPicture(const std::string& v) override { Path = v; }
+  void SetOriginalWidth(int) override {}
+  void SetOriginalHeight(int) override {}
+  void SetPictureWidth(int) override {}
+  void SetPictureHeight(int) override {}
+  void StorePictureRatio(int) override {}
+  void ClearImageMatrix() override {}
+  void SetImageMatrixPixel(int, int, uint8_t) override {}
+  void SetPicture(const TPicture&) override {}
+  TImageMatrix Matrix;
+};
+
+// The font library in tests: every call is recorded and answered with a
+// fixed nine-line table (eight header lines naming the font <Name><Size>
+// and its declaration), or with the failure or the short text asked for.
+class TStubFontEngine : public IFontEngine {
+ public:
+  struct TCall {
+    bool FT8xx;
+    int32_t Language;
+    std::string Name;
+    int32_t Size, Style, First, Last, Trim, Option, Mode;
+  };
+  int32_t FontEngineImport2(std::string& text, int32_t language, const std::string& name, int32_t size,
+                            int32_t style, int32_t first, int32_t last, int32_t trim, int32_t option,
+                            std::string& message) override {
+    Calls.push_back({false, language, name, size, style, first, last, trim, option, 0});
+    return Answer(text, name, size, message);
+  }
+  int32_t FontEngineImport_FT800_2(std::string& text, int32_t language, const std::string& name, int32_t size,
+                                   int32_t style, int32_t first, int32_t last, int32_t trim, int32_t option,
+                                   int32_t mode, std::string& message) override {
+    Calls.push_back({true, language, name, size, style, first, last, trim, option, mode});
+    return Answer(text, name, size, message);
+  }
+  std::vector<TCall> Calls;
+  int32_t Result = 0;       // what the next calls return
+  std::string Message;      // the library's message with a nonzero result
+  bool ShortText = false;   // answer with a text of three lines
+
+ private:
+  int32_t Answer(std::string& text, const std::string& name, int32_t size, std::string& message) {
+    if (Result != 0) {
+      message = Message;
+      return Result;
+    }
+    const std::string source = name + std::to_string(size);
+    text = ShortText ? "\r\n'Font\r\n'cut\r\n"
+                     : "\r\n'Font Generated by \r\n'Orventa 2012 \r\n'http://www.orventa.example/ \r\n\r\n"
+                       "'GLCD FontName : " + source + "\r\n'GLCD FontSize : 8 x 8\r\n\r\n"
+                       "const " + source + " as byte[3] = (\r\n   $00,$01,\r\n   $02\r\n) code far\r\n";
+    return 0;
+  }
+};
+
+// The builder of the binary resource file in tests: records what it was
+// given and answers with one module line per font and picture, or fails.
+class TFakeResourceBuilder : public IResourceBuilder {
+ public:
+  struct TLog {
+    int Builds = 0;
+    std::vector<std::string> Fonts, Images;
+    std::string Failure;  // what Generate answers
+  };
+  explicit TFakeResourceBuilder(TLog& log) : Log(log) {}
+  std::string Generate(const TFontList& fonts, const TMyImageList& images, TStringList& module, TStringList& header,
+                       std::string& stream) override {
+    ++Log.Builds;
+    if (!Log.Failure.empty()) return Log.Failure;
+    module.push_back("module P_resources");
+    for (const auto& f : fonts.Entries) {
+      Log.Fonts.push_back(f.Text);
+      module.push_back("const " + fonts.GetFontName(size_t(&f - fonts.Entries.data())) + " as longword = 0");
+    }
+    for (const auto& i : images.Items()) Log.Images.push_back(i.Identifier);
+    header.push_back("// header");
+    stream = std::string("RSC\x01\x00\x00\x00", 7);
+    return {};
+  }
+  TLog& Log;
+};
+
 // A generator whose module operations are not part of the tests: they
 // throw, so a test that reaches one fails.
-class TTestGenerator : public TCodeGeneratorAbstract {
+class TTestGenerator : public TCodeGeneratorBase {
  public:
-  using TCodeGeneratorAbstract::TCodeGeneratorAbstract;
+  using TCodeGeneratorBase::TCodeGeneratorBase;
   void AddObjectInitializer(TStringList&, const std::string&, bool, int, TCustomDiagramBlock&) override { Fail(); }
   std::unique_ptr<TStringList> GenerateTypes() override { Fail(); }
   std::unique_ptr<TStringList> AddMissingHandlers(const TStringList&, const TStringList&) override { Fail(); }
@@ -137,24 +273,37 @@ struct TBoardSpec {
   int32_t Clock = 8000000;
 };
 
-class TScreenFixture {
- public:
-  explicit TScreenFixture(const TBoardSpec& spec = {}, uint8_t language = olBasic)
-      : Context(language, Dialogs, [] { return std::string("01.02.2024 03:04:05"); }), Generator(Context) {
-    Project.SetFileName("/work/demo/Demo.qbpav");
-    Project.DeviceName = spec.Device;
-    Project.Clock = spec.Clock;
-    qb::designer::TBoard& board = *Project.Board();
+// Makes the fixture's project the active designer project for its life.
+struct TActiveProject {
+  TActiveProject(qb::designer::TProjectPNRA& project, const TBoardSpec& spec) {
+    project.SetFileName("/work/demo/Demo.qbpav");
+    project.DeviceName = spec.Device;
+    project.Clock = spec.Clock;
+    qb::designer::TBoard& board = *project.Board();
     board.Name = spec.Name;
     board.Controller = spec.Controller;
     board.TPController = spec.TouchController;
     board.SetSize(spec.Size);
     board.Architecture = spec.Architecture;
-    qb::designer::ActiveDesignerProject = &Project;
-    Generator.SetScreens(&Screens);
-    Generator.MakeCurrent();
+    qb::designer::ActiveDesignerProject = &project;
   }
-  ~TScreenFixture() { qb::designer::ActiveDesignerProject = nullptr; }
+  ~TActiveProject() { qb::designer::ActiveDesignerProject = nullptr; }
+  TActiveProject(const TActiveProject&) = delete;
+  TActiveProject& operator=(const TActiveProject&) = delete;
+};
+
+class TScreenFixture {
+ public:
+  // engine: the font library the generation calls; the stub when none is
+  // given.
+  explicit TScreenFixture(const TBoardSpec& spec = {}, uint8_t language = olBasic, IFontEngine* engine = nullptr)
+      : Active(Project, spec),
+        Context(language, Dialogs,
+                {[] { return std::string("01.02.2024 03:04:05"); }, engine != nullptr ? engine : &Fonts,
+                 [this] { return std::make_unique<TFakeResourceBuilder>(Resources); }}),
+        Generator(Context) {
+    Generator.SetScreens(&Screens);
+  }
   TScreenFixture(const TScreenFixture&) = delete;
   TScreenFixture& operator=(const TScreenFixture&) = delete;
 
@@ -201,8 +350,35 @@ class TScreenFixture {
     return block;
   }
 
+  // A text widget of another class (the font of its first text cell).
+  TTextStandIn& AddTextWidget(TatDiagram& screen, const std::string& className, const std::string& name,
+                              TObjTypes ram, const std::string& font = "Tahoma", int size = 10,
+                              uint8_t first = 32, uint8_t last = 127) {
+    auto& widget = static_cast<TTextStandIn&>(
+        screen.AddControl(std::make_unique<TTextStandIn>(className, ram, qb::designer::_otUnknown)));
+    widget.Name = name;
+    widget.SetFontName(font);
+    widget.SetFontSize(size);
+    widget.StartChar = first;
+    widget.EndChar = last;
+    return widget;
+  }
+
+  // A picture widget of another class showing the file.
+  TImageStandIn& AddImageWidget(TatDiagram& screen, const std::string& name, const std::string& path,
+                                const std::string& className = "TDgrImage", TObjTypes ram = qb::designer::_otImage) {
+    auto& widget = static_cast<TImageStandIn&>(
+        screen.AddControl(std::make_unique<TImageStandIn>(className, ram, qb::designer::_otStaticImage)));
+    widget.Name = name;
+    widget.Path = path;
+    return widget;
+  }
+
   qb::designer::TProjectPNRA Project;
+  TActiveProject Active;
   TRecordingDialogs Dialogs;
+  TStubFontEngine Fonts;
+  TFakeResourceBuilder::TLog Resources;
   TGenerationContext Context;
   TScreenList Screens;
   TTestGenerator Generator;
