@@ -203,6 +203,13 @@ std::string FontStyleName(qb::diagram::TFontStyles style) {
 
 // ---- pictures ---------------------------------------------------------------------------
 
+std::string PicturePathInProject(std::string_view path) {
+  const std::string folder = ProjectFolder();
+  if (path.size() >= 2 && path[0] == '.' && (path[1] == '/' || path[1] == '\\') && !folder.empty())
+    return folder + platform::NormalizePath(path.substr(2));
+  return platform::NormalizePath(path);
+}
+
 int ImageBitmapFormat(qb::diagram::TCustomDiagramBlock* widget) {
   auto* image = qb::diagram::query<qb::diagram::IOvImageProperties>(widget);
   if (image == nullptr) return 0;
@@ -213,7 +220,8 @@ int ImageBitmapFormat(qb::diagram::TCustomDiagramBlock* widget) {
   if (!noImage && (IsClassOrDerived(widget, "TDgrImage") || IsClassOrDerived(widget, "TDgrEveScreenSaver"))) {
     std::string bytes;
     qb::designer::TBitmap bitmap;
-    if (platform::ReadFileBytes(path, bytes) && qb::designer::DecodeBmp(bytes, bitmap)) bitCount = bitmap.BitCount;
+    if (platform::ReadFileBytes(PicturePathInProject(path), bytes) && qb::designer::DecodeBmp(bytes, bitmap))
+      bitCount = bitmap.BitCount;
   }
   switch (bitCount) {
     case 1:

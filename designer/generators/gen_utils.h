@@ -77,12 +77,16 @@ std::string FontStyleName(qb::diagram::TFontStyles style);
 
 // ---- pictures -----------------------------------------------------------------------
 
+// A picture path as the generators read it: one that begins with "./" or
+// ".\" lies in the project file's folder; "\" reads as "/".
+std::string PicturePathInProject(std::string_view path);
+
 // The picture format code of an image widget: 0 without the image
 // capability; 9 when the picture file is not a ".BMP" (in any case) unless
 // the widget has no picture ("no image" and no path); otherwise by the
 // pixel format of the picture of an image or screen-saver widget: 1-bit 1,
 // 4-bit 2, 8-bit 3, any other 7. The pixel format is read from the picture
-// file the widget names (other widgets, and a file that cannot be read,
+// file the widget names (PicturePathInProject) (other widgets, and a file that cannot be read,
 // count as the device format).
 int ImageBitmapFormat(qb::diagram::TCustomDiagramBlock* widget);
 

@@ -92,13 +92,6 @@ std::string ReplaceAll(std::string text, std::string_view what, std::string_view
   return text;
 }
 
-// A path that begins with "./" or ".\" is read from the folder.
-std::string ResolvePicturePath(const std::string& path, const std::string& folder) {
-  if (path.size() >= 2 && path[0] == '.' && (path[1] == '/' || path[1] == '\\') && !folder.empty())
-    return platform::NormalizePath(platform::IncludeTrailingPathDelimiter(folder) + path.substr(2));
-  return platform::NormalizePath(path);
-}
-
 }  // namespace
 
 // ---- fonts ----------------------------------------------------------------------------------
@@ -233,7 +226,7 @@ TStringList TCodeGeneratorAbstract::PictureArray(const TImageInfo& entry, int& k
     kind = 1;
     return lines;
   }
-  const std::string path = ResolvePicturePath(entry.FileName, ProjectFolder());
+  const std::string path = PicturePathInProject(entry.FileName);
   const std::string extension = platform::UpperCase(platform::ExtractFileExt(path));
   const std::string widget = owner != nullptr ? owner->Name : std::string();
   if (extension != ".BMP" && extension != ".JPG" && extension != ".JPEG") {
