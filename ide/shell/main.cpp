@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
   QApplication::setApplicationName("quorIDE");
-  QApplication::setApplicationDisplayName(QString::fromUtf8(kApplicationTitle.data(), int(kApplicationTitle.size())));
+  // No display name: the window system would append it to every caption,
+  // which names the product already.
   QApplication::setApplicationVersion(QString::fromStdString(FileVersionText()));
   QLocale::setDefault(QLocale::c());
   QApplication::setWindowIcon(ProgramIcon());
