@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -185,7 +186,10 @@ void TProjectSettingsPanel::advEdOscillatorChange() {
 }
 
 bool TProjectSettingsPanel::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == cbDeviceName && event->type() == QEvent::FocusOut) cbDeviceNameExit();
+  // The box's own drop-down list taking the focus is no leaving of the box.
+  if (watched == cbDeviceName && event->type() == QEvent::FocusOut &&
+      static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+    cbDeviceNameExit();
   return QWidget::eventFilter(watched, event);
 }
 
