@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QImage>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -37,6 +38,7 @@
 #include "ide/shell/page_rules.h"
 #include "ide/shell/project_panel/project_panel.h"
 #include "ide/shell/shell_core.h"
+#include "ide/shell/tool_windows.h"
 #include "platform/ini.h"
 #include "platform/user_folders.h"
 #include "tests/support/files.h"
@@ -440,6 +442,7 @@ TEST_F(ProjectsTest, ExitSavesTheProjectAPageJoinedAndTheNextStartReopensIt) {
   EXPECT_EQ(QString::fromStdString(next.GetActiveProject()->FileName), a);
   EXPECT_EQ(PageNames(), QStringList({"a.qbas", "util.qbas"}));
   EXPECT_FALSE(next.GetActiveProject()->Modified);
+  EXPECT_EQ(next.windowTitle(), next.FBaseCaption + "-" + a);
 }
 
 // Add New File puts the new unit into the project; File > Exit asks about
@@ -501,6 +504,10 @@ TEST_F(ProjectsTest, NewProjectMakesAProgramForARealDeviceThatBuildsAtOnce) {
   EXPECT_EQ(page->SrcEditor->GetText(), "program fresh\r\n\r\n' Declarations section \r\n\r\nmain:\r\n"
                                         "'   Main program \r\nend.\r\n");
   EXPECT_EQ(main.FProjectSettings->DeviceText(), "ATMEGA328P");
+  // The code explorer shows the program, no error.
+  EXPECT_TRUE(page->Parsed);
+  EXPECT_EQ(page->ErrorCount, 0) << page->ErrorSymbol.Name;
+  EXPECT_EQ(page->ModuleName, "fresh");
   main.Action("actBuild")->trigger();
   EXPECT_TRUE(Dialogs.Shown().empty()) << Dialogs.Shown().front().Instruction.toStdString();
   EXPECT_EQ(FileDialogs.Calls().size(), 1u);  // New Project's own
@@ -625,6 +632,38 @@ TEST_F(ProjectsTest, AnUnknownDeviceIsReportedOnceAndTheProjectStaysAsItWas) {
   EXPECT_EQ(Dialogs.Shown().size(), 1u);
 }
 
+// The device box with a name it does not list: its own drop-down list may
+// open (that is no leaving of the box); leaving it says the name is unknown
+// when the user typed it (the project's own was reported when it opened).
+TEST_F(ProjectsTest, TheDeviceListDropsDownOverAnUnknownName) {
+  TfrmMain& main = Start();
+  WriteAll(FRoot / "odd" / "odd.qbas", "program odd\r\nmain:\r\nend.\r\n");
+  WriteAll(FRoot / "odd" / "odd.qbpav", "[DEVICE]\r\nName=NOSUCHDEVICE\r\n[FILES]\r\nCount=1\r\nFile0=odd.qbas\r\n");
+  ASSERT_EQ(main.OpenProject(Path("odd/odd.qbpav")), 0);
+  const size_t shown = Dialogs.Shown().size();
+  QComboBox* box = main.FProjectSettings->cbDeviceName;
+  // The focus goes to the list as it opens, and the window system may take
+  // it again while the list is open.
+  QFocusEvent toList(QEvent::FocusOut, Qt::PopupFocusReason);
+  QApplication::sendEvent(box, &toList);
+  main.ShowPanel(QString::fromUtf8(kProjectSettingsIdentity.data()));
+  box->showPopup();
+  ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+  QFocusEvent meanwhile(QEvent::FocusOut, Qt::OtherFocusReason);
+  QApplication::sendEvent(box, &meanwhile);
+  box->hidePopup();
+  // Leaving the box with the project's own name: reported already.
+  QFocusEvent away(QEvent::FocusOut, Qt::MouseFocusReason);
+  QApplication::sendEvent(box, &away);
+  EXPECT_EQ(Dialogs.Shown().size(), shown);
+  // A name the user typed is reported as he leaves the box.
+  box->setEditText("ATMEGA9999");
+  QApplication::sendEvent(box, &away);
+  ASSERT_EQ(Dialogs.Shown().size(), shown + 1);
+  EXPECT_EQ(Dialogs.Shown().back().Instruction, "Unknown device.");
+  EXPECT_EQ(main.GetActiveProject()->DeviceName, "NOSUCHDEVICE");
+}
+
 // A fresh set-up: the default colour scheme, the caption carries the
 // build's version once, and the examples are reachable.
 TEST_F(ProjectsTest, AFreshSetUpHasTheColourSchemeAVersionAndTheExamples) {
@@ -652,6 +691,10 @@ TEST_F(ProjectsTest, AFreshSetUpHasTheColourSchemeAVersionAndTheExamples) {
                                                                     platform::kRegExamples);
   EXPECT_EQ(examples, std::string(QB_COMPILER_DIR) + "/Examples/");
   EXPECT_TRUE(fs::exists(fs::path(examples) / "blink.qbas"));
+  // Each example opens as a project (the dialog lists projects).
+  const platform::TIniFile example((fs::path(examples) / "blink.qbpav").string());
+  EXPECT_EQ(example.ReadString("FILES", "File0", ""), "blink.qbas");
+  EXPECT_EQ(example.ReadString("DEVICE", "Name", ""), "ATmega328P");
   FileDialogs.Cancel();
   main.Action("actViewExamples")->trigger();
   ASSERT_EQ(FileDialogs.Calls().size(), 1u);

@@ -1,5 +1,6 @@
 #include "ide/shell/project_panel/project_panel.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -162,6 +163,9 @@ bool TProjectSettingsPanel::cbDeviceNameExit() {
   QString text = cbDeviceName->currentText();
   bool known = cbDeviceName->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive) >= 0;
   if (known && !text.contains("---")) return true;
+  // The project's own device was reported when the project became active;
+  // only a name the user typed is reported here.
+  if (FProject && text.compare(AnsiToQString(FProject->DeviceName), Qt::CaseInsensitive) == 0) return true;
   FDialogs.ShowError("Unknown device.", "\"" + text + "\" could not be found.",
                      "Please select a valid device name from the list");
   QTimer::singleShot(0, cbDeviceName, [box = cbDeviceName] { box->setFocus(); });
@@ -185,10 +189,17 @@ void TProjectSettingsPanel::advEdOscillatorChange() {
   FClockChanging = false;
 }
 
+bool TProjectSettingsPanel::OwnListOpen() const {
+  for (QWidget* w = QApplication::activePopupWidget(); w; w = w->parentWidget())
+    if (w == cbDeviceName) return true;
+  return false;
+}
+
 bool TProjectSettingsPanel::eventFilter(QObject* watched, QEvent* event) {
-  // The box's own drop-down list taking the focus is no leaving of the box.
+  // The box's own drop-down list taking the focus, or anything while that
+  // list is open, is no leaving of the box.
   if (watched == cbDeviceName && event->type() == QEvent::FocusOut &&
-      static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+      static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && !OwnListOpen())
     cbDeviceNameExit();
   return QWidget::eventFilter(watched, event);
 }
