@@ -872,7 +872,8 @@ void TfrmMain::FormShow() {
   if (Options.LoadLastProjectOnStartup) OpenStartupFiles();
   Action("actQuorProgOptions")->setVisible(false);
   Action("actQuorProgOptions")->setEnabled(false);
-  setWindowTitle(FBaseCaption);
+  // The caption names the project the start opened.
+  UpdateCaption();
 }
 
 void TfrmMain::PrepareMainWindow() {

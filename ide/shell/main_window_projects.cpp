@@ -405,6 +405,9 @@ void TfrmMain::NewProject() {
     page->SrcEditor->SetModified(true);
     page->SrcEditor->SetCaretXY({1, 1});
     ShowPageFromStart(page);
+    // The page parsed its empty text when it came to the front.
+    page->Parsed = false;
+    page->Timer1Timer();
   }
   if (raw->OpenedFiles.IndexOf(main) < 0) raw->OpenedFiles.Add(main);
   raw->SetModified(true);
