@@ -469,7 +469,9 @@ int TfrmMain::CloseOneProject(TIdeProject* project, bool activateFirst) {
     if (answer == idYes) {
       if (!GetActiveProject()) FProjectManager->SetActiveProject(project);
       SaveAllEditors();
-      FProjectManager->SaveProject(*project);
+      // A project that could not be written stays open with its changes
+      // (the project manager said why).
+      if (!FProjectManager->SaveProject(*project)) return 1;
     }
   }
   StopDebugging();

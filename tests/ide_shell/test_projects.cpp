@@ -445,6 +445,26 @@ TEST_F(ProjectsTest, ExitSavesTheProjectAPageJoinedAndTheNextStartReopensIt) {
   EXPECT_EQ(next.windowTitle(), next.FBaseCaption + "-" + a);
 }
 
+// Yes to "Save Project" when the project cannot be written: the IDE stays
+// open with the project and its changes.
+TEST_F(ProjectsTest, AProjectThatCannotBeSavedKeepsTheIdeOpen) {
+  TfrmMain& main = Start();
+  const QString a = Project("a", {"a.qbas"});
+  ASSERT_EQ(main.OpenProject(a), 0);
+  main.GetActiveProject()->SetClock(20000000);
+  fs::rename(FRoot / "a", FRoot / "gone");
+  Dialogs.Answer(idYes);  // Save Project
+  Dialogs.Answer(idOK);   // the project manager's error
+  EXPECT_FALSE(main.close());
+  EXPECT_EQ(Asked("Save Project"), 1);
+  ASSERT_FALSE(Dialogs.Shown().empty());
+  EXPECT_EQ(Dialogs.Shown().back().Title, "Error saving project");
+  ASSERT_EQ(Group().Count(), 1);
+  EXPECT_TRUE(main.GetActiveProject()->Modified);
+  EXPECT_EQ(main.GetActiveProject()->Clock, 20000000);
+  fs::rename(FRoot / "gone", FRoot / "a");
+}
+
 // Add New File puts the new unit into the project; File > Exit asks about
 // the project, and a unit never saved leaves it again.
 TEST_F(ProjectsTest, AddNewFileJoinsTheProjectAndExitAsksAboutIt) {
