@@ -49,6 +49,7 @@ void RegisterWidgetClasses() {
   Register<TDgrEveClockOld>(LegacyWidgetClasses());
   Register<TDgrButtonRoundOld>(LegacyWidgetClasses());
   Register<TDgrCircleButtonOld>(LegacyWidgetClasses());
+  // TDgrAudio is made from its object type only: no screen file names it.
   // The FT8xx buttons are measured by their captions.
   SetCaptionHook("TDgrEveButton", [](const TCustomDiagramBlock& block, TCaptionTexts& texts) {
     texts.Height = texts.Width = const_cast<TDgrEveButton&>(static_cast<const TDgrEveButton&>(block)).GetCaption();

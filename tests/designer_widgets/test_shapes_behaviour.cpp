@@ -1,6 +1,6 @@
 // The captionless widgets' setters, their layout step and what they draw,
 // recorded by the recording drawer (which refuses any coordinate that is no
-// finite number): boxes, circles and the FT8xx clock.
+// finite number): boxes, circles, the FT8xx clock and the audio block.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 
 #include "designer/diagram/diagram.h"
 #include "designer/diagram/drawer.h"
+#include "designer/widgets/dgr_audio.h"
 #include "designer/widgets/dgr_box.h"
 #include "designer/widgets/dgr_button.h"
 #include "designer/widgets/dgr_circle.h"
@@ -545,6 +546,46 @@ TEST(WidgetShapesBehaviour, AssignAcceptsOnlyTheLegacyTwin) {
   } catch (const EConvertError& e) {
     EXPECT_STREQ(e.what(), "Cannot assign a TDgrEveClockOld to a TDgrCircle");
   }
+}
+
+// The clock and the audio block have no outline of their own: plain
+// drawing asks for outline points and gets the block's rectangle.
+TEST(WidgetShapesBehaviour, ClockAndAudioOutlineIsTheRectangle) {
+  SetProgramResourceReader([](const std::string&, std::string& bytes) {
+    bytes = "x";
+    return true;
+  });
+  TDgrEveClock clock;
+  TDgrAudio audio;
+  for (TCustomDiagramBlock* b : std::initializer_list<TCustomDiagramBlock*>{&clock, &audio}) {
+    b->Left = 2, b->Top = 3;
+    const auto points = b->OutlinePoints(b->DrawingRect());
+    ASSERT_EQ(points.size(), 4u) << b->ClassName();
+    const double right = 2 + b->Width, bottom = 3 + b->Height;
+    EXPECT_EQ((std::vector<double>{points[0].X, points[0].Y, points[1].X, points[1].Y, points[2].X, points[2].Y,
+                                   points[3].X, points[3].Y}),
+              (std::vector<double>{2, 3, right, 3, right, bottom, 2, bottom}))
+        << b->ClassName();
+    TDrawerPath path;
+    b->BuildOutlinePath(path, b->DrawingRect());
+    EXPECT_TRUE(path.Empty()) << "no outline path: hit tests fall back to the rectangle";
+  }
+  SetProgramResourceReader(nullptr);
+}
+
+TEST(WidgetShapesBehaviour, AudioBlockPaintsItsPictureOverItsSquare) {
+  SetProgramResourceReader([](const std::string&, std::string& bytes) {
+    bytes = "not a picture";
+    return true;
+  });
+  TOnScreen<TDgrAudio> s;
+  s.Widget.Left = 12, s.Widget.Top = 7;
+  const auto shapes = s.Paint();
+  ASSERT_EQ(shapes.size(), 1u) << "no shape, only the picture";
+  EXPECT_EQ(shapes[0].Op, "Picture");
+  EXPECT_EQ(shapes[0].Args, (std::vector<double>{12, 7, 42, 37}));
+  EXPECT_EQ(shapes[0].Text, "13 bytes");
+  SetProgramResourceReader(nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The model of the captionless widgets (box, rounded box, circle, FT8xx
-// clock): the rows a new widget writes and their order,
+// clock) and the audio block: the rows a new widget writes and their order,
 // the defaults chosen by the board's display controller, the inspector's
 // property sets, the capability matrix and the object types.
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 
 #include "designer/core/pnra_constants.h"
 #include "designer/diagram/capabilities.h"
+#include "designer/widgets/dgr_audio.h"
 #include "designer/widgets/dgr_box.h"
 #include "designer/widgets/dgr_circle.h"
 #include "designer/widgets/dgr_clock.h"
@@ -331,6 +332,48 @@ TEST(WidgetShapesModel, ObjectTypes) {
   EXPECT_EQ(query<IOvStaticProperty>(&clock), nullptr);
   EXPECT_EQ((std::vector<int>{_otCircle, _otBox, _otBox_Round, _otAudio, _otEveClock}),
             (std::vector<int>{9, 13, 15, 24, 25}));
+}
+
+// The audio block needs its picture: without the program's resource it is
+// not made; with one it is a fixed 30 by 30 block that answers nothing.
+TEST(WidgetShapesModel, AudioBlock) {
+  SetProgramResourceReader(nullptr);
+  try {
+    TDgrAudio missing;
+    FAIL() << "an audio block was made without its picture";
+  } catch (const EResNotFound& e) {
+    EXPECT_STREQ(e.what(), "Resource AUDIO_IMG not found");
+  }
+  SetProgramResourceReader([](const std::string& name, std::string& bytes) {
+    bytes = "picture of " + name;
+    return name == "AUDIO_IMG";
+  });
+  TBoardGuard board(true);
+  TDgrAudio audio;
+  EXPECT_EQ(audio.Width, 30);
+  EXPECT_EQ(audio.Height, 30);
+  EXPECT_EQ(audio.Picture, "picture of AUDIO_IMG");
+  EXPECT_EQ(audio.BufferSize, 5000);
+  EXPECT_EQ(audio.Restrictions,
+            (int64_t(1) << crNoResize) | (int64_t(1) << crNoRotation) | (int64_t(1) << crKeepRatio));
+  for (const auto& handle : audio.Handles) EXPECT_FALSE(handle.Visible);
+  EXPECT_EQ(audio.Pen.Style, psClear);
+  EXPECT_EQ(audio.Pen.Width, 0);
+  EXPECT_EQ(PropertySetHex(audio.PropertySet()), "00 00 00 00 00 00 00 00 00 08 00 00 00 00 00");
+  EXPECT_EQ(audio.PropertySet(), SetOf({"BufferSize"}));
+  EXPECT_EQ(ObjTypeOfControl(&audio), qb::designer::_otAudio);
+  for (const auto& capability : Capabilities())
+    EXPECT_FALSE(capability.Answers(audio)) << capability.Name;
+  // Tag keeps the component's 0, its declared default: not written.
+  EXPECT_EQ(RowNames(audio),
+            (std::vector<std::string>{"Width", "Height", "BufferSize", "Brush", "SelBrush", "Color", "SelColor",
+                                      "Pen", "Restrictions", "MinWidth", "MinHeight", "Cursor", "Visible", "Layer",
+                                      "ShowHint"}));
+  // Neither a screen file nor the palette knows it.
+  test::EnsureRegistered();
+  EXPECT_FALSE(ClassRegistry().Find("TDgrAudio"));
+  EXPECT_FALSE(CurrentWidgetClasses().Find("TDgrAudio"));
+  SetProgramResourceReader(nullptr);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Boxes, circles and the FT8xx clock painted on a white
+// Boxes, circles, the FT8xx clock and the audio block painted on a white
 // image with the Qt drawer, and pnra-tool rendering them. Expected pixels
 // come from the widgets' colours ($00BBGGRR) and geometry: probes lie at
 // least 1.5 pixels from every edge or inside a shape that covers them
@@ -9,6 +9,7 @@
 #include <functional>
 #include <fstream>
 
+#include "designer/widgets/dgr_audio.h"
 #include "designer/widgets/dgr_box.h"
 #include "designer/widgets/dgr_circle.h"
 #include "designer/widgets/dgr_clock.h"
@@ -20,6 +21,7 @@
 #include <QImage>
 
 #include "designer/diagram/qt/render.h"
+#include "designer/widgets/qt/widget_resources.h"
 #endif
 
 namespace qb::widgets {
@@ -144,6 +146,23 @@ TEST(WidgetShapesPixels, BoxesAndTheirPressedLook) {
   Keep(filled, "box-round.png");
   EXPECT_EQ(At(filled, 25, 12), kSilver);
   EXPECT_EQ(At(filled, 1, 1), kWhite);
+}
+
+// The speaker picture lands pixel for pixel on the 30 by 30 block.
+TEST(WidgetShapesPixels, AudioBlockShowsItsSpeaker) {
+  InstallWidgetResources();
+  EXPECT_FALSE(ReadProgramResource("AUDIO_IMG").empty());
+  EXPECT_THROW(ReadProgramResource("NO_SUCH_IMG"), EResNotFound);
+  const QImage image = PaintOne<TDgrAudio>(40, 40, [](TDgrAudio& a) { a.Left = 5, a.Top = 5; });
+  Keep(image, "audio.png");
+  const QImage icon(QStringLiteral(":/qb/widgets/AUDIO_IMG"));
+  ASSERT_EQ(icon.size(), QSize(30, 30));
+  const QRgb ink = icon.pixel(7, 15);
+  EXPECT_EQ(qAlpha(ink), 255) << "the speaker's body is opaque";
+  EXPECT_EQ(At(image, 5 + 7, 5 + 15), (TRgb{qRed(ink), qGreen(ink), qBlue(ink)}));
+  EXPECT_EQ(At(image, 5 + 1, 5 + 1), kWhite) << "the picture is clear around the speaker";
+  EXPECT_EQ(At(image, 2, 2), kWhite);
+  SetProgramResourceReader(nullptr);
 }
 
 TEST(WidgetShapesPixels, PnraToolRendersTheShapes) {
