@@ -188,7 +188,7 @@ class TCustomDiagramBlock : public TComponent {
   // else line by line through TextOut at whole device pixels.
   virtual void PaintTextCells(TDrawContext& context);
   // Sets the drawer's pen and brush from the block, draws the shadow, then
-  // PaintShape.
+  // PaintShape, then the picture stretched over the block.
   virtual void PaintBlock(TDrawContext& context);
   // Left, Top, Left + Width, Top + Height.
   TDrawRect DrawingRect() const;
@@ -229,7 +229,7 @@ class TCustomDiagramBlock : public TComponent {
   std::string Hint;
   bool ShowHint = TPackDefaults::ShowHint;
   int Cursor = 0;  // crDefault
-  std::string Bitmap, MetaFile, Picture;  // graphics as stored data
+  std::string Bitmap, MetaFile, Picture;  // graphics as stored data (Picture: the bytes of a picture file)
   std::string StringData;
   bool Visible = true;
   int Layer = 0;

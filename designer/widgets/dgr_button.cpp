@@ -24,12 +24,6 @@ int WholePixels(double value) {
   return int(std::min(std::nearbyint(value), 1e9));
 }
 
-bool PressedLook(const TCustomDiagramBlock& block, const TDrawContext& c) {
-  return c.Diagram != nullptr && c.Diagram->Moving() && c.Diagram->IsSelected(&block);
-}
-
-TValue Bool(bool v) { return TValue::OfInt(v ? 1 : 0); }
-
 }  // namespace
 
 // ---- TDgrButton ------------------------------------------------------------------------
@@ -130,10 +124,10 @@ const TClassInfo& TDgrButton::StaticClassInfo() {
                              [](C& b, const TValue& v) { b.SetTextAlignVertical(TTextAlignmentVertical(v.Int)); }),
                          TextAlignmentVerticalInfo()));
     r.push_back(AccessorProp<C>(
-        "VerticalText", TPropKind::Boolean, [](C& b) { return Bool(b.FVerticalText); },
+        "VerticalText", TPropKind::Boolean, [](C& b) { return BoolValue(b.FVerticalText); },
         [](C& b, const TValue& v) { b.SetVerticalText(v.Int != 0); }));
     r.push_back(AccessorProp<C>(
-        "SystemFont", TPropKind::Boolean, [](C& b) { return Bool(b.FSystemFont); },
+        "SystemFont", TPropKind::Boolean, [](C& b) { return BoolValue(b.FSystemFont); },
         [](C& b, const TValue& v) { b.SetSystemFont(v.Int != 0); }));
     Append(r, SoundProps<C>());
     r.push_back(AccessorProp<C>(
@@ -381,7 +375,7 @@ const TClassInfo& TDgrEveButton::StaticClassInfo() {
     pressTo.Idents = &ColorIdents();
     r.push_back(pressTo);
     r.push_back(AccessorProp<C>(
-        "PressColorEnabled", TPropKind::Boolean, [](C& b) { return Bool(b.GetPressColorEnabled()); },
+        "PressColorEnabled", TPropKind::Boolean, [](C& b) { return BoolValue(b.GetPressColorEnabled()); },
         [](C& b, const TValue& v) { b.SetPressColorEnabled(v.Int != 0); }));
     r.push_back(MakeProp<C, bool>("Static_", TPropKind::Boolean, &C::FStatic));
     r.push_back(MakeProp<C, uint8_t>("StartChar", TPropKind::Integer, &C::FStartChar));
@@ -391,14 +385,14 @@ const TClassInfo& TDgrEveButton::StaticClassInfo() {
                              [](C& b, const TValue& v) { b.SetTextAlign(TTextAlignment(v.Int)); }),
                          TextAlignmentInfo()));
     r.push_back(AccessorProp<C>(
-        "SystemFont", TPropKind::Boolean, [](C& b) { return Bool(b.FSystemFont); },
+        "SystemFont", TPropKind::Boolean, [](C& b) { return BoolValue(b.FSystemFont); },
         [](C& b, const TValue& v) { b.SetSystemFont(v.Int != 0); }));
     Append(r, SoundProps<C>());
     r.push_back(AccessorProp<C>(
         "Caption", TPropKind::String, [](C& b) { return TValue::OfStr(b.GetCaption()); },
         [](C& b, const TValue& v) { b.SetCaption(v.Str); }));
     r.push_back(AccessorProp<C>(
-        "Flat", TPropKind::Boolean, [](C& b) { return Bool(b.FFlat); },
+        "Flat", TPropKind::Boolean, [](C& b) { return BoolValue(b.FFlat); },
         [](C& b, const TValue& v) { b.SetFlat(v.Int != 0); }));
     r.push_back(MakeProp<C, bool>("Active", TPropKind::Boolean, &TWidgetEvents::Active));
     r.push_back(AccessorProp<C>(

@@ -1,8 +1,11 @@
 #include "designer/diagram/qt/qt_drawer.h"
 
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "designer/diagram/tft_utils.h"
@@ -237,6 +240,17 @@ void TQtDrawer::Line(double x1, double y1, double x2, double y2) {
   BeginWholePixels(AxisAligned(path, FPainter.worldTransform()));
   FPainter.setPen(pen);
   FPainter.drawLine(QLineF(x1, y1, x2, y2));
+  FPainter.restore();
+}
+
+void TQtDrawer::Picture(const TDrawRect& rect, const std::string& data) {
+  if (data.empty() || !Finite({rect.Left, rect.Top, rect.Right, rect.Bottom})) return;
+  QImage image;
+  if (!image.loadFromData(reinterpret_cast<const uchar*>(data.data()), int(std::min<size_t>(data.size(), INT_MAX))))
+    return;
+  FPainter.save();
+  FPainter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  FPainter.drawImage(CornerRect(rect.Left, rect.Top, rect.Right, rect.Bottom), image);
   FPainter.restore();
 }
 

@@ -35,6 +35,9 @@ class TQtDrawer : public IDrawer {
   void Polygon(const std::vector<TDrawPoint>& points) override;
   void Path(const TDrawerPath& path) override;
   void Line(double x1, double y1, double x2, double y2) override;
+  // Decoded by Qt's image readers and drawn smoothly; at scale 1 a picture
+  // of the rectangle's size lands pixel for pixel.
+  void Picture(const TDrawRect& rect, const std::string& data) override;
   void TextInRect(const TDrawRect& rect, const std::string& text, const TDiagramFont& font,
                   const TTextFormat& format) override;
   void TextOut(int x, int y, const std::string& text, const TDiagramFont& font, double scale) override;
