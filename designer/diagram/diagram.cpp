@@ -254,6 +254,11 @@ TCustomDiagramBlock* TatDiagram::FindControl(const std::string& name) const {
   return nullptr;
 }
 
+void TatDiagram::PushUndoStack(const std::string& actionName) {
+  if (FPainting) return;
+  FUndo.Push(*this, actionName);
+}
+
 TDrawRect TatDiagram::DeviceBounds() const {
   TDrawRect r;
   bool first = true;

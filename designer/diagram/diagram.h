@@ -1,8 +1,8 @@
 // The plain diagram: the drawing surface that holds blocks. It keeps the
 // blocks in z-order (the first is painted first), the one ordered selection
 // list, the moving state, the drawing scale, the rulers, its settings (snap
-// grid, page, layers ...: diagram_settings.h) and the block-drawing
-// events. Painting first runs every block's layout step, then
+// grid, page, layers ...: diagram_settings.h), the undo stack and the
+// block-drawing events. Painting first runs every block's layout step, then
 // paints the blocks through a drawer; setters called while it lays out or
 // paints only store and request no further paint.
 #pragma once
@@ -14,6 +14,7 @@
 #include "designer/diagram/blocks.h"
 #include "designer/diagram/diagram_settings.h"
 #include "designer/diagram/drawer.h"
+#include "designer/diagram/undo.h"
 
 namespace qb::diagram {
 
@@ -112,6 +113,11 @@ class TatDiagram : public TComponent {
   // The block of that name, null when there is none.
   TCustomDiagramBlock* FindControl(const std::string& name) const;
 
+  // ---- undo (undo.h) -----------------------------------------------------------
+  TDiagramUndoStack& UndoStack() { return FUndo; }
+  // Records the diagram as it stands now; nothing while it lays out or paints.
+  void PushUndoStack(const std::string& actionName = {});
+
 
   // ---- events ---------------------------------------------------------------
   // Draws a block in place of its block painting when it returns true (the
@@ -146,6 +152,7 @@ class TatDiagram : public TComponent {
   bool FGDIPlus = true;
   bool FPainting = false;
   std::vector<TCustomDiagramBlock*> FSelection;
+  TDiagramUndoStack FUndo;
 };
 
 }  // namespace qb::diagram

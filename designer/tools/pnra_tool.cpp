@@ -14,8 +14,8 @@
 //       output by the writer's rules (line breaks as in the input)
 //   pnra-tool render IN.txt --out OUT.png [--zoom N]
 //       paints the diagram of an object text (pnra_render.cpp) into a PNG,
-//       at N percent with --zoom; the screen widgets (buttons ...) paint as
-//       on a screen
+//       at N percent with --zoom; a screen (TOvDiagram) on its colour, the
+//       screen widgets (buttons ...) as on a screen
 //   pnra-tool new CLASS [--ft8xx] --dump
 //       makes a new widget of the class (current or legacy) as a screen of a
 //       board with another display controller, or with --ft8xx of an FT8xx
@@ -48,6 +48,7 @@
 #include "ide/common/ide_utils.h"
 #include "designer/diagram/blocks.h"
 #include "designer/diagram/object_text.h"
+#include "designer/diagram/ov_diagram.h"
 #include "designer/widgets/widget_classes.h"
 #include "platform/paths.h"
 #include "platform/user_folders.h"
@@ -265,6 +266,7 @@ int PictureArray(const std::vector<std::string>& args, const TBoardDefsFolder& f
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   qb::widgets::RegisterWidgetClasses();
+  qb::diagram::RegisterScreenClass();
 #ifdef QB_PNRA_RENDER
   if (!args.empty() && args[0] == "render") return RenderCommand(args, argv[0]);
 #endif

@@ -1,6 +1,6 @@
 // pnra-tool render at a zoom: the blocks' device pixels are their
 // coordinates times the zoom, and a zoom that is no whole percentage from 1
-// to 5000 is refused.
+// to 5000 is refused; a screen's text paints on the screen's colour.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -41,6 +41,22 @@ TEST(ViewRender, PnraToolRendersAtTheZoomGiven) {
     EXPECT_EQ(run.Code, 2) << bad;
     EXPECT_NE(run.Output.find("is not a whole percentage from 1 to 5000"), std::string::npos) << run.Output;
   }
+}
+
+TEST(ViewRender, PnraToolRendersAScreenOnItsColour) {
+  const std::string in = std::string(QB_TEST_DATA_DIR) + "/designer_view/fixtures/screen.txt";
+  const auto out = qb::test::ProgramScratch() / "screen.png";
+  std::filesystem::remove(out);
+  const auto run = qb::test::RunTool({QB_PNRA_TOOL, "render", in, "--out", out.string(), "--zoom", "200"});
+  ASSERT_EQ(run.Code, 0) << run.Output;
+  const QImage image(QString::fromStdString(out.string()));
+  ASSERT_FALSE(image.isNull());
+  // The screen's colour 6052956 is $5C5C5C: grey 92 around the red block
+  // (10..60 by 10..35 at twice the size).
+  EXPECT_EQ(image.pixelColor(5, 5), QColor(92, 92, 92));
+  EXPECT_EQ(image.pixelColor(22, 22), QColor(Qt::red));
+  EXPECT_EQ(image.pixelColor(118, 68), QColor(Qt::red));
+  EXPECT_EQ(image.pixelColor(121, 68), QColor(92, 92, 92));
 }
 
 }  // namespace

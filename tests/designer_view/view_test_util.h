@@ -32,6 +32,11 @@ struct TViewFixture {
     return diagram.AddControl(std::move(b));
   }
   TDiagramController& Controller() { return *view.Controller(); }
+  // The diagram as it stands is where undo stops.
+  void Baseline() {
+    diagram.UndoStack().Clear();
+    diagram.PushUndoStack();
+  }
   QWidget* Port() { return view.viewport(); }
   // The client pixel of a diagram point (rounded).
   QPoint Client(double x, double y) const { return view.DiagramToClient(QPointF(x, y)).toPoint(); }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "designer/diagram/diagram_edit.h"
+#include "designer/diagram/group_block.h"
 
 namespace qb::diagram {
 
@@ -36,7 +37,23 @@ int SteppedZoom(const TatDiagram& diagram, double steps) {
   return int(std::clamp(std::nearbyint(target), double(lo), double(hi)));
 }
 
-TDiagramController::TDiagramController(TatDiagram& diagram) : FDiagram(diagram) {}
+TDiagramController::TDiagramController(TatDiagram& diagram) : FDiagram(diagram) {
+  // Undo needs a first snapshot to go back to.
+  if (FDiagram.UndoStack().Count() == 0) FDiagram.PushUndoStack();
+}
+
+void TDiagramController::Record(const std::string& actionName) {
+  if (RecordUndo) FDiagram.PushUndoStack(actionName);
+}
+
+std::vector<TDiagramController::TGeometry> TDiagramController::MovableSelection() const {
+  std::vector<TCustomDiagramBlock*> blocks;
+  for (size_t i = 0; i < FDiagram.SelectedCount(); ++i)
+    if (!HasRestriction(*FDiagram.Selecteds(i), crNoMove)) CollectWithMembers(FDiagram, FDiagram.Selecteds(i), blocks);
+  std::vector<TGeometry> out;
+  for (TCustomDiagramBlock* b : blocks) out.push_back(Save(*b));
+  return out;
+}
 
 // ---- geometry of a dragged block ------------------------------------------------
 
@@ -214,7 +231,10 @@ TCustomDiagramBlock* TDiagramController::PickAt(TDrawPoint client) const {
   const double tolerance = 3 / view.Scale;
   for (size_t i = FDiagram.ControlCount(); i-- > 0;) {
     TCustomDiagramBlock* b = FDiagram.Controls(i);
-    if (Pickable(*b) && BlockContains(*b, p, tolerance)) return b;
+    if (!Pickable(*b) || !BlockContains(*b, p, tolerance)) continue;
+    // A member stands for its outermost group.
+    TCustomDiagramBlock* outer = OutermostBlock(FDiagram, b);
+    return outer != nullptr && Pickable(*outer) ? outer : nullptr;
   }
   return nullptr;
 }
@@ -242,11 +262,48 @@ void TDiagramController::ClearSelection() {
   NotifySelection(before);
 }
 
-size_t TDiagramController::DeleteSelected() {
+size_t TDiagramController::DeleteSelected(const std::string& actionName) {
   const auto before = Selection();
   const size_t n = DeleteSelection(FDiagram);
+  if (n > 0) Record(actionName);
   NotifySelection(before);
   return n;
+}
+
+TGroupBlock* TDiagramController::GroupSelected() {
+  const auto before = Selection();
+  TGroupBlock* group = GroupSelection(FDiagram);
+  if (group != nullptr) Record("Group");
+  NotifySelection(before);
+  return group;
+}
+
+size_t TDiagramController::UngroupSelected() {
+  const auto before = Selection();
+  const size_t n = UngroupSelection(FDiagram);
+  if (n > 0) Record("Ungroup");
+  NotifySelection(before);
+  return n;
+}
+
+std::vector<TCustomDiagramBlock*> TDiagramController::Paste(const std::string& text) {
+  const auto before = Selection();
+  std::vector<TCustomDiagramBlock*> pasted = PasteText(FDiagram, text);
+  if (!pasted.empty()) Record("Paste");
+  NotifySelection(before);
+  return pasted;
+}
+
+bool TDiagramController::Undo() { return Step(true); }
+bool TDiagramController::Redo() { return Step(false); }
+
+bool TDiagramController::Step(bool back) {
+  CancelDrag();
+  CancelInsert();
+  const auto before = Selection();
+  const bool done = back ? FDiagram.UndoStack().Undo(FDiagram) : FDiagram.UndoStack().Redo(FDiagram);
+  NotifySelection(before);
+  return done;
 }
 
 int TDiagramController::HandleUnder(TDrawPoint client, TCustomDiagramBlock** block) const {
@@ -280,7 +337,11 @@ void TDiagramController::StartHandleDrag(TCustomDiagramBlock& block, int handle)
     FAction = daRotating;
   else
     FAction = daResizing;
-  FOriginal = {Save(block)};
+  FOriginal.clear();
+  // A group carries its members along (they are scaled with it).
+  std::vector<TCustomDiagramBlock*> blocks;
+  CollectWithMembers(FDiagram, &block, blocks);
+  for (TCustomDiagramBlock* b : blocks) FOriginal.push_back(Save(*b));
   FCurrent = FOriginal;
   FPressed = &block;
 }
@@ -307,6 +368,7 @@ void TDiagramController::MouseDown(TMouseButton button, TDrawPoint client, TShif
     NotifySelection(before);
     return;
   }
+  UpdateGroupBounds(FDiagram);
   TCustomDiagramBlock* handleBlock = nullptr;
   const int handle = HandleUnder(client, &handleBlock);
   if (handle >= 0) {
@@ -326,16 +388,11 @@ void TDiagramController::MouseDown(TMouseButton button, TDrawPoint client, TShif
     FPressed = b;
     if (FDiagram.IsSelected(b)) {
       FAction = daMoving;
-      FOriginal.clear();
-      // The block pressed first, so that it is the one that snaps.
-      FOriginal.push_back(Save(*b));
-      for (size_t i = 0; i < FDiagram.SelectedCount(); ++i) {
-        TCustomDiagramBlock* s = FDiagram.Selecteds(i);
-        if (s != b) FOriginal.push_back(Save(*s));
-      }
-      FOriginal.erase(std::remove_if(FOriginal.begin(), FOriginal.end(),
-                                     [](const TGeometry& g) { return HasRestriction(*g.Block, crNoMove); }),
-                      FOriginal.end());
+      // The selection with the members of its groups; the block pressed
+      // first, so that it is the one that snaps.
+      FOriginal = MovableSelection();
+      const auto lead = std::find_if(FOriginal.begin(), FOriginal.end(), [b](const TGeometry& g) { return g.Block == b; });
+      if (lead != FOriginal.end()) std::rotate(FOriginal.begin(), lead, lead + 1);
       FCurrent = FOriginal;
       FDiagram.SetMoving(true);
     }
@@ -367,9 +424,23 @@ void TDiagramController::DragTo(TDrawPoint client) {
       if (OnMoving) OnMoving(Blocks(FCurrent), dx, dy);
       break;
     }
-    case daResizing:
+    case daResizing: {
       FCurrent[0] = Resized(FOriginal[0], FPressDiagram, p);
+      // The members of a group are scaled with it.
+      const TGeometry& g0 = FOriginal[0];
+      const TGeometry& g1 = FCurrent[0];
+      const double sx = g0.Width != 0 ? g1.Width / g0.Width : 1, sy = g0.Height != 0 ? g1.Height / g0.Height : 1;
+      for (size_t i = 1; i < FOriginal.size(); ++i) {
+        TGeometry m = FOriginal[i];
+        auto x = [&](double v) { return g1.Left + (v - g0.Left) * sx; };
+        auto y = [&](double v) { return g1.Top + (v - g0.Top) * sy; };
+        m.Left = x(m.Left), m.Top = y(m.Top), m.Width *= sx, m.Height *= sy;
+        m.SourceLeft = x(m.SourceLeft), m.TargetLeft = x(m.TargetLeft);
+        m.SourceTop = y(m.SourceTop), m.TargetTop = y(m.TargetTop);
+        FCurrent[i] = m;
+      }
       break;
+    }
     case daRotating:
       FCurrent[0] = Turned(FOriginal[0], FPressDiagram, p);
       break;
@@ -410,10 +481,13 @@ void TDiagramController::FinishDrag() {
   const TDiagramAction action = FAction;
   FAction = daNone;
   FDiagram.SetMoving(false);
+  UpdateGroupBounds(FDiagram);
   if (action == daMoving) {
+    Record("Move");
     if (OnAfterMove) OnAfterMove(Blocks(FCurrent));
-  } else if (OnAfterResize) {
-    OnAfterResize(*FCurrent.front().Block);
+  } else {
+    Record(action == daResizing ? "Resize" : action == daRotating ? "Rotate" : "Rotation centre");
+    if (OnAfterResize) OnAfterResize(*FCurrent.front().Block);
   }
 }
 
@@ -502,6 +576,7 @@ TCustomDiagramBlock& TDiagramController::InsertAt(std::unique_ptr<TCustomDiagram
     if (block->Width == 0 && block->Height == 0) block->Width = block->Height = kInsertSize;
   }
   TCustomDiagramBlock& added = InsertBlock(FDiagram, std::move(block));
+  Record("Insert");
   if (OnControlInserted) OnControlInserted(added);
   return added;
 }
@@ -515,19 +590,19 @@ void TDiagramController::PlaceInsert(TDrawPoint client) {
 // ---- keys and wheel ------------------------------------------------------------------------
 
 void TDiagramController::MoveSelectionBy(double dx, double dy) {
-  std::vector<TGeometry> moved;
-  for (size_t i = 0; i < FDiagram.SelectedCount(); ++i)
-    if (!HasRestriction(*FDiagram.Selecteds(i), crNoMove)) moved.push_back(Save(*FDiagram.Selecteds(i)));
+  const std::vector<TGeometry> moved = MovableSelection();
   ClampToPaper(moved, dx, dy);
   if (moved.empty() || (dx == 0 && dy == 0)) return;
   for (const TGeometry& g : moved) Apply(Translated(g, dx, dy));
+  Record("Move");
   if (OnAfterMove) OnAfterMove(Blocks(moved));
 }
 
 void TDiagramController::ResizeSelectionBy(double dw, double dh) {
+  std::vector<TCustomDiagramBlock*> resized;
   for (size_t i = 0; i < FDiagram.SelectedCount(); ++i) {
     TCustomDiagramBlock& b = *FDiagram.Selecteds(i);
-    if (HasRestriction(b, crNoResize) || IsLine(b)) continue;
+    if (HasRestriction(b, crNoResize) || IsLine(b) || IsGroupBlock(&b)) continue;
     TGeometry g = Save(b);
     g.Width = std::max({g.Width + dw, double(b.MinWidth), 1.0});
     g.Height = std::max({g.Height + dh, double(b.MinHeight), 1.0});
@@ -539,8 +614,12 @@ void TDiagramController::ResizeSelectionBy(double dw, double dh) {
     }
     if (g.Width == b.Width && g.Height == b.Height) continue;
     Apply(g);
-    if (OnAfterResize) OnAfterResize(b);
+    resized.push_back(&b);
   }
+  if (resized.empty()) return;
+  Record("Resize");
+  for (TCustomDiagramBlock* b : resized)
+    if (OnAfterResize) OnAfterResize(*b);
 }
 
 void TDiagramController::SelectNext(bool backwards) {
@@ -597,7 +676,7 @@ bool TDiagramController::KeyDown(int key, TShiftState shift) {
     }
     case kKeyDelete:
       if (!allows(kaDelete) || FAction != daNone || FDiagram.SelectedCount() == 0) break;
-      DeleteSelection(FDiagram);
+      if (DeleteSelection(FDiagram) > 0) Record("Delete");
       done = true;
       break;
     case kKeyTab:

@@ -5,7 +5,10 @@
 // rotation centre, places a block in insert mode, and raises the events a
 // screen binds. It changes only the diagram (whose paint requests reach the
 // window) and its own state, which the view draws: the band and, without
-// live drag, the outlines of what is being dragged.
+// live drag, the outlines of what is being dragged. Each finished edit
+// records one undo step on the diagram, named after it ("Move", "Resize",
+// "Rotate", "Rotation centre", "Insert", "Delete", "Group", "Ungroup",
+// "Paste").
 #pragma once
 
 #include <functional>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "designer/diagram/diagram.h"
+#include "designer/diagram/group_block.h"
 #include "designer/diagram/view/view_geometry.h"
 #include "ide/editor/control/syn_edit_commands.h"
 
@@ -47,6 +51,7 @@ int SteppedZoom(const TatDiagram& diagram, double steps);
 
 class TDiagramController {
  public:
+  // Records a first undo snapshot when the diagram's stack is empty.
   explicit TDiagramController(TatDiagram& diagram);
   TDiagramController(const TDiagramController&) = delete;
   TDiagramController& operator=(const TDiagramController&) = delete;
@@ -96,8 +101,23 @@ class TDiagramController {
   bool Pickable(const TCustomDiagramBlock& block) const;
   void SelectAll();
   void ClearSelection();
-  // Deletes the selection as the Delete key does.
-  size_t DeleteSelected();
+  // Deletes the selection as the Delete key does (the undo step named as
+  // given: a cut is a delete too).
+  size_t DeleteSelected(const std::string& actionName = "Delete");
+  // Groups and ungroups the selection (group_block.h); pastes the text of
+  // copied blocks (diagram_edit.h: an unreadable text throws and pastes
+  // nothing).
+  TGroupBlock* GroupSelected();
+  size_t UngroupSelected();
+  std::vector<TCustomDiagramBlock*> Paste(const std::string& text);
+  // Undo and redo on the diagram's stack; a drag or an insertion ends
+  // first. False when there was no step.
+  bool Undo();
+  bool Redo();
+  // Whether finished edits record undo steps.
+  bool RecordUndo = true;
+  // Records an undo step now (for edits made around the controller).
+  void Record(const std::string& actionName);
 
   // ---- what the view draws over the blocks ---------------------------------------------
   bool BandVisible() const { return FAction == daSelecting && FDragging; }
@@ -151,6 +171,9 @@ class TDiagramController {
   std::vector<TCustomDiagramBlock*> Selection() const;
   void NotifySelection(const std::vector<TCustomDiagramBlock*>& before);
   std::vector<TCustomDiagramBlock*> Blocks(const std::vector<TGeometry>& g) const;
+  // The selected blocks that may move, with the members of selected groups.
+  std::vector<TGeometry> MovableSelection() const;
+  bool Step(bool back);
 
   TatDiagram& FDiagram;
   double FScrollX = 0, FScrollY = 0;

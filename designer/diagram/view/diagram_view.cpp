@@ -1,6 +1,9 @@
 #include "designer/diagram/view/diagram_view.h"
 
+#include <QClipboard>
 #include <QDragMoveEvent>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QDropEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -14,6 +17,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "designer/diagram/diagram_edit.h"
+#include "designer/diagram/group_block.h"
 #include "designer/diagram/qt/qt_drawer.h"
 #include "designer/diagram/qt/qt_measurer.h"
 #include "ide/editor/view/key_translation.h"
@@ -179,6 +184,7 @@ void TDiagramView::paintEvent(QPaintEvent*) {
     painter.fillRect(viewport()->rect(), palette().color(QPalette::Window));
     return;
   }
+  UpdateGroupBounds(*FDiagram);
   FInPaint = true;
   ++FPaintCount;
   const QColor back = DrawerColor(FDiagram->Color);
@@ -478,6 +484,36 @@ bool TDiagramView::viewportEvent(QEvent* event) {
   return QAbstractScrollArea::viewportEvent(event);
 }
 
+// ---- clipboard --------------------------------------------------------------------------
+
+bool TDiagramView::CanCopy() const { return FDiagram != nullptr && CanCopySelection(*FDiagram); }
+
+bool TDiagramView::HasClipboardContent() {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  return data != nullptr && data->hasFormat(QString::fromLatin1(kClipboardFormat));
+}
+
+void TDiagramView::CopySelection() {
+  if (!CanCopy()) return;
+  const std::string text = SelectionToText(*FDiagram);
+  auto* data = new QMimeData;
+  data->setData(QString::fromLatin1(kClipboardFormat), QByteArray::fromStdString(text));
+  data->setText(platform::AnsiToQString(text));
+  QGuiApplication::clipboard()->setMimeData(data);
+}
+
+void TDiagramView::CutSelection() {
+  if (!CanCopy()) return;
+  CopySelection();
+  FController->DeleteSelected("Cut");
+}
+
+bool TDiagramView::Paste() {
+  if (FController == nullptr || !HasClipboardContent()) return false;
+  const QByteArray bytes = QGuiApplication::clipboard()->mimeData()->data(QString::fromLatin1(kClipboardFormat));
+  return !FController->Paste(bytes.toStdString()).empty();
+}
+
 // ---- editing a block's text in place ---------------------------------------------------------
 
 void TDiagramView::OpenTextEditor(TCustomDiagramBlock& block) {
@@ -515,6 +551,7 @@ void TDiagramView::CloseTextEditor(bool commit) {
   if (value == block->Cell(0)->Text) return;
   block->Cell(0)->Text = value;
   block->Redraw();
+  if (FController != nullptr) FController->Record("Edit text");
   if (OnAfterEditText) OnAfterEditText(*block);
 }
 

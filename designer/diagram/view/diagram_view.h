@@ -4,8 +4,10 @@
 // the rulers) and hands mouse, keys and wheel to the diagram's controller.
 // Zoom is the diagram's, in percent; the wheel zooms about the mouse while
 // the diagram's wheel zoom is on. Before each paint every block runs its
-// layout step (through the diagram's painting), and nothing the blocks do
-// while they are painted asks for another paint.
+// layout step (through the diagram's painting) and the groups cover their
+// members again, and nothing the blocks do while they are painted asks for
+// another paint. The clipboard carries blocks as object text under a format
+// of its own.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -47,6 +49,22 @@ class TDiagramView : public QAbstractScrollArea {
   QRectF PaperRect() const;
   // Scroll bars follow the diagram's size (blocks and paper) at its zoom.
   void UpdateScrollRange();
+
+  // ---- clipboard ------------------------------------------------------------------
+  static constexpr const char* kClipboardFormat = "application/x-quorbasic-diagram-blocks";
+  // Whether something is selected to copy, and whether the clipboard holds
+  // blocks (in the format above; plain text does not count).
+  bool CanCopy() const;
+  static bool HasClipboardContent();
+  // The selected blocks (with the members of selected groups) to the
+  // clipboard, in the format above and as plain object text.
+  void CopySelection();
+  // Copies, then deletes the selection (one undo step "Cut").
+  void CutSelection();
+  // Puts the clipboard's blocks on the diagram (names made unique), selected;
+  // false when the clipboard holds none. Content that cannot be read throws
+  // (EParserError, EDiagramError) and pastes nothing.
+  bool Paste();
 
   // ---- events --------------------------------------------------------------------
   // After the blocks are painted, before the selection and the rulers, on

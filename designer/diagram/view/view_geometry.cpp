@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "designer/diagram/diagram.h"
+#include "designer/diagram/group_block.h"
 
 namespace qb::diagram {
 
@@ -13,10 +14,10 @@ TViewTransform ViewTransformOf(const TatDiagram& diagram, double scrollX, double
 
 bool HandleShown(const TCustomDiagramBlock& b, int handle) {
   if (IsLine(b)) return (handle == 0 || handle == 1) && b.Handles[size_t(handle)].Visible && !HasRestriction(b, crNoResize);
-  const bool turns = !HasRestriction(b, crNoRotation);
+  const bool turns = !IsGroupBlock(&b) && !HasRestriction(b, crNoRotation);
   if (handle == 8 || handle == kRotationKnob) return turns && b.Handles[8].Visible;
   if (handle < 0 || handle > 7 || !b.Handles[size_t(handle)].Visible) return false;
-  if (b.Handles[size_t(handle)].RotateStyle == hrRotate) return turns;
+  if (b.Handles[size_t(handle)].RotateStyle == hrRotate && !IsGroupBlock(&b)) return turns;
   return !HasRestriction(b, crNoResize);
 }
 

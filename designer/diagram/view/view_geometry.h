@@ -35,7 +35,8 @@ constexpr double kKnobDistance = 20;  // client pixels above the top edge
 // Whether a handle (0 to 8, or the knob) is shown on a selected block:
 // 0 to 7 while visible and either resizing (without crNoResize) or turning
 // (rotate style, without crNoRotation); 8 and the knob while handle 8 is
-// visible and the block may turn. A line shows its two end handles.
+// visible and the block may turn. A group shows 0 to 7 only (it does not
+// turn); a line its two end handles.
 bool HandleShown(const TCustomDiagramBlock& block, int handle);
 // Where a handle is, in diagram units (the knob needs the scale: it keeps
 // its distance in client pixels).

@@ -2,6 +2,14 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
+#include <QDockWidget>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -13,7 +21,10 @@
 #include <QToolBar>
 #include <vector>
 
+#include "designer/diagram/diagram_edit.h"
+#include "designer/diagram/group_block.h"
 #include "designer/diagram/object_text.h"
+#include "designer/diagram/ov_diagram.h"
 #include "platform/qt/qt_text.h"
 
 namespace qb::diagram {
@@ -35,17 +46,19 @@ std::unique_ptr<TatDiagram> DiagramOf(std::unique_ptr<TComponent> root) {
   return diagram;
 }
 
+// A new screen of a 480 x 272 display.
 std::unique_ptr<TatDiagram> EmptyPage() {
-  auto d = std::make_unique<TatDiagram>();
-  d->PageSettings.Orientation = dpoLandscape;
+  auto d = std::make_unique<qb::diagram::TOvDiagram>();
+  d->Color = clWhite;
   d->PageSettings.PaperName = "480x272";
   d->PageSettings.PaperWidth = 480;
   d->PageSettings.PaperHeight = 272;
   d->SnapGrid.Visible = true;
   d->SnapGrid.Style = gsLines;
-  d->SetTopRuler({true, 20});
-  d->SetLeftRuler({true, 20});
-  return d;
+  d->SetShowRuler(true);
+  d->UndoStack().Clear();
+  d->PushUndoStack();
+  return std::unique_ptr<TatDiagram>(d.release());
 }
 
 QString Names(const std::vector<TCustomDiagramBlock*>& blocks) {
@@ -76,8 +89,80 @@ TDiagramDemoWindow::TDiagramDemoWindow() {
     painter.setPen(QPen(Qt::black, 2));
     painter.drawRect(QRectF(FView->DiagramToClient(QPointF(0, 0)), corner));
   };
+  FLayers = new QTreeWidget(this);
+  FLayers->setColumnCount(3);
+  FLayers->setHeaderLabels({QStringLiteral("Visible"), QStringLiteral("Layer name"), QStringLiteral("Lock layer")});
+  FLayers->setRootIsDecorated(false);
+  FLayers->header()->setStretchLastSection(false);
+  connect(FLayers, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
+    if (!FFilling) LayerEdited(FLayers->indexOfTopLevelItem(item), column);
+  });
+  auto* pane = new QWidget(this);
+  auto* layout = new QVBoxLayout(pane);
+  layout->addWidget(FLayers);
+  auto button = [&](const QString& caption, std::function<void()> act) {
+    auto* b = new QPushButton(caption, pane);
+    connect(b, &QPushButton::clicked, this, act);
+    layout->addWidget(b);
+  };
+  button(QStringLiteral("Add layer"), [this] {
+    FDiagram->AddLayer(NewLayerName(*FDiagram));
+    FView->Controller()->Record("Add layer");
+    FillLayers();
+  });
+  button(QStringLiteral("Delete layer"), [this] {
+    const int row = FLayers->indexOfTopLevelItem(FLayers->currentItem());
+    if (row <= 0) return;  // the first layer stays
+    DeleteLayer(*FDiagram, row);
+    FView->Controller()->Record("Delete layer");
+    FillLayers();
+  });
+  button(QStringLiteral("Selection to layer"), [this] {
+    const int row = FLayers->indexOfTopLevelItem(FLayers->currentItem());
+    if (row < 0) return;
+    for (size_t i = 0; i < FDiagram->SelectedCount(); ++i) SetBlockLayer(*FDiagram, *FDiagram->Selecteds(i), row);
+    FView->Controller()->Record("Layer");
+  });
+  button(QStringLiteral("Select layer objects"), [this] {
+    const int row = FLayers->indexOfTopLevelItem(FLayers->currentItem());
+    if (row >= 0) SelectLayerBlocks(*FDiagram, row);
+  });
+  auto* dock = new QDockWidget(QStringLiteral("Layers"), this);
+  dock->setWidget(pane);
+  addDockWidget(Qt::RightDockWidgetArea, dock);
   BuildMenus();
   SetDiagram(EmptyPage());
+}
+
+void TDiagramDemoWindow::FillLayers() {
+  FFilling = true;
+  FLayers->clear();
+  if (FDiagram->LayerCount() == 0) FDiagram->AddLayer("Layer0");
+  for (size_t i = 0; i < FDiagram->LayerCount(); ++i) {
+    const TDiagramLayer& layer = *FDiagram->LayerAt(int(i));
+    auto* item = new QTreeWidgetItem(FLayers);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
+    item->setCheckState(0, layer.Visible ? Qt::Checked : Qt::Unchecked);
+    item->setText(1, platform::AnsiToQString(layer.Name));
+    item->setCheckState(2, layer.Enabled ? Qt::Unchecked : Qt::Checked);
+  }
+  FFilling = false;
+}
+
+void TDiagramDemoWindow::LayerEdited(int row, int column) {
+  TDiagramLayer* layer = FDiagram->LayerAt(row);
+  QTreeWidgetItem* item = FLayers->topLevelItem(row);
+  if (layer == nullptr || item == nullptr) return;
+  if (column == 0) layer->Visible = item->checkState(0) == Qt::Checked;
+  if (column == 1) layer->Name = platform::QStringToAnsi(item->text(1));
+  if (column == 2) layer->Enabled = item->checkState(2) != Qt::Checked;
+  // Blocks of a layer that is hidden or locked leave the selection.
+  for (size_t i = FDiagram->SelectedCount(); i-- > 0;) {
+    TCustomDiagramBlock* b = FDiagram->Selecteds(i);
+    if (!FDiagram->LayerVisible(*b) || !FDiagram->LayerEnabled(*b)) FDiagram->Select(b, false);
+  }
+  FView->Controller()->Record("Layer");
+  FDiagram->RequestPaint();
 }
 
 void TDiagramDemoWindow::SetDiagram(std::unique_ptr<TatDiagram> diagram) {
@@ -109,6 +194,10 @@ void TDiagramDemoWindow::SetDiagram(std::unique_ptr<TatDiagram> diagram) {
   };
   c.OnControlClick = [this](TCustomDiagramBlock& b) { ShowEvent(QStringLiteral("click on %1").arg(platform::AnsiToQString(b.Name))); };
   c.OnMouseWheel = [this](double, TShiftState, bool&) { QMetaObject::invokeMethod(this, [this] { UpdateStatus(); }, Qt::QueuedConnection); };
+  FView->OnAfterEditText = [this](TCustomDiagramBlock& b) {
+    ShowEvent(QStringLiteral("text of %1 edited").arg(platform::AnsiToQString(b.Name)));
+  };
+  FillLayers();
   UpdateStatus();
 }
 
@@ -141,12 +230,66 @@ void TDiagramDemoWindow::BuildMenus() {
     const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Open object text"));
     if (!name.isEmpty()) OpenFile(name);
   });
-  file->addAction(QStringLiteral("&New page"), QKeySequence::New, this, [this] { SetDiagram(EmptyPage()); });
+  file->addAction(QStringLiteral("&New screen"), QKeySequence::New, this, [this] { SetDiagram(EmptyPage()); });
+  file->addAction(QStringLiteral("&Save as..."), QKeySequence::SaveAs, this, [this] {
+    const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Save object text"));
+    if (name.isEmpty()) return;
+    QSaveFile out(name);
+    const std::string text = ComponentToObjectText(*FDiagram);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text.data(), qint64(text.size())) != qint64(text.size()) ||
+        !out.commit())
+      QMessageBox::warning(this, windowTitle(), QStringLiteral("Cannot write file \"%1\"").arg(name));
+  });
   file->addAction(QStringLiteral("&Quit"), QKeySequence::Quit, qApp, &QApplication::quit);
 
   QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+  QAction* undo = edit->addAction(QStringLiteral("&Undo"), QKeySequence::Undo, this, [this] {
+    FView->Controller()->Undo();
+    FillLayers();
+  });
+  QAction* redo = edit->addAction(QStringLiteral("&Redo"), QKeySequence::Redo, this, [this] {
+    FView->Controller()->Redo();
+    FillLayers();
+  });
+  edit->addSeparator();
+  QAction* cut = edit->addAction(QStringLiteral("Cu&t"), QKeySequence::Cut, this, [this] { FView->CutSelection(); });
+  QAction* copy = edit->addAction(QStringLiteral("&Copy"), QKeySequence::Copy, this, [this] { FView->CopySelection(); });
+  QAction* paste = edit->addAction(QStringLiteral("&Paste"), QKeySequence::Paste, this, [this] {
+    try {
+      FView->Paste();
+    } catch (const std::exception& e) {
+      QMessageBox::warning(this, windowTitle(), QString::fromStdString(e.what()));
+    }
+  });
+  edit->addSeparator();
   edit->addAction(QStringLiteral("Select &all"), QKeySequence::SelectAll, this, [this] { FView->Controller()->SelectAll(); });
-  edit->addAction(QStringLiteral("&Delete"), this, [this] { FView->Controller()->DeleteSelected(); });
+  QAction* remove = edit->addAction(QStringLiteral("&Delete"), this, [this] { FView->Controller()->DeleteSelected(); });
+  edit->addSeparator();
+  QAction* group = edit->addAction(QStringLiteral("&Group"), QKeySequence(Qt::CTRL | Qt::Key_G), this, [this] {
+    if (TGroupBlock* g = FView->Controller()->GroupSelected()) {
+      g->Restrictions |= (int64_t(1) << crNoRotation) | (int64_t(1) << crNoEdit);
+      ShowEvent(QStringLiteral("grouped as %1").arg(platform::AnsiToQString(g->Name)));
+    }
+  });
+  QAction* ungroup = edit->addAction(QStringLiteral("U&ngroup"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G), this,
+                                     [this] { FView->Controller()->UngroupSelected(); });
+  // The actions follow the diagram's state when the menu opens (their keys
+  // always reach them).
+  connect(edit, &QMenu::aboutToShow, this, [=, this] {
+    undo->setText(QStringLiteral("&Undo %1").arg(QString::fromStdString(FDiagram->UndoStack().NextUndoName())));
+    redo->setText(QStringLiteral("&Redo %1").arg(QString::fromStdString(FDiagram->UndoStack().NextRedoName())));
+    undo->setEnabled(FDiagram->UndoStack().HasNextUndo());
+    redo->setEnabled(FDiagram->UndoStack().HasNextRedo());
+    cut->setEnabled(FView->CanCopy());
+    copy->setEnabled(FView->CanCopy());
+    remove->setEnabled(FView->CanCopy());
+    paste->setEnabled(TDiagramView::HasClipboardContent());
+    group->setEnabled(FDiagram->SelectedCount() > 1);
+    ungroup->setEnabled(SelectedCountOfKind(*FDiagram, skGroups) > 0);
+  });
+  connect(edit, &QMenu::aboutToHide, this, [=, this] {
+    for (QAction* a : {undo, redo, cut, copy, paste, remove, group, ungroup}) a->setEnabled(true);
+  });
 
   QMenu* insert = menuBar()->addMenu(QStringLiteral("&Insert"));
   QToolBar* tools = addToolBar(QStringLiteral("Blocks"));

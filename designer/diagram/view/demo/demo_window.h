@@ -1,7 +1,8 @@
 // The window of designer-view-demo: one diagram in the view, with menus for
-// opening an object text, placing blocks, zooming, the snap grid, the
-// rulers and live drag; the status bar shows the zoom, the mouse position
-// in diagram units and the last event of the view.
+// opening and saving an object text, a new screen, placing blocks, undo and
+// redo, the clipboard, groups, zooming, the snap grid, the rulers and live
+// drag, and a pane of the layers; the status bar shows the zoom and the
+// last event of the view.
 #pragma once
 
 #include <QMainWindow>
@@ -12,6 +13,7 @@
 #include "designer/diagram/view/diagram_view.h"
 
 class QLabel;
+class QTreeWidget;
 
 namespace qb::diagram {
 
@@ -29,11 +31,15 @@ class TDiagramDemoWindow : public QMainWindow {
   void BuildMenus();
   void ShowEvent(const QString& text);
   void UpdateStatus();
+  void FillLayers();
+  void LayerEdited(int row, int column);
 
   std::unique_ptr<TatDiagram> FDiagram;
   TDiagramView* FView = nullptr;
   QLabel* FZoom = nullptr;
   QLabel* FEvent = nullptr;
+  QTreeWidget* FLayers = nullptr;
+  bool FFilling = false;
 };
 
 }  // namespace qb::diagram
