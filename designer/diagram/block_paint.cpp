@@ -200,6 +200,8 @@ void TTextBlock::PaintTextCells(TDrawContext& c) {
   TCustomDiagramBlock::PaintTextCells(c);
 }
 
+void TDiagramLine::PaintShape(TDrawContext& c) { c.Drawer.Line(SourceLeft, SourceTop, TargetLeft, TargetTop); }
+
 void TFlowchartBlock::BuildOutlinePath(TDrawerPath& path, const TDrawRect& r) {
   if (ShapePoints.size() < 2) return TCustomDiagramBlock::BuildOutlinePath(path, r);
   path.AddPolygon(OutlinePoints(r));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "designer/diagram/diagram.h"
+#include "designer/diagram/group_block.h"
 
 namespace qb::diagram {
 
@@ -325,6 +326,7 @@ TClassRegistry& ClassRegistry() {
     r.Register("TDiagramLine", [] { return std::make_unique<TDiagramLine>(); });
     r.Register("TFlowchartBlock", [] { return std::make_unique<TFlowchartBlock>(); });
     r.Register("TUMLStateBlock", [] { return std::make_unique<TUMLStateBlock>(); });
+    r.Register("TGroupBlock", [] { return std::make_unique<TGroupBlock>(); });
     r.Register("TatDiagram", [] { return std::make_unique<TatDiagram>(); });
     return r;
   }();

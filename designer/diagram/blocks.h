@@ -211,6 +211,7 @@ class TCustomDiagramBlock : public TComponent {
   int MinWidth = 0, MinHeight = 0;  // whole pixels
   double Angle = 0;
   double RotationCenterLeft = 0, RotationCenterTop = 0;  // percent of the block
+  int RotationStep = 1;  // degrees the rotation handle turns by, 1 to 180 (not stored)
   int64_t Restrictions = 0;                              // set of TBlockRestriction
   std::array<TBlockHandle, 9> Handles{};
   TBlockShape Shape = bsRectangle;
@@ -262,6 +263,8 @@ class TDiagramLine : public TCustomDiagramBlock {
   const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
   double SourceLeft = 0, SourceTop = 0, TargetLeft = 0, TargetTop = 0;
   void SetPoints(double x1, double y1, double x2, double y2);
+  // A line draws the segment from its source to its target with its pen.
+  void PaintShape(TDrawContext& context) override;
 };
 
 // A block whose outline is a polygon given in percent of the block

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <strings.h>
 
 namespace qb::diagram {
 
@@ -51,7 +52,7 @@ std::vector<TCustomDiagramBlock*> TatDiagram::Blocks() const {
 }
 
 const TClassInfo& TatDiagram::StaticClassInfo() {
-  static const TClassInfo info{"TatDiagram", &TComponent::StaticClassInfo(), {}};
+  static const TClassInfo info{"TatDiagram", &TComponent::StaticClassInfo(), DiagramProperties()};
   return info;
 }
 
@@ -173,7 +174,7 @@ void TatDiagram::Paint(IDrawer& drawer, TextMeasurer& measurer) {
   TDrawContext context{drawer, measurer, this, FDrawingScale, OffsetX(), OffsetY(), FGDIPlus};
   for (TCustomDiagramBlock* each : Blocks()) {
     TCustomDiagramBlock& block = *each;
-    if (!block.Visible) continue;
+    if (!block.Visible || !LayerVisible(block)) continue;
     drawer.Save();
     if (block.Angle != 0) {
       const TDrawPoint centre = RotationCentre(block);
@@ -183,9 +184,79 @@ void TatDiagram::Paint(IDrawer& drawer, TextMeasurer& measurer) {
       TBlockPaintGuard paintState(block);
       if (!(OnDrawBlock && OnDrawBlock(*this, block, context))) block.PaintBlock(context);
       block.PaintTextCells(context);
+      if (OnAfterDrawBlock) OnAfterDrawBlock(*this, block, context);
     }
     drawer.Restore();
   }
+}
+
+int TatDiagram::Zoom() const { return int(std::nearbyint(FDrawingScale * 100)); }
+
+void TatDiagram::SetZoom(int percent) { SetDrawingScale(std::clamp(percent, 1, 5000) / 100.0); }
+
+TDrawRect TatDiagram::PaperRect() const {
+  const double w = UnitToPixels(PageSettings.PaperWidth, MeasUnit), h = UnitToPixels(PageSettings.PaperHeight, MeasUnit);
+  if (!std::isfinite(w) || !std::isfinite(h) || w <= 0 || h <= 0) return {};
+  const double across = PageSettings.Orientation == dpoLandscape ? std::max(w, h) : std::min(w, h);
+  const double down = PageSettings.Orientation == dpoLandscape ? std::min(w, h) : std::max(w, h);
+  return {0, 0, across, down};
+}
+
+TDiagramLayer* TatDiagram::LayerAt(int index) const {
+  if (index < 0 || size_t(index) >= Layers.Count()) return nullptr;
+  return &static_cast<TDiagramLayer&>(Layers[size_t(index)]);
+}
+
+TDiagramLayer& TatDiagram::AddLayer(const std::string& name) {
+  auto& layer = static_cast<TDiagramLayer&>(Layers.Add());
+  layer.Name = name;
+  return layer;
+}
+
+bool TatDiagram::LayerVisible(const TCustomDiagramBlock& block) const {
+  const TDiagramLayer* layer = LayerAt(block.Layer);
+  return layer == nullptr || layer->Visible;
+}
+
+bool TatDiagram::LayerEnabled(const TCustomDiagramBlock& block) const {
+  const TDiagramLayer* layer = LayerAt(block.Layer);
+  return layer == nullptr || layer->Enabled;
+}
+
+int TatDiagram::InsertionLayer() const {
+  size_t start = 0;
+  while (start <= ActiveLayers.size()) {
+    size_t end = ActiveLayers.find(',', start);
+    if (end == std::string::npos) end = ActiveLayers.size();
+    std::string name = ActiveLayers.substr(start, end - start);
+    name.erase(0, name.find_first_not_of(' '));
+    name.erase(name.find_last_not_of(' ') + 1);
+    for (size_t i = 0; i < Layers.Count() && !name.empty(); ++i)
+      if (strcasecmp(static_cast<TDiagramLayer&>(Layers[i]).Name.c_str(), name.c_str()) == 0) return int(i);
+    start = end + 1;
+  }
+  return 0;
+}
+
+std::string TatDiagram::UniqueBlockName(const TCustomDiagramBlock& block) const {
+  std::string base = block.ClassName();
+  if (base.size() > 1 && base[0] == 'T') base.erase(0, 1);
+  for (int n = 1;; ++n) {
+    std::string candidate = base + std::to_string(n);
+    if (FindControl(candidate) == nullptr) return candidate;
+  }
+}
+
+TCustomDiagramBlock* TatDiagram::FindControl(const std::string& name) const {
+  if (name.empty()) return nullptr;
+  for (TCustomDiagramBlock* block : Blocks())
+    if (strcasecmp(block->Name.c_str(), name.c_str()) == 0) return block;
+  return nullptr;
+}
+
+void TatDiagram::PushUndoStack(const std::string& actionName) {
+  if (FPainting) return;
+  FUndo.Push(*this, actionName);
 }
 
 TDrawRect TatDiagram::DeviceBounds() const {
@@ -193,7 +264,7 @@ TDrawRect TatDiagram::DeviceBounds() const {
   bool first = true;
   for (const TCustomDiagramBlock* each : Blocks()) {
     const TCustomDiagramBlock& b = *each;
-    if (!b.Visible) continue;
+    if (!b.Visible || !LayerVisible(b)) continue;
     const TDrawPoint c = RotationCentre(b);
     const double a = b.Angle * M_PI / 180.0, ca = std::cos(a), sa = std::sin(a);
     const TDrawPoint corners[] = {{b.Left, b.Top}, {b.Left + b.Width, b.Top}, {b.Left, b.Top + b.Height},

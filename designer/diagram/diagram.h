@@ -1,7 +1,8 @@
 // The plain diagram: the drawing surface that holds blocks. It keeps the
 // blocks in z-order (the first is painted first), the one ordered selection
-// list, the moving state, the drawing scale, the rulers and the
-// block-drawing event. Painting first runs every block's layout step, then
+// list, the moving state, the drawing scale, the rulers, its settings (snap
+// grid, page, layers ...: diagram_settings.h), the undo stack and the
+// block-drawing events. Painting first runs every block's layout step, then
 // paints the blocks through a drawer; setters called while it lays out or
 // paints only store and request no further paint.
 #pragma once
@@ -11,7 +12,9 @@
 #include <vector>
 
 #include "designer/diagram/blocks.h"
+#include "designer/diagram/diagram_settings.h"
 #include "designer/diagram/drawer.h"
+#include "designer/diagram/undo.h"
 
 namespace qb::diagram {
 
@@ -67,12 +70,61 @@ class TatDiagram : public TComponent {
   double OffsetY() const { return FTopRuler.Visible ? FTopRuler.Size : 0; }
   bool GDIPlus() const { return FGDIPlus; }
   void SetGDIPlus(bool value);
-  TColor Color = clWhite;  // the background
+  TColor Color = clWhite;  // the background (the window colour)
+
+  // ---- settings (diagram_settings.h), published ----------------------------
+  TSnapGrid SnapGrid;
+  TDiagramPageSettings PageSettings;
+  TDiagramMeasUnit MeasUnit = duPixels;
+  TCollection Layers{[] { return std::make_unique<TDiagramLayer>(); }};
+  std::string ActiveLayers;  // layer names, separated by commas
+  int64_t KeyActions = kAllKeyActions;  // set of TKeyAction
+  THandlesStyle HandlesStyle = hsClassic;
+  bool CanMoveOutOfBounds = true;
+  bool LiveDrag = false;  // moved and resized blocks follow the mouse
+  bool ShowHint = false;  // blocks show their hints
+  bool WheelZoom = false;
+  int WheelZoomIncrement = 10, WheelZoomMin = 10, WheelZoomMax = 500;
+  TDiagramRulerSettings TopRulerSettings{*this, true}, LeftRulerSettings{*this, false};
+  // The drawing scale in percent (halves to even); setting it keeps it
+  // between 1 and 5000 percent.
+  int Zoom() const;
+  void SetZoom(int percent);
+  // The paper in diagram units: the page's width and height in pixels, the
+  // longer side across in landscape; empty while the page has no size.
+  TDrawRect PaperRect() const;
+
+  // ---- layers -----------------------------------------------------------------
+  size_t LayerCount() const { return Layers.Count(); }
+  TDiagramLayer* LayerAt(int index) const;  // null outside the collection
+  TDiagramLayer& AddLayer(const std::string& name);
+  // A block on no layer of the collection counts as visible and enabled.
+  bool LayerVisible(const TCustomDiagramBlock& block) const;
+  bool LayerEnabled(const TCustomDiagramBlock& block) const;
+  // The layer a block placed by the user goes to: the first of ActiveLayers
+  // that exists, else 0.
+  virtual int InsertionLayer() const;
+
+  // ---- names ------------------------------------------------------------------
+  // The name for a block that joins the diagram (inserted or pasted): the
+  // class name without its leading T followed by the first number that no
+  // other block has. A screen gives its own rule.
+  virtual std::string UniqueBlockName(const TCustomDiagramBlock& block) const;
+  // The block of that name, null when there is none.
+  TCustomDiagramBlock* FindControl(const std::string& name) const;
+
+  // ---- undo (undo.h) -----------------------------------------------------------
+  TDiagramUndoStack& UndoStack() { return FUndo; }
+  // Records the diagram as it stands now; nothing while it lays out or paints.
+  void PushUndoStack(const std::string& actionName = {});
+
 
   // ---- events ---------------------------------------------------------------
   // Draws a block in place of its block painting when it returns true (the
   // text cells are painted all the same).
   std::function<bool(TatDiagram&, TCustomDiagramBlock&, TDrawContext&)> OnDrawBlock;
+  // Runs after each block is drawn (its block painting and its text cells).
+  std::function<void(TatDiagram&, TCustomDiagramBlock&, TDrawContext&)> OnAfterDrawBlock;
   // Asks the window to paint the diagram again.
   std::function<void(TatDiagram&)> OnPaintRequest;
   // Passes a request on unless the diagram is laying out or painting.
@@ -82,9 +134,9 @@ class TatDiagram : public TComponent {
   // ---- painting ---------------------------------------------------------------
   // Runs every block's layout step.
   void Layout(TextMeasurer& measurer);
-  // Layout, then the visible blocks in z-order: each turned by its angle
-  // about its rotation centre, its block painting (or the block-drawing
-  // event) and its text cells.
+  // Layout, then the visible blocks of visible layers in z-order: each
+  // turned by its angle about its rotation centre, its block painting (or
+  // the block-drawing event), its text cells and the after-draw event.
   void Paint(IDrawer& drawer, TextMeasurer& measurer);
   // The device rectangle the blocks cover (rotation included), from the
   // device origin; all zero without blocks.
@@ -100,6 +152,7 @@ class TatDiagram : public TComponent {
   bool FGDIPlus = true;
   bool FPainting = false;
   std::vector<TCustomDiagramBlock*> FSelection;
+  TDiagramUndoStack FUndo;
 };
 
 }  // namespace qb::diagram

@@ -320,12 +320,17 @@ class Writer {
   void Object(const TTextObject& obj, int nesting) {
     Indent(nesting);
     Out += "object ";
-    if (!obj.Name.empty()) Out += obj.Name + ": ";
-    Out += obj.ClassName + Break;
+    if (!obj.Name.empty()) {
+      Out += obj.Name;
+      Out += ": ";
+    }
+    Out += obj.ClassName;
+    Out += Break;
     for (const auto& row : obj.Rows) Row(row, nesting + 1);
     for (const auto& child : obj.Children) Object(child, nesting + 1);
     Indent(nesting);
-    Out += "end" + Break;
+    Out += "end";
+    Out += Break;
   }
 
  private:
@@ -339,7 +344,8 @@ class Writer {
 
   void Row(const TTextRow& row, int nesting) {
     Indent(nesting);
-    Out += row.Name + " = ";
+    Out += row.Name;
+    Out += " = ";
     Value(row.Value, nesting);
     Out += Break;
   }
@@ -696,7 +702,10 @@ TTextObject ComponentToText(TComponent& component) {
   TTextObject t;
   t.Name = component.Name;
   t.ClassName = component.ClassName();
+  // Room for a row per property (those of sub-objects come on top).
+  t.Rows.reserve(AllProperties(component.ClassInfo()).size() * 2);
   ObjectRows(component, "", t.Rows);
+  t.Children.reserve(component.Children.size());
   for (auto& child : component.Children) t.Children.push_back(ComponentToText(*child));
   return t;
 }

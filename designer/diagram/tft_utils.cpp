@@ -4,9 +4,21 @@
 #include <map>
 
 #include "designer/diagram/capabilities.h"
+#include "platform/numparse.h"
 #include "platform/text.h"
 
 namespace qb::diagram {
+
+// ---- colours ----------------------------------------------------------------------
+
+TColor TextToColor(std::string_view text) {
+  const std::string t = platform::Trim(text);
+  int64_t named = 0;
+  if (ColorIdents().ValueOf(t, named)) return TColor(named & 0xFFFFFF);
+  int32_t number = 0;
+  if (!t.empty() && platform::TryStrToInt(t, number)) return TColor(uint32_t(number) & 0xFFFFFFu);
+  return 0xFFFFFF;
+}
 
 // ---- fonts ------------------------------------------------------------------------
 

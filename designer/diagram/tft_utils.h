@@ -1,5 +1,5 @@
-// The designer's utility routines that work on blocks: caption measuring for
-// the painting of widget captions, the question whether a widget or screen
+// The designer's utility routines that work on blocks: colours by name,
+// caption measuring for the painting of widget captions, the question whether a widget or screen
 // has an event action, the selection record of the workspace and the one
 // table that maps Windows font names onto the fonts installed here.
 #pragma once
@@ -23,6 +23,13 @@ namespace qb::diagram {
 // to the pack font "DejaVu Sans"; other names (Roboto, the Liberation and
 // DejaVu families) stay. Compared without regard to case.
 std::string SubstituteFontName(std::string_view name);
+
+// ---- colours ---------------------------------------------------------------------
+
+// The colour a text names ("clRed", as object texts write colours) or
+// numbers (decimal or "$" hexadecimal), masked to 0xFFFFFF; white
+// (0xFFFFFF) for a text that is no colour.
+TColor TextToColor(std::string_view text);
 
 // ---- captions -------------------------------------------------------------------
 

@@ -1,7 +1,8 @@
-// pnra-tool render IN.txt --out OUT.png: paints the blocks of an object text
-// without a window and writes the picture as PNG. The text's root is a
-// diagram ("object Diagram1: TatDiagram" holding the blocks) or a block
-// whose own blocks are painted with it.
+// pnra-tool render IN.txt --out OUT.png [--zoom N]: paints the blocks of an
+// object text without a window and writes the picture as PNG. The text's
+// root is a diagram ("object Diagram1: TatDiagram" holding the blocks) or a
+// block whose own blocks are painted with it. --zoom paints at N percent
+// (1 to 5000) instead of the diagram's own zoom.
 #include <QGuiApplication>
 #include <cstdlib>
 #include <fstream>
@@ -35,9 +36,20 @@ std::unique_ptr<qb::diagram::TatDiagram> DiagramOf(std::unique_ptr<qb::diagram::
 }  // namespace
 
 int RenderCommand(const std::vector<std::string>& args, char* program) {
-  if (args.size() != 4 || args[0] != "render" || args[2] != "--out") {
-    std::cerr << "usage: pnra-tool render IN.txt --out OUT.png\n";
+  const bool zoomed = args.size() == 6 && args[4] == "--zoom";
+  if ((args.size() != 4 && !zoomed) || args[0] != "render" || args[2] != "--out") {
+    std::cerr << "usage: pnra-tool render IN.txt --out OUT.png [--zoom N]\n";
     return 2;
+  }
+  int zoom = 0;
+  if (zoomed) {
+    char* end = nullptr;
+    const long value = std::strtol(args[5].c_str(), &end, 10);
+    if (args[5].empty() || *end != '\0' || value < 1 || value > 5000) {
+      std::cerr << "The zoom \"" << args[5] << "\" is not a whole percentage from 1 to 5000\n";
+      return 2;
+    }
+    zoom = int(value);
   }
   std::ifstream in(args[1], std::ios::binary);
   if (!in) {
@@ -53,6 +65,7 @@ int RenderCommand(const std::vector<std::string>& args, char* program) {
   QGuiApplication app(argc, argv);
   try {
     auto diagram = DiagramOf(qb::diagram::ObjectTextToComponent(text.str(), qb::diagram::ClassRegistry()));
+    if (zoom != 0) diagram->SetZoom(zoom);
     qb::diagram::RenderDiagramToPng(*diagram, args[3]);
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";

@@ -12,9 +12,10 @@
 //   pnra-tool text IN.txt
 //       reads an object text of registered blocks and writes it to standard
 //       output by the writer's rules (line breaks as in the input)
-//   pnra-tool render IN.txt --out OUT.png
-//       paints the diagram of an object text (pnra_render.cpp) into a PNG;
-//       the screen widgets (buttons ...) paint as on a screen
+//   pnra-tool render IN.txt --out OUT.png [--zoom N]
+//       paints the diagram of an object text (pnra_render.cpp) into a PNG,
+//       at N percent with --zoom; a screen (TOvDiagram) on its colour, the
+//       screen widgets (buttons ...) as on a screen
 //   pnra-tool new CLASS [--ft8xx] --dump
 //       makes a new widget of the class (current or legacy) as a screen of a
 //       board with another display controller, or with --ft8xx of an FT8xx
@@ -47,6 +48,7 @@
 #include "ide/common/ide_utils.h"
 #include "designer/diagram/blocks.h"
 #include "designer/diagram/object_text.h"
+#include "designer/diagram/ov_diagram.h"
 #include "designer/widgets/widget_classes.h"
 #include "platform/paths.h"
 #include "platform/user_folders.h"
@@ -64,7 +66,7 @@ int Usage() {
                "       pnra-tool [-C IDEFOLDER] board FILE.XML|NAME [--save OUT.XML]\n"
                "       pnra-tool props CLASS\n"
                "       pnra-tool text IN.txt\n"
-               "       pnra-tool render IN.txt --out OUT.png\n"
+               "       pnra-tool render IN.txt --out OUT.png [--zoom N]\n"
                "       pnra-tool new CLASS [--ft8xx] --dump\n"
                "       pnra-tool info FILE.pnra\n"
                "       pnra-tool [-C IDEFOLDER] image FILE --name NAME [--board BOARD] [--stream]\n";
@@ -264,6 +266,7 @@ int PictureArray(const std::vector<std::string>& args, const TBoardDefsFolder& f
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   qb::widgets::RegisterWidgetClasses();
+  qb::diagram::RegisterScreenClass();
 #ifdef QB_PNRA_RENDER
   if (!args.empty() && args[0] == "render") return RenderCommand(args, argv[0]);
 #endif

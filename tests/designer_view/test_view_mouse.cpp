@@ -1,0 +1,210 @@
+// The view with the mouse, at zoom 100 and 200: moving, the drag state,
+// resizing by the handles with and without keep-ratio, hidden handles, the
+// rotation knob and its step, crNoSelect, Shift and Ctrl clicks, the rubber
+// band and the snap grid. Expected values come from the block's numbers and
+// the client distances dragged; the knob's absence is read from the painted
+// pixels.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPixmap>
+#include <cmath>
+
+#include "tests/designer_view/view_test_util.h"
+
+namespace qb::diagram {
+namespace {
+
+using test::TViewFixture;
+
+class ViewMouse : public ::testing::TestWithParam<int> {};
+
+INSTANTIATE_TEST_SUITE_P(Zoom, ViewMouse, ::testing::Values(100, 200));
+
+TEST_P(ViewMouse, DragMovesBySpanOverZoomAndDragStateLastsFromPressToRelease) {
+  TViewFixture f(GetParam());
+  const double scale = GetParam() / 100.0;
+  TCustomDiagramBlock& b = f.Add("A", 40, 30, 60, 40);
+  std::vector<std::string> moved;
+  int moving = 0;
+  f.Controller().OnAfterMove = [&](const std::vector<TCustomDiagramBlock*>& blocks) {
+    for (auto* m : blocks) moved.push_back(m->Name);
+  };
+  f.Controller().OnMoving = [&](const std::vector<TCustomDiagramBlock*>&, double, double) { ++moving; };
+  const QPoint from = f.Client(60, 50);
+  EXPECT_FALSE(f.diagram.Moving());
+  f.Press(from);
+  EXPECT_TRUE(f.diagram.Moving());
+  f.MoveTo(from + QPoint(15, 10));
+  EXPECT_TRUE(f.diagram.Moving());
+  f.MoveTo(from + QPoint(30, 20));
+  EXPECT_TRUE(f.diagram.Moving());
+  f.Release(from + QPoint(30, 20));
+  EXPECT_FALSE(f.diagram.Moving());
+  EXPECT_DOUBLE_EQ(b.Left, 40 + 30 / scale);
+  EXPECT_DOUBLE_EQ(b.Top, 30 + 20 / scale);
+  EXPECT_EQ(b.Width, 60);
+  EXPECT_EQ(moved, std::vector<std::string>{"A"});
+  EXPECT_EQ(moving, 2);
+  // A press on empty paper is no drag state.
+  f.Press(f.Client(300, 200));
+  EXPECT_FALSE(f.diagram.Moving());
+  f.Release(f.Client(300, 200));
+}
+
+TEST_P(ViewMouse, WithoutLiveDragTheBlocksMoveOnRelease) {
+  TViewFixture f(GetParam());
+  const double scale = GetParam() / 100.0;
+  TCustomDiagramBlock& b = f.Add("A", 40, 30, 60, 40);
+  const QPoint from = f.Client(60, 50);
+  f.Press(from);
+  f.MoveTo(from + QPoint(30, 20));
+  EXPECT_EQ(b.Left, 40);  // only an outline follows the mouse
+  EXPECT_EQ(f.Controller().Ghosts().size(), 1u);
+  f.Release(from + QPoint(30, 20));
+  EXPECT_DOUBLE_EQ(b.Left, 40 + 30 / scale);
+  EXPECT_TRUE(f.Controller().Ghosts().empty());
+  f.diagram.LiveDrag = true;
+  const QPoint again = f.Client(b.Left + 5, b.Top + 5);
+  f.Press(again);
+  f.MoveTo(again + QPoint(-20, 0));
+  EXPECT_DOUBLE_EQ(b.Left, 40 + 10 / scale);  // the block itself follows
+  f.Release(again + QPoint(-20, 0));
+}
+
+TEST_P(ViewMouse, CornerResizeKeepsTheRatioUnderKeepRatioAndHiddenHandlesDoNothing) {
+  TViewFixture f(GetParam());
+  const double scale = GetParam() / 100.0;
+  struct TCase {
+    bool keepRatio;
+    bool hidden;
+    double width, height;  // expected after dragging handle 4 by (40, 10) client pixels
+  };
+  const double dw = 40 / scale, dh = 10 / scale;
+  // Keep-ratio: the width grew by the larger share, the height follows it.
+  const TCase cases[] = {{false, false, 100 + dw, 50 + dh}, {true, false, 100 + dw, (100 + dw) / 2}, {false, true, 100, 50}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "keepRatio " << c.keepRatio << " hidden " << c.hidden);
+    f.diagram.ClearSelection();
+    while (f.diagram.ControlCount() > 0) f.diagram.RemoveControl(f.diagram.Controls(0));
+    TCustomDiagramBlock& b = f.Add("A", 100, 60, 100, 50);
+    if (c.keepRatio) b.Restrictions |= int64_t(1) << crKeepRatio;
+    b.Handles[4].Visible = !c.hidden;
+    f.Click(f.Client(150, 85));
+    ASSERT_TRUE(f.diagram.IsSelected(&b));
+    const QPoint corner = f.Client(200, 110);
+    EXPECT_EQ(f.Controller().HandleUnder({double(corner.x()), double(corner.y())}), c.hidden ? -1 : 4);
+    f.Drag(corner, corner + QPoint(40, 10));
+    EXPECT_DOUBLE_EQ(b.Width, c.width);
+    EXPECT_DOUBLE_EQ(b.Height, c.height);
+    if (!c.hidden) {
+      EXPECT_EQ(b.Left, 100);  // the opposite corner stays
+      EXPECT_EQ(b.Top, 60);
+    }
+  }
+}
+
+// The colour of the painted viewport at a client point.
+QRgb PixelAt(TViewFixture& f, QPoint at) { return f.Port()->grab().toImage().pixel(at); }
+
+TEST_P(ViewMouse, TheRotationKnobTurnsInStepsAndIsMissingUnderNoRotation) {
+  TViewFixture f(GetParam());
+  const double scale = GetParam() / 100.0;
+  TCustomDiagramBlock& b = f.Add("A", 100, 80, 100, 60);
+  b.RotationCenterLeft = b.RotationCenterTop = 50;  // turns about (150, 110)
+  f.Click(f.Client(150, 110));
+  const QPoint knob = f.view.DiagramToClient(QPointF(150, 80 - kKnobDistance / scale)).toPoint();
+  const QPoint centre = f.Client(150, 110);
+  const QRgb background = f.Port()->grab().toImage().pixel(5, 5);
+  EXPECT_NE(PixelAt(f, knob), background);
+  // A drag of the knob to 37 degrees clockwise of straight up.
+  const double radius = centre.y() - knob.y();
+  const QPoint to(centre.x() + int(std::lround(radius * std::sin(37 * M_PI / 180))),
+                  centre.y() - int(std::lround(radius * std::cos(37 * M_PI / 180))));
+  const double turned = std::atan2(to.y() - centre.y(), to.x() - centre.x()) * 180 / M_PI -
+                        std::atan2(knob.y() - centre.y(), knob.x() - centre.x()) * 180 / M_PI;
+  struct TCase {
+    int step;
+    double angle;
+  };
+  for (const TCase c : {TCase{15, 30}, TCase{1, std::nearbyint(turned)}, TCase{90, 0}, TCase{180, 0}}) {
+    SCOPED_TRACE(c.step);
+    b.Angle = 0;
+    b.RotationStep = c.step;
+    f.Drag(knob, to);
+    EXPECT_EQ(b.Angle, c.angle);
+    EXPECT_EQ(std::fmod(b.Angle, c.step), 0);
+  }
+  b.Angle = 0;
+  b.Restrictions |= int64_t(1) << crNoRotation;
+  f.view.viewport()->update();
+  EXPECT_EQ(PixelAt(f, knob), background);
+  EXPECT_FALSE(HandleShown(b, kRotationKnob));
+  f.Drag(knob, to);
+  EXPECT_EQ(b.Angle, 0);
+}
+
+TEST_P(ViewMouse, NoSelectBlocksAreNeitherClickedNorBanded) {
+  TViewFixture f(GetParam());
+  TCustomDiagramBlock& locked = f.Add("Locked", 50, 50, 40, 40);
+  locked.Restrictions |= int64_t(1) << crNoSelect;
+  f.Add("Free", 120, 50, 40, 40);
+  f.Click(f.Client(70, 70));
+  EXPECT_TRUE(f.SelectedNames().empty());
+  EXPECT_FALSE(f.diagram.Moving());
+  f.Drag(f.Client(30, 30), f.Client(200, 120));
+  EXPECT_EQ(f.SelectedNames(), std::vector<std::string>{"Free"});
+  // The band takes only blocks that lie wholly inside it.
+  f.Drag(f.Client(30, 30), f.Client(140, 120));
+  EXPECT_TRUE(f.SelectedNames().empty());
+}
+
+TEST_P(ViewMouse, ShiftClickAddsAndCtrlClickTogglesInSelectionOrder) {
+  TViewFixture f(GetParam());
+  f.Add("A", 20, 20, 30, 30);
+  f.Add("B", 70, 20, 30, 30);
+  f.Add("C", 120, 20, 30, 30);
+  int changes = 0;
+  f.Controller().OnSelectionChanged = [&] { ++changes; };
+  const QPoint a = f.Client(35, 35), b = f.Client(85, 35), c = f.Client(135, 35);
+  f.Click(a);
+  f.Click(c, Qt::ShiftModifier);
+  f.Click(b, Qt::ShiftModifier);
+  EXPECT_EQ(f.SelectedNames(), (std::vector<std::string>{"A", "C", "B"}));
+  f.Click(c, Qt::ShiftModifier);  // already selected: stays, in its place
+  EXPECT_EQ(f.SelectedNames(), (std::vector<std::string>{"A", "C", "B"}));
+  f.Click(c, Qt::ControlModifier);
+  EXPECT_EQ(f.SelectedNames(), (std::vector<std::string>{"A", "B"}));
+  f.Click(c, Qt::ControlModifier);
+  EXPECT_EQ(f.SelectedNames(), (std::vector<std::string>{"A", "B", "C"}));
+  f.Click(b);  // a plain click on a selected block keeps the selection for a drag
+  EXPECT_EQ(f.SelectedNames(), (std::vector<std::string>{"A", "B", "C"}));
+  f.Click(f.Client(300, 300));
+  EXPECT_TRUE(f.SelectedNames().empty());
+  EXPECT_EQ(changes, 6);
+}
+
+TEST_P(ViewMouse, DragsSnapToTheGridHalvesToEven) {
+  const double scale = GetParam() / 100.0;
+  struct TCase {
+    bool active;
+    double dx;    // diagram units dragged
+    double left;  // Left afterwards
+  };
+  // From Left 10: to 23 (snapped 20), to 25 (halfway: the even multiple 20),
+  // to 35 (halfway: 40); inactive the raw values stay.
+  for (const TCase c : {TCase{true, 13, 20}, TCase{false, 13, 23}, TCase{true, 15, 20}, TCase{true, 25, 40}}) {
+    SCOPED_TRACE(::testing::Message() << c.active << " " << c.dx);
+    TViewFixture f(GetParam());
+    f.diagram.SnapGrid.Active = c.active;
+    f.diagram.SnapGrid.SizeX = f.diagram.SnapGrid.SizeY = 10;
+    TCustomDiagramBlock& b = f.Add("A", 10, 40, 50, 30);
+    const QPoint from = f.Client(30, 50);
+    f.Drag(from, from + QPoint(int(std::lround(c.dx * scale)), 0));
+    EXPECT_DOUBLE_EQ(b.Left, c.left);
+    EXPECT_DOUBLE_EQ(b.Top, 40);
+  }
+}
+
+}  // namespace
+}  // namespace qb::diagram
