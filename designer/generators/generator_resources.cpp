@@ -76,16 +76,6 @@ std::string WrapLine(const std::string& line) {
   return out + rest;
 }
 
-// Every occurrence of `what` in any letter case replaced by `by`.
-std::string ReplaceAnyCase(const std::string& text, std::string_view what, const std::string& by) {
-  const std::string upper = platform::UpperCase(text), key = platform::UpperCase(what);
-  std::string out;
-  size_t from = 0;
-  for (size_t at; (at = upper.find(key, from)) != std::string::npos; from = at + key.size())
-    out += text.substr(from, at - from) + by;
-  return out + text.substr(from);
-}
-
 std::string ReplaceAll(std::string text, std::string_view what, std::string_view by) {
   for (size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += by.size())
     text.replace(at, what.size(), by);

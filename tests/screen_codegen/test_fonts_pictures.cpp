@@ -165,13 +165,7 @@ TEST(ScreenFonts, LongLinesAreWrappedAfterAComma) {
 
 // A 2 x 1 24-bit BMP and a JPEG made from a PPM by cjpeg.
 void WritePictures(const std::filesystem::path& dir) {
-  std::string bmp = "BM";
-  auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) bmp += char((v >> (8 * i)) & 0xFF); };
-  auto put16 = [&](uint16_t v) { bmp += char(v & 0xFF), bmp += char(v >> 8); };
-  put32(14 + 40 + 8), put32(0), put32(14 + 40);
-  put32(40), put32(2), put32(1), put16(1), put16(24), put32(0), put32(8), put32(0), put32(0), put32(0), put32(0);
-  bmp += std::string("\x00\x00\xFF\xFF\xFF\xFF\x00\x00", 8);  // red, white, row padding
-  qb::test::WriteAll(dir / "pics" / "a.bmp", bmp);
+  qb::test::WriteAll(dir / "pics" / "a.bmp", TestBitmapBytes());
   qb::test::WriteAll(dir / "b.ppm", std::string("P6\n2 2\n255\n") + std::string(12, '\x80'));
   const auto run = qb::test::RunTool({"cjpeg", "-outfile", (dir / "b.jpg").string(), (dir / "b.ppm").string()});
   ASSERT_EQ(run.Code, 0) << run.Output;
