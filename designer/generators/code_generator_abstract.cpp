@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "designer/core/board.h"
+#include "designer/core/pnra_constants.h"
 #include "designer/core/project_pnra.h"
 #include "designer/generators/gen_utils.h"
 #include "designer/widgets/widget_base.h"
@@ -299,6 +300,9 @@ bool TCodeGeneratorAbstract::CheckNames() const {
     std::string why;
     if (!IsBasicIdentifier(name)) {
       why = "which is no BASIC identifier (letters, digits and \"_\", not beginning with a digit)";
+    } else if (qb::designer::EnumIndex(qb::designer::ReservedWordsBasic, name) ||
+               qb::designer::EnumIndex(qb::designer::CommonReservedNames, name)) {
+      why = "which is a reserved word of the generated program";
     } else if (std::find(taken.begin(), taken.end(), platform::UpperCase(name)) != taken.end()) {
       why = "which the device's definition unit \"" + unitName + "\" declares already";
     } else {

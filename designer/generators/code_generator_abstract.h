@@ -230,10 +230,11 @@ class TCodeGeneratorAbstract {
   // board whose size text is two numbers joined by "x", at least one
   // screen, and no widget of a class the generators do not know. Shows the
   // error dialog naming the first fault and gives false.
-  // Then every screen, widget and handler name must be a BASIC identifier
-  // that the device's definition unit does not declare (when the context
-  // names the compiler folder): the first that is not is named in the
-  // error dialog, and the answer is false.
+  // Then every screen, widget and handler name must be a BASIC identifier,
+  // none of the designer's reserved words and names, and not declared by
+  // the device's definition unit (when the context names the compiler
+  // folder): the first that is not is named in the error dialog, and the
+  // answer is false.
   bool CheckGenerationInputs() const;
 
   TGenerationContext& Context() const { return FContext; }

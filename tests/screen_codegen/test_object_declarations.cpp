@@ -252,6 +252,8 @@ TEST(ScreenObjectDeclarations, NamesTheProgramCannotTake) {
       {"Main", "2nd", "", "Main.2nd is named \"2nd\", which is no BASIC identifier"},
       {"Main", "portb", "", "Main.portb is named \"portb\", which the device's definition unit \"ATmega2560.qbas\" "
                             "declares already"},
+      {"Main", "Next", "", "Main.Next is named \"Next\", which is a reserved word of the generated program"},
+      {"Main", "TBox", "", "Main.TBox is named \"TBox\", which is a reserved word"},
       {"Main", "Button1", "on click", "The click handler of Main.Button1 is named \"on click\""},
       {"Main", "Button1", "PORTB", "The click handler of Main.Button1 is named \"PORTB\", which the device's"},
   };

@@ -61,16 +61,16 @@ TEST(ScreenDeclarationsCompile, FourDesigns) {
   } cases[] = {
       {"dynamic screens only", {},
        [](TScreenFixture& f, const std::string& pic) {
-         AddEveryClass(f, f.AddScreen("Main", false, true), "M", false, pic);
+         AddEveryClass(f, f.AddScreen("Home", false, true), "M", false, pic);
          TFixtureScreen& b = f.AddScreen("Second", false, false, 0);
          f.AddButton(b, "NextButton").SetOnClick("MButtonClick");
-         f.AddScreen("Empty");
+         f.AddScreen("Spare");
        }},
       {"static screens only", {"b", "ILI9341_8bit", "Default", "240x128", _arAVR, "ATmega1284P"},
        [](TScreenFixture& f, const std::string& pic) {
-         AddEveryClass(f, f.AddScreen("Main", true, true), "M", true, pic);
+         AddEveryClass(f, f.AddScreen("Home", true, true), "M", true, pic);
          AddEveryClass(f, f.AddScreen("Other", true), "O", false, pic);
-         f.AddScreen("Empty", true);
+         f.AddScreen("Spare", true);
        }},
       {"static and dynamic screens, every class", {},
        [](TScreenFixture& f, const std::string& pic) {
