@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <string>
 
+#include "designer/generators/draw_routines.h"
 #include "designer/generators/gen_utils.h"
+#include "designer/generators/language_tokens.h"
 #include "designer/generators/object_code.h"
 #include "designer/generators/object_declarations.h"
 #include "designer/generators/object_initializers.h"
@@ -90,10 +92,13 @@ inline TStringList ResourcesModule(TScreenFixture& f) {
   return m;
 }
 
-// The driver module from its head to InitializeObjects, closed by "end.".
+// The driver module from its head to InitializeObjects, closed by "end.";
+// with `routines` also the routine half up to DrawScreen (the variables
+// the start-up and touch parts of the driver declare, display size,
+// object_pressed and the backlight pins, in the interface part).
 // `forwards`: routine declarations of the interface part besides the
 // generated ones (what the test's main program calls).
-inline TStringList DriverDeclarations(TScreenFixture& f, const TStringList& forwards) {
+inline TStringList DriverDeclarations(TScreenFixture& f, const TStringList& forwards, bool routines = false) {
   TCodeGeneratorAbstract& g = f.Generator;
   TStringList m = {"module Demo_driver", "", "include Demo_objects", "include Demo_resources", "",
                    "' External Declarations"};
@@ -101,6 +106,12 @@ inline TStringList DriverDeclarations(TScreenFixture& f, const TStringList& forw
   m.insert(m.end(), {"'/////////////////////////", ""});
   m.insert(m.end(), forwards.begin(), forwards.end());
   m.emplace_back();
+  if (routines) {
+    const std::string p = f.Context.DisplayPrefix;
+    m.insert(m.end(), {"dim display_width, display_height as word", "dim object_pressed as byte",
+                       "dim " + p + "BLED as sbit at PORTA.0", "dim " + p + "BLED_Direction as sbit at DDRA.0",
+                       "const ADC_THRESHOLD = 900", ""});
+  }
   AddExtMemInterface(f.Context, m);
   m.emplace_back();
   m.insert(m.end(), {"", ""});
@@ -111,6 +122,13 @@ inline TStringList DriverDeclarations(TScreenFixture& f, const TStringList& forw
   m.emplace_back();
   AddObjectDeclarations(f.Context, m);
   AddInitializeObjects(f.Context, m);
+  if (routines) {
+    SetCaptionTokenNames(f.Context);
+    AddInsideTestAndAccessors(f.Context, m);
+    AddDrawRoutines(f.Context, m);
+    if (g.HasStaticScreens()) AddSetCurrentOvScreenByIndex(f.Context, m);
+    AddDrawScreen(f.Context, m);
+  }
   m.insert(m.end(), {"", "end."});
   return m;
 }
