@@ -210,8 +210,11 @@ TStringList TCodeGeneratorAbstract::PictureArray(const TImageInfo& entry, int& k
   std::string name = entry.Identifier;
   const bool noPicture = entry.FileName.empty() || entry.FileName == "no_image_TFT_bmp.bmp" || name.empty();
   if (noPicture) {
-    // A widget without a picture: the empty bitmap under the fixed name.
-    const qb::designer::TBitmap empty;
+    // A widget without a picture: the empty bitmap under the fixed name,
+    // as a 16-bit picture of 0 x 0 pixels (its six header bytes), so that
+    // the array the widget's record names exists.
+    qb::designer::TBitmap empty;
+    empty.BitCount = 24;
     qb::designer::BitmapToPixelArray(&empty, "no_image_TFT_bmp", &lines);
     kind = 1;
     return lines;

@@ -217,6 +217,26 @@ TEST(ScreenPictures, CollectedIdentifiersAndArrays) {
   EXPECT_EQ(f.Generator.ImageHeads[0], lines[0]);
 }
 
+// An image widget without a picture names no_image_TFT_bmp in its record:
+// the array exists, an empty picture of its header bytes.
+TEST(ScreenPictures, ImageWithoutPictureGetsTheEmptyArray) {
+  TScreenFixture f;
+  f.AddImageWidget(f.AddScreen("Screen1"), "Image1", "");
+  f.Generator.FillUsedObjectTypes();
+  f.Generator.CollectImages(&f.Generator.Images);
+  TStringList lines;
+  AddImageArrays(f.Context, &lines);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "const no_image_TFT_bmp as byte[6] = (");
+  // Type 0x00 0x10 (16 bits a pixel), height and width 0.
+  std::string bytes;
+  for (size_t i = 1; i < lines.size() && lines[i].rfind(")", 0) != 0; ++i)
+    for (const char c : lines[i])
+      if (c != ' ') bytes += c;
+  EXPECT_EQ(bytes, "0x00,0x10,0x00,0x00,0x00,0x00");
+  EXPECT_TRUE(f.Dialogs.Shown.empty());
+}
+
 TEST(ScreenPictures, WhichScreensArePicked) {
   TScreenFixture f;
   TFixtureScreen& s = f.AddScreen("Screen1");
