@@ -1,7 +1,11 @@
 #include "designer/generators/code_generator_abstract.h"
 
+#include <algorithm>
+
 #include "designer/core/board.h"
+#include "designer/core/pnra_constants.h"
 #include "designer/core/project_pnra.h"
+#include "designer/generators/gen_utils.h"
 #include "designer/widgets/widget_base.h"
 #include "designer/widgets/widget_classes.h"
 #include "platform/paths.h"
@@ -163,6 +167,16 @@ int32_t TCodeGeneratorAbstract::CountUsedObjectsOnScreen(const TatDiagram* scree
   return n;
 }
 
+int32_t TCodeGeneratorAbstract::DrawingOrder(const TatDiagram* screen, size_t index) const {
+  int32_t n = 0;
+  if (screen != nullptr)
+    for (size_t i = 0; i < index && i < screen->ControlCount(); ++i) {
+      const int t = ObjTypeOfControl(screen->Controls(i));
+      if (t != 0 && UsedTypes.Has(t)) ++n;
+    }
+  return n;
+}
+
 int32_t TCodeGeneratorAbstract::ScreenID(const TatDiagram* screen) const {
   const bool kind = ScreenIsStatic(screen);
   int32_t n = 0;
@@ -265,6 +279,56 @@ bool TCodeGeneratorAbstract::CheckGenerationInputs() const {
                             ", a widget the code generator does not know. No code was generated.",
                         "Delete the widget or put a widget of the tools palette in its place.");
       return false;
+    }
+  }
+  return CheckNames();
+}
+
+bool TCodeGeneratorAbstract::CheckNames() const {
+  std::vector<std::string> taken;
+  std::string unitName;
+  const auto* project = TGenerationContext::Project();
+  if (!FContext.CompilerFolder().empty() && project != nullptr && !project->DeviceName.empty()) {
+    unitName = project->DeviceName + ".qbas";
+    std::string text;
+    if (platform::ReadFileBytes(platform::IncludeTrailingPathDelimiter(FContext.CompilerFolder()) + "Defs/" + unitName,
+                                text))
+      taken = DefinitionUnitNames(text);
+  }
+  // The first name that cannot stand in the generated program, described.
+  auto refuse = [&](const std::string& subject, const std::string& name) {
+    std::string why;
+    if (!IsBasicIdentifier(name)) {
+      why = "which is no BASIC identifier (letters, digits and \"_\", not beginning with a digit)";
+    } else if (qb::designer::EnumIndex(qb::designer::ReservedWordsBasic, name) ||
+               qb::designer::EnumIndex(qb::designer::CommonReservedNames, name)) {
+      why = "which is a reserved word of the generated program";
+    } else if (std::find(taken.begin(), taken.end(), platform::UpperCase(name)) != taken.end()) {
+      why = "which the device's definition unit \"" + unitName + "\" declares already";
+    } else {
+      return false;
+    }
+    FContext.Dialogs().ShowError("Code generation",
+                                 subject + " is named \"" + name + "\", " + why + ". No code was generated.",
+                                 "Rename it in the designer and generate the code again.");
+    return true;
+  };
+  static const char* const kEvents[] = {"up", "down", "click", "press"};
+  for (const TatDiagram* screen : *ScreenList) {
+    if (screen == nullptr) continue;
+    if (refuse("The screen \"" + screen->Name + "\"", screen->Name)) return false;
+    for (size_t i = 0; i < screen->ControlCount(); ++i) {
+      TCustomDiagramBlock* control = screen->Controls(i);
+      if (ObjTypeOfControl(control) == qb::designer::_otUnknown) continue;
+      const std::string where = screen->Name + "." + control->Name;
+      if (refuse(where, control->Name)) return false;
+      if (auto* events = qb::diagram::query<qb::diagram::IOvEventsProperty>(control)) {
+        const std::string handlers[] = {events->GetOnUp(), events->GetOnDown(), events->GetOnClick(),
+                                        events->GetOnPress()};
+        for (size_t k = 0; k < 4; ++k)
+          if (!handlers[k].empty() && refuse("The " + std::string(kEvents[k]) + " handler of " + where, handlers[k]))
+            return false;
+      }
     }
   }
   return true;

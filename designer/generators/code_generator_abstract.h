@@ -136,6 +136,12 @@ class TCodeGeneratorAbstract {
   // drawing order, so counting them would leave the generated DrawScreen
   // loop waiting for an order no object has. 0 for no screen.
   int32_t CountUsedObjectsOnScreen(const TatDiagram* screen) const;
+  // The place of the screen's control `index` in the screen's drawing
+  // sequence (its Order): the number of controls before it that
+  // CountUsedObjectsOnScreen counts, so that a screen's drawn objects carry
+  // the orders 0 to ObjectsCount - 1 whatever group blocks stand between
+  // them.
+  int32_t DrawingOrder(const TatDiagram* screen, size_t index) const;
   // Static screens are numbered 0x8000, 0x8001 ... and dynamic screens 0,
   // 1 ..., each in list order; a screen not in the list gets the number of
   // listed screens of its kind, without the bit.
@@ -224,6 +230,11 @@ class TCodeGeneratorAbstract {
   // board whose size text is two numbers joined by "x", at least one
   // screen, and no widget of a class the generators do not know. Shows the
   // error dialog naming the first fault and gives false.
+  // Then every screen, widget and handler name must be a BASIC identifier,
+  // none of the designer's reserved words and names, and not declared by
+  // the device's definition unit (when the context names the compiler
+  // folder): the first that is not is named in the error dialog, and the
+  // answer is false.
   bool CheckGenerationInputs() const;
 
   TGenerationContext& Context() const { return FContext; }
@@ -254,6 +265,8 @@ class TCodeGeneratorAbstract {
   // Adds an entry for every text widget of the diagram whose font is not
   // listed, and widens an entry whose range a widget extends.
   void AddFontEntries(TFontList& fonts, const TatDiagram* diagram);
+  // The name part of CheckGenerationInputs.
+  bool CheckNames() const;
   // The source array of one picture entry (nothing, after a dialog naming
   // the file, for a file that cannot be read or is no BMP or JPEG); the
   // kind of array written in `kind` (0 none, 1 bitmap, 2 JPEG).

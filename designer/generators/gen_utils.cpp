@@ -125,6 +125,16 @@ std::string CodeMemoryQualifier(uint8_t language) {
   }
 }
 
+std::string ReplaceAnyCase(const std::string& text, std::string_view what, const std::string& by) {
+  if (what.empty()) return text;
+  const std::string upper = platform::UpperCase(text), key = platform::UpperCase(what);
+  std::string out;
+  size_t from = 0;
+  for (size_t at; (at = upper.find(key, from)) != std::string::npos; from = at + key.size())
+    out += text.substr(from, at - from) + by;
+  return out + text.substr(from);
+}
+
 std::string PadRight(std::string_view text, int width) {
   std::string out(text);
   if (width > 0 && out.size() < size_t(width)) out.resize(size_t(width), ' ');
@@ -405,6 +415,47 @@ std::string BoardProductLink(std::string_view boardName) {
 std::string ProjectBoardProductLink() {
   const TBoard* board = TGenerationContext::Board();
   return board != nullptr ? BoardProductLink(board->Name) : std::string();
+}
+
+// ---- names ---------------------------------------------------------------------------------
+
+namespace {
+
+bool IsIdentifierStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool IsIdentifierChar(char c) { return IsIdentifierStart(c) || (c >= '0' && c <= '9'); }
+
+}  // namespace
+
+bool IsBasicIdentifier(std::string_view name) {
+  if (name.empty() || !IsIdentifierStart(name[0])) return false;
+  for (const char c : name)
+    if (!IsIdentifierChar(c)) return false;
+  return true;
+}
+
+std::vector<std::string> DefinitionUnitNames(std::string_view unitText) {
+  std::vector<std::string> names;
+  for (const std::string& raw : platform::SplitLines(unitText)) {
+    const std::string line = platform::Trim(raw);
+    size_t at = 0;
+    auto word = [&]() {
+      while (at < line.size() && (line[at] == ' ' || line[at] == '\t' || line[at] == ',')) ++at;
+      const size_t start = at;
+      while (at < line.size() && IsIdentifierChar(line[at])) ++at;
+      return platform::UpperCase(line.substr(start, at - start));
+    };
+    const std::string first = word();
+    if (first == "DIM") {
+      // dim A, B as ...
+      for (std::string name = word(); !name.empty() && name != "AS"; name = word()) names.push_back(name);
+    } else if (first == "CONST" || first == "TYPEDEF" || first == "STRUCTURE" || first == "SYMBOL") {
+      if (std::string name = word(); !name.empty()) names.push_back(name);
+    } else if (first == "SUB") {
+      word();  // procedure or function
+      if (std::string name = word(); !name.empty()) names.push_back(name);
+    }
+  }
+  return names;
 }
 
 // ---- main module ---------------------------------------------------------------------------

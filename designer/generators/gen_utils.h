@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "designer/diagram/blocks.h"
 #include "designer/diagram/capabilities.h"
@@ -43,6 +44,10 @@ std::string QuoteCString(std::string_view text);
 // "code; far;" / "code;" (Pascal), "code far" / "code" (BASIC), the far
 // forms on dsPIC and AVR boards; empty for any other language.
 std::string CodeMemoryQualifier(uint8_t language);
+
+// Every occurrence of `what` (not empty) in any letter case replaced by
+// `by`.
+std::string ReplaceAnyCase(const std::string& text, std::string_view what, const std::string& by);
 
 // The text left-justified in a field of `width` (22) characters; a longer
 // text is returned whole.
@@ -137,6 +142,16 @@ std::string CompilerProductLink(std::string_view compilerName);
 std::string DeviceProductLink();
 std::string ProjectBoardProductLink();
 std::string BoardProductLink(std::string_view boardName);
+
+// ---- names ---------------------------------------------------------------------------------
+
+// Whether `name` can be an identifier of a generated BASIC program: ASCII
+// letters, digits and "_", not beginning with a digit.
+bool IsBasicIdentifier(std::string_view name);
+// The names a device's definition unit declares at its top level (its
+// variables, constants, types, structures and routines), upper-cased, from
+// the unit's text.
+std::vector<std::string> DefinitionUnitNames(std::string_view unitText);
 
 // ---- main module ---------------------------------------------------------------------------
 

@@ -62,6 +62,10 @@ struct TGenerationServices {
   // Makes the builder of the binary resource file; none: such files cannot
   // be built (the generation says so in a dialog).
   std::function<std::unique_ptr<IResourceBuilder>()> MakeResourceBuilder;
+  // The compiler folder (holding Defs/, with a trailing "/"): the names the
+  // device's definition unit declares are not free for the generated
+  // program. Empty: those names are not checked.
+  std::string CompilerFolder;
 };
 
 class TGenerationContext {
@@ -77,6 +81,7 @@ class TGenerationContext {
   IFontEngine& FontEngine() const;
   // A new builder of the binary resource file; null when none was handed in.
   std::unique_ptr<IResourceBuilder> MakeResourceBuilder() const;
+  const std::string& CompilerFolder() const { return FServices.CompilerFolder; }
 
   // The active designer project and its board; null when none is open.
   static qb::designer::TProjectPNRA* Project();

@@ -76,16 +76,6 @@ std::string WrapLine(const std::string& line) {
   return out + rest;
 }
 
-// Every occurrence of `what` in any letter case replaced by `by`.
-std::string ReplaceAnyCase(const std::string& text, std::string_view what, const std::string& by) {
-  const std::string upper = platform::UpperCase(text), key = platform::UpperCase(what);
-  std::string out;
-  size_t from = 0;
-  for (size_t at; (at = upper.find(key, from)) != std::string::npos; from = at + key.size())
-    out += text.substr(from, at - from) + by;
-  return out + text.substr(from);
-}
-
 std::string ReplaceAll(std::string text, std::string_view what, std::string_view by) {
   for (size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += by.size())
     text.replace(at, what.size(), by);
@@ -220,8 +210,11 @@ TStringList TCodeGeneratorAbstract::PictureArray(const TImageInfo& entry, int& k
   std::string name = entry.Identifier;
   const bool noPicture = entry.FileName.empty() || entry.FileName == "no_image_TFT_bmp.bmp" || name.empty();
   if (noPicture) {
-    // A widget without a picture: the empty bitmap under the fixed name.
-    const qb::designer::TBitmap empty;
+    // A widget without a picture: the empty bitmap under the fixed name,
+    // as a 16-bit picture of 0 x 0 pixels (its six header bytes), so that
+    // the array the widget's record names exists.
+    qb::designer::TBitmap empty;
+    empty.BitCount = 24;
     qb::designer::BitmapToPixelArray(&empty, "no_image_TFT_bmp", &lines);
     kind = 1;
     return lines;

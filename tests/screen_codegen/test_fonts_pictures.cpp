@@ -165,13 +165,7 @@ TEST(ScreenFonts, LongLinesAreWrappedAfterAComma) {
 
 // A 2 x 1 24-bit BMP and a JPEG made from a PPM by cjpeg.
 void WritePictures(const std::filesystem::path& dir) {
-  std::string bmp = "BM";
-  auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) bmp += char((v >> (8 * i)) & 0xFF); };
-  auto put16 = [&](uint16_t v) { bmp += char(v & 0xFF), bmp += char(v >> 8); };
-  put32(14 + 40 + 8), put32(0), put32(14 + 40);
-  put32(40), put32(2), put32(1), put16(1), put16(24), put32(0), put32(8), put32(0), put32(0), put32(0), put32(0);
-  bmp += std::string("\x00\x00\xFF\xFF\xFF\xFF\x00\x00", 8);  // red, white, row padding
-  qb::test::WriteAll(dir / "pics" / "a.bmp", bmp);
+  qb::test::WriteAll(dir / "pics" / "a.bmp", TestBitmapBytes());
   qb::test::WriteAll(dir / "b.ppm", std::string("P6\n2 2\n255\n") + std::string(12, '\x80'));
   const auto run = qb::test::RunTool({"cjpeg", "-outfile", (dir / "b.jpg").string(), (dir / "b.ppm").string()});
   ASSERT_EQ(run.Code, 0) << run.Output;
@@ -221,6 +215,26 @@ TEST(ScreenPictures, CollectedIdentifiersAndArrays) {
   f.Generator.AddImageSources(sources);
   EXPECT_EQ(f.Generator.ImageHeads.size(), 3u);
   EXPECT_EQ(f.Generator.ImageHeads[0], lines[0]);
+}
+
+// An image widget without a picture names no_image_TFT_bmp in its record:
+// the array exists, an empty picture of its header bytes.
+TEST(ScreenPictures, ImageWithoutPictureGetsTheEmptyArray) {
+  TScreenFixture f;
+  f.AddImageWidget(f.AddScreen("Screen1"), "Image1", "");
+  f.Generator.FillUsedObjectTypes();
+  f.Generator.CollectImages(&f.Generator.Images);
+  TStringList lines;
+  AddImageArrays(f.Context, &lines);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "const no_image_TFT_bmp as byte[6] = (");
+  // Type 0x00 0x10 (16 bits a pixel), height and width 0.
+  std::string bytes;
+  for (size_t i = 1; i < lines.size() && lines[i].rfind(")", 0) != 0; ++i)
+    for (const char c : lines[i])
+      if (c != ' ') bytes += c;
+  EXPECT_EQ(bytes, "0x00,0x10,0x00,0x00,0x00,0x00");
+  EXPECT_TRUE(f.Dialogs.Shown.empty());
 }
 
 TEST(ScreenPictures, WhichScreensArePicked) {

@@ -9,6 +9,7 @@
 #include "tests/support/scratch.h"
 #include "tests/support/screen_build.h"
 #include "tests/support/screen_fixture.h"
+#include "tests/screen_codegen_e2e/screen_modules.h"
 
 namespace qb::generators::test {
 namespace {
@@ -16,49 +17,6 @@ namespace {
 using namespace qb::designer;
 using qb::test::BuildScreenProject;
 using qb::test::WriteAll;
-
-std::string Text(const TStringList& lines) {
-  std::string text;
-  for (const auto& l : lines) text += l + "\r\n";
-  return text;
-}
-
-// The objects module as the objects module assembler lays it out: head,
-// the constants of the used widgets, record types, the three screen
-// records, pointer types and the screen numbers.
-TStringList ObjectsModule(TScreenFixture& f) {
-  TCodeGeneratorAbstract& g = f.Generator;
-  TStringList m = {"module Demo_objects", "", "typedef TOnEventPtr as procedure()", "", "typedef TBytePtr as ^byte", ""};
-  if (g.UsedTypes.Has(23)) m.insert(m.end(), {"const  _pbsClearSector = 0", "const  _pbsFillSector  = 1", ""});
-  if (g.UsesCaptionObjectTypes())
-    m.insert(m.end(), {"const  _taLeft   = 2", "const  _taCenter = 3", "const  _taRight  = 4", "",
-                       "const  _tavTop    = 2", "const  _tavMiddle = 3", "const  _tavBottom = 4", ""});
-  AddObjectRecordTypes(f.Context, CoordinateTypeName(olBasic), m);
-  if (g.HasStaticScreens()) {
-    m.push_back("structure TCScreen");
-    AddScreenRecordFields(f.Context, g.UsedTypesStatic, true, m);
-  }
-  if (g.HasDynamicScreens()) {
-    m.push_back("structure TScreen");
-    AddScreenRecordFields(f.Context, g.UsedTypesDynamic, false, m);
-  }
-  if (g.HasStaticScreens()) {
-    m.push_back("structure TOvScreen");
-    AddScreenRecordFields(f.Context, g.UsedTypes, false, m);
-  }
-  for (int t = 1; t <= 23; ++t)
-    if (g.UsedTypes.Has(t)) m.push_back("typedef " + ObjTypeRecordName(t) + "Ptr as ^" + ObjTypeRecordName(t));
-  if (g.HasDynamicScreens()) m.push_back("typedef TScreenPtr as ^TScreen");
-  if (g.HasStaticScreens()) {
-    m.push_back("typedef TCScreenPtr as ^TCScreen");
-    m.emplace_back();
-    for (TatDiagram* s : f.Screens)
-      m.push_back(PadTo22("  const " + s->Name + "ScreenID") + " = " + std::to_string(g.ScreenID(s)));
-    m.emplace_back();
-  }
-  m.insert(m.end(), {"implements", "", "end."});
-  return m;
-}
 
 // Three designs: dynamic screens only, static screens only, both. Each
 // program declares the screens without objects (a constant one with its

@@ -175,6 +175,343 @@ class TImageStandIn : public TStandInWidget, public IOvImageProperties {
   TImageMatrix Matrix;
 };
 
+// ---- widgets of the generic classes still to come ---------------------------------------
+//
+// A stand-in of such a class answers exactly the capability interfaces its
+// class answers (the capability matrix of designer/diagram), each from one
+// of the pieces below: bounds, pen, brush and the caption keep their values
+// in the block as the real widgets do, the other pieces in fields of their
+// own.
+
+template <class D>
+class XOpacity : public IOvOpacityProperty {
+ public:
+  int GetOpacity() override { return Opacity; }
+  void SetOpacity(int v) override { Opacity = v; }
+  int Opacity = 100;
+};
+
+template <class D>
+class XStatic : public IOvStaticProperty {
+ public:
+  bool GetStatic() override { return Static; }
+  void SetStatic(bool v) override { Static = v; }
+  bool Static = false;
+};
+
+template <class D>
+class XVisible : public IOvVisibleProperty {
+ public:
+  bool GetVisible() override { return Shown; }
+  void SetVisible(bool v) override { Shown = v; }
+  bool Shown = true;
+};
+
+template <class D>
+class XPropertySet : public IOvPropertySet {
+ public:
+  qb::designer::TObjectPropertySet GetPropertySet() override { return Set; }
+  void SetPropertySet(const qb::designer::TObjectPropertySet& v) override { Set = v; }
+  qb::designer::TObjectPropertySet Set;
+};
+
+template <class D>
+class XEvents : public qb::widgets::TWidgetEvents {};
+
+template <class D>
+class XBounds : public IOvBoundsProperty {
+ public:
+  double GetLeft() override { return B().Left; }
+  double GetTop() override { return B().Top; }
+  double GetWidth() override { return B().Width; }
+  double GetHeight() override { return B().Height; }
+  void SetLeft(double v) override { B().Left = v; }
+  void SetTop(double v) override { B().Top = v; }
+  void SetWidth(double v) override { B().Width = v; }
+  void SetHeight(double v) override { B().Height = v; }
+
+ private:
+  D& B() { return static_cast<D&>(*this); }
+};
+
+template <class D>
+class XPen : public IOvPenProperty {
+ public:
+  int GetPenWidth() override { return B().Pen.Width; }
+  TColor GetPenColor() override { return B().Pen.Color; }
+  void SetPenWidth(int v) override { B().Pen.Width = v; }
+  void SetPenColor(TColor v) override { B().Pen.Color = v; }
+  void SetPenStyle(TPenStyle v) override { B().Pen.Style = v; }
+
+ private:
+  D& B() { return static_cast<D&>(*this); }
+};
+
+template <class D>
+class XBrush : public IOvBrushProperty {
+ public:
+  bool GetTransparent() override { return B().Transparent; }
+  TColor GetColor() override { return B().Color; }
+  TColor GetColorTo() override { return ColorTo; }
+  bool GetPressColorEnabled() override { return PressColorEnabled; }
+  TColor GetPressColor() override { return PressColor; }
+  TColor GetPressColorTo() override { return PressColorTo; }
+  bool GetGradient() override { return B().Gradient.Visible; }
+  TGradientDirection GetGradientDirection() override { return B().Gradient.Direction; }
+  TColor GetGradientStartColor() override { return B().Gradient.StartColor; }
+  TColor GetGradientEndColor() override { return B().Gradient.EndColor; }
+  bool GetGradientBackup() override { return GradientBackup; }
+  void SetTransparent(bool v) override { B().Transparent = v; }
+  void SetColor(TColor v) override { B().Color = v; }
+  void SetColorTo(TColor v) override { ColorTo = v; }
+  void SetPressColorEnabled(bool v) override { PressColorEnabled = v; }
+  void SetPressColor(TColor v) override { PressColor = v; }
+  void SetPressColorTo(TColor v) override { PressColorTo = v; }
+  void SetGradient(bool v) override { B().Gradient.Visible = v; }
+  void SetGradientDirection(TGradientDirection v) override { B().Gradient.Direction = v; }
+  void SetGradientStartColor(TColor v) override { B().Gradient.StartColor = v; }
+  void SetGradientEndColor(TColor v) override { B().Gradient.EndColor = v; }
+  void SetGradientBackup(bool v) override { GradientBackup = v; }
+  TColor ColorTo = clWhite, PressColor = 0xE2E2E2, PressColorTo = clBlack;
+  bool PressColorEnabled = true, GradientBackup = false;
+
+ private:
+  D& B() { return static_cast<D&>(*this); }
+};
+
+// The caption and its font live in the block's first text cell.
+template <class D>
+class XText : public IOvTextProperty {
+ public:
+  std::string GetCaption() override { return B().FirstCell().Text; }
+  int GetMaxLength() override { return MaxLength; }
+  TTextAlignment GetTextAlign() override { return Align; }
+  std::string GetFontName() override { return B().FirstCell().Font.Name; }
+  TColor GetFontColor() override { return B().FirstCell().Font.Color; }
+  int GetFontSize() override { return B().FirstCell().Font.Size; }
+  uint8_t GetStartChar() override { return StartChar; }
+  uint8_t GetEndChar() override { return EndChar; }
+  TFontStyles GetFontStyle() override { return B().FirstCell().Font.Style; }
+  bool GetSystemFont() override { return SystemFont; }
+  void SetCaption(const std::string& v) override { B().FirstCell().Text = v; }
+  void SetMaxLength(int v) override { MaxLength = v; }
+  void SetTextAlign(TTextAlignment v) override { Align = v; }
+  void SetFontName(const std::string& v) override { B().FirstCell().Font.Name = v; }
+  void SetFontColor(TColor v) override { B().FirstCell().Font.Color = v; }
+  void SetFontSize(int v) override { B().FirstCell().Font.Size = v; }
+  void SetStartChar(uint8_t v) override { StartChar = v; }
+  void SetEndChar(uint8_t v) override { EndChar = v; }
+  void SetFontStyle(TFontStyles v) override { B().FirstCell().Font.Style = v; }
+  void SetSystemFont(bool v) override { SystemFont = v; }
+  int MaxLength = 0;
+  TTextAlignment Align = _taCenter;
+  uint8_t StartChar = 32, EndChar = 127;
+  bool SystemFont = false;
+
+ private:
+  D& B() { return static_cast<D&>(*this); }
+};
+
+template <class D>
+class XVerticalText : public IOvVerticalTextProperty {
+ public:
+  bool GetVerticalText() override { return VerticalText; }
+  TTextAlignmentVertical GetTextAlignVertical() override { return AlignVertical; }
+  void SetVerticalText(bool v) override { VerticalText = v; }
+  void SetTextAlignVertical(TTextAlignmentVertical v) override { AlignVertical = v; }
+  bool VerticalText = false;
+  TTextAlignmentVertical AlignVertical = _tavMiddle;
+};
+
+template <class D>
+class XCornerRadius : public IOvCornerRadiusProperty {
+ public:
+  int GetCornerRadius() override { return CornerRadius; }
+  void SetCornerRadius(int v) override { CornerRadius = v; }
+  bool GetRounded() override { return Rounded; }
+  void SetRounded(bool v) override { Rounded = v; }
+  int CornerRadius = 5;
+  bool Rounded = false;
+};
+
+template <class D>
+class XBackColor : public IOvBackColorProperty {
+ public:
+  TColor GetBackColor() override { return BackColor; }
+  void SetBackColor(TColor v) override { BackColor = v; }
+  TColor BackColor = clWhite;
+};
+
+template <class D>
+class XChecked : public IOvCheckedProperty {
+ public:
+  bool GetChecked() override { return Checked; }
+  void SetChecked(bool v) override { Checked = v; }
+  bool Checked = false;
+};
+
+// Centre-free circle bounds: the block's left, top and half its width.
+template <class D>
+class XCircle : public IOvCircleProperty {
+ public:
+  double GetLeft() override { return B().Left; }
+  double GetTop() override { return B().Top; }
+  double GetRadius() override { return B().Width / 2; }
+  void SetRadius(double v) override { B().Width = B().Height = 2 * v; }
+  void SetLeft(double v) override { B().Left = v; }
+  void SetTop(double v) override { B().Top = v; }
+
+ private:
+  D& B() { return static_cast<D&>(*this); }
+};
+
+template <class D>
+class XLinePoints : public IOvLinePointsProperty {
+ public:
+  double GetFirstLeft() override { return X1; }
+  double GetFirstTop() override { return Y1; }
+  double GetSecondLeft() override { return X2; }
+  double GetSecondTop() override { return Y2; }
+  void SetFirstLeft(double v) override { X1 = v; }
+  void SetFirstTop(double v) override { Y1 = v; }
+  void SetSecondLeft(double v) override { X2 = v; }
+  void SetSecondTop(double v) override { Y2 = v; }
+  double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+};
+
+template <class D>
+class XProgress : public IOvProgressProperty {
+ public:
+  bool GetSmooth() override { return Smooth; }
+  bool GetShowPercentage() override { return ShowPercentage; }
+  bool GetShowPosition() override { return ShowPosition; }
+  int GetMinPos() override { return MinPos; }
+  int GetMaxPos() override { return MaxPos; }
+  int GetPosition() override { return Position; }
+  void SetSmooth(bool v) override { Smooth = v; }
+  void SetShowPercentage(bool v) override { ShowPercentage = v; }
+  void SetShowPosition(bool v) override { ShowPosition = v; }
+  void SetMinPos(int v) override { MinPos = v; }
+  void SetMaxPos(int v) override { MaxPos = v; }
+  void SetPosition(int v) override { Position = v; }
+  bool Smooth = true, ShowPercentage = true, ShowPosition = true;
+  int MinPos = 0, MaxPos = 100, Position = 50;
+};
+
+template <class D>
+class XImage : public IOvImageProperties {
+ public:
+  std::string GetPicturePath() override { return Path; }
+  std::string GetPictureName() override { return PictureName; }
+  int GetPictureRatio() override { return PictureRatio; }
+  int GetOriginalWidth() override { return 0; }
+  int GetOriginalHeight() override { return 0; }
+  int GetGraphicWidth() override { return 0; }
+  int GetGraphicHeight() override { return 0; }
+  TImageMatrix& GetImageMatrix() override { return Matrix; }
+  TBitmap* GetBitmap() override { return nullptr; }
+  TPicture* GetPicture() override { return nullptr; }
+  void SetPicturePath(const std::string& v) override { Path = v; }
+  void SetPictureName(const std::string& v) override { PictureName = v; }
+  void SetPictureRatio(int v) override { PictureRatio = v; }
+  void LoadPicture(const std::string& v) override { Path = v; }
+  void SetOriginalWidth(int) override {}
+  void SetOriginalHeight(int) override {}
+  void SetPictureWidth(int) override {}
+  void SetPictureHeight(int) override {}
+  void StorePictureRatio(int v) override { PictureRatio = v; }
+  void ClearImageMatrix() override { Matrix.clear(); }
+  void SetImageMatrixPixel(int, int, uint8_t) override {}
+  void SetPicture(const TPicture&) override {}
+  std::string Path, PictureName = "no image";
+  int PictureRatio = 1;
+  TImageMatrix Matrix;
+};
+
+template <class D>
+class XBlendColor : public IOvBlendColorProperty {
+ public:
+  TColor GetBlendColor() override { return BlendColor; }
+  void SetBlendColor(TColor v) override { BlendColor = v; }
+  TColor BlendColor = clWhite;
+};
+
+template <class D>
+class XRotation : public IOvRotationProperty {
+ public:
+  int GetAngle() override { return Angle; }
+  double GetScaleX() override { return ScaleX; }
+  double GetScaleY() override { return ScaleY; }
+  int GetRotationCenterLeft() override { return CenterLeft; }
+  int GetRotationCenterTop() override { return CenterTop; }
+  void SetAngle(int v) override { Angle = v; }
+  void SetScaleX(double v) override { ScaleX = v; }
+  void SetScaleY(double v) override { ScaleY = v; }
+  void SetRotationCenterLeft(int v) override { CenterLeft = v; }
+  void SetRotationCenterTop(int v) override { CenterTop = v; }
+  int Angle = 0, CenterLeft = 50, CenterTop = 50;
+  double ScaleX = 1, ScaleY = 1;
+};
+
+// A widget of a generic class still to come, made of the pieces of its
+// capability rows: the class name, and the RAM and static object types.
+template <template <class> class... Pieces>
+class TPieceWidget : public qb::widgets::TWidget<TCustomDiagramBlock>, public Pieces<TPieceWidget<Pieces...>>... {
+ public:
+  using TComponent::Name;
+  TPieceWidget(const std::string& className, TObjTypes ram, TObjTypes constant)
+      : FInfo(&InfoOf(className)), FRam(ram), FConstant(constant) {
+    AddTextCell();
+  }
+  const TClassInfo& ClassInfo() const override { return *FInfo; }
+  TObjTypes ObjType() const override {
+    auto* self = const_cast<TPieceWidget*>(this);
+    auto* choice = dynamic_cast<IOvStaticProperty*>(self);
+    return choice != nullptr && choice->GetStatic() && FConstant != qb::designer::_otUnknown ? FConstant : FRam;
+  }
+
+ private:
+  static const TClassInfo& InfoOf(const std::string& className) {
+    static std::map<std::string, std::unique_ptr<TClassInfo>> infos;
+    auto& info = infos[className];
+    if (!info) info = std::make_unique<TClassInfo>(TClassInfo{className, &TCustomDiagramBlock::StaticClassInfo(), {}});
+    return *info;
+  }
+  const TClassInfo* FInfo;
+  TObjTypes FRam, FConstant;
+};
+
+#define QB_PIECE_WIDGET(Type, ClassName, Ram, Constant, ...)                                      \
+  class Type : public TPieceWidget<__VA_ARGS__> {                                                  \
+   public:                                                                                        \
+    Type() : TPieceWidget(ClassName, qb::designer::Ram, qb::designer::Constant) {}                \
+  };
+QB_PIECE_WIDGET(TBoxStandIn, "TDgrBox", _otBox, _otStaticBox, XOpacity, XStatic, XBrush, XPen, XBounds,
+                XPropertySet, XVisible, XEvents)
+QB_PIECE_WIDGET(TRoundBoxStandIn, "TDgrBoxRound", _otBox_Round, _otStaticBox_Round, XOpacity, XStatic, XBrush, XPen,
+                XBounds, XPropertySet, XVisible, XEvents, XCornerRadius)
+QB_PIECE_WIDGET(TRoundButtonStandIn, "TDgrButtonRound", _otButton_Round, _otStaticButton_Round, XOpacity, XStatic,
+                XBrush, XPen, XBounds, XPropertySet, XVisible, XEvents, XCornerRadius, XVerticalText, XText)
+QB_PIECE_WIDGET(TCheckBoxStandIn, "TDgrCheckBox", _otCheckBox, _otUnknown, XOpacity, XBrush, XPen, XBounds,
+                XPropertySet, XVisible, XEvents, XCornerRadius, XText, XBackColor, XChecked)
+QB_PIECE_WIDGET(TCircleStandIn, "TDgrCircle", _otCircle, _otStaticCircle, XOpacity, XStatic, XBrush, XPen,
+                XPropertySet, XVisible, XEvents, XCircle)
+QB_PIECE_WIDGET(TCircleButtonStandIn, "TDgrCircleButton", _otCircleButton, _otStaticCircleButton, XOpacity, XStatic,
+                XBrush, XPen, XPropertySet, XVisible, XEvents, XVerticalText, XText, XCircle)
+QB_PIECE_WIDGET(TPictureStandIn, "TDgrImage", _otImage, _otStaticImage, XOpacity, XStatic, XBounds, XPropertySet,
+                XVisible, XEvents, XImage, XBlendColor, XRotation)
+QB_PIECE_WIDGET(TLabelStandIn, "TDgrLabel", _otLabel, _otStaticLabel, XOpacity, XStatic, XBounds, XPropertySet,
+                XVisible, XEvents, XVerticalText, XText)
+QB_PIECE_WIDGET(TLineStandIn, "TDgrLine", _otLine, _otStaticLine, XOpacity, XStatic, XPen, XPropertySet, XVisible,
+                XLinePoints)
+QB_PIECE_WIDGET(TPolygonStandIn, "TDgrPolygon", _otPolygon, _otStaticPolygon, XOpacity, XStatic, XBrush, XPen,
+                XBounds, XPropertySet, XVisible, XEvents)
+QB_PIECE_WIDGET(TProgressBarStandIn, "TDgrProgressBar", _otProgressBar, _otUnknown, XOpacity, XBrush, XPen, XBounds,
+                XPropertySet, XVisible, XCornerRadius, XText, XBackColor, XProgress)
+QB_PIECE_WIDGET(TRadioButtonStandIn, "TDgrRadioButton", _otRadioButton, _otUnknown, XOpacity, XBrush, XPen, XBounds,
+                XPropertySet, XVisible, XEvents, XText, XBackColor, XChecked)
+#undef QB_PIECE_WIDGET
+
 // The font library in tests: every call is recorded and answered with a
 // fixed nine-line table (eight header lines naming the font <Name><Size>
 // and its declaration), or with the failure or the short text asked for.
@@ -262,6 +599,17 @@ class TTestGenerator : public TCodeGeneratorBase {
   [[noreturn]] static void Fail() { throw std::logic_error("a module operation the tests do not build"); }
 };
 
+// A picture of 2 x 1 pixels as a 24-bit BMP file: a red and a white pixel.
+inline std::string TestBitmapBytes() {
+  std::string bmp = "BM";
+  auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) bmp += char((v >> (8 * i)) & 0xFF); };
+  auto put16 = [&](uint16_t v) { bmp += char(v & 0xFF), bmp += char(v >> 8); };
+  put32(14 + 40 + 8), put32(0), put32(14 + 40);
+  put32(40), put32(2), put32(1), put16(1), put16(24), put32(0), put32(8), put32(0), put32(0), put32(0), put32(0);
+  bmp += std::string("\x00\x00\xFF\xFF\xFF\xFF\x00\x00", 8);  // red, white, row padding
+  return bmp;
+}
+
 // The board of a fixture.
 struct TBoardSpec {
   std::string Name = "Generic_Resistive_320x240";
@@ -295,12 +643,14 @@ struct TActiveProject {
 class TScreenFixture {
  public:
   // engine: the font library the generation calls; the stub when none is
-  // given.
-  explicit TScreenFixture(const TBoardSpec& spec = {}, uint8_t language = olBasic, IFontEngine* engine = nullptr)
+  // given. compilerFolder: the folder whose Defs/ holds the device's
+  // definition unit (none: its names are not checked).
+  explicit TScreenFixture(const TBoardSpec& spec = {}, uint8_t language = olBasic, IFontEngine* engine = nullptr,
+                          const std::string& compilerFolder = {})
       : Active(Project, spec),
         Context(language, Dialogs,
                 {[] { return std::string("01.02.2024 03:04:05"); }, engine != nullptr ? engine : &Fonts,
-                 [this] { return std::make_unique<TFakeResourceBuilder>(Resources); }}),
+                 [this] { return std::make_unique<TFakeResourceBuilder>(Resources); }, compilerFolder}),
         Generator(Context) {
     Generator.SetScreens(&Screens);
   }
@@ -371,6 +721,15 @@ class TScreenFixture {
         screen.AddControl(std::make_unique<TImageStandIn>(className, ram, qb::designer::_otStaticImage)));
     widget.Name = name;
     widget.Path = path;
+    return widget;
+  }
+
+  // A widget of a generic class still to come (TBoxStandIn ...), static
+  // when asked and its class has a static variant.
+  template <class W>
+  W& Add(TatDiagram& screen, const std::string& name, bool isStatic = false) {
+    W& widget = Put<W>(screen, name);
+    if (auto* choice = dynamic_cast<IOvStaticProperty*>(&widget)) choice->SetStatic(isStatic);
     return widget;
   }
 

@@ -1,0 +1,1005 @@
+#include "designer/generators/draw_routines.h"
+
+#include <stdexcept>
+
+#include "designer/core/board.h"
+#include "designer/core/configure.h"
+#include "designer/core/project_pnra.h"
+#include "designer/generators/code_generator_abstract.h"
+#include "designer/generators/gen_utils.h"
+#include "designer/generators/object_code.h"
+#include "platform/text.h"
+
+namespace qb::generators {
+
+namespace {
+
+using qb::designer::TBoard;
+
+const TCodeGeneratorAbstract& Current(const TGenerationContext& context) {
+  if (context.Generator == nullptr) throw std::logic_error("draw routines written without a current generator");
+  return *context.Generator;
+}
+
+bool InternalController() {
+  const TBoard* board = TGenerationContext::Board();
+  return board != nullptr && board->GetControllerType() == qb::designer::_ctTIVA;
+}
+
+bool BinaryResources() {
+  const auto* project = TGenerationContext::Project();
+  return project != nullptr && project->UseBinaryResources();
+}
+
+// Appends lines, each indented by a number of blanks.
+class TWriter {
+ public:
+  TWriter(TGenerationContext& context, TStringList& lines)
+      : P(context.DisplayPrefix),
+        S(context.DisplaySuffix),
+        Font(context.FontCallName),
+        Len(context.CaptionLengthName.empty() ? "caption_length" : context.CaptionLengthName),
+        Hgt(context.CaptionHeightName.empty() ? "caption_height" : context.CaptionHeightName),
+        FLines(lines) {}
+  void operator()(int indent, const std::string& text) { FLines.push_back(std::string(size_t(indent), ' ') + text); }
+  void Blank() { FLines.emplace_back(); }
+  // The caption measured by the display library: its size lands in the
+  // caption-size variables (through their addresses on the internal
+  // controller, where they are locals of the routine).
+  void Measure(int indent, const std::string& call, const std::string& text, const std::string& x,
+               const std::string& y) {
+    if (InternalController()) {
+      (*this)(indent, Len + " = 0");
+      (*this)(indent, Hgt + " = 0");
+      (*this)(indent, P + call + "(" + text + ", @" + Len + ", @" + Hgt + ")");
+    } else {
+      (*this)(indent, P + call + "(" + text + ", " + x + ", " + y + ")");
+    }
+  }
+  std::string P, S, Font, Len, Hgt;
+
+ private:
+  TStringList& FLines;
+};
+
+// The brush of a pressable widget: the press colours with the gradient
+// colours exchanged when object_pressed is set (which it clears), else the
+// normal colours. `split`: the call broken after the orientation, its
+// second line at `splitIndent`.
+void PressBrush(TWriter& w, const std::string& a, const std::string& pressTest, bool split, int splitIndent) {
+  auto brush = [&](int indent, const std::string& color, const std::string& first, const std::string& second) {
+    const std::string head = w.P + "Set_Brush(" + a + "^.Transparent, " + a + "^." + color + ", " + a + "^.Gradient, " +
+                             a + "^.Gradient_Orientation,";
+    const std::string tail = a + "^." + first + ", " + a + "^." + second + ")";
+    if (split) {
+      w(indent, head);
+      w(splitIndent, tail);
+    } else {
+      w(indent, head + " " + tail);
+    }
+  };
+  w(4, pressTest);
+  w(6, "object_pressed = 0");
+  brush(6, "Press_Color", "Gradient_End_Color", "Gradient_Start_Color");
+  w(4, "else");
+  brush(6, "Color", "Gradient_Start_Color", "Gradient_End_Color");
+  w(4, "end if");
+}
+
+void FontLines(TWriter& w, const std::string& a) {
+  w(4, "if (" + a + "^.VerticalText <> 0) then");
+  w(6, w.Font + "(" + a + "^.FontName, " + a + "^.Font_Color, FO_VERTICAL_COLUMN" + w.S + ")");
+  w(4, "else");
+  w(6, w.Font + "(" + a + "^.FontName, " + a + "^.Font_Color, FO_HORIZONTAL" + w.S + ")");
+  w(4, "end if");
+}
+
+enum class TCaptioned { Button, RoundButton, CircleButton };
+
+// The buttons: frame, font, caption measured, placed by its alignments and
+// written.
+void CaptionedRoutine(TGenerationContext& context, TStringList& lines, bool constant, TCaptioned kind) {
+  TWriter w(context, lines);
+  const std::string infix = ConstObjectPrefix(constant);
+  std::string a, routine, record;
+  switch (kind) {
+    case TCaptioned::Button:
+      a = "Abutton", routine = "Button", record = "TButton";
+      break;
+    case TCaptioned::RoundButton:
+      a = "Around_button", routine = "RoundButton", record = "TButton_Round";
+      break;
+    case TCaptioned::CircleButton:
+      a = "ACircle_button", routine = "CircleButton", record = "TCircleButton";
+      break;
+  }
+  if (constant) {
+    routine = "C" + routine;
+    record = "TC" + record.substr(1);
+  }
+  if (kind != TCaptioned::Button) w.Blank();
+  w(0, "sub procedure Draw" + routine + "(dim " + a + " as ^" + record + ")");
+  w(0, "dim ALeft, ATop as word");
+  if (InternalController()) w(0, "dim caption_length, caption_height as word");
+  w(2, "if (" + a + "^.Visible <> 0) then");
+  const std::string f = a + "^.";
+  switch (kind) {
+    case TCaptioned::Button:
+      PressBrush(w, a, "if object_pressed = 1 then", false, 0);
+      break;
+    case TCaptioned::RoundButton:
+      PressBrush(w, a, "if (object_pressed = 1) then", true, 20);
+      break;
+    case TCaptioned::CircleButton:
+      PressBrush(w, a, "if object_pressed = 1 then", true, 18);
+      break;
+  }
+  w(4, w.P + "Set_Pen(" + f + "Pen_Color, " + f + "Pen_Width)");
+  switch (kind) {
+    case TCaptioned::Button:
+      w(4, w.P + "Rectangle(" + f + "Left_, " + f + "Top, " + f + "Left_ + " + f + "Width - 1, " + f + "Top + " + f +
+               "Height - 1)");
+      break;
+    case TCaptioned::RoundButton:
+      w(4, w.P + "Rectangle_Round_Edges(" + f + "Left_ + 1, " + f + "Top + 1,");
+      w(30, f + "Left_ + " + f + "Width - 2,");
+      w(30, f + "Top + " + f + "Height - 2, " + f + "Corner_Radius)");
+      break;
+    case TCaptioned::CircleButton:
+      w(4, w.P + "Circle(" + f + "Left_ + " + f + "Radius,");
+      w(15, f + "Top + " + f + "Radius,");
+      w(15, f + "Radius)");
+      break;
+  }
+  FontLines(w, a);
+  w.Measure(4, "Write_" + infix + "Text_Return_Pos", f + "Caption", f + "Left_", f + "Top");
+  if (kind == TCaptioned::CircleButton) w.Blank();
+  const std::string width = kind == TCaptioned::CircleButton ? f + "Radius*2" : f + "Width";
+  w(4, "if (" + f + "TextAlign = _taLeft) then");
+  w(6, "ALeft = " + f + "Left_ + 4");
+  w(6, "else if (" + f + "TextAlign = _taCenter) then");
+  w(8, "ALeft = " + f + "Left_ + (" + width + " - " + w.Len + ") div 2");
+  w(8, "else if (" + f + "TextAlign = _taRight) then");
+  w(10, "ALeft = " + f + "Left_ + " + width + " - " + w.Len + " - 4");
+  w(8, "end if");
+  w(6, "end if");
+  w(4, "end if");
+  w.Blank();
+  w(4, "if (" + f + "TextAlignVertical = _tavTop) then");
+  w(6, "ATop = " + f + "Top + " + (kind == TCaptioned::Button ? "4" : "3"));
+  w(6, "else if (" + f + "TextAlignVertical = _tavMiddle) then");
+  switch (kind) {
+    case TCaptioned::Button:
+      w(8, "ATop = " + f + "Top + ((" + f + "Height - " + w.Hgt + ") div 2)");
+      break;
+    case TCaptioned::RoundButton:
+      w(8, "ATop = " + f + "Top + (" + f + "Height - " + w.Hgt + ") div 2");
+      break;
+    case TCaptioned::CircleButton:
+      w(8, "ATop = " + f + "Top + " + f + "Radius - " + w.Hgt + " div 2");
+      break;
+  }
+  w(8, "else if (" + f + "TextAlignVertical = _tavBottom) then");
+  if (kind == TCaptioned::CircleButton)
+    w(10, "ATop = " + f + "Top + (" + f + "Radius * 2) - " + w.Hgt + " - 4");
+  else
+    w(10, "ATop = " + f + "Top + " + f + "Height - " + w.Hgt + " - 4");
+  w(8, "end if");
+  w(6, "end if");
+  w(4, "end if");
+  w.Blank();
+  w(4, w.P + "Write_" + infix + "Text(" + f + "Caption, ALeft, ATop)");
+  w(2, "end if");
+  w(0, "end sub");
+}
+
+// A kind without a caption block: blank line, head, the visibility test
+// around the body.
+template <class Body>
+void PlainRoutine(TGenerationContext& context, TStringList& lines, const std::string& routine,
+                  const std::string& parameter, const std::string& record, Body body) {
+  TWriter w(context, lines);
+  w.Blank();
+  w(0, "sub procedure " + routine + "(dim " + parameter + " as ^" + record + ")");
+  w(2, "if (" + parameter + "^.Visible <> 0) then");
+  body(w);
+  w(2, "end if");
+  w(0, "end sub");
+}
+
+}  // namespace
+
+// ---- inside test and accessors -------------------------------------------------------------
+
+void AddInsideTestAndAccessors(TGenerationContext& context, TStringList& lines) {
+  static const char* const kTypeWords[] = {"",          "Button",       "CButton",       "Button_Round",
+                                           "CButton_Round", "Label",     "CLabel",        "Image",
+                                           "CImage",    "Circle",       "CCircle",       "CircleButton",
+                                           "CCircleButton", "Box",       "CBox",          "Box_Round",
+                                           "CBox_Round", "Line",        "CLine",         "Polygon",
+                                           "CPolygon",  "CheckBox",     "RadioButton",   "ProgressBar"};
+  lines.emplace_back();
+  lines.push_back("sub function IsInsideObject (dim X, Y as word, dim Left_, Top, Width, Height as word) as byte ' static");
+  // Differences instead of Left_ + Width - 1: no point lies in an object of
+  // width or height 0, and no sum runs over the word range.
+  lines.push_back("  if ( (Left_<= X) and (X - Left_ < Width) and");
+  lines.push_back("       (Top <= Y)  and (Y - Top < Height) ) then");
+  lines.push_back("    Result = 1");
+  lines.push_back("  else");
+  lines.push_back("    Result = 0");
+  lines.push_back("  end if");
+  lines.push_back("end sub");
+  lines.emplace_back();
+  const TCodeGeneratorAbstract& g = Current(context);
+  for (int t = 1; t <= 23; ++t)
+    if (g.UsedTypes.Has(t)) AddObjectAccessor(context, lines, kTypeWords[t]);
+  lines.emplace_back();
+}
+
+// ---- draw routines -------------------------------------------------------------------------
+
+void AddButtonDrawRoutine(TGenerationContext& context, TStringList& lines, bool constant) {
+  CaptionedRoutine(context, lines, constant, TCaptioned::Button);
+}
+
+void AddRoundButtonDrawRoutine(TGenerationContext& context, TStringList& lines, bool constant) {
+  CaptionedRoutine(context, lines, constant, TCaptioned::RoundButton);
+}
+
+void AddCircleButtonDrawRoutine(TGenerationContext& context, TStringList& lines, bool constant) {
+  CaptionedRoutine(context, lines, constant, TCaptioned::CircleButton);
+}
+
+void AddLabelDrawRoutine(TGenerationContext& context, TStringList& lines, bool constant) {
+  const std::string infix = ConstObjectPrefix(constant);
+  PlainRoutine(context, lines, constant ? "DrawCLabel" : "DrawLabel", "ALabel", constant ? "TCLabel" : "TLabel",
+               [&](TWriter& w) {
+                 FontLines(w, "ALabel");
+                 w(4, w.P + "Write_" + infix + "Text(ALabel^.Caption, ALabel^.Left_, ALabel^.Top)");
+               });
+}
+
+void AddImageDrawRoutine(TGenerationContext& context, TStringList& lines, bool constant) {
+  const bool bitmap = context.BitmapPictureUsed, jpeg = context.JpegPictureUsed;
+  PlainRoutine(context, lines, constant ? "DrawCImage" : "DrawImage", "AImage", constant ? "TCImage" : "TImage",
+               [&](TWriter& w) {
+                 if (BinaryResources()) {
+                   w(4, w.P + "Ext_Image(AImage^.Left_, AImage^.Top, AImage^.Picture_Name, AImage^.Picture_Ratio)");
+                   return;
+                 }
+                 if (bitmap) {
+                   const std::string call =
+                       w.P + "Image(AImage^.Left_, AImage^.Top, AImage^.Picture_Name, AImage^.Picture_Ratio)";
+                   if (jpeg) {
+                     w(4, "if (AImage^.Picture_Type = 0) then");
+                     w(6, call);
+                     w(4, "end if");
+                   } else {
+                     w(4, call);
+                   }
+                 }
+                 if (jpeg) {
+                   const std::string call = w.P + "Image_Jpeg(AImage^.Left_, AImage^.Top, AImage^.Picture_Name)";
+                   if (bitmap) {
+                     w(4, "if (AImage^.Picture_Type = 1) then");
+                     w(6, call);
+                     w(4, "end if");
+                   } else {
+                     w(4, call);
+                   }
+                 }
+                 if (!bitmap && !jpeg) w(4, "' No images found in Project");
+               });
+}
+
+void AddCircleDrawRoutine(TGenerationContext& context, TStringList& lines, bool constant) {
+  PlainRoutine(context, lines, constant ? "DrawCCircle" : "DrawCircle", "ACircle", constant ? "TCCircle" : "TCircle",
+               [&](TWriter& w) {
+                 PressBrush(w, "ACircle", "if object_pressed = 1 then", true, 20);
+                 w(4, w.P + "Set_Pen(ACircle^.Pen_Color, ACircle^.Pen_Width)");
+                 w(4, w.P + "Circle(ACircle^.Left_ + ACircle^.Radius,");
+                 w(15, "ACircle^.Top + ACircle^.Radius,");
+                 w(15, "ACircle^.Radius)");
+               });
+}
+
+void AddBoxDrawRoutine(TGenerationContext& context, TStringList& lines, bool constant) {
+  PlainRoutine(context, lines, constant ? "DrawCBox" : "DrawBox", "ABox", constant ? "TCBox" : "TBox",
+               [&](TWriter& w) {
+                 PressBrush(w, "ABox", "if object_pressed = 1 then", false, 0);
+                 w(4, w.P + "Set_Pen(ABox^.Pen_Color, ABox^.Pen_Width)");
+                 w(4, w.P + "Rectangle(ABox^.Left_, ABox^.Top, ABox^.Left_ + ABox^.Width - 1, ABox^.Top + ABox^.Height - 1)");
+               });
+}
+
+void AddRoundBoxDrawRoutine(TGenerationContext& context, TStringList& lines, bool constant) {
+  PlainRoutine(context, lines, constant ? "DrawCRoundBox" : "DrawRoundBox", "Around_box",
+               constant ? "TCBox_Round" : "TBox_Round", [&](TWriter& w) {
+                 PressBrush(w, "Around_box", "if object_pressed = 1 then", true, 20);
+                 w(4, w.P + "Set_Pen(Around_box^.Pen_Color, Around_box^.Pen_Width)");
+                 w(4, w.P + "Rectangle_Round_Edges(Around_box^.Left_ + 1, Around_box^.Top + 1,");
+                 w(30, "Around_box^.Left_ + Around_box^.Width - 2,");
+                 w(30, "Around_box^.Top + Around_box^.Height - 2, Around_box^.Corner_Radius)");
+               });
+}
+
+void AddLineDrawRoutine(TGenerationContext& context, TStringList& lines, bool constant) {
+  PlainRoutine(context, lines, constant ? "DrawCLine" : "DrawLine", "Aline", constant ? "TCLine" : "TLine",
+               [&](TWriter& w) {
+                 w(4, w.P + "Set_Pen(Aline^.Color, Aline^.Pen_Width)");
+                 w(4, w.P + "Line(Aline^.First_Point_X, Aline^.First_Point_Y, Aline^.Second_Point_X, Aline^.Second_Point_Y)");
+               });
+}
+
+void AddCheckBoxDrawRoutine(TGenerationContext& context, TStringList& lines) {
+  TWriter w(context, lines);
+  const std::string a = "ACheckBox^.";
+  w.Blank();
+  w(0, "sub procedure DrawCheckBox(dim ACheckBox as ^TCheckBox)");
+  if (InternalController()) w(0, "dim caption_length, caption_height as word");
+  w(2, "if (" + a + "Visible <> 0) then");
+  w(4, "if object_pressed = 1 then");
+  w(6, "object_pressed = 0");
+  w(6, w.P + "Set_Brush(" + a + "Transparent, " + a + "Press_Color, " + a + "Gradient, " + a +
+           "Gradient_Orientation, " + a + "Gradient_End_Color, " + a + "Gradient_Start_Color)");
+  w(4, "else ");
+  w(6, w.P + "Set_Brush(" + a + "Transparent, " + a + "Color, " + a + "Gradient, " + a + "Gradient_Orientation, " + a +
+           "Gradient_Start_Color, " + a + "Gradient_End_Color)");
+  w(4, "end if");
+  w(4, w.P + "Set_Pen(" + a + "Pen_Color, " + a + "Pen_Width)");
+  w(4, w.Font + "(" + a + "FontName, " + a + "Font_Color, FO_HORIZONTAL" + w.S + ")");
+  // Mark at the left edge, caption after it.
+  w(4, "if (" + a + "TextAlign = _taLeft) then");
+  w(6, "if (" + a + "Rounded <> 0) then");
+  w(8, w.P + "Rectangle_Round_Edges(" + a + "Left_, " + a + "Top, " + a + "Left_ + " + a + "Height, " + a + "Top + " +
+           a + "Height - 1, " + a + "Corner_Radius)");
+  w(6, "else");
+  w(8, w.P + "Rectangle(" + a + "Left_, " + a + "Top, " + a + "Left_ + " + a + "Height, " + a + "Top + " + a +
+           "Height - 1)");
+  w(6, "end if");
+  w(6, "if (" + a + "Checked <> 0) then");
+  w(8, w.P + "Set_Pen(" + a + "Pen_Color, " + a + "Height div 8)");
+  w(8, w.P + "Line(" + a + "Left_  + " + a + "Height div 5 + 1,");
+  w(31, a + "Top   + " + a + "Height div 2 + 1,");
+  w(31, a + "Left_  + " + a + "Height div 2 - 1,");
+  w(31, a + "Top   + " + a + "Height - " + a + "Height div 5 - 1)");
+  w(8, w.P + "Line(" + a + "Left_  + " + a + "Height div 2 + 1 ,");
+  w(31, a + "Top   + " + a + "Height -  " + a + "Height div 5 - 1,");
+  w(31, a + "Left_  + " + a + "Height - " + a + "Height div 5 - 1,");
+  w(31, a + "Top   + " + a + "Height div 5 + 1)");
+  w(6, "end if");
+  w.Measure(6, "Write_Text_Return_Pos", a + "Caption", a + "Left_ + " + a + "Height + 4", a + "Top");
+  w(6, w.P + "Write_Text(" + a + "Caption, " + a + "Left_ + " + a + "Height + 3, (" + a + "Top + ((" + a +
+           "Height - " + w.Hgt + ") div 2)))");
+  w(4, "end if");
+  // Mark at the right edge, caption before it.
+  w(4, "if (" + a + "TextAlign = _taRight) then");
+  w(6, "if (" + a + "Rounded <> 0) then");
+  w(8, w.P + "Rectangle_Round_Edges(" + a + "Left_ + " + a + "Width - " + a + "Height  , " + a + "Top, " + a +
+           "Left_ + " + a + "Width, " + a + "Top + " + a + "Height - 1, " + a + "Corner_Radius)");
+  w(6, "else");
+  w(8, w.P + "Rectangle(" + a + "Left_ + " + a + "Width - " + a + "Height  , " + a + "Top, " + a + "Left_ + " + a +
+           "Width, " + a + "Top + " + a + "Height - 1)");
+  w(6, "end if");
+  w(6, "if (" + a + "Checked <> 0) then");
+  w(8, w.P + "Set_Pen(" + a + "Pen_Color, " + a + "Height div 8)");
+  w(8, w.P + "Line(" + a + "Left_  + " + a + "Width - " + a + "Height + " + a + "Height div 5 + 1,");
+  w(31, a + "Top +  " + a + "Height div 2 + 1 ,");
+  w(31, a + "Left_ + " + a + "Width  - " + a + "Height div 2 - 1,");
+  w(31, a + "Top   + " + a + "Height - " + a + "Height div 5 - 1)");
+  w(8, w.P + "Line(" + a + "Left_ + " + a + "Width  - " + a + "Height div 2 + 1,");
+  w(31, a + "Top   + " + a + "Height -  " + a + "Height div 5 - 1,");
+  w(31, a + "Left_ + " + a + "Width  - " + a + "Height div 5 - 1,");
+  w(31, a + "Top   + " + a + "Height div 5 + 1)");
+  w(6, "end if");
+  w.Measure(6, "Write_Text_Return_Pos", a + "Caption", a + "Left_ + 3", a + "Top");
+  w(6, w.P + "Write_Text(" + a + "Caption, " + a + "Left_ + 3, " + a + "Top + (" + a + "Height - " + w.Hgt +
+           ") div 2)");
+  w(4, "end if");
+  w(2, "end if");
+  w(0, "end sub");
+}
+
+void AddRadioButtonDrawRoutine(TGenerationContext& context, TStringList& lines) {
+  TWriter w(context, lines);
+  const std::string a = "ARadioButton^.";
+  w.Blank();
+  w(0, "sub procedure DrawRadioButton(dim ARadioButton as ^TRadioButton)");
+  w(0, "dim circleOffset as integer");
+  if (InternalController()) w(0, "dim caption_length, caption_height as word");
+  w(2, "if (" + a + "Visible <> 0) then");
+  w(4, "circleOffset = " + a + "Height / 5");
+  w(4, w.P + "Set_Pen(" + a + "Pen_Color, " + a + "Pen_Width)");
+  w(4, w.Font + "(" + a + "FontName, " + a + "Font_Color, FO_HORIZONTAL" + w.S + ")");
+  auto mark = [&](const std::string& centreX) {
+    w(6, w.P + "Set_Brush(ARadioButton^.Transparent,ARadioButton^.Background_Color,0,0,0,0)");
+    w(6, w.P + "Circle(" + centreX + ", " + a + "Top + " + a + "Height div 2, " + a + "Height div 2)");
+    w(6, "if (" + a + "Checked <> 0) then");
+    w(8, "if (object_pressed = 1) then");
+    w(10, "object_pressed = 0");
+    w(10, w.P + "Set_Brush(" + a + "Transparent, " + a + "Press_Color, " + a + "Gradient, " + a +
+              "Gradient_Orientation, " + a + "Gradient_End_Color, " + a + "Gradient_Start_Color)");
+    w(8, "else ");
+    w(10, w.P + "Set_Brush(" + a + "Transparent, " + a + "Color, " + a + "Gradient, " + a + "Gradient_Orientation, " +
+              a + "Gradient_Start_Color, " + a + "Gradient_End_Color)");
+    w(8, "end if");
+  };
+  w(4, "if (" + a + "TextAlign = _taLeft) then");
+  mark(a + "Left_ + " + a + "Height div 2");
+  w(8, w.P + "Circle(" + a + "Left_ + " + a + "Height div 2 , " + a + "Top + " + a + "Height div 2, " + a +
+           "Height div 2 - circleOffset)");
+  w(6, "end if");
+  w.Measure(6, "Write_Text_Return_Pos", a + "Caption", a + "Left_ + " + a + "Height + 4", a + "Top");
+  w(6, w.P + "Write_Text(" + a + "Caption, " + a + "Left_ + " + a + "Height + 4, (" + a + "Top + ((" + a +
+           "Height - " + w.Hgt + ") div 2)))");
+  w(4, "else");
+  mark(a + "Left_  + " + a + "Width - " + a + "Height div 2");
+  w(8, w.P + "Circle(" + a + "Left_  + " + a + "Width - " + a + "Height div 2, " + a + "Top + " + a +
+           "Height div 2, " + a + "Height div 2 - circleOffset)");
+  w(6, "end if");
+  w.Measure(6, "Write_Text_Return_Pos", a + "Caption", a + "Left_ + 3", a + "Top");
+  w(6, w.P + "Write_Text(" + a + "Caption, " + a + "Left_ + 3, " + a + "Top + (" + a + "Height - " + w.Hgt +
+           ") div 2)");
+  w(4, "end if");
+  w(2, "end if");
+  w(0, "end sub");
+}
+
+// ---- progress bar --------------------------------------------------------------------------
+
+void AddProgressBarCompanionRoutines(TGenerationContext& context, TStringList& lines) {
+  TWriter w(context, lines);
+  const bool internal = InternalController();
+  const std::string a = "AProgressBar^.";
+  const std::string brushBack = w.P + "Set_Brush(AProgressBar^.Transparent, AProgressBar^.Background_Color, 0,0,0,0)";
+
+  w.Blank();
+  w(0, "sub function GetColorFromGradientRange(dim start_color, end_color,");
+  w(35, "distance, range as word) as word");
+  w(0, "dim");
+  w(2, "red_start,   red_end,   red_current,");
+  w(2, "green_start, green_end, green_current,");
+  w(2, "blue_start,  blue_end,  blue_current as byte");
+  w.Blank();
+  w(2, "if (distance = 0) then");
+  w(4, "Result = start_color");
+  w(4, "Exit");
+  // At or beyond the range (a range of 0 included): the end colour, no
+  // division.
+  w(2, "else if (distance >= range) then");
+  w(4, "Result = end_color");
+  w(4, "Exit");
+  w(2, "else");
+  w(4, w.P + "Color16bitToRGB(start_color, @red_start, @green_start, @blue_start)");
+  w(4, w.P + "Color16bitToRGB(end_color,   @red_end,   @green_end,   @blue_end)");
+  w(4, "red_current   = red_start   + distance * (longint(red_end)   - red_start)   div range");
+  w(4, "green_current = green_start + distance * (longint(green_end) - green_start) div range");
+  w(4, "blue_current  = blue_start  + distance * (longint(blue_end)  - blue_start)  div range");
+  w(4, "result = " + w.P + "RGBToColor16bit(red_current, green_current, blue_current)");
+  w(2, "end if");
+  w(2, "end if");
+  w(0, "end sub");
+
+  w.Blank();
+  w(0, "sub procedure Update_Percentage(dim AProgressBar as ^TProgressBar, dim locPosition as word)");
+  w(0, "dim");
+  w(2, "tmpStr as string[8]");
+  if (internal) w(2, "caption_length, caption_height as word");
+  w.Blank();
+  w(2, "' Clear caption first");
+  w(2, "if (" + a + "Show_Position <> 0) then");
+  w(4, "if (" + a + "Show_Percentage <> 0) then");
+  w(6, "WordToStr(locPosition, tmpStr)");
+  w(6, "Ltrim(tmpStr)");
+  w(6, "strcpy(" + a + "Caption, tmpStr)");
+  w(6, "strcat(" + a + "Caption, \"%\")");
+  w(4, "else");
+  w(6, "WordToStr(" + a + "Position , tmpStr)");
+  w(6, "Ltrim(tmpStr)");
+  w(6, "strcpy(" + a + "Caption, tmpStr)");
+  w(4, "end if");
+  w(4, w.Font + "(" + a + "FontName, " + a + "Font_Color, FO_HORIZONTAL" + w.S + ")");
+  w.Measure(4, "Write_Text_Return_Pos", a + "Caption", a + "Left_", a + "Top");
+  w(4, w.P + "Write_Text(" + a + "Caption, " + a + "Left_ + (" + a + "Width - " + w.Len + ") div 2, " + a + "Top + (" +
+           a + "Height - " + w.Hgt + ") div 2)");
+  w(2, "end if");
+  w(0, "end sub");
+
+  w.Blank();
+  w(0, "sub procedure Update_Sector(dim AProgressBar as ^TProgressBar, dim AStartPos, AEndPos as word, dim "
+       "ASectorAction as byte)");
+  w(0, "dim");
+  w(2, "tmpWidth, tmpRound, cnt, startcolor, endcolor, locPosition as word");
+  w(2, "move_offset as byte");
+  w.Blank();
+  w(2, "' Update sector range is 0, nothing to update");
+  w(2, "if (AStartPos = AEndPos) then");
+  w(4, "Exit");
+  w(2, "end if");
+  w.Blank();
+  w(2, "' Counting in corner radius offset, if any");
+  w(2, "if (AStartPos <= " + a + "Left_) then");
+  w(4, "if (" + a + "Rounded <> 0) then");
+  w(6, "AStartPos = " + a + "Left_ + " + a + "Corner_Radius");
+  w(4, "else");
+  w(6, "AStartPos = " + a + "Left_ + 1");
+  w(4, "end if");
+  w(2, "end if");
+  w(2, "' Counting in corner radius offset, if any");
+  w(2, "if (AEndPos >= " + a + "Left_ + " + a + "Width) then");
+  w(4, "if (" + a + "Rounded <> 0) then");
+  w(6, "AEndPos = " + a + "Left_ + " + a + "Width - (" + a + "Corner_Radius*2)");
+  w(4, "else");
+  w(6, "AEndPos = " + a + "Left_ + " + a + "Width - 1");
+  w(4, "end if");
+  w(2, "end if");
+  w.Blank();
+  w(2, "if (" + a + "Rounded <> 0) then");
+  w(4, "tmpRound = " + a + "Corner_Radius");
+  w(4, "tmpWidth = " + a + "Width - " + a + "Corner_Radius * 2");
+  w(2, "else");
+  w(4, "tmpRound = 0");
+  w(4, "tmpWidth = " + a + "Width");
+  w(2, "end if");
+  w.Blank();
+  w(2, "' If gradient progression is horizontal, calculate the correct start and end color values for sector");
+  w(2, w.P + "Set_Pen(0, 0)");
+  w(2, "if (ASectorAction = _pbsFillSector) then");
+  w(4, "if ((" + a + "Gradient <> 0) and (" + a + "Gradient_Orientation <> 0)) then");
+  w(6, "startcolor = GetColorFromGradientRange(" + a + "Gradient_Start_Color, " + a +
+           "Gradient_End_Color, AStartPos, " + a + "Left_ + tmpWidth + tmpRound)");
+  w(6, "endcolor   = GetColorFromGradientRange(" + a + "Gradient_Start_Color, " + a + "Gradient_End_Color, AEndPos, " +
+           a + "Left_ + tmpWidth + tmpRound)");
+  w(6, w.P + "Set_Brush(" + a + "Transparent, " + a + "Color, " + a + "Gradient, " + a +
+           "Gradient_Orientation, startcolor, endcolor)");
+  w(4, "else");
+  w(6, w.P + "Set_Brush(" + a + "Transparent, " + a + "Color, " + a + "Gradient, " + a + "Gradient_Orientation, " + a +
+           "Gradient_Start_Color, " + a + "Gradient_End_Color)");
+  w(4, "end if");
+  w(2, "else");
+  w(4, brushBack);
+  w(4, "Inc(AEndPos)");
+  w(2, "end if");
+  w(2, w.P + "Rectangle(AStartPos, " + a + "Top + 1, AEndPos, " + a + "Top + 1 + " + a + "Height - 1)");
+  w.Blank();
+  w(2, "' Draw not smoothed position rect");
+  w(2, "if ((" + a + "Smooth = 0) and (ASectorAction = _pbsFillSector)) then");
+  w(4, "move_offset = 10");
+  w(4, w.P + "Set_Pen(" + a + "Pen_Color, " + a + "Pen_Width)");
+  w(4, brushBack);
+  w(4, "locPosition = AStartPos");
+  w(4, "while (locPosition < AEndPos)");
+  w(6, "if (((locPosition - " + a + "Left_ - tmpRound)mod(move_offset + 3) = 0) and (locPosition - 3 > " + a +
+           "Left_ + tmpRound)) then");
+  w(8, "if (locPosition + 3 >= " + a + "Left_ + tmpWidth + tmpRound) then");
+  w(10, w.P + "Rectangle(locPosition - 3, " + a + "Top, " + a + "Left_ + tmpWidth + tmpRound, " + a + "Top + " + a +
+            "Height)");
+  w(8, "else");
+  w(10, w.P + "Rectangle(locPosition - 3, " + a + "Top, locPosition, " + a + "Top + " + a + "Height)");
+  w(8, "end if");
+  w(8, "locPosition = locPosition + move_offset + 3");
+  w(6, "else");
+  w(8, "Inc(locPosition)");
+  w(6, "end if");
+  w(4, "wend");
+  w(2, "end if");
+  w(0, "end sub");
+
+  // The percentage of a position, in longword: a position at or below Min
+  // is Min, and a bar whose Max equals its Min is full above it.
+  w.Blank();
+  w(0, "sub function GetPBPercentage(dim AProgressBar as ^TProgressBar, dim APosition as word) as word");
+  w(2, "if (APosition <= " + a + "Min) then");
+  w(4, "Result = 0");
+  w(2, "else if (" + a + "Max = " + a + "Min) then");
+  w(4, "Result = 100");
+  w(2, "else");
+  w(4, "Result = longword(APosition - " + a + "Min) * 100 div (" + a + "Max - " + a + "Min)");
+  w(2, "end if");
+  w(2, "end if");
+  w(0, "end sub");
+
+  w.Blank();
+  w(0, "sub procedure UpdatePBPosition(dim AProgressBar as ^TProgressBar)");
+  w(0, "dim");
+  w(2, "sector_action as byte");
+  w(2, "locPosition as longword");
+  w(2, "_temp, _tempII, locStartPos, locEndPos as word");
+  if (internal) w(2, "caption_length, caption_height as word");
+  w.Blank();
+  w(2, "' Previous current position are the same, nothing to update");
+  w(2, "if (" + a + "Prev_Position = " + a + "Position) then");
+  w(4, "Exit");
+  w(2, "end if");
+  w.Blank();
+  w(2, "locPosition = GetPBPercentage(AProgressBar, " + a + "Position)");
+  w(2, "if (" + a + "Visible <> 0) then");
+  w(4, "' Calculate start and end position of update sector");
+  w(4, "locEndPos = locPosition");
+  w(4, "locStartPos = GetPBPercentage(AProgressBar, " + a + "Prev_Position)");
+  w(4, "if (" + a + "Rounded <> 0) then");
+  w(6, "_temp = " + a + "Width - (" + a + "Corner_Radius * 2)");
+  w(6, "_tempII = " + a + "Left_ + " + a + "Corner_Radius");
+  w(4, "else");
+  w(6, "_temp = (" + a + "Width - 2)");
+  w(6, "_tempII = " + a + "Left_ + 1");
+  w(4, "end if");
+  w(4, "locStartPos = _tempII + longword(locStartPos) * _temp div 100");
+  w(4, "locEndPos   = _tempII + longword(locEndPos) * _temp div 100");
+  w(4, "' We are incrementing position, fill sector");
+  w(4, "if (locStartPos < locEndPos) then");
+  w(6, "sector_action = _pbsFillSector");
+  w(4, "else     ' We are decrementing position, clearing sector");
+  w(6, "sector_action = _pbsClearSector");
+  w(6, "_temp = locStartPos");
+  w(6, "locStartPos = locEndPos");
+  w(6, "locEndPos = _temp");
+  w(4, "end if");
+  w(4, "Update_Sector(AProgressBar, locStartPos, locEndPos, sector_action)");
+  w.Blank();
+  w(4, "if (" + a + "Show_Position = 0) then");
+  w(6, a + "Prev_Position = " + a + "Position");
+  w(6, "Exit");
+  w(4, "end if");
+  w.Blank();
+  w(4, "' Calculate update sector range around percentage text");
+  w(4, w.Font + "(" + a + "FontName, " + a + "Font_Color, FO_HORIZONTAL" + w.S + ")");
+  w.Measure(4, "Write_Text_Return_Pos", a + "Caption", a + "Left_", a + "Top");
+  w(4, "if (" + w.Len + " >  " + a + "Width) then");
+  w(6, w.Len + " = " + a + "Width");
+  w(4, "end if");
+  w(4, "_temp   = " + a + "Left_ + (" + a + "Width - " + w.Len + ") div 2");
+  w(4, "_tempII = " + a + "Left_ + (" + a + "Width - " + w.Len + ") div 2 + " + w.Len);
+  w.Blank();
+  w(4, "' Cover sectors overlapping possibilities");
+  w(4, "if ((locEndPos <= _tempII) and (locStartPos <= _temp) and (locStartPos <= _tempII) and (locEndPos <= _temp)) "
+       "then");
+  w(6, "Update_Sector(AProgressBar, _temp, _tempII, _pbsClearSector)");
+  w(4, "else if ((_tempII <= locEndPos) and (_temp <= locStartPos) and (_tempII <= locStartPos) and (_temp <= "
+       "locEndPos)) then");
+  w(6, "Update_Sector(AProgressBar, _temp, _tempII, _pbsFillSector)");
+  w(4, "else if ((locEndPos <= _tempII) and (locStartPos <= _temp) and (locStartPos <= _tempII) and (_temp <= "
+       "locEndPos)) then");
+  w(6, "Update_Sector(AProgressBar, locEndPos, _tempII, _pbsClearSector)");
+  w(4, "else if ((_tempII <= locEndPos) and (_temp <= locStartPos) and (locStartPos <= _tempII) and (_temp <= "
+       "locEndPos)) then");
+  w(6, "Update_Sector(AProgressBar, _temp, locStartPos, _pbsFillSector)");
+  w(4, "else if ((locEndPos <= _tempII) and (_temp <= locStartPos) and (locStartPos <= _tempII) and (_temp <= "
+       "locEndPos)) then");
+  w(6, "Update_Sector(AProgressBar, _temp, locStartPos, _pbsFillSector)");
+  w(6, "Update_Sector(AProgressBar, locEndPos, _tempII, _pbsClearSector)");
+  for (int i = 0; i < 5; ++i) w(4, "end if");
+  w.Blank();
+  w(4, "' Update percentage text");
+  w(4, "Update_Percentage(AProgressBar, locPosition)");
+  w(4, a + "Prev_Position = " + a + "Position");
+  w(2, "end if");
+  w(0, "end sub");
+}
+
+void AddProgressBarDrawRoutine(TGenerationContext& context, TStringList& lines) {
+  TWriter w(context, lines);
+  const std::string a = "AProgressBar^.";
+  const std::string brushBack = w.P + "Set_Brush(AProgressBar^.Transparent, AProgressBar^.Background_Color, 0,0,0,0)";
+  // The gaps of a non-smooth bar end with the filled part.
+  const std::string fillEnd = "(locPosition * tmpWidth) div 100";
+  w.Blank();
+  w(0, "sub procedure DrawProgressBar(dim AProgressBar as ^TProgressBar)");
+  w(2, "dim locPosition as longword");
+  w(2, "dim move_offset as integer");
+  w(2, "dim cnt as integer");
+  w(2, "tmpWidth, tmpRound, _tmpI,");
+  w(2, "_tmpII, startcolor, endcolor as word");
+  if (InternalController()) w(2, "dim " + w.Len + ", " + w.Hgt + " as word");
+  w(2, "move_offset = 10");
+  // A position below Min counts as Min; GetPBPercentage divides only by a
+  // range that is not 0.
+  w(2, "_tmpI = 0");
+  w(2, "if (" + a + "Position > " + a + "Min) then");
+  w(4, "_tmpI = " + a + "Position - " + a + "Min");
+  w(2, "end if");
+  w(2, "_tmpII = " + a + "Max - " + a + "Min");
+  w(2, "locPosition = GetPBPercentage(AProgressBar, " + a + "Position)");
+  w(2, "if (" + a + "Visible <> 0) then");
+  w(4, brushBack);
+  w(4, w.P + "Set_Pen(" + a + "Pen_Color, " + a + "Pen_Width)");
+  w.Blank();
+  w(4, "if (" + a + "Rounded <> 0) then");
+  w(6, "tmpRound = " + a + "Corner_Radius");
+  w(6, "cnt = move_offset + tmpRound");
+  w(6, "tmpWidth = " + a + "Width - " + a + "Corner_Radius * 2");
+  w(4, "else");
+  w(6, "tmpRound = 0");
+  w(6, "cnt = move_offset");
+  w(6, "tmpWidth = " + a + "Width");
+  w(4, "end if");
+  w.Blank();
+  w(4, "if ((" + a + "Gradient <> 0) and (" + a + "Gradient_Orientation <> 0)) then");
+  w(6, "startcolor = GetColorFromGradientRange(" + a + "Gradient_Start_Color, " + a + "Gradient_End_Color,");
+  w(45, "0, _tmpII)");
+  w(6, "endcolor   = GetColorFromGradientRange(" + a + "Gradient_Start_Color, " + a + "Gradient_End_Color,");
+  w(45, "_tmpI, _tmpII)");
+  w(4, "else");
+  w(6, "startcolor = " + a + "Gradient_Start_Color");
+  w(6, "endcolor   = " + a + "Gradient_End_Color");
+  w(4, "end if");
+  w.Blank();
+  w(4, "' First draw background");
+  w(4, "if (" + a + "Rounded <> 0) then");
+  w(6, w.P + "Rectangle_Round_Edges(" + a + "Left_, " + a + "Top, " + a + "Left_ + " + a + "Width,");
+  w(32, a + "Top + " + a + "Height, " + a + "Corner_Radius)");
+  w(4, "else");
+  w(6, w.P + "Rectangle(" + a + "Left_, " + a + "Top, " + a + "Left_ + " + a + "Width,");
+  w(20, a + "Top + " + a + "Height)");
+  w(4, "end if");
+  w.Blank();
+  w(4, "if (locPosition > 0) then");
+  w(6, "if (" + a + "Rounded <> 0) then");
+  w(8, w.P + "Set_Brush(" + a + "Transparent, " + a + "Color, " + a + "Gradient,");
+  w(22, a + "Gradient_Orientation, startcolor, endcolor)");
+  w(8, w.P + "Rectangle(" + a + "Left_ + " + a + "Corner_Radius, " + a + "Top,");
+  w(22, a + "Left_ + " + a + "Corner_Radius + locPosition * (" + a + "Width-" + a + "Corner_Radius*2) div 100,");
+  w(22, a + "Top + " + a + "Height)");
+  w(6, "else");
+  w(8, w.P + "Set_Brush(" + a + "Transparent, " + a + "Color, " + a + "Gradient,");
+  w(22, a + "Gradient_Orientation, startcolor, endcolor)");
+  w(8, w.P + "Rectangle(" + a + "Left_, " + a + "Top,  " + a + "Left_ + (locPosition * " + a + "Width) div 100,");
+  w(22, a + "Top + " + a + "Height)");
+  w(6, "end if");
+  w(6, "' Draw not smooth position rect");
+  w(6, "if (" + a + "Smooth = 0) then");
+  w(8, brushBack);
+  w(8, "while (cnt-tmpRound < (locPosition * tmpWidth) div 100)");
+  w(10, "if  (cnt - tmpRound + 3 >=  " + fillEnd + ") then");
+  w(12, w.P + "Rectangle(" + a + "Left_ + cnt, " + a + "Top, " + a + "Left_ + tmpRound  + " + fillEnd + " , " + a +
+            "Top + " + a + "Height)");
+  w(10, "else");
+  w(12, w.P + "Rectangle(" + a + "Left_ + cnt, " + a + "Top,  " + a + "Left_ + cnt + 3, " + a + "Top + " + a +
+            "Height)");
+  w(10, "end if");
+  w(10, "cnt = cnt + move_offset + 3");
+  w(8, "wend");
+  w(6, "end if");
+  w(4, "end if");
+  w(4, "' Update percentage text");
+  w(4, "Update_Percentage(AProgressBar, locPosition)");
+  w(4, a + "Prev_Position = " + a + "Position");
+  w(2, "end if");
+  w(0, "end sub");
+}
+
+void AddDrawRoutines(TGenerationContext& context, TStringList& lines) {
+  using Emitter = void (*)(TGenerationContext&, TStringList&, bool);
+  static const struct {
+    int Ram, Constant;
+    Emitter Emit;
+  } kKinds[] = {{1, 2, AddButtonDrawRoutine},   {3, 4, AddRoundButtonDrawRoutine},
+                {5, 6, AddLabelDrawRoutine},    {7, 8, AddImageDrawRoutine},
+                {9, 10, AddCircleDrawRoutine},  {11, 12, AddCircleButtonDrawRoutine},
+                {13, 14, AddBoxDrawRoutine},    {15, 16, AddRoundBoxDrawRoutine},
+                {17, 18, AddLineDrawRoutine}};
+  const TCodeGeneratorAbstract& g = Current(context);
+  for (const auto& k : kKinds) {
+    if (g.UsedTypes.Has(k.Ram)) k.Emit(context, lines, false);
+    if (g.UsedTypes.Has(k.Constant)) k.Emit(context, lines, true);
+  }
+  if (g.UsedTypes.Has(21)) AddCheckBoxDrawRoutine(context, lines);
+  if (g.UsedTypes.Has(22)) AddRadioButtonDrawRoutine(context, lines);
+  if (g.UsedTypes.Has(23)) {
+    AddProgressBarCompanionRoutines(context, lines);
+    AddProgressBarDrawRoutine(context, lines);
+  }
+}
+
+// ---- screen switching and DrawScreen ---------------------------------------------------------
+
+namespace {
+
+// Per object type: the DrawScreen type name, its array in the screen
+// records, its variable stem and its draw routine.
+struct TScreenType {
+  int Type;
+  const char* Name;
+  const char* Array;
+  const char* Stem;
+  const char* Routine;
+  const char* Record;
+};
+
+constexpr TScreenType kScreenTypes[] = {
+    {1, "Button", "Buttons", "button", "DrawButton", "TButton"},
+    {2, "CButton", "CButtons", "cbutton", "DrawCButton", "TCButton"},
+    {3, "RoundButton", "Buttons_Round", "round_button", "DrawRoundButton", "TButton_Round"},
+    {4, "CRoundButton", "CButtons_Round", "round_cbutton", "DrawCRoundButton", "TCButton_Round"},
+    {5, "Label", "Labels", "label", "DrawLabel", "TLabel"},
+    {6, "CLabel", "CLabels", "clabel", "DrawCLabel", "TCLabel"},
+    {7, "Image", "Images", "image", "DrawImage", "TImage"},
+    {8, "CImage", "CImages", "cimage", "DrawCImage", "TCImage"},
+    {9, "Circle", "Circles", "circle", "DrawCircle", "TCircle"},
+    {10, "CCircle", "CCircles", "ccircle", "DrawCCircle", "TCCircle"},
+    {11, "CircleButton", "CircleButtons", "circle_button", "DrawCircleButton", "TCircleButton"},
+    {12, "CCircleButton", "CCircleButtons", "ccircle_button", "DrawCCircleButton", "TCCircleButton"},
+    {13, "Box", "Boxes", "box", "DrawBox", "TBox"},
+    {14, "CBox", "CBoxes", "cbox", "DrawCBox", "TCBox"},
+    {15, "Box_Round", "Boxes_Round", "round_box", "DrawRoundBox", "TBox_Round"},
+    {16, "CBox_Round", "CBoxes_Round", "round_cbox", "DrawCRoundBox", "TCBox_Round"},
+    {17, "Line", "Lines", "line", "DrawLine", "TLine"},
+    {18, "CLine", "CLines", "cline", "DrawCLine", "TCLine"},
+    {21, "CheckBox", "CheckBoxes", "checkbox", "DrawCheckBox", "TCheckBox"},
+    {22, "RadioButton", "RadioButtons", "radio_button", "DrawRadioButton", "TRadioButton"},
+    {23, "ProgressBar", "ProgressBars", "progress_bar", "DrawProgressBar", "TProgressBar"},
+};
+
+const TScreenType* ScreenType(int type) {
+  for (const TScreenType& t : kScreenTypes)
+    if (t.Type == type) return &t;
+  return nullptr;
+}
+
+// The screen-record array names of the copy, polygons included.
+std::string CopyArrayName(int type) {
+  if (type == 19) return "Polygones";
+  if (type == 20) return "CPolygones";
+  const TScreenType* t = ScreenType(type);
+  return t != nullptr ? t->Array : std::string();
+}
+
+void AddScreenFieldCopies(TGenerationContext& context, TStringList& lines, bool constant) {
+  const TCodeGeneratorAbstract& g = Current(context);
+  const std::string r = constant ? "CScreens" : "DScreens";
+  const auto& types = constant ? g.UsedTypesStatic : g.UsedTypesDynamic;
+  const std::string from = "=  " + r + "[aScreenID]^.";
+  if (constant) lines.push_back("    aScreenID = aScreenID xor 0x8000");
+  lines.push_back("    CurrentOvScreen.Color        " + from + "Color");
+  lines.push_back("    CurrentOvScreen.Width        " + from + "Width");
+  lines.push_back("    CurrentOvScreen.Height       " + from + "Height");
+  lines.push_back("    CurrentOvScreen.ObjectsCount " + from + "ObjectsCount");
+  for (int t = 1; t <= 23; ++t) {
+    if (!types.Has(t)) continue;
+    const std::string array = CopyArrayName(t);
+    lines.push_back("    CurrentOvScreen." + array + "Count   " + from + array + "Count");
+    lines.push_back("    CurrentOvScreen." + array + "        " + from + array);
+  }
+}
+
+}  // namespace
+
+void AddSetCurrentOvScreenByIndex(TGenerationContext& context, TStringList& lines) {
+  lines.emplace_back();
+  lines.push_back("sub procedure SetCurrentOvScreenByIndex(dim aScreenID as word)");
+  lines.push_back("  memset(@CurrentOvScreen, 0, sizeof(CurrentOvScreen))");
+  lines.push_back("  if (aScreenID and 0x8000) then");
+  AddScreenFieldCopies(context, lines, true);
+  if (Current(context).HasDynamicScreens()) {
+    lines.push_back("  else");
+    AddScreenFieldCopies(context, lines, false);
+  }
+  lines.push_back("  end if");
+  lines.push_back("end sub");
+}
+
+void AddDrawScreen(TGenerationContext& context, TStringList& lines) {
+  const TCodeGeneratorAbstract& g = Current(context);
+  TWriter w(context, lines);
+  const TBoard* board = TGenerationContext::Board();
+  const auto* project = TGenerationContext::Project();
+  const bool tiva = InternalController();
+  const bool staticScreens = g.HasStaticScreens();
+  const auto arch = board != nullptr ? board->Architecture : qb::designer::_arUnknown;
+  const bool touch = project != nullptr && project->TouchPanelEnabled;
+  const uint8_t touchCode = board != nullptr ? board->GetTPControllerType() : 1;
+  const std::string& p = w.P;
+
+  w.Blank();
+  w(0, staticScreens ? "sub procedure DrawScreen(dim aScreenID as word)"
+                     : "sub procedure DrawScreen(dim aScreen as ^TScreen)");
+  w(0, "dim order as word");
+  if (tiva) w(0, "dim rotation as byte");
+  for (const TScreenType& t : kScreenTypes)
+    if (g.UsedTypes.Has(t.Type)) {
+      w(0, std::string("dim ") + t.Stem + "_idx as byte");
+      w(4, std::string("local_") + t.Stem + " as ^" + t.Record);
+    }
+  if (!tiva) w(0, "dim save_bled, save_bled_direction as byte");
+  w.Blank();
+  w(2, "object_pressed = 0");
+  w(2, "order = 0");
+  for (const TScreenType& t : kScreenTypes)
+    if (g.UsedTypes.Has(t.Type)) w(2, std::string(t.Stem) + "_idx = 0");
+  std::string s;
+  if (staticScreens) {
+    w(2, "SetCurrentOvScreenByIndex(aScreenID)");
+    w(2, "CurrentScreenID = aScreenID");
+    s = "CurrentOvScreen.";
+  } else {
+    w(2, "CurrentScreen = aScreen");
+    s = "CurrentScreen^.";
+  }
+  w.Blank();
+  w(2, "if (display_width <> " + s + "Width) or (display_height <> " + s + "Height) then");
+  const bool noDirection = arch == qb::designer::_arARM_ST || arch == qb::designer::_arFT90x;
+  if (tiva) {
+    w(4, "rotation = TFTIntern_GetDisplayRotation()");
+    w(4, "if (display_width > " + s + "Width) then");
+    w(6, "if (rotation = _TFT_INTERN_ROTATE_270) then");
+    w(8, "rotation = _TFT_INTERN_ROTATE_0");
+    w(6, "else");
+    w(8, "Inc(rotation)");
+    w(6, "end if");
+    w(4, "else");
+    w(6, "if (rotation = _TFT_INTERN_ROTATE_0) then");
+    w(8, "rotation = _TFT_INTERN_ROTATE_270");
+    w(6, "else");
+    w(8, "Dec(rotation)");
+    w(6, "end if");
+    w(4, "end if");
+    w(4, "TFTIntern_SetDisplayRotation(rotation)");
+  } else {
+    w(4, "save_bled = " + p + "BLED");
+    if (!noDirection) {
+      w(4, "save_bled_direction = " + p + "BLED_Direction");
+      std::string d;
+      if (arch == qb::designer::_arPIC || arch == qb::designer::_arDsPIC || arch == qb::designer::_arPIC32) d = "0";
+      if (arch == qb::designer::_arAVR || arch == qb::designer::_arARM) d = "1";
+      w(4, p + "BLED_Direction = " + d);
+    }
+    w(4, p + "BLED           = 0");
+    if (CustomTFTRoutinesEnabled()) w(4, p + "Set_Active(@Set_Index, @Write_Command, @Write_Data)");
+    std::string init;
+    const auto controller = board != nullptr ? board->GetControllerType() : qb::designer::_ctNone;
+    if (board != nullptr && board->Name == "quormedia_for_ATmega")
+      init = "TFT_Init_HX8347D(";
+    else if (controller == qb::designer::_ctHX8347_D)
+      init = "TFT_Init(";
+    else if (controller == qb::designer::_ctSSD1963 && platform::SameText(board->Size, "800x480"))
+      init = "TFT_Init_SSD1963_7Inch_800x480(";
+    else
+      init = "TFT_Init_" + (board != nullptr ? board->Controller : std::string()) + "(";
+    w(4, init + s + "Width, " + s + "Height)");
+  }
+  if (touch && touchCode == 2) w(4, "STMPE610_SetSize(" + s + "Width, " + s + "Height)");
+  if (touch && touchCode == 3) w(4, "TSC2006_SetDisplaySize(" + s + "Width, " + s + "Height)");
+  if (BinaryResources()) w(4, p + "Set_Ext_Buffer(@TFT_Get_Data)");
+  if (touch && touchCode == 1) {
+    const auto* tp = board != nullptr ? board->GetTPDefaultConfig() : nullptr;
+    const std::string x = tp != nullptr ? tp->READ_X_CH_NO : std::string();
+    const std::string y = tp != nullptr ? tp->READ_Y_CH_NO : std::string();
+    w(4, "TP_TFT_Init(" + s + "Width, " + s + "Height, " + x + ", " + y + ")" + std::string(34, ' ') +
+             "' Initialize touch panel");
+    w(4, "TP_TFT_Set_ADC_Threshold(ADC_THRESHOLD)" + std::string(30, ' ') + "' Set touch panel ADC threshold");
+  }
+  w(4, p + "Fill_Screen(" + s + "Color)");
+  if (IsPlusSSD1963Board()) w(4, p + "Set_DBC_SSD1963(255)");
+  w(4, "display_width = " + s + "Width");
+  w(4, "display_height = " + s + "Height");
+  if (!tiva) {
+    w(4, p + "BLED           = save_bled");
+    if (!noDirection) w(4, p + "BLED_Direction = save_bled_direction");
+  }
+  w(2, "else");
+  w(4, p + "Fill_Screen(" + s + "Color)");
+  w(2, "end if");
+  w.Blank();
+  w.Blank();
+  w(2, "while (order < " + s + "ObjectsCount)");
+  // Images after the lines.
+  static constexpr int kLoopOrder[] = {1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 7, 8, 21, 22, 23};
+  for (int type : kLoopOrder) {
+    if (!g.UsedTypes.Has(type)) continue;
+    const TScreenType& t = *ScreenType(type);
+    const std::string st = t.Stem;
+    w(4, "if (" + st + "_idx < " + s + t.Array + "Count) then");
+    w(6, "local_" + st + " = Get" + t.Name + "(" + st + "_idx)");
+    w(6, "if (order = local_" + st + "^.Order) then");
+    w(8, "Inc(" + st + "_idx)");
+    w(8, "Inc(order)");
+    w(8, std::string(t.Routine) + "(local_" + st + ")");
+    w(6, "end if");
+    w(4, "end if");
+    w.Blank();
+  }
+  w(2, "wend");
+  w(0, "end sub");
+}
+
+}  // namespace qb::generators
