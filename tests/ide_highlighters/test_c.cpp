@@ -109,6 +109,12 @@ TEST(CHighlighter, TokenTables) {
         {"\"abc\\", {{8, 0, "\"abc\\"}}, 10},
         {"de\" x", {{8, 0, "de\""}, {7, 3, " "}, {3, 4, "x"}}, 0},
         {"\"open", {{8, 0, "\"open"}}, 0},
+        // An escaped backslash before the quote: the quote closes the string.
+        {"\"a\\\\\" x", {{8, 0, "\"a\\\\\""}, {7, 5, " "}, {3, 6, "x"}}, 0},
+        // An escaped backslash at the line end does not continue the string.
+        {"\"ab\\\\", {{8, 0, "\"ab\\\\"}}, 0},
+        {"\"ab\\", {{8, 0, "\"ab\\"}}, 10},
+        {"c\\\\\" d", {{8, 0, "c\\\\\""}, {7, 4, " "}, {3, 5, "d"}}, 0},
         {"'\\''", {{11, 0, "'\\''"}}, 0}}},
       {"ranges that are no state of the highlighter start plain",
        8,
