@@ -19,7 +19,7 @@ TEST(EditorRandom, CommandsInEveryModeUndoToTheFirstText) {
       ecDeleteLastWord, ecDeleteBOL,   ecDeleteEOL,     ecDeleteLine,     ecLineBreak,   ecInsertLine,
       ecTab,          ecShiftTab,      ecBlockIndent,   ecBlockUnindent,  ecUpperCase,   ecToggleCaseBlock,
       ecTitleCase,    ecLowerCaseBlock, ecWordLeft,     ecSelWordRight,   ecSelDown,     ecSelLeft,
-      ecPaste,        ecCut,           ecImeStr,        ecSelLineEnd,     ecEditorBottom,
+      ecPaste,        ecCut,           ecImeStr,        ecSelLineEnd,     ecEditorBottom,   ecToggleMode,
   };
   std::mt19937 rng(getenv("QB_RANDOM_SEED") ? atoi(getenv("QB_RANDOM_SEED")) : 4512);
   auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };

@@ -405,8 +405,10 @@ std::string TCustomSynEdit::GetSelText() const {
         auto [from, to] = ColumnSpan(line, d1, d2);
         std::string piece = LineText(line).substr(from, to - from);
         if (!Has(eoTrimTrailingSpaces)) {
+          // The piece's width where it stands in its line: a tab in it
+          // reaches the next tab stop of the line, not of the piece.
           int width = d2 - d1;
-          int shown = ExpandedLength(piece, tabWidth_);
+          int shown = DisplayOfColumn(line, to + 1) - DisplayOfColumn(line, from + 1);
           if (shown < width) piece.append(width - shown, ' ');
         }
         text += piece;
@@ -569,6 +571,11 @@ void TCustomSynEdit::InsertLines(std::string_view text) {
 
 void TCustomSynEdit::InsertColumn(std::string_view text, bool addToUndo) {
   std::vector<std::string_view> pieces = SplitAtLineEnds(text);
+  // The pieces go into the caret's line and the lines after it: the
+  // regions that hide any of them are opened, so that each next row shows
+  // the next line.
+  int firstLine = RowToLine(caret_.Line);
+  ExpandRegionsOnLines(firstLine, firstLine + static_cast<int>(pieces.size()) - 1);
   int column = caret_.Char;
   int firstAdded = 0;
   int added = 0;
@@ -658,24 +665,46 @@ void TCustomSynEdit::RecordSelectionDelete() {
   }
 }
 
+int TCustomSynEdit::RecordOverwrittenLines(std::string_view text) {
+  if (insertMode_ || text.empty()) return 0;
+  std::vector<std::string_view> pieces = SplitAtLineEnds(text);
+  if (pieces.size() > 1 && pieces.back().empty()) pieces.pop_back();
+  int count = static_cast<int>(pieces.size());
+  int first = RowToLine(caret_.Line);
+  // Every line the pieces reach is shown, so that each piece goes to the
+  // next buffer line.
+  ExpandRegionsOnLines(first, first + count);
+  int written = std::min(count, lines_->Count() - first);
+  if (written <= 0) return 0;
+  std::string old;
+  for (int line = first; line < first + written; ++line) old += LineText(line) + "\r\n";
+  int row = LineToRow(first);
+  undoList_.AddChange(crDelete, {1, row}, LineModeEnd(LineToRow(first + written - 1)), old, smLine);
+  return written;
+}
+
 void TCustomSynEdit::SetSelText(std::string_view text) {
   BeginUndoBlock();
   TBufferCoord start = GetBlockBegin();
   if (selectionMode_ == smLine && HasSelection()) start.Char = 1;
-  if (HasSelection() && selectionMode_ == smColumn) {
+  if (HasSelection() && selectionMode_ != smLine) {
+    // Deleted first: the text then goes in at the caret like typed text.
     RecordSelectionDelete();
-    ReplaceSelection(smColumn, "", true);
+    ReplaceSelection(selectionMode_, "", true);
     start = caret_;
   } else if (HasSelection()) {
     RecordSelectionDelete();
-    if (selectionMode_ == smLine) ReplaceSelection(smLine, "", true);
+    ReplaceSelection(smLine, "", true);
   } else {
     start = caret_;
-    // Text typed beyond the line end pads the line: the insert item covers
-    // the blanks too.
-    if (selectionMode_ == smNormal) start.Char = std::min(start.Char, RowLength(start.Line) + 1);
   }
-  int countBefore = lines_->Count();
+  // Text put beyond the line end pads the line: the insert item covers the
+  // blanks too.
+  if (selectionMode_ == smNormal) start.Char = std::min(start.Char, RowLength(start.Line) + 1);
+  int overwritten = selectionMode_ == smLine ? RecordOverwrittenLines(text) : 0;
+  // Lines written over count as added, so that the count tells whether a
+  // line-mode text filled the last line.
+  int countBefore = lines_->Count() - overwritten;
   ReplaceSelection(selectionMode_, text, true);
   if (!text.empty()) {
     if (selectionMode_ == smNormal) {

@@ -505,6 +505,11 @@ class TCustomSynEdit {
   void AddPasteItem(TBufferCoord start, TSynSelectionMode mode, int countBefore, std::string_view text);
   // Records the deletion of the selection (a column block line by line).
   void RecordSelectionDelete();
+  // Before a line-mode text goes in at the caret in overwrite mode: its
+  // pieces write over the lines from the caret's line on (never over the
+  // last line), so those lines are recorded as one line-mode delete that
+  // undo puts back. Returns the number of lines written over.
+  int RecordOverwrittenLines(std::string_view text);
   // Commands (syn_edit_commands.cpp, syn_edit_editing.cpp).
   bool ExecuteMove(TSynEditorCommand command, void* data);
   void ExecuteEdit(TSynEditorCommand command, char ch, void* data);

@@ -61,11 +61,14 @@ void TCustomSynEdit::InsertRecorded(int line, int column, std::string_view text)
   }
   std::string s = LineText(line);
   int from = std::max(column, 1);
+  // The blanks that bring a short line to the column belong to the item, so
+  // that undo takes them away again.
+  int start = std::min(from, Len(s) + 1);
   if (Len(s) < from - 1) s.append(from - 1 - Len(s), ' ');
   s.insert(from - 1, text);
   lines_->Put(line - 1, s);
   int row = LineToRow(line);
-  undoList_.AddChange(crInsert, {from, row}, {from + static_cast<int>(text.size()), row}, "", smNormal);
+  undoList_.AddChange(crInsert, {start, row}, {from + static_cast<int>(text.size()), row}, "", smNormal);
 }
 
 void TCustomSynEdit::DeleteRecorded(int line, int from, int to, TSynChangeReason reason) {
