@@ -137,8 +137,8 @@ TEST(CHighlighter, AttributesAndDefaults) {
   EXPECT_EQ(h.ImgAttri()->Style(), platform::fsItalic | platform::fsUnderline);
   EXPECT_EQ(h.DirecAttri()->Style(), 0);
   // The space takes the system colour of window backgrounds (number 5).
-  EXPECT_EQ(h.SpaceAttri()->Foreground(), 0xFF000005u);
-  EXPECT_EQ(h.SpaceAttri()->DefaultForeground(), 0xFF000005u);
+  EXPECT_EQ(h.SpaceAttri()->Foreground(), platform::TColor(0xFF000005u));
+  EXPECT_EQ(h.SpaceAttri()->DefaultForeground(), platform::clWindow);
 
   const std::pair<int, platform::TSynHighlighterAttributes*> defaults[] = {
       {0, h.CommentAttri()}, {1, h.IdentifierAttri()}, {2, h.KeyAttri()},
