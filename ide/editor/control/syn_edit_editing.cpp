@@ -383,10 +383,10 @@ void TCustomSynEdit::TypeChar(char ch) {
     int row = caret_.Line;
     const std::string text = LineText(line);
     int length = Len(text), column = caret_.Char;
-    if (insertMode_ && column > maxScrollWidth_ && !Has(eoAutoSizeMaxScrollWidth)) return;
+    if (insertMode_ && column > maxScrollWidth_ && !wrap_ && !Has(eoAutoSizeMaxScrollWidth)) return;
     if (insertMode_ && Has(eoTrimTrailingSpaces) && IsBlank(ch) && StripTrailingBlanks(text).empty()) {
       options_ = options_.With(eoScrollPastEol);
-      SetCaretXY(DisplayToColumnPos({ExpandedLength(text, tabWidth_) + 2, row}));
+      SetCaretXY({ColumnOfDisplay(line, ExpandedLength(text, tabWidth_) + 2), row});
       options_ = saved;
       return;
     }
@@ -516,7 +516,7 @@ void TCustomSynEdit::InsertTabAtCaret() {
   TSynEditorOptions saved = options_;
   options_ = options_.With(eoScrollPastEol);
   if (Has(eoTrimTrailingSpaces) && StripTrailingBlanks(text).empty()) {
-    SetCaretXY(DisplayToColumnPos({display + width, row}));
+    SetCaretXY({ColumnOfDisplay(line, display + width), row});
   } else {
     int at = std::min(column, length + 1);
     std::string pad = column > length + 1 ? std::string(column - 1 - length, ' ') : "";

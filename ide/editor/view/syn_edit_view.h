@@ -312,6 +312,9 @@ class TSynEdit : public QAbstractScrollArea, public TCustomSynEdit {
   void ShowScrollHint();
   TBufferCoord BufferPositionAt(QPoint position) const;
   void ApplyScrollBar(Qt::Orientation orientation, int value);
+  // The horizontal scroll range: MaxScrollWidth with eoScrollPastEol, the
+  // wrap width with word wrap, else the longest line.
+  int HorizontalRange() const;
   void ApplyScrollBars();
 
   QFont font_;
