@@ -261,6 +261,7 @@ void TfrmEditor::SetIncrementalSearch(bool on) {
   } else if (IncrementalSearch) {
     IncrementalSearch = false;
     SrcEditor->SetReadOnly(savedReadOnly_);
+    if (OnStatusChanged) OnStatusChanged();
   }
 }
 
@@ -301,6 +302,7 @@ void TfrmEditor::ShowSearchMessage(bool notFound) {
   AdvSmartMessageBox1->move(corner.x(), corner.y() - AdvSmartMessageBox1->height());
   AdvSmartMessageBox1->show();
   searchMessageTimer_.start();
+  if (OnStatusChanged) OnStatusChanged();
 }
 
 void TfrmEditor::HideSearchMessage() {
