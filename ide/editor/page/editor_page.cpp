@@ -196,6 +196,9 @@ void TfrmEditor::SetupEditor() {
     ed.AddKey(ecNormalSelect, 'N', ssShift | ssCtrl | ssAlt);
   }
   ed.AddPlugin<TTestPlugin>(marks_.get());
+  Underliner.UnderlineColor = 0x00FFFF;  // yellow
+  Underliner.SetEditor(&ed);
+  PairHighlighter.SetEditor(&ed);
   marks_->OnBreakpointLinesChanged = [this](int first, int delta) {
     if (OnBreakpointLinesChanged) OnBreakpointLinesChanged(first, delta);
   };
@@ -535,23 +538,37 @@ void TfrmEditor::OutdentCode() {
   if (!IsPicture) editor::OutdentCode(*SrcEditor);
 }
 
+// RowA is -1 before the pair highlighter reported anything and 0 while it
+// shows no pair: both mean no pair.
 void TfrmEditor::SelectDelimitedBlock() {
-  if (IsPicture || LastPair.RowA == 0 || SrcEditor->HasSelection() || SrcEditor->GetText().empty()) return;
-  int a = SrcEditor->RowColToCharIndex({LastPair.ColumnA, LastPair.RowA});
-  int b = SrcEditor->RowColToCharIndex({LastPair.ColumnB, LastPair.RowB});
+  const TPairHighlighter& pair = PairHighlighter;
+  if (IsPicture || pair.RowA < 1 || SrcEditor->HasSelection() || SrcEditor->GetText().empty()) return;
+  int a = SrcEditor->RowColToCharIndex({pair.ColumnA, pair.RowA});
+  int b = SrcEditor->RowColToCharIndex({pair.ColumnB, pair.RowB});
   SrcEditor->SetSelStart(std::min(a, b));
-  SrcEditor->SetSelEnd(std::max(a, b) + static_cast<int>(LastPair.TextB.size()));
+  SrcEditor->SetSelEnd(std::max(a, b) + static_cast<int>(pair.TextB.size()));
 }
 
 void TfrmEditor::GotoMatchingDelimiter() {
-  if (IsPicture || LastPair.RowA == 0 || SrcEditor->HasSelection() || SrcEditor->GetText().empty()) return;
-  if (SrcEditor->CaretY() == LastPair.RowB) {
-    SrcEditor->SetCaretX(LastPair.ColumnA);
-    SrcEditor->SetCaretY(LastPair.RowA);
+  const TPairHighlighter& pair = PairHighlighter;
+  if (IsPicture || pair.RowA < 1 || SrcEditor->HasSelection() || SrcEditor->GetText().empty()) return;
+  if (SrcEditor->CaretY() == pair.RowB) {
+    SrcEditor->SetCaretX(pair.ColumnA);
+    SrcEditor->SetCaretY(pair.RowA);
   } else {
-    SrcEditor->SetCaretX(LastPair.ColumnB);
-    SrcEditor->SetCaretY(LastPair.RowB);
+    SrcEditor->SetCaretX(pair.ColumnB);
+    SrcEditor->SetCaretY(pair.RowB);
   }
+}
+
+void TfrmEditor::SetHighlightKeywordPairs(bool on) {
+  HighlightKeywordPairs = on;
+  PairHighlighter.SetKeywordPairs(on);
+}
+
+void TfrmEditor::SetHighlightBracketPairs(bool on) {
+  HighlightBracketPairs = on;
+  PairHighlighter.SetBracketPairs(on);
 }
 
 // ---------------------------------------------------------------- marks

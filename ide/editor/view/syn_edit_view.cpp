@@ -550,6 +550,35 @@ void TSynEdit::InvalidateRows(int firstRow, int lastRow) {
   if (!r.isEmpty()) viewport()->update(r);
 }
 
+void TSynEdit::InvalidateRow(int row) {
+  int first = RowToDisplayRow(row);
+  InvalidateRows(first, first + std::max(DisplayRowsOfRow(row), 1) - 1);
+}
+
+bool TSynEdit::MouseTextPosition(TDisplayCoord& position) const {
+  if (!mouseInText_ || !viewport()->rect().contains(lastMouse_)) return false;
+  position = PixelToPosition(lastMouse_.x(), lastMouse_.y());
+  return true;
+}
+
+int TSynEdit::DrawTextAt(QPainter& p, TDisplayCoord position, const std::string& text, const QColor& pen,
+                         const QColor* fill) const {
+  QPoint at = RowColumnToPixels(position);
+  int cw = CellWidth();
+  int width = Len(text) * cw;
+  if (fill) p.fillRect(QRect(at.x(), at.y(), width, LineHeight()), *fill);
+  p.setFont(font_);
+  p.setPen(pen);
+  QString s = platform::AnsiToQString(text);
+  int baseline = at.y() + LineSpacingExtra() / 2 + QFontMetrics(font_).ascent();
+  if (fontFixedAdvance_) {
+    p.drawText(at.x(), baseline, s);
+  } else {
+    for (int i = 0; i < s.size(); ++i) p.drawText(at.x() + i * cw, baseline, QString(s[i]));
+  }
+  return width;
+}
+
 void TSynEdit::InvalidateGutterRows(int firstRow, int lastRow) {
   QRect r = RowsRect(firstRow, lastRow, true);
   if (!r.isEmpty()) viewport()->update(r);
@@ -1223,6 +1252,7 @@ bool TSynEdit::event(QEvent* event) {
 }
 
 void TSynEdit::keyPressEvent(QKeyEvent* event) {
+  modifiers_ = event->modifiers();
   int qtKey = event->key();
   if ((qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter) && !WantReturns) {
     event->ignore();
@@ -1254,7 +1284,10 @@ void TSynEdit::keyPressEvent(QKeyEvent* event) {
   QAbstractScrollArea::keyPressEvent(event);
 }
 
-void TSynEdit::keyReleaseEvent(QKeyEvent* event) { QAbstractScrollArea::keyReleaseEvent(event); }
+void TSynEdit::keyReleaseEvent(QKeyEvent* event) {
+  modifiers_ = event->modifiers();
+  QAbstractScrollArea::keyReleaseEvent(event);
+}
 
 void TSynEdit::inputMethodEvent(QInputMethodEvent* event) {
   if (!event->commitString().isEmpty()) {
@@ -1310,6 +1343,8 @@ void TSynEdit::mousePressEvent(QMouseEvent* event) {
   Qt::MouseButton button = event->button();
   Qt::KeyboardModifiers mods = event->modifiers();
   lastMouse_ = {x, y};
+  mouseInText_ = true;
+  modifiers_ = mods;
   CloseCollapsedHint();
   TBufferCoord oldBegin = BlockBeginRaw(), oldEnd = BlockEndRaw();
   bool hadSelection = HasSelection();
@@ -1384,6 +1419,8 @@ void TSynEdit::mousePressEvent(QMouseEvent* event) {
 void TSynEdit::mouseMoveEvent(QMouseEvent* event) {
   int x = static_cast<int>(event->position().x()), y = static_cast<int>(event->position().y());
   lastMouse_ = {x, y};
+  mouseInText_ = true;
+  modifiers_ = event->modifiers();
   if (RightEdge.MouseMove && RightEdge.Visible) {
     int edgeX = RowColumnToPixels({RightEdge.Position + 1, TopLine()}).x();
     viewport()->setCursor(rightEdgeDragging_ || std::abs(x - edgeX) < 3 ? Qt::SplitHCursor : Qt::IBeamCursor);
@@ -1561,6 +1598,7 @@ void TSynEdit::UpdateMouseCursor(QPoint position) {
 
 void TSynEdit::leaveEvent(QEvent* event) {
   CloseCollapsedHint();
+  mouseInText_ = false;
   QAbstractScrollArea::leaveEvent(event);
 }
 
