@@ -25,7 +25,9 @@
 #include "ide/editor/page/page_parser.h"
 #include "ide/editor/page/page_text.h"
 #include "ide/editor/control/syn_edit_search.h"
+#include "ide/editor/control/synchro_edit.h"
 #include "ide/editor/view/plugins/pair_highlighter.h"
+#include "ide/editor/view/plugins/synchro_painter.h"
 #include "ide/editor/view/plugins/underliner.h"
 #include "ide/editor/view/syn_edit_view.h"
 
@@ -189,8 +191,11 @@ class TfrmEditor : public QWidget {
   // Stored and passed to the pair highlighter.
   void SetHighlightKeywordPairs(bool on);
   void SetHighlightBracketPairs(bool on);
-  // Stored for the synchronized-edit plug-in.
-  void SetSynchroCaseSensitive(bool on) { SynchroCaseSensitive = on; }
+  // Stored and passed to the synchronized editing of SrcEditor.
+  void SetSynchroCaseSensitive(bool on);
+  // Synchronized editing of SrcEditor (Ctrl+Shift+J) and its painting.
+  std::unique_ptr<TSynEditSynchro> SynEditSynchroPlugin1;
+  TSynchroPainter* SynchroPainter = nullptr;  // owned by SrcEditor
 
   // --- marks (rows are display rows) ---
   void AddBreakpointMark(int row, bool enabled);
@@ -323,6 +328,8 @@ class TfrmEditor : public QWidget {
   void ShowSearchMessage(bool notFound);
   void HideSearchMessage();
   void HideFloatingButton();
+  void SetupSynchro();
+  bool SynchroMouse(QMouseEvent* mouse, bool press);
   bool TokenUnderMouse(const char* attribute, std::string& token, TDisplayCoord& position, int& start) const;
   void ShowPreview(const std::string& picture, QPoint at);
   void RunActiveCommentEvent(const std::string& token, const char* eventName, bool leftClick);
@@ -353,6 +360,7 @@ class TfrmEditor : public QWidget {
   bool linkCursorSet_ = false;
   Qt::KeyboardModifiers mouseModifiers_;
   bool pressed_ = false;
+  bool pressedOnSymbol_ = false;
 };
 
 }  // namespace qb::ide::editor

@@ -177,6 +177,7 @@ bool TfrmEditor::SrcEditorKeyDown(QKeyEvent* event) {
   TVirtualKey vk = TranslateQtKey(key, mods);
   bool consumed = false;
   if (key == Qt::Key_Escape) {
+    if (SynEditSynchroPlugin1 && SynEditSynchroPlugin1->Active()) SynEditSynchroPlugin1->LeaveSynchroMode();
     SetIncrementalSearch(false);
     HideSearchMessage();
     HideFloatingButton();
