@@ -66,9 +66,9 @@ bool TSynHighlighterAttributes::LoadFromScheme(const TIniFile& scheme) {
   TColor fg = foreground_, bg = background_;
   TFontStyles st = style_;
   if (scheme.ValueExists(name_, "Background"))
-    bg = static_cast<TColor>(scheme.ReadInteger(name_, "Background", static_cast<int32_t>(bg)));
+    bg = scheme.ReadInteger(name_, "Background", bg);
   if (scheme.ValueExists(name_, "Foreground"))
-    fg = static_cast<TColor>(scheme.ReadInteger(name_, "Foreground", static_cast<int32_t>(fg)));
+    fg = scheme.ReadInteger(name_, "Foreground", fg);
   if (scheme.ValueExists(name_, "Style"))
     st = static_cast<TFontStyles>(scheme.ReadInteger(name_, "Style", st) &
                                   (fsBold | fsItalic | fsUnderline | fsStrikeOut));
@@ -81,8 +81,8 @@ bool TSynHighlighterAttributes::LoadFromScheme(const TIniFile& scheme) {
 }
 
 void TSynHighlighterAttributes::SaveToScheme(TIniFile& scheme) const {
-  scheme.WriteInteger(name_, "Background", static_cast<int32_t>(background_));
-  scheme.WriteInteger(name_, "Foreground", static_cast<int32_t>(foreground_));
+  scheme.WriteInteger(name_, "Background", background_);
+  scheme.WriteInteger(name_, "Foreground", foreground_);
   scheme.WriteInteger(name_, "Style", style_);
 }
 

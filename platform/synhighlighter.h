@@ -1,7 +1,8 @@
 // The highlighter base that every syntax highlighter of the editor derives
 // from, and the display attributes it owns. Nothing here draws: colours are
-// 32-bit values and the font style is a set of flags, so the compiler's
-// scanner can derive from the same base without any window library.
+// the suite's colour values and the font style is a set of flags, so the
+// compiler's scanner can derive from the same base without any window
+// library.
 //
 // The editor drives a highlighter one line at a time:
 //   SetRangeState(state of the previous line's end) or ResetRangeState();
@@ -18,11 +19,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/colors.h"
+
 namespace qb::platform {
 
-using TColor = uint32_t;
-// The colour "unset": the editor's own colour applies.
-constexpr TColor clNone = 0x1FFFFFFF;
+// Colours are TColor values (platform/colors.h); clNone leaves the editor's
+// own colour in force.
 
 // Font style flags; the values are those stored in colour-scheme files.
 enum TFontStyle : uint8_t {

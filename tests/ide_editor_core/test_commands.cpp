@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <tuple>
+
 #include "command_support.h"
 
 namespace qb::ide::editor::testing {
@@ -448,6 +451,114 @@ TEST(EditorCommands, BlockIndentAndUnindent) {
   EXPECT_EQ(f.ed.GetText(), "a\r\n  b\r\n\tc\r\nd");
   f.ed.Redo();
   EXPECT_EQ(f.ed.GetText(), "  a\r\n    b\r\n  \tc\r\nd");
+}
+
+// Edits whose undo once left the text different: each undoes to the text
+// before it, and redoes to the text after it.
+TEST(EditorCommands, UndoAndRedoRestoreExactly) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::tuple<int, int, bool>> regions;
+    TSynSelectionMode mode;
+    bool insert;
+    TBufferCoord begin, end;  // selection (column, row); the caret at end
+    std::function<void(EditorFixture&)> edit;
+    std::string edited;
+  };
+  auto unindent = [](EditorFixture& f) { Send(f.ed, ecBlockUnindent); };
+  auto paste = [](std::string block) {
+    return [block](EditorFixture& f) {
+      MemoryClipboard clip;
+      clip.text = "?";
+      clip.block = block;
+      f.ed.Clipboard = &clip;
+      Send(f.ed, ecPaste);
+      f.ed.Clipboard = nullptr;
+    };
+  };
+  const Case cases[] = {
+      // The block's last row shows a collapsed region whose empty lines lose
+      // nothing: undo leaves them empty.
+      {"column unindent over a collapsed region with empty lines",
+       "a\r\nxx  b\r\n\r\n\r\nxx    c\r\nd",
+       {{3, 5, true}},
+       smColumn, true, {3, 2}, {5, 3}, unindent,
+       "a\r\nxxb\r\n\r\n\r\nxx  c\r\nd"},
+      // A later parse collapses a region between the item's first and last
+      // line: undo still gives each line its own blanks back.
+      {"unindent undone under a region collapsed later",
+       "  a\r\n  b\r\n  c\r\n  d\r\n  e\r\nf",
+       {},
+       smNormal, true, {1, 1}, {4, 5},
+       [](EditorFixture& f) {
+         Send(f.ed, ecBlockUnindent);
+         f.SetRegions({{2, 4, true}});
+       },
+       "a\r\nb\r\nc\r\nd\r\ne\r\nf"},
+      // Overwrite mode writes a line-mode text over the lines from the
+      // caret on; undo puts them back.
+      {"line-mode paste in overwrite mode", NumberedText(4), {}, smNormal, false, {1, 2}, {1, 2},
+       paste(EncodeClipboardBlock(smLine, "new1\r\nnew2\r\n")),
+       "line1\r\nnew1\r\nnew2\r\nline4"},
+      {"line-mode paste in overwrite mode past the lines left", NumberedText(3), {}, smNormal, false, {3, 2},
+       {3, 2}, paste(EncodeClipboardBlock(smLine, "a\r\nb\r\nc\r\n")), "line1\r\na\r\nb\r\nc\r\nline3"},
+      // Each piece goes to the next buffer line, also where a collapsed
+      // region hid it.
+      {"line-mode paste in overwrite mode over collapsed lines", NumberedText(5), {{2, 4, true}}, smNormal,
+       false, {1, 1}, {1, 1}, paste(EncodeClipboardBlock(smLine, "a\r\nb\r\nc\r\n")),
+       "a\r\nb\r\nc\r\nline4\r\nline5"},
+      // Undo in overwrite mode: a deleted line comes back as a line.
+      {"line delete undone in overwrite mode", NumberedText(4), {}, smLine, true, {1, 2}, {2, 2},
+       [](EditorFixture& f) {
+         Send(f.ed, ecDeleteChar);
+         Send(f.ed, ecToggleMode);
+       },
+       "line1\r\nline3\r\nline4"},
+      // Text put into a column block pads short lines; undo takes the
+      // blanks away again.
+      {"column text over a short line", "abcdef\r\n\r\nabcdef", {}, smColumn, true, {3, 1}, {5, 3},
+       [](EditorFixture& f) { Send(f.ed, ecImeStr, 0, const_cast<char*>("X")); },
+       "abXcdef\r\n  X\r\nabXcdef"},
+      // The pieces of a column text go into the caret's line and the lines
+      // after it, hidden ones too.
+      {"column paste over a collapsed region", "a\r\nb\r\nc\r\nd", {{2, 3, true}}, smColumn, true, {2, 1},
+       {2, 1}, paste(EncodeClipboardBlock(smColumn, "X\r\nY\r\nZ")), "aX\r\nbY\r\ncZ\r\nd"},
+      // A tab in a column piece is as wide as in its line: cut and pasted
+      // back, the piece gains no blank.
+      {"column cut and paste of a piece with a tab", "1234567ab\tX", {}, smColumn, true, {8, 1}, {12, 1},
+       [](EditorFixture& f) {
+         MemoryClipboard clip;
+         f.ed.Clipboard = &clip;
+         Send(f.ed, ecCut);
+         Send(f.ed, ecPaste);
+         f.ed.Clipboard = nullptr;
+       },
+       "1234567ab\tX"},
+      // A selection that begins beyond its line's end.
+      {"typing over a selection from beyond the line end", "\r\n", {}, smNormal, true, {12, 1}, {11, 2},
+       [](EditorFixture& f) { Send(f.ed, ecChar, ')'); }, "           )"},
+      {"typing over a selection from beyond the line end into a longer line", " \r\n         ", {}, smNormal,
+       false, {4, 1}, {4, 2}, [](EditorFixture& f) { Send(f.ed, ecChar, 'b'); }, "   b    "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorFixture f;
+    f.ed.Lines().SetText(c.text);
+    f.SetRegions(c.regions);
+    // Selected in column mode, which keeps columns beyond a line's end.
+    f.ed.SetSelectionMode(smColumn);
+    f.ed.SetCaretAndBlock(c.end, c.begin, c.end);
+    f.ed.SetSelectionMode(c.mode);
+    f.ed.SetInsertMode(c.insert);
+    c.edit(f);
+    EXPECT_EQ(f.ed.GetText(), c.edited);
+    while (f.ed.CanUndo()) f.ed.Undo();
+    EXPECT_EQ(f.ed.GetText(), c.text);
+    while (f.ed.CanRedo()) f.ed.Redo();
+    EXPECT_EQ(f.ed.GetText(), c.edited);
+    f.ed.DetachFoldRegions();
+  }
 }
 
 TEST(EditorCommands, FormatInsertedCompletion) {

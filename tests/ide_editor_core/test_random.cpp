@@ -171,5 +171,91 @@ TEST(EditorRandom, EditsFoldsAndUndoStayConsistent) {
   f.ed.DetachFoldRegions();
 }
 
+// With word wrap: every shown row takes as many display rows as its line is
+// cut into, the display rows follow each other without gaps, and every
+// column of every row goes to a display position and back.
+void CheckWrapped(const TCustomSynEdit& ed, int width, int step) {
+  int rows = ed.GetDisplayLineCount();
+  int display = 1;
+  for (int row = 1; row <= rows; ++row) {
+    int line = ed.RowToLine(row);
+    const std::string& text = ed.Lines().Get(line - 1);
+    int parts = static_cast<int>(TSynWordWrapPlugin::CutLine(text, width, ed.TabWidth()).size()) + 1;
+    ASSERT_EQ(ed.RowToDisplayRow(row), display) << "row " << row << " step " << step;
+    ASSERT_EQ(ed.DisplayRowsOfRow(row), parts) << "row " << row << " step " << step;
+    for (int part = 0; part < parts; ++part) {
+      int got = -1;
+      ASSERT_EQ(ed.DisplayRowToRow(display + part, got), row) << "step " << step;
+      ASSERT_EQ(got, part) << "step " << step;
+    }
+    for (int column = 1; column <= static_cast<int>(text.size()) + 1; ++column) {
+      TDisplayCoord at = ed.BufferToDisplayPos({column, row});
+      ASSERT_GE(at.Row, display) << "step " << step;
+      ASSERT_LT(at.Row, display + parts) << "step " << step;
+      ASSERT_EQ(ed.DisplayToColumnPos(at), (TBufferCoord{column, row})) << "row " << row << " step " << step;
+    }
+    display += parts;
+  }
+  ASSERT_EQ(ed.DisplayRowCount(), display - 1) << "step " << step;
+}
+
+TEST(EditorRandom, EditsFoldsAndWrapKeepTheDisplayRowsConsistent) {
+  const int kSteps = 1500;
+  RandomRun run(getenv("QB_RANDOM_SEED") ? atoi(getenv("QB_RANDOM_SEED")) : 7717);
+  EditorFixture f;
+  std::string first;
+  for (int i = 0; i < 30; ++i) first += (i ? "\r\n" : "") + run.RandomText() + run.RandomText();
+  f.ed.Lines().SetText(first);
+  f.ed.SetMaxUndo(100000);
+  TSynWordWrap wrap;
+  wrap.Enabled = true;
+  wrap.Style = TSynWordWrapStyle::wwsSpecified;
+  wrap.Position = 4;
+  f.ed.SetWordWrap(wrap);
+  run.Reparse(f);
+  for (int step = 0; step < kSteps; ++step) {
+    int action = run.Pick(0, 99);
+    if (action < 30) {  // insert at a point
+      f.ed.SetCaretXY(run.RandomPosition(f.ed));
+      f.ed.SetSelText(run.RandomText());
+    } else if (action < 50) {  // delete or replace a selection
+      TBufferCoord a = run.RandomPosition(f.ed), b = run.RandomPosition(f.ed);
+      b.Line = std::min(a.Line + b.Line % 3, std::max(f.ed.GetDisplayLineCount(), 1));
+      b.Char = std::min(b.Char, static_cast<int>(f.ed.Lines().Get(f.ed.RowToLine(b.Line) - 1).size()) + 1);
+      f.ed.SetCaretAndBlock(b, a, b);
+      f.ed.SetSelText(run.Pick(0, 1) ? "" : run.RandomText());
+    } else if (action < 58) {  // line break
+      f.ed.SetCaretXY(run.RandomPosition(f.ed));
+      f.ed.InsertLineBreakAtCaret(true);
+    } else if (action < 72) {  // fold or unfold a region
+      const TFoldRegions& regions = f.ed.FoldRegions();
+      if (!regions.empty()) {
+        TFoldRegion* r = regions[run.Pick(0, static_cast<int>(regions.size()) - 1)];
+        r->Collapsed = !r->Collapsed;
+        f.ed.SetCaretXY(f.ed.GetCaretXY());
+      }
+    } else if (action < 76) {  // the next parse
+      run.Reparse(f);
+    } else if (action < 84) {  // another width or tab width
+      if (run.Pick(0, 2) == 0) {
+        f.ed.SetTabWidth(run.Pick(1, 8));
+      } else {
+        wrap.Position = run.Pick(1, 9);
+        f.ed.SetWordWrap(wrap);
+      }
+    } else {  // undo and redo in between
+      f.ed.Undo();
+      if (run.Pick(0, 1)) f.ed.Redo();
+    }
+    CheckConsistent(f.ed, step);
+    CheckWrapped(f.ed, wrap.Position, step);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+  while (f.ed.CanUndo()) f.ed.Undo();
+  EXPECT_EQ(f.ed.GetText(), first);
+  CheckWrapped(f.ed, wrap.Position, kSteps);
+  f.ed.DetachFoldRegions();
+}
+
 }  // namespace
 }  // namespace qb::ide::editor::testing

@@ -1,8 +1,9 @@
 // Random runs of editing and caret commands through the command chain, in
-// all three selection modes and with collapsed regions: nothing reads out
-// of range (the sanitizers watch), the caret stays on a row, undoing
-// everything gives the first text back byte for byte and redoing everything
-// the last. QB_RANDOM_SEED and QB_RANDOM_STEPS replay other runs.
+// all three selection modes and with collapsed regions, without and with
+// word wrap: nothing reads out of range (the sanitizers watch), the caret
+// stays on a row, undoing everything gives the first text back byte for
+// byte and redoing everything the last. QB_RANDOM_SEED and QB_RANDOM_STEPS
+// replay other runs.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -13,13 +14,13 @@
 namespace qb::ide::editor::testing {
 namespace {
 
-TEST(EditorRandom, CommandsInEveryModeUndoToTheFirstText) {
+void RunCommands(bool wrap) {
   const TSynEditorCommand commands[] = {
       ecChar,         ecChar,          ecChar,          ecDeleteLastChar, ecDeleteChar,  ecDeleteWord,
       ecDeleteLastWord, ecDeleteBOL,   ecDeleteEOL,     ecDeleteLine,     ecLineBreak,   ecInsertLine,
       ecTab,          ecShiftTab,      ecBlockIndent,   ecBlockUnindent,  ecUpperCase,   ecToggleCaseBlock,
       ecTitleCase,    ecLowerCaseBlock, ecWordLeft,     ecSelWordRight,   ecSelDown,     ecSelLeft,
-      ecPaste,        ecCut,           ecImeStr,        ecSelLineEnd,     ecEditorBottom,
+      ecPaste,        ecCut,           ecImeStr,        ecSelLineEnd,     ecEditorBottom,   ecToggleMode,
   };
   std::mt19937 rng(getenv("QB_RANDOM_SEED") ? atoi(getenv("QB_RANDOM_SEED")) : 4512);
   auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
@@ -32,6 +33,14 @@ TEST(EditorRandom, CommandsInEveryModeUndoToTheFirstText) {
   EditorFixture f;
   f.ed.Lines().SetText(first);
   f.ed.SetMaxUndo(100000);
+  if (wrap) {
+    // Narrow enough that most lines wrap.
+    TSynWordWrap options;
+    options.Enabled = true;
+    options.Style = TSynWordWrapStyle::wwsSpecified;
+    options.Position = 4;
+    f.ed.SetWordWrap(options);
+  }
   MemoryClipboard clipboard;
   clipboard.text = "x\r\ny";
   f.ed.Clipboard = &clipboard;
@@ -75,6 +84,12 @@ TEST(EditorRandom, CommandsInEveryModeUndoToTheFirstText) {
   EXPECT_EQ(f.ed.GetText(), last);
   f.ed.DetachFoldRegions();
 }
+
+TEST(EditorRandom, CommandsInEveryModeUndoToTheFirstText) { RunCommands(false); }
+
+// The same with word wrap: vertical moves and the caret at a display row's
+// end take part.
+TEST(EditorRandom, CommandsWithWordWrapUndoToTheFirstText) { RunCommands(true); }
 
 }  // namespace
 }  // namespace qb::ide::editor::testing

@@ -255,12 +255,22 @@ TEST(PageLinks, CtrlClickHandsTheWordUnderTheMouseOn) {
   TSynEdit& ed = *page.SrcEditor;
   std::vector<std::string> words;
   page.OnCtrlClick = [&](const std::string& word) { words.push_back(word); };
+  // The hover repaints the row; the underliner records the word as it
+  // paints it.
   Hover(ed, Cell(ed, ColumnOf(text, "Led"), 1), Qt::ControlModifier);
+  QApplication::processEvents();
   EXPECT_EQ(page.Underliner.UnderlinedWord, "Blink_Led");
   EXPECT_EQ(page.Underliner.UnderlinedRow, 1);
+  // The pointer shape follows the record at the next move.
+  Hover(ed, Cell(ed, ColumnOf(text, "Led") + 1, 1), Qt::ControlModifier);
   EXPECT_EQ(ed.viewport()->cursor().shape(), Qt::PointingHandCursor);
   QTest::mouseClick(ed.viewport(), Qt::LeftButton, Qt::ControlModifier, Cell(ed, ColumnOf(text, "Led"), 1));
-  QTest::mouseClick(ed.viewport(), Qt::LeftButton, Qt::ControlModifier, Cell(ed, static_cast<int>(text.find('(')) + 1, 1));
+  // Over "3" nothing is underlined and a click hands nothing on.
+  QPoint digit = Cell(ed, static_cast<int>(text.find('3')) + 1, 1);
+  Hover(ed, digit, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(page.Underliner.UnderlinedWord, "");
+  QTest::mouseClick(ed.viewport(), Qt::LeftButton, Qt::ControlModifier, digit);
   EXPECT_EQ(words, std::vector<std::string>{"Blink_Led"});
 }
 

@@ -198,5 +198,35 @@ TEST(RealParseTick, PageAndExplorerOnTheScreen) {
   page.setParent(nullptr);
 }
 
+// The pair highlighter on the regions of the real parse: the caret on
+// "next" shows the block's "for" as A and "next" as B; the delimiter
+// commands use that pair.
+TEST(RealParseTick, PairOfAForNextBlockFromTheParse) {
+  RealPage f;
+  const std::string text =
+      "program Demo\r\n"       // 1
+      "dim i as byte\r\n"      // 2
+      "main:\r\n"              // 3
+      "  for i = 1 to 3\r\n"   // 4
+      "    nop\r\n"            // 5
+      "  next i\r\n"           // 6
+      "end.\r\n";              // 7
+  TfrmEditor& page = f.OpenReal("pairs.qbas", text);
+  page.Timer1Timer();
+  ASSERT_TRUE(page.Parsed);
+  TSynEdit& ed = *page.SrcEditor;
+  ed.SetCaretXY({4, 6});
+  ed.viewport()->update();
+  QApplication::processEvents();
+  const TPairHighlighter& pair = page.PairHighlighter;
+  EXPECT_EQ((std::tuple{pair.RowA, pair.ColumnA, pair.RowB, pair.ColumnB}), (std::tuple{4, 3, 6, 3}));
+  EXPECT_EQ(pair.TextA, "for");
+  EXPECT_EQ(pair.TextB, "next");
+  page.GotoMatchingDelimiter();
+  EXPECT_EQ(ed.GetCaretXY(), (TBufferCoord{3, 4}));
+  page.SelectDelimitedBlock();
+  EXPECT_EQ(ed.GetSelText(), "for i = 1 to 3\r\n    nop\r\n  next");
+}
+
 }  // namespace
 }  // namespace qb::ide::editor::testing

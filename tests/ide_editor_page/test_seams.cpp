@@ -74,9 +74,17 @@ TEST(PageSeams, DelimiterCommandsUseTheLastShownPair) {
   std::string text = "if a then\r\n  b = 1\r\nend if\r\n";
   TfrmEditor& page = f.Open("pair.qbas", &text);
   TSynEdit& ed = *page.SrcEditor;
-  page.SelectDelimitedBlock();
-  EXPECT_FALSE(ed.HasSelection()) << "no pair shown";
-  page.LastPair = {1, 1, 3, 1, "end if"};
+  // Before the first report (-1) and with no pair shown (0): nothing.
+  for (int none : {-1, 0}) {
+    page.PairHighlighter.RowA = none;
+    ed.SetCaretXY({2, 2});
+    page.SelectDelimitedBlock();
+    page.GotoMatchingDelimiter();
+    EXPECT_FALSE(ed.HasSelection()) << none;
+    EXPECT_EQ(ed.GetCaretXY(), (TBufferCoord{2, 2})) << none;
+  }
+  TPairHighlighter& pair = page.PairHighlighter;
+  std::tie(pair.RowA, pair.ColumnA, pair.RowB, pair.ColumnB, pair.TextB) = std::tuple(1, 1, 3, 1, "end if");
   ed.SetCaretXY({1, 1});
   page.GotoMatchingDelimiter();
   EXPECT_EQ(ed.GetCaretXY(), (TBufferCoord{1, 3}));

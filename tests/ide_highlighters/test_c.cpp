@@ -109,6 +109,12 @@ TEST(CHighlighter, TokenTables) {
         {"\"abc\\", {{8, 0, "\"abc\\"}}, 10},
         {"de\" x", {{8, 0, "de\""}, {7, 3, " "}, {3, 4, "x"}}, 0},
         {"\"open", {{8, 0, "\"open"}}, 0},
+        // An escaped backslash before the quote: the quote closes the string.
+        {"\"a\\\\\" x", {{8, 0, "\"a\\\\\""}, {7, 5, " "}, {3, 6, "x"}}, 0},
+        // An escaped backslash at the line end does not continue the string.
+        {"\"ab\\\\", {{8, 0, "\"ab\\\\"}}, 0},
+        {"\"ab\\", {{8, 0, "\"ab\\"}}, 10},
+        {"c\\\\\" d", {{8, 0, "c\\\\\""}, {7, 4, " "}, {3, 5, "d"}}, 0},
         {"'\\''", {{11, 0, "'\\''"}}, 0}}},
       {"ranges that are no state of the highlighter start plain",
        8,
@@ -131,8 +137,8 @@ TEST(CHighlighter, AttributesAndDefaults) {
   EXPECT_EQ(h.ImgAttri()->Style(), platform::fsItalic | platform::fsUnderline);
   EXPECT_EQ(h.DirecAttri()->Style(), 0);
   // The space takes the system colour of window backgrounds (number 5).
-  EXPECT_EQ(h.SpaceAttri()->Foreground(), 0xFF000005u);
-  EXPECT_EQ(h.SpaceAttri()->DefaultForeground(), 0xFF000005u);
+  EXPECT_EQ(h.SpaceAttri()->Foreground(), platform::TColor(0xFF000005u));
+  EXPECT_EQ(h.SpaceAttri()->DefaultForeground(), platform::clWindow);
 
   const std::pair<int, platform::TSynHighlighterAttributes*> defaults[] = {
       {0, h.CommentAttri()}, {1, h.IdentifierAttri()}, {2, h.KeyAttri()},

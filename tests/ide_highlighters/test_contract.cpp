@@ -162,8 +162,8 @@ TEST(HighlighterContract, SchemesRoundTripThroughIniFiles) {
     for (int i = 0; i < written->AttrCount(); ++i) {
       platform::TSynHighlighterAttributes* a = written->Attribute(i);
       names.push_back(a->Name());
-      a->SetForeground(0x102030u + static_cast<uint32_t>(i));
-      a->SetBackground(0xFF000000u | static_cast<uint32_t>(i * 3));
+      a->SetForeground(platform::TColor(0x102030 + i));
+      a->SetBackground(platform::TColor(0xFF000000u | static_cast<uint32_t>(i * 3)));
       a->SetStyle(static_cast<platform::TFontStyles>(i % 16));
     }
     const std::string path = (folder / (language + ".ini")).string();
@@ -174,6 +174,9 @@ TEST(HighlighterContract, SchemesRoundTripThroughIniFiles) {
     }
     platform::TIniFile scheme(path);
     EXPECT_EQ(scheme.ReadSections(), names);  // one section per attribute, in list order
+    // Colours are written as signed numbers: system colour 3 is -16777213.
+    EXPECT_EQ(scheme.ReadString(names[1], "Background", ""), "-16777213");
+    EXPECT_EQ(scheme.ReadString(names[1], "Foreground", ""), "1056817");
     for (const std::string& name : names)
       EXPECT_EQ(scheme.ReadSection(name),
                 (std::vector<std::string>{"Background", "Foreground", "Style"}));

@@ -13,7 +13,7 @@ using ide::TSynPasSyn;
 // Kinds: 0 asm, 1 comment, 2 identifier, 3 keyword, 5 integer, 6 space,
 // 7 string, 8 symbol, 9 unknown, 10 real, 11 hex, 12 binary, 13 directive,
 // 14 character, 15 label, 16 web link, 17 image link, 18 active comment.
-// Ranges: 1 paren comment, 3 asm, 4 brace comment, 6 property, 10 plain.
+// Ranges: 1 paren comment, 2 paren comment in asm, 3 asm, 4 brace comment, 6 property, 10 plain.
 constexpr int kReset = TTableCase::kReset;
 
 TEST(PascalHighlighter, TokenTables) {
@@ -66,6 +66,15 @@ TEST(PascalHighlighter, TokenTables) {
         {"(* a", {{1, 0, "(* a"}}, 1},
         {"", {}, 1},
         {"b *) c", {{1, 0, "b *)"}, {6, 4, " "}, {2, 5, "c"}}, 10}}},
+      {"a paren comment inside an asm block keeps the asm range",
+       3,
+       {{"  nop (* c *) nop",
+         {{6, 0, "  "}, {0, 2, "nop"}, {6, 5, " "}, {1, 6, "(* c *)"}, {6, 13, " "},
+          {0, 14, "nop"}},
+         3},
+        {"nop (* a", {{0, 0, "nop"}, {6, 3, " "}, {1, 4, "(* a"}}, 2},
+        {"b *) nop", {{1, 0, "b *)"}, {6, 4, " "}, {0, 5, "nop"}}, 3},
+        {"end", {{3, 0, "end"}}, 10}}},
       {"directive and strings",
        kReset,
        {{"{$I inc.pas} 'it''s' 'open",

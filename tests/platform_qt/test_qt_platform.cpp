@@ -10,6 +10,7 @@
 #include "platform/qt/colors.h"
 #include "platform/qt/form_storage.h"
 #include "platform/qt/qt_text.h"
+#include "platform/synhighlighter.h"
 
 namespace qb::platform {
 namespace {
@@ -61,6 +62,13 @@ TEST(QtColors, ValuesMapToQColor) {
   EXPECT_TRUE(StringToColor("clbtnface", c));
   EXPECT_EQ(c, clBtnFace);
   EXPECT_FALSE(StringToColor("clNoSuch", c));
+  // Colour-scheme files hold system colours as negative numbers.
+  EXPECT_TRUE(StringToColor("-16777211", c));
+  EXPECT_EQ(c, clWindow);
+  // A highlighter's colour is the value the Qt boundary takes.
+  TSynHighlighterAttributes space("Space");
+  space.SetForeground(clWindow);
+  EXPECT_EQ(ColorToQColor(space.Foreground(), pal), QColor(7, 8, 9));
 }
 
 TEST(QtFormStorage, KeysAreComponentUnderscoreProperty) {

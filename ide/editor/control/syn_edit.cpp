@@ -63,6 +63,7 @@ void TCustomSynEdit::SetTabWidth(int value) {
   if (value == tabWidth_) return;
   tabWidth_ = value;
   lines_->SetTabWidth(value);
+  if (wrap_) Reflow(true);
   InvalidateAll();
 }
 
@@ -108,10 +109,12 @@ void TCustomSynEdit::SetMetrics(int cellWidth, int lineHeight, int clientWidth, 
   int textWidth = clientWidth - gutterExtent_ - 2;
   visibleColumns_ = textWidth > 0 ? textWidth / cellWidth_ : 0;
   visibleRows_ = std::max(clientHeight, 0) / lineHeight_;
+  if (wrap_ && wordWrap_.Style == TSynWordWrapStyle::wwsClientWidth) Reflow();
 }
 
 void TCustomSynEdit::SetTopLine(int value) {
-  int limit = std::max(Has(eoScrollPastEof) ? GetDisplayLineCount() : GetDisplayLineCount() - visibleRows_ + 1, 1);
+  int rows = DisplayRowCount();
+  int limit = std::max(Has(eoScrollPastEof) ? rows : rows - visibleRows_ + 1, 1);
   value = std::clamp(value, 1, limit);
   if (value == topLine_) return;
   int old = topLine_;
@@ -121,7 +124,10 @@ void TCustomSynEdit::SetTopLine(int value) {
 }
 
 void TCustomSynEdit::SetLeftChar(int value) {
-  int limit = Has(eoScrollPastEol) ? maxScrollWidth_ : std::max(lines_->LengthOfLongestLine(), 1);
+  // Wrapped text that fits the window does not scroll sideways.
+  if (wrap_ && visibleColumns_ >= WrapWidth()) value = 1;
+  int widest = wrap_ ? WrapWidth() : lines_->LengthOfLongestLine();
+  int limit = Has(eoScrollPastEol) ? maxScrollWidth_ : std::max(widest, 1);
   value = std::clamp(value, 1, limit);
   if (value == leftChar_) return;
   int old = leftChar_;
@@ -135,6 +141,25 @@ void TCustomSynEdit::SetLeftChar(int value) {
 void TCustomSynEdit::UnlockPainting() {
   if (paintLockCount_ == 0) return;
   if (--paintLockCount_ > 0) return;
+  if (wrap_ && (pendingStatus_ & (scCaretX | scCaretY))) {
+    // No caret right of the end of its display row: it is pulled back to
+    // the end (one at the end of a wrapped row loses that mark instead).
+    TDisplayCoord at = CaretDisplayPos();
+    int length = DisplayRowLength(at.Row);
+    if (at.Column > length + 1) {
+      if (caretAtWrapEnd_) {
+        caretAtWrapEnd_ = false;
+      } else {
+        int column = DisplayToColumnPos({length + 1, at.Row}).Char;
+        if (column != caret_.Char) {
+          caret_.Char = column;
+          pendingStatus_ |= scCaretX;
+        }
+      }
+      RememberCaretColumn();
+      caretChanged_ = true;
+    }
+  }
   if (scrollBarsChanged_) {
     scrollBarsChanged_ = false;
     RefreshScrollBars();
@@ -177,8 +202,9 @@ void TCustomSynEdit::SetCaretXY(TBufferCoord value) {
 void TCustomSynEdit::MoveCaretXY(TBufferCoord value) { SetCaretXYEx(true, value); }
 
 void TCustomSynEdit::SetCaretXYEx(bool ensureVisible, TBufferCoord value) {
+  caretAtWrapEnd_ = false;
   DoOnPaintTransient(TTransientType::ttBefore);
-  int limit = maxScrollWidth_ + 1;
+  int limit = wrap_ ? INT_MAX : maxScrollWidth_ + 1;
   bool pastEol = Has(eoScrollPastEol);
   int y = std::min(value.Line, GetDisplayLineCount());
   if (y < 1) {
@@ -213,7 +239,31 @@ void TCustomSynEdit::SetCaretXYEx(bool ensureVisible, TBufferCoord value) {
   DoOnPaintTransient(TTransientType::ttAfter);
 }
 
-int TCustomSynEdit::CaretDisplayColumn() const { return BufferToDisplayPos(caret_).Column; }
+TDisplayCoord TCustomSynEdit::CaretDisplayPos() const {
+  TDisplayCoord at = BufferToDisplayPos(caret_);
+  if (wrap_ && caretAtWrapEnd_ && at.Column == 1 && at.Row > 1) {
+    int line = RowToLine(caret_.Line);
+    if (line >= 1 && line <= lines_->Count() && wrap_->RowOfColumn(line, caret_.Char) > 0)
+      return {DisplayRowLength(at.Row - 1) + 1, at.Row - 1};
+  }
+  return at;
+}
+
+void TCustomSynEdit::NoteWrapEnd(TDisplayCoord position) {
+  if (!wrap_ || position.Row < 1 || position.Row > DisplayRowCount()) return;
+  if (DisplayRowLength(position.Row) >= position.Column) return;
+  if (BufferToDisplayPos(caret_).Row == position.Row) return;
+  caretAtWrapEnd_ = true;
+  caretChanged_ = true;
+}
+
+void TCustomSynEdit::SetDisplayCaretXY(TDisplayCoord position) {
+  LockPainting();
+  MoveCaretXY(DisplayToColumnPos(position));
+  NoteWrapEnd(position);
+  RememberCaretColumn();
+  UnlockPainting();
+}
 
 void TCustomSynEdit::RememberCaretColumn() { preferredDisplayColumn_ = CaretDisplayColumn(); }
 
@@ -257,7 +307,7 @@ bool TCustomSynEdit::SelectionCoversCaretLine() const {
 }
 
 TBufferCoord TCustomSynEdit::ClampBlockPoint(TBufferCoord value) const {
-  if (Has(eoScrollPastEol))
+  if (Has(eoScrollPastEol) && !wrap_)
     value.Char = std::clamp(value.Char, 1, maxScrollWidth_ + 1);
   else
     value.Char = std::max(value.Char, 1);
@@ -358,7 +408,9 @@ int TCustomSynEdit::ColumnOfDisplay(int line, int displayColumn) const {
 }
 
 std::pair<int, int> TCustomSynEdit::ColumnBlockDisplayColumns() const {
-  int d1 = BufferToDisplayPos(blockBegin_).Column, d2 = BufferToDisplayPos(blockEnd_).Column;
+  // Display columns of the lines themselves, whatever the wrapping.
+  int d1 = DisplayOfColumn(RowToLine(blockBegin_.Line), blockBegin_.Char);
+  int d2 = DisplayOfColumn(RowToLine(blockEnd_.Line), blockEnd_.Char);
   return {std::min(d1, d2), std::max(d1, d2)};
 }
 
@@ -370,12 +422,100 @@ std::pair<int, int> TCustomSynEdit::ColumnSpan(int line, int d1, int d2) const {
 }
 
 TDisplayCoord TCustomSynEdit::BufferToDisplayPos(TBufferCoord p) const {
-  return {DisplayOfColumn(RowToLine(p.Line), p.Char), RowToDisplayRow(p.Line)};
+  int line = RowToLine(p.Line);
+  int column = DisplayOfColumn(line, p.Char);
+  if (!wrap_ || line < 1 || line > lines_->Count()) return {column, RowToDisplayRow(p.Line)};
+  int part = wrap_->RowOfColumn(line, p.Char);
+  return {column - wrap_->RowDisplayStart(line, part), RowToDisplayRow(p.Line) + part};
 }
 
 TBufferCoord TCustomSynEdit::DisplayToColumnPos(TDisplayCoord p) const {
-  int row = DisplayRowToRow(p.Row);
-  return {ColumnOfDisplay(RowToLine(row), p.Column), row};
+  int part = 0;
+  int row = DisplayRowToRow(p.Row, part);
+  int line = RowToLine(row);
+  if (!wrap_ || line < 1 || line > lines_->Count()) return {ColumnOfDisplay(line, p.Column), row};
+  int column = ColumnOfDisplay(line, p.Column + wrap_->RowDisplayStart(line, part));
+  // A point right of a wrapped display row's end stands for its end: the
+  // column where the next display row starts.
+  column = std::max(column, wrap_->RowStart(line, part) + 1);
+  if (part + 1 < wrap_->RowCount(line)) column = std::min(column, wrap_->RowStart(line, part + 1) + 1);
+  return {column, row};
+}
+
+// ---------------------------------------------------------------- word wrap
+
+int TCustomSynEdit::WrapWidth() const {
+  switch (wordWrap_.Style) {
+    case TSynWordWrapStyle::wwsClientWidth: return visibleColumns_;
+    case TSynWordWrapStyle::wwsRightEdge: return rightEdgeColumn_;
+    case TSynWordWrapStyle::wwsSpecified: return wordWrap_.Position;
+  }
+  return visibleColumns_;
+}
+
+void TCustomSynEdit::SetRightEdgeColumn(int column) {
+  if (column == rightEdgeColumn_) return;
+  rightEdgeColumn_ = column;
+  if (wrap_ && wordWrap_.Style == TSynWordWrapStyle::wwsRightEdge) Reflow();
+}
+
+void TCustomSynEdit::Reflow(bool cutAgain) {
+  if (!wrap_) return;
+  int width = std::max(WrapWidth(), 1);
+  if (!cutAgain && width == wrap_->Width()) return;
+  // The line shown at the top stays there.
+  int top = RowToLine(DisplayRowToRow(topLine_));
+  if (width != wrap_->Width())
+    wrap_->SetWidth(width);
+  else
+    wrap_->Reset();
+  caretAtWrapEnd_ = false;
+  InvalidateAll();
+  SetTopLine(RowToDisplayRow(LineToRow(top)));
+  InvalidateGutterRows(-1, -1);
+  RefreshScrollBars();
+}
+
+void TCustomSynEdit::SetWordWrap(const TSynWordWrap& value) {
+  if (value == wordWrap_) return;
+  bool on = value.Enabled;
+  bool indicatorChanged = value.IndicatorVisible != wordWrap_.IndicatorVisible;
+  if (on == (wrap_ != nullptr)) {
+    wordWrap_ = value;
+    if (on) Reflow();
+    InvalidateAll();
+    if (indicatorChanged) InvalidateGutterRows(-1, -1);
+    return;
+  }
+  // Switching: repainted, the caret brought back into view when it was in
+  // it, the line shown at the top kept there.
+  InvalidateAll();
+  int caretRow = CaretDisplayRow();
+  bool caretShown = caretRow >= topLine_ && caretRow < topLine_ + std::max(visibleRows_, 1);
+  int top = RowToLine(DisplayRowToRow(topLine_));
+  wordWrap_ = value;
+  caretAtWrapEnd_ = false;
+  if (on) {
+    wrap_ = std::make_unique<TSynWordWrapPlugin>(*lines_, WrapWidth());
+    SetLeftChar(1);
+  } else {
+    wrap_.reset();
+  }
+  int wanted = RowToDisplayRow(LineToRow(top));
+  if (wanted != topLine_) {
+    SetTopLine(wanted);
+  } else {
+    InvalidateAll();
+  }
+  RefreshScrollBars();
+  InvalidateGutterRows(-1, -1);
+  if (Has(eoScrollPastEol)) {
+    TBufferCoord begin = blockBegin_, end = blockEnd_;
+    SetCaretXYEx(false, caret_);
+    SetBlockBegin(begin);
+    SetBlockEnd(end);
+  }
+  if (caretShown) ScrollCaretIntoView(false);
 }
 
 std::string TCustomSynEdit::GetSelText() const {
@@ -405,8 +545,10 @@ std::string TCustomSynEdit::GetSelText() const {
         auto [from, to] = ColumnSpan(line, d1, d2);
         std::string piece = LineText(line).substr(from, to - from);
         if (!Has(eoTrimTrailingSpaces)) {
+          // The piece's width where it stands in its line: a tab in it
+          // reaches the next tab stop of the line, not of the piece.
           int width = d2 - d1;
-          int shown = ExpandedLength(piece, tabWidth_);
+          int shown = DisplayOfColumn(line, to + 1) - DisplayOfColumn(line, from + 1);
           if (shown < width) piece.append(width - shown, ' ');
         }
         text += piece;
@@ -569,6 +711,11 @@ void TCustomSynEdit::InsertLines(std::string_view text) {
 
 void TCustomSynEdit::InsertColumn(std::string_view text, bool addToUndo) {
   std::vector<std::string_view> pieces = SplitAtLineEnds(text);
+  // The pieces go into the caret's line and the lines after it: the
+  // regions that hide any of them are opened, so that each next row shows
+  // the next line.
+  int firstLine = RowToLine(caret_.Line);
+  ExpandRegionsOnLines(firstLine, firstLine + static_cast<int>(pieces.size()) - 1);
   int column = caret_.Char;
   int firstAdded = 0;
   int added = 0;
@@ -658,24 +805,46 @@ void TCustomSynEdit::RecordSelectionDelete() {
   }
 }
 
+int TCustomSynEdit::RecordOverwrittenLines(std::string_view text) {
+  if (insertMode_ || text.empty()) return 0;
+  std::vector<std::string_view> pieces = SplitAtLineEnds(text);
+  if (pieces.size() > 1 && pieces.back().empty()) pieces.pop_back();
+  int count = static_cast<int>(pieces.size());
+  int first = RowToLine(caret_.Line);
+  // Every line the pieces reach is shown, so that each piece goes to the
+  // next buffer line.
+  ExpandRegionsOnLines(first, first + count);
+  int written = std::min(count, lines_->Count() - first);
+  if (written <= 0) return 0;
+  std::string old;
+  for (int line = first; line < first + written; ++line) old += LineText(line) + "\r\n";
+  int row = LineToRow(first);
+  undoList_.AddChange(crDelete, {1, row}, LineModeEnd(LineToRow(first + written - 1)), old, smLine);
+  return written;
+}
+
 void TCustomSynEdit::SetSelText(std::string_view text) {
   BeginUndoBlock();
   TBufferCoord start = GetBlockBegin();
   if (selectionMode_ == smLine && HasSelection()) start.Char = 1;
-  if (HasSelection() && selectionMode_ == smColumn) {
+  if (HasSelection() && selectionMode_ != smLine) {
+    // Deleted first: the text then goes in at the caret like typed text.
     RecordSelectionDelete();
-    ReplaceSelection(smColumn, "", true);
+    ReplaceSelection(selectionMode_, "", true);
     start = caret_;
   } else if (HasSelection()) {
     RecordSelectionDelete();
-    if (selectionMode_ == smLine) ReplaceSelection(smLine, "", true);
+    ReplaceSelection(smLine, "", true);
   } else {
     start = caret_;
-    // Text typed beyond the line end pads the line: the insert item covers
-    // the blanks too.
-    if (selectionMode_ == smNormal) start.Char = std::min(start.Char, RowLength(start.Line) + 1);
   }
-  int countBefore = lines_->Count();
+  // Text put beyond the line end pads the line: the insert item covers the
+  // blanks too.
+  if (selectionMode_ == smNormal) start.Char = std::min(start.Char, RowLength(start.Line) + 1);
+  int overwritten = selectionMode_ == smLine ? RecordOverwrittenLines(text) : 0;
+  // Lines written over count as added, so that the count tells whether a
+  // line-mode text filled the last line.
+  int countBefore = lines_->Count() - overwritten;
   ReplaceSelection(selectionMode_, text, true);
   if (!text.empty()) {
     if (selectionMode_ == smNormal) {
@@ -801,6 +970,7 @@ void TCustomSynEdit::LineListChanged() {
 }
 
 void TCustomSynEdit::LinesClearedHandler() {
+  if (wrap_) wrap_->Reset();
   undoList_.Clear();
   redoList_.Clear();
   for (int n = 0; n < 10; ++n)
@@ -817,13 +987,14 @@ void TCustomSynEdit::LinesClearedHandler() {
 }
 
 void TCustomSynEdit::LinesDeletedHandler(int index, int count) {
-  (void)count;
+  if (wrap_) wrap_->LinesDeleted(index, count);
   if (highlighter_ && lines_->Count() > 0) RescanRangesFrom(index);
   InvalidateRows(LineToRow(index + 1), -1);
   InvalidateGutterRows(LineToRow(index + 1), -1);
 }
 
 void TCustomSynEdit::LinesInsertedHandler(int index, int count) {
+  if (wrap_) wrap_->LinesInserted(index, count);
   if (highlighter_ && lines_->Count() > 0) {
     int i = index;
     do i = RescanRangesFrom(i) + 1;
@@ -837,9 +1008,12 @@ void TCustomSynEdit::LinesInsertedHandler(int index, int count) {
 
 void TCustomSynEdit::LinesPuttedHandler(int index) {
   int row = LineToRow(index + 1);
+  // A line cut into another number of display rows moves every row below.
+  bool rowsChanged = wrap_ && wrap_->LinePut(index);
   if (highlighter_) RescanRangesFrom(index);
-  InvalidateRows(row, row);
-  InvalidateGutterRows(row, row);
+  InvalidateRows(row, rowsChanged ? -1 : row);
+  InvalidateGutterRows(row, rowsChanged ? -1 : row);
+  if (rowsChanged) RefreshScrollBars();
   if (Has(eoAutoSizeMaxScrollWidth))
     SetMaxScrollWidth(std::max(maxScrollWidth_, lines_->ExpandedStringLength(index)));
 }

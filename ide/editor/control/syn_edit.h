@@ -10,7 +10,10 @@
 // row is a line with the hidden lines of every collapsed fold region above
 // it removed. Caret and selection are kept in rows; the line list, marks,
 // undo items and fold regions keep lines. LineToRow and RowToLine convert.
-// Without word wrap a display row is a row; display columns expand tabs.
+// Display columns expand tabs. Without word wrap a display row is a row;
+// with it every row takes as many display rows as the word-wrap plug-in
+// cuts its line into, and TopLine, the scroll range and painting count
+// display rows (BufferToDisplayPos and DisplayToColumnPos convert).
 //
 // Nothing here draws. The view derives from TCustomSynEdit and overrides the
 // protected hooks to repaint, scroll and place the system caret; window
@@ -31,6 +34,7 @@
 #include "ide/editor/control/syn_edit_search.h"
 #include "ide/editor/control/syn_edit_string_list.h"
 #include "ide/editor/control/syn_edit_undo.h"
+#include "ide/editor/control/syn_edit_wrap.h"
 #include "ide/editor/control/syn_types.h"
 
 namespace qb::platform {
@@ -44,6 +48,20 @@ class TCustomSynEdit;
 
 struct TRect {
   int Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+// How the wrap width is chosen: the window's visible columns, the right
+// edge's column, or Position.
+enum class TSynWordWrapStyle : uint8_t { wwsClientWidth, wwsRightEdge, wwsSpecified };
+
+// The word-wrap options.
+struct TSynWordWrap {
+  bool Enabled = false;
+  TSynWordWrapStyle Style = TSynWordWrapStyle::wwsClientWidth;
+  int Position = 80;
+  // The view marks every continued display row in the gutter.
+  bool IndicatorVisible = true;
+  bool operator==(const TSynWordWrap&) const = default;
 };
 
 // The drawing surface the view hands to AfterPaint; the model never uses it.
@@ -173,9 +191,19 @@ class TCustomSynEdit {
   void MoveCaretY(int value) { MoveCaretXY({caret_.Char, value}); }
   // The clamped caret move.
   virtual void SetCaretXYEx(bool ensureVisible, TBufferCoord value);
-  int CaretDisplayColumn() const;
-  int CaretDisplayRow() const { return caret_.Line; }
-  TDisplayCoord CaretDisplayPos() const { return {CaretDisplayColumn(), CaretDisplayRow()}; }
+  // The caret's display position; with word wrap and CaretAtWrapEnd a
+  // caret at the first column of a continued row is shown at the end of the
+  // display row before it.
+  TDisplayCoord CaretDisplayPos() const;
+  int CaretDisplayColumn() const { return CaretDisplayPos().Column; }
+  int CaretDisplayRow() const { return CaretDisplayPos().Row; }
+  // With word wrap: the caret stands at the end of a wrapped display row
+  // (a click right of it, or a vertical move there).
+  bool CaretAtWrapEnd() const { return caretAtWrapEnd_; }
+  // Moves the caret to the buffer position of a display position, keeping
+  // the selection; CaretAtWrapEnd is set when the display position lies
+  // right of the end of a wrapped display row.
+  void SetDisplayCaretXY(TDisplayCoord position);
   int PreferredDisplayColumn() const { return preferredDisplayColumn_; }
   void RememberCaretColumn();
   // Text of the caret's line (RowToLine(CaretY)); empty when there is none.
@@ -222,11 +250,39 @@ class TCustomSynEdit {
   // 0-based index with two characters per line end, and back.
   int RowColToCharIndex(TBufferCoord position) const;
   TBufferCoord CharIndexToPosition(int index) const;
-  // (column, row) to (display column, display row) and back.
+  // (column, row) to (display column, display row) and back. A display
+  // position right of the end of a wrapped display row gives the column
+  // where the next display row starts.
   TDisplayCoord BufferToDisplayPos(TBufferCoord position) const;
   TBufferCoord DisplayToColumnPos(TDisplayCoord position) const;
-  int RowToDisplayRow(int row) const { return row; }
-  int DisplayRowToRow(int displayRow) const { return displayRow; }
+  // The first display row of a row, and the row of a display row (with the
+  // 0-based part of the row it is); both identities without word wrap.
+  int RowToDisplayRow(int row) const;
+  int DisplayRowToRow(int displayRow) const;
+  int DisplayRowToRow(int displayRow, int& part) const;
+  // The display rows of one row (1 without word wrap).
+  int DisplayRowsOfRow(int row) const;
+  // The display column of a position in its row's line, tabs expanded and
+  // wrapping aside.
+  int LineDisplayColumn(TBufferCoord position) const { return DisplayOfColumn(RowToLine(position.Line), position.Char); }
+  // The number of display rows: GetDisplayLineCount without word wrap.
+  int DisplayRowCount() const;
+  // The display width of a display row's text.
+  int DisplayRowLength(int displayRow) const;
+
+  // --- word wrap ---
+  const TSynWordWrap& WordWrap() const { return wordWrap_; }
+  // Switches word wrap on or off as Enabled says, cutting the lines again
+  // when the width changed; the line shown at the top stays there.
+  void SetWordWrap(const TSynWordWrap& value);
+  // Present exactly while word wrap is on.
+  const TSynWordWrapPlugin* WrapPlugin() const { return wrap_.get(); }
+  // The wrap width in display columns: VisibleColumns, the right edge's
+  // column or WordWrap().Position, by the style.
+  int WrapWidth() const;
+  int RightEdgeColumn() const { return rightEdgeColumn_; }
+  // The right edge's column, which wwsRightEdge wraps at.
+  void SetRightEdgeColumn(int column);
 
   // --- painting lock and status ---
   void LockPainting() { ++paintLockCount_; }
@@ -242,6 +298,9 @@ class TCustomSynEdit {
   // --- folding ---
   int LineToRow(int line) const;
   int RowToLine(int row) const;
+  // The number of rows (the line count less the lines collapsed regions
+  // hide): the limit of caret and selection rows. Scrolling counts display
+  // rows (DisplayRowCount), which word wrap makes more.
   int GetDisplayLineCount() const;
   TFoldRegion* FoldRegionAt(int line) const;
   TFoldRegion* FoldRegionStartingAt(int line) const;
@@ -393,6 +452,10 @@ class TCustomSynEdit {
 
   // --- search and replace ---
   TSynEditSearchCustom* SearchEngine() const { return searchEngine_; }
+  // The number of matches of a pattern in a buffer line (1-based), found by
+  // the search engine with its options cleared; 0 without an engine, for a
+  // line that does not exist and when the engine fails.
+  int LineMatchCount(int line, std::string_view pattern);
   // Not owned; freeing the engine clears it.
   void SetSearchEngine(TSynEditSearchCustom* engine);
   void SearchEngineFreed(TSynEditSearchCustom* engine);
@@ -467,6 +530,15 @@ class TCustomSynEdit {
   };
 
   const std::string& LineText(int line) const { return lines_->Get(line - 1); }
+  // Word wrap: the display rows of the lines hidden by collapsed regions
+  // above a line; the wrap plug-in cut again at a new width, the line at the
+  // top kept there.
+  int HiddenDisplayRowsBefore(int line) const;
+  void Reflow(bool cutAgain = false);
+  // After a vertical move or a click to a display position: CaretAtWrapEnd
+  // is set when the position lies right of its display row's end and the
+  // caret went to another display row.
+  void NoteWrapEnd(TDisplayCoord position);
   int RowLength(int row) const { return static_cast<int>(LineText(RowToLine(row)).size()); }
   TBufferCoord ClampBlockPoint(TBufferCoord value) const;
   // The buffer range of the selection; a last row that shows a collapsed
@@ -505,6 +577,11 @@ class TCustomSynEdit {
   void AddPasteItem(TBufferCoord start, TSynSelectionMode mode, int countBefore, std::string_view text);
   // Records the deletion of the selection (a column block line by line).
   void RecordSelectionDelete();
+  // Before a line-mode text goes in at the caret in overwrite mode: its
+  // pieces write over the lines from the caret's line on (never over the
+  // last line), so those lines are recorded as one line-mode delete that
+  // undo puts back. Returns the number of lines written over.
+  int RecordOverwrittenLines(std::string_view text);
   // Commands (syn_edit_commands.cpp, syn_edit_editing.cpp).
   bool ExecuteMove(TSynEditorCommand command, void* data);
   void ExecuteEdit(TSynEditorCommand command, char ch, void* data);
@@ -544,6 +621,11 @@ class TCustomSynEdit {
   int cellWidth_ = 8, lineHeight_ = 16, gutterExtent_ = 0;
   int visibleColumns_ = 80, visibleRows_ = 25;
   int topLine_ = 1, leftChar_ = 1;
+
+  TSynWordWrap wordWrap_;
+  std::unique_ptr<TSynWordWrapPlugin> wrap_;
+  int rightEdgeColumn_ = 80;
+  bool caretAtWrapEnd_ = false;
 
   TBufferCoord caret_;
   TBufferCoord blockBegin_;

@@ -271,7 +271,7 @@ bool TCustomSynEdit::ExecuteMove(TSynEditorCommand command, void* data) {
       case ecPageTop:
       case ecPageBottom: {
         int row = move == ecPageTop ? topLine_ : topLine_ + visibleRows_ - 1;
-        row = std::clamp(row, 1, std::max(GetDisplayLineCount(), 1));
+        row = std::clamp(row, 1, std::max(DisplayRowCount(), 1));
         MoveCaretWithSelection(caret_, DisplayToColumnPos({CaretDisplayColumn(), row}), select);
         break;
       }
@@ -297,12 +297,14 @@ bool TCustomSynEdit::ExecuteMove(TSynEditorCommand command, void* data) {
       return true;
     case ecScrollUp:
     case ecScrollDown: {
+      // TopLine counts display rows, and so do these moves.
       int bottom = topLine_ + visibleRows_ - 1;
-      if (caret_.Line >= topLine_ && caret_.Line <= bottom) {
+      int caretRow = CaretDisplayRow();
+      if (caretRow >= topLine_ && caretRow <= bottom) {
         SetTopLine(topLine_ + (command == ecScrollUp ? -1 : 1));
         int newBottom = topLine_ + visibleRows_ - 1;
-        if (caret_.Line > newBottom) MoveCaretByRows(newBottom - caret_.Line, false);
-        if (caret_.Line < topLine_) MoveCaretByRows(topLine_ - caret_.Line, false);
+        if (CaretDisplayRow() > newBottom) MoveCaretByRows(newBottom - CaretDisplayRow(), false);
+        if (CaretDisplayRow() < topLine_) MoveCaretByRows(topLine_ - CaretDisplayRow(), false);
       } else {
         ScrollCaretIntoView(false);
       }
@@ -390,6 +392,23 @@ void TCustomSynEdit::MoveCaretByColumns(int count, bool select) {
 }
 
 void TCustomSynEdit::MoveCaretByRows(int count, bool select) {
+  if (wrap_) {
+    // Up and down go through the display rows of wrapped lines.
+    TDisplayCoord from = CaretDisplayPos();
+    int target = std::clamp(from.Row + count, 1, std::max(DisplayRowCount(), 1));
+    bool keep = Has(eoKeepCaretX);
+    int display = keep ? preferredDisplayColumn_ : from.Column;
+    int saved = preferredDisplayColumn_;
+    LockPainting();
+    MoveCaretWithSelection(caret_, DisplayToColumnPos({display, target}), select);
+    NoteWrapEnd({display, target});
+    if (keep)
+      preferredDisplayColumn_ = saved;
+    else
+      RememberCaretColumn();
+    UnlockPainting();
+    return;
+  }
   int rows = std::max(GetDisplayLineCount(), 1);
   int target = std::clamp(caret_.Line + count, 1, rows);
   bool keep = Has(eoKeepCaretX);

@@ -61,11 +61,14 @@ void TCustomSynEdit::InsertRecorded(int line, int column, std::string_view text)
   }
   std::string s = LineText(line);
   int from = std::max(column, 1);
+  // The blanks that bring a short line to the column belong to the item, so
+  // that undo takes them away again.
+  int start = std::min(from, Len(s) + 1);
   if (Len(s) < from - 1) s.append(from - 1 - Len(s), ' ');
   s.insert(from - 1, text);
   lines_->Put(line - 1, s);
   int row = LineToRow(line);
-  undoList_.AddChange(crInsert, {from, row}, {from + static_cast<int>(text.size()), row}, "", smNormal);
+  undoList_.AddChange(crInsert, {start, row}, {from + static_cast<int>(text.size()), row}, "", smNormal);
 }
 
 void TCustomSynEdit::DeleteRecorded(int line, int from, int to, TSynChangeReason reason) {
@@ -380,10 +383,10 @@ void TCustomSynEdit::TypeChar(char ch) {
     int row = caret_.Line;
     const std::string text = LineText(line);
     int length = Len(text), column = caret_.Char;
-    if (insertMode_ && column > maxScrollWidth_ && !Has(eoAutoSizeMaxScrollWidth)) return;
+    if (insertMode_ && column > maxScrollWidth_ && !wrap_ && !Has(eoAutoSizeMaxScrollWidth)) return;
     if (insertMode_ && Has(eoTrimTrailingSpaces) && IsBlank(ch) && StripTrailingBlanks(text).empty()) {
       options_ = options_.With(eoScrollPastEol);
-      SetCaretXY(DisplayToColumnPos({ExpandedLength(text, tabWidth_) + 2, row}));
+      SetCaretXY({ColumnOfDisplay(line, ExpandedLength(text, tabWidth_) + 2), row});
       options_ = saved;
       return;
     }
@@ -513,7 +516,7 @@ void TCustomSynEdit::InsertTabAtCaret() {
   TSynEditorOptions saved = options_;
   options_ = options_.With(eoScrollPastEol);
   if (Has(eoTrimTrailingSpaces) && StripTrailingBlanks(text).empty()) {
-    SetCaretXY(DisplayToColumnPos({display + width, row}));
+    SetCaretXY({ColumnOfDisplay(line, display + width), row});
   } else {
     int at = std::min(column, length + 1);
     std::string pad = column > length + 1 ? std::string(column - 1 - length, ' ') : "";

@@ -42,6 +42,107 @@ int TCustomSynEdit::LineToRow(int line) const {
 
 int TCustomSynEdit::GetDisplayLineCount() const { return LineToRow(lines_->Count()); }
 
+// ------------------------------------------------------------- display rows
+//
+// With word wrap a row takes the display rows its line is cut into. The
+// display row of a row is the number of display rows of the shown lines
+// above its line, plus one; the lines hidden by collapsed regions are found
+// with the same walk over the regions as LineToRow.
+
+int TCustomSynEdit::HiddenDisplayRowsBefore(int line) const {
+  int hidden = 0;
+  const TFoldRegion* last = nullptr;
+  for (const TFoldRegion* r : foldRegions_) {
+    if (!r->IsUsable()) continue;
+    if (last && r->StartLine < last->EndLine) continue;
+    if (r->StartLine >= line || !r->Collapsed) continue;
+    int end = std::min(r->EndLine, line - 1);
+    hidden += wrap_->RowsBefore(end + 1) - wrap_->RowsBefore(r->StartLine + 1);
+    last = r;
+  }
+  return hidden;
+}
+
+int TCustomSynEdit::RowToDisplayRow(int row) const {
+  if (!wrap_ || row < 1) return row;
+  int line = RowToLine(row);
+  int end = lines_->Count() + 1;
+  int shown = std::min(line, end);
+  // Rows below the text count one display row each.
+  return wrap_->RowsBefore(shown) - HiddenDisplayRowsBefore(shown) + 1 + (line - shown);
+}
+
+int TCustomSynEdit::DisplayRowToRow(int displayRow) const {
+  int part = 0;
+  return DisplayRowToRow(displayRow, part);
+}
+
+int TCustomSynEdit::DisplayRowToRow(int displayRow, int& part) const {
+  part = 0;
+  if (!wrap_ || displayRow < 1) return displayRow;
+  const int count = lines_->Count();
+  int line = 1;       // the first line of the current stretch of shown lines
+  int displayed = 0;  // display rows above it
+  int rows = 0;       // rows above it
+  // Finds the display row in the shown lines line .. last.
+  auto within = [&](int last, int& row) {
+    int base = wrap_->RowsBefore(line);
+    int stretch = wrap_->RowsBefore(last + 1) - base;
+    if (displayRow > displayed + stretch) {
+      displayed += stretch;
+      rows += last - line + 1;
+      return false;
+    }
+    int wanted = base + (displayRow - displayed);  // 1-based among all lines
+    // The last line whose rows start before the wanted one.
+    int low = line, high = last;
+    while (low < high) {
+      int middle = (low + high + 1) / 2;
+      if (wrap_->RowsBefore(middle) < wanted) low = middle;
+      else high = middle - 1;
+    }
+    part = wanted - 1 - wrap_->RowsBefore(low);
+    row = rows + (low - line) + 1;
+    return true;
+  };
+  const TFoldRegion* last = nullptr;
+  int row = 0;
+  for (const TFoldRegion* r : foldRegions_) {
+    if (!r->IsUsable()) continue;
+    if (last && r->StartLine < last->EndLine) continue;
+    if (!r->Collapsed || r->StartLine > count) continue;
+    // A region opening on the closing line of the one before hides its
+    // lines as well, with no shown line of its own.
+    if (r->StartLine >= line && within(r->StartLine, row)) return row;
+    line = std::max(line, std::min(r->EndLine, count) + 1);
+    last = r;
+  }
+  if (line <= count && within(count, row)) return row;
+  // Below the text: one row per display row.
+  return rows + (displayRow - displayed);
+}
+
+int TCustomSynEdit::DisplayRowsOfRow(int row) const {
+  if (!wrap_) return 1;
+  int line = RowToLine(row);
+  return line >= 1 && line <= lines_->Count() ? wrap_->RowCount(line) : 1;
+}
+
+int TCustomSynEdit::DisplayRowCount() const {
+  if (!wrap_) return GetDisplayLineCount();
+  int count = lines_->Count();
+  if (count == 0) return 0;
+  return wrap_->TotalRows() - HiddenDisplayRowsBefore(count + 1);
+}
+
+int TCustomSynEdit::DisplayRowLength(int displayRow) const {
+  int part = 0;
+  int line = RowToLine(DisplayRowToRow(displayRow, part));
+  if (line < 1 || line > lines_->Count()) return 0;
+  if (!wrap_) return ExpandedLength(LineText(line), tabWidth_);
+  return wrap_->RowDisplayWidth(line, part);
+}
+
 TFoldRegion* TCustomSynEdit::FoldRegionAt(int line) const {
   for (TFoldRegion* r : foldRegions_)
     if (r->IsUsable() && r->StartLine <= line && line <= r->EndLine) return r;

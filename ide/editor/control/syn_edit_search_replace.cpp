@@ -27,6 +27,18 @@ void TCustomSynEdit::SearchEngineFreed(TSynEditSearchCustom* engine) {
   if (engine == searchEngine_) searchEngine_ = nullptr;
 }
 
+int TCustomSynEdit::LineMatchCount(int line, std::string_view pattern) {
+  if (!searchEngine_ || line < 1 || line > lines_->Count()) return 0;
+  try {
+    searchEngine_->SetOptions(0);
+    searchEngine_->SetPattern(pattern);
+    return searchEngine_->FindAll(LineText(line));
+  } catch (const std::exception&) {
+    // A pattern the engine cannot take matches nothing.
+    return 0;
+  }
+}
+
 TSynReplaceAction TCustomSynEdit::DoOnReplaceText(const std::string& search, const std::string& replacement,
                                                   int line, int column) {
   TSynReplaceAction action = raCancel;

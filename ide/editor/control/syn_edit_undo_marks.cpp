@@ -149,13 +149,18 @@ void TCustomSynEdit::Redo() {
 }
 
 // One item: the regions holding its lines are opened and the lines turned
-// into rows; the kind's action runs with the item's selection mode and with
-// eoScrollPastEol on; the opposite list receives the mirror item.
+// into rows; the kind's action runs with the item's selection mode, in
+// insert mode and with eoScrollPastEol on; the opposite list receives the
+// mirror item.
 void TCustomSynEdit::ApplyItem(const TSynEditUndoItem& item, bool redoing) {
   TSynEditUndoListZR& mirror = redoing ? undoList_ : redoList_;
   TSynSelectionMode savedMode = selectionMode_;
   TSynEditorOptions savedOptions = options_;
   bool savedRedoing = redoing_;
+  // Items put back exactly what they name: restored lines are inserted,
+  // whatever the typing mode.
+  bool savedInsertMode = insertMode_;
+  insertMode_ = true;
   if (item.ChangeStartPos.Line >= 1) ExpandFoldRegionsAt(item.ChangeStartPos.Line);
   if (item.ChangeEndPos.Line >= 1) ExpandFoldRegionsAt(item.ChangeEndPos.Line);
   TBufferCoord start{item.ChangeStartPos.Char, LineToRow(item.ChangeStartPos.Line)};
@@ -262,10 +267,20 @@ void TCustomSynEdit::ApplyItem(const TSynEditUndoItem& item, bool redoing) {
     case crUnindent: {
       std::vector<std::string_view> pieces = SplitAtLineEnds(item.ChangeStr);
       int column = item.ChangeSelMode == smColumn ? std::min(start.Char, end.Char) : 1;
+      // One piece per buffer line of the item. A region collapsed between
+      // its first and last line (a later parse may have put one there)
+      // hides lines from the rows, so the lines are walked, not the rows,
+      // and those regions are opened: every changed line stays visible.
+      int firstLine = item.ChangeStartPos.Line, lastLine = item.ChangeEndPos.Line;
+      ExpandRegionsOnLines(firstLine, lastLine);
+      start.Line = LineToRow(firstLine);
+      end.Line = LineToRow(lastLine);
       lines_->BeginUpdate();
-      for (int row = start.Line, k = 0; row <= end.Line && k < static_cast<int>(pieces.size()); ++row, ++k) {
-        int line = RowToLine(row);
+      for (int line = firstLine, k = 0; line <= lastLine && k < static_cast<int>(pieces.size()); ++line, ++k) {
         if (line > lines_->Count()) break;
+        // A line that lost nothing (one too short to reach the column, in
+        // column mode) is left as it is: padding it would add blanks.
+        if (pieces[k].empty()) continue;
         std::string text = lines_->Get(line - 1);
         if (!redoing) {
           if (static_cast<int>(text.size()) < column - 1) text.append(column - 1 - text.size(), ' ');
@@ -299,6 +314,7 @@ void TCustomSynEdit::ApplyItem(const TSynEditUndoItem& item, bool redoing) {
   selectionMode_ = savedMode;
   options_ = savedOptions;
   redoing_ = savedRedoing;
+  insertMode_ = savedInsertMode;
   UnlockPainting();
 }
 
@@ -466,7 +482,8 @@ void TCustomSynEdit::PasteFromClipboard(TSynClipboard& clipboard) {
     // Text put beyond the line end pads the line: the paste item covers the
     // blanks too.
     if (mode == smNormal) start.Char = std::min(start.Char, RowLength(start.Line) + 1);
-    int countBefore = lines_->Count();
+    int overwritten = mode == smLine ? RecordOverwrittenLines(text) : 0;
+    int countBefore = lines_->Count() - overwritten;
     ReplaceSelection(mode, text, true);
     AddPasteItem(start, mode, countBefore, text);
     undoList_.AddChange(crPasteEnd, caret_, caret_, "", selectionMode_);

@@ -4,9 +4,6 @@ namespace qb::ide {
 
 namespace {
 
-// The system colour of window backgrounds, as colour values store it.
-constexpr TColor kWindowColor = 0xFF000005u;
-
 constexpr const char* kKeywords[] = {
     "__asm", "__automated", "__cdecl", "__classid", "__closure", "__declspec", "__dispid",
     "__except", "__export", "__fastcall", "__finally", "__import", "__inline", "__int16",
@@ -82,7 +79,7 @@ TSynCppSyn::TSynCppSyn() {
   floatAttri_ = NewAttribute("Float");
   hexAttri_ = NewAttribute("Hexadecimal");
   octalAttri_ = NewAttribute("Octal");
-  spaceAttri_ = NewAttribute("Space", 0, kWindowColor);
+  spaceAttri_ = NewAttribute("Space", 0, platform::clWindow);
   stringAttri_ = NewAttribute("String");
   symbolAttri_ = NewAttribute("Symbol");
   binaryAttri_ = NewAttribute("Binary");

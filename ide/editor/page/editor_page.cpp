@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -149,6 +150,10 @@ TfrmEditor::~TfrmEditor() {
     // The regions belong to the parser and the highlighter to the page: the
     // control lets go of both before any of them goes.
     TSynEdit* editor = SrcEditor;
+    // Synchronized editing stops its worker and leaves the editor's hooks.
+    editor->FreePlugin(SynchroPainter);
+    SynchroPainter = nullptr;
+    SynEditSynchroPlugin1.reset();
     editor->removeEventFilter(this);
     editor->viewport()->removeEventFilter(this);
     editor->OnChange = nullptr;
@@ -196,6 +201,10 @@ void TfrmEditor::SetupEditor() {
     ed.AddKey(ecNormalSelect, 'N', ssShift | ssCtrl | ssAlt);
   }
   ed.AddPlugin<TTestPlugin>(marks_.get());
+  Underliner.UnderlineColor = 0x00FFFF;  // yellow
+  Underliner.SetEditor(&ed);
+  PairHighlighter.SetEditor(&ed);
+  SetupSynchro();
   marks_->OnBreakpointLinesChanged = [this](int first, int delta) {
     if (OnBreakpointLinesChanged) OnBreakpointLinesChanged(first, delta);
   };
@@ -306,12 +315,17 @@ bool TfrmEditor::eventFilter(QObject* watched, QEvent* event) {
           mouseInside_ = true;
           mouseModifiers_ = mouse->modifiers();
           pressed_ = mouse->button() == Qt::LeftButton;
+          if (SynchroMouse(mouse, true)) return true;
           SrcEditorMouseDown(mouse->button(), mouse_);
         }
         break;
       case QEvent::MouseButtonRelease:
         if (viewport) {
           auto* mouse = static_cast<QMouseEvent*>(event);
+          if (SynchroMouse(mouse, false)) {
+            pressed_ = false;
+            return true;
+          }
           if (mouse->button() == Qt::LeftButton && pressed_ &&
               mouse->position().x() >= SrcEditor->GutterExtent() + 2)
             SrcEditorClick(mouse->position().toPoint(), mouse->modifiers());
@@ -535,23 +549,114 @@ void TfrmEditor::OutdentCode() {
   if (!IsPicture) editor::OutdentCode(*SrcEditor);
 }
 
+// RowA is -1 before the pair highlighter reported anything and 0 while it
+// shows no pair: both mean no pair.
 void TfrmEditor::SelectDelimitedBlock() {
-  if (IsPicture || LastPair.RowA == 0 || SrcEditor->HasSelection() || SrcEditor->GetText().empty()) return;
-  int a = SrcEditor->RowColToCharIndex({LastPair.ColumnA, LastPair.RowA});
-  int b = SrcEditor->RowColToCharIndex({LastPair.ColumnB, LastPair.RowB});
+  const TPairHighlighter& pair = PairHighlighter;
+  if (IsPicture || pair.RowA < 1 || SrcEditor->HasSelection() || SrcEditor->GetText().empty()) return;
+  int a = SrcEditor->RowColToCharIndex({pair.ColumnA, pair.RowA});
+  int b = SrcEditor->RowColToCharIndex({pair.ColumnB, pair.RowB});
   SrcEditor->SetSelStart(std::min(a, b));
-  SrcEditor->SetSelEnd(std::max(a, b) + static_cast<int>(LastPair.TextB.size()));
+  SrcEditor->SetSelEnd(std::max(a, b) + static_cast<int>(pair.TextB.size()));
 }
 
 void TfrmEditor::GotoMatchingDelimiter() {
-  if (IsPicture || LastPair.RowA == 0 || SrcEditor->HasSelection() || SrcEditor->GetText().empty()) return;
-  if (SrcEditor->CaretY() == LastPair.RowB) {
-    SrcEditor->SetCaretX(LastPair.ColumnA);
-    SrcEditor->SetCaretY(LastPair.RowA);
+  const TPairHighlighter& pair = PairHighlighter;
+  if (IsPicture || pair.RowA < 1 || SrcEditor->HasSelection() || SrcEditor->GetText().empty()) return;
+  if (SrcEditor->CaretY() == pair.RowB) {
+    SrcEditor->SetCaretX(pair.ColumnA);
+    SrcEditor->SetCaretY(pair.RowA);
   } else {
-    SrcEditor->SetCaretX(LastPair.ColumnB);
-    SrcEditor->SetCaretY(LastPair.RowB);
+    SrcEditor->SetCaretX(pair.ColumnB);
+    SrcEditor->SetCaretY(pair.RowB);
   }
+}
+
+// The words synchronized editing never takes for identifiers (sbit stands
+// twice; the list keeps it once).
+static const std::vector<std::string> kSynchroExclusions = {
+    "absolute", "and", "array", "as", "asm", "at", "bdata", "begin", "bit", "case", "code", "const", "data",
+    "default", "div", "dma", "do", "downto", "end", "external", "far", "for", "forward", "goto", "idata", "if",
+    "ilevel", "implements", "inline", "io", "is", "iv", "label", "mod", "near", "nil", "not", "of", "on", "or",
+    "org", "package", "packed", "pdata", "procedure", "program", "read", "record", "register", "repeat", "rx",
+    "sbit", "set", "sfr", "shl", "shr", "string", "to", "type", "unit", "until", "uses", "volatile", "while",
+    "with", "xdata", "xor", "ydata", "sbit", "byte", "char", "short", "word", "integer", "longint", "float",
+    "double", "int64", "uint64", "extended", "longword", "dim", "aligned"};
+
+void TfrmEditor::SetupSynchro() {
+  TSynEdit& ed = *SrcEditor;
+  SynEditSynchroPlugin1 = std::make_unique<TSynEditSynchro>(&ed);
+  TSynEditSynchro& synchro = *SynEditSynchroPlugin1;
+  synchro.SetExclusions(kSynchroExclusions);
+  synchro.SetCaseSensitive(SynchroCaseSensitive);
+  synchro.SetShortcut('J', ssCtrl | ssShift);
+  // From the worker thread: the repaint goes to the window thread.
+  QWidget* viewport = ed.viewport();
+  synchro.OnTokensChanged = [viewport] {
+    QMetaObject::invokeMethod(viewport, [viewport] { viewport->update(); }, Qt::QueuedConnection);
+  };
+  synchro.OnInvalidateRows = [&ed](int first, int last) {
+    for (int row = first; row <= last; ++row) ed.InvalidateRow(row);
+  };
+  SynchroPainter = ed.AddPlugin<TSynchroPainter>(&ed, &synchro);
+}
+
+void TfrmEditor::SetSynchroCaseSensitive(bool on) {
+  SynchroCaseSensitive = on;
+  if (SynEditSynchroPlugin1) SynEditSynchroPlugin1->SetCaseSensitive(on);
+}
+
+// Mouse presses and releases on the editor for synchronized editing; true
+// when the event was the symbol's.
+bool TfrmEditor::SynchroMouse(QMouseEvent* mouse, bool press) {
+  if (!SynEditSynchroPlugin1 || !SynchroPainter || mouse->button() != Qt::LeftButton) return false;
+  TSynEditSynchro& synchro = *SynEditSynchroPlugin1;
+  TSynEdit& ed = *SrcEditor;
+  QPoint at = mouse->position().toPoint();
+  bool onSymbol = SynchroPainter->SymbolRect().contains(at);
+  if (press) {
+    pressedOnSymbol_ = onSymbol;
+    if (onSymbol) return true;
+    if (synchro.Active()) {
+      TBufferCoord position = ed.DisplayToColumnPos(ed.PixelToPosition(at.x(), at.y()));
+      if (synchro.InBlock(position))
+        synchro.SelectGroupAt(position);
+      else
+        synchro.LeaveSynchroMode();
+    }
+    return false;
+  }
+  if (pressedOnSymbol_ && onSymbol) {
+    pressedOnSymbol_ = false;
+    if (synchro.Active())
+      synchro.LeaveSynchroMode();
+    else
+      synchro.EnterSynchroMode();
+    ed.viewport()->update();
+    return true;
+  }
+  pressedOnSymbol_ = false;
+  // The selection a drag made is final once the editor took the release.
+  if (!synchro.Active()) {
+    QPointer<TSynEdit> editor(&ed);
+    QMetaObject::invokeMethod(
+        this,
+        [this, editor] {
+          if (editor && SynEditSynchroPlugin1 && editor->HasSelection()) SynEditSynchroPlugin1->TokenizeSelection();
+        },
+        Qt::QueuedConnection);
+  }
+  return false;
+}
+
+void TfrmEditor::SetHighlightKeywordPairs(bool on) {
+  HighlightKeywordPairs = on;
+  PairHighlighter.SetKeywordPairs(on);
+}
+
+void TfrmEditor::SetHighlightBracketPairs(bool on) {
+  HighlightBracketPairs = on;
+  PairHighlighter.SetBracketPairs(on);
 }
 
 // ---------------------------------------------------------------- marks

@@ -25,6 +25,10 @@
 #include "ide/editor/page/page_parser.h"
 #include "ide/editor/page/page_text.h"
 #include "ide/editor/control/syn_edit_search.h"
+#include "ide/editor/control/synchro_edit.h"
+#include "ide/editor/view/plugins/pair_highlighter.h"
+#include "ide/editor/view/plugins/synchro_painter.h"
+#include "ide/editor/view/plugins/underliner.h"
 #include "ide/editor/view/syn_edit_view.h"
 
 class QKeyEvent;
@@ -42,15 +46,6 @@ namespace qb::ide::editor {
 
 // The gutter picture of an index of the page's image list (14 x 14).
 const QPixmap& DebuggerImage(int index);
-
-// The pair the pair-highlighter plug-in last showed: element A at
-// (ColumnA, RowA), element B at (ColumnB, RowB) with its text; RowA 0 when
-// no pair is shown.
-struct TShownPair {
-  int RowA = 0, ColumnA = 0;
-  int RowB = 0, ColumnB = 0;
-  std::string TextB;
-};
 
 // The Active Comments editor and the project manager as a page reaches
 // them; each call does nothing while it is not assigned.
@@ -86,19 +81,6 @@ class IReplacePrompt {
   // given screen point, which receives its final place. The answer: 100
   // replace, 101 replace all, 102 skip, anything else cancel.
   virtual int Execute(const std::string& text, QPoint& topLeft) = 0;
-};
-
-// What the underline of the word under the mouse (Ctrl held) last showed:
-// the word and the display rows of the last two reports (0 = none).
-struct TUnderlineRecord {
-  std::string UnderlinedWord;
-  int UnderlinedRow = 0;
-  int PreviousUnderlinedRow = 0;
-  void Report(const std::string& word, int row) {
-    PreviousUnderlinedRow = UnderlinedRow;
-    UnderlinedRow = row;
-    UnderlinedWord = word;
-  }
 };
 
 // The per-page options the main window applies (also when they change).
@@ -197,18 +179,23 @@ class TfrmEditor : public QWidget {
   void UncommentCode();
   void IndentCode();
   void OutdentCode();
-  // On the pair last shown (LastPair); nothing without one, with a
-  // selection or with an empty text.
+  // On the pair the pair highlighter last showed (PairHighlighter); nothing
+  // without one, with a selection or with an empty text.
   void SelectDelimitedBlock();
   void GotoMatchingDelimiter();
-  TShownPair LastPair;
+  // The pair highlighter serving SrcEditor.
+  TPairHighlighter PairHighlighter;
   bool HighlightKeywordPairs = false;
   bool HighlightBracketPairs = false;
   bool SynchroCaseSensitive = false;
-  // Stored for the pair-highlighter and synchronized-edit plug-ins.
-  void SetHighlightKeywordPairs(bool on) { HighlightKeywordPairs = on; }
-  void SetHighlightBracketPairs(bool on) { HighlightBracketPairs = on; }
-  void SetSynchroCaseSensitive(bool on) { SynchroCaseSensitive = on; }
+  // Stored and passed to the pair highlighter.
+  void SetHighlightKeywordPairs(bool on);
+  void SetHighlightBracketPairs(bool on);
+  // Stored and passed to the synchronized editing of SrcEditor.
+  void SetSynchroCaseSensitive(bool on);
+  // Synchronized editing of SrcEditor (Ctrl+Shift+J) and its painting.
+  std::unique_ptr<TSynEditSynchro> SynEditSynchroPlugin1;
+  TSynchroPainter* SynchroPainter = nullptr;  // owned by SrcEditor
 
   // --- marks (rows are display rows) ---
   void AddBreakpointMark(int row, bool enabled);
@@ -287,7 +274,9 @@ class TfrmEditor : public QWidget {
                             TSynReplaceAction& action);
 
   // --- mouse ---
-  TUnderlineRecord Underliner;
+  // The underliner serving SrcEditor (yellow); its record names the word a
+  // Ctrl+click hands on.
+  TUnderliner Underliner;
   QLabel* ImagePreview = nullptr;  // frameless window, owned by the page
   QTimer activeImageTimer;
   void SrcEditorMouseMove(QPoint position, Qt::KeyboardModifiers modifiers);
@@ -339,7 +328,8 @@ class TfrmEditor : public QWidget {
   void ShowSearchMessage(bool notFound);
   void HideSearchMessage();
   void HideFloatingButton();
-  void UpdateUnderline(QPoint position);
+  void SetupSynchro();
+  bool SynchroMouse(QMouseEvent* mouse, bool press);
   bool TokenUnderMouse(const char* attribute, std::string& token, TDisplayCoord& position, int& start) const;
   void ShowPreview(const std::string& picture, QPoint at);
   void RunActiveCommentEvent(const std::string& token, const char* eventName, bool leftClick);
@@ -370,6 +360,7 @@ class TfrmEditor : public QWidget {
   bool linkCursorSet_ = false;
   Qt::KeyboardModifiers mouseModifiers_;
   bool pressed_ = false;
+  bool pressedOnSymbol_ = false;
 };
 
 }  // namespace qb::ide::editor

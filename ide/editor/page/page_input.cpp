@@ -177,6 +177,7 @@ bool TfrmEditor::SrcEditorKeyDown(QKeyEvent* event) {
   TVirtualKey vk = TranslateQtKey(key, mods);
   bool consumed = false;
   if (key == Qt::Key_Escape) {
+    if (SynEditSynchroPlugin1 && SynEditSynchroPlugin1->Active()) SynEditSynchroPlugin1->LeaveSynchroMode();
     SetIncrementalSearch(false);
     HideSearchMessage();
     HideFloatingButton();
@@ -341,24 +342,6 @@ void TfrmEditor::SrcEditorReplaceText(const std::string& search, const std::stri
 
 // ---------------------------------------------------------------- mouse
 
-void TfrmEditor::UpdateUnderline(QPoint position) {
-  TDisplayCoord at = SrcEditor->PixelToPosition(position.x(), position.y());
-  int line = SrcEditor->RowToLine(at.Row);
-  std::string word;
-  if (line >= 1 && line <= SrcEditor->Lines().Count()) {
-    std::string text = platform::AnsiLowerCase(SrcEditor->Lines().Get(line - 1));
-    int column = SrcEditor->DisplayToColumnPos(at).Char;
-    if (column >= 1 && column <= static_cast<int>(text.size()) && IsWordChar(text[column - 1])) {
-      const std::string& original = SrcEditor->Lines().Get(line - 1);
-      int a = column - 1, b = column - 1;
-      while (a > 0 && IsWordChar(text[a - 1])) --a;
-      while (b + 1 < static_cast<int>(text.size()) && IsWordChar(text[b + 1])) ++b;
-      word = original.substr(a, b - a + 1);
-    }
-  }
-  Underliner.Report(word, word.empty() ? 0 : at.Row);
-}
-
 void TfrmEditor::SrcEditorMouseMove(QPoint position, Qt::KeyboardModifiers modifiers) {
   if (IsPicture || !SrcEditor) return;
   TSynEdit& ed = *SrcEditor;
@@ -372,8 +355,10 @@ void TfrmEditor::SrcEditorMouseMove(QPoint position, Qt::KeyboardModifiers modif
     std::string text = platform::AnsiLowerCase(ed.Lines().Get(line - 1));
     int column = ed.DisplayToColumnPos(at).Char;
     if (column < 1 || column > static_cast<int>(text.size()) || !IsWordChar(text[column - 1])) return;
-    UpdateUnderline(position);
-    ed.viewport()->update();
+    // The underliner draws while the rows are painted: the rows of its last
+    // two underlines lose theirs, the row under the mouse gets one.
+    for (int row : {Underliner.PreviousUnderlinedRow, Underliner.UnderlinedRow, at.Row})
+      if (row >= 1) ed.InvalidateDisplayRow(row);
     return;
   }
   if (OnHover) OnHover(at, position.x(), position.y());
@@ -452,9 +437,8 @@ void TfrmEditor::SrcEditorClick(QPoint position, Qt::KeyboardModifiers modifiers
     }
     HelpKeyword = SrcEditor->WordAtCursor();
     if (HelpKeyword.empty()) HelpKeyword = "keyboard shortcuts";
-  } else {
-    UpdateUnderline(position);
-    if (!Underliner.UnderlinedWord.empty() && OnCtrlClick) OnCtrlClick(Underliner.UnderlinedWord);
+  } else if (!Underliner.UnderlinedWord.empty() && OnCtrlClick) {
+    OnCtrlClick(Underliner.UnderlinedWord);
   }
 }
 

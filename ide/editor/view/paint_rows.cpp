@@ -28,6 +28,19 @@ TPaintRows::TPaintRows(const TCustomSynEdit& editor, int firstRow, int lastRow)
     line = following;
   }
 
+  // Display rows: the first found once, then each row's parts added.
+  displayRows_.resize(count);
+  parts_.resize(count);
+  const TSynWordWrapPlugin* wrap = editor.WrapPlugin();
+  int lineCount = editor.Lines().Count();
+  int display = editor.RowToDisplayRow(firstRow_ - 1);
+  for (int k = 0; k < count; ++k) {
+    int l = lines_[k];
+    parts_[k] = wrap && l >= 1 && l <= lineCount ? wrap->RowCount(l) : 1;
+    displayRows_[k] = display;
+    display += parts_[k];
+  }
+
   // The per-line answers in one walk over the regions, in list order.
   std::vector<std::pair<int, int>> order;  // (line, index) sorted by line
   order.reserve(count);

@@ -5,6 +5,8 @@
 // crosses it. The answers equal RowToLine, FoldMarkOfLine,
 // IsInCollapsedRegion and FoldRegionStartingAt of the control, so the
 // painting cost follows the number of visible rows, not rows times regions.
+// With word wrap it also knows each row's first display row and the number
+// of display rows it takes.
 #pragma once
 
 #include <vector>
@@ -31,6 +33,10 @@ class TPaintRows {
   TFoldRegion* RegionStartingAtRow(int row) const { return info_[row - firstRow_ + 1].starting; }
   // The usable regions with StartLine < line < EndLine, in list order.
   const std::vector<TFoldRegion*>& GuidesOfRow(int row) const { return info_[row - firstRow_ + 1].guides; }
+  // The first display row of a row and the number of display rows it takes
+  // (RowToDisplayRow and DisplayRowsOfRow; 1 each without word wrap).
+  int DisplayRowOfRow(int row) const { return displayRows_[row - firstRow_ + 1]; }
+  int PartsOfRow(int row) const { return parts_[row - firstRow_ + 1]; }
 
  private:
   struct TLineInfo {
@@ -43,6 +49,8 @@ class TPaintRows {
   };
   int firstRow_, lastRow_;
   std::vector<int> lines_;
+  std::vector<int> displayRows_;
+  std::vector<int> parts_;
   std::vector<TLineInfo> info_;
 };
 

@@ -33,6 +33,9 @@ namespace {
 
 int Len(const std::string& s) { return static_cast<int>(s.size()); }
 
+// The width of the gutter's wrap glyph.
+constexpr int kWrapGlyphWidth = 8;
+
 // Every editor alive, so that a drag's data names its source safely.
 QSet<const TSynEdit*>& LiveEditors() {
   static QSet<const TSynEdit*> editors;
@@ -307,6 +310,7 @@ void TSynEdit::GutterChanged() {
 }
 
 void TSynEdit::ViewOptionsChanged() {
+  SetRightEdgeColumn(RightEdge.Position);
   RemeasureGutter();
   RefreshScrollBars();
   viewport()->update();
@@ -367,11 +371,8 @@ TDisplayCoord TSynEdit::PixelToNearestPosition(int x, int y) const {
 
 void TSynEdit::PlaceCaretAtPixel(int x, int y) {
   TDisplayCoord p = PixelToNearestPosition(x, y);
-  p.Row = std::clamp(p.Row, 1, std::max(GetDisplayLineCount(), 1));
-  LockPainting();
-  MoveCaretXY(DisplayToColumnPos(p));
-  RememberCaretColumn();
-  UnlockPainting();
+  p.Row = std::clamp(p.Row, 1, std::max(DisplayRowCount(), 1));
+  SetDisplayCaretXY(p);
 }
 
 TBufferCoord TSynEdit::BufferPositionAt(QPoint position) const {
@@ -452,24 +453,29 @@ void TSynEdit::ApplyScrollBars() {
     bar->setEnabled(!covers || !hide);
   };
   TScrollStyle style = ScrollBars.ScrollBars;
-  int hRange = Has(eoScrollPastEol) ? MaxScrollWidth() : std::max(Lines().LengthOfLongestLine(), 1);
-  apply(horizontalScrollBar(), style == TScrollStyle::ssHorizontal || style == TScrollStyle::ssBoth, hRange,
-        VisibleColumns(), LeftChar(), false);
-  int rows = GetDisplayLineCount();
+  // Wrapped text that fits the window has nothing to scroll sideways.
+  bool sideways = !WrapPlugin() || VisibleColumns() < WrapWidth();
+  apply(horizontalScrollBar(), (style == TScrollStyle::ssHorizontal || style == TScrollStyle::ssBoth) && sideways,
+        HorizontalRange(), VisibleColumns(), LeftChar(), false);
+  int rows = DisplayRowCount();
   int vRange = rows + (Has(eoScrollPastEof) ? VisibleRows() - 1 : 0);
   apply(verticalScrollBar(), style == TScrollStyle::ssVertical || style == TScrollStyle::ssBoth, vRange, VisibleRows(),
         TopLine(), true);
   updatingBars_ = false;
 }
 
+int TSynEdit::HorizontalRange() const {
+  if (Has(eoScrollPastEol)) return MaxScrollWidth();
+  return std::max(WrapPlugin() ? WrapWidth() : Lines().LengthOfLongestLine(), 1);
+}
+
 void TSynEdit::ApplyScrollBar(Qt::Orientation orientation, int value) {
   if (orientation == Qt::Vertical) {
-    int rows = GetDisplayLineCount();
+    int rows = DisplayRowCount();
     int range = rows + (Has(eoScrollPastEof) ? VisibleRows() - 1 : 0);
     SetTopLine(ThumbToValue(value, range));
   } else {
-    int range = Has(eoScrollPastEol) ? MaxScrollWidth() : std::max(Lines().LengthOfLongestLine(), 1);
-    SetLeftChar(ThumbToValue(value, range));
+    SetLeftChar(ThumbToValue(value, HorizontalRange()));
   }
   if (OnScroll) OnScroll(*this, orientation);
 }
@@ -485,14 +491,16 @@ void TSynEdit::scrollContentsBy(int dx, int dy) {
 
 void TSynEdit::ShowScrollHint() {
   if (!Has(eoShowScrollHint)) return;
-  int rows = GetDisplayLineCount();
+  int rows = DisplayRowCount();
+  // Display rows turned into rows, then lines.
+  auto lineOf = [this](int displayRow) { return RowToLine(DisplayRowToRow(displayRow)); };
   QString text;
   if (ScrollBars.HintFormat == TScrollHintFormat::shfTopLineOnly)
-    text = QStringLiteral("Top Line: %1").arg(RowToLine(TopLine()));
+    text = QStringLiteral("Top Line: %1").arg(lineOf(TopLine()));
   else
     text = QStringLiteral("%1 - %2")
-               .arg(RowToLine(TopLine()))
-               .arg(RowToLine(TopLine() + std::min(VisibleRows(), rows - TopLine())));
+               .arg(lineOf(TopLine()))
+               .arg(lineOf(TopLine() + std::min(VisibleRows(), rows - TopLine())));
   QFontMetrics fm(QToolTip::font());
   int width = std::min(fm.horizontalAdvance(text) + 8, 200);
   QPoint at = viewport()->mapToGlobal(QPoint(viewport()->width() - 4 - width, 10));
@@ -526,8 +534,11 @@ QRect TSynEdit::RowsRect(int firstRow, int lastRow, bool gutter) const {
   if (lastRow != -1 && lastRow < firstRow) std::swap(firstRow, lastRow);
   firstRow = std::max(firstRow, 1);
   int bottom = TopLine() + VisibleRows();
-  if (lastRow == -1 || lastRow >= GetDisplayLineCount()) lastRow = std::max(bottom, GetDisplayLineCount());
-  firstRow = std::max(firstRow, TopLine());
+  // Rows become display rows: the first one of the first row to the last
+  // one of the last row.
+  bool toBottom = lastRow == -1 || lastRow >= GetDisplayLineCount();
+  lastRow = toBottom ? std::max(bottom, DisplayRowCount()) : RowToDisplayRow(lastRow) + DisplayRowsOfRow(lastRow) - 1;
+  firstRow = std::max(RowToDisplayRow(firstRow), TopLine());
   lastRow = std::min(lastRow, bottom);
   if (lastRow < firstRow) return {};
   int h = LineHeight();
@@ -537,6 +548,35 @@ QRect TSynEdit::RowsRect(int firstRow, int lastRow, bool gutter) const {
 void TSynEdit::InvalidateRows(int firstRow, int lastRow) {
   QRect r = RowsRect(firstRow, lastRow, false);
   if (!r.isEmpty()) viewport()->update(r);
+}
+
+void TSynEdit::InvalidateRow(int row) {
+  int first = RowToDisplayRow(row);
+  InvalidateRows(first, first + std::max(DisplayRowsOfRow(row), 1) - 1);
+}
+
+bool TSynEdit::MouseTextPosition(TDisplayCoord& position) const {
+  if (!mouseInText_ || !viewport()->rect().contains(lastMouse_)) return false;
+  position = PixelToPosition(lastMouse_.x(), lastMouse_.y());
+  return true;
+}
+
+int TSynEdit::DrawTextAt(QPainter& p, TDisplayCoord position, const std::string& text, const QColor& pen,
+                         const QColor* fill) const {
+  QPoint at = RowColumnToPixels(position);
+  int cw = CellWidth();
+  int width = Len(text) * cw;
+  if (fill) p.fillRect(QRect(at.x(), at.y(), width, LineHeight()), *fill);
+  p.setFont(font_);
+  p.setPen(pen);
+  QString s = platform::AnsiToQString(text);
+  int baseline = at.y() + LineSpacingExtra() / 2 + QFontMetrics(font_).ascent();
+  if (fontFixedAdvance_) {
+    p.drawText(at.x(), baseline, s);
+  } else {
+    for (int i = 0; i < s.size(); ++i) p.drawText(at.x() + i * cw, baseline, QString(s[i]));
+  }
+  return width;
 }
 
 void TSynEdit::InvalidateGutterRows(int firstRow, int lastRow) {
@@ -588,7 +628,10 @@ void TSynEdit::CreateCaretShape() {
 }
 
 QRect TSynEdit::CaretRect() const {
-  QPoint p = RowColumnToPixels(CaretDisplayPos()) + caretCellOffset_ + QPoint(0, 1);
+  TDisplayCoord at = CaretDisplayPos();
+  // Blanks hanging beyond the wrap edge do not carry the caret further.
+  if (WrapPlugin()) at.Column = std::min(at.Column, std::max(WrapWidth(), 1) + 1);
+  QPoint p = RowColumnToPixels(at) + caretCellOffset_ + QPoint(0, 1);
   return QRect(p, caretSize_);
 }
 
@@ -670,13 +713,15 @@ void TSynEdit::PaintTo(QPainter& p, const QRect& clip) {
   int firstColumn = LeftChar();
   if (clip.left() > gw + 2) firstColumn = LeftChar() + (clip.left() - gw - 2) / cw;
   int lastColumn = LeftChar() + VisibleColumns() + 20;
-  int rows = GetDisplayLineCount();
+  int rows = DisplayRowCount();
+  // Display rows from here on: the first one touching the clip and one past
+  // the last one; a partly visible row at the bottom is painted as well.
   int firstRow = std::max(TopLine(), TopLine() + clip.top() / h);
-  // One past the last row touching the clip; a partly visible row at the
-  // bottom is painted as well.
   int shown = std::max(std::min(VisibleRows() + 1, rows - TopLine() + 1), 0);
   int endRow = std::clamp((clip.bottom() + 1 + h - 1) / h + TopLine(), 1, shown + TopLine());
-  TPaintRows paintRows(*this, std::min(firstRow, TopLine()), std::max(endRow - 1, TopLine()));
+  // The rows that show them.
+  TPaintRows paintRows(*this, DisplayRowToRow(std::min(firstRow, TopLine())),
+                       DisplayRowToRow(std::max(endRow - 1, TopLine())));
   TPaintRows& pr = paintRows;
   p.save();
   p.setClipRect(clip);
@@ -698,6 +743,10 @@ void TSynEdit::PaintTo(QPainter& p, const QRect& clip) {
   p.restore();
 }
 
+// Rows are painted at their display rows: with word wrap a row takes one
+// display row per piece of its line, the gutter shows the number on the
+// first and the wrap glyph on the others. A row whose first display rows
+// lie above TopLine is painted from above the window, and clipped.
 void TSynEdit::PaintGutter(QPainter& p, const QRect& clip, const TPaintRows& rows) {
   int gw = GutterExtent();
   int h = LineHeight();
@@ -711,9 +760,10 @@ void TSynEdit::PaintGutter(QPainter& p, const QRect& clip, const TPaintRows& row
   } else {
     p.fillRect(clip, gutterColor);
   }
-  int first = std::max(rows.FirstRow(), top);
+  int first = rows.FirstRow();
   int last = rows.LastRow();
   int lineCount = Lines().Count();
+  auto rowTop = [&](int row) { return (rows.DisplayRowOfRow(row) - top) * h; };
   if (Gutter.ShowLineNumbers) {
     QFont f = Gutter.UseFontStyle ? Gutter.Font : QFont(font_.family(), font_.pointSize());
     p.setFont(f);
@@ -724,7 +774,7 @@ void TSynEdit::PaintGutter(QPainter& p, const QRect& clip, const TPaintRows& row
     for (int row = first; row <= last; ++row) {
       int line = rows.LineOfRow(row);
       if (line < 1 || line > lineCount) continue;
-      int y = (row - top) * h;
+      int y = rowTop(row);
       std::string text = Gutter.FormatLineNumber(line, digits);
       if (OnGutterGetText) OnGutterGetText(*this, row, text);
       if (Gutter.Intens && row != CaretY() && (text.empty() || text.back() != '0')) {
@@ -746,6 +796,23 @@ void TSynEdit::PaintGutter(QPainter& p, const QRect& clip, const TPaintRows& row
     p.fillRect(QRect(gw - Gutter.RightOffset, clip.top(), Gutter.RightOffset, clip.height()),
                Q(Gutter.RightOffsetColor));
   p.fillRect(QRect(gw - 12, clip.top(), 12, clip.height()), Q(CodeFolding.FolderBarColor));
+  // The wrap glyph on every display row that continues a row: a line down
+  // and back to the left with an arrowhead, where the number would stand.
+  if (WrapPlugin() && WordWrap().IndicatorVisible) {
+    QColor c = Q(Gutter.FontColor);
+    int x = gw - Gutter.RightOffset - kWrapGlyphWidth - 2;
+    for (int row = first; row <= last; ++row) {
+      int line = rows.LineOfRow(row);
+      if (line < 1 || line > lineCount) continue;
+      for (int part = 1; part < rows.PartsOfRow(row); ++part) {
+        int y = rowTop(row) + part * h + h / 2;
+        p.fillRect(QRect(x + kWrapGlyphWidth - 1, y - 4, 1, 5), c);
+        p.fillRect(QRect(x + 1, y, kWrapGlyphWidth - 1, 1), c);
+        p.fillRect(QRect(x + 2, y - 1, 1, 3), c);
+        p.fillRect(QRect(x + 3, y - 2, 1, 5), c);
+      }
+    }
+  }
   // Border.
   if (Gutter.BorderStyle != TSynGutterBorderStyle::gbsNone && clip.right() >= gw - 2) {
     QColor pen = Q(Gutter.BorderColor);
@@ -768,7 +835,7 @@ void TSynEdit::PaintGutter(QPainter& p, const QRect& clip, const TPaintRows& row
           if (!mark->Visible || mark->IsBookmark() != (pass == 0)) continue;
           if (mark->ImageIndex >= 0 && mark->ImageIndex <= 9 && offset == 0) {
             const QImage& glyph = BuiltInBookmarkImage(mark->ImageIndex);
-            int y = (row - top) * h + (h - glyph.height()) / 2;
+            int y = rowTop(row) + (h - glyph.height()) / 2;
             p.drawImage(BookMarkOptions.LeftMargin + offset, y, glyph);
           }
           offset += BookMarkOptions.Xoffset;
@@ -778,11 +845,12 @@ void TSynEdit::PaintGutter(QPainter& p, const QRect& clip, const TPaintRows& row
   }
   if (OnGutterPaint) {
     TSynCanvas canvas(&p);
-    for (int row = first; row <= last; ++row) OnGutterPaint(*this, canvas, row, offsets[row - first], (row - top) * h);
+    for (int row = first; row <= last; ++row) OnGutterPaint(*this, canvas, row, offsets[row - first], rowTop(row));
   }
-  // The active-line indicator: a small arrow.
-  if (ActiveLine.Visible && ActiveLine.IndicatorVisible && CaretY() >= first && CaretY() <= last) {
-    int y = (CaretY() - top) * h + h / 2;
+  // The active-line indicator on the caret's display row: a small arrow.
+  int caretRow = CaretDisplayRow();
+  if (ActiveLine.Visible && ActiveLine.IndicatorVisible && caretRow >= top && caretRow <= top + VisibleRows()) {
+    int y = (caretRow - top) * h + h / 2;
     int x = Gutter.LeftOffset + 2;
     QPolygon arrow;
     arrow << QPoint(x, y - 4) << QPoint(x + 4, y) << QPoint(x, y + 4);
@@ -790,7 +858,7 @@ void TSynEdit::PaintGutter(QPainter& p, const QRect& clip, const TPaintRows& row
     p.setPen(Qt::NoPen);
     p.drawPolygon(arrow);
   }
-  // Modified bars.
+  // Modified bars, over all display rows of a row.
   if (Gutter.ShowLineModified) {
     for (int row = first; row <= last; ++row) {
       int line = rows.LineOfRow(row);
@@ -798,7 +866,7 @@ void TSynEdit::PaintGutter(QPainter& p, const QRect& clip, const TPaintRows& row
       TSynLineState state = Lines().LineState(line - 1);
       if (state == TSynLineState::lsNone) continue;
       QColor c = Q(state == TSynLineState::lsSaved ? Gutter.LineNormalColor : Gutter.LineModifiedColor);
-      p.fillRect(QRect(gw - Gutter.RightOffset, (row - top) * h, 5, h), c);
+      p.fillRect(QRect(gw - Gutter.RightOffset, rowTop(row), 5, rows.PartsOfRow(row) * h), c);
     }
   }
 }
@@ -814,11 +882,14 @@ void TSynEdit::PaintFoldMarks(QPainter& p, const TPaintRows& rows) {
   auto vline = [&](int x, int y1, int y2) {
     if (y2 >= y1) p.fillRect(QRect(x, y1, 1, y2 - y1 + 1), lines);
   };
-  for (int row = TopLine(); row <= rows.LastRow(); ++row) {
+  for (int row = rows.FirstRow(); row <= rows.LastRow(); ++row) {
     if (row <= 0 || rows.LineOfRow(row) > lineCount) continue;
     if (rows.RowInCollapsedRegion(row)) continue;
     int e = rows.MarkOfRow(row - 1), f = rows.MarkOfRow(row), g = rows.MarkOfRow(row + 1);
-    int top = (row - TopLine()) * h, bottom = top + h - 1, middle = top + h / 2;
+    // The shape fills all display rows of the row; boxes and end marks sit
+    // on its first.
+    int top = (rows.DisplayRowOfRow(row) - TopLine()) * h;
+    int bottom = top + rows.PartsOfRow(row) * h - 1, middle = top + h / 2;
     int boxTop = top + (h - 9) / 2;
     auto box = [&](bool plus, bool up, bool down) {
       p.fillRect(QRect(left, boxTop, 9, 9), boxFill);
@@ -863,14 +934,16 @@ void TSynEdit::PaintTextLines(QPainter& p, const QRect& clip, const TPaintRows& 
   int textLeft = TextLeft();
   int width = viewport()->width();
   int lineCount = Lines().Count();
+  const TSynWordWrapPlugin* wrap = WrapPlugin();
   platform::TSynCustomHighlighter* hl = Highlighter();
   platform::TSynHighlighterAttributes* space = hl ? hl->DefaultAttributes(platform::SYN_ATTR_WHITESPACE) : nullptr;
   int edgeX = RightEdge.Position * cw + textLeft;
   bool edgeVisible = RightEdge.Visible && RightEdge.Position > 0 && edgeX >= clip.left() && edgeX <= clip.right();
+  int caretRow = CaretDisplayRow();
 
-  // The row colours before specials.
-  auto rowColours = [&](int row, QColor& fg, QColor& bg) {
-    bool active = ActiveLine.Visible && row == CaretY();
+  // The colours of a display row before specials.
+  auto rowColours = [&](int displayRow, QColor& fg, QColor& bg) {
+    bool active = ActiveLine.Visible && displayRow == caretRow;
     if (active && ActiveLine.Foreground != syncolor::clNone) {
       fg = Q(ActiveLine.Foreground);
     } else {
@@ -889,13 +962,14 @@ void TSynEdit::PaintTextLines(QPainter& p, const QRect& clip, const TPaintRows& 
   rowColours(0, defaultFg, defaultBg);
   if (clip.left() < gw + 2) p.fillRect(QRect(gw, clip.top(), 2, clip.height()), defaultBg);
 
-  // The selection as display positions, begin column the smaller in column
-  // mode.
+  // The selection in display columns of the lines (wrapping aside), begin
+  // column the smaller in column mode.
   bool selection = HasSelection() && !(HideSelection && !hasFocus());
   TDisplayCoord selBegin, selEnd;
   if (selection) {
-    selBegin = BufferToDisplayPos(GetBlockBegin());
-    selEnd = BufferToDisplayPos(GetBlockEnd());
+    TBufferCoord b = GetBlockBegin(), e = GetBlockEnd();
+    selBegin = {LineDisplayColumn(b), b.Line};
+    selEnd = {LineDisplayColumn(e), e.Line};
     if (SelectionMode() == smColumn && selBegin.Column > selEnd.Column) std::swap(selBegin.Column, selEnd.Column);
     if (SelectionMode() == smLine) {
       selBegin.Column = 1;
@@ -904,29 +978,26 @@ void TSynEdit::PaintTextLines(QPainter& p, const QRect& clip, const TPaintRows& 
   }
   QColor selFg = Q(SelectedColor.Foreground), selBg = Q(SelectedColor.Background);
 
-  int firstRow = std::max(rows.FirstRow(), top + clip.top() / h);
-  int lastRow = rows.LastRow();
-  int paintedBottom = std::max((firstRow - top) * h, 0);
-  for (int row = firstRow; row <= lastRow; ++row) {
+  struct TToken {
+    int c1, c2;  // display columns of the line, [c1, c2)
+    platform::TSynHighlighterAttributes* attr;
+  };
+  std::vector<TToken> tokens;
+
+  int firstDisplay = std::max(top, top + clip.top() / h);
+  int paintedBottom = std::max((firstDisplay - top) * h, 0);
+  for (int row = rows.FirstRow(); row <= rows.LastRow(); ++row) {
     int line = rows.LineOfRow(row);
     if (line < 1 || line > lineCount) break;
-    int y = (row - top) * h;
-    paintedBottom = y + h;
+    if ((rows.DisplayRowOfRow(row) - top) * h > clip.bottom()) break;
     const std::string& raw = Lines().Get(line - 1);
     int tab = TabWidth();
     std::vector<int> starts = DisplayStarts(raw, tab);
     std::string expanded = ExpandLine(raw, tab);
     int textEnd = Len(expanded) + 1;  // display column after the text
 
-    QColor fg, bg;
-    rowColours(row, fg, bg);
     TSynColor specialFg = syncolor::clNone, specialBg = syncolor::clNone;
     bool special = OnSpecialLineColors && OnSpecialLineColors(*this, row, specialFg, specialBg);
-    if (special) {
-      if (specialFg != syncolor::clNone) fg = Q(specialFg);
-      if (specialBg != syncolor::clNone) bg = Q(specialBg);
-    }
-    QColor rowSelFg = special ? bg : selFg, rowSelBg = special ? fg : selBg;
 
     // The selected display columns of this row: [s1, s2).
     int s1 = 0, s2 = 0;
@@ -943,77 +1014,108 @@ void TSynEdit::PaintTextLines(QPainter& p, const QRect& clip, const TPaintRows& 
       }
     }
 
-    // Background of the whole row, then the selected part.
-    p.fillRect(QRect(gw + 2, y, width, h), bg);
-    auto columnX = [&](int column) { return (column - 1) * cw + textLeft; };
-    if (s2 > s1) {
-      int x1 = std::max(columnX(s1), gw + 2);
-      int x2 = s2 >= INT_MAX / 4 ? width : std::min(columnX(s2), width);
-      if (x2 > x1) p.fillRect(QRect(x1, y, x2 - x1, h), rowSelBg);
-    }
-
-    // The runs: tokens joined while their look stays the same, written in
-    // pieces split at the selection's edges.
-    auto drawText = [&](int column, const std::string& text, const QColor& color, platform::TFontStyles style,
-                        const QColor* background) {
-      // Only the visible columns.
-      int from = std::max(column, firstColumn);
-      int to = std::min(column + Len(text), lastColumn + 1);
-      if (to <= from) return;
-      auto piece = [&](int a, int b, const QColor& pen, const QColor* fill) {
-        if (b <= a) return;
-        int x = columnX(a);
-        if (fill) p.fillRect(QRect(x, y, (b - a) * cw, h), *fill);
-        std::string part = text.substr(a - column, b - a);
-        // With eoShowSpecialChars blanks show as middle dots.
-        if (Has(eoShowSpecialChars)) std::replace(part.begin(), part.end(), ' ', '\xB7');
-        QString s = platform::AnsiToQString(part);
-        p.setPen(pen);
-        int baseline = y + LineSpacingExtra() / 2 + QFontMetrics(p.font()).ascent();
-        if (fontFixedAdvance_) {
-          p.drawText(x, baseline, s);
-        } else {
-          for (int i = 0; i < s.size(); ++i) p.drawText(x + i * cw, baseline, QString(s[i]));
-        }
-      };
-      p.setFont(StyledFont(style));
-      int a = std::max(from, s1), b = std::min(to, s2);
-      if (s2 > s1 && b > a) {
-        piece(from, a, color, background);
-        piece(a, b, rowSelFg, nullptr);
-        piece(b, to, color, background);
-      } else {
-        piece(from, to, color, background);
-      }
-    };
-
-    if (!hl) {
-      drawText(1, expanded, fg, 0, nullptr);
-    } else {
+    // The highlighter's tokens of the line, scanned once.
+    tokens.clear();
+    if (hl) {
       if (line == 1)
         hl->ResetRangeState();
       else
         hl->SetRangeState(Lines().Ranges(line - 2));
       hl->BeginLine(raw, line - 1);
-      // Collected run.
-      int runColumn = 0;
-      std::string runText;
-      QColor runFg, runBg;
-      platform::TFontStyles runStyle = 0;
-      bool runHasBg = false;
-      auto flush = [&] {
-        if (runText.empty()) return;
-        drawText(runColumn, runText, runFg, runStyle, runHasBg ? &runBg : nullptr);
-        runText.clear();
-      };
       while (!hl->AtLineEnd()) {
         int start = hl->TokenStart();
-        std::string token = hl->TokenText();
-        int end = std::min(start + Len(token), Len(raw));
+        int end = std::min(start + Len(hl->TokenText()), Len(raw));
         start = std::clamp(start, 0, Len(raw));
-        int c1 = starts[start], c2 = starts[end];
-        if (c2 > firstColumn && c1 <= lastColumn && c2 > c1) {
-          platform::TSynHighlighterAttributes* attr = hl->TokenAttributes();
+        if (end > start) tokens.push_back({starts[start], starts[end], hl->TokenAttributes()});
+        hl->NextToken();
+      }
+    }
+
+    int parts = rows.PartsOfRow(row);
+    for (int part = 0; part < parts; ++part) {
+      int displayRow = rows.DisplayRowOfRow(row) + part;
+      if (displayRow < firstDisplay) continue;
+      int y = (displayRow - top) * h;
+      if (y > clip.bottom()) break;
+      paintedBottom = y + h;
+      bool lastPart = part + 1 == parts;
+      // This display row shows the display columns off + 1 .. partEnd of
+      // the line (to the line's end and beyond on its last display row).
+      int off = wrap ? wrap->RowDisplayStart(line, part) : 0;
+      int partEnd = lastPart ? INT_MAX / 2 : wrap->RowDisplayStart(line, part + 1);
+      int lo = firstColumn + off, hi = std::min(lastColumn + off, partEnd);
+      auto columnX = [&](int column) { return (column - off - 1) * cw + textLeft; };
+
+      QColor fg, bg;
+      rowColours(displayRow, fg, bg);
+      if (special) {
+        if (specialFg != syncolor::clNone) fg = Q(specialFg);
+        if (specialBg != syncolor::clNone) bg = Q(specialBg);
+      }
+      QColor rowSelFg = special ? bg : selFg, rowSelBg = special ? fg : selBg;
+
+      // Background of the whole display row, then the selected part; a
+      // selection going on past a wrapped display row fills it to the right.
+      p.fillRect(QRect(gw + 2, y, width, h), bg);
+      if (s2 > s1 && s1 < partEnd + 1 && s2 > off + 1) {
+        int x1 = std::max(columnX(std::max(s1, off + 1)), gw + 2);
+        int x2 = s2 >= INT_MAX / 4 || (!lastPart && s2 > partEnd + 1) ? width : std::min(columnX(s2), width);
+        if (x2 > x1) p.fillRect(QRect(x1, y, x2 - x1, h), rowSelBg);
+      }
+
+      // The runs: tokens joined while their look stays the same, written in
+      // pieces split at the selection's edges.
+      auto drawText = [&](int column, const std::string& text, const QColor& color, platform::TFontStyles style,
+                          const QColor* background) {
+        // Only the columns of this display row that are visible.
+        int from = std::max(column, lo);
+        int to = std::min(column + Len(text), hi + 1);
+        if (to <= from) return;
+        auto piece = [&](int a, int b, const QColor& pen, const QColor* fill) {
+          if (b <= a) return;
+          int x = columnX(a);
+          if (fill) p.fillRect(QRect(x, y, (b - a) * cw, h), *fill);
+          std::string part = text.substr(a - column, b - a);
+          // With eoShowSpecialChars blanks show as middle dots.
+          if (Has(eoShowSpecialChars)) std::replace(part.begin(), part.end(), ' ', '\xB7');
+          QString s = platform::AnsiToQString(part);
+          p.setPen(pen);
+          int baseline = y + LineSpacingExtra() / 2 + QFontMetrics(p.font()).ascent();
+          if (fontFixedAdvance_) {
+            p.drawText(x, baseline, s);
+          } else {
+            for (int i = 0; i < s.size(); ++i) p.drawText(x + i * cw, baseline, QString(s[i]));
+          }
+        };
+        p.setFont(StyledFont(style));
+        int a = std::max(from, s1), b = std::min(to, s2);
+        if (s2 > s1 && b > a) {
+          piece(from, a, color, background);
+          piece(a, b, rowSelFg, nullptr);
+          piece(b, to, color, background);
+        } else {
+          piece(from, to, color, background);
+        }
+      };
+
+      if (!hl) {
+        drawText(1, expanded, fg, 0, nullptr);
+      } else {
+        // Collected run.
+        int runColumn = 0;
+        std::string runText;
+        QColor runFg, runBg;
+        platform::TFontStyles runStyle = 0;
+        bool runHasBg = false;
+        auto flush = [&] {
+          if (runText.empty()) return;
+          drawText(runColumn, runText, runFg, runStyle, runHasBg ? &runBg : nullptr);
+          runText.clear();
+        };
+        for (const TToken& token : tokens) {
+          int c1 = token.c1, c2 = token.c2;
+          if (!(c2 > lo && c1 <= hi && c2 > c1)) continue;
+          platform::TSynHighlighterAttributes* attr = token.attr;
           QColor tf = fg, tb = bg;
           bool hasBg = false;
           platform::TFontStyles style = 0;
@@ -1044,68 +1146,70 @@ void TSynEdit::PaintTextLines(QPainter& p, const QRect& clip, const TPaintRows& 
           }
           runText += shown;
         }
-        hl->NextToken();
+        flush();
       }
-      flush();
-    }
-    if (Has(eoShowSpecialChars) && textEnd >= firstColumn && textEnd <= lastColumn) {
-      p.setFont(font_);
-      p.setPen(fg);
-      p.drawText(columnX(textEnd), y + QFontMetrics(font_).ascent() + LineSpacingExtra() / 2, QString(QChar(0x00B6)));
-    }
-
-    // The collapsed marker after the text of a collapsed region's start line.
-    TFoldRegion* starting = rows.RegionStartingAtRow(row);
-    if (starting && starting->Collapsed) {
-      int x0 = cw * Len(expanded) + gw + 2 - (LeftChar() - 1) * cw;
-      QRect marker(x0 + cw, y, 3 * cw, h - 2);
-      if (marker.left() >= gw + 2) {
-        QColor c = Q(Gutter.FontColor);
-        p.setPen(c);
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(marker.adjusted(0, 0, -1, -1));
-        int dotY = marker.top() + (marker.height() / 5) * 3;
-        p.fillRect(QRect(marker.left() + cw - 2, dotY, 2, 2), c);
-        p.fillRect(QRect(marker.left() + marker.width() / 2, dotY, 2, 2), c);
-        p.fillRect(QRect(marker.right() + 1 - cw, dotY, 2, 2), c);
+      if (lastPart && Has(eoShowSpecialChars) && textEnd >= lo && textEnd <= lastColumn + off) {
+        p.setFont(font_);
+        p.setPen(fg);
+        p.drawText(columnX(textEnd), y + QFontMetrics(font_).ascent() + LineSpacingExtra() / 2,
+                   QString(QChar(0x00B6)));
       }
-    }
 
-    // Indent guides of the regions around the line.
-    if (CodeFolding.IndentGuides) {
-      int caretLine = RowToLine(CaretY());
-      for (TFoldRegion* r : rows.GuidesOfRow(row)) {
-        int endColumn = r->EndColumn;
-        if (endColumn == 1 && r->EndLine <= lineCount) {
-          const std::string& endText = Lines().Get(r->EndLine - 1);
-          size_t brace = endText.find('}');
-          if (brace != std::string::npos) {
-            bool inComment = false;
-            if (hl) {
-              std::string token;
-              platform::TSynHighlighterAttributes* attr = nullptr;
-              int startCol = 0, kind = 0;
-              if (AttributeAtPosition({static_cast<int>(brace) + 1, LineToRow(r->EndLine)}, token, attr, startCol,
-                                      kind))
-                inComment = attr && attr == hl->DefaultAttributes(platform::SYN_ATTR_COMMENT);
-            }
-            if (!inComment) endColumn = static_cast<int>(brace) + 1;
-          }
+      // The collapsed marker after the text of a collapsed region's start
+      // line, on its last display row.
+      TFoldRegion* starting = rows.RegionStartingAtRow(row);
+      if (lastPart && starting && starting->Collapsed) {
+        int x0 = cw * (Len(expanded) - off) + gw + 2 - (LeftChar() - 1) * cw;
+        QRect marker(x0 + cw, y, 3 * cw, h - 2);
+        if (marker.left() >= gw + 2) {
+          QColor c = Q(Gutter.FontColor);
+          p.setPen(c);
+          p.setBrush(Qt::NoBrush);
+          p.drawRect(marker.adjusted(0, 0, -1, -1));
+          int dotY = marker.top() + (marker.height() / 5) * 3;
+          p.fillRect(QRect(marker.left() + cw - 2, dotY, 2, 2), c);
+          p.fillRect(QRect(marker.left() + marker.width() / 2, dotY, 2, 2), c);
+          p.fillRect(QRect(marker.right() + 1 - cw, dotY, 2, 2), c);
         }
-        if (endColumn < 1) continue;
-        int x = gw + (endColumn - 1) * cw - (LeftChar() - 1) * cw;
-        if (x < gw || x >= width) continue;
-        bool inside = CaretX() >= endColumn - 1 && caretLine >= r->StartLine && caretLine <= r->EndLine;
-        QColor c = Q(inside ? syncolor::clRed : syncolor::clGray);
-        for (int yy = y; yy < y + h; ++yy)
-          if (yy % 2 == 0) p.fillRect(QRect(x, yy, 1, 1), c);
       }
-    }
-    if (edgeVisible) p.fillRect(QRect(edgeX, y, 1, h), Q(RightEdge.Color));
-    if (LineDivider.Visible) {
-      QPen pen(Q(LineDivider.Color), 1, LineDivider.Style);
-      p.setPen(pen);
-      p.drawLine(gw + 2, y + h - 1, width, y + h - 1);
+
+      // Indent guides of the regions around the line, on its first display
+      // row.
+      if (part == 0 && CodeFolding.IndentGuides) {
+        int caretLine = RowToLine(CaretY());
+        for (TFoldRegion* r : rows.GuidesOfRow(row)) {
+          int endColumn = r->EndColumn;
+          if (endColumn == 1 && r->EndLine <= lineCount) {
+            const std::string& endText = Lines().Get(r->EndLine - 1);
+            size_t brace = endText.find('}');
+            if (brace != std::string::npos) {
+              bool inComment = false;
+              if (hl) {
+                std::string token;
+                platform::TSynHighlighterAttributes* attr = nullptr;
+                int startCol = 0, kind = 0;
+                TDisplayCoord at = BufferToDisplayPos({static_cast<int>(brace) + 1, LineToRow(r->EndLine)});
+                if (AttributeAtPosition(at, token, attr, startCol, kind))
+                  inComment = attr && attr == hl->DefaultAttributes(platform::SYN_ATTR_COMMENT);
+              }
+              if (!inComment) endColumn = static_cast<int>(brace) + 1;
+            }
+          }
+          if (endColumn < 1) continue;
+          int x = gw + (endColumn - 1) * cw - (LeftChar() - 1) * cw;
+          if (x < gw || x >= width) continue;
+          bool inside = CaretX() >= endColumn - 1 && caretLine >= r->StartLine && caretLine <= r->EndLine;
+          QColor c = Q(inside ? syncolor::clRed : syncolor::clGray);
+          for (int yy = y; yy < y + h; ++yy)
+            if (yy % 2 == 0) p.fillRect(QRect(x, yy, 1, 1), c);
+        }
+      }
+      if (edgeVisible) p.fillRect(QRect(edgeX, y, 1, h), Q(RightEdge.Color));
+      if (LineDivider.Visible) {
+        QPen pen(Q(LineDivider.Color), 1, LineDivider.Style);
+        p.setPen(pen);
+        p.drawLine(gw + 2, y + h - 1, width, y + h - 1);
+      }
     }
   }
   // Below the last row.
@@ -1148,6 +1252,7 @@ bool TSynEdit::event(QEvent* event) {
 }
 
 void TSynEdit::keyPressEvent(QKeyEvent* event) {
+  modifiers_ = event->modifiers();
   int qtKey = event->key();
   if ((qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter) && !WantReturns) {
     event->ignore();
@@ -1179,7 +1284,10 @@ void TSynEdit::keyPressEvent(QKeyEvent* event) {
   QAbstractScrollArea::keyPressEvent(event);
 }
 
-void TSynEdit::keyReleaseEvent(QKeyEvent* event) { QAbstractScrollArea::keyReleaseEvent(event); }
+void TSynEdit::keyReleaseEvent(QKeyEvent* event) {
+  modifiers_ = event->modifiers();
+  QAbstractScrollArea::keyReleaseEvent(event);
+}
 
 void TSynEdit::inputMethodEvent(QInputMethodEvent* event) {
   if (!event->commitString().isEmpty()) {
@@ -1220,6 +1328,13 @@ bool TSynEdit::viewportEvent(QEvent* event) {
     }
     return true;
   }
+  if (event->type() == QEvent::Resize) {
+    // A scroll bar shown or hidden changes the viewport alone: the visible
+    // columns and rows follow (and text wrapped at the window's width).
+    bool handled = QAbstractScrollArea::viewportEvent(event);
+    MetricsChanged();
+    return handled;
+  }
   return QAbstractScrollArea::viewportEvent(event);
 }
 
@@ -1228,6 +1343,8 @@ void TSynEdit::mousePressEvent(QMouseEvent* event) {
   Qt::MouseButton button = event->button();
   Qt::KeyboardModifiers mods = event->modifiers();
   lastMouse_ = {x, y};
+  mouseInText_ = true;
+  modifiers_ = mods;
   CloseCollapsedHint();
   TBufferCoord oldBegin = BlockBeginRaw(), oldEnd = BlockEndRaw();
   bool hadSelection = HasSelection();
@@ -1260,7 +1377,11 @@ void TSynEdit::mousePressEvent(QMouseEvent* event) {
   }
   if (button == Qt::LeftButton) {
     // The press keeps the selection it found; dragging may start from it.
-    SetCaretAndBlock(GetCaretXY(), oldBegin, oldEnd);
+    // The caret stays as placed (at the end of a wrapped row, too).
+    LockPainting();
+    SetBlockBegin(oldBegin);
+    SetBlockEnd(oldEnd);
+    UnlockPainting();
     mouseCaptured_ = true;
     waitingForDrag_ = false;
     if (hadSelection && Has(eoDragDropEditing) && inText && SelectionMode() == smNormal &&
@@ -1298,6 +1419,8 @@ void TSynEdit::mousePressEvent(QMouseEvent* event) {
 void TSynEdit::mouseMoveEvent(QMouseEvent* event) {
   int x = static_cast<int>(event->position().x()), y = static_cast<int>(event->position().y());
   lastMouse_ = {x, y};
+  mouseInText_ = true;
+  modifiers_ = event->modifiers();
   if (RightEdge.MouseMove && RightEdge.Visible) {
     int edgeX = RowColumnToPixels({RightEdge.Position + 1, TopLine()}).x();
     viewport()->setCursor(rightEdgeDragging_ || std::abs(x - edgeX) < 3 ? Qt::SplitHCursor : Qt::IBeamCursor);
@@ -1325,7 +1448,7 @@ void TSynEdit::mouseMoveEvent(QMouseEvent* event) {
   if ((event->buttons() & Qt::LeftButton) && mouseCaptured_) {
     ComputeAutoScroll(x, y);
     TDisplayCoord p = PixelToNearestPosition(x, y);
-    p.Row = std::clamp(p.Row, 1, std::max(GetDisplayLineCount(), 1));
+    p.Row = std::clamp(p.Row, 1, std::max(DisplayRowCount(), 1));
     if (autoScrollColumns_ != 0) p.Column = CaretDisplayColumn();
     if (autoScrollRows_ != 0) p.Row = CaretDisplayRow();
     LockPainting();
@@ -1343,6 +1466,7 @@ void TSynEdit::mouseReleaseEvent(QMouseEvent* event) {
     int old = RightEdge.Position;
     int column = PixelToPosition(x, y).Column;
     RightEdge.Position = column < old ? column - 1 : column;
+    SetRightEdgeColumn(RightEdge.Position);
     rightEdgeDragX_ = -1;
     viewport()->update();
     return;
@@ -1369,7 +1493,7 @@ void TSynEdit::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || x < GutterExtent() + 2) return;
   if (!Has(eoNoSelection)) {
     TDisplayCoord d = PixelToPosition(x, y);
-    d.Row = std::clamp(d.Row, 1, std::max(GetDisplayLineCount(), 1));
+    d.Row = std::clamp(d.Row, 1, std::max(DisplayRowCount(), 1));
     TBufferCoord at = DisplayToColumnPos(d);
     // The word at the point: caret and selection from its start to its end.
     int length = Len(Lines().Get(RowToLine(at.Line) - 1));
@@ -1390,7 +1514,7 @@ void TSynEdit::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TSynEdit::DoOnGutterClick(Qt::MouseButton button, int x, int y) {
-  int row = PixelToPosition(x, y).Row;
+  int row = DisplayRowToRow(PixelToPosition(x, y).Row);
   int line = RowToLine(row);
   if (FoldGutterClick(x, row)) {
     // The folder bar toggled a region.
@@ -1440,7 +1564,7 @@ void TSynEdit::ComputeAutoScroll(int x, int y) {
 void TSynEdit::AutoScrollTick() {
   QPoint at = viewport()->mapFromGlobal(QCursor::pos());
   TDisplayCoord p = PixelToNearestPosition(at.x(), at.y());
-  int rows = std::max(GetDisplayLineCount(), 1);
+  int rows = std::max(DisplayRowCount(), 1);
   p.Row = std::clamp(p.Row, 1, rows);
   if (autoScrollColumns_ != 0) {
     SetLeftChar(LeftChar() + autoScrollColumns_);
@@ -1474,19 +1598,25 @@ void TSynEdit::UpdateMouseCursor(QPoint position) {
 
 void TSynEdit::leaveEvent(QEvent* event) {
   CloseCollapsedHint();
+  mouseInText_ = false;
   QAbstractScrollArea::leaveEvent(event);
 }
 
 // The popup with the lines of a collapsed region under the pointer.
 void TSynEdit::UpdateCollapsedHint(QPoint position) {
   TDisplayCoord d = PixelToNearestPosition(position.x(), position.y());
-  int row = d.Row;
+  int part = 0;
+  int row = DisplayRowToRow(d.Row, part);
   int line = RowToLine(row);
   TFoldRegion* region = line >= 1 && line <= Lines().Count() ? FoldRegionStartingAt(line) : nullptr;
-  if (region && region->Collapsed && region->IsUsable() && row <= GetDisplayLineCount()) {
+  // The marker follows the text on the row's last display row.
+  if (region && region->Collapsed && region->IsUsable() && row <= GetDisplayLineCount() &&
+      part == DisplayRowsOfRow(row) - 1) {
     int cw = CellWidth();
-    int x0 = cw * Len(Lines().Get(line - 1)) + GutterExtent() + 2 - (LeftChar() - 1) * cw;
-    int y = (row - TopLine()) * LineHeight();
+    int before = WrapPlugin() ? WrapPlugin()->RowDisplayStart(line, part) : 0;
+    int x0 = cw * (ExpandedLength(Lines().Get(line - 1), TabWidth()) - before) + GutterExtent() + 2 -
+             (LeftChar() - 1) * cw;
+    int y = (d.Row - TopLine()) * LineHeight();
     QRect marker(x0 + cw, y, 3 * cw, LineHeight() - 2);
     if (marker.left() >= GutterExtent() + 2 && marker.contains(position)) {
       if (hintShown_ && hintRow_ == row) return;
@@ -1573,7 +1703,7 @@ bool TSynEdit::DragOverAt(const QMimeData* data, QPoint position, Qt::KeyboardMo
     TDisplayCoord p = PixelToNearestPosition(position.x(), position.y());
     p.Column = std::clamp(p.Column, LeftChar(), LeftChar() + std::max(VisibleColumns() - 1, 0));
     p.Row = std::clamp(p.Row, TopLine(),
-                       std::min(TopLine() + std::max(VisibleRows() - 1, 0), std::max(GetDisplayLineCount(), 1)));
+                       std::min(TopLine() + std::max(VisibleRows() - 1, 0), std::max(DisplayRowCount(), 1)));
     MoveCaretXY(DisplayToColumnPos(p));
     mouseCaptured_ = true;
     ComputeAutoScroll(position.x(), position.y());

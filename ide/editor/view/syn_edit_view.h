@@ -174,6 +174,21 @@ class TSynEdit : public QAbstractScrollArea, public TCustomSynEdit {
   // gives the last full row.
   TDisplayCoord PixelToNearestPosition(int x, int y) const;
   void PlaceCaretAtPixel(int x, int y);
+  // The position of the mouse pointer as the last mouse event over the text
+  // area left it; false while the pointer is outside the area.
+  bool MouseTextPosition(TDisplayCoord& position) const;
+  // Whether Ctrl was held at the last key or mouse event the editor received.
+  bool CtrlHeld() const { return (modifiers_ & Qt::ControlModifier) != 0; }
+
+  // --- drawing for plug-ins ---
+  // Writes text at a display position as the rows write theirs (same font,
+  // same baseline), over a fill when one is given; gives the drawn width.
+  int DrawTextAt(QPainter& p, TDisplayCoord position, const std::string& text, const QColor& pen,
+                 const QColor* fill) const;
+  QColor ToQColor(TSynColor color) const { return Q(color); }
+  // Repaints the display rows of one row (all of a wrapped line's rows).
+  void InvalidateRow(int row);
+  void InvalidateDisplayRow(int displayRow) { InvalidateRows(displayRow, displayRow); }
 
   // --- scrolling ---
   void ScrollCaretIntoViewEx(bool forceToMiddle);
@@ -312,6 +327,9 @@ class TSynEdit : public QAbstractScrollArea, public TCustomSynEdit {
   void ShowScrollHint();
   TBufferCoord BufferPositionAt(QPoint position) const;
   void ApplyScrollBar(Qt::Orientation orientation, int value);
+  // The horizontal scroll range: MaxScrollWidth with eoScrollPastEol, the
+  // wrap width with word wrap, else the longest line.
+  int HorizontalRange() const;
   void ApplyScrollBars();
 
   QFont font_;
@@ -349,6 +367,8 @@ class TSynEdit : public QAbstractScrollArea, public TCustomSynEdit {
   int autoScrollColumns_ = 0;
   int autoScrollRows_ = 0;
   QPoint lastMouse_;
+  bool mouseInText_ = false;
+  Qt::KeyboardModifiers modifiers_;
   bool dropFilesEnabled_ = false;
   bool shown_ = false;
 

@@ -1,8 +1,10 @@
 // qbedit FILE: shows one BASIC, Pascal or C file in the editor control with
 // highlighting and folding, ready for typing, selecting (Alt for a column
 // block), folding from the gutter, copying and dragging.
-//   qbedit [--grab PNG] FILE   with --grab the window is drawn once, saved
-//                              as PNG and the program ends (no dialog).
+//   qbedit [--wrap] [--grab PNG] FILE
+//     --wrap   long lines wrap at the window's width
+//     --grab   the window is drawn once, saved as PNG and the program ends
+//              (no dialog).
 #include <QApplication>
 #include <QMessageBox>
 #include <cstdio>
@@ -14,15 +16,18 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QString grab;
   QString file;
+  bool wrap = false;
   QStringList args = QCoreApplication::arguments();
   for (int i = 1; i < args.size(); ++i) {
     if (args[i] == QLatin1String("--grab") && i + 1 < args.size())
       grab = args[++i];
+    else if (args[i] == QLatin1String("--wrap"))
+      wrap = true;
     else
       file = args[i];
   }
   if (file.isEmpty()) {
-    std::fputs("Usage: qbedit [--grab PNG] FILE\n", stderr);
+    std::fputs("Usage: qbedit [--wrap] [--grab PNG] FILE\n", stderr);
     return 1;
   }
   qb::ide::qbedit::TQbEditWindow window;
@@ -31,6 +36,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qbedit: %s\n", error.c_str());
     if (grab.isEmpty()) QMessageBox::critical(nullptr, QStringLiteral("qbedit"), QString::fromLocal8Bit(error.c_str()));
     return 1;
+  }
+  if (wrap) {
+    qb::ide::editor::TSynWordWrap options = window.WordWrap();
+    options.Enabled = true;
+    window.SetWordWrap(options);
   }
   window.show();
   if (!grab.isEmpty()) {
