@@ -10,7 +10,7 @@
 #include <map>
 #include <memory>
 
-#include "programmer/core/device_form.h"
+#include "programmer/core/forms/device_form.h"
 
 class QCheckBox;
 class QComboBox;

@@ -21,8 +21,8 @@
 
 #include "platform/qt/single_instance.h"
 #include "platform/user_folders.h"
-#include "programmer/core/job.h"
-#include "programmer/core/main_model.h"
+#include "programmer/core/app/job.h"
+#include "programmer/core/app/main_model.h"
 #include "programmer/link/emu/folder_emulator.h"
 #include "programmer/link/link.h"
 #include "programmer/ui/main_window.h"

@@ -27,7 +27,7 @@
 #include <filesystem>
 
 #include "platform/qt/qt_text.h"
-#include "programmer/core/device_form.h"
+#include "programmer/core/forms/device_form.h"
 #include "programmer/ui/device_form_view.h"
 #include "programmer/ui/dump_windows.h"
 #include "programmer/ui/log_windows.h"

@@ -11,10 +11,10 @@
 #include <map>
 #include <memory>
 
-#include "programmer/core/driver_log.h"
-#include "programmer/core/job.h"
-#include "programmer/core/main_model.h"
-#include "programmer/core/options.h"
+#include "programmer/core/app/driver_log.h"
+#include "programmer/core/app/job.h"
+#include "programmer/core/app/main_model.h"
+#include "programmer/core/app/options.h"
 
 class QAction;
 class QComboBox;

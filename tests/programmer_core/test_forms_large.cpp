@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "platform/ini.h"
-#include "programmer/core/job.h"
+#include "programmer/core/app/job.h"
 #include "tests/programmer_core/job_fixture.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch.h"

@@ -15,7 +15,7 @@
 #include <map>
 #include <thread>
 
-#include "programmer/core/job.h"
+#include "programmer/core/app/job.h"
 #include "tests/programmer_core/job_fixture.h"
 
 namespace qb::programmer::test {
