@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "programmer/core/app/main_model.h"
 #include "programmer/core/forms/device_specs.h"
@@ -33,6 +34,13 @@ std::map<std::string, std::string> KeptListing() {
   return devices;
 }
 
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
 TEST(EditorListing, EveryFormShowsTheKeptListsItemsAndTexts) {
   const auto kept = KeptListing();
   ASSERT_EQ(kept.size(), 95u);
@@ -41,7 +49,13 @@ TEST(EditorListing, EveryFormShowsTheKeptListsItemsAndTexts) {
     const TDeviceFormSpec* spec = FindDeviceFormSpec(device);
     ASSERT_NE(spec, nullptr) << device;
     ASSERT_EQ(kept.count(device), 1u) << device;
-    EXPECT_EQ(EditorListing(*spec->Editor), kept.at(device)) << device;
+    // The first line that differs, not the whole listing.
+    const auto now = Lines(EditorListing(*spec->Editor)), then = Lines(kept.at(device));
+    std::size_t i = 0;
+    while (i < now.size() && i < then.size() && now[i] == then[i]) ++i;
+    if (i < now.size() || i < then.size())
+      ADD_FAILURE() << device << ", line " << i + 1 << "\n  kept: " << (i < then.size() ? then[i] : "(end)")
+                    << "\n  now:  " << (i < now.size() ? now[i] : "(end)");
   }
 }
 

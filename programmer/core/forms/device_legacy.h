@@ -69,14 +69,4 @@ std::vector<TDeviceFormSpec> LegacyDeviceRows();
 // Appends the editors of the 28 devices to the editor table.
 void AppendLegacyEditorSpecs(std::vector<TEditorSpec>& table);
 
-// Texts of the older forms: the lock hint sets "LB-7", "LB-8", "BLB0-4",
-// "BLB0-5", "BLB1-3" and "BLB1-4" (nullptr for another name), and the
-// start-up sets 47 to 54 of the ATmega161 form (two items each).
-const std::vector<std::string>* LegacyLockHintTexts(std::string_view set);
-const std::array<const char*, 4>* LegacyStartupSet(int number);
-// The fuse list items and clock-source lists of the older forms.
-const std::vector<std::string>* LegacyFuseListItems(std::string_view list, std::string_view device);
-const std::vector<std::string>* LegacyClockSourceItems(std::string_view device);
-const std::array<std::uint8_t, 16>* LegacyStartupSetMap(std::string_view device);
-
 }  // namespace qb::programmer

@@ -3,143 +3,24 @@
 #include <algorithm>
 
 #include "programmer/core/forms/device_legacy.h"
+#include "programmer/core/forms/editor_parts.h"
 #include "programmer/core/forms/editor_texts.h"
-#include "programmer/core/forms/forms_large.h"
 #include "programmer/core/forms/forms_atmega.h"
+#include "programmer/core/forms/forms_large.h"
 
 namespace qb::programmer {
 
 namespace {
 
-// Bits of the fuse word: low byte L, high byte H, extended byte E.
-constexpr int L(int bit) { return bit; }
-constexpr int H(int bit) { return 8 + bit; }
-constexpr int E(int bit) { return 16 + bit; }
-
 bool OneOf(std::string_view device, std::initializer_list<std::string_view> names) {
   return std::find(names.begin(), names.end(), device) != names.end();
 }
 
-// A fuse box by its fuse name, with the caption and hint every form gives it.
-TFuseBoxSpec Box(std::string_view device, const std::string& fuse, int bit) {
-  TFuseBoxSpec b;
-  b.Name = "CheckBox_Fuse" + fuse;
-  b.Caption = fuse;
-  b.Bit = bit;
-  if (fuse == "SPIEN" || fuse == "SPI") {
-    b.Caption = "&SPI Enable";
-    b.Hint = "Enable Serial Program and Data downloading";
-    b.Enabled = false;
-  } else if (fuse == "DWEN") {
-    b.Hint = "debugWIRE Enable";
-  } else if (fuse == "EESAVE") {
-    b.Hint = "EEPROM memory is preserved through the Chip Erase";
-  } else if (fuse == "SELFPRGEN") {
-    b.Hint = "Self Programming Enable";
-  } else if (fuse == "RSTDISBL") {
-    b.Hint = "External Reset Disable";
-  } else if (fuse == "WDTON") {
-    b.Hint = "Watchdog Timer always on";
-  } else if (fuse == "CKDIV8") {
-    b.Hint = "Divide Clock by 8";
-  } else if (fuse == "CKOUT") {
-    b.Hint = OneOf(device, {"ATtiny441", "ATtiny841", "ATtiny4313", "ATtiny2313", "ATtiny1634", "ATtiny167",
-                            "ATtiny87", "ATtiny861", "ATtiny461", "ATtiny261", "ATtiny85", "ATtiny45", "ATtiny25",
-                            "ATtiny84", "ATtiny44", "ATtiny24"})
-                 ? "Output Clock on CKOUT pin"
-                 : "Clock output";
-  } else if (fuse == "BOOTRST") {
-    b.Hint = "Select Reset Vector";
-  } else if (fuse == "OCDEN") {
-    b.Hint = "Enable OCD";
-  } else if (fuse == "JTAGEN") {
-    b.Hint = "Enable JTAG";
-  } else if (fuse == "CKOPT") {
-    if (device != "ATmega8535") b.Hint = "Oscillator options";
-  } else if (fuse == "PLLCK") {
-    b.Hint = "Use PLL for internal clock";
-  } else if (fuse == "8535C") {
-    b.Hint = "Select AT90S8535 compatibility mode";
-  } else if (fuse == "8515C") {
-    b.Hint = "Select AT90S4414/8515 compatibility mode";
-  }
-  return b;
-}
-
-TFuseListSpec List(std::string_view device, const std::string& field, int low, int width, TFuseCoding coding) {
-  TFuseListSpec l;
-  l.Name = "ComboBox_" + field;
-  if (const auto* items = FuseListItems(field, device)) l.Items = *items;
-  l.Low = low;
-  l.Width = width;
-  l.Coding = coding;
-  if (device == "ATmega8515" && field == "BOD") l.Hint = "Brown-out Detector trigger level";
-  if (device == "ATmega8515" && field == "BOOTSZ") l.Hint = "Select Boot size";
-  l.Editable = field == "BODACT" || field == "BODPD" || field == "ULPOSC" ||
-               (field == "BOOTSZ" && device == "ATtiny828");
-  return l;
-}
-
-// The clock-source list (CKSEL, `width` bits from bit 0) and, unless
-// `sutWidth` is 0, the start-up list above it.
-void ClockLists(TEditorSpec& s, std::string_view clockDevice, int width, int sutLow, int sutWidth, int sutItems = 4) {
-  TFuseListSpec cksel;
-  cksel.Name = s.CkselList = "ComboBox_CKSEL";
-  if (const auto* items = ClockSourceItems(clockDevice)) cksel.Items = *items;
-  cksel.Width = width;
-  cksel.VisibleItems = 16;
-  cksel.Wide = true;
-  s.FuseLists.push_back(cksel);
-  if (sutWidth == 0) return;
-  TFuseListSpec sut;
-  sut.Name = s.SutList = "ComboBox_SUT";
-  sut.Items.assign(static_cast<std::size_t>(sutItems), "-");
-  sut.Low = sutLow;
-  sut.Width = sutWidth;
-  sut.Wide = true;
-  s.FuseLists.push_back(sut);
-}
-
-void LockLists(TEditorSpec& s, TLockLayout layout, const char* lb, const char* blb0 = nullptr,
-               const char* blb1 = nullptr) {
-  s.LockLayout = layout;
-  s.LockLists.push_back({"ComboBox_LB",
-                         {"Mode 1", "Mode 2", "Mode 3"},
-                         "Protection modes",
-                         layout == TLockLayout::C ? 1 : 0,
-                         layout == TLockLayout::C ? std::vector<std::uint8_t>{3, 1, 0} : std::vector<std::uint8_t>{3, 2, 0},
-                         LockHintTexts(lb)});
-  if (layout != TLockLayout::A) return;
-  s.LockLists.push_back({"ComboBox_BLB0",
-                         {"BLB0 Mode 1", "BLB0 Mode 2", "BLB0 Mode 3", "BLB0 Mode 4"},
-                         "Boot locks in Application section",
-                         2,
-                         {3, 2, 0, 1},
-                         LockHintTexts(blb0)});
-  s.LockLists.push_back({"ComboBox_BLB1",
-                         {"BLB1 Mode 1", "BLB1 Mode 2", "BLB1 Mode 3", "BLB1 Mode 4"},
-                         "Boot locks in Boot Loader section",
-                         4,
-                         {3, 2, 0, 1},
-                         LockHintTexts(blb1)});
-}
-
-// The stored properties: the boxes' states, the lists' positions with the
-// start-up texts ahead of the start-up position, and the lock hint.
-void Stored(TEditorSpec& s, std::initializer_list<const char*> boxes, std::initializer_list<const char*> lists) {
-  for (const char* b : boxes) s.StoredProperties.push_back(std::string("CheckBox_Fuse") + b + ".Checked");
-  for (const char* l : lists) {
-    if (std::string_view(l) == "SUT") s.StoredProperties.push_back("ComboBox_SUT.Items");
-    s.StoredProperties.push_back(std::string("ComboBox_") + l + ".ItemIndex");
-  }
-  if (!s.StoredProperties.empty()) s.StoredProperties.push_back("Label_LockHint.Caption");
-}
-
 // CKDIV8, CKOUT, SUT and CKSEL in the low byte, as most devices have them.
-void LowByte(TEditorSpec& s, std::string_view clockDevice) {
-  s.FuseBoxes.push_back(Box(s.Device, "CKDIV8", L(7)));
-  s.FuseBoxes.push_back(Box(s.Device, "CKOUT", L(6)));
-  ClockLists(s, clockDevice, 4, L(4), 2);
+void LowByte(TEditorSpec& s) {
+  s.FuseBoxes.push_back(FuseBox(s, "CKDIV8", L(7)));
+  s.FuseBoxes.push_back(FuseBox(s, "CKOUT", L(6)));
+  ClockLists(s, 4, L(4), 2);
 }
 
 TEditorSpec Tiny2313(const char* name) {
@@ -148,10 +29,10 @@ TEditorSpec Tiny2313(const char* name) {
   LockLists(s, TLockLayout::B, "LB-1");
   s.FuseFixedOnes = 0xFE0000;
   s.FuseMatchMask = 0x01FFFF;
-  s.FuseBoxes = {Box(name, "SELFPRGEN", E(0)), Box(name, "DWEN", H(7)),   Box(name, "EESAVE", H(6)),
-                 Box(name, "SPIEN", H(5)),     Box(name, "WDTON", H(4)),  Box(name, "RSTDISBL", H(0))};
-  s.FuseLists.push_back(List(name, "BOD", H(1), 3, TFuseCoding::Rev));
-  LowByte(s, name);
+  s.FuseBoxes = {FuseBox(s, "SELFPRGEN", E(0)), FuseBox(s, "DWEN", H(7)),   FuseBox(s, "EESAVE", H(6)),
+                 FuseBox(s, "SPIEN", H(5)),     FuseBox(s, "WDTON", H(4)),  FuseBox(s, "RSTDISBL", H(0))};
+  s.FuseLists.push_back(FuseList(s, "BOD", H(1), 3, TFuseCoding::Rev));
+  LowByte(s);
   Stored(s, {"CKDIV8", "CKOUT", "DWEN", "EESAVE", "RSTDISBL", "SELFPRGEN", "WDTON"}, {"BOD", "CKSEL", "LB", "SUT"});
   return s;
 }
@@ -164,10 +45,10 @@ TEditorSpec Tiny85(const char* name) {
   LockLists(s, TLockLayout::B, lb4 ? "LB-4" : "LB-2");
   s.FuseFixedOnes = 0xFE0000;
   s.FuseMatchMask = 0x01FFFF;
-  s.FuseBoxes = {Box(name, "SELFPRGEN", E(0)), Box(name, "RSTDISBL", H(7)), Box(name, "DWEN", H(6)),
-                 Box(name, "SPIEN", H(5)),     Box(name, "WDTON", H(4)),    Box(name, "EESAVE", H(3))};
-  s.FuseLists.push_back(List(name, "BOD", H(0), 3, t167 ? TFuseCoding::T167 : TFuseCoding::Rev));
-  LowByte(s, name);
+  s.FuseBoxes = {FuseBox(s, "SELFPRGEN", E(0)), FuseBox(s, "RSTDISBL", H(7)), FuseBox(s, "DWEN", H(6)),
+                 FuseBox(s, "SPIEN", H(5)),     FuseBox(s, "WDTON", H(4)),    FuseBox(s, "EESAVE", H(3))};
+  s.FuseLists.push_back(FuseList(s, "BOD", H(0), 3, t167 ? TFuseCoding::T167 : TFuseCoding::Rev));
+  LowByte(s);
   if (t167) return s;
   if (std::string_view(name) == "ATtiny85")
     Stored(s, {"CKOUT", "CKDIV8", "DWEN", "EESAVE", "RSTDISBL", "SELFPRGEN", "WDTON"}, {"BOD", "CKSEL", "LB", "SUT"});
@@ -182,18 +63,18 @@ TEditorSpec Tiny441(const char* name) {
   LockLists(s, TLockLayout::B, "LB-2");
   s.FuseFixedOnes = 0;  // L5 is 0
   s.FuseMatchMask = 0xFFFFFF;
-  s.FuseBoxes = {Box(name, "SELFPRGEN", E(0)), Box(name, "RSTDISBL", H(7)), Box(name, "DWEN", H(6)),
-                 Box(name, "SPIEN", H(5)),     Box(name, "WDTON", H(4)),    Box(name, "EESAVE", H(3)),
-                 Box(name, "CKDIV8", L(7)),    Box(name, "CKOUT", L(6))};
-  s.FuseLists.push_back(List(name, "BOD", H(0), 3, TFuseCoding::Lvl3));
+  s.FuseBoxes = {FuseBox(s, "SELFPRGEN", E(0)), FuseBox(s, "RSTDISBL", H(7)), FuseBox(s, "DWEN", H(6)),
+                 FuseBox(s, "SPIEN", H(5)),     FuseBox(s, "WDTON", H(4)),    FuseBox(s, "EESAVE", H(3)),
+                 FuseBox(s, "CKDIV8", L(7)),    FuseBox(s, "CKOUT", L(6))};
+  s.FuseLists.push_back(FuseList(s, "BOD", H(0), 3, TFuseCoding::Lvl3));
   s.FuseLists.back().Label = "BODLEVEL";
-  s.FuseLists.push_back(List(name, "BODACT", E(1), 2, TFuseCoding::Cases));
+  s.FuseLists.push_back(FuseList(s, "BODACT", E(1), 2, TFuseCoding::Cases));
   s.FuseLists.back().Label = "BODACT";
-  s.FuseLists.push_back(List(name, "BODPD", E(3), 2, TFuseCoding::Cases));
+  s.FuseLists.push_back(FuseList(s, "BODPD", E(3), 2, TFuseCoding::Cases));
   s.FuseLists.back().Label = "BODPD";
-  s.FuseLists.push_back(List(name, "ULPOSC", E(5), 3, TFuseCoding::Cases));
+  s.FuseLists.push_back(FuseList(s, "ULPOSC", E(5), 3, TFuseCoding::Cases));
   s.FuseLists.back().Label = "ULPOSC";
-  ClockLists(s, name, 4, L(4), 1, 2);
+  ClockLists(s, 4, L(4), 1, 2);
   s.FuseLists.back().Label = "SUT";
   return s;  // stores nothing
 }
@@ -205,14 +86,14 @@ TEditorSpec Tiny828() {
   LockLists(s, TLockLayout::A, "LB-1", "BLB0-1", "BLB1-1");
   s.FuseFixedOnes = 0;  // E3 is 0
   s.FuseMatchMask = 0xFFFFFF;
-  s.FuseBoxes = {Box(name, "BOOTRST", E(0)), Box(name, "RSTDISBL", H(7)), Box(name, "DWEN", H(6)),
-                 Box(name, "SPI", H(5)),     Box(name, "WDTON", H(4)),    Box(name, "EESAVE", H(3))};
-  s.FuseLists.push_back(List(name, "BOD", H(0), 3, TFuseCoding::Lvl3));
-  s.FuseLists.push_back(List(name, "BOOTSZ", E(1), 2, TFuseCoding::Rev));
-  s.FuseLists.push_back(List(name, "BODACT", E(4), 2, TFuseCoding::Cases));
-  s.FuseLists.push_back(List(name, "BODPD", E(6), 2, TFuseCoding::Cases));
+  s.FuseBoxes = {FuseBox(s, "BOOTRST", E(0)), FuseBox(s, "RSTDISBL", H(7)), FuseBox(s, "DWEN", H(6)),
+                 FuseBox(s, "SPI", H(5)),     FuseBox(s, "WDTON", H(4)),    FuseBox(s, "EESAVE", H(3))};
+  s.FuseLists.push_back(FuseList(s, "BOD", H(0), 3, TFuseCoding::Lvl3));
+  s.FuseLists.push_back(FuseList(s, "BOOTSZ", E(1), 2, TFuseCoding::Rev));
+  s.FuseLists.push_back(FuseList(s, "BODACT", E(4), 2, TFuseCoding::Cases));
+  s.FuseLists.push_back(FuseList(s, "BODPD", E(6), 2, TFuseCoding::Cases));
   // The four clock sources take the whole CKSEL field as their index.
-  LowByte(s, name);
+  LowByte(s);
   Stored(s, {"BOOTRST", "CKDIV8", "CKOUT", "EESAVE", "DWEN", "RSTDISBL", "WDTON"},
          {"BLB0", "BLB1", "BOD", "CKSEL", "LB", "SUT"});
   return s;
@@ -225,10 +106,10 @@ TEditorSpec Tiny26() {
   LockLists(s, TLockLayout::B, "LB-3");
   s.FuseFixedOnes = 0xFFE000;
   s.FuseMatchMask = 0x001FFF;
-  s.FuseBoxes = {Box(name, "RSTDISBL", H(4)), Box(name, "SPIEN", H(3)), Box(name, "EESAVE", H(2)),
-                 Box(name, "PLLCK", L(7)),    Box(name, "CKOPT", L(6))};
-  s.FuseLists.push_back(List(name, "BOD", H(0), 2, TFuseCoding::Pair));
-  ClockLists(s, name, 4, L(4), 2);
+  s.FuseBoxes = {FuseBox(s, "RSTDISBL", H(4)), FuseBox(s, "SPIEN", H(3)), FuseBox(s, "EESAVE", H(2)),
+                 FuseBox(s, "PLLCK", L(7)),    FuseBox(s, "CKOPT", L(6))};
+  s.FuseLists.push_back(FuseList(s, "BOD", H(0), 2, TFuseCoding::Pair));
+  ClockLists(s, 4, L(4), 2);
   s.ClockExtras = TClockExtras::Pll26;
   Stored(s, {"CKOPT", "EESAVE", "PLLCK", "RSTDISBL"}, {"BOD", "CKSEL", "LB", "SUT"});
   return s;
@@ -241,12 +122,12 @@ TEditorSpec Tiny13() {
   LockLists(s, TLockLayout::B, "LB-1");
   s.FuseFixedOnes = 0xFFE000;
   s.FuseMatchMask = 0x001FFF;
-  s.FuseBoxes = {Box(name, "SELFPRGEN", H(4)), Box(name, "DWEN", H(3)),  Box(name, "RSTDISBL", H(0)),
-                 Box(name, "SPIEN", L(7)),     Box(name, "EESAVE", L(6)), Box(name, "WDTON", L(5)),
-                 Box(name, "CKDIV8", L(4))};
+  s.FuseBoxes = {FuseBox(s, "SELFPRGEN", H(4)), FuseBox(s, "DWEN", H(3)),  FuseBox(s, "RSTDISBL", H(0)),
+                 FuseBox(s, "SPIEN", L(7)),     FuseBox(s, "EESAVE", L(6)), FuseBox(s, "WDTON", L(5)),
+                 FuseBox(s, "CKDIV8", L(4))};
   // Four named levels; the four empty items below them give code 00.
-  s.FuseLists.push_back(List(name, "BOD", H(1), 2, TFuseCoding::Cases));
-  ClockLists(s, name, 2, L(2), 2);
+  s.FuseLists.push_back(FuseList(s, "BOD", H(1), 2, TFuseCoding::Cases));
+  ClockLists(s, 2, L(2), 2);
   Stored(s, {"CKDIV8", "DWEN", "EESAVE", "RSTDISBL", "SELFPRGEN", "WDTON"}, {"BOD", "CKSEL", "LB", "SUT"});
   return s;
 }
@@ -260,9 +141,9 @@ TEditorSpec Tiny12(const char* name) {
   LockLists(s, TLockLayout::C, "LB-5");
   s.FuseFixedOnes = t15 ? 0xFFFF0C : 0xFFFF00;
   s.FuseMatch = t15 ? TFuseMatch::Low15 : TFuseMatch::Low12;
-  s.FuseBoxes = {Box(name, "SPI", L(5)), Box(name, "RSTDISBL", L(4))};
-  s.FuseLists.push_back(List(name, "BOD", L(6), 2, TFuseCoding::Pair));
-  ClockLists(s, name, t15 ? 2 : 4, 0, 0);
+  s.FuseBoxes = {FuseBox(s, "SPI", L(5)), FuseBox(s, "RSTDISBL", L(4))};
+  s.FuseLists.push_back(FuseList(s, "BOD", L(6), 2, TFuseCoding::Pair));
+  ClockLists(s, t15 ? 2 : 4, 0, 0);
   s.BrownOutStartup = t15;
   Stored(s, {"RSTDISBL"}, {"LB", "BOD", "CKSEL"});
   return s;
@@ -276,19 +157,19 @@ TEditorSpec Mega328(const char* name) {
   LockLists(s, TLockLayout::A, "LB-1", "BLB0-1", "BLB1-1");
   s.FuseFixedOnes = 0xF80000;
   s.FuseMatchMask = 0x07FFFF;
-  s.FuseBoxes = {Box(name, "RSTDISBL", H(7)), Box(name, "DWEN", H(6)),   Box(name, pb ? "SPI" : "SPIEN", H(5)),
-                 Box(name, "WDTON", H(4)),    Box(name, "EESAVE", H(3)), Box(name, "BOOTRST", H(0))};
+  s.FuseBoxes = {FuseBox(s, "RSTDISBL", H(7)), FuseBox(s, "DWEN", H(6)),   FuseBox(s, pb ? "SPI" : "SPIEN", H(5)),
+                 FuseBox(s, "WDTON", H(4)),    FuseBox(s, "EESAVE", H(3)), FuseBox(s, "BOOTRST", H(0))};
   if (pb) {
-    s.FuseBoxes.push_back(Box(name, "CFD", E(3)));
+    s.FuseBoxes.push_back(FuseBox(s, "CFD", E(3)));
     s.FuseBoxes.back().Unwired = true;
   }
   if (p) {
-    s.FuseLists.push_back(List("ATtiny2313", "BOD", E(0), 3, TFuseCoding::Rev));
+    s.FuseLists.push_back(FuseList(s, "BOD", E(0), 3, TFuseCoding::Rev));
   } else {
-    s.FuseLists.push_back(List(name, "BOD", E(0), 3, TFuseCoding::Lvl4a));
+    s.FuseLists.push_back(FuseList(s, "BOD", E(0), 3, TFuseCoding::Lvl4a));
   }
-  s.FuseLists.push_back(List(p ? "ATmega328" : name, "BOOTSZ", H(1), 2, TFuseCoding::Rev));
-  LowByte(s, "ATmega328");
+  s.FuseLists.push_back(FuseList(s, "BOOTSZ", H(1), 2, TFuseCoding::Rev));
+  LowByte(s);
   if (pb)
     Stored(s, {"BOOTRST", "CKDIV8", "CKOUT", "EESAVE", "DWEN", "RSTDISBL", "CFD", "WDTON"},
            {"BLB0", "BLB1", "BOD", "BOOTSZ", "CKSEL", "LB", "SUT"});
@@ -306,12 +187,12 @@ TEditorSpec Mega324(const char* name) {
   LockLists(s, TLockLayout::A, "LB-1", "BLB0-1", "BLB1-1");
   s.FuseFixedOnes = u4 ? 0xF00000 : 0;
   s.FuseMatchMask = 0x0FFFFF;
-  s.FuseBoxes = {Box(name, u4 ? "HWBE" : "CFD", E(3)), Box(name, "OCDEN", H(7)),  Box(name, "JTAGEN", H(6)),
-                 Box(name, "SPI", H(5)),               Box(name, "WDTON", H(4)),  Box(name, "EESAVE", H(3)),
-                 Box(name, "BOOTRST", H(0))};
-  s.FuseLists.push_back(List(name, "BOD", E(0), 3, u4 ? TFuseCoding::Rev : TFuseCoding::Dn4));
-  s.FuseLists.push_back(List(name, "BOOTSZ", H(1), 2, TFuseCoding::Rev));
-  LowByte(s, name);
+  s.FuseBoxes = {FuseBox(s, u4 ? "HWBE" : "CFD", E(3)), FuseBox(s, "OCDEN", H(7)),  FuseBox(s, "JTAGEN", H(6)),
+                 FuseBox(s, "SPI", H(5)),               FuseBox(s, "WDTON", H(4)),  FuseBox(s, "EESAVE", H(3)),
+                 FuseBox(s, "BOOTRST", H(0))};
+  s.FuseLists.push_back(FuseList(s, "BOD", E(0), 3, u4 ? TFuseCoding::Rev : TFuseCoding::Dn4));
+  s.FuseLists.push_back(FuseList(s, "BOOTSZ", H(1), 2, TFuseCoding::Rev));
+  LowByte(s);
   Stored(s, {"BOOTRST", "CKDIV8", "CKOUT", "EESAVE", "JTAGEN", "OCDEN", u4 ? "HWBE" : "CFD", "WDTON"},
          {"BLB0", "BLB1", "BOD", "BOOTSZ", "CKSEL", "LB", "SUT"});
   return s;
@@ -325,15 +206,15 @@ TEditorSpec Mega168(const char* name) {
   LockLists(s, TLockLayout::A, "LB-1", "BLB0-1", "BLB1-1");
   s.FuseFixedOnes = m48 ? 0 : 0xF80000;  // ATmega48PB: E7-E1 are 0
   s.FuseMatchMask = 0x0FFFFF;
-  s.FuseBoxes = {Box(name, m48 ? "SELFPRGEN" : "BOOTRST", E(0)),
-                 Box(name, "RSTDISBL", H(7)),
-                 Box(name, "DWEN", H(6)),
-                 Box(name, "SPI", H(5)),
-                 Box(name, "WDTON", H(4)),
-                 Box(name, "EESAVE", H(3))};
-  s.FuseLists.push_back(List(name, "BOD", H(0), 3, TFuseCoding::Lvl4b));
-  if (!m48) s.FuseLists.push_back(List(name, "BOOTSZ", E(1), 2, TFuseCoding::Rev));
-  LowByte(s, name);
+  s.FuseBoxes = {FuseBox(s, m48 ? "SELFPRGEN" : "BOOTRST", E(0)),
+                 FuseBox(s, "RSTDISBL", H(7)),
+                 FuseBox(s, "DWEN", H(6)),
+                 FuseBox(s, "SPI", H(5)),
+                 FuseBox(s, "WDTON", H(4)),
+                 FuseBox(s, "EESAVE", H(3))};
+  s.FuseLists.push_back(FuseList(s, "BOD", H(0), 3, TFuseCoding::Lvl4b));
+  if (!m48) s.FuseLists.push_back(FuseList(s, "BOOTSZ", E(1), 2, TFuseCoding::Rev));
+  LowByte(s);
   Stored(s, {m48 ? "SELFPRGEN" : "BOOTRST", "CKDIV8", "CKOUT", "EESAVE", "DWEN", "RSTDISBL", "WDTON"},
          {"BLB0", "BLB1", "BOD", "CKSEL", "LB", "SUT"});
   return s;
@@ -347,11 +228,11 @@ TEditorSpec Mega8535(const char* name) {
   LockLists(s, TLockLayout::A, "LB-6", "BLB0-1", "BLB1-1");
   s.FuseFixedOnes = 0;
   s.FuseMatch = TFuseMatch::Whole;
-  s.FuseBoxes = {Box(name, compat, H(7)),  Box(name, "WDTON", H(6)),  Box(name, "SPI", H(5)),
-                 Box(name, "CKOPT", H(4)), Box(name, "EESAVE", H(3)), Box(name, "BOOTRST", H(0))};
-  s.FuseLists.push_back(List(name, "BOD", L(6), 2, TFuseCoding::Pair));
-  s.FuseLists.push_back(List(name, "BOOTSZ", H(1), 2, TFuseCoding::Idx));
-  ClockLists(s, name, 4, L(4), 2);
+  s.FuseBoxes = {FuseBox(s, compat, H(7)),  FuseBox(s, "WDTON", H(6)),  FuseBox(s, "SPI", H(5)),
+                 FuseBox(s, "CKOPT", H(4)), FuseBox(s, "EESAVE", H(3)), FuseBox(s, "BOOTRST", H(0))};
+  s.FuseLists.push_back(FuseList(s, "BOD", L(6), 2, TFuseCoding::Pair));
+  s.FuseLists.push_back(FuseList(s, "BOOTSZ", H(1), 2, TFuseCoding::Idx));
+  ClockLists(s, 4, L(4), 2);
   s.ClockExtras = TClockExtras::Crystal85;
   Stored(s, {compat, "BOOTRST", "CKOPT", "EESAVE", "WDTON"}, {"BLB0", "BLB1", "BOD", "BOOTSZ", "CKSEL", "LB", "SUT"});
   return s;
@@ -365,12 +246,13 @@ TEditorSpec Mega644(const char* name) {
   LockLists(s, TLockLayout::A, "LB-1", m644 ? "BLB0-2" : "BLB0-3", "BLB1-2");
   s.FuseFixedOnes = 0xF80000;
   s.FuseMatchMask = 0x07FFFF;
-  s.FuseBoxes = {Box(name, "OCDEN", H(7)), Box(name, "JTAGEN", H(6)), Box(name, "SPI", H(5)),
-                 Box(name, "WDTON", H(4)), Box(name, "EESAVE", H(3)), Box(name, "BOOTRST", H(0))};
-  if (m644) s.FuseBoxes.insert(s.FuseBoxes.begin(), Box(name, "RSTDISBL", E(0)));
-  s.FuseLists.push_back(m644 ? List(name, "BOD", E(1), 2, TFuseCoding::Rev) : List(name, "BOD", E(0), 3, TFuseCoding::Rev));
-  s.FuseLists.push_back(List(name, "BOOTSZ", H(1), 2, TFuseCoding::Idx));
-  LowByte(s, name);
+  s.FuseBoxes = {FuseBox(s, "OCDEN", H(7)), FuseBox(s, "JTAGEN", H(6)), FuseBox(s, "SPI", H(5)),
+                 FuseBox(s, "WDTON", H(4)), FuseBox(s, "EESAVE", H(3)), FuseBox(s, "BOOTRST", H(0))};
+  if (m644) s.FuseBoxes.insert(s.FuseBoxes.begin(), FuseBox(s, "RSTDISBL", E(0)));
+  s.FuseLists.push_back(m644 ? FuseList(s, "BOD", E(1), 2, TFuseCoding::Rev)
+                             : FuseList(s, "BOD", E(0), 3, TFuseCoding::Rev));
+  s.FuseLists.push_back(FuseList(s, "BOOTSZ", H(1), 2, TFuseCoding::Idx));
+  LowByte(s);
   if (m644)
     Stored(s, {"BOOTRST", "CKDIV8", "CKOUT", "EESAVE", "JTAGEN", "OCDEN", "RSTDISBL", "WDTON"},
            {"BLB0", "BLB1", "BOD", "BOOTSZ", "CKSEL", "LB", "SUT"});
@@ -391,11 +273,6 @@ std::vector<TEditorSpec> BuildTable() {
       Mega324("ATmega32U4"),  Mega168("ATmega168PB"), Mega168("ATmega88PB"), Mega168("ATmega48PB"),
       Mega328("ATmega328"),   Mega8535("ATmega8535"), Mega8535("ATmega8515"), Mega644("ATmega644"),
       Mega644("ATmega2561"),  Mega644("ATmega2560")};
-  for (TEditorSpec& s : t) {
-    // ATtiny12 and ATtiny15 have no clock-source handler.
-    if (s.FuseMatch != TFuseMatch::Low12 && s.FuseMatch != TFuseMatch::Low15)
-      s.StartupSets = StartupSetMap(s.Device == "ATmega328P" ? "ATmega328" : s.Device);
-  }
   AppendLargeAtmegaEditors(t);
   AppendLegacyEditorSpecs(t);
   AppendAtmegaEditorSpecs(t);
@@ -488,9 +365,93 @@ int DecodeFuseField(const TFuseListSpec& list, std::uint32_t code) {
 
 namespace qb::programmer {
 
-// A fuse box by its fuse name, with the caption and hint every form gives it.
 TFuseBoxSpec StandardFuseBox(std::string_view device, const std::string& fuse, int bit) {
-  return Box(device, fuse, bit);
+  TFuseBoxSpec b;
+  b.Name = "CheckBox_Fuse" + fuse;
+  b.Caption = fuse;
+  b.Bit = bit;
+  if (const TFuseBoxText* t = FuseBoxText(fuse, device)) {
+    if (t->Name) b.Name = t->Name;
+    if (t->Caption) b.Caption = t->Caption;
+    b.Hint = t->Hint;
+    b.Enabled = t->Enabled;
+  }
+  return b;
+}
+
+TFuseBoxSpec FuseBox(const TEditorSpec& s, const std::string& fuse, int bit) {
+  return StandardFuseBox(s.Device, fuse, bit);
+}
+
+TFuseListSpec FuseList(const TEditorSpec& s, const std::string& field, int low, int width, TFuseCoding coding) {
+  TFuseListSpec l;
+  l.Name = "ComboBox_" + field;
+  if (const auto* items = FuseListItems(field, s.Device)) l.Items = *items;
+  l.Hint = FuseListHint(field, s.Device);
+  l.Low = low;
+  l.Width = width;
+  l.Coding = coding;
+  l.Editable = field == "BODACT" || field == "BODPD" || field == "ULPOSC" ||
+               (field == "BOOTSZ" && s.Device == "ATtiny828");
+  return l;
+}
+
+void LockLists(TEditorSpec& s, TLockLayout layout, const char* lb, const char* blb0, const char* blb1) {
+  const bool c = layout == TLockLayout::C;
+  s.LockLayout = layout;
+  s.LockLists.push_back({"ComboBox_LB",
+                         {"Mode 1", "Mode 2", "Mode 3"},
+                         "Protection modes",
+                         c ? 1 : 0,
+                         c ? std::vector<std::uint8_t>{3, 1, 0} : std::vector<std::uint8_t>{3, 2, 0},
+                         LockHintTexts(lb)});
+  if (layout != TLockLayout::A) return;
+  s.LockLists.push_back({"ComboBox_BLB0",
+                         {"BLB0 Mode 1", "BLB0 Mode 2", "BLB0 Mode 3", "BLB0 Mode 4"},
+                         "Boot locks in Application section",
+                         2,
+                         {3, 2, 0, 1},
+                         LockHintTexts(blb0)});
+  s.LockLists.push_back({"ComboBox_BLB1",
+                         {"BLB1 Mode 1", "BLB1 Mode 2", "BLB1 Mode 3", "BLB1 Mode 4"},
+                         "Boot locks in Boot Loader section",
+                         4,
+                         {3, 2, 0, 1},
+                         LockHintTexts(blb1)});
+}
+
+void ClockLists(TEditorSpec& s, int width, int sutLow, int sutWidth, int sutItems) {
+  TFuseListSpec cksel = FuseList(s, "CKSEL", L(0), width, TFuseCoding::Idx);
+  s.CkselList = cksel.Name;
+  cksel.VisibleItems = 16;
+  cksel.Wide = true;
+  s.FuseLists.push_back(cksel);
+  s.StartupSets = StartupSetMap(s.Device);
+  if (sutWidth == 0) return;
+  TFuseListSpec sut;
+  sut.Name = s.SutList = "ComboBox_SUT";
+  sut.Items.assign(static_cast<std::size_t>(sutItems), "-");
+  sut.Low = sutLow;
+  sut.Width = sutWidth;
+  sut.Wide = true;
+  s.FuseLists.push_back(sut);
+}
+
+void StartupList(TEditorSpec& s, int low, int width) {
+  TFuseListSpec sut = FuseList(s, "SUT", low, width, TFuseCoding::Idx);
+  sut.Wide = true;
+  s.SutList = sut.Name;
+  s.FuseLists.push_back(sut);
+}
+
+void Stored(TEditorSpec& s, std::initializer_list<const char*> boxes, std::initializer_list<const char*> lists,
+            bool texts) {
+  for (const char* b : boxes) s.StoredProperties.push_back(std::string("CheckBox_Fuse") + b + ".Checked");
+  for (const char* l : lists) {
+    if (texts && std::string_view(l) == "SUT") s.StoredProperties.push_back("ComboBox_SUT.Items");
+    s.StoredProperties.push_back(std::string("ComboBox_") + l + ".ItemIndex");
+  }
+  if (texts) s.StoredProperties.push_back("Label_LockHint.Caption");
 }
 
 }  // namespace qb::programmer

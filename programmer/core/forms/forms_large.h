@@ -4,10 +4,6 @@
 // of their own.
 #pragma once
 
-#include <array>
-#include <cstdint>
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include "programmer/core/forms/device_specs.h"
@@ -22,12 +18,5 @@ std::vector<TDeviceFormSpec> LargeAtmegaRows();
 // start from the editors of the ATmega644 and ATmega2561 forms, which the
 // table must already hold.
 void AppendLargeAtmegaEditors(std::vector<TEditorSpec>& table);
-
-// The group's own texts: the eight brown-out levels of ATmega165P, the
-// clock sources of ATmega645 and the start-up text sets of the
-// ATmega3250P … ATmega165P forms (a clock source of 3 to 5 shows "?").
-const std::vector<std::string>& LargeAtmegaBod165P();
-const std::vector<std::string>& LargeAtmegaClock645();
-const std::array<std::uint8_t, 16>& LargeAtmegaStartupC();
 
 }  // namespace qb::programmer
