@@ -228,7 +228,7 @@ TEST_F(AtmegaForms, ConstantsOfTheTable) {
 }
 
 TEST_F(AtmegaForms, SharedSignaturePassesAndAnotherDeviceBringsTheQuestion) {
-  // 1E 94 05 names ATmega165, ATmega165P, ATmega169 and ATmega169P alike.
+  // 1E 94 05 names ATmega165, ATmega169 and ATmega169P alike.
   TDeviceForm& m165 = Open("ATmega165", "ATmega169");
   ASSERT_TRUE(m165.ConnectDevice());
   m165.DisconnectDevice();

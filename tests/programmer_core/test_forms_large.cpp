@@ -323,28 +323,29 @@ TEST_F(LargeForms, ConnectionRecordsFollowTheFirmwareAndTheModeByte) {
   }
 }
 
-TEST_F(LargeForms, SharedSignatureIsAcceptedAndTheDataSheetOneQuestioned) {
+// ATmega165P answers 1E 94 07, as avr-libc's header and avrdude's
+// configuration give it; 1E 94 05 is the signature of ATmega165, ATmega169
+// and ATmega169P.
+TEST_F(LargeForms, OwnSignatureIsAcceptedAndTheSharedOneQuestioned) {
   TDeviceForm& form = Open("ATmega165P");
-  ASSERT_EQ(Chip().Signature, (std::array<std::uint8_t, 3>{0x1E, 0x94, 0x05}));
+  ASSERT_EQ(Chip().Signature, (std::array<std::uint8_t, 3>{0x1E, 0x94, 0x07}));
   form.EraseDevice();
-  // 1E 94 05 names ATmega165, ATmega165P, ATmega169 and ATmega169P.
   EXPECT_TRUE(prompt.Messages.empty());
   EXPECT_EQ(form.Label_DevType.Caption(), "ATmega165P");
 
-  ASSERT_TRUE(Chip().UseDataSheetSignature());
-  EXPECT_EQ(Chip().Signature, (std::array<std::uint8_t, 3>{0x1E, 0x94, 0x07}));
+  Chip().Signature = {0x1E, 0x94, 0x05};
   Chip().Flash.assign(Chip().Flash.size(), 0x00);
   prompt.Answers = {IDNO};
   state->Buffers.CODEBuf[0] = 0x12;
   EXPECT_FALSE(form.ProgramDevice());
-  ASSERT_EQ(MessageTexts(), Texts{"Device detected [?] is not ATmega165P\r\nContinue anyway ?"});
+  ASSERT_EQ(MessageTexts(),
+            Texts{"Device detected [ATmega165:ATmega169:ATmega169P:] is not ATmega165P\r\nContinue anyway ?"});
   EXPECT_EQ(prompt.Messages[0].Caption, "Warning !");
   EXPECT_EQ(form.Label_DevType.Caption(), "Unknown");
   EXPECT_TRUE(std::all_of(Chip().Flash.begin(), Chip().Flash.end(), [](std::uint8_t b) { return b == 0x00; }));
   EXPECT_TRUE(form.GroupBox_FUSE.Enabled());
   // The other devices of the group answer as the table knows them.
   Open("ATmega325P");
-  EXPECT_FALSE(Chip().UseDataSheetSignature());
   EXPECT_EQ(Chip().Signature, (std::array<std::uint8_t, 3>{0x1E, 0x95, 0x0D}));
 }
 
@@ -793,10 +794,10 @@ TEST_F(LargeForms, ClockSourceTranslatedOutOfItsListRefusesTheFuseStep) {
 
 // --- Unattended job ----------------------------------------------------------------------------
 
-TEST_F(LargeForms, UnattendedJobRefusesTheDataSheetSignatureAndWritesNothing) {
+TEST_F(LargeForms, UnattendedJobRefusesAnotherSignatureAndWritesNothing) {
   ASSERT_FALSE(GccProgram().Hex.empty());
   programmer = &bus.Attach(*FindProgrammerDevice("ATmega165P"));
-  ASSERT_TRUE(programmer->Chip.UseDataSheetSignature());
+  programmer->Chip.Signature = {0x1E, 0x94, 0x05};
   programmer->Chip.Flash.assign(programmer->Chip.Flash.size(), 0x00);
   TJobPrompt jobPrompt{prompt};
   link = std::make_unique<ProgrammerLink>(bus, clock, pump, jobPrompt);
@@ -818,7 +819,8 @@ TEST_F(LargeForms, UnattendedJobRefusesTheDataSheetSignatureAndWritesNothing) {
   EXPECT_TRUE(prompt.Messages.empty());
   const auto& log = link->JobLog;
   EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& e) {
-    return e.find("\r\nWarning !\r\nDevice detected [?] is not ATmega165P\r\nContinue anyway ?") != std::string::npos;
+    return e.find("\r\nWarning !\r\nDevice detected [ATmega165:ATmega169:ATmega169P:] is not ATmega165P\r\n"
+                  "Continue anyway ?") != std::string::npos;
   }));
   EXPECT_TRUE(std::all_of(programmer->Chip.Flash.begin(), programmer->Chip.Flash.end(),
                           [](std::uint8_t b) { return b == 0x00; }));

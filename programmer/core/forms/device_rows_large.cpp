@@ -37,7 +37,7 @@ constexpr TLargeRow kRows[] = {
     {"ATmega645", 65536, 128, 2048, {0x1E, 0x96, 0x05}, 2, 1, true, true},
     {"ATmega3250", 32768, 64, 1024, {0x1E, 0x95, 0x06}, 5, 1, true, true},
     {"ATmega325", 32768, 64, 1024, {0x1E, 0x95, 0x05}, 2, 1, true, true},
-    {"ATmega165P", 16384, 64, 512, {0x1E, 0x94, 0x05}, 2, 1, true, false},
+    {"ATmega165P", 16384, 64, 512, {0x1E, 0x94, 0x07}, 2, 1, true, false},
 };
 
 }  // namespace
