@@ -697,13 +697,20 @@ TEST_F(LargeForms, StoredSettingsOfTheForms) {
     auto has = [&](const std::string& key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); };
     EXPECT_EQ(has("CheckBox_FuseRSTDISBL_Checked"), l.Set == 1);
     EXPECT_FALSE(has("CheckBox_FuseSPI_Checked"));
-    for (const char* key : {"CheckBox_FuseBOOTRST_Checked", "CheckBox_FuseCKDIV8_Checked", "CheckBox_FuseCKOUT_Checked",
-                            "CheckBox_FuseEESAVE_Checked", "CheckBox_FuseJTAGEN_Checked", "CheckBox_FuseOCDEN_Checked",
-                            "CheckBox_FuseWDTON_Checked", "ComboBox_BLB0_ItemIndex", "ComboBox_BLB1_ItemIndex",
-                            "ComboBox_BOD_ItemIndex", "ComboBox_BOOTSZ_ItemIndex", "ComboBox_CKSEL_ItemIndex",
-                            "ComboBox_LB_ItemIndex", "ComboBox_SUT_ItemIndex", "Label_LockHint_Caption"})
+    // A form whose stored clock source the IDE's order converts keeps its
+    // own under a key of its own; the IDE's key is left to the IDE.
+    const bool converted = !FindDeviceFormSpec(l.Device)->PositionSteps.empty();
+    const std::string clock = converted ? "ComboBox_CKSEL_FormIndex" : "ComboBox_CKSEL_ItemIndex";
+    const std::vector<std::string> keys2 = {
+        "CheckBox_FuseBOOTRST_Checked", "CheckBox_FuseCKDIV8_Checked", "CheckBox_FuseCKOUT_Checked",
+        "CheckBox_FuseEESAVE_Checked",  "CheckBox_FuseJTAGEN_Checked", "CheckBox_FuseOCDEN_Checked",
+        "CheckBox_FuseWDTON_Checked",   "ComboBox_BLB0_ItemIndex",     "ComboBox_BLB1_ItemIndex",
+        "ComboBox_BOD_ItemIndex",       "ComboBox_BOOTSZ_ItemIndex",   clock,
+        "ComboBox_LB_ItemIndex",        "ComboBox_SUT_ItemIndex",      "Label_LockHint_Caption"};
+    for (const std::string& key : keys2)
       EXPECT_TRUE(has(key)) << key;
-    EXPECT_EQ(ini.ReadString(section, "ComboBox_CKSEL_ItemIndex", ""), "13");
+    EXPECT_EQ(has("ComboBox_CKSEL_ItemIndex"), !converted);
+    EXPECT_EQ(ini.ReadString(section, clock, ""), "13");
     // Restored when the form is shown again.
     TDeviceForm& again = Select(l.Device);
     EXPECT_EQ(again.ComboBox("ComboBox_CKSEL")->ItemIndex(), 13);

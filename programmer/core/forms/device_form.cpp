@@ -157,9 +157,10 @@ void TDeviceForm::Message(const std::string& text, const char* caption, unsigned
     state_.MsgBoxOrLog(text, caption, flags);
 }
 
-// Only a position that was just read from the settings file is converted:
-// a list the form does not store keeps its own position, which a second
-// connection would otherwise move on again.
+// Only a position that was just read from the environment's key of the
+// settings file is converted: a list the form does not store keeps its own
+// position, and the form's own stored position is in its own order already;
+// either would otherwise move on at every job.
 void TDeviceForm::ConvertStoredPositions() {
   const auto& steps = spec_.PositionSteps;
   if (TComboBox* cksel = ComboBox("ComboBox_CKSEL"); cksel && RestoredItemIndex("ComboBox_CKSEL"))

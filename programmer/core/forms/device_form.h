@@ -83,10 +83,19 @@ class TDeviceForm final : public TATForm {
   void ComboBox_BODClick();
 
   // --- Settings storage ----------------------------------------------------
+  // The positions of the clock-source and boot-size lists that the row's
+  // steps convert come in two keys: "ComboBox_CKSEL_ItemIndex" in the
+  // development environment's order (the IDE writes it before a job) and
+  // "ComboBox_CKSEL_FormIndex" in the form's own order (the form writes it,
+  // and removes the environment's key it has taken over). Only a position
+  // read from the environment's key is converted; the environment's key,
+  // when present, is the newer one.
   void RestoreStorage();
-  // Whether RestoreStorage reads the item index of that list from the
-  // settings file (the form stores it and the file holds it).
-  bool RestoredItemIndex(const std::string& list);
+  // Whether the last RestoreStorage took the position of that list from the
+  // environment's key.
+  bool RestoredItemIndex(const std::string& list) const;
+  // Whether the row's steps convert the stored position of that list.
+  bool ConvertedList(const std::string& list) const;
   void SaveStorage();
 
   // --- Controls ------------------------------------------------------------
@@ -129,6 +138,9 @@ class TDeviceForm final : public TATForm {
   const TEditorSpec& ed_;
   TProgrammerState& state_;
   bool restored_ = false, saved_ = false;
+  // The lists whose position the last RestoreStorage read from the
+  // environment's key.
+  std::vector<std::string> environmentPositions_;
 
   // The older devices' own steps (device_form_legacy.cpp). The read and
   // verify steps return true when the operation has ended.

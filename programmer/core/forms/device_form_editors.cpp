@@ -71,6 +71,7 @@ void TDeviceForm::CreateEditors() {
 void TDeviceForm::RestoreStorage() {
   platform::TIniFile& ini = state_.Settings.Ini();
   const std::string section = "Form_" + spec_.Name;
+  environmentPositions_.clear();
   for (const std::string& stored : ed_.StoredProperties) {
     const std::size_t dot = stored.find('.');
     const std::string component = stored.substr(0, dot), property = stored.substr(dot + 1);
@@ -89,6 +90,17 @@ void TDeviceForm::RestoreStorage() {
       list->SetItemIndex(index);
       continue;
     }
+    if (property == "ItemIndex" && ConvertedList(component)) {
+      TComboBox* list = ComboBox(component);
+      if (!list) continue;
+      if (ini.ValueExists(section, key)) {
+        list->SetItemIndex(ini.ReadInteger(section, key, list->ItemIndex()));
+        environmentPositions_.push_back(component);
+      } else if (const std::string own = component + "_FormIndex"; ini.ValueExists(section, own)) {
+        list->SetItemIndex(ini.ReadInteger(section, own, list->ItemIndex()));
+      }
+      continue;
+    }
     if (!ini.ValueExists(section, key)) continue;
     if (property == "Checked") {
       bool value = false;
@@ -103,10 +115,20 @@ void TDeviceForm::RestoreStorage() {
   }
 }
 
-bool TDeviceForm::RestoredItemIndex(const std::string& list) {
-  const std::string stored = list + ".ItemIndex";
-  return std::find(ed_.StoredProperties.begin(), ed_.StoredProperties.end(), stored) != ed_.StoredProperties.end() &&
-         state_.Settings.Ini().ValueExists("Form_" + spec_.Name, list + "_ItemIndex");
+bool TDeviceForm::RestoredItemIndex(const std::string& list) const {
+  return std::find(environmentPositions_.begin(), environmentPositions_.end(), list) != environmentPositions_.end();
+}
+
+bool TDeviceForm::ConvertedList(const std::string& list) const {
+  const auto& steps = spec_.PositionSteps;
+  if (list == "ComboBox_CKSEL")
+    return std::any_of(steps.begin(), steps.end(), [](const TPositionStep& s) {
+      return s.What == TPositionStep::CkselAbove || s.What == TPositionStep::CkselEquals;
+    });
+  if (list == "ComboBox_BOOTSZ")
+    return std::any_of(steps.begin(), steps.end(),
+                       [](const TPositionStep& s) { return s.What == TPositionStep::BootszReversed; });
+  return false;
 }
 
 // Text with blanks at either end is written in quotes, which the reader
@@ -126,6 +148,13 @@ void TDeviceForm::SaveStorage() {
     const std::string key = component + "_" + property;
     if (property == "Checked") {
       if (TCheckBox* box = CheckBox(component)) ini.WriteString(section, key, box->Checked() ? "True" : "False");
+    } else if (property == "ItemIndex" && ConvertedList(component)) {
+      // The form's own order, under its own key: the next restore does not
+      // take it for a position of the environment.
+      if (TComboBox* list = ComboBox(component)) {
+        ini.WriteInteger(section, component + "_FormIndex", list->ItemIndex());
+        ini.DeleteKey(section, key);
+      }
     } else if (property == "ItemIndex") {
       if (TComboBox* list = ComboBox(component)) ini.WriteInteger(section, key, list->ItemIndex());
     } else if (property == "Items") {
