@@ -4,7 +4,11 @@
 // clock-source lists and start-up maps became one table each (the chains of
 // per-device conditions they were written as): it is the record of what the
 // forms showed then, not a product of the tables it now checks. A change to
-// a form's texts must show here as a deliberate edit of that file.
+// a form's texts must show here as a deliberate edit of that file. Edited so
+// far: the extended byte of ATmega164P, ATmega324, ATmega324P, ATmega644,
+// ATmega644P, ATmega1284 and ATmega1284P (the brown-out level in bits 2-0,
+// no RSTDISBL box), the two-bit clock source of ATtiny828 and the high byte
+// of ATtiny1634, laid out as avr-libc's headers give these devices' fuses.
 #include <gtest/gtest.h>
 
 #include <fstream>

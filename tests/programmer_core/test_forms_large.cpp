@@ -28,7 +28,7 @@ struct TLarge {
   const char* CodeLabel;
   const char* DataLabel;
   std::uint8_t Mode;  // [04 m] above firmware 2.7.10.0
-  int Set;            // control set 1, 2 or 3
+  int Set;            // control set 1, 2 or 3; 0: the ATmega644 form's
   char Startup;       // start-up texts A, B or C
   char Blb0Hint;      // '1', '2' or '3': H1 … H3
   char Blb1Hint;      // '1' or '2': K1, K2
@@ -36,8 +36,8 @@ struct TLarge {
 };
 
 const TLarge kLarge[] = {
-    {"ATmega1284P", "128 K", "4096 Bytes", 4, 1, 'A', '1', '1', 7, 2},
-    {"ATmega1284", "128 K", "4096 Bytes", 4, 1, 'A', '1', '1', 7, 2},
+    {"ATmega1284P", "128 K", "4096 Bytes", 4, 0, 'A', '1', '1', 7, 2},
+    {"ATmega1284", "128 K", "4096 Bytes", 4, 0, 'A', '1', '1', 7, 2},
     {"ATmega1281", "128 K", "4096 Bytes", 2, 2, 'B', '2', '1', 4, 2},
     {"ATmega1280", "128 K", "4096 Bytes", 1, 2, 'B', '2', '1', 4, 2},
     {"ATmega640", "64 K", "4096 Bytes", 1, 2, 'B', '2', '1', 3, 1},
@@ -232,14 +232,9 @@ INSTANTIATE_TEST_SUITE_P(Large, EveryLargeForm, ::testing::ValuesIn(kLarge),
 // extended byte, and the default word is the header's. The differences
 // named here are the forms' own and kept.
 TEST(LargeFormsAvrLibc, FuseLayoutAndDefaultWordAgreeWithTheHeaders) {
-  // ATmega1284P and ATmega1284 have RSTDISBL at extended bit 0 and the
-  // brown-out level at bits 2:1 where their headers have no RSTDISBL and
-  // BODLEVEL2:0 at bits 2:0; the header of ATmega1284P gives the defaults
-  // 0x42 and 0x9D for the low and high byte, where the form writes 0x62
-  // and 0x99.
-  const std::set<std::pair<std::string, std::string>> expected = {
-      {"ATmega1284P", "RSTDISBL"}, {"ATmega1284P", "BODLEVEL"},     {"ATmega1284", "RSTDISBL"},
-      {"ATmega1284", "BODLEVEL"},  {"ATmega1284P", "FUSE_DEFAULT"}};
+  // The header of ATmega1284P gives the defaults 0x42 and 0x9D for the low
+  // and high byte, where the form writes 0x62 and 0x99.
+  const std::set<std::pair<std::string, std::string>> expected = {{"ATmega1284P", "FUSE_DEFAULT"}};
   std::set<std::pair<std::string, std::string>> found;
   for (const TLarge& l : kLarge) {
     SCOPED_TRACE(l.Device);
@@ -470,6 +465,8 @@ TEST_F(LargeForms, AnotherDeviceAndBackErasesTheFourBuffers) {
 // --- Controls --------------------------------------------------------------------------------
 
 const Texts kBodI = {"BOD Disabled", "BOD Enabled, 1.8V", "BOD Enabled, 2.7V", "BOD Enabled, 4.3V"};
+const Texts kBod0 = {"BOD Disabled", "BOD Enabled, 1.8V", "BOD Enabled, 2.7V", "BOD Enabled, 4.3V",
+                     "Reserved",     "Reserved",          "Reserved",          "Reserved"};
 const Texts kBodII = {"BOD Disabled", "BOD Enabled, 1.8V", "BOD Enabled, 2.7V", "BOD Enabled, 4.3v",
                       "Reserved",     "Reserved",          "Reserved",          "Reserved"};
 const Texts kBodIII = {"BOD Disabled", "BOD Enabled, 1.8V", "BOD Enabled, 2.7V", "BOD Enabled, 4.5V",
@@ -599,8 +596,9 @@ TEST_F(LargeForms, ControlsOfEveryForm) {
     EXPECT_EQ(f.FuseBitsFromUI(), 0xFF9962u);
 
     // The lists of the control set.
-    EXPECT_EQ(f.ComboBox("ComboBox_BOD")->Items(), l.Set == 1 ? kBodI : l.Set == 2 ? kBodII : kBodIII);
-    EXPECT_EQ(f.ComboBox("ComboBox_BOOTSZ")->Items(), l.Set == 1 ? kBootI : l.Set == 2 ? kBootII : kBootIII);
+    EXPECT_EQ(f.ComboBox("ComboBox_BOD")->Items(),
+              l.Set == 0 ? kBod0 : l.Set == 1 ? kBodI : l.Set == 2 ? kBodII : kBodIII);
+    EXPECT_EQ(f.ComboBox("ComboBox_BOOTSZ")->Items(), l.Set <= 1 ? kBootI : l.Set == 2 ? kBootII : kBootIII);
     Texts clock = l.Set == 2 ? kClockII : kClockI;
     if (std::string(l.Device) == "ATmega645") {
       clock[6] = "Ext. Lo-Freq. XTAL, Int.Cap  Fast startup";
@@ -640,9 +638,17 @@ TEST_F(LargeForms, ControlsOfEveryForm) {
     EXPECT_EQ(f.ComboBox("ComboBox_SUT")->Text(),
               l.Startup == 'A' ? "Startup:  1K CK + (14 CK+4.1ms)" : l.Startup == 'B' ? "Startup: 4.1ms + 1k CK" : "?");
 
-    // The brown-out level: set I on bits 18:17 beside RSTDISBL at bit 16.
+    // The brown-out level: set I on bits 18:17 beside RSTDISBL at bit 16;
+    // ATmega1284P and ATmega1284 on bits 18:16, as their hardware has it.
     f.FuseBitsToUI(0xFF9962);
     f.ComboBox("ComboBox_BOD")->UserSelect(3);
+    if (l.Set == 0) {
+      EXPECT_EQ(f.FuseBitsFromUI(), 0xFC9962u);
+      EXPECT_TRUE(f.FuseBitsMatch(0x049962));  // bits 23:19 are not compared
+      EXPECT_FALSE(f.FuseBitsMatch(0xFD9962));
+      f.FuseBitsToUI(0xFE9962);
+      EXPECT_EQ(f.ComboBox("ComboBox_BOD")->Text(), "BOD Enabled, 1.8V");
+    }
     if (l.Set == 1) {
       EXPECT_EQ(f.FuseBitsFromUI(), 0xF99962u);
       EXPECT_TRUE(f.FuseBitsMatch(0x019962));  // bits 23:19 are not compared

@@ -265,8 +265,11 @@ bool TJob::Step() {
       else Fail("No device selected.", "Error");
     } else if (rec_.bFUSE) {
       rec_.bFUSE = false;
-      if (form) form->FuseBitsToUI(rec_.wFUSE);
-      else Fail("No device selected.", "Error");
+      // The word goes to the chip as given, or the job ends here: a word the
+      // form would program otherwise is never reported as programmed.
+      std::string problem;
+      if (!form) Fail("No device selected.", "Error");
+      else if (!form->FuseBitsToUIExactly(rec_.wFUSE, problem)) Fail(problem, "Error");
     } else if (rec_.bERASE) {
       rec_.bERASE = false;
       kind = Kind::Operation;

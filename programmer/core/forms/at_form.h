@@ -75,6 +75,11 @@ class TATForm {
   virtual std::uint32_t FuseBitsFromUI() = 0;
   virtual void LockBitsToUI(std::uint32_t lock) = 0;
   virtual void FuseBitsToUI(std::uint32_t fuses) = 0;
+  // FuseBitsToUI for a word that must be programmed as it is given (the
+  // job's FUSE value): false, with `problem` naming the fuse bits the
+  // controls cannot hold as given, when FuseBitsFromUI would then build
+  // another word.
+  virtual bool FuseBitsToUIExactly(std::uint32_t fuses, std::string& problem) = 0;
   virtual bool LockBitsMatch(std::uint32_t lock) = 0;
   virtual bool FuseBitsMatch(std::uint32_t fuses) = 0;
   virtual void BufferEraseCODE() = 0;

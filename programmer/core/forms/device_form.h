@@ -12,6 +12,7 @@
 #include "programmer/core/forms/at_form.h"
 #include "programmer/core/forms/controls.h"
 #include "programmer/core/forms/device_specs.h"
+#include "programmer/link/device_table.h"
 
 namespace qb::programmer {
 
@@ -39,6 +40,7 @@ class TDeviceForm final : public TATForm {
   std::uint32_t FuseBitsFromUI() override;
   void LockBitsToUI(std::uint32_t lock) override;
   void FuseBitsToUI(std::uint32_t fuses) override;
+  bool FuseBitsToUIExactly(std::uint32_t fuses, std::string& problem) override;
   bool LockBitsMatch(std::uint32_t lock) override;
   bool FuseBitsMatch(std::uint32_t fuses) override;
   void BufferEraseCODE() override;
@@ -68,6 +70,14 @@ class TDeviceForm final : public TATForm {
 
   // The lock, fuse and clock editors (the editor table's row).
   const TEditorSpec& Editor() const { return ed_; }
+  // The bits of the row's fuse bytes (0xFF, 0xFFFF or 0xFFFFFF).
+  std::uint32_t FuseBytesMask() const;
+  // The fuse bits the device has, as avr-libc names them, when the form
+  // writes its fuse bytes as avr-libc lays them out; 0 when that is not
+  // known (the word is then built the way the editor table gives it).
+  std::uint32_t KnownFuseBits() const { return knownFuses_; }
+  // A fuse bit by its name ("CKOPT (high byte, bit 4)").
+  std::string FuseBitName(int bit) const;
 
   // --- Handlers ----------------------------------------------------------
   // A click on or the focus entering lock list `i`: the hint shows its text.
@@ -138,6 +148,15 @@ class TDeviceForm final : public TATForm {
   const TEditorSpec& ed_;
   TProgrammerState& state_;
   bool restored_ = false, saved_ = false;
+  // The fuse word the controls were last set from, and each fuse list's
+  // selection and field code then: a list still at that selection writes
+  // the field back as it was loaded (a code several codes share, or one no
+  // item stands for, stays as it was).
+  std::uint32_t loadedFuses_ = 0;
+  std::vector<int> loadedIndex_;
+  std::vector<std::uint32_t> loadedCode_;
+  std::uint32_t knownFuses_ = 0;
+  const DeviceInfo* info_ = nullptr;  // the device table's entry (fuse bit names)
   // The lists whose position the last RestoreStorage read from the
   // environment's key.
   std::vector<std::string> environmentPositions_;

@@ -2,6 +2,7 @@
 // states they keep in the settings file.
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 
 #include "programmer/core/forms/device_form.h"
@@ -215,16 +216,82 @@ bool TDeviceForm::LockBitsMatch(std::uint32_t lock) {
 
 // --- Fuse editor ---------------------------------------------------------------------
 
+std::uint32_t TDeviceForm::FuseBytesMask() const {
+  return spec_.FuseBytes >= 3 ? 0xFFFFFFu : spec_.FuseBytes == 2 ? 0xFFFFu : 0xFFu;
+}
+
+// The word the controls stand for. A box writes its bit (a box the user
+// cannot change, its bit of the device's default word); a list writes its
+// field, as loaded while it keeps the selection it was loaded with. Where
+// avr-libc describes the fuse bytes, a fuse without a control keeps the bit
+// it was loaded with and a bit that is no fuse is written as 1; elsewhere
+// the editor table's fixed ones stand for both.
 std::uint32_t TDeviceForm::FuseBitsFromUI() {
-  std::uint32_t word = ed_.FuseFixedOnes;
+  std::uint32_t covered = 0;
   for (std::size_t i = 0; i < FuseBoxes.size(); ++i)
-    if (!ed_.FuseBoxes[i].Unwired && !ed_.FuseBoxes[i].DecodeOnly && !FuseBoxes[i]->Checked())
-      word |= 1u << ed_.FuseBoxes[i].Bit;
+    if (!ed_.FuseBoxes[i].Unwired && !ed_.FuseBoxes[i].DecodeOnly) covered |= 1u << ed_.FuseBoxes[i].Bit;
+  for (const TFuseListSpec& l : ed_.FuseLists) covered |= ((1u << l.Width) - 1) << l.Low;
+  std::uint32_t word = ed_.FuseFixedOnes;
+  if (knownFuses_ != 0) {
+    const std::uint32_t bytes = FuseBytesMask(), free = bytes & ~covered;
+    word = (ed_.FuseFixedOnes & ~bytes) | (free & ~knownFuses_) | (free & knownFuses_ & loadedFuses_);
+  }
+  for (std::size_t i = 0; i < FuseBoxes.size(); ++i) {
+    const TFuseBoxSpec& b = ed_.FuseBoxes[i];
+    if (b.Unwired || b.DecodeOnly) continue;
+    const bool unprogrammed = b.Enabled ? !FuseBoxes[i]->Checked() : ((spec_.DefaultFuse >> b.Bit) & 1) != 0;
+    if (unprogrammed) word |= 1u << b.Bit;
+  }
   // Every field is masked to its width: a list without a selection cannot
   // spill into its neighbours.
-  for (std::size_t i = 0; i < FuseLists.size(); ++i)
-    word |= EncodeFuseField(ed_.FuseLists[i], FuseLists[i]->ItemIndex()) << ed_.FuseLists[i].Low;
+  for (std::size_t i = 0; i < FuseLists.size(); ++i) {
+    const TFuseListSpec& l = ed_.FuseLists[i];
+    const int index = FuseLists[i]->ItemIndex();
+    const bool untouched = i < loadedIndex_.size() && index == loadedIndex_[i];
+    word |= (untouched ? loadedCode_[i] : EncodeFuseField(l, index)) << l.Low;
+  }
   return word & 0xFFFFFF;
+}
+
+std::string TDeviceForm::FuseBitName(int bit) const {
+  static const char* const kBytes[3] = {"low", "high", "extended"};
+  const int byte = bit / 8;
+  const std::string where = spec_.FuseBytes == 1 ? "bit " + std::to_string(bit)
+                                                 : std::string(kBytes[byte % 3]) + " byte, bit " + std::to_string(bit % 8);
+  std::string name;
+  if (knownFuses_ & (1u << bit)) {
+    name = info_->FuseBitNames[static_cast<std::size_t>(byte)][static_cast<std::size_t>(bit % 8)];
+  } else {
+    for (std::size_t i = 0; i < FuseBoxes.size() && name.empty(); ++i)
+      if (ed_.FuseBoxes[i].Bit == bit) name = ed_.FuseBoxes[i].Name.substr(ed_.FuseBoxes[i].Name.find("Fuse") + 4);
+    for (const TFuseListSpec& l : ed_.FuseLists)
+      if (name.empty() && bit >= l.Low && bit < l.Low + l.Width)
+        name = l.Name.substr(std::string("ComboBox_").size());
+  }
+  return name.empty() ? where : name + " (" + where + ")";
+}
+
+bool TDeviceForm::FuseBitsToUIExactly(std::uint32_t fuses, std::string& problem) {
+  FuseBitsToUI(fuses);
+  const std::uint32_t bytes = FuseBytesMask();
+  const std::uint32_t built = FuseBitsFromUI();
+  // Bits that are no fuse of the device are written as 1 whatever is given.
+  std::uint32_t wrong = (built ^ fuses) & bytes & (knownFuses_ != 0 ? knownFuses_ : bytes);
+  // A list left without a selection cannot be written at all.
+  for (std::size_t i = 0; i < FuseLists.size(); ++i)
+    if (FuseLists[i]->ItemIndex() < 0) wrong |= ((1u << ed_.FuseLists[i].Width) - 1) << ed_.FuseLists[i].Low & bytes;
+  problem.clear();
+  if (wrong == 0) return true;
+  std::string names;
+  for (int bit = 23; bit >= 0; --bit)
+    if (wrong & (1u << bit)) names += (names.empty() ? "" : ", ") + FuseBitName(bit);
+  const int digits = 2 * std::max(spec_.FuseBytes, 1);
+  char given[16], made[16];
+  std::snprintf(given, sizeof given, "0x%0*X", digits, fuses & bytes);
+  std::snprintf(made, sizeof made, "0x%0*X", digits, built & bytes);
+  problem = std::string("Can not program FUSE bits ") + given + " on " + spec_.Name +
+            ".\r\nThe device form cannot set as given: " + names + ".\r\nIt would program " + made + ".";
+  return false;
 }
 
 void TDeviceForm::FuseBitsToUI(std::uint32_t fuses) {
@@ -248,6 +315,16 @@ void TDeviceForm::FuseBitsToUI(std::uint32_t fuses) {
   if (cksel) cksel->SetItemIndex(DecodeFuseField(*ckselSpec, fuses));
   if (ed_.StartupSets) ComboBox_CKSELClick();
   if (ed_.BrownOutStartup) ComboBox_BODClick();
+  // What the controls now stand for: the word, and each list's selection
+  // with its field as loaded.
+  loadedFuses_ = fuses;
+  loadedIndex_.clear();
+  loadedCode_.clear();
+  for (std::size_t i = 0; i < FuseLists.size(); ++i) {
+    const TFuseListSpec& f = ed_.FuseLists[i];
+    loadedIndex_.push_back(FuseLists[i]->ItemIndex());
+    loadedCode_.push_back((fuses >> f.Low) & ((1u << f.Width) - 1));
+  }
 }
 
 bool TDeviceForm::FuseBitsMatch(std::uint32_t fuses) {

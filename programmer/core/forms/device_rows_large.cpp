@@ -22,12 +22,12 @@ struct TLargeRow {
   // 2 above 0 gains 1; 0 taken as stored.
   int Reload;
   bool Recreated;  // a theme change creates the form anew
-  bool Rstdisbl;   // control set I
+  bool Rstdisbl;   // control set I: the ATmega325 family
 };
 
 constexpr TLargeRow kRows[] = {
-    {"ATmega1284P", 131072, 128, 4096, {0x1E, 0x97, 0x05}, 4, 1, false, true},
-    {"ATmega1284", 131072, 128, 4096, {0x1E, 0x97, 0x06}, 4, 1, false, true},
+    {"ATmega1284P", 131072, 128, 4096, {0x1E, 0x97, 0x05}, 4, 1, false, false},
+    {"ATmega1284", 131072, 128, 4096, {0x1E, 0x97, 0x06}, 4, 1, false, false},
     {"ATmega1281", 131072, 128, 4096, {0x1E, 0x97, 0x04}, 2, 2, true, false},
     {"ATmega1280", 131072, 128, 4096, {0x1E, 0x97, 0x03}, 1, 2, true, false},
     {"ATmega640", 65536, 128, 4096, {0x1E, 0x96, 0x08}, 1, 0, true, false},

@@ -23,15 +23,24 @@ void LowByte(TEditorSpec& s) {
   ClockLists(s, 4, L(4), 2);
 }
 
+// ATtiny2313 and ATtiny4313; ATtiny1634 with the high byte as its hardware
+// has it (RSTDISBL at bit 7, the brown-out level in bits 2-0), where the
+// ATtiny2313's layout would put DWEN on its RSTDISBL fuse.
 TEditorSpec Tiny2313(const char* name) {
   TEditorSpec s;
   s.Device = name;
   LockLists(s, TLockLayout::B, "LB-1");
   s.FuseFixedOnes = 0xFE0000;
   s.FuseMatchMask = 0x01FFFF;
-  s.FuseBoxes = {FuseBox(s, "SELFPRGEN", E(0)), FuseBox(s, "DWEN", H(7)),   FuseBox(s, "EESAVE", H(6)),
-                 FuseBox(s, "SPIEN", H(5)),     FuseBox(s, "WDTON", H(4)),  FuseBox(s, "RSTDISBL", H(0))};
-  s.FuseLists.push_back(FuseList(s, "BOD", H(1), 3, TFuseCoding::Rev));
+  if (s.Device == "ATtiny1634") {
+    s.FuseBoxes = {FuseBox(s, "SELFPRGEN", E(0)), FuseBox(s, "RSTDISBL", H(7)), FuseBox(s, "DWEN", H(6)),
+                   FuseBox(s, "SPIEN", H(5)),     FuseBox(s, "WDTON", H(4)),    FuseBox(s, "EESAVE", H(3))};
+    s.FuseLists.push_back(FuseList(s, "BOD", H(0), 3, TFuseCoding::Rev));
+  } else {
+    s.FuseBoxes = {FuseBox(s, "SELFPRGEN", E(0)), FuseBox(s, "DWEN", H(7)),  FuseBox(s, "EESAVE", H(6)),
+                   FuseBox(s, "SPIEN", H(5)),     FuseBox(s, "WDTON", H(4)), FuseBox(s, "RSTDISBL", H(0))};
+    s.FuseLists.push_back(FuseList(s, "BOD", H(1), 3, TFuseCoding::Rev));
+  }
   LowByte(s);
   Stored(s, {"CKDIV8", "CKOUT", "DWEN", "EESAVE", "RSTDISBL", "SELFPRGEN", "WDTON"}, {"BOD", "CKSEL", "LB", "SUT"});
   return s;
@@ -92,8 +101,12 @@ TEditorSpec Tiny828() {
   s.FuseLists.push_back(FuseList(s, "BOOTSZ", E(1), 2, TFuseCoding::Rev));
   s.FuseLists.push_back(FuseList(s, "BODACT", E(4), 2, TFuseCoding::Cases));
   s.FuseLists.push_back(FuseList(s, "BODPD", E(6), 2, TFuseCoding::Cases));
-  // The four clock sources take the whole CKSEL field as their index.
-  LowByte(s);
+  // The four clock sources are CKSEL1-0; bits 3-2 of the low byte are not
+  // fuses (they read as 1, which a four-bit field would show as no clock
+  // source at all).
+  s.FuseBoxes.push_back(FuseBox(s, "CKDIV8", L(7)));
+  s.FuseBoxes.push_back(FuseBox(s, "CKOUT", L(6)));
+  ClockLists(s, 2, L(4), 2);
   Stored(s, {"BOOTRST", "CKDIV8", "CKOUT", "EESAVE", "DWEN", "RSTDISBL", "WDTON"},
          {"BLB0", "BLB1", "BOD", "CKSEL", "LB", "SUT"});
   return s;
@@ -238,7 +251,8 @@ TEditorSpec Mega8535(const char* name) {
   return s;
 }
 
-// ATmega644, ATmega2561 and ATmega2560.
+// ATmega644, ATmega2561 and ATmega2560: the brown-out level in bits 2-0 of
+// the extended byte (these devices have no RSTDISBL fuse).
 TEditorSpec Mega644(const char* name) {
   TEditorSpec s;
   s.Device = name;
@@ -248,17 +262,11 @@ TEditorSpec Mega644(const char* name) {
   s.FuseMatchMask = 0x07FFFF;
   s.FuseBoxes = {FuseBox(s, "OCDEN", H(7)), FuseBox(s, "JTAGEN", H(6)), FuseBox(s, "SPI", H(5)),
                  FuseBox(s, "WDTON", H(4)), FuseBox(s, "EESAVE", H(3)), FuseBox(s, "BOOTRST", H(0))};
-  if (m644) s.FuseBoxes.insert(s.FuseBoxes.begin(), FuseBox(s, "RSTDISBL", E(0)));
-  s.FuseLists.push_back(m644 ? FuseList(s, "BOD", E(1), 2, TFuseCoding::Rev)
-                             : FuseList(s, "BOD", E(0), 3, TFuseCoding::Rev));
+  s.FuseLists.push_back(FuseList(s, "BOD", E(0), 3, TFuseCoding::Rev));
   s.FuseLists.push_back(FuseList(s, "BOOTSZ", H(1), 2, TFuseCoding::Idx));
   LowByte(s);
-  if (m644)
-    Stored(s, {"BOOTRST", "CKDIV8", "CKOUT", "EESAVE", "JTAGEN", "OCDEN", "RSTDISBL", "WDTON"},
-           {"BLB0", "BLB1", "BOD", "BOOTSZ", "CKSEL", "LB", "SUT"});
-  else
-    Stored(s, {"BOOTRST", "CKDIV8", "CKOUT", "EESAVE", "JTAGEN", "OCDEN", "WDTON"},
-           {"BLB0", "BLB1", "BOD", "BOOTSZ", "CKSEL", "LB", "SUT"});
+  Stored(s, {"BOOTRST", "CKDIV8", "CKOUT", "EESAVE", "JTAGEN", "OCDEN", "WDTON"},
+         {"BLB0", "BLB1", "BOD", "BOOTSZ", "CKSEL", "LB", "SUT"});
   return s;
 }
 

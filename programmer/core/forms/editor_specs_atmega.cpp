@@ -66,7 +66,8 @@ TEditorSpec Ckopt(const char* name) {
 
 // ATmega165, ATmega162 and the ATmega324 group (ATmega324, ATmega644P,
 // ATmega324P, ATmega164P): OCDEN and JTAGEN in the high byte, CKDIV8 and
-// CKOUT in the low byte, the brown-out code in the extended byte.
+// CKOUT in the low byte, the brown-out code in the extended byte (bits 2-0
+// in the ATmega324 group, which has no RSTDISBL fuse).
 TEditorSpec Jtag(const char* name) {
   TEditorSpec s;
   s.Device = name;
@@ -80,7 +81,6 @@ TEditorSpec Jtag(const char* name) {
   s.FuseFixedOnes = m165 ? 0xF10000 : m162 ? 0xE10000 : 0xF80000;
   s.FuseMatchMask = m165 ? 0x0EFFFF : m162 ? 0x1EFFFF : 0x07FFFF;
   if (m162) s.FuseBoxes.push_back(FuseBox(s, "M161C", E(4)));
-  if (m324) s.FuseBoxes.push_back(FuseBox(s, "RSTDISBL", E(0)));
   for (const TFuseBoxSpec& b : {FuseBox(s, "OCDEN", H(7)), FuseBox(s, "JTAGEN", H(6)), FuseBox(s, "SPI", H(5)),
                                 FuseBox(s, "WDTON", H(4)), FuseBox(s, "EESAVE", H(3)), FuseBox(s, "BOOTRST", H(0)),
                                 FuseBox(s, "CKDIV8", L(7)), FuseBox(s, "CKOUT", L(6))})
@@ -90,14 +90,11 @@ TEditorSpec Jtag(const char* name) {
   else if (m162)
     s.FuseLists.push_back(FuseList(s, "BOD", E(1), 3, TFuseCoding::Bod162));
   else
-    s.FuseLists.push_back(FuseList(s, "BOD", E(1), 2, TFuseCoding::Rev));
+    s.FuseLists.push_back(FuseList(s, "BOD", E(0), 3, TFuseCoding::Rev));
   s.FuseLists.push_back(FuseList(s, "BOOTSZ", H(1), 2, TFuseCoding::Idx));
   ClockLists(s, 4, L(4), 2);
   if (m162)
     Stored(s, {"BOOTRST", "CKDIV8", "CKOUT", "EESAVE", "JTAGEN", "M161C", "OCDEN", "WDTON"},
-           {"BLB0", "BLB1", "BOD", "BOOTSZ", "CKSEL", "LB", "SUT"});
-  else if (m324)
-    Stored(s, {"BOOTRST", "CKDIV8", "CKOUT", "EESAVE", "JTAGEN", "OCDEN", "RSTDISBL", "WDTON"},
            {"BLB0", "BLB1", "BOD", "BOOTSZ", "CKSEL", "LB", "SUT"});
   else
     Stored(s, {"BOOTRST", "CKDIV8", "CKOUT", "EESAVE", "JTAGEN", "OCDEN", "WDTON"},

@@ -26,7 +26,8 @@ const std::vector<TListTexts>& ListTable() {
             "ATtiny15 ATtiny26",
      {"BOD Disabled", "BOD Enabled, 2.7V", "BOD Enabled, 4.0V"}},
     {"BOD", "AT90PWM2 AT90PWM2B AT90PWM3 AT90PWM3B AT90PWM216 AT90PWM316 ATmega48 ATmega48P ATmega88 ATmega88P "
-            "ATmega168 ATmega168P ATmega328P ATtiny261 ATtiny461 ATtiny861 ATtiny1634 ATtiny2313 ATtiny4313",
+            "ATmega164P ATmega168 ATmega168P ATmega324 ATmega324P ATmega328P ATmega644 ATmega644P ATmega1284 "
+            "ATmega1284P ATtiny261 ATtiny461 ATtiny861 ATtiny1634 ATtiny2313 ATtiny4313",
      {"BOD Disabled", "BOD Enabled, 1.8V", "BOD Enabled, 2.7V", "BOD Enabled, 4.3V", "Reserved", "Reserved",
       "Reserved", "Reserved"}},
     {"BOD", "AT90USB646 AT90USB647 AT90USB1286 AT90USB1287",
@@ -39,8 +40,7 @@ const std::vector<TListTexts>& ListTable() {
      {"BOD Enabled, 4.3V", "BOD Enabled, 2.7V", "BOD Enabled, 1.8V", "BOD Disabled"}},
     {"BOD", "ATmega162",
      {"BOD Disabled", "BOD Enabled, 1.8V", "BOD Enabled, 2.3V", "BOD Enabled, 2.7v", "BOD Enabled, 4.3v"}},
-    {"BOD", "ATmega164P ATmega324 ATmega324P ATmega324PB ATmega325 ATmega325P ATmega644 ATmega644P ATmega645 "
-            "ATmega1284 ATmega1284P ATmega3250 ATmega3250P ATmega6450",
+    {"BOD", "ATmega324PB ATmega325 ATmega325P ATmega645 ATmega3250 ATmega3250P ATmega6450",
      {"BOD Disabled", "BOD Enabled, 1.8V", "BOD Enabled, 2.7V", "BOD Enabled, 4.3V"}},
     {"BOD", "ATmega165 ATmega165P ATmega169 ATmega169P",
      {"BOD Disabled", "BOD Enabled, 1.8V", "BOD Enabled, 2.7V", "BOD Enabled, 4.5V", "Reserved", "Reserved",
