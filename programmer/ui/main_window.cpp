@@ -45,7 +45,7 @@ QLabel* Panel(QWidget* parent, int width, const char* name) {
   label->setObjectName(name);
   label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   label->setTextFormat(Qt::PlainText);
-  label->setContentsMargins(2, 0, 2, 0);
+  label->setContentsMargins(1, 0, 1, 0);
   if (width > 0) label->setFixedWidth(width);
   return label;
 }
@@ -102,15 +102,17 @@ TForm_MAIN::TForm_MAIN(TMainModel& model, QWidget* parent) : QMainWindow(parent)
   small.setPointSizeF(8);
   setFont(small);
   auto* client = new QWidget(this);
-  client->setFixedSize(kClientWidth, kClientHeight);
   setCentralWidget(client);
   const int areaHeight = kClientHeight - 3 * kStatusHeight;
-  formArea_ = new QWidget(client);
-  formArea_->setGeometry(0, 0, kClientWidth - kPanelWidth, areaHeight);
-  QWidget* panel = BuildButtonPanel(client);
-  panel->setGeometry(kClientWidth - kPanelWidth, 0, kPanelWidth, areaHeight);
+  // The client area is as wide as the main status bar's panels need.
   QWidget* bars = BuildStatusBars(client);
-  bars->setGeometry(0, areaHeight, kClientWidth, 3 * kStatusHeight);
+  clientWidth_ = std::max(kClientWidth, bars->minimumSizeHint().width());
+  client->setFixedSize(clientWidth_, kClientHeight);
+  bars->setGeometry(0, areaHeight, clientWidth_, 3 * kStatusHeight);
+  formArea_ = new QWidget(client);
+  formArea_->setGeometry(0, 0, clientWidth_ - kPanelWidth, areaHeight);
+  QWidget* panel = BuildButtonPanel(client);
+  panel->setGeometry(clientWidth_ - kPanelWidth, 0, kPanelWidth, areaHeight);
   BuildMenus();
   driverEvents_ = std::make_unique<TDriverEventLog>(model_.SettingsFolder());
   BuildWindows();
@@ -281,11 +283,30 @@ QWidget* TForm_MAIN::BuildStatusBars(QWidget* parent) {
   StatusFileD = Panel(fileD, 0, "StatusFileD");
   hd->addWidget(StatusFileD, 1);
   auto [main, hm] = row("LMDStatusBar");
-  Status[0] = Panel(main, 126, "Status_0");
-  Status[1] = Panel(main, 215, "Status_1");
+  // The device panel is wide enough for the longest device name, the
+  // operation panel for the bold request to press Escape; the third panel
+  // (the programmer's hardware and firmware) takes the rest.
+  Status[0] = Panel(main, 0, "Status_0");
+  int device = 126;
+  for (const std::string& name : ProgrammerDeviceList()) {
+    Status[0]->setText(QString::fromStdString(" Device: " + name));
+    device = std::max(device, Status[0]->sizeHint().width());
+  }
+  Status[0]->clear();
+  Status[0]->setFixedWidth(device);
+  Status[1] = Panel(main, 0, "Status_1");
   Status[1]->setTextFormat(Qt::RichText);
+  Status[1]->setText(QString::fromLatin1(kPressEscText));
+  Status[1]->setFixedWidth(std::max(215, Status[1]->sizeHint().width()));
+  Status[1]->clear();
   Status[2] = Panel(main, 0, "Status_2");
   Status[2]->installEventFilter(this);
+  // Room for the programmer's hardware and firmware as a connection shows
+  // them.
+  Status[2]->setText(QString::fromStdString(std::string(" HW:  ") + kProgrammerId + "   v00.00.00.00"));
+  Status[2]->setMinimumWidth(Status[2]->sizeHint().width());
+  Status[2]->clear();
+
   hm->addWidget(Status[0]);
   hm->addWidget(Status[1]);
   hm->addWidget(Status[2], 1);
@@ -445,7 +466,7 @@ void TForm_MAIN::FormChanged() {
   if (!form) return;
   formView_ = new TDeviceFormView(*form, formArea_);
   // Centred in the area left of the button panel, above the status bars.
-  const int left = (kClientWidth - kPanelWidth - TDeviceFormView::kWidth) / 2;
+  const int left = (clientWidth_ - kPanelWidth - TDeviceFormView::kWidth) / 2;
   const int top = (kClientHeight - 3 * kStatusHeight - TDeviceFormView::kHeight) / 2;
   formView_->move(left, top);
   formView_->show();

@@ -156,6 +156,9 @@ class TForm_MAIN final : public QMainWindow {
   TMainModel& model_;
   QWidget* formArea_ = nullptr;
   TDeviceFormView* formView_ = nullptr;
+  // The client area's width: kClientWidth, or more where the status bar's
+  // texts need it.
+  int clientWidth_ = kClientWidth;
   std::vector<QMenu*> menus_;
   std::vector<QWidget*> panelControls_;
   QFrame* fileBars_[2] = {nullptr, nullptr};
