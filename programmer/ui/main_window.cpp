@@ -33,6 +33,7 @@
 #include "programmer/ui/log_windows.h"
 #include "programmer/ui/options_dialog.h"
 #include "programmer/ui/qt_services.h"
+#include "programmer/ui/usb_window.h"
 
 namespace qb::programmer::ui {
 
@@ -71,6 +72,8 @@ class TProgrammerSlots final : public QFrame {
     setToolTip(QStringLiteral("<b>USB Device</b><br>Show USB Programer connection"));
   }
   static constexpr int kSlot = 18;
+  // A slot was chosen: the list window selects the same line.
+  std::function<void()> OnSelected;
 
  protected:
   void paintEvent(QPaintEvent* event) override {
@@ -89,6 +92,7 @@ class TProgrammerSlots final : public QFrame {
     const int slot = static_cast<int>(event->position().x()) / kSlot;
     for (TDevice& d : link_.MutableDevices()) d.Selected = false;
     link_.ListBox_DevicesClick(slot);
+    if (OnSelected) OnSelected();
     update();
   }
 
@@ -123,7 +127,13 @@ TForm_MAIN::TForm_MAIN(TMainModel& model, QWidget* parent) : QMainWindow(parent)
   model_.OnQuit = [this] { QTimer::singleShot(0, this, [this] { close(); }); };
   model_.State().OnStatusChanged = [this] { RefreshStatus(); };
   model_.Link().OnProgress = [this] { RefreshProgress(); };
-  model_.Link().OnDevicesChanged = [this] { Slots->update(); };
+  // A refresh of the programmer list: the list window follows it, and the
+  // programmer panel is enabled while a programmer is attached.
+  model_.Link().OnDevicesChanged = [this] {
+    FormUSB->RefreshList();
+    Slots->setEnabled(!model_.Link().Devices().empty());
+    Slots->update();
+  };
   model_.Link().OnDriverEvent = [this](const ProgrammerLink::TDriverEvent& e) { DriverEvent(e); };
   escape_ = std::make_unique<TEscapeFilter>([this] {
     if (model_.CurrentDeviceForm()) model_.Link().AbortFlag = true;
@@ -276,7 +286,11 @@ QWidget* TForm_MAIN::BuildStatusBars(QWidget* parent) {
   };
   auto [fileC, hc] = row("LMDStatusBar_FileC");
   StatusFileC[0] = Panel(fileC, 0, "StatusFileC_0");
-  Slots = new TProgrammerSlots(model_.Link(), fileC);
+  auto* programmers = new TProgrammerSlots(model_.Link(), fileC);
+  programmers->OnSelected = [this] {
+    if (FormUSB) FormUSB->RefreshList();
+  };
+  Slots = programmers;
   hc->addWidget(StatusFileC[0], 1);
   hc->addWidget(Slots);
   auto [fileD, hd] = row("LMDStatusBar_FileD");
@@ -371,9 +385,8 @@ void TForm_MAIN::BuildMenus() {
   ActionDataView = windows->addAction(QStringLiteral("DATA View"), this, [this](bool on) { ShowDataView(on); });
   ActionCodeView->setCheckable(true);
   ActionDataView->setCheckable(true);
-  // The programmer list comes with its window.
   QMenu* usb = menu("USB");
-  usb->addAction(QStringLiteral("Show Devices"))->setEnabled(false);
+  ActionShowDevices = usb->addAction(QStringLiteral("Show Devices"), this, [this] { ShowDevices(); });
   ActionDriverMessages = usb->addAction(QStringLiteral("Driver Messages"), this, [this] { ShowDriverMessages(); });
   ActionAbout = bar->addAction(QStringLiteral("About"));
   connect(ActionAbout, &QAction::triggered, this, [this] { ShowAbout(); });
@@ -542,7 +555,17 @@ void TForm_MAIN::closeEvent(QCloseEvent* event) {
 
 // --- Windows of the program ---------------------------------------------------------
 
+void TForm_MAIN::ShowDevices() {
+  FormUSB->RefreshList();
+  FormUSB->show();
+  FormUSB->raise();
+}
+
 void TForm_MAIN::BuildWindows() {
+  FormUSB = new TForm_USB(model_.Link(), this);
+  FormUSB->OnClosed = [this] {
+    for (QFrame* bar : fileBars_) bar->update();
+  };
   FormSettings = new TForm_Settings(options_, this);
   FormSettings->OnThemeChosen = [this] {
     SaveOptions();

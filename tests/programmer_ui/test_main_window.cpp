@@ -7,8 +7,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QListWidget>
 #include <QFrame>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
@@ -21,6 +23,7 @@
 #include "platform/user_folders.h"
 #include "programmer/ui/device_form_view.h"
 #include "programmer/ui/main_window.h"
+#include "programmer/ui/usb_window.h"
 #include "tests/programmer_core/prog_fixture.h"
 
 namespace qb::programmer::test {
@@ -392,6 +395,74 @@ TEST_F(MainWindow, ProgrammerSlotSelectsAProgrammer) {
     if (!a->isSeparator()) context << a->text();
   EXPECT_EQ(context, (QStringList{"&Load HEX", "&Save HEX", "&Reload HEX", "R&ead", "&Write", "&Verify", "&Blank",
                                   "E&xit"}));
+}
+
+// "USB" > "Show Devices": the attached programmers, newest first, by product
+// and serial, the selected one's driver version above them; a click selects
+// a programmer, a double click selects and closes, "OK" closes; the list
+// follows the programmers that come and go and the window hides when none
+// is left.
+TEST_F(MainWindow, ShowDevicesListsTheProgrammersAndSelectsOne) {
+  TForm_MAIN& w = Open();
+  ASSERT_EQ(link->Devices().size(), 1u);
+  emu::EmulatedProgrammer& second = bus.Attach(*FindProgrammerDevice("ATmega328P"));
+  second.Serial = "B-2";
+  second.Stamp = {2026, 3, 1, 8, 0, 0, 0, 0};
+  second.DriverVersion = 0x01030007;
+  link->ProcessMessages();
+  QMenu* usb = nullptr;
+  for (QAction* a : w.menuBar()->actions())
+    if (a->text() == "USB") usb = a->menu();
+  ASSERT_NE(usb, nullptr);
+  QStringList entries;
+  for (QAction* a : usb->actions()) {
+    entries << a->text();
+    EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+  }
+  EXPECT_EQ(entries, (QStringList{"Show Devices", "Driver Messages"}));
+  w.ActionShowDevices->trigger();
+  ui::TForm_USB& list = *w.FormUSB;
+  ASSERT_TRUE(list.isVisible());
+  EXPECT_FALSE(list.isModal());
+  EXPECT_EQ(list.windowTitle(), "Select USB Programmer Device");
+  EXPECT_EQ(list.BitBtn_Ok->text(), "OK");
+  ASSERT_EQ(list.ListBox_Devices->count(), 2);
+  EXPECT_EQ(list.ListBox_Devices->item(0)->text(), "USBQ7F Firmware v1.20   - B-2");
+  EXPECT_EQ(list.ListBox_Devices->item(1)->text(), "USBQ7F Firmware v1.20");
+  // The programmer attached first stays the selected one.
+  EXPECT_EQ(list.ListBox_Devices->currentRow(), 1);
+  EXPECT_EQ(list.Label_DrvVer->text(), "WDM Internal Version: 1.02.00003");
+
+  QListWidget* box = list.ListBox_Devices;
+  QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->visualItemRect(box->item(0)).center());
+  EXPECT_EQ(link->SelectedDeviceIndex(), 0);
+  EXPECT_EQ(list.Label_DrvVer->text(), "WDM Internal Version: 1.03.00007");
+  QTest::mouseDClick(box->viewport(), Qt::LeftButton, {}, box->visualItemRect(box->item(1)).center());
+  EXPECT_EQ(link->SelectedDeviceIndex(), 1);
+  EXPECT_FALSE(list.isVisible());
+
+  // A programmer slot of the status bar selects the list's line as well.
+  w.ActionShowDevices->trigger();
+  QTest::mouseClick(w.Slots, Qt::LeftButton, {}, QPoint(9, 8));
+  EXPECT_EQ(link->SelectedDeviceIndex(), 0);
+  EXPECT_EQ(list.ListBox_Devices->currentRow(), 0);
+  QTest::mouseClick(list.BitBtn_Ok, Qt::LeftButton);
+  EXPECT_FALSE(list.isVisible());
+
+  // Programmers that go: the list follows, and without any the window hides
+  // and the programmer panel is disabled.
+  w.ActionShowDevices->trigger();
+  bus.Unplug(second);
+  link->ProcessMessages();
+  ASSERT_EQ(list.ListBox_Devices->count(), 1);
+  EXPECT_EQ(list.ListBox_Devices->currentRow(), 0);
+  EXPECT_TRUE(list.isVisible());
+  EXPECT_TRUE(w.Slots->isEnabled());
+  bus.Unplug(*programmer);
+  link->ProcessMessages();
+  EXPECT_EQ(list.ListBox_Devices->count(), 0);
+  EXPECT_FALSE(list.isVisible());
+  EXPECT_FALSE(w.Slots->isEnabled());
 }
 
 }  // namespace
