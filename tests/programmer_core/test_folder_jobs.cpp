@@ -3,6 +3,10 @@
 // and is erased.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/ini.h"
@@ -117,6 +121,72 @@ TEST(FolderJobs, RepeatedWriteJobsLeaveTheFusesAsTheFirstLeftThem) {
     EXPECT_EQ(Hex6(ChipFuses(chip)), Hex6(converted));
   }
   EXPECT_GE(rows, 50);
+}
+
+// A file size limit for this process (what a full disk does to the chip
+// folder's files), lifted again at the end of the scope.
+class TFileSizeLimit {
+ public:
+  explicit TFileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    oldSignal_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~TFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    signal(SIGXFSZ, oldSignal_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*oldSignal_)(int) = nullptr;
+};
+
+// A chip folder that cannot keep what a job wrote (its 32 KiB flash.bin
+// over a 16 KiB file size limit) fails the job: exit 1 with the driver's
+// error naming the file, no "Verification SUCCESS!", the old flash.bin
+// whole and no temporary left beside it. The same job without the limit
+// writes the program; a verification under the limit is not a success.
+TEST(FolderJobs, AFolderThatCannotBeSavedFailsTheJob) {
+  const fs::path root = qb::test::ScratchFolder("folder-full");
+  const std::string hex = TinyProgram(root).string();
+  const fs::path chip = ChipFolder(root / "chip", "ATmega328P");
+  const std::string old(32768, '\x5A');
+  WriteText(chip / "flash.bin", old);
+  const std::vector<std::string> job = {"-PATmega328P", "-FC" + hex, "-W", "-V", "-Q"};
+  TFolderJob full;
+  {
+    const TFileSizeLimit limit(16384);
+    full = RunFolderJob(chip, root / "config", job);
+  }
+  ASSERT_EQ(full.OpenError, "");
+  EXPECT_EQ(full.Status, 1);
+  EXPECT_TRUE(full.Logged("Error in call to Device driver\r\nCan not save the emulated chip: " +
+                          (chip / "flash.bin").string()));
+  EXPECT_FALSE(full.Logged("Verification SUCCESS!"));
+  EXPECT_EQ(ReadText(chip / "flash.bin"), old);
+  std::vector<std::string> files;
+  for (const auto& e : fs::directory_iterator(chip)) files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"chip.ini", "eeprom.bin", "flash.bin"}));
+
+  const TFolderJob written = RunFolderJob(chip, root / "config", job);
+  EXPECT_EQ(written.Status, 0);
+  EXPECT_TRUE(written.Logged("Verification SUCCESS!"));
+  const std::string flash = ReadText(chip / "flash.bin");
+  ASSERT_EQ(flash.size(), 32768u);
+  EXPECT_EQ(flash.substr(0, 3), std::string("\xFF\xCF\xFF", 3));
+
+  // A verification alone of the chip just written: it equals the file, but
+  // the session's close cannot save the folder, so no success is reported.
+  {
+    const TFileSizeLimit limit(16384);
+    const TFolderJob verify = RunFolderJob(chip, root / "config", {"-PATmega328P", "-FC" + hex, "-V", "-Q"});
+    EXPECT_EQ(verify.Status, 1);
+    EXPECT_FALSE(verify.Logged("Verification SUCCESS!"));
+  }
 }
 
 }  // namespace
