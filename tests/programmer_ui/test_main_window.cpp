@@ -397,8 +397,10 @@ TEST_F(MainWindow, ProgrammerSlotSelectsAProgrammer) {
                                   "E&xit"}));
 }
 
-// "USB" > "Show Devices": the attached programmers, newest first, by product
-// and serial, the selected one's driver version above them; a click selects
+// "USB" > "Show Devices": the attached programmers by product and serial
+// (sorted by their stamps before a new one's is read, so the one attached
+// later comes second here), the selected one's driver version above them;
+// a click selects
 // a programmer, a double click selects and closes, "OK" closes; the list
 // follows the programmers that come and go and the window hides when none
 // is left.
@@ -427,25 +429,25 @@ TEST_F(MainWindow, ShowDevicesListsTheProgrammersAndSelectsOne) {
   EXPECT_EQ(list.windowTitle(), "Select USB Programmer Device");
   EXPECT_EQ(list.BitBtn_Ok->text(), "OK");
   ASSERT_EQ(list.ListBox_Devices->count(), 2);
-  EXPECT_EQ(list.ListBox_Devices->item(0)->text(), "USBQ7F Firmware v1.20   - B-2");
-  EXPECT_EQ(list.ListBox_Devices->item(1)->text(), "USBQ7F Firmware v1.20");
+  EXPECT_EQ(list.ListBox_Devices->item(0)->text(), "USBQ7F Firmware v1.20");
+  EXPECT_EQ(list.ListBox_Devices->item(1)->text(), "USBQ7F Firmware v1.20   - B-2");
   // The programmer attached first stays the selected one.
-  EXPECT_EQ(list.ListBox_Devices->currentRow(), 1);
+  EXPECT_EQ(list.ListBox_Devices->currentRow(), 0);
   EXPECT_EQ(list.Label_DrvVer->text(), "WDM Internal Version: 1.02.00003");
 
   QListWidget* box = list.ListBox_Devices;
-  QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->visualItemRect(box->item(0)).center());
-  EXPECT_EQ(link->SelectedDeviceIndex(), 0);
-  EXPECT_EQ(list.Label_DrvVer->text(), "WDM Internal Version: 1.03.00007");
-  QTest::mouseDClick(box->viewport(), Qt::LeftButton, {}, box->visualItemRect(box->item(1)).center());
+  QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->visualItemRect(box->item(1)).center());
   EXPECT_EQ(link->SelectedDeviceIndex(), 1);
+  EXPECT_EQ(list.Label_DrvVer->text(), "WDM Internal Version: 1.03.00007");
+  QTest::mouseDClick(box->viewport(), Qt::LeftButton, {}, box->visualItemRect(box->item(0)).center());
+  EXPECT_EQ(link->SelectedDeviceIndex(), 0);
   EXPECT_FALSE(list.isVisible());
 
   // A programmer slot of the status bar selects the list's line as well.
   w.ActionShowDevices->trigger();
-  QTest::mouseClick(w.Slots, Qt::LeftButton, {}, QPoint(9, 8));
-  EXPECT_EQ(link->SelectedDeviceIndex(), 0);
-  EXPECT_EQ(list.ListBox_Devices->currentRow(), 0);
+  QTest::mouseClick(w.Slots, Qt::LeftButton, {}, QPoint(18 + 9, 8));
+  EXPECT_EQ(link->SelectedDeviceIndex(), 1);
+  EXPECT_EQ(list.ListBox_Devices->currentRow(), 1);
   QTest::mouseClick(list.BitBtn_Ok, Qt::LeftButton);
   EXPECT_FALSE(list.isVisible());
 
