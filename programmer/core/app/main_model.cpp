@@ -90,9 +90,17 @@ TMainModel::~TMainModel() {
 
 std::string TMainModel::RegistryKey() const { return std::string(platform::kRegBrancoteKey) + "\\" + kProgramVersion; }
 
+std::string InstallationMcuSettingsText() {
+  platform::TIniFile ini;
+  for (const std::string& device : ProgrammerDeviceList())
+    if (FindDeviceFormSpec(device)) ini.WriteInteger("Form_" + device, "FormVersion", 0);
+  return ini.Text();
+}
+
 void TMainModel::RegisterProgram(const std::string& programPath) {
   registry_.WriteString(platform::kRegBrancoteKey, platform::kRegProgramPath, programPath);
   registry_.WriteString(platform::kRegBrancoteKey, platform::kRegSettingsFolder, settingsFolder_);
+  settings_.SeedIfMissing(InstallationMcuSettingsText());
 }
 
 void TMainModel::FormCreate() {

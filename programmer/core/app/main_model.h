@@ -53,6 +53,11 @@ std::string TimeBenchText(double seconds);
 // The 95 devices of the device list, in list order.
 const std::vector<std::string>& ProgrammerDeviceList();
 
+// The "MCU Settings.INI" an installation brings: the section
+// "Form_<Device>" with "FormVersion=0" (what a form writes first) for every
+// device of the device list that has a device form, in the list's order.
+std::string InstallationMcuSettingsText();
+
 class TMainModel {
  public:
   enum class TOperation { Read, Verify, Write, Erase };
@@ -73,7 +78,8 @@ class TMainModel {
   TMainOptions Options;
 
   // Writes the program's path and settings folder into the suite registry,
-  // so the IDE finds the programmer.
+  // so the IDE finds the programmer, and brings the installation's
+  // "MCU Settings.INI" into the settings folder when there is none yet.
   void RegisterProgram(const std::string& programPath);
   // Creation: the registry values, before the device list exists.
   void FormCreate();

@@ -3,7 +3,10 @@
 // properties in the section "Form_<Device>"; the IDE writes the fuse keys of
 // the same section before it starts a programming job. The file is read
 // once and held in memory; Reload reads it again from disk, and every save
-// of a form writes it back (other sections stay as they are).
+// of a form writes it back (other sections stay as they are). An
+// installation brings the file with a section for every device that has a
+// device form, so the IDE, which reads the programmer's devices from the
+// section names, knows them all before the programmer has run.
 #pragma once
 
 #include <string>
@@ -24,6 +27,9 @@ class TMcuSettings {
   void Reload();
   // Writes the file (its folder is created first); false on failure.
   bool Save();
+  // When there is no file yet: writes `installation` (the file an
+  // installation brings) and reads it. True when it was written.
+  bool SeedIfMissing(const std::string& installation);
 
  private:
   std::string fileName_;
