@@ -439,6 +439,8 @@ TEST_F(MainWindow, ShowDevicesListsTheProgrammersAndSelectsOne) {
   QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->visualItemRect(box->item(1)).center());
   EXPECT_EQ(link->SelectedDeviceIndex(), 1);
   EXPECT_EQ(list.Label_DrvVer->text(), "WDM Internal Version: 1.03.00007");
+  // A double click: the first click, then the second as the double click.
+  QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->visualItemRect(box->item(0)).center());
   QTest::mouseDClick(box->viewport(), Qt::LeftButton, {}, box->visualItemRect(box->item(0)).center());
   EXPECT_EQ(link->SelectedDeviceIndex(), 0);
   EXPECT_FALSE(list.isVisible());
