@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/paths.h"
 #include "programmer/link/device_table.h"
 #include "programmer/link/emu/emulator.h"
 #include "programmer/link/link.h"
@@ -55,10 +56,11 @@ std::vector<std::uint8_t> ReadFile(const std::string& name) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The image goes to a temporary beside the file and is renamed into place:
+// a failed write (no room, a file size limit) keeps the old file.
 void WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(name, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw Failure("Cannot write \"" + name + "\".");
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (!qb::platform::WriteFileReplacing(name, text)) throw Failure("Cannot write \"" + name + "\".");
 }
 
 std::string Hex(std::uint32_t v, int digits) {

@@ -64,6 +64,7 @@ int RunCommandLineUpload(const std::vector<std::string>& arguments, std::ostream
   TPrintedHistory history(out);
   TBootEngine engine(port, history);
   engine.Pump = setup.Pump ? setup.Pump : [] { std::this_thread::sleep_for(std::chrono::microseconds(50)); };
+  engine.Now = setup.Now;
   auto fail = [&](const std::string& message) {
     err << message << '\n';
     return kExitFailed;

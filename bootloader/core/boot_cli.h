@@ -23,9 +23,11 @@ struct TCommandLineUpload {
   TDeviceListFiles Files = TDeviceListFiles::Default();
   // "Settings.ini" in the per-user configuration folder; empty: that one.
   std::string SettingsFile;
-  // Run once per poll of every wait (the default sleeps 50 microseconds, so
-  // that the poll limit lasts long enough to reset the board by hand).
+  // Run once per poll of every wait (the default sleeps 50 microseconds to
+  // spare the processor; every wait still ends after its time).
   std::function<void()> Pump;
+  // The engine's clock (seconds, steady); empty: the system's.
+  std::function<double()> Now;
 };
 
 // Runs the upload for arguments MCU, FILE, PORT and an optional BAUD:

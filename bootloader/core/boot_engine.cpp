@@ -1,6 +1,7 @@
 #include "bootloader/core/boot_engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <stdexcept>
@@ -183,10 +184,16 @@ void TBootEngine::Connect(const THwDevice* expected) {
   }
 }
 
+double TBootEngine::Seconds() const {
+  if (Now) return Now();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 void TBootEngine::Identify(const THwDevice* expected) {
   // The ID's bytes pair by their position since the purge, low byte first,
   // however the reads split them; the ID is tested after each pair.
   FWaitCount = 0;
+  const double start = Seconds();
   size_t received = 0;
   uint8_t low = 0;
   bool listed = false;
@@ -204,7 +211,7 @@ void TBootEngine::Identify(const THwDevice* expected) {
     }
     ++FWaitCount;
     PumpOnce();
-    if (FWaitCount >= MaxWaitPolls) break;
+    if (FWaitCount >= MaxWaitPolls || TimeUp(start)) break;
   }
   // A nested "Disconnect" closed the port and said so.
   if (!FPort.Connected()) return;
@@ -383,6 +390,7 @@ void TBootEngine::Send(uint8_t byte) {
 
 TBootEngine::TWaitEnd TBootEngine::Wait(uint8_t prompt) {
   FWaitCount = 0;
+  const double start = Seconds();
   while (FRunning) {
     uint8_t reply = 0;
     const bool got = FPort.Read(&reply, 1) == 1;
@@ -391,7 +399,7 @@ TBootEngine::TWaitEnd TBootEngine::Wait(uint8_t prompt) {
     PumpOnce();
     // Bytes other than the prompt are dropped.
     if (got && reply == prompt) return TWaitEnd::Prompt;
-    if (FWaitCount >= MaxWaitPolls) {
+    if (FWaitCount >= MaxWaitPolls || TimeUp(start)) {
       History("Error: Timeout waiting for MCU.");
       ResetAfterError(nullptr);
       return TWaitEnd::Timeout;

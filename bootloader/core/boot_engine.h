@@ -10,10 +10,13 @@
 // every byte of the image and then FillerCount bytes 0xFF, the prompts
 // alternating throughout.
 //
-// Every wait is a polling loop bounded by MaxWaitPolls polls that runs the
-// pump callback once per poll: the window passes its event loop, so it stays
-// responsive, and a click on "Disconnect" or "Stop uploading" arrives as a
-// nested call that only sets a flag or closes the port.
+// Every wait is a polling loop bounded by MaxWaitPolls polls and by
+// MaxWaitSeconds, whichever comes first, that runs the pump callback once per
+// poll: the window passes its event loop, so it stays responsive, and a click
+// on "Disconnect" or "Stop uploading" arrives as a nested call that only sets
+// a flag or closes the port. The time bound is what the polls take where
+// each is a bare non-waiting read; a pump that sleeps or paints makes the
+// polls slower, not the wait longer.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +32,9 @@
 namespace qb::bootloader {
 
 inline constexpr int32_t kMaxWaitPolls = 0x190000;
+// 0x190000 polls of a bare non-waiting read of the port take about 3 s
+// (bench_bootloader: about 1.8 microseconds a poll on a pseudo-terminal).
+inline constexpr double kMaxWaitSeconds = 3.0;
 inline constexpr uint8_t kStartCommand = 'r';
 inline constexpr uint8_t kEvenPrompt = 'y';
 inline constexpr uint8_t kOddPrompt = 'x';
@@ -76,6 +82,10 @@ class TBootEngine {
   THwDevices Devices;
   // Polls per wait; tests lower it.
   int32_t MaxWaitPolls = kMaxWaitPolls;
+  // Seconds per wait (0: no bound in time), measured by Now.
+  double MaxWaitSeconds = kMaxWaitSeconds;
+  // Seconds since an arbitrary start, never going back (a steady clock).
+  std::function<double()> Now;
   // Run once per poll of every wait.
   std::function<void()> Pump;
   // The system's serial ports, sorted.
@@ -164,6 +174,9 @@ class TBootEngine {
   void PumpOnce() {
     if (Pump) Pump();
   }
+  double Seconds() const;
+  // Whether the wait that began at `start` has lasted its time.
+  bool TimeUp(double start) const { return MaxWaitSeconds > 0 && Seconds() - start >= MaxWaitSeconds; }
 
   platform::ISerialPort& FPort;
   IBootEvents& FEvents;

@@ -175,6 +175,7 @@ TqBoot::TqBoot(TqBootOptions options, IBootMessages& messages, IBootDialogs& dia
   if (FOptions.SettingsFile.empty()) FOptions.SettingsFile = SettingsFileName();
   FEngine = std::make_unique<TBootEngine>(FPort, static_cast<IBootEvents&>(*this));
   FEngine->MaxWaitPolls = FOptions.MaxWaitPolls;
+  FEngine->MaxWaitSeconds = FOptions.MaxWaitSeconds;
   FEngine->PortList = FOptions.PortList;
   // The window paints and takes clicks while the engine waits.
   FEngine->Pump = [] { QCoreApplication::processEvents(QEventLoop::AllEvents); };

@@ -71,6 +71,7 @@ struct TqBootOptions {
   std::vector<std::string> Arguments;
   std::function<std::vector<std::string>()> PortList = platform::SystemSerialPorts;
   int32_t MaxWaitPolls = kMaxWaitPolls;
+  double MaxWaitSeconds = kMaxWaitSeconds;
 };
 
 class TqBoot : public QMainWindow, private IBootEvents {

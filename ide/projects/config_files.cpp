@@ -1,6 +1,7 @@
 // The files of the configuration bits: the project's ".cfg", the scheme
 // form and the programmer's "MCU Settings.INI".
 #include <algorithm>
+#include <filesystem>
 #include <pugixml.hpp>
 #include <sstream>
 
@@ -274,6 +275,17 @@ void TConfigBits::LoadProgrammerDevices(const platform::TSuiteRegistry& registry
   if (folder.empty()) return;
   ProgrammerSettingsFile = platform::IncludeTrailingPathDelimiter(platform::NormalizePath(folder)) +
                            "MCU Settings.INI";
+  if (!FileExists(ProgrammerSettingsFile) && !ProgrammerExePath.empty()) {
+    // A fresh set-up: the programmer has not run yet. The settings file its
+    // installation brings beside the program takes the user's place, as the
+    // programmer itself puts it there when it first starts.
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::canonical(ProgrammerExePath, error);
+    std::string installed;
+    if (!error && platform::ReadFileBytes((program.parent_path() / "MCU Settings.INI").string(), installed) &&
+        platform::ForceFolder(platform::IncludeTrailingPathDelimiter(platform::NormalizePath(folder))))
+      platform::WriteFileReplacing(ProgrammerSettingsFile, installed);
+  }
   if (!FileExists(ProgrammerSettingsFile)) return;
   ProgrammerSettingsFile = platform::ResolveFileName(ProgrammerSettingsFile);
   platform::TIniFile ini;

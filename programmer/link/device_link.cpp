@@ -170,20 +170,25 @@ bool ProgrammerLink::OpenDevice() {
   return true;
 }
 
-void ProgrammerLink::CloseHandles() {
-  if (Valid(pipeIn_)) transport_.Close(pipeIn_);
-  if (Valid(pipeOut_)) transport_.Close(pipeOut_);
-  if (Valid(device_)) transport_.Close(device_);
+bool ProgrammerLink::CloseHandles() {
+  bool closed = true;
+  if (Valid(pipeIn_)) closed = transport_.Close(pipeIn_) && closed;
+  if (Valid(pipeOut_)) closed = transport_.Close(pipeOut_) && closed;
+  if (Valid(device_)) closed = transport_.Close(device_) && closed;
   pipeIn_ = pipeOut_ = device_ = kNoHandle;
   openPath_.clear();
+  return closed;
 }
 
 void ProgrammerLink::CloseDevice() {
   Pause(0.2);
   const std::string path = openPath_;
   const bool wasOpen = IsOpen();
-  CloseHandles();
+  const bool closed = CloseHandles();
   if (wasOpen && OnDriverEvent) OnDriverEvent({false, "Programmer closed: " + path, 0, {}});
+  // A close that fails (the emulated chip could not keep what the session
+  // wrote) fails the operation: no success is reported over it.
+  if (!closed) ReportDriverError(kDriverCallError);
 }
 
 void ProgrammerLink::Pause(double seconds) {

@@ -21,6 +21,9 @@ struct DeviceInfo {
   std::uint32_t FuseBytes;    // number of fuse bytes (1 to 3)
   std::array<std::uint8_t, 3> FuseDefaults;  // low, high, extended
   std::uint8_t LockDefault;
+  // The name avr-libc gives each bit of the low, high and extended fuse
+  // byte ("CKSEL0", "BODLEVEL"), nullptr for a bit the header does not name.
+  std::array<std::array<const char*, 8>, 3> FuseBitNames;
 };
 
 // All 95 devices in lookup order.

@@ -196,7 +196,8 @@ class ProgrammerLink {
                   const std::function<void(std::uint32_t address, std::uint32_t n)>& queueRead,
                   const std::array<std::uint8_t, 512>& data);
   void SendExtendedAddress(std::uint32_t address, int& last);
-  void CloseHandles();
+  // False when the transport could not close one of them.
+  bool CloseHandles();
 
   UsbTransport& transport_;
   LinkClock& clock_;

@@ -45,7 +45,9 @@ class UsbTransport {
   virtual bool EnumerateInterfaces(std::vector<std::string>& paths) = 0;
   // A device path or a pipe path; kNoHandle when it cannot be opened.
   virtual Handle Open(const std::string& path, Access access) = 0;
-  virtual void Close(Handle handle) = 0;
+  // False when closing failed (LastError tells why): the emulated chip of a
+  // folder that cannot keep what a session wrote, say.
+  virtual bool Close(Handle handle) = 0;
   virtual bool Ioctl(Handle handle, std::uint32_t code, const std::uint8_t* in, std::uint32_t inLength,
                      std::uint8_t* out, std::uint32_t outLength, std::uint32_t& returned) = 0;
   virtual bool Write(Handle pipe, const std::uint8_t* data, std::uint32_t length, std::uint32_t& written) = 0;

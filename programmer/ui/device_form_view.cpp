@@ -10,7 +10,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 
 #include "platform/qt/qt_text.h"
@@ -56,7 +59,15 @@ TDeviceFormView::TDeviceFormView(TDeviceForm& form, QWidget* parent) : QWidget(p
   QLabel* hint = MakeLabel(form.Label_LockHint, lock);
   hint->setWordWrap(true);
   hint->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-  hint->setMinimumHeight(58);
+  // Tall enough for the longest of the form's lock texts.
+  int lines = hint->fontMetrics().height();
+  for (const TLockListSpec& l : form.Editor().LockLists)
+    for (const std::string& text : l.Texts)
+      lines = std::max(lines, hint->fontMetrics()
+                                  .boundingRect(QRect(0, 0, kWidth - 10 - 16 - 4, 1000), Qt::TextWordWrap,
+                                                AnsiToQString(text))
+                                  .height());
+  hint->setMinimumHeight(lines);
   hint->setStyleSheet("color: #202060;");
   lockLayout->addWidget(hint, 1, 0, 1, std::max<int>(1, static_cast<int>(form.LockLists.size())));
   Bind(form.GroupBox_LOCK, [this, lock] {
@@ -65,49 +76,75 @@ TDeviceFormView::TDeviceFormView(TDeviceForm& form, QWidget* parent) : QWidget(p
   });
   outer->addWidget(lock);
 
-  // Fuse editor: the fuse boxes in columns, the fuse lists below them.
+  // Fuse editor: the fuse boxes in columns, the fuse lists below them. Every
+  // text shows whole at the form's type: the boxes take as many columns (four
+  // at most) as fit side by side, and a narrow list whose longest item would
+  // not fit half a row takes a whole one.
   auto* fuse = new QGroupBox(this);
   fuse->setObjectName("GroupBox_FUSE");
   widgets_["GroupBox_FUSE"] = fuse;
-  auto* fuseLayout = new QGridLayout(fuse);
+  auto* fuseLayout = new QVBoxLayout(fuse);
   fuseLayout->setContentsMargins(8, 6, 8, 6);
-  fuseLayout->setHorizontalSpacing(10);
-  fuseLayout->setVerticalSpacing(3);
-  const int columns = 4;
-  int row = 0;
-  for (std::size_t i = 0; i < form.FuseBoxes.size(); ++i) {
-    fuseLayout->addWidget(MakeBox(*form.FuseBoxes[i], fuse), static_cast<int>(i) / columns,
-                          static_cast<int>(i) % columns);
-    row = static_cast<int>(i) / columns + 1;
-  }
-  // Narrow lists go two to a row, wide ones take a row of their own.
-  int column = 0;
-  for (std::size_t i = 0; i < form.FuseLists.size(); ++i) {
-    const bool wide = form.Editor().FuseLists[i].Wide;
-    if (wide && column > 0) {
-      ++row;
-      column = 0;
+  fuseLayout->setSpacing(3);
+  constexpr int kSpacing = 6;
+  const int room = kWidth - 10 - 16 - 4;
+  std::vector<QCheckBox*> boxes;
+  for (auto& box : form.FuseBoxes) boxes.push_back(MakeBox(*box, fuse));
+  int columns = 4;
+  for (; columns > 1; --columns) {
+    int total = kSpacing * (columns - 1);
+    for (int c = 0; c < columns; ++c) {
+      int widest = 0;
+      for (std::size_t i = static_cast<std::size_t>(c); i < boxes.size(); i += static_cast<std::size_t>(columns))
+        widest = std::max(widest, boxes[i]->sizeHint().width());
+      total += widest;
     }
+    if (total <= room) break;
+  }
+  auto* boxGrid = new QGridLayout;
+  boxGrid->setHorizontalSpacing(kSpacing);
+  boxGrid->setVerticalSpacing(3);
+  for (std::size_t i = 0; i < boxes.size(); ++i)
+    boxGrid->addWidget(boxes[i], static_cast<int>(i) / columns, static_cast<int>(i) % columns);
+  fuseLayout->addLayout(boxGrid);
+  auto* listGrid = new QGridLayout;
+  listGrid->setHorizontalSpacing(kSpacing);
+  listGrid->setVerticalSpacing(3);
+  // Rows of lists: a wide list alone, narrow ones two to a row (a narrow
+  // list without a partner keeps the place beside it for the next one).
+  int rows = 0, openRow = -1;
+  for (std::size_t i = 0; i < form.FuseLists.size(); ++i) {
+    const TFuseListSpec& spec = form.Editor().FuseLists[i];
     QComboBox* list = MakeList(*form.FuseLists[i], fuse);
-    const std::string& label = form.Editor().FuseLists[i].Label;
-    if (label.empty()) {
-      fuseLayout->addWidget(list, row, column, 1, wide ? columns : columns / 2);
+    QLabel* text = spec.Label.empty() ? nullptr : new QLabel(AnsiToQString(spec.Label), fuse);
+    int needed = ComboWidthFor(list);
+    if (text) needed += text->sizeHint().width() + 4;
+    const bool wide = spec.Wide || needed > (room - kSpacing) / 2;
+    int row = rows, column = 0;
+    if (wide) {
+      ++rows;
+    } else if (openRow >= 0) {
+      row = openRow;
+      column = 1;
+      openRow = -1;
+    } else {
+      openRow = rows++;
+    }
+    if (!text) {
+      listGrid->addWidget(list, row, column, 1, wide ? 2 : 1);
     } else {
       // A list with a caption of its own shows it on its left.
       auto* cell = new QHBoxLayout;
       cell->setSpacing(4);
-      auto* text = new QLabel(AnsiToQString(label), fuse);
       text->setBuddy(list);
       cell->addWidget(text);
       cell->addWidget(list, 1);
-      fuseLayout->addLayout(cell, row, column, 1, wide ? columns : columns / 2);
-    }
-    column += wide ? columns : columns / 2;
-    if (column >= columns) {
-      ++row;
-      column = 0;
+      listGrid->addLayout(cell, row, column, 1, wide ? 2 : 1);
     }
   }
+  listGrid->setColumnStretch(0, 1);
+  listGrid->setColumnStretch(1, 1);
+  fuseLayout->addLayout(listGrid);
   Bind(form.GroupBox_FUSE, [this, fuse] {
     fuse->setTitle(AnsiToQString(form_.GroupBox_FUSE.Caption()));
     fuse->setEnabled(form_.GroupBox_FUSE.Enabled());
@@ -159,6 +196,18 @@ void TDeviceFormView::Bind(TControl& model, std::function<void()> mirror) {
   mirror();
 }
 
+// The width a list needs to show its longest item whole: the text, the
+// arrow and the frame.
+int TDeviceFormView::ComboWidthFor(QComboBox* list) {
+  int widest = 0;
+  for (int i = 0; i < list->count(); ++i) widest = std::max(widest, list->fontMetrics().horizontalAdvance(list->itemText(i)));
+  QStyleOptionComboBox opt;
+  opt.initFrom(list);
+  opt.editable = list->isEditable();
+  return list->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(widest, list->fontMetrics().height()), list)
+      .width();
+}
+
 QComboBox* TDeviceFormView::MakeList(TComboBox& model, QWidget* parent) {
   auto* list = new QComboBox(parent);
   list->setObjectName(QString::fromStdString(model.Name));
@@ -185,6 +234,11 @@ QComboBox* TDeviceFormView::MakeList(TComboBox& model, QWidget* parent) {
     if (!same) {
       list->clear();
       list->addItems(items);
+      // The dropped-down list is as wide as its longest item, however
+      // narrow the list itself.
+      int widest = 0;
+      for (const QString& item : items) widest = std::max(widest, list->view()->fontMetrics().horizontalAdvance(item));
+      list->view()->setMinimumWidth(widest + 24);
     }
     if (list->isEditable() && model.ItemIndex() < 0 && !items.contains(list->currentText())) {
       // Text the user typed that names no item stays in the box.

@@ -10,7 +10,7 @@
 #include <map>
 #include <memory>
 
-#include "programmer/core/device_form.h"
+#include "programmer/core/forms/device_form.h"
 
 class QCheckBox;
 class QComboBox;
@@ -42,6 +42,7 @@ class TDeviceFormView final : public QWidget {
 
  private:
   QComboBox* MakeList(TComboBox& model, QWidget* parent);
+  static int ComboWidthFor(QComboBox* list);
   QCheckBox* MakeBox(TCheckBox& model, QWidget* parent);
   QLabel* MakeLabel(TLabel& model, QWidget* parent);
   void Bind(TControl& model, std::function<void()> mirror);

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "programmer/core/dumps.h"
+#include "programmer/core/buffers/dumps.h"
 
 class QLabel;
 class QLineEdit;

@@ -23,7 +23,7 @@
 #include <QVBoxLayout>
 
 #include "platform/qt/qt_text.h"
-#include "programmer/core/main_model.h"
+#include "programmer/core/app/main_model.h"
 
 namespace qb::programmer::ui {
 

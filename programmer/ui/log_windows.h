@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "programmer/core/driver_log.h"
+#include "programmer/core/app/driver_log.h"
 
 class QLabel;
 class QLineEdit;

@@ -21,8 +21,8 @@
 
 #include "platform/qt/single_instance.h"
 #include "platform/user_folders.h"
-#include "programmer/core/job.h"
-#include "programmer/core/main_model.h"
+#include "programmer/core/app/job.h"
+#include "programmer/core/app/main_model.h"
 #include "programmer/link/emu/folder_emulator.h"
 #include "programmer/link/link.h"
 #include "programmer/ui/main_window.h"
@@ -41,7 +41,7 @@ class TNoTransport final : public qb::programmer::UsbTransport {
     return true;
   }
   qb::programmer::Handle Open(const std::string&, qb::programmer::Access) override { return qb::programmer::kNoHandle; }
-  void Close(qb::programmer::Handle) override {}
+  bool Close(qb::programmer::Handle) override { return true; }
   bool Ioctl(qb::programmer::Handle, std::uint32_t, const std::uint8_t*, std::uint32_t, std::uint8_t*, std::uint32_t,
              std::uint32_t& returned) override {
     returned = 0;

@@ -27,12 +27,13 @@
 #include <filesystem>
 
 #include "platform/qt/qt_text.h"
-#include "programmer/core/device_form.h"
+#include "programmer/core/forms/device_form.h"
 #include "programmer/ui/device_form_view.h"
 #include "programmer/ui/dump_windows.h"
 #include "programmer/ui/log_windows.h"
 #include "programmer/ui/options_dialog.h"
 #include "programmer/ui/qt_services.h"
+#include "programmer/ui/usb_window.h"
 
 namespace qb::programmer::ui {
 
@@ -45,7 +46,7 @@ QLabel* Panel(QWidget* parent, int width, const char* name) {
   label->setObjectName(name);
   label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   label->setTextFormat(Qt::PlainText);
-  label->setContentsMargins(2, 0, 2, 0);
+  label->setContentsMargins(1, 0, 1, 0);
   if (width > 0) label->setFixedWidth(width);
   return label;
 }
@@ -71,6 +72,8 @@ class TProgrammerSlots final : public QFrame {
     setToolTip(QStringLiteral("<b>USB Device</b><br>Show USB Programer connection"));
   }
   static constexpr int kSlot = 18;
+  // A slot was chosen: the list window selects the same line.
+  std::function<void()> OnSelected;
 
  protected:
   void paintEvent(QPaintEvent* event) override {
@@ -89,6 +92,7 @@ class TProgrammerSlots final : public QFrame {
     const int slot = static_cast<int>(event->position().x()) / kSlot;
     for (TDevice& d : link_.MutableDevices()) d.Selected = false;
     link_.ListBox_DevicesClick(slot);
+    if (OnSelected) OnSelected();
     update();
   }
 
@@ -102,15 +106,17 @@ TForm_MAIN::TForm_MAIN(TMainModel& model, QWidget* parent) : QMainWindow(parent)
   small.setPointSizeF(8);
   setFont(small);
   auto* client = new QWidget(this);
-  client->setFixedSize(kClientWidth, kClientHeight);
   setCentralWidget(client);
   const int areaHeight = kClientHeight - 3 * kStatusHeight;
-  formArea_ = new QWidget(client);
-  formArea_->setGeometry(0, 0, kClientWidth - kPanelWidth, areaHeight);
-  QWidget* panel = BuildButtonPanel(client);
-  panel->setGeometry(kClientWidth - kPanelWidth, 0, kPanelWidth, areaHeight);
+  // The client area is as wide as the main status bar's panels need.
   QWidget* bars = BuildStatusBars(client);
-  bars->setGeometry(0, areaHeight, kClientWidth, 3 * kStatusHeight);
+  clientWidth_ = std::max(kClientWidth, bars->minimumSizeHint().width());
+  client->setFixedSize(clientWidth_, kClientHeight);
+  bars->setGeometry(0, areaHeight, clientWidth_, 3 * kStatusHeight);
+  formArea_ = new QWidget(client);
+  formArea_->setGeometry(0, 0, clientWidth_ - kPanelWidth, areaHeight);
+  QWidget* panel = BuildButtonPanel(client);
+  panel->setGeometry(clientWidth_ - kPanelWidth, 0, kPanelWidth, areaHeight);
   BuildMenus();
   driverEvents_ = std::make_unique<TDriverEventLog>(model_.SettingsFolder());
   BuildWindows();
@@ -121,7 +127,13 @@ TForm_MAIN::TForm_MAIN(TMainModel& model, QWidget* parent) : QMainWindow(parent)
   model_.OnQuit = [this] { QTimer::singleShot(0, this, [this] { close(); }); };
   model_.State().OnStatusChanged = [this] { RefreshStatus(); };
   model_.Link().OnProgress = [this] { RefreshProgress(); };
-  model_.Link().OnDevicesChanged = [this] { Slots->update(); };
+  // A refresh of the programmer list: the list window follows it, and the
+  // programmer panel is enabled while a programmer is attached.
+  model_.Link().OnDevicesChanged = [this] {
+    FormUSB->RefreshList();
+    Slots->setEnabled(!model_.Link().Devices().empty());
+    Slots->update();
+  };
   model_.Link().OnDriverEvent = [this](const ProgrammerLink::TDriverEvent& e) { DriverEvent(e); };
   escape_ = std::make_unique<TEscapeFilter>([this] {
     if (model_.CurrentDeviceForm()) model_.Link().AbortFlag = true;
@@ -274,18 +286,41 @@ QWidget* TForm_MAIN::BuildStatusBars(QWidget* parent) {
   };
   auto [fileC, hc] = row("LMDStatusBar_FileC");
   StatusFileC[0] = Panel(fileC, 0, "StatusFileC_0");
-  Slots = new TProgrammerSlots(model_.Link(), fileC);
+  auto* programmers = new TProgrammerSlots(model_.Link(), fileC);
+  programmers->OnSelected = [this] {
+    if (FormUSB) FormUSB->RefreshList();
+  };
+  Slots = programmers;
   hc->addWidget(StatusFileC[0], 1);
   hc->addWidget(Slots);
   auto [fileD, hd] = row("LMDStatusBar_FileD");
   StatusFileD = Panel(fileD, 0, "StatusFileD");
   hd->addWidget(StatusFileD, 1);
   auto [main, hm] = row("LMDStatusBar");
-  Status[0] = Panel(main, 126, "Status_0");
-  Status[1] = Panel(main, 215, "Status_1");
+  // The device panel is wide enough for the longest device name, the
+  // operation panel for the bold request to press Escape; the third panel
+  // (the programmer's hardware and firmware) takes the rest.
+  Status[0] = Panel(main, 0, "Status_0");
+  int device = 126;
+  for (const std::string& name : ProgrammerDeviceList()) {
+    Status[0]->setText(QString::fromStdString(" Device: " + name));
+    device = std::max(device, Status[0]->sizeHint().width());
+  }
+  Status[0]->clear();
+  Status[0]->setFixedWidth(device);
+  Status[1] = Panel(main, 0, "Status_1");
   Status[1]->setTextFormat(Qt::RichText);
+  Status[1]->setText(QString::fromLatin1(kPressEscText));
+  Status[1]->setFixedWidth(std::max(215, Status[1]->sizeHint().width()));
+  Status[1]->clear();
   Status[2] = Panel(main, 0, "Status_2");
   Status[2]->installEventFilter(this);
+  // Room for the programmer's hardware and firmware as a connection shows
+  // them.
+  Status[2]->setText(QString::fromStdString(std::string(" HW:  ") + kProgrammerId + "   v00.00.00.00"));
+  Status[2]->setMinimumWidth(Status[2]->sizeHint().width());
+  Status[2]->clear();
+
   hm->addWidget(Status[0]);
   hm->addWidget(Status[1]);
   hm->addWidget(Status[2], 1);
@@ -350,9 +385,8 @@ void TForm_MAIN::BuildMenus() {
   ActionDataView = windows->addAction(QStringLiteral("DATA View"), this, [this](bool on) { ShowDataView(on); });
   ActionCodeView->setCheckable(true);
   ActionDataView->setCheckable(true);
-  // The programmer list comes with its window.
   QMenu* usb = menu("USB");
-  usb->addAction(QStringLiteral("Show Devices"))->setEnabled(false);
+  ActionShowDevices = usb->addAction(QStringLiteral("Show Devices"), this, [this] { ShowDevices(); });
   ActionDriverMessages = usb->addAction(QStringLiteral("Driver Messages"), this, [this] { ShowDriverMessages(); });
   ActionAbout = bar->addAction(QStringLiteral("About"));
   connect(ActionAbout, &QAction::triggered, this, [this] { ShowAbout(); });
@@ -445,7 +479,7 @@ void TForm_MAIN::FormChanged() {
   if (!form) return;
   formView_ = new TDeviceFormView(*form, formArea_);
   // Centred in the area left of the button panel, above the status bars.
-  const int left = (kClientWidth - kPanelWidth - TDeviceFormView::kWidth) / 2;
+  const int left = (clientWidth_ - kPanelWidth - TDeviceFormView::kWidth) / 2;
   const int top = (kClientHeight - 3 * kStatusHeight - TDeviceFormView::kHeight) / 2;
   formView_->move(left, top);
   formView_->show();
@@ -521,7 +555,17 @@ void TForm_MAIN::closeEvent(QCloseEvent* event) {
 
 // --- Windows of the program ---------------------------------------------------------
 
+void TForm_MAIN::ShowDevices() {
+  FormUSB->RefreshList();
+  FormUSB->show();
+  FormUSB->raise();
+}
+
 void TForm_MAIN::BuildWindows() {
+  FormUSB = new TForm_USB(model_.Link(), this);
+  FormUSB->OnClosed = [this] {
+    for (QFrame* bar : fileBars_) bar->update();
+  };
   FormSettings = new TForm_Settings(options_, this);
   FormSettings->OnThemeChosen = [this] {
     SaveOptions();

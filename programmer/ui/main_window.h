@@ -11,10 +11,10 @@
 #include <map>
 #include <memory>
 
-#include "programmer/core/driver_log.h"
-#include "programmer/core/job.h"
-#include "programmer/core/main_model.h"
-#include "programmer/core/options.h"
+#include "programmer/core/app/driver_log.h"
+#include "programmer/core/app/job.h"
+#include "programmer/core/app/main_model.h"
+#include "programmer/core/app/options.h"
 
 class QAction;
 class QComboBox;
@@ -36,6 +36,7 @@ class TForm_SysLog;
 class TForm_FInfo;
 class TForm_Changes;
 class TForm_About;
+class TForm_USB;
 
 class TForm_MAIN final : public QMainWindow {
   Q_OBJECT
@@ -86,6 +87,8 @@ class TForm_MAIN final : public QMainWindow {
   void ShowFileInfo();
   void ShowChanges();
   void ShowAbout();
+  // "Show Devices": the programmer list window, not modal.
+  void ShowDevices();
   TDriverEventLog& DriverEvents() { return *driverEvents_; }
   TForm_Settings* FormSettings = nullptr;
   TForm_CODE* FormCODE = nullptr;
@@ -94,9 +97,11 @@ class TForm_MAIN final : public QMainWindow {
   TForm_FInfo* FormFInfo = nullptr;
   TForm_Changes* FormChanges = nullptr;
   TForm_About* FormAbout = nullptr;
+  TForm_USB* FormUSB = nullptr;
   QAction* ActionCodeView = nullptr;
   QAction* ActionDataView = nullptr;
   QAction* ActionInfo = nullptr;
+  QAction* ActionShowDevices = nullptr;
   QAction* ActionDriverMessages = nullptr;
   QAction* ActionAbout = nullptr;
   QAction* ActionHistory = nullptr;
@@ -156,6 +161,9 @@ class TForm_MAIN final : public QMainWindow {
   TMainModel& model_;
   QWidget* formArea_ = nullptr;
   TDeviceFormView* formView_ = nullptr;
+  // The client area's width: kClientWidth, or more where the status bar's
+  // texts need it.
+  int clientWidth_ = kClientWidth;
   std::vector<QMenu*> menus_;
   std::vector<QWidget*> panelControls_;
   QFrame* fileBars_[2] = {nullptr, nullptr};

@@ -8,7 +8,7 @@
 #include <array>
 #include <functional>
 
-#include "programmer/core/options.h"
+#include "programmer/core/app/options.h"
 
 class QCheckBox;
 class QMenu;

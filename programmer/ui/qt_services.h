@@ -8,7 +8,7 @@
 #include <QString>
 #include <functional>
 
-#include "programmer/core/main_model.h"
+#include "programmer/core/app/main_model.h"
 #include "programmer/link/seams.h"
 
 class QWidget;

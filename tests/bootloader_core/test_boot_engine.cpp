@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <deque>
+#include <sstream>
 #include <thread>
 
+#include "bootloader/core/boot_cli.h"
 #include "bootloader/core/boot_engine.h"
 #include "platform/serial_port.h"
 #include "tests/bootloader_core/boot_files.h"
@@ -80,8 +82,10 @@ class TSession {
     Port.Settings().Port = Device.SlavePath();
     Engine.PortList = [this] { return std::vector<std::string>{Device.SlavePath()}; };
     // Polls that give the emulator's thread its turn; the limit stays the
-    // program's, so that no success depends on the machine's speed.
+    // program's count of polls, without its bound in time, so that no
+    // success depends on the machine's speed.
     Engine.Pump = [] { std::this_thread::yield(); };
+    Engine.MaxWaitSeconds = 0;
     Events.OnHistory = [this](const std::string& line) {
       if (line == "Waiting MCU response..." && ResetOnWait) Device.Reset();
     };
@@ -368,6 +372,41 @@ TEST(BootEngine, StopInAWaitSendsThePendingByteOnly) {
     EXPECT_EQ(s.Events.Tasks[0].second, "Uploading program \"" + file + "\" was aborted.");
     EXPECT_EQ(s.Events.Lines.back(), "Disconnected.");
   }
+}
+
+// The upload without a window, its board silent after 100 bytes: the wait
+// for the next prompt ends when its time is up (the engine's clock moves a
+// millisecond a poll once the board is silent, and stands still before), far
+// below its count of polls, with the timeout message and exit status 1.
+TEST(BootEngine, SilentBoardEndsTheCommandLineWaitAfterItsTime) {
+  TSession s(TBootDeviceEmulator::TOptions().WithSilentAfter(100));
+  const std::string file = s.HexFile("long.hex", Pattern(300));
+  TCommandLineUpload setup;
+  setup.Files = {(s.Folder / "boards.xml").string(), (s.Folder / "none.xml").string()};
+  setup.SettingsFile = (s.Folder / "Settings.ini").string();
+  int polls = 0, silentPolls = 0;
+  setup.Pump = [&] {
+    ++polls;
+    std::this_thread::yield();
+  };
+  double now = 0;
+  setup.Now = [&] {
+    if (s.Device.Received().size() >= 101) {
+      ++silentPolls;
+      now += 0.001;
+    }
+    return now;
+  };
+  s.Device.Reset();
+  std::ostringstream out, err;
+  EXPECT_EQ(RunCommandLineUpload({"ATmega328P", file, s.Device.SlavePath()}, out, err, setup), kExitFailed);
+  EXPECT_EQ(err.str(), "Error: Timeout waiting for MCU.\n");
+  EXPECT_NE(out.str().find("Uploading...\nError: Timeout waiting for MCU.\nDisconnected.\n"), std::string::npos)
+      << out.str();
+  EXPECT_EQ(s.Device.Received().size(), 101u);
+  // Three seconds at a millisecond a poll.
+  EXPECT_NEAR(silentPolls, 3000, 2);
+  EXPECT_LT(polls, kMaxWaitPolls / 10);
 }
 
 TEST(BootEngine, Failures) {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <QComboBox>
 #include <QDropEvent>
 #include <QLabel>
@@ -103,6 +105,9 @@ class BootWindow : public ::testing::Test {
     options.ProgramPath = "/opt/quor/quorBootloader";
     options.Arguments = std::move(arguments);
     options.PortList = [this] { return std::vector<std::string>{device.SlavePath()}; };
+    // The waits are counted in polls only: no result depends on the
+    // machine's speed.
+    options.MaxWaitSeconds = 0;
     auto window = std::make_unique<TqBoot>(options, messages, dialogs);
     // The board is reset when the window waits for it.
     QObject::connect(window.get(), &TqBoot::HistoryAdded, [this](const QString& line) {
@@ -377,6 +382,29 @@ TEST_F(BootCommandLine, UploadsWithoutADisplay) {
                                                "Uploading...", "Finishing...", "Completed successfully.",
                                                "Disconnected."}));
   EXPECT_EQ(device.Received(), "r" + std::string(image.begin(), image.end()) + std::string(64 - 70 % 64 + 1, '\xFF'));
+}
+
+// A board that goes silent after 100 bytes of the upload: the wait for its
+// next prompt ends after its time (kMaxWaitSeconds), not after minutes of
+// polls, with the timeout message and exit status 1. The bound checked is
+// ten times the wait's time, so that only a wait that lasts far too long
+// fails it.
+TEST_F(BootCommandLine, SilentBoardEndsTheUploadAfterTheWaitsTime) {
+  TBootDeviceEmulator device(TBootDeviceEmulator::TOptions().WithSilentAfter(100));
+  const std::string file = (folder / "long.hex").string();
+  test::WriteBytes(file, test::HexFileOf(Pattern(300)));
+  const auto started = std::chrono::steady_clock::now();
+  const TChildRun run = RunProgram({"ATmega328P", file, device.SlavePath()}, [&](const std::string& line) {
+    if (line == "Waiting MCU response...") device.Reset();
+  });
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_EQ(run.Code, 1) << run.Err;
+  EXPECT_EQ(run.Err, "Error: Timeout waiting for MCU.\n");
+  ASSERT_GE(run.Out.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(run.Out.end() - 2, run.Out.end()),
+            (std::vector<std::string>{"Error: Timeout waiting for MCU.", "Disconnected."}));
+  EXPECT_EQ(device.Received().size(), 101u);
+  EXPECT_LT(seconds, 10 * kMaxWaitSeconds);
 }
 
 TEST_F(BootCommandLine, Failures) {

@@ -301,6 +301,38 @@ TEST(ConfigFiles, ProgrammerSettingsGoToTheDevicesForm) {
   EXPECT_EQ(after.substr(after.find("[Form_ATtiny85]")), before.substr(before.find("[Form_ATtiny85]")));
 }
 
+// A fresh set-up: the programmer has never run, so the user's settings
+// folder holds no "MCU Settings.INI". The one its installation brings beside
+// the program (found through a link to it, as the IDE folder's
+// Tools/Branwick/Branwick is) is copied into place: its devices are
+// supported and the fuse choices have a file to go to. A file that is there
+// already is not replaced.
+TEST(ConfigFiles, AFreshSetUpTakesTheProgrammersInstalledSettings) {
+  fs::path root = ScratchFolder("prog-fresh");
+  const std::string installed = "[Form_ATmega16]\r\nFormVersion=0\r\n[Form_ATmega328P]\r\nFormVersion=0\r\n";
+  WriteAll(root / "install" / "Branwick", "");
+  WriteAll(root / "install" / "MCU Settings.INI", installed);
+  fs::create_directories(root / "ide" / "Tools" / "Branwick");
+  fs::create_symlink(root / "install" / "Branwick", root / "ide" / "Tools" / "Branwick" / "Branwick");
+  const fs::path settings = root / "config" / "Branwick";
+  platform::TSuiteRegistry registry((root / "registry.ini").string());
+  ASSERT_TRUE(registry.WriteString(platform::kRegBrancoteKey, platform::kRegSettingsFolder, settings.string()));
+  ASSERT_TRUE(registry.WriteString(platform::kRegBrancoteKey, platform::kRegProgramPath,
+                                   (root / "ide" / "Tools" / "Branwick" / "Branwick").string()));
+  TConfigBits c;
+  c.LoadProgrammerDevices(registry);
+  EXPECT_TRUE(c.IsProgrammerDevice("ATMEGA328P"));
+  EXPECT_TRUE(c.IsProgrammerDevice("ATMEGA16A"));
+  EXPECT_FALSE(c.IsProgrammerDevice("ATMEGA32"));
+  EXPECT_EQ(c.ProgrammerSettingsFile, (settings / "MCU Settings.INI").string());
+  EXPECT_EQ(ReadAll(settings / "MCU Settings.INI"), installed);
+
+  WriteAll(settings / "MCU Settings.INI", "[Form_ATtiny85]\r\nFormVersion=0\r\n");
+  c.LoadProgrammerDevices(registry);
+  EXPECT_EQ(c.ProgrammerDevices, (std::vector<std::string>{"ATTINY85"}));
+  EXPECT_EQ(ReadAll(settings / "MCU Settings.INI"), "[Form_ATtiny85]\r\nFormVersion=0\r\n");
+}
+
 }  // namespace
 }  // namespace qb::test
 

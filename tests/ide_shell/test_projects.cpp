@@ -396,16 +396,23 @@ TEST_F(ProjectsTest, BuildRunsQbavrAndAnErrorRowOpensItsPlace) {
   EXPECT_EQ(page->SrcEditor->CaretX(), error.Column);
 
   // Build + Program after a failed build starts no programmer; after a
-  // good one it reaches the programmer's checks (none is installed here).
+  // good one it starts the programmer at once on this fresh set-up: the
+  // installation's settings file beside it names the device. A program that
+  // ends at once stands in for it here.
   const size_t shown = Dialogs.Shown().size();
   main.Action("actBuildProgram")->trigger();
   EXPECT_EQ(Dialogs.Shown().size(), shown);
   page->SrcEditor->SelectAll();
   page->SrcEditor->SetSelText("program demo\r\nmain:\r\nend.\r\n");
+  platform::TSuiteRegistry registry;
+  const std::string programmer = registry.ReadString(platform::kRegBrancoteKey, platform::kRegProgramPath);
+  ASSERT_TRUE(registry.WriteString(platform::kRegBrancoteKey, platform::kRegProgramPath, "/bin/true"));
   main.Action("actBuildProgram")->trigger();
+  ASSERT_TRUE(registry.WriteString(platform::kRegBrancoteKey, platform::kRegProgramPath, programmer));
   EXPECT_EQ(LastRow(main).Code, 103);
-  ASSERT_EQ(Dialogs.Shown().size(), shown + 1);
-  EXPECT_EQ(Dialogs.Shown().back().Instruction, "ATMEGA328P is not supported in Branwick");
+  EXPECT_EQ(Dialogs.Shown().size(), shown);
+  EXPECT_TRUE(main.FEditProject->FuseViewModel().IsProgrammerDevice("ATMEGA328P"));
+  EXPECT_EQ(main.FEditProject->FuseViewModel().ProgrammerExePath, "/bin/true");
 
   // Closing the project empties the Messages window.
   for (const auto& e : main.FOpenEditors) e.Page->SrcEditor->SetModified(false);

@@ -52,6 +52,12 @@ class EditorFixture : public ProgFixture {
     spec.DataSize = 64;
     spec.DefaultFuse = DefaultFuse(device);
     spec.Editor = editor;
+    // The row's fuse bytes and fuse steps: they decide which bits the word
+    // holds.
+    if (const TDeviceFormSpec* row = FindDeviceFormSpec(device)) {
+      spec.FuseBytes = row->FuseBytes;
+      spec.Legacy = row->Legacy;
+    }
     forms.push_back(std::make_unique<TDeviceForm>(spec, *state));
     return *forms.back();
   }

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/user_folders.h"
-#include "programmer/core/device_form.h"
-#include "programmer/core/main_model.h"
+#include "programmer/core/forms/device_form.h"
+#include "programmer/core/app/main_model.h"
 #include "programmer/link/device_table.h"
 #include "programmer/link/emu/emulator.h"
 #include "programmer/link/link.h"

@@ -110,20 +110,20 @@ TEST_F(ClockEditor, LoadedWordsAndSourcesWithoutTexts) {
   t13.ComboBox("ComboBox_CKSEL")->SetItemIndex(7);  // beyond the list: none
   t13.ComboBox_CKSELClick();
   EXPECT_EQ(Items(t13, "ComboBox_SUT"), t13Texts);
-  // ATtiny828's own default word selects no source; 0 and 1 ("External
-  // Clock" both) show the same texts.
+  // ATtiny828's clock source is CKSEL1-0: its default word (low byte 0x6E)
+  // selects the internal oscillator; 0 and 1 ("External Clock" both) show
+  // the same texts.
   TDeviceForm& t828 = Make("ATtiny828");
-  EXPECT_EQ(Index(t828, "ComboBox_CKSEL"), -1);
-  EXPECT_EQ(Items(t828, "ComboBox_SUT"), Texts(4, "-"));
+  EXPECT_EQ(Text(t828, "ComboBox_CKSEL"), "Cal. Internal RC Oscillator");
   t828.ComboBox("ComboBox_CKSEL")->UserSelect(0);
   const Texts zero = Items(t828, "ComboBox_SUT");
   t828.ComboBox("ComboBox_CKSEL")->UserSelect(1);
   EXPECT_EQ(Items(t828, "ComboBox_SUT"), zero);
   EXPECT_EQ(zero[2], zero[3]);
-  // A word with CKSEL 4 or more leaves it without a selection.
-  t828.FuseBitsToUI(0xFFDF65);
-  EXPECT_EQ(Index(t828, "ComboBox_CKSEL"), -1);
-  t828.FuseBitsToUI(0xFFDF63);
+  // Bits 3-2 of the low byte are no part of it.
+  t828.FuseBitsToUI(0xFFDF61);
+  EXPECT_EQ(Index(t828, "ComboBox_CKSEL"), 1);
+  t828.FuseBitsToUI(0xFFDF6F);
   EXPECT_EQ(Text(t828, "ComboBox_CKSEL"), "Internal 32kHz ULP Oscillator");
 }
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "programmer/core/driver_log.h"
+#include "programmer/core/app/driver_log.h"
 #include "tests/programmer_core/prog_fixture.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch.h"

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "programmer/core/dumps.h"
-#include "programmer/core/options.h"
+#include "programmer/core/buffers/dumps.h"
+#include "programmer/core/app/options.h"
 #include "tests/support/scratch.h"
 
 namespace qb::programmer::test {

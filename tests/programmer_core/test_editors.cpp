@@ -183,8 +183,7 @@ TEST(DeviceTable, RowsAgreeWithAvrLibc) {
   // program itself and so avr-libc gives it no SPM_PAGESIZE.
   // ATmega103 cannot program itself either and writes pages of 128 words;
   // avr-libc gives AT90PWM2 and AT90PWM3 no signature.
-  // ATmega165P answers 1E 94 05 here, the signature the lookup tables give
-  // it, where its header has 1E 94 07. The headers of ATmega3250P and
+  // The headers of ATmega3250P and
   // ATmega325P only include those of ATmega3250 and ATmega325, so their
   // third signature bytes (06, 05) are not the devices' own (0E, 0D).
   // AT90S1200, AT90S2313 and AT90S8515: avr-libc counts one fuse byte,
@@ -195,12 +194,12 @@ TEST(DeviceTable, RowsAgreeWithAvrLibc) {
   const std::set<std::pair<std::string, std::string>> expected = {
       {"ATtiny26", "SPM_PAGESIZE"},   {"ATmega103", "SPM_PAGESIZE"},   {"AT90PWM2", "SIGNATURE_0"},
       {"AT90PWM2", "SIGNATURE_1"},    {"AT90PWM2", "SIGNATURE_2"},     {"AT90PWM3", "SIGNATURE_0"},
-      {"AT90PWM3", "SIGNATURE_1"},    {"AT90PWM3", "SIGNATURE_2"},     {"ATmega165P", "SIGNATURE_2"},
+      {"AT90PWM3", "SIGNATURE_1"},    {"AT90PWM3", "SIGNATURE_2"},
       {"ATmega3250P", "SIGNATURE_2"}, {"ATmega325P", "SIGNATURE_2"},   {"ATmega164P", "SIGNATURE_2"},
       {"ATmega3290P", "SIGNATURE_2"}, {"AT90S1200", "FUSE_MEMORY_SIZE"}, {"AT90S2313", "FUSE_MEMORY_SIZE"},
       {"AT90S8515", "FUSE_MEMORY_SIZE"}};
-  // No avr-libc header here (ATmega324: no such device in avr-gcc): nothing
-  // to check against.
+  // No avr-libc header of their own (ATmega324: no such device in avr-gcc):
+  // nothing to check against.
   const std::set<std::string> unchecked = {"ATmega328PB", "ATmega324PB", "ATmega324"};
   ASSERT_GE(DeviceFormSpecs().size(), 33u);
   std::set<std::pair<std::string, std::string>> found;

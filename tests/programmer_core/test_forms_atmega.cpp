@@ -228,7 +228,7 @@ TEST_F(AtmegaForms, ConstantsOfTheTable) {
 }
 
 TEST_F(AtmegaForms, SharedSignaturePassesAndAnotherDeviceBringsTheQuestion) {
-  // 1E 94 05 names ATmega165, ATmega165P, ATmega169 and ATmega169P alike.
+  // 1E 94 05 names ATmega165, ATmega169 and ATmega169P alike.
   TDeviceForm& m165 = Open("ATmega165", "ATmega169");
   ASSERT_TRUE(m165.ConnectDevice());
   m165.DisconnectDevice();
@@ -449,7 +449,13 @@ TEST_F(AtmegaForms, CkoptDefaultWordsRoundTrip) {
   EXPECT_FALSE(rst->Enabled());
   m8.FuseBitsToUI(0x19E1);  // RSTDISBL and WDTON programmed
   EXPECT_EQ(Checked(m8), (std::set<std::string>{"RSTDIS", "WDTON", "SPI"}));
-  EXPECT_EQ(m8.FuseBitsFromUI(), 0x19E1u);
+  // The box shows the word, but nobody can change it: its bit stays
+  // unprogrammed (a reset pin turned into I/O would end serial programming),
+  // and a job that gives RSTDISBL programmed is refused.
+  EXPECT_EQ(m8.FuseBitsFromUI(), 0x99E1u);
+  std::string problem;
+  EXPECT_FALSE(m8.FuseBitsToUIExactly(0x19E1, problem));
+  EXPECT_NE(problem.find("RSTDISBL (high byte, bit 7)"), std::string::npos) << problem;
 }
 
 TEST_F(AtmegaForms, CkoptFollowsTheClockSource) {
@@ -583,8 +589,8 @@ TEST_F(AtmegaForms, JtagDefaultWordRoundTripsOnAllSix) {
     EXPECT_EQ(Text(f, "ComboBox_CKSEL"), "Cal. Internal RC Oscillator");
     EXPECT_EQ(f.FuseBitsFromUI(), 0xFF9962u);
     EXPECT_EQ(f.CheckBox("CheckBox_FuseM161C") != nullptr, std::string(device) == "ATmega162");
-    EXPECT_EQ(f.CheckBox("CheckBox_FuseRSTDISBL") != nullptr,
-              std::string(device) != "ATmega165" && std::string(device) != "ATmega162");
+    // None of the six has an RSTDISBL fuse.
+    EXPECT_EQ(f.CheckBox("CheckBox_FuseRSTDISBL"), nullptr);
   }
 }
 
@@ -596,21 +602,28 @@ TEST_F(AtmegaForms, JtagBrownOutCodesAndComparedBits) {
   m165.FuseBitsToUI(0xFF9962);
   m165.FuseBitsToUI(0xF19962);
   EXPECT_EQ(Index(m165, "ComboBox_BOD"), 7);
-  // Its extended bit 0 is not compared; the ATmega324 group's is RSTDISBL.
+  // Its extended bit 0 is not compared; the ATmega324 group's is BODLEVEL0.
   m165.FuseBitsToUI(0xFF9962);
   EXPECT_TRUE(m165.FuseBitsMatch(0xFE9962));
   EXPECT_FALSE(m165.FuseBitsMatch(0xFD9962));
   TDeviceForm& m324 = Row("ATmega324P");
   EXPECT_FALSE(m324.FuseBitsMatch(0xFE9962));
-  m324.FuseBitsToUI(0xFE9962);
-  EXPECT_TRUE(m324.CheckBox("CheckBox_FuseRSTDISBL")->Checked());
-  // ATmega324 group: extended bit 3 is neither read nor compared.
-  m324.FuseBitsToUI(0xF29962);  // bit 3 0, bits 2:1 01, RSTDISBL programmed
+  // ATmega324 group: the brown-out level is extended bits 2:0 (111
+  // disabled, 110 1.8 V, 101 2.7 V, 100 4.3 V); bits 7:3 are no fuses,
+  // written as 1 and not compared.
+  const std::pair<std::uint32_t, const char*> levels[] = {
+      {0xFF, "BOD Disabled"}, {0xFE, "BOD Enabled, 1.8V"}, {0xFD, "BOD Enabled, 2.7V"}, {0xFC, "BOD Enabled, 4.3V"}};
+  for (const auto& [ext, text] : levels) {
+    m324.FuseBitsToUI(ext << 16 | 0x9962);
+    EXPECT_EQ(Text(m324, "ComboBox_BOD"), text);
+    EXPECT_EQ(m324.FuseBitsFromUI() >> 16, ext);
+  }
+  m324.FuseBitsToUI(0x059962);
   EXPECT_EQ(Text(m324, "ComboBox_BOD"), "BOD Enabled, 2.7V");
-  EXPECT_TRUE(m324.FuseBitsMatch(0xF29962));
-  EXPECT_EQ(m324.FuseBitsFromUI() >> 16, 0xFAu);
-  m324.ComboBox("ComboBox_BOD")->UserSelect(3);
-  EXPECT_EQ(m324.FuseBitsFromUI() >> 16, 0xF8u);
+  EXPECT_EQ(m324.FuseBitsFromUI() >> 16, 0xFDu);
+  EXPECT_TRUE(m324.FuseBitsMatch(0x059962));
+  m324.ComboBox("ComboBox_BOD")->UserSelect(1);
+  EXPECT_EQ(m324.FuseBitsFromUI() >> 16, 0xFEu);
 
   // ATmega162: the five items' codes; 010 reads as "BOD Disabled" and is
   // written back as 111, so the verify of such a chip counts a difference.
@@ -625,10 +638,15 @@ TEST_F(AtmegaForms, JtagBrownOutCodesAndComparedBits) {
     m162.FuseBitsToUI(word);
     EXPECT_EQ(Index(m162, "ComboBox_BOD"), item);
   }
-  m162.FuseBitsToUI(0xF59962);  // code 010
+  // Code 010 reads as "BOD Disabled"; untouched, the list writes it back as
+  // it was read.
+  m162.FuseBitsToUI(0xF59962);
   EXPECT_EQ(Text(m162, "ComboBox_BOD"), "BOD Disabled");
-  EXPECT_EQ(m162.FuseBitsFromUI(), 0xFF9962u);
-  EXPECT_FALSE(m162.FuseBitsMatch(0xF59962));
+  EXPECT_EQ(m162.FuseBitsFromUI(), 0xF59962u);
+  EXPECT_TRUE(m162.FuseBitsMatch(0xF59962));
+  m162.ComboBox("ComboBox_BOD")->UserSelect(1);
+  EXPECT_EQ(m162.FuseBitsFromUI(), 0xFD9962u);
+  m162.FuseBitsToUI(0xFF9962);
   // M161C is extended bit 4 and compared; bit 0 is not.
   m162.CheckBox("CheckBox_FuseM161C")->UserClick();
   EXPECT_EQ(m162.FuseBitsFromUI(), 0xEF9962u);

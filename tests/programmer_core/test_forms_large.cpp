@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "platform/ini.h"
-#include "programmer/core/job.h"
+#include "programmer/core/app/job.h"
 #include "tests/programmer_core/job_fixture.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch.h"
@@ -28,7 +28,7 @@ struct TLarge {
   const char* CodeLabel;
   const char* DataLabel;
   std::uint8_t Mode;  // [04 m] above firmware 2.7.10.0
-  int Set;            // control set 1, 2 or 3
+  int Set;            // control set 1, 2 or 3; 0: the ATmega644 form's
   char Startup;       // start-up texts A, B or C
   char Blb0Hint;      // '1', '2' or '3': H1 … H3
   char Blb1Hint;      // '1' or '2': K1, K2
@@ -36,8 +36,8 @@ struct TLarge {
 };
 
 const TLarge kLarge[] = {
-    {"ATmega1284P", "128 K", "4096 Bytes", 4, 1, 'A', '1', '1', 7, 2},
-    {"ATmega1284", "128 K", "4096 Bytes", 4, 1, 'A', '1', '1', 7, 2},
+    {"ATmega1284P", "128 K", "4096 Bytes", 4, 0, 'A', '1', '1', 7, 2},
+    {"ATmega1284", "128 K", "4096 Bytes", 4, 0, 'A', '1', '1', 7, 2},
     {"ATmega1281", "128 K", "4096 Bytes", 2, 2, 'B', '2', '1', 4, 2},
     {"ATmega1280", "128 K", "4096 Bytes", 1, 2, 'B', '2', '1', 4, 2},
     {"ATmega640", "64 K", "4096 Bytes", 1, 2, 'B', '2', '1', 3, 1},
@@ -232,14 +232,9 @@ INSTANTIATE_TEST_SUITE_P(Large, EveryLargeForm, ::testing::ValuesIn(kLarge),
 // extended byte, and the default word is the header's. The differences
 // named here are the forms' own and kept.
 TEST(LargeFormsAvrLibc, FuseLayoutAndDefaultWordAgreeWithTheHeaders) {
-  // ATmega1284P and ATmega1284 have RSTDISBL at extended bit 0 and the
-  // brown-out level at bits 2:1 where their headers have no RSTDISBL and
-  // BODLEVEL2:0 at bits 2:0; the header of ATmega1284P gives the defaults
-  // 0x42 and 0x9D for the low and high byte, where the form writes 0x62
-  // and 0x99.
-  const std::set<std::pair<std::string, std::string>> expected = {
-      {"ATmega1284P", "RSTDISBL"}, {"ATmega1284P", "BODLEVEL"},     {"ATmega1284", "RSTDISBL"},
-      {"ATmega1284", "BODLEVEL"},  {"ATmega1284P", "FUSE_DEFAULT"}};
+  // The header of ATmega1284P gives the defaults 0x42 and 0x9D for the low
+  // and high byte, where the form writes 0x62 and 0x99.
+  const std::set<std::pair<std::string, std::string>> expected = {{"ATmega1284P", "FUSE_DEFAULT"}};
   std::set<std::pair<std::string, std::string>> found;
   for (const TLarge& l : kLarge) {
     SCOPED_TRACE(l.Device);
@@ -323,28 +318,29 @@ TEST_F(LargeForms, ConnectionRecordsFollowTheFirmwareAndTheModeByte) {
   }
 }
 
-TEST_F(LargeForms, SharedSignatureIsAcceptedAndTheDataSheetOneQuestioned) {
+// ATmega165P answers 1E 94 07, as avr-libc's header and avrdude's
+// configuration give it; 1E 94 05 is the signature of ATmega165, ATmega169
+// and ATmega169P.
+TEST_F(LargeForms, OwnSignatureIsAcceptedAndTheSharedOneQuestioned) {
   TDeviceForm& form = Open("ATmega165P");
-  ASSERT_EQ(Chip().Signature, (std::array<std::uint8_t, 3>{0x1E, 0x94, 0x05}));
+  ASSERT_EQ(Chip().Signature, (std::array<std::uint8_t, 3>{0x1E, 0x94, 0x07}));
   form.EraseDevice();
-  // 1E 94 05 names ATmega165, ATmega165P, ATmega169 and ATmega169P.
   EXPECT_TRUE(prompt.Messages.empty());
   EXPECT_EQ(form.Label_DevType.Caption(), "ATmega165P");
 
-  ASSERT_TRUE(Chip().UseDataSheetSignature());
-  EXPECT_EQ(Chip().Signature, (std::array<std::uint8_t, 3>{0x1E, 0x94, 0x07}));
+  Chip().Signature = {0x1E, 0x94, 0x05};
   Chip().Flash.assign(Chip().Flash.size(), 0x00);
   prompt.Answers = {IDNO};
   state->Buffers.CODEBuf[0] = 0x12;
   EXPECT_FALSE(form.ProgramDevice());
-  ASSERT_EQ(MessageTexts(), Texts{"Device detected [?] is not ATmega165P\r\nContinue anyway ?"});
+  ASSERT_EQ(MessageTexts(),
+            Texts{"Device detected [ATmega165:ATmega169:ATmega169P:] is not ATmega165P\r\nContinue anyway ?"});
   EXPECT_EQ(prompt.Messages[0].Caption, "Warning !");
   EXPECT_EQ(form.Label_DevType.Caption(), "Unknown");
   EXPECT_TRUE(std::all_of(Chip().Flash.begin(), Chip().Flash.end(), [](std::uint8_t b) { return b == 0x00; }));
   EXPECT_TRUE(form.GroupBox_FUSE.Enabled());
   // The other devices of the group answer as the table knows them.
   Open("ATmega325P");
-  EXPECT_FALSE(Chip().UseDataSheetSignature());
   EXPECT_EQ(Chip().Signature, (std::array<std::uint8_t, 3>{0x1E, 0x95, 0x0D}));
 }
 
@@ -469,6 +465,8 @@ TEST_F(LargeForms, AnotherDeviceAndBackErasesTheFourBuffers) {
 // --- Controls --------------------------------------------------------------------------------
 
 const Texts kBodI = {"BOD Disabled", "BOD Enabled, 1.8V", "BOD Enabled, 2.7V", "BOD Enabled, 4.3V"};
+const Texts kBod0 = {"BOD Disabled", "BOD Enabled, 1.8V", "BOD Enabled, 2.7V", "BOD Enabled, 4.3V",
+                     "Reserved",     "Reserved",          "Reserved",          "Reserved"};
 const Texts kBodII = {"BOD Disabled", "BOD Enabled, 1.8V", "BOD Enabled, 2.7V", "BOD Enabled, 4.3v",
                       "Reserved",     "Reserved",          "Reserved",          "Reserved"};
 const Texts kBodIII = {"BOD Disabled", "BOD Enabled, 1.8V", "BOD Enabled, 2.7V", "BOD Enabled, 4.5V",
@@ -598,8 +596,9 @@ TEST_F(LargeForms, ControlsOfEveryForm) {
     EXPECT_EQ(f.FuseBitsFromUI(), 0xFF9962u);
 
     // The lists of the control set.
-    EXPECT_EQ(f.ComboBox("ComboBox_BOD")->Items(), l.Set == 1 ? kBodI : l.Set == 2 ? kBodII : kBodIII);
-    EXPECT_EQ(f.ComboBox("ComboBox_BOOTSZ")->Items(), l.Set == 1 ? kBootI : l.Set == 2 ? kBootII : kBootIII);
+    EXPECT_EQ(f.ComboBox("ComboBox_BOD")->Items(),
+              l.Set == 0 ? kBod0 : l.Set == 1 ? kBodI : l.Set == 2 ? kBodII : kBodIII);
+    EXPECT_EQ(f.ComboBox("ComboBox_BOOTSZ")->Items(), l.Set <= 1 ? kBootI : l.Set == 2 ? kBootII : kBootIII);
     Texts clock = l.Set == 2 ? kClockII : kClockI;
     if (std::string(l.Device) == "ATmega645") {
       clock[6] = "Ext. Lo-Freq. XTAL, Int.Cap  Fast startup";
@@ -639,9 +638,17 @@ TEST_F(LargeForms, ControlsOfEveryForm) {
     EXPECT_EQ(f.ComboBox("ComboBox_SUT")->Text(),
               l.Startup == 'A' ? "Startup:  1K CK + (14 CK+4.1ms)" : l.Startup == 'B' ? "Startup: 4.1ms + 1k CK" : "?");
 
-    // The brown-out level: set I on bits 18:17 beside RSTDISBL at bit 16.
+    // The brown-out level: set I on bits 18:17 beside RSTDISBL at bit 16;
+    // ATmega1284P and ATmega1284 on bits 18:16, as their hardware has it.
     f.FuseBitsToUI(0xFF9962);
     f.ComboBox("ComboBox_BOD")->UserSelect(3);
+    if (l.Set == 0) {
+      EXPECT_EQ(f.FuseBitsFromUI(), 0xFC9962u);
+      EXPECT_TRUE(f.FuseBitsMatch(0x049962));  // bits 23:19 are not compared
+      EXPECT_FALSE(f.FuseBitsMatch(0xFD9962));
+      f.FuseBitsToUI(0xFE9962);
+      EXPECT_EQ(f.ComboBox("ComboBox_BOD")->Text(), "BOD Enabled, 1.8V");
+    }
     if (l.Set == 1) {
       EXPECT_EQ(f.FuseBitsFromUI(), 0xF99962u);
       EXPECT_TRUE(f.FuseBitsMatch(0x019962));  // bits 23:19 are not compared
@@ -696,13 +703,20 @@ TEST_F(LargeForms, StoredSettingsOfTheForms) {
     auto has = [&](const std::string& key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); };
     EXPECT_EQ(has("CheckBox_FuseRSTDISBL_Checked"), l.Set == 1);
     EXPECT_FALSE(has("CheckBox_FuseSPI_Checked"));
-    for (const char* key : {"CheckBox_FuseBOOTRST_Checked", "CheckBox_FuseCKDIV8_Checked", "CheckBox_FuseCKOUT_Checked",
-                            "CheckBox_FuseEESAVE_Checked", "CheckBox_FuseJTAGEN_Checked", "CheckBox_FuseOCDEN_Checked",
-                            "CheckBox_FuseWDTON_Checked", "ComboBox_BLB0_ItemIndex", "ComboBox_BLB1_ItemIndex",
-                            "ComboBox_BOD_ItemIndex", "ComboBox_BOOTSZ_ItemIndex", "ComboBox_CKSEL_ItemIndex",
-                            "ComboBox_LB_ItemIndex", "ComboBox_SUT_ItemIndex", "Label_LockHint_Caption"})
+    // A form whose stored clock source the IDE's order converts keeps its
+    // own under a key of its own; the IDE's key is left to the IDE.
+    const bool converted = !FindDeviceFormSpec(l.Device)->PositionSteps.empty();
+    const std::string clock = converted ? "ComboBox_CKSEL_FormIndex" : "ComboBox_CKSEL_ItemIndex";
+    const std::vector<std::string> keys2 = {
+        "CheckBox_FuseBOOTRST_Checked", "CheckBox_FuseCKDIV8_Checked", "CheckBox_FuseCKOUT_Checked",
+        "CheckBox_FuseEESAVE_Checked",  "CheckBox_FuseJTAGEN_Checked", "CheckBox_FuseOCDEN_Checked",
+        "CheckBox_FuseWDTON_Checked",   "ComboBox_BLB0_ItemIndex",     "ComboBox_BLB1_ItemIndex",
+        "ComboBox_BOD_ItemIndex",       "ComboBox_BOOTSZ_ItemIndex",   clock,
+        "ComboBox_LB_ItemIndex",        "ComboBox_SUT_ItemIndex",      "Label_LockHint_Caption"};
+    for (const std::string& key : keys2)
       EXPECT_TRUE(has(key)) << key;
-    EXPECT_EQ(ini.ReadString(section, "ComboBox_CKSEL_ItemIndex", ""), "13");
+    EXPECT_EQ(has("ComboBox_CKSEL_ItemIndex"), !converted);
+    EXPECT_EQ(ini.ReadString(section, clock, ""), "13");
     // Restored when the form is shown again.
     TDeviceForm& again = Select(l.Device);
     EXPECT_EQ(again.ComboBox("ComboBox_CKSEL")->ItemIndex(), 13);
@@ -793,10 +807,10 @@ TEST_F(LargeForms, ClockSourceTranslatedOutOfItsListRefusesTheFuseStep) {
 
 // --- Unattended job ----------------------------------------------------------------------------
 
-TEST_F(LargeForms, UnattendedJobRefusesTheDataSheetSignatureAndWritesNothing) {
+TEST_F(LargeForms, UnattendedJobRefusesAnotherSignatureAndWritesNothing) {
   ASSERT_FALSE(GccProgram().Hex.empty());
   programmer = &bus.Attach(*FindProgrammerDevice("ATmega165P"));
-  ASSERT_TRUE(programmer->Chip.UseDataSheetSignature());
+  programmer->Chip.Signature = {0x1E, 0x94, 0x05};
   programmer->Chip.Flash.assign(programmer->Chip.Flash.size(), 0x00);
   TJobPrompt jobPrompt{prompt};
   link = std::make_unique<ProgrammerLink>(bus, clock, pump, jobPrompt);
@@ -818,7 +832,8 @@ TEST_F(LargeForms, UnattendedJobRefusesTheDataSheetSignatureAndWritesNothing) {
   EXPECT_TRUE(prompt.Messages.empty());
   const auto& log = link->JobLog;
   EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& e) {
-    return e.find("\r\nWarning !\r\nDevice detected [?] is not ATmega165P\r\nContinue anyway ?") != std::string::npos;
+    return e.find("\r\nWarning !\r\nDevice detected [ATmega165:ATmega169:ATmega169P:] is not ATmega165P\r\n"
+                  "Continue anyway ?") != std::string::npos;
   }));
   EXPECT_TRUE(std::all_of(programmer->Chip.Flash.begin(), programmer->Chip.Flash.end(),
                           [](std::uint8_t b) { return b == 0x00; }));

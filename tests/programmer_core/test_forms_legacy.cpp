@@ -12,9 +12,9 @@
 #include <set>
 
 #include "platform/ini.h"
-#include "programmer/core/device_legacy.h"
-#include "programmer/core/editor_texts.h"
-#include "programmer/core/job.h"
+#include "programmer/core/forms/device_legacy.h"
+#include "programmer/core/forms/editor_texts.h"
+#include "programmer/core/app/job.h"
 #include "tests/programmer_core/prog_fixture.h"
 #include "tests/support/run_tool.h"
 #include "tests/programmer_core/run_batches.h"

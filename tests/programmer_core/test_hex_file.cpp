@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "programmer/core/hex_file.h"
+#include "programmer/core/buffers/hex_file.h"
 #include "programmer/link/seams.h"
 #include "tests/programmer_core/prog_fixture.h"
 #include "tests/support/run_tool.h"

@@ -3,7 +3,7 @@
 // the job log and the exit status, on the emulated programmer.
 #include <gtest/gtest.h>
 
-#include "programmer/core/job.h"
+#include "programmer/core/app/job.h"
 #include "tests/programmer_core/job_fixture.h"
 
 namespace qb::programmer::test {

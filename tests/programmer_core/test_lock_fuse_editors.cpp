@@ -221,8 +221,9 @@ TEST_F(Editors33, FuseWordsOfTheControls) {
   EXPECT_FALSE(t.FuseBitsMatch(0x00DF64));  // SELFPRGEN differs
 }
 
-// One field of a word and what the list shows for it, or the word a choice
-// builds.
+// One field of a word and what the list shows for it, the field the shown
+// item writes when the user chooses it, and that an untouched list builds
+// the field again as it was loaded.
 TEST_F(Editors33, ListCodings) {
   struct Case {
     const char* Device;
@@ -230,7 +231,7 @@ TEST_F(Editors33, ListCodings) {
     std::uint32_t Word;   // loaded
     const char* Shown;    // the list's text afterwards
     std::uint32_t Field;  // mask of the field
-    std::uint32_t Back;   // the field in the word built again
+    std::uint32_t Back;   // the field the shown item's code gives
   };
   const Case cases[] = {
       // lvl3 with the code 111 that no item stands for.
@@ -249,7 +250,7 @@ TEST_F(Editors33, ListCodings) {
       {"ATmega324PB", "ComboBox_BOD", 0x0B9962, "BOD Disabled", 0x070000, 0x070000},
       {"ATmega168PB", "ComboBox_BOD", 0xF9DC62, "BOD Enabled, 4.3V", 0x000700, 0x000400},
       {"ATmega168PB", "ComboBox_BOD", 0xF9D862, "BOD Enabled, 4.3V", 0x000700, 0x000400},
-      // pair: 01 is shown as "BOD Disabled" and written back as 11.
+      // pair: 01 is shown as "BOD Disabled", whose own code is 11.
       {"ATmega8515", "ComboBox_BOD", 0x00D961, "BOD Disabled", 0x0000C0, 0x0000C0},
       {"ATmega8515", "ComboBox_BOD", 0x00D921, "BOD Enabled, 4.0V", 0x0000C0, 0x000000},
       {"ATtiny12", "ComboBox_BOD", 0x000092, "BOD Enabled, 1.8V", 0x0000C0, 0x000080},
@@ -257,8 +258,8 @@ TEST_F(Editors33, ListCodings) {
       {"ATtiny167", "ComboBox_BOD", 0xFFDB62, "BOD Enabled, 2.3V", 0x000700, 0x000300},
       {"ATtiny87", "ComboBox_BOD", 0xFFD862, "BOD Enabled, 2.0V", 0x000700, 0x000000},
       {"ATtiny87", "ComboBox_BOD", 0xFFDC62, "BOD Enabled, 4.3V", 0x000700, 0x000400},
-      // rev on two bits, idx boot sizes.
-      {"ATmega644", "ComboBox_BOD", 0xFB9962, "BOD Enabled, 2.7V", 0x060000, 0x020000},
+      // rev, idx boot sizes.
+      {"ATmega644", "ComboBox_BOD", 0xFD9962, "BOD Enabled, 2.7V", 0x070000, 0x050000},
       {"ATmega644", "ComboBox_BOOTSZ", 0xFF9B62, "Boot block 1024 Words", 0x000600, 0x000200},
       {"ATmega2560", "ComboBox_BOD", 0xFC9962, "BOD Enabled, 4.3v", 0x070000, 0x040000},
       {"ATmega32U4", "ComboBox_BOOTSZ", 0xF3985E, "Boot block 2048 Words", 0x000600, 0x000000},
@@ -269,7 +270,12 @@ TEST_F(Editors33, ListCodings) {
     TDeviceForm& f = Make(c.Device);
     f.FuseBitsToUI(c.Word);
     EXPECT_EQ(Text(f, c.List), c.Shown);
-    EXPECT_EQ(f.FuseBitsFromUI() & c.Field, c.Back);
+    EXPECT_EQ(f.FuseBitsFromUI() & c.Field, c.Word & c.Field);
+    const TFuseListSpec* spec = nullptr;
+    for (const TFuseListSpec& l : f.Editor().FuseLists)
+      if (l.Name == c.List) spec = &l;
+    ASSERT_NE(spec, nullptr);
+    EXPECT_EQ(EncodeFuseField(*spec, f.ComboBox(c.List)->ItemIndex()) << spec->Low, c.Back);
   }
   // ATtiny13: the four empty brown-out items give H2-H1 = 00, which loads
   // back as "BOD Enabled, 4.3V".
@@ -330,7 +336,7 @@ TEST_F(Editors33, SpecialMatchRules) {
   TDeviceForm& m324 = Make("ATmega324PB");
   EXPECT_TRUE(m324.CheckBox("CheckBox_FuseCFD")->Checked());
   m324.CheckBox("CheckBox_FuseCFD")->SetChecked(false);
-  EXPECT_EQ(m324.FuseBitsFromUI(), 0x0F9962u);
+  EXPECT_EQ(m324.FuseBitsFromUI(), 0xFF9962u);
 }
 
 // A list without a selection changes only its own field, on every form.
@@ -392,11 +398,12 @@ TEST_F(Editors33, DefaultWords) {
     int Sut;            // -2: the form has no start-up list
   };
   const Case cases[] = {
-      // BOD code 111 has no item: shown as the 1.8 V level, built as 110;
-      // L5 (ATtiny441, ATtiny841) and E3 (ATtiny828) are 0 in the built word.
-      {"ATtiny828", 0xF7DE6F, false, "SPI CKDIV8", "BOD Enabled, 1.8V", "", 2},
-      {"ATtiny441", 0xFFDE42, false, "SPIEN CKDIV8", "BOD Level, 1.8V", "Calibrated Internal RC Oscillator 8.0MHz", 0},
-      {"ATtiny841", 0xFFDE42, false, "SPIEN CKDIV8", "BOD Level, 1.8V", "Calibrated Internal RC Oscillator 8.0MHz", 0},
+      // BOD code 111 has no item: shown as the 1.8 V level, built as it was
+      // loaded; L5 (ATtiny441, ATtiny841) and E3 (ATtiny828) are no fuses
+      // and built as 1. ATtiny828's clock source is CKSEL1-0.
+      {"ATtiny828", 0xFFDF6E, true, "SPI CKDIV8", "BOD Enabled, 1.8V", "Cal. Internal RC Oscillator", 2},
+      {"ATtiny441", 0xFFDF62, true, "SPIEN CKDIV8", "BOD Level, 1.8V", "Calibrated Internal RC Oscillator 8.0MHz", 0},
+      {"ATtiny841", 0xFFDF62, true, "SPIEN CKDIV8", "BOD Level, 1.8V", "Calibrated Internal RC Oscillator 8.0MHz", 0},
       {"ATtiny4313", 0xFFDF64, true, "SPIEN CKDIV8", "BOD Disabled", "Calibrated Internal RC Oscillator 8MHz", 2},
       {"ATtiny2313", 0xFFDF64, true, "SPIEN CKDIV8", "BOD Disabled", "Calibrated Internal RC Oscillator 8MHz", 2},
       {"ATtiny1634", 0xFFDF62, true, "SPIEN CKDIV8", "BOD Disabled", "Calibrated Internal RC Oscillator 4MHz", 2},
@@ -415,17 +422,18 @@ TEST_F(Editors33, DefaultWords) {
       {"ATtiny24", 0xFFDF62, true, "SPIEN CKDIV8", "BOD Disabled", "Calibrated Internal RC Oscillator 8.0MHz", 2},
       {"ATtiny13", 0xFFFF6A, true, "SPIEN CKDIV8", "BOD Disabled", "Cal. Internal RC Oscillator - 9.6MHz", 2},
       // One fuse byte; its BOD pair 01 is shown as "BOD Disabled" and built
-      // as 11.
-      {"ATtiny12", 0xFFFFD2, false, "SPI", "BOD Disabled", "Int RCosc, Startup: 6 CK + 67ms", -2},
-      {"ATtiny15", 0xFFFFDC, false, "SPI", "BOD Disabled", "Startup: 18 CK + 64ms", -2},
+      // as it was loaded.
+      {"ATtiny12", 0xFFFF52, true, "SPI", "BOD Disabled", "Int RCosc, Startup: 6 CK + 67ms", -2},
+      {"ATtiny15", 0xFFFF5C, true, "SPI", "BOD Disabled", "Startup: 18 CK + 64ms", -2},
       {"ATmega328PB", 0xFFD962, true, "SPI CKDIV8", "BOD Disabled", "Cal. Internal RC Oscillator", 2},
-      {"ATmega324PB", 0x079962, true, "CFD JTAGEN SPI CKDIV8", "BOD Disabled", "Cal. Internal RC Oscillator", 2},
+      // E7-E4 are no fuses (built as 1).
+      {"ATmega324PB", 0xF79962, true, "CFD JTAGEN SPI CKDIV8", "BOD Disabled", "Cal. Internal RC Oscillator", 2},
       {"ATmega32U4", 0xF3995E, true, "HWBE JTAGEN SPI CKDIV8", "BOD Enabled, 2.6V", "Ext. XTAL >8.0MHz, Fast startup",
        1},
       {"ATmega168PB", 0xF9DF62, true, "SPI CKDIV8", "BOD Disabled", "Cal. Internal RC Oscillator", 2},
       {"ATmega88PB", 0xF9DF62, true, "SPI CKDIV8", "BOD Disabled", "Cal. Internal RC Oscillator", 2},
-      // E7-E1 are 0 in the built word.
-      {"ATmega48PB", 0x01DF62, false, "SPI CKDIV8", "BOD Disabled", "Cal. Internal RC Oscillator", 2},
+      // E7-E1 are no fuses (built as 1).
+      {"ATmega48PB", 0xFFDF62, true, "SPI CKDIV8", "BOD Disabled", "Cal. Internal RC Oscillator", 2},
       {"ATmega328", 0xFFD962, true, "SPIEN CKDIV8", "BOD Disabled", "Cal. Internal RC Oscillator", 2},
       {"ATmega8535", 0x00D9E1, true, "SPI", "BOD Disabled", "Cal. Internal RC Oscillator - 1MHz", 2},
       {"ATmega8515", 0x00D9E1, true, "SPI", "BOD Disabled", "Cal. Internal RC Oscillator - 1MHz", 2},

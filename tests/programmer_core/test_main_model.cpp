@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ini.h"
+#include "programmer/core/forms/device_specs.h"
 #include "tests/programmer_core/prog_fixture.h"
 #include "tests/support/run_tool.h"
 
@@ -227,6 +228,33 @@ TEST_F(MainModel, RegistryValuesAndSettingsSurviveARestart) {
   EXPECT_DOUBLE_EQ(link->TargetClockMHz, 16.0);
   form = static_cast<TDeviceForm*>(model->CurrentDeviceForm());
   EXPECT_EQ(form->ComboBox("ComboBox_BOD")->ItemIndex(), 2);
+}
+
+// The program's start on a fresh set-up brings the installation's settings
+// file, a section for every device form (the IDE reads the programmer's
+// devices from them); a form's save keeps them all, and a file that is
+// there already is left as it is.
+TEST_F(MainModel, AFreshSetUpBringsASectionForEveryDeviceForm) {
+  const std::string file = SettingsFolder() + "MCU Settings.INI";
+  ASSERT_FALSE(std::filesystem::exists(file));
+  model->RegisterProgram("/opt/branwick/Branwick");
+  std::vector<std::string> forms;
+  for (const std::string& device : ProgrammerDeviceList())
+    if (FindDeviceFormSpec(device)) forms.push_back("Form_" + device);
+  EXPECT_EQ(forms.size(), 95u);
+  EXPECT_EQ(platform::TIniFile(file).ReadSections(), forms);
+
+  auto* form = static_cast<TDeviceForm*>(model->CurrentDeviceForm());
+  form->ComboBox("ComboBox_BOD")->UserSelect(2);
+  model->FormClose();
+  platform::TIniFile saved(file);
+  EXPECT_EQ(saved.ReadSections(), forms);
+  EXPECT_EQ(saved.ReadString("Form_ATmega328P", "ComboBox_BOD_ItemIndex", ""), "2");
+
+  WriteText(file, "[Form_ATmega16]\r\nFormVersion=0\r\n");
+  Start();
+  model->RegisterProgram("/opt/branwick/Branwick");
+  EXPECT_EQ(ReadText(file), "[Form_ATmega16]\r\nFormVersion=0\r\n");
 }
 
 TEST_F(MainModel, WriteJobTakesTheFusesTheIdeWrote) {

@@ -3,7 +3,7 @@
 // serial-programming instructions the programmer received.
 #include <gtest/gtest.h>
 
-#include "programmer/core/hex_file.h"
+#include "programmer/core/buffers/hex_file.h"
 #include "tests/programmer_core/prog_fixture.h"
 #include "tests/support/run_tool.h"
 

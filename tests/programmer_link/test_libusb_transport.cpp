@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <filesystem>
 #include <iterator>
 
 #include "link_fixture.h"
@@ -152,8 +153,8 @@ TEST(LibusbTransport, RecordsGoAsVendorRequestsAndBlocksToTheBulkEndpoint) {
 }
 
 // Runs the tool; its exit code and what it printed.
-std::pair<int, std::string> Tool(const std::string& args) {
-  const std::string cmd = std::string(QB_BINARY_DIR) + "/tools/qbprog-link " + args + " 2>&1";
+std::pair<int, std::string> Tool(const std::string& args, const std::string& shellPrefix = "") {
+  const std::string cmd = shellPrefix + std::string(QB_BINARY_DIR) + "/tools/qbprog-link " + args + " 2>&1";
   FILE* pipe = popen(cmd.c_str(), "r");
   std::string out;
   std::array<char, 256> buf{};
@@ -201,6 +202,27 @@ TEST(QbprogLink, EmulatedChipInfoSignatureAndMemories) {
   EXPECT_EQ(read, Bytes(32768, 0xFF));  // a fresh emulated chip
   std::tie(code, out) = Tool("-emu ATmega999 info");
   EXPECT_EQ(code, 1);
+}
+
+// A read whose image cannot be written whole (a file size limit of 1024
+// bytes under a 32 KiB flash) fails and keeps the old file; nothing is left
+// beside it.
+TEST(QbprogLink, FailedWriteKeepsTheOldFile) {
+  const auto dir = qb::test::ScratchFolder("qbprog-limit");
+  const std::string target = (dir / "read.bin").string();
+  const std::string old = "the image of yesterday";
+  std::ofstream(target, std::ios::binary) << old;
+  auto [code, out] = Tool("-emu ATmega328P read-code '" + target + "'", "trap '' XFSZ; ulimit -f 2; ");
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(out.find("Cannot write \"" + target + "\"."), std::string::npos) << out;
+  std::ifstream kept(target, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), old);
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename(), "read.bin") << "left behind: " << e.path();
+
+  std::tie(code, out) = Tool("-emu ATmega328P read-code '" + target + "'");
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_EQ(std::filesystem::file_size(target), 32768u);
 }
 
 }  // namespace

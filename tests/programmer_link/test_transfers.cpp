@@ -90,7 +90,9 @@ TEST_F(LinkFixture, SignatureFaultsNameOtherOrSeveralDevices) {
   emu::EmulatedProgrammer& p = Start();
   Isp({0xAC, 0x53, 0, 0}, 2);
   for (const auto& [sig, names] : std::vector<std::pair<std::array<std::uint8_t, 3>, std::string>>{
-           {{0x1E, 0x94, 0x05}, "ATmega165:ATmega165P:ATmega169:ATmega169P:"}, {{0x1E, 0x93, 0x07}, "ATmega8:"},
+           {{0x1E, 0x94, 0x05}, "ATmega165:ATmega169:ATmega169P:"},
+           {{0x1E, 0x94, 0x07}, "ATmega165P:"},
+           {{0x1E, 0x93, 0x07}, "ATmega8:"},
            {{0x00, 0x01, 0x02}, "?"}}) {
     p.Chip.Signature = sig;
     Isp({0x30, 0, 0, 0, 0x30, 0, 1, 0, 0x30, 0, 2, 0}, 1);
@@ -375,7 +377,8 @@ TEST(ProgrammerTables, SignatureLookup) {
     std::uint32_t Word;
     const char* Names;
   };
-  for (const Case& c : {Case{0x1E950F00, "ATmega328P:"}, Case{0x1E9405FF, "ATmega165:ATmega165P:ATmega169:ATmega169P:"},
+  for (const Case& c : {Case{0x1E950F00, "ATmega328P:"}, Case{0x1E9405FF, "ATmega165:ATmega169:ATmega169P:"},
+                        Case{0x1E940700, "ATmega165P:"},
                         Case{0x1E938100, "AT90PWM2:AT90PWM3:"}, Case{0x1E970200, "ATmega128:"},
                         Case{0x1E950000, "?"}, Case{0xFFFFFFFF, "?"}})
     EXPECT_EQ(SignatureToDeviceNames(c.Word), c.Names) << std::hex << c.Word;
@@ -392,6 +395,18 @@ TEST(ProgrammerTables, DeviceMemoriesComeFromTheDeviceHeaders) {
   EXPECT_EQ(FindProgrammerDevice("ATmega2560")->FlashBytes, 262144u);
   EXPECT_EQ(FindProgrammerDevice("AT90S2313")->PageBytes, 0u);
   EXPECT_EQ(FindProgrammerDevice("ATtiny13")->FuseBytes, 2u);
+  // The PB devices take the memories of the headers named in devices.txt.
+  EXPECT_EQ(FindProgrammerDevice("ATmega328PB")->FlashBytes, 32768u);
+  EXPECT_EQ(FindProgrammerDevice("ATmega324PB")->EepromBytes, 1024u);
+  // The fuse bits by the names of the header, low, high and extended byte.
+  const DeviceInfo* m16 = FindProgrammerDevice("ATmega16");
+  EXPECT_STREQ(m16->FuseBitNames[0][7], "BODLEVEL");
+  EXPECT_STREQ(m16->FuseBitNames[1][4], "CKOPT");
+  EXPECT_EQ(m16->FuseBitNames[2][0], nullptr);
+  EXPECT_STREQ(FindProgrammerDevice("ATmega644P")->FuseBitNames[2][0], "BODLEVEL0");
+  EXPECT_STREQ(FindProgrammerDevice("ATtiny441")->FuseBitNames[2][1], "BODACT0");
+  EXPECT_EQ(FindProgrammerDevice("ATtiny441")->FuseBitNames[0][5], nullptr);
+  EXPECT_STREQ(FindProgrammerDevice("ATtiny12")->FuseBitNames[0][4], "RSTDISBL");
 }
 
 TEST_F(LinkFixture, SpiClockDivider) {

@@ -15,7 +15,9 @@
 #include <map>
 #include <thread>
 
-#include "programmer/core/job.h"
+#include "platform/ini.h"
+#include "programmer/core/app/job.h"
+#include "programmer/core/app/main_model.h"
 #include "tests/programmer_core/job_fixture.h"
 
 namespace qb::programmer::test {
@@ -126,6 +128,22 @@ TEST_F(BranwickProcess, WriteJobProgramsAndVerifiesTheChip) {
   EXPECT_EQ(run.Code, 0) << run.Err;
   EXPECT_TRUE(Flash() == GccProgram().Image);
   EXPECT_EQ(JobLog().find("-fC" + ide), JobLog().find(ide) - 3);
+}
+
+// The build lays Branwick out as an installation: "MCU Settings.INI" with a
+// section for every device form lies beside the program, and the first
+// start on a fresh set-up brings those sections into the user's settings
+// folder (where the IDE reads the programmer's devices from).
+TEST_F(BranwickProcess, AFreshSetUpHasASectionForEveryDeviceForm) {
+  const fs::path installed = fs::path(QB_BRANWICK_EXE).parent_path() / "MCU Settings.INI";
+  EXPECT_EQ(ReadText(installed), InstallationMcuSettingsText());
+  const fs::path own = root / "config" / "Branwick" / "MCU Settings.INI";
+  ASSERT_FALSE(fs::exists(own));
+  const TRun run = Run({"-PATmega328P", "-E", "-Q"});
+  EXPECT_EQ(run.Code, 0) << run.Err;
+  const std::vector<std::string> sections = platform::TIniFile(installed.string()).ReadSections();
+  EXPECT_EQ(sections.size(), 95u);
+  EXPECT_EQ(platform::TIniFile(own.string()).ReadSections(), sections);
 }
 
 TEST_F(BranwickProcess, EveryFailureExitsOneWithItsMessage) {

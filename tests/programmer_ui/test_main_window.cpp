@@ -1,15 +1,21 @@
 // Branwick's main window and the ATmega328P form on the offscreen platform,
 // driven by clicks and keys, on the emulated programmer. Message boxes and
 // file dialogs are scripted; no test waits on a window.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QListWidget>
 #include <QFrame>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <cstdlib>
 #include <set>
@@ -17,6 +23,7 @@
 #include "platform/user_folders.h"
 #include "programmer/ui/device_form_view.h"
 #include "programmer/ui/main_window.h"
+#include "programmer/ui/usb_window.h"
 #include "tests/programmer_core/prog_fixture.h"
 
 namespace qb::programmer::test {
@@ -71,6 +78,104 @@ class MainWindow : public ProgFixture {
   std::unique_ptr<TForm_MAIN> window;
 };
 
+// What of a form's texts its controls cut off at the default font: check
+// box captions beyond the room beside the box, labels beyond their width,
+// list texts beyond the list's text field or its drop-down, the lock hint
+// beyond its height, and controls pressed below their own height or out of
+// the form.
+std::vector<std::string> ClippedTexts(TDeviceFormView& v, TDeviceForm& form) {
+  std::vector<std::string> clipped;
+  const QRect inside(QPoint(0, 0), v.size());
+  auto note = [&](const QWidget* w, const QString& text, const char* what) {
+    const std::string name = w->objectName().isEmpty() ? std::string(w->metaObject()->className()) + " " +
+                                                             w->parentWidget()->objectName().toStdString()
+                                                       : w->objectName().toStdString();
+    clipped.push_back(name + " \"" + text.toStdString() + "\": " + what);
+  };
+  for (QWidget* w : v.findChildren<QWidget*>()) {
+    // The text field inside an editable list is the list's own business.
+    if (!w->isVisible() || qobject_cast<QComboBox*>(w->parentWidget())) continue;
+    const QRect r(w->mapTo(&v, QPoint(0, 0)), w->size());
+    if (!inside.contains(r)) note(w, "", "outside the form");
+    if (w->height() < w->minimumSizeHint().height()) note(w, "", "pressed below its height");
+  }
+  for (QCheckBox* box : v.findChildren<QCheckBox*>()) {
+    QStyleOptionButton opt;
+    opt.initFrom(box);
+    opt.text = box->text();
+    const QRect room = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, box);
+    const QString text = QString(box->text()).remove('&');
+    if (box->fontMetrics().horizontalAdvance(text) > room.width()) note(box, text, "caption cut");
+  }
+  for (QLabel* label : v.findChildren<QLabel*>()) {
+    if (label->text().isEmpty()) continue;
+    const int room = label->contentsRect().width();
+    if (label->wordWrap()) {
+      if (label->heightForWidth(room) > label->contentsRect().height()) note(label, label->text(), "lines cut");
+    } else if (label->fontMetrics().horizontalAdvance(label->text()) > room) {
+      note(label, label->text(), "text cut");
+    }
+  }
+  for (QComboBox* list : v.findChildren<QComboBox*>()) {
+    QStyleOptionComboBox opt;
+    opt.initFrom(list);
+    opt.editable = list->isEditable();
+    const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, list);
+    if (list->fontMetrics().horizontalAdvance(list->currentText()) > field.width())
+      note(list, list->currentText(), "current text cut");
+    int widest = 0;
+    for (int i = 0; i < list->count(); ++i)
+      widest = std::max(widest, list->view()->fontMetrics().horizontalAdvance(list->itemText(i)));
+    if (widest > std::max(list->view()->minimumWidth(), list->width()) - 12)
+      note(list, QString::number(widest), "drop-down item cut");
+  }
+  // Every lock text in the hint.
+  for (std::size_t i = 0; i < form.LockLists.size(); ++i) {
+    for (int item = 0; item < static_cast<int>(form.LockLists[i]->Items().size()); ++item) {
+      form.LockLists[i]->SetItemIndex(item);
+      form.LockListClick(i);
+      auto* hint = qobject_cast<QLabel*>(v.Widget("Label_LockHint"));
+      if (hint->heightForWidth(hint->contentsRect().width()) > hint->contentsRect().height())
+        note(hint, hint->text(), "lines cut");
+    }
+  }
+  return clipped;
+}
+
+// Every device's form in the main window, in the two styles the themes use,
+// and the status bar's texts.
+TEST_F(MainWindow, EveryFormShowsItsTextsWhole) {
+  const QString before = QApplication::style()->name();
+  std::vector<std::string> clipped;
+  for (const char* style : {"Fusion", "Windows"}) {
+    QApplication::setStyle(style);
+    window.reset();
+    TForm_MAIN& w = Open();
+    for (int i = 0; i < w.ComboBox_MPU->count(); ++i) {
+      const std::string device = std::string(style) + " " + w.ComboBox_MPU->itemText(i).toStdString();
+      model->SelectDevice(i);
+      QCoreApplication::processEvents();
+      ASSERT_NE(w.DeviceFormView(), nullptr);
+      for (const std::string& c : ClippedTexts(View(), static_cast<TDeviceForm&>(*model->CurrentDeviceForm())))
+        clipped.push_back(device + ": " + c);
+      // The device's name and, as an operation shows them, its request to
+      // press Escape and the programmer's hardware and firmware.
+      model->State().SetStatusPanel(1, kPressEscText);
+      model->State().SetStatusPanel(2, " HW:  Brancote prog - AVR   v02.07.10.01");
+      QCoreApplication::processEvents();
+      for (QLabel* panel : {w.Status[0], w.Status[1], w.Status[2]})
+        if (panel->sizeHint().width() > panel->width())
+          clipped.push_back(device + ": status bar \"" + panel->text().toStdString() + "\"");
+      model->State().SetStatusPanel(1, "");
+    }
+  }
+  window.reset();
+  QApplication::setStyle(before);
+  std::string all;
+  for (const std::string& c : clipped) all += c + "\n";
+  EXPECT_TRUE(clipped.empty()) << clipped.size() << " cut:\n" << all;
+}
+
 TEST_F(MainWindow, StartsWithTheRestoredDeviceForm) {
   TForm_MAIN& w = Open();
   EXPECT_EQ(w.windowTitle(), "Orventa - Branwick  [ v2.20 ]");
@@ -91,8 +196,11 @@ TEST_F(MainWindow, StartsWithTheRestoredDeviceForm) {
     EXPECT_TRUE(std::all_of(buffer->begin(), buffer->end(), [](std::uint8_t x) { return x == 0xFF; }));
   EXPECT_EQ(w.StatusFileC[0]->text(), " CODE HEX File: ");
   EXPECT_FALSE(w.SpeedButton_ReloadC->isEnabled());
-  // The form sits left of the button panel, centred above the status bars.
-  EXPECT_EQ(View().pos(), QPoint(21, 12));
+  // The form sits left of the button panel, centred above the status bars;
+  // the client area is 582 pixels wide or as much wider as the status bar's
+  // texts need.
+  EXPECT_GE(w.centralWidget()->width(), 582);
+  EXPECT_EQ(View().pos(), TDeviceFormView::Placement(w.centralWidget()->width(), 447, 167, 19));
   // Choosing the current device again does nothing.
   TDeviceFormView* view = w.DeviceFormView();
   w.ComboBox_MPU->activated(DeviceListIndex("ATmega328P"));
@@ -287,6 +395,78 @@ TEST_F(MainWindow, ProgrammerSlotSelectsAProgrammer) {
     if (!a->isSeparator()) context << a->text();
   EXPECT_EQ(context, (QStringList{"&Load HEX", "&Save HEX", "&Reload HEX", "R&ead", "&Write", "&Verify", "&Blank",
                                   "E&xit"}));
+}
+
+// "USB" > "Show Devices": the attached programmers by product and serial
+// (sorted by their stamps before a new one's is read, so the one attached
+// later comes second here), the selected one's driver version above them;
+// a click selects
+// a programmer, a double click selects and closes, "OK" closes; the list
+// follows the programmers that come and go and the window hides when none
+// is left.
+TEST_F(MainWindow, ShowDevicesListsTheProgrammersAndSelectsOne) {
+  TForm_MAIN& w = Open();
+  ASSERT_EQ(link->Devices().size(), 1u);
+  emu::EmulatedProgrammer& second = bus.Attach(*FindProgrammerDevice("ATmega328P"));
+  second.Serial = "B-2";
+  second.Stamp = {2026, 3, 1, 8, 0, 0, 0, 0};
+  second.DriverVersion = 0x01030007;
+  link->ProcessMessages();
+  QMenu* usb = nullptr;
+  for (QAction* a : w.menuBar()->actions())
+    if (a->text() == "USB") usb = a->menu();
+  ASSERT_NE(usb, nullptr);
+  QStringList entries;
+  for (QAction* a : usb->actions()) {
+    entries << a->text();
+    EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+  }
+  EXPECT_EQ(entries, (QStringList{"Show Devices", "Driver Messages"}));
+  w.ActionShowDevices->trigger();
+  ui::TForm_USB& list = *w.FormUSB;
+  ASSERT_TRUE(list.isVisible());
+  EXPECT_FALSE(list.isModal());
+  EXPECT_EQ(list.windowTitle(), "Select USB Programmer Device");
+  EXPECT_EQ(list.BitBtn_Ok->text(), "OK");
+  ASSERT_EQ(list.ListBox_Devices->count(), 2);
+  EXPECT_EQ(list.ListBox_Devices->item(0)->text(), "USBQ7F Firmware v1.20");
+  EXPECT_EQ(list.ListBox_Devices->item(1)->text(), "USBQ7F Firmware v1.20   - B-2");
+  // The programmer attached first stays the selected one.
+  EXPECT_EQ(list.ListBox_Devices->currentRow(), 0);
+  EXPECT_EQ(list.Label_DrvVer->text(), "WDM Internal Version: 1.02.00003");
+
+  QListWidget* box = list.ListBox_Devices;
+  QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->visualItemRect(box->item(1)).center());
+  EXPECT_EQ(link->SelectedDeviceIndex(), 1);
+  EXPECT_EQ(list.Label_DrvVer->text(), "WDM Internal Version: 1.03.00007");
+  // A double click: the first click, then the second as the double click.
+  QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->visualItemRect(box->item(0)).center());
+  QTest::mouseDClick(box->viewport(), Qt::LeftButton, {}, box->visualItemRect(box->item(0)).center());
+  EXPECT_EQ(link->SelectedDeviceIndex(), 0);
+  EXPECT_FALSE(list.isVisible());
+
+  // A programmer slot of the status bar selects the list's line as well.
+  w.ActionShowDevices->trigger();
+  QTest::mouseClick(w.Slots, Qt::LeftButton, {}, QPoint(18 + 9, 8));
+  EXPECT_EQ(link->SelectedDeviceIndex(), 1);
+  EXPECT_EQ(list.ListBox_Devices->currentRow(), 1);
+  QTest::mouseClick(list.BitBtn_Ok, Qt::LeftButton);
+  EXPECT_FALSE(list.isVisible());
+
+  // Programmers that go: the list follows, and without any the window hides
+  // and the programmer panel is disabled.
+  w.ActionShowDevices->trigger();
+  bus.Unplug(second);
+  link->ProcessMessages();
+  ASSERT_EQ(list.ListBox_Devices->count(), 1);
+  EXPECT_EQ(list.ListBox_Devices->currentRow(), 0);
+  EXPECT_TRUE(list.isVisible());
+  EXPECT_TRUE(w.Slots->isEnabled());
+  bus.Unplug(*programmer);
+  link->ProcessMessages();
+  EXPECT_EQ(list.ListBox_Devices->count(), 0);
+  EXPECT_FALSE(list.isVisible());
+  EXPECT_FALSE(w.Slots->isEnabled());
 }
 
 }  // namespace

@@ -104,10 +104,4 @@ std::array<std::uint8_t, 4> EmulatedChip::Exchange(const std::array<std::uint8_t
   return out;
 }
 
-bool EmulatedChip::UseDataSheetSignature() {
-  if (std::string_view(device_->Name) != "ATmega165P") return false;
-  Signature = {0x1E, 0x94, 0x07};
-  return true;
-}
-
 }  // namespace qb::programmer::emu

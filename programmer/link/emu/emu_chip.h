@@ -59,11 +59,6 @@ class EmulatedChip {
   // The programmer's page size is checked against the chip's (a write with
   // the wrong page size is refused).
   bool CheckPageSize = false;
-  // Makes the chip answer with the signature its data sheet gives where
-  // that differs from the one the device table knows the device by
-  // (ATmega165P: 1E 94 07 for the table's 1E 94 05). False, with nothing
-  // changed, for a device without such a difference.
-  bool UseDataSheetSignature();
   // The instruction set of an older device (ATmega103, AT90S).
   TLegacyChip Legacy = TLegacyChip::None;
 

@@ -234,7 +234,10 @@ Handle EmulatedUsbBus::Open(const std::string& path, Access) {
   return kNoHandle;
 }
 
-void EmulatedUsbBus::Close(Handle handle) { handles_.erase(handle); }
+bool EmulatedUsbBus::Close(Handle handle) {
+  handles_.erase(handle);
+  return true;
+}
 
 EmulatedProgrammer* EmulatedUsbBus::Target(Handle handle, int kind) {
   auto it = handles_.find(handle);

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/ini.h"
+#include "platform/paths.h"
 
 namespace qb::programmer::emu {
 
@@ -32,16 +33,7 @@ void LoadImage(const std::string& name, std::vector<std::uint8_t>& image) {
 }
 
 bool SaveImage(const std::string& name, const std::vector<std::uint8_t>& image) {
-  const std::string temp = name + ".new";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-    if (!out) return false;
-  }
-  std::error_code error;
-  std::filesystem::rename(temp, name, error);
-  return !error;
+  return platform::WriteFileReplacing(name, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
 }
 
 std::string Hex2(unsigned v) {
@@ -101,36 +93,52 @@ std::unique_ptr<TFolderEmulator> TFolderEmulator::Open(const std::string& folder
 Handle TFolderEmulator::Open(const std::string& path, Access access) {
   const Handle h = bus_.Open(path, access);
   if (h != kNoHandle && h != kInvalidHandle) {
-    if (openHandles_++ == 0 && programmer_) sessionFlash_ = programmer_->Chip.Flash;
+    if (openHandles_++ == 0) {
+      saveFailed_.clear();
+      if (programmer_) sessionFlash_ = programmer_->Chip.Flash;
+    }
   }
   return h;
 }
 
-void TFolderEmulator::Close(Handle handle) {
+bool TFolderEmulator::Close(Handle handle) {
   bus_.Close(handle);
-  if (openHandles_ > 0 && --openHandles_ == 0) EndSession();
+  if (openHandles_ > 0 && --openHandles_ == 0) return EndSession();
+  return true;
 }
 
-void TFolderEmulator::EndSession() {
-  if (!programmer_) return;
+bool TFolderEmulator::EndSession() {
+  if (!programmer_) return true;
   auto& flash = programmer_->Chip.Flash;
   // A write that goes wrong in the chip: one bit of the written flash fails.
   if (flashFault_ >= 0 && static_cast<std::size_t>(flashFault_) < flash.size() && flash != sessionFlash_)
     flash[static_cast<std::size_t>(flashFault_)] ^= 0x01;
-  Save();
+  return Save();
 }
 
 bool TFolderEmulator::Save() {
+  saveFailed_.clear();
   if (!programmer_) return true;
   const EmulatedChip& chip = programmer_->Chip;
-  bool ok = SaveImage(Path(folder_, "flash.bin"), chip.Flash);
-  ok = SaveImage(Path(folder_, "eeprom.bin"), chip.Eeprom) && ok;
-  platform::TIniFile ini(Path(folder_, "chip.ini"));
+  auto fail = [this](const std::string& name) {
+    if (saveFailed_.empty()) saveFailed_ = name;
+  };
+  const std::string flash = Path(folder_, "flash.bin"), eeprom = Path(folder_, "eeprom.bin");
+  if (!SaveImage(flash, chip.Flash)) fail(flash);
+  if (!SaveImage(eeprom, chip.Eeprom)) fail(eeprom);
+  const std::string iniName = Path(folder_, "chip.ini");
+  platform::TIniFile ini(iniName);
   ini.WriteString("Chip", "LowFuse", Hex2(chip.Fuses[0]));
   ini.WriteString("Chip", "HighFuse", Hex2(chip.Fuses[1]));
   ini.WriteString("Chip", "ExtendedFuse", Hex2(chip.Fuses[2]));
   ini.WriteString("Chip", "Lock", Hex2(chip.Lock));
-  return ini.UpdateFile() && ok;
+  if (!ini.UpdateFile()) fail(iniName);
+  return saveFailed_.empty();
+}
+
+std::string TFolderEmulator::ErrorText(std::uint32_t code) const {
+  if (code == kErrorWriteFault && !saveFailed_.empty()) return "Can not save the emulated chip: " + saveFailed_ + "\r\n";
+  return bus_.ErrorText(code);
 }
 
 }  // namespace qb::programmer::emu

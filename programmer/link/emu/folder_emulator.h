@@ -32,12 +32,16 @@ class TFolderEmulator final : public UsbTransport {
 
   // The attached programmer (null when chip.ini says none is attached).
   EmulatedProgrammer* Programmer() { return programmer_; }
-  // Writes flash.bin, eeprom.bin and the chip's bytes; false on failure.
+  // Writes flash.bin, eeprom.bin and the chip's bytes, each beside its
+  // place and renamed into it; false on failure (the old files stay whole,
+  // no temporary is left).
   bool Save();
 
   bool EnumerateInterfaces(std::vector<std::string>& paths) override { return bus_.EnumerateInterfaces(paths); }
   Handle Open(const std::string& path, Access access) override;
-  void Close(Handle handle) override;
+  // The close of the session's last handle saves the folder; false when
+  // that fails (LastError then names the write fault, ErrorText the file).
+  bool Close(Handle handle) override;
   bool Ioctl(Handle handle, std::uint32_t code, const std::uint8_t* in, std::uint32_t inLength, std::uint8_t* out,
              std::uint32_t outLength, std::uint32_t& returned) override {
     return bus_.Ioctl(handle, code, in, inLength, out, outLength, returned);
@@ -48,13 +52,15 @@ class TFolderEmulator final : public UsbTransport {
   bool Read(Handle pipe, std::uint8_t* buffer, std::uint32_t length, std::uint32_t& read) override {
     return bus_.Read(pipe, buffer, length, read);
   }
-  std::uint32_t LastError() const override { return bus_.LastError(); }
-  std::string ErrorText(std::uint32_t code) const override { return bus_.ErrorText(code); }
+  std::uint32_t LastError() const override { return saveFailed_.empty() ? bus_.LastError() : kErrorWriteFault; }
+  std::string ErrorText(std::uint32_t code) const override;
   void Poll() override { bus_.Poll(); }
 
  private:
+  static constexpr std::uint32_t kErrorWriteFault = 29;
+
   TFolderEmulator(std::string folder, LinkClock& clock);
-  void EndSession();
+  bool EndSession();
 
   std::string folder_;
   EmulatedUsbBus bus_;
@@ -62,6 +68,8 @@ class TFolderEmulator final : public UsbTransport {
   std::vector<std::uint8_t> sessionFlash_;
   long flashFault_ = -1;
   int openHandles_ = 0;
+  // The file the last session's save could not write (empty: saved).
+  std::string saveFailed_;
 };
 
 }  // namespace qb::programmer::emu

@@ -127,9 +127,9 @@ Handle LibusbTransport::Open(const std::string& path, Access) {
   return next_++;
 }
 
-void LibusbTransport::Close(Handle handle) {
+bool LibusbTransport::Close(Handle handle) {
   auto it = handles_.find(handle);
-  if (it == handles_.end()) return;
+  if (it == handles_.end()) return true;
   auto d = devices_.find(it->second.Path);
   handles_.erase(it);
   if (d != devices_.end() && --d->second.Users <= 0) {
@@ -137,6 +137,7 @@ void LibusbTransport::Close(Handle handle) {
     api_.Close(d->second.Usb);
     devices_.erase(d);
   }
+  return true;
 }
 
 LibusbTransport::Device* LibusbTransport::Target(Handle handle, int kind) {

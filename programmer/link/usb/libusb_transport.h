@@ -53,7 +53,7 @@ class LibusbTransport final : public UsbTransport {
 
   bool EnumerateInterfaces(std::vector<std::string>& paths) override;
   Handle Open(const std::string& path, Access access) override;
-  void Close(Handle handle) override;
+  bool Close(Handle handle) override;
   bool Ioctl(Handle handle, std::uint32_t code, const std::uint8_t* in, std::uint32_t inLength, std::uint8_t* out,
              std::uint32_t outLength, std::uint32_t& returned) override;
   bool Write(Handle pipe, const std::uint8_t* data, std::uint32_t length, std::uint32_t& written) override;

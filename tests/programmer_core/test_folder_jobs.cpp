@@ -1,0 +1,193 @@
+// Jobs through the emulated programmer of a chip folder, each run a new
+// start of the program over the same files: every listed device comes up
+// and is erased.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/ini.h"
+#include "programmer/core/forms/device_specs.h"
+#include "programmer/link/device_table.h"
+#include "tests/programmer_core/folder_job.h"
+#include "tests/support/scratch.h"
+
+namespace qb::programmer::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every device of the device list comes up in a chip folder and an erase
+// job leaves its flash erased, its size that of the device.
+TEST(FolderJobs, EveryListedDeviceIsErasedThroughAChipFolder) {
+  const fs::path root = qb::test::ScratchFolder("folder-erase");
+  ASSERT_EQ(ProgrammerDeviceList().size(), 95u);
+  for (const std::string& device : ProgrammerDeviceList()) {
+    SCOPED_TRACE(device);
+    const DeviceInfo* info = FindProgrammerDevice(device);
+    ASSERT_NE(info, nullptr);
+    ASSERT_GT(info->FlashBytes, 0u);
+    const fs::path chip = ChipFolder(root / device, device);
+    WriteText(chip / "flash.bin", std::string(info->FlashBytes, '\0'));
+    const TFolderJob run = RunFolderJob(chip, root / "config", {"-P" + device, "-E", "-Q"});
+    ASSERT_EQ(run.OpenError, "");
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(ReadText(chip / "flash.bin"), std::string(info->FlashBytes, '\xFF'));
+  }
+}
+
+// A two-byte program (a jump to itself) in an Intel HEX file.
+fs::path TinyProgram(const fs::path& folder) {
+  fs::create_directories(folder);
+  WriteText(folder / "p.hex", ":02000000FFCF30\r\n:00000001FF\r\n");
+  return folder / "p.hex";
+}
+
+// The fuse word chip.ini holds (low, high and extended byte).
+std::uint32_t ChipFuses(const fs::path& chip) {
+  platform::TIniFile ini((chip / "chip.ini").string());
+  std::uint32_t word = 0;
+  const char* keys[3] = {"LowFuse", "HighFuse", "ExtendedFuse"};
+  for (int i = 0; i < 3; ++i)
+    word |= (static_cast<std::uint32_t>(std::strtoul(ini.ReadString("Chip", keys[i], "0xFF").c_str(), nullptr, 0)) &
+             0xFF)
+            << (8 * i);
+  return word;
+}
+
+std::string Hex6(std::uint32_t word) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%06X", word);
+  return text;
+}
+
+// The same write job, run again and again on one settings folder (what a
+// script that programs after every build does), leaves the same fuse word
+// on the chip: the form's own stored clock-source and boot-size positions
+// are not converted again as if the development environment had written
+// them. A first job programs a clock source the steps would move, so that
+// the form stores it. A position the environment writes is converted, once.
+// Every row with a stored-position step.
+TEST(FolderJobs, RepeatedWriteJobsLeaveTheFusesAsTheFirstLeftThem) {
+  const fs::path root = qb::test::ScratchFolder("folder-twice");
+  const std::string hex = TinyProgram(root).string();
+  int rows = 0;
+  for (const TDeviceFormSpec& row : DeviceFormSpecs()) {
+    if (row.PositionSteps.empty()) continue;
+    ++rows;
+    SCOPED_TRACE(row.Name);
+    const TEditorSpec& ed = *row.Editor;
+    const TFuseListSpec* cksel = nullptr;
+    for (const TFuseListSpec& l : ed.FuseLists)
+      if (l.Name == "ComboBox_CKSEL") cksel = &l;
+    ASSERT_NE(cksel, nullptr);
+    // A clock source the steps would move, programmed by the first job.
+    int moved = 0;
+    for (int p = 0; p < static_cast<int>(cksel->Items.size()); ++p)
+      if (ConvertStoredPosition(row.PositionSteps, false, p) != p) {
+        moved = p;
+        break;
+      }
+    const std::uint32_t mask = ((1u << cksel->Width) - 1) << cksel->Low;
+    const std::uint32_t word =
+        (row.DefaultFuse & ~mask) | (EncodeFuseField(*cksel, moved) << cksel->Low & mask);
+    const fs::path chip = ChipFolder(root / row.Name, row.Name), config = root / row.Name / "config";
+    const std::string device = "-P" + row.Name;
+    const int programmed = RunFolderJob(chip, config, {device, "-FC" + hex, "-FUSE:" + Hex6(word), "-W", "-Q"}).Status;
+    EXPECT_EQ(programmed, 0);
+    if (programmed != 0) continue;
+    std::uint32_t first = 0;
+    for (int run = 1; run <= 3; ++run) {
+      const TFolderJob job = RunFolderJob(chip, config, {device, "-FC" + hex, "-W", "-Q"});
+      EXPECT_EQ(job.Status, 0) << "run " << run;
+      if (run == 1) first = ChipFuses(chip);
+      EXPECT_EQ(Hex6(ChipFuses(chip)), Hex6(first)) << "run " << run;
+    }
+    // The environment's position (of a form that stores its clock source):
+    // converted by the next job, and that job's result kept by the one
+    // after.
+    if (!std::count(ed.StoredProperties.begin(), ed.StoredProperties.end(), "ComboBox_CKSEL.ItemIndex")) continue;
+    platform::TIniFile settings((config / "Branwick" / "MCU Settings.INI").string());
+    settings.WriteInteger("Form_" + row.Name, "ComboBox_CKSEL_ItemIndex", moved);
+    ASSERT_TRUE(settings.UpdateFile());
+    EXPECT_EQ(RunFolderJob(chip, config, {device, "-FC" + hex, "-W", "-Q"}).Status, 0);
+    const std::uint32_t converted = ChipFuses(chip);
+    EXPECT_EQ((converted & mask) >> cksel->Low,
+              EncodeFuseField(*cksel, ConvertStoredPosition(row.PositionSteps, false, moved)));
+    EXPECT_EQ(RunFolderJob(chip, config, {device, "-FC" + hex, "-W", "-Q"}).Status, 0);
+    EXPECT_EQ(Hex6(ChipFuses(chip)), Hex6(converted));
+  }
+  EXPECT_GE(rows, 50);
+}
+
+// A file size limit for this process (what a full disk does to the chip
+// folder's files), lifted again at the end of the scope.
+class TFileSizeLimit {
+ public:
+  explicit TFileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    oldSignal_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~TFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    signal(SIGXFSZ, oldSignal_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*oldSignal_)(int) = nullptr;
+};
+
+// A chip folder that cannot keep what a job wrote (its 32 KiB flash.bin
+// over a 16 KiB file size limit) fails the job: exit 1 with the driver's
+// error naming the file, no "Verification SUCCESS!", the old flash.bin
+// whole and no temporary left beside it. The same job without the limit
+// writes the program; a verification under the limit is not a success.
+TEST(FolderJobs, AFolderThatCannotBeSavedFailsTheJob) {
+  const fs::path root = qb::test::ScratchFolder("folder-full");
+  const std::string hex = TinyProgram(root).string();
+  const fs::path chip = ChipFolder(root / "chip", "ATmega328P");
+  const std::string old(32768, '\x5A');
+  WriteText(chip / "flash.bin", old);
+  const std::vector<std::string> job = {"-PATmega328P", "-FC" + hex, "-W", "-V", "-Q"};
+  TFolderJob full;
+  {
+    const TFileSizeLimit limit(16384);
+    full = RunFolderJob(chip, root / "config", job);
+  }
+  ASSERT_EQ(full.OpenError, "");
+  EXPECT_EQ(full.Status, 1);
+  EXPECT_TRUE(full.Logged("Error in call to Device driver\r\nCan not save the emulated chip: " +
+                          (chip / "flash.bin").string()));
+  EXPECT_FALSE(full.Logged("Verification SUCCESS!"));
+  EXPECT_EQ(ReadText(chip / "flash.bin"), old);
+  std::vector<std::string> files;
+  for (const auto& e : fs::directory_iterator(chip)) files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"chip.ini", "eeprom.bin", "flash.bin"}));
+
+  const TFolderJob written = RunFolderJob(chip, root / "config", job);
+  EXPECT_EQ(written.Status, 0);
+  EXPECT_TRUE(written.Logged("Verification SUCCESS!"));
+  const std::string flash = ReadText(chip / "flash.bin");
+  ASSERT_EQ(flash.size(), 32768u);
+  EXPECT_EQ(flash.substr(0, 3), std::string("\xFF\xCF\xFF", 3));
+
+  // A verification alone of the chip just written: it equals the file, but
+  // the session's close cannot save the folder, so no success is reported.
+  {
+    const TFileSizeLimit limit(16384);
+    const TFolderJob verify = RunFolderJob(chip, root / "config", {"-PATmega328P", "-FC" + hex, "-V", "-Q"});
+    EXPECT_EQ(verify.Status, 1);
+    EXPECT_FALSE(verify.Logged("Verification SUCCESS!"));
+  }
+}
+
+}  // namespace
+}  // namespace qb::programmer::test
