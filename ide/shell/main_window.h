@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "ide/common/ide_utils.h"
 #include "ide/editor/page/editor_page.h"
 #include "ide/editor/page/page_host.h"
 #include "ide/shell/page_rules.h"
@@ -140,6 +141,8 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   TImagePrev* FImagePrev = nullptr;
   TfrmConfigs* FEditProject = nullptr;
   bool FMarkModifiedAfterOpen = false;
+  // Definitions read from header files for the active project.
+  THeaderDefInfoList FHeaderDefInfos;
   bool FSaveWatchesOnStop = false;
   TIdeProject* GetActiveProject() const;
   // A project or group file opened by name (OpenFile, recent lists, start):
@@ -173,6 +176,13 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   // Edit Project: with show, the dialog is shown modally.
   void EditProject(bool show);
   void TakeEditProjectSettings(const QString& device, const QString& clock);
+  // Set As Preview Image: the selected node's place among its siblings
+  // becomes the active project's active image.
+  void SetActiveImageIndex();
+  // Set As Preview Image is enabled for an existing picture file's node.
+  void UpdateImageIndexAction();
+  // Read Code: the RAM and watch windows are disabled and enabled again.
+  void ReadCode();
   int LoadProjectGroup(const QString& fileName);
   int SaveProjectGroup();
   int AddProjectToGroup();

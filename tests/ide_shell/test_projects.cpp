@@ -18,6 +18,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QToolTip>
+#include <QTreeView>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,7 +31,9 @@
 #include "ide/shell/build/messages_window.h"
 #include "ide/shell/build/options_dialog.h"
 #include "ide/shell/build/program_starter.h"
+#include "ide/common/basic_node_data.h"
 #include "ide/common/dialogs.h"
+#include "ide/common/tree_model.h"
 #include "ide/common/launcher.h"
 #include "ide/projects/edit_project.h"
 #include "ide/shell/file_dialogs.h"
@@ -767,6 +771,203 @@ TEST_F(ProjectsTest, OptionsDecideWhatTheNextStartOpens) {
   };
   main.ShowOptions();
   EXPECT_EQ(main.Options.AutoSaveMinutes, 17);
+}
+
+// ---- the page in front, the build marks, the preview image -----------------------
+
+// The node of the project tree whose caption is `text` (depth-first).
+QModelIndex TreeNode(TfrmMain& main, const QString& text, const QModelIndex& parent = {}) {
+  QAbstractItemModel* model = main.FProjectManager->Tree()->model();
+  for (int r = 0; r < model->rowCount(parent); ++r) {
+    QModelIndex node = model->index(r, 0, parent);
+    if (node.data().toString() == text) return node;
+    if (QModelIndex below = TreeNode(main, text, node); below.isValid()) return below;
+  }
+  return {};
+}
+
+// The user clicks a node of the project tree.
+void ClickNode(TfrmMain& main, const QModelIndex& node) {
+  QTreeView* tree = main.FProjectManager->Tree();
+  main.ShowPanel("Project Manager");
+  tree->scrollTo(node);
+  QApplication::processEvents();
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(node).center());
+}
+
+// The project keeps its page in front (ACTIVE_TAB): it comes to the front
+// when the project opens and follows the user's page changes into the file.
+// A switch of the active project empties the header definitions.
+TEST_F(ProjectsTest, ThePageInFrontIsTheProjectsActiveTab) {
+  TfrmMain& main = Start();
+  QString file = Project("tabs", {"tabs.qbas", "one.qbas", "two.qbas"},
+                         "[OPENED_FILES]\r\nCount=2\r\nFile0=one.qbas\r\nFile1=two.qbas\r\n"
+                         "[ACTIVE_TAB]\r\nValue=one.qbas\r\n");
+  ASSERT_EQ(main.OpenProject(file), 0);
+  ASSERT_EQ(PageNames(), QStringList({"one.qbas", "two.qbas"}));
+  ASSERT_NE(main.GetActiveEditor(), nullptr);
+  EXPECT_EQ(QFileInfo(QString::fromStdString(main.GetActiveEditor()->FileName)).fileName(), "one.qbas");
+  main.Action("actNextEditor")->trigger();
+  EXPECT_EQ(QFileInfo(QString::fromStdString(main.GetActiveEditor()->FileName)).fileName(), "two.qbas");
+  TIdeProject* p = main.GetActiveProject();
+  EXPECT_EQ(p->ActiveFile, (FRoot / "tabs" / "two.qbas").string());
+  main.Action("actSaveProject")->trigger();
+  EXPECT_EQ(platform::TIniFile(file.toStdString()).ReadString("ACTIVE_TAB", "Value", ""), "two.qbas");
+  ASSERT_EQ(main.CloseActiveProject(), 0);
+  ASSERT_EQ(main.OpenProject(file), 0);
+  EXPECT_EQ(QFileInfo(QString::fromStdString(main.GetActiveEditor()->FileName)).fileName(), "two.qbas");
+
+  // Header definitions are read for one project at a time.
+  main.FHeaderDefInfos.Add(std::make_unique<THeaderDefInfo>(THeaderDefInfo{"x.h", "X"}));
+  ASSERT_EQ(main.OpenProject(Project("other", {"other.qbas"}), false, true, false, false, false), 0);
+  EXPECT_EQ(main.FHeaderDefInfos.Count(), 1);  // joined, not active
+  main.FProjectManager->SetActiveProject(Group().At(1));
+  EXPECT_EQ(main.FHeaderDefInfos.Count(), 0);
+}
+
+// "Compiled" and "Programmed" describe the sources of the last build: a
+// change of a page clears them, and saving the page does not bring them back.
+TEST_F(ProjectsTest, AnEditAfterTheBuildClearsTheCompiledMark) {
+  TfrmMain& main = Start();
+  const QString file = Project("marks", {"marks.qbas"});
+  WriteAll(FRoot / "marks" / "marks.qbas", "program marks\r\n\r\ndim k as byte\r\n\r\nmain:\r\n  k = 1\r\nend.\r\n");
+  ASSERT_EQ(main.OpenProject(file), 0);
+  main.Action("actBuild")->trigger();
+  ASSERT_EQ(LastRow(main).Code, 103);
+  ASSERT_EQ(main.StatusPanel(4)->text(), "Compiled");
+  editor::TfrmEditor* page = main.GetActiveEditor();
+  ASSERT_NE(page, nullptr);
+  page->SrcEditor->setFocus();
+  QTest::keyClick(page->SrcEditor, Qt::Key_End);
+  QTest::keyClick(page->SrcEditor, Qt::Key_Return);
+  ASSERT_TRUE(page->SrcEditor->Modified());
+  EXPECT_EQ(main.StatusPanel(4)->text(), "");
+  main.Action("actFileSave")->trigger();
+  ASSERT_FALSE(page->SrcEditor->Modified());
+  main.GetActiveProject()->SetModified(false);
+  main.Timer2Timer();
+  EXPECT_EQ(main.StatusPanel(4)->text(), "");
+  main.Action("actBuild")->trigger();
+  EXPECT_EQ(main.StatusPanel(4)->text(), "Compiled");
+}
+
+// A layout decides whether the image preview comes up with a project; a
+// layout that shows it hides it again while the project's active image
+// index points at no image.
+TEST_F(ProjectsTest, SetLayoutDecidesWhetherTheImagePreviewShows) {
+  TfrmMain& main = Start();
+  QImage picture(16, 16, QImage::Format_RGB32);
+  picture.fill(Qt::blue);
+  fs::create_directories(FRoot / "lay");
+  ASSERT_TRUE(picture.save(QString::fromStdString((FRoot / "lay" / "board.png").string())));
+  QString file = Project("lay", {"lay.qbas"}, "[IMAGES]\r\nCount=1\r\nFile0=board.png\r\nActiveImageIndex=0\r\n");
+  QDockWidget* preview = main.Panel("Image Preview");
+  auto saveLayout = [&](const QString& name) {
+    main.ComboBox2->setEditText(name);
+    main.Action("actSaveLayout")->trigger();
+  };
+  auto setLayout = [&](const QString& name) {
+    main.ComboBox2->setCurrentIndex(main.ComboBox2->findText(name));
+    ASSERT_GE(main.ComboBox2->currentIndex(), 0);
+    main.Action("actSetLayout")->trigger();
+    QApplication::processEvents();
+  };
+  // A layout without the preview: the project's picture loads unseen.
+  if (preview->isVisible()) main.Action("actViewImagePreview")->trigger();
+  ASSERT_FALSE(preview->isVisible());
+  saveLayout("NoPreview");
+  main.Action("actViewImagePreview")->trigger();
+  ASSERT_TRUE(preview->isVisible());
+  saveLayout("WithPreview");
+  setLayout("NoPreview");
+  ASSERT_FALSE(preview->isVisible());
+  ASSERT_EQ(main.OpenProject(file), 0);
+  EXPECT_TRUE(main.FImagePrev->HasImage());
+  EXPECT_FALSE(preview->isVisible());
+
+  // A layout with the preview, but the active index points nowhere.
+  main.GetActiveProject()->ActiveImageIndex = 3;
+  setLayout("WithPreview");
+  EXPECT_FALSE(preview->isVisible());
+  main.GetActiveProject()->ActiveImageIndex = 0;
+  setLayout("WithPreview");
+  EXPECT_TRUE(preview->isVisible());
+  ASSERT_EQ(main.CloseActiveProject(), 0);
+  ASSERT_EQ(main.OpenProject(file), 0);
+  EXPECT_TRUE(preview->isVisible());
+  EXPECT_TRUE(main.FImagePrev->HasImage());
+}
+
+// "Set As Preview Image" in the project tree: enabled on a picture that
+// exists, it makes that picture the project's active image; the mouse over
+// the project node and a file node shows their full names as the hint.
+TEST_F(ProjectsTest, SetAsPreviewImageAndTheTreeHints) {
+  TfrmMain& main = Start();
+  fs::create_directories(FRoot / "imgs");
+  for (const char* name : {"board.png", "chip.png"}) {
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(QString::fromStdString((FRoot / "imgs" / name).string())));
+  }
+  QString file = Project("imgs", {"imgs.qbas"},
+                         "[IMAGES]\r\nCount=3\r\nFile0=board.png\r\nFile1=chip.png\r\nFile2=gone.png\r\n"
+                         "ActiveImageIndex=0\r\n");
+  ASSERT_EQ(main.OpenProject(file), 0);
+  TIdeProject* p = main.GetActiveProject();
+  ASSERT_EQ(fs::path(main.FImagePrev->FileName()).filename(), "board.png");
+  QAction* set = main.Action("actSetActiveImageIndex");
+  EXPECT_TRUE(main.FProjectManager->PopupMenu->actions().contains(set));
+
+  QModelIndex chip = TreeNode(main, "chip.png");
+  ASSERT_TRUE(chip.isValid());
+  ClickNode(main, chip);
+  EXPECT_TRUE(set->isEnabled());
+  p->SetModified(false);
+  set->trigger();
+  EXPECT_EQ(p->ActiveImageIndex, 1);
+  EXPECT_EQ(fs::path(main.FImagePrev->FileName()).filename(), "chip.png");
+  EXPECT_TRUE(p->Modified);
+  // A missing picture and a source are no preview images.
+  ClickNode(main, TreeNode(main, "gone.png"));
+  EXPECT_FALSE(set->isEnabled());
+  ClickNode(main, TreeNode(main, "chip.png"));
+  EXPECT_TRUE(set->isEnabled());
+  ClickNode(main, TreeNode(main, "imgs.qbas"));
+  EXPECT_FALSE(set->isEnabled());
+
+  // Hints follow the mouse: the project node and a file node at depth 2.
+  QTreeView* tree = main.FProjectManager->Tree();
+  auto hover = [&](const QModelIndex& node) {
+    tree->scrollTo(node);
+    QApplication::processEvents();
+    QTest::mouseMove(tree->viewport(), tree->visualRect(node).center());
+    QApplication::processEvents();
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  };
+  QModelIndex projectNode = tree->model()->index(0, 0);
+  const TBasicNodeData* d = NodeDataOf(projectNode);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(hover(projectNode), QString::fromStdString(d->Folder + d->Text));
+  const TBasicNodeData* c = NodeDataOf(chip);
+  EXPECT_EQ(hover(chip), QString::fromStdString(c->Folder + c->Text));
+  EXPECT_TRUE(hover(chip).endsWith("imgs/chip.png"));
+  EXPECT_EQ(main.FProjectManager->Model()->NodeHint(TreeNode(main, "Image Files")), QString());
+}
+
+// Read Code switches the RAM and watch windows off and on again.
+TEST_F(ProjectsTest, ReadCodeRefreshesTheRamAndWatchWindows) {
+  TfrmMain& main = Start();
+  struct TEnableCount : QObject {
+    int Changes = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      Changes += event->type() == QEvent::EnabledChange;
+      return false;
+    }
+  } counter;
+  for (const char* name : {"RAM", "Watch Values"}) main.Panel(name)->widget()->installEventFilter(&counter);
+  main.ReadCode();
+  EXPECT_EQ(counter.Changes, 4);
+  for (const char* name : {"RAM", "Watch Values"}) EXPECT_TRUE(main.Panel(name)->widget()->isEnabled()) << name;
 }
 
 }  // namespace
