@@ -28,6 +28,7 @@
 
 class QAction;
 class QComboBox;
+class QDialog;
 class QDockWidget;
 class QLabel;
 class QMenu;
@@ -183,6 +184,10 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   void UpdateImageIndexAction();
   // Read Code: the RAM and watch windows are disabled and enabled again.
   void ReadCode();
+  // Export Project: the export dialog for the active project.
+  void ExportProject();
+  // Runs the project tools' dialogs (export, clean); modally unless set.
+  std::function<int(QDialog&)> ExecProjectToolDialog;
   int LoadProjectGroup(const QString& fileName);
   int SaveProjectGroup();
   int AddProjectToGroup();

@@ -20,6 +20,7 @@
 
 #include "ide/editor/page/editor_page.h"
 #include "ide/projects/edit_project.h"
+#include "ide/projects/export_dialog.h"
 #include "ide/projects/project_manager.h"
 #include "ide/shell/build/build_road.h"
 #include "ide/shell/build/messages_window.h"
@@ -185,6 +186,7 @@ void TfrmMain::BindProjectActions() {
   Bind("actOpenQLKFile", [this] { OpenDeviceFile(".qlk"); });
   Bind("actSetActiveImageIndex", [this] { SetActiveImageIndex(); });
   Bind("actReadCode", [this] { ReadCode(); });
+  Bind("actExportProject", [this] { ExportProject(); });
   QMenu* popup = FProjectManager->PopupMenu;
   popup->insertAction(popup->actions().value(0), Action("actSetActiveImageIndex"));
   popup->insertSeparator(popup->actions().value(1));
@@ -232,6 +234,18 @@ void TfrmMain::UpdateImageIndexAction() {
     picture = QFileInfo(QPath(file)).isFile();
   }
   Action("actSetActiveImageIndex")->setEnabled(picture);
+}
+
+void TfrmMain::ExportProject() {
+  if (!GetActiveProject()) return;
+  TfrmExportProject dialog(*FDialogs, this);
+  dialog.CompilerFolder = FIdeFolder;
+  dialog.ActiveProject = [this] { return GetActiveProject(); };
+  dialog.OnSaveProject = [this](TIdeProject& project) { return FProjectManager->SaveProject(project); };
+  if (ExecProjectToolDialog)
+    ExecProjectToolDialog(dialog);
+  else
+    dialog.exec();
 }
 
 void TfrmMain::ReadCode() {

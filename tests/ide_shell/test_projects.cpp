@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -968,6 +969,31 @@ TEST_F(ProjectsTest, ReadCodeRefreshesTheRamAndWatchWindows) {
   main.ReadCode();
   EXPECT_EQ(counter.Changes, 4);
   for (const char* name : {"RAM", "Watch Values"}) EXPECT_TRUE(main.Panel(name)->widget()->isEnabled()) << name;
+}
+
+// Export Project from the Project menu: the dialog opens on the active
+// project, which is saved before its folder is copied.
+TEST_F(ProjectsTest, ExportProjectCopiesTheActiveProjectAfterSavingIt) {
+  TfrmMain& main = Start();
+  const QString file = Project("exp", {"exp.qbas"});
+  ASSERT_EQ(main.OpenProject(file), 0);
+  main.GetActiveProject()->SetClock(16000000);
+  const fs::path to = FRoot / "exported";
+  QString shownProject;
+  main.ExecProjectToolDialog = [&](QDialog& dialog) {
+    dialog.show();
+    auto* project = dialog.findChild<QLineEdit*>("AdvFileNameEdit2");
+    shownProject = project->text();
+    dialog.findChild<QLineEdit*>("AdvEditBtn1")->setText(QString::fromStdString(to.string()));
+    QTest::mouseClick(dialog.findChild<QPushButton*>("AdvGlowButton2"), Qt::LeftButton);
+    return dialog.result();
+  };
+  main.Action("actExportProject")->trigger();
+  EXPECT_EQ(shownProject, file);
+  EXPECT_FALSE(main.GetActiveProject()->Modified);
+  EXPECT_EQ(platform::TIniFile((to / "exp.qbpav").string()).ReadInteger("DEVICE", "Clock", 0), 16000000);
+  EXPECT_EQ(ReadAll(to / "exp.qbas"), ReadAll(FRoot / "exp" / "exp.qbas"));
+  EXPECT_EQ(Asked("Project successfully exported!"), 1);
 }
 
 }  // namespace
