@@ -186,6 +186,9 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   void ReadCode();
   // Export Project: the export dialog for the active project.
   void ExportProject();
+  // Clean Project Folder: the clean dialog for the active project; its
+  // node is rebuilt afterwards, since files may be gone.
+  void CleanProject();
   // Runs the project tools' dialogs (export, clean); modally unless set.
   std::function<int(QDialog&)> ExecProjectToolDialog;
   int LoadProjectGroup(const QString& fileName);

@@ -19,6 +19,7 @@
 #include <filesystem>
 
 #include "ide/editor/page/editor_page.h"
+#include "ide/projects/clean_dialog.h"
 #include "ide/projects/edit_project.h"
 #include "ide/projects/export_dialog.h"
 #include "ide/projects/project_manager.h"
@@ -187,6 +188,7 @@ void TfrmMain::BindProjectActions() {
   Bind("actSetActiveImageIndex", [this] { SetActiveImageIndex(); });
   Bind("actReadCode", [this] { ReadCode(); });
   Bind("actExportProject", [this] { ExportProject(); });
+  Bind("actCleanProject", [this] { CleanProject(); });
   QMenu* popup = FProjectManager->PopupMenu;
   popup->insertAction(popup->actions().value(0), Action("actSetActiveImageIndex"));
   popup->insertSeparator(popup->actions().value(1));
@@ -246,6 +248,19 @@ void TfrmMain::ExportProject() {
     ExecProjectToolDialog(dialog);
   else
     dialog.exec();
+}
+
+void TfrmMain::CleanProject() {
+  TIdeProject* project = GetActiveProject();
+  if (!project) return;
+  {
+    TfrmCleanProjectFolder dialog(*FDialogs, project, this);
+    if (ExecProjectToolDialog)
+      ExecProjectToolDialog(dialog);
+    else
+      dialog.exec();
+  }
+  if (GetActiveProject() == project) FProjectManager->RefreshProjectNode(project, "");
 }
 
 void TfrmMain::ReadCode() {
@@ -675,6 +690,7 @@ void TfrmMain::UpdateProjectActions() {
   enable("actSaveProject", p && !busy);
   enable("actSaveProjectAs", p && !busy);
   enable("actEditProject", p != nullptr);
+  enable("actCleanProject", p != nullptr);
   enable("actSaveProjectGroup", group.Count() > 0 || group.GroupModified);
   // Close Project needs a project, Close Project Group a group of more than
   // one; neither while a build runs.

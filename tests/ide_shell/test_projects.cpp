@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QToolTip>
 #include <QTreeView>
 #include <cstdlib>
@@ -27,6 +28,7 @@
 #include <set>
 
 #include "ide/editor/page/editor_page.h"
+#include "ide/projects/clean_dialog.h"
 #include "ide/projects/project_manager.h"
 #include "ide/shell/build/build_core.h"
 #include "ide/shell/build/messages_window.h"
@@ -994,6 +996,33 @@ TEST_F(ProjectsTest, ExportProjectCopiesTheActiveProjectAfterSavingIt) {
   EXPECT_EQ(platform::TIniFile((to / "exp.qbpav").string()).ReadInteger("DEVICE", "Clock", 0), 16000000);
   EXPECT_EQ(ReadAll(to / "exp.qbas"), ReadAll(FRoot / "exp" / "exp.qbas"));
   EXPECT_EQ(Asked("Project successfully exported!"), 1);
+}
+
+// Clean Project Folder from the Project menu: the dialog cleans the active
+// project's folder and the project tree follows.
+TEST_F(ProjectsTest, CleanProjectFolderDeletesTheTickedByProducts) {
+  TfrmMain& main = Start();
+  EXPECT_FALSE(main.Action("actCleanProject")->isEnabled());
+  const QString file = Project("cln", {"cln.qbas"});
+  WriteAll(FRoot / "cln" / "cln.asm", "by-product");
+  ASSERT_EQ(main.OpenProject(file), 0);
+  ASSERT_TRUE(main.Action("actCleanProject")->isEnabled());
+  main.ExecProjectToolDialog = [&](QDialog& dialog) {
+    auto* clean = static_cast<TfrmCleanProjectFolder*>(&dialog);
+    QSignalSpy scanned(clean, &TfrmCleanProjectFolder::ScanFinished);
+    clean->ExecStatus = [](QDialog&) { return 0; };
+    dialog.show();
+    EXPECT_TRUE(scanned.wait(120000));
+    QSignalSpy cleaned(clean, &TfrmCleanProjectFolder::CleanFinished);
+    Dialogs.Answer(idYes);
+    QTest::mouseClick(dialog.findChild<QPushButton*>("AdvGlowButton1"), Qt::LeftButton);
+    EXPECT_TRUE(cleaned.wait(120000));
+    return dialog.result();
+  };
+  main.Action("actCleanProject")->trigger();
+  EXPECT_FALSE(fs::exists(FRoot / "cln" / "cln.asm"));
+  EXPECT_TRUE(fs::exists(FRoot / "cln" / "cln.qbas"));
+  EXPECT_EQ(Asked("Are you sure you want to delete the selected files types?"), 1);
 }
 
 }  // namespace
