@@ -217,6 +217,12 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   // 0 when the build succeeded (see TBuildRoad::Build); 1 without a project
   // or while a build runs.
   int Build(bool library, bool rebuild, bool clearMessages, bool rebuildAll);
+  // Build All Projects: every project of the group in group order becomes
+  // the active project and is built; the messages accumulate and the first
+  // error of the whole run is shown at the end. A failed project does not
+  // end the run; Stop Build All ends it after the build that is running.
+  void BuildAllProjects();
+  bool FStopBuildAll = false;
   // The project's modified pages before a build: 0 when all were saved.
   int SaveModifiedProjectSources();
   void UpdateBuildActions();

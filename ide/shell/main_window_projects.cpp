@@ -691,6 +691,7 @@ void TfrmMain::UpdateProjectActions() {
   enable("actSaveProjectAs", p && !busy);
   enable("actEditProject", p != nullptr);
   enable("actCleanProject", p != nullptr);
+  enable("actBuildAll", group.Count() > 1 && !FBuilding && !FGeneratingCode);
   enable("actSaveProjectGroup", group.Count() > 0 || group.GroupModified);
   // Close Project needs a project, Close Project Group a group of more than
   // one; neither while a build runs.

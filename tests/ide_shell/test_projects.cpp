@@ -31,6 +31,7 @@
 #include "ide/projects/clean_dialog.h"
 #include "ide/projects/project_manager.h"
 #include "ide/shell/build/build_core.h"
+#include "ide/shell/build/build_road.h"
 #include "ide/shell/build/messages_window.h"
 #include "ide/shell/build/options_dialog.h"
 #include "ide/shell/build/program_starter.h"
@@ -1023,6 +1024,64 @@ TEST_F(ProjectsTest, CleanProjectFolderDeletesTheTickedByProducts) {
   EXPECT_FALSE(fs::exists(FRoot / "cln" / "cln.asm"));
   EXPECT_TRUE(fs::exists(FRoot / "cln" / "cln.qbas"));
   EXPECT_EQ(Asked("Are you sure you want to delete the selected files types?"), 1);
+}
+
+// Build All Projects with the real qbavr: every project of the group is
+// built although the first fails, and the first error shown is the first
+// project's; Stop Build All during the second of five builds ends the run
+// after it, and the next run starts without a pending stop.
+TEST_F(ProjectsTest, BuildAllProjectsBuildsEachAndStopsOnRequest) {
+  TfrmMain& main = Start();
+  std::vector<QString> files;
+  for (int i = 0; i < 5; ++i) {
+    const std::string name = "g" + std::to_string(i);
+    files.push_back(Project(name, {name + ".qbas"}));
+    WriteAll(FRoot / name / (name + ".qbas"),
+             "program " + name + "\r\n\r\ndim k as " + (i == 0 ? "nosuchtype" : "byte") + "\r\n\r\nmain:\r\n  k = 1\r\nend.\r\n");
+  }
+  ASSERT_EQ(main.OpenProject(files[0], true, true, false, true, true), 0);
+  ASSERT_EQ(main.OpenProject(files[1], false, true, false, false, false), 0);
+  ASSERT_TRUE(main.Action("actBuildAll")->isEnabled());
+  auto finished = [&] {
+    std::vector<std::string> ends;
+    for (int32_t r = 0; r < MessageRows(main).RowCount(); ++r)
+      if (MessageRows(main).Row(r).Text.rfind("Finished ", 0) == 0) ends.push_back(MessageRows(main).Row(r).Text);
+    return ends;
+  };
+  main.Action("actBuildAll")->trigger();
+  std::vector<std::string> ends = finished();
+  ASSERT_EQ(ends.size(), 2u);
+  EXPECT_EQ(ends[0].rfind("Finished (with errors): ", 0), 0u) << ends[0];
+  EXPECT_EQ(ends[1].rfind("Finished successfully: ", 0), 0u) << ends[1];
+  EXPECT_EQ(main.GetActiveProject(), Group().At(1));
+  const int32_t first = main.BuildRoad()->Reader().FirstErrorIndex();
+  ASSERT_GE(first, 0);
+  EXPECT_EQ(fs::path(MessageRows(main).Row(first).FileName).filename(), "g0.qbas");
+  EXPECT_EQ(main.FBuildStatus->MessagesList()->currentIndex().row(), first);
+  EXPECT_TRUE(fs::exists(FRoot / "g1" / "g1.hex"));
+
+  // Five projects; the stop comes while the second one is built.
+  for (int i = 2; i < 5; ++i) ASSERT_EQ(main.OpenProject(files[size_t(i)], false, true, false, false, false), 0);
+  ASSERT_EQ(Group().Count(), 5);
+  int commandLines = 0;
+  QMetaObject::Connection stopper =
+      QObject::connect(main.FBuildStatus->MessagesList()->model(), &QAbstractItemModel::rowsInserted, &main,
+                       [&](const QModelIndex&, int firstRow, int lastRow) {
+                         for (int r = firstRow; r <= lastRow; ++r)
+                           if (r < MessageRows(main).RowCount() && MessageRows(main).Row(r).Code == 1 &&
+                               ++commandLines == 2)
+                             main.Action("actStopBuildAll")->trigger();
+                       });
+  main.Action("actBuildAll")->trigger();
+  QObject::disconnect(stopper);
+  EXPECT_EQ(commandLines, 2);
+  EXPECT_EQ(finished().size(), 2u);
+  EXPECT_EQ(main.GetActiveProject(), Group().At(1));
+  EXPECT_FALSE(main.FStopBuildAll);
+  main.Action("actBuildAll")->trigger();
+  EXPECT_EQ(finished().size(), 5u);
+  EXPECT_EQ(main.GetActiveProject(), Group().At(4));
+  for (int32_t i = 0; i < Group().Count(); ++i) Group().At(i)->SetModified(false);
 }
 
 }  // namespace
