@@ -477,4 +477,16 @@ int GetProductArchitecture() { return 3; }
 int GetProductLanguage() { return 3; }
 std::pair<int32_t, int32_t> GetTitleGradientColors() { return {0x9B5501, 0xD08100}; }
 
+// ---- header definitions ----------------------------------------------------
+
+THeaderDefInfo* THeaderDefInfoList::Add(std::unique_ptr<THeaderDefInfo> item) {
+  FItems.push_back(std::move(item));
+  return FItems.back().get();
+}
+
+void THeaderDefInfoList::Clear() {
+  for (auto& item : FItems) item.reset();
+  FItems.clear();
+}
+
 }  // namespace qb::ide

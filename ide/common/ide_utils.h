@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -106,6 +107,27 @@ std::string SymbolHintText(std::string_view completionText);
 int CompareSymbolsByName(const TSymbol* a, const TSymbol* b);
 int CompareSymbolsByAsmName(const TSymbol* a, const TSymbol* b);
 int CompareSymbolsBySize(const TSymbol* a, const TSymbol* b);
+
+// ---- header definitions ----------------------------------------------------
+// A definition met in a header file: its name and the file that holds it.
+struct THeaderDefInfo {
+  std::string FileName;
+  std::string Name;
+};
+
+// The main window's list of header definitions. The list owns its items;
+// Clear frees every item, then empties the list. It is emptied whenever the
+// active project changes.
+class THeaderDefInfoList {
+ public:
+  THeaderDefInfo* Add(std::unique_ptr<THeaderDefInfo> item);
+  int32_t Count() const { return int32_t(FItems.size()); }
+  THeaderDefInfo* operator[](int32_t index) const { return FItems.at(size_t(index)).get(); }
+  void Clear();
+
+ private:
+  std::vector<std::unique_ptr<THeaderDefInfo>> FItems;
+};
 
 // ---- product constants -----------------------------------------------------
 std::string GetProductTitle();

@@ -143,6 +143,9 @@ class TConfigBits {
   std::vector<std::string> MemoConfigWord;
   std::string CurrentDevice;   // DEVICE_NAME of the loaded definition
   std::string SelectedDevice;  // the dialog's device list text
+  // The main window's device list text, against which a ".cfg" about to be
+  // written is checked (the selection when empty).
+  std::string MainDevice;
   bool DefinitionLoaded = false;
   bool ProjectOpen = true;
   bool ChangedFlag = false;
@@ -154,7 +157,9 @@ class TConfigBits {
   std::string ProgrammerExePath;
   std::string ProgrammerSettingsFile;
   // Called by SaveConfigFile (ask clear) when the ".cfg" names another
-  // device than the selection; with ask set such a file is left untouched.
+  // device than the main window's, before the file is written: the dialog
+  // brings itself in step with the main window and takes the stored
+  // values. With ask set such a file is left untouched.
   std::function<void(bool ask)> OnDeviceMismatch;
 
  private:

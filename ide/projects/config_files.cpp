@@ -74,7 +74,7 @@ bool TConfigBits::SaveConfigFile(std::string fileName, bool ask) {
       SaveScheme(fileName);
       return true;
     }
-    if (!AnsiSameText(device, SelectedDevice)) {
+    if (!AnsiSameText(device, MainDevice.empty() ? SelectedDevice : MainDevice)) {
       // A project save (ask set) leaves a ".cfg" of another device as it
       // is: its settings stay until the user picks a device in the dialog.
       if (ask) return true;

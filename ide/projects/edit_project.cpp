@@ -254,6 +254,13 @@ TfrmConfigs::TfrmConfigs(IDialogs& dialogs, QWidget* parent) : QDialog(parent), 
   connect(BtnSettingsOutput, &QPushButton::clicked, this, [this] {
     if (OnShowOutputOptions) OnShowOutputOptions();
   });
+  // An OK over a ".cfg" of another device than the main window's: the
+  // dialog follows the main window first and takes the stored values
+  // whatever device they were written for.
+  FConfig.OnDeviceMismatch = [this](bool ask) {
+    if (OnEditProjectInStep) OnEditProjectInStep();
+    cbDeviceNameChange(ask ? TSender::None : TSender::ButtonOK);
+  };
   ShowModel();
 }
 
@@ -280,6 +287,7 @@ void TfrmConfigs::TakeEditProjectSettings(const std::vector<std::string>& device
   FLastDeviceIndex = at;
   advEdOscillator->setText(clockText);
   FMainDevice = device;
+  FConfig.MainDevice = device;
   FConfig.SelectedDevice = QStringToAnsi(cbDeviceName->currentText());
   FUpdating = false;
 }

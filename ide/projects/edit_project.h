@@ -73,6 +73,9 @@ class TfrmConfigs : public QDialog {
   // A project's device became the dialog's: the main window selects it in
   // its own device list too.
   std::function<void(const QString& device)> OnSelectMainDevice;
+  // The main window's Edit Project without showing the dialog: its device
+  // list, device and clock into the dialog (TakeEditProjectSettings).
+  std::function<void()> OnEditProjectInStep;
   // "General Output Settings ...": the main window's output options.
   std::function<void()> OnShowOutputOptions;
 

@@ -9,6 +9,8 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QToolBar>
+#include <QMouseEvent>
+#include <QToolTip>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <filesystem>
@@ -74,9 +76,18 @@ QVariant TProjectTreeModel::data(const QModelIndex& index, int role) const {
     if (d->State == 1) return QBrush(Qt::red);
     if (d->State == 2) return QBrush(Qt::blue);
   }
-  if (d && role == Qt::ToolTipRole && (!index.parent().isValid() || !d->FullName.empty()))
-    return AnsiToQString(d->Folder + d->Text);
+  if (role == Qt::ToolTipRole) {
+    QString hint = NodeHint(index);
+    return hint.isEmpty() ? QVariant() : QVariant(hint);
+  }
   return TBasicTreeModel::data(index, role);
+}
+
+QString TProjectTreeModel::NodeHint(const QModelIndex& index) const {
+  TBasicNodeData* d = NodeData(index);
+  const int depth = DepthOf(index);
+  if (!d || (depth != 0 && depth != 2)) return {};
+  return AnsiToQString(d->Folder + d->Text);
 }
 
 Qt::ItemFlags TProjectTreeModel::flags(const QModelIndex& index) const {
@@ -140,6 +151,8 @@ TfrmProjectManager::TfrmProjectManager(IDialogs& dialogs, ITaskDialog& taskDialo
   VirtualStringTreePM->setItemDelegate(new TSearchHighlightDelegate(
       [this] { return platform::QStringToAnsi(FSearch->text()); }, VirtualStringTreePM));
   VirtualStringTreePM->installEventFilter(this);
+  VirtualStringTreePM->viewport()->setMouseTracking(true);
+  VirtualStringTreePM->viewport()->installEventFilter(this);
 
   PopupMenu = new QMenu(this);
   F1 = PopupMenu->addAction("Flat View");
@@ -600,7 +613,21 @@ void TfrmProjectManager::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
 }
 
+void TfrmProjectManager::ShowNodeHint(const QPoint& at, const QPoint& globalAt) {
+  QWidget* viewport = VirtualStringTreePM->viewport();
+  const QString hint = FModel->NodeHint(VirtualStringTreePM->indexAt(at));
+  if (hint.isEmpty()) {
+    QToolTip::hideText();
+    return;
+  }
+  if (!QToolTip::isVisible() || QToolTip::text() != hint) QToolTip::showText(globalAt, hint, viewport);
+}
+
 bool TfrmProjectManager::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == VirtualStringTreePM->viewport() && event->type() == QEvent::MouseMove) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    ShowNodeHint(mouse->position().toPoint(), mouse->globalPosition().toPoint());
+  }
   // Keys of an in-place editor reach the tree too; they are the editor's.
   if (watched == VirtualStringTreePM && event->type() == QEvent::KeyPress &&
       !static_cast<TProjectTree*>(VirtualStringTreePM)->Editing()) {

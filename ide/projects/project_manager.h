@@ -34,6 +34,9 @@ class TProjectTreeModel : public TBasicTreeModel {
  public:
   using TBasicTreeModel::TBasicTreeModel;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  // The hint of a node: folder and text of a project node or of a node at
+  // depth 2; empty for the others.
+  QString NodeHint(const QModelIndex& index) const;
   // File nodes at depth 2 are edited in place; the new text goes to OnRename.
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
@@ -147,6 +150,8 @@ class TfrmProjectManager : public QWidget {
   QModelIndex AddFileNode(const QModelIndex& folderNode, TIdeProject* project, TFolderKind kind,
                           const std::string& fullName, uint8_t state);
   void KeyDown(QKeyEvent* event);
+  // The hint follows the mouse over the tree.
+  void ShowNodeHint(const QPoint& at, const QPoint& globalAt);
   void ShowActiveImage();
 
   TProjectGroup FGroup;

@@ -34,6 +34,7 @@
 #include "ide/shell/file_dialogs.h"
 #include "ide/shell/files_window.h"
 #include "ide/shell/main_window.h"
+#include "ide/shell/build/build_road.h"
 #include "platform/qt/qt_text.h"
 
 namespace qb::ide {
@@ -128,6 +129,9 @@ void TfrmMain::UpdatePageActions() {
   set("actFileSave", page && page->IsModified() && !FDesignerView);
   set("actFileSaveAs", page && !FDesignerView && !FBuilding && !FGeneratingCode);
   set("actSaveAll", anyModified && !FBuilding && !FGeneratingCode);
+  // A modified page of the active project outdates its build.
+  if (anyModified && FBuildRoad && GetActiveProject() && FBuildRoad->Project() == GetActiveProject())
+    FBuildRoad->ClearMarks();
   set("actFileClose", any && !FBuilding && !FDesignerView);
   set("actFileCloseAll", any && !FDesignerView);
   set("actCloseAllButOne", any);
@@ -659,6 +663,11 @@ void TfrmMain::subFilesClicked(QAction* item) {
 
 void TfrmMain::ShowEditorContainer() {
   if (!EditorContainer->isVisible() && isVisible()) EditorContainer->show();
+  // The page the project had in front comes to the front again.
+  if (TIdeProject* project = GetActiveProject(); project && !project->ActiveFile.empty()) {
+    const QString name = QPath(project->ActiveFile);
+    if (FindEditorByFileName(name)) ActivateEditor(name, true);
+  }
   EditorPageChanged();
 }
 
@@ -731,6 +740,8 @@ void TfrmMain::EditorPageChanged() {
   }
   UpdatePageActions();
   if (!page || FClosing) return;
+  // The project remembers its page in front (ACTIVE_TAB).
+  if (TIdeProject* project = GetActiveProject()) project->ActiveFile = page->FileName;
   page->Timer1Timer();
   RefreshCodeExplorer(page->tvCodeExplorer);
   if (!FMarkedCodeFiles.contains(QPath(page->ShortName), Qt::CaseInsensitive)) {

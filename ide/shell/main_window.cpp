@@ -1035,6 +1035,9 @@ void TfrmMain::UpdateStatusBar() {
   TIdeProject* project = GetActiveProject();
   const bool own = project && FBuildRoad && FBuildRoad->Project() == project;
   const bool unsaved = project && (project->Modified || Action("actSaveAll")->isEnabled());
+  // Anything unsaved means the last build and programming no longer
+  // describe the sources: the marks go and stay gone after the save.
+  if (own && unsaved) FBuildRoad->ClearMarks();
   QString state = QString::fromStdString(
       BuildStateText(project != nullptr, !unsaved, own && FBuildRoad->Built(), own && FBuildRoad->Programmed()));
   if (FPanels[4]->text() != state) FPanels[4]->setText(state);
@@ -1149,6 +1152,16 @@ bool TfrmMain::SetLayout() {
     loaded = ok;
   }
   for (QAction* v : Toolbar("ToolBarView")->actions()) v->setIconText(QString());
+  // The layout decides whether the image preview belongs on screen; a
+  // project without a valid active image keeps it hidden all the same.
+  if (loaded && FImagePrev) {
+    QDockWidget* preview = Panel("Image Preview");
+    FImagePrev->FShown = preview && preview->isVisible();
+    TIdeProject* project = GetActiveProject();
+    if (FImagePrev->FShown && project &&
+        (project->ActiveImageIndex < 0 || project->ActiveImageIndex >= project->Images.Count()))
+      preview->hide();
+  }
   a->setEnabled(true);
   return loaded;
 }

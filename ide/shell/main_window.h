@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "ide/common/ide_utils.h"
 #include "ide/editor/page/editor_page.h"
 #include "ide/editor/page/page_host.h"
 #include "ide/shell/page_rules.h"
@@ -27,6 +28,7 @@
 
 class QAction;
 class QComboBox;
+class QDialog;
 class QDockWidget;
 class QLabel;
 class QMenu;
@@ -140,6 +142,8 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   TImagePrev* FImagePrev = nullptr;
   TfrmConfigs* FEditProject = nullptr;
   bool FMarkModifiedAfterOpen = false;
+  // Definitions read from header files for the active project.
+  THeaderDefInfoList FHeaderDefInfos;
   bool FSaveWatchesOnStop = false;
   TIdeProject* GetActiveProject() const;
   // A project or group file opened by name (OpenFile, recent lists, start):
@@ -173,6 +177,20 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   // Edit Project: with show, the dialog is shown modally.
   void EditProject(bool show);
   void TakeEditProjectSettings(const QString& device, const QString& clock);
+  // Set As Preview Image: the selected node's place among its siblings
+  // becomes the active project's active image.
+  void SetActiveImageIndex();
+  // Set As Preview Image is enabled for an existing picture file's node.
+  void UpdateImageIndexAction();
+  // Read Code: the RAM and watch windows are disabled and enabled again.
+  void ReadCode();
+  // Export Project: the export dialog for the active project.
+  void ExportProject();
+  // Clean Project Folder: the clean dialog for the active project; its
+  // node is rebuilt afterwards, since files may be gone.
+  void CleanProject();
+  // Runs the project tools' dialogs (export, clean); modally unless set.
+  std::function<int(QDialog&)> ExecProjectToolDialog;
   int LoadProjectGroup(const QString& fileName);
   int SaveProjectGroup();
   int AddProjectToGroup();
@@ -199,6 +217,12 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   // 0 when the build succeeded (see TBuildRoad::Build); 1 without a project
   // or while a build runs.
   int Build(bool library, bool rebuild, bool clearMessages, bool rebuildAll);
+  // Build All Projects: every project of the group in group order becomes
+  // the active project and is built; the messages accumulate and the first
+  // error of the whole run is shown at the end. A failed project does not
+  // end the run; Stop Build All ends it after the build that is running.
+  void BuildAllProjects();
+  bool FStopBuildAll = false;
   // The project's modified pages before a build: 0 when all were saved.
   int SaveModifiedProjectSources();
   void UpdateBuildActions();

@@ -118,6 +118,12 @@ void TfrmMain::BindBuildActions() {
   };
   Bind("actBuild", [build] { build(false); });
   Bind("actBuildProgram", [this] { BuildAndProgramDevice(); });
+  Bind("actBuildAll", [this] {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BuildAllProjects();
+    QApplication::restoreOverrideCursor();
+  });
+  Bind("actStopBuildAll", [this] { FStopBuildAll = true; });
   Bind("actRebuildAllSources", [build] { build(true); });
   Bind("actProgram", [this] { ProgramDevice(); });
   Bind("actBootloader", [this] { FProgramStarter->StartBootloader(GetActiveProject()); });
@@ -219,6 +225,34 @@ void TfrmMain::UpdateBuildActions() {
   Action("actProgram")->setEnabled(hasProject && !FDebugging);
   // The project commands wait for the build.
   UpdateProjectActions();
+}
+
+void TfrmMain::BuildAllProjects() {
+  if (!FProjectManager || FBuilding) return;
+  FBuildStatus->ClearMessages();
+  FBuildRoad->ResetFirstError();
+  Action("actCloseProjectGroup")->setEnabled(false);
+  FStopBuildAll = false;
+  TProjectGroup& group = FProjectManager->Group();
+  std::vector<TIdeProject*> projects;
+  for (int32_t i = 0; i < group.Count(); ++i) projects.push_back(group.At(i));
+  for (TIdeProject* project : projects) {
+    if (group.IndexOf(project) < 0) continue;  // closed meanwhile
+    FProjectManager->SetActiveProject(project);
+    if (GetActiveProject() != project) break;  // the change was refused
+    if (FEditProject) {
+      const std::string description = DeviceDescriptionFile(*project);
+      if (!description.empty()) FEditProject->RefreshConfig(project->ConfigFile, description);
+    }
+    Build(false, false, false, false);
+    QApplication::processEvents();
+    if (FStopBuildAll) {
+      FStopBuildAll = false;
+      break;
+    }
+  }
+  if (FBuildRoad->Reader().FirstErrorIndex() != -1) FBuildStatus->ShowMessageAt(FBuildRoad->Reader().FirstErrorIndex());
+  UpdateBuildActions();
 }
 
 int TfrmMain::Build(bool library, bool rebuild, bool clearMessages, bool rebuildAll) {

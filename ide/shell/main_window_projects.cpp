@@ -10,18 +10,24 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTreeView>
 #include <algorithm>
 #include <filesystem>
 
 #include "ide/editor/page/editor_page.h"
+#include "ide/projects/clean_dialog.h"
 #include "ide/projects/edit_project.h"
+#include "ide/projects/export_dialog.h"
 #include "ide/projects/project_manager.h"
 #include "ide/shell/build/build_road.h"
 #include "ide/shell/build/messages_window.h"
+#include "ide/common/basic_node_data.h"
 #include "ide/common/dialogs.h"
+#include "ide/common/tree_model.h"
 #include "ide/common/ide_utils.h"
 #include "ide/common/launcher.h"
 #include "ide/shell/editor_container.h"
@@ -145,6 +151,7 @@ void TfrmMain::CreateProjectWindows() {
   FEditProject->OnTakeDeviceAndClock = [this](const QString& device, const QString& clock) {
     TakeEditProjectSettings(device, clock);
   };
+  FEditProject->OnEditProjectInStep = [this] { EditProject(false); };
   FEditProject->OnSelectMainDevice = [this](const QString& device) {
     int i = FProjectSettings->cbDeviceName->findText(device, Qt::MatchFixedString);
     if (i >= 0) FProjectSettings->cbDeviceName->setCurrentIndex(i);
@@ -178,6 +185,15 @@ void TfrmMain::BindProjectActions() {
   Bind("actViewExamples", [this] { OpenExamplesFolder(); });
   Bind("actOpenDefFile", [this] { OpenDeviceFile(".qbas"); });
   Bind("actOpenQLKFile", [this] { OpenDeviceFile(".qlk"); });
+  Bind("actSetActiveImageIndex", [this] { SetActiveImageIndex(); });
+  Bind("actReadCode", [this] { ReadCode(); });
+  Bind("actExportProject", [this] { ExportProject(); });
+  Bind("actCleanProject", [this] { CleanProject(); });
+  QMenu* popup = FProjectManager->PopupMenu;
+  popup->insertAction(popup->actions().value(0), Action("actSetActiveImageIndex"));
+  popup->insertSeparator(popup->actions().value(1));
+  connect(FProjectManager->Tree()->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this] { UpdateImageIndexAction(); });
   UpdateCaption();
 }
 
@@ -196,6 +212,66 @@ bool TfrmMain::LinksActive() {
 }
 
 void TfrmMain::DesignerCommand(const QString&) {}
+
+void TfrmMain::SetActiveImageIndex() {
+  QModelIndex node = FProjectManager->Tree()->currentIndex();
+  TIdeProject* project = GetActiveProject();
+  if (!project || !node.isValid() || !NodeDataOf(node)) return;
+  project->ActiveImageIndex = node.row();
+  if (node.row() < project->Images.Count()) {
+    std::string file = project->Images[node.row()].FullName();
+    if (QFileInfo(QPath(file)).isRelative()) file = project->ProjectFolder + file;
+    FImagePrev->ShowImage(file);
+  }
+  project->SetModified(true);
+}
+
+void TfrmMain::UpdateImageIndexAction() {
+  QModelIndex node = FProjectManager->Tree()->currentIndex();
+  if (!node.isValid()) return;
+  const TBasicNodeData* d = NodeDataOf(node);
+  bool picture = false;
+  if (d && IsImageFileExt(platform::ExtractFileExt(d->Text))) {
+    const std::string file = platform::IncludeTrailingPathDelimiter(d->Folder) + d->Text;
+    picture = QFileInfo(QPath(file)).isFile();
+  }
+  Action("actSetActiveImageIndex")->setEnabled(picture);
+}
+
+void TfrmMain::ExportProject() {
+  if (!GetActiveProject()) return;
+  TfrmExportProject dialog(*FDialogs, this);
+  dialog.CompilerFolder = FIdeFolder;
+  dialog.ActiveProject = [this] { return GetActiveProject(); };
+  dialog.OnSaveProject = [this](TIdeProject& project) { return FProjectManager->SaveProject(project); };
+  if (ExecProjectToolDialog)
+    ExecProjectToolDialog(dialog);
+  else
+    dialog.exec();
+}
+
+void TfrmMain::CleanProject() {
+  TIdeProject* project = GetActiveProject();
+  if (!project) return;
+  {
+    TfrmCleanProjectFolder dialog(*FDialogs, project, this);
+    if (ExecProjectToolDialog)
+      ExecProjectToolDialog(dialog);
+    else
+      dialog.exec();
+  }
+  if (GetActiveProject() == project) FProjectManager->RefreshProjectNode(project, "");
+}
+
+void TfrmMain::ReadCode() {
+  // The windows with their grids are refreshed by switching them off and
+  // on; nothing else happens.
+  for (const char* name : {"RAM", "Watch Values"})
+    if (QDockWidget* dock = Panel(name); dock && dock->widget()) {
+      dock->widget()->setEnabled(false);
+      dock->widget()->setEnabled(true);
+    }
+}
 
 // ---- opening ------------------------------------------------------------------------------
 
@@ -270,6 +346,9 @@ void TfrmMain::ReopenProjectFiles(TIdeProject* project) {
   // Every entry is visited once: missing files are dropped, a name found
   // elsewhere in the search paths takes the entry's place at the end.
   std::vector<std::string> toOpen;
+  // Each page that opens comes to the front; the page the project had in
+  // front is brought back when the container shows again.
+  const std::string activeTab = project->ActiveFile;
   TquorFileList& opened = project->OpenedFiles;
   int32_t count = opened.Count();
   for (int32_t visited = 0, i = 0; visited < count; ++visited) {
@@ -298,6 +377,7 @@ void TfrmMain::ReopenProjectFiles(TIdeProject* project) {
       OpenFile(QPath(project->Files[0].FullName()), project);
     }
   }
+  project->ActiveFile = activeTab;
 }
 
 void TfrmMain::ShowProjectImage(TIdeProject* project) {
@@ -313,7 +393,7 @@ void TfrmMain::ShowProjectImage(TIdeProject* project) {
     }
   }
   if (!dock) return;
-  if (shown && !dock->isVisible()) {
+  if (shown && !dock->isVisible() && FImagePrev->FShown) {
     dock->show();
     dock->raise();
   }
@@ -576,6 +656,8 @@ void TfrmMain::SetActiveProject(TIdeProject* project) {
   if (project) {
     UpdateProjectManagerCaption();
     RefreshDeviceLibraries(project);
+    // Header definitions belong to the project they were read for.
+    FHeaderDefInfos.Clear();
     bool allow = true;
     BeforeActiveProjectChange(project, allow);
     // Bookmarks and breakpoints of the project load with their windows.
@@ -608,6 +690,8 @@ void TfrmMain::UpdateProjectActions() {
   enable("actSaveProject", p && !busy);
   enable("actSaveProjectAs", p && !busy);
   enable("actEditProject", p != nullptr);
+  enable("actCleanProject", p != nullptr);
+  enable("actBuildAll", group.Count() > 1 && !FBuilding && !FGeneratingCode);
   enable("actSaveProjectGroup", group.Count() > 0 || group.GroupModified);
   // Close Project needs a project, Close Project Group a group of more than
   // one; neither while a build runs.

@@ -553,6 +553,59 @@ TEST(EditProject, ProjectSaveLeavesCfgOfAnotherDeviceByteForByte) {
   EXPECT_TRUE(dialogs.Shown().empty());
 }
 
+// An OK over a ".cfg" written for another device than the main window's:
+// the dialog first follows the main window (its device comes back) and
+// takes the stored values whatever device they were written for, then
+// writes the file for the main window's device.
+TEST(EditProject, OkOverACfgOfAnotherDeviceBringsTheDialogInStepFirst) {
+  TEditProject e;
+  int inStep = 0;
+  e.Form.OnEditProjectInStep = [&] {
+    ++inStep;
+    e.Form.TakeEditProjectSettings(e.Devices, e.Project.DeviceName, "8.000000");
+  };
+  // A ".cfg" of the ATmega168P with the 328P's byte names and EESAVE
+  // programmed (high byte bit 3 clear).
+  e.Show();
+  QCheckBox* eesave = e.Box("EESAVE");
+  ASSERT_NE(eesave, nullptr);
+  QTest::mouseClick(eesave, Qt::LeftButton, {}, QPoint(6, eesave->height() / 2));
+  QTest::mouseClick(e.Form.Button_OK, Qt::LeftButton);
+  ASSERT_EQ(TConfigBits::ReadConfigDeviceName(e.Project.ConfigFile), "ATMEGA328P");
+  EXPECT_EQ(inStep, 0);  // the file named the main window's device
+  std::string text = ReadAll(e.Project.ConfigFile);
+  const size_t at = text.find("ATmega328P");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 10, "ATmega168P");
+  WriteAll(e.Project.ConfigFile, text);
+  e.Form.RefreshConfig(e.Project.ConfigFile, Compiler() + "Defs/ATmega328P.qlk");
+
+  // The user picks another device in the dialog (its defaults leave EESAVE
+  // unprogrammed) and presses OK.
+  e.Show();
+  eesave = e.Box("EESAVE");
+  ASSERT_NE(eesave, nullptr);
+  QComboBox* combo = e.Form.cbDeviceName;
+  combo->setCurrentIndex(combo->findText("ATMEGA88P"));
+  ASSERT_GE(combo->currentIndex(), 0);
+  e.Form.cbDeviceNameChange(TfrmConfigs::TSender::User);
+  QTest::mouseClick(e.Form.Button_OK, Qt::LeftButton);
+  EXPECT_EQ(inStep, 1);
+  EXPECT_EQ(combo->currentText(), "ATMEGA328P");
+  EXPECT_EQ(e.Form.FuseViewModel().CurrentDevice, "ATmega328P");
+  EXPECT_EQ(e.Project.DeviceName, "ATMEGA328P");
+  EXPECT_EQ(TConfigBits::ReadConfigDeviceName(e.Project.ConfigFile), "ATMEGA328P");
+  TConfigBits reread;
+  ASSERT_TRUE(reread.LoadDeviceDefinition(Compiler() + "Defs/ATmega328P.qlk"));
+  reread.ReadConfigValues(e.Project.ConfigFile, false);
+  const TFuseDesc* d = reread.FindFuseDesc("EESAVE");
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->Owner->Value & d->Mask, 0);  // the stored value, programmed
+  for (const TShownDialog& shown : e.Dialogs.Shown())
+    ADD_FAILURE() << shown.Instruction.toStdString() << " / " << shown.Content.toStdString() << " / "
+                  << shown.ExpandedText.toStdString();
+}
+
 // ---------------------------------------------------------------------------
 // Image preview
 

@@ -15,21 +15,29 @@
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QSignalSpy>
+#include <QToolTip>
+#include <QTreeView>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 
 #include "ide/editor/page/editor_page.h"
+#include "ide/projects/clean_dialog.h"
 #include "ide/projects/project_manager.h"
 #include "ide/shell/build/build_core.h"
+#include "ide/shell/build/build_road.h"
 #include "ide/shell/build/messages_window.h"
 #include "ide/shell/build/options_dialog.h"
 #include "ide/shell/build/program_starter.h"
+#include "ide/common/basic_node_data.h"
 #include "ide/common/dialogs.h"
+#include "ide/common/tree_model.h"
 #include "ide/common/launcher.h"
 #include "ide/projects/edit_project.h"
 #include "ide/shell/file_dialogs.h"
@@ -774,6 +782,313 @@ TEST_F(ProjectsTest, OptionsDecideWhatTheNextStartOpens) {
   };
   main.ShowOptions();
   EXPECT_EQ(main.Options.AutoSaveMinutes, 17);
+}
+
+// ---- the page in front, the build marks, the preview image -----------------------
+
+// The node of the project tree whose caption is `text` (depth-first).
+QModelIndex TreeNode(TfrmMain& main, const QString& text, const QModelIndex& parent = {}) {
+  QAbstractItemModel* model = main.FProjectManager->Tree()->model();
+  for (int r = 0; r < model->rowCount(parent); ++r) {
+    QModelIndex node = model->index(r, 0, parent);
+    if (node.data().toString() == text) return node;
+    if (QModelIndex below = TreeNode(main, text, node); below.isValid()) return below;
+  }
+  return {};
+}
+
+// The user clicks a node of the project tree.
+void ClickNode(TfrmMain& main, const QModelIndex& node) {
+  QTreeView* tree = main.FProjectManager->Tree();
+  main.ShowPanel("Project Manager");
+  tree->scrollTo(node);
+  QApplication::processEvents();
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(node).center());
+}
+
+// The project keeps its page in front (ACTIVE_TAB): it comes to the front
+// when the project opens and follows the user's page changes into the file.
+// A switch of the active project empties the header definitions.
+TEST_F(ProjectsTest, ThePageInFrontIsTheProjectsActiveTab) {
+  TfrmMain& main = Start();
+  QString file = Project("tabs", {"tabs.qbas", "one.qbas", "two.qbas"},
+                         "[OPENED_FILES]\r\nCount=2\r\nFile0=one.qbas\r\nFile1=two.qbas\r\n"
+                         "[ACTIVE_TAB]\r\nValue=one.qbas\r\n");
+  ASSERT_EQ(main.OpenProject(file), 0);
+  ASSERT_EQ(PageNames(), QStringList({"one.qbas", "two.qbas"}));
+  ASSERT_NE(main.GetActiveEditor(), nullptr);
+  EXPECT_EQ(QFileInfo(QString::fromStdString(main.GetActiveEditor()->FileName)).fileName(), "one.qbas");
+  main.Action("actNextEditor")->trigger();
+  EXPECT_EQ(QFileInfo(QString::fromStdString(main.GetActiveEditor()->FileName)).fileName(), "two.qbas");
+  TIdeProject* p = main.GetActiveProject();
+  EXPECT_EQ(p->ActiveFile, (FRoot / "tabs" / "two.qbas").string());
+  main.Action("actSaveProject")->trigger();
+  EXPECT_EQ(platform::TIniFile(file.toStdString()).ReadString("ACTIVE_TAB", "Value", ""), "two.qbas");
+  ASSERT_EQ(main.CloseActiveProject(), 0);
+  ASSERT_EQ(main.OpenProject(file), 0);
+  EXPECT_EQ(QFileInfo(QString::fromStdString(main.GetActiveEditor()->FileName)).fileName(), "two.qbas");
+
+  // Header definitions are read for one project at a time.
+  main.FHeaderDefInfos.Add(std::make_unique<THeaderDefInfo>(THeaderDefInfo{"x.h", "X"}));
+  ASSERT_EQ(main.OpenProject(Project("other", {"other.qbas"}), false, true, false, false, false), 0);
+  EXPECT_EQ(main.FHeaderDefInfos.Count(), 1);  // joined, not active
+  main.FProjectManager->SetActiveProject(Group().At(1));
+  EXPECT_EQ(main.FHeaderDefInfos.Count(), 0);
+}
+
+// "Compiled" and "Programmed" describe the sources of the last build: a
+// change of a page clears them, and saving the page does not bring them back.
+TEST_F(ProjectsTest, AnEditAfterTheBuildClearsTheCompiledMark) {
+  TfrmMain& main = Start();
+  const QString file = Project("marks", {"marks.qbas"});
+  WriteAll(FRoot / "marks" / "marks.qbas", "program marks\r\n\r\ndim k as byte\r\n\r\nmain:\r\n  k = 1\r\nend.\r\n");
+  ASSERT_EQ(main.OpenProject(file), 0);
+  main.Action("actBuild")->trigger();
+  ASSERT_EQ(LastRow(main).Code, 103);
+  ASSERT_EQ(main.StatusPanel(4)->text(), "Compiled");
+  editor::TfrmEditor* page = main.GetActiveEditor();
+  ASSERT_NE(page, nullptr);
+  page->SrcEditor->setFocus();
+  QTest::keyClick(page->SrcEditor, Qt::Key_End);
+  QTest::keyClick(page->SrcEditor, Qt::Key_Return);
+  ASSERT_TRUE(page->SrcEditor->Modified());
+  EXPECT_EQ(main.StatusPanel(4)->text(), "");
+  main.Action("actFileSave")->trigger();
+  ASSERT_FALSE(page->SrcEditor->Modified());
+  main.GetActiveProject()->SetModified(false);
+  main.Timer2Timer();
+  EXPECT_EQ(main.StatusPanel(4)->text(), "");
+  main.Action("actBuild")->trigger();
+  EXPECT_EQ(main.StatusPanel(4)->text(), "Compiled");
+}
+
+// A layout decides whether the image preview comes up with a project; a
+// layout that shows it hides it again while the project's active image
+// index points at no image.
+TEST_F(ProjectsTest, SetLayoutDecidesWhetherTheImagePreviewShows) {
+  TfrmMain& main = Start();
+  QImage picture(16, 16, QImage::Format_RGB32);
+  picture.fill(Qt::blue);
+  fs::create_directories(FRoot / "lay");
+  ASSERT_TRUE(picture.save(QString::fromStdString((FRoot / "lay" / "board.png").string())));
+  QString file = Project("lay", {"lay.qbas"}, "[IMAGES]\r\nCount=1\r\nFile0=board.png\r\nActiveImageIndex=0\r\n");
+  QDockWidget* preview = main.Panel("Image Preview");
+  auto saveLayout = [&](const QString& name) {
+    main.ComboBox2->setEditText(name);
+    main.Action("actSaveLayout")->trigger();
+  };
+  auto setLayout = [&](const QString& name) {
+    main.ComboBox2->setCurrentIndex(main.ComboBox2->findText(name));
+    ASSERT_GE(main.ComboBox2->currentIndex(), 0);
+    main.Action("actSetLayout")->trigger();
+    QApplication::processEvents();
+  };
+  // A layout without the preview: the project's picture loads unseen.
+  if (preview->isVisible()) main.Action("actViewImagePreview")->trigger();
+  ASSERT_FALSE(preview->isVisible());
+  saveLayout("NoPreview");
+  main.Action("actViewImagePreview")->trigger();
+  ASSERT_TRUE(preview->isVisible());
+  saveLayout("WithPreview");
+  setLayout("NoPreview");
+  ASSERT_FALSE(preview->isVisible());
+  ASSERT_EQ(main.OpenProject(file), 0);
+  EXPECT_TRUE(main.FImagePrev->HasImage());
+  EXPECT_FALSE(preview->isVisible());
+
+  // A layout with the preview, but the active index points nowhere.
+  main.GetActiveProject()->ActiveImageIndex = 3;
+  setLayout("WithPreview");
+  EXPECT_FALSE(preview->isVisible());
+  main.GetActiveProject()->ActiveImageIndex = 0;
+  setLayout("WithPreview");
+  EXPECT_TRUE(preview->isVisible());
+  ASSERT_EQ(main.CloseActiveProject(), 0);
+  ASSERT_EQ(main.OpenProject(file), 0);
+  EXPECT_TRUE(preview->isVisible());
+  EXPECT_TRUE(main.FImagePrev->HasImage());
+}
+
+// "Set As Preview Image" in the project tree: enabled on a picture that
+// exists, it makes that picture the project's active image; the mouse over
+// the project node and a file node shows their full names as the hint.
+TEST_F(ProjectsTest, SetAsPreviewImageAndTheTreeHints) {
+  TfrmMain& main = Start();
+  fs::create_directories(FRoot / "imgs");
+  for (const char* name : {"board.png", "chip.png"}) {
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(QString::fromStdString((FRoot / "imgs" / name).string())));
+  }
+  QString file = Project("imgs", {"imgs.qbas"},
+                         "[IMAGES]\r\nCount=3\r\nFile0=board.png\r\nFile1=chip.png\r\nFile2=gone.png\r\n"
+                         "ActiveImageIndex=0\r\n");
+  ASSERT_EQ(main.OpenProject(file), 0);
+  TIdeProject* p = main.GetActiveProject();
+  ASSERT_EQ(fs::path(main.FImagePrev->FileName()).filename(), "board.png");
+  QAction* set = main.Action("actSetActiveImageIndex");
+  EXPECT_TRUE(main.FProjectManager->PopupMenu->actions().contains(set));
+
+  QModelIndex chip = TreeNode(main, "chip.png");
+  ASSERT_TRUE(chip.isValid());
+  ClickNode(main, chip);
+  EXPECT_TRUE(set->isEnabled());
+  p->SetModified(false);
+  set->trigger();
+  EXPECT_EQ(p->ActiveImageIndex, 1);
+  EXPECT_EQ(fs::path(main.FImagePrev->FileName()).filename(), "chip.png");
+  EXPECT_TRUE(p->Modified);
+  // A missing picture and a source are no preview images.
+  ClickNode(main, TreeNode(main, "gone.png"));
+  EXPECT_FALSE(set->isEnabled());
+  ClickNode(main, TreeNode(main, "chip.png"));
+  EXPECT_TRUE(set->isEnabled());
+  ClickNode(main, TreeNode(main, "imgs.qbas"));
+  EXPECT_FALSE(set->isEnabled());
+
+  // Hints follow the mouse: the project node and a file node at depth 2.
+  QTreeView* tree = main.FProjectManager->Tree();
+  auto hover = [&](const QModelIndex& node) {
+    tree->scrollTo(node);
+    QApplication::processEvents();
+    QTest::mouseMove(tree->viewport(), tree->visualRect(node).center());
+    QApplication::processEvents();
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  };
+  QModelIndex projectNode = tree->model()->index(0, 0);
+  const TBasicNodeData* d = NodeDataOf(projectNode);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(hover(projectNode), QString::fromStdString(d->Folder + d->Text));
+  const TBasicNodeData* c = NodeDataOf(chip);
+  EXPECT_EQ(hover(chip), QString::fromStdString(c->Folder + c->Text));
+  EXPECT_TRUE(hover(chip).endsWith("imgs/chip.png"));
+  EXPECT_EQ(main.FProjectManager->Model()->NodeHint(TreeNode(main, "Image Files")), QString());
+}
+
+// Read Code switches the RAM and watch windows off and on again.
+TEST_F(ProjectsTest, ReadCodeRefreshesTheRamAndWatchWindows) {
+  TfrmMain& main = Start();
+  struct TEnableCount : QObject {
+    int Changes = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      Changes += event->type() == QEvent::EnabledChange;
+      return false;
+    }
+  } counter;
+  for (const char* name : {"RAM", "Watch Values"}) main.Panel(name)->widget()->installEventFilter(&counter);
+  main.ReadCode();
+  EXPECT_EQ(counter.Changes, 4);
+  for (const char* name : {"RAM", "Watch Values"}) EXPECT_TRUE(main.Panel(name)->widget()->isEnabled()) << name;
+}
+
+// Export Project from the Project menu: the dialog opens on the active
+// project, which is saved before its folder is copied.
+TEST_F(ProjectsTest, ExportProjectCopiesTheActiveProjectAfterSavingIt) {
+  TfrmMain& main = Start();
+  const QString file = Project("exp", {"exp.qbas"});
+  ASSERT_EQ(main.OpenProject(file), 0);
+  main.GetActiveProject()->SetClock(16000000);
+  const fs::path to = FRoot / "exported";
+  QString shownProject;
+  main.ExecProjectToolDialog = [&](QDialog& dialog) {
+    dialog.show();
+    auto* project = dialog.findChild<QLineEdit*>("AdvFileNameEdit2");
+    shownProject = project->text();
+    dialog.findChild<QLineEdit*>("AdvEditBtn1")->setText(QString::fromStdString(to.string()));
+    QTest::mouseClick(dialog.findChild<QPushButton*>("AdvGlowButton2"), Qt::LeftButton);
+    return dialog.result();
+  };
+  main.Action("actExportProject")->trigger();
+  EXPECT_EQ(shownProject, file);
+  EXPECT_FALSE(main.GetActiveProject()->Modified);
+  EXPECT_EQ(platform::TIniFile((to / "exp.qbpav").string()).ReadInteger("DEVICE", "Clock", 0), 16000000);
+  EXPECT_EQ(ReadAll(to / "exp.qbas"), ReadAll(FRoot / "exp" / "exp.qbas"));
+  EXPECT_EQ(Asked("Project successfully exported!"), 1);
+}
+
+// Clean Project Folder from the Project menu: the dialog cleans the active
+// project's folder and the project tree follows.
+TEST_F(ProjectsTest, CleanProjectFolderDeletesTheTickedByProducts) {
+  TfrmMain& main = Start();
+  EXPECT_FALSE(main.Action("actCleanProject")->isEnabled());
+  const QString file = Project("cln", {"cln.qbas"});
+  WriteAll(FRoot / "cln" / "cln.asm", "by-product");
+  ASSERT_EQ(main.OpenProject(file), 0);
+  ASSERT_TRUE(main.Action("actCleanProject")->isEnabled());
+  main.ExecProjectToolDialog = [&](QDialog& dialog) {
+    auto* clean = static_cast<TfrmCleanProjectFolder*>(&dialog);
+    QSignalSpy scanned(clean, &TfrmCleanProjectFolder::ScanFinished);
+    clean->ExecStatus = [](QDialog&) { return 0; };
+    dialog.show();
+    EXPECT_TRUE(scanned.wait(120000));
+    QSignalSpy cleaned(clean, &TfrmCleanProjectFolder::CleanFinished);
+    Dialogs.Answer(idYes);
+    QTest::mouseClick(dialog.findChild<QPushButton*>("AdvGlowButton1"), Qt::LeftButton);
+    EXPECT_TRUE(cleaned.wait(120000));
+    return dialog.result();
+  };
+  main.Action("actCleanProject")->trigger();
+  EXPECT_FALSE(fs::exists(FRoot / "cln" / "cln.asm"));
+  EXPECT_TRUE(fs::exists(FRoot / "cln" / "cln.qbas"));
+  EXPECT_EQ(Asked("Are you sure you want to delete the selected files types?"), 1);
+}
+
+// Build All Projects with the real qbavr: every project of the group is
+// built although the first fails, and the first error shown is the first
+// project's; Stop Build All during the second of five builds ends the run
+// after it, and the next run starts without a pending stop.
+TEST_F(ProjectsTest, BuildAllProjectsBuildsEachAndStopsOnRequest) {
+  TfrmMain& main = Start();
+  std::vector<QString> files;
+  for (int i = 0; i < 5; ++i) {
+    const std::string name = "g" + std::to_string(i);
+    files.push_back(Project(name, {name + ".qbas"}));
+    WriteAll(FRoot / name / (name + ".qbas"),
+             "program " + name + "\r\n\r\ndim k as " + (i == 0 ? "nosuchtype" : "byte") + "\r\n\r\nmain:\r\n  k = 1\r\nend.\r\n");
+  }
+  ASSERT_EQ(main.OpenProject(files[0], true, true, false, true, true), 0);
+  ASSERT_EQ(main.OpenProject(files[1], false, true, false, false, false), 0);
+  ASSERT_TRUE(main.Action("actBuildAll")->isEnabled());
+  auto finished = [&] {
+    std::vector<std::string> ends;
+    for (int32_t r = 0; r < MessageRows(main).RowCount(); ++r)
+      if (MessageRows(main).Row(r).Text.rfind("Finished ", 0) == 0) ends.push_back(MessageRows(main).Row(r).Text);
+    return ends;
+  };
+  main.Action("actBuildAll")->trigger();
+  std::vector<std::string> ends = finished();
+  ASSERT_EQ(ends.size(), 2u);
+  EXPECT_EQ(ends[0].rfind("Finished (with errors): ", 0), 0u) << ends[0];
+  EXPECT_EQ(ends[1].rfind("Finished successfully: ", 0), 0u) << ends[1];
+  EXPECT_EQ(main.GetActiveProject(), Group().At(1));
+  const int32_t first = main.BuildRoad()->Reader().FirstErrorIndex();
+  ASSERT_GE(first, 0);
+  EXPECT_EQ(fs::path(MessageRows(main).Row(first).FileName).filename(), "g0.qbas");
+  EXPECT_EQ(main.FBuildStatus->MessagesList()->currentIndex().row(), first);
+  EXPECT_TRUE(fs::exists(FRoot / "g1" / "g1.hex"));
+
+  // Five projects; the stop comes while the second one is built.
+  for (int i = 2; i < 5; ++i) ASSERT_EQ(main.OpenProject(files[size_t(i)], false, true, false, false, false), 0);
+  ASSERT_EQ(Group().Count(), 5);
+  int commandLines = 0;
+  QMetaObject::Connection stopper =
+      QObject::connect(main.FBuildStatus->MessagesList()->model(), &QAbstractItemModel::rowsInserted, &main,
+                       [&](const QModelIndex&, int firstRow, int lastRow) {
+                         for (int r = firstRow; r <= lastRow; ++r)
+                           if (r < MessageRows(main).RowCount() && MessageRows(main).Row(r).Code == 1 &&
+                               ++commandLines == 2)
+                             main.Action("actStopBuildAll")->trigger();
+                       });
+  main.Action("actBuildAll")->trigger();
+  QObject::disconnect(stopper);
+  EXPECT_EQ(commandLines, 2);
+  EXPECT_EQ(finished().size(), 2u);
+  EXPECT_EQ(main.GetActiveProject(), Group().At(1));
+  EXPECT_FALSE(main.FStopBuildAll);
+  main.Action("actBuildAll")->trigger();
+  EXPECT_EQ(finished().size(), 5u);
+  EXPECT_EQ(main.GetActiveProject(), Group().At(4));
+  for (int32_t i = 0; i < Group().Count(); ++i) Group().At(i)->SetModified(false);
 }
 
 }  // namespace

@@ -62,6 +62,13 @@ class TBuildRoad {
   // The HEX file was handed to the programmer since the last build.
   bool Programmed() const { return FProgrammed; }
   void SetProgrammed(bool on) { FProgrammed = on; }
+  // The first error of a run of several builds is looked for anew.
+  void ResetFirstError() { FReader.ResetFirstError(); }
+  // The compiled and programmed marks go when the sources change.
+  void ClearMarks() {
+    FBuilt = false;
+    FProgrammed = false;
+  }
   const TBuildMessages& Reader() const { return FReader; }
   // The arguments of the last run (for the tests and the status bar).
   const TCommandLine& LastCommandLine() const { return FLastCommand; }

@@ -21,6 +21,10 @@ class TImagePrev : public QWidget {
   bool HasImage() const { return !FPicture.isNull(); }
   const std::string& FileName() const { return FFileName; }
   QLabel* Image = nullptr;
+  // The current layout has the window visible: a project that opens with
+  // an active image shows the window only then. Set and cleared by every
+  // layout the main window loads.
+  bool FShown = true;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
