@@ -69,12 +69,127 @@ class TCodeGeneratorFT800_Basic : public TCodeGeneratorAbstract {
   // written.
   bool WriteSideFile(const std::string& moduleFileName, const TStringList& lines) const;
 
+  // ---- canvas-state emitters (canvas_emitters.cpp) --------------------------------------------
+  // Line emitters: one call of the chip's library (chip word + routine),
+  // arguments as given, joined by ", ".
+  void AddBrushSingleColor(TStringList& l, const std::string& style, const std::string& color,
+                           const std::string& opacity);
+  void AddBrushDualColor(TStringList& l, const std::string& style, const std::string& first,
+                         const std::string& second, const std::string& opacity);
+  void AddBrush(TStringList& l, const std::string& style, const std::string& gradient, const std::string& first,
+                const std::string& second, const std::string& third, const std::string& opacity);
+  void AddBrushGradient(TStringList& l, const std::string& style, const std::string& gradient,
+                        const std::string& start, const std::string& end, const std::string& opacity);
+  void AddPen(TStringList& l, const std::string& width, const std::string& color, const std::string& opacity);
+  void AddTag(TStringList& l, const std::string& tag);
+  void AddDrawingOptions(TStringList& l, const std::string& options);
+  void AddTime(TStringList& l, const std::string& hours, const std::string& minutes, const std::string& seconds,
+               const std::string& milliseconds);
+  void AddRange(TStringList& l, const std::string& range);
+  void AddValue(TStringList& l, const std::string& value);
+  void AddSize(TStringList& l, const std::string& size);
+  void AddFontSystem(TStringList& l, const std::string& handle, const std::string& color,
+                     const std::string& opacity);
+  void AddScreenBox(TStringList& l, const std::string& left, const std::string& top, const std::string& right,
+                    const std::string& bottom);
+  void AddScreenBoxRound(TStringList& l, const std::string& left, const std::string& top, const std::string& right,
+                         const std::string& bottom, const std::string& radius);
+  void AddScreenRectangleRound(TStringList& l, const std::string& left, const std::string& top,
+                               const std::string& right, const std::string& bottom, const std::string& radius);
+  void AddScreenLine(TStringList& l, const std::string& x1, const std::string& y1, const std::string& x2,
+                     const std::string& y2);
+  void AddScreenNumber(TStringList& l, const std::string& x, const std::string& y, const std::string& value);
+  void AddScreenGradient(TStringList& l, const std::string& x, const std::string& y, const std::string& width,
+                         const std::string& height);
+  void AddScreenProgressBar(TStringList& l, const std::string& x, const std::string& y, const std::string& width,
+                            const std::string& height);
+  void AddScreenScrollBar(TStringList& l, const std::string& x, const std::string& y, const std::string& width,
+                          const std::string& height);
+  void AddScreenSlider(TStringList& l, const std::string& x, const std::string& y, const std::string& width,
+                       const std::string& height);
+  void AddScreenToggle(TStringList& l, const std::string& x, const std::string& y, const std::string& width,
+                       const std::string& state, const std::string& offText, const std::string& onText);
+  // With a suffix between the routine and "(": ext for the font and
+  // picture calls, the const suffix for the texts.
+  void AddFont(TStringList& l, const std::string& ext, const std::string& handle, const std::string& name,
+               const std::string& source, const std::string& color, const std::string& opacity);
+  void AddBitmapFullSize(TStringList& l, const std::string& ext, const std::string& first, const std::string& name,
+                         const std::string& source, const std::string& blend, const std::string& opacity);
+  void AddScreenButton(TStringList& l, const std::string& cs, const std::string& x, const std::string& y,
+                       const std::string& width, const std::string& height, const std::string& text);
+  void AddScreenText(TStringList& l, const std::string& cs, const std::string& x, const std::string& y,
+                     const std::string& text);
+  void AddScreenKeys(TStringList& l, const std::string& cs, const std::string& x, const std::string& y,
+                     const std::string& width, const std::string& height, const std::string& keys);
+  void AddScreenTextPos(TStringList& l, const std::string& cs, const std::string& x, const std::string& y,
+                        const std::string& text);
+  // Calls spread over three lines (the continuation lines under the
+  // first argument), and the two-line major and minor marks.
+  void AddScreenCircle(TStringList& l, const std::string& x, const std::string& y, const std::string& radius);
+  void AddScreenClock(TStringList& l, const std::string& x, const std::string& y, const std::string& radius);
+  void AddScreenDial(TStringList& l, const std::string& x, const std::string& y, const std::string& radius);
+  void AddScreenGauge(TStringList& l, const std::string& x, const std::string& y, const std::string& radius);
+  void AddMajorMinor(TStringList& l, const std::string& major, const std::string& minor);
+
+  // The texts the emitters build: "Ext" with binary resources; "_Const"
+  // for a static object type off the 32-bit architectures; the brush style
+  // constant; the test that the object is the touched one (the short form
+  // on 32-bit architectures, with the type constant on the others).
+  static std::string ExtSuffix();
+  static std::string ConstSuffix(int type);
+  std::string SolidStyle() const;
+  std::string PressedLookTest(const std::string& obj, int type) const;
+
+  // Object blocks: canvas state and shapes from the fields of the object
+  // record `obj` points to.
+  void AddObjectPen(TStringList& l, const std::string& obj, int type);
+  void AddObjectTag(TStringList& l, const std::string& obj, int type);
+  void AddObjectTime(TStringList& l, const std::string& obj, int type);
+  void AddObjectMajorMinor(TStringList& l, const std::string& obj, int type);
+  void AddObjectRange(TStringList& l, const std::string& obj, int type);
+  void AddObjectValue(TStringList& l, const std::string& obj, int type);
+  void AddObjectSize(TStringList& l, const std::string& obj, int type);
+  void AddObjectFont(TStringList& l, const std::string& obj, int type);
+  void AddObjectBrushSingle(TStringList& l, const std::string& obj, int type);
+  void AddObjectBrushSingleByFields(TStringList& l, const std::string& obj, const std::string& pressedField,
+                                    const std::string& normalField, int type);
+  void AddObjectBrushGradient(TStringList& l, const std::string& obj, int type);
+  void AddObjectBrushDual(TStringList& l, const std::string& obj, int type);
+  void AddObjectBrushDualByFields(TStringList& l, const std::string& obj, const std::string& pressedField,
+                                  const std::string& normalField, const std::string& secondField, int type);
+  void AddEveObjectBrush(TStringList& l, const std::string& obj, int type);
+  void AddObjectDrawingOptions(TStringList& l, const std::string& obj, int type);
+  void AddObjectBox(TStringList& l, const std::string& obj, int type);
+  void AddObjectButton(TStringList& l, const std::string& obj, int type);
+  void AddObjectKeys(TStringList& l, const std::string& obj, int type);
+  void AddObjectText(TStringList& l, const std::string& obj, int type);
+  void AddObjectTextPos(TStringList& l, const std::string& obj, int type);
+  void AddObjectNumber(TStringList& l, const std::string& obj, int type);
+  void AddObjectGradient(TStringList& l, const std::string& obj, int type);
+  void AddObjectProgressBar(TStringList& l, const std::string& obj, int type);
+  void AddObjectScrollBar(TStringList& l, const std::string& obj, int type);
+  void AddObjectSlider(TStringList& l, const std::string& obj, int type);
+  void AddObjectToggle(TStringList& l, const std::string& obj, int type);
+  void AddObjectCircle(TStringList& l, const std::string& obj, int type);
+  void AddObjectClock(TStringList& l, const std::string& obj, int type);
+  void AddObjectDial(TStringList& l, const std::string& obj, int type);
+  void AddObjectGauge(TStringList& l, const std::string& obj, int type);
+  void AddObjectLine(TStringList& l, const std::string& obj, int type);
+
   const TFT800GRamInfoList& GRamLayout() const { return *FLayout; }
   TInitElementBasicInfo InitInfo;
   bool NoGRamFonts = false;
 
  private:
   void ReportNotGenerated(const std::string& module) const;
+  // chip word + routine + suffix + "(" + the arguments + ")".
+  void Call(TStringList& l, const std::string& routine, const std::string& suffix,
+            std::initializer_list<std::string> arguments);
+  // The three-line calls: the continuation lines start with `blanks`.
+  void Call3(TStringList& l, const std::string& routine, int blanks, const std::string& x, const std::string& y,
+             const std::string& radius);
+  // "if (" obj "^." test ") then", the option added, "end if".
+  void OptionTest(TStringList& l, const std::string& test, const std::string& option);
   std::unique_ptr<TFT800GRamInfoList> FLayout;
 };
 
