@@ -41,13 +41,16 @@ class TCodeGeneratorFT800_Basic : public TCodeGeneratorAbstract {
   // module is returned.
   std::unique_ptr<TStringList> GenerateResources() override;
 
-  // The modules of the objects, the driver and the events, the object
-  // initialisers and the missing handlers are not generated for FT8xx
-  // boards yet: each says so in the error dialog and delivers nothing.
+  // The elements of one object record, its fields as the types module
+  // declares them for the object's widget class.
   void AddObjectInitializer(TStringList& lines, const std::string& screenName, bool constant, int objectIndex,
                             TCustomDiagramBlock& object) override;
-  std::unique_ptr<TStringList> AddMissingHandlers(const TStringList& eventsText, const TStringList& names) override;
+  // The objects module, its ".inc" written beside it (CR LF).
   std::unique_ptr<TStringList> GenerateObjects() override;
+  // The modules of the driver and the events and the missing handlers are
+  // not generated for FT8xx boards yet: each says so in the error dialog
+  // and delivers nothing.
+  std::unique_ptr<TStringList> AddMissingHandlers(const TStringList& eventsText, const TStringList& names) override;
   std::unique_ptr<TStringList> GenerateDriver() override;
   std::unique_ptr<TStringList> GenerateEvents(const TStringList& previousText) override;
 
@@ -68,6 +71,26 @@ class TCodeGeneratorFT800_Basic : public TCodeGeneratorAbstract {
   // False, after the error dialog naming the file, when it cannot be
   // written.
   bool WriteSideFile(const std::string& moduleFileName, const TStringList& lines) const;
+
+  // ---- initialisers (initializers.cpp) ---------------------------------------------------------
+  // One element of the record being written (InitInfo): in the list form
+  // the padded value, its comma and a comment naming the field; else the
+  // assignment.
+  void AddInitElement(const std::string& field, const std::string& value);
+  void AddScreenRecordInitializer(TStringList& lines, TatDiagram* screen, bool constant);
+  void AddEventInitializer(TStringList& lines, const std::string& name, bool constant, int volume,
+                           const std::string& pitch, const std::string& tone, const std::string& sound,
+                           const std::string& handler);
+  // The routine InitObjects: the RAM screens', RAM objects' and their
+  // events' assignments.
+  void AddInitObjectsRoutine(TStringList& lines);
+
+  // ---- declarations (declarations.cpp) ------------------------------------------------------------
+  // The objects module's body, or with `external` its ".inc" declarations.
+  void AddObjectsDeclarations(TStringList& lines, bool external);
+  // The driver's screen tables, current-screen variables and routine
+  // declarations (definitions, or the ".inc" declarations).
+  void AddScreenDeclarations(TStringList& lines, bool external);
 
   // ---- canvas-state emitters (canvas_emitters.cpp) --------------------------------------------
   // Line emitters: one call of the chip's library (chip word + routine),
@@ -182,6 +205,15 @@ class TCodeGeneratorFT800_Basic : public TCodeGeneratorAbstract {
 
  private:
   void ReportNotGenerated(const std::string& module) const;
+  // Declarations' parts.
+  void AddScreenDeclaration(TStringList& lines, TatDiagram* screen, bool external);
+  void AddEventDeclarations(TStringList& lines, qb::diagram::TPersistent* owner, const std::string& ownerName, bool constant,
+                            bool screen, size_t& nameWidth, size_t& typeWidth, bool external);
+  void AddObjectDeclaration(TStringList& lines, TCustomDiagramBlock* object, bool external,
+                            const TObjTypeSet& screenTypes, int objectIndex, TatDiagram* screen);
+  void AddObjectArrayDeclaration(TStringList& lines, TatDiagram* screen, int type, int form, size_t nameWidth,
+                                 size_t recordWidth);
+  void AddScreenArrayElements(TStringList& lines, bool constant);
   // chip word + routine + suffix + "(" + the arguments + ")".
   void Call(TStringList& l, const std::string& routine, const std::string& suffix,
             std::initializer_list<std::string> arguments);
