@@ -203,8 +203,20 @@ void TCodeGeneratorFT800_Basic::AddEventInitializer(TStringList& lines, const S&
                                                     const S& pitch, const S& tone, const S& sound,
                                                     const S& handler) {
   const S action = handler.empty() ? "0" : "@" + handler;
-  const S sndAct = SoundAction(sound), effect = SoundEffect(FTChipName, tone),
-          pitchValue = SoundPitch(FTChipName, pitch);
+  S effect = SoundEffect(FTChipName, tone), pitchValue = SoundPitch(FTChipName, pitch);
+  const S sndAct = SoundAction(sound);
+  // A tone or pitch whose constant would not be an identifier names no
+  // sound of the chip: none is played, and the event is named.
+  auto check = [&](S& value, const char* what, const S& text) {
+    if (value.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_") == S::npos) return;
+    FContext.Dialogs().ShowError("Code generation",
+                                 S("The ") + what + " \"" + text + "\" of " + name + " names no sound of the " +
+                                     FTChipName + "; it is written as 0.",
+                                 "");
+    value = "0";
+  };
+  check(effect, "tone", tone);
+  check(pitchValue, "pitch", pitch);
   const S volumeValue = std::to_string(int64_t(volume) * 255 / 100);
   TStringList own;
   InitInfo.List = &own;

@@ -150,7 +150,15 @@ void TCodeGeneratorFT800_Basic::AddObjectInitializer(TStringList& lines, const S
   }
   if (has(wcOpacity)) {
     auto* v = query<IOvOpacityProperty>(o);
-    E("Opacity", v != nullptr ? Percent255(v->GetOpacity()) : "255");
+    int percent = v != nullptr ? v->GetOpacity() : 100;
+    if (percent < 0 || percent > 100) {
+      FContext.Dialogs().ShowError("Code generation",
+                                   "The opacity " + Int(percent) + " of " + N +
+                                       " is not a percentage; it is written as " + (percent < 0 ? "0." : "255."),
+                                   "");
+      percent = percent < 0 ? 0 : 100;
+    }
+    E("Opacity", Percent255(percent));
   }
   E("Tag", Int(o->Tag));
   const double left = bounds != nullptr ? bounds->GetLeft() : 0, top = bounds != nullptr ? bounds->GetTop() : 0,
