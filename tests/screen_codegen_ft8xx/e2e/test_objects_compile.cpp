@@ -64,6 +64,14 @@ void WriteDriver(ft8xx::TCodeGeneratorFT800_Basic& g, const std::filesystem::pat
   m.push_back(pointerForm ? "sub procedure DrawScreen(dim aScreen as TScreenPtr)"
                           : "sub procedure DrawScreen(dim aScreenID as word)");
   m.push_back("end sub");
+  if (g.UsesEveAnimationTypes()) {
+    m.push_back(pointerForm ? "sub procedure DisableEveAnimation(dim AScreen as ^TScreen)"
+                            : "sub procedure DisableEveAnimation(dim aScreenID as word)");
+    m.push_back("end sub");
+    m.push_back(pointerForm ? "sub procedure EnableEveAnimation(dim AScreen as ^TScreen, dim AEveAnimation as TBytePtr)"
+                            : "sub procedure EnableEveAnimation(dim aScreenID as word, dim AEveAnimation as TBytePtr)");
+    m.push_back("end sub");
+  }
   for (int t = 1; t <= 44; ++t) {
     if (!g.UsedTypes.Has(t)) continue;
     const std::string sn = ObjTypeShortName(t), rt = ObjTypeRecordName(t);
@@ -163,9 +171,9 @@ TEST(Ft8xxObjectsCompile, ObjectsModulesOfThreeDesignsAndInitObjectsInTheSimulat
     WriteDriver(f.Generator, f.Folder);
     // The program takes the objects in through the objects ".inc".
     const TStringList program = {"program Demo_main", "", "include Demo_types", "include Demo_driver",
-                                 "#I Demo_objects.inc", "", "dim left, top as integer", "dim color as word",
-                                 "dim first as char", "", "main:", "  InitPNRAStack()", "  left = B1.Left_",
-                                 "  top = B1.Top", "  color = B1.Color", "  first = B1.Caption^[0]", "  asm", "    CLI",
+                                 "#I Demo_objects.inc", "", "dim bx, by as integer", "dim bcolor as word",
+                                 "dim bfirst as char", "dim bcaption as ^char", "", "main:", "  InitPNRAStack()", "  bx = B1.Left_",
+                                 "  by = B1.Top", "  bcolor = B1.Color", "  bcaption = B1.Caption", "  bfirst = bcaption^", "  asm", "    CLI",
                                  "    SLEEP", "  end asm", "end."};
     WriteAll(f.Folder / "Demo_main.qbas", Text(program));
     const auto build = BuildScreenProject(
@@ -183,11 +191,11 @@ TEST(Ft8xxObjectsCompile, ObjectsModulesOfThreeDesignsAndInitObjectsInTheSimulat
     }
     ASSERT_TRUE(build.Compiled()) << build.Errors();
     const auto globals = qb::test::RunScreenProgram(build.DebugFile, 2000000);
-    ASSERT_TRUE(globals.count("left")) << "the program did not stop";
-    EXPECT_EQ(globals.at("left"), "10");
-    EXPECT_EQ(globals.at("top"), "20");
-    EXPECT_EQ(globals.at("color"), "65535") << "white as RGB565";
-    EXPECT_EQ(globals.at("first"), "72") << "'H'";
+    ASSERT_TRUE(globals.count("bx")) << "the program did not stop";
+    EXPECT_EQ(globals.at("bx"), "10");
+    EXPECT_EQ(globals.at("by"), "20");
+    EXPECT_EQ(globals.at("bcolor"), "65535") << "white as RGB565";
+    EXPECT_EQ(globals.at("bfirst"), "72") << "'H'";
   }
   if (!stopped.empty()) GTEST_SKIP() << "qbavr types \"^code far ^T\" members as \"pointer to cdata\":\n" << stopped;
 }
