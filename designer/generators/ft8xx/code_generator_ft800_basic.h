@@ -91,6 +91,18 @@ class TCodeGeneratorFT800_Basic : public TCodeGeneratorAbstract {
   // The driver's screen tables, current-screen variables and routine
   // declarations (definitions, or the ".inc" declarations).
   void AddScreenDeclarations(TStringList& lines, bool external);
+  // The copy of the screen chosen by aScreenID into CurrentOvScreen
+  // (constant screens from CScreens, RAM screens from DScreens).
+  void AddScreenCopyStatements(TStringList& lines, bool constant);
+  // Driver-routine locals over a type set: object pointers p<short name>
+  // (with the byte pointers ptrO/ptrCO), counters cnt<short name>, typed
+  // array pointers, and the assignments of counters and pointers from
+  // `prefix` + array name.
+  void AddObjectPointerDeclarations(TStringList& lines, const TObjTypeSet& types, bool withScreenSaver);
+  void AddCounterDeclarations(TStringList& lines, const TObjTypeSet& types);
+  void AddTypedPointerDeclarations(TStringList& lines, const TObjTypeSet& types);
+  void AddCounterAssignments(TStringList& lines, const std::string& prefix, const TObjTypeSet& types);
+  void AddPointerAssignments(TStringList& lines, const std::string& prefix, const TObjTypeSet& types);
 
   // ---- canvas-state emitters (canvas_emitters.cpp) --------------------------------------------
   // Line emitters: one call of the chip's library (chip word + routine),

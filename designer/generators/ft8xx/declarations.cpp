@@ -317,6 +317,79 @@ void TCodeGeneratorFT800_Basic::AddScreenDeclarations(TStringList& lines, bool e
   lines.push_back("' ~Routine declarations");
 }
 
+void TCodeGeneratorFT800_Basic::AddScreenCopyStatements(TStringList& lines, bool constant) {
+  const S a = constant ? "CScreens" : "DScreens";
+  const TObjTypeSet& set = constant ? UsedTypesStatic : UsedTypesDynamic;
+  const int longest = MaxArrayNameLength(set);
+  const int wc = std::max(longest > 0 ? longest + 5 : 0, 17);
+  auto copy = [&](const S& field) {
+    lines.push_back("    CurrentOvScreen." + PadRight(field, wc) + " = " + a + "[aScreenID]^." + field);
+  };
+  if (constant) {
+    lines.push_back("    aScreenID = aScreenID xor 0x8000");
+    lines.emplace_back();
+  }
+  lines.push_back("    CurrentOvScreen." + PadRight("Static_", wc) + " =" + (constant ? " 1" : " 0"));
+  for (const char* f : {"Color", "Width", "Height", "ObjectsCount"}) copy(f);
+  lines.emplace_back();
+  for (int t = 1; t < 48; ++t) {
+    if (!set.Has(t) || ObjTypeArrayName(t).empty()) continue;
+    copy(ObjTypeArrayName(t));
+    copy(ObjTypeArrayName(t) + "Count");
+  }
+  copy("DynResStart");
+  copy("Active");
+  if (UsesEveAnimationTypes()) copy("EveAnimation");
+  for (const char* f : {"SniffObjectEvents", "OnUp", "OnDown", "OnTagChange", "OnPress"}) copy(f);
+}
+
+void TCodeGeneratorFT800_Basic::AddObjectPointerDeclarations(TStringList& lines, const TObjTypeSet& types,
+                                                             bool withScreenSaver) {
+  const int shw = MaxShortNameLength(types);
+  const S q3 = CodeMemoryQualifier(olBasic);
+  for (int t = 1; t < 48; ++t) {
+    if (!types.Has(t) || ObjTypeShortName(t).empty()) continue;
+    if (t == 17 || t == 18 || t == 24 || t == 34 || (t == 35 && !withScreenSaver)) continue;
+    lines.push_back("  dim p" + PadRight(ObjTypeShortName(t), shw) + " as " + ObjTypeRecordName(t) + "Ptr");
+  }
+  if (Is32BitArchitecture()) {
+    lines.push_back("  dim ptrO as ^" + q3 + " ^byte");
+  } else {
+    if (HasStaticObjects) lines.push_back("  dim ptrCO as ^" + q3 + " ^" + q3 + " byte");
+    if (HasDynamicObjects) lines.push_back("  dim ptrO as ^" + q3 + " ^byte");
+  }
+}
+
+void TCodeGeneratorFT800_Basic::AddCounterDeclarations(TStringList& lines, const TObjTypeSet& types) {
+  const int shw = MaxShortNameLength(types);
+  for (int t = 1; t < 48; ++t)
+    if (types.Has(t) && !ObjTypeShortName(t).empty())
+      lines.push_back("  dim " + PadRight("cnt" + ObjTypeShortName(t), shw + 3) + " as byte");
+}
+
+void TCodeGeneratorFT800_Basic::AddTypedPointerDeclarations(TStringList& lines, const TObjTypeSet& types) {
+  const int shw = MaxShortNameLength(types);
+  const S q3 = CodeMemoryQualifier(olBasic);
+  for (int t = 1; t < 48; ++t)
+    if (types.Has(t) && t != 24 && !ObjTypeShortName(t).empty())
+      lines.push_back("  dim " + PadRight("p" + ObjTypeShortName(t), shw + 1) + " as ^" + q3 + " ^" +
+                      ObjTypeRecordName(t));
+}
+
+void TCodeGeneratorFT800_Basic::AddCounterAssignments(TStringList& lines, const S& prefix, const TObjTypeSet& types) {
+  const int shw = MaxShortNameLength(types);
+  for (int t = 1; t < 48; ++t)
+    if (types.Has(t) && !ObjTypeShortName(t).empty())
+      lines.push_back("  cnt" + PadRight(ObjTypeShortName(t), shw) + " = " + prefix + ObjTypeArrayName(t) + "Count");
+}
+
+void TCodeGeneratorFT800_Basic::AddPointerAssignments(TStringList& lines, const S& prefix, const TObjTypeSet& types) {
+  const int shw = MaxShortNameLength(types);
+  for (int t = 1; t < 48; ++t)
+    if (types.Has(t) && !ObjTypeShortName(t).empty())
+      lines.push_back("  p" + PadRight(ObjTypeShortName(t), shw) + " = " + prefix + ObjTypeArrayName(t));
+}
+
 std::unique_ptr<TStringList> TCodeGeneratorFT800_Basic::GenerateObjects() {
   const auto* project = TGenerationContext::Project();
   auto module = std::make_unique<TStringList>();

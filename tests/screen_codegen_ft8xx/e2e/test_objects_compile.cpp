@@ -185,7 +185,9 @@ TEST(Ft8xxObjectsCompile, ObjectsModulesOfThreeDesignsAndInitObjectsInTheSimulat
       // The objects module and its ".inc" came through; the screen
       // records' array members did not.
       for (const auto& m : build.Messages)
-        if (m.IsError()) EXPECT_NE(m.File, "Demo_objects.qbas") << build.Errors();
+        if (m.IsError()) {
+          EXPECT_NE(m.File, "Demo_objects.qbas") << build.Errors();
+        }
       stopped += std::string(design.Name) + ":\n" + build.Errors();
       continue;
     }

@@ -235,3 +235,40 @@ TEST(Ft8xxDeclarations, LongCaptionsAndOddSounds) {
 
 }  // namespace
 }  // namespace qb::generators::test
+
+namespace qb::generators::test {
+namespace {
+
+TEST(Ft8xxDeclarations, DriverRoutineLocalsAndScreenCopy) {
+  TFt8xxFixture f;
+  auto& s = f.AddScreen("Main", true);
+  f.AddWidget(s, "B", 2);
+  f.AddWidget(s, "L", 18);
+  auto& d = f.AddScreen("Ram");
+  f.AddWidget(d, "E", 41);
+  f.Generator.FillUsedObjectTypes();
+  const TObjTypeSet set{2, 18, 41};
+  TStringList p, c, t, ca, pa, copy;
+  f.Generator.AddObjectPointerDeclarations(p, set, false);
+  EXPECT_EQ(p, (TStringList{"  dim pCButton as TCButtonPtr", "  dim pEveText as TEveTextPtr",
+                            "  dim ptrCO as ^code far ^code far byte", "  dim ptrO as ^code far ^byte"}))
+      << "no pointer of a line";
+  f.Generator.AddCounterDeclarations(c, set);
+  EXPECT_EQ(c[0], "  dim cntCButton as byte");
+  f.Generator.AddTypedPointerDeclarations(t, set);
+  EXPECT_EQ(t[1], "  dim pCLine   as ^code far ^TCLine");
+  f.Generator.AddCounterAssignments(ca, "CurrentOvScreen.", set);
+  EXPECT_EQ(ca[2], "  cntEveText = CurrentOvScreen.EveTextsCount");
+  f.Generator.AddPointerAssignments(pa, "CurrentOvScreen.", set);
+  EXPECT_EQ(pa[0], "  pCButton = CurrentOvScreen.CButtons");
+  f.Generator.AddScreenCopyStatements(copy, true);
+  ASSERT_GE(copy.size(), 4u);
+  EXPECT_EQ(copy[0], "    aScreenID = aScreenID xor 0x8000");
+  EXPECT_EQ(copy[2], "    CurrentOvScreen.Static_           = 1");
+  EXPECT_EQ(copy[3], "    CurrentOvScreen.Color             = CScreens[aScreenID]^.Color");
+  EXPECT_TRUE(Has(copy, "    CurrentOvScreen.CButtonsCount     = CScreens[aScreenID]^.CButtonsCount"));
+  EXPECT_EQ(copy.back(), "    CurrentOvScreen.OnPress           = CScreens[aScreenID]^.OnPress");
+}
+
+}  // namespace
+}  // namespace qb::generators::test
