@@ -30,17 +30,6 @@ S ZeroPad(int64_t value, int width) {
 
 bool IsGroupBlock(const TCustomDiagramBlock* control) { return IsClassOrDerived(control, "TGroupBlock"); }
 
-// The controls of a screen the declarations list: no group blocks, none
-// marked 1111.
-std::vector<TCustomDiagramBlock*> DeclaredControls(const TatDiagram* screen) {
-  std::vector<TCustomDiagramBlock*> controls;
-  for (size_t i = 0; i < screen->ControlCount(); ++i) {
-    TCustomDiagramBlock* c = screen->Controls(i);
-    if (!IsGroupBlock(c) && c->StateMarker != 1111) controls.push_back(c);
-  }
-  return controls;
-}
-
 // The screen's object types, group blocks left out.
 TObjTypeSet ScreenTypes(const TatDiagram* screen) {
   TObjTypeSet set;
@@ -206,10 +195,16 @@ void TCodeGeneratorFT800_Basic::AddObjectsDeclarations(TStringList& lines, bool 
           if (types.Has(t)) AddObjectArrayDeclaration(lines, screen, t, 0, nameWidth, recordWidth);
       }
       AddScreenDeclaration(lines, screen, external);
+      // The index in the screen's object list, group blocks left out (as
+      // InitObjects counts it).
       int index = 0;
-      for (TCustomDiagramBlock* control : DeclaredControls(screen))
-        if (ObjTypeOfControl(control) != 0)
-          AddObjectDeclaration(lines, control, external, types, index++, screen);
+      for (size_t i = 0; i < screen->ControlCount(); ++i) {
+        TCustomDiagramBlock* control = screen->Controls(i);
+        if (IsGroupBlock(control)) continue;
+        const int objectIndex = index++;
+        if (control->StateMarker != 1111 && ObjTypeOfControl(control) != 0)
+          AddObjectDeclaration(lines, control, external, types, objectIndex, screen);
+      }
       for (int t = 1; t < 48; ++t)
         if (types.Has(t)) AddObjectArrayDeclaration(lines, screen, t, external ? 1 : 2, nameWidth, recordWidth);
       if (any) lines.emplace_back();

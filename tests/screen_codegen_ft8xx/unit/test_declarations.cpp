@@ -272,3 +272,28 @@ TEST(Ft8xxDeclarations, DriverRoutineLocalsAndScreenCopy) {
 
 }  // namespace
 }  // namespace qb::generators::test
+
+namespace qb::generators::test {
+namespace {
+
+TEST(Ft8xxDeclarations, OrderCountsEveryObjectButGroupBlocks) {
+  TFt8xxFixture f;
+  auto& main = f.AddScreen("Main");
+  auto& block = main.AddControl(std::make_unique<TCustomDiagramBlock>());
+  block.Name = "Frame";
+  Button(main, "CB", "C", true);
+  Button(main, "RB", "R", false);
+  f.Generator.FillUsedObjectTypes();
+  const auto module = f.Generator.GenerateObjects();
+  ASSERT_NE(module, nullptr);
+  const TStringList& m = *module;
+  EXPECT_FALSE(std::any_of(m.begin(), m.end(), [](const std::string& l) { return l.find("Frame") != std::string::npos; }))
+      << "a block without an object type is not declared";
+  EXPECT_TRUE(Has(m, "  1,                    ' CB.Order")) << Joined(m);
+  TStringList init;
+  f.Generator.AddInitObjectsRoutine(init);
+  EXPECT_TRUE(Has(init, "  RB.Order         = 2")) << Joined(init);
+}
+
+}  // namespace
+}  // namespace qb::generators::test
