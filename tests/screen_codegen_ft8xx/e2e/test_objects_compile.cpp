@@ -118,12 +118,13 @@ TEST(Ft8xxObjectsCompile, ObjectsModulesOfThreeDesignsAndInitObjectsInTheSimulat
   const std::vector<TDesign> designs = {
       {"static screens on FT800", "FT800", "ATmega2560", gt,
        [](TFt8xxFixture& f) {
-         f.AddScreen("Splash", true);
+         auto& splash = f.AddScreen("Splash", true);
          auto& main = f.AddScreen("Home");
          f.AddScreen("About", true);
+         EveButton(splash, "CB2", "Go", true, 1, 2, clBlack);
+         EveButton(splash, "B1", "Hello", false, 10, 20, clWhite);
+         f.AddText(splash, "Label1", 42, "DejaVu Sans", 12, 65, 70);
          EveButton(main, "CB1", "Const", true, 5, 6, clBlack);
-         EveButton(main, "B1", "Hello", false, 10, 20, clWhite);
-         f.AddText(main, "Label1", 42, "DejaVu Sans", 12, 65, 70);
          f.AddWidget(main, "Circle1", 10);
        }},
       {"RAM screens only on FT810", "FT810", "ATmega1284P", {"FT810_Defs_LTE", "FT810_LTE", "FT810_Types_LTE"},
@@ -136,9 +137,8 @@ TEST(Ft8xxObjectsCompile, ObjectsModulesOfThreeDesignsAndInitObjectsInTheSimulat
        }},
       {"mixed screens with pictures", "FT800", "ATmega2560", gt,
        [](TFt8xxFixture& f) {
-         f.AddScreen("Constant", true);
+         auto& s = f.AddScreen("Constant", true);
          auto& d = f.AddScreen("Ram", false);
-         auto& s = d;
          EveButton(d, "B1", "Hello", false, 10, 20, clWhite);
          for (int t : {3, 4, 5, 6, 9, 10, 11, 12, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31,
                        32, 33, 34, 35, 41, 42, 43, 44}) {
