@@ -112,6 +112,7 @@ TSymbol* TPascalCompiler::ParseTypeCore(TSymbol*& symbol, TSymbol* declared, boo
     last->IsTypeDecl = true;
     last->OperandClass = Specifiers.Group.OperandClass;
     last->Space = Specifiers.Group.Space;
+    last->Distance = Specifiers.Group.Distance;
     TSymbol* target = NewPoolSymbol();
     last->BaseType = target;
     // The target's specifiers are its own; the declaration keeps those it

@@ -297,8 +297,11 @@ std::ifstream OpenPicture(const std::string& fileName) {
 
 }  // namespace
 
-bool ReadBmpSize(const std::string& fileName, int32_t& width, int32_t& height) {
-  width = height = 0;
+namespace {
+
+// The headers of a BMP file; the colour table only with `withPalette`.
+bool ReadBmpHeaders(const std::string& fileName, TBmpHeader& header, bool withPalette) {
+  header = TBmpHeader();
   std::ifstream in = OpenPicture(fileName);
   if (!in) return false;
   char raw[14 + 40];
@@ -310,28 +313,61 @@ bool ReadBmpSize(const std::string& fileName, int32_t& width, int32_t& height) {
   if (got < 14 + 12 || b[0] != 'B' || b[1] != 'M') return false;
   const uint32_t headerSize = Get32(b, 14);
   int64_t w = 0, h = 0;
-  uint32_t bitCount = 0;
+  uint32_t bitCount = 0, compression = 0, colorsUsed = 0;
+  size_t paletteEntrySize = 4;
   if (headerSize == 12) {
     w = int16_t(Get16(b, 18));
     h = int16_t(Get16(b, 20));
     bitCount = Get16(b, 24);
+    paletteEntrySize = 3;
   } else if (headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 64 || headerSize == 108 ||
              headerSize == 124 || headerSize == 240) {
     if (got < sizeof raw) return false;
     w = int32_t(Get32(b, 18));
     h = int32_t(Get32(b, 22));
     bitCount = Get16(b, 28);
+    compression = Get32(b, 30);
+    colorsUsed = Get32(b, 46);
   } else {
     return false;
   }
   if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
     return false;
+  std::vector<uint32_t> palette;
+  if (withPalette && bitCount <= 8) {
+    // The colour table follows the information header (and the three bit
+    // masks of a 40-byte header with bit fields).
+    size_t count = colorsUsed != 0 ? colorsUsed : size_t(1) << bitCount;
+    if (count > (size_t(1) << bitCount)) count = size_t(1) << bitCount;
+    const bool bitFields = compression == 3 || compression == 6;
+    in.clear();
+    in.seekg(std::streamoff(14 + headerSize + (bitFields && headerSize == 40 ? 12 : 0)));
+    std::string table(count * paletteEntrySize, '\0');
+    in.read(table.data(), std::streamsize(table.size()));
+    if (size_t(in.gcount()) != table.size()) return false;
+    for (size_t at = 0; at < table.size(); at += paletteEntrySize)
+      palette.push_back(Rgb(uint8_t(table[at + 2]), uint8_t(table[at + 1]), uint8_t(table[at])));
+  }
   // Rows stored from the top carry a negative height; the picture is as
   // high either way.
-  width = int32_t(w);
-  height = int32_t(h < 0 ? -h : h);
+  header.Width = int32_t(w);
+  header.Height = int32_t(h < 0 ? -h : h);
+  header.BitCount = int(bitCount);
+  header.Palette = std::move(palette);
   return true;
 }
+
+}  // namespace
+
+bool ReadBmpSize(const std::string& fileName, int32_t& width, int32_t& height) {
+  TBmpHeader header;
+  const bool ok = ReadBmpHeaders(fileName, header, false);
+  width = header.Width;
+  height = header.Height;
+  return ok;
+}
+
+bool ReadBmpHeader(const std::string& fileName, TBmpHeader& header) { return ReadBmpHeaders(fileName, header, true); }
 
 bool ReadJpegSize(const std::string& fileName, int32_t& width, int32_t& height) {
   width = height = 0;

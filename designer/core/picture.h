@@ -57,6 +57,17 @@ bool GetImageFileSize(const std::string& fileName, int32_t& width, int32_t& heig
 // known header size, a known bit count; width and height as stored (a
 // negative height marks a top-down picture).
 bool ReadBmpSize(const std::string& fileName, int32_t& width, int32_t& height);
+// What ReadBmpSize reads, with the bit count and the colour table of 1-, 4-
+// and 8-bit files (colour values, at most 2, 16 or 256 entries), still
+// without the pixels. False, all cleared, when ReadBmpSize would be false
+// or the colour table is cut short.
+struct TBmpHeader {
+  int32_t Width = 0;
+  int32_t Height = 0;
+  int BitCount = 0;
+  std::vector<uint32_t> Palette;
+};
+bool ReadBmpHeader(const std::string& fileName, TBmpHeader& header);
 // The first start-of-frame marker (baseline, extended or progressive) of a
 // JPEG file, found by walking its segments.
 bool ReadJpegSize(const std::string& fileName, int32_t& width, int32_t& height);

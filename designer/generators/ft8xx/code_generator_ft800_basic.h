@@ -1,0 +1,240 @@
+// The BASIC generator of boards with an FT8xx display controller (FT800,
+// FT801, FT810, FT811, FT812, FT813): the module frames and file names, the
+// main, types and resources modules with the resources ".inc", and the
+// graphics-RAM layout that the later modules read.
+//
+// A generation runs the resources module first: it collects the fonts and
+// pictures and lays every screen's static resources out in graphics RAM.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "designer/generators/code_generator_abstract.h"
+#include "designer/generators/ft8xx/gram_layout.h"
+
+namespace qb::generators::ft8xx {
+
+// The graphics RAM of the chips: 256 KB on FT800 and FT801, 1 MB on the
+// FT81x.
+uint32_t GRamSizeOfChip(const std::string& chipWord);
+
+class TCodeGeneratorFT800_Basic : public TCodeGeneratorAbstract {
+ public:
+  // The base creation, then the chip word of the board's controller and
+  // the BASIC tokens "@", "'", "(", ")".
+  explicit TCodeGeneratorFT800_Basic(TGenerationContext& context);
+
+  // ---- the virtual operations --------------------------------------------------------------
+  // Every screen laid out in list order; NoGRamFonts true while no screen
+  // uses a custom font. A screen whose static resources do not fit into
+  // the chip's graphics RAM, and a custom font beyond the fourteenth of a
+  // screen (handle 0), are reported through the dialogs by screen name.
+  void ComputeGRamLayout() override;
+  std::unique_ptr<TStringList> GenerateTypes() override;
+  // Empty without an active designer project.
+  std::unique_ptr<TStringList> GenerateMain() override;
+  // Collects the pictures and fonts and computes the layout; with binary
+  // resources the base's module (no ".inc"); else the module of font tables
+  // and picture arrays, and its declarations written to the resources
+  // ".inc" (CR LF). A side file that cannot be written is reported and no
+  // module is returned.
+  std::unique_ptr<TStringList> GenerateResources() override;
+
+  // The elements of one object record, its fields as the types module
+  // declares them for the object's widget class.
+  void AddObjectInitializer(TStringList& lines, const std::string& screenName, bool constant, int objectIndex,
+                            TCustomDiagramBlock& object) override;
+  // The objects module, its ".inc" written beside it (CR LF).
+  std::unique_ptr<TStringList> GenerateObjects() override;
+  // The modules of the driver and the events and the missing handlers are
+  // not generated for FT8xx boards yet: each says so in the error dialog
+  // and delivers nothing.
+  std::unique_ptr<TStringList> AddMissingHandlers(const TStringList& eventsText, const TStringList& names) override;
+  std::unique_ptr<TStringList> GenerateDriver() override;
+  std::unique_ptr<TStringList> GenerateEvents(const TStringList& previousText) override;
+
+  // ---- module parts -----------------------------------------------------------------------------
+  // The chip's ROM font handle (16..31) of a text object with a system font.
+  static int RomFontHandle(TCustomDiagramBlock* control);
+  void AddHeaderComment(TStringList& lines) const;
+  // The reset and chip-select pins of the board's FT8xx display record. A
+  // pin whose value is missing (empty, or holding "TODO") is still written
+  // as it stands, and the missing names are reported once in the error
+  // dialog.
+  void AddModuleConnections(TStringList& lines) const;
+  // The font tables into the module, the first line of each into
+  // `declarations`.
+  void AddFontBlocks(TStringList& module, TStringList& declarations);
+
+  // Writes a side file: the module file name with ".inc", CR LF lines.
+  // False, after the error dialog naming the file, when it cannot be
+  // written.
+  bool WriteSideFile(const std::string& moduleFileName, const TStringList& lines) const;
+
+  // ---- initialisers (initializers.cpp) ---------------------------------------------------------
+  // One element of the record being written (InitInfo): in the list form
+  // the padded value, its comma and a comment naming the field; else the
+  // assignment.
+  void AddInitElement(const std::string& field, const std::string& value);
+  void AddScreenRecordInitializer(TStringList& lines, TatDiagram* screen, bool constant);
+  void AddEventInitializer(TStringList& lines, const std::string& name, bool constant, int volume,
+                           const std::string& pitch, const std::string& tone, const std::string& sound,
+                           const std::string& handler);
+  // The routine InitObjects: the RAM screens', RAM objects' and their
+  // events' assignments.
+  void AddInitObjectsRoutine(TStringList& lines);
+
+  // ---- declarations (declarations.cpp) ------------------------------------------------------------
+  // The objects module's body, or with `external` its ".inc" declarations.
+  void AddObjectsDeclarations(TStringList& lines, bool external);
+  // The driver's screen tables, current-screen variables and routine
+  // declarations (definitions, or the ".inc" declarations).
+  void AddScreenDeclarations(TStringList& lines, bool external);
+  // The copy of the screen chosen by aScreenID into CurrentOvScreen
+  // (constant screens from CScreens, RAM screens from DScreens).
+  void AddScreenCopyStatements(TStringList& lines, bool constant);
+  // Driver-routine locals over a type set: object pointers p<short name>
+  // (with the byte pointers ptrO/ptrCO), counters cnt<short name>, typed
+  // array pointers, and the assignments of counters and pointers from
+  // `prefix` + array name.
+  void AddObjectPointerDeclarations(TStringList& lines, const TObjTypeSet& types, bool withScreenSaver);
+  void AddCounterDeclarations(TStringList& lines, const TObjTypeSet& types);
+  void AddTypedPointerDeclarations(TStringList& lines, const TObjTypeSet& types);
+  void AddCounterAssignments(TStringList& lines, const std::string& prefix, const TObjTypeSet& types);
+  void AddPointerAssignments(TStringList& lines, const std::string& prefix, const TObjTypeSet& types);
+
+  // ---- canvas-state emitters (canvas_emitters.cpp) --------------------------------------------
+  // Line emitters: one call of the chip's library (chip word + routine),
+  // arguments as given, joined by ", ".
+  void AddBrushSingleColor(TStringList& l, const std::string& style, const std::string& color,
+                           const std::string& opacity);
+  void AddBrushDualColor(TStringList& l, const std::string& style, const std::string& first,
+                         const std::string& second, const std::string& opacity);
+  void AddBrush(TStringList& l, const std::string& style, const std::string& gradient, const std::string& first,
+                const std::string& second, const std::string& third, const std::string& opacity);
+  void AddBrushGradient(TStringList& l, const std::string& style, const std::string& gradient,
+                        const std::string& start, const std::string& end, const std::string& opacity);
+  void AddPen(TStringList& l, const std::string& width, const std::string& color, const std::string& opacity);
+  void AddTag(TStringList& l, const std::string& tag);
+  void AddDrawingOptions(TStringList& l, const std::string& options);
+  void AddTime(TStringList& l, const std::string& hours, const std::string& minutes, const std::string& seconds,
+               const std::string& milliseconds);
+  void AddRange(TStringList& l, const std::string& range);
+  void AddValue(TStringList& l, const std::string& value);
+  void AddSize(TStringList& l, const std::string& size);
+  void AddFontSystem(TStringList& l, const std::string& handle, const std::string& color,
+                     const std::string& opacity);
+  void AddScreenBox(TStringList& l, const std::string& left, const std::string& top, const std::string& right,
+                    const std::string& bottom);
+  void AddScreenBoxRound(TStringList& l, const std::string& left, const std::string& top, const std::string& right,
+                         const std::string& bottom, const std::string& radius);
+  void AddScreenRectangleRound(TStringList& l, const std::string& left, const std::string& top,
+                               const std::string& right, const std::string& bottom, const std::string& radius);
+  void AddScreenLine(TStringList& l, const std::string& x1, const std::string& y1, const std::string& x2,
+                     const std::string& y2);
+  void AddScreenNumber(TStringList& l, const std::string& x, const std::string& y, const std::string& value);
+  void AddScreenGradient(TStringList& l, const std::string& x, const std::string& y, const std::string& width,
+                         const std::string& height);
+  void AddScreenProgressBar(TStringList& l, const std::string& x, const std::string& y, const std::string& width,
+                            const std::string& height);
+  void AddScreenScrollBar(TStringList& l, const std::string& x, const std::string& y, const std::string& width,
+                          const std::string& height);
+  void AddScreenSlider(TStringList& l, const std::string& x, const std::string& y, const std::string& width,
+                       const std::string& height);
+  void AddScreenToggle(TStringList& l, const std::string& x, const std::string& y, const std::string& width,
+                       const std::string& state, const std::string& offText, const std::string& onText);
+  // With a suffix between the routine and "(": ext for the font and
+  // picture calls, the const suffix for the texts.
+  void AddFont(TStringList& l, const std::string& ext, const std::string& handle, const std::string& name,
+               const std::string& source, const std::string& color, const std::string& opacity);
+  void AddBitmapFullSize(TStringList& l, const std::string& ext, const std::string& first, const std::string& name,
+                         const std::string& source, const std::string& blend, const std::string& opacity);
+  void AddScreenButton(TStringList& l, const std::string& cs, const std::string& x, const std::string& y,
+                       const std::string& width, const std::string& height, const std::string& text);
+  void AddScreenText(TStringList& l, const std::string& cs, const std::string& x, const std::string& y,
+                     const std::string& text);
+  void AddScreenKeys(TStringList& l, const std::string& cs, const std::string& x, const std::string& y,
+                     const std::string& width, const std::string& height, const std::string& keys);
+  void AddScreenTextPos(TStringList& l, const std::string& cs, const std::string& x, const std::string& y,
+                        const std::string& text);
+  // Calls spread over three lines (the continuation lines under the
+  // first argument), and the two-line major and minor marks.
+  void AddScreenCircle(TStringList& l, const std::string& x, const std::string& y, const std::string& radius);
+  void AddScreenClock(TStringList& l, const std::string& x, const std::string& y, const std::string& radius);
+  void AddScreenDial(TStringList& l, const std::string& x, const std::string& y, const std::string& radius);
+  void AddScreenGauge(TStringList& l, const std::string& x, const std::string& y, const std::string& radius);
+  void AddMajorMinor(TStringList& l, const std::string& major, const std::string& minor);
+
+  // The texts the emitters build: "Ext" with binary resources; "_Const"
+  // for a static object type off the 32-bit architectures; the brush style
+  // constant; the test that the object is the touched one (the short form
+  // on 32-bit architectures, with the type constant on the others).
+  static std::string ExtSuffix();
+  static std::string ConstSuffix(int type);
+  std::string SolidStyle() const;
+  std::string PressedLookTest(const std::string& obj, int type) const;
+
+  // Object blocks: canvas state and shapes from the fields of the object
+  // record `obj` points to.
+  void AddObjectPen(TStringList& l, const std::string& obj, int type);
+  void AddObjectTag(TStringList& l, const std::string& obj, int type);
+  void AddObjectTime(TStringList& l, const std::string& obj, int type);
+  void AddObjectMajorMinor(TStringList& l, const std::string& obj, int type);
+  void AddObjectRange(TStringList& l, const std::string& obj, int type);
+  void AddObjectValue(TStringList& l, const std::string& obj, int type);
+  void AddObjectSize(TStringList& l, const std::string& obj, int type);
+  void AddObjectFont(TStringList& l, const std::string& obj, int type);
+  void AddObjectBrushSingle(TStringList& l, const std::string& obj, int type);
+  void AddObjectBrushSingleByFields(TStringList& l, const std::string& obj, const std::string& pressedField,
+                                    const std::string& normalField, int type);
+  void AddObjectBrushGradient(TStringList& l, const std::string& obj, int type);
+  void AddObjectBrushDual(TStringList& l, const std::string& obj, int type);
+  void AddObjectBrushDualByFields(TStringList& l, const std::string& obj, const std::string& pressedField,
+                                  const std::string& normalField, const std::string& secondField, int type);
+  void AddEveObjectBrush(TStringList& l, const std::string& obj, int type);
+  void AddObjectDrawingOptions(TStringList& l, const std::string& obj, int type);
+  void AddObjectBox(TStringList& l, const std::string& obj, int type);
+  void AddObjectButton(TStringList& l, const std::string& obj, int type);
+  void AddObjectKeys(TStringList& l, const std::string& obj, int type);
+  void AddObjectText(TStringList& l, const std::string& obj, int type);
+  void AddObjectTextPos(TStringList& l, const std::string& obj, int type);
+  void AddObjectNumber(TStringList& l, const std::string& obj, int type);
+  void AddObjectGradient(TStringList& l, const std::string& obj, int type);
+  void AddObjectProgressBar(TStringList& l, const std::string& obj, int type);
+  void AddObjectScrollBar(TStringList& l, const std::string& obj, int type);
+  void AddObjectSlider(TStringList& l, const std::string& obj, int type);
+  void AddObjectToggle(TStringList& l, const std::string& obj, int type);
+  void AddObjectCircle(TStringList& l, const std::string& obj, int type);
+  void AddObjectClock(TStringList& l, const std::string& obj, int type);
+  void AddObjectDial(TStringList& l, const std::string& obj, int type);
+  void AddObjectGauge(TStringList& l, const std::string& obj, int type);
+  void AddObjectLine(TStringList& l, const std::string& obj, int type);
+
+  const TFT800GRamInfoList& GRamLayout() const { return *FLayout; }
+  TInitElementBasicInfo InitInfo;
+  bool NoGRamFonts = false;
+
+ private:
+  void ReportNotGenerated(const std::string& module) const;
+  // Declarations' parts.
+  void AddScreenDeclaration(TStringList& lines, TatDiagram* screen, bool external);
+  void AddEventDeclarations(TStringList& lines, qb::diagram::TPersistent* owner, const std::string& ownerName, bool constant,
+                            bool screen, size_t& nameWidth, size_t& typeWidth, bool external);
+  void AddObjectDeclaration(TStringList& lines, TCustomDiagramBlock* object, bool external,
+                            const TObjTypeSet& screenTypes, int objectIndex, TatDiagram* screen);
+  void AddObjectArrayDeclaration(TStringList& lines, TatDiagram* screen, int type, int form, size_t nameWidth,
+                                 size_t recordWidth);
+  void AddScreenArrayElements(TStringList& lines, bool constant);
+  // chip word + routine + suffix + "(" + the arguments + ")".
+  void Call(TStringList& l, const std::string& routine, const std::string& suffix,
+            std::initializer_list<std::string> arguments);
+  // The three-line calls: the continuation lines start with `blanks`.
+  void Call3(TStringList& l, const std::string& routine, int blanks, const std::string& x, const std::string& y,
+             const std::string& radius);
+  // "if (" obj "^." test ") then", the option added, "end if".
+  void OptionTest(TStringList& l, const std::string& test, const std::string& option);
+  std::unique_ptr<TFT800GRamInfoList> FLayout;
+};
+
+}  // namespace qb::generators::ft8xx
