@@ -230,6 +230,7 @@ class TAVRCodeGen : public TVirtualCodeGen {
   int32_t Emit2(uint8_t instruction, const TAvrOperand& op1, const TAvrOperand& op2);
   int32_t Emit1(uint8_t instruction, const TAvrOperand& op);
   int32_t Emit0(uint8_t instruction);
+  void MarkRegistersOf(uint8_t instruction, const TAvrOperand& op1, const TAvrOperand& op2);
   // With isConstant set, AND, CP, MOV, OR, SBC and SUB become their
   // immediate forms; callers set it only for an upper-register operand 1.
   int32_t EmitImm(uint8_t instruction, const TAvrOperand& op1, bool isConstant, const TAvrOperand& op2);
