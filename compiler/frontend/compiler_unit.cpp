@@ -299,6 +299,13 @@ int32_t TPascalCompiler::FinishUnit() {
 
     SettleUnitSymbols();
     CurrentRoutine = nullptr;
+    // From here on no routine is declared: the optimizer's and the code
+    // generator's lookups of routines by assembler name are kept.
+    struct TKeptLookups {
+      TPascalCompiler& Compiler;
+      explicit TKeptLookups(TPascalCompiler& c) : Compiler(c) { Compiler.KeepRoutineLookups(true); }
+      ~TKeptLookups() { Compiler.KeepRoutineLookups(false); }
+    } kept(*this);
 
     int32_t optimizerErrors = 0;
     if (ErrorCount == 0) {
