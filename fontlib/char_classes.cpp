@@ -105,6 +105,12 @@ void TGLCDFont::BuildChars(const std::string& faceName, int32_t size, TFontStyle
     maxHeight = std::max(maxHeight, e.Height);
     if (progress) progress(code);
   }
+  const bool fits = (maxWidth <= MaxDisplayWidth && maxHeight <= MaxDisplayHeight) ||
+                    (maxWidth <= MaxDisplayHeight && maxHeight <= MaxDisplayWidth);
+  if (!fits)
+    throw EGlyphForge(Format("Character cell of %d x %d pixels of font \"%s\" at %d points is larger than any "
+                             "display (%d x %d) in call to TGLCDFont.BuildChars",
+                             maxWidth, maxHeight, faceName.c_str(), size, MaxDisplayWidth, MaxDisplayHeight));
   // Every glyph is a full colour matrix; refuse a table that would take
   // more than 1 GiB of cells rather than fail halfway.
   const long long cells = static_cast<long long>(maxWidth) * maxHeight * (last - first + 1);

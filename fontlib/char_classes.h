@@ -53,6 +53,10 @@ class TCharClass {
 class TGLCDFont {
  public:
   static constexpr int CodeCount = 65536;
+  // The largest display the font tables are made for, 800 x 480 pixels (and
+  // 480 x 800 turned upright): a glyph cell that fits on neither is refused.
+  static constexpr int32_t MaxDisplayWidth = 800;
+  static constexpr int32_t MaxDisplayHeight = 480;
   // Progress hook, called after each character of both rendering passes.
   using TProgress = std::function<void(int32_t code)>;
 
@@ -78,8 +82,9 @@ class TGLCDFont {
   // Renders first..last of a face at a size in points with a style into
   // glyphs of one common size: the largest advance width of the range by
   // the font's line height. Last below first renders nothing. Raises
-  // EGlyphForge for codes outside 0..65535, a bad size, or a table that
-  // would not fit in memory.
+  // EGlyphForge for codes outside 0..65535, a bad size, a cell larger than
+  // any display (a damaged font file can claim a line height of thousands
+  // of pixels), or a table that would not fit in memory.
   void BuildChars(const std::string& faceName, int32_t size, TFontStyles style, int32_t first, int32_t last,
                   const TProgress& progress = {});
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fontlib/glyphforge.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace {
@@ -126,19 +127,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "glyphforge: %s\n", GlyphForgeLastMessage());
     return 1;
   }
-  FILE* out = stdout;
+  const std::string table = text;
+  std::free(text);
   if (outFile) {
-    out = std::fopen(outFile, "wb");
-    if (!out) {
-      std::fprintf(stderr, "glyphforge: cannot write \"%s\": %s\n", outFile, std::strerror(errno));
-      std::free(text);
+    // Written whole beside the file and renamed over it: a failed write (a
+    // full disk) leaves the old file as it was.
+    errno = 0;
+    if (!qb::platform::WriteFileReplacing(outFile, table)) {
+      const int error = errno;
+      std::fprintf(stderr, "glyphforge: cannot write \"%s\"%s%s\n", outFile, error ? ": " : "",
+                   error ? std::strerror(error) : "");
       return 1;
     }
+    return 0;
   }
-  const size_t n = std::strlen(text);
-  const bool ok = std::fwrite(text, 1, n, out) == n;
-  std::free(text);
-  if ((outFile ? std::fclose(out) : std::fflush(out)) != 0 || !ok) {
+  if (std::fwrite(table.data(), 1, table.size(), stdout) != table.size() || std::fflush(stdout) != 0) {
     std::fprintf(stderr, "glyphforge: cannot write the table\n");
     return 1;
   }

@@ -1,5 +1,7 @@
 #include "platform/ini.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 
@@ -53,7 +55,35 @@ std::string_view StripQuotes(std::string_view v) {
   return v;
 }
 
+// The value of a key line as ReadString gives it.
+std::string_view LineValue(std::string_view line) {
+  std::string_view k, v;
+  ParseKeyLine(line, k, v);
+  return StripQuotes(v);
+}
+
+std::atomic<uint64_t> keyLookups{0};
+
 }  // namespace
+
+uint64_t TIniFile::KeyLookups() { return keyLookups.load(std::memory_order_relaxed); }
+
+void TIniFile::TSection::IndexKeys() {
+  Keys.Clear();
+  for (size_t i = 0; i < Lines.size(); ++i) {
+    std::string_view k, v;
+    if (ParseKeyLine(Lines[i], k, v) && !Keys.Has(k)) Keys.SetValue(k, int32_t(i));
+  }
+}
+
+void TIniFile::IndexSections() {
+  FSectionIndex.Clear();
+  for (size_t i = 0; i < FSections.size(); ++i) {
+    std::string_view name;
+    ParseHeader(FSections[i].Header, name);
+    if (!FSectionIndex.Has(name)) FSectionIndex.SetValue(name, int32_t(i));
+  }
+}
 
 TIniFile::TIniFile(std::string fileName) {
   std::string name = std::move(fileName);
@@ -63,7 +93,7 @@ TIniFile::TIniFile(std::string fileName) {
 
 bool TIniFile::LoadFromFile(const std::string& fileName) {
   FFileName = fileName;
-  FLines.clear();
+  LoadFromText({});
   std::string real;
   std::string text;
   if (!ReadFileBytes(fileName, text, &real)) return false;
@@ -73,14 +103,28 @@ bool TIniFile::LoadFromFile(const std::string& fileName) {
 }
 
 void TIniFile::LoadFromText(std::string_view text) {
-  FLines.clear();
+  FPreamble.clear();
+  FSections.clear();
+  FSectionIndex.Clear();
   size_t start = 0;
   while (start < text.size()) {
     size_t nl = text.find('\n', start);
     size_t end = nl == std::string_view::npos ? text.size() : nl;
     std::string_view line = text.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    FLines.emplace_back(line);
+    std::string_view name;
+    if (ParseHeader(line, name)) {
+      if (!FSectionIndex.Has(name)) FSectionIndex.SetValue(name, int32_t(FSections.size()));
+      FSections.emplace_back();
+      FSections.back().Header = line;
+    } else if (FSections.empty()) {
+      FPreamble.emplace_back(line);
+    } else {
+      TSection& section = FSections.back();
+      std::string_view k, v;
+      if (ParseKeyLine(line, k, v) && !section.Keys.Has(k)) section.Keys.SetValue(k, int32_t(section.Lines.size()));
+      section.Lines.emplace_back(line);
+    }
     if (nl == std::string_view::npos) break;
     start = nl + 1;
   }
@@ -88,9 +132,14 @@ void TIniFile::LoadFromText(std::string_view text) {
 
 std::string TIniFile::Text() const {
   std::string out;
-  for (const auto& line : FLines) {
+  auto add = [&](const std::string& line) {
     out += line;
     out += "\r\n";
+  };
+  for (const auto& line : FPreamble) add(line);
+  for (const auto& section : FSections) {
+    add(section.Header);
+    for (const auto& line : section.Lines) add(line);
   }
   return out;
 }
@@ -104,38 +153,28 @@ bool TIniFile::UpdateFile() const {
   return WriteFileReplacing(target, Text());
 }
 
-bool TIniFile::FindSection(std::string_view section, TSpan& span) const {
-  for (size_t i = 0; i < FLines.size(); ++i) {
-    std::string_view name;
-    if (!ParseHeader(FLines[i], name) || !SameName(name, section)) continue;
-    size_t end = i + 1;
-    std::string_view dummy;
-    while (end < FLines.size() && !ParseHeader(FLines[end], dummy)) ++end;
-    span = {i, end};
-    return true;
-  }
-  return false;
+const TIniFile::TSection* TIniFile::FindSection(std::string_view section) const {
+  const int32_t* at = FSectionIndex.FindPtr(section);
+  return at ? &FSections[size_t(*at)] : nullptr;
 }
 
-bool TIniFile::FindKey(const TSpan& span, std::string_view key, size_t& line) const {
-  for (size_t i = span.Header + 1; i < span.End; ++i) {
-    std::string_view k, v;
-    if (ParseKeyLine(FLines[i], k, v) && SameName(k, key)) {
-      line = i;
-      return true;
-    }
-  }
-  return false;
+TIniFile::TSection* TIniFile::FindSection(std::string_view section) {
+  const int32_t* at = FSectionIndex.FindPtr(section);
+  return at ? &FSections[size_t(*at)] : nullptr;
+}
+
+int32_t TIniFile::FindKey(const TSection& section, std::string_view key) const {
+  keyLookups.fetch_add(1, std::memory_order_relaxed);
+  const int32_t* at = section.Keys.FindPtr(key);
+  return at ? *at : -1;
 }
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key,
                                  std::string_view defaultValue) const {
-  TSpan span;
-  size_t line;
-  if (!FindSection(section, span) || !FindKey(span, key, line)) return std::string(defaultValue);
-  std::string_view k, v;
-  ParseKeyLine(FLines[line], k, v);
-  return std::string(StripQuotes(v));
+  const TSection* s = FindSection(section);
+  const int32_t line = s ? FindKey(*s, key) : -1;
+  if (line < 0) return std::string(defaultValue);
+  return std::string(LineValue(s->Lines[size_t(line)]));
 }
 
 int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key,
@@ -152,23 +191,28 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def
 
 void TIniFile::WriteString(std::string_view section, std::string_view key,
                            std::string_view value) {
-  TSpan span;
-  if (!FindSection(section, span)) {
-    FLines.push_back("[" + std::string(section) + "]");
-    FLines.push_back(std::string(key) + "=" + std::string(value));
-    return;
+  TSection* s = FindSection(section);
+  if (!s) {
+    FSections.emplace_back();
+    s = &FSections.back();
+    s->Header = "[" + std::string(section) + "]";
+    std::string_view name;
+    ParseHeader(s->Header, name);
+    if (!FSectionIndex.Has(name)) FSectionIndex.SetValue(name, int32_t(FSections.size() - 1));
   }
-  size_t line;
-  if (FindKey(span, key, line)) {
+  const int32_t line = FindKey(*s, key);
+  if (line >= 0) {
     std::string_view k, v;
-    ParseKeyLine(FLines[line], k, v);
-    FLines[line] = std::string(k) + "=" + std::string(value);
+    ParseKeyLine(s->Lines[size_t(line)], k, v);
+    s->Lines[size_t(line)] = std::string(k) + "=" + std::string(value);
     return;
   }
-  // After the last non-blank line of the section.
-  size_t at = span.End;
-  while (at > span.Header + 1 && TrimBlanks(FLines[at - 1]).empty()) --at;
-  FLines.insert(FLines.begin() + at, std::string(key) + "=" + std::string(value));
+  // After the last non-blank line of the section. Only blank lines, which
+  // hold no key, move down, so the key index stays as it is.
+  size_t at = s->Lines.size();
+  while (at > 0 && TrimBlanks(s->Lines[at - 1]).empty()) --at;
+  s->Lines.insert(s->Lines.begin() + long(at), std::string(key) + "=" + std::string(value));
+  s->Keys.SetValue(key, int32_t(at));
 }
 
 void TIniFile::WriteInteger(std::string_view section, std::string_view key, int32_t value) {
@@ -181,60 +225,91 @@ void TIniFile::WriteBool(std::string_view section, std::string_view key, bool va
 
 std::vector<std::string> TIniFile::ReadSections() const {
   std::vector<std::string> names;
-  for (const auto& line : FLines) {
+  TStringHashMap seen;
+  for (const auto& section : FSections) {
     std::string_view name;
-    if (!ParseHeader(line, name)) continue;
-    bool seen = false;
-    for (const auto& n : names) seen = seen || SameName(n, name);
-    if (!seen) names.emplace_back(name);
+    ParseHeader(section.Header, name);
+    if (seen.Has(name)) continue;
+    seen.SetValue(name, 0);
+    names.emplace_back(name);
   }
   return names;
 }
 
 std::vector<std::string> TIniFile::ReadSection(std::string_view section) const {
   std::vector<std::string> keys;
-  TSpan span;
-  if (!FindSection(section, span)) return keys;
-  for (size_t i = span.Header + 1; i < span.End; ++i) {
+  const TSection* s = FindSection(section);
+  if (!s) return keys;
+  for (const auto& line : s->Lines) {
     std::string_view k, v;
-    if (ParseKeyLine(FLines[i], k, v)) keys.emplace_back(k);
+    if (ParseKeyLine(line, k, v)) keys.emplace_back(k);
   }
   return keys;
 }
 
 std::vector<std::string> TIniFile::ReadSectionValues(std::string_view section) const {
   std::vector<std::string> values;
-  TSpan span;
-  if (!FindSection(section, span)) return values;
-  for (size_t i = span.Header + 1; i < span.End; ++i) {
+  const TSection* s = FindSection(section);
+  if (!s) return values;
+  for (const auto& line : s->Lines) {
     std::string_view k, v;
-    if (ParseKeyLine(FLines[i], k, v))
-      values.push_back(std::string(k) + "=" + std::string(StripQuotes(v)));
+    if (ParseKeyLine(line, k, v)) values.push_back(std::string(k) + "=" + std::string(StripQuotes(v)));
   }
   return values;
 }
 
-bool TIniFile::SectionExists(std::string_view section) const {
-  TSpan span;
-  return FindSection(section, span);
+std::vector<std::pair<int32_t, std::string>> TIniFile::ReadCountedEntries(std::string_view section,
+                                                                          std::string_view prefix) const {
+  std::vector<std::pair<int32_t, std::string>> found;
+  const int32_t count = ReadInteger(section, "Count", 0);
+  const TSection* s = FindSection(section);
+  if (!s || count <= 0) return found;
+  // Each key line once: the index of a key that names an index below Count
+  // and is the first line of its name.
+  for (size_t i = 0; i < s->Lines.size(); ++i) {
+    std::string_view key, value;
+    if (!ParseKeyLine(s->Lines[i], key, value) || key.size() <= prefix.size() ||
+        !SameName(key.substr(0, prefix.size()), prefix))
+      continue;
+    std::string_view digits = key.substr(prefix.size());
+    if (digits.size() > 10 || (digits.size() > 1 && digits.front() == '0') ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
+    int64_t index = 0;
+    for (char c : digits) index = index * 10 + (c - '0');
+    if (index >= count || s->Keys.Find(key) != std::optional<int32_t>(int32_t(i))) continue;
+    found.emplace_back(int32_t(index), std::string(StripQuotes(value)));
+  }
+  // Key names are unique by now, and so are the indexes.
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  return found;
 }
 
+bool TIniFile::SectionExists(std::string_view section) const { return FindSection(section) != nullptr; }
+
 bool TIniFile::ValueExists(std::string_view section, std::string_view key) const {
-  TSpan span;
-  size_t line;
-  return FindSection(section, span) && FindKey(span, key, line);
+  const TSection* s = FindSection(section);
+  return s && FindKey(*s, key) >= 0;
 }
 
 void TIniFile::EraseSection(std::string_view section) {
-  TSpan span;
-  while (FindSection(section, span))
-    FLines.erase(FLines.begin() + span.Header, FLines.begin() + span.End);
+  const size_t before = FSections.size();
+  FSections.erase(std::remove_if(FSections.begin(), FSections.end(),
+                                 [&](const TSection& s) {
+                                   std::string_view name;
+                                   ParseHeader(s.Header, name);
+                                   return SameName(name, section);
+                                 }),
+                  FSections.end());
+  if (FSections.size() != before) IndexSections();
 }
 
 void TIniFile::DeleteKey(std::string_view section, std::string_view key) {
-  TSpan span;
-  size_t line;
-  if (FindSection(section, span) && FindKey(span, key, line)) FLines.erase(FLines.begin() + line);
+  TSection* s = FindSection(section);
+  const int32_t line = s ? FindKey(*s, key) : -1;
+  if (line < 0) return;
+  s->Lines.erase(s->Lines.begin() + line);
+  s->IndexKeys();  // the lines below moved up, and a second key of that name may now come first
 }
 
 }  // namespace qb::platform

@@ -5,12 +5,20 @@
 // around a value is removed when it is read). Lines the reader does not
 // understand, comments (";") and unknown sections and keys are kept, in their
 // order, when the file is written again; lines are written with CR LF.
+//
+// Sections and keys are found through an index (section name -> its first
+// section, key name -> its first line in that section), so reading or
+// writing a key costs the same in a section of ten keys as in one of a
+// hundred thousand.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "platform/string_hash_map.h"
 
 namespace qb::platform {
 
@@ -51,6 +59,13 @@ class TIniFile {
   std::vector<std::string> ReadSection(std::string_view section) const;
   // "key=value" lines of the (first) section, values as ReadString gives them.
   std::vector<std::string> ReadSectionValues(std::string_view section) const;
+  // A list section: "Count" and the keys <prefix>0 .. <prefix><Count-1>.
+  // The index and value (as ReadString gives it) of every such key present,
+  // in index order, the first key of an index winning; "File01" is not
+  // "File1". Only the keys present are visited, so a huge Count costs
+  // nothing.
+  std::vector<std::pair<int32_t, std::string>> ReadCountedEntries(std::string_view section,
+                                                                  std::string_view prefix) const;
 
   bool SectionExists(std::string_view section) const;
   bool ValueExists(std::string_view section, std::string_view key) const;
@@ -60,16 +75,28 @@ class TIniFile {
   // Removes the first matching key of the first matching section.
   void DeleteKey(std::string_view section, std::string_view key);
 
+  // How many times a key has been looked up by its name, in every INI of the
+  // process: what the loaders' tests count to see that they visit only the
+  // keys present.
+  static uint64_t KeyLookups();
+
  private:
-  struct TSpan {
-    size_t Header;  // index of the section line
-    size_t End;     // one past its last line
+  struct TSection {
+    std::string Header;              // the raw header line
+    std::vector<std::string> Lines;  // the raw lines up to the next header
+    TStringHashMap Keys;             // key name -> index in Lines of its first line
+    void IndexKeys();
   };
-  bool FindSection(std::string_view section, TSpan& span) const;
-  bool FindKey(const TSpan& span, std::string_view key, size_t& line) const;
+  TSection* FindSection(std::string_view section);
+  const TSection* FindSection(std::string_view section) const;
+  // Index in the section's Lines of the first line of that key, or -1.
+  int32_t FindKey(const TSection& section, std::string_view key) const;
+  void IndexSections();
 
   std::string FFileName;
-  std::vector<std::string> FLines;  // raw lines without line ends
+  std::vector<std::string> FPreamble;  // raw lines before the first header
+  std::vector<TSection> FSections;     // in file order
+  TStringHashMap FSectionIndex;        // section name -> index of its first section
 };
 
 }  // namespace qb::platform

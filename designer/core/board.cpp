@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "ide/shell/common/ide_utils.h"
+#include "ide/common/ide_utils.h"
 #include "platform/numparse.h"
 #include "platform/paths.h"
 #include "platform/text.h"

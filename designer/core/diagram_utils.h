@@ -188,7 +188,6 @@ class TExtMem : public TObject {
 // share. Those that need the diagram blocks (caption measuring, event
 // actions, the selection record) live with the blocks in designer/diagram.
 
-class TProjectPNRA;
 
 // Makes an identifier of a file name: a leading character that cannot start
 // one gets "_" in front, other characters that cannot stand in one become
@@ -246,15 +245,5 @@ class TImportPNRAScreenStruct : public TObject {
   std::string VolumeUp, VolumeDown, VolumeTagChange, VolumePress;
 };
 
-// The configuration-flag document the Edit Project window offers for a
-// designer project's MCU, as a new list owned by the caller, or null. The
-// templates are for the other architectures' MCUs: every AVR device gets
-// null.
-std::unique_ptr<TStringList> DefaultConfigFlagsForMCU(const TProjectPNRA* project, std::string_view mcuName);
-
-// The board names that pick a variant of the PIC32 templates.
-inline constexpr std::string_view kPic32BoardFirst = "quormedia_for_PIC32";
-inline constexpr std::string_view kPic32BoardSecond = "quormedia_for_PIC32_9A";
-inline constexpr std::string_view kPic32BoardTavik = "Vondle_Tavik_v7_for_PIC32";
 
 }  // namespace qb::designer

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "designer/core/board_defs.h"
-#include "ide/shell/common/ide_utils.h"
+#include "ide/common/ide_utils.h"
 #include "platform/ini.h"
 #include "platform/numparse.h"
 #include "platform/paths.h"

@@ -169,6 +169,11 @@ void TCustomDiagramBlock::PaintBlock(TDrawContext& c) {
   c.Drawer.SetPen(pen);
   c.Drawer.SetBrush(brush);
   PaintShape(c);
+  // The picture, stretched over the block.
+  const TDrawRect r = DrawingRect();
+  if (!Picture.empty() && std::isfinite(r.Left) && std::isfinite(r.Top) && std::isfinite(r.Right) &&
+      std::isfinite(r.Bottom))
+    c.Drawer.Picture(r, Picture);
 }
 
 void TCustomDiagramBlock::PaintTextCells(TDrawContext& c) {

@@ -23,6 +23,14 @@ TPropInfo ColorProp(const std::string& name, TColor C::*f) {
   return WithIdents(MakeProp(name, TPropKind::Integer, f), ColorIdents());
 }
 
+// An integer written as one; files of earlier versions hold it as a float.
+template <class C>
+TPropInfo WholeNumberProp(const std::string& name, int C::*f) {
+  TPropInfo p = MakeProp(name, TPropKind::Integer, f);
+  p.ReadsWholeFloats = true;
+  return p;
+}
+
 }  // namespace
 
 const TEnumInfo& PenStyleInfo() {
@@ -212,8 +220,8 @@ const TClassInfo& TCustomDiagramBlock::StaticClassInfo() {
                MakeProp("Top", TPropKind::Float, &B::Top),
                MakeProp("Width", TPropKind::Float, &B::Width),
                MakeProp("Height", TPropKind::Float, &B::Height),
-               MakeProp("MinWidth", TPropKind::Float, &B::MinWidth),
-               MakeProp("MinHeight", TPropKind::Float, &B::MinHeight),
+               WholeNumberProp("MinWidth", &B::MinWidth),
+               WholeNumberProp("MinHeight", &B::MinHeight),
                MakeProp("Angle", TPropKind::Float, &B::Angle),
                MakeProp("RotationCenterLeft", TPropKind::Float, &B::RotationCenterLeft),
                MakeProp("RotationCenterTop", TPropKind::Float, &B::RotationCenterTop),

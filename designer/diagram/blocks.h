@@ -188,7 +188,7 @@ class TCustomDiagramBlock : public TComponent {
   // else line by line through TextOut at whole device pixels.
   virtual void PaintTextCells(TDrawContext& context);
   // Sets the drawer's pen and brush from the block, draws the shadow, then
-  // PaintShape.
+  // PaintShape, then the picture stretched over the block.
   virtual void PaintBlock(TDrawContext& context);
   // Left, Top, Left + Width, Top + Height.
   TDrawRect DrawingRect() const;
@@ -208,7 +208,7 @@ class TCustomDiagramBlock : public TComponent {
   std::function<void(TCustomDiagramBlock&)> OnRedraw;  // the screen's repaint
 
   double Left = 0, Top = 0, Width = 0, Height = 0;
-  double MinWidth = 0, MinHeight = 0;
+  int MinWidth = 0, MinHeight = 0;  // whole pixels
   double Angle = 0;
   double RotationCenterLeft = 0, RotationCenterTop = 0;  // percent of the block
   int64_t Restrictions = 0;                              // set of TBlockRestriction
@@ -228,7 +228,7 @@ class TCustomDiagramBlock : public TComponent {
   std::string Hint;
   bool ShowHint = TPackDefaults::ShowHint;
   int Cursor = 0;  // crDefault
-  std::string Bitmap, MetaFile, Picture;  // graphics as stored data
+  std::string Bitmap, MetaFile, Picture;  // graphics as stored data (Picture: the bytes of a picture file)
   std::string StringData;
   bool Visible = true;
   int Layer = 0;

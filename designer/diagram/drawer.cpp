@@ -78,6 +78,10 @@ void TRecordingDrawer::Path(const TDrawerPath& path) {
 
 void TRecordingDrawer::Line(double x1, double y1, double x2, double y2) { Log("Line", {x1, y1, x2, y2}); }
 
+void TRecordingDrawer::Picture(const TDrawRect& rect, const std::string& data) {
+  Log("Picture", {rect.Left, rect.Top, rect.Right, rect.Bottom}, std::to_string(data.size()) + " bytes");
+}
+
 void TRecordingDrawer::TextInRect(const TDrawRect& rect, const std::string& text, const TDiagramFont& font,
                                   const TTextFormat& format) {
   Log("TextInRect", {rect.Left, rect.Top, rect.Right, rect.Bottom, double(font.Size), double(format.Alignment),

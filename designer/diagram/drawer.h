@@ -115,6 +115,10 @@ class IDrawer {
   // With the pen only.
   virtual void Line(double x1, double y1, double x2, double y2) = 0;
 
+  // A picture (the bytes of a PNG, BMP or JPEG file) stretched over the
+  // rectangle; bytes that are no picture draw nothing.
+  virtual void Picture(const TDrawRect& rect, const std::string& data) = 0;
+
   // Text placed in a rectangle of the diagram, the font colour's alpha from
   // the format's transparency (the smooth path).
   virtual void TextInRect(const TDrawRect& rect, const std::string& text, const TDiagramFont& font,
@@ -170,6 +174,8 @@ class TRecordingDrawer : public IDrawer {
   void Polygon(const std::vector<TDrawPoint>& points) override;
   void Path(const TDrawerPath& path) override;
   void Line(double x1, double y1, double x2, double y2) override;
+  // Logged with the rectangle and the number of bytes as its text.
+  void Picture(const TDrawRect& rect, const std::string& data) override;
   void TextInRect(const TDrawRect& rect, const std::string& text, const TDiagramFont& font,
                   const TTextFormat& format) override;
   void TextOut(int x, int y, const std::string& text, const TDiagramFont& font, double scale) override;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <strings.h>
 
 namespace qb::diagram {
@@ -16,6 +17,20 @@ constexpr size_t kBytesPerLine = 32;   // bytes of binary data per line
 bool IsIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// "NAN", "INF" or "-INF" (any letter case, an optional sign): the forms a
+// value that is not a finite number is written in.
+bool NonFinite(const std::string& text, double& out) {
+  size_t at = text.empty() || (text[0] != '-' && text[0] != '+') ? 0 : 1;
+  if (text.size() != at + 3) return false;
+  if (strcasecmp(text.c_str() + at, "NAN") == 0) {
+    out = std::numeric_limits<double>::quiet_NaN();
+    return true;
+  }
+  if (strcasecmp(text.c_str() + at, "INF") != 0) return false;
+  out = text[0] == '-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+  return true;
+}
+
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -275,6 +290,11 @@ class Parser {
     } else if (c == '{') {
       v.Kind = TTextValue::Binary;
       v.Text = Binary();
+    } else if (double d; (c == '-' || c == '+') && Pos + 4 <= S.size() && NonFinite(S.substr(Pos, 4), d) &&
+                         (Pos + 4 == S.size() || !IsIdentChar(S[Pos + 4]))) {
+      v.Kind = TTextValue::Float;  // "-INF"
+      v.Text = S.substr(Pos, 4);
+      Pos += 4;
     } else if (IsDigit(c) || c == '-' || c == '+' || c == '$') {
       v.Text = Number();
       v.Kind = v.Text.find_first_of(".eE") != std::string::npos && v.Text.find('$') == std::string::npos
@@ -529,6 +549,7 @@ bool ParseInteger(const std::string& text, int64_t& out) {
 }
 
 bool ParseFloat(const TTextValue& v, double& out) {
+  if ((v.Kind == TTextValue::Float || v.Kind == TTextValue::Ident) && NonFinite(v.Text, out)) return true;
   if (v.Kind != TTextValue::Float && v.Kind != TTextValue::Integer) return false;
   if (v.Text.find('$') != std::string::npos) {
     int64_t i;
@@ -562,6 +583,10 @@ void ApplyRow(TPersistent& obj, const TTextRow& row) {
     case TPropKind::Int64: {
       if (v.Kind == TTextValue::Ident) {
         if (!p->Idents || !p->Idents->ValueOf(v.Text, value.Int)) BadValue(row);
+      } else if (v.Kind == TTextValue::Float && p->ReadsWholeFloats) {
+        double d;
+        if (!ParseFloat(v, d) || d != std::trunc(d) || d < INT32_MIN || d > INT32_MAX) BadValue(row);
+        value.Int = int64_t(d);
       } else if (v.Kind != TTextValue::Integer || !ParseInteger(v.Text, value.Int)) {
         BadValue(row);
       }
@@ -641,6 +666,9 @@ std::string WriteObjectText(const TTextObject& object, const std::string& lineBr
 }
 
 std::string FormatFloat18(double value) {
+  // A value that is no finite number gets a form the reader takes back.
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
   // printf rounds from the exact binary value, so every double comes back
   // bit for bit from its text (18 digits after the point are more than a
   // double holds for values of 0.001 and above).

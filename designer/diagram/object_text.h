@@ -62,7 +62,8 @@ TTextObject ParseObjectText(const std::string& text, const TObjectTextLimits& li
 std::string WriteObjectText(const TTextObject& object, const std::string& lineBreak = "\r\n");
 
 // Floating-point value in fixed notation with 18 digits after the point,
-// correctly rounded from the double's exact value.
+// correctly rounded from the double's exact value; "NAN", "INF" and "-INF"
+// for the values that are no finite number (the reader takes them back).
 std::string FormatFloat18(double value);
 
 // Objects <-> tree. ReadComponent makes the objects through the registry

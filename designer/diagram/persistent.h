@@ -66,6 +66,9 @@ struct TPropInfo {
   TPropKind Kind = TPropKind::Integer;
   bool Stored = true;                 // false: never written
   bool HasDefault = false;            // an ordinal or set declared with a default
+  // An Integer that earlier files wrote as a float ("30.000000000000000000"):
+  // such a row is read when its value is whole.
+  bool ReadsWholeFloats = false;
   int64_t Default = 0;
   const TEnumInfo* Enum = nullptr;    // Enum and Set
   const TIdentMap* Idents = nullptr;  // Integer with named values

@@ -1,6 +1,6 @@
 #include "designer/forms/tree_find.h"
 
-#include "ide/shell/common/tree_model.h"
+#include "ide/common/tree_model.h"
 #include "platform/text.h"
 
 namespace qb::designer {

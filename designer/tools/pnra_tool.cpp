@@ -44,7 +44,7 @@
 #include "designer/core/configure.h"
 #include "designer/core/image_convert.h"
 #include "designer/core/project_pnra.h"
-#include "ide/shell/common/ide_utils.h"
+#include "ide/common/ide_utils.h"
 #include "designer/diagram/blocks.h"
 #include "designer/diagram/object_text.h"
 #include "designer/widgets/widget_classes.h"

@@ -17,11 +17,12 @@ const TClassInfo& Block() { return TCustomDiagramBlock::StaticClassInfo(); }
 // A measured size taken to the nearest integer, halves to even.
 double Nearest(double value) { return std::nearbyint(value); }
 
-bool PressedLook(const TCustomDiagramBlock& block, const TDrawContext& c) {
-  return c.Diagram != nullptr && c.Diagram->Moving() && c.Diagram->IsSelected(&block);
+// A measured length as whole pixels, to nearest (halves to even), held
+// within a range where adding a margin cannot overflow.
+int WholePixels(double value) {
+  if (!(value > -1e9)) return value < 0 ? -1000000000 : 0;
+  return int(std::min(std::nearbyint(value), 1e9));
 }
-
-TValue Bool(bool v) { return TValue::OfInt(v ? 1 : 0); }
 
 }  // namespace
 
@@ -123,10 +124,10 @@ const TClassInfo& TDgrButton::StaticClassInfo() {
                              [](C& b, const TValue& v) { b.SetTextAlignVertical(TTextAlignmentVertical(v.Int)); }),
                          TextAlignmentVerticalInfo()));
     r.push_back(AccessorProp<C>(
-        "VerticalText", TPropKind::Boolean, [](C& b) { return Bool(b.FVerticalText); },
+        "VerticalText", TPropKind::Boolean, [](C& b) { return BoolValue(b.FVerticalText); },
         [](C& b, const TValue& v) { b.SetVerticalText(v.Int != 0); }));
     r.push_back(AccessorProp<C>(
-        "SystemFont", TPropKind::Boolean, [](C& b) { return Bool(b.FSystemFont); },
+        "SystemFont", TPropKind::Boolean, [](C& b) { return BoolValue(b.FSystemFont); },
         [](C& b, const TValue& v) { b.SetSystemFont(v.Int != 0); }));
     Append(r, SoundProps<C>());
     r.push_back(AccessorProp<C>(
@@ -186,8 +187,8 @@ void TDgrButton::AssignFromOld(const TDgrButtonOld& old) {
 
 void TDgrButton::layout(TextMeasurer& measurer) {
   SelColor = Color;
-  MinWidth = Nearest(GetCaptionWidth(*this, measurer)) + 4;
-  MinHeight = Nearest(GetCaptionHeight(*this, measurer)) + 2;
+  MinWidth = WholePixels(GetCaptionWidth(*this, measurer)) + 4;
+  MinHeight = WholePixels(GetCaptionHeight(*this, measurer)) + 2;
   if (MinWidth > Width) Width = MinWidth;
   if (MinHeight > Height) Height = MinHeight;
   if (TTextCell* cell = Cell(0)) {
@@ -374,7 +375,7 @@ const TClassInfo& TDgrEveButton::StaticClassInfo() {
     pressTo.Idents = &ColorIdents();
     r.push_back(pressTo);
     r.push_back(AccessorProp<C>(
-        "PressColorEnabled", TPropKind::Boolean, [](C& b) { return Bool(b.GetPressColorEnabled()); },
+        "PressColorEnabled", TPropKind::Boolean, [](C& b) { return BoolValue(b.GetPressColorEnabled()); },
         [](C& b, const TValue& v) { b.SetPressColorEnabled(v.Int != 0); }));
     r.push_back(MakeProp<C, bool>("Static_", TPropKind::Boolean, &C::FStatic));
     r.push_back(MakeProp<C, uint8_t>("StartChar", TPropKind::Integer, &C::FStartChar));
@@ -384,14 +385,14 @@ const TClassInfo& TDgrEveButton::StaticClassInfo() {
                              [](C& b, const TValue& v) { b.SetTextAlign(TTextAlignment(v.Int)); }),
                          TextAlignmentInfo()));
     r.push_back(AccessorProp<C>(
-        "SystemFont", TPropKind::Boolean, [](C& b) { return Bool(b.FSystemFont); },
+        "SystemFont", TPropKind::Boolean, [](C& b) { return BoolValue(b.FSystemFont); },
         [](C& b, const TValue& v) { b.SetSystemFont(v.Int != 0); }));
     Append(r, SoundProps<C>());
     r.push_back(AccessorProp<C>(
         "Caption", TPropKind::String, [](C& b) { return TValue::OfStr(b.GetCaption()); },
         [](C& b, const TValue& v) { b.SetCaption(v.Str); }));
     r.push_back(AccessorProp<C>(
-        "Flat", TPropKind::Boolean, [](C& b) { return Bool(b.FFlat); },
+        "Flat", TPropKind::Boolean, [](C& b) { return BoolValue(b.FFlat); },
         [](C& b, const TValue& v) { b.SetFlat(v.Int != 0); }));
     r.push_back(MakeProp<C, bool>("Active", TPropKind::Boolean, &TWidgetEvents::Active));
     r.push_back(AccessorProp<C>(
@@ -442,9 +443,9 @@ void TDgrEveButton::AssignFromOld(const TDgrEveButtonOld& old) {
 }
 
 void TDgrEveButton::layout(TextMeasurer& measurer) {
-  MinWidth = std::max(12.0, Nearest(GetCaptionWidth(*this, measurer)) + 7);
+  MinWidth = std::max(12, WholePixels(GetCaptionWidth(*this, measurer)) + 7);
   if (MinWidth >= Width) Width = MinWidth;
-  MinHeight = std::max(12.0, Nearest(GetCaptionHeight(*this, measurer)) + 2);
+  MinHeight = std::max(12, WholePixels(GetCaptionHeight(*this, measurer)) + 2);
   if (MinHeight >= Height) Height = MinHeight;
   TTextCell& cell = FirstCell();
   cell.CellLeft = 0, cell.CellTop = 0, cell.CellRight = 80, cell.CellBottom = 40;

@@ -1,8 +1,12 @@
 #include "designer/widgets/widget_base.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "designer/core/configure.h"
+#include "designer/diagram/diagram.h"
+#include "designer/diagram/drawer.h"
 
 namespace qb::widgets {
 
@@ -29,6 +33,50 @@ std::string PropertySetHex(const TObjectPropertySet& set) {
     out += hex;
   }
   return out;
+}
+
+TObjectPropertySet OlderPropertySet(const TOlderPropertySetBytes& bytes) {
+  TPropertySetBytes all{};
+  std::copy(bytes.begin(), bytes.end(), all.begin());
+  return PropertySetFromBytes(all);
+}
+
+TObjectPropertySet OlderPropertySetPart(const TObjectPropertySet& set) {
+  TObjectPropertySet part = set;
+  for (size_t bit = 8 * std::tuple_size_v<TOlderPropertySetBytes>; bit < part.size(); ++bit) part.reset(bit);
+  return part;
+}
+
+bool AllFinite(std::initializer_list<double> values) {
+  for (const double v : values)
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
+namespace {
+
+TResourceReader& ResourceReader() {
+  static TResourceReader reader;
+  return reader;
+}
+
+}  // namespace
+
+void SetProgramResourceReader(TResourceReader reader) { ResourceReader() = std::move(reader); }
+
+std::string ReadProgramResource(const std::string& name) {
+  std::string bytes;
+  if (!ResourceReader() || !ResourceReader()(name, bytes)) throw EResNotFound(name);
+  return bytes;
+}
+
+bool PressedLook(const TCustomDiagramBlock& block, const TDrawContext& c) {
+  return c.Diagram != nullptr && c.Diagram->Moving() && c.Diagram->IsSelected(&block);
+}
+
+void HideSideHandles(TCustomDiagramBlock& block) {
+  for (const size_t i : {1, 3, 5, 7}) block.Handles[i].Visible = false;
+  block.Handles[1].RotateStyle = hrRotate;
 }
 
 const TEnumInfo& TextAlignmentInfo() {

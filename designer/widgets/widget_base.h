@@ -12,6 +12,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +38,13 @@ TPropertySetBytes PropertySetToBytes(const TObjectPropertySet& set);
 // "b7 00 b9 ..." (lower-case hexadecimal, one blank between bytes).
 std::string PropertySetHex(const TObjectPropertySet& set);
 
+// The older designer versions' set: 12 bytes in an older numbering of the
+// inspector identifiers, kept as the first 96 members of a set.
+using TOlderPropertySetBytes = std::array<uint8_t, 12>;
+TObjectPropertySet OlderPropertySet(const TOlderPropertySetBytes& bytes);
+// The set with every member from 96 on removed.
+TObjectPropertySet OlderPropertySetPart(const TObjectPropertySet& set);
+
 // ---- enumerations of the widgets ------------------------------------------------------
 
 const TEnumInfo& TextAlignmentInfo();          // _taLeft ... _taNone
@@ -48,6 +57,40 @@ std::string ShortString(std::string_view text);
 // The one normalisation of a sound action: "Start" becomes "Play"; then any
 // value other than "Play" and "Stop" becomes "None".
 std::string NormalizeSoundAction(const std::string& sound);
+
+// A boolean as reflection carries it.
+inline TValue BoolValue(bool v) { return TValue::OfInt(v ? 1 : 0); }
+
+// Whether every value is a finite number (geometry a widget may paint).
+bool AllFinite(std::initializer_list<double> values);
+
+// ---- the program's resources -----------------------------------------------------------
+
+// A raw-data resource of the program (a picture a widget shows) that is not
+// there: "Resource %s not found".
+class EResNotFound : public std::runtime_error {
+ public:
+  explicit EResNotFound(const std::string& name) : std::runtime_error("Resource " + name + " not found") {}
+};
+
+// Reads the resource of the name into bytes; false when there is none.
+using TResourceReader = std::function<bool(const std::string& name, std::string& bytes)>;
+// The program installs its reader once (the window side reads its compiled
+// resources); an empty reader removes it.
+void SetProgramResourceReader(TResourceReader reader);
+// The bytes of the resource; EResNotFound without a reader or such a
+// resource.
+std::string ReadProgramResource(const std::string& name);
+
+// ---- painting ------------------------------------------------------------------------------
+
+// The pressed look: the screen is in its moving state (the left mouse button
+// holds a block it selected) and this block is selected.
+bool PressedLook(const TCustomDiagramBlock& block, const TDrawContext& context);
+
+// The four stretch handles at the middles of the sides (1, 3, 5, 7) hidden,
+// handle 1 with the rotate style: a round widget is resized at its corners.
+void HideSideHandles(TCustomDiagramBlock& block);
 
 // ---- the event and sound group -------------------------------------------------------------
 
@@ -186,7 +229,6 @@ class TWidget : public TBase, public TWidgetCommon {
     this->Redraw();
   }
 
- protected:
   // Sets a value the pack holds; the pack redraws the block when it changes.
   template <class T, class V>
   void PackSet(T& field, const V& value) {

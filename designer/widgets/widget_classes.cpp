@@ -2,8 +2,12 @@
 
 #include "designer/diagram/capabilities.h"
 #include "designer/diagram/tft_utils.h"
+#include "designer/widgets/dgr_box.h"
 #include "designer/widgets/dgr_button.h"
+#include "designer/widgets/dgr_circle.h"
+#include "designer/widgets/dgr_clock.h"
 #include "designer/widgets/legacy/dgr_button_old.h"
+#include "designer/widgets/legacy/dgr_round_buttons_old.h"
 
 namespace qb::widgets {
 
@@ -33,8 +37,19 @@ bool IsFT8xxType(uint8_t type) { return type >= 17 && type <= 22; }
 void RegisterWidgetClasses() {
   Register<TDgrButton>(CurrentWidgetClasses());
   Register<TDgrEveButton>(CurrentWidgetClasses());
+  Register<TDgrBox>(CurrentWidgetClasses());
+  Register<TDgrBoxRound>(CurrentWidgetClasses());
+  Register<TDgrCircle>(CurrentWidgetClasses());
+  Register<TDgrEveClock>(CurrentWidgetClasses());
   Register<TDgrButtonOld>(LegacyWidgetClasses());
   Register<TDgrEveButtonOld>(LegacyWidgetClasses());
+  Register<TDgrBoxOld>(LegacyWidgetClasses());
+  Register<TDgrBoxRoundOld>(LegacyWidgetClasses());
+  Register<TDgrCircleOld>(LegacyWidgetClasses());
+  Register<TDgrEveClockOld>(LegacyWidgetClasses());
+  Register<TDgrButtonRoundOld>(LegacyWidgetClasses());
+  Register<TDgrCircleButtonOld>(LegacyWidgetClasses());
+  // TDgrAudio is made from its object type only: no screen file names it.
   // The FT8xx buttons are measured by their captions.
   SetCaptionHook("TDgrEveButton", [](const TCustomDiagramBlock& block, TCaptionTexts& texts) {
     texts.Height = texts.Width = const_cast<TDgrEveButton&>(static_cast<const TDgrEveButton&>(block)).GetCaption();

@@ -19,8 +19,8 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
-#include "ide/editor/tools/search_edit.h"
-#include "ide/shell/common/tree_model.h"
+#include "ide/common/search_edit.h"
+#include "ide/common/tree_model.h"
 #include "ide/shell/convertor.h"
 #include "platform/qt/qt_text.h"
 

@@ -18,7 +18,7 @@
 #include <cmath>
 
 #include "ide/projects/project.h"
-#include "ide/shell/common/dialogs.h"
+#include "ide/common/dialogs.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_text.h"
 #include "platform/text.h"

@@ -10,6 +10,7 @@
 #include "compiler/model/qcl_file.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
+#include "platform/string_hash_map.h"
 #include "platform/text.h"
 
 namespace qb::ide {
@@ -58,23 +59,7 @@ std::string OnDisk(const std::string& name) {
 std::vector<std::string> IndexedValues(const TIniFile& ini, std::string_view section,
                                        std::string_view prefix) {
   std::vector<std::string> values;
-  int32_t count = ini.ReadInteger(section, "Count", 0);
-  std::vector<std::string> keys = ini.ReadSection(section);
-  for (int32_t i = 0; i < count; ++i) {
-    std::string key = std::string(prefix) + std::to_string(i);
-    if (!ini.ValueExists(section, key)) {
-      // Only the keys present are visited, so a huge Count costs nothing.
-      bool later = std::any_of(keys.begin(), keys.end(), [&](const std::string& k) {
-        return k.size() > prefix.size() && AnsiSameText(k.substr(0, prefix.size()), prefix) &&
-               std::all_of(k.begin() + long(prefix.size()), k.end(),
-                           [](char c) { return c >= '0' && c <= '9'; }) &&
-               k.size() - prefix.size() <= 9 && std::stol(k.substr(prefix.size())) > i;
-      });
-      if (!later) break;
-      continue;
-    }
-    values.push_back(ini.ReadString(section, key, ""));
-  }
+  for (auto& [index, value] : ini.ReadCountedEntries(section, prefix)) values.push_back(std::move(value));
   return values;
 }
 
@@ -284,6 +269,11 @@ TquorFile& TIdeProject::AddFileEntry(TquorFileList& list, std::string_view name,
     entry.EditorKind = editorKind;
     return entry;
   }
+  return InsertFileEntry(list, given, editorKind, newFile, position, resolve);
+}
+
+TquorFile& TIdeProject::InsertFileEntry(TquorFileList& list, const std::string& given, uint8_t editorKind,
+                                        uint8_t newFile, int32_t position, bool resolve) {
   TquorFile entry{ExtractFilePath(given), ExtractFileName(given), newFile, editorKind};
   if (resolve) {
     std::string found = given;
@@ -719,10 +709,18 @@ bool TIdeProject::LoadFromFile(std::string_view name) {
 
   SearchPaths.clear();
   HeaderPaths.clear();
+  // The lists start empty here, so a name already added is found through
+  // an index of the names added, not by a walk along the list: a section of
+  // tens of thousands of keys loads in linear time.
   auto readPaths = [&](std::string_view section, TNameList& list) {
+    platform::TStringHashMap added;
     for (const auto& value : IndexedValues(ini, section, "Path")) {
       std::string path = ExpandValue(value);
-      if (!path.empty()) NameListAddUnique(list, platform::IncludeTrailingPathDelimiter(path));
+      if (path.empty()) continue;
+      path = platform::IncludeTrailingPathDelimiter(path);
+      if (added.Has(path)) continue;
+      added.SetValue(path, 0);
+      list.push_back(path);
     }
   };
   readPaths("SEARCH_PATH", SearchPaths);
@@ -735,10 +733,12 @@ bool TIdeProject::LoadFromFile(std::string_view name) {
   Useses.clear();
   OutputFiles.clear();
   auto readFiles = [&](std::string_view section, TquorFileList& list, bool resolve) {
+    platform::TStringHashMap added;  // full names of the entries, as AddFileEntry compares them
     for (const auto& value : IndexedValues(ini, section, "File")) {
       if (platform::Trim(value).empty()) continue;
       std::string full = ExpandValue(value);
-      AddFileEntry(list, full, 0, 0, -1, resolve);
+      const std::string given = platform::NormalizePath(full);
+      if (!added.Has(given)) added.SetValue(InsertFileEntry(list, given, 0, 0, -1, resolve).FullName(), 0);
       if (!resolve) continue;
       std::string found = full;
       if (!FindInSearchPaths(found, false)) NameListAddUnique(SearchPaths, ExtractFilePath(full));
@@ -747,8 +747,12 @@ bool TIdeProject::LoadFromFile(std::string_view name) {
   // Only the sources are resolved.
   for (const auto& [section, list] : kProjectFileSections) readFiles(section, this->*list, list == &TProject::Files);
   ActiveImageIndex = ini.ReadInteger("IMAGES", "ActiveImageIndex", 0);
-  for (const auto& value : IndexedValues(ini, "Useses", "File"))
-    if (!value.empty()) NameListAddUnique(Useses, value);
+  platform::TStringHashMap used;
+  for (const auto& value : IndexedValues(ini, "Useses", "File")) {
+    if (value.empty() || used.Has(value)) continue;
+    used.SetValue(value, 0);
+    Useses.push_back(value);
+  }
   readFiles("OTHER_FILES", OtherFiles, false);
 
   std::string designer = ExpandValue(ini.ReadString("PNRA", "File", ""));

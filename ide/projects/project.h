@@ -155,6 +155,9 @@ class TIdeProject : public TProject {
   template <class T>
   void Store(T& field, T value);
   std::string ExpandValue(std::string_view value) const;
+  // AddFileEntry for a name (normalised) that the list does not hold.
+  TquorFile& InsertFileEntry(TquorFileList& list, const std::string& given, uint8_t editorKind, uint8_t newFile,
+                             int32_t position, bool resolve);
   bool FindInFolders(std::initializer_list<const TNameList*> lists, const std::string& part,
                      bool skipProjectFolder, std::string& name) const;
   std::string RelativeName(std::string_view fullName) const;

@@ -119,10 +119,10 @@ bool ReadProjectGroupFile(const std::string& fileName, TProjectGroupFile& group,
   platform::TIniFile ini;
   ini.LoadFromText(bytes);
   std::string folder = ExtractFilePath(platform::ExpandFileName(fileName));
-  int32_t count = ini.ReadInteger("PROJECTS", "Count", 0);
-  // Keys beyond Count (left by a larger group saved before) are not read.
-  for (int32_t i = 0; i < count && i < 100000; ++i) {
-    std::string name = platform::NormalizePath(platform::Trim(ini.ReadString("PROJECTS", "Project" + std::to_string(i), "")));
+  // Keys beyond Count (left by a larger group saved before) are not read;
+  // only the keys present are visited, however large Count is.
+  for (const auto& [index, value] : ini.ReadCountedEntries("PROJECTS", "Project")) {
+    std::string name = platform::NormalizePath(platform::Trim(value));
     if (name.empty()) continue;
     if (platform::IsRelativePath(name)) name = platform::ExpandFileName(folder + name);
     group.Projects.push_back(name);

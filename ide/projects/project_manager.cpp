@@ -14,9 +14,9 @@
 #include <filesystem>
 #include <utility>
 
-#include "ide/editor/tools/search_edit.h"
-#include "ide/shell/common/dialogs.h"
-#include "ide/shell/common/launcher.h"
+#include "ide/common/search_edit.h"
+#include "ide/common/dialogs.h"
+#include "ide/common/launcher.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_text.h"
 #include "platform/text.h"

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "ide/projects/project_group.h"
-#include "ide/shell/common/tree_model.h"
+#include "ide/common/tree_model.h"
 
 class QAction;
 class QMenu;

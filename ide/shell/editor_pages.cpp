@@ -19,11 +19,17 @@
 
 #include "compiler/model/symbol.h"
 #include "ide/editor/page/editor_page.h"
-#include "ide/shell/common/basic_node_data.h"
-#include "ide/shell/common/dialogs.h"
-#include "ide/shell/common/ide_utils.h"
-#include "ide/shell/common/launcher.h"
-#include "ide/shell/common/tree_model.h"
+#include "ide/common/basic_node_data.h"
+#include "ide/common/dialogs.h"
+#include "ide/common/ide_utils.h"
+#include "ide/common/launcher.h"
+#include "ide/common/tree_model.h"
+#include "ide/projects/project.h"
+#include "ide/projects/project_manager.h"
+#include "ide/shell/build/options_dialog.h"
+#include "ide/shell/shell_core.h"
+#include "platform/ini.h"
+#include "platform/synhighlighter.h"
 #include "ide/shell/editor_container.h"
 #include "ide/shell/file_dialogs.h"
 #include "ide/shell/files_window.h"
@@ -174,7 +180,15 @@ void TfrmMain::BindPage(TfrmEditor* page) {
   page->OnExplorerFilled = [this, page](QTreeView* tree) {
     if (page == GetActiveEditor()) RefreshCodeExplorer(tree);
   };
-  page->OnTextChanged = [this](editor::TCustomSynEdit&) { UpdatePageActions(); };
+  page->OnTextChanged = [this](editor::TCustomSynEdit&) {
+    UpdatePageActions();
+    UpdateStatusBar();
+  };
+  // Caret, insert mode, modified state and the incremental search go to
+  // the status bar as they change.
+  page->OnStatusChanged = [this, page] {
+    if (page == GetActiveEditor()) UpdateStatusBar();
+  };
 }
 
 void TfrmMain::RegisterPage(const QString& fileName, TfrmEditor* page) {
@@ -235,7 +249,7 @@ void TfrmMain::RenameEditorFile(const QString& oldName, const QString& newName) 
 
 // ---- opening and creating ----------------------------------------------------------
 
-int TfrmMain::OpenFile(const QString& fileName) {
+int TfrmMain::OpenFile(const QString& fileName, TIdeProject* project) {
   if (OnOpenFile) OnOpenFile(fileName);
   if (fileName.isEmpty()) return 1;
   QString name = QDir::cleanPath(QDir(FCurrentFolder).absoluteFilePath(fileName));
@@ -259,9 +273,18 @@ int TfrmMain::OpenFile(const QString& fileName) {
   RegisterPage(name, page);
   EditorContainer->DockPage(page, QFileInfo(name).fileName());
   EditorContainer->setTabToolTip(EditorContainer->indexOf(page), name);
+  // The page joins the project's opened files, so it opens with the
+  // project next time.
+  if (!project) project = GetActiveProject();
+  if (project && project->OpenedFiles.IndexOf(Path8(name)) < 0) {
+    project->OpenedFiles.Add(Path8(name));
+    project->SetModified(true);
+  }
   ActivateEditor(name, true);
+  ShowPageFromStart(page);
   RefreshCodeExplorer(page->tvCodeExplorer);
   UpdatePageActions();
+  UpdateStatusBar();
   return 0;
 }
 
@@ -281,13 +304,53 @@ TfrmEditor* TfrmMain::CreateEditorPage(const QString& fileName, bool isNew, uint
   EditorContainer->DockPage(page, QFileInfo(fileName).fileName());
   EditorContainer->setTabToolTip(EditorContainer->indexOf(page), fileName);
   ActivateEditor(fileName, true);
+  ShowPageFromStart(page);
   RefreshCodeExplorer(page->tvCodeExplorer);
   UpdatePageActions();
+  UpdateStatusBar();
   return page;
 }
 
+void TfrmMain::ShowPageFromStart(TfrmEditor* page) {
+  // A page gets its size only when it is docked: anything the control
+  // scrolled to while it had none is undone, so the text shows from its
+  // first line and column.
+  if (!page || page->IsPicture || !page->SrcEditor) return;
+  page->SrcEditor->SetTopLine(1);
+  page->SrcEditor->SetLeftChar(1);
+}
+
 void TfrmMain::ApplyEditorSettings(TfrmEditor* page) {
-  if (page && !page->IsPicture) page->ApplyOptions(FPageOptions);
+  if (!page || page->IsPicture) return;
+  page->ApplyOptions(FPageOptions);
+  ApplyColorScheme(page);
+}
+
+void TfrmMain::ApplyColorScheme(TfrmEditor* page) {
+  if (!page || page->IsPicture || !page->SrcEditor) return;
+  editor::TSynEdit& ed = *page->SrcEditor;
+  platform::TSynCustomHighlighter* highlighter = ed.Highlighter();
+  // XML pages keep their own colours.
+  if (!highlighter || page->HighlighterKind() == editor::THighlighterKind::Xml) return;
+  const std::string scheme = frmOptions ? frmOptions->SchemeName() : std::string("quorDream");
+  platform::TIniFile ini;
+  // A missing or unreadable scheme leaves the page's colours as they are.
+  if (scheme.empty() || !ini.LoadFromFile(FindFileNoCase(FConfigFolder, scheme + ".col"))) return;
+  highlighter->LoadFromScheme(ini);
+  auto colour = [&ini](const char* section, editor::TSynColor& target) {
+    if (ini.ValueExists(section, "Value")) target = editor::TSynColor(ini.ReadInteger(section, "Value", 0));
+  };
+  colour("ActiveLineColor", ed.ActiveLine.Background);
+  if (ini.ValueExists("ActiveLineVisible", "Value"))
+    ed.ActiveLine.Visible = ini.ReadString("ActiveLineVisible", "Value", "1") != "0";
+  colour("GutterFromColor", ed.Gutter.GradientStartColor);
+  colour("GutterToColor", ed.Gutter.GradientEndColor);
+  colour("GutterFontColor", ed.Gutter.FontColor);
+  ed.CodeFolding.FolderBarColor = ed.Gutter.GradientEndColor;
+  ed.CodeFolding.FolderBarLinesColor = ed.Gutter.FontColor;
+  ed.GutterChanged();
+  ed.ViewOptionsChanged();
+  ed.viewport()->update();
 }
 
 void TfrmMain::ActivateEditor(const QString& fileName, bool applySettings) {
@@ -304,12 +367,30 @@ void TfrmMain::SetHighlighterByExtension(TfrmEditor* page) {
 }
 
 void TfrmMain::actFileNewExecute() {
-  QString folder = FCurrentFolder.endsWith('/') ? FCurrentFolder : FCurrentFolder + "/";
+  TIdeProject* project = GetActiveProject();
+  QString folder = FCurrentFolder;
+  std::string ext = ".qbas";
+  // With a project the new file goes to the folder of the project tree's
+  // selected node (the project's folder when none is selected), takes the
+  // extension of that node's kind and joins the project.
+  if (project) {
+    folder = QPath(FProjectManager->SelectedFolder());
+    if (folder.isEmpty()) folder = QPath(project->ProjectFolder);
+    ext = FProjectManager->NewFileExtension();
+  }
+  if (!folder.endsWith('/')) folder += "/";
   // A name that an unsaved page already carries is not given twice.
-  std::string name = MakeNewFileName(Path8(folder), FNewFileNumber, ".qbas", [this](const std::string& f) {
-    return QFileInfo::exists(QPath(f)) || IndexOfEditor(QPath(f)) >= 0;
-  });
-  ++FNewFileNumber;
+  auto taken = [this, project](const std::string& f) {
+    return QFileInfo::exists(QPath(f)) || IndexOfEditor(QPath(f)) >= 0 ||
+           (project && project->OpenedFiles.IndexOf(f) >= 0);
+  };
+  std::string name = MakeNewFileName(Path8(folder), FNewFileNumber, ext, taken);
+  if (project) {
+    FCurrentFolder = folder;
+    FProjectManager->AddFileToProject(project, name, 0, true);
+  } else {
+    ++FNewFileNumber;
+  }
   FNewFileName = QPath(name);
   CreateEditorPage(FNewFileName, true, 0);
 }
@@ -468,8 +549,16 @@ int TfrmMain::CloseEditor(TfrmEditor* page, bool destroyWindow) {
   if (!page || page->Parsing) return -1;
   int r = AskSaveEditor(page, FSaveToAll.AskNext());
   if (r == 2) return 2;
+  TIdeProject* project = GetActiveProject();
+  // A new file that was never saved leaves the project.
+  if (r == 1 && project && !QFileInfo::exists(QPath(page->FileName))) {
+    const std::string name = page->CreationName.empty() ? page->FileName : page->CreationName;
+    FProjectManager->RemoveFileFromProject(project, name, true);
+  }
   page->setProperty("closing", true);
   DetachExplorer(page);
+  // The file leaves the active project's opened files.
+  if (project && project->OpenedFiles.IndexOf(page->FileName) >= 0) project->RemoveOpenedFile(page->FileName);
   int index = -1;
   for (int i = 0; i < FOpenEditors.size(); ++i)
     if (FOpenEditors[i].Page == page) index = i;
@@ -508,6 +597,8 @@ void TfrmMain::CloseEditorOfFile(const QString& fileName) {
     page->setProperty("closing", true);
     DetachExplorer(page);
     if (FFilesWindow) FFilesWindow->RemoveFile(FOpenEditors[i].Name);
+    if (TIdeProject* project = GetActiveProject(); project && project->OpenedFiles.IndexOf(page->FileName) >= 0)
+      project->RemoveOpenedFile(page->FileName);
     UnregisterPage(i);
     EditorContainer->UndockPage(page);
     page->deleteLater();

@@ -45,14 +45,20 @@ int main(int argc, char** argv) {
   if (runtime && *runtime)
     socketPath = qb::platform::InstanceSocketPath(QFile::decodeName(runtime),
                                                  QString::fromUtf8(kMainWindowClass.data(), int(kMainWindowClass.size())));
-  if (!socketPath.isEmpty() && qb::platform::HandOverToRunningInstance(socketPath, arguments)) return 0;
+  // The running IDE may be busy (a loaded machine, a long command): the
+  // hand-over waits for its answer up to 15 s before this start runs on its
+  // own; a crashed instance refuses the connection at once.
+  constexpr int kHandOverWaitMs = 15000;
+  if (!socketPath.isEmpty() && qb::platform::HandOverToRunningInstance(socketPath, arguments, kHandOverWaitMs))
+    return 0;
 
   // Qt's own options are not taken from the command line: every argument
   // is a file name.
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
   QApplication::setApplicationName("quorIDE");
-  QApplication::setApplicationDisplayName(QString::fromUtf8(kApplicationTitle.data(), int(kApplicationTitle.size())));
+  // No display name: the window system would append it to every caption,
+  // which names the product already.
   QApplication::setApplicationVersion(QString::fromStdString(FileVersionText()));
   QLocale::setDefault(QLocale::c());
   QApplication::setWindowIcon(ProgramIcon());

@@ -13,6 +13,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -36,17 +37,20 @@
 #include "ide/shell/build/messages_window.h"
 #include "ide/shell/build/options_dialog.h"
 #include "ide/shell/build/program_starter.h"
-#include "ide/shell/common/dialogs.h"
-#include "ide/shell/common/launcher.h"
+#include "ide/common/dialogs.h"
+#include "ide/common/launcher.h"
 #include "ide/shell/convertor.h"
 #include "ide/editor/page/editor_page.h"
 #include "ide/shell/editor_container.h"
 #include "ide/shell/file_dialogs.h"
 #include "ide/shell/files_window.h"
+#include "ide/shell/page_rules.h"
 #include "ide/shell/shell_core.h"
 #include "ide/shell/splash.h"
 #include "ide/shell/splitter_style.h"
 #include "ide/shell/tool_windows.h"
+#include "platform/paths.h"
+#include "platform/text.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/single_instance.h"
 #include "platform/user_folders.h"
@@ -217,9 +221,17 @@ void TfrmMain::FormCreate() {
   platform::ForceFolder(FConfigFolder);
   // Defaults the IDE folder may carry are copied only where the user has
   // no file yet.
-  for (const char* name : {"Settings.ini", "docking.ini", "AutoComplete.ini"})
+  std::vector<std::string> defaults = {"Settings.ini", "docking.ini", "AutoComplete.ini"};
+  // The colour schemes the IDE folder ships ("quorDream.col" is the
+  // default scheme of the Options).
+  std::error_code error;
+  for (fs::directory_iterator it(FIdeFolder, error), end; !error && it != end; it.increment(error))
+    if (it->is_regular_file(error) && platform::AnsiSameText(it->path().extension().string(), ".col"))
+      defaults.push_back(it->path().filename().string());
+  for (const std::string& name : defaults)
     if (FindNoCase(FConfigFolder, name) == FConfigFolder + name && !fs::exists(FConfigFolder + name))
       platform::SeedDefault(FIdeFolder + name, FConfigFolder + name);
+  SeedSuiteRegistry();
   platform::SeedDefault(FIdeFolder + "Layouts", FConfigFolder + "Layouts");
   platform::ForceFolder(FConfigFolder + "Layouts/");
 
@@ -299,6 +311,25 @@ void TfrmMain::FormCreate() {
   HasUnsavedFiles = [this] { return Action("actSaveAll")->isEnabled(); };
   SaveAll = [this] { SaveAllEditors(); };
   connect(qApp, &QApplication::focusChanged, this, [this] { UpdateStatusBar(); });
+}
+
+void TfrmMain::SeedSuiteRegistry() {
+  // What an installer writes into the suite's registry, for the
+  // installation this IDE belongs to: only values that are missing.
+  platform::TSuiteRegistry registry;
+  auto seed = [&registry](std::string_view key, std::string_view value, const std::string& text) {
+    if (!text.empty() && !registry.ValueExists(key, value)) registry.WriteString(key, value, text);
+  };
+  const std::string examples = platform::ResolveFileName(FIdeFolder + "Examples");
+  if (!examples.empty() && fs::is_directory(examples))
+    seed(platform::kRegQuorBasicKey, platform::kRegExamples, platform::IncludeTrailingPathDelimiter(examples));
+  // The programmer beside the IDE; it writes both values itself whenever
+  // it starts.
+  const std::string programmer = FIdeFolder + "Tools/Branwick/Branwick";
+  if (fs::is_regular_file(programmer)) {
+    seed(platform::kRegBrancoteKey, platform::kRegProgramPath, programmer);
+    seed(platform::kRegBrancoteKey, platform::kRegSettingsFolder, platform::UserConfigFolder("Branwick"));
+  }
 }
 
 QString TfrmMain::ReadUpdateVersionFile() {
@@ -841,7 +872,8 @@ void TfrmMain::FormShow() {
   if (Options.LoadLastProjectOnStartup) OpenStartupFiles();
   Action("actQuorProgOptions")->setVisible(false);
   Action("actQuorProgOptions")->setEnabled(false);
-  setWindowTitle(FBaseCaption);
+  // The caption names the project the start opened.
+  UpdateCaption();
 }
 
 void TfrmMain::PrepareMainWindow() {
@@ -974,10 +1006,29 @@ void TfrmMain::ApplyOptions() {
 
 void TfrmMain::UpdateStatusBar() {
   if (FPanels.size() < 7) return;
-  QWidget* editor = EditorContainer ? EditorContainer->ActiveEditorForm() : nullptr;
-  if (!editor) {
-    for (int i : {0, 1, 2, 3, 5})
-      if (!FPanels[i]->text().isEmpty()) FPanels[i]->clear();
+  auto show = [](QLabel* panel, const QString& text) {
+    if (panel->text() != text) panel->setText(text);
+  };
+  editor::TfrmEditor* page = GetActiveEditor();
+  if (!page) {
+    for (int i : {0, 1, 2, 3, 5}) show(FPanels[i], QString());
+  } else {
+    editor::TSynEdit* ed = page->IsPicture ? nullptr : page->SrcEditor;
+    // The caret as buffer line and column: collapsed regions count.
+    show(FPanels[1], ed ? QString("%1: %2").arg(ed->RowToLine(ed->CaretY())).arg(ed->CaretX()) : QString());
+    show(FPanels[2], ed ? (ed->InsertMode() ? QString("Insert") : QString("Overwrite")) : QString());
+    show(FPanels[3], page->IsModified() ? QString("Modified") : QString());
+    QString name;
+    if (page->IncrementalSearch) {
+      name = "Search: " + AnsiToQString(page->IncrementalText);
+    } else {
+      const QFontMetrics metrics(statusBar()->font());
+      name = QFile::decodeName(QByteArray::fromStdString(MinimizeFileName(
+          page->FileName, 600, [&metrics](const std::string& text) {
+            return metrics.horizontalAdvance(QFile::decodeName(QByteArray::fromStdString(text)));
+          })));
+    }
+    show(FPanels[5], name);
   }
   // "Compiled" after a build of the active project with nothing unsaved
   // since; "Programmed" once the programmer was started for it.
@@ -997,6 +1048,14 @@ void TfrmMain::resizeEvent(QResizeEvent* event) {
 void TfrmMain::changeEvent(QEvent* event) {
   if (event->type() == QEvent::ActivationChange && FAbout) FAbout->SetMainActive(isActiveWindow());
   QMainWindow::changeEvent(event);
+}
+
+bool TfrmMain::ClaimsShortcut(const QKeySequence& key) {
+  if (key.isEmpty()) return false;
+  for (const QList<QAction*>* list : {&FMainActions, &FToolActions})
+    for (QAction* a : *list)
+      if (a->isEnabled() && a->isVisible() && a->shortcuts().contains(key)) return true;
+  return false;
 }
 
 // ---- About and the hand-over ------------------------------------------------------
@@ -1125,8 +1184,8 @@ void TfrmMain::RemoveLayout() {
 bool TfrmMain::FormCloseQuery() {
   if (FDebugging) StopDebugging();
   if (FBuilding || FOpeningGroup) return false;
-  if (!QuerySaveProjects()) return false;
-  // Every editor page is asked about its changes; Cancel keeps the IDE.
+  if (!CloseProjectsForExit()) return false;
+  // Every other editor page is asked about its changes; Cancel keeps the IDE.
   FClosing = true;
   int result = 0;
   while (!FOpenEditors.isEmpty() && result == 0) result = CloseEditor(FOpenEditors.first().Page, true);

@@ -164,6 +164,11 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   void UpdateCaption();
   void UpdateProjectManagerCaption();
   void RefreshDeviceLibraries(TIdeProject* project);
+  // The device's description (".qlk") in the IDE folder's "Defs/" or a
+  // package's, found without regard to case; empty when there is none.
+  std::string DeviceDescriptionFile(const TIdeProject& project) const;
+  // The device New Project gives its project.
+  std::string NewProjectDevice() const;
   void RefreshDeviceConfig();
   // Edit Project: with show, the dialog is shown modally.
   void EditProject(bool show);
@@ -172,9 +177,15 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   int SaveProjectGroup();
   int AddProjectToGroup();
   int CloseAllProjects();
-  // When the IDE closes: each modified project is offered for saving (and a
-  // modified group); false when the user cancelled.
-  bool QuerySaveProjects();
+  // When the IDE closes: the group's question when it is modified, then
+  // every project closes as Close Project closes it (its question, its
+  // pages, "Last Project"); a saved group of several projects becomes the
+  // "Last Project". False when the user cancelled (what was closed stays
+  // closed).
+  bool CloseProjectsForExit();
+  // The enabled state of the project commands (New, Open, Save, Close
+  // Project, Close Project Group ...).
+  void UpdateProjectActions();
   // The designer's commands; nothing until the designer exists.
   void DesignerCommand(const QString& command);
 
@@ -229,8 +240,10 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   // editor page; nil when none or when that page is closing.
   editor::TfrmEditor* GetActiveEditor() const;
   // Opens any file by its extension: 0 done, 1 failed (a file that cannot
-  // be read opens no page; the page shows why).
-  int OpenFile(const QString& fileName);
+  // be read opens no page; the page shows why). A file opened into a page
+  // joins the opened files of the project (the active project when none
+  // is given), which is then modified.
+  int OpenFile(const QString& fileName, TIdeProject* project = nullptr);
   // A page for a file that is not loaded from disk (new and generated files).
   editor::TfrmEditor* CreateEditorPage(const QString& fileName, bool isNew, uint8_t editorKind = 0);
   void ActivateEditor(const QString& fileName, bool applySettings);
@@ -316,6 +329,8 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   void PushNavigationPoint(const std::string& fileName, int column, int line) override;
   bool LinksActive() override;
   QMenu* EditorPopupMenu() override { return pmEditor; }
+  // An enabled, visible command of the main window with this shortcut.
+  bool ClaimsShortcut(const QKeySequence& key) override;
   void StopDebugging() { FDebugging = false; }
 
   // ---- hooks of later parts ----
@@ -399,7 +414,11 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   void RestoreSettings();
   void StoreSettings();
   void ApplyStyle(int itemIndex);
+ public:
+  // The status bar's panels from the active page and the active project.
   void UpdateStatusBar();
+
+ private:
   void ReportDamaged(const QString& fileName, const QString& what);
   void Bind(const char* name, std::function<void()> handler);
   void BindPanelToggle(const char* action, const QString& panel);
@@ -417,6 +436,14 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
                           const std::string& oldBase);
   void subFilesClicked(QAction* item);
   void ApplyEditorSettings(editor::TfrmEditor* page);
+  // A page that was just docked shows its text from line 1, column 1.
+  void ShowPageFromStart(editor::TfrmEditor* page);
+  // The colour scheme of the Options (a ".col" file of the per-user folder)
+  // into a page's highlighter, active line and gutter.
+  void ApplyColorScheme(editor::TfrmEditor* page);
+  // Registry values an installer would set, seeded where missing: the
+  // examples folder, the programmer's program and settings folder.
+  void SeedSuiteRegistry();
   void CreateProjectWindows();
   void CreateBuildWindows();
   void BindBuildActions();

@@ -21,11 +21,12 @@
 #include "ide/shell/build/messages_window.h"
 #include "ide/shell/build/options_dialog.h"
 #include "ide/shell/build/program_starter.h"
-#include "ide/shell/common/dialogs.h"
+#include "ide/common/dialogs.h"
 #include "ide/shell/main_window.h"
 #include "ide/shell/project_panel/project_panel.h"
 #include "platform/qt/qt_text.h"
 #include "platform/text.h"
+#include "platform/user_folders.h"
 
 namespace qb::ide {
 
@@ -216,9 +217,8 @@ void TfrmMain::UpdateBuildActions() {
   Action("actRebuildAllSources")->setEnabled(allowed);
   const bool hasProject = FProjectManager && FProjectManager->Group().Count() > 0;
   Action("actProgram")->setEnabled(hasProject && !FDebugging);
-  // Closing a project waits for the build.
-  Action("actCloseProject")->setEnabled(!FBuilding);
-  Action("actCloseProjectGroup")->setEnabled(!FBuilding);
+  // The project commands wait for the build.
+  UpdateProjectActions();
 }
 
 int TfrmMain::Build(bool library, bool rebuild, bool clearMessages, bool rebuildAll) {
@@ -288,6 +288,9 @@ void TfrmMain::OpenBuildMessage(const TIdeMessage& message) {
 void TfrmMain::ProgramDevice() {
   TIdeProject* project = GetActiveProject();
   if (project == nullptr) return;
+  // The programmer's place and devices as the suite's registry names them
+  // now (the programmer writes them whenever it starts).
+  FEditProject->FuseViewModel().LoadProgrammerDevices(platform::TSuiteRegistry());
   const bool started = FProgramStarter->ProgramDevice(*project, FEditProject->FuseViewModel(),
                                                       frmOptions->CloseWhenFinished(),
                                                       QStringToAnsi(FProjectSettings->DeviceText()));

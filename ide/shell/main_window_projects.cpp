@@ -21,9 +21,9 @@
 #include "ide/projects/project_manager.h"
 #include "ide/shell/build/build_road.h"
 #include "ide/shell/build/messages_window.h"
-#include "ide/shell/common/dialogs.h"
-#include "ide/shell/common/ide_utils.h"
-#include "ide/shell/common/launcher.h"
+#include "ide/common/dialogs.h"
+#include "ide/common/ide_utils.h"
+#include "ide/common/launcher.h"
 #include "ide/shell/editor_container.h"
 #include "ide/shell/file_dialogs.h"
 #include "ide/shell/main_window.h"
@@ -32,6 +32,7 @@
 #include "ide/shell/project_panel/image_preview.h"
 #include "ide/shell/project_panel/project_panel.h"
 #include "platform/ini.h"
+#include "platform/paths.h"
 #include "platform/qt/qt_text.h"
 #include "platform/user_folders.h"
 
@@ -102,6 +103,7 @@ void TfrmMain::CreateProjectWindows() {
   FImagePrev = new TImagePrev;
   FImagePrev->setObjectName("frmImagePreview");
   FEditProject = new TfrmConfigs(*FDialogs, this);
+  FEditProject->FuseViewModel().LoadProgrammerDevices(platform::TSuiteRegistry());
 
   TfrmProjectManager* pm = FProjectManager;
   pm->OnBeforeActiveProjectChange = [this](TIdeProject* p, bool& allow) { BeforeActiveProjectChange(p, allow); };
@@ -226,7 +228,12 @@ int TfrmMain::OpenExamplesFolder() {
 void TfrmMain::OpenDeviceFile(const char* extension) {
   TIdeProject* project = GetActiveProject();
   if (project == nullptr || project->DeviceName.empty()) return;
-  std::string name = project->DeviceName + extension;
+  // The file in the spelling of the device's description ("ATmega328P",
+  // where the device list says "ATMEGA328P").
+  std::string device = project->DeviceName;
+  if (const std::string description = DeviceDescriptionFile(*project); !description.empty())
+    device = platform::ExtractFileBaseName(description);
+  std::string name = device + extension;
   if (project->FindInSearchPaths(name, false) && QFileInfo::exists(QPath(name))) OpenFile(QPath(name));
 }
 
@@ -280,15 +287,15 @@ void TfrmMain::ReopenProjectFiles(TIdeProject* project) {
     }
     toOpen.push_back(name);
   }
-  for (const std::string& name : toOpen) OpenFile(QPath(name));
+  for (const std::string& name : toOpen) OpenFile(QPath(name), project);
   if (opened.Count() == 0) {
     std::string main = Path8(QFileInfo(QPath(project->FileName)).path() + "/" +
                              QFileInfo(QPath(project->FileName)).completeBaseName() + ".qbas");
     if (QFileInfo(QPath(main)).isFile()) {
-      OpenFile(QPath(main));
-      opened.Add(main);
+      OpenFile(QPath(main), project);
+      if (opened.IndexOf(main) < 0) opened.Add(main);
     } else if (project->Files.Count() > 0 && QFileInfo(QPath(project->Files[0].FullName())).isFile()) {
-      OpenFile(QPath(project->Files[0].FullName()));
+      OpenFile(QPath(project->Files[0].FullName()), project);
     }
   }
 }
@@ -376,24 +383,55 @@ void TfrmMain::NewProject() {
   project->CompilerFolder = FIdeFolder;
   project->SetFileName(Path8(name));
   project->NewProject = true;
-  QString device = FProjectSettings->DeviceText();
-  if (!device.isEmpty() && device != kDeviceSeparator) project->SetDevice(device.toStdString());
+  project->SetDevice(NewProjectDevice());
+  // The main unit is a program; an existing file of that name is taken as
+  // it is.
   std::string main = project->ProjectFolder + QFileInfo(name).completeBaseName().toStdString() + ".qbas";
-  project->AddFile(main, true, 0, QFileInfo(QPath(main)).isFile() ? 0 : 1);
+  const bool exists = QFileInfo(QPath(main)).isFile();
+  project->MainModuleSkeleton = ProgramSkeleton(main);
+  project->AddFile(main, true, 0, exists ? 0 : 1);
   TIdeProject* raw = project.get();
   FProjectManager->AttachProject(std::move(project), true);
   raw->CompilerFolder = FIdeFolder;
   FProjectManager->RefreshProjectNode(raw, "");
-  if (QFileInfo(QPath(main)).isFile())
-    OpenFile(QPath(main));
-  else
-    CreateEditorPage(QPath(main), true);
-  raw->OpenedFiles.Add(main);
+  if (exists) {
+    OpenFile(QPath(main), raw);
+  } else if (TfrmEditor* page = CreateEditorPage(QPath(main), false)) {
+    // The unit has its name already: the first save needs no dialog.
+    std::string text;
+    for (const std::string& line : raw->MainModuleSkeleton) text += line + "\r\n";
+    page->SrcEditor->Lines().SetText(text);
+    page->SrcEditor->ClearUndo();
+    page->SrcEditor->SetModified(true);
+    page->SrcEditor->SetCaretXY({1, 1});
+    ShowPageFromStart(page);
+    // The page parsed its empty text when it came to the front.
+    page->Parsed = false;
+    page->Timer1Timer();
+  }
+  if (raw->OpenedFiles.IndexOf(main) < 0) raw->OpenedFiles.Add(main);
   raw->SetModified(true);
   if (FProjectManager->Group().Count() > 1) FProjectManager->Group().GroupModified = true;
   UpdateCaption();
   UpdateProjectManagerCaption();
   EditorPageChanged();
+  UpdateStatusBar();
+}
+
+std::string TfrmMain::NewProjectDevice() const {
+  // The device of the last build, else the ATmega328P, else the first the
+  // device list holds: never one the list lacks.
+  QComboBox* list = FProjectSettings->cbDeviceName;
+  auto listed = [list](const std::string& device) {
+    return !device.empty() && device != kDeviceSeparator &&
+           list->findText(QString::fromStdString(device), Qt::MatchFixedString) >= 0;
+  };
+  for (const std::string& device : MRUDevices.Items())
+    if (listed(device)) return device;
+  if (listed("ATmega328P")) return "ATmega328P";
+  for (int i = 0; i < list->count(); ++i)
+    if (listed(list->itemText(i).toStdString())) return list->itemText(i).toStdString();
+  return "ATmega328P";
 }
 
 void TfrmMain::SaveProjectAs() {
@@ -431,7 +469,9 @@ int TfrmMain::CloseOneProject(TIdeProject* project, bool activateFirst) {
     if (answer == idYes) {
       if (!GetActiveProject()) FProjectManager->SetActiveProject(project);
       SaveAllEditors();
-      FProjectManager->SaveProject(*project);
+      // A project that could not be written stays open with its changes
+      // (the project manager said why).
+      if (!FProjectManager->SaveProject(*project)) return 1;
     }
   }
   StopDebugging();
@@ -491,23 +531,22 @@ int TfrmMain::CloseActiveProject() {
   return r;
 }
 
-bool TfrmMain::QuerySaveProjects() {
+bool TfrmMain::CloseProjectsForExit() {
   TProjectGroup& group = FProjectManager->Group();
-  for (int32_t i = 0; i < group.Count(); ++i) {
-    TIdeProject* project = group.At(i);
-    if (!project->Modified) continue;
-    int answer = AskSave(*FChoice, "Save Project",
-                         QString("Do you want to save changes to project \"%1\"?").arg(ShortName(project->FileName)));
-    if (answer == idCancel) return false;
-    if (answer == idYes && !FProjectManager->SaveProject(*project)) return false;
-    // Answered: not asked again while the pages close.
-    if (answer == idNo) project->SetModified(false);
-  }
   if (group.GroupModified && group.Count() > 1) {
     int answer = AskSaveGroup(*FChoice, group.GroupFileName());
     if (answer == idCancel) return false;
     if (answer == idYes && SaveProjectGroup() != 0) return false;
   }
+  const std::string groupFile = group.Count() > 1 ? group.GroupFileName() : std::string();
+  bool cancelled = false;
+  while (group.Count() > 0 && !cancelled) cancelled = CloseOneProject(group.At(0), false) != 0;
+  FSaveToAll = {};
+  ShowEditorContainer();
+  if (cancelled) return false;
+  if (!groupFile.empty() && QFileInfo(QPath(groupFile)).isFile())
+    FSettings.WriteString("frmMain", "Last Project",
+                          Path8(QDir(QPath(FIdeFolder)).relativeFilePath(QPath(groupFile))));
   return true;
 }
 
@@ -553,8 +592,13 @@ void TfrmMain::SetActiveProject(TIdeProject* project) {
 void TfrmMain::UpdateCaption() {
   TIdeProject* p = GetActiveProject();
   setWindowTitle(p ? FBaseCaption + "-" + QPath(p->FileName) : FBaseCaption);
-  // The project commands follow the group.
+  UpdateProjectActions();
+}
+
+void TfrmMain::UpdateProjectActions() {
+  // The project commands follow the group and wait for a build.
   if (!FProjectManager) return;
+  TIdeProject* p = GetActiveProject();
   auto enable = [this](const char* name, bool on) {
     if (QAction* a = Action(name)) a->setEnabled(on);
   };
@@ -564,9 +608,12 @@ void TfrmMain::UpdateCaption() {
   enable("actSaveProject", p && !busy);
   enable("actSaveProjectAs", p && !busy);
   enable("actEditProject", p != nullptr);
-  enable("actCloseProject", group.Count() > 0);
   enable("actSaveProjectGroup", group.Count() > 0 || group.GroupModified);
-  enable("actCloseProjectGroup", group.Count() > 1);
+  // Close Project needs a project, Close Project Group a group of more than
+  // one; neither while a build runs.
+  const int32_t count = FProjectManager->Group().Count();
+  if (QAction* a = Action("actCloseProject")) a->setEnabled(count > 0 && !FBuilding);
+  if (QAction* a = Action("actCloseProjectGroup")) a->setEnabled(count > 1 && !FBuilding);
 }
 
 void TfrmMain::UpdateProjectManagerCaption() {
@@ -584,18 +631,29 @@ void TfrmMain::UpdateProjectManagerCaption() {
   SetPanelCaption(kProjectManagerDock, caption);
 }
 
+std::string TfrmMain::DeviceDescriptionFile(const TIdeProject& project) const {
+  // The device list names devices in capitals; the file keeps its own
+  // spelling.
+  std::string description = platform::ResolveFileName(FIdeFolder + "Defs/" + project.DeviceName + ".qlk");
+  if (!description.empty()) return description;
+  for (const std::string& folder : PackageDefsFolders(FIdeFolder)) {
+    description = platform::ResolveFileName(folder + project.DeviceName + ".qlk");
+    if (!description.empty()) return description;
+  }
+  return {};
+}
+
 void TfrmMain::RefreshDeviceLibraries(TIdeProject* project) {
   if (!project) return;
-  std::string description = FIdeFolder + "Defs/" + project->DeviceName + ".qlk";
-  if (!QFileInfo(QPath(description)).isFile()) {
+  std::string description = platform::ResolveFileName(FIdeFolder + "Defs/" + project->DeviceName + ".qlk");
+  if (description.empty()) {
     platform::TIniFile ini(FIdeFolder + "Packages/packages.ini");
     int n = ini.ReadInteger("PackageCount", "value", 0);
     for (int i = 1; i <= n; ++i) {
       std::string package = ini.ReadString("Packages", "Package" + std::to_string(i), "");
       if (package.empty()) continue;
       std::string folder = FIdeFolder + "Packages/" + Path8(QFileInfo(QPath(package)).completeBaseName()) + "/Defs/";
-      if (QFileInfo(QPath(folder + project->DeviceName + ".qlk")).isFile()) {
-        description = folder + project->DeviceName + ".qlk";
+      if (!platform::ResolveFileName(folder + project->DeviceName + ".qlk").empty()) {
         AddSearchFolder(*project, folder);
         break;
       }
@@ -607,8 +665,8 @@ void TfrmMain::RefreshDeviceLibraries(TIdeProject* project) {
 void TfrmMain::RefreshDeviceConfig() {
   TIdeProject* p = GetActiveProject();
   if (!p || !FEditProject) return;
-  std::string description = FIdeFolder + "Defs/" + p->DeviceName + ".qlk";
-  if (QFileInfo(QPath(description)).isFile()) FEditProject->RefreshConfig(p->ConfigFile, description);
+  const std::string description = DeviceDescriptionFile(*p);
+  if (!description.empty()) FEditProject->RefreshConfig(p->ConfigFile, description);
 }
 
 // ---- Edit Project ---------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 #include "ide/shell/page_rules.h"
 
-#include "ide/shell/common/ide_utils.h"
+#include "ide/common/ide_utils.h"
 #include "platform/text.h"
 
 namespace qb::ide {
@@ -85,6 +85,38 @@ int NeighbourPageIndex(int position, int count, bool forward) {
   if (count < 2 || position < 0 || position >= count) return -1;
   if (forward) return position + 1 >= count ? 0 : position + 1;
   return position - 1 < 0 ? count - 1 : position - 1;
+}
+
+}  // namespace qb::ide
+
+namespace qb::ide {
+
+std::string MinimizeFileName(const std::string& fileName, int maxWidth,
+                             const std::function<int(const std::string&)>& width) {
+  if (width(fileName) <= maxWidth) return fileName;
+  const size_t slash = fileName.find_last_of("/\\");
+  if (slash == std::string::npos) return fileName;
+  const std::string name = fileName.substr(slash + 1);
+  const bool rooted = fileName[0] == '/' || fileName[0] == '\\';
+  std::string folders = fileName.substr(rooted ? 1 : 0, slash + 1 - (rooted ? 1 : 0));
+  std::string root = rooted ? fileName.substr(0, 1) : "";
+  while (true) {
+    const size_t cut = folders.find_first_of("/\\");
+    if (cut == std::string::npos) break;
+    folders.erase(0, cut + 1);
+    std::string shown = root + ".../" + folders + name;
+    if (width(shown) <= maxWidth) return shown;
+  }
+  if (!root.empty() && width(".../" + name) <= maxWidth) return ".../" + name;
+  return name;
+}
+
+std::vector<std::string> ProgramSkeleton(const std::string& fileName) {
+  std::string name = BaseWithoutExtension(fileName);
+  for (char& c : name)
+    if (c == ' ') c = '_';
+  if (!name.empty() && name[0] >= '0' && name[0] <= '9') name.insert(0, "_");
+  return {"program " + name, "", "' Declarations section ", "", "main:", "'   Main program ", "end."};
 }
 
 }  // namespace qb::ide

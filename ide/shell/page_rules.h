@@ -66,6 +66,17 @@ std::string MakeNewFileName(const std::string& folder, int& number, std::string_
 // around; -1 with fewer than two pages or without a position.
 int NeighbourPageIndex(int position, int count, bool forward);
 
+// A file name made to fit `maxWidth` (as `width` measures texts): the
+// leading folders give way to "..." one at a time, the root is kept while
+// possible, and the bare file name is the shortest form.
+std::string MinimizeFileName(const std::string& fileName, int maxWidth,
+                             const std::function<int(const std::string&)>& width);
+
+// The seven lines of a new program's main unit for the unit's file name:
+// the name without folder and extension, blanks made "_", a "_" before a
+// leading digit.
+std::vector<std::string> ProgramSkeleton(const std::string& fileName);
+
 // Folder and base name without extension of a path ("/" or "\").
 std::string FolderOfPath(const std::string& path);
 std::string BaseWithoutExtension(const std::string& path);

@@ -16,7 +16,7 @@
 #include "designer/core/project_pnra.h"
 #include "designer/forms/import_pnra_project.h"
 #include "designer/forms/tree_find.h"
-#include "ide/shell/common/tree_model.h"
+#include "ide/common/tree_model.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_text.h"
 #include "platform/text.h"

@@ -3,7 +3,9 @@
 // give errors that name their line.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "designer/diagram/blocks.h"
 #include "designer/diagram/object_text.h"
@@ -42,6 +44,8 @@ TEST(ObjectText, FixtureValuesReachTheObjects) {
   EXPECT_EQ(block.Top, 0.1);
   EXPECT_EQ(block.Width, 17.6);
   EXPECT_EQ(block.Height, 1e-7);
+  EXPECT_EQ(block.MinWidth, 30);
+  EXPECT_EQ(block.MinHeight, 17);
   EXPECT_EQ(block.Gradient.StartColor, 0x123456);
   EXPECT_EQ(block.Shadow.VOffset, -2.5);
   EXPECT_EQ(block.Hint, "It's\r\ntwo lines");
@@ -105,6 +109,54 @@ TEST(ObjectText, DoublesComeBackBitForBit) {
   EXPECT_EQ(FormatFloat18(17.6), "17.600000000000001421");
 }
 
+// MinWidth and MinHeight are whole numbers: written as integers, and read
+// from the floating-point rows that earlier versions wrote.
+TEST(ObjectText, MinimumSizesAreIntegers) {
+  TCustomDiagramBlock block;
+  block.Name = "B";
+  block.MinWidth = 30, block.MinHeight = 17;
+  const std::string text = ComponentToObjectText(block, "\n");
+  EXPECT_NE(text.find("\n  MinWidth = 30\n  MinHeight = 17\n"), std::string::npos) << text;
+  auto older = ObjectTextToComponent(
+      "object B: TCustomDiagramBlock\n  MinWidth = 30.000000000000000000\n  MinHeight =  1.70000000000000000000E+0001\nend\n",
+      ClassRegistry());
+  auto& b = static_cast<TCustomDiagramBlock&>(*older);
+  EXPECT_EQ(b.MinWidth, 30);
+  EXPECT_EQ(b.MinHeight, 17);
+  EXPECT_EQ(ComponentToObjectText(b, "\n"), text);
+}
+
+// A double that is no finite number is written as NAN, INF or -INF and
+// read back as the same value, alone and in a list.
+TEST(ObjectText, ValuesThatAreNoFiniteNumberComeBack) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  TFlowchartBlock block;
+  block.Left = nan, block.Top = inf, block.Width = -inf, block.Height = -nan;
+  block.ShapePoints = {0, inf, -inf, nan};
+  const std::string text = ComponentToObjectText(block, "\n");
+  for (const char* line : {"\n  Left = NAN\n", "\n  Top = INF\n", "\n  Width = -INF\n", "\n  Height = NAN\n",
+                           "\n    INF\n    -INF\n    NAN)\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\nin\n" << text;
+  auto back = ObjectTextToComponent(text, ClassRegistry());
+  auto& b = static_cast<TFlowchartBlock&>(*back);
+  EXPECT_TRUE(std::isnan(b.Left));
+  EXPECT_EQ(b.Top, inf);
+  EXPECT_EQ(b.Width, -inf);
+  EXPECT_TRUE(std::isnan(b.Height));
+  ASSERT_EQ(b.ShapePoints.size(), 4u);
+  EXPECT_EQ(b.ShapePoints[1], inf);
+  EXPECT_EQ(b.ShapePoints[2], -inf);
+  EXPECT_TRUE(std::isnan(b.ShapePoints[3]));
+  EXPECT_EQ(ComponentToObjectText(b, "\n"), text);
+  // Other letter cases and a plus sign read too.
+  auto other = ObjectTextToComponent("object B: TCustomDiagramBlock\n  Left = nan\n  Top = +Inf\n  Width = inf\nend\n",
+                                     ClassRegistry());
+  auto& o = static_cast<TCustomDiagramBlock&>(*other);
+  EXPECT_TRUE(std::isnan(o.Left));
+  EXPECT_EQ(o.Top, inf);
+  EXPECT_EQ(o.Width, inf);
+}
+
 TEST(ObjectText, ReaderAcceptsOtherSpellings) {
   // Exponent floats, hexadecimal integers, "''" inside quotes, a brace and a
   // parenthesis on their own lines, letter case of keywords and names.
@@ -160,6 +212,11 @@ TEST(ObjectText, ErrorsNameTheLine) {
       {"object B: TCustomDiagramBlock\n  Left = 'x'\nend\n", "Invalid property value for Left on line 2"},
       {"object B: TCustomDiagramBlock\n  Shape = bsStar\nend\n", "Invalid property value for Shape on line 2"},
       {"object B: TCustomDiagramBlock\n  Tag = 99999999999\nend\n", "Invalid property value for Tag on line 2"},
+      {"object B: TCustomDiagramBlock\n  MinWidth = 30.5\nend\n", "Invalid property value for MinWidth on line 2"},
+      {"object B: TCustomDiagramBlock\n  MinHeight = 1E+0010\nend\n", "Invalid property value for MinHeight on line 2"},
+      {"object B: TCustomDiagramBlock\n  MinWidth = NAN\nend\n", "Invalid property value for MinWidth on line 2"},
+      {"object B: TCustomDiagramBlock\n  Tag = 3.0\nend\n", "Invalid property value for Tag on line 2"},
+      {"object B: TCustomDiagramBlock\n  Left = -NANA\nend\n", "Number expected on line 2"},
       {"object B: TCustomDiagramBlock\n  Hint = #300\nend\n", "Character code 300 does not fit in 8-bit text on line 2"},
       {"object B: TCustomDiagramBlock\n  Left = 1\n", "'end' expected on line 3"},
   };

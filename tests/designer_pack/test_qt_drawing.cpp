@@ -93,6 +93,58 @@ TEST(PackQtDrawing, RectangleColourInsideWhiteOutside) {
   ExpectColour(image, Probes(10, 10, 50, 25, -1.5), {255, 255, 255}, 0, "outside");
 }
 
+// Whole coordinates are pixel centres: a black 1-pixel pen on a block's
+// edge covers exactly the one row or column of pixels the edge runs
+// through, at the origin too, and the fill the pixels between. A straight
+// line drawn with the pen is one column or row of black pixels.
+TEST(PackQtDrawing, OnePixelPenCoversWholePixels) {
+  for (const auto& [left, top] : {std::pair{0, 0}, std::pair{7, 4}}) {
+    TatDiagram d;
+    TCustomDiagramBlock& b = AddBlock(d, left, top, 20, 10, 0x0000FF);  // red
+    b.Pen.Style = psSolid;
+    b.Pen.Color = clBlack;
+    b.Pen.Width = 1;
+    QImage image = White(40, 30);
+    Paint(d, image);
+    const int right = left + 20, bottom = top + 10;
+    for (int y = top; y <= bottom; ++y) {
+      EXPECT_EQ(image.pixel(left, y), qRgb(0, 0, 0)) << "left edge " << left << "," << y;
+      EXPECT_EQ(image.pixel(right, y), qRgb(0, 0, 0)) << "right edge " << right << "," << y;
+      EXPECT_EQ(image.pixel(right + 1, y), qRgb(255, 255, 255)) << "beyond the right edge at " << y;
+      if (left > 0) {
+        EXPECT_EQ(image.pixel(left - 1, y), qRgb(255, 255, 255)) << "before the left edge at " << y;
+      }
+    }
+    for (int x = left; x <= right; ++x) {
+      EXPECT_EQ(image.pixel(x, top), qRgb(0, 0, 0)) << "top edge " << x;
+      EXPECT_EQ(image.pixel(x, bottom), qRgb(0, 0, 0)) << "bottom edge " << x;
+      EXPECT_EQ(image.pixel(x, bottom + 1), qRgb(255, 255, 255)) << "below the bottom edge at " << x;
+    }
+    for (int y = top + 1; y < bottom; ++y)
+      for (int x = left + 1; x < right; ++x) ASSERT_EQ(image.pixel(x, y), qRgb(255, 0, 0)) << "inside " << x << "," << y;
+  }
+
+  QImage image = White(20, 20);
+  {
+    QPainter painter(&image);
+    TQtDrawer drawer(painter);
+    TDrawerPen pen;
+    drawer.SetPen(pen);  // black, 1 pixel
+    drawer.Line(5, 2, 5, 12);
+    drawer.Line(8, 15, 18, 15);
+  }
+  for (int y = 3; y < 12; ++y) {
+    EXPECT_EQ(image.pixel(5, y), qRgb(0, 0, 0)) << y;
+    EXPECT_EQ(image.pixel(4, y), qRgb(255, 255, 255)) << y;
+    EXPECT_EQ(image.pixel(6, y), qRgb(255, 255, 255)) << y;
+  }
+  for (int x = 9; x < 18; ++x) {
+    EXPECT_EQ(image.pixel(x, 15), qRgb(0, 0, 0)) << x;
+    EXPECT_EQ(image.pixel(x, 14), qRgb(255, 255, 255)) << x;
+    EXPECT_EQ(image.pixel(x, 16), qRgb(255, 255, 255)) << x;
+  }
+}
+
 TEST(PackQtDrawing, GeometryThatIsNotFinitePaintsNothing) {
   TatDiagram d;
   AddBlock(d, 10, 10, std::nan(""), 25, 0xD17802);

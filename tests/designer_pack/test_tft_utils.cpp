@@ -7,6 +7,7 @@
 
 #include "designer/core/configure.h"
 #include "designer/core/diagram_utils.h"
+#include "designer/core/mcu_config_flags.h"
 #include "designer/core/project_pnra.h"
 #include "designer/diagram/capabilities.h"
 #include "designer/diagram/diagram.h"

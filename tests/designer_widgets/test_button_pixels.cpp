@@ -40,6 +40,13 @@ TRgb At(const QImage& image, int x, int y) {
   return {qRed(p), qGreen(p), qBlue(p)};
 }
 
+// Blends of two colours, within rounding.
+void ExpectNear(TRgb got, TRgb want, const std::string& where) {
+  EXPECT_NEAR(got.R, want.R, 2) << where;
+  EXPECT_NEAR(got.G, want.G, 2) << where;
+  EXPECT_NEAR(got.B, want.B, 2) << where;
+}
+
 QImage Paint(TatDiagram& d, int w, int h) {
   QImage image(w, h, QImage::Format_RGB32);
   RenderDiagram(d, image);
@@ -59,9 +66,18 @@ TEST(WidgetButtonPixels, FlatFT8xxButtonIsItsColour) {
   const QImage image = Paint(d, 110, 40);
   Keep(image, "eve-flat.png");
   EXPECT_EQ(At(image, 6, 4), (TRgb{2, 120, 209}));
-  EXPECT_EQ(At(image, 100, 20), (TRgb{255, 255, 255})) << "outside the button";
+  EXPECT_EQ(At(image, 1, 20), (TRgb{2, 120, 209}));
+  EXPECT_EQ(At(image, 99, 20), (TRgb{2, 120, 209}));
+  // The face's edges from 0 to 100 run through the centres of columns 0 and
+  // 100: half of each is face, half the white behind it.
+  for (const int x : {0, 100}) ExpectNear(At(image, x, 20), {(2 + 255) / 2, (120 + 255) / 2, (209 + 255) / 2}, "column " + std::to_string(x));
+  EXPECT_EQ(At(image, 101, 20), (TRgb{255, 255, 255})) << "outside the button";
 }
 
+// The white edge lies half a pixel up and left of the face, the black one
+// half a pixel down and right: on whole pixels the face's first column and
+// row show half white over half face, its last ones half face over half
+// black, all along the straight sides.
 TEST(WidgetButtonPixels, RaisedFT8xxButtonHasItsLightAndDarkEdges) {
   TBoardGuard board(false);
   TatDiagram d;
@@ -74,6 +90,44 @@ TEST(WidgetButtonPixels, RaisedFT8xxButtonHasItsLightAndDarkEdges) {
   EXPECT_NEAR(top.B, 209, 12);
   EXPECT_NEAR(bottom.B, 254, 12);
   EXPECT_LT(top.G, bottom.G);
+  auto light = [](TRgb face) { return TRgb{(face.R + 255) / 2, (face.G + 255) / 2, (face.B + 255) / 2}; };
+  auto dark = [](TRgb face) { return TRgb{face.R / 2, face.G / 2, face.B / 2}; };
+  for (int y = 16; y <= 34; y += 6) {  // the left and right sides, below and above the rounded corners
+    ExpectNear(At(image, 10, y), light(At(image, 11, y)), "left edge at row " + std::to_string(y));
+    ExpectNear(At(image, 110, y), dark(At(image, 109, y)), "right edge at row " + std::to_string(y));
+    EXPECT_EQ(At(image, 9, y), (TRgb{255, 255, 255})) << y;
+    EXPECT_EQ(At(image, 111, y), (TRgb{255, 255, 255})) << y;
+  }
+  for (int x = 16; x <= 104; x += 22) {  // the top and bottom sides
+    ExpectNear(At(image, x, 10), light(At(image, x, 11)), "top edge at column " + std::to_string(x));
+    ExpectNear(At(image, x, 40), dark(At(image, x, 39)), "bottom edge at column " + std::to_string(x));
+  }
+}
+
+// The generic button's 1-pixel black frame at the screen's origin: whole
+// black columns 0 and Width, rows 0 and Height, the face right inside.
+TEST(WidgetButtonPixels, GenericButtonFrameIsOnWholePixels) {
+  TBoardGuard board(false);
+  TatDiagram d;
+  auto& b = static_cast<TDgrButton&>(d.AddControl(std::make_unique<TDgrButton>()));
+  b.SetGradient(false);
+  const QImage image = Paint(d, 60, 30);
+  Keep(image, "button-frame.png");
+  ASSERT_EQ(b.Width, 50);
+  ASSERT_EQ(b.Height, 25);
+  const TRgb black{0, 0, 0}, face{192, 192, 192}, white{255, 255, 255};
+  for (int y = 0; y <= 25; ++y) {
+    EXPECT_EQ(At(image, 0, y), black) << y;
+    EXPECT_EQ(At(image, 50, y), black) << y;
+    EXPECT_EQ(At(image, 51, y), white) << y;
+  }
+  for (int x = 0; x <= 50; ++x) {
+    EXPECT_EQ(At(image, x, 0), black) << x;
+    EXPECT_EQ(At(image, x, 25), black) << x;
+    EXPECT_EQ(At(image, x, 26), white) << x;
+  }
+  for (const QPoint p : {QPoint(1, 1), QPoint(1, 24), QPoint(49, 1), QPoint(49, 24), QPoint(1, 12), QPoint(25, 1)})
+    EXPECT_EQ(At(image, p.x(), p.y()), face) << p.x() << "," << p.y();
 }
 
 TEST(WidgetButtonPixels, GenericButtonFaceAndPressedLook) {
@@ -131,6 +185,10 @@ TEST(WidgetButtonPixels, PnraToolRendersButtons) {
   ASSERT_FALSE(image.isNull());
   EXPECT_EQ(At(image, 13, 13), (TRgb{192, 192, 192}));
   EXPECT_EQ(At(image, 86, 14), (TRgb{2, 120, 209}));
+  // The frame of the generic button (at 10, 10) on whole pixels.
+  for (const QPoint p : {QPoint(10, 20), QPoint(30, 10), QPoint(10, 10)}) EXPECT_EQ(At(image, p.x(), p.y()), (TRgb{0, 0, 0}));
+  for (const QPoint p : {QPoint(11, 20), QPoint(30, 11)}) EXPECT_EQ(At(image, p.x(), p.y()), (TRgb{192, 192, 192}));
+  for (const QPoint p : {QPoint(9, 20), QPoint(30, 9)}) EXPECT_EQ(At(image, p.x(), p.y()), (TRgb{255, 255, 255}));
 }
 
 #endif

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -35,11 +36,12 @@ std::string TempDir() {
   return dir;
 }
 
-TRun RunCli(const std::string& args) {
+// `shell` comes first on the command line: limits and variables for the run.
+TRun RunCli(const std::string& args, const std::string& shell = "") {
   const std::string dir = TempDir();
   const std::string out = dir + "/out.txt", err = dir + "/err.txt";
-  const std::string cmd = "LSAN_OPTIONS=print_suppressions=0:suppressions='" + std::string(QB_TEST_DATA_DIR) + "/fontlib/lsan.supp' '" +
-                          GF_CLI_FILE + "' " + args + " >'" + out + "' 2>'" + err + "'";
+  const std::string cmd = shell + "LSAN_OPTIONS=print_suppressions=0:suppressions='" + std::string(QB_TEST_DATA_DIR) +
+                          "/fontlib/lsan.supp' '" + GF_CLI_FILE + "' " + args + " >'" + out + "' 2>'" + err + "'";
   TRun r;
   const int status = std::system(cmd.c_str());
   r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -86,6 +88,74 @@ TEST(Cli, CTableCompilesWithGcc) {
   EXPECT_EQ(std::system(cmd.c_str()), 0) << Slurp(dir + "/gcc.txt");
 }
 
+// A table that cannot be written whole (here at a file size limit, as on a
+// full disk) fails with status 1 and leaves the old file as it was, with no
+// temporary beside it; so does a folder that does not exist.
+TEST(Cli, FailedWriteKeepsTheOldFile) {
+  const std::string dir = TempDir() + "/limited";
+  std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
+  const std::string target = dir + "/out.c";
+  const std::string old = "// the table of yesterday\n";
+  std::ofstream(target, std::ios::binary) << old;
+  const std::string args = "'DejaVu Sans' 12 --lang c -o '" + target + "'";
+  const TRun full = RunCli(args, "trap '' XFSZ; ulimit -f 2; ");  // 1024 bytes at most
+  EXPECT_EQ(full.Status, 1);
+  EXPECT_EQ(full.Err.rfind("glyphforge: cannot write \"" + target + "\"", 0), 0u) << full.Err;
+  EXPECT_EQ(Slurp(target), old);
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename(), "out.c") << "left behind: " << e.path();
+
+  const TRun written = RunCli(args);  // without the limit the same table is written
+  ASSERT_EQ(written.Status, 0) << written.Err;
+  EXPECT_GT(Slurp(target).size(), 1024u);
+  EXPECT_EQ(Slurp(target), Import2(2, "DejaVu Sans", 12, 0, 32, 126, 0, 0));
+
+  const TRun nowhere = RunCli("'DejaVu Sans' 12 -o '" + dir + "/no/such/folder/out.c'");
+  EXPECT_EQ(nowhere.Status, 1);
+  EXPECT_EQ(nowhere.Err, "glyphforge: cannot write \"" + dir + "/no/such/folder/out.c\": No such file or directory\n");
+}
+
+// A font file whose line height is damaged (the Windows ascent and descent
+// of its OS/2 table read as 65535 units, as one byte inserted into the file
+// can make them) would give cells of about 1000 pixels: the run is refused
+// with a message naming the font and the size, and -o leaves the old file.
+TEST(Cli, DamagedFontIsRefused) {
+  const std::string dir = TempDir() + "/damaged";
+  std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "/fonts'").c_str());
+  std::string font = Slurp("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  ASSERT_GT(font.size(), 1000u);
+  auto u16 = [&](size_t at) { return unsigned(uint8_t(font[at])) << 8 | uint8_t(font[at + 1]); };
+  auto u32 = [&](size_t at) { return size_t(u16(at)) << 16 | u16(at + 2); };
+  size_t os2 = 0, head = 0;
+  for (unsigned i = 0; i < u16(4); ++i) {
+    const std::string tag = font.substr(12 + 16 * i, 4);
+    if (tag == "OS/2") os2 = u32(12 + 16 * i + 8);
+    if (tag == "head") head = u32(12 + 16 * i + 8);
+  }
+  ASSERT_NE(os2, 0u);
+  ASSERT_NE(head, 0u);
+  for (size_t at : {os2 + 74, os2 + 75, os2 + 76, os2 + 77}) font[at] = '\xFF';  // usWinAscent, usWinDescent
+  std::ofstream(dir + "/fonts/Damaged.ttf", std::ios::binary) << font;
+  std::ofstream(dir + "/fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << dir << "/fonts</dir><cachedir>"
+                                     << dir << "/cache</cachedir></fontconfig>\n";
+  const std::string target = dir + "/out.c";
+  std::ofstream(target, std::ios::binary) << "old";
+
+  const TRun r = RunCli("'DejaVu Sans' 12 --first 65 --last 70 -o '" + target + "'",
+                        "FONTCONFIG_FILE='" + dir + "/fonts.conf' ");
+  EXPECT_EQ(r.Status, 1);
+  // 12 points are 16 pixels: 65535 units of the em square above and below
+  // the base line, rounded up.
+  const unsigned upem = u16(head + 18);
+  const unsigned half = (65535u * 16 + upem - 1) / upem;
+  int w = 0, h = 0, n = 0;
+  ASSERT_EQ(std::sscanf(r.Err.c_str(), "glyphforge: Character cell of %d x %d pixels%n", &w, &h, &n), 2) << r.Err;
+  EXPECT_EQ(h, int(2 * half));
+  EXPECT_EQ(r.Err.substr(size_t(n)), " of font \"DejaVu Sans\" at 12 points is larger than any display (800 x 480) in "
+                                    "call to TGLCDFont.BuildChars\n");
+  EXPECT_EQ(Slurp(target), "old");
+}
+
 TEST(Cli, SubstitutionNoteAndReports) {
   const TRun r = RunCli("'No Such Font Qzx' 12 --first 65 --last 66");
   EXPECT_EQ(r.Status, 0);
@@ -96,7 +166,7 @@ TEST(Cli, SubstitutionNoteAndReports) {
   EXPECT_EQ(blank.Err, "glyphforge: Cannot delete more columns\nglyphforge: Cannot delete more lines\n");
   const TRun size = RunCli("'DejaVu Sans' 1638 --first 32 --last 126");
   EXPECT_EQ(size.Status, 1);
-  EXPECT_NE(size.Err.find("glyphforge: Font too large"), std::string::npos) << size.Err;
+  EXPECT_NE(size.Err.find("glyphforge: Character cell of "), std::string::npos) << size.Err;
 }
 
 TEST(Cli, WrongArgumentsGiveUsageAndStatus2) {

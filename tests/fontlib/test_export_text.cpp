@@ -239,6 +239,61 @@ TEST(FontTable, FullWidthRowsWithModeNonzero) {
   }
 }
 
+// Rows of exactly 8 and 16 used columns take 1 and 2 bytes (9 columns
+// take 2); with Mode nonzero a 16-column glyph takes 2 bytes a row and an
+// 8-column one 1, whatever they use.
+TEST(FontTable, RowBytesAtWholeBytes) {
+  const gftest::TBitRows a = {".......#........", "................"};
+  const gftest::TBitRows b = {"...............#", "#..............."};
+  const gftest::TBitRows c = {"........#.......", "................"};
+  TGLCDFont font("Test", 7, 0);
+  font.FirstChar = 65;
+  font.LastChar = 67;
+  font.SetGlyph(65, Glyph(65, a));
+  font.SetGlyph(66, Glyph(66, b));
+  font.SetGlyph(67, Glyph(67, c));
+  const struct {
+    int Mode;
+    std::vector<std::string> Lines;  // lines 14 to 20: row bits, directory, data
+  } cases[] = {
+      {0,
+       {"   $10,", "   $08,$14,$00,$00,", "   $10,$16,$00,$00,", "   $09,$1A,$00,$00,", "   $80,$00,",
+        "   $00,$80,$01,$00,", "   $00,$01,$00,$00"}},
+      {1,
+       {"   $10,", "   $08,$14,$00,$00,", "   $10,$18,$00,$00,", "   $09,$1C,$00,$00,", "   $01,$00,$00,$00,",
+        "   $00,$01,$80,$00,", "   $00,$80,$00,$00"}},
+  };
+  for (const auto& k : cases) {
+    TExpect e;
+    e.Name = "Test_16x2";
+    e.First = 65;
+    e.Mode = k.Mode;
+    e.Glyphs = {a, b, c};
+    const std::string text = RunOrvex(font, 1, "Test_16x2", false, static_cast<uint8_t>(k.Mode));
+    EXPECT_EQ(text, e.Text()) << "mode " << k.Mode;
+    const auto lines = SplitCrLf(text);
+    ASSERT_GE(lines.size(), 21u);
+    for (size_t i = 0; i < k.Lines.size(); ++i)
+      EXPECT_EQ(lines[14 + i].substr(0, k.Lines[i].size()), k.Lines[i]) << "mode " << k.Mode << ", line " << 14 + i;
+  }
+
+  const gftest::TBitRows narrow = {"#.......", "........"};
+  TGLCDFont eight("Test", 7, 0);
+  eight.FirstChar = eight.LastChar = 65;
+  eight.SetGlyph(65, Glyph(65, narrow));
+  TExpect e;
+  e.Name = "Test_8x2";
+  e.First = 65;
+  e.Mode = 1;
+  e.Glyphs = {narrow};
+  const std::string text = RunOrvex(eight, 1, "Test_8x2", false, 1);
+  EXPECT_EQ(text, e.Text());
+  const auto lines = SplitCrLf(text);
+  EXPECT_EQ(lines[14], "   $08,");
+  EXPECT_EQ(lines[15], "   $01,$0C,$00,$00,");
+  EXPECT_EQ(lines[16].substr(0, 11), "   $80,$00 ");
+}
+
 TEST(FontTable, CodesAbove255AndLanguageNotSet) {
   const gftest::TBitRows g = {"#.", ".#"};
   TGLCDFont font("Test", 7, 0);

@@ -1,6 +1,8 @@
 // The glyph model and the rendering of characters into glyphs.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "fontlib/char_classes.h"
 #include "fontlib/messages.h"
 #include "message_of.h"
@@ -126,9 +128,35 @@ TEST(BuildChars, RangesThatRenderNothingOrAreRefused) {
   EXPECT_EQ(Message([&] { f.BuildChars("DejaVu Sans", 0, 0, 65, 66); }), "Font size 0 out of range 1..1638");
   EXPECT_EQ(Message([&] { f.BuildChars("DejaVu Sans", 5000, 0, 65, 66); }),
             "Font size 5000 out of range 1..1638");
-  // The largest size fits for a few characters, but not for a whole range.
-  EXPECT_EQ(Message([&] { f.BuildChars("DejaVu Sans", 1638, 0, 32, 126); }).rfind("Font too large: 95 characters", 0),
+  // Cells that each fit on a display, but not all together in memory.
+  EXPECT_EQ(Message([&] { f.BuildChars("DejaVu Sans", 300, 0, 32, 2047); }).rfind("Font too large: 2016 characters", 0),
             0u);
+}
+
+// A cell must fit on the largest display, 800 x 480, one way up or the
+// other: at 500 points "I" (a narrow glyph, the line more than 480 high)
+// fits upright, "M" is too wide for that and too high to lie, and the
+// refusal names the font and the size.
+TEST(BuildChars, CellsLargerThanAnyDisplayAreRefused) {
+  TGLCDFont f("DejaVu Sans", 7, 0);
+  f.BuildChars("DejaVu Sans", 500, 0, 73, 73);
+  const int32_t lineHeight = f.Height();
+  EXPECT_GT(lineHeight, TGLCDFont::MaxDisplayHeight);
+  EXPECT_LE(lineHeight, TGLCDFont::MaxDisplayWidth);
+  EXPECT_LE(f.Width(), TGLCDFont::MaxDisplayHeight);
+  for (const auto& [size, code] : {std::pair{500, 77}, std::pair{1638, 65}}) {
+    const std::string m = Message([&, size = size, code = code] { f.BuildChars("DejaVu Sans", size, 0, code, code); });
+    int w = 0, h = 0, n = 0;
+    ASSERT_EQ(std::sscanf(m.c_str(), "Character cell of %d x %d pixels%n", &w, &h, &n), 2) << m;
+    EXPECT_EQ(m.substr(size_t(n)), " of font \"DejaVu Sans\" at " + std::to_string(size) +
+                                      " points is larger than any display (800 x 480) in call to TGLCDFont.BuildChars");
+    EXPECT_FALSE((w <= 800 && h <= 480) || (w <= 480 && h <= 800)) << m;
+    if (size == 500) {
+      EXPECT_EQ(h, lineHeight);
+      EXPECT_GT(w, 480);
+    }
+    EXPECT_EQ(f.Width(), -1) << "nothing is left of the refused call";
+  }
 }
 
 TEST(BuildChars, StylesChangeTheInk) {

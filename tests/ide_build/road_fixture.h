@@ -9,7 +9,7 @@
 #include "build_fixture.h"
 #include "ide/shell/build/build_road.h"
 #include "ide/shell/build/messages_window.h"
-#include "ide/shell/common/dialogs.h"
+#include "ide/common/dialogs.h"
 
 namespace qb::test {
 

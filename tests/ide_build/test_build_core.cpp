@@ -29,9 +29,10 @@ TEST(BuildCommandLine, ArgumentsStandInTheOrderOfTheTable) {
 
   TCommandLine line = BuildCommandLine(&s.P, TBuildOptions{}, boot, false, false, false);
   const std::string heap = platform::IntToStr(s.P.DeviceModel().HeapSize);
-  Args expected = {"-MSF", "-DBG", "-pATMEGA328P", "-HEAP", heap, "-Y", "-DL", "-O11111103", "-fo20",
+  // The device as its definition file spells it, not as the device list.
+  Args expected = {"-MSF", "-DBG", "-pATmega328P", "-HEAP", heap, "-Y", "-DL", "-O11111103", "-fo20",
                    "-BOOTSZ512", "-BOOTOP1", "-N" + s.P.FileName};
-  std::string text = "qbavr -MSF -DBG -pATMEGA328P -HEAP " + heap + " -Y -DL -O11111103 -fo20 -BOOTSZ512 -BOOTOP1 -N\"" +
+  std::string text = "qbavr -MSF -DBG -pATmega328P -HEAP " + heap + " -Y -DL -O11111103 -fo20 -BOOTSZ512 -BOOTOP1 -N\"" +
                      s.P.FileName + "\"";
   for (const auto& folder : s.P.SearchPaths) {
     expected.push_back("-SP" + folder);
@@ -51,6 +52,22 @@ TEST(BuildCommandLine, ArgumentsStandInTheOrderOfTheTable) {
   EXPECT_TRUE(BuildCommandLine(nullptr, TBuildOptions{}, boot, false, false, false).Empty());
 }
 
+TEST(BuildCommandLine, TheDeviceIsSpelledAsItsDefinitionFile) {
+  TScratchProject s("ATMEGA328P", 8000000, {{"m.qbas", ""}});
+  const struct {
+    const char* Project;
+    const char* Passed;
+  } cases[] = {{"ATMEGA328P", "ATmega328P"}, {"atmega16a", "ATmega16A"}, {"ATmega328P", "ATmega328P"},
+               {"NOSUCHDEVICE", "NOSUCHDEVICE"}};
+  for (const auto& c : cases) {
+    s.P.DeviceName = c.Project;
+    EXPECT_EQ(DeviceFileSpelling(s.P), c.Passed);
+    const Args a = BuildCommandLine(&s.P, TBuildOptions{}, TBootChoice{}, false, false, false).Arguments;
+    ASSERT_GT(a.size(), 2u);
+    EXPECT_EQ(a[2], std::string("-p") + c.Passed);
+  }
+}
+
 TEST(BuildCommandLine, SwitchesFollowTheOptionsAndTheBuildKind) {
   TScratchProject s("ATMEGA16", 8000000, {{"m.qbas", ""}});
   auto args = [&](const TBuildOptions& o, const TBootChoice& b, bool lib, bool rebuild, bool all,
@@ -59,7 +76,7 @@ TEST(BuildCommandLine, SwitchesFollowTheOptionsAndTheBuildKind) {
     // Only the switches before -N matter here, and the -SP ones.
     Args out;
     for (const auto& x : a)
-      if (x.rfind("-N", 0) != 0 && x[0] == '-' && x != "-MSF" && x != "-DBG" && x != "-pATMEGA16") out.push_back(x);
+      if (x.rfind("-N", 0) != 0 && x[0] == '-' && x != "-MSF" && x != "-DBG" && x != "-pATmega16") out.push_back(x);
     return out;
   };
   const std::vector<std::string> paths(s.P.SearchPaths.begin(), s.P.SearchPaths.end());

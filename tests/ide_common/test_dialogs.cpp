@@ -14,7 +14,7 @@
 #include <QToolButton>
 #include <functional>
 
-#include "ide/shell/common/dialogs.h"
+#include "ide/common/dialogs.h"
 
 namespace qb::ide {
 namespace {

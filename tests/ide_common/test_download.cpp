@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "ide/shell/common/download.h"
+#include "ide/common/download.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch.h"
 

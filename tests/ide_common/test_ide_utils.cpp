@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "compiler/model/symbol.h"
-#include "ide/shell/common/basic_node_data.h"
-#include "ide/shell/common/ide_utils.h"
+#include "ide/common/basic_node_data.h"
+#include "ide/common/ide_utils.h"
 #include "tests/support/scratch.h"
 
 namespace qb::ide {

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ide/shell/common/dialogs.h"
-#include "ide/shell/common/launcher.h"
+#include "ide/common/dialogs.h"
+#include "ide/common/launcher.h"
 #include "tests/support/scratch.h"
 
 namespace qb::ide {

@@ -8,8 +8,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "ide/editor/tools/search_edit.h"
-#include "ide/shell/common/tree_model.h"
+#include "ide/common/search_edit.h"
+#include "ide/common/tree_model.h"
 
 namespace qb::ide {
 namespace {

@@ -9,8 +9,8 @@
 #include <map>
 
 #include "compiler/model/symbol.h"
-#include "ide/shell/common/tree_model.h"
-#include "ide/shell/common/tree_routines.h"
+#include "ide/common/tree_model.h"
+#include "ide/common/tree_routines.h"
 
 namespace qb::ide {
 namespace {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -18,7 +19,7 @@
 
 #include "ide/editor/page/editor_page.h"
 #include "ide/editor/page/page_host.h"
-#include "ide/shell/common/dialogs.h"
+#include "ide/common/dialogs.h"
 #include "tests/support/scratch.h"
 
 namespace qb::ide::editor::testing {
@@ -158,19 +159,33 @@ struct PageFixture {
   std::string Path(const std::string& name) const { return (folder / name).string(); }
 
   // Opens (or creates) a page for the file and wires it as the main window
-  // does; the page is shown at the given size.
-  TfrmEditor& Open(const std::string& name, const std::string* content = nullptr, QSize size = QSize(640, 400)) {
+  // does; the page is shown at the given size. Its parser is the fake one
+  // unless `makeParser` makes another. Every seam is in place before the
+  // parse tick the load started can run, and that tick waits while the page
+  // is shown: its 400 ms start when Open returns, however long showing took
+  // on a loaded machine.
+  using TParserMaker = std::function<std::unique_ptr<TPageParser>(TfrmEditor&)>;
+  TfrmEditor& Open(const std::string& name, const std::string* content = nullptr, QSize size = QSize(640, 400),
+                   const TParserMaker& makeParser = nullptr) {
     if (content) WriteBytes(folder / name, *content);
     page = std::make_unique<TfrmEditor>(host, Path(name));
-    auto fake = std::make_unique<TFakeParser>();
-    parser = fake.get();
-    page->SetParser(std::move(fake));
+    const bool tick = page->Timer1.isActive();
+    page->Timer1.stop();
+    if (makeParser) {
+      parser = nullptr;
+      page->SetParser(makeParser(*page));
+    } else {
+      auto fake = std::make_unique<TFakeParser>();
+      parser = fake.get();
+      page->SetParser(std::move(fake));
+    }
     page->OnGetProcessor = [] { return nullptr; };
     page->OnBreakpointLinesChanged = [this](int first, int delta) { breakpointsWindow.Shift(first, delta); };
     page->OnBookmarkLinesChanged = [this](int first, int delta) { bookmarksWindow.Shift(first, delta); };
     page->resize(size);
     page->show();
     QApplication::processEvents();
+    if (tick) page->Timer1.start();
     return *page;
   }
 

@@ -16,9 +16,11 @@ namespace {
 struct RealPage : PageFixture {
   int ExplorerFilled = 0;
   TfrmEditor& OpenReal(const std::string& name, const std::string& text) {
-    TfrmEditor& p = Open(name, &text);
-    p.SetParser(std::make_unique<TNoEmitPageParser>(&p.SrcEditor->FoldDefinitions()));
-    parser = nullptr;
+    // The page's parser works on the page's own fold definitions; it is
+    // made like the page makes it and installed before the page is shown.
+    TfrmEditor& p = Open(name, &text, QSize(640, 400), [](TfrmEditor& made) -> std::unique_ptr<TPageParser> {
+      return std::make_unique<TNoEmitPageParser>(&made.SrcEditor->FoldDefinitions());
+    });
     p.ApplyOptions(TPageOptions{});
     p.OnExplorerFilled = [this](QTreeView*) { ++ExplorerFilled; };
     p.Timer1.stop();
@@ -84,6 +86,35 @@ TEST(RealParseTick, RegionsReachTheControlAndACollapsedOneStaysCollapsed) {
   EXPECT_TRUE(after->Collapsed);
   EXPECT_FALSE(ed.FoldRegionStartingAt(8)->Collapsed);
   EXPECT_EQ(ed.RowToLine(6), 8) << "the body of the collapsed \"if\" stays hidden";
+}
+
+// A tick of one parser, then another parser: the control lets go of the
+// first parser's regions before that parser goes (reading them afterwards is
+// a use after free), a collapsed one keeps its place, and the next tick
+// folds with the new parser.
+TEST(RealParseTick, ANewParserTakesOverFromTheRegionsOfTheOldOne) {
+  PageFixture f;
+  TfrmEditor& page = f.Open("swap.qbas", &kProgram);
+  page.Timer1.stop();
+  page.Timer1Timer();
+  TSynEdit& ed = *page.SrcEditor;
+  ASSERT_NE(ed.FoldRegionStartingAt(4), nullptr);
+  ASSERT_TRUE(ed.FoldGutterClick(ed.GutterExtent() - 6, ed.LineToRow(4)));
+  ASSERT_TRUE(ed.FoldRegionStartingAt(4)->Collapsed);
+  ASSERT_EQ(ed.LineToRow(10), 8);
+
+  page.SetParser(std::make_unique<TNoEmitPageParser>(&ed.FoldDefinitions()));
+  f.parser = nullptr;
+  EXPECT_TRUE(ed.FoldRegions().empty());
+  EXPECT_EQ(ed.LineToRow(10), 10);
+  EXPECT_FALSE(page.Parsed);
+  page.ApplyOptions(TPageOptions{});
+  page.Timer1Timer();
+  ASSERT_TRUE(page.Parsed);
+  ASSERT_NE(ed.FoldRegionStartingAt(4), nullptr);
+  EXPECT_TRUE(ed.FoldRegionStartingAt(4)->Collapsed);
+  ASSERT_NE(ed.FoldRegionStartingAt(7), nullptr) << "the page's parser folds \"while\" too";
+  EXPECT_EQ(ed.LineToRow(10), 8);
 }
 
 TEST(RealParseTick, FirstErrorAndModuleName) {

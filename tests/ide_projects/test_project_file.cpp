@@ -60,6 +60,77 @@ TEST(ProjectFile, NamesLoadFullAndSaveRelative) {
   ExpectKeys(file, {{"FILES", "File0", "x.qbas"}, {"FILES", "File1", "./sub/y.qbas"}, {"FILES", "Count", "2"}});
 }
 
+// Files below, beside and above the project folder are saved with as many
+// "../" as the way from the project folder needs, and the saved project
+// finds them again.
+TEST(ProjectFile, FilesOutsideTheProjectFolderSaveRelativeAndReopen) {
+  TProjectFolder f;
+  const struct {
+    const char* File;   // below f.Root
+    const char* Saved;  // the value of its key in the project at f.Root/p1/p2
+  } cases[] = {
+      {"p1/p2/main.qbas", "main.qbas"},
+      {"p1/p2/sub/below.qbas", "./sub/below.qbas"},
+      {"p1/p2/sub/deeper/more.qbas", "./sub/deeper/more.qbas"},
+      {"p1/side/beside.qbas", "../side/beside.qbas"},
+      {"p1/up.qbas", "../up.qbas"},
+      {"top.qbas", "../../top.qbas"},
+      {"other/far/away.qbas", "../../other/far/away.qbas"},
+  };
+  std::vector<std::string> lines = {"[DEVICE]", "Name=ATmega16", "[FILES]", "Count=" + std::to_string(std::size(cases))};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    f.Touch(cases[i].File);
+    lines.push_back("File" + std::to_string(i) + "=" + Dir(f.Root) + cases[i].File);  // absolute names
+  }
+  const std::string file = f.Project(lines, "p1/p2/p.qbpav");
+  auto p = Open(file);
+  ASSERT_EQ(p->Files.Count(), int32_t(std::size(cases)));
+  ASSERT_TRUE(p->SaveToFile(file));
+  platform::TIniFile ini(file);
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(ini.ReadString("FILES", "File" + std::to_string(i), "?"), cases[i].Saved) << cases[i].File;
+  auto again = Open(file);
+  ASSERT_EQ(again->Files.Count(), int32_t(std::size(cases)));
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(again->Files[int32_t(i)].FullName(), Dir(f.Root) + cases[i].File);
+}
+
+// A list section's Count says how many keys there may be, not how many
+// there are: the load visits the keys present (a 92-byte file with
+// Count=1000000000 and one key File999999999 loads at once), and keys that
+// name one file twice, in any letter case, give one entry.
+TEST(ProjectFile, ListSectionsVisitOnlyTheKeysPresent) {
+  TProjectFolder f;
+  f.Touch("main.qbas");
+  for (const char* count : {"100000", "1000000000"}) {
+    const std::string last = std::to_string(std::stoll(count) - 1);
+    const std::string file =
+        f.Project({"[DEVICE]", "Name=ATmega16", "Clock=8000000", "[FILES]", std::string("Count=") + count,
+                   "File" + last + "=main.qbas"});
+    const uint64_t before = platform::TIniFile::KeyLookups();
+    auto p = Open(file);
+    // Every key the loader reads by name, whatever Count says.
+    ASSERT_LT(platform::TIniFile::KeyLookups() - before, 100u) << "Count=" << count;
+    ASSERT_EQ(p->Files.Count(), 1);
+    EXPECT_EQ(p->Files[0].FullName(), Dir(f.Root) + "main.qbas");
+  }
+  f.Touch("Util.qbas");
+  fs::create_directories(f.Root / "extra");
+  auto p = Open(f.Project({"[FILES]", "Count=3", "File0=main.qbas", "File1=UTIL.QBAS", "File2=.\\Main.qbas",
+                           "[OTHER_FILES]", "Count=4", "File0=a.txt", "File1=b.txt", "File2=A.TXT", "File3=b.txt",
+                           "[Useses]", "Count=3", "File0=__Lib_A", "File1=__LIB_a", "File2=__Lib_B",
+                           "[SEARCH_PATH]", "Count=2", "Path0=extra", "Path1=EXTRA/"}));
+  ASSERT_EQ(p->Files.Count(), 2);
+  EXPECT_EQ(p->Files[1].FullName(), Dir(f.Root) + "Util.qbas");
+  ASSERT_EQ(p->OtherFiles.Count(), 2);
+  EXPECT_EQ(p->OtherFiles[0].FullName(), Dir(f.Root) + "a.txt");
+  EXPECT_EQ(p->OtherFiles[1].FullName(), Dir(f.Root) + "b.txt");
+  EXPECT_EQ(p->Useses, (std::vector<std::string>{"__Lib_A", "__Lib_B"}));
+  EXPECT_EQ(std::count_if(p->SearchPaths.begin(), p->SearchPaths.end(),
+                          [&](const std::string& s) { return platform::AnsiSameText(s, Dir(f.Root) + "extra/"); }),
+            1);
+}
+
 TEST(ProjectFile, DeletedSourceLeavesAGapInTheNumbering) {
   TProjectFolder f;
   for (const char* n : {"a.qbas", "b.qbas", "c.qbas"}) f.Touch(n);

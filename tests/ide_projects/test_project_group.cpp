@@ -106,6 +106,13 @@ TEST(ProjectGroup, CountLimitsWhatIsReadAndMissingProjectsAreReported) {
   EXPECT_NE(error.find("damaged"), std::string::npos);
   EXPECT_EQ(g.Count(), 2);
   EXPECT_EQ(ReadAll(f.Group()), damaged);
+
+  // A Count far beyond the keys present: only those are visited.
+  WriteAll(f.Group(), "[PROJECTS]\r\nCount=1000000000\r\nProject999999999=c/c.qbpav\r\n");
+  const uint64_t lookups = platform::TIniFile::KeyLookups();
+  ASSERT_TRUE(g.LoadProjectGroup(f.Group(), missing, error));
+  EXPECT_LT(platform::TIniFile::KeyLookups() - lookups, 100u);
+  EXPECT_EQ(FilesOf(g), std::vector<std::string>{names[2]});
 }
 
 TEST(ProjectGroup, OpeningAnOpenProjectOnlyActivatesItAndJoiningKeepsModifiedMark) {

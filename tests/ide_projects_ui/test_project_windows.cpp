@@ -18,13 +18,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "ide/editor/tools/search_edit.h"
+#include "ide/common/search_edit.h"
 #include "ide/projects/config_bits.h"
 #include "ide/projects/edit_project.h"
 #include "ide/projects/project_manager.h"
-#include "ide/shell/common/dialogs.h"
-#include "ide/shell/common/launcher.h"
-#include "ide/shell/common/tree_routines.h"
+#include "ide/common/dialogs.h"
+#include "ide/common/launcher.h"
+#include "ide/common/tree_routines.h"
 #include "ide/shell/project_panel/device_list.h"
 #include "ide/shell/project_panel/image_preview.h"
 #include "ide/shell/project_panel/project_panel.h"

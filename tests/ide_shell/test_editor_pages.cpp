@@ -7,6 +7,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDropEvent>
+#include <QImage>
+#include <QFileInfo>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
@@ -17,13 +20,14 @@
 #include <fstream>
 
 #include "ide/editor/page/editor_page.h"
-#include "ide/shell/common/dialogs.h"
-#include "ide/shell/common/launcher.h"
+#include "ide/common/dialogs.h"
+#include "ide/common/launcher.h"
 #include "ide/shell/editor_container.h"
 #include "ide/shell/file_dialogs.h"
 #include "ide/shell/files_window.h"
 #include "ide/shell/main_window.h"
 #include "platform/qt/single_instance.h"
+#include "platform/synhighlighter.h"
 #include "tests/support/scratch.h"
 
 namespace qb::ide {
@@ -447,6 +451,131 @@ TEST_F(EditorPagesTest, DroppedFilesAndTheSecondInstanceOpenEachFileOnce) {
   EXPECT_EQ(Registered(), (QStringList{a, b, c}));
   EXPECT_EQ(main.GetActiveEditor(), Page(c));
   EXPECT_EQ(FileDialogs.Calls().back().Filter.split('|').size(), 8);
+}
+
+// ---- what a new user met ---------------------------------------------------------
+
+// "line 01 ab" ... up to count, one per line.
+std::string TwelveWideLines(int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += "line " + std::string(i < 10 ? "0" : "") + std::to_string(i) + " ab\r\n";
+  return text;
+}
+
+// The status bar follows the active page: caret line and column, insert
+// mode, the modified state and the file name, as they change.
+TEST_F(EditorPagesTest, TheStatusBarFollowsTheCaretTheModeAndTheChanges) {
+  TfrmMain& main = Start();
+  std::ofstream(FFiles / "long.qbas", std::ios::binary) << TwelveWideLines(20);
+  const QString a = Path("long.qbas"), b = Unit("b.qbas");
+  TfrmEditor* page = Open(a);
+  ASSERT_NE(page, nullptr);
+  auto panels = [&main] {
+    return QStringList{main.StatusPanel(1)->text(), main.StatusPanel(2)->text(), main.StatusPanel(3)->text(),
+                       main.StatusPanel(5)->text()};
+  };
+  EXPECT_EQ(panels(), (QStringList{"1: 1", "Insert", "", a}));
+  page->SrcEditor->setFocus();
+  for (int i = 1; i < 12; ++i) QTest::keyClick(page->SrcEditor, Qt::Key_Down);
+  for (int i = 1; i < 5; ++i) QTest::keyClick(page->SrcEditor, Qt::Key_Right);
+  EXPECT_EQ(panels(), (QStringList{"12: 5", "Insert", "", a}));
+  QTest::keyClicks(page->SrcEditor, "x");
+  EXPECT_EQ(panels(), (QStringList{"12: 6", "Insert", "Modified", a}));
+  QTest::keyClick(page->SrcEditor, Qt::Key_Insert);
+  EXPECT_EQ(panels(), (QStringList{"12: 6", "Overwrite", "Modified", a}));
+  // Another page in front, then none.
+  Open(b);
+  EXPECT_EQ(panels(), (QStringList{"1: 1", "Insert", "", b}));
+  page->SrcEditor->SetModified(false);
+  Trigger("actFileCloseAll");
+  EXPECT_EQ(panels(), (QStringList{"", "", "", ""}));
+}
+
+// The colour scheme of the Options ("quorDream" unless chosen otherwise)
+// colours the pages; a page of a file type without highlighter keeps none.
+TEST_F(EditorPagesTest, PagesTakeTheColoursOfTheScheme) {
+  std::ofstream(FIde / "quorDream.col", std::ios::binary)
+      << "[Reserved Word]\r\nForeground=8388608\r\nStyle=1\r\n[Comment]\r\nForeground=32768\r\nStyle=2\r\n"
+         "[ActiveLineColor]\r\nValue=13172735\r\n";
+  Start();
+  ASSERT_TRUE(fs::exists(FConfig / "quorDream.col"));
+  TfrmEditor* page = Open(Unit("c.qbas"));
+  ASSERT_NE(page, nullptr);
+  platform::TSynCustomHighlighter* h = page->SrcEditor->Highlighter();
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->AttributeByName("Reserved Word")->Foreground(), 8388608u);
+  EXPECT_EQ(h->AttributeByName("Comment")->Foreground(), 32768u);
+  EXPECT_EQ(h->AttributeByName("Comment")->Style(), platform::fsItalic);
+  EXPECT_EQ(page->SrcEditor->ActiveLine.Background, 13172735u);
+  // What is painted: the keyword "module" in the scheme's navy.
+  page->SrcEditor->SetCaretXY({1, 3});
+  QImage shot = page->SrcEditor->viewport()->grab().toImage();
+  bool navy = false;
+  for (int y = 0; y < page->SrcEditor->LineHeight() && !navy; ++y)
+    for (int x = page->SrcEditor->GutterExtent(); x < shot.width() && !navy; ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      navy = c.red() < 40 && c.green() < 40 && c.blue() >= 0x60 && c.blue() <= 0xA0;
+    }
+  EXPECT_TRUE(navy);
+}
+
+// Typing is one step for Undo, as in the editor control of its own.
+TEST_F(EditorPagesTest, UndoTakesBackATypedRunAtOnce) {
+  Start();
+  TfrmEditor* page = Open(Unit("u.qbas"));
+  ASSERT_NE(page, nullptr);
+  editor::TSynEdit* ed = page->SrcEditor;
+  ed->setFocus();
+  QTest::keyClick(ed, Qt::Key_End);
+  QTest::keyClicks(ed, " abc");
+  EXPECT_EQ(ed->Lines().Get(0), "module u abc");
+  QTest::keyClick(ed, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(ed->Lines().Get(0), "module u");
+  EXPECT_FALSE(ed->Modified());
+}
+
+// A page opened or made new shows its text from line 1, column 1.
+TEST_F(EditorPagesTest, NewAndLoadedPagesShowTheirTextFromTheStart) {
+  TfrmMain& main = Start();
+  std::ofstream(FFiles / "wide.qbas", std::ios::binary)
+      << "' " << std::string(150, 'w') << " the first line\r\n" << TwelveWideLines(80) << "end of the file first";
+  TfrmEditor* wide = Open(Path("wide.qbas"));
+  ASSERT_NE(wide, nullptr);
+  QApplication::processEvents();
+  EXPECT_EQ(wide->SrcEditor->LeftChar(), 1);
+  EXPECT_EQ(wide->SrcEditor->TopLine(), 1);
+  Trigger("actFileNew");
+  TfrmEditor* fresh = main.GetActiveEditor();
+  ASSERT_NE(fresh, wide);
+  QApplication::processEvents();
+  EXPECT_EQ(fresh->SrcEditor->LeftChar(), 1);
+  EXPECT_EQ(fresh->SrcEditor->TopLine(), 1);
+}
+
+// A command's shortcut in the main window goes before the editor's own
+// keystroke (Ctrl+N: Add New File, not a new line); other keys stay the
+// editor's.
+TEST_F(EditorPagesTest, MainWindowShortcutsGoBeforeTheEditorsKeys) {
+  TfrmMain& main = Start();
+  const QString a = Unit("a.qbas");
+  TfrmEditor* page = Open(a);
+  ASSERT_NE(page, nullptr);
+  page->SrcEditor->setFocus();
+  const int lines = page->SrcEditor->Lines().Count();
+  QTest::keyClick(page->SrcEditor, Qt::Key_N, Qt::ControlModifier);
+  EXPECT_EQ(page->SrcEditor->Lines().Count(), lines);
+  ASSERT_EQ(Registered().size(), 2);
+  EXPECT_EQ(QFileInfo(Registered()[1]).fileName(), "NewUnit_0.qbas");
+  // A key no command claims: the editor's Ctrl+N again once Add New File
+  // is off (a build runs).
+  main.ActivateEditor(a, false);
+  page->SrcEditor->setFocus();
+  main.FBuilding = true;
+  main.UpdatePageActions();
+  QTest::keyClick(page->SrcEditor, Qt::Key_N, Qt::ControlModifier);
+  main.FBuilding = false;
+  EXPECT_EQ(page->SrcEditor->Lines().Count(), lines + 1);
+  EXPECT_EQ(Registered().size(), 2);
 }
 
 TEST_F(EditorPagesTest, LinksGoThroughTheLauncher) {

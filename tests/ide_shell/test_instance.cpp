@@ -25,6 +25,11 @@ namespace fs = std::filesystem;
 
 class InstanceTest : public ::testing::Test {
  protected:
+  // Each wait below ends with the event it waits for; its bound only stops
+  // a test that would hang, and is wide enough for a sanitizer build of the
+  // IDE starting on a loaded machine.
+  static constexpr int kPatience = 180000;  // ms
+
   void SetUp() override {
     FRoot = test::ScratchFolder("inst");
     fs::create_directories(FRoot / "rt");
@@ -57,14 +62,15 @@ class InstanceTest : public ::testing::Test {
     p->setProgram(QString(QB_COMPILER_DIR) + "/quorIDE");
     p->setArguments(args);
     p->start();
-    EXPECT_TRUE(p->waitForStarted(10000));
+    EXPECT_TRUE(p->waitForStarted(kPatience));
     FProcesses.push_back(std::move(p));
     return FProcesses.back().get();
   }
+
   // Runs a start that should end by itself; its exit code.
   int Run(const QStringList& args) {
     QProcess* p = Launch(args);
-    EXPECT_TRUE(p->waitForFinished(30000));
+    EXPECT_TRUE(p->waitForFinished(kPatience));
     return p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1;
   }
   QStringList Log() const {
@@ -73,7 +79,7 @@ class InstanceTest : public ::testing::Test {
     return QString::fromLocal8Bit(f.readAll()).split('\n', Qt::SkipEmptyParts);
   }
   bool WaitForLog(int count) {
-    for (int i = 0; i < 600 && Log().size() < count; ++i) QTest::qWait(50);
+    for (int i = 0; i < kPatience / 50 && Log().size() < count; ++i) QTest::qWait(50);
     return Log().size() >= count;
   }
 
@@ -113,11 +119,11 @@ TEST_F(InstanceTest, SecondStartHandsOverAndEnds) {
   // answers the next start meanwhile.
   QLocalSocket idle;
   idle.connectToServer(Socket());
-  ASSERT_TRUE(idle.waitForConnected(3000));
+  ASSERT_TRUE(idle.waitForConnected(kPatience));
   EXPECT_EQ(Run({Path("two.qbas")}), 0);
   ASSERT_TRUE(WaitForLog(6));
   EXPECT_EQ(Log().mid(4), (QStringList{"open " + Path("two.qbas"), "restore"}));
-  EXPECT_TRUE(idle.waitForDisconnected(5000));
+  EXPECT_TRUE(idle.waitForDisconnected(kPatience));
 
   // A crashed instance leaves its socket file; the next start takes over.
   a->kill();
@@ -128,7 +134,7 @@ TEST_F(InstanceTest, SecondStartHandsOverAndEnds) {
   EXPECT_EQ(Log().mid(6), (QStringList{"open " + Path("one.qbas"), "started"}));
   EXPECT_EQ(b->state(), QProcess::Running);
   EXPECT_TRUE(platform::SendInstanceRequest(Socket(), platform::EncodeRequest(platform::kMsgRestore, 0, {}), answer,
-                                            5000));
+                                            kPatience));
   EXPECT_EQ(answer, 1);
 }
 

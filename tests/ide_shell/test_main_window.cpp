@@ -21,8 +21,8 @@
 #include <set>
 
 #include "ide/shell/action_table.h"
-#include "ide/shell/common/dialogs.h"
-#include "ide/shell/common/launcher.h"
+#include "ide/common/dialogs.h"
+#include "ide/common/launcher.h"
 #include "ide/shell/convertor.h"
 #include "ide/shell/editor_container.h"
 #include "ide/shell/main_window.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "ide/shell/page_rules.h"
 #include "ide/shell/recent_files.h"
@@ -115,6 +116,31 @@ TEST(PageRules, NewNamesAndNeighbours) {
   toAll.Reset();
   toAll.Take(6);
   EXPECT_TRUE(toAll.AskNext());
+}
+
+// The status bar's file name: leading folders give way to "..." one at a
+// time (measured here in characters), the root kept while possible.
+TEST(PageRules, FileNamesShortenedFromTheFront) {
+  auto chars = [](const std::string& text) { return int(text.size()); };
+  const std::string name = "/home/user/projects/blink/blink.qbas";
+  struct TCase {
+    int Width;
+    const char* Shown;
+  } cases[] = {{100, "/home/user/projects/blink/blink.qbas"}, {36, "/home/user/projects/blink/blink.qbas"},
+               {35, "/.../user/projects/blink/blink.qbas"},  {30, "/.../projects/blink/blink.qbas"},
+               {21, "/.../blink/blink.qbas"},                 {14, ".../blink.qbas"},
+               {5, "blink.qbas"}};
+  for (const TCase& c : cases) EXPECT_EQ(MinimizeFileName(name, c.Width, chars), c.Shown) << c.Width;
+  EXPECT_EQ(MinimizeFileName("blink.qbas", 3, chars), "blink.qbas");
+}
+
+// The main unit of a new project: a program named after the unit's file,
+// made an identifier the way the project wizard makes it.
+TEST(PageRules, ProgramSkeletonOfANewProject) {
+  const std::vector<std::string> lines = ProgramSkeleton("/w/fresh/blink.qbas");
+  EXPECT_EQ(lines, (std::vector<std::string>{"program blink", "", "' Declarations section ", "", "main:",
+                                             "'   Main program ", "end."}));
+  EXPECT_EQ(ProgramSkeleton("/w/2nd try.qbas").front(), "program _2nd_try");
 }
 
 }  // namespace

@@ -10,25 +10,35 @@
 #include <QTest>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QImage>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProcess>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "ide/editor/page/editor_page.h"
 #include "ide/projects/project_manager.h"
 #include "ide/shell/build/build_core.h"
 #include "ide/shell/build/messages_window.h"
 #include "ide/shell/build/options_dialog.h"
-#include "ide/shell/common/dialogs.h"
-#include "ide/shell/common/launcher.h"
+#include "ide/shell/build/program_starter.h"
+#include "ide/common/dialogs.h"
+#include "ide/common/launcher.h"
 #include "ide/projects/edit_project.h"
 #include "ide/shell/file_dialogs.h"
 #include "ide/shell/main_window.h"
 #include "ide/shell/project_panel/image_preview.h"
+#include "ide/shell/page_rules.h"
 #include "ide/shell/project_panel/project_panel.h"
+#include "ide/shell/shell_core.h"
+#include "ide/shell/tool_windows.h"
 #include "platform/ini.h"
 #include "platform/user_folders.h"
 #include "tests/support/files.h"
@@ -86,6 +96,11 @@ class ProjectsTest : public ::testing::Test {
     }
     WriteAll(FRoot / name / (name + ".qbpav"), text + extra);
     return QString::fromStdString((FRoot / name / (name + ".qbpav")).string());
+  }
+  QString Path(const std::string& relative) const { return QString::fromStdString((FRoot / relative).string()); }
+  // "Last Project" as the settings file holds it after the IDE closed.
+  std::string LastProject() const {
+    return platform::TIniFile(FConfig.string() + "/Settings.ini").ReadString("frmMain", "Last Project", "<none>");
   }
   QStringList PageNames() const {
     QStringList names;
@@ -397,6 +412,314 @@ TEST_F(ProjectsTest, BuildRunsQbavrAndAnErrorRowOpensItsPlace) {
   main.Action("actCloseProject")->trigger();
   EXPECT_EQ(MessageRows(main).RowCount(), 0);
   EXPECT_FALSE(main.Action("actBuild")->isEnabled());
+}
+
+// ---- what a new user met ---------------------------------------------------------
+
+// Opening a file into the active project changes the project: File > Exit
+// asks to save it, writes it with that page among its opened files and
+// keeps it as the last project, which the next start opens again.
+TEST_F(ProjectsTest, ExitSavesTheProjectAPageJoinedAndTheNextStartReopensIt) {
+  TfrmMain& main = Start();
+  const QString a = Project("a", {"a.qbas", "util.qbas"});
+  ASSERT_EQ(main.OpenProject(a), 0);
+  ASSERT_FALSE(main.GetActiveProject()->Modified);
+  ASSERT_EQ(main.OpenFile(Path("a/util.qbas")), 0);
+  EXPECT_TRUE(main.GetActiveProject()->Modified);
+  Dialogs.Answer(idYes);
+  main.Action("actExit")->trigger();
+  EXPECT_FALSE(main.isVisible());
+  EXPECT_EQ(Asked("Save Project"), 1);
+  FMain.reset();
+  const platform::TIniFile saved(a.toStdString());
+  EXPECT_EQ(saved.ReadInteger("OPENED_FILES", "Count", 0), 2);
+  EXPECT_EQ(QDir::cleanPath(QDir(QString::fromStdString(QB_COMPILER_DIR))
+                                .absoluteFilePath(QString::fromStdString(LastProject()))),
+            QFileInfo(a).absoluteFilePath());
+
+  TfrmMain& next = Start();
+  ASSERT_NE(next.GetActiveProject(), nullptr);
+  EXPECT_EQ(QString::fromStdString(next.GetActiveProject()->FileName), a);
+  EXPECT_EQ(PageNames(), QStringList({"a.qbas", "util.qbas"}));
+  EXPECT_FALSE(next.GetActiveProject()->Modified);
+  EXPECT_EQ(next.windowTitle(), next.FBaseCaption + "-" + a);
+}
+
+// Yes to "Save Project" when the project cannot be written: the IDE stays
+// open with the project and its changes.
+TEST_F(ProjectsTest, AProjectThatCannotBeSavedKeepsTheIdeOpen) {
+  TfrmMain& main = Start();
+  const QString a = Project("a", {"a.qbas"});
+  ASSERT_EQ(main.OpenProject(a), 0);
+  main.GetActiveProject()->SetClock(20000000);
+  fs::rename(FRoot / "a", FRoot / "gone");
+  Dialogs.Answer(idYes);  // Save Project
+  Dialogs.Answer(idOK);   // the project manager's error
+  EXPECT_FALSE(main.close());
+  EXPECT_EQ(Asked("Save Project"), 1);
+  ASSERT_FALSE(Dialogs.Shown().empty());
+  EXPECT_EQ(Dialogs.Shown().back().Title, "Error saving project");
+  ASSERT_EQ(Group().Count(), 1);
+  EXPECT_TRUE(main.GetActiveProject()->Modified);
+  EXPECT_EQ(main.GetActiveProject()->Clock, 20000000);
+  fs::rename(FRoot / "gone", FRoot / "a");
+}
+
+// Add New File puts the new unit into the project; File > Exit asks about
+// the project, and a unit never saved leaves it again.
+TEST_F(ProjectsTest, AddNewFileJoinsTheProjectAndExitAsksAboutIt) {
+  TfrmMain& main = Start();
+  const QString a = Project("a", {"a.qbas"});
+  ASSERT_EQ(main.OpenProject(a), 0);
+  const std::string before = ReadAll(a.toStdString());
+  main.Action("actFileNew")->trigger();
+  TIdeProject* p = main.GetActiveProject();
+  EXPECT_TRUE(p->Modified);
+  EXPECT_EQ(PageNames(), QStringList({"a.qbas", "NewUnit_0.qbas"}));
+  ASSERT_EQ(p->Files.Count(), 2);
+  EXPECT_EQ(p->Files[1].FullName(), (FRoot / "a" / "NewUnit_0.qbas").string());
+  Dialogs.Answer(idNo);  // Save Project
+  Dialogs.Answer(idNo);  // Save File: the new unit
+  main.Action("actExit")->trigger();
+  EXPECT_FALSE(main.isVisible());
+  EXPECT_EQ(Asked("Save Project"), 1);
+  EXPECT_EQ(Asked("Save File"), 1);
+  FMain.reset();
+  EXPECT_EQ(ReadAll(a.toStdString()), before);
+  EXPECT_FALSE(fs::exists(FRoot / "a" / "NewUnit_0.qbas"));
+}
+
+// A project opened from Recent Projects is the one the next start opens,
+// although opening it closed the group first.
+TEST_F(ProjectsTest, AProjectOpenedFromRecentProjectsComesBackAtTheNextStart) {
+  const QString a = Project("a", {"a.qbas"}), b = Project("b", {"b.qbas"});
+  TfrmMain& main = Start();
+  ASSERT_EQ(main.OpenProject(a), 0);
+  ASSERT_EQ(main.OpenProject(b), 0);
+  QAction* item = nullptr;
+  for (QAction* action : main.RecentProjectsMenu->actions())
+    if (action->text().endsWith("a.qbpav")) item = action;
+  ASSERT_NE(item, nullptr);
+  item->trigger();
+  ASSERT_EQ(QString::fromStdString(main.GetActiveProject()->FileName), a);
+  ASSERT_TRUE(main.close());
+  FMain.reset();
+  TfrmMain& next = Start();
+  ASSERT_NE(next.GetActiveProject(), nullptr);
+  EXPECT_EQ(QString::fromStdString(next.GetActiveProject()->FileName), a);
+}
+
+// New Project: a program for the device of the last build (else the
+// ATmega328P) that builds at once, without any dialog.
+TEST_F(ProjectsTest, NewProjectMakesAProgramForARealDeviceThatBuildsAtOnce) {
+  TfrmMain& main = Start();
+  FileDialogs.Answer({Path("fresh/fresh.qbpav")});
+  fs::create_directories(FRoot / "fresh");
+  main.Action("actNewProject")->trigger();
+  TIdeProject* p = main.GetActiveProject();
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(platform::AnsiSameText(p->DeviceName, "ATmega328P")) << p->DeviceName;
+  editor::TfrmEditor* page = main.GetActiveEditor();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->SrcEditor->GetText(), "program fresh\r\n\r\n' Declarations section \r\n\r\nmain:\r\n"
+                                        "'   Main program \r\nend.\r\n");
+  EXPECT_EQ(main.FProjectSettings->DeviceText(), "ATMEGA328P");
+  // The code explorer shows the program, no error.
+  EXPECT_TRUE(page->Parsed);
+  EXPECT_EQ(page->ErrorCount, 0) << page->ErrorSymbol.Name;
+  EXPECT_EQ(page->ModuleName, "fresh");
+  main.Action("actBuild")->trigger();
+  EXPECT_TRUE(Dialogs.Shown().empty()) << Dialogs.Shown().front().Instruction.toStdString();
+  EXPECT_EQ(FileDialogs.Calls().size(), 1u);  // New Project's own
+  EXPECT_EQ(LastRow(main).Text.rfind("Finished successfully: ", 0), 0u) << LastRow(main).Text;
+  EXPECT_TRUE(fs::exists(FRoot / "fresh" / "fresh.hex"));
+  EXPECT_FALSE(p->Modified);
+
+  // The device of the last build is the next project's.
+  main.MRUDevices.MoveToTop("ATTINY85");
+  FileDialogs.Answer({Path("second/second.qbpav")});
+  fs::create_directories(FRoot / "second");
+  main.Action("actNewProject")->trigger();
+  ASSERT_NE(main.GetActiveProject(), p);
+  EXPECT_TRUE(platform::AnsiSameText(main.GetActiveProject()->DeviceName, "ATtiny85"));
+  EXPECT_TRUE(Dialogs.Shown().empty());
+}
+
+// The device list names devices in capitals; Edit Project still finds the
+// device's fuse settings the first time it is shown.
+TEST_F(ProjectsTest, EditProjectShowsTheFuseSettingsTheFirstTime) {
+  TfrmMain& main = Start();
+  WriteAll(FRoot / "caps" / "caps.qbas", "program caps\r\nmain:\r\nend.\r\n");
+  WriteAll(FRoot / "caps" / "caps.qbpav", "[DEVICE]\r\nName=ATMEGA328P\r\nClock=8000000\r\n[FILES]\r\nCount=1\r\n"
+                                         "File0=caps.qbas\r\n");
+  ASSERT_EQ(main.OpenProject(Path("caps/caps.qbpav")), 0);
+  main.EditProject(false);
+  TfrmConfigs& dialog = *main.FEditProject;
+  dialog.show();
+  QApplication::processEvents();
+  int fuseBoxes = 0;
+  for (QCheckBox* box : dialog.CheckBoxes) fuseBoxes += box->isVisible();
+  EXPECT_GT(fuseBoxes, 0);
+  EXPECT_FALSE(dialog.MemoConfigWord->toPlainText().isEmpty());
+  dialog.reject();
+}
+
+// Tools > quorBootloader starts the program the build tree lays out in the
+// IDE folder; the programmer is named in the suite's registry.
+TEST_F(ProjectsTest, TheToolsProgramsLieWhereTheIdeLooksForThem) {
+  TfrmMain& main = Start();
+  EXPECT_TRUE(main.Action("actBootloader")->isEnabled());
+  const QString boot = QString::fromStdString(TProgramStarter::BootloaderPath());
+  EXPECT_EQ(boot, QString::fromStdString(std::string(QB_COMPILER_DIR) + "/Tools/quorBootloader/quorBootloader"));
+  ASSERT_TRUE(QFileInfo(boot).isExecutable()) << boot.toStdString();
+  // The program answers through that name (too many arguments: usage, 2).
+  QProcess run;
+  run.start(boot, {"1", "2", "3", "4", "5"});
+  ASSERT_TRUE(run.waitForFinished(60000));
+  EXPECT_EQ(run.exitCode(), 2);
+  const std::string programmer = platform::TSuiteRegistry().ReadString(platform::kRegBrancoteKey,
+                                                                      platform::kRegProgramPath);
+  EXPECT_EQ(programmer, std::string(QB_COMPILER_DIR) + "/Tools/Branwick/Branwick");
+  EXPECT_TRUE(QFileInfo(QString::fromStdString(programmer)).isExecutable());
+  EXPECT_EQ(main.FEditProject->FuseViewModel().ProgrammerExePath.empty(), false);
+}
+
+TEST_F(ProjectsTest, CloseProjectCommandsNeedProjects) {
+  TfrmMain& main = Start();
+  auto enabled = [&main] {
+    main.Timer2Timer();
+    return std::make_pair(main.Action("actCloseProject")->isEnabled(),
+                          main.Action("actCloseProjectGroup")->isEnabled());
+  };
+  EXPECT_EQ(enabled(), std::make_pair(false, false));
+  ASSERT_EQ(main.OpenProject(Project("a", {"a.qbas"})), 0);
+  EXPECT_EQ(enabled(), std::make_pair(true, false));
+  ASSERT_EQ(main.OpenProject(Project("b", {"b.qbas"}), false, true, false, false, false), 0);
+  EXPECT_EQ(enabled(), std::make_pair(true, true));
+  main.FBuilding = true;
+  EXPECT_EQ(enabled(), std::make_pair(false, false));
+  main.FBuilding = false;
+  EXPECT_EQ(enabled(), std::make_pair(true, true));
+  main.Action("actCloseProjectGroup")->trigger();
+  EXPECT_EQ(Group().Count(), 0);
+  EXPECT_EQ(enabled(), std::make_pair(false, false));
+}
+
+// The device list says "ATMEGA328P"; qbavr gets the definition file's own
+// spelling, so the definition unit compiles to one ".qcl".
+TEST_F(ProjectsTest, TheBuildNamesTheDeviceAsItsDefinitionFileDoes) {
+  TfrmMain& main = Start();
+  WriteAll(FRoot / "caps" / "caps.qbas", "program caps\r\nmain:\r\nend.\r\n");
+  WriteAll(FRoot / "caps" / "caps.qbpav", "[DEVICE]\r\nName=ATMEGA328P\r\nClock=8000000\r\n[FILES]\r\nCount=1\r\n"
+                                         "File0=caps.qbas\r\n");
+  ASSERT_EQ(main.OpenProject(Path("caps/caps.qbpav")), 0);
+  // The compiled definitions of the device, in any spelling.
+  auto definitions = [] {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(fs::path(QB_COMPILER_DIR) / "Defs"))
+      if (platform::AnsiSameText(e.path().filename().string(), "ATmega328P.qcl"))
+        names.insert(e.path().filename().string());
+    return names;
+  };
+  std::set<std::string> before = definitions();
+  main.Action("actBuild")->trigger();
+  const std::string line = MessageRows(main).Row(0).Text;
+  EXPECT_NE(line.find(" -pATmega328P "), std::string::npos) << line;
+  EXPECT_EQ(LastRow(main).Text.rfind("Finished successfully: ", 0), 0u) << LastRow(main).Text;
+  before.insert("ATmega328P.qcl");
+  EXPECT_EQ(definitions(), before);
+}
+
+// A project file naming a device that is not installed: reported once,
+// clearly, and nothing of the project is lost.
+TEST_F(ProjectsTest, AnUnknownDeviceIsReportedOnceAndTheProjectStaysAsItWas) {
+  TfrmMain& main = Start();
+  WriteAll(FRoot / "odd" / "odd.qbas", "program odd\r\nmain:\r\nend.\r\n");
+  const std::string file = "[DEVICE]\r\nName=NOSUCHDEVICE\r\nClock=8000000\r\n[FILES]\r\nCount=1\r\nFile0=odd.qbas\r\n";
+  WriteAll(FRoot / "odd" / "odd.qbpav", file);
+  ASSERT_EQ(main.OpenProject(Path("odd/odd.qbpav")), 0);
+  ASSERT_EQ(Dialogs.Shown().size(), 1u);
+  const TShownDialog& shown = Dialogs.Shown().front();
+  EXPECT_EQ(shown.Instruction, "File not accessible");
+  EXPECT_EQ(shown.Content, "Failed to load device definition");
+  EXPECT_NE(shown.ExpandedText.indexOf("NOSUCHDEVICE"), -1) << shown.ExpandedText.toStdString();
+  EXPECT_EQ(main.GetActiveProject()->DeviceName, "NOSUCHDEVICE");
+  EXPECT_EQ(PageNames(), QStringList({"odd.qbas"}));
+  EXPECT_FALSE(main.GetActiveProject()->Modified);
+  ASSERT_TRUE(main.close());
+  FMain.reset();
+  EXPECT_EQ(ReadAll((FRoot / "odd" / "odd.qbpav").string()), file);
+  EXPECT_EQ(Dialogs.Shown().size(), 1u);
+}
+
+// The device box with a name it does not list: its own drop-down list may
+// open (that is no leaving of the box); leaving it says the name is unknown
+// when the user typed it (the project's own was reported when it opened).
+TEST_F(ProjectsTest, TheDeviceListDropsDownOverAnUnknownName) {
+  TfrmMain& main = Start();
+  WriteAll(FRoot / "odd" / "odd.qbas", "program odd\r\nmain:\r\nend.\r\n");
+  WriteAll(FRoot / "odd" / "odd.qbpav", "[DEVICE]\r\nName=NOSUCHDEVICE\r\n[FILES]\r\nCount=1\r\nFile0=odd.qbas\r\n");
+  ASSERT_EQ(main.OpenProject(Path("odd/odd.qbpav")), 0);
+  const size_t shown = Dialogs.Shown().size();
+  QComboBox* box = main.FProjectSettings->cbDeviceName;
+  // The focus goes to the list as it opens, and the window system may take
+  // it again while the list is open.
+  QFocusEvent toList(QEvent::FocusOut, Qt::PopupFocusReason);
+  QApplication::sendEvent(box, &toList);
+  main.ShowPanel(QString::fromUtf8(kProjectSettingsIdentity.data()));
+  box->showPopup();
+  ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+  QFocusEvent meanwhile(QEvent::FocusOut, Qt::OtherFocusReason);
+  QApplication::sendEvent(box, &meanwhile);
+  box->hidePopup();
+  // Leaving the box with the project's own name: reported already.
+  QFocusEvent away(QEvent::FocusOut, Qt::MouseFocusReason);
+  QApplication::sendEvent(box, &away);
+  EXPECT_EQ(Dialogs.Shown().size(), shown);
+  // A name the user typed is reported as he leaves the box.
+  box->setEditText("ATMEGA9999");
+  QApplication::sendEvent(box, &away);
+  ASSERT_EQ(Dialogs.Shown().size(), shown + 1);
+  EXPECT_EQ(Dialogs.Shown().back().Instruction, "Unknown device.");
+  EXPECT_EQ(main.GetActiveProject()->DeviceName, "NOSUCHDEVICE");
+}
+
+// A fresh set-up: the default colour scheme, the caption carries the
+// build's version once, and the examples are reachable.
+TEST_F(ProjectsTest, AFreshSetUpHasTheColourSchemeAVersionAndTheExamples) {
+  // The user's own scheme is kept.
+  const std::string mine = "[Comment]\r\nForeground=255\r\n";
+  WriteAll(FConfig / "Zazar.col", mine);
+  TfrmMain& main = Start();
+  EXPECT_EQ(ReadAll((FConfig / "Zazar.col").string()), mine);
+  const std::string shipped = ReadAll(std::string(QB_COMPILER_DIR) + "/quorDream.col");
+  EXPECT_EQ(ReadAll((FConfig / "quorDream.col").string()), shipped);
+  const platform::TIniFile scheme((FConfig / "quorDream.col").string());
+  for (const char* element : {"Reserved Word", "Comment", "String", "Number", "Assembler", "Preprocessor"})
+    EXPECT_TRUE(scheme.ValueExists(element, "Foreground")) << element;
+
+  // The version the build wrote, the product named once.
+  const std::string version = platform::TIniFile(std::string(QB_COMPILER_DIR) + "/UpdateVersion.ini")
+                                  .ReadString("UPDATE_VERSION", "Version", "");
+  EXPECT_EQ(version, FileVersionText());
+  EXPECT_EQ(main.FBaseCaption, "quorBasic Tavik for AVR v." + QString::fromStdString(UpdateVersionTextOf(version)));
+  EXPECT_EQ(main.windowTitle().count("quorBasic Tavik for AVR"), 1);
+  EXPECT_FALSE(main.UpdateVersionText.isEmpty());
+
+  // Open Examples Folder: the shipped examples.
+  const std::string examples = platform::TSuiteRegistry().ReadString(platform::kRegQuorBasicKey,
+                                                                    platform::kRegExamples);
+  EXPECT_EQ(examples, std::string(QB_COMPILER_DIR) + "/Examples/");
+  EXPECT_TRUE(fs::exists(fs::path(examples) / "blink.qbas"));
+  // Each example opens as a project (the dialog lists projects).
+  const platform::TIniFile example((fs::path(examples) / "blink.qbpav").string());
+  EXPECT_EQ(example.ReadString("FILES", "File0", ""), "blink.qbas");
+  EXPECT_EQ(example.ReadString("DEVICE", "Name", ""), "ATmega328P");
+  FileDialogs.Cancel();
+  main.Action("actViewExamples")->trigger();
+  ASSERT_EQ(FileDialogs.Calls().size(), 1u);
+  EXPECT_EQ(FileDialogs.Calls()[0].InitialFolder, QString::fromStdString(examples));
+  EXPECT_TRUE(Dialogs.Shown().empty());
 }
 
 // The Options dialog's settings at start-up: the defaults from an empty

@@ -22,6 +22,10 @@ const char* kSample =
     "Single='x'\r\n"
     "Half=\"open\r\n"
     "Empty=\r\n"
+    "TwoQuotes=\"\"\r\n"
+    "TwoApostrophes=''\r\n"
+    "Lone=\"\r\n"
+    "Mixed=\"x'\r\n"
     ";Name=comment\r\n"
     "bare\r\n"
     "Caf\xE9=\xE9t\xE9\r\n"
@@ -45,6 +49,10 @@ TEST(IniFile, ReadsLikeTheProfileFunctions) {
       {"Device", "Single", "x"},
       {"Device", "Half", "\"open"},
       {"Device", "Empty", ""},
+      {"Device", "TwoQuotes", ""},       // the pair around nothing
+      {"Device", "TwoApostrophes", ""},
+      {"Device", "Lone", "\""},          // one quote is no pair: kept
+      {"Device", "Mixed", "\"x'"},       // the two ends must match
       {"Device", "bare", ""},
       {"Device", "CAF\xC9", "\xE9t\xE9"},  // Windows-1252 letters compare without case
       {"Device", "Extra", "dflt"},         // only the first [Device] counts
@@ -58,8 +66,8 @@ TEST(IniFile, ReadsLikeTheProfileFunctions) {
 
   EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"Device", "Unknown"}));
   EXPECT_EQ(ini.ReadSection("DEVICE"),
-            (std::vector<std::string>{"Name", "Clock", "name", "Quoted", "Single", "Half", "Empty",
-                                      "bare", "Caf\xE9"}));
+            (std::vector<std::string>{"Name", "Clock", "name", "Quoted", "Single", "Half", "Empty", "TwoQuotes",
+                                      "TwoApostrophes", "Lone", "Mixed", "bare", "Caf\xE9"}));
   EXPECT_EQ(ini.ReadSectionValues("unknown"), std::vector<std::string>{"keep=me"});
   EXPECT_TRUE(ini.SectionExists("UNKNOWN"));
   EXPECT_TRUE(ini.ValueExists("device", "clock"));
@@ -106,6 +114,66 @@ TEST(IniFile, WritingKeepsEverythingElse) {
   twice.WriteString("Empty", "k", "v");
   twice.WriteString("T", "k", "v");  // a section without lines takes it after its header
   EXPECT_EQ(twice.Text(), "[T]\r\nk=v\r\n[Empty]\r\nk=v\r\n");
+}
+
+// A list section: "Count" and <prefix><i>. The keys present below Count, in
+// index order, the first of a name winning, whatever Count says.
+TEST(IniFile, CountedEntriesAreTheKeysPresent) {
+  TIniFile ini;
+  ini.LoadFromText(
+      "[L]\nFile2=two\nCount=5\nfile0=zero\nFILE2=second two\nFile01=leading zero\nFile4=\"four\"\n"
+      "File5=beyond\nFile-1=minus\nFile=bare\nFilex=x\nPath3=other prefix\n"
+      "[Huge]\nCount=1000000000\nFile999999999=last\nFile12345678901=too long\n"
+      "[None]\nFile0=no count\n"
+      "[Negative]\nCount=-3\nFile0=a\n"
+      "[l]\nCount=9\nFile3=second section\n");
+  using TEntries = std::vector<std::pair<int32_t, std::string>>;
+  EXPECT_EQ(ini.ReadCountedEntries("l", "File"), (TEntries{{0, "zero"}, {2, "two"}, {4, "four"}}));
+  EXPECT_EQ(ini.ReadCountedEntries("L", "Path"), (TEntries{{3, "other prefix"}}));
+  EXPECT_EQ(ini.ReadCountedEntries("Huge", "File"), (TEntries{{999999999, "last"}}));
+  EXPECT_TRUE(ini.ReadCountedEntries("None", "File").empty());
+  EXPECT_TRUE(ini.ReadCountedEntries("Negative", "File").empty());
+  EXPECT_TRUE(ini.ReadCountedEntries("Missing", "File").empty());
+
+  // Only "Count" is looked up by name, however large it is.
+  const uint64_t before = TIniFile::KeyLookups();
+  ini.ReadCountedEntries("Huge", "File");
+  EXPECT_EQ(TIniFile::KeyLookups() - before, 1u);
+}
+
+// The index follows every change: a deleted key uncovers the next one of its
+// name, an erased section the next section of its name, and a key written
+// after blank lines lands before them.
+TEST(IniFile, LookupsFollowChanges) {
+  TIniFile ini;
+  ini.LoadFromText("[A]\nk=1\nx=2\nK=3\n\n\n[B]\nb=1\n[a]\nk=second section\n");
+  ini.DeleteKey("a", "K");
+  EXPECT_EQ(ini.ReadString("A", "k", ""), "3");
+  EXPECT_EQ(ini.ReadString("A", "x", ""), "2");
+  ini.WriteString("A", "new", "n");
+  ini.WriteString("A", "x", "changed");
+  EXPECT_EQ(ini.Text(), "[A]\r\nx=changed\r\nK=3\r\nnew=n\r\n\r\n\r\n[B]\r\nb=1\r\n[a]\r\nk=second section\r\n");
+  ini.DeleteKey("A", "x");
+  EXPECT_EQ(ini.ReadString("A", "new", ""), "n");
+  EXPECT_EQ(ini.ReadString("A", "K", ""), "3");
+  ini.EraseSection("b");
+  EXPECT_EQ(ini.ReadString("A", "new", ""), "n");
+  ini.WriteString("B", "b", "again");
+  EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"A", "B"}));
+  ini.EraseSection("A");
+  EXPECT_FALSE(ini.SectionExists("A"));  // both sections of the name went
+  EXPECT_EQ(ini.ReadString("B", "b", ""), "again");
+
+  // A large section reads and writes every key by its name.
+  TIniFile big;
+  for (int i = 0; i < 20000; ++i) big.WriteInteger("S", "Key" + std::to_string(i), i);
+  big.WriteInteger("S", "KEY7", -7);
+  TIniFile back;
+  back.LoadFromText(big.Text());
+  int wrong = 0;
+  for (int i = 0; i < 20000; ++i) wrong += back.ReadInteger("s", "key" + std::to_string(i), -1) != (i == 7 ? -7 : i);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(back.ReadSection("S").size(), 20000u);
 }
 
 TEST(IniFile, FilesRoundTripAndAreFoundWithoutCase) {

@@ -1,8 +1,11 @@
 #include "designer/diagram/qt/qt_drawer.h"
 
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "designer/diagram/tft_utils.h"
@@ -42,6 +45,22 @@ QRectF CornerRect(double x1, double y1, double x2, double y2) {
 bool Finite(std::initializer_list<double> values) {
   for (const double v : values)
     if (!std::isfinite(v)) return false;
+  return true;
+}
+
+// True when the path, mapped to the device, is made of straight horizontal
+// and vertical pieces only (a rectangle that is not turned, or turned by a
+// multiple of 90 degrees).
+bool AxisAligned(const QPainterPath& path, const QTransform& toDevice) {
+  if (path.isEmpty()) return false;
+  QPointF last;
+  for (int i = 0; i < path.elementCount(); ++i) {
+    const QPainterPath::Element e = path.elementAt(i);
+    if (!e.isMoveTo() && !e.isLineTo()) return false;  // a curve
+    const QPointF p = toDevice.map(QPointF(e.x, e.y));
+    if (e.isLineTo() && std::abs(p.x() - last.x()) > 1e-6 && std::abs(p.y() - last.y()) > 1e-6) return false;
+    last = p;
+  }
   return true;
 }
 
@@ -137,11 +156,22 @@ QBrush TQtDrawer::MakeBrush(const QRectF& r) const {
   return QBrush(start);
 }
 
+void TQtDrawer::BeginWholePixels(bool straight) {
+  FPainter.save();
+  if (straight)
+    FPainter.setRenderHint(QPainter::Antialiasing, false);
+  else
+    FPainter.setWorldTransform(FPainter.worldTransform() * QTransform::fromTranslate(0.5, 0.5));
+}
+
 void TQtDrawer::FillAndStroke(const QPainterPath& path) {
   const QBrush brush = MakeBrush(path.boundingRect());
-  if (brush.style() != Qt::NoBrush) FPainter.fillPath(path, brush);
   const QPen pen = MakePen();
+  if (brush.style() == Qt::NoBrush && pen.style() == Qt::NoPen) return;
+  BeginWholePixels(AxisAligned(path, FPainter.worldTransform()));
+  if (brush.style() != Qt::NoBrush) FPainter.fillPath(path, brush);
   if (pen.style() != Qt::NoPen) FPainter.strokePath(path, pen);
+  FPainter.restore();
 }
 
 void TQtDrawer::Rectangle(double x1, double y1, double x2, double y2) {
@@ -204,8 +234,24 @@ void TQtDrawer::Line(double x1, double y1, double x2, double y2) {
   if (!Finite({x1, y1, x2, y2})) return;
   const QPen pen = MakePen();
   if (pen.style() == Qt::NoPen) return;
+  QPainterPath path;
+  path.moveTo(x1, y1);
+  path.lineTo(x2, y2);
+  BeginWholePixels(AxisAligned(path, FPainter.worldTransform()));
   FPainter.setPen(pen);
   FPainter.drawLine(QLineF(x1, y1, x2, y2));
+  FPainter.restore();
+}
+
+void TQtDrawer::Picture(const TDrawRect& rect, const std::string& data) {
+  if (data.empty() || !Finite({rect.Left, rect.Top, rect.Right, rect.Bottom})) return;
+  QImage image;
+  if (!image.loadFromData(reinterpret_cast<const uchar*>(data.data()), int(std::min<size_t>(data.size(), INT_MAX))))
+    return;
+  FPainter.save();
+  FPainter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  FPainter.drawImage(CornerRect(rect.Left, rect.Top, rect.Right, rect.Bottom), image);
+  FPainter.restore();
 }
 
 void TQtDrawer::TextInRect(const TDrawRect& rect, const std::string& text, const TDiagramFont& font,

@@ -21,7 +21,8 @@ QFont DrawerFont(const TDiagramFont& font, double scale = 1);
 
 class TQtDrawer : public IDrawer {
  public:
-  // Paints on `painter` from its current transform on; antialiased.
+  // Paints on `painter` from its current transform on; antialiased except
+  // for straight shapes (see BeginWholePixels).
   explicit TQtDrawer(QPainter& painter);
   void SetView(double scale, double offsetX, double offsetY) override;
   void SetPen(const TDrawerPen& pen) override;
@@ -34,6 +35,9 @@ class TQtDrawer : public IDrawer {
   void Polygon(const std::vector<TDrawPoint>& points) override;
   void Path(const TDrawerPath& path) override;
   void Line(double x1, double y1, double x2, double y2) override;
+  // Decoded by Qt's image readers and drawn smoothly; at scale 1 a picture
+  // of the rectangle's size lands pixel for pixel.
+  void Picture(const TDrawRect& rect, const std::string& data) override;
   void TextInRect(const TDrawRect& rect, const std::string& text, const TDiagramFont& font,
                   const TTextFormat& format) override;
   void TextOut(int x, int y, const std::string& text, const TDiagramFont& font, double scale) override;
@@ -44,6 +48,13 @@ class TQtDrawer : public IDrawer {
  private:
   // Fills and strokes a painter path with the current brush and pen.
   void FillAndStroke(const QPainterPath& path);
+  // Saves the painter and sets it up for a shape: whole coordinates of the
+  // diagram are the centres of pixels, so a 1-pixel pen on a whole
+  // coordinate covers one row or column of pixels, not half of two. A
+  // straight shape (only horizontal and vertical pieces on the device) is
+  // drawn without smoothing, whole pixels filled and stroked; any other is
+  // smoothed with the painter moved by half a pixel. Restore afterwards.
+  void BeginWholePixels(bool straight);
   QBrush MakeBrush(const QRectF& bounds) const;
   QPen MakePen() const;
   struct TState {

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "ide/shell/common/dialogs.h"
+#include "ide/common/dialogs.h"
 
 namespace qb::designer {
 

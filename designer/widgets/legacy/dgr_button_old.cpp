@@ -1,39 +1,10 @@
 #include "designer/widgets/legacy/dgr_button_old.h"
 
-#include <cmath>
-#include <limits>
-
 namespace qb::widgets {
-
-template <class TBase>
-int TLegacyButton<TBase>::MaxLengthValue() const {
-  const double v = this->Shadow.HOffset;
-  if (!std::isfinite(v)) return 0;
-  if (v >= double(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-  if (v <= double(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-  return int(std::nearbyint(v));
-}
-
-template class TLegacyButton<TFlowchartBlock>;
-template class TLegacyButton<TCustomDiagramBlock>;
 
 namespace {
 
 const TClassInfo& Block() { return TCustomDiagramBlock::StaticClassInfo(); }
-
-// The own rows both legacy buttons write after the pack's, up to EndChar.
-template <class C>
-void OwnRowsToEndChar(std::vector<TPropInfo>& rows) {
-  Append(rows, HandlerProps<C>());
-  rows.push_back(MakeProp<C, bool>("GradientBackup", TPropKind::Boolean, &C::GradientBackup));
-  rows.push_back(ColorFieldProp<C, TColor>("ColorTo", &C::ColorTo));
-  rows.push_back(ColorFieldProp<C, TColor>("PressColor", &C::PressColor));
-  rows.push_back(ColorFieldProp<C, TColor>("PressColorTo", &C::PressColorTo));
-  rows.push_back(MakeProp<C, bool>("PressColorEnabled", TPropKind::Boolean, &C::PressColorEnabled));
-  rows.push_back(MakeProp<C, bool>("Static_", TPropKind::Boolean, &C::Static_));
-  rows.push_back(MakeProp<C, uint8_t>("StartChar", TPropKind::Integer, &C::StartChar));
-  rows.push_back(MakeProp<C, uint8_t>("EndChar", TPropKind::Integer, &C::EndChar));
-}
 
 }  // namespace
 
@@ -64,8 +35,7 @@ TDgrButtonOld::TDgrButtonOld() {
     SetFT8xxSoundDefaults(false);
   }
   Shadow.Color = PressColor;
-  Shadow.VOffset = 1;  // visible
-  cell.RotateFont = true;  // active
+  MarkVisibleAndActive();
   // The older outline: the closed square in percent of the block.
   ShapePoints = {0, 0, 0, 100, 100, 100, 100, 0, 0, 0};
   Pen.Width = 0;
@@ -82,24 +52,8 @@ const TClassInfo& TDgrButtonOld::StaticClassInfo() {
     TClassInfo c{"TDgrButtonOld", &TFlowchartBlock::StaticClassInfo(), {}};
     c.OwnList = true;
     std::vector<TPropInfo>& r = c.Props;
-    for (const char* name : {"Tag", "Left", "Top", "Width", "Height", "Angle", "Brush", "SelBrush", "Color", "SelColor", "Pen"})
-      r.push_back(PackProp(Block(), name));
-    r.push_back(NotStored(MakeObjectProp("Strings", &C::Strings)));
-    r.push_back(NotStored(EnumProp(MakeProp<C, TAlignment>("Alignment", TPropKind::Enum, &C::Alignment), AlignmentInfo())));
-    r.push_back(
-        NotStored(EnumProp(MakeProp<C, TVertAlignment>("VertAlign", TPropKind::Enum, &C::VertAlign), VertAlignmentInfo())));
-    r.push_back(MakeProp<C, bool>("ClipText", TPropKind::Boolean, &C::ClipText));
-    r.push_back(NotStored(MakeProp<C, bool>("WordWrap", TPropKind::Boolean, &C::WordWrap)));
-    for (const char* name : {"TextCells", "Restrictions", "Font", "DiagramFont", "MinWidth", "MinHeight", "Shadow", "ShowHint", "Hint"})
-      r.push_back(PackProp(Block(), name));
-    r.push_back(MakeProp<C, bool>("ParentShowHint", TPropKind::Boolean, &C::ParentShowHint));
-    r.push_back(PackProp(Block(), "Gradient"));
-    r.push_back(PackProp(Block(), "Bitmap"));
-    r.push_back(MakeProp<C, bool>("BitmapTransparent", TPropKind::Boolean, &C::BitmapTransparent));
-    for (const char* name : {"MetaFile", "Picture", "Transparent", "Cursor", "StringData", "Visible", "Layer", "LayerName",
-                             "Transparency"})
-      r.push_back(PackProp(Block(), name));
-    OwnRowsToEndChar<C>(r);
+    AppendOlderBlockRows<C>(r);
+    AppendLegacyButtonRows<C>(r);
     r.push_back(EnumProp(MakeProp<C, uint8_t>("TextAlign", TPropKind::Enum, &C::TextAlign), TextAlignmentInfo()));
     r.push_back(EnumProp(MakeProp<C, uint8_t>("TextAlignVertical", TPropKind::Enum, &C::TextAlignVertical),
                          TextAlignmentVerticalInfo()));
@@ -116,7 +70,6 @@ const TClassInfo& TDgrButtonOld::StaticClassInfo() {
 TDgrEveButtonOld::TDgrEveButtonOld() {
   TTextCell& cell = FirstCell();
   cell.Font.Name = "Roboto", cell.Font.Size = 10, cell.Font.Style = 0, cell.Font.Color = clWhite;
-  cell.RotateFont = true;  // active
   Width = 100, Height = 15;
   MinWidth = 10, MinHeight = 3;
   Tag = 255;
@@ -133,7 +86,7 @@ TDgrEveButtonOld::TDgrEveButtonOld() {
   TextAlign = _taNoAlignmentObject;
   SetFT8xxSoundDefaults(false);
   Shadow.Color = PressColor;
-  Shadow.VOffset = 1;  // visible
+  MarkVisibleAndActive();
 }
 
 const TClassInfo& TDgrEveButtonOld::StaticClassInfo() {
@@ -148,7 +101,7 @@ const TClassInfo& TDgrEveButtonOld::StaticClassInfo() {
                              "Transparent", "Shadow", "Cursor", "Visible", "Layer", "LayerName", "Transparency",
                              "ShowHint", "Hint", "Gradient", "TextCells"})
       r.push_back(PackProp(Block(), name));
-    OwnRowsToEndChar<C>(r);
+    AppendLegacyButtonRows<C>(r);
     r.push_back(EnumProp(MakeProp<C, uint8_t>("TextAlign", TPropKind::Enum, &C::TextAlign), TextAlignmentInfo()));
     r.push_back(MakeProp<C, bool>("SystemFont", TPropKind::Boolean, &C::SystemFont));
     Append(r, SoundProps<C>());

@@ -1,62 +1,29 @@
 // The buttons of screens written by older designer versions: the generic
-// button TDgrButtonOld and the FT8xx button TDgrEveButtonOld. They read the
-// older screen rows and live only on the scratch screen of an import, where
-// the current buttons take their values over (Assign of TDgrButton and
-// TDgrEveButton). Their own properties are plain fields; some values sit in
-// the pack's objects:
-//   maximum caption length   Shadow.HOffset
-//   visible (generated)      Shadow.VOffset = 1 (the setter stores 1 or 0)
-//   press colour             Shadow.Color (what the brush capability answers)
-//   active                   RotateFont of the first text cell (true without one)
-// They answer the capability interfaces of their current twins over that
-// storage; they are never drawn.
+// button TDgrButtonOld and the FT8xx button TDgrEveButtonOld (the legacy
+// storage rules in legacy_widget.h). They read the older screen rows and
+// live only on the scratch screen of an import, where the current buttons
+// take their values over (Assign of TDgrButton and TDgrEveButton).
 #pragma once
 
 #include <string>
 
-#include "designer/widgets/widget_base.h"
+#include "designer/widgets/capability_parts.h"
+#include "designer/widgets/legacy/legacy_widget.h"
 
 namespace qb::widgets {
 
-// The capability part both legacy buttons share.
+// The text capability the legacy buttons share: the caption font is the
+// first text cell's, the maximum length Shadow.HOffset.
 template <class TBase>
-class TLegacyButton : public TWidget<TBase>,
-                      public TWidgetEvents,
-                      public IOvOpacityProperty,
-                      public IOvStaticProperty,
-                      public IOvTextProperty,
-                      public IOvBrushProperty,
-                      public IOvBoundsProperty,
-                      public IOvPropertySet,
-                      public IOvVisibleProperty {
+class TLegacyButton : public TLegacyWidget<TBase>, public IOvTextProperty {
  public:
-  using TComponent::Name;  // not the capabilities' names
-  bool GradientBackup = false;
-  TColor ColorTo = clBlack;
-  TColor PressColor = clBlack;  // the row; the capability answers Shadow.Color
-  TColor PressColorTo = clBlack;
-  bool PressColorEnabled = true;
-  bool Static_ = false;
+  using TComponent::Name;
   uint8_t StartChar = 32, EndChar = 127;
   uint8_t TextAlign = _taCenter;
   bool SystemFont = false;
 
-  // ---- values kept in the pack's objects ----
-  int MaxLengthValue() const;
-  bool VisibleValue() const { return this->Shadow.VOffset == 1; }
-  bool ActiveValue() const {
-    const TTextCell* cell = this->FirstCellOrNull();
-    return cell == nullptr || cell->RotateFont;
-  }
-
-  // Opacity
-  int GetOpacity() override { return this->OpacityValue(); }
-  void SetOpacity(int v) override { this->StoreOpacity(v); }
-  // Static
-  bool GetStatic() override { return Static_; }
-  void SetStatic(bool v) override { Static_ = v; }
   // Text (the caption: see the classes)
-  int GetMaxLength() override { return MaxLengthValue(); }
+  int GetMaxLength() override { return this->MaxLengthValue(); }
   TTextAlignment GetTextAlign() override { return TTextAlignment(TextAlign); }
   std::string GetFontName() override { return CellFont().Name; }
   TColor GetFontColor() override { return CellFont().Color; }
@@ -77,49 +44,6 @@ class TLegacyButton : public TWidget<TBase>,
   // Adds the styles to the present ones.
   void SetFontStyle(TFontStyles v) override { this->FirstCell().Font.Style |= v; }
   void SetSystemFont(bool v) override { SystemFont = v; }
-  // Brush
-  bool GetTransparent() override { return this->Transparent; }
-  TColor GetColor() override { return this->Color; }
-  TColor GetColorTo() override { return ColorTo; }
-  bool GetPressColorEnabled() override { return PressColorEnabled; }
-  TColor GetPressColor() override { return this->Shadow.Color; }
-  TColor GetPressColorTo() override { return PressColorTo; }
-  bool GetGradient() override { return this->Gradient.Visible; }
-  TGradientDirection GetGradientDirection() override { return this->Gradient.Direction; }
-  TColor GetGradientStartColor() override { return this->Gradient.StartColor; }
-  TColor GetGradientEndColor() override { return this->Gradient.EndColor; }
-  bool GetGradientBackup() override { return GradientBackup; }
-  void SetTransparent(bool v) override { this->PackSet(this->Transparent, v); }
-  void SetColor(TColor v) override { this->PackSet(this->Color, v); }
-  void SetColorTo(TColor v) override { ColorTo = v; }
-  void SetPressColorEnabled(bool v) override { PressColorEnabled = v; }
-  void SetPressColor(TColor v) override { this->Shadow.Color = v; }
-  void SetPressColorTo(TColor v) override { PressColorTo = v; }
-  void SetGradient(bool v) override { this->PackSet(this->Gradient.Visible, v); }
-  void SetGradientDirection(TGradientDirection v) override { this->PackSet(this->Gradient.Direction, v); }
-  void SetGradientStartColor(TColor v) override { this->PackSet(this->Gradient.StartColor, v); }
-  void SetGradientEndColor(TColor v) override { this->PackSet(this->Gradient.EndColor, v); }
-  void SetGradientBackup(bool v) override { GradientBackup = v; }
-  // Bounds
-  double GetLeft() override { return this->Left; }
-  double GetTop() override { return this->Top; }
-  double GetWidth() override { return this->Width; }
-  double GetHeight() override { return this->Height; }
-  void SetLeft(double v) override { this->PackSet(this->Left, v); }
-  void SetTop(double v) override { this->PackSet(this->Top, v); }
-  void SetWidth(double v) override { this->PackSet(this->Width, v); }
-  void SetHeight(double v) override { this->PackSet(this->Height, v); }
-  // Property set: the older set's identifiers are not carried; the set
-  // answers what was last given to it.
-  TObjectPropertySet GetPropertySet() override { return this->FPropertySet; }
-  void SetPropertySet(const TObjectPropertySet& v) override { this->FPropertySet = v; }
-  // Visible and active
-  bool GetVisible() override { return VisibleValue(); }
-  void SetVisible(bool v) override { this->Shadow.VOffset = v ? 1 : 0; }
-  bool GetActive() override { return ActiveValue(); }
-  void SetActive(bool v) override {
-    if (this->TextCells.Count() > 0) this->FirstCell().RotateFont = v;
-  }
 
  protected:
   const TDiagramFont& CellFont() const {
@@ -128,7 +52,20 @@ class TLegacyButton : public TWidget<TBase>,
   }
 };
 
-class TDgrButtonOld : public TLegacyButton<TFlowchartBlock>, public IOvPenProperty, public IOvVerticalTextProperty {
+// The own rows of the legacy buttons, OnUp ... Static_, StartChar, EndChar.
+template <class C>
+void AppendLegacyButtonRows(std::vector<TPropInfo>& rows) {
+  AppendLegacyTouchRows<C>(rows);
+  rows.push_back(MakeProp<C, uint8_t>("StartChar", TPropKind::Integer, &C::StartChar));
+  rows.push_back(MakeProp<C, uint8_t>("EndChar", TPropKind::Integer, &C::EndChar));
+}
+
+class TDgrButtonOld : public TLegacyButton<TFlowchartBlock>,
+                      public TOlderBlockRows,
+                      public TStaticPart<TDgrButtonOld>,
+                      public TPenPart<TDgrButtonOld>,
+                      public TBoundsPart<TDgrButtonOld>,
+                      public IOvVerticalTextProperty {
  public:
   using TComponent::Name;
   TDgrButtonOld();
@@ -138,14 +75,6 @@ class TDgrButtonOld : public TLegacyButton<TFlowchartBlock>, public IOvPenProper
 
   uint8_t TextAlignVertical = _tavMiddle;
   bool VerticalText = false;
-  // Rows of the older format that the pack's flowchart block carried.
-  TDiagramStrings Strings;
-  TAlignment Alignment = taCenter;
-  TVertAlignment VertAlign = vaCenter;
-  bool ClipText = true;
-  bool WordWrap = true;
-  bool ParentShowHint = true;
-  bool BitmapTransparent = false;
 
   // Text: the caption is the first text cell's text.
   std::string GetCaption() override;
@@ -155,15 +84,12 @@ class TDgrButtonOld : public TLegacyButton<TFlowchartBlock>, public IOvPenProper
   TTextAlignmentVertical GetTextAlignVertical() override { return TTextAlignmentVertical(TextAlignVertical); }
   void SetVerticalText(bool v) override { VerticalText = v; }
   void SetTextAlignVertical(TTextAlignmentVertical v) override { TextAlignVertical = v; }
-  // Pen
-  int GetPenWidth() override { return Pen.Width; }
-  TColor GetPenColor() override { return Pen.Color; }
-  void SetPenWidth(int v) override { PackSet(Pen.Width, v); }
-  void SetPenColor(TColor v) override { PackSet(Pen.Color, v); }
-  void SetPenStyle(TPenStyle v) override { PackSet(Pen.Style, v); }
 };
 
-class TDgrEveButtonOld : public TLegacyButton<TCustomDiagramBlock>, public IOvFlatProperty {
+class TDgrEveButtonOld : public TLegacyButton<TCustomDiagramBlock>,
+                         public TStaticPart<TDgrEveButtonOld>,
+                         public TBoundsPart<TDgrEveButtonOld>,
+                         public IOvFlatProperty {
  public:
   using TComponent::Name;
   TDgrEveButtonOld();

@@ -14,7 +14,7 @@
 #include "ide/editor/explorer/completion_texts.h"
 #include "ide/editor/parse/asm_routines.h"
 #include "ide/editor/parse/no_emit_compiler.h"
-#include "ide/shell/common/tree_routines.h"
+#include "ide/common/tree_routines.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_text.h"
 #include "platform/text.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "compiler/model/symbol.h"
-#include "ide/shell/common/tree_model.h"
+#include "ide/common/tree_model.h"
 
 namespace qb::ide::editor {
 

@@ -9,7 +9,7 @@
 #include "ide/editor/page/page_host.h"
 #include "ide/editor/page/page_links.h"
 #include "ide/projects/project.h"
-#include "ide/shell/common/dialogs.h"
+#include "ide/common/dialogs.h"
 #include "platform/qt/qt_text.h"
 
 namespace qb::ide::editor {

@@ -4,6 +4,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -16,7 +17,7 @@
 #include "ide/editor/parse/no_emit_compiler.h"
 #include "ide/editor/page/page_host.h"
 #include "ide/projects/project.h"
-#include "ide/shell/common/dialogs.h"
+#include "ide/common/dialogs.h"
 #include "platform/qt/qt_text.h"
 
 namespace qb::ide::editor {
@@ -162,9 +163,11 @@ TfrmEditor::~TfrmEditor() {
 void TfrmEditor::SetupEditor() {
   TSynEdit& ed = *SrcEditor;
   TSynEditorOptions options;
+  // Typing undoes as one step per run of the same kind of change
+  // (eoGroupUndo), as the control does by default.
   for (TSynEditorOption o : {eoAltSetsColumnMode, eoAutoIndent, eoDragDropEditing, eoDropFiles, eoEnhanceEndKey,
-                             eoKeepCaretX, eoScrollPastEol, eoShowScrollHint, eoSmartTabDelete, eoSmartTabs,
-                             eoTabIndent, eoColumnEditExtension})
+                             eoGroupUndo, eoKeepCaretX, eoScrollPastEol, eoShowScrollHint, eoSmartTabDelete,
+                             eoSmartTabs, eoTabIndent, eoColumnEditExtension})
     options = options.With(o);
   ed.SetOptions(options);
   ed.WantTabs = true;
@@ -241,6 +244,7 @@ void TfrmEditor::SetupEditor() {
     SrcEditor->viewport()->update();
     tvCodeExplorer->SetCaret(e.RowToLine(e.CaretY()), e.CaretX());
     tvCodeExplorer->viewport()->update();
+    if (OnStatusChanged) OnStatusChanged();
   };
   tvCodeExplorer->OnGotoEditorLine = [this](int32_t line, int32_t column, bool) {
     if (!SrcEditor || line < 1) return;
@@ -263,6 +267,12 @@ bool TfrmEditor::eventFilter(QObject* watched, QEvent* event) {
         if ((key->modifiers() & Qt::ControlModifier) && !(key->modifiers() & Qt::AltModifier) &&
             (key->key() == Qt::Key_Slash || key->key() == Qt::Key_Question)) {
           event->accept();
+          return true;
+        }
+        // A command of the main window goes before the editor's own
+        // keystroke for the same key; the editor keeps every other key.
+        if (host_.ClaimsShortcut(QKeySequence(key->keyCombination()))) {
+          event->ignore();
           return true;
         }
         break;
@@ -652,6 +662,21 @@ void TfrmEditor::ApplyOptions(const TPageOptions& options) {
     for (const auto& fold : kFolds) SrcEditor->AddFoldDefinition(fold[0], fold[1], 1);
   }
   SrcEditor->ViewOptionsChanged();
+}
+
+void TfrmEditor::SetParser(std::unique_ptr<TPageParser> parser) {
+  // The control may hold the old parser's regions: they leave it before
+  // that parser goes, and the new one parses the text afresh.
+  if (SrcEditor && parser_) {
+    for (int line : SrcEditor->DetachFoldRegions())
+      if (!CollapsedLines().HasLine(line)) CollapsedLines().AddLine(line);
+    SrcEditor->viewport()->update();
+  }
+  parser_ = std::move(parser);
+  if (IsPicture || !SrcEditor) return;
+  // The next tick parses with the new parser; a pending tick starts over.
+  Parsed = false;
+  if (Timer1.isActive()) Timer1.start();
 }
 
 void TfrmEditor::Timer1Timer() {

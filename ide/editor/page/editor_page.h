@@ -156,8 +156,11 @@ class TfrmEditor : public QWidget {
   THighlighterKind HighlighterKind() const { return highlighterKind_; }
   const TCommentStyle& CommentStyle() const { return commentStyle_; }
   TPageParser* Parser() const { return parser_.get(); }
-  // Gives the page its background parser (the page owns it).
-  void SetParser(std::unique_ptr<TPageParser> parser) { parser_ = std::move(parser); }
+  // Gives the page its background parser (the page owns it). The fold
+  // regions of the parser it replaces leave the control first (collapsed
+  // ones are remembered by their start line), and the new parser parses
+  // the text at the next tick (a pending tick starts its delay again).
+  void SetParser(std::unique_ptr<TPageParser> parser);
 
   // --- callbacks ---
   std::function<TProcessor*()> OnGetProcessor;
@@ -170,6 +173,9 @@ class TfrmEditor : public QWidget {
   std::function<void(TDisplayCoord position, int x, int y)> OnHover;
   std::function<void(int first, int delta)> OnBreakpointLinesChanged;
   std::function<void(int first, int delta)> OnBookmarkLinesChanged;
+  // The caret, the insert mode, the modified state or the incremental
+  // search changed (what a status bar shows).
+  std::function<void()> OnStatusChanged;
 
   // --- files ---
   // True on failure (the page keeps its text or picture; LastError says why).

@@ -8,8 +8,9 @@
 
 #include <string>
 
-#include "ide/shell/common/launcher.h"
+#include "ide/common/launcher.h"
 
+class QKeySequence;
 class QMenu;
 
 namespace qb::ide {
@@ -55,6 +56,12 @@ class IEditorPageHost {
   virtual QMenu* EditorPopupMenu() { return nullptr; }
   virtual void RunInterruptAssistant() {}
   virtual void ActivateParameterHint() {}
+  // True when a command of the main window takes this key before the
+  // editor's own keystrokes (an enabled command with that shortcut).
+  virtual bool ClaimsShortcut(const QKeySequence& key) {
+    (void)key;
+    return false;
+  }
 };
 
 }  // namespace qb::ide

@@ -16,7 +16,7 @@
 #include "ide/editor/page/text_drag.h"
 #include "ide/editor/view/key_translation.h"
 #include "ide/projects/project.h"
-#include "ide/shell/common/dialogs.h"
+#include "ide/common/dialogs.h"
 #include "platform/qt/qt_text.h"
 #include "platform/synhighlighter.h"
 
@@ -261,6 +261,7 @@ void TfrmEditor::SetIncrementalSearch(bool on) {
   } else if (IncrementalSearch) {
     IncrementalSearch = false;
     SrcEditor->SetReadOnly(savedReadOnly_);
+    if (OnStatusChanged) OnStatusChanged();
   }
 }
 
@@ -301,6 +302,7 @@ void TfrmEditor::ShowSearchMessage(bool notFound) {
   AdvSmartMessageBox1->move(corner.x(), corner.y() - AdvSmartMessageBox1->height());
   AdvSmartMessageBox1->show();
   searchMessageTimer_.start();
+  if (OnStatusChanged) OnStatusChanged();
 }
 
 void TfrmEditor::HideSearchMessage() {

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <sys/stat.h>
 
-#include "ide/shell/common/ide_utils.h"
+#include "ide/common/ide_utils.h"
 #include "platform/text.h"
 
 namespace qb::ide::editor {

@@ -33,6 +33,19 @@ int32_t WholeNumber(const std::string& text) {
 // ---------------------------------------------------------------------------
 // The command line
 
+std::string DeviceFileSpelling(const TIdeProject& project) {
+  // The compiler folder's "Defs/" first, then the project's search paths
+  // (a package's devices).
+  std::vector<std::string> folders{platform::IncludeTrailingPathDelimiter(project.CompilerFolder) + "Defs/"};
+  for (const auto& folder : project.SearchPaths) folders.push_back(platform::IncludeTrailingPathDelimiter(folder));
+  for (const std::string& folder : folders)
+    for (const char* ext : {".qbas", ".qlk"}) {
+      const std::string found = platform::ResolveFileName(folder + project.DeviceName + ext);
+      if (!found.empty()) return platform::ExtractFileBaseName(found);
+    }
+  return project.DeviceName;
+}
+
 std::string ClockText(int32_t hz) { return platform::FloatToStr(double(hz) / 1000000.0); }
 
 std::string BootSizeOf(std::string_view comboText) {
@@ -62,7 +75,9 @@ TCommandLine BuildCommandLine(const TIdeProject* project, const TBuildOptions& o
 
   flag("-MSF");
   flag("-DBG");
-  flag("-p" + project->DeviceName);
+  // The device in the spelling of its definition file, so the definition
+  // unit compiles to one ".qcl" whatever case the project file uses.
+  flag("-p" + DeviceFileSpelling(*project));
   if (project->UseHeap) {
     std::string heap = platform::IntToStr(project->DeviceModel().HeapSize);
     add("-HEAP " + heap, {"-HEAP", heap});

@@ -78,6 +78,11 @@ struct TCommandLine {
   bool Empty() const { return Text.empty(); }
 };
 
+// The project's device as its definition file spells it ("ATmega328P" for
+// "ATMEGA328P"), looked up without regard to case in the compiler folder's
+// "Defs/" and the search paths; the project's own spelling when none is found.
+std::string DeviceFileSpelling(const TIdeProject& project);
+
 // Empty when there is no project. `packageUsesFolders` are only read for a
 // library build.
 TCommandLine BuildCommandLine(const TIdeProject* project, const TBuildOptions& options,

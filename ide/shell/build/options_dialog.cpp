@@ -15,7 +15,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "ide/shell/common/dialogs.h"
+#include "ide/common/dialogs.h"
 #include "platform/qt/form_storage.h"
 #include "platform/qt/qt_text.h"
 

@@ -15,7 +15,7 @@
 #include "ide/projects/project.h"
 #include "ide/shell/build/build_core.h"
 #include "ide/shell/build/build_road.h"
-#include "ide/shell/common/dialogs.h"
+#include "ide/common/dialogs.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_text.h"
 #include "platform/user_folders.h"

@@ -1,8 +1,10 @@
 #include "ide/shell/project_panel/project_panel.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,7 +17,7 @@
 
 #include "ide/projects/edit_project.h"
 #include "ide/projects/project.h"
-#include "ide/shell/common/dialogs.h"
+#include "ide/common/dialogs.h"
 #include "ide/shell/project_panel/device_list.h"
 #include "platform/qt/qt_text.h"
 
@@ -161,6 +163,9 @@ bool TProjectSettingsPanel::cbDeviceNameExit() {
   QString text = cbDeviceName->currentText();
   bool known = cbDeviceName->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive) >= 0;
   if (known && !text.contains("---")) return true;
+  // The project's own device was reported when the project became active;
+  // only a name the user typed is reported here.
+  if (FProject && text.compare(AnsiToQString(FProject->DeviceName), Qt::CaseInsensitive) == 0) return true;
   FDialogs.ShowError("Unknown device.", "\"" + text + "\" could not be found.",
                      "Please select a valid device name from the list");
   QTimer::singleShot(0, cbDeviceName, [box = cbDeviceName] { box->setFocus(); });
@@ -184,8 +189,18 @@ void TProjectSettingsPanel::advEdOscillatorChange() {
   FClockChanging = false;
 }
 
+bool TProjectSettingsPanel::OwnListOpen() const {
+  for (QWidget* w = QApplication::activePopupWidget(); w; w = w->parentWidget())
+    if (w == cbDeviceName) return true;
+  return false;
+}
+
 bool TProjectSettingsPanel::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == cbDeviceName && event->type() == QEvent::FocusOut) cbDeviceNameExit();
+  // The box's own drop-down list taking the focus, or anything while that
+  // list is open, is no leaving of the box.
+  if (watched == cbDeviceName && event->type() == QEvent::FocusOut &&
+      static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && !OwnListOpen())
+    cbDeviceNameExit();
   return QWidget::eventFilter(watched, event);
 }
 

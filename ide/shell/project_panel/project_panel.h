@@ -61,6 +61,8 @@ class TProjectSettingsPanel : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The device box's drop-down list is open.
+  bool OwnListOpen() const;
   IDialogs& FDialogs;
   TIdeProject* FProject = nullptr;
   bool FDeviceChanging = false;

@@ -11,7 +11,7 @@
 
 #include "ide/editor/page/editor_page.h"
 #include "ide/editor/page/page_host.h"
-#include "ide/shell/common/dialogs.h"
+#include "ide/common/dialogs.h"
 #include "platform/qt/qt_text.h"
 #include "platform/user_folders.h"
 

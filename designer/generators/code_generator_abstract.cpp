@@ -1,0 +1,273 @@
+#include "designer/generators/code_generator_abstract.h"
+
+#include "designer/core/board.h"
+#include "designer/core/project_pnra.h"
+#include "designer/widgets/widget_base.h"
+#include "designer/widgets/widget_classes.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+namespace qb::generators {
+
+using qb::designer::TBoard;
+
+namespace {
+
+// The integer value of a published property of the screen; `absent` when
+// the screen's class does not publish it.
+int64_t ScreenProperty(const TatDiagram* screen, const char* name, int64_t absent) {
+  if (screen == nullptr) return absent;
+  const qb::diagram::TPropInfo* p = qb::diagram::FindProperty(screen->ClassInfo(), name);
+  if (p == nullptr || !p->Get) return absent;
+  return p->Get(*screen).Int;
+}
+
+bool ControllerIn(std::initializer_list<int> types) {
+  const TBoard* board = TGenerationContext::Board();
+  if (board == nullptr) return false;
+  const int t = board->GetControllerType();
+  for (int k : types)
+    if (k == t) return true;
+  return false;
+}
+
+bool ArchitectureIn(std::initializer_list<int> codes) {
+  const TBoard* board = TGenerationContext::Board();
+  if (board == nullptr) return false;
+  for (int k : codes)
+    if (k == board->Architecture) return true;
+  return false;
+}
+
+}  // namespace
+
+bool ScreenIsStatic(const TatDiagram* screen) { return ScreenProperty(screen, "Static_", 0) != 0; }
+bool ScreenIsStartScreen(const TatDiagram* screen) { return ScreenProperty(screen, "StartScreen", 0) != 0; }
+int ScreenOrientation(const TatDiagram* screen) { return int(ScreenProperty(screen, "Orientation", 1)); }
+int32_t ScreenColor(const TatDiagram* screen) {
+  if (screen == nullptr) return 0;
+  return int32_t(ScreenProperty(screen, "Color", screen->Color));
+}
+
+void TInitElementBasicInfo::Clear() {
+  List = nullptr;
+  OwnerName.clear();
+  Width = -1;
+  ListForm = false;
+  LinePrefix.clear();
+}
+
+TCodeGeneratorAbstract::TCodeGeneratorAbstract(TGenerationContext& context) : FContext(context) {}
+
+TCodeGeneratorAbstract::~TCodeGeneratorAbstract() {
+  if (FContext.Generator == this) FContext.Generator = nullptr;
+}
+
+void TCodeGeneratorAbstract::SetProjectFile(const std::string& path) {
+  ProjectFile = path;
+  ProjectName = platform::ExtractFileBaseName(path);
+}
+
+void TCodeGeneratorAbstract::SetIndentLevel(int32_t level) {
+  IndentLevel = level;
+  const int64_t width = 2 * int64_t(level);
+  if (width <= 0) {
+    IndentText.clear();
+  } else if (int64_t(IndentText.size()) != width) {
+    IndentText.assign(size_t(width), ' ');
+  }
+}
+
+void TCodeGeneratorAbstract::AddLine(TStringList* lines, const std::string& text) const {
+  if (lines != nullptr) lines->push_back(IndentText + text);
+}
+
+void TCodeGeneratorAbstract::SetScreens(const TScreenList* screens) { ScreenList = screens; }
+
+int32_t TCodeGeneratorAbstract::StaticScreenCount() const {
+  int32_t n = 0;
+  if (ScreenList != nullptr)
+    for (const TatDiagram* s : *ScreenList)
+      if (s != nullptr && ScreenIsStatic(s)) ++n;
+  return n;
+}
+
+int32_t TCodeGeneratorAbstract::DynamicScreenCount() const {
+  int32_t n = 0;
+  if (ScreenList != nullptr)
+    for (const TatDiagram* s : *ScreenList)
+      if (s != nullptr && !ScreenIsStatic(s)) ++n;
+  return n;
+}
+
+void TCodeGeneratorAbstract::SetFTChipName() {
+  const TBoard* board = TGenerationContext::Board();
+  if (board == nullptr) return;
+  switch (board->GetControllerType()) {
+    case qb::designer::_ctFT800:
+    case qb::designer::_ctFT801:
+      FTChipName = "FT800";
+      break;
+    case qb::designer::_ctFT810:
+    case qb::designer::_ctFT811:
+      FTChipName = "FT810";
+      break;
+    case qb::designer::_ctFT812:
+    case qb::designer::_ctFT813:
+      FTChipName = "FT812";
+      break;
+    default:
+      break;
+  }
+}
+
+void TCodeGeneratorAbstract::FillUsedObjectTypes() {
+  if (ScreenList == nullptr) return;
+  UsedTypes.Clear();
+  UsedTypesStatic.Clear();
+  UsedTypesDynamic.Clear();
+  HasStaticObjects = false;
+  HasDynamicObjects = false;
+  for (const TatDiagram* screen : *ScreenList) {
+    if (screen == nullptr) continue;
+    const bool staticScreen = ScreenIsStatic(screen);
+    for (size_t i = 0; i < screen->ControlCount(); ++i) {
+      TCustomDiagramBlock* control = screen->Controls(i);
+      auto* choice = qb::diagram::query<qb::diagram::IOvStaticProperty>(control);
+      if (choice != nullptr && choice->GetStatic())
+        HasStaticObjects = true;
+      else
+        HasDynamicObjects = true;
+      const int t = ObjTypeOfControl(control);
+      if (t < 48) {
+        UsedTypes.Include(t);
+        (staticScreen ? UsedTypesStatic : UsedTypesDynamic).Include(t);
+      }
+    }
+  }
+}
+
+int32_t TCodeGeneratorAbstract::CountObjectsOfType(const TatDiagram* screen, int type) const {
+  int32_t n = 0;
+  if (screen != nullptr)
+    for (size_t i = 0; i < screen->ControlCount(); ++i)
+      if (ObjTypeOfControl(screen->Controls(i)) == type) ++n;
+  return n;
+}
+
+int32_t TCodeGeneratorAbstract::CountUsedObjectsOnScreen(const TatDiagram* screen) const {
+  int32_t n = 0;
+  if (screen == nullptr) return 0;
+  for (int t = 1; t < 48; ++t)
+    if (UsedTypes.Has(t)) n += CountObjectsOfType(screen, t);
+  return n;
+}
+
+int32_t TCodeGeneratorAbstract::ScreenID(const TatDiagram* screen) const {
+  const bool kind = ScreenIsStatic(screen);
+  int32_t n = 0;
+  if (ScreenList != nullptr) {
+    for (const TatDiagram* s : *ScreenList) {
+      if (s == screen) return kind ? (n | 0x8000) : n;
+      if (s != nullptr && ScreenIsStatic(s) == kind) ++n;
+    }
+  }
+  return n;
+}
+
+bool TCodeGeneratorAbstract::StartScreenIsPortrait() const {
+  if (ScreenList == nullptr) return false;
+  for (const TatDiagram* s : *ScreenList)
+    if (s != nullptr && ScreenIsStartScreen(s)) return ScreenOrientation(s) == 0;
+  return false;
+}
+
+void TCodeGeneratorAbstract::AddObjectNamesOfType(TatDiagram* screen, TStringList& dest, int type) const {
+  if (screen == nullptr) return;
+  for (size_t i = 0; i < screen->ControlCount(); ++i) {
+    TCustomDiagramBlock* control = screen->Controls(i);
+    if (control->TextCells.Count() == 0) continue;
+    control->DiagramFont = false;
+    if (ObjTypeOfControl(control) == type) dest.push_back(AddressToken + control->Name + ",");
+  }
+}
+
+bool TCodeGeneratorAbstract::HasPressArea(int type) {
+  for (int t : {17, 18, 23, 24, 30, 34, 35})
+    if (t == type) return false;
+  return true;
+}
+
+bool TCodeGeneratorAbstract::AnyPressAreaType(const TObjTypeSet& set) {
+  for (int t = 0; t < 48; ++t)
+    if (set.Has(t) && HasPressArea(t)) return true;
+  return false;
+}
+
+bool TCodeGeneratorAbstract::HasCircularPressArea(int type) { return (type >= 9 && type <= 12) || (type >= 25 && type <= 27); }
+
+bool TCodeGeneratorAbstract::UsesEveAnimationTypes() const {
+  return UsedTypes.Has(34) || UsedTypes.Has(35) || UsedTypes.Has(36);
+}
+
+bool TCodeGeneratorAbstract::UsesCaptionObjectTypes() const {
+  for (int t : {1, 2, 3, 4, 11, 12, 21, 22, 29, 38, 41, 42, 43, 44})
+    if (UsedTypes.Has(t)) return true;
+  return false;
+}
+
+bool TCodeGeneratorAbstract::Is16BitControllerType() { return ControllerIn({2, 3, 5, 7, 8, 10, 11, 15, 25}); }
+
+bool TCodeGeneratorAbstract::Uses16BitTFTLibrary() {
+  const TBoard* board = TGenerationContext::Board();
+  if (TGenerationContext::Project() == nullptr || board == nullptr) return false;
+  return (Is16BitControllerType() && ArchitectureIn({1, 3, 6, 8})) || platform::SameText(board->Name, "quormedia_for_ATmega");
+}
+
+bool TCodeGeneratorAbstract::Is16BitDsPicOrPic32Board() {
+  return TGenerationContext::Project() != nullptr && Is16BitControllerType() && ArchitectureIn({2, 5});
+}
+
+bool TCodeGeneratorAbstract::Is32BitArchitecture() { return ArchitectureIn({5, 6, 7}); }
+
+bool TCodeGeneratorAbstract::CheckGenerationInputs() const {
+  IGeneratorDialogs& dialogs = FContext.Dialogs();
+  const TBoard* board = TGenerationContext::Board();
+  if (board == nullptr) {
+    dialogs.ShowError("Code generation", "There is no designer project with a board to generate code for.", "");
+    return false;
+  }
+  try {
+    TBoard probe;
+    probe.SetSize(board->Size);
+  } catch (const qb::designer::EDesignerError&) {
+    dialogs.ShowError("Edit Project -> PNRA Settings",
+                      "SIZE value '" + board->Size +
+                          "' is invalid: a display size is two numbers joined by \"x\". No code was generated.",
+                      "Goto Edit Project -> PNRA Settings to correct this.");
+    return false;
+  }
+  if (ScreenList == nullptr || ScreenList->empty()) {
+    dialogs.ShowError("Code generation", "The design has no screens. No code was generated.",
+                      "Add a screen to the design and generate the code again.");
+    return false;
+  }
+  qb::widgets::RegisterWidgetClasses();
+  for (const TatDiagram* screen : *ScreenList) {
+    if (screen == nullptr) continue;
+    for (size_t i = 0; i < screen->ControlCount(); ++i) {
+      const TCustomDiagramBlock* control = screen->Controls(i);
+      const auto* widget = dynamic_cast<const qb::widgets::TWidgetCommon*>(control);
+      if (widget == nullptr || ObjTypeOfControl(control) != qb::designer::_otUnknown) continue;
+      if (control->StateMarker == 111 || qb::widgets::LegacyWidgetClasses().Find(control->ClassName())) continue;
+      dialogs.ShowError("Code generation",
+                        screen->Name + "." + control->Name + " is a " + control->ClassName() +
+                            ", a widget the code generator does not know. No code was generated.",
+                        "Delete the widget or put a widget of the tools palette in its place.");
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace qb::generators

@@ -1,0 +1,30 @@
+#include "designer/generators/generation_context.h"
+
+#include "designer/core/configure.h"
+#include "designer/core/project_pnra.h"
+#include "designer/generators/font_engine.h"
+#include "designer/generators/resources.h"
+#include "platform/date_text.h"
+
+namespace qb::generators {
+
+TGenerationContext::TGenerationContext(uint8_t language, IGeneratorDialogs& dialogs, TGenerationServices services)
+    : FLanguage(language), FDialogs(dialogs), FServices(std::move(services)) {
+  if (!FServices.Date) FServices.Date = [] { return platform::OutputDateTime().value_or(std::string()); };
+}
+
+IFontEngine& TGenerationContext::FontEngine() const {
+  return FServices.FontEngine != nullptr ? *FServices.FontEngine : TGlyphForgeEngine::Instance();
+}
+
+std::unique_ptr<IResourceBuilder> TGenerationContext::MakeResourceBuilder() const {
+  return FServices.MakeResourceBuilder ? FServices.MakeResourceBuilder() : nullptr;
+}
+
+qb::designer::TProjectPNRA* TGenerationContext::Project() { return qb::designer::ActiveDesignerProject; }
+
+qb::designer::TBoard* TGenerationContext::Board() {
+  return qb::designer::ActiveDesignerProject != nullptr ? qb::designer::ActiveDesignerProject->Board() : nullptr;
+}
+
+}  // namespace qb::generators

@@ -1,0 +1,56 @@
+// The record types the generated objects module declares for the widgets
+// of the generic generator (object types 1 to 23), in BASIC: one RAM
+// record per kind and, for the kinds that can live in code memory, a
+// constant record with the same fields.
+//
+// Every record starts with the owner field (OwnerScreenID word when at least
+// one screen is static, else OwnerScreenAddress ^byte) and Order. Field
+// types: coordinates "byte" or "word" by the display size; the caption
+// pointer "^char" in a RAM record and "^ const far char" ("^ const char"
+// off dsPIC and AVR) in a constant one; font and picture data
+// "^ const far byte" ("^ const byte"); event pointers "^TOnEventPtr".
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "designer/generators/generation_context.h"
+
+namespace qb::generators {
+
+// One emitter per widget kind: appends the record ("structure " + name,
+// one "  dim " line per field, "end structure" or, for a constant record,
+// "end structure code far" / "end structure code") and a blank line. The
+// owner field and the board are read through the context's current
+// generator. constant: the constant record (ignored by the kinds that have
+// none: check box, radio button, progress bar).
+void AddButtonRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType, bool constant);
+void AddButtonRoundRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType,
+                              bool constant);
+void AddLabelRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType, bool constant);
+void AddImageRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType, bool constant);
+void AddCircleRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType, bool constant);
+void AddCircleButtonRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType,
+                               bool constant);
+void AddBoxRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType, bool constant);
+void AddBoxRoundRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType,
+                           bool constant);
+void AddLineRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType, bool constant);
+void AddPolygonRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType,
+                          bool constant);
+void AddCheckBoxRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType, bool);
+void AddRadioButtonRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType, bool);
+void AddProgressBarRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType, bool);
+
+// The record-types step of the objects module: for every value 1 to 23 of
+// the current generator's used-type set, in ascending order, its kind's
+// record (the constant record for the even values up to 20) with the
+// coordinate type given. Writes nothing with no used type.
+void AddObjectRecordTypes(TGenerationContext& context, const std::string& coordType, TStringList& lines);
+
+// The record-type lines of the current generator's design: the generation
+// inputs are checked first (an empty list after the dialog when they
+// fail), then the record-types step.
+std::unique_ptr<TStringList> RecordTypeLines(TGenerationContext& context);
+
+}  // namespace qb::generators

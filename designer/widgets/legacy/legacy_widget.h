@@ -1,0 +1,164 @@
+// What every widget of a screen written by an older designer version shares.
+// Such a widget lives only on the scratch screen of an import, where its
+// current twin takes its values over (the twin's Assign). Its own
+// properties are plain fields that reading a screen stores and nothing else;
+// some values sit in the pack's objects:
+//   visible (generated)      Shadow.VOffset = 1 (the setter stores 1 or 0)
+//   press colour             Shadow.Color (what the brush capability answers;
+//                            the PressColor row exists as well)
+//   active                   RotateFont of the first text cell (true without one)
+//   maximum caption length   Shadow.HOffset (the captioned ones)
+//   inspector rows           12 bytes in an older numbering, never converted
+// The capabilities answer over that storage; the setters ask for no redraw
+// beyond what the pack's own setters do. A scratch screen is not shown: the
+// legacy widgets keep the pack's painting (the older clock alone paints its
+// face, as the older designer did).
+#pragma once
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "designer/widgets/widget_base.h"
+
+namespace qb::widgets {
+
+template <class TBase>
+class TLegacyWidget : public TWidget<TBase>,
+                      public TWidgetEvents,
+                      public IOvOpacityProperty,
+                      public IOvBrushProperty,
+                      public IOvPropertySet,
+                      public IOvVisibleProperty {
+ public:
+  using TComponent::Name;  // not the capabilities' names
+  bool GradientBackup = false;
+  TColor ColorTo = clBlack;
+  TColor PressColor = clBlack;  // the row; the capability answers Shadow.Color
+  TColor PressColorTo = clBlack;
+  bool PressColorEnabled = true;
+  bool Static_ = false;
+  bool& StaticFlag() { return Static_; }
+
+  // ---- values kept in the pack's objects ----
+  bool VisibleValue() const { return this->Shadow.VOffset == 1; }
+  bool ActiveValue() const {
+    const TTextCell* cell = this->FirstCellOrNull();
+    return cell == nullptr || cell->RotateFont;
+  }
+  // Shadow.HOffset as an integer (to nearest; a value that is no finite
+  // number gives 0, one beyond the integers the nearest end).
+  int MaxLengthValue() const {
+    const double v = this->Shadow.HOffset;
+    if (!std::isfinite(v)) return 0;
+    if (v >= double(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    if (v <= double(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    return int(std::nearbyint(v));
+  }
+
+  // Opacity
+  int GetOpacity() override { return this->OpacityValue(); }
+  void SetOpacity(int v) override { this->StoreOpacity(v); }
+  // Brush
+  bool GetTransparent() override { return this->Transparent; }
+  TColor GetColor() override { return this->Color; }
+  TColor GetColorTo() override { return ColorTo; }
+  bool GetPressColorEnabled() override { return PressColorEnabled; }
+  TColor GetPressColor() override { return this->Shadow.Color; }
+  TColor GetPressColorTo() override { return PressColorTo; }
+  bool GetGradient() override { return this->Gradient.Visible; }
+  TGradientDirection GetGradientDirection() override { return this->Gradient.Direction; }
+  TColor GetGradientStartColor() override { return this->Gradient.StartColor; }
+  TColor GetGradientEndColor() override { return this->Gradient.EndColor; }
+  bool GetGradientBackup() override { return GradientBackup; }
+  void SetTransparent(bool v) override { this->PackSet(this->Transparent, v); }
+  // The pack's colour (a class whose older version also moved the selection
+  // colour says so).
+  void SetColor(TColor v) override { this->PackSet(this->Color, v); }
+  void SetColorTo(TColor v) override { ColorTo = v; }
+  void SetPressColorEnabled(bool v) override { PressColorEnabled = v; }
+  void SetPressColor(TColor v) override { this->Shadow.Color = v; }
+  void SetPressColorTo(TColor v) override { PressColorTo = v; }
+  void SetGradient(bool v) override { this->PackSet(this->Gradient.Visible, v); }
+  void SetGradientDirection(TGradientDirection v) override { this->PackSet(this->Gradient.Direction, v); }
+  void SetGradientStartColor(TColor v) override { this->PackSet(this->Gradient.StartColor, v); }
+  void SetGradientEndColor(TColor v) override { this->PackSet(this->Gradient.EndColor, v); }
+  void SetGradientBackup(bool v) override { GradientBackup = v; }
+  // Property set: the older 12 bytes are copied in and out; no redraw.
+  TObjectPropertySet GetPropertySet() override { return this->FPropertySet; }
+  void SetPropertySet(const TObjectPropertySet& v) override { this->FPropertySet = OlderPropertySetPart(v); }
+  // Visible and active
+  bool GetVisible() override { return VisibleValue(); }
+  void SetVisible(bool v) override { this->Shadow.VOffset = v ? 1 : 0; }
+  bool GetActive() override { return ActiveValue(); }
+  void SetActive(bool v) override {
+    if (this->TextCells.Count() > 0) this->FirstCell().RotateFont = v;
+  }
+
+ protected:
+  // What every new legacy widget holds in the pack's objects: visible, and
+  // active in a first text cell made for it.
+  void MarkVisibleAndActive() {
+    this->Shadow.VOffset = 1;
+    this->FirstCell().RotateFont = true;
+  }
+  void SetOlderPropertySet(const TOlderPropertySetBytes& bytes) { this->FPropertySet = OlderPropertySet(bytes); }
+};
+
+// Rows of the older screens that the pack's flowchart and state blocks
+// carried and that no current class keeps; Strings, Alignment, VertAlign
+// and WordWrap are read but never written.
+struct TOlderBlockRows {
+  TDiagramStrings Strings;
+  TAlignment Alignment = taCenter;
+  TVertAlignment VertAlign = vaCenter;
+  bool ClipText = true;
+  bool WordWrap = true;
+  bool ParentShowHint = true;
+  bool BitmapTransparent = false;
+};
+
+// The rows after Name of a legacy widget on the pack's flowchart or state
+// block, up to Transparency: Tag, Left, Top, Width, Height, Angle, Brush,
+// SelBrush, Color, SelColor, Pen, Strings ... LayerName, Transparency. C
+// derives from TOlderBlockRows. BitmapMode and PictureMode are kept as read.
+template <class C>
+void AppendOlderBlockRows(std::vector<TPropInfo>& r) {
+  const TClassInfo& block = TCustomDiagramBlock::StaticClassInfo();
+  for (const char* name :
+       {"Tag", "Left", "Top", "Width", "Height", "Angle", "Brush", "SelBrush", "Color", "SelColor", "Pen"})
+    r.push_back(PackProp(block, name));
+  r.push_back(NotStored(MakeObjectProp<C, TDiagramStrings>("Strings", &C::Strings)));
+  r.push_back(NotStored(EnumProp(MakeProp<C, TAlignment>("Alignment", TPropKind::Enum, &C::Alignment), AlignmentInfo())));
+  r.push_back(
+      NotStored(EnumProp(MakeProp<C, TVertAlignment>("VertAlign", TPropKind::Enum, &C::VertAlign), VertAlignmentInfo())));
+  r.push_back(MakeProp<C, bool>("ClipText", TPropKind::Boolean, &C::ClipText));
+  r.push_back(NotStored(MakeProp<C, bool>("WordWrap", TPropKind::Boolean, &C::WordWrap)));
+  for (const char* name :
+       {"TextCells", "Restrictions", "Font", "DiagramFont", "MinWidth", "MinHeight", "Shadow", "ShowHint", "Hint"})
+    r.push_back(PackProp(block, name));
+  r.push_back(MakeProp<C, bool>("ParentShowHint", TPropKind::Boolean, &C::ParentShowHint));
+  r.push_back(PackProp(block, "Gradient"));
+  r.push_back(PackProp(block, "Bitmap"));
+  r.push_back(MakeProp<C, bool>("BitmapTransparent", TPropKind::Boolean, &C::BitmapTransparent));
+  for (const char* name : {"MetaFile", "Picture", "Transparent", "Cursor", "StringData", "Visible", "Layer", "LayerName",
+                           "Transparency"})
+    r.push_back(PackProp(block, name));
+}
+
+// The own rows every legacy touch widget but the clock starts with:
+// OnUp ... OnPress, GradientBackup, ColorTo, PressColor, PressColorTo,
+// PressColorEnabled, Static_ (plain fields).
+template <class C>
+void AppendLegacyTouchRows(std::vector<TPropInfo>& r) {
+  Append(r, HandlerProps<C>());
+  r.push_back(MakeProp<C, bool>("GradientBackup", TPropKind::Boolean, &C::GradientBackup));
+  r.push_back(ColorFieldProp<C, TColor>("ColorTo", &C::ColorTo));
+  r.push_back(ColorFieldProp<C, TColor>("PressColor", &C::PressColor));
+  r.push_back(ColorFieldProp<C, TColor>("PressColorTo", &C::PressColorTo));
+  r.push_back(MakeProp<C, bool>("PressColorEnabled", TPropKind::Boolean, &C::PressColorEnabled));
+  r.push_back(MakeProp<C, bool>("Static_", TPropKind::Boolean, &C::Static_));
+}
+
+}  // namespace qb::widgets
