@@ -1,11 +1,13 @@
 // One parse tick of an editor page without its window: the background parse
-// of a generated unit and the code explorer's fill, for units of 1,000, 5,000
-// and 20,000 lines, printed in milliseconds (best and median of five ticks).
+// of a generated unit and the code explorer's fill, for units of 5,000 to
+// 100,000 lines, printed in milliseconds (best and median of five ticks) and
+// per 1,000 lines, which stays about the same while the tick grows linearly.
 // A tick should stay well under the 400 ms pause before it; the target is
-// below 100 ms for 5,000 lines.
+// below 100 ms for 100,000 lines. The times are the thread's processor time,
+// so that the figures stay comparable on a busy machine.
 #include <QApplication>
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,6 +21,13 @@
 namespace {
 
 using namespace qb::ide::editor;
+
+// The thread's processor time in milliseconds.
+double CpuMilliseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
 
 // A program of about `lines` lines: globals, structures, constants and
 // routines whose bodies hold nested blocks, comments and links.
@@ -78,9 +87,9 @@ int main(int argc, char** argv) {
     d->SetCloseText(pair[1]);
     definitions.push_back(std::move(d));
   }
-  std::printf("%-8s %10s %10s %10s %8s %8s %8s\n", "lines", "best ms", "median ms", "(parse ms)", "regions",
-              "routines", "errors");
-  for (int size : {1000, 5000, 20000}) {
+  std::printf("%-8s %10s %10s %10s %12s %8s %8s %8s\n", "lines", "best ms", "median ms", "(parse ms)",
+              "ms/1000 ln", "regions", "routines", "errors");
+  for (int size : {5000, 10000, 20000, 40000, 100000}) {
     const std::vector<std::string> unit = Unit(size);
     std::string text;
     TSynEditStringList lines;
@@ -95,7 +104,7 @@ int main(int argc, char** argv) {
     std::vector<double> times, parseTimes;
     int32_t errors = 0;
     for (int run = 0; run < 5; ++run) {
-      const auto start = std::chrono::steady_clock::now();
+      const double start = CpuMilliseconds();
       TParseSetup setup;
       setup.MessageHandler = [&](qb::PErrorStructure e) {
         TNoEmitCompilerQPQB::RecordFirstError(parser.ErrorCount, *e, errorSymbol);
@@ -103,15 +112,16 @@ int main(int argc, char** argv) {
       setup.FileName = "bench.qbas";
       setup.Text = text;
       parser.Parse(setup);
-      parseTimes.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      parseTimes.push_back(CpuMilliseconds() - start);
       errors = parser.ErrorCount;
       explorer.FillCodeExplorer(parser, lines, &errorSymbol, errors);
-      times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      times.push_back(CpuMilliseconds() - start);
     }
     std::sort(times.begin(), times.end());
     std::sort(parseTimes.begin(), parseTimes.end());
-    std::printf("%-8zu %10.1f %10.1f %10.1f %8zu %8d %8d\n", unit.size(), times.front(), times[times.size() / 2],
-                parseTimes[parseTimes.size() / 2],
+    const double median = times[times.size() / 2];
+    std::printf("%-8zu %10.1f %10.1f %10.1f %12.2f %8zu %8d %8d\n", unit.size(), times.front(), median,
+                parseTimes[parseTimes.size() / 2], median * 1000.0 / static_cast<double>(unit.size()),
                 parser.FoldRegions().size(), parser.Routines->Count(), errors);
     if (errors > 0) std::printf("  first error: %s\n", errorSymbol.Name.c_str());
   }

@@ -14,7 +14,9 @@
 //   bench_scaling -emit DIR     only write the programs into DIR
 //
 // QB_SCALING_QBAVR names another qbavr to measure (its folder must hold
-// Defs/ and Uses/ like the built one).
+// Defs/ and Uses/ like the built one). QB_SCALING_BASELINE names a second
+// qbavr (an earlier build, say) measured in the same runs, alternating with
+// the first and with avr-gcc, so that both rows are ratios of one run.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -50,17 +52,23 @@ void Globals(std::ostringstream& b, std::ostringstream& c) {
   b << "dim ";
   for (int g = 0; g < kGlobals; ++g) b << (g ? ", " : "") << "g" << g;
   b << " as byte\n";
-  b << "dim total as word\n\n";
+  b << "dim total as word\n";
+  b << "dim wide as longint\n";
+  b << "dim ratio as float\n\n";
   c << "#include <stdint.h>\n";
   for (int g = 0; g < kGlobals; ++g) c << "uint8_t g" << g << ";\n";
-  c << "uint16_t total;\n\n";
+  c << "uint16_t total;\n";
+  c << "int32_t wide;\n";
+  c << "float ratio;\n\n";
 }
 
-// A program of about `lines` lines of BASIC: routines of 23 lines each (a
-// loop, branches, arithmetic on parameters, locals and globals), each one
-// called once from main.
+// A program of about `lines` lines of BASIC: routines of 27 lines each (a
+// loop, branches, arithmetic on parameters, locals and globals, a word
+// product and quotient, a longint product and remainder and float
+// arithmetic, which call the run-time library), each one called once from
+// main.
 TSources ManyRoutines(int lines) {
-  const int routines = std::max(1, (lines - 10) / 24);
+  const int routines = std::max(1, (lines - 10) / 28);
   std::ostringstream b, c;
   b << "program scaling\n\n";
   Globals(b, c);
@@ -86,6 +94,10 @@ TSources ManyRoutines(int lines) {
       << "    g" << g2 << " = u\n"
       << "  end if\n"
       << "  g" << g3 << " = g" << g3 << " or (u and " << (k % 251 + 1) << ")\n"
+      << "  total = total + (t * u) div (b + " << (k % 5 + 1) << ")\n"
+      << "  wide = wide * " << (k % 13 + 3) << " mod (wide + " << (k % 11 + 7) << ")\n"
+      << "  ratio = ratio * " << (k % 9 + 1) << ".5 + a\n"
+      << "  ratio = ratio / (b + " << (k % 3 + 1) << ".25)\n"
       << "  result = u + g" << g2 << "\n"
       << "end sub\n\n";
     c << "// f" << k << " mixes its arguments into g" << g2 << " and g" << g3 << "\n"
@@ -109,6 +121,10 @@ TSources ManyRoutines(int lines) {
       << "    g" << g2 << " = u;\n"
       << "  }\n"
       << "  g" << g3 << " = g" << g3 << " | (u & " << (k % 251 + 1) << ");\n"
+      << "  total = total + (uint16_t)(t * u) / (b + " << (k % 5 + 1) << ");\n"
+      << "  wide = wide * " << (k % 13 + 3) << " % (wide + " << (k % 11 + 7) << ");\n"
+      << "  ratio = ratio * " << (k % 9 + 1) << ".5f + a;\n"
+      << "  ratio = ratio / (b + " << (k % 3 + 1) << ".25f);\n"
       << "  return u + g" << g2 << ";\n"
       << "}\n\n";
   }
@@ -241,35 +257,53 @@ struct TResult {
   long QbBytes = 0, GccBytes = 0;
 };
 
-TResult Measure(const std::string& qbavr, const fs::path& dir, const TProgram& p, int runs) {
+// Measures each qbavr of the list (the first, then a baseline) against
+// avr-gcc: one result per qbavr, all from the same alternating runs.
+std::vector<TResult> Measure(const std::vector<std::string>& compilers, const fs::path& dir, const TProgram& p,
+                             int runs) {
   const std::string folder = dir.string() + "/";
-  const std::string qb = "cd " + Quote(folder) + " && " + Quote(qbavr) + " -PATxmega384C3 -FO8 -N " +
-                         Quote(folder + p.Name + ".qbpav") + " -SP" + Quote(folder) + " " + p.Name + ".qbas";
+  auto qbCommand = [&](const std::string& qbavr) {
+    return "cd " + Quote(folder) + " && " + Quote(qbavr) + " -PATxmega384C3 -FO8 -N " +
+           Quote(folder + p.Name + ".qbpav") + " -SP" + Quote(folder) + " " + p.Name + ".qbas";
+  };
   const std::string gcc = "cd " + Quote(folder) + " && avr-gcc -Os -mmcu=atxmega384c3 -o " + p.Name + ".elf " +
                           p.Name + ".c && avr-objcopy -O ihex " + p.Name + ".elf " + p.Name + "_gcc.hex";
-  TResult r;
-  std::vector<double> qbTimes, gccTimes, qbCpu, gccCpu;
+  std::vector<TResult> results(compilers.size());
+  std::vector<std::vector<double>> qbTimes(compilers.size()), qbCpu(compilers.size());
+  std::vector<double> gccTimes, gccCpu;
+  long gccPeak = 0;
   for (int k = 0; k < runs; ++k) {
-    const TRun a = Run(qb), b = Run(gcc);
-    if (!a.Ok || !b.Ok) {
-      std::printf("%-18s %s failed\n", p.Label.c_str(), a.Ok ? "avr-gcc" : "qbavr");
-      return r;
+    for (size_t c = 0; c < compilers.size(); ++c) {
+      const TRun a = Run(qbCommand(compilers[c]));
+      if (!a.Ok) {
+        std::printf("%-18s qbavr %s failed\n", p.Label.c_str(), compilers[c].c_str());
+        return {};
+      }
+      qbTimes[c].push_back(a.Seconds);
+      qbCpu[c].push_back(a.CpuSeconds);
+      results[c].QbPeakKiB = std::max(results[c].QbPeakKiB, a.PeakKiB);
+      if (k == 0) results[c].QbBytes = HexBytes(dir / (p.Name + ".hex"));
     }
-    qbTimes.push_back(a.Seconds);
+    const TRun b = Run(gcc);
+    if (!b.Ok) {
+      std::printf("%-18s avr-gcc failed\n", p.Label.c_str());
+      return {};
+    }
     gccTimes.push_back(b.Seconds);
-    qbCpu.push_back(a.CpuSeconds);
     gccCpu.push_back(b.CpuSeconds);
-    r.QbPeakKiB = std::max(r.QbPeakKiB, a.PeakKiB);
-    r.GccPeakKiB = std::max(r.GccPeakKiB, b.PeakKiB);
+    gccPeak = std::max(gccPeak, b.PeakKiB);
   }
-  r.QbSeconds = Median(qbTimes);
-  r.GccSeconds = Median(gccTimes);
-  r.QbCpu = Median(qbCpu);
-  r.GccCpu = Median(gccCpu);
-  r.QbBytes = HexBytes(dir / (p.Name + ".hex"));
-  r.GccBytes = HexBytes(dir / (p.Name + "_gcc.hex"));
-  r.Ok = true;
-  return r;
+  for (size_t c = 0; c < compilers.size(); ++c) {
+    TResult& r = results[c];
+    r.QbSeconds = Median(qbTimes[c]);
+    r.QbCpu = Median(qbCpu[c]);
+    r.GccSeconds = Median(gccTimes);
+    r.GccCpu = Median(gccCpu);
+    r.GccPeakKiB = gccPeak;
+    r.GccBytes = HexBytes(dir / (p.Name + "_gcc.hex"));
+    r.Ok = true;
+  }
+  return results;
 }
 
 }  // namespace
@@ -283,40 +317,55 @@ int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   const char* other = std::getenv("QB_SCALING_QBAVR");
   const std::string qbavr = other && *other ? other : std::string(QB_COMPILER_DIR) + "/qbavr";
+  std::vector<std::string> compilers{qbavr};
+  const char* baseline = std::getenv("QB_SCALING_BASELINE");
+  if (baseline != nullptr && *baseline != '\0') compilers.push_back(baseline);
   const fs::path work = qb::test::ScratchFolder("qb_scaling_");
 
   // The first build for a device compiles its definition unit: not counted.
   TProgram warm{"warm", "warm-up", 0, ManyRoutines(30)};
   Write(work / warm.Name, warm);
-  if (!Run("cd " + Quote((work / warm.Name).string()) + " && " + Quote(qbavr) + " -PATxmega384C3 -FO8 warm.qbas").Ok) {
-    std::printf("qbavr failed on the warm-up program\n");
-    return 1;
-  }
+  for (const std::string& compiler : compilers)
+    if (!Run("cd " + Quote((work / warm.Name).string()) + " && " + Quote(compiler) + " -PATxmega384C3 -FO8 warm.qbas")
+             .Ok) {
+      std::printf("qbavr failed on the warm-up program (%s)\n", compiler.c_str());
+      return 1;
+    }
+  if (compilers.size() > 1) std::printf("rows \"before\": %s\n", compilers[1].c_str());
 
   std::printf("Compile-and-link time (median of %d alternating runs) and peak memory, ATxmega384C3\n", runs);
   std::printf("%-18s %6s  %8s %8s %6s  %8s %8s %6s  %8s %8s  %7s %7s\n", "program", "lines", "qbavr s", "gcc s",
               "ratio", "qb cpu s", "gcc cpu", "ratio", "qbavr MB", "gcc MB", "qbavr B", "gcc B");
-  std::vector<TResult> results;
+  // Per compiler, the result of each program.
+  std::vector<std::vector<TResult>> results(compilers.size());
   bool ok = true;
   for (const TProgram& p : programs) {
     Write(work / p.Name, p);
-    const TResult r = Measure(qbavr, work / p.Name, p, runs);
-    results.push_back(r);
-    if (!r.Ok) {
+    std::vector<TResult> measured = Measure(compilers, work / p.Name, p, runs);
+    if (measured.empty()) {
       ok = false;
-      continue;
+      measured.resize(compilers.size());
     }
-    std::printf("%-18s %6d  %8.3f %8.3f %6.2f  %8.3f %8.3f %6.2f  %8.1f %8.1f  %7ld %7ld\n", p.Label.c_str(),
-                p.Lines, r.QbSeconds, r.GccSeconds, r.QbSeconds / r.GccSeconds, r.QbCpu, r.GccCpu,
-                r.QbCpu / r.GccCpu, r.QbPeakKiB / 1024.0, r.GccPeakKiB / 1024.0, r.QbBytes, r.GccBytes);
+    for (size_t c = 0; c < compilers.size(); ++c) {
+      const TResult& r = measured[c];
+      results[c].push_back(r);
+      if (!r.Ok) continue;
+      const std::string label = p.Label + (c == 0 ? "" : " before");
+      std::printf("%-18s %6d  %8.3f %8.3f %6.2f  %8.3f %8.3f %6.2f  %8.1f %8.1f  %7ld %7ld\n", label.c_str(),
+                  p.Lines, r.QbSeconds, r.GccSeconds, r.QbSeconds / r.GccSeconds, r.QbCpu, r.GccCpu,
+                  r.QbCpu / r.GccCpu, r.QbPeakKiB / 1024.0, r.GccPeakKiB / 1024.0, r.QbBytes, r.GccBytes);
+    }
     std::fflush(stdout);
   }
-  // results[1] is the 10,000-line program, results[2] the 50,000-line one.
-  if (results.size() > 2 && results[1].Ok && results[2].Ok)
-    std::printf(
-        "growth from 10,000 to 50,000 lines (linear: 5): wall time qbavr %.2fx, avr-gcc %.2fx; "
-        "processor time qbavr %.2fx, avr-gcc %.2fx\n",
-        results[2].QbSeconds / results[1].QbSeconds, results[2].GccSeconds / results[1].GccSeconds,
-        results[2].QbCpu / results[1].QbCpu, results[2].GccCpu / results[1].GccCpu);
+  // [1] is the 10,000-line program, [2] the 50,000-line one.
+  for (size_t c = 0; c < compilers.size(); ++c) {
+    const std::vector<TResult>& r = results[c];
+    if (r.size() > 2 && r[1].Ok && r[2].Ok)
+      std::printf(
+          "growth from 10,000 to 50,000 lines%s (linear: 5): wall time qbavr %.2fx, avr-gcc %.2fx; "
+          "processor time qbavr %.2fx, avr-gcc %.2fx\n",
+          c == 0 ? "" : " before", r[2].QbSeconds / r[1].QbSeconds, r[2].GccSeconds / r[1].GccSeconds,
+          r[2].QbCpu / r[1].QbCpu, r[2].GccCpu / r[1].GccCpu);
+  }
   return ok ? 0 : 1;
 }

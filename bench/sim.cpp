@@ -1,15 +1,19 @@
 // Instructions per second of the simulator's fast run loop (Execute), of its
-// single-step path (Step) and of simavr (avr_run) on the same program (a
-// CRC-32 and sorting workload built with avr-gcc for the ATmega328P at run
-// time), and their ratios.
+// single-step path (Step) and of simavr (avr_run) on the same programs, built
+// with avr-gcc for the ATmega328P at run time: a CRC-32 and sorting workload
+// and a call-heavy one (recursion and small routines called in a loop). For
+// each program: the rates, nanoseconds per instruction of Execute and the
+// ratios.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "compiler/sim/avr_simulator.h"
 #include "compiler/sim/intel_hex.h"
@@ -24,7 +28,7 @@ extern "C" {
 
 namespace {
 
-const char* const kProgram = R"(
+const char* const kCrcSort = R"(
 #include <stdint.h>
 static uint8_t buf[200];
 volatile uint32_t out;
@@ -55,37 +59,66 @@ int main(void) {
 }
 )";
 
+// Recursion and small routines: most instructions are calls, returns,
+// pushes and pops.
+const char* const kCalls = R"(
+#include <stdint.h>
+volatile uint32_t out;
+__attribute__((noinline)) uint16_t fib(uint8_t n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); }
+__attribute__((noinline)) uint8_t mix(uint8_t a, uint8_t b) { return (uint8_t)((a << 1) ^ b); }
+__attribute__((noinline)) uint32_t step(uint32_t acc, uint8_t i) { return acc + mix(i, (uint8_t)acc); }
+int main(void) {
+  uint32_t acc = 0;
+  for (uint8_t r = 0; r < 12; r++) {
+    acc += fib(17);
+    for (uint8_t i = 0; i < 200; i++) acc = step(acc, i);
+  }
+  out = acc;
+  __asm__ volatile("cli\n\tsleep");
+  for (;;) {}
+}
+)";
+
+struct TBenchProgram {
+  const char* Name;
+  const char* Source;
+};
+const TBenchProgram kPrograms[] = {{"crc-sort", kCrcSort}, {"calls", kCalls}};
+constexpr size_t kProgramCount = std::size(kPrograms);
+
 struct Program {
   qb::THexImage image;
   std::string error;
 };
 
-const Program& TheProgram() {
-  static const Program p = [] {
-    Program r;
+const Program& TheProgram(size_t k) {
+  static const std::vector<Program> programs = [] {
+    std::vector<Program> list(kProgramCount);
     std::filesystem::path dir;
     try {
       dir = qb::test::ScratchFolder("qbsimbench");
     } catch (const std::exception& e) {
-      r.error = e.what();
-      return r;
+      for (Program& p : list) p.error = e.what();
+      return list;
     }
-    const std::string base = (dir / "bench").string();
-    std::ofstream(base + ".c") << kProgram;
-    const std::string cmd = "avr-gcc -mmcu=atmega328p -Os -o " + base + ".elf " + base + ".c && avr-objcopy -O ihex " +
-                            base + ".elf " + base + ".hex";
-    if (std::system(cmd.c_str()) != 0) {
-      r.error = "avr-gcc failed (is gcc-avr installed?)";
-    } else {
-      r.error = qb::LoadIntelHexFile(base + ".hex", r.image);
+    for (size_t n = 0; n < kProgramCount; ++n) {
+      const std::string base = (dir / kPrograms[n].Name).string();
+      std::ofstream(base + ".c") << kPrograms[n].Source;
+      const std::string cmd = "avr-gcc -mmcu=atmega328p -Os -o " + base + ".elf " + base + ".c && avr-objcopy -O ihex " +
+                              base + ".elf " + base + ".hex";
+      if (std::system(cmd.c_str()) != 0)
+        list[n].error = "avr-gcc failed (is gcc-avr installed?)";
+      else
+        list[n].error = qb::LoadIntelHexFile(base + ".hex", list[n].image);
     }
     std::filesystem::remove_all(dir);
-    return r;
+    return list;
   }();
-  return p;
+  return programs[k];
 }
 
-double g_fast = 0, g_step = 0, g_simavr = 0;  // best instructions per second seen
+// Best instructions per second seen, per program.
+std::array<double, kProgramCount> g_fast{}, g_step{}, g_simavr{};
 
 // Thread CPU time in seconds: the figures stay comparable on a busy machine.
 double CpuSeconds() {
@@ -104,8 +137,7 @@ void Record(double& best, int64_t n, double t0) {
 // The clock covers creating and loading the simulator and the run; the best
 // rate goes to `best`.
 template <typename TRun>
-void MeasureSimulator(benchmark::State& state, double& best, TRun run) {
-  const Program& p = TheProgram();
+void MeasureSimulator(benchmark::State& state, const Program& p, double& best, TRun run) {
   if (!p.error.empty()) {
     state.SkipWithError(p.error.c_str());
     return;
@@ -124,16 +156,17 @@ void MeasureSimulator(benchmark::State& state, double& best, TRun run) {
   state.counters["instr/s"] = benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsRate);
 }
 
-void BM_Execute(benchmark::State& state) {
-  MeasureSimulator(state, g_fast, [](qb::TAVRSimulator& sim) -> int64_t {
+void BM_Execute(benchmark::State& state, size_t k) {
+  MeasureSimulator(state, TheProgram(k), g_fast[k], [](qb::TAVRSimulator& sim) -> int64_t {
     // the SLEEP that ends the program counts as one instruction
     return sim.Execute(qb::TExecuteLimits{}).Instructions;
   });
 }
-BENCHMARK(BM_Execute)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Execute, crc_sort, size_t{0})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Execute, calls, size_t{1})->Unit(benchmark::kMillisecond);
 
-void BM_Step(benchmark::State& state) {
-  MeasureSimulator(state, g_step, [](qb::TAVRSimulator& sim) {
+void BM_Step(benchmark::State& state, size_t k) {
+  MeasureSimulator(state, TheProgram(k), g_step[k], [](qb::TAVRSimulator& sim) {
     int64_t n = 0;
     for (;;) {
       ++n;
@@ -143,11 +176,12 @@ void BM_Step(benchmark::State& state) {
     return n;
   });
 }
-BENCHMARK(BM_Step)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Step, crc_sort, size_t{0})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Step, calls, size_t{1})->Unit(benchmark::kMillisecond);
 
 #ifdef QB_HAVE_SIMAVR
-void BM_Simavr(benchmark::State& state) {
-  const Program& p = TheProgram();
+void BM_Simavr(benchmark::State& state, size_t k) {
+  const Program& p = TheProgram(k);
   if (!p.error.empty()) {
     state.SkipWithError(p.error.c_str());
     return;
@@ -165,14 +199,15 @@ void BM_Simavr(benchmark::State& state) {
       state_ = avr_run(avr);
       ++n;
     }
-    Record(g_simavr, n, t0);
+    Record(g_simavr[k], n, t0);
     total += n;
     avr_terminate(avr);
     std::free(avr);
   }
   state.counters["instr/s"] = benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Simavr)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Simavr, crc_sort, size_t{0})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Simavr, calls, size_t{1})->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace
@@ -182,11 +217,14 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::printf("instructions per second: Execute %.3g, Step %.3g", g_fast, g_step);
-  if (g_simavr > 0) std::printf(", simavr %.3g", g_simavr);
-  std::printf("\n");
-  if (g_step > 0) std::printf("ratio Execute/Step %.2f\n", g_fast / g_step);
-  if (g_simavr > 0)
-    std::printf("ratio Execute/simavr %.2f, Step/simavr %.2f\n", g_fast / g_simavr, g_step / g_simavr);
+  for (size_t k = 0; k < kProgramCount; ++k) {
+    std::printf("%s: instructions per second: Execute %.3g, Step %.3g", kPrograms[k].Name, g_fast[k], g_step[k]);
+    if (g_simavr[k] > 0) std::printf(", simavr %.3g", g_simavr[k]);
+    std::printf("\n");
+    if (g_fast[k] > 0) std::printf("  Execute %.2f ns per instruction\n", 1e9 / g_fast[k]);
+    if (g_step[k] > 0) std::printf("  ratio Execute/Step %.2f\n", g_fast[k] / g_step[k]);
+    if (g_simavr[k] > 0)
+      std::printf("  ratio Execute/simavr %.2f, Step/simavr %.2f\n", g_fast[k] / g_simavr[k], g_step[k] / g_simavr[k]);
+  }
   return 0;
 }

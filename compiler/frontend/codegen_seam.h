@@ -11,8 +11,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "compiler/ir/label_list.h"
@@ -26,6 +28,20 @@ class TMcuInfoAvr;
 class TMIRmachine;
 class IMirOptimizer;
 class TMyHashedStringList;
+
+// An internal error of the code generator: an operation it has no code for,
+// or an intermediate instruction it cannot take. It names the routine being
+// generated and the source position (file index into the machine's source
+// files, and line) of the instruction; the compiler reports it there.
+class TCodeGenError : public std::runtime_error {
+ public:
+  explicit TCodeGenError(const std::string& text, std::string routine = {}, int32_t fileIndex = -1,
+                         int32_t line = 0)
+      : std::runtime_error(text), Routine(std::move(routine)), FileIndex(fileIndex), Line(line) {}
+  std::string Routine;
+  int32_t FileIndex = -1;
+  int32_t Line = 0;
+};
 
 // The abstract code generator. It shares the compiler's label list, calls back
 // into the compiler's lookups and owns the unit's library-file image.

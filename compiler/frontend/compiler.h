@@ -469,6 +469,11 @@ class TPascalCompiler {
   TSymbol* FindRoutine(std::string_view name, bool withoutForwards);
   TSymbol* FindAnyRoutine(std::string_view name) { return FindRoutine(name, false); }
   TSymbol* FindRoutineByAssemblerName(std::string_view asmName);
+  // While set, FindRoutineByAssemblerName keeps what it found in a map:
+  // the unit's routines and the libraries' do not change while the unit is
+  // optimized and its code generated, which look up the run-time routines
+  // by assembler name for every operation that calls one.
+  void KeepRoutineLookups(bool keep);
   TSymbol* FindInterfaceRoutine(std::string_view name);
   TSymbol* FindType(std::string_view name);
   TSymbol* FindDeviceSymbol(std::string_view name);
@@ -747,6 +752,10 @@ class TPascalCompiler {
   uint8_t InRoutine = 0;
   uint8_t EmitAddressRequest = 0;
   int32_t CallDepth = 0;
+  // FindRoutineByAssemblerName's answers while they are kept (upper-case
+  // assembler name -> routine, and whether it lies outside the unit).
+  bool RoutineLookupsKept = false;
+  std::unordered_map<std::string, std::pair<TSymbol*, bool>> KeptRoutineLookups;
   TSymbol* MainRoutine = nullptr;
   TSymbol* CurrentRoutine = nullptr;
   uint8_t AtGlobalScope = 1;

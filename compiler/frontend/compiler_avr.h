@@ -49,6 +49,10 @@ class TPascalCompilerAVR : public TPascalCompiler {
   TSymbol* AddressOf(TSymbol* symbol, TSymbol* target, uint8_t flag) override;
   void EmitStringAppend(TSymbol* dest, TSymbol* left, TSymbol* right,
                         int32_t appendCount) override;
+  // R25:R24 as a word of a library-copy reservation (the block length or a
+  // string's end address the copy routines take there).
+  TSymbol* ReservedRegisterWord(TSymbol* reservation);
+  TSymbolList FittedElements(TSymbol* dest, const TSymbolList& elements);
   int32_t ComparePointerKinds(TSymbol* a, TSymbol* b) override;
   void EmitDelay(double microseconds) override;
   TDelayConstants DelayLoopConstants() override;

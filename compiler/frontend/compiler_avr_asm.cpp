@@ -487,10 +487,14 @@ int32_t TPascalCompilerAVR::EmitAsmLines(const std::string& text, int32_t varian
     }
     bool available = instr_desc[record].available != 0;
     if (McuInfo != nullptr) available = McuInfo->SupportedInstructions().test(record);
-    const bool libraryElpm =
-        record >= iELPM && record <= iELPM_ZPlus &&
-        platform::AnsiLowerCase(MessageFileName).find("__lib_system") != std::string::npos;
-    if (!available && !libraryElpm) {
+    // The system libraries serve every device of a library folder: their
+    // far-flash copies name ELPM, and their routines call one another with
+    // CALL, which the linker shortens to RCALL where the callee is near or,
+    // on a core without CALL, turns into a call through Z.
+    const bool systemLibrary = platform::AnsiLowerCase(MessageFileName).find("__lib_system") != std::string::npos;
+    const bool libraryElpm = record >= iELPM && record <= iELPM_ZPlus && systemLibrary;
+    const bool libraryCall = record == iCALL && systemLibrary;
+    if (!available && !libraryElpm && !libraryCall) {
       Error(79, position, mnemonic, DeviceName);
       Machine->EmitAsm(record, opA, opB, variant);
       return ErrorCount;

@@ -392,8 +392,27 @@ class TCopyEmitter {
     if (TSymbol* holder = RoutineOf(c.CurrentRoutine)) holder->AddCallee(routine);
   }
 
-  // The byte X designates := value (width 0).
-  void StoreThroughX(TSymbol* xAddress, TSymbol* value) {
+  // R25:R24 := the address of the last byte of a string destination of
+  // `size` bytes, which a string copy and a character store leave to the
+  // terminating zero: the text is cut there, the next variable is not
+  // reached.
+  void LoadStringEnd(TSymbol* reservation, TSymbol* dest, int32_t size) {
+    c.EmitAddressRequest = 1;
+    TSymbol* address = c.AddressOf(dest, nullptr, 0);
+    c.EmitAddressRequest = 0;
+    if (address == nullptr) return;
+    TSymbol* end = nullptr;
+    TSymbol* left = address;
+    TSymbol* right = c.NewIntLiteral(size - 1);
+    c.BeginExpression(nullptr);
+    c.CompileAdd(end, left, right);
+    c.EndExpression();
+    if (end != nullptr) c.Machine->EmitCopy(c.ReservedRegisterWord(reservation), end);
+  }
+
+  // The byte X designates := value (width 0); with `bounded` only while X
+  // stands below the address in R25:R24 (LoadStringEnd).
+  void StoreThroughX(TSymbol* xAddress, TSymbol* value, bool bounded = false) {
     TSymbol* v = value;
     if (value->IsConstant()) {
       v = c.NewTemp();
@@ -409,6 +428,7 @@ class TCopyEmitter {
     // One character: the byte X designates.
     view->SetTypeCode(tcChar);
     view->Size = 1;
+    if (bounded) view->SetIntValue(kBoundedStringStore);
     TinstMIR* store = c.Machine->EmitCopy(view, v);
     if (store != nullptr) store->Width = 0;
   }
@@ -428,6 +448,21 @@ class TCopyEmitter {
 bool IsStringValue(const TSymbol* s) { return s != nullptr && IsCharArray(s); }
 
 }  // namespace
+
+TSymbol* TPascalCompilerAVR::ReservedRegisterWord(TSymbol* reservation) {
+  TSymbol* pair = NewPoolSymbol();
+  pair->Name = "R24";
+  pair->AsmName = "R24";
+  pair->SetKind(skVariable);
+  pair->Assignable = true;
+  pair->Space = spRx;
+  pair->Size = 2;
+  pair->SetTypeCode(tcWord);
+  pair->OperandClass = ocWord;
+  pair->Owner = reservation;
+  pair->Offset = 0;
+  return pair;
+}
 
 void TPascalCompilerAVR::EmitAssign(TSymbol* dest, TSymbol* source) {
   Guarded<int32_t>("EmitAssign", 0, [&]() -> int32_t {
@@ -449,7 +484,10 @@ void TPascalCompilerAVR::EmitAssign(TSymbol* dest, TSymbol* source) {
     const int32_t sSize = SizeOfType(sm, SettleLiteralType(sm));
     if (dSize == 0 || sSize == 0) return 0;
     const bool string = IsStringValue(sm);
-    TSymbol* reservation = x.Reservation(string);
+    // A string copy takes the end of its destination in R25:R24 as a block
+    // copy takes its length there.
+    TSymbol* reservation = x.Reservation(false);
+    if (string) x.LoadStringEnd(reservation, d, dSize);
     x.LoadRampz(source);
     TSymbol* dAddress = x.Address(d);
     if (dAddress != nullptr) {
@@ -458,20 +496,7 @@ void TPascalCompilerAVR::EmitAssign(TSymbol* dest, TSymbol* source) {
     }
     TSymbol* sAddress = x.Address(source);
     x.Bind(sAddress, true);
-    if (!string) {
-      TSymbol* length = NewPoolSymbol();
-      length->Name = "R24";
-      length->AsmName = "R24";
-      length->SetKind(skVariable);
-      length->Assignable = true;
-      length->Space = spRx;
-      length->Size = 2;
-      length->SetTypeCode(tcWord);
-      length->OperandClass = ocWord;
-      length->Owner = reservation;
-      length->Offset = 0;
-      Assign(length, NewIntLiteral(std::min(dSize, sSize)));
-    }
+    if (!string) Assign(ReservedRegisterWord(reservation), NewIntLiteral(std::min(dSize, sSize)));
     const bool far = sAddress != nullptr && PointerKind(sAddress) == pkFarCode;
     x.CallLibrary(rtl::CopyRoutineName(sm->Space, far, string));
     if (string && dAddress != nullptr) {
@@ -491,22 +516,36 @@ void TPascalCompilerAVR::EmitStringAppend(TSymbol* dest, TSymbol* left, TSymbol*
   Guarded<int32_t>("EmitStringAppend", 0, [&]() -> int32_t {
     if (dest == nullptr || left == nullptr || right == nullptr) return 0;
     TCopyEmitter x(*this);
-    x.Reservation(true);
+    TSymbol* reservation = x.Reservation(false);
+    // The end of the destination in R25:R24, for the bounded copies and
+    // character stores; a continued append finds it there still, as it
+    // finds X.
+    if (left != dest || appendCount == 0) {
+      TSymbol* measured = dest->ByRef && CallDepth == 0 && dest->BaseType != nullptr ? dest->BaseType : dest;
+      const int32_t size = SizeOfType(measured, SettleLiteralType(measured));
+      if (size > 0) x.LoadStringEnd(reservation, dest, size);
+    }
     TSymbol* xAddress = nullptr;
+    // X is a register of the reservation as well.
+    auto bindX = [&](TSymbol* address) {
+      if (address == nullptr) return;
+      address->Owner = reservation;
+      x.Bind(address, false);
+    };
     if (left == dest) {
       if (appendCount > 0) {
         xAddress = NewTemp();
         xAddress->IsTypeDecl = true;
         xAddress->BaseType = TypeChar;
-        x.Bind(xAddress, false);
+        bindX(xAddress);
       } else {
         xAddress = x.Address(dest);
-        x.Bind(xAddress, false);
+        bindX(xAddress);
         x.CallLibrary(rtl::kFindStringEnd);
       }
     } else {
       xAddress = x.Address(dest);
-      x.Bind(xAddress, false);
+      bindX(xAddress);
     }
     if (xAddress == nullptr) return 0;
     const bool last = Parser->LookaheadToken().LowText != "+";
@@ -514,7 +553,7 @@ void TPascalCompilerAVR::EmitStringAppend(TSymbol* dest, TSymbol* left, TSymbol*
     auto append = [&](TSymbol* part, bool terminate) {
       const uint8_t code = SettleLiteralType(part);
       if (code == tcChar) {
-        x.StoreThroughX(xAddress, part);
+        x.StoreThroughX(xAddress, part, true);
         if (terminate) x.StoreThroughX(xAddress, NewIntLiteral(0));
         return;
       }
@@ -523,7 +562,7 @@ void TPascalCompilerAVR::EmitStringAppend(TSymbol* dest, TSymbol* left, TSymbol*
           if (element == nullptr) continue;
           const bool zero = element->IntValue() == 0;
           if (zero && !terminate) break;
-          x.StoreThroughX(xAddress, element);
+          x.StoreThroughX(xAddress, element, !zero);
           if (zero) break;
         }
         return;
@@ -541,10 +580,26 @@ void TPascalCompilerAVR::EmitStringAppend(TSymbol* dest, TSymbol* left, TSymbol*
   });
 }
 
+// The elements of a constant text for a string destination: a text longer
+// than the string is cut to the characters that fit before its terminating
+// zero, as the copies at run time cut it.
+TSymbolList TPascalCompilerAVR::FittedElements(TSymbol* dest, const TSymbolList& elements) {
+  const TSymbol* measured = dest->ByRef && dest->BaseType != nullptr ? dest->BaseType : dest;
+  if (!IsCharArray(measured) || elements.empty()) return elements;
+  TSymbol* shape = const_cast<TSymbol*>(measured);
+  const int32_t size = SizeOfType(shape, SettleLiteralType(shape));
+  if (size <= 0 || elements.size() <= static_cast<size_t>(size)) return elements;
+  TSymbol* zero = elements.back();
+  if (zero == nullptr || zero->IntValue() != 0) return elements;
+  TSymbolList cut(elements.begin(), elements.begin() + (size - 1));
+  cut.push_back(zero);
+  return cut;
+}
+
 int32_t TPascalCompilerAVR::CopyStructure(TSymbol* dest, TSymbol* constant) {
   return Guarded<int32_t>("CopyStructure", 0, [&]() -> int32_t {
     if (dest == nullptr || constant == nullptr || !constant->Elements) return 0;
-    const TSymbolList& elements = *constant->Elements;
+    const TSymbolList elements = FittedElements(dest, *constant->Elements);
     if (elements.size() > 4 || dest->Referent != nullptr) {
       TCopyEmitter x(*this);
       TSymbol* address = x.Address(dest);
@@ -591,7 +646,7 @@ int32_t TPascalCompilerAVR::CopyStructureIndirect(TSymbol* dest, TSymbol* consta
     Machine->NoIndirectExpansion = saved;
     x.Bind(address, true);
     TSymbol* target = Dereference(address);
-    for (TSymbol* element : *constant->Elements)
+    for (TSymbol* element : FittedElements(dest, *constant->Elements))
       if (element != nullptr && target != nullptr) Machine->EmitCopy(target, element);
     return 0;
   });

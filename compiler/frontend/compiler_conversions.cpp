@@ -672,7 +672,9 @@ TSymbol* TPascalCompiler::NewConcatenationTemporary(TSymbol* left, TSymbol* righ
   temp->Line = CurrentLine();
   temp->Column = CurrentColumn();
   int32_t length = PartLength(left) + right->Size + (right->TypeCode == tcArray ? 0 : 1);
-  const int32_t destination = target != nullptr ? target->Size : 0;
+  // A string passed by reference is as long as its type, not as its address.
+  const TSymbol* measured = target != nullptr && target->ByRef && target->BaseType != nullptr ? target->BaseType : target;
+  const int32_t destination = measured != nullptr ? measured->Size : 0;
   if (destination > 0 && destination < length) {
     if (!StringSizeWarned) HintUnlessQuiet(19, CurrentPosition());
     StringSizeWarned = 1;

@@ -125,8 +125,11 @@ void TPascalCompiler::BuildState() {
   LineOffset = 0;
   ContextSavingDisabled = 0;
 
-  // Lists.
-  SymbolPool = std::make_unique<TSymbolPool>();
+  // Lists. The pool keeps its memory for the symbols of the next unit.
+  if (SymbolPool)
+    SymbolPool->Clear();
+  else
+    SymbolPool = std::make_unique<TSymbolPool>();
   auto newList = [] { return std::make_unique<TMyHashedStringList>(); };
   Types = newList();
   LibraryTypes = newList();

@@ -47,16 +47,9 @@ TFuncContent* ContentOf(TSymbol* routine) {
 TSymbol* TPascalCompiler::FindInList(const TMyHashedStringList* list, std::string_view name,
                                      const TSymbol* excluded, bool lastFirst) const {
   if (list == nullptr) return nullptr;
-  if (excluded == nullptr && !lastFirst) {
-    int32_t index = list->IndexOf(name);
-    return index >= 0 ? ListSymbol(*list, index) : nullptr;
-  }
-  for (int32_t i = list->Count() - 1; i >= 0; --i) {
-    TSymbol* s = ListSymbol(*list, i);
-    if (s == excluded) continue;
-    if (SameName(list->Strings(i), name)) return s;
-  }
-  return nullptr;
+  // Both searches go through the list's index.
+  const int32_t index = excluded == nullptr && !lastFirst ? list->IndexOf(name) : list->LastIndexOf(name, excluded);
+  return index >= 0 ? ListSymbol(*list, index) : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -150,18 +143,36 @@ TSymbol* TPascalCompiler::FindRoutine(std::string_view name, bool withoutForward
   return nullptr;
 }
 
+void TPascalCompiler::KeepRoutineLookups(bool keep) {
+  RoutineLookupsKept = keep;
+  KeptRoutineLookups.clear();
+}
+
 TSymbol* TPascalCompiler::FindRoutineByAssemblerName(std::string_view asmName) {
-  if (TSymbol* s = LastByAsmName(Routines.get(), asmName)) return s;
-  const TMyHashedStringList* scopes[] = {
-      ExternalRoutines.get(), ForwardRoutines.get(), LibraryRoutines.get(),
-      Processor != nullptr ? Processor->DeviceRoutines() : nullptr};
-  for (const TMyHashedStringList* scope : scopes) {
-    TSymbol* s = LastByAsmName(scope, asmName);
-    if (s == nullptr) continue;
-    if (!QuietLookup) RegisterExternal(s);
-    return s;
+  std::string key;
+  if (RoutineLookupsKept) {
+    key = platform::AnsiUpperCase(asmName);
+    if (const auto it = KeptRoutineLookups.find(key); it != KeptRoutineLookups.end()) {
+      if (it->second.second && !QuietLookup) RegisterExternal(it->second.first);
+      return it->second.first;
+    }
   }
-  return nullptr;
+  TSymbol* found = LastByAsmName(Routines.get(), asmName);
+  bool external = false;
+  if (found == nullptr) {
+    const TMyHashedStringList* scopes[] = {
+        ExternalRoutines.get(), ForwardRoutines.get(), LibraryRoutines.get(),
+        Processor != nullptr ? Processor->DeviceRoutines() : nullptr};
+    for (const TMyHashedStringList* scope : scopes) {
+      found = LastByAsmName(scope, asmName);
+      if (found == nullptr) continue;
+      external = true;
+      if (!QuietLookup) RegisterExternal(found);
+      break;
+    }
+  }
+  if (RoutineLookupsKept) KeptRoutineLookups.emplace(std::move(key), std::make_pair(found, external));
+  return found;
 }
 
 TSymbol* TPascalCompiler::FindInterfaceRoutine(std::string_view name) {

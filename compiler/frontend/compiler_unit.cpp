@@ -299,6 +299,13 @@ int32_t TPascalCompiler::FinishUnit() {
 
     SettleUnitSymbols();
     CurrentRoutine = nullptr;
+    // From here on no routine is declared: the optimizer's and the code
+    // generator's lookups of routines by assembler name are kept.
+    struct TKeptLookups {
+      TPascalCompiler& Compiler;
+      explicit TKeptLookups(TPascalCompiler& c) : Compiler(c) { Compiler.KeepRoutineLookups(true); }
+      ~TKeptLookups() { Compiler.KeepRoutineLookups(false); }
+    } kept(*this);
 
     int32_t optimizerErrors = 0;
     if (ErrorCount == 0) {
@@ -313,13 +320,28 @@ int32_t TPascalCompiler::FinishUnit() {
       }
     }
     if (optimizerErrors > 0) {
-      Error(ceInternal, CurrentPosition(), "optimizer failed");
+      // At the routine the optimizer failed in, when it says which.
+      std::string file;
+      int32_t line = 0;
+      if (Machine->Optimizer && Machine->Optimizer->FailurePosition(file, line))
+        Error(ceInternal, MakePosition(line, 1), "optimizer failed", {}, file);
+      else
+        Error(ceInternal, CurrentPosition(), "optimizer failed");
       result = optimizerErrors;
     } else if (ErrorCount > 0) {
       result = ErrorCount;
     } else {
       result = WriteLibraryFile();
     }
+  } catch (const TCodeGenError& e) {
+    // At the statement whose code failed, naming the routine.
+    const std::vector<std::string>& files = Machine->SourceFiles;
+    const bool known = e.FileIndex >= 0 && static_cast<size_t>(e.FileIndex) < files.size() && e.Line > 0;
+    std::string text = e.what();
+    if (!e.Routine.empty()) text += " in routine " + e.Routine;
+    Error(ceInternal, known ? MakePosition(e.Line, 1) : CurrentPosition(), text, {},
+          known ? files[static_cast<size_t>(e.FileIndex)] : std::string());
+    result = ErrorCount > 0 ? ErrorCount : 1;
   } catch (const std::exception& e) {
     ReportFailure("FinishUnit", &e);
     result = ErrorCount > 0 ? ErrorCount : 1;

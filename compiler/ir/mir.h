@@ -88,6 +88,9 @@ constexpr int32_t kEntrySaveWidth = 251;    // restore a register saved at entry
 // destination.
 constexpr int64_t kLibraryCopyReservation = 23011980;
 constexpr int64_t kAddressByte2Only = 123456789;
+// On a character store through X into a string: stored only while X stands
+// below the string's last byte, whose address R25:R24 holds.
+constexpr int64_t kBoundedStringStore = 31415926;
 
 // One operand of an inline-assembly instruction as the inline assembler
 // records it; passed and stored by value. Value holds a number or a label

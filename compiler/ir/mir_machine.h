@@ -55,6 +55,9 @@ class IMirOptimizer {
   // Optimizes the machine's instruction list in place; answers the number of
   // failures the optimizer counted.
   virtual int32_t OptimizeUnit(TMIRmachine& machine) = 0;
+  // Where the first failure of the last run lies (the routine it hit): its
+  // source file and line; false when it is not known.
+  virtual bool FailurePosition(std::string& /*file*/, int32_t& /*line*/) const { return false; }
 };
 
 class TMIRmachine {

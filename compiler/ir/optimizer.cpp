@@ -144,6 +144,10 @@ void Toptimizer::MarkFailed(const std::string& what) {
     line = CurrentRoutine->Line;
     file = CurrentRoutine->SourceFile;
   }
+  if (FailedLine <= 0 && line > 0) {
+    FailedLine = line;
+    FailedFile = file;
+  }
   std::string text = "optimizer: ";
   text += routine;
   text += ": ";
@@ -434,6 +438,8 @@ int32_t Toptimizer::OptimizeUnit(TMIRmachine& machine) {
   if (LevelMinusOne < 0) SsaEnabled = 0;
   TempCounter = 0;
   ErrorCount = 0;
+  FailedLine = 0;
+  FailedFile.clear();
   Eliminated.clear();
   ClearWork();
   OwnedSymbols.Clear();

@@ -104,6 +104,9 @@ class Toptimizer : public IMirOptimizer {
   std::unique_ptr<TCallInfoList> AsmInfo;
   int32_t LevelMinusOne = 3;
   int32_t ErrorCount = 0;
+  // The routine of the first failure: its source file and line (0: none).
+  std::string FailedFile;
+  int32_t FailedLine = 0;
   std::vector<std::string> NameList;
   int32_t TempCounter = 0;
   TSymbol* CurrentRoutine = nullptr;
@@ -152,6 +155,12 @@ class Toptimizer : public IMirOptimizer {
   // The machine-independent driver: per routine, unreachable code, the
   // value passes, constant jumps and dead code; then jump clean-up.
   int32_t OptimizeUnit(TMIRmachine& machine) override;
+  bool FailurePosition(std::string& file, int32_t& line) const override {
+    if (FailedLine <= 0) return false;
+    file = FailedFile;
+    line = FailedLine;
+    return true;
+  }
   // The driver's passes over the one routine of Machine.
   void OptimizeSingleRoutine();
 

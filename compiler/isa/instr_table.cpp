@@ -177,6 +177,49 @@ int InstructionWords(int index) {
   return d != nullptr ? d->Words() : 1;
 }
 
+uint32_t InstructionRegisters(int index, const int64_t* operand1, const int64_t* operand2) {
+  const TInstrDesc* d = InstrAt(index);
+  if (d == nullptr) return 0;
+  auto bit = [](int64_t reg) { return reg >= 0 && reg < 32 ? uint32_t{1} << reg : uint32_t{0}; };
+  constexpr uint32_t kX = 3u << 26, kY = 3u << 28, kZ = 3u << 30, kR0R1 = 3u;
+  const bool pair = index == iADIW || index == iSBIW || index == iMOVW;
+  uint32_t mask = 0;
+  auto registerOperand = [&](const int64_t* value, bool present, uint8_t cls) {
+    if (value == nullptr || !present || cls != ocRegister) return;
+    mask |= bit(*value);
+    if (pair) mask |= bit(*value + 1);
+  };
+  registerOperand(operand1, d->HasOperand1() || index == iSER, d->Class1);
+  registerOperand(operand2, d->HasOperand2(), d->Class2);
+  switch (index) {
+    case iMUL: case iMULS: case iMULSU: case iFMUL: case iFMULS: case iFMULSU:
+      mask |= kR0R1;
+      break;
+    case iLPM: case iELPM:
+      mask |= bit(0) | kZ;
+      break;
+    case iSPM: case i_SPM_Zi:
+      mask |= kR0R1 | kZ;
+      break;
+    case iLPM_Z: case iLPM_ZPlus: case iELPM_Z: case iELPM_ZPlus:
+    case iICALL: case iIJMP: case iEICALL: case iEIJMP:
+    case iLD_Z: case iLD_ZPlus: case iLD_MinusZ: case iLDD_Z:
+    case iST_Z: case iST_ZPlus: case iST_MinusZ: case iSTD_Z:
+      mask |= kZ;
+      break;
+    case iLD_X: case iLD_XPlus: case iLD_MinusX: case iST_X: case iST_XPlus: case iST_MinusX:
+      mask |= kX;
+      break;
+    case iLD_Y: case iLD_YPlus: case iLD_MinusY: case iLDD_Y:
+    case iST_Y: case iST_YPlus: case iST_MinusY: case iSTD_Y:
+      mask |= kY;
+      break;
+    default:
+      break;
+  }
+  return mask;
+}
+
 namespace {
 
 std::string Normalized(std::string_view text) {

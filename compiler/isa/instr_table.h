@@ -241,6 +241,14 @@ int FindInstruction(std::string_view mnemonic);
 // be empty and the result is FindInstruction's. -1 when nothing fits.
 int FindInstructionForm(std::string_view mnemonic, std::string_view pointer);
 
+// The registers an instruction reads or writes, bit n for Rn: its register
+// operands (both registers of MOVW's, ADIW's and SBIW's pairs), the pointer
+// registers of the LD, LDD, ST, STD, LPM, ELPM and SPM forms, Z of the
+// indirect jumps and calls, and R0 and R1 where the multiplications, LPM,
+// ELPM and SPM use them implicitly. A register operand whose value is not
+// known (null) adds nothing; an index outside the table gives 0.
+uint32_t InstructionRegisters(int index, const int64_t* operand1, const int64_t* operand2);
+
 // True for a device name that contains "XMEGA" (letter case ignored): those
 // cores address I/O registers from 0, the others from data address 0x20.
 bool IsXmegaDeviceName(std::string_view deviceName);

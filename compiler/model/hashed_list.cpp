@@ -61,14 +61,20 @@ void TMyHashedStringList::Rebuild() const {
 }
 
 void TMyHashedStringList::MarkStale() {
-  if (hashed_) stale_ = true;
+  if (lineIndex_) stale_ = true;
+}
+
+bool TMyHashedStringList::UseIndex() const {
+  if (!hashed_ && Count() <= kIndexFrom) return false;
+  if (!lineIndex_ || stale_) Rebuild();
+  return true;
 }
 
 int32_t TMyHashedStringList::AddObject(const std::string& line, void* object) {
   lines_.push_back(line);
   objects_.push_back(object);
   const int32_t position = Count() - 1;
-  if (hashed_ && !stale_) EnterLine(position);
+  if (lineIndex_ && !stale_) EnterLine(position);
   return position;
 }
 
@@ -81,19 +87,44 @@ void TMyHashedStringList::Clear() {
 }
 
 int32_t TMyHashedStringList::IndexOf(std::string_view text) const {
-  if (hashed_) {
-    if (stale_) Rebuild();
-    return lineIndex_->ValueOf(Key(text));
+  if (UseIndex()) {
+    if (hashed_) return lineIndex_->ValueOf(Key(text));
+    // Unhashed: the lowest position, as the line by line search finds it.
+    int32_t lowest = -1;
+    lineIndex_->ForEachValue(Key(text), [&lowest](int32_t position) {
+      if (lowest < 0 || position < lowest) lowest = position;
+      return true;
+    });
+    return lowest;
   }
   for (int32_t i = 0; i < Count(); ++i)
     if (SameKey(lines_[static_cast<size_t>(i)], text)) return i;
   return -1;
 }
 
+int32_t TMyHashedStringList::LastIndexOf(std::string_view text, const void* excluded) const {
+  if (UseIndex()) {
+    int32_t highest = -1;
+    lineIndex_->ForEachValue(Key(text), [&](int32_t position) {
+      if (position > highest && objects_[static_cast<size_t>(position)] != excluded) highest = position;
+      return true;
+    });
+    return highest;
+  }
+  for (int32_t i = Count() - 1; i >= 0; --i)
+    if (objects_[static_cast<size_t>(i)] != excluded && SameKey(lines_[static_cast<size_t>(i)], text)) return i;
+  return -1;
+}
+
 int32_t TMyHashedStringList::IndexOfName(std::string_view name) const {
-  if (hashed_) {
-    if (stale_) Rebuild();
-    return nameIndex_->ValueOf(Key(name));
+  if (UseIndex()) {
+    if (hashed_) return nameIndex_->ValueOf(Key(name));
+    int32_t lowest = -1;
+    nameIndex_->ForEachValue(Key(name), [&lowest](int32_t position) {
+      if (lowest < 0 || position < lowest) lowest = position;
+      return true;
+    });
+    return lowest;
   }
   for (int32_t i = 0; i < Count(); ++i) {
     const std::string& line = lines_[static_cast<size_t>(i)];
@@ -117,7 +148,7 @@ void TMyHashedStringList::SetHashed(bool flag) {
 void TMyHashedStringList::SetCaseSensitive(bool flag) {
   const bool changed = flag != caseSensitive_;
   caseSensitive_ = flag;
-  if (changed && hashed_) Rebuild();
+  if (changed && lineIndex_) Rebuild();
 }
 
 void TMyHashedStringList::SetString(int32_t index, const std::string& line) {

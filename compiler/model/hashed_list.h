@@ -30,6 +30,14 @@ class TStringHash {
   // Value of the first item of the key's chain (front first) whose key
   // equals key; -1 when there is none.
   int32_t ValueOf(std::string_view key) const;
+  // Calls visit(value) for every item whose key equals key, front first;
+  // visit answers false to stop.
+  template <class F>
+  void ForEachValue(std::string_view key, F visit) const {
+    const auto& chain = buckets_[HashOf(key) % buckets_.size()];
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+      if (it->first == key && !visit(it->second)) return;
+  }
   void Clear();
   uint32_t BucketCount() const { return static_cast<uint32_t>(buckets_.size()); }
 
@@ -45,7 +53,9 @@ class TStringHash {
 //
 // Of equal lines the one entered last is found: after a rebuild that is the
 // highest position, after later additions the most recently added line.
-// Without hashing the search returns the lowest position.
+// Without hashing the search returns the lowest position; a list of more
+// than kIndexFrom lines finds it through an index all the same, built on the
+// first search.
 //
 // The indexes follow appending and clearing directly. Any other change
 // (insert, delete, replace, exchange) marks them stale, and the next lookup
@@ -54,6 +64,8 @@ class TStringHash {
 class TMyHashedStringList {
  public:
   static constexpr uint32_t kBucketCount = 2048;
+  // Lists up to this length are searched line by line when not hashed.
+  static constexpr int32_t kIndexFrom = 32;
 
   TMyHashedStringList() = default;
   virtual ~TMyHashedStringList() = default;
@@ -64,6 +76,9 @@ class TMyHashedStringList {
   int32_t AddObject(const std::string& line, void* object);
   void Clear();
   int32_t IndexOf(std::string_view text) const;
+  // The highest position of a line equal to text whose object is not
+  // `excluded` (null excludes nothing); -1 when there is none.
+  int32_t LastIndexOf(std::string_view text, const void* excluded = nullptr) const;
   int32_t IndexOfName(std::string_view name) const;
   int32_t IndexOfObject(const void* object) const;
 
@@ -97,6 +112,9 @@ class TMyHashedStringList {
   std::string Key(std::string_view text) const;
   void EnterLine(int32_t position) const;
   void Rebuild() const;
+  // True when the indexes may answer: a hashed list, or a long one whose
+  // indexes are built (now, when they are not).
+  bool UseIndex() const;
   void MarkStale();
   bool SameKey(std::string_view a, std::string_view b) const;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "platform/text.h"
 
@@ -219,21 +220,49 @@ double SymbolFloatValue(const TSymbol* symbol) {
 // ---------------------------------------------------------------------------
 // TSymbolPool
 
+TSymbolPool::~TSymbolPool() { DestroyMade(); }
+
 TSymbol* TSymbolPool::NewSymbol() {
-  items_.push_back(std::make_unique<TSymbol>());
-  return items_.back().get();
+  if (usedInBlock_ == kBlock) {
+    if (blocksInUse_ == blocks_.size()) blocks_.push_back(std::unique_ptr<TBlock>(new TBlock));
+    ++blocksInUse_;
+    usedInBlock_ = 0;
+  }
+  std::byte* at = blocks_[blocksInUse_ - 1]->Bytes + usedInBlock_ * sizeof(TSymbol);
+  TSymbol* s = new (at) TSymbol();
+  ++usedInBlock_;
+  items_.push_back(s);
+  return s;
+}
+
+// Runs the destructor of every symbol made in the blocks.
+void TSymbolPool::DestroyMade() {
+  for (size_t b = 0; b < blocksInUse_; ++b) {
+    const size_t made = b + 1 == blocksInUse_ ? usedInBlock_ : kBlock;
+    TSymbol* first = std::launder(reinterpret_cast<TSymbol*>(blocks_[b]->Bytes));
+    for (size_t k = 0; k < made; ++k) first[k].~TSymbol();
+  }
+  blocksInUse_ = 0;
+  usedInBlock_ = kBlock;
 }
 
 TSymbol* TSymbolPool::Add(std::unique_ptr<TSymbol> symbol) {
   if (!symbol) return nullptr;
-  items_.push_back(std::move(symbol));
-  return items_.back().get();
+  added_.push_back(std::move(symbol));
+  items_.push_back(added_.back().get());
+  return items_.back();
 }
 
 int32_t TSymbolPool::IndexOf(const TSymbol* symbol) const {
   for (size_t i = 0; i < items_.size(); ++i)
-    if (items_[i].get() == symbol) return static_cast<int32_t>(i);
+    if (items_[i] == symbol) return static_cast<int32_t>(i);
   return -1;
+}
+
+void TSymbolPool::Clear() {
+  items_.clear();
+  DestroyMade();
+  added_.clear();
 }
 
 // ---------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -381,10 +382,17 @@ double SymbolFloatValue(const TSymbol* symbol);
 // ---------------------------------------------------------------------------
 // Owns symbols. The compiler's SymbolPool, the optimizer's symbols and the
 // library reader's owning list are of this class. A symbol keeps its
-// address for the lifetime of the pool.
+// address for the lifetime of the pool (until Clear). New symbols are made
+// in blocks of kBlock (a large unit makes hundreds of thousands of them);
+// Clear keeps the blocks for the symbols made after it, so that a pool
+// used again and again (the editor's parse of a page) does not ask the
+// system for its memory every time.
 class TSymbolPool {
  public:
+  static constexpr size_t kBlock = 128;
+
   TSymbolPool() = default;
+  ~TSymbolPool();
   TSymbolPool(const TSymbolPool&) = delete;
   TSymbolPool& operator=(const TSymbolPool&) = delete;
 
@@ -393,17 +401,28 @@ class TSymbolPool {
   // Takes ownership of a symbol made elsewhere.
   TSymbol* Add(std::unique_ptr<TSymbol> symbol);
   int32_t Count() const { return static_cast<int32_t>(items_.size()); }
-  TSymbol* operator[](int32_t index) const { return items_[static_cast<size_t>(index)].get(); }
+  TSymbol* operator[](int32_t index) const { return items_[static_cast<size_t>(index)]; }
   TSymbol* Items(int32_t index) const { return (*this)[index]; }
   int32_t IndexOf(const TSymbol* symbol) const;
   // Frees every symbol.
-  void Clear() { items_.clear(); }
+  void Clear();
 
+  // The symbols in the order they were made or added.
   auto begin() const { return items_.begin(); }
   auto end() const { return items_.end(); }
 
  private:
-  std::vector<std::unique_ptr<TSymbol>> items_;
+  // Storage for kBlock symbols, constructed one by one as they are made.
+  struct alignas(TSymbol) TBlock {
+    std::byte Bytes[kBlock * sizeof(TSymbol)];
+  };
+  void DestroyMade();
+
+  std::vector<TSymbol*> items_;
+  std::vector<std::unique_ptr<TBlock>> blocks_;
+  size_t blocksInUse_ = 0;         // blocks_[0 .. blocksInUse_ - 1] hold symbols
+  size_t usedInBlock_ = kBlock;    // symbols made in the last block in use
+  std::vector<std::unique_ptr<TSymbol>> added_;
 };
 
 // A string list of name to symbol (not owned). IndexOf compares without

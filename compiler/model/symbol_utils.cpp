@@ -716,9 +716,9 @@ void BuildVariableTextAt(TSymbol* s, int depth) {
   } else if (s->TypeCode == tcBitField) {
     BuildMemberTexts(s->Members.get(), depth);
   }
-  std::string colour;
-  std::string k;
-  std::string m;
+  std::string_view colour;
+  std::string_view k;
+  std::string_view m;
   if (s->Kind == skType || s->Linkage == lkTypedef) {
     colour = "16394784";
     k = "}typedef  \\color{-";
@@ -732,9 +732,13 @@ void BuildVariableTextAt(TSymbol* s, int depth) {
     k = "}constant  \\color{-";
     m = "} \\column{} const ";
   }
-  std::string text = " \\color{" + colour + k + colour + m;
+  // Appended piece by piece: every declaration of a unit gets one.
+  std::string text;
+  text.reserve(96 + s->Name.size());
+  text.append(" \\color{").append(colour).append(k).append(colour).append(m);
   if (s->ByRef) text += "byref ";
-  text += "\\style{+B}" + s->Name + "\\style{-B} as " + TypeDisplayTextAt(s->ByRef ? s->BaseType : s, 0);
+  text.append("\\style{+B}").append(s->Name).append("\\style{-B} as ");
+  text += TypeDisplayTextAt(s->ByRef ? s->BaseType : s, 0);
   if (s->OperandClass == ocField) text += " as " + std::to_string(s->BitWidth);
   if (IsKnownConstant(s))
     text += IsIntegerTypeCode(s->TypeCode) ? " = " + std::to_string(SymbolIntValue(s)) : " = (...)";
@@ -810,9 +814,12 @@ void BuildRoutineCompletionText(TSymbol* s) {
   if (!s) return;
   const TSymbol* result = ResultTypeOf(s);
   const bool isFunction = result && result->TypeCode != tcVoid;
-  const std::string colour = isFunction ? "8405060" : "2763429";
-  const std::string k = isFunction ? "}sub function \\color{-" : "}sub procedure \\color{-";
-  std::string text = " \\color{" + colour + k + colour + "} \\column{}" + "\\style{+B}" + s->Name + "\\style{-B} ";
+  const std::string_view colour = isFunction ? "8405060" : "2763429";
+  const std::string_view k = isFunction ? "}sub function \\color{-" : "}sub procedure \\color{-";
+  std::string text;
+  text.reserve(96 + s->Name.size());
+  text.append(" \\color{").append(colour).append(k).append(colour).append("} \\column{}\\style{+B}");
+  text.append(s->Name).append("\\style{-B} ");
   if (const TFuncContent* content = s->Routine.get()) {
     for (const auto& list : {content->Params, content->Locals, content->LocalTypes})
       if (list)

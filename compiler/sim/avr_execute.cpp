@@ -381,37 +381,57 @@ TExecuteResult TAvrCore::ExecuteLoop(const TExecuteLimits& limits) {
     regs[reg + 1] = static_cast<uint8_t>(v >> 8);
     if (extended) mem[ramp] = static_cast<uint8_t>(v >> 16);
   };
-#define QB_PUSH(ret)                                         \
-  do {                                                       \
-    const uint64_t r_ = (ret);                               \
-    ++depth;                                                 \
-    const uint32_t s_ = sp();                                \
-    QB_WR(s_, static_cast<uint32_t>(r_));                    \
-    QB_WR((s_ - 1) & 0xFFFF, static_cast<uint32_t>(r_ >> 8)); \
-    if (small) {                                             \
-      setSp(s_ - 2);                                         \
-    } else {                                                 \
-      QB_WR((s_ - 2) & 0xFFFF, static_cast<uint32_t>(r_ >> 16)); \
-      setSp(s_ - 3);                                         \
-    }                                                        \
+  // The bytes of a return address: 2, or 3 on devices above 64K words.
+  const uint32_t returnBytes = small ? 2 : 3;
+  // Where the stack lies in data memory above SREG (as it does unless a
+  // program moves it into the registers or the I/O space), calls and
+  // returns move the bytes of the return address directly; elsewhere byte
+  // by byte as any other access, SREG and the address wrap included.
+#define QB_PUSH(ret)                                                 \
+  do {                                                               \
+    const uint64_t r_ = (ret);                                       \
+    ++depth;                                                         \
+    const uint32_t s_ = sp();                                        \
+    if (s_ < dataSize && s_ > L.Sreg + returnBytes) {                \
+      mem[s_] = static_cast<uint8_t>(r_);                            \
+      mem[s_ - 1] = static_cast<uint8_t>(r_ >> 8);                   \
+      if (!small) mem[s_ - 2] = static_cast<uint8_t>(r_ >> 16);      \
+      setSp(s_ - returnBytes);                                       \
+      break;                                                         \
+    }                                                                \
+    QB_WR(s_, static_cast<uint32_t>(r_));                            \
+    QB_WR((s_ - 1) & 0xFFFF, static_cast<uint32_t>(r_ >> 8));        \
+    if (small) {                                                     \
+      setSp(s_ - 2);                                                 \
+    } else {                                                         \
+      QB_WR((s_ - 2) & 0xFFFF, static_cast<uint32_t>(r_ >> 16));     \
+      setSp(s_ - 3);                                                 \
+    }                                                                \
   } while (0)
-#define QB_POP(into)                               \
-  do {                                             \
-    if (depth > 0) --depth;                        \
-    uint32_t s_ = sp();                            \
-    uint64_t v_ = 0;                               \
-    if (!small) {                                  \
-      s_ = (s_ + 1) & 0xFFFF;                      \
-      setSp(s_);                                   \
-      v_ = static_cast<uint64_t>(rd(s_, sreg)) << 16; \
-    }                                              \
-    s_ = (s_ + 1) & 0xFFFF;                        \
-    setSp(s_);                                     \
-    v_ |= static_cast<uint64_t>(rd(s_, sreg)) << 8; \
-    s_ = (s_ + 1) & 0xFFFF;                        \
-    setSp(s_);                                     \
-    v_ |= rd(s_, sreg);                            \
-    (into) = v_;                                   \
+#define QB_POP(into)                                                 \
+  do {                                                               \
+    if (depth > 0) --depth;                                          \
+    uint32_t s_ = sp();                                              \
+    if (s_ + returnBytes < dataSize && s_ >= L.Sreg) {               \
+      (into) = small ? (static_cast<uint64_t>(mem[s_ + 1]) << 8 | mem[s_ + 2])                              \
+                     : (static_cast<uint64_t>(mem[s_ + 1]) << 16 | static_cast<uint64_t>(mem[s_ + 2]) << 8 | \
+                        mem[s_ + 3]);                                 \
+      setSp(s_ + returnBytes);                                       \
+      break;                                                         \
+    }                                                                \
+    uint64_t v_ = 0;                                                 \
+    if (!small) {                                                    \
+      s_ = (s_ + 1) & 0xFFFF;                                        \
+      setSp(s_);                                                     \
+      v_ = static_cast<uint64_t>(rd(s_, sreg)) << 16;                \
+    }                                                                \
+    s_ = (s_ + 1) & 0xFFFF;                                          \
+    setSp(s_);                                                       \
+    v_ |= static_cast<uint64_t>(rd(s_, sreg)) << 8;                  \
+    s_ = (s_ + 1) & 0xFFFF;                                          \
+    setSp(s_);                                                       \
+    v_ |= rd(s_, sreg);                                              \
+    (into) = v_;                                                     \
   } while (0)
   auto z = [regs]() __attribute__((always_inline)) -> uint32_t { return regs[30] | regs[31] << 8; };
 
@@ -811,14 +831,18 @@ lReti: {
 }
 lPush: {
   const uint32_t s = sp();
-  QB_WR(s, regs[e->D]);
+  if (s < dataSize && s > L.Sreg) {
+    mem[s] = regs[e->D];
+  } else {
+    QB_WR(s, regs[e->D]);
+  }
   setSp(s - 1);
   QB_NEXT(2);
 }
 lPop: {
   const uint32_t s = (sp() + 1) & 0xFFFF;
   setSp(s);
-  regs[e->D] = rd(s, sreg);
+  regs[e->D] = s < dataSize && s > L.Sreg ? mem[s] : rd(s, sreg);
   QB_NEXT(2);
 }
 lLd: {

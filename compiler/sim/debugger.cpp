@@ -156,8 +156,7 @@ std::string TAbstractDebuger::LoadDebugFile(const std::string& path) {
   if (Reader->Image)
     for (const auto& g : Reader->Image->GeneralInfo)
       if (g->Kind == 0) DeviceName = g->Text;
-  for (const auto& owned : OwnedSymbols) {
-    TSymbol* s = owned.get();
+  for (TSymbol* s : OwnedSymbols) {
     if (s->TypeCode == tcRoutine && s->Kind == skFunction) {
       if (s->Routine) Routines.push_back(s);
     } else if (s->Kind == skType) {

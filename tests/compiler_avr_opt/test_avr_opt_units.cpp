@@ -22,6 +22,10 @@ class TUnitCompiler : public TPascalCompilerAVR {
   std::vector<std::string> Messages;
   std::vector<std::string> OptimizerFailures;
   std::string Code;  // the unit's code as it stood when allocation started
+  // Spill loads (a scratch register given a spilled temporary's value)
+  // whose instruction still names the temporary, after every pass.
+  std::vector<std::string> UnreplacedSpills;
+  int32_t SpillLoads = 0;
 
   int32_t FinishUnit() override {
     auto* optimizer = dynamic_cast<ToptimizerAvr*>(Machine->Optimizer.get());
@@ -30,6 +34,7 @@ class TUnitCompiler : public TPascalCompilerAVR {
       return 1;
     }
     optimizer->SetLevel(3);
+    optimizer->SetSsaEnabled(SsaEnabled != 0);
     optimizer->SetLabels(LabelList.get());
     optimizer->SetSourceFiles(&Machine->SourceFiles);
     optimizer->SetDevice(McuInfo);
@@ -46,7 +51,37 @@ class TUnitCompiler : public TPascalCompilerAVR {
     };
     Machine->Optimize();
     optimizer->OnPass = nullptr;
+    FindUnreplacedSpills();
     return 0;
+  }
+
+  // A spill load is a copy into a volatile scratch register of a temporary
+  // that spilling moved into the frame; the saves of further scratch
+  // registers and further loads may follow before the instruction that
+  // reads it, which must read the register.
+  void FindUnreplacedSpills() {
+    const auto& list = Machine->List();
+    auto spilledTemporary = [](const TSymbol* s) {
+      return s != nullptr && s->StorageClass == scLocal && s->Name.rfind("?", 0) == 0;
+    };
+    for (size_t i = 0; i + 1 < list.size(); ++i) {
+      const TinstMIR& load = *list[i];
+      if (load.Kind != ikAssign || load.Operator != opCopy || load.Dest == nullptr || load.Dest->Space != spRx ||
+          !load.Dest->Volatile || !spilledTemporary(load.Src1))
+        continue;
+      ++SpillLoads;
+      size_t k = i + 1;
+      auto isSpillCode = [&](const TinstMIR& in) {
+        return (in.Kind == ikAssign && in.Operator == opPush && InstrOperandWidth(in) == kScratchSaveWidth) ||
+               (in.Kind == ikAssign && in.Operator == opCopy && in.Dest != nullptr && in.Dest->Space == spRx &&
+                in.Dest->Volatile && spilledTemporary(in.Src1));
+      };
+      while (k < list.size() && isSpillCode(*list[k])) ++k;
+      if (k >= list.size()) break;
+      const TinstMIR& use = *list[k];
+      if (use.Src1 == load.Src1 || use.Src2 == load.Src1)
+        UnreplacedSpills.push_back(DumpRange(*Machine, static_cast<int32_t>(i), static_cast<int32_t>(k), LabelList.get()));
+    }
   }
 };
 
@@ -55,10 +90,14 @@ struct UnitRun {
   std::vector<std::string> messages;
   std::vector<std::string> optimizerFailures;
   std::string code;
+  std::vector<std::string> unreplacedSpills;
+  int32_t spillLoads = 0;
 };
 
-UnitRun CompileUnit(const std::string& device, const std::string& fileName, const std::string& text, bool module) {
+UnitRun CompileUnit(const std::string& device, const std::string& fileName, const std::string& text, bool module,
+                    bool ssa = false) {
   TUnitCompiler c;
+  c.SetSsa(ssa);
   c.Reset();
   c.SetMcuInfo(const_cast<TMcuInfoAvr*>(Device(device)));
   c.SetDeviceName(device);
@@ -71,6 +110,8 @@ UnitRun CompileUnit(const std::string& device, const std::string& fileName, cons
   run.compileErrors = c.ErrorCount;
   run.optimizerFailures = c.OptimizerFailures;
   run.code = c.Code;
+  run.unreplacedSpills = c.UnreplacedSpills;
+  run.spillLoads = c.SpillLoads;
   return run;
 }
 
@@ -172,6 +213,24 @@ TEST(AvrUnits, DeviceDefinitionUnitsPassWithoutFailure) {
     ASSERT_EQ(run.compileErrors, 0) << device << "\n" << Joined(run.messages);
     EXPECT_TRUE(run.optimizerFailures.empty()) << device << "\n" << Joined(run.optimizerFailures);
   }
+}
+
+// Where a temporary the registers cannot hold is brought back into a scratch
+// register for an instruction, the instruction reads that register, as its
+// first and as its second operand: the suite program that holds more longword
+// sums than the registers take, with and without SSA, on two devices.
+TEST(AvrUnits, SpilledTemporariesAreReadFromTheirScratchRegisters) {
+  const std::string text = ReadFile(fs::path(QB_SOURCE_DIR) / "tests/programs/suite/spillsecond.qbas");
+  ASSERT_FALSE(text.empty());
+  for (const char* device : {"ATmega328P", "ATtiny85"})
+    for (const bool ssa : {false, true}) {
+      SCOPED_TRACE(std::string(device) + (ssa ? " SSA" : ""));
+      const UnitRun run = CompileUnit(device, "spillsecond.qbas", text, false, ssa);
+      ASSERT_EQ(run.compileErrors, 0) << Joined(run.messages);
+      EXPECT_TRUE(run.optimizerFailures.empty()) << Joined(run.optimizerFailures);
+      EXPECT_GT(run.spillLoads, 0) << "nothing was spilled";
+      EXPECT_TRUE(run.unreplacedSpills.empty()) << Joined(run.unreplacedSpills);
+    }
 }
 
 // What the passes make of a small program, read from its code at the

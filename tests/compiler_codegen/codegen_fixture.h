@@ -1,5 +1,5 @@
 // Test fixture of the code generator: hand-built intermediate code, the
-// generator with its debug switch on, and a transcript of the generated
+// generator, and a transcript of the generated
 // records in which every instruction record is encoded with the project's
 // encoder and disassembled by avr-objdump, so that a mismatch shows readable
 // assembly and the encoding is checked by a tool nobody here wrote.
@@ -74,7 +74,6 @@ class CodegenTest : public ::testing::Test {
   void MakeGenerator(const std::string& device) {
     Gen = std::make_unique<TAVRCodeGen>();
     Gen->LabelList = &Labels;
-    Gen->NoInstructionIsError = true;
     Gen->McuInfo = device.empty() ? nullptr : Device(device);
     Gen->CreateRegisterSymbols();
   }

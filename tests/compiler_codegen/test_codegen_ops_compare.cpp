@@ -57,11 +57,8 @@ TEST_F(OpsTest, BitTestsOfAnIf) {
   // Exclusive or tests for a clear bit; the mask selects the byte.
   EXPECT_EQ(If(opXor, Reg(18, 2), Const(0x400)), (Lines{"sbrs r19, 2", "jmp T"}));
   EXPECT_EQ(If(opXor, Reg(6, 1), Const(1)), (Lines{"bst r6, 0", "brts L1", "jmp T", "L1:"}));
-  // A mask of more than one bit has no code: an internal error with the
-  // debug switch, nothing without it.
+  // A mask of more than one bit has no code: an internal error.
   EXPECT_THROW(If(opAnd, Reg(18, 1), Const(6)), TCodeGenError);
-  Gen->NoInstructionIsError = false;
-  EXPECT_EQ(If(opAnd, Reg(18, 1), Const(6)), Lines{});
 }
 
 TEST_F(OpsTest, TestsOfAValue) {

@@ -1,6 +1,6 @@
 // Every opcode of an assignment at every width reaches code or one of the
-// documented combinations without code; with the generator's debug switch on
-// the latter are internal errors naming the operation.
+// documented combinations without code, which are internal errors naming
+// the operation.
 #include <set>
 
 #include "tests/compiler_codegen/ops_fixture.h"

@@ -1,6 +1,5 @@
-// Every BASIC test program of the project compiled by qbavr with the code
-// generator's debug switch on (QB_NO_INSTRUCTION_IS_ERROR=1): an operation
-// the generator has no code for is then an internal error naming it, so a
+// Every BASIC test program of the project compiled by qbavr: an operation
+// the code generator has no code for is an internal error naming it, so a
 // gap cannot hide behind a build that merely lacks an instruction. (No test
 // program builds for an XMEGA device yet: their names meet the definition
 // unit's, such as "i".)
@@ -61,7 +60,7 @@ TEST_P(CodegenUnits, EveryTestProgramCompilesWithoutAGap) {
     const fs::path folder = scratch / device / program.stem();
     fs::create_directories(folder);
     fs::copy_file(program, folder / program.filename(), fs::copy_options::overwrite_existing);
-    const std::string command = "QB_NO_INSTRUCTION_IS_ERROR=1 '" + std::string(QB_COMPILER_DIR) +
+    const std::string command = "'" + std::string(QB_COMPILER_DIR) +
                                 "/qbavr' -P" + device + " -FO8 -N '" + (folder / "p.qbpav").string() +
                                 "' -SP'" + folder.string() + "/' " + program.filename().string();
     int code = 0;

@@ -26,25 +26,53 @@ class TCountingCodeGen final : public TVirtualCodeGen {
   int32_t Units = 0;
 };
 
-// An optimizer that finds its input inconsistent.
+// A code generator that has no code for the first assignment it meets and
+// says so as the AVR generator does: the routine and the instruction's source
+// position.
+class TFailingCodeGen final : public TVirtualCodeGen {
+ public:
+  TQCLFile* LibraryFile() override { return &Image; }
+  void GenerateUnit(TMIRmachine& machine) override {
+    std::string routine;
+    for (const auto& i : machine.List()) {
+      if (i->Kind == ikRoutineBegin && i->Src1 != nullptr) routine = i->Src1->Name;
+      if (i->Kind == ikAssign) throw TCodeGenError("no code for a planted operation", routine, i->FileIndex, i->Line);
+    }
+  }
+  TQCLFile Image;
+};
+
+// An optimizer that finds its input inconsistent in the routine of line 3.
 class TFailingOptimizer final : public Toptimizer {
  public:
   int32_t OptimizeUnit(TMIRmachine&) override {
+    TSymbol routine;
+    routine.Name = "f";
+    routine.Line = 3;
+    routine.SourceFile = "p.qbas";
+    CurrentRoutine = &routine;
     MarkFailed("inconsistent");
+    CurrentRoutine = nullptr;
     return ErrorCount;
   }
 };
+
 
 // The AVR compiler with the doubles above in place of the code generator and
 // the AVR optimizer; included units get the same.
 class TTestCompiler : public TPascalCompilerAVR {
  public:
   bool FailOptimizer = false;
+  bool FailCodeGen = false;
   int32_t FinishUnit() override {
-    auto gen = std::make_unique<TCountingCodeGen>();
-    gen->LabelList = LabelList.get();
-    gen->OwnerCompiler = this;
-    CodeGen = std::move(gen);
+    if (FailCodeGen) {
+      CodeGen = std::make_unique<TFailingCodeGen>();
+    } else {
+      auto gen = std::make_unique<TCountingCodeGen>();
+      gen->LabelList = LabelList.get();
+      gen->OwnerCompiler = this;
+      CodeGen = std::move(gen);
+    }
     if (FailOptimizer)
       Machine->Optimizer = std::make_unique<TFailingOptimizer>();
     else
@@ -179,14 +207,24 @@ TEST_F(UnitTest, ClockUseIsRecorded) {
 }
 
 TEST_F(UnitTest, FailuresWriteNoLibraryFile) {
-  // An optimizer that counts an error.
-  Source("p.qbas", "program p\r\nmain:\r\nend.\r\n");
+  // An optimizer that counts an error: reported at the routine it failed
+  // in, not at the end of the unit.
+  Source("p.qbas", "program p\r\ndim x as byte\r\nsub procedure f()\r\n  x = 1\r\nend sub\r\nmain:\r\n  f()\r\nend.\r\n");
   C.FailOptimizer = true;
   EXPECT_NE(Build("p.qbas"), 0);
-  EXPECT_TRUE(Has("321 p.qbas:"));
-  EXPECT_TRUE(Has("Internal error: \"optimizer failed\""));
+  EXPECT_TRUE(Has("321 p.qbas:3 Internal error: \"optimizer failed\"")) << ::testing::PrintToString(Messages);
+  EXPECT_TRUE(Has(" p.qbas:3 Internal error 'optimizer: f: inconsistent'")) << ::testing::PrintToString(Messages);
   EXPECT_FALSE(Exists("p.qcl"));
   C.FailOptimizer = false;
+
+  // An operation the code generator has no code for: an internal error at
+  // the statement, naming the routine and the operation.
+  C.FailCodeGen = true;
+  EXPECT_NE(Build("p.qbas"), 0);
+  EXPECT_TRUE(Has("321 p.qbas:4 Internal error: \"no code for a planted operation in routine f\""))
+      << ::testing::PrintToString(Messages);
+  EXPECT_FALSE(Exists("p.qcl"));
+  C.FailCodeGen = false;
 
   // A forward routine that never gets its body: one error, nothing written.
   Source("q.qbas", "program q\r\nsub procedure f() forward\r\nmain:\r\nend.\r\n");

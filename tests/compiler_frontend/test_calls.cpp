@@ -154,7 +154,8 @@ TEST_F(CallsTest, CallsPassEachArgumentToItsParameter) {
 }
 
 // What the copy cases must show, as the events of the copy: X and Z given
-// addresses, R24 given the length, calls, and the values stored through X
+// addresses, R24 given the length of a block or the address of a string's
+// last byte (s+10 for a string[10]), calls, and the values stored through X
 // (temporaries resolved to their values). "#" stands for the one temporary
 // string an expression builds.
 TEST_F(CallsTest, CopiesAddressTheirOperandsAndTerminateStrings) {
@@ -162,15 +163,16 @@ TEST_F(CallsTest, CopiesAddressTheirOperandsAndTerminateStrings) {
     const char* golden;
     std::vector<std::string> events;
   } cases[] = {
-      {"string_copy", {"X=s", "Z=t", "call __CS2S", "*X=0"}},
+      {"string_copy", {"R24=s+10", "X=s", "Z=t", "call __CS2S", "*X=0"}},
       // Four elements of a byte array.
       {"array_copy", {"X=a", "Z=b", "R24=4", "call __CA2AW"}},
       // The end of s is found first, and t copied there.
-      {"string_append_same", {"X=s", "call __FZinS", "Z=t", "call __CS2S", "*X=0"}},
-      // s, "x", "y" and c1 joined in a temporary, in order, which is then
-      // copied to s.
+      {"string_append_same", {"R24=s+10", "X=s", "call __FZinS", "Z=t", "call __CS2S", "*X=0"}},
+      // s, "x", "y" and c1 joined in a temporary as long as s, in order,
+      // which is then copied to s.
       {"string_append_parts",
-       {"X=#", "Z=s", "call __CS2S", "*X=120", "*X=121", "*X=c1", "*X=0", "X=s", "Z=#", "call __CS2S", "*X=0"}},
+       {"R24=#+10", "X=#", "Z=s", "call __CS2S", "*X=120", "*X=121", "*X=c1", "*X=0", "R24=s+10", "X=s", "Z=#",
+        "call __CS2S", "*X=0"}},
   };
   for (const auto& k : cases) {
     const GoldenCase* golden = nullptr;
@@ -204,6 +206,10 @@ TEST_F(CallsTest, CopiesAddressTheirOperandsAndTerminateStrings) {
         events.push_back("*X=" + text(in->Src1));
       else if (in->Operator == opCopy && !dest.empty() && dest[0] == '?')
         temporaries[in->Dest] = text(in->Src1);
+      else if (in->Operator == opAddressOf && !dest.empty() && dest[0] == '?')
+        temporaries[in->Dest] = text(in->Src1);
+      else if (in->Operator == opAdd && in->Src2 != nullptr && !dest.empty() && dest[0] == '?')
+        temporaries[in->Dest] = text(in->Src1) + "+" + text(in->Src2);
     }
     EXPECT_EQ(events, k.events) << Ir();
   }
@@ -211,8 +217,8 @@ TEST_F(CallsTest, CopiesAddressTheirOperandsAndTerminateStrings) {
 }
 
 // The copy routines take X, Z and R24 bound to the device's registers and a
-// reservation temporary marked 23011980: one byte with hint 26 for strings,
-// three bytes with hint 24 otherwise.
+// reservation temporary marked 23011980 of three bytes with hint 24: R24
+// holds a block's length or a string's end.
 TEST_F(CallsTest, CopiesBindTheCopyRegistersAndReserve) {
   struct Case {
     const char* body;
@@ -222,7 +228,7 @@ TEST_F(CallsTest, CopiesBindTheCopyRegistersAndReserve) {
     bool length;  // R24 loaded
   };
   const Case cases[] = {
-      {"s = t\n", rtl::kCopyString, 1, 26, false},
+      {"s = t\n", rtl::kCopyString, 3, 24, true},
       {"a = b\n", rtl::kCopyArray, 3, 24, true},
   };
   for (const Case& k : cases) {

@@ -130,7 +130,8 @@ TEST(LinkCallTree, RootsTogetherDeeperThanTheStack) {
   u.Calls(isr, isrChain);
   ASSERT_EQ(link.Run({&u}), 0) << link.Messages.Text();
   ASSERT_EQ(link.Linker.StackSize(), stack);
-  EXPECT_EQ(link.Linker.TotalStackDepth(), 2 * 4 * frames);
+  // The interrupt routine's own pushes of Z count as well.
+  EXPECT_EQ(link.Linker.TotalStackDepth(), 2 * 4 * frames + 2);
   EXPECT_EQ(CountInfo(link.Messages, "Possible stack overflow: root function main"), 0) << link.Messages.Text();
   EXPECT_EQ(CountInfo(link.Messages, "Possible stack overflow: root function isr"), 0) << link.Messages.Text();
   EXPECT_EQ(CountInfo(link.Messages, "Possible stack overflow: root functions maximum depth exceeds stack size"), 1)
@@ -160,7 +161,35 @@ TEST(LinkCallTree, EveryEntryRoutineIsARoot) {
   u.Interrupt("isr", 2, {});
   ASSERT_EQ(link.Run({&u}), 0) << link.Messages.Text();
   EXPECT_EQ(link.Linker.CallerTableLines(), (std::vector<std::string>{"main", "isr"}));
-  EXPECT_EQ(link.Linker.TotalStackDepth(), 8);
+  // Two frames, and the two bytes of Z the interrupt routine pushes.
+  EXPECT_EQ(link.Linker.TotalStackDepth(), 10);
+}
+
+// What a routine pushes beyond its frame counts: registers it saves around
+// its code and spill pushes, at their deepest; the arguments of a call,
+// which leave through the stack pointer after it, count while they are
+// pushed and not on top of the callee, whose frame holds them. The frame
+// pointer's pushes are the frame's own.
+TEST(LinkCallTree, PushesBeyondTheFrameCount) {
+  TLink link;
+  TUnit u("prog");
+  const TOp spl = N(0x5D), sph = N(0x5E);
+  TSymbol* c = u.Routine("C", {I(iRET)});
+  // Two registers saved, one argument byte pushed for C and released after
+  // the call, then three spill pushes at once.
+  TSymbol* a = u.Routine("A", {I(iPUSH, R(28)), I(iPUSH, R(29)), I(iPUSH, R(16)), I(iPUSH, R(17)),
+                               I(iPUSH, R(24)), I(iCALL, S(c)), I(iIN, R(26), spl), I(iIN, R(27), sph),
+                               I(iADIW, R(26), K(1)), I(iOUT, spl, R(26)), I(iOUT, sph, R(27)),
+                               I(iPUSH, R(20)), I(iPUSH, R(21)), I(iPUSH, R(22)), I(iPOP, R(22)), I(iPOP, R(21)),
+                               I(iPOP, R(20)), I(iPOP, R(17)), I(iPOP, R(16)), I(iPOP, R(29)), I(iPOP, R(28)),
+                               I(iRET)});
+  u.Calls(a, c);
+  TSymbol* m = u.Main({I(iCALL, S(a))});
+  u.Calls(m, a);
+  ASSERT_EQ(link.Run({&u}), 0) << link.Messages.Text();
+  // main 4 + A (4 + the most of: 2 saved + 3 spilled = 5 at the deepest,
+  // 2 saved + C's frame of 4 = 6 at the call) = 14.
+  EXPECT_EQ(link.Linker.TotalStackDepth(), 14);
 }
 
 TEST(LinkCallTree, FrameSizeCountsLocalsBitsAndParameters) {

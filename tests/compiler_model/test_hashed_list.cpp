@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "platform/text.h"
+
 using qb::TMyHashedStringList;
 using qb::TStringHash;
 
@@ -133,5 +138,51 @@ TEST(HashedStringList, ManyLinesAcrossBuckets) {
   for (int i = 0; i < 10000; i += 997) {
     EXPECT_EQ(list.IndexOfName("sym" + std::to_string(i)), i);
     EXPECT_EQ(list.IndexOf("SYM" + std::to_string(i) + "=" + std::to_string(i)), i);
+  }
+}
+
+// The searches of a list answer as a line-by-line search would, through its
+// index: IndexOf and IndexOfName the lowest equal line without hashing (the
+// last entered with it), LastIndexOf the highest one whose object is not the
+// excluded one. Checked on lists short and long (a long unhashed list builds
+// an index on its first search), with duplicates in any letter case, before
+// and after deletes, inserts and additions.
+TEST(HashedStringList, IndexedSearchesAnswerAsTheLineByLineSearch) {
+  auto lowest = [](const TMyHashedStringList& l, const std::string& text) {
+    for (int32_t i = 0; i < l.Count(); ++i)
+      if (qb::platform::AnsiSameText(l[i], text)) return i;
+    return -1;
+  };
+  auto highest = [](const TMyHashedStringList& l, const std::string& text, const void* excluded) {
+    for (int32_t i = l.Count() - 1; i >= 0; --i)
+      if (l.Objects(i) != excluded && qb::platform::AnsiSameText(l[i], text)) return i;
+    return -1;
+  };
+  std::vector<int> objects(400);
+  for (const int count : {10, 400}) {
+    for (const bool hashed : {false, true}) {
+      SCOPED_TRACE(std::to_string(count) + (hashed ? " hashed" : ""));
+      TMyHashedStringList list;
+      list.SetHashed(hashed);
+      auto name = [](int k) { return (k % 2 ? "name" : "NAME") + std::to_string(k % 37); };
+      for (int k = 0; k < count; ++k) list.AddObject(name(k), &objects[static_cast<size_t>(k)]);
+      auto check = [&] {
+        for (int k = 0; k < 40; ++k) {
+          const std::string text = "Name" + std::to_string(k);
+          if (!hashed) {
+            EXPECT_EQ(list.IndexOf(text), lowest(list, text)) << text;
+          }
+          EXPECT_EQ(list.LastIndexOf(text), highest(list, text, nullptr)) << text;
+          const int32_t last = highest(list, text, nullptr);
+          const void* excluded = last >= 0 ? list.Objects(last) : nullptr;
+          EXPECT_EQ(list.LastIndexOf(text, excluded), highest(list, text, excluded)) << text;
+        }
+      };
+      check();
+      list.Delete(list.Count() / 2);
+      list.Insert(1, "name5", &objects[0]);
+      list.AddObject("NAME7", &objects[1]);
+      check();
+    }
   }
 }

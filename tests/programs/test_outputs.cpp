@@ -6,11 +6,12 @@
 // - the disassembly map: each pair names the word of an instruction line
 //   and that line, and every instruction word has its pair;
 // - the call-depth report: the stack depth it computes covers the deepest
-//   stack the program reaches in our simulator and in simavr, for programs
-//   whose stack use the report can know (see StackCheckScope); the others
-//   print both figures. A program whose generated code leaves bytes on the
-//   stack is a known fault of the code generator (QB_SUITE_KNOWN_FAULTS=1
-//   holds it to the check all the same).
+//   stack the program reaches in our simulator and in simavr (where the
+//   Timer0 program's interrupts come on top of main), for every program but
+//   a recursive one, whose depth no call tree bounds (it prints both
+//   figures). A program whose generated code leaves bytes on the stack is a
+//   known fault of the code generator (QB_SUITE_KNOWN_FAULTS=1 holds it to
+//   the check all the same).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -58,6 +59,7 @@ struct TLevel {
 const TLevel kLevels[] = {
     {"Odefault", {"-DBG"}},
     {"O0", {"-DBG", "-O01111110"}},
+    {"Odefault_SSA", {"-DBG", "-SSA"}},
 };
 
 // The programs: suite/*.qbas and examples/*.qbas.
@@ -137,57 +139,27 @@ std::map<int64_t, TInstructionLine> InstructionLines(const std::vector<std::stri
 // The call-depth report and its figures.
 struct TReport {
   std::vector<std::string> Lines;
-  int Roots = 0;
   bool Recursion = false;
 };
 
 TReport ReadReport(const std::string& path) {
   TReport r;
   r.Lines = ReadListingLines(path);
-  for (const std::string& l : r.Lines) {
-    if (!l.empty() && l[0] != '\t') ++r.Roots;
+  for (const std::string& l : r.Lines)
     if (l.find(" | Recursion.") != std::string::npos) r.Recursion = true;
-  }
   return r;
-}
-
-// The routines a program declares itself ("sub procedure Name(" and
-// "sub function Name("), lower case.
-std::set<std::string> DeclaredRoutines(const std::string& source) {
-  std::set<std::string> out;
-  std::istringstream in(Lower(source));
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream words(line);
-    std::string sub, kind, name;
-    words >> sub >> kind >> name;
-    if (sub != "sub" || (kind != "procedure" && kind != "function")) continue;
-    out.insert(name.substr(0, name.find('(')));
-  }
-  return out;
 }
 
 // Why the report's depth cannot be held against the measured stack, or
 // empty when it can. The report counts, per routine, the return address,
-// the frame pointer, the locals in the frame and the parameters; it knows
-// nothing of an interrupt's context, of registers a routine saves beyond
-// the frame pointer, of what library code pushes, of routines reached
-// through pointers it cannot resolve, and it ends its walk at recursion.
-// The start-up routine that clears the RAM before main's frame exists is
-// called with nothing on the stack but its return address, and the
-// libraries' main blocks hold no code; neither counts as a library call.
-std::string StackCheckScope(const TReport& report, const std::string& source, const std::vector<std::string>& listing) {
-  if (report.Roots > 1) return "interrupt routines";
+// the frame pointer, the locals in the frame, the parameters and what the
+// routine's code pushes beyond them (an interrupt's context, the registers a
+// routine saves, spill code, library code), and adds up the trees of main
+// and of every interrupt routine; calls through routine pointers reach every
+// routine whose address is taken. It ends its walk at recursion, whose depth
+// no call tree bounds.
+std::string StackCheckScope(const TReport& report) {
   if (report.Recursion) return "recursion";
-  for (const std::string& l : listing)
-    if (l.find("\tICALL") != std::string::npos || l.find("\tEICALL") != std::string::npos)
-      return "calls through routine pointers";
-  const std::set<std::string> own = DeclaredRoutines(source);
-  for (const std::string& l : report.Lines) {
-    const std::string name = Lower(l.substr(l.find_first_not_of('\t')));
-    if (name == "main" || name == "__fillzeros" || name.find("?main") != std::string::npos || own.count(name) != 0)
-      continue;
-    return "library calls (" + name + ")";
-  }
   return {};
 }
 
@@ -319,12 +291,7 @@ TEST_P(ProgramOutputs, ListingMapAndCallDepthReport) {
   const TRelink relinked = LinkAgain(b, name);
   ASSERT_TRUE(relinked.Error.empty()) << relinked.Error;
   EXPECT_EQ(relinked.Report, report.Lines) << "the second link is not the link qbavr made";
-  std::string scope = StackCheckScope(report, source, listing);
-  // The report counts frames (return address, Y, locals, parameters); the
-  // registers spill code saves on the stack inside a routine, and at level 0
-  // the operands an expression keeps there, are no part of it. The program
-  // written to hold more values than the registers take leaves the check.
-  if (scope.empty() && program == "spillsecond") scope = "registers saved by spill code inside a routine";
+  const std::string scope = StackCheckScope(report);
   const int64_t ramEnd = SimDeviceModel(device.Name).RamEnd;
   std::vector<std::pair<std::string, TProgramRun>> runs;
   runs.emplace_back("our simulator", RunInOurSimulator(b.HexFile, device.Name, 20'000'000, true));

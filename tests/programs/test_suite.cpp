@@ -561,7 +561,7 @@ TExpectations SmithFaults3Model() {
           Is("fInfLess", bits(inf - inf)), Is("fInfTimesZero", bits(inf * 0.0f)),
           Is("fNegTimesZero", bits(-2.0f * 0.0f)), Is("fNanTimesZero", bits(nan * 0.0f)),
           Is("fNegPlusZero", bits(negZero + 0.0f)),
-          Is("fNanEqual", uint8_t{nan == nan ? 255 : 0}), Is("fNanUnequal", uint8_t{nan != nan ? 255 : 0}),
+          Is("fNanEqual", static_cast<uint8_t>(nan == nan ? 255 : 0)), Is("fNanUnequal", static_cast<uint8_t>(nan != nan ? 255 : 0)),
           Is("kZeroQuot", kNan), Is("kSelfQuot", kNan), Is("kInfLess", kNan), Is("kInfTimesZero", kNan),
           Is("kNanEqual", uint8_t{0}), Is("kOverflow", bits(3.0e38f + 3.0e38f)),
           Is("kSubnormal", bits(1.0e-30f * 1.0e-9f)),
@@ -1161,6 +1161,76 @@ TExpectations ConstRelationsModel() {
   return out;
 }
 
+// A copy through a narrower variable after a call is no identity: the copy
+// back takes the narrow variable's bytes, zero- or sign-extended by its type.
+TExpectations NarrowCopyModel() {
+  const int32_t g0 = static_cast<uint16_t>(static_cast<uint32_t>(-537481058));  // 0xDFF6B09E -> 0xB09E
+  const int32_t l1 = static_cast<int16_t>(static_cast<uint32_t>(-537481058));   // 0xB09E -> -20322
+  const uint16_t w1 = static_cast<uint8_t>(0x1234);                             // 0x34
+  const int16_t i1 = static_cast<int8_t>(0x01F0);                               // 0xF0 -> -16
+  const uint32_t lw = static_cast<uint32_t>(static_cast<int16_t>(0xFFFF));      // -1 -> 0xFFFFFFFF
+  const int32_t inSub = l1;
+  const uint16_t inSubW = static_cast<uint16_t>(static_cast<int16_t>(0x5678));  // 22136
+  return {Is("g0", g0), Is("l1", l1), Is("w1", w1), Is("i1", i1), Is("lw", lw), Is("inSub", inSub),
+          Is("inSubW", inSubW)};
+}
+
+// Timer0 overflows during a loop that calls a function with register
+// parameters, the handler calling a function itself: every check in the loop
+// holds, the handler ran many times and its function's count agrees with a
+// plain count.
+TExpectations IsrParamsModel() {
+  return {Is("bad", uint16_t{0}), Is("fired", uint8_t{255}), Is("agree", uint8_t{255}),
+          Is("v", uint16_t{4000}), Is("k", uint16_t{3000})};
+}
+
+// The bytes of a string global: its text and the terminating zero.
+void AddText(TExpectations& e, const std::string& var, const std::string& text) {
+  for (size_t k = 0; k <= text.size(); ++k)
+    e.push_back({var + "+" + std::to_string(k), 1, k < text.size() ? static_cast<uint8_t>(text[k]) : 0});
+}
+
+// Every copy into a string is cut to its declared size (string[5]: five
+// characters and the zero); the guard word after each string keeps its value.
+TExpectations StrCutModel() {
+  const std::string src = "1234567";
+  auto cut = [](const std::string& text, size_t characters) { return text.substr(0, characters); };
+  TExpectations e;
+  AddText(e, "c1", cut(src, 5));
+  AddText(e, "c2", cut("ABCDEFGHIJK", 5));
+  AddText(e, "c3", cut("abcdefgh", 5));
+  AddText(e, "c4", cut(src + "xyz", 5));
+  AddText(e, "c5", cut("ab" + src, 5));
+  AddText(e, "c6", cut("abc" "defg", 5));
+  AddText(e, "c7", cut("a" + src + "z", 5));
+  AddText(e, "c8", cut(cut("abcQ", 5) + "QQ", 5));
+  AddText(e, "c9", cut(src + src, 5));
+  AddText(e, "fit", "vwxyz");
+  AddText(e, "viaRef", cut(src + "!", 4));
+  // InFrame: t (string[3]) := src; fromLocal := t; t := "xy" + src;
+  // fromLocal := fromLocal + t.
+  const std::string t1 = cut(src, 3), t2 = cut("xy" + src, 3);
+  AddText(e, "fromLocal", cut(t1 + t2, 8));
+  for (int k = 1; k <= 9; ++k) e.push_back(Is("g" + std::to_string(k), static_cast<uint16_t>(0xA000 + k)));
+  e.push_back(Is("gf", uint16_t{0xA00F}));
+  e.push_back(Is("gr", uint16_t{0xA0AA}));
+  e.push_back(Is("localGuard", uint16_t{0x1111 ^ 0x2222}));
+  return e;
+}
+
+// The heap's first fit from the top of a block, sizes rounded up to a
+// multiple of 4, across calls that reach more than 2K words; the last byte of
+// the constant between them ("wall" repeated, 4199 characters).
+TExpectations HeapFarModel() {
+  const std::string wall = [] {
+    std::string t;
+    while (t.size() < 4199) t += "wall";
+    return t.substr(0, 4199);
+  }();
+  return {Is("atP", uint16_t{64 - 12}), Is("atQ", uint16_t{64 - 12 - 20}), Is("atR", uint16_t{32 - 8}),
+          Is("freed", uint16_t{0}), Is("last", static_cast<uint8_t>(wall[4198]))};
+}
+
 // ---------------------------------------------------------------------------
 // The tables.
 
@@ -1179,6 +1249,13 @@ struct TSuiteProgram {
   // all of them.
   const char* KnownFault = nullptr;
   const char* KnownFaultIn = nullptr;
+  // The program runs Timer0 with its overflow interrupt (vector B): simavr
+  // runs the device's timer; our simulator, which has no timers, takes
+  // interrupt B every kTimerPeriod instructions while interrupts are on.
+  bool Timer0 = false;
+  // Two routines the program places more than 2K words apart (beyond the
+  // reach of RCALL), which the listing must show.
+  std::pair<const char*, const char*> FarApart = {nullptr, nullptr};
 };
 
 const TSuiteProgram kPrograms[] = {
@@ -1219,6 +1296,10 @@ const TSuiteProgram kPrograms[] = {
     {"smithfaults3", SmithFaults3Model},
     {"spillsecond", SpillSecondModel},
     {"constrelations", ConstRelationsModel},
+    {"narrowcopy", NarrowCopyModel},
+    {"isrparams", IsrParamsModel, {}, nullptr, nullptr, true},
+    {"strcut", StrCutModel},
+    {"heapfar", HeapFarModel, {}, nullptr, nullptr, false, {"___HeapRound", "___HeapAlloc"}},
 };
 
 struct TSuiteDevice {
@@ -1303,6 +1384,47 @@ TProgramRun RunWithInterrupts(const std::string& hexFile, const TSuiteDevice& de
   return r;
 }
 
+// Instructions between two interrupts our simulator raises in place of a
+// timer: a prime, so that the interrupts fall on every instruction of a
+// short loop in turn.
+constexpr int64_t kTimerPeriod = 97;
+
+// Runs the program in our simulator to its final loop, taking interrupt B
+// every kTimerPeriod instructions when the I flag is set, as the core takes
+// an interrupt: the return address onto the stack, I cleared, the vector.
+TProgramRun RunWithTimer(const std::string& hexFile, const TSuiteDevice& device, int64_t budget = 50'000'000) {
+  TProgramRun r;
+  TProgramSession s(hexFile, device.Name, false);
+  if (!s.Ok()) {
+    r.Error = s.Error();
+    return r;
+  }
+  THexImage image;
+  r.Error = LoadIntelHexFile(hexFile, image);
+  if (!r.Error.empty()) return r;
+  TAvrCore* core = s.Core();
+  TExecuteLimits limits;
+  limits.Budget = kTimerPeriod;
+  limits.StopWords = SelfJumps(image);
+  for (int64_t done = 0; done < budget;) {
+    const TExecuteResult run = core->Execute(limits);
+    done += run.Instructions;
+    if (run.Reason == esAddress) {
+      r.Finished = true;
+      break;
+    }
+    if (run.Reason != esBudget) {
+      r.Error = "the program stopped (error, BREAK or SLEEP)";
+      return r;
+    }
+    if (core->GetFlag(7) != 0) s.EnterInterrupt(device.Vectors[1]);
+  }
+  if (!r.Finished) r.Error = "the instruction budget ran out";
+  r.Data.resize(s.RamEnd() + 1);
+  for (uint32_t a = 0; a <= s.RamEnd(); ++a) r.Data[a] = s.Read(a);
+  return r;
+}
+
 using TSuiteCase = std::tuple<size_t, size_t, size_t>;
 
 class ProgramSuite : public testing::TestWithParam<TSuiteCase> {};
@@ -1327,16 +1449,8 @@ TEST_P(ProgramSuite, RunsToTheModelsValues) {
   // command line.
   std::vector<std::string> arguments = options.Options;
   for (const std::string& library : SuiteLibraries(program.Name, device.Mul)) arguments.push_back(library + ".qcl");
-  // An operation the code generator has no code for fails the build here
-  // instead of leaving a silent gap in the program.
-  struct TNoInstructionIsError {
-    TNoInstructionIsError() { setenv("QB_NO_INSTRUCTION_IS_ERROR", "1", 1); }
-    ~TNoInstructionIsError() { unsetenv("QB_NO_INSTRUCTION_IS_ERROR"); }
-  };
-  const TBuiltProgram b = [&] {
-    const TNoInstructionIsError strict;
-    return BuildProgram(source, device.Name, arguments, name);
-  }();
+  // An operation the code generator has no code for fails the build.
+  const TBuiltProgram b = BuildProgram(source, device.Name, arguments, name);
   ASSERT_TRUE(b.Ok) << b.Output;
   // Every suite program is valid: its build reports no error (message
   // numbers 300 to 399), not even one that leaves the build standing.
@@ -1353,11 +1467,18 @@ TEST_P(ProgramSuite, RunsToTheModelsValues) {
     for (const std::string& problem : CheckWithObjdumpAvr2(b, name)) ADD_FAILURE() << "avr-objdump: " << problem;
 
   const auto symbols = ReadListingSymbols(b.Folder + name + ".lst");
+  if (program.FarApart.first != nullptr) {
+    const auto first = symbols.find(program.FarApart.first), second = symbols.find(program.FarApart.second);
+    ASSERT_TRUE(first != symbols.end() && second != symbols.end()) << "the listing does not place both routines";
+    EXPECT_GT(std::abs(first->second.Address - second->second.Address), 2048)
+        << program.FarApart.first << " and " << program.FarApart.second << " lie within reach of RCALL";
+  }
   std::vector<TProgramRun> runs;
   std::vector<std::string> runNames;
   const bool interrupted = !program.Interrupts.empty();
-  runs.push_back(interrupted ? RunWithInterrupts(b.HexFile, device, false, program.Interrupts)
-                             : RunInOurSimulator(b.HexFile, device.Name));
+  runs.push_back(program.Timer0 ? RunWithTimer(b.HexFile, device)
+                 : interrupted    ? RunWithInterrupts(b.HexFile, device, false, program.Interrupts)
+                                  : RunInOurSimulator(b.HexFile, device.Name));
   runNames.push_back("our simulator");
   if (!device.Avr2) {
     ASSERT_TRUE(SimavrKnows(device.Name)) << device.Name;

@@ -32,6 +32,7 @@ inline const std::vector<TSuiteNeeds>& SuiteNeeds() {
       {"mixedexprs", {"__Lib_Math", "__Lib_MathHW"}, {}},
       {"smithfaults2", {"__Lib_Math", "__Lib_MathHW", "__Lib_MathDouble"}, {}},
       {"smithfaults3", {"__Lib_Math", "__Lib_MathHW", "__Lib_MathDouble"}, {}},
+      {"heapfar", {}, {"ATmega2560"}},
   };
   return needs;
 }

@@ -69,14 +69,6 @@ constexpr int kRegX = 26;
 constexpr int kRegY = 28;
 constexpr int kRegZ = 30;
 
-// An internal error of the generator: an operation it has no code for (with
-// the debug switch on, or an operation that is not built), or an intermediate
-// instruction it cannot take. The compiler reports it as an internal error.
-class TCodeGenError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 // One operand as the generator builds it: value, offset and operand kind
 // (TOperandKind). The record holds the symbol index in the value for the
 // symbolic kinds (1, 2, 5, 6, 7, 12, 13) and the number itself otherwise.
@@ -134,11 +126,6 @@ class TAVRCodeGen : public TVirtualCodeGen {
   // The same over a bare instruction list (the machine's list).
   void GenerateUnit(std::vector<std::unique_ptr<TinstMIR>>& routines);
   void Reset() override;
-
-  // Debug switch: an operation the selection tables do not cover produces
-  // no instruction; with the switch on it raises TCodeGenError naming the
-  // instruction instead, so that a dropped operation cannot pass unseen.
-  bool NoInstructionIsError = false;
 
   // --- state --------------------------------------------------------------
   // Every temporary symbol the generator makes lives here until Reset or
@@ -230,6 +217,7 @@ class TAVRCodeGen : public TVirtualCodeGen {
   int32_t Emit2(uint8_t instruction, const TAvrOperand& op1, const TAvrOperand& op2);
   int32_t Emit1(uint8_t instruction, const TAvrOperand& op);
   int32_t Emit0(uint8_t instruction);
+  void MarkRegistersOf(uint8_t instruction, const TAvrOperand& op1, const TAvrOperand& op2);
   // With isConstant set, AND, CP, MOV, OR, SBC and SUB become their
   // immediate forms; callers set it only for an upper-register operand 1.
   int32_t EmitImm(uint8_t instruction, const TAvrOperand& op1, bool isConstant, const TAvrOperand& op2);
@@ -299,12 +287,13 @@ class TAVRCodeGen : public TVirtualCodeGen {
   // Marks register reg used by the current routine.
   void MarkUsed(int32_t reg);
 
-  // Internal errors.
+  // Internal errors, raised as TCodeGenError with the routine and the
+  // source position of the instruction being generated.
   [[noreturn]] void InternalError(const std::string& text) const;
-  // An operation without code: nothing is emitted, or, with the debug
-  // switch, an internal error "no code for <what>".
-  void NoInstruction(const std::string& what) const;
-  // An operation whose family is not built into this generator: always an
+  // An operation the selection tables do not cover: an internal error
+  // "no code for <what>", never a silent gap in the program.
+  [[noreturn]] void NoInstruction(const std::string& what) const;
+  // An operation whose family is not built into this generator: an
   // internal error "no code for <what>".
   [[noreturn]] void NotBuilt(const std::string& what) const;
 

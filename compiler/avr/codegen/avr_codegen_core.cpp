@@ -3,7 +3,6 @@
 // type overrides, pointer loading, inline assembly and the opcode
 // dispatchers.
 #include <algorithm>
-#include <cstdlib>
 
 #include "compiler/avr/codegen/avr_codegen.h"
 #include "compiler/ir/mir_machine.h"
@@ -12,15 +11,7 @@
 
 namespace qb {
 
-// QB_NO_INSTRUCTION_IS_ERROR=1 in the environment turns the debug switch on
-// in every generator made here: test runs then see each operation without
-// code as an internal error instead of a silent gap.
-std::unique_ptr<TVirtualCodeGen> NewAvrCodeGen() {
-  auto generator = std::make_unique<TAVRCodeGen>();
-  const char* debug = std::getenv("QB_NO_INSTRUCTION_IS_ERROR");
-  generator->NoInstructionIsError = debug != nullptr && *debug != '\0' && *debug != '0';
-  return generator;
-}
+std::unique_ptr<TVirtualCodeGen> NewAvrCodeGen() { return std::make_unique<TAVRCodeGen>(); }
 
 TAVRCodeGen::TAVRCodeGen() : Image(std::make_unique<TQCLFile>(kQclFormatVersion)) {
   PointerRegisterName = "Z";
@@ -120,14 +111,15 @@ bool TAVRCodeGen::SmallFlash() const { return McuInfo == nullptr || McuInfo->IsF
 
 // --- internal errors ---------------------------------------------------------
 
-void TAVRCodeGen::InternalError(const std::string& text) const { throw TCodeGenError(text); }
-
-void TAVRCodeGen::NoInstruction(const std::string& what) const {
-  if (NoInstructionIsError) throw TCodeGenError("no code for " + what);
+void TAVRCodeGen::InternalError(const std::string& text) const {
+  const std::string routine = CurrentRoutine != nullptr ? CurrentRoutine->Name : std::string();
+  throw TCodeGenError(text, routine, CurrentFile, CurrentLine);
 }
 
+void TAVRCodeGen::NoInstruction(const std::string& what) const { InternalError("no code for " + what); }
+
 void TAVRCodeGen::NotBuilt(const std::string& what) const {
-  throw TCodeGenError("no code for " + what + " (this operation is not available yet)");
+  InternalError("no code for " + what + " (this operation is not available yet)");
 }
 
 // --- register pseudo-symbols -------------------------------------------------

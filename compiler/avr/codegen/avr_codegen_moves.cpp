@@ -82,7 +82,17 @@ void TAVRCodeGen::MoveValue(TSymbol* d, TSymbol* s) {
   if (ThroughPointer(d)) {
     if (d->Referent->Name == "??X") {
       MarkUsed(kRegX);
-      return MoveBytes(d, s, iST_XPlus);
+      if (d->IntValue() != kBoundedStringStore) return MoveBytes(d, s, iST_XPlus);
+      // A character of a string: stored while X stands below the string's
+      // last byte (its address in R25:R24), which keeps the terminating zero.
+      const int32_t skip = NewLabel();
+      Emit2(iCP, RegOperand(kRegX), RegOperand(24));
+      Emit2(iCPC, RegOperand(kRegX + 1), RegOperand(25));
+      Emit1(iBRSH, LabelOperand(skip));
+      MoveBytes(d, s, iST_XPlus);
+      PlaceLabel(skip);
+      FlagsValid = false;
+      return;
     }
     return MoveBytes(d, s, d->Size == 1 && d->Referent->Name != "??Z" ? iST_Z : iST_ZPlus);
   }

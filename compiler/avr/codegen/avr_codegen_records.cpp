@@ -2,6 +2,7 @@
 // through, the operand builders that turn a symbol and a byte number into an
 // operand, and the location classes of a symbol.
 #include "compiler/avr/codegen/avr_codegen.h"
+#include "compiler/isa/instr_table.h"
 #include "compiler/model/symbol_utils.h"
 
 namespace qb {
@@ -28,7 +29,20 @@ int32_t TAVRCodeGen::Emit2(uint8_t instruction, const TAvrOperand& op1, const TA
   r->Line = static_cast<uint16_t>(CurrentLine);
   SetOperands(*r, op1, op2);
   FlagsValid = false;
+  MarkRegistersOf(instruction, op1, op2);
   return Image->AddCode(std::move(r));
+}
+
+// Every register an instruction of the routine reads or writes joins the
+// routine's register use, from which the linker takes what an interrupt
+// entry saves. Y is left out: every routine that moves it saves and
+// restores it around its frame.
+void TAVRCodeGen::MarkRegistersOf(uint8_t instruction, const TAvrOperand& op1, const TAvrOperand& op2) {
+  if (CurrentRoutine == nullptr || CurrentRoutine->Routine == nullptr) return;
+  const int64_t a = op1.Value + op1.Offset, b = op2.Value + op2.Offset;
+  const uint32_t mask = InstructionRegisters(instruction, op1.Kind == okNumber ? &a : nullptr,
+                                             op2.Kind == okNumber ? &b : nullptr);
+  CurrentRoutine->Routine->UsedRegisters |= mask & ~(3u << kRegY);
 }
 
 int32_t TAVRCodeGen::Emit1(uint8_t instruction, const TAvrOperand& op) { return Emit2(instruction, op, {}); }

@@ -148,6 +148,14 @@ class TAvrLinker : private TRecordResolver {
   int32_t TotalStackDepth() const { return FTotalStackDepth; }
   // Bytes of stack one activation of the routine uses.
   int32_t FrameSize(const TSymbol* routine) const;
+  // What a routine's code pushes beyond its frame (see linker_calltree.cpp):
+  // the most bytes pushed at any point, and the most pushed at a call
+  // without that call's own arguments, which its callee's frame counts.
+  struct TPushDepth {
+    int32_t Peak = 0;
+    int32_t AtCall = 0;
+  };
+  TPushDepth PushDepth(const TSymbol* routine);
   const std::vector<std::string>& ListingLines() const { return FListing; }
   const TDisAssmList& DisassemblyMap() const { return FDisAssm; }
 

@@ -6,10 +6,13 @@
 // costs heap, not host stack. A routine met again is not walked again: the
 // lines of its first visit are repeated with the new indentation.
 #include <algorithm>
+#include <array>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 #include "compiler/avr/linker/linker.h"
+#include "compiler/isa/instr_table.h"
 #include "compiler/model/mcu_info.h"
 #include "compiler/model/symbol_utils.h"
 #include "platform/paths.h"
@@ -87,6 +90,133 @@ int32_t TAvrLinker::FrameSize(const TSymbol* routine) const {
   return static_cast<int32_t>(std::min<int64_t>(size, INT32_MAX));
 }
 
+// The pushes of a routine, followed through its code in record order: PUSH
+// and POP move one byte (those of Y belong to the frame), and so does the
+// stack pointer written from a register that was read from it and moved by
+// a constant (IN r,SPL; IN r+1,SPH; ADIW or SBIW, SUBI and SBCI; OUT SPL and
+// SPH): a call's arguments leave that way after it, and space taken below
+// the frame comes that way. Y's own moves are the frame's and are left out.
+// A branch does not change the count, so a pop on one path and its twin on
+// the other count once more: the figure can only grow.
+TAvrLinker::TPushDepth TAvrLinker::PushDepth(const TSymbol* routine) {
+  TPushDepth result;
+  const std::vector<TCodeStruct*>* code = CodeOf(routine);
+  if (code == nullptr) return result;
+  const TRoutineLink* link = LinkOf(routine);
+  if (link != nullptr && link->Unit >= 0) SelectUnit(link->Unit);
+  // 0 for SPL, 1 for SPH, -1 for any other operand.
+  auto stackPointerByte = [this](const TCodeStruct& c, int n) -> int {
+    int64_t address = -1;
+    if (c.OperandKind(n) == okSymbol) {
+      const TSymbol* s = SymbolRef(c.Value(n));
+      if (s == nullptr) return -1;
+      const std::string name = platform::AnsiUpperCase(s->Name);
+      int base = name == "SPL" || name == "CPU_SPL" ? 0 : name == "SPH" || name == "CPU_SPH" ? 1 : -1;
+      if (base < 0) return -1;
+      base += c.Offset(n);
+      return base <= 1 ? base : -1;
+    }
+    if (c.OperandKind(n) == okNumber) address = c.Value(n);
+    if (address == 0x5D || address == 0x3D) return 0;
+    if (address == 0x5E || address == 0x3E) return 1;
+    return -1;
+  };
+  // For a register that holds a byte of the stack pointer moved by a
+  // constant: which byte and the move.
+  struct TStackCopy {
+    int Byte = -1;
+    int64_t Delta = 0;
+  };
+  std::array<TStackCopy, 32> copies{};
+  int64_t pushed = 0, peak = 0, atCall = 0;
+  int64_t callMark = -1;  // bytes pushed at the last call, until its arguments left
+  auto forget = [&](uint32_t mask) {
+    for (int r = 0; r < 32; ++r)
+      if (mask >> r & 1u) copies[static_cast<size_t>(r)] = {};
+  };
+  auto settleCall = [&] {
+    if (callMark >= 0) atCall = std::max(atCall, std::min(callMark, pushed));
+    callMark = -1;
+  };
+  for (const TCodeStruct* c : *code) {
+    if (!c->IsInstruction() || c->Instruction >= kInstrCount) continue;
+    const uint8_t op = c->Instruction;
+    const int64_t a = c->Value1 + c->Offset1, b = c->Value2 + c->Offset2;
+    const bool aNumber = c->Kind1() == okNumber, bNumber = c->Kind2() == okNumber;
+    auto isY = [](int64_t reg) { return reg == 28 || reg == 29; };
+    auto constant = [&](int n) -> std::optional<int64_t> {
+      const uint8_t kind = c->OperandKind(n);
+      if (kind == okNumber || kind == okImmediate) return static_cast<int64_t>(c->Value(n));
+      return std::nullopt;
+    };
+    if (op == iPUSH && aNumber && !isY(a)) {
+      settleCall();
+      ++pushed;
+      peak = std::max(peak, pushed);
+      continue;
+    }
+    if (op == iPOP && aNumber && !isY(a)) {
+      settleCall();
+      pushed = std::max<int64_t>(pushed - 1, 0);
+      forget(uint32_t{1} << (a & 31));
+      continue;
+    }
+    if (op == iIN && aNumber && !isY(a) && a >= 0 && a < 32) {
+      const int byte = stackPointerByte(*c, 1);
+      copies[static_cast<size_t>(a)] = byte >= 0 ? TStackCopy{byte, 0} : TStackCopy{};
+      continue;
+    }
+    if ((op == iADIW || op == iSBIW) && aNumber && a >= 0 && a < 31) {
+      TStackCopy& low = copies[static_cast<size_t>(a)];
+      TStackCopy& high = copies[static_cast<size_t>(a) + 1];
+      const std::optional<int64_t> k = constant(1);
+      if (low.Byte == 0 && high.Byte == 1 && k) {
+        low.Delta += op == iADIW ? *k : -*k;
+        high.Delta = low.Delta;
+      } else {
+        low = high = {};
+      }
+      continue;
+    }
+    if ((op == iSUBI || op == iSBCI) && aNumber && a >= 0 && a < 32) {
+      TStackCopy& reg = copies[static_cast<size_t>(a)];
+      const std::optional<int64_t> k = constant(1);
+      // SUBI on the low byte moves the pair; SBCI on the high byte carries
+      // the same move.
+      if (op == iSUBI && reg.Byte == 0 && k && a + 1 < 32 && copies[static_cast<size_t>(a) + 1].Byte == 1) {
+        const int64_t move = -static_cast<int64_t>(static_cast<int8_t>(*k & 0xFF));
+        reg.Delta += move;
+        copies[static_cast<size_t>(a) + 1].Delta = reg.Delta;
+      } else if (!(op == iSBCI && reg.Byte == 1)) {
+        reg = {};
+      }
+      continue;
+    }
+    if (op == iOUT && bNumber && b >= 0 && b < 32) {
+      const int byte = stackPointerByte(*c, 0);
+      const TStackCopy& reg = copies[static_cast<size_t>(b)];
+      // The high byte's write completes the move; SP follows the register.
+      if (byte == 1 && reg.Byte == 1 && !isY(b)) {
+        pushed = std::max<int64_t>(pushed - reg.Delta, 0);
+        peak = std::max(peak, pushed);
+      }
+      continue;
+    }
+    if (op == iCALL || op == iRCALL || op == iICALL || op == iEICALL) {
+      settleCall();
+      callMark = pushed;
+      continue;
+    }
+    const int64_t* first = aNumber ? &a : nullptr;
+    const int64_t* second = bNumber ? &b : nullptr;
+    forget(InstructionRegisters(op, first, second));
+  }
+  settleCall();
+  result.Peak = static_cast<int32_t>(std::min<int64_t>(peak, INT32_MAX));
+  result.AtCall = static_cast<int32_t>(std::min<int64_t>(atCall, INT32_MAX));
+  return result;
+}
+
 void TAvrLinker::WriteCallerTable() {
   FTotalStackDepth = 0;
   FCallerTable.clear();
@@ -133,7 +263,8 @@ void TAvrLinker::WriteCallerTable() {
       TTreeFrame& f = stack.back();
       if (f.Stop || f.Next >= f.Calls.size()) {
         TTreeItem& item = items[f.Routine];
-        item.Depth = f.Deepest + FrameSize(f.Routine);
+        const TPushDepth pushes = PushDepth(f.Routine);
+        item.Depth = FrameSize(f.Routine) + std::max(pushes.Peak, pushes.AtCall + f.Deepest);
         item.Last = static_cast<int32_t>(lines.size()) - 1;
         --onPath[f.Routine];
         const int32_t depth = item.Depth;

@@ -495,8 +495,16 @@ void TAvrLinker::InsertInterruptSaving() {
     size_t first = 0;
     while (first < code.size() && code[first]->Kind != rkInstruction) ++first;
     if (first >= code.size()) continue;
-    // Z is saved by the routine's own prologue.
-    if (code[first]->Instruction == iPUSH && code[first]->Value1 == 30) save &= ~((1u << 30) | (1u << 31));
+    // Z and the scratch register R27 are saved by the routine's own
+    // prologue (PUSH R30, PUSH R31, PUSH R27, then SREG through R27).
+    if (code[first]->Instruction == iPUSH && code[first]->Value1 == 30) {
+      save &= ~((1u << 30) | (1u << 31));
+      size_t third = first + 1;
+      for (int seen = 0; third < code.size(); ++third)
+        if (code[third]->Kind == rkInstruction && ++seen == 2) break;
+      if (third < code.size() && code[third]->Instruction == iPUSH && code[third]->Value1 == 27)
+        save &= ~(1u << 27);
+    }
     if (save == 0) continue;
     size_t lastReti = code.size();
     for (size_t i = code.size(); i-- > 0;)

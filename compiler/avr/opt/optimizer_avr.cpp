@@ -38,6 +38,8 @@ int32_t ToptimizerAvr::OptimizeUnit(TMIRmachine& machine) {
   if (LevelMinusOne < 0 || !SsaPassesAvailable()) SsaEnabled = 0;
   TempCounter = 0;
   ErrorCount = 0;
+  FailedLine = 0;
+  FailedFile.clear();
   Eliminated.clear();
   FrameResultTemps.clear();
   FreeTemporaries();

@@ -95,13 +95,18 @@ void ToptimizerAvr::ComputeLiveRanges() {
     entries.push_back({BitTemporaries[k], static_cast<const TTemporaryRecord*>(BitTemporaryRecords[k].get())});
 
   // Definitions of each symbol: the recorded one, the redefinitions and the
-  // superseded definitions still waiting in the deletion list.
-  std::unordered_map<const TSymbol*, std::vector<int32_t>> definitions;
+  // superseded definitions still waiting in the deletion list. Only the
+  // symbols whose values cross blocks need them listed (below); the others
+  // are noted here in order.
+  std::vector<std::pair<const TSymbol*, int32_t>> otherDefinitions;
+  std::unordered_map<const TSymbol*, int32_t> recordedDefinition;
+  liveRanges_.reserve(entries.size());
+  recordedDefinition.reserve(entries.size());
   for (const TEntry& e : entries) {
     int32_t last = e.Record->Definition;
     for (int32_t use : e.Record->Uses.Values) last = std::max(last, use);
     liveRanges_[e.Symbol] = TLiveRange{e.Record->Definition, last};
-    definitions[e.Symbol].push_back(e.Record->Definition);
+    recordedDefinition.emplace(e.Symbol, e.Record->Definition);
   }
   for (size_t k = 0; k < Redefinitions.size() && k < RedefinitionIndexes.size(); ++k) {
     auto found = liveRanges_.find(Redefinitions[k]);
@@ -109,7 +114,7 @@ void ToptimizerAvr::ComputeLiveRanges() {
     const int32_t at = std::abs(RedefinitionIndexes[k]);
     found->second.Start = std::min(found->second.Start, at);
     found->second.End = std::max(found->second.End, at);
-    definitions[Redefinitions[k]].push_back(at);
+    otherDefinitions.emplace_back(Redefinitions[k], at);
   }
   // Any other write of a recorded temporary in the routine (a result
   // written again by an ordinary operation) also bounds its range.
@@ -121,10 +126,9 @@ void ToptimizerAvr::ComputeLiveRanges() {
       if (found == liveRanges_.end()) continue;
       found->second.Start = std::min(found->second.Start, i);
       found->second.End = std::max(found->second.End, i);
-      definitions[instr.Dest].push_back(i);
-      const TTemporaryRecord* record = RecordOf(instr.Dest);
-      if (record == nullptr) record = BitRecordOf(instr.Dest);
-      if (record != nullptr && record->Definition != i) ++redefined_[instr.Dest];
+      otherDefinitions.emplace_back(instr.Dest, i);
+      const auto recorded = recordedDefinition.find(instr.Dest);
+      if (recorded != recordedDefinition.end() && recorded->second != i) ++redefined_[instr.Dest];
     }
   }
   for (int32_t at : DeleteIndexes) {
@@ -164,6 +168,11 @@ void ToptimizerAvr::ComputeLiveRanges() {
     if (crosses) global.push_back(&e);
   }
   if (global.empty()) return;
+  std::unordered_map<const TSymbol*, std::vector<int32_t>> definitions;
+  definitions.reserve(global.size());
+  for (const TEntry* e : global) definitions[e->Symbol].push_back(e->Record->Definition);
+  for (const auto& [symbol, at] : otherDefinitions)
+    if (auto found = definitions.find(symbol); found != definitions.end()) found->second.push_back(at);
 
   std::vector<std::vector<int32_t>> succs(static_cast<size_t>(nb));
   for (int32_t b = 0; b < nb; ++b) {
@@ -541,6 +550,13 @@ void ToptimizerAvr::SplitAroundLibraryCalls(TOptimRoutine*& routine, int32_t ind
   {
     TScopedValue<TOptimRoutine*> scope(allocRoutine_, routine);
     CollectTemporaries(*routine);
+    // Without a library call there is nothing to split around: the
+    // temporaries and the live ranges need not be worked out twice more.
+    if (LibraryCallPositions.empty()) {
+      FreeTemporaries();
+      liveRanges_.clear();
+      return;
+    }
     SplitTemporaries(*routine);
     FreeTemporaries();
   }

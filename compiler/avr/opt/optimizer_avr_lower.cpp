@@ -526,8 +526,10 @@ int32_t ToptimizerAvr::LowerCopy(int32_t& position) {
       outsideRegisters(outerD) && !IsTemporaryOrCopyClass(outerS) && !IsTemporaryOrCopyClass(outerD) &&
       !s->IsConstant() && !IsBitSymbol(s)) {
     // A variable copied onto itself (x = x - 0) changes nothing; a volatile
-    // one is still read and written.
-    if (s == d && !IsVolatile(d)) {
+    // one is still read and written, and a copy through a narrower type
+    // (x = (word)x) cuts the value.
+    const bool narrowed = instr.Src1Cast != nullptr && instr.Src1Cast->Size < d->Size;
+    if (s == d && !IsVolatile(d) && !narrowed) {
       instr.Kind = ikRemoved;
       return 0;
     }
