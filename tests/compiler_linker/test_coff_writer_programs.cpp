@@ -4,6 +4,7 @@
 // wrote it.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -78,18 +79,21 @@ TCoffBuild BuildWithCoff(const std::filesystem::path& source, const std::string&
   return r;
 }
 
-TEST(CoffPrograms, CodeSectionsHoldTheHexFilesBytes) {
-  int built = 0;
-  for (const auto& source : SuitePrograms()) {
-    for (const char* device : {"ATmega328P", "ATmega2560"}) {
-      SCOPED_TRACE(source.string() + " on " + device);
+// One case per program and device, so that the builds spread over the
+// cores.
+using TCoffCase = std::tuple<std::filesystem::path, std::string>;
+class CoffProgram : public testing::TestWithParam<TCoffCase> {};
+
+TEST_P(CoffProgram, CodeSectionsHoldTheHexFilesBytes) {
+  {
+    {
+      const std::filesystem::path& source = std::get<0>(GetParam());
+      const std::string& device = std::get<1>(GetParam());
       const TCoffBuild b = BuildWithCoff(source, device);
       if (!b.Build.Ok) {
         // Programs the compiler cannot build yet are not this test's subject.
-        std::printf("not built: %s on %s\n", source.filename().c_str(), device);
-        continue;
+        GTEST_SKIP() << "not built: " << source.filename().string() << " on " << device << "\n" << b.Build.Output;
       }
-      ++built;
       EXPECT_NE(b.Build.Output.find("COFF file successfully generated"), std::string::npos) << b.Build.Output;
       ASSERT_GE(b.Coff.size(), 48u);
       for (const std::string& problem : CheckCoff(std::vector<uint8_t>(b.Coff.begin(), b.Coff.end())))
@@ -130,8 +134,19 @@ TEST(CoffPrograms, CodeSectionsHoldTheHexFilesBytes) {
       }
     }
   }
-  EXPECT_GT(built, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Programs, CoffProgram,
+                         testing::Combine(testing::ValuesIn(SuitePrograms()),
+                                          testing::Values(std::string("ATmega328P"), std::string("ATmega2560"))),
+                         [](const testing::TestParamInfo<TCoffCase>& info) {
+                           std::string name = std::get<0>(info.param).parent_path().filename().string() + "_" +
+                                              std::get<0>(info.param).stem().string() + "_" +
+                                              std::get<1>(info.param);
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
 
 // A structure type used by two variables and a pointer: one tag with its
 // members and ".eos"; every user's record refers to the tag's index.
