@@ -48,6 +48,8 @@ status=0
   taskset -c "$cores" ctest -j "$jobs" --output-on-failure >"$work/test.log" 2>&1) || status=$?
 t3=$(now)
 
+# The reports below cut sorted lists short; that is no failure.
+set +o pipefail
 echo "cores $cores, $jobs jobs, ccache $([[ $cache -eq 1 ]] && echo on || echo off)"
 echo "set-up   $(span "$t0" "$t1")"
 echo "build    $(span "$t1" "$t2")"
