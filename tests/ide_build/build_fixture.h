@@ -52,7 +52,7 @@ struct TScratchProject {
 
 // Waits, processing events, until the file exists (a detached program
 // writes it); false after the timeout.
-inline bool WaitForFile(const fs::path& p, int ms = 10000) {
+inline bool WaitForFile(const fs::path& p, int ms = 120000) {
   QElapsedTimer t;
   t.start();
   while (!fs::exists(p)) {

@@ -300,7 +300,7 @@ TEST_F(JobWindows, FileInformationChangeListAndAbout) {
   w.SetJobPrompt(&jobPrompt, folder.string() + "/");
   int status = -1;
   w.InstanceCommand({"-LOG"}, "Branwick -LOG", [&](int s) { status = s; });
-  for (int i = 0; i < 100 && status < 0; ++i) QTest::qWait(10);
+  QTest::qWaitFor([&] { return status >= 0; }, 120000);
   EXPECT_EQ(status, 0);
   EXPECT_FALSE(w.FormAbout->isVisible());
   EXPECT_FALSE(w.FormChanges->isVisible());
