@@ -197,8 +197,10 @@ TSymbol* TPascalCompiler::ApplySelectors(TSymbol*& designator, TSymbol* operand)
       TSymbol* copy = NewPoolSymbol();
       copy->Assign(*d);
       pointer->BaseType = copy;
+      // The address points to the whole aggregate (flag 1), so that an
+      // array stays an array for the "[" that follows.
       EmitAddressRequest = 1;
-      TSymbol* address = AddressOf(d, pointer, 0);
+      TSymbol* address = AddressOf(d, pointer, 1);
       EmitAddressRequest = 0;
       if (address == nullptr) return nullptr;
       d = Dereference(address);

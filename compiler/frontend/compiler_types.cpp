@@ -112,7 +112,16 @@ TSymbol* TPascalCompiler::ParseTypeCore(TSymbol*& symbol, TSymbol* declared, boo
     last->IsTypeDecl = true;
     last->OperandClass = Specifiers.Group.OperandClass;
     last->Space = Specifiers.Group.Space;
-    last->Distance = Specifiers.Group.Distance;
+    if (pendingPointer) {
+      // A pointer that is itself the target of a pointer ("^ const code far
+      // ^T") keeps the qualifier and distance read after the outer "^":
+      // the outer pointer's kind and its flash reads depend on them, and no
+      // declaration applies them to this inner symbol later.
+      last->Qualifier = Specifiers.Group.Qualifier;
+      last->Distance = Specifiers.Group.Distance;
+      if (Specifiers.Group.Qualifier == qfVolatile || Specifiers.Group.Qualifier == qfConstVolatile)
+        last->SetVolatile(true);
+    }
     TSymbol* target = NewPoolSymbol();
     last->BaseType = target;
     // The target's specifiers are its own; the declaration keeps those it

@@ -129,6 +129,78 @@ TEST_F(AvrSpecTest, PointerKindsAreComparedBySpaceFirst) {
   EXPECT_EQ(c.Machine->Count(), 0);  // the dereferences leave no code
 }
 
+// A pointer to a "code far" pointer ("^ const code far ^T") is a far code
+// pointer to constant data: it takes the address of a far constant array of
+// pointers (the array's address points to its first element), of one of its
+// elements, and of a constant declared forward (reached through its address
+// until its definition comes). A pointer to near code or to data refuses the
+// far address, and the address of a record where a pointer is expected is
+// refused by its type.
+TEST_F(AvrSpecTest, FarCodePointersTakeTheAddressesOfFarConstants) {
+  const std::string head =
+      "program p\n"
+      "structure TItem\n  dim Order as byte\nend structure\n"
+      "typedef TItemPtr as ^TItem\n"
+      "structure TCItem\n  dim Order as byte\nend structure code far\n"
+      "typedef TCItemPtr as ^TCItem\n"
+      "structure THolder\n  dim Items as ^ const code far ^TItem\nend structure code far\n"
+      "dim I1, I2 as TItem\n"
+      "const CI as TCItem = (7) code far\n"
+      "const Arr as TItemPtr[2] = (@I1, @I2) code far\n"
+      "const NearArr as TItemPtr[2] = (@I1, @I2) code\n"
+      "const Later as TItemPtr[3] code far forward\n"
+      "dim pf as ^ const code far ^TItem\n"
+      "dim pn as ^ const code near ^TItem\n"
+      "dim pd as ^ ^TItem\n"
+      "dim pc as ^TCItem\n";
+  const struct {
+    const char* decl;     // declarations before the routine
+    const char* body;     // statements of a routine before Later's definition
+    const char* refusal;  // null: accepted
+  } cases[] = {
+      {"", "pf = @Arr\n", nullptr},
+      {"", "pf = @Arr[1]\n", nullptr},
+      {"", "pf = @Later\n", nullptr},
+      {"", "pf = @Later[0]\n", nullptr},
+      {"", "pf = @Later[2]\n", nullptr},
+      {"", "pf = @NearArr\n", nullptr},
+      {"", "pc = @CI\n", nullptr},
+      {"const Table as TCItemPtr[2] = (@CI, @CI) code far\n", "", nullptr},
+      {"const Holder as THolder = (@Arr) code far\n", "", nullptr},
+      {"const Holder as THolder = (@Later) code far\n", "", nullptr},
+      {"", "pn = @Arr\n", "Expected \"pointer to cdata (pn)\" but \"pointer to cdata far ("},
+      {"", "pd = @Arr\n", "Expected \"pointer to data (pd)\" but \"pointer to cdata far ("},
+      {"", "pf = @CI\n", "Expected \"pointer to pointer (pf)\" but \"pointer to record ("},
+      {"", "pf = @Later[3]\n", "Argument is out of range \"3\""},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(k.decl) + k.body);
+    const std::string source = head + k.decl + "sub procedure Early()\n" + k.body + "end sub\n" +
+                               "const Later as TItemPtr[3] = (@I1, @I2, @I1) code far\n" +
+                               "main:\n  Early()\nend.\n";
+    const int32_t result = Compile(source, false);
+    if (k.refusal == nullptr) {
+      EXPECT_EQ(result, 0) << ErrorText();
+      continue;
+    }
+    const auto errors = Errors();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors[0].Text.find(k.refusal), std::string::npos) << ErrorText();
+    EXPECT_EQ(errors[0].Line, 23) << ErrorText();
+  }
+  // The pointer keeps the far distance and the constness of its target: four
+  // bytes wide, read from flash; its near twin is two bytes wide.
+  ASSERT_EQ(Compile(head + "main:\nend.\n", false), 0) << ErrorText();
+  EXPECT_EQ(PointerKind(Global("pf")), pkFarCode);
+  EXPECT_TRUE(PointsToConst(Global("pf")));
+  EXPECT_EQ(Global("pf")->Size, 4);
+  EXPECT_EQ(PointerKind(Global("pn")), pkNearCode);
+  EXPECT_TRUE(PointsToConst(Global("pn")));
+  EXPECT_EQ(Global("pn")->Size, 2);
+  EXPECT_EQ(PointerKind(Global("pd")), pkData);
+  EXPECT_FALSE(PointsToConst(Global("pd")));
+}
+
 // Every definition unit generated for the devices parses without errors.
 TEST_F(AvrSpecTest, EveryGeneratedDefinitionUnitParses) {
   const fs::path defs = fs::path(QB_COMPILER_DIR) / "Defs";

@@ -217,5 +217,188 @@ TEST(FarFlash, ElementReadsOfAConstantAcrossAPageEndAreReported) {
   }
 }
 
+// Pointers to "code far" constants, as the screen code writes them: a RAM
+// record holds "^ const code far ^T" fields set to the address of far
+// constant arrays of pointers (to RAM records and to "code far" records),
+// one array declared forward and used before its definition, and a constant
+// record holds such an address as well. Reading element i goes through
+// "pointer + i" and two dereferences. %ORG1% to %ORG4% place the constants
+// (on two 64 KB pages above the first on the ATmega2560).
+const char* const kFarPointerSource = R"(program farptrs
+
+structure TItem
+  dim Order as byte
+  dim Value as word
+end structure
+typedef TItemPtr as ^TItem
+
+structure TCItem
+  dim Order as byte
+  dim Value as word
+end structure code far
+typedef TCItemPtr as ^TCItem
+
+structure THolder
+  dim ItemsCount as byte
+  dim Items as ^ const code far ^TItem
+  dim CItems as ^ const code far ^TCItem
+end structure
+
+structure TCHolder
+  dim ItemsCount as byte
+  dim CItems as ^ const code far ^TCItem
+end structure code
+
+dim I1, I2, I3 as TItem
+dim Holder as THolder
+
+const Holder_CItems as TCItemPtr[3]  code far forward
+
+const CHolder as TCHolder = (3, @Holder_CItems) code far %ORG4%
+
+const Holder_Items as TItemPtr[3] = (@I1, @I2, @I3) code far %ORG1%
+
+const C1 as TCItem = (1, 1111) code far
+const C2 as TCItem = (2, 2222) code far
+const C3 as TCItem = (3, 3333) code far %ORG3%
+
+dim k as byte
+dim early as longword
+dim itemsAddr as longword
+dim citemsAddr as longword
+dim firstViaIndex as longword
+dim ptr0, ptr1, ptr2 as word
+dim cptr0, cptr1, cptr2 as longword
+dim sumItems as word
+dim orders as word
+dim sumCItems as word
+dim fromConst as longword
+dim viaConst as word
+
+sub procedure TakeEarly()
+  dim objPtr as ^ const code far ^TCItem
+  objPtr = @Holder_CItems[1]
+  early = objPtr
+end sub
+
+const Holder_CItems as TCItemPtr[3] = (@C2, @C3, @C1) code far %ORG2%
+
+sub function GetItem(dim index as byte) as ^TItem
+  dim objPtr as ^ const code far ^TItem
+  objPtr = Holder.Items + index
+  result = objPtr^
+end sub
+
+sub function GetCItem(dim index as byte) as ^TCItem
+  dim objPtr as ^ const code far ^TCItem
+  objPtr = Holder.CItems + index
+  result = objPtr^
+end sub
+
+main:
+  TakeEarly()
+  I1.Value = 100
+  I2.Value = 20
+  I3.Value = 3
+  Holder.Items = @Holder_Items
+  Holder.CItems = @Holder_CItems
+  itemsAddr = Holder.Items
+  citemsAddr = Holder.CItems
+  Holder.CItems = @Holder_CItems[0]
+  firstViaIndex = Holder.CItems
+  ptr0 = GetItem(0)
+  ptr1 = GetItem(1)
+  ptr2 = GetItem(2)
+  cptr0 = GetCItem(0)
+  cptr1 = GetCItem(1)
+  cptr2 = GetCItem(2)
+  sumItems = 0
+  orders = 0
+  sumCItems = 0
+  for k = 0 to 2
+    sumItems = sumItems * 10 + GetItem(k)^.Value
+    orders = orders * 10 + GetCItem(k)^.Order
+    sumCItems = sumCItems + GetCItem(k)^.Value
+  next k
+  fromConst = CHolder.CItems
+  Holder.CItems = CHolder.CItems + 1
+  viaConst = GetCItem(0)^.Value
+end.
+)";
+
+TEST(FarFlash, PointersToFarConstantArraysAndRecordsHoldTheirAddresses) {
+  struct Case {
+    const char* Device;
+    const char* Org[4];  // Holder_Items, Holder_CItems, C3, CHolder
+  } cases[] = {{"ATmega2560", {"org 0x10100", "org 0x10200", "org 0x20100", "org 0x20300"}},
+               {"ATmega328P", {"", "", "", ""}}};
+  // The records and the order of the constant table, as the program holds them.
+  const uint16_t ramValues[3] = {100, 20, 3};
+  struct TCItem {
+    const char* Name;
+    uint8_t Order;
+    uint16_t Value;
+  };
+  const TCItem table[3] = {{"_C2", 2, 2222}, {"_C3", 3, 3333}, {"_C1", 1, 1111}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.Device);
+    std::string source = kFarPointerSource;
+    for (int i = 0; i < 4; ++i) {
+      const std::string key = "%ORG" + std::to_string(i + 1) + "%";
+      source.replace(source.find(key), key.size(), k.Org[i]);
+    }
+    const TBuiltProgram b = BuildProgram(source, k.Device, {"-DBG", "-O1001113"}, "farptrs");
+    ASSERT_TRUE(b.Ok) << b.Output;
+    for (const std::string& problem : VerifyBuiltImage(b, "farptrs")) ADD_FAILURE() << problem;
+    const auto symbols = ReadListingSymbols(b.Folder + "farptrs.lst");
+    auto at = [&](const std::string& name) -> uint32_t {
+      const auto it = symbols.find(name);
+      EXPECT_NE(it, symbols.end()) << name;
+      return it == symbols.end() ? 0 : static_cast<uint32_t>(it->second.Address);
+    };
+    // Where the org clauses put the constants, the linker put them.
+    if (*k.Org[0] != 0) {
+      EXPECT_EQ(at("_Holder_Items"), 0x10100u);
+      EXPECT_EQ(at("_Holder_CItems"), 0x10200u);
+      EXPECT_EQ(at("_C3"), 0x20100u);
+      EXPECT_EQ(at("_CHolder"), 0x20300u);
+    }
+    // A far code pointer (to a "code far" record) takes four bytes.
+    const uint32_t citems = at("_Holder_CItems");
+    uint16_t sumItems = 0, orders = 0, sumCItems = 0;
+    for (int i = 0; i < 3; ++i) {
+      sumItems = static_cast<uint16_t>(sumItems * 10 + ramValues[i]);
+      orders = static_cast<uint16_t>(orders * 10 + table[i].Order);
+      sumCItems = static_cast<uint16_t>(sumCItems + table[i].Value);
+    }
+    const std::vector<TGlobal> expected = {
+        {"early", 4, citems + 4},
+        {"itemsAddr", 4, at("_Holder_Items")},
+        {"citemsAddr", 4, citems},
+        {"firstViaIndex", 4, citems},
+        {"ptr0", 2, at("_I1")},
+        {"ptr1", 2, at("_I2")},
+        {"ptr2", 2, at("_I3")},
+        {"cptr0", 4, at(table[0].Name)},
+        {"cptr1", 4, at(table[1].Name)},
+        {"cptr2", 4, at(table[2].Name)},
+        {"sumItems", 2, sumItems},
+        {"orders", 2, orders},
+        {"sumCItems", 2, sumCItems},
+        {"fromConst", 4, citems},
+        {"viaConst", 2, table[1].Value},
+    };
+    std::vector<std::pair<std::string, TProgramRun>> runs;
+    runs.emplace_back("our simulator", RunInOurSimulator(b.HexFile, k.Device));
+    if (SimavrKnows(k.Device)) runs.emplace_back("simavr", RunInSimavr(b.HexFile, k.Device));
+    for (const auto& [simulator, run] : runs) {
+      SCOPED_TRACE(simulator);
+      ASSERT_TRUE(run.Finished) << run.Error;
+      for (const TGlobal& g : expected)
+        EXPECT_EQ(run.Value(at(std::string("_") + g.Name), g.Size), g.Value) << g.Name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qb::test
