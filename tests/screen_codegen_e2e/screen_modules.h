@@ -89,7 +89,23 @@ inline TStringList ResourcesModule(TScreenFixture& f) {
   for (const auto& e : f.Generator.Fonts.Entries) m.insert(m.end(), e.Lines.begin(), e.Lines.end());
   AddImageArrays(f.Context, &m);
   m.insert(m.end(), {"", "implements", "", "end."});
-  return m;
+  if (!f.Project.UseBinaryResources()) return m;
+  // With binary resources each font and picture is an offset into the
+  // resource file: the arrays become numbered constants.
+  TStringList offsets;
+  long next = 0;
+  for (size_t i = 0; i < m.size(); ++i) {
+    const std::string& line = m[i];
+    const size_t as = line.find(" as ");
+    if (line.rfind("const ", 0) != 0 || as == std::string::npos || line.find('[', as) == std::string::npos) {
+      offsets.push_back(line);
+      continue;
+    }
+    offsets.push_back(line.substr(0, as) + " as longword = " + std::to_string(next));
+    next += 0x1000;
+    while (i < m.size() && m[i].rfind(")", 0) != 0) ++i;  // the array's lines up to its closing line
+  }
+  return offsets;
 }
 
 // The driver module from its head to InitializeObjects, closed by "end.";
@@ -159,25 +175,6 @@ inline qb::test::TScreenBuild BuildDesign(TScreenFixture& f, const std::filesyst
       {"Demo_main.qbas", "Demo_objects.qbas", "Demo_resources.qbas", "Demo_driver.qbas", "Demo_events_code.qbas"},
       *libraries);
 }
-
-// Whether qbavr refused the build first for taking the address of a constant
-// array where a screen record or a pointer array holds a pointer: the
-// generated program writes "Screen1.Buttons = @Screen1_Buttons" and
-// "@Button1" into "code far" pointer arrays, and qbavr does not yet accept
-// a pointer to a "code far" array (or to a "code far" record) where a
-// pointer to its element type is expected ("Expected "pointer to ..." but
-// "pointer to cdata far (...)" found"). A build refused first for any
-// other reason still fails the tests.
-inline bool OnlyCodeFarPointerGap(const qb::test::TScreenBuild& build) {
-  // The first error decides: the messages after it follow from the refused
-  // line.
-  for (const auto& m : build.Messages)
-    if (m.IsError()) return m.Text.find("but \"pointer to cdata far (") != std::string::npos;
-  return false;
-}
-inline constexpr const char* kCodeFarGap =
-    "qbavr does not yet take a pointer to a \"code far\" array or record where a pointer to its element is "
-    "expected; the check runs once the compiler does";
 
 // The word address of a routine in the listing's table of routines
 // ("0x0077       [6]    _Handler"); -1 when it is not there.

@@ -30,7 +30,7 @@ void AddEveryClass(TScreenFixture& f, TatDiagram& s, const std::string& p, bool 
   f.Add<TBoxStandIn>(s, p + "Box", isStatic).OnDown = p + "BoxDown";
   f.Add<TRoundBoxStandIn>(s, p + "RBox", isStatic);
   auto& line = f.Add<TLineStandIn>(s, p + "Line", isStatic);
-  line.X1 = 1, line.Y1 = 2, line.X2 = 300.5, line.Y2 = 200;
+  line.X1 = 1, line.Y1 = 2, line.X2 = 200.5, line.Y2 = 100;  // inside the smallest display, 240 x 128
   f.Add<TCheckBoxStandIn>(s, p + "Check").SetCaption("On\r\nOff");
   f.Add<TRadioButtonStandIn>(s, p + "Radio").SetCaption("On\r\nOff");
   f.Add<TProgressBarStandIn>(s, p + "Bar").SetCaption("50%");
@@ -86,7 +86,6 @@ TEST(ScreenDeclarationsCompile, FourDesigns) {
        }},
   };
   int n = 0;
-  std::string gaps;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.Name);
     TScreenFixture f(k.Board);
@@ -99,15 +98,10 @@ TEST(ScreenDeclarationsCompile, FourDesigns) {
     ResourcesModule(f);  // fonts and pictures first, as a generation does
     const TStringList driver = DriverDeclarations(f, kForwards);
     const auto build = BuildDesign(f, dir, driver, MainProgram(), k.Board.Device);
-    if (!build.Compiled() && OnlyCodeFarPointerGap(build)) {
-      gaps += std::string(" ") + k.Name + ";";
-      continue;
-    }
     EXPECT_TRUE(build.Compiled()) << build.Errors();
     EXPECT_EQ(build.ExitCode, 0);
     EXPECT_TRUE(f.Dialogs.Shown.empty()) << f.Dialogs.Shown[0].Content;
   }
-  if (!gaps.empty()) GTEST_SKIP() << kCodeFarGap << ":" << gaps;
 }
 
 // InitializeObjects run in the simulator: the RAM records hold what the
@@ -138,7 +132,6 @@ TEST(ScreenDeclarationsCompile, InitializeObjectsFillsTheRecords) {
        "  boxPtr = @Box1", "  boxOrder = boxPtr^.Order", "  boxLeft = boxPtr^.Left_", "  ownerOk = 0",
        "  if Button1.OwnerScreenAddress = @Screen1 then", "    ownerOk = 1", "  end if"});
   const auto build = BuildDesign(f, dir, DriverDeclarations(f, kForwards), main);
-  if (!build.Compiled() && OnlyCodeFarPointerGap(build)) GTEST_SKIP() << kCodeFarGap;
   ASSERT_TRUE(build.Compiled()) << build.Errors();
   const auto globals = qb::test::RunScreenProgram(build.DebugFile, 1000000);
   ASSERT_FALSE(globals.empty()) << "the program did not stop at BREAK";
@@ -195,13 +188,12 @@ TEST(ScreenDeclarationsCompile, BadInputCompiles) {
   const TStringList main = MainProgram({"dim longLast, radioLength as byte"},
                                        {"  longLast = LongCaption_Caption[299]", "  radioLength = QRadio_Caption[6]"});
   const auto build = BuildDesign(f, dir, DriverDeclarations(f, kForwards), main);
-  if (!build.Compiled() && OnlyCodeFarPointerGap(build)) GTEST_SKIP() << kCodeFarGap;
   ASSERT_TRUE(build.Compiled()) << build.Errors();
   const auto globals = qb::test::RunScreenProgram(build.DebugFile, 5000000);
   ASSERT_FALSE(globals.empty());
   EXPECT_EQ(globals.at("longLast"), "120");  // 'x'
   EXPECT_EQ(globals.at("radioLength"), "10") << "the line break stays inside the caption's room";
-  EXPECT_EQ(globals.at("QCheck_Caption").substr(0, 12), "22 22 22 00 ");
+  EXPECT_EQ(globals.at("QCheck_Caption").substr(0, 11), "22 22 22 00");  // string[3]: three quotes and the end
 }
 
 }  // namespace

@@ -15,7 +15,8 @@ namespace {
 
 using namespace qb::designer;
 
-// One call of the stub display library.
+// One call of the stub display library (or of the conversion and string
+// stubs).
 struct TCall {
   int Id;
   std::vector<int> Args;  // low bytes of the number arguments
@@ -43,6 +44,9 @@ std::pair<int, bool> Shape(int id) {
     case 0x22: case 0x23: return {1, false};
     case 0x24: return {3, false};
     case 0x2F: return {2, false};
+    // The conversion and string stubs the progress bars call.
+    case 0x88: return {1, false};
+    case 0x90: case 0x91: case 0x92: return {0, false};
     default: return {-1, false};
   }
 }
@@ -94,9 +98,7 @@ TStringList MainProgram(const TStringList& declarations, const TStringList& body
 
 // Builds the design with the whole driver and runs the main program body
 // after InitializeObjects; the globals at BREAK (empty: it never stopped).
-// Gap: qbavr refused the program for the pointer gap (nothing ran).
 struct TRun {
-  bool Gap = false;
   std::map<std::string, std::string> Globals;
 };
 TRun RunDesign(TScreenFixture& f, const std::string& name, const TStringList& body,
@@ -110,10 +112,9 @@ TRun RunDesign(TScreenFixture& f, const std::string& name, const TStringList& bo
                                 kInside};
   const auto dir = qb::test::ScratchFolder(name);
   const auto build = BuildDesign(f, dir, DriverDeclarations(f, forwards, true), MainProgram(declarations, body));
-  if (!build.Compiled() && OnlyCodeFarPointerGap(build)) return {true, {}};
   EXPECT_TRUE(build.Compiled()) << build.Errors();
   if (!build.Compiled()) return {};
-  return {false, qb::test::RunScreenProgram(build.DebugFile, budget)};
+  return {qb::test::RunScreenProgram(build.DebugFile, budget)};
 }
 
 void SetBounds(TCustomDiagramBlock& b, double left, double top, double width, double height) {
@@ -156,7 +157,6 @@ TEST(ScreenDrawingRun, WholeDriverCompiles) {
       {"resistive touch panel", {}, 5},
   };
   int n = 0;
-  std::string gaps;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.Name);
     TScreenFixture f(k.Board);
@@ -171,7 +171,7 @@ TEST(ScreenDrawingRun, WholeDriverCompiles) {
       every(f, f.AddScreen("Live"), "L", false);
     }
     if (k.Kind == 3) {
-      TFixtureScreen& s = f.AddScreen("Bars");
+      TFixtureScreen& s = f.AddScreen("Home");  // the screen the main program draws
       f.Add<TProgressBarStandIn>(s, "Smooth").SetCaption("");
       auto& rough = f.Add<TProgressBarStandIn>(s, "Rough");
       rough.Smooth = false;
@@ -212,14 +212,9 @@ TEST(ScreenDrawingRun, WholeDriverCompiles) {
     const auto build = BuildDesign(f, dir, driver,
                                    MainProgram({}, {isStatic ? "  DrawScreen(0x8000)" : "  DrawScreen(@Home)"}),
                                    k.Board.Device);
-    if (!build.Compiled() && OnlyCodeFarPointerGap(build)) {
-      gaps += std::string(" ") + k.Name + ";";
-      continue;
-    }
     EXPECT_TRUE(build.Compiled()) << build.Errors();
     EXPECT_EQ(build.ExitCode, 0);
   }
-  if (!gaps.empty()) GTEST_SKIP() << kCodeFarGap << ":" << gaps;
 }
 
 // A box with Order 0 and a button with Order 1: the display is cleared,
@@ -236,7 +231,6 @@ TEST(ScreenDrawingRun, ObjectsAreDrawnOnceInTheirOrder) {
   button.SetLeft(100), button.SetTop(40), button.SetWidth(60), button.SetHeight(24);
   button.SetCaption("OK");
   const TRun run = RunDesign(f, "drawonce", {"  DrawScreen(@Home)"});
-  if (run.Gap) GTEST_SKIP() << kCodeFarGap;
   const auto& globals = run.Globals;
   ASSERT_FALSE(globals.empty()) << "the program did not stop at BREAK";
   const auto calls = Calls(globals);
@@ -262,7 +256,6 @@ TEST(ScreenDrawingRun, GroupBlocksDoNotStopTheLoop) {
   f.AddBlock(s, "Group1");
   SetBounds(f.Add<TBoxStandIn>(s, "Box2"), 5, 6, 7, 8);
   const TRun run = RunDesign(f, "groupblock", {"  DrawScreen(@Home)"});
-  if (run.Gap) GTEST_SKIP() << kCodeFarGap;
   const auto& globals = run.Globals;
   ASSERT_FALSE(globals.empty()) << "DrawScreen did not return";
   const auto calls = Calls(globals);
@@ -295,7 +288,6 @@ TEST(ScreenDrawingRun, ProgressBarRanges) {
     bar.MinPos = k.Min, bar.MaxPos = k.Max, bar.Position = k.Position;
     bar.SetCaption("");
     const TRun run = RunDesign(f, "progress" + std::to_string(++n), {"  DrawScreen(@Home)"});
-    if (run.Gap) GTEST_SKIP() << kCodeFarGap;
     const auto& globals = run.Globals;
     ASSERT_FALSE(globals.empty()) << "no BREAK (a simulator error or a loop)";
     std::vector<std::vector<int>> rectangles;
@@ -374,7 +366,6 @@ TEST(ScreenDrawingRun, CrowdedScreen) {
     }
   }
   const TRun run = RunDesign(f, "crowded", {"  DrawScreen(@Home)"}, {}, 50000000);
-  if (run.Gap) GTEST_SKIP() << kCodeFarGap;
   const auto& globals = run.Globals;
   ASSERT_FALSE(globals.empty()) << "DrawScreen did not return";
   EXPECT_GT(std::stoul(globals.at("StubLogCount")), 512u) << "every object drew something";
