@@ -2,7 +2,7 @@
 // avr-gcc -Os on the same programs written in C. Generated programs of
 // 1,000, 10,000 and 50,000 lines made of many routines, and one routine of
 // 20,000 statements, all for the ATxmega384C3 (the largest flash: the
-// 50,000-line program takes about 300 KB). Each program is built by the
+// 50,000-line program takes about 370 KB). Each program is built by the
 // whole tool, alternately by qbavr (compile, link, HEX) and by avr-gcc -Os
 // plus avr-objcopy (compile, link, HEX); printed are the median wall time
 // and the median processor time (user + system, all processes) of the runs,
@@ -62,13 +62,14 @@ void Globals(std::ostringstream& b, std::ostringstream& c) {
   c << "float ratio;\n\n";
 }
 
-// A program of about `lines` lines of BASIC: routines of 27 lines each (a
-// loop, branches, arithmetic on parameters, locals and globals, a word
-// product and quotient, a longint product and remainder and float
-// arithmetic, which call the run-time library), each one called once from
-// main.
+// A program of about `lines` lines of BASIC: routines of 23 lines each (a
+// loop, branches, arithmetic on parameters, locals and globals); every
+// tenth routine adds a word product and quotient, a longint product and
+// remainder and float arithmetic, which call the run-time library (in every
+// routine they would not let the 50,000-line program fit the flash). Each
+// routine is called once from main.
 TSources ManyRoutines(int lines) {
-  const int routines = std::max(1, (lines - 10) / 28);
+  const int routines = std::max(1, (lines - 10) * 10 / 244);
   std::ostringstream b, c;
   b << "program scaling\n\n";
   Globals(b, c);
@@ -93,12 +94,13 @@ TSources ManyRoutines(int lines) {
       << "  else\n"
       << "    g" << g2 << " = u\n"
       << "  end if\n"
-      << "  g" << g3 << " = g" << g3 << " or (u and " << (k % 251 + 1) << ")\n"
-      << "  total = total + (t * u) div (b + " << (k % 5 + 1) << ")\n"
-      << "  wide = wide * " << (k % 13 + 3) << " mod (wide + " << (k % 11 + 7) << ")\n"
-      << "  ratio = ratio * " << (k % 9 + 1) << ".5 + a\n"
-      << "  ratio = ratio / (b + " << (k % 3 + 1) << ".25)\n"
-      << "  result = u + g" << g2 << "\n"
+      << "  g" << g3 << " = g" << g3 << " or (u and " << (k % 251 + 1) << ")\n";
+    if (k % 10 == 0)
+      b << "  total = total + (t * u) div (b + " << (k % 5 + 1) << ")\n"
+        << "  wide = wide * " << (k % 13 + 3) << " mod (wide + " << (k % 11 + 7) << ")\n"
+        << "  ratio = ratio * " << (k % 9 + 1) << ".5 + a\n"
+        << "  ratio = ratio / (b + " << (k % 3 + 1) << ".25)\n";
+    b << "  result = u + g" << g2 << "\n"
       << "end sub\n\n";
     c << "// f" << k << " mixes its arguments into g" << g2 << " and g" << g3 << "\n"
       << "__attribute__((noinline)) uint8_t f" << k << "(uint8_t a, uint8_t b) {\n"
@@ -120,12 +122,13 @@ TSources ManyRoutines(int lines) {
       << "  } else {\n"
       << "    g" << g2 << " = u;\n"
       << "  }\n"
-      << "  g" << g3 << " = g" << g3 << " | (u & " << (k % 251 + 1) << ");\n"
-      << "  total = total + (uint16_t)(t * u) / (b + " << (k % 5 + 1) << ");\n"
-      << "  wide = wide * " << (k % 13 + 3) << " % (wide + " << (k % 11 + 7) << ");\n"
-      << "  ratio = ratio * " << (k % 9 + 1) << ".5f + a;\n"
-      << "  ratio = ratio / (b + " << (k % 3 + 1) << ".25f);\n"
-      << "  return u + g" << g2 << ";\n"
+      << "  g" << g3 << " = g" << g3 << " | (u & " << (k % 251 + 1) << ");\n";
+    if (k % 10 == 0)
+      c << "  total = total + (uint16_t)(t * u) / (b + " << (k % 5 + 1) << ");\n"
+        << "  wide = wide * " << (k % 13 + 3) << " % (wide + " << (k % 11 + 7) << ");\n"
+        << "  ratio = ratio * " << (k % 9 + 1) << ".5f + a;\n"
+        << "  ratio = ratio / (b + " << (k % 3 + 1) << ".25f);\n";
+    c << "  return u + g" << g2 << ";\n"
       << "}\n\n";
   }
   b << "main:\n";
