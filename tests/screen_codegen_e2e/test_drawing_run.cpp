@@ -102,7 +102,7 @@ struct TRun {
   std::map<std::string, std::string> Globals;
 };
 TRun RunDesign(TScreenFixture& f, const std::string& name, const TStringList& body,
-               const TStringList& declarations = {}, long budget = 3000000) {
+               const TStringList& declarations = {}, long budget = 3000000, const std::string& device = "ATmega2560") {
   const TStringList handlers = UsedHandlers(f.Screens);
   f.Generator.SetUsedHandlerNames(&handlers);
   f.Generator.FillUsedObjectTypes();
@@ -111,7 +111,8 @@ TRun RunDesign(TScreenFixture& f, const std::string& name, const TStringList& bo
   const TStringList forwards = {"sub procedure InitializeObjects()", isStatic ? kDrawScreenStatic : kDrawScreenDynamic,
                                 kInside};
   const auto dir = qb::test::ScratchFolder(name);
-  const auto build = BuildDesign(f, dir, DriverDeclarations(f, forwards, true), MainProgram(declarations, body));
+  const auto build =
+      BuildDesign(f, dir, DriverDeclarations(f, forwards, true), MainProgram(declarations, body), device);
   EXPECT_TRUE(build.Compiled()) << build.Errors();
   if (!build.Compiled()) return {};
   return {qb::test::RunScreenProgram(build.DebugFile, budget)};
@@ -342,9 +343,13 @@ TEST(ScreenDrawingRun, InsideTest) {
 }
 
 // Bad input: every kind (its RAM form) on one screen with 60 objects, captions empty and
-// 255 characters long: compiles, draws, stops.
+// 255 characters long: compiles, draws, stops. The captions alone take 7.7 KB of RAM, so
+// the program runs on a device with 16 KB: on the ATmega2560's 8 KB the stack would run
+// into the globals.
 TEST(ScreenDrawingRun, CrowdedScreen) {
-  TScreenFixture f;
+  TBoardSpec board;
+  board.Device = "ATmega1284P";
+  TScreenFixture f(board);
   f.Project.TouchPanelEnabled = false;
   TFixtureScreen& s = f.AddScreen("Home");
   for (int i = 0; i < 60; ++i) {
@@ -365,10 +370,11 @@ TEST(ScreenDrawingRun, CrowdedScreen) {
       case 11: f.Add<TProgressBarStandIn>(s, "Bar" + n).SetCaption(caption); break;
     }
   }
-  const TRun run = RunDesign(f, "crowded", {"  DrawScreen(@Home)"}, {}, 50000000);
+  const TRun run = RunDesign(f, "crowded", {"  DrawScreen(@Home)"}, {}, 50000000, board.Device);
   const auto& globals = run.Globals;
   ASSERT_FALSE(globals.empty()) << "DrawScreen did not return";
   EXPECT_GT(std::stoul(globals.at("StubLogCount")), 512u) << "every object drew something";
+  EXPECT_EQ(globals.at("display_width"), "320") << "the stack stayed clear of the globals";
 }
 
 }  // namespace
