@@ -49,6 +49,7 @@
 #include "ide/shell/splash.h"
 #include "ide/shell/splitter_style.h"
 #include "ide/shell/tool_windows.h"
+#include "ide/debugger-tools/eeprom_window.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/qt/qt_text.h"
@@ -674,6 +675,8 @@ void TfrmMain::CreateToolWindows() {
                        : caption == "Project Manager" ? static_cast<QWidget*>(FProjectManager)
                        : caption == "Image Preview"   ? static_cast<QWidget*>(FImagePrev)
                        : caption == "Messages"        ? static_cast<QWidget*>(FBuildStatus)
+                       : caption == "Ascii Chart"     ? static_cast<QWidget*>(FAsciiChart = new tools::TfrmAscii)
+                       : caption == " Orventa EEPROM Editor" ? static_cast<QWidget*>(CreateEepromEditor())
                                                      : Placeholder(caption);
     if (content->objectName().isEmpty())
       content->setObjectName(caption == "Quick Converter" ? "frmConvertor" : "frm" + caption.simplified().remove(' '));
@@ -1219,6 +1222,7 @@ bool TfrmMain::FormCloseQuery() {
 
 void TfrmMain::StoreSettings() {
   StoreBuildSettings();
+  if (FEepromEditor) FEepromEditor->SaveSettings(FSettings);
   // Values read at start-up stay; the frame's keys are written with their
   // current values (their defaults when never set).
   for (const TFrameKey& k : FrameKeys()) {

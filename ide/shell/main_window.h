@@ -60,6 +60,11 @@ struct TIdeMessage;
 struct TBootChoice;
 class TfrmEditorContainer;
 class TSplitterStyle;
+namespace tools {
+class IEepromPrompts;
+class TfrmEeprom;
+class TfrmAscii;
+}  // namespace tools
 
 // What the main window reads of the Options dialog until that dialog exists.
 struct TIdeOptions {
@@ -335,6 +340,19 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   void OpenRecentFileItem(QAction* item);
   void OpenRecentProjectItem(QAction* item);
 
+  // ---- EEPROM editor and ASCII chart (main_window_eeprom.cpp) ----
+  tools::TfrmEeprom* EepromEditor() const { return FEepromEditor; }
+  tools::TfrmAscii* AsciiChart() const { return FAsciiChart; }
+  // The EEPROM editor follows the active project (full: a project became
+  // active) or its device (not full).
+  void SyncEepromEditor(bool full);
+  // The editor adopted a HEX file: it becomes the project's EEPROM image.
+  void EepromFileChosen();
+  // After Save Project As: the new project's ".eed" loads when it uses
+  // EEPROM and lists no EEPROM file.
+  void LoadSavedProjectEeprom();
+  QWidget* CreateEepromEditor();
+
   // ---- navigation history ----
   const std::vector<TNavigationDesc>& NavigationBack() const { return FNavigationBack; }
 
@@ -495,6 +513,9 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   std::unique_ptr<TBuildRoad> FBuildRoad;
   std::unique_ptr<TProgramStarter> FProgramStarter;
   TfrmFiles* FFilesWindow = nullptr;
+  tools::TfrmEeprom* FEepromEditor = nullptr;
+  tools::TfrmAscii* FAsciiChart = nullptr;
+  std::unique_ptr<tools::IEepromPrompts> FEepromPrompts;
   QStackedWidget* FExplorerStack = nullptr;
   QMenu* pmEditor = nullptr;
   std::vector<TNavigationDesc> FNavigationBack;

@@ -146,8 +146,8 @@ void TfrmMain::CreateProjectWindows() {
 
   FProjectSettings->FillDeviceList(FIdeFolder);
   FProjectSettings->OnDeviceChanged = [this](TIdeProject& p) { RefreshDeviceLibraries(&p); };
-  // The EEPROM editor follows the device once it exists.
-  FProjectSettings->SyncEepromEditor = [](bool) {};
+  // The EEPROM editor follows the device.
+  FProjectSettings->SyncEepromEditor = [this](bool full) { SyncEepromEditor(full); };
   FEditProject->OnTakeDeviceAndClock = [this](const QString& device, const QString& clock) {
     TakeEditProjectSettings(device, clock);
   };
@@ -536,6 +536,7 @@ void TfrmMain::SaveProjectAsCopy(TIdeProject* project, const QString& fileName) 
   if (CloseActiveProject() != 0) return;
   OpenProject(QPath(newName), true, true, false, true, true);
   if (TIdeProject* p = GetActiveProject()) FProjectManager->RefreshProjectNode(p, "");
+  LoadSavedProjectEeprom();
 }
 
 // ---- closing -------------------------------------------------------------------------------
@@ -663,6 +664,7 @@ void TfrmMain::SetActiveProject(TIdeProject* project) {
     // Bookmarks and breakpoints of the project load with their windows.
     MRUProjects.Add(project->FileName);
     MRUProjectsChange();
+    SyncEepromEditor(true);
   } else {
     FProjectSettings->SetProject(nullptr);
     SetPanelCaption(kProjectManagerDock, "Project Manager");

@@ -1,0 +1,92 @@
+// The EEPROM editor and the ASCII chart inside the main window: the editor
+// follows the active project's device, a HEX file it saves becomes the
+// project's EEPROM image after Yes, and the chart sits in its dock.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "ide/common/dialogs.h"
+#include "ide/common/launcher.h"
+#include "ide/debugger-tools/eeprom_window.h"
+#include "ide/projects/project_manager.h"
+#include "ide/shell/file_dialogs.h"
+#include "ide/shell/main_window.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch.h"
+
+namespace qb::ide {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(EepromHost, FollowsTheProjectAndAdoptsASavedHexFile) {
+  const fs::path config = test::ScratchFolder("cfg"), root = test::ScratchFolder("eeprom");
+  TScriptedDialogs dialogs;
+  TScriptedFileDialogs fileDialogs;
+  TRecordingOpener opener;
+  TMainWindowSetup setup;
+  setup.IdeFolder = std::string(QB_COMPILER_DIR) + "/";
+  setup.ConfigFolder = config.string() + "/";
+  setup.Dialogs = &dialogs;
+  setup.ChoiceDialog = &dialogs;
+  setup.FileDialogs = &fileDialogs;
+  setup.Opener = &opener;
+  setup.TaskDialog = &dialogs;
+  auto main = std::make_unique<TfrmMain>(setup);
+  main->resize(1200, 800);
+  main->show();
+  QApplication::processEvents();
+  tools::TfrmEeprom* editor = main->EepromEditor();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_NE(main->AsciiChart(), nullptr);
+  EXPECT_EQ(main->findChild<QDockWidget*>("{FE90F7BE-3E33-4DEA-8FBA-D52B021C1AFC}")->widget(), main->AsciiChart());
+
+  test::WriteAll(root / "blink" / "blink.qbas", "program blink\r\nmain:\r\nend.\r\n");
+  test::WriteAll(root / "blink" / "blink.qbpav",
+                 "[DEVICE]\r\nName=ATmega328P\r\nClock=8000000\r\n[FILES]\r\nCount=1\r\nFile0=blink.qbas\r\n");
+  ASSERT_EQ(main->OpenProject(QString::fromStdString((root / "blink" / "blink.qbpav").string())), 0);
+  EXPECT_EQ(editor->DeviceComboBox->currentText(), "ATmega328P");
+  EXPECT_EQ(editor->EEPROMSizeComboBox->currentText(), "1024");
+  EXPECT_EQ(editor->EEPROMDataJvStringGrid->rowCount(), 64);
+  EXPECT_TRUE(dialogs.Shown().empty()) << "the hidden editor asks nothing";
+
+  // The word 1000 at 0x0020 and "Hi<CR>" behind it, saved as data.hex.
+  editor->InputFormatRadioGroup->button(0)->click();
+  editor->DecNumberSizeRadioGroup->button(1)->click();
+  editor->EEPROMAddressEditBox->setText("0020");
+  editor->EditValueDecEditBox->setText("1000");
+  editor->EditValueDecEditButton->click();
+  editor->InputFormatRadioGroup->button(3)->click();
+  editor->EditValueStringEditBox->setText("Hi<CR>");
+  editor->EditValueStringButton->click();
+  EXPECT_EQ(editor->StatusText(), ": ");
+  const std::string hex = (root / "blink" / "data.hex").string();
+  editor->FileDialog = [&](bool, int& filter) {
+    filter = 1;
+    return QString::fromStdString(hex);
+  };
+  dialogs.Answer(idYes);  // "Use this EEPROM definition in project?"
+  editor->EEPROMFileSaveButton->click();
+  ASSERT_EQ(dialogs.Shown().size(), 1u);
+  EXPECT_EQ(dialogs.Shown()[0].Instruction, "Use this EEPROM definition in project?");
+  TIdeProject* project = main->GetActiveProject();
+  EXPECT_EQ(project->EepromDefinition, hex);
+  ASSERT_EQ(project->EepromFiles.Count(), 1);
+  EXPECT_EQ(project->EepromFiles[0].FullName(), hex);
+  EXPECT_TRUE(project->UseEeprom);
+  EXPECT_TRUE(project->Modified);
+  const std::string text = test::ReadAll(hex);
+  EXPECT_NE(text.find(":10002000E8034869"), std::string::npos) << text;
+
+  project->SetModified(false);
+  main->close();
+}
+
+}  // namespace
+}  // namespace qb::ide
