@@ -262,6 +262,7 @@ TfrmEeprom::TfrmEeprom(IEepromPrompts* prompts, QWidget* parent) : QWidget(paren
   head->addStretch();
   EEPROMEditorHelpButton = new QPushButton("&Help", this);
   EEPROMEditorHelpButton->setToolTip("EEPROM Editor Help");
+  EEPROMEditorHelpButton->setEnabled(false);
   head->addWidget(EEPROMEditorHelpButton);
   root->addLayout(head);
 
@@ -479,6 +480,12 @@ TfrmEeprom::TfrmEeprom(IEepromPrompts* prompts, QWidget* parent) : QWidget(paren
 }
 
 TfrmEeprom::~TfrmEeprom() = default;
+
+void TfrmEeprom::SetHelpHandler(std::function<void()> handler) {
+  EEPROMEditorHelpButton->disconnect();
+  EEPROMEditorHelpButton->setEnabled(static_cast<bool>(handler));
+  if (handler) connect(EEPROMEditorHelpButton, &QPushButton::clicked, this, [handler] { handler(); });
+}
 
 void TfrmEeprom::SetStatus(const QString& text, bool error) {
   FStatusError = error;
@@ -804,7 +811,10 @@ void TfrmEeprom::ApplyValue() {
   SetStatus(Q(status), status != ": ");
   if (status != ": ") return;
   EEPROMAddressEditBox->setText(Q(address));
-  RefreshGrid();
+  // Only the rows of the new input change.
+  const TEepromInput& input = *FImage->Inputs().back();
+  for (int row = input.Address / 16 + 1; row <= (input.Address + std::max<int>(input.Length, 1) - 1) / 16 + 1; ++row)
+    RefreshRow(row);
 }
 
 void TfrmEeprom::CellCommitted(int r, int column, const QString& text) {

@@ -97,6 +97,9 @@ class TfrmEeprom : public QWidget {
   QString StatusText() const;
   // Raised after a HEX file became the project's EEPROM file.
   std::function<void()> OnSetIHEXFile;
+  // Shows the editor's help topic; the Help button is enabled once a host
+  // sets it.
+  void SetHelpHandler(std::function<void()> handler);
   // Asks "Do you want to save changes?" when the image is unsaved; false
   // when the save failed or was cancelled.
   bool CloseQuery();
