@@ -77,6 +77,8 @@ TEST(WidgetLabel, NewLabelOnBothControllers) {
     EXPECT_FALSE(label.GetStatic());
     EXPECT_EQ(label.GetMaxLength(), 0);
     EXPECT_EQ(label.ObjType(), qb::designer::_otLabel);
+    EXPECT_TRUE(CheckCapabilityMatrix("TDgrLabel", label).empty());
+    EXPECT_EQ(query<IOvBrushProperty>(&label), nullptr);
     label.SetStatic(true);
     EXPECT_EQ(label.ObjType(), qb::designer::_otStaticLabel);
   }
