@@ -489,6 +489,47 @@ TEST(WidgetLine, ConvertsTheLegacyLineWithItsVisibleFlagFromTheCell) {
   EXPECT_EQ(redraws, 0);
 }
 
+// ---- saving and reading --------------------------------------------------------------
+
+TEST(WidgetLabelAndLine, SavedAndReadBackUnchanged) {
+  TBoardGuard board(true);
+  TDgrLabel label;
+  label.Name = "Label1";
+  label.Left = 12, label.Top = 34;
+  label.SetVerticalText(true);
+  label.SetCaption("Go");
+  label.SetVisible(false);
+  label.SetStatic(true);
+  label.SetOnClick("Label1Click");
+  label.SetSoundClick("Play");
+  label.SetMaxLength(20);
+  TDgrLine line;
+  line.Name = "Line1";
+  line.SetFirstLeft(7);
+  line.SetSecondTop(300);
+  line.SetPenColor(kRed);
+  line.SetVisible(false);
+  for (TComponent* w : std::initializer_list<TComponent*>{&label, &line}) {
+    const std::string text = ComponentToObjectText(*w, "\r\n");
+    auto back = Read(text);
+    EXPECT_EQ(ComponentToObjectText(*back, "\r\n"), text) << w->Name;
+  }
+  auto back = Read(ComponentToObjectText(label, "\n"));
+  auto& l = dynamic_cast<TDgrLabel&>(*back);
+  EXPECT_EQ(l.GetCaption(), "G\r\no");
+  EXPECT_TRUE(l.GetVerticalText());
+  EXPECT_FALSE(l.GetVisible());
+  EXPECT_EQ(l.GetMaxLength(), 20);
+  EXPECT_EQ(l.GetSoundClick(), "Play");
+  auto lineBack = Read(ComponentToObjectText(line, "\n"));
+  auto& n = dynamic_cast<TDgrLine&>(*lineBack);
+  EXPECT_EQ(std::vector<double>({n.GetFirstLeft(), n.GetFirstTop(), n.GetSecondLeft(), n.GetSecondTop()}),
+            (std::vector<double>{7, 100, 150, 300}));
+  EXPECT_EQ(n.SelPen.Color, kRed);
+  EXPECT_FALSE(n.GetVisible());
+  EXPECT_TRUE(n.Visible);  // the block itself stays shown
+}
+
 // ---- the polygon ---------------------------------------------------------------------
 
 TEST(WidgetPolygon, NewPolygonOnBothControllers) {
