@@ -6,6 +6,9 @@
 #include "designer/widgets/dgr_button.h"
 #include "designer/widgets/dgr_circle.h"
 #include "designer/widgets/dgr_clock.h"
+#include "designer/widgets/dgr_label.h"
+#include "designer/widgets/dgr_line.h"
+#include "designer/widgets/dgr_polygon.h"
 #include "designer/widgets/legacy/dgr_button_old.h"
 #include "designer/widgets/legacy/dgr_round_buttons_old.h"
 
@@ -35,28 +38,41 @@ bool IsFT8xxType(uint8_t type) { return type >= 17 && type <= 22; }
 }  // namespace
 
 void RegisterWidgetClasses() {
-  Register<TDgrButton>(CurrentWidgetClasses());
-  Register<TDgrEveButton>(CurrentWidgetClasses());
-  Register<TDgrBox>(CurrentWidgetClasses());
-  Register<TDgrBoxRound>(CurrentWidgetClasses());
-  Register<TDgrCircle>(CurrentWidgetClasses());
-  Register<TDgrEveClock>(CurrentWidgetClasses());
-  Register<TDgrButtonOld>(LegacyWidgetClasses());
-  Register<TDgrEveButtonOld>(LegacyWidgetClasses());
-  Register<TDgrBoxOld>(LegacyWidgetClasses());
-  Register<TDgrBoxRoundOld>(LegacyWidgetClasses());
-  Register<TDgrCircleOld>(LegacyWidgetClasses());
-  Register<TDgrEveClockOld>(LegacyWidgetClasses());
-  Register<TDgrButtonRoundOld>(LegacyWidgetClasses());
-  Register<TDgrCircleButtonOld>(LegacyWidgetClasses());
-  // TDgrAudio is made from its object type only: no screen file names it.
-  // The FT8xx buttons are measured by their captions.
-  SetCaptionHook("TDgrEveButton", [](const TCustomDiagramBlock& block, TCaptionTexts& texts) {
-    texts.Height = texts.Width = const_cast<TDgrEveButton&>(static_cast<const TDgrEveButton&>(block)).GetCaption();
-  });
-  SetCaptionHook("TDgrEveButtonOld", [](const TCustomDiagramBlock& block, TCaptionTexts& texts) {
-    texts.Height = texts.Width = static_cast<const TDgrEveButtonOld&>(block).Caption;
-  });
+  // Once per program run: the palette registration (screen_blocks.h) later
+  // removes and adds current classes, and a second call must not undo it.
+  static const bool registered = [] {
+    Register<TDgrButton>(CurrentWidgetClasses());
+    Register<TDgrEveButton>(CurrentWidgetClasses());
+    Register<TDgrBox>(CurrentWidgetClasses());
+    Register<TDgrBoxRound>(CurrentWidgetClasses());
+    Register<TDgrCircle>(CurrentWidgetClasses());
+    Register<TDgrEveClock>(CurrentWidgetClasses());
+    Register<TDgrLabel>(CurrentWidgetClasses());
+    Register<TDgrLine>(CurrentWidgetClasses());
+    // The polygon is known by name (the generators and the tools make it)
+    // but never readable from a screen text.
+    CurrentWidgetClasses().Register(TDgrPolygon::StaticClassInfo().Name, [] { return std::make_unique<TDgrPolygon>(); });
+    Register<TDgrButtonOld>(LegacyWidgetClasses());
+    Register<TDgrEveButtonOld>(LegacyWidgetClasses());
+    Register<TDgrBoxOld>(LegacyWidgetClasses());
+    Register<TDgrBoxRoundOld>(LegacyWidgetClasses());
+    Register<TDgrCircleOld>(LegacyWidgetClasses());
+    Register<TDgrEveClockOld>(LegacyWidgetClasses());
+    Register<TDgrButtonRoundOld>(LegacyWidgetClasses());
+    Register<TDgrCircleButtonOld>(LegacyWidgetClasses());
+    Register<TDgrLabelOld>(LegacyWidgetClasses());
+    Register<TDgrLineOld>(LegacyWidgetClasses());
+    // TDgrAudio is made from its object type only: no screen file names it.
+    // The FT8xx buttons are measured by their captions.
+    SetCaptionHook("TDgrEveButton", [](const TCustomDiagramBlock& block, TCaptionTexts& texts) {
+      texts.Height = texts.Width = const_cast<TDgrEveButton&>(static_cast<const TDgrEveButton&>(block)).GetCaption();
+    });
+    SetCaptionHook("TDgrEveButtonOld", [](const TCustomDiagramBlock& block, TCaptionTexts& texts) {
+      texts.Height = texts.Width = static_cast<const TDgrEveButtonOld&>(block).Caption;
+    });
+    return true;
+  }();
+  (void)registered;
 }
 
 std::vector<std::string> ConvertLegacyBlocks(const TatDiagram& scratch, TatDiagram& screen,

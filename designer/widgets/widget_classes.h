@@ -21,8 +21,10 @@ TClassRegistry& LegacyWidgetClasses();
 
 // Registers every widget class (current and legacy) with the two registries
 // above and with the pack's class registry, through which screen texts are
-// read, and installs the widgets' caption rules for measuring. Idempotent.
-// The audio block is not among them: no screen file may name it.
+// read, and installs the widgets' caption rules for measuring. Only the
+// first call registers (later calls keep what the palette registration
+// changed since). The audio block is not among them: no screen file may
+// name it; the polygon is known by name only, never read from a screen.
 void RegisterWidgetClasses();
 
 // The conversion of an import: for every block of the scratch screen, in

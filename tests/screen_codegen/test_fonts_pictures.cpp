@@ -128,11 +128,14 @@ TEST(ScreenFonts, FontNamesOfTheDisplayLibrary) {
 TEST(ScreenFonts, TypesThatNeedGraphicsRam) {
   TScreenFixture f({"b", "FT800", "FT80x", "480x272"});
   f.Generator.UsedTypes = {1, 7, 13, 36, 37, 38};
-  // Buttons and FT8xx buttons answer the text capability; a class not
-  // built yet (the box, the label) counts as without.
+  // Buttons and FT8xx buttons answer the text capability; the box does
+  // not, nor does a class not built yet.
   EXPECT_EQ(f.Generator.GRamObjectTypes(), (TObjTypeSet{1, 7, 36, 37, 38}));
-  f.Generator.UsedTypes = {5};
+  f.Generator.UsedTypes = {13};
   EXPECT_TRUE(f.Generator.GRamObjectTypes().Empty());
+  // The label (5) answers it.
+  f.Generator.UsedTypes = {5, 13};
+  EXPECT_EQ(f.Generator.GRamObjectTypes(), (TObjTypeSet{5}));
 }
 
 TEST(ScreenFonts, LongLinesAreWrappedAfterAComma) {

@@ -12,10 +12,11 @@
 
 namespace qb::widgets {
 
-// The text capability the legacy buttons share: the caption font is the
-// first text cell's, the maximum length Shadow.HOffset.
-template <class TBase>
-class TLegacyButton : public TLegacyWidget<TBase>, public IOvTextProperty {
+// The text capability the legacy buttons (and the legacy label, on the
+// legacy widget without a brush) share: the caption font is the first text
+// cell's, the maximum length Shadow.HOffset.
+template <class TBase, class TLegacy = TLegacyWidget<TBase>>
+class TLegacyButton : public TLegacy, public IOvTextProperty {
  public:
   using TComponent::Name;
   uint8_t StartChar = 32, EndChar = 127;

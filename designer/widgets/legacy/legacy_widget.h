@@ -24,13 +24,13 @@
 
 namespace qb::widgets {
 
+// Everything but the brush: the legacy label has no brush capability.
 template <class TBase>
-class TLegacyWidget : public TWidget<TBase>,
-                      public TWidgetEvents,
-                      public IOvOpacityProperty,
-                      public IOvBrushProperty,
-                      public IOvPropertySet,
-                      public IOvVisibleProperty {
+class TLegacyWidgetCore : public TWidget<TBase>,
+                          public TWidgetEvents,
+                          public IOvOpacityProperty,
+                          public IOvPropertySet,
+                          public IOvVisibleProperty {
  public:
   using TComponent::Name;  // not the capabilities' names
   bool GradientBackup = false;
@@ -60,31 +60,6 @@ class TLegacyWidget : public TWidget<TBase>,
   // Opacity
   int GetOpacity() override { return this->OpacityValue(); }
   void SetOpacity(int v) override { this->StoreOpacity(v); }
-  // Brush
-  bool GetTransparent() override { return this->Transparent; }
-  TColor GetColor() override { return this->Color; }
-  TColor GetColorTo() override { return ColorTo; }
-  bool GetPressColorEnabled() override { return PressColorEnabled; }
-  TColor GetPressColor() override { return this->Shadow.Color; }
-  TColor GetPressColorTo() override { return PressColorTo; }
-  bool GetGradient() override { return this->Gradient.Visible; }
-  TGradientDirection GetGradientDirection() override { return this->Gradient.Direction; }
-  TColor GetGradientStartColor() override { return this->Gradient.StartColor; }
-  TColor GetGradientEndColor() override { return this->Gradient.EndColor; }
-  bool GetGradientBackup() override { return GradientBackup; }
-  void SetTransparent(bool v) override { this->PackSet(this->Transparent, v); }
-  // The pack's colour (a class whose older version also moved the selection
-  // colour says so).
-  void SetColor(TColor v) override { this->PackSet(this->Color, v); }
-  void SetColorTo(TColor v) override { ColorTo = v; }
-  void SetPressColorEnabled(bool v) override { PressColorEnabled = v; }
-  void SetPressColor(TColor v) override { this->Shadow.Color = v; }
-  void SetPressColorTo(TColor v) override { PressColorTo = v; }
-  void SetGradient(bool v) override { this->PackSet(this->Gradient.Visible, v); }
-  void SetGradientDirection(TGradientDirection v) override { this->PackSet(this->Gradient.Direction, v); }
-  void SetGradientStartColor(TColor v) override { this->PackSet(this->Gradient.StartColor, v); }
-  void SetGradientEndColor(TColor v) override { this->PackSet(this->Gradient.EndColor, v); }
-  void SetGradientBackup(bool v) override { GradientBackup = v; }
   // Property set: the older 12 bytes are copied in and out; no redraw.
   TObjectPropertySet GetPropertySet() override { return this->FPropertySet; }
   void SetPropertySet(const TObjectPropertySet& v) override { this->FPropertySet = OlderPropertySetPart(v); }
@@ -104,6 +79,39 @@ class TLegacyWidget : public TWidget<TBase>,
     this->FirstCell().RotateFont = true;
   }
   void SetOlderPropertySet(const TOlderPropertySetBytes& bytes) { this->FPropertySet = OlderPropertySet(bytes); }
+};
+
+// A legacy widget with the brush capability over the pack's colours and its
+// own fields (the press colour in Shadow.Color).
+template <class TBase>
+class TLegacyWidget : public TLegacyWidgetCore<TBase>, public IOvBrushProperty {
+ public:
+  using TComponent::Name;
+  // Brush
+  bool GetTransparent() override { return this->Transparent; }
+  TColor GetColor() override { return this->Color; }
+  TColor GetColorTo() override { return this->ColorTo; }
+  bool GetPressColorEnabled() override { return this->PressColorEnabled; }
+  TColor GetPressColor() override { return this->Shadow.Color; }
+  TColor GetPressColorTo() override { return this->PressColorTo; }
+  bool GetGradient() override { return this->Gradient.Visible; }
+  TGradientDirection GetGradientDirection() override { return this->Gradient.Direction; }
+  TColor GetGradientStartColor() override { return this->Gradient.StartColor; }
+  TColor GetGradientEndColor() override { return this->Gradient.EndColor; }
+  bool GetGradientBackup() override { return this->GradientBackup; }
+  void SetTransparent(bool v) override { this->PackSet(this->Transparent, v); }
+  // The pack's colour (a class whose older version also moved the selection
+  // colour says so).
+  void SetColor(TColor v) override { this->PackSet(this->Color, v); }
+  void SetColorTo(TColor v) override { this->ColorTo = v; }
+  void SetPressColorEnabled(bool v) override { this->PressColorEnabled = v; }
+  void SetPressColor(TColor v) override { this->Shadow.Color = v; }
+  void SetPressColorTo(TColor v) override { this->PressColorTo = v; }
+  void SetGradient(bool v) override { this->PackSet(this->Gradient.Visible, v); }
+  void SetGradientDirection(TGradientDirection v) override { this->PackSet(this->Gradient.Direction, v); }
+  void SetGradientStartColor(TColor v) override { this->PackSet(this->Gradient.StartColor, v); }
+  void SetGradientEndColor(TColor v) override { this->PackSet(this->Gradient.EndColor, v); }
+  void SetGradientBackup(bool v) override { this->GradientBackup = v; }
 };
 
 // Rows of the older screens that the pack's flowchart and state blocks
