@@ -49,7 +49,9 @@
 #include "designer/diagram/blocks.h"
 #include "designer/diagram/object_text.h"
 #include "designer/diagram/ov_diagram.h"
+#include "designer/widgets/screen_blocks.h"
 #include "designer/widgets/widget_classes.h"
+#include "platform/numparse.h"
 #include "platform/paths.h"
 #include "platform/user_folders.h"
 
@@ -68,6 +70,7 @@ int Usage() {
                "       pnra-tool text IN.txt\n"
                "       pnra-tool render IN.txt --out OUT.png [--zoom N]\n"
                "       pnra-tool new CLASS [--ft8xx] --dump\n"
+               "       pnra-tool palette CONTROLLERTYPE\n"
                "       pnra-tool info FILE.pnra\n"
                "       pnra-tool [-C IDEFOLDER] image FILE --name NAME [--board BOARD] [--stream]\n";
   return 2;
@@ -291,6 +294,13 @@ int main(int argc, char** argv) {
     if (args.size() == 2 && args[0] == "text") return ObjectText(args[1]);
     if (args.size() == 2 && args[0] == "info") return DesignerFileInfo(args[1]);
     if (!args.empty() && args[0] == "new") return NewWidget(args);
+    if (args.size() == 2 && args[0] == "palette") {
+      int type = -1;
+      if (!qb::platform::TryStrToInt(args[1], type) || type < 0 || type > 255) return Usage();
+      qb::widgets::RegisterScreenBlocks(static_cast<uint8_t>(type));
+      for (const std::string& line : qb::widgets::PaletteLines()) std::cout << line << "\n";
+      return 0;
+    }
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
     return 1;

@@ -113,6 +113,20 @@ TEST_F(WidgetRegistration, PaletteFollowsTheControllerType) {
   EXPECT_THAT(ReadError("TDgrAudio"), HasSubstr("Class TDgrAudio not found"));
 }
 
+// The tool prints the palette of a controller type, one tab-separated line
+// per entry in palette order; a type that is no number is refused.
+TEST(WidgetPaletteTool, PrintsThePaletteInOrder) {
+  const auto eve = qb::test::RunTool({QB_PNRA_TOOL, "palette", "17"});
+  ASSERT_EQ(eve.Code, 0) << eve.Output;
+  EXPECT_EQ(eve.Output.substr(0, eve.Output.find('\n')), "EVE\tEveClock\tTDgrEveClock");
+  EXPECT_NE(eve.Output.find("Common\tLabel\tTDgrLabel\n"), std::string::npos);
+  const auto generic = qb::test::RunTool({QB_PNRA_TOOL, "palette", "5"});
+  ASSERT_EQ(generic.Code, 0);
+  EXPECT_EQ(generic.Output.find("EVE"), std::string::npos);
+  EXPECT_EQ(generic.Output.substr(0, generic.Output.find('\n')), "Basic\tBox\tTDgrBox");
+  EXPECT_EQ(qb::test::RunTool({QB_PNRA_TOOL, "palette", "x"}).Code, 2);
+}
+
 TEST_F(WidgetRegistration, RepeatedRegistrationAddsNothingTwice) {
   RegisterScreenBlocks(22);
   const auto once = Palette();
