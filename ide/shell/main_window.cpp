@@ -196,6 +196,7 @@ TfrmMain::TfrmMain(const TMainWindowSetup& setup, QWidget* parent)
     FOpener = FOwnOpener.get();
   }
   FormCreate();
+  SetupActiveComments();
 }
 
 TfrmMain::~TfrmMain() {
