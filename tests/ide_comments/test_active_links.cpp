@@ -85,8 +85,12 @@ TEST(ActiveLinks, ANewCommentIsSavedWithOneMarker) {
   QTest::mouseClick(w.NewBtn, Qt::LeftButton);
   ASSERT_TRUE(w.NewNameEdit->isVisible());
   EXPECT_EQ(w.SelectGroup->title(), "Enter Active Comment name:");
+  w.activateWindow();
+  QApplication::setActiveWindow(&w);
   QTest::keyClicks(w.NewNameEdit, "1 word");
   EXPECT_EQ(w.NewNameEdit->text(), "_1_word");
+  EXPECT_EQ(QApplication::focusWidget(), w.NewNameEdit) << "typing goes on in the name"
+      << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
   EXPECT_EQ(w.AdvComboBox1->currentText(), "_1_word");
   EXPECT_TRUE(w.SaveBtn->isEnabled());
   TActiveComment empty;

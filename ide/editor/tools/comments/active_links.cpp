@@ -86,7 +86,7 @@ TfrmActiveLinks::TfrmActiveLinks(IActiveLinksHost& host, QWidget* parent)
   column->addWidget(SelectGroup);
 
   auto* misc = new QGroupBox(QStringLiteral("Misc:"), left);
-  auto* miscRow = new QHBoxLayout(misc);
+  auto* miscRow = new QVBoxLayout(misc);
   AddFileBtn = new QPushButton(QStringLiteral("Add File  To Project"), misc);
   AddImageBtn = new QPushButton(QStringLiteral("Add Image To Project"), misc);
   miscRow->addWidget(AddFileBtn);
@@ -109,14 +109,17 @@ TfrmActiveLinks::TfrmActiveLinks(IActiveLinksHost& host, QWidget* parent)
   column->addWidget(actions);
 
   RenameBox = new QGroupBox(QStringLiteral("Enter new Active Comment Name:"), left);
-  auto* renameRow = new QHBoxLayout(RenameBox);
+  auto* renameColumn = new QVBoxLayout(RenameBox);
   RenameEdit = new QLineEdit(RenameBox);
   RenameEdit->setObjectName("RenameEdit");
   RenameCancelBtn = new QPushButton(QStringLiteral("Cancel"), RenameBox);
   RenameOkBtn = new QPushButton(QStringLiteral("Rename"), RenameBox);
-  renameRow->addWidget(RenameEdit, 1);
+  renameColumn->addWidget(RenameEdit);
+  auto* renameRow = new QHBoxLayout;
+  renameRow->addStretch(1);
   renameRow->addWidget(RenameCancelBtn);
   renameRow->addWidget(RenameOkBtn);
+  renameColumn->addLayout(renameRow);
   column->addWidget(RenameBox);
 
   auto* bottom = new QHBoxLayout;
@@ -130,6 +133,7 @@ TfrmActiveLinks::TfrmActiveLinks(IActiveLinksHost& host, QWidget* parent)
   XmlView = new editor::TSynEdit(this);
   XmlView->setObjectName("SynEdit1");
   XmlView->SetReadOnly(true);
+  XmlView->SetTabWidth(4);
   FHighlighter = std::make_unique<TSynXMLSyn>();
   XmlView->SetHighlighter(FHighlighter.get());
   XmlView->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
@@ -509,6 +513,8 @@ void TfrmActiveLinks::RenameBtnClick() {
     return;
   }
   SetLines(lines);
+  FHost.RemoveFileFromProject(*project, oldPath);
+  FHost.AddFileToProject(*project, newPath);
   // The marker takes the new name where the old one stood.
   if (editor::TfrmEditor* page = FPage; page && page->SrcEditor) {
     int line = page->ActiveCommentLine(oldName);
@@ -517,8 +523,6 @@ void TfrmActiveLinks::RenameBtnClick() {
       if (RenameMarker(text, oldName, newName) && ReplaceMarkerLine(line, text)) AfterSourceChange();
     }
   }
-  FHost.RemoveFileFromProject(*project, oldPath);
-  FHost.AddFileToProject(*project, newPath);
   LoadLinks2CB();
   int index = AdvComboBox1->findText(Q(newName));
   if (index >= 0) {

@@ -34,6 +34,7 @@ void TPropertyGrid::AddText(QTreeWidgetItem* category, const QString& caption, c
   auto* item = new QTreeWidgetItem(category, {caption});
   auto* edit = new QLineEdit(value);
   edit->setObjectName(caption);
+  edit->setCursorPosition(0);  // the start of a long address shows
   edit->setFrame(false);
   setItemWidget(item, 1, edit);
   connect(edit, &QLineEdit::editingFinished, this, [this, edit, caption] {
