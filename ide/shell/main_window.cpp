@@ -197,6 +197,7 @@ TfrmMain::TfrmMain(const TMainWindowSetup& setup, QWidget* parent)
     FOpener = FOwnOpener.get();
   }
   FormCreate();
+  SetupActiveComments();
 }
 
 TfrmMain::~TfrmMain() {

@@ -375,6 +375,17 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   bool ClaimsShortcut(const QKeySequence& key) override;
   void StopDebugging() { FDebugging = false; }
 
+  // ---- active comments (main_window_comments.cpp) ----
+  // The Active Comments Editor (a comments::TfrmActiveLinks), created when
+  // first needed; shown by Tools > Active Comment Editor with a project.
+  QWidget* ActiveCommentEditor();
+  void ShowActiveCommentEditor();
+  // The page's hooks to the editor and the project manager.
+  void InstallActiveCommentHooks(editor::TfrmEditor* page);
+  void SetupActiveComments();
+  QObject* FActiveLinksHost = nullptr;
+  QWidget* FActiveLinks = nullptr;
+
   // ---- hooks of later parts ----
   // Run by the 250 ms timer: external changes, then output-file presence.
   std::vector<std::function<void()>> ExternalChangeChecks;

@@ -137,6 +137,26 @@ TEST(SynchroEdit, ACaretOutsideTheBlockLeaves) {
   EXPECT_EQ(f.ed.Lines().Get(0), "a = a + 1");
 }
 
+TEST(SynchroEdit, TabsInTheBlockKeepTheEditsOnTheTokens) {
+  // The scan counts characters as the editor's columns do; a tab before a
+  // token (one character, several display columns) moves nothing.
+  SynchroFixture f("\tcount = 1\r\n\ttotal =\tcount\t+ count\r\nend");
+  ASSERT_EQ(f.ed.Lines().Get(1), "\ttotal =\tcount\t+ count") << "the model keeps tabs";
+  f.Select({1, 1}, {23, 2});
+  f.Enter();
+  ASSERT_TRUE(f.synchro.Active());
+  const TTokenVal& count = *f.synchro.CurrentGroup();
+  ASSERT_EQ(count.Occurrences.size(), 3u);
+  EXPECT_EQ(count.Occurrences[1]->Column, 10);
+  EXPECT_EQ(count.Occurrences[2]->Column, 18);
+  EXPECT_EQ(f.ed.GetSelText(), "count");
+  f.ed.SetCaretXY({12, 2});  // after "co" of the second
+  Send(f.ed, ecChar, 'X');
+  EXPECT_EQ(f.ed.GetText(), "\tcoXunt = 1\r\n\ttotal =\tcoXunt\t+ coXunt\r\nend");
+  Send(f.ed, ecDeleteLastChar);
+  EXPECT_EQ(f.ed.GetText(), "\tcount = 1\r\n\ttotal =\tcount\t+ count\r\nend");
+}
+
 TEST(SynchroEdit, EachInstanceHasItsOwnCommands) {
   TCustomSynEdit a, b;
   TSynEditSynchro first(&a), second(&b);

@@ -73,10 +73,42 @@ void TSynEditSynchro::TokenizeSelection() {
   worker_.StartPass();
 }
 
+bool TSynEditSynchro::ExpandBlockRegions() {
+  TCustomSynEdit& ed = *editor_;
+  if (!ed.HasSelection()) return false;
+  const TBufferCoord caret = ed.GetCaretXY(), begin = ed.GetBlockBegin(), end = ed.GetBlockEnd();
+  // The selection in lines; an end beyond a collapsed line's text takes
+  // in the region's hidden lines, as the selected text does.
+  const int beginLine = ed.RowToLine(begin.Line);
+  int endLine = ed.RowToLine(end.Line), endChar = end.Char;
+  TFoldRegion* shown = ed.FoldRegionStartingAt(endLine);
+  if (shown && shown->Collapsed && shown->IsUsable() && shown->EndLine <= ed.Lines().Count() &&
+      end.Char > static_cast<int>(ed.Lines().Get(endLine - 1).size())) {
+    endLine = shown->EndLine;
+    endChar = static_cast<int>(ed.Lines().Get(endLine - 1).size()) + 1;
+  }
+  const bool caretAtEnd = caret.Line == end.Line && caret.Char == end.Char;
+  const int caretLine = ed.RowToLine(caret.Line);
+  bool opened = false;
+  for (TFoldRegion* r : ed.FoldRegions())
+    if (r->IsUsable() && r->Collapsed && r->StartLine >= beginLine && r->StartLine <= endLine) {
+      r->Collapsed = false;
+      opened = true;
+    }
+  if (!opened) return false;
+  const TBufferCoord b{begin.Char, ed.LineToRow(beginLine)}, e{endChar, ed.LineToRow(endLine)};
+  ed.SetCaretAndBlock(caretAtEnd ? e : TBufferCoord{caret.Char, ed.LineToRow(caretLine)}, b, e);
+  if (OnInvalidateRows) OnInvalidateRows(1, ed.GetDisplayLineCount());
+  return true;
+}
+
 void TSynEditSynchro::EnterSynchroMode() {
   currentGroup_ = nullptr;
   currentOccurrence_ = nullptr;
   groupIndex_ = 0;
+  // Occurrences in hidden lines are edited too: they are shown first and
+  // the block is scanned again with its lines as rows.
+  if (editor_ && ExpandBlockRegions()) TokenizeSelection();
   worker_.WaitIdle();
   TTokenContainer& tokens = worker_.Tokens();
   if (tokens.GroupCount() == 0) return;
@@ -297,6 +329,47 @@ void TSynEditSynchro::CutFromGroup() {
   ed.SetCaretXY({occurrence->Column + offset, occurrence->Line});
 }
 
+void TSynEditSynchro::DropIntoGroup(void* data) {
+  if (!data) return;
+  TCustomSynEdit& ed = *editor_;
+  TSynEditUndoList& undo = ed.UndoList();
+  // The drop as the editor recorded it: its insertion and, for text moved
+  // within this editor, the removal of the dragged text before it.
+  const TSynEditUndoItem* inserted = undo.PeekItem();
+  if (!inserted || (inserted->ChangeReason != crInsert && inserted->ChangeReason != crDragDropInsert)) return;
+  TBufferCoord drop = *static_cast<const TBufferCoord*>(data);
+  const TBufferCoord caret = ed.GetCaretXY();
+  ed.SetCaretAndBlock(caret, drop, caret);
+  const std::string text = ed.GetSelText();
+  std::unique_ptr<TSynEditUndoItem> insertion = undo.PopItem();
+  std::unique_ptr<TSynEditUndoItem> removal;
+  const TSynEditUndoItem* before = undo.PeekItem();
+  if (insertion->ChangeReason == crDragDropInsert && before && before->ChangeReason == crDelete &&
+      before->ChangeNumber == insertion->ChangeNumber && before->ChangeStr == text)
+    removal = undo.PopItem();
+  // Taken back out without a trace in the undo list.
+  ed.LockUndo();
+  editing_ = true;
+  ed.SetSelText("");
+  if (removal) {
+    const TBufferCoord from{removal->ChangeStartPos.Char, ed.LineToRow(removal->ChangeStartPos.Line)};
+    const TBufferCoord to{removal->ChangeEndPos.Char, ed.LineToRow(removal->ChangeEndPos.Line)};
+    // A drop after the moved text stood that much further on.
+    if (from.Line < drop.Line || (from.Line == drop.Line && from.Char <= drop.Char)) {
+      if (drop.Line == from.Line) drop.Char += to.Char - from.Char;
+      drop.Line += to.Line - from.Line;
+    }
+    ed.SetCaretXY(from);
+    ed.SetSelText(removal->ChangeStr);
+  }
+  editing_ = false;
+  ed.UnlockUndo();
+  ed.SetCaretAndBlock(drop, drop, drop);
+  if (text.empty() || !InBlock(drop)) return;
+  SelectGroupAt(drop);
+  if (currentOccurrence_) EditGroup(ecSelGotoXY, 0, const_cast<char*>(text.c_str()));
+}
+
 void TSynEditSynchro::HookedCommand(TCustomSynEdit&, bool afterProcessing, bool& handled,
                                     TSynEditorCommand& command, char& ch, void* data, void*) {
   // The edits made for the group go through the editor's commands too.
@@ -352,6 +425,10 @@ void TSynEditSynchro::HookedCommand(TCustomSynEdit&, bool afterProcessing, bool&
         handled = true;
         break;
       case ecRedo:
+        handled = true;
+        break;
+      case ecSelGotoXY:
+        DropIntoGroup(data);
         handled = true;
         break;
       default:

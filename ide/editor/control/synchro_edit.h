@@ -73,6 +73,14 @@ class TSynEditSynchro : public TSynHookedCommandHandler {
   void InsertIntoGroup(TSynEditorCommand command, char ch, void* data);
   void DeleteInGroup(bool backwards);
   void CutFromGroup();
+  // Text dropped with the mouse in the mode: the drop is taken back out and,
+  // when it fell on an occurrence in the block, inserted into every
+  // occurrence of that identifier.
+  void DropIntoGroup(void* data);
+  // Opens the collapsed regions inside the block (its hidden lines hold
+  // occurrences too) and keeps the block on its lines; true when any was
+  // opened.
+  bool ExpandBlockRegions();
   void SelectOccurrence();
   void RepaintGroup(const TTokenVal* group);
   void RepaintBlock();

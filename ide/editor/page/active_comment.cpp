@@ -2,12 +2,12 @@
 // comment's file, and what hovering and clicking a comment does.
 #include <QImageReader>
 #include <fstream>
-#include <pugixml.hpp>
 #include <unistd.h>
 
 #include "ide/editor/page/editor_page.h"
 #include "ide/editor/page/page_host.h"
 #include "ide/editor/page/page_links.h"
+#include "ide/editor/tools/comments/comment_file.h"
 #include "ide/projects/project.h"
 #include "ide/common/dialogs.h"
 #include "platform/qt/qt_text.h"
@@ -19,6 +19,14 @@ namespace {
 bool Exists(const std::string& fileName) { return !fileName.empty() && ::access(fileName.c_str(), F_OK) == 0; }
 
 QString Q(const std::string& text) { return platform::AnsiToQString(text); }
+
+// The project file an "OpenFile" event names: one of its other files, else
+// one of its pictures (full name); empty when the project has none of that
+// name.
+std::string FindProjectFile(const TIdeProject& project, const std::string& name) {
+  std::string path = FindOtherFile(project, name);
+  return path.empty() ? FindImageFile(project, name) : path;
+}
 
 }  // namespace
 
@@ -135,13 +143,12 @@ void TfrmEditor::Search4MouseMoveEvent(const std::string& token, TDisplayCoord p
     return;
   }
   if (!Exists(file)) return;
-  pugi::xml_document doc;
-  if (!doc.load_file(file.c_str()))
-    host_.Dialogs().ShowError(
-        QStringLiteral("XML Error"),
-        QStringLiteral("Active Comment Editor could not load a file. An XML file for current Active Comment is invalid"),
-        QStringLiteral("You have probably changed a XML outside of IDE"));
-  pugi::xml_node root = doc.document_element();
+  comments::TCommentRead read = comments::ReadActiveComment(file);
+  if (!read.Ok) {
+    ShowActiveCommentError(file, read.Problem);
+    return;
+  }
+  const comments::TActiveComment& comment = read.Comment;
   auto ask = [&](const char* instruction, const char* content, const char* attribute) {
     activeImageTimer.stop();
     int answer = host_.Dialogs().AskYesNoCancel(
@@ -157,35 +164,36 @@ void TfrmEditor::Search4MouseMoveEvent(const std::string& token, TDisplayCoord p
       if (ActiveComments.ReloadList) ActiveComments.ReloadList();
     }
   };
-  for (pugi::xml_node child : root.child("Attributes").children()) {
-    std::string name = child.name();
-    std::string text = child.text().get();
-    if (name == "File" && !text.empty() && FindOtherFile(*project, text).empty()) {
-      ask("File linked to this active comment was not found in search paths!",
-          "Would you like to add file to project?", "File");
-      break;
+  // The picture first (missing: the question; else its preview), then the file.
+  if (!comment.Image.empty()) {
+    std::string picture = FindImageFile(*project, comment.Image);
+    if (picture.empty()) {
+      ask("Image file linked to this active comment was not found in search paths!",
+          "Would you like to add image file to project?", "Image");
+      return;
     }
-    if (name == "Image" && !text.empty()) {
-      std::string picture = FindImageFile(*project, text);
-      if (picture.empty()) {
-        ask("Image file linked to this active comment was not found in search paths!",
-            "Would you like to add image file to project?", "Image");
-        break;
-      }
-      if (std::string(root.child("Events").child("OnMouseOver").text().get()) == "PreviewImage" &&
-          ImagePreview->isHidden() && Exists(picture)) {
-        QImage image = QImageReader(QString::fromLocal8Bit(picture.c_str())).read();
-        if (!image.isNull()) {
-          QPixmap pixmap = QPixmap::fromImage(image);
-          if (pixmap.width() > 400 || pixmap.height() > 400)
-            pixmap = pixmap.scaled(400, 400, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-          ImagePreview->setPixmap(pixmap);
-          ImagePreview->resize(pixmap.size() + QSize(2, 2));
-          activeImageTimer.start();
-        }
+    if (comment.OnMouseOver == "PreviewImage" && ImagePreview->isHidden() && Exists(picture)) {
+      QImage image = QImageReader(QString::fromLocal8Bit(picture.c_str())).read();
+      if (!image.isNull()) {
+        QPixmap pixmap = QPixmap::fromImage(image);
+        if (pixmap.width() > 400 || pixmap.height() > 400)
+          pixmap = pixmap.scaled(400, 400, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        ImagePreview->setPixmap(pixmap);
+        ImagePreview->resize(pixmap.size() + QSize(2, 2));
+        activeImageTimer.start();
       }
     }
   }
+  if (!comment.File.empty() && FindProjectFile(*project, comment.File).empty())
+    ask("File linked to this active comment was not found in search paths!",
+        "Would you like to add file to project?", "File");
+}
+
+void TfrmEditor::ShowActiveCommentError(const std::string& file, const std::string& problem) {
+  host_.Dialogs().ShowError(
+      QStringLiteral("XML Error"),
+      QStringLiteral("Active Comment Editor could not load a file. An XML file for current Active Comment is invalid"),
+      QStringLiteral("You have probably changed a XML outside of IDE") + "\n" + Q(file) + ": " + Q(problem));
 }
 
 void TfrmEditor::RunActiveCommentEvent(const std::string& token, const char* eventName, bool leftClick) {
@@ -195,26 +203,25 @@ void TfrmEditor::RunActiveCommentEvent(const std::string& token, const char* eve
   if (!project || token.size() < 3) return;
   std::string file = ActiveCommentFile(token.substr(3));
   if (!Exists(file)) return;
-  pugi::xml_document doc;
-  doc.load_file(file.c_str());
-  pugi::xml_node root = doc.document_element();
-  std::string event = root.child("Events").child(eventName).text().get();
-  for (pugi::xml_node child : root.child("Attributes").children()) {
-    std::string name = child.name();
-    std::string text = child.text().get();
-    if (text.empty()) continue;
-    if (name == "Url") {
-      if (event == "OpenUrl") host_.Launch(TLaunchKind::WebAddress, text);
-    } else if (name == "File") {
-      std::string path = FindOtherFile(*project, text);
-      if (!path.empty()) {
-        if (event == "OpenFile") host_.Launch(TLaunchKind::LocalFile, path);
-      } else if (leftClick) {
-        if (ActiveComments.RemoveEvent) ActiveComments.RemoveEvent(file, "File");
-        if (ActiveComments.ReloadList) ActiveComments.ReloadList();
-        break;
-      }
-    }
+  comments::TCommentRead read = comments::ReadActiveComment(file);
+  if (!read.Ok) {
+    ShowActiveCommentError(file, read.Problem);
+    return;
+  }
+  const comments::TActiveComment& comment = read.Comment;
+  const std::string event = std::string(eventName) == "OnLeftClick"    ? comment.OnLeftClick
+                            : std::string(eventName) == "OnRightClick" ? comment.OnRightClick
+                                                                       : comment.OnDblClick;
+  // The launcher opens a web address only as one (http or https) and a
+  // file only as a document of the project; nothing is run as a program.
+  if (event == "OpenUrl" && !comment.Url.empty()) host_.Launch(TLaunchKind::WebAddress, comment.Url);
+  if (comment.File.empty()) return;
+  std::string path = FindProjectFile(*project, comment.File);
+  if (!path.empty()) {
+    if (event == "OpenFile") host_.Launch(TLaunchKind::LocalFile, path);
+  } else if (leftClick) {
+    if (ActiveComments.RemoveEvent) ActiveComments.RemoveEvent(file, "File");
+    if (ActiveComments.ReloadList) ActiveComments.ReloadList();
   }
 }
 

@@ -333,6 +333,8 @@ class TfrmEditor : public QWidget {
   bool TokenUnderMouse(const char* attribute, std::string& token, TDisplayCoord& position, int& start) const;
   void ShowPreview(const std::string& picture, QPoint at);
   void RunActiveCommentEvent(const std::string& token, const char* eventName, bool leftClick);
+  // A comment file that cannot be read: said in the dialogs, nothing opened.
+  void ShowActiveCommentError(const std::string& file, const std::string& problem);
   // False with an error shown when a file cannot be read.
   bool ReadDroppedFiles(const std::vector<std::string>& files, std::vector<std::vector<std::string>>& lines);
 
