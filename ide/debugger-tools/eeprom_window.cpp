@@ -303,6 +303,7 @@ TfrmEeprom::TfrmEeprom(IEepromPrompts* prompts, QWidget* parent) : QWidget(paren
   fl->addWidget(fillLabel);
   fl->addWidget(EEPROMFillValueEditBox);
   fl->addWidget(EEPROMFillValueButton);
+  fl->addStretch();
   top->addWidget(fillGroup);
 
   auto* fileGroup = new QGroupBox("EEPROM File", this);
@@ -333,6 +334,8 @@ TfrmEeprom::TfrmEeprom(IEepromPrompts* prompts, QWidget* parent) : QWidget(paren
   EEPROMDataJvStringGrid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
                                           QAbstractItemView::SelectedClicked);
   EEPROMDataJvStringGrid->setMouseTracking(true);
+  // Room for eight rows at least, so that a docked window shows some data.
+  EEPROMDataJvStringGrid->setMinimumHeight(8 * 20 + 28);
   EEPROMDataJvStringGrid->viewport()->installEventFilter(this);
   EEPROMDataJvStringGrid->setStyleSheet(
       "QHeaderView::section { background: rgb(0,0,255); color: white; font-weight: bold; }");
@@ -343,7 +346,7 @@ TfrmEeprom::TfrmEeprom(IEepromPrompts* prompts, QWidget* parent) : QWidget(paren
   editGroup->setToolTip("Edit EEPROM content");
   auto* el = new QHBoxLayout(editGroup);
   QGroupBox* formats = RadioGroup(editGroup, "Input Format: ", {"Dec", "Hex", "Float", "String"},
-                                  InputFormatRadioGroup, true);
+                                  InputFormatRadioGroup);
   formats->setToolTip("Select input format");
   el->addWidget(formats);
   auto* addressGroup = new QGroupBox("EEPROM Address: ", editGroup);

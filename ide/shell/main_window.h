@@ -352,6 +352,8 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   // EEPROM and lists no EEPROM file.
   void LoadSavedProjectEeprom();
   QWidget* CreateEepromEditor();
+  // The EEPROM Editor command opens its panel at 754 x 506.
+  void BindEepromPanelSize();
 
   // ---- navigation history ----
   const std::vector<TNavigationDesc>& NavigationBack() const { return FNavigationBack; }

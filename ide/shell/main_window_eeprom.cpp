@@ -1,7 +1,9 @@
 // The main window's side of the EEPROM editor: the editor follows the
 // active project's device and EEPROM image, and a HEX file the editor
 // adopts becomes the project's EEPROM image.
+#include <QAction>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QFileInfo>
 
 #include "ide/common/dialogs.h"
@@ -61,6 +63,23 @@ QWidget* TfrmMain::CreateEepromEditor() {
   FEepromEditor->LoadSettings(FSettings);
   FEepromEditor->OnSetIHEXFile = [this] { EepromFileChosen(); };
   return FEepromEditor;
+}
+
+void TfrmMain::BindEepromPanelSize() {
+  connect(Action("actEEPROMEditor"), &QAction::triggered, this, [this] {
+    QDockWidget* dock = Panel("EEPROM_EDIT");
+    if (!dock || !dock->isVisible()) return;
+    if (dock->isFloating())
+      dock->resize(754, 506);
+    else
+      resizeDocks({dock}, {dockWidgetArea(dock) == Qt::LeftDockWidgetArea ||
+                                   dockWidgetArea(dock) == Qt::RightDockWidgetArea
+                               ? 754
+                               : 506},
+                  dockWidgetArea(dock) == Qt::LeftDockWidgetArea || dockWidgetArea(dock) == Qt::RightDockWidgetArea
+                      ? Qt::Horizontal
+                      : Qt::Vertical);
+  });
 }
 
 void TfrmMain::SyncEepromEditor(bool full) {
