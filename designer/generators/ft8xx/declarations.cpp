@@ -299,7 +299,8 @@ void TCodeGeneratorFT800_Basic::AddScreenDeclarations(TStringList& lines, bool e
                       FTChipName + "BmpConfig)" + x);
   }
   for (int t = 1; t <= kMaxObjType; ++t) {
-    if (!UsedTypes.Has(t)) continue;
+    // Polygons and audio objects have no drawing routine to declare.
+    if (!UsedTypes.Has(t) || !HasDrawRoutine(t)) continue;
     const S sn = ObjTypeShortName(t), rt = ObjTypeRecordName(t);
     if (t == 34)
       lines.push_back("sub function  Draw" + sn + "(dim A" + sn + " as " + rt + "Ptr) as byte" + x);
@@ -386,6 +387,9 @@ void TCodeGeneratorFT800_Basic::AddPointerAssignments(TStringList& lines, const 
 }
 
 std::unique_ptr<TStringList> TCodeGeneratorFT800_Basic::GenerateObjects() {
+  // Screen and object names become the program's names: the generation's
+  // checks refuse those that cannot be.
+  if (!CheckGenerationInputs()) return nullptr;
   const auto* project = TGenerationContext::Project();
   auto module = std::make_unique<TStringList>();
   TStringList& m = *module;
