@@ -195,15 +195,14 @@ void TCodeGeneratorFT800_Basic::AddObjectsDeclarations(TStringList& lines, bool 
           if (types.Has(t)) AddObjectArrayDeclaration(lines, screen, t, 0, nameWidth, recordWidth);
       }
       AddScreenDeclaration(lines, screen, external);
-      // The index in the screen's object list, group blocks left out (as
-      // InitObjects counts it).
-      int index = 0;
+      // The object's drawing order: its place among the screen's objects
+      // that ObjectsCount counts (blocks without an object type take
+      // none), as InitObjects gives it.
       for (size_t i = 0; i < screen->ControlCount(); ++i) {
         TCustomDiagramBlock* control = screen->Controls(i);
         if (IsGroupBlock(control)) continue;
-        const int objectIndex = index++;
         if (control->StateMarker != 1111 && ObjTypeOfControl(control) != 0)
-          AddObjectDeclaration(lines, control, external, types, objectIndex, screen);
+          AddObjectDeclaration(lines, control, external, types, DrawingOrder(screen, i), screen);
       }
       for (int t = 1; t < 48; ++t)
         if (types.Has(t)) AddObjectArrayDeclaration(lines, screen, t, external ? 1 : 2, nameWidth, recordWidth);

@@ -12,6 +12,7 @@
 
 #include <sstream>
 
+#include "designer/diagram/group_block.h"
 #include "designer/generators/font_engine.h"
 #include "designer/generators/ft8xx/ft8xx_types.h"
 #include "tests/screen_codegen_ft8xx/ft8xx_fixture.h"
@@ -179,14 +180,18 @@ TStandInWidget& Placed(TStandInWidget& w, int left, int top, int width, int heig
 }
 
 // A constant screen with a box (order 0), a button (order 1) and a gauge
-// (order 2), the types' draw routines called in the order of the objects
-// (the box's type number is the highest of the three's but one, the
-// gauge's the highest: the loop restarts at the lowest type after every
-// drawn object). On FT800 no display-size block runs.
+// (order 2): the types' draw routines are called in the order of the
+// objects, not of the types (the button's type number is the lowest, the
+// loop restarts at it after every drawn object). On FT800 no display-size
+// block runs.
 TEST(Ft8xxDriverRun, DrawScreenDrawsEachObjectOnceInOrderInsideOneFrame) {
   TFt8xxFixture f(Board("FT800", "ATmega2560"), &TGlyphForgeEngine::Instance());
   auto& home = f.AddScreen("Home", true);
+  // A block without an object type and a group block take no drawing
+  // order: the loop still reaches the last object and ends.
+  home.AddControl(std::make_unique<TCustomDiagramBlock>()).Name = "Frame";
   Placed(f.AddWidget(home, "Box1", 14), 10, 20, 30, 40);
+  home.AddControl(std::make_unique<qb::diagram::TGroupBlock>()).Name = "Group1";
   Placed(f.AddText(home, "Button1", 2, "DejaVu Sans", 10, 65, 70), 50, 60, 70, 20);
   Placed(f.AddWidget(home, "Gauge1", 26), 90, 100, 40, 40);
   const TRun run = BuildAndRun(f, "Home", "ATmega2560", kFT800);

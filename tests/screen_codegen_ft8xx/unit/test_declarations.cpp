@@ -277,7 +277,10 @@ TEST(Ft8xxDeclarations, DriverRoutineLocalsAndScreenCopy) {
 namespace qb::generators::test {
 namespace {
 
-TEST(Ft8xxDeclarations, OrderCountsEveryObjectButGroupBlocks) {
+// A block without an object type takes no drawing order: the orders run
+// from 0 to ObjectsCount - 1, or the drawing loop would stop before the
+// last object.
+TEST(Ft8xxDeclarations, OrderCountsTheObjectsTheScreenCounts) {
   TFt8xxFixture f;
   auto& main = f.AddScreen("Main");
   auto& block = main.AddControl(std::make_unique<TCustomDiagramBlock>());
@@ -290,10 +293,13 @@ TEST(Ft8xxDeclarations, OrderCountsEveryObjectButGroupBlocks) {
   const TStringList& m = *module;
   EXPECT_FALSE(std::any_of(m.begin(), m.end(), [](const std::string& l) { return l.find("Frame") != std::string::npos; }))
       << "a block without an object type is not declared";
-  EXPECT_TRUE(Has(m, "  1,                    ' CB.Order")) << Joined(m);
+  EXPECT_TRUE(Has(m, "  0,                    ' CB.Order")) << Joined(m);
   TStringList init;
   f.Generator.AddInitObjectsRoutine(init);
-  EXPECT_TRUE(Has(init, "  RB.Order         = 2")) << Joined(init);
+  EXPECT_TRUE(Has(init, "  RB.Order         = 1")) << Joined(init);
+  EXPECT_TRUE(std::any_of(init.begin(), init.end(), [](const std::string& l) {
+    return l.find("Main.ObjectsCount") != std::string::npos && l.substr(l.size() - 4) == " = 2";
+  })) << Joined(init);
 }
 
 }  // namespace
