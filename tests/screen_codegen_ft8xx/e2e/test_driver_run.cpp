@@ -16,6 +16,7 @@
 #include "designer/generators/font_engine.h"
 #include "designer/generators/ft8xx/ft8xx_types.h"
 #include "tests/screen_codegen_ft8xx/ft8xx_fixture.h"
+#include "tests/support/run_tool.h"
 #include "tests/support/screen_build.h"
 
 namespace qb::generators::test {
@@ -57,12 +58,12 @@ struct TCall {
 };
 
 // The calls of the log qbsim printed.
-std::vector<TCall> Calls(const std::map<std::string, std::string>& globals) {
+std::vector<TCall> Calls(const std::map<std::string, std::string>& globals, bool overflows = false) {
   std::vector<int> bytes;
   std::istringstream in(globals.at("StubLog"));
   for (std::string b; in >> b;) bytes.push_back(std::stoi(b, nullptr, 16));
   const size_t count = std::stoul(globals.at("StubLogCount"));
-  EXPECT_LE(count, bytes.size()) << "the log overflowed";
+  if (!overflows) EXPECT_LE(count, bytes.size()) << "the log overflowed";
   bytes.resize(std::min(count, bytes.size()));
   std::vector<TCall> calls;
   for (size_t i = 0; i < bytes.size();) {
@@ -125,8 +126,10 @@ TRun BuildAndRun(TFt8xxFixture& f, const std::string& screen, const std::string&
   const auto driver = f.Generator.GenerateDriver();
   EXPECT_TRUE(resources && types && objects && driver) << f.Shown();
   if (!(resources && types && objects && driver)) return run;
-  // The one report: the driver's parts still to come.
-  EXPECT_EQ(f.Dialogs.Shown.size(), 1u) << f.Shown();
+  // The last report: the driver's parts still to come.
+  EXPECT_NE(f.Dialogs.Shown.back().Content.find("The driver module of FT8xx boards is written with its drawing routines "
+                                                "only"),
+            std::string::npos);
   run.Driver = *driver;
   TStringList d = *driver;
   const std::string chip = f.Generator.FTChipName;
@@ -195,6 +198,7 @@ TEST(Ft8xxDriverRun, DrawScreenDrawsEachObjectOnceInOrderInsideOneFrame) {
   Placed(f.AddText(home, "Button1", 2, "DejaVu Sans", 10, 65, 70), 50, 60, 70, 20);
   Placed(f.AddWidget(home, "Gauge1", 26), 90, 100, 40, 40);
   const TRun run = BuildAndRun(f, "Home", "ATmega2560", kFT800);
+  EXPECT_EQ(f.Dialogs.Shown.size(), 1u) << f.Shown();
   ASSERT_TRUE(run.Build.Compiled()) << run.Build.Errors();
   ASSERT_TRUE(run.Globals.count("StubLog")) << "the program did not stop";
   const auto calls = Calls(run.Globals);
@@ -220,6 +224,127 @@ TEST(Ft8xxDriverRun, DrawScreenDrawsEachObjectOnceInOrderInsideOneFrame) {
   EXPECT_LT(IndexOf(calls, 0xA1), box);
   EXPECT_LT(IndexOf(calls, 0xED), begin);
   EXPECT_GT(IndexOf(calls, 0xEE), show);
+}
+
+template <class W>
+W& Add(TatDiagram& screen, const std::string& name, int left, int top, int width, int height) {
+  auto& w = static_cast<W&>(screen.AddControl(std::make_unique<W>()));
+  w.Name = name;
+  w.Left = left, w.Top = top, w.Width = width, w.Height = height;
+  w.Pen.Width = 0;
+  return w;
+}
+
+// The layouts the generated code computes, on a RAM screen of an FT810
+// board (the stub measures a text as 8 pixels a character, 16 high):
+// - a circle button aligned right puts its caption at Left_ + 2 Radius -
+//   textWidth - 1, vertically centred on the circle;
+// - a check box aligned neither left nor right is placed as the left one;
+// - a progress bar whose Min equals its Max draws no bar and runs on;
+// - a segmented bar 25 pixels wide is drawn as 8, 8 and 5 pixels starting
+//   10 apart;
+// - a JPEG picture sets its tag and draws nothing.
+// The FT810 runs the display-size block: the controller's size differs
+// from the screen's, so the clip is reset and the rotation set once.
+TEST(Ft8xxDriverRun, LayoutsComputedByTheGeneratedCode) {
+  TFt8xxFixture f(Board("FT810", "ATmega1284P"), &TGlyphForgeEngine::Instance());
+  auto& home = f.AddScreen("Home");
+  auto& circle = Add<TCircleButtonStandIn>(home, "Round1", 10, 20, 40, 40);
+  circle.SetCaption("AB");
+  circle.SetTextAlign(_taRight);
+  circle.SetFontName("DejaVu Sans");
+  circle.SetFontSize(10);
+  auto& check = Add<TCheckBoxStandIn>(home, "Check1", 60, 70, 90, 20);
+  check.SetCaption("C");
+  check.SetTextAlign(_taCenter);
+  check.SetFontName("DejaVu Sans");
+  check.SetFontSize(10);
+  auto& empty = Add<TProgressBarStandIn>(home, "Empty1", 0, 100, 50, 10);
+  empty.MinPos = empty.MaxPos = empty.Position = 5;
+  empty.ShowPercentage = false;
+  empty.SetFontName("DejaVu Sans");
+  empty.SetFontSize(10);
+  auto& bar = Add<TProgressBarStandIn>(home, "Bar1", 100, 150, 25, 10);
+  bar.CornerRadius = 0;
+  bar.Smooth = bar.ShowPosition = false;
+  bar.MinPos = 0, bar.MaxPos = 100, bar.Position = 100;
+  bar.SetFontName("DejaVu Sans");
+  bar.SetFontSize(10);
+  // A JPEG of 8 x 8 grey pixels, made by libjpeg-turbo's cjpeg.
+  WriteAll(f.Folder / "grey.ppm", "P6\n8 8\n255\n" + std::string(8 * 8 * 3, '\x80'));
+  ASSERT_EQ(qb::test::RunTool({"cjpeg", "-outfile", (f.Folder / "photo.jpg").string(), (f.Folder / "grey.ppm").string()})
+                .Code,
+            0);
+  auto& photo = Add<TPictureStandIn>(home, "Photo1", 5, 5, 8, 8);
+  photo.Path = (f.Folder / "photo.jpg").string();
+  photo.PictureName = "photo";
+  photo.Tag = 7;
+  const TRun run = BuildAndRun(f, "Home", "ATmega1284P", kFT810);
+  EXPECT_EQ(f.Dialogs.Shown.size(), 1u) << f.Shown();
+  ASSERT_TRUE(run.Build.Compiled()) << run.Build.Errors();
+  ASSERT_TRUE(run.Globals.count("StubLog")) << "the program did not stop";
+  const auto calls = Calls(run.Globals);
+  EXPECT_EQ(CountOf(calls, 0xA7), 1) << "the clip reset once";
+  EXPECT_EQ(CountOf(calls, 0xEB), 1) << "the rotation set once";
+  // The circle button's caption.
+  std::vector<TCall> texts;
+  for (const auto& c : calls)
+    if (c.Id == 0xE0) texts.push_back(c);
+  ASSERT_EQ(texts.size(), 3u) << "the two captions and the empty bar's position";
+  EXPECT_EQ(texts[0].Texts, (std::vector<std::string>{"AB"}));
+  EXPECT_EQ(texts[0].Args, (std::vector<int>{10 + 40 - 16 - 1, 20 + 20 - 16 / 2}));
+  // The check box: its square at the left end, the caption after it.
+  const size_t square = IndexOf(calls, 0xD1);
+  ASSERT_LT(square, calls.size());
+  EXPECT_EQ(calls[square].Args, (std::vector<int>{60, 70, 60 + 20 - 1, 70 + 20 - 1, 5}));
+  EXPECT_EQ(texts[1].Texts, (std::vector<std::string>{"C"}));
+  EXPECT_EQ(texts[1].Args, (std::vector<int>{60 + 20 + 4, 70 + (20 - 16) / 2}));
+  // The empty bar shows its position, the segmented bar its segments.
+  EXPECT_EQ(texts[2].Texts, (std::vector<std::string>{"5"}));
+  std::vector<std::vector<int>> segments;
+  for (const auto& c : calls)
+    if (c.Id == 0xD2) segments.push_back(c.Args);
+  EXPECT_EQ(segments, (std::vector<std::vector<int>>{
+                          {100, 150, 107, 159, 1}, {110, 150, 117, 159, 1}, {120, 150, 124, 159, 1}}));
+  // The picture: its tag, no bitmap.
+  EXPECT_EQ(CountOf(calls, 0xBD), 0);
+  EXPECT_EQ(CountOf(calls, 0xC0), 0);
+  bool tagged = false;
+  for (const auto& c : calls) tagged = tagged || (c.Id == 0xAD && c.Args == std::vector<int>{7});
+  EXPECT_TRUE(tagged);
+}
+
+// Every EVE type on one constant screen of an FT810 board, 60 objects in
+// all (constant where the type has a constant form), captions empty and of
+// 255 characters: the modules compile and the screen is drawn to the end
+// (the program stops after DrawScreen; far more is logged than the log
+// keeps, and what it keeps are calls of the library).
+TEST(Ft8xxDriverRun, EveryEveTypeOnOneScreenOfSixtyObjects) {
+  TFt8xxFixture f(Board("FT810", "ATmega1284P"), &TGlyphForgeEngine::Instance());
+  auto& home = f.AddScreen("Home", true);
+  const std::string longCaption(255, 'x');
+  int n = 0;
+  for (int round = 0; round < 3; ++round)
+    for (int t = 25; t <= 44; ++t, ++n) {
+      const std::string name = "W" + std::to_string(n);
+      if (ft8xx::WidgetCapabilities(ObjTypeClass(t)) & ft8xx::wcText) {
+        auto& w = f.AddText(home, name, t, "DejaVu Sans", 10, 65, 90);
+        w.SetCaption(round == 0 ? "" : round == 1 ? longCaption : "Go");
+        Placed(w, n, n, 20, 10);
+      } else {
+        Placed(f.AddWidget(home, name, t), n, n, 20, 10);
+      }
+    }
+  ASSERT_EQ(n, 60);
+  const TRun run = BuildAndRun(f, "Home", "ATmega1284P", kFT810);
+  ASSERT_TRUE(run.Build.Compiled()) << run.Build.Errors();
+  ASSERT_TRUE(run.Globals.count("StubLog")) << "the program did not stop";
+  EXPECT_GT(std::stoul(run.Globals.at("StubLogCount")), 512u);
+  const auto calls = Calls(run.Globals, true);
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_EQ(calls[0].Id, 0xEC) << "the backlight's duty read";
+  EXPECT_EQ(calls[1].Id, 0xED) << "and faded out";
+  EXPECT_EQ(calls[2].Id, 0xA0) << "then the frame begins";
 }
 
 }  // namespace
