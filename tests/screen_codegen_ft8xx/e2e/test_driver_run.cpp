@@ -15,6 +15,7 @@
 #include "designer/diagram/group_block.h"
 #include "designer/generators/font_engine.h"
 #include "designer/generators/ft8xx/ft8xx_types.h"
+#include "designer/widgets/dgr_button.h"
 #include "tests/screen_codegen_ft8xx/ft8xx_fixture.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/screen_build.h"
@@ -114,10 +115,12 @@ struct TRun {
 };
 
 // Generates the modules of the fixture's design, builds them with a main
-// program that draws `screen` (by its ID constant with constant screens,
-// else by its record's address) and then stops, and runs it.
+// program (its `globals` declared, `mainExtra` run after the start-up)
+// that draws `screen` (by its ID constant with constant screens, else by
+// its record's address) and then stops, and runs it.
 TRun BuildAndRun(TFt8xxFixture& f, const std::string& screen, const std::string& device,
-                 const std::vector<std::string>& libraries, const TStringList& mainExtra = {}) {
+                 const std::vector<std::string>& libraries, const TStringList& mainExtra = {},
+                 const TStringList& globals = {}) {
   TRun run;
   f.Generator.FillUsedObjectTypes();
   const auto resources = f.Generator.GenerateResources();
@@ -154,7 +157,9 @@ TRun BuildAndRun(TFt8xxFixture& f, const std::string& screen, const std::string&
   WriteAll(f.Folder / "Demo_driver.qbas", Text(d));
   WriteAll(f.Folder / "Demo_events_code.qbas", "module Demo_events_code\r\n\r\nimplements\r\n\r\nend.\r\n");
   TStringList program = {"program Demo_main", "", "include Demo_types", "include Demo_driver", "#I Demo_objects.inc",
-                         "", "main:", "  InitPNRAStack()"};
+                         ""};
+  program.insert(program.end(), globals.begin(), globals.end());
+  program.insert(program.end(), {"", "main:", "  InitPNRAStack()"});
   program.insert(program.end(), mainExtra.begin(), mainExtra.end());
   program.push_back(byId ? "  DrawScreen(" + screen + "ScreenID)" : "  DrawScreen(@" + screen + ")");
   program.insert(program.end(), {"  asm", "    CLI", "    SLEEP", "  end asm", "end."});
@@ -345,6 +350,63 @@ TEST(Ft8xxDriverRun, EveryEveTypeOnOneScreenOfSixtyObjects) {
   EXPECT_EQ(calls[0].Id, 0xEC) << "the backlight's duty read";
   EXPECT_EQ(calls[1].Id, 0xED) << "and faded out";
   EXPECT_EQ(calls[2].Id, 0xA0) << "then the frame begins";
+}
+
+qb::widgets::TDgrButton& Button(TatDiagram& screen, const std::string& name, bool isStatic, int left) {
+  auto& b = static_cast<qb::widgets::TDgrButton&>(screen.AddControl(std::make_unique<qb::widgets::TDgrButton>()));
+  b.Name = name;
+  b.SetStatic(isStatic);
+  query<IOvTextProperty>(&b)->SetCaption(name);
+  query<IOvBoundsProperty>(&b)->SetLeft(left);
+  return b;
+}
+
+// Buttons with a gradient and sounds, a sketch and an EVE gradient on an
+// FT800 board: the library's brush, picture-format and sound constants
+// resolve (the records read back in the simulator hold the stub
+// library's values: DTMF_# 25, DTMF_* 26, C#5 and G#4 the MIDI notes 73
+// and 68, top-to-bottom 1), the gradient brush is set for the button, and
+// the sketch, not the screen's running animation, is shown from its buffer
+// without the sketch command.
+TEST(Ft8xxDriverRun, GradientsSoundsAndASketch) {
+  TFt8xxFixture f(Board("FT800", "ATmega2560"), &TGlyphForgeEngine::Instance());
+  auto& home = f.AddScreen("Home", true);
+  auto& constant = Button(home, "CB1", true, 10);
+  auto& ram = Button(home, "RB1", false, 100);
+  for (auto* b : {&constant, &ram}) {
+    query<IOvBrushProperty>(b)->SetGradient(true);
+    query<IOvBrushProperty>(b)->SetGradientDirection(grTopBottom);
+  }
+  auto* ce = query<IOvEventsProperty>(&constant);
+  ce->SetSoundDown("Play");
+  ce->SetToneDown("DTMF_#");
+  ce->SetPitchDown("C#5");
+  auto* re = query<IOvEventsProperty>(&ram);
+  re->SetSoundUp("Play");
+  re->SetToneUp("DTMF_*");
+  re->SetPitchUp("G#4");
+  Placed(f.AddWidget(home, "Sketch1", 36), 200, 10, 40, 30);
+  Placed(f.AddWidget(home, "Shade1", 39), 250, 10, 40, 30);
+  const TRun run = BuildAndRun(f, "Home", "ATmega2560", kFT800,
+                               {"  ce = CB1_OnDown.Sound.Effect", "  cp = CB1_OnDown.Sound.Pitch",
+                                "  re = RB1_OnUp.Sound.Effect", "  rp = RB1_OnUp.Sound.Pitch", "  rg = RB1.Gradient"},
+                               {"dim ce, cp, re, rp, rg as byte"});
+  EXPECT_EQ(f.Dialogs.Shown.size(), 1u) << f.Shown();
+  ASSERT_TRUE(run.Build.Compiled()) << run.Build.Errors();
+  ASSERT_TRUE(run.Globals.count("StubLog")) << "the program did not stop";
+  EXPECT_EQ(run.Globals.at("ce"), "25");
+  EXPECT_EQ(run.Globals.at("cp"), "73");
+  EXPECT_EQ(run.Globals.at("re"), "26");
+  EXPECT_EQ(run.Globals.at("rp"), "68");
+  EXPECT_EQ(run.Globals.at("rg"), "1");
+  const auto calls = Calls(run.Globals);
+  // The two buttons' gradient brushes (style solid 1, top to bottom 1).
+  int gradients = 0;
+  for (const auto& c : calls) gradients += c.Id == 0xAB && c.Args.size() == 5 && c.Args[0] == 1 && c.Args[1] == 1;
+  EXPECT_EQ(gradients, 2);
+  EXPECT_EQ(CountOf(calls, 0xE7), 0) << "no sketch command";
+  EXPECT_EQ(CountOf(calls, 0xE6), 1) << "the sketch's bitmap shown";
+  EXPECT_EQ(CountOf(calls, 0xD5), 1) << "the EVE gradient";
 }
 
 }  // namespace
