@@ -244,7 +244,8 @@ W& Add(TatDiagram& screen, const std::string& name, int left, int top, int width
 // board (the stub measures a text as 8 pixels a character, 16 high):
 // - a circle button aligned right puts its caption at Left_ + 2 Radius -
 //   textWidth - 1, vertically centred on the circle;
-// - a check box aligned neither left nor right is placed as the left one;
+// - a check box or radio button aligned neither left nor right is placed
+//   as the left one;
 // - a progress bar whose Min equals its Max draws no bar and runs on;
 // - a segmented bar 25 pixels wide is drawn as 8, 8 and 5 pixels starting
 //   10 apart;
@@ -275,6 +276,11 @@ TEST(Ft8xxDriverRun, LayoutsComputedByTheGeneratedCode) {
   bar.MinPos = 0, bar.MaxPos = 100, bar.Position = 100;
   bar.SetFontName("DejaVu Sans");
   bar.SetFontSize(10);
+  auto& radio = Add<TRadioButtonStandIn>(home, "Radio1", 150, 200, 60, 20);
+  radio.SetCaption("R");
+  radio.SetTextAlign(_taCenter);
+  radio.SetFontName("DejaVu Sans");
+  radio.SetFontSize(10);
   // A JPEG of 8 x 8 grey pixels, made by libjpeg-turbo's cjpeg.
   WriteAll(f.Folder / "grey.ppm", "P6\n8 8\n255\n" + std::string(8 * 8 * 3, '\x80'));
   ASSERT_EQ(qb::test::RunTool({"cjpeg", "-outfile", (f.Folder / "photo.jpg").string(), (f.Folder / "grey.ppm").string()})
@@ -295,7 +301,7 @@ TEST(Ft8xxDriverRun, LayoutsComputedByTheGeneratedCode) {
   std::vector<TCall> texts;
   for (const auto& c : calls)
     if (c.Id == 0xE0) texts.push_back(c);
-  ASSERT_EQ(texts.size(), 3u) << "the two captions and the empty bar's position";
+  ASSERT_EQ(texts.size(), 4u) << "the three captions and the empty bar's position";
   EXPECT_EQ(texts[0].Texts, (std::vector<std::string>{"AB"}));
   EXPECT_EQ(texts[0].Args, (std::vector<int>{10 + 40 - 16 - 1, 20 + 20 - 16 / 2}));
   // The check box: its square at the left end, the caption after it.
@@ -311,6 +317,13 @@ TEST(Ft8xxDriverRun, LayoutsComputedByTheGeneratedCode) {
     if (c.Id == 0xD2) segments.push_back(c.Args);
   EXPECT_EQ(segments, (std::vector<std::vector<int>>{
                           {100, 150, 107, 159, 1}, {110, 150, 117, 159, 1}, {120, 150, 124, 159, 1}}));
+  // The radio button: its circle at the left end, the caption after it.
+  std::vector<std::vector<int>> circles;
+  for (const auto& c : calls)
+    if (c.Id == 0xE2) circles.push_back(c.Args);
+  EXPECT_EQ(circles.back(), (std::vector<int>{150 + 10, 200 + 10, 10}));
+  EXPECT_EQ(texts[3].Texts, (std::vector<std::string>{"R"}));
+  EXPECT_EQ(texts[3].Args, (std::vector<int>{150 + 20 + 4, 200 + (20 - 16) / 2}));
   // The picture: its tag, no bitmap.
   EXPECT_EQ(CountOf(calls, 0xBD), 0);
   EXPECT_EQ(CountOf(calls, 0xC0), 0);
