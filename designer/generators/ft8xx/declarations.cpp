@@ -398,8 +398,17 @@ std::unique_ptr<TStringList> TCodeGeneratorFT800_Basic::GenerateObjects() {
                      "#I " + ProjectName + "_driver" + ".inc", ""});
   AddObjectsDeclarations(m, false);
   AddObjectsDeclarations(side, true);
+  // Polygons and audio objects have no drawing routine: their entries of
+  // the draw-handler table are 0 (DrawObject draws nothing for them), as
+  // if their types were not used.
+  const TObjTypeSet used = UsedTypes;
+  TObjTypeSet drawn;
+  for (int t = 1; t < 48; ++t)
+    if (used.Has(t) && HasDrawRoutine(t)) drawn.Include(t);
+  UsedTypes = drawn;
   AddDrawHandlerTable(m, olBasic, false);
   AddDrawHandlerTable(side, olBasic, true);
+  UsedTypes = used;
   m.insert(m.end(), {"", "implements", "", "end."});
   S fileName = project != nullptr ? project->ObjectsFileName : S();
   if (fileName.empty())

@@ -265,6 +265,10 @@ TEST(Ft8xxDriverRun, LayoutsComputedByTheGeneratedCode) {
   check.SetTextAlign(_taCenter);
   check.SetFontName("DejaVu Sans");
   check.SetFontSize(10);
+  // A polygon and an audio object have no drawing routine: their orders
+  // are passed over and the objects after them drawn.
+  Placed(f.AddWidget(home, "Poly1", 19), 0, 0, 10, 10);
+  f.AddWidget(home, "Sound1", 24);
   auto& empty = Add<TProgressBarStandIn>(home, "Empty1", 0, 100, 50, 10);
   empty.MinPos = empty.MaxPos = empty.Position = 5;
   empty.ShowPercentage = false;
