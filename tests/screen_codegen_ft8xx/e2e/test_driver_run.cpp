@@ -426,5 +426,55 @@ TEST(Ft8xxDriverRun, GradientsSoundsAndASketch) {
   EXPECT_EQ(CountOf(calls, 0xD5), 1) << "the EVE gradient";
 }
 
+// The EVE animations on a RAM screen of an FT810 board: a spinner and a
+// sketch draw their animation only while they are the screen's running
+// animation object. Drawn first with none running, the spinner draws
+// nothing and the frame is shown; with the spinner made the running one
+// (EnableEveAnimation), the screen drawn again gets the spinner after the
+// other objects and the frame is handed to the chip's animation (end of
+// the update, wait for the swap) instead of being shown; with the sketch
+// running, the sketch command draws into its buffer.
+TEST(Ft8xxDriverRun, AnimationsRunOnlyForTheRunningObject) {
+  TFt8xxFixture f(Board("FT810", "ATmega1284P"), &TGlyphForgeEngine::Instance());
+  auto& home = f.AddScreen("Home");
+  Placed(f.AddWidget(home, "Spin1", 34), 5, 5, 20, 20);
+  Placed(f.AddWidget(home, "Box1", 13), 10, 20, 30, 40);
+  Placed(f.AddWidget(home, "Sketch1", 36), 50, 20, 30, 40);
+  const TRun run = BuildAndRun(f, "Home", "ATmega1284P", kFT810,
+                               {"  DrawScreen(@Home)", "  EnableEveAnimation(@Home, TBytePtr(@Spin1))",
+                                "  DrawScreen(@Home)", "  EnableEveAnimation(@Home, TBytePtr(@Sketch1))"});
+  EXPECT_EQ(f.Dialogs.Shown.size(), 1u) << f.Shown();
+  ASSERT_TRUE(run.Build.Compiled()) << run.Build.Errors();
+  ASSERT_TRUE(run.Globals.count("StubLog")) << "the program did not stop";
+  const auto calls = Calls(run.Globals);
+  std::vector<size_t> frames;
+  for (size_t i = 0; i < calls.size(); ++i)
+    if (calls[i].Id == 0xA0) frames.push_back(i);
+  ASSERT_EQ(frames.size(), 3u);
+  auto idsIn = [&](size_t frame) {
+    const size_t end = frame + 1 < frames.size() ? frames[frame + 1] : calls.size();
+    return std::vector<TCall>(calls.begin() + long(frames[frame]), calls.begin() + long(end));
+  };
+  // No animation running: no spinner, no sketch command, the frame shown.
+  const auto first = idsIn(0);
+  EXPECT_EQ(CountOf(first, 0xE8), 0);
+  EXPECT_EQ(CountOf(first, 0xE7), 0);
+  EXPECT_EQ(CountOf(first, 0xE6), 1) << "the sketch shown from its buffer";
+  EXPECT_EQ(CountOf(first, 0xA4), 1);
+  // The spinner running: drawn last, the frame left to the chip.
+  const auto second = idsIn(1);
+  EXPECT_EQ(CountOf(second, 0xE8), 1);
+  EXPECT_LT(IndexOf(second, 0xD0), IndexOf(second, 0xE8)) << "after the box";
+  EXPECT_LT(IndexOf(second, 0xE6), IndexOf(second, 0xE8)) << "after the sketch";
+  EXPECT_EQ(CountOf(second, 0xA4), 0);
+  EXPECT_EQ(CountOf(second, 0xA5), 1);
+  EXPECT_EQ(CountOf(second, 0xA6), 1);
+  // The sketch running.
+  const auto third = idsIn(2);
+  EXPECT_EQ(CountOf(third, 0xE7), 1);
+  EXPECT_EQ(CountOf(third, 0xE8), 0);
+  EXPECT_EQ(CountOf(third, 0xA4), 1);
+}
+
 }  // namespace
 }  // namespace qb::generators::test
