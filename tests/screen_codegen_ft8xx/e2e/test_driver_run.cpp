@@ -338,7 +338,8 @@ TEST(Ft8xxDriverRun, LayoutsComputedByTheGeneratedCode) {
 
 // Every EVE type on one constant screen of an FT810 board, 60 objects in
 // all (constant where the type has a constant form), captions empty and of
-// 255 characters: the modules compile and the screen is drawn to the end
+// 255 characters, and every other type on a second screen: the modules
+// compile and both screens are drawn to the end
 // (the program stops after DrawScreen; far more is logged than the log
 // keeps, and what it keeps are calls of the library).
 TEST(Ft8xxDriverRun, EveryEveTypeOnOneScreenOfSixtyObjects) {
@@ -358,7 +359,21 @@ TEST(Ft8xxDriverRun, EveryEveTypeOnOneScreenOfSixtyObjects) {
       }
     }
   ASSERT_EQ(n, 60);
-  const TRun run = BuildAndRun(f, "Home", "ATmega1284P", kFT810);
+  // The generic types on a RAM screen of their own (not drawn here): every
+  // drawing routine of the driver compiles.
+  auto& second = f.AddScreen("Second");
+  for (int t = 1; t <= 23; ++t) {
+    if (t == 7 || t == 8) continue;
+    const std::string name = "G" + std::to_string(t);
+    if (ft8xx::WidgetCapabilities(ObjTypeClass(t)) & ft8xx::wcText)
+      Placed(f.AddText(second, name, t, "DejaVu Sans", 10, 65, 70), t, t, 20, 10);
+    else
+      Placed(f.AddWidget(second, name, t), t, t, 20, 10);
+  }
+  WriteAll(f.Folder / "photo.bmp", BmpBytes(4, 4, 24));
+  f.AddImage(second, "Picture1", f.Folder / "photo.bmp", 4, 4, false);
+  f.AddImage(second, "Picture2", f.Folder / "photo.bmp", 4, 4, true);
+  const TRun run = BuildAndRun(f, "Home", "ATmega1284P", kFT810, {"  DrawScreen(SecondScreenID)"});
   ASSERT_TRUE(run.Build.Compiled()) << run.Build.Errors();
   ASSERT_TRUE(run.Globals.count("StubLog")) << "the program did not stop";
   EXPECT_GT(std::stoul(run.Globals.at("StubLogCount")), 512u);
