@@ -87,6 +87,14 @@ TEST(Ft8xxDrawingRoutines, RoutinesWrittenAndTheirConstCalls) {
                            "sub procedure DrawEveNumber( dim AEveNumber as TEveNumberPtr) ",
                            "sub function DrawEveSpinner( dim AEveSpinner as TEveSpinnerPtr) as byte"})
     EXPECT_TRUE(Has(e, head)) << head << "\n" << Joined(e);
+  // A progress bar whose range is empty is not divided by it (the
+  // simulator does not stop at a division by 0, so the run cannot tell).
+  const TStringList bar = Routine(e, "sub procedure DrawProgressBar");
+  const TStringList guard = {"    if (AProgressBar^.Max = AProgressBar^.Min) then", "      relPos = 0", "    else",
+                             "      relPos = (longint(AProgressBar^.Position-AProgressBar^.Min)*100) div "
+                             "(AProgressBar^.Max-AProgressBar^.Min)",
+                             "    end if"};
+  EXPECT_NE(std::search(bar.begin(), bar.end(), guard.begin(), guard.end()), bar.end()) << Joined(bar);
   // The spinner draws only as its screen's running animation and says so.
   const TStringList spinner = Routine(e, "sub function DrawEveSpinner");
   EXPECT_EQ(TStringList(spinner.begin() + 1, spinner.begin() + 5),
