@@ -30,6 +30,9 @@ struct TFt8xxSpec {
   std::string Chip = "FT800";
   std::string Device = "ATmega2560";
   std::vector<std::string> Pins = {"RST=PORTD.B0", "CS=PORTD.B1", "RST_DIRECTION=DDRD.B0", "CS_DIRECTION=DDRD.B1"};
+  // The compiler folder whose Defs/<Device>.qbas declares the names taken;
+  // empty: not checked.
+  std::string CompilerFolder;
 };
 
 inline TBoardSpec BoardSpecOf(const TFt8xxSpec& spec) {
@@ -48,7 +51,8 @@ class TFt8xxFixture {
       : Folder(qb::test::ScratchFolder("ft8xx")),
         Active(Project, BoardSpecOf(spec)),
         Context(olBasic, Dialogs,
-                {[] { return std::string("01.02.2024 03:04:05"); }, engine != nullptr ? engine : &Fonts, {}}),
+                {[] { return std::string("01.02.2024 03:04:05"); }, engine != nullptr ? engine : &Fonts, {},
+                 spec.CompilerFolder}),
         Generator((Prepare(spec), Context)) {
     Generator.SetScreens(&Screens);
     Generator.SetProjectFile(ProjectFile().string());

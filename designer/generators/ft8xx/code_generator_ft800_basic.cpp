@@ -59,11 +59,7 @@ void TCodeGeneratorFT800_Basic::ComputeGRamLayout() {
   NoGRamFonts = true;
   const TScreenList* screens = Screens();
   if (screens == nullptr) return;
-  // The base asks the registered widget classes; the text capability of a
-  // class not registered yet is taken from what the class is known to have.
-  TObjTypeSet types = GRamObjectTypes();
-  for (int t = 1; t <= kMaxObjType; ++t)
-    if (UsedTypes.Has(t) && (WidgetCapabilities(ObjTypeClass(t)) & wcText) != 0) types.Include(t);
+  const TObjTypeSet types = LayoutObjectTypes();
   const uint32_t limit = GRamSizeOfChip(FTChipName);
   for (TatDiagram* screen : *screens) {
     if (screen == nullptr) continue;
@@ -252,11 +248,6 @@ void TCodeGeneratorFT800_Basic::ReportNotGenerated(const std::string& module) co
 
 std::unique_ptr<TStringList> TCodeGeneratorFT800_Basic::AddMissingHandlers(const TStringList&, const TStringList&) {
   ReportNotGenerated("event handler skeleton");
-  return nullptr;
-}
-
-std::unique_ptr<TStringList> TCodeGeneratorFT800_Basic::GenerateDriver() {
-  ReportNotGenerated("driver module");
   return nullptr;
 }
 

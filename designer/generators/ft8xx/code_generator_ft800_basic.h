@@ -7,6 +7,7 @@
 // pictures and lays every screen's static resources out in graphics RAM.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -45,12 +46,20 @@ class TCodeGeneratorFT800_Basic : public TCodeGeneratorAbstract {
   // declares them for the object's widget class.
   void AddObjectInitializer(TStringList& lines, const std::string& screenName, bool constant, int objectIndex,
                             TCustomDiagramBlock& object) override;
-  // The objects module, its ".inc" written beside it (CR LF).
+  // The objects module, its ".inc" written beside it (CR LF); nothing
+  // after the generation's checks refused the design (a screen or object
+  // name that is no BASIC identifier, a reserved word or a name of the
+  // device's definition unit, ...).
   std::unique_ptr<TStringList> GenerateObjects() override;
-  // The modules of the driver and the events and the missing handlers are
-  // not generated for FT8xx boards yet: each says so in the error dialog
-  // and delivers nothing.
+  // The events module and the missing handlers are not generated for
+  // FT8xx boards yet: each says so in the error dialog and delivers
+  // nothing.
   std::unique_ptr<TStringList> AddMissingHandlers(const TStringList& eventsText, const TStringList& names) override;
+  // The driver module and its ".inc": after the generation's checks (names
+  // included) the head with its constant blocks and screen declarations,
+  // then the drawing routines, the screen drawing and InitObjects. Its
+  // chip configuration records, graphics-RAM loading, touch processing and
+  // start-up are not generated yet, which the error dialog says.
   std::unique_ptr<TStringList> GenerateDriver() override;
   std::unique_ptr<TStringList> GenerateEvents(const TStringList& previousText) override;
 
@@ -211,6 +220,93 @@ class TCodeGeneratorFT800_Basic : public TCodeGeneratorAbstract {
   void AddObjectGauge(TStringList& l, const std::string& obj, int type);
   void AddObjectLine(TStringList& l, const std::string& obj, int type);
 
+  // ---- drawing routines (drawing_routines.cpp) ---------------------------------------------------
+  // The parameter of a type's routine: "A" + its short name.
+  static std::string DrawParameterName(int type);
+  // Every type but polygons and audio objects (19, 20, 24) is drawn by a
+  // routine of its own.
+  static bool HasDrawRoutine(int type);
+  // One routine per kind; with `constant` the const form (the even type).
+  // Each starts at level 0 with an empty line and ends at level 0.
+  void AddDrawButton(TStringList& l, bool constant);
+  void AddDrawButtonRound(TStringList& l, bool constant);
+  void AddDrawLabel(TStringList& l, bool constant);
+  void AddDrawImage(TStringList& l, bool constant);
+  void AddDrawCircle(TStringList& l, bool constant);
+  void AddDrawCircleButton(TStringList& l, bool constant);
+  void AddDrawBox(TStringList& l, bool constant);
+  void AddDrawBoxRound(TStringList& l, bool constant);
+  void AddDrawLine(TStringList& l, bool constant);
+  void AddDrawCheckBox(TStringList& l);
+  void AddDrawRadioButton(TStringList& l);
+  void AddDrawProgressBar(TStringList& l);
+  void AddDrawEveClock(TStringList& l, bool constant);
+  void AddDrawEveGauge(TStringList& l, bool constant);
+  void AddDrawEveDial(TStringList& l, bool constant);
+  void AddDrawEveKeys(TStringList& l, bool constant);
+  void AddDrawEveProgressBar(TStringList& l, bool constant);
+  void AddDrawEveButton(TStringList& l, bool constant);
+  void AddDrawEveGradient(TStringList& l, bool constant);
+  void AddDrawEveText(TStringList& l, bool constant);
+  void AddDrawEveNumber(TStringList& l, bool constant);
+  // Bodies: the blocks at the current level, `p` the routine's parameter.
+  void AddBoxBody(TStringList& l, const std::string& p, int type);
+  void AddCircleBody(TStringList& l, const std::string& p, int type);
+  void AddButtonBody(TStringList& l, const std::string& p, int type);
+  void AddCaptionLayout(TStringList& l, const std::string& p, int type);
+  void AddLabelBody(TStringList& l, const std::string& p, int type);
+  void AddLineBody(TStringList& l, const std::string& p, int type);
+  void AddImageBody(TStringList& l, const std::string& p, int type);
+  // Alignments other than left and right place the box (the circle) and
+  // the caption as the left one.
+  void AddCheckBoxBody(TStringList& l, const std::string& p, int type);
+  void AddRadioButtonBody(TStringList& l, const std::string& p, int type);
+  // A bar whose Max equals its Min stands at 0 per cent (no division).
+  void AddProgressBarBody(TStringList& l, const std::string& p, int type);
+  void AddEveClockBody(TStringList& l, const std::string& p, int type);
+  void AddEveGaugeBody(TStringList& l, const std::string& p, int type);
+  void AddEveDialBody(TStringList& l, const std::string& p, int type);
+  void AddEveKeysBody(TStringList& l, const std::string& p, int type);
+  void AddEveProgressBarBody(TStringList& l, const std::string& p, int type);
+  void AddEveScrollBarBody(TStringList& l, const std::string& p, int type);
+  void AddEveToggleBody(TStringList& l, const std::string& p, int type);
+  void AddEveSliderBody(TStringList& l, const std::string& p, int type);
+  // Inside the animation test: closes it with Result 0 in its else branch.
+  void AddEveSpinnerBody(TStringList& l, const std::string& p, int type);
+  // Inside the animation test, which it leaves one level out.
+  void AddEveScreenSaverBody(TStringList& l, const std::string& p, int type);
+  void AddEveButtonBody(TStringList& l, const std::string& p, int type);
+  void AddEveGradientBody(TStringList& l, const std::string& p, int type);
+  void AddEveTextBody(TStringList& l, const std::string& p, int type);
+  void AddEveNumberBody(TStringList& l, const std::string& p, int type);
+
+  // ---- screen drawing (screen_drawing.cpp) ----------------------------------------------------------
+  // "CurrentOvScreen." with constant screens, else "CurrentScreen^.".
+  std::string ScreenPrefix() const;
+  // The types whose objects take graphics RAM (pictures, texts).
+  TObjTypeSet LayoutObjectTypes() const;
+  // DrawScreenO loads the screen's resources: a picture type is used, or a
+  // text type while some screen has a custom font.
+  bool LoadsScreenResources() const;
+  // The EVE widgets framed with the screen drawing.
+  void AddDrawEveScrollBar(TStringList& l);
+  void AddDrawEveSlider(TStringList& l);
+  void AddDrawEveToggle(TStringList& l);
+  void AddDrawEveScreenSaver(TStringList& l);
+  void AddDrawEveSpinner(TStringList& l);
+  void AddGetEveSketchBmpCfg(TStringList& l);
+  void AddDrawEveSketch(TStringList& l);
+  // The routines of every used type, in the driver's order.
+  void AddDrawRoutines(TStringList& l);
+  void AddSetCurrentOvScreenByIndex(TStringList& l);
+  void AddEveAnimationRoutines(TStringList& l);
+  void AddDrawObject(TStringList& l);
+  void AddDrawScreenO(TStringList& l);
+  void AddDrawScreen(TStringList& l);
+  // The driver's implementation section as far as it is generated: the
+  // drawing routines, the screen drawing, InitObjects and the board's code.
+  void AddDriverBody(TStringList& l);
+
   const TFT800GRamInfoList& GRamLayout() const { return *FLayout; }
   TInitElementBasicInfo InitInfo;
   bool NoGRamFonts = false;
@@ -232,6 +328,19 @@ class TCodeGeneratorFT800_Basic : public TCodeGeneratorAbstract {
   // The three-line calls: the continuation lines start with `blanks`.
   void Call3(TStringList& l, const std::string& routine, int blanks, const std::string& x, const std::string& y,
              const std::string& radius);
+  // The routine's head at level 0 after an empty line.
+  void AddRoutineHead(TStringList& l, int type, const std::string& h1, const std::string& h2);
+  // Head, locals (and a line of the indentation), the Visible test around
+  // the body, "end sub".
+  void AddDrawRoutine(TStringList& l, int type, const std::string& h1, const std::string& h2,
+                      const std::vector<std::string>& locals,
+                      void (TCodeGeneratorFT800_Basic::*body)(TStringList&, const std::string&, int));
+  // The blocks, one empty line between each two.
+  void AddBlocks(TStringList& l, std::initializer_list<std::function<void()>> blocks);
+  // "dim animationPtr ..." at level 0 and the test of the screen's running
+  // animation; leaves the level at 2.
+  void AddAnimationPreamble(TStringList& l, int type);
+  void AddLineAt(TStringList& l, int level, const std::string& text);
   // "if (" obj "^." test ") then", the option added, "end if".
   void OptionTest(TStringList& l, const std::string& test, const std::string& option);
   std::unique_ptr<TFT800GRamInfoList> FLayout;

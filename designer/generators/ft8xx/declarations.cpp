@@ -195,15 +195,14 @@ void TCodeGeneratorFT800_Basic::AddObjectsDeclarations(TStringList& lines, bool 
           if (types.Has(t)) AddObjectArrayDeclaration(lines, screen, t, 0, nameWidth, recordWidth);
       }
       AddScreenDeclaration(lines, screen, external);
-      // The index in the screen's object list, group blocks left out (as
-      // InitObjects counts it).
-      int index = 0;
+      // The object's drawing order: its place among the screen's objects
+      // that ObjectsCount counts (blocks without an object type take
+      // none), as InitObjects gives it.
       for (size_t i = 0; i < screen->ControlCount(); ++i) {
         TCustomDiagramBlock* control = screen->Controls(i);
         if (IsGroupBlock(control)) continue;
-        const int objectIndex = index++;
         if (control->StateMarker != 1111 && ObjTypeOfControl(control) != 0)
-          AddObjectDeclaration(lines, control, external, types, objectIndex, screen);
+          AddObjectDeclaration(lines, control, external, types, DrawingOrder(screen, i), screen);
       }
       for (int t = 1; t < 48; ++t)
         if (types.Has(t)) AddObjectArrayDeclaration(lines, screen, t, external ? 1 : 2, nameWidth, recordWidth);
@@ -299,7 +298,8 @@ void TCodeGeneratorFT800_Basic::AddScreenDeclarations(TStringList& lines, bool e
                       FTChipName + "BmpConfig)" + x);
   }
   for (int t = 1; t <= kMaxObjType; ++t) {
-    if (!UsedTypes.Has(t)) continue;
+    // Polygons and audio objects have no drawing routine to declare.
+    if (!UsedTypes.Has(t) || !HasDrawRoutine(t)) continue;
     const S sn = ObjTypeShortName(t), rt = ObjTypeRecordName(t);
     if (t == 34)
       lines.push_back("sub function  Draw" + sn + "(dim A" + sn + " as " + rt + "Ptr) as byte" + x);
@@ -386,6 +386,9 @@ void TCodeGeneratorFT800_Basic::AddPointerAssignments(TStringList& lines, const 
 }
 
 std::unique_ptr<TStringList> TCodeGeneratorFT800_Basic::GenerateObjects() {
+  // Screen and object names become the program's names: the generation's
+  // checks refuse those that cannot be.
+  if (!CheckGenerationInputs()) return nullptr;
   const auto* project = TGenerationContext::Project();
   auto module = std::make_unique<TStringList>();
   TStringList& m = *module;
@@ -395,8 +398,17 @@ std::unique_ptr<TStringList> TCodeGeneratorFT800_Basic::GenerateObjects() {
                      "#I " + ProjectName + "_driver" + ".inc", ""});
   AddObjectsDeclarations(m, false);
   AddObjectsDeclarations(side, true);
+  // Polygons and audio objects have no drawing routine: their entries of
+  // the draw-handler table are 0 (DrawObject draws nothing for them), as
+  // if their types were not used.
+  const TObjTypeSet used = UsedTypes;
+  TObjTypeSet drawn;
+  for (int t = 1; t < 48; ++t)
+    if (used.Has(t) && HasDrawRoutine(t)) drawn.Include(t);
+  UsedTypes = drawn;
   AddDrawHandlerTable(m, olBasic, false);
   AddDrawHandlerTable(side, olBasic, true);
+  UsedTypes = used;
   m.insert(m.end(), {"", "implements", "", "end."});
   S fileName = project != nullptr ? project->ObjectsFileName : S();
   if (fileName.empty())

@@ -261,13 +261,14 @@ void TCodeGeneratorFT800_Basic::AddInitObjectsRoutine(TStringList& lines) {
   }
   for (TatDiagram* screen : *screens) {
     if (screen == nullptr) continue;
-    int index = 0;
     for (size_t i = 0; i < screen->ControlCount(); ++i) {
       TCustomDiagramBlock* control = screen->Controls(i);
       if (IsClassOrDerived(control, "TGroupBlock")) continue;
-      const int objectIndex = index++;
       if (IsStaticControl(control)) continue;
-      AddObjectInitializer(lines, screen->Name, false, objectIndex, *control);
+      // The drawing order counts the objects ObjectsCount counts, so that a
+      // block without an object type between them leaves no gap the
+      // drawing loop would stop at.
+      AddObjectInitializer(lines, screen->Name, false, DrawingOrder(screen, i), *control);
       if (query<IOvEventsProperty>(control) != nullptr)
         for (int e = 0; e < 4; ++e)
           if (qb::diagram::HasEventAction(control, e, false)) {

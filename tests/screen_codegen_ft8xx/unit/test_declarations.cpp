@@ -13,6 +13,7 @@ namespace {
 
 using namespace qb::generators::ft8xx;
 using qb::test::ReadAll;
+using qb::test::WriteAll;
 
 bool Has(const TStringList& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -276,7 +277,10 @@ TEST(Ft8xxDeclarations, DriverRoutineLocalsAndScreenCopy) {
 namespace qb::generators::test {
 namespace {
 
-TEST(Ft8xxDeclarations, OrderCountsEveryObjectButGroupBlocks) {
+// A block without an object type takes no drawing order: the orders run
+// from 0 to ObjectsCount - 1, or the drawing loop would stop before the
+// last object.
+TEST(Ft8xxDeclarations, OrderCountsTheObjectsTheScreenCounts) {
   TFt8xxFixture f;
   auto& main = f.AddScreen("Main");
   auto& block = main.AddControl(std::make_unique<TCustomDiagramBlock>());
@@ -289,10 +293,49 @@ TEST(Ft8xxDeclarations, OrderCountsEveryObjectButGroupBlocks) {
   const TStringList& m = *module;
   EXPECT_FALSE(std::any_of(m.begin(), m.end(), [](const std::string& l) { return l.find("Frame") != std::string::npos; }))
       << "a block without an object type is not declared";
-  EXPECT_TRUE(Has(m, "  1,                    ' CB.Order")) << Joined(m);
+  EXPECT_TRUE(Has(m, "  0,                    ' CB.Order")) << Joined(m);
   TStringList init;
   f.Generator.AddInitObjectsRoutine(init);
-  EXPECT_TRUE(Has(init, "  RB.Order         = 2")) << Joined(init);
+  EXPECT_TRUE(Has(init, "  RB.Order         = 1")) << Joined(init);
+  EXPECT_TRUE(std::any_of(init.begin(), init.end(), [](const std::string& l) {
+    return l.find("Main.ObjectsCount") != std::string::npos && l.substr(l.size() - 4) == " = 2";
+  })) << Joined(init);
+}
+
+}  // namespace
+}  // namespace qb::generators::test
+
+namespace qb::generators::test {
+namespace {
+
+// Screen and object names become names of the generated program: those it
+// cannot hold are refused before the objects module or the driver is
+// written, with the reason.
+TEST(Ft8xxDeclarations, NamesTheProgramCannotHoldAreRefused) {
+  const auto compilerFolder = qb::test::ScratchFolder("ft8xxdefs");
+  std::filesystem::create_directory(compilerFolder / "Defs");
+  WriteAll(compilerFolder / "Defs" / "ATmega2560.qbas", "module ATmega2560\r\n\r\ndim PORTB as byte absolute 0x25\r\n");
+  struct Case {
+    const char* Screen;
+    const char* Object;
+    const char* Why;
+  } cases[] = {{"1st", "B1", "The screen \"1st\" is named \"1st\", which is no BASIC identifier"},
+               {"Home", "My Button", "Home.My Button is named \"My Button\", which is no BASIC identifier"},
+               {"Home", "PORTB", "which the device's definition unit \"ATmega2560.qbas\" declares already"},
+               {"Home", "end", "which is a reserved word of the generated program"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Screen) + "." + c.Object);
+    TFt8xxSpec spec;
+    spec.CompilerFolder = compilerFolder.string() + "/";
+    TFt8xxFixture f(spec);
+    f.AddWidget(f.AddScreen(c.Screen, true), c.Object, 14);
+    f.Generator.FillUsedObjectTypes();
+    EXPECT_EQ(f.Generator.GenerateObjects(), nullptr);
+    EXPECT_EQ(f.Generator.GenerateDriver(), nullptr);
+    ASSERT_EQ(f.Dialogs.Shown.size(), 2u) << f.Shown();
+    EXPECT_NE(f.Dialogs.Shown[0].Content.find(c.Why), std::string::npos) << f.Shown();
+    EXPECT_FALSE(std::filesystem::exists(f.Folder / "Demo_objects.inc")) << "nothing written";
+  }
 }
 
 }  // namespace
