@@ -334,8 +334,8 @@ TfrmEeprom::TfrmEeprom(IEepromPrompts* prompts, QWidget* parent) : QWidget(paren
   EEPROMDataJvStringGrid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
                                           QAbstractItemView::SelectedClicked);
   EEPROMDataJvStringGrid->setMouseTracking(true);
-  // Room for eight rows at least, so that a docked window shows some data.
-  EEPROMDataJvStringGrid->setMinimumHeight(8 * 20 + 28);
+  // Room for four rows at least, so that a docked window shows some data.
+  EEPROMDataJvStringGrid->setMinimumHeight(4 * 20 + 28);
   EEPROMDataJvStringGrid->viewport()->installEventFilter(this);
   EEPROMDataJvStringGrid->setStyleSheet(
       "QHeaderView::section { background: rgb(0,0,255); color: white; font-weight: bold; }");
@@ -412,6 +412,15 @@ TfrmEeprom::TfrmEeprom(IEepromPrompts* prompts, QWidget* parent) : QWidget(paren
   str.second->addWidget(EditValueStringButton);
   el->addWidget(ValueGroups, 1);
   root->addWidget(editGroup);
+
+  // Compact frames: the window is usually docked below the editor.
+  root->setContentsMargins(6, 4, 6, 4);
+  root->setSpacing(4);
+  for (QGroupBox* box : findChildren<QGroupBox*>())
+    if (box->layout()) {
+      box->layout()->setContentsMargins(6, 2, 6, 2);
+      box->layout()->setSpacing(4);
+    }
 
   StatusLabel = new QLabel(": ", this);
   StatusLabel->setObjectName("EEPROMEditorStatusBar");

@@ -1202,6 +1202,8 @@ void TfrmMain::RemoveLayout() {
 bool TfrmMain::FormCloseQuery() {
   if (FDebugging) StopDebugging();
   if (FBuilding || FOpeningGroup) return false;
+  // Unsaved EEPROM images are asked about first; Cancel keeps the IDE.
+  if (FEepromEditor && !FEepromEditor->CloseQuery()) return false;
   if (!CloseProjectsForExit()) return false;
   // Every other editor page is asked about its changes; Cancel keeps the IDE.
   FClosing = true;

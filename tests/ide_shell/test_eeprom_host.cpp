@@ -84,8 +84,16 @@ TEST(EepromHost, FollowsTheProjectAndAdoptsASavedHexFile) {
   const std::string text = test::ReadAll(hex);
   EXPECT_NE(text.find(":10002000E8034869"), std::string::npos) << text;
 
+  // An unsaved image is asked about when the IDE closes: a cancelled save
+  // keeps the IDE open, No lets it close.
+  editor->EEPROMFillValueButton->click();
+  editor->FileDialog = [](bool, int&) { return QString(); };
   project->SetModified(false);
-  main->close();
+  dialogs.Answer(idYes);  // "Do you want to save changes?" -> the save dialog is cancelled
+  EXPECT_FALSE(main->close());
+  EXPECT_EQ(dialogs.Shown().back().Instruction, "Do you want to save changes?");
+  dialogs.Answer(idNo);
+  EXPECT_TRUE(main->close());
 }
 
 }  // namespace
