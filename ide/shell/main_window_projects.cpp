@@ -10,11 +10,14 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QItemSelectionModel>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <algorithm>
 #include <filesystem>
 
@@ -23,6 +26,7 @@
 #include "ide/projects/edit_project.h"
 #include "ide/projects/export_dialog.h"
 #include "ide/projects/project_manager.h"
+#include "ide/projects/search_paths_window.h"
 #include "ide/shell/build/build_road.h"
 #include "ide/shell/build/messages_window.h"
 #include "ide/common/basic_node_data.h"
@@ -87,6 +91,32 @@ class TContainerHidden {
  private:
   TfrmMain& FMain;
 };
+
+int Depth(QModelIndex index) {
+  int depth = 0;
+  while (index.parent().isValid()) {
+    index = index.parent();
+    ++depth;
+  }
+  return index.isValid() ? depth : -1;
+}
+
+// The folder node (depth 1) above a node, or the node itself.
+QModelIndex FolderNodeAbove(QModelIndex index) {
+  while (index.isValid() && Depth(index) > 1) index = index.parent();
+  return Depth(index) == 1 ? index : QModelIndex();
+}
+
+// A file node: below a folder node and standing for a listed file.
+bool IsFileNode(const QModelIndex& index) {
+  const TBasicNodeData* d = NodeDataOf(index);
+  return d && Depth(index) >= 2 && !d->FullName.empty();
+}
+
+constexpr const char* kAddFileFilter =
+    "Source files (*.qbas)|*.qbas|Binary files (*.qcl)|*.qcl|Project level defines(*.pld)|*.pld|"
+    "Image Files(*.bmp, *.jpg, *.png)|*.bmp;*.jpg;*.png|EEPROM Files(*.eed, *.ihex, *.hex, *.txt)|"
+    "*.eed;*.ihex;*.hex;*.txt|Active Comment Files(*.xml)|*.xml|All Files(*.*)|*.*";
 
 }  // namespace
 
@@ -189,11 +219,44 @@ void TfrmMain::BindProjectActions() {
   Bind("actReadCode", [this] { ReadCode(); });
   Bind("actExportProject", [this] { ExportProject(); });
   Bind("actCleanProject", [this] { CleanProject(); });
+  Bind("actAddToProject", [this] { AddExistingFiles(); });
+  Bind("actRemoveFromProject", [this] { RemoveSelectedFile(); });
+  Bind("actRenameFileInProject", [this] { RenameFileInProject(); });
+  Bind("actEditSearchPath", [this] { EditSearchPaths(); });
+  Action("actRenameFileInProject")->setShortcut(QKeySequence("F2"));
+  FProjectManager->OnRemoveFileAction = [this] {
+    if (Action("actRemoveFromProject")->isEnabled()) RemoveSelectedFile();
+  };
+  FProjectManager->OnInsertKey = [this] { actFileNewExecute(); };
+
+  // The Search Paths window takes the place of its dock's placeholder and
+  // shows the source list only.
+  FSearchPathsWindow = new TfrmSearchPaths(*FDialogs);
+  FSearchPathsWindow->HeadersPanel->hide();
+  FSearchPathsWindow->OnApplyPaths = [this] { StoreSearchPaths(); };
+  FSearchPathsWindow->OnRestorePaths = [this] { LoadProjectSearchPaths(); };
+  FSearchPathsWindow->OnHidePaths = [this] { HidePanel("Search Paths"); };
+  FSearchPathsWindow->OnCanRemovePath = [this](const std::string& folder) { return CanRemoveSearchPath(folder); };
+  if (QDockWidget* dock = Panel("Search Paths")) {
+    QWidget* placeholder = dock->widget();
+    dock->setWidget(FSearchPathsWindow);
+    FSearchPathsWindow->installEventFilter(this);
+    delete placeholder;
+    QAction* toggle = Action("actEditSearchPath");
+    toggle->setCheckable(true);
+    connect(dock, &QDockWidget::visibilityChanged, toggle, [toggle, dock] { toggle->setChecked(!dock->isHidden()); });
+  }
+  // Message 1501 of a build opens the same window.
+  FBuildStatus->OnEditSearchPaths = [this] {
+    if (!IsPanelVisible("Search Paths")) EditSearchPaths();
+  };
   QMenu* popup = FProjectManager->PopupMenu;
   popup->insertAction(popup->actions().value(0), Action("actSetActiveImageIndex"));
   popup->insertSeparator(popup->actions().value(1));
-  connect(FProjectManager->Tree()->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this] { UpdateImageIndexAction(); });
+  connect(FProjectManager->Tree()->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+    UpdateImageIndexAction();
+    UpdateProjectFileActions();
+  });
   UpdateCaption();
 }
 
@@ -663,8 +726,14 @@ void TfrmMain::SetActiveProject(TIdeProject* project) {
     // Bookmarks and breakpoints of the project load with their windows.
     MRUProjects.Add(project->FileName);
     MRUProjectsChange();
+    LoadProjectSearchPaths();
   } else {
     FProjectSettings->SetProject(nullptr);
+    if (FSearchPathsWindow) {
+      FSearchPathsWindow->SourcesList->clear();
+      FSearchPathsWindow->HeadersList->clear();
+      FSearchPathsWindow->ProjectFolder.clear();
+    }
     SetPanelCaption(kProjectManagerDock, "Project Manager");
   }
   UpdateCaption();
@@ -691,6 +760,7 @@ void TfrmMain::UpdateProjectActions() {
   enable("actSaveProjectAs", p && !busy);
   enable("actEditProject", p != nullptr);
   enable("actCleanProject", p != nullptr);
+  UpdateProjectFileActions();
   enable("actBuildAll", group.Count() > 1 && !FBuilding && !FGeneratingCode);
   enable("actSaveProjectGroup", group.Count() > 0 || group.GroupModified);
   // Close Project needs a project, Close Project Group a group of more than
@@ -880,6 +950,223 @@ int TfrmMain::CloseAllProjects() {
   FSaveToAll = {};
   ShowEditorContainer();
   return 0;
+}
+
+// ---- project files ---------------------------------------------------------------------
+
+void TfrmMain::UpdateProjectFileActions() {
+  if (!FProjectManager) return;
+  TIdeProject* p = GetActiveProject();
+  const QModelIndex node = FProjectManager->Tree()->currentIndex();
+  const TBasicNodeData* d = NodeDataOf(node);
+  const bool designer = p && p->DesignerFiles.Count() > 0;
+  const bool generated = designer && IsGeneratedDesignerFile(d, p);
+  auto enable = [this](const char* name, bool on) {
+    if (QAction* a = Action(name)) a->setEnabled(on);
+  };
+  enable("actAddToProject", p && !FDesignerView);
+  // Folder and project nodes (and the subfolder nodes between them and the
+  // files) stand for no file: nothing to remove there.
+  enable("actRemoveFromProject", p && IsFileNode(node) && !(designer && (FDesignerView || generated)));
+  enable("actRenameFileInProject",
+         FProjectManager && Depth(node) > 1 && IsFileNode(node) && !(designer && (FDesignerView || generated)));
+  enable("actEditSearchPath", p != nullptr);
+}
+
+void TfrmMain::AddExistingFiles() {
+  TIdeProject* active = GetActiveProject();
+  if (!active || FDesignerView) return;
+  QTreeView* tree = FProjectManager->Tree();
+  QModelIndex selected = tree->currentIndex();
+  const QModelIndex folder = FolderNodeAbove(selected);
+  int filterIndex = 7;
+  if (const TBasicNodeData* f = NodeDataOf(folder)) {
+    static const std::pair<const char*, int> kFolders[] = {{"Sources", 1},      {"Binaries", 2},
+                                                            {"Project Level Defines", 3}, {"Image Files", 4},
+                                                            {"EEPROM Files", 5}, {"Active Comments Files", 6}};
+    if (f->Text == "Output Files") return;
+    for (const auto& [caption, index] : kFolders)
+      if (f->Text == caption) filterIndex = index;
+  }
+  TFileDialogResult r = FFileDialogs->OpenFiles(kAddFileFilter, filterIndex, FCurrentFolder);
+  if (!r.Accepted || r.FileNames.isEmpty()) return;
+  if (!selected.isValid()) {
+    // The first folder node of the first project takes the files.
+    QModelIndex first = FProjectManager->Model()->index(0, 0);
+    selected = FProjectManager->Model()->index(0, 0, first);
+    if (!selected.isValid()) selected = first;
+    tree->setCurrentIndex(selected);
+  }
+  TIdeProject* project = FProjectManager->ProjectOfNode(selected);
+  if (!project) return;
+  for (const QString& name : std::as_const(r.FileNames))
+    FProjectManager->AddFileToProject(project, Path8(QFileInfo(name).absoluteFilePath()), 0, false);
+  if (project == GetActiveProject())
+    for (const QString& name : std::as_const(r.FileNames)) {
+      bool text = false;
+      try {
+        text = IsAsciiFile(Path8(name));
+      } catch (const std::exception&) {
+        text = false;  // unreadable: it is listed, not opened
+      }
+      if (text) OpenFile(QFileInfo(name).absoluteFilePath(), project);
+    }
+  FCurrentFolder = QFileInfo(r.FileNames.first()).absolutePath();
+}
+
+bool TfrmMain::ConfirmRemoveFile(TIdeProject* project, const std::string& fileName, bool imageFolder) {
+  int answer = FDialogs->AskWarning("Remove file from project?",
+                                    "Do you want to remove the file \"" + QPath(fileName) + "\" from project?",
+                                    "You are about to remove selected file from a project.");
+  if (answer != idYes) return false;
+  FProjectManager->RemoveFileFromProject(project, fileName, false);
+  if (imageFolder) FImagePrev->ClearImage();
+  return true;
+}
+
+void TfrmMain::RemoveSelectedFile() {
+  const QModelIndex node = FProjectManager->Tree()->currentIndex();
+  const TBasicNodeData* d = NodeDataOf(node);
+  if (!d || !IsFileNode(node)) return;
+  TIdeProject* project = FProjectManager->ProjectOfNode(node);
+  if (!project) return;
+  const std::string fileName = FProjectManager->FileOfNode(node);
+  const TBasicNodeData* folder = NodeDataOf(FolderNodeAbove(node));
+  const bool images = folder && folder->Kind == fkImages;
+  if (d->State == 2) {
+    ConfirmRemoveFile(project, fileName, images);
+    return;
+  }
+  // Looked up in the node's own project (it need not be the active one).
+  std::string found = platform::ExtractFileName(fileName);
+  if (project->FindInSearchPaths(found, false) && !found.empty()) {
+    ConfirmRemoveFile(project, fileName, images);
+    return;
+  }
+  int answer = FDialogs->AskWarning(
+      "File not found",
+      "File \"" + QPath(fileName) + "\" does not exists or it has been renamed. Would you like to remove it from project?",
+      QString());
+  if (answer == idYes) FProjectManager->RemoveFileFromProject(project, fileName, false);
+}
+
+void TfrmMain::RenameFileInProject() {
+  if (Depth(FProjectManager->Tree()->currentIndex()) >= 2) FProjectManager->RenameSelected();
+}
+
+bool TfrmMain::IsGeneratedDesignerFile(const TBasicNodeData* node, const TIdeProject* designerProject) const {
+  if (!node || !designerProject) return false;
+  const std::string base = platform::IncludeTrailingPathDelimiter(designerProject->ProjectFolder) +
+                           platform::ExtractFileBaseName(designerProject->FileName);
+  const std::string file = platform::IncludeTrailingPathDelimiter(node->Folder) + node->Text;
+  for (const char* suffix : {"_main", "_driver", "_events_code", "_objects", "_types", "_resources"})
+    if (platform::AnsiSameText(file, base + suffix + ".qbas")) return true;
+  return false;
+}
+
+namespace {
+
+QModelIndex FindNode(const TBasicTreeModel& model, const QModelIndex& parent, const std::string& fileName,
+                     bool onlyNew) {
+  for (int r = 0; r < model.rowCount(parent); ++r) {
+    QModelIndex i = model.index(r, 0, parent);
+    const TBasicNodeData* d = NodeDataOf(i);
+    if (d && !d->FullName.empty() && (!onlyNew || d->State == 2) &&
+        platform::AnsiSameText(platform::IncludeTrailingPathDelimiter(d->Folder) + d->Text, fileName))
+      return i;
+    if (QModelIndex below = FindNode(model, i, fileName, onlyNew); below.isValid()) return below;
+  }
+  return QModelIndex();
+}
+
+}  // namespace
+
+int TfrmMain::RegisterSavedNewFile(TfrmEditor* page) {
+  TIdeProject* project = GetActiveProject();
+  if (!project || !page) return 0;
+  const std::string creation = page->CreationName.empty() ? page->FileName : page->CreationName;
+  const std::string newName = page->FileName;
+  TBasicTreeModel& model = *FProjectManager->Model();
+  QModelIndex node = FindNode(model, QModelIndex(), creation, true);
+  if (!node.isValid()) return 0;
+  int result = 0;
+  if (!platform::AnsiSameText(newName, creation)) {
+    if (FindNode(model, QModelIndex(), newName, false).isValid()) {
+      // The project holds that file already: the new entry and its page go.
+      FProjectManager->RemoveFileFromProject(project, creation, false);
+      QApplication::processEvents();
+      return -1;
+    }
+    if (int i = project->Files.IndexOf(creation); i >= 0) project->Files.At(i).Flags = 0;
+    const std::string ext = platform::ExtractFileExt(newName);
+    if (!platform::AnsiSameText(ext, ".qbas")) {
+      const TBasicNodeData* folder = NodeDataOf(FolderNodeAbove(node));
+      TquorFileList* from = folder ? FileListOfKind(*project, TFolderKind(folder->Kind)) : nullptr;
+      TquorFileList* to = FileListOfKind(*project, FolderKindOfExt(ext));
+      if (from && to) {
+        if (from == to)
+          project->RenameInList(*to, creation, newName);
+        else
+          MoveFileEntry(creation, newName, *to, *from);
+        project->RenameInList(project->OpenedFiles, creation, newName);
+        result = -1;
+      }
+    } else {
+      project->RenameInList(project->Files, creation, newName);
+      project->RenameInList(project->OpenedFiles, creation, newName);
+    }
+  }
+  std::string resolved = newName;
+  if (!project->FindInSearchPaths(resolved, false) || resolved.empty())
+    AddSearchFolder(*project, platform::ExtractFilePath(newName));
+  page->NewFileFlag = 0;
+  page->CreationName = newName;
+  project->SetModified(true);
+  FProjectManager->StoreExpandedNodes(project);
+  FProjectManager->RefreshProjectNode(project, newName);
+  return result;
+}
+
+// ---- search paths -------------------------------------------------------------------------
+
+void TfrmMain::EditSearchPaths() {
+  if (!GetActiveProject()) return;
+  if (IsPanelVisible("Search Paths")) {
+    HidePanel("Search Paths");
+    return;
+  }
+  LoadProjectSearchPaths();
+  ShowPanel("Search Paths");
+}
+
+void TfrmMain::LoadProjectSearchPaths() {
+  TIdeProject* p = GetActiveProject();
+  if (!FSearchPathsWindow || !p) return;
+  FSearchPathsWindow->ProjectFolder = p->ProjectFolder;
+  FSearchPathsWindow->FillList(FSearchPathsWindow->SourcesList,
+                               SearchPathEntries(p->SearchPaths, p->ProjectFolder, FIdeFolder));
+  FSearchPathsWindow->FillList(FSearchPathsWindow->HeadersList,
+                               SearchPathEntries(p->HeaderPaths, p->ProjectFolder, FIdeFolder));
+  FSearchPathsWindow->UpdateActions();
+  RefreshDeviceLibraries(p);
+}
+
+void TfrmMain::StoreSearchPaths() {
+  TIdeProject* p = GetActiveProject();
+  if (!p || !FSearchPathsWindow) return;
+  p->SearchPaths.clear();
+  ReadSearchPathEntries(FSearchPathsWindow->ReadList(FSearchPathsWindow->SourcesList), p->SearchPaths,
+                        p->ProjectFolder);
+  p->HeaderPaths.clear();
+  ReadSearchPathEntries(FSearchPathsWindow->ReadList(FSearchPathsWindow->HeadersList), p->HeaderPaths,
+                        p->ProjectFolder);
+  p->InitSearchPaths();
+  p->SetModified(true);
+}
+
+bool TfrmMain::CanRemoveSearchPath(const std::string& folder) const {
+  const TIdeProject* p = GetActiveProject();
+  return !p || !p->HasFileInFolder(platform::IncludeTrailingPathDelimiter(folder));
 }
 
 }  // namespace qb::ide
