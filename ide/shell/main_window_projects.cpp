@@ -26,6 +26,7 @@
 #include "ide/projects/edit_project.h"
 #include "ide/projects/export_dialog.h"
 #include "ide/projects/project_manager.h"
+#include "ide/projects/project_wizard.h"
 #include "ide/projects/search_paths_window.h"
 #include "ide/shell/build/build_road.h"
 #include "ide/shell/build/messages_window.h"
@@ -514,47 +515,66 @@ int TfrmMain::OpenProject(const QString& fileName, bool closeOthers, bool askImp
 // ---- new project, save as --------------------------------------------------------------------
 
 void TfrmMain::NewProject() {
-  TFileDialogResult r = FFileDialogs->SaveFile("Project1.qbpav", kProjectFilter, 1, FCurrentFolder);
-  if (!r.Accepted || r.FileNames.isEmpty()) return;
-  QFileInfo info(r.FileNames.first());
-  QString name = info.path() + "/" + info.completeBaseName() + ".qbpav";
-  if (FProjectManager->Group().FindByFile(Path8(name))) {
-    FProjectManager->SetActiveProject(FProjectManager->Group().FindByFile(Path8(name)));
+  TfrmProjectWizard wizard(*FDialogs, this);
+  wizard.CompilerFolder = FIdeFolder;
+  wizard.DeviceItems = FProjectSettings->DeviceItems();
+  wizard.SetDefaultFolder(MRUProjects.Items().empty() ? std::string() : MRUProjects.Items().front(), FIdeFolder,
+                          FConfigFolder);
+  wizard.IsProjectOpen = [this](const std::string& file) {
+    return FProjectManager->Group().FindByFile(file) != nullptr;
+  };
+  wizard.CloseOpenProject = [this](const std::string& file) {
+    if (TIdeProject* open = FProjectManager->Group().FindByFile(file)) CloseOneProject(open, true);
+  };
+  // The polling timer waits while the wizard is open.
+  const bool polling = Timer2.isActive();
+  Timer2.stop();
+  const int answer = ExecProjectToolDialog ? ExecProjectToolDialog(wizard) : wizard.exec();
+  if (polling) Timer2.start();
+  std::unique_ptr<TIdeProject> project = wizard.TakeProject();
+  if (answer != QDialog::Accepted || !project) return;
+
+  // The project file and its main module are written at once; a failed
+  // write takes back what the wizard made.
+  const std::string main = wizard.MainModule();
+  bool wroteMain = false;
+  auto undo = [&](const QString& file, const QString& reason) {
+    if (wroteMain) std::filesystem::remove(Path8(QPath(main)));
+    if (!wizard.CreatedFolder().empty()) {
+      std::error_code ec;
+      std::filesystem::remove(wizard.CreatedFolder(), ec);  // only when still empty
+    }
+    FDialogs->ShowError("Cannot create project", "The file \"" + file + "\" cannot be written.", reason);
+  };
+  if (!QFileInfo(QPath(main)).isFile()) {
+    QFile out(QPath(main));
+    QByteArray text;
+    for (const std::string& line : ProgramSkeleton(main)) text += QByteArray::fromStdString(line) + "\r\n";
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size()) {
+      const QString reason = out.errorString();
+      out.close();
+      out.remove();
+      undo(QPath(main), reason);
+      return;
+    }
+    wroteMain = true;
+    if (int i = project->Files.IndexOf(main); i >= 0) project->Files.At(i).Flags = 0;
+  }
+  if (!project->SaveToFile(project->FileName)) {
+    undo(QPath(project->FileName), QPath(project->LastError()));
     return;
   }
-  auto project = std::make_unique<TIdeProject>();
-  project->CompilerFolder = FIdeFolder;
-  project->SetFileName(Path8(name));
-  project->NewProject = true;
-  project->SetDevice(NewProjectDevice());
-  // The main unit is a program; an existing file of that name is taken as
-  // it is.
-  std::string main = project->ProjectFolder + QFileInfo(name).completeBaseName().toStdString() + ".qbas";
-  const bool exists = QFileInfo(QPath(main)).isFile();
-  project->MainModuleSkeleton = ProgramSkeleton(main);
-  project->AddFile(main, true, 0, exists ? 0 : 1);
   TIdeProject* raw = project.get();
   FProjectManager->AttachProject(std::move(project), true);
   raw->CompilerFolder = FIdeFolder;
   FProjectManager->RefreshProjectNode(raw, "");
-  if (exists) {
-    OpenFile(QPath(main), raw);
-  } else if (TfrmEditor* page = CreateEditorPage(QPath(main), false)) {
-    // The unit has its name already: the first save needs no dialog.
-    std::string text;
-    for (const std::string& line : raw->MainModuleSkeleton) text += line + "\r\n";
-    page->SrcEditor->Lines().SetText(text);
-    page->SrcEditor->ClearUndo();
-    page->SrcEditor->SetModified(true);
-    page->SrcEditor->SetCaretXY({1, 1});
-    ShowPageFromStart(page);
-    // The page parsed its empty text when it came to the front.
-    page->Parsed = false;
-    page->Timer1Timer();
-  }
+  OpenFile(QPath(main), raw);
   if (raw->OpenedFiles.IndexOf(main) < 0) raw->OpenedFiles.Add(main);
-  raw->SetModified(true);
+  raw->ActiveFile = main;
+  FCurrentFolder = QPath(raw->ProjectFolder);
+  if (wizard.OpenEditProject()) EditProject(true);
   if (FProjectManager->Group().Count() > 1) FProjectManager->Group().GroupModified = true;
+  raw->SetModified(true);
   UpdateCaption();
   UpdateProjectManagerCaption();
   EditorPageChanged();
