@@ -214,6 +214,9 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   bool CanRemoveSearchPath(const std::string& folder) const;
   // The enabled state of the file commands from the project tree.
   void UpdateProjectFileActions();
+  // True while Build All Projects runs (the designer's code merge and the
+  // project explorer ask).
+  bool FBuildingAll = false;
   int LoadProjectGroup(const QString& fileName);
   int SaveProjectGroup();
   int AddProjectToGroup();

@@ -25,6 +25,7 @@
 #include "ide/projects/clean_dialog.h"
 #include "ide/projects/edit_project.h"
 #include "ide/projects/export_dialog.h"
+#include "ide/projects/project_explorer.h"
 #include "ide/projects/project_manager.h"
 #include "ide/projects/project_wizard.h"
 #include "ide/projects/search_paths_window.h"
@@ -247,6 +248,44 @@ void TfrmMain::BindProjectActions() {
     toggle->setCheckable(true);
     connect(dock, &QDockWidget::visibilityChanged, toggle, [toggle, dock] { toggle->setChecked(!dock->isHidden()); });
   }
+  // The Project Explorer takes the place of its dock's placeholder.
+  FProjectExplorer = new TfrmProjectExplorer;
+  TfrmProjectExplorer* ex = FProjectExplorer;
+  ex->ExamplesFolder = [] {
+    return platform::TSuiteRegistry().ReadString(platform::kRegQuorBasicKey, platform::kRegExamples);
+  };
+  ex->PackagesFolder = [this] {
+    const std::string packages = platform::ResolveFileName(FIdeFolder + "Packages");
+    return !packages.empty() && QFileInfo(QPath(packages)).isDir() ? packages : std::string();
+  };
+  ex->OnOpenProject = [this](const std::string& file) { OpenProject(QPath(file), true, true, false, true, true); };
+  ex->OnAddProject = [this](const std::string& file, bool makeActive) {
+    OpenProject(QPath(file), false, true, false, true, makeActive);
+  };
+  ex->OnGroupChanged = [this] {
+    if (TIdeProject* active = GetActiveProject()) SetActiveProject(active);
+    FProjectManager->Group().GroupModified = true;
+    UpdateProjectManagerCaption();
+    UpdateCaption();
+  };
+  ex->HasActiveProject = [this] { return GetActiveProject() != nullptr; };
+  ex->IsBuildingAll = [this] { return FBuildingAll; };
+  ex->StopBuildAll = [this] { FStopBuildAll = true; };
+  ex->AskYesNo = [this](const QString& caption, const QString& text) {
+    return FTaskDialog->Execute(tdbYes | tdbNo, 1, caption, QString(), text, QString(), QString(), QString()) == idYes;
+  };
+  ex->OnOpenFolder = [this](const std::string& folder) { Launch(TLaunchKind::Folder, folder); };
+  ex->StoredFolder = [this] { return QPath(FSettings.ReadString("frmProjectExplorer", "AdvDirectoryEdit1.Text", "")); };
+  connect(ex, &TfrmProjectExplorer::ScanFinished, this, [this] {
+    FSettings.WriteString("frmProjectExplorer", "AdvDirectoryEdit1.Text", Path8(FProjectExplorer->Folder()));
+  });
+  if (QDockWidget* dock = Panel("Project Explorer")) {
+    QWidget* placeholder = dock->widget();
+    dock->setWidget(ex);
+    ex->installEventFilter(this);
+    delete placeholder;
+  }
+
   // Message 1501 of a build opens the same window.
   FBuildStatus->OnEditSearchPaths = [this] {
     if (!IsPanelVisible("Search Paths")) EditSearchPaths();
