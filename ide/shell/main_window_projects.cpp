@@ -819,6 +819,7 @@ void TfrmMain::UpdateProjectActions() {
   enable("actSaveProjectAs", p && !busy);
   enable("actEditProject", p != nullptr);
   enable("actCleanProject", p != nullptr);
+  enable("actExportProject", p != nullptr);
   UpdateProjectFileActions();
   enable("actBuildAll", group.Count() > 1 && !FBuilding && !FGeneratingCode);
   enable("actSaveProjectGroup", group.Count() > 0 || group.GroupModified);
