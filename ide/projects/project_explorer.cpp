@@ -174,7 +174,6 @@ void TfrmProjectExplorer::StopScan() {
   }
   // A result already on its way belongs to an older scan now.
   ++FGeneration;
-  FFinished = true;
   ScanControlsEnabled(true);
 }
 
@@ -185,11 +184,9 @@ void TfrmProjectExplorer::ScanFolder(const std::string& folder) {
   ScanControlsEnabled(false);
   AdvDirectoryEdit1->setText(QPath(folder));
   FStop = false;
-  FFinished = false;
   const unsigned generation = ++FGeneration;
   FScanner = std::thread([this, folder, generation] {
     std::shared_ptr<TExplorerScan> scan(ScanForProjects(folder, &FStop));
-    FFinished = true;
     QMetaObject::invokeMethod(
         this, [this, scan, generation] { ShowScanResult(scan, generation); }, Qt::QueuedConnection);
   });

@@ -62,7 +62,8 @@ class TfrmProjectExplorer : public QWidget {
   void ScanFolder(const std::string& folder);
   void ShowDefaultFolder(bool packages);
   void StopScan();
-  bool Scanning() const { return FScanner.joinable() && !FFinished; }
+  // A scan was started and its result is not shown yet.
+  bool Scanning() const { return FScanner.joinable(); }
   // The folder the last scan took (also what the settings keep).
   QString Folder() const;
   // Scans the stored folder, else shows the default examples folder; runs
@@ -105,7 +106,6 @@ class TfrmProjectExplorer : public QWidget {
 
   std::thread FScanner;
   std::atomic<bool> FStop{false};
-  std::atomic<bool> FFinished{true};
   unsigned FGeneration = 0;
   bool FRestored = false;
   std::vector<std::string> FCollected;

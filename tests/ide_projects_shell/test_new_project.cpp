@@ -3,12 +3,16 @@
 // once. The wizard is driven by its buttons inside the dialog seam.
 #include <QAction>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 
+#include "ide/projects/edit_project.h"
 #include "ide/projects/project_wizard.h"
+#include "ide/shell/project_panel/project_panel.h"
 #include "ide/shell/build/messages_window.h"
+#include "platform/text.h"
 #include "shell_fixture.h"
 
 namespace qb::ide {
@@ -57,6 +61,41 @@ TEST_F(ShellFixture, NewProjectFromTheWizardBuildsAtOnce) {
   EXPECT_EQ(rows.Row(rows.RowCount() - 1).Text.rfind("Finished successfully", 0), 0u)
       << rows.Row(rows.RowCount() - 1).Text;
   EXPECT_TRUE(fs::exists(FRoot / "blink" / "blink.hex"));
+}
+
+// The wizard's device list is the device box's: the device of the last
+// build comes first and is taken as it stands.
+TEST_F(ShellFixture, TheWizardOffersTheLastBuildsDeviceFirst) {
+  TfrmMain& main = Start();
+  EXPECT_FALSE(main.Action("actEditProject")->isEnabled());
+  main.MRUDevices.MoveToTop("ATTINY85");
+  fs::create_directories(FRoot / "second");
+  QString firstDevice;
+  main.ExecProjectToolDialog = [&](QDialog& dialog) {
+    auto* w = dynamic_cast<TfrmProjectWizard*>(&dialog);
+    if (!w) return int(QDialog::Rejected);
+    w->show();
+    firstDevice = w->deviceName_CB->currentText();
+    w->Next_Bnt->click();
+    w->projectNameEdit->setText("second");
+    w->projectFolderEdit->setText(QString::fromStdString((FRoot / "second").string()));
+    for (int i = 0; i < 3 && w->isVisible(); ++i) w->Next_Bnt->click();
+    return w->result();
+  };
+  main.Action("actNewProject")->trigger();
+  EXPECT_EQ(firstDevice, "ATTINY85");
+  ASSERT_NE(main.GetActiveProject(), nullptr);
+  EXPECT_TRUE(platform::AnsiSameText(main.GetActiveProject()->DeviceName, "ATtiny85"));
+  EXPECT_EQ(main.GetActiveProject()->Clock, 10000000);
+  EXPECT_TRUE(Dialogs.Shown().empty());
+  EXPECT_EQ(main.Panel(TfrmMain::kProjectManagerDock)->windowTitle(), "Project Manager [1/1] - second.qbpav");
+  EXPECT_TRUE(main.Action("actEditProject")->isEnabled());
+  EXPECT_FALSE(main.Action("actCloseProjectGroup")->isEnabled());
+  // The main module page shows the skeleton and parses without an error.
+  editor::TfrmEditor* page = main.GetActiveEditor();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->SrcEditor->GetText(),
+            "program second\r\n\r\n' Declarations section \r\n\r\nmain:\r\n'   Main program \r\nend.\r\n");
 }
 
 TEST_F(ShellFixture, AFailedWriteOfTheNewProjectTakesBackWhatItMade) {
