@@ -217,6 +217,28 @@ TIdeProject* TfrmProjectManager::OpenProject(const std::string& fileName, bool m
   return project;
 }
 
+TIdeProject* TfrmProjectManager::OpenDesignerProject(const std::string& fileName, bool makeActive,
+                                                    std::unique_ptr<TIdeProject> designerProject) {
+  if (!designerProject) return nullptr;
+  if (TIdeProject* open = FGroup.FindByFile(fileName)) {
+    if (makeActive) SetActiveProject(open);
+    return open;
+  }
+  designerProject->SetModified(false);
+  designerProject->NewProject = false;
+  designerProject->CompilerFolder = FGroup.CompilerFolder;
+  if (!designerProject->LoadFromFile(fileName)) {
+    const std::string error = designerProject->LastError().empty()
+                                  ? "Project file \"" + fileName + "\" not found."
+                                  : designerProject->LastError();
+    FDialogs.ShowError("Error opening project", AnsiToQString(error), QString());
+    return nullptr;
+  }
+  TIdeProject* raw = designerProject.get();
+  AttachProject(std::move(designerProject), makeActive);
+  return raw;
+}
+
 int32_t TfrmProjectManager::AttachProject(std::unique_ptr<TIdeProject> project, bool makeActive) {
   TIdeProject* raw = project.get();
   int32_t result = FGroup.AttachProject(std::move(project), false);

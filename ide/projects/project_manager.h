@@ -56,6 +56,13 @@ class TfrmProjectManager : public QWidget {
   // A project that fails to load is reported through the error dialog.
   TIdeProject* OpenProject(const std::string& fileName, bool makeActive);
   int32_t AttachProject(std::unique_ptr<TIdeProject> project, bool makeActive);
+  // A designer project: the caller hands the project object of the
+  // designer's project type (and marks it loading around the call). It is
+  // marked unmodified and not new, gets the IDE folder as compiler folder,
+  // loads the file and joins the group when the load succeeds; a failed
+  // load is reported and the object is freed (nil then).
+  TIdeProject* OpenDesignerProject(const std::string& fileName, bool makeActive,
+                                   std::unique_ptr<TIdeProject> designerProject);
   void SetActiveProject(TIdeProject* project);
   void CloseProject(TIdeProject* project, bool activateFirst);
   // False when the save failed (the message box was shown).

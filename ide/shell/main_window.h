@@ -196,6 +196,32 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   void CleanProject();
   // Runs the project tools' dialogs (export, clean); modally unless set.
   std::function<int(QDialog&)> ExecProjectToolDialog;
+  // ---- project files, search paths, wizard and explorer (main_window_projects.cpp) ----
+  class TfrmSearchPaths* FSearchPathsWindow = nullptr;
+  class TfrmProjectExplorer* FProjectExplorer = nullptr;
+  // Add Existing File: the open dialog with the filter of the selected
+  // folder node; nothing for "Output Files".
+  void AddExistingFiles();
+  // Remove File From Project on the selected file node.
+  void RemoveSelectedFile();
+  void RenameFileInProject();
+  // The question before a file leaves the project; the picture preview is
+  // cleared when it came from the "Image Files" folder.
+  bool ConfirmRemoveFile(TIdeProject* project, const std::string& fileName, bool imageFolder);
+  bool IsGeneratedDesignerFile(const class TBasicNodeData* node, const TIdeProject* designerProject) const;
+  // After a new page was saved under its chosen name: its project entry
+  // follows (0), or -1 when the page was closed or its entry moved to
+  // another folder list.
+  int RegisterSavedNewFile(editor::TfrmEditor* page);
+  void EditSearchPaths();
+  void LoadProjectSearchPaths();
+  void StoreSearchPaths();
+  bool CanRemoveSearchPath(const std::string& folder) const;
+  // The enabled state of the file commands from the project tree.
+  void UpdateProjectFileActions();
+  // True while Build All Projects runs (the designer's code merge and the
+  // project explorer ask).
+  bool FBuildingAll = false;
   int LoadProjectGroup(const QString& fileName);
   int SaveProjectGroup();
   int AddProjectToGroup();

@@ -233,6 +233,7 @@ void TfrmMain::BuildAllProjects() {
   FBuildRoad->ResetFirstError();
   Action("actCloseProjectGroup")->setEnabled(false);
   FStopBuildAll = false;
+  FBuildingAll = true;
   TProjectGroup& group = FProjectManager->Group();
   std::vector<TIdeProject*> projects;
   for (int32_t i = 0; i < group.Count(); ++i) projects.push_back(group.At(i));
@@ -251,6 +252,7 @@ void TfrmMain::BuildAllProjects() {
       break;
     }
   }
+  FBuildingAll = false;
   if (FBuildRoad->Reader().FirstErrorIndex() != -1) FBuildStatus->ShowMessageAt(FBuildRoad->Reader().FirstErrorIndex());
   UpdateBuildActions();
 }

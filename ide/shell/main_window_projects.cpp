@@ -10,11 +10,14 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QItemSelectionModel>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <algorithm>
 #include <filesystem>
 
@@ -22,7 +25,10 @@
 #include "ide/projects/clean_dialog.h"
 #include "ide/projects/edit_project.h"
 #include "ide/projects/export_dialog.h"
+#include "ide/projects/project_explorer.h"
 #include "ide/projects/project_manager.h"
+#include "ide/projects/project_wizard.h"
+#include "ide/projects/search_paths_window.h"
 #include "ide/shell/build/build_road.h"
 #include "ide/shell/build/messages_window.h"
 #include "ide/common/basic_node_data.h"
@@ -87,6 +93,32 @@ class TContainerHidden {
  private:
   TfrmMain& FMain;
 };
+
+int Depth(QModelIndex index) {
+  int depth = 0;
+  while (index.parent().isValid()) {
+    index = index.parent();
+    ++depth;
+  }
+  return index.isValid() ? depth : -1;
+}
+
+// The folder node (depth 1) above a node, or the node itself.
+QModelIndex FolderNodeAbove(QModelIndex index) {
+  while (index.isValid() && Depth(index) > 1) index = index.parent();
+  return Depth(index) == 1 ? index : QModelIndex();
+}
+
+// A file node: below a folder node and standing for a listed file.
+bool IsFileNode(const QModelIndex& index) {
+  const TBasicNodeData* d = NodeDataOf(index);
+  return d && Depth(index) >= 2 && !d->FullName.empty();
+}
+
+constexpr const char* kAddFileFilter =
+    "Source files (*.qbas)|*.qbas|Binary files (*.qcl)|*.qcl|Project level defines(*.pld)|*.pld|"
+    "Image Files(*.bmp, *.jpg, *.png)|*.bmp;*.jpg;*.png|EEPROM Files(*.eed, *.ihex, *.hex, *.txt)|"
+    "*.eed;*.ihex;*.hex;*.txt|Active Comment Files(*.xml)|*.xml|All Files(*.*)|*.*";
 
 }  // namespace
 
@@ -189,11 +221,82 @@ void TfrmMain::BindProjectActions() {
   Bind("actReadCode", [this] { ReadCode(); });
   Bind("actExportProject", [this] { ExportProject(); });
   Bind("actCleanProject", [this] { CleanProject(); });
+  Bind("actAddToProject", [this] { AddExistingFiles(); });
+  Bind("actRemoveFromProject", [this] { RemoveSelectedFile(); });
+  Bind("actRenameFileInProject", [this] { RenameFileInProject(); });
+  Bind("actEditSearchPath", [this] { EditSearchPaths(); });
+  Action("actRenameFileInProject")->setShortcut(QKeySequence("F2"));
+  FProjectManager->OnRemoveFileAction = [this] {
+    if (Action("actRemoveFromProject")->isEnabled()) RemoveSelectedFile();
+  };
+  FProjectManager->OnInsertKey = [this] { actFileNewExecute(); };
+
+  // The Search Paths window takes the place of its dock's placeholder and
+  // shows the source list only.
+  FSearchPathsWindow = new TfrmSearchPaths(*FDialogs);
+  FSearchPathsWindow->HeadersPanel->hide();
+  FSearchPathsWindow->OnApplyPaths = [this] { StoreSearchPaths(); };
+  FSearchPathsWindow->OnRestorePaths = [this] { LoadProjectSearchPaths(); };
+  FSearchPathsWindow->OnHidePaths = [this] { HidePanel("Search Paths"); };
+  FSearchPathsWindow->OnCanRemovePath = [this](const std::string& folder) { return CanRemoveSearchPath(folder); };
+  if (QDockWidget* dock = Panel("Search Paths")) {
+    QWidget* placeholder = dock->widget();
+    dock->setWidget(FSearchPathsWindow);
+    FSearchPathsWindow->installEventFilter(this);
+    delete placeholder;
+    QAction* toggle = Action("actEditSearchPath");
+    toggle->setCheckable(true);
+    connect(dock, &QDockWidget::visibilityChanged, toggle, [toggle, dock] { toggle->setChecked(!dock->isHidden()); });
+  }
+  // The Project Explorer takes the place of its dock's placeholder.
+  FProjectExplorer = new TfrmProjectExplorer;
+  TfrmProjectExplorer* ex = FProjectExplorer;
+  ex->ExamplesFolder = [] {
+    return platform::TSuiteRegistry().ReadString(platform::kRegQuorBasicKey, platform::kRegExamples);
+  };
+  ex->PackagesFolder = [this] {
+    const std::string packages = platform::ResolveFileName(FIdeFolder + "Packages");
+    return !packages.empty() && QFileInfo(QPath(packages)).isDir() ? packages : std::string();
+  };
+  ex->OnOpenProject = [this](const std::string& file) { OpenProject(QPath(file), true, true, false, true, true); };
+  ex->OnAddProject = [this](const std::string& file, bool makeActive) {
+    OpenProject(QPath(file), false, true, false, true, makeActive);
+  };
+  ex->OnGroupChanged = [this] {
+    if (TIdeProject* active = GetActiveProject()) SetActiveProject(active);
+    FProjectManager->Group().GroupModified = true;
+    UpdateProjectManagerCaption();
+    UpdateCaption();
+  };
+  ex->HasActiveProject = [this] { return GetActiveProject() != nullptr; };
+  ex->IsBuildingAll = [this] { return FBuildingAll; };
+  ex->StopBuildAll = [this] { FStopBuildAll = true; };
+  ex->AskYesNo = [this](const QString& caption, const QString& text) {
+    return FTaskDialog->Execute(tdbYes | tdbNo, 1, caption, QString(), text, QString(), QString(), QString()) == idYes;
+  };
+  ex->OnOpenFolder = [this](const std::string& folder) { Launch(TLaunchKind::Folder, folder); };
+  ex->StoredFolder = [this] { return QPath(FSettings.ReadString("frmProjectExplorer", "AdvDirectoryEdit1.Text", "")); };
+  connect(ex, &TfrmProjectExplorer::ScanFinished, this, [this] {
+    FSettings.WriteString("frmProjectExplorer", "AdvDirectoryEdit1.Text", Path8(FProjectExplorer->Folder()));
+  });
+  if (QDockWidget* dock = Panel("Project Explorer")) {
+    QWidget* placeholder = dock->widget();
+    dock->setWidget(ex);
+    ex->installEventFilter(this);
+    delete placeholder;
+  }
+
+  // Message 1501 of a build opens the same window.
+  FBuildStatus->OnEditSearchPaths = [this] {
+    if (!IsPanelVisible("Search Paths")) EditSearchPaths();
+  };
   QMenu* popup = FProjectManager->PopupMenu;
   popup->insertAction(popup->actions().value(0), Action("actSetActiveImageIndex"));
   popup->insertSeparator(popup->actions().value(1));
-  connect(FProjectManager->Tree()->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this] { UpdateImageIndexAction(); });
+  connect(FProjectManager->Tree()->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+    UpdateImageIndexAction();
+    UpdateProjectFileActions();
+  });
   UpdateCaption();
 }
 
@@ -451,47 +554,66 @@ int TfrmMain::OpenProject(const QString& fileName, bool closeOthers, bool askImp
 // ---- new project, save as --------------------------------------------------------------------
 
 void TfrmMain::NewProject() {
-  TFileDialogResult r = FFileDialogs->SaveFile("Project1.qbpav", kProjectFilter, 1, FCurrentFolder);
-  if (!r.Accepted || r.FileNames.isEmpty()) return;
-  QFileInfo info(r.FileNames.first());
-  QString name = info.path() + "/" + info.completeBaseName() + ".qbpav";
-  if (FProjectManager->Group().FindByFile(Path8(name))) {
-    FProjectManager->SetActiveProject(FProjectManager->Group().FindByFile(Path8(name)));
+  TfrmProjectWizard wizard(*FDialogs, this);
+  wizard.CompilerFolder = FIdeFolder;
+  wizard.DeviceItems = FProjectSettings->DeviceItems();
+  wizard.SetDefaultFolder(MRUProjects.Items().empty() ? std::string() : MRUProjects.Items().front(), FIdeFolder,
+                          FConfigFolder);
+  wizard.IsProjectOpen = [this](const std::string& file) {
+    return FProjectManager->Group().FindByFile(file) != nullptr;
+  };
+  wizard.CloseOpenProject = [this](const std::string& file) {
+    if (TIdeProject* open = FProjectManager->Group().FindByFile(file)) CloseOneProject(open, true);
+  };
+  // The polling timer waits while the wizard is open.
+  const bool polling = Timer2.isActive();
+  Timer2.stop();
+  const int answer = ExecProjectToolDialog ? ExecProjectToolDialog(wizard) : wizard.exec();
+  if (polling) Timer2.start();
+  std::unique_ptr<TIdeProject> project = wizard.TakeProject();
+  if (answer != QDialog::Accepted || !project) return;
+
+  // The project file and its main module are written at once; a failed
+  // write takes back what the wizard made.
+  const std::string main = wizard.MainModule();
+  bool wroteMain = false;
+  auto undo = [&](const QString& file, const QString& reason) {
+    if (wroteMain) std::filesystem::remove(Path8(QPath(main)));
+    if (!wizard.CreatedFolder().empty()) {
+      std::error_code ec;
+      std::filesystem::remove(wizard.CreatedFolder(), ec);  // only when still empty
+    }
+    FDialogs->ShowError("Cannot create project", "The file \"" + file + "\" cannot be written.", reason);
+  };
+  if (!QFileInfo(QPath(main)).isFile()) {
+    QFile out(QPath(main));
+    QByteArray text;
+    for (const std::string& line : ProgramSkeleton(main)) text += QByteArray::fromStdString(line) + "\r\n";
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size()) {
+      const QString reason = out.errorString();
+      out.close();
+      out.remove();
+      undo(QPath(main), reason);
+      return;
+    }
+    wroteMain = true;
+    if (int i = project->Files.IndexOf(main); i >= 0) project->Files.At(i).Flags = 0;
+  }
+  if (!project->SaveToFile(project->FileName)) {
+    undo(QPath(project->FileName), QPath(project->LastError()));
     return;
   }
-  auto project = std::make_unique<TIdeProject>();
-  project->CompilerFolder = FIdeFolder;
-  project->SetFileName(Path8(name));
-  project->NewProject = true;
-  project->SetDevice(NewProjectDevice());
-  // The main unit is a program; an existing file of that name is taken as
-  // it is.
-  std::string main = project->ProjectFolder + QFileInfo(name).completeBaseName().toStdString() + ".qbas";
-  const bool exists = QFileInfo(QPath(main)).isFile();
-  project->MainModuleSkeleton = ProgramSkeleton(main);
-  project->AddFile(main, true, 0, exists ? 0 : 1);
   TIdeProject* raw = project.get();
   FProjectManager->AttachProject(std::move(project), true);
   raw->CompilerFolder = FIdeFolder;
   FProjectManager->RefreshProjectNode(raw, "");
-  if (exists) {
-    OpenFile(QPath(main), raw);
-  } else if (TfrmEditor* page = CreateEditorPage(QPath(main), false)) {
-    // The unit has its name already: the first save needs no dialog.
-    std::string text;
-    for (const std::string& line : raw->MainModuleSkeleton) text += line + "\r\n";
-    page->SrcEditor->Lines().SetText(text);
-    page->SrcEditor->ClearUndo();
-    page->SrcEditor->SetModified(true);
-    page->SrcEditor->SetCaretXY({1, 1});
-    ShowPageFromStart(page);
-    // The page parsed its empty text when it came to the front.
-    page->Parsed = false;
-    page->Timer1Timer();
-  }
+  OpenFile(QPath(main), raw);
   if (raw->OpenedFiles.IndexOf(main) < 0) raw->OpenedFiles.Add(main);
-  raw->SetModified(true);
+  raw->ActiveFile = main;
+  FCurrentFolder = QPath(raw->ProjectFolder);
+  if (wizard.OpenEditProject()) EditProject(true);
   if (FProjectManager->Group().Count() > 1) FProjectManager->Group().GroupModified = true;
+  raw->SetModified(true);
   UpdateCaption();
   UpdateProjectManagerCaption();
   EditorPageChanged();
@@ -664,9 +786,15 @@ void TfrmMain::SetActiveProject(TIdeProject* project) {
     // Bookmarks and breakpoints of the project load with their windows.
     MRUProjects.Add(project->FileName);
     MRUProjectsChange();
+    LoadProjectSearchPaths();
     SyncEepromEditor(true);
   } else {
     FProjectSettings->SetProject(nullptr);
+    if (FSearchPathsWindow) {
+      FSearchPathsWindow->SourcesList->clear();
+      FSearchPathsWindow->HeadersList->clear();
+      FSearchPathsWindow->ProjectFolder.clear();
+    }
     SetPanelCaption(kProjectManagerDock, "Project Manager");
   }
   UpdateCaption();
@@ -693,6 +821,8 @@ void TfrmMain::UpdateProjectActions() {
   enable("actSaveProjectAs", p && !busy);
   enable("actEditProject", p != nullptr);
   enable("actCleanProject", p != nullptr);
+  enable("actExportProject", p != nullptr);
+  UpdateProjectFileActions();
   enable("actBuildAll", group.Count() > 1 && !FBuilding && !FGeneratingCode);
   enable("actSaveProjectGroup", group.Count() > 0 || group.GroupModified);
   // Close Project needs a project, Close Project Group a group of more than
@@ -882,6 +1012,223 @@ int TfrmMain::CloseAllProjects() {
   FSaveToAll = {};
   ShowEditorContainer();
   return 0;
+}
+
+// ---- project files ---------------------------------------------------------------------
+
+void TfrmMain::UpdateProjectFileActions() {
+  if (!FProjectManager) return;
+  TIdeProject* p = GetActiveProject();
+  const QModelIndex node = FProjectManager->Tree()->currentIndex();
+  const TBasicNodeData* d = NodeDataOf(node);
+  const bool designer = p && p->DesignerFiles.Count() > 0;
+  const bool generated = designer && IsGeneratedDesignerFile(d, p);
+  auto enable = [this](const char* name, bool on) {
+    if (QAction* a = Action(name)) a->setEnabled(on);
+  };
+  enable("actAddToProject", p && !FDesignerView);
+  // Folder and project nodes (and the subfolder nodes between them and the
+  // files) stand for no file: nothing to remove there.
+  enable("actRemoveFromProject", p && IsFileNode(node) && !(designer && (FDesignerView || generated)));
+  enable("actRenameFileInProject",
+         FProjectManager && Depth(node) > 1 && IsFileNode(node) && !(designer && (FDesignerView || generated)));
+  enable("actEditSearchPath", p != nullptr);
+}
+
+void TfrmMain::AddExistingFiles() {
+  TIdeProject* active = GetActiveProject();
+  if (!active || FDesignerView) return;
+  QTreeView* tree = FProjectManager->Tree();
+  QModelIndex selected = tree->currentIndex();
+  const QModelIndex folder = FolderNodeAbove(selected);
+  int filterIndex = 7;
+  if (const TBasicNodeData* f = NodeDataOf(folder)) {
+    static const std::pair<const char*, int> kFolders[] = {{"Sources", 1},      {"Binaries", 2},
+                                                            {"Project Level Defines", 3}, {"Image Files", 4},
+                                                            {"EEPROM Files", 5}, {"Active Comments Files", 6}};
+    if (f->Text == "Output Files") return;
+    for (const auto& [caption, index] : kFolders)
+      if (f->Text == caption) filterIndex = index;
+  }
+  TFileDialogResult r = FFileDialogs->OpenFiles(kAddFileFilter, filterIndex, FCurrentFolder);
+  if (!r.Accepted || r.FileNames.isEmpty()) return;
+  if (!selected.isValid()) {
+    // The first folder node of the first project takes the files.
+    QModelIndex first = FProjectManager->Model()->index(0, 0);
+    selected = FProjectManager->Model()->index(0, 0, first);
+    if (!selected.isValid()) selected = first;
+    tree->setCurrentIndex(selected);
+  }
+  TIdeProject* project = FProjectManager->ProjectOfNode(selected);
+  if (!project) return;
+  for (const QString& name : std::as_const(r.FileNames))
+    FProjectManager->AddFileToProject(project, Path8(QFileInfo(name).absoluteFilePath()), 0, false);
+  if (project == GetActiveProject())
+    for (const QString& name : std::as_const(r.FileNames)) {
+      bool text = false;
+      try {
+        text = IsAsciiFile(Path8(name));
+      } catch (const std::exception&) {
+        text = false;  // unreadable: it is listed, not opened
+      }
+      if (text) OpenFile(QFileInfo(name).absoluteFilePath(), project);
+    }
+  FCurrentFolder = QFileInfo(r.FileNames.first()).absolutePath();
+}
+
+bool TfrmMain::ConfirmRemoveFile(TIdeProject* project, const std::string& fileName, bool imageFolder) {
+  int answer = FDialogs->AskWarning("Remove file from project?",
+                                    "Do you want to remove the file \"" + QPath(fileName) + "\" from project?",
+                                    "You are about to remove selected file from a project.");
+  if (answer != idYes) return false;
+  FProjectManager->RemoveFileFromProject(project, fileName, false);
+  if (imageFolder) FImagePrev->ClearImage();
+  return true;
+}
+
+void TfrmMain::RemoveSelectedFile() {
+  const QModelIndex node = FProjectManager->Tree()->currentIndex();
+  const TBasicNodeData* d = NodeDataOf(node);
+  if (!d || !IsFileNode(node)) return;
+  TIdeProject* project = FProjectManager->ProjectOfNode(node);
+  if (!project) return;
+  const std::string fileName = FProjectManager->FileOfNode(node);
+  const TBasicNodeData* folder = NodeDataOf(FolderNodeAbove(node));
+  const bool images = folder && folder->Kind == fkImages;
+  if (d->State == 2) {
+    ConfirmRemoveFile(project, fileName, images);
+    return;
+  }
+  // Looked up in the node's own project (it need not be the active one).
+  std::string found = platform::ExtractFileName(fileName);
+  if (project->FindInSearchPaths(found, false) && !found.empty()) {
+    ConfirmRemoveFile(project, fileName, images);
+    return;
+  }
+  int answer = FDialogs->AskWarning(
+      "File not found",
+      "File \"" + QPath(fileName) + "\" does not exists or it has been renamed. Would you like to remove it from project?",
+      QString());
+  if (answer == idYes) FProjectManager->RemoveFileFromProject(project, fileName, false);
+}
+
+void TfrmMain::RenameFileInProject() {
+  if (Depth(FProjectManager->Tree()->currentIndex()) >= 2) FProjectManager->RenameSelected();
+}
+
+bool TfrmMain::IsGeneratedDesignerFile(const TBasicNodeData* node, const TIdeProject* designerProject) const {
+  if (!node || !designerProject) return false;
+  const std::string base = platform::IncludeTrailingPathDelimiter(designerProject->ProjectFolder) +
+                           platform::ExtractFileBaseName(designerProject->FileName);
+  const std::string file = platform::IncludeTrailingPathDelimiter(node->Folder) + node->Text;
+  for (const char* suffix : {"_main", "_driver", "_events_code", "_objects", "_types", "_resources"})
+    if (platform::AnsiSameText(file, base + suffix + ".qbas")) return true;
+  return false;
+}
+
+namespace {
+
+QModelIndex FindNode(const TBasicTreeModel& model, const QModelIndex& parent, const std::string& fileName,
+                     bool onlyNew) {
+  for (int r = 0; r < model.rowCount(parent); ++r) {
+    QModelIndex i = model.index(r, 0, parent);
+    const TBasicNodeData* d = NodeDataOf(i);
+    if (d && !d->FullName.empty() && (!onlyNew || d->State == 2) &&
+        platform::AnsiSameText(platform::IncludeTrailingPathDelimiter(d->Folder) + d->Text, fileName))
+      return i;
+    if (QModelIndex below = FindNode(model, i, fileName, onlyNew); below.isValid()) return below;
+  }
+  return QModelIndex();
+}
+
+}  // namespace
+
+int TfrmMain::RegisterSavedNewFile(TfrmEditor* page) {
+  TIdeProject* project = GetActiveProject();
+  if (!project || !page) return 0;
+  const std::string creation = page->CreationName.empty() ? page->FileName : page->CreationName;
+  const std::string newName = page->FileName;
+  TBasicTreeModel& model = *FProjectManager->Model();
+  QModelIndex node = FindNode(model, QModelIndex(), creation, true);
+  if (!node.isValid()) return 0;
+  int result = 0;
+  if (!platform::AnsiSameText(newName, creation)) {
+    if (FindNode(model, QModelIndex(), newName, false).isValid()) {
+      // The project holds that file already: the new entry and its page go.
+      FProjectManager->RemoveFileFromProject(project, creation, false);
+      QApplication::processEvents();
+      return -1;
+    }
+    if (int i = project->Files.IndexOf(creation); i >= 0) project->Files.At(i).Flags = 0;
+    const std::string ext = platform::ExtractFileExt(newName);
+    if (!platform::AnsiSameText(ext, ".qbas")) {
+      const TBasicNodeData* folder = NodeDataOf(FolderNodeAbove(node));
+      TquorFileList* from = folder ? FileListOfKind(*project, TFolderKind(folder->Kind)) : nullptr;
+      TquorFileList* to = FileListOfKind(*project, FolderKindOfExt(ext));
+      if (from && to) {
+        if (from == to)
+          project->RenameInList(*to, creation, newName);
+        else
+          MoveFileEntry(creation, newName, *to, *from);
+        project->RenameInList(project->OpenedFiles, creation, newName);
+        result = -1;
+      }
+    } else {
+      project->RenameInList(project->Files, creation, newName);
+      project->RenameInList(project->OpenedFiles, creation, newName);
+    }
+  }
+  std::string resolved = newName;
+  if (!project->FindInSearchPaths(resolved, false) || resolved.empty())
+    AddSearchFolder(*project, platform::ExtractFilePath(newName));
+  page->NewFileFlag = 0;
+  page->CreationName = newName;
+  project->SetModified(true);
+  FProjectManager->StoreExpandedNodes(project);
+  FProjectManager->RefreshProjectNode(project, newName);
+  return result;
+}
+
+// ---- search paths -------------------------------------------------------------------------
+
+void TfrmMain::EditSearchPaths() {
+  if (!GetActiveProject()) return;
+  if (IsPanelVisible("Search Paths")) {
+    HidePanel("Search Paths");
+    return;
+  }
+  LoadProjectSearchPaths();
+  ShowPanel("Search Paths");
+}
+
+void TfrmMain::LoadProjectSearchPaths() {
+  TIdeProject* p = GetActiveProject();
+  if (!FSearchPathsWindow || !p) return;
+  FSearchPathsWindow->ProjectFolder = p->ProjectFolder;
+  FSearchPathsWindow->FillList(FSearchPathsWindow->SourcesList,
+                               SearchPathEntries(p->SearchPaths, p->ProjectFolder, FIdeFolder));
+  FSearchPathsWindow->FillList(FSearchPathsWindow->HeadersList,
+                               SearchPathEntries(p->HeaderPaths, p->ProjectFolder, FIdeFolder));
+  FSearchPathsWindow->UpdateActions();
+  RefreshDeviceLibraries(p);
+}
+
+void TfrmMain::StoreSearchPaths() {
+  TIdeProject* p = GetActiveProject();
+  if (!p || !FSearchPathsWindow) return;
+  p->SearchPaths.clear();
+  ReadSearchPathEntries(FSearchPathsWindow->ReadList(FSearchPathsWindow->SourcesList), p->SearchPaths,
+                        p->ProjectFolder);
+  p->HeaderPaths.clear();
+  ReadSearchPathEntries(FSearchPathsWindow->ReadList(FSearchPathsWindow->HeadersList), p->HeaderPaths,
+                        p->ProjectFolder);
+  p->InitSearchPaths();
+  p->SetModified(true);
+}
+
+bool TfrmMain::CanRemoveSearchPath(const std::string& folder) const {
+  const TIdeProject* p = GetActiveProject();
+  return !p || !p->HasFileInFolder(platform::IncludeTrailingPathDelimiter(folder));
 }
 
 }  // namespace qb::ide

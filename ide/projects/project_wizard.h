@@ -1,0 +1,109 @@
+// The New Project Wizard: project type, settings (name, folder, device,
+// clock), extra files and the libraries choice. Finish creates the project
+// record with its main module entry; the main window writes, attaches and
+// opens it. The settings are checked in a fixed order and the first
+// failure is shown; nothing is created before Finish.
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+
+namespace qb::ide {
+
+class IDialogs;
+class TIdeProject;
+
+// The message of the first name check that fails (checks 1 to 5), empty
+// when the name passes.
+std::string ProjectNameError(const std::string& name);
+// The clock field's text in MHz as Hz, rounded; false when it is no number.
+bool ClockTextToHz(const std::string& text, int32_t& hz);
+
+class TfrmProjectWizard : public QDialog {
+  Q_OBJECT
+ public:
+  TfrmProjectWizard(IDialogs& dialogs, QWidget* parent = nullptr);
+  ~TfrmProjectWizard() override;
+
+  // ---- what the main window gives ----
+  std::string CompilerFolder;  // the IDE folder
+  // The folder the folder field starts with (set before the first show).
+  void SetDefaultFolder(const std::string& recentProject, const std::string& ideFolder,
+                        const std::string& userFolder);
+  std::vector<std::string> DeviceItems;
+  // Is a project of that file open in the group; close it (the override).
+  std::function<bool(const std::string&)> IsProjectOpen;
+  std::function<void(const std::string&)> CloseOpenProject;
+  // The help topic of "Library Manager  Help".
+  std::function<void(const QString&)> OnHelp;
+
+  // ---- the result after Finish ----
+  std::unique_ptr<TIdeProject> TakeProject();
+  const std::string& ProjectFileName() const { return FProjectFileName; }
+  const std::string& MainModule() const { return FMainModule; }
+  // The folder the wizard made (check 7), empty when it existed.
+  const std::string& CreatedFolder() const { return FCreatedFolder; }
+  bool IncludeAllLibraries() const;
+  bool OpenEditProject() const;
+
+  // ---- the form's parts ----
+  QStackedWidget* ProjectWizard_Pager = nullptr;
+  QWidget *pgProjectType = nullptr, *pgDevice = nullptr, *pgProjectFiles = nullptr,
+          *pgCheckAllLibraries = nullptr, *pgMemoryModel = nullptr;
+  QPushButton *Back_Btn = nullptr, *Next_Bnt = nullptr, *Cancel_Btn = nullptr;
+  QListWidget* Navigation_LB = nullptr;
+  QListWidget* projectType_LB = nullptr;
+  QLabel* projectType_Lab = nullptr;
+  QComboBox* deviceName_CB = nullptr;
+  QLineEdit* deviceClock_Edt = nullptr;
+  QLineEdit* projectNameEdit = nullptr;
+  QLineEdit* projectFolderEdit = nullptr;
+  QPushButton* browse_Btn = nullptr;
+  QLabel* des1_Lab = nullptr;
+  QCheckBox* OpenEditPrj_ChB = nullptr;
+  QLineEdit* FileName_edt = nullptr;
+  QPushButton *addFile_Btn = nullptr, *removeFile_Btn = nullptr, *removeAll_Btn = nullptr;
+  QListWidget* files_ListView = nullptr;
+  QButtonGroup* CheckAll_RG = nullptr;
+  QButtonGroup* memoryModel_RG = nullptr;
+  QPushButton* LibManHelp_Btn = nullptr;
+  // The folder picker of Browse (a start folder; empty: cancelled).
+  std::function<QString(const QString&)> PickFolder;
+
+  void NextClick();
+  void BackClick();
+  // Checks 1 to 10; false after showing the first failure.
+  bool ValidateSettings();
+  // The project file name (check of an existing or open project); false
+  // when refused.
+  bool FormProjectFileName();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void ShowPage(int index);
+  void DrawSteps();
+  void AddFiles();
+  void Browse();
+  void CreateProject();
+
+  IDialogs& FDialogs;
+  std::string FProjectFileName, FMainModule, FCreatedFolder;
+  std::unique_ptr<TIdeProject> FProject;
+};
+
+}  // namespace qb::ide

@@ -1,0 +1,212 @@
+// The project-file commands of the main window (Add Existing File, Remove
+// File From Project, a saved new page following its project entry) and the
+// Search Paths window bound to the active project.
+#include <QAction>
+#include <QTest>
+#include <QClipboard>
+#include <QDockWidget>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "ide/projects/search_paths_window.h"
+#include "shell_fixture.h"
+
+namespace qb::ide {
+namespace {
+
+TEST_F(ShellFixture, AddExistingFileTakesTheFolderFilterAndTheFirstProjectWithoutSelection) {
+  TfrmMain& main = Start();
+  ASSERT_EQ(main.OpenProject(Project("one", {"one.qbas"})), 0);
+  ASSERT_EQ(main.OpenProject(Project("two", {"two.qbas"}), false, true, false, true, true), 0);
+  TIdeProject* one = Manager().Group().At(0);
+  TIdeProject* two = Manager().Group().At(1);
+  ASSERT_EQ(main.GetActiveProject(), two);
+  QAction* add = main.Action("actAddToProject");
+  ASSERT_TRUE(add->isEnabled());
+
+  // "Output Files" takes nothing: no dialog.
+  Tree()->setCurrentIndex(Node("Output Files"));
+  add->trigger();
+  EXPECT_TRUE(FileDialogs.Calls().empty());
+  // Each folder opens the dialog on its own filter (cancelled here).
+  struct {
+    const char* Folder;
+    int Filter;
+  } folders[] = {{"Sources", 1}, {"Image Files", 4}, {"Other Files", 7}, {"one.qbpav", 7}};
+  for (const auto& f : folders) {
+    Tree()->setCurrentIndex(Node(f.Folder));
+    FileDialogs.Cancel();
+    add->trigger();
+    ASSERT_FALSE(FileDialogs.Calls().empty());
+    EXPECT_EQ(FileDialogs.Calls().back().FilterIndex, f.Filter) << f.Folder;
+  }
+
+  // Without a selection the first project takes the files and its first
+  // folder node becomes selected; a text file of a project that is not the
+  // active one opens no page.
+  test::WriteAll(FRoot / "extra" / "helper.qbas", "module helper\r\nend.\r\n");
+  test::WriteAll(FRoot / "extra" / "logo.png", std::string("\x89PNG\r\n\x1a\n", 8));
+  Tree()->setCurrentIndex(QModelIndex());
+  FileDialogs.Answer({QString::fromStdString((FRoot / "extra" / "helper.qbas").string()),
+                      QString::fromStdString((FRoot / "extra" / "logo.png").string())});
+  add->trigger();
+  EXPECT_EQ(one->Files.IndexOf((FRoot / "extra" / "helper.qbas").string()), 1);
+  EXPECT_EQ(one->Images.IndexOf((FRoot / "extra" / "logo.png").string()), 0);
+  EXPECT_EQ(two->Files.Count(), 1);
+  EXPECT_EQ(Manager().ProjectOfNode(Tree()->currentIndex()), one);
+  EXPECT_EQ(main.FindEditorByFileName(QString::fromStdString((FRoot / "extra" / "helper.qbas").string())), nullptr);
+
+  // Into the active project: the text file opens, the picture does not.
+  Tree()->setCurrentIndex(Node("Sources", Manager().FindProjectNode(two)));
+  FileDialogs.Answer({QString::fromStdString((FRoot / "extra" / "helper.qbas").string()),
+                      QString::fromStdString((FRoot / "extra" / "logo.png").string())});
+  add->trigger();
+  EXPECT_NE(main.FindEditorByFileName(QString::fromStdString((FRoot / "extra" / "helper.qbas").string())), nullptr);
+  EXPECT_EQ(main.FindEditorByFileName(QString::fromStdString((FRoot / "extra" / "logo.png").string())), nullptr);
+  EXPECT_EQ(two->Images.Count(), 1);
+}
+
+TEST_F(ShellFixture, RemoveFileFromProjectAsksAndIsOffOnFolderAndProjectNodes) {
+  TfrmMain& main = Start();
+  ASSERT_EQ(main.OpenProject(Project("p", {"p.qbas", "a.qbas", "b.qbas"})), 0);
+  TIdeProject* p = main.GetActiveProject();
+  QAction* remove = main.Action("actRemoveFromProject");
+  for (const char* node : {"p.qbpav", "Sources"}) {
+    Tree()->setCurrentIndex(Node(node));
+    EXPECT_FALSE(remove->isEnabled()) << node;
+  }
+  // The Delete key of the tree asks nothing on a folder node either.
+  Tree()->setFocus();
+  QTest::keyClick(Tree(), Qt::Key_Delete);
+  EXPECT_TRUE(Dialogs.Shown().empty());
+
+  Tree()->setCurrentIndex(Node("a.qbas"));
+  ASSERT_TRUE(remove->isEnabled());
+  Dialogs.Answer(idNo);
+  remove->trigger();
+  EXPECT_EQ(p->Files.Count(), 3);
+  Dialogs.Answer(idYes);
+  remove->trigger();
+  EXPECT_EQ(Shown("Remove file from project?"), 2);
+  EXPECT_LT(p->Files.IndexOf((FRoot / "p" / "a.qbas").string()), 0);
+  EXPECT_FALSE(Node("a.qbas").isValid());
+  EXPECT_TRUE(fs::exists(FRoot / "p" / "a.qbas"));  // the file stays on disk
+
+  // A listed file that is gone: "File not found"; No keeps it, Yes drops it.
+  fs::remove(FRoot / "p" / "b.qbas");
+  Tree()->setCurrentIndex(Node("b.qbas"));
+  Dialogs.Answer(idNo);
+  remove->trigger();
+  EXPECT_EQ(Shown("File not found"), 1);
+  EXPECT_GE(p->Files.IndexOf((FRoot / "p" / "b.qbas").string()), 0);
+  Tree()->setCurrentIndex(Node("b.qbas"));
+  Dialogs.Answer(idYes);
+  remove->trigger();
+  EXPECT_LT(p->Files.IndexOf((FRoot / "p" / "b.qbas").string()), 0);
+}
+
+TEST_F(ShellFixture, ASavedNewPageFollowsItsProjectEntry) {
+  TfrmMain& main = Start();
+  ASSERT_EQ(main.OpenProject(Project("p", {"p.qbas"})), 0);
+  TIdeProject* p = main.GetActiveProject();
+  auto newPage = [&] {
+    Tree()->setCurrentIndex(Node("Sources"));
+    main.actFileNewExecute();
+    return main.GetActiveEditor();
+  };
+  // Saved as ".pld": the entry moves to the defines, the node with it.
+  editor::TfrmEditor* page = newPage();
+  ASSERT_NE(page, nullptr);
+  const std::string creation = page->FileName;
+  ASSERT_GE(p->Files.IndexOf(creation), 0);
+  FileDialogs.Answer({QString::fromStdString((FRoot / "p" / "defs.pld").string())}, 2);
+  ASSERT_EQ(main.SaveEditorAs(page), 0);
+  EXPECT_EQ(main.RegisterSavedNewFile(page), -1);
+  EXPECT_LT(p->Files.IndexOf(creation), 0);
+  EXPECT_GE(p->Defines.IndexOf((FRoot / "p" / "defs.pld").string()), 0);
+  EXPECT_EQ(Caption(Node("defs.pld").parent()), "Project Level Defines");
+  EXPECT_LT(p->OpenedFiles.IndexOf(creation), 0);
+
+  // Saved as another ".qbas": renamed in place, no longer new.
+  page = newPage();
+  FileDialogs.Answer({QString::fromStdString((FRoot / "p" / "unit2.qbas").string())}, 1);
+  ASSERT_EQ(main.SaveEditorAs(page), 0);
+  EXPECT_EQ(main.RegisterSavedNewFile(page), 0);
+  const int i = p->Files.IndexOf((FRoot / "p" / "unit2.qbas").string());
+  ASSERT_GE(i, 0);
+  EXPECT_EQ(p->Files[i].Flags, 0);
+  EXPECT_EQ(Caption(Node("unit2.qbas").parent()), "Sources");
+  EXPECT_EQ(NodeDataOf(Node("unit2.qbas"))->State, 0);
+
+  // Saved under the name of a file the project holds: the new entry and
+  // its page go.
+  page = newPage();
+  const std::string third = page->FileName;
+  FileDialogs.Answer({QString::fromStdString((FRoot / "p" / "p.qbas").string())}, 1);
+  ASSERT_EQ(main.SaveEditorAs(page), 0);
+  EXPECT_EQ(main.RegisterSavedNewFile(page), -1);
+  EXPECT_LT(p->Files.IndexOf(third), 0);
+  EXPECT_EQ(main.FindEditorByFileName(QString::fromStdString(third)), nullptr);
+}
+
+TEST_F(ShellFixture, SearchPathsWindowShowsOnlyUserFoldersAndAppliesThem) {
+  TfrmMain& main = Start();
+  fs::create_directories(FRoot / "lib");
+  ASSERT_EQ(main.OpenProject(Project("p", {"p.qbas", "sub/s.qbas"})), 0);
+  TIdeProject* p = main.GetActiveProject();
+  const std::string folder = p->ProjectFolder;
+  const std::string defs = std::string(QB_COMPILER_DIR) + "/Defs/";
+  ASSERT_GE(NameListIndexOf(p->SearchPaths, folder + "sub/"), 0);
+  ASSERT_GE(NameListIndexOf(p->SearchPaths, defs), 0);
+
+  QAction* edit = main.Action("actEditSearchPath");
+  ASSERT_TRUE(edit->isEnabled());
+  edit->trigger();
+  TfrmSearchPaths* w = main.FSearchPathsWindow;
+  ASSERT_NE(w, nullptr);
+  QDockWidget* dock = main.Panel("Search Paths");
+  ASSERT_TRUE(dock->isVisible());
+  EXPECT_EQ(dock->widget(), w);
+  EXPECT_TRUE(edit->isChecked());
+  EXPECT_FALSE(w->HeadersPanel->isVisible());
+  ASSERT_EQ(w->SourcesList->topLevelItemCount(), 1);
+  EXPECT_EQ(w->SourcesList->topLevelItem(0)->text(0), "./sub/");
+
+  // Three pasted lines, one listed in other letter case and one empty:
+  // one entry more.
+  QApplication::clipboard()->setText("./SUB/\r\n\r\n../lib/");
+  w->SourcesList->setFocus();
+  w->Paste1->trigger();
+  ASSERT_EQ(w->SourcesList->topLevelItemCount(), 2);
+
+  // The folder of s.qbas cannot go: one error, the entry stays.
+  w->SourcesList->clearSelection();
+  w->SourcesList->topLevelItem(0)->setSelected(true);
+  w->actRemoveFromSources->trigger();
+  EXPECT_EQ(Shown("Selected path cannot be deleted"), 1);
+  EXPECT_EQ(w->SourcesList->topLevelItemCount(), 2);
+
+  // Apply: the user's folders in full, the project folder and the
+  // compiler's folders back in front.
+  p->SetModified(false);
+  w->ApplyBtn->click();
+  EXPECT_TRUE(p->Modified);
+  ASSERT_GE(p->SearchPaths.size(), 5u);
+  EXPECT_EQ(p->SearchPaths[0], defs);
+  EXPECT_NE(NameListIndexOf(p->SearchPaths, folder), -1);
+  EXPECT_LT(NameListIndexOf(p->SearchPaths, folder), 3);
+  EXPECT_GE(NameListIndexOf(p->SearchPaths, folder + "sub/"), 3);
+  EXPECT_GE(NameListIndexOf(p->SearchPaths, (FRoot / "lib").string() + "/"), 3);
+  // Shown again, still only the two.
+  w->RestoreBtn->click();
+  EXPECT_EQ(w->SourcesList->topLevelItemCount(), 2);
+  // OK hides the window.
+  w->OkBtn->click();
+  EXPECT_FALSE(dock->isVisible());
+  EXPECT_FALSE(edit->isChecked());
+}
+
+}  // namespace
+}  // namespace qb::ide

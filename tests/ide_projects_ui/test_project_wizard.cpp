@@ -1,0 +1,163 @@
+// The New Project Wizard on its own, offscreen: the order of the settings
+// checks with their messages, the clock, the folder question and the
+// project that Finish creates. Dialogs are scripted.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <filesystem>
+
+#include "ide/common/dialogs.h"
+#include "ide/projects/project.h"
+#include "ide/projects/project_wizard.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch.h"
+
+namespace qb::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace qb::ide;
+
+TEST(ProjectWizard, NameChecksComeInTheirOrder) {
+  const std::string blank = "Project name can not be left blank. Please enter valid project name to continue.";
+  const std::string space =
+      "Project name can not contain only space as project name. Please enter valid project name to continue.";
+  const std::string dot = "Invalid project name. Please enter valid project name to continue.";
+  const std::string twoSpaces =
+      "Project name can not contain more then one space in a row. Please enter valid project name to continue.";
+  const std::string illegal =
+      "File name can not contain elegal characters such as \"'\\', '/', ':', '*', '?', '\"', '<', '>', '|', '-', ' '\"";
+  const std::pair<std::string, std::string> cases[] = {
+      {"", blank},         {" ", space},      {".", dot},          {"a  b", twoSpaces}, {"1abc", illegal},
+      {"a b", illegal},    {"a-b", illegal},  {"a\"b", illegal},   {"x/y", illegal},    {"blink", ""},
+      {"My_Project2", ""},
+  };
+  for (const auto& [name, message] : cases) EXPECT_EQ(ProjectNameError(name), message) << "[" << name << "]";
+}
+
+TEST(ProjectWizard, ClockTextIsMegahertz) {
+  const std::pair<const char*, int32_t> cases[] = {{"8", 8000000}, {"10.000000", 10000000}, {"7.3728", 7372800},
+                                                   {"0.032768", 32768}};
+  for (const auto& [text, hz] : cases) {
+    int32_t got = -1;
+    EXPECT_TRUE(ClockTextToHz(text, got)) << text;
+    EXPECT_EQ(got, hz) << text;
+  }
+  int32_t got = 0;
+  for (const char* bad : {"", "abc", "8x", "-1"}) EXPECT_FALSE(ClockTextToHz(bad, got)) << bad;
+}
+
+struct TWizard {
+  fs::path Root = ScratchFolder("wizard");
+  TScriptedDialogs Dialogs;
+  TfrmProjectWizard Form{Dialogs};
+  TWizard() {
+    Form.CompilerFolder = std::string(QB_COMPILER_DIR) + "/";
+    Form.DeviceItems = {"ATMEGA328P", "-------------", "ATTINY85"};
+    fs::create_directories(Root / "ide");
+    Form.SetDefaultFolder("", (Root / "ide").string() + "/", Root.string() + "/");
+    Form.show();
+  }
+  // To the settings page with these settings, then Next.
+  void Settings(const QString& name, const QString& folder, int device, const QString& clock) {
+    Form.ProjectWizard_Pager->setCurrentIndex(0);
+    Form.Next_Bnt->click();
+    ASSERT_EQ(Form.ProjectWizard_Pager->currentWidget(), Form.pgDevice);
+    Form.projectNameEdit->setText(name);
+    Form.projectFolderEdit->setText(folder);
+    Form.deviceName_CB->setCurrentIndex(device);
+    Form.deviceClock_Edt->setText(clock);
+    Form.Next_Bnt->click();
+  }
+  QString LastError() const {
+    for (auto it = Dialogs.Shown().rbegin(); it != Dialogs.Shown().rend(); ++it)
+      if (it->Kind == "ShowError") return it->Instruction;
+    return {};
+  }
+};
+
+TEST(ProjectWizard, SettingsAreCheckedBeforeAnythingIsCreated) {
+  TWizard w;
+  const QString root = QString::fromStdString(w.Root.string());
+  // Without recent projects and an examples folder the folder starts at
+  // the user's folder.
+  EXPECT_EQ(w.Form.projectFolderEdit->text(), root + "/");
+  // With an examples folder (any letter case) there, and with a recent
+  // project, those win.
+  fs::create_directories(w.Root / "ide" / "examples");
+  w.Form.SetDefaultFolder("", (w.Root / "ide").string() + "/", "/unused/");
+  EXPECT_EQ(w.Form.projectFolderEdit->text(), root + "/ide/examples/");
+  w.Form.SetDefaultFolder("/work/last/last.qbpav", (w.Root / "ide").string() + "/", "/unused/");
+  EXPECT_EQ(w.Form.projectFolderEdit->text(), "/work/last/");
+  EXPECT_EQ(w.Form.deviceClock_Edt->text(), "10.000000");
+  EXPECT_EQ(w.Form.projectNameEdit->text(), "MyProject");
+
+  w.Settings("1abc", root, 0, "8");
+  EXPECT_TRUE(w.LastError().startsWith("File name can not contain elegal characters"));
+  EXPECT_EQ(w.Form.ProjectWizard_Pager->currentWidget(), w.Form.pgDevice);
+  w.Settings("a  b", root, 0, "8");
+  EXPECT_TRUE(w.LastError().startsWith("Project name can not contain more then one space"));
+  w.Settings("blink", root, 1, "8");
+  EXPECT_EQ(w.LastError(), "You must select device");
+  w.Settings("blink", root, 0, "");
+  EXPECT_EQ(w.LastError(), "Device clock must not be left empty. Plese enter a device clock");
+  w.Settings("blink", "", 0, "8");
+  EXPECT_EQ(w.LastError(), "Project directory path cannot be empty. Please select directory for your project.");
+  // A missing folder: No keeps the wizard there and makes nothing.
+  w.Dialogs.Answer(idNo);
+  w.Settings("blink", root + "/made", 0, "8");
+  EXPECT_FALSE(fs::exists(w.Root / "made"));
+  EXPECT_EQ(w.Form.ProjectWizard_Pager->currentWidget(), w.Form.pgDevice);
+  // An existing project file: the override question; No refuses.
+  test::WriteAll(w.Root / "old.qbpav", "[DEVICE]\r\nName=ATmega328P\r\n");
+  w.Dialogs.Answer(idNo);
+  w.Settings("old", root, 0, "8");
+  EXPECT_EQ(w.Dialogs.Shown().back().Instruction, "Project override");
+  EXPECT_EQ(w.Form.ProjectWizard_Pager->currentWidget(), w.Form.pgDevice);
+  EXPECT_EQ(w.Form.TakeProject(), nullptr);
+
+  // Yes creates the folder; the device check still runs after it.
+  w.Dialogs.Answer(idYes);
+  w.Settings("blink", root + "/made/deep", 1, "8");
+  EXPECT_TRUE(fs::is_directory(w.Root / "made" / "deep"));
+  EXPECT_EQ(w.LastError(), "You must select device");
+  EXPECT_EQ(w.Form.ProjectWizard_Pager->currentWidget(), w.Form.pgDevice);
+}
+
+TEST(ProjectWizard, FinishCreatesTheProjectRecord) {
+  TWizard w;
+  const QString folder = QString::fromStdString((w.Root / "p").string());
+  fs::create_directories(w.Root / "p");
+  test::WriteAll(w.Root / "lib" / "extra.qbas", "module extra\r\nend.\r\n");
+  w.Settings("blink", folder, 2, "8");
+  ASSERT_EQ(w.Form.ProjectWizard_Pager->currentWidget(), w.Form.pgProjectFiles);
+  // Several names in quotes, as the file dialog gives them, are one entry
+  // each.
+  w.Form.FileName_edt->setText("\"" + QString::fromStdString((w.Root / "lib" / "extra.qbas").string()) + "\" \"\"");
+  w.Form.addFile_Btn->click();
+  EXPECT_EQ(w.Form.files_ListView->count(), 1);
+  w.Form.Next_Bnt->click();
+  EXPECT_EQ(w.Form.Next_Bnt->text(), "&Finish");
+  w.Form.Next_Bnt->click();
+  EXPECT_EQ(w.Form.result(), QDialog::Accepted);
+  std::unique_ptr<TIdeProject> p = w.Form.TakeProject();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->FileName, (w.Root / "p" / "blink.qbpav").string());
+  EXPECT_EQ(p->DeviceName, "ATTINY85");
+  EXPECT_EQ(p->Clock, 8000000);
+  ASSERT_EQ(p->Files.Count(), 2);
+  EXPECT_EQ(p->Files[0].FullName(), (w.Root / "p" / "blink.qbas").string());
+  EXPECT_EQ(p->Files[0].Flags, 1);  // new: not on disk yet
+  EXPECT_EQ(p->Files[1].FullName(), (w.Root / "lib" / "extra.qbas").string());
+  EXPECT_TRUE(p->NewProject);
+  // Nothing was written.
+  EXPECT_FALSE(fs::exists(w.Root / "p" / "blink.qbpav"));
+  EXPECT_FALSE(fs::exists(w.Root / "p" / "blink.qbas"));
+}
+
+}  // namespace
+}  // namespace qb::test
