@@ -254,20 +254,17 @@ TEST_F(ProjectsTest, ADamagedProjectFileOpensNothing) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged);
 }
 
-TEST_F(ProjectsTest, NewProjectAndTheDeviceCheckOfEditProject) {
+// New Project runs the wizard now (tests/ide_projects_shell); the project
+// commands wait for a project, and Edit Project refuses a device name the
+// list does not hold.
+TEST_F(ProjectsTest, ProjectCommandsAndTheDeviceCheckOfEditProject) {
   TfrmMain& main = Start();
   EXPECT_FALSE(main.Action("actEditProject")->isEnabled());
   EXPECT_FALSE(main.Action("actSaveProjectAs")->isEnabled());
-  // New Project: the chosen name becomes the active project with its main
-  // unit as a new page, unsaved until Save Project.
-  QString name = QString::fromStdString((FRoot / "fresh.qbpav").string());
-  FileDialogs.Answer({name});
-  main.Action("actNewProject")->trigger();
+  QString fresh = Project("fresh", {"fresh.qbas"});
+  ASSERT_EQ(main.OpenProject(fresh), 0);
   TIdeProject* p = main.GetActiveProject();
   ASSERT_NE(p, nullptr);
-  EXPECT_EQ(QString::fromStdString(p->FileName), name);
-  EXPECT_TRUE(p->Modified);
-  EXPECT_EQ(PageNames(), QStringList({"fresh.qbas"}));
   EXPECT_EQ(main.Panel(TfrmMain::kProjectManagerDock)->windowTitle(), "Project Manager [1/1] - fresh.qbpav");
   EXPECT_TRUE(main.Action("actEditProject")->isEnabled());
   EXPECT_FALSE(main.Action("actCloseProjectGroup")->isEnabled());
@@ -526,40 +523,6 @@ TEST_F(ProjectsTest, AProjectOpenedFromRecentProjectsComesBackAtTheNextStart) {
 
 // New Project: a program for the device of the last build (else the
 // ATmega328P) that builds at once, without any dialog.
-TEST_F(ProjectsTest, NewProjectMakesAProgramForARealDeviceThatBuildsAtOnce) {
-  TfrmMain& main = Start();
-  FileDialogs.Answer({Path("fresh/fresh.qbpav")});
-  fs::create_directories(FRoot / "fresh");
-  main.Action("actNewProject")->trigger();
-  TIdeProject* p = main.GetActiveProject();
-  ASSERT_NE(p, nullptr);
-  EXPECT_TRUE(platform::AnsiSameText(p->DeviceName, "ATmega328P")) << p->DeviceName;
-  editor::TfrmEditor* page = main.GetActiveEditor();
-  ASSERT_NE(page, nullptr);
-  EXPECT_EQ(page->SrcEditor->GetText(), "program fresh\r\n\r\n' Declarations section \r\n\r\nmain:\r\n"
-                                        "'   Main program \r\nend.\r\n");
-  EXPECT_EQ(main.FProjectSettings->DeviceText(), "ATMEGA328P");
-  // The code explorer shows the program, no error.
-  EXPECT_TRUE(page->Parsed);
-  EXPECT_EQ(page->ErrorCount, 0) << page->ErrorSymbol.Name;
-  EXPECT_EQ(page->ModuleName, "fresh");
-  main.Action("actBuild")->trigger();
-  EXPECT_TRUE(Dialogs.Shown().empty()) << Dialogs.Shown().front().Instruction.toStdString();
-  EXPECT_EQ(FileDialogs.Calls().size(), 1u);  // New Project's own
-  EXPECT_EQ(LastRow(main).Text.rfind("Finished successfully: ", 0), 0u) << LastRow(main).Text;
-  EXPECT_TRUE(fs::exists(FRoot / "fresh" / "fresh.hex"));
-  EXPECT_FALSE(p->Modified);
-
-  // The device of the last build is the next project's.
-  main.MRUDevices.MoveToTop("ATTINY85");
-  FileDialogs.Answer({Path("second/second.qbpav")});
-  fs::create_directories(FRoot / "second");
-  main.Action("actNewProject")->trigger();
-  ASSERT_NE(main.GetActiveProject(), p);
-  EXPECT_TRUE(platform::AnsiSameText(main.GetActiveProject()->DeviceName, "ATtiny85"));
-  EXPECT_TRUE(Dialogs.Shown().empty());
-}
-
 // The device list names devices in capitals; Edit Project still finds the
 // device's fuse settings the first time it is shown.
 TEST_F(ProjectsTest, EditProjectShowsTheFuseSettingsTheFirstTime) {
