@@ -152,7 +152,11 @@ void TCompletionPopup::Attach(editor::TSynEdit* editor) {
   if (editor == FEditor) return;
   Detach();
   FEditor = editor;
+  FEditorObject = editor;
   if (!editor) return;
+  connect(editor, &QObject::destroyed, this, [this](QObject* gone) {
+    if (gone == FEditorObject) FEditorObject = nullptr;
+  });
   editor->AddKey(ecCodeAssistant, kVkSpace, ssCtrl);
   editor->AddKey(ecParameterHint, kVkSpace, ssCtrl | ssShift);
   editor->AddCommandHook(this, nullptr);
@@ -166,6 +170,7 @@ void TCompletionPopup::Detach() {
     FEditor->removeEventFilter(this);
   }
   FEditor = nullptr;
+  FEditorObject = nullptr;
 }
 
 void TCompletionPopup::CloseAll() {
@@ -326,13 +331,13 @@ void TCompletionPopup::HookedCommand(TCustomSynEdit&, bool afterProcessing, bool
 }
 
 bool TCompletionPopup::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == FEditor && event->type() == QEvent::KeyPress) {
+  if (watched == FEditorObject && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Escape && (isVisible() || HintVisible())) {
       CloseAll();
       return true;
     }
-  } else if (watched == FEditor && event->type() == QEvent::FocusOut) {
+  } else if (watched == FEditorObject && event->type() == QEvent::FocusOut) {
     CloseAll();
   }
   return QFrame::eventFilter(watched, event);

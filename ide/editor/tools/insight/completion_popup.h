@@ -83,6 +83,7 @@ class TCompletionPopup : public QFrame, public editor::TSynHookedCommandHandler 
   void ShowHintText();
 
   QPointer<editor::TSynEdit> FEditor;
+  QObject* FEditorObject = nullptr;  // the same editor, compared in the event filter
   QListWidget* FList = nullptr;
   QFrame* FHintWindow = nullptr;
   QLabel* FHint = nullptr;
