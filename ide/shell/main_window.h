@@ -44,6 +44,9 @@ class TfrmInterruptAssistantAVR;
 class TfrmProceduresList;
 struct TInsightSources;
 }  // namespace qb::ide::insight
+namespace qb::ide {
+class TfrmLibraryManager;
+}
 
 namespace qb::ide {
 
@@ -442,6 +445,10 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   insight::TfrmDeclVarDlg* FDeclVarDlg = nullptr;
   insight::TfrmInterruptAssistantAVR* FInterruptAssistant = nullptr;
   std::vector<std::string> FSpellWords;
+  TfrmLibraryManager* FLibraryManager = nullptr;
+  // StoreCheckedLibraries into a project (before a build and when saving).
+  void StoreCheckedLibraries(TIdeProject* project);
+  std::vector<std::string> GetPackageUsesFolders() const;
 
   // ---- parts the tests look at ----
   QAction* Action(const QString& name) const { return FActions.value(name); }

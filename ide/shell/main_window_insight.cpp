@@ -18,7 +18,10 @@
 #include "ide/editor/tools/insight/explorer_groups.h"
 #include "ide/editor/tools/insight/insight_windows.h"
 #include "ide/projects/project.h"
+#include "ide/projects/library_manager.h"
 #include "ide/projects/project_manager.h"
+#include "ide/editor/page/text_drag.h"
+#include "ide/common/launcher.h"
 #include "ide/shell/editor_container.h"
 #include "ide/shell/main_window.h"
 #include "platform/paths.h"
@@ -123,17 +126,63 @@ void TfrmMain::CreateInsight() {
     };
     return ParameterHintAt(page->SrcEditor->GetCaretLineText(), page->SrcEditor->CaretX(), find);
   };
-  OnAttachCompletion = [this](TfrmEditor* page) { FCompletion->Attach(page ? page->SrcEditor : nullptr); };
+  OnAttachCompletion = [this](TfrmEditor* page) {
+    FCompletion->Attach(page ? page->SrcEditor : nullptr);
+    // A routine dropped from the library manager: its library joins the project.
+    if (page)
+      page->OnLibraryDragDrop = [this] {
+        QModelIndex i = FLibraryManager->VirtualStringTree1->currentIndex();
+        TBasicNodeData* d = FLibraryManager->Model->NodeData(i);
+        TBasicNodeData* library = FLibraryManager->Model->NodeData(i.parent());
+        if (d && d->Kind == lnkRoutine && library && !library->State)
+          FLibraryManager->Model->setData(i.parent(), Qt::Checked, Qt::CheckStateRole);
+      };
+  };
   OnRefillRoutineList = [this](QTreeView* tree) {
     RefillRoutineList(tree);
     RefreshSpellWords();
   };
 
-  // Interrupt vectors of the active project's device.
+  // The library manager.
+  FLibraryManager = new TfrmLibraryManager(FIdeFolder, *FDialogs);
+  if (QDockWidget* dock = Panel("Library Manager")) {
+    QWidget* old = dock->widget();
+    dock->setWidget(FLibraryManager);
+    FLibraryManager->installEventFilter(this);
+    delete old;
+  }
+  FLibraryManager->OnOpenFile = [this](const std::string& file) { OpenFile(QPath8(file)); };
+  FLibraryManager->OnLaunch = [this](int kind, const QString& target) {
+    TLauncher(*FDialogs, *FOpener).Launch(static_cast<TLaunchKind>(kind), target);
+  };
+  FLibraryManager->OnStartDrag = [this](const std::string& text) { editor::StartTextDrag(FLibraryManager, text); };
+  FLibraryManager->OnEnableCloseGroup = [this](bool on) {
+    if (QAction* a = Action("actCloseProjectGroup")) a->setEnabled(on);
+  };
+  FLibraryManager->OnInsertFunction = [this](const std::string& name) {
+    TfrmEditor* page = GetActiveEditor();
+    if (!page || !page->SrcEditor) return false;
+    page->SrcEditor->SetSelText(name + "(");
+    page->SrcEditor->setFocus();
+    FCompletion->ShowParameterHint();
+    return true;
+  };
+  if (FProjectManager) {
+    auto previousSave = FProjectManager->OnBeforeSave;
+    FProjectManager->OnBeforeSave = [this, previousSave](TIdeProject* project) {
+      if (previousSave) previousSave(project);
+      StoreCheckedLibraries(project);
+    };
+  }
+
+  // Interrupt vectors and libraries of the active project's device.
   if (FProjectManager) {
     auto previous = FProjectManager->OnActiveProjectChanged;
     FProjectManager->OnActiveProjectChanged = [this, previous](TIdeProject* project) {
       if (previous) previous(project);
+      FLibraryManager->SetProject(project);
+      FLibraryManager->FillLibraryTree(true);
+      if (project) FLibraryManager->CheckLibraries(project->Useses, false);
       FInterruptAssistant->ClearVectors();
       if (!project) return;
       project->SetInterruptVectorHandler([this](TSymbol* s) { FInterruptAssistant->AddVector(s); });
@@ -343,6 +392,14 @@ void TfrmMain::RefillRoutineList(QTreeView* explorerTree) {
     }
   }
   FRoutineList->RefreshTree();
+}
+
+void TfrmMain::StoreCheckedLibraries(TIdeProject* project) {
+  if (project && FLibraryManager && project == FLibraryManager->Project()) FLibraryManager->StoreCheckedLibraries(*project);
+}
+
+std::vector<std::string> TfrmMain::GetPackageUsesFolders() const {
+  return FLibraryManager ? FLibraryManager->GetPackageUsesFolders() : std::vector<std::string>{};
 }
 
 std::vector<std::string> TfrmMain::FindHeaderAndGetDefines(const std::vector<std::string>&) const { return {}; }
