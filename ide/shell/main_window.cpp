@@ -274,6 +274,7 @@ void TfrmMain::FormCreate() {
   CreatePageCommands();
   BindProjectActions();
   BindBuildActions();
+  CreateInsight();
   // The recent lists as stored; each read rebuilds its menus.
   MRUFiles.OnChange = [this] { MRUFilesChange(); };
   MRUProjects.OnChange = [this] { MRUProjectsChange(); };

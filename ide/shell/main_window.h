@@ -37,6 +37,17 @@ class QTreeView;
 class QTreeWidget;
 class QStackedWidget;
 
+namespace qb::ide::insight {
+class TCompletionPopup;
+class TfrmDeclVarDlg;
+class TfrmInterruptAssistantAVR;
+class TfrmProceduresList;
+struct TInsightSources;
+}  // namespace qb::ide::insight
+namespace qb::ide {
+class TfrmLibraryManager;
+}
+
 namespace qb::ide {
 
 class IChoiceDialog;
@@ -448,6 +459,53 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   bool SetPanelCaption(const QString& name, const QString& caption) override;
   // A docking control by identity, component name or caption.
   QDockWidget* Panel(const QString& name) const;
+
+  // ---- code insight (main_window_insight.cpp) ----
+  // The code assistant, parameter hints, Find Declaration, Declare Local
+  // Variable with the routine list, the interrupt assistant, the spell
+  // checker's accepted words and the library manager.
+  void CreateInsight();
+  bool CodeCompletionEnabled = true;  // "Enable Code Completition"
+  bool CodeCaseSensitive = false;     // "Case sensitive"
+  insight::TInsightSources InsightSources() const;
+  // The lookup at a 1-based buffer line of the active page.
+  TSymbol* LookupSymbol(const std::string& name, int32_t line, int32_t flags, std::vector<TSymbol*>* list = nullptr);
+  TSymbol* LookupSymbolAtCaret(const std::string& name, std::vector<TSymbol*>* list = nullptr, int32_t flags = 9);
+  TSymbol* FindDeclaration(const std::string& name);
+  TSymbol* ResolvePlaceholderType(TSymbol* symbol);
+  void AddVariableDeclaration();
+  void ShowInterruptAssistant();
+  void ActiveCommentEditor();
+  // The editor plug-ins' Active Comments Editor window: created on first
+  // use and shown.
+  std::function<void()> OnShowActiveCommentEditor;
+  void ShowCodeView();
+  // The designer's part of the switch to the code view.
+  std::function<void()> OnShowCodeView;
+  void RefreshSpellWords();
+  const std::vector<std::string>& SpellWords() const { return FSpellWords; }
+  std::vector<std::string> FindHeaderAndGetDefines(const std::vector<std::string>& includes) const;
+  // The placeholders of an auto-complete template filled in.
+  std::string SynCompletionAutoCompleteCodeCompletion(const std::string& text) const;
+  // Shows the Declare Local Variable dialog; modally unless this is set.
+  std::function<int(insight::TfrmDeclVarDlg&)> ExecDeclVarDialog;
+  insight::TCompletionPopup* CompletionPopup() const { return FCompletion; }
+  insight::TfrmProceduresList* RoutineList() const { return FRoutineList; }
+  insight::TfrmDeclVarDlg* DeclVarDialog() const { return FDeclVarDlg; }
+  insight::TfrmInterruptAssistantAVR* InterruptAssistant() const { return FInterruptAssistant; }
+  void RefillRoutineList(QTreeView* explorerTree);
+  // Opens the file (the active page's when empty) with the caret at line
+  // and column.
+  void InsightSelectSource(const std::string& fileName, int32_t line, int32_t column);
+  insight::TCompletionPopup* FCompletion = nullptr;
+  insight::TfrmProceduresList* FRoutineList = nullptr;
+  insight::TfrmDeclVarDlg* FDeclVarDlg = nullptr;
+  insight::TfrmInterruptAssistantAVR* FInterruptAssistant = nullptr;
+  std::vector<std::string> FSpellWords;
+  TfrmLibraryManager* FLibraryManager = nullptr;
+  // StoreCheckedLibraries into a project (before a build and when saving).
+  void StoreCheckedLibraries(TIdeProject* project);
+  std::vector<std::string> GetPackageUsesFolders() const;
 
   // ---- parts the tests look at ----
   QAction* Action(const QString& name) const { return FActions.value(name); }

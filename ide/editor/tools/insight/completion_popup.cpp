@@ -1,0 +1,346 @@
+#include "ide/editor/tools/insight/completion_popup.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <cctype>
+
+#include "ide/editor/view/syn_edit_view.h"
+#include "platform/qt/qt_text.h"
+#include "platform/text.h"
+
+namespace qb::ide::insight {
+
+using namespace qb::ide::editor;
+
+namespace {
+
+constexpr int kColumnWidth = 150;
+constexpr int kVkSpace = 0x20;
+
+struct TRun {
+  QString Text;
+  QColor Color;
+  bool Bold = false;
+  bool NewColumn = false;
+};
+
+// Splits a markup text into runs.
+std::vector<TRun> Runs(const QString& markup, const QColor& normal) {
+  std::vector<TRun> runs;
+  TRun current;
+  current.Color = normal;
+  auto flush = [&] {
+    if (!current.Text.isEmpty() || current.NewColumn) runs.push_back(current);
+    current.Text.clear();
+    current.NewColumn = false;
+  };
+  int i = 0;
+  while (i < markup.size()) {
+    if (markup[i] == '\\') {
+      int brace = markup.indexOf('{', i);
+      int close = brace < 0 ? -1 : markup.indexOf('}', brace);
+      QString tag = brace < 0 ? QString() : markup.mid(i + 1, brace - i - 1);
+      if (close > 0 && (tag == "color" || tag == "style" || tag == "column")) {
+        QString arg = markup.mid(brace + 1, close - brace - 1);
+        flush();
+        if (tag == "color") {
+          bool ok = false;
+          long value = arg.toLong(&ok);
+          current.Color = ok && value >= 0 ? QColor(int(value & 0xFF), int((value >> 8) & 0xFF),
+                                                     int((value >> 16) & 0xFF))
+                                           : normal;
+        } else if (tag == "style") {
+          if (arg == "+B") current.Bold = true;
+          if (arg == "-B") current.Bold = false;
+        } else {
+          current.NewColumn = true;
+        }
+        i = close + 1;
+        continue;
+      }
+    }
+    current.Text += markup[i];
+    ++i;
+  }
+  flush();
+  return runs;
+}
+
+bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+}  // namespace
+
+QString TMarkupDelegate::PlainText(const QString& markup) {
+  QString out;
+  for (const TRun& r : Runs(markup, Qt::black)) out += (r.NewColumn && !out.isEmpty() ? " " : "") + r.Text;
+  return out;
+}
+
+void TMarkupDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  QStyleOptionViewItem opt = option;
+  initStyleOption(&opt, index);
+  const bool selected = opt.state & QStyle::State_Selected;
+  painter->save();
+  painter->fillRect(opt.rect, selected ? opt.palette.highlight() : opt.palette.base());
+  QColor normal = selected ? opt.palette.highlightedText().color() : opt.palette.text().color();
+  int x = opt.rect.left() + 2;
+  int column = 0;
+  for (const TRun& r : Runs(index.data(Qt::UserRole + 1).toString(), normal)) {
+    if (r.NewColumn) {
+      ++column;
+      x = std::max(x + 4, opt.rect.left() + 2 + column * kColumnWidth);
+    }
+    QFont f = opt.font;
+    f.setBold(r.Bold);
+    painter->setFont(f);
+    painter->setPen(selected ? normal : r.Color);
+    QFontMetrics fm(f);
+    painter->drawText(QRect(x, opt.rect.top(), fm.horizontalAdvance(r.Text) + 1, opt.rect.height()),
+                      Qt::AlignVCenter | Qt::AlignLeft, r.Text);
+    x += fm.horizontalAdvance(r.Text);
+  }
+  painter->restore();
+}
+
+QSize TMarkupDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  QFontMetrics fm(option.font);
+  return {fm.horizontalAdvance(PlainText(index.data(Qt::UserRole + 1).toString())) + 2 * kColumnWidth,
+          fm.height() + 2};
+}
+
+// ---------------------------------------------------------------------------
+
+TCompletionPopup::TCompletionPopup(QWidget* parent) : QFrame(parent, Qt::ToolTip | Qt::FramelessWindowHint) {
+  setObjectName("SynCompletionProposal1");
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setFrameShape(QFrame::Box);
+  setWindowTitle("Code Assistant");
+  auto* lay = new QVBoxLayout(this);
+  lay->setContentsMargins(1, 1, 1, 1);
+  FList = new QListWidget(this);
+  FList->setObjectName("CodeAssistantList");
+  FList->setItemDelegate(new TMarkupDelegate(FList));
+  FList->setFocusPolicy(Qt::NoFocus);
+  FList->setUniformItemSizes(true);
+  lay->addWidget(FList);
+  resize(520, 220);
+  connect(FList, &QListWidget::itemDoubleClicked, this, [this] { InsertSelected(); });
+
+  FHintWindow = new QFrame(parent, Qt::ToolTip | Qt::FramelessWindowHint);
+  FHintWindow->setObjectName("SynCompletionProposal2");
+  FHintWindow->setAttribute(Qt::WA_ShowWithoutActivating);
+  FHintWindow->setFrameShape(QFrame::Box);
+  auto* hl = new QVBoxLayout(FHintWindow);
+  hl->setContentsMargins(4, 2, 4, 2);
+  FHint = new QLabel(FHintWindow);
+  FHint->setObjectName("ParameterHint");
+  FHint->setTextFormat(Qt::RichText);
+  hl->addWidget(FHint);
+}
+
+TCompletionPopup::~TCompletionPopup() {
+  Detach();
+  delete FHintWindow;
+}
+
+void TCompletionPopup::Attach(editor::TSynEdit* editor) {
+  if (editor == FEditor) return;
+  Detach();
+  FEditor = editor;
+  FEditorObject = editor;
+  if (!editor) return;
+  connect(editor, &QObject::destroyed, this, [this](QObject* gone) {
+    if (gone == FEditorObject) FEditorObject = nullptr;
+  });
+  editor->AddKey(ecCodeAssistant, kVkSpace, ssCtrl);
+  editor->AddKey(ecParameterHint, kVkSpace, ssCtrl | ssShift);
+  editor->AddCommandHook(this, nullptr);
+  editor->installEventFilter(this);
+}
+
+void TCompletionPopup::Detach() {
+  CloseAll();
+  if (FEditor) {
+    FEditor->RemoveCommandHook(this, nullptr);
+    FEditor->removeEventFilter(this);
+  }
+  FEditor = nullptr;
+  FEditorObject = nullptr;
+}
+
+void TCompletionPopup::CloseAll() {
+  hide();
+  if (FHintWindow) FHintWindow->hide();
+}
+
+bool TCompletionPopup::AssistantVisible() const { return isVisible(); }
+bool TCompletionPopup::HintVisible() const { return FHintWindow && FHintWindow->isVisible(); }
+
+std::string TCompletionPopup::PrefixBeforeCaret() const {
+  if (!FEditor) return {};
+  std::string line = FEditor->GetCaretLineText();
+  int end = std::min<int>(FEditor->CaretX() - 1, static_cast<int>(line.size()));
+  int start = end;
+  while (start > 0 && IsIdentChar(line[static_cast<size_t>(start - 1)])) --start;
+  return line.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
+}
+
+QPoint TCompletionPopup::CaretScreenPoint(int linesBelow) const {
+  if (!FEditor) return {};
+  QPoint p = FEditor->RowColumnToPixels(FEditor->CaretDisplayPos());
+  p.setY(p.y() + linesBelow * FEditor->LineHeight());
+  return FEditor->viewport()->mapToGlobal(p);
+}
+
+bool TCompletionPopup::ShowAssistant() {
+  CloseAll();
+  if (!FEditor || !OnExecute) return false;
+  if (OnBusy) OnBusy(true);
+  try {
+    FItems = OnExecute();
+  } catch (...) {
+    FItems.clear();
+  }
+  if (OnBusy) OnBusy(false);
+  if (FItems.empty()) return false;
+  Refilter();
+  if (FList->count() == 0) return false;
+  move(CaretScreenPoint(1));
+  show();
+  return true;
+}
+
+void TCompletionPopup::Refilter() {
+  const std::string prefix = platform::AnsiLowerCase(PrefixBeforeCaret());
+  FList->clear();
+  for (const TCompletionItem& item : FItems) {
+    if (!prefix.empty() && platform::AnsiLowerCase(item.Insert).rfind(prefix, 0) != 0) continue;
+    auto* row = new QListWidgetItem(platform::AnsiToQString(item.Insert), FList);
+    row->setData(Qt::UserRole, platform::AnsiToQString(item.Insert));
+    row->setData(Qt::UserRole + 1, platform::AnsiToQString(item.Display));
+    row->setToolTip(TMarkupDelegate::PlainText(platform::AnsiToQString(item.Display)));
+  }
+  if (FList->count() > 0) FList->setCurrentRow(0);
+}
+
+std::vector<std::string> TCompletionPopup::ShownInserts() const {
+  std::vector<std::string> out;
+  for (int i = 0; i < FList->count(); ++i)
+    out.push_back(platform::QStringToAnsi(FList->item(i)->data(Qt::UserRole).toString()));
+  return out;
+}
+
+void TCompletionPopup::InsertSelected() {
+  QListWidgetItem* item = FList->currentItem();
+  if (!FEditor || !item) {
+    hide();
+    return;
+  }
+  const std::string insert = platform::QStringToAnsi(item->data(Qt::UserRole).toString());
+  const std::string prefix = PrefixBeforeCaret();
+  TBufferCoord caret = FEditor->GetCaretXY();
+  FEditor->SetCaretAndBlock(caret, {caret.Char - static_cast<int>(prefix.size()), caret.Line}, caret);
+  FEditor->SetSelText(insert);
+  hide();
+}
+
+bool TCompletionPopup::ShowParameterHint() {
+  if (FHintWindow) FHintWindow->hide();
+  if (!FEditor || !OnParameterHint) return false;
+  if (OnBusy) OnBusy(true);
+  try {
+    FHintData = OnParameterHint();
+  } catch (...) {
+    FHintData = {};
+  }
+  if (OnBusy) OnBusy(false);
+  if (!FHintData.Show) return false;
+  ShowHintText();
+  // The hint stands above the caret's line.
+  QPoint at = CaretScreenPoint(0);
+  at.setY(at.y() - 50 + FEditor->LineHeight());
+  FHintWindow->move(at);
+  FHintWindow->show();
+  return true;
+}
+
+void TCompletionPopup::ShowHintText() {
+  QString html;
+  for (size_t i = 0; i < FHintData.Params.size(); ++i) {
+    QString p = platform::AnsiToQString(FHintData.Params[i]).toHtmlEscaped();
+    html += static_cast<int32_t>(i) == FHintData.Current ? "<b>" + p + "</b>" : p;
+  }
+  FHint->setText(html);
+  FHintWindow->adjustSize();
+}
+
+void TCompletionPopup::HookedCommand(TCustomSynEdit&, bool afterProcessing, bool& handled,
+                                     TSynEditorCommand& command, char& ch, void*, void*) {
+  if (!afterProcessing) {
+    if (command == ecCodeAssistant) {
+      ShowAssistant();
+      handled = true;
+    } else if (command == ecParameterHint) {
+      ShowParameterHint();
+      handled = true;
+    } else if (isVisible()) {
+      switch (command) {
+        case ecUp:
+        case ecDown:
+        case ecPageUp:
+        case ecPageDown: {
+          int step = command == ecUp ? -1 : command == ecDown ? 1 : command == ecPageUp ? -8 : 8;
+          int row = std::clamp(FList->currentRow() + step, 0, FList->count() - 1);
+          FList->setCurrentRow(row);
+          handled = true;
+          break;
+        }
+        case ecLineBreak:
+        case ecTab:
+          InsertSelected();
+          handled = true;
+          break;
+        case ecChar:
+          if (!IsIdentChar(ch)) hide();
+          break;
+        case ecDeleteLastChar:
+          break;
+        default:
+          hide();
+      }
+    }
+    return;
+  }
+  if (command == ecChar) {
+    if (isVisible()) Refilter();
+    if (isVisible() && FList->count() == 0) hide();
+    if (ch == '.') ShowAssistant();
+    if (ch == '(') ShowParameterHint();
+    else if (HintVisible()) {
+      if (ch == ')') FHintWindow->hide();
+      else ShowParameterHint();
+    }
+  } else if (command == ecDeleteLastChar && isVisible()) {
+    Refilter();
+  }
+}
+
+bool TCompletionPopup::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == FEditorObject && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Escape && (isVisible() || HintVisible())) {
+      CloseAll();
+      return true;
+    }
+  } else if (watched == FEditorObject && event->type() == QEvent::FocusOut) {
+    CloseAll();
+  }
+  return QFrame::eventFilter(watched, event);
+}
+
+}  // namespace qb::ide::insight

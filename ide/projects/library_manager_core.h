@@ -1,0 +1,120 @@
+// The library manager's catalogue: the precompiled libraries of the active
+// device in the installation ("Orvex") and in the installed packages, with
+// the routines each exports; ticking a library applies it (and what it
+// depends on, from "LibDependency.ini") to the project's library modules
+// and used libraries; a user package can be uninstalled. Plain C++; the
+// window shows it as a tree with check boxes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "compiler/model/mcu_info.h"
+#include "compiler/model/qcl_reader.h"
+#include "compiler/model/symbol.h"
+#include "platform/ini.h"
+
+namespace qb::ide {
+
+class TIdeProject;
+
+inline constexpr const char* kSystemPackage = "Orvex";
+
+struct TLibraryEntry {
+  std::string Alias;       // the node's text
+  std::string File;        // library file name without extension
+  std::string Folder;      // where the ".qcl" was found, ending with "/"
+  std::string SourceFile;  // the ".qbas" beside it, empty when there is none
+  bool Checked = false;
+  std::vector<TSymbol*> Routines;  // owned by the catalogue's pool
+};
+
+struct TLibraryRoot {
+  std::string Name;  // "Orvex" or the package name
+  std::vector<TLibraryEntry> Libraries;
+};
+
+class TLibraryCatalog {
+ public:
+  explicit TLibraryCatalog(std::string ideFolder);
+  ~TLibraryCatalog();
+  TLibraryCatalog(const TLibraryCatalog&) = delete;
+  TLibraryCatalog& operator=(const TLibraryCatalog&) = delete;
+
+  const std::string& IdeFolder() const { return FIdeFolder; }
+  // The device model of the active project (nil: no project).
+  void SetDevice(const TMcuInfoAvr* device) { FDevice = device; }
+  const TMcuInfoAvr* Device() const { return FDevice; }
+
+  // Rebuilds the roots: the installation's libraries of the device (system
+  // libraries never), sorted by alias, then one root per installed package
+  // holding libraries of the device. Files that cannot be read are named in
+  // Problems() and listed without routines.
+  void Fill();
+  std::vector<TLibraryRoot>& Roots() { return FRoots; }
+  const std::vector<std::string>& Problems() const { return FProblems; }
+  TLibraryEntry* Find(const std::string& root, const std::string& alias);
+
+  // The checks applied to a project (nil: nothing happens).
+  void SetProject(TIdeProject* project) { FProject = project; }
+  // Checks or unchecks a library and applies it; with dependencies the
+  // libraries named by its "LibDependency.ini" section follow (checked and
+  // applied), to a depth of 100 levels.
+  void SetLibraryChecked(TLibraryRoot& root, TLibraryEntry& library, bool checked, bool dependencies, bool update);
+  void CheckAll(bool update);
+  void UncheckAll(bool rebuild);
+  // Every library checked exactly when its alias is listed.
+  void CheckLibraries(const std::vector<std::string>& aliases, bool dependencies);
+  // The checked libraries become the project's library modules and used
+  // libraries (at their device positions).
+  void StoreCheckedLibraries(TIdeProject& project) const;
+  // Restore: the checks of the project file's "Useses" section as saved.
+  void Restore(const std::string& projectFile);
+
+  std::vector<std::string> GetPackageNames() const;
+  std::vector<std::string> GetPackageUsesFolders() const;
+  // "Packages/" of the IDE folder as it exists (any letter case), ending
+  // with "/"; the spelled name when it does not exist.
+  std::string PackagesFolder() const;
+
+  // A package entry that names a folder inside the packages folder: not
+  // empty, no folder separator, not "." or "..", not absolute.
+  static bool IsSafePackageName(const std::string& name);
+
+  // Uninstalls a user package: its folder goes to the trash, its libraries
+  // leave the device definitions ("Defs/*.qlk", entries whose PACKAGE_NAME
+  // is the package) and their sections "LibDependency.ini", and its entry
+  // leaves "packages.ini". False with the message when it failed; when a
+  // file to be changed cannot be written nothing is changed.
+  bool UninstallPackage(const std::string& package, std::string& error);
+  // Seams of the uninstall: moving to the trash (the window passes the
+  // freedesktop trash), the writability test and the progress (false
+  // cancels the definition walk).
+  std::function<bool(const std::string& folder)> MoveToTrash;
+  std::function<bool(const std::string& file)> CanWrite;
+  std::function<bool(const std::string& text, int percent)> OnProgress;
+
+ private:
+  void ApplyLibraryCheck(const TLibraryRoot& root, const TLibraryEntry& library, bool dependencies, bool update,
+                         int depth);
+  void AddDependentLibraries(const std::string& alias, bool update, int depth);
+  int32_t DevicePosition(const std::string& alias, std::string& file) const;
+  void ReadRoutines(TLibraryEntry& entry, const std::string& qcl);
+  void AddLibrary(TLibraryRoot& root, const std::string& folder, const std::string& fileName);
+
+  std::string FIdeFolder;
+  const TMcuInfoAvr* FDevice = nullptr;
+  TIdeProject* FProject = nullptr;
+  std::vector<TLibraryRoot> FRoots;
+  std::vector<std::string> FProblems;
+  std::unique_ptr<TSymbolPool> FPool;
+  std::vector<std::unique_ptr<TQclReader>> FReaders;
+  std::vector<std::unique_ptr<TSymbolContainer>> FLists;
+  platform::TIniFile FDependencies;
+  bool FHaveDependencies = false;
+};
+
+}  // namespace qb::ide

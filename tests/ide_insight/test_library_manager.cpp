@@ -1,0 +1,133 @@
+// The library manager's catalogue on a fixture IDE folder: the generated
+// description of ATmega328P with three tiny libraries and one package
+// library added, the libraries compiled by the real qbavr (one build), a
+// "LibDependency.ini" and a "packages.ini".
+#include <QFile>
+
+#include "library_fixture.h"
+
+namespace qb::ide {
+namespace {
+
+TEST_F(LibraryManagerTest, TheTreeShowsTheDevicesLibrariesAndPackages) {
+  std::vector<std::string> roots;
+  for (const TLibraryRoot& r : Catalog->Roots()) roots.push_back(r.Name);
+  EXPECT_EQ(roots, (std::vector<std::string>{"Orvex", "MyPkg"}));
+  // The system library and a file the device does not list never show.
+  EXPECT_EQ(Names("Orvex"), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma"}));
+  EXPECT_EQ(Names("MyPkg"), (std::vector<std::string>{"PkgOne"}));
+  TLibraryEntry* alpha = Catalog->Find("Orvex", "Alpha");
+  ASSERT_NE(alpha, nullptr);
+  std::vector<std::string> routines;
+  for (TSymbol* s : alpha->Routines) routines.push_back(s->Name);
+  std::sort(routines.begin(), routines.end());
+  EXPECT_EQ(routines, (std::vector<std::string>{"Alpha_Get", "Alpha_Init"}));
+  EXPECT_EQ(fs::path(alpha->SourceFile).filename(), "__Lib_Alpha.qbas");
+  EXPECT_TRUE(Catalog->Find("MyPkg", "PkgOne")->SourceFile.empty());
+  // The damaged library is listed without routines and named; so is the
+  // package entry that leaves the packages folder.
+  EXPECT_TRUE(Catalog->Find("Orvex", "Delta")->Routines.empty());
+  std::string problems;
+  for (const auto& p : Catalog->Problems()) problems += p + "\n";
+  EXPECT_NE(problems.find("__Lib_Delta.qcl"), std::string::npos) << problems;
+  EXPECT_NE(problems.find("../../x"), std::string::npos) << problems;
+  EXPECT_EQ(problems.find("__Lib_Math"), std::string::npos) << problems;
+  EXPECT_EQ(Catalog->GetPackageUsesFolders(),
+            (std::vector<std::string>{(Ide / "Packages" / "MyPkg.qpkg" / "Uses").string() + "/"}));
+}
+
+TEST_F(LibraryManagerTest, TickingFollowsDependenciesAndUntickingKeepsThem) {
+  // Alpha names Beta and Gamma; Gamma names the package's library; Beta
+  // names Alpha again, a cycle that ends.
+  Tick("Orvex", "Alpha", true);
+  EXPECT_EQ(Names("Orvex"), (std::vector<std::string>{"Alpha+", "Beta+", "Delta", "Gamma+"}));
+  EXPECT_EQ(Names("MyPkg"), (std::vector<std::string>{"PkgOne+"}));
+  // The library modules stand in their device order.
+  EXPECT_EQ(Modules(), (std::vector<std::string>{"__Lib_Alpha", "__Lib_Beta", "__Lib_Gamma", "__Lib_PkgOne"}));
+  for (const char* a : {"Alpha", "Beta", "Gamma", "PkgOne"})
+    EXPECT_NE(std::find(Project.Useses.begin(), Project.Useses.end(), a), Project.Useses.end()) << a;
+  const std::string pkgUses = (Ide / "Packages" / "MyPkg").string() + "/Uses/";
+  EXPECT_NE(std::find(Project.SearchPaths.begin(), Project.SearchPaths.end(), pkgUses), Project.SearchPaths.end());
+  EXPECT_TRUE(Project.Modified);
+  Tick("Orvex", "Alpha", false);
+  EXPECT_EQ(Names("Orvex"), (std::vector<std::string>{"Alpha", "Beta+", "Delta", "Gamma+"}));
+  EXPECT_EQ(Modules(), (std::vector<std::string>{"__Lib_Beta", "__Lib_Gamma", "__Lib_PkgOne"}));
+  // Storing writes exactly the ticked ones; Restore brings back the saved file's.
+  Project.LibraryModules.clear();
+  Catalog->StoreCheckedLibraries(Project);
+  EXPECT_EQ(Modules(), (std::vector<std::string>{"__Lib_Beta", "__Lib_Gamma", "__Lib_PkgOne"}));
+  WriteAll(Base / "saved.qbpav", "[Useses]\r\nCount=2\r\nFile0=Delta\r\nFile1=Delta\r\n");
+  Catalog->Restore((Base / "saved.qbpav").string());
+  EXPECT_EQ(Names("Orvex"), (std::vector<std::string>{"Alpha", "Beta", "Delta+", "Gamma"}));
+}
+
+TEST_F(LibraryManagerTest, UninstallMovesThePackageToTheTrashAndCleansTheDefinitions) {
+  const fs::path data = Base / "xdg-data";
+  fs::create_directories(data);
+  ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+  Catalog->MoveToTrash = [](const std::string& folder) { return QFile::moveToTrash(QString::fromStdString(folder)); };
+  std::vector<int> progress;
+  Catalog->OnProgress = [&](const std::string&, int percent) {
+    progress.push_back(percent);
+    return true;
+  };
+  std::string error;
+  ASSERT_TRUE(Catalog->UninstallPackage("MyPkg", error)) << error;
+  EXPECT_FALSE(fs::exists(Ide / "Packages" / "MyPkg"));
+  EXPECT_TRUE(fs::exists(data / "Trash" / "files" / "MyPkg" / "Uses" / "__Lib_PkgOne.qcl"));
+  std::string qlk = ReadAll(Ide / "Defs" / "ATmega328P.qlk");
+  EXPECT_EQ(qlk.find("PkgOne"), std::string::npos);
+  EXPECT_NE(qlk.find("<ALIAS>Gamma</ALIAS>"), std::string::npos);
+  EXPECT_NE(qlk.find("<ALIAS>Uart1</ALIAS>"), std::string::npos);
+  TMcuInfoAvr reread;
+  EXPECT_TRUE(reread.LoadFromFile((Ide / "Defs" / "ATmega328P.qlk").string()));
+  std::string deps = ReadAll(Ide / "LibDependency.ini");
+  EXPECT_EQ(deps.find("[PkgOne]"), std::string::npos);
+  EXPECT_NE(deps.find("[Gamma]"), std::string::npos);
+  std::string packages = ReadAll(Ide / "Packages" / "packages.ini");
+  EXPECT_NE(packages.find("value=1"), std::string::npos) << packages;
+  EXPECT_NE(packages.find("Package1=../../x"), std::string::npos) << packages;
+  EXPECT_EQ(packages.find("MyPkg"), std::string::npos) << packages;
+  // The damaged definition is named and skipped; the progress ends at 100.
+  std::string problems;
+  for (const auto& p : Catalog->Problems()) problems += p + "\n";
+  EXPECT_NE(problems.find("Broken.qlk"), std::string::npos) << problems;
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.back(), 100);
+  // Refilled, the package's root is gone.
+  Catalog->Fill();
+  ASSERT_EQ(Catalog->Roots().size(), 1u);
+}
+
+TEST_F(LibraryManagerTest, UninstallRefusesWhatItMustNotTouch) {
+  bool trashed = false;
+  Catalog->MoveToTrash = [&](const std::string&) { return trashed = true; };
+  const fs::path canary = Base / "x";
+  fs::create_directories(canary);
+  const std::string packagesBefore = ReadAll(Ide / "Packages" / "packages.ini");
+  const std::string qlkBefore = ReadAll(Ide / "Defs" / "ATmega328P.qlk");
+  std::string error;
+  // An entry that leaves the packages folder, and the system package.
+  EXPECT_FALSE(Catalog->UninstallPackage("../../x", error));
+  EXPECT_NE(error.find("../../x"), std::string::npos) << error;
+  EXPECT_FALSE(Catalog->UninstallPackage("Orvex", error));
+  EXPECT_EQ(error, "System package cannot be uninstalled.");
+  EXPECT_TRUE(fs::exists(canary));
+  // A definition file that cannot be written: it is named and nothing changes.
+  const std::string qlkName = (Ide / "Defs" / "ATmega328P.qlk").string();
+  Catalog->CanWrite = [&](const std::string& f) { return f != qlkName; };
+  EXPECT_FALSE(Catalog->UninstallPackage("MyPkg", error));
+  EXPECT_EQ(error, "File \"" + qlkName + "\" could not be changed.");
+  // A folder that cannot be moved to the trash is named.
+  Catalog->CanWrite = nullptr;
+  Catalog->MoveToTrash = [](const std::string&) { return false; };
+  EXPECT_FALSE(Catalog->UninstallPackage("MyPkg", error));
+  EXPECT_EQ(error, "Directory \"" + (Ide / "Packages" / "MyPkg").string() + "/\" could not be deleted.");
+  EXPECT_FALSE(trashed);
+  EXPECT_TRUE(fs::exists(Ide / "Packages" / "MyPkg"));
+  EXPECT_EQ(ReadAll(Ide / "Packages" / "packages.ini"), packagesBefore);
+  EXPECT_EQ(ReadAll(Ide / "Defs" / "ATmega328P.qlk"), qlkBefore);
+}
+
+}  // namespace
+}  // namespace qb::ide

@@ -1,0 +1,296 @@
+// Code insight in the main window, offscreen, driven through the editor's
+// keys and the main window's actions on a real project (ATmega328P, the
+// generated definitions) whose page is parsed by the real front end.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <filesystem>
+
+#include "ide/common/dialogs.h"
+#include "ide/common/launcher.h"
+#include "ide/editor/page/editor_page.h"
+#include "ide/editor/tools/insight/completion_popup.h"
+#include "ide/editor/tools/insight/insight_windows.h"
+#include "ide/projects/project.h"
+#include "ide/projects/project_manager.h"
+#include "ide/shell/file_dialogs.h"
+#include "ide/shell/main_window.h"
+#include "tests/support/files.h"
+#include "tests/support/run_tool.h"
+#include "tests/support/scratch.h"
+
+namespace qb::ide {
+namespace {
+
+namespace fs = std::filesystem;
+using editor::TfrmEditor;
+
+class InsightUiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FConfig = test::ScratchFolder("insight-cfg");
+    FRoot = test::ScratchFolder("insight-projects");
+  }
+  void TearDown() override {
+    if (!FMain) return;
+    for (const auto& e : FMain->FOpenEditors) e.Page->SrcEditor->SetModified(false);
+    TProjectGroup& g = FMain->FProjectManager->Group();
+    for (int32_t i = 0; i < g.Count(); ++i) g.At(i)->SetModified(false);
+    g.GroupModified = false;
+    FMain->close();
+    FMain.reset();
+  }
+
+  // The main window with a project "p" whose main unit holds the lines;
+  // extra files lie beside it. The main page is open and parsed.
+  TfrmEditor* Start(const std::vector<std::string>& lines,
+                    const std::vector<std::pair<std::string, std::string>>& extra = {}) {
+    std::string text;
+    for (const auto& l : lines) text += l + "\r\n";
+    test::WriteAll(FRoot / "p" / "p.qbas", text);
+    for (const auto& [name, content] : extra) test::WriteAll(FRoot / "p" / name, content);
+    test::WriteAll(FRoot / "p" / "p.qbpav",
+                   "[DEVICE]\r\nName=ATmega328P\r\nClock=8000000\r\n[FILES]\r\nCount=1\r\nFile0=p.qbas\r\n");
+    TMainWindowSetup setup;
+    setup.IdeFolder = std::string(QB_COMPILER_DIR) + "/";
+    setup.ConfigFolder = FConfig.string() + "/";
+    setup.Dialogs = &Dialogs;
+    setup.ChoiceDialog = &Dialogs;
+    setup.FileDialogs = &FileDialogs;
+    setup.Opener = &Opener;
+    setup.TaskDialog = &Dialogs;
+    FMain = std::make_unique<TfrmMain>(setup);
+    FMain->resize(1200, 800);
+    FMain->show();
+    QApplication::processEvents();
+    EXPECT_EQ(FMain->OpenProject(QString::fromStdString((FRoot / "p" / "p.qbpav").string())), 0);
+    FMain->OpenFile(QString::fromStdString((FRoot / "p" / "p.qbas").string()));
+    TfrmEditor* page = FMain->GetActiveEditor();
+    EXPECT_NE(page, nullptr);
+    if (page) Reparse(page);
+    return page;
+  }
+  void Reparse(TfrmEditor* page) {
+    page->Parsed = false;
+    page->Timer1Timer();
+    FMain->RefreshCodeExplorer(page->tvCodeExplorer);
+  }
+  // The caret to the first occurrence of text on its line (column of its
+  // first character, plus offset).
+  void CaretTo(TfrmEditor* page, const std::string& text, int offset = 0) {
+    auto& lines = page->SrcEditor->Lines();
+    for (int i = 0; i < lines.Count(); ++i) {
+      size_t at = lines.Get(i).find(text);
+      if (at != std::string::npos) {
+        page->SrcEditor->SetCaretXY({static_cast<int>(at) + 1 + offset, i + 1});
+        return;
+      }
+    }
+    ADD_FAILURE() << "no line holds " << text;
+  }
+  std::string Line(TfrmEditor* page, int line) { return page->SrcEditor->Lines().Get(line - 1); }
+  void Type(TfrmEditor* page, const char* text) {
+    page->SrcEditor->setFocus();
+    QTest::keyClicks(page->SrcEditor, text);
+  }
+
+  fs::path FConfig, FRoot;
+  TScriptedDialogs Dialogs;
+  TScriptedFileDialogs FileDialogs;
+  TRecordingOpener Opener;
+  std::unique_ptr<TfrmMain> FMain;
+};
+
+const std::vector<std::string> kProgram = {
+    "program p",                                   // 1
+    "structure pair",                              // 2
+    "  dim first as byte",                         // 3
+    "  dim second as word",                        // 4
+    "end structure",                               // 5
+    "dim pr as pair",                              // 6
+    "dim counter as word",                         // 7
+    "sub function foo(dim a as byte) as word",     // 8
+    "  result = a",                                // 9
+    "end sub",                                     // 10
+    "sub procedure work()",                        // 11
+    "  dim y as byte",                             // 12
+    "  x = foo(3)",                                // 13
+    "  counter = 1",                               // 14
+    "  ",                                          // 15
+    "end sub",                                     // 16
+    "main:",                                       // 17
+    "  ",                                          // 18
+    "end."};                                       // 19
+
+TEST_F(InsightUiTest, TypingADotListsTheMembersAndReturnInsertsOne) {
+  TfrmEditor* page = Start(kProgram);
+  ASSERT_NE(page, nullptr);
+  auto* popup = FMain->CompletionPopup();
+  ASSERT_EQ(popup->Editor(), page->SrcEditor);
+  page->SrcEditor->SetCaretXY({3, 18});
+  Type(page, "pr.");
+  ASSERT_TRUE(popup->AssistantVisible());
+  EXPECT_EQ(popup->ShownInserts(), (std::vector<std::string>{"first", "second"}));
+  EXPECT_FALSE(FMain->FExplorerFilling);  // cleared after the list was made
+  Type(page, "s");
+  EXPECT_EQ(popup->ShownInserts(), (std::vector<std::string>{"second"}));
+  QTest::keyClick(page->SrcEditor, Qt::Key_Return);
+  EXPECT_FALSE(popup->AssistantVisible());
+  EXPECT_EQ(Line(page, 18), "  pr.second");
+  // Ctrl+Space on an empty line: the built-in items first; Escape closes.
+  page->SrcEditor->SetCaretXY({3, 15});
+  QTest::keyClick(page->SrcEditor, Qt::Key_Space, Qt::ControlModifier);
+  ASSERT_TRUE(popup->AssistantVisible());
+  EXPECT_EQ(popup->ShownInserts().front(), "bit");
+  QTest::keyClick(page->SrcEditor, Qt::Key_Escape);
+  EXPECT_FALSE(popup->AssistantVisible());
+  // Switched off in the options: nothing.
+  FMain->CodeCompletionEnabled = false;
+  QTest::keyClick(page->SrcEditor, Qt::Key_Space, Qt::ControlModifier);
+  EXPECT_FALSE(popup->AssistantVisible());
+}
+
+TEST_F(InsightUiTest, ParameterHintsFollowTheArguments) {
+  TfrmEditor* page = Start(kProgram);
+  ASSERT_NE(page, nullptr);
+  auto* popup = FMain->CompletionPopup();
+  page->SrcEditor->SetCaretXY({3, 18});
+  Type(page, "Delay_ms(");
+  ASSERT_TRUE(popup->HintVisible());
+  EXPECT_EQ(popup->HintLabel()->text(), "<b>const Time_In_ms as longword</b>");
+  Type(page, "5)");
+  EXPECT_FALSE(popup->HintVisible());
+  page->SrcEditor->SetCaretXY({3, 15});
+  Type(page, "SetBit(counter,");
+  ASSERT_TRUE(popup->HintVisible());
+  EXPECT_EQ(popup->Hint().Current, 1);
+  EXPECT_EQ(popup->Hint().Params.at(1), " Bit as byte");
+  EXPECT_EQ(popup->HintLabel()->text(), "dim byref Variable as byte..longword,<b> Bit as byte</b>");
+}
+
+TEST_F(InsightUiTest, FindDeclarationJumpsAndRecordsTheWayBack) {
+  TfrmEditor* page = Start(kProgram, {{"helpers.qbas", "module helpers\r\nimplements\r\nend.\r\n"}});
+  ASSERT_NE(page, nullptr);
+  CaretTo(page, "counter = 1", 2);
+  FMain->Action("actFindDeclaration")->trigger();
+  EXPECT_EQ(page->SrcEditor->CaretY(), 7);
+  ASSERT_FALSE(FMain->NavigationBack().empty());
+  EXPECT_EQ(FMain->NavigationBack().back().Line, 14);
+  EXPECT_EQ(FMain->NavigationBack().back().Column, 5);
+  // A name that is not declared but names a unit file in the search paths.
+  FMain->FindDeclaration("helpers");
+  TfrmEditor* unit = FMain->GetActiveEditor();
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(fs::path(unit->FileName).filename(), "helpers.qbas");
+  EXPECT_EQ(unit->SrcEditor->CaretY(), 1);
+}
+
+TEST_F(InsightUiTest, FindDeclarationOnAUnitNameOpensTheUnit) {
+  TfrmEditor* page = Start({"program p", "include helpers", "main:", "end."},
+                           {{"helpers.qbas", "module helpers\r\nimplements\r\nend.\r\n"}});
+  ASSERT_NE(page, nullptr);
+  CaretTo(page, "helpers", 2);
+  FMain->Action("actFindDeclaration")->trigger();
+  TfrmEditor* unit = FMain->GetActiveEditor();
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(fs::path(unit->FileName).filename(), "helpers.qbas");
+  EXPECT_EQ(unit->SrcEditor->CaretY(), 1);
+  EXPECT_EQ(unit->SrcEditor->CaretX(), 1);
+}
+
+TEST_F(InsightUiTest, DeclareLocalVariableFromTheCaret) {
+  TfrmEditor* page = Start(kProgram);
+  ASSERT_NE(page, nullptr);
+  // The routine list shows the page's routines.
+  EXPECT_EQ(FMain->RoutineList()->ShownNames(), QStringList({"foo", "work", "main"}));
+  CaretTo(page, "x = foo(3)", 0);
+  page->SrcEditor->SetCaretXY({3, 13});
+  FMain->Action("actAddVariableDeclaration")->trigger();
+  EXPECT_EQ(Line(page, 12), "dim  x as word");
+  EXPECT_EQ(Line(page, 14), "  x = foo(3)");
+  EXPECT_EQ(page->SrcEditor->CaretY(), 14);
+  EXPECT_EQ(page->SrcEditor->CaretX(), 3);
+  // "x = 2.5": the dialog comes with "float"; OK inserts its declaration.
+  Reparse(page);
+  ASSERT_EQ(Line(page, 16), "  ");
+  page->SrcEditor->SetCaretXY({3, 16});
+  Type(page, "z = 2.5");
+  Reparse(page);
+  CaretTo(page, "z = 2.5", 0);
+  QString preset;
+  FMain->ExecDeclVarDialog = [&](insight::TfrmDeclVarDlg& dialog) {
+    preset = dialog.cbType->currentText();
+    return int(QDialog::Accepted);
+  };
+  FMain->Action("actAddVariableDeclaration")->trigger();
+  EXPECT_EQ(preset, "float");
+  EXPECT_EQ(Line(page, 12), "dim z as float");
+  // The same name again: the error box, nothing inserted.
+  Reparse(page);
+  int lines = page->SrcEditor->Lines().Count();
+  CaretTo(page, "z = 2.5", 0);
+  FMain->Action("actAddVariableDeclaration")->trigger();
+  EXPECT_EQ(page->SrcEditor->Lines().Count(), lines);
+  ASSERT_FALSE(Dialogs.Shown().empty());
+  EXPECT_EQ(Dialogs.Shown().back().Instruction, "There is already local object with same name [z]");
+}
+
+TEST_F(InsightUiTest, InterruptAssistantWritesARoutineForADeviceVector) {
+  TfrmEditor* page = Start({"program p", "const IVT_INT0 = 0x0002", "const ICS_AUTO = 3", "", "main:", "end."});
+  ASSERT_NE(page, nullptr);
+  auto* assistant = FMain->InterruptAssistant();
+  QStringList vectors = assistant->Vectors();
+  EXPECT_TRUE(vectors.contains("INT0")) << vectors.join(",").toStdString();
+  EXPECT_TRUE(vectors.contains("TIMER0_OVF")) << vectors.join(",").toStdString();
+  page->SrcEditor->SetCaretXY({1, 4});
+  FMain->Action("actInterruptAssistant")->trigger();
+  ASSERT_TRUE(assistant->isVisible());
+  assistant->edHandlerName->setText("isr");
+  assistant->cbIVT->setCurrentText("INT0");
+  QTest::mouseClick(assistant->btnOK, Qt::LeftButton);
+  EXPECT_FALSE(assistant->isVisible());
+  EXPECT_EQ(Line(page, 4), "sub procedure isr() iv IVT_INT0 ics ICS_AUTO");
+  EXPECT_EQ(Line(page, 5), "end sub");
+  // The inserted routine compiles (the constants it names are declared by
+  // the program here).
+  ASSERT_EQ(FMain->SaveEditor(page), 0);
+  test::TToolRun run = test::RunTool({std::string(QB_COMPILER_DIR) + "/qbavr", "-PATmega328P", "-FO8",
+                                      (FRoot / "p" / "p.qbas").string()});
+  EXPECT_NE(run.Output.find("completed"), std::string::npos) << run.Output;
+  EXPECT_EQ(run.Output.find("rror"), std::string::npos) << run.Output;
+  // Empty name: the error, nothing more.
+  FMain->Action("actInterruptAssistant")->trigger();
+  assistant->edHandlerName->clear();
+  QTest::mouseClick(assistant->btnOK, Qt::LeftButton);
+  EXPECT_EQ(Dialogs.Shown().back().Instruction, "Interrupt handler name is not specified.");
+  assistant->close();
+}
+
+TEST_F(InsightUiTest, InterruptAssistantIgnoresOtherPages) {
+  TfrmEditor* page = Start({"program p", "main:", "end."}, {{"notes.txt", "text\r\n"}});
+  ASSERT_NE(page, nullptr);
+  FMain->OpenFile(QString::fromStdString((FRoot / "p" / "notes.txt").string()));
+  ASSERT_EQ(fs::path(FMain->GetActiveEditor()->FileName).filename(), "notes.txt");
+  FMain->Action("actInterruptAssistant")->trigger();
+  EXPECT_FALSE(FMain->InterruptAssistant()->isVisible());
+}
+
+TEST_F(InsightUiTest, SpellWordsFollowTheActivePage) {
+  TfrmEditor* page = Start(kProgram);
+  ASSERT_NE(page, nullptr);
+  const auto& words = FMain->SpellWords();
+  auto has = [&](const std::string& w) { return std::find(words.begin(), words.end(), w) != words.end(); };
+  EXPECT_EQ(words.front(), "p");
+  for (const char* w : {"pr", "first", "second", "counter", "foo", "result", "work", "delay_ms", "dispose"})
+    EXPECT_TRUE(has(w)) << w;
+}
+
+}  // namespace
+}  // namespace qb::ide
