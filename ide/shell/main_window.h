@@ -475,10 +475,6 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   TSymbol* ResolvePlaceholderType(TSymbol* symbol);
   void AddVariableDeclaration();
   void ShowInterruptAssistant();
-  void ActiveCommentEditor();
-  // The editor plug-ins' Active Comments Editor window: created on first
-  // use and shown.
-  std::function<void()> OnShowActiveCommentEditor;
   void ShowCodeView();
   // The designer's part of the switch to the code view.
   std::function<void()> OnShowCodeView;

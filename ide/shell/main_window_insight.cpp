@@ -204,7 +204,6 @@ void TfrmMain::CreateInsight() {
     }
   });
   Bind("actAddVariableDeclaration", [this] { AddVariableDeclaration(); });
-  Bind("actActiveCommentEditor", [this] { ActiveCommentEditor(); });
   Bind("actInterruptAssistant", [this] { ShowInterruptAssistant(); });
   for (const char* name : {"actActiveCommentEditor", "actInterruptAssistant"})
     Action(name)->setEnabled(GetActiveEditor() != nullptr);
@@ -343,11 +342,6 @@ void TfrmMain::ShowInterruptAssistant() {
   FInterruptAssistant->move(ed.viewport()->mapToGlobal(at));
   FInterruptAssistant->show();
   FInterruptAssistant->raise();
-}
-
-void TfrmMain::ActiveCommentEditor() {
-  if (!GetActiveProject()) return;
-  if (OnShowActiveCommentEditor) OnShowActiveCommentEditor();
 }
 
 void TfrmMain::ShowCodeView() {
