@@ -279,6 +279,7 @@ void TfrmMain::FormCreate() {
   MRUProjects.LoadFrom(FSettings, kRecentProjectsSection);
   MRUFilesChange();
   MRUProjectsChange();
+  SetupToolsArea();
 
   // The update address: when the file is there but names none, the default
   // is written back to the user's copy.
