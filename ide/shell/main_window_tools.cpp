@@ -195,8 +195,17 @@ void TfrmMain::CheckForUpdates(int mode) {
   setup.ApplicationName = name.empty() ? Q(GetProductTitle()) : Q(name);
   setup.ProductPage = SoftwareLinkText;
   setup.OpenWebPage = [this](const QString& url) { TLauncher(*FDialogs, *FOpener).Launch(TLaunchKind::WebAddress, url); };
-  FUpdateWindow = new TfrmUpdate(setup, this);
+  // A window of its own, not a child of the main window: it may be the
+  // active window while the main window goes.
+  auto* window = new TfrmUpdate(setup);
+  FUpdateWindow = window;
   FUpdateWindow->setAttribute(Qt::WA_DeleteOnClose);
+  // It goes with the main window; the application's focus signal is held
+  // meanwhile, since the main window's own handlers are gone by then.
+  connect(this, &QObject::destroyed, window, [window = QPointer<TfrmUpdate>(window)] {
+    const QSignalBlocker block(qApp);
+    delete window.data();
+  });
   FUpdateWindow->Start();
 }
 

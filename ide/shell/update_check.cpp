@@ -194,7 +194,8 @@ QString UpdateMessage(const TUpdateResult& result) {
 // ---------------------------------------------------------------------------
 
 TfrmUpdate::TfrmUpdate(TSetup setup, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool),
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool |
+                          Qt::WindowDoesNotAcceptFocus),
       FSetup(std::move(setup)) {
   setObjectName("frmUpdate");
   setAttribute(Qt::WA_ShowWithoutActivating);
