@@ -260,9 +260,11 @@ void TColorSchemePage::LoadEditorSettings(const QString& folder, const QString& 
 
 void TColorSchemePage::LoadScheme() {
   platform::TIniFile ini;
-  const QString file = SchemeFile(SchemeName());
-  if (!SchemeName().isEmpty() && QFileInfo(file).isFile() &&
-      ini.LoadFromFile(QFile::encodeName(file).toStdString())) {
+  QFile file(SchemeFile(SchemeName()));
+  // A scheme that is not text leaves the colours as they are.
+  const QByteArray bytes = !SchemeName().isEmpty() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  if (!bytes.isEmpty() && !bytes.contains('\0')) {
+    ini.LoadFromText(std::string_view(bytes.constData(), size_t(bytes.size())));
     FLoading = true;
     FHighlighter->LoadFromScheme(ini);
     FillElementList();

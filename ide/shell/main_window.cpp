@@ -291,7 +291,7 @@ void TfrmMain::FormCreate() {
                  probe.LoadFromFile(FindNoCase(FConfigFolder, "UpdateVersion.ini"));
   }
   if (updateFile && FUpdateUrl.isEmpty()) {
-    FUpdateUrl = "https://www.orventa.example/quorbasic/UpdateVersion.ini";
+    FUpdateUrl = DefaultUpdateUrl();
     platform::TIniFile user(FindNoCase(FConfigFolder, "UpdateVersion.ini"));
     user.WriteString("UPDATE_URL", "URL", QStringToAnsi(FUpdateUrl));
     user.UpdateFile();

@@ -51,7 +51,7 @@ void TfrmMain::SetupToolsArea() {
   // The external tools.
   if (frmOptions) {
     frmOptions->SetIdeFolder(FConfigFolder);
-    frmOptions->LoadTools();
+    if (!frmOptions->LoadTools()) ReportDamaged(Q(FConfigFolder) + "tools.ini", "tool list");
   }
   for (int i = 0; i < kToolCount; ++i) {
     const QString name = QString("actTool%1").arg(i + 1);

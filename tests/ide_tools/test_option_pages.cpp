@@ -312,5 +312,22 @@ TEST_F(SchemeWindowTest, TheToolsPageEditsTheToolListAndApplyWritesIt) {
   EXPECT_EQ(ini.ReadInteger("Tools", "ShortCut2", 0), 0x4000 | 0x8000 | 'F');
 }
 
+TEST_F(SchemeWindowTest, ADamagedToolListIsReportedOnceAndIgnored) {
+  TMainWindowSetup setup;
+  setup.IdeFolder = FIde.string() + "/";
+  setup.ConfigFolder = FConfig.string() + "/";
+  setup.Dialogs = &Dialogs;
+  setup.Opener = &Opener;
+  std::string damaged = "[Tools]\r\nCount=1\r\nFile0=/bin/true";
+  damaged += '\0';
+  std::ofstream(FConfig / "tools.ini", std::ios::binary) << damaged;
+  FMain = std::make_unique<TfrmMain>(setup);
+  FMain->show();
+  ASSERT_EQ(Dialogs.Shown().size(), 1u);
+  EXPECT_EQ(Dialogs.Shown()[0].Content, "\"tools.ini\" is damaged");
+  EXPECT_EQ(FMain->frmOptions->Tools()[0].FileName, "");
+  EXPECT_FALSE(FMain->Action("actTool1")->isVisible());
+}
+
 }  // namespace
 }  // namespace qb::ide

@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -658,14 +659,23 @@ void TfrmOptions::LoadEditorSettings() {
   SetModified(false);
 }
 
-void TfrmOptions::LoadTools() {
+bool TfrmOptions::LoadTools() {
+  bool ok = true;
   if (!FIdeFolder.empty()) {
-    platform::TIniFile ini;
-    ini.LoadFromFile(FIdeFolder + "tools.ini");
-    LoadToolList(ini, FTools);
+    QFile file(QString::fromStdString(FIdeFolder) + "tools.ini");
+    if (file.exists()) {
+      const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("\0", 1);
+      ok = !bytes.contains('\0');
+      if (ok) {
+        platform::TIniFile ini;
+        ini.LoadFromText(std::string_view(bytes.constData(), size_t(bytes.size())));
+        LoadToolList(ini, FTools);
+      }
+    }
   }
   for (int i = 0; i < kToolCount; ++i) UpdateToolCaption(i);
   SelectToolItem(FCurrentToolIndex);
+  return ok;
 }
 
 void TfrmOptions::SaveTools() {

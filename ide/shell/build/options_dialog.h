@@ -102,8 +102,9 @@ class TfrmOptions : public QDialog {
   // The per-user folder of "tools.ini", the colour schemes,
   // "autocorrect.ini" and "AutoComplete.ini"; ends with "/".
   void SetIdeFolder(const std::string& folder);
-  // "tools.ini" into the tool list and the navigation items' captions.
-  void LoadTools();
+  // "tools.ini" into the tool list and the navigation items' captions;
+  // false (the list unchanged) when the file is there but damaged.
+  bool LoadTools();
   void SaveTools();
   const TToolList& Tools() const { return FTools; }
   // A tool's navigation item clicked: its fields fill the Tools page.
