@@ -157,6 +157,7 @@ TColorSchemePage::TColorSchemePage(IDialogs* dialogs, std::function<void()> setM
   t->addWidget(new QLabel("Element", tokens));
   ListView1 = new QListWidget(tokens);
   ListView1->setObjectName("ListView1");
+  ListView1->setMinimumWidth(140);
   t->addWidget(ListView1);
   layout->addWidget(tokens, 2, 0, 3, 1);
   connect(ListView1, &QListWidget::currentRowChanged, this, [this] { SelectElement(); });

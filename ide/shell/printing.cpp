@@ -14,7 +14,9 @@
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -231,6 +233,9 @@ TfrmPrintPreview::TfrmPrintPreview(platform::TIniFile* storage, QWidget* parent)
   layout->addWidget(PrintPreview, 1);
   StatusBar1 = new QStatusBar(this);
   layout->addWidget(StatusBar1);
+  // Maximised where a window manager does it; the size of most of the
+  // screen otherwise.
+  if (QScreen* screen = QGuiApplication::primaryScreen()) resize(screen->availableGeometry().size() * 0.9);
   setWindowState(Qt::WindowMaximized);
 }
 

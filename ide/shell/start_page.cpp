@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QUrl>
@@ -25,6 +26,14 @@
 namespace qb::ide {
 
 namespace {
+
+// The page's HTML gives font sizes in points ("size=\"11\""); the text
+// browser would take them as HTML sizes 1 to 7, so they are shown as point
+// sizes.
+QString Displayed(QString html) {
+  static const QRegularExpression size("size=\"(\\d+)\"");
+  return html.replace(size, "style=\"font-size:\\1pt\"");
+}
 
 const char* const kNewsFont = "<FONT name =\"Arial\" color=\"#0000FF\" size=\"11\">";
 
@@ -118,7 +127,7 @@ TfrmWelcome::TfrmWelcome(TSetup setup, QWidget* parent) : QWidget(parent), FSetu
   auto* w = new QVBoxLayout(welcome);
   const QString title = FSetup.ApplicationTitle;
   auto heading = [welcome, w](const QString& html) {
-    auto* label = new QLabel(html, welcome);
+    auto* label = new QLabel(Displayed(html), welcome);
     label->setTextFormat(Qt::RichText);
     w->addWidget(label);
   };
@@ -197,7 +206,7 @@ void TfrmWelcome::RefreshProjectList(const std::vector<TRecentProject>& projects
 void TfrmWelcome::AddNewsRow(const QString& html) {
   auto* item = new QListWidgetItem(FNews);
   item->setData(Qt::UserRole, html);
-  auto* label = new QLabel(html, FNews);
+  auto* label = new QLabel(Displayed(html), FNews);
   label->setTextFormat(Qt::RichText);
   label->setWordWrap(true);
   connect(label, &QLabel::linkActivated, this, [this](const QString& link) { OpenLink(link); });

@@ -64,7 +64,8 @@ TEST(StartPage, TheNewsShowsOneRowPerItemInFeedOrderAsText) {
   // What the list shows is that text, not markup.
   auto* label = qobject_cast<QLabel*>(page.NewsList()->itemWidget(page.NewsList()->item(0)));
   ASSERT_NE(label, nullptr);
-  EXPECT_EQ(label->text(), rows[0]);
+  EXPECT_EQ(PlainText(label->text()), PlainText(rows[0]));
+  EXPECT_TRUE(label->text().contains("font-size:11pt"));
   // Only web addresses reach the launcher.
   for (const char* link : {"https://www.orventa.example/1", "file:///etc/passwd", "javascript:alert(1)"})
     page.OpenLink(link);
