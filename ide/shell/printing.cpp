@@ -1,6 +1,7 @@
 #include "ide/shell/printing.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -105,7 +106,7 @@ std::vector<TRow> Layout(const TPrintSource& source, bool colors, int columns) {
 }  // namespace
 
 int PrintSourceTo(QPrinter& printer, const TPrintSource& source, const TPrintOptions& options, int firstPage,
-                  int lastPage) {
+                  int lastPage, const std::function<bool(int, int)>& progress) {
   QPainter p;
   if (!p.begin(&printer)) return 0;
   QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -132,6 +133,10 @@ int PrintSourceTo(QPrinter& printer, const TPrintSource& source, const TPrintOpt
   const int first = firstPage > 0 ? firstPage : 1;
   const int last = lastPage > 0 ? std::min(lastPage, pageCount) : pageCount;
   for (int n = first; n <= last; ++n) {
+    if (progress && !progress(n, pageCount)) {
+      printer.abort();
+      break;
+    }
     if (n != first) printer.newPage();
     p.fillRect(area, background);
     if (options.HeaderAndFooter) {
@@ -282,8 +287,13 @@ void TfrmPrintPreview::PrintWithDialog() {
     first = printer.fromPage();
     last = printer.toPage();
   }
-  StatusBar1->showMessage(QString("Printing page %1/%2. Press ESC to abort.").arg(std::max(first, 1)).arg(FPageCount));
-  PrintSourceTo(printer, FSource, Options(), first, last);
+  PrintSourceTo(printer, FSource, Options(), first, last, [this](int page, int total) {
+    // Esc pressed meanwhile ends the job at the next page.
+    QCoreApplication::processEvents();
+    if (FAbort) return false;
+    StatusBar1->showMessage(QString("Printing page %1/%2. Press ESC to abort.").arg(page).arg(total));
+    return true;
+  });
   StatusBar1->clearMessage();
   FPrinting = false;
   // The preview paints on the same printer object again.
@@ -326,6 +336,7 @@ TfrmWindowList::TfrmWindowList(const QList<QDockWidget*>& windows, QDockWidget* 
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
   setObjectName("frmWindowList");
   setWindowTitle("Window List");
+  resize(360, 420);
   auto* layout = new QVBoxLayout(this);
   lvWindows = new QTreeWidget(this);
   lvWindows->setObjectName("lvWindows");

@@ -41,8 +41,10 @@ struct TPrintOptions {
 
 // Paints the source onto the printer's pages; returns the page count. A
 // range of 0 pages prints everything; otherwise pages first..last.
+// `progress` is told of each page before it is painted (page, page
+// count); when it answers false the job ends there.
 int PrintSourceTo(QPrinter& printer, const TPrintSource& source, const TPrintOptions& options, int firstPage = 0,
-                  int lastPage = 0);
+                  int lastPage = 0, const std::function<bool(int, int)>& progress = {});
 
 class TfrmPrintPreview : public QDialog {
   Q_OBJECT
@@ -67,6 +69,8 @@ class TfrmPrintPreview : public QDialog {
   int ZoomPercent() const { return FZoom; }
   void SetZoomPercent(int percent);
   int PageCount() const { return FPageCount; }
+  bool Printing() const { return FPrinting; }
+  QStatusBar* Status() const { return StatusBar1; }
   QPrinter& Printer() { return *FPrinter; }
   QCheckBox* HeaderBox() const { return CheckBox1; }
   QCheckBox* ColorBox() const { return CheckBox2; }

@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QPrinter>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
 #include <QRegularExpression>
 #include <QTextBrowser>
 #include <QTreeWidget>
@@ -88,6 +90,25 @@ TEST(Printing, LongSourcesGoOnSeveralNumberedPagesAndZoomStopsAt10) {
   EXPECT_TRUE(text.contains(QString("%1/%1").arg(pages)));
   EXPECT_TRUE(text.contains("dim v150 as byte"));
   EXPECT_TRUE(text.contains(QRegularExpression("150\\s+dim v150")));
+
+  // Esc during the job ends it at the next page.
+  ASSERT_GE(pages, 3);
+  const QString aborted = QString::fromStdString((dir / "aborted.pdf").string());
+  preview.ExecPrintDialog = [&aborted](QPrinter& printer) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(aborted);
+    return true;
+  };
+  QStringList statuses;
+  QObject::connect(preview.Status(), &QStatusBar::messageChanged, &preview, [&](const QString& text) {
+    if (text.isEmpty()) return;
+    statuses << text;
+    if (statuses.size() == 2) QTest::keyClick(&preview, Qt::Key_Escape);
+  });
+  preview.PrintWithDialog();
+  EXPECT_EQ(statuses, QStringList({QString("Printing page 1/%1. Press ESC to abort.").arg(pages),
+                                   QString("Printing page 2/%1. Press ESC to abort.").arg(pages)}));
+  EXPECT_FALSE(preview.Printing());
 
   preview.SetZoomPercent(15);
   preview.ZoomOut();
