@@ -265,7 +265,10 @@ void TfrmUpdate::Start() {
     return;
   }
   QPointer<TfrmUpdate> self(this);
+  // The busy cursor while the server is asked (window messages go on).
+  QApplication::setOverrideCursor(Qt::BusyCursor);
   TUpdateResult result = CheckForUpdate(FSetup.Url, FSetup.InstalledVersion);
+  QApplication::restoreOverrideCursor();
   if (self) Apply(result);
 }
 
