@@ -257,8 +257,10 @@ const std::vector<TActionDef>& ToolActions() {
 }
 
 bool IsDormantAction(std::string_view name) {
+  // "&Window List..." (Action15) opens the Window List, the View menu's
+  // window list command.
   static constexpr std::array<std::string_view, 30> dormant = {
-      "actViewStopWatch", "actViewHistory", "Action8",       "Action9",          "Action15",
+      "actViewStopWatch", "actViewHistory", "Action8",       "Action9",          "",
       "Action25",         "actSaveCurrentLayout", "actViewStatusBar", "actPreferences", "Action38",
       "Action39",         "Action40",      "Action41",      "Action42",         "Action43",
       "actMMCTerminal",   "actProceduresList", "actAskToRebuild", "actAddAllToWatch", "actNewFilterProject",

@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
   };
   main.resize(1280, 820);
   main.show();
+  main.RunStartupTools();
   splash.Timer1.start();
   Record("started");
   return app.exec();

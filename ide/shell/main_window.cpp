@@ -282,6 +282,7 @@ void TfrmMain::FormCreate() {
   MRUProjects.LoadFrom(FSettings, kRecentProjectsSection);
   MRUFilesChange();
   MRUProjectsChange();
+  SetupToolsArea();
 
   // The update address: when the file is there but names none, the default
   // is written back to the user's copy.
@@ -293,7 +294,7 @@ void TfrmMain::FormCreate() {
                  probe.LoadFromFile(FindNoCase(FConfigFolder, "UpdateVersion.ini"));
   }
   if (updateFile && FUpdateUrl.isEmpty()) {
-    FUpdateUrl = "https://www.orventa.example/quorbasic/UpdateVersion.ini";
+    FUpdateUrl = DefaultUpdateUrl();
     platform::TIniFile user(FindNoCase(FConfigFolder, "UpdateVersion.ini"));
     user.WriteString("UPDATE_URL", "URL", QStringToAnsi(FUpdateUrl));
     user.UpdateFile();

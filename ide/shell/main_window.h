@@ -21,6 +21,7 @@
 #include "ide/common/ide_utils.h"
 #include "ide/editor/page/editor_page.h"
 #include "ide/editor/page/page_host.h"
+#include "ide/shell/external_tools.h"
 #include "ide/shell/page_rules.h"
 #include "ide/shell/recent_files.h"
 #include "ide/shell/splash.h"
@@ -70,6 +71,10 @@ class TProgramStarter;
 struct TIdeMessage;
 struct TBootChoice;
 class TfrmEditorContainer;
+class TfrmWelcome;
+class TfrmUpdate;
+class TfrmPrintPreview;
+class THelpViewer;
 class TSplitterStyle;
 namespace tools {
 class IEepromPrompts;
@@ -519,6 +524,43 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   const std::string& ConfigFolder() const { return FConfigFolder; }
   void ShowAbout();
 
+  // ---- start page, update check, external tools, printing, Window List and
+  // help (main_window_tools.cpp) ----
+  // Binds their commands; run once by the constructor.
+  void SetupToolsArea();
+  // After the window is first shown: the product link, the start page when
+  // the Options say so, and the start-up update check when enabled and an
+  // update address is set.
+  void RunStartupTools();
+  static QString DefaultUpdateUrl();
+  QString SoftwareLinkText;
+  void FetchSoftwareLinks();
+  void ShowStartPage();
+  void RefreshStartPage();
+  TfrmWelcome* StartPage() const;
+  void CheckForUpdates(int mode);
+  TfrmUpdate* UpdateWindow() const;
+  TToolContext ToolContext() const;
+  void RunTool(int index);
+  void ApplyToolActions();
+  // Starts a tool's program; StartDetachedProgram unless a test sets it.
+  TToolStarter ToolStarter;
+  void PrintActivePage(bool preview);
+  TfrmPrintPreview* PrintPreviewForm();
+  void ShowWindowList();
+  // The print preview and the Window List run modally unless this is set.
+  std::function<int(QDialog&)> ExecToolDialog;
+  THelpViewer* HelpViewer() const;
+  void ShowHelpContents();
+
+ private:
+  QPointer<TfrmWelcome> FStartPage;
+  QPointer<TfrmUpdate> FUpdateWindow;
+  std::shared_ptr<THelpViewer> FHelp;
+  TfrmPrintPreview* FPrintPreview = nullptr;
+  platform::TIniFile FPrintStorage;
+
+ public:
   // The settings file and the docking file as found (any letter case).
   std::string SettingsFileName() const;
   std::string DockingFileName() const;

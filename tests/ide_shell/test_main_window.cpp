@@ -129,7 +129,9 @@ TEST_F(MainWindowTest, FreshStartWritesTheFrameKeysAndNothingIntoTheIdeFolder) {
   EXPECT_TRUE(FMain == nullptr);
   platform::TIniFile user;
   ASSERT_TRUE(user.LoadFromFile(Config() + "UpdateVersion.ini"));
-  EXPECT_FALSE(user.ReadString("UPDATE_URL", "URL", "").empty());
+  // There is no default update server: the key is written back empty.
+  EXPECT_TRUE(user.ValueExists("UPDATE_URL", "URL"));
+  EXPECT_EQ(user.ReadString("UPDATE_URL", "URL", "x"), "");
   // The version still comes from the IDE folder, so a new installation
   // shows its own.
   EXPECT_FALSE(user.ValueExists("UPDATE_VERSION", "Version"));

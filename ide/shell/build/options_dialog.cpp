@@ -6,7 +6,10 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
@@ -16,6 +19,8 @@
 #include <QVBoxLayout>
 
 #include "ide/common/dialogs.h"
+#include "ide/shell/code_templates.h"
+#include "ide/shell/colour_schemes.h"
 #include "platform/qt/form_storage.h"
 #include "platform/qt/qt_text.h"
 
@@ -110,9 +115,21 @@ TfrmOptions::TfrmOptions(platform::TIniFile& settings, IDialogs* dialogs, QWidge
     page->setWindowTitle(captions[i]);
     FPages->addWidget(page);
   }
-  // Pages 0 to 2 (colours, auto correct, auto complete) are filled by the
-  // editor settings; page 7 by the screen designer.
-  for (int i : {0, 1, 2, 7}) {
+  // Pages 0 to 2: the colour schemes, the auto-correct list and the
+  // templates; page 7 is filled by the screen designer.
+  {
+    auto modified = [this] { SetModified(true); };
+    FColorPage = new TColorSchemePage(FDialogs, modified, FPages->widget(0));
+    FCorrectPage = new TAutoCorrectPage(modified, FPages->widget(1));
+    FCompletePage = new TAutoCompletePage(FDialogs, modified, FPages->widget(2));
+    const std::pair<int, QWidget*> editorPages[] = {{0, FColorPage}, {1, FCorrectPage}, {2, FCompletePage}};
+    for (const auto& [index, content] : editorPages) {
+      auto* layout = new QVBoxLayout(FPages->widget(index));
+      layout->setContentsMargins(0, 0, 0, 0);
+      layout->addWidget(content);
+    }
+  }
+  for (int i : {7}) {
     auto* layout = new QVBoxLayout(FPages->widget(i));
     auto* title = new QLabel(captions[i], FPages->widget(i));
     QFont f = title->font();
@@ -152,9 +169,16 @@ TfrmOptions::TfrmOptions(platform::TIniFile& settings, IDialogs* dialogs, QWidge
   }
   FNavigation->expandAll();
   FPnraItem->setHidden(true);
+  for (QTreeWidgetItem* item : FNavigation->findItems("Tool ", Qt::MatchStartsWith | Qt::MatchRecursive))
+    if (item->data(0, Qt::UserRole).toInt() == 4) {
+      item->setData(0, Qt::UserRole + 1, int(FToolItems.size()));
+      FToolItems << item;
+    }
   connect(FNavigation, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
     const QVariant page = item->data(0, Qt::UserRole);
     if (page.isValid()) FPages->setCurrentIndex(page.toInt());
+    const QVariant tool = item->data(0, Qt::UserRole + 1);
+    if (tool.isValid()) SelectToolItem(tool.toInt());
   });
 
   auto* buttons = new QHBoxLayout;
@@ -368,6 +392,59 @@ void TfrmOptions::BuildToolsPage(QWidget* page) {
   f.setBold(true);
   title->setFont(f);
   layout->addWidget(title);
+  auto* fields = new QGridLayout;
+  LabeledEdit1 = new QLineEdit(page);
+  LabeledEdit1->setObjectName("LabeledEdit1");
+  AdvFileNameEdit1 = new QLineEdit(page);
+  AdvFileNameEdit1->setObjectName("AdvFileNameEdit1");
+  AdvFileNameEdit1->setPlaceholderText("Press button to open file dialog");
+  auto* browse = new QPushButton("...", page);
+  browse->setObjectName("AdvFileNameEdit1Button");
+  browse->setAutoDefault(false);
+  LabeledEdit2 = new QLineEdit(page);
+  LabeledEdit2->setObjectName("LabeledEdit2");
+  ColumnComboBox1 = new QComboBox(page);
+  ColumnComboBox1->setObjectName("ColumnComboBox1");
+  for (const TToolMacro& m : ToolMacros())
+    ColumnComboBox1->addItem(QString("%1    %2").arg(m.Name, m.Description), QString(m.Name));
+  ColumnComboBox1->setCurrentIndex(0);
+  ColumnComboBox1->setToolTip(ToolMacros().front().Description);
+  auto* insert = new QPushButton("Insert", page);
+  insert->setObjectName("AdvGlowButton10");
+  insert->setToolTip("Insert macro in parameters box.\nYou can insert as many macros as you wish.");
+  insert->setAutoDefault(false);
+  ComboBox2 = new QComboBox(page);
+  ComboBox2->setObjectName("ComboBox2");
+  ComboBox2->addItem(QString());
+  ComboBox2->addItems(ToolShortcutTexts());
+  auto* clear = new QPushButton("Clear all fields", page);
+  clear->setObjectName("AdvGlowButton11");
+  clear->setAutoDefault(false);
+  fields->addWidget(new QLabel("Tool Name:", page), 0, 0);
+  fields->addWidget(LabeledEdit1, 0, 1, 1, 2);
+  fields->addWidget(new QLabel("File Name:", page), 1, 0);
+  fields->addWidget(AdvFileNameEdit1, 1, 1);
+  fields->addWidget(browse, 1, 2);
+  fields->addWidget(new QLabel("Parameters:", page), 2, 0);
+  fields->addWidget(LabeledEdit2, 2, 1, 1, 2);
+  fields->addWidget(ColumnComboBox1, 3, 1);
+  fields->addWidget(insert, 3, 2);
+  fields->addWidget(new QLabel("Shortcut:", page), 4, 0);
+  fields->addWidget(ComboBox2, 4, 1);
+  fields->addWidget(clear, 5, 1);
+  layout->addLayout(fields);
+  for (QLineEdit* edit : {LabeledEdit1, AdvFileNameEdit1, LabeledEdit2})
+    connect(edit, &QLineEdit::textChanged, this, [this] { ToolEdited(); });
+  connect(ComboBox2, &QComboBox::currentTextChanged, this, [this] { ToolEdited(); });
+  connect(ColumnComboBox1, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (index >= 0 && index < int(ToolMacros().size())) ColumnComboBox1->setToolTip(ToolMacros()[size_t(index)].Description);
+  });
+  connect(insert, &QPushButton::clicked, this, [this] { InsertMacro(); });
+  connect(clear, &QPushButton::clicked, this, [this] { ClearToolFields(); });
+  connect(browse, &QPushButton::clicked, this, [this] {
+    const QString file = QFileDialog::getOpenFileName(this, "File Name:", AdvFileNameEdit1->text());
+    if (!file.isEmpty()) AdvFileNameEdit1->setText(file);
+  });
   auto* programmer = new QGroupBox(page);
   programmer->setObjectName("gbPICFlash");
   programmer->setTitle("Branwick Options");
@@ -413,6 +490,15 @@ void TfrmOptions::SetModified(bool flag) {
 }
 
 void TfrmOptions::ApplySettings() {
+  if (!FIdeFolder.empty()) {
+    // The scheme, then the auto-correct list and the templates, then the
+    // tools.
+    FColorPage->SaveScheme();
+    if (!FColorPage->SchemeName().isEmpty()) FSchemeName = platform::QStringToAnsi(FColorPage->SchemeName());
+    FCorrectPage->Save(QString::fromStdString(FIdeFolder) + "autocorrect.ini");
+    FCompletePage->Save(QString::fromStdString(FIdeFolder) + "AutoComplete.ini");
+    SaveTools();
+  }
   FSettings.WriteString(kSection, "cbColorScheme_ItemIndex", FSchemeName);
   auto checked = [&](const char* key, const char* box) { FSettings.WriteBool(kSection, key, Check(box)->isChecked()); };
   FSettings.WriteInteger(kSection, "rgDebugLayout", Radio("rgDebugLayout")->ItemIndex());
@@ -514,6 +600,7 @@ void TfrmOptions::showEvent(QShowEvent* event) {
     style->addItems(StyleItems());
     style->setCurrentIndex(StyleIndex ? StyleIndex() : -1);
   }
+  LoadEditorSettings();
   FStyleChanged = false;
   SetModified(false);
   QDialog::showEvent(event);
@@ -536,6 +623,7 @@ void TfrmOptions::ApplyClick() {
 
 void TfrmOptions::CancelClick() {
   SetModified(false);
+  LoadTools();
   done(QDialog::Rejected);
 }
 
@@ -550,6 +638,104 @@ void TfrmOptions::done(int result) {
   SetModified(false);
   RestoreSettings();
   QDialog::done(result);
+}
+
+// ---- the external tools and the editor pages -----------------------------------
+
+void TfrmOptions::SetIdeFolder(const std::string& folder) {
+  FIdeFolder = folder;
+  if (!FIdeFolder.empty() && FIdeFolder.back() != '/') FIdeFolder += '/';
+  LoadEditorSettings();
+  SetModified(false);
+}
+
+void TfrmOptions::LoadEditorSettings() {
+  if (FIdeFolder.empty()) return;
+  const QString folder = QString::fromStdString(FIdeFolder);
+  FSchemeName = FSettings.ReadString(kSection, "cbColorScheme_ItemIndex", "quorDream");
+  FColorPage->LoadEditorSettings(folder, platform::AnsiToQString(FSchemeName));
+  FCorrectPage->Load(folder + "autocorrect.ini");
+  FCompletePage->Load(folder + "AutoComplete.ini");
+  SetModified(false);
+}
+
+bool TfrmOptions::LoadTools() {
+  bool ok = true;
+  if (!FIdeFolder.empty()) {
+    QFile file(QString::fromStdString(FIdeFolder) + "tools.ini");
+    if (file.exists()) {
+      const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("\0", 1);
+      ok = !bytes.contains('\0');
+      if (ok) {
+        platform::TIniFile ini;
+        ini.LoadFromText(std::string_view(bytes.constData(), size_t(bytes.size())));
+        LoadToolList(ini, FTools);
+      }
+    }
+  }
+  for (int i = 0; i < kToolCount; ++i) UpdateToolCaption(i);
+  SelectToolItem(FCurrentToolIndex);
+  return ok;
+}
+
+void TfrmOptions::SaveTools() {
+  if (FIdeFolder.empty()) return;
+  platform::TIniFile ini(FIdeFolder + "tools.ini");
+  SaveToolList(ini, FTools);
+  ini.UpdateFile();
+}
+
+QTreeWidgetItem* TfrmOptions::ToolItem(int index) const {
+  return index >= 0 && index < FToolItems.size() ? FToolItems[index] : nullptr;
+}
+
+void TfrmOptions::UpdateToolCaption(int index) {
+  if (QTreeWidgetItem* item = ToolItem(index)) {
+    item->setText(0, ToolCaption(FTools[size_t(index)], index));
+    item->setData(0, Qt::UserRole + 2, FTools[size_t(index)].FileName);
+  }
+}
+
+void TfrmOptions::SelectToolItem(int index) {
+  if (index < 0 || index >= kToolCount) return;
+  FLoading = true;
+  const TTool& tool = FTools[size_t(index)];
+  FCurrentToolIndex = index;
+  LabeledEdit1->setText(ToolItem(index) ? ToolItem(index)->text(0) : tool.Name);
+  AdvFileNameEdit1->setText(tool.FileName);
+  LabeledEdit2->setText(tool.Parameters);
+  ComboBox2->setCurrentText(ShortCutToText(tool.ShortCut));
+  if (ComboBox2->findText(ShortCutToText(tool.ShortCut)) >= 0)
+    ComboBox2->setCurrentIndex(ComboBox2->findText(ShortCutToText(tool.ShortCut)));
+  FLoading = false;
+}
+
+void TfrmOptions::ToolEdited() {
+  if (FLoading) return;
+  TTool& tool = FTools[size_t(FCurrentToolIndex)];
+  tool.Name = LabeledEdit1->text();
+  tool.FileName = AdvFileNameEdit1->text();
+  tool.Parameters = LabeledEdit2->text();
+  tool.ShortCut = ShortCutFromText(ComboBox2->currentText());
+  UpdateToolCaption(FCurrentToolIndex);
+  SetModified(true);
+}
+
+void TfrmOptions::InsertMacro() {
+  LabeledEdit2->setText(LabeledEdit2->text() + " " + ColumnComboBox1->currentData().toString());
+  LabeledEdit2->setFocus();
+}
+
+void TfrmOptions::ClearToolFields() {
+  LabeledEdit1->clear();
+  LabeledEdit2->clear();
+  ComboBox2->setCurrentIndex(0);
+  AdvFileNameEdit1->clear();
+}
+
+void TfrmOptions::SetShowStartPage(bool on) {
+  Check("chbStartPage")->setChecked(on);
+  FSettings.WriteBool(kSection, "chbStartPage", on);
 }
 
 }  // namespace qb::ide

@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "ide/shell/build/build_core.h"
+#include "ide/shell/external_tools.h"
 #include "platform/ini.h"
 
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QStackedWidget;
@@ -28,6 +30,9 @@ class QTreeWidgetItem;
 namespace qb::ide {
 
 class IDialogs;
+class TColorSchemePage;
+class TAutoCorrectPage;
+class TAutoCompletePage;
 
 // A group of radio buttons with an item index (-1 when none is chosen).
 class TRadioGroupBox : public QGroupBox {
@@ -93,6 +98,34 @@ class TfrmOptions : public QDialog {
 
   void done(int result) override;
 
+  // --- the external tools and the editor pages ------------------------------
+  // The per-user folder of "tools.ini", the colour schemes,
+  // "autocorrect.ini" and "AutoComplete.ini"; ends with "/".
+  void SetIdeFolder(const std::string& folder);
+  // "tools.ini" into the tool list and the navigation items' captions;
+  // false (the list unchanged) when the file is there but damaged.
+  bool LoadTools();
+  void SaveTools();
+  const TToolList& Tools() const { return FTools; }
+  // A tool's navigation item clicked: its fields fill the Tools page.
+  void SelectToolItem(int index);
+  int CurrentToolIndex() const { return FCurrentToolIndex; }
+  // The navigation item of a tool (its caption follows the tool's name).
+  QTreeWidgetItem* ToolItem(int index) const;
+  void SetShowStartPage(bool on);
+  // The three editor pages from their files.
+  void LoadEditorSettings();
+  TColorSchemePage* ColorPage() const { return FColorPage; }
+  TAutoCorrectPage* CorrectPage() const { return FCorrectPage; }
+  TAutoCompletePage* CompletePage() const { return FCompletePage; }
+  QLineEdit* ToolNameEdit() const { return LabeledEdit1; }
+  QLineEdit* ToolFileEdit() const { return AdvFileNameEdit1; }
+  QLineEdit* ToolParametersEdit() const { return LabeledEdit2; }
+  QComboBox* MacroBox() const { return ColumnComboBox1; }
+  QComboBox* ShortcutBox() const { return ComboBox2; }
+  void InsertMacro();
+  void ClearToolFields();
+
  protected:
   void showEvent(QShowEvent* event) override;
 
@@ -120,6 +153,19 @@ class TfrmOptions : public QDialog {
   QPushButton *FOk = nullptr, *FApply = nullptr, *FCancel = nullptr;
   QSpinBox* FInterval = nullptr;
   QTreeWidgetItem* FPnraItem = nullptr;
+
+  void ToolEdited();
+  void UpdateToolCaption(int index);
+  std::string FIdeFolder;
+  TToolList FTools;
+  int FCurrentToolIndex = 0;
+  bool FLoading = false;
+  QList<QTreeWidgetItem*> FToolItems;
+  QLineEdit *LabeledEdit1 = nullptr, *AdvFileNameEdit1 = nullptr, *LabeledEdit2 = nullptr;
+  QComboBox *ColumnComboBox1 = nullptr, *ComboBox2 = nullptr;
+  TColorSchemePage* FColorPage = nullptr;
+  TAutoCorrectPage* FCorrectPage = nullptr;
+  TAutoCompletePage* FCompletePage = nullptr;
 };
 
 }  // namespace qb::ide
