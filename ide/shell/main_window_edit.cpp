@@ -20,6 +20,7 @@
 #include "ide/common/dialogs.h"
 #include "ide/editor/tools/search/state_files.h"
 #include "ide/projects/project.h"
+#include "ide/projects/project_manager.h"
 #include "ide/shell/editor_container.h"
 #include "ide/shell/editor_state.h"
 #include "ide/shell/main_window.h"
@@ -608,6 +609,30 @@ void TfrmMain::CreateEditTools() {
     GotoFilePosition(point.FileName, point.Line, point.Column);
     FEditTools->UpdateActions();
   });
+
+  // A project's bookmarks load when it becomes active and are written when
+  // it is saved; its folder joins the find-in-files paths. Only the active
+  // project's file is written: the window holds that project's entries.
+  auto activated = FProjectManager->OnActiveProjectChanged;
+  FProjectManager->OnActiveProjectChanged = [this, activated](TIdeProject* project) {
+    if (activated) activated(project);
+    if (project)
+      FEditTools->frmFindInFiles->AddSearchPath(fs::path(project->FileName).parent_path().string() + "/");
+    LoadBookmarks();
+  };
+  auto saved = FProjectManager->OnAfterSave;
+  FProjectManager->OnAfterSave = [this, saved](TIdeProject* project) {
+    if (saved) saved(project);
+    if (project && project == GetActiveProject())
+      SaveBookmarks(editor::ProjectSideFile(project->FileName, ".bmk"));
+  };
+  auto closing = FProjectManager->OnCloseOneProject;
+  FProjectManager->OnCloseOneProject = [this, closing](TIdeProject* project) {
+    TIdeProject* before = GetActiveProject();
+    if (closing) closing(project);
+    if (GetActiveProject() != before || !GetActiveProject()) LoadBookmarks();
+    FNavigationForward.clear();
+  };
 
   // The pages: set up when first shown; the commands' states follow the
   // window's timer and the page changes.

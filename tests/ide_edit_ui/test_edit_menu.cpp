@@ -24,6 +24,7 @@
 #include "ide/common/launcher.h"
 #include "ide/editor/page/editor_page.h"
 #include "ide/editor/tools/search/state_files.h"
+#include "ide/projects/project.h"
 #include "ide/shell/editor_state.h"
 #include "ide/shell/file_dialogs.h"
 #include "ide/shell/main_window.h"
@@ -444,6 +445,37 @@ TEST_F(EditMenuTest, FindInFilesShowsRowsCountsAndLiteralPreview) {
   Trigger("actFindInFiles");
   EXPECT_EQ(LastError()->Instruction, "Text to find not specified");
   EXPECT_TRUE(Script.empty());
+}
+
+TEST_F(EditMenuTest, AProjectsBookmarksLoadWhenItOpensAndAreWrittenWithIt) {
+  TfrmMain& main = Start();
+  File("a.qbas", "module a\r\none\r\ntwo\r\nend.");
+  const std::string unit = (FFiles / "a.qbas").string();
+  QString project = File("p.qbpav", "[DEVICE]\r\nName=ATmega328P\r\nClock=8000000\r\n[FILES]\r\nCount=1\r\nFile0=a.qbas\r\n");
+  ASSERT_TRUE(editor::SaveBookmarkFile((FFiles / "p.bmk").string(),
+                                       {{4, 3, unit, "saved"}, {1, 3, unit, "same line again"}}));
+  ASSERT_EQ(main.OpenProject(project), 0);
+  editor::TfrmBookmarks& window = *Tools().frmBookmarks;
+  ASSERT_EQ(window.Rows().Count(), 1);  // the second entry of the same file and line is dropped
+  EXPECT_EQ(window.Rows().Row(0).Comment, "saved");
+  TfrmEditor* page = Open(QString::fromStdString(unit));
+  EXPECT_TRUE(page->Bookmarks().HasLine(3));
+  int column = 0, line = 0;
+  EXPECT_TRUE(page->SrcEditor->GetBookMark(4, column, line));
+
+  page->SrcEditor->SetCaretXY({1, 2});
+  Script.push_back([](QDialog& d) {
+    dynamic_cast<editor::TfrmAddBookmarkDlg&>(d).AdvEdit1->setText("second");
+    return int(QDialog::Accepted);
+  });
+  Trigger("actAddBookmark");
+  main.GetActiveProject()->SetModified(true);
+  Trigger("actSaveProject");
+  auto saved = editor::LoadBookmarkFile((FFiles / "p.bmk").string());
+  ASSERT_EQ(saved.Items.size(), 2u);
+  EXPECT_EQ(saved.Items[1].Line, 2);
+  EXPECT_EQ(saved.Items[1].Comment, "second");
+  EXPECT_EQ(saved.Items[1].Number, 0);  // the first number the page had free
 }
 
 }  // namespace
