@@ -18,6 +18,7 @@
 #include <filesystem>
 
 #include "ide/common/dialogs.h"
+#include "ide/editor/tools/search/html_export.h"
 #include "ide/editor/tools/search/state_files.h"
 #include "ide/projects/project.h"
 #include "ide/projects/project_manager.h"
@@ -150,7 +151,7 @@ void TEditTools::UpdateActions() {
   set("actPaste", ed && ed->Clipboard && ed->CanPaste(*ed->Clipboard));
   for (const char* name : {"actSelectAll", "actFind", "actFindNext", "actFindPrevious", "actReplace",
                            "actIncrementalSearch", "actGoto", "actDoGotoDelimer", "ActSelectDelimiter",
-                           "actIndentCode", "actOutdentCode", "actDoCommentCode", "actDoUncommentCode"})
+                           "actIndentCode", "actOutdentCode", "actDoCommentCode", "actDoUncommentCode", "actCodeToHtml"})
     set(name, text);
   for (const char* name : {"actDoUpperCase", "actDoLowerCase", "actDoTitleCase"}) set(name, selection && writable);
   const bool focused = ed && ed->hasFocus();
@@ -463,6 +464,24 @@ void TfrmMain::CreateEditTools() {
   });
   Bind("actUnfoldRegion", [this, page, fold] {
     if (TfrmEditor* p = page()) fold(*p->SrcEditor, false);
+  });
+
+  // Export Code To HTML: the page's text with its highlighter's colours,
+  // beside the source with the extension ".html", then opened.
+  withEditor("actCodeToHtml", [this](TfrmEditor& p, TSynEdit& ed) {
+    if (p.HighlighterKind() == editor::THighlighterKind::Html) return;
+    std::vector<std::string> lines;
+    for (int i = 0; i < ed.Lines().Count(); ++i) lines.push_back(ed.Lines().Get(i));
+    const std::string html = editor::ExportToHtml(ed.Highlighter(), lines, p.FileName);
+    const std::string target = fs::path(p.FileName).replace_extension(".html").string();
+    QFile out(QPath(target));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        out.write(html.data(), qint64(html.size())) != qint64(html.size())) {
+      FDialogs->ShowError("Export failed", "Can not write \"" + QPath(target) + "\"", out.errorString());
+      return;
+    }
+    out.close();
+    if (QFileInfo::exists(QPath(target))) OpenFile(QPath(target));
   });
 
   // ---- bookmarks ----

@@ -478,5 +478,29 @@ TEST_F(EditMenuTest, AProjectsBookmarksLoadWhenItOpensAndAreWrittenWithIt) {
   EXPECT_EQ(saved.Items[1].Number, 0);  // the first number the page had free
 }
 
+TEST_F(EditMenuTest, ExportCodeToHtmlKeepsTheTextAndItsColours) {
+  TfrmMain& main = Start();
+  const std::string source = "program demo\r\ndim x as byte ' <note> & \"co\"\r\nmain:\r\n  x = 1\r\nend.";
+  Open(File("demo.qbas", source));
+  Trigger("actCodeToHtml");
+  const fs::path html = FFiles / "demo.html";
+  ASSERT_TRUE(fs::exists(html));
+  EXPECT_NE(main.FindEditorByFileName(QString::fromStdString(html.string())), nullptr);
+  // An HTML parser reads the page's text back exactly (lines end with LF).
+  std::string expected = source;
+  for (size_t at; (at = expected.find("\r\n")) != std::string::npos;) expected.replace(at, 2, "\n");
+  auto run = [](const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    pclose(pipe);
+    return out;
+  };
+  EXPECT_EQ(run("xmllint --html --xpath 'string(//pre)' " + html.string() + " 2>/dev/null"), expected + "\n");
+  // The keywords carry the highlighter's style.
+  EXPECT_NE(run("xmllint --html --xpath 'count(//pre/span[@style])' " + html.string() + " 2>/dev/null"), "0");
+}
+
 }  // namespace
 }  // namespace qb::ide
