@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTreeWidget>
 #include <algorithm>
 #include <filesystem>
@@ -45,7 +46,12 @@ QString QPath(const std::string& name) { return QFile::decodeName(QByteArray::fr
 bool IsTextPage(const TfrmEditor* page) { return page && !page->IsPicture && page->SrcEditor; }
 
 int RunDialog(TfrmMain& main, QDialog& dialog) {
-  return main.ExecEditDialog ? main.ExecEditDialog(dialog) : dialog.exec();
+  if (main.ExecEditDialog) return main.ExecEditDialog(dialog);
+  int result = dialog.exec();
+  // The window's shortcuts work only while it is active; without a window
+  // manager nobody gives it back when the dialog closes.
+  main.activateWindow();
+  return result;
 }
 
 // The search engines every page's editor is given for a search.
@@ -87,6 +93,16 @@ int Search(IDialogs& dialogs, TSynEdit& ed, const std::string& text, const std::
     dialogs.ShowError("Invalid search text", platform::AnsiToQString(text), QString::fromLocal8Bit(e.what()));
     return -1;
   }
+}
+
+// A bookmark into a page: its own entry, and the editor's mark on the row
+// that shows the line (collapsed regions above it hide rows).
+void PlaceBookmark(TfrmEditor& page, int line, int number, const std::string& comment, const std::string& file) {
+  if (page.Bookmarks().HasLine(line)) return;
+  page.setProperty("addingBookmark", true);
+  page.AddBookmark(line, number, false, comment, file);
+  page.SrcEditor->SetBookMark(number, 1, page.SrcEditor->LineToRow(line));
+  page.setProperty("addingBookmark", false);
 }
 
 void ReportNotFound(IDialogs& dialogs, const std::string& text) {
@@ -238,6 +254,15 @@ void TfrmMain::CreateEditTools() {
   };
   dock("Bookmarks", t.frmBookmarks);
   dock("Macros", t.frmMacroEditor);
+  // The windows' toolbars show pictures only.
+  const std::pair<const char*, QStyle::StandardPixmap> icons[] = {
+      {"actAddBookmark", QStyle::SP_FileDialogNewFolder}, {"actRemoveBookmark", QStyle::SP_DialogDiscardButton},
+      {"actEditBookmark", QStyle::SP_FileDialogDetailedView}, {"actGotoBookmark", QStyle::SP_ArrowForward},
+      {"actRemoveAll", QStyle::SP_TrashIcon}, {"actStartRecordingMacro", QStyle::SP_DialogYesButton},
+      {"actStopRecordingMacro", QStyle::SP_MediaStop}, {"actPlayMacro", QStyle::SP_MediaPlay},
+      {"actNewMacro", QStyle::SP_FileIcon}, {"actDeleteMacro", QStyle::SP_DialogCancelButton}};
+  for (const auto& [name, pixmap] : icons)
+    if (QAction* a = Action(name); a && a->icon().isNull()) a->setIcon(style()->standardIcon(pixmap));
   t.frmBookmarks->SetActions(Action("actAddBookmark"), Action("actRemoveBookmark"), Action("actEditBookmark"),
                              Action("actGotoBookmark"), Action("actRemoveAll"));
   t.frmMacroEditor->SetActions(Action("actStartRecordingMacro"), Action("actStopRecordingMacro"),
@@ -253,8 +278,8 @@ void TfrmMain::CreateEditTools() {
     page->setProperty("addingBookmark", true);
     page->RemoveBookmark(oldLine);
     page->SrcEditor->ClearBookMark(mark.Number);
-    page->AddBookmark(mark.Line, mark.Number, true, mark.Comment, mark.FileName);
     page->setProperty("addingBookmark", false);
+    PlaceBookmark(*page, mark.Line, mark.Number, mark.Comment, mark.FileName);
   };
   connect(t.frmBookmarks->ListView1, &QTreeWidget::itemSelectionChanged, this, [this] { FEditTools->UpdateActions(); });
   connect(t.frmMacroEditor->JvListView1, &QListWidget::itemSelectionChanged, this,
@@ -296,6 +321,7 @@ void TfrmMain::CreateEditTools() {
     editor::TfrmSearch& dlg = *FEditTools->frmSearch;
     dlg.SetSearchText(PresetText(ed));
     if (RunDialog(*this, dlg) != QDialog::Accepted) return;
+    dlg.StoreOptions(FEditTools->SearchOptionsFile);
     ChooseEngine(ed, dlg.RegularExpression());
     const std::string text = dlg.SearchText();
     const bool backwards = dlg.Options & editor::ssoBackwards;
@@ -345,6 +371,7 @@ void TfrmMain::CreateEditTools() {
     QPoint caret = ed.viewport()->mapToGlobal(ed.RowColumnToPixels(ed.BufferToDisplayPos(ed.GetCaretXY())));
     dlg.move(caret.x(), caret.y() + ed.LineHeight());
     if (RunDialog(*this, dlg) != QDialog::Accepted) return;
+    dlg.StoreOptions(FEditTools->ReplaceOptionsFile);
     ChooseEngine(ed, dlg.RegularExpression());
     const std::string text = dlg.SearchText(), replacement = dlg.ReplaceText();
     const bool backwards = dlg.Options & editor::ssoBackwards;
@@ -390,6 +417,13 @@ void TfrmMain::CreateEditTools() {
         break;
       default: job = dlg.FolderJob(); break;
     }
+    // The first time it shows, the window stands over the editor's lower
+    // part.
+    if (!results.property("placed").toBool()) {
+      results.setProperty("placed", true);
+      const QRect frame = geometry();
+      results.move(frame.left() + frame.width() / 4, frame.top() + frame.height() / 2);
+    }
     results.show();
     results.StartSearch(std::move(job), [&results](bool stopped) {
       if (!stopped && results.ResultCount() > 0) results.SearchResults->setCurrentItem(results.SearchResults->topLevelItem(0));
@@ -405,7 +439,9 @@ void TfrmMain::CreateEditTools() {
     do {
       result = RunDialog(*this, dlg);
     } while (result == editor::kFindRetry);
-    if (result == QDialog::Accepted) runFindInFiles();
+    if (result != QDialog::Accepted) return;
+    dlg.StoreOptions(FEditTools->FindInFilesFile);
+    runFindInFiles();
   });
   Bind("actFindInFilesAgain", [this, runFindInFiles] {
     FEditTools->frmFindResults->ClearResults();
@@ -501,9 +537,7 @@ void TfrmMain::CreateEditTools() {
     }
     const int line = dlg.AdvSpinEdit1->value();
     const std::string comment = platform::QStringToAnsi(dlg.AdvEdit1->text());
-    p.setProperty("addingBookmark", true);
-    if (!p.Bookmarks().HasLine(line)) p.AddBookmark(line, number, true, comment, p.FileName);
-    p.setProperty("addingBookmark", false);
+    PlaceBookmark(p, line, number, comment, p.FileName);
     FEditTools->frmBookmarks->AddBookmark(line, number, false, comment, p.FileName);
   });
   auto selectedRow = [this]() -> const editor::TBookMark* {
@@ -753,12 +787,9 @@ int TfrmMain::LoadBookmarks() {
 void TfrmMain::ApplyBookmarkMarks(TfrmEditor* page) {
   if (!FEditTools || !IsTextPage(page)) return;
   const std::string shortName = fs::path(page->FileName).filename().string();
-  page->setProperty("addingBookmark", true);
   for (const editor::TBookMark& m : FEditTools->frmBookmarks->Rows().Rows())
-    if (platform::AnsiSameText(fs::path(m.FileName).filename().string(), shortName) &&
-        !page->Bookmarks().HasLine(m.Line))
-      page->AddBookmark(m.Line, m.Number, true, m.Comment, m.FileName);
-  page->setProperty("addingBookmark", false);
+    if (platform::AnsiSameText(fs::path(m.FileName).filename().string(), shortName))
+      PlaceBookmark(*page, m.Line, m.Number, m.Comment, m.FileName);
   page->SrcEditor->viewport()->update();
 }
 

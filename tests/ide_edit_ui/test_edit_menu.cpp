@@ -205,6 +205,7 @@ TEST_F(EditMenuTest, CheckBoxesSurviveARestartHistoriesDoNot) {
   });
   Trigger("actFind");
   Tools().frmFindInFiles->CheckBox5->setChecked(true);
+  for (const char* path : {"/a b/", "/c/"}) Tools().frmFindInFiles->AddSearchPath(path);
   Stop();
   Start();
   EXPECT_TRUE(Tools().frmSearch->cbSearchCaseSensitive->isChecked());
@@ -212,6 +213,11 @@ TEST_F(EditMenuTest, CheckBoxesSurviveARestartHistoriesDoNot) {
   EXPECT_FALSE(Tools().frmSearch->cbSearchWholeWords->isChecked());
   EXPECT_EQ(Tools().frmSearch->cbSearchText->count(), 0);
   EXPECT_TRUE(Tools().frmFindInFiles->CheckBox5->isChecked());
+  // The find-in-files histories are kept entry by entry.
+  QComboBox* paths = Tools().frmFindInFiles->ComboBoxPath;
+  ASSERT_EQ(paths->count(), 2);
+  EXPECT_EQ(paths->itemText(0), "/c/");
+  EXPECT_EQ(paths->itemText(1), "/a b/");
 }
 
 TEST_F(EditMenuTest, CaseCommandsActOnTheSelectionInOneStep) {
@@ -432,6 +438,15 @@ TEST_F(EditMenuTest, FindInFilesShowsRowsCountsAndLiteralPreview) {
   // The first row is selected; its preview shows the file's text literally.
   EXPECT_TRUE(results.HTMLStaticText1->toPlainText().contains("<img src=\"x.png\"> needle"));
   EXPECT_TRUE(Tools().frmFindInFiles->ComboBoxMask->currentText() == "*.*");
+  // Enter on a row opens its file with the hit selected.
+  search("needle", true);
+  results.SearchResults->setCurrentItem(results.SearchResults->topLevelItem(2));
+  QTest::keyClick(results.SearchResults, Qt::Key_Return);
+  TfrmEditor* opened = FMain->GetActiveEditor();
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(opened->FileName, (tree / "sub/two.txt").string());
+  EXPECT_EQ(opened->SrcEditor->GetSelText(), "needle");
+  EXPECT_EQ(Caret(opened).Line, 2);
   search("nothing at all", true);
   EXPECT_EQ(results.StatusPanel->text(), "No matches");
   // An empty text asks again (the retry result) after the error.

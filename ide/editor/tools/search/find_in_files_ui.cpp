@@ -20,6 +20,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ide/common/dialogs.h"
 #include "ide/editor/tools/search/search_core.h"
@@ -63,21 +64,18 @@ void UpdateBox(QComboBox* box) {
   SetItems(box, items);
 }
 
-// A list stored as one value: entries joined by CR LF.
-std::string JoinItems(const std::vector<std::string>& items) {
-  std::string text;
-  for (const std::string& item : items) text += item + "\r\n";
-  return text;
+// A list in the form storage: its count and one key per entry.
+void StoreItems(platform::TFormStorage& storage, const char* box, const std::vector<std::string>& items) {
+  storage.WriteInteger(box, "ItemCount", static_cast<int32_t>(items.size()));
+  for (size_t i = 0; i < items.size(); ++i) storage.WriteString(box, "Item" + std::to_string(i), items[i]);
 }
 
-std::vector<std::string> SplitItems(const std::string& text) {
+std::vector<std::string> RestoreItems(const platform::TFormStorage& storage, const char* box) {
   std::vector<std::string> items;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find("\r\n", pos);
-    if (end == std::string::npos) end = text.size();
-    if (end > pos) items.push_back(text.substr(pos, end - pos));
-    pos = end + 2;
+  const int count = std::clamp(storage.ReadInteger(box, "ItemCount", 0), 0, kHistoryLimit);
+  for (int i = 0; i < count; ++i) {
+    std::string item = storage.ReadString(box, "Item" + std::to_string(i), "");
+    if (!item.empty()) items.push_back(item);
   }
   return items;
 }
@@ -258,9 +256,9 @@ void TfrmFindInFiles::ButtonOkClick() {
 void TfrmFindInFiles::RestoreOptions(const std::string& fileName) {
   platform::TIniFile ini(fileName);
   platform::TFormStorage storage(ini, "frmFindInFiles\\");
-  SetItems(ComboBoxTextToFind, SplitItems(storage.ReadString("ComboBoxTextToFind", "Items", "")));
-  SetItems(ComboBoxPath, SplitItems(storage.ReadString("ComboBoxPath", "Items", "")));
-  SetItems(ComboBoxMask, SplitItems(storage.ReadString("ComboBoxMask", "Items", "")));
+  SetItems(ComboBoxTextToFind, RestoreItems(storage, "ComboBoxTextToFind"));
+  SetItems(ComboBoxPath, RestoreItems(storage, "ComboBoxPath"));
+  SetItems(ComboBoxMask, RestoreItems(storage, "ComboBoxMask"));
   SetWhereToSearch(storage.ReadInteger("RadioGroupWhereToSearch", "ItemIndex", 0));
   CheckBox2->setChecked(storage.ReadBool("CheckBox2", "Checked", false));
   CheckBox4->setChecked(storage.ReadBool("CheckBox4", "Checked", false));
@@ -270,9 +268,9 @@ void TfrmFindInFiles::RestoreOptions(const std::string& fileName) {
 void TfrmFindInFiles::StoreOptions(const std::string& fileName) const {
   platform::TIniFile ini(fileName);
   platform::TFormStorage storage(ini, "frmFindInFiles\\");
-  storage.WriteString("ComboBoxTextToFind", "Items", JoinItems(Items(ComboBoxTextToFind)));
-  storage.WriteString("ComboBoxPath", "Items", JoinItems(Items(ComboBoxPath)));
-  storage.WriteString("ComboBoxMask", "Items", JoinItems(Items(ComboBoxMask)));
+  StoreItems(storage, "ComboBoxTextToFind", Items(ComboBoxTextToFind));
+  StoreItems(storage, "ComboBoxPath", Items(ComboBoxPath));
+  StoreItems(storage, "ComboBoxMask", Items(ComboBoxMask));
   storage.WriteInteger("RadioGroupWhereToSearch", "ItemIndex", WhereToSearch());
   storage.WriteBool("CheckBox2", "Checked", CheckBox2->isChecked());
   storage.WriteBool("CheckBox4", "Checked", CheckBox4->isChecked());

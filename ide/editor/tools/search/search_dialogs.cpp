@@ -162,6 +162,8 @@ TfrmReplace::TfrmReplace(QWidget* parent) : TfrmSearch(parent, true) {
   label->setBuddy(cbReplaceText);
   texts->addWidget(label, 1, 0);
   texts->addWidget(cbReplaceText, 1, 1);
+  setTabOrder(cbSearchText, cbReplaceText);
+  setTabOrder(cbReplaceText, cbSearchCaseSensitive);
 }
 
 std::string TfrmReplace::ReplaceText() const { return QStringToAnsi(cbReplaceText->currentText()); }
@@ -237,6 +239,7 @@ TfrmReplaceDlg::TfrmReplaceDlg(QWidget* parent) : QDialog(parent) {
   cbShowResults = new QCheckBox("Show search results ", this);
   cbShowResults->setObjectName("cbShowResults");
   cbShowResults->setChecked(true);
+  cbShowResults->setMinimumWidth(cbShowResults->sizeHint().width());
   buttons->addWidget(cbShowResults);
   buttons->addStretch();
   auto button = [this, buttons](const char* name, const char* caption, int result) {
@@ -315,12 +318,18 @@ int TfrmReplaceDlg::ShowSummaryAt(const QString& instruction, const QString& con
   return ShowSummary(instruction, content, force);
 }
 
-QSize TfrmReplaceDlg::PromptSize() const { return size(); }
+// The size the prompt has once laid out (before its first showing the
+// widget's own size is not yet that).
+QSize TfrmReplaceDlg::PromptSize() const {
+  const QSize hint = sizeHint().expandedTo(minimumSizeHint());
+  return {std::max(width(), hint.width()), hint.height()};
+}
 
 int TfrmReplaceDlg::Execute(const std::string& text, QPoint& topLeft) {
   SetMode(rmAsk);
   SetContent("Select one of the available options.");
   SetInstruction(AnsiToQString(text));
+  resize(PromptSize());
   move(topLeft);
   int result = Run();
   topLeft = pos();
