@@ -517,5 +517,44 @@ TEST_F(EditMenuTest, ExportCodeToHtmlKeepsTheTextAndItsColours) {
   EXPECT_NE(run("xmllint --html --xpath 'count(//pre/span[@style])' " + html.string() + " 2>/dev/null"), "0");
 }
 
+TEST_F(EditMenuTest, FoldRegionAroundTheCaretAndThePromptsWrapping) {
+  Start();
+  std::string text;
+  for (int i = 1; i <= 30; ++i) text += "line " + std::to_string(i) + "\r\n";
+  TfrmEditor* p = Open(File("f.qbas", text));
+  editor::TFoldRegions regions;
+  for (auto [start, end] : {std::pair{5, 20}, std::pair{8, 12}}) {
+    Regions.push_back(std::make_unique<editor::TFoldRegion>());
+    Regions.back()->StartLine = start;
+    Regions.back()->EndLine = end;
+    regions.push_back(Regions.back().get());
+  }
+  p->SrcEditor->AttachFoldRegions(regions, {});
+  p->SrcEditor->SetCaretXY({3, 10});
+  FMain->activateWindow();
+  p->SrcEditor->setFocus();
+  QApplication::processEvents();
+  if (!p->SrcEditor->hasFocus()) GTEST_SKIP() << "the platform gives no focus";
+  // The first region holding the caret's line folds; the caret goes to its
+  // first line, which stays visible.
+  Trigger("actFoldRegion");
+  EXPECT_TRUE(Regions[0]->Collapsed);
+  EXPECT_FALSE(Regions[1]->Collapsed);
+  EXPECT_EQ(Caret(p).Line, 5);
+  EXPECT_EQ(p->SrcEditor->RowToLine(6), 21);
+  Trigger("actUnfoldRegion");
+  EXPECT_FALSE(Regions[0]->Collapsed);
+  EXPECT_EQ(p->SrcEditor->RowToLine(6), 6);
+
+  // A prompt text too wide for the dialog breaks before its first quote.
+  editor::TfrmReplaceDlg& prompt = *Tools().frmReplaceDlg;
+  prompt.SetInstruction("Do you want to replace this instance of '" + QString(80, 'x') + "'?");
+  EXPECT_EQ(prompt.lblInstruction->text().count('\n'), 1);
+  EXPECT_TRUE(prompt.lblInstruction->text().startsWith("Do you want to replace this instance of \n'"));
+  EXPECT_GE(prompt.width(), editor::TfrmReplaceDlg::kMinimumWidth);
+  prompt.SetInstruction("Do you want to replace this instance of 'x'?");
+  EXPECT_FALSE(prompt.lblInstruction->text().contains('\n'));
+}
+
 }  // namespace
 }  // namespace qb::ide
