@@ -275,6 +275,7 @@ void TfrmMain::FormCreate() {
   BindProjectActions();
   BindBuildActions();
   CreateInsight();
+  CreateEditTools();
   // The recent lists as stored; each read rebuilds its menus.
   MRUFiles.OnChange = [this] { MRUFilesChange(); };
   MRUProjects.OnChange = [this] { MRUProjectsChange(); };

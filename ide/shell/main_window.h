@@ -400,6 +400,26 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   // ---- navigation history ----
   const std::vector<TNavigationDesc>& NavigationBack() const { return FNavigationBack; }
 
+  // ---- edit menu: find and replace, find in files, bookmarks, macros,
+  // navigation and the editing-state files (main_window_edit.cpp) ----
+  class TEditTools* EditTools() const { return FEditTools; }
+  // Runs the Edit menu's modal dialogs (exec unless set).
+  std::function<int(QDialog&)> ExecEditDialog;
+  std::vector<TNavigationDesc> FNavigationForward;
+  uint8_t FNavigationEnabled = 1;
+  void PushNavigationPoint(const TNavigationDesc& point, bool toBack);
+  void GotoFilePosition(const std::string& fileName, int line, int column);
+  void SelectSourceText(const std::string& fileName, int line, bool markLine, int length, int column);
+  // 0 written (or refused with a message), -1 nothing to write.
+  int SaveBookmarks(const std::string& fileName);
+  // 0 when a bookmark was read, else -1 (the active project's ".bmk").
+  int LoadBookmarks();
+  void ApplyBookmarkMarks(editor::TfrmEditor* page);
+  void SaveEditorState(editor::TfrmEditor* page);
+  void LoadEditorState(editor::TfrmEditor* page);
+  void CreateEditTools();
+  class TEditTools* FEditTools = nullptr;  // a child of the window
+
   // ---- what the editor pages ask of the main window ----
   bool CodeInsightBusy() const override { return FExplorerFilling; }
   void SetCodeInsightBusy(bool busy) override { FExplorerFilling = busy; }

@@ -1,0 +1,212 @@
+#include "ide/editor/tools/search/state_files.h"
+
+#include <charconv>
+#include <filesystem>
+#include <pugixml.hpp>
+
+#include "platform/ini.h"
+#include "platform/text.h"
+
+namespace qb::ide::editor {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+template <class N>
+bool ParseNumber(std::string_view text, N& value, int base = 10) {
+  if (text.empty()) return false;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+bool ParseBool(std::string_view text, bool& value) {
+  if (platform::AnsiSameText(text, "True")) {
+    value = true;
+    return true;
+  }
+  if (platform::AnsiSameText(text, "False")) {
+    value = false;
+    return true;
+  }
+  int64_t n = 0;
+  if (!ParseNumber(text, n)) return false;
+  value = n != 0;
+  return true;
+}
+
+bool FolderExists(const std::string& fileName) {
+  fs::path folder = fs::path(fileName).parent_path();
+  std::error_code error;
+  return folder.empty() || fs::is_directory(folder, error);
+}
+
+bool SaveDocument(const pugi::xml_document& doc, const std::string& fileName) {
+  if (fileName.empty() || !FolderExists(fileName)) return false;
+  return doc.save_file(fileName.c_str(), "  ", pugi::format_indent | pugi::format_no_declaration,
+                       pugi::encoding_latin1);
+}
+
+// The first word of a listing line as a number: decimal, or hexadecimal
+// after "$" or "0x".
+bool ListingAddress(const std::string& line, int64_t& address) {
+  size_t end = line.find_first_of(" \t");
+  std::string word = line.substr(0, end);
+  size_t b = word.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return false;
+  word = word.substr(b);
+  if (!word.empty() && word[0] == '$') return ParseNumber(std::string_view(word).substr(1), address, 16);
+  if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X'))
+    return ParseNumber(std::string_view(word).substr(2), address, 16);
+  return ParseNumber(std::string_view(word), address);
+}
+
+}  // namespace
+
+std::string EditorStateFileName(const std::string& sourceFile) { return sourceFile + ".ini"; }
+
+void SaveEditorStateFile(const std::string& sourceFile, const TEditorState& state) {
+  try {
+    platform::TIniFile ini(EditorStateFileName(sourceFile));
+    ini.WriteInteger("Position", "Line", state.Line);
+    ini.WriteInteger("Position", "Column", state.Column);
+    int k = 0;
+    for (int line : state.FoldedLines) ini.WriteInteger("FoldedLines", "Line" + std::to_string(k++), line);
+    ini.WriteInteger("FoldedLines", "Count", k);
+    ini.UpdateFile();
+  } catch (...) {
+    // The state is a convenience; a file that cannot be written is left.
+  }
+}
+
+bool LoadEditorStateFile(const std::string& sourceFile, TEditorState& state) {
+  const std::string name = EditorStateFileName(sourceFile);
+  std::error_code error;
+  if (!fs::is_regular_file(name, error)) return false;
+  try {
+    platform::TIniFile ini(name);
+    state.Line = ini.ReadInteger("Position", "Line", 1);
+    state.Column = ini.ReadInteger("Position", "Column", 1);
+    state.FoldedLines.clear();
+    int count = ini.ReadInteger("FoldedLines", "Count", 0);
+    for (int k = 0; k < count; ++k) {
+      int line = ini.ReadInteger("FoldedLines", "Line" + std::to_string(k), -1);
+      if (line != -1) state.FoldedLines.push_back(line);
+    }
+  } catch (...) {
+    return false;
+  }
+  return true;
+}
+
+std::string ProjectSideFile(const std::string& projectFile, const std::string& extension) {
+  return fs::path(projectFile).replace_extension(extension).string();
+}
+
+bool SaveBookmarkFile(const std::string& fileName, const std::vector<TBookMark>& marks) {
+  pugi::xml_document doc;
+  pugi::xml_node root = doc.append_child("BOOKMARKS");
+  for (const TBookMark& m : marks) {
+    pugi::xml_node bm = root.append_child("BM");
+    bm.append_child("ID").text().set(std::to_string(m.Number).c_str());
+    bm.append_child("Line").text().set(std::to_string(m.Line).c_str());
+    bm.append_child("File").text().set(m.FileName.c_str());
+    bm.append_child("Comment").text().set(m.Comment.c_str());
+  }
+  return SaveDocument(doc, fileName);
+}
+
+TLoadResult<TBookMark> LoadBookmarkFile(const std::string& fileName) {
+  TLoadResult<TBookMark> result;
+  std::error_code error;
+  if (!fs::is_regular_file(fileName, error)) return result;
+  result.Exists = true;
+  pugi::xml_document doc;
+  pugi::xml_parse_result parsed = doc.load_file(fileName.c_str(), pugi::parse_default, pugi::encoding_latin1);
+  if (!parsed) {
+    result.Error = std::string("The bookmarks file cannot be read: ") + parsed.description();
+    return result;
+  }
+  pugi::xml_node root = doc.document_element();
+  int index = 0;
+  for (pugi::xml_node bm = root.first_child(); bm; bm = bm.next_sibling()) {
+    if (bm.type() != pugi::node_element) continue;
+    ++index;
+    pugi::xml_node id = bm.child("ID"), line = bm.child("Line"), file = bm.child("File"),
+                   comment = bm.child("Comment");
+    if (!id || !line || !file || !comment) break;
+    TBookMark mark;
+    if (!ParseNumber(std::string_view(id.text().get()), mark.Number) ||
+        !ParseNumber(std::string_view(line.text().get()), mark.Line)) {
+      result.Error = "Bookmark " + std::to_string(index) + " has no valid \"ID\" or \"Line\"; the bookmarks after it are not read.";
+      break;
+    }
+    mark.FileName = file.text().get();
+    mark.Comment = comment.text().get();
+    result.Items.push_back(std::move(mark));
+  }
+  return result;
+}
+
+bool SaveBreakpointFile(const std::string& fileName, const TBreakPointList& breakpoints) {
+  pugi::xml_document doc;
+  pugi::xml_node root = doc.append_child("BREAKS");
+  for (const TBreakPoint& b : breakpoints) {
+    if (b.Kind == 2) continue;
+    pugi::xml_node bp = root.append_child("BP");
+    bp.append_child("UnitName").text().set(b.UnitName.c_str());
+    bp.append_child("Line").text().set(std::to_string(b.Line).c_str());
+    bp.append_child("Enabled").text().set(b.Enabled ? "True" : "False");
+    bp.append_child("Type").text().set(std::to_string(static_cast<int>(b.Kind)).c_str());
+  }
+  return SaveDocument(doc, fileName);
+}
+
+TLoadResult<TBreakPoint> LoadBreakpointFile(const std::string& fileName,
+                                            const std::vector<std::string>* listingLines) {
+  TLoadResult<TBreakPoint> result;
+  std::error_code error;
+  if (!fs::is_regular_file(fileName, error)) return result;
+  result.Exists = true;
+  pugi::xml_document doc;
+  pugi::xml_parse_result parsed = doc.load_file(fileName.c_str(), pugi::parse_default, pugi::encoding_latin1);
+  if (!parsed) {
+    result.Error = std::string("The breakpoints file cannot be read: ") + parsed.description();
+    return result;
+  }
+  int index = 0;
+  for (pugi::xml_node bp = doc.document_element().first_child(); bp; bp = bp.next_sibling()) {
+    if (bp.type() != pugi::node_element) continue;
+    ++index;
+    pugi::xml_node unit = bp.child("UnitName"), line = bp.child("Line"), enabled = bp.child("Enabled"),
+                   type = bp.child("Type");
+    if (!unit || !line || !enabled || !type) break;
+    TBreakPoint b;
+    int64_t lineValue = 0;
+    int kind = 0;
+    bool on = false;
+    if (!ParseNumber(std::string_view(line.text().get()), lineValue) ||
+        !ParseBool(std::string_view(enabled.text().get()), on) ||
+        !ParseNumber(std::string_view(type.text().get()), kind) || kind < 0 || kind > 255) {
+      result.Error = "Breakpoint " + std::to_string(index) +
+                     " has no valid \"Line\", \"Enabled\" or \"Type\"; the breakpoints after it are not read.";
+      break;
+    }
+    b.UnitName = unit.text().get();
+    b.Line = static_cast<int32_t>(lineValue);
+    b.Enabled = on ? 1 : 0;
+    b.Kind = static_cast<uint8_t>(kind);
+    if (b.Kind == 2) continue;  // never matched; never kept
+    if (b.Kind == 1) {
+      if (!listingLines || b.Line < 1 || b.Line > static_cast<int64_t>(listingLines->size())) continue;
+      if (!ListingAddress((*listingLines)[static_cast<size_t>(b.Line - 1)], b.LineOrAddress)) continue;
+    }
+    bool duplicate = false;
+    for (const TBreakPoint& other : result.Items)
+      duplicate = duplicate || (other.UnitName == b.UnitName && other.Line == b.Line);
+    if (!duplicate) result.Items.push_back(std::move(b));
+  }
+  return result;
+}
+
+}  // namespace qb::ide::editor
