@@ -272,6 +272,7 @@ void TfrmMain::FormCreate() {
   CreatePageCommands();
   BindProjectActions();
   BindBuildActions();
+  CreateDebugger();
   // The recent lists as stored; each read rebuilds its menus.
   MRUFiles.OnChange = [this] { MRUFilesChange(); };
   MRUProjects.OnChange = [this] { MRUProjectsChange(); };
