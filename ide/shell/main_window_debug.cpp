@@ -539,7 +539,7 @@ void TfrmMain::ToggleBreakpoint() {
   if (platform::SameText(page->FileName, project->ListFile)) {
     int64_t address = 0;
     if (!ListingLineAddress(page->SrcEditor->Lines().Get(line - 1), address)) {
-      FDialogs->ShowError("Break point", "Can not set break point at this line.", "");
+      FTaskDialog->Execute(tdbOK, 2, "Warning", "Can not set break point at this line.", "", "", "", "");
       return;
     }
     FDebug->Breakpoints.Toggle(page->ShortName, line, true, address);

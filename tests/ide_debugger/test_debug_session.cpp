@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QListWidget>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 
@@ -245,6 +247,82 @@ TEST_F(DebugSessionTest, StartStepBreakRunHoverAndStop) {
   EXPECT_FALSE(main.Action("actStepOver")->isEnabled());
   EXPECT_EQ(Hover(26, 5), "");
   EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
+}
+
+TEST_F(DebugSessionTest, KeysListingViewAndDeleteBreakPoint) {
+  TfrmMain& main = OpenProject();
+  QApplication::setActiveWindow(&main);
+  QWidget* editor = Page().SrcEditor;
+  auto key = [&](int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    QTest::keyClick(FMain->GetActiveEditor()->SrcEditor, Qt::Key(k), m);
+  };
+  key(Qt::Key_F9);
+  ASSERT_TRUE(main.FDebugging);
+  EXPECT_EQ(ExecLine(), 30);
+  key(Qt::Key_F8);
+  EXPECT_EQ(ExecLine(), 31);
+  Caret(40);
+  key(Qt::Key_F5);
+  ASSERT_EQ(main.Breakpoints().Count(), 1);
+  key(Qt::Key_F6);
+  EXPECT_EQ(ExecLine(), 40);
+
+  // Alt+D: the listing shows the instruction at the program counter.
+  const int64_t pc = main.Debugger()->ProgramCounter;
+  key(Qt::Key_D, Qt::AltModifier);
+  EXPECT_TRUE(main.FListingMode);
+  ASSERT_TRUE(platform::SameText(Page().ShortName, "dbgdemo.lst")) << Page().ShortName;
+  const int line = ExecLine();
+  ASSERT_GT(line, 0);
+  char address[16];
+  std::snprintf(address, sizeof address, "0x%04llX", static_cast<long long>(pc * 2));
+  EXPECT_EQ(Page().SrcEditor->Lines().Get(line - 1).rfind(address, 0), 0u) << Page().SrcEditor->Lines().Get(line - 1);
+  // A listing line without an address takes no breakpoint; one with an
+  // address takes an address breakpoint.
+  Caret(1);
+  Dialogs.Answer(idOK);
+  key(Qt::Key_F5);
+  EXPECT_EQ(main.Breakpoints().Count(), 1);
+  ASSERT_FALSE(Dialogs.Shown().empty());
+  EXPECT_EQ(Dialogs.Shown().back().Instruction, "Can not set break point at this line.");
+  Caret(line);
+  key(Qt::Key_F5);
+  ASSERT_EQ(main.Breakpoints().Count(), 2);
+  EXPECT_EQ(main.Breakpoints().Item(1).Kind, 1);
+  EXPECT_EQ(main.Breakpoints().Item(1).LineOrAddress, pc * 2);
+  key(Qt::Key_F5);
+  EXPECT_EQ(main.Breakpoints().Count(), 1);
+  // A step in the listing moves to the next instruction's line.
+  key(Qt::Key_F7);
+  EXPECT_GT(ExecLine(), line);
+  // And back to the source.
+  key(Qt::Key_D, Qt::AltModifier);
+  EXPECT_FALSE(main.FListingMode);
+  EXPECT_EQ(Page().ShortName, "dbgdemo.qbas");
+  EXPECT_GE(ExecLine(), 39);
+  EXPECT_EQ(Page().SrcEditor, editor);
+
+  // A breakpoint row without a unit is neither removed by Delete Break
+  // Point nor by its keys.
+  TBreakPoint loose;
+  loose.Line = 3;
+  loose.Enabled = 1;
+  loose.Kind = 2;
+  main.Breakpoints().Add(loose);
+  auto* list = main.findChild<QListWidget*>("BreakpointList");
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->count(), 2);
+  list->setCurrentRow(1);
+  Trigger("actDeleteBreakPoint");
+  EXPECT_EQ(main.Breakpoints().Count(), 2);
+  list->setCurrentRow(0);
+  Trigger("actDeleteBreakPoint");
+  EXPECT_EQ(main.Breakpoints().Count(), 1);
+  EXPECT_LT(Page().BreakpointLineOf(40), 0);
+
+  key(Qt::Key_F2, Qt::ControlModifier);
+  EXPECT_FALSE(main.FDebugging);
+  EXPECT_EQ(ExecLine(), -1);
 }
 
 TEST_F(DebugSessionTest, BreakpointsFollowDeletedLines) {
