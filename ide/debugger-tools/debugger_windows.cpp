@@ -77,6 +77,13 @@ void TDebuggerWindowStandIns::StopwatchCommandEnded() {
   if (StopwatchSimulator) Cycles = StopwatchSimulator->TotalCycles;
 }
 
+int64_t TDebuggerWindowStandIns::ChooseInterrupt(const std::vector<std::pair<std::string, int64_t>>& handlers,
+                                                 const std::vector<std::pair<std::string, int64_t>>&) {
+  Calls.push_back("ChooseInterrupt");
+  OfferedHandlers = handlers;
+  return ChosenInterrupt;
+}
+
 void TDebuggerWindowStandIns::Unbind() {
   WatchSimulator = RamSimulator = StopwatchSimulator = nullptr;
 }

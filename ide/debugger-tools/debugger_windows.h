@@ -46,6 +46,12 @@ class IDebuggerWindows {
   virtual void StopwatchSetClock(double megahertz) = 0;
   // A command ended: the counters are refreshed from the simulator.
   virtual void StopwatchCommandEnded() = 0;
+  // --- jump-to-interrupt dialog
+  // Shown modally with the vectors that hold a handler (name, word address)
+  // and all the device's vectors; the chosen vector's address, or -1 when
+  // the dialog was cancelled or nothing was selected.
+  virtual int64_t ChooseInterrupt(const std::vector<std::pair<std::string, int64_t>>& handlers,
+                                  const std::vector<std::pair<std::string, int64_t>>& vectors) = 0;
   // --- all of them
   virtual void Unbind() = 0;
 };
@@ -85,6 +91,11 @@ class TDebuggerWindowStandIns final : public IDebuggerWindows {
   void StopwatchReset() override;
   void StopwatchSetClock(double megahertz) override;
   void StopwatchCommandEnded() override;
+  // The stand-in for the dialog answers with ChosenInterrupt.
+  int64_t ChooseInterrupt(const std::vector<std::pair<std::string, int64_t>>& handlers,
+                          const std::vector<std::pair<std::string, int64_t>>& vectors) override;
+  int64_t ChosenInterrupt = -1;
+  std::vector<std::pair<std::string, int64_t>> OfferedHandlers;
   void Unbind() override;
 };
 

@@ -270,6 +270,7 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   void DeleteBreakPoint();
   void ClearBreakpoints();
   void AddWatchAtCaret();
+  void JumpToInterrupt();
   void HoverAt(editor::TfrmEditor* page, int column, int row, QPoint pixel);
   void UpdateDebugActions();
   void BindDebugPage(editor::TfrmEditor* page);

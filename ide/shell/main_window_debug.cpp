@@ -140,6 +140,7 @@ void TfrmMain::CreateDebugger() {
   Bind("actDeleteBreakPoint", [this] { DeleteBreakPoint(); });
   Bind("actClearBreakpoints", [this] { ClearBreakpoints(); });
   Bind("actAddWatch", [this] { AddWatchAtCaret(); });
+  Bind("actJumpToInterrupt", [this] { JumpToInterrupt(); });
 
   // Every page that comes to the front gets the hover and line-change
   // handlers.
@@ -181,6 +182,7 @@ void TfrmMain::UpdateDebugActions() {
   Action("actDisAssembly")->setEnabled(FDebugging);
   Action("actDisAssembly")->setChecked(FListingMode);
   Action("actAddWatch")->setEnabled(FDebugging);
+  Action("actJumpToInterrupt")->setEnabled(FDebugging && project && FDebug->Loops == 0);
   Action("actToggleBreakpoint")->setEnabled(GetActiveEditor() != nullptr);
   const bool rows = FDebug->Breakpoints.Count() > 0;
   Action("actDeleteBreakPoint")->setEnabled(rows);
@@ -257,6 +259,8 @@ bool TfrmMain::PrepareDebugger(TfrmEditor*& page) {
   else
     FDebug->Debugger = std::make_unique<TAVRSimulator>(device);
   TAvrCore& sim = *FDebug->Debugger;
+  for (const TMcuListItem& v : project->DeviceModel().InterruptVectors()) sim.InterruptVectors.push_back(v.Value);
+  sim.InterruptVectorWords = project->DeviceModel().VectorSize() == 1 ? 1 : 2;
   FDebug->SearchPaths = project->SearchPaths;
   sim.SetSearchPaths(&FDebug->SearchPaths);
   sim.SetBreakpointView(&FDebug->Breakpoints.Items());
@@ -527,6 +531,28 @@ void TfrmMain::MarkExecutableLines(TfrmEditor* page) {
       if (platform::SameText(platform::ExtractFileName(file), page->ShortName)) add(line);
   }
   page->SetCodeLines(std::move(lines));
+}
+
+void TfrmMain::JumpToInterrupt() {
+  TIdeProject* project = GetActiveProject();
+  TAvrCore* sim = Debugger();
+  if (!project || !sim || !FDebugging || FDebug->Loops > 0 || sim->Running) return;
+  TDebuggerCommandScope busy;
+  std::vector<std::pair<std::string, int64_t>> handlers, vectors;
+  for (const TMcuListItem& v : project->DeviceModel().InterruptVectors()) {
+    vectors.emplace_back(v.Text, v.Value);
+    if (sim->HasInterruptHandler(v.Value)) handlers.emplace_back(v.Text, v.Value);
+  }
+  TfrmEditor* page = nullptr;
+  if (!BeforeDebugCommand(page)) return;
+  int64_t address = -1;
+  if (vectors.size() == 1)
+    address = vectors.front().second;
+  else
+    address = DebuggerWindows().ChooseInterrupt(handlers, vectors);
+  if (address >= 0) sim->JumpToAddress(address);
+  AfterDebugCommand();
+  UpdateDebugActions();
 }
 
 // ---------------------------------------------------------------- breakpoints

@@ -9,7 +9,9 @@
 #include <QListWidget>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 
 #include "compiler/sim/avr_simulator.h"
 #include "ide/common/dialogs.h"
@@ -102,8 +104,8 @@ class DebugSessionTest : public ::testing::Test {
     return *FMain;
   }
   // The project with the program; built with qbavr unless told otherwise.
-  TfrmMain& OpenProject(int clock = 8000000, bool build = true) {
-    test::WriteAll(FRoot / "dbgdemo.qbas", kProgram);
+  TfrmMain& OpenProject(int clock = 8000000, bool build = true, const char* program = kProgram) {
+    test::WriteAll(FRoot / "dbgdemo.qbas", program);
     test::WriteAll(FRoot / "dbgdemo.qbpav", "[DEVICE]\r\nName=ATmega328P\r\nClock=" + std::to_string(clock) +
                                                 "\r\n[FILES]\r\nCount=1\r\nFile0=dbgdemo.qbas\r\n");
     TfrmMain& main = Start();
@@ -120,6 +122,12 @@ class DebugSessionTest : public ::testing::Test {
   editor::TfrmEditor& Page() { return *FMain->GetActiveEditor(); }
   int ExecLine() { return FMain->GetActiveEditor() ? FMain->GetActiveEditor()->ExecutionLine() : -2; }
   void Caret(int line, int column = 1) { Page().SrcEditor->SetCaretXY({column, line}); }
+  int32_t Address(const std::string& name) {
+    TAvrCore* sim = FMain->Debugger();
+    for (int32_t i = 0; i < sim->GlobalWatches->Count(); ++i)
+      if (sim->GlobalWatches->Objects(i)->Symbol->Name == name) return sim->GlobalWatches->Objects(i)->Symbol->Address;
+    return -1;
+  }
   // A global's bytes read through the simulator, little-endian.
   int64_t Global(const std::string& name) {
     TAvrCore* sim = FMain->Debugger();
@@ -132,6 +140,27 @@ class DebugSessionTest : public ::testing::Test {
     }
     ADD_FAILURE() << name;
     return -1;
+  }
+  // The globals qbsim prints when it runs the project's debug file to the
+  // entry of the routine.
+  std::map<std::string, std::string> QbsimGlobals(const std::string& routine, const std::vector<std::string>& names) {
+    const std::string command = std::string(QB_BINARY_DIR) + "/tools/qbsim -routine " + routine + " '" +
+                                (FRoot / "dbgdemo.dbg").string() + "' 2>&1";
+    std::map<std::string, std::string> values;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return values;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, p)) {
+      const std::string line = buffer;
+      for (const std::string& n : names) {
+        const std::string head = "  " + n + " = ";
+        if (line.rfind(head, 0) != 0) continue;
+        const size_t end = line.find("  [", head.size());
+        values[n] = line.substr(head.size(), end - head.size());
+      }
+    }
+    ::pclose(p);
+    return values;
   }
   std::string Hover(int line, int column) {
     editor::TfrmEditor& page = Page();
@@ -185,6 +214,23 @@ TEST_F(DebugSessionTest, StartStepBreakRunHoverAndStop) {
   // entry code lies.
   Trigger("actStepInto");
   EXPECT_EQ(ExecLine(), 25);
+  // Here, at AddTo's entry, the globals read through the simulator are the
+  // values of the program so far, and what qbsim prints when it runs the
+  // same debug file to the same routine.
+  const std::map<std::string, std::string> byHand = {
+      {"k", "3"}, {"total", "0"}, {"pt", "D2 04 07"}, {"inner", "2A"}};
+  std::map<std::string, std::string> ours;
+  ours["k"] = std::to_string(Global("k"));
+  ours["total"] = std::to_string(Global("total"));
+  char bytes[32];
+  const int64_t pt = Global("pt");
+  std::snprintf(bytes, sizeof bytes, "%02X %02X %02X", int(pt & 0xFF), int((pt >> 8) & 0xFF), int(pt >> 16));
+  ours["pt"] = bytes;
+  std::snprintf(bytes, sizeof bytes, "%02X", int(Global("inner")));
+  ours["inner"] = bytes;
+  EXPECT_EQ(ours, byHand);
+  EXPECT_EQ(Global("p"), Address("pt"));  // p = @pt
+  EXPECT_EQ(QbsimGlobals("AddTo", {"k", "total", "pt", "inner"}), byHand);
   Trigger("actStepOver");
   EXPECT_EQ(ExecLine(), 26);
   Trigger("actStepOut");
@@ -323,6 +369,53 @@ TEST_F(DebugSessionTest, KeysListingViewAndDeleteBreakPoint) {
   key(Qt::Key_F2, Qt::ControlModifier);
   EXPECT_FALSE(main.FDebugging);
   EXPECT_EQ(ExecLine(), -1);
+}
+
+TEST_F(DebugSessionTest, JumpToInterruptEntersTheChosenHandler) {
+  const char* const program =
+      "program dbgdemo\r\n"
+      "dim hits as byte\r\n"
+      "sub procedure OnInt0() iv 0x0002\r\n"  // 3
+      "  hits = hits + 1\r\n"
+      "end sub\r\n"
+      "main:\r\n"
+      "  hits = 5\r\n"                        // 7
+      "  while 1 = 1\r\n"
+      "  wend\r\n"
+      "end.\r\n";
+  TfrmMain& main = OpenProject(8000000, true, program);
+  Trigger("actStartDebugger");
+  ASSERT_TRUE(main.FDebugging) << ::testing::PrintToString(Errors());
+  EXPECT_EQ(ExecLine(), 7);
+  Trigger("actStepOver");
+  EXPECT_EQ(Global("hits"), 5);
+  auto* standIns = dynamic_cast<TDebuggerWindowStandIns*>(&main.DebuggerWindows());
+  ASSERT_NE(standIns, nullptr);
+  // The dialog offers the one vector with a handler; cancelled, nothing moves.
+  const int64_t pc = main.Debugger()->ProgramCounter;
+  Trigger("actJumpToInterrupt");
+  ASSERT_EQ(standIns->OfferedHandlers.size(), 1u);
+  EXPECT_EQ(standIns->OfferedHandlers[0].second, 2);
+  EXPECT_EQ(main.Debugger()->ProgramCounter, pc);
+  // Chosen: the handler runs from its first line and returns to main.
+  standIns->ChosenInterrupt = 2;
+  Trigger("actJumpToInterrupt");
+  EXPECT_GE(ExecLine(), 3);
+  EXPECT_LE(ExecLine(), 4);
+  Trigger("actStepOut");
+  EXPECT_EQ(Global("hits"), 6);
+  EXPECT_GE(ExecLine(), 8);
+}
+
+TEST_F(DebugSessionTest, WithNoPageOpenTheFirstSourceOpensAndIsDebugged) {
+  TfrmMain& main = OpenProject();
+  main.CloseAllEditors();
+  ASSERT_TRUE(main.FOpenEditors.isEmpty());
+  Trigger("actStartDebugger");
+  ASSERT_TRUE(main.FDebugging) << ::testing::PrintToString(Errors());
+  ASSERT_NE(main.GetActiveEditor(), nullptr);
+  EXPECT_EQ(Page().ShortName, "dbgdemo.qbas");
+  EXPECT_EQ(ExecLine(), 30);
 }
 
 TEST_F(DebugSessionTest, BreakpointsFollowDeletedLines) {

@@ -93,6 +93,88 @@ TEST(SimulatorSupport, ReadBlockAndMemoryCopy) {
   EXPECT_EQ(wide.Read(0x10000), 0);
 }
 
+// A flash image with the given words (word address, value).
+THexImage Image(std::initializer_list<std::pair<uint32_t, uint16_t>> words) {
+  THexImage image;
+  for (auto [at, value] : words) {
+    const uint32_t a = 2 * at;
+    if (image.Bytes.size() < a + 2) {
+      image.Bytes.resize(a + 2, 0xFF);
+      image.Present.resize(a + 2, 0);
+    }
+    image.Bytes[a] = value & 0xFF;
+    image.Bytes[a + 1] = value >> 8;
+    image.Present[a] = image.Present[a + 1] = 1;
+  }
+  return image;
+}
+
+TSimDevice Device(bool bigFlash) {
+  TSimDevice d;
+  d.Name = "T";
+  d.FlashBytes = bigFlash ? 0x40000 : 0x8000;
+  d.RamStart = 0x100;
+  d.RamEnd = 0x8FF;
+  d.Lte64KW = !bigFlash;
+  return d;
+}
+
+TEST(InterruptVectors, HandlerTest) {
+  struct Case {
+    int words;
+    std::initializer_list<std::pair<uint32_t, uint16_t>> image;
+    int64_t vector;
+    bool handler;
+  } cases[] = {
+      {1, {{3, 0xCFFC}}, 3, false},              // RJMP to address 0
+      {1, {{3, 0xC010}}, 3, true},               // RJMP elsewhere
+      {1, {{3, 0xCFFC}}, 2, true},               // no instruction at the vector
+      {1, {{3, 0xCFFC}}, 9, false},              // no vector
+      {2, {{2, 0x940C}, {3, 0x0000}}, 2, false},  // JMP 0
+      {2, {{2, 0x940C}, {3, 0x0034}}, 2, true},   // JMP 0x34: both words count
+  };
+  for (const Case& c : cases) {
+    TAVRSimulator sim(Device(false));
+    sim.LoadFlashImage(Image(c.image));
+    sim.InterruptVectorWords = c.words;
+    sim.InterruptVectors = c.words == 1 ? std::vector<int64_t>{0, 1, 2, 3} : std::vector<int64_t>{0, 2, 4};
+    EXPECT_EQ(sim.HasInterruptHandler(c.vector), c.handler) << c.words << " words, vector " << c.vector;
+  }
+}
+
+TEST(InterruptVectors, EnteringAddsFourCyclesOrFiveOnLargeFlash) {
+  for (bool big : {false, true}) {
+    auto load = [&](TAVRSimulator& sim) {
+      sim.LoadFlashImage(Image({{2, 0x940C}, {3, 0x0034}, {0x34, 0x0000}, {0x35, 0x0000}}));
+      sim.InterruptVectors = {0, 2};
+      sim.WriteData(sim.Layout().Spl, 0xFF);
+      sim.WriteData(sim.Layout().Sph, 0x08);
+    };
+    // The cycles of the vector's jump alone.
+    TAVRSimulator jump(Device(big));
+    load(jump);
+    jump.SetPC(2);
+    jump.Step();
+    const int64_t jmp = jump.TotalCycles;
+    ASSERT_GT(jmp, 0);
+
+    TAVRSimulator sim(Device(big));
+    load(sim);
+    // The handler's first instruction starts a source line.
+    TDebugCodeStruct entry = *sim.CodeTable[2 * 0x34];
+    entry.Flags = EntryMarker;
+    sim.CodeTable[2 * 0x34] = &entry;
+    sim.SetPC(0x10);
+    sim.JumpToAddress(2);
+    EXPECT_EQ(sim.ProgramCounter, 0x34) << big;
+    EXPECT_EQ(sim.TotalCycles, (big ? 5 : 4) + jmp) << big;
+    // The return address 0x0010 on the stack, high byte below.
+    EXPECT_EQ(sim.ReadData(0x8FF), 0x10);
+    EXPECT_EQ(sim.ReadData(0x8FE), 0x00);
+    EXPECT_EQ(sim.SP(), big ? 0x8FC : 0x8FD);
+  }
+}
+
 TEST(BreakpointList, ToggleDeleteAndLineShifts) {
   TBreakpointModel model;
   int changes = 0;
