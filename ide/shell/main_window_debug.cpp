@@ -47,7 +47,7 @@ QString HintToRichText(const std::string& hint) {
   text.replace("\\color{-4227140}", "</span>");
   text.replace("\\style{+B}", "<b>");
   text.replace("\\style{-B}", "</b>");
-  return text;
+  return "<p style=\"white-space:pre\">" + text + "</p>";
 }
 
 // The number a listing line starts with (hexadecimal with "0x"); false

@@ -250,6 +250,15 @@ TEST_F(DebugSessionTest, StartStepBreakRunHoverAndStop) {
   EXPECT_NE(Hover(38, 36).find("\\style{+B}x\\style{-B} = 1234"), std::string::npos) << Hover(38, 36);
   EXPECT_NE(Hover(38, 18).find("\\style{+B}c\\style{-B} = 42"), std::string::npos) << Hover(38, 18);
   EXPECT_EQ(Hover(2, 1), "");
+  // The same through the mouse resting on the word.
+  {
+    editor::TSynEdit& ed = *Page().SrcEditor;
+    const QPoint at = ed.RowColumnToPixels({6, ed.LineToRow(26)}) + QPoint(2, ed.LineHeight() / 2);
+    main.CloseHoverHint();
+    QTest::mouseMove(ed.viewport(), at);
+    QApplication::processEvents();
+    EXPECT_EQ(main.HoverHintText(), "\\color{4227140}[0x0109]\\color{-4227140} \\style{+B}total\\style{-B} = 13");
+  }
   Page().Timer1Timer();  // the page's parse, which knows the constants
   EXPECT_EQ(Hover(16, 8), "\\color{4227140}[const]\\color{-4227140} \\style{+B}Ratio\\style{-B} = 1.5000000e+00");
   // Add To Watch List on c of a.b^.c.
@@ -285,8 +294,12 @@ TEST_F(DebugSessionTest, StartStepBreakRunHoverAndStop) {
   EXPECT_TRUE(main.Action("actStepOver")->isEnabled());
   EXPECT_TRUE(main.Action("actStepInto")->isEnabled());
 
-  // Stop: no execution line, no code marks, the step commands disabled.
-  Trigger("actStopDebugger");
+  // Stop pressed while a run goes on: debugging ends inside the run's
+  // event processing, the run ends and nothing of it is shown afterwards:
+  // no execution line, no code marks, the step commands disabled.
+  QTimer::singleShot(0, &main, [&] { main.Action("actStopDebugger")->trigger(); });
+  Trigger("actPauseDebugger");
+  EXPECT_EQ(main.Debugger()->Running, 0);
   EXPECT_FALSE(main.FDebugging);
   EXPECT_EQ(ExecLine(), -1);
   EXPECT_FALSE(Page().CodeLines().HasLine(36));
