@@ -4,6 +4,7 @@
 // edits, Add To Watch List and the value hint under the mouse.
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QLabel>
@@ -38,6 +39,8 @@ namespace {
 
 std::string Path8(const QString& name) { return QFile::encodeName(name).toStdString(); }
 QString QPath(const std::string& name) { return QFile::decodeName(QByteArray::fromStdString(name)); }
+const QString kDebugLayout = "Debug layout";
+
 bool FileExists(const std::string& name) { return !name.empty() && std::filesystem::is_regular_file(name); }
 
 // The hint's colour marks as rich text.
@@ -86,7 +89,8 @@ struct TfrmMain::TDebugState : QObject {
   QListWidget* BreakpointList = nullptr;
   std::vector<std::string> SearchPaths;
   std::string HintText;
-  std::string LastError;
+  // The layout in use when debugging started; shown again when it stops.
+  QString LayoutBeforeDebug;
   int Loops = 0;  // command loops running (nested through event processing)
 };
 
@@ -211,6 +215,16 @@ void TfrmMain::StartDebugging() {
   Debugger()->Reset();
   AfterDebugCommand();
   FDebugging = true;
+  if (Options.UseDebugLayout && ComboBox2) {
+    const QString name = ComboBox2->currentText();
+    if (name.compare(kDebugLayout, Qt::CaseInsensitive) != 0 || FDebug->LayoutBeforeDebug.isEmpty())
+      FDebug->LayoutBeforeDebug = name;
+    const int index = ComboBox2->findText(kDebugLayout, Qt::MatchFixedString);
+    if (index >= 0) {
+      ComboBox2->setCurrentIndex(index);
+      SetLayout();
+    }
+  }
   UpdateDebugActions();
   UpdateBuildActions();
 }
@@ -494,6 +508,14 @@ void TfrmMain::StopDebugging() {
 
 void TfrmMain::DebugStop() {
   StopDebugging();
+  QCoreApplication::processEvents();
+  if (Options.UseDebugLayout && ComboBox2 && !FDebug->LayoutBeforeDebug.isEmpty()) {
+    const int index = ComboBox2->findText(FDebug->LayoutBeforeDebug, Qt::MatchFixedString);
+    if (index >= 0) {
+      ComboBox2->setCurrentIndex(index);
+      SetLayout();
+    }
+  }
   UpdateBuildActions();
 }
 

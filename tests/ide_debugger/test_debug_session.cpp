@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QListWidget>
 #include <QTest>
 #include <QTimer>
@@ -233,6 +234,8 @@ TEST_F(DebugSessionTest, StartStepBreakRunHoverAndStop) {
   EXPECT_EQ(QbsimGlobals("AddTo", {"k", "total", "pt", "inner"}), byHand);
   Trigger("actStepOver");
   EXPECT_EQ(ExecLine(), 26);
+  // The parameter of the routine at the program counter.
+  EXPECT_NE(Hover(26, 20).find("\\style{+B}n\\style{-B} = 3"), std::string::npos) << Hover(26, 20);
   Trigger("actStepOut");
   EXPECT_GE(ExecLine(), 36);
   EXPECT_LE(ExecLine(), 37);
@@ -422,6 +425,12 @@ TEST_F(DebugSessionTest, JumpToInterruptEntersTheChosenHandler) {
 
 TEST_F(DebugSessionTest, WithNoPageOpenTheFirstSourceOpensAndIsDebugged) {
   TfrmMain& main = OpenProject();
+  // Two saved layouts; "Mine" is in use.
+  for (const char* name : {"Debug layout", "Mine"}) {
+    main.ComboBox2->setEditText(name);
+    main.SaveLayout();
+  }
+  main.ComboBox2->setCurrentIndex(main.ComboBox2->findText("Mine"));
   main.CloseAllEditors();
   ASSERT_TRUE(main.FOpenEditors.isEmpty());
   Trigger("actStartDebugger");
@@ -429,6 +438,13 @@ TEST_F(DebugSessionTest, WithNoPageOpenTheFirstSourceOpensAndIsDebugged) {
   ASSERT_NE(main.GetActiveEditor(), nullptr);
   EXPECT_EQ(Page().ShortName, "dbgdemo.qbas");
   EXPECT_EQ(ExecLine(), 30);
+  // Debugging uses the debug layout; a second start keeps the stored name;
+  // the stop brings back the layout in use before.
+  EXPECT_EQ(main.ComboBox2->currentText(), "Debug layout");
+  Trigger("actStartDebugger");
+  EXPECT_EQ(main.ComboBox2->currentText(), "Debug layout");
+  Trigger("actStopDebugger");
+  EXPECT_EQ(main.ComboBox2->currentText(), "Mine");
 }
 
 TEST_F(DebugSessionTest, BreakpointsFollowDeletedLines) {
