@@ -1,4 +1,7 @@
 #include "compiler/sim/avr_simulator.h"
+
+#include <algorithm>
+
 #include "compiler/sim/opcode_fields.h"
 #include "platform/text.h"
 
@@ -225,6 +228,29 @@ void TAvrCore::PushReturnAddress() {
   if (!FDevice.Lte64KW) {
     Wr((sp - 2) & 0xFFFF, (pc >> 16) & 0xFF);
     SetSP(sp - 3);
+  }
+}
+
+bool TAvrCore::HasInterruptHandler(int64_t vector) const {
+  if (std::find(InterruptVectors.begin(), InterruptVectors.end(), vector) == InterruptVectors.end()) return false;
+  const TDebugCodeStruct* rec = RecordAtWord(vector);
+  if (!rec) return true;
+  const uint32_t value = OpcodeValue(rec);
+  if (InterruptVectorWords == 1) return (value & 0x0FFF) != (static_cast<uint32_t>(-vector - 1) & 0x0FFF);
+  return value != 0x940C;
+}
+
+void TAvrCore::JumpToAddress(int64_t vector) {
+  PushReturnAddress();
+  SetPC(vector);
+  AddCycles(FDevice.Lte64KW ? 4 : 5);
+  RefreshCurrent();
+  Step();
+  if (ProgramCounter == 0) Step();
+  if (!RecordIsEntry()) {
+    Running = 1;
+    StepInto();
+    Running = 0;
   }
 }
 

@@ -163,6 +163,19 @@ class TAvrCore : public TAbstractDebuger {
   void PushReturnAddress();
   void PopReturnAddress();
 
+  // The device's interrupt vectors (word addresses) and the words of one
+  // vector; the debugger front end gives them from the device model.
+  std::vector<int64_t> InterruptVectors;
+  int32_t InterruptVectorWords = 2;
+  // True when the vector holds a handler: anything but the jump to address
+  // 0 an unused vector holds (a vector without an instruction counts as one).
+  // False for an address that is no interrupt vector.
+  bool HasInterruptHandler(int64_t vector) const;
+  // Enters the interrupt at the vector as the core does (return address
+  // pushed, 4 cycles, 5 on devices with more than 64K words of flash), runs
+  // the vector's jump and steps into the handler's first source line.
+  void JumpToAddress(int64_t vector);
+
   const TDebugCodeStruct* CurrentRecord = nullptr;
   // The record the last Step ran (also when it failed); nullptr when the
   // program counter lay beyond the code.

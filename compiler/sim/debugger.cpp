@@ -294,4 +294,10 @@ void TAbstractDebuger::AssignFrameOffsets(const TSymbolList& symbols, TVarString
   }
 }
 
+int32_t TAbstractDebuger::ReadBlock(int32_t address, uint32_t count, uint8_t* buffer) {
+  if (count == 0) return -1;
+  for (uint32_t i = 0; i < count; ++i) buffer[i] = static_cast<uint8_t>(ReadData(address + static_cast<int32_t>(i)));
+  return 0;
+}
+
 }  // namespace qb

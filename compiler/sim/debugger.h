@@ -163,6 +163,9 @@ class TAbstractDebuger {
   // success; a damaged file is refused with the reason (what was read before
   // the damage stays).
   std::string LoadDebugFile(const std::string& path);
+  // Copies count bytes of data memory from the address upwards into the
+  // buffer; -1 (nothing written) when count is 0, else 0.
+  virtual int32_t ReadBlock(int32_t address, uint32_t count, uint8_t* buffer);
   // Frame offsets and bit positions of the routines' locals and parameters,
   // and the frame offsets and validity ranges of their watches.
   void AssignFrameOffsets(const TSymbolList& symbols, TVarStringList& watches);
@@ -212,6 +215,11 @@ class TAbstractDebuger {
   TSymbolList Routines;        // routine symbols (not owning)
   TSymbolContainer TypeSymbols;  // type symbols by assembler name
   const TBreakPointList* BreakpointSource = nullptr;  // the front end's, not owned
+  // The front end's project search paths (not owned); nullptr when none.
+  const std::vector<std::string>* SearchPaths = nullptr;
+  void SetSearchPaths(const std::vector<std::string>* paths) { SearchPaths = paths; }
+  // The breakpoint list the stop checks read.
+  void SetBreakpointView(const TBreakPointList* list) { BreakpointSource = list; }
   int64_t ResetBudget = kResetBudget;  // instructions of Reset's start-up run
   std::string ListingFileName;
   std::unique_ptr<TVarStringList> GlobalWatches = std::make_unique<TVarStringList>();

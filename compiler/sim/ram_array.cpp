@@ -38,4 +38,12 @@ void TRamArrayList::Clear() {
   for (auto& r : FRanges) std::fill(r->Data(), r->Data() + r->Size(), 0);
 }
 
+void TRamArrayList::CopyValuesFrom(const TRamArrayList& source) {
+  if (&source == this) return;
+  for (const auto& range : FRanges) {
+    uint8_t* data = range->Data();
+    for (size_t i = 0; i < range->Size(); ++i) data[i] = source.Read(range->First() + static_cast<int32_t>(i));
+  }
+}
+
 }  // namespace qb

@@ -41,6 +41,9 @@ class TRamArrayList {
   void Write(int32_t address, int32_t value);
   // Every byte of every range becomes 0.
   void Clear();
+  // Every byte of this list's ranges takes the source's byte at the same
+  // address (0 where the source holds none); the ranges stay as they are.
+  void CopyValuesFrom(const TRamArrayList& source);
 
   size_t RangeCount() const { return FRanges.size(); }
   TRamArrayRange& Range(size_t i) { return *FRanges[i]; }

@@ -276,6 +276,7 @@ void TfrmMain::FormCreate() {
   BindBuildActions();
   CreateInsight();
   CreateEditTools();
+  CreateDebugger();
   // The recent lists as stored; each read rebuilds its menus.
   MRUFiles.OnChange = [this] { MRUFilesChange(); };
   MRUProjects.OnChange = [this] { MRUProjectsChange(); };

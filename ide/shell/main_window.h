@@ -48,6 +48,10 @@ struct TInsightSources;
 namespace qb::ide {
 class TfrmLibraryManager;
 }
+namespace qb {
+class TAvrCore;
+class TDisAssmList;
+}  // namespace qb
 
 namespace qb::ide {
 
@@ -81,6 +85,8 @@ class IEepromPrompts;
 class TfrmEeprom;
 class TfrmAscii;
 }  // namespace tools
+class TBreakpointModel;
+class IDebuggerWindows;
 
 // What the main window reads of the Options dialog until that dialog exists.
 struct TIdeOptions {
@@ -285,6 +291,38 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   // The dialog's start-up and auto-save settings into Options.
   void TakeOptions();
 
+  // ---- debugger (main_window_debug.cpp) ----
+  struct TDebugState;
+  TDebugState* FDebug = nullptr;  // a child object of the window
+  bool FListingMode = false;
+  // The simulator of the current or last debugging; nil before the first.
+  TAvrCore* Debugger() const;
+  TBreakpointModel& Breakpoints();
+  TDisAssmList& ListingIndex();
+  // The debugger windows (the stand-ins until the windows exist).
+  IDebuggerWindows& DebuggerWindows();
+  void SetDebuggerWindows(IDebuggerWindows* windows);
+  // The text of the hover hint shown last (empty when closed).
+  std::string HoverHintText() const;
+  void StartDebugging();
+  bool PrepareDebugger(editor::TfrmEditor*& page);
+  bool BeforeDebugCommand(editor::TfrmEditor*& page);
+  void AfterDebugCommand();
+  void DebugStep(int kind);
+  void DebugRunPause();
+  void DebugRunToCursor();
+  void DebugStop();
+  void ToggleListingMode();
+  void DeleteBreakPoint();
+  void ClearBreakpoints();
+  void AddWatchAtCaret();
+  void JumpToInterrupt();
+  void HoverAt(editor::TfrmEditor* page, int column, int row, QPoint pixel);
+  void UpdateDebugActions();
+  void BindDebugPage(editor::TfrmEditor* page);
+  void MarkExecutableLines(editor::TfrmEditor* page);
+  void CreateDebugger();
+
   // ---- editor pages ----
   // One registered page: the name it was opened with and the page.
   struct TOpenEditor {
@@ -428,8 +466,8 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   std::string IdeFolder() const override { return FIdeFolder; }
   IDialogs& Dialogs() override { return *FDialogs; }
   IChoiceDialog* ChoiceDialog() override { return FChoice; }
-  void ToggleBreakpoint() override {}
-  void CloseHoverHint() override {}
+  void ToggleBreakpoint() override;
+  void CloseHoverHint() override;
   void RepaintProjectManager() override {}
   void Launch(TLaunchKind kind, const std::string& target) override;
   void PushNavigationPoint(const std::string& fileName, int column, int line) override;
@@ -437,7 +475,7 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   QMenu* EditorPopupMenu() override { return pmEditor; }
   // An enabled, visible command of the main window with this shortcut.
   bool ClaimsShortcut(const QKeySequence& key) override;
-  void StopDebugging() { FDebugging = false; }
+  void StopDebugging();
 
   // ---- active comments (main_window_comments.cpp) ----
   // The Active Comments Editor (a comments::TfrmActiveLinks), created when

@@ -1,5 +1,8 @@
 #include "compiler/avr/linker/disassm_list.h"
 
+#include <fstream>
+#include <iterator>
+
 #include "platform/paths.h"
 
 namespace qb {
@@ -39,6 +42,12 @@ void TChunkList::SetItemAt(int64_t address, void* item) {
   }
 }
 
+void TChunkList::ClearSlots() {
+  FLast = {};
+  FCreated.clear();
+  for (const auto& c : FChunks) c->Items.clear();
+}
+
 void TChunkList::Clear() {
   FLast = {};
   FCreated.clear();
@@ -57,6 +66,28 @@ void TDisAssmList::Clear() {
   FItems.clear();
   TChunkList::Clear();
   FMade.clear();
+}
+
+int32_t TDisAssmList::LoadFromFile(const std::string& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) return 1;
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ClearSlots();
+  FMade.clear();
+  FItems.clear();
+  auto get = [&bytes](size_t at) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i])) << (8 * i);
+    return static_cast<int32_t>(v);
+  };
+  for (size_t at = 0; at + 8 <= bytes.size(); at += 8) FItems.push_back({get(at), get(at + 4)});
+  return 1;
+}
+
+void TDisAssmList::RebuildIndex() {
+  ClearSlots();
+  FMade.clear();
+  for (TDisAssmItem& item : FItems) SetItemAt(item.Address, &item);
 }
 
 bool TDisAssmList::Save(const std::string& fileName) const {

@@ -32,11 +32,16 @@ class TChunkList {
   TChunkList& operator=(const TChunkList&) = delete;
 
   TChunk* AddChunk(int64_t first, int64_t last);
+  // A chunk covering start <= address < end with no items yet; look-ups and
+  // filing use the first chunk that covers an address.
+  void AddRange(int32_t start, int32_t end) { AddChunk(start, end); }
   // The item of the first chunk holding the address; nullptr when none.
   void* ItemAt(int64_t address) const;
   // Stores an item; an address in no chunk is ignored.
   void SetItemAt(int64_t address, void* item);
   virtual void Clear();
+  // Empties every chunk's slots; the chunks stay.
+  void ClearSlots();
 
   const TChunkEntry& LastTouched() const { return FLast; }
   TCreateItem CreateItem;
@@ -63,6 +68,21 @@ class TDisAssmList : public TChunkList {
   // old one then stays as it was).
   bool Save(const std::string& fileName) const;
   const std::vector<TDisAssmItem>& Items() const { return FItems; }
+
+  // Reads a map the linker wrote: 8-byte records (address, line) from the
+  // start of the file; a tail shorter than a record is ignored. A missing
+  // file changes nothing; otherwise the items are replaced and the chunks'
+  // slots emptied (the chunks stay). Always 1.
+  int32_t LoadFromFile(const std::string& fileName);
+  // Files every item by its address into the first chunk covering it,
+  // padding the chunk's slots with filler records (line -1); a later item
+  // for an address replaces an earlier one. Items outside every chunk stay
+  // in the list and are never found.
+  void RebuildIndex();
+  // The item filed for the word address; nullptr when none.
+  const TDisAssmItem* FindByAddress(int32_t address) const {
+    return static_cast<const TDisAssmItem*>(ItemAt(address));
+  }
 
  private:
   std::vector<TDisAssmItem> FItems;

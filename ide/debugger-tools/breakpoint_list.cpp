@@ -1,0 +1,79 @@
+#include "ide/debugger-tools/breakpoint_list.h"
+
+#include "ide/editor/page/line_marks.h"
+#include "platform/text.h"
+
+namespace qb::ide {
+
+
+int TBreakpointModel::IndexOf(const std::string& unit, int64_t line) const {
+  for (size_t i = 0; i < FItems.size(); ++i)
+    if (FItems[i].Line == line && platform::SameText(FItems[i].UnitName, unit)) return static_cast<int>(i);
+  return -1;
+}
+
+bool TBreakpointModel::Toggle(const std::string& unit, int64_t line, bool hasAddress, int64_t address) {
+  const int at = IndexOf(unit, line);
+  if (at >= 0) {
+    Delete(at);
+    return false;
+  }
+  TBreakPoint b;
+  b.Line = line;
+  b.UnitName = unit;
+  b.LineOrAddress = hasAddress ? address : -line;
+  b.Enabled = 1;
+  b.Kind = unit.empty() ? 2 : hasAddress ? 1 : 0;
+  FItems.push_back(b);
+  Changed();
+  return true;
+}
+
+void TBreakpointModel::Delete(int index) {
+  if (index < 0 || index >= Count()) return;
+  FItems.erase(FItems.begin() + index);
+  Changed();
+}
+
+void TBreakpointModel::Clear() {
+  if (FItems.empty()) return;
+  FItems.clear();
+  Changed();
+}
+
+void TBreakpointModel::Add(const TBreakPoint& item) {
+  FItems.push_back(item);
+  Changed();
+}
+
+void TBreakpointModel::ShiftLines(const std::string& unit, int first, int delta,
+                                  const std::function<void(const TBreakPoint&)>& onRemoved) {
+  if (delta == 0) return;
+  bool changed = false;
+  for (size_t i = 0; i < FItems.size();) {
+    TBreakPoint& b = FItems[i];
+    if (!platform::SameText(b.UnitName, unit)) {
+      ++i;
+      continue;
+    }
+    const int line = static_cast<int>(b.Line);
+    if (delta > 0) {
+      b.Line = editor::LineAfterInsertion(line, first, delta);
+    } else if (std::optional<int> to = editor::LineAfterDeletion(line, first, -delta)) {
+      b.Line = *to;
+    } else {
+      if (onRemoved) onRemoved(b);
+      FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(i));
+      changed = true;
+      continue;
+    }
+    if (b.Line != line) {
+      if (b.Kind == 0) b.LineOrAddress = -b.Line;
+      changed = true;
+    }
+    ++i;
+  }
+  if (changed) Changed();
+}
+
+}  // namespace qb::ide

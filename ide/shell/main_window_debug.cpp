@@ -1,0 +1,695 @@
+// Debugging from the main window: the Debugger commands over the simulator,
+// the loops that call it on the main thread while it asks to go on, the
+// execution line in the source or the listing, breakpoints kept in step with
+// edits, Add To Watch List and the value hint under the mouse.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QToolTip>
+#include <filesystem>
+
+#include "compiler/avr/linker/disassm_list.h"
+#include "compiler/model/mcu_info.h"
+#include "compiler/sim/avr_simulator.h"
+#include "compiler/sim/sim_device.h"
+#include "ide/common/dialogs.h"
+#include "ide/debugger-tools/breakpoint_list.h"
+#include "ide/debugger-tools/debugger_idle.h"
+#include "ide/debugger-tools/debugger_windows.h"
+#include "ide/debugger-tools/hover_eval.h"
+#include "ide/editor/explorer/code_explorer.h"
+#include "ide/editor/parse/no_emit_compiler.h"
+#include "ide/projects/project.h"
+#include "ide/shell/editor_container.h"
+#include "ide/shell/main_window.h"
+#include "platform/numparse.h"
+#include "platform/qt/qt_text.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+namespace qb::ide {
+
+using editor::TfrmEditor;
+
+namespace {
+
+std::string Path8(const QString& name) { return QFile::encodeName(name).toStdString(); }
+QString QPath(const std::string& name) { return QFile::decodeName(QByteArray::fromStdString(name)); }
+const QString kDebugLayout = "Debug layout";
+
+bool FileExists(const std::string& name) { return !name.empty() && std::filesystem::is_regular_file(name); }
+
+// The hint's colour marks as rich text.
+QString HintToRichText(const std::string& hint) {
+  QString text = platform::AnsiToQString(hint).toHtmlEscaped();
+  text.replace("\\color{4227140}", "<span style=\"color:#448040\">");
+  text.replace("\\color{-4227140}", "</span>");
+  text.replace("\\style{+B}", "<b>");
+  text.replace("\\style{-B}", "</b>");
+  return "<p style=\"white-space:pre\">" + text + "</p>";
+}
+
+// The number a listing line starts with (hexadecimal with "0x"); false
+// when the first word is none.
+bool ListingLineAddress(const std::string& line, int64_t& value) {
+  size_t end = line.find_first_of(" \t");
+  std::string word = platform::Trim(line.substr(0, end));
+  if (word.empty()) return false;
+  if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
+    try {
+      size_t used = 0;
+      value = static_cast<int64_t>(std::stoull(word.substr(2), &used, 16));
+      return used == word.size() - 2;
+    } catch (...) {
+      return false;
+    }
+  }
+  try {
+    size_t used = 0;
+    value = std::stoll(word, &used, 10);
+    return used == word.size();
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+struct TfrmMain::TDebugState : QObject {
+  explicit TDebugState(QObject* parent) : QObject(parent) {}
+  std::unique_ptr<TAvrCore> Debugger;
+  TBreakpointModel Breakpoints;
+  TDisAssmList ListingIndex;
+  TDebuggerWindowStandIns StandIns;
+  IDebuggerWindows* Windows = &StandIns;
+  QListWidget* BreakpointList = nullptr;
+  std::vector<std::string> SearchPaths;
+  std::string HintText;
+  // The layout in use when debugging started; shown again when it stops.
+  QString LayoutBeforeDebug;
+  int Loops = 0;  // command loops running (nested through event processing)
+};
+
+TAvrCore* TfrmMain::Debugger() const { return FDebug->Debugger.get(); }
+TBreakpointModel& TfrmMain::Breakpoints() { return FDebug->Breakpoints; }
+TDisAssmList& TfrmMain::ListingIndex() { return FDebug->ListingIndex; }
+IDebuggerWindows& TfrmMain::DebuggerWindows() { return *FDebug->Windows; }
+void TfrmMain::SetDebuggerWindows(IDebuggerWindows* windows) {
+  FDebug->Windows = windows ? windows : &FDebug->StandIns;
+}
+std::string TfrmMain::HoverHintText() const { return FDebug->HintText; }
+
+void TfrmMain::CreateDebugger() {
+  FDebug = new TDebugState(this);
+  DebuggerIdleEvent().Set();
+  // The Breakpoints window lists the rows (line, unit) until it has a window
+  // of its own.
+  if (QDockWidget* dock = Panel("Breakpoints")) {
+    FDebug->BreakpointList = new QListWidget(dock);
+    FDebug->BreakpointList->setObjectName("BreakpointList");
+    dock->setWidget(FDebug->BreakpointList);
+  }
+  FDebug->Breakpoints.SetOnBreakpointChange([this] {
+    if (QListWidget* list = FDebug->BreakpointList) {
+      const int row = list->currentRow();
+      list->clear();
+      for (const TBreakPoint& b : FDebug->Breakpoints.Items())
+        list->addItem(QString::number(b.Line) + "\t" + platform::AnsiToQString(b.UnitName));
+      if (row >= 0 && row < list->count()) list->setCurrentRow(row);
+    }
+    UpdateDebugActions();
+  });
+
+  // The simulator binding is the one in force; the hardware binding stays
+  // hidden and disabled.
+  Action("actQuorICD")->setVisible(false);
+  Action("actQuorICD")->setEnabled(false);
+  Action("actSimulator")->setCheckable(true);
+  Action("actSimulator")->setChecked(true);
+  Action("actDisAssembly")->setCheckable(true);
+  Bind("actSimulator", [this] { Action("actSimulator")->setChecked(true); });
+  Bind("actStartDebugger", [this] { StartDebugging(); });
+  Bind("actPauseDebugger", [this] { DebugRunPause(); });
+  Bind("actStopDebugger", [this] { DebugStop(); });
+  Bind("actStepInto", [this] { DebugStep(0); });
+  Bind("actStepOver", [this] { DebugStep(1); });
+  Bind("actStepOut", [this] { DebugStep(2); });
+  Bind("actRunToCursor", [this] { DebugRunToCursor(); });
+  Bind("actDisAssembly", [this] { ToggleListingMode(); });
+  Bind("actToggleBreakpoint", [this] { ToggleBreakpoint(); });
+  Bind("actDeleteBreakPoint", [this] { DeleteBreakPoint(); });
+  Bind("actClearBreakpoints", [this] { ClearBreakpoints(); });
+  Bind("actAddWatch", [this] { AddWatchAtCaret(); });
+  Bind("actJumpToInterrupt", [this] { JumpToInterrupt(); });
+
+  // Every page that comes to the front gets the hover and line-change
+  // handlers.
+  auto previous = EditorContainer->OnPageChanged;
+  EditorContainer->OnPageChanged = [this, previous](QWidget* w) {
+    if (previous) previous(w);
+    BindDebugPage(GetActiveEditor());
+    UpdateDebugActions();
+  };
+  OnMarkCodeLines = [this](TfrmEditor* page) { MarkExecutableLines(page); };
+  connect(&Timer2, &QTimer::timeout, this, [this] { UpdateDebugActions(); });
+  UpdateDebugActions();
+}
+
+void TfrmMain::BindDebugPage(TfrmEditor* page) {
+  if (!page || page->property("debugBound").toBool()) return;
+  page->setProperty("debugBound", true);
+  page->OnHover = [this, page](editor::TDisplayCoord at, int x, int y) {
+    if (!page->SrcEditor) return;
+    const int column = page->SrcEditor->DisplayToColumnPos(at).Char;
+    HoverAt(page, column, at.Row, page->SrcEditor->viewport()->mapToGlobal(QPoint(x, y)));
+  };
+  page->OnBreakpointLinesChanged = [this, page](int first, int delta) {
+    FDebug->Breakpoints.ShiftLines(page->ShortName, first, delta);
+  };
+}
+
+void TfrmMain::UpdateDebugActions() {
+  if (!FDebug) return;
+  TAvrCore* sim = Debugger();
+  const bool project = GetActiveProject() != nullptr;
+  const bool session = sim && FDebugging;
+  const bool idle = session && !sim->Running && !sim->IsFreeRunning();
+  Action("actStartDebugger")->setEnabled(project && FDebug->Loops == 0);
+  Action("actPauseDebugger")->setEnabled(session);
+  Action("actStopDebugger")->setEnabled(session);
+  for (const char* n : {"actStepInto", "actStepOver", "actRunToCursor"}) Action(n)->setEnabled(idle);
+  Action("actStepOut")->setEnabled(idle && sim->CanStepOut());
+  Action("actDisAssembly")->setEnabled(FDebugging);
+  Action("actDisAssembly")->setChecked(FListingMode);
+  Action("actAddWatch")->setEnabled(FDebugging);
+  Action("actJumpToInterrupt")->setEnabled(FDebugging && project && FDebug->Loops == 0);
+  Action("actToggleBreakpoint")->setEnabled(GetActiveEditor() != nullptr);
+  const bool rows = FDebug->Breakpoints.Count() > 0;
+  Action("actDeleteBreakPoint")->setEnabled(rows);
+  Action("actClearBreakpoints")->setEnabled(rows);
+}
+
+// ---------------------------------------------------------------- start
+
+void TfrmMain::StartDebugging() {
+  TIdeProject* project = GetActiveProject();
+  if (!project || FDebug->Loops > 0) return;
+  TDebuggerCommandScope busy;
+  if (project->DeviceModelLoaded())
+    for (const auto& r : project->DeviceModel().RomRanges())
+      FDebug->ListingIndex.AddRange(static_cast<int32_t>(r->MinAddress() / 2),
+                                    static_cast<int32_t>(r->MaxAddress() / 2 + 1));
+  FListingMode = false;
+  DebuggerWindows().StopwatchSetDevice(project->DeviceName);
+  DebuggerWindows().WatchHideStartOptions();
+  TfrmEditor* page = nullptr;
+  if (!PrepareDebugger(page)) {
+    UpdateDebugActions();
+    return;
+  }
+  DebuggerWindows().WatchShowRunning(true);
+  Debugger()->Reset();
+  AfterDebugCommand();
+  FDebugging = true;
+  if (Options.UseDebugLayout && ComboBox2) {
+    const QString name = ComboBox2->currentText();
+    if (name.compare(kDebugLayout, Qt::CaseInsensitive) != 0 || FDebug->LayoutBeforeDebug.isEmpty())
+      FDebug->LayoutBeforeDebug = name;
+    const int index = ComboBox2->findText(kDebugLayout, Qt::MatchFixedString);
+    if (index >= 0) {
+      ComboBox2->setCurrentIndex(index);
+      SetLayout();
+    }
+  }
+  UpdateDebugActions();
+  UpdateBuildActions();
+}
+
+bool TfrmMain::PrepareDebugger(TfrmEditor*& page) {
+  TIdeProject* project = GetActiveProject();
+  if (!project) return false;
+  if (project->Clock == 0) {
+    FDialogs->ShowError("Project setup error", "Incorrect settings for project", "Device clock can not be zero");
+    return false;
+  }
+  const std::string debugFile = project->DebugFile;
+  if (!FileExists(debugFile)) {
+    FDialogs->ShowError("File not accessible", "Failed to start debugger - DBG file is missing",
+                        "Error occured in attempt to read \"" + QPath(debugFile) +
+                            "\". Rebuilding project may help to recreate the file.");
+    return false;
+  }
+  // The page to debug in.
+  QWidget* front = EditorContainer->ActivePage();
+  if (!front || !front->property("editorPage").toBool()) {
+    if (!FOpenEditors.isEmpty()) {
+      page = FOpenEditors.first().Page;
+      EditorContainer->setCurrentWidget(page);
+    } else if (project->Files.Count() > 0) {
+      OpenFile(QPath(project->Files[0].FullName()), project);
+      page = GetActiveEditor();
+    }
+  } else {
+    page = GetActiveEditor();
+  }
+  if (!page) return false;
+  FMarkedCodeFiles.clear();
+  StopDebugging();
+
+  if (!project->DeviceModelLoaded()) {
+    FDialogs->ShowError("Project setup error", "Incorrect settings for project",
+                        "No description of the device " + platform::AnsiToQString(project->DeviceName));
+    return false;
+  }
+  FDebug->Windows->Unbind();
+  FDebug->Debugger.reset();
+  const TSimDevice device = SimDeviceFromMcu(const_cast<TMcuInfoAvr&>(project->DeviceModel()));
+  if (device.Xmega)
+    FDebug->Debugger = std::make_unique<TAVRXmegaSimulator>(device);
+  else
+    FDebug->Debugger = std::make_unique<TAVRSimulator>(device);
+  TAvrCore& sim = *FDebug->Debugger;
+  for (const TMcuListItem& v : project->DeviceModel().InterruptVectors()) sim.InterruptVectors.push_back(v.Value);
+  sim.InterruptVectorWords = project->DeviceModel().VectorSize() == 1 ? 1 : 2;
+  FDebug->SearchPaths = project->SearchPaths;
+  sim.SetSearchPaths(&FDebug->SearchPaths);
+  sim.SetBreakpointView(&FDebug->Breakpoints.Items());
+  sim.SetErrorHandler([this](int32_t, const std::string& text) {
+    FDialogs->ShowError("Simulator", platform::AnsiToQString(text), "");
+  });
+  const std::string error = sim.LoadDebugFile(debugFile);
+  if (!error.empty()) {
+    FDialogs->ShowError("File not accessible", "Debugger could not be started.", platform::AnsiToQString(error));
+    return false;
+  }
+  if (!platform::SameText(sim.DeviceName, project->DeviceName)) {
+    FDialogs->ShowError("Project was compiled for a different MCU.", "Debugger could not be started.",
+                        "Debug file \"" + QPath(debugFile) + "\" was made for " +
+                            platform::AnsiToQString(sim.DeviceName) + ". Selected MCU is " +
+                            platform::AnsiToQString(project->DeviceName) + ".");
+    return false;
+  }
+  page->SetCodeLines(std::make_unique<editor::TEditorLines>());
+
+  IDebuggerWindows& w = DebuggerWindows();
+  w.WatchClear();
+  w.WatchSetSorted(false);
+  w.WatchBind(&sim);
+  w.StopwatchBind(&sim);
+  w.StopwatchReset();
+  w.StopwatchSetClock(project->Clock / 1000000.0);
+  w.RamBind(&sim);
+  w.WatchSetRefreshTimer(true);
+  for (int32_t i = 0; i < sim.GlobalWatches->Count(); ++i) {
+    TWatchClass* entry = sim.GlobalWatches->Objects(i);
+    entry->ListIndex = i;
+    SetWatchFormatByType(*entry);
+    w.WatchAddVariable(entry->Symbol->Name, entry);
+  }
+  w.WatchLoad(project->WatchFile);
+  w.WatchSetSorted(true);
+  w.RamNotifyRun();
+
+  const std::string dlt = platform::ChangeFileExt(project->AsmFile, ".dlt");
+  if (FileExists(dlt)) {
+    FDebug->ListingIndex.LoadFromFile(dlt);
+    FDebug->ListingIndex.RebuildIndex();
+    sim.ListingFileName = project->ListFile;
+  } else {
+    sim.ListingFileName.clear();
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- commands
+
+bool TfrmMain::BeforeDebugCommand(TfrmEditor*& page) {
+  page = GetActiveEditor();
+  TAvrCore* sim = Debugger();
+  if (!page || !sim) return false;
+  CloseHoverHint();
+  sim->Running = 1;
+  sim->InstructionMode = FListingMode ? 1 : 0;
+  IDebuggerWindows& w = DebuggerWindows();
+  w.RamSuspendHistory(true);
+  w.WatchShowRunning(true);
+  w.RamNotifyRun();
+  sim->PreviousMemory.CopyValuesFrom(sim->Memory);
+  sim->SnapshotRegisters();
+  page->SetExecutionLine(-1);
+  return true;
+}
+
+void TfrmMain::AfterDebugCommand() {
+  TAvrCore* sim = Debugger();
+  if (!sim) return;
+  IDebuggerWindows& w = DebuggerWindows();
+  w.RamSuspendHistory(false);
+  w.WatchShowRunning(false);
+  w.StopwatchCommandEnded();
+  w.WatchRepaint();
+  w.RamRepaint();
+  sim->Running = 0;
+
+  TIdeProject* project = GetActiveProject();
+  TfrmEditor* page = GetActiveEditor();
+  QWidget* front = EditorContainer->ActivePage();
+  const bool startPage = !front || !front->property("editorPage").toBool();
+  if (!page && !startPage) return;
+  if (page) PushNavigationPoint(page->FileName, page->SrcEditor->CaretX(), page->SrcEditor->CaretY());
+  sim->UpdateInstructionMode();
+  FListingMode = sim->InstructionMode != 0;
+
+  std::string current = sim->CurrentFileName();
+  if (project && !current.empty()) {
+    std::string found = current;
+    if (project->FindInSearchPaths(found, false) && !found.empty()) current = found;
+  }
+  const std::string listing = project ? project->ListFile : std::string();
+  auto show = [this](const std::string& file) {
+    if (TfrmEditor* open = FindEditorByFileName(QPath(file)))
+      EditorContainer->setCurrentWidget(open);
+    else
+      OpenFile(QPath(file));
+  };
+  if (!FListingMode) {
+    if (!FileExists(current))
+      FListingMode = true;
+    else if (!page || !platform::SameText(page->FileName, current))
+      show(current);
+  }
+  if (FListingMode && FileExists(listing) && (!page || !platform::SameText(page->FileName, listing))) show(listing);
+  sim->InstructionMode = FListingMode ? 1 : 0;
+  page = GetActiveEditor();
+  if (!page) return;
+  BindDebugPage(page);
+  if (FDebugging && !FMarkedCodeFiles.contains(QPath(page->ShortName), Qt::CaseInsensitive)) MarkCodeLines();
+  int line = -1;
+  if (FListingMode) {
+    const TDisAssmItem* item = FDebug->ListingIndex.FindByAddress(static_cast<int32_t>(sim->ProgramCounter));
+    if (item && item->Line >= 0) line = item->Line;
+    if (QLabel* panel = StatusPanel(6))
+      panel->setText(line < 0 ? QString("No listing line for address 0x%1")
+                                    .arg(sim->ProgramCounter * 2, 4, 16, QChar('0'))
+                              : QString());
+  } else {
+    line = sim->CurrentLine;
+  }
+  page->SetExecutionLine(line);
+  if (page->SrcEditor) page->SrcEditor->viewport()->update();
+  Action("actDisAssembly")->setChecked(FListingMode);
+}
+
+void TfrmMain::DebugStep(int kind) {
+  TAvrCore* sim = Debugger();
+  if (!sim || !FDebugging || sim->Running || FDebug->Loops > 0) return;
+  TDebuggerCommandScope busy;
+  QLabel* panel = StatusPanel(6);
+  if (kind != 0 && panel) panel->setText("Running...");
+  TfrmEditor* page = nullptr;
+  if (BeforeDebugCommand(page)) {
+    ++FDebug->Loops;
+    UpdateDebugActions();
+    auto call = [sim, kind] { return kind == 0 ? sim->StepInto() : kind == 1 ? sim->StepOver() : sim->StepOut(); };
+    try {
+      while (call() == 1 && FDebugging) QCoreApplication::processEvents();
+    } catch (...) {
+    }
+    --FDebug->Loops;
+  }
+  // Debugging may have been stopped from inside the loop: then nothing is
+  // shown of the ended command.
+  if (FDebugging) AfterDebugCommand();
+  if (kind != 0 && panel) panel->clear();
+  UpdateDebugActions();
+}
+
+void TfrmMain::DebugRunPause() {
+  TAvrCore* sim = Debugger();
+  if (!sim || !FDebugging) return;
+  if (sim->Running) {
+    // Reached through the event processing of a running loop: the run ends
+    // after its next instruction.
+    sim->Running = 0;
+    return;
+  }
+  if (FDebug->Loops > 0) return;
+  TDebuggerCommandScope busy;
+  TfrmEditor* page = nullptr;
+  if (BeforeDebugCommand(page)) {
+    ++FDebug->Loops;
+    UpdateDebugActions();
+    try {
+      while (sim->Run() == 1 && FDebugging && sim->Running) QCoreApplication::processEvents();
+    } catch (...) {
+    }
+    --FDebug->Loops;
+  }
+  if (FDebugging) AfterDebugCommand();
+  UpdateDebugActions();
+}
+
+void TfrmMain::DebugRunToCursor() {
+  TAvrCore* sim = Debugger();
+  TfrmEditor* page = GetActiveEditor();
+  if (!sim || !FDebugging || !page || sim->Running || FDebug->Loops > 0) return;
+  TDebuggerCommandScope busy;
+  TIdeProject* project = GetActiveProject();
+  FListingMode = project && platform::SameText(page->FileName, project->ListFile);
+  sim->InstructionMode = FListingMode ? 1 : 0;
+  std::string file = page->ShortName;
+  int64_t target = page->SrcEditor->CaretY();
+  if (FListingMode) {
+    const std::string text = page->SrcEditor->Lines().Get(page->SrcEditor->CaretY() - 1);
+    if (!ListingLineAddress(text, target)) return;
+    file = platform::Trim(text.substr(0, text.find_first_of(" \t")));
+  }
+  QLabel* panel = StatusPanel(6);
+  if (panel) panel->setText("Running...");
+  if (BeforeDebugCommand(page)) {
+    ++FDebug->Loops;
+    UpdateDebugActions();
+    try {
+      while (sim->RunToLine(file, static_cast<int32_t>(target)) == 1 && FDebugging)
+        QCoreApplication::processEvents();
+    } catch (...) {
+    }
+    --FDebug->Loops;
+  }
+  if (FDebugging) AfterDebugCommand();
+  if (panel) panel->clear();
+  UpdateDebugActions();
+}
+
+void TfrmMain::StopDebugging() {
+  TDebuggerCommandScope busy;
+  TIdeProject* project = GetActiveProject();
+  TAvrCore* sim = Debugger();
+  if (!sim) {
+    FDebugging = false;
+    return;
+  }
+  if (project && FSaveWatchesOnStop && FDebugging) DebuggerWindows().WatchSave(project->WatchFile);
+  FDebugging = false;
+  for (const TOpenEditor& e : std::as_const(FOpenEditors)) {
+    e.Page->SetCodeLines(std::make_unique<editor::TEditorLines>());
+    e.Page->SetExecutionLine(-1);
+    if (e.Page->SrcEditor) e.Page->SrcEditor->viewport()->update();
+  }
+  sim->Stop();
+  DebuggerWindows().WatchSetRefreshTimer(false);
+  CloseHoverHint();
+  if (FDebug) UpdateDebugActions();
+}
+
+void TfrmMain::DebugStop() {
+  StopDebugging();
+  QCoreApplication::processEvents();
+  if (Options.UseDebugLayout && ComboBox2 && !FDebug->LayoutBeforeDebug.isEmpty()) {
+    const int index = ComboBox2->findText(FDebug->LayoutBeforeDebug, Qt::MatchFixedString);
+    if (index >= 0) {
+      ComboBox2->setCurrentIndex(index);
+      SetLayout();
+    }
+  }
+  UpdateBuildActions();
+}
+
+void TfrmMain::ToggleListingMode() {
+  FListingMode = !FListingMode;
+  Action("actDisAssembly")->setChecked(FListingMode);
+  if (TAvrCore* sim = Debugger()) {
+    sim->InstructionMode = FListingMode ? 1 : 0;
+    sim->StepArmed = 0;
+  }
+  TfrmEditor* page = nullptr;
+  if (FDebugging && BeforeDebugCommand(page)) AfterDebugCommand();
+}
+
+void TfrmMain::MarkExecutableLines(TfrmEditor* page) {
+  TAvrCore* sim = Debugger();
+  if (!page || !sim) return;
+  auto lines = std::make_unique<editor::TEditorLines>();
+  auto add = [&lines](int line) {
+    if (lines->IndexOfLine(line) >= 0) return;
+    auto info = std::make_unique<editor::TLineInfo>();
+    info->Line = line;
+    info->Kind = 0;
+    lines->AddLine(line, std::move(info));
+  };
+  TIdeProject* project = GetActiveProject();
+  if (project && platform::SameText(page->FileName, project->ListFile)) {
+    const auto& text = page->SrcEditor->Lines();
+    for (int i = 0; i < text.Count(); ++i) {
+      const std::string line = platform::Trim(text.Get(i));
+      if (line.rfind("0x", 0) == 0 && line.find(':') == std::string::npos) add(i + 1);
+    }
+  } else {
+    for (const auto& [file, line] : sim->LineTable)
+      if (platform::SameText(platform::ExtractFileName(file), page->ShortName)) add(line);
+  }
+  page->SetCodeLines(std::move(lines));
+}
+
+void TfrmMain::JumpToInterrupt() {
+  TIdeProject* project = GetActiveProject();
+  TAvrCore* sim = Debugger();
+  if (!project || !sim || !FDebugging || FDebug->Loops > 0 || sim->Running) return;
+  TDebuggerCommandScope busy;
+  std::vector<std::pair<std::string, int64_t>> handlers, vectors;
+  for (const TMcuListItem& v : project->DeviceModel().InterruptVectors()) {
+    vectors.emplace_back(v.Text, v.Value);
+    if (sim->HasInterruptHandler(v.Value)) handlers.emplace_back(v.Text, v.Value);
+  }
+  TfrmEditor* page = nullptr;
+  if (!BeforeDebugCommand(page)) return;
+  int64_t address = -1;
+  if (vectors.size() == 1)
+    address = vectors.front().second;
+  else
+    address = DebuggerWindows().ChooseInterrupt(handlers, vectors);
+  if (address >= 0) sim->JumpToAddress(address);
+  AfterDebugCommand();
+  UpdateDebugActions();
+}
+
+// ---------------------------------------------------------------- breakpoints
+
+void TfrmMain::ToggleBreakpoint() {
+  TfrmEditor* page = GetActiveEditor();
+  if (!page || !page->SrcEditor || !GetActiveProject()) return;
+  TIdeProject* project = GetActiveProject();
+  const int line = page->SrcEditor->CaretY();
+  if (platform::SameText(page->FileName, project->ListFile)) {
+    int64_t address = 0;
+    if (!ListingLineAddress(page->SrcEditor->Lines().Get(line - 1), address)) {
+      FTaskDialog->Execute(tdbOK, 2, "Warning", "Can not set break point at this line.", "", "", "", "");
+      return;
+    }
+    FDebug->Breakpoints.Toggle(page->ShortName, line, true, address);
+  } else {
+    FDebug->Breakpoints.Toggle(page->ShortName, line);
+  }
+  page->ToggleBreakpointMark(page->SrcEditor->LineToRow(line));
+  if (page->SrcEditor) page->SrcEditor->viewport()->update();
+}
+
+void TfrmMain::DeleteBreakPoint() {
+  QListWidget* list = FDebug->BreakpointList;
+  const int row = list ? list->currentRow() : -1;
+  if (row < 0 || row >= FDebug->Breakpoints.Count()) return;
+  const TBreakPoint b = FDebug->Breakpoints.Item(row);
+  if (b.Kind == 2) return;
+  for (const TOpenEditor& e : std::as_const(FOpenEditors))
+    if (platform::SameText(e.Page->ShortName, b.UnitName)) {
+      if (e.Page->BreakpointLineOf(static_cast<int>(b.Line)) >= 0)
+        e.Page->ToggleBreakpointMark(e.Page->SrcEditor->LineToRow(static_cast<int>(b.Line)));
+      break;
+    }
+  FDebug->Breakpoints.Delete(row);
+}
+
+void TfrmMain::ClearBreakpoints() {
+  for (const TOpenEditor& e : std::as_const(FOpenEditors)) {
+    e.Page->ClearBreakpointMarks();
+    if (e.Page->SrcEditor) e.Page->SrcEditor->viewport()->update();
+  }
+  FDebug->Breakpoints.Clear();
+}
+
+// ---------------------------------------------------------------- watches and hints
+
+namespace {
+
+// A named constant of the page's last parse.
+const TSymbol* ParsedConstant(TfrmEditor* page, const std::string& name) {
+  if (!page || !page->Parser() || !page->Parser()->Compiler()) return nullptr;
+  const auto* globals = page->Parser()->Compiler()->Globals.get();
+  if (!globals) return nullptr;
+  for (int32_t i = 0; i < globals->Count(); ++i) {
+    auto* s = static_cast<const TSymbol*>(globals->Objects(i));
+    if (s && (s->Kind == skConstant || s->Kind == skLiteral) && platform::SameText(s->Name, name)) return s;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void TfrmMain::AddWatchAtCaret() {
+  TfrmEditor* page = GetActiveEditor();
+  TAvrCore* sim = Debugger();
+  if (!page || !sim || !FDebugging || !page->SrcEditor) return;
+  if (page->IsCommentAtCaret() || page->IsWebLinkBeforeCaret() || page->IsImageLinkBeforeCaret() ||
+      page->IsActiveCommentBeforeCaret())
+    return;
+  const std::string line = page->SrcEditor->Lines().Get(page->SrcEditor->CaretY() - 1);
+  const int column = page->SrcEditor->CaretX();
+  if (column - 1 > static_cast<int>(line.size())) return;
+  THoverEvaluator evaluator(*sim);
+  TResolvedChain chain;
+  if (!evaluator.Resolve(DebugNameChain(line, column), chain)) return;
+  DebuggerWindows().WatchAdd(chain);
+}
+
+void TfrmMain::HoverAt(TfrmEditor* page, int column, int row, QPoint pixel) {
+  TAvrCore* sim = Debugger();
+  if (!FDebugging || !sim || sim->Running) {
+    CloseHoverHint();
+    return;
+  }
+  if (!page || page != GetActiveEditor() || !page->SrcEditor) return;
+  const editor::TDisplayCoord at{column, row};
+  if (page->IsCommentAt(at) || page->IsWebLinkAt(at) || page->IsImageLinkAt(at) || page->IsActiveCommentAt(at))
+    return;
+  const int line = page->SrcEditor->RowToLine(row);
+  if (line < 1 || line > page->SrcEditor->Lines().Count()) {
+    CloseHoverHint();
+    return;
+  }
+  const std::string text = page->SrcEditor->Lines().Get(line - 1);
+  if (column - 1 > static_cast<int>(text.size())) {
+    CloseHoverHint();
+    return;
+  }
+  THoverEvaluator evaluator(*sim);
+  evaluator.FindConstant = [page](const std::string& name) { return ParsedConstant(page, name); };
+  const std::string hint = evaluator.HintText(text, column);
+  if (hint.empty()) {
+    CloseHoverHint();
+    return;
+  }
+  FDebug->HintText = hint;
+  QToolTip::showText(pixel - QPoint(0, 35), HintToRichText(hint), page->SrcEditor);
+}
+
+void TfrmMain::CloseHoverHint() {
+  if (!FDebug) return;
+  if (!FDebug->HintText.empty()) QToolTip::hideText();
+  FDebug->HintText.clear();
+}
+
+}  // namespace qb::ide

@@ -1,0 +1,517 @@
+// Debugging in the main window, offscreen: a small project is built with the
+// real qbavr of the build tree and debugged in the real simulator, as a
+// user does it (start, step, breakpoints, run, hover, stop). The expected
+// values are written down by hand from the program.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+
+#include "compiler/sim/avr_simulator.h"
+#include "ide/common/dialogs.h"
+#include "ide/debugger-tools/breakpoint_list.h"
+#include "ide/debugger-tools/debugger_windows.h"
+#include "ide/editor/page/editor_page.h"
+#include "ide/projects/project.h"
+#include "ide/shell/main_window.h"
+#include "platform/text.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch.h"
+
+namespace qb::ide {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Line numbers below are those of this text.
+const char* const kProgram =
+    "program dbgdemo\r\n"                       // 1
+    "\r\n"
+    "structure TPoint\r\n"
+    "  dim x as word\r\n"
+    "  dim y as byte\r\n"                       // 5
+    "end structure\r\n"
+    "\r\n"
+    "structure TInner\r\n"
+    "  dim c as byte\r\n"
+    "end structure\r\n"                         // 10
+    "\r\n"
+    "structure TOuter\r\n"
+    "  dim b as ^TInner\r\n"
+    "end structure\r\n"
+    "\r\n"                                      // 15
+    "const Ratio as float = 1.5\r\n"
+    "\r\n"
+    "dim k as byte\r\n"
+    "dim total as word\r\n"
+    "dim pt as TPoint\r\n"                      // 20
+    "dim p as ^TPoint\r\n"
+    "dim inner as TInner\r\n"
+    "dim a as TOuter\r\n"
+    "\r\n"
+    "sub procedure AddTo(dim n as byte)\r\n"    // 25
+    "  total = total + n\r\n"
+    "end sub\r\n"
+    "\r\n"
+    "main:\r\n"
+    "  k = 3\r\n"                               // 30
+    "  pt.x = 1234\r\n"
+    "  pt.y = 7\r\n"
+    "  p = @pt\r\n"
+    "  inner.c = 42\r\n"
+    "  a.b = @inner\r\n"                        // 35
+    "  AddTo(k)\r\n"
+    "  AddTo(10)\r\n"
+    "  inner.c = a.b^.c + p^.y - 7 + p^.x - 1234\r\n"
+    "  while k < 200\r\n"
+    "    k = k + 1\r\n"                         // 40
+    "  wend\r\n"
+    "  while 1 = 1\r\n"
+    "  wend\r\n"
+    "end.\r\n";
+
+class DebugSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FConfig = test::ScratchFolder("cfg");
+    FRoot = test::ScratchFolder("dbg");
+  }
+  void TearDown() override {
+    if (!FMain) return;
+    for (const auto& e : FMain->FOpenEditors) e.Page->SrcEditor->SetModified(false);
+    if (TIdeProject* p = FMain->GetActiveProject()) p->SetModified(false);
+    FMain->close();
+    FMain.reset();
+  }
+  TfrmMain& Start() {
+    TMainWindowSetup setup;
+    setup.IdeFolder = std::string(QB_COMPILER_DIR) + "/";
+    setup.ConfigFolder = FConfig.string() + "/";
+    setup.Dialogs = &Dialogs;
+    setup.ChoiceDialog = &Dialogs;
+    setup.TaskDialog = &Dialogs;
+    setup.Opener = &Opener;
+    FMain = std::make_unique<TfrmMain>(setup);
+    FMain->resize(1200, 800);
+    FMain->show();
+    QApplication::processEvents();
+    return *FMain;
+  }
+  // The project with the program; built with qbavr unless told otherwise.
+  TfrmMain& OpenProject(int clock = 8000000, bool build = true, const char* program = kProgram) {
+    test::WriteAll(FRoot / "dbgdemo.qbas", program);
+    test::WriteAll(FRoot / "dbgdemo.qbpav", "[DEVICE]\r\nName=ATmega328P\r\nClock=" + std::to_string(clock) +
+                                                "\r\n[FILES]\r\nCount=1\r\nFile0=dbgdemo.qbas\r\n");
+    TfrmMain& main = Start();
+    EXPECT_EQ(main.OpenProject(QString::fromStdString((FRoot / "dbgdemo.qbpav").string())), 0);
+    if (build) EXPECT_EQ(main.Build(false, false, true, false), 0);
+    main.UpdateDebugActions();
+    return main;
+  }
+  void Trigger(const char* action) {
+    QAction* a = FMain->Action(action);
+    ASSERT_TRUE(a->isEnabled()) << action;
+    a->trigger();
+  }
+  editor::TfrmEditor& Page() { return *FMain->GetActiveEditor(); }
+  int ExecLine() { return FMain->GetActiveEditor() ? FMain->GetActiveEditor()->ExecutionLine() : -2; }
+  void Caret(int line, int column = 1) { Page().SrcEditor->SetCaretXY({column, line}); }
+  int32_t Address(const std::string& name) {
+    TAvrCore* sim = FMain->Debugger();
+    for (int32_t i = 0; i < sim->GlobalWatches->Count(); ++i)
+      if (sim->GlobalWatches->Objects(i)->Symbol->Name == name) return sim->GlobalWatches->Objects(i)->Symbol->Address;
+    return -1;
+  }
+  // A global's bytes read through the simulator, little-endian.
+  int64_t Global(const std::string& name) {
+    TAvrCore* sim = FMain->Debugger();
+    for (int32_t i = 0; i < sim->GlobalWatches->Count(); ++i) {
+      const TSymbol* s = sim->GlobalWatches->Objects(i)->Symbol;
+      if (s->Name != name) continue;
+      int64_t v = 0;
+      for (int32_t b = 0; b < s->Size; ++b) v |= int64_t(sim->ReadData(s->Address + b)) << (8 * b);
+      return v;
+    }
+    ADD_FAILURE() << name;
+    return -1;
+  }
+  // The globals qbsim prints when it runs the project's debug file to the
+  // entry of the routine.
+  std::map<std::string, std::string> QbsimGlobals(const std::string& routine, const std::vector<std::string>& names) {
+    const std::string command = std::string(QB_BINARY_DIR) + "/tools/qbsim -routine " + routine + " '" +
+                                (FRoot / "dbgdemo.dbg").string() + "' 2>&1";
+    std::map<std::string, std::string> values;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return values;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, p)) {
+      const std::string line = buffer;
+      for (const std::string& n : names) {
+        const std::string head = "  " + n + " = ";
+        if (line.rfind(head, 0) != 0) continue;
+        const size_t end = line.find("  [", head.size());
+        values[n] = line.substr(head.size(), end - head.size());
+      }
+    }
+    ::pclose(p);
+    return values;
+  }
+  std::string Hover(int line, int column) {
+    editor::TfrmEditor& page = Page();
+    FMain->HoverAt(&page, column, page.SrcEditor->LineToRow(line), QPoint(100, 100));
+    return FMain->HoverHintText();
+  }
+  std::vector<std::string> Errors() const {
+    std::vector<std::string> out;
+    for (const TShownDialog& d : Dialogs.Shown())
+      if (d.Kind == "ShowError") out.push_back((d.Instruction + " | " + d.Content + " | " + d.ExpandedText).toStdString());
+    return out;
+  }
+
+  fs::path FConfig, FRoot;
+  TScriptedDialogs Dialogs;
+  TRecordingOpener Opener;
+  std::unique_ptr<TfrmMain> FMain;
+};
+
+TEST_F(DebugSessionTest, StartStepBreakRunHoverAndStop) {
+  TfrmMain& main = OpenProject();
+  ASSERT_TRUE(main.Action("actStartDebugger")->isEnabled());
+  EXPECT_FALSE(main.Action("actStepOver")->isEnabled());
+  Trigger("actStartDebugger");
+  ASSERT_TRUE(main.FDebugging) << ::testing::PrintToString(Errors());
+  EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
+  ASSERT_NE(main.GetActiveEditor(), nullptr);
+  EXPECT_EQ(Page().ShortName, "dbgdemo.qbas");
+  // The start-up code ran to the first line of main.
+  EXPECT_EQ(ExecLine(), 30);
+  // The executable lines are marked once the first command ran.
+  auto* standIns = dynamic_cast<TDebuggerWindowStandIns*>(&main.DebuggerWindows());
+  ASSERT_NE(standIns, nullptr);
+  EXPECT_EQ(standIns->WatchSimulator, main.Debugger());
+  EXPECT_EQ(standIns->ClockMHz, 8.0);
+  EXPECT_TRUE(standIns->RefreshTimer);
+
+  // Step Over line by line through main.
+  std::vector<int> lines;
+  for (int i = 0; i < 6; ++i) {
+    Trigger("actStepOver");
+    lines.push_back(ExecLine());
+  }
+  EXPECT_EQ(lines, (std::vector<int>{31, 32, 33, 34, 35, 36}));
+  EXPECT_TRUE(Page().CodeLines().HasLine(36));
+  EXPECT_FALSE(Page().CodeLines().HasLine(28));
+  EXPECT_EQ(Global("k"), 3);
+  EXPECT_EQ(Global("pt") & 0xFFFF, 1234);
+  // Step Into enters AddTo, Step Out returns to main.
+  // Step Into stops on the routine's first line: its header, where the
+  // entry code lies.
+  Trigger("actStepInto");
+  EXPECT_EQ(ExecLine(), 25);
+  // Here, at AddTo's entry, the globals read through the simulator are the
+  // values of the program so far, and what qbsim prints when it runs the
+  // same debug file to the same routine.
+  const std::map<std::string, std::string> byHand = {
+      {"k", "3"}, {"total", "0"}, {"pt", "D2 04 07"}, {"inner", "2A"}};
+  std::map<std::string, std::string> ours;
+  ours["k"] = std::to_string(Global("k"));
+  ours["total"] = std::to_string(Global("total"));
+  char bytes[32];
+  const int64_t pt = Global("pt");
+  std::snprintf(bytes, sizeof bytes, "%02X %02X %02X", int(pt & 0xFF), int((pt >> 8) & 0xFF), int(pt >> 16));
+  ours["pt"] = bytes;
+  std::snprintf(bytes, sizeof bytes, "%02X", int(Global("inner")));
+  ours["inner"] = bytes;
+  EXPECT_EQ(ours, byHand);
+  EXPECT_EQ(Global("p"), Address("pt"));  // p = @pt
+  EXPECT_EQ(QbsimGlobals("AddTo", {"k", "total", "pt", "inner"}), byHand);
+  Trigger("actStepOver");
+  EXPECT_EQ(ExecLine(), 26);
+  // The parameter of the routine at the program counter.
+  EXPECT_NE(Hover(26, 20).find("\\style{+B}n\\style{-B} = 3"), std::string::npos) << Hover(26, 20);
+  Trigger("actStepOut");
+  EXPECT_GE(ExecLine(), 36);
+  EXPECT_LE(ExecLine(), 37);
+  EXPECT_EQ(Global("total"), 3);
+  // Run To Cursor on line 38.
+  Caret(38);
+  Trigger("actRunToCursor");
+  EXPECT_EQ(ExecLine(), 38);
+  EXPECT_EQ(Global("total"), 13);
+
+  // Hover while stopped: globals, members through a pointer, a float
+  // constant of the page's parse.
+  EXPECT_EQ(Hover(26, 5), "\\color{4227140}[0x0109]\\color{-4227140} \\style{+B}total\\style{-B} = 13");
+  EXPECT_NE(Hover(38, 25).find("\\style{+B}y\\style{-B} = 7"), std::string::npos) << Hover(38, 25);
+  EXPECT_NE(Hover(38, 36).find("\\style{+B}x\\style{-B} = 1234"), std::string::npos) << Hover(38, 36);
+  EXPECT_NE(Hover(38, 18).find("\\style{+B}c\\style{-B} = 42"), std::string::npos) << Hover(38, 18);
+  EXPECT_EQ(Hover(2, 1), "");
+  // The same through the mouse resting on the word.
+  {
+    editor::TSynEdit& ed = *Page().SrcEditor;
+    const QPoint at = ed.RowColumnToPixels({6, ed.LineToRow(26)}) + QPoint(2, ed.LineHeight() / 2);
+    main.CloseHoverHint();
+    QTest::mouseMove(ed.viewport(), at);
+    QApplication::processEvents();
+    EXPECT_EQ(main.HoverHintText(), "\\color{4227140}[0x0109]\\color{-4227140} \\style{+B}total\\style{-B} = 13");
+  }
+  Page().Timer1Timer();  // the page's parse, which knows the constants
+  EXPECT_EQ(Hover(16, 8), "\\color{4227140}[const]\\color{-4227140} \\style{+B}Ratio\\style{-B} = 1.5000000e+00");
+  // Add To Watch List on c of a.b^.c.
+  Caret(38, 18);
+  Trigger("actAddWatch");
+  ASSERT_EQ(standIns->Watches.size(), 1u);
+  EXPECT_EQ(standIns->Watches[0], (std::vector<std::string>{"a", "b", "[value]", "c"}));
+
+  // A breakpoint on the loop's line stops Run there, each time round.
+  Caret(40);
+  Trigger("actToggleBreakpoint");
+  ASSERT_EQ(main.Breakpoints().Count(), 1);
+  EXPECT_GE(Page().BreakpointLineOf(40), 0);
+  Trigger("actPauseDebugger");
+  EXPECT_EQ(ExecLine(), 40);
+  EXPECT_EQ(Global("k"), 3);
+  EXPECT_EQ(Global("inner"), 42);
+  Trigger("actPauseDebugger");
+  EXPECT_EQ(ExecLine(), 40);
+  EXPECT_EQ(Global("k"), 4);
+  // Toggling again removes row and mark.
+  Trigger("actToggleBreakpoint");
+  EXPECT_EQ(main.Breakpoints().Count(), 0);
+  EXPECT_LT(Page().BreakpointLineOf(40), 0);
+
+  // Run/Pause while the run goes on (endless loop, no breakpoint): the
+  // press is handled in the loop's event processing and ends the run.
+  QTimer::singleShot(0, &main, [&] { main.Action("actPauseDebugger")->trigger(); });
+  Trigger("actPauseDebugger");
+  EXPECT_EQ(main.Debugger()->Running, 0);
+  EXPECT_TRUE(main.FDebugging);
+  EXPECT_GE(ExecLine(), 39);
+  EXPECT_TRUE(main.Action("actStepOver")->isEnabled());
+  EXPECT_TRUE(main.Action("actStepInto")->isEnabled());
+
+  // Stop pressed while a run goes on: debugging ends inside the run's
+  // event processing, the run ends and nothing of it is shown afterwards:
+  // no execution line, no code marks, the step commands disabled.
+  QTimer::singleShot(0, &main, [&] { main.Action("actStopDebugger")->trigger(); });
+  Trigger("actPauseDebugger");
+  EXPECT_EQ(main.Debugger()->Running, 0);
+  EXPECT_FALSE(main.FDebugging);
+  EXPECT_EQ(ExecLine(), -1);
+  EXPECT_FALSE(Page().CodeLines().HasLine(36));
+  EXPECT_FALSE(main.Action("actStepOver")->isEnabled());
+  EXPECT_EQ(Hover(26, 5), "");
+  EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
+}
+
+TEST_F(DebugSessionTest, KeysListingViewAndDeleteBreakPoint) {
+  TfrmMain& main = OpenProject();
+  QApplication::setActiveWindow(&main);
+  QWidget* editor = Page().SrcEditor;
+  auto key = [&](int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    QTest::keyClick(FMain->GetActiveEditor()->SrcEditor, Qt::Key(k), m);
+  };
+  key(Qt::Key_F9);
+  ASSERT_TRUE(main.FDebugging);
+  EXPECT_EQ(ExecLine(), 30);
+  key(Qt::Key_F8);
+  EXPECT_EQ(ExecLine(), 31);
+  Caret(40);
+  key(Qt::Key_F5);
+  ASSERT_EQ(main.Breakpoints().Count(), 1);
+  key(Qt::Key_F6);
+  EXPECT_EQ(ExecLine(), 40);
+
+  // Alt+D: the listing shows the instruction at the program counter.
+  const int64_t pc = main.Debugger()->ProgramCounter;
+  key(Qt::Key_D, Qt::AltModifier);
+  EXPECT_TRUE(main.FListingMode);
+  ASSERT_TRUE(platform::SameText(Page().ShortName, "dbgdemo.lst")) << Page().ShortName;
+  const int line = ExecLine();
+  ASSERT_GT(line, 0);
+  char address[16];
+  std::snprintf(address, sizeof address, "0x%04llX", static_cast<long long>(pc * 2));
+  EXPECT_EQ(Page().SrcEditor->Lines().Get(line - 1).rfind(address, 0), 0u) << Page().SrcEditor->Lines().Get(line - 1);
+  // A listing line without an address takes no breakpoint; one with an
+  // address takes an address breakpoint.
+  Caret(1);
+  Dialogs.Answer(idOK);
+  key(Qt::Key_F5);
+  EXPECT_EQ(main.Breakpoints().Count(), 1);
+  ASSERT_FALSE(Dialogs.Shown().empty());
+  EXPECT_EQ(Dialogs.Shown().back().Instruction, "Can not set break point at this line.");
+  Caret(line);
+  key(Qt::Key_F5);
+  ASSERT_EQ(main.Breakpoints().Count(), 2);
+  EXPECT_EQ(main.Breakpoints().Item(1).Kind, 1);
+  EXPECT_EQ(main.Breakpoints().Item(1).LineOrAddress, pc * 2);
+  key(Qt::Key_F5);
+  EXPECT_EQ(main.Breakpoints().Count(), 1);
+  // A step in the listing moves to the next instruction's line.
+  key(Qt::Key_F7);
+  EXPECT_GT(ExecLine(), line);
+  // And back to the source.
+  key(Qt::Key_D, Qt::AltModifier);
+  EXPECT_FALSE(main.FListingMode);
+  EXPECT_EQ(Page().ShortName, "dbgdemo.qbas");
+  EXPECT_GE(ExecLine(), 39);
+  EXPECT_EQ(Page().SrcEditor, editor);
+
+  // A breakpoint row without a unit is neither removed by Delete Break
+  // Point nor by its keys.
+  TBreakPoint loose;
+  loose.Line = 3;
+  loose.Enabled = 1;
+  loose.Kind = 2;
+  main.Breakpoints().Add(loose);
+  auto* list = main.findChild<QListWidget*>("BreakpointList");
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->count(), 2);
+  list->setCurrentRow(1);
+  Trigger("actDeleteBreakPoint");
+  EXPECT_EQ(main.Breakpoints().Count(), 2);
+  list->setCurrentRow(0);
+  Trigger("actDeleteBreakPoint");
+  EXPECT_EQ(main.Breakpoints().Count(), 1);
+  EXPECT_LT(Page().BreakpointLineOf(40), 0);
+
+  key(Qt::Key_F2, Qt::ControlModifier);
+  EXPECT_FALSE(main.FDebugging);
+  EXPECT_EQ(ExecLine(), -1);
+}
+
+TEST_F(DebugSessionTest, JumpToInterruptEntersTheChosenHandler) {
+  const char* const program =
+      "program dbgdemo\r\n"
+      "dim hits as byte\r\n"
+      "sub procedure OnInt0() iv 0x0002\r\n"  // 3
+      "  hits = hits + 1\r\n"
+      "end sub\r\n"
+      "main:\r\n"
+      "  hits = 5\r\n"                        // 7
+      "  while 1 = 1\r\n"
+      "  wend\r\n"
+      "end.\r\n";
+  TfrmMain& main = OpenProject(8000000, true, program);
+  Trigger("actStartDebugger");
+  ASSERT_TRUE(main.FDebugging) << ::testing::PrintToString(Errors());
+  EXPECT_EQ(ExecLine(), 7);
+  Trigger("actStepOver");
+  EXPECT_EQ(Global("hits"), 5);
+  auto* standIns = dynamic_cast<TDebuggerWindowStandIns*>(&main.DebuggerWindows());
+  ASSERT_NE(standIns, nullptr);
+  // The dialog offers the one vector with a handler; cancelled, nothing moves.
+  const int64_t pc = main.Debugger()->ProgramCounter;
+  Trigger("actJumpToInterrupt");
+  ASSERT_EQ(standIns->OfferedHandlers.size(), 1u);
+  EXPECT_EQ(standIns->OfferedHandlers[0].second, 2);
+  EXPECT_EQ(main.Debugger()->ProgramCounter, pc);
+  // Chosen: the handler runs from its first line and returns to main.
+  standIns->ChosenInterrupt = 2;
+  Trigger("actJumpToInterrupt");
+  EXPECT_GE(ExecLine(), 3);
+  EXPECT_LE(ExecLine(), 4);
+  Trigger("actStepOut");
+  EXPECT_EQ(Global("hits"), 6);
+  EXPECT_GE(ExecLine(), 8);
+}
+
+TEST_F(DebugSessionTest, WithNoPageOpenTheFirstSourceOpensAndIsDebugged) {
+  TfrmMain& main = OpenProject();
+  // Two saved layouts; "Mine" is in use.
+  for (const char* name : {"Debug layout", "Mine"}) {
+    main.ComboBox2->setEditText(name);
+    main.SaveLayout();
+  }
+  main.ComboBox2->setCurrentIndex(main.ComboBox2->findText("Mine"));
+  main.CloseAllEditors();
+  ASSERT_TRUE(main.FOpenEditors.isEmpty());
+  Trigger("actStartDebugger");
+  ASSERT_TRUE(main.FDebugging) << ::testing::PrintToString(Errors());
+  ASSERT_NE(main.GetActiveEditor(), nullptr);
+  EXPECT_EQ(Page().ShortName, "dbgdemo.qbas");
+  EXPECT_EQ(ExecLine(), 30);
+  // Debugging uses the debug layout; a second start keeps the stored name;
+  // the stop brings back the layout in use before.
+  EXPECT_EQ(main.ComboBox2->currentText(), "Debug layout");
+  Trigger("actStartDebugger");
+  EXPECT_EQ(main.ComboBox2->currentText(), "Debug layout");
+  Trigger("actStopDebugger");
+  EXPECT_EQ(main.ComboBox2->currentText(), "Mine");
+}
+
+TEST_F(DebugSessionTest, BreakpointsFollowDeletedLines) {
+  TfrmMain& main = OpenProject(8000000, false);
+  ASSERT_NE(main.GetActiveEditor(), nullptr);
+  for (int line : {31, 32, 35}) {
+    Caret(line);
+    Trigger("actToggleBreakpoint");
+  }
+  // Lines 31 to 33 go: the text from the end of line 30 to the end of
+  // line 33 is deleted (the control reports first line 30, 3 lines). The
+  // breakpoints on 31 and 32 go with their lines, the one on 35 moves up
+  // to 32, in the list and in the gutter alike.
+  editor::TSynEdit& ed = *Page().SrcEditor;
+  ed.SetCaretXY({8, 30});
+  ed.SetBlockBegin({8, 30});
+  ed.SetBlockEnd({10, 33});
+  ed.SetSelText("");
+  ASSERT_EQ(ed.Lines().Get(30), "  inner.c = 42");
+  std::vector<int64_t> rows;
+  for (const TBreakPoint& b : main.Breakpoints().Items()) rows.push_back(b.Line);
+  EXPECT_EQ(rows, (std::vector<int64_t>{32}));
+  EXPECT_GE(Page().BreakpointLineOf(32), 0);
+  for (int line : {30, 31, 33, 35}) EXPECT_LT(Page().BreakpointLineOf(line), 0) << line;
+}
+
+TEST_F(DebugSessionTest, StartErrors) {
+  {
+    TfrmMain& main = OpenProject(0, false);
+    Trigger("actStartDebugger");
+    EXPECT_EQ(Errors(), (std::vector<std::string>{
+                            "Project setup error | Incorrect settings for project | Device clock can not be zero"}));
+    EXPECT_EQ(main.Debugger(), nullptr);
+    EXPECT_FALSE(main.FDebugging);
+    TearDown();
+    Dialogs.Clear();
+  }
+  {
+    TfrmMain& main = OpenProject(8000000, false);
+    Trigger("actStartDebugger");
+    const std::string dbg = (FRoot / "dbgdemo.dbg").string();
+    EXPECT_EQ(Errors(), (std::vector<std::string>{
+                            "File not accessible | Failed to start debugger - DBG file is missing | "
+                            "Error occured in attempt to read \"" + dbg +
+                            "\". Rebuilding project may help to recreate the file."}));
+    EXPECT_EQ(main.Debugger(), nullptr);
+    // Built for the ATmega328P, debugged as an ATmega168.
+    ASSERT_EQ(main.Build(false, false, true, false), 0);
+    Dialogs.Clear();
+    main.GetActiveProject()->SetDevice("ATMEGA168");
+    Trigger("actStartDebugger");
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_NE(Errors()[0].find("Project was compiled for a different MCU. | Debugger could not be started."),
+              std::string::npos);
+    EXPECT_NE(Errors()[0].find("was made for ATmega328P. Selected MCU is ATMEGA168."), std::string::npos)
+        << Errors()[0];
+    EXPECT_FALSE(main.FDebugging);
+    // A damaged debug file: its reason, once, and no session.
+    main.GetActiveProject()->SetDevice("ATMEGA328P");
+    Dialogs.Clear();
+    test::WriteAll(FRoot / "dbgdemo.dbg", "damaged");
+    Trigger("actStartDebugger");
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_NE(Errors()[0].find("Invalid debug file"), std::string::npos) << Errors()[0];
+    EXPECT_FALSE(main.FDebugging);
+  }
+}
+
+}  // namespace
+}  // namespace qb::ide
