@@ -516,14 +516,18 @@ void TIdeProject::UpdateModuleList(std::string_view fileName) {
   WalkModules(binaries);
 }
 
+// The list changes (and the project is modified) only when the name was
+// missing or listed: restoring a project's own ticks changes nothing.
 void TIdeProject::AddUsedLibrary(std::string_view name) {
+  if (NameListIndexOf(Useses, name) >= 0) return;
   NameListAddUnique(Useses, name);
   Modified = true;
 }
 
 void TIdeProject::RemoveUsedLibrary(std::string_view name) {
   int32_t at = NameListIndexOf(Useses, name);
-  if (at >= 0) Useses.erase(Useses.begin() + at);
+  if (at < 0) return;
+  Useses.erase(Useses.begin() + at);
   Modified = true;
 }
 

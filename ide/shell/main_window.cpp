@@ -407,7 +407,6 @@ void TfrmMain::CreateActions() {
   BindPanelToggle("actViewClock", "WCLOCK");
   BindPanelToggle("actAsciiChart", "ASCII");
   BindPanelToggle("actEEPROMEditor", "EEPROM_EDIT");
-  BindEepromPanelSize();
   BindPanelToggle("actGLCDEditor", "GLCDEDITOR");
   BindPanelToggle("actLCDCustomChar", "LCDCUSTOM");
   BindPanelToggle("actSevenSegmentConverter", "SSE");

@@ -432,8 +432,9 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   // EEPROM and lists no EEPROM file.
   void LoadSavedProjectEeprom();
   QWidget* CreateEepromEditor();
-  // The EEPROM Editor command opens its panel at 754 x 506.
-  void BindEepromPanelSize();
+  // The EEPROM Editor command opens its panel at 754 x 506 (as far as the
+  // dock area lets it).
+  void ResizeEepromPanel();
 
   // ---- navigation history ----
   const std::vector<TNavigationDesc>& NavigationBack() const { return FNavigationBack; }

@@ -10,6 +10,7 @@
 #include "ide/debugger-tools/eeprom_window.h"
 #include "ide/projects/project.h"
 #include "ide/projects/project_manager.h"
+#include "ide/shell/help_viewer.h"
 #include "ide/shell/main_window.h"
 #include "platform/qt/qt_text.h"
 #include "platform/text.h"
@@ -62,24 +63,22 @@ QWidget* TfrmMain::CreateEepromEditor() {
   FEepromEditor = new tools::TfrmEeprom(FEepromPrompts.get());
   FEepromEditor->LoadSettings(FSettings);
   FEepromEditor->OnSetIHEXFile = [this] { EepromFileChosen(); };
+  FEepromEditor->SetHelpHandler([this] {
+    if (THelpViewer* help = HelpViewer()) help->ShowTopic("EepromEditor");
+  });
   return FEepromEditor;
 }
 
-void TfrmMain::BindEepromPanelSize() {
-  connect(Action("actEEPROMEditor"), &QAction::triggered, this, [this] {
-    QDockWidget* dock = Panel("EEPROM_EDIT");
-    if (!dock || !dock->isVisible()) return;
-    if (dock->isFloating())
-      dock->resize(754, 506);
-    else
-      resizeDocks({dock}, {dockWidgetArea(dock) == Qt::LeftDockWidgetArea ||
-                                   dockWidgetArea(dock) == Qt::RightDockWidgetArea
-                               ? 754
-                               : 506},
-                  dockWidgetArea(dock) == Qt::LeftDockWidgetArea || dockWidgetArea(dock) == Qt::RightDockWidgetArea
-                      ? Qt::Horizontal
-                      : Qt::Vertical);
-  });
+void TfrmMain::ResizeEepromPanel() {
+  QDockWidget* dock = Panel("EEPROM_EDIT");
+  if (!dock || !dock->isVisible()) return;
+  if (dock->isFloating()) {
+    dock->resize(754, 506);
+    return;
+  }
+  const Qt::DockWidgetArea area = dockWidgetArea(dock);
+  const bool side = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
+  resizeDocks({dock}, {side ? 754 : 506}, side ? Qt::Horizontal : Qt::Vertical);
 }
 
 void TfrmMain::SyncEepromEditor(bool full) {

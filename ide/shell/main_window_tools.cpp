@@ -78,11 +78,12 @@ void TfrmMain::SetupToolsArea() {
     const bool eeprom = QString(c.Action) == "actEEPROMEditor";
     connect(a, &QAction::triggered, this, [this, panel, caption, eeprom] {
       SetPanelCaption(panel, caption);
-      if (QDockWidget* d = Panel(panel); d && eeprom && d->size() != QSize(754, 506)) d->resize(754, 506);
-      if (IsPanelVisible(panel))
+      if (IsPanelVisible(panel)) {
         HidePanel(panel);
-      else
+      } else {
         ShowPanel(panel);
+        if (eeprom) ResizeEepromPanel();
+      }
     });
   }
   // Checked states and the commands the screen designer disables.

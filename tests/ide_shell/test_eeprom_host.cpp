@@ -16,6 +16,7 @@
 #include "ide/debugger-tools/eeprom_window.h"
 #include "ide/projects/project_manager.h"
 #include "ide/shell/file_dialogs.h"
+#include "ide/shell/help_viewer.h"
 #include "ide/shell/main_window.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch.h"
@@ -83,6 +84,12 @@ TEST(EepromHost, FollowsTheProjectAndAdoptsASavedHexFile) {
   EXPECT_TRUE(project->Modified);
   const std::string text = test::ReadAll(hex);
   EXPECT_NE(text.find(":10002000E8034869"), std::string::npos) << text;
+
+  // Help shows the editor's topic in the help window.
+  ASSERT_TRUE(editor->EEPROMEditorHelpButton->isEnabled());
+  editor->EEPROMEditorHelpButton->click();
+  ASSERT_NE(main->HelpViewer(), nullptr);
+  EXPECT_EQ(main->HelpViewer()->CurrentPage(), "tools.html#eeprom");
 
   // An unsaved image is asked about when the IDE closes: a cancelled save
   // keeps the IDE open, No lets it close.
