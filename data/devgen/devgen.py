@@ -755,6 +755,18 @@ def write_qbas(d, path):
             out.append("const %s = %d" % (name, value))
             taken.add(name.upper())
     out.append("")
+
+    # The interrupt vectors as the routine directive "iv" takes them (the
+    # vector's word address), and the two settings of "ics": the compiler
+    # saves the context (AUTO) or the routine does it itself (OFF).
+    for address, vector in d["vectors"]:
+        if not vector:
+            continue
+        name = "IVT_" + (vector[0][:-5] if vector[0].endswith("_vect") else vector[0])
+        if usable(name, taken):
+            out.append("const %s = %d" % (name, address))
+            taken.add(name.upper())
+    out += ["const ICS_AUTO = 0", "const ICS_OFF = 3", ""]
     out.append("end.")
     write_file(path, "\r\n".join(out) + "\r\n")
 

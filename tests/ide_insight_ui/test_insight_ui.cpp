@@ -243,7 +243,7 @@ TEST_F(InsightUiTest, DeclareLocalVariableFromTheCaret) {
 }
 
 TEST_F(InsightUiTest, InterruptAssistantWritesARoutineForADeviceVector) {
-  TfrmEditor* page = Start({"program p", "const IVT_INT0 = 0x0002", "const ICS_AUTO = 3", "", "main:", "end."});
+  TfrmEditor* page = Start({"program p", "", "", "", "main:", "end."});
   ASSERT_NE(page, nullptr);
   auto* assistant = FMain->InterruptAssistant();
   QStringList vectors = assistant->Vectors();
@@ -258,8 +258,8 @@ TEST_F(InsightUiTest, InterruptAssistantWritesARoutineForADeviceVector) {
   EXPECT_FALSE(assistant->isVisible());
   EXPECT_EQ(Line(page, 4), "sub procedure isr() iv IVT_INT0 ics ICS_AUTO");
   EXPECT_EQ(Line(page, 5), "end sub");
-  // The inserted routine compiles (the constants it names are declared by
-  // the program here).
+  // The inserted routine compiles: the device's definition unit declares
+  // the vector and the context-saving constants it names.
   ASSERT_EQ(FMain->SaveEditor(page), 0);
   test::TToolRun run = test::RunTool({std::string(QB_COMPILER_DIR) + "/qbavr", "-PATmega328P", "-FO8",
                                       (FRoot / "p" / "p.qbas").string()});
