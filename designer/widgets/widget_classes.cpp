@@ -6,6 +6,7 @@
 #include "designer/widgets/dgr_button.h"
 #include "designer/widgets/dgr_circle.h"
 #include "designer/widgets/dgr_clock.h"
+#include "designer/widgets/dgr_image.h"
 #include "designer/widgets/dgr_label.h"
 #include "designer/widgets/dgr_line.h"
 #include "designer/widgets/dgr_polygon.h"
@@ -49,6 +50,7 @@ void RegisterWidgetClasses() {
     Register<TDgrEveClock>(CurrentWidgetClasses());
     Register<TDgrLabel>(CurrentWidgetClasses());
     Register<TDgrLine>(CurrentWidgetClasses());
+    Register<TDgrImage>(CurrentWidgetClasses());
     // The polygon is known by name (the generators and the tools make it)
     // but never readable from a screen text.
     CurrentWidgetClasses().Register(TDgrPolygon::StaticClassInfo().Name, [] { return std::make_unique<TDgrPolygon>(); });
@@ -62,6 +64,7 @@ void RegisterWidgetClasses() {
     Register<TDgrCircleButtonOld>(LegacyWidgetClasses());
     Register<TDgrLabelOld>(LegacyWidgetClasses());
     Register<TDgrLineOld>(LegacyWidgetClasses());
+    Register<TDgrImageOld>(LegacyWidgetClasses());
     // TDgrAudio is made from its object type only: no screen file names it.
     // The FT8xx buttons are measured by their captions.
     SetCaptionHook("TDgrEveButton", [](const TCustomDiagramBlock& block, TCaptionTexts& texts) {
