@@ -4,6 +4,7 @@
 #include "designer/diagram/tft_utils.h"
 #include "designer/widgets/dgr_box.h"
 #include "designer/widgets/dgr_button.h"
+#include "designer/widgets/dgr_check_radio.h"
 #include "designer/widgets/dgr_circle.h"
 #include "designer/widgets/dgr_clock.h"
 #include "designer/widgets/dgr_image.h"
@@ -51,6 +52,8 @@ void RegisterWidgetClasses() {
     Register<TDgrLabel>(CurrentWidgetClasses());
     Register<TDgrLine>(CurrentWidgetClasses());
     Register<TDgrImage>(CurrentWidgetClasses());
+    Register<TDgrCheckBox>(CurrentWidgetClasses());
+    Register<TDgrRadioButton>(CurrentWidgetClasses());
     // The polygon is known by name (the generators and the tools make it)
     // but never readable from a screen text.
     CurrentWidgetClasses().Register(TDgrPolygon::StaticClassInfo().Name, [] { return std::make_unique<TDgrPolygon>(); });
@@ -65,6 +68,8 @@ void RegisterWidgetClasses() {
     Register<TDgrLabelOld>(LegacyWidgetClasses());
     Register<TDgrLineOld>(LegacyWidgetClasses());
     Register<TDgrImageOld>(LegacyWidgetClasses());
+    Register<TDgrCheckBoxOld>(LegacyWidgetClasses());
+    Register<TDgrRadioButtonOld>(LegacyWidgetClasses());
     // TDgrAudio is made from its object type only: no screen file names it.
     // The FT8xx buttons are measured by their captions.
     SetCaptionHook("TDgrEveButton", [](const TCustomDiagramBlock& block, TCaptionTexts& texts) {
