@@ -11,6 +11,7 @@
 #include "designer/widgets/dgr_label.h"
 #include "designer/widgets/dgr_line.h"
 #include "designer/widgets/dgr_polygon.h"
+#include "designer/widgets/dgr_progress_bar.h"
 #include "designer/widgets/legacy/dgr_button_old.h"
 #include "designer/widgets/legacy/dgr_round_buttons_old.h"
 
@@ -54,6 +55,7 @@ void RegisterWidgetClasses() {
     Register<TDgrImage>(CurrentWidgetClasses());
     Register<TDgrCheckBox>(CurrentWidgetClasses());
     Register<TDgrRadioButton>(CurrentWidgetClasses());
+    Register<TDgrProgressBar>(CurrentWidgetClasses());
     // The polygon is known by name (the generators and the tools make it)
     // but never readable from a screen text.
     CurrentWidgetClasses().Register(TDgrPolygon::StaticClassInfo().Name, [] { return std::make_unique<TDgrPolygon>(); });
@@ -70,6 +72,7 @@ void RegisterWidgetClasses() {
     Register<TDgrImageOld>(LegacyWidgetClasses());
     Register<TDgrCheckBoxOld>(LegacyWidgetClasses());
     Register<TDgrRadioButtonOld>(LegacyWidgetClasses());
+    Register<TDgrProgressBarOld>(LegacyWidgetClasses());
     // TDgrAudio is made from its object type only: no screen file names it.
     // The FT8xx buttons are measured by their captions.
     SetCaptionHook("TDgrEveButton", [](const TCustomDiagramBlock& block, TCaptionTexts& texts) {

@@ -84,8 +84,7 @@ TEST_F(WidgetRegistration, TheTwoListsPairEachClassWithItsTwin) {
                                                "TDgrEveNumber", "TDgrEveToggle", "TDgrEveSlider", "TDgrEveScrollBar",
                                                "TDgrEveProgressBar", "TDgrEveGradient", "TDgrEveSketch",
                                                "TDgrEveSpinner", "TDgrEveScreenSaver", "TDgrButtonRound",
-                                               "TDgrCircleButton",
-                                               "TDgrProgressBar"}));
+                                               "TDgrCircleButton"}));
 }
 
 TEST_F(WidgetRegistration, PaletteFollowsTheControllerType) {
@@ -93,7 +92,8 @@ TEST_F(WidgetRegistration, PaletteFollowsTheControllerType) {
                                                    "Basic/Circle/TDgrCircle", "Basic/Line/TDgrLine",
                                                    "Common/Label/TDgrLabel", "Common/Button/TDgrButton",
                                                    "Common/Image/TDgrImage", "Common/CheckBox/TDgrCheckBox",
-                                                   "Common/Radio Button/TDgrRadioButton"};
+                                                   "Common/Radio Button/TDgrRadioButton",
+                                                   "Common/ProgressBar/TDgrProgressBar"};
   std::vector<std::string> withEve = {"EVE/EveClock/TDgrEveClock", "EVE/EveButton/TDgrEveButton"};
   withEve.insert(withEve.end(), basicAndCommon.begin(), basicAndCommon.end());
   const struct {
@@ -156,7 +156,7 @@ TEST_F(WidgetRegistration, ImportKeepsLegacyClassesReadableAndListsTheCurrentOne
   // next RegisterScreenBlocks.
   const auto palette = Palette();
   EXPECT_EQ(palette.front(), "EVE/EveClock/TDgrEveClock");
-  EXPECT_EQ(palette.size(), 11u);  // the built classes
+  EXPECT_EQ(palette.size(), 12u);  // the built classes
   for (const auto& e : palette) EXPECT_THAT(e, ::testing::Not(HasSubstr("Old")));
   auto read = ObjectTextToComponent(
       "object L: TDgrLabelOld\n  TextCells = <\n    item\n      Text = 'kept'\n    end>\nend\n", ClassRegistry());
