@@ -6,6 +6,7 @@
 #include "designer/widgets/dgr_button.h"
 #include "designer/widgets/dgr_check_radio.h"
 #include "designer/widgets/dgr_circle.h"
+#include "designer/widgets/dgr_circle_button.h"
 #include "designer/widgets/dgr_clock.h"
 #include "designer/widgets/dgr_image.h"
 #include "designer/widgets/dgr_label.h"
@@ -56,6 +57,7 @@ void RegisterWidgetClasses() {
     Register<TDgrCheckBox>(CurrentWidgetClasses());
     Register<TDgrRadioButton>(CurrentWidgetClasses());
     Register<TDgrProgressBar>(CurrentWidgetClasses());
+    Register<TDgrCircleButton>(CurrentWidgetClasses());
     // The polygon is known by name (the generators and the tools make it)
     // but never readable from a screen text.
     CurrentWidgetClasses().Register(TDgrPolygon::StaticClassInfo().Name, [] { return std::make_unique<TDgrPolygon>(); });
