@@ -4,6 +4,7 @@
 #include "designer/diagram/tft_utils.h"
 #include "designer/widgets/dgr_box.h"
 #include "designer/widgets/dgr_button.h"
+#include "designer/widgets/dgr_button_round.h"
 #include "designer/widgets/dgr_check_radio.h"
 #include "designer/widgets/dgr_circle.h"
 #include "designer/widgets/dgr_circle_button.h"
@@ -58,6 +59,7 @@ void RegisterWidgetClasses() {
     Register<TDgrRadioButton>(CurrentWidgetClasses());
     Register<TDgrProgressBar>(CurrentWidgetClasses());
     Register<TDgrCircleButton>(CurrentWidgetClasses());
+    Register<TDgrButtonRound>(CurrentWidgetClasses());
     // The polygon is known by name (the generators and the tools make it)
     // but never readable from a screen text.
     CurrentWidgetClasses().Register(TDgrPolygon::StaticClassInfo().Name, [] { return std::make_unique<TDgrPolygon>(); });
