@@ -4,11 +4,16 @@
 #include "designer/diagram/tft_utils.h"
 #include "designer/widgets/dgr_box.h"
 #include "designer/widgets/dgr_button.h"
+#include "designer/widgets/dgr_button_round.h"
+#include "designer/widgets/dgr_check_radio.h"
 #include "designer/widgets/dgr_circle.h"
+#include "designer/widgets/dgr_circle_button.h"
 #include "designer/widgets/dgr_clock.h"
+#include "designer/widgets/dgr_image.h"
 #include "designer/widgets/dgr_label.h"
 #include "designer/widgets/dgr_line.h"
 #include "designer/widgets/dgr_polygon.h"
+#include "designer/widgets/dgr_progress_bar.h"
 #include "designer/widgets/legacy/dgr_button_old.h"
 #include "designer/widgets/legacy/dgr_round_buttons_old.h"
 
@@ -49,6 +54,12 @@ void RegisterWidgetClasses() {
     Register<TDgrEveClock>(CurrentWidgetClasses());
     Register<TDgrLabel>(CurrentWidgetClasses());
     Register<TDgrLine>(CurrentWidgetClasses());
+    Register<TDgrImage>(CurrentWidgetClasses());
+    Register<TDgrCheckBox>(CurrentWidgetClasses());
+    Register<TDgrRadioButton>(CurrentWidgetClasses());
+    Register<TDgrProgressBar>(CurrentWidgetClasses());
+    Register<TDgrCircleButton>(CurrentWidgetClasses());
+    Register<TDgrButtonRound>(CurrentWidgetClasses());
     // The polygon is known by name (the generators and the tools make it)
     // but never readable from a screen text.
     CurrentWidgetClasses().Register(TDgrPolygon::StaticClassInfo().Name, [] { return std::make_unique<TDgrPolygon>(); });
@@ -62,6 +73,10 @@ void RegisterWidgetClasses() {
     Register<TDgrCircleButtonOld>(LegacyWidgetClasses());
     Register<TDgrLabelOld>(LegacyWidgetClasses());
     Register<TDgrLineOld>(LegacyWidgetClasses());
+    Register<TDgrImageOld>(LegacyWidgetClasses());
+    Register<TDgrCheckBoxOld>(LegacyWidgetClasses());
+    Register<TDgrRadioButtonOld>(LegacyWidgetClasses());
+    Register<TDgrProgressBarOld>(LegacyWidgetClasses());
     // TDgrAudio is made from its object type only: no screen file names it.
     // The FT8xx buttons are measured by their captions.
     SetCaptionHook("TDgrEveButton", [](const TCustomDiagramBlock& block, TCaptionTexts& texts) {

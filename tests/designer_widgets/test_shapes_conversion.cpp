@@ -392,14 +392,16 @@ TEST(WidgetShapesConversion, LegacyRoundedAndCircleButtons) {
     EXPECT_EQ(round.ObjType(), qb::designer::_otButton_Round);
     EXPECT_EQ(circle.ObjType(), qb::designer::_otCircleButton);
   }
-  // No current class yet: an older screen's rounded buttons are left for it.
+  // The import turns an older screen's rounded buttons into the current ones.
   test::EnsureRegistered();
   TBoardGuard board(false);
   TatDiagram scratch, screen;
   scratch.AddControl(std::make_unique<TDgrButtonRoundOld>());
   scratch.AddControl(std::make_unique<TDgrCircleButtonOld>());
-  EXPECT_EQ(ConvertLegacyBlocks(scratch, screen, 0),
-            (std::vector<std::string>{"TDgrButtonRoundOld", "TDgrCircleButtonOld"}));
+  EXPECT_TRUE(ConvertLegacyBlocks(scratch, screen, 0).empty());
+  ASSERT_EQ(screen.ControlCount(), 2u);
+  EXPECT_EQ(screen.Controls(0)->ClassName(), "TDgrButtonRound");
+  EXPECT_EQ(screen.Controls(1)->ClassName(), "TDgrCircleButton");
 }
 
 }  // namespace

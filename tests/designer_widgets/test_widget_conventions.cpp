@@ -83,15 +83,18 @@ TEST_F(WidgetRegistration, TheTwoListsPairEachClassWithItsTwin) {
   EXPECT_EQ(unbuilt, (std::vector<std::string>{"TDgrEveGauge", "TDgrEveDial", "TDgrEveKeys", "TDgrEveText",
                                                "TDgrEveNumber", "TDgrEveToggle", "TDgrEveSlider", "TDgrEveScrollBar",
                                                "TDgrEveProgressBar", "TDgrEveGradient", "TDgrEveSketch",
-                                               "TDgrEveSpinner", "TDgrEveScreenSaver", "TDgrButtonRound",
-                                               "TDgrCircleButton", "TDgrImage", "TDgrCheckBox", "TDgrRadioButton",
-                                               "TDgrProgressBar"}));
+                                               "TDgrEveSpinner", "TDgrEveScreenSaver"}));
 }
 
 TEST_F(WidgetRegistration, PaletteFollowsTheControllerType) {
   const std::vector<std::string> basicAndCommon = {"Basic/Box/TDgrBox", "Basic/Rounded Box/TDgrBoxRound",
                                                    "Basic/Circle/TDgrCircle", "Basic/Line/TDgrLine",
-                                                   "Common/Label/TDgrLabel", "Common/Button/TDgrButton"};
+                                                   "Common/Label/TDgrLabel", "Common/Button/TDgrButton",
+                                                   "Common/Rounded Button/TDgrButtonRound",
+                                                   "Common/Circle Button/TDgrCircleButton",
+                                                   "Common/Image/TDgrImage", "Common/CheckBox/TDgrCheckBox",
+                                                   "Common/Radio Button/TDgrRadioButton",
+                                                   "Common/ProgressBar/TDgrProgressBar"};
   std::vector<std::string> withEve = {"EVE/EveClock/TDgrEveClock", "EVE/EveButton/TDgrEveButton"};
   withEve.insert(withEve.end(), basicAndCommon.begin(), basicAndCommon.end());
   const struct {
@@ -154,7 +157,7 @@ TEST_F(WidgetRegistration, ImportKeepsLegacyClassesReadableAndListsTheCurrentOne
   // next RegisterScreenBlocks.
   const auto palette = Palette();
   EXPECT_EQ(palette.front(), "EVE/EveClock/TDgrEveClock");
-  EXPECT_EQ(palette.size(), 8u);
+  EXPECT_EQ(palette.size(), 14u);  // the built classes
   for (const auto& e : palette) EXPECT_THAT(e, ::testing::Not(HasSubstr("Old")));
   auto read = ObjectTextToComponent(
       "object L: TDgrLabelOld\n  TextCells = <\n    item\n      Text = 'kept'\n    end>\nend\n", ClassRegistry());

@@ -1,4 +1,5 @@
-// The widgets' raw-data resources (the audio block's speaker "AUDIO_IMG")
+// The widgets' raw-data resources (the audio block's speaker "AUDIO_IMG",
+// the image's placeholder picture "NO_IMAGE")
 // compiled into the program as Qt resources.
 #pragma once
 
