@@ -50,6 +50,9 @@
 #include "designer/diagram/object_text.h"
 #include "designer/diagram/ov_diagram.h"
 #include "designer/widgets/screen_blocks.h"
+#ifdef QB_PNRA_WIDGET_RESOURCES
+#include "designer/widgets/qt/widget_resources.h"
+#endif
 #include "designer/widgets/widget_classes.h"
 #include "platform/numparse.h"
 #include "platform/paths.h"
@@ -268,6 +271,9 @@ int PictureArray(const std::vector<std::string>& args, const TBoardDefsFolder& f
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+#ifdef QB_PNRA_WIDGET_RESOURCES
+  qb::widgets::InstallWidgetResources();
+#endif
   qb::widgets::RegisterWidgetClasses();
   qb::diagram::RegisterScreenClass();
 #ifdef QB_PNRA_RENDER
