@@ -207,6 +207,7 @@ bool TUartTerminal::Connect(const TTerminalSettings& settings) {
     return false;
   }
   FPrevByte = 0;
+  FOpen = true;
   StartReader();
   Message("Connected to " + FPortName);
   if (OnOpenChanged) OnOpenChanged(true);
@@ -214,6 +215,7 @@ bool TUartTerminal::Connect(const TTerminalSettings& settings) {
 }
 
 bool TUartTerminal::Disconnect() {
+  FOpen = false;
   Lamps.Dtr = Lamps.Rts = false;
   StopReader();
   if (!Connected()) return true;
@@ -291,9 +293,7 @@ bool TUartTerminal::Tick() {
   const size_t before = RecvLines.empty() ? 0 : RecvLines.back().size();
   const size_t lines = RecvLines.size();
   // What arrived before a hang-up is still shown and logged.
-  FDraining = failed;
   if (!data.empty()) ProcessReceived(data.data(), data.size());
-  FDraining = false;
   if (failed) HandleError(error);
   return RecvLines.size() != lines || (!RecvLines.empty() && RecvLines.back().size() != before);
 }
@@ -305,12 +305,14 @@ void TUartTerminal::Pump(size_t& counter) {
 void TUartTerminal::ProcessReceived(const uint8_t* data, size_t count) {
   size_t pumped = 0;
   for (size_t i = 0; i < count; ++i) {
-    if (!Connected() && !FDraining) return;
+    if (!FOpen) return;
     const uint8_t b = data[i];
     const std::string time = FClock();
     if (AddTimeReceive && time != FLastRxTimeText) {
       if (FLogging) {
-        WriteLog(FLogLine, true);
+        // The log follows the display: the very first line has no line
+        // before it to end.
+        if (!RecvLines.empty()) WriteLog(FLogLine, true);
         FLogLine = time + ' ';
       }
       RecvLines.push_back(time + ' ');

@@ -74,6 +74,7 @@ class TUartTerminal {
   ~TUartTerminal();
   TUartTerminal(const TUartTerminal&) = delete;
   TUartTerminal& operator=(const TUartTerminal&) = delete;
+  void SetClock(TClock clock) { FClock = std::move(clock); }
 
   // Choices of the window.
   TLineEnd LineEnd = TLineEnd::CrLf;
@@ -157,7 +158,9 @@ class TUartTerminal {
   uint8_t FPrevByte = 0;
   std::string FPrevSendText, FLastRxTimeText, FLogLine, FLogName;
   bool FLogging = false, FSendingFile = false;
-  bool FDraining = false;  // the bytes read before the reader failed
+  // Open as far as the owner knows: a port the reader found hung up stays
+  // open here until the next Tick takes the error path.
+  bool FOpen = false;
   std::FILE* FLogStream = nullptr;
   size_t FBlockSize = 1024;
 
