@@ -678,6 +678,7 @@ void TfrmMain::CreateToolWindows() {
                        : caption == "Messages"        ? static_cast<QWidget*>(FBuildStatus)
                        : caption == "Ascii Chart"     ? static_cast<QWidget*>(FAsciiChart = new tools::TfrmAscii)
                        : caption == " Orventa EEPROM Editor" ? static_cast<QWidget*>(CreateEepromEditor())
+                       : caption == " Orventa Usart Terminal" ? CreateToolsHostedWindow(caption)
                                                      : Placeholder(caption);
     if (content->objectName().isEmpty())
       content->setObjectName(caption == "Quick Converter" ? "frmConvertor" : "frm" + caption.simplified().remove(' '));
@@ -1224,6 +1225,7 @@ bool TfrmMain::FormCloseQuery() {
 void TfrmMain::StoreSettings() {
   StoreBuildSettings();
   if (FEepromEditor) FEepromEditor->SaveSettings(FSettings);
+  StoreToolsHostedSettings();
   // Values read at start-up stay; the frame's keys are written with their
   // current values (their defaults when never set).
   for (const TFrameKey& k : FrameKeys()) {

@@ -353,6 +353,17 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   void LoadSavedProjectEeprom();
   QWidget* CreateEepromEditor();
 
+  // ---- serial terminal and display tools (main_window_tools_hosting.cpp) ----
+  // The content of a tool panel these windows fill; nullptr for any other.
+  QWidget* CreateToolsHostedWindow(const QString& caption);
+  void StoreToolsHostedSettings();
+  QWidget* UartTerminal() const { return FUartTerminal; }
+
+ private:
+  QWidget* FUartTerminal = nullptr;  // tools::TfrmTerminal
+
+ public:
+
   // ---- navigation history ----
   const std::vector<TNavigationDesc>& NavigationBack() const { return FNavigationBack; }
 
