@@ -214,7 +214,7 @@ TfrmTerminal::TfrmTerminal(IDialogs* dialogs, QWidget* parent)
     auto* l = new QLabel(text, lamps);
     l->setObjectName(name);
     l->setAlignment(Qt::AlignCenter);
-    l->setMinimumWidth(44);
+    l->setFixedSize(48, 22);
     l->setAutoFillBackground(true);
     ll->addWidget(l, row, col);
     SetLamp(l, false);
@@ -224,9 +224,9 @@ TfrmTerminal::TfrmTerminal(IDialogs* dialogs, QWidget* parent)
   RxLamp = lamp("RxLamp", "RxD", 0, 1);
   TxLamp = lamp("TxLamp", "TxD", 0, 2);
   CtsLamp = lamp("CtsLamp", "CTS", 0, 3);
-  DsrLamp = lamp("DsrLamp", "DSR", 1, 0);
-  DcdLamp = lamp("DcdLamp", "DCD", 1, 1);
-  RingLamp = lamp("RingLamp", "RI", 1, 2);
+  DsrLamp = lamp("DsrLamp", "DSR", 0, 4);
+  DcdLamp = lamp("DcdLamp", "DCD", 1, 0);
+  RingLamp = lamp("RingLamp", "RI", 1, 1);
   DtrBtn = new QToolButton(lamps);
   DtrBtn->setObjectName("DTRBtn");
   DtrBtn->setText("DTR");
@@ -235,11 +235,12 @@ TfrmTerminal::TfrmTerminal(IDialogs* dialogs, QWidget* parent)
   RtsBtn->setObjectName("RTSBtn");
   RtsBtn->setText("RTS");
   RtsBtn->setCheckable(true);
-  ll->addWidget(DtrBtn, 2, 0);
-  ll->addWidget(RtsBtn, 2, 1);
+  ll->addWidget(DtrBtn, 1, 3);
+  ll->addWidget(RtsBtn, 1, 4);
+  ll->setColumnStretch(5, 1);
 
   auto* lineEnds = new QGroupBox("New line", this);
-  NewLineRadioGroup = Radios(this, lineEnds, {"CR+LF (0x0D + 0x0A)", "LF (0x0A)", "CR (0x0D)"}, true);
+  NewLineRadioGroup = Radios(this, lineEnds, {"CR+LF (0x0D + 0x0A)", "LF (0x0A)", "CR (0x0D)"}, false);
   lineEnds->setToolTip("Line ends: CR+LF on Windows like systems, LF on Unix-like systems, CR on Commodore, Apple II ...");
   auto* formats = new QGroupBox("Data format", this);
   DataFormatGrp = Radios(this, formats, {"ASCII", "HEX", "DEC", "BIN"}, false);
@@ -322,22 +323,27 @@ TfrmTerminal::TfrmTerminal(IDialogs* dialogs, QWidget* parent)
   lr->addWidget(AppendToLogCheckbox);
   lr->addWidget(LogToFileBtn);
 
+  // Received above; what was sent and the messages side by side below.
   auto* displays = new QSplitter(Qt::Vertical, this);
   displays->addWidget(pane("Received", RcvMemo, {ClearReceiveBtn, AddTimeRcvCB}));
-  displays->addWidget(pane("Sent", SendMemo, {ClearSendButton}));
-  displays->addWidget(pane("Messages", MsgMemo, {ClearMsgButton}));
+  auto* lower = new QSplitter(Qt::Horizontal, displays);
+  lower->addWidget(pane("Sent", SendMemo, {ClearSendButton}));
+  lower->addWidget(pane("Messages", MsgMemo, {ClearMsgButton}));
+  displays->addWidget(lower);
   displays->setStretchFactor(0, 3);
   displays->setStretchFactor(1, 2);
-  displays->setStretchFactor(2, 1);
+  for (QPlainTextEdit* memo : {RcvMemo, SendMemo, MsgMemo}) memo->setMinimumHeight(40);
 
   auto* left = new QVBoxLayout;
   left->addWidget(settings);
   left->addWidget(lamps);
-  left->addWidget(lineEnds);
   left->addStretch();
   auto* right = new QVBoxLayout;
   right->addWidget(send);
-  right->addWidget(formats);
+  auto* choices = new QHBoxLayout;
+  choices->addWidget(lineEnds);
+  choices->addWidget(formats);
+  right->addLayout(choices);
   right->addWidget(displays, 1);
   right->addWidget(logRow);
   auto* top = new QHBoxLayout(this);
