@@ -44,6 +44,9 @@ QComboBox* List(QWidget* owner, const char* name, const QStringList& items, int 
   box->setObjectName(name);
   box->addItems(items);
   box->setCurrentIndex(index);
+  // Narrow in the panel; the open list shows the whole texts.
+  box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  box->setMinimumContentsLength(9);
   return box;
 }
 
@@ -69,13 +72,14 @@ QPlainTextEdit* Memo(QWidget* owner, const char* name, bool fixed) {
   return memo;
 }
 
-QButtonGroup* Radios(QWidget* owner, QGroupBox* box, const QStringList& items, bool vertical) {
+// Radio buttons in rows of `perRow`.
+QButtonGroup* Radios(QWidget* owner, QGroupBox* box, const QStringList& items, int perRow) {
   auto* group = new QButtonGroup(owner);
-  QBoxLayout* layout = vertical ? static_cast<QBoxLayout*>(new QVBoxLayout(box)) : new QHBoxLayout(box);
+  auto* layout = new QGridLayout(box);
   for (int i = 0; i < items.size(); ++i) {
     auto* r = new QRadioButton(items[i], box);
     group->addButton(r, i);
-    layout->addWidget(r);
+    layout->addWidget(r, i / perRow, i % perRow);
   }
   group->button(0)->setChecked(true);
   return group;
@@ -168,7 +172,8 @@ TfrmTerminal::TfrmTerminal(IDialogs* dialogs, QWidget* parent)
   PortCombo = new QComboBox(settings);
   PortCombo->setObjectName("PortCombo");
   PortCombo->setEditable(true);  // a device path may be typed
-  PortCombo->setMinimumWidth(140);
+  PortCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  PortCombo->setMinimumContentsLength(12);
   RefreshButton = Button(settings, "RefreshButton", "Refresh");
   BaudCombo = List(settings, "BaudCombo",
                    {"110 bps", "300 bps", "600 bps", "1200 bps", "2400 bps", "4800 bps", "9600 bps", "14400 bps",
@@ -198,14 +203,14 @@ TfrmTerminal::TfrmTerminal(IDialogs* dialogs, QWidget* parent)
   sl->addWidget(StopCombo, 3, 1);
   label("Parity", 4, 0);
   sl->addWidget(ParityCombo, 4, 1);
-  sl->addWidget(ParityCheck, 4, 2);
-  label("Flow control", 5, 0);
-  sl->addWidget(FlowControlCB, 5, 1);
-  label("Buffer size", 6, 0);
-  sl->addWidget(BufferSizeCB, 6, 1);
-  sl->addWidget(ConnectBtn, 7, 0);
-  sl->addWidget(DisconnectBtn, 7, 1);
-  sl->addWidget(AutoConnectCB, 7, 2);
+  sl->addWidget(ParityCheck, 5, 1);
+  label("Flow control", 6, 0);
+  sl->addWidget(FlowControlCB, 6, 1);
+  label("Buffer size", 7, 0);
+  sl->addWidget(BufferSizeCB, 7, 1);
+  sl->addWidget(ConnectBtn, 8, 0);
+  sl->addWidget(DisconnectBtn, 8, 1);
+  sl->addWidget(AutoConnectCB, 9, 1);
 
   // Lamps and the two output lines.
   auto* lamps = new QGroupBox("Lines", this);
@@ -240,10 +245,10 @@ TfrmTerminal::TfrmTerminal(IDialogs* dialogs, QWidget* parent)
   ll->setColumnStretch(5, 1);
 
   auto* lineEnds = new QGroupBox("New line", this);
-  NewLineRadioGroup = Radios(this, lineEnds, {"CR+LF (0x0D + 0x0A)", "LF (0x0A)", "CR (0x0D)"}, false);
+  NewLineRadioGroup = Radios(this, lineEnds, {"CR+LF (0x0D + 0x0A)", "LF (0x0A)", "CR (0x0D)"}, 2);
   lineEnds->setToolTip("Line ends: CR+LF on Windows like systems, LF on Unix-like systems, CR on Commodore, Apple II ...");
   auto* formats = new QGroupBox("Data format", this);
-  DataFormatGrp = Radios(this, formats, {"ASCII", "HEX", "DEC", "BIN"}, false);
+  DataFormatGrp = Radios(this, formats, {"ASCII", "HEX", "DEC", "BIN"}, 2);
 
   // Sending.
   auto* send = new QGroupBox("Send", this);
@@ -271,23 +276,19 @@ TfrmTerminal::TfrmTerminal(IDialogs* dialogs, QWidget* parent)
   auto* browseSend = new QToolButton(send);
   browseSend->setText("...");
   SendFromFileBtn = Button(send, "SendFromFileBtn", "Start Sending");
-  auto* gl = new QGridLayout(send);
-  gl->addWidget(SendEdit, 0, 0, 1, 3);
-  gl->addWidget(SendBtn, 0, 3);
-  gl->addWidget(AppendNewLineCheckBox, 1, 0);
-  gl->addWidget(SendAsTypingCB, 1, 1);
-  gl->addWidget(AddTimeSendCB, 1, 2);
-  gl->addWidget(SupportASCIICB, 1, 3);
-  gl->addWidget(AsciiEdit, 2, 0);
-  gl->addWidget(AsciiSendButton, 2, 1);
-  gl->addWidget(RepeatSendingCheckBox, 2, 2);
-  auto* repeatRow = new QHBoxLayout;
-  repeatRow->addWidget(RepeatAdvSpinEdit);
-  repeatRow->addWidget(new QLabel("miliseconds", send));
-  gl->addLayout(repeatRow, 2, 3);
-  gl->addWidget(SendFileEdit, 3, 0, 1, 2);
-  gl->addWidget(browseSend, 3, 2);
-  gl->addWidget(SendFromFileBtn, 3, 3);
+  auto* gl = new QVBoxLayout(send);
+  auto row = [&](std::initializer_list<QWidget*> widgets, int stretchAt = -1) {
+    auto* r = new QHBoxLayout;
+    int i = 0;
+    for (QWidget* w : widgets) r->addWidget(w, i++ == stretchAt ? 1 : 0);
+    if (stretchAt < 0) r->addStretch();
+    gl->addLayout(r);
+  };
+  row({SendEdit, SendBtn}, 0);
+  row({AppendNewLineCheckBox, SendAsTypingCB, AddTimeSendCB, SupportASCIICB});
+  row({AsciiEdit, AsciiSendButton});
+  row({RepeatSendingCheckBox, RepeatAdvSpinEdit, new QLabel("miliseconds", send)});
+  row({SendFileEdit, browseSend, SendFromFileBtn}, 0);
 
   // Displays, log and messages.
   SendMemo = Memo(this, "SendMemo", true);
