@@ -679,6 +679,7 @@ void TfrmMain::CreateToolWindows() {
                        : caption == "Ascii Chart"     ? static_cast<QWidget*>(FAsciiChart = new tools::TfrmAscii)
                        : caption == " Orventa EEPROM Editor" ? static_cast<QWidget*>(CreateEepromEditor())
                        : caption == " Orventa Usart Terminal" ? CreateToolsHostedWindow(caption)
+                       : caption == " Orventa LCD Custom Char Generator" ? CreateToolsHostedWindow(caption)
                                                      : Placeholder(caption);
     if (content->objectName().isEmpty())
       content->setObjectName(caption == "Quick Converter" ? "frmConvertor" : "frm" + caption.simplified().remove(' '));

@@ -361,6 +361,7 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
 
  private:
   QWidget* FUartTerminal = nullptr;  // tools::TfrmTerminal
+  QWidget* FLcdCustomChar = nullptr;  // tools::TfrmLcdCustomChar
 
  public:
 

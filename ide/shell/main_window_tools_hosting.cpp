@@ -1,5 +1,6 @@
 // The main window's side of the serial terminal and the display tools: each
 // fills its tool panel once; their settings go with the IDE's.
+#include "ide/debugger-tools/lcd_char_window.h"
 #include "ide/debugger-tools/terminal_window.h"
 #include "ide/shell/main_window.h"
 
@@ -12,11 +13,18 @@ QWidget* TfrmMain::CreateToolsHostedWindow(const QString& caption) {
     FUartTerminal = terminal;
     return terminal;
   }
+  if (caption == " Orventa LCD Custom Char Generator") {
+    auto* editor = new tools::TfrmLcdCustomChar(FDialogs);
+    editor->LoadSettings(FSettings);
+    FLcdCustomChar = editor;
+    return editor;
+  }
   return nullptr;
 }
 
 void TfrmMain::StoreToolsHostedSettings() {
   if (auto* terminal = static_cast<tools::TfrmTerminal*>(FUartTerminal)) terminal->SaveSettings(FSettings);
+  if (auto* editor = static_cast<tools::TfrmLcdCustomChar*>(FLcdCustomChar)) editor->SaveSettings(FSettings);
 }
 
 }  // namespace qb::ide
