@@ -682,6 +682,8 @@ void TfrmMain::CreateToolWindows() {
                        : caption == "Messages"        ? static_cast<QWidget*>(FBuildStatus)
                        : caption == "Ascii Chart"     ? static_cast<QWidget*>(FAsciiChart = new tools::TfrmAscii)
                        : caption == " Orventa EEPROM Editor" ? static_cast<QWidget*>(CreateEepromEditor())
+                       : caption == " Orventa Usart Terminal" ? CreateToolsHostedWindow(caption)
+                       : caption == " Orventa LCD Custom Char Generator" ? CreateToolsHostedWindow(caption)
                                                      : Placeholder(caption);
     if (content->objectName().isEmpty())
       content->setObjectName(caption == "Quick Converter" ? "frmConvertor" : "frm" + caption.simplified().remove(' '));
@@ -1230,6 +1232,7 @@ bool TfrmMain::FormCloseQuery() {
 void TfrmMain::StoreSettings() {
   StoreBuildSettings();
   if (FEepromEditor) FEepromEditor->SaveSettings(FSettings);
+  StoreToolsHostedSettings();
   // Values read at start-up stay; the frame's keys are written with their
   // current values (their defaults when never set).
   for (const TFrameKey& k : FrameKeys()) {

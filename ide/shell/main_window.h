@@ -436,6 +436,18 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   // dock area lets it).
   void ResizeEepromPanel();
 
+  // ---- serial terminal and display tools (main_window_tools_hosting.cpp) ----
+  // The content of a tool panel these windows fill; nullptr for any other.
+  QWidget* CreateToolsHostedWindow(const QString& caption);
+  void StoreToolsHostedSettings();
+  QWidget* UartTerminal() const { return FUartTerminal; }
+
+ private:
+  QWidget* FUartTerminal = nullptr;  // tools::TfrmTerminal
+  QWidget* FLcdCustomChar = nullptr;  // tools::TfrmLcdCustomChar
+
+ public:
+
   // ---- navigation history ----
   const std::vector<TNavigationDesc>& NavigationBack() const { return FNavigationBack; }
 

@@ -1,0 +1,107 @@
+#include "ide/debugger-tools/core/lcd_custom_char.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+namespace qb::ide::tools {
+
+std::vector<int> TLcdCustomChar::RowValues() const {
+  std::vector<int> values;
+  for (int row = 1; row <= Rows(); ++row) {
+    int v = 0;
+    for (int column = 1; column <= kColumns; ++column)
+      if (Dot(row, column)) v |= 1 << (kColumns - column);
+    values.push_back(v);
+  }
+  return values;
+}
+
+std::string TLcdCustomChar::DataText() const {
+  std::string text;
+  for (int v : RowValues()) text += (text.empty() ? "" : ",") + std::to_string(v);
+  return text;
+}
+
+std::vector<std::string> TLcdCustomChar::CodePascal() const {
+  const std::string n = std::to_string(Rows() - 1), a = std::to_string(Address()), k = std::to_string(FChar);
+  return {"const character: array[0.." + n + "] of byte = (" + DataText() + ");",
+          "",
+          "procedure CustomChar(pos_row, pos_char: Byte);",
+          "var i: Byte;",
+          "begin",
+          "  Lcd_Cmd(" + a + ");",
+          "  for i := 0 to " + n + " do Lcd_Chr_CP(character[i]);",
+          "  Lcd_Cmd(_LCD_RETURN_HOME);",
+          "  Lcd_Chr(pos_row, pos_char, " + k + ");",
+          "end;"};
+}
+
+std::vector<std::string> TLcdCustomChar::CodeBasic() const {
+  const std::string n = std::to_string(Rows() - 1), a = std::to_string(Address()), k = std::to_string(FChar);
+  return {"const character as byte[" + std::to_string(Rows()) + "] = (" + DataText() + ")",
+          "",
+          "sub procedure CustomChar(dim pos_row as byte, dim pos_char as byte)",
+          "  dim i as byte",
+          "    Lcd_Cmd(" + a + ")",
+          "    for i = 0 to " + n,
+          "      Lcd_Chr_CP(character[i])",
+          "    next i",
+          "    Lcd_Cmd(_LCD_RETURN_HOME)",
+          "    Lcd_Chr(pos_row, pos_char, " + k + ")",
+          "end sub"};
+}
+
+std::vector<std::string> TLcdCustomChar::CodeC() const {
+  const std::string n = std::to_string(Rows() - 1), a = std::to_string(Address()), k = std::to_string(FChar);
+  return {"const char character[] = {" + DataText() + "};",
+          "",
+          "void CustomChar(char pos_row, char pos_char) {",
+          "  char i;",
+          "    Lcd_Cmd(" + a + ");",
+          "    for (i = 0; i<=" + n + "; i++) Lcd_Chr_CP(character[i]);",
+          "    Lcd_Cmd(_LCD_RETURN_HOME);",
+          "    Lcd_Chr(pos_row, pos_char, " + k + ");",
+          "}"};
+}
+
+std::string TLcdCustomChar::SaveName(const std::string& chosen) {
+  if (chosen.size() >= 4 && chosen[chosen.size() - 4] == '.') return chosen;
+  return chosen + ".lcd";
+}
+
+bool TLcdCustomChar::Save(const std::string& fileName, std::string& error) const {
+  char record[kFileSize] = {};
+  record[0] = Small ? 1 : 0;
+  for (int column = 1; column <= kColumns; ++column)
+    for (int row = 1; row <= Rows(); ++row) record[1 + kRows * (column - 1) + (row - 1)] = Dot(row, column) ? 1 : 0;
+  record[56] = char(FChar);
+  record[57] = char(FDataRow);
+  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
+  if (!out || !out.write(record, kFileSize) || !out.flush()) {
+    error = "Cannot create file \"" + fileName + "\". " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+bool TLcdCustomChar::Load(const std::string& fileName, std::string& error) {
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) {
+    error = "Cannot open file \"" + fileName + "\". " + std::strerror(errno);
+    return false;
+  }
+  char record[kFileSize];
+  if (!in.read(record, kFileSize)) {
+    error = "Read beyond end of file \"" + fileName + "\".";
+    return false;
+  }
+  SetChar(static_cast<unsigned char>(record[56]));
+  SetDataRow(static_cast<unsigned char>(record[57]));
+  Small = record[0] != 0;
+  for (int column = 1; column <= kColumns; ++column)
+    for (int row = 1; row <= Rows(); ++row) SetDot(row, column, record[1 + kRows * (column - 1) + (row - 1)] != 0);
+  return true;
+}
+
+}  // namespace qb::ide::tools

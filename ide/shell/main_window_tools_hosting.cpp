@@ -1,0 +1,30 @@
+// The main window's side of the serial terminal and the display tools: each
+// fills its tool panel once; their settings go with the IDE's.
+#include "ide/debugger-tools/lcd_char_window.h"
+#include "ide/debugger-tools/terminal_window.h"
+#include "ide/shell/main_window.h"
+
+namespace qb::ide {
+
+QWidget* TfrmMain::CreateToolsHostedWindow(const QString& caption) {
+  if (caption == " Orventa Usart Terminal") {
+    auto* terminal = new tools::TfrmTerminal(FDialogs);
+    terminal->LoadSettings(FSettings);
+    FUartTerminal = terminal;
+    return terminal;
+  }
+  if (caption == " Orventa LCD Custom Char Generator") {
+    auto* editor = new tools::TfrmLcdCustomChar(FDialogs);
+    editor->LoadSettings(FSettings);
+    FLcdCustomChar = editor;
+    return editor;
+  }
+  return nullptr;
+}
+
+void TfrmMain::StoreToolsHostedSettings() {
+  if (auto* terminal = static_cast<tools::TfrmTerminal*>(FUartTerminal)) terminal->SaveSettings(FSettings);
+  if (auto* editor = static_cast<tools::TfrmLcdCustomChar*>(FLcdCustomChar)) editor->SaveSettings(FSettings);
+}
+
+}  // namespace qb::ide
