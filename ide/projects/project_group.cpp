@@ -265,6 +265,7 @@ void TProjectGroup::SetActiveProject(TIdeProject* project) {
   Busy = true;
   bool allow = true;
   if (project == nullptr && OnBeforeChange) OnBeforeChange(project, allow);
+  if (project != nullptr && OnConfirmChange) OnConfirmChange(project, allow);
   if (!allow) {
     Busy = false;
     return;

@@ -147,6 +147,9 @@ class TProjectGroup {
   // of a save (the ".cfg", the tree's expanded nodes and the search paths
   // before the file is written; breakpoints and bookmarks after it).
   TBeforeChange OnBeforeChange;
+  // Asked before another project (not none) becomes active; clearing
+  // "allow" keeps the active project (a running debugger the user keeps).
+  TBeforeChange OnConfirmChange;
   TProjectEvent OnAfterChange;
   TProjectEvent OnAttached;
   TIdeProject::TChangeEvent OnProjectChange;

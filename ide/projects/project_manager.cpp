@@ -174,6 +174,9 @@ TfrmProjectManager::TfrmProjectManager(IDialogs& dialogs, ITaskDialog& taskDialo
   FGroup.OnBeforeChange = [this](TIdeProject* project, bool& allow) {
     if (OnBeforeActiveProjectChange) OnBeforeActiveProjectChange(project, allow);
   };
+  FGroup.OnConfirmChange = [this](TIdeProject* project, bool& allow) {
+    if (OnConfirmActiveProjectChange) OnConfirmActiveProjectChange(project, allow);
+  };
   FGroup.OnAfterChange = [this](TIdeProject* project) {
     if (OnActiveProjectChanged) OnActiveProjectChanged(project);
   };
@@ -202,6 +205,7 @@ TfrmProjectManager::~TfrmProjectManager() {
   FGroup.OnProjectChange = nullptr;
   FGroup.OnAfterChange = nullptr;
   FGroup.OnBeforeChange = nullptr;
+  FGroup.OnConfirmChange = nullptr;
   for (int32_t i = 0; i < FGroup.Count(); ++i) FGroup.At(i)->SetChangeHandler(nullptr);
 }
 

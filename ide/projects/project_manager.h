@@ -113,6 +113,8 @@ class TfrmProjectManager : public QWidget {
   // Before and after the active project changes (allow may be cleared when
   // the new project is none: the debugger is stopped there).
   std::function<void(TIdeProject*, bool& allow)> OnBeforeActiveProjectChange;
+  // Before another project becomes active; clearing "allow" refuses it.
+  std::function<void(TIdeProject*, bool& allow)> OnConfirmActiveProjectChange;
   std::function<void(TIdeProject*)> OnActiveProjectChanged;
   // The close-project event (offers to save, closes the project's editors).
   std::function<void(TIdeProject*)> OnCloseOneProject;

@@ -80,8 +80,8 @@ void TfrmMain::CreateBuildWindows() {
   host.SaveProject = [this] {
     if (TIdeProject* p = GetActiveProject()) FProjectManager->SaveProject(*p);
   };
-  // The library manager writes its checked libraries here once it exists.
-  host.StoreCheckedLibraries = [] {};
+  // The library manager writes its checked libraries into the project.
+  host.StoreCheckedLibraries = [this] { StoreCheckedLibraries(GetActiveProject()); };
   host.UpdateBuildActions = [this](bool building) {
     FBuilding = building;
     UpdateBuildActions();
@@ -94,9 +94,9 @@ void TfrmMain::CreateBuildWindows() {
   host.RefreshProjectNode = [this] {
     if (TIdeProject* p = GetActiveProject()) FProjectManager->RefreshProjectNode(p, "");
   };
-  // The spell checker's word list comes with code insight.
-  host.RefreshSpellWords = [] {};
-  host.PackageUsesFolders = [] { return std::vector<std::string>{}; };
+  // Code insight's word list and the installed packages' library folders.
+  host.RefreshSpellWords = [this] { RefreshSpellWords(); };
+  host.PackageUsesFolders = [this] { return GetPackageUsesFolders(); };
   host.BootChoice = [this] { return BootChoice(); };
   host.Options = [this] { return frmOptions->BuildOptions(); };
   host.ShowError = [this](const std::string& i, const std::string& c, const std::string& d) {

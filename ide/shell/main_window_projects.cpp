@@ -145,6 +145,19 @@ void TfrmMain::CreateProjectWindows() {
 
   TfrmProjectManager* pm = FProjectManager;
   pm->OnBeforeActiveProjectChange = [this](TIdeProject* p, bool& allow) { BeforeActiveProjectChange(p, allow); };
+  // A running debugger is stopped, after a question, before another project
+  // becomes active; No keeps the project and the session.
+  pm->OnConfirmActiveProjectChange = [this](TIdeProject*, bool& allow) {
+    if (!FDebugging) return;
+    if (FDialogs->ConfirmYesNo("Stop debugger?",
+                               "You have to stop debugger prior in order to change active project. Do you want to "
+                               "stop debugger now?",
+                               "Choose \"Yes\" to stop debugger and to change active project. Choose \"No\" to keep "
+                               "debugger running and to stay on currently active project.") == idYes)
+      StopDebugging();
+    else
+      allow = false;
+  };
   pm->OnActiveProjectChanged = [this](TIdeProject* p) { SetActiveProject(p); };
   pm->OnCloseOneProject = [this](TIdeProject* p) { CloseOneProject(p, true); };
   pm->OnProjectChanged = [this](TIdeProject& p) {
@@ -758,8 +771,8 @@ bool TfrmMain::CloseProjectsForExit() {
 void TfrmMain::BeforeActiveProjectChange(TIdeProject* project, bool& allow) {
   allow = true;
   FSaveWatchesOnStop = project != nullptr;
-  // The question "Stop debugger?" for a running debugger comes with the
-  // debugger; without one there is nothing to stop.
+  // Another project's question "Stop debugger?" came before the change
+  // (OnConfirmActiveProjectChange); no project stops a running debugger.
   if (!project) StopDebugging();
   if (allow && project) {
     bool modified = project->Modified;

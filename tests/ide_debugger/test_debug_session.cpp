@@ -447,6 +447,39 @@ TEST_F(DebugSessionTest, WithNoPageOpenTheFirstSourceOpensAndIsDebugged) {
   EXPECT_EQ(main.ComboBox2->currentText(), "Mine");
 }
 
+// Another project becomes active only after the debugger stopped: No keeps
+// the project and the session, Yes stops the session and changes project.
+TEST_F(DebugSessionTest, ChangingTheActiveProjectAsksToStopTheDebugger) {
+  TfrmMain& main = OpenProject();
+  TIdeProject* first = main.GetActiveProject();
+  test::WriteAll(FRoot / "other" / "other.qbas", "program other\r\nmain:\r\nend.\r\n");
+  test::WriteAll(FRoot / "other" / "other.qbpav",
+                 "[DEVICE]\r\nName=ATmega328P\r\nClock=8000000\r\n[FILES]\r\nCount=1\r\nFile0=other.qbas\r\n");
+  ASSERT_EQ(main.OpenProject(QString::fromStdString((FRoot / "other" / "other.qbpav").string()), false, true, false,
+                             false, false),
+            0);
+  ASSERT_EQ(main.GetActiveProject(), first);
+  TIdeProject* other = main.FProjectManager->Group().At(1);
+  Trigger("actStartDebugger");
+  ASSERT_TRUE(main.FDebugging) << ::testing::PrintToString(Errors());
+
+  Dialogs.Answer(idNo);
+  main.FProjectManager->SetActiveProject(other);
+  ASSERT_FALSE(Dialogs.Shown().empty());
+  EXPECT_EQ(Dialogs.Shown().back().Instruction, "Stop debugger?");
+  EXPECT_EQ(main.GetActiveProject(), first);
+  EXPECT_TRUE(main.FDebugging);
+
+  Dialogs.Answer(idYes);
+  main.FProjectManager->SetActiveProject(other);
+  EXPECT_EQ(main.GetActiveProject(), other);
+  EXPECT_FALSE(main.FDebugging);
+  int asked = 0;
+  for (const TShownDialog& d : Dialogs.Shown()) asked += d.Instruction == "Stop debugger?";
+  EXPECT_EQ(asked, 2) << "asked once per change, not again after it";
+  first->SetModified(false);
+}
+
 TEST_F(DebugSessionTest, BreakpointsFollowDeletedLines) {
   TfrmMain& main = OpenProject(8000000, false);
   ASSERT_NE(main.GetActiveEditor(), nullptr);
