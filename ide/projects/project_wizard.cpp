@@ -1,5 +1,7 @@
 #include "ide/projects/project_wizard.h"
 
+#include <unistd.h>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -243,8 +245,9 @@ void TfrmProjectWizard::SetDefaultFolder(const std::string& recentProject, const
   if (!recentProject.empty()) folder = platform::ExtractFilePath(recentProject);
   if (folder.empty()) {
     const std::string examples = platform::ResolveFileName(ideFolder + "Examples");
-    // The IDE folder is only read: the user's own folder stands in for it.
-    folder = !examples.empty() && platform::DirectoryExists(examples)
+    // The IDE folder is only read: where its examples folder cannot take a
+    // new project (an installed copy), the user's own folder stands in.
+    folder = !examples.empty() && platform::DirectoryExists(examples) && ::access(examples.c_str(), W_OK) == 0
                  ? platform::IncludeTrailingPathDelimiter(examples)
                  : userFolder;
   }

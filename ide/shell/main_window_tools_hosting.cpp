@@ -1,23 +1,40 @@
 // The main window's side of the serial terminal and the display tools: each
 // fills its tool panel once; their settings go with the IDE's.
+#include <QScrollArea>
+
 #include "ide/debugger-tools/lcd_char_window.h"
 #include "ide/debugger-tools/terminal_window.h"
 #include "ide/shell/main_window.h"
 
 namespace qb::ide {
 
+namespace {
+
+// A tool window in a scroll area, so that a docked panel smaller than the
+// window scrolls it rather than pushing the main window off the screen.
+QWidget* Scrolled(QWidget* window) {
+  auto* area = new QScrollArea;
+  area->setObjectName(window->objectName() + "Host");
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidgetResizable(true);
+  area->setWidget(window);
+  return area;
+}
+
+}  // namespace
+
 QWidget* TfrmMain::CreateToolsHostedWindow(const QString& caption) {
   if (caption == " Orventa Usart Terminal") {
     auto* terminal = new tools::TfrmTerminal(FDialogs);
     terminal->LoadSettings(FSettings);
     FUartTerminal = terminal;
-    return terminal;
+    return Scrolled(terminal);
   }
   if (caption == " Orventa LCD Custom Char Generator") {
     auto* editor = new tools::TfrmLcdCustomChar(FDialogs);
     editor->LoadSettings(FSettings);
     FLcdCustomChar = editor;
-    return editor;
+    return Scrolled(editor);
   }
   return nullptr;
 }

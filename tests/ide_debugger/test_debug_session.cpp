@@ -20,6 +20,7 @@
 #include "ide/debugger-tools/debugger_windows.h"
 #include "ide/editor/page/editor_page.h"
 #include "ide/projects/project.h"
+#include "ide/projects/project_manager.h"
 #include "ide/shell/main_window.h"
 #include "platform/text.h"
 #include "tests/support/files.h"

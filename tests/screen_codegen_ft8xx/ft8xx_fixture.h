@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "designer/generators/ft8xx/code_generator_ft800_basic.h"
+#include "tests/support/widget_resources.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch.h"
 #include "tests/support/screen_fixture.h"
@@ -54,6 +55,8 @@ class TFt8xxFixture {
                 {[] { return std::string("01.02.2024 03:04:05"); }, engine != nullptr ? engine : &Fonts, {},
                  spec.CompilerFolder}),
         Generator((Prepare(spec), Context)) {
+    // Images take their placeholder picture from the program's resources.
+    qb::test::InstallSourceWidgetResources();
     Generator.SetScreens(&Screens);
     Generator.SetProjectFile(ProjectFile().string());
   }
