@@ -862,10 +862,14 @@ void TfrmMain::RestoreSettings() {
   // The placement.
   int w = FSettings.ReadInteger(kSection, "Width", 0), h = FSettings.ReadInteger(kSection, "Height", 0);
   if (w >= 200 && h >= 150 && w <= 20000 && h <= 20000) {
-    resize(w, h);
     QPoint pos(FSettings.ReadInteger(kSection, "Left", x()), FSettings.ReadInteger(kSection, "Top", y()));
-    // A place on a screen that is gone is not taken.
-    if (QGuiApplication::screenAt(pos + QPoint(40, 10))) move(pos);
+    // A place on a screen that is gone is not taken, and the window is no
+    // larger than the screen it opens on (a stored size from a larger
+    // screen would put its status bar out of reach).
+    QScreen* screen = QGuiApplication::screenAt(pos + QPoint(40, 10));
+    const QRect room = (screen ? screen : QGuiApplication::primaryScreen())->availableGeometry();
+    resize(std::min(w, room.width()), std::min(h, room.height()));
+    if (screen) move(pos);
   }
   // The style.
   if (FSettings.ValueExists(kSection, "ComboBox1_ItemIndex"))

@@ -2,6 +2,9 @@
 // folder and its IDE folder in scratch folders and every dialog scripted.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -155,6 +158,16 @@ TEST_F(MainWindowTest, StoredSettingsAreAppliedAndRewritten) {
   EXPECT_EQ(ini.ReadString("frmMain", "ShowCmd", ""), "1");
   EXPECT_EQ(ini.ReadString("frmMain", "ShowHints", ""), "False");  // a stored value stays
   EXPECT_EQ(ini.ReadString("frmMain", "ComboBox1_ItemIndex", ""), "8");
+}
+
+// A size stored on a larger screen opens no larger than this one.
+TEST_F(MainWindowTest, AStoredSizeLargerThanTheScreenIsCut) {
+  const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+  std::ofstream(FConfig / "Settings.ini") << "[frmMain]\r\nLeft=0\r\nTop=0\r\nWidth=" << room.width() + 400
+                                          << "\r\nHeight=" << room.height() + 300 << "\r\n";
+  TfrmMain& main = Start();
+  EXPECT_LE(main.height(), room.height());
+  EXPECT_LE(main.width(), room.width());
 }
 
 TEST_F(MainWindowTest, DesignerSettingsWrittenMeanwhileSurviveTheSave) {
