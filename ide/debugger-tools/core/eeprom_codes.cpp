@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/numparse.h"
 #include "platform/text.h"
 
 namespace qb::ide::tools {
@@ -13,13 +14,6 @@ namespace {
 const char* const kNames[32] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "HT",  "LF",
                                 "VT",  "FF",  "CR",  "SO",  "SI",  "DLE", "DC1", "DC2", "DC3", "DC4", "NAK",
                                 "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 bool IsSeparator(unsigned char c) { return c >= 1 && c <= 32; }
 
@@ -229,13 +223,10 @@ std::string StrExtract(std::string_view line, int start, bool reverse, int lengt
 bool IsHexText(std::string_view text) {
   if (text.empty()) return false;
   for (char c : text)
-    if (HexDigit(c) < 0) return false;
+    if (platform::HexDigit(c) < 0) return false;
   return true;
 }
 
-std::string HexByte(uint8_t value) {
-  static const char* digits = "0123456789ABCDEF";
-  return {digits[value >> 4], digits[value & 15]};
-}
+std::string HexByte(uint8_t value) { return platform::IntToHex(int32_t{value}, 2); }
 
 }  // namespace qb::ide::tools

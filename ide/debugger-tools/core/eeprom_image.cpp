@@ -31,11 +31,7 @@ int64_t HexField(const std::string& text) {
   return static_cast<int64_t>(std::stoull(text, nullptr, 16));
 }
 
-std::string Hex4(int64_t value) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%04llX", static_cast<unsigned long long>(value & 0xFFFF));
-  return buffer;
-}
+std::string Hex4(int64_t value) { return platform::IntToHex(int32_t(value & 0xFFFF), 4); }
 
 std::string FileNameOf(const std::string& file) { return fs::path(file).filename().string(); }
 
@@ -44,16 +40,10 @@ std::string ConvertMessage(const TConvertError& e, size_t line, const std::strin
          "').\r\nLoading stopped; what was read before the line stays.";
 }
 
-std::string Upper(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
 enum TFamily { famByte, famWord16, famWord30 };
 
 TFamily FamilyOf(const std::string& device) {
-  const std::string name = Upper(device);
+  const std::string name = platform::AnsiUpperCase(device);
   if (name.rfind("P16", 0) == 0 || name.rfind("P12", 0) == 0) return famWord16;
   if (name.rfind("P30", 0) == 0 || name.rfind("P24", 0) == 0 || name.rfind("P33", 0) == 0) return famWord30;
   return famByte;
@@ -251,7 +241,7 @@ int64_t TEepromImage::BaseOffset() const {
   switch (FamilyOf(Device)) {
     case famWord16: return MinAddr + (EndsInFourDigits(Device) ? 0x1E000 : 0x4200);
     case famWord30: return MinAddr * 2;
-    default: return Upper(Device).rfind("P18", 0) == 0 ? MinAddr + 0xF00000 : MinAddr;
+    default: return platform::AnsiUpperCase(Device).rfind("P18", 0) == 0 ? MinAddr + 0xF00000 : MinAddr;
   }
 }
 
@@ -652,7 +642,7 @@ std::string TEepromImage::PutDec(std::string& address, const std::string& value,
 
 std::string TEepromImage::PutHex(std::string& address, const std::string& value, int bytes, bool autoInc,
                                  bool withInput) {
-  std::string hex = Upper(value);
+  std::string hex = platform::AnsiUpperCase(value);
   if (static_cast<int>(hex.size()) < 2 * bytes) hex.insert(0, static_cast<size_t>(2 * bytes) - hex.size(), '0');
   hex = hex.substr(hex.size() - static_cast<size_t>(2 * bytes));
   return Put(address, hex, bytes, withInput, eitHex, autoInc);
@@ -677,7 +667,7 @@ std::string TEepromImage::PutString(std::string& address, const std::string& val
     // Digit pairs in text order from the start address: reversed for the
     // grid writer, which puts the last pair first.
     std::string text;
-    for (size_t k = value.size(); k >= 2; k -= 2) text += Upper(value.substr(k - 2, 2));
+    for (size_t k = value.size(); k >= 2; k -= 2) text += platform::AnsiUpperCase(value.substr(k - 2, 2));
     return Put(address, text, static_cast<int>((value.size() + 1) / 2), true, eitHexString, autoInc);
   }
   const std::string expanded = ExpandControlNames(value);

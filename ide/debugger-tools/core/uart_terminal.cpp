@@ -12,18 +12,14 @@
 #include <fstream>
 #include <utility>
 
+#include "ide/common/ide_utils.h"
+#include "platform/numparse.h"
+
 namespace qb::ide::tools {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // The handle of a real port, for waiting and for the modem lines; -1 for
 // any other port.
@@ -35,17 +31,13 @@ int PortHandle(const platform::ISerialPort& port) {
 }  // namespace
 
 std::string FormatByte(uint8_t b, TByteFormat format) {
-  static const char kHex[] = "0123456789ABCDEF";
   switch (format) {
-    case TByteFormat::Hex: return std::string{'0', 'x', kHex[b >> 4], kHex[b & 15], ' '};
-    case TByteFormat::Dec: {
-      char text[5] = {char('0' + b / 100), char('0' + b / 10 % 10), char('0' + b % 10), ' ', 0};
-      return text;
-    }
+    case TByteFormat::Hex: return "0x" + platform::IntToHex(int32_t{b}, 2) + " ";
+    case TByteFormat::Dec: return IntToStrZeroPad(b, 3) + " ";
     case TByteFormat::Bin: {
-      std::string text = "0b";
-      for (int bit = 7; bit >= 0; --bit) text += (b >> bit & 1) ? '1' : '0';
-      return text + ' ';
+      std::string text = IntToBinGrouped(b, 8);
+      text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+      return "0b" + text + " ";
     }
     case TByteFormat::Ascii: break;
   }
@@ -71,7 +63,7 @@ std::string ExpandHexEscapes(std::string_view text) {
       continue;
     }
     if (text.size() - i < 3) break;  // too short for an escape: the rest as it is
-    const int hi = HexDigit(text[i + 1]), lo = HexDigit(text[i + 2]);
+    const int hi = platform::HexDigit(text[i + 1]), lo = platform::HexDigit(text[i + 2]);
     if (hi >= 0 && lo >= 0) {
       out += char(hi * 16 + lo);
       i += 3;
