@@ -2,7 +2,6 @@
 // active project's device and EEPROM image, and a HEX file the editor
 // adopts becomes the project's EEPROM image.
 #include <QAction>
-#include <QComboBox>
 #include <QDockWidget>
 #include <QFileInfo>
 
@@ -108,9 +107,8 @@ void TfrmMain::SyncEepromEditor(bool full) {
         project->EepromDefinition = first;
         project->SetUseEeprom(true);
         image.ProjectEepromFile = first;
-        if (tools::ReadDeviceEeprom(QStringToAnsi(editor.FDefsFolder + editor.DeviceComboBox->currentText()) + ".qlk")
-                .Valid)
-          editor.LoadIntelHexFile(AnsiToQString(first));
+        // The device's EEPROM section gave the grid its size.
+        if (image.Size() > 0) editor.LoadIntelHexFile(AnsiToQString(first));
       } else {
         project->EepromDefinition.clear();
         project->SetUseEeprom(false);

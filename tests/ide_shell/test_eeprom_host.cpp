@@ -85,6 +85,18 @@ TEST(EepromHost, FollowsTheProjectAndAdoptsASavedHexFile) {
   const std::string text = test::ReadAll(hex);
   EXPECT_NE(text.find(":10002000E8034869"), std::string::npos) << text;
 
+  // Opened again, the project brings its EEPROM image back into the editor.
+  std::string error;
+  ASSERT_TRUE(main->FProjectManager->Group().SaveProject(*project, error)) << error;
+  ASSERT_EQ(main->CloseAllProjects(), 0);
+  editor->Image().Fill(0xFF);
+  ASSERT_EQ(main->OpenProject(QString::fromStdString((root / "blink" / "blink.qbpav").string())), 0);
+  project = main->GetActiveProject();
+  EXPECT_EQ(project->EepromDefinition, hex);
+  EXPECT_EQ(editor->Image().Byte(0x20), 0xE8);
+  EXPECT_EQ(editor->Image().Byte(0x24), 0x0D);
+  EXPECT_EQ(editor->Image().FileFlags, 2);
+
   // Help shows the editor's topic in the help window.
   ASSERT_TRUE(editor->EEPROMEditorHelpButton->isEnabled());
   editor->EEPROMEditorHelpButton->click();
