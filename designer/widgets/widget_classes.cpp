@@ -16,6 +16,13 @@
 #include "designer/widgets/dgr_progress_bar.h"
 #include "designer/widgets/legacy/dgr_button_old.h"
 #include "designer/widgets/legacy/dgr_round_buttons_old.h"
+// FT8xx text and animated widgets
+#include "designer/widgets/dgr_ft_keys.h"
+#include "designer/widgets/dgr_ft_progress_bar.h"
+#include "designer/widgets/dgr_ft_screen_saver.h"
+#include "designer/widgets/dgr_ft_spinner.h"
+#include "designer/widgets/dgr_ft_text.h"
+#include "designer/widgets/dgr_ft_toggle.h"
 
 namespace qb::widgets {
 
@@ -77,6 +84,36 @@ void RegisterWidgetClasses() {
     Register<TDgrCheckBoxOld>(LegacyWidgetClasses());
     Register<TDgrRadioButtonOld>(LegacyWidgetClasses());
     Register<TDgrProgressBarOld>(LegacyWidgetClasses());
+    // FT8xx text and animated widgets (the keys and the toggle are measured
+    // by their own captions).
+    Register<TDgrEveText>(CurrentWidgetClasses());
+    Register<TDgrEveNumber>(CurrentWidgetClasses());
+    Register<TDgrEveKeys>(CurrentWidgetClasses());
+    Register<TDgrEveToggle>(CurrentWidgetClasses());
+    Register<TDgrEveProgressBar>(CurrentWidgetClasses());
+    Register<TDgrEveSpinner>(CurrentWidgetClasses());
+    Register<TDgrEveScreenSaver>(CurrentWidgetClasses());
+    Register<TDgrEveTextOld>(LegacyWidgetClasses());
+    Register<TDgrEveNumberOld>(LegacyWidgetClasses());
+    Register<TDgrEveKeysOld>(LegacyWidgetClasses());
+    Register<TDgrEveToggleOld>(LegacyWidgetClasses());
+    Register<TDgrEveProgressBarOld>(LegacyWidgetClasses());
+    Register<TDgrEveSpinnerOld>(LegacyWidgetClasses());
+    Register<TDgrEveScreenSaverOld>(LegacyWidgetClasses());
+    for (const char* keys : {"TDgrEveKeys", "TDgrEveKeysOld"})
+      SetCaptionHook(keys, [](const TCustomDiagramBlock& block, TCaptionTexts& texts) {
+        texts.Height = texts.Width = dynamic_cast<const TEveKeysCommon<false>*>(&block) != nullptr
+                                         ? static_cast<const TEveKeysCommon<false>&>(block).Caption
+                                         : static_cast<const TEveKeysCommon<true>&>(block).Caption;
+      });
+    SetCaptionHook("TDgrEveToggle", [](const TCustomDiagramBlock& block, TCaptionTexts& texts) {
+      const auto& t = static_cast<const TDgrEveToggle&>(block);
+      texts = ToggleCaptionTexts(t.State, t.StateOnCaption, t.StateOffCaption);
+    });
+    SetCaptionHook("TDgrEveToggleOld", [](const TCustomDiagramBlock& block, TCaptionTexts& texts) {
+      const auto& t = static_cast<const TDgrEveToggleOld&>(block);
+      texts = ToggleCaptionTexts(t.State, t.StateOnCaption, t.StateOffCaption);
+    });
     // TDgrAudio is made from its object type only: no screen file names it.
     // The FT8xx buttons are measured by their captions.
     SetCaptionHook("TDgrEveButton", [](const TCustomDiagramBlock& block, TCaptionTexts& texts) {
