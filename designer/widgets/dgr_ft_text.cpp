@@ -26,6 +26,7 @@ void AppendTailRows(std::vector<TPropInfo>& r, bool activeFirst) {
 template <class W>
 void TEveTextBase<W>::ConstructText(const std::string& text, uint8_t endChar, const std::string& hint) {
   ConstructEveTextCell(*this, text);
+  Width = Height = 50;  // until the first layout
   WordWrap = false;
   Tag = 255;
   FStartChar = 0, FEndChar = endChar;
