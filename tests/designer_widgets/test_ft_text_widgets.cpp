@@ -410,6 +410,18 @@ TEST(FT8xxKeys, PressColoursAlignmentAndPlainText) {
   EXPECT_EQ(k.GDIPlus, 1);  // smooth again afterwards
 }
 
+TEST(FT8xxKeys, ColoursReachTheGradientOnlyOnAnFT8xxBoard) {
+  for (const bool ft8xx : {true, false}) {
+    TBoardGuard board(ft8xx);
+    TDgrEveKeys k;
+    k.SetColor(0x00FF00);
+    k.SetColorTo(0x0000FF);
+    EXPECT_EQ(k.SelColor, TColor(0x00FF00));
+    EXPECT_EQ(k.Gradient.StartColor, ft8xx ? TColor(0x00FF00) : clWhite) << ft8xx;
+    EXPECT_EQ(k.Gradient.EndColor, ft8xx ? TColor(0x0000FF) : clSilver) << ft8xx;
+  }
+}
+
 // ---- the toggle ----------------------------------------------------------------------------
 
 TEST(FT8xxToggle, ANewToggleIsOffWithItsKnobAtTheLeft) {
