@@ -422,6 +422,25 @@ TEST(FT8xxKeys, ColoursReachTheGradientOnlyOnAnFT8xxBoard) {
   }
 }
 
+TEST(FT8xxKeys, TheTwinsPressColourIsItsShadowColour) {
+  TDgrEveKeysOld old;
+  EXPECT_EQ(old.GetPressColor(), TColor(0xFEC67A));
+  old.PressColor = 0x123456;  // the row, not what the older format meant
+  old.SetPressColor(0x00FF00);
+  EXPECT_EQ(old.Shadow.Color, TColor(0x00FF00));
+  EXPECT_EQ(old.PressColorTo, TColor(0x00FF00));
+  old.Shadow.HOffset = 9;
+  old.Caption = "AB";
+  old.SoundPress = "Stop";
+  TDgrEveKeys k;
+  k.Assign(old);
+  EXPECT_EQ(k.GetPressColor(), TColor(0x00FF00));
+  EXPECT_EQ(k.GetMaxLength(), 9);
+  EXPECT_EQ(k.GetCaption(), "AB");
+  EXPECT_EQ(k.SoundPress, "Stop");
+  EXPECT_TRUE(k.GetVisible());
+}
+
 // ---- the toggle ----------------------------------------------------------------------------
 
 TEST(FT8xxToggle, ANewToggleIsOffWithItsKnobAtTheLeft) {
@@ -810,6 +829,83 @@ TEST_F(FT8xxScreenSaver, InspectorRowsAreThoseTheWidgetsList) {
             (TPropertySetBytes{0x17, 0x0E, 0x80, 0x3F, 0x07, 0x10, 0xD4, 0x03, 0x00, 0x00, 0x00, 0x0A, 0xFC, 0xFF, 0x03}));
 }
 
+// The declared rows, in the order the widgets publish them (after Name).
+std::vector<std::string> Declared(const TClassInfo& info) {
+  std::vector<std::string> names;
+  for (const TPropInfo* p : AllProperties(info)) names.push_back(p->Name);
+  return names;
+}
+
+std::vector<std::string> Split(const std::string& text) {
+  std::vector<std::string> out;
+  std::string word;
+  for (const char ch : text + " ") {
+    if (ch != ' ') {
+      word += ch;
+    } else if (!word.empty()) {
+      out.push_back(word);
+      word.clear();
+    }
+  }
+  return out;
+}
+
+TEST(FT8xxRows, EachClassPublishesItsRowsInTheirStoredOrder) {
+  const std::string events = " OnUp OnDown OnClick OnPress ";
+  const std::string sounds =
+      " ToneUp ToneDown TonePress ToneClick PitchUp PitchDown PitchClick PitchPress VolumeUp VolumeDown VolumeClick"
+      " VolumePress SoundUp SoundDown SoundClick SoundPress ";
+  const std::string textHead =
+      "Tag Left Top Width Height Strings Alignment VertAlign ClipText WordWrap TextCells Restrictions Font DiagramFont"
+      " MinWidth MinHeight Layer LayerName Shadow ";
+  const struct {
+    const TClassInfo& info;
+    std::string rows;
+  } cases[] = {
+      {TDgrEveText::StaticClassInfo(), textHead + "Transparency Transparent Hint" + events +
+                                           "Static_ StartChar EndChar TextAlign SystemFont" + sounds +
+                                           "Active Visible MaxLength"},
+      {TDgrEveNumber::StaticClassInfo(), textHead + "Transparent Transparency" + events +
+                                             "Static_ StartChar EndChar TextAlign SystemFont" + sounds +
+                                             "Value Length Signed Visible Active MaxLength"},
+      {TDgrEveKeys::StaticClassInfo(),
+       "Tag Left Top width Height Font SelBrush Color SelColor Pen Restrictions MinWidth MinHeight Transparent Shadow"
+       " Cursor Layer LayerName Transparency ShowHint Hint Gradient TextCells" +
+           events +
+           "GradientBackup ColorTo PressColor PressColorTo PressColorEnabled Static_ StartChar EndChar TextAlign"
+           " SystemFont" +
+           sounds + "Caption Flat AutoSize Visible MaxLength Active"},
+      {TDgrEveToggle::StaticClassInfo(),
+       "Tag Left Top Width Height Font SelBrush Color SelColor Pen Restrictions MinWidth MinHeight Transparent Shadow"
+       " Cursor Visible Active Layer LayerName Transparency ShowHint TextCells Hint Flat GradientBackup SystemFont"
+       " TextAlign StartChar EndChar BackColor State" +
+           events + sounds + "StateOffCaption StateOnCaption ColorTo PressColor PressColorTo PressColorEnabled"},
+      {TDgrEveProgressBar::StaticClassInfo(),
+       "Tag Left Top Width Height Brush SelBrush Color SelColor Pen Restrictions MinWidth MinHeight Transparent Shadow"
+       " Cursor Visible Layer LayerName Transparency ShowHint Hint GradientBackup Static_ Flat Value Range"
+       " PressColorEnabled ColorTo PressColor PressColorTo BackColor"},
+      {TDgrEveSpinner::StaticClassInfo(),
+       "Tag Left Top Width Height Style Scale Enabled Brush SelBrush Color SelColor Pen Restrictions MinWidth MinHeight"
+       " Cursor Visible Layer LayerName ShowHint Hint Transparency Transparent DispWidth DispHeight"},
+      {TDgrEveScreenSaver::StaticClassInfo(),
+       "Tag Left Top Width Height Brush SelBrush Color SelColor Pen Restrictions MinWidth MinHeight Cursor Layer"
+       " LayerName ShowHint Hint Picture PictureName PictureRatio Enabled BlendColor PicturePath PictureWidth"
+       " PictureHeight OriginalWidth OriginalHeight Transparent Transparency"},
+      {TDgrEveSpinnerOld::StaticClassInfo(),
+       "Tag Left Top Width Height Style Scale Enabled Brush SelBrush Color SelColor Pen Restrictions MinWidth MinHeight"
+       " Cursor Visible Layer LayerName ShowHint Hint DispWidth DispHeight"},
+      {TDgrEveToggleOld::StaticClassInfo(),
+       "Tag Left Top Width Height SelBrush Color SelColor Pen Restrictions MinWidth MinHeight Transparent Shadow Cursor"
+       " Visible Layer LayerName Transparency ShowHint TextCells Hint Flat GradientBackup SystemFont TextAlign"
+       " StartChar EndChar BackColor State" +
+           events + sounds + "StateOffCaption StateOnCaption ColorTo PressColor PressColorTo PressColorEnabled"},
+      {TDgrEveNumberOld::StaticClassInfo(), textHead + "Transparency" + events +
+                                                "Static_ StartChar EndChar TextAlign SystemFont" + sounds +
+                                                "Value Length Signed"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Declared(c.info), Split(c.rows)) << c.info.Name;
+}
+
 TEST_F(FT8xxScreenSaver, EveryClassAnswersItsCapabilitiesAndReadsBackWhatItWrites) {
   TBoardGuard board(true);
   RegisterAllScreenBlocks();
@@ -828,6 +924,13 @@ TEST_F(FT8xxScreenSaver, EveryClassAnswersItsCapabilitiesAndReadsBackWhatItWrite
       ASSERT_NE(read, nullptr) << cls;
       EXPECT_EQ(ComponentToObjectText(*read), text) << cls;
     }
+    // The import road turns the twin into the current class.
+    TatDiagram scratch, screenOut;
+    scratch.AddControl(std::unique_ptr<TCustomDiagramBlock>(
+        dynamic_cast<TCustomDiagramBlock*>(LegacyWidgetClasses().Create(std::string(name) + "Old").release())));
+    EXPECT_TRUE(ConvertLegacyBlocks(scratch, screenOut, 17).empty());
+    ASSERT_EQ(screenOut.ControlCount(), 1u);
+    EXPECT_EQ(screenOut.Controls(0)->ClassName(), name);
   }
 }
 
