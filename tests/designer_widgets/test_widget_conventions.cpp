@@ -80,10 +80,8 @@ TEST_F(WidgetRegistration, TheTwoListsPairEachClassWithItsTwin) {
   std::vector<std::string> unbuilt;
   for (const auto& row : current)
     if (!CurrentWidgetClasses().Find(row.ClassName)) unbuilt.push_back(row.ClassName);
-  EXPECT_EQ(unbuilt, (std::vector<std::string>{"TDgrEveGauge", "TDgrEveDial", "TDgrEveKeys", "TDgrEveText",
-                                               "TDgrEveNumber", "TDgrEveToggle", "TDgrEveSlider", "TDgrEveScrollBar",
-                                               "TDgrEveProgressBar", "TDgrEveGradient", "TDgrEveSketch",
-                                               "TDgrEveSpinner", "TDgrEveScreenSaver"}));
+  EXPECT_EQ(unbuilt, (std::vector<std::string>{"TDgrEveKeys", "TDgrEveText", "TDgrEveNumber", "TDgrEveToggle",
+                                               "TDgrEveProgressBar", "TDgrEveSpinner", "TDgrEveScreenSaver"}));
 }
 
 TEST_F(WidgetRegistration, PaletteFollowsTheControllerType) {
@@ -95,7 +93,10 @@ TEST_F(WidgetRegistration, PaletteFollowsTheControllerType) {
                                                    "Common/Image/TDgrImage", "Common/CheckBox/TDgrCheckBox",
                                                    "Common/Radio Button/TDgrRadioButton",
                                                    "Common/ProgressBar/TDgrProgressBar"};
-  std::vector<std::string> withEve = {"EVE/EveClock/TDgrEveClock", "EVE/EveButton/TDgrEveButton"};
+  std::vector<std::string> withEve = {"EVE/EveClock/TDgrEveClock",         "EVE/EveGauge/TDgrEveGauge",
+                                      "EVE/EveDial/TDgrEveDial",           "EVE/EveButton/TDgrEveButton",
+                                      "EVE/EveSlider/TDgrEveSlider",       "EVE/EveScrollBar/TDgrEveScrollBar",
+                                      "EVE/EveGradient/TDgrEveGradient",   "EVE/EveSketch/TDgrEveSketch"};
   withEve.insert(withEve.end(), basicAndCommon.begin(), basicAndCommon.end());
   const struct {
     uint8_t type;
@@ -157,7 +158,7 @@ TEST_F(WidgetRegistration, ImportKeepsLegacyClassesReadableAndListsTheCurrentOne
   // next RegisterScreenBlocks.
   const auto palette = Palette();
   EXPECT_EQ(palette.front(), "EVE/EveClock/TDgrEveClock");
-  EXPECT_EQ(palette.size(), 14u);  // the built classes
+  EXPECT_EQ(palette.size(), 20u);  // the built classes
   for (const auto& e : palette) EXPECT_THAT(e, ::testing::Not(HasSubstr("Old")));
   auto read = ObjectTextToComponent(
       "object L: TDgrLabelOld\n  TextCells = <\n    item\n      Text = 'kept'\n    end>\nend\n", ClassRegistry());
