@@ -13,6 +13,7 @@
 #include "designer/widgets/dgr_ft_gradient.h"
 #include "designer/widgets/dgr_ft_slider.h"
 #include "tests/designer_widgets/widget_test_util.h"
+#include "tests/support/run_tool.h"
 #include "tests/support/scratch.h"
 
 namespace qb::widgets {
@@ -101,6 +102,41 @@ TEST(FT8xxDialsAndAreasPixels, DialGaugeAndSketch) {
   EXPECT_EQ(At(sketch, 25, 12), kSilver);
   EXPECT_LT(At(sketch, 0, 12).R, 60) << "the pen's outline";
   EXPECT_EQ(At(sketch, 55, 30), kWhite);
+}
+
+// pnra-tool draws a screen holding all six (fixtures/ft8xx_dials_areas.txt):
+// each at a point its geometry gives.
+TEST(FT8xxDialsAndAreasPixels, ToolRendersAFixtureScreenOfAllSix) {
+  const std::string screen = std::string(QB_TEST_DATA_DIR) + "/designer_widgets/fixtures/ft8xx_dials_areas.txt";
+  const auto out = qb::test::ProgramScratch() / "ft8xx-dials-areas.png";
+  const auto run = qb::test::RunTool({QB_PNRA_TOOL, "render", screen, "--out", out.string()});
+  ASSERT_EQ(run.Code, 0) << run.Output;
+  QImage image(QString::fromStdString(out.string()));
+  ASSERT_FALSE(image.isNull());
+  const struct {
+    int x, y;
+    TRgb colour;
+    const char* what;
+  } points[] = {
+      {40, 30, kTrack, "dial knob"},
+      {135, 60, kTrack, "gauge face below the centre"},
+      {210, 18, kBar, "slider bar"},
+      {280, 18, kTrack, "slider track"},
+      {210, 60, kBar, "upright slider: the bar from the top"},
+      {210, 160, kTrack, "upright slider: the track below"},
+      {210, 122, kWhite, "upright slider: the thumb at 60 of 100"},
+      {254, 90, kWhite, "upright scroll bar: the thumb over 20..60"},
+      {254, 140, kTrack, "upright scroll bar: the track"},
+      {100, 105, kWhite, "flat scroll bar: the thumb over 85..115"},
+      {40, 105, kTrack, "flat scroll bar: the track"},
+      {150, 150, (TRgb{255, 255, 0}), "sketch area"},
+  };
+  for (const auto& p : points) EXPECT_EQ(At(image, p.x, p.y), p.colour) << p.what;
+  EXPECT_LT(At(image, 20, 45).B, 60) << "the dial's marker points left";
+  EXPECT_LT(At(image, 135, 30).B, 60) << "the gauge's needle points up";
+  const TRgb topLeft = At(image, 13, 133), bottomRight = At(image, 106, 176);
+  EXPECT_LT(Distance(topLeft, kTrack), Distance(topLeft, kBar)) << topLeft;
+  EXPECT_LT(Distance(bottomRight, kBar), Distance(bottomRight, kTrack)) << bottomRight;
 }
 
 }  // namespace
