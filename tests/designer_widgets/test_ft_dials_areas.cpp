@@ -428,6 +428,34 @@ TEST(FT8xxDialsAndAreas, ScrollBarThumbAndTrack) {
   EXPECT_EQ(path.Figures[0].RadiusY, 1);
 }
 
+// Values a file or an interface call may bring: no coordinate that is no
+// finite number reaches the drawer (the recording drawer throws on one);
+// the face or track stays, the rest is left out.
+TEST(FT8xxDialsAndAreas, ValuesWithoutAPictureLeaveOutNeedleBarAndThumb) {
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  for (const double value : {nan, inf, -inf}) {
+    SCOPED_TRACE(value);
+    TOnScreen<TDgrEveDial> dial;
+    dial.Widget.SetValue(value);
+    EXPECT_EQ(Only(dial.Paint(), "Line").size(), 0u);
+    TOnScreen<TDgrEveGauge> gauge;
+    gauge.Widget.SetValue(value);
+    EXPECT_EQ(Only(gauge.Paint(), "Line").size(), 51u) << "ticks without the needle";
+    TOnScreen<TDgrEveSlider> slider;
+    slider.Widget.SetValue(value);
+    EXPECT_EQ(Only(slider.Paint(), "RoundRect").size(), 3u);
+    TOnScreen<TDgrEveScrollBar> bar;
+    bar.Widget.SetValue(value);
+    EXPECT_EQ(Only(bar.Paint(), "RoundRect").size(), 3u);
+  }
+  TOnScreen<TDgrEveGauge> open;
+  open.Widget.Width = nan;
+  EXPECT_NO_THROW(open.Paint());
+  TOnScreen<TDgrEveSlider> wide;
+  wide.Widget.Width = inf;
+  EXPECT_NO_THROW(wide.Paint());
+}
+
 // ---- gradient and sketch ----------------------------------------------------------
 
 TEST(FT8xxDialsAndAreas, GradientShowsWhileItHasADirection) {
