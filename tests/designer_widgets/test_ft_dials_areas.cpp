@@ -583,6 +583,50 @@ TEST(FT8xxDialsAndAreas, RowsReadBack) {
   EXPECT_EQ(dynamic_cast<TDgrEveGauge&>(*read).GetMajor(), 44);
 }
 
+// The declared rows, in the order the screen files hold them.
+TEST(FT8xxDialsAndAreas, RowsInStoredOrder) {
+  const std::string sounds =
+      " ToneUp ToneDown TonePress ToneClick PitchUp PitchDown PitchClick PitchPress VolumeUp VolumeDown VolumeClick"
+      " VolumePress SoundUp SoundDown SoundClick SoundPress";
+  const std::string handlers = " OnUp OnDown OnClick OnPress";
+  const std::string start = "Tag Left Top Width Height";
+  const struct {
+    const TClassInfo& info;
+    std::string rows;
+  } cases[] = {
+      {TDgrEveDial::StaticClassInfo(),
+       start + " Brush SelBrush Color SelColor Pen Restrictions MinWidth MinHeight Transparent Shadow Cursor Layer"
+               " LayerName Transparency ShowHint TextCells Hint Value Flat ColorTo PressColor PressColorTo"
+               " PressColorEnabled" + handlers + sounds + " Active Visible Opacity Radius"},
+      {TDgrEveGauge::StaticClassInfo(),
+       start + " Radius Brush SelBrush Color Pen Restrictions MinWidth MinHeight Transparent Shadow Cursor Layer"
+               " LayerName Transparency ShowHint Hint TextCells Major Minor Value Range TicksVisible Flat NoBG NoPTR"
+               " ColorTo PressColor PressColorTo PressColorEnabled Static_" + handlers + sounds +
+           " Visible Opacity Active"},
+      {TDgrEveSlider::StaticClassInfo(),
+       start + " Brush SelBrush Color SelColor Pen Restrictions MinWidth MinHeight Transparent Shadow Cursor Visible"
+               " Active Layer LayerName Transparency ShowHint TextCells Hint GradientBackup Static_ Flat Value Range"
+               " PressColorEnabled BackColor" + handlers + sounds + " ThumbColor ColorTo PressColor PressColorTo"},
+      {TDgrEveScrollBar::StaticClassInfo(),
+       start + " Brush SelBrush Color SelColor Pen Restrictions MinWidth MinHeight Transparent Shadow Cursor Layer"
+               " LayerName Transparency ShowHint TextCells Hint GradientBackup Static_ Flat Value Range"
+               " PressColorEnabled BackColor Size" + handlers + sounds +
+           " ColorTo PressColor PressColorTo Visible Active"},
+      {TDgrEveGradient::StaticClassInfo(),
+       start + " Brush SelBrush Color SelColor Restrictions MinWidth MinHeight Shadow ShowHint TextCells Hint"
+               " ParentShowHint Gradient Transparent Cursor StringData Visible Acticve Layer LayerName Transparency" +
+           handlers + " GradientBackup ColorTo PressColor PressColorTo PressColorEnabled Static_" + sounds},
+      {TDgrEveSketch::StaticClassInfo(),
+       start + " GradientBackup ColorTo PressColor PressColorTo DrawColor ColorFormat PressColorEnabled Enabled Clear" +
+           handlers + sounds + " Visible Active Pen Color Transparent Transparency Layer LayerName"},
+  };
+  for (const auto& c : cases) {
+    std::string names;
+    for (const auto& p : c.info.Props) names += (names.empty() ? "" : " ") + p.Name;
+    EXPECT_EQ(names, c.rows) << c.info.Name;
+  }
+}
+
 // ---- older twins ------------------------------------------------------------------
 
 TEST(FT8xxDialsAndAreas, OlderTwinsConvert) {
