@@ -14,6 +14,10 @@
 #include "designer/widgets/dgr_line.h"
 #include "designer/widgets/dgr_polygon.h"
 #include "designer/widgets/dgr_progress_bar.h"
+// FT8xx dial family and areas
+#include "designer/widgets/dgr_ft_dial.h"
+#include "designer/widgets/dgr_ft_gradient.h"
+#include "designer/widgets/dgr_ft_slider.h"
 #include "designer/widgets/legacy/dgr_button_old.h"
 #include "designer/widgets/legacy/dgr_round_buttons_old.h"
 // FT8xx text and animated widgets
@@ -114,6 +118,19 @@ void RegisterWidgetClasses() {
       const auto& t = static_cast<const TDgrEveToggleOld&>(block);
       texts = ToggleCaptionTexts(t.State, t.StateOnCaption, t.StateOffCaption);
     });
+    // FT8xx dial family and areas
+    Register<TDgrEveDial>(CurrentWidgetClasses());
+    Register<TDgrEveGauge>(CurrentWidgetClasses());
+    Register<TDgrEveSlider>(CurrentWidgetClasses());
+    Register<TDgrEveScrollBar>(CurrentWidgetClasses());
+    Register<TDgrEveGradient>(CurrentWidgetClasses());
+    Register<TDgrEveSketch>(CurrentWidgetClasses());
+    Register<TDgrEveDialOld>(LegacyWidgetClasses());
+    Register<TDgrEveGaugeOld>(LegacyWidgetClasses());
+    Register<TDgrEveSliderOld>(LegacyWidgetClasses());
+    Register<TDgrEveScrollBarOld>(LegacyWidgetClasses());
+    Register<TDgrEveGradientOld>(LegacyWidgetClasses());
+    Register<TDgrEveSketchOld>(LegacyWidgetClasses());
     // TDgrAudio is made from its object type only: no screen file names it.
     // The FT8xx buttons are measured by their captions.
     SetCaptionHook("TDgrEveButton", [](const TCustomDiagramBlock& block, TCaptionTexts& texts) {

@@ -80,8 +80,7 @@ TEST_F(WidgetRegistration, TheTwoListsPairEachClassWithItsTwin) {
   std::vector<std::string> unbuilt;
   for (const auto& row : current)
     if (!CurrentWidgetClasses().Find(row.ClassName)) unbuilt.push_back(row.ClassName);
-  EXPECT_EQ(unbuilt, (std::vector<std::string>{"TDgrEveGauge", "TDgrEveDial", "TDgrEveSlider", "TDgrEveScrollBar",
-                                               "TDgrEveGradient", "TDgrEveSketch"}));
+  EXPECT_TRUE(unbuilt.empty()) << unbuilt.size();
 }
 
 TEST_F(WidgetRegistration, PaletteFollowsTheControllerType) {
@@ -93,15 +92,13 @@ TEST_F(WidgetRegistration, PaletteFollowsTheControllerType) {
                                                    "Common/Image/TDgrImage", "Common/CheckBox/TDgrCheckBox",
                                                    "Common/Radio Button/TDgrRadioButton",
                                                    "Common/ProgressBar/TDgrProgressBar"};
-  std::vector<std::string> withEve = {"EVE/EveClock/TDgrEveClock",
-                                      "EVE/EveButton/TDgrEveButton",
-                                      "EVE/EveKeys/TDgrEveKeys",
-                                      "EVE/EveText/TDgrEveText",
-                                      "EVE/EveNumber/TDgrEveNumber",
-                                      "EVE/EveToggle/TDgrEveToggle",
-                                      "EVE/EveProgressBar/TDgrEveProgressBar",
-                                      "EVE/EveSpinner/TDgrEveSpinner",
-                                      "EVE/EveScreenSaver/TDgrEveScreenSaver"};
+  std::vector<std::string> withEve = {
+      "EVE/EveClock/TDgrEveClock",       "EVE/EveGauge/TDgrEveGauge",   "EVE/EveDial/TDgrEveDial",
+      "EVE/EveButton/TDgrEveButton",     "EVE/EveKeys/TDgrEveKeys",     "EVE/EveText/TDgrEveText",
+      "EVE/EveNumber/TDgrEveNumber",     "EVE/EveToggle/TDgrEveToggle", "EVE/EveSlider/TDgrEveSlider",
+      "EVE/EveScrollBar/TDgrEveScrollBar", "EVE/EveProgressBar/TDgrEveProgressBar",
+      "EVE/EveGradient/TDgrEveGradient", "EVE/EveSketch/TDgrEveSketch", "EVE/EveSpinner/TDgrEveSpinner",
+      "EVE/EveScreenSaver/TDgrEveScreenSaver"};
   withEve.insert(withEve.end(), basicAndCommon.begin(), basicAndCommon.end());
   const struct {
     uint8_t type;
@@ -163,7 +160,7 @@ TEST_F(WidgetRegistration, ImportKeepsLegacyClassesReadableAndListsTheCurrentOne
   // next RegisterScreenBlocks.
   const auto palette = Palette();
   EXPECT_EQ(palette.front(), "EVE/EveClock/TDgrEveClock");
-  EXPECT_EQ(palette.size(), 21u);  // the built classes
+  EXPECT_EQ(palette.size(), 27u);  // the built classes
   for (const auto& e : palette) EXPECT_THAT(e, ::testing::Not(HasSubstr("Old")));
   auto read = ObjectTextToComponent(
       "object L: TDgrLabelOld\n  TextCells = <\n    item\n      Text = 'kept'\n    end>\nend\n", ClassRegistry());
