@@ -120,44 +120,54 @@ QVariant TWatchTreeModel::headerData(int section, Qt::Orientation orientation, i
 
 namespace {
 
-// Dropped down: "[0x…]  name (assembler name)", red for a changed first
-// byte, purple when the two names are the same.
+// The list's items drawn as the window says.
 class TVariableDelegate final : public QStyledItemDelegate {
  public:
-  TVariableDelegate(TWatchTree& tree, QObject* parent) : QStyledItemDelegate(parent), FTree(tree) {}
+  TVariableDelegate(const TfrmWatchValues& window, QObject* parent) : QStyledItemDelegate(parent), FWindow(window) {}
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
     QStyledItemDelegate::initStyleOption(option, index);
-    const int row = index.row();
-    if (row < 0 || row >= static_cast<int>(FTree.Variables.size())) return;
-    const TWatchClass* e = FTree.Variables[static_cast<size_t>(row)].Entry;
-    if (!e || !e->Symbol) return;
-    const TSymbol& s = *e->Symbol;
-    const int64_t address = FTree.GetWatchAddress(*e);
-    char head[32];
-    std::snprintf(head, sizeof head, "[0x%04llX]  ", static_cast<unsigned long long>(address < 0 ? 0 : address));
-    QString text = QString(head) + Q(s.Name);
-    const bool same = QString::compare(Q(s.Name), Q(s.AsmName), Qt::CaseInsensitive) == 0;
-    if (!same) {
-      const QFontMetrics fm(option->font);
-      while (fm.horizontalAdvance(text) < 120) text += ' ';
-      text += " (" + Q(s.AsmName) + ")";
-    }
-    option->text = text;
-    QColor colour = option->palette.color(QPalette::Text);
-    if (address >= 0 && FTree.Simulator() && FTree.Simulator()->DataChanged(static_cast<int32_t>(address)))
-      colour = Qt::red;
-    else if (same)
-      colour = QColor(128, 0, 128);
-    if (option->state & QStyle::State_Selected) colour = Qt::white;
+    option->text = FWindow.VariableItemText(index.row(), option->font);
+    const QColor colour =
+        FWindow.VariableItemColour(index.row(), option->state & QStyle::State_Selected, option->palette.color(QPalette::Text));
     option->palette.setColor(QPalette::Text, colour);
     option->palette.setColor(QPalette::HighlightedText, colour);
   }
 
  private:
-  TWatchTree& FTree;
+  const TfrmWatchValues& FWindow;
 };
 
 }  // namespace
+
+QString TfrmWatchValues::VariableItemText(int row, const QFont& font) const {
+  if (row < 0 || row >= static_cast<int>(FTree.Variables.size())) return {};
+  const TWatchClass* e = FTree.Variables[static_cast<size_t>(row)].Entry;
+  if (!e || !e->Symbol) return {};
+  const TSymbol& s = *e->Symbol;
+  const int64_t address = FTree.GetWatchAddress(*e);
+  char head[32];
+  std::snprintf(head, sizeof head, "[0x%04llX]  ", static_cast<unsigned long long>(address < 0 ? 0 : address));
+  QString text = QString(head) + Q(s.Name);
+  if (QString::compare(Q(s.Name), Q(s.AsmName), Qt::CaseInsensitive) != 0) {
+    const QFontMetrics fm(font);
+    while (fm.horizontalAdvance(text) < 120) text += ' ';
+    text += " (" + Q(s.AsmName) + ")";
+  }
+  return text;
+}
+
+QColor TfrmWatchValues::VariableItemColour(int row, bool selected, const QColor& text) const {
+  if (selected) return Qt::white;
+  if (row < 0 || row >= static_cast<int>(FTree.Variables.size())) return text;
+  const TWatchClass* e = FTree.Variables[static_cast<size_t>(row)].Entry;
+  if (!e || !e->Symbol) return text;
+  const int64_t address = FTree.GetWatchAddress(*e);
+  if (address >= 0 && FTree.Simulator() && FTree.Simulator()->DataChanged(static_cast<int32_t>(address)))
+    return Qt::red;
+  if (QString::compare(Q(e->Symbol->Name), Q(e->Symbol->AsmName), Qt::CaseInsensitive) == 0)
+    return QColor(128, 0, 128);
+  return text;
+}
 
 // ------------------------------------------------------------------ the main window's calls
 
@@ -224,7 +234,7 @@ TfrmWatchValues::TfrmWatchValues(QWidget* parent, IDialogs& dialogs, platform::T
   ComboBox1 = new QComboBox(this);
   ComboBox1->setObjectName("ComboBox1");
   ComboBox1->setMaxVisibleItems(16);
-  ComboBox1->setItemDelegate(new TVariableDelegate(FTree, ComboBox1));
+  ComboBox1->setItemDelegate(new TVariableDelegate(*this, ComboBox1));
   layout->addWidget(ComboBox1);
   layout->addWidget(new QLabel("Search for variable by assembly name:", this));
   auto* searchRow = new QHBoxLayout;

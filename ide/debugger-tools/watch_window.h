@@ -6,6 +6,8 @@
 #pragma once
 
 #include <QAbstractItemModel>
+#include <QColor>
+#include <QFont>
 #include <QDialog>
 #include <QLineEdit>
 #include <QWidget>
@@ -136,6 +138,12 @@ class TfrmWatchValues final : public QWidget {
   // The calls of the main window, with the stand-in's log kept.
   IDebuggerWindows& DebuggerWindows();
   void HeaderClicked(int section);
+  // The variable list's item while dropped down: "[0x…]  name", then the
+  // assembler name in brackets when it differs; its colour (red when the
+  // first byte changed, purple when the names are the same, white when
+  // selected).
+  QString VariableItemText(int row, const QFont& font) const;
+  QColor VariableItemColour(int row, bool selected, const QColor& text) const;
 
   // Controls (public for tests, named as the window names them).
   QComboBox* ComboBox1 = nullptr;
