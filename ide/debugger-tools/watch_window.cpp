@@ -234,6 +234,8 @@ TfrmWatchValues::TfrmWatchValues(QWidget* parent, IDialogs& dialogs, platform::T
   ComboBox1 = new QComboBox(this);
   ComboBox1->setObjectName("ComboBox1");
   ComboBox1->setMaxVisibleItems(16);
+  // Styles that drop the whole list down ignore the row limit without this.
+  ComboBox1->setStyleSheet("QComboBox { combobox-popup: 0; }");
   ComboBox1->setItemDelegate(new TVariableDelegate(*this, ComboBox1));
   layout->addWidget(ComboBox1);
   layout->addWidget(new QLabel("Search for variable by assembly name:", this));
