@@ -103,7 +103,7 @@ QVariant TWatchTreeModel::data(const QModelIndex& index, int role) const {
       if (s.Space == spRx) return Bgr(0xD2D8DF);
       return Bgr(0xD8E8DE);
     case Qt::ToolTipRole:
-      if (index.column() == 1) return Q(FTree.HintText(node));
+      if (index.column() == 1 && Idle) return Q(FTree.HintText(node));
       return {};
     default:
       return {};
@@ -475,11 +475,13 @@ void TfrmWatchValues::SetTimerEnabled(bool enabled) {
 
 void TfrmWatchValues::ShowRunState() {
   Idle = false;
+  Model->Idle = false;
   UpdateStatusColours();
 }
 
 void TfrmWatchValues::ShowIdleState() {
   Idle = true;
+  Model->Idle = true;
   UpdateStatusColours();
 }
 
@@ -591,6 +593,8 @@ void TfrmWatchValues::showEvent(QShowEvent* event) {
 
 void TfrmWatchValues::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
+  FSortColumn = -1;
+  VirtualStringTree1->header()->setSortIndicatorShown(false);
   RefreshCompleter();
 }
 

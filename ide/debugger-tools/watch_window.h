@@ -50,6 +50,7 @@ class TWatchTreeModel final : public QAbstractItemModel {
     beginResetModel();
     endResetModel();
   }
+  bool Idle = true;  // hints of structured values only while idle
 
  private:
   TWatchTree& FTree;

@@ -446,3 +446,39 @@ TEST_F(WatchCore, EditValueTextsAndReading) {
 
 }  // namespace
 }  // namespace qb::ide
+
+namespace qb::ide {
+namespace {
+
+// On the XMEGA core the register file lies apart from data memory: a value
+// in memory space 1 reads, writes and marks changes there.
+TEST(WatchXmega, RegisterValuesLiveInTheRegisterFile) {
+  TAVRXmegaSimulator sim(TSimDevice{"ATxmega128A1", 0x22000, 0x2000, 0x3FFF, false, true});
+  TWatchTree tree;
+  tree.Bind(&sim);
+  TSymbol* s = sim.OwnedSymbols.NewSymbol();
+  s->TypeCode = tcWord;
+  s->Size = 2;
+  s->Address = 20;
+  s->Name = "rv";
+  s->Kind = skVariable;
+  s->Space = spRx;
+  TWatchClass* w = sim.GlobalWatches->Objects(sim.GlobalWatches->Add("rv", std::make_unique<TWatchClass>(s)));
+  w->Format = wfHex;
+  sim.SetRegister(20, 0x34);
+  sim.SetRegister(21, 0x12);
+  sim.WriteData(20, 0x99);  // data memory at the same address is something else
+  sim.SnapshotRegisters();
+  EXPECT_EQ(tree.FormatValue(*w), "0x12 34");
+  EXPECT_FALSE(tree.ValueChanged(*w));
+  TWatchNode* node = tree.AddWatch(-1, 0, w);
+  TWatchError error;
+  ASSERT_TRUE(tree.AcceptEdit(node, "$ABCD", error));
+  EXPECT_EQ(sim.RegisterValue(20), 0xCD);
+  EXPECT_EQ(sim.RegisterValue(21), 0xAB);
+  EXPECT_EQ(sim.ReadData(20), 0x99);
+  EXPECT_TRUE(tree.ValueChanged(*w));
+}
+
+}  // namespace
+}  // namespace qb::ide
