@@ -56,7 +56,8 @@ class IDebuggerWindows {
   virtual void Unbind() = 0;
 };
 
-class TDebuggerWindowStandIns final : public IDebuggerWindows {
+// Not final: the watch window derives its calls from it, keeping the log.
+class TDebuggerWindowStandIns : public IDebuggerWindows {
  public:
   // The calls in order, by name ("WatchBind", "RamNotifyRun" ...).
   std::vector<std::string> Calls;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ide/debugger-tools/core/watch_tree.h"
 #include "platform/text.h"
 
 namespace qb::ide {
@@ -74,22 +75,7 @@ bool Locate(TAvrCore& sim, const TWatchClass& w, TPlace& place) {
 
 }  // namespace
 
-void SetWatchFormatByType(TWatchClass& watch) {
-  const TSymbol* s = watch.Symbol;
-  if (!s) return;
-  const uint8_t tc = s->TypeCode;
-  watch.Signed = tc == tcShort || tc == tcInteger || tc == tcLongInt || tc == tcFloat || tc == tcDouble;
-  if (tc == tcFloat || tc == tcDouble)
-    watch.Format = wfFloat;
-  else if (tc == tcPointer)
-    watch.Format = wfHex;
-  else if ((tc >= tcByte && tc <= tcLongInt) || tc == tcSBit || tc == tcBit)
-    watch.Format = wfDecimal;
-  else if (tc == tcChar)
-    watch.Format = wfChar;
-  else if (tc == tcArray && s->BaseType && s->BaseType->TypeCode == tcChar)
-    watch.Format = wfChar;
-}
+void SetWatchFormatByType(TWatchClass& watch) { SetWatchDefaults(watch, true); }
 
 bool IsReferenceEntry(const TWatchClass& watch) {
   return watch.Symbol && (watch.Symbol->TypeCode == tcPointer || watch.Symbol->ByRef);

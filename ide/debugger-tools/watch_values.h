@@ -12,11 +12,10 @@
 #include <vector>
 
 #include "compiler/sim/avr_simulator.h"
+#include "ide/debugger-tools/core/watch_tree.h"
 
 namespace qb::ide {
 
-// Display formats of a watch entry (TWatchClass::Format).
-enum : uint8_t { wfDecimal = 0, wfHex = 1, wfBinary = 2, wfFloat = 3, wfChar = 4 };
 
 // Signedness and display format by the symbol's type (what the watch list
 // gives every entry it lists).

@@ -21,6 +21,7 @@
 #include "ide/debugger-tools/debugger_idle.h"
 #include "ide/debugger-tools/debugger_windows.h"
 #include "ide/debugger-tools/hover_eval.h"
+#include "ide/debugger-tools/watch_window.h"  // watch window
 #include "ide/editor/explorer/code_explorer.h"
 #include "ide/editor/parse/no_emit_compiler.h"
 #include "ide/projects/project.h"
@@ -112,6 +113,20 @@ void TfrmMain::CreateDebugger() {
     FDebug->BreakpointList = new QListWidget(dock);
     FDebug->BreakpointList->setObjectName("BreakpointList");
     dock->setWidget(FDebug->BreakpointList);
+  }
+  // watch window: the real window in the "Watch Values" dock takes the
+  // watch calls (the other windows' calls stay with the stand-ins' log); a
+  // written value redraws the watch tree and the RAM grid.
+  if (QDockWidget* dock = Panel("Watch Values")) {
+    delete dock->widget();  // the placeholder
+    auto* watch = new TfrmWatchValues(dock, *FDialogs, &FSettings);
+    watch->installEventFilter(this);
+    dock->setWidget(watch);
+    watch->Tree().OnRefresh = [this, watch](int32_t, int32_t) {
+      watch->Repaint();
+      DebuggerWindows().RamRepaint();
+    };
+    SetDebuggerWindows(&watch->DebuggerWindows());
   }
   FDebug->Breakpoints.SetOnBreakpointChange([this] {
     if (QListWidget* list = FDebug->BreakpointList) {

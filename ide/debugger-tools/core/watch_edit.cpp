@@ -1,0 +1,150 @@
+#include "ide/debugger-tools/core/watch_edit.h"
+
+#include <cstdio>
+
+#include "ide/debugger-tools/core/watch_numbers.h"
+#include "platform/text.h"
+
+namespace qb::ide {
+
+namespace {
+
+int32_t SizeOf(const TWatchClass& e) { return e.Symbol ? e.Symbol->Size : 0; }
+
+std::string Groups(const std::string& digits) {
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && i % 4 == 0) out += ' ';
+    out += digits[i];
+  }
+  return out;
+}
+
+std::string SignedDecimal(int32_t size, uint64_t v) {
+  if (size == 1 || size == 2 || size == 4) {
+    const int bits = 8 * size;
+    const uint64_t mask = (uint64_t{1} << bits) - 1;
+    v &= mask;
+    if ((v >> (bits - 1)) & 1) return "-" + std::to_string((~v + 1) & mask);
+    return std::to_string(v);
+  }
+  if (size == 8) return std::to_string(static_cast<int64_t>(v));
+  return {};
+}
+
+}  // namespace
+
+std::string EditWatchText(const TWatchClass& entry, int32_t representation, int64_t value, bool signedBox) {
+  if (TWatchTree::IsStructured(entry)) return "{...}";
+  const int32_t size = SizeOf(entry);
+  const uint64_t v = static_cast<uint64_t>(value);
+  char buf[80];
+  switch (representation) {
+    case wfDecimal:
+      if (signedBox) return SignedDecimal(size, v);
+      if (size == 8 && !entry.Signed) return UInt64ToStr(v);
+      return std::to_string(value);
+    case wfHex:
+      if (size == 8) {
+        std::snprintf(buf, sizeof buf, "%016llX", static_cast<unsigned long long>(v));
+        return Groups(buf);
+      }
+      std::snprintf(buf, sizeof buf, "%04X %04X", static_cast<unsigned>((v >> 16) & 0xFFFF),
+                    static_cast<unsigned>(v & 0xFFFF));
+      return buf;
+    case wfBinary: {
+      const int digits = size == 8 ? 64 : 32;
+      std::string bits;
+      for (int b = digits - 1; b >= 0; --b) bits += ((v >> b) & 1) ? '1' : '0';
+      return Groups(bits);
+    }
+    case wfFloat:
+      return FloatText(BytesToFloat(size, v));
+    case wfChar:
+      return std::string(1, static_cast<char>(v & 0xFF));
+    default:
+      return {};
+  }
+}
+
+int32_t EditWatchMaxLength(const TWatchClass& entry) { return SizeOf(entry) == 8 ? 79 : 39; }
+
+bool ReadEditWatchText(const TWatchClass& entry, int32_t representation, const std::string& text,
+                       const std::string& shownText, int64_t& value, TWatchError& error) {
+  if (TWatchTree::IsStructured(entry)) return true;
+  // A text the user left as shown keeps the value (the shown text of a
+  // float or a wide value need not carry every bit).
+  if (text == shownText) return true;
+  if (platform::SameText(text, "nan") || platform::SameText(text, "inf") || platform::SameText(text, "-inf"))
+    return true;
+  std::string t = text;
+  if (representation != wfChar) {
+    t.clear();
+    for (char c : text)
+      if (c != ' ') t += c;
+  }
+  const int32_t size = SizeOf(entry);
+  switch (representation) {
+    case wfDecimal: {
+      bool ok;
+      if (entry.Signed || size != 8) {
+        int64_t v = 0;
+        ok = TryStrToInt64(t, v);
+        if (ok) value = v;
+      } else {
+        uint64_t v = 0;
+        ok = TryStrToUInt64(t, v);
+        if (ok) value = static_cast<int64_t>(v);
+      }
+      if (ok) return true;
+      error = {"Invalid number format", "Invalid decimal number supplied", text + " is not a valid decimal number"};
+      break;
+    }
+    case wfHex: {
+      std::string digits = t;
+      if (!digits.empty() && digits[0] == '$')
+        digits.erase(0, 1);
+      else if (digits.size() >= 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
+        digits.erase(0, 2);
+      uint64_t v = 0;
+      if (!digits.empty() && TryStrToUInt64("$" + digits, v)) {
+        value = static_cast<int64_t>(v);
+        return true;
+      }
+      error = {"Invalid number format", "Invalid hexadecimal number supplied",
+               text + " is not a valid hexadecimal number. Use \"0x\" or \"$\" as hexadecimal prefix"};
+      break;
+    }
+    case wfBinary: {
+      std::string digits = t;
+      if (!digits.empty() && digits[0] == '%') digits.erase(0, 1);
+      try {
+        value = BinStrToInt64(digits);
+        return true;
+      } catch (const EInvalidBinaryNumber&) {
+      }
+      error = {"Invalid number format", "Invalid binary number supplied",
+               text + " is not a valid binary number. Use \"%\" as binary prefix"};
+      break;
+    }
+    case wfFloat: {
+      double d = 0;
+      if (TryStrToFloat(t, d) && (size > 4 || FitsSingle(d))) {
+        value = static_cast<int64_t>(FloatToBytes(size, d));
+        return true;
+      }
+      error = {"Invalid number format", "Invalid floating point number supplied",
+               text + " is not a valid floating point number"};
+      break;
+    }
+    case wfChar:
+      value = text.empty() ? 0 : static_cast<uint8_t>(text[0]);
+      return true;
+    default:
+      return true;
+  }
+  value = -1;
+  return false;
+}
+
+}  // namespace qb::ide
