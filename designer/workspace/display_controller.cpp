@@ -361,15 +361,7 @@ void TDisplayController::HandleObject(const std::string& name, TObject* object) 
     auto* page = dynamic_cast<TOvScreen*>(object);
     if (page == nullptr) {
       page = PrepareScreenPage();
-      page->OvDiagram().Name = UniqueName(TOvDiagram::UniqueControlName(page->OvDiagram(), page->OvDiagram()),
-                                          page->OvDiagram());
-      for (int n = 1;; ++n) {
-        const std::string candidate = "Screen" + std::to_string(n);
-        if (UniqueName(candidate, page->OvDiagram()) == candidate) {
-          page->OvDiagram().Name = candidate;
-          break;
-        }
-      }
+      page->OvDiagram().Name = UniqueName("Screen1", page->OvDiagram());
       page->SetCaption(page->GetName());
     }
     FModel->HandleObject("add screen", page);

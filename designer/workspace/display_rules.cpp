@@ -143,19 +143,34 @@ bool ReconcileHandlerNames(const TScreens& screens, std::vector<std::string>& li
   return designChanged;
 }
 
-std::string UniqueName(const std::string& candidate, const TScreens& screens, bool skipLast, const TComponent& object) {
-  std::string name = candidate;
-  const size_t n = skipLast && !screens.empty() ? screens.size() - 1 : screens.size();
+namespace {
+
+bool NameTaken(const std::string& name, const TScreens& screens, size_t n, const TComponent& object) {
   for (size_t i = 0; i < n; ++i) {
     TOvDiagram* s = screens[i];
-    bool taken = s != &object && strcasecmp(s->Name.c_str(), name.c_str()) == 0;
-    for (size_t k = 0; !taken && k < s->ControlCount(); ++k) {
+    if (s != &object && strcasecmp(s->Name.c_str(), name.c_str()) == 0) return true;
+    for (size_t k = 0; k < s->ControlCount(); ++k) {
       const TCustomDiagramBlock* c = s->Controls(k);
-      taken = c != &object && strcasecmp(c->Name.c_str(), name.c_str()) == 0;
+      if (c != &object && strcasecmp(c->Name.c_str(), name.c_str()) == 0) return true;
     }
-    if (taken) name = TOvDiagram::UniqueControlName(*s, object);
   }
-  return name;
+  return false;
+}
+
+}  // namespace
+
+std::string UniqueName(const std::string& candidate, const TScreens& screens, bool skipLast, const TComponent& object) {
+  const size_t n = skipLast && !screens.empty() ? screens.size() - 1 : screens.size();
+  if (!NameTaken(candidate, screens, n, object)) return candidate;
+  // The naming rule's base ("Button", "Screen" ...) with the first number
+  // that no screen and no control of the screens looked at has: numbering
+  // per screen alone would hand a second screen "Screen1" again.
+  std::string base = screens.empty() ? candidate : TOvDiagram::UniqueControlName(*screens.front(), object);
+  while (!base.empty() && base.back() >= '0' && base.back() <= '9') base.pop_back();
+  for (int number = 1;; ++number) {
+    const std::string name = base + std::to_string(number);
+    if (!NameTaken(name, screens, n, object)) return name;
+  }
 }
 
 void ClearEvents(TPersistent& object) {

@@ -43,8 +43,9 @@ bool ReconcileHandlerNames(const TScreens& screens, std::vector<std::string>& li
 
 // The unique-name rule across screens: the candidate stays unless a screen
 // (letter case ignored) or a control of that name exists on one of the
-// screens (all but the last with skipLast); then a fresh name is made by
-// the screen's naming rule for the colliding object and checked on.
+// screens (all but the last with skipLast); then the naming rule's base for
+// the object ("Screen", "Button" ...) takes the first number that is free on
+// all those screens.
 std::string UniqueName(const std::string& candidate, const TScreens& screens, bool skipLast,
                        const qb::diagram::TComponent& object);
 
