@@ -4,7 +4,6 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QVBoxLayout>
@@ -12,6 +11,7 @@
 #include <cmath>
 
 #include "designer/core/diagram_utils.h"
+#include "designer/core/picture.h"
 #include "designer/core/pnra_constants.h"
 #include "designer/diagram/capabilities.h"
 #include "designer/diagram/diagram_edit.h"
@@ -174,9 +174,8 @@ void TfrmDisplay::LoadImage(const std::string& givenFile) {
   if (file.empty() && ChoosePicture) file = QStringToAnsi(ChoosePicture(filter));
   if (file.empty() || !QFileInfo::exists(AnsiToQString(file))) return;
   const QString qfile = AnsiToQString(file);
-  QImageReader probe(qfile);
-  const QSize size = probe.size();
-  if (!size.isValid()) {
+  int32_t width = 0, height = 0;
+  if (!qb::designer::GetImageFileSize(file, width, height)) {
     Info("", notice);
     return;
   }
@@ -201,16 +200,14 @@ void TfrmDisplay::LoadImage(const std::string& givenFile) {
       return;
     }
   }
-  // The picture is decoded before any control changes: a file that does not
-  // decode is reported and leaves every control as it was (it used to be
-  // ignored and "image loaded" sent all the same).
-  QImageReader reader(qfile);
-  const QImage image = reader.read();
-  if (image.isNull()) {
-    if (Dialogs)
-      Dialogs->ShowError("Cannot load image", AnsiToQString("The picture \"" + file + "\" could not be read: ") +
-                                                  reader.errorString(),
-                         QString());
+  // The picture is decoded (by the reader the image widgets use) before any
+  // control changes: a file that does not decode is reported, naming it,
+  // and leaves every control as it was. It used to be ignored, with "image
+  // loaded" sent all the same.
+  qb::designer::TPicture trial;
+  std::string error;
+  if (!qb::designer::LoadPictureFile(file, trial, &error)) {
+    if (Dialogs) Dialogs->ShowError("Cannot load image", AnsiToQString(error), QString());
     return;
   }
   TOvScreen* page = ActivePage();
@@ -222,10 +219,16 @@ void TfrmDisplay::LoadImage(const std::string& givenFile) {
     auto* img = query<IOvImageProperties>(c);
     auto* bounds = query<IOvBoundsProperty>(c);
     if (!img || !bounds) continue;
+    img->SetPicturePath(file);
+    img->SetPictureName(name);
     img->LoadPicture(file);
+    if (bmp) {
+      img->SetOriginalWidth(trial.Bitmap.Width);
+      img->SetOriginalHeight(trial.Bitmap.Height);
+    }
     img->StorePictureRatio(1);
-    bounds->SetWidth(image.width());
-    bounds->SetHeight(image.height());
+    bounds->SetWidth(width);
+    bounds->SetHeight(height);
     if (auto* rot = query<IOvRotationProperty>(c); rot && bmp) rot->SetScaleX(1.0), rot->SetScaleY(1.0);
   }
   if (MarkModified) MarkModified();
