@@ -155,6 +155,8 @@ TOvScreen* TDisplayController::PrepareScreenPage(TOvScreen* page, bool bindKeyUp
     Send(steps > 0 ? "zoom diagram in" : "zoom diagram out");
     handled = true;
   };
+  // After each paint of the page: the area beyond the paper.
+  page->View().OnAfterPaint = [this, page](QPainter& painter) { FDisplayForm->PaintOutside(*page, painter); };
   page->OnNameChange = [this](TOvScreen& p) {
     SendNames("get inspector screen combo list", FModel->ScreenNames());
     const int index = FDisplayForm->ScreensPager->indexOf(&p);
@@ -183,6 +185,8 @@ void TDisplayController::OnPageChange(int index) {
     SendIndex("set active screen", index);
     SendObject("send active diagram control", FCurrentScreen);
   }
+  // Switching pages in a window the user sees marks the design modified.
+  if (FDisplayForm->isVisible() && ActiveDesignerProject != nullptr) ActiveDesignerProject->SetModified(true);
 }
 
 std::vector<std::string> TDisplayController::ScreensToText() {
@@ -375,6 +379,8 @@ void TDisplayController::HandleObject(const std::string& name, TObject* object) 
   } else if (name == "import screen") {
     const std::string file = qb::platform::QStringToAnsi(FDisplayForm->ChooseImportFile(TfrmDisplay::kScreenFilter));
     if (!file.empty()) ImportScreen(file);
+  } else if (name == "insert control into diagram") {
+    FModel->HandleObject(name, object);
   } else if (name == "delete control from diagram") {
     FModel->HandleObject(name, current);
     Send("clear object inspector");

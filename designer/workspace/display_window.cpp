@@ -267,6 +267,33 @@ void TfrmDisplay::DeleteSelected(TOvScreen& screen) {
   if (MarkModified) MarkModified();
 }
 
+void TfrmDisplay::StartInsert(const std::string& className) {
+  TOvScreen* page = ActivePage();
+  if (page == nullptr || page->View().Controller() == nullptr || !ClassRegistry().Find(className)) return;
+  page->View().setFocus();
+  page->View().Controller()->StartInsert(className);
+  page->View().viewport()->setCursor(Qt::CrossCursor);
+  page->OvDiagram().RequestPaint();
+}
+
+void TfrmDisplay::PaintOutside(TOvScreen& page, QPainter& painter) {
+  const TOvDiagram& d = page.OvDiagram();
+  const double w = d.PageSettings.PaperWidth, h = d.PageSettings.PaperHeight;
+  double a = std::max(w, h), b = std::min(w, h);
+  if (d.PageSettings.Orientation != dpoLandscape) std::swap(a, b);
+  const QPointF p = page.View().DiagramToClient(QPointF(a, b));
+  const QSize size = page.View().viewport()->size();
+  // 0x00A4A0A0 as a Windows colour value: red A0, green A0, blue A4.
+  const QColor grey(0xA0, 0xA0, 0xA4);
+  painter.save();
+  painter.fillRect(QRectF(p.x(), 0, size.width() - p.x(), size.height()), grey);
+  painter.fillRect(QRectF(0, p.y(), size.width(), size.height() - p.y()), grey);
+  painter.setPen(QPen(Qt::black, 2));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(QRectF(QPointF(0, 0), p));
+  painter.restore();
+}
+
 void TfrmDisplay::KeyDown(intptr_t value) {
   const int key = int(value & 0xFFFF);
   TOvScreen* page = ActivePage();
@@ -325,6 +352,8 @@ void TfrmDisplay::Update(TCommand& command) {
       ScreensPager->removeTab(0);
       delete w;
     }
+  } else if (n == "insert control into diagram") {
+    if (auto* cls = dynamic_cast<TControlClass*>(object)) StartInsert(cls->ClassName);
   } else if (n == "delete control from diagram") {
     if (screenObj) DeleteSelected(*screenObj);
   } else if (n == "update screen cursor") {

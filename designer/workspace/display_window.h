@@ -4,6 +4,7 @@
 // reports back through the control centre.
 #pragma once
 
+#include <QPainter>
 #include <QString>
 #include <QTabWidget>
 #include <QWidget>
@@ -24,6 +25,14 @@ class TDgrDragButton : public qb::designer::TObject {
   TDgrDragButton(std::string caption, int x, int y) : Caption(std::move(caption)), X(x), Y(y) {}
   std::string Caption;
   int X, Y;
+};
+
+// The payload of "insert control into diagram": the widget class whose next
+// click on the active screen places one.
+class TControlClass : public qb::designer::TObject {
+ public:
+  explicit TControlClass(std::string className) : ClassName(std::move(className)) {}
+  std::string ClassName;
 };
 
 class TfrmDisplay : public QWidget, public qb::designer::IObserver, public qb::designer::TObject {
@@ -66,6 +75,11 @@ class TfrmDisplay : public QWidget, public qb::designer::IObserver, public qb::d
   void ExportScreen(TOvScreen& screen);
   // Asks, then deletes the selected controls of the screen.
   void DeleteSelected(TOvScreen& screen);
+  // The next click on the active screen places a control of the class.
+  void StartInsert(const std::string& className);
+  // Greys the canvas beyond the paper and outlines the paper (client
+  // pixels of the page's view).
+  void PaintOutside(TOvScreen& page, QPainter& painter);
   void KeyDown(intptr_t value);
   void KeyUp(intptr_t value);
 
