@@ -233,6 +233,10 @@ void TDisplayController::LoadScreensFromFile(const std::string& fileName) {
         delete page;
         throw;
       }
+      // The screen's pixel size is the board's: the text read does not
+      // carry it and would otherwise leave the paper without a size.
+      page->SetScreenWidth(page->ScreenWidth());
+      page->SetScreenHeight(page->ScreenHeight());
       page->OvDiagram().DControlNames = ControlNames(page->OvDiagram());
       page->SetCaption(page->GetName());
       page->OvDiagram().UndoStack().Clear();

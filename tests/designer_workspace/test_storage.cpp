@@ -34,6 +34,9 @@ TEST(ScreenStorage, TwoScreensLoadInOrderAndComeBackUnchanged) {
     auto* line = query<IOvLinePointsProperty>(w.Diagram(1).FindControl("Line1"));
     EXPECT_EQ(line->GetSecondTop(), 40);
     EXPECT_EQ(w.Diagram(1).Color, 255);
+    // The paper takes the board's size, which the text does not carry.
+    EXPECT_EQ(w.Diagram(1).PageSettings.PaperWidth, 480);
+    EXPECT_EQ(w.Diagram(1).PageSettings.PaperHeight, 272);
     EXPECT_TRUE(w.Diagram(0).StartScreen);
     EXPECT_EQ(w.Diagram(0).DControlNames, (std::vector<std::string>{"Label1", "Button1"}));
     EXPECT_EQ(w.spy->CountOf("refresh screen in inspector") >= 2, true);
