@@ -242,3 +242,43 @@ TEST(ScreenPages, WithoutADisplayControllerTheNameStays) {
 
 }  // namespace
 }  // namespace qb::workspace::test
+
+namespace qb::workspace::test {
+namespace {
+
+TEST(DisplayRules, PrepareControlFitsAControlToTheDisplayController) {
+  TWorkspace w;
+  AddScreens(w, 1);
+  auto& button = w.Add(0, "TDgrButton", "Button1");
+  auto* text = query<IOvTextProperty>(&button);
+  auto* events = query<IOvEventsProperty>(&button);
+  auto* set = query<IOvPropertySet>(&button);
+  auto* brush = query<IOvBrushProperty>(&button);
+  auto* vertical = query<IOvVerticalTextProperty>(&button);
+  ASSERT_TRUE(text && events && set && brush && vertical);
+  // Not FT8xx: a built-in font becomes a Windows font, nothing else changes.
+  text->SetSystemFont(true);
+  events->SetSoundUp("Beep");
+  PrepareControl(button, false);
+  EXPECT_FALSE(text->GetSystemFont());
+  EXPECT_EQ(events->GetSoundUp(), "Beep");
+  // FT8xx: sounds "None", the sound ids shown, vertical text off, opaque, Tag 255.
+  vertical->SetVerticalText(true);
+  brush->SetTransparent(true);
+  button.Tag = 0;
+  PrepareControl(button, true);
+  EXPECT_EQ(events->GetSoundUp(), "None");
+  EXPECT_EQ(events->GetSoundPress(), "None");
+  const auto ids = set->GetPropertySet();
+  EXPECT_TRUE(ids.test(qb::designer::_opSoundUp) && ids.test(qb::designer::_opTonePress));
+  EXPECT_FALSE(ids.test(qb::designer::_opTextAlignVertical));
+  EXPECT_FALSE(ids.test(qb::designer::_opTransparent));
+  EXPECT_TRUE(ids.test(qb::designer::_opGradient));
+  EXPECT_FALSE(vertical->GetVerticalText());
+  EXPECT_EQ(vertical->GetTextAlignVertical(), _tavMiddle);
+  EXPECT_FALSE(brush->GetTransparent());
+  EXPECT_EQ(button.Tag, 255);
+}
+
+}  // namespace
+}  // namespace qb::workspace::test
