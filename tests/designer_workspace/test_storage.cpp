@@ -191,9 +191,12 @@ void SameValue(const TTextValue& a, const TTextValue& b, const std::string& wher
     return;
   }
   ASSERT_EQ(a.Kind, b.Kind) << where;
-  if (a.Kind == TTextValue::Set) EXPECT_EQ(a.Members, b.Members) << where;
-  if (a.Kind == TTextValue::String || a.Kind == TTextValue::Ident || a.Kind == TTextValue::Binary)
+  if (a.Kind == TTextValue::Set) {
+    EXPECT_EQ(a.Members, b.Members) << where;
+  }
+  if (a.Kind == TTextValue::String || a.Kind == TTextValue::Ident || a.Kind == TTextValue::Binary) {
     EXPECT_EQ(a.Text, b.Text) << where;
+  }
   if (a.Kind == TTextValue::Collection) {
     ASSERT_EQ(a.CollectionItems.size(), b.CollectionItems.size()) << where;
     for (size_t i = 0; i < a.CollectionItems.size(); ++i)
