@@ -116,6 +116,11 @@ TEST(DisplayWindow, KeysAndWheelZoomTheActiveScreen) {
   EXPECT_GE(w.spy->CountOf("send screen zoom ratio"), 1u);
   QTest::keyClick(&w.display->DisplayForm(), Qt::Key_Minus);
   EXPECT_EQ(w.Active().Zoom(), zoom);
+  // The wheel up zooms in, down out, and the page takes the event.
+  EXPECT_TRUE(w.Screen(0)->View().Controller()->MouseWheel(1, 0));
+  EXPECT_EQ(w.Active().Zoom(), zoom + 10);
+  EXPECT_TRUE(w.Screen(0)->View().Controller()->MouseWheel(-1, 0));
+  EXPECT_EQ(w.Active().Zoom(), zoom);
   // Ctrl+Right released with a selection sends the selection again.
   auto& b = w.Add(0, "TDgrButton", "Button1");
   w.Active().Select(&b);
