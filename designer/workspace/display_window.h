@@ -56,8 +56,11 @@ class TfrmDisplay : public QWidget, public qb::designer::IObserver, public qb::d
   // Marks the IDE project and the designer project modified.
   std::function<void()> MarkModified;
 
-  // The filter of the export and import dialogs, as it has always read.
-  static constexpr const char* kScreenFilter = "Screen files (*scr')";
+  // The filter of the export and import dialogs. Its caption "Screen files
+  // (*scr')" is kept as it has always read, apostrophe included; the
+  // pattern *scr follows in the last parentheses, where the file dialog
+  // takes it from.
+  static constexpr const char* kScreenFilter = "Screen files (*scr') (*scr)";
 
   int AddPage(TOvScreen* page);
   TOvScreen* PageAt(int index) const;

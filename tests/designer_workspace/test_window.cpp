@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <filesystem>
 
 #include "designer/diagram/capabilities.h"
 #include "designer/workspace/display_window.h"
@@ -196,6 +197,38 @@ TEST(DisplayWindow, PicturesLoadByColourDepthAndAFailedOneChangesNothing) {
   EXPECT_EQ(pic->GetPicturePath(), bmp16);
   ASSERT_EQ(w.spy->CountOf("image loaded"), 1u);
   EXPECT_EQ(w.spy->Named("image loaded")[0].Text, bmp16);
+}
+
+}  // namespace
+}  // namespace qb::workspace::test
+
+namespace qb::workspace::test {
+namespace {
+
+TEST(DisplayWindow, ExportWritesTheActiveScreenWithTheBoardSizeAndImportReadsItBack) {
+  const std::string file = TempPath("exported.scr");
+  std::filesystem::remove(file);
+  {
+    TShown w(2);
+    w.Add(1, "TDgrButton", "Button1");
+    QString filter;
+    w.display->DisplayForm().ChooseExportFile = [&](const QString& f) {
+      filter = f;
+      return QString::fromStdString(file);
+    };
+    w.spy->SendObject("export screen", nullptr);
+    EXPECT_EQ(filter, "Screen files (*scr') (*scr)");
+    const std::string text = ReadFile(file);
+    EXPECT_EQ(text.rfind("object Screen2: TOvDiagram\r\n", 0), 0u) << text.substr(0, 80);
+    EXPECT_NE(text.find("  PageSettings.PaperName = '480x272'\r\n"), std::string::npos);
+    EXPECT_NE(text.find("  object Button1: TDgrButton\r\n"), std::string::npos);
+  }
+  TShown w(2);
+  w.display->DisplayForm().ChooseImportFile = [&](const QString&) { return QString::fromStdString(file); };
+  w.spy->SendObject("import screen", nullptr);
+  EXPECT_EQ(w.display->Model().ScreenNames(), (std::vector<std::string>{"Screen1", "Screen2", "Screen3"}));
+  EXPECT_EQ(w.Controls(2), (std::vector<std::string>{"Button1"}));
+  EXPECT_EQ(w.Pager().currentIndex(), 2);
 }
 
 }  // namespace
