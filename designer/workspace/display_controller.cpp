@@ -24,14 +24,6 @@ using qb::platform::AnsiToQString;
 
 namespace {
 
-// "layer grid cell selected": the screen and the layer of a selected control.
-class TLayerCell : public TObject {
- public:
-  TLayerCell(TOvScreen* screen, int layer) : Screen(screen), Layer(layer) {}
-  TOvScreen* Screen;
-  int Layer;
-};
-
 std::vector<std::string> ControlNames(const TatDiagram& d) {
   std::vector<std::string> names;
   for (size_t i = 0; i < d.ControlCount(); ++i) names.push_back(d.Controls(i)->Name);
@@ -44,6 +36,7 @@ TDisplayController::TDisplayController()
     : FModel(std::make_unique<TDisplayModel>()), FDisplayForm(std::make_unique<TfrmDisplay>()) {
   FDisplayForm->Sender = this;
   FOwnDialogs = std::make_unique<qb::ide::TQtDialogs>(FDisplayForm.get());
+  FOwnChoice = std::make_unique<qb::ide::TQtChoiceDialog>(FDisplayForm.get());
   SetDialogs(nullptr);
   FDisplayForm->BoardSizeText = [this] { return BoardSizeText(); };
   FDisplayForm->IsFT8xx = [] { return qb::designer::IsFT8xxController(); };
@@ -77,8 +70,10 @@ void TDisplayController::SetDialogs(qb::ide::IDialogs* dialogs) {
     q.Buttons = qb::ide::tdbYes | qb::ide::tdbNo;
     // The answers beyond Yes and No, as the question offers them.
     q.CustomButtons = {{10, "No to All"}, {11, "Yes to All"}};
+    // The dialogs given answer the question when they can (the scripted
+    // ones do); else the IDE's own choice dialog asks.
     auto* ask = dynamic_cast<qb::ide::IChoiceDialog*>(FDialogs);
-    const int button = ask ? ask->Ask(q).Button : qb::ide::idNo;
+    const int button = (ask ? ask : FOwnChoice.get())->Ask(q).Button;
     switch (button) {
       case qb::ide::idYes: return THandlerAnswer::Yes;
       case 10: return THandlerAnswer::NoToAll;

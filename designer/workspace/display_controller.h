@@ -19,6 +19,15 @@ namespace qb::workspace {
 
 class TOvScreen;
 
+// The payload of "layer grid cell selected": the screen and the layer of a
+// selected control.
+class TLayerCell : public qb::designer::TObject {
+ public:
+  TLayerCell(TOvScreen* screen, int layer) : Screen(screen), Layer(layer) {}
+  TOvScreen* Screen;
+  int Layer;
+};
+
 class TDisplayController : public qb::designer::TController {
  public:
   TDisplayController();
@@ -80,6 +89,7 @@ class TDisplayController : public qb::designer::TController {
   std::unique_ptr<TDisplayModel> FModel;
   std::unique_ptr<TfrmDisplay> FDisplayForm;
   std::unique_ptr<qb::ide::IDialogs> FOwnDialogs;
+  std::unique_ptr<qb::ide::IChoiceDialog> FOwnChoice;
   qb::ide::IDialogs* FDialogs = nullptr;
   bool FLoadFailed = false;
 };
