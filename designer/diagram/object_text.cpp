@@ -50,6 +50,15 @@ class Parser {
     return root;
   }
 
+  // One object from Pos on; Pos and Line then stand after its "end".
+  TTextObject Next(size_t& pos, int& line) {
+    Pos = pos, Line = line;
+    SkipBlanks();
+    TTextObject obj = Object(1);
+    pos = Pos, line = Line;
+    return obj;
+  }
+
  private:
   const std::string& S;
   const TObjectTextLimits& Limits;
@@ -663,6 +672,10 @@ void ApplyRows(TPersistent& obj, const std::vector<TTextRow>& rows) {
 
 TTextObject ParseObjectText(const std::string& text, const TObjectTextLimits& limits) {
   return Parser(text, limits).Root();
+}
+
+TTextObject ParseObjectTextAt(const std::string& text, size_t& pos, int& line, const TObjectTextLimits& limits) {
+  return Parser(text, limits).Next(pos, line);
 }
 
 std::string WriteObjectText(const TTextObject& object, const std::string& lineBreak) {

@@ -58,6 +58,10 @@ struct TObjectTextLimits {
 };
 
 TTextObject ParseObjectText(const std::string& text, const TObjectTextLimits& limits = {});
+// For texts holding several objects back to back (the screens of a designer
+// file): reads the object at pos (line: the line pos stands on) and moves
+// both past its "end"; what follows is not looked at.
+TTextObject ParseObjectTextAt(const std::string& text, size_t& pos, int& line, const TObjectTextLimits& limits = {});
 // Writes the tree; lineBreak is "\r\n" for the screen files, "\n" elsewhere.
 std::string WriteObjectText(const TTextObject& object, const std::string& lineBreak = "\r\n");
 

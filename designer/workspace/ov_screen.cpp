@@ -1,0 +1,91 @@
+#include "designer/workspace/ov_screen.h"
+
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <fstream>
+#include <sstream>
+
+#include "designer/core/diagram_utils.h"
+#include "designer/core/pnra_constants.h"
+#include "designer/workspace/display_controller.h"
+#include "platform/qt/qt_text.h"
+#include "designer/workspace/screen_storage.h"
+
+namespace qb::workspace {
+
+using namespace qb::diagram;
+
+TOvScreen::TOvScreen(QWidget* parent) : QWidget(parent), FDiagram(std::make_unique<TOvDiagram>()) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  FView = new TDiagramView(this);
+  layout->addWidget(FView);
+  FDiagram->CanMoveOutOfBounds = false;
+  FDiagram->KeyActions = kAllKeyActions;
+  FView->SetDiagram(FDiagram.get());
+  SetCaption(FDiagram->Name);
+}
+
+TOvScreen::~TOvScreen() { FView->SetDiagram(nullptr); }
+
+void TOvScreen::SetCaption(const std::string& caption) {
+  const QString text = qb::platform::AnsiToQString(caption);
+  setWindowTitle(text);
+  // The tab of the pager that holds the page (page -> stack -> tab widget).
+  if (QWidget* stack = parentWidget())
+    if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()))
+      if (const int i = tabs->indexOf(this); i >= 0) tabs->setTabText(i, text);
+}
+
+std::string TOvScreen::Caption() const { return qb::platform::QStringToAnsi(windowTitle()); }
+
+void TOvScreen::SetName(const std::string& value) {
+  const std::string text = qb::designer::MakeIdentifier(value);
+  TDisplayController* display = TDisplayController::Registered();
+  if (display == nullptr) return;
+  if (text != FDiagram->Name) {
+    if (display->UniqueName(text, *FDiagram) != text) {
+      display->SendObject("refresh screen in inspector", this);
+      return;
+    }
+    FDiagram->Name = text;
+    SetCaption(text);
+    if (OnNameChange) OnNameChange(*this);
+  } else if (!ImportingScreen) {
+    SetCaption(text);
+    display->SendObject("refresh screen in inspector", this);
+  }
+}
+
+void TOvScreen::SetScreenWidth(int value) {
+  FScreenWidth = value;
+  FDiagram->PageSettings.PaperWidth = value;
+  FDiagram->RequestPaint();
+}
+
+void TOvScreen::SetScreenHeight(int value) {
+  FScreenHeight = value;
+  FDiagram->PageSettings.PaperHeight = value;
+  FDiagram->RequestPaint();
+}
+
+void TOvScreen::LoadFromFile(const std::string& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) throw qb::designer::EDesignerError("Cannot open file \"" + fileName + "\"");
+  std::ostringstream text;
+  text << in.rdbuf();
+  FDiagram->LoadFromText(text.str());
+  SetCaption(FDiagram->Name);
+}
+
+void TOvScreen::SaveToFile(const std::string& fileName, const std::string& paperName) {
+  FDiagram->PageSettings.PaperName = paperName;
+  const std::string text = ScreenObjectText(*FDiagram);
+  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  if (!out) throw qb::designer::EDesignerError("Cannot create file \"" + fileName + "\"");
+}
+
+}  // namespace qb::workspace
