@@ -18,7 +18,7 @@ using platform::AnsiToQString;
 using platform::QStringToAnsi;
 
 TEditProjectOptionsLink::TEditProjectOptionsLink(ide::TfrmConfigs& window, TPNRAOptionsController& options)
-    : FWindow(window), FOptions(options) {
+    : FWindow(window), FAlive(&window), FOptions(options) {
   FWindow.OnDesignerShow = [this] { DesignerShow(); };
   FWindow.OnDesignerOk = [this] { return DesignerOk(); };
   FWindow.OnDesignerCancel = [this] { return DesignerCancel(); };
@@ -26,6 +26,7 @@ TEditProjectOptionsLink::TEditProjectOptionsLink(ide::TfrmConfigs& window, TPNRA
 }
 
 TEditProjectOptionsLink::~TEditProjectOptionsLink() {
+  if (!FAlive) return;
   FWindow.OnDesignerShow = nullptr;
   FWindow.OnDesignerOk = nullptr;
   FWindow.OnDesignerCancel = nullptr;
@@ -72,6 +73,7 @@ bool TEditProjectOptionsLink::DesignerCancel() {
 
 void TEditProjectOptionsLink::HandleObject(const std::string& name, TObject* object) {
   TController::HandleObject(name, object);
+  if (!FAlive) return;
   if (name == "show PNRAOptions form") {
     if (auto* form = dynamic_cast<QWidget*>(object)) {
       if (form->parentWidget() != FWindow.pgPNRA) FWindow.SetDesignerPage(form);
@@ -87,6 +89,7 @@ void TEditProjectOptionsLink::HandleObject(const std::string& name, TObject* obj
 }
 
 void TEditProjectOptionsLink::Update(TCommand& command) {
+  if (!FAlive) return;
   const std::string& name = command.GetName();
   if (name == "update unConfigs form") {
     if (auto* board = dynamic_cast<TBoard*>(command.GetObject())) {

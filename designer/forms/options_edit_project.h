@@ -5,13 +5,14 @@
 // options controller shows) and an observer of the options model.
 #pragma once
 
+#include <QPointer>
 #include <functional>
 
 #include "designer/core/options_model.h"
+#include "ide/projects/edit_project.h"
 
 namespace qb::ide {
 class IDialogs;
-class TfrmConfigs;
 class TIdeProject;
 }  // namespace qb::ide
 
@@ -52,6 +53,7 @@ class TEditProjectOptionsLink : public TController, public IObserver {
   bool DesignerCancel();
 
   ide::TfrmConfigs& FWindow;
+  QPointer<QObject> FAlive;
   TPNRAOptionsController& FOptions;
   bool FRefused = false;
 };

@@ -264,7 +264,9 @@ TfrmConfigs::TfrmConfigs(IDialogs& dialogs, QWidget* parent) : QDialog(parent), 
   ShowModel();
 }
 
-TfrmConfigs::~TfrmConfigs() = default;
+TfrmConfigs::~TfrmConfigs() {
+  if (auto destroy = std::move(OnDestroy)) destroy();
+}
 
 std::string TfrmConfigs::DefinitionFile(const std::string& device) const {
   std::string file = FDefsFolder + device + ".qlk";

@@ -104,6 +104,9 @@ class TfrmConfigs : public QDialog {
   void SetDesignerChanged(bool on) { FChanged = on; }
   // Activates the designer page and shows the dialog when it is hidden.
   void ShowDesignerPage();
+  // Called first when the dialog is destroyed, while its pages still
+  // exist (the designer takes its forms away).
+  std::function<void()> OnDestroy;
 
   // The controls, by their names in the form.
   QTabWidget* projectSettigs_Pager = nullptr;
