@@ -102,7 +102,8 @@ void TEditProjectOptionsLink::Update(TCommand& command) {
   } else if (name == "hide new board wizard") {
     FWindow.SetWizardLayout(false);
     if (auto* form = dynamic_cast<QWidget*>(command.GetObject())) form->hide();
-    if (FOptions.Options()) FOptions.Options()->show();
+    // The Project Settings form comes back; it was shown before the wizard.
+    ShowQuietly(FOptions.Options());
   } else if (name == "edit project ok success") {
     auto* project = ActiveDesignerProject;
     if (!project) return;

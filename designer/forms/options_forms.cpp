@@ -26,9 +26,14 @@ void Dock(QWidget* form, QWidget* host) {
     auto* l = new QVBoxLayout(host);
     l->setContentsMargins(0, 0, 0, 0);
   }
+  const bool moved = form->parentWidget() != nullptr;
   form->setParent(host);
   host->layout()->addWidget(form);
-  form->show();
+  // Moving between the two hosts is no new showing of the pages.
+  if (moved)
+    ShowQuietly(form);
+  else
+    form->show();
 }
 
 }  // namespace
@@ -55,7 +60,7 @@ TfrmPNRAOptions::TfrmPNRAOptions(QWidget* parent) : QWidget(parent) {
 
 void TfrmPNRAOptions::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (ShowHandler) ShowHandler();
+  if (!TakeQuietShow(this) && ShowHandler) ShowHandler();
 }
 
 void TfrmPNRAOptions::SetBoardNames(const TStringList& names) {
@@ -130,7 +135,7 @@ TfrmPatternWizard::TfrmPatternWizard(QWidget* parent) : QWidget(parent) {
 
 void TfrmPatternWizard::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (ShowHandler) ShowHandler();
+  if (!TakeQuietShow(this) && ShowHandler) ShowHandler();
 }
 
 void TfrmPatternWizard::TakeTabs(TfrmPNRAOptionsTabs* tabs) {

@@ -300,7 +300,20 @@ TfrmPNRAOptionsTabs::~TfrmPNRAOptionsTabs() = default;
 
 void TfrmPNRAOptionsTabs::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (ShowHandler) ShowHandler();
+  if (!TakeQuietShow(this) && ShowHandler) ShowHandler();
+}
+
+void ShowQuietly(QWidget* form) {
+  if (!form) return;
+  if (!form->isVisible()) form->setProperty("quietShow", true);
+  form->show();
+  form->setProperty("quietShow", QVariant());
+}
+
+bool TakeQuietShow(QWidget* form) {
+  const bool quiet = form->property("quietShow").toBool();
+  form->setProperty("quietShow", QVariant());
+  return quiet;
 }
 
 void TfrmPNRAOptionsTabs::BuildPages() {
@@ -438,6 +451,8 @@ void TfrmPNRAOptionsTabs::BuildPages() {
     shared->setObjectName("Shared_SPI_Lines_FT800");
     TBuilder::Form_(FT800ConnectionsGB)->addRow(shared);
     auto* pg = b.Group(p, v, nullptr, "Display ");
+    // "SINGLE_LINE" is kept as the board's text; the generators map it to an
+    // empty render code (which register value it should give is still open).
     b.Combo(pg, "Render_FT800", "Render", {"NORMAL", "SINGLE_LINE"}, 0, true);
     b.Combo(pg, "Clock_Spread_FT800", "Clock Spread", {"DISABLED", "ENABLED"}, 0, true);
     b.Combo(pg, "Clock_Polarity_FT800", "Polarity", {"RISE", "FALL"}, 0, true);
@@ -681,9 +696,6 @@ void TfrmPNRAOptionsTabs::BuildPages() {
     for (QWidget* w : ExternallyGB->findChildren<QWidget*>()) w->setEnabled(false);
   }
 
-  // The form's own change handlers: any edit of a page is an options change.
-  // Controls the options controller binds get its handlers instead (it
-  // connects them after these, and they check the same flags).
   Options_pager->setCurrentIndex(pgGeneral);
   for (int i = 0; i < pgCount; ++i) Options_pager->setTabVisible(i, i == pgGeneral || i == pgTFT ||
                                                                           i == pgDefaultTP || i == pgResources);

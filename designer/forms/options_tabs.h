@@ -54,6 +54,13 @@ class TControlObject : public TComboText {
 TObject* ControlObject(QWidget* widget);
 QWidget* WidgetOf(TObject* object);
 
+// Shows a form that moves between hosts (docked again, or back after the
+// board wizard) without it counting as the form being shown: no show
+// handler runs, so no snapshot is taken and OptionsChanged stays.
+void ShowQuietly(QWidget* form);
+// Whether the show now running is such a quiet one (and clears the mark).
+bool TakeQuietShow(QWidget* form);
+
 // The integer Tag of a control (0 when none was set).
 int ControlTag(const QObject* control);
 void SetControlTag(QObject* control, int tag);

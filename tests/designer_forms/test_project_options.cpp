@@ -24,6 +24,8 @@
 #include "designer/core/board_defs.h"
 #include "designer/core/project_pnra.h"
 #include "designer/forms/options_controller.h"
+#include "designer/forms/options_edit_project.h"
+#include "ide/projects/edit_project.h"
 #include "ide/common/dialogs.h"
 #include "platform/qt/qt_text.h"
 #include "tests/support/files.h"
@@ -316,6 +318,44 @@ TEST_F(ProjectOptions, BoardComboTagSkipsOneChange) {
   EXPECT_EQ(ControlTag(options->BoardCB), 0);
   Choose(options->BoardCB, "FT813_800x480");
   EXPECT_EQ(recorder->TextOf("board CB changed"), "FT813_800x480");
+}
+
+// ---- the Edit Project window ------------------------------------------------------------------
+
+TEST_F(ProjectOptions, EditProjectWindowCarriesTheDesignerPage) {
+  Open("Generic_Resistive_320x240");
+  project->DesignerFiles.Add(project->DesignerFileName);
+  ide::TfrmConfigs window(dialogs);
+  auto* link = static_cast<TEditProjectOptionsLink*>(
+      ControlCenter().Register(std::make_unique<TEditProjectOptionsLink>(window, *controller)));
+  int writes = 0;
+  link->ActiveProject = [this] { return project.get(); };
+  link->OnWriteDesignFile = [&writes](TProjectPNRA&) { ++writes; };
+  window.SetProject(project.get());
+  window.TakeEditProjectSettings({"ATMEGA328P", "ATMEGA2560"}, "ATMEGA328P", "16.000000");
+  window.show();
+  ASSERT_TRUE(window.projectSettigs_Pager->isTabVisible(1));
+  EXPECT_EQ(options->parentWidget(), window.pgPNRA);
+  window.projectSettigs_Pager->setCurrentWidget(window.pgPNRA);
+  // A board of another device: the window shows its device and clock.
+  Choose(options->BoardCB, "SSD1963_TSC2006_800x480");
+  EXPECT_EQ(window.DeviceText(), "ATMEGA2560");
+  // The wizard takes the window over; Cancel ends the wizard, not the window.
+  QTest::mouseClick(options->NewBoardBtn, Qt::LeftButton);
+  EXPECT_EQ(window.windowTitle(), "New pattern wizard");
+  EXPECT_EQ(window.size(), QSize(815, 515));
+  QTest::mouseClick(window.Button_Cancel, Qt::LeftButton);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(project->BoardWizardRunning);
+  EXPECT_EQ(window.windowTitle(), "Edit Project");
+  // OK writes the pages into the project's board and the designer file.
+  QTest::mouseClick(window.Button_OK, Qt::LeftButton);
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(project->Board()->Name, "SSD1963_TSC2006_800x480");
+  EXPECT_EQ(project->DeviceName, "ATMEGA2560");
+  EXPECT_EQ(writes, 1);
+  EXPECT_EQ(recorder->TextOf("edit project ok success"), "True");
+  ControlCenter().Unregister(link);
 }
 
 // ---- the board wizard ------------------------------------------------------------------------
