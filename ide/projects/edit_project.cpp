@@ -264,7 +264,9 @@ TfrmConfigs::TfrmConfigs(IDialogs& dialogs, QWidget* parent) : QDialog(parent), 
   ShowModel();
 }
 
-TfrmConfigs::~TfrmConfigs() = default;
+TfrmConfigs::~TfrmConfigs() {
+  if (auto destroy = std::move(OnDestroy)) destroy();
+}
 
 std::string TfrmConfigs::DefinitionFile(const std::string& device) const {
   std::string file = FDefsFolder + device + ".qlk";
@@ -361,6 +363,10 @@ bool TfrmConfigs::SaveProjectConfig(TIdeProject& project) {
 }
 
 void TfrmConfigs::Button_OKClick() {
+  // A designer project's board change the designer refuses keeps the old
+  // device and clock.
+  bool takeDevice = true;
+  if (IsDesignerProject() && OnDesignerOk) takeDevice = OnDesignerOk();
   if (FChanged) {
     if (FProject) {
       FConfig.SaveConfigFile(FProject->ConfigFile, false);
@@ -368,7 +374,8 @@ void TfrmConfigs::Button_OKClick() {
       FLastCfgTime = platform::FileModificationTime(FProject->ConfigFile).value_or(0);
       ShowMessages();
     }
-    if (OnTakeDeviceAndClock) OnTakeDeviceAndClock(cbDeviceName->currentText(), advEdOscillator->text());
+    if (OnTakeDeviceAndClock && takeDevice)
+      OnTakeDeviceAndClock(cbDeviceName->currentText(), advEdOscillator->text());
     if (FProject) {
       FProject->SetUseHeap(UseHeapCheckBox->isChecked());
       FProject->HeapSize = HeapSizeEdit->value();
@@ -390,6 +397,7 @@ void TfrmConfigs::Button_DefaultClick() {
 }
 
 void TfrmConfigs::done(int result) {
+  if (result != QDialog::Accepted && IsDesignerProject() && OnDesignerCancel && !OnDesignerCancel()) return;
   if (result != QDialog::Accepted) FRevertOnShow = true;
   // The project is marked modified only when a setting changed.
   if (FChanged && result == QDialog::Accepted && FProject) FProject->SetModified(true);
@@ -412,7 +420,7 @@ void TfrmConfigs::showEvent(QShowEvent* event) {
   }
   HeapSizeEdit->setEnabled(UseHeapCheckBox->isChecked());
   FUpdating = false;
-  bool designer = FProject && FProject->DesignerFiles.Count() > 0;
+  bool designer = IsDesignerProject();
   projectSettigs_Pager->setTabVisible(1, designer);
   projectSettigs_Pager->setCurrentIndex(0);
   ShowModel();
@@ -420,6 +428,47 @@ void TfrmConfigs::showEvent(QShowEvent* event) {
   FChanged = false;
   FConfig.ChangedFlag = false;
   QDialog::showEvent(event);
+  if (designer && OnDesignerShow) OnDesignerShow();
+}
+
+bool TfrmConfigs::IsDesignerProject() const { return FProject && FProject->DesignerFiles.Count() > 0; }
+
+void TfrmConfigs::SetDesignerPage(QWidget* form) {
+  if (!form) return;
+  auto* layout = pgPNRA->layout();
+  if (!layout) layout = new QVBoxLayout(pgPNRA);
+  layout->setContentsMargins(0, 0, 0, 0);
+  form->setParent(pgPNRA);
+  layout->addWidget(form);
+}
+
+void TfrmConfigs::SetWizardLayout(bool on) {
+  if (on == FWizardLayout) return;
+  FWizardLayout = on;
+  pgPNRA->hide();
+  if (on) {
+    FOwnCaption = windowTitle();
+    FOwnSize = size();
+    setWindowTitle("New pattern wizard");
+    resize(815, 515);
+  } else {
+    setWindowTitle(FOwnCaption);
+    resize(FOwnSize);
+  }
+  pgPNRA->show();
+}
+
+void TfrmConfigs::SelectDeviceAndClock(const QString& device, const QString& clockMHz) {
+  FUpdating = true;
+  int at = cbDeviceName->findText(device, Qt::MatchFixedString);
+  if (at >= 0) cbDeviceName->setCurrentIndex(at);
+  advEdOscillator->setText(clockMHz);
+  FUpdating = false;
+}
+
+void TfrmConfigs::ShowDesignerPage() {
+  projectSettigs_Pager->setCurrentWidget(pgPNRA);
+  if (!isVisible()) exec();
 }
 
 void TfrmConfigs::ShowMessages() {

@@ -79,6 +79,35 @@ class TfrmConfigs : public QDialog {
   // "General Output Settings ...": the main window's output options.
   std::function<void()> OnShowOutputOptions;
 
+  // --- the designer page ("PNRA settings", designer projects only) ---------
+  // Whether the project edited is a designer project (it has a designer
+  // file).
+  bool IsDesignerProject() const;
+  // Puts the designer's options form on the designer page.
+  void SetDesignerPage(QWidget* form);
+  // Shown for a designer project: the designer is asked for its forms.
+  std::function<void()> OnDesignerShow;
+  // OK for a designer project, before the dialog's own OK work: false when
+  // the designer refused the board change (the device is then not taken).
+  std::function<bool()> OnDesignerOk;
+  // Closed without OK for a designer project: false refuses the close once
+  // (the designer's board wizard was running and is cancelled instead).
+  std::function<bool()> OnDesignerCancel;
+  // The board wizard's layout: an 815 x 515 window captioned "New pattern
+  // wizard"; off gives the dialog its own caption and size back.
+  void SetWizardLayout(bool on);
+  // A board's default device and clock (text in MHz) into the controls,
+  // without change events.
+  void SelectDeviceAndClock(const QString& device, const QString& clockMHz);
+  // The designer's change mark ("PNRA options has changed" sets it, a
+  // cancelled wizard clears it).
+  void SetDesignerChanged(bool on) { FChanged = on; }
+  // Activates the designer page and shows the dialog when it is hidden.
+  void ShowDesignerPage();
+  // Called first when the dialog is destroyed, while its pages still
+  // exist (the designer takes its forms away).
+  std::function<void()> OnDestroy;
+
   // The controls, by their names in the form.
   QTabWidget* projectSettigs_Pager = nullptr;
   QWidget* pgGeneral = nullptr;
@@ -125,6 +154,9 @@ class TfrmConfigs : public QDialog {
   bool FUpdating = false;
   int FLastDeviceIndex = -1;
   std::string FMainDevice;
+  QString FOwnCaption;
+  QSize FOwnSize;
+  bool FWizardLayout = false;
 };
 
 // The key rules of every clock edit: Enter runs onEnter, ',' becomes '.',

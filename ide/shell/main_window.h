@@ -260,6 +260,15 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   // The designer's commands; nothing until the designer exists.
   void DesignerCommand(const QString& command);
 
+  // ---- designer project options (main_window_designer_options.cpp) ----
+  // The designer's project options controller and the Edit Project
+  // window's designer page; a controller definition file that is missing
+  // or malformed is named to the user and the designer page stays empty.
+  void CreateDesignerOptions();
+  // Opens a project file whose [PNRA] entry names a designer file as a
+  // designer project with its board; other projects open as usual.
+  int OpenDesignerProjectFile(const QString& fileName);
+
   // ---- builds, Options and the other programs (main_window_build.cpp) ----
   TfrmBuildStatus* FBuildStatus = nullptr;
   TfrmOptions* frmOptions = nullptr;

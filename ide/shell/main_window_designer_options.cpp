@@ -1,0 +1,80 @@
+// The designer's project options in the IDE: the options controller with
+// its forms on the Edit Project window's designer page, and designer
+// projects opened as such (their board read from the designer file).
+#include <QFile>
+#include <QFileInfo>
+
+#include "designer/core/project_pnra.h"
+#include "designer/forms/options_controller.h"
+#include "designer/forms/options_edit_project.h"
+#include "ide/common/dialogs.h"
+#include "ide/projects/edit_project.h"
+#include "ide/projects/project_manager.h"
+#include "ide/shell/main_window.h"
+#include "platform/qt/qt_text.h"
+
+namespace qb::ide {
+
+using platform::AnsiToQString;
+
+namespace {
+std::string Path8(const QString& name) { return QFile::encodeName(name).toStdString(); }
+}  // namespace
+
+void TfrmMain::CreateDesignerOptions() {
+  using namespace qb::designer;
+  TPNRAOptionsController* options = nullptr;
+  try {
+    options = static_cast<TPNRAOptionsController*>(
+        ControlCenter().Register(std::make_unique<TPNRAOptionsController>(*FDialogs, FLauncher.get())));
+  } catch (const EDesignerError& e) {
+    // The designer page stays empty; the user learns which file is wrong.
+    FDialogs->ShowError("Designer project options", AnsiToQString(e.what()), QString());
+    return;
+  }
+  if (!options) return;
+  auto* link = static_cast<TEditProjectOptionsLink*>(
+      ControlCenter().Register(std::make_unique<TEditProjectOptionsLink>(*FEditProject, *options)));
+  link->Dialogs = FDialogs;
+  link->ActiveProject = [this] { return GetActiveProject(); };
+  link->OnRefreshIde = [this](TProjectPNRA& project) {
+    TakeEditProjectSettings(AnsiToQString(project.DeviceName), FEditProject->ClockText());
+  };
+  link->OnWriteDesignFile = [this](TProjectPNRA& project) {
+    if (!FProjectManager->SaveProject(project) && !project.DesignerError().empty())
+      FDialogs->ShowError("Error saving project", AnsiToQString(project.DesignerError()), QString());
+  };
+  // The controllers and their forms go with the Edit Project window, before
+  // its pages (the forms are docked there) and while the application runs.
+  FEditProject->OnDestroy = [options, link] {
+    ControlCenter().Unregister(link);
+    ControlCenter().Unregister(options);
+  };
+  OnOpenProject = [this](const QString& fileName) { return OpenDesignerProjectFile(fileName); };
+}
+
+int TfrmMain::OpenDesignerProjectFile(const QString& fileName) {
+  using namespace qb::designer;
+  const QString name = QFileInfo(fileName).absoluteFilePath();
+  const std::string designerFile = GetProjectPNRAFile(Path8(name));
+  if (designerFile.empty() || !QFileInfo(AnsiToQString(designerFile)).isFile() ||
+      FProjectManager->Group().FindByFile(Path8(name)))
+    return OpenProject(name, !FDroppingFiles, true, false, true, true);
+  auto project = std::make_unique<TProjectPNRA>();
+  TProjectPNRA* raw = project.get();
+  if (!FProjectManager->OpenDesignerProject(Path8(name), true, std::move(project))) return 1;
+  raw->CompilerFolder = FIdeFolder;
+  try {
+    ReadPNRAProjectInfo(*raw, designerFile);
+  } catch (const EDesignerError& e) {
+    FDialogs->ShowError("Error opening project", AnsiToQString(e.what()), QString());
+  }
+  if (raw->DesignerFiles.Count() == 0) raw->DesignerFiles.Add(raw->DesignerFileName);
+  raw->SetModified(false);
+  ActiveDesignerProject = raw;
+  ControlCenter().SendObject("send pnra project object", raw);
+  UpdateCaption();
+  return 0;
+}
+
+}  // namespace qb::ide
