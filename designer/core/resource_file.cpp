@@ -336,8 +336,13 @@ std::string TResource::Generate(TStringList& moduleOut, TStringList& headerOut, 
       const TResourceImage* image = nullptr;
       for (const auto& [index, info] : pictures)
         if (index == i) image = info;
-      if (image != nullptr && !type.empty() && std::string_view("bmp jpg jpeg").find(type) != std::string_view::npos &&
-          !image->PicturePath.empty()) {
+      const bool picture = image != nullptr && !type.empty() &&
+                           std::string_view("bmp jpg jpeg").find(type) != std::string_view::npos;
+      if (picture && image->Placeholder) {
+        TBitmap empty;
+        empty.BitCount = 24;
+        WriteBitmapImage(out, empty, entry);
+      } else if (picture && !image->PicturePath.empty()) {
         std::string why;
         if (!WriteImage(out, image->PicturePath, entry, why))
           return "the picture " + image->FileName + " (" + image->Identifier + ") cannot be stored: " + why + ".";

@@ -62,11 +62,14 @@ struct TResourceFont {
 // A picture of the generation: the file name and identifier of the image
 // list and the picture file of the first widget that shows it, already
 // resolved against the project folder (empty when no widget shows it or the
-// widget has no picture).
+// widget has no picture). The placeholder of widgets without a picture
+// ("no_image_TFT_bmp") is stored as an empty bitmap, 0 x 0 pixels, as the
+// picture arrays of the generated code hold it.
 struct TResourceImage {
   std::string FileName;
   std::string Identifier;
   std::string PicturePath;
+  bool Placeholder = false;
 };
 
 // What the build reads from the designer project and its board.

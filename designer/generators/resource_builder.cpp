@@ -15,7 +15,10 @@ std::string TResourceBuilder::Generate(const TFontList& fonts, const TMyImageLis
   for (const TImageInfo& info : images.Items()) {
     qb::designer::TResourceImage image{info.FileName, info.Identifier, {}};
     auto* owner = info.Owners.empty() ? nullptr : info.Owners.front();
-    if (auto* picture = qb::diagram::query<qb::diagram::IOvImageProperties>(owner)) {
+    // A widget without a picture: the placeholder, as the picture arrays
+    // have it.
+    image.Placeholder = owner != nullptr && (info.FileName.empty() || info.FileName == "no_image_TFT_bmp.bmp");
+    if (auto* picture = qb::diagram::query<qb::diagram::IOvImageProperties>(owner); picture && !image.Placeholder) {
       const std::string path = picture->GetPicturePath();
       if (!path.empty()) image.PicturePath = PicturePathInProject(path);
     }

@@ -10,6 +10,7 @@
 #include "designer/diagram/blocks.h"
 #include "designer/diagram/capabilities.h"
 #include "designer/diagram/tft_utils.h"
+#include "designer/widgets/dgr_image.h"
 #include "designer/widgets/dgr_progress_bar.h"
 #include "platform/numparse.h"
 #include "platform/text.h"
@@ -297,6 +298,32 @@ void ApplyFontSize(TPersistent* obj, IInspectorRow* row) {
   } else {
     row->SetIntValue(text->GetFontSize());
   }
+}
+
+void ResetRotationCenterLeft(TPersistent* obj, IInspectorRow* row, const IInspector* inspector) {
+  auto* image = dynamic_cast<TDgrImage*>(obj);
+  if (image == nullptr || row == nullptr) return;
+  const double left = image->GetRotatedLeft();
+  if (left >= -1024 && left <= 1023) return;
+  double x = 0, y = 0;
+  image->GetCenter(x, y);
+  row->SetIntValue(RoundEven(x));
+  SetRowIntIfDiffers(FindInspectorItem(nullptr, "RotationCenterTop", inspector), RoundEven(y));
+}
+
+void ResetRotationCenterTop(TPersistent* obj, IInspectorRow* row, const IInspector* inspector) {
+  auto* image = dynamic_cast<TDgrImage*>(obj);
+  if (image == nullptr || row == nullptr) return;
+  const double top = image->GetRotatedTop();
+  if (top >= -1024 && top <= 1023) return;
+  double x = 0, y = 0;
+  image->GetCenter(x, y);
+  row->SetIntValue(RoundEven(y));
+  SetRowIntIfDiffers(FindInspectorItem(nullptr, "RotationCenterLeft", inspector), RoundEven(x));
+}
+
+uint32_t InspectorItemColor(const IInspectorRow* row) {
+  return row == nullptr ? 0xFFFFFF : uint32_t(TextToColor(row->Text()));
 }
 
 void ApplyTransparentChange(TPersistent* obj, IInspectorRow* row, const IInspector* inspector) {

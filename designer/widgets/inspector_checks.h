@@ -55,6 +55,14 @@ void ValidateCircleRadius(TPersistent* obj, IInspectorRow* row, int screenWidth,
 int64_t LimitToMinWidth(TPersistent* obj, IInspectorRow* row);
 int64_t LimitToMinHeight(TPersistent* obj, IInspectorRow* row);
 void ApplyFontSize(TPersistent* obj, IInspectorRow* row);
+// For an image whose left (top) edge after rotation lies outside -1024 ..
+// 1023: the rows show the image's centre (Row the one coordinate, the
+// first "RotationCenterTop" / "RotationCenterLeft" row the other). Only the
+// rows change.
+void ResetRotationCenterLeft(TPersistent* obj, IInspectorRow* row, const IInspector* inspector);
+void ResetRotationCenterTop(TPersistent* obj, IInspectorRow* row, const IInspector* inspector);
+// The colour the row's text names (TextToColor: white for no colour).
+uint32_t InspectorItemColor(const IInspectorRow* row);
 
 // Transparent and gradient exclude each other.
 void ApplyTransparentChange(TPersistent* obj, IInspectorRow* row, const IInspector* inspector);

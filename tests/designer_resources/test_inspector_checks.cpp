@@ -3,12 +3,18 @@
 // the widget and the rows hold afterwards.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "designer/core/configure.h"
+#include "designer/core/settings_model.h"
+#include "designer/widgets/dgr_image.h"
 #include "designer/diagram/capabilities.h"
 #include "designer/widgets/dgr_box.h"
 #include "designer/widgets/dgr_button.h"
@@ -17,6 +23,7 @@
 #include "designer/widgets/dgr_line.h"
 #include "designer/widgets/dgr_progress_bar.h"
 #include "designer/widgets/inspector_checks.h"
+#include "tests/support/widget_resources.h"
 
 namespace {
 
@@ -413,6 +420,82 @@ TEST(InspectorChecks, MaxLengthAndSizes) {
   fontSize->SetText("20");
   ApplyFontSize(&label, fontSize);
   EXPECT_EQ(label.GetFontSize(), 20);
+}
+
+TEST(InspectorChecks, RotationCentreAndColours) {
+  qb::test::InstallSourceWidgetResources();
+  TFakeInspector rows;
+  auto* left = rows.Add("RotationCenterLeft", 7);
+  auto* top = rows.Add("RotationCenterTop", 9);
+  TDgrImage image;
+  image.Left = 100;
+  image.Top = 40;
+  image.Width = 60;
+  image.Height = 20;
+  ResetRotationCenterLeft(&image, left, &rows);  // inside -1024 .. 1023: nothing
+  EXPECT_EQ(left->IntValue(), 7);
+  EXPECT_EQ(top->IntValue(), 9);
+  image.Left = -2000;
+  ResetRotationCenterLeft(&image, left, &rows);
+  EXPECT_EQ(left->IntValue(), -1970);  // the middle of the block
+  EXPECT_EQ(top->IntValue(), 50);
+  EXPECT_EQ(image.Left, -2000);  // only the rows change
+
+  auto* color = rows.Add("Color");
+  color->SetText("clRed");
+  EXPECT_EQ(InspectorItemColor(color), 0x0000FFu);
+  color->SetText("$00123456");
+  EXPECT_EQ(InspectorItemColor(color), 0x123456u);
+  color->SetText("no colour");
+  EXPECT_EQ(InspectorItemColor(color), 0xFFFFFFu);
+}
+
+TEST(InspectorChecks, DefaultFontFromTheSettings) {
+  const auto ini = std::filesystem::temp_directory_path() /
+                   ("qb_checks_" + std::to_string(::getpid()) + "_settings.ini");
+  std::ofstream(ini) << "[Settings]\n";  // the model keeps values in an existing file only
+  qb::designer::TSettingsModel settings(ini.string());
+  settings.SetFontName("Arial");
+  settings.SetFontSize(14);
+  settings.SetFontStyle(qb::designer::fsItalic);
+  settings.SetFontStartChar(33);
+  settings.SetFontEndChar(120);
+  settings.SetSystemFontName("Roboto");
+  settings.SetSystemFontSize(26);
+  settings.SetSystemFontStartChar(32);
+  settings.SetSystemFontEndChar(126);
+  TFakeInspector rows;
+  auto* font = rows.Add("Font");
+  auto* name = rows.Add("Name", 0, TInspectorRowKind::Combo, font);
+  auto* size = rows.Add("Size", 0, TInspectorRowKind::Combo, font);
+
+  TDgrLabel label;
+  label.SetSystemFont(false);
+  ApplyDefaultFont(&label, &settings, size, {"Arial", "Tahoma"});
+  EXPECT_EQ(name->Choices(), (std::vector<std::string>{"Arial", "Tahoma"}));
+  EXPECT_EQ(label.GetFontName(), "Arial");
+  EXPECT_EQ(label.GetFontSize(), 14);
+  EXPECT_EQ(label.GetFontStyle(), TFontStyles(1) << fsItalic);
+  EXPECT_EQ(label.GetStartChar(), 33);
+  EXPECT_EQ(label.GetEndChar(), 120);
+
+  TDgrProgressBar bar;  // the percentage needs "%" to ":" only
+  auto* text = query<IOvTextProperty>(&bar);
+  ASSERT_NE(text, nullptr);
+  {
+    text->SetSystemFont(false);
+    ApplyDefaultFont(&bar, &settings, size, {});
+    EXPECT_EQ(text->GetStartChar(), 37);
+    EXPECT_EQ(text->GetEndChar(), 58);
+  }
+
+  label.SetSystemFont(true);
+  ApplyDefaultFont(&label, &settings, size, {"Arial"});
+  EXPECT_EQ(name->Choices(), (std::vector<std::string>{"Nouveau IBM", "Roboto", "Helvetica"}));
+  EXPECT_EQ(label.GetFontName(), "Roboto");
+  EXPECT_EQ(label.GetFontSize(), 26);
+  EXPECT_EQ(label.GetEndChar(), 126);
+  std::filesystem::remove(ini);
 }
 
 }  // namespace

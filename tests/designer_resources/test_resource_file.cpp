@@ -10,7 +10,10 @@
 #include <string>
 
 #include "designer/core/resource_file.h"
+#include "designer/generators/resource_builder.h"
 #include "designer/generators/resources.h"
+#include "designer/widgets/dgr_image.h"
+#include "tests/support/widget_resources.h"
 
 namespace {
 
@@ -244,6 +247,34 @@ TEST_F(ResourcePictures, SixteenBitRecordStartsEven) {
   ASSERT_EQ(module.size(), 7u);
   EXPECT_EQ(module[2], "const red_dot_bmp as longword = 0x" + Hex8(picture));
   EXPECT_EQ(module[3], "const x_png as longword");  // no data, no offset
+}
+
+// The generators' builder: the font list's identifier and glyph table, the
+// image list's identifier and the picture of the image's first widget.
+TEST_F(ResourcePictures, GeneratorsBuilderHandsOverFontsAndPictures) {
+  qb::test::InstallSourceWidgetResources();
+  const std::string path = Write("dot.bmp", Bmp24(1, 1, 0, 0, 255));
+  qb::widgets::TDgrImage image, noPicture;
+  image.SetPicturePath(path);
+  qb::generators::TMyImageList images;
+  images.AddImage(path, &image);
+  images.AddImage("", &noPicture);
+  qb::generators::TFontList fonts;
+  fonts.Entries.push_back({"Tahoma,8,Regular,Tahoma8", {}, FontSource("Tahoma8", 4)});
+  qb::generators::TResourceBuilder builder;
+  TStringList module, header;
+  std::string stream;
+  ASSERT_EQ(builder.Generate(fonts, images, module, header, stream), "");
+  const uint32_t table = 7 + (12 + 7 + 3) + (12 + 7 + 3) + (12 + 16 + 3);
+  const uint32_t picture = table + 4;  // even already
+  const std::string record = std::string("\x00\x10", 2) + Le16(1) + Le16(1) + Le16(0x001F);
+  // The widget without a picture gets the empty bitmap: 0, format, 0 x 0.
+  const std::string empty("\x00\x10\x00\x00\x00\x00", 6);
+  EXPECT_EQ(stream, kHeader + Entry("Tahoma8", "fnt", 0, table, 4) + Entry("dot_bmp", "bmp", 0, picture, 8) +
+                        Entry("no_image_TFT_bmp", "bmp", 0x80, picture + 8, 6) + Bytes(4) + record + empty);
+  ASSERT_EQ(module.size(), 7u);
+  EXPECT_EQ(module[0], "module _resources");  // no active project
+  EXPECT_EQ(module[2], "const dot_bmp          as longword = 0x" + Hex8(picture));
 }
 
 TEST_F(ResourcePictures, UnreadablePictureFailsTheBuild) {
