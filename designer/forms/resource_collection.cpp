@@ -549,6 +549,16 @@ TCustomDiagramBlock* TfrmResourceCollection::FontBlock(int row) const {
   return item == nullptr ? nullptr : reinterpret_cast<TCustomDiagramBlock*>(item->data(kBlockRole).toULongLong());
 }
 
+TCustomDiagramBlock* TfrmResourceCollection::SelectedImageBlock() const {
+  const auto rows = ImageGrid->selectionModel()->selectedRows();
+  return rows.isEmpty() ? nullptr : ImageBlock(rows.front().row());
+}
+
+TCustomDiagramBlock* TfrmResourceCollection::SelectedFontBlock() const {
+  const auto rows = FontGrid->selectionModel()->selectedRows();
+  return rows.isEmpty() ? nullptr : FontBlock(rows.front().row());
+}
+
 bool TfrmResourceCollection::AddImageRow(const std::string& path, TCustomDiagramBlock* block) {
   const QString qpath = AnsiToQString(path);
   for (int r = 0; r < ImageGrid->rowCount(); ++r)
@@ -877,8 +887,58 @@ void TfrmResourceCollection::UpdatePreviews() {
 // ---- the controller ------------------------------------------------------------------------------
 
 TResourceCollectionController::TResourceCollectionController(qb::ide::IDialogs& dialogs, QWidget* parent)
-    : FWindow(std::make_unique<TfrmResourceCollection>(dialogs, parent)) {
+    : FWindow(std::make_unique<TfrmResourceCollection>(dialogs, parent)),
+      FShow([](TfrmResourceCollection& window) { return window.exec(); }) {
   FModel.Attach(FWindow.get());
+}
+
+void TResourceCollectionController::ApplyImageToSelection(TOvDiagram& screen) {
+  FWindow->PageControl->setCurrentIndex(0);
+  if (FShow(*FWindow) != QDialog::Accepted) return;
+  auto* block = FWindow->SelectedImageBlock();
+  auto* source = query<IOvImageProperties>(block);
+  if (source == nullptr) return;
+  bool changed = false;
+  for (size_t i = 0; i < screen.SelectedCount(); ++i) {
+    qb::diagram::IOvBoundsProperty* bounds = nullptr;
+    IOvImageProperties* image = nullptr;
+    qb::diagram::IOvRotationProperty* rotation = nullptr;
+    if (!qb::generators::SupportsImageObject(screen.Selecteds(i), bounds, image, rotation)) continue;
+    image->SetPictureRatio(1);
+    bounds->SetWidth(source->GetGraphicWidth());
+    bounds->SetHeight(source->GetGraphicHeight());
+    image->SetOriginalWidth(source->GetGraphicWidth());
+    image->SetOriginalHeight(source->GetGraphicHeight());
+    try {
+      image->SetPicturePath(source->GetPicturePath());
+    } catch (const std::exception& e) {
+      FWindow->Dialogs().ShowError(AnsiToQString("The picture " + source->GetPicturePath() + " cannot be read."),
+                                   AnsiToQString(e.what()), "");
+    }
+    image->SetPictureName(source->GetPictureName());
+    changed = true;
+  }
+  if (changed) screen.PushUndoStack("imageChange");
+}
+
+void TResourceCollectionController::ApplyFontToSelection(TOvDiagram& screen) {
+  FWindow->PageControl->setCurrentIndex(1);
+  if (FShow(*FWindow) != QDialog::Accepted) return;
+  auto* source = query<IOvTextProperty>(FWindow->SelectedFontBlock());
+  if (source == nullptr) return;
+  bool changed = false;
+  for (size_t i = 0; i < screen.SelectedCount(); ++i) {
+    auto* text = query<IOvTextProperty>(screen.Selecteds(i));
+    if (text == nullptr || text->GetSystemFont()) continue;
+    text->SetFontName(source->GetFontName());
+    text->SetFontColor(source->GetFontColor());
+    text->SetFontSize(source->GetFontSize());
+    text->SetFontStyle(source->GetFontStyle());
+    text->SetStartChar(source->GetStartChar());
+    text->SetEndChar(source->GetEndChar());
+    changed = true;
+  }
+  if (changed) screen.PushUndoStack("componentFontChange");
 }
 
 TResourceCollectionController::~TResourceCollectionController() = default;
@@ -891,7 +951,7 @@ void TResourceCollectionController::HandleText(const std::string& name, const st
       ActiveDesignerProject == nullptr ? std::string()
                                        : platform::ChangeFileExt(ActiveDesignerProject->DesignerFileName, ".ers");
   if (name == "open resource collection") {
-    FWindow->exec();
+    FShow(*FWindow);
   } else if (name == "load resource collection from file") {
     FWindow->Collection().SetCollectionFile(collectionFile, true);
   } else if (name == "save resource collection to file") {

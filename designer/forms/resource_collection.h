@@ -142,6 +142,7 @@ class TfrmResourceCollection : public QDialog, public IObserver {
   ~TfrmResourceCollection() override;
 
   TResourceCollection& Collection() { return FCollection; }
+  qb::ide::IDialogs& Dialogs() { return FDialogs; }
   void SetFilesChooser(TFilesChooser chooser) { FChooseFiles = std::move(chooser); }
   void SetFolderChooser(TFolderChooser chooser) { FChooseFolder = std::move(chooser); }
   void SetFontChooser(TFontChooser chooser) { FChooseFont = std::move(chooser); }
@@ -170,6 +171,9 @@ class TfrmResourceCollection : public QDialog, public IObserver {
   // The block of a grid row, null for a pending row.
   qb::diagram::TCustomDiagramBlock* ImageBlock(int row) const;
   qb::diagram::TCustomDiagramBlock* FontBlock(int row) const;
+  // The block of the first selected row, null for none or a pending row.
+  qb::diagram::TCustomDiagramBlock* SelectedImageBlock() const;
+  qb::diagram::TCustomDiagramBlock* SelectedFontBlock() const;
 
   QTabWidget* PageControl = nullptr;
   QWidget* ImagePage = nullptr;
@@ -239,12 +243,21 @@ class TfrmResourceCollection : public QDialog, public IObserver {
 // The designer's collection commands, answered with the window.
 class TResourceCollectionController : public TController {
  public:
+  // Shows the window modally and answers its result; the default runs it.
+  using TShowWindow = std::function<int(TfrmResourceCollection&)>;
+
   explicit TResourceCollectionController(qb::ide::IDialogs& dialogs, QWidget* parent = nullptr);
   ~TResourceCollectionController() override;
   TfrmResourceCollection& Window() { return *FWindow; }
   TObservable& Model() { return FModel; }
+  void SetShowWindow(TShowWindow show) { FShow = std::move(show); }
   // The collection diagram, read from its file at the first need.
   qb::diagram::TOvDiagram& GetResourceDiagram();
+  // The window on its picture (font) page; after OK the selected row's
+  // picture (font) goes to the selected widgets of the screen that can
+  // show it, as one undo step ("imageChange", "componentFontChange").
+  void ApplyImageToSelection(qb::diagram::TOvDiagram& screen);
+  void ApplyFontToSelection(qb::diagram::TOvDiagram& screen);
 
  protected:
   void HandleText(const std::string& name, const std::string& text) override;
@@ -252,6 +265,7 @@ class TResourceCollectionController : public TController {
  private:
   TObservable FModel;
   std::unique_ptr<TfrmResourceCollection> FWindow;
+  TShowWindow FShow;
 };
 
 }  // namespace qb::designer

@@ -23,7 +23,9 @@
 #include "designer/diagram/ov_diagram.h"
 #include "designer/forms/resource_collection.h"
 #include "designer/widgets/dgr_image.h"
+#include "designer/widgets/dgr_button.h"
 #include "designer/widgets/dgr_label.h"
+#include "designer/core/project_pnra.h"
 #include "ide/common/dialogs.h"
 #include "tests/support/scratch.h"
 
@@ -325,6 +327,75 @@ TEST_F(ResourceCollectionWindow, ExportAllImages) {
                             .c_str()),
             0);
   EXPECT_EQ(ReadFile(Folder / "id"), "BMP3:4x3:srgb(0,0,255)");
+}
+
+// The controller's commands and the copies onto a screen, with the window
+// shown as the seam shows it: the test picks the first row and presses OK.
+TEST_F(ResourceCollectionWindow, ControllerCommandsAndCopies) {
+  TProjectPNRA project;
+  project.FileName = (Folder / "proj.qbpav").string();
+  project.DesignerFileName = (Folder / "design.pnra").string();
+  ActiveDesignerProject = &project;
+  qb::ide::TScriptedDialogs dialogs;
+  TResourceCollectionController controller(dialogs);
+  auto& window = controller.Window();
+  std::vector<std::string> help;
+  window.SetHelpHandler([&](const std::string& topic) { help.push_back(topic); });
+  window.SetFilesChooser([&](const QString&) { return QStringList{QString::fromStdString(Picture(Folder, "logo.bmp").string())}; });
+  window.SetFontChooser([](TRExt_Font& font) {
+    font = {"DejaVu Sans", "18", "48", "57", "Italic", 2, 0};
+    return true;
+  });
+  std::function<void()> visit;
+  controller.SetShowWindow([&](TfrmResourceCollection& w) {
+    w.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+    if (visit) visit();
+    QTest::mouseClick(w.OKButton, Qt::LeftButton);
+    return w.result();
+  });
+
+  controller.SendText("load resource collection from file", "");
+  EXPECT_EQ(window.Collection().CollectionFile(), (Folder / "design.ers").string());
+  visit = [&] {
+    QTest::keyClick(&window, Qt::Key_F1);
+    QTest::mouseClick(window.AddImagesButton, Qt::LeftButton);
+    QTest::mouseClick(window.AddFontButton, Qt::LeftButton);
+  };
+  project.ExternalResources = false;
+  controller.SendText("open resource collection", "");
+  EXPECT_EQ(help, std::vector<std::string>{"Resource Collection"});
+  EXPECT_TRUE(project.ExternalResources);  // the collection holds pictures
+  EXPECT_TRUE(project.DesignModified);
+  controller.SendText("save resource collection to file", "");
+  ASSERT_TRUE(fs::exists(Folder / "design.ers"));
+
+  // Copies onto the selected widgets of a screen.
+  qb::diagram::TOvDiagram screen;
+  auto& label = dynamic_cast<qb::widgets::TDgrLabel&>(screen.AddControl(std::make_unique<qb::widgets::TDgrLabel>()));
+  auto& image = dynamic_cast<qb::widgets::TDgrImage&>(screen.AddControl(std::make_unique<qb::widgets::TDgrImage>()));
+  auto& builtIn = dynamic_cast<qb::widgets::TDgrButton&>(screen.AddControl(std::make_unique<qb::widgets::TDgrButton>()));
+  label.SetSystemFont(false);
+  builtIn.SetSystemFont(true);
+  const std::string builtInFont = builtIn.GetFontName();
+  screen.Select(&label);
+  screen.Select(&image);
+  screen.Select(&builtIn);
+  visit = [&] { window.FontGrid->selectRow(0); };
+  controller.ApplyFontToSelection(screen);
+  EXPECT_EQ(window.PageControl->currentIndex(), 1);
+  EXPECT_EQ(label.GetFontName(), "DejaVu Sans");
+  EXPECT_EQ(label.GetFontSize(), 18);
+  EXPECT_EQ(label.GetStartChar(), 48);
+  EXPECT_EQ(label.GetEndChar(), 57);
+  EXPECT_EQ(builtIn.GetFontName(), builtInFont);  // a built-in font is not replaced
+  visit = [&] { window.ImageGrid->selectRow(0); };
+  controller.ApplyImageToSelection(screen);
+  EXPECT_EQ(window.PageControl->currentIndex(), 0);
+  EXPECT_EQ(image.GetPicturePath(), (Folder / "logo.bmp").string());
+  EXPECT_EQ(image.Width, 4);
+  EXPECT_EQ(image.Height, 3);
+  ActiveDesignerProject = nullptr;
 }
 
 TEST(FontSelector, SizeAndCharacterRules) {
