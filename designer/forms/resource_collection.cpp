@@ -366,7 +366,9 @@ void TfrmFontSelector::UpdatePreview() {
   font.setUnderline(UnderlineButton->isChecked());
   font.setStrikeOut(StrikeOutButton->isChecked());
   PreviewLabel->setFont(font);
-  PreviewLabel->setStyleSheet(QString("color: rgb(%1,%2,%3)").arg(FColor & 0xFF).arg(FColor >> 8 & 0xFF).arg(FColor >> 16 & 0xFF));
+  const QString rgb = QString("rgb(%1,%2,%3)").arg(FColor & 0xFF).arg(FColor >> 8 & 0xFF).arg(FColor >> 16 & 0xFF);
+  PreviewLabel->setStyleSheet("color: " + rgb);
+  FontColorButton->setStyleSheet("background-color: " + rgb);
 }
 
 void TfrmFontSelector::CheckSize() {
@@ -416,7 +418,7 @@ TfrmResourceCollection::TfrmResourceCollection(qb::ide::IDialogs& dialogs, QWidg
     grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->verticalHeader()->hide();
-    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     return grid;
   };
 
@@ -879,6 +881,12 @@ void TfrmResourceCollection::UpdatePreviews() {
     if (auto* text = query<IOvTextProperty>(FontBlock(fontRows.front().row()))) {
       QFont font(AnsiToQString(text->GetFontName()));
       font.setPointSize(24);
+      const auto styles = text->GetFontStyle();
+      using namespace qb::diagram;
+      font.setBold(styles & (TFontStyles(1) << fsBold));
+      font.setItalic(styles & (TFontStyles(1) << fsItalic));
+      font.setUnderline(styles & (TFontStyles(1) << fsUnderline));
+      font.setStrikeOut(styles & (TFontStyles(1) << fsStrikeOut));
       FontPreview->setFont(font);
       FontPreview->show();
     }
