@@ -398,6 +398,23 @@ TEST_F(ResourceCollectionWindow, ControllerCommandsAndCopies) {
   ActiveDesignerProject = nullptr;
 }
 
+// A stored picture path relative to the project (".\\") is shown in the
+// project file's folder.
+TEST_F(ResourceCollectionWindow, RelativePicturePathsLieInTheProjectFolder) {
+  TProjectPNRA project;
+  project.FileName = (Folder / "proj.qbpav").string();
+  ActiveDesignerProject = &project;
+  auto image = std::make_unique<qb::widgets::TDgrImage>();
+  image->Name = "_Resource_Collection_Image001";
+  image->FPicturePath = ".\\pics\\logo.bmp";
+  Form.Collection().Diagram().AddControl(std::move(image));
+  Open();
+  EXPECT_EQ(Cell(Form.ImageGrid, 0, 0), "logo");
+  EXPECT_EQ(Cell(Form.ImageGrid, 0, 2).toStdString(), (Folder / "pics/logo.bmp").string());
+  QTest::mouseClick(Form.CancelButton, Qt::LeftButton);
+  ActiveDesignerProject = nullptr;
+}
+
 TEST(FontSelector, SizeAndCharacterRules) {
   TfrmFontSelector dialog;
   QStringList warnings;
