@@ -3,6 +3,7 @@
 #include "designer/core/configure.h"
 #include "designer/core/project_pnra.h"
 #include "designer/generators/font_engine.h"
+#include "designer/generators/resource_builder.h"
 #include "designer/generators/resources.h"
 #include "platform/date_text.h"
 
@@ -18,7 +19,7 @@ IFontEngine& TGenerationContext::FontEngine() const {
 }
 
 std::unique_ptr<IResourceBuilder> TGenerationContext::MakeResourceBuilder() const {
-  return FServices.MakeResourceBuilder ? FServices.MakeResourceBuilder() : nullptr;
+  return FServices.MakeResourceBuilder ? FServices.MakeResourceBuilder() : std::make_unique<TResourceBuilder>(FLanguage);
 }
 
 qb::designer::TProjectPNRA* TGenerationContext::Project() { return qb::designer::ActiveDesignerProject; }

@@ -59,8 +59,9 @@ struct TGenerationServices {
   std::function<std::string()> Date;
   // The font library; null: glyphforge itself.
   IFontEngine* FontEngine = nullptr;
-  // Makes the builder of the binary resource file; none: such files cannot
-  // be built (the generation says so in a dialog).
+  // Makes the builder of the binary resource file; none: the designer's
+  // TResource (TResourceBuilder). A maker that answers null: such files
+  // cannot be built (the generation says so in a dialog).
   std::function<std::unique_ptr<IResourceBuilder>()> MakeResourceBuilder;
   // The compiler folder (holding Defs/, with a trailing "/"): the names the
   // device's definition unit declares are not free for the generated
@@ -79,7 +80,8 @@ class TGenerationContext {
   IGeneratorDialogs& Dialogs() const { return FDialogs; }
   std::string DateText() const { return FServices.Date(); }
   IFontEngine& FontEngine() const;
-  // A new builder of the binary resource file; null when none was handed in.
+  // A new builder of the binary resource file: the one handed in, else the
+  // designer's TResource.
   std::unique_ptr<IResourceBuilder> MakeResourceBuilder() const;
   const std::string& CompilerFolder() const { return FServices.CompilerFolder; }
 

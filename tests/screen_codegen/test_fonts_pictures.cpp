@@ -288,12 +288,19 @@ TEST(ScreenResources, BinaryResourcesThroughTheBuilder) {
   ASSERT_EQ(f.Dialogs.Shown.size(), 1u);
   EXPECT_EQ(f.Dialogs.Shown[0].Content, "The binary resource file cannot be built: the picture logo.bmp cannot be read");
 
+  // Without a builder handed in the designer's TResource builds the file.
   TRecordingDialogs dialogs;
-  TGenerationContext bare(olBasic, dialogs);  // no builder handed in
+  TGenerationContext bare(olBasic, dialogs);
   TTestGenerator lone(bare);
-  lone.BuildBinaryResource();
-  ASSERT_EQ(dialogs.Shown.size(), 1u);
-  EXPECT_EQ(dialogs.Shown[0].Content, "The binary resource file cannot be built: no resource builder is installed.");
+  EXPECT_EQ(lone.BuildBinaryResource().substr(0, 7), std::string("RSC\x01\x00\x00\x00", 7));
+  EXPECT_TRUE(dialogs.Shown.empty());
+  // A maker that answers null: the file cannot be built, and the dialog says so.
+  TRecordingDialogs none;
+  TGenerationContext withoutBuilder(olBasic, none, {{}, nullptr, [] { return std::unique_ptr<IResourceBuilder>(); }, {}});
+  TTestGenerator alone(withoutBuilder);
+  alone.BuildBinaryResource();
+  ASSERT_EQ(none.Shown.size(), 1u);
+  EXPECT_EQ(none.Shown[0].Content, "The binary resource file cannot be built: no resource builder is installed.");
 }
 
 TEST(ScreenResources, ExternalMemoryAndMcuCode) {

@@ -131,11 +131,13 @@ TEST(Ft8xxResourcesModule, BinaryResourcesWriteNoInc) {
   WriteAll(f.Folder / "Demo_resources.inc", "kept");
   f.AddScreen("Main");
   f.Generator.FillUsedObjectTypes();
-  f.Generator.GenerateResources();
+  const auto module = f.Generator.GenerateResources();
   EXPECT_EQ(ReadAll(f.Folder / "Demo_resources.inc"), "kept");
-  // No builder was handed in: the base says so.
-  ASSERT_EQ(f.Dialogs.Shown.size(), 1u);
-  EXPECT_EQ(f.Dialogs.Shown[0].Instruction, "Binary resources");
+  // No builder was handed in: the designer's TResource builds the module.
+  ASSERT_NE(module, nullptr);
+  ASSERT_FALSE(module->empty());
+  EXPECT_EQ(module->front(), "module Demo_resources");
+  EXPECT_TRUE(f.Dialogs.Shown.empty()) << f.Shown();
 }
 
 TEST(Ft8xxResourcesModule, AnIncThatCannotBeWrittenIsReported) {
