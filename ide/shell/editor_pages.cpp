@@ -437,8 +437,12 @@ void TfrmMain::actFileSaveExecute() {
 
 void TfrmMain::actFileSaveAsExecute() {
   if (TfrmEditor* page = GetActiveEditor()) {
-    SaveEditorAs(page);
-    ApplyEditorSettings(page);
+    bool leaves = false;
+    SaveEditorAs(page, leaves);
+    if (leaves)
+      ClosePageNow(page);
+    else
+      ApplyEditorSettings(page);
   }
 }
 
@@ -454,6 +458,14 @@ int TfrmMain::SaveEditor(TfrmEditor* page) {
 }
 
 int TfrmMain::SaveEditorAs(TfrmEditor* page) {
+  bool leaves = false;
+  const int result = SaveEditorAs(page, leaves);
+  if (leaves) ClosePageNow(page);
+  return result;
+}
+
+int TfrmMain::SaveEditorAs(TfrmEditor* page, bool& pageLeaves) {
+  pageLeaves = false;
   QString oldName = QPath(page->FileName);
   bool wasNew = page->NewFileFlag != 0;
   std::string oldBase = BaseWithoutExtension(page->FileName);
@@ -483,10 +495,13 @@ int TfrmMain::SaveEditorAs(TfrmEditor* page) {
   page->CreationName = creation;
   page->NewFileFlag = 0;
   MRUFiles.Add(target.FileName);
-  RenameModuleHeader(page, target.Base, wasNew, oldBase);
+  // A new page's project entry follows its name (or the page has to go
+  // because the project holds that name already).
+  int result = wasNew ? RegisterSavedNewFile(page, pageLeaves) : 0;
+  if (!pageLeaves) RenameModuleHeader(page, target.Base, wasNew, oldBase);
   FCurrentFolder = QFileInfo(newName).absolutePath();
   UpdatePageActions();
-  return 0;
+  return result;
 }
 
 void TfrmMain::RenameModuleHeader(TfrmEditor* page, const std::string& newBase, bool wasNew,
@@ -525,6 +540,11 @@ int TfrmMain::AskSaveEditor(TfrmEditor* page, bool ask) {
     if (!FSaveToAll.YesToAll) return 1;
     // A page whose save fails is not closed.
     if (!SavePageTo(page, name)) return 2;
+    if (page->NewFileFlag) {
+      // Saved under its own name, so its entry only loses the new mark.
+      bool leaves = false;
+      RegisterSavedNewFile(page, leaves);
+    }
     page->NewFileFlag = 0;
     return 1;
   }
@@ -542,7 +562,10 @@ int TfrmMain::AskSaveEditor(TfrmEditor* page, bool ask) {
     // A save that fails or a Save As that is cancelled keeps the page and
     // its text: the close is cancelled.
     if (QFileInfo::exists(name) && !page->NewFileFlag) return SavePageTo(page, name) ? 0 : 2;
-    return SaveEditorAs(page) == 0 ? 0 : 2;
+    // A page that has to leave after its Save As is closed by the close
+    // path that asked.
+    bool leaves = false;
+    return SaveEditorAs(page, leaves) == 1 ? 2 : 0;
   }
   return 1;
 }
@@ -562,7 +585,7 @@ int TfrmMain::CloseEditor(TfrmEditor* page, bool destroyWindow) {
   page->setProperty("closing", true);
   DetachExplorer(page);
   // The file leaves the active project's opened files.
-  if (project && project->OpenedFiles.IndexOf(page->FileName) >= 0) project->RemoveOpenedFile(page->FileName);
+  ForgetOpenedFile(page);
   int index = -1;
   for (int i = 0; i < FOpenEditors.size(); ++i)
     if (FOpenEditors[i].Page == page) index = i;
@@ -598,17 +621,33 @@ void TfrmMain::CloseEditorOfFile(const QString& fileName) {
     TfrmEditor* page = FOpenEditors[i].Page;
     QString name = QPath(page->CreationName.empty() ? page->FileName : page->CreationName);
     if (!SameName(name, fileName)) continue;
-    page->setProperty("closing", true);
-    DetachExplorer(page);
-    if (FFilesWindow) FFilesWindow->RemoveFile(FOpenEditors[i].Name);
-    if (TIdeProject* project = GetActiveProject(); project && project->OpenedFiles.IndexOf(page->FileName) >= 0)
-      project->RemoveOpenedFile(page->FileName);
-    UnregisterPage(i);
-    EditorContainer->UndockPage(page);
-    page->deleteLater();
-    UpdatePageActions();
+    ClosePageNow(page);
     return;
   }
+}
+
+void TfrmMain::ClosePageNow(TfrmEditor* page) {
+  int index = -1;
+  for (int i = 0; i < FOpenEditors.size(); ++i)
+    if (FOpenEditors[i].Page == page) index = i;
+  if (index < 0) return;
+  page->setProperty("closing", true);
+  DetachExplorer(page);
+  if (FFilesWindow) FFilesWindow->RemoveFile(FOpenEditors[index].Name);
+  ForgetOpenedFile(page);
+  UnregisterPage(index);
+  EditorContainer->UndockPage(page);
+  page->deleteLater();
+  UpdatePageActions();
+}
+
+void TfrmMain::ForgetOpenedFile(TfrmEditor* page) {
+  TIdeProject* project = GetActiveProject();
+  if (!project || project->OpenedFiles.IndexOf(page->FileName) < 0) return;
+  // A page saved over a file another page shows leaves that file listed.
+  for (const TOpenEditor& e : std::as_const(FOpenEditors))
+    if (e.Page != page && SameName(QPath(e.Page->FileName), QPath(page->FileName))) return;
+  project->RemoveOpenedFile(page->FileName);
 }
 
 void TfrmMain::CloseAllEditors() {
