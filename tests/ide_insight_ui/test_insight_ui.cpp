@@ -205,6 +205,27 @@ TEST_F(InsightUiTest, FindDeclarationOnAUnitNameOpensTheUnit) {
   EXPECT_EQ(unit->SrcEditor->CaretX(), 1);
 }
 
+// Ctrl+Shift+Down in the editor goes from a routine's body to its interface
+// declaration and back, column 1.
+TEST_F(InsightUiTest, FindInterfaceImplementationSwitchesBetweenDeclarationAndBody) {
+  TfrmEditor* page = Start({"module p", "sub procedure Blink(dim n as byte)", "implements", "sub procedure Blink(dim n as byte)",
+                            "  nop", "end sub", "end."});
+  ASSERT_NE(page, nullptr);
+  QAction* action = FMain->Action("actFindInterface");
+  ASSERT_TRUE(action->isEnabled());
+  CaretTo(page, "nop", 2);
+  page->SrcEditor->setFocus();
+  QTest::keyClick(page->SrcEditor, Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(page->SrcEditor->CaretY(), 2);
+  EXPECT_EQ(page->SrcEditor->CaretX(), 1);
+  QTest::keyClick(page->SrcEditor, Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(page->SrcEditor->CaretY(), 4);
+  // Outside any routine nothing moves.
+  page->SrcEditor->SetCaretXY({2, 7});
+  action->trigger();
+  EXPECT_EQ(page->SrcEditor->CaretY(), 7);
+}
+
 TEST_F(InsightUiTest, DeclareLocalVariableFromTheCaret) {
   TfrmEditor* page = Start(kProgram);
   ASSERT_NE(page, nullptr);
