@@ -526,8 +526,9 @@ void TfrmMain::CreateEditTools() {
     std::string file = jump.FileName;
     if (file.empty() || platform::AnsiSameText(platform::ExtractFileName(file), platform::ExtractFileName(p.FileName)))
       file = p.FileName;
-    else if (TIdeProject* project = GetActiveProject(); project && !fs::path(file).is_absolute())
-      project->FindInSearchPaths(file, false);
+    else if (std::string found = file; GetActiveProject() && !fs::path(file).is_absolute() &&
+                                       GetActiveProject()->FindInSearchPaths(found, false) && !found.empty())
+      file = found;
     GotoFilePosition(file, jump.Line, 1);
   });
 

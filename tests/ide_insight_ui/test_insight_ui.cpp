@@ -192,6 +192,48 @@ TEST_F(InsightUiTest, FindDeclarationJumpsAndRecordsTheWayBack) {
   EXPECT_EQ(unit->SrcEditor->CaretY(), 1);
 }
 
+// The built project's library symbols reach the lookup: on a page that does
+// not include the unit, Ctrl+Space lists the unit's routine and Find
+// Declaration opens the unit on its declaration.
+TEST_F(InsightUiTest, TheProjectsLibrarySymbolsReachAssistantAndFindDeclaration) {
+  const std::string helpers =
+      "module helpers\r\nsub function twice(dim x as byte) as byte\r\nimplements\r\n"
+      "sub function twice(dim x as byte) as byte\r\n  result = x + x\r\nend sub\r\nend.\r\n";
+  TfrmEditor* page = Start({"program p", "include helpers", "main:", "  PORTB = twice(3)", "end."},
+                           {{"helpers.qbas", helpers},
+                            {"other.qbas", "module other\r\nimplements\r\nsub procedure go()\r\n  \r\nend sub\r\nend.\r\n"}});
+  ASSERT_NE(page, nullptr);
+  test::TToolRun run = test::RunTool({std::string(QB_COMPILER_DIR) + "/qbavr", "-PATmega328P", "-FO8", "-SP",
+                                      (FRoot / "p").string() + "/", (FRoot / "p" / "p.qbas").string()});
+  ASSERT_TRUE(fs::exists(FRoot / "p" / "helpers.qcl")) << run.Output;
+  TIdeProject* project = FMain->GetActiveProject();
+  project->AddFile((FRoot / "p" / "helpers.qbas").string(), false, 0, 0);
+  project->RebuildDictionary();
+  const TSymbol* twice = project->LibrarySymbols().Routines.Find("twice");
+  ASSERT_NE(twice, nullptr);
+
+  ASSERT_EQ(FMain->OpenFile(QString::fromStdString((FRoot / "p" / "other.qbas").string())), 0);
+  TfrmEditor* other = FMain->GetActiveEditor();
+  ASSERT_NE(other, page);
+  Reparse(other);
+  other->SrcEditor->SetCaretXY({3, 4});
+  Type(other, "twi");
+  QTest::keyClick(other->SrcEditor, Qt::Key_Space, Qt::ControlModifier);
+  auto* popup = FMain->CompletionPopup();
+  ASSERT_TRUE(popup->AssistantVisible());
+  ASSERT_FALSE(popup->ShownInserts().empty());
+  EXPECT_EQ(popup->ShownInserts().front(), "twice");
+  QTest::keyClick(other->SrcEditor, Qt::Key_Return);
+  ASSERT_EQ(Line(other, 4), "  twice");
+  other->SrcEditor->SetCaretXY({4, 4});
+  FMain->Action("actFindDeclaration")->trigger();
+  TfrmEditor* unit = FMain->GetActiveEditor();
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(fs::path(unit->FileName).filename(), "helpers.qbas");
+  EXPECT_EQ(unit->SrcEditor->CaretY(), twice->Line);
+  EXPECT_NE(Line(unit, unit->SrcEditor->CaretY()).find("sub function twice"), std::string::npos);
+}
+
 TEST_F(InsightUiTest, FindDeclarationOnAUnitNameOpensTheUnit) {
   TfrmEditor* page = Start({"program p", "include helpers", "main:", "end."},
                            {{"helpers.qbas", "module helpers\r\nimplements\r\nend.\r\n"}});
