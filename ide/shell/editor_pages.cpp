@@ -3,6 +3,7 @@
 // dropped on the window, the services that follow the active page and the
 // recent-files and recent-projects lists.
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -27,6 +28,7 @@
 #include "ide/projects/project.h"
 #include "ide/projects/project_manager.h"
 #include "ide/shell/build/options_dialog.h"
+#include "ide/shell/code_templates.h"
 #include "ide/shell/shell_core.h"
 #include "platform/ini.h"
 #include "platform/synhighlighter.h"
@@ -324,9 +326,46 @@ void TfrmMain::ShowPageFromStart(TfrmEditor* page) {
   page->SrcEditor->SetLeftChar(1);
 }
 
+namespace {
+
+// A setting of the Options dialog by the name of its control; the default
+// when the dialog has no such control.
+bool OptionChecked(const TfrmOptions* options, const char* name, bool fallback) {
+  const QCheckBox* box = options ? options->findChild<QCheckBox*>(name) : nullptr;
+  return box ? box->isChecked() : fallback;
+}
+int OptionIndex(const TfrmOptions* options, const char* name, int fallback) {
+  const TRadioGroupBox* group = options ? options->findChild<TRadioGroupBox*>(name) : nullptr;
+  return group && group->ItemIndex() >= 0 ? group->ItemIndex() : fallback;
+}
+
+}  // namespace
+
 void TfrmMain::ApplyEditorSettings(TfrmEditor* page) {
   if (!page || page->IsPicture) return;
+  // The page settings as the Options dialog holds them.
+  FPageOptions.ExternalChangeMode = OptionIndex(frmOptions, "RadioGroup1", FPageOptions.ExternalChangeMode);
+  FPageOptions.CommentStyle = OptionIndex(frmOptions, "AdvOfficeRadioGroup1", FPageOptions.CommentStyle);
+  FPageOptions.CodeFolding = OptionChecked(frmOptions, "AdvOfficeCheckBox10", FPageOptions.CodeFolding);
+  FPageOptions.IndentGuides = FPageOptions.CodeFolding && OptionChecked(frmOptions, "AdvOfficeCheckBox11", false);
   page->ApplyOptions(FPageOptions);
+  page->SetHighlightKeywordPairs(OptionChecked(frmOptions, "CheckBox12", true));
+  page->SetHighlightBracketPairs(OptionChecked(frmOptions, "CheckBox14", true));
+  page->SetSynchroCaseSensitive(OptionChecked(frmOptions, "AdvOfficeCheckBox12", true));
+  if (page->SrcEditor) {
+    editor::TSynEdit& ed = *page->SrcEditor;
+    // XML pages keep their colours, with their own active-line colour.
+    if (page->HighlighterKind() == editor::THighlighterKind::Xml)
+      ed.ActiveLine.Background = editor::TSynColor(0xC0DCC0);
+    else if (!ed.Highlighter() && ed.ActiveLine.Visible)
+      ed.ActiveLine.Background = editor::TSynColor(0x00FFFF);
+    // Ctrl+J lists the code templates while "&Enable Auto Complete" is on.
+    const bool templates = !frmOptions || !frmOptions->CompletePage() || frmOptions->CompletePage()->EnableBox()->isChecked();
+    int ctrlJ = ed.Keystrokes().FindKeycode('J', editor::ssCtrl);
+    if (ctrlJ >= 0 && ed.Keystrokes().Items(ctrlJ).Command != editor::ecAutoCompletion) ctrlJ = -1;
+    if (templates && ctrlJ < 0) ed.AddKey(editor::ecAutoCompletion, 'J', editor::ssCtrl);
+    if (!templates && ctrlJ >= 0) ed.Keystrokes().Delete(ctrlJ);
+  }
   ApplyColorScheme(page);
 }
 

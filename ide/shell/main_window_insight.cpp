@@ -23,7 +23,9 @@
 #include "ide/editor/page/text_drag.h"
 #include "ide/common/launcher.h"
 #include "ide/shell/editor_container.h"
+#include "ide/shell/code_templates.h"
 #include "ide/shell/main_window.h"
+#include "ide/shell/shell_core.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_text.h"
 #include "platform/text.h"
@@ -128,6 +130,23 @@ void TfrmMain::CreateInsight() {
     };
     return ParameterHintAt(page->SrcEditor->GetCaretLineText(), page->SrcEditor->CaretX(), find);
   };
+  // Ctrl+J: the code templates of "AutoComplete.ini" whose key word starts
+  // with the word before the caret; the chosen one's placeholders filled.
+  FCompletion->OnTemplates = [this] {
+    std::vector<TCompletionItem> items;
+    if (!GetActiveEditor()) return items;
+    QFile file(QPath8(FindFileNoCase(FConfigFolder, "AutoComplete.ini")));
+    if (!file.open(QIODevice::ReadOnly)) return items;
+    for (const TCodeTemplate& t : ParseTemplates(file.readAll())) {
+      const std::string name = platform::QStringToAnsi(t.KeyWord);
+      items.push_back({platform::QStringToAnsi(t.Body),
+                       "\\color{4227140} \\style{+B}" + name + "\\style{-B} \\color{-4227140} \\column{}" +
+                           platform::QStringToAnsi(t.Description),
+                       name});
+    }
+    return items;
+  };
+  FCompletion->OnFillTemplate = [this](const std::string& text) { return SynCompletionAutoCompleteCodeCompletion(text); };
   OnAttachCompletion = [this](TfrmEditor* page) {
     FCompletion->Attach(page ? page->SrcEditor : nullptr);
     // A routine dropped from the library manager: its library joins the project.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
@@ -21,6 +22,8 @@
 #include "ide/projects/project.h"
 #include "ide/projects/project_manager.h"
 #include "ide/shell/file_dialogs.h"
+#include "ide/shell/build/options_dialog.h"
+#include "ide/shell/code_templates.h"
 #include "ide/shell/main_window.h"
 #include "tests/support/files.h"
 #include "tests/support/run_tool.h"
@@ -232,6 +235,72 @@ TEST_F(InsightUiTest, TheProjectsLibrarySymbolsReachAssistantAndFindDeclaration)
   EXPECT_EQ(fs::path(unit->FileName).filename(), "helpers.qbas");
   EXPECT_EQ(unit->SrcEditor->CaretY(), twice->Line);
   EXPECT_NE(Line(unit, unit->SrcEditor->CaretY()).find("sub function twice"), std::string::npos);
+}
+
+// Ctrl+J lists the templates of "AutoComplete.ini" by the word before the
+// caret; Return puts the chosen one in its place in one undoable edit, with
+// its placeholders filled, its lines indented like the word and the caret
+// on its "|". Without "&Enable Auto Complete" Ctrl+J shows nothing.
+TEST_F(InsightUiTest, CtrlJInsertsTheChosenCodeTemplate) {
+  test::WriteAll(FConfig / "AutoComplete.ini",
+                 "[ifd | if for the device]\r\nif | then ' %DEVICE%\r\n  x = 1\r\nend if\r\n\r\n\r\n"
+                 "[ife | if else statement]\r\nif | then\r\nelse\r\nend if\r\n\r\n\r\n"
+                 "[for | for loop]\r\nfor i = 0 to |\r\nnext i\r\n\r\n\r\n");
+  TfrmEditor* page = Start(kProgram);
+  ASSERT_NE(page, nullptr);
+  auto* popup = FMain->CompletionPopup();
+  page->SrcEditor->SetCaretXY({3, 18});
+  Type(page, "if");
+  QTest::keyClick(page->SrcEditor, Qt::Key_J, Qt::ControlModifier);
+  ASSERT_TRUE(popup->TemplatesVisible());
+  ASSERT_EQ(popup->List()->count(), 2);
+  EXPECT_EQ(popup->List()->item(0)->text(), "ifd");
+  EXPECT_EQ(popup->List()->item(1)->text(), "ife");
+  Type(page, "d");
+  ASSERT_EQ(popup->List()->count(), 1);
+  QTest::keyClick(page->SrcEditor, Qt::Key_Return);
+  EXPECT_FALSE(popup->AssistantVisible());
+  const std::string device = FMain->GetActiveProject()->DeviceName;
+  EXPECT_EQ(Line(page, 18), "  if  then ' " + device);
+  EXPECT_EQ(Line(page, 19), "    x = 1");
+  EXPECT_EQ(Line(page, 20), "  end if");
+  EXPECT_EQ(Line(page, 21), "end.");
+  EXPECT_EQ(page->SrcEditor->CaretY(), 18);
+  EXPECT_EQ(page->SrcEditor->CaretX(), 6);
+  page->SrcEditor->Undo();
+  EXPECT_EQ(Line(page, 18), "  ifd");
+  EXPECT_EQ(Line(page, 19), "end.");
+
+  FMain->frmOptions->CompletePage()->EnableBox()->setChecked(false);
+  FMain->ApplyOptions();
+  QTest::keyClick(page->SrcEditor, Qt::Key_J, Qt::ControlModifier);
+  EXPECT_FALSE(popup->AssistantVisible());
+}
+
+// The page settings of the Options dialog reach the open pages when the
+// options are applied, and pages opened later.
+TEST_F(InsightUiTest, EditorOptionsReachOpenAndNewPages) {
+  TfrmEditor* page = Start(kProgram, {{"defs.qlk", "<DEVICE/>\r\n"}});
+  ASSERT_NE(page, nullptr);
+  TfrmOptions* options = FMain->frmOptions;
+  options->findChild<TRadioGroupBox*>("RadioGroup1")->SetItemIndex(2);
+  options->findChild<TRadioGroupBox*>("AdvOfficeRadioGroup1")->SetItemIndex(1);
+  options->findChild<QCheckBox*>("AdvOfficeCheckBox10")->setChecked(false);
+  options->findChild<QCheckBox*>("CheckBox12")->setChecked(false);
+  options->findChild<QCheckBox*>("CheckBox14")->setChecked(false);
+  FMain->ApplyOptions();
+  ASSERT_EQ(FMain->OpenFile(QString::fromStdString((FRoot / "p" / "defs.qlk").string())), 0);
+  TfrmEditor* xml = FMain->GetActiveEditor();  // the XML highlighter's page
+  ASSERT_NE(xml, page);
+  for (TfrmEditor* p : {page, xml}) {
+    EXPECT_EQ(p->ExternalChangeMode, 2);
+    EXPECT_EQ(p->CommentStyle().Style, 1);  // the item index, as the page numbers its styles
+    EXPECT_FALSE(p->SrcEditor->CodeFolding.Enabled);
+    EXPECT_FALSE(p->SrcEditor->CodeFolding.IndentGuides);
+    EXPECT_FALSE(p->HighlightKeywordPairs);
+    EXPECT_FALSE(p->HighlightBracketPairs);
+  }
+  EXPECT_EQ(xml->SrcEditor->ActiveLine.Background, editor::TSynColor(0xC0DCC0));
 }
 
 TEST_F(InsightUiTest, FindDeclarationOnAUnitNameOpensTheUnit) {
