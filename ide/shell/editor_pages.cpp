@@ -3,6 +3,9 @@
 // dropped on the window, the services that follow the active page and the
 // recent-files and recent-projects lists.
 #include <QAction>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
 #include <QCheckBox>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -19,6 +22,7 @@
 #include <algorithm>
 
 #include "compiler/model/symbol.h"
+#include "ide/editor/page/auto_correct.h"
 #include "ide/editor/page/editor_page.h"
 #include "ide/common/basic_node_data.h"
 #include "ide/common/dialogs.h"
@@ -352,6 +356,12 @@ void TfrmMain::ApplyEditorSettings(TfrmEditor* page) {
   page->SetHighlightKeywordPairs(OptionChecked(frmOptions, "CheckBox12", true));
   page->SetHighlightBracketPairs(OptionChecked(frmOptions, "CheckBox14", true));
   page->SetSynchroCaseSensitive(OptionChecked(frmOptions, "AdvOfficeCheckBox12", true));
+  // Auto-correct: its switches and its list from the Options dialog.
+  if (frmOptions && frmOptions->CorrectPage()) {
+    Options.EnableAutoCorrect = frmOptions->CorrectPage()->EnableBox()->isChecked();
+    Options.CorrectCase = frmOptions->CorrectPage()->CorrectCaseBox()->isChecked();
+  }
+  if (page->tvCodeExplorer) UpdateCaseCorrection(page);
   if (page->SrcEditor) {
     editor::TSynEdit& ed = *page->SrcEditor;
     // XML pages keep their colours, with their own active-line colour.
@@ -399,6 +409,7 @@ void TfrmMain::ApplyColorScheme(TfrmEditor* page) {
 void TfrmMain::ActivateEditor(const QString& fileName, bool applySettings) {
   TfrmEditor* page = FindEditorByFileName(fileName);
   if (!page || EditorContainer->indexOf(page) < 0) return;
+  AttachAutoCorrect(page);
   if (applySettings) ApplyEditorSettings(page);
   if (EditorContainer->currentWidget() != page) EditorContainer->setCurrentWidget(page);
 }
@@ -818,6 +829,7 @@ void TfrmMain::EditorPageChanged() {
   }
   UpdatePageActions();
   if (!page || FClosing) return;
+  AttachAutoCorrect(page);
   // The project remembers its page in front (ACTIVE_TAB).
   if (TIdeProject* project = GetActiveProject()) project->ActiveFile = page->FileName;
   page->Timer1Timer();
@@ -875,7 +887,83 @@ void TfrmMain::FillAutoCorrect(const QStringList& pairs) {
     int tab = text.indexOf('\t');
     if (tab >= 0) list.append({text.left(tab), text.mid(tab + 1)});
   }
+  // The engine: the case pairs, then the Options dialog's own list.
+  editor::TAutoCorrect& engine = AutoCorrect();
+  engine.Enabled = Options.EnableAutoCorrect;
+  engine.Clear();
+  for (const auto& [typed, replacement] : std::as_const(list))
+    engine.Add(platform::QStringToAnsi(typed), platform::QStringToAnsi(replacement));
+  if (frmOptions && frmOptions->CorrectPage())
+    for (const TCorrection& row : frmOptions->CorrectPage()->Rows())
+      engine.Add(platform::QStringToAnsi(row.Original), platform::QStringToAnsi(row.Correction));
   if (OnFillAutoCorrect) OnFillAutoCorrect(list);
+}
+
+namespace {
+
+// Keeps the engine with the main window and lets it forget an editor that
+// went before it.
+class TAutoCorrectHolder : public QObject {
+ public:
+  using QObject::QObject;
+  ~TAutoCorrectHolder() override {
+    if (!EditorObject) Engine.Release();
+  }
+  editor::TAutoCorrect Engine;
+  QPointer<QObject> EditorObject;
+};
+
+}  // namespace
+
+editor::TAutoCorrect& TfrmMain::AutoCorrect() {
+  if (!FAutoCorrectHolder) {
+    auto* holder = new TAutoCorrectHolder(this);
+    holder->Engine.OnCorrected = [this](const std::string& typed, const std::string& replacement, int column,
+                                        int line) { AutoCorrectNotify(typed, replacement, column, line); };
+    FAutoCorrectHolder = holder;
+  }
+  return static_cast<TAutoCorrectHolder*>(FAutoCorrectHolder)->Engine;
+}
+
+void TfrmMain::AttachAutoCorrect(TfrmEditor* page) {
+  editor::TAutoCorrect& engine = AutoCorrect();
+  auto* holder = static_cast<TAutoCorrectHolder*>(FAutoCorrectHolder);
+  if (!holder->EditorObject) engine.Release();
+  editor::TSynEdit* ed = page && !page->IsPicture ? page->SrcEditor : nullptr;
+  engine.Attach(ed);
+  holder->EditorObject = ed;
+}
+
+void TfrmMain::AutoCorrectNotify(const std::string& typed, const std::string& replacement, int column, int line) {
+  TfrmEditor* page = GetActiveEditor();
+  const bool notify = frmOptions && frmOptions->CorrectPage() && frmOptions->CorrectPage()->NotificationBox()->isChecked();
+  if (!notify || !page || !page->SrcEditor || typed == replacement) return;
+  const QString text = "Autocorrect from <b><FONT color=\"clred\">" + platform::AnsiToQString(typed) +
+                       "</FONT></b> to <b><FONT color=\"clblue\">" + platform::AnsiToQString(replacement) +
+                       "</FONT></b>";
+  if (!FSmartMessage) {
+    FSmartMessage = new QLabel(this, Qt::ToolTip);
+    FSmartMessage->setObjectName("AdvSmartMessageBox1");
+    FSmartMessage->setTextFormat(Qt::RichText);
+    FSmartMessage->setMargin(6);
+  }
+  FSmartMessage->setProperty("messageText", text);
+  // The colour names of the text are the editor's; the label draws them
+  // with their CSS names.
+  QString shown = text;
+  shown.replace("\"clred\"", "\"red\"").replace("\"clblue\"", "\"blue\"");
+  FSmartMessage->setText(shown);
+  FSmartMessage->adjustSize();
+  editor::TSynEdit& ed = *page->SrcEditor;
+  QPoint at = ed.RowColumnToPixels(ed.BufferToDisplayPos({column, line}));
+  at.setY(at.y() + ed.LineHeight());
+  FSmartMessage->move(ed.viewport()->mapToGlobal(at));
+  FSmartMessage->show();
+  QTimer::singleShot(3000, FSmartMessage, &QWidget::hide);
+}
+
+QString TfrmMain::SmartMessageText() const {
+  return FSmartMessage ? FSmartMessage->property("messageText").toString() : QString();
 }
 
 void TfrmMain::MarkCodeLines() {

@@ -48,6 +48,10 @@ struct TInsightSources;
 namespace qb::ide {
 class TfrmLibraryManager;
 }
+// auto-correct (editor_pages.cpp)
+namespace qb::ide::editor {
+class TAutoCorrect;
+}
 namespace qb {
 class TAvrCore;
 class TDisAssmList;
@@ -245,6 +249,16 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   // The page's file leaves the active project's opened files unless
   // another page shows it.
   void ForgetOpenedFile(editor::TfrmEditor* page);
+  // ---- auto-correct (editor_pages.cpp) ----
+  // The IDE's one auto-correct engine, serving the active page's editor.
+  editor::TAutoCorrect& AutoCorrect();
+  void AttachAutoCorrect(editor::TfrmEditor* page);
+  // A correction was made: the smart message under the word when "Show
+  // Notification" is on; SmartMessageText is the last one shown.
+  void AutoCorrectNotify(const std::string& typed, const std::string& replacement, int column, int line);
+  QString SmartMessageText() const;
+  QObject* FAutoCorrectHolder = nullptr;
+  QLabel* FSmartMessage = nullptr;
   void EditSearchPaths();
   void LoadProjectSearchPaths();
   void StoreSearchPaths();

@@ -277,6 +277,39 @@ TEST_F(InsightUiTest, CtrlJInsertsTheChosenCodeTemplate) {
   EXPECT_FALSE(popup->AssistantVisible());
 }
 
+// Auto-correct on the active page: a pair of the Options dialog replaces the
+// word typed before a delimiter and the smart message names both texts;
+// with "Correct Case to Match Declaration" a declared name takes its
+// declared case; with "&Enable Auto Correct" off nothing changes.
+TEST_F(InsightUiTest, AutoCorrectReplacesTypedWordsAndNotifies) {
+  TfrmEditor* page = Start(kProgram);
+  ASSERT_NE(page, nullptr);
+  TAutoCorrectPage* correct = FMain->frmOptions->CorrectPage();
+  correct->TypedEdit()->setText("teh");
+  correct->ReplacementEdit()->setText("the");
+  correct->AddClick();
+  correct->NotificationBox()->setChecked(true);
+  correct->CorrectCaseBox()->setChecked(true);
+  FMain->ApplyOptions();
+  Reparse(page);
+  page->SrcEditor->SetCaretXY({3, 18});
+  Type(page, "teh ");
+  EXPECT_EQ(Line(page, 18), "  the ");
+  EXPECT_EQ(page->SrcEditor->CaretX(), 7);
+  EXPECT_EQ(FMain->SmartMessageText(),
+            "Autocorrect from <b><FONT color=\"clred\">teh</FONT></b> to <b><FONT color=\"clblue\">the</FONT></b>");
+  EXPECT_TRUE(FMain->FSmartMessage->isVisible());
+  Type(page, "COUNTER=");
+  EXPECT_EQ(Line(page, 18), "  the counter=");
+  Type(page, "pr.");  // already in its declared case: no message
+  EXPECT_NE(FMain->SmartMessageText().indexOf("COUNTER"), -1);
+
+  correct->EnableBox()->setChecked(false);
+  FMain->ApplyOptions();
+  Type(page, " teh ");
+  EXPECT_NE(Line(page, 18).find(" teh "), std::string::npos);
+}
+
 // The page settings of the Options dialog reach the open pages when the
 // options are applied, and pages opened later.
 TEST_F(InsightUiTest, EditorOptionsReachOpenAndNewPages) {
