@@ -133,6 +133,14 @@ class TIdeProject : public TProject {
   int32_t LoadDeviceModules();
   void RebuildDictionary();
   void AddLibrarySymbols(std::string_view libraryFile, bool save);
+  // The dictionary's library symbols as the project holds them (no copy);
+  // valid until the next rebuild of the dictionary.
+  struct TLibrarySymbols {
+    const TSymbolContainer& Vars;
+    const TSymbolContainer& Types;
+    const TSymbolContainer& Routines;
+  };
+  TLibrarySymbols LibrarySymbols() const { return {FVars, FTypes, FRoutines}; }
 
   // --- IDE state -------------------------------------------------------------------
   TquorFileList DesignerFiles;                 // PNRA

@@ -69,6 +69,9 @@ class TAutoCorrectPage : public QWidget {
   QLineEdit* TypedEdit() const { return AdvEdit1; }
   QLineEdit* ReplacementEdit() const { return AdvEdit2; }
   QCheckBox* EnableBox() const { return CheckBox5; }
+  // "Correct Case to Match Declaration" and "Show Notification".
+  QCheckBox* CorrectCaseBox() const { return JvXPCheckbox1; }
+  QCheckBox* NotificationBox() const { return AdvOfficeCheckBox1; }
 
  private:
   void AddRow(const QString& original, const QString& correction);
@@ -99,6 +102,8 @@ class TAutoCompletePage : public QWidget {
   QLineEdit* DescriptionEdit() const { return LabeledEdit4; }
   editor::TSynEdit* BodyEditor() const { return SynEdit2; }
   const QStringList& Bodies() const { return FTemplateBodies; }
+  // "&Enable Auto Complete".
+  QCheckBox* EnableBox() const { return JvXPCheckbox2; }
 
  protected:
   // Insert adds a template and Delete removes one, as the buttons do.

@@ -3,6 +3,10 @@
 // dropped on the window, the services that follow the active page and the
 // recent-files and recent-projects lists.
 #include <QAction>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+#include <QCheckBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -18,6 +22,7 @@
 #include <algorithm>
 
 #include "compiler/model/symbol.h"
+#include "ide/editor/page/auto_correct.h"
 #include "ide/editor/page/editor_page.h"
 #include "ide/common/basic_node_data.h"
 #include "ide/common/dialogs.h"
@@ -27,6 +32,7 @@
 #include "ide/projects/project.h"
 #include "ide/projects/project_manager.h"
 #include "ide/shell/build/options_dialog.h"
+#include "ide/shell/code_templates.h"
 #include "ide/shell/shell_core.h"
 #include "platform/ini.h"
 #include "platform/synhighlighter.h"
@@ -324,9 +330,52 @@ void TfrmMain::ShowPageFromStart(TfrmEditor* page) {
   page->SrcEditor->SetLeftChar(1);
 }
 
+namespace {
+
+// A setting of the Options dialog by the name of its control; the default
+// when the dialog has no such control.
+bool OptionChecked(const TfrmOptions* options, const char* name, bool fallback) {
+  const QCheckBox* box = options ? options->findChild<QCheckBox*>(name) : nullptr;
+  return box ? box->isChecked() : fallback;
+}
+int OptionIndex(const TfrmOptions* options, const char* name, int fallback) {
+  const TRadioGroupBox* group = options ? options->findChild<TRadioGroupBox*>(name) : nullptr;
+  return group && group->ItemIndex() >= 0 ? group->ItemIndex() : fallback;
+}
+
+}  // namespace
+
 void TfrmMain::ApplyEditorSettings(TfrmEditor* page) {
   if (!page || page->IsPicture) return;
+  // The page settings as the Options dialog holds them.
+  FPageOptions.ExternalChangeMode = OptionIndex(frmOptions, "RadioGroup1", FPageOptions.ExternalChangeMode);
+  FPageOptions.CommentStyle = OptionIndex(frmOptions, "AdvOfficeRadioGroup1", FPageOptions.CommentStyle);
+  FPageOptions.CodeFolding = OptionChecked(frmOptions, "AdvOfficeCheckBox10", FPageOptions.CodeFolding);
+  FPageOptions.IndentGuides = FPageOptions.CodeFolding && OptionChecked(frmOptions, "AdvOfficeCheckBox11", false);
   page->ApplyOptions(FPageOptions);
+  page->SetHighlightKeywordPairs(OptionChecked(frmOptions, "CheckBox12", true));
+  page->SetHighlightBracketPairs(OptionChecked(frmOptions, "CheckBox14", true));
+  page->SetSynchroCaseSensitive(OptionChecked(frmOptions, "AdvOfficeCheckBox12", true));
+  // Auto-correct: its switches and its list from the Options dialog.
+  if (frmOptions && frmOptions->CorrectPage()) {
+    Options.EnableAutoCorrect = frmOptions->CorrectPage()->EnableBox()->isChecked();
+    Options.CorrectCase = frmOptions->CorrectPage()->CorrectCaseBox()->isChecked();
+  }
+  if (page->tvCodeExplorer) UpdateCaseCorrection(page);
+  if (page->SrcEditor) {
+    editor::TSynEdit& ed = *page->SrcEditor;
+    // XML pages keep their colours, with their own active-line colour.
+    if (page->HighlighterKind() == editor::THighlighterKind::Xml)
+      ed.ActiveLine.Background = editor::TSynColor(0xC0DCC0);
+    else if (!ed.Highlighter() && ed.ActiveLine.Visible)
+      ed.ActiveLine.Background = editor::TSynColor(0x00FFFF);
+    // Ctrl+J lists the code templates while "&Enable Auto Complete" is on.
+    const bool templates = !frmOptions || !frmOptions->CompletePage() || frmOptions->CompletePage()->EnableBox()->isChecked();
+    int ctrlJ = ed.Keystrokes().FindKeycode('J', editor::ssCtrl);
+    if (ctrlJ >= 0 && ed.Keystrokes().Items(ctrlJ).Command != editor::ecAutoCompletion) ctrlJ = -1;
+    if (templates && ctrlJ < 0) ed.AddKey(editor::ecAutoCompletion, 'J', editor::ssCtrl);
+    if (!templates && ctrlJ >= 0) ed.Keystrokes().Delete(ctrlJ);
+  }
   ApplyColorScheme(page);
 }
 
@@ -360,6 +409,7 @@ void TfrmMain::ApplyColorScheme(TfrmEditor* page) {
 void TfrmMain::ActivateEditor(const QString& fileName, bool applySettings) {
   TfrmEditor* page = FindEditorByFileName(fileName);
   if (!page || EditorContainer->indexOf(page) < 0) return;
+  AttachAutoCorrect(page);
   if (applySettings) ApplyEditorSettings(page);
   if (EditorContainer->currentWidget() != page) EditorContainer->setCurrentWidget(page);
 }
@@ -437,8 +487,12 @@ void TfrmMain::actFileSaveExecute() {
 
 void TfrmMain::actFileSaveAsExecute() {
   if (TfrmEditor* page = GetActiveEditor()) {
-    SaveEditorAs(page);
-    ApplyEditorSettings(page);
+    bool leaves = false;
+    SaveEditorAs(page, leaves);
+    if (leaves)
+      ClosePageNow(page);
+    else
+      ApplyEditorSettings(page);
   }
 }
 
@@ -454,6 +508,14 @@ int TfrmMain::SaveEditor(TfrmEditor* page) {
 }
 
 int TfrmMain::SaveEditorAs(TfrmEditor* page) {
+  bool leaves = false;
+  const int result = SaveEditorAs(page, leaves);
+  if (leaves) ClosePageNow(page);
+  return result;
+}
+
+int TfrmMain::SaveEditorAs(TfrmEditor* page, bool& pageLeaves) {
+  pageLeaves = false;
   QString oldName = QPath(page->FileName);
   bool wasNew = page->NewFileFlag != 0;
   std::string oldBase = BaseWithoutExtension(page->FileName);
@@ -483,10 +545,13 @@ int TfrmMain::SaveEditorAs(TfrmEditor* page) {
   page->CreationName = creation;
   page->NewFileFlag = 0;
   MRUFiles.Add(target.FileName);
-  RenameModuleHeader(page, target.Base, wasNew, oldBase);
+  // A new page's project entry follows its name (or the page has to go
+  // because the project holds that name already).
+  int result = wasNew ? RegisterSavedNewFile(page, pageLeaves) : 0;
+  if (!pageLeaves) RenameModuleHeader(page, target.Base, wasNew, oldBase);
   FCurrentFolder = QFileInfo(newName).absolutePath();
   UpdatePageActions();
-  return 0;
+  return result;
 }
 
 void TfrmMain::RenameModuleHeader(TfrmEditor* page, const std::string& newBase, bool wasNew,
@@ -525,6 +590,11 @@ int TfrmMain::AskSaveEditor(TfrmEditor* page, bool ask) {
     if (!FSaveToAll.YesToAll) return 1;
     // A page whose save fails is not closed.
     if (!SavePageTo(page, name)) return 2;
+    if (page->NewFileFlag) {
+      // Saved under its own name, so its entry only loses the new mark.
+      bool leaves = false;
+      RegisterSavedNewFile(page, leaves);
+    }
     page->NewFileFlag = 0;
     return 1;
   }
@@ -542,7 +612,10 @@ int TfrmMain::AskSaveEditor(TfrmEditor* page, bool ask) {
     // A save that fails or a Save As that is cancelled keeps the page and
     // its text: the close is cancelled.
     if (QFileInfo::exists(name) && !page->NewFileFlag) return SavePageTo(page, name) ? 0 : 2;
-    return SaveEditorAs(page) == 0 ? 0 : 2;
+    // A page that has to leave after its Save As is closed by the close
+    // path that asked.
+    bool leaves = false;
+    return SaveEditorAs(page, leaves) == 1 ? 2 : 0;
   }
   return 1;
 }
@@ -562,7 +635,7 @@ int TfrmMain::CloseEditor(TfrmEditor* page, bool destroyWindow) {
   page->setProperty("closing", true);
   DetachExplorer(page);
   // The file leaves the active project's opened files.
-  if (project && project->OpenedFiles.IndexOf(page->FileName) >= 0) project->RemoveOpenedFile(page->FileName);
+  ForgetOpenedFile(page);
   int index = -1;
   for (int i = 0; i < FOpenEditors.size(); ++i)
     if (FOpenEditors[i].Page == page) index = i;
@@ -598,17 +671,33 @@ void TfrmMain::CloseEditorOfFile(const QString& fileName) {
     TfrmEditor* page = FOpenEditors[i].Page;
     QString name = QPath(page->CreationName.empty() ? page->FileName : page->CreationName);
     if (!SameName(name, fileName)) continue;
-    page->setProperty("closing", true);
-    DetachExplorer(page);
-    if (FFilesWindow) FFilesWindow->RemoveFile(FOpenEditors[i].Name);
-    if (TIdeProject* project = GetActiveProject(); project && project->OpenedFiles.IndexOf(page->FileName) >= 0)
-      project->RemoveOpenedFile(page->FileName);
-    UnregisterPage(i);
-    EditorContainer->UndockPage(page);
-    page->deleteLater();
-    UpdatePageActions();
+    ClosePageNow(page);
     return;
   }
+}
+
+void TfrmMain::ClosePageNow(TfrmEditor* page) {
+  int index = -1;
+  for (int i = 0; i < FOpenEditors.size(); ++i)
+    if (FOpenEditors[i].Page == page) index = i;
+  if (index < 0) return;
+  page->setProperty("closing", true);
+  DetachExplorer(page);
+  if (FFilesWindow) FFilesWindow->RemoveFile(FOpenEditors[index].Name);
+  ForgetOpenedFile(page);
+  UnregisterPage(index);
+  EditorContainer->UndockPage(page);
+  page->deleteLater();
+  UpdatePageActions();
+}
+
+void TfrmMain::ForgetOpenedFile(TfrmEditor* page) {
+  TIdeProject* project = GetActiveProject();
+  if (!project || project->OpenedFiles.IndexOf(page->FileName) < 0) return;
+  // A page saved over a file another page shows leaves that file listed.
+  for (const TOpenEditor& e : std::as_const(FOpenEditors))
+    if (e.Page != page && SameName(QPath(e.Page->FileName), QPath(page->FileName))) return;
+  project->RemoveOpenedFile(page->FileName);
 }
 
 void TfrmMain::CloseAllEditors() {
@@ -740,6 +829,7 @@ void TfrmMain::EditorPageChanged() {
   }
   UpdatePageActions();
   if (!page || FClosing) return;
+  AttachAutoCorrect(page);
   // The project remembers its page in front (ACTIVE_TAB).
   if (TIdeProject* project = GetActiveProject()) project->ActiveFile = page->FileName;
   page->Timer1Timer();
@@ -797,7 +887,83 @@ void TfrmMain::FillAutoCorrect(const QStringList& pairs) {
     int tab = text.indexOf('\t');
     if (tab >= 0) list.append({text.left(tab), text.mid(tab + 1)});
   }
+  // The engine: the case pairs, then the Options dialog's own list.
+  editor::TAutoCorrect& engine = AutoCorrect();
+  engine.Enabled = Options.EnableAutoCorrect;
+  engine.Clear();
+  for (const auto& [typed, replacement] : std::as_const(list))
+    engine.Add(platform::QStringToAnsi(typed), platform::QStringToAnsi(replacement));
+  if (frmOptions && frmOptions->CorrectPage())
+    for (const TCorrection& row : frmOptions->CorrectPage()->Rows())
+      engine.Add(platform::QStringToAnsi(row.Original), platform::QStringToAnsi(row.Correction));
   if (OnFillAutoCorrect) OnFillAutoCorrect(list);
+}
+
+namespace {
+
+// Keeps the engine with the main window and lets it forget an editor that
+// went before it.
+class TAutoCorrectHolder : public QObject {
+ public:
+  using QObject::QObject;
+  ~TAutoCorrectHolder() override {
+    if (!EditorObject) Engine.Release();
+  }
+  editor::TAutoCorrect Engine;
+  QPointer<QObject> EditorObject;
+};
+
+}  // namespace
+
+editor::TAutoCorrect& TfrmMain::AutoCorrect() {
+  if (!FAutoCorrectHolder) {
+    auto* holder = new TAutoCorrectHolder(this);
+    holder->Engine.OnCorrected = [this](const std::string& typed, const std::string& replacement, int column,
+                                        int line) { AutoCorrectNotify(typed, replacement, column, line); };
+    FAutoCorrectHolder = holder;
+  }
+  return static_cast<TAutoCorrectHolder*>(FAutoCorrectHolder)->Engine;
+}
+
+void TfrmMain::AttachAutoCorrect(TfrmEditor* page) {
+  editor::TAutoCorrect& engine = AutoCorrect();
+  auto* holder = static_cast<TAutoCorrectHolder*>(FAutoCorrectHolder);
+  if (!holder->EditorObject) engine.Release();
+  editor::TSynEdit* ed = page && !page->IsPicture ? page->SrcEditor : nullptr;
+  engine.Attach(ed);
+  holder->EditorObject = ed;
+}
+
+void TfrmMain::AutoCorrectNotify(const std::string& typed, const std::string& replacement, int column, int line) {
+  TfrmEditor* page = GetActiveEditor();
+  const bool notify = frmOptions && frmOptions->CorrectPage() && frmOptions->CorrectPage()->NotificationBox()->isChecked();
+  if (!notify || !page || !page->SrcEditor || typed == replacement) return;
+  const QString text = "Autocorrect from <b><FONT color=\"clred\">" + platform::AnsiToQString(typed) +
+                       "</FONT></b> to <b><FONT color=\"clblue\">" + platform::AnsiToQString(replacement) +
+                       "</FONT></b>";
+  if (!FSmartMessage) {
+    FSmartMessage = new QLabel(this, Qt::ToolTip);
+    FSmartMessage->setObjectName("AdvSmartMessageBox1");
+    FSmartMessage->setTextFormat(Qt::RichText);
+    FSmartMessage->setMargin(6);
+  }
+  FSmartMessage->setProperty("messageText", text);
+  // The colour names of the text are the editor's; the label draws them
+  // with their CSS names.
+  QString shown = text;
+  shown.replace("\"clred\"", "\"red\"").replace("\"clblue\"", "\"blue\"");
+  FSmartMessage->setText(shown);
+  FSmartMessage->adjustSize();
+  editor::TSynEdit& ed = *page->SrcEditor;
+  QPoint at = ed.RowColumnToPixels(ed.BufferToDisplayPos({column, line}));
+  at.setY(at.y() + ed.LineHeight());
+  FSmartMessage->move(ed.viewport()->mapToGlobal(at));
+  FSmartMessage->show();
+  QTimer::singleShot(3000, FSmartMessage, &QWidget::hide);
+}
+
+QString TfrmMain::SmartMessageText() const {
+  return FSmartMessage ? FSmartMessage->property("messageText").toString() : QString();
 }
 
 void TfrmMain::MarkCodeLines() {

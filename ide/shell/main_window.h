@@ -48,6 +48,10 @@ struct TInsightSources;
 namespace qb::ide {
 class TfrmLibraryManager;
 }
+// auto-correct (editor_pages.cpp)
+namespace qb::ide::editor {
+class TAutoCorrect;
+}
 namespace qb {
 class TAvrCore;
 class TDisAssmList;
@@ -232,9 +236,29 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   bool ConfirmRemoveFile(TIdeProject* project, const std::string& fileName, bool imageFolder);
   bool IsGeneratedDesignerFile(const class TBasicNodeData* node, const TIdeProject* designerProject) const;
   // After a new page was saved under its chosen name: its project entry
-  // follows (0), or -1 when the page was closed or its entry moved to
-  // another folder list.
-  int RegisterSavedNewFile(editor::TfrmEditor* page);
+  // follows (0), or -1 when its entry moved to another folder list or the
+  // page has to leave because the project holds its new name already. The
+  // page is never closed here: `pageLeaves` tells the caller to close it
+  // once the caller no longer uses it.
+  int RegisterSavedNewFile(editor::TfrmEditor* page, bool& pageLeaves);
+  // Save As that leaves a page which has to go open for the caller (see
+  // above); the one-argument form closes such a page itself.
+  int SaveEditorAs(editor::TfrmEditor* page, bool& pageLeaves);
+  // Closes a page without a question (its file was just saved).
+  void ClosePageNow(editor::TfrmEditor* page);
+  // The page's file leaves the active project's opened files unless
+  // another page shows it.
+  void ForgetOpenedFile(editor::TfrmEditor* page);
+  // ---- auto-correct (editor_pages.cpp) ----
+  // The IDE's one auto-correct engine, serving the active page's editor.
+  editor::TAutoCorrect& AutoCorrect();
+  void AttachAutoCorrect(editor::TfrmEditor* page);
+  // A correction was made: the smart message under the word when "Show
+  // Notification" is on; SmartMessageText is the last one shown.
+  void AutoCorrectNotify(const std::string& typed, const std::string& replacement, int column, int line);
+  QString SmartMessageText() const;
+  QObject* FAutoCorrectHolder = nullptr;
+  QLabel* FSmartMessage = nullptr;
   void EditSearchPaths();
   void LoadProjectSearchPaths();
   void StoreSearchPaths();
@@ -372,7 +396,7 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   void RenameEditorFile(const QString& oldName, const QString& newName);
   // 0 saved, 1 failed or cancelled.
   int SaveEditor(editor::TfrmEditor* page);
-  // 0 saved, 1 cancelled or failed.
+  // 0 saved, 1 cancelled or failed, -1 saved as RegisterSavedNewFile says.
   int SaveEditorAs(editor::TfrmEditor* page);
   // 0 when every modified page was saved.
   int SaveAllEditors();

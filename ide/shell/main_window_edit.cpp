@@ -19,6 +19,9 @@
 #include <filesystem>
 
 #include "ide/common/dialogs.h"
+#include "ide/editor/parse/no_emit_compiler.h"
+#include "ide/editor/tools/insight/explorer_groups.h"
+#include "ide/editor/tools/insight/routine_tools.h"
 #include "ide/editor/tools/search/html_export.h"
 #include "ide/editor/tools/search/state_files.h"
 #include "ide/projects/project.h"
@@ -26,7 +29,9 @@
 #include "ide/shell/editor_container.h"
 #include "ide/shell/editor_state.h"
 #include "ide/shell/main_window.h"
+#include "platform/paths.h"
 #include "platform/qt/qt_text.h"
+#include "platform/text.h"
 
 namespace qb::ide {
 
@@ -169,6 +174,7 @@ void TEditTools::UpdateActions() {
                            "actIncrementalSearch", "actGoto", "actDoGotoDelimer", "ActSelectDelimiter",
                            "actIndentCode", "actOutdentCode", "actDoCommentCode", "actDoUncommentCode", "actCodeToHtml"})
     set(name, text);
+  set("actFindInterface", page != nullptr);
   for (const char* name : {"actDoUpperCase", "actDoLowerCase", "actDoTitleCase"}) set(name, selection && writable);
   const bool focused = ed && ed->hasFocus();
   set("actFoldRegion", focused);
@@ -500,6 +506,30 @@ void TfrmMain::CreateEditTools() {
   });
   Bind("actUnfoldRegion", [this, page, fold] {
     if (TfrmEditor* p = page()) fold(*p->SrcEditor, false);
+  });
+
+  // Find Interface/Implementation: from a routine's body to its declaration
+  // in the module's interface, and back.
+  withEditor("actFindInterface", [this](TfrmEditor& p, TSynEdit& ed) {
+    editor::TNoEmitCompilerQPQB* parser = p.Parser() ? p.Parser()->Compiler() : nullptr;
+    if (!parser || !p.tvCodeExplorer) return;
+    std::vector<TSymbol*> routines, declarations;
+    for (const insight::TExplorerGroup& g : insight::ExplorerGroupsOf(p.tvCodeExplorer->model()))
+      if (platform::AnsiSameText(g.Text, "Functions"))
+        for (const insight::TExplorerNode& n : g.Nodes) routines.push_back(n.Symbol);
+    if (const qb::TMyHashedStringList* list = parser->InterfaceRoutines.get())
+      for (int32_t i = 0; i < list->Count(); ++i) declarations.push_back(static_cast<TSymbol*>(list->Objects(i)));
+    const insight::TPartnerJump jump = insight::FindPartnerJump(routines, declarations, CaretLineOf(ed));
+    if (!jump.Found) return;
+    // The parse names files without folder: the page's own, or a unit
+    // found in the project's search paths.
+    std::string file = jump.FileName;
+    if (file.empty() || platform::AnsiSameText(platform::ExtractFileName(file), platform::ExtractFileName(p.FileName)))
+      file = p.FileName;
+    else if (std::string found = file; GetActiveProject() && !fs::path(file).is_absolute() &&
+                                       GetActiveProject()->FindInSearchPaths(found, false) && !found.empty())
+      file = found;
+    GotoFilePosition(file, jump.Line, 1);
   });
 
   // Export Code To HTML: the page's text with its highlighter's colours,

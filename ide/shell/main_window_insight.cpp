@@ -23,7 +23,9 @@
 #include "ide/editor/page/text_drag.h"
 #include "ide/common/launcher.h"
 #include "ide/shell/editor_container.h"
+#include "ide/shell/code_templates.h"
 #include "ide/shell/main_window.h"
+#include "ide/shell/shell_core.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_text.h"
 #include "platform/text.h"
@@ -119,13 +121,32 @@ void TfrmMain::CreateInsight() {
     auto find = [&](const std::string& name) -> TSymbol* {
       for (TSymbol* s : all)
         if (platform::AnsiSameText(s->Name, name)) return s;
-      for (const auto* list : {&sources.ProjectVars, &sources.ProjectRoutines, &sources.ProjectTypes})
-        for (TSymbol* s : *list)
-          if (s && platform::AnsiSameText(s->Name, name) && !platform::AnsiSameText(UnitNameOf(s), unit)) return s;
+      for (const TSymbolContainer* list : {sources.ProjectVars, sources.ProjectRoutines, sources.ProjectTypes})
+        for (int32_t i = 0; list && i < list->Count(); ++i)
+          if (TSymbol* s = list->Symbols(i);
+              s && platform::AnsiSameText(s->Name, name) && !platform::AnsiSameText(UnitNameOf(s), unit))
+            return s;
       return nullptr;
     };
     return ParameterHintAt(page->SrcEditor->GetCaretLineText(), page->SrcEditor->CaretX(), find);
   };
+  // Ctrl+J: the code templates of "AutoComplete.ini" whose key word starts
+  // with the word before the caret; the chosen one's placeholders filled.
+  FCompletion->OnTemplates = [this] {
+    std::vector<TCompletionItem> items;
+    if (!GetActiveEditor()) return items;
+    QFile file(QPath8(FindFileNoCase(FConfigFolder, "AutoComplete.ini")));
+    if (!file.open(QIODevice::ReadOnly)) return items;
+    for (const TCodeTemplate& t : ParseTemplates(file.readAll())) {
+      const std::string name = platform::QStringToAnsi(t.KeyWord);
+      items.push_back({platform::QStringToAnsi(t.Body),
+                       "\\color{4227140} \\style{+B}" + name + "\\style{-B} \\color{-4227140} \\column{}" +
+                           platform::QStringToAnsi(t.Description),
+                       name});
+    }
+    return items;
+  };
+  FCompletion->OnFillTemplate = [this](const std::string& text) { return SynCompletionAutoCompleteCodeCompletion(text); };
   OnAttachCompletion = [this](TfrmEditor* page) {
     FCompletion->Attach(page ? page->SrcEditor : nullptr);
     // A routine dropped from the library manager: its library joins the project.
@@ -226,6 +247,12 @@ TInsightSources TfrmMain::InsightSources() const {
   if (page && page->tvCodeExplorer) sources.Groups = ExplorerGroupsOf(page->tvCodeExplorer->model());
   if (page) sources.PageShortName = page->ShortName;
   sources.HasProject = GetActiveProject() != nullptr;
+  if (const TIdeProject* project = GetActiveProject()) {
+    const TIdeProject::TLibrarySymbols library = project->LibrarySymbols();
+    sources.ProjectVars = &library.Vars;
+    sources.ProjectRoutines = &library.Routines;
+    sources.ProjectTypes = &library.Types;
+  }
   sources.CaseSensitive = CodeCaseSensitive;
   return sources;
 }
@@ -261,8 +288,14 @@ void TfrmMain::InsightSelectSource(const std::string& fileName, int32_t line, in
                            (!platform::IsAbsolutePath(fileName) &&
                             platform::AnsiSameText(platform::ExtractFileName(fileName), page->ShortName)));
   if (!samePage) {
-    if (OpenFile(QPath8(fileName)) != 0) return;
-    page = FindEditorByFileName(QPath8(fileName));
+    // A library symbol names its unit without folder: the project's search
+    // paths find it.
+    std::string file = fileName, found = fileName;
+    if (TIdeProject* project = GetActiveProject();
+        project && !platform::IsAbsolutePath(file) && project->FindInSearchPaths(found, false) && !found.empty())
+      file = found;
+    if (OpenFile(QPath8(file)) != 0) return;
+    page = FindEditorByFileName(QPath8(file));
     if (page) ActivateEditor(QPath8(page->FileName), false);
   }
   if (!page || !page->SrcEditor) return;

@@ -1158,7 +1158,8 @@ QModelIndex FindNode(const TBasicTreeModel& model, const QModelIndex& parent, co
 
 }  // namespace
 
-int TfrmMain::RegisterSavedNewFile(TfrmEditor* page) {
+int TfrmMain::RegisterSavedNewFile(TfrmEditor* page, bool& pageLeaves) {
+  pageLeaves = false;
   TIdeProject* project = GetActiveProject();
   if (!project || !page) return 0;
   const std::string creation = page->CreationName.empty() ? page->FileName : page->CreationName;
@@ -1169,9 +1170,11 @@ int TfrmMain::RegisterSavedNewFile(TfrmEditor* page) {
   int result = 0;
   if (!platform::AnsiSameText(newName, creation)) {
     if (FindNode(model, QModelIndex(), newName, false).isValid()) {
-      // The project holds that file already: the new entry and its page go.
-      FProjectManager->RemoveFileFromProject(project, creation, false);
-      QApplication::processEvents();
+      // The project holds that file already: the new entry goes, and so
+      // does the page, closed by the caller when it is done with it.
+      FProjectManager->RemoveFileFromProject(project, creation, true);
+      if (project->OpenedFiles.IndexOf(creation) >= 0) project->RemoveOpenedFile(creation);
+      pageLeaves = true;
       return -1;
     }
     if (int i = project->Files.IndexOf(creation); i >= 0) project->Files.At(i).Flags = 0;

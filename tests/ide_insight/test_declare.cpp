@@ -212,5 +212,37 @@ TEST(SpellWords, BitFieldGroupsDefinesAndIncludes) {
   EXPECT_EQ(BuiltinSpellWords().size(), 33u);
 }
 
+// Find Interface/Implementation on a real parse of a module: a body and its
+// interface declaration lead to each other; a routine without declaration
+// and the lines between routines lead nowhere.
+TEST_F(DeclareFixture, FindPartnerJumpsBetweenBodyAndDeclaration) {
+  Page({"module mod1",                                  // 1
+        "sub procedure Blink(dim n as byte)",           // 2
+        "sub function Twice(dim x as byte) as byte",    // 3
+        "implements",                                   // 4
+        "sub procedure Helper()",                       // 5
+        "end sub",                                      // 6
+        "sub procedure blink(dim n as byte)",           // 7
+        "  Helper()",                                   // 8
+        "end sub",                                      // 9
+        "sub function Twice(dim x as byte) as byte",    // 10
+        "  result = x * 2",                             // 11
+        "end sub",                                      // 12
+        "end."});                                       // 13
+  std::vector<TSymbol*> routines, declarations;
+  for (const TExplorerNode& n : Sources.Group("Functions")->Nodes) routines.push_back(n.Symbol);
+  for (int32_t i = 0; i < Parser.InterfaceRoutines->Count(); ++i)
+    declarations.push_back(static_cast<TSymbol*>(Parser.InterfaceRoutines->Objects(i)));
+  ASSERT_EQ(declarations.size(), 2u);
+  struct {
+    int32_t Caret, Target;  // 0: no jump
+  } cases[] = {{7, 2}, {8, 2}, {9, 2}, {11, 3}, {12, 3}, {2, 7}, {3, 10}, {5, 0}, {6, 0}, {4, 0}, {13, 0}};
+  for (const auto& c : cases) {
+    const TPartnerJump jump = FindPartnerJump(routines, declarations, c.Caret);
+    EXPECT_EQ(jump.Found, c.Target != 0) << "caret line " << c.Caret;
+    if (c.Target) EXPECT_EQ(jump.Line, c.Target) << "caret line " << c.Caret;
+  }
+}
+
 }  // namespace
 }  // namespace qb::test

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
@@ -21,6 +22,8 @@
 #include "ide/projects/project.h"
 #include "ide/projects/project_manager.h"
 #include "ide/shell/file_dialogs.h"
+#include "ide/shell/build/options_dialog.h"
+#include "ide/shell/code_templates.h"
 #include "ide/shell/main_window.h"
 #include "tests/support/files.h"
 #include "tests/support/run_tool.h"
@@ -192,6 +195,147 @@ TEST_F(InsightUiTest, FindDeclarationJumpsAndRecordsTheWayBack) {
   EXPECT_EQ(unit->SrcEditor->CaretY(), 1);
 }
 
+// The built project's library symbols reach the lookup: on a page that does
+// not include the unit, Ctrl+Space lists the unit's routine and Find
+// Declaration opens the unit on its declaration.
+TEST_F(InsightUiTest, TheProjectsLibrarySymbolsReachAssistantAndFindDeclaration) {
+  const std::string helpers =
+      "module helpers\r\nsub function twice(dim x as byte) as byte\r\nimplements\r\n"
+      "sub function twice(dim x as byte) as byte\r\n  result = x + x\r\nend sub\r\nend.\r\n";
+  TfrmEditor* page = Start({"program p", "include helpers", "main:", "  PORTB = twice(3)", "end."},
+                           {{"helpers.qbas", helpers},
+                            {"other.qbas", "module other\r\nimplements\r\nsub procedure go()\r\n  \r\nend sub\r\nend.\r\n"}});
+  ASSERT_NE(page, nullptr);
+  test::TToolRun run = test::RunTool({std::string(QB_COMPILER_DIR) + "/qbavr", "-PATmega328P", "-FO8", "-SP",
+                                      (FRoot / "p").string() + "/", (FRoot / "p" / "p.qbas").string()});
+  ASSERT_TRUE(fs::exists(FRoot / "p" / "helpers.qcl")) << run.Output;
+  TIdeProject* project = FMain->GetActiveProject();
+  project->AddFile((FRoot / "p" / "helpers.qbas").string(), false, 0, 0);
+  project->RebuildDictionary();
+  const TSymbol* twice = project->LibrarySymbols().Routines.Find("twice");
+  ASSERT_NE(twice, nullptr);
+
+  ASSERT_EQ(FMain->OpenFile(QString::fromStdString((FRoot / "p" / "other.qbas").string())), 0);
+  TfrmEditor* other = FMain->GetActiveEditor();
+  ASSERT_NE(other, page);
+  Reparse(other);
+  other->SrcEditor->SetCaretXY({3, 4});
+  Type(other, "twi");
+  QTest::keyClick(other->SrcEditor, Qt::Key_Space, Qt::ControlModifier);
+  auto* popup = FMain->CompletionPopup();
+  ASSERT_TRUE(popup->AssistantVisible());
+  ASSERT_FALSE(popup->ShownInserts().empty());
+  EXPECT_EQ(popup->ShownInserts().front(), "twice");
+  QTest::keyClick(other->SrcEditor, Qt::Key_Return);
+  ASSERT_EQ(Line(other, 4), "  twice");
+  other->SrcEditor->SetCaretXY({4, 4});
+  FMain->Action("actFindDeclaration")->trigger();
+  TfrmEditor* unit = FMain->GetActiveEditor();
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(fs::path(unit->FileName).filename(), "helpers.qbas");
+  EXPECT_EQ(unit->SrcEditor->CaretY(), twice->Line);
+  EXPECT_NE(Line(unit, unit->SrcEditor->CaretY()).find("sub function twice"), std::string::npos);
+}
+
+// Ctrl+J lists the templates of "AutoComplete.ini" by the word before the
+// caret; Return puts the chosen one in its place in one undoable edit, with
+// its placeholders filled, its lines indented like the word and the caret
+// on its "|". Without "&Enable Auto Complete" Ctrl+J shows nothing.
+TEST_F(InsightUiTest, CtrlJInsertsTheChosenCodeTemplate) {
+  test::WriteAll(FConfig / "AutoComplete.ini",
+                 "[ifd | if for the device]\r\nif | then ' %DEVICE%\r\n  x = 1\r\nend if\r\n\r\n\r\n"
+                 "[ife | if else statement]\r\nif | then\r\nelse\r\nend if\r\n\r\n\r\n"
+                 "[for | for loop]\r\nfor i = 0 to |\r\nnext i\r\n\r\n\r\n");
+  TfrmEditor* page = Start(kProgram);
+  ASSERT_NE(page, nullptr);
+  auto* popup = FMain->CompletionPopup();
+  page->SrcEditor->SetCaretXY({3, 18});
+  Type(page, "if");
+  QTest::keyClick(page->SrcEditor, Qt::Key_J, Qt::ControlModifier);
+  ASSERT_TRUE(popup->TemplatesVisible());
+  ASSERT_EQ(popup->List()->count(), 2);
+  EXPECT_EQ(popup->List()->item(0)->text(), "ifd");
+  EXPECT_EQ(popup->List()->item(1)->text(), "ife");
+  Type(page, "d");
+  ASSERT_EQ(popup->List()->count(), 1);
+  QTest::keyClick(page->SrcEditor, Qt::Key_Return);
+  EXPECT_FALSE(popup->AssistantVisible());
+  const std::string device = FMain->GetActiveProject()->DeviceName;
+  EXPECT_EQ(Line(page, 18), "  if  then ' " + device);
+  EXPECT_EQ(Line(page, 19), "    x = 1");
+  EXPECT_EQ(Line(page, 20), "  end if");
+  EXPECT_EQ(Line(page, 21), "end.");
+  EXPECT_EQ(page->SrcEditor->CaretY(), 18);
+  EXPECT_EQ(page->SrcEditor->CaretX(), 6);
+  page->SrcEditor->Undo();
+  EXPECT_EQ(Line(page, 18), "  ifd");
+  EXPECT_EQ(Line(page, 19), "end.");
+
+  FMain->frmOptions->CompletePage()->EnableBox()->setChecked(false);
+  FMain->ApplyOptions();
+  QTest::keyClick(page->SrcEditor, Qt::Key_J, Qt::ControlModifier);
+  EXPECT_FALSE(popup->AssistantVisible());
+}
+
+// Auto-correct on the active page: a pair of the Options dialog replaces the
+// word typed before a delimiter and the smart message names both texts;
+// with "Correct Case to Match Declaration" a declared name takes its
+// declared case; with "&Enable Auto Correct" off nothing changes.
+TEST_F(InsightUiTest, AutoCorrectReplacesTypedWordsAndNotifies) {
+  TfrmEditor* page = Start(kProgram);
+  ASSERT_NE(page, nullptr);
+  TAutoCorrectPage* correct = FMain->frmOptions->CorrectPage();
+  correct->TypedEdit()->setText("teh");
+  correct->ReplacementEdit()->setText("the");
+  correct->AddClick();
+  correct->NotificationBox()->setChecked(true);
+  correct->CorrectCaseBox()->setChecked(true);
+  FMain->ApplyOptions();
+  Reparse(page);
+  page->SrcEditor->SetCaretXY({3, 18});
+  Type(page, "teh ");
+  EXPECT_EQ(Line(page, 18), "  the ");
+  EXPECT_EQ(page->SrcEditor->CaretX(), 7);
+  EXPECT_EQ(FMain->SmartMessageText(),
+            "Autocorrect from <b><FONT color=\"clred\">teh</FONT></b> to <b><FONT color=\"clblue\">the</FONT></b>");
+  EXPECT_TRUE(FMain->FSmartMessage->isVisible());
+  Type(page, "COUNTER=");
+  EXPECT_EQ(Line(page, 18), "  the counter=");
+  Type(page, "pr.");  // already in its declared case: no message
+  EXPECT_NE(FMain->SmartMessageText().indexOf("COUNTER"), -1);
+
+  correct->EnableBox()->setChecked(false);
+  FMain->ApplyOptions();
+  Type(page, " teh ");
+  EXPECT_NE(Line(page, 18).find(" teh "), std::string::npos);
+}
+
+// The page settings of the Options dialog reach the open pages when the
+// options are applied, and pages opened later.
+TEST_F(InsightUiTest, EditorOptionsReachOpenAndNewPages) {
+  TfrmEditor* page = Start(kProgram, {{"defs.qlk", "<DEVICE/>\r\n"}});
+  ASSERT_NE(page, nullptr);
+  TfrmOptions* options = FMain->frmOptions;
+  options->findChild<TRadioGroupBox*>("RadioGroup1")->SetItemIndex(2);
+  options->findChild<TRadioGroupBox*>("AdvOfficeRadioGroup1")->SetItemIndex(1);
+  options->findChild<QCheckBox*>("AdvOfficeCheckBox10")->setChecked(false);
+  options->findChild<QCheckBox*>("CheckBox12")->setChecked(false);
+  options->findChild<QCheckBox*>("CheckBox14")->setChecked(false);
+  FMain->ApplyOptions();
+  ASSERT_EQ(FMain->OpenFile(QString::fromStdString((FRoot / "p" / "defs.qlk").string())), 0);
+  TfrmEditor* xml = FMain->GetActiveEditor();  // the XML highlighter's page
+  ASSERT_NE(xml, page);
+  for (TfrmEditor* p : {page, xml}) {
+    EXPECT_EQ(p->ExternalChangeMode, 2);
+    EXPECT_EQ(p->CommentStyle().Style, 1);  // the item index, as the page numbers its styles
+    EXPECT_FALSE(p->SrcEditor->CodeFolding.Enabled);
+    EXPECT_FALSE(p->SrcEditor->CodeFolding.IndentGuides);
+    EXPECT_FALSE(p->HighlightKeywordPairs);
+    EXPECT_FALSE(p->HighlightBracketPairs);
+  }
+  EXPECT_EQ(xml->SrcEditor->ActiveLine.Background, editor::TSynColor(0xC0DCC0));
+}
+
 TEST_F(InsightUiTest, FindDeclarationOnAUnitNameOpensTheUnit) {
   TfrmEditor* page = Start({"program p", "include helpers", "main:", "end."},
                            {{"helpers.qbas", "module helpers\r\nimplements\r\nend.\r\n"}});
@@ -203,6 +347,27 @@ TEST_F(InsightUiTest, FindDeclarationOnAUnitNameOpensTheUnit) {
   EXPECT_EQ(fs::path(unit->FileName).filename(), "helpers.qbas");
   EXPECT_EQ(unit->SrcEditor->CaretY(), 1);
   EXPECT_EQ(unit->SrcEditor->CaretX(), 1);
+}
+
+// Ctrl+Shift+Down in the editor goes from a routine's body to its interface
+// declaration and back, column 1.
+TEST_F(InsightUiTest, FindInterfaceImplementationSwitchesBetweenDeclarationAndBody) {
+  TfrmEditor* page = Start({"module p", "sub procedure Blink(dim n as byte)", "implements", "sub procedure Blink(dim n as byte)",
+                            "  nop", "end sub", "end."});
+  ASSERT_NE(page, nullptr);
+  QAction* action = FMain->Action("actFindInterface");
+  ASSERT_TRUE(action->isEnabled());
+  CaretTo(page, "nop", 2);
+  page->SrcEditor->setFocus();
+  QTest::keyClick(page->SrcEditor, Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(page->SrcEditor->CaretY(), 2);
+  EXPECT_EQ(page->SrcEditor->CaretX(), 1);
+  QTest::keyClick(page->SrcEditor, Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(page->SrcEditor->CaretY(), 4);
+  // Outside any routine nothing moves.
+  page->SrcEditor->SetCaretXY({2, 7});
+  action->trigger();
+  EXPECT_EQ(page->SrcEditor->CaretY(), 7);
 }
 
 TEST_F(InsightUiTest, DeclareLocalVariableFromTheCaret) {

@@ -107,48 +107,110 @@ TEST_F(ShellFixture, RemoveFileFromProjectAsksAndIsOffOnFolderAndProjectNodes) {
   EXPECT_LT(p->Files.IndexOf((FRoot / "p" / "b.qbas").string()), 0);
 }
 
+// Save As of the main window on new pages, driven through its actions and
+// the page's close question; the page that has to go is closed only after
+// the save path is done with it (the sanitizer build would see a page used
+// after it was freed).
 TEST_F(ShellFixture, ASavedNewPageFollowsItsProjectEntry) {
   TfrmMain& main = Start();
   ASSERT_EQ(main.OpenProject(Project("p", {"p.qbas"})), 0);
   TIdeProject* p = main.GetActiveProject();
+  const auto path = [&](const char* name) { return (FRoot / "p" / name).string(); };
+  const auto qpath = [&](const char* name) { return QString::fromStdString(path(name)); };
   auto newPage = [&] {
     Tree()->setCurrentIndex(Node("Sources"));
-    main.actFileNewExecute();
+    main.Action("actFileNew")->trigger();
     return main.GetActiveEditor();
   };
-  // Saved as ".pld": the entry moves to the defines, the node with it.
+  auto flushDeletes = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); };
+  ASSERT_EQ(main.OpenFile(qpath("p.qbas")), 0);
+  editor::TfrmEditor* mainPage = main.GetActiveEditor();
+  ASSERT_NE(mainPage, nullptr);
+
+  // Save As ".pld": the entry moves to the defines, the node with it, and
+  // the page stays open under its new name.
   editor::TfrmEditor* page = newPage();
   ASSERT_NE(page, nullptr);
-  const std::string creation = page->FileName;
-  ASSERT_GE(p->Files.IndexOf(creation), 0);
-  FileDialogs.Answer({QString::fromStdString((FRoot / "p" / "defs.pld").string())}, 2);
-  ASSERT_EQ(main.SaveEditorAs(page), 0);
-  EXPECT_EQ(main.RegisterSavedNewFile(page), -1);
-  EXPECT_LT(p->Files.IndexOf(creation), 0);
-  EXPECT_GE(p->Defines.IndexOf((FRoot / "p" / "defs.pld").string()), 0);
+  const std::string first = page->FileName;
+  ASSERT_GE(p->Files.IndexOf(first), 0);
+  FileDialogs.Answer({qpath("defs.pld")}, 2);
+  main.Action("actFileSaveAs")->trigger();
+  flushDeletes();
+  EXPECT_LT(p->Files.IndexOf(first), 0);
+  EXPECT_GE(p->Defines.IndexOf(path("defs.pld")), 0);
   EXPECT_EQ(Caption(Node("defs.pld").parent()), "Project Level Defines");
-  EXPECT_LT(p->OpenedFiles.IndexOf(creation), 0);
+  EXPECT_LT(p->OpenedFiles.IndexOf(first), 0);
+  EXPECT_EQ(main.FindEditorByFileName(qpath("defs.pld")), page);
+  EXPECT_EQ(page->NewFileFlag, 0);
 
-  // Saved as another ".qbas": renamed in place, no longer new.
+  // Save on a new page goes through Save As; ".qbas" renames the entry in
+  // place, clears the new mark and the module header takes the name.
   page = newPage();
-  FileDialogs.Answer({QString::fromStdString((FRoot / "p" / "unit2.qbas").string())}, 1);
-  ASSERT_EQ(main.SaveEditorAs(page), 0);
-  EXPECT_EQ(main.RegisterSavedNewFile(page), 0);
-  const int i = p->Files.IndexOf((FRoot / "p" / "unit2.qbas").string());
+  FileDialogs.Answer({qpath("unit2.qbas")}, 1);
+  main.Action("actFileSave")->trigger();
+  const int i = p->Files.IndexOf(path("unit2.qbas"));
   ASSERT_GE(i, 0);
   EXPECT_EQ(p->Files[i].Flags, 0);
   EXPECT_EQ(Caption(Node("unit2.qbas").parent()), "Sources");
   EXPECT_EQ(NodeDataOf(Node("unit2.qbas"))->State, 0);
+  EXPECT_EQ(main.FindEditorByFileName(qpath("unit2.qbas")), page);
+  EXPECT_NE(test::ReadAll(FRoot / "p" / "unit2.qbas").find("module unit2"), std::string::npos);
 
-  // Saved under the name of a file the project holds: the new entry and
-  // its page go.
+  // Save As under the name of a file the project holds (and another page
+  // shows): the new entry goes and its page closes; the other page, its
+  // entry and its opened-files row stay.
   page = newPage();
-  const std::string third = page->FileName;
-  FileDialogs.Answer({QString::fromStdString((FRoot / "p" / "p.qbas").string())}, 1);
-  ASSERT_EQ(main.SaveEditorAs(page), 0);
-  EXPECT_EQ(main.RegisterSavedNewFile(page), -1);
-  EXPECT_LT(p->Files.IndexOf(third), 0);
-  EXPECT_EQ(main.FindEditorByFileName(QString::fromStdString(third)), nullptr);
+  std::string leaving = page->FileName;
+  FileDialogs.Answer({qpath("p.qbas")}, 1);
+  main.Action("actFileSaveAs")->trigger();
+  flushDeletes();
+  EXPECT_LT(p->Files.IndexOf(leaving), 0);
+  EXPECT_LT(p->OpenedFiles.IndexOf(leaving), 0);
+  EXPECT_EQ(main.FindEditorByFileName(QString::fromStdString(leaving)), nullptr);
+  EXPECT_EQ(main.FindEditorByFileName(qpath("p.qbas")), mainPage);
+  EXPECT_GE(p->Files.IndexOf(path("p.qbas")), 0);
+  EXPECT_GE(p->OpenedFiles.IndexOf(path("p.qbas")), 0);
+  EXPECT_EQ(main.FOpenEditors.size(), 3);
+
+  // The same through the close question: Yes, then Save As onto the
+  // project's file; the page is closed once, by the close path.
+  page = newPage();
+  page->SrcEditor->SetModified(true);
+  leaving = page->FileName;
+  Dialogs.Answer(idYes);
+  FileDialogs.Answer({qpath("unit2.qbas")}, 1);
+  main.Action("actFileClose")->trigger();
+  flushDeletes();
+  EXPECT_EQ(main.FindEditorByFileName(QString::fromStdString(leaving)), nullptr);
+  EXPECT_LT(p->Files.IndexOf(leaving), 0);
+  EXPECT_EQ(main.FOpenEditors.size(), 3);
+  // A ".pld" given on close: saved and moved, which is no cancelled close.
+  page = newPage();
+  page->SrcEditor->SetModified(true);
+  Dialogs.Answer(idYes);
+  FileDialogs.Answer({qpath("more.pld")}, 2);
+  main.Action("actFileClose")->trigger();
+  flushDeletes();
+  EXPECT_EQ(main.FOpenEditors.size(), 3);
+  EXPECT_GE(p->Defines.IndexOf(path("more.pld")), 0);
+  EXPECT_TRUE(fs::exists(FRoot / "p" / "more.pld"));
+
+  // Save All over two new pages, the first saved onto a listed name: it
+  // closes and the walk goes on with the page that took its place.
+  editor::TfrmEditor* a = newPage();
+  editor::TfrmEditor* b = newPage();
+  a->SrcEditor->SetModified(true);
+  b->SrcEditor->SetModified(true);
+  const std::string bName = b->FileName;
+  FileDialogs.Answer({qpath("defs.pld")}, 2);
+  FileDialogs.Answer({qpath("unit3.qbas")}, 1);
+  main.Action("actSaveAll")->trigger();
+  flushDeletes();
+  EXPECT_EQ(FileDialogs.PendingAnswers(), 0u);
+  EXPECT_EQ(main.FindEditorByFileName(qpath("unit3.qbas")), b);
+  EXPECT_LT(p->Files.IndexOf(bName), 0);
+  EXPECT_GE(p->Files.IndexOf(path("unit3.qbas")), 0);
+  EXPECT_EQ(main.FOpenEditors.size(), 4);
 }
 
 TEST_F(ShellFixture, SearchPathsWindowShowsOnlyUserFoldersAndAppliesThem) {

@@ -18,6 +18,8 @@ namespace qb::ide::insight {
 struct TCompletionItem {
   std::string Insert;
   std::string Display;
+  // A code template's key word: the list filters by it (else by Insert).
+  std::string Name;
 };
 
 // The language's built-in types and routines, in their fixed order.

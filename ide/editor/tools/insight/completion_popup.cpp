@@ -199,6 +199,7 @@ QPoint TCompletionPopup::CaretScreenPoint(int linesBelow) const {
 
 bool TCompletionPopup::ShowAssistant() {
   CloseAll();
+  FTemplateMode = false;
   if (!FEditor || !OnExecute) return false;
   if (OnBusy) OnBusy(true);
   try {
@@ -215,12 +216,29 @@ bool TCompletionPopup::ShowAssistant() {
   return true;
 }
 
+bool TCompletionPopup::ShowTemplates() {
+  CloseAll();
+  FTemplateMode = true;
+  if (!FEditor || !OnTemplates) return false;
+  try {
+    FItems = OnTemplates();
+  } catch (...) {
+    FItems.clear();
+  }
+  Refilter();
+  if (FList->count() == 0) return false;
+  move(CaretScreenPoint(1));
+  show();
+  return true;
+}
+
 void TCompletionPopup::Refilter() {
   const std::string prefix = platform::AnsiLowerCase(PrefixBeforeCaret());
   FList->clear();
   for (const TCompletionItem& item : FItems) {
-    if (!prefix.empty() && platform::AnsiLowerCase(item.Insert).rfind(prefix, 0) != 0) continue;
-    auto* row = new QListWidgetItem(platform::AnsiToQString(item.Insert), FList);
+    const std::string& key = item.Name.empty() ? item.Insert : item.Name;
+    if (!prefix.empty() && platform::AnsiLowerCase(key).rfind(prefix, 0) != 0) continue;
+    auto* row = new QListWidgetItem(platform::AnsiToQString(key), FList);
     row->setData(Qt::UserRole, platform::AnsiToQString(item.Insert));
     row->setData(Qt::UserRole + 1, platform::AnsiToQString(item.Display));
     row->setToolTip(TMarkupDelegate::PlainText(platform::AnsiToQString(item.Display)));
@@ -243,10 +261,46 @@ void TCompletionPopup::InsertSelected() {
   }
   const std::string insert = platform::QStringToAnsi(item->data(Qt::UserRole).toString());
   const std::string prefix = PrefixBeforeCaret();
+  if (FTemplateMode) {
+    hide();
+    InsertTemplate(prefix, OnFillTemplate ? OnFillTemplate(insert) : insert);
+    return;
+  }
   TBufferCoord caret = FEditor->GetCaretXY();
   FEditor->SetCaretAndBlock(caret, {caret.Char - static_cast<int>(prefix.size()), caret.Line}, caret);
   FEditor->SetSelText(insert);
   hide();
+}
+
+// A template replaces its key word in one edit: its lines after the first
+// take the key word's column as indent, and the caret goes where the text
+// holds its "|" (removed), else after the text.
+void TCompletionPopup::InsertTemplate(const std::string& prefix, std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  const TBufferCoord caret = FEditor->GetCaretXY();
+  const TBufferCoord start{caret.Char - static_cast<int>(prefix.size()), caret.Line};
+  const std::string indent(static_cast<size_t>(std::max(0, start.Char - 1)), ' ');
+  std::string out;
+  TBufferCoord target{-1, -1};
+  int line = start.Line, column = start.Char;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r') continue;
+    if (c == '\n') {
+      out += "\r\n" + indent;
+      ++line;
+      column = static_cast<int>(indent.size()) + 1;
+    } else if (c == '|' && target.Line < 0) {
+      target = {column, line};
+    } else {
+      out += c;
+      ++column;
+    }
+  }
+  if (target.Line < 0) target = {column, line};
+  FEditor->SetCaretAndBlock(caret, start, caret);
+  FEditor->SetSelText(out);
+  FEditor->SetCaretXY(target);
 }
 
 bool TCompletionPopup::ShowParameterHint() {
@@ -287,6 +341,9 @@ void TCompletionPopup::HookedCommand(TCustomSynEdit&, bool afterProcessing, bool
       handled = true;
     } else if (command == ecParameterHint) {
       ShowParameterHint();
+      handled = true;
+    } else if (command == editor::ecAutoCompletion) {
+      ShowTemplates();
       handled = true;
     } else if (isVisible()) {
       switch (command) {

@@ -52,10 +52,18 @@ class TCompletionPopup : public QFrame, public editor::TSynHookedCommandHandler 
   std::function<std::vector<TCompletionItem>()> OnExecute;
   std::function<TParameterHint()> OnParameterHint;
   std::function<void(bool busy)> OnBusy;
+  // The code templates the editor command ecAutoCompletion (Ctrl+J) lists,
+  // and the placeholder filling of the chosen template's text.
+  std::function<std::vector<TCompletionItem>()> OnTemplates;
+  std::function<std::string(const std::string& text)> OnFillTemplate;
 
   // The code assistant at the caret: false when nothing is shown.
   bool ShowAssistant();
   bool ShowParameterHint();
+  // The template list for the key word before the caret; false when no
+  // template starts with it.
+  bool ShowTemplates();
+  bool TemplatesVisible() const { return isVisible() && FTemplateMode; }
   void CloseAll();
   // Inserts the selected item in place of the identifier before the caret.
   void InsertSelected();
@@ -88,6 +96,8 @@ class TCompletionPopup : public QFrame, public editor::TSynHookedCommandHandler 
   QFrame* FHintWindow = nullptr;
   QLabel* FHint = nullptr;
   std::vector<TCompletionItem> FItems;
+  bool FTemplateMode = false;
+  void InsertTemplate(const std::string& prefix, std::string text);
   TParameterHint FHintData;
 };
 

@@ -1,5 +1,6 @@
 #include "ide/editor/tools/insight/routine_tools.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "compiler/model/symbol_utils.h"
@@ -22,6 +23,24 @@ TSymbol* TRoutineList::FindRoutineAtLine(int32_t line) const {
   for (const TRoutineEntry& e : FEntries)
     if (e.Symbol && e.Symbol->Line <= line && e.Symbol->EndLine >= line) return e.Symbol;
   return nullptr;
+}
+
+TPartnerJump FindPartnerJump(const std::vector<TSymbol*>& routines, const std::vector<TSymbol*>& declarations,
+                             int32_t line) {
+  auto holds = [line](const TSymbol* s) { return s->Line <= line && std::max(s->Line, s->EndLine) >= line; };
+  for (TSymbol* routine : routines) {
+    if (!routine) continue;
+    TSymbol* partner = nullptr;
+    for (TSymbol* d : declarations)
+      if (d && d != routine && AnsiSameText(d->Name, routine->Name)) {
+        partner = d;
+        break;
+      }
+    if (!partner) continue;
+    if (holds(routine)) return {true, partner->SourceFile, partner->Line};
+    if (holds(partner)) return {true, routine->SourceFile, routine->Line};
+  }
+  return {};
 }
 
 int CompareRoutines(const TRoutineEntry& a, const TRoutineEntry& b, int column) {

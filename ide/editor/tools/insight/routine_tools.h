@@ -33,6 +33,23 @@ class TRoutineList {
   std::vector<TRoutineEntry> FEntries;
 };
 
+// ---- find interface / implementation ---------------------------------------
+// Where Find Interface/Implementation sends the caret: a symbol's file (may
+// be empty: the page's own) and line, column 1.
+struct TPartnerJump {
+  bool Found = false;
+  std::string FileName;
+  int32_t Line = 0;
+};
+// `routines` are the page's routines with bodies in order, `declarations`
+// the module's interface declarations; a routine's partner is the
+// declaration of the same name (without case). The first routine whose
+// lines hold `line` jumps to its declaration, and a routine whose
+// declaration holds `line` jumps to the routine; routines without a
+// declaration are passed over.
+TPartnerJump FindPartnerJump(const std::vector<TSymbol*>& routines, const std::vector<TSymbol*>& declarations,
+                             int32_t line);
+
 // Sort orders of the routine list's columns: 0 "Line" numerically, 1
 // "Name" without regard to ASCII case; <0, 0 or >0.
 int CompareRoutines(const TRoutineEntry& a, const TRoutineEntry& b, int column);

@@ -165,10 +165,10 @@ TSymbol* LookupSymbol(const TInsightSources& sources, const std::string& name, i
   bool done = groups({{"Functions", lfFunctions}, {"Globals", lfGlobals}, {"Types", lfTypes}, {"Symbols", lfSymbols}});
   if (!done && sources.HasProject) {
     const std::string page = platform::FileNameWithoutExt(sources.PageShortName);
-    auto project = [&](const std::vector<TSymbol*>& symbols, bool backwards) {
-      const size_t n = symbols.size();
-      for (size_t k = 0; k < n; ++k) {
-        TSymbol* s = symbols[backwards ? n - 1 - k : k];
+    auto project = [&](const TSymbolContainer* symbols, bool backwards) {
+      const int32_t n = symbols ? symbols->Count() : 0;
+      for (int32_t k = 0; k < n; ++k) {
+        TSymbol* s = symbols->Symbols(backwards ? n - 1 - k : k);
         if (s == nullptr || AnsiSameText(UnitNameOf(s), page)) continue;
         if (search.Test(s)) return true;
       }

@@ -47,7 +47,10 @@ struct TExplorerGroup {
 struct TInsightSources {
   std::vector<TExplorerGroup> Groups;
   bool HasProject = false;
-  std::vector<TSymbol*> ProjectVars, ProjectRoutines, ProjectTypes;
+  // The active project's library symbols (not owned; nil without).
+  const TSymbolContainer* ProjectVars = nullptr;
+  const TSymbolContainer* ProjectRoutines = nullptr;
+  const TSymbolContainer* ProjectTypes = nullptr;
   // The page's file name without folder; project symbols of this unit are
   // skipped (the page's explorer has them).
   std::string PageShortName;
