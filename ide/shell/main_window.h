@@ -329,6 +329,10 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   void ApplyBreakpointMarks(editor::TfrmEditor* page);
   // The real debugger windows (RAM, stopwatch, breakpoints, interrupts).
   class TDebuggerWindowSet& DebuggerWindowSet();
+  // Opens (reuse false) or refreshes the statistics of the active project:
+  // 0 shown, 1 no project or no ".dbg".
+  int ShowStatistics(bool reuse);
+  class TStatsGeneratorAVR* StatisticsWindow() const;
 
   // ---- editor pages ----
   // One registered page: the name it was opened with and the page.

@@ -4,6 +4,9 @@
 // edits, Add To Watch List and the value hint under the mouse.
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
+#include <QLocale>
+#include <QPointer>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFileInfo>
@@ -22,6 +25,7 @@
 #include "ide/debugger-tools/breakpoints_window.h"
 #include "ide/debugger-tools/debugger_window_set.h"
 #include "ide/debugger-tools/ram_window.h"
+#include "ide/debugger-tools/statistics_window.h"
 #include "ide/debugger-tools/stopwatch_window.h"
 #include "ide/debugger-tools/debugger_idle.h"
 #include "ide/debugger-tools/debugger_windows.h"
@@ -87,7 +91,15 @@ bool ListingLineAddress(const std::string& line, int64_t& value) {
 }  // namespace
 
 struct TfrmMain::TDebugState : QObject {
-  explicit TDebugState(QObject* parent) : QObject(parent) {}
+  explicit TDebugState(QObject* parent) : QObject(parent) { parent->installEventFilter(this); }
+  // The statistics window (a window of its own) goes out of sight with the
+  // main window, so that it holds no focus while the main window is taken
+  // down.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == parent() && (event->type() == QEvent::Close || event->type() == QEvent::Hide) && Statistics)
+      Statistics->hide();
+    return false;
+  }
   std::unique_ptr<TAvrCore> Debugger;
   TBreakpointModel Breakpoints;
   TDisAssmList ListingIndex;
@@ -99,6 +111,8 @@ struct TfrmMain::TDebugState : QObject {
   // The layout in use when debugging started; shown again when it stops.
   QString LayoutBeforeDebug;
   int Loops = 0;  // command loops running (nested through event processing)
+  QPointer<TStatsGeneratorAVR> Statistics;
+  std::filesystem::file_time_type StatisticsStamp;  // of the ".dbg" last shown
 };
 
 TAvrCore* TfrmMain::Debugger() const { return FDebug->Debugger.get(); }
@@ -192,6 +206,23 @@ void TfrmMain::CreateDebugger() {
   Bind("actClearBreakpoints", [this] { ClearBreakpoints(); });
   Bind("actAddWatch", [this] { AddWatchAtCaret(); });
   Bind("actJumpToInterrupt", [this] { JumpToInterrupt(); });
+  Bind("actViewStatistics", [this] {
+    ShowStatistics(FDebug->Statistics && FDebug->Statistics->isVisible());
+  });
+  // A visible statistics window follows each build: a new ".dbg" refreshes
+  // it, a build that left none hides it.
+  OutputFileChecks.push_back([this] {
+    TStatsGeneratorAVR* w = FDebug->Statistics;
+    TIdeProject* project = GetActiveProject();
+    if (!w || !w->isVisible() || !project) return;
+    std::error_code error;
+    const auto stamp = std::filesystem::last_write_time(project->DebugFile, error);
+    if (error) {
+      w->hide();
+      return;
+    }
+    if (stamp != FDebug->StatisticsStamp && ShowStatistics(true) != 0) w->hide();
+  });
 
   // Every page that comes to the front gets the hover and line-change
   // handlers.
@@ -666,6 +697,39 @@ void TfrmMain::ClearBreakpoints() {
     if (e.Page->SrcEditor) e.Page->SrcEditor->viewport()->update();
   }
   FDebug->Breakpoints.Clear();
+}
+
+TStatsGeneratorAVR* TfrmMain::StatisticsWindow() const { return FDebug ? FDebug->Statistics.data() : nullptr; }
+
+int TfrmMain::ShowStatistics(bool reuse) {
+  TIdeProject* project = GetActiveProject();
+  if (!project) return 1;
+  if (!reuse || !FDebug->Statistics) {
+    delete FDebug->Statistics.data();
+    FDebug->Statistics = new TStatsGeneratorAVR(this);
+    FDebug->Statistics->OpenFolder = [this](const std::string& folder) { Launch(TLaunchKind::Folder, folder); };
+    FDebug->Statistics->ShowError = [this](const QString& instruction, const QString& reason) {
+      FDialogs->ShowError(instruction, reason, "");
+    };
+  }
+  TStatsGeneratorAVR& w = *FDebug->Statistics;
+  w.DeviceFileName = FIdeFolder + "Defs/" + project->DeviceName + ".qlk";
+  w.UseHeap = project->UseHeap;
+  w.ProjectName = project->FileName;
+  w.ImageFolder = std::filesystem::path(project->FileName).parent_path().string() + "/Images/";
+  w.TimeText = QDateTime::currentDateTime().toString(QLocale().dateFormat(QLocale::ShortFormat) + " " +
+                                                     QLocale().timeFormat(QLocale::LongFormat)).toStdString();
+  if (w.SetDBGFile(project->DebugFile) == 1) {
+    FDialogs->ShowError("File not accessible.", "Failed to run statistics - DBG file is missing",
+                        "An error occured while trying to read a .DBG file. You are probably trying to run stistics "
+                        "without first making .dbg file. To make a .dbg file you need to succesfully build you "
+                        "project first and run statistics.");
+    return 1;
+  }
+  std::error_code error;
+  FDebug->StatisticsStamp = std::filesystem::last_write_time(project->DebugFile, error);
+  if (!w.isVisible()) w.show();
+  return 0;
 }
 
 int TfrmMain::SaveBreakpoints(const std::string& fileName) {

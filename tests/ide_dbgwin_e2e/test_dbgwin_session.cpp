@@ -18,7 +18,13 @@
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
+#include <QHeaderView>
+#include <QImage>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
 
 #include "compiler/sim/avr_simulator.h"
 #include "ide/common/dialogs.h"
@@ -27,7 +33,10 @@
 #include "ide/debugger-tools/debugger_window_set.h"
 #include "ide/debugger-tools/interrupt_dialog.h"
 #include "ide/debugger-tools/ram_window.h"
+#include "ide/debugger-tools/statistics_window.h"
 #include "ide/debugger-tools/stopwatch_window.h"
+#include "compiler/model/qcl_file.h"
+#include "compiler/model/qcl_reader.h"
 #include "ide/editor/page/editor_page.h"
 #include "ide/projects/project.h"
 #include "ide/shell/main_window.h"
@@ -269,6 +278,88 @@ TEST_F(DbgWinTest, TheInterruptDialogListsTheUsedVectorAndJumpsThere) {
   };
   Trigger("actJumpToInterrupt");
   EXPECT_EQ(FMain->Debugger()->ProgramCounter, pc);
+}
+
+// A number #defined in avr-libc's header of the ATmega328P.
+int64_t AvrLibcDefine(const std::string& name) {
+  std::ifstream in("/usr/lib/avr/include/avr/iom328p.h");
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string define, key, value;
+    if (!(words >> define >> key >> value) || define != "#define" || key != name) continue;
+    // "(0x100)" or "0x8FF"
+    const size_t from = value.find_first_of("0123456789");
+    return from == std::string::npos ? -1 : std::stoll(value.substr(from), nullptr, 0);
+  }
+  ADD_FAILURE() << name;
+  return -1;
+}
+
+TEST_F(DbgWinTest, StatisticsShowTheBuildsMemoryUseTablesAndCallTree) {
+  Open();
+  Trigger("actViewStatistics");
+  TStatsGeneratorAVR* w = FMain->StatisticsWindow();
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(w->isVisible()) << ::testing::PrintToString(Errors());
+  TStatistics& data = w->Data();
+  EXPECT_EQ(data.RomTotal, AvrLibcDefine("FLASHEND") + 1);
+  EXPECT_EQ(data.RamTotal, AvrLibcDefine("RAMEND") - AvrLibcDefine("RAMSTART") + 1);
+  EXPECT_EQ(data.RegisterTotal, 32);
+  // The used figures are the debug file's general records.
+  TSymbolPool pool;
+  TQclReader reader(&pool);
+  ASSERT_EQ(reader.ReadGeneralInfo((FRoot / "wins.dbg").string()), 0);
+  std::map<char, int32_t> records;
+  for (const auto& g : reader.Image->GeneralInfo) records[static_cast<char>(g->Kind)] = g->Value;
+  EXPECT_EQ(data.RomUsed, records['@']);
+  EXPECT_EQ(data.StaticUsed, records['A']);
+  EXPECT_EQ(data.RegisterUsed, records['B']);
+  EXPECT_GT(data.RomUsed, 0);
+  // The globals a, w and k: four bytes of static RAM at least.
+  EXPECT_GE(data.StaticUsed, 4);
+  // The heap is off: its rows are hidden.
+  ASSERT_FALSE(w->Groups.empty());
+  EXPECT_FALSE(w->Groups[0].HeapLabel->isVisible());
+  EXPECT_EQ(w->Groups[2].Total->text(), QString::number(data.RomTotal) + " bytes");
+
+  // The variables table lists the program's globals.
+  std::set<std::string> names;
+  for (int i = 0; i < w->VariablesTable->topLevelItemCount(); ++i)
+    names.insert(w->VariablesTable->topLevelItem(i)->text(1).toStdString());
+  for (const char* n : {"a", "w", "k"}) EXPECT_TRUE(names.count(n)) << n;
+  // A click on "Name" sorts the functions and sets the caption.
+  QHeaderView* header = w->FunctionsTable->header();
+  w->Pages->setCurrentIndex(5);
+  QApplication::processEvents();
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                    QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
+  EXPECT_EQ(w->FunctionsCaption->text(), "Functions Sorted By Name <P align=\"center\"></P>");
+
+  // The call tree of the linker's file: its root is main.
+  ASSERT_GT(w->VirtualStringTree1->topLevelItemCount(), 0);
+  EXPECT_EQ(w->VirtualStringTree1->topLevelItem(0)->text(0).toLower(), "main");
+  w->VirtualStringTree1->setCurrentItem(w->VirtualStringTree1->topLevelItem(0));
+  EXPECT_NE(w->Details[1]->text(), "ERROR");
+
+  // Print Screen on the ROM page: the caption with its two blanks names the
+  // picture in the project's image folder, and the folder is opened.
+  w->Pages->setCurrentIndex(3);
+  const std::string file = w->PrintScreen();
+  EXPECT_EQ(file, (FRoot / "Images" / "ROM Memory  Usage.bmp").string());
+  EXPECT_TRUE(QImage(QString::fromStdString(file)).width() > 0);
+  ASSERT_FALSE(Opener.Calls.empty());
+  EXPECT_EQ(Opener.Calls.back().Kind, TLaunchKind::Folder);
+  EXPECT_TRUE(Opener.Calls.back().Target.startsWith(QString::fromStdString((FRoot / "Images").string())))
+      << Opener.Calls.back().Target.toStdString();
+}
+
+TEST_F(DbgWinTest, StatisticsWithoutADebugFileReportIt) {
+  Open(false);
+  Trigger("actViewStatistics");
+  ASSERT_EQ(Dialogs.Shown().size(), 1u);
+  EXPECT_EQ(Dialogs.Shown()[0].Instruction, "File not accessible.");
+  EXPECT_EQ(Dialogs.Shown()[0].Content, "Failed to run statistics - DBG file is missing");
+  EXPECT_FALSE(FMain->StatisticsWindow() && FMain->StatisticsWindow()->isVisible());
 }
 
 }  // namespace
