@@ -121,6 +121,51 @@ void TStatChart::paintEvent(QPaintEvent*) {
   }
 }
 
+// ---------------------------------------------------------------- chart window
+
+TChartViewPng::TChartViewPng(QWidget* parent) : QWidget(parent, Qt::Window) {
+  setObjectName("ChartViewPng");
+  setWindowTitle("View Chart");
+  resize(900, 700);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* menu = new QMenuBar(this);
+  QAction* print = menu->addAction("Print to file");
+  connect(print, &QAction::triggered, this, [this] { PrintToFile(); });
+  layout->setMenuBar(menu);
+  Chart = new TStatChart(this);
+  layout->addWidget(Chart);
+  SetLabels();
+}
+
+void TChartViewPng::SetLabels() {
+  Chart->Footer = Q(ChartFooter(ProjectName, TimeText));
+  Chart->update();
+}
+
+void TChartViewPng::ShowChart(const std::vector<TChartBar>& bars, bool gantt, const QString& title,
+                              const QString& caption) {
+  Chart->Bars = bars;
+  // The window's Gantt bars carry the routine's name.
+  if (gantt)
+    for (TChartBar& b : Chart->Bars) b.Mark = b.Label;
+  Chart->Gantt = gantt;
+  Chart->Title = title;
+  if (!caption.isEmpty()) setWindowTitle(caption);
+  Chart->update();
+  show();
+  raise();
+}
+
+std::string TChartViewPng::PrintToFile() {
+  std::error_code ec;
+  std::filesystem::create_directories(ImageFolder, ec);
+  const std::string file = ImageFolder + windowTitle().toStdString() + ".bmp";
+  grab().save(QFile::decodeName(QByteArray::fromStdString(file)), "BMP");
+  if (OpenFolder) OpenFolder(ImageFolder);
+  return file;
+}
+
 // ---------------------------------------------------------------- window
 
 TStatsGeneratorAVR::TStatsGeneratorAVR(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -247,7 +292,16 @@ TStatsGeneratorAVR::TStatsGeneratorAVR(QWidget* parent) : QWidget(parent, Qt::Wi
 
   for (QTreeWidget* t : {VariablesTable, FunctionsTable})
     connect(t->header(), &QHeaderView::sectionClicked, this, [this, t](int column) { SortTable(t, column); });
-  ByName->OnDoubleClick = [] {};
+  ChartView = new TChartViewPng(this);
+  ByName->OnDoubleClick = [this] {
+    ChartView->ShowChart(ChartByName(FData.Routines()), false, "Functions sorted by name", "Funtions Sorted By Name");
+  };
+  BySize->OnDoubleClick = [this] {
+    ChartView->ShowChart(ChartBySize(FData.Routines()), false, "Functions sorted by size", "Funtions Sorted By size");
+  };
+  ByAddress->OnDoubleClick = [this] {
+    ChartView->ShowChart(ChartByAddress(FData.Routines()), true, "Functions sorted by address", QString());
+  };
   connect(Pages, &QTabWidget::currentChanged, this, [this] { RefreshAll(); });
 }
 
@@ -262,6 +316,11 @@ int TStatsGeneratorAVR::SetDBGFile(const std::string& fileName) {
 }
 
 void TStatsGeneratorAVR::RefreshAll() {
+  ChartView->ProjectName = ProjectName;
+  ChartView->TimeText = TimeText;
+  ChartView->ImageFolder = ImageFolder;
+  ChartView->OpenFolder = OpenFolder;
+  ChartView->SetLabels();
   FillUsage();
   FillTables();
   FillCharts();

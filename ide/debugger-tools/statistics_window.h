@@ -35,6 +35,23 @@ class TStatChart : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent*) override;
 };
 
+// "View Chart": one routine chart in a window of its own, saved as a
+// picture by "Print to file".
+class TChartViewPng : public QWidget {
+ public:
+  explicit TChartViewPng(QWidget* parent = nullptr);
+  TStatChart* Chart = nullptr;
+  std::string ProjectName, TimeText, ImageFolder;
+  std::function<void(const std::string&)> OpenFolder;
+  // Writes the chart's footer from the project name and time.
+  void SetLabels();
+  // Shows the bars; a non-empty caption replaces the window's.
+  void ShowChart(const std::vector<TChartBar>& bars, bool gantt, const QString& title, const QString& caption);
+  // Saves the window as "<image folder><caption>.bmp" (the folder made when
+  // missing); the file name.
+  std::string PrintToFile();
+};
+
 class TStatsGeneratorAVR : public QWidget {
  public:
   explicit TStatsGeneratorAVR(QWidget* parent = nullptr);
@@ -70,6 +87,7 @@ class TStatsGeneratorAVR : public QWidget {
   };
   std::vector<TGroup> Groups;  // RAM page DATA, RXDATA; ROM page; Summary DATA, RXDATA, ROM
   QLabel* Footer = nullptr;
+  TChartViewPng* ChartView = nullptr;
 
   void LoadCallTree();
   void NodeClicked(QTreeWidgetItem* item);

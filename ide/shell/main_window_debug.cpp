@@ -96,8 +96,10 @@ struct TfrmMain::TDebugState : QObject {
   // main window, so that it holds no focus while the main window is taken
   // down.
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == parent() && (event->type() == QEvent::Close || event->type() == QEvent::Hide) && Statistics)
+    if (watched == parent() && (event->type() == QEvent::Close || event->type() == QEvent::Hide) && Statistics) {
+      Statistics->ChartView->hide();
       Statistics->hide();
+    }
     return false;
   }
   std::unique_ptr<TAvrCore> Debugger;

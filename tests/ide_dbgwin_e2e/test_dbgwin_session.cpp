@@ -351,6 +351,24 @@ TEST_F(DbgWinTest, StatisticsShowTheBuildsMemoryUseTablesAndCallTree) {
   EXPECT_EQ(Opener.Calls.back().Kind, TLaunchKind::Folder);
   EXPECT_TRUE(Opener.Calls.back().Target.startsWith(QString::fromStdString((FRoot / "Images").string())))
       << Opener.Calls.back().Target.toStdString();
+
+  // A double click on the address chart shows it in "View Chart" (the
+  // caption kept), every routine a bar named after it; "Print to file"
+  // saves the window under its caption.
+  w->Pages->setCurrentIndex(8);
+  QApplication::processEvents();
+  QTest::mouseDClick(w->ByAddress, Qt::LeftButton, {}, QPoint(50, 50));
+  ASSERT_TRUE(w->ChartView->isVisible());
+  EXPECT_EQ(w->ChartView->windowTitle(), "View Chart");
+  ASSERT_FALSE(w->ChartView->Chart->Bars.empty());
+  EXPECT_EQ(w->ChartView->Chart->Bars.size(), w->ByAddress->Bars.size());
+  for (const TChartBar& b : w->ChartView->Chart->Bars) EXPECT_EQ(b.Mark, b.Label);
+  EXPECT_TRUE(w->ChartView->Chart->Footer.endsWith(QString(151, '_')));
+  EXPECT_EQ(w->ChartView->Chart->Footer, w->ByAddress->Footer);
+  const std::string chartFile = w->ChartView->PrintToFile();
+  EXPECT_EQ(chartFile, (FRoot / "Images" / "View Chart.bmp").string());
+  EXPECT_GT(QImage(QString::fromStdString(chartFile)).width(), 0);
+  w->ChartView->hide();
 }
 
 TEST_F(DbgWinTest, StatisticsWithoutADebugFileReportIt) {
