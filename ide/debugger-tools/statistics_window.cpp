@@ -188,7 +188,14 @@ TStatsGeneratorAVR::TStatsGeneratorAVR(QWidget* parent) : QWidget(parent, Qt::Wi
 
   auto group = [this](const QString& title, bool data) {
     auto* box = new QGroupBox(title);
-    auto* grid = new QGridLayout(box);
+    auto* outer = new QHBoxLayout(box);
+    // The figures stand at the top left, the pie to their right; a hidden
+    // heap row takes no room.
+    auto* figures = new QVBoxLayout;
+    auto* grid = new QGridLayout;
+    figures->addLayout(grid);
+    figures->addStretch();
+    outer->addLayout(figures, 1);
     TGroup g;
     auto row = [grid](int r, const QString& text, QLabel*& value, QLabel** share) {
       auto* label = new QLabel(text);
@@ -210,7 +217,7 @@ TStatsGeneratorAVR::TStatsGeneratorAVR(QWidget* parent) : QWidget(parent, Qt::Wi
     row(4, "Total:", g.Total, nullptr);
     g.Pie = new TStatChart;
     g.Pie->setMinimumSize(320, 180);
-    grid->addWidget(g.Pie, 0, 3, 5, 1);
+    outer->addWidget(g.Pie);
     Groups.push_back(g);
     return box;
   };

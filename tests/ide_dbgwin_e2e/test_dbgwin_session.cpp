@@ -371,6 +371,22 @@ TEST_F(DbgWinTest, StatisticsShowTheBuildsMemoryUseTablesAndCallTree) {
   w->ChartView->hide();
 }
 
+TEST_F(DbgWinTest, ADebugFileTheReaderRejectsLeavesTheTablesEmptyWithItsReason) {
+  Open();
+  test::WriteAll(FRoot / "wins.dbg", "no debug file at all");
+  Trigger("actViewStatistics");
+  TStatsGeneratorAVR* w = FMain->StatisticsWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->isVisible());
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_EQ(Dialogs.Shown()[0].Instruction, "Statistics");
+  EXPECT_FALSE(Dialogs.Shown()[0].Content.isEmpty());
+  EXPECT_EQ(w->VariablesTable->topLevelItemCount(), 0);
+  EXPECT_EQ(w->FunctionsTable->topLevelItemCount(), 0);
+  // The device's totals were read all the same.
+  EXPECT_EQ(w->Data().RamTotal, 2048);
+}
+
 TEST_F(DbgWinTest, StatisticsWithoutADebugFileReportIt) {
   Open(false);
   Trigger("actViewStatistics");

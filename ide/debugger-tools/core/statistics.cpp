@@ -91,7 +91,8 @@ int32_t TStatistics::Load(const std::string& debugFile, const std::string& devic
     Error = FReader->Image && !FReader->Image->LastError.empty() ? FReader->Image->LastError
                                                                  : std::string("its symbol records are damaged");
     FSymbols.clear();
-    return result;
+    // The reader's 1 (cannot be read) must not read as a missing file.
+    return result == 1 ? 2 : result;
   }
   if (FReader->Image)
     for (const auto& g : FReader->Image->GeneralInfo) switch (g->Kind) {

@@ -59,7 +59,8 @@ class TStatistics {
   ~TStatistics();
   int32_t RomTotal = 0, RomUsed = 0, RamTotal = 0, RegisterTotal = 0, StaticUsed = 0, RegisterUsed = 0,
           HeapSize = 0, BootSize = 0;
-  // 0 loaded, 1 no debug file, else the reader's result (Error says why).
+  // 0 loaded, 1 no debug file, else the reader's result, at least 2 (Error
+  // says why).
   int32_t Load(const std::string& debugFile, const std::string& deviceFile, bool useHeap);
   std::string Error;
   const TSymbolList& Symbols() const { return FSymbols; }
