@@ -95,11 +95,19 @@ struct TfrmMain::TDebugState : QObject {
   // The statistics window (a window of its own) goes out of sight with the
   // main window, so that it holds no focus while the main window is taken
   // down.
+  // The debugger windows give up the focus then as well: a floating panel
+  // that holds it would hand it on while the main window is destroyed.
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == parent() && (event->type() == QEvent::Close || event->type() == QEvent::Hide) && Statistics) {
+    if (watched != parent() || (event->type() != QEvent::Close && event->type() != QEvent::Hide)) return false;
+    if (Statistics) {
       Statistics->ChartView->hide();
       Statistics->hide();
     }
+    if (WindowSet)
+      if (QWidget* focus = QApplication::focusWidget())
+        for (QWidget* w : std::initializer_list<QWidget*>{WindowSet->Ram, WindowSet->Stopwatch,
+                                                          WindowSet->BreakpointsWindow})
+          if (w->isAncestorOf(focus)) focus->clearFocus();
     return false;
   }
   std::unique_ptr<TAvrCore> Debugger;
