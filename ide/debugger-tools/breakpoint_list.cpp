@@ -46,6 +46,30 @@ void TBreakpointModel::Add(const TBreakPoint& item) {
   Changed();
 }
 
+bool TBreakpointModel::SetEnabled(int index, bool enabled) {
+  if (index < 0 || index >= Count()) return false;
+  TBreakPoint& b = FItems[static_cast<size_t>(index)];
+  const uint8_t value = b.Kind == 2 ? 1 : (enabled ? 1 : 0);
+  if (b.Enabled == value) return false;
+  b.Enabled = value;
+  Changed();
+  return true;
+}
+
+void TBreakpointModel::Reorder(const std::vector<int>& order) {
+  if (order.size() != FItems.size()) return;
+  std::vector<bool> seen(order.size(), false);
+  for (int i : order) {
+    if (i < 0 || i >= Count() || seen[static_cast<size_t>(i)]) return;
+    seen[static_cast<size_t>(i)] = true;
+  }
+  TBreakPointList sorted;
+  sorted.reserve(FItems.size());
+  for (int i : order) sorted.push_back(FItems[static_cast<size_t>(i)]);
+  FItems.swap(sorted);
+  Changed();
+}
+
 void TBreakpointModel::ShiftLines(const std::string& unit, int first, int delta,
                                   const std::function<void(const TBreakPoint&)>& onRemoved) {
   if (delta == 0) return;

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "compiler/sim/debugger.h"
 
@@ -26,6 +27,12 @@ class TBreakpointModel {
   void Clear();
   // A row as a stored breakpoints file gives it.
   void Add(const TBreakPoint& item);
+  // The check box of a row: kinds 0 and 1 take the state (true when it
+  // changed); a row of kind 2 stays enabled.
+  bool SetEnabled(int index, bool enabled);
+  // The rows in a new order: order[i] is the old index of the new row i
+  // (a permutation of 0..Count()-1; anything else changes nothing).
+  void Reorder(const std::vector<int>& order);
 
   // Lines of the unit changed as the editor reports it: delta > 0 lines were
   // inserted at `first`, delta < 0 -delta lines were deleted after `first`.

@@ -355,6 +355,17 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   void BindDebugPage(editor::TfrmEditor* page);
   void MarkExecutableLines(editor::TfrmEditor* page);
   void CreateDebugger();
+  // The project's ".brk": 0 written (or refused with a message), -1
+  // nothing to write; LoadBreakpoints gives 0 when a breakpoint was read.
+  int SaveBreakpoints(const std::string& fileName);
+  int LoadBreakpoints();
+  void ApplyBreakpointMarks(editor::TfrmEditor* page);
+  // The real debugger windows (RAM, stopwatch, breakpoints, interrupts).
+  class TDebuggerWindowSet& DebuggerWindowSet();
+  // Opens (reuse false) or refreshes the statistics of the active project:
+  // 0 shown, 1 no project or no ".dbg".
+  int ShowStatistics(bool reuse);
+  class TStatsGeneratorAVR* StatisticsWindow() const;
 
   // ---- editor pages ----
   // One registered page: the name it was opened with and the page.

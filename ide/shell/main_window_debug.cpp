@@ -4,13 +4,17 @@
 // edits, Add To Watch List and the value hint under the mouse.
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
+#include <QLocale>
+#include <QPointer>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QLabel>
-#include <QListWidget>
 #include <QToolTip>
+#include <QTreeWidget>
 #include <filesystem>
+#include <fstream>
 
 #include "compiler/avr/linker/disassm_list.h"
 #include "compiler/model/mcu_info.h"
@@ -18,12 +22,19 @@
 #include "compiler/sim/sim_device.h"
 #include "ide/common/dialogs.h"
 #include "ide/debugger-tools/breakpoint_list.h"
+#include "ide/debugger-tools/breakpoints_window.h"
+#include "ide/debugger-tools/debugger_window_set.h"
+#include "ide/debugger-tools/ram_window.h"
+#include "ide/debugger-tools/statistics_window.h"
+#include "ide/debugger-tools/stopwatch_window.h"
 #include "ide/debugger-tools/debugger_idle.h"
 #include "ide/debugger-tools/debugger_windows.h"
 #include "ide/debugger-tools/hover_eval.h"
 #include "ide/debugger-tools/watch_window.h"  // watch window
 #include "ide/editor/explorer/code_explorer.h"
 #include "ide/editor/parse/no_emit_compiler.h"
+#include "ide/editor/tools/search/state_files.h"
+#include "ide/projects/project_manager.h"
 #include "ide/projects/project.h"
 #include "ide/shell/editor_container.h"
 #include "ide/shell/main_window.h"
@@ -81,42 +92,87 @@ bool ListingLineAddress(const std::string& line, int64_t& value) {
 }  // namespace
 
 struct TfrmMain::TDebugState : QObject {
-  explicit TDebugState(QObject* parent) : QObject(parent) {}
+  explicit TDebugState(QObject* parent) : QObject(parent) { parent->installEventFilter(this); }
+  // The statistics window (a window of its own) goes out of sight with the
+  // main window, so that it holds no focus while the main window is taken
+  // down.
+  // The debugger windows give up the focus then as well: a floating panel
+  // that holds it would hand it on while the main window is destroyed.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != parent() || (event->type() != QEvent::Close && event->type() != QEvent::Hide)) return false;
+    if (Statistics) {
+      Statistics->ChartView->hide();
+      Statistics->hide();
+    }
+    if (WindowSet)
+      if (QWidget* focus = QApplication::focusWidget())
+        for (QWidget* w : std::initializer_list<QWidget*>{WindowSet->Ram, WindowSet->Stopwatch,
+                                                          WindowSet->BreakpointsWindow})
+          if (w->isAncestorOf(focus)) focus->clearFocus();
+    return false;
+  }
   std::unique_ptr<TAvrCore> Debugger;
   TBreakpointModel Breakpoints;
   TDisAssmList ListingIndex;
   TDebuggerWindowStandIns StandIns;
+  std::unique_ptr<TDebuggerWindowSet> WindowSet;
   IDebuggerWindows* Windows = &StandIns;
-  QListWidget* BreakpointList = nullptr;
   std::vector<std::string> SearchPaths;
   std::string HintText;
   // The layout in use when debugging started; shown again when it stops.
   QString LayoutBeforeDebug;
   int Loops = 0;  // command loops running (nested through event processing)
+  QPointer<TStatsGeneratorAVR> Statistics;
+  std::filesystem::file_time_type StatisticsStamp;  // of the ".dbg" last shown
 };
 
 TAvrCore* TfrmMain::Debugger() const { return FDebug->Debugger.get(); }
 TBreakpointModel& TfrmMain::Breakpoints() { return FDebug->Breakpoints; }
 TDisAssmList& TfrmMain::ListingIndex() { return FDebug->ListingIndex; }
 IDebuggerWindows& TfrmMain::DebuggerWindows() { return *FDebug->Windows; }
+// Nil puts the recording stand-ins in place of the windows.
 void TfrmMain::SetDebuggerWindows(IDebuggerWindows* windows) {
   FDebug->Windows = windows ? windows : &FDebug->StandIns;
 }
+TDebuggerWindowSet& TfrmMain::DebuggerWindowSet() { return *FDebug->WindowSet; }
 std::string TfrmMain::HoverHintText() const { return FDebug->HintText; }
 
 void TfrmMain::CreateDebugger() {
   FDebug = new TDebugState(this);
   DebuggerIdleEvent().Set();
-  // The Breakpoints window lists the rows (line, unit) until it has a window
-  // of its own.
-  if (QDockWidget* dock = Panel("Breakpoints")) {
-    FDebug->BreakpointList = new QListWidget(dock);
-    FDebug->BreakpointList->setObjectName("BreakpointList");
-    dock->setWidget(FDebug->BreakpointList);
-  }
+  // The debugger windows in their panels.
+  auto dockOf = [this](const char* name) -> QWidget* { return Panel(name); };
+  FDebug->WindowSet = std::make_unique<TDebuggerWindowSet>(FDebug->Breakpoints, FDialogs, dockOf("RAM"),
+                                                          dockOf("Stopwatch"), dockOf("Breakpoints"), this);
+  TDebuggerWindowSet& set = *FDebug->WindowSet;
+  set.Runner = [this](QDialog& d) { return ExecEditDialog ? ExecEditDialog(d) : d.exec(); };
+  for (auto [name, widget] : {std::pair<const char*, QWidget*>{"RAM", set.Ram}, {"Stopwatch", set.Stopwatch},
+                              {"Breakpoints", set.BreakpointsWindow}})
+    if (QDockWidget* dock = Panel(name)) dock->setWidget(widget);
+  FDebug->Windows = &set;
+  TfrmBreakPoints& list = *set.BreakpointsWindow;
+  list.ListView1->addActions({Action("actDeleteBreakPoint"), Action("actClearBreakpoints")});
+  list.OnDeleteKey = [this] {
+    if (Action("actDeleteBreakPoint")->isEnabled()) DeleteBreakPoint();
+  };
+  list.OnOpen = [this](const TBreakPoint& b) {
+    PushNavigationPoint(b.UnitName, 1, static_cast<int>(b.Line));
+    if (b.Kind == 2) return;
+    std::string file = b.UnitName;
+    if (TIdeProject* project = GetActiveProject()) project->FindInSearchPaths(file, false);
+    GotoFilePosition(file, static_cast<int>(b.Line), 1);
+  };
+  // A check box changed: the mark of that line shows the state.
+  list.SetOnBreakpointChange([this](const TBreakPoint& b, int) {
+    for (const TOpenEditor& e : std::as_const(FOpenEditors))
+      if (platform::SameText(e.Page->ShortName, b.UnitName) && e.Page->SrcEditor) {
+        if (editor::TLineInfo* mark = e.Page->BreakpointMarks().ObjectOfLine(static_cast<int>(b.Line)))
+          mark->Enabled = b.Enabled;
+        e.Page->SrcEditor->viewport()->update();
+      }
+  });
   // watch window: the real window in the "Watch Values" dock takes the
-  // watch calls (the other windows' calls stay with the stand-ins' log); a
-  // written value redraws the watch tree and the RAM grid.
+  // watch calls of the window set; a written value redraws the watch tree and the RAM grid.
   if (QDockWidget* dock = Panel("Watch Values")) {
     delete dock->widget();  // the placeholder
     auto* watch = new TfrmWatchValues(dock, *FDialogs, &FSettings);
@@ -126,18 +182,38 @@ void TfrmMain::CreateDebugger() {
       watch->Repaint();
       DebuggerWindows().RamRepaint();
     };
-    SetDebuggerWindows(&watch->DebuggerWindows());
+    set.Watch = &watch->DebuggerWindows();
+    // Every status tick refreshes the stopwatch's cumulative figures and
+    // shows its cumulative time.
+    watch->SetTimeSource([stopwatch = set.Stopwatch] {
+      stopwatch->RefreshTotal();
+      return stopwatch->Edit4->text();
+    });
   }
   FDebug->Breakpoints.SetOnBreakpointChange([this] {
-    if (QListWidget* list = FDebug->BreakpointList) {
-      const int row = list->currentRow();
-      list->clear();
-      for (const TBreakPoint& b : FDebug->Breakpoints.Items())
-        list->addItem(QString::number(b.Line) + "\t" + platform::AnsiToQString(b.UnitName));
-      if (row >= 0 && row < list->count()) list->setCurrentRow(row);
-    }
+    if (FDebug->WindowSet) FDebug->WindowSet->BreakpointsWindow->Rebuild();
     UpdateDebugActions();
   });
+
+  // The project's breakpoints are written with it and read when it becomes
+  // active (after the bookmarks).
+  auto activated = FProjectManager->OnActiveProjectChanged;
+  FProjectManager->OnActiveProjectChanged = [this, activated](TIdeProject* project) {
+    if (activated) activated(project);
+    LoadBreakpoints();
+  };
+  auto saved = FProjectManager->OnAfterSave;
+  FProjectManager->OnAfterSave = [this, saved](TIdeProject* project) {
+    if (saved) saved(project);
+    if (project && project == GetActiveProject())
+      SaveBreakpoints(editor::ProjectSideFile(project->FileName, ".brk"));
+  };
+  auto closing = FProjectManager->OnCloseOneProject;
+  FProjectManager->OnCloseOneProject = [this, closing](TIdeProject* project) {
+    TIdeProject* before = GetActiveProject();
+    if (closing) closing(project);
+    if (GetActiveProject() != before || !GetActiveProject()) LoadBreakpoints();
+  };
 
   // The simulator binding is the one in force; the hardware binding stays
   // hidden and disabled.
@@ -160,6 +236,23 @@ void TfrmMain::CreateDebugger() {
   Bind("actClearBreakpoints", [this] { ClearBreakpoints(); });
   Bind("actAddWatch", [this] { AddWatchAtCaret(); });
   Bind("actJumpToInterrupt", [this] { JumpToInterrupt(); });
+  Bind("actViewStatistics", [this] {
+    ShowStatistics(FDebug->Statistics && FDebug->Statistics->isVisible());
+  });
+  // A visible statistics window follows each build: a new ".dbg" refreshes
+  // it, a build that left none hides it.
+  OutputFileChecks.push_back([this] {
+    TStatsGeneratorAVR* w = FDebug->Statistics;
+    TIdeProject* project = GetActiveProject();
+    if (!w || !w->isVisible() || !project) return;
+    std::error_code error;
+    const auto stamp = std::filesystem::last_write_time(project->DebugFile, error);
+    if (error) {
+      w->hide();
+      return;
+    }
+    if (stamp != FDebug->StatisticsStamp && ShowStatistics(true) != 0) w->hide();
+  });
 
   // Every page that comes to the front gets the hover and line-change
   // handlers.
@@ -177,6 +270,7 @@ void TfrmMain::CreateDebugger() {
 void TfrmMain::BindDebugPage(TfrmEditor* page) {
   if (!page || page->property("debugBound").toBool()) return;
   page->setProperty("debugBound", true);
+  ApplyBreakpointMarks(page);
   page->OnHover = [this, page](editor::TDisplayCoord at, int x, int y) {
     if (!page->SrcEditor) return;
     const int column = page->SrcEditor->DisplayToColumnPos(at).Char;
@@ -614,8 +708,7 @@ void TfrmMain::ToggleBreakpoint() {
 }
 
 void TfrmMain::DeleteBreakPoint() {
-  QListWidget* list = FDebug->BreakpointList;
-  const int row = list ? list->currentRow() : -1;
+  const int row = FDebug->WindowSet ? FDebug->WindowSet->BreakpointsWindow->SelectedIndex() : -1;
   if (row < 0 || row >= FDebug->Breakpoints.Count()) return;
   const TBreakPoint b = FDebug->Breakpoints.Item(row);
   if (b.Kind == 2) return;
@@ -634,6 +727,92 @@ void TfrmMain::ClearBreakpoints() {
     if (e.Page->SrcEditor) e.Page->SrcEditor->viewport()->update();
   }
   FDebug->Breakpoints.Clear();
+}
+
+TStatsGeneratorAVR* TfrmMain::StatisticsWindow() const { return FDebug ? FDebug->Statistics.data() : nullptr; }
+
+int TfrmMain::ShowStatistics(bool reuse) {
+  TIdeProject* project = GetActiveProject();
+  if (!project) return 1;
+  if (!reuse || !FDebug->Statistics) {
+    delete FDebug->Statistics.data();
+    FDebug->Statistics = new TStatsGeneratorAVR(this);
+    FDebug->Statistics->OpenFolder = [this](const std::string& folder) { Launch(TLaunchKind::Folder, folder); };
+    FDebug->Statistics->ShowError = [this](const QString& instruction, const QString& reason) {
+      FDialogs->ShowError(instruction, reason, "");
+    };
+  }
+  TStatsGeneratorAVR& w = *FDebug->Statistics;
+  w.DeviceFileName = FIdeFolder + "Defs/" + project->DeviceName + ".qlk";
+  w.UseHeap = project->UseHeap;
+  w.ProjectName = project->FileName;
+  w.ImageFolder = std::filesystem::path(project->FileName).parent_path().string() + "/Images/";
+  w.TimeText = QDateTime::currentDateTime().toString(QLocale().dateFormat(QLocale::ShortFormat) + " " +
+                                                     QLocale().timeFormat(QLocale::LongFormat)).toStdString();
+  if (w.SetDBGFile(project->DebugFile) == 1) {
+    FDialogs->ShowError("File not accessible.", "Failed to run statistics - DBG file is missing",
+                        "An error occured while trying to read a .DBG file. You are probably trying to run stistics "
+                        "without first making .dbg file. To make a .dbg file you need to succesfully build you "
+                        "project first and run statistics.");
+    return 1;
+  }
+  std::error_code error;
+  FDebug->StatisticsStamp = std::filesystem::last_write_time(project->DebugFile, error);
+  if (!w.isVisible()) w.show();
+  return 0;
+}
+
+int TfrmMain::SaveBreakpoints(const std::string& fileName) {
+  if (!FDebug || fileName.empty()) return -1;
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::path(fileName).parent_path();
+  if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
+    FDialogs->ShowError("Brakpoints not saved",
+                        "Could not save brakpoints. Project directory renamed or does not exists.", "");
+    return 0;
+  }
+  editor::SaveBreakpointFile(fileName, FDebug->Breakpoints.Items());
+  return 0;
+}
+
+int TfrmMain::LoadBreakpoints() {
+  if (!FDebug) return -1;
+  FDebug->Breakpoints.Clear();
+  TIdeProject* project = GetActiveProject();
+  int result = -1;
+  if (project) {
+    const std::string file = editor::ProjectSideFile(project->FileName, ".brk");
+    if (FileExists(file)) {
+      // Listing breakpoints take their addresses from the project's listing.
+      std::vector<std::string> listing;
+      const bool haveListing = FileExists(project->ListFile);
+      if (haveListing) {
+        std::ifstream in(project->ListFile, std::ios::binary);
+        for (std::string line; std::getline(in, line);) {
+          if (!line.empty() && line.back() == '\r') line.pop_back();
+          listing.push_back(line);
+        }
+      }
+      auto loaded = editor::LoadBreakpointFile(file, haveListing ? &listing : nullptr);
+      for (const TBreakPoint& b : loaded.Items)
+        if (FDebug->Breakpoints.IndexOf(b.UnitName, b.Line) < 0) FDebug->Breakpoints.Add(b);
+      if (!loaded.Error.empty())
+        FDialogs->ShowError("Breakpoints not loaded", platform::AnsiToQString(loaded.Error), "");
+      result = loaded.Items.empty() ? -1 : 0;
+    }
+  }
+  for (const TOpenEditor& e : std::as_const(FOpenEditors)) ApplyBreakpointMarks(e.Page);
+  UpdateDebugActions();
+  return result;
+}
+
+void TfrmMain::ApplyBreakpointMarks(TfrmEditor* page) {
+  if (!FDebug || !page || !page->SrcEditor) return;
+  page->ClearBreakpointMarks();
+  for (const TBreakPoint& b : FDebug->Breakpoints.Items())
+    if (!b.UnitName.empty() && platform::SameText(b.UnitName, page->ShortName))
+      page->AddBreakpointMark(page->SrcEditor->LineToRow(static_cast<int>(b.Line)), b.Enabled != 0);
+  page->SrcEditor->viewport()->update();
 }
 
 // ---------------------------------------------------------------- watches and hints

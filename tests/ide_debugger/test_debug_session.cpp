@@ -7,7 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QListWidget>
+#include <QTreeWidget>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -17,6 +17,8 @@
 #include "compiler/sim/avr_simulator.h"
 #include "ide/common/dialogs.h"
 #include "ide/debugger-tools/breakpoint_list.h"
+#include "ide/debugger-tools/breakpoints_window.h"
+#include "ide/debugger-tools/debugger_window_set.h"
 #include "ide/debugger-tools/debugger_windows.h"
 #include "ide/editor/page/editor_page.h"
 #include "ide/projects/project.h"
@@ -184,6 +186,7 @@ class DebugSessionTest : public ::testing::Test {
 
 TEST_F(DebugSessionTest, StartStepBreakRunHoverAndStop) {
   TfrmMain& main = OpenProject();
+  main.SetDebuggerWindows(nullptr);  // the recording stand-ins
   ASSERT_TRUE(main.Action("actStartDebugger")->isEnabled());
   EXPECT_FALSE(main.Action("actStepOver")->isEnabled());
   Trigger("actStartDebugger");
@@ -372,13 +375,13 @@ TEST_F(DebugSessionTest, KeysListingViewAndDeleteBreakPoint) {
   loose.Enabled = 1;
   loose.Kind = 2;
   main.Breakpoints().Add(loose);
-  auto* list = main.findChild<QListWidget*>("BreakpointList");
+  TfrmBreakPoints* list = main.DebuggerWindowSet().BreakpointsWindow;
   ASSERT_NE(list, nullptr);
-  ASSERT_EQ(list->count(), 2);
-  list->setCurrentRow(1);
+  ASSERT_EQ(list->ListView1->topLevelItemCount(), 2);
+  list->SelectIndex(1);
   Trigger("actDeleteBreakPoint");
   EXPECT_EQ(main.Breakpoints().Count(), 2);
-  list->setCurrentRow(0);
+  list->SelectIndex(0);
   Trigger("actDeleteBreakPoint");
   EXPECT_EQ(main.Breakpoints().Count(), 1);
   EXPECT_LT(Page().BreakpointLineOf(40), 0);
@@ -401,6 +404,7 @@ TEST_F(DebugSessionTest, JumpToInterruptEntersTheChosenHandler) {
       "  wend\r\n"
       "end.\r\n";
   TfrmMain& main = OpenProject(8000000, true, program);
+  main.SetDebuggerWindows(nullptr);  // the recording stand-ins
   Trigger("actStartDebugger");
   ASSERT_TRUE(main.FDebugging) << ::testing::PrintToString(Errors());
   EXPECT_EQ(ExecLine(), 7);

@@ -1,0 +1,1 @@
+#include "tests/support/qt_test_main.h"
