@@ -201,7 +201,7 @@ void TfrmMain::CreateProjectWindows() {
     int i = FProjectSettings->cbDeviceName->findText(device, Qt::MatchFixedString);
     if (i >= 0) FProjectSettings->cbDeviceName->setCurrentIndex(i);
   };
-  // Designer projects open no designer page here.
+  // The designer page stays hidden until a designer project is edited.
   if (FEditProject->pgPNRA && FEditProject->projectSettigs_Pager) {
     int i = FEditProject->projectSettigs_Pager->indexOf(FEditProject->pgPNRA);
     if (i >= 0) FEditProject->projectSettigs_Pager->setTabVisible(i, false);
@@ -271,7 +271,7 @@ void TfrmMain::BindProjectActions() {
     const std::string packages = platform::ResolveFileName(FIdeFolder + "Packages");
     return !packages.empty() && QFileInfo(QPath(packages)).isDir() ? packages : std::string();
   };
-  ex->OnOpenProject = [this](const std::string& file) { OpenProject(QPath(file), true, true, false, true, true); };
+  ex->OnOpenProject = [this](const std::string& file) { OpenProject(QPath(file)); };
   ex->OnAddProject = [this](const std::string& file, bool makeActive) {
     OpenProject(QPath(file), false, true, false, true, makeActive);
   };
@@ -447,7 +447,7 @@ int TfrmMain::OpenProjectDialog() {
       } else {
         while (group.Count() > 0 && result == 0)
           if (CloseOneProject(group.At(0), false) != 0) result = 1;
-        if (result == 0) result = OpenProject(name, true, true, false, true, true);
+        if (result == 0) result = OpenProject(name);
       }
     }
   }
