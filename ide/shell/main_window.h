@@ -287,8 +287,10 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   // ---- designer project options (main_window_designer_options.cpp) ----
   // The designer's project options controller and the Edit Project
   // window's designer page; a controller definition file that is missing
-  // or malformed is named to the user and the designer page stays empty.
+  // or malformed leaves the designer page empty and is named to the user
+  // when a designer project opens (not at every start of the IDE).
   void CreateDesignerOptions();
+  std::string FDesignerOptionsError;
   // Opens a project file whose [PNRA] entry names a designer file as a
   // designer project with its board; other projects open as usual.
   int OpenDesignerProjectFile(const QString& fileName);

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "designer/core/board_defs.h"
+#include "designer/core/configure.h"
 #include "designer/core/project_pnra.h"
 #include "designer/forms/options_controller.h"
 #include "designer/forms/options_edit_project.h"
@@ -23,13 +25,18 @@ std::string Path8(const QString& name) { return QFile::encodeName(name).toStdStr
 
 void TfrmMain::CreateDesignerOptions() {
   using namespace qb::designer;
+  // The board definitions: the shipped ones beside the IDE, the user's in
+  // its per-user folder.
+  BoardDefsFolder().SetFolders(FIdeFolder + std::string(kBoardDefsFolderName),
+                               FConfigFolder + std::string(kBoardDefsFolderName));
   TPNRAOptionsController* options = nullptr;
   try {
     options = static_cast<TPNRAOptionsController*>(
         ControlCenter().Register(std::make_unique<TPNRAOptionsController>(*FDialogs, FLauncher.get())));
   } catch (const EDesignerError& e) {
-    // The designer page stays empty; the user learns which file is wrong.
-    FDialogs->ShowError("Designer project options", AnsiToQString(e.what()), QString());
+    // The designer page stays empty; the user learns which file is wrong
+    // when a designer project opens.
+    FDesignerOptionsError = e.what();
     return;
   }
   if (!options) return;
@@ -60,6 +67,8 @@ int TfrmMain::OpenDesignerProjectFile(const QString& fileName) {
   if (designerFile.empty() || !QFileInfo(AnsiToQString(designerFile)).isFile() ||
       FProjectManager->Group().FindByFile(Path8(name)))
     return OpenProject(name, !FDroppingFiles, true, false, true, true);
+  if (!FDesignerOptionsError.empty())
+    FDialogs->ShowError("Designer project options", AnsiToQString(FDesignerOptionsError), QString());
   auto project = std::make_unique<TProjectPNRA>();
   TProjectPNRA* raw = project.get();
   if (!FProjectManager->OpenDesignerProject(Path8(name), true, std::move(project))) return 1;

@@ -22,6 +22,7 @@
 #include <filesystem>
 
 #include "ide/editor/page/editor_page.h"
+#include "ide/editor/tools/search/state_files.h"
 #include "ide/projects/clean_dialog.h"
 #include "ide/projects/edit_project.h"
 #include "ide/projects/export_dialog.h"
@@ -693,6 +694,13 @@ int TfrmMain::CloseOneProject(TIdeProject* project, bool activateFirst) {
     }
   }
   StopDebugging();
+  // Bookmarks and breakpoints are editing state, kept like a page's caret:
+  // the active project's side files are written when it closes, whether or
+  // not the project itself was saved.
+  if (project == GetActiveProject() && QFileInfo(QPath(project->FileName)).absoluteDir().exists()) {
+    SaveBookmarks(editor::ProjectSideFile(project->FileName, ".bmk"));
+    SaveBreakpoints(editor::ProjectSideFile(project->FileName, ".brk"));
+  }
   // The project's pages: a cancel in a page's prompt stops here.
   while (project->OpenedFiles.Count() > 0) {
     std::string name = project->OpenedFiles[0].FullName();

@@ -180,6 +180,21 @@ TEST_F(DbgWinTest, BreakpointsSurviveARestartThroughTheProjectsBreakpointsFile) 
   EXPECT_FALSE(fs::exists(FRoot / "gone"));
 }
 
+// Closing the IDE without saving the project keeps the breakpoints too: they
+// are editing state, written when the project closes.
+TEST_F(DbgWinTest, BreakpointsSetAfterTheLastSaveSurviveClosingTheIde) {
+  Open();
+  ToggleAt(13);
+  BreakList().topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+  ASSERT_FALSE(FMain->GetActiveProject()->Modified);
+  Close();
+  Open(false);
+  ASSERT_EQ(FMain->Breakpoints().Count(), 1);
+  EXPECT_EQ(FMain->Breakpoints().Item(0).Line, 13);
+  EXPECT_EQ(FMain->Breakpoints().Item(0).Enabled, 0);
+  EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
+}
+
 TEST_F(DbgWinTest, AnUncheckedBreakpointIsPassedByRunAndACheckedOneStopsIt) {
   Open();
   Start();
