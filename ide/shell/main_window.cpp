@@ -277,7 +277,6 @@ void TfrmMain::FormCreate() {
   CreateInsight();
   CreateEditTools();
   CreateDebugger();
-  CreateDesignerOptions();
   // The recent lists as stored; each read rebuilds its menus.
   MRUFiles.OnChange = [this] { MRUFilesChange(); };
   MRUProjects.OnChange = [this] { MRUProjectsChange(); };

@@ -284,7 +284,8 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   // The designer's commands; nothing until the designer exists.
   void DesignerCommand(const QString& command);
 
-  // ---- designer project options (main_window_designer_options.cpp) ----
+  // ---- designer project options (designer/ide/main_window_designer_options.cpp,
+  // linked by the program; the window works without them) ----
   // The designer's project options controller and the Edit Project
   // window's designer page; a controller definition file that is missing
   // or malformed leaves the designer page empty and is named to the user
