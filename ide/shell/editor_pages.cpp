@@ -33,6 +33,7 @@
 #include "ide/projects/project_manager.h"
 #include "ide/shell/build/options_dialog.h"
 #include "ide/shell/code_templates.h"
+#include "ide/shell/colour_schemes.h"
 #include "ide/shell/shell_core.h"
 #include "platform/ini.h"
 #include "platform/synhighlighter.h"
@@ -375,6 +376,16 @@ void TfrmMain::ApplyEditorSettings(TfrmEditor* page) {
     if (ctrlJ >= 0 && ed.Keystrokes().Items(ctrlJ).Command != editor::ecAutoCompletion) ctrlJ = -1;
     if (templates && ctrlJ < 0) ed.AddKey(editor::ecAutoCompletion, 'J', editor::ssCtrl);
     if (!templates && ctrlJ >= 0) ed.Keystrokes().Delete(ctrlJ);
+    // The gutter shows modified lines and writes every tenth number, with
+    // its gradient on highlighted pages; the right edge stands where the
+    // Options dialog's sample editor has it.
+    ed.Gutter.ShowLineModified = true;
+    ed.Gutter.Intens = true;
+    ed.Gutter.Gradient = ed.Highlighter() != nullptr;
+    if (frmOptions && frmOptions->ColorPage() && frmOptions->ColorPage()->Sample())
+      ed.RightEdge.Position = frmOptions->ColorPage()->Sample()->RightEdge.Position;
+    ed.GutterChanged();
+    ed.ViewOptionsChanged();
   }
   ApplyColorScheme(page);
 }

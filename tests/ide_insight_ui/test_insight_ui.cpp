@@ -24,6 +24,7 @@
 #include "ide/shell/file_dialogs.h"
 #include "ide/shell/build/options_dialog.h"
 #include "ide/shell/code_templates.h"
+#include "ide/shell/colour_schemes.h"
 #include "ide/shell/main_window.h"
 #include "tests/support/files.h"
 #include "tests/support/run_tool.h"
@@ -321,6 +322,7 @@ TEST_F(InsightUiTest, EditorOptionsReachOpenAndNewPages) {
   options->findChild<QCheckBox*>("AdvOfficeCheckBox10")->setChecked(false);
   options->findChild<QCheckBox*>("CheckBox12")->setChecked(false);
   options->findChild<QCheckBox*>("CheckBox14")->setChecked(false);
+  options->ColorPage()->Sample()->RightEdge.Position = 100;
   FMain->ApplyOptions();
   ASSERT_EQ(FMain->OpenFile(QString::fromStdString((FRoot / "p" / "defs.qlk").string())), 0);
   TfrmEditor* xml = FMain->GetActiveEditor();  // the XML highlighter's page
@@ -332,6 +334,10 @@ TEST_F(InsightUiTest, EditorOptionsReachOpenAndNewPages) {
     EXPECT_FALSE(p->SrcEditor->CodeFolding.IndentGuides);
     EXPECT_FALSE(p->HighlightKeywordPairs);
     EXPECT_FALSE(p->HighlightBracketPairs);
+    EXPECT_TRUE(p->SrcEditor->Gutter.Intens);
+    EXPECT_TRUE(p->SrcEditor->Gutter.ShowLineModified);
+    EXPECT_TRUE(p->SrcEditor->Gutter.Gradient);  // both pages are highlighted
+    EXPECT_EQ(p->SrcEditor->RightEdge.Position, 100);
   }
   EXPECT_EQ(xml->SrcEditor->ActiveLine.Background, editor::TSynColor(0xC0DCC0));
 }
