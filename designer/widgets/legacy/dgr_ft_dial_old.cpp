@@ -4,13 +4,6 @@
 
 namespace qb::widgets {
 
-TOlderPropertySetBytes OlderBytesOf(const TObjectPropertySet& current) {
-  const TPropertySetBytes bytes = PropertySetToBytes(current);
-  TOlderPropertySetBytes older{};
-  for (size_t i = 0; i < older.size(); ++i) older[i] = bytes[i];
-  return older;
-}
-
 namespace {
 
 // The inspector rows of the current classes, whose first 12 bytes the
@@ -69,21 +62,29 @@ void CommonOld(W& w) {
   w.SetFT8xxSoundDefaults(false);
 }
 
+// The dial and the gauge: a round 70 x 70 block, side handles hidden.
+// The protected steps (visible and active, the inspector rows) stay with
+// the constructors.
+template <class W>
+void RoundOld(W& w) {
+  CommonOld(w);
+  w.Color = 0xD17802;
+  w.SelColor = w.Color;
+  w.PressColor = 0xFF0000;
+  w.Restrictions = (int64_t(1) << crNoRotation) | (int64_t(1) << crKeepRatio);
+  w.Width = 70, w.Height = 70;
+  w.MinWidth = w.MinHeight = 30;
+  HideSideHandles(w);
+}
+
 }  // namespace
 
 // ---- dial ----
 
 TDgrEveDialOld::TDgrEveDialOld() {
-  CommonOld(*this);
-  Color = 0xD17802;
-  SelColor = Color;
-  PressColor = 0xFF0000;
+  RoundOld(*this);
   MarkVisibleAndActive();
-  Restrictions = (int64_t(1) << crNoRotation) | (int64_t(1) << crKeepRatio);
-  Width = 70, Height = 70;
-  MinWidth = MinHeight = 30;
-  HideSideHandles(*this);
-  SetOlderPropertySet(OlderBytesOf(PropertySetFromBytes(DialBytes())));
+  FPropertySet = OlderPropertySetPart(PropertySetFromBytes(DialBytes()));
 }
 
 const TClassInfo& TDgrEveDialOld::StaticClassInfo() {
@@ -113,16 +114,9 @@ void TDgrEveDialOld::SetColor(TColor v) {
 // ---- gauge ----
 
 TDgrEveGaugeOld::TDgrEveGaugeOld() {
-  CommonOld(*this);
-  Color = 0xD17802;
-  SelColor = Color;
-  PressColor = 0xFF0000;
+  RoundOld(*this);
   MarkVisibleAndActive();
-  Restrictions = (int64_t(1) << crNoRotation) | (int64_t(1) << crKeepRatio);
-  Width = 70, Height = 70;
-  MinWidth = MinHeight = 30;
-  HideSideHandles(*this);
-  SetOlderPropertySet(OlderBytesOf(PropertySetFromBytes(GaugeBytes())));
+  FPropertySet = OlderPropertySetPart(PropertySetFromBytes(GaugeBytes()));
 }
 
 const TClassInfo& TDgrEveGaugeOld::StaticClassInfo() {
@@ -170,7 +164,7 @@ TDgrEveSliderOld::TDgrEveSliderOld() {
   Width = 100, Height = 8;
   MinWidth = MinHeight = 5;
   Handles[1].RotateStyle = hrRotate;
-  SetOlderPropertySet(OlderBytesOf(PropertySetFromBytes(SliderBytes())));
+  FPropertySet = OlderPropertySetPart(PropertySetFromBytes(SliderBytes()));
 }
 
 const TClassInfo& TDgrEveSliderOld::StaticClassInfo() {
@@ -208,7 +202,7 @@ TDgrEveScrollBarOld::TDgrEveScrollBarOld() {
   RotationStep = 90;
   Width = 100, Height = 8;
   MinWidth = MinHeight = 5;
-  SetOlderPropertySet(OlderBytesOf(PropertySetFromBytes(ScrollBarBytes())));
+  FPropertySet = OlderPropertySetPart(PropertySetFromBytes(ScrollBarBytes()));
 }
 
 const TClassInfo& TDgrEveScrollBarOld::StaticClassInfo() {

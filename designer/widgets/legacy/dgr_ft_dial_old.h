@@ -13,10 +13,6 @@
 
 namespace qb::widgets {
 
-// The older inspector rows: the first 12 bytes of the current class's set
-// (the older numbering kept the same first identifiers).
-TOlderPropertySetBytes OlderBytesOf(const TObjectPropertySet& current);
-
 // Value and Flat over plain fields (the legacy dial, gauge, slider and
 // scroll bar).
 template <class W>

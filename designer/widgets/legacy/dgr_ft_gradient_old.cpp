@@ -29,8 +29,8 @@ TDgrEveGradientOld::TDgrEveGradientOld() {
   PressColorEnabled = true;
   SelColor = Color;
   SetFT8xxSoundDefaults(false);
-  FPropertySet = OlderPropertySet(OlderBytesOf(
-      PropertySetFromBytes({0x37, 0x00, 0x00, 0x00, 0x03, 0x70, 0xcc, 0x03, 0x02, 0x00, 0x00, 0x08, 0xfc, 0xff, 0x03})));
+  FPropertySet = OlderPropertySetPart(
+      PropertySetFromBytes({0x37, 0x00, 0x00, 0x00, 0x03, 0x70, 0xcc, 0x03, 0x02, 0x00, 0x00, 0x08, 0xfc, 0xff, 0x03}));
 }
 
 const TClassInfo& TDgrEveGradientOld::StaticClassInfo() {
@@ -105,7 +105,7 @@ TDgrEveSketchOld::TDgrEveSketchOld() {
   MinWidth = MinHeight = 1;
   SetFT8xxSoundDefaults(false);
   Static_ = false;
-  SetOlderPropertySet(OlderBytesOf(SketchPropertySet()));
+  FPropertySet = OlderPropertySetPart(SketchPropertySet());
 }
 
 const TClassInfo& TDgrEveSketchOld::StaticClassInfo() {
