@@ -2,10 +2,18 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace qb::platform {
+
+// A value that does not convert: a text that is no number of the kind
+// asked for, or an object that cannot be assigned to another.
+class EConvertError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // The value of a hexadecimal digit (0-9, A-F, a-f), -1 for another character.
 int HexDigit(char c);

@@ -11,13 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/numparse.h"
+
 namespace qb::diagram {
 
 // The conversion error of Assign ("Cannot assign a %s to a %s").
-class EConvertError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+using platform::EConvertError;
 
 // A failure of the class registry or of a property path.
 class EDiagramError : public std::runtime_error {

@@ -8,16 +8,7 @@
 
 namespace qb::ide {
 
-namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-}  // namespace
+using platform::HexDigit;
 
 bool TryStrToUInt64(const std::string& text, uint64_t& value) {
   size_t i = 0;
@@ -128,62 +119,6 @@ std::string FloatText(double value) {
   return text.substr(0, e + 2) + digits;
 }
 
-bool TryStrToInt64(const std::string& text, int64_t& value) {
-  size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  if (i < text.size() && (text[i] == '$' || (text[i] == '0' && i + 1 < text.size() &&
-                                             (text[i + 1] == 'x' || text[i + 1] == 'X')))) {
-    i += text[i] == '$' ? 1 : 2;
-    if (i >= text.size()) return false;
-    uint64_t v = 0;
-    for (; i < text.size(); ++i) {
-      const int d = HexDigit(text[i]);
-      if (d < 0 || (v >> 60) != 0) return false;
-      v = v * 16 + static_cast<uint64_t>(d);
-    }
-    value = static_cast<int64_t>(negative ? 0 - v : v);
-    return true;
-  }
-  if (i >= text.size()) return false;
-  uint64_t v = 0;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c < '0' || c > '9') return false;
-    if (__builtin_mul_overflow(v, uint64_t{10}, &v) || __builtin_add_overflow(v, static_cast<uint64_t>(c - '0'), &v))
-      return false;
-  }
-  const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
-  if (v > limit) return false;
-  value = negative ? static_cast<int64_t>(0 - v) : static_cast<int64_t>(v);
-  return true;
-}
-
-bool TryStrToFloat(const std::string& text, double& value) {
-  // Digits with an optional sign, one "." and an exponent; nothing else.
-  size_t i = 0;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  size_t digits = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    size_t exp = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++exp;
-    if (exp == 0) return false;
-  }
-  if (i != text.size()) return false;
-  // from_chars ignores the locale; it takes no leading "+". A number
-  // beyond the double's range is refused.
-  const char* first = text.data() + (text[0] == '+' ? 1 : 0);
-  const auto r = std::from_chars(first, text.data() + text.size(), value);
-  return r.ec == std::errc() && r.ptr == text.data() + text.size();
-}
 
 bool FitsSingle(double value) {
   return !std::isfinite(value) || std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max());

@@ -7,13 +7,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/numparse.h"
+
 namespace qb::ide {
 
 // A text that is no number of the kind asked for.
-class EConvertError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+using platform::EConvertError;
 class EInvalidBinaryNumber : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -39,13 +38,12 @@ double BytesToFloat(int32_t size, uint64_t value);
 // One digit, ".", six digits, "E", the exponent's sign and at least three
 // exponent digits (1.5 gives "1.500000E+000"); "NAN", "INF", "-INF".
 std::string FloatText(double value);
-// The signed 64-bit text conversion: optional sign and decimal digits, or
-// hexadecimal digits after "$" or "0x" (at most 16, the bit pattern). False
-// for anything else and for decimal values outside the signed range.
-bool TryStrToInt64(const std::string& text, int64_t& value);
-// A decimal number with "." as separator and an optional exponent (also
-// "nan"/"inf" are refused); false when the whole text is no such number.
-bool TryStrToFloat(const std::string& text, double& value);
+// The signed 64-bit and the floating text conversions are the platform's:
+// decimal or "$"/"0x" hexadecimal text (the bit pattern, at most 16 digits),
+// decimal numbers refused outside the signed range; floats with "." and an
+// optional exponent, locale-free, no "nan" or "inf".
+using platform::TryStrToInt64;
+using platform::TryStrToFloat;
 // True when the single's range holds the number (or it is no finite number).
 bool FitsSingle(double value);
 
