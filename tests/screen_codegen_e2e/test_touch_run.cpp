@@ -256,5 +256,36 @@ TEST(ScreenTouchRun, CheckBoxTappedTwiceToggles) {
   EXPECT_EQ(tap.Marks, (std::vector<int>{11, 10}));
 }
 
+// Settings the program cannot be built with are reported, and the module
+// still builds: a calibration value "abc", a rotation "abc", a touch
+// controller the driver cannot read.
+TEST(ScreenTouchRun, BadSettingsAreReportedAndTheModuleBuilds) {
+  struct TCase {
+    const char* Name;
+    TTouch Touch;
+    const char* Controller;
+    const char* Instruction;
+  };
+  for (const TCase& k : {TCase{"calibration_abc", TTouch::Resistive, "Default", "Edit Project -> PNRA Settings"},
+                         TCase{"rotation_abc", TTouch::Stmpe, "STMPE610", "Edit Project -> PNRA Settings"},
+                         TCase{"ft80x", TTouch::Resistive, "FT80x", "Unsupported touch controller"}}) {
+    SCOPED_TRACE(k.Name);
+    TBoardSpec spec = Spec(k.Touch);
+    spec.TouchController = k.Controller;
+    TScreenFixture f(spec);
+    SetUpBoard(f, k.Touch, true);
+    if (k.Touch == TTouch::Resistive) f.Board().GetTPDefaultConfig()->X_MAX = "abc";
+    if (k.Touch == TTouch::Stmpe) f.Board().GetSTMPE610Config()->SetValue("ROTATION", "abc");
+    OneButton(f);
+    TGenerated g;
+    Generate(f, g);
+    ASSERT_EQ(f.Dialogs.Shown.size(), 1u);
+    EXPECT_EQ(f.Dialogs.Shown[0].Instruction, k.Instruction);
+    const bool touch = std::string(k.Controller) != "FT80x";
+    const auto build = Build(f, g, std::string("touchbad_") + k.Name, MainWithSamples({}, touch));
+    EXPECT_TRUE(build.Compiled()) << build.Errors();
+  }
+}
+
 }  // namespace
 }  // namespace qb::generators::test
