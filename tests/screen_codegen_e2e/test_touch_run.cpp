@@ -6,6 +6,7 @@
 // append markers to an array of the events module.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "designer/core/configure.h"
@@ -214,10 +215,8 @@ TTap RunTaps(TScreenFixture& f, const std::string& name, const std::vector<TSamp
 
 // Pen down on the button for three samples, then up: Press on every
 // sample, Down once right after the first Press, then Up and Click at the
-// release; the press colours were painted at Down and the normal colours
-// at the release. Run for each touch controller, through the generated
-// start-up (STMPE610 configuration, TSC2006 configuration, calibration
-// constants).
+// release. Run for each touch controller, through the generated start-up
+// (STMPE610 configuration, TSC2006 configuration, calibration constants).
 TEST(ScreenTouchRun, TapOnButtonCallsTheHandlersInOrder) {
   for (const TTouch touch : {TTouch::Resistive, TTouch::Stmpe, TTouch::Tsc}) {
     SCOPED_TRACE(int(touch));
@@ -226,6 +225,14 @@ TEST(ScreenTouchRun, TapOnButtonCallsTheHandlersInOrder) {
     OneButton(f);
     const TTap tap = RunTaps(f, "tap" + std::to_string(int(touch)), {{1, 60, 60}, {1, 61, 62}, {1, 62, 64}, {0, 0, 0}});
     EXPECT_EQ(tap.Marks, (std::vector<int>{1, 2, 1, 1, 3, 4}));
+    if (tap.Globals.empty()) continue;
+    // Start_TP handed the board's calibration constants to the library
+    // (the call's id, then the low bytes of its arguments).
+    std::vector<int> log = Bytes(tap.Globals, "StubLog", "StubLogCount");
+    const std::vector<int> consts = touch == TTouch::Resistive ? std::vector<int>{0x46, 120, 930 & 0xFF, 110, 920 & 0xFF}
+                                    : touch == TTouch::Stmpe   ? std::vector<int>{0x66, 200, 3800 & 0xFF, 210, 3700 & 0xFF, 1}
+                                                               : std::vector<int>{0x75, 100, 3900 & 0xFF, 150, 3850 & 0xFF};
+    EXPECT_NE(std::search(log.begin(), log.end(), consts.begin(), consts.end()), log.end());
   }
 }
 
