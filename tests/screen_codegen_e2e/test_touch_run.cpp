@@ -89,7 +89,10 @@ TStringList EventsModuleWithMarkers(TScreenFixture& f) {
                                                      {"OkDown", "  Mark(2)"},
                                                      {"OkUp", "  Mark(3)"},
                                                      {"OkClick", "  Mark(4)"},
-                                                     {"TickClick", "  Mark(10 + CheckBox1.Checked)"}};
+                                                     {"TickClick", "  Mark(10 + CheckBox1.Checked)"},
+                                                     {"OtherUp", "  Mark(5)"},
+                                                     {"OtherClick", "  Mark(6)"},
+                                                     {"PickClick", "  Mark(20 + Radio1.Checked)"}};
   for (const std::string& name : *f.Generator.UsedHandlerNames())
     m.insert(m.end(), {"sub procedure " + name + "()", bodies.at(name), "end sub", ""});
   m.push_back("end.");
@@ -292,6 +295,26 @@ TEST(ScreenTouchRun, BadSettingsAreReportedAndTheModuleBuilds) {
     const auto build = Build(f, g, std::string("touchbad_") + k.Name, MainWithSamples({}, touch));
     EXPECT_TRUE(build.Compiled()) << build.Errors();
   }
+}
+
+// Pressed on one button and released on another: the first has Press and
+// Down, the second Up but no Click. A radio button tapped twice stays
+// checked, its click handler running each time.
+TEST(ScreenTouchRun, ReleaseOnAnotherWidgetAndRadioButton) {
+  TScreenFixture f;
+  SetUpBoard(f, TTouch::Resistive, true);
+  OneButton(f);
+  auto& other = f.AddButton(*f.Screens[0], "Other");
+  other.SetLeft(40), other.SetTop(150), other.SetWidth(100), other.SetHeight(40);
+  other.SetCaption("Other");
+  other.OnUp = "OtherUp", other.OnClick = "OtherClick";
+  auto& radio = f.Add<TRadioButtonStandIn>(*f.Screens[0], "Radio1");
+  radio.Left = 200, radio.Top = 150, radio.Width = 90, radio.Height = 20;
+  radio.SetCaption("Pick");
+  radio.OnClick = "PickClick";
+  const TTap tap = RunTaps(f, "tapother", {{1, 60, 60}, {1, 60, 160}, {0, 0, 0}, {1, 210, 155}, {0, 0, 0},
+                                           {1, 211, 156}, {0, 0, 0}});
+  EXPECT_EQ(tap.Marks, (std::vector<int>{1, 2, 5, 21, 21}));
 }
 
 }  // namespace
