@@ -6,6 +6,7 @@
 // leave their marks.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
 #include "designer/core/board.h"
@@ -178,6 +179,97 @@ TEST(Ft8xxProgramRun, StartScreenDrawnAndATapRunsTheHandlersInDispatchOrder) {
   EXPECT_EQ(log[display + 1], 480 & 0xFF);
   EXPECT_EQ(log[display + 2], 272 & 0xFF);
   EXPECT_EQ(log[display + 3], 0);
+}
+
+
+// The module sets of five designs build without error messages: static
+// screens on a resistive FT800 with manual calibration; RAM screens on a
+// capacitive FT813 with preset calibration; mixed screens on an FT810 with
+// every widget type; resources in a binary file read through FAT; touch off
+// and no start screen. A design without screens is refused with the
+// generation's message and writes nothing.
+TEST(Ft8xxProgramRun, ModuleSetsOfFiveDesignsBuild) {
+  struct TDesign {
+    const char* Name;
+    const char* Chip;
+    const char* Device;
+    const char* Size;
+    std::function<void(TFt8xxFixture&)> Build;
+  };
+  const std::vector<TDesign> designs = {
+      {"static screens, FT800 resistive, manual calibration", "FT800", "ATmega2560", "GT",
+       [](TFt8xxFixture& f) {
+         f.Board().SetCalibrationPreset(false);
+         auto& home = f.AddScreen("Home", true);
+         home.StartScreen = true;
+         Button(home, "B1", true, 10, 10);
+         f.AddText(home, "L1", 6, "DejaVu Sans", 12, 65, 70);
+         WriteAll(f.Folder / "logo.bmp", BmpBytes(16, 4, 1, {0x000000, 0xFFFFFF}));
+         f.AddImage(home, "Logo", f.Folder / "logo.bmp", 16, 4);
+       }},
+      {"RAM screens, FT813 capacitive, preset calibration", "FT813", "ATmega1284P", "LTE",
+       [](TFt8xxFixture& f) {
+         f.Board().SetCalibrationPreset(true);
+         auto& home = f.AddScreen("Home");
+         home.StartScreen = true;
+         Button(home, "B1", false, 10, 10);
+         f.AddText(home, "T1", 41, "DejaVu Sans", 10, 48, 57);
+         f.AddText(home, "Check1", 21, "DejaVu Sans", 10, 48, 57);
+         WriteAll(f.Folder / "photo.bmp", BmpBytes(4, 4, 24));
+         f.AddImage(home, "P1", f.Folder / "photo.bmp", 4, 4, false);
+         f.AddImage(home, "P2", f.Folder / "photo.bmp", 4, 4, false);
+       }},
+      {"mixed screens, FT810, every type", "FT810", "ATmega1284P", "LTE",
+       [](TFt8xxFixture& f) {
+         auto& s = f.AddScreen("Constant", true);
+         auto& d = f.AddScreen("Ram", false);
+         d.StartScreen = true;
+         for (int t = 1; t <= 44; ++t) {
+           if (t == 7 || t == 8) continue;
+           auto& screen = IsStaticObjType(t) ? s : d;
+           if (ft8xx::WidgetCapabilities(ObjTypeClass(t)) & ft8xx::wcText)
+             f.AddText(screen, "W" + std::to_string(t), t, "DejaVu Sans", 10, 65, 66);
+           else
+             f.AddWidget(screen, "W" + std::to_string(t), t);
+         }
+         WriteAll(f.Folder / "photo.bmp", BmpBytes(4, 4, 24));
+         f.AddImage(s, "Pc", f.Folder / "photo.bmp", 4, 4, true);
+         f.AddImage(d, "Pr", f.Folder / "photo.bmp", 4, 4, false);
+       }},
+      {"binary resources read through FAT", "FT810", "ATmega1284P", "LTE",
+       [](TFt8xxFixture& f) {
+         f.Board().ExtMem.ResourcesAsCode = false;
+         f.Board().ExtMem.FileSystem = true;
+         f.Board().ExtMem.ReadCode = {"sub function PNRA_GetExtData(dim offset as longword, dim count as longword, "
+                                      "dim num as ^longword) as ^byte",
+                                      "  num^ = 0", "  Result = 0", "end sub"};
+         f.Board().ExtMem.InitialisationCode = {"sub procedure Init_Ext_Mem()", "end sub"};
+         auto& home = f.AddScreen("Home");
+         home.StartScreen = true;
+         Button(home, "B1", false, 10, 10);
+         f.AddText(home, "T1", 41, "DejaVu Sans", 10, 48, 57);
+       }},
+      {"touch off, no start screen", "FT800", "ATmega2560", "GT",
+       [](TFt8xxFixture& f) {
+         f.Project.TouchPanelEnabled = false;
+         auto& home = f.AddScreen("Home", true);
+         Button(home, "B1", true, 10, 10);
+         f.AddScreen("Empty1", false);
+       }},
+  };
+  for (const TDesign& design : designs) {
+    SCOPED_TRACE(design.Name);
+    TFt8xxFixture f(Board(design.Chip, design.Device), &TGlyphForgeEngine::Instance());
+    design.Build(f);
+    const TStringList handlers;
+    const TProgram p = Generate(f, handlers, {}, {}, design.Device, Libraries(f.Generator.FTChipName, design.Size));
+    EXPECT_TRUE(p.Build.Compiled()) << p.Build.Errors();
+  }
+  TFt8xxFixture f(Board("FT800", "ATmega2560"));
+  f.Generator.FillUsedObjectTypes();
+  EXPECT_EQ(f.Generator.GenerateDriver(), nullptr);
+  EXPECT_NE(f.Shown().find("The design has no screens. No code was generated."), std::string::npos) << f.Shown();
+  EXPECT_FALSE(std::filesystem::exists(f.Folder / "Demo_driver.inc"));
 }
 
 }  // namespace
