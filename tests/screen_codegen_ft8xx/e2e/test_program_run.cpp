@@ -272,5 +272,31 @@ TEST(Ft8xxProgramRun, ModuleSetsOfFiveDesignsBuild) {
   EXPECT_FALSE(std::filesystem::exists(f.Folder / "Demo_driver.inc"));
 }
 
+// Two RAM pictures of one file on the start screen of an FT810: the
+// start-up's screen switch starts the allocator at the screen's first free
+// address, loads the picture once (the second object gets its address
+// through SetIdenticalImageSources) and closes the allocation.
+TEST(Ft8xxProgramRun, OnePictureOfTwoObjectsIsLoadedOnce) {
+  TFt8xxFixture f(Board("FT810", "ATmega1284P"), &TGlyphForgeEngine::Instance());
+  auto& home = f.AddScreen("Home");
+  home.StartScreen = true;
+  WriteAll(f.Folder / "photo.bmp", BmpBytes(4, 4, 24));
+  f.AddImage(home, "P1", f.Folder / "photo.bmp", 4, 4, false);
+  f.AddImage(home, "P2", f.Folder / "photo.bmp", 4, 4, false);
+  const TProgram p = Generate(f, {}, {}, {}, "ATmega1284P", Libraries("FT810", "LTE"));
+  ASSERT_TRUE(p.Build.Compiled()) << p.Build.Errors();
+  const auto globals = qb::test::RunScreenProgram(p.Build.DebugFile, 40000000);
+  ASSERT_TRUE(globals.count("StubLog")) << "the program did not stop";
+  const std::vector<int> log = LogBytes(globals);
+  const auto count = [&](int id) { return std::count(log.begin(), log.end(), id); };
+  EXPECT_EQ(count(0xCA), 1) << "one allocation";
+  EXPECT_EQ(count(0xCB), 1) << "one picture loaded";
+  EXPECT_EQ(count(0xCF), 1);
+  const auto at = [&](int id) { return std::find(log.begin(), log.end(), id) - log.begin(); };
+  EXPECT_LT(at(0xCA), at(0xCB));
+  EXPECT_LT(at(0xCB), at(0xCF));
+  EXPECT_LT(at(0xCF), at(0xA0)) << "loaded before the frame";
+}
+
 }  // namespace
 }  // namespace qb::generators::test

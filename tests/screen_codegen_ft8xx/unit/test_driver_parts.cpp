@@ -124,6 +124,72 @@ TEST(Ft8xxResourceLoading, DynamicFontsAreLoadedOnceAndShared) {
   EXPECT_TRUE(Has(Routine(d, "sub procedure ClearDynObjSource()"), "    pLabel^.Source = -1"));
 }
 
+// ---- touch processing ------------------------------------------------------------------------
+
+// Only RAM objects on an 8-bit board: the RAM forms of the hit test and of
+// the event dispatch alone; no click effects without check boxes, radio
+// buttons and toggles. Constant objects: the code-memory forms, reached
+// through the object's untyped address.
+TEST(Ft8xxTouch, FormsByObjectKinds) {
+  {
+    TFt8xxFixture f;
+    f.AddWidget(f.AddScreen("Home"), "Box1", 13);
+    const TStringList d = Driver(f);
+    const TStringList inside = Routine(d, "sub function IsInsideObject(");
+    EXPECT_TRUE(Has(inside, "  dim ptrPressRect   as TRectPtr"));
+    EXPECT_FALSE(Contains(inside, "ptrPressRectC"));
+    const TStringList on = Routine(d, "sub procedure OnEvent(");
+    EXPECT_TRUE(Has(on, "  dim pEvent  as  ^TEvent"));
+    EXPECT_FALSE(Contains(on, "ProcessCEvent"));
+    EXPECT_TRUE(Has(on, "      ppEvent = (@TBoxPtr(AObjInfo^.Obj)^.OnUp)")) << Joined(on);
+    EXPECT_FALSE(Contains(d, "ProcessIntrinsicClickEffects"));
+  }
+  {
+    TFt8xxFixture f;
+    auto& home = f.AddScreen("Home", true);
+    f.AddWidget(home, "Box1", 14);
+    f.AddText(home, "Check1", 21, "DejaVu Sans", 10, 65, 70);
+    const TStringList d = Driver(f);
+    const TStringList on = Routine(d, "sub procedure OnEvent(");
+    EXPECT_TRUE(Has(on, "  dim ppEventC as ^code far ^TCEvent"));
+    EXPECT_TRUE(Has(on, "      ppEventC = TPointer(@TCBoxPtr(AObjInfo^.Obj)^.OnUp)")) << Joined(on);
+    EXPECT_TRUE(Has(on, "    ProcessCEvent(pEventC)"));
+    const TStringList up = Routine(d, "sub procedure Process_TP_Up(");
+    EXPECT_TRUE(Has(up, "    ProcessIntrinsicClickEffects(@actObj)"));
+    EXPECT_TRUE(Has(up, "    DrawScreen(CurrentScreenID)"));
+    // The hit test: the four blocks chained by "else", every "if" closed.
+    const TStringList inside = Routine(d, "sub function IsInsideObject(");
+    EXPECT_TRUE(Has(inside, "      ptrPressRectC = TCRectPtr(TPointer(@TCBoxPtr(AObjInfo^.Obj)^.Left_))")) << Joined(inside);
+    EXPECT_TRUE(Has(inside, "            if (ptrPressRectC^.Top +ptrPressRectC^.Height-1 >= Y) then"));
+    EXPECT_EQ(std::count(inside.begin(), inside.end(), "    else"), 1);
+    int open = 0;
+    for (const auto& line : inside) {
+      const std::string t = line.substr(std::min(line.find_first_not_of(' '), line.size()));
+      if (t.rfind("if (", 0) == 0) ++open;
+      if (t == "end if") --open;
+    }
+    EXPECT_EQ(open, 0) << Joined(inside);
+  }
+}
+
+// The touched object's flags: buttons and boxes test their gradient in
+// both searches; a toggle compares its background; a label sets none.
+TEST(Ft8xxTouch, PressedLookFlags) {
+  TFt8xxFixture f;
+  auto& home = f.AddScreen("Home");
+  f.AddText(home, "B1", 1, "DejaVu Sans", 10, 65, 70);
+  f.AddText(home, "L1", 5, "DejaVu Sans", 10, 65, 70);
+  const TStringList d = Driver(f);
+  const TStringList xy = Routine(d, "sub function GetActiveObjectByXY(");
+  EXPECT_TRUE(Has(xy, "              if ((pButton^.Press_Color <> pButton^.Color) or")) << Joined(xy);
+  EXPECT_TRUE(Has(xy, "                  ((pButton^.Gradient <> _FT800_BRUSH_GR_NONE) and"));
+  EXPECT_TRUE(Has(xy, "                   (pButton^.Press_ColorTo <> pButton^.ColorTo))) then"));
+  EXPECT_FALSE(Contains(xy, "pLabel^.Press_Color"));
+  const TStringList tag = Routine(d, "sub function GetActiveObjectByTag(");
+  EXPECT_TRUE(Has(tag, "            ((pButton^.Gradient <> _FT800_BRUSH_GR_NONE) and")) << Joined(tag);
+  EXPECT_TRUE(Has(tag, "        AObjInfo^.Obj   = TBytePtr(pButton)"));
+}
+
 // ---- configuration records ------------------------------------------------------------------
 
 TEST(Ft8xxChipConfig, ComputedValues) {
