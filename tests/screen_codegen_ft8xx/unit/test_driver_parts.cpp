@@ -190,6 +190,36 @@ TEST(Ft8xxTouch, PressedLookFlags) {
   EXPECT_TRUE(Has(tag, "        AObjInfo^.Obj   = TBytePtr(pButton)"));
 }
 
+// The screen's events: with constant screens through the working copy,
+// constant or RAM event by its Static_ flag; the tag change fires whether
+// or not an object is touched.
+TEST(Ft8xxTouch, ScreenEvents) {
+  for (bool constant : {true, false}) {
+    SCOPED_TRACE(constant);
+    TFt8xxFixture f;
+    f.AddWidget(f.AddScreen("Home", constant), "Box1", constant ? 14 : 13);
+    const TStringList d = Driver(f);
+    const TStringList tag = Routine(d, "sub procedure Process_TP_TagChange(");
+    const TStringList down = Routine(d, "sub procedure Process_TP_Down(");
+    if (constant) {
+      EXPECT_EQ(tag, (TStringList{"sub procedure Process_TP_TagChange()", "  ' Screen Event",
+                                  "  if (CurrentOvScreen.Active) then", "    if (CurrentOvScreen.Static_) then",
+                                  "      ProcessCEvent(CurrentOvScreen.OnTagChange)", "    else",
+                                  "      ProcessEvent(CurrentOvScreen.OnTagChange)", "    end if", "  end if",
+                                  "end sub"}));
+      EXPECT_TRUE(Has(down, "        ProcessCEvent(CurrentOvScreen.OnDown)")) << Joined(down);
+      EXPECT_TRUE(Has(down, "    DrawScreen(CurrentScreenID)"));
+    } else {
+      EXPECT_EQ(tag, (TStringList{"sub procedure Process_TP_TagChange()", "  ' Screen Event",
+                                  "  if (CurrentScreen^.Active) then", "    ProcessEvent(CurrentScreen^.OnTagChange)",
+                                  "  end if", "end sub"}));
+      EXPECT_TRUE(Has(down, "    if ((CurrentScreen^.SniffObjectEvents) or (TouchS.ActObjInfo.Obj = 0)) then"));
+      EXPECT_TRUE(Has(down, "      ProcessEvent(CurrentScreen^.OnDown)")) << Joined(down);
+      EXPECT_TRUE(Has(down, "    DrawScreen(CurrentScreen)"));
+    }
+  }
+}
+
 // ---- configuration records ------------------------------------------------------------------
 
 TEST(Ft8xxChipConfig, ComputedValues) {
