@@ -182,6 +182,60 @@ TEST(Ft8xxProgramRun, StartScreenDrawnAndATapRunsTheHandlersInDispatchOrder) {
 }
 
 
+// Other taps on the same design: a touch that slides off the button before
+// its release is no click (down, presses, up); a tap on the other button or
+// on the bare screen runs none of the first button's handlers.
+TEST(Ft8xxProgramRun, TapsOffTheButton) {
+  struct TTap {
+    const char* Name;
+    TStringList Samples;
+    std::vector<int> Marks;
+  };
+  const std::vector<TTap> taps = {
+      {"slides off before the release",
+       {"  StubTouchDown[0] = 1", "  StubTouchX[0] = 60", "  StubTouchY[0] = 50", "  StubTouchDown[1] = 1",
+        "  StubTouchX[1] = 300", "  StubTouchY[1] = 200", "  StubTouchDown[2] = 0", "  StubTouchCount = 3"},
+       {1, 3, 3, 0}},
+      {"on the other button",
+       {"  StubTouchDown[0] = 1", "  StubTouchX[0] = 250", "  StubTouchY[0] = 50", "  StubTouchDown[1] = 0",
+        "  StubTouchCount = 2"},
+       {}},
+      {"on the bare screen",
+       {"  StubTouchDown[0] = 1", "  StubTouchX[0] = 400", "  StubTouchY[0] = 250", "  StubTouchDown[1] = 0",
+        "  StubTouchCount = 2"},
+       {}},
+  };
+  for (const TTap& tap : taps) {
+    SCOPED_TRACE(tap.Name);
+    TFt8xxFixture f(Board("FT800", "ATmega2560"), &TGlyphForgeEngine::Instance());
+    auto& home = f.AddScreen("Home", true);
+    home.StartScreen = true;
+    auto& ok = Button(home, "OkButton", true, 20, 30);
+    Button(home, "Idle", true, 200, 30);
+    auto* events = query<IOvEventsProperty>(&ok);
+    events->SetOnDown("OkDown");
+    events->SetOnPress("OkPress");
+    events->SetOnUp("OkUp");
+    events->SetOnClick("OkClick");
+    const TStringList handlers = {"OkClick", "OkDown", "OkPress", "OkUp"};
+    TStringList bodies;
+    for (const auto& [name, mark] : std::vector<std::pair<std::string, int>>{
+             {"OkDown", 1}, {"OkPress", 3}, {"OkUp", 0}, {"OkClick", 2}}) {
+      const TStringList h = MarkingHandler(name, mark);
+      bodies.insert(bodies.end(), h.begin(), h.end());
+    }
+    const TProgram p = Generate(f, handlers, kMarks, bodies, "ATmega2560", Libraries("FT800", "GT"), tap.Samples);
+    ASSERT_TRUE(p.Build.Compiled()) << p.Build.Errors();
+    const auto globals = qb::test::RunScreenProgram(p.Build.DebugFile, 40000000);
+    ASSERT_TRUE(globals.count("MarkCount")) << "the program did not stop";
+    EXPECT_EQ(globals.at("MarkCount"), std::to_string(tap.Marks.size()));
+    std::istringstream marks(globals.at("Marks"));
+    std::vector<int> got;
+    for (std::string m; got.size() < tap.Marks.size() && marks >> m;) got.push_back(std::stoi(m, nullptr, 0));
+    EXPECT_EQ(got, tap.Marks) << globals.at("Marks");
+  }
+}
+
 // The module sets of five designs build without error messages: static
 // screens on a resistive FT800 with manual calibration; RAM screens on a
 // capacitive FT813 with preset calibration; mixed screens on an FT810 with
