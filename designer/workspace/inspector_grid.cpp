@@ -318,12 +318,14 @@ class TInspectorDelegate : public QStyledItemDelegate {
         combo->setEditable(it->RowKind() == TRowKind::Colour || !it->ListOnly);
         if (combo->isEditable()) combo->setInsertPolicy(QComboBox::NoInsert);
         auto* self = const_cast<TInspectorDelegate*>(this);
-        // A pick from the list commits at once (a second commit of the
-        // same editor is refused by the view).
+        // A pick from the list commits at once; the focus leaving the
+        // closed editor afterwards commits nothing more.
         QObject::connect(combo, &QComboBox::activated, combo, [self, combo] {
-            emit self->commitData(combo);
-            emit self->closeEditor(combo);
-          });
+          combo->removeEventFilter(self);
+          if (combo->lineEdit()) combo->lineEdit()->removeEventFilter(self);
+          emit self->commitData(combo);
+          emit self->closeEditor(combo);
+        });
 
         // A double click in the editor of an "Action" row goes to the grid.
         if (combo->lineEdit()) combo->lineEdit()->installEventFilter(self);
