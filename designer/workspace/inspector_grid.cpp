@@ -386,6 +386,25 @@ class TInspectorDelegate : public QStyledItemDelegate {
       if (FGrid.OnEditorDblClick) FGrid.OnEditorDblClick(FGrid);
       return true;
     }
+    // Return commits and closes the editor at once (and only once: an
+    // editable combo would also report the text as picked).
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        auto* editor = qobject_cast<QWidget*>(object);
+        if (auto* combo = qobject_cast<QComboBox*>(editor ? editor->parentWidget() : nullptr);
+            combo && combo->lineEdit() == editor)
+          editor = combo;
+        if (editor != nullptr) {
+          editor->removeEventFilter(this);
+          if (auto* combo = qobject_cast<QComboBox*>(editor); combo && combo->lineEdit())
+            combo->lineEdit()->removeEventFilter(this);
+          emit commitData(editor);
+          emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+          return true;
+        }
+      }
+    }
     return QStyledItemDelegate::eventFilter(object, event);
   }
 

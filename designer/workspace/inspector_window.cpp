@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cmath>
 
 #include "designer/core/board.h"
@@ -11,6 +12,7 @@
 #include "designer/core/diagram_utils.h"
 #include "designer/core/pnra_constants.h"
 #include "designer/core/project_pnra.h"
+#include "designer/diagram/blocks.h"
 #include "designer/diagram/capabilities.h"
 #include "designer/diagram/persistent.h"
 #include "designer/widgets/inspector_checks.h"
@@ -449,6 +451,18 @@ void TfrmInspector::SetItemValue(TInspectorItem* row, const std::string& value, 
     if (row->PropertyPath == "Name") v = page->GetName();
     else if (row->PropertyPath.starts_with("OvDiagram."))
       v = PropertyText(page->OvDiagram(), row->PropertyPath.substr(10));
+    // A colour held as a plain number shows as the colour rows write
+    // colours: its name, else "$00BBGGRR".
+    int64_t number = 0;
+    if (row->RowKind() == TRowKind::Colour && qb::platform::TryStrToInt64(v, number)) {
+      if (const std::string* name = ColorIdents().NameOf(number)) {
+        v = *name;
+      } else {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "$%08X", unsigned(number));
+        v = buf;
+      }
+    }
     if (row->RowKind() == TRowKind::Choice) row->SelectValue(v);
     else row->SetText(v);
   } else {

@@ -291,6 +291,8 @@ TEST(InspectorScreen, RowsOfTheScreen) {
     EXPECT_EQ(TInspectorWorkspace::Find(g, "SniffObjectEvents") != nullptr, c.Ft);
     EXPECT_EQ(TInspectorWorkspace::Find(g, "Name")->Text(), "Screen1");
     EXPECT_EQ(TInspectorWorkspace::Find(g, "Style", "Grid")->Text(), "gsLines");
+    // The new screen's colour 0x5C5C5C, as colour rows write colours.
+    EXPECT_EQ(TInspectorWorkspace::Find(g, "Color")->Text(), "$005C5C5C");
     // Screen events always have their sound rows; the page is shown only
     // for FT8xx.
     EXPECT_NE(TInspectorWorkspace::Find(w.window->ScrEventsInspector, "Sound", "OnTagChange"), nullptr);
