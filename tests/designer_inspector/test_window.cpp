@@ -329,3 +329,56 @@ TEST(InspectorScreen, ScreenRowsWriteTheScreen) {
 
 }  // namespace
 }  // namespace qb::workspace::test
+
+namespace qb::workspace::test {
+namespace {
+
+TEST(InspectorWindow, CommandsKeepTheRowsInStep) {
+  TInspectorWorkspace w;
+  auto& button = w.Add(0, "TDgrButton", "Button1");
+  w.Select({&button});
+  auto send = [&](const char* name) {
+    auto payload = BuildSelectionPayload(w.D(), false, false);
+    w.spy->SendCommand(std::make_unique<TCommand>(name, nullptr, payload.release(), std::string(), 0, true));
+  };
+  // Moved and resized with the mouse: the rows follow.
+  query<IOvBoundsProperty>(&button)->SetLeft(33.7);
+  send("object moved on screen");
+  EXPECT_EQ(w.Obj("Left")->Text(), "33");
+  query<IOvBoundsProperty>(&button)->SetWidth(80);
+  send("object resized on screen");
+  EXPECT_EQ(w.Obj("Width")->Text(), "80");
+  // The caption typed on the screen.
+  w.spy->SendText("Text cell editor closed", "Hello");
+  EXPECT_EQ(w.Obj("Caption")->Text(), "Hello");
+  w.spy->SendText("Text cell editor closed", "");
+  EXPECT_EQ(w.Obj("Caption")->Text(), "Hello");
+  // Cleared.
+  w.spy->Send("clear object inspector");
+  EXPECT_EQ(w.window->ObjInspector->ItemCount(), 0u);
+  w.spy->Send("clear screen inspector");
+  EXPECT_EQ(w.window->ScreenInspector->ItemCount(), 0u);
+}
+
+TEST(InspectorScreen, ScreenSoundRowsAreTheScreens) {
+  TInspectorWorkspace w("FT810");
+  w.D().ToneUp = "HARP";
+  w.D().PitchUp = "G4";
+  w.spy->SendObject("refresh screen in inspector", w.Screen(0));
+  TInspectorGrid* e = w.window->ScrEventsInspector;
+  auto* sound = TInspectorWorkspace::Find(e, "Sound", "OnUp");
+  ASSERT_NE(sound, nullptr);
+  EXPECT_EQ(sound->Text(), "None");
+  TInspectorWorkspace::Pick(e, sound, "Play");
+  EXPECT_EQ(w.D().SoundUp, "Play");
+  ASSERT_NE(sound->ChildByCaption("Tone"), nullptr);
+  EXPECT_EQ(sound->ChildByCaption("Tone")->Text(), "HARP");
+  EXPECT_EQ(sound->ChildByCaption("Pitch")->Text(), "G4");
+  EXPECT_EQ(sound->ChildByCaption("Tone")->PropertyPath, "OvDiagram.ToneUp");
+  TInspectorWorkspace::Pick(e, sound->ChildByCaption("Tone"), "CLICK");
+  EXPECT_EQ(w.D().ToneUp, "CLICK");
+  EXPECT_EQ(sound->ChildByCaption("Pitch"), nullptr);
+}
+
+}  // namespace
+}  // namespace qb::workspace::test
