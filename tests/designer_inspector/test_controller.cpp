@@ -3,6 +3,8 @@
 #include "designer/diagram/capabilities.h"
 #include "designer/workspace/inspector_commands.h"
 #include "designer/workspace/inspector_edits.h"
+#include <QPushButton>
+
 #include "tests/designer_inspector/inspector_test_util.h"
 
 namespace qb::workspace::test {
@@ -114,27 +116,59 @@ TEST(InspectorController, FontRows) {
 }
 
 TEST(InspectorController, EverySentCommandHasAReceiver) {
-  // What the display controller and the inspector itself take. "after item
-  // edit" is sent for whoever wants it; "show inspector form" goes to the
-  // designer window.
+  // Each command the inspector sends, sent by the user's action, is acted
+  // on in the designer. "after item edit" is sent for whoever wants it (no
+  // designer part acts on it) and "show inspector form" goes to the
+  // designer window; both are checked where they are sent.
   TInspectorWorkspace w;
-  auto& button = w.Add(0, "TDgrButton", "Button1");
-  w.Select({&button});
-  // "Screen combo changed" to a second screen makes it active.
+  auto& b1 = w.Add(0, "TDgrButton", "Button1");
+  auto& image = w.Add(0, "TDgrImage", "Image1");
+  w.spy->SendCommand(std::make_unique<TCommand>("get inspector components combo list", nullptr,
+                                                new TTextLines({"Button1", "Image1"}), std::string(), 0, true));
+  // "Component combo changed": picking a name selects that control.
+  QComboBox* components = w.window->ComponentsCB;
+  components->setFocus();
+  components->setCurrentIndex(-1);
+  QTest::keyClick(components, Qt::Key_Down);
+  QTest::keyClick(components, Qt::Key_Down);
+  EXPECT_EQ(w.spy->Named(inspector_commands::kComponentComboChanged).back().Pointer, 1);
+  ASSERT_EQ(w.D().SelectedCount(), 1u);
+  EXPECT_EQ(w.D().Selecteds(0), &image);
+  // "Screen combo changed": picking a screen makes it the active one.
   w.spy->SendObject("add screen", nullptr);
-  w.spy->SendPointer(inspector_commands::kScreenComboChanged, reinterpret_cast<void*>(intptr_t(0)));
+  QTest::keyClick(w.window->ScreensCB, Qt::Key_Up);
   EXPECT_EQ(w.display->DisplayForm().ScreensPager->currentIndex(), 0);
-  // An "inspector changed" from any sender changes the selection.
-  w.D().Select(&button);
+  // "inspector changed" and "inspector edit dbl click event".
+  w.Select({&b1});
   TInspectorWorkspace::Type(w.window->ObjInspector, w.Obj("Left"), "25");
-  EXPECT_EQ(Left(button), 25);
-  // The double-click command comes back to the window.
+  EXPECT_EQ(Left(b1), 25);
   w.window->componentsPager->setCurrentIndex(1);
   TInspectorGrid* g = w.window->EventsInspector;
   auto* action = TInspectorWorkspace::Find(g, "Action", "OnUp");
   g->setCurrentIndex(g->ValueIndex(action));
   w.spy->SendObject(inspector_commands::kInspectorEditDblClick, g);
-  EXPECT_EQ(query<IOvEventsProperty>(&button)->GetOnUp(), "Button1OnUp");
+  EXPECT_EQ(query<IOvEventsProperty>(&b1)->GetOnUp(), "Button1OnUp");
+  // "fill events handler list": the display gathers the names in use and
+  // the "Action" rows offer them.
+  w.spy->Send(inspector_commands::kFillEventsHandlerList);
+  EXPECT_EQ(action->Choices(), (std::vector<std::string>{"Button1OnUp"}));
+  // "Load Image to Object": the PicturePath row's button asks the display
+  // for a picture.
+  int asked = 0;
+  w.display->DisplayForm().ChoosePicture = [&](const QString&) {
+    ++asked;
+    return QString();
+  };
+  w.Select({&image});
+  auto* path = w.Obj("PicturePath");
+  ASSERT_NE(path, nullptr);
+  auto* editor = TInspectorWorkspace::Open(w.window->ObjInspector, path);
+  ASSERT_NE(editor, nullptr);
+  auto* button = editor->findChild<QPushButton*>("ellipsis");
+  ASSERT_NE(button, nullptr);
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(w.spy->CountOf(inspector_commands::kLoadImageToObject), 1u);
 }
 
 // ---- edits on the selection -----------------------------------------------------------
