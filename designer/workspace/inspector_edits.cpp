@@ -331,7 +331,10 @@ bool ApplyInspectorEdit(TDisplayController& display, TOvScreen& screen, TInspect
         if (text) {
           const bool system = value == "SystemFont";
           text->SetSystemFont(system);
-          qb::widgets::ApplyDefaultFont(c, nullptr, &row, InstalledFonts());
+          // The designer's default font from its settings file (defaults
+          // without one).
+          const TSettingsModel settings(TSettingsModel::DefaultFileName());
+          qb::widgets::ApplyDefaultFont(c, &settings, &row, InstalledFonts());
           qb::widgets::SyncFontItems(c, &row, system, grid);
           qb::widgets::UpdateFontRangeItems(&row, number_ != nullptr, grid);
         }

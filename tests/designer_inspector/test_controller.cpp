@@ -115,6 +115,26 @@ TEST(InspectorController, FontRows) {
   EXPECT_EQ(query<IOvTextProperty>(&label)->GetFontName(), font);
 }
 
+TEST(InspectorEdits, FontTypeSwitchesTheFont) {
+  TInspectorWorkspace w("FT810");
+  auto& text = w.Add(0, "TDgrEveText", "EveText1");
+  auto* t = query<IOvTextProperty>(&text);
+  t->SetSystemFont(true);
+  w.Select({&text});
+  auto* type = w.Obj("Type", "Font");
+  ASSERT_NE(type, nullptr);
+  EXPECT_EQ(type->Text(), "SystemFont");
+  EXPECT_EQ(w.Obj("Name", "Font")->Choices(), (std::vector<std::string>{"Nouveau IBM", "Roboto", "Helvetica"}));
+  TInspectorWorkspace::Pick(w.window->ObjInspector, type, "WindowsFont");
+  EXPECT_FALSE(t->GetSystemFont());
+  // The name row now offers the installed fonts (fontconfig's, sorted).
+  const auto names = w.Obj("Name", "Font")->Choices();
+  EXPECT_FALSE(names.empty());
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+  EXPECT_NE(names, (std::vector<std::string>{"Nouveau IBM", "Roboto", "Helvetica"}));
+  EXPECT_EQ(w.Obj("Size", "Font")->Choices().size(), 17u);
+}
+
 TEST(InspectorController, EverySentCommandHasAReceiver) {
   // Each command the inspector sends, sent by the user's action, is acted
   // on in the designer. "after item edit" is sent for whoever wants it (no
