@@ -71,8 +71,10 @@ std::vector<TCustomDiagramBlock*> GroupMembers(const TatDiagram& diagram, const 
 
 TGroupBlock* GroupOf(const TatDiagram& diagram, const TCustomDiagramBlock& block) {
   if (block.Name.empty()) return nullptr;
-  for (size_t i = 0; i < diagram.ControlCount(); ++i) {
-    auto* group = dynamic_cast<TGroupBlock*>(diagram.Controls(i));
+  // One pass over the children: indexed access walks the list each time,
+  // which made a selection of hundreds of widgets take seconds.
+  for (const auto& child : diagram.Children) {
+    auto* group = dynamic_cast<TGroupBlock*>(child.get());
     if (group == nullptr || group == &block) continue;
     for (const std::string& name : group->Members)
       if (SameName(name, block.Name)) return group;
