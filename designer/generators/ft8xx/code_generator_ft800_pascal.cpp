@@ -286,11 +286,6 @@ std::unique_ptr<TStringList> TCodeGeneratorFT800_Pascal::GenerateEvents(const TS
   return lines;
 }
 
-std::unique_ptr<TStringList> TCodeGeneratorFT800_Pascal::GenerateTypes() {
-  ReportPascalNotGenerated("types unit");
-  return nullptr;
-}
-
 std::unique_ptr<TStringList> TCodeGeneratorFT800_Pascal::GenerateObjects() {
   ReportPascalNotGenerated("objects unit");
   return nullptr;

@@ -55,9 +55,11 @@ class TCodeGeneratorFT800_Pascal : public TCodeGeneratorFT800_Basic {
   // The events unit: the user declarations, user code and handlers of the
   // previous text kept between their markers.
   std::unique_ptr<TStringList> GenerateEvents(const TStringList& previousText) override;
+  // The types unit (pascal_types.cpp): the BASIC module's records and
+  // fields as Pascal declarations.
+  std::unique_ptr<TStringList> GenerateTypes() override;
   // The modules whose Pascal form this version does not write: each says
   // so in the error dialog and delivers nothing.
-  std::unique_ptr<TStringList> GenerateTypes() override;
   std::unique_ptr<TStringList> GenerateObjects() override;
   std::unique_ptr<TStringList> GenerateDriver() override;
   std::unique_ptr<TStringList> GenerateResources() override;
