@@ -192,6 +192,22 @@ void TCodeGeneratorFT800_Pascal::AddPascalScreenRecordFields(TStringList& lines,
   }
 }
 
+void TCodeGeneratorFT800_Pascal::AddPascalObjectPointerDeclarations(TStringList& lines, const TObjTypeSet& types,
+                                                                    bool withScreenSaver) {
+  TStringList basic;
+  AddObjectPointerDeclarations(basic, types, withScreenSaver);
+  static const std::regex local(R"(^  dim ([A-Za-z_][A-Za-z0-9_]*)( *) as (.*)$)");
+  static const std::regex recordPointer(R"(^([A-Za-z_][A-Za-z0-9_]*)Ptr$)");
+  for (const S& line : basic) {
+    std::smatch m, r;
+    if (!std::regex_match(line, m, local)) continue;
+    S type = m[3].str();
+    if (std::regex_match(type, r, recordPointer)) type = "^" + r[1].str();
+    lines.push_back("var " + PadRight(m[1].str() + ":", int(m[1].str().size() + m[2].str().size() + 1)) + " " + type +
+                    ";");
+  }
+}
+
 // ---- modules --------------------------------------------------------------------------------------
 
 void TCodeGeneratorFT800_Pascal::AddPascalHeaderComment(TStringList& lines) const {

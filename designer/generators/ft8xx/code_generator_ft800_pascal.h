@@ -44,6 +44,10 @@ class TCodeGeneratorFT800_Pascal : public TCodeGeneratorFT800_Basic {
   // The field lines of a screen record over the type set: kind 0
   // TOvScreen, 1 TCScreen, 2 TScreen.
   void AddPascalScreenRecordFields(TStringList& lines, const TObjTypeSet& types, int kind) const;
+  // The object pointers of the driver routines that walk the object
+  // arrays ("var p" + short name, the pointer type written out) and the
+  // byte pointers ptrO and ptrCO, at the left margin.
+  void AddPascalObjectPointerDeclarations(TStringList& lines, const TObjTypeSet& types, bool withScreenSaver);
 
   // ---- modules -------------------------------------------------------------------------------------
   void AddPascalHeaderComment(TStringList& lines) const;

@@ -353,6 +353,26 @@ TEST(Ft8xxPascalDrawing, ScreenCopyAndRecordFields) {
   EXPECT_EQ(overlay.back(), "  OnPress:           TPointer;");
 }
 
+TEST(Ft8xxPascalDrawing, ObjectPointerDeclarations) {
+  // One column for the pointer names (longest short name "EveToggle"),
+  // the pointer types written out; lines are omitted for lines (17) and
+  // the screen saver unless asked for; both byte pointers on an 8-bit
+  // device with constant and RAM objects.
+  TFt8xxPascalFixture f;
+  auto& home = f.AddScreen("Home", true);
+  auto& two = f.AddScreen("Two");
+  f.AddWidget(home, "B1", 2);
+  f.AddWidget(two, "B2", 1);
+  f.AddWidget(two, "T1", 32);
+  f.AddWidget(two, "L1", 17);
+  f.Generator.FillUsedObjectTypes();
+  TStringList lines;
+  f.Generator.AddPascalObjectPointerDeclarations(lines, f.Generator.UsedTypes, false);
+  EXPECT_EQ(lines, (TStringList{"var pButton:    ^TButton;", "var pCButton:   ^TCButton;", "var pEveToggle: ^TEveToggle;",
+                                "var ptrCO: ^code far ^code far byte;", "var ptrO: ^code far ^byte;"}))
+      << Joined(lines);
+}
+
 TEST(Ft8xxPascalDrawing, ScreenRecordFieldsWidenWithLongArrayNames) {
   // "EveScrollBars"-like names longer than 12 characters widen the
   // columns to L + 6 and L + 7.
