@@ -353,6 +353,40 @@ TEST(Ft8xxPascalDrawing, ScreenCopyAndRecordFields) {
   EXPECT_EQ(overlay.back(), "  OnPress:           TPointer;");
 }
 
+TEST(Ft8xxPascalDrawing, SingleBlocksAtTheCurrentLevel) {
+  // A block run on its own keeps the generator's level; a call after an
+  // if/else block ends in ";", and the level is left as it was.
+  TFt8xxPascalFixture f;
+  f.Board().Architecture = qb::designer::_arARM;
+  TStringList l;
+  f.Generator.SetIndentLevel(1);
+  f.Generator.AddPascalBlock(l, [&](TStringList& t) { f.Generator.AddObjectBrushDual(t, "p", 31); });
+  f.Generator.AddPascalBlock(l, [&](TStringList& t) { f.Generator.AddObjectPen(t, "p", 31); });
+  f.Generator.AddPascalBlock(l, [&](TStringList& t) { f.Generator.AddObjectTag(t, "p", 31); });
+  f.Generator.AddPascalBlock(l, [&](TStringList& t) { f.Generator.AddObjectFont(t, "p", 31); });
+  f.Generator.AddPascalBlock(l, [&](TStringList& t) { f.Generator.AddObjectGauge(t, "p", 26); });
+  EXPECT_EQ(f.Generator.IndentLevel, 1);
+  // Compared without trailing blanks (the brush's "else ", the
+  // continuation lines' ", ").
+  for (std::string& line : l) line = TrimRight(line);
+  EXPECT_EQ(l, (TStringList{"  if (p = TEveScrollbarPtr(TouchS.ActObjInfo.Obj)) then",
+                            "    FT800_Canvas_BrushDualColor(_FT800_BRUSH_STYLE_SOLID, p^.Press_Color, p^.Color, p^.Opacity)",
+                            "  else",
+                            "    FT800_Canvas_BrushDualColor(_FT800_BRUSH_STYLE_SOLID, p^.Background_Color, p^.Color, "
+                            "p^.Opacity);",
+                            "  FT800_Canvas_Pen(p^.Pen_Width, p^.Pen_Color, p^.Opacity);",
+                            "  if (p^.Tag) then",
+                            "    FT800_Canvas_Tag(p^.Tag);",
+                            "  if (p^.FontHandle >= 16) then",
+                            "    FT800_Canvas_FontSystem(p^.FontHandle, p^.Font_Color, p^.Opacity)",
+                            "  else",
+                            "    FT800_Canvas_Font(p^.FontHandle, p^.FontName, p^.Source, p^.Font_Color, p^.Opacity);",
+                            "  FT800_Screen_GaugeCP(p^.Left+p^.Radius,",
+                            "                     p^.Top+p^.Radius,",
+                            "                     p^.Radius);"}))
+      << Joined(l);
+}
+
 TEST(Ft8xxPascalDrawing, ObjectPointerDeclarations) {
   // One column for the pointer names (longest short name "EveToggle"),
   // the pointer types written out; lines are omitted for lines (17) and
