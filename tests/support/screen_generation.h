@@ -161,6 +161,9 @@ inline std::unique_ptr<TStringList> DriverFrame(TCodeGenerator_B& g) {
   AddDrawRoutines(c, m);
   if (isStatic) AddSetCurrentOvScreenByIndex(c, m);
   AddDrawScreen(c, m);
+  AddExtMemGetData(c, m);
+  AddMcuInitCode(c, m);
+  if (g.Project != nullptr && g.Project->UseBinaryResources()) AddExtMemInit(c, m);
   // The first start screen, else the first screen.
   const TatDiagram* first = nullptr;
   for (const TatDiagram* s : *g.Screens())
@@ -239,6 +242,13 @@ inline bool BuildFixtureDesign(const std::string& name, TGenerationRig& rig, con
     TFixtureScreen& second = f.AddScreen("Second");
     button(second, "Back", false, "BackClick");
   };
+  // The resistive panel's ADC channels (the board's touch record).
+  if (f.Board().GetTPControllerType() == 1) {
+    auto touch = std::dynamic_pointer_cast<TTP_Default_Configure>(TConfigureFactory::CreateConfig(nullptr, kKindTpDefault));
+    touch->READ_X_CH_NO = "0";
+    touch->READ_Y_CH_NO = "1";
+    f.Board().TouchConfig = touch;
+  }
   if (name == "dynamic" || name == "resistive-manual" || name == "stmpe610-preset" || name == "tsc2006") {
     simple(false);
     f.Board().CalibrationPreset = name == "stmpe610-preset";
