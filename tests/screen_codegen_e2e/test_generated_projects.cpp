@@ -26,12 +26,26 @@ struct TGenerated {
   TStringList Events;
 };
 
-TGenerated GenerateAndBuild(const TFixtureDesign& design, const std::filesystem::path& dir) {
+// Generates the design (twice when `handlerBody` is given: the second time
+// with that body written into the events page under GoClick)
+// and builds the modules.
+TGenerated GenerateAndBuild(const TFixtureDesign& design, const std::filesystem::path& dir,
+                            const std::string& handlerBody = {}) {
   std::filesystem::create_directories(dir);
   InstallDriverFrame();
   TGenerationRig rig(dir, design.Board, &TGlyphForgeEngine::Instance());
   EXPECT_TRUE(BuildFixtureDesign(design.Name, rig, dir));
   EXPECT_TRUE(rig.Generate()) << (rig.Model().Failures().empty() ? "" : rig.Model().Failures()[0]);
+  if (!handlerBody.empty()) {
+    TStringList page = rig.Module("generate events file");
+    auto at = std::find(page.begin(), page.end(), "' Event Handlers");
+    at = std::find(at, page.end(), "sub procedure GoClick()");
+    EXPECT_NE(at, page.end());
+    if (at != page.end()) page.insert(at + 1, handlerBody);
+    rig.Pages.Pages.push_back({rig.F.Project.EventsFileName, qb::designer::_etEvents, page});
+    EXPECT_TRUE(rig.Generate());
+    EXPECT_EQ(rig.Module("generate events file"), page);
+  }
   TCodeGenerator_B::DriverAssembler = nullptr;
   std::vector<std::string> sources;
   for (const char* command : {"generate main file", "generate objects file", "generate resource file",
@@ -70,18 +84,37 @@ std::string LoggedBytes(const std::map<std::string, std::string>& globals) {
   return bytes;
 }
 
-TEST(ScreenGeneratedProjects, MixedDesignDrawsItsStartScreen) {
-  const auto dir = qb::test::ScratchFolder("mixedrun");
-  const auto designs = FixtureDesigns();
-  const auto built = GenerateAndBuild(designs[1], dir);
-  ASSERT_TRUE(built.Build.Compiled()) << built.Build.Errors();
-  // Start_TP draws the start screen, the first poll stops the program.
+// The log of the stub display library after a run of the mixed design
+// whose first poll does `firstPoll`; the click handler of "Go" in the
+// events module reads `handlerBody`.
+std::string MixedRunLog(const std::string& folder, const TStringList& firstPoll, const std::string& handlerBody) {
+  const auto dir = qb::test::ScratchFolder(folder);
+  FrameFirstPoll() = firstPoll;
+  const auto built = GenerateAndBuild(FixtureDesigns()[1], dir, handlerBody);
+  FrameFirstPoll().clear();
+  EXPECT_TRUE(built.Build.Compiled()) << built.Build.Errors();
+  if (!built.Build.Compiled()) return {};
   const auto globals = qb::test::RunScreenProgram(built.Build.DebugFile, 3000000);
-  ASSERT_TRUE(globals.count("StubLog")) << "the program did not stop";
-  const std::string log = LoggedBytes(globals);
-  EXPECT_NE(log.find(std::string("Go") + '\0'), std::string::npos);
-  EXPECT_NE(log.find(std::string("Title") + '\0'), std::string::npos);
-  EXPECT_EQ(log.find(std::string("Back") + '\0'), std::string::npos) << "the second screen is not drawn";
+  EXPECT_TRUE(globals.count("StubLog")) << "the program did not stop";
+  return globals.count("StubLog") ? LoggedBytes(globals) : std::string();
+}
+
+bool Logged(const std::string& log, const std::string& text) { return log.find(text + '\0') != std::string::npos; }
+
+TEST(ScreenGeneratedProjects, MixedDesignDrawsItsStartScreenThenTheTappedOne) {
+  // Start_TP draws the start screen; the first poll stops the program.
+  const std::string start = MixedRunLog("mixedstart", {}, "");
+  EXPECT_TRUE(Logged(start, "Go"));
+  EXPECT_TRUE(Logged(start, "Title"));
+  EXPECT_FALSE(Logged(start, "Back"));
+  // The first poll empties the log and taps "Go": its click handler, which
+  // the user wrote into the events page before a regeneration, draws the
+  // second screen.
+  const std::string tapped = MixedRunLog(
+      "mixedtap", {"    if Go.OnClickPtr <> 0 then", "      Go.OnClickPtr^()", "    end if"},
+      "  DrawScreen(SecondScreenID)");
+  EXPECT_TRUE(Logged(tapped, "Back")) << tapped.size();
+  EXPECT_LT(tapped.find(std::string("Go") + '\0'), tapped.find(std::string("Back") + '\0'));
 }
 
 }  // namespace

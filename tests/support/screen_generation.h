@@ -132,6 +132,14 @@ struct TGenerationRig {
 
 // ---- the driver frame -----------------------------------------------------------------------
 
+// What the frame's Check_TP does at its first poll (a tap the test
+// scripts, such as calling a button's click handler through its record);
+// every later poll stops the program.
+inline TStringList& FrameFirstPoll() {
+  static TStringList lines;
+  return lines;
+}
+
 inline std::unique_ptr<TStringList> DriverFrame(TCodeGenerator_B& g) {
   TGenerationContext& c = g.Context();
   const std::string p = g.ProjectName;
@@ -149,7 +157,7 @@ inline std::unique_ptr<TStringList> DriverFrame(TCodeGenerator_B& g) {
                      "sub procedure InitializeObjects()", "",
                      "dim display_width, display_height as word", "dim object_pressed as byte",
                      "dim " + c.DisplayPrefix + "BLED as sbit at PORTA.0",
-                     "dim " + c.DisplayPrefix + "BLED_Direction as sbit at DDRA.0", "const ADC_THRESHOLD = 900", ""});
+                     "dim " + c.DisplayPrefix + "BLED_Direction as sbit at DDRA.0", "const ADC_THRESHOLD = 900", "dim frame_polls as byte", ""});
   AddExtMemInterface(c, m);
   m.insert(m.end(), {"", "", ""});
   m.push_back(isStatic ? "dim CurrentScreenID as word" : "dim CurrentScreen as ^TScreen");
@@ -170,7 +178,9 @@ inline std::unique_ptr<TStringList> DriverFrame(TCodeGenerator_B& g) {
     if (first == nullptr && ScreenIsStartScreen(s)) first = s;
   if (first == nullptr) first = g.Screens()->front();
   const std::string draw = ScreenIsStatic(first) ? std::to_string(g.ScreenID(first)) : "@" + first->Name;
-  m.insert(m.end(), {"", "sub procedure Check_TP()", "  asm", "    BREAK", "  end asm", "end sub", "",
+  m.insert(m.end(), {"", "sub procedure Check_TP()", "  if frame_polls = 0 then", "    frame_polls = 1"});
+  m.insert(m.end(), FrameFirstPoll().begin(), FrameFirstPoll().end());
+  m.insert(m.end(), {"  else", "    asm", "      BREAK", "    end asm", "  end if", "end sub", "",
                      "sub procedure Start_TP()", "  InitializeObjects()", "  display_width = " + std::to_string(g.DesignWidth),
                      "  display_height = " + std::to_string(g.DesignHeight), "  DrawScreen(" + draw + ")", "end sub",
                      "", "end."});
