@@ -227,12 +227,17 @@ std::unique_ptr<TStringList> BuildEventsModule(TGenerationContext& context) {
           "The events module has no line \"" + std::string(kUserCodeStart) +
           "\", so its user code and event handlers cannot be carried over; the module is written anew with empty "
           "handlers. Its previous text was saved as " + backup + ".");
-    else
+    else {
+      // Without the copy the new text would replace the only one the user
+      // has: no events module this time.
       context.Dialogs().ShowError(
           "Events module",
-          "The events module has no user-code start line, so it is written anew; its previous text could not be "
-          "saved as " + backup + ".",
-          "Copy your code from the editor's undo history or from the file before you save.");
+          "The events module has no user-code start line and its previous text could not be saved as " + backup +
+              ", so the events module was not generated.",
+          "Put the line \"" + std::string(kUserCodeStart) + "\" back into the events module, or make room for the "
+          "copy, and generate the code again.");
+      return nullptr;
+    }
   }
 
   const TStringList userCode = KeptLinesBetweenMarkers(previous, kUserCodeStart, kUserCodeEnd, "' Event Handlers");

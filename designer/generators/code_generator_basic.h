@@ -81,8 +81,9 @@ void BuildResourcesModule(TGenerationContext& context, TStringList* header, TStr
 // fresh skeletons for the used handlers. When the previous text held
 // something that cannot be carried over (the user-code start marker was
 // edited or is missing), the previous text is first saved beside the
-// events module's file as "<file>.bak" and a message says so; a copy that
-// cannot be written is reported in the error dialog.
+// events module's file as "<file>.bak" and a message says so. When that
+// copy cannot be written, the error dialog says so and no module is
+// returned, so the previous text stays where it is.
 std::unique_ptr<TStringList> BuildEventsModule(TGenerationContext& context);
 
 // The lines strictly between the first line holding `startMarker` and the

@@ -433,3 +433,42 @@ TEST(ScreenGenerateCommand, AddMissingHandlerFunctionsCommand) {
 
 }  // namespace
 }  // namespace qb::generators::test
+
+namespace qb::generators::test {
+namespace {
+
+// Bad input: a long events file with the page closed keeps every line of
+// its handler section; when a text that cannot be carried over cannot be
+// saved either, no events module replaces it and the sequence says why.
+TEST(ScreenGenerateCommand, LongEventsFileAndUnwritableBackup) {
+  TDriverFrameInstalled frame;
+  const auto dir = qb::test::ScratchFolder("longevents");
+  TGenerationRig rig(dir);
+  rig.F.AddButton(rig.F.AddScreen("Home"), "B1").SetOnClick("B1Click");
+  rig.Generate();
+  TStringList events = rig.Module("generate events file");
+  events.pop_back();  // "end."
+  for (int i = 0; i < 100000; ++i) events.push_back("' line " + std::to_string(i));
+  events.push_back("end.");
+  ASSERT_TRUE(SaveTextLines(rig.F.Project.EventsFileName, events));
+  EXPECT_TRUE(rig.Generate());
+  EXPECT_EQ(rig.Module("generate events file"), events);
+
+  // The start marker edited, and a folder where the backup would go.
+  events[size_t(IndexOf(events, kUserCodeStart))] = "' User code";
+  ASSERT_TRUE(SaveTextLines(rig.F.Project.EventsFileName, events));
+  std::filesystem::create_directories(rig.F.Project.EventsFileName + ".bak/x");
+  rig.Container.Texts.clear();
+  EXPECT_FALSE(rig.Generate());
+  EXPECT_NE(rig.Messages[1].find("could not be saved as " + rig.F.Project.EventsFileName + ".bak"), std::string::npos)
+      << rig.Messages[1];
+  // No events text replaces the file's, whose lines stay as they were.
+  EXPECT_EQ(rig.Container.Texts.count("generate events file"), 0u);
+  EXPECT_FALSE(rig.Module("generate main file").empty());
+  TStringList file;
+  ASSERT_TRUE(LoadTextLines(rig.F.Project.EventsFileName, file));
+  EXPECT_EQ(file, events);
+}
+
+}  // namespace
+}  // namespace qb::generators::test
