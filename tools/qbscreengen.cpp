@@ -16,6 +16,9 @@
 #include "designer/generators/font_engine.h"
 #include "platform/paths.h"
 #include "tests/support/files.h"
+// fontconfig keeps allocations for the life of the process once glyphforge
+// asked it for a face; a sanitizer build does not count them as leaks.
+#include "tests/support/qt_lsan.h"
 #include "tests/support/screen_generation.h"
 
 using namespace qb::generators;

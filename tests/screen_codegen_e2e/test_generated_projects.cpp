@@ -119,3 +119,33 @@ TEST(ScreenGeneratedProjects, MixedDesignDrawsItsStartScreenThenTheTappedOne) {
 
 }  // namespace
 }  // namespace qb::generators::test
+
+#ifdef QB_SCREENGEN
+namespace qb::generators::test {
+namespace {
+
+// The developer tool writes a fixture's modules and project file, which the
+// private installation's qbavr builds as they are; an unknown fixture is a
+// usage error.
+TEST(ScreenGeneratedProjects, ScreenGenToolWritesBuildableProjects) {
+  const auto root = qb::test::ScratchFolder("screengen");
+  for (const char* name : {"touch-off", "binary"}) {
+    SCOPED_TRACE(name);
+    const auto dir = root / name;
+    const auto gen = qb::test::RunTool({QB_SCREENGEN, name, dir.string()});
+    EXPECT_EQ(gen.Code, 0) << gen.Output;
+    EXPECT_NE(gen.Output.find("PNRA Code Generation succesfully finished"), std::string::npos) << gen.Output;
+    const auto run = qb::test::RunTool(
+        {std::string(QB_SCREEN_INSTALL_DIR) + "/qbavr", "-PF", (dir / "Demo.qbpav").string(), "-DBG"});
+    qb::test::TScreenBuild build;
+    build.Messages = qb::test::ParseScreenMessages(run.Output);
+    build.Output = run.Output;
+    EXPECT_TRUE(build.Compiled()) << build.Errors();
+  }
+  EXPECT_TRUE(std::filesystem::exists(root / "binary" / "Demo.RES"));
+  EXPECT_EQ(qb::test::RunTool({QB_SCREENGEN, "nonesuch", (root / "x").string()}).Code, 2);
+}
+
+}  // namespace
+}  // namespace qb::generators::test
+#endif
