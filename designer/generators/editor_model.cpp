@@ -102,21 +102,31 @@ std::unique_ptr<TCodeGeneratorAbstract> TEditorModel::CreateCodeGenerator() {
 }
 
 TStringList TEditorModel::EditorLinesOfKind(int kind) const {
+  TStringList lines;
+  ReadEditorLines(kind, lines);
+  return lines;
+}
+
+bool TEditorModel::ReadEditorLines(int kind, TStringList& lines) const {
+  lines.clear();
   if (EditorPages != nullptr)
     for (size_t i = 0; i < EditorPages->PageCount(); ++i)
-      if (EditorPages->PageEditorType(i) == kind && qb::designer::EditorFileInProject(EditorPages->PageFileName(i)))
-        return EditorPages->PageLines(i);
-  TStringList lines;
+      if (EditorPages->PageEditorType(i) == kind && qb::designer::EditorFileInProject(EditorPages->PageFileName(i))) {
+        lines = EditorPages->PageLines(i);
+        return true;
+      }
   const auto* project = TGenerationContext::Project();
-  if (kind == qb::designer::_etEvents && project != nullptr && !project->EventsFileName.empty() &&
-      platform::FileExists(project->EventsFileName) && !qb::designer::LoadTextLines(project->EventsFileName, lines)) {
-    FContext->Dialogs().ShowError("Events module",
-                                  "The events module " + project->EventsFileName +
-                                      " cannot be read, so the code you wrote in it cannot be carried over.",
-                                  "");
-    lines.clear();
-  }
-  return lines;
+  if (kind != qb::designer::_etEvents || project == nullptr || project->EventsFileName.empty() ||
+      !platform::FileExists(project->EventsFileName))
+    return true;
+  if (qb::designer::LoadTextLines(project->EventsFileName, lines)) return true;
+  lines.clear();
+  FContext->Dialogs().ShowError("Events module",
+                                "The events module " + project->EventsFileName +
+                                    " cannot be read, so no events text was generated: the code you wrote in it "
+                                    "would be lost.",
+                                "Check that the file can be read, then generate the code again.");
+  return false;
 }
 
 std::unique_ptr<TStringList> TEditorModel::GenerateByKind(int kind) {
@@ -130,8 +140,8 @@ std::unique_ptr<TStringList> TEditorModel::GenerateByKind(int kind) {
     case 1: text = FGenerator->GenerateMain(); break;
     case 2: text = FGenerator->GenerateDriver(); break;
     case 3: {
-      const TStringList previous = EditorLinesOfKind(qb::designer::_etEvents);
-      text = FGenerator->GenerateEvents(previous);
+      TStringList previous;
+      if (ReadEditorLines(qb::designer::_etEvents, previous)) text = FGenerator->GenerateEvents(previous);
       break;
     }
     case 4: text = FGenerator->GenerateObjects(); break;
@@ -172,14 +182,17 @@ void TEditorModel::HandleObjectCommand(const std::string& name, TObject* object)
     UpdateProjectLibraries();
   } else if (name == "add missing handler functions") {
     const auto* names = dynamic_cast<TTextLines*>(object);
-    auto payload = std::make_unique<TTextLines>(std::move(*AddMissingHandlers(names ? names->Lines : TStringList())));
+    auto text = AddMissingHandlers(names ? names->Lines : TStringList());
+    if (text == nullptr) return;
+    auto payload = std::make_unique<TTextLines>(std::move(*text));
     TCommand command(name, nullptr, payload.get());
     Notify(&command);
   }
 }
 
 std::unique_ptr<TStringList> TEditorModel::AddMissingHandlers(const TStringList& names) {
-  TStringList events = EditorLinesOfKind(qb::designer::_etEvents);
+  TStringList events;
+  if (!ReadEditorLines(qb::designer::_etEvents, events)) return nullptr;
   if (FGenerator == nullptr) return std::make_unique<TStringList>(std::move(events));
   return FGenerator->AddMissingHandlers(events, names);
 }

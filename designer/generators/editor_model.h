@@ -86,6 +86,10 @@ class TEditorModel : public qb::designer::TObservable {
   // lines of the events module's file (when it exists), so that the user's
   // code survives a regeneration with the page closed.
   TStringList EditorLinesOfKind(int kind) const;
+  // The same; false, after the error dialog, when the events module's file
+  // exists but cannot be read (no events text is then generated, so that
+  // nothing replaces the user's code).
+  bool ReadEditorLines(int kind, TStringList& lines) const;
   // The module text of a kind (1 main, 2 driver, 3 events, 4 objects,
   // 5 resources, 6 resource header, 8 types), or none. Without a generator
   // the message box "CodeGenerator is NIL".
@@ -95,7 +99,8 @@ class TEditorModel : public qb::designer::TObservable {
   void GenerateFile(const std::string& name);
   void HandleTextCommand(const std::string& name, const std::string& text);
   void HandleObjectCommand(const std::string& name, qb::designer::TObject* object);
-  // The events text with a skeleton for each name.
+  // The events text with a skeleton for each name; none when the events
+  // module's file exists but cannot be read.
   std::unique_ptr<TStringList> AddMissingHandlers(const TStringList& names);
   // Writes the generator's binary resource file as folder + the first 8
   // characters of the project name (up to its first ".") + ".RES",
