@@ -5,8 +5,10 @@
 #include <QTabWidget>
 #include <cmath>
 
+#include "designer/core/diagram_utils.h"
 #include "designer/core/project_pnra.h"
 #include "designer/forms/options_controller.h"
+#include "designer/workspace/display_controller.h"
 #include "ide/common/dialogs.h"
 #include "ide/projects/edit_project.h"
 #include "platform/numparse.h"
@@ -85,6 +87,14 @@ void TEditProjectOptionsLink::HandleObject(const std::string& name, TObject* obj
       if (FOptions.Options()) FOptions.Options()->hide();
       form->show();
     }
+  } else if (name == "edit project ok button") {
+    // The options took OK (the controller ahead of this link in the chain
+    // has written the pages into the board): the display follows the
+    // display controller chosen there, with its palette, the widget
+    // classes its screens may hold, and repainted screens.
+    auto* display = qb::workspace::TDisplayController::Registered();
+    if (display != nullptr && FOptions.Tabs() != nullptr)
+      display->ControllerChanged(uint8_t(ControllerTypeFromName(QStringToAnsi(FOptions.Tabs()->ControllerCB->currentText()))));
   }
 }
 

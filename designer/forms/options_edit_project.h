@@ -2,7 +2,8 @@
 // options forms on the window's designer page, the window's reactions to
 // the options model and the commands the window sends. It is a controller
 // (registered after the options controller: it docks the forms the
-// options controller shows) and an observer of the options model.
+// options controller shows) and an observer of the options model. After
+// the options' OK it brings the display to the chosen display controller.
 #pragma once
 
 #include <QPointer>

@@ -96,6 +96,19 @@ class TCodeGeneratorBase : public TCodeGeneratorAbstract {
   std::string ReadTscSenseTime() const;
   std::string ReadTscStabilizationTime() const;
 
+  // ---- touch processing, start-up and the driver module (driver_module.cpp) ---------------
+  // The board's touch controller code: 1 the resistive panel read through
+  // the ADC (also without a board), 2 STMPE610, 3 TSC2006, 4 and 5 the
+  // FT8xx touch engines.
+  uint8_t TouchControllerCode() const;
+  // The driver polls the touch panel: the project has touch enabled and
+  // the board's controller is one the driver can read (codes 1 to 3).
+  bool TouchProcessingEnabled() const;
+  // Appends the whole driver module (module head to "end.") in its fixed
+  // order. A touch controller the driver cannot read is reported, and the
+  // module is written without touch processing.
+  void AddDriverModule(TStringList& lines);
+
   // The invalid-setting dialog: "Edit Project -> PNRA Settings", the
   // content, "Goto Edit Project -> PNRA Settings to correct this.".
   void ShowInvalidSetting(const std::string& content) const;

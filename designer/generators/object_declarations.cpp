@@ -9,10 +9,12 @@
 #include "designer/core/project_pnra.h"
 #include "designer/diagram/capabilities.h"
 #include "designer/generators/code_generator_abstract.h"
+#include "designer/generators/code_generator_base.h"
 #include "designer/generators/gen_utils.h"
 #include "designer/generators/obj_types.h"
 #include "designer/generators/object_initializers.h"
 #include "designer/generators/screen_records.h"
+#include "designer/generators/touch_startup.h"
 
 namespace qb::generators {
 
@@ -167,6 +169,10 @@ void AddObjectDeclarations(TGenerationContext& context, TStringList& lines, cons
   }
   lines.push_back("implements");
   lines.emplace_back();
+  // The touch panel's initialisation and the routines it calls follow the
+  // declarations in the generic generator's driver.
+  if (prefix.empty())
+    if (auto* generic = dynamic_cast<TCodeGeneratorBase*>(context.Generator)) AddInitializeTouchPanel(*generic, lines);
 }
 
 // ---- the board's code blocks ---------------------------------------------------------------

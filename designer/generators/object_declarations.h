@@ -52,8 +52,9 @@ void AddScreenAddressList(TGenerationContext& context, TStringList& lines, bool 
 // Per screen: the forward declarations of its pointer arrays, its screen
 // record, its objects, its pointer arrays with their elements; then the
 // arrays of screens and the working copy of the current constant screen
-// (with a static screen), "implements" and an empty line. The driver module
-// follows them with the touch panel's initialisation routines.
+// (with a static screen), "implements" and an empty line; for the generic
+// generator (and no prefix) then the touch panel's initialisation routines
+// (AddInitializeTouchPanel).
 void AddObjectDeclarations(TGenerationContext& context, TStringList& lines, const std::string& prefix = {});
 
 // ---- the board's code blocks ---------------------------------------------------------------

@@ -1,11 +1,14 @@
 #include "designer/workspace/display_rules.h"
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <strings.h>
 
 #include "designer/core/pnra_constants.h"
 #include "designer/diagram/capabilities.h"
 #include "designer/diagram/tft_utils.h"
+#include "designer/widgets/dgr_image.h"
 
 namespace qb::workspace {
 
@@ -182,6 +185,34 @@ void ClearEvents(TPersistent& object) {
   e->SetOnUp({}), e->SetOnDown({}), e->SetOnClick({}), e->SetOnPress({});
 }
 
+namespace {
+
+// The FT8xx controllers show no JPEG pictures: an image of a ".jpg" or
+// ".jpeg" file (letter case ignored) shows the placeholder picture instead,
+// under the name " no image" (with its leading blank, as it has always been
+// written) and the path "NO_IMAGE.BMP", and takes the placeholder's size.
+void ShowNoImageForJpeg(qb::widgets::TDgrImage& image) {
+  std::string extension = std::filesystem::path(image.FPicturePath).extension().string();
+  for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+  if (extension != ".jpg" && extension != ".jpeg") return;
+  qb::designer::TPicture placeholder;
+  placeholder.FileBytes = qb::widgets::ReadProgramResource("NO_IMAGE");
+  qb::designer::DecodeBmp(placeholder.FileBytes, placeholder.Bitmap);
+  image.FPictureName = " no image";
+  image.FPicturePath = "NO_IMAGE.BMP";
+  image.Picture = placeholder.FileBytes;
+  image.FDecoded = std::move(placeholder);
+  image.Width = image.FDecoded.Bitmap.Width;
+  image.Height = image.FDecoded.Bitmap.Height;
+  // The original size is the placeholder's too: the JPEG's would scale the
+  // placeholder and size its graphics memory after a picture no longer shown.
+  image.FOriginalWidth = image.FDecoded.Bitmap.Width;
+  image.FOriginalHeight = image.FDecoded.Bitmap.Height;
+  image.Changed();
+}
+
+}  // namespace
+
 void PrepareControl(TCustomDiagramBlock& control, bool ft8xx) {
   const std::string cls = control.ClassName();
   if (!ft8xx) {
@@ -228,6 +259,7 @@ void PrepareControl(TCustomDiagramBlock& control, bool ft8xx) {
     v->SetTextAlignVertical(_tavMiddle);
   }
   if (cls == "TDgrImage") {
+    control.Restrictions = 0;
     if (auto* b = query<IOvBlendColorProperty>(&control)) b->SetBlendColor(0x00FFFFFF);
     if (ps) {
       TObjectPropertySet set = ps->GetPropertySet();
@@ -235,6 +267,8 @@ void PrepareControl(TCustomDiagramBlock& control, bool ft8xx) {
       set.set(_opTag);
       ps->SetPropertySet(set);
     }
+    for (TBlockHandle& handle : control.Handles) handle.Visible = true;
+    if (auto* image = dynamic_cast<qb::widgets::TDgrImage*>(&control)) ShowNoImageForJpeg(*image);
   }
   control.Tag = 255;
 }

@@ -6,9 +6,11 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QTabBar>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "designer/core/diagram_utils.h"
 #include "designer/core/picture.h"
@@ -16,9 +18,11 @@
 #include "designer/diagram/capabilities.h"
 #include "designer/diagram/diagram_edit.h"
 #include "designer/diagram/persistent.h"
+#include "designer/generators/resources.h"
 #include "designer/workspace/arrange_blocks.h"
 #include "designer/workspace/ov_screen.h"
 #include "ide/editor/view/key_translation.h"
+#include "platform/numparse.h"
 #include "platform/qt/qt_text.h"
 
 namespace qb::workspace {
@@ -27,6 +31,62 @@ using namespace qb::diagram;
 using qb::designer::TCommand;
 using qb::platform::AnsiToQString;
 using qb::platform::QStringToAnsi;
+
+// ---- the pager's look -----------------------------------------------------------------
+
+void TPagerStyler::SetStyle(int style, QTabWidget& pager) {
+  FStyle = style >= 0 && style <= kLightSilver ? style : kLightSilver;
+  // The IDE sets the application palette of the style before it sends the
+  // style number: the tabs are drawn in its colours, the active tab in the
+  // highlight colour.
+  const QPalette palette = QApplication::palette();
+  pager.setPalette(palette);
+  pager.tabBar()->setPalette(palette);
+  const QColor window = palette.color(QPalette::Window), button = palette.color(QPalette::Button);
+  pager.tabBar()->setStyleSheet(
+      QString("QTabBar::tab { background: %1; color: %2; padding: 3px 10px; border: 1px solid %3; }"
+              "QTabBar::tab:selected { background: %4; color: %5; }"
+              "QTabBar::tab:hover:!selected { background: %6; }")
+          .arg(button.name(), palette.color(QPalette::ButtonText).name(), button.darker(120).name(),
+               palette.color(QPalette::Highlight).name(), palette.color(QPalette::HighlightedText).name(),
+               window.name()));
+}
+
+// ---- cursors by number ----------------------------------------------------------------
+
+namespace {
+
+std::map<int, QCursor>& RegisteredCursors() {
+  static std::map<int, QCursor> cursors;
+  return cursors;
+}
+
+}  // namespace
+
+QCursor CursorOfNumber(int number) {
+  // The built-in Windows cursor numbers.
+  static const std::map<int, Qt::CursorShape> kShapes = {
+      {0, Qt::ArrowCursor},          {-1, Qt::BlankCursor},      {-2, Qt::ArrowCursor},
+      {-3, Qt::CrossCursor},         {-4, Qt::IBeamCursor},      {-5, Qt::SizeAllCursor},
+      {-6, Qt::SizeBDiagCursor},     {-7, Qt::SizeVerCursor},    {-8, Qt::SizeFDiagCursor},
+      {-9, Qt::SizeHorCursor},       {-10, Qt::UpArrowCursor},   {-11, Qt::WaitCursor},
+      {-12, Qt::DragMoveCursor},     {-13, Qt::ForbiddenCursor}, {-14, Qt::SplitHCursor},
+      {-15, Qt::SplitVCursor},       {-16, Qt::DragCopyCursor},  {-17, Qt::BusyCursor},
+      {-18, Qt::ForbiddenCursor},    {-19, Qt::BusyCursor},      {-20, Qt::WhatsThisCursor},
+      {-21, Qt::PointingHandCursor}, {-22, Qt::SizeAllCursor}};
+  if (auto shape = kShapes.find(number); shape != kShapes.end()) return QCursor(shape->second);
+  if (auto own = RegisteredCursors().find(number); own != RegisteredCursors().end()) return own->second;
+  return QCursor(Qt::ArrowCursor);
+}
+
+void RegisterCursor(int number, const QCursor& cursor) { RegisteredCursors()[number] = cursor; }
+
+// ---- the window -------------------------------------------------------------------------
+
+int32_t TfrmDisplay::GetAttribsForDll(const TDiagramFont* font) {
+  if (font == nullptr) throw qb::designer::EDesignerError("Font not assigned in function GetAttribsForDll(...)");
+  return qb::generators::GetAttribsForDll(font->Style);
+}
 
 TfrmDisplay::TfrmDisplay(QWidget* parent) : QWidget(parent) {
   setObjectName("frmDisplay");
@@ -357,7 +417,14 @@ void TfrmDisplay::Update(TCommand& command) {
   } else if (n == "delete control from diagram") {
     if (screenObj) DeleteSelected(*screenObj);
   } else if (n == "update screen cursor") {
-    if (active) active->View().viewport()->setCursor(QCursor(Qt::CursorShape(std::atoi(command.GetText().c_str()) & 0x1F)));
+    // A Windows cursor number; the default (0) is the view's own cursor.
+    int32_t number = 0;
+    if (active && qb::platform::TryStrToInt(command.GetText(), number)) {
+      if (number == 0)
+        active->View().viewport()->unsetCursor();
+      else
+        active->View().viewport()->setCursor(CursorOfNumber(number));
+    }
   } else if (n == "Component combo changed") {
     if (active) {
       TOvDiagram& d = active->OvDiagram();
@@ -415,6 +482,8 @@ void TfrmDisplay::Update(TCommand& command) {
       active->View().SetZoom(int(v));
       Send("send screen zoom ratio", active);
     }
+  } else if (n == "update contrls style and colors") {
+    ScreenPagerStyler.SetStyle(int(reinterpret_cast<intptr_t>(command.GetPointer())), *ScreensPager);
   } else if (n == "diagram drag&drop") {
     if (auto* item = dynamic_cast<TDgrDragButton*>(object)) DropControl(*item);
   } else if (n == "stop inserting diagrtam control") {

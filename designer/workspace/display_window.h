@@ -4,6 +4,7 @@
 // reports back through the control centre.
 #pragma once
 
+#include <QCursor>
 #include <QPainter>
 #include <QString>
 #include <QTabWidget>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "designer/core/patterns.h"
+#include "designer/diagram/blocks.h"
 #include "ide/common/dialogs.h"
 
 namespace qb::workspace {
@@ -35,11 +37,32 @@ class TControlClass : public qb::designer::TObject {
   std::string ClassName;
 };
 
+// The look of the screens pager's tabs: one of the IDE's nine colour styles
+// (0 to 8; any other number is Light Silver, 8). The tabs take the colours
+// of the application palette the IDE set for that style.
+class TPagerStyler {
+ public:
+  static constexpr int kLightSilver = 8;
+  int Style() const { return FStyle; }
+  void SetStyle(int style, QTabWidget& pager);
+
+ private:
+  int FStyle = kLightSilver;
+};
+
+// The cursor of a Windows cursor number: the built-in numbers (crDefault 0,
+// crArrow -2 ... crSizeAll -22) are the nearest Qt shapes; other numbers are
+// those the designer registered (the insertion cursors of the palette, 100
+// and on); a number nobody registered is the default arrow.
+QCursor CursorOfNumber(int number);
+void RegisterCursor(int number, const QCursor& cursor);
+
 class TfrmDisplay : public QWidget, public qb::designer::IObserver, public qb::designer::TObject {
  public:
   explicit TfrmDisplay(QWidget* parent = nullptr);
 
   QTabWidget* ScreensPager;
+  TPagerStyler ScreenPagerStyler;
   bool Pasting = false;
 
   // Where commands go (the display controller) and the dialogs.
@@ -61,6 +84,10 @@ class TfrmDisplay : public QWidget, public qb::designer::IObserver, public qb::d
   // pattern *scr follows in the last parentheses, where the file dialog
   // takes it from.
   static constexpr const char* kScreenFilter = "Screen files (*scr') (*scr)";
+
+  // The style bits of a font for the font library: 1 italic, 2 bold, 4
+  // underline, 8 strike-out. No font is an error.
+  static int32_t GetAttribsForDll(const qb::diagram::TDiagramFont* font);
 
   int AddPage(TOvScreen* page);
   TOvScreen* PageAt(int index) const;

@@ -201,6 +201,9 @@ TfrmMain::TfrmMain(const TMainWindowSetup& setup, QWidget* parent)
 }
 
 TfrmMain::~TfrmMain() {
+  // Focus moves while the pages and docks go; the status bar must not be
+  // refreshed from a window half taken down.
+  disconnect(qApp, &QApplication::focusChanged, this, nullptr);
   if (FAbout) delete FAbout.data();
   // The pages go first: each takes its explorer tree back from the dock.
   FClosing = true;

@@ -353,6 +353,10 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   void ClearBreakpoints();
   void AddWatchAtCaret();
   void JumpToInterrupt();
+  // View > Assembly and View > Listing: the files the last build left.
+  std::string AssemblyFileToView();
+  void ViewAssembly();
+  void ViewListing();
   void HoverAt(editor::TfrmEditor* page, int column, int row, QPoint pixel);
   void UpdateDebugActions();
   void BindDebugPage(editor::TfrmEditor* page);

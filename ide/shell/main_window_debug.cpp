@@ -236,6 +236,8 @@ void TfrmMain::CreateDebugger() {
   Bind("actClearBreakpoints", [this] { ClearBreakpoints(); });
   Bind("actAddWatch", [this] { AddWatchAtCaret(); });
   Bind("actJumpToInterrupt", [this] { JumpToInterrupt(); });
+  Bind("actViewAssembly", [this] { ViewAssembly(); });
+  Bind("actViewListing", [this] { ViewListing(); });
   Bind("actViewStatistics", [this] {
     ShowStatistics(FDebug->Statistics && FDebug->Statistics->isVisible());
   });
@@ -300,6 +302,35 @@ void TfrmMain::UpdateDebugActions() {
   const bool rows = FDebug->Breakpoints.Count() > 0;
   Action("actDeleteBreakPoint")->setEnabled(rows);
   Action("actClearBreakpoints")->setEnabled(rows);
+  TIdeProject* active = GetActiveProject();
+  Action("actViewListing")->setEnabled(active && FileExists(active->ListFile));
+  Action("actViewAssembly")->setEnabled(!AssemblyFileToView().empty());
+}
+
+// The assembly file that belongs to the active page (the ".asm" beside a
+// ".qbas"), or without a page the active project's; empty when there is
+// none on disk.
+std::string TfrmMain::AssemblyFileToView() {
+  std::string name;
+  if (TfrmEditor* page = GetActiveEditor()) {
+    if (platform::SameText(platform::ExtractFileExt(page->FileName), ".qbas"))
+      name = platform::ChangeFileExt(page->FileName, ".asm");
+  } else if (TIdeProject* project = GetActiveProject()) {
+    name = project->AsmFile;
+  }
+  return !name.empty() && FileExists(name) ? name : std::string();
+}
+
+void TfrmMain::ViewAssembly() {
+  const std::string name = AssemblyFileToView();
+  if (!name.empty()) OpenFile(QPath(name));
+  ShowCodeView();
+}
+
+void TfrmMain::ViewListing() {
+  TIdeProject* project = GetActiveProject();
+  if (project && FileExists(project->ListFile)) OpenFile(QPath(project->ListFile));
+  ShowCodeView();
 }
 
 // ---------------------------------------------------------------- start

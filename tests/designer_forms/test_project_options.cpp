@@ -25,6 +25,11 @@
 #include "designer/core/project_pnra.h"
 #include "designer/forms/options_controller.h"
 #include "designer/forms/options_edit_project.h"
+#include "designer/diagram/ov_diagram.h"
+#include "designer/widgets/qt/widget_resources.h"
+#include "designer/widgets/screen_blocks.h"
+#include "designer/widgets/widget_classes.h"
+#include "designer/workspace/display_controller.h"
 #include "ide/projects/edit_project.h"
 #include "ide/common/dialogs.h"
 #include "platform/qt/qt_text.h"
@@ -356,6 +361,63 @@ TEST_F(ProjectOptions, EditProjectWindowCarriesTheDesignerPage) {
   EXPECT_EQ(writes, 1);
   EXPECT_EQ(recorder->TextOf("edit project ok success"), "True");
   ControlCenter().Unregister(link);
+}
+
+// After OK the display follows the display controller chosen on the pages:
+// the palette and the classes screens may hold, "requrie tool controls",
+// then "update screens after controller change". The link to the Edit
+// Project window does it; without it (the options alone) nothing happens.
+TEST_F(ProjectOptions, OkBringsTheDisplayToTheChosenController) {
+  qb::widgets::InstallWidgetResources();
+  qb::widgets::RegisterWidgetClasses();
+  qb::diagram::RegisterScreenClass();
+  struct TPaletteBack {
+    ~TPaletteBack() { qb::widgets::RegisterAllScreenBlocks(); }
+  } paletteBack;
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "linked" : "options alone");
+    Open("Generic_Resistive_320x240");
+    qb::widgets::RegisterScreenBlocks(project->Board()->GetControllerType());
+    ide::TfrmConfigs window(dialogs);
+    TController* link = linked ? ControlCenter().Register(std::make_unique<TEditProjectOptionsLink>(window, *controller))
+                               : nullptr;
+    // The designer's controllers come after the options, as when a designer
+    // project opens.
+    auto* display = static_cast<qb::workspace::TDisplayController*>(
+        ControlCenter().Register(std::make_unique<qb::workspace::TDisplayController>()));
+    display->SetDialogs(&dialogs);
+    ControlCenter().SendObject("add screen", nullptr);
+    ASSERT_EQ(display->Model().Screens.size(), 1u);
+    EXPECT_FALSE(qb::diagram::ClassRegistry().Find("TDgrEveGauge"));
+    Choose(options->BoardCB, "FT813_800x480");
+    dialogs.Answer(ide::idYes);
+    recorder->Seen.clear();
+    ControlCenter().Send("ask for edit project ok");
+    ASSERT_TRUE(recorder->Has("edit project ok success"));
+    EXPECT_EQ(recorder->Has("requrie tool controls"), linked);
+    EXPECT_EQ(recorder->Has("update screens after controller change"), linked);
+    EXPECT_EQ(qb::diagram::ClassRegistry().Find("TDgrEveGauge"), linked);
+    if (linked) {
+      const auto palette = qb::widgets::PaletteLines();
+      EXPECT_NE(std::find(palette.begin(), palette.end(), "EVE\tEveGauge\tTDgrEveGauge"), palette.end());
+      // In this order, after the options' own OK.
+      auto at = [this](const std::string& name) {
+        for (size_t i = 0; i < recorder->Seen.size(); ++i)
+          if (recorder->Seen[i].Name == name) return i;
+        return recorder->Seen.size();
+      };
+      EXPECT_LT(at("edit project ok success"), at("requrie tool controls"));
+      EXPECT_LT(at("requrie tool controls"), at("update screens after controller change"));
+    }
+    ControlCenter().Unregister(display);
+    if (link) ControlCenter().Unregister(link);
+    ControlCenter().Unregister(recorder);
+    ControlCenter().Unregister(controller);
+    recorder = nullptr;
+    controller = nullptr;
+    host.reset();
+    qb::widgets::RegisterScreenBlocks(0);
+  }
 }
 
 // ---- the board wizard ------------------------------------------------------------------------

@@ -1,8 +1,11 @@
 // The display controller and its rules: start screen, handler names,
 // screen import, the selection payload and screen names.
+#include <QImage>
+
 #include "designer/core/pnra_constants.h"
 #include "designer/diagram/capabilities.h"
 #include "designer/diagram/group_block.h"
+#include "designer/widgets/dgr_image.h"
 #include "designer/workspace/display_rules.h"
 #include "workspace_test_util.h"
 
@@ -278,6 +281,63 @@ TEST(DisplayRules, PrepareControlFitsAControlToTheDisplayController) {
   EXPECT_EQ(vertical->GetTextAlignVertical(), _tavMiddle);
   EXPECT_FALSE(brush->GetTransparent());
   EXPECT_EQ(button.Tag, 255);
+}
+
+}  // namespace
+}  // namespace qb::workspace::test
+
+namespace qb::workspace::test {
+namespace {
+
+// FT8xx controllers show no JPEG pictures: an imported image of a JPEG file
+// shows the placeholder picture under " no image"; a BMP picture stays.
+TEST(DisplayRules, AnImportedJpegImageShowsThePlaceholderOnFT8xx) {
+  const std::string file = TempPath("pictures.scr");
+  {
+    TWorkspace w("480x272");
+    AddScreens(w, 1);
+    struct {
+      const char* name;
+      const char* path;
+    } images[] = {{"Photo", "/pictures/photo.JPG"}, {"Scan", "scan.jpeg"}, {"Logo", "/pictures/logo.bmp"}};
+    for (const auto& i : images) {
+      auto& image = static_cast<qb::widgets::TDgrImage&>(w.Add(0, "TDgrImage", i.name));
+      image.FPicturePath = i.path;
+      image.FPictureName = std::filesystem::path(i.path).filename().string();
+      image.Width = 120, image.Height = 80;
+      image.FOriginalWidth = 120, image.FOriginalHeight = 80;
+      image.Restrictions = int64_t(1) << crNoResize;
+    }
+    w.Screen(0)->SaveToFile(file, "480x272");
+  }
+  TWorkspace w("480x272", "FT800");
+  AddScreens(w, 1);
+  ASSERT_TRUE(w.display->ImportScreen(file));
+  // The placeholder's size as Qt's own reader sees it.
+  const QImage placeholder(":/qb/widgets/NO_IMAGE");
+  ASSERT_FALSE(placeholder.isNull());
+  struct {
+    size_t index;
+    bool replaced;
+    const char* path;
+  } expect[] = {{0, true, "NO_IMAGE.BMP"}, {1, true, "NO_IMAGE.BMP"}, {2, false, "/pictures/logo.bmp"}};
+  for (const auto& e : expect) {
+    auto* image = dynamic_cast<qb::widgets::TDgrImage*>(w.Diagram(1).Controls(e.index));
+    ASSERT_NE(image, nullptr);
+    SCOPED_TRACE(image->Name);
+    EXPECT_EQ(image->FPicturePath, e.path);
+    EXPECT_EQ(image->FPictureName, e.replaced ? " no image" : "logo.bmp");
+    EXPECT_EQ(image->Width, e.replaced ? placeholder.width() : 120);
+    EXPECT_EQ(image->Height, e.replaced ? placeholder.height() : 80);
+    if (e.replaced) {
+      EXPECT_EQ(image->GetGraphicWidth(), placeholder.width());
+      EXPECT_EQ(image->GetScaleX(), 1.0);
+    }
+    // Every image is free to resize and turn, with all nine handles.
+    EXPECT_EQ(image->Restrictions, 0);
+    for (const TBlockHandle& h : image->Handles) EXPECT_TRUE(h.Visible);
+    EXPECT_EQ(image->GetBlendColor(), TColor(0x00FFFFFF));
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QTabBar>
 #include <filesystem>
 
 #include "designer/diagram/capabilities.h"
@@ -229,6 +230,73 @@ TEST(DisplayWindow, ExportWritesTheActiveScreenWithTheBoardSizeAndImportReadsItB
   EXPECT_EQ(w.display->Model().ScreenNames(), (std::vector<std::string>{"Screen1", "Screen2", "Screen3"}));
   EXPECT_EQ(w.Controls(2), (std::vector<std::string>{"Button1"}));
   EXPECT_EQ(w.Pager().currentIndex(), 2);
+}
+
+}  // namespace
+}  // namespace qb::workspace::test
+
+namespace qb::workspace::test {
+namespace {
+
+TEST(DisplayWindow, CursorNumbersAndThePagerStyle) {
+  TShown w;
+  QWidget* viewport = w.Screen(0)->View().viewport();
+  // Windows cursor numbers: built-in ones, one the designer registered, one
+  // nobody did; 0 gives the view its own cursor back; a text that is no
+  // number changes nothing.
+  QPixmap insertion(16, 16);
+  insertion.fill(Qt::red);
+  RegisterCursor(105, QCursor(insertion, 0, 0));
+  struct {
+    const char* text;
+    Qt::CursorShape shape;
+  } cases[] = {{"-21", Qt::PointingHandCursor}, {"-3", Qt::CrossCursor},  {"-7", Qt::SizeVerCursor},
+               {"105", Qt::BitmapCursor},        {"999", Qt::ArrowCursor}, {"-11", Qt::WaitCursor},
+               {"abc", Qt::WaitCursor}};
+  for (const auto& c : cases) {
+    w.spy->SendText("update screen cursor", c.text);
+    EXPECT_EQ(viewport->cursor().shape(), c.shape) << c.text;
+  }
+  EXPECT_TRUE(viewport->testAttribute(Qt::WA_SetCursor));
+  w.spy->SendText("update screen cursor", "0");
+  EXPECT_FALSE(viewport->testAttribute(Qt::WA_SetCursor));
+
+  // The tabs follow the IDE's style: the application palette it set, the
+  // active tab in its highlight colour; an unknown number is Light Silver.
+  const QPalette before = QApplication::palette();
+  QPalette styled = before;
+  styled.setColor(QPalette::Highlight, QColor(0x12, 0x34, 0x56));
+  QApplication::setPalette(styled);
+  w.spy->SendPointer("update contrls style and colors", reinterpret_cast<void*>(intptr_t(5)));
+  EXPECT_EQ(w.display->DisplayForm().ScreenPagerStyler.Style(), 5);
+  EXPECT_EQ(w.Pager().tabBar()->palette().color(QPalette::Highlight), QColor(0x12, 0x34, 0x56));
+  EXPECT_NE(w.Pager().tabBar()->styleSheet().indexOf("#123456"), -1);
+  w.spy->SendPointer("update contrls style and colors", reinterpret_cast<void*>(intptr_t(42)));
+  EXPECT_EQ(w.display->DisplayForm().ScreenPagerStyler.Style(), TPagerStyler::kLightSilver);
+  QApplication::setPalette(before);
+}
+
+TEST(DisplayWindow, FontStyleBitsForTheFontLibrary) {
+  struct {
+    std::vector<TFontStyle> styles;
+    int32_t bits;
+  } cases[] = {{{}, 0},
+               {{fsItalic}, 1},
+               {{fsBold}, 2},
+               {{fsUnderline}, 4},
+               {{fsStrikeOut}, 8},
+               {{fsBold, fsItalic, fsUnderline, fsStrikeOut}, 15}};
+  for (const auto& c : cases) {
+    TDiagramFont font;
+    for (TFontStyle s : c.styles) font.Style |= int64_t(1) << s;
+    EXPECT_EQ(TfrmDisplay::GetAttribsForDll(&font), c.bits);
+  }
+  try {
+    TfrmDisplay::GetAttribsForDll(nullptr);
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "Font not assigned in function GetAttribsForDll(...)");
+  }
 }
 
 }  // namespace

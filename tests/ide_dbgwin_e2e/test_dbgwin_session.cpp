@@ -310,6 +310,27 @@ int64_t AvrLibcDefine(const std::string& name) {
   return -1;
 }
 
+TEST_F(DbgWinTest, AssemblyAndListingOpenTheFilesTheBuildLeft) {
+  Open(false);
+  // Nothing built yet: neither file exists, both commands are off.
+  EXPECT_FALSE(FMain->Action("actViewAssembly")->isEnabled());
+  EXPECT_FALSE(FMain->Action("actViewListing")->isEnabled());
+  ASSERT_EQ(FMain->Build(false, false, true, false), 0) << ::testing::PrintToString(Errors());
+  FMain->UpdateDebugActions();
+  ASSERT_TRUE(fs::exists(FRoot / "wins.asm"));
+  ASSERT_TRUE(fs::exists(FRoot / "wins.lst"));
+  Trigger("actViewAssembly");
+  ASSERT_NE(FMain->GetActiveEditor(), nullptr);
+  EXPECT_EQ(fs::path(FMain->GetActiveEditor()->FileName).filename(), "wins.asm");
+  // The listing belongs to the project, whichever page is active.
+  Trigger("actViewListing");
+  EXPECT_EQ(fs::path(FMain->GetActiveEditor()->FileName).filename(), "wins.lst");
+  // On the ".lst" page there is no ".asm" beside a ".qbas": Assembly is off.
+  FMain->UpdateDebugActions();
+  EXPECT_FALSE(FMain->Action("actViewAssembly")->isEnabled());
+  EXPECT_TRUE(FMain->Action("actViewListing")->isEnabled());
+}
+
 TEST_F(DbgWinTest, StatisticsShowTheBuildsMemoryUseTablesAndCallTree) {
   Open();
   Trigger("actViewStatistics");

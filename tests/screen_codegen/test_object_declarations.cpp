@@ -3,6 +3,8 @@
 // check of the names the generated program declares.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "designer/generators/gen_utils.h"
 #include "designer/generators/object_declarations.h"
 #include "designer/generators/object_initializers.h"
@@ -168,7 +170,8 @@ TEST(ScreenObjectDeclarations, DeclarationsPart) {
   EXPECT_EQ(lines[size_t(empty) - 1], "");
   EXPECT_EQ(lines[size_t(empty) - 2], "");
   EXPECT_EQ(lines[size_t(empty) + 1], "");
-  const TStringList tail(lines.begin() + empty + 2, lines.end());
+  // Then the touch panel's initialisation, which has tests of its own.
+  const TStringList tail(lines.begin() + empty + 2, std::find(lines.begin(), lines.end(), "implements") + 2);
   EXPECT_EQ(tail, (TStringList{"const DScreens as TScreenPtr[2] = ", "         (",
                                "                  @Main                 ,'   MainScreenID = 0",
                                "                  @Empty                '   EmptyScreenID = 1", "         ) code far",
@@ -182,7 +185,9 @@ TEST(ScreenObjectDeclarations, DeclarationsPart) {
   d.Generator.FillUsedObjectTypes();
   lines.clear();
   AddObjectDeclarations(d.Context, lines);
-  EXPECT_EQ(lines, (TStringList{"", "dim One           as TScreen", "", "implements", ""}));
+  EXPECT_EQ(TStringList(lines.begin(), lines.begin() + 5),
+            (TStringList{"", "dim One           as TScreen", "", "implements", ""}));
+  EXPECT_EQ(lines[6], "sub procedure InitializeTouchPanel() ' static");
   // Static screens only: CScreens without DScreens.
   TScreenFixture c;
   c.AddScreen("One", true);
@@ -190,7 +195,7 @@ TEST(ScreenObjectDeclarations, DeclarationsPart) {
   lines.clear();
   AddObjectDeclarations(c.Context, lines);
   for (const auto& l : lines) EXPECT_EQ(l.find("DScreens"), std::string::npos);
-  EXPECT_EQ(lines[lines.size() - 3], "dim CurrentOvScreen as TOvScreen");
+  EXPECT_EQ(*(std::find(lines.begin(), lines.end(), "implements") - 1), "dim CurrentOvScreen as TOvScreen");
 }
 
 TEST(ScreenObjectDeclarations, BoardCodeBlocks) {

@@ -137,6 +137,10 @@ inline TStringList DriverDeclarations(TScreenFixture& f, const TStringList& forw
     m.push_back("dim CurrentScreen as ^TScreen");
   m.emplace_back();
   AddObjectDeclarations(f.Context, m);
+  // The frame starts the display itself: the touch panel's initialisation
+  // routines that follow "implements" belong to the whole driver module
+  // (test_touch_run.cpp).
+  m.erase(std::find(m.begin(), m.end(), "implements") + 2, m.end());
   AddInitializeObjects(f.Context, m);
   if (routines) {
     SetCaptionTokenNames(f.Context);

@@ -134,7 +134,30 @@ class TFt8xxFixture {
   void Prepare(const TFt8xxSpec& spec) {
     Project.SetFileName(ProjectFile().string());
     Board().CreateConfigs(true, true);
-    if (auto* display = Board().GetFT800Parameters()) display->Pins = spec.Pins;
+    if (auto* display = Board().GetFT800Parameters()) {
+      display->Pins = spec.Pins;
+      for (const char* pin : {"SPI_NO=1", "OSCILLATOR=INTERNAL", "SHARED_SPI_LINES=false"})
+        display->Pins.push_back(pin);
+      // The timing of a 480 x 272 panel.
+      for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+               {"VSYNCH0", "0"},       {"VSYNCH1", "10"},     {"VOFFSET", "12"},
+               {"VCYCLE", "292"},      {"HSYNCH0", "0"},      {"HSYNCH1", "41"},
+               {"HOFFSET", "43"},      {"HCYCLE", "548"},     {"RENDER", "NORMAL"},
+               {"SCANLINE", "0"},      {"ROTATE", "0"},       {"CLOCK_FREQUENCY", "48000000"},
+               {"CLOCK_POLARITY", "RISE"}, {"CLOCK_PRESCALER", "5"}, {"CLOCK_SPREAD", "ENABLED"},
+               {"BACKLIGHT_FREQUENCY", "250"}, {"BACKLIGHT_INTENSITY", "128"}})
+        display->SetParameter(key, value);
+    }
+    if (auto* touch = Board().GetTPFT800Config()) {
+      touch->TouchModeResistive = touch->TouchModeCapacitive = "CONTINUOUS";
+      touch->TouchAdcMode = "DIFFERENTIAL";
+      touch->TouchCharge = "6000";
+      touch->TouchSettle = "3";
+      touch->TouchOversample = "7";
+      touch->TouchThreshold = "1200";
+      touch->TouchOperationMode = "COMPATIBILITY(SINGLE-TOUCH)";
+      touch->Transform = {"34470", "-392", "-965088", "-282", "-18860", "17785136"};
+    }
   }
   std::vector<std::unique_ptr<TatDiagram>> Owned;
 };

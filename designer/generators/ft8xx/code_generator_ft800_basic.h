@@ -20,6 +20,17 @@ namespace qb::generators::ft8xx {
 // FT81x.
 uint32_t GRamSizeOfChip(const std::string& chipWord);
 
+// The type sets of the driver's graphics-RAM loading.
+struct TFt8xxResourceSets {
+  TObjTypeSet G;        // the used types that take graphics RAM
+  TObjTypeSet Images;   // 7 and 35: pictures that share their sources
+  TObjTypeSet Fonts;    // dynamic text types
+  TObjTypeSet Clear;    // the dynamic types whose sources are cleared
+  TObjTypeSet Static;   // loaded at their fixed addresses
+  TObjTypeSet Dynamic;  // allocated at run time
+  bool DynamicFonts = false;
+};
+
 class TCodeGeneratorFT800_Basic : public TCodeGeneratorAbstract {
  public:
   // The base creation, then the chip word of the board's controller and
@@ -51,16 +62,19 @@ class TCodeGeneratorFT800_Basic : public TCodeGeneratorAbstract {
   // name that is no BASIC identifier, a reserved word or a name of the
   // device's definition unit, ...).
   std::unique_ptr<TStringList> GenerateObjects() override;
-  // The events module and the missing handlers are not generated for
-  // FT8xx boards yet: each says so in the error dialog and delivers
-  // nothing.
+  // The events text with an empty handler for each name, all placed before
+  // the first "end." line (the last name's first); without such a line
+  // before the last line, and at the start of an empty text.
   std::unique_ptr<TStringList> AddMissingHandlers(const TStringList& eventsText, const TStringList& names) override;
   // The driver module and its ".inc": after the generation's checks (names
-  // included) the head with its constant blocks and screen declarations,
-  // then the drawing routines, the screen drawing and InitObjects. Its
-  // chip configuration records, graphics-RAM loading, touch processing and
-  // start-up are not generated yet, which the error dialog says.
+  // included) the head with its constant blocks, configuration records and
+  // screen declarations, then the driver body.
   std::unique_ptr<TStringList> GenerateDriver() override;
+  // The events module around the user's blocks of the earlier text (the
+  // open page's lines; with an empty text the module's file). An earlier
+  // text that loses a block because its marker lines were edited is saved
+  // as "<module>.qbas.bak" first, which the dialog says; when that cannot be
+  // written nothing is generated.
   std::unique_ptr<TStringList> GenerateEvents(const TStringList& previousText) override;
 
   // ---- module parts -----------------------------------------------------------------------------
@@ -303,16 +317,80 @@ class TCodeGeneratorFT800_Basic : public TCodeGeneratorAbstract {
   void AddDrawObject(TStringList& l);
   void AddDrawScreenO(TStringList& l);
   void AddDrawScreen(TStringList& l);
-  // The driver's implementation section as far as it is generated: the
-  // drawing routines, the screen drawing, InitObjects and the board's code.
-  void AddDriverBody(TStringList& l);
+  // The driver's implementation section: the hit test, the drawing
+  // routines, the screen drawing with the graphics-RAM loading, the touch
+  // machinery, InitObjects, the board's code and InitPNRAStack. False when
+  // the start-up cannot be written (the dialog said why).
+  bool AddDriverBody(TStringList& l);
+
+  // ---- graphics-RAM loading (resource_loading.cpp) -------------------------------------------
+  // The type sets of the loading routines (from the used types that take
+  // graphics RAM): pictures that share their source, fonts that share it,
+  // the types whose sources are cleared, the static and the dynamic loads.
+  TFt8xxResourceSets ResourceSets() const;
+  void AddSetIdenticalImageSources(TStringList& l);
+  void AddSetIdenticalFontSources(TStringList& l);
+  void AddClearDynObjSource(TStringList& l);
+  void AddLoadCurrentScreenResToGRAM(TStringList& l);
+  // The four routines, each under its own condition.
+  void AddResourceLoading(TStringList& l);
+
+  // ---- touch processing and event dispatch (touch_dispatch.cpp) -------------------------------
+  void AddIsInsideObject(TStringList& l);
+  void AddGetActiveObjectByXY(TStringList& l);
+  void AddGetActiveObjectByTag(TStringList& l);
+  void AddProcessEvents(TStringList& l);
+  void AddOnEvent(TStringList& l);
+  void AddProcessIntrinsicClickEffects(TStringList& l);
+  // Process_TP_Press, Process_TP_Up, Process_TP_Down, Process_TP_TagChange.
+  void AddTouchPhases(TStringList& l);
+  void AddProcessPNRAStack(TStringList& l);
+  // Everything after the screen drawing, when the touch panel is enabled.
+  void AddTouchProcessing(TStringList& l);
+
+  // ---- chip configuration and start-up (chip_config.cpp) ----------------------------------------
+  // The record values computed from the board's display record.
+  static std::string SwizzleValue(int rgbOrder, int bitOrder);
+  static std::string OutBitsValue(int red, int green, int blue);
+  static std::string RotateValue(const std::string& rotate);
+  // "true"/"false" in any case, or a whole number (0 false); false for
+  // another text.
+  static bool ParseTruth(const std::string& text, bool& value);
+  static bool ResistiveTouchChip();
+  static bool TouchEnabled();
+  static bool PresetCalibration();
+  // The first screen marked as the start screen; null when none is.
+  TatDiagram* StartScreen() const;
+  // The records into the driver module, their declarations into its ".inc".
+  void AddConfigurationRecords(TStringList& l);
+  void AddConfigurationDeclarations(TStringList& l);
+  // A driver without a marked start screen starts with the first screen
+  // (the dialog says so). False, after the dialog, for a board whose
+  // SHARED_SPI_LINES the start-up needs but cannot read as true or false.
+  bool AddInitPNRAStack(TStringList& l);
+
+  // ---- events module (events_module.cpp) ------------------------------------------------------
+  // Copies the lines after the handlers marker (letter case ignored), the
+  // first "end." among them left out; false without the marker.
+  static bool ExtractEventHandlers(TStringList& target, const std::string& marker, const TStringList& text);
+  void AddHandlerDeclarations(TStringList& l) const;
+  void AddEmptyHandlers(TStringList& l) const;
+  // The events module's file: the designer project's, else beside the
+  // project file.
+  std::string EventsFileName() const;
 
   const TFT800GRamInfoList& GRamLayout() const { return *FLayout; }
   TInitElementBasicInfo InitInfo;
   bool NoGRamFonts = false;
 
  private:
-  void ReportNotGenerated(const std::string& module) const;
+  // "DrawScreen(CurrentScreenID)" with constant screens, else by pointer.
+  std::string RedrawCurrentScreen() const;
+  // The pressed-look flag lines of a found object (touch search by
+  // coordinates, or by tag with the shorter indentation).
+  void AddFlagLines(TStringList& l, int type, const std::string& p, bool byXY);
+  void AddScreenEventBlock(TStringList& l, const std::string& event);
+  void AddLoadBlock(TStringList& l, int type, bool dynamicFonts);
   // Declarations' parts.
   void AddScreenDeclaration(TStringList& lines, TatDiagram* screen, bool external);
   void AddEventDeclarations(TStringList& lines, qb::diagram::TPersistent* owner, const std::string& ownerName, bool constant,

@@ -1,0 +1,128 @@
+// The generic generator's driver module: its frame and the fixed order of
+// its sections, each written by the emitter of its part.
+#include <string>
+
+#include "designer/core/board.h"
+#include "designer/core/project_pnra.h"
+#include "designer/generators/board_connections.h"
+#include "designer/generators/code_generator_base.h"
+#include "designer/generators/draw_routines.h"
+#include "designer/generators/language_tokens.h"
+#include "designer/generators/object_declarations.h"
+#include "designer/generators/object_initializers.h"
+#include "designer/generators/touch_processing.h"
+#include "designer/generators/touch_startup.h"
+
+namespace qb::generators {
+
+namespace {
+
+// The forward declaration of the draw routine of types 1 to 23.
+const char* const kDrawDeclarations[] = {
+    "sub procedure DrawButton(dim Abutton as ^TButton)",
+    "sub procedure DrawCButton(dim Abutton as ^TCButton)",
+    "sub procedure DrawRoundButton(dim Around_button as ^TButton_Round)",
+    "sub procedure DrawCRoundButton(dim Around_button as ^TCButton_Round)",
+    "sub procedure DrawLabel(dim ALabel as ^TLabel)",
+    "sub procedure DrawCLabel(dim ALabel as ^TCLabel)",
+    "sub procedure DrawImage(dim AImage as ^TImage)",
+    "sub procedure DrawCImage(dim AImage as ^TCImage)",
+    "sub procedure DrawCircle(dim ACircle as ^TCircle)",
+    "sub procedure DrawCCircle(dim ACircle as ^TCCircle)",
+    "sub procedure DrawCircleButton(dim ACircle_button as ^TCircleButton)",
+    "sub procedure DrawCCircleButton(dim ACircle_button as ^TCCircleButton)",
+    "sub procedure DrawBox(dim ABox as ^TBox)",
+    "sub procedure DrawCBox(dim ABox as ^TCBox)",
+    "sub procedure DrawRoundBox(dim Around_box as ^TBox_Round)",
+    "sub procedure DrawCRoundBox(dim Around_box as ^TCBox_Round)",
+    "sub procedure DrawLine(dim Aline as ^TLine)",
+    "sub procedure DrawCLine(dim Aline as ^TCLine)",
+    "sub procedure DrawPolygon(dim APolygon as ^TPolygon)",
+    "sub procedure DrawCPolygon(dim APolygon as ^TCPolygon)",
+    "sub procedure DrawCheckBox(dim ACheckBox as ^TCheckBox)",
+    "sub procedure DrawRadioButton(dim ARadioButton as ^TRadioButton)",
+    "sub procedure DrawProgressBar(dim AProgressBar as ^TProgressBar)",
+};
+
+}  // namespace
+
+uint8_t TCodeGeneratorBase::TouchControllerCode() const {
+  return Board != nullptr ? Board->GetTPControllerType() : 1;
+}
+
+bool TCodeGeneratorBase::TouchProcessingEnabled() const {
+  const uint8_t code = TouchControllerCode();
+  return Project != nullptr && Project->TouchPanelEnabled && code >= 1 && code <= 3;
+}
+
+void TCodeGeneratorBase::AddDriverModule(TStringList& lines) {
+  TGenerationContext& c = FContext;
+  SetDesignSize();
+  if (Project != nullptr && Project->TouchPanelEnabled && !TouchProcessingEnabled())
+    c.Dialogs().ShowError("Unsupported touch controller",
+                          "The touch controller \"" + (Board != nullptr ? Board->TPController : std::string()) +
+                              "\" of the board is not supported by this generator. The driver is written without "
+                              "touch processing",
+                          "Goto Edit Project -> PNRA Settings to correct this.");
+  SetCaptionTokenNames(c);
+  const std::string p = ProjectName;
+  const bool touch = TouchProcessingEnabled();
+  const bool staticScreens = HasStaticScreens();
+
+  lines.push_back("module " + p + "_driver");
+  lines.emplace_back();
+  lines.push_back("include " + p + "_objects");
+  lines.push_back("include " + p + "_resources");
+  lines.emplace_back();
+  lines.emplace_back("' External Declarations");
+  AddEventRoutineDeclarations(c, lines, true);
+  lines.emplace_back("'/////////////////////////");
+  lines.emplace_back();
+
+  lines.emplace_back(staticScreens ? "sub procedure DrawScreen(dim aScreenID as word)"
+                                   : "sub procedure DrawScreen(dim aScreen as ^TScreen)");
+  if (touch) {
+    lines.emplace_back("sub procedure Process_TP_Press(dim X as word, dim Y as word)");
+    lines.emplace_back("sub procedure Check_TP()");
+  }
+  lines.emplace_back("sub procedure Start_TP()");
+  for (int type = 1; type <= 23; ++type) {
+    if (!UsedTypes.Has(type)) continue;
+    lines.emplace_back(kDrawDeclarations[type - 1]);
+    if (type == 23) lines.emplace_back("sub procedure UpdatePBPosition(dim AProgressBar as ^TProgressBar)");
+  }
+  lines.emplace_back();
+
+  AddExtMemInterface(c, lines);
+  lines.emplace_back();
+  AddModuleConnections(*this, lines);
+  lines.emplace_back();
+  lines.emplace_back();
+  if (staticScreens)
+    lines.emplace_back("dim CurrentScreenID as word");
+  else if (HasDynamicScreens())
+    lines.emplace_back("dim CurrentScreen as ^TScreen");
+  lines.emplace_back();
+  // Ends with InitializeTouchPanel and the routines it calls.
+  AddObjectDeclarations(c, lines);
+  AddInitializeObjects(c, lines);
+
+  AddInsideTestAndAccessors(c, lines);
+  AddDrawRoutines(c, lines);
+  if (staticScreens) AddSetCurrentOvScreenByIndex(c, lines);
+  AddDrawScreen(c, lines);
+  const std::string screenField = staticScreens ? "CurrentOvScreen." : "CurrentScreen^.";
+  if (touch) {
+    AddGetObject(c, lines, screenField);
+    AddProcessTPPress(c, lines);
+    AddProcessTPUp(c, lines);
+    AddProcessTPDown(c, lines);
+    AddCheckTP(c, lines);
+  }
+  AddMcuInitCode(c, lines);
+  AddExtMemInit(c, lines);
+  if (touch && TouchControllerCode() == 2) AddSTMPE610Config(*this, lines);
+  AddStartTP(*this, lines);
+}
+
+}  // namespace qb::generators
