@@ -5,10 +5,6 @@
 // "qbavr -PF OUTDIR/Demo.qbpav". The build messages and every dialog the
 // generation showed go to standard error. Exit code 0 when the generation
 // succeeded, 1 when it failed, 2 for a wrong call.
-//
-// The driver module is the tests' frame (declarations and drawing, a
-// hand-written Start_TP and Check_TP) until the generators assemble the
-// whole driver module themselves.
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -57,7 +53,6 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  InstallDriverFrame();
   TGenerationRig rig(out, design->Board, &TGlyphForgeEngine::Instance());
   rig.F.Project.Compiler = "quorBasic Tavik for AVR";
   BuildFixtureDesign(name, rig, out);

@@ -48,8 +48,6 @@ bool DropsPreviousText(const TStringList& previous) {
 
 // ---- the generator ------------------------------------------------------------------------
 
-TCodeGenerator_B::TDriverAssembler TCodeGenerator_B::DriverAssembler;
-
 TCodeGenerator_B::TCodeGenerator_B(TGenerationContext& context) : TCodeGeneratorBase(context) {}
 
 bool TCodeGenerator_B::InputsAccepted() {
@@ -89,12 +87,9 @@ std::unique_ptr<TStringList> TCodeGenerator_B::GenerateDriver() {
   MakeCurrent();
   if (!InputsAccepted()) return nullptr;
   SetDesignSize();
-  if (!DriverAssembler) {
-    FContext.Dialogs().ShowError("Code generation",
-                                 "The driver module cannot be generated: no driver module assembler is installed.", "");
-    return nullptr;
-  }
-  return DriverAssembler(*this);
+  auto module = std::make_unique<TStringList>();
+  AddDriverModule(*module);
+  return module;
 }
 
 std::unique_ptr<TStringList> TCodeGenerator_B::GenerateEvents(const TStringList& previousText) {

@@ -4,7 +4,6 @@
 // current generator; each returns or fills a module text as whole lines.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,9 +22,6 @@ inline constexpr const char* kExternalsEnd = "'----------------- End of External
 
 class TCodeGenerator_B : public TCodeGeneratorBase {
  public:
-  // Builds the driver module for a generator whose design size is fixed.
-  using TDriverAssembler = std::function<std::unique_ptr<TStringList>(TCodeGenerator_B&)>;
-
   explicit TCodeGenerator_B(TGenerationContext& context);
 
   // The BASIC skeletons "sub procedure <name>()" ... "end sub", each
@@ -34,10 +30,8 @@ class TCodeGenerator_B : public TCodeGeneratorBase {
   // earlier ones.
   std::unique_ptr<TStringList> AddMissingHandlers(const TStringList& eventsText, const TStringList& names) override;
   std::unique_ptr<TStringList> GenerateObjects() override;
-  // The design size of the start screen, then the driver module of the
-  // installed assembler (DriverAssembler). Without one the error dialog
-  // says that the driver module cannot be generated and nothing is
-  // delivered.
+  // The design size of the start screen, then the whole driver module
+  // (AddDriverModule).
   std::unique_ptr<TStringList> GenerateDriver() override;
   std::unique_ptr<TStringList> GenerateEvents(const TStringList& previousText) override;
   std::unique_ptr<TStringList> GenerateMain() override;
@@ -53,9 +47,6 @@ class TCodeGenerator_B : public TCodeGeneratorBase {
   // sequence): CheckGenerationInputs and a project name that can name the
   // generated modules. The modules are generated only when they pass.
   bool InputsAccepted();
-
-  // The driver module's assembler of the generic generators.
-  static TDriverAssembler DriverAssembler;
 
  private:
   int FInputsState = 0;  // 0 not checked, 1 accepted, 2 refused

@@ -277,13 +277,7 @@ TEST(ScreenMainModule, ProjectNameThatNamesNoModuleIsRefused) {
 
 // ---- the generate commands --------------------------------------------------------------------------
 
-struct TDriverFrameInstalled {
-  TDriverFrameInstalled() { InstallDriverFrame(); }
-  ~TDriverFrameInstalled() { TCodeGenerator_B::DriverAssembler = nullptr; }
-};
-
 TEST(ScreenGenerateCommand, SequenceFillsTheContainerAndReportsSuccess) {
-  TDriverFrameInstalled frame;
   const auto dir = qb::test::ScratchFolder("sequence");
   TGenerationRig rig(dir);
   auto& b = rig.F.AddButton(rig.F.AddScreen("Home", false, true), "B1");
@@ -307,17 +301,23 @@ TEST(ScreenGenerateCommand, SequenceFillsTheContainerAndReportsSuccess) {
 }
 
 TEST(ScreenGenerateCommand, FailuresAreListedNotReportedAsSuccess) {
-  // No driver assembler: the driver module fails, everything else is written.
+  // A board without its display connections: the board check names the
+  // missing fields, the modules are still written.
   const auto dir = qb::test::ScratchFolder("failing");
   TGenerationRig rig(dir);
+  rig.F.Board().DisplayConfig = nullptr;
   rig.F.AddButton(rig.F.AddScreen("Home"), "B1");
   EXPECT_FALSE(rig.Generate());
-  EXPECT_FALSE(rig.Module("generate main file").empty());
-  EXPECT_TRUE(rig.Module("generate driver file").empty());
+  for (const char* c : {"generate driver file", "generate events file", "generate main file", "generate objects file"})
+    EXPECT_FALSE(rig.Module(c).empty()) << c;
   ASSERT_GE(rig.Messages.size(), 3u);
   for (const auto& m : rig.Messages) EXPECT_EQ(m.find("succesfully"), std::string::npos) << m;
   EXPECT_EQ(rig.Messages.back(), "  123\t0\tDemo.qbpav\tPNRA Code Generation finished with errors");
-  EXPECT_NE(rig.Messages[1].find("no driver module assembler"), std::string::npos) << rig.Messages[1];
+  EXPECT_EQ(rig.Messages.size(), rig.Model().Failures().size() + 2);
+  for (size_t i = 1; i + 1 < rig.Messages.size(); ++i) {
+    EXPECT_EQ(rig.Messages[i].rfind("  123\t0\tDemo.qbpav\t", 0), 0u) << rig.Messages[i];
+    EXPECT_EQ(rig.Messages[i].find_first_of("\r\n"), std::string::npos) << "one line per failure";
+  }
   EXPECT_TRUE(rig.Informations.empty());
 }
 
@@ -354,7 +354,6 @@ TEST(ScreenGenerateCommand, BinaryResourceFileNames) {
 }
 
 TEST(ScreenGenerateCommand, UnwritableResourceFileIsReportedAndTheModulesFollow) {
-  TDriverFrameInstalled frame;
   const auto dir = qb::test::ScratchFolder("rofolder");
   TGenerationRig rig(dir);
   rig.F.Board().ExtMem.ResourcesAsCode = false;
@@ -370,7 +369,6 @@ TEST(ScreenGenerateCommand, UnwritableResourceFileIsReportedAndTheModulesFollow)
 }
 
 TEST(ScreenGenerateCommand, SecondSequenceDropsLibrariesNoLongerNeeded) {
-  TDriverFrameInstalled frame;
   const auto dir = qb::test::ScratchFolder("libraries");
   TGenerationRig rig(dir);
   TFixtureScreen& s = rig.F.AddScreen("Home");
@@ -395,7 +393,6 @@ TEST(ScreenGenerateCommand, SecondSequenceDropsLibrariesNoLongerNeeded) {
 }
 
 TEST(ScreenGenerateCommand, ClosedEventsPageKeepsTheUserCodeOfTheFile) {
-  TDriverFrameInstalled frame;
   const auto dir = qb::test::ScratchFolder("closedpage");
   TGenerationRig rig(dir);
   rig.F.AddButton(rig.F.AddScreen("Home"), "B1").SetOnClick("B1Click");
@@ -441,7 +438,6 @@ namespace {
 // its handler section; when a text that cannot be carried over cannot be
 // saved either, no events module replaces it and the sequence says why.
 TEST(ScreenGenerateCommand, LongEventsFileAndUnwritableBackup) {
-  TDriverFrameInstalled frame;
   const auto dir = qb::test::ScratchFolder("longevents");
   TGenerationRig rig(dir);
   rig.F.AddButton(rig.F.AddScreen("Home"), "B1").SetOnClick("B1Click");

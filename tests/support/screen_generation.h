@@ -4,11 +4,9 @@
 // designs that the end-to-end tests and the developer tool qbscreengen
 // generate.
 //
-// The driver module's own assembler (touch processing and start-up) is not
-// part of these generators yet: `InstallDriverFrame` installs a driver made
-// of the declaration and drawing halves the generators write, with a small
-// hand-written Start_TP (InitializeObjects, the first screen) and a
-// Check_TP that stops the simulated program at its first poll.
+// A rig's board is complete (display connections, the touch record of its
+// touch controller, preset calibration), so a generation that reports
+// nothing is one that succeeded.
 #pragma once
 
 #include <algorithm>
@@ -20,11 +18,7 @@
 #include "designer/core/configure.h"
 #include "designer/core/patterns.h"
 #include "designer/generators/code_generator_basic.h"
-#include "designer/generators/draw_routines.h"
 #include "designer/generators/editor_model.h"
-#include "designer/generators/language_tokens.h"
-#include "designer/generators/object_declarations.h"
-#include "designer/generators/object_initializers.h"
 #include "designer/workspace/display_model.h"
 #include "tests/support/screen_fixture.h"
 
@@ -84,6 +78,69 @@ class TMemoryContainer : public IEditorContainer {
   std::function<void(const TStringList&)> EventsChanged;
 };
 
+// ---- complete boards ----------------------------------------------------------------------------
+
+// The display connections and the touch record of the board's touch
+// controller, as a complete board file gives them (resistive panel, STMPE610
+// or TSC2006 by the board's touch controller name), and the calibration
+// kind.
+inline void CompleteBoard(qb::designer::TBoard& b, bool preset) {
+  using namespace qb::designer;
+  b.SetCalibrationPreset(preset);
+  auto tft = std::dynamic_pointer_cast<TTFT_Default_Connection>(TConfigureFactory::CreateConfig(nullptr, kKindTftDefault));
+  // The 16-bit bus (the board of the 16-bit library) has two data ports and
+  // the library's own prefix.
+  const bool wide = b.Name == "quormedia_for_ATmega";
+  const std::string p = wide ? "TFT_16bit_" : "TFT_";
+  tft->Pins = {p + "RST=PORTC.0",           p + "BLED=PORTC.1",           p + "RS=PORTC.2",
+               p + "CS=PORTC.3",            p + "RD=PORTC.4",             p + "WR=PORTC.5",
+               p + "RST_Direction=DDRC.0",  p + "BLED_Direction=DDRC.1",  p + "RS_Direction=DDRC.2",
+               p + "CS_Direction=DDRC.3",   p + "RD_Direction=DDRC.4",    p + "WR_Direction=DDRC.5"};
+  if (wide)
+    tft->Pins.insert(tft->Pins.end(), {p + "DataPort_Lo=PORTA", p + "DataPort_Hi=PORTD",
+                                       p + "DataPort_Lo_Direction=DDRA", p + "DataPort_Hi_Direction=DDRD"});
+  else
+    tft->Pins.insert(tft->Pins.end(), {p + "DataPort=PORTD", p + "DataPort_Direction=DDRD"});
+  b.DisplayConfig = tft;
+  const int touch = b.GetTPControllerType();
+  if (touch == 2) {
+    auto t = std::dynamic_pointer_cast<TTP_STMPE610_Configure>(TConfigureFactory::CreateConfig(nullptr, kKindTpStmpe610));
+    for (const auto& [k, v] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"ADC_VOLT_REF", "internal"}, {"ADC_RESOLUTION", "12 bit"}, {"ADC_SAMPLE_TIME", "80"},
+             {"AVERAGE_SAMPLE_CTRL", "4 samples"}, {"ADC_CLOCK", "6.5 MHz"}, {"TOUCH_DETECT_DELAY", "500 us"},
+             {"TP_SETTLING_TIME", "500 us"}, {"TRACKING_INDEX", "no window tracking"}, {"TP_I2C_ADDRESS", "0x82"},
+             {"FIFO_THRESHOLD_SIZE", "1"}, {"TP_IDRIVE", "50 mA"}, {"TP_THRESHOLD", "6"},
+             {"ENABLE_INTERRUPTS", "true"}, {"INTERRUPT_TRIGGERS0", "true"}, {"INTERRUPT_TRIGGERS1", "false"},
+             {"INTERRUPT_TRIGGERS2", "false"}, {"INTERRUPT_TRIGGERS3", "false"}, {"INTERRUPT_TRIGGERS4", "false"},
+             {"INTERRUPT_TRIGGERS5", "false"}, {"INTERRUPT_TRIGGERS6", "true"}, {"INTERRUPT_POLARITY", "active low"},
+             {"INTERRUPT_TYPE", "edge"}, {"XMIN", "200"}, {"XMAX", "3800"}, {"YMIN", "210"}, {"YMAX", "3700"},
+             {"ROTATION", "1"}})
+      t->SetValue(k, v);
+    b.TouchConfig = t;
+  } else if (touch == 3) {
+    auto t = std::dynamic_pointer_cast<TTP_TSC2006>(TConfigureFactory::CreateConfig(nullptr, kKindTpTsc2006));
+    for (const auto& [k, v] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"TSC2006_CS", "PORTB.0"}, {"TSC2006_CS_DIRECTION", "DDRB.0"}, {"TSC2006_RST", "PORTB.5"},
+             {"TSC2006_RST_DIRECTION", "DDRB.5"}, {"ADC_RESOLUTION", "12 bit"}, {"ADC_CONVERSION_CLOCK", "4 MHz"},
+             {"STABILIZATION_TIME", "100 us"}, {"PRECHARGE_TIME", "84 us"}, {"SENSE_TIME", "96 us"},
+             {"LONGER_SAMPLING_MODE", "false"}, {"TOUCH_TRESHOLD", "500"}, {"X_MIN", "100"}, {"X_MAX", "3900"},
+             {"Y_MIN", "150"}, {"Y_MAX", "3850"}})
+      t->SetValue(k, v);
+    b.TouchConfig = t;
+  } else {
+    auto t = std::dynamic_pointer_cast<TTP_Default_Configure>(TConfigureFactory::CreateConfig(nullptr, kKindTpDefault));
+    t->Pins = {"DRIVEX_LEFT=PORTF.2",        "DRIVEX_RIGHT=PORTF.4",         "DRIVEY_UP=PORTF.5",
+               "DRIVEY_DOWN=PORTF.3",        "DRIVEX_LEFT_DIRECTION=DDRF.2", "DRIVEX_RIGHT_DIRECTION=DDRF.4",
+               "DRIVEY_UP_DIRECTION=DDRF.5", "DRIVEY_DOWN_DIRECTION=DDRF.3"};
+    t->READ_X_CH_NO = "13";
+    t->READ_Y_CH_NO = "12";
+    t->ADC_THRESHOLD = "900";
+    t->X_MIN = "120", t->X_MAX = "930", t->Y_MIN = "110", t->Y_MAX = "920";
+    t->AdcInitCode = {"sub procedure Init_ADC()", "  ADC_Init()", "end sub"};
+    b.TouchConfig = t;
+  }
+}
+
 // A design with its project in `folder` (Demo.qbpav unless named
 // otherwise), the editor controller registered with a control centre, and
 // the in-memory display, pages and container.
@@ -91,6 +148,7 @@ struct TGenerationRig {
   explicit TGenerationRig(const std::filesystem::path& folder, const TBoardSpec& spec = {},
                           IFontEngine* engine = nullptr, const std::string& projectFile = "Demo.qbpav")
       : F(spec), Screens(F.Screens) {
+    CompleteBoard(F.Board(), true);
     F.Project.SetFileName((folder / projectFile).string());
     qb::designer::AddDesignerProjectFiles(F.Project, false);
     TGenerationServices services;
@@ -129,65 +187,6 @@ struct TGenerationRig {
   TEditorController* Controller = nullptr;
   std::vector<std::string> Messages, Informations;
 };
-
-// ---- the driver frame -----------------------------------------------------------------------
-
-// What the frame's Check_TP does at its first poll (a tap the test
-// scripts, such as calling a button's click handler through its record);
-// every later poll stops the program.
-inline TStringList& FrameFirstPoll() {
-  static TStringList lines;
-  return lines;
-}
-
-inline std::unique_ptr<TStringList> DriverFrame(TCodeGenerator_B& g) {
-  TGenerationContext& c = g.Context();
-  const std::string p = g.ProjectName;
-  auto module = std::make_unique<TStringList>();
-  TStringList& m = *module;
-  const bool isStatic = g.HasStaticScreens();
-  m.insert(m.end(), {"module " + p + "_driver", "", "include " + p + "_objects", "include " + p + "_resources", "",
-                     "' External Declarations"});
-  AddEventRoutineDeclarations(c, m, true);
-  m.insert(m.end(), {"'/////////////////////////", "",
-                     isStatic ? "sub procedure DrawScreen(dim aScreenID as word)"
-                              : "sub procedure DrawScreen(dim aScreen as ^TScreen)",
-                     "sub procedure Check_TP()", "sub procedure Start_TP()",
-                     "sub function IsInsideObject (dim X, Y as word, dim Left_, Top, Width, Height as word) as byte",
-                     "sub procedure InitializeObjects()", "",
-                     "dim display_width, display_height as word", "dim object_pressed as byte",
-                     "dim " + c.DisplayPrefix + "BLED as sbit at PORTA.0",
-                     "dim " + c.DisplayPrefix + "BLED_Direction as sbit at DDRA.0", "const ADC_THRESHOLD = 900", "dim frame_polls as byte", ""});
-  AddExtMemInterface(c, m);
-  m.insert(m.end(), {"", "", ""});
-  m.push_back(isStatic ? "dim CurrentScreenID as word" : "dim CurrentScreen as ^TScreen");
-  m.emplace_back();
-  AddObjectDeclarations(c, m);
-  AddInitializeObjects(c, m);
-  SetCaptionTokenNames(c);
-  AddInsideTestAndAccessors(c, m);
-  AddDrawRoutines(c, m);
-  if (isStatic) AddSetCurrentOvScreenByIndex(c, m);
-  AddDrawScreen(c, m);
-  AddExtMemGetData(c, m);
-  AddMcuInitCode(c, m);
-  if (g.Project != nullptr && g.Project->UseBinaryResources()) AddExtMemInit(c, m);
-  // The first start screen, else the first screen.
-  const TatDiagram* first = nullptr;
-  for (const TatDiagram* s : *g.Screens())
-    if (first == nullptr && ScreenIsStartScreen(s)) first = s;
-  if (first == nullptr) first = g.Screens()->front();
-  const std::string draw = ScreenIsStatic(first) ? std::to_string(g.ScreenID(first)) : "@" + first->Name;
-  m.insert(m.end(), {"", "sub procedure Check_TP()", "  if frame_polls = 0 then", "    frame_polls = 1"});
-  m.insert(m.end(), FrameFirstPoll().begin(), FrameFirstPoll().end());
-  m.insert(m.end(), {"  else", "    asm", "      BREAK", "    end asm", "  end if", "end sub", "",
-                     "sub procedure Start_TP()", "  InitializeObjects()", "  display_width = " + std::to_string(g.DesignWidth),
-                     "  display_height = " + std::to_string(g.DesignHeight), "  DrawScreen(" + draw + ")", "end sub",
-                     "", "end."});
-  return module;
-}
-
-inline void InstallDriverFrame() { TCodeGenerator_B::DriverAssembler = DriverFrame; }
 
 // ---- named fixture designs ----------------------------------------------------------------------
 
@@ -252,17 +251,12 @@ inline bool BuildFixtureDesign(const std::string& name, TGenerationRig& rig, con
     TFixtureScreen& second = f.AddScreen("Second");
     button(second, "Back", false, "BackClick");
   };
-  // The resistive panel's ADC channels (the board's touch record).
-  if (f.Board().GetTPControllerType() == 1) {
-    auto touch = std::dynamic_pointer_cast<TTP_Default_Configure>(TConfigureFactory::CreateConfig(nullptr, kKindTpDefault));
-    touch->READ_X_CH_NO = "0";
-    touch->READ_Y_CH_NO = "1";
-    f.Board().TouchConfig = touch;
-  }
-  if (name == "dynamic" || name == "resistive-manual" || name == "stmpe610-preset" || name == "tsc2006") {
+  if (name == "dynamic" || name == "resistive-manual" || name == "stmpe610-preset" || name == "tsc2006" ||
+      name == "bus16") {
     simple(false);
-    f.Board().CalibrationPreset = name == "stmpe610-preset";
-  } else if (name == "mixed" || name == "bus16") {
+    // Manual calibration: Start_TP runs the calibration screen first.
+    if (name == "resistive-manual" || name == "tsc2006") f.Board().SetCalibrationPreset(false);
+  } else if (name == "mixed") {
     simple(true);
   } else if (name == "touch-off") {
     simple(false);
