@@ -8,6 +8,7 @@
 #include "designer/core/diagram_utils.h"
 #include "designer/core/pnra_constants.h"
 #include "designer/core/project_pnra.h"
+#include "designer/generators/code_generator_basic.h"
 #include "designer/generators/language_tokens.h"
 #include "platform/numparse.h"
 #include "platform/text.h"
@@ -53,6 +54,27 @@ void TCodeGeneratorBase::SetDesignSize() {
   const bool portrait = StartScreenIsPortrait();
   DesignWidth = portrait ? Board->GetDisplayHeight() : Board->GetDisplayWidth();
   DesignHeight = portrait ? Board->GetDisplayWidth() : Board->GetDisplayHeight();
+}
+
+// ---- resources module ----------------------------------------------------------------------
+
+std::unique_ptr<TStringList> TCodeGeneratorBase::GenerateResources() {
+  MakeCurrent();
+  CollectFonts(Fonts);
+  Images.Clear();
+  CollectImages(&Images);
+  if (Project != nullptr && Project->UseBinaryResources()) return TCodeGeneratorAbstract::GenerateResources();
+  auto module = std::make_unique<TStringList>();
+  BuildResourcesModule(FContext, nullptr, module.get());
+  return module;
+}
+
+std::unique_ptr<TStringList> TCodeGeneratorBase::GenerateResourcesHeader() {
+  MakeCurrent();
+  if (Project != nullptr && Project->UseBinaryResources()) return TCodeGeneratorAbstract::GenerateResourcesHeader();
+  auto header = std::make_unique<TStringList>();
+  BuildResourcesModule(FContext, header.get(), nullptr);
+  return header;
 }
 
 void TCodeGeneratorBase::ShowInvalidSetting(const std::string& content) const {

@@ -37,6 +37,15 @@ class TCodeGeneratorBase : public TCodeGeneratorAbstract {
   // screen).
   void SetDesignSize();
 
+  // ---- resources module ------------------------------------------------------------------
+  // Collects the fonts and, into a cleared list, the pictures; then with
+  // binary resources the resource builder's module, else the resources
+  // module of the fonts and picture arrays (BuildResourcesModule).
+  std::unique_ptr<TStringList> GenerateResources() override;
+  // With binary resources the resource builder's header; else the header
+  // lines of the resources module (only the C form writes any).
+  std::unique_ptr<TStringList> GenerateResourcesHeader() override;
+
   // ---- settings readers ----------------------------------------------------------------
   // The value of the key in the resistive touch record's connection list;
   // empty when absent.

@@ -269,22 +269,24 @@ TEST(ScreenResources, BinaryResourcesThroughTheBuilder) {
   f.AddTextWidget(s, "TDgrLabel", "Label1", _otLabel);
   f.AddImageWidget(s, "Image1", "logo.bmp");
   f.Generator.FillUsedObjectTypes();
-  EXPECT_EQ(f.Generator.GenerateResources(), nullptr);  // resources as code
-  EXPECT_EQ(f.Generator.GenerateResourcesHeader(), nullptr);
+  // The generator base's own forms (the generic generator writes the
+  // resources module of code resources itself).
+  EXPECT_EQ(f.Generator.TCodeGeneratorAbstract::GenerateResources(), nullptr);  // resources as code
+  EXPECT_EQ(f.Generator.TCodeGeneratorAbstract::GenerateResourcesHeader(), nullptr);
 
   f.Board().ExtMem.ResourcesAsCode = false;
   const std::string stream = f.Generator.BuildBinaryResource();
   EXPECT_EQ(stream, std::string("RSC\x01\x00\x00\x00", 7));
   EXPECT_EQ(f.Resources.Fonts, (std::vector<std::string>{"Tahoma,10,,Tahoma10_Regular"}));
   EXPECT_EQ(f.Resources.Images, (std::vector<std::string>{"logo_bmp"}));
-  const auto module = f.Generator.GenerateResources();
+  const auto module = f.Generator.TCodeGeneratorAbstract::GenerateResources();
   ASSERT_NE(module, nullptr);
   EXPECT_EQ(*module, (TStringList{"module P_resources", "const Tahoma10_Regular as longword = 0"}));
-  EXPECT_EQ(*f.Generator.GenerateResourcesHeader(), TStringList{"// header"});
+  EXPECT_EQ(*f.Generator.TCodeGeneratorAbstract::GenerateResourcesHeader(), TStringList{"// header"});
   EXPECT_TRUE(f.Dialogs.Shown.empty());
 
   f.Resources.Failure = "the picture logo.bmp cannot be read";
-  EXPECT_TRUE(f.Generator.GenerateResources()->empty());
+  EXPECT_TRUE(f.Generator.TCodeGeneratorAbstract::GenerateResources()->empty());
   ASSERT_EQ(f.Dialogs.Shown.size(), 1u);
   EXPECT_EQ(f.Dialogs.Shown[0].Content, "The binary resource file cannot be built: the picture logo.bmp cannot be read");
 
