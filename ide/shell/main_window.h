@@ -492,6 +492,7 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
  private:
   QWidget* FUartTerminal = nullptr;  // tools::TfrmTerminal
   QWidget* FLcdCustomChar = nullptr;  // tools::TfrmLcdCustomChar
+  QWidget* FGlcdBmpEditor = nullptr;  // tools::TfrmGlcdBmpEditor
 
  public:
 

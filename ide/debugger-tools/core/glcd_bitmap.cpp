@@ -1,6 +1,8 @@
 #include "ide/debugger-tools/core/glcd_bitmap.h"
 
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/paths.h"
 
@@ -242,6 +244,33 @@ std::string TNokiaPicture::FileText(TGlcdLanguage language, const std::string& n
   }
   t += Closing(language) + kEol;
   return t;
+}
+
+void SeedSamplePictures(const std::string& folder) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  struct TSample {
+    const char* Name;
+    int Width, Height;
+    bool (*Dark)(int x, int y);
+  };
+  static const TSample samples[] = {
+      // Rings around the middle of a 128 x 64 screen.
+      {"rings_128x64.bmp", 128, 64,
+       [](int x, int y) { return int(std::hypot(x - 63.5, y - 31.5)) % 8 < 3; }},
+      // A framed chequer board for the 84 x 48 display.
+      {"chequer_84x48.bmp", 84, 48,
+       [](int x, int y) { return x == 0 || y == 0 || x == 83 || y == 47 || ((x / 6 + y / 6) % 2 == 0); }},
+      // A sine wave over a base line for a 240 x 64 screen.
+      {"wave_240x64.bmp", 240, 64,
+       [](int x, int y) { return y == 63 || std::abs(y - int(31.5 - 28 * std::sin(x * 0.0785))) < 2; }},
+  };
+  std::string dir = folder;
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  for (const TSample& s : samples) {
+    const std::string path = dir + s.Name;
+    if (!std::filesystem::exists(path, ec)) platform::WriteFileReplacing(path, MonoBitmapBytes(s.Width, s.Height, s.Dark));
+  }
 }
 
 }  // namespace qb::ide::tools

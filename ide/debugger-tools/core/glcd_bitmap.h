@@ -83,6 +83,10 @@ class TNokiaPicture {
   std::vector<uint8_t> FBytes = std::vector<uint8_t>(kBytes, 0);
 };
 
+// Puts the sample pictures into `folder` (created when missing), each only
+// where it is missing.
+void SeedSamplePictures(const std::string& folder);
+
 // The name the Nokia page gives a loaded picture: every "." and blank as "_".
 std::string NokiaPictureName(const std::string& path);
 
