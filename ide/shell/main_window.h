@@ -493,6 +493,7 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   QWidget* FUartTerminal = nullptr;  // tools::TfrmTerminal
   QWidget* FLcdCustomChar = nullptr;  // tools::TfrmLcdCustomChar
   QWidget* FGlcdBmpEditor = nullptr;  // tools::TfrmGlcdBmpEditor
+  QWidget* FSevenSegment = nullptr;  // tools::Tfrm7SegDisplay
 
  public:
 

@@ -4,6 +4,7 @@
 
 #include "ide/debugger-tools/glcd_window.h"
 #include "ide/debugger-tools/lcd_char_window.h"
+#include "ide/debugger-tools/seven_segment_window.h"
 #include "ide/debugger-tools/terminal_window.h"
 #include "ide/shell/main_window.h"
 
@@ -48,6 +49,12 @@ QWidget* TfrmMain::CreateToolsHostedWindow(const QString& caption) {
     FGlcdBmpEditor = editor;
     return Scrolled(editor);
   }
+  if (caption == " Orventa Seven Segment Editor") {
+    auto* editor = new tools::Tfrm7SegDisplay;
+    editor->LoadSettings(FSettings);
+    FSevenSegment = editor;
+    return Scrolled(editor);
+  }
   return nullptr;
 }
 
@@ -55,6 +62,7 @@ void TfrmMain::StoreToolsHostedSettings() {
   if (auto* terminal = static_cast<tools::TfrmTerminal*>(FUartTerminal)) terminal->SaveSettings(FSettings);
   if (auto* editor = static_cast<tools::TfrmLcdCustomChar*>(FLcdCustomChar)) editor->SaveSettings(FSettings);
   if (auto* editor = static_cast<tools::TfrmGlcdBmpEditor*>(FGlcdBmpEditor)) editor->SaveSettings(FSettings);
+  if (auto* editor = static_cast<tools::Tfrm7SegDisplay*>(FSevenSegment)) editor->SaveSettings(FSettings);
 }
 
 }  // namespace qb::ide
