@@ -20,6 +20,7 @@
 namespace {
 
 using namespace qb;
+namespace tools = qb::ide::tools;
 
 constexpr size_t kBytes = 1 << 20;
 

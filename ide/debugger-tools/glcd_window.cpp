@@ -75,6 +75,15 @@ QPushButton* Button(const QString& caption, const char* name) {
   return b;
 }
 
+// The page's controls in a column of their own width.
+QWidget* Column(QLayout* layout) {
+  auto* column = new QWidget;
+  layout->setContentsMargins(0, 0, 0, 0);
+  column->setLayout(layout);
+  column->setMaximumWidth(300);
+  return column;
+}
+
 bool ReadNumber(const QLabel* label, int& value) {
   bool ok = false;
   value = label->text().toInt(&ok);
@@ -259,11 +268,11 @@ void TfrmGlcdBmpEditor::BuildKs0108Page(QWidget* page) {
   KS0108Memo_Pascal = CodeView("KS0108Memo_Pascal");
   KS0108Memo_Basic = CodeView("KS0108Memo_Basic");
   for (auto* v : {KS0108Memo_C, KS0108Memo_Pascal, KS0108Memo_Basic}) FKsViews->addWidget(v);
-  grid->addLayout(left, 0, 0);
+  grid->addWidget(Column(left), 0, 0);
   grid->addLayout(right, 0, 1);
-  grid->addWidget(FKsViews, 1, 0, 1, 2);
+  grid->addWidget(FKsViews, 1, 0, 1, 3);
   grid->setRowStretch(1, 1);
-  grid->setColumnStretch(1, 1);
+  grid->setColumnStretch(2, 1);
 
   connect(KS0108SizeRadioGroup, &QButtonGroup::idClicked, this, [this] { KS0108SizeRadioGroupClick(); });
   connect(KS0108LanguageRG, &QButtonGroup::idToggled, this,
@@ -315,11 +324,11 @@ void TfrmGlcdBmpEditor::BuildT6963Page(QWidget* page) {
   T6963Memo_Pascal = CodeView("T6963Memo_Pascal");
   T6963Memo_Basic = CodeView("T6963Memo_Basic");
   for (auto* v : {T6963Memo_C, T6963Memo_Pascal, T6963Memo_Basic}) FT6963Views->addWidget(v);
-  grid->addLayout(left, 0, 0);
+  grid->addWidget(Column(left), 0, 0);
   grid->addLayout(right, 0, 1);
-  grid->addWidget(FT6963Views, 1, 0, 1, 2);
+  grid->addWidget(FT6963Views, 1, 0, 1, 3);
   grid->setRowStretch(1, 1);
-  grid->setColumnStretch(1, 1);
+  grid->setColumnStretch(2, 1);
 
   connect(T6963SizeRadioGroup, &QButtonGroup::idClicked, this, [this] { T6963SizeRadioGroupClick(); });
   connect(T6963LanguageRG, &QButtonGroup::idToggled, this,
