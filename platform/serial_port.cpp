@@ -64,7 +64,9 @@ std::string_view ParityName(TParity parity) {
   return "None";
 }
 
-std::string_view StopBitsName(TStopBits stopBits) { return stopBits == TStopBits::Two ? "2" : "1"; }
+std::string_view StopBitsName(TStopBits stopBits) {
+  return stopBits == TStopBits::Two ? "2" : stopBits == TStopBits::OneAndHalf ? "1.5" : "1";
+}
 
 std::string_view FlowControlName(TFlowControl flow) {
   switch (flow) {
@@ -82,7 +84,7 @@ TParity ParityFromName(std::string_view name, TParity defaultValue) {
 }
 
 TStopBits StopBitsFromName(std::string_view name, TStopBits defaultValue) {
-  for (TStopBits s : {TStopBits::One, TStopBits::Two})
+  for (TStopBits s : {TStopBits::One, TStopBits::Two, TStopBits::OneAndHalf})
     if (SameText(name, StopBitsName(s))) return s;
   return defaultValue;
 }
@@ -115,6 +117,31 @@ std::vector<std::string> SystemSerialPorts() {
   return ports;
 }
 
+void ApplyLineSettings(termios& tio, const TSerialSettings& settings) {
+  tio.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY | INPCK);
+  tio.c_oflag &= ~OPOST;
+  tio.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
+  tio.c_cflag |= CLOCAL | CREAD;
+  switch (std::clamp(settings.DataBits, 5, 8)) {
+    case 5: tio.c_cflag |= CS5; break;
+    case 6: tio.c_cflag |= CS6; break;
+    case 7: tio.c_cflag |= CS7; break;
+    default: tio.c_cflag |= CS8; break;
+  }
+  if (settings.StopBits == TStopBits::Two) tio.c_cflag |= CSTOPB;
+  switch (settings.Parity) {
+    case TParity::Odd: tio.c_cflag |= PARENB | PARODD; break;
+    case TParity::Even: tio.c_cflag |= PARENB; break;
+    case TParity::Mark: tio.c_cflag |= PARENB | PARODD | CMSPAR; break;
+    case TParity::Space: tio.c_cflag |= PARENB | CMSPAR; break;
+    case TParity::None: break;
+  }
+  if (settings.Parity != TParity::None && settings.CheckParity) tio.c_iflag |= INPCK;
+  if (settings.FlowControl == TFlowControl::XonXoff) tio.c_iflag |= IXON | IXOFF;
+  if (settings.FlowControl == TFlowControl::RtsCts) tio.c_cflag |= CRTSCTS;
+}
+
 TSerialPort::~TSerialPort() { Close(); }
 
 bool TSerialPort::Open() {
@@ -122,6 +149,10 @@ bool TSerialPort::Open() {
   if (FHandle >= 0) return true;
   if (FSettings.Port.empty()) {
     FOpenError = "no port name";
+    return false;
+  }
+  if (FSettings.StopBits == TStopBits::OneAndHalf) {
+    FOpenError = kOneAndHalfStopBits;
     return false;
   }
   const int handle = ::open(FSettings.Port.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -140,28 +171,7 @@ bool TSerialPort::Open() {
 
   termios tio {};
   if (::tcgetattr(handle, &tio) != 0) return refuse(ErrorText(errno));
-  tio.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY | INPCK);
-  tio.c_oflag &= ~OPOST;
-  tio.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
-  tio.c_cflag |= CLOCAL | CREAD;
-  switch (std::clamp(FSettings.DataBits, 5, 8)) {
-    case 5: tio.c_cflag |= CS5; break;
-    case 6: tio.c_cflag |= CS6; break;
-    case 7: tio.c_cflag |= CS7; break;
-    default: tio.c_cflag |= CS8; break;
-  }
-  if (FSettings.StopBits == TStopBits::Two) tio.c_cflag |= CSTOPB;
-  switch (FSettings.Parity) {
-    case TParity::Odd: tio.c_cflag |= PARENB | PARODD; break;
-    case TParity::Even: tio.c_cflag |= PARENB; break;
-    case TParity::Mark: tio.c_cflag |= PARENB | PARODD | CMSPAR; break;
-    case TParity::Space: tio.c_cflag |= PARENB | CMSPAR; break;
-    case TParity::None: break;
-  }
-  if (FSettings.Parity != TParity::None) tio.c_iflag |= INPCK;
-  if (FSettings.FlowControl == TFlowControl::XonXoff) tio.c_iflag |= IXON | IXOFF;
-  if (FSettings.FlowControl == TFlowControl::RtsCts) tio.c_cflag |= CRTSCTS;
+  ApplyLineSettings(tio, FSettings);
   // A read returns what has arrived; with O_NONBLOCK an empty read is EAGAIN,
   // so that a read of 0 bytes means the line hung up.
   tio.c_cc[VMIN] = 1;
@@ -181,6 +191,29 @@ bool TSerialPort::Open() {
   FHandle = handle;
   return true;
 }
+
+bool TSerialPort::ModemLines(TModemLines& lines) const {
+  int bits = 0;
+  if (FHandle < 0 || ::ioctl(FHandle, TIOCMGET, &bits) != 0) return false;
+  lines.Cts = bits & TIOCM_CTS;
+  lines.Dsr = bits & TIOCM_DSR;
+  lines.Dcd = bits & TIOCM_CAR;
+  lines.Ri = bits & TIOCM_RNG;
+  lines.Dtr = bits & TIOCM_DTR;
+  lines.Rts = bits & TIOCM_RTS;
+  return true;
+}
+
+namespace {
+
+bool SetModemLine(int handle, int line, bool on) {
+  return handle >= 0 && ::ioctl(handle, on ? TIOCMBIS : TIOCMBIC, &line) == 0;
+}
+
+}  // namespace
+
+bool TSerialPort::SetDtr(bool on) { return SetModemLine(FHandle, TIOCM_DTR, on); }
+bool TSerialPort::SetRts(bool on) { return SetModemLine(FHandle, TIOCM_RTS, on); }
 
 bool TSerialPort::Close() {
   if (FHandle < 0) return true;

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+struct termios;
+
 namespace qb::platform {
 
 // A failure of an open port (hang-up, read or write error, write timeout).
@@ -20,7 +22,8 @@ class ESerialPort : public std::runtime_error {
 };
 
 enum class TParity { None, Odd, Even, Mark, Space };
-enum class TStopBits { One, Two };
+// Linux has no 1.5 stop bits: a port asked for them does not open.
+enum class TStopBits { One, Two, OneAndHalf };
 enum class TFlowControl { None, XonXoff, RtsCts };
 
 struct TSerialSettings {
@@ -30,7 +33,22 @@ struct TSerialSettings {
   TStopBits StopBits = TStopBits::One;
   TParity Parity = TParity::None;
   TFlowControl FlowControl = TFlowControl::None;
+  // With parity: received bytes are checked (a byte with a parity error
+  // reads as 0); without the check they pass as they came.
+  bool CheckParity = true;
 };
+
+// The modem lines of a port: the inputs and the two outputs as set.
+struct TModemLines {
+  bool Cts = false, Dsr = false, Dcd = false, Ri = false, Dtr = false, Rts = false;
+};
+
+// The message a port asked for 1.5 stop bits gives.
+inline constexpr const char* kOneAndHalfStopBits = "One and a half stop bits are not supported on this system.";
+
+// Puts the line settings (data bits, stop bits, parity and its check, flow
+// control) into a raw-mode termios; the rate is set apart.
+void ApplyLineSettings(termios& tio, const TSerialSettings& settings);
 
 // The named rates a port offers, ascending; any other rate is a custom one.
 const std::vector<uint32_t>& NamedBaudRates();
@@ -38,7 +56,7 @@ bool IsNamedBaudRate(uint32_t rate);
 
 // Names used in settings files and set-up dialogs.
 std::string_view ParityName(TParity parity);      // "None", "Odd", "Even", "Mark", "Space"
-std::string_view StopBitsName(TStopBits stopBits);  // "1", "2"
+std::string_view StopBitsName(TStopBits stopBits);  // "1", "2", "1.5"
 std::string_view FlowControlName(TFlowControl flow);  // "None", "XON/XOFF", "RTS/CTS"
 // The value for a name as written above (letter case ignored); the default
 // when the name is unknown.
@@ -72,6 +90,21 @@ class ISerialPort {
   // Writes all bytes, waiting at most 100 ms per byte plus 1000 ms; a
   // timeout, a hang-up or a write error throws ESerialPort.
   virtual void Write(const uint8_t* data, size_t count) = 0;
+  // The modem lines of an open port; false when the port is closed or has
+  // no modem lines (a pseudo-terminal, a port without them).
+  virtual bool ModemLines(TModemLines& lines) const {
+    (void)lines;
+    return false;
+  }
+  // Raises or lowers DTR or RTS; false when the port has no such line.
+  virtual bool SetDtr(bool on) {
+    (void)on;
+    return false;
+  }
+  virtual bool SetRts(bool on) {
+    (void)on;
+    return false;
+  }
 };
 
 class TSerialPort : public ISerialPort {
@@ -88,6 +121,9 @@ class TSerialPort : public ISerialPort {
   void Purge() override;
   size_t Read(uint8_t* buffer, size_t count) override;
   void Write(const uint8_t* data, size_t count) override;
+  bool ModemLines(TModemLines& lines) const override;
+  bool SetDtr(bool on) override;
+  bool SetRts(bool on) override;
 
   const std::string& OpenError() const { return FOpenError; }
   int Handle() const { return FHandle; }

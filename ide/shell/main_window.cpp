@@ -687,6 +687,8 @@ void TfrmMain::CreateToolWindows() {
                        : caption == " Orventa EEPROM Editor" ? static_cast<QWidget*>(CreateEepromEditor())
                        : caption == " Orventa Usart Terminal" ? CreateToolsHostedWindow(caption)
                        : caption == " Orventa LCD Custom Char Generator" ? CreateToolsHostedWindow(caption)
+                       : caption == " Orventa GLCD Bitmap Editor" ? CreateToolsHostedWindow(caption)
+                       : caption == " Orventa Seven Segment Editor" ? CreateToolsHostedWindow(caption)
                                                      : Placeholder(caption);
     if (content->objectName().isEmpty())
       content->setObjectName(caption == "Quick Converter" ? "frmConvertor" : "frm" + caption.simplified().remove(' '));

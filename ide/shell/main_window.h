@@ -496,6 +496,8 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
  private:
   QWidget* FUartTerminal = nullptr;  // tools::TfrmTerminal
   QWidget* FLcdCustomChar = nullptr;  // tools::TfrmLcdCustomChar
+  QWidget* FGlcdBmpEditor = nullptr;  // tools::TfrmGlcdBmpEditor
+  QWidget* FSevenSegment = nullptr;  // tools::Tfrm7SegDisplay
 
  public:
 

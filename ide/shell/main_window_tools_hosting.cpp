@@ -2,7 +2,9 @@
 // fills its tool panel once; their settings go with the IDE's.
 #include <QScrollArea>
 
+#include "ide/debugger-tools/glcd_window.h"
 #include "ide/debugger-tools/lcd_char_window.h"
+#include "ide/debugger-tools/seven_segment_window.h"
 #include "ide/debugger-tools/terminal_window.h"
 #include "ide/shell/main_window.h"
 
@@ -36,12 +38,31 @@ QWidget* TfrmMain::CreateToolsHostedWindow(const QString& caption) {
     FLcdCustomChar = editor;
     return Scrolled(editor);
   }
+  if (caption == " Orventa GLCD Bitmap Editor") {
+    auto* editor = new tools::TfrmGlcdBmpEditor(FDialogs);
+    // The pictures and the generated files live in the user's own folder,
+    // with the sample pictures put there where they are missing.
+    const std::string pictures = FConfigFolder + "Tools/Glcd Bitmap Editor/pictures/";
+    tools::SeedSamplePictures(pictures);
+    editor->SetPicturesFolder(pictures);
+    editor->LoadSettings(FSettings);
+    FGlcdBmpEditor = editor;
+    return Scrolled(editor);
+  }
+  if (caption == " Orventa Seven Segment Editor") {
+    auto* editor = new tools::Tfrm7SegDisplay;
+    editor->LoadSettings(FSettings);
+    FSevenSegment = editor;
+    return Scrolled(editor);
+  }
   return nullptr;
 }
 
 void TfrmMain::StoreToolsHostedSettings() {
   if (auto* terminal = static_cast<tools::TfrmTerminal*>(FUartTerminal)) terminal->SaveSettings(FSettings);
   if (auto* editor = static_cast<tools::TfrmLcdCustomChar*>(FLcdCustomChar)) editor->SaveSettings(FSettings);
+  if (auto* editor = static_cast<tools::TfrmGlcdBmpEditor*>(FGlcdBmpEditor)) editor->SaveSettings(FSettings);
+  if (auto* editor = static_cast<tools::Tfrm7SegDisplay*>(FSevenSegment)) editor->SaveSettings(FSettings);
 }
 
 }  // namespace qb::ide

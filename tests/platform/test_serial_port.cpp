@@ -193,6 +193,66 @@ TEST(SerialPort, OpenFailures) {
   EXPECT_FALSE(port.Connected());
 }
 
+// What each setting puts into termios (a pseudo-terminal keeps neither the
+// data bits nor the parity, so the flags are read from the termios the
+// port would set); bits set before are cleared.
+TEST(SerialPort, LineSettingsGiveTheirTermiosFlags) {
+  struct TCase {
+    int DataBits;
+    TStopBits Stop;
+    TParity Parity;
+    bool Check;
+    TFlowControl Flow;
+    tcflag_t Cflag;  // within CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CRTSCTS
+    tcflag_t Iflag;  // within INPCK | IXON | IXOFF
+  };
+  const TCase cases[] = {
+      {5, TStopBits::One, TParity::None, true, TFlowControl::None, CS5, 0},
+      {6, TStopBits::Two, TParity::Even, true, TFlowControl::None, CS6 | CSTOPB | PARENB, INPCK},
+      {7, TStopBits::One, TParity::Odd, false, TFlowControl::None, CS7 | PARENB | PARODD, 0},
+      {8, TStopBits::One, TParity::Mark, true, TFlowControl::RtsCts, CS8 | PARENB | PARODD | CMSPAR | CRTSCTS, INPCK},
+      {8, TStopBits::One, TParity::Space, false, TFlowControl::XonXoff, CS8 | PARENB | CMSPAR, IXON | IXOFF},
+      {9, TStopBits::One, TParity::None, false, TFlowControl::None, CS8, 0},
+  };
+  const tcflag_t cmask = CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CRTSCTS, imask = INPCK | IXON | IXOFF;
+  for (const TCase& c : cases) {
+    TSerialSettings s;
+    s.DataBits = c.DataBits;
+    s.StopBits = c.Stop;
+    s.Parity = c.Parity;
+    s.CheckParity = c.Check;
+    s.FlowControl = c.Flow;
+    for (tcflag_t before : {tcflag_t(0), ~tcflag_t(0)}) {
+      termios tio{};
+      tio.c_cflag = tio.c_iflag = tio.c_lflag = tio.c_oflag = before;
+      ApplyLineSettings(tio, s);
+      EXPECT_EQ(tio.c_cflag & cmask, c.Cflag) << c.DataBits << " " << ParityName(c.Parity);
+      EXPECT_EQ(tio.c_iflag & imask, c.Iflag) << c.DataBits << " " << ParityName(c.Parity);
+      EXPECT_EQ(tio.c_cflag & (CLOCAL | CREAD), tcflag_t(CLOCAL | CREAD));
+      EXPECT_EQ(tio.c_lflag & (ICANON | ECHO | ISIG), 0u);
+    }
+  }
+}
+
+TEST(SerialPort, OneAndAHalfStopBitsAndModemLines) {
+  TPty pty;
+  TSerialPort port;
+  port.Settings() = {pty.Slave, 9600, 8, TStopBits::OneAndHalf, TParity::None, TFlowControl::None};
+  EXPECT_FALSE(port.Open());
+  EXPECT_EQ(port.OpenError(), "One and a half stop bits are not supported on this system.");
+  EXPECT_FALSE(port.Connected());
+  // A closed port has no lines; a pseudo-terminal has none either (its
+  // modem requests fail), and says so rather than pretending.
+  TModemLines lines;
+  EXPECT_FALSE(port.ModemLines(lines));
+  EXPECT_FALSE(port.SetDtr(true));
+  port.Settings().StopBits = TStopBits::One;
+  ASSERT_TRUE(port.Open()) << port.OpenError();
+  EXPECT_FALSE(port.ModemLines(lines));
+  EXPECT_FALSE(port.SetDtr(true));
+  EXPECT_FALSE(port.SetRts(false));
+}
+
 TEST(SerialPort, NamesAndRates) {
   EXPECT_TRUE(IsNamedBaudRate(14400));
   EXPECT_FALSE(IsNamedBaudRate(31250));
@@ -203,6 +263,7 @@ TEST(SerialPort, NamesAndRates) {
   EXPECT_EQ(ParityFromName("even", TParity::None), TParity::Even);
   EXPECT_EQ(ParityFromName("?", TParity::Odd), TParity::Odd);
   EXPECT_EQ(StopBitsFromName("2", TStopBits::One), TStopBits::Two);
+  EXPECT_EQ(StopBitsFromName(StopBitsName(TStopBits::OneAndHalf), TStopBits::One), TStopBits::OneAndHalf);
   // No pseudo-terminal is a port with hardware behind it.
   for (const std::string& name : SystemSerialPorts()) EXPECT_EQ(name.find("/dev/pts"), std::string::npos) << name;
 }

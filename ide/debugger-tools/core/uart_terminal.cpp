@@ -1,7 +1,6 @@
 #include "ide/debugger-tools/core/uart_terminal.h"
 
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 
 #include <algorithm>
@@ -171,11 +170,14 @@ bool TUartTerminal::Connect(const TTerminalSettings& settings) {
   s.Port = settings.Port;
   s.BaudRate = settings.BaudRate;
   s.DataBits = settings.DataBits;
-  s.StopBits = settings.StopIndex == 2 ? platform::TStopBits::Two : platform::TStopBits::One;
+  s.StopBits = settings.StopIndex == 2   ? platform::TStopBits::Two
+               : settings.StopIndex == 1 ? platform::TStopBits::OneAndHalf
+                                         : platform::TStopBits::One;
   static const platform::TParity kParity[] = {platform::TParity::Even, platform::TParity::Mark,
                                               platform::TParity::None, platform::TParity::Odd,
                                               platform::TParity::Space};
   s.Parity = kParity[std::clamp(settings.ParityIndex, 0, 4)];
+  s.CheckParity = settings.CheckParity;
   s.FlowControl = settings.FlowIndex == 1   ? platform::TFlowControl::RtsCts
                   : settings.FlowIndex == 2 ? platform::TFlowControl::XonXoff
                                             : platform::TFlowControl::None;
@@ -183,9 +185,7 @@ bool TUartTerminal::Connect(const TTerminalSettings& settings) {
   FBlockSize = std::max<size_t>(settings.BufferSize, 1);
   Lamps.Dtr = Lamps.Rts = false;
   bool opened = false;
-  if (settings.StopIndex == 1) {
-    FOpenError = "One and a half stop bits are not supported on this system.";
-  } else {
+  {
     std::lock_guard lock(FPortLock);
     opened = FPort.Open();
     if (!opened) {
@@ -462,25 +462,23 @@ void TUartTerminal::StopLogging() {
 
 TModemLines TUartTerminal::ModemLines() const {
   TModemLines lines;
+  platform::TModemLines port;
   std::lock_guard lock(FPortLock);
-  const int handle = PortHandle(FPort);
-  int bits = 0;
-  if (handle < 0 || ::ioctl(handle, TIOCMGET, &bits) != 0) return lines;
+  if (!FPort.ModemLines(port)) return lines;
   lines.Known = true;
-  lines.Cts = bits & TIOCM_CTS;
-  lines.Dsr = bits & TIOCM_DSR;
-  lines.Dcd = bits & TIOCM_CAR;
-  lines.Ri = bits & TIOCM_RNG;
-  lines.Dtr = bits & TIOCM_DTR;
-  lines.Rts = bits & TIOCM_RTS;
+  lines.Cts = port.Cts;
+  lines.Dsr = port.Dsr;
+  lines.Dcd = port.Dcd;
+  lines.Ri = port.Ri;
+  lines.Dtr = port.Dtr;
+  lines.Rts = port.Rts;
   return lines;
 }
 
-bool TUartTerminal::SetLine(int line, bool on, const char* name) {
+bool TUartTerminal::SetLine(bool dtr, bool on, const char* name) {
   if (!Connected()) return false;
   std::unique_lock lock(FPortLock);
-  const int handle = PortHandle(FPort);
-  if (handle < 0 || ::ioctl(handle, on ? TIOCMBIS : TIOCMBIC, &line) != 0) {
+  if (!(dtr ? FPort.SetDtr(on) : FPort.SetRts(on))) {
     lock.unlock();
     Message(std::string("The port does not set ") + name + ".");
     return false;
@@ -489,13 +487,13 @@ bool TUartTerminal::SetLine(int line, bool on, const char* name) {
 }
 
 bool TUartTerminal::SetDtr(bool on) {
-  if (!SetLine(TIOCM_DTR, on, "DTR")) return false;
+  if (!SetLine(true, on, "DTR")) return false;
   Lamps.Dtr = on;
   return true;
 }
 
 bool TUartTerminal::SetRts(bool on) {
-  if (!SetLine(TIOCM_RTS, on, "RTS")) return false;
+  if (!SetLine(false, on, "RTS")) return false;
   Lamps.Rts = on;
   return true;
 }

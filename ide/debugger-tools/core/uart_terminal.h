@@ -150,7 +150,7 @@ class TUartTerminal {
   void StartReader();
   void StopReader();
   void Pump(size_t& counter);
-  bool SetLine(int line, bool on, const char* name);
+  bool SetLine(bool dtr, bool on, const char* name);
 
   platform::ISerialPort& FPort;
   TClock FClock;
