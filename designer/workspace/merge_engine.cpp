@@ -69,8 +69,6 @@ TMergeResult MergeFiles(const std::optional<TLines>& O, const TLines& M, const T
       if (rec.Kind == ckAdd) added.insert(rec.Index2);
       if (rec.Kind == ckModify) changed.insert(rec.Index2);
     }
-  } else {
-    result.UserChanged = true;
   }
   // Without both texts there is nothing to merge: the user's copy is not
   // overwritten with an empty or a user-only text.

@@ -23,8 +23,8 @@ struct TMergeResult {
   // False when the merge ended before writing anything (M equal to O, an
   // empty side, or a cancelled comparison): A and B are then empty.
   bool Written = false;
-  // The user's copy differs from the old generated text (or there is no
-  // old generated text).
+  // The user's copy differs from the old generated text (never set
+  // without an old generated text: then nothing tells what the user did).
   bool UserChanged = false;
   // True when no hand merge is needed.
   bool NoHandMerge = true;

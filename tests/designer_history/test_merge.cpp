@@ -212,7 +212,7 @@ TEST(MergeEngine, Table) {
        {"program p_driver", "  x = 2", "end."},
        true,
        false,
-       true,
+       false,
        {"program p_driver", "  x = 2", "  x = 7", "end."},
        {"program p_driver", "  mine = 1", "  x = 7", "end."}},
       // A user line inserted where the generator changed the next line is
