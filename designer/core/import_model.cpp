@@ -148,6 +148,16 @@ std::string GeneratedFileKey(const std::string& fileName) {
 }
 
 
+bool IsOlderDesignerProject(const std::string& projectFile) {
+  const std::string designerFile = GetProjectPNRAFile(projectFile);
+  if (designerFile.empty()) return false;
+  try {
+    return ReadPNRAFileVersion(designerFile) < 7;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 bool IsObjectHeaderLine(const std::string& line) { return HeaderPattern().Matches(line); }
 
 void RenameLegacyClasses(TStringList& lines) {

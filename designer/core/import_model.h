@@ -21,6 +21,11 @@ extern bool Importing;
 
 // ---- the conversion of an older designer file (no window) -----------------------------
 
+// Whether a project file belongs to a designer project whose designer file
+// has a format version below 7 (the explorer's hand-over to the import);
+// false for other projects and for files that cannot be read.
+bool IsOlderDesignerProject(const std::string& projectFile);
+
 // The PCRE2 pattern of an object header line.
 extern const char* const kObjectHeaderPattern;
 // Whether a line is an object header of an object text ("object",

@@ -221,6 +221,19 @@ TEST(ImportConversion, HeadersRenamedAndAgreeWithPcre2test) {
                                "object S: TatDiagram"}));
 }
 
+TEST(ImportConversion, OlderDesignerProjectsByVersion) {
+  const fs::path folder = test::ScratchFolder("older");
+  Write(folder / "a.qbpav", "[PNRA]\r\nFile=a.pnra\r\n");
+  Write(folder / "b.qbpav", "[PNRA]\r\nFile=b.pnra\r\n");
+  Write(folder / "c.qbpav", "[FILES]\r\nCount=0\r\n");
+  Write(folder / "a.pnra", Crlf(Info("5", "TP_ENABLE = 1")));
+  Write(folder / "b.pnra", Crlf(Info("7", "TP_ENABLE = 1")));
+  EXPECT_TRUE(IsOlderDesignerProject((folder / "a.qbpav").string()));
+  EXPECT_FALSE(IsOlderDesignerProject((folder / "b.qbpav").string()));
+  EXPECT_FALSE(IsOlderDesignerProject((folder / "c.qbpav").string()));
+  EXPECT_FALSE(IsOlderDesignerProject((folder / "none.qbpav").string()));
+}
+
 TEST(ImportConversion, ProjectInfoValues) {
   const TStringList text{"PROJECT_INFO_START", "TP_CHECKED = False", "DIMENSIONS = 480x272", "PROJECT_INFO_END"};
   TStringList info;
