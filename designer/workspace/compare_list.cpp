@@ -156,6 +156,7 @@ void TfrmCompareList::OpenEntry(int index) {
       // A saved merged file of "Generated" goes into the project's module.
       if (file.find("/Generated/") != std::string::npos && OnGeneratedFileSaved) OnGeneratedFileSaved(file);
     });
+    editor->OnStateChanged = [this] { UpdateActions(); };
     editor->LoadFiles(entry.UserFile, entry.MergedFile);
     FPages[index] = editor;
     AdvOfficePager1->addTab(editor, Q(fs::path(entry.UserFile).filename().string()));
@@ -211,6 +212,8 @@ void TfrmCompareList::DoAction(QAction* action) {
     } else {
       auto* source = toRight ? editor->LeftSynEdit : editor->RightSynEdit;
       auto* target = toRight ? editor->RightSynEdit : editor->LeftSynEdit;
+      // The block at the caret of the pane the user works in.
+      source->SetCaretXY({1, editor->ActiveEditor()->CaretY()});
       editor->CopyBlock(target, source, single);
     }
   } else if (action == actNextDiffernce || action == actPrevDiff) {
@@ -239,9 +242,7 @@ void TfrmCompareList::UpdateActions() {
   TfrmMergeEdits* editor = CurrentEditor();
   if (editor) {
     const bool differences = editor->Diff() && editor->Diff()->HasDifferences();
-    auto* focused = editor->RightSynEdit->hasFocus() ? editor->RightSynEdit
-                    : editor->LeftSynEdit->hasFocus() ? editor->LeftSynEdit
-                                                      : nullptr;
+    auto* focused = editor->ActiveEditor();
     const bool atDifference = focused && editor->LineKind(focused->CaretY()) != ckNone;
     for (QAction* a : {actPrevDiff, actNextDiffernce}) a->setEnabled(differences);
     for (QAction* a : {actCopyAllToLeft, actCopyAllToRight}) a->setEnabled(differences && focused);

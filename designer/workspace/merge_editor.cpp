@@ -76,10 +76,19 @@ TfrmMergeEdits::TfrmMergeEdits(QWidget* parent) : QWidget(parent) {
   grid->setColumnStretch(1, 1);
   SetupEditor(LeftSynEdit);
   SetupEditor(RightSynEdit);
+  FActive = LeftSynEdit;
   ShowWarning = [this](const QString& text) { QMessageBox::warning(this, "Warning", text); };
 }
 
 TfrmMergeEdits::~TfrmMergeEdits() {
+  OnStateChanged = nullptr;
+  for (TSynEdit* ed : {LeftSynEdit, RightSynEdit}) {
+    ed->removeEventFilter(this);
+    ed->OnChange = nullptr;
+    ed->OnStatusChange = nullptr;
+    ed->OnScroll = nullptr;
+    ed->OnCommandProcessed = nullptr;
+  }
   // The editors go before the highlighter they use.
   delete LeftSynEdit;
   delete RightSynEdit;
@@ -90,6 +99,9 @@ void TfrmMergeEdits::SetupEditor(TSynEdit* editor) {
   editor->installEventFilter(this);
   editor->OnChange = [this](ide::editor::TCustomSynEdit&) { EditorChanged(); };
   editor->OnScroll = [this](TSynEdit& ed, Qt::Orientation) { Synchronise(&ed); };
+  editor->OnStatusChange = [this](ide::editor::TCustomSynEdit&, ide::editor::TSynStatusChanges) {
+    if (OnStateChanged) OnStateChanged();
+  };
   editor->OnCommandProcessed = [this, editor](ide::editor::TCustomSynEdit&, ide::editor::TSynEditorCommand, char,
                                                void*) { Synchronise(editor); };
   editor->OnSpecialLineColors = [this](TSynEdit& ed, int row, platform::TColor&, platform::TColor& background) {
@@ -128,6 +140,7 @@ void TfrmMergeEdits::LoadFiles(const std::string& left, const std::string& right
 void TfrmMergeEdits::EditorChanged() {
   if (FCopying) return;
   if (LeftSynEdit->Lines().Count() != RightSynEdit->Lines().Count()) FChanged = true;
+  if (OnStateChanged) OnStateChanged();
   LeftSynEdit->viewport()->update();
   RightSynEdit->viewport()->update();
 }
@@ -162,7 +175,7 @@ void TfrmMergeEdits::PlaceBoth(int line, TSynEdit* editor) {
 }
 
 void TfrmMergeEdits::GoToFirstDifference(TSynEdit* editor) {
-  if (!editor) editor = RightSynEdit->hasFocus() ? RightSynEdit : LeftSynEdit;
+  if (!editor) editor = RightSynEdit->hasFocus() || FActive == RightSynEdit ? RightSynEdit : LeftSynEdit;
   if (!FDiff || FDiff->Count() == 0 || editor->Lines().Count() <= 1) return;
   const int n = std::min(editor->Lines().Count(), FDiff->Count());
   for (int i = 0; i < n; ++i)
@@ -173,7 +186,7 @@ void TfrmMergeEdits::GoToFirstDifference(TSynEdit* editor) {
 }
 
 void TfrmMergeEdits::GoToNextDifference(TSynEdit* editor) {
-  if (!editor) editor = RightSynEdit->hasFocus() ? RightSynEdit : LeftSynEdit;
+  if (!editor) editor = RightSynEdit->hasFocus() || FActive == RightSynEdit ? RightSynEdit : LeftSynEdit;
   if (!FDiff) return;
   const int n = FDiff->Count();
   int index = editor->CaretY() - 1;
@@ -185,7 +198,7 @@ void TfrmMergeEdits::GoToNextDifference(TSynEdit* editor) {
 }
 
 void TfrmMergeEdits::GoToPreviousDifference(TSynEdit* editor) {
-  if (!editor) editor = RightSynEdit->hasFocus() ? RightSynEdit : LeftSynEdit;
+  if (!editor) editor = RightSynEdit->hasFocus() || FActive == RightSynEdit ? RightSynEdit : LeftSynEdit;
   if (!FDiff || editor->CaretY() <= 1) return;
   int index = std::min(editor->CaretY() - 1, FDiff->Count() - 1);
   if (index < 0) return;
@@ -279,6 +292,11 @@ bool TfrmMergeEdits::CopyAllowed() {
 }
 
 bool TfrmMergeEdits::eventFilter(QObject* watched, QEvent* event) {
+  if ((event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress) &&
+      (watched == LeftSynEdit || watched == RightSynEdit)) {
+    FActive = static_cast<TSynEdit*>(watched);
+    if (OnStateChanged) OnStateChanged();
+  }
   if (event->type() != QEvent::KeyPress || (watched != LeftSynEdit && watched != RightSynEdit))
     return QWidget::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);

@@ -70,6 +70,12 @@ class TfrmMergeEdits : public QWidget {
   TChangeKind LineKind(int line) const;
   // Shows the refusal of the copy keys (the default shows a warning box).
   std::function<void(const QString& text)> ShowWarning;
+  // The caret, the focus, the text or the modified state changed (the
+  // pane's actions follow).
+  std::function<void()> OnStateChanged;
+  // The pane the user worked in last (focus or click); the left one at
+  // first.
+  ide::editor::TSynEdit* ActiveEditor() const { return FActive; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -85,6 +91,7 @@ class TfrmMergeEdits : public QWidget {
   bool FChanged = false;
   bool FCopying = false;
   bool FSyncing = false;
+  ide::editor::TSynEdit* FActive = nullptr;
   TCompareHook FCompareHook;
   TSavedHook FSavedHook;
   std::string FLeftFile, FRightFile;
