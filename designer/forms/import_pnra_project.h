@@ -8,7 +8,12 @@
 #include <QString>
 #include <functional>
 
+#include "designer/core/import_model.h"
 #include "designer/core/patterns.h"
+
+namespace qb::ide {
+class IDialogs;
+}
 
 class QLabel;
 class QLineEdit;
@@ -81,6 +86,75 @@ class TfrmImportPNRAProject : public QDialog, public IObserver {
   QString FPNRAFilter, FProjectFilter;
   TFileChooser FChooseFile;
   int FStyle = 0;
+};
+
+// The steps of one import that need no window. The conversion of the
+// screens is given by the caller (it needs the widget classes).
+class TProjectImport {
+ public:
+  enum TResult { irNothing, irNoNeed, irRegistered, irConverted, irFailed };
+
+  std::string ProjectFile, DesignerFile, BackupBase;
+  // Made by Run: where the project was copied.
+  std::string BackupFolder;
+  // Why Run failed (irFailed).
+  std::string Error;
+  // One line for the IDE's Messages window.
+  std::function<void(const std::string& line)> AddMessage;
+  // Converts the screens of the (renamed) designer text: their object
+  // texts in the current form. Throws on a failure.
+  std::function<TStringList(int count, const TStringList& text)> ConvertScreens;
+  // Converts a resource-collection file in place. Throws on a failure.
+  std::function<void(const std::string& fileName)> ConvertCollection;
+
+  // Every value is read and checked before any file changes; the backup
+  // must be complete before the project is touched; the project file and
+  // the designer file are written whole or not at all.
+  TResult Run();
+
+ private:
+  bool Backup();
+  bool UpdateProjectFile();
+};
+
+// The screens of an older designer text (legacy classes already renamed)
+// in the current form: each screen's object text read with the legacy
+// classes, its attributes from the old screen section, every widget
+// converted to its current class. Throws on a failure (a widget without a
+// current class: "Class <name> not found").
+TStringList ConvertScreens(int count, const TStringList& text);
+// The resource collection file converted in place (written whole).
+void ConvertCollection(const std::string& fileName);
+
+// Runs the import of older designer projects for the "Import Project"
+// dialog and the IDE's command "import old PNRA project".
+class TImportPNRAProjectController : public TController {
+ public:
+  TImportPNRAProjectController();
+  ~TImportPNRAProjectController() override;
+
+  TImportPNRAProjectModel& Model() { return FModel; }
+  TfrmImportPNRAProject* Dialog() const { return FDialog; }
+  const std::string& BackupFolder() const { return FBackupFolder; }
+
+  // The IDE's dialogs, one Messages-window line, and the opening of the
+  // project when the import is over.
+  ::qb::ide::IDialogs* Dialogs = nullptr;
+  std::function<void(const std::string& line)> AddMessage;
+  std::function<void(const std::string& projectFile)> OpenProject;
+
+  bool FindProjectFile();
+  void ImportProject(const std::string& projectFile, const std::string& designerFile, const std::string& backupBase);
+
+ protected:
+  void HandleText(const std::string& name, const std::string& text) override;
+  void HandleObject(const std::string& name, TObject* object) override;
+  void HandlePointer(const std::string& name, void* pointer) override;
+
+ private:
+  TImportPNRAProjectModel FModel;
+  TfrmImportPNRAProject* FDialog = nullptr;
+  std::string FBackupFolder;
 };
 
 // "Description (*.ext)|*.ext" (pairs separated by "|") as a Qt filter:

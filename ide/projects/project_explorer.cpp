@@ -1,5 +1,7 @@
 #include "ide/projects/project_explorer.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -300,6 +302,14 @@ void TfrmProjectExplorer::AddAllProjectsExecute() {
   const TBasicNodeData* d = NodeDataOf(VirtualStringTree1->currentIndex());
   if (!d || d->Kind != kExplorerFolderKind) return;
   FCollected = CollectProjectFiles(d->FileName);
+  // One project of an older designer format hands the whole list to the
+  // import of older designer projects.
+  if (IsOlderDesignerProject && OnImportOlderDesignerProjects &&
+      std::any_of(FCollected.begin(), FCollected.end(), IsOlderDesignerProject)) {
+    OnImportOlderDesignerProjects(FCollected, d->FileName);
+    FCollected.clear();
+    return;
+  }
   const bool hadActive = HasActiveProject && HasActiveProject();
   for (size_t i = 0; i < FCollected.size(); ++i)
     if (OnAddProject) OnAddProject(FCollected[i], !hadActive && i + 1 == FCollected.size());

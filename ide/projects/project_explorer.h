@@ -57,6 +57,12 @@ class TfrmProjectExplorer : public QWidget {
   std::function<QString()> StoredFolder;
   // The folder picker of the folder box (empty: cancelled).
   std::function<QString(const QString&)> PickFolder;
+  // Hand-over to the import of older designer projects: whether a project
+  // file belongs to a designer project of an older format, and the import
+  // that takes a whole list of projects (with the folder they came from).
+  // Add All Projects In Folder adds none of them when one is older.
+  std::function<bool(const std::string& projectFile)> IsOlderDesignerProject;
+  std::function<void(const std::vector<std::string>& files, const std::string& folder)> OnImportOlderDesignerProjects;
 
   // ---- operations ----
   void ScanFolder(const std::string& folder);

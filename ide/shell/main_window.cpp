@@ -265,6 +265,8 @@ void TfrmMain::FormCreate() {
     EditorPageChanged();
   };
   EditorContainer->OnCloseQuery = [this](QWidget* page) { return CanCloseEditorPage(page, false); };
+  // Generated modules of designer projects reach their editors or files.
+  ConnectGeneratedEditors(*this);
   setAcceptDrops(true);
 
   CreateActions();

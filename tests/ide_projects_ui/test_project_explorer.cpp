@@ -160,6 +160,23 @@ TEST(ProjectExplorer, CommandsHandTheSelectedProjectsOn) {
   w.OpenContainingFolderExecute();
   EXPECT_EQ(folders, std::vector<std::string>({(root / "one").string()}));
 
+  // One project of an older designer format below the folder: none is
+  // added, the whole list goes to the import.
+  std::vector<std::string> handed;
+  std::string handedFolder;
+  w.IsOlderDesignerProject = [](const std::string& f) { return f.find("deep") != std::string::npos; };
+  w.OnImportOlderDesignerProjects = [&](const std::vector<std::string>& files, const std::string& folder) {
+    handed = files;
+    handedFolder = folder;
+  };
+  added.clear();
+  w.VirtualStringTree1->setCurrentIndex(w.Model->index(0, 0));
+  w.AddAllProjectsExecute();
+  EXPECT_TRUE(added.empty());
+  EXPECT_EQ(handed, std::vector<std::string>({(root / "one" / "two" / "three" / "deep.qbpav").string()}));
+  EXPECT_EQ(handedFolder, (root / "one").string());
+  w.IsOlderDesignerProject = nullptr;
+
   // Open Project while all projects build: No keeps the build and opens
   // nothing; Yes stops it and opens the one selected project.
   sel->select(w.Model->index(0, 0, p), QItemSelectionModel::ClearAndSelect);
