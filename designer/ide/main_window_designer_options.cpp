@@ -9,6 +9,7 @@
 #include "designer/core/project_pnra.h"
 #include "designer/forms/options_controller.h"
 #include "designer/forms/options_edit_project.h"
+#include "designer/ide/generated_editors.h"
 #include "ide/common/dialogs.h"
 #include "ide/projects/edit_project.h"
 #include "ide/projects/project_manager.h"
@@ -25,6 +26,8 @@ std::string Path8(const QString& name) { return QFile::encodeName(name).toStdStr
 
 void TfrmMain::CreateDesignerOptions() {
   using namespace qb::designer;
+  // Generated modules of designer projects reach their editors or files.
+  ConnectGeneratedEditors(*this);
   // The board definitions: the shipped ones beside the IDE, the user's in
   // its per-user folder.
   BoardDefsFolder().SetFolders(FIdeFolder + std::string(kBoardDefsFolderName),

@@ -265,8 +265,6 @@ void TfrmMain::FormCreate() {
     EditorPageChanged();
   };
   EditorContainer->OnCloseQuery = [this](QWidget* page) { return CanCloseEditorPage(page, false); };
-  // Generated modules of designer projects reach their editors or files.
-  ConnectGeneratedEditors(*this);
   setAcceptDrops(true);
 
   CreateActions();

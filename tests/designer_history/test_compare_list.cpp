@@ -17,6 +17,7 @@
 #include "designer/workspace/merge_editor.h"
 #include "ide/common/dialogs.h"
 #include "ide/editor/view/syn_edit_view.h"
+#include "designer/ide/generated_editors.h"
 #include "ide/shell/editor_container.h"
 #include "tests/designer_history/history_test_util.h"
 
@@ -32,7 +33,7 @@ using test::WriteFile;
 // controller and its model do in the IDE) and records their names.
 class TRelay : public TController {
  public:
-  ide::TfrmEditorContainer* Container = nullptr;
+  ide::TGeneratedEditors* Container = nullptr;
   std::vector<std::string> Names;
 
  protected:
@@ -54,7 +55,8 @@ struct TMergeFixture {
   TControlCenter Centre;
   TCompareListController* Controller = nullptr;
   TRelay* Relay = nullptr;
-  ide::TfrmEditorContainer Container;
+  ide::TfrmEditorContainer Box;
+  ide::TGeneratedEditors Container{Box};  // goes before its parent
   ide::TScriptedDialogs Dialogs;
   std::unique_ptr<TSettingsModel> Settings;
   TProjectPNRA Project;

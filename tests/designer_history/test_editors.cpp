@@ -13,6 +13,7 @@
 #include "ide/common/launcher.h"
 #include "ide/editor/page/editor_page.h"
 #include "ide/shell/build/messages_window.h"
+#include "designer/ide/generated_editors.h"
 #include "ide/shell/editor_container.h"
 #include "ide/shell/file_dialogs.h"
 #include "ide/shell/main_window.h"
@@ -65,7 +66,7 @@ class GeneratedEditorsTest : public ::testing::Test {
   void Send(const char* name, std::vector<std::string> lines) {
     workspace::TTextLines text(std::move(lines));
     TCommand command(name, nullptr, &text);
-    Main->EditorContainer->Update(command);
+    ConnectGeneratedEditors(*Main)->Update(command);
   }
   TfrmEditor* Page(const std::string& file) { return Main->FindEditorByFileName(QString::fromStdString(file)); }
   std::vector<std::string> MessageTexts() {
@@ -114,7 +115,7 @@ TEST_F(GeneratedEditorsTest, ModulesGoToEditorsOrFiles) {
 
 TEST_F(GeneratedEditorsTest, ActionRowAddsAndFindsTheHandler) {
   WriteFile(Project.EventsFileName, Crlf({"module p_events_code", "", "end."}));
-  TfrmEditorContainer& c = *Main->EditorContainer;
+  TGeneratedEditors& c = *ConnectGeneratedEditors(*Main);
   std::vector<std::string> names;
   c.OnEventsHandlerNames = [&](const std::vector<std::string>& n) { names = n; };
   c.JumpToEventHandler("Action", "OnPress");
@@ -155,18 +156,18 @@ TEST_F(GeneratedEditorsTest, MergedFilesReloadTheModule) {
   WriteFile(Project.DriverFileName, Crlf({"old"}));
   WriteFile(T / "History/Generated/p_driver.qbasmg", Crlf({"merged"}));
   TCommand reload("load 2 editor from file", nullptr, nullptr, T / "History/Generated/p_driver.qbasmg");
-  Main->EditorContainer->Update(reload);
+  ConnectGeneratedEditors(*Main)->Update(reload);
   EXPECT_EQ(ReadFile(Project.DriverFileName), Crlf({"merged"}));
   // With the module open, its editor takes the text.
   ASSERT_EQ(Main->OpenFile(QString::fromStdString(Project.DriverFileName)), 0);
   WriteFile(T / "History/Generated/p_driver.qbasmg", Crlf({"merged again"}));
-  Main->EditorContainer->Update(reload);
+  ConnectGeneratedEditors(*Main)->Update(reload);
   EXPECT_EQ(Lines(Page(Project.DriverFileName)), (std::vector<std::string>{"merged again"}));
   // History saves of the open module editors (into the folder the history
   // made).
   fs::create_directories(T / "History/Modified");
   TCommand save("SAVE ALL PNRA EDITORS CODE TO HISTORY", nullptr, nullptr, T / "History/Modified/");
-  Main->EditorContainer->Update(save);
+  ConnectGeneratedEditors(*Main)->Update(save);
   EXPECT_EQ(ReadFile(T / "History/Modified/p_driver.qbas"), Crlf({"merged again"}));
   EXPECT_FALSE(fs::exists(T / "History/Modified/p_main.qbas"));
 }
