@@ -25,6 +25,9 @@ std::string Path8(const QString& name) { return QFile::encodeName(name).toStdStr
 
 void TfrmMain::CreateDesignerOptions() {
   using namespace qb::designer;
+  // The designer panel and commands come first: they work without the
+  // project options.
+  InstallDesigner();
   // The board definitions: the shipped ones beside the IDE, the user's in
   // its per-user folder.
   BoardDefsFolder().SetFolders(FIdeFolder + std::string(kBoardDefsFolderName),
@@ -82,6 +85,9 @@ int TfrmMain::OpenDesignerProjectFile(const QString& fileName) {
   raw->SetModified(false);
   ActiveDesignerProject = raw;
   ControlCenter().SendObject("send pnra project object", raw);
+  // Its screens, now that the project knows its designer file.
+  LoadScreenDesign(raw);
+  UpdateDesignerActions();
   UpdateCaption();
   return 0;
 }

@@ -63,6 +63,17 @@ void CreateDesignerControllers();
 // has no controller.
 void FreeDesignerControllers();
 
+// Set while code is generated for every project of the group (the merge of
+// regenerated modules then asks nothing and shows no messages), and while
+// an older designer project is imported.
+inline bool GeneratingAllDesignerCode = false;
+inline bool DesignerImportActive = false;
+
+// The commands a code generation sends, in order, for the output language
+// (1 C, 2 Pascal, 3 BASIC), an FT8xx display controller and binary
+// resources; those starting with "generate " carry the language.
+std::vector<std::string> GenerationCommands(int language, bool ft8xx, bool binaryResources);
+
 class TMainController : public qb::designer::TController {
  public:
   // The designer window is the existing one or a new one in the panel; the
