@@ -11,11 +11,14 @@
 #include <QMenuBar>
 #include <QStackedWidget>
 #include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include "designer/core/configure.h"
 #include "designer/core/options_model.h"
 #include "designer/core/project_pnra.h"
 #include "designer/core/settings_model.h"
+#include "designer/forms/designer_settings.h"
 #include "designer/forms/resource_collection.h"
 #include "designer/ide/designer_commands.h"
 #include "designer/widgets/screen_blocks.h"
@@ -26,6 +29,7 @@
 #include "ide/projects/project_manager.h"
 #include "ide/shell/build/build_road.h"
 #include "ide/shell/build/messages_window.h"
+#include "ide/shell/build/options_dialog.h"
 #include "ide/shell/editor_container.h"
 #include "ide/shell/main_window.h"
 #include "platform/paths.h"
@@ -143,9 +147,19 @@ void TfrmMain::InstallDesigner() {
     if (!self) return nullptr;
     return std::make_unique<TResourceCollectionController>(*dialogs, nullptr);
   };
+  registry.Factories[qb::workspace::dcSettings] = [self]() -> std::unique_ptr<TController> {
+    if (!self) return nullptr;
+    return std::make_unique<TSettingsController>();
+  };
+  InstallDesignerSettingsPage();
   // The controllers own their forms, some of them docked in the designer
   // window: they go while the application and the main window still exist.
-  connect(qApp, &QCoreApplication::aboutToQuit, this, [] { qb::workspace::FreeDesignerControllers(); });
+  // The designer window's layout is written first, into its own section of
+  // "docking.ini".
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [] {
+    if (TfrmPNRAMain* w = TfrmPNRAMain::Instance()) w->SaveLayout();
+    qb::workspace::FreeDesignerControllers();
+  });
   ControlCenter().Register(std::make_unique<TResourceSelectionLink>());
   TfrmPNRAMain::OnLayoutDamaged = [self, dialogs](const QString& file) {
     if (!self) return;
@@ -232,6 +246,58 @@ void TfrmMain::InstallDesigner() {
     UpdateDesignerActions();
   };
   UpdateDesignerActions();
+}
+
+void TfrmMain::InstallDesignerSettingsPage() {
+  using namespace qb::designer;
+  // The designer's page joins the Options dialog's navigation and pages.
+  auto* navigation = frmOptions->findChild<QTreeWidget*>("InspectorBar2");
+  auto* pages = frmOptions->findChild<QStackedWidget*>("PageControl1");
+  if (navigation == nullptr || pages == nullptr) return;
+  auto* sheet = new QWidget(pages);
+  sheet->setObjectName("PNRASettingsSheet");
+  const int index = pages->addWidget(sheet);
+  auto* item = new QTreeWidgetItem(QStringList{"Panora Settings"});
+  item->setData(0, Qt::UserRole, index);
+  navigation->addTopLevelItem(item);
+  FDesignerSettingsSheet = sheet;
+  // The settings are read when the dialog is shown and written on OK while
+  // a designer project is active; a refused range brings the dialog back
+  // on the Windows font page.
+  auto exec = ExecOptionsDialog;
+  ExecOptionsDialog = [this, exec](TfrmOptions& dialog) {
+    auto* settings = DesignerControllers().Get<TSettingsController>(qb::workspace::dcSettings);
+    if (settings == nullptr) {
+      qb::workspace::CreateDesignerControllers();
+      settings = DesignerControllers().Get<TSettingsController>(qb::workspace::dcSettings);
+    }
+    if (settings != nullptr) {
+      TfrmSettings& form = settings->Form();
+      if (form.parentWidget() != FDesignerSettingsSheet) {
+        form.setParent(FDesignerSettingsSheet);
+        if (FDesignerSettingsSheet->layout() == nullptr) new QVBoxLayout(FDesignerSettingsSheet);
+        FDesignerSettingsSheet->layout()->addWidget(&form);
+        form.show();
+      }
+      form.SetOptionsModified = [&dialog](bool on) { dialog.SetModified(on); };
+      ControlCenter().SendObject("load settings from INI", &form);
+    }
+    for (;;) {
+      const int result = exec ? exec(dialog) : dialog.exec();
+      settings = DesignerControllers().Get<TSettingsController>(qb::workspace::dcSettings);
+      if (settings == nullptr) return result;
+      if (result != QDialog::Accepted || !dynamic_cast<TProjectPNRA*>(GetActiveProject())) {
+        ControlCenter().SendObject("load settings from INI", &settings->Form());
+        return result;
+      }
+      bool refused = false;
+      settings->Form().KeepOptionsOpen = [&refused] { refused = true; };
+      ControlCenter().SendObject("save settings to INI", &settings->Form());
+      settings->Form().KeepOptionsOpen = nullptr;
+      if (!refused) return result;
+      dialog.SelectItem("Panora Settings");
+    }
+  };
 }
 
 void TfrmMain::UpdateDesignerActions() {

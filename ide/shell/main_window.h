@@ -313,6 +313,8 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   void LoadScreenDesign(TIdeProject* project);
   void CreateDesignerMainController();
   void UpdateDesignerActions();
+  void InstallDesignerSettingsPage();
+  QWidget* FDesignerSettingsSheet = nullptr;
   QStackedWidget* FCentralStack = nullptr;
   QWidget* PNRAPanel = nullptr;
   bool FGeneratorBusy = false;
