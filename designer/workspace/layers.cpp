@@ -208,7 +208,14 @@ void TfrmLayerSelector::LoadLayers(TOvScreen& screen) {
   MarkRow(d.CurrLayer, true);
 }
 
+void TfrmLayerSelector::EnsureLoaded(TOvScreen& screen) {
+  // A screen read from its file after the pane showed it has new layers:
+  // the rows follow them before any change.
+  if (int(screen.OvDiagram().LayerCount()) != LayersGrid->rowCount()) LoadLayers(screen);
+}
+
 void TfrmLayerSelector::AddLayer(TOvScreen& screen) {
+  EnsureLoaded(screen);
   TOvDiagram& d = screen.OvDiagram();
   if (int(d.LayerCount()) >= kMaxLayers) return;
   const std::string name = TOvDiagram::NewLayerName(d);
@@ -250,6 +257,7 @@ void TfrmLayerSelector::RemoveSelectedLayers(TOvScreen& screen) {
 }
 
 void TfrmLayerSelector::ToggleLayerVisible(TOvScreen& screen, int row) {
+  EnsureLoaded(screen);
   TDiagramLayer* layer = screen.OvDiagram().LayerAt(row);
   if (layer == nullptr) return;
   const QString cell = CellText(row, 0);
@@ -393,6 +401,11 @@ void TLayerSelectorController::UpdateActions() {
                      FWindow->actShowAllLayerObjects})
     a->setEnabled(s != nullptr);
   FWindow->actDeleteLayer->setEnabled(s != nullptr && s->OvDiagram().LayerCount() > 1);
+}
+
+void TLayerSelectorController::HandleText(const std::string& name, const std::string&) {
+  // The screens were read again: the active one's layers come anew.
+  if (name == "load PNRA from file" && FModel->ActiveScreen() != nullptr) FWindow->LoadLayers(*FModel->ActiveScreen());
 }
 
 void TLayerSelectorController::HandleObject(const std::string& name, TObject* object) {

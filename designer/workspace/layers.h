@@ -67,6 +67,8 @@ class TfrmLayerSelector : public QWidget, public qb::designer::IObserver, public
   void UnmarkAll();
 
   void LoadLayers(TOvScreen& screen);
+  // Loads the screen's layers when the rows do not match them.
+  void EnsureLoaded(TOvScreen& screen);
   void AddLayer(TOvScreen& screen);
   void RemoveSelectedLayers(TOvScreen& screen);
   void ToggleLayerVisible(TOvScreen& screen, int row);
@@ -94,6 +96,7 @@ class TLayerSelectorController : public qb::designer::TController {
   void UpdateActions();
 
  protected:
+  void HandleText(const std::string& name, const std::string& text) override;
   void HandleObject(const std::string& name, qb::designer::TObject* object) override;
 
  private:

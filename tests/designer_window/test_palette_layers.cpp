@@ -113,6 +113,16 @@ TEST(LayersPane, LoadAddAndTheSixtyFourLayerLimit) {
   EXPECT_EQ(p.pane.LayersGrid->rowCount(), 64);
 }
 
+TEST(LayersPane, AScreenReadAgainAfterThePaneShowedItGetsItsOwnRowsBeforeAnAdd) {
+  TLayersPane p;
+  // The file's read replaces the layers the pane made ("Layer0").
+  p.D().Layers.Clear();
+  p.pane.actAddLayer->trigger();
+  EXPECT_EQ(p.Names(), (std::vector<std::string>{"Layer0", "Layer1"}));
+  ASSERT_EQ(p.D().LayerCount(), 2u);
+  EXPECT_EQ(p.D().LayerAt(1)->Name, "Layer1");
+}
+
 TEST(LayersPane, DeletingAsksFirstAndKeepsTheFirstLayer) {
   TLayersPane p;
   p.pane.actAddLayer->trigger();
