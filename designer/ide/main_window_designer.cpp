@@ -24,6 +24,7 @@
 #include "designer/widgets/screen_blocks.h"
 #include "designer/workspace/controllers.h"
 #include "designer/workspace/designer_window.h"
+#include "designer/workspace/display_model.h"
 #include "ide/common/dialogs.h"
 #include "ide/projects/edit_project.h"
 #include "ide/projects/project_manager.h"
@@ -82,6 +83,19 @@ class TResourceSelectionLink : public TController {
       resources->ApplyImageToSelection(screen->OvDiagram());
     else
       resources->ApplyFontToSelection(screen->OvDiagram());
+  }
+};
+
+// Keeps the screens the display writes for a save ("PNRA file generated
+// response") as the designer text of the designer project; the project's
+// save writes them with a fresh PROJECT_INFO block. The editor controller
+// takes this over once it is registered.
+class TDesignTextKeeper : public TController {
+ protected:
+  void HandleObject(const std::string& name, TObject* object) override {
+    if (name != "PNRA file generated response" || ActiveDesignerProject == nullptr) return;
+    if (qb::workspace::DesignerControllers().Refs[qb::workspace::dcEditor] != nullptr) return;
+    if (auto* lines = dynamic_cast<qb::workspace::TTextLines*>(object)) ActiveDesignerProject->DesignerText = lines->Lines;
   }
 };
 
@@ -161,6 +175,13 @@ void TfrmMain::InstallDesigner() {
     qb::workspace::FreeDesignerControllers();
   });
   ControlCenter().Register(std::make_unique<TResourceSelectionLink>());
+  ControlCenter().Register(std::make_unique<qb::designer::TDesignTextKeeper>());
+  // A designer project's save asks the display for its screens first.
+  auto beforeSave = FProjectManager->OnBeforeSave;
+  FProjectManager->OnBeforeSave = [this, beforeSave](TIdeProject* project) {
+    if (beforeSave) beforeSave(project);
+    if (project != nullptr && project == ActiveDesignerProject) RequestDesignFileWrite();
+  };
   TfrmPNRAMain::OnLayoutDamaged = [self, dialogs](const QString& file) {
     if (!self) return;
     dialogs->ShowError("Designer layout",

@@ -210,6 +210,23 @@ TEST_F(MainWindowDesignerTest, GenerationSendsItsCommandsAndWritesItsMessages) {
   EXPECT_EQ(LastMessageText(), "PNRA Code Generation succesfully finished");
 }
 
+TEST_F(MainWindowDesignerTest, SavingTheProjectWritesThePlacedWidgetIntoTheDesignerFile) {
+  TfrmMain& main = Start();
+  const QString file = DesignerProject();
+  ASSERT_EQ(main.OpenDesignerProjectFile(file), 0);
+  auto* display = qb::workspace::DesignerControllers().Get<qb::workspace::TDisplayController>(qb::workspace::dcDisplay);
+  qb::workspace::TOvScreen* screen = display->DisplayForm().ActivePage();
+  auto made = qb::diagram::ClassRegistry().Create("TDgrButtonRound");
+  made->Name = "ButtonRound1";
+  screen->OvDiagram().AddControl(
+      std::unique_ptr<qb::diagram::TCustomDiagramBlock>(dynamic_cast<qb::diagram::TCustomDiagramBlock*>(made.release())));
+  ASSERT_TRUE(main.FProjectManager->SaveProject(*main.GetActiveProject()));
+  const std::string text = test::ReadAll(FRoot / "Demo" / "Demo.pnra");
+  EXPECT_NE(text.find("object ButtonRound1: TDgrButtonRound"), std::string::npos) << text;
+  EXPECT_NE(text.find("PROJECT_INFO_START"), std::string::npos);
+  EXPECT_NE(text.find("BOARD         = FT813_800x480"), std::string::npos);
+}
+
 TEST_F(MainWindowDesignerTest, ANeverSavedDesignerProjectDoesNotLoadItsDesign) {
   TfrmMain& main = Start();
   ASSERT_EQ(main.OpenDesignerProjectFile(DesignerProject()), 0);
