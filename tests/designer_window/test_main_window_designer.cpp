@@ -227,6 +227,34 @@ TEST_F(MainWindowDesignerTest, SavingTheProjectWritesThePlacedWidgetIntoTheDesig
   EXPECT_NE(text.find("BOARD         = FT813_800x480"), std::string::npos);
 }
 
+TEST_F(MainWindowDesignerTest, GenerateAndBuildForAllSavesAndBuildsEveryPlainProject) {
+  TfrmMain& main = Start();
+  std::vector<QString> files;
+  for (const char* name : {"a", "b", "c"}) {
+    test::WriteAll(FRoot / name / (std::string(name) + ".qbas"),
+                   "program " + std::string(name) + "\r\n\r\ndim k as byte\r\n\r\nmain:\r\n  k = 1\r\nend.\r\n");
+    test::WriteAll(FRoot / name / (std::string(name) + ".qbpav"),
+                   "[DEVICE]\r\nName=ATmega328P\r\nClock=8000000\r\n[FILES]\r\nCount=1\r\nFile0=" + std::string(name) +
+                       ".qbas\r\n");
+    files.push_back(QString::fromStdString((FRoot / name / (std::string(name) + ".qbpav")).string()));
+  }
+  ASSERT_EQ(main.OpenProject(files[0], true, true, false, true, true), 0);
+  ASSERT_EQ(main.OpenProject(files[1], false, true, false, false, false), 0);
+  ASSERT_EQ(main.OpenProject(files[2], false, true, false, false, false), 0);
+  TProjectGroup& group = main.FProjectManager->Group();
+  ASSERT_EQ(group.Count(), 3);
+  for (int32_t i = 0; i < 3; ++i) group.At(i)->SetModified(true);
+  Spy->Seen.clear();
+  main.Action("actGenerateAndBuildAll")->trigger();
+  EXPECT_EQ(Spy->CountOf("on generate code"), 0u) << "plain projects generate nothing";
+  EXPECT_FALSE(qb::workspace::GeneratingAllDesignerCode);
+  for (int32_t i = 0; i < 3; ++i) {
+    EXPECT_FALSE(group.At(i)->Modified) << "saved: " << group.At(i)->FileName;
+    EXPECT_TRUE(fs::exists(group.At(i)->HexFile)) << "built: " << group.At(i)->HexFile;
+  }
+  EXPECT_EQ(main.GetActiveProject(), group.At(2));
+}
+
 TEST_F(MainWindowDesignerTest, ANeverSavedDesignerProjectDoesNotLoadItsDesign) {
   TfrmMain& main = Start();
   ASSERT_EQ(main.OpenDesignerProjectFile(DesignerProject()), 0);
