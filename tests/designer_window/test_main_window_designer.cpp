@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QStackedWidget>
 
+#include "designer/forms/resource_collection.h"
 #include "designer/ide/designer_commands.h"
 #include "ide/projects/project_manager.h"
 #include "ide/shell/build/build_core.h"
@@ -253,6 +254,31 @@ TEST_F(MainWindowDesignerTest, GenerateAndBuildForAllSavesAndBuildsEveryPlainPro
     EXPECT_TRUE(fs::exists(group.At(i)->HexFile)) << "built: " << group.At(i)->HexFile;
   }
   EXPECT_EQ(main.GetActiveProject(), group.At(2));
+}
+
+TEST_F(MainWindowDesignerTest, LoadImageFromResourceOpensTheCollectionOnItsPicturePage) {
+  TfrmMain& main = Start();
+  ASSERT_EQ(main.OpenDesignerProjectFile(DesignerProject()), 0);
+  auto& registry = qb::workspace::DesignerControllers();
+  auto* resources = registry.Get<qb::designer::TResourceCollectionController>(qb::workspace::dcResources);
+  ASSERT_NE(resources, nullptr);
+  std::vector<int> pages;
+  resources->SetShowWindow([&](qb::designer::TfrmResourceCollection& w) {
+    pages.push_back(w.PageControl->currentIndex());
+    return int(QDialog::Rejected);
+  });
+  auto* display = registry.Get<qb::workspace::TDisplayController>(qb::workspace::dcDisplay);
+  qb::workspace::TOvScreen* screen = display->DisplayForm().ActivePage();
+  auto* main_controller = registry.Get<qb::workspace::TMainController>(qb::workspace::dcMain);
+  main_controller->Model().SetCurrentScreen(screen);
+  auto* window = qb::workspace::TfrmPNRAMain::Instance();
+  QAction* image = window->Action("actLoadImageFromRes");
+  QAction* font = window->Action("actLoadFontFromRes");
+  image->setEnabled(true);  // (enabled by a selected image widget)
+  image->trigger();
+  font->setEnabled(true);
+  font->trigger();
+  EXPECT_EQ(pages, (std::vector<int>{0, 1})) << "the picture page, then the font page";
 }
 
 TEST_F(MainWindowDesignerTest, ANeverSavedDesignerProjectDoesNotLoadItsDesign) {
