@@ -70,9 +70,11 @@ int32_t TSettingsModel::GetFontSize() const { return ReadInteger("FontSize", 0);
 void TSettingsModel::SetFontSize(int32_t value) { WriteInteger("FontSize", value); }
 int32_t TSettingsModel::GetFontColor() const { return ReadInteger("FontColor", 0); }
 void TSettingsModel::SetFontColor(int32_t value) { WriteInteger("FontColor", value); }
-int32_t TSettingsModel::GetFontStartChar() const { return ReadInteger("FontStartChar", 0); }
+// A file without the keys gives the settings page's own range, 32 to 127,
+// which its check accepts (0 to 0 would refuse the first OK).
+int32_t TSettingsModel::GetFontStartChar() const { return ReadInteger("FontStartChar", 32); }
 void TSettingsModel::SetFontStartChar(int32_t value) { WriteInteger("FontStartChar", value); }
-int32_t TSettingsModel::GetFontEndChar() const { return ReadInteger("FontEndChar", 0); }
+int32_t TSettingsModel::GetFontEndChar() const { return ReadInteger("FontEndChar", 127); }
 void TSettingsModel::SetFontEndChar(int32_t value) { WriteInteger("FontEndChar", value); }
 std::string TSettingsModel::GetSystemFontName() const { return ReadString("SystemFontName", ""); }
 void TSettingsModel::SetSystemFontName(std::string_view value) { WriteString("SystemFontName", value); }

@@ -26,7 +26,10 @@ std::string Path8(const QString& name) { return QFile::encodeName(name).toStdStr
 
 void TfrmMain::CreateDesignerOptions() {
   using namespace qb::designer;
-  // Generated modules of designer projects reach their editors or files.
+  // The designer panel and commands come first: they work without the
+  // project options. Generated modules of designer projects reach their
+  // editors or files.
+  InstallDesigner();
   ConnectGeneratedEditors(*this);
   // The board definitions: the shipped ones beside the IDE, the user's in
   // its per-user folder.
@@ -85,6 +88,9 @@ int TfrmMain::OpenDesignerProjectFile(const QString& fileName) {
   raw->SetModified(false);
   ActiveDesignerProject = raw;
   ControlCenter().SendObject("send pnra project object", raw);
+  // Its screens, now that the project knows its designer file.
+  LoadScreenDesign(raw);
+  UpdateDesignerActions();
   UpdateCaption();
   return 0;
 }

@@ -296,6 +296,29 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   // designer project with its board; other projects open as usual.
   int OpenDesignerProjectFile(const QString& fileName);
 
+  // ---- the screen designer's commands (designer/ide/main_window_designer.cpp,
+  // linked by the program; the window works without them) ----
+  // The designer panel beside the editor pages, the View/Project/Build
+  // commands of the designer and the reaction to the active project.
+  void InstallDesigner();
+  void ShowDesigner();
+  void SetCodeViewActionsVisible(bool visible);
+  void MergeDesignerMenus();
+  void RestoreCodeMenus();
+  void GenerateScreenCode(bool announceBuild, bool clearMessages);
+  void GenerateCodeForAllProjects(bool build);
+  void SaveDesignerProject();
+  void RequestDesignFileWrite();
+  void RefreshLibraries();
+  void LoadScreenDesign(TIdeProject* project);
+  void CreateDesignerMainController();
+  void UpdateDesignerActions();
+  void InstallDesignerSettingsPage();
+  QWidget* FDesignerSettingsSheet = nullptr;
+  QStackedWidget* FCentralStack = nullptr;
+  QWidget* PNRAPanel = nullptr;
+  bool FGeneratorBusy = false;
+
   // ---- builds, Options and the other programs (main_window_build.cpp) ----
   TfrmBuildStatus* FBuildStatus = nullptr;
   TfrmOptions* frmOptions = nullptr;

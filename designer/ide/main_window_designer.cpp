@@ -1,0 +1,585 @@
+// The screen designer in the IDE's main window: the designer panel in
+// place of the editor pages (F12 switches), the designer's View, Project
+// and Build commands, the Edit menu bound to the designer while it shows,
+// loading a designer project's screens when it becomes active, saving the
+// design and generating the code for one project or for the whole group.
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "designer/core/configure.h"
+#include "designer/core/options_model.h"
+#include "designer/core/project_pnra.h"
+#include "designer/core/settings_model.h"
+#include "designer/forms/designer_settings.h"
+#include "designer/forms/resource_collection.h"
+#include "designer/ide/designer_commands.h"
+#include "designer/widgets/screen_blocks.h"
+#include "designer/workspace/controllers.h"
+#include "designer/workspace/designer_window.h"
+#include "designer/workspace/display_model.h"
+#include "ide/common/dialogs.h"
+#include "ide/projects/edit_project.h"
+#include "ide/projects/project_manager.h"
+#include "ide/shell/build/build_road.h"
+#include "ide/shell/build/messages_window.h"
+#include "ide/shell/build/options_dialog.h"
+#include "ide/shell/editor_container.h"
+#include "ide/shell/main_window.h"
+#include "platform/paths.h"
+#include "platform/qt/qt_text.h"
+
+namespace qb::designer {
+
+uint32_t OscillatorHz(std::string_view mhzText) {
+  // Exact decimal arithmetic: the whole megahertz and the first six digits
+  // of the fraction; later digits are cut off (a fraction of a hertz is not
+  // rounded up).
+  std::string_view t = mhzText;
+  while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+  while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
+  uint64_t whole = 0, fraction = 0;
+  size_t i = 0, digits = 0;
+  for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
+    whole = whole * 10 + uint64_t(t[i] - '0');
+    ++digits;
+    if (whole > 4294) return 0;  // beyond a 32-bit clock
+  }
+  if (i < t.size() && t[i] == '.') {
+    ++i;
+    for (int k = 0; k < 6; ++k) {
+      fraction *= 10;
+      if (i < t.size() && t[i] >= '0' && t[i] <= '9') {
+        fraction += uint64_t(t[i] - '0');
+        ++i;
+        ++digits;
+      }
+    }
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+  }
+  if (i != t.size() || digits == 0) return 0;
+  const uint64_t hz = whole * 1000000 + fraction;
+  return hz > 0xFFFFFFFFu ? 0 : uint32_t(hz);
+}
+
+// The link between the resource collection's "load image/font from
+// resource collection" and the current screen's selection.
+class TResourceSelectionLink : public TController {
+ protected:
+  void HandleObject(const std::string& name, TObject* object) override {
+    if (name != "load image from resource collection" && name != "load font from resource collection") return;
+    auto* screen = dynamic_cast<qb::workspace::TOvScreen*>(object);
+    auto* resources =
+        qb::workspace::DesignerControllers().Get<TResourceCollectionController>(qb::workspace::dcResources);
+    if (screen == nullptr || resources == nullptr) return;
+    if (name == "load image from resource collection")
+      resources->ApplyImageToSelection(screen->OvDiagram());
+    else
+      resources->ApplyFontToSelection(screen->OvDiagram());
+  }
+};
+
+// Keeps the screens the display writes for a save ("PNRA file generated
+// response") as the designer text of the designer project; the project's
+// save writes them with a fresh PROJECT_INFO block. The editor controller
+// takes this over once it is registered.
+class TDesignTextKeeper : public TController {
+ protected:
+  void HandleObject(const std::string& name, TObject* object) override {
+    if (name != "PNRA file generated response" || ActiveDesignerProject == nullptr) return;
+    if (qb::workspace::DesignerControllers().Refs[qb::workspace::dcEditor] != nullptr) return;
+    if (auto* lines = dynamic_cast<qb::workspace::TTextLines*>(object)) ActiveDesignerProject->DesignerText = lines->Lines;
+  }
+};
+
+}  // namespace qb::designer
+
+namespace qb::ide {
+
+using platform::AnsiToQString;
+using qb::designer::ActiveDesignerProject;
+using qb::designer::ControlCenter;
+using qb::designer::TController;
+using qb::designer::TProjectPNRA;
+using qb::workspace::DesignerControllers;
+using qb::workspace::DesignerImportActive;
+using qb::workspace::GeneratingAllDesignerCode;
+using qb::workspace::GenerationCommands;
+using qb::workspace::TfrmPNRAMain;
+using qb::workspace::TMainController;
+
+namespace {
+
+QMenu* TopMenu(QMainWindow& w, const QString& title) {
+  for (QAction* a : w.menuBar()->actions())
+    if (a->menu() && a->text() == title) return a->menu();
+  return nullptr;
+}
+
+const std::pair<const char*, const char*> kEditBindings[] = {
+    {"actCut", "actDgrCut"},         {"actCopy", "actDgrCopy"},   {"actPaste", "actDgrPaste"},
+    {"actDelete", "actDeleteSelected"}, {"actSelectAll", "actDgrSelectAll"}, {"actUndo", "actDgrUndo"},
+    {"actRedo", "actDgrRedo"}};
+
+const char* const kCodeViewActions[] = {
+    "actFileSave",          "actFileNew",           "actFileSaveAs",       "actFileCloseAll",    "actFileClose",
+    "actAddToProject",      "actViewBreakpoints",   "actViewProjectManager", "actViewQuickConverter",
+    "actProjectSetup",      "actViewMessages",      "actViewCodeExplorer", "ActViewBookmarks",   "actViewLibraryManager",
+    "actViewWatchWindow",   "actViewRoutineList",   "actViewImagePreview", "actViewProjectExplorer", "actStartPage"};
+
+}  // namespace
+
+void TfrmMain::InstallDesigner() {
+  using namespace qb::designer;
+  if (PNRAPanel != nullptr) return;
+  // The designer panel shares the central place with the editor pages.
+  QWidget* pages = takeCentralWidget();
+  FCentralStack = new QStackedWidget(this);
+  FCentralStack->setObjectName("CentralStack");
+  FCentralStack->addWidget(pages);
+  PNRAPanel = new QWidget(FCentralStack);
+  PNRAPanel->setObjectName("PNRAPanel");
+  PNRAPanel->setEnabled(false);
+  FCentralStack->addWidget(PNRAPanel);
+  setCentralWidget(FCentralStack);
+  FCentralStack->setCurrentWidget(pages);
+
+  // The controllers of the IDE's own kinds.
+  auto& registry = DesignerControllers();
+  // (The factories outlive a main window only in tests; they then make
+  // nothing.)
+  QPointer<TfrmMain> self(this);
+  IDialogs* dialogs = FDialogs;
+  registry.Factories[qb::workspace::dcResources] = [self, dialogs]() -> std::unique_ptr<TController> {
+    if (!self) return nullptr;
+    return std::make_unique<TResourceCollectionController>(*dialogs, nullptr);
+  };
+  registry.Factories[qb::workspace::dcSettings] = [self]() -> std::unique_ptr<TController> {
+    if (!self) return nullptr;
+    return std::make_unique<TSettingsController>();
+  };
+  InstallDesignerSettingsPage();
+  // The controllers own their forms, some of them docked in the designer
+  // window: they go while the application and the main window still exist.
+  // The designer window's layout is written first, into its own section of
+  // "docking.ini".
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [] {
+    if (TfrmPNRAMain* w = TfrmPNRAMain::Instance()) w->SaveLayout();
+    qb::workspace::FreeDesignerControllers();
+  });
+  ControlCenter().Register(std::make_unique<TResourceSelectionLink>());
+  ControlCenter().Register(std::make_unique<qb::designer::TDesignTextKeeper>());
+  // A designer project's save asks the display for its screens first.
+  auto beforeSave = FProjectManager->OnBeforeSave;
+  FProjectManager->OnBeforeSave = [this, beforeSave](TIdeProject* project) {
+    if (beforeSave) beforeSave(project);
+    if (project != nullptr && project == ActiveDesignerProject) RequestDesignFileWrite();
+  };
+  TfrmPNRAMain::OnLayoutDamaged = [self, dialogs](const QString& file) {
+    if (!self) return;
+    dialogs->ShowError("Designer layout",
+                        QString("The designer's layout in \"%1\" could not be read; the first layout applies.").arg(file),
+                        QString());
+  };
+
+  auto bind = [this](const char* name, std::function<void()> run) {
+    QAction* a = Action(name);
+    if (a == nullptr) return;
+    connect(a, &QAction::triggered, this, [run] { run(); });
+  };
+  bind("actShowDesign", [this] {
+    QAction* a = Action("actShowDesign");
+    if (a->property("Tag").toInt() == 0) {
+      if (dynamic_cast<TProjectPNRA*>(ActiveDesignerProject)) ShowDesigner();
+    } else {
+      ShowCodeView();
+    }
+  });
+  bind("actGenerateCode", [this] {
+    UpdateBuildActions();
+    if (dynamic_cast<TProjectPNRA*>(GetActiveProject())) GenerateScreenCode(false, true);
+    UpdateBuildActions();
+  });
+  bind("actGenerateCode4All", [this] { GenerateCodeForAllProjects(false); });
+  bind("actGenerateAndBuildAll", [this] { GenerateCodeForAllProjects(true); });
+  const std::pair<const char*, const char*> views[] = {{"actViewPNRADisplay", "actViewDisplay"},
+                                                       {"actViewPNRAInspector", "actViewInspector"},
+                                                       {"actViewPNRATools", "actViewTools"},
+                                                       {"actViewPNRALayers", "actViewLayers"}};
+  for (const auto& [mine, theirs] : views) {
+    const QString own = QString::fromLatin1(theirs);
+    Action(mine)->setCheckable(true);
+    bind(mine, [own] {
+      if (TfrmPNRAMain* w = TfrmPNRAMain::Instance()) w->Action(own)->trigger();
+    });
+  }
+  bind("actViewCompareList", [] { ControlCenter().Send("make visible compare list"); });
+  const std::pair<const char*, const char*> bars[] = {{"actViewScreenToolbar", "ToolbarScreen"},
+                                                      {"actViewAlignToolbar", "ToolBarAlign"},
+                                                      {"actViewZoomToolbar", "ToolbarZoom"},
+                                                      {"actViewEditToolbar", "EditToolBar"}};
+  for (const auto& [mine, bar] : bars) {
+    const QString name = QString::fromLatin1(bar);
+    Action(mine)->setCheckable(true);
+    bind(mine, [name] {
+      if (TfrmPNRAMain* w = TfrmPNRAMain::Instance())
+        if (auto* t = w->findChild<QToolBar*>(name)) t->setVisible(t->isHidden());
+    });
+  }
+  Action("actGenerateCode")->setVisible(false);
+
+  // The code view's way back, and the active project's design.
+  auto back = OnShowCodeView;
+  OnShowCodeView = [this, back] {
+    if (back) back();
+    if (FCentralStack) FCentralStack->setCurrentIndex(0);
+    if (PNRAPanel) {
+      PNRAPanel->setEnabled(false);
+    }
+    TfrmPNRAMain* w = TfrmPNRAMain::Instance();
+    auto* designer = dynamic_cast<TProjectPNRA*>(ActiveDesignerProject);
+    if (w && designer) w->HideFloatingForms();
+    Action("actShowDesign")->setProperty("Tag", 0);
+    SetCodeViewActionsVisible(true);
+    RestoreCodeMenus();
+    UpdateDesignerActions();
+    if (designer && designer->DesignModified) {
+      GenerateScreenCode(false, true);
+      designer->SetDesignModified(false);
+    }
+  };
+  auto activated = FProjectManager->OnActiveProjectChanged;
+  FProjectManager->OnActiveProjectChanged = [this, activated](TIdeProject* project) {
+    if (activated) activated(project);
+    if (auto* designer = dynamic_cast<TProjectPNRA*>(project)) {
+      ActiveDesignerProject = designer;
+      LoadScreenDesign(designer);
+    } else if (project != nullptr) {
+      ActiveDesignerProject = nullptr;
+    }
+    UpdateDesignerActions();
+  };
+  UpdateDesignerActions();
+}
+
+void TfrmMain::InstallDesignerSettingsPage() {
+  using namespace qb::designer;
+  // The designer's page joins the Options dialog's navigation and pages.
+  auto* navigation = frmOptions->findChild<QTreeWidget*>("InspectorBar2");
+  auto* pages = frmOptions->findChild<QStackedWidget*>("PageControl1");
+  if (navigation == nullptr || pages == nullptr) return;
+  auto* sheet = new QWidget(pages);
+  sheet->setObjectName("PNRASettingsSheet");
+  const int index = pages->addWidget(sheet);
+  auto* item = new QTreeWidgetItem(QStringList{"Panora Settings"});
+  item->setData(0, Qt::UserRole, index);
+  navigation->addTopLevelItem(item);
+  FDesignerSettingsSheet = sheet;
+  // The settings are read when the dialog is shown and written on OK while
+  // a designer project is active; a refused range brings the dialog back
+  // on the Windows font page.
+  auto exec = ExecOptionsDialog;
+  ExecOptionsDialog = [this, exec](TfrmOptions& dialog) {
+    auto* settings = DesignerControllers().Get<TSettingsController>(qb::workspace::dcSettings);
+    if (settings == nullptr) {
+      qb::workspace::CreateDesignerControllers();
+      settings = DesignerControllers().Get<TSettingsController>(qb::workspace::dcSettings);
+    }
+    if (settings != nullptr) {
+      TfrmSettings& form = settings->Form();
+      if (form.parentWidget() != FDesignerSettingsSheet) {
+        form.setParent(FDesignerSettingsSheet);
+        if (FDesignerSettingsSheet->layout() == nullptr) new QVBoxLayout(FDesignerSettingsSheet);
+        FDesignerSettingsSheet->layout()->addWidget(&form);
+        form.show();
+      }
+      form.SetOptionsModified = [&dialog](bool on) { dialog.SetModified(on); };
+      ControlCenter().SendObject("load settings from INI", &form);
+    }
+    for (;;) {
+      const int result = exec ? exec(dialog) : dialog.exec();
+      settings = DesignerControllers().Get<TSettingsController>(qb::workspace::dcSettings);
+      if (settings == nullptr) return result;
+      if (result != QDialog::Accepted || !dynamic_cast<TProjectPNRA*>(GetActiveProject())) {
+        ControlCenter().SendObject("load settings from INI", &settings->Form());
+        return result;
+      }
+      bool refused = false;
+      settings->Form().KeepOptionsOpen = [&refused] { refused = true; };
+      ControlCenter().SendObject("save settings to INI", &settings->Form());
+      settings->Form().KeepOptionsOpen = nullptr;
+      if (!refused) return result;
+      dialog.SelectItem("Panora Settings");
+    }
+  };
+}
+
+void TfrmMain::UpdateDesignerActions() {
+  auto* designer = dynamic_cast<TProjectPNRA*>(ActiveDesignerProject);
+  TIdeProject* current = GetActiveProject();
+  Action("actShowDesign")->setEnabled(designer != nullptr && !FGeneratorBusy);
+  if (current != nullptr)
+    Action("actGenerateCode")->setEnabled(dynamic_cast<TProjectPNRA*>(current) && !FGeneratingCode && !FBuilding);
+  Action("actGenerateCode")->setVisible(designer != nullptr);
+  const bool all = current != nullptr && !FBuilding && !FGeneratingCode;
+  Action("actGenerateCode4All")->setEnabled(all);
+  Action("actGenerateAndBuildAll")->setEnabled(all);
+  TfrmPNRAMain* w = TfrmPNRAMain::Instance();
+  const std::pair<const char*, const char*> views[] = {{"actViewPNRADisplay", TfrmPNRAMain::kDisplay},
+                                                       {"actViewPNRAInspector", TfrmPNRAMain::kInspector},
+                                                       {"actViewPNRATools", TfrmPNRAMain::kTools},
+                                                       {"actViewPNRALayers", TfrmPNRAMain::kLayers}};
+  for (const auto& [action, pane] : views) {
+    Action(action)->setEnabled(w != nullptr);
+    Action(action)->setChecked(w != nullptr && w->PaneShown(QString::fromLatin1(pane)));
+  }
+  Action("actViewPNRAWindows")->setEnabled(PNRAPanel && FDesignerView);
+  Action("actViewCompareList")->setEnabled(designer != nullptr);
+  Action("actViewCompareList")->setCheckable(true);
+  Action("actViewCompareList")->setChecked(w != nullptr && w->PaneShown(TfrmPNRAMain::kCompare));
+  for (const char* bar : {"actViewScreenToolbar", "actViewAlignToolbar", "actViewZoomToolbar", "actViewEditToolbar"}) {
+    Action(bar)->setVisible(FDesignerView);
+    Action(bar)->setEnabled(w != nullptr);
+  }
+  if (w) {
+    Action("actViewScreenToolbar")->setChecked(!w->ToolbarScreen->isHidden());
+    Action("actViewAlignToolbar")->setChecked(!w->ToolBarAlign->isHidden());
+    Action("actViewZoomToolbar")->setChecked(!w->ToolbarZoom->isHidden());
+    Action("actViewEditToolbar")->setChecked(!w->EditToolBar->isHidden());
+  }
+  Action("actImportPNRAProject")->setEnabled(true);
+}
+
+void TfrmMain::ShowDesigner() {
+  FDesignerView = true;
+  FCentralStack->setCurrentWidget(PNRAPanel);
+  PNRAPanel->setEnabled(true);
+  PNRAPanel->show();
+  TfrmPNRAMain* w = TfrmPNRAMain::Instance();
+  if (w && dynamic_cast<TProjectPNRA*>(ActiveDesignerProject)) w->ShowFloatingForms();
+  Action("actShowDesign")->setProperty("Tag", 1);
+  SetCodeViewActionsVisible(false);
+  MergeDesignerMenus();
+  if (w)
+    if (QDockWidget* display = w->Pane(TfrmPNRAMain::kDisplay); display && display->widget())
+      display->widget()->setFocus();
+  UpdateDesignerActions();
+  UpdatePageActions();
+}
+
+void TfrmMain::SetCodeViewActionsVisible(bool visible) {
+  for (const char* name : kCodeViewActions)
+    if (QAction* a = Action(name)) a->setVisible(visible);
+}
+
+void TfrmMain::MergeDesignerMenus() {
+  TfrmPNRAMain* w = TfrmPNRAMain::Instance();
+  if (w == nullptr) return;
+  menuBar()->setUpdatesEnabled(false);
+  if (QMenu* edit = TopMenu(*this, "&Edit")) {
+    for (const auto& [own, designer] : kEditBindings) {
+      QAction* mine = Action(own);
+      QAction* theirs = w->Action(designer);
+      if (mine && theirs && edit->actions().contains(mine)) {
+        edit->insertAction(mine, theirs);
+        edit->removeAction(mine);
+      }
+    }
+  }
+  // The designer's own menus; they are filled the first time.
+  const std::pair<const char*, std::vector<const char*>> menus[] = {
+      {"Screen",
+       {"actAddScreen", "actDeleteScreen", "actNextScreen", "actPreviousScreen", "actImportScreen", "actExportScreen"}},
+      {"Zoom", {"actZoomIn", "actZoomOut"}},
+      {"Align and Distribute",
+       {"actAlignLeft", "actAlignRight", "actAlignVertialCenters", "actAlignTop", "actAlignBottom",
+        "actAlignHorizontalCenters", "actMakeSameWidth", "actMakeSameHeight", "actMakeSameSize",
+        "actSpaceEquallyHorz", "actSpaceEquallyVert", "actStickHorizontal", "actStickVertical"}}};
+  for (const auto& [title, actions] : menus) {
+    QMenu* m = TopMenu(*this, QString::fromLatin1(title));
+    if (m == nullptr) continue;
+    if (m->isEmpty())
+      for (const char* a : actions) m->addAction(w->Action(a));
+    m->menuAction()->setVisible(true);
+  }
+  if (QMenu* tools = TopMenu(*this, "Tools")) {
+    QAction* res = w->Action("actResourceCollection");
+    if (!tools->actions().contains(res)) tools->addAction(res);
+    res->setVisible(true);
+  }
+  Action("actShowDesign")->setText("Compiler IDE (F12)");
+  menuBar()->setUpdatesEnabled(true);
+}
+
+void TfrmMain::RestoreCodeMenus() {
+  TfrmPNRAMain* w = TfrmPNRAMain::Instance();
+  menuBar()->setUpdatesEnabled(false);
+  if (QMenu* edit = TopMenu(*this, "&Edit"); edit && w) {
+    for (const auto& [own, designer] : kEditBindings) {
+      QAction* mine = Action(own);
+      QAction* theirs = w->Action(designer);
+      if (mine && theirs && edit->actions().contains(theirs)) {
+        edit->insertAction(theirs, mine);
+        edit->removeAction(theirs);
+      }
+    }
+  }
+  for (const char* title : {"Screen", "Zoom", "Align and Distribute"})
+    if (QMenu* m = TopMenu(*this, QString::fromLatin1(title))) m->menuAction()->setVisible(false);
+  if (w) w->Action("actResourceCollection")->setVisible(false);
+  Action("actShowDesign")->setText("Panora (F12)");
+  menuBar()->setUpdatesEnabled(true);
+}
+
+void TfrmMain::CreateDesignerMainController() {
+  auto& registry = DesignerControllers();
+  if (registry.Refs[qb::workspace::dcMain] != nullptr) return;
+  auto main = std::make_unique<TMainController>(FIdeFolder + "Layouts/", PNRAPanel, nullptr, nullptr, nullptr,
+                                                DockingFileName());
+  ControlCenter().Register(std::move(main));
+  ControlCenter().SendObject("main form created", nullptr);
+}
+
+void TfrmMain::LoadScreenDesign(TIdeProject* ideProject) {
+  using namespace qb::designer;
+  using qb::workspace::DesignerImportActive;
+  auto* project = dynamic_cast<TProjectPNRA*>(ideProject);
+  if (project == nullptr || project->DesignerFiles.Count() == 0 || project->NewProject) return;
+  const std::string file = project->DesignerFiles[0].FullName();
+  if (!QFileInfo::exists(AnsiToQString(file))) return;
+  if (!DesignerImportActive) {
+    qb::workspace::FreeDesignerControllers();
+    qb::workspace::CreateDesignerControllers();
+  }
+  try {
+    ReadPNRAProjectInfo(*project, file);
+  } catch (const EDesignerError& e) {
+    FDialogs->ShowError("Error opening project", AnsiToQString(e.what()), QString());
+  }
+  if (TBoard* board = project->Board()) {
+    board->DefaultDevice = project->DeviceName;
+    const QString clock = FEditProject ? FEditProject->ClockText() : QString();
+    const uint32_t hz = OscillatorHz(platform::QStringToAnsi(clock));
+    board->DefaultClock = std::to_string(hz != 0 ? hz : project->Clock);
+    qb::widgets::RegisterScreenBlocks(board->GetControllerType());
+  }
+  CreateDesignerMainController();
+  ControlCenter().SendText("load PNRA from file", file);
+  ControlCenter().Send("requrie tool controls");
+  ControlCenter().SendObject("send pnra project object", project);
+  if (project->ExternalResources) ControlCenter().SendText("load resource collection from file", file);
+  ControlCenter().Send("fill events handler list");
+  project->NewProject = false;
+}
+
+void TfrmMain::RequestDesignFileWrite() {
+  auto* designer = dynamic_cast<TProjectPNRA*>(ActiveDesignerProject);
+  if (designer == nullptr || designer->DesignerFiles.Count() == 0) return;
+  ControlCenter().SendText("generate PNRA file request", designer->DesignerFiles[0].FullName());
+}
+
+void TfrmMain::SaveDesignerProject() {
+  if (dynamic_cast<TProjectPNRA*>(GetActiveProject())) RequestDesignFileWrite();
+  SaveAllEditors();
+  if (TIdeProject* p = GetActiveProject()) FProjectManager->SaveProject(*p);
+}
+
+void TfrmMain::RefreshLibraries() {
+  TIdeProject* p = GetActiveProject();
+  if (p == nullptr) return;
+  StoreCheckedLibraries(p);
+  SaveDesignerProject();
+}
+
+void TfrmMain::GenerateScreenCode(bool announceBuild, bool clearMessages) {
+  using namespace qb::designer;
+  using qb::workspace::DesignerImportActive;
+  FGeneratingCode = true;
+  FGeneratorBusy = true;
+  auto* designer = dynamic_cast<TProjectPNRA*>(ActiveDesignerProject);
+  TIdeProject* current = GetActiveProject();
+  const std::string shortName = current ? platform::ExtractFileName(current->FileName) : std::string();
+  auto finish = [&] {
+    FGeneratorBusy = false;
+    if (DesignerImportActive) {
+      SaveAllEditors();
+      if (current) FProjectManager->SaveProject(*current);
+    }
+    DesignerImportActive = false;
+    if (announceBuild) FBuildRoad->AddBuildMessage("  123\t0\t" + shortName + "\tInitiate project build");
+    FGeneratingCode = false;
+    UpdateDesignerActions();
+  };
+  try {
+    if (designer && QFileInfo::exists(AnsiToQString(designer->EventsFileName)))
+      OpenFile(AnsiToQString(designer->EventsFileName));
+    if (clearMessages) FBuildStatus->ClearMessages();
+    FBuildRoad->ResetFirstError();
+    FBuildRoad->AddBuildMessage("  122\t0\t" + (current ? current->FileName : std::string()) +
+                                "\tPNRA Code Generation started");
+    for (const std::string& command : GenerationCommands(TargetLanguage, IsFT8xxController(),
+                                                         designer != nullptr && designer->UseBinaryResources())) {
+      const bool withLanguage = command.rfind("generate ", 0) == 0;
+      if (withLanguage)
+        ControlCenter().SendPointer(command, reinterpret_cast<void*>(intptr_t(TargetLanguage)));
+      else
+        ControlCenter().Send(command);
+    }
+    if (current) {
+      current->SetModified(true);
+      // "succesfully" as the message has always read.
+      FBuildRoad->AddBuildMessage("  123\t0\t" + shortName + "\tPNRA Code Generation succesfully finished");
+      if (!announceBuild && TSettingsModel(TSettingsModel::DefaultFileName()).GetShowCodeGeneratedMsg())
+        FDialogs->ShowInfo("Code generated", "Your code has been succesfully generated.",
+                           "You can check your generated code in editors.");
+    }
+  } catch (const std::exception& e) {
+    finish();
+    FDialogs->ShowError("PNRA Code Generation", AnsiToQString(e.what()), QString());
+    return;
+  }
+  finish();
+}
+
+void TfrmMain::GenerateCodeForAllProjects(bool build) {
+  using namespace qb::designer;
+  using qb::workspace::GeneratingAllDesignerCode;
+  TProjectGroup& group = FProjectManager->Group();
+  GeneratingAllDesignerCode = true;
+  group.ProjectSaved = false;
+  FBuildStatus->ClearMessages();
+  Action("actCloseProjectGroup")->setEnabled(false);
+  FStopBuildAll = false;
+  const int32_t count = group.Count();
+  for (int32_t i = 0; i < count && i < group.Count(); ++i) {
+    if (FStopBuildAll) {
+      FStopBuildAll = false;
+      break;
+    }
+    TIdeProject* current = GetActiveProject();
+    if (auto* d = dynamic_cast<TProjectPNRA*>(current); d && d->Modified) {
+      RequestDesignFileWrite();
+      RefreshLibraries();
+    }
+    TIdeProject* next = group.At(i);
+    if (next != current) qb::workspace::FreeDesignerControllers();
+    FProjectManager->SetActiveProject(next);
+    if (dynamic_cast<TProjectPNRA*>(next)) GenerateScreenCode(build, false);
+    SaveDesignerProject();
+    // The saved mark is not cleared between projects: once one project of
+    // the run was saved, every later project is built as well.
+    if (build && group.ProjectSaved) Build(false, false, false, false);
+  }
+  GeneratingAllDesignerCode = false;
+  UpdateProjectActions();
+  UpdateDesignerActions();
+}
+
+}  // namespace qb::ide

@@ -1,0 +1,299 @@
+// The main window's screen designer commands, offscreen: a designer project
+// (the FT813 fixture) opened as the IDE opens it, F12, the Edit menu bound
+// to the designer, the generation's commands and messages; every dialog is
+// scripted and a spy records the designer commands.
+#include <QAction>
+#include <QDockWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStackedWidget>
+
+#include "designer/forms/resource_collection.h"
+#include "designer/ide/designer_commands.h"
+#include "ide/projects/project_manager.h"
+#include "ide/shell/build/build_core.h"
+#include "ide/shell/build/messages_window.h"
+#include "ide/shell/file_dialogs.h"
+#include "ide/shell/main_window.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch.h"
+#include "window_fixture.h"
+
+namespace qb::ide {
+namespace {
+
+namespace fs = std::filesystem;
+using qb::workspace::test::TSpy;
+
+TEST(DesignerCommands, OscillatorTextToHertzIsTruncated) {
+  struct TCase {
+    const char* Text;
+    uint32_t Hz;
+  };
+  for (const TCase& c : {TCase{"8", 8000000}, TCase{"7.3728000001", 7372800}, TCase{"7.3728", 7372800},
+                         TCase{"16.0000009", 16000000}, TCase{" 20 ", 20000000}, TCase{"", 0}, TCase{"abc", 0},
+                         TCase{"5000", 0}}) {
+    EXPECT_EQ(qb::designer::OscillatorHz(c.Text), c.Hz) << c.Text;
+  }
+}
+
+TEST(DesignerCommands, GenerationCommandsInOrder) {
+  using qb::workspace::GenerationCommands;
+  const std::vector<std::string> ft813 = GenerationCommands(3, true, true);
+  EXPECT_EQ(ft813, (std::vector<std::string>{"on generate code", "fill used object types on screens",
+                                             "fill used events", "generate resource file", "generate types file",
+                                             "generate binary resource file", "generate driver file",
+                                             "generate events file", "generate main file", "generate objects file",
+                                             "after generate code"}));
+  const auto plain = GenerationCommands(3, false, false);
+  EXPECT_EQ(std::count(plain.begin(), plain.end(), "generate types file"), 0);
+  EXPECT_EQ(std::count(plain.begin(), plain.end(), "generate binary resource file"), 0);
+  // C asks for the resource header; Pascal and BASIC for FT8xx types.
+  const auto c = GenerationCommands(1, true, false);
+  EXPECT_EQ(std::count(c.begin(), c.end(), "generate resource header file"), 1);
+  EXPECT_EQ(std::count(c.begin(), c.end(), "generate types file"), 0);
+}
+
+class MainWindowDesignerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FConfig = test::ScratchFolder("dcfg");
+    FRoot = test::ScratchFolder("dprojects");
+  }
+  void TearDown() override {
+    if (!FMain) return;
+    qb::workspace::FreeDesignerControllers();
+    qb::designer::ControlCenter().ReleaseAll();
+    qb::designer::ActiveDesignerProject = nullptr;
+    TProjectGroup& g = FMain->FProjectManager->Group();
+    for (const auto& e : FMain->FOpenEditors) e.Page->SrcEditor->SetModified(false);
+    for (int32_t i = 0; i < g.Count(); ++i) g.At(i)->SetModified(false);
+    g.GroupModified = false;
+    FMain->close();
+    FMain.reset();
+    qb::widgets::RegisterAllScreenBlocks();
+  }
+
+  TfrmMain& Start() {
+    TMainWindowSetup setup;
+    setup.IdeFolder = std::string(QB_COMPILER_DIR) + "/";
+    setup.ConfigFolder = FConfig.string() + "/";
+    setup.Dialogs = &Dialogs;
+    setup.ChoiceDialog = &Dialogs;
+    setup.FileDialogs = &FileDialogs;
+    setup.TaskDialog = &Dialogs;
+    FMain = std::make_unique<TfrmMain>(setup);
+    FMain->CreateDesignerOptions();
+    FMain->resize(1200, 800);
+    FMain->show();
+    QApplication::processEvents();
+    Spy = static_cast<TSpy*>(qb::designer::ControlCenter().Register(std::make_unique<TSpy>()));
+    return *FMain;
+  }
+  // The FT813 fixture as "Demo.pnra" with a project file naming it.
+  QString DesignerProject() {
+    const fs::path folder = FRoot / "Demo";
+    fs::create_directories(folder);
+    fs::copy_file(fs::path(QB_TEST_DATA_DIR) / "designer_project" / "fixtures" / "ft813_project.pnra",
+                  folder / "Demo.pnra", fs::copy_options::overwrite_existing);
+    test::WriteAll(folder / "Demo.qbpav",
+                   "[DEVICE]\r\nName=ATmega2560\r\nClock=16000000\r\n[FILES]\r\nCount=0\r\n[PNRA]\r\nFile=Demo.pnra\r\n");
+    return QString::fromStdString((folder / "Demo.qbpav").string());
+  }
+  QString PlainProject() {
+    test::WriteAll(FRoot / "Plain" / "main.qbas", "module main\r\nend.");
+    test::WriteAll(FRoot / "Plain" / "Plain.qbpav",
+                   "[DEVICE]\r\nName=ATmega328P\r\nClock=8000000\r\n[FILES]\r\nCount=1\r\nFile0=main.qbas\r\n");
+    return QString::fromStdString((FRoot / "Plain" / "Plain.qbpav").string());
+  }
+  std::vector<std::string> Commands() const {
+    std::vector<std::string> out;
+    for (const auto& s : Spy->Seen) out.push_back(s.Name);
+    return out;
+  }
+  std::string LastMessageText() {
+    const auto& rows = FMain->FBuildStatus->Messages();
+    return rows.RowCount() == 0 ? std::string() : rows.Row(rows.RowCount() - 1).Text;
+  }
+  QAction* EditItem(const char* caption) {
+    for (QAction* a : FMain->menuBar()->actions())
+      if (a->text() == "&Edit")
+        for (QAction* item : a->menu()->actions())
+          if (item->text() == caption) return item;
+    return nullptr;
+  }
+
+  fs::path FConfig, FRoot;
+  TScriptedDialogs Dialogs;
+  TScriptedFileDialogs FileDialogs;
+  std::unique_ptr<TfrmMain> FMain;
+  TSpy* Spy = nullptr;
+};
+
+TEST_F(MainWindowDesignerTest, GenerateOnAPlainProjectOnlyRefreshesTheBuildActions) {
+  TfrmMain& main = Start();
+  ASSERT_EQ(main.OpenDesignerProjectFile(PlainProject()), 0);
+  Spy->Seen.clear();
+  main.Action("actGenerateCode")->trigger();
+  EXPECT_EQ(Spy->CountOf("on generate code"), 0u);
+  EXPECT_EQ(main.FBuildStatus->Messages().RowCount(), 0);
+  EXPECT_FALSE(main.Action("actShowDesign")->isEnabled());
+}
+
+TEST_F(MainWindowDesignerTest, F12ShowsTheDesignerAndTheEditMenuRunsItsCommands) {
+  TfrmMain& main = Start();
+  ASSERT_EQ(main.OpenDesignerProjectFile(DesignerProject()), 0);
+  // The design was loaded when the project became active.
+  EXPECT_GE(Spy->CountOf("load PNRA from file"), 1u);
+  auto* window = qb::workspace::TfrmPNRAMain::Instance();
+  ASSERT_NE(window, nullptr);
+  auto* display = qb::workspace::DesignerControllers().Get<qb::workspace::TDisplayController>(qb::workspace::dcDisplay);
+  ASSERT_NE(display, nullptr);
+  EXPECT_EQ(display->DisplayForm().PageCount(), 1);
+  ASSERT_TRUE(main.Action("actShowDesign")->isEnabled());
+
+  QTest::keyClick(&main, Qt::Key_F12);
+  EXPECT_TRUE(main.FDesignerView);
+  EXPECT_EQ(main.FCentralStack->currentWidget(), main.PNRAPanel);
+  EXPECT_FALSE(main.Action("actFileSave")->isVisible());
+  EXPECT_EQ(EditItem("Cut"), window->Action("actDgrCut"));
+  // A widget selected on the screen, the focus in the display.
+  qb::workspace::TOvScreen* screen = display->DisplayForm().ActivePage();
+  auto made = qb::diagram::ClassRegistry().Create("TDgrEveButton");
+  made->Name = "EveButton1";
+  auto& button = screen->OvDiagram().AddControl(
+      std::unique_ptr<qb::diagram::TCustomDiagramBlock>(dynamic_cast<qb::diagram::TCustomDiagramBlock*>(made.release())));
+  screen->OvDiagram().Select(&button);
+  screen->View().setFocus();
+  qb::workspace::DesignerControllers().Get<qb::workspace::TMainController>(qb::workspace::dcMain)->UpdateActions();
+  Spy->Seen.clear();
+  EditItem("Cut")->trigger();
+  EXPECT_EQ(Spy->CountOf("cut diagram control(s)"), 1u);
+  EXPECT_EQ(main.Action("actShowDesign")->text(), "Compiler IDE (F12)");
+
+  // Back to the code view: the Edit menu is the editor's again.
+  QTest::keyClick(&main, Qt::Key_F12);
+  EXPECT_FALSE(main.FDesignerView);
+  EXPECT_EQ(main.FCentralStack->currentIndex(), 0);
+  QMenu* edit = EditItem("Undo") ? nullptr : nullptr;
+  for (QAction* a : main.menuBar()->actions())
+    if (a->text() == "&Edit") edit = a->menu();
+  ASSERT_NE(edit, nullptr);
+  EXPECT_TRUE(edit->actions().contains(main.Action("actCut")));
+  EXPECT_FALSE(edit->actions().contains(window->Action("actDgrCut")));
+  EXPECT_TRUE(main.Action("actFileSave")->isVisible());
+}
+
+TEST_F(MainWindowDesignerTest, GenerationSendsItsCommandsAndWritesItsMessages) {
+  TfrmMain& main = Start();
+  ASSERT_EQ(main.OpenDesignerProjectFile(DesignerProject()), 0);
+  Spy->Seen.clear();
+  Dialogs.Clear();
+  main.GenerateScreenCode(true, true);
+  const auto seen = Commands();
+  const std::vector<std::string> expected = qb::workspace::GenerationCommands(3, true, true);
+  std::vector<std::string> sent;
+  for (const auto& n : seen)
+    if (std::find(expected.begin(), expected.end(), n) != expected.end()) sent.push_back(n);
+  EXPECT_EQ(sent, expected) << "the FT813 board with binary resources";
+  EXPECT_EQ(Spy->Last("generate types file")->Pointer, 3);
+  // AnnounceBuild: no "Code generated" dialog, the build message last.
+  for (const auto& d : Dialogs.Shown()) EXPECT_NE(d.Instruction, "Code generated");
+  EXPECT_EQ(LastMessageText(), "Initiate project build");
+  EXPECT_FALSE(main.FGeneratingCode);
+  EXPECT_FALSE(main.FGeneratorBusy);
+
+  // Without AnnounceBuild the dialog follows (the setting is on by default).
+  main.GenerateScreenCode(false, true);
+  ASSERT_FALSE(Dialogs.Shown().empty());
+  EXPECT_EQ(Dialogs.Shown().back().Instruction, "Code generated");
+  EXPECT_EQ(Dialogs.Shown().back().Content, "Your code has been succesfully generated.");
+  EXPECT_EQ(LastMessageText(), "PNRA Code Generation succesfully finished");
+}
+
+TEST_F(MainWindowDesignerTest, SavingTheProjectWritesThePlacedWidgetIntoTheDesignerFile) {
+  TfrmMain& main = Start();
+  const QString file = DesignerProject();
+  ASSERT_EQ(main.OpenDesignerProjectFile(file), 0);
+  auto* display = qb::workspace::DesignerControllers().Get<qb::workspace::TDisplayController>(qb::workspace::dcDisplay);
+  qb::workspace::TOvScreen* screen = display->DisplayForm().ActivePage();
+  auto made = qb::diagram::ClassRegistry().Create("TDgrButtonRound");
+  made->Name = "ButtonRound1";
+  screen->OvDiagram().AddControl(
+      std::unique_ptr<qb::diagram::TCustomDiagramBlock>(dynamic_cast<qb::diagram::TCustomDiagramBlock*>(made.release())));
+  ASSERT_TRUE(main.FProjectManager->SaveProject(*main.GetActiveProject()));
+  const std::string text = test::ReadAll(FRoot / "Demo" / "Demo.pnra");
+  EXPECT_NE(text.find("object ButtonRound1: TDgrButtonRound"), std::string::npos) << text;
+  EXPECT_NE(text.find("PROJECT_INFO_START"), std::string::npos);
+  EXPECT_NE(text.find("BOARD         = FT813_800x480"), std::string::npos);
+}
+
+TEST_F(MainWindowDesignerTest, GenerateAndBuildForAllSavesAndBuildsEveryPlainProject) {
+  TfrmMain& main = Start();
+  std::vector<QString> files;
+  for (const char* name : {"a", "b", "c"}) {
+    test::WriteAll(FRoot / name / (std::string(name) + ".qbas"),
+                   "program " + std::string(name) + "\r\n\r\ndim k as byte\r\n\r\nmain:\r\n  k = 1\r\nend.\r\n");
+    test::WriteAll(FRoot / name / (std::string(name) + ".qbpav"),
+                   "[DEVICE]\r\nName=ATmega328P\r\nClock=8000000\r\n[FILES]\r\nCount=1\r\nFile0=" + std::string(name) +
+                       ".qbas\r\n");
+    files.push_back(QString::fromStdString((FRoot / name / (std::string(name) + ".qbpav")).string()));
+  }
+  ASSERT_EQ(main.OpenProject(files[0], true, true, false, true, true), 0);
+  ASSERT_EQ(main.OpenProject(files[1], false, true, false, false, false), 0);
+  ASSERT_EQ(main.OpenProject(files[2], false, true, false, false, false), 0);
+  TProjectGroup& group = main.FProjectManager->Group();
+  ASSERT_EQ(group.Count(), 3);
+  for (int32_t i = 0; i < 3; ++i) group.At(i)->SetModified(true);
+  Spy->Seen.clear();
+  main.Action("actGenerateAndBuildAll")->trigger();
+  EXPECT_EQ(Spy->CountOf("on generate code"), 0u) << "plain projects generate nothing";
+  EXPECT_FALSE(qb::workspace::GeneratingAllDesignerCode);
+  for (int32_t i = 0; i < 3; ++i) {
+    EXPECT_FALSE(group.At(i)->Modified) << "saved: " << group.At(i)->FileName;
+    EXPECT_TRUE(fs::exists(group.At(i)->HexFile)) << "built: " << group.At(i)->HexFile;
+  }
+  EXPECT_EQ(main.GetActiveProject(), group.At(2));
+}
+
+TEST_F(MainWindowDesignerTest, LoadImageFromResourceOpensTheCollectionOnItsPicturePage) {
+  TfrmMain& main = Start();
+  ASSERT_EQ(main.OpenDesignerProjectFile(DesignerProject()), 0);
+  auto& registry = qb::workspace::DesignerControllers();
+  auto* resources = registry.Get<qb::designer::TResourceCollectionController>(qb::workspace::dcResources);
+  ASSERT_NE(resources, nullptr);
+  std::vector<int> pages;
+  resources->SetShowWindow([&](qb::designer::TfrmResourceCollection& w) {
+    pages.push_back(w.PageControl->currentIndex());
+    return int(QDialog::Rejected);
+  });
+  auto* display = registry.Get<qb::workspace::TDisplayController>(qb::workspace::dcDisplay);
+  qb::workspace::TOvScreen* screen = display->DisplayForm().ActivePage();
+  auto* main_controller = registry.Get<qb::workspace::TMainController>(qb::workspace::dcMain);
+  main_controller->Model().SetCurrentScreen(screen);
+  auto* window = qb::workspace::TfrmPNRAMain::Instance();
+  QAction* image = window->Action("actLoadImageFromRes");
+  QAction* font = window->Action("actLoadFontFromRes");
+  image->setEnabled(true);  // (enabled by a selected image widget)
+  image->trigger();
+  font->setEnabled(true);
+  font->trigger();
+  EXPECT_EQ(pages, (std::vector<int>{0, 1})) << "the picture page, then the font page";
+}
+
+TEST_F(MainWindowDesignerTest, ANeverSavedDesignerProjectDoesNotLoadItsDesign) {
+  TfrmMain& main = Start();
+  ASSERT_EQ(main.OpenDesignerProjectFile(DesignerProject()), 0);
+  auto* project = dynamic_cast<qb::designer::TProjectPNRA*>(main.GetActiveProject());
+  ASSERT_NE(project, nullptr);
+  Spy->Seen.clear();
+  project->NewProject = true;
+  main.LoadScreenDesign(project);
+  EXPECT_EQ(Spy->CountOf("load PNRA from file"), 0u);
+  project->NewProject = false;
+  main.LoadScreenDesign(project);
+  EXPECT_EQ(Spy->CountOf("load PNRA from file"), 1u);
+}
+
+}  // namespace
+}  // namespace qb::ide
