@@ -1,0 +1,112 @@
+#include "designer/generators/ft8xx/code_generator_ft800_c.h"
+
+#include "designer/generators/ft8xx/c_syntax.h"
+#include "designer/generators/ft8xx/ft8xx_types.h"
+#include "designer/generators/gen_utils.h"
+
+namespace qb::generators::ft8xx {
+
+using S = std::string;
+
+TCodeGeneratorFT800_C::TCodeGeneratorFT800_C(TGenerationContext& context) : TCodeGeneratorFT800_Basic(context) {
+  AddressToken = "&";
+  CommentToken = "//";
+  OpenToken = "{";
+  CloseToken = "};";
+}
+
+TStringList TCodeGeneratorFT800_C::RenderBasicAsCLines(const TStringList& basic) { return RenderBasicAsC(basic); }
+
+std::unique_ptr<TStringList> TCodeGeneratorFT800_C::AddMissingHandlers(const TStringList& eventsText,
+                                                                       const TStringList& names) {
+  auto result = std::make_unique<TStringList>(eventsText);
+  for (const S& name : names) result->insert(result->end(), {"", "void " + name + "() {", "", "}"});
+  return result;
+}
+
+S TCodeGeneratorFT800_C::ScreenPrefix() const { return HasStaticScreens() ? "CurrentOvScreen." : "CurrentScreen->"; }
+
+void TCodeGeneratorFT800_C::AddScreenRecordFields(TStringList& l, const TObjTypeSet& types, bool currentScreen,
+                                                  bool constantScreens) {
+  const int w = std::max(14, MaxRecordNameLength(types));
+  const S qualifier = CodeMemoryQualifier(olC);
+  auto member = [&](const S& type, const S& name) { l.push_back("  " + PadRight(type, w) + " " + name + ";"); };
+  if (currentScreen) member("unsigned short", "Static");
+  member(ColorTypeName() == "uintcolor_ft" ? "uintcolor_ft" : "unsigned int", "Color");
+  member("unsigned int", "Width");
+  member("unsigned int", "Height");
+  member("unsigned short", "ObjectsCount");
+  for (int t = 0; t < 48; ++t) {
+    if (!types.Has(t) || ObjTypeArrayName(t).empty()) continue;
+    const S array = ObjTypeArrayName(t);
+    l.push_back("  " + PadRight("unsigned short", w + 1) + array + "Count;");
+    l.push_back("  " + PadRight(ObjTypeRecordName(t), w + 1) + "*" + qualifier + " *" + array + ";");
+  }
+  member("unsigned long", "DynResStart");
+  member("unsigned short", "Active");
+  if (UsesEveAnimationTypes()) member("unsigned short", "**EveAnimation");
+  member("unsigned short", "SniffObjectEvents");
+  const S event = currentScreen ? "TPointer" : constantScreens ? "TCEvent" : "TEvent";
+  const S marker = currentScreen ? " " : " *";
+  for (const char* name : {"OnUp", "OnDown", "OnTagChange", "OnPress"})
+    l.push_back("  " + PadRight(event, w) + marker + name + ";");
+}
+
+void TCodeGeneratorFT800_C::AddScreenCopyStatements(TStringList& l, bool constant) {
+  InC(l, [&](TStringList& b) { TCodeGeneratorFT800_Basic::AddScreenCopyStatements(b, constant); });
+}
+
+void TCodeGeneratorFT800_C::AddObjectPointerDeclarations(TStringList& l, const TObjTypeSet& types,
+                                                         bool withScreenSaver) {
+  const int w = MaxRecordNameLength(types);
+  const S qualifier = CodeMemoryQualifier(olC);
+  for (int t = 1; t < 48; ++t) {
+    if (!types.Has(t) || ObjTypeShortName(t).empty()) continue;
+    if (t == 17 || t == 18 || t == 24 || t == 34 || (t == 35 && !withScreenSaver)) continue;
+    l.push_back("  " + PadRight(ObjTypeRecordName(t), w) + " *p" + ObjTypeShortName(t) + ";");
+  }
+  if (Is32BitArchitecture()) {
+    l.push_back("  void *" + qualifier + " *ptrO;");
+    return;
+  }
+  if (HasStaticObjects) l.push_back("  " + qualifier + " void *" + qualifier + " *ptrCO;");
+  if (HasDynamicObjects) l.push_back("  void *" + qualifier + " *ptrO;");
+}
+
+// The BASIC guard is written here in the C form of the test: the animation
+// the current screen's EveAnimation member points to is this object.
+void TCodeGeneratorFT800_C::AddEveSpinnerBody(TStringList& l, const S& p, int type) {
+  InC(l, [&](TStringList& b) {
+    AddLine(&b, "if(*" + TCodeGeneratorFT800_Basic::ScreenPrefix() + "EveAnimation == (unsigned short*)" + p +
+                    ") then");
+    Indent();
+    TCodeGeneratorFT800_Basic::AddEveSpinnerBody(b, p, type);
+  });
+}
+
+void TCodeGeneratorFT800_C::AddEveScreenSaverBody(TStringList& l, const S& p, int type) {
+  InC(l, [&](TStringList& b) {
+    AddLine(&b, "if (*" + TCodeGeneratorFT800_Basic::ScreenPrefix() + "EveAnimation == (unsigned short*)" + p +
+                    ") then");
+    Indent();
+    TCodeGeneratorFT800_Basic::AddEveScreenSaverBody(b, p, type);
+    AddLine(&b, "end if");
+  });
+}
+
+#define QB_FT8XX_C_ROUTINE(name)                                                                   \
+  void TCodeGeneratorFT800_C::name(TStringList& l, bool constant) {                               \
+    InC(l, [&](TStringList& b) { TCodeGeneratorFT800_Basic::name(b, constant); });                \
+  }
+#define QB_FT8XX_C_ROUTINE1(name) \
+  void TCodeGeneratorFT800_C::name(TStringList& l) { InC(l, [&](TStringList& b) { TCodeGeneratorFT800_Basic::name(b); }); }
+#define QB_FT8XX_C_BLOCK(name)                                                                     \
+  void TCodeGeneratorFT800_C::name(TStringList& l, const S& obj, int type) {                      \
+    InC(l, [&](TStringList& b) { TCodeGeneratorFT800_Basic::name(b, obj, type); });               \
+  }
+#include "designer/generators/ft8xx/c_emitters.def"
+#undef QB_FT8XX_C_ROUTINE
+#undef QB_FT8XX_C_ROUTINE1
+#undef QB_FT8XX_C_BLOCK
+
+}  // namespace qb::generators::ft8xx
