@@ -1,5 +1,6 @@
 #include "designer/generators/ft8xx/code_generator_ft800_c.h"
 
+#include "designer/core/project_pnra.h"
 #include "designer/generators/ft8xx/c_syntax.h"
 #include "designer/generators/ft8xx/ft8xx_types.h"
 #include "designer/generators/gen_utils.h"
@@ -22,6 +23,70 @@ std::unique_ptr<TStringList> TCodeGeneratorFT800_C::AddMissingHandlers(const TSt
   auto result = std::make_unique<TStringList>(eventsText);
   for (const S& name : names) result->insert(result->end(), {"", "void " + name + "() {", "", "}"});
   return result;
+}
+
+void TCodeGeneratorFT800_C::AddHeaderComment(TStringList& lines) const {
+  TStringList basic;
+  TCodeGeneratorFT800_Basic::AddHeaderComment(basic);
+  for (size_t i = 0; i < basic.size(); ++i) {
+    const S& line = basic[i];
+    if (i == 0)
+      lines.push_back("/*");
+    else if (i + 1 == basic.size() && line.empty())
+      lines.insert(lines.end(), {" */", ""});
+    else
+      lines.push_back(!line.empty() && line[0] == '\'' ? line.substr(1) : line);
+  }
+}
+
+std::unique_ptr<TStringList> TCodeGeneratorFT800_C::GenerateMain() {
+  auto lines = std::make_unique<TStringList>();
+  const auto* project = TGenerationContext::Project();
+  if (project == nullptr) return lines;
+  TStringList& m = *lines;
+  AddHeaderComment(m);
+  m.insert(m.end(), {"#include \"" + ProjectName + "_objects.h\"", "", "void main() {", "", "  InitPNRAStack();", "",
+                     "  while (1) {", project->TouchPanelEnabled ? "    ProcessPNRAStack();" : "    //ProcessPNRAStack();",
+                     "  }", "", "}"});
+  return lines;
+}
+
+std::unique_ptr<TStringList> TCodeGeneratorFT800_C::GenerateEvents(const TStringList& previousText) {
+  // The twin reads the earlier text with the C markers and keeps what the
+  // user wrote; its module is taken apart at its own (BASIC) marker lines.
+  auto basic = TCodeGeneratorFT800_Basic::GenerateEvents(previousText);
+  if (basic == nullptr) return nullptr;
+  const TStringList& b = *basic;
+  auto find = [&](const char* line, size_t from) {
+    for (size_t i = from; i < b.size(); ++i)
+      if (b[i] == line) return i;
+    return b.size();
+  };
+  const size_t userStart = find("'--------------------- User code ---------------------'", 0);
+  const size_t userEnd = find("'----------------- End of User code ------------------'", userStart);
+  const size_t handlers = find("' Event Handlers", userEnd);
+  const size_t declStart = find("'-------------- User code declarations ---------------'", 0);
+  const size_t declEnd = find("'-------------- End of User code declarations --------'", declStart);
+  auto module = std::make_unique<TStringList>();
+  TStringList& m = *module;
+  m.insert(m.end(), {"#include \"" + ProjectName + "_objects.h\"", "#include \"" + ProjectName + "_resources.h\"", "",
+                     "//--------------------- User code ---------------------//"});
+  if (FContext.Language() != olC && declEnd < b.size())
+    m.insert(m.end(), b.begin() + ptrdiff_t(declStart) + 1, b.begin() + ptrdiff_t(declEnd));
+  if (userEnd < b.size()) m.insert(m.end(), b.begin() + ptrdiff_t(userStart) + 1, b.begin() + ptrdiff_t(userEnd));
+  m.insert(m.end(), {"//----------------- End of User code ------------------//", "", "// Event Handlers"});
+  // The handlers up to the twin's "end."; its empty handlers mean the
+  // earlier text had none.
+  TStringList text(b.begin() + ptrdiff_t(std::min(handlers + 1, b.size())), b.end());
+  if (!text.empty() && text.back() == "end.") text.pop_back();
+  TStringList basicStubs;
+  TCodeGeneratorFT800_Basic::AddEmptyHandlers(basicStubs);
+  if (text == basicStubs && UsedHandlerNames() != nullptr) {
+    text.clear();
+    for (const S& name : *UsedHandlerNames()) text.insert(text.end(), {"", "void " + name + "() {", "", "}"});
+  }
+  m.insert(m.end(), text.begin(), text.end());
+  return module;
 }
 
 S TCodeGeneratorFT800_C::ScreenPrefix() const { return HasStaticScreens() ? "CurrentOvScreen." : "CurrentScreen->"; }

@@ -24,6 +24,20 @@ class TCodeGeneratorFT800_C : public TCodeGeneratorFT800_Basic {
   // "void <name>() {", an empty line and "}" per name in list order.
   std::unique_ptr<TStringList> AddMissingHandlers(const TStringList& eventsText, const TStringList& names) override;
 
+  // The BASIC header comment as a C comment: "/*" for its first line, the
+  // other lines without their "'", " */" before its closing empty line.
+  void AddHeaderComment(TStringList& lines) const;
+  // The header comment, the objects header's include and main() with the
+  // start-up and the stack's loop (its call a comment when touch is off);
+  // empty without an active designer project.
+  std::unique_ptr<TStringList> GenerateMain() override;
+  // The events module in C around the user's blocks of the earlier text,
+  // which the BASIC twin reads and checks (markers by language, the
+  // earlier text saved when a marker was edited): the two headers'
+  // includes, the user code between its markers, "// Event Handlers" and
+  // the handlers, or an empty handler per used name.
+  std::unique_ptr<TStringList> GenerateEvents(const TStringList& previousText) override;
+
   // "CurrentOvScreen." with constant screens, else "CurrentScreen->".
   std::string ScreenPrefix() const;
 
