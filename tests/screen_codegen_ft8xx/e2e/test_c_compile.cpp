@@ -76,5 +76,35 @@ TEST(Ft8xxCCompile, EveryDrawingRoutineOnThreeChips) {
   }
 }
 
+// The main and events modules compile against stand-ins of the two headers
+// they include (the objects header declares the start-up, the stack's
+// routine and the handlers; the resources header may be empty).
+TEST(Ft8xxCCompile, MainAndEventsModules) {
+  TFt8xxCFixture f;
+  f.AddScreen("Home", true);
+  const TStringList names = {"ButtonClick"};
+  f.C.SetUsedHandlerNames(&names);
+  const auto write = [&](const std::string& file, const TStringList& lines) {
+    std::string text;
+    for (const auto& l : lines) text += l + "\n";
+    qb::test::WriteAll(f.Folder / file, text);
+  };
+  write("Demo_objects.h", {"void InitPNRAStack();", "void ProcessPNRAStack();", "void ButtonClick();"});
+  write("Demo_resources.h", {});
+  write("Demo_main.c", *f.C.GenerateMain());
+  const TStringList old = {"//--------------------- User code ---------------------//", "int counter = 0;",
+                           "//----------------- End of User code ------------------//", "// Event Handlers"};
+  write("Demo_events_code.c", *f.C.GenerateEvents(old));
+  for (const char* module : {"Demo_main.c", "Demo_events_code.c"}) {
+    const auto run = qb::test::RunTool({"avr-gcc", "-mmcu=atmega2560", "-std=gnu11", "-Werror",
+                                        "-Werror=implicit-function-declaration", "-c", (f.Folder / module).string(),
+                                        "-o", (f.Folder / (std::string(module) + ".o")).string()});
+    EXPECT_EQ(run.Code, 0) << module << "\n" << run.Output;
+  }
+  const auto nm = qb::test::RunTool({"avr-nm", (f.Folder / "Demo_events_code.c.o").string()});
+  EXPECT_NE(nm.Output.find(" T ButtonClick"), std::string::npos) << nm.Output;
+  EXPECT_NE(nm.Output.find(" counter"), std::string::npos) << nm.Output;
+}
+
 }  // namespace
 }  // namespace qb::generators::test
