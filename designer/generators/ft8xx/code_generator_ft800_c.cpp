@@ -16,6 +16,17 @@ TCodeGeneratorFT800_C::TCodeGeneratorFT800_C(TGenerationContext& context) : TCod
   CloseToken = "};";
 }
 
+std::unique_ptr<TCodeGeneratorFT800_Basic> MakeFt8xxGenerator(TGenerationContext& context) {
+  switch (context.Language()) {
+    case olC:
+      return std::make_unique<TCodeGeneratorFT800_C>(context);
+    case olBasic:
+      return std::make_unique<TCodeGeneratorFT800_Basic>(context);
+    default:
+      return nullptr;
+  }
+}
+
 TStringList TCodeGeneratorFT800_C::RenderBasicAsCLines(const TStringList& basic) { return RenderBasicAsC(basic); }
 
 std::unique_ptr<TStringList> TCodeGeneratorFT800_C::AddMissingHandlers(const TStringList& eventsText,

@@ -77,4 +77,9 @@ class TCodeGeneratorFT800_C : public TCodeGeneratorFT800_Basic {
   static TStringList RenderBasicAsCLines(const TStringList& basic);
 };
 
+// The FT8xx generator of the context's output language: the C generator
+// for C (byte 1), the BASIC one for BASIC (byte 3, the IDE's); null for a
+// language without an FT8xx generator here.
+std::unique_ptr<TCodeGeneratorFT800_Basic> MakeFt8xxGenerator(TGenerationContext& context);
+
 }  // namespace qb::generators::ft8xx

@@ -94,6 +94,21 @@ TEST(Ft8xxC, TokensAndMissingHandlerStubs) {
   EXPECT_EQ(*f.C.AddMissingHandlers({}, {"A"}), (TStringList{"", "void A() {", "", "}"}));
 }
 
+// The output-language byte chooses the generator.
+TEST(Ft8xxC, GeneratorByLanguageByte) {
+  TFt8xxCFixture f;
+  TGenerationContext basic(olBasic, f.Dialogs), pascal(olPascal, f.Dialogs);
+  const auto c = ft8xx::MakeFt8xxGenerator(f.CContext);
+  const auto b = ft8xx::MakeFt8xxGenerator(basic);
+  ASSERT_NE(c, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(dynamic_cast<TCodeGeneratorFT800_C*>(c.get()), nullptr);
+  EXPECT_EQ(dynamic_cast<TCodeGeneratorFT800_C*>(b.get()), nullptr);
+  EXPECT_EQ(c->AddressToken, "&");
+  EXPECT_EQ(b->AddressToken, "@");
+  EXPECT_EQ(ft8xx::MakeFt8xxGenerator(pascal), nullptr);
+}
+
 TEST(Ft8xxC, ScreenStructureMembers) {
   TFt8xxCFixture f;
   TObjTypeSet small;
