@@ -54,7 +54,9 @@ std::string Names(const std::string& chip, const std::string& text) {
 TEST(Ft8xxCCompile, EveryDrawingRoutineOnThreeChips) {
   for (const char* chip : {"FT800", "FT810", "FT812"}) {
     SCOPED_TRACE(chip);
-    TFt8xxCFixture f({chip});
+    TFt8xxSpec spec;
+    spec.Chip = chip;
+    TFt8xxCFixture f(spec);
     f.AddWidget(f.AddScreen("Home", true), "B1", 2);
     f.Fill();
     TStringList lines;
@@ -71,8 +73,9 @@ TEST(Ft8xxCCompile, EveryDrawingRoutineOnThreeChips) {
     // Every routine is in the object file as a function of its own.
     const auto nm = qb::test::RunTool({"avr-nm", (f.Folder / "routines.o").string()});
     for (int t = 1; t <= 44; ++t)
-      if (t != 19 && t != 20 && t != 24 && t != 31 && t != 32 && t != 33 && t != 34 && t != 35 && t != 36)
+      if (t != 19 && t != 20 && t != 24 && t != 31 && t != 32 && t != 33 && t != 34 && t != 35 && t != 36) {
         EXPECT_NE(nm.Output.find(" T Draw" + ObjTypeShortName(t) + "\n"), std::string::npos) << t << nm.Output;
+      }
   }
 }
 

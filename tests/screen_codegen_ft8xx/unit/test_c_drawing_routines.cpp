@@ -65,15 +65,6 @@ std::vector<std::pair<int, TRoutine>> AllRoutines() {
   return r;
 }
 
-TStringList AllRoutinesText(TFt8xxCFixture& f) {
-  TStringList l;
-  for (const auto& [type, routine] : AllRoutines()) {
-    routine(f.C, l);
-    EXPECT_EQ(f.C.IndentLevel, 0) << type;
-  }
-  return l;
-}
-
 TEST(Ft8xxC, TokensAndMissingHandlerStubs) {
   TFt8xxCFixture f;
   EXPECT_EQ(std::vector<std::string>({f.C.AddressToken, f.C.CommentToken, f.C.OpenToken, f.C.CloseToken}),
@@ -284,8 +275,9 @@ TEST(Ft8xxC, EveryRoutineIsC) {
       // Statements end in ";" (or continue on the next line); block lines
       // end in ")", "{", "}" or "else".
       static const std::regex ends(R"((;|,|\{|\}|\)|else ?)$)");
-      if (line.find_first_not_of(' ') != std::string::npos)
+      if (line.find_first_not_of(' ') != std::string::npos) {
         EXPECT_TRUE(std::regex_search(line, ends)) << type << ": [" << line << "]";
+      }
     }
     EXPECT_EQ(depth, 0) << type;
   }
@@ -293,7 +285,9 @@ TEST(Ft8xxC, EveryRoutineIsC) {
 }
 
 TEST(Ft8xxC, LocalsOfTheRoutines) {
-  TFt8xxCFixture f({"FT810"});
+  TFt8xxSpec spec;
+  spec.Chip = "FT810";
+  TFt8xxCFixture f(spec);
   f.AddWidget(f.AddScreen("Home"), "B1", 1);
   f.Fill();
   TStringList check, radio, bar, image, clock;
