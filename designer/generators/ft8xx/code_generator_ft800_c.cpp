@@ -1,5 +1,9 @@
 #include "designer/generators/ft8xx/code_generator_ft800_c.h"
 
+#include <algorithm>
+#include <regex>
+#include <vector>
+
 #include "designer/core/project_pnra.h"
 #include "designer/generators/ft8xx/c_syntax.h"
 #include "designer/generators/ft8xx/ft8xx_types.h"
@@ -98,6 +102,100 @@ std::unique_ptr<TStringList> TCodeGeneratorFT800_C::GenerateEvents(const TString
   }
   m.insert(m.end(), text.begin(), text.end());
   return module;
+}
+
+void TCodeGeneratorFT800_C::AddSharedTypes(TStringList& l) {
+  const S qualifier = CodeMemoryQualifier(olC);
+  const bool far = qualifier.rfind("far", 0) == 0;
+  const S constant = far ? "typedef const far struct tag" : "typedef const struct tag";
+  l.insert(l.end(), {"typedef unsigned long TPointer;", "", "typedef struct tagObjInfo {",
+                     HasStaticObjects || !HasDynamicObjects ? "  TPointer Obj;" : "  void     *Obj;",
+                     "  char     Type;", "  char     Order;", "  char     Flags;", "", "  char     HitTag;",
+                     "  int      HitX;", "  int      HitY;", "} TObjInfo;", "", "typedef struct tagTouchStat {",
+                     "  char Pressed;", "", "  char Tag;", "  int  X;", "  int  Y;", "", "  TObjInfo ActObjInfo;",
+                     "} TTouchStat;", "", "typedef void (*TDrawHandler)(TPointer aObj);", "",
+                     "typedef void (*TEvtAction)();", "", "typedef struct tagEvtSound {", "  char SndAct;",
+                     "  char Effect;", "  char Pitch;", "  char Volume;", "} TEvtSound;", ""});
+  const TStringList event = {"  " + PadRight("TEvtAction", 10) + " Action;", "  " + PadRight("TEvtSound", 10) + " Sound;"};
+  l.push_back(constant + "CEvent {");
+  l.insert(l.end(), event.begin(), event.end());
+  l.insert(l.end(), {"} TCEvent;", "", "typedef struct tagEvent {"});
+  l.insert(l.end(), event.begin(), event.end());
+  l.insert(l.end(), {"} TEvent;", ""});
+  if (TGenerationContext::Project() != nullptr) {
+    const TStringList rect = {"  int Left;", "  int Top;", "  int Width;", "  int Height;"};
+    l.push_back(constant + "CRect {");
+    l.insert(l.end(), rect.begin(), rect.end());
+    l.insert(l.end(), {"} TCRect;", "", "typedef struct tagRect {"});
+    l.insert(l.end(), rect.begin(), rect.end());
+    l.insert(l.end(), {"} TRect;", ""});
+  }
+  for (int t = 0; t < 48; ++t)
+    if (UsedTypes.Has(t) && !ObjTypeClass(t).empty()) AddObjectRecordType(l, t);
+}
+
+void TCodeGeneratorFT800_C::AddObjectRecordType(TStringList& l, int type) {
+  TStringList basic;
+  ft8xx::AddObjectRecordType(*this, type, basic);
+  if (basic.empty()) return;
+  const S qualifier = CodeMemoryQualifier(olC), codeChar = qualifier + " char";
+  const bool constant = IsStaticObjTypeByName(type);
+  static const std::regex member(R"(^  dim (\w+)\s+as (.*?)\s*$)");
+  struct TMember {
+    S Type, Name;
+  };
+  std::vector<TMember> members;
+  bool brushOrPen = false, text = false, picture = false;
+  for (const S& line : basic) {
+    std::smatch m;
+    if (!std::regex_match(line, m, member)) continue;
+    const S name = m[1].str(), basicType = m[2].str();
+    S cName = name.back() == '_' ? name.substr(0, name.size() - 1) : name, cType;
+    if (name == "OwnerScreen") {
+      cType = "TScreen", cName = "*" + name;
+    } else if (name == "Picture_Name" || name == "FontName") {
+      if (basicType == "TPointer")
+        cType = "TPointer";
+      else
+        cType = codeChar, cName = "*" + name;
+    } else if (name == "Caption" || name == "StateOFF_Caption" || name == "StateON_Caption") {
+      cType = constant ? codeChar : "char", cName = "*" + name;
+    } else if (name == "OnUp" || name == "OnDown" || name == "OnClick" || name == "OnPress") {
+      cType = constant ? "TCEvent" : "TEvent", cName = "*" + name;
+    } else if (name == "Value" && basicType == "longint") {
+      cType = "signed long";
+    } else if (name == "Signed") {
+      cType = "unsigned char";
+    } else if (basicType == "byte") {
+      cType = "char";
+    } else if (basicType == "integer") {
+      cType = "int";
+    } else if (basicType == "word") {
+      cType = "unsigned int";
+    } else if (basicType == "longint") {
+      cType = "long";
+    } else {
+      cType = basicType;  // uintcolor_ft, TTextAlign, float, TPointer
+    }
+    brushOrPen |= name == "Color" || name == "Pen_Width";
+    text |= name == "FontName";
+    picture |= name == "Picture_Name";
+    members.push_back({cType, cName});
+  }
+  size_t w = HasStaticScreens() ? 12 : 7;
+  const auto widen = [&w](bool condition, const S& t) {
+    if (condition) w = std::max(w, t.size());
+  };
+  const auto* project = TGenerationContext::Project();
+  widen(constant, codeChar);
+  widen(brushOrPen, "unsigned int");
+  widen(text, project != nullptr && project->UseBinaryResources() ? S("TPointer") : codeChar);
+  widen(picture, codeChar);
+  widen(picture, "unsigned int");
+  const S record = ObjTypeRecordName(type);
+  l.push_back((constant ? "typedef " + qualifier + " struct tag" : S("typedef struct tag")) + record.substr(1) + " {");
+  for (const TMember& m : members) l.push_back("  " + PadRight(m.Type, int(w)) + " " + m.Name + ";");
+  l.insert(l.end(), {"} " + record + ";", ""});
 }
 
 S TCodeGeneratorFT800_C::ScreenPrefix() const { return HasStaticScreens() ? "CurrentOvScreen." : "CurrentScreen->"; }

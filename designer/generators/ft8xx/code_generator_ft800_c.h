@@ -38,6 +38,14 @@ class TCodeGeneratorFT800_C : public TCodeGeneratorFT800_Basic {
   // the handlers, or an empty handler per used name.
   std::unique_ptr<TStringList> GenerateEvents(const TStringList& previousText) override;
 
+  // The objects header's shared types: TPointer, TObjInfo, TTouchStat,
+  // the handler and action types, TEvtSound, TCEvent/TEvent, with an
+  // active project TCRect/TRect, then the record type of every used type.
+  void AddSharedTypes(TStringList& l);
+  // The record type of one object type: the BASIC twin's members, in its
+  // order and under its conditions, as C members (the type column padded).
+  void AddObjectRecordType(TStringList& l, int type);
+
   // "CurrentOvScreen." with constant screens, else "CurrentScreen->".
   std::string ScreenPrefix() const;
 

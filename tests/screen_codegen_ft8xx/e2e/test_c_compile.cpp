@@ -10,6 +10,7 @@
 #include <regex>
 #include <set>
 
+#include "designer/generators/ft8xx/ft8xx_types.h"
 #include "tests/screen_codegen_ft8xx/c_fixture.h"
 #include "tests/support/run_tool.h"
 
@@ -107,6 +108,44 @@ TEST(Ft8xxCCompile, MainAndEventsModules) {
   const auto nm = qb::test::RunTool({"avr-nm", (f.Folder / "Demo_events_code.c.o").string()});
   EXPECT_NE(nm.Output.find(" T ButtonClick"), std::string::npos) << nm.Output;
   EXPECT_NE(nm.Output.find(" counter"), std::string::npos) << nm.Output;
+}
+
+// The shared types and the record types of every widget type compile, on
+// an AVR board (the far forms; the code-memory words defined empty) and an
+// ARM one, each with constant and RAM screens.
+TEST(Ft8xxCCompile, SharedTypesOfEveryWidgetType) {
+  for (const bool arm : {false, true}) {
+    SCOPED_TRACE(arm ? "ARM" : "AVR");
+    TFt8xxSpec spec;
+    spec.Chip = "FT812";
+    TFt8xxCFixture f(spec);
+    if (arm) f.Board().Architecture = qb::designer::_arARM;
+    TatDiagram& constant = f.AddScreen("Home", true);
+    TatDiagram& ram = f.AddScreen("Second");
+    int n = 0;
+    for (int type = 1; type <= 44; ++type) {
+      if (ObjTypeClass(type).empty()) continue;
+      TatDiagram& screen = IsStaticObjType(type) ? constant : ram;
+      if (ft8xx::WidgetCapabilities(ObjTypeClass(type)) & ft8xx::wcText)
+        f.AddText(screen, "W" + std::to_string(n++), type, "DejaVu Sans", 10);
+      else
+        f.AddWidget(screen, "W" + std::to_string(n++), type);
+    }
+    f.Fill();
+    TStringList lines = {"#define code", "#define far", "typedef unsigned long uintcolor_ft;",
+                         "typedef enum {taNone, taLeft, taCenter, taRight, taCenterX, taCenterY, taRightX} TTextAlign;",
+                         "typedef struct Screen TScreen;"};
+    f.C.AddSharedTypes(lines);
+    std::string text;
+    for (const auto& l : lines) text += l + "\n";
+    qb::test::WriteAll(f.Folder / "types.c", text + "TButton b;\n");
+    const auto run = qb::test::RunTool({"avr-gcc", "-mmcu=atmega2560", "-std=gnu11", "-Wall", "-Werror", "-c",
+                                        (f.Folder / "types.c").string(), "-o", (f.Folder / "types.o").string()});
+    EXPECT_EQ(run.Code, 0) << run.Output << text;
+    size_t records = 0;
+    for (const auto& l : lines) records += l.rfind("typedef ", 0) == 0 && l.find(" struct tag") != std::string::npos;
+    EXPECT_GT(records, 30u);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // markers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/screen_codegen_ft8xx/c_fixture.h"
 
 namespace qb::generators::test {
@@ -72,6 +74,56 @@ TEST(Ft8xxCModules, EventsModuleFreshAndCarriedOver) {
   for (const char* l : {"", "void ButtonClick() {", "  counter++;", "}"}) expected.push_back(l);
   EXPECT_EQ(*kept, expected) << Joined(*kept);
   EXPECT_TRUE(f.Dialogs.Shown.empty()) << f.Shown();
+}
+
+}  // namespace
+}  // namespace qb::generators::test
+
+namespace qb::generators::test {
+namespace {
+
+bool HasRunOf(const TStringList& lines, const TStringList& run) {
+  return std::search(lines.begin(), lines.end(), run.begin(), run.end()) != lines.end();
+}
+
+// The shared types on AVR (the "far" forms) and the record of a constant
+// button: the type column as wide as "far const code char", pointers with
+// their "*" on the name, no trailing "_" in names.
+TEST(Ft8xxCModules, SharedTypesAndObjectRecords) {
+  TFt8xxCFixture f;
+  TatDiagram& home = f.AddScreen("Home", true);
+  f.AddText(home, "B1", 2, "DejaVu Sans", 10);
+  f.AddWidget(f.AddScreen("Second"), "Box1", 13);
+  f.Fill();
+  TStringList l;
+  f.C.AddSharedTypes(l);
+  EXPECT_EQ(TStringList(l.begin(), l.begin() + 4),
+            (TStringList{"typedef unsigned long TPointer;", "", "typedef struct tagObjInfo {", "  TPointer Obj;"}));
+  EXPECT_TRUE(HasRunOf(l, {"typedef const far struct tagCEvent {", "  TEvtAction Action;", "  TEvtSound  Sound;",
+                           "} TCEvent;", "", "typedef struct tagEvent {", "  TEvtAction Action;",
+                           "  TEvtSound  Sound;", "} TEvent;", "", "typedef const far struct tagCRect {",
+                           "  int Left;"}))
+      << Joined(l);
+  const std::string W = "far const code char";  // 19 characters
+  auto member = [&](const std::string& type, const std::string& name) {
+    return "  " + type + std::string(W.size() - type.size(), ' ') + " " + name + ";";
+  };
+  const auto head = std::find(l.begin(), l.end(), "typedef far const code struct tagCButton {");
+  ASSERT_NE(head, l.end()) << Joined(l);
+  const auto end = std::find(head, l.end(), "} TCButton;");
+  ASSERT_NE(end, l.end());
+  const TStringList button(head + 1, end);
+  for (const std::string& line :
+       {member("unsigned int", "OwnerScreenID"), member("char", "Order"), member("int", "Left"),
+        member("unsigned int", "Color"), member(W, "*Caption"), member(W, "*FontName"), member("long", "Source"),
+        member("TTextAlign", "TextAlign"), member("TCEvent", "*OnClick")})
+    EXPECT_NE(std::find(button.begin(), button.end(), line), button.end()) << line << "\n" << Joined(button);
+  // The RAM box: its own record, the column as wide as "unsigned int",
+  // events of the RAM type.
+  EXPECT_TRUE(HasRunOf(l, {"typedef struct tagBox {", "  unsigned int OwnerScreenID;", "  char         Order;"}))
+      << Joined(l);
+  EXPECT_TRUE(HasRunOf(l, {"  TEvent       *OnPress;", "} TBox;", ""})) << Joined(l);
+  for (const auto& line : l) EXPECT_EQ(line.find("_;"), std::string::npos) << line;
 }
 
 }  // namespace
