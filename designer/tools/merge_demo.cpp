@@ -18,6 +18,7 @@
 #include "designer/core/settings_model.h"
 #include "designer/workspace/compare_list.h"
 #include "ide/common/dialogs.h"
+#include "designer/ide/generated_editors.h"
 #include "ide/shell/editor_container.h"
 
 namespace {
@@ -28,7 +29,7 @@ namespace fs = std::filesystem;
 // pane when it is asked for.
 class TRelay : public qb::designer::TController {
  public:
-  qb::ide::TfrmEditorContainer* Container = nullptr;
+  qb::ide::TGeneratedEditors* Container = nullptr;
   QMainWindow* Window = nullptr;
 
  protected:
@@ -66,7 +67,8 @@ int main(int argc, char** argv) {
   window.setWindowTitle("designer-merge-demo - " + QString::fromStdString(projectFile));
   qb::ide::TQtDialogs dialogs(&window);
   qb::ide::TQtTaskDialog taskDialog(&window);
-  qb::ide::TfrmEditorContainer container;
+  qb::ide::TfrmEditorContainer box;
+  qb::ide::TGeneratedEditors container(box);
   qb::designer::TControlCenter centre;
   auto* controller = static_cast<qb::designer::TCompareListController*>(
       centre.Register(std::make_unique<qb::designer::TCompareListController>()));
