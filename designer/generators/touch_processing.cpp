@@ -94,13 +94,28 @@ void SearchCall(TStringList& lines) {
 
 void AddTouchVariables(TGenerationContext& context, TStringList& lines) {
   const TCodeGeneratorAbstract& g = Current(context);
-  lines.emplace_back("dim");
-  lines.emplace_back("    _object_count as integer");
-  lines.emplace_back("    object_pressed as byte");
+  const uint8_t language = context.Language();
+  // One variable: BASIC and Pascal write name and type, C type and name.
+  auto variable = [&](const std::string& name, const std::string& basicType, const std::string& cType) {
+    switch (language) {
+      case olC:
+        lines.push_back(cType + name + ";");
+        break;
+      case olPascal:
+        lines.push_back("    " + name + " : " + basicType + ";");
+        break;
+      default:
+        lines.push_back("    " + name + " as " + basicType);
+        break;
+    }
+  };
+  if (language != olC) lines.emplace_back(language == olPascal ? "var" : "dim");
+  variable("_object_count", "integer", "int ");
+  variable("object_pressed", "byte", "unsigned short ");
   auto variables = [&](const std::string& stem, const std::string& record, const std::string& order) {
-    lines.push_back("    local_" + stem + " as ^" + record);
-    lines.push_back("    exec_" + stem + " as ^" + record);
-    lines.push_back("    " + order + " as integer");
+    variable("local_" + stem, "^" + record, record + " *");
+    variable("exec_" + stem, "^" + record, record + " *");
+    variable(order, "integer", "int ");
   };
   for (const TTouchType& t : kTouchTypes)
     if (g.UsedTypes.Has(t.Type)) variables(t.Stem, t.Record, t.Order);

@@ -1,0 +1,140 @@
+// The C and Pascal forms of the driver module's board connections, global
+// variables and touch variables; the C block compiled with avr-gcc, its pin
+// lines turned into external variables as the target compiler's "at" does.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <unistd.h>
+
+#include "designer/core/configure.h"
+#include "designer/generators/board_connections.h"
+#include "designer/generators/code_generator_base.h"
+#include "designer/generators/language_tokens.h"
+#include "designer/generators/record_types.h"
+#include "tests/support/screen_fixture.h"
+
+namespace qb::generators::test {
+namespace {
+
+using namespace qb::designer;
+
+bool Has(const TStringList& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+void Resistive(TBoard& b) {
+  auto tp = std::dynamic_pointer_cast<TTP_Default_Configure>(TConfigureFactory::CreateConfig(nullptr, kKindTpDefault));
+  tp->Pins = {"DRIVEX_LEFT=PORTF.2",        "DRIVEX_RIGHT=PORTF.4",        "DRIVEY_UP=PORTF.5",
+              "DRIVEY_DOWN=PORTF.3",        "DRIVEX_LEFT_DIRECTION=DDRF.2", "DRIVEX_RIGHT_DIRECTION=DDRF.4",
+              "DRIVEY_UP_DIRECTION=DDRF.5", "DRIVEY_DOWN_DIRECTION=DDRF.3"};
+  tp->READ_X_CH_NO = "13", tp->READ_Y_CH_NO = "12", tp->ADC_THRESHOLD = "900";
+  tp->X_MIN = "120", tp->X_MAX = "930", tp->Y_MIN = "110", tp->Y_MAX = "920";
+  b.TouchConfig = tp;
+}
+
+void Display(TBoard& b) {
+  auto tft =
+      std::dynamic_pointer_cast<TTFT_Default_Connection>(TConfigureFactory::CreateConfig(nullptr, kKindTftDefault));
+  tft->Pins = {"TFT_DataPort=PORTD", "TFT_RST=PORTC.0", "TFT_BLED=PORTC.1", "TFT_DataPort_Direction=DDRD"};
+  b.DisplayConfig = tft;
+}
+
+// A resistive board with a screen holding a RAM and a constant button.
+void Design(TScreenFixture& f) {
+  Display(f.Board());
+  Resistive(f.Board());
+  TFixtureScreen& s = f.AddScreen("Home", false, true);
+  f.AddButton(s, "Ok");
+  f.AddButton(s, "Fixed", true);
+  f.Generator.FillUsedObjectTypes();
+  f.Generator.SetDesignSize();
+  f.Generator.SetLibraryCallNames();
+}
+
+TEST(ScreenBoardConnectionsCPascal, ConnectionsAndGlobals) {
+  {
+    TScreenFixture f({}, olC);
+    Design(f);
+    SetCaptionTokenNames(f.Context);
+    TStringList lines;
+    AddModuleConnections(f.Generator, lines);
+    const TStringList head(lines.begin(), lines.begin() + std::min<size_t>(lines.size(), 21));
+    EXPECT_EQ(head, (TStringList{"// TFT module connections", "char TFT_DataPort at PORTD;", "sbit TFT_RST at PORTC.0;",
+                                 "sbit TFT_BLED at PORTC.1;", "char TFT_DataPort_Direction at DDRD;",
+                                 "// End TFT module connections", "", "// Touch Panel module connections",
+                                 "sbit DriveX_Left at PORTF.2;", "sbit DriveX_Right at PORTF.4;",
+                                 "sbit DriveY_Up at PORTF.5;", "sbit DriveY_Down at PORTF.3;",
+                                 "sbit DriveX_Left_Direction at DDRF.2;", "sbit DriveX_Right_Direction at DDRF.4;",
+                                 "sbit DriveY_Up_Direction at DDRF.5;", "sbit DriveY_Down_Direction at DDRF.3;",
+                                 "// End Touch Panel module connections", "", "// Global variables",
+                                 "unsigned int Xcoord, Ycoord;", "const ADC_THRESHOLD = 900;"}));
+    for (const char* line : {"char PenDown;", "typedef unsigned long TPointer;", "TPointer PressedObject;",
+                             "int PressedObjectType;", "unsigned int caption_length, caption_height;",
+                             "unsigned int display_width, display_height;", "int _object_count;",
+                             "unsigned short object_pressed;", "TButton *local_button;", "TCButton *exec_cbutton;",
+                             "int cbutton_order;"})
+      EXPECT_TRUE(Has(lines, line)) << line;
+    EXPECT_TRUE(f.Dialogs.Shown.empty());
+  }
+  {
+    TScreenFixture f({}, olPascal);
+    Design(f);
+    TStringList lines;
+    AddModuleConnections(f.Generator, lines);
+    for (const char* line :
+         {"// TFT module connections", "var TFT_DataPort : char  at PORTD;", "    TFT_RST : sbit  at PORTC.0;",
+          "// End TFT module connections", "var DriveX_Left : sbit at PORTF.2;",
+          "var DriveY_Down_Direction : sbit at DDRF.3;", "// Global variables", "var Xcoord, Ycoord : word;",
+          "const ADC_THRESHOLD = 900;", "var PenDown : byte;", "type TPointer = dword;",
+          "var PressedObject : TPointer;", "var PressedObjectType : integer;",
+          "var display_width, display_height : word;", "var", "    _object_count : integer;",
+          "    object_pressed : byte;", "    local_button : ^TButton;", "    exec_cbutton : ^TCButton;",
+          "    cbutton_order : integer;"})
+      EXPECT_TRUE(Has(lines, line)) << line;
+    for (const auto& l : lines) EXPECT_TRUE(l.rfind("dim", 0) != 0 && l.find(" as ") == std::string::npos) << l;
+  }
+}
+
+// The C connections, globals and touch variables of a design compile once
+// every pin line becomes an external variable; nothing else is rewritten.
+TEST(ScreenBoardConnectionsC, CompilesWithAvrGcc) {
+  if (std::system("avr-gcc --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "avr-gcc is not installed";
+  TScreenFixture f({}, olC);
+  Design(f);
+  SetCaptionTokenNames(f.Context);
+  TStringList lines;
+  AddObjectRecordTypes(f.Context, "unsigned int", lines);
+  AddModuleConnections(f.Generator, lines);
+  const std::regex pin(R"(^(sbit|char) (\w+) at .*;$)");
+  std::string source =
+      "#define code\n#define far\ntypedef char TTextAlign;\ntypedef char TTextAlignVertical;\n"
+      "typedef struct Screen TScreen;\n";
+  int pins = 0;
+  for (const auto& l : lines) {
+    std::smatch m;
+    if (std::regex_match(l, m, pin)) {
+      source += "extern volatile unsigned char " + m[2].str() + ";\n";
+      ++pins;
+    } else {
+      source += l + "\n";
+    }
+  }
+  EXPECT_EQ(pins, 12);
+  const auto dir = std::filesystem::temp_directory_path() / ("qb_c_pins_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "pins.c") << source;
+  const std::string cmd = "avr-gcc -mmcu=atmega2560 -std=gnu11 -c " + (dir / "pins.c").string() + " -o " +
+                          (dir / "pins.o").string() + " > " + (dir / "log.txt").string() + " 2>&1";
+  const int rc = std::system(cmd.c_str());
+  std::ifstream log(dir / "log.txt");
+  const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(rc, 0) << text << source;
+}
+
+}  // namespace
+}  // namespace qb::generators::test
