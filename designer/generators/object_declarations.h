@@ -1,7 +1,8 @@
 // The declarations of the generic generator's driver module, in the
 // context's output language (BASIC, Pascal or C): the external
-// declarations of the event handlers, every object of every screen (a RAM variable with its caption variable, or a constant record
-// in code memory with its caption constant and value list), the per-screen
+// declarations of the event handlers, every object of every screen (a RAM
+// variable with its caption variable, or a constant record in code memory
+// with its caption constant and value list), the per-screen
 // arrays of object pointers with their forward declarations, the screen
 // records, the arrays of screens, the working copy of the current constant
 // screen, and the board's code blocks (external memory, ADC and MCU

@@ -14,7 +14,10 @@
 #include "designer/generators/board_connections.h"
 #include "designer/generators/code_generator_base.h"
 #include "designer/generators/language_tokens.h"
+#include "designer/generators/object_code.h"
 #include "designer/generators/record_types.h"
+#include "designer/generators/screen_records.h"
+#include "designer/generators/touch_processing.h"
 #include "tests/support/screen_fixture.h"
 
 namespace qb::generators::test {
@@ -129,6 +132,71 @@ TEST(ScreenBoardConnectionsC, CompilesWithAvrGcc) {
   std::ofstream(dir / "pins.c") << source;
   const std::string cmd = "avr-gcc -mmcu=atmega2560 -std=gnu11 -c " + (dir / "pins.c").string() + " -o " +
                           (dir / "pins.o").string() + " > " + (dir / "log.txt").string() + " 2>&1";
+  const int rc = std::system(cmd.c_str());
+  std::ifstream log(dir / "log.txt");
+  const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(rc, 0) << text << source;
+}
+
+
+// Get_Object and Check_TP: the Pascal text by its pieces; the C routines,
+// with the records, accessors and touch variables they use, compile.
+TEST(ScreenTouchCPascal, GetObjectAndCheckTP) {
+  {
+    TScreenFixture f({}, olPascal);
+    Design(f);
+    TStringList lines;
+    AddGetObject(f.Context, lines, "CurrentScreen^.");
+    AddCheckTP(f.Context, lines);
+    for (const char* line : {"procedure Get_Object( X : word; Y : word);", "var counter : integer;", "  begin",
+                             "    button_order        := -1;", "    counter := CurrentScreen^.ButtonsCount;",
+                             "    for _object_count := 0 to counter - 1 do",
+                             "          if IsInsideObject(X, Y, local_button^.Left, local_button^.Top,",
+                             "              exec_cbutton := local_cbutton;", "    _object_count := -1;",
+                             "    if (cbutton_order >  _object_count ) then", "      _object_count := cbutton_order;",
+                             "  end;", "procedure Check_TP();", "        if (TP_TFT_Get_Coordinates(@Xcoord, @Ycoord) = 0) then",
+                             "    else if PenDown = 1 then", "        Process_TP_Up(Xcoord, Ycoord);"})
+      EXPECT_TRUE(Has(lines, line)) << line;
+  }
+  if (std::system("avr-gcc --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "avr-gcc is not installed";
+  TScreenFixture f({}, olC);
+  Design(f);
+  TFixtureScreen& s = f.AddScreen("Round");
+  f.Add<TCircleStandIn>(s, "Circle1");
+  f.Generator.FillUsedObjectTypes();
+  SetCaptionTokenNames(f.Context);
+  TStringList lines;
+  AddObjectRecordTypes(f.Context, "unsigned int", lines);
+  lines.push_back("struct Screen {");
+  AddScreenRecordFields(f.Context, f.Generator.UsedTypes, false, lines);
+  lines.push_back("TScreen *CurrentScreen;");
+  lines.push_back("char IsInsideObject(unsigned int X, unsigned int Y, unsigned int Left, unsigned int Top,"
+                  " unsigned int Width, unsigned int Height);");
+  lines.push_back("char TP_TFT_Press_Detect(void);");
+  lines.push_back("char TP_TFT_Get_Coordinates(unsigned int *X, unsigned int *Y);");
+  lines.push_back("void Process_TP_Press(unsigned int X, unsigned int Y);");
+  lines.push_back("void Process_TP_Down(unsigned int X, unsigned int Y);");
+  lines.push_back("void Process_TP_Up(unsigned int X, unsigned int Y);");
+  for (const char* type : {"Button", "CButton", "Circle"}) AddObjectAccessor(f.Context, lines, type);
+  AddModuleConnections(f.Generator, lines);
+  AddGetObject(f.Context, lines, "CurrentScreen^.");
+  AddCheckTP(f.Context, lines);
+  const std::regex pin(R"(^(sbit|char) (\w+) at .*;$)");
+  std::string source =
+      "#define code\n#define far\ntypedef char TTextAlign;\ntypedef char TTextAlignVertical;\n"
+      "typedef struct Screen TScreen;\n";
+  for (const auto& l : lines) {
+    std::smatch m;
+    source += std::regex_match(l, m, pin) ? "extern volatile unsigned char " + m[2].str() + ";\n" : l + "\n";
+  }
+  EXPECT_NE(source.find("(local_circle->Radius * 2), (local_circle->Radius * 2)) == 1) {"), std::string::npos);
+  const auto dir = std::filesystem::temp_directory_path() / ("qb_c_touch_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "touch.c") << source;
+  const std::string cmd = "avr-gcc -mmcu=atmega2560 -std=gnu11 -Werror=implicit-function-declaration -c " +
+                          (dir / "touch.c").string() + " -o " + (dir / "touch.o").string() + " > " +
+                          (dir / "log.txt").string() + " 2>&1";
   const int rc = std::system(cmd.c_str());
   std::ifstream log(dir / "log.txt");
   const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
