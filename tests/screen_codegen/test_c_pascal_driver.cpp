@@ -18,6 +18,7 @@
 #include "designer/generators/record_types.h"
 #include "designer/generators/screen_records.h"
 #include "designer/generators/touch_processing.h"
+#include "designer/generators/touch_startup.h"
 #include "tests/support/screen_fixture.h"
 
 namespace qb::generators::test {
@@ -202,6 +203,41 @@ TEST(ScreenTouchCPascal, GetObjectAndCheckTP) {
   const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
   std::filesystem::remove_all(dir);
   EXPECT_EQ(rc, 0) << text << source;
+}
+
+
+// The calibration screens: statement ends, quotes, address marks, comment
+// marks, head and tail by language.
+TEST(ScreenCalibrationCPascal, BothForms) {
+  {
+    TScreenFixture f({}, olC);
+    Design(f);
+    TStringList lines;
+    AddCalibrateRoutine(f.Generator, lines);
+    ASSERT_GT(lines.size(), 6u);
+    EXPECT_EQ(TStringList(lines.begin(), lines.begin() + 6),
+              (TStringList{"", "void Calibrate() {", "  TFT_Fill_Screen(CL_BLACK);",
+                           "  TFT_Set_Font(TFT_defaultFont, CL_WHITE, FO_HORIZONTAL);",
+                           "  TFT_Write_Text(\"Touch points on the screen as they\", 45, 105);",
+                           "  TFT_Write_Text(\"appear to calibrate touchscreen.\", 55, 135);"}));
+    EXPECT_TRUE(Has(lines, "  Delay_ms(500);"));
+    EXPECT_EQ(lines.back(), "}");
+  }
+  {
+    TScreenFixture f({}, olPascal);
+    Design(f);
+    TStringList lines;
+    AddResistiveCalibrateRoutine(f.Generator, lines);
+    ASSERT_GT(lines.size(), 5u);
+    EXPECT_EQ(TStringList(lines.begin(), lines.begin() + 5),
+              (TStringList{"", "procedure Calibrate();", "  begin", "    TFT_Set_Pen(CL_WHITE, 3);",
+                           "    TFT_Set_Font(@TFT_defaultFont, CL_WHITE, FO_HORIZONTAL);"}));
+    EXPECT_TRUE(Has(lines, "    TFT_Write_Text('Touch selected corners for calibration', 50, 80);"));
+    EXPECT_TRUE(Has(lines, "    TFT_Line(315, 1, 319, 1);"));
+    EXPECT_TRUE(Has(lines, "    TP_TFT_Calibrate_Min();" + std::string(22, ' ') + "// Calibration of TP minimum"));
+    EXPECT_TRUE(Has(lines, "    TFT_Write_Text('now here ', 15, 200);"));
+    EXPECT_EQ(TStringList(lines.end() - 3, lines.end()), (TStringList{"    Delay_ms(500);", "  end;", ""}));
+  }
 }
 
 }  // namespace
