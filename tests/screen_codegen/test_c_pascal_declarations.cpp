@@ -6,9 +6,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <array>
 #include <fstream>
+#include <map>
+#include <regex>
+#include <set>
 #include <unistd.h>
 
+#include "designer/generators/gen_utils.h"
 #include "designer/generators/object_declarations.h"
 #include "designer/generators/object_initializers.h"
 #include "designer/generators/record_types.h"
@@ -321,6 +326,53 @@ TEST(ScreenObjectDeclarationsC, DesignCompilesWithAvrGcc) {
     ASSERT_TRUE(f.Dialogs.Shown.empty());
     EXPECT_EQ(RunAvrGcc(source, withStatic ? "with_static" : "dynamic"), "");
   }
+}
+
+}  // namespace
+}  // namespace qb::generators::test
+
+namespace qb::generators::test {
+namespace {
+
+// The identifiers of a text that match the pattern.
+std::set<std::string> Names(const TStringList& lines, const std::regex& pattern) {
+  std::set<std::string> names;
+  for (const auto& l : lines)
+    for (std::sregex_iterator i(l.begin(), l.end(), pattern), end; i != end; ++i) names.insert((*i)[1].str());
+  return names;
+}
+
+// The three languages declare the same records, objects, screens, pointer
+// arrays and captions for one design (the names, not the texts).
+TEST(ScreenDeclarationsAllLanguages, SameNames) {
+  std::map<uint8_t, std::array<std::set<std::string>, 2>> found;
+  for (const uint8_t language : {olBasic, olC, olPascal}) {
+    TScreenFixture f({}, language);
+    TFixtureScreen& main = f.AddScreen("Main");
+    f.AddButton(main, "B1").SetCaption("a");
+    f.AddButton(main, "B2", true).SetCaption("b");
+    f.Add<TLabelStandIn>(main, "L1", true).SetCaption("c");
+    f.Add<TCheckBoxStandIn>(main, "Check1").SetCaption("d");
+    f.Add<TLineStandIn>(main, "Line1");
+    TFixtureScreen& fixed = f.AddScreen("Fixed", true);
+    f.Add<TBoxStandIn>(fixed, "Box1", true);
+    f.Add<TProgressBarStandIn>(fixed, "Bar1").SetCaption("%");
+    f.Generator.FillUsedObjectTypes();
+    f.Generator.CollectFonts(f.Generator.Fonts);
+    TStringList records, declarations;
+    AddObjectRecordTypes(f.Context, CoordinateTypeName(language), records);
+    AddObjectDeclarations(f.Context, declarations);
+    // The record names: the BASIC head, the Pascal head, the C tail.
+    found[language][0] = Names(records, std::regex(R"(^(?:structure |type |\} )(\w+)(?: = record|;)?$)"));
+    found[language][1] = Names(
+        declarations, std::regex(R"(\b((?:Main|Fixed|B1|B2|L1|Check1|Line1|Box1|Bar1)(?:_[A-Za-z_]+)?)\b)"));
+  }
+  EXPECT_EQ(found[olC][0], found[olBasic][0]);
+  EXPECT_EQ(found[olPascal][0], found[olBasic][0]);
+  EXPECT_EQ(found[olC][1], found[olBasic][1]);
+  EXPECT_EQ(found[olPascal][1], found[olBasic][1]);
+  EXPECT_TRUE(found[olBasic][1].count("Fixed_CBoxes") == 1 && found[olBasic][1].count("Check1_Caption") == 1);
+  EXPECT_EQ(found[olBasic][0].size(), 7u);  // TButton TCButton TCLabel TLine TCBox TCheckBox TProgressBar
 }
 
 }  // namespace
