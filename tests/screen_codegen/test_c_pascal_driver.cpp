@@ -13,6 +13,7 @@
 #include "designer/core/configure.h"
 #include "designer/generators/board_connections.h"
 #include "designer/generators/code_generator_base.h"
+#include "designer/generators/draw_routines.h"
 #include "designer/generators/language_tokens.h"
 #include "designer/generators/object_code.h"
 #include "designer/generators/record_types.h"
@@ -238,6 +239,52 @@ TEST(ScreenCalibrationCPascal, BothForms) {
     EXPECT_TRUE(Has(lines, "    TFT_Write_Text('now here ', 15, 200);"));
     EXPECT_EQ(TStringList(lines.end() - 3, lines.end()), (TStringList{"    Delay_ms(500);", "  end;", ""}));
   }
+}
+
+
+// IsInsideObject and the accessors after it, in C and Pascal; the C routine
+// runs on the host: a 1 x 1 object holds its one point, a 0-wide object
+// none, and an object reaching the end of the word range holds its last
+// column.
+TEST(ScreenInsideTestCPascal, RoutineAndAccessors) {
+  {
+    TScreenFixture f({}, olPascal);
+    Design(f);
+    TStringList lines;
+    AddInsideTestAndAccessors(f.Context, lines);
+    ASSERT_GT(lines.size(), 10u);
+    EXPECT_EQ(TStringList(lines.begin(), lines.begin() + 10),
+              (TStringList{"", "function IsInsideObject (X, Y, Left, Top, Width, Height : word) : byte; // static",
+                           "begin", "  if ( (Left<= X) and (X - Left < Width) and",
+                           "       (Top <= Y)  and (Y - Top < Height) ) then", "    Result := 1", "  else",
+                           "    Result := 0;", "end;", ""}));
+    EXPECT_EQ(lines[10], "function GetButton (index : byte) : ^TButton; // static");
+  }
+  TScreenFixture f({}, olC);
+  TStringList lines;
+  AddInsideTestAndAccessors(f.Context, lines);  // no object type in use
+  ASSERT_EQ(lines.size(), 11u);
+  EXPECT_EQ(TStringList(lines.end() - 3, lines.end()), (TStringList{"", "", ""}));
+  std::string source = "#include <stdio.h>\n";
+  for (const auto& l : lines) source += l + "\n";
+  source +=
+      "int main(void) {\n"
+      "  printf(\"%d%d%d%d\", IsInsideObject(5, 7, 5, 7, 1, 1), IsInsideObject(6, 7, 5, 7, 1, 1),\n"
+      "         IsInsideObject(5, 7, 5, 7, 0, 1), IsInsideObject(65535, 0, 65530, 0, 10, 1));\n"
+      "  return 0;\n}\n";
+  const auto dir = std::filesystem::temp_directory_path() / ("qb_c_inside_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "inside.c") << source;
+  // unsigned int is 16 bits on the target: the host build uses the same width.
+  const std::string cmd = "cd " + dir.string() +
+                          " && sed -i 's/unsigned int/unsigned short/g' inside.c && cc -std=gnu11 -o inside inside.c"
+                          " > log.txt 2>&1 && ./inside > out.txt";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << source;
+  std::ifstream out(dir / "out.txt");
+  std::string result;
+  out >> result;
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(result, "1001");
 }
 
 }  // namespace
