@@ -276,7 +276,7 @@ TEST(ScreenObjectDeclarationsC, DesignCompilesWithAvrGcc) {
     b1.SetCaption("Say \"hi\"? C:\\dir 'x'\r\nnext");
     b1.SetOnClick("B1Click");
     auto& b2 = f.AddButton(main, "B2", true);
-    b2.SetCaption("??=");
+    b2.SetCaption("?\?=");  // a trigraph in the generated C
     b2.SetOnPress("B2Press");
     f.Add<TLabelStandIn>(main, "L1", true).SetCaption("\\");
     f.Add<TLabelStandIn>(main, "L2").SetCaption("");
