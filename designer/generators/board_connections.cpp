@@ -73,17 +73,26 @@ void TBoardFieldCheck::AddUndeclaredBoardField(std::string_view name) {
   Missing = true;
 }
 
-void AddSbitDeclaration(TStringList& lines, std::string name, const std::string& value) {
+void AddSbitDeclaration(TStringList& lines, std::string name, const std::string& value, uint8_t language) {
+  if (language == olC) {
+    lines.push_back("sbit " + name + " at " + value + ";");
+    return;
+  }
   if (const size_t at = name.find(" at"); at != std::string::npos) name.erase(at, 3);
-  lines.push_back("dim " + name + " as sbit at " + value);
+  if (language == olPascal)
+    lines.push_back("var " + name + " : sbit at " + value + ";");
+  else
+    lines.push_back("dim " + name + " as sbit at " + value);
 }
 
 void AddModuleConnections(TCodeGeneratorBase& g, TStringList& lines) {
   TBoardFieldCheck check;
   qb::designer::TBoard* board = g.Board;
   const uint8_t touchCode = g.TouchControllerCode();
+  const uint8_t language = g.Context().Language();
+  const std::string comment = language == olBasic ? "'" : "//";
   if (board != nullptr && board->GetControllerType() != qb::designer::_ctTIVA) {
-    lines.emplace_back("' TFT module connections");
+    lines.emplace_back(comment + " TFT module connections");
     if (auto* connection = board->GetTFTConnection()) {
       // The board keeps the order the driver declares; names outside the
       // list have no place in the driver and leave the board too.
@@ -97,10 +106,20 @@ void AddModuleConnections(TCodeGeneratorBase& g, TStringList& lines) {
         if (platform::UpperCase(name).find("PORT") == std::string::npos)
           type = "sbit ";
         else if (TCodeGeneratorAbstract::Is16BitDsPicOrPic32Board() || IsSTM32Board())
-          type = "word ";
+          type = language == olC ? "unsigned int " : "word ";
         else
           type = "char ";
-        lines.push_back((first ? "dim " : "    ") + name + " as " + type + " at " + value);
+        switch (language) {
+          case olC:
+            lines.push_back(type + name + " at " + value + ";");
+            break;
+          case olPascal:
+            lines.push_back((first ? "var " : "    ") + name + " : " + type + " at " + value + ";");
+            break;
+          default:
+            lines.push_back((first ? "dim " : "    ") + name + " as " + type + " at " + value);
+            break;
+        }
         first = false;
       }
     } else {
@@ -108,39 +127,72 @@ void AddModuleConnections(TCodeGeneratorBase& g, TStringList& lines) {
       // the draw routines drive.
       check.AddUndeclaredBoardField("TFT module connections");
     }
-    lines.emplace_back("' End TFT module connections");
+    lines.emplace_back(comment + " End TFT module connections");
   }
   lines.emplace_back();
-  if (touchCode != 2) lines.emplace_back("' Touch Panel module connections");
+  if (touchCode != 2) lines.emplace_back(comment + " Touch Panel module connections");
   if (touchCode == 1) {
-    for (std::string_view n : kDriveNames) AddSbitDeclaration(lines, std::string(n), g.TouchConnectionValue(n));
+    for (std::string_view n : kDriveNames)
+      AddSbitDeclaration(lines, std::string(n), g.TouchConnectionValue(n), language);
     if (board != nullptr && HasDirectionPins(*board))
       for (std::string_view n : kDriveNames) {
         const std::string name = std::string(n) + "_Direction";
-        AddSbitDeclaration(lines, name, g.TouchConnectionValue(name));
+        AddSbitDeclaration(lines, name, g.TouchConnectionValue(name), language);
       }
   } else if (touchCode == 3) {
     const auto* tsc = board != nullptr ? board->GetTSC2006Config() : nullptr;
     for (const char* n : {"TSC2006_CS", "TSC2006_CS_DIRECTION", "TSC2006_RST", "TSC2006_RST_DIRECTION"})
-      AddSbitDeclaration(lines, n, tsc != nullptr ? tsc->Value(n) : std::string());
+      AddSbitDeclaration(lines, n, tsc != nullptr ? tsc->Value(n) : std::string(), language);
   }
-  if (touchCode != 2) lines.emplace_back("' End Touch Panel module connections");
+  if (touchCode != 2) lines.emplace_back(comment + " End Touch Panel module connections");
   lines.emplace_back();
-  lines.emplace_back("' Global variables");
-  lines.emplace_back("dim Xcoord, Ycoord as word");
-  if (touchCode == 1) {
-    const auto* tp = board != nullptr ? board->GetTPDefaultConfig() : nullptr;
-    lines.push_back("const ADC_THRESHOLD = " + (tp != nullptr ? tp->ADC_THRESHOLD : std::string()));
+  lines.emplace_back(comment + " Global variables");
+  const auto* tp = board != nullptr ? board->GetTPDefaultConfig() : nullptr;
+  const std::string threshold = "const ADC_THRESHOLD = " + (tp != nullptr ? tp->ADC_THRESHOLD : std::string());
+  const bool wide = g.HasStaticObjects || !g.HasDynamicObjects;
+  switch (language) {
+    case olC:
+      lines.emplace_back("unsigned int Xcoord, Ycoord;");
+      if (touchCode == 1) lines.push_back(threshold + ";");
+      lines.emplace_back("char PenDown;");
+      if (wide) {
+        lines.emplace_back("typedef unsigned long TPointer;");
+        lines.emplace_back("TPointer PressedObject;");
+      } else {
+        lines.emplace_back("void *PressedObject;");
+      }
+      lines.emplace_back("int PressedObjectType;");
+      if (board == nullptr || board->GetControllerType() != qb::designer::_ctTIVA)
+        lines.push_back("unsigned int " + g.Context().CaptionLengthName + ", " + g.Context().CaptionHeightName + ";");
+      lines.emplace_back("unsigned int display_width, display_height;");
+      break;
+    case olPascal:
+      lines.emplace_back("var Xcoord, Ycoord : word;");
+      if (touchCode == 1) lines.push_back(threshold + ";");
+      lines.emplace_back("var PenDown : byte;");
+      if (wide) {
+        lines.emplace_back("type TPointer = dword;");
+        lines.emplace_back("var PressedObject : TPointer;");
+      } else {
+        lines.emplace_back("var PressedObject : TBytePtr;");
+      }
+      lines.emplace_back("var PressedObjectType : integer;");
+      lines.emplace_back("var display_width, display_height : word;");
+      break;
+    default:
+      lines.emplace_back("dim Xcoord, Ycoord as word");
+      if (touchCode == 1) lines.push_back(threshold);
+      lines.emplace_back("dim PenDown as byte");
+      if (wide) {
+        lines.emplace_back("typedef TPointer as longword");
+        lines.emplace_back("dim PressedObject as TPointer");
+      } else {
+        lines.emplace_back("dim PressedObject as TBytePtr");
+      }
+      lines.emplace_back("dim PressedObjectType as integer");
+      lines.emplace_back("dim display_width, display_height as word");
+      break;
   }
-  lines.emplace_back("dim PenDown as byte");
-  if (g.HasStaticObjects || !g.HasDynamicObjects) {
-    lines.emplace_back("typedef TPointer as longword");
-    lines.emplace_back("dim PressedObject as TPointer");
-  } else {
-    lines.emplace_back("dim PressedObject as TBytePtr");
-  }
-  lines.emplace_back("dim PressedObjectType as integer");
-  lines.emplace_back("dim display_width, display_height as word");
   lines.emplace_back();
   AddTouchVariables(g.Context(), lines);
   lines.emplace_back();

@@ -35,7 +35,9 @@ struct TBoardFieldCheck {
 
 // "dim " + name + " as sbit at " + value, the first " at" of the name
 // taken out.
-void AddSbitDeclaration(TStringList& lines, std::string name, const std::string& value);
+// C keeps the name as it is: "sbit NAME at VALUE;"; Pascal
+// "var NAME : sbit at VALUE;".
+void AddSbitDeclaration(TStringList& lines, std::string name, const std::string& value, uint8_t language = olBasic);
 
 // The connections block and the global variables of the driver (the board's
 // display connection list is put in its fixed order on the way), the touch

@@ -219,17 +219,45 @@ void AddInsideTestAndAccessors(TGenerationContext& context, TStringList& lines) 
                                            "CBox_Round", "Line",        "CLine",         "Polygon",
                                            "CPolygon",  "CheckBox",     "RadioButton",   "ProgressBar"};
   lines.emplace_back();
-  lines.push_back("sub function IsInsideObject (dim X, Y as word, dim Left_, Top, Width, Height as word) as byte ' static");
   // Differences instead of Left_ + Width - 1: no point lies in an object of
   // width or height 0, and no sum runs over the word range.
-  lines.push_back("  if ( (Left_<= X) and (X - Left_ < Width) and");
-  lines.push_back("       (Top <= Y)  and (Y - Top < Height) ) then");
-  lines.push_back("    Result = 1");
-  lines.push_back("  else");
-  lines.push_back("    Result = 0");
-  lines.push_back("  end if");
-  lines.push_back("end sub");
-  lines.emplace_back();
+  switch (context.Language()) {
+    case olC:
+      lines.push_back("static char IsInsideObject (unsigned int X, unsigned int Y, unsigned int Left, unsigned int Top, "
+                      "unsigned int Width, unsigned int Height) { // static");
+      lines.push_back("  if ( (Left<= X) && (X - Left < Width) &&");
+      lines.push_back("       (Top <= Y)  && (Y - Top < Height) )");
+      lines.push_back("    return 1;");
+      lines.push_back("  else");
+      lines.push_back("    return 0;");
+      lines.push_back("}");
+      lines.emplace_back();
+      lines.emplace_back();
+      break;
+    case olPascal:
+      lines.push_back("function IsInsideObject (X, Y, Left, Top, Width, Height : word) : byte; // static");
+      lines.push_back("begin");
+      lines.push_back("  if ( (Left<= X) and (X - Left < Width) and");
+      lines.push_back("       (Top <= Y)  and (Y - Top < Height) ) then");
+      lines.push_back("    Result := 1");
+      lines.push_back("  else");
+      lines.push_back("    Result := 0;");
+      lines.push_back("end;");
+      lines.emplace_back();
+      break;
+    default:
+      lines.push_back(
+          "sub function IsInsideObject (dim X, Y as word, dim Left_, Top, Width, Height as word) as byte ' static");
+      lines.push_back("  if ( (Left_<= X) and (X - Left_ < Width) and");
+      lines.push_back("       (Top <= Y)  and (Y - Top < Height) ) then");
+      lines.push_back("    Result = 1");
+      lines.push_back("  else");
+      lines.push_back("    Result = 0");
+      lines.push_back("  end if");
+      lines.push_back("end sub");
+      lines.emplace_back();
+      break;
+  }
   const TCodeGeneratorAbstract& g = Current(context);
   for (int t = 1; t <= 23; ++t)
     if (g.UsedTypes.Has(t)) AddObjectAccessor(context, lines, kTypeWords[t]);

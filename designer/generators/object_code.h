@@ -15,14 +15,19 @@ namespace qb::generators {
 // OnUpPtr, OnDownPtr, OnClickPtr, OnPressPtr as the last elements of a
 // constant object's initialiser: "@" + handler or "0", a comment naming
 // the field; the last without its comma.
-void AddConstEventPointers(TStringList& lines, qb::diagram::TCustomDiagramBlock& widget);
+// C writes the routine's name and "//" comments, Pascal "//" comments.
+void AddConstEventPointers(TStringList& lines, qb::diagram::TCustomDiagramBlock& widget,
+                           uint8_t language = olBasic);
 // The same four as assignments; nothing for a widget without events.
-void AddEventPointerAssignments(TStringList& lines, qb::diagram::TCustomDiagramBlock& widget);
+// C: "Name.Field<16> = handler;", Pascal: "    Name.Field<20>:= @handler;".
+void AddEventPointerAssignments(TStringList& lines, qb::diagram::TCustomDiagramBlock& widget,
+                                uint8_t language = olBasic);
 
 // The accessor routine of type name N ("Button", "CButton_Round" ...):
 // "Get" + N (GetRoundButton, GetCRoundButton for the round buttons),
 // reading the array of the current screen (CurrentOvScreen. with constant
-// screens, else CurrentScreen^.).
+// screens, else CurrentScreen^.; CurrentScreen-> in C). C writes a
+// macro "#define GetButton(index)" padded to 38 columns, Pascal a function.
 void AddObjectAccessor(TGenerationContext& context, TStringList& lines, const std::string& typeName);
 
 }  // namespace qb::generators

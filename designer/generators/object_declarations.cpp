@@ -62,8 +62,53 @@ bool HasQualifiedCaptionConstant(const TCustomDiagramBlock& w) {
 void AddEventRoutineDeclarations(TGenerationContext& context, TStringList& lines, bool external) {
   const TStringList* names = Current(context).UsedHandlerNames();
   if (names == nullptr) return;
-  for (const std::string& name : *names) lines.push_back("sub procedure " + name + "()" + (external ? " external" : ""));
+  switch (context.Language()) {
+    case olC:
+      // The C objects header declares the handlers (AddCExternDeclarations).
+      break;
+    case olPascal:
+      for (const std::string& name : *names) lines.push_back("procedure " + name + "();" + (external ? " external;" : ""));
+      break;
+    default:
+      for (const std::string& name : *names)
+        lines.push_back("sub procedure " + name + "()" + (external ? " external" : ""));
+      break;
+  }
 }
+
+namespace {
+
+// The C caption array of an object: "[const [far ]]char Name_Caption[size] =
+// literal;". The size holds the text and its terminating zero.
+std::string CCaptionArray(TCustomDiagramBlock& object) {
+  auto* text = query<IOvTextProperty>(&object);
+  const bool constant = IsStaticControl(&object);
+  std::string qualifier;
+  if (constant && HasQualifiedCaptionConstant(object)) qualifier = FarArchitecture() ? "const far " : "const ";
+  std::string stored = StoredCaption(object, !constant && KeepsCaptionLineBreaks(object));
+  int64_t size = text->GetMaxLength();
+  if (size <= 0) size = int64_t(qb::designer::MakeVerticalText(text->GetCaption(), false).size());
+  if (IsClassOrDerived(&object, "TDgrProgressBar")) {
+    auto* progress = query<IOvProgressProperty>(&object);
+    size = 5;
+    if (progress != nullptr && progress->GetShowPercentage()) {
+      // The percentage sign takes the caption's last place.
+      if (!stored.empty()) stored.pop_back();
+      stored += '%';
+      size = 4;
+    }
+  }
+  size = std::max<int64_t>(size, int64_t(stored.size())) + 1;
+  return qualifier + "char " + object.Name + "_Caption[" + std::to_string(size) + "] = " +
+         QuoteStringLiteral(olC, stored) + ";";
+}
+
+// The record name of a declaration in C: after two blanks, padded.
+std::string CTypeText(const std::string& recordName, bool constant) {
+  return "  " + PadRight(recordName, constant ? 24 : 22);
+}
+
+}  // namespace
 
 int32_t CaptionRoom(TCustomDiagramBlock& widget, bool constant) {
   auto* text = query<IOvTextProperty>(&widget);
@@ -81,10 +126,44 @@ void AddObjectDeclaration(TGenerationContext& context, TStringList& lines, TCust
                           const std::string& screenName, int32_t order, const std::string& prefix) {
   const int type = ObjTypeOfControl(&object);
   if (type < 1 || type > 23) return;
-  const std::string typeText = " as " + ObjTypeRecordName(type);
+  const uint8_t language = context.Language();
   const bool hasText = query<IOvTextProperty>(&object) != nullptr;
   const bool blankPrefix = prefix.find_first_not_of(' ') == std::string::npos;
-  if (IsStaticControl(&object) && blankPrefix) {
+  const bool constant = IsStaticControl(&object) && blankPrefix;
+  if (language == olC) {
+    const std::string typeText = CTypeText(ObjTypeRecordName(type), constant);
+    if (constant) {
+      lines.push_back(prefix + typeText + object.Name + " = ");
+      AddConstObjectInitializer(context, lines, screenName, object, order);
+    } else {
+      lines.push_back(prefix + typeText + object.Name + ";");
+    }
+    if (prefix.empty() && hasText && IsTextClass(object)) lines.push_back(CCaptionArray(object));
+    if (prefix.empty() && hasText) lines.emplace_back();
+    return;
+  }
+  if (language == olPascal) {
+    const std::string typeText = " : " + ObjTypeRecordName(type);
+    if (constant) {
+      if (hasText && IsTextClass(object)) {
+        const std::string literal = QuoteStringLiteral(olPascal, StoredCaption(object, false));
+        lines.push_back("    const " + object.Name + "_Caption : string[" + std::to_string(CaptionRoom(object, true)) +
+                        "] = " + literal + ";" +
+                        (HasQualifiedCaptionConstant(object) ? (FarArchitecture() ? " code; far;" : " code;") : ""));
+      }
+      lines.push_back(prefix + "    const " + object.Name + typeText + " = ");
+      AddConstObjectInitializer(context, lines, screenName, object, order);
+    } else {
+      lines.push_back(prefix + "var " + object.Name + typeText + ";");
+      if (IsTextClass(object))
+        lines.push_back("    " + object.Name + "_Caption : string[" + std::to_string(CaptionRoom(object, false)) +
+                        "];");
+    }
+    if (prefix.empty() && hasText) lines.emplace_back();
+    return;
+  }
+  const std::string typeText = " as " + ObjTypeRecordName(type);
+  if (constant) {
     if (hasText && IsTextClass(object)) {
       const std::string literal = QuoteStringLiteral(olBasic, StoredCaption(object, false));
       lines.push_back("    const " + object.Name + "_Caption as string[" + std::to_string(CaptionRoom(object, true)) +
@@ -101,61 +180,104 @@ void AddObjectDeclaration(TGenerationContext& context, TStringList& lines, TCust
   if (prefix.empty() && hasText) lines.emplace_back();
 }
 
-void AddObjectAddressList(TGenerationContext&, TStringList& lines, TatDiagram& screen, int type) {
+namespace {
+
+// The bracketed list of entries (the first comma of the last one removed)
+// with the language's brackets and code-memory qualifier.
+void AddAddressList(uint8_t language, TStringList& lines, TStringList entries) {
+  if (entries.empty()) return;
+  std::string& last = entries.back();
+  last.erase(last.find(','), 1);
+  lines.push_back(language == olC ? "         {" : "         (");
+  for (const std::string& e : entries) lines.push_back("         " + PadTo22(e));
+  switch (language) {
+    case olC:
+      lines.push_back("         };");
+      break;
+    case olPascal:
+      lines.push_back(std::string("         );") + (FarArchitecture() ? " code; far;" : " code;"));
+      break;
+    default:
+      lines.push_back(std::string("         )") + (FarArchitecture() ? " code far" : " code"));
+      break;
+  }
+}
+
+std::string AddressToken(uint8_t language) { return language == olC ? "&" : "@"; }
+
+}  // namespace
+
+void AddObjectAddressList(TGenerationContext& context, TStringList& lines, TatDiagram& screen, int type) {
   TStringList entries;
   for (size_t i = 0; i < screen.ControlCount(); ++i) {
     TCustomDiagramBlock* control = screen.Controls(i);
     control->DiagramFont = false;
-    if (ObjTypeOfControl(control) == type) entries.push_back("@" + control->Name + ",");
+    if (ObjTypeOfControl(control) == type) entries.push_back(AddressToken(context.Language()) + control->Name + ",");
   }
-  if (entries.empty()) return;
-  std::string& last = entries.back();
-  last.erase(last.find(','), 1);
-  lines.push_back("         (");
-  for (const std::string& e : entries) lines.push_back("         " + PadTo22(e));
-  lines.push_back(std::string("         )") + (FarArchitecture() ? " code far" : " code"));
+  AddAddressList(context.Language(), lines, std::move(entries));
 }
 
 void AddScreenAddressList(TGenerationContext& context, TStringList& lines, bool isStatic) {
   const TCodeGeneratorAbstract& g = Current(context);
+  const uint8_t language = context.Language();
+  const std::string comment = language == olBasic ? "'" : "//";
   TStringList entries;
   if (g.Screens() != nullptr)
     for (const TatDiagram* s : *g.Screens())
       if (s != nullptr && ScreenIsStatic(s) == isStatic)
-        entries.push_back("         " + PadTo22("@" + s->Name) + "," + "'" + " " + "  " + s->Name +
-                          "ScreenID = " + std::to_string(g.ScreenID(s)));
-  if (entries.empty()) return;
-  std::string& last = entries.back();
-  last.erase(last.find(','), 1);
-  lines.push_back("         (");
-  for (const std::string& e : entries) lines.push_back("         " + PadTo22(e));
-  lines.push_back(std::string("         )") + (FarArchitecture() ? " code far" : " code"));
+        entries.push_back("         " + PadTo22(AddressToken(language) + s->Name) + "," + comment + " " + "  " +
+                          s->Name + "ScreenID = " + std::to_string(g.ScreenID(s)));
+  AddAddressList(language, lines, std::move(entries));
 }
 
 void AddObjectDeclarations(TGenerationContext& context, TStringList& lines, const std::string& prefix) {
   const TCodeGeneratorAbstract& g = Current(context);
   static const TScreenList kNone;
   const TScreenList& screens = g.Screens() != nullptr ? *g.Screens() : kNone;
-  const std::string forward = FarArchitecture() ? " code far forward" : " code forward";
+  const uint8_t language = context.Language();
   for (TatDiagram* screen : screens) {
     if (screen == nullptr) continue;
     std::string terminator = "=";
-    for (int t : kArrayTypes)
-      if (const int32_t n = g.CountObjectsOfType(screen, t); n > 0)
-        lines.push_back(AddForwardObjectArray(ObjTypeArrayName(t), ObjTypeRecordName(t), n, screen->Name));
+    if (language != olC)
+      for (int t : kArrayTypes)
+        if (const int32_t n = g.CountObjectsOfType(screen, t); n > 0)
+          lines.push_back(AddForwardObjectArray(ObjTypeArrayName(t), ObjTypeRecordName(t), n, screen->Name, language));
     lines.emplace_back();
     AddScreenDeclaration(context, lines, *screen, prefix);
     for (size_t i = 0; i < screen->ControlCount(); ++i) {
       AddObjectDeclaration(context, lines, *screen->Controls(i), screen->Name, g.DrawingOrder(screen, i), prefix);
-      if (!prefix.empty()) terminator = ";";
+      if (!prefix.empty() && language != olPascal) terminator = ";";
     }
     for (int t : kArrayTypes) {
       const int32_t n = g.CountObjectsOfType(screen, t);
       if (n <= 0) continue;
-      lines.push_back(AddObjectArrayHead(ObjTypeArrayName(t), ObjTypeRecordName(t), n, screen->Name, terminator));
+      lines.push_back(
+          AddObjectArrayHead(ObjTypeArrayName(t), ObjTypeRecordName(t), n, screen->Name, terminator, language, prefix));
       if (prefix.empty()) AddObjectAddressList(context, lines, *screen, t);
     }
     lines.emplace_back();
+  }
+  if (language == olC) {
+    // The C driver declares the screen arrays itself.
+    if (g.HasStaticScreens()) lines.push_back(prefix + "  TOvScreen        CurrentOvScreen;");
+    return;
+  }
+  if (language == olPascal) {
+    if (g.HasStaticScreens()) {
+      if (g.HasDynamicScreens()) {
+        lines.push_back("const DScreens : array[" + std::to_string(g.DynamicScreenCount()) + "] of ^TScreen =");
+        AddScreenAddressList(context, lines, false);
+      }
+      lines.push_back("const CScreens : array[" + std::to_string(g.StaticScreenCount()) + "] of ^TCScreen = ");
+      AddScreenAddressList(context, lines, true);
+      lines.emplace_back();
+      lines.push_back("var CurrentOvScreen : TOvScreen;");
+    }
+    lines.push_back("implementation");
+    lines.emplace_back();
+    if (prefix.empty())
+      if (auto* generic = dynamic_cast<TCodeGeneratorBase*>(context.Generator)) AddInitializeTouchPanel(*generic, lines);
+    return;
   }
   if (g.HasStaticScreens()) {
     if (g.HasDynamicScreens()) {
@@ -181,9 +303,10 @@ void AddExtMemInterface(TGenerationContext& context, TStringList& lines) {
   const auto* board = TGenerationContext::Board();
   if (board == nullptr || !BinaryResources()) return;
   const std::string& file = Current(context).BinaryResourceFile;
-  lines.push_back("' Extern memory interface");
+  const std::string comment = context.Language() == olBasic ? "'" : "//";
+  lines.push_back(comment + " Extern memory interface");
   for (const std::string& line : board->ExtMem.DeclarationCode) lines.push_back(ReplaceAnyCase(line, "%FILE_NAME", file));
-  lines.push_back("' End of extern memory interface");
+  lines.push_back(comment + " End of extern memory interface");
   lines.emplace_back();
 }
 
@@ -208,5 +331,33 @@ void AddTouchADCInitCode(TGenerationContext&, TStringList& lines) {
 }
 
 void AddMcuInitCode(TGenerationContext& context, TStringList& lines) { Current(context).AddBoardInitMcuCode(&lines); }
+
+void AddCExternDeclarations(TGenerationContext& context, TStringList& lines) {
+  if (context.Language() != olC) return;
+  const TCodeGeneratorAbstract& g = Current(context);
+  lines.push_back("/////////////////////////");
+  lines.push_back("// Events Code Declarations");
+  if (const TStringList* names = g.UsedHandlerNames())
+    for (const std::string& name : *names) lines.push_back("void " + name + "();");
+  lines.push_back("/////////////////////////");
+  lines.emplace_back();
+  lines.push_back("/////////////////////////////////");
+  lines.push_back("// Caption variables Declarations");
+  if (g.Screens() != nullptr)
+    for (TatDiagram* screen : *g.Screens()) {
+      if (screen == nullptr) continue;
+      for (size_t i = 0; i < screen->ControlCount(); ++i) {
+        TCustomDiagramBlock* control = screen->Controls(i);
+        // Only the objects that have a caption array declare it.
+        if (query<IOvTextProperty>(control) == nullptr || !IsTextClass(*control)) continue;
+        const bool qualified = IsStaticControl(control) && HasQualifiedCaptionConstant(*control);
+        const std::string qualifier = !qualified ? "extern char " : FarArchitecture() ? "extern const far char "
+                                                                                     : "extern const char ";
+        lines.push_back(qualifier + control->Name + "_Caption[];");
+      }
+    }
+  lines.push_back("/////////////////////////////////");
+  lines.emplace_back();
+}
 
 }  // namespace qb::generators

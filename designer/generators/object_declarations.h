@@ -1,7 +1,8 @@
-// The declarations of the generic generator's driver module, in BASIC:
-// the external declarations of the event handlers, every object of every
-// screen (a RAM variable with its caption variable, or a constant record
-// in code memory with its caption constant and value list), the per-screen
+// The declarations of the generic generator's driver module, in the
+// context's output language (BASIC, Pascal or C): the external
+// declarations of the event handlers, every object of every screen (a RAM
+// variable with its caption variable, or a constant record in code memory
+// with its caption constant and value list), the per-screen
 // arrays of object pointers with their forward declarations, the screen
 // records, the arrays of screens, the working copy of the current constant
 // screen, and the board's code blocks (external memory, ADC and MCU
@@ -73,5 +74,10 @@ void AddExtMemInit(TGenerationContext& context, TStringList& lines);
 void AddTouchADCInitCode(TGenerationContext& context, TStringList& lines);
 // An empty line and the board's MCU initialisation lines, when there are any.
 void AddMcuInitCode(TGenerationContext& context, TStringList& lines);
+
+// C only (nothing in the other languages): the objects header's
+// declarations of the event routines and of the caption arrays of the
+// objects that have one, each with the qualifiers of its definition.
+void AddCExternDeclarations(TGenerationContext& context, TStringList& lines);
 
 }  // namespace qb::generators

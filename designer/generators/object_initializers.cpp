@@ -103,6 +103,9 @@ int PictureKind(const std::string& path) {
 // form's field text and the value, under the name of its row.
 struct TRow {
   std::string Key, Suffix, Label, Value;
+  // The address token the value takes by language and form: none, an
+  // owner screen's or a data identifier's (caption, font, picture).
+  enum TAddress { adNone, adOwner, adData } Address = adNone;
 };
 
 // The rows of one object, written in either form in an order of row names.
@@ -112,8 +115,9 @@ class TObjectInit {
               TCustomDiagramBlock& widget, int32_t order)
       : FContext(context), FLines(lines), FOwner(ownerScreenName), W(widget), FOrder(order) {}
 
-  void Add(const std::string& key, const std::string& suffix, const std::string& label, const std::string& value) {
-    FRows.push_back({key, suffix, label, value});
+  void Add(const std::string& key, const std::string& suffix, const std::string& label, const std::string& value,
+           TRow::TAddress address = TRow::adNone) {
+    FRows.push_back({key, suffix, label, value, address});
   }
 
   // Owner: the screen's number with a static screen in the project (one
@@ -125,19 +129,22 @@ class TObjectInit {
         if (s != nullptr && s->Name == FOwner)
           Add("Owner", ".OwnerScreenID", ".OwnerScreenID", std::to_string(g.ScreenID(s)));
     } else {
-      Add("Owner", ".OwnerScreen", ".OwnerScreenAddress", "@" + FOwner);
+      Add("Owner", ".OwnerScreen", FContext.Language() == olC ? ".OwnerScreen" : ".OwnerScreenAddress", FOwner,
+          TRow::adOwner);
     }
   }
 
   void AddOrder(const std::string& suffix) { Add("Order", suffix, ".Order", std::to_string(FOrder)); }
 
-  // "@" + identifier, no address token with binary resources.
-  static std::string DataAddress(const std::string& identifier) {
-    return BinaryResources() ? identifier : "@" + identifier;
-  }
   std::string FontIdentifier() const {
     const TCodeGeneratorAbstract& g = Current(FContext);
-    return DataAddress(g.MapFontName(g.FindFontName(&W)));
+    return g.MapFontName(g.FindFontName(&W));
+  }
+  // A data identifier's row (font, picture): its address, none with
+  // binary resources, where the identifier is the offset in the file.
+  void AddData(const std::string& key, const std::string& suffix, const std::string& label,
+               const std::string& identifier) {
+    Add(key, suffix, label, identifier, BinaryResources() ? TRow::adNone : TRow::adData);
   }
 
   // ---- values ----
@@ -222,28 +229,49 @@ class TObjectInit {
   // The caption address and, for the RAM form, the caption variable's
   // literal.
   void AddCaptionRows(const std::string& suffix, bool keepLineBreaks) {
-    Add("Caption", suffix, ".Caption", "@" + W.Name + "_Caption");
-    Add("CaptionVar", "", "_Caption", QuoteStringLiteral(olBasic, StoredCaption(W, keepLineBreaks)));
+    Add("Caption", suffix, ".Caption", W.Name + "_Caption", TRow::adData);
+    // The C caption array is initialised where it is declared.
+    if (FContext.Language() != olC)
+      Add("CaptionVar", "", "_Caption", QuoteStringLiteral(FContext.Language(), StoredCaption(W, keepLineBreaks)));
   }
 
   // ---- writing ----
   void WriteConst(std::initializer_list<const char*> order, bool events) {
+    const uint8_t language = FContext.Language();
+    const std::string comment = language == olBasic ? "'" : "//";
     std::vector<const TRow*> rows = Select(order);
-    FLines.push_back("         (");
+    FLines.push_back(language == olC ? "         {" : "         (");
     for (size_t i = 0; i < rows.size(); ++i) {
       const bool last = !events && i + 1 == rows.size();
-      FLines.push_back("         " + PadTo22(rows[i]->Value) + (last ? "  " : ", ") + "'" + " " + "  " + W.Name +
-                       rows[i]->Suffix);
+      FLines.push_back("         " + PadTo22(Token(*rows[i], true) + rows[i]->Value) + (last ? "  " : ", ") + comment +
+                       " " + "  " + W.Name + rows[i]->Suffix);
     }
-    if (events) AddConstEventPointers(FLines, W);
-    FLines.push_back(std::string("         )") + (FarArchitecture() ? " code far" : " code"));
+    if (events) AddConstEventPointers(FLines, W, FContext.Language());
+    switch (language) {
+      case olC:
+        FLines.push_back("         };");
+        break;
+      case olPascal:
+        FLines.push_back(std::string("         );") + (FarArchitecture() ? " code; far;" : " code;"));
+        break;
+      default:
+        FLines.push_back(std::string("         )") + (FarArchitecture() ? " code far" : " code"));
+        break;
+    }
   }
 
   void WriteRam(std::initializer_list<const char*> order, bool events) {
+    const uint8_t language = FContext.Language();
+    const std::string indent = language == olPascal ? "    " : "  ";
+    const std::string assign = language == olPascal ? ":=" : "=";
+    const std::string end = language == olBasic ? "" : ";";
     FLines.emplace_back();
-    for (const TRow* row : Select(order))
-      FLines.push_back("  " + W.Name + PadFieldLabel(row->Label) + "=" + " " + row->Value);
-    if (events) AddEventPointerAssignments(FLines, W);
+    for (const TRow* row : Select(order)) {
+      const std::string label = language != olBasic && row->Label == ".Left_" ? ".Left" : row->Label;
+      FLines.push_back(indent + W.Name + PadRight(label, language == olC ? 17 : 21) + assign + " " +
+                       Token(*row, false) + row->Value + end);
+    }
+    if (events) AddEventPointerAssignments(FLines, W, FContext.Language());
   }
 
   TGenerationContext& FContext;
@@ -253,6 +281,14 @@ class TObjectInit {
   int32_t FOrder;
 
  private:
+  // "@" in BASIC and Pascal; in C "&" before an owner screen and, in the
+  // constant form, before a data identifier (a RAM field takes the array).
+  std::string Token(const TRow& row, bool constant) const {
+    if (row.Address == TRow::adNone) return {};
+    if (FContext.Language() != olC) return "@";
+    return row.Address == TRow::adOwner || constant ? "&" : "";
+  }
+
   std::vector<const TRow*> Select(std::initializer_list<const char*> order) const {
     std::vector<const TRow*> rows;
     for (const char* key : order)
@@ -287,7 +323,7 @@ void ButtonRows(TObjectInit& o, bool constant) {
   if (constant && v.empty() && query<IOvVerticalTextProperty>(&o.W) != nullptr) v = "_tavTop";
   if (!h.empty()) o.Add("TextAlign", ".TextAlign        ", ".TextAlign", h);
   if (!v.empty()) o.Add("TextAlignVertical", ".TextAlignVertical        ", ".TextAlignVertical", v);
-  o.Add("FontName", ".FontName        ", ".FontName", o.FontIdentifier());
+  o.AddData("FontName", ".FontName        ", ".FontName", o.FontIdentifier());
   o.Add("Font_Color", ".FontColor       ", ".Font_Color", ColorValue(o.FontColor()));
   if (auto* vertical = query<IOvVerticalTextProperty>(&o.W))
     o.Add("VerticalText", ".VerticalText       ", ".VerticalText", FlagValue(vertical->GetVerticalText()));
@@ -439,7 +475,7 @@ void LabelRows(TObjectInit& o) {
   o.Add("Width", ".Width         ", ".Width", CoordinateValue(o.W.Width));
   o.Add("Height", ".Height       ", ".Height", CoordinateValue(o.W.Height));
   o.AddCaptionRows(".Caption        ", false);
-  o.Add("FontName", ".FontName       ", ".FontName", o.FontIdentifier());
+  o.AddData("FontName", ".FontName       ", ".FontName", o.FontIdentifier());
   o.Add("Font_Color", ".Font_Color     ", ".Font_Color", ColorValue(o.FontColor()));
   auto* vertical = query<IOvVerticalTextProperty>(&o.W);
   o.Add("VerticalText", ".VerticalText   ", ".VerticalText", FlagValue(vertical != nullptr && vertical->GetVerticalText()));
@@ -487,7 +523,7 @@ void CircleButtonRows(TObjectInit& o, bool constant) {
   if (constant && v.empty()) v = "_tavTop";
   if (!h.empty()) o.Add("TextAlign", ".TextAlign        ", ".TextAlign", h);
   if (!v.empty()) o.Add("TextAlignVertical", ".TextAlignVertical ", ".TextAlignVertical", v);
-  o.Add("FontName", ".FontName       ", ".FontName", o.FontIdentifier());
+  o.AddData("FontName", ".FontName       ", ".FontName", o.FontIdentifier());
   o.Add("Font_Color", ".Font_Color     ", ".Font_Color", ColorValue(o.FontColor()));
   auto* vertical = query<IOvVerticalTextProperty>(&o.W);
   o.Add("VerticalText", ".VerticalText   ", ".VerticalText", FlagValue(vertical != nullptr && vertical->GetVerticalText()));
@@ -598,7 +634,7 @@ void AddImageConstInitializer(TGenerationContext& context, TStringList& lines, c
     o.Add("Picture_Type", ".Picture_Type        ", ".Picture_Type", "0");
     o.Add("Picture_Ratio", ".Picture_Ratio       ", ".Picture_Ratio", "0");
   } else {
-    o.Add("Picture_Name", ".Picture_Name  ", ".Picture_Name", TObjectInit::DataAddress(p.Identifier));
+    o.AddData("Picture_Name", ".Picture_Name  ", ".Picture_Name", p.Identifier);
     o.Add("Picture_Type", p.Kind == 0 ? ".Picture_Type        " : ".Picture_Type   ", ".Picture_Type",
           std::to_string(p.Kind));
     o.Add("Picture_Ratio", ".Picture_Ratio       ", ".Picture_Ratio", std::to_string(p.Ratio));
@@ -622,7 +658,7 @@ void AddImageRamInitializer(TGenerationContext& context, TStringList& lines, con
     o.Add("Picture_Type", "", ".Picture_Type", "1");
     o.Add("Picture_Ratio", "", ".Picture_Ratio", "1");
   }
-  o.Add("Picture_Name", "", ".Picture_Name", TObjectInit::DataAddress(p.Identifier));
+  o.AddData("Picture_Name", "", ".Picture_Name", p.Identifier);
   o.Add("Visible", "", ".Visible", FlagValue(o.Visible()));
   o.Add("Active", "", ".Active", FlagValue(o.Active()));
   o.WriteRam({"Owner", "Order", "Left", "Top", "Width", "Height", "Picture_Type", "Picture_Ratio", "Picture_Name",
@@ -655,7 +691,7 @@ void SelectableRows(TObjectInit& o, bool keepLineBreaks) {
   o.Add("Transparent", "", ".Transparent", FlagValue(o.Filled()));
   o.AddCaptionRows("", keepLineBreaks);
   if (const std::string a = SideAlignment(o.TextAlign()); !a.empty()) o.Add("TextAlign", "", ".TextAlign", a);
-  o.Add("FontName", "", ".FontName", o.FontIdentifier());
+  o.AddData("FontName", "", ".FontName", o.FontIdentifier());
   o.Add("PressColEnabled", "", ".PressColEnabled", FlagValue(o.PressColorEnabled()));
   o.Add("Font_Color", "", ".Font_Color", ColorValue(o.FontColor()));
   o.AddGradientRows("", "", "", "", "", "");
@@ -714,7 +750,7 @@ void AddProgressBarRamInitializer(TGenerationContext& context, TStringList& line
   o.Add("Transparent", "", ".Transparent", FlagValue(o.Filled()));
   o.AddCaptionRows("", true);
   if (const std::string a = SideAlignment(o.TextAlign()); !a.empty()) o.Add("TextAlign", "", ".TextAlign", a);
-  o.Add("FontName", "", ".FontName", o.FontIdentifier());
+  o.AddData("FontName", "", ".FontName", o.FontIdentifier());
   o.Add("Font_Color", "", ".Font_Color", ColorValue(o.FontColor()));
   o.AddGradientRows("", "", "", "", "", "");
   o.Add("Background_Color", "", ".Background_Color ", ColorValue(BackColor(widget)));
@@ -804,8 +840,28 @@ void AddRamObjectInitializer(TGenerationContext& context, TStringList& lines, co
 void AddInitializeObjects(TGenerationContext& context, TStringList& lines) {
   const TCodeGeneratorAbstract& g = Current(context);
   const auto* board = TGenerationContext::Board();
+  const uint8_t language = context.Language();
+  const std::string indent = language == olPascal ? "    " : "  ";
+  const std::string assign = language == olPascal ? ":= " : "= ";
+  const std::string end = language == olBasic ? "" : ";";
+  // The address of a screen's object array; C takes the array itself.
+  const std::string address = language == olC ? "" : "@";
+  auto field = [&](const std::string& screen, const std::string& paddedField, const std::string& value) {
+    lines.push_back(indent + screen + "." + paddedField + assign + value + end);
+  };
   lines.emplace_back();
-  lines.push_back("sub procedure InitializeObjects()    ' static");
+  switch (language) {
+    case olC:
+      lines.push_back("static void InitializeObjects() {");
+      break;
+    case olPascal:
+      lines.push_back("procedure InitializeObjects();    // static");
+      lines.push_back("  begin");
+      break;
+    default:
+      lines.push_back("sub procedure InitializeObjects()    ' static");
+      break;
+  }
   static const TScreenList kNone;
   const TScreenList& screens = g.Screens() != nullptr ? *g.Screens() : kNone;
   for (const TatDiagram* screen : screens) {
@@ -815,20 +871,17 @@ void AddInitializeObjects(TGenerationContext& context, TStringList& lines) {
       const int32_t large = board != nullptr ? board->GetDisplayWidth() : 0;
       const int32_t small = board != nullptr ? board->GetDisplayHeight() : 0;
       const bool landscape = ScreenOrientation(screen) == 1;
-      lines.push_back("  " + name + ".Color                     " + "=" + " " + ColorValue(ScreenColor(screen)));
-      lines.push_back("  " + name + ".Width                     " + "=" + " " +
-                      std::to_string(landscape ? large : small));
-      lines.push_back("  " + name + ".Height                    " + "=" + " " +
-                      std::to_string(landscape ? small : large));
+      field(name, "Color                     ", ColorValue(ScreenColor(screen)));
+      field(name, "Width                     ", std::to_string(landscape ? large : small));
+      field(name, "Height                    ", std::to_string(landscape ? small : large));
       for (int t = 1; t <= 23; ++t) {
         if (!g.UsedTypesDynamic.Has(t)) continue;
         const std::string array = ScreenArrayName(t);
         const int32_t count = g.CountObjectsOfType(screen, t);
-        lines.push_back("  " + name + "." + PadScreenField(array + "Count") + "=" + " " + std::to_string(count));
-        if (count > 0) lines.push_back("  " + name + "." + PadScreenField(array) + "=" + " " + "@" + name + "_" + array);
+        field(name, PadScreenField(array + "Count"), std::to_string(count));
+        if (count > 0) field(name, PadScreenField(array), address + name + "_" + array);
       }
-      lines.push_back("  " + name + ".ObjectsCount              " + "=" + " " +
-                      std::to_string(g.CountUsedObjectsOnScreen(screen)));
+      field(name, "ObjectsCount              ", std::to_string(g.CountUsedObjectsOnScreen(screen)));
     }
     lines.emplace_back();
   }
@@ -840,7 +893,7 @@ void AddInitializeObjects(TGenerationContext& context, TStringList& lines) {
       AddRamObjectInitializer(context, lines, screen->Name, *control, g.DrawingOrder(screen, i));
     }
   }
-  lines.push_back("end sub");
+  lines.push_back(language == olC ? "}" : language == olPascal ? "  end;" : "end sub");
 }
 
 }  // namespace qb::generators

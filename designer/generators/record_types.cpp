@@ -37,16 +37,33 @@ class TRecordWriter {
  public:
   TRecordWriter(TGenerationContext& context, TStringList& lines, const std::string& coordType, bool constant,
                 const std::string& ramName)
-      : Lines(lines), Coord(coordType), Constant(constant) {
+      : Lines(lines), Coord(coordType), Constant(constant), Language(context.Language()) {
     const TCodeGeneratorAbstract* generator = context.Generator;
     if (generator == nullptr) throw std::logic_error("record types written without a current generator");
     const auto* board = TGenerationContext::Board();
     Far = board != nullptr &&
           (board->Architecture == qb::designer::_arDsPIC || board->Architecture == qb::designer::_arAVR);
-    const std::string name = constant ? "TC" + ramName.substr(1) : ramName;
-    Lines.push_back("structure " + name);
+    Name = constant ? "TC" + ramName.substr(1) : ramName;
+    // The C structure tag is the name without its leading T; the three
+    // RAM-only kinds have one blank before it, the others two.
+    const bool ramOnly = ramName == "TCheckBox" || ramName == "TRadioButton" || ramName == "TProgressBar";
+    switch (Language) {
+      case olC:
+        Lines.push_back(std::string(!Constant ? "typedef struct " : Far ? "typedef const far struct "
+                                                                         : "typedef const struct ") +
+                        (ramOnly ? "" : " ") + Name.substr(1) + " {");
+        break;
+      case olPascal:
+        Lines.push_back("type " + Name + " = record");
+        break;
+      default:
+        Lines.push_back("structure " + Name);
+        break;
+    }
     if (generator->HasStaticScreens())
       Field("OwnerScreenID", fkWord);
+    else if (Language == olC)
+      Lines.push_back("  TScreen*  OwnerScreen;");
     else
       Field("OwnerScreenAddress", fkByte, "^byte");
     Field("Order", fkByte);
@@ -58,12 +75,28 @@ class TRecordWriter {
   }
 
   void Close() {
-    Lines.push_back(!Constant ? "end structure" : Far ? "end structure code far" : "end structure code");
+    switch (Language) {
+      case olC:
+        Lines.push_back("} " + Name + ";");
+        break;
+      case olPascal:
+        Lines.push_back(!Constant ? "end;" : Far ? "end; code; far;" : "end; code;");
+        break;
+      default:
+        Lines.push_back(!Constant ? "end structure" : Far ? "end structure code far" : "end structure code");
+        break;
+    }
     Lines.emplace_back();
   }
 
  private:
-  void Field(const std::string& name, TFieldKind kind, const std::string& given = {}) {
+  void Field(const std::string& basicName, TFieldKind kind, const std::string& given = {}) {
+    std::string name = basicName;
+    if (Language != olBasic && name == "Left_") name = "Left";
+    if (Language == olC) {
+      CField(name == "Fontname" ? "FontName" : name, kind);
+      return;
+    }
     std::string type = given;
     if (type.empty()) {
       switch (kind) {
@@ -76,13 +109,51 @@ class TRecordWriter {
         case fkEvent: type = "^TOnEventPtr"; break;
       }
     }
-    Lines.push_back("  dim " + PadRight(name, 21) + "as " + type);
+    if (Language == olPascal)
+      Lines.push_back("  " + PadRight(name, 21) + ": " + type + ";");
+    else
+      Lines.push_back("  dim " + PadRight(name, 21) + "as " + type);
+  }
+
+  // A C member: the type left-justified in 14 columns (one blank after a
+  // longer type), then the name; coordinates, pointers and event routines
+  // have their own layouts.
+  void CField(const std::string& name, TFieldKind kind) {
+    std::string type;
+    switch (kind) {
+      case fkByte:
+        type = name == "TextAlign" ? "TTextAlign" : name == "TextAlignVertical" ? "TTextAlignVertical" : "char";
+        break;
+      case fkWord:
+        type = "unsigned int";
+        break;
+      case fkCoord:
+        Lines.push_back("  " + Coord + "  " + name + ";");
+        return;
+      case fkCaption:
+        Lines.push_back(!Constant ? "  char          *" + name + ";"
+                        : Far     ? "  const far char      *" + name + ";"
+                                  : "  const char          *" + name + ";");
+        return;
+      case fkRamCaption:
+        Lines.push_back("  char          *" + name + ";");
+        return;
+      case fkData:
+        Lines.push_back((Far ? "  const far char    *" : "  const char    *") + name + ";");
+        return;
+      case fkEvent:
+        Lines.push_back("  void          (*" + name + ")();");
+        return;
+    }
+    Lines.push_back("  " + (type.size() < 14 ? PadRight(type, 14) : type + " ") + name + ";");
   }
 
   TStringList& Lines;
   std::string Coord;
   bool Constant;
+  uint8_t Language;
   bool Far = false;
+  std::string Name;
 };
 
 }  // namespace
@@ -182,8 +253,9 @@ void AddCheckRecord(TGenerationContext& context, TStringList& lines, const std::
             {"TextAlign", fkByte},
             {"Fontname", fkData},
             {"Font_Color", fkWord}})
-      .Add(kGradient)
-      .Add({{"Background_Color", fkWord}});
+      .Add(kGradient);
+  // The C and Pascal check box records carry no background colour.
+  if (!rounded || context.Language() == olBasic) writer.Add({{"Background_Color", fkWord}});
   if (rounded) writer.Add({{"Rounded", fkByte}, {"Corner_Radius", fkByte}});
   writer.Add(kPress).Add(kEvents).Close();
 }
@@ -255,7 +327,7 @@ std::unique_ptr<TStringList> RecordTypeLines(TGenerationContext& context) {
   auto lines = std::make_unique<TStringList>();
   const TCodeGeneratorAbstract* generator = context.Generator;
   if (generator == nullptr) throw std::logic_error("record types asked for without a current generator");
-  if (generator->CheckGenerationInputs()) AddObjectRecordTypes(context, CoordinateTypeName(olBasic), *lines);
+  if (generator->CheckGenerationInputs()) AddObjectRecordTypes(context, CoordinateTypeName(context.Language()), *lines);
   return lines;
 }
 

@@ -9,6 +9,14 @@
 // pointer "^char" in a RAM record and "^ const far char" ("^ const char"
 // off dsPIC and AVR) in a constant one; font and picture data
 // "^ const far byte" ("^ const byte"); event pointers "^TOnEventPtr".
+//
+// The context's output language chooses the form: Pascal writes
+// "type TButton = record", "  Name<21 columns>: type;" and "end;" ("end; code;"
+// or "end; code; far;" for a constant record); C writes
+// "typedef struct  Button {", the members type first and "} TButton;", with
+// char / unsigned int for byte / word, Left for Left_, FontName, an
+// OwnerScreen pointer in place of OwnerScreenAddress and event routine
+// pointers. The C and Pascal check box has no Background_Color.
 #pragma once
 
 #include <memory>

@@ -24,6 +24,7 @@ const TCodeGeneratorAbstract& Current(const TGenerationContext& context) {
 }
 
 const std::string kUserCodeMarker = "'--------------------- User code ---------------------'";
+const std::string kPascalUserCodeMarker = "//--------------------- User code ---------------------//";
 
 }  // namespace
 
@@ -33,25 +34,83 @@ std::string ScreenArrayName(int type) {
   return ObjTypeArrayName(type);
 }
 
-void AddScreenArrayFields(TGenerationContext&, const std::string& arrayName, const std::string& recordName,
+void AddScreenArrayFields(TGenerationContext& context, const std::string& arrayName, const std::string& recordName,
                           TStringList& lines) {
   const std::string qualifier = FarArchitecture() ? " const code far " : " const code ";
-  lines.push_back("  dim " + PadRight(arrayName + "Count", 26) + "as word");
-  lines.push_back("  dim " + PadRight(arrayName, 26) + "as ^" + qualifier + "^" + recordName);
+  switch (context.Language()) {
+    case olC:
+      lines.push_back("  " + PadRight("unsigned int", 23) + arrayName + "Count;");
+      lines.push_back("  " + PadRight(recordName, 23) + "*" + qualifier + "*" + arrayName + ";");
+      break;
+    case olPascal:
+      lines.push_back("  " + PadRight(arrayName + "Count", 27) + ": word;");
+      lines.push_back("  " + PadRight(arrayName, 27) + ": ^" + qualifier + "^" + recordName + ";");
+      break;
+    default:
+      lines.push_back("  dim " + PadRight(arrayName + "Count", 26) + "as word");
+      lines.push_back("  dim " + PadRight(arrayName, 26) + "as ^" + qualifier + "^" + recordName);
+      break;
+  }
 }
 
 void AddScreenRecordFields(TGenerationContext& context, const TObjTypeSet& types, bool constantScreen,
                            TStringList& lines) {
-  for (const char* name : {"Color", "Width", "Height", "ObjectsCount"}) lines.push_back("  dim " + PadRight(name, 26) + "as word");
+  const uint8_t language = context.Language();
+  for (const char* name : {"Color", "Width", "Height", "ObjectsCount"}) {
+    switch (language) {
+      case olC:
+        lines.push_back("  " + PadRight("unsigned int", 23) + name + ";");
+        break;
+      case olPascal:
+        lines.push_back("  " + PadRight(name, 27) + ": word;");
+        break;
+      default:
+        lines.push_back("  dim " + PadRight(name, 26) + "as word");
+        break;
+    }
+  }
   for (int t = 1; t <= 23; ++t)
     if (types.Has(t)) AddScreenArrayFields(context, ScreenArrayName(t), ObjTypeRecordName(t), lines);
-  lines.push_back(!constantScreen ? "end structure" : FarArchitecture() ? "end structure code far" : "end structure code");
+  switch (language) {
+    case olC:
+      lines.push_back("};");
+      break;
+    case olPascal:
+      lines.push_back(!constantScreen ? "end;" : FarArchitecture() ? "end; code; far;" : "end; code;");
+      break;
+    default:
+      lines.push_back(!constantScreen    ? "end structure"
+                      : FarArchitecture() ? "end structure code far"
+                                          : "end structure code");
+      break;
+  }
   lines.emplace_back();
 }
 
 void AddScreenDeclaration(TGenerationContext& context, TStringList& lines, const TatDiagram& screen,
                           const std::string& prefix) {
-  if (!ScreenIsStatic(&screen)) {
+  const bool isStatic = ScreenIsStatic(&screen);
+  if (context.Language() == olC) {
+    if (!isStatic) {
+      lines.push_back(prefix + "  TScreen                " + screen.Name + ";");
+    } else if (!prefix.empty()) {
+      lines.push_back(prefix + "  TCScreen                " + screen.Name + ";");
+    } else {
+      lines.push_back("  TCScreen                " + screen.Name + "=");
+      AddConstScreenInitializer(context, lines, screen);
+    }
+    return;
+  }
+  if (context.Language() == olPascal) {
+    if (!isStatic) {
+      lines.push_back("var " + screen.Name + "           : TScreen;");
+    } else {
+      lines.push_back("const " + screen.Name + "           : TCScreen =");
+      AddConstScreenInitializer(context, lines, screen);
+    }
+    return;
+  }
+  if (!isStatic) {
     lines.push_back("dim " + screen.Name + "           as TScreen" + prefix);
   } else if (!prefix.empty()) {
     lines.push_back("const " + screen.Name + "           as TCScreen" + (FarArchitecture() ? " code far " : " code ") +
@@ -65,9 +124,13 @@ void AddScreenDeclaration(TGenerationContext& context, TStringList& lines, const
 void AddConstScreenInitializer(TGenerationContext& context, TStringList& lines, const TatDiagram& screen) {
   const TCodeGeneratorAbstract& generator = Current(context);
   const auto* board = TGenerationContext::Board();
+  const uint8_t language = context.Language();
+  const std::string comment = language == olBasic ? "'" : "//";
+  // The address of the screen's pointer array; C takes the array itself.
+  const std::string address = language == olC ? "" : "@";
   TStringList values;
   auto value = [&](const std::string& v, const std::string& label) {
-    values.push_back("         " + PadTo22(v) + ",'  " + screen.Name + label);
+    values.push_back("         " + PadTo22(v) + "," + comment + "  " + screen.Name + label);
   };
   char colour[16];
   std::snprintf(colour, sizeof colour, "0x%04X",
@@ -87,30 +150,60 @@ void AddConstScreenInitializer(TGenerationContext& context, TStringList& lines, 
     std::string label = "." + array;
     if (t == qb::designer::_otCheckBox && count == 0) label = "._CheckBoxes";
     if (t == qb::designer::_otRadioButton || t == qb::designer::_otProgressBar) label = "._" + array;
-    value(count < 1 ? "0" : "@" + screen.Name + "_" + array, label);
+    value(count < 1 ? "0" : address + screen.Name + "_" + array, label);
   }
   std::string& last = values.back();
   last.erase(last.find(','), 1);
-  lines.push_back("         (");
+  lines.push_back(language == olC ? "         {" : "         (");
   lines.insert(lines.end(), values.begin(), values.end());
-  lines.push_back(std::string("         )") + (FarArchitecture() ? " code far" : " code"));
+  switch (language) {
+    case olC:
+      lines.push_back("         };");
+      break;
+    case olPascal:
+      lines.push_back(std::string("         );") + (FarArchitecture() ? " code; far;" : " code;"));
+      break;
+    default:
+      lines.push_back(std::string("         )") + (FarArchitecture() ? " code far" : " code"));
+      break;
+  }
   lines.emplace_back();
 }
 
 std::string AddForwardObjectArray(const std::string& arrayName, const std::string& recordName, int count,
-                                  const std::string& screenName) {
-  return "const " + screenName + "_" + arrayName + " as " + recordName + "Ptr[" + std::to_string(count) + "] " +
-         (FarArchitecture() ? " code far forward" : " code forward");
+                                  const std::string& screenName, uint8_t language) {
+  switch (language) {
+    case olC:
+      return {};
+    case olPascal:
+      return "const " + screenName + "_" + arrayName + "  : array[" + std::to_string(count) + "] of ^" + recordName +
+             (FarArchitecture() ? "; code; far; forward;" : "; code; forward;");
+    default:
+      return "const " + screenName + "_" + arrayName + " as " + recordName + "Ptr[" + std::to_string(count) + "] " +
+             (FarArchitecture() ? " code far forward" : " code forward");
+  }
 }
 
 std::string AddObjectArrayHead(const std::string& arrayName, const std::string& recordName, int count,
-                               const std::string& screenName, const std::string& terminator) {
-  return "      const " + screenName + "_" + arrayName + "  as " + recordName + "Ptr[" + std::to_string(count) + "] " +
-         terminator;
+                               const std::string& screenName, const std::string& terminator, uint8_t language,
+                               const std::string& prefix) {
+  switch (language) {
+    case olC:
+      return prefix + "  " + PadRight(recordName, 23) + "*" + (FarArchitecture() ? " const code far " : " const code ") +
+             screenName + "_" + arrayName + "[" + std::to_string(count) + "]" + terminator;
+    case olPascal:
+      return "      const " + screenName + "_" + arrayName + "  : array[" + std::to_string(count) + "] of ^" +
+             recordName + " " + terminator;
+    default:
+      return "      const " + screenName + "_" + arrayName + "  as " + recordName + "Ptr[" + std::to_string(count) +
+             "] " + terminator;
+  }
 }
 
-bool LacksUserCodeMarker(const TStringList& previousText) {
-  const std::string marker = platform::LowerCase(kUserCodeMarker);
+bool LacksUserCodeMarker(const TStringList& previousText, uint8_t language) {
+  // The C events module keeps its handlers without a marker.
+  if (language == olC) return false;
+  const std::string marker = platform::LowerCase(language == olPascal ? kPascalUserCodeMarker : kUserCodeMarker);
   for (const std::string& line : previousText)
     if (platform::LowerCase(line).find(marker) != std::string::npos) return false;
   return true;
@@ -119,21 +212,34 @@ bool LacksUserCodeMarker(const TStringList& previousText) {
 void AddHandlerSkeletons(TGenerationContext& context, TStringList& lines) {
   const TStringList* names = Current(context).UsedHandlerNames();
   if (names == nullptr) return;
-  for (const std::string& name : *names) lines.insert(lines.end(), {"sub procedure " + name + "()", "", "end sub", ""});
+  for (const std::string& name : *names) {
+    switch (context.Language()) {
+      case olC:
+        lines.insert(lines.end(), {"void " + name + "() {", "", "}"});
+        break;
+      case olPascal:
+        lines.insert(lines.end(), {"procedure " + name + "();", "  begin", "", "  end;", ""});
+        break;
+      default:
+        lines.insert(lines.end(), {"sub procedure " + name + "()", "", "end sub", ""});
+        break;
+    }
+  }
 }
 
 void AddEventHandlersSection(TGenerationContext& context, TStringList& lines) {
   static const TStringList none;
   const TStringList& previous = context.PreviousEventsText != nullptr ? *context.PreviousEventsText : none;
-  lines.push_back("' Event Handlers");
+  const std::string heading = context.Language() == olBasic ? "' Event Handlers" : "// Event Handlers";
+  lines.push_back(heading);
   size_t start = 0;
   for (size_t i = 0; i < previous.size(); ++i)
-    if (previous[i].find("' Event Handlers") != std::string::npos) {
+    if (previous[i].find(heading) != std::string::npos) {
       start = i;
       break;
     }
   TStringList old;
-  if (!LacksUserCodeMarker(previous) && start + 1 < previous.size())
+  if (!LacksUserCodeMarker(previous, context.Language()) && start + 1 < previous.size())
     old.assign(previous.begin() + std::ptrdiff_t(start) + 1, previous.end());
   bool blank = true;
   for (const std::string& line : old)

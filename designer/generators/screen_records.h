@@ -3,7 +3,9 @@
 // copy of the current constant screen), the declaration of each screen with
 // the initialiser of a constant one, the two declaration lines of a
 // screen's object pointer array, the handler section of the events module
-// and the board's custom display routines. BASIC forms.
+// and the board's custom display routines. The context's output language
+// chooses BASIC, Pascal or C; the C screen record heads and the C header's
+// prefixed declarations belong to the C objects header.
 #pragma once
 
 #include <string>
@@ -38,10 +40,13 @@ void AddConstScreenInitializer(TGenerationContext& context, TStringList& lines, 
 
 // The forward declaration and the declaration head of a screen's pointer
 // array of one type.
+// C has no forward declaration (empty); its array head takes the prefix
+// ("extern " in the C header).
 std::string AddForwardObjectArray(const std::string& arrayName, const std::string& recordName, int count,
-                                  const std::string& screenName);
+                                  const std::string& screenName, uint8_t language = olBasic);
 std::string AddObjectArrayHead(const std::string& arrayName, const std::string& recordName, int count,
-                               const std::string& screenName, const std::string& terminator = "=");
+                               const std::string& screenName, const std::string& terminator = "=",
+                               uint8_t language = olBasic, const std::string& prefix = {});
 
 // The handler section of the events module: "' Event Handlers", then the
 // previous text's handler section when it holds the user-code marker and
@@ -49,7 +54,8 @@ std::string AddObjectArrayHead(const std::string& arrayName, const std::string& 
 void AddEventHandlersSection(TGenerationContext& context, TStringList& lines);
 // True when no line of the text holds the user-code start marker (letter
 // case ignored; blanks around the marker do not matter).
-bool LacksUserCodeMarker(const TStringList& previousText);
+// The Pascal marker is written with "//"; C has none (always false).
+bool LacksUserCodeMarker(const TStringList& previousText, uint8_t language = olBasic);
 void AddHandlerSkeletons(TGenerationContext& context, TStringList& lines);
 
 // With custom display routines: the board's auxiliary, set-index,

@@ -94,20 +94,105 @@ void SearchCall(TStringList& lines) {
 
 void AddTouchVariables(TGenerationContext& context, TStringList& lines) {
   const TCodeGeneratorAbstract& g = Current(context);
-  lines.emplace_back("dim");
-  lines.emplace_back("    _object_count as integer");
-  lines.emplace_back("    object_pressed as byte");
+  const uint8_t language = context.Language();
+  // One variable: BASIC and Pascal write name and type, C type and name.
+  auto variable = [&](const std::string& name, const std::string& basicType, const std::string& cType) {
+    switch (language) {
+      case olC:
+        lines.push_back(cType + name + ";");
+        break;
+      case olPascal:
+        lines.push_back("    " + name + " : " + basicType + ";");
+        break;
+      default:
+        lines.push_back("    " + name + " as " + basicType);
+        break;
+    }
+  };
+  if (language != olC) lines.emplace_back(language == olPascal ? "var" : "dim");
+  variable("_object_count", "integer", "int ");
+  variable("object_pressed", "byte", "unsigned short ");
   auto variables = [&](const std::string& stem, const std::string& record, const std::string& order) {
-    lines.push_back("    local_" + stem + " as ^" + record);
-    lines.push_back("    exec_" + stem + " as ^" + record);
-    lines.push_back("    " + order + " as integer");
+    variable("local_" + stem, "^" + record, record + " *");
+    variable("exec_" + stem, "^" + record, record + " *");
+    variable(order, "integer", "int ");
   };
   for (const TTouchType& t : kTouchTypes)
     if (g.UsedTypes.Has(t.Type)) variables(t.Stem, t.Record, t.Order);
   if (g.UsedTypes.Has(23)) variables("progress_bar", "TProgressBar", "progress_bar_order");
 }
 
+namespace {
+
+// Get_Object in C and Pascal: the same search as the BASIC routine.
+void AddGetObjectCPascal(TGenerationContext& context, TStringList& lines, std::string screenField) {
+  const TCodeGeneratorAbstract& g = Current(context);
+  const bool c = context.Language() == olC;
+  if (c && screenField == "CurrentScreen^.") screenField = "CurrentScreen->";
+  const std::string in = c ? "  " : "    ", assign = c ? "= " : ":= ", member = c ? "->" : "^.";
+  lines.emplace_back();
+  if (c) {
+    lines.emplace_back("void Get_Object(unsigned int X, unsigned int Y) {");
+  } else {
+    lines.emplace_back("procedure Get_Object( X : word; Y : word);");
+    lines.emplace_back("var counter : integer;");
+    lines.emplace_back("  begin");
+  }
+  for (const TTouchType& t : kTouchTypes)
+    if (g.UsedTypes.Has(t.Type)) lines.push_back(in + Field(t.Order, 20) + assign + "-1;");
+  for (const TTouchType& t : kTouchTypes) {
+    if (!g.UsedTypes.Has(t.Type)) continue;
+    const std::string local = Local(t);
+    lines.push_back(in + "// " + t.SearchComment);
+    const std::string size = t.Circle ? "(" + local + member + "Radius * 2), (" + local + member + "Radius * 2))"
+                                      : local + member + "Width, " + local + member + "Height)";
+    if (c) {
+      lines.push_back("  for ( _object_count = 0 ; _object_count < " + screenField + t.Count +
+                      " ; _object_count++ ) {");
+      lines.push_back("    " + local + " = " + t.Getter + "(_object_count);");
+      lines.push_back("    if (" + local + "->Active != 0) {");
+      lines.push_back("      if (IsInsideObject(X, Y, " + local + "->Left, " + local + "->Top,");
+      lines.push_back("                        " + size + " == 1) {");
+      lines.push_back(std::string("        ") + t.Order + " = " + local + "->Order;");
+      lines.push_back("        " + Exec(t) + " = " + local + ";");
+      lines.emplace_back("      }");
+      lines.emplace_back("    }");
+      lines.emplace_back("  }");
+    } else {
+      lines.push_back("    counter := " + screenField + t.Count + ";");
+      lines.emplace_back("    for _object_count := 0 to counter - 1 do");
+      lines.emplace_back("      begin");
+      lines.push_back("        " + local + " := " + t.Getter + "(_object_count);");
+      lines.push_back("        if (" + local + "^.Active <> 0) then");
+      lines.push_back("          if IsInsideObject(X, Y, " + local + "^.Left, " + local + "^.Top,");
+      lines.push_back("                            " + size + " = 1 then");
+      lines.emplace_back("            begin");
+      lines.push_back(std::string("              ") + t.Order + " := " + local + "^.Order;");
+      lines.push_back("              " + Exec(t) + " := " + local + ";");
+      lines.emplace_back("            end;");
+      lines.emplace_back("      end;");
+    }
+    lines.emplace_back();
+  }
+  lines.push_back(in + "_object_count " + assign + "-1;");
+  for (const TTouchType& t : kTouchTypes) {
+    if (!g.UsedTypes.Has(t.Type)) continue;
+    std::string stem = t.Order;
+    stem.erase(stem.size() - 6);  // "_order"
+    lines.push_back(in + "if (" + stem + "_order >  _object_count )" + (c ? "" : " then"));
+    lines.push_back(in + "  _object_count " + assign + t.Order + ";");
+  }
+  lines.emplace_back(c ? "}" : "  end;");
+  lines.emplace_back();
+}
+
+}  // namespace
+
 void AddGetObject(TGenerationContext& context, TStringList& lines, const std::string& screenField) {
+  if (context.Language() == olC || context.Language() == olPascal) {
+    AddGetObjectCPascal(context, lines, screenField);
+    return;
+  }
   const TCodeGeneratorAbstract& g = Current(context);
   lines.emplace_back();
   lines.emplace_back("sub procedure Get_Object(dim X as word, dim Y as word)");
@@ -165,6 +250,49 @@ std::string CoordinatesRoutineName() {
 void AddCheckTP(TGenerationContext& context, TStringList& lines) {
   context.TouchPrefix = TouchRoutinePrefix();
   const std::string& p = context.TouchPrefix;
+  if (context.Language() == olC) {
+    lines.emplace_back("void Check_TP() {");
+    lines.push_back("  if (" + p + PressDetectRoutineName() + "()) {");
+    lines.push_back("    if (" + p + CoordinatesRoutineName() + "(&Xcoord, &Ycoord) == 0) {");
+    lines.emplace_back("    // After a PRESS is detected read X-Y and convert it to Display dimensions space");
+    lines.emplace_back("      Process_TP_Press(Xcoord, Ycoord);");
+    lines.emplace_back("      if (PenDown == 0) {");
+    lines.emplace_back("        PenDown = 1;");
+    lines.emplace_back("        Process_TP_Down(Xcoord, Ycoord);");
+    lines.emplace_back("      }");
+    lines.emplace_back("    }");
+    lines.emplace_back("  }");
+    lines.emplace_back("  else if (PenDown == 1) {");
+    lines.emplace_back("    PenDown = 0;");
+    lines.emplace_back("    Process_TP_Up(Xcoord, Ycoord);");
+    lines.emplace_back("  }");
+    lines.emplace_back("}");
+    return;
+  }
+  if (context.Language() == olPascal) {
+    lines.emplace_back("procedure Check_TP();");
+    lines.emplace_back("  begin");
+    lines.push_back("    if (" + p + PressDetectRoutineName() + "()) then");
+    lines.emplace_back("      begin");
+    lines.push_back("        if (" + p + CoordinatesRoutineName() + "(@Xcoord, @Ycoord) = 0) then");
+    lines.emplace_back("          begin");
+    lines.emplace_back("          // After a PRESS is detected read X-Y and convert it to Display dimensions space");
+    lines.emplace_back("            Process_TP_Press(Xcoord, Ycoord);");
+    lines.emplace_back("            if PenDown = 0 then");
+    lines.emplace_back("              begin");
+    lines.emplace_back("                PenDown := 1;");
+    lines.emplace_back("                Process_TP_Down(Xcoord, Ycoord);");
+    lines.emplace_back("              end;");
+    lines.emplace_back("          end;");
+    lines.emplace_back("      end");
+    lines.emplace_back("    else if PenDown = 1 then");
+    lines.emplace_back("      begin");
+    lines.emplace_back("        PenDown := 0;");
+    lines.emplace_back("        Process_TP_Up(Xcoord, Ycoord);");
+    lines.emplace_back("      end;");
+    lines.emplace_back("  end;");
+    return;
+  }
   lines.emplace_back("sub procedure Check_TP()");
   lines.push_back("  if (" + p + PressDetectRoutineName() + "()) then");
   lines.push_back("    if (" + p + CoordinatesRoutineName() + "(@Xcoord, @Ycoord) = 0) then");

@@ -5,6 +5,10 @@
 // when the pen goes down and Process_TP_Up when it is lifted, which call
 // the widgets' handlers, repaint pressed widgets and toggle check boxes
 // and radio buttons.
+//
+// The variables, Get_Object and Check_TP also have their C and Pascal
+// forms, chosen by the context's output language; the three Process_TP
+// routines are written in BASIC only so far.
 #pragma once
 
 #include <string>

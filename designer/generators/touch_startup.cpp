@@ -250,21 +250,23 @@ void AddCalibrateRoutine(TCodeGeneratorBase& g, TStringList& lines) {
   const TGenerationContext& c = g.Context();
   const std::string& P = c.DisplayPrefix;
   const std::string& S = c.DisplaySuffix;
-  const std::string I = "  ", A = "@", Q = "\"";
+  const uint8_t language = c.Language();
+  const std::string I = language == olPascal ? "    " : "  ", A = language == olC ? "" : "@",
+                    Q = language == olPascal ? "'" : "\"", T = language == olBasic ? "" : ";";
   const uint8_t code = g.TouchControllerCode();
   const int32_t W = g.DesignWidth, H = g.DesignHeight;
   const std::string WN = P + (InternalController(g) ? "DisplayWidth" : "DISP_WIDTH");
   const std::string HN = P + (InternalController(g) ? "DisplayHeight" : "DISP_HEIGHT");
   const int32_t x1 = std::max(0, (W - 230) / 2), y1 = std::max(0, H / 2 - 15);
   const int32_t x2 = std::max(0, (W - 210) / 2), y2 = std::max(0, H / 2 + 15);
-  AddCalibrateHead(olBasic, lines);
-  lines.push_back(I + P + "Fill_Screen(CL_BLACK" + S + ")");
-  lines.push_back(I + P + "Set_Font(" + A + P + "defaultFont, CL_WHITE" + S + ", FO_HORIZONTAL" + S + ")");
+  AddCalibrateHead(language, lines);
+  lines.push_back(I + P + "Fill_Screen(CL_BLACK" + S + ")" + T);
+  lines.push_back(I + P + "Set_Font(" + A + P + "defaultFont, CL_WHITE" + S + ", FO_HORIZONTAL" + S + ")" + T);
   const std::string write = P + "Write_Text(";
   lines.push_back(I + write + Q + "Touch points on the screen as they" + Q + ", " + N(x1) + ", " + N(y1) +
-                  ")");
+                  ")" + T);
   lines.push_back(I + write + Q + "appear to calibrate touchscreen." + Q + ", " + N(x2) + ", " + N(y2) +
-                  ")");
+                  ")" + T);
   const std::string right = WN + "-1", bottom = HN + "-1";
   struct TCorner {
     std::string X, Y, Call;
@@ -282,24 +284,27 @@ void AddCalibrateRoutine(TCodeGeneratorBase& g, TStringList& lines) {
   for (int i = 0; i < 4; ++i) {
     const TCorner& k = corners[i];
     const bool circle = controller || (i != 1 && i != 3);
-    const std::string draw = I + P + "Circle(" + k.X + ", " + k.Y + ", 3)";
-    if (code == 2) lines.push_back(I + "STMPE610_ClearInterruptFlagsAndFIFO()");
-    lines.push_back(I + P + "Set_Brush(1, CL_WHITE" + S + ", 0, 0, 0, 0)");
+    const std::string draw = I + P + "Circle(" + k.X + ", " + k.Y + ", 3)" + T;
+    if (code == 2) lines.push_back(I + "STMPE610_ClearInterruptFlagsAndFIFO()" + T);
+    lines.push_back(I + P + "Set_Brush(1, CL_WHITE" + S + ", 0, 0, 0, 0)" + T);
     if (circle) lines.push_back(draw);
-    if (controller) lines.push_back(I + (code == 2 ? "STMPE610_" : "TSC2006_") + k.Call);
-    if (i < 3) lines.push_back(I + "Delay_ms(500)");
-    lines.push_back(I + P + "Set_Brush(1, CL_BLACK" + S + ", 0, 0, 0, 0)");
+    if (controller) lines.push_back(I + (code == 2 ? "STMPE610_" : "TSC2006_") + k.Call + T);
+    if (i < 3) lines.push_back(I + "Delay_ms(500)" + T);
+    lines.push_back(I + P + "Set_Brush(1, CL_BLACK" + S + ", 0, 0, 0, 0)" + T);
     if (circle) lines.push_back(draw);
-    if (i == 3) lines.push_back(I + "Delay_ms(500)");
+    if (i == 3) lines.push_back(I + "Delay_ms(500)" + T);
   }
-  AddCalibrateTail(olBasic, lines);
+  AddCalibrateTail(language, lines);
 }
 
 void AddResistiveCalibrateRoutine(TCodeGeneratorBase& g, TStringList& lines) {
   const TGenerationContext& c = g.Context();
   const std::string& P = c.DisplayPrefix;
   const std::string& S = c.DisplaySuffix;
-  const std::string I = "  ", A = "@", Q = "\"", K = "'";
+  const uint8_t language = c.Language();
+  const std::string I = language == olPascal ? "    " : "  ", A = language == olC ? "" : "@",
+                    Q = language == olPascal ? "'" : "\"", T = language == olBasic ? "" : ";",
+                    K = language == olBasic ? "'" : "//";
   const int32_t W = g.DesignWidth, H = g.DesignHeight;
   const bool portrait = W < H;
   const bool alternate = IsSpecialCalibrationBoard();
@@ -308,17 +313,17 @@ void AddResistiveCalibrateRoutine(TCodeGeneratorBase& g, TStringList& lines) {
     int32_t X1, Y1, X2, Y2;
   };
   auto text = [&](const std::string& what, int32_t x, int32_t y) {
-    return I + P + "Write_Text(" + Q + what + Q + ", " + N(x) + ", " + N(y) + ")";
+    return I + P + "Write_Text(" + Q + what + Q + ", " + N(x) + ", " + N(y) + ")" + T;
   };
   auto draw = [&](const TLine& l) {
-    return I + P + "Line(" + N(l.X1) + ", " + N(l.Y1) + ", " + N(l.X2) + ", " + N(l.Y2) + ")";
+    return I + P + "Line(" + N(l.X1) + ", " + N(l.Y1) + ", " + N(l.X2) + ", " + N(l.Y2) + ")" + T;
   };
-  auto pen = [&](const char* colour) { return I + P + "Set_Pen(" + colour + S + ", 3)"; };
+  auto pen = [&](const char* colour) { return I + P + "Set_Pen(" + colour + S + ", 3)" + T; };
   auto font = [&](const char* colour) {
-    return I + P + "Set_Font(" + A + "TFT" + S + "_defaultFont, " + colour + S + ", FO_HORIZONTAL" + S + ")";
+    return I + P + "Set_Font(" + A + "TFT" + S + "_defaultFont, " + colour + S + ", FO_HORIZONTAL" + S + ")" + T;
   };
   auto call = [&](bool maximum, int blanks) {
-    return I + (maximum ? "TP_TFT_Calibrate_Max()" : "TP_TFT_Calibrate_Min()") + std::string(size_t(blanks), ' ') +
+    return I + (maximum ? "TP_TFT_Calibrate_Max()" : "TP_TFT_Calibrate_Min()") + T + std::string(size_t(blanks), ' ') +
            K + (maximum ? " Calibration of TP maximum" : " Calibration of TP minimum");
   };
 
@@ -357,7 +362,7 @@ void AddResistiveCalibrateRoutine(TCodeGeneratorBase& g, TStringList& lines) {
     second = {{0, H - 1, 0, H - 5}, {0, H - 1, 5, H - 1}, {0, H - 1, 10, H - 10}};
   }
 
-  AddCalibrateHead(olBasic, lines);
+  AddCalibrateHead(language, lines);
   lines.push_back(pen("CL_WHITE"));
   lines.push_back(font("CL_WHITE"));
   lines.push_back(text("Touch selected corners for calibration", ix, iy));
@@ -365,7 +370,7 @@ void AddResistiveCalibrateRoutine(TCodeGeneratorBase& g, TStringList& lines) {
   lines.push_back(text("first here", lx, ly));
   lines.emplace_back();
   lines.push_back(call(maximumFirst, 22));
-  lines.push_back(I + "Delay_ms(500)");
+  lines.push_back(I + "Delay_ms(500)" + T);
   lines.emplace_back();
   lines.push_back(pen("CL_BLACK"));
   lines.push_back(font("CL_BLACK"));
@@ -379,8 +384,8 @@ void AddResistiveCalibrateRoutine(TCodeGeneratorBase& g, TStringList& lines) {
   if (!labelFirst) lines.push_back(text(label, sx, sy));
   lines.emplace_back();
   lines.push_back(maximumFirst ? call(false, 22) : call(true, 23));
-  lines.push_back(I + "Delay_ms(500)");
-  AddCalibrateTail(olBasic, lines);
+  lines.push_back(I + "Delay_ms(500)" + T);
+  AddCalibrateTail(language, lines);
 }
 
 // ---- start-up ------------------------------------------------------------------------------
