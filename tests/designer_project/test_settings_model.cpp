@@ -32,8 +32,10 @@ void ExpectDefaults(const TSettingsModel& model) {
   EXPECT_EQ(model.GetFontSize(), 0);
   EXPECT_EQ(model.GetFontColor(), 0);
   EXPECT_EQ(model.GetFontStyle(), 0);
-  EXPECT_EQ(model.GetFontStartChar(), 0);
-  EXPECT_EQ(model.GetFontEndChar(), 0);
+  // The Windows font's range defaults to the settings page's own 32..127,
+  // which the page's range check accepts.
+  EXPECT_EQ(model.GetFontStartChar(), 32);
+  EXPECT_EQ(model.GetFontEndChar(), 127);
   EXPECT_EQ(model.GetSystemFontName(), "");
   EXPECT_EQ(model.GetSystemFontSize(), 0);
   EXPECT_EQ(model.GetSystemFontColor(), 0);
