@@ -400,5 +400,71 @@ TEST(FarFlash, PointersToFarConstantArraysAndRecordsHoldTheirAddresses) {
   }
 }
 
+// A record in code memory above 64 KB, reached through a longword that holds
+// its address and a cast to a pointer, as generated touch dispatch does:
+// the cast names only the pointer type, so the segment byte comes from the
+// longword. Both fields compared in one condition.
+const char* const kFarCastSource = R"(program farcast
+
+structure TCB
+  dim OwnerScreenID as word
+  dim Active as byte
+  dim PressColEnabled as byte
+end structure code far
+
+const CB as TCB = (513, 1, 1) code far org 0x20100
+
+dim q as longword
+dim p as ^TCB
+dim screen as word
+dim hits as byte
+dim owner as word
+
+sub procedure Up()
+  if (q <> 0) then
+    p = ^TCB(q)
+    if ((p^.PressColEnabled <> 0) and (p^.OwnerScreenID = screen)) then
+      hits = hits + 1
+    end if
+  end if
+  if (p^.Active <> 0) then
+    hits = hits + 10
+  end if
+end sub
+
+main:
+  hits = 0
+  q = @CB
+  screen = 513
+  Up()
+  screen = 7
+  Up()
+  owner = p^.OwnerScreenID
+end.
+)";
+
+TEST(FarFlash, ARecordReachedThroughACastLongwordReadsItsOwnSegment) {
+  const char* device = "ATmega2560";
+  const TBuiltProgram b = BuildProgram(kFarCastSource, device, {"-DBG"}, "farcast");
+  ASSERT_TRUE(b.Ok) << b.Output;
+  const auto symbols = ReadListingSymbols(b.Folder + "farcast.lst");
+  auto at = [&](const std::string& name) -> uint32_t {
+    const auto it = symbols.find(name);
+    EXPECT_NE(it, symbols.end()) << name;
+    return it == symbols.end() ? 0 : static_cast<uint32_t>(it->second.Address);
+  };
+  EXPECT_EQ(at("_CB"), 0x20100u);
+  // First call: both fields match (1 + 10); second: the screen differs (10).
+  std::vector<std::pair<std::string, TProgramRun>> runs;
+  runs.emplace_back("our simulator", RunInOurSimulator(b.HexFile, device));
+  if (SimavrKnows(device)) runs.emplace_back("simavr", RunInSimavr(b.HexFile, device));
+  for (const auto& [simulator, run] : runs) {
+    SCOPED_TRACE(simulator);
+    ASSERT_TRUE(run.Finished) << run.Error;
+    EXPECT_EQ(run.Value(at("_hits"), 1), 21u);
+    EXPECT_EQ(run.Value(at("_owner"), 2), 513u);
+  }
+}
+
 }  // namespace
 }  // namespace qb::test

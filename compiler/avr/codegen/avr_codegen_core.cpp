@@ -347,6 +347,12 @@ void TAVRCodeGen::ApplyOperandTypes(TinstMIR& i) {
       copy->TypeCode = override->TypeCode;
       copy->Size = override->Size;
       copy->Signedness = override->Signedness;
+      // A value read as a pointer takes the pointer's type chain too: the
+      // memory it points into (RAM, near or far code) is read from there.
+      if (override->TypeCode == tcPointer) {
+        copy->BaseType = override->BaseType;
+        copy->IsTypeDecl = override->IsTypeDecl;
+      }
     }
     operand = copy;
     copySlot = copy;

@@ -193,7 +193,7 @@ class ToptimizerAvr : public Toptimizer {
   // --- far pointers, Z, bit operations, condition folding ---
   void PrepareTemporaries(TOptimRoutine*& routine, int32_t index);
   void TrackFarPointers(TOptimRoutine& routine);
-  int32_t LoadRampz(int32_t& position, TSymbol* pointer);
+  int32_t LoadRampz(int32_t& position, TSymbol* pointer, TSymbol* value = nullptr);
   void RecognizeBitOperations();
   void AddressTemporariesToZ();
   void PointerTemporariesToZ();

@@ -188,8 +188,12 @@ void ToptimizerAvr::TrackFarPointers(TOptimRoutine& routine) {
   }
 }
 
-int32_t ToptimizerAvr::LoadRampz(int32_t& position, TSymbol* s) {
+// `s` gives the pointer's type; `value` (default `s`) holds the address.
+// They differ for a dereference through a cast: the cast only names the
+// pointer type, and the segment byte is read from the value itself.
+int32_t ToptimizerAvr::LoadRampz(int32_t& position, TSymbol* s, TSymbol* value) {
   if (s == nullptr || s->TypeCode != tcPointer || PointerKind(s) != pkFarCode) return 0;
+  if (value == nullptr) value = s;
   const int32_t start = position;
   TinstMIR& at = *Instr(position);
   auto insert = [&](std::unique_ptr<TinstMIR> instr) {
@@ -213,9 +217,10 @@ int32_t ToptimizerAvr::LoadRampz(int32_t& position, TSymbol* s) {
     high = r27;
     insert(std::move(address));
   } else {
-    TSymbol* pointer = s;
-    if (s->StorageClass != scTemporary && s->StorageClass != scResult && s->StorageClass != scNumberedCopy) {
-      auto load = NewCopyToTemporary(s);
+    TSymbol* pointer = value;
+    if (value->StorageClass != scTemporary && value->StorageClass != scResult &&
+        value->StorageClass != scNumberedCopy) {
+      auto load = NewCopyToTemporary(value);
       pointer = load->Dest;
       insert(std::move(load));
     }

@@ -506,7 +506,7 @@ int32_t ToptimizerAvr::LowerDereference(int32_t& position) {
       pointer = typed;
     }
   }
-  LoadRampz(position, pointer);
+  LoadRampz(position, pointer, instr.Src1);
   return position - start;
 }
 
