@@ -37,23 +37,6 @@ TEST(DesignerCommands, OscillatorTextToHertzIsTruncated) {
   }
 }
 
-TEST(DesignerCommands, GenerationCommandsInOrder) {
-  using qb::workspace::GenerationCommands;
-  const std::vector<std::string> ft813 = GenerationCommands(3, true, true);
-  EXPECT_EQ(ft813, (std::vector<std::string>{"on generate code", "fill used object types on screens",
-                                             "fill used events", "generate resource file", "generate types file",
-                                             "generate binary resource file", "generate driver file",
-                                             "generate events file", "generate main file", "generate objects file",
-                                             "after generate code"}));
-  const auto plain = GenerationCommands(3, false, false);
-  EXPECT_EQ(std::count(plain.begin(), plain.end(), "generate types file"), 0);
-  EXPECT_EQ(std::count(plain.begin(), plain.end(), "generate binary resource file"), 0);
-  // C asks for the resource header; Pascal and BASIC for FT8xx types.
-  const auto c = GenerationCommands(1, true, false);
-  EXPECT_EQ(std::count(c.begin(), c.end(), "generate resource header file"), 1);
-  EXPECT_EQ(std::count(c.begin(), c.end(), "generate types file"), 0);
-}
-
 class MainWindowDesignerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -99,6 +82,53 @@ class MainWindowDesignerTest : public ::testing::Test {
     test::WriteAll(folder / "Demo.qbpav",
                    "[DEVICE]\r\nName=ATmega2560\r\nClock=16000000\r\n[FILES]\r\nCount=0\r\n[PNRA]\r\nFile=Demo.pnra\r\n");
     return QString::fromStdString((folder / "Demo.qbpav").string());
+  }
+  // The same design on the generic resistive board (its definition ships
+  // with the IDE), for an ATmega2560, whose ports the board uses.
+  QString GenericBoardProject() {
+    const QString file = DesignerProject();
+    const fs::path pnra = FRoot / "Demo" / "Demo.pnra";
+    std::string text = test::ReadAll(pnra);
+    for (const auto& [from, to] : std::initializer_list<std::pair<std::string, std::string>>{
+             {"BOARD         = FT813_800x480", "BOARD         = Generic_Resistive_320x240"},
+             {"CONTROLLER    = FT813", "CONTROLLER    = ILI9341_8bit"},
+             {"TPCONTROLLER  = FT81x", "TPCONTROLLER  = Default"},
+             {"DIMENSIONS    = 800x480", "DIMENSIONS    = 320x240"}}) {
+      const size_t at = text.find(from);
+      EXPECT_NE(at, std::string::npos) << from;
+      if (at != std::string::npos) text.replace(at, from.size(), to);
+    }
+    // The connections a saved project holds: the shipped board
+    // definition's, written as the designer writes them.
+    qb::designer::TBoard board;
+    board.LoadFromXML(std::string(QB_COMPILER_DIR) + "/Board Defs/Generic_Resistive_320x240.XML");
+    std::vector<std::string> blocks;
+    EXPECT_TRUE(board.DisplayConfig && board.TouchConfig);
+    if (board.DisplayConfig) board.DisplayConfig->WriteText(&blocks);
+    if (board.TouchConfig) board.TouchConfig->WriteText(&blocks);
+    std::string inserted;
+    for (const std::string& line : blocks) inserted += line + "\r\n";
+    const size_t end = text.find("PROJECT_INFO_END");
+    EXPECT_NE(end, std::string::npos);
+    if (end != std::string::npos) text.insert(end, inserted);
+    // qbavr names a port bit "PORTC.5" where the board file and the
+    // fixture write "PORTC.B5".
+    for (size_t at = text.find(".B"); at != std::string::npos; at = text.find(".B", at + 1))
+      if (at + 2 < text.size() && std::isdigit(static_cast<unsigned char>(text[at + 2]))) text.erase(at + 1, 1);
+    test::WriteAll(pnra, text);
+    // The project lists its modules as a new designer project does.
+    test::WriteAll(FRoot / "Demo" / "Demo.qbpav",
+                   "[DEVICE]\r\nName=ATmega2560\r\nClock=16000000\r\n[FILES]\r\nCount=5\r\n"
+                   "File0=Demo_main.qbas\r\nFile1=Demo_events_code.qbas\r\nFile2=Demo_driver.qbas\r\n"
+                   "File3=Demo_resources.qbas\r\nFile4=Demo_objects.qbas\r\n"
+                   "[PNRA]\r\nFile=Demo.pnra\r\n");
+    return file;
+  }
+  std::vector<std::string> MessageTexts() {
+    std::vector<std::string> out;
+    const auto& rows = FMain->FBuildStatus->Messages();
+    for (int i = 0; i < rows.RowCount(); ++i) out.push_back(rows.Row(i).Text);
+    return out;
   }
   QString PlainProject() {
     test::WriteAll(FRoot / "Plain" / "main.qbas", "module main\r\nend.");
@@ -190,12 +220,17 @@ TEST_F(MainWindowDesignerTest, GenerationSendsItsCommandsAndWritesItsMessages) {
   Spy->Seen.clear();
   Dialogs.Clear();
   main.GenerateScreenCode(true, true);
-  const auto seen = Commands();
-  const std::vector<std::string> expected = qb::workspace::GenerationCommands(3, true, true);
+  // The FT813 board with binary resources: the types file and the binary
+  // resource file, each "generate" command with the language as payload.
+  const std::vector<std::string> expected = {
+      "on generate code",           "fill used object types on screens", "fill used events",
+      "generate resource file",     "generate types file",               "generate binary resource file",
+      "generate driver file",       "generate events file",              "generate main file",
+      "generate objects file",      "after generate code"};
   std::vector<std::string> sent;
-  for (const auto& n : seen)
+  for (const auto& n : Commands())
     if (std::find(expected.begin(), expected.end(), n) != expected.end()) sent.push_back(n);
-  EXPECT_EQ(sent, expected) << "the FT813 board with binary resources";
+  EXPECT_EQ(sent, expected);
   EXPECT_EQ(Spy->Last("generate types file")->Pointer, 3);
   // AnnounceBuild: no "Code generated" dialog, the build message last.
   for (const auto& d : Dialogs.Shown()) EXPECT_NE(d.Instruction, "Code generated");
@@ -203,12 +238,16 @@ TEST_F(MainWindowDesignerTest, GenerationSendsItsCommandsAndWritesItsMessages) {
   EXPECT_FALSE(main.FGeneratingCode);
   EXPECT_FALSE(main.FGeneratorBusy);
 
-  // Without AnnounceBuild the dialog follows (the setting is on by default).
+  // The fixture's design file holds no display connections: the generation
+  // lists what failed and does not claim success.
+  Dialogs.Clear();
   main.GenerateScreenCode(false, true);
-  ASSERT_FALSE(Dialogs.Shown().empty());
-  EXPECT_EQ(Dialogs.Shown().back().Instruction, "Code generated");
-  EXPECT_EQ(Dialogs.Shown().back().Content, "Your code has been succesfully generated.");
-  EXPECT_EQ(LastMessageText(), "PNRA Code Generation succesfully finished");
+  for (const auto& d : Dialogs.Shown()) EXPECT_NE(d.Instruction, "Code generated");
+  const std::vector<std::string> messages = MessageTexts();
+  ASSERT_GE(messages.size(), 3u);
+  EXPECT_EQ(messages.front(), "PNRA Code Generation started");
+  EXPECT_EQ(messages.back(), "PNRA Code Generation finished with errors");
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), "PNRA Code Generation succesfully finished"), 0);
 }
 
 TEST_F(MainWindowDesignerTest, SavingTheProjectWritesThePlacedWidgetIntoTheDesignerFile) {
@@ -293,6 +332,43 @@ TEST_F(MainWindowDesignerTest, ANeverSavedDesignerProjectDoesNotLoadItsDesign) {
   project->NewProject = false;
   main.LoadScreenDesign(project);
   EXPECT_EQ(Spy->CountOf("load PNRA from file"), 1u);
+}
+
+TEST_F(MainWindowDesignerTest, GenerateWritesTheModulesOfTheGenericBoardDesign) {
+  TfrmMain& main = Start();
+  ASSERT_EQ(main.OpenDesignerProjectFile(GenericBoardProject()), 0);
+  auto* project = dynamic_cast<qb::designer::TProjectPNRA*>(main.GetActiveProject());
+  ASSERT_NE(project, nullptr);
+  Dialogs.Clear();
+  // Project > Generate PNRA Code.
+  main.Action("actGenerateCode")->trigger();
+  ASSERT_EQ(Dialogs.Shown().size(), 1u);
+  EXPECT_EQ(Dialogs.Shown()[0].Instruction, "Code generated");
+  EXPECT_EQ(LastMessageText(), "PNRA Code Generation succesfully finished");
+  // Each module begins with its own header; the events module went into its
+  // editor page.
+  const auto firstCodeLine = [](const std::string& text) {
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.empty() && line[0] != '\'') return line;
+    }
+    return std::string();
+  };
+  EXPECT_EQ(firstCodeLine(test::ReadAll(project->DriverFileName)), "module Demo_driver");
+  EXPECT_EQ(firstCodeLine(test::ReadAll(project->ObjectsFileName)), "module Demo_objects");
+  EXPECT_EQ(firstCodeLine(test::ReadAll(project->ResourcesFileName)), "module Demo_resources");
+  EXPECT_EQ(firstCodeLine(test::ReadAll(project->MainFileName)), "program Demo_main");
+  auto* events = main.FindEditorByFileName(QString::fromStdString(project->EventsFileName));
+  ASSERT_NE(events, nullptr);
+  std::string eventsText;
+  for (int i = 0; i < events->SrcEditor->Lines().Count(); ++i) eventsText += events->SrcEditor->Lines().Get(i) + "\n";
+  EXPECT_EQ(firstCodeLine(eventsText), "module Demo_events_code");
+  // The design's screen at the board's size, declared and set up by the
+  // driver module.
+  const std::string driver = test::ReadAll(project->DriverFileName);
+  EXPECT_NE(driver.find("dim Screen1"), std::string::npos);
+  EXPECT_NE(driver.find("Screen1.Width                     = 320"), std::string::npos);
 }
 
 }  // namespace
