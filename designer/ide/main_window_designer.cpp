@@ -18,12 +18,15 @@
 #include "designer/core/options_model.h"
 #include "designer/core/project_pnra.h"
 #include "designer/core/settings_model.h"
+#include "designer/core/import_model.h"
 #include "designer/forms/designer_settings.h"
+#include "designer/forms/import_pnra_project.h"
 #include "designer/forms/resource_collection.h"
 #include "designer/generators/editor_model.h"
 #include "designer/ide/generated_editors.h"
 #include "designer/ide/designer_commands.h"
 #include "designer/widgets/screen_blocks.h"
+#include "designer/workspace/compare_list.h"
 #include "designer/workspace/controllers.h"
 #include "designer/workspace/designer_window.h"
 #include "designer/workspace/display_controller.h"
@@ -33,6 +36,7 @@
 #include "ide/editor/page/editor_page.h"
 #include "ide/common/dialogs.h"
 #include "ide/projects/edit_project.h"
+#include "ide/projects/project_explorer.h"
 #include "ide/projects/project_manager.h"
 #include "ide/shell/build/build_road.h"
 #include "ide/shell/build/messages_window.h"
@@ -195,6 +199,10 @@ using qb::designer::ActiveDesignerProject;
 using qb::designer::ControlCenter;
 using qb::designer::TController;
 using qb::designer::TProjectPNRA;
+using qb::designer::Importing;
+using qb::designer::IsOlderDesignerProject;
+using qb::designer::TCompareListController;
+using qb::designer::TImportPNRAProjectController;
 using qb::workspace::DesignerControllers;
 using qb::workspace::DesignerImportActive;
 using qb::workspace::GeneratingAllDesignerCode;
@@ -259,6 +267,58 @@ void TfrmMain::InstallDesigner() {
     if (!self) return nullptr;
     return std::make_unique<TIdeEditorController>(uint8_t(TargetLanguage), *self, *dialogs);
   };
+  registry.Factories[qb::workspace::dcCompare] = [self, dialogs]() -> std::unique_ptr<TController> {
+    if (!self) return nullptr;
+    auto compare = std::make_unique<TCompareListController>();
+    compare->ActiveProjectFile = [self] {
+      TIdeProject* p = self ? self->GetActiveProject() : nullptr;
+      return p ? p->FileName : std::string();
+    };
+    compare->Settings = []() -> TSettingsModel* {
+      auto* settings = DesignerControllers().Get<TSettingsController>(qb::workspace::dcSettings);
+      return settings ? &settings->Model() : nullptr;
+    };
+    compare->GroupBuildRunning = [self] { return self && self->FBuildingAll; };
+    compare->ImportedProject = [] { return Importing; };
+    compare->TaskDialog = self->FTaskDialog;
+    compare->Warning = [self](const std::string& text) {
+      if (self) self->FBuildRoad->AddBuildMessage("1500\t0\t\t" + text);
+    };
+    compare->ShowDesigner = [self] {
+      if (self && !self->FDesignerView && dynamic_cast<TProjectPNRA*>(ActiveDesignerProject)) self->ShowDesigner();
+    };
+    compare->CompareListShown = [self](bool visible) {
+      if (self) self->Action("actViewCompareList")->setChecked(visible);
+    };
+    if (compare->Form()) compare->Form()->Dialogs = dialogs;
+    return compare;
+  };
+  registry.Factories[qb::workspace::dcImport] = [self, dialogs]() -> std::unique_ptr<TController> {
+    if (!self) return nullptr;
+    auto import = std::make_unique<TImportPNRAProjectController>();
+    import->Dialogs = dialogs;
+    import->AddMessage = [self](const std::string& line) {
+      if (self) self->FBuildRoad->AddBuildMessage(line);
+    };
+    // The import runs inside its controller: opening the imported project
+    // keeps the designer controllers (the import's among them).
+    import->OpenProject = [self](const std::string& projectFile) {
+      if (!self) return;
+      DesignerImportActive = true;
+      self->OpenDesignerProjectFile(AnsiToQString(projectFile));
+    };
+    return import;
+  };
+  // The Project Explorer hands a folder holding older designer projects to
+  // their import.
+  if (FProjectExplorer) {
+    FProjectExplorer->IsOlderDesignerProject = [](const std::string& file) { return IsOlderDesignerProject(file); };
+    FProjectExplorer->OnImportOlderDesignerProjects = [this](const std::vector<std::string>& files,
+                                                             const std::string&) {
+      for (const std::string& file : files)
+        if (IsOlderDesignerProject(file)) ImportOldDesignerProject(file);
+    };
+  }
   InstallDesignerSettingsPage();
   // The controllers own their forms, some of them docked in the designer
   // window: they go while the application and the main window still exist.
@@ -314,6 +374,7 @@ void TfrmMain::InstallDesigner() {
     });
   }
   bind("actViewCompareList", [] { ControlCenter().Send("make visible compare list"); });
+  bind("actImportPNRAProject", [this] { ImportOldDesignerProject(std::string()); });
   const std::pair<const char*, const char*> bars[] = {{"actViewScreenToolbar", "ToolbarScreen"},
                                                       {"actViewAlignToolbar", "ToolBarAlign"},
                                                       {"actViewZoomToolbar", "ToolbarZoom"},
@@ -604,6 +665,7 @@ void TfrmMain::GenerateScreenCode(bool announceBuild, bool clearMessages) {
       if (current) FProjectManager->SaveProject(*current);
     }
     DesignerImportActive = false;
+    Importing = false;
     FGeneratingCode = false;
     UpdateDesignerActions();
   };
@@ -642,6 +704,18 @@ void TfrmMain::GenerateScreenCode(bool announceBuild, bool clearMessages) {
     return;
   }
   finish();
+}
+
+void TfrmMain::ImportOldDesignerProject(const std::string& projectFile) {
+  // The import's controller comes with the designer's others; without a
+  // file its dialog asks for one.
+  qb::workspace::CreateDesignerControllers();
+  std::string designerFile;
+  if (!projectFile.empty()) {
+    designerFile = qb::designer::GetProjectPNRAFile(projectFile);
+    if (designerFile.empty()) return;
+  }
+  ControlCenter().SendText("import old PNRA project", designerFile);
 }
 
 void TfrmMain::GenerateCodeForAllProjects(bool build) {

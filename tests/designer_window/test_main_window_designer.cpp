@@ -7,6 +7,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStackedWidget>
+#include <QTimer>
+
+#include "designer/forms/import_pnra_project.h"
+#include "designer/workspace/compare_list.h"
 
 #include "designer/forms/resource_collection.h"
 #include "designer/ide/designer_commands.h"
@@ -369,6 +373,39 @@ TEST_F(MainWindowDesignerTest, GenerateWritesTheModulesOfTheGenericBoardDesign) 
   const std::string driver = test::ReadAll(project->DriverFileName);
   EXPECT_NE(driver.find("dim Screen1"), std::string::npos);
   EXPECT_NE(driver.find("Screen1.Width                     = 320"), std::string::npos);
+}
+
+TEST_F(MainWindowDesignerTest, ViewCompareListShowsTheCompareListPane) {
+  TfrmMain& main = Start();
+  ASSERT_EQ(main.OpenDesignerProjectFile(DesignerProject()), 0);
+  QTest::keyClick(&main, Qt::Key_F12);
+  auto* compare =
+      qb::workspace::DesignerControllers().Get<qb::designer::TCompareListController>(qb::workspace::dcCompare);
+  ASSERT_NE(compare, nullptr);
+  auto* window = qb::workspace::TfrmPNRAMain::Instance();
+  QDockWidget* pane = window->Pane(qb::workspace::TfrmPNRAMain::kCompare);
+  ASSERT_NE(pane, nullptr);
+  EXPECT_FALSE(pane->isVisible()) << "closed at first";
+  ASSERT_TRUE(main.Action("actViewCompareList")->isEnabled());
+  main.Action("actViewCompareList")->trigger();
+  EXPECT_TRUE(pane->isVisible());
+  EXPECT_TRUE(pane->isAncestorOf(compare->Form()));
+  EXPECT_TRUE(main.Action("actViewCompareList")->isChecked());
+}
+
+TEST_F(MainWindowDesignerTest, ImportPnraProjectOpensTheImportDialog) {
+  TfrmMain& main = Start();
+  // The dialog is modal: it is closed from inside its own event loop.
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    shown = dialog != nullptr && dynamic_cast<qb::designer::TfrmImportPNRAProject*>(dialog) != nullptr;
+    if (dialog) dialog->reject();
+  });
+  main.Action("actImportPNRAProject")->trigger();
+  EXPECT_TRUE(shown);
+  EXPECT_NE(qb::workspace::DesignerControllers().Get<qb::designer::TImportPNRAProjectController>(qb::workspace::dcImport),
+            nullptr);
 }
 
 }  // namespace
