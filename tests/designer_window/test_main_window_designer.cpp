@@ -7,13 +7,16 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStackedWidget>
+#include <QSignalSpy>
 #include <QTimer>
+#include <QTreeView>
 
 #include "designer/forms/import_pnra_project.h"
 #include "designer/workspace/compare_list.h"
 
 #include "designer/forms/resource_collection.h"
 #include "designer/ide/designer_commands.h"
+#include "ide/projects/project_explorer.h"
 #include "ide/projects/project_manager.h"
 #include "ide/shell/build/build_core.h"
 #include "ide/shell/build/messages_window.h"
@@ -406,6 +409,40 @@ TEST_F(MainWindowDesignerTest, ImportPnraProjectOpensTheImportDialog) {
   EXPECT_TRUE(shown);
   EXPECT_NE(qb::workspace::DesignerControllers().Get<qb::designer::TImportPNRAProjectController>(qb::workspace::dcImport),
             nullptr);
+}
+
+TEST_F(MainWindowDesignerTest, AddAllOnAFolderWithAnOlderDesignerProjectHandsItToTheImport) {
+  TfrmMain& main = Start();
+  // A designer file of format version 6 beside its project file.
+  const fs::path folder = FRoot / "old";
+  std::string text =
+      test::ReadAll(fs::path(QB_TEST_DATA_DIR) / "designer_project" / "fixtures" / "ft813_project.pnra");
+  const size_t version = text.find("VERSION       = 7");
+  ASSERT_NE(version, std::string::npos);
+  text.replace(version, 17, "VERSION       = 6");
+  test::WriteAll(folder / "Old.pnra", text);
+  test::WriteAll(folder / "Old.qbpav",
+                 "[DEVICE]\r\nName=ATmega2560\r\nClock=16000000\r\n[FILES]\r\nCount=0\r\n[PNRA]\r\nFile=Old.pnra\r\n");
+  TfrmProjectExplorer& explorer = *main.FProjectExplorer;
+  QSignalSpy done(&explorer, &TfrmProjectExplorer::ScanFinished);
+  explorer.ScanFolder(FRoot.string());
+  ASSERT_TRUE(done.wait(120000));
+  // The folder "old" selected, then Add All Projects.
+  QModelIndex old;
+  for (int row = 0; row < explorer.Model->rowCount(); ++row)
+    if (explorer.Model->data(explorer.Model->index(row, 0)).toString() == "old") old = explorer.Model->index(row, 0);
+  ASSERT_TRUE(old.isValid());
+  explorer.VirtualStringTree1->setCurrentIndex(old);
+  Spy->Seen.clear();
+  // The import's dialog may show; it is closed from its own event loop.
+  QTimer::singleShot(0, [] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+  });
+  explorer.AddAllProjectsExecute();
+  const auto* sent = Spy->Last("import old PNRA project");
+  ASSERT_NE(sent, nullptr) << "the older project went to the import";
+  EXPECT_EQ(fs::path(sent->Text), folder / "Old.pnra");
+  EXPECT_EQ(main.FProjectManager->Group().Count(), 0) << "nothing was added as it is";
 }
 
 }  // namespace
