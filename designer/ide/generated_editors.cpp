@@ -272,10 +272,13 @@ void TGeneratedEditors::JumpToEventHandler(const std::string& caption, const std
 }
 
 void TGeneratedEditors::EventsEditorChanged(editor::TfrmEditor* page) {
-  if (!page || page->EditorType != designer::_etEvents || !OnEventsHandlerNames) return;
+  if (!page || page->EditorType != designer::_etEvents || (!OnEventsHandlerNames && !FEventsChanged)) return;
   if (!designer::EditorFileInProject(page->FileName)) return;
+  const std::vector<std::string> lines = EditorLines(*page);
+  if (FEventsChanged) FEventsChanged(lines);
+  if (!OnEventsHandlerNames) return;
   std::vector<std::string> names;
-  for (const auto& entry : ListSubProcedureLines(EditorLines(*page))) names.push_back(entry.Name);
+  for (const auto& entry : ListSubProcedureLines(lines)) names.push_back(entry.Name);
   OnEventsHandlerNames(names);
 }
 

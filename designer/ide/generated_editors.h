@@ -14,6 +14,7 @@
 
 #include "designer/core/patterns.h"
 #include "designer/generators/code_generator_basic.h"
+#include "designer/generators/editor_model.h"
 
 namespace qb::ide::editor {
 class TfrmEditor;
@@ -61,8 +62,9 @@ struct TGeneratedFileHost {
 };
 
 // The generated-module side of the main window's editor container; a child
-// of the container, so it goes with it.
-class TGeneratedEditors : public QObject, public designer::IObserver {
+// of the container, so it goes with it. It is the editor container the code
+// generation's editor model notifies.
+class TGeneratedEditors : public QObject, public generators::IEditorContainer {
  public:
   explicit TGeneratedEditors(TfrmEditorContainer& container);
 
@@ -72,6 +74,10 @@ class TGeneratedEditors : public QObject, public designer::IObserver {
 
   // The commands of the code generation's editor model.
   void Update(designer::TCommand& command) override;
+  // The editor controller's callback: the events page's new text.
+  void SetEventsChangedCallback(std::function<void(const generators::TStringList& lines)> callback) override {
+    FEventsChanged = std::move(callback);
+  }
   // Puts one module's generated text into its editor or file; the designer
   // text for _etPNRA; nothing without an active designer project.
   void StoreGeneratedText(uint8_t kind, const std::vector<std::string>& text);
@@ -94,6 +100,8 @@ class TGeneratedEditors : public QObject, public designer::IObserver {
   // error row names the file and false.
   bool MayWriteModule(const std::string& fileName);
 
+ private:
+  std::function<void(const generators::TStringList& lines)> FEventsChanged;
 };
 
 // The generated-module editors of the main window's container: made on the

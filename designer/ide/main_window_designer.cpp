@@ -18,15 +18,25 @@
 #include "designer/core/options_model.h"
 #include "designer/core/project_pnra.h"
 #include "designer/core/settings_model.h"
+#include "designer/core/import_model.h"
 #include "designer/forms/designer_settings.h"
+#include "designer/forms/import_pnra_project.h"
 #include "designer/forms/resource_collection.h"
+#include "designer/generators/editor_model.h"
+#include "designer/ide/generated_editors.h"
 #include "designer/ide/designer_commands.h"
 #include "designer/widgets/screen_blocks.h"
+#include "designer/workspace/compare_list.h"
 #include "designer/workspace/controllers.h"
 #include "designer/workspace/designer_window.h"
+#include "designer/workspace/display_controller.h"
 #include "designer/workspace/display_model.h"
+#include "designer/workspace/inspector_controller.h"
+#include "designer/workspace/ov_screen.h"
+#include "ide/editor/page/editor_page.h"
 #include "ide/common/dialogs.h"
 #include "ide/projects/edit_project.h"
+#include "ide/projects/project_explorer.h"
 #include "ide/projects/project_manager.h"
 #include "ide/shell/build/build_road.h"
 #include "ide/shell/build/messages_window.h"
@@ -86,17 +96,98 @@ class TResourceSelectionLink : public TController {
   }
 };
 
-// Keeps the screens the display writes for a save ("PNRA file generated
-// response") as the designer text of the designer project; the project's
-// save writes them with a fresh PROJECT_INFO block. The editor controller
-// takes this over once it is registered.
-class TDesignTextKeeper : public TController {
- protected:
-  void HandleObject(const std::string& name, TObject* object) override {
-    if (name != "PNRA file generated response" || ActiveDesignerProject == nullptr) return;
-    if (qb::workspace::DesignerControllers().Refs[qb::workspace::dcEditor] != nullptr) return;
-    if (auto* lines = dynamic_cast<qb::workspace::TTextLines*>(object)) ActiveDesignerProject->DesignerText = lines->Lines;
+// The code generation's editor controller over the IDE: the generators
+// read the open editor pages and the display's screens, show their errors
+// in the IDE's dialogs, and hand each module text to the main window's
+// generated-module editors.
+class TIdeEditorController : public qb::generators::TEditorController,
+                             private qb::generators::IEditorPages,
+                             private qb::generators::IScreenSource {
+ public:
+  TIdeEditorController(uint8_t language, qb::ide::TfrmMain& main, qb::ide::IDialogs& dialogs)
+      : TIdeEditorController(language, main, std::make_unique<TDialogs>(dialogs)) {}
+
+ private:
+  class TDialogs : public qb::generators::IGeneratorDialogs {
+   public:
+    explicit TDialogs(qb::ide::IDialogs& dialogs) : FDialogs(dialogs) {}
+    void ShowError(const std::string& instruction, const std::string& content, const std::string& detail) override {
+      FDialogs.ShowError(platform::AnsiToQString(instruction), platform::AnsiToQString(content),
+                         platform::AnsiToQString(detail));
+    }
+    void ShowMessage(const std::string& text) override {
+      FDialogs.ShowInfo(platform::AnsiToQString(text), QString(), QString());
+    }
+
+   private:
+    qb::ide::IDialogs& FDialogs;
+  };
+
+  TIdeEditorController(uint8_t language, qb::ide::TfrmMain& main, std::unique_ptr<TDialogs> dialogs)
+      : TEditorController(language, *dialogs, Services(main)), FDialogs(std::move(dialogs)), FMain(&main) {
+    Model().SetEditorPages(this);
+    SetScreenSource(this);
+    QPointer<qb::ide::TfrmMain> window(&main);
+    SetContainerFinder([window]() -> qb::generators::IEditorContainer* {
+      return window ? qb::ide::ConnectGeneratedEditors(*window) : nullptr;
+    });
+    // Bound at once: a save before the first generation keeps the screens
+    // the display writes ("PNRA file generated response") as well.
+    BindEditorContainer();
   }
+  static qb::generators::TGenerationServices Services(const qb::ide::TfrmMain& main) {
+    qb::generators::TGenerationServices services;
+    services.CompilerFolder = main.IdeFolder();
+    return services;
+  }
+
+  // ---- the open editor pages -----------------------------------------------------------
+  qb::ide::editor::TfrmEditor* Page(size_t index) const {
+    if (!FMain || index >= size_t(FMain->FOpenEditors.size())) return nullptr;
+    return FMain->FOpenEditors[qsizetype(index)].Page;
+  }
+  size_t PageCount() const override { return FMain ? size_t(FMain->FOpenEditors.size()) : 0; }
+  std::string PageFileName(size_t index) const override {
+    auto* page = Page(index);
+    return page ? page->FileName : std::string();
+  }
+  int PageEditorType(size_t index) const override {
+    auto* page = Page(index);
+    return page ? page->EditorType : 0;
+  }
+  qb::generators::TStringList PageLines(size_t index) const override {
+    qb::generators::TStringList lines;
+    auto* page = Page(index);
+    if (page == nullptr || page->SrcEditor == nullptr) return lines;
+    const auto& list = page->SrcEditor->Lines();
+    for (int i = 0; i < list.Count(); ++i) lines.push_back(list.Get(i));
+    // The editor shows the final line end as an empty last line.
+    if (!lines.empty() && lines.back().empty()) lines.pop_back();
+    return lines;
+  }
+
+  // ---- the display's screens -------------------------------------------------------------
+  qb::generators::TScreenList Screens() const override {
+    qb::generators::TScreenList screens;
+    if (auto* display = qb::workspace::TDisplayController::Registered())
+      for (qb::workspace::TOvScreen* screen : display->Model().Screens)
+        if (screen != nullptr) screens.push_back(&screen->OvDiagram());
+    return screens;
+  }
+  qb::generators::TStringList UsedHandlerNames() const override {
+    qb::generators::TStringList names;
+    if (auto* display = qb::workspace::TDisplayController::Registered())
+      names.assign(display->Model().HandlerNames.begin(), display->Model().HandlerNames.end());
+    return names;
+  }
+  qb::diagram::TatDiagram* ResourceScreen() const override {
+    auto* resources =
+        qb::workspace::DesignerControllers().Get<TResourceCollectionController>(qb::workspace::dcResources);
+    return resources ? &resources->GetResourceDiagram() : nullptr;
+  }
+
+  std::unique_ptr<TDialogs> FDialogs;
+  QPointer<qb::ide::TfrmMain> FMain;
 };
 
 }  // namespace qb::designer
@@ -108,10 +199,13 @@ using qb::designer::ActiveDesignerProject;
 using qb::designer::ControlCenter;
 using qb::designer::TController;
 using qb::designer::TProjectPNRA;
+using qb::designer::Importing;
+using qb::designer::IsOlderDesignerProject;
+using qb::designer::TCompareListController;
+using qb::designer::TImportPNRAProjectController;
 using qb::workspace::DesignerControllers;
 using qb::workspace::DesignerImportActive;
 using qb::workspace::GeneratingAllDesignerCode;
-using qb::workspace::GenerationCommands;
 using qb::workspace::TfrmPNRAMain;
 using qb::workspace::TMainController;
 
@@ -165,6 +259,66 @@ void TfrmMain::InstallDesigner() {
     if (!self) return nullptr;
     return std::make_unique<TSettingsController>();
   };
+  registry.Factories[qb::workspace::dcInspector] = [self]() -> std::unique_ptr<TController> {
+    if (!self) return nullptr;
+    return std::make_unique<qb::workspace::TInspectorController>();
+  };
+  registry.Factories[qb::workspace::dcEditor] = [self, dialogs]() -> std::unique_ptr<TController> {
+    if (!self) return nullptr;
+    return std::make_unique<TIdeEditorController>(uint8_t(TargetLanguage), *self, *dialogs);
+  };
+  registry.Factories[qb::workspace::dcCompare] = [self, dialogs]() -> std::unique_ptr<TController> {
+    if (!self) return nullptr;
+    auto compare = std::make_unique<TCompareListController>();
+    compare->ActiveProjectFile = [self] {
+      TIdeProject* p = self ? self->GetActiveProject() : nullptr;
+      return p ? p->FileName : std::string();
+    };
+    compare->Settings = []() -> TSettingsModel* {
+      auto* settings = DesignerControllers().Get<TSettingsController>(qb::workspace::dcSettings);
+      return settings ? &settings->Model() : nullptr;
+    };
+    compare->GroupBuildRunning = [self] { return self && self->FBuildingAll; };
+    compare->ImportedProject = [] { return Importing; };
+    compare->TaskDialog = self->FTaskDialog;
+    compare->Warning = [self](const std::string& text) {
+      if (self) self->FBuildRoad->AddBuildMessage("1500\t0\t\t" + text);
+    };
+    compare->ShowDesigner = [self] {
+      if (self && !self->FDesignerView && dynamic_cast<TProjectPNRA*>(ActiveDesignerProject)) self->ShowDesigner();
+    };
+    compare->CompareListShown = [self](bool visible) {
+      if (self) self->Action("actViewCompareList")->setChecked(visible);
+    };
+    if (compare->Form()) compare->Form()->Dialogs = dialogs;
+    return compare;
+  };
+  registry.Factories[qb::workspace::dcImport] = [self, dialogs]() -> std::unique_ptr<TController> {
+    if (!self) return nullptr;
+    auto import = std::make_unique<TImportPNRAProjectController>();
+    import->Dialogs = dialogs;
+    import->AddMessage = [self](const std::string& line) {
+      if (self) self->FBuildRoad->AddBuildMessage(line);
+    };
+    // The import runs inside its controller: opening the imported project
+    // keeps the designer controllers (the import's among them).
+    import->OpenProject = [self](const std::string& projectFile) {
+      if (!self) return;
+      DesignerImportActive = true;
+      self->OpenDesignerProjectFile(AnsiToQString(projectFile));
+    };
+    return import;
+  };
+  // The Project Explorer hands a folder holding older designer projects to
+  // their import.
+  if (FProjectExplorer) {
+    FProjectExplorer->IsOlderDesignerProject = [](const std::string& file) { return IsOlderDesignerProject(file); };
+    FProjectExplorer->OnImportOlderDesignerProjects = [this](const std::vector<std::string>& files,
+                                                             const std::string&) {
+      for (const std::string& file : files)
+        if (IsOlderDesignerProject(file)) ImportOldDesignerProject(file);
+    };
+  }
   InstallDesignerSettingsPage();
   // The controllers own their forms, some of them docked in the designer
   // window: they go while the application and the main window still exist.
@@ -175,7 +329,6 @@ void TfrmMain::InstallDesigner() {
     qb::workspace::FreeDesignerControllers();
   });
   ControlCenter().Register(std::make_unique<TResourceSelectionLink>());
-  ControlCenter().Register(std::make_unique<qb::designer::TDesignTextKeeper>());
   // A designer project's save asks the display for its screens first.
   auto beforeSave = FProjectManager->OnBeforeSave;
   FProjectManager->OnBeforeSave = [this, beforeSave](TIdeProject* project) {
@@ -221,6 +374,7 @@ void TfrmMain::InstallDesigner() {
     });
   }
   bind("actViewCompareList", [] { ControlCenter().Send("make visible compare list"); });
+  bind("actImportPNRAProject", [this] { ImportOldDesignerProject(std::string()); });
   const std::pair<const char*, const char*> bars[] = {{"actViewScreenToolbar", "ToolbarScreen"},
                                                       {"actViewAlignToolbar", "ToolBarAlign"},
                                                       {"actViewZoomToolbar", "ToolbarZoom"},
@@ -503,9 +657,7 @@ void TfrmMain::GenerateScreenCode(bool announceBuild, bool clearMessages) {
   using qb::workspace::DesignerImportActive;
   FGeneratingCode = true;
   FGeneratorBusy = true;
-  auto* designer = dynamic_cast<TProjectPNRA*>(ActiveDesignerProject);
   TIdeProject* current = GetActiveProject();
-  const std::string shortName = current ? platform::ExtractFileName(current->FileName) : std::string();
   auto finish = [&] {
     FGeneratorBusy = false;
     if (DesignerImportActive) {
@@ -513,39 +665,57 @@ void TfrmMain::GenerateScreenCode(bool announceBuild, bool clearMessages) {
       if (current) FProjectManager->SaveProject(*current);
     }
     DesignerImportActive = false;
-    if (announceBuild) FBuildRoad->AddBuildMessage("  123\t0\t" + shortName + "\tInitiate project build");
+    Importing = false;
     FGeneratingCode = false;
     UpdateDesignerActions();
   };
   try {
+    auto* designer = dynamic_cast<TProjectPNRA*>(ActiveDesignerProject);
     if (designer && QFileInfo::exists(AnsiToQString(designer->EventsFileName)))
       OpenFile(AnsiToQString(designer->EventsFileName));
     if (clearMessages) FBuildStatus->ClearMessages();
     FBuildRoad->ResetFirstError();
-    FBuildRoad->AddBuildMessage("  122\t0\t" + (current ? current->FileName : std::string()) +
-                                "\tPNRA Code Generation started");
-    for (const std::string& command : GenerationCommands(TargetLanguage, IsFT8xxController(),
-                                                         designer != nullptr && designer->UseBinaryResources())) {
-      const bool withLanguage = command.rfind("generate ", 0) == 0;
-      if (withLanguage)
-        ControlCenter().SendPointer(command, reinterpret_cast<void*>(intptr_t(TargetLanguage)));
-      else
-        ControlCenter().Send(command);
+    // The generators write in the project's language: an editor controller
+    // made for another one is replaced.
+    auto& registry = DesignerControllers();
+    auto* editor = registry.Get<qb::generators::TEditorController>(qb::workspace::dcEditor);
+    if (editor != nullptr && editor->Model().Context().Language() != uint8_t(TargetLanguage)) {
+      registry.Refs[qb::workspace::dcEditor] = nullptr;
+      ControlCenter().Unregister(editor);
+      editor = nullptr;
     }
-    if (current) {
-      current->SetModified(true);
-      // "succesfully" as the message has always read.
-      FBuildRoad->AddBuildMessage("  123\t0\t" + shortName + "\tPNRA Code Generation succesfully finished");
-      if (!announceBuild && TSettingsModel(TSettingsModel::DefaultFileName()).GetShowCodeGeneratedMsg())
-        FDialogs->ShowInfo("Code generated", "Your code has been succesfully generated.",
-                           "You can check your generated code in editors.");
+    if (editor == nullptr && registry.Factories[qb::workspace::dcEditor]) {
+      registry.Refs[qb::workspace::dcEditor] = ControlCenter().Register(registry.Factories[qb::workspace::dcEditor]());
+      editor = registry.Get<qb::generators::TEditorController>(qb::workspace::dcEditor);
     }
+    if (editor == nullptr) throw std::runtime_error("The code generator is not available.");
+    qb::generators::TGenerateSequenceOptions options;
+    options.WriteMessage = [this](const std::string& line) { FBuildRoad->AddBuildMessage(line); };
+    options.ShowInformation = [this](const std::string& instruction, const std::string& content,
+                                     const std::string& detail) {
+      FDialogs->ShowInfo(AnsiToQString(instruction), AnsiToQString(content), AnsiToQString(detail));
+    };
+    options.PartOfBuild = announceBuild;
+    options.ShowCodeGeneratedMsg = TSettingsModel(TSettingsModel::DefaultFileName()).GetShowCodeGeneratedMsg();
+    qb::generators::RunGenerateSequence(*editor, editor->Model(), options);
   } catch (const std::exception& e) {
     finish();
     FDialogs->ShowError("PNRA Code Generation", AnsiToQString(e.what()), QString());
     return;
   }
   finish();
+}
+
+void TfrmMain::ImportOldDesignerProject(const std::string& projectFile) {
+  // The import's controller comes with the designer's others; without a
+  // file its dialog asks for one.
+  qb::workspace::CreateDesignerControllers();
+  std::string designerFile;
+  if (!projectFile.empty()) {
+    designerFile = qb::designer::GetProjectPNRAFile(projectFile);
+    if (designerFile.empty()) return;
+  }
+  ControlCenter().SendText("import old PNRA project", designerFile);
 }
 
 void TfrmMain::GenerateCodeForAllProjects(bool build) {

@@ -58,18 +58,6 @@ void FreeDesignerControllers() {
   }
 }
 
-std::vector<std::string> GenerationCommands(int language, bool ft8xx, bool binaryResources) {
-  std::vector<std::string> c = {"on generate code", "fill used object types on screens", "fill used events",
-                                "generate resource file"};
-  if (language == 1) c.push_back("generate resource header file");
-  if (ft8xx && (language == 2 || language == 3)) c.push_back("generate types file");
-  if (binaryResources) c.push_back("generate binary resource file");
-  for (const char* m : {"generate driver file", "generate events file", "generate main file", "generate objects file"})
-    c.push_back(m);
-  c.push_back("after generate code");
-  return c;
-}
-
 // ---- the main controller -----------------------------------------------------------------
 
 namespace {

@@ -69,10 +69,6 @@ void FreeDesignerControllers();
 inline bool GeneratingAllDesignerCode = false;
 inline bool DesignerImportActive = false;
 
-// The commands a code generation sends, in order, for the output language
-// (1 C, 2 Pascal, 3 BASIC), an FT8xx display controller and binary
-// resources; those starting with "generate " carry the language.
-std::vector<std::string> GenerationCommands(int language, bool ft8xx, bool binaryResources);
 
 class TMainController : public qb::designer::TController {
  public:

@@ -314,6 +314,9 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   void CreateDesignerMainController();
   void UpdateDesignerActions();
   void InstallDesignerSettingsPage();
+  // The import of an older designer project (its project file; none: the
+  // import dialog asks).
+  void ImportOldDesignerProject(const std::string& projectFile);
   QWidget* FDesignerSettingsSheet = nullptr;
   QStackedWidget* FCentralStack = nullptr;
   QWidget* PNRAPanel = nullptr;

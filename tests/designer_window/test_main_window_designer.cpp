@@ -7,9 +7,16 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStackedWidget>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QTreeView>
+
+#include "designer/forms/import_pnra_project.h"
+#include "designer/workspace/compare_list.h"
 
 #include "designer/forms/resource_collection.h"
 #include "designer/ide/designer_commands.h"
+#include "ide/projects/project_explorer.h"
 #include "ide/projects/project_manager.h"
 #include "ide/shell/build/build_core.h"
 #include "ide/shell/build/messages_window.h"
@@ -35,23 +42,6 @@ TEST(DesignerCommands, OscillatorTextToHertzIsTruncated) {
                          TCase{"5000", 0}}) {
     EXPECT_EQ(qb::designer::OscillatorHz(c.Text), c.Hz) << c.Text;
   }
-}
-
-TEST(DesignerCommands, GenerationCommandsInOrder) {
-  using qb::workspace::GenerationCommands;
-  const std::vector<std::string> ft813 = GenerationCommands(3, true, true);
-  EXPECT_EQ(ft813, (std::vector<std::string>{"on generate code", "fill used object types on screens",
-                                             "fill used events", "generate resource file", "generate types file",
-                                             "generate binary resource file", "generate driver file",
-                                             "generate events file", "generate main file", "generate objects file",
-                                             "after generate code"}));
-  const auto plain = GenerationCommands(3, false, false);
-  EXPECT_EQ(std::count(plain.begin(), plain.end(), "generate types file"), 0);
-  EXPECT_EQ(std::count(plain.begin(), plain.end(), "generate binary resource file"), 0);
-  // C asks for the resource header; Pascal and BASIC for FT8xx types.
-  const auto c = GenerationCommands(1, true, false);
-  EXPECT_EQ(std::count(c.begin(), c.end(), "generate resource header file"), 1);
-  EXPECT_EQ(std::count(c.begin(), c.end(), "generate types file"), 0);
 }
 
 class MainWindowDesignerTest : public ::testing::Test {
@@ -99,6 +89,53 @@ class MainWindowDesignerTest : public ::testing::Test {
     test::WriteAll(folder / "Demo.qbpav",
                    "[DEVICE]\r\nName=ATmega2560\r\nClock=16000000\r\n[FILES]\r\nCount=0\r\n[PNRA]\r\nFile=Demo.pnra\r\n");
     return QString::fromStdString((folder / "Demo.qbpav").string());
+  }
+  // The same design on the generic resistive board (its definition ships
+  // with the IDE), for an ATmega2560, whose ports the board uses.
+  QString GenericBoardProject() {
+    const QString file = DesignerProject();
+    const fs::path pnra = FRoot / "Demo" / "Demo.pnra";
+    std::string text = test::ReadAll(pnra);
+    for (const auto& [from, to] : std::initializer_list<std::pair<std::string, std::string>>{
+             {"BOARD         = FT813_800x480", "BOARD         = Generic_Resistive_320x240"},
+             {"CONTROLLER    = FT813", "CONTROLLER    = ILI9341_8bit"},
+             {"TPCONTROLLER  = FT81x", "TPCONTROLLER  = Default"},
+             {"DIMENSIONS    = 800x480", "DIMENSIONS    = 320x240"}}) {
+      const size_t at = text.find(from);
+      EXPECT_NE(at, std::string::npos) << from;
+      if (at != std::string::npos) text.replace(at, from.size(), to);
+    }
+    // The connections a saved project holds: the shipped board
+    // definition's, written as the designer writes them.
+    qb::designer::TBoard board;
+    board.LoadFromXML(std::string(QB_COMPILER_DIR) + "/Board Defs/Generic_Resistive_320x240.XML");
+    std::vector<std::string> blocks;
+    EXPECT_TRUE(board.DisplayConfig && board.TouchConfig);
+    if (board.DisplayConfig) board.DisplayConfig->WriteText(&blocks);
+    if (board.TouchConfig) board.TouchConfig->WriteText(&blocks);
+    std::string inserted;
+    for (const std::string& line : blocks) inserted += line + "\r\n";
+    const size_t end = text.find("PROJECT_INFO_END");
+    EXPECT_NE(end, std::string::npos);
+    if (end != std::string::npos) text.insert(end, inserted);
+    // qbavr names a port bit "PORTC.5" where the board file and the
+    // fixture write "PORTC.B5".
+    for (size_t at = text.find(".B"); at != std::string::npos; at = text.find(".B", at + 1))
+      if (at + 2 < text.size() && std::isdigit(static_cast<unsigned char>(text[at + 2]))) text.erase(at + 1, 1);
+    test::WriteAll(pnra, text);
+    // The project lists its modules as a new designer project does.
+    test::WriteAll(FRoot / "Demo" / "Demo.qbpav",
+                   "[DEVICE]\r\nName=ATmega2560\r\nClock=16000000\r\n[FILES]\r\nCount=5\r\n"
+                   "File0=Demo_main.qbas\r\nFile1=Demo_events_code.qbas\r\nFile2=Demo_driver.qbas\r\n"
+                   "File3=Demo_resources.qbas\r\nFile4=Demo_objects.qbas\r\n"
+                   "[PNRA]\r\nFile=Demo.pnra\r\n");
+    return file;
+  }
+  std::vector<std::string> MessageTexts() {
+    std::vector<std::string> out;
+    const auto& rows = FMain->FBuildStatus->Messages();
+    for (int i = 0; i < rows.RowCount(); ++i) out.push_back(rows.Row(i).Text);
+    return out;
   }
   QString PlainProject() {
     test::WriteAll(FRoot / "Plain" / "main.qbas", "module main\r\nend.");
@@ -190,12 +227,17 @@ TEST_F(MainWindowDesignerTest, GenerationSendsItsCommandsAndWritesItsMessages) {
   Spy->Seen.clear();
   Dialogs.Clear();
   main.GenerateScreenCode(true, true);
-  const auto seen = Commands();
-  const std::vector<std::string> expected = qb::workspace::GenerationCommands(3, true, true);
+  // The FT813 board with binary resources: the types file and the binary
+  // resource file, each "generate" command with the language as payload.
+  const std::vector<std::string> expected = {
+      "on generate code",           "fill used object types on screens", "fill used events",
+      "generate resource file",     "generate types file",               "generate binary resource file",
+      "generate driver file",       "generate events file",              "generate main file",
+      "generate objects file",      "after generate code"};
   std::vector<std::string> sent;
-  for (const auto& n : seen)
+  for (const auto& n : Commands())
     if (std::find(expected.begin(), expected.end(), n) != expected.end()) sent.push_back(n);
-  EXPECT_EQ(sent, expected) << "the FT813 board with binary resources";
+  EXPECT_EQ(sent, expected);
   EXPECT_EQ(Spy->Last("generate types file")->Pointer, 3);
   // AnnounceBuild: no "Code generated" dialog, the build message last.
   for (const auto& d : Dialogs.Shown()) EXPECT_NE(d.Instruction, "Code generated");
@@ -203,12 +245,16 @@ TEST_F(MainWindowDesignerTest, GenerationSendsItsCommandsAndWritesItsMessages) {
   EXPECT_FALSE(main.FGeneratingCode);
   EXPECT_FALSE(main.FGeneratorBusy);
 
-  // Without AnnounceBuild the dialog follows (the setting is on by default).
+  // The fixture's design file holds no display connections: the generation
+  // lists what failed and does not claim success.
+  Dialogs.Clear();
   main.GenerateScreenCode(false, true);
-  ASSERT_FALSE(Dialogs.Shown().empty());
-  EXPECT_EQ(Dialogs.Shown().back().Instruction, "Code generated");
-  EXPECT_EQ(Dialogs.Shown().back().Content, "Your code has been succesfully generated.");
-  EXPECT_EQ(LastMessageText(), "PNRA Code Generation succesfully finished");
+  for (const auto& d : Dialogs.Shown()) EXPECT_NE(d.Instruction, "Code generated");
+  const std::vector<std::string> messages = MessageTexts();
+  ASSERT_GE(messages.size(), 3u);
+  EXPECT_EQ(messages.front(), "PNRA Code Generation started");
+  EXPECT_EQ(messages.back(), "PNRA Code Generation finished with errors");
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), "PNRA Code Generation succesfully finished"), 0);
 }
 
 TEST_F(MainWindowDesignerTest, SavingTheProjectWritesThePlacedWidgetIntoTheDesignerFile) {
@@ -293,6 +339,110 @@ TEST_F(MainWindowDesignerTest, ANeverSavedDesignerProjectDoesNotLoadItsDesign) {
   project->NewProject = false;
   main.LoadScreenDesign(project);
   EXPECT_EQ(Spy->CountOf("load PNRA from file"), 1u);
+}
+
+TEST_F(MainWindowDesignerTest, GenerateWritesTheModulesOfTheGenericBoardDesign) {
+  TfrmMain& main = Start();
+  ASSERT_EQ(main.OpenDesignerProjectFile(GenericBoardProject()), 0);
+  auto* project = dynamic_cast<qb::designer::TProjectPNRA*>(main.GetActiveProject());
+  ASSERT_NE(project, nullptr);
+  Dialogs.Clear();
+  // Project > Generate PNRA Code.
+  main.Action("actGenerateCode")->trigger();
+  ASSERT_EQ(Dialogs.Shown().size(), 1u);
+  EXPECT_EQ(Dialogs.Shown()[0].Instruction, "Code generated");
+  EXPECT_EQ(LastMessageText(), "PNRA Code Generation succesfully finished");
+  // Each module begins with its own header; the events module went into its
+  // editor page.
+  const auto firstCodeLine = [](const std::string& text) {
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.empty() && line[0] != '\'') return line;
+    }
+    return std::string();
+  };
+  EXPECT_EQ(firstCodeLine(test::ReadAll(project->DriverFileName)), "module Demo_driver");
+  EXPECT_EQ(firstCodeLine(test::ReadAll(project->ObjectsFileName)), "module Demo_objects");
+  EXPECT_EQ(firstCodeLine(test::ReadAll(project->ResourcesFileName)), "module Demo_resources");
+  EXPECT_EQ(firstCodeLine(test::ReadAll(project->MainFileName)), "program Demo_main");
+  auto* events = main.FindEditorByFileName(QString::fromStdString(project->EventsFileName));
+  ASSERT_NE(events, nullptr);
+  std::string eventsText;
+  for (int i = 0; i < events->SrcEditor->Lines().Count(); ++i) eventsText += events->SrcEditor->Lines().Get(i) + "\n";
+  EXPECT_EQ(firstCodeLine(eventsText), "module Demo_events_code");
+  // The design's screen at the board's size, declared and set up by the
+  // driver module.
+  const std::string driver = test::ReadAll(project->DriverFileName);
+  EXPECT_NE(driver.find("dim Screen1"), std::string::npos);
+  EXPECT_NE(driver.find("Screen1.Width                     = 320"), std::string::npos);
+}
+
+TEST_F(MainWindowDesignerTest, ViewCompareListShowsTheCompareListPane) {
+  TfrmMain& main = Start();
+  ASSERT_EQ(main.OpenDesignerProjectFile(DesignerProject()), 0);
+  QTest::keyClick(&main, Qt::Key_F12);
+  auto* compare =
+      qb::workspace::DesignerControllers().Get<qb::designer::TCompareListController>(qb::workspace::dcCompare);
+  ASSERT_NE(compare, nullptr);
+  auto* window = qb::workspace::TfrmPNRAMain::Instance();
+  QDockWidget* pane = window->Pane(qb::workspace::TfrmPNRAMain::kCompare);
+  ASSERT_NE(pane, nullptr);
+  EXPECT_FALSE(pane->isVisible()) << "closed at first";
+  ASSERT_TRUE(main.Action("actViewCompareList")->isEnabled());
+  main.Action("actViewCompareList")->trigger();
+  EXPECT_TRUE(pane->isVisible());
+  EXPECT_TRUE(pane->isAncestorOf(compare->Form()));
+  EXPECT_TRUE(main.Action("actViewCompareList")->isChecked());
+}
+
+TEST_F(MainWindowDesignerTest, ImportPnraProjectOpensTheImportDialog) {
+  TfrmMain& main = Start();
+  // The dialog is modal: it is closed from inside its own event loop.
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    shown = dialog != nullptr && dynamic_cast<qb::designer::TfrmImportPNRAProject*>(dialog) != nullptr;
+    if (dialog) dialog->reject();
+  });
+  main.Action("actImportPNRAProject")->trigger();
+  EXPECT_TRUE(shown);
+  EXPECT_NE(qb::workspace::DesignerControllers().Get<qb::designer::TImportPNRAProjectController>(qb::workspace::dcImport),
+            nullptr);
+}
+
+TEST_F(MainWindowDesignerTest, AddAllOnAFolderWithAnOlderDesignerProjectHandsItToTheImport) {
+  TfrmMain& main = Start();
+  // A designer file of format version 6 beside its project file.
+  const fs::path folder = FRoot / "old";
+  std::string text =
+      test::ReadAll(fs::path(QB_TEST_DATA_DIR) / "designer_project" / "fixtures" / "ft813_project.pnra");
+  const size_t version = text.find("VERSION       = 7");
+  ASSERT_NE(version, std::string::npos);
+  text.replace(version, 17, "VERSION       = 6");
+  test::WriteAll(folder / "Old.pnra", text);
+  test::WriteAll(folder / "Old.qbpav",
+                 "[DEVICE]\r\nName=ATmega2560\r\nClock=16000000\r\n[FILES]\r\nCount=0\r\n[PNRA]\r\nFile=Old.pnra\r\n");
+  TfrmProjectExplorer& explorer = *main.FProjectExplorer;
+  QSignalSpy done(&explorer, &TfrmProjectExplorer::ScanFinished);
+  explorer.ScanFolder(FRoot.string());
+  ASSERT_TRUE(done.wait(120000));
+  // The folder "old" selected, then Add All Projects.
+  QModelIndex old;
+  for (int row = 0; row < explorer.Model->rowCount(); ++row)
+    if (explorer.Model->data(explorer.Model->index(row, 0)).toString() == "old") old = explorer.Model->index(row, 0);
+  ASSERT_TRUE(old.isValid());
+  explorer.VirtualStringTree1->setCurrentIndex(old);
+  Spy->Seen.clear();
+  // The import's dialog may show; it is closed from its own event loop.
+  QTimer::singleShot(0, [] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+  });
+  explorer.AddAllProjectsExecute();
+  const auto* sent = Spy->Last("import old PNRA project");
+  ASSERT_NE(sent, nullptr) << "the older project went to the import";
+  EXPECT_EQ(fs::path(sent->Text), folder / "Old.pnra");
+  EXPECT_EQ(main.FProjectManager->Group().Count(), 0) << "nothing was added as it is";
 }
 
 }  // namespace

@@ -1,0 +1,93 @@
+// The inspector in the IDE's designer: a designer project opened in the
+// real main window, F12, a click on a widget of the screen shows its rows
+// in the Inspector pane, and an edit typed into the grid changes the
+// widget.
+#include <QDockWidget>
+
+#include "designer/diagram/capabilities.h"
+#include "designer/workspace/controllers.h"
+#include "ide/projects/project_manager.h"
+#include "ide/shell/file_dialogs.h"
+#include "ide/shell/main_window.h"
+#include "tests/designer_inspector/inspector_test_util.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch.h"
+
+namespace qb::ide {
+namespace {
+
+namespace fs = std::filesystem;
+using qb::workspace::test::TInspectorWorkspace;
+
+TEST(MainWindowInspector, ClickingAWidgetShowsItsRowsAndAnEditChangesIt) {
+  const fs::path config = test::ScratchFolder("icfg"), root = test::ScratchFolder("iprojects");
+  fs::create_directories(root / "Demo");
+  fs::copy_file(fs::path(QB_TEST_DATA_DIR) / "designer_project" / "fixtures" / "ft813_project.pnra",
+                root / "Demo" / "Demo.pnra");
+  test::WriteAll(root / "Demo" / "Demo.qbpav",
+                 "[DEVICE]\r\nName=ATmega2560\r\nClock=16000000\r\n[FILES]\r\nCount=0\r\n[PNRA]\r\nFile=Demo.pnra\r\n");
+  TScriptedDialogs dialogs;
+  TScriptedFileDialogs fileDialogs;
+  TMainWindowSetup setup;
+  setup.IdeFolder = std::string(QB_COMPILER_DIR) + "/";
+  setup.ConfigFolder = config.string() + "/";
+  setup.Dialogs = &dialogs;
+  setup.ChoiceDialog = &dialogs;
+  setup.FileDialogs = &fileDialogs;
+  setup.TaskDialog = &dialogs;
+  auto main = std::make_unique<TfrmMain>(setup);
+  main->CreateDesignerOptions();
+  main->resize(1200, 800);
+  main->show();
+  QApplication::processEvents();
+  ASSERT_EQ(main->OpenDesignerProjectFile(QString::fromStdString((root / "Demo" / "Demo.qbpav").string())), 0);
+  QTest::keyClick(main.get(), Qt::Key_F12);
+  ASSERT_TRUE(main->FDesignerView);
+
+  auto& registry = qb::workspace::DesignerControllers();
+  auto* inspector = registry.Get<qb::workspace::TInspectorController>(qb::workspace::dcInspector);
+  ASSERT_NE(inspector, nullptr);
+  auto* window = qb::workspace::TfrmPNRAMain::Instance();
+  ASSERT_NE(window, nullptr);
+  QDockWidget* pane = window->Pane(qb::workspace::TfrmPNRAMain::kInspector);
+  ASSERT_NE(pane, nullptr);
+  qb::workspace::TfrmInspector* form = &inspector->View();
+  EXPECT_TRUE(pane->isAncestorOf(form)) << "the inspector is hosted in the Inspector pane";
+  EXPECT_TRUE(form->isVisible());
+
+  // A button on the screen, clicked as the user does.
+  auto* display = registry.Get<qb::workspace::TDisplayController>(qb::workspace::dcDisplay);
+  qb::workspace::TOvScreen* screen = display->DisplayForm().ActivePage();
+  ASSERT_NE(screen, nullptr);
+  auto made = qb::diagram::ClassRegistry().Create("TDgrEveButton");
+  made->Name = "EveButton1";
+  auto& button = screen->OvDiagram().AddControl(
+      std::unique_ptr<qb::diagram::TCustomDiagramBlock>(dynamic_cast<qb::diagram::TCustomDiagramBlock*>(made.release())));
+  auto* bounds = qb::diagram::query<qb::diagram::IOvBoundsProperty>(&button);
+  ASSERT_NE(bounds, nullptr);
+  bounds->SetLeft(20);
+  bounds->SetTop(20);
+  QApplication::processEvents();
+  const QPoint at = screen->View().DiagramToClient(QPointF(30, 30)).toPoint();
+  QTest::mouseClick(screen->View().viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  ASSERT_EQ(screen->OvDiagram().SelectedCount(), 1);
+
+  qb::workspace::TInspectorItem* left = TInspectorWorkspace::Find(form->ObjInspector, "Left");
+  ASSERT_NE(left, nullptr) << "the button's rows are shown";
+  EXPECT_EQ(left->Text(), "20");
+  TInspectorWorkspace::Type(form->ObjInspector, left, "57");
+  EXPECT_EQ(bounds->GetLeft(), 57);
+  EXPECT_TRUE(main->GetActiveProject()->Modified);
+
+  qb::workspace::FreeDesignerControllers();
+  qb::designer::ControlCenter().ReleaseAll();
+  qb::designer::ActiveDesignerProject = nullptr;
+  main->GetActiveProject()->SetModified(false);
+  main->FProjectManager->Group().GroupModified = false;
+  main->close();
+  main.reset();
+  qb::widgets::RegisterAllScreenBlocks();
+}
+
+}  // namespace
+}  // namespace qb::ide
