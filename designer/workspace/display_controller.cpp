@@ -242,6 +242,9 @@ void TDisplayController::LoadScreensFromFile(const std::string& fileName) {
     const int active = FModel->IndexOfScreen(trailer.ActiveName);
     SendIndex("set active screen", active >= 0 ? active : trailer.Count - 1);
     if (active >= 0) FDisplayForm->ScreensPager->setCurrentIndex(active);
+    // The widgets the file left selected reach the inspector now: the page
+    // change above does not fire when the active screen is the first one.
+    SendSelection(FDisplayForm->ActivePage());
   } catch (...) {
     // The screens read so far stay shown, but a save must not silently
     // write a file with fewer screens than the one that failed to load.

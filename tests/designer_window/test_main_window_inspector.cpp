@@ -89,5 +89,80 @@ TEST(MainWindowInspector, ClickingAWidgetShowsItsRowsAndAnEditChangesIt) {
   qb::widgets::RegisterAllScreenBlocks();
 }
 
+// A design saved with a widget selected and opened again: the reloaded
+// selection reaches the inspector without a click.
+TEST(MainWindowInspector, AReloadedSelectionShowsItsRowsAtOnce) {
+  const fs::path config = test::ScratchFolder("rcfg"), root = test::ScratchFolder("rprojects");
+  fs::create_directories(root / "Demo");
+  fs::copy_file(fs::path(QB_TEST_DATA_DIR) / "designer_project" / "fixtures" / "ft813_project.pnra",
+                root / "Demo" / "Demo.pnra");
+  test::WriteAll(root / "Demo" / "Demo.qbpav",
+                 "[DEVICE]\r\nName=ATmega2560\r\nClock=16000000\r\n[FILES]\r\nCount=0\r\n[PNRA]\r\nFile=Demo.pnra\r\n");
+  TScriptedDialogs dialogs;
+  TScriptedFileDialogs fileDialogs;
+  TMainWindowSetup setup;
+  setup.IdeFolder = std::string(QB_COMPILER_DIR) + "/";
+  setup.ConfigFolder = config.string() + "/";
+  setup.Dialogs = &dialogs;
+  setup.ChoiceDialog = &dialogs;
+  setup.FileDialogs = &fileDialogs;
+  setup.TaskDialog = &dialogs;
+  auto& registry = qb::workspace::DesignerControllers();
+  auto open = [&] {
+    auto main = std::make_unique<TfrmMain>(setup);
+    main->CreateDesignerOptions();
+    main->resize(1200, 800);
+    main->show();
+    QApplication::processEvents();
+    EXPECT_EQ(main->OpenDesignerProjectFile(QString::fromStdString((root / "Demo" / "Demo.qbpav").string())), 0);
+    QTest::keyClick(main.get(), Qt::Key_F12);
+    return main;
+  };
+  auto close = [&](std::unique_ptr<TfrmMain>& main) {
+    qb::workspace::FreeDesignerControllers();
+    qb::designer::ControlCenter().ReleaseAll();
+    qb::designer::ActiveDesignerProject = nullptr;
+    main->GetActiveProject()->SetModified(false);
+    main->FProjectManager->Group().GroupModified = false;
+    main->close();
+    main.reset();
+  };
+
+  auto main = open();
+  auto* display = registry.Get<qb::workspace::TDisplayController>(qb::workspace::dcDisplay);
+  ASSERT_NE(display, nullptr);
+  qb::workspace::TOvScreen* screen = display->DisplayForm().ActivePage();
+  ASSERT_NE(screen, nullptr);
+  auto made = qb::diagram::ClassRegistry().Create("TDgrEveButton");
+  made->Name = "EveButton1";
+  auto& button = screen->OvDiagram().AddControl(
+      std::unique_ptr<qb::diagram::TCustomDiagramBlock>(dynamic_cast<qb::diagram::TCustomDiagramBlock*>(made.release())));
+  auto* bounds = qb::diagram::query<qb::diagram::IOvBoundsProperty>(&button);
+  bounds->SetLeft(44);
+  bounds->SetTop(20);
+  QApplication::processEvents();
+  // Selected as the user does, then the project saved.
+  QTest::mouseClick(screen->View().viewport(), Qt::LeftButton, Qt::NoModifier,
+                    screen->View().DiagramToClient(QPointF(54, 30)).toPoint());
+  ASSERT_EQ(screen->OvDiagram().SelectedCount(), 1);
+  main->SaveDesignerProject();
+  close(main);
+
+  main = open();
+  display = registry.Get<qb::workspace::TDisplayController>(qb::workspace::dcDisplay);
+  ASSERT_NE(display, nullptr);
+  screen = display->DisplayForm().ActivePage();
+  ASSERT_NE(screen, nullptr);
+  ASSERT_EQ(screen->OvDiagram().ControlCount(), 1u) << "the saved widget is read back";
+  ASSERT_EQ(screen->OvDiagram().SelectedCount(), 1) << "the saved selection is read back";
+  auto* inspector = registry.Get<qb::workspace::TInspectorController>(qb::workspace::dcInspector);
+  ASSERT_NE(inspector, nullptr);
+  qb::workspace::TInspectorItem* left = TInspectorWorkspace::Find(inspector->View().ObjInspector, "Left");
+  ASSERT_NE(left, nullptr) << "the reloaded widget's rows are shown without a click";
+  EXPECT_EQ(left->Text(), "44");
+  close(main);
+  qb::widgets::RegisterAllScreenBlocks();
+}
+
 }  // namespace
 }  // namespace qb::ide
