@@ -30,6 +30,10 @@ bool TDesignerHistory::CopyGeneratedFiles(const std::string& from, const std::st
   TCopyFolderOptions options;
   options.ClearReadOnly = true;
   options.Mode = cmIfNewer;
+  // The generator writes a module and the history copies it within
+  // milliseconds: a copy in the same clock tick must not be taken for the
+  // same version.
+  options.CopyEqualTimesWhenDifferent = true;
   TCopyFolderState state;
   try {
     options.Mask = "*.qbas";

@@ -44,6 +44,18 @@ TEST(FolderCopy, ExistingFilesByMode) {
   EXPECT_TRUE(CopyFolder(t / "src", t / "dst", o, {}, &s));
   EXPECT_EQ(ReadFile(t / "dst/a.qbas"), "old");
   EXPECT_EQ(s.LeftAlone, 1);
+  // The same with equal times taken as one clock tick: a different file is
+  // copied, an equal one left.
+  o.CopyEqualTimesWhenDifferent = true;
+  EXPECT_TRUE(CopyFolder(t / "src", t / "dst", o));
+  EXPECT_EQ(ReadFile(t / "dst/a.qbas"), "new");
+  SetTime(t / "dst/a.qbas", now);
+  TCopyFolderState same;
+  EXPECT_TRUE(CopyFolder(t / "src", t / "dst", o, {}, &same));
+  EXPECT_EQ(same.LeftAlone, 1);
+  o.CopyEqualTimesWhenDifferent = false;
+  WriteFile(t / "dst/a.qbas", "old");
+  SetTime(t / "dst/a.qbas", now);
   // Mode 2 with an older destination (by one nanosecond-order step): copied.
   SetTime(t / "dst/a.qbas", now - std::chrono::milliseconds(1));
   EXPECT_TRUE(CopyFolder(t / "src", t / "dst", o, {}, &s));

@@ -4,6 +4,9 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
+#include <algorithm>
+#include <fstream>
 #include <system_error>
 
 #include "platform/paths.h"
@@ -13,6 +16,19 @@ namespace qb::designer {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Whether two files hold the same bytes (false when either cannot be read).
+bool SameContent(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  const auto sizeA = fs::file_size(a, ec);
+  if (ec) return false;
+  const auto sizeB = fs::file_size(b, ec);
+  if (ec || sizeA != sizeB) return false;
+  std::ifstream inA(a, std::ios::binary), inB(b, std::ios::binary);
+  if (!inA || !inB) return false;
+  return std::equal(std::istreambuf_iterator<char>(inA), std::istreambuf_iterator<char>(),
+                    std::istreambuf_iterator<char>(inB));
+}
 
 char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
@@ -114,7 +130,9 @@ bool TWalk::Folder(const fs::path& source, const fs::path& destination, const fs
         copy = true;
         break;
       case cmIfNewer:
-        copy = !timeError && sourceTime > targetTime;
+        copy = !timeError && (sourceTime > targetTime || (FOptions.CopyEqualTimesWhenDifferent &&
+                                                          sourceTime == targetTime &&
+                                                          !SameContent(entry.path(), target)));
         break;
       case cmAsk: {
         if (FState.YesToAll) {

@@ -60,6 +60,10 @@ struct TCopyFolderOptions {
   bool Flatten = false;
   bool Recurse = false;
   int Mode = cmNever;
+  // Mode cmIfNewer: a file whose time equals the target's is copied when
+  // the two differ in content. File times here have the file system's
+  // clock tick, so a file written twice within one tick looks no newer.
+  bool CopyEqualTimesWhenDifferent = false;
 };
 
 // True for a name that the mask ("*" any run, "?" one character) matches
