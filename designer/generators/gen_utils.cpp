@@ -18,11 +18,6 @@ namespace {
 
 bool IsControlChar(unsigned char c) { return c < 32 || c == 127; }
 
-bool FarArchitecture() {
-  const TBoard* board = TGenerationContext::Board();
-  return board != nullptr && (board->Architecture == qb::designer::_arDsPIC || board->Architecture == qb::designer::_arAVR);
-}
-
 bool ThirtyTwoBitArchitecture() {
   const TBoard* board = TGenerationContext::Board();
   if (board == nullptr) return false;
@@ -108,6 +103,27 @@ std::string QuoteStringLiteral(uint8_t language, std::string_view text) {
       return QuoteWithChr(text, 34);
     default:
       return {};
+  }
+}
+
+bool FarArchitecture() {
+  const TBoard* board = TGenerationContext::Board();
+  return board != nullptr && (board->Architecture == qb::designer::_arDsPIC || board->Architecture == qb::designer::_arAVR);
+}
+
+void AddBracketedList(uint8_t language, TStringList& lines, const TStringList& values) {
+  lines.push_back(language == olC ? "         {" : "         (");
+  lines.insert(lines.end(), values.begin(), values.end());
+  switch (language) {
+    case olC:
+      lines.push_back("         };");
+      break;
+    case olPascal:
+      lines.push_back(std::string("         );") + (FarArchitecture() ? " code; far;" : " code;"));
+      break;
+    default:
+      lines.push_back(std::string("         )") + (FarArchitecture() ? " code far" : " code"));
+      break;
   }
 }
 

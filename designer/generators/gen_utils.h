@@ -40,6 +40,15 @@ std::string QuoteWithChr(std::string_view text, int quoteCode);
 // and opened again when a hexadecimal digit follows).
 std::string QuoteCString(std::string_view text);
 
+// Whether the board's architecture (dsPIC, AVR) keeps constants in far
+// code memory.
+bool FarArchitecture();
+
+// A bracketed list of already formatted values in code memory: "{" … "};"
+// (C), "(" … "); code;" (Pascal), "(" … ") code" (BASIC), with "far" on a
+// far architecture.
+void AddBracketedList(uint8_t language, TStringList& lines, const TStringList& values);
+
 // The code-memory qualifier: "far const code" / "const code" (C),
 // "code; far;" / "code;" (Pascal), "code far" / "code" (BASIC), the far
 // forms on dsPIC and AVR boards; empty for any other language.

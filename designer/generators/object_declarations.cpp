@@ -27,11 +27,6 @@ const TCodeGeneratorAbstract& Current(const TGenerationContext& context) {
   return *context.Generator;
 }
 
-bool FarArchitecture() {
-  const auto* board = TGenerationContext::Board();
-  return board != nullptr && (board->Architecture == qb::designer::_arDsPIC || board->Architecture == qb::designer::_arAVR);
-}
-
 bool BinaryResources() {
   const auto* project = TGenerationContext::Project();
   return project != nullptr && project->UseBinaryResources();
@@ -188,19 +183,8 @@ void AddAddressList(uint8_t language, TStringList& lines, TStringList entries) {
   if (entries.empty()) return;
   std::string& last = entries.back();
   last.erase(last.find(','), 1);
-  lines.push_back(language == olC ? "         {" : "         (");
-  for (const std::string& e : entries) lines.push_back("         " + PadTo22(e));
-  switch (language) {
-    case olC:
-      lines.push_back("         };");
-      break;
-    case olPascal:
-      lines.push_back(std::string("         );") + (FarArchitecture() ? " code; far;" : " code;"));
-      break;
-    default:
-      lines.push_back(std::string("         )") + (FarArchitecture() ? " code far" : " code"));
-      break;
-  }
+  for (std::string& e : entries) e = "         " + PadTo22(e);
+  AddBracketedList(language, lines, entries);
 }
 
 std::string AddressToken(uint8_t language) { return language == olC ? "&" : "@"; }

@@ -81,11 +81,6 @@ const TCodeGeneratorAbstract& Current(const TGenerationContext& context) {
   return *context.Generator;
 }
 
-bool FarArchitecture() {
-  const auto* board = TGenerationContext::Board();
-  return board != nullptr && (board->Architecture == qb::designer::_arDsPIC || board->Architecture == qb::designer::_arAVR);
-}
-
 bool BinaryResources() {
   const auto* project = TGenerationContext::Project();
   return project != nullptr && project->UseBinaryResources();

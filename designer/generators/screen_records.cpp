@@ -13,11 +13,6 @@ namespace qb::generators {
 
 namespace {
 
-bool FarArchitecture() {
-  const auto* board = TGenerationContext::Board();
-  return board != nullptr && (board->Architecture == qb::designer::_arDsPIC || board->Architecture == qb::designer::_arAVR);
-}
-
 const TCodeGeneratorAbstract& Current(const TGenerationContext& context) {
   if (context.Generator == nullptr) throw std::logic_error("screen code written without a current generator");
   return *context.Generator;
@@ -154,19 +149,7 @@ void AddConstScreenInitializer(TGenerationContext& context, TStringList& lines, 
   }
   std::string& last = values.back();
   last.erase(last.find(','), 1);
-  lines.push_back(language == olC ? "         {" : "         (");
-  lines.insert(lines.end(), values.begin(), values.end());
-  switch (language) {
-    case olC:
-      lines.push_back("         };");
-      break;
-    case olPascal:
-      lines.push_back(std::string("         );") + (FarArchitecture() ? " code; far;" : " code;"));
-      break;
-    default:
-      lines.push_back(std::string("         )") + (FarArchitecture() ? " code far" : " code"));
-      break;
-  }
+  AddBracketedList(language, lines, values);
   lines.emplace_back();
 }
 
