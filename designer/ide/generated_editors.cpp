@@ -1,5 +1,7 @@
 #include "designer/ide/generated_editors.h"
 
+#include <QPointer>
+
 #include <filesystem>
 
 #include "designer/core/configure.h"
@@ -320,6 +322,9 @@ TGeneratedEditors* ConnectGeneratedEditors(TfrmMain& main) {
   };
   editors->Host.OpenFile = [window](const std::string& file) {
     window->OpenFile(QString::fromLocal8Bit(file.c_str()));
+  };
+  main.OnPageModifiedChanged = [editors = QPointer<TGeneratedEditors>(editors)](editor::TfrmEditor* page) {
+    if (editors) editors->EditorModifiedChanged(page);
   };
   editors->Host.ShowCodeView = [window] { window->ShowCodeView(); };
   editors->Host.AddMessage = [window](const std::string& line) {

@@ -144,4 +144,21 @@ bool TDiff::Run(const T* a, int m, const T* b, int n) {
   return true;
 }
 
+std::vector<TCharRun> CharRuns(std::string_view left, std::string_view right, bool rightPane) {
+  std::vector<TCharRun> runs;
+  TDiff diff;
+  if (!diff.Execute(left, right)) return runs;
+  for (const TCompareRec& rec : diff.Records()) {
+    // An added character exists only on the right, a deleted one only on
+    // the left.
+    if (rec.Kind == (rightPane ? ckDelete : ckAdd)) continue;
+    const int column = rightPane ? rec.Index2 : rec.Index1;
+    if (!runs.empty() && runs.back().Kind == rec.Kind && runs.back().Start + runs.back().Length == column)
+      ++runs.back().Length;
+    else
+      runs.push_back({rec.Kind, column, 1});
+  }
+  return runs;
+}
+
 }  // namespace qb::designer

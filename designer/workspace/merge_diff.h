@@ -63,4 +63,18 @@ class TDiff {
   bool FCancelled = false;
 };
 
+// One run of characters of one kind in a modified line as one pane shows it
+// (Start counts from 0 in that pane's line; Length is never 0).
+struct TCharRun {
+  TChangeKind Kind = ckNone;
+  int Start = 0;
+  int Length = 0;
+  bool operator==(const TCharRun&) const = default;
+};
+
+// Compares the two versions of a modified line character by character. The
+// left pane shows the characters that were not added, the right pane those
+// that were not deleted; consecutive characters of one kind form one run.
+std::vector<TCharRun> CharRuns(std::string_view left, std::string_view right, bool rightPane);
+
 }  // namespace qb::designer

@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QMessageBox>
 
 #include <algorithm>
@@ -110,6 +111,35 @@ void TfrmMergeEdits::SetupEditor(TSynEdit* editor) {
     background = kKindColors[kind];
     return true;
   };
+  // Modified lines are marked character by character over their colour.
+  editor->OnPaint = [this](TSynEdit& ed, ide::editor::TSynCanvas& canvas) { PaintRuns(ed, *canvas.Painter); };
+}
+
+std::vector<TCharRun> TfrmMergeEdits::LineRuns(const TSynEdit* editor, int line) const {
+  if (LineKind(line) != ckModify) return {};
+  if (line > LeftSynEdit->Lines().Count() || line > RightSynEdit->Lines().Count()) return {};
+  return CharRuns(LeftSynEdit->Lines().Get(line - 1), RightSynEdit->Lines().Get(line - 1), editor == RightSynEdit);
+}
+
+void TfrmMergeEdits::PaintRuns(TSynEdit& ed, QPainter& painter) {
+  if (!FDiff || !FDiff->HasDifferences()) return;
+  const int lastRow = std::min(ed.TopLine() + ed.VisibleRows(), ed.DisplayRowCount());
+  painter.save();
+  // Only the text area right of the gutter.
+  painter.setClipRect(QRect(ed.GutterExtent(), 0, ed.viewport()->width() - ed.GutterExtent(), ed.viewport()->height()),
+                      Qt::IntersectClip);
+  painter.setPen(Qt::NoPen);
+  for (int row = ed.TopLine(); row <= lastRow; ++row) {
+    const int line = ed.RowToLine(row);
+    for (const TCharRun& run : LineRuns(&ed, line)) {
+      const QPoint from = ed.RowColumnToPixels(ed.BufferToDisplayPos({run.Start + 1, line}));
+      const QPoint to = ed.RowColumnToPixels(ed.BufferToDisplayPos({run.Start + run.Length + 1, line}));
+      QColor color = ed.ToQColor(RunColor(run.Kind));
+      color.setAlpha(96);
+      painter.fillRect(QRect(from.x(), from.y(), to.x() - from.x(), ed.LineHeight()), color);
+    }
+  }
+  painter.restore();
 }
 
 TChangeKind TfrmMergeEdits::LineKind(int line) const {

@@ -68,6 +68,15 @@ class TfrmMergeEdits : public QWidget {
   const std::string& RightFileName() const { return FRightFile; }
   // The record kind painted on a line (1-based) of the panes.
   TChangeKind LineKind(int line) const;
+  // The character runs marked on a modified line (1-based) of one pane:
+  // empty for every other line.
+  std::vector<TCharRun> LineRuns(const ide::editor::TSynEdit* editor, int line) const;
+  // The colour (0x00BBGGRR) a run of a kind takes on a modified line: the
+  // line's colour for unchanged characters, else the kind's colour with
+  // its middle byte cleared, so the run stands out from the line.
+  static uint32_t RunColor(TChangeKind kind) {
+    return kind == ckNone ? kKindColors[ckModify] : (kKindColors[kind] & 0xFF00FF);
+  }
   // Shows the refusal of the copy keys (the default shows a warning box).
   std::function<void(const QString& text)> ShowWarning;
   // The caret, the focus, the text or the modified state changed (the
@@ -85,6 +94,7 @@ class TfrmMergeEdits : public QWidget {
   void EditorChanged();
   void Synchronise(ide::editor::TSynEdit* from);
   void PlaceBoth(int line, ide::editor::TSynEdit* editor);
+  void PaintRuns(ide::editor::TSynEdit& editor, QPainter& painter);
   bool CopyAllowed();
 
   TDiff* FDiff = nullptr;

@@ -197,8 +197,11 @@ void TfrmMain::BindPage(TfrmEditor* page) {
   };
   // Caret, insert mode, modified state and the incremental search go to
   // the status bar as they change.
-  page->OnStatusChanged = [this, page] {
+  page->OnStatusChanged = [this, page, modified = page->IsModified()]() mutable {
     if (page == GetActiveEditor()) UpdateStatusBar();
+    if (page->IsModified() == modified) return;
+    modified = page->IsModified();
+    if (OnPageModifiedChanged) OnPageModifiedChanged(page);
   };
 }
 

@@ -482,6 +482,8 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   std::function<void(const QList<QPair<QString, QString>>&)> OnFillAutoCorrect;
   std::function<void(editor::TfrmEditor*)> OnMarkCodeLines;
   std::function<void(QTreeView*)> OnRefillRoutineList;
+  // A page's modified state changed (the designer keeps its module texts).
+  std::function<void(editor::TfrmEditor*)> OnPageModifiedChanged;
   // The tree the code-explorer dock shows now.
   QWidget* CurrentExplorer() const;
 

@@ -215,5 +215,37 @@ TEST(MergeEditor, CopyAllTypingAndRefresh) {
   EXPECT_EQ(ed.RightSynEdit->CaretY(), 4);
 }
 
+// A changed line shows its changed characters over the line's colour: the
+// "7" that replaced "1" is marked, the unchanged "a" before it is not.
+TEST(MergeEditor, ChangedCharactersAreMarkedOnTheLine) {
+  test::TTempFolder t;
+  const std::vector<std::string> left = {"x", "y", "  a = 1", "z"}, right = {"x", "y", "  a = 7", "z"};
+  WriteFile(t / "left.qbas", Crlf(left));
+  WriteFile(t / "right.qbas", Crlf(right));
+  TfrmMerge engine;
+  engine.CompareTexts(left, right);
+  TfrmMergeEdits ed;
+  ed.resize(800, 400);
+  ed.show();
+  ed.SetDiff(&engine.SecondDiff());
+  ed.LoadFiles(t / "left.qbas", t / "right.qbas");
+  ASSERT_EQ(ed.LineKind(3), ckModify);
+  EXPECT_EQ(ed.LineRuns(ed.RightSynEdit, 3), (std::vector<TCharRun>{{ckNone, 0, 6}, {ckModify, 6, 1}}));
+  EXPECT_TRUE(ed.LineRuns(ed.RightSynEdit, 2).empty());
+  auto* pane = ed.RightSynEdit;
+  const QImage image = pane->RenderToImage();
+  // The top pixel row of a character cell lies above the glyphs.
+  auto cell = [&](int column) {
+    const QPoint p = pane->RowColumnToPixels(pane->BufferToDisplayPos({column, 3}));
+    return image.pixelColor(p.x() + pane->CellWidth() / 2, p.y());
+  };
+  const QColor line = pane->ToQColor(TfrmMergeEdits::kKindColors[ckModify]);
+  EXPECT_EQ(cell(3), line);
+  const QColor changed = cell(7);
+  EXPECT_NE(changed, line);
+  // The run's colour (green cleared) blended over the line's green.
+  EXPECT_LT(changed.green(), line.green() - 60);
+}
+
 }  // namespace
 }  // namespace qb::designer

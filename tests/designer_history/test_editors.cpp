@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 #include <filesystem>
 
 #include "designer/core/configure.h"
@@ -111,6 +112,37 @@ TEST_F(GeneratedEditorsTest, ModulesGoToEditorsOrFiles) {
   Send("generate main file", {"x"});
   EXPECT_FALSE(fs::exists(Project.MainFileName));
   EXPECT_TRUE(MessageTexts().empty());
+}
+
+// Any module page whose modified state changes, not only one the
+// generation filled, hands its lines to the designer project.
+TEST_F(GeneratedEditorsTest, AModulePageTypedIntoKeepsTheProjectText) {
+  ConnectGeneratedEditors(*Main);
+  WriteFile(Project.DriverFileName, Crlf({"module p_driver", "end."}));
+  ASSERT_EQ(Main->OpenFile(QString::fromStdString(Project.DriverFileName)), 0);
+  TfrmEditor* driver = Page(Project.DriverFileName);
+  ASSERT_NE(driver, nullptr);
+  Main->SetEditorKind(designer::_etDriver, QString::fromStdString(Project.DriverFileName));
+  EXPECT_TRUE(Project.ModuleTexts[designer::mtDriver]->empty());
+  driver->SrcEditor->setFocus();
+  driver->SrcEditor->SetCaretXY({1, 2});
+  QTest::keyClicks(driver->SrcEditor, "' x");
+  QTest::keyClick(driver->SrcEditor, Qt::Key_Return);
+  ASSERT_TRUE(driver->SrcEditor->Modified());
+  // The state changed with the first key: the text as it was then.
+  EXPECT_EQ(*Project.ModuleTexts[designer::mtDriver], (std::vector<std::string>{"module p_driver", "'end."}));
+  // Saved: unmodified again, the project holds the saved text.
+  Main->SaveAll();
+  ASSERT_FALSE(driver->SrcEditor->Modified());
+  EXPECT_EQ(*Project.ModuleTexts[designer::mtDriver], (std::vector<std::string>{"module p_driver", "' x", "end."}));
+  // A page of another kind leaves the project's lists alone.
+  WriteFile(T / "notes.qbas", Crlf({"module notes", "end."}));
+  ASSERT_EQ(Main->OpenFile(QString::fromStdString(T / "notes.qbas")), 0);
+  TfrmEditor* notes = Page(T / "notes.qbas");
+  ASSERT_NE(notes, nullptr);
+  notes->SrcEditor->setFocus();
+  QTest::keyClicks(notes->SrcEditor, "x");
+  EXPECT_EQ(*Project.ModuleTexts[designer::mtDriver], (std::vector<std::string>{"module p_driver", "' x", "end."}));
 }
 
 TEST_F(GeneratedEditorsTest, ActionRowAddsAndFindsTheHandler) {

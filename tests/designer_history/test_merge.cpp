@@ -150,6 +150,31 @@ TEST(MergeDiff, ChangedLinesPairIntoModifies) {
   EXPECT_EQ(d.Count(), 0);
 }
 
+// A modified line marked character by character: the left pane shows what
+// was not added, the right what was not deleted, each as runs of one kind.
+TEST(MergeDiff, ModifiedLineRunsPerPane) {
+  struct TCase {
+    const char* Left;
+    const char* Right;
+    std::vector<TCharRun> LeftRuns, RightRuns;
+  };
+  const TCase cases[] = {
+      // One character replaced at the end.
+      {"a = 1", "a = 7", {{ckNone, 0, 4}, {ckModify, 4, 1}}, {{ckNone, 0, 4}, {ckModify, 4, 1}}},
+      // Characters inserted: only the right pane shows them.
+      {"a(b)", "a(x, b)", {{ckNone, 0, 4}}, {{ckNone, 0, 2}, {ckAdd, 2, 3}, {ckNone, 5, 2}}},
+      // Characters removed: only the left pane shows them ("<" is text like
+      // any other).
+      {"x<y+1", "x<1", {{ckNone, 0, 2}, {ckDelete, 2, 2}, {ckNone, 4, 1}}, {{ckNone, 0, 3}}},
+      // Nothing in common.
+      {"ab", "xyz", {{ckModify, 0, 2}}, {{ckModify, 0, 2}, {ckAdd, 2, 1}}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CharRuns(c.Left, c.Right, false), c.LeftRuns) << c.Left << " | " << c.Right;
+    EXPECT_EQ(CharRuns(c.Left, c.Right, true), c.RightRuns) << c.Left << " | " << c.Right;
+  }
+}
+
 // The merge table: O (old generation), M (user's copy), G (fresh
 // generation) and what the merge must give.
 TEST(MergeEngine, Table) {
