@@ -219,5 +219,82 @@ TEST(Ft8xxCDriverCompile, RoutinesAndRecordsOfThreeDesigns) {
   }
 }
 
+// ---- run on the host ------------------------------------------------------------------------------
+
+// The program of a design without widgets on one RAM screen, compiled by
+// the host's C compiler with a harness of its own: the chip's touch and
+// backlight routines replay samples and report the fade step, the screen's
+// event handlers log the touch phases. A press of two polls and its
+// release run down, press and tag change, press, up and tag change; the
+// poll after the release changes nothing. The fade-out step is a 32nd of
+// the duty, at least 1.
+TEST(Ft8xxCDriverRun, TouchPhasesAndFadeStep) {
+  TFt8xxCFixture f;
+  f.AddScreen("Home").StartScreen = true;
+  f.Fill();
+  ASSERT_NE(f.C.GenerateResources(), nullptr) << f.Shown();
+  TStringList l;
+  ft8xx::AddCConfigurationRecords(f.C, l);
+  ft8xx::AddCDriverRoutines(f.C, l);
+  ASSERT_TRUE(ft8xx::AddCInitPNRAStack(f.C, l)) << f.Shown();
+  const std::string routines = Join(l);
+  qb::test::WriteAll(f.Folder / "prelude.h", Prelude(f, routines));
+  qb::test::WriteAll(f.Folder / "driver.c", routines);
+  const std::set<std::string> own = {"FT800_Touch_GetTagXY", "FT800_Touch_GetTag", "FT800_PWM_Get", "FT800_PWM_FadeOut"};
+  std::string stubs;
+  for (const auto& r : Matches(routines, std::regex(R"(\b(FT800_\w+|SPI\w*)\()")))
+    if (!own.contains(r)) stubs += "long " + r + "() { return 0; }\n";
+  qb::test::WriteAll(f.Folder / "harness.c", R"(#include <stdio.h>
+#include <stdlib.h>
+TTouchStat TouchS = {0};
+TScreen *CurrentScreen = 0;
+TScreen Home;
+const TDrawHandler DrawHandlerTable[1] = {0};
+static char marks[64];
+static int marked, poll, duty;
+static void Up(void) { marks[marked++] = 'U'; }
+static void Down(void) { marks[marked++] = 'D'; }
+static void Press(void) { marks[marked++] = 'P'; }
+static void TagChange(void) { marks[marked++] = 'T'; }
+static TEvent UpEvent = {Up}, DownEvent = {Down}, PressEvent = {Press}, TagEvent = {TagChange};
+void InitObjects(void) {
+  Home.Active = 1;
+  Home.SniffObjectEvents = 1;
+  Home.OnUp = &UpEvent;
+  Home.OnDown = &DownEvent;
+  Home.OnPress = &PressEvent;
+  Home.OnTagChange = &TagEvent;
+}
+/* touched, tag, x, y of each poll */
+static const int samples[5][4] = {{0, 0, 1, 1}, {1, 5, 10, 20}, {1, 5, 11, 21}, {0, 0, 104, 104}, {0, 0, 105, 105}};
+long FT800_Touch_GetTagXY(unsigned int *x, unsigned int *y) {
+  *x = samples[poll][2];
+  *y = samples[poll][3];
+  return samples[poll][0];
+}
+long FT800_Touch_GetTag(char *tag) { *tag = samples[poll][1]; return 0; }
+long FT800_PWM_Get(int channel, unsigned short *value) { *value = duty; return 0; }
+long FT800_PWM_FadeOut(int from, int to, int step, int delay) { printf("fade step %d\n", step); return 0; }
+)" + stubs + R"(
+int main(int argc, char **argv) {
+  duty = atoi(argv[1]);
+  InitPNRAStack();
+  for (poll = 0; poll < 5; ++poll) ProcessPNRAStack();
+  printf("phases %.*s, X %d, pressed %d\n", marked, marks, TouchS.X, TouchS.Pressed);
+  return 0;
+}
+)");
+  const auto build = qb::test::RunTool({"gcc", "-std=gnu11", "-w", "-Werror=implicit-function-declaration", "-include",
+                                        (f.Folder / "prelude.h").string(), (f.Folder / "driver.c").string(),
+                                        (f.Folder / "harness.c").string(), "-o", (f.Folder / "program").string()});
+  ASSERT_EQ(build.Code, 0) << build.Output;
+  for (const auto& [duty, step] : std::vector<std::pair<int, int>>{{0, 1}, {20, 1}, {64, 2}, {100, 3}}) {
+    SCOPED_TRACE(duty);
+    const auto run = qb::test::RunTool({(f.Folder / "program").string(), std::to_string(duty)});
+    EXPECT_EQ(run.Code, 0);
+    EXPECT_EQ(run.Output, "fade step " + std::to_string(step) + "\nphases DPTPUT, X 104, pressed 0\n");
+  }
+}
+
 }  // namespace
 }  // namespace qb::generators::test
