@@ -286,6 +286,28 @@ TEST(Ft8xxCDriver, EventDispatchAndPoll) {
                         "    Process_TP_TagChange();", "}"}));
 }
 
+// On a 32-bit architecture constant objects are walked through the one
+// element pointer ptrO, their arrays' addresses cast to "void *", and
+// their event members reached the same way; the hit test has RAM
+// rectangles only.
+TEST(Ft8xxCDriver, ThirtyTwoBitForms) {
+  TFt8xxCFixture f;
+  f.Board().Architecture = qb::designer::_arARM;
+  f.AddWidget(f.AddScreen("Home", true), "Box1", 14);
+  const TStringList l = Routines(f);
+  const TStringList inside = Routine(l, "static char IsInsideObject(");
+  EXPECT_TRUE(Contains(inside, {"static char IsInsideObject(TObjInfo *AObjInfo, unsigned int X, unsigned int Y) {",
+                                "  TRect *ptrPressRect = 0;", "  TRect *ptrPressCircle = 0;", ""}))
+      << Text(inside);
+  EXPECT_TRUE(HasLine(inside, "      ptrPressRect = (TRect *)&(((TCBox *)AObjInfo->Obj)->Left);"));
+  EXPECT_EQ(Text(inside).find("TCRect"), std::string::npos);
+  EXPECT_TRUE(Contains(Routine(l, "char GetActiveObjectByXY("),
+                       {"  // CBox", "  i    = CurrentOvScreen.CBoxesCount;",
+                        "  ptrO = (void *)(CurrentOvScreen.CBoxes+CurrentOvScreen.CBoxesCount-1);", "  while (i--) {",
+                        "    pCBox = (TCBox *)(*ptrO);"}));
+  EXPECT_TRUE(HasLine(Routine(l, "static void OnEvent("), "      ppEvent = (void*)&(((TCBox *)AObjInfo->Obj)->OnUp);"));
+}
+
 // With touch disabled the hit test stays and nothing of the touch
 // machinery is written.
 TEST(Ft8xxCDriver, TouchOff) {
