@@ -23,7 +23,8 @@
 //   3. then the frame's InitObjects and the board's code;
 //   4. last AddCInitPNRAStack; when it answers false (the BASIC twin's
 //      dialog said why) no driver module is generated.
-// The frame sets the generator's screen access token before step 1.
+// Each takes the generator after FillUsedObjectTypes and the resources
+// module of the same run (the graphics-RAM layout decides the loading).
 #pragma once
 
 #include "designer/generators/code_generator_abstract.h"

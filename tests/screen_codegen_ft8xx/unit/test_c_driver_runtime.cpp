@@ -184,6 +184,78 @@ TEST(Ft8xxCDriver, ScreenSelectionOfBothKinds) {
   EXPECT_EQ(TStringList(r.end() - 2, r.end()), (TStringList{"  }", "}"}));
 }
 
+// The EVE widgets' frames: the Visible test around the body with the
+// options local; the spinner answers whether it animates; the sketch's
+// configuration routine, its drawing and its buffers allocated by the
+// loading before any other dynamic resource.
+TEST(Ft8xxCDriver, EveFrames) {
+  TFt8xxCFixture f;
+  TatDiagram& home = f.AddScreen("Home");
+  f.AddWidget(home, "Scroll1", 31);
+  f.AddWidget(home, "Spinner1", 34);
+  f.AddWidget(home, "Sketch1", 36);
+  f.Fill();
+  ASSERT_NE(f.C.GenerateResources(), nullptr) << f.Shown();
+  TStringList l;
+  ft8xx::AddCDriverRoutines(f.C, l);
+  const TStringList scroll = Routine(l, "void DrawEveScrollBar(");
+  ASSERT_GT(scroll.size(), 6u);
+  EXPECT_EQ(TStringList(scroll.begin(), scroll.begin() + 4),
+            (TStringList{"void DrawEveScrollBar(TEveScrollbar *AEveScrollBar) {", "  unsigned long drawOptions;", "  ",
+                         "  if (AEveScrollBar->Visible) {"}));
+  EXPECT_EQ(TStringList(scroll.end() - 3, scroll.end()),
+            (TStringList{"    FT800_Screen_ScrollBarCP(AEveScrollBar->Left, AEveScrollBar->Top, AEveScrollBar->Width, "
+                         "AEveScrollBar->Height);",
+                         "  }", "}"}));
+  const TStringList spinner = Routine(l, "char DrawEveSpinner(");
+  ASSERT_GT(spinner.size(), 4u);
+  EXPECT_EQ(spinner[1], "  if(*CurrentScreen->EveAnimation == (unsigned short*)AEveSpinner) {");
+  EXPECT_EQ(TStringList(spinner.end() - 4, spinner.end()), (TStringList{"    return 1;", "  }", "  return 0;", "}"}));
+  EXPECT_EQ(Routine(l, "void GetEveSketchBmpCfg("),
+            (TStringList{"void GetEveSketchBmpCfg(TEveSketch *AEveSketch, int *xPos, int *yPos, TFT800BmpConfig *bmpCfg) {",
+                         "  unsigned int tmpPenW;",
+                         "",
+                         "  tmpPenW = (AEveSketch->Pen_Width / 2) + 1;",
+                         "",
+                         "  if(xPos != 0) {",
+                         "    *xPos = AEveSketch->Left + tmpPenW;",
+                         "  }",
+                         "  if(yPos != 0) {",
+                         "    *yPos = AEveSketch->Top + tmpPenW;",
+                         "  }",
+                         "",
+                         "  if(bmpCfg != 0) {",
+                         "    FT800_Canvas_BmpParamsToCfg(AEveSketch->Source, AEveSketch->Width - (2 * tmpPenW), "
+                         "AEveSketch->Height - (2 * tmpPenW), AEveSketch->ColorFormat, bmpCfg);",
+                         "  }",
+                         "}"}));
+  const TStringList sketch = Routine(l, "void DrawEveSketch(");
+  EXPECT_TRUE(Contains(sketch, {"void DrawEveSketch(TEveSketch *AEveSketch) {", "  TFT800BmpConfig bmpCfg;",
+                                "  int sketchBmpX, sketchBmpY;", "  ",
+                                "  GetEveSketchBmpCfg(AEveSketch, &sketchBmpX, &sketchBmpY, &bmpCfg);", "",
+                                "  if(AEveSketch->Clear != 0) {",
+                                "    FT800_CP_CmdMemZero(AEveSketch->Source, (unsigned long)bmpCfg.Layout.LineStride * "
+                                "bmpCfg.Layout.Height);",
+                                "  }"}))
+      << Text(sketch);
+  EXPECT_TRUE(Contains(sketch, {"    FT800_Canvas_Bitmap(0, &bmpCfg, AEveSketch->Draw_Color, AEveSketch->Opacity);",
+                                "    if (*CurrentScreen->EveAnimation == (unsigned short*)AEveSketch) {",
+                                "      FT800_Screen_SketchCP(sketchBmpX, sketchBmpY, bmpCfg.Size.Width, bmpCfg.Size.Height);",
+                                "    }", "    FT800_Screen_Bitmap(sketchBmpX, sketchBmpY);", "  }", "}"}))
+      << Text(sketch);
+  const TStringList load = Routine(l, "void LoadCurrentScreenResToGRAM(");
+  EXPECT_TRUE(Contains(load, {"  TFT800BmpConfig bmpCfg;", "  unsigned long eveSketchRawBmpSize;", "",
+                              "  // dynamic resources allocation", "  if (loadOptions & PNRA_LOAD_RES_DYNAMIC) {", "",
+                              "    tmpDynResStart = CurrentScreen->DynResStart;", "",
+                              "    i  = CurrentScreen->EveSketchesCount;", "    ptrO = CurrentScreen->EveSketches;",
+                              "    while (i--) {", "      pEveSketch = (TEveSketch *)(*ptrO);",
+                              "      pEveSketch->Source = tmpDynResStart;"}))
+      << Text(load);
+  // A sketch alone allocates no other resource and clears no source.
+  EXPECT_EQ(Text(load).find("BeginLoad"), std::string::npos);
+  EXPECT_EQ(Text(load).find("ClearDynObjSource"), std::string::npos);
+}
+
 // ---- touch --------------------------------------------------------------------------------------------
 
 // A RAM button found by its coordinates: one combined test, the hit lines
