@@ -53,6 +53,13 @@ class TFt8xxPascalFixture {
     return added;
   }
 
+  // The dialogs' contents joined, for messages of failed checks.
+  std::string Shown() const {
+    std::string text;
+    for (const auto& s : Dialogs.Shown) text += s.Instruction + " | " + s.Content + " | " + s.Detail + "\n";
+    return text;
+  }
+
   std::filesystem::path Folder;
   qb::designer::TProjectPNRA Project;
   TActiveProject Active;
