@@ -307,9 +307,4 @@ std::unique_ptr<TStringList> TCodeGeneratorFT800_Pascal::GenerateDriver() {
   return nullptr;
 }
 
-std::unique_ptr<TStringList> TCodeGeneratorFT800_Pascal::GenerateResources() {
-  ReportPascalNotGenerated("resources unit");
-  return nullptr;
-}
-
 }  // namespace qb::generators::ft8xx

@@ -89,10 +89,17 @@ class TCodeGeneratorFT800_Pascal : public TCodeGeneratorFT800_Basic {
   // The objects unit (pascal_objects.cpp), its ".inc" written beside it;
   // nothing after the generation's checks refused the design.
   std::unique_ptr<TStringList> GenerateObjects() override;
+  // The resources unit (pascal_resources.cpp): with binary resources the
+  // base's module; else the font tables and picture arrays, their
+  // declarations written to the unit's ".inc" (CR LF). A side file that
+  // cannot be written is reported and no unit is returned.
+  std::unique_ptr<TStringList> GenerateResources() override;
+  // The font tables into the unit, each table's first line into
+  // `declarations`.
+  void AddPascalFontBlocks(TStringList& module, TStringList& declarations);
   // The modules whose Pascal form this version does not write: each says
   // so in the error dialog and delivers nothing.
   std::unique_ptr<TStringList> GenerateDriver() override;
-  std::unique_ptr<TStringList> GenerateResources() override;
 
  private:
   // The lines of a BASIC initialiser in Pascal; `width` widens the value

@@ -15,10 +15,13 @@ namespace qb::generators::test {
 
 class TFt8xxPascalFixture {
  public:
-  explicit TFt8xxPascalFixture(const TFt8xxSpec& spec = {})
+  // `engine`: the font library the generator calls (the recording stub
+  // when none is given).
+  explicit TFt8xxPascalFixture(const TFt8xxSpec& spec = {}, IFontEngine* engine = nullptr)
       : Folder(qb::test::ScratchFolder("ft8xx_pascal")),
         Active(Project, BoardSpecOf(spec)),
-        Context(olPascal, Dialogs, {[] { return std::string("01.02.2024 03:04:05"); }, &Fonts, {}, {}}),
+        Context(olPascal, Dialogs,
+                {[] { return std::string("01.02.2024 03:04:05"); }, engine != nullptr ? engine : &Fonts, {}, {}}),
         Generator((Prepare(spec), Context)) {
     qb::test::InstallSourceWidgetResources();
     Generator.SetScreens(&Screens);
