@@ -213,6 +213,19 @@ TEST(Ft8xxPascalObjects, ConstantCaptionsAsChrPieces) {
   }
 }
 
+TEST(Ft8xxPascalObjects, PlainCodeMemoryOffTheFarArchitectures) {
+  TFt8xxPascalFixture f;
+  f.Board().Architecture = qb::designer::_arPIC32;
+  Button(f.AddScreen("Main", true), "B1", "One", true);
+  f.Generator.FillUsedObjectTypes();
+  const auto module = f.Generator.GenerateObjects();
+  ASSERT_NE(module, nullptr) << f.Shown();
+  EXPECT_TRUE(Has(*module, "const Main_CButtons: array[001] of TCButtonPtr;  code; forward;")) << Joined(*module);
+  EXPECT_TRUE(Has(*module, "const B1_Caption: string[4] = 'One'; code;"));
+  EXPECT_EQ(Count(*module, "); code;"), 2u) << "the button's record and the list";
+  for (const std::string& line : *module) EXPECT_EQ(line.find("far"), std::string::npos) << line;
+}
+
 TEST(Ft8xxPascalObjects, AnUnwritableIncFileGivesNoUnit) {
   TFt8xxPascalFixture f;
   Button(f.AddScreen("Main", true), "B1", "One", true);
