@@ -302,18 +302,8 @@ std::unique_ptr<TStringList> TCodeGeneratorFT800_Pascal::GenerateEvents(const TS
   return lines;
 }
 
-std::unique_ptr<TStringList> TCodeGeneratorFT800_Pascal::GenerateObjects() {
-  ReportPascalNotGenerated("objects unit");
-  return nullptr;
-}
-
 std::unique_ptr<TStringList> TCodeGeneratorFT800_Pascal::GenerateDriver() {
   ReportPascalNotGenerated("driver unit");
-  return nullptr;
-}
-
-std::unique_ptr<TStringList> TCodeGeneratorFT800_Pascal::GenerateResources() {
-  ReportPascalNotGenerated("resources unit");
   return nullptr;
 }
 

@@ -49,6 +49,30 @@ class TCodeGeneratorFT800_Pascal : public TCodeGeneratorFT800_Basic {
   // byte pointers ptrO and ptrCO, at the left margin.
   void AddPascalObjectPointerDeclarations(TStringList& lines, const TObjTypeSet& types, bool withScreenSaver);
 
+  // ---- initialisers (pascal_objects.cpp) -----------------------------------------------------
+  // The BASIC generator's elements in Pascal: a constant list's elements
+  // "  " + Pad(value + ",", W) + " // " + field (the caption references
+  // counted with their "@"), or the assignments " := " + value + ";" with
+  // the captions as Pascal literals.
+  void AddObjectInitializer(TStringList& lines, const std::string& screenName, bool constant, int objectIndex,
+                            TCustomDiagramBlock& object) override;
+  // A screen record's elements (the array addresses counted with "@" and
+  // the screen's "_"), an event record's elements.
+  void AddPascalScreenRecordInitializer(TStringList& lines, TatDiagram* screen, bool constant);
+  void AddPascalEventInitializer(TStringList& lines, const std::string& name, bool constant, int volume,
+                                 const std::string& pitch, const std::string& tone, const std::string& sound,
+                                 const std::string& handler);
+  // The driver's routine InitObjects: an empty line, "procedure
+  // InitObjects();", "begin", the animation table, the assignments of the
+  // RAM screens, their events and the RAM objects, "end;".
+  void AddPascalInitObjectsRoutine(TStringList& lines);
+
+  // ---- objects unit (pascal_objects.cpp) ------------------------------------------------------
+  // The unit's body, or with `external` its ".inc" declarations: per
+  // screen the object-list declarations, the screen's event records and
+  // record, its objects and the object lists.
+  void AddPascalObjectsDeclarations(TStringList& lines, bool external);
+
   // ---- modules -------------------------------------------------------------------------------------
   void AddPascalHeaderComment(TStringList& lines) const;
   // Empty without an active designer project.
@@ -62,13 +86,38 @@ class TCodeGeneratorFT800_Pascal : public TCodeGeneratorFT800_Basic {
   // The types unit (pascal_types.cpp): the BASIC module's records and
   // fields as Pascal declarations.
   std::unique_ptr<TStringList> GenerateTypes() override;
+  // The objects unit (pascal_objects.cpp), its ".inc" written beside it;
+  // nothing after the generation's checks refused the design.
+  std::unique_ptr<TStringList> GenerateObjects() override;
+  // The resources unit (pascal_resources.cpp): with binary resources the
+  // base's module; else the font tables and picture arrays, their
+  // declarations written to the unit's ".inc" (CR LF). A side file that
+  // cannot be written is reported and no unit is returned.
+  std::unique_ptr<TStringList> GenerateResources() override;
+  // The font tables into the unit, each table's first line into
+  // `declarations`.
+  void AddPascalFontBlocks(TStringList& module, TStringList& declarations);
   // The modules whose Pascal form this version does not write: each says
   // so in the error dialog and delivers nothing.
-  std::unique_ptr<TStringList> GenerateObjects() override;
   std::unique_ptr<TStringList> GenerateDriver() override;
-  std::unique_ptr<TStringList> GenerateResources() override;
 
  private:
+  // The lines of a BASIC initialiser in Pascal; `width` widens the value
+  // column of a list, `literal` gives the Pascal text of a caption
+  // assignment by its name (empty: the BASIC value stays).
+  TStringList PascalInitializerLines(const TStringList& basic, bool listForm, size_t width,
+                                     const std::function<std::string(const std::string&)>& literal) const;
+  // A screen's object lists: the declarations (forward, or with
+  // `external`), or the definitions with their elements.
+  void AddPascalObjectLists(TStringList& lines, TatDiagram* screen, bool definitions, bool external);
+  // The owner's event records; the two widths are the columns of the
+  // owner's declarations (name with its colon, type with its semicolon),
+  // widened by the records.
+  void AddPascalEventDeclarations(TStringList& lines, qb::diagram::TPersistent* owner, const std::string& ownerName,
+                                  bool constant, bool screen, size_t& nameWidth, size_t& typeWidth, bool external);
+  void AddPascalScreenDeclaration(TStringList& lines, TatDiagram* screen, bool external);
+  void AddPascalObjectDeclaration(TStringList& lines, TCustomDiagramBlock* object, bool external, int objectIndex,
+                                  TatDiagram* screen);
   void ReportPascalNotGenerated(const std::string& module) const;
   // The BASIC routine of a type with a plain frame, into `l`.
   void AddBasicDrawRoutine(TStringList& l, int type);

@@ -23,6 +23,10 @@ namespace qb::generators::ft8xx {
 
 using TPascalLines = std::vector<std::string>;
 
+// A record field's Pascal name: "Left_", "Type", "Static_", "Clear_" and
+// "Format_" become "Left", "Type_", "Static", "Clear" and "Format".
+std::string PascalFieldName(const std::string& name);
+
 // One BASIC statement line (the first line of a statement) with the word
 // table applied and an assignment written with ":=".
 std::string PascalStatementText(const std::string& basicLine);

@@ -5,15 +5,13 @@
 #include <set>
 
 #include "designer/generators/ft8xx/code_generator_ft800_pascal.h"
+#include "designer/generators/ft8xx/pascal_statements.h"
 #include "designer/generators/gen_utils.h"
 
 namespace qb::generators::ft8xx {
 
 using S = std::string;
 
-namespace {
-
-// The record fields whose Pascal names differ.
 S PascalFieldName(const S& name) {
   if (name == "Left_") return "Left";
   if (name == "Type") return "Type_";
@@ -22,6 +20,8 @@ S PascalFieldName(const S& name) {
   if (name == "Format_") return "Format";
   return name;
 }
+
+namespace {
 
 S PascalFieldType(const S& type, bool constantRecord) {
   static const std::regex qualifiedByte(R"(^\^(code( far)?) (byte|char)$)");
