@@ -307,11 +307,6 @@ std::unique_ptr<TStringList> TCodeGeneratorFT800_Pascal::GenerateObjects() {
   return nullptr;
 }
 
-std::unique_ptr<TStringList> TCodeGeneratorFT800_Pascal::GenerateDriver() {
-  ReportPascalNotGenerated("driver unit");
-  return nullptr;
-}
-
 std::unique_ptr<TStringList> TCodeGeneratorFT800_Pascal::GenerateResources() {
   ReportPascalNotGenerated("resources unit");
   return nullptr;
