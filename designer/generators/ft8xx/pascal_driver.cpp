@@ -96,7 +96,8 @@ S FixStatement(S line) {
   if (t == "exit;" || t == "exit") t = "Exit" + t.substr(4);
   t = MapValue(t);
   ReplaceAll(t, "longword(", "dword(");
-  ReplaceAll(t, "^.Clear_", "^.Clear");
+  ReplaceAll(t, ".Clear_", ".Clear");
+  ReplaceAll(t, ".Format_", ".Format");
   return Blanks(lead) + t;
 }
 
@@ -774,6 +775,7 @@ std::unique_ptr<TStringList> TCodeGeneratorFT800_Pascal::GenerateDriver() {
     if (search) ReplaceAll(line, "memset(AObjInfo, 0, sizeof(TObjInfo));", "memset(TBytePtr(AObjInfo), 0, sizeof(TObjInfo));");
     if (routine == "GetActiveObjectByTag") ReplaceAll(line, ":= TBytePtr(" + prefix, ":= TPointer(" + prefix);
     ReplaceAll(line, "AObjInfo^.Obj   := TBytePtr(", "AObjInfo^.Obj   := TPointer(");
+    if (routine == "OnEvent") ReplaceAll(line, ":= dword(@", ":= TPointer(@");
     if (routine == "Process_TP_Up")
       ReplaceAll(line, "memset(@TouchS.ActObjInfo, 0, sizeof(TObjInfo));",
                  "memset(TBytePtr(@TouchS.ActObjInfo), 0, sizeof(TObjInfo));");

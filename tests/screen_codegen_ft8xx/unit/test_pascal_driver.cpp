@@ -169,6 +169,8 @@ TEST(Ft8xxPascalDriver, ThreeDesignsAgainstTheBasicDriver) {
   // Lines that only BASIC writes.
   static const std::regex basicOnly(
       R"(^\s*(sub |end sub|end if|wend|select case|end select|dim |typedef |implements$|'|next |case PNRA))");
+  // BASIC field names, types, operators and quotes.
+  static const std::regex basicWords(R"((Left_|Clear_|Static_|Format_|longword| as |<<|>>|"|\bdiv\b))");
   for (const auto& [name, build] : designs) {
     TDriverFixture f;
     build(f);
@@ -206,6 +208,8 @@ TEST(Ft8xxPascalDriver, ThreeDesignsAgainstTheBasicDriver) {
     // in ";".
     for (size_t i = 0; i < pascal.size(); ++i) {
       EXPECT_FALSE(std::regex_search(pascal[i], basicOnly)) << name << ": [" << pascal[i] << "]";
+      const std::string code = pascal[i].substr(0, pascal[i].find("//"));
+      EXPECT_FALSE(std::regex_search(code, basicWords)) << name << ": [" << pascal[i] << "]";
       if (i + 1 < pascal.size() && Trim(pascal[i + 1]).rfind("else", 0) == 0) {
         EXPECT_NE(pascal[i].back(), ';') << name << ": [" << pascal[i] << "] before [" << pascal[i + 1] << "]";
       }
@@ -483,6 +487,27 @@ TEST(Ft8xxPascalDriver, TouchOffAndRamObjectsOnly) {
     EXPECT_FALSE(Contains(m, "ptrPressRectC"));
     EXPECT_FALSE(Contains(Routine(m, "procedure OnEvent("), "pEventC"));
   }
+}
+
+// On 32-bit architectures constant objects are reached through untyped
+// pointers: the tag search's list pointer and found object, the event
+// records' address, one pair of hit-test pointers.
+TEST(Ft8xxPascalDriver, ConstantObjectsOn32BitArchitectures) {
+  TDriverFixture f;
+  f.Board().Architecture = qb::designer::_arARM;
+  StaticButtons(f);
+  f.AddWidget(f.AddScreen("Second"), "Button3", 1);
+  const TStringList m = f.PascalDriver();
+  const TStringList tag = Routine(m, "function GetActiveObjectByTag(");
+  EXPECT_TRUE(Has(tag, "  ptrO := TPointer(CurrentOvScreen.CButtons+CurrentOvScreen.CButtonsCount-1);")) << Joined(tag);
+  EXPECT_TRUE(Has(tag, "  ptrO := CurrentOvScreen.Buttons+CurrentOvScreen.ButtonsCount-1;")) << Joined(tag);
+  EXPECT_TRUE(Has(tag, "        AObjInfo^.Obj   := TPointer(pCButton);")) << Joined(tag);
+  const TStringList onEvent = Routine(m, "procedure OnEvent(");
+  EXPECT_TRUE(Has(onEvent, "      ppEvent := TPointer(@TCButtonPtr(AObjInfo^.Obj)^.OnUp);")) << Joined(onEvent);
+  EXPECT_TRUE(Has(onEvent, "      ppEvent := (@TButtonPtr(AObjInfo^.Obj)^.OnUp);")) << Joined(onEvent);
+  EXPECT_EQ(Excerpt(m, "function IsInsideObject(AObjInfo: TObjInfoPtr; X: word; Y: word): byte;", 4),
+            (TStringList{"function IsInsideObject(AObjInfo: TObjInfoPtr; X: word; Y: word): byte;",
+                         "var ptrPressRect:   TRectPtr;", "    ptrPressCircle: TRectPtr;", "begin"}));
 }
 
 // A side file that cannot be written: the dialog names it, no unit.
