@@ -162,8 +162,18 @@ void ExpectBalancedRoutines(const TStringList& lines, const std::string& design)
 }
 
 TEST(Ft8xxPascalDriver, ThreeDesignsAgainstTheBasicDriver) {
-  const std::vector<std::pair<const char*, std::function<void(TFt8xxFixture&)>>> designs = {
-      {"constant screen with buttons", StaticButtons}, {"RAM screens only", RamOnly}, {"every type", EveryType}};
+  struct TDesign {
+    const char* Name;
+    std::function<void(TFt8xxFixture&)> Build;
+    std::string Chip = "FT800";
+    bool Arm = false;
+  };
+  // The three designs on an FT800 with an 8-bit controller; every type
+  // once more on an FT812 with a 32-bit one.
+  const std::vector<TDesign> designs = {{"constant screen with buttons", StaticButtons},
+                                        {"RAM screens only", RamOnly},
+                                        {"every type", EveryType},
+                                        {"every type, FT812, 32-bit", EveryType, "FT812", true}};
   static const std::regex basicHead(R"(^sub +(?:procedure|function) +([A-Za-z_0-9]+)\()");
   static const std::regex pascalHead(R"(^(?:procedure|function) +([A-Za-z_0-9]+)\()");
   // Lines that only BASIC writes.
@@ -171,9 +181,13 @@ TEST(Ft8xxPascalDriver, ThreeDesignsAgainstTheBasicDriver) {
       R"(^\s*(sub |end sub|end if|wend|select case|end select|dim |typedef |implements$|'|next |case PNRA))");
   // BASIC field names, types, operators and quotes.
   static const std::regex basicWords(R"((Left_|Clear_|Static_|Format_|longword| as |<<|>>|"|\bdiv\b))");
-  for (const auto& [name, build] : designs) {
-    TDriverFixture f;
-    build(f);
+  for (const TDesign& design : designs) {
+    const std::string name = design.Name;
+    TFt8xxSpec spec;
+    spec.Chip = design.Chip;
+    TDriverFixture f(spec);
+    if (design.Arm) f.Board().Architecture = qb::designer::_arARM;
+    design.Build(f);
     const TStringList basic = f.BasicDriver();
     const TStringList pascal = f.PascalDriver();
     const TStringList side = f.Side();
@@ -486,6 +500,9 @@ TEST(Ft8xxPascalDriver, TouchOffAndRamObjectsOnly) {
                            "    pEvent:   ^TEvent;", "begin"}));
     EXPECT_FALSE(Contains(m, "ptrPressRectC"));
     EXPECT_FALSE(Contains(Routine(m, "procedure OnEvent("), "pEventC"));
+    // The found object is stored untyped, as with constant objects.
+    EXPECT_TRUE(Has(Routine(m, "function GetActiveObjectByTag("), "        AObjInfo^.Obj   := TPointer(pButton);"));
+    EXPECT_TRUE(Has(Routine(m, "function GetActiveObjectByXY("), "              AObjInfo^.Obj   := TPointer(pButton);"));
   }
 }
 
