@@ -3,7 +3,6 @@
 #include "designer/generators/ft8xx/pascal_driver.h"
 
 #include <algorithm>
-#include <map>
 #include <regex>
 
 #include "designer/core/project_pnra.h"
@@ -115,15 +114,16 @@ TLine Classify(const S& line) {
   return TLine::Statement;
 }
 
-// A block of BASIC statements without selections, through the statement
-// table, with the driver's comments, multi-line tests and counted loops.
+// A routine body: its selections written here, the stretches between them
+// through the statement table, with the driver's comments, multi-line
+// tests and counted loops.
 class TBodyWriter {
  public:
   explicit TBodyWriter(TPascalLines& out) : FOut(out) {}
 
   void Block(const TPascalLines& basic, int level) {
-    // Selections are written here; the stretches between them go through
-    // the statement table.
+    // The driver writes its selections at the top level of a routine
+    // body (or of a selection's arm), never inside a test or a loop.
     TPascalLines plain;
     for (size_t i = 0; i < basic.size(); ++i) {
       if (Classify(basic[i]) != TLine::Select) {
@@ -133,7 +133,6 @@ class TBodyWriter {
       const size_t indent = Lead(basic[i]);
       size_t end = i + 1;
       while (end < basic.size() && !(Lead(basic[end]) == indent && StartsWith(Trim(basic[end]), "end select"))) ++end;
-      // The selection's level follows its place among the plain lines.
       Plain(plain, level);
       plain.clear();
       Select(TPascalLines(basic.begin() + long(i), basic.begin() + long(std::min(end + 1, basic.size()))), level);
