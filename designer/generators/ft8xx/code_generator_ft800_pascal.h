@@ -118,7 +118,6 @@ class TCodeGeneratorFT800_Pascal : public TCodeGeneratorFT800_Basic {
   void AddPascalScreenDeclaration(TStringList& lines, TatDiagram* screen, bool external);
   void AddPascalObjectDeclaration(TStringList& lines, TCustomDiagramBlock* object, bool external, int objectIndex,
                                   TatDiagram* screen);
-  void ReportPascalNotGenerated(const std::string& module) const;
   // The BASIC routine of a type with a plain frame, into `l`.
   void AddBasicDrawRoutine(TStringList& l, int type);
   std::string FTerminator;
