@@ -46,6 +46,9 @@ void TfrmMain::CreateDesignerOptions() {
     return;
   }
   if (!options) return;
+  // A board a project brings is saved among the user's boards; the form
+  // says so in the IDE's dialogs.
+  if (options->Options()) options->Options()->Dialogs = FDialogs;
   auto* link = static_cast<TEditProjectOptionsLink*>(
       ControlCenter().Register(std::make_unique<TEditProjectOptionsLink>(*FEditProject, *options)));
   link->Dialogs = FDialogs;
