@@ -90,6 +90,13 @@ bool TfrmPNRAOptions::SelectBoard(const QString& name) {
 
 void TfrmPNRAOptions::TakeDetectedBoard(TBoard& board) {
   const QString name = AnsiToQString(board.Name);
+  // A board one of the folders holds is no new one: the list was only not
+  // read yet (a project opened before the options were shown).
+  if (!board.Name.empty() && IsSafeBoardName(board.Name) && !BoardDefsFolder().BoardFileName(board.Name).empty()) {
+    SetBoardNames(GetBoardDefinitionNames());
+    if (!SelectBoard(name)) SelectBoard("Custom");
+    return;
+  }
   // Until the board has a file, the list shows the custom entry; the board
   // itself stays the project's.
   SelectBoard("Custom");

@@ -86,6 +86,17 @@ TEST_F(DetectedBoard, AnUnsafeNameIsRefusedAndNothingIsWritten) {
   }
 }
 
+// A board a folder holds, while the list is not read yet (a project opened
+// before the options were shown), is only selected: nothing is said or
+// written.
+TEST_F(DetectedBoard, AKnownBoardBeforeTheListIsReadIsOnlySelected) {
+  controller->Options()->SetBoardNames({});
+  OpenProjectWithBoard("Generic_Resistive_320x240");
+  EXPECT_TRUE(dialogs.Shown().empty());
+  EXPECT_EQ(List()->currentText(), "Generic_Resistive_320x240");
+  EXPECT_TRUE(FilesBelow(root).empty());
+}
+
 TEST_F(DetectedBoard, AGoodNameIsSavedAmongTheUsersBoardsAndListed) {
   // A board both folders hold is only selected.
   OpenProjectWithBoard("Generic_Resistive_320x240");
