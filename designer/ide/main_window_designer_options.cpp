@@ -93,6 +93,9 @@ int TfrmMain::OpenDesignerProjectFile(const QString& fileName) {
   ControlCenter().SendObject("send pnra project object", raw);
   // Its screens, now that the project knows its designer file.
   LoadScreenDesign(raw);
+  // The pages the project had open come back as a plain project's do.
+  ReopenProjectFiles(raw);
+  raw->SetModified(false);
   UpdateDesignerActions();
   UpdateCaption();
   return 0;

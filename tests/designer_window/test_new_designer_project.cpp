@@ -9,11 +9,13 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTreeWidget>
 
 #include "designer/core/board_defs.h"
 #include "designer/core/options_model.h"
 #include "designer/ide/generated_editors.h"
 #include "designer/workspace/designer_window.h"
+#include "ide/editor/tools/insight/insight_windows.h"
 #include "ide/projects/project_manager.h"
 #include "ide/projects/project_wizard.h"
 #include "ide/shell/build/messages_window.h"
@@ -199,6 +201,44 @@ TEST_F(NewDesignerProjectTest, TheWizardsDesignerProjectOpensInTheDesignerWithOn
     TearDown();
     Dialogs.Clear();
   }
+}
+
+// The start page in front shows no other page's code: the code explorer and
+// the routine list are emptied. A designer project opened again brings back
+// the pages it had open.
+TEST_F(NewDesignerProjectTest, TheStartPageShowsNoCodeAndAReopenedProjectBringsBackItsPages) {
+  TfrmMain& main = Start();
+  fs::create_directories(FRoot / "Pages");
+  DriveWizard(1, "Pages", "Generic_Resistive_320x240");
+  main.Action("actNewProject")->trigger();
+  ASSERT_NE(dynamic_cast<qb::designer::TProjectPNRA*>(main.GetActiveProject()), nullptr);
+  const QString mainModule = QString::fromStdString((FRoot / "Pages" / "Pages_main.qbas").string());
+  main.ShowCodeView();
+  main.ActivateEditor(mainModule, true);
+  ASSERT_EQ(main.GetActiveEditor(), main.FindEditorByFileName(mainModule));
+  auto* explorer = main.findChild<QStackedWidget*>("CodeExplorerDock");
+  ASSERT_NE(explorer, nullptr);
+  QWidget* empty = explorer->widget(0);  // the empty tree marking the dock's place
+  EXPECT_NE(explorer->currentWidget(), empty);
+  EXPECT_EQ(main.RoutineList()->ShownNames(), QStringList{"main"});
+
+  main.ShowStartPage();
+  EXPECT_EQ(explorer->currentWidget(), empty);
+  ASSERT_NE(qobject_cast<QTreeWidget*>(empty), nullptr);
+  EXPECT_EQ(qobject_cast<QTreeWidget*>(empty)->topLevelItemCount(), 0);
+  EXPECT_TRUE(main.RoutineList()->ShownNames().isEmpty());
+  // Back on the module, its code is shown again.
+  main.ActivateEditor(mainModule, true);
+  EXPECT_EQ(main.RoutineList()->ShownNames(), QStringList{"main"});
+
+  // Saved with its pages, closed, opened again.
+  main.SaveAllEditors();
+  ASSERT_TRUE(main.FProjectManager->SaveProject(*main.GetActiveProject()));
+  TearDown();
+  TfrmMain& again = Start();
+  ASSERT_EQ(again.OpenDesignerProjectFile(QString::fromStdString((FRoot / "Pages" / "Pages.qbpav").string())), 0);
+  EXPECT_NE(again.FindEditorByFileName(mainModule), nullptr);
+  EXPECT_FALSE(again.GetActiveProject()->Modified);
 }
 
 // A pattern whose file the designer cannot read keeps the wizard open with
