@@ -10,7 +10,12 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <filesystem>
+
 #include "designer/core/board.h"
+#include "designer/core/board_defs.h"
+#include "designer/core/project_pnra.h"
+#include "ide/common/dialogs.h"
 #include "designer/forms/options_tabs.h"
 #include "platform/qt/qt_text.h"
 
@@ -83,6 +88,45 @@ bool TfrmPNRAOptions::SelectBoard(const QString& name) {
   return true;
 }
 
+void TfrmPNRAOptions::TakeDetectedBoard(TBoard& board) {
+  const QString name = AnsiToQString(board.Name);
+  // A board one of the folders holds is no new one: the list was only not
+  // read yet (a project opened before the options were shown).
+  if (!board.Name.empty() && IsSafeBoardName(board.Name) && !BoardDefsFolder().BoardFileName(board.Name).empty()) {
+    SetBoardNames(GetBoardDefinitionNames());
+    if (!SelectBoard(name)) SelectBoard("Custom");
+    return;
+  }
+  // Until the board has a file, the list shows the custom entry; the board
+  // itself stays the project's.
+  SelectBoard("Custom");
+  // The name becomes a file name in the user's board folder: it must stay
+  // a plain name there.
+  if (board.Name.empty() || !IsSafeBoardName(board.Name)) {
+    if (Dialogs)
+      Dialogs->ShowError("Board definition not saved",
+                         "The board name \"" + name + "\" cannot name a board definition file.",
+                         "A board name must not be empty and must not hold \"/\", \"\\\", \"..\", control "
+                         "characters or any of < > : \" | ? *.");
+    return;
+  }
+  if (Dialogs)
+    Dialogs->ShowInfo("New Board Definition \"" + name + "\" has been detected.",
+                      "Board def file for this Board Definition will be added.",
+                      "NOTE: Board Deginition file will be made just for current selected language.");
+  const std::string file = BoardDefsFolder().UserBoardFileName(board.Name);
+  try {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+    board.SaveToXML(file);
+  } catch (const std::exception& e) {
+    if (Dialogs) Dialogs->ShowError("Board definition not saved", AnsiToQString(e.what()), QString());
+    return;
+  }
+  ControlCenter().Send("get board defs");
+  SelectBoard(name);
+}
+
 void TfrmPNRAOptions::TakeTabs(TfrmPNRAOptionsTabs* tabs) {
   if (!tabs) return;
   tabs->SetWizardMode(false);
@@ -94,10 +138,8 @@ void TfrmPNRAOptions::Update(TCommand& command) {
   if (name == "get board defs") {
     if (auto* list = dynamic_cast<TNameList*>(command.GetObject())) SetBoardNames(list->Names);
   } else if (name == "send boardDef object") {
-    // A board the list lacks (a project's own board) is shown as the custom
-    // entry; the board itself stays the project's.
     if (auto* board = dynamic_cast<TBoard*>(command.GetObject()))
-      if (!SelectBoard(AnsiToQString(board->Name))) SelectBoard("Custom");
+      if (!SelectBoard(AnsiToQString(board->Name))) TakeDetectedBoard(*board);
   } else if (name == "reguire PNRAOptionsTabs form for PNRAOptions") {
     TakeTabs(dynamic_cast<TfrmPNRAOptionsTabs*>(command.GetObject()));
   }

@@ -12,7 +12,13 @@ class QComboBox;
 class QListWidget;
 class QPushButton;
 
+namespace qb::ide {
+class IDialogs;
+}
+
 namespace qb::designer {
+
+class TBoard;
 
 class TfrmPNRAOptionsTabs;
 
@@ -31,8 +37,15 @@ class TfrmPNRAOptions : public QWidget, public TObject, public IObserver {
   // Selects a board's name (Tag 1: no "board CB changed"); false when the
   // list lacks it.
   bool SelectBoard(const QString& name);
+  // A board the list lacks (one a project brought): the user is told, the
+  // board is written as "<name>.XML" into the user's board folder and the
+  // list is read again. A name that cannot name a file there is refused
+  // with a message and nothing is written; the list then shows "Custom".
+  void TakeDetectedBoard(TBoard& board);
 
   QComboBox* BoardCB = nullptr;
+  // The IDE's dialogs (none: the detected board is saved without a word).
+  ide::IDialogs* Dialogs = nullptr;
   QPushButton* NewBoardBtn = nullptr;
   QWidget* TabsHost = nullptr;
   std::function<void()> ShowHandler;

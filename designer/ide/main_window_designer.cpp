@@ -13,7 +13,11 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
 
+#include "designer/core/board_defs.h"
 #include "designer/core/configure.h"
 #include "designer/core/options_model.h"
 #include "designer/core/project_pnra.h"
@@ -35,9 +39,11 @@
 #include "designer/workspace/ov_screen.h"
 #include "ide/editor/page/editor_page.h"
 #include "ide/common/dialogs.h"
+#include "ide/common/ide_utils.h"
 #include "ide/projects/edit_project.h"
 #include "ide/projects/project_explorer.h"
 #include "ide/projects/project_manager.h"
+#include "ide/projects/project_wizard.h"
 #include "ide/shell/build/build_road.h"
 #include "ide/shell/build/messages_window.h"
 #include "ide/shell/build/options_dialog.h"
@@ -228,6 +234,53 @@ const char* const kCodeViewActions[] = {
     "actProjectSetup",      "actViewMessages",      "actViewCodeExplorer", "ActViewBookmarks",   "actViewLibraryManager",
     "actViewWatchWindow",   "actViewRoutineList",   "actViewImagePreview", "actViewProjectExplorer", "actStartPage"};
 
+// The designer project the New Project Wizard made last, until it becomes
+// the active project (its first screen and generation follow then).
+// Compared only, never followed: a project whose write failed is gone.
+const TProjectPNRA* WizardDesignerProject = nullptr;
+// Whether its main module was on the disk before (an existing project
+// replaced): that file is the user's.
+bool WizardMainModuleExisted = false;
+
+// The New Project Wizard's designer project: the board file gives the
+// board, the device and the clock (its text without "."), and the
+// generated modules and the designer file are listed.
+std::unique_ptr<TIdeProject> CreateWizardDesignerProject(const std::string& projectFile, const std::string& boardFile,
+                                                         std::string& error) {
+  using namespace qb::designer;
+  auto project = std::make_unique<TProjectPNRA>();
+  project->SetFileName(projectFile);
+  TBoard* board = project->Board();
+  try {
+    board->LoadFromXML(boardFile);
+  } catch (const EDesignerError& e) {
+    error = e.what();
+    return nullptr;
+  }
+  std::string clock = board->DefaultClock;
+  std::erase(clock, '.');
+  int32_t hz = 0;
+  const auto [end, bad] = std::from_chars(clock.data(), clock.data() + clock.size(), hz);
+  if (clock.empty() || bad != std::errc() || end != clock.data() + clock.size() || hz <= 0) {
+    error = "The board \"" + board->Name + "\" gives no clock in Hz (\"" + board->DefaultClock + "\").";
+    return nullptr;
+  }
+  project->SetDevice(board->DefaultDevice);
+  project->SetClock(hz);
+  // The module list depends on the board's display controller, which the
+  // listing reads from the active designer project.
+  TProjectPNRA* previous = ActiveDesignerProject;
+  ActiveDesignerProject = project.get();
+  AddDesignerProjectFiles(*project, false);
+  ActiveDesignerProject = previous;
+  project->DesignerFiles.Add(project->DesignerFileName);
+  project->ActiveFile = project->MainFileName;
+  std::error_code missing;
+  WizardMainModuleExisted = std::filesystem::exists(project->MainFileName, missing);
+  WizardDesignerProject = project.get();
+  return project;
+}
+
 }  // namespace
 
 void TfrmMain::InstallDesigner() {
@@ -409,10 +462,49 @@ void TfrmMain::InstallDesigner() {
       designer->SetDesignModified(false);
     }
   };
+  // New Project offers designer projects built from the board patterns of
+  // both board folders.
+  TfrmProjectWizard::DesignerProjects.BoardNames = [] { return BoardDefsFolder().BoardNames(); };
+  TfrmProjectWizard::DesignerProjects.BoardFile = [](const std::string& pattern) {
+    return IsSafeBoardName(pattern) ? BoardDefsFolder().BoardFileName(pattern) : std::string();
+  };
+  TfrmProjectWizard::DesignerProjects.Create = CreateWizardDesignerProject;
+  // A designer project the wizard made gets the designer's controllers, its
+  // palette, its first screen and its first generation, and the designer
+  // shows.
+  auto startWizardProject = [this](TProjectPNRA* designer) {
+    // New Project puts a plain program skeleton into a main module it does
+    // not find. A designer project's main module is generated; left there,
+    // the skeleton would be taken by the code merge for the user's own
+    // changes to it.
+    if (!WizardMainModuleExisted) {
+      std::error_code ec;
+      std::filesystem::remove(designer->MainFileName, ec);
+    }
+    Action("actSaveAll")->setEnabled(true);
+    qb::workspace::FreeDesignerControllers();
+    qb::workspace::CreateDesignerControllers();
+    designer->Compiler = GetProductTitle();
+    CreateDesignerMainController();
+    TBoard* board = designer->Board();
+    board->DefaultDevice = designer->DeviceName;
+    board->DefaultClock = std::to_string(designer->Clock);
+    ControlCenter().SendObject("send pnra project object", designer);
+    qb::widgets::RegisterScreenBlocks(board->GetControllerType());
+    ControlCenter().Send("requrie tool controls");
+    ControlCenter().Send("add screen");
+    GenerateScreenCode(false, true);
+    UpdateDesignerActions();
+    ShowDesigner();
+  };
   auto activated = FProjectManager->OnActiveProjectChanged;
-  FProjectManager->OnActiveProjectChanged = [this, activated](TIdeProject* project) {
+  FProjectManager->OnActiveProjectChanged = [this, activated, startWizardProject](TIdeProject* project) {
     if (activated) activated(project);
-    if (auto* designer = dynamic_cast<TProjectPNRA*>(project)) {
+    if (auto* designer = dynamic_cast<TProjectPNRA*>(project); designer && designer == WizardDesignerProject) {
+      WizardDesignerProject = nullptr;
+      ActiveDesignerProject = designer;
+      startWizardProject(designer);
+    } else if (designer) {
       ActiveDesignerProject = designer;
       LoadScreenDesign(designer);
     } else if (project != nullptr) {

@@ -46,6 +46,9 @@ void TfrmMain::CreateDesignerOptions() {
     return;
   }
   if (!options) return;
+  // A board a project brings is saved among the user's boards; the form
+  // says so in the IDE's dialogs.
+  if (options->Options()) options->Options()->Dialogs = FDialogs;
   auto* link = static_cast<TEditProjectOptionsLink*>(
       ControlCenter().Register(std::make_unique<TEditProjectOptionsLink>(*FEditProject, *options)));
   link->Dialogs = FDialogs;
@@ -90,6 +93,9 @@ int TfrmMain::OpenDesignerProjectFile(const QString& fileName) {
   ControlCenter().SendObject("send pnra project object", raw);
   // Its screens, now that the project knows its designer file.
   LoadScreenDesign(raw);
+  // The pages the project had open come back as a plain project's do.
+  ReopenProjectFiles(raw);
+  raw->SetModified(false);
   UpdateDesignerActions();
   UpdateCaption();
   return 0;

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QMenu>
 #include <QPainter>
 #include <QTableWidget>
@@ -123,9 +124,17 @@ TfrmLayerSelector::TfrmLayerSelector(QWidget* parent) : QWidget(parent) {
   LayersGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
   LayersGrid->setSelectionMode(QAbstractItemView::MultiSelection);
   LayersGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  LayersGrid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-  LayersGrid->setColumnWidth(0, 48);
-  LayersGrid->setColumnWidth(2, 64);
+  // The two picture columns are as wide as their captions, the name takes
+  // the rest; the grid is never narrower than its three captions (with
+  // room for the scroll bar), so the pane shows every caption whole.
+  QHeaderView* header = LayersGrid->horizontalHeader();
+  header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  header->setSectionResizeMode(1, QHeaderView::Stretch);
+  header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+  int captions = 0;
+  for (int c = 0; c < LayersGrid->columnCount(); ++c) captions += header->sectionSizeHint(c);
+  LayersGrid->setMinimumWidth(captions + 2 * LayersGrid->frameWidth() +
+                              LayersGrid->verticalScrollBar()->sizeHint().width());
   l->addWidget(LayersGrid);
   auto* popup = new QMenu(LayersGrid);
   popup->addActions({actAddLayer, actDeleteLayer, actSetLayerVisible, actLockLayer, actShowAllLayerObjects});

@@ -28,9 +28,12 @@
 #include "ide/common/ide_utils.h"
 #include "ide/projects/project.h"
 #include "platform/paths.h"
+#include "platform/qt/qt_text.h"
 #include "platform/text.h"
 
 namespace qb::ide {
+
+TWizardDesignerProjects TfrmProjectWizard::DesignerProjects;
 
 namespace {
 
@@ -89,6 +92,7 @@ TfrmProjectWizard::TfrmProjectWizard(IDialogs& dialogs, QWidget* parent) : QDial
     projectType_LB = new QListWidget;
     projectType_LB->setObjectName("projectType_LB");
     projectType_LB->addItem("Standard project");
+    if (DesignerProjects.Available()) projectType_LB->addItem("Panora project");
     projectType_LB->setCurrentRow(0);
     lay->addWidget(projectType_LB, 1);
     projectType_Lab = new QLabel("Create plain project...");
@@ -119,12 +123,22 @@ TfrmProjectWizard::TfrmProjectWizard(IDialogs& dialogs, QWidget* parent) : QDial
     row->addWidget(projectFolderEdit, 1);
     row->addWidget(browse_Btn);
     lay->addLayout(row);
-    lay->addWidget(new QLabel("Device:"));
+    auto* deviceLab = new QLabel("Device:");
+    lay->addWidget(deviceLab);
     deviceName_CB = new QComboBox;
     deviceName_CB->setObjectName("deviceName_CB");
     lay->addWidget(deviceName_CB);
+    hardwarePattern_Lab = new QLabel("Pattern:");
+    hardwarePattern_Lab->setObjectName("hardwarePattern_Lab");
+    lay->addWidget(hardwarePattern_Lab);
+    hardwarePattern_CB = new QComboBox;
+    hardwarePattern_CB->setObjectName("hardwarePattern_CB");
+    lay->addWidget(hardwarePattern_CB);
+    hardwarePattern_Lab->hide();
+    hardwarePattern_CB->hide();
     auto* clockRow = new QHBoxLayout;
-    clockRow->addWidget(new QLabel("Clock:"));
+    auto* clockLab = new QLabel("Clock:");
+    clockRow->addWidget(clockLab);
     deviceClock_Edt = new QLineEdit("10.000000");
     deviceClock_Edt->setObjectName("deviceClock_Edt");
     auto* validator = new QDoubleValidator(0, 2000, 6, deviceClock_Edt);
@@ -132,8 +146,10 @@ TfrmProjectWizard::TfrmProjectWizard(IDialogs& dialogs, QWidget* parent) : QDial
     validator->setNotation(QDoubleValidator::StandardNotation);
     deviceClock_Edt->setValidator(validator);
     clockRow->addWidget(deviceClock_Edt, 1);
-    clockRow->addWidget(new QLabel("MHz"));
+    auto* mhzLab = new QLabel("MHz");
+    clockRow->addWidget(mhzLab);
     lay->addLayout(clockRow);
+    FDeviceControls = {deviceLab, deviceName_CB, clockLab, deviceClock_Edt, mhzLab};
     OpenEditPrj_ChB = new QCheckBox("Open Edit Project window to set Configuration bits");
     OpenEditPrj_ChB->setObjectName("OpenEditPrj_ChB");
     lay->addWidget(OpenEditPrj_ChB);
@@ -231,6 +247,10 @@ TfrmProjectWizard::TfrmProjectWizard(IDialogs& dialogs, QWidget* parent) : QDial
   connect(removeFile_Btn, &QPushButton::clicked, this, [this] { delete files_ListView->currentItem(); });
   connect(removeAll_Btn, &QPushButton::clicked, files_ListView, &QListWidget::clear);
   connect(browse_Btn, &QPushButton::clicked, this, [this] { Browse(); });
+  connect(projectType_LB, &QListWidget::currentRowChanged, this, [this](int row) {
+    projectType_Lab->setText(row == 1 ? "Create project for working with TFT displays..." : "Create plain project...");
+  });
+  connect(hardwarePattern_CB, &QComboBox::currentIndexChanged, this, [this] { ApplyPattern(); });
   connect(LibManHelp_Btn, &QPushButton::clicked, this, [this] {
     if (OnHelp) OnHelp("library manager");
   });
@@ -301,18 +321,51 @@ void TfrmProjectWizard::NextClick() {
   Next_Bnt->setEnabled(false);
   const int page = ProjectWizard_Pager->currentIndex();
   bool stay = false;
+  if (page == 0) PrepareSettingsPage();
   if (page == 1) stay = !ValidateSettings() || !FormProjectFileName();
   if (!stay) {
     if (page < 3 && Next_Bnt->text() != "&Finish") {
       ShowPage(page + 1);
     } else {
-      CreateProject();
+      // A board the designer cannot use keeps the wizard open.
+      const bool made = CreateProject();
       Next_Bnt->setEnabled(true);
-      accept();
+      if (made) accept();
       return;
     }
   }
   Next_Bnt->setEnabled(true);
+}
+
+bool TfrmProjectWizard::DesignerProjectChosen() const {
+  return projectType_LB->currentRow() == 1 && DesignerProjects.Available();
+}
+
+void TfrmProjectWizard::PrepareSettingsPage() {
+  const bool designer = DesignerProjectChosen();
+  for (QWidget* w : FDeviceControls) w->setVisible(!designer);
+  hardwarePattern_Lab->setVisible(designer);
+  hardwarePattern_CB->setVisible(designer);
+  if (!designer) {
+    des1_Lab->setText(
+        "Enter project name, project folder, select device name and enter a device clock (for example: 80.000). ");
+    return;
+  }
+  des1_Lab->setText("Enter project name, project folder, select HW pattern");
+  {
+    const QSignalBlocker block(hardwarePattern_CB);
+    hardwarePattern_CB->clear();
+    for (const std::string& name : DesignerProjects.BoardNames())
+      hardwarePattern_CB->addItem(platform::AnsiToQString(name));
+    hardwarePattern_CB->setCurrentIndex(hardwarePattern_CB->count() > 0 ? 0 : -1);
+  }
+  ApplyPattern();
+}
+
+void TfrmProjectWizard::ApplyPattern() {
+  FBoardFile.clear();
+  if (!DesignerProjects.Available() || hardwarePattern_CB->currentIndex() < 0) return;
+  FBoardFile = DesignerProjects.BoardFile(platform::QStringToAnsi(hardwarePattern_CB->currentText()));
 }
 
 void TfrmProjectWizard::BackClick() {
@@ -344,6 +397,11 @@ bool TfrmProjectWizard::ValidateSettings() {
   }
   if (deviceClock_Edt->text().trimmed().isEmpty())
     return fail("Device clock must not be left empty. Plese enter a device clock");
+  if (DesignerProjectChosen()) {
+    // The board pattern gives the device; a project needs one pattern.
+    if (FBoardFile.empty()) return fail("You must select HW pattern");
+    return true;
+  }
   const QString device = deviceName_CB->currentText();
   if (device.isEmpty() || device.contains('-') || device.contains(' ')) return fail("You must select device");
   return true;
@@ -397,17 +455,32 @@ void TfrmProjectWizard::Browse() {
   }
 }
 
-void TfrmProjectWizard::CreateProject() {
-  auto project = std::make_unique<TIdeProject>();
-  project->CompilerFolder = CompilerFolder;
-  project->SetFileName(FProjectFileName);
-  project->SetDevice(Path8(deviceName_CB->currentText()));
-  int32_t hz = 0;
-  ClockTextToHz(Path8(deviceClock_Edt->text()), hz);
-  project->SetClock(hz);
-  FMainModule = platform::ExtractFilePath(FProjectFileName) + platform::ExtractFileBaseName(FProjectFileName) + ".qbas";
-  project->AddFile(FMainModule, true, 0, platform::FileExists(FMainModule) ? 0 : 1);
-  project->ActiveFile = FMainModule;
+bool TfrmProjectWizard::CreateProject() {
+  std::unique_ptr<TIdeProject> project;
+  if (DesignerProjectChosen()) {
+    // The designer's project: its board gives the device and the clock, and
+    // its generated modules are listed; the main module is the designer's.
+    std::string error;
+    project = DesignerProjects.Create(FProjectFileName, FBoardFile, error);
+    if (!project) {
+      FDialogs.ShowError("Cannot create project", platform::AnsiToQString(error), QString());
+      return false;
+    }
+    project->CompilerFolder = CompilerFolder;
+    FMainModule = project->ActiveFile;
+  } else {
+    project = std::make_unique<TIdeProject>();
+    project->CompilerFolder = CompilerFolder;
+    project->SetFileName(FProjectFileName);
+    project->SetDevice(Path8(deviceName_CB->currentText()));
+    int32_t hz = 0;
+    ClockTextToHz(Path8(deviceClock_Edt->text()), hz);
+    project->SetClock(hz);
+    FMainModule =
+        platform::ExtractFilePath(FProjectFileName) + platform::ExtractFileBaseName(FProjectFileName) + ".qbas";
+    project->AddFile(FMainModule, true, 0, platform::FileExists(FMainModule) ? 0 : 1);
+    project->ActiveFile = FMainModule;
+  }
   project->NewProject = true;
   project->SetMemoryModel(memoryModel_RG->checkedId() < 0 ? 0 : memoryModel_RG->checkedId());
   project->SetBuildType(0);
@@ -415,6 +488,7 @@ void TfrmProjectWizard::CreateProject() {
   project->SetBootType(0);
   project->InitSearchPaths();
   FProject = std::move(project);
+  return true;
 }
 
 std::unique_ptr<TIdeProject> TfrmProjectWizard::TakeProject() { return std::move(FProject); }

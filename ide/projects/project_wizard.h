@@ -1,8 +1,12 @@
 // The New Project Wizard: project type, settings (name, folder, device,
-// clock), extra files and the libraries choice. Finish creates the project
-// record with its main module entry; the main window writes, attaches and
-// opens it. The settings are checked in a fixed order and the first
-// failure is shown; nothing is created before Finish.
+// clock or board pattern), extra files and the libraries choice. Finish
+// creates the project record with its main module entry; the main window
+// writes, attaches and opens it. The settings are checked in a fixed order
+// and the first failure is shown; nothing is created before Finish.
+//
+// The second project type, a screen designer project built from a board
+// pattern, is offered once the designer has given its side
+// (TfrmProjectWizard::DesignerProjects).
 #pragma once
 
 #include <QDialog>
@@ -32,9 +36,25 @@ std::string ProjectNameError(const std::string& name);
 // The clock field's text in MHz as Hz, rounded; false when it is no number.
 bool ClockTextToHz(const std::string& text, int32_t& hz);
 
+// What the screen designer gives the wizard for its project type: the
+// board pattern names, a pattern's board file, and the project made from a
+// board file (nil with the reason when the board cannot be used).
+struct TWizardDesignerProjects {
+  std::function<std::vector<std::string>()> BoardNames;
+  std::function<std::string(const std::string& pattern)> BoardFile;
+  std::function<std::unique_ptr<TIdeProject>(const std::string& projectFile, const std::string& boardFile,
+                                             std::string& error)>
+      Create;
+  bool Available() const { return bool(BoardNames) && bool(BoardFile) && bool(Create); }
+};
+
 class TfrmProjectWizard : public QDialog {
   Q_OBJECT
  public:
+  // Set by the designer when it is part of the program; a wizard made
+  // afterwards lists "Panora project".
+  static TWizardDesignerProjects DesignerProjects;
+
   TfrmProjectWizard(IDialogs& dialogs, QWidget* parent = nullptr);
   ~TfrmProjectWizard() override;
 
@@ -58,6 +78,10 @@ class TfrmProjectWizard : public QDialog {
   const std::string& CreatedFolder() const { return FCreatedFolder; }
   bool IncludeAllLibraries() const;
   bool OpenEditProject() const;
+  // True when the chosen type is the designer's.
+  bool DesignerProjectChosen() const;
+  // The board file of the chosen pattern (designer projects).
+  const std::string& BoardFile() const { return FBoardFile; }
 
   // ---- the form's parts ----
   QStackedWidget* ProjectWizard_Pager = nullptr;
@@ -69,6 +93,8 @@ class TfrmProjectWizard : public QDialog {
   QLabel* projectType_Lab = nullptr;
   QComboBox* deviceName_CB = nullptr;
   QLineEdit* deviceClock_Edt = nullptr;
+  QComboBox* hardwarePattern_CB = nullptr;
+  QLabel* hardwarePattern_Lab = nullptr;
   QLineEdit* projectNameEdit = nullptr;
   QLineEdit* projectFolderEdit = nullptr;
   QPushButton* browse_Btn = nullptr;
@@ -99,10 +125,16 @@ class TfrmProjectWizard : public QDialog {
   void DrawSteps();
   void AddFiles();
   void Browse();
-  void CreateProject();
+  // False (after showing why) when the designer refused the board.
+  bool CreateProject();
+  // The settings page for the chosen type: device and clock, or pattern.
+  void PrepareSettingsPage();
+  void ApplyPattern();
 
   IDialogs& FDialogs;
-  std::string FProjectFileName, FMainModule, FCreatedFolder;
+  // The device and clock controls (hidden for a designer project).
+  std::vector<QWidget*> FDeviceControls;
+  std::string FProjectFileName, FMainModule, FCreatedFolder, FBoardFile;
   std::unique_ptr<TIdeProject> FProject;
 };
 

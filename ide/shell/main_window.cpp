@@ -260,9 +260,16 @@ void TfrmMain::FormCreate() {
 
   EditorContainer = new TfrmEditorContainer(this);
   setCentralWidget(EditorContainer);
-  EditorContainer->OnPageChanged = [this](QWidget*) {
+  EditorContainer->OnPageChanged = [this](QWidget* page) {
     UpdateStatusBar();
     EditorPageChanged();
+    // A page that is no editor page (the start page) has no code: the code
+    // explorer and the routine list stop showing the page that was in
+    // front before it.
+    if (page && !page->property("editorPage").toBool()) {
+      RefreshCodeExplorer(nullptr);
+      if (OnRefillRoutineList) OnRefillRoutineList(nullptr);
+    }
   };
   EditorContainer->OnCloseQuery = [this](QWidget* page) { return CanCloseEditorPage(page, false); };
   setAcceptDrops(true);

@@ -1,6 +1,8 @@
 // The tool palette and the layers pane, driven by clicks, a drag and the
 // layer commands, offscreen.
 #include <QDropEvent>
+#include <QHeaderView>
+#include <QStyle>
 #include <QMimeData>
 #include <QTableWidget>
 #include <QToolButton>
@@ -199,6 +201,29 @@ TEST(LayersPane, SelectionMarksRowsAndHidingAndLockingAct) {
   p.D().ClearSelection();
   TDesigner::ClickAt(*p.screen, QPointF(25, 25));
   EXPECT_TRUE(p.D().IsSelected(&a));
+}
+
+// At the designer's first layout every caption of the layers grid is shown
+// whole: each section is as wide as its caption's text with the header's
+// margins, and lies inside the grid's visible width.
+TEST(LayersPane, EveryHeaderIsReadableAtTheFirstLayout) {
+  TLayersPane p;
+  QApplication::processEvents();
+  QTableWidget* grid = p.pane.LayersGrid;
+  ASSERT_TRUE(grid->isVisible());
+  QHeaderView* header = grid->horizontalHeader();
+  const QFontMetrics metrics(header->font());
+  const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+  // Rows enough for the scroll bar to show, as a grid in use has them.
+  for (int i = 0; i < 20; ++i) p.pane.actAddLayer->trigger();
+  QApplication::processEvents();
+  for (int c = 0; c < 3; ++c) {
+    const QString text = grid->horizontalHeaderItem(c)->text();
+    SCOPED_TRACE(text.toStdString());
+    EXPECT_GE(header->sectionSize(c), metrics.horizontalAdvance(text) + 2 * margin);
+    EXPECT_GE(header->sectionViewportPosition(c), 0);
+    EXPECT_LE(header->sectionViewportPosition(c) + header->sectionSize(c), grid->viewport()->width());
+  }
 }
 
 }  // namespace

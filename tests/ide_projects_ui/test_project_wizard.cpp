@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -157,6 +158,83 @@ TEST(ProjectWizard, FinishCreatesTheProjectRecord) {
   // Nothing was written.
   EXPECT_FALSE(fs::exists(w.Root / "p" / "blink.qbpav"));
   EXPECT_FALSE(fs::exists(w.Root / "p" / "blink.qbas"));
+}
+
+// The designer's project type: listed only once the designer gave its side;
+// the settings page then asks for a board pattern in place of a device and
+// clock, and Finish takes the project the designer made from the pattern's
+// board file (or stays, with the designer's reason).
+TEST(ProjectWizard, TheDesignerTypeTakesAPatternInPlaceOfADevice) {
+  {
+    TWizard plain;
+    EXPECT_EQ(plain.Form.projectType_LB->count(), 1);
+  }
+  std::vector<std::string> patterns = {"Board_A", "Board_B"};
+  std::string madeFrom, refusal;
+  TfrmProjectWizard::DesignerProjects.BoardNames = [&] { return patterns; };
+  TfrmProjectWizard::DesignerProjects.BoardFile = [](const std::string& name) { return "/boards/" + name + ".XML"; };
+  TfrmProjectWizard::DesignerProjects.Create = [&](const std::string& file, const std::string& board,
+                                                   std::string& error) -> std::unique_ptr<TIdeProject> {
+    madeFrom = board;
+    if (!refusal.empty()) {
+      error = refusal;
+      return nullptr;
+    }
+    auto p = std::make_unique<TIdeProject>();
+    p->SetFileName(file);
+    p->ActiveFile = file + ".main";
+    return p;
+  };
+  struct TReset {
+    ~TReset() { TfrmProjectWizard::DesignerProjects = {}; }
+  } reset;
+
+  TWizard w;
+  ASSERT_EQ(w.Form.projectType_LB->count(), 2);
+  EXPECT_EQ(w.Form.projectType_LB->item(1)->text(), "Panora project");
+  const QString folder = QString::fromStdString(w.Root.string());
+  w.Form.projectType_LB->setCurrentRow(1);
+  EXPECT_EQ(w.Form.projectType_Lab->text(), "Create project for working with TFT displays...");
+  // No pattern at all: refused on the settings page. The device box's
+  // separator does not matter here.
+  patterns.clear();
+  w.Settings("screen", folder, 1, "8");
+  EXPECT_FALSE(w.Form.deviceName_CB->isVisible());
+  EXPECT_TRUE(w.Form.hardwarePattern_CB->isVisible());
+  EXPECT_EQ(w.LastError(), "You must select HW pattern");
+  EXPECT_EQ(w.Form.ProjectWizard_Pager->currentWidget(), w.Form.pgDevice);
+
+  patterns = {"Board_A", "Board_B"};
+  w.Form.ProjectWizard_Pager->setCurrentIndex(0);
+  w.Form.Next_Bnt->click();
+  ASSERT_EQ(w.Form.hardwarePattern_CB->count(), 2);
+  EXPECT_EQ(w.Form.BoardFile(), "/boards/Board_A.XML");
+  w.Form.hardwarePattern_CB->setCurrentIndex(1);
+  EXPECT_EQ(w.Form.BoardFile(), "/boards/Board_B.XML");
+  w.Form.projectNameEdit->setText("screen");
+  w.Form.projectFolderEdit->setText(folder);
+  w.Form.deviceName_CB->setCurrentIndex(1);
+  w.Form.Next_Bnt->click();
+  w.Form.Next_Bnt->click();
+  ASSERT_EQ(w.Form.Next_Bnt->text(), "&Finish");
+  // The designer refuses the board: the wizard stays, with the reason.
+  refusal = "Board file \"/boards/Board_B.XML\" is malformed";
+  w.Form.Next_Bnt->click();
+  EXPECT_EQ(madeFrom, "/boards/Board_B.XML");
+  EXPECT_EQ(w.Dialogs.Shown().back().Instruction, "Cannot create project");
+  EXPECT_EQ(w.Dialogs.Shown().back().Content, QString::fromStdString(refusal));
+  EXPECT_TRUE(w.Form.isVisible());
+  EXPECT_EQ(w.Form.TakeProject(), nullptr);
+  refusal.clear();
+  w.Form.Next_Bnt->click();
+  EXPECT_EQ(w.Form.result(), QDialog::Accepted);
+  std::unique_ptr<TIdeProject> p = w.Form.TakeProject();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->FileName, (w.Root / "screen.qbpav").string());
+  EXPECT_EQ(w.Form.MainModule(), p->FileName + ".main");
+  EXPECT_TRUE(p->NewProject);
+  EXPECT_TRUE(w.Form.DesignerProjectChosen());
+  EXPECT_FALSE(fs::exists(w.Root / "screen.qbpav"));
 }
 
 }  // namespace
