@@ -273,6 +273,17 @@ void TLibraryCatalog::CheckLibraries(const std::vector<std::string>& aliases, bo
     }
 }
 
+std::vector<std::string> TLibraryCatalog::MissingLibraries(const std::vector<std::string>& aliases) const {
+  std::vector<std::string> missing;
+  for (const std::string& alias : aliases) {
+    bool found = false;
+    for (const TLibraryRoot& root : FRoots)
+      for (const TLibraryEntry& library : root.Libraries) found = found || AnsiSameText(library.Alias, alias);
+    if (!found && !alias.empty() && !Listed(missing, alias)) missing.push_back(alias);
+  }
+  return missing;
+}
+
 void TLibraryCatalog::StoreCheckedLibraries(TIdeProject& project) const {
   project.LibraryModules.clear();
   const TMcuInfoAvr& device = project.DeviceModel();
