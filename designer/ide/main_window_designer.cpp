@@ -784,11 +784,15 @@ class TLibraryManagerLink : public qb::designer::IObserver {
 // stores them again, so a library already named is not named twice.
 void NameMissingLibraries(TfrmMain& main, const std::vector<std::string>& aliases) {
   const auto& messages = main.FBuildStatus->Messages().Messages();
+  // The project stands in the unit column, as on the compiler's messages
+  // about the whole build.
+  const TIdeProject* project = main.GetActiveProject();
   for (const std::string& alias : aliases) {
     const std::string text = "Warning: Library \"" + alias + "\" was not found in search path";
     bool shown = false;
     for (const auto& m : messages) shown = shown || m->Text == text;
-    if (!shown && main.BuildRoad()) main.BuildRoad()->AddBuildMessage("1013\t0\t\t" + text);
+    if (!shown && main.BuildRoad() && project != nullptr)
+      main.BuildRoad()->AddBuildMessage("1013\t0\t" + project->FileName + "\t" + text);
   }
 }
 

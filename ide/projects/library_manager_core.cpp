@@ -274,11 +274,14 @@ void TLibraryCatalog::CheckLibraries(const std::vector<std::string>& aliases, bo
 }
 
 std::vector<std::string> TLibraryCatalog::MissingLibraries(const std::vector<std::string>& aliases) const {
+  // The device's description names every library the installation and its
+  // packages hold for it, compiled yet or not.
   std::vector<std::string> missing;
+  if (!FDevice) return missing;
   for (const std::string& alias : aliases) {
     bool found = false;
-    for (const TLibraryRoot& root : FRoots)
-      for (const TLibraryEntry& library : root.Libraries) found = found || AnsiSameText(library.Alias, alias);
+    for (const TMcuListItem& a : FDevice->LibraryAliases()) found = found || AnsiSameText(a.Text, alias);
+    for (const std::string& a : FDevice->SystemLibraryAliases()) found = found || AnsiSameText(a, alias);
     if (!found && !alias.empty() && !Listed(missing, alias)) missing.push_back(alias);
   }
   return missing;
