@@ -66,12 +66,12 @@ TEST(ScreenShippedBoard, DesignsOnTheShippedBoardsBuildWithTheBoardFilesPins) {
       {{"ILI9341_STMPE610_320x240", "ILI9341_8bit", "STMPE610", "320x240", _arAVR, "ATmega1284P"},
        {"dim TFT_DATAPORT as char  at PORTA", "    TFT_CS as sbit  at PORTC.1"}},
       {{"SSD1963_TSC2006_800x480", "SSD1963", "TSC2006", "800x480", _arAVR, "ATmega2560"},
-       {"dim TFT_16bit_DATAPORT_LO as char  at PORTA", "    TFT_16bit_DATAPORT_HI as char  at PORTD",
-        "    TFT_16bit_RS as sbit  at PORTC.0"}},
+       {"dim TFT_16BIT_DATAPORT_LO as char  at PORTA", "    TFT_16BIT_DATAPORT_HI as char  at PORTD",
+        "    TFT_16BIT_RS as sbit  at PORTC.0"}},
       // A board of an ATmega128, built here for the ATmega2560, which has
       // the same ports.
       {{"quormedia_for_ATmega", "HX8347G", "Default", "320x240", _arAVR, "ATmega2560"},
-       {"dim TFT_16bit_DATAPORT_LO as char  at PORTA", "    TFT_16bit_DATAPORT_HI as char  at PORTD"}},
+       {"dim TFT_16BIT_DATAPORT_LO as char  at PORTA", "    TFT_16BIT_DATAPORT_HI as char  at PORTD"}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Board.Name);
