@@ -69,9 +69,21 @@ bool IsFileCommand(const std::string& name) {
 
 TEditorModel::TEditorModel(uint8_t language, IGeneratorDialogs& dialogs, TGenerationServices services)
     : FDialogs(std::make_unique<TRecordingDialogs>(dialogs, *this)),
-      FContext(std::make_unique<TGenerationContext>(language, *FDialogs, std::move(services))) {}
+      FContext(std::make_unique<TGenerationContext>(language, *FDialogs, std::move(services))) {
+  if (const TObserverMaker& maker = StandingObserverMaker()) {
+    FStandingObserver = maker(*this);
+    Attach(FStandingObserver.get());
+  }
+}
 
 TEditorModel::~TEditorModel() { FGenerator.reset(); }
+
+TEditorModel::TObserverMaker& TEditorModel::StandingObserverMaker() {
+  static TObserverMaker maker;
+  return maker;
+}
+
+void TEditorModel::SetStandingObserver(TObserverMaker maker) { StandingObserverMaker() = std::move(maker); }
 
 bool TEditorModel::SetGenerator(std::unique_ptr<TCodeGeneratorAbstract> generator) {
   if (generator == nullptr) return false;

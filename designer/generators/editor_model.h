@@ -123,8 +123,15 @@ class TEditorModel : public qb::designer::TObservable {
   const TStringList& AddedLibraries() const { return FAddedLibraries; }
   TGenerationContext& Context() { return *FContext; }
 
+  // Views that follow every editor model the program makes (the IDE's
+  // library manager): when set, each new model asks it for an observer,
+  // owns what it gets and attaches it first. None: no such observer.
+  using TObserverMaker = std::function<std::unique_ptr<qb::designer::IObserver>(TEditorModel& model)>;
+  static void SetStandingObserver(TObserverMaker maker);
+
  private:
   class TRecordingDialogs;
+  static TObserverMaker& StandingObserverMaker();
   std::unique_ptr<TRecordingDialogs> FDialogs;
   std::unique_ptr<TGenerationContext> FContext;
   const IEditorPages* EditorPages = nullptr;
@@ -134,6 +141,7 @@ class TEditorModel : public qb::designer::TObservable {
   std::unique_ptr<TCodeGeneratorAbstract> FGenerator;
   TStringList FAddedLibraries;
   std::vector<std::string> FFailures;
+  std::unique_ptr<qb::designer::IObserver> FStandingObserver;
 };
 
 class TEditorController : public qb::designer::TController {

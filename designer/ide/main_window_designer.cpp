@@ -845,3 +845,68 @@ void TfrmMain::GenerateCodeForAllProjects(bool build) {
 }
 
 }  // namespace qb::ide
+
+// ---- library manager and the screen code generator ------------------------------------------------
+
+#include "ide/projects/library_manager.h"
+
+namespace qb::ide {
+
+namespace {
+
+// The library manager as an observer of every editor model: after a
+// generation has changed the active project's used libraries the model
+// sends "update library manager" with the project, and the ticks follow.
+class TLibraryManagerLink : public qb::designer::IObserver {
+ public:
+  explicit TLibraryManagerLink(TfrmLibraryManager* manager) : FManager(manager) {}
+  void Update(qb::designer::TCommand& command) override {
+    if (!command.Matches("update library manager") || !FManager) return;
+    if (auto* project = dynamic_cast<TIdeProject*>(command.GetObject())) FManager->ShowProjectLibraries(*project);
+  }
+
+ private:
+  QPointer<TfrmLibraryManager> FManager;
+};
+
+// A library the project uses but the installation does not hold for its
+// device never reaches the compiler: the messages name it, in the
+// compiler's own words, before its errors about undeclared routines. The
+// build stores the ticks right after clearing the messages and a save
+// stores them again, so a library already named is not named twice.
+void NameMissingLibraries(TfrmMain& main, const std::vector<std::string>& aliases) {
+  const auto& messages = main.FBuildStatus->Messages().Messages();
+  // The project stands in the unit column, as on the compiler's messages
+  // about the whole build.
+  const TIdeProject* project = main.GetActiveProject();
+  for (const std::string& alias : aliases) {
+    const std::string text = "Warning: Library \"" + alias + "\" was not found in search path";
+    bool shown = false;
+    for (const auto& m : messages) shown = shown || m->Text == text;
+    if (!shown && main.BuildRoad() && project != nullptr)
+      main.BuildRoad()->AddBuildMessage("1013\t0\t" + project->FileName + "\t" + text);
+  }
+}
+
+// Editor models are made by the designer's factory of the main window (the
+// program has one), which exists by then.
+std::unique_ptr<qb::designer::IObserver> MakeLibraryManagerLink(qb::generators::TEditorModel&) {
+  TfrmMain* main = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* m = qobject_cast<TfrmMain*>(w); m && main == nullptr) main = m;
+  if (main == nullptr || main->FLibraryManager == nullptr || main->FBuildStatus == nullptr) return nullptr;
+  QPointer<TfrmMain> self(main);
+  main->FLibraryManager->OnMissingLibraries = [self](const std::vector<std::string>& aliases) {
+    if (self) NameMissingLibraries(*self, aliases);
+  };
+  return std::make_unique<TLibraryManagerLink>(main->FLibraryManager);
+}
+
+[[maybe_unused]] const bool kLibraryManagerFollowsGenerators = [] {
+  qb::generators::TEditorModel::SetStandingObserver(MakeLibraryManagerLink);
+  return true;
+}();
+
+}  // namespace
+
+}  // namespace qb::ide

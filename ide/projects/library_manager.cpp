@@ -204,6 +204,27 @@ void TfrmLibraryManager::CheckLibraries(const std::vector<std::string>& aliases,
   SyncChecks();
 }
 
+void TfrmLibraryManager::ShowProjectLibraries(TIdeProject& project) {
+  // Only the window's own project: the catalogue holds its device.
+  if (&project != FProject) return;
+  VirtualStringTree1->setUpdatesEnabled(false);
+  CheckLibraries(project.Useses, false);
+  VirtualStringTree1->setUpdatesEnabled(true);
+  ReportMissingLibraries(project);
+}
+
+void TfrmLibraryManager::StoreCheckedLibraries(TIdeProject& project) const {
+  FCatalog->StoreCheckedLibraries(project);
+  ReportMissingLibraries(project);
+}
+
+void TfrmLibraryManager::ReportMissingLibraries(const TIdeProject& project) const {
+  // Without a device the catalogue is empty and knows nothing to miss.
+  if (FCatalog->Device() == nullptr || !OnMissingLibraries) return;
+  const std::vector<std::string> missing = FCatalog->MissingLibraries(project.Useses);
+  if (!missing.empty()) OnMissingLibraries(missing);
+}
+
 void TfrmLibraryManager::Restore() {
   if (!FProject) return;
   FCatalog->Restore(FProject->FileName);

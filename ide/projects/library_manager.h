@@ -51,7 +51,16 @@ class TfrmLibraryManager : public QWidget {
   void CheckAllLibraries(bool update);
   void UncheckAllLibraries(bool rebuild);
   void CheckLibraries(const std::vector<std::string>& aliases, bool dependencies);
-  void StoreCheckedLibraries(TIdeProject& project) const { FCatalog->StoreCheckedLibraries(project); }
+  // The project's used libraries changed outside the window (the screen
+  // code generator adds and drops the ones its code needs): the ticks
+  // follow them, without dependencies, in one update of the tree, so the
+  // build passes them to the compiler. Used libraries the installation
+  // lacks for the device are handed to OnMissingLibraries.
+  void ShowProjectLibraries(TIdeProject& project);
+  // The ticks become the project's library modules and used libraries (the
+  // build does this first); used libraries the installation lacks are
+  // handed to OnMissingLibraries.
+  void StoreCheckedLibraries(TIdeProject& project) const;
   std::vector<std::string> GetPackageUsesFolders() const { return FCatalog->GetPackageUsesFolders(); }
   // The tick of a library node: applied with its dependencies, the project
   // is marked modified.
@@ -72,6 +81,9 @@ class TfrmLibraryManager : public QWidget {
   // the parameter hint; false without an active page.
   std::function<bool(const std::string& name)> OnInsertFunction;
   std::function<void()> OnRebuild;
+  // Names the used libraries of the project that no installed library
+  // carries (see ShowProjectLibraries and StoreCheckedLibraries).
+  std::function<void(const std::vector<std::string>& aliases)> OnMissingLibraries;
   std::function<void(const std::string& text)> OnStartDrag;
   std::function<void(int kind, const QString& target)> OnLaunch;  // TLaunchKind as int
   // Opens the package's help at a keyword, "Orvex" for the application's.
@@ -96,6 +108,7 @@ class TfrmLibraryManager : public QWidget {
   QModelIndex RootOf(const QModelIndex& index) const;
   TLibraryEntry* EntryOf(const QModelIndex& libraryIndex);
   void UpdateMenu();
+  void ReportMissingLibraries(const TIdeProject& project) const;
   void SyncChecks();
 
   std::unique_ptr<TLibraryCatalog> FCatalog;

@@ -273,6 +273,20 @@ void TLibraryCatalog::CheckLibraries(const std::vector<std::string>& aliases, bo
     }
 }
 
+std::vector<std::string> TLibraryCatalog::MissingLibraries(const std::vector<std::string>& aliases) const {
+  // The device's description names every library the installation and its
+  // packages hold for it, compiled yet or not.
+  std::vector<std::string> missing;
+  if (!FDevice) return missing;
+  for (const std::string& alias : aliases) {
+    bool found = false;
+    for (const TMcuListItem& a : FDevice->LibraryAliases()) found = found || AnsiSameText(a.Text, alias);
+    for (const std::string& a : FDevice->SystemLibraryAliases()) found = found || AnsiSameText(a, alias);
+    if (!found && !alias.empty() && !Listed(missing, alias)) missing.push_back(alias);
+  }
+  return missing;
+}
+
 void TLibraryCatalog::StoreCheckedLibraries(TIdeProject& project) const {
   project.LibraryModules.clear();
   const TMcuInfoAvr& device = project.DeviceModel();

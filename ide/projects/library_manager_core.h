@@ -71,6 +71,11 @@ class TLibraryCatalog {
   // The checked libraries become the project's library modules and used
   // libraries (at their device positions).
   void StoreCheckedLibraries(TIdeProject& project) const;
+  // The aliases of the list that the device's description does not name:
+  // the installation and its packages have no such library for the device,
+  // so the build cannot pass it to the compiler. In list order, each once;
+  // none without a device.
+  std::vector<std::string> MissingLibraries(const std::vector<std::string>& aliases) const;
   // Restore: the checks of the project file's "Useses" section as saved.
   void Restore(const std::string& projectFile);
 

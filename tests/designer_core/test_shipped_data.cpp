@@ -97,6 +97,13 @@ TEST(DesignerShippedData, DisplayControllerDefinitions) {
     for (const auto& entry : definitions.ModuleConnections) {
       const std::string pin = entry.substr(0, entry.find('='));
       std::string base = pin;
+      // The generic controllers' pins carry the display library's prefix,
+      // which the driver's declarations are matched by.
+      const bool wide = base.rfind("TFT_16bit_", 0) == 0;
+      if (!ft && definitions.ControllerType != _ctTIVA) {
+        EXPECT_TRUE(wide || base.rfind("TFT_", 0) == 0) << pin;
+        base = base.substr(wide ? 10 : 4);
+      }
       if (!ft && base.size() > 10 && base.substr(base.size() - 10) == "_Direction") base.resize(base.size() - 10);
       EXPECT_TRUE(ft ? ft8xx.count(pin) > 0 : bus.count(base) > 0) << pin;
     }

@@ -159,7 +159,7 @@ TEST_F(ProjectOptions, FT8xxBoardsShowTheirPagesAndTouchGroups) {
   EXPECT_FALSE(tabs->FT800ADGroup->isHidden());
   EXPECT_TRUE(tabs->FT800CapGroup->isHidden());
   // The FT8xx values of the board file.
-  EXPECT_EQ(tabs->findChild<TLabeledEdit*>("CS_FT800")->Edit->text(), "PORTB.B4");
+  EXPECT_EQ(tabs->findChild<TLabeledEdit*>("CS_FT800")->Edit->text(), "PORTB.4");
   EXPECT_EQ(tabs->findChild<QComboBox*>("Clock_Polarity_FT800")->currentText(), "FALL");
   EXPECT_EQ(tabs->DisplayWidth_Edt->value(), 800);
 
