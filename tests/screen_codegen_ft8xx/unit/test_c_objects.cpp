@@ -51,6 +51,7 @@ struct TMixed : TFt8xxCFixture {
     auto& main = AddScreen("Main", true);
     auto& ok = RealButton(main, "OkButton", "OK", true);
     query<IOvEventsProperty>(&ok)->SetOnClick("OkButtonClick");
+    query<IOvEventsProperty>(&ok)->SetSoundDown("Play");
     auto& second = AddScreen("Second");
     auto& box = Widget<qb::widgets::TDgrBox>(second, "Box1");
     query<IOvEventsProperty>(&box)->SetOnUp("BoxUp");
@@ -176,6 +177,8 @@ TEST(Ft8xxCObjects, DriverDefinitionsOfMixedScreens) {
   EXPECT_TRUE(Has(button, "  OkButton_Caption,     // OkButton.Caption"));
   EXPECT_TRUE(Has(button, "  -1UL,                 // OkButton.Source"));
   EXPECT_TRUE(Has(button, "  32768,                // OkButton.OwnerScreenID"));
+  // A sound without a handler: no action.
+  EXPECT_TRUE(Has(button, "  (void *)0,              // OkButton_OnDown.Action")) << Joined(button);
   EXPECT_EQ(Excerpt(button, "TCEvent OkButton_OnClick = {", "};"),
             (TStringList{"TCEvent OkButton_OnClick = {", "", "  OkButtonClick,          // OkButton_OnClick.Action",
                          "  PNRA_SNDACT_NONE,       // OkButton_OnClick.Sound.SndAct",
