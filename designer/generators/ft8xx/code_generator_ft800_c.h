@@ -67,6 +67,16 @@ class TCodeGeneratorFT800_C : public TCodeGeneratorFT800_Basic {
   void AddHandlerCaptionEventLists(TStringList& l);
   void AddPrototypes(TStringList& l);
 
+  // ---- resources (c_resources.cpp) -----------------------------------------------------------------
+  // Collects the pictures and fonts and computes the layout; with binary
+  // resources the base's module. Else the font tables (their first line in
+  // code memory) and the picture arrays in C, each table's first line kept
+  // in ImageHeads for the resources header. No frame, no side file.
+  std::unique_ptr<TStringList> GenerateResources() override;
+  // With binary resources the base's header; else the declarations of the
+  // tables of this generation's resources module between guards.
+  std::unique_ptr<TStringList> GenerateResourcesHeader() override;
+
   // ---- initialisers (c_initializers.cpp) --------------------------------------------------------
   // The elements of one object record in C (the BASIC twin's elements with
   // C names and values): "value, // path" lines, or "path = value;".

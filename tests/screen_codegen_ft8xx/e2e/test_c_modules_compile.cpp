@@ -21,6 +21,7 @@
 #include <regex>
 #include <set>
 
+#include "designer/generators/font_engine.h"
 #include "tests/screen_codegen_ft8xx/c_designs.h"
 #include "tests/support/files.h"
 #include "tests/support/run_tool.h"
@@ -71,11 +72,15 @@ TEST(Ft8xxCModulesCompile, CSetOfThreeDesigns) {
     SCOPED_TRACE(design.Name);
     TFt8xxSpec spec;
     spec.Chip = design.Chip;
-    TFt8xxCFixture f(spec);
+    TFt8xxCFixture f(spec, &TGlyphForgeEngine::Instance());
     design.Build(f);
     f.C.SetUsedHandlerNames(&design.Handlers);
     f.C.FillUsedObjectTypes();
-    ASSERT_NE(f.C.GenerateResources(), nullptr) << f.Shown();
+    // The IDE's order for C.
+    const auto resources = f.C.GenerateResources();
+    const auto resourcesHeader = f.C.GenerateResourcesHeader();
+    ASSERT_NE(resources, nullptr) << f.Shown();
+    ASSERT_NE(resourcesHeader, nullptr);
     const auto driver = f.C.GenerateDriver();
     ASSERT_NE(driver, nullptr) << f.Shown();
     const auto events = f.C.GenerateEvents({});
@@ -85,21 +90,19 @@ TEST(Ft8xxCModulesCompile, CSetOfThreeDesigns) {
     // The shipped header was copied beside the modules.
     const std::string chip = f.C.FTChipName;
     ASSERT_TRUE(std::filesystem::exists(f.Folder / (chip + "_Types.h")));
-    // Until the resources header is written in C: the fonts' and pictures'
-    // tables declared as the resources header declares them.
-    std::string resources;
-    for (size_t i = 0; i < f.C.Fonts.Entries.size(); ++i)
-      resources += "extern const far char " + f.C.FontEntryName(i) + "[];\n";
-    for (const auto& image : f.C.Images.Items()) resources += "extern const far char " + image.Identifier + "[];\n";
-    qb::test::WriteAll(f.Folder / "Demo_resources.h", resources);
+    // Every font table and picture array is declared by the header.
+    EXPECT_EQ(resourcesHeader->size(), 5 + f.C.Fonts.Entries.size() + f.C.Images.Count()) << Text(*resourcesHeader);
+    qb::test::WriteAll(f.Folder / "Demo_resources.c", Text(*resources));
+    qb::test::WriteAll(f.Folder / "Demo_resources.h", Text(*resourcesHeader));
     qb::test::WriteAll(f.Folder / "built_in.h", "");
-    const std::string all = Text(*driver) + Text(*objects) + Text(*events) + Text(*main);
+    const std::string all = Text(*driver) + Text(*objects) + Text(*events) + Text(*main) + Text(*resources);
     qb::test::WriteAll(f.Folder / "prelude.h", Prelude(all));
     qb::test::WriteAll(f.Folder / "Demo_objects.h", Rewritten(Text(*objects)));
     qb::test::WriteAll(f.Folder / "Demo_driver.c", Rewritten(Text(*driver)));
     qb::test::WriteAll(f.Folder / "Demo_events_code.c", Text(*events));
     qb::test::WriteAll(f.Folder / "Demo_main.c", Text(*main));
-    for (const char* module : {"Demo_objects.h", "Demo_driver.c", "Demo_events_code.c", "Demo_main.c"}) {
+    for (const char* module : {"Demo_objects.h", "Demo_resources.h", "Demo_resources.c", "Demo_driver.c",
+                               "Demo_events_code.c", "Demo_main.c"}) {
       SCOPED_TRACE(module);
       const auto run = qb::test::RunTool({"avr-gcc", "-mmcu=atmega2560", "-std=gnu11", "-c",
                                           "-Werror=implicit-function-declaration", "-Wno-implicit-int", "-include",
@@ -107,6 +110,12 @@ TEST(Ft8xxCModulesCompile, CSetOfThreeDesigns) {
                                           "-o", (f.Folder / (std::string(module) + ".o")).string()});
       EXPECT_EQ(run.Code, 0) << run.Output;
     }
+    // The resources module defines every table the header declares.
+    const auto tables = qb::test::RunTool({"avr-nm", (f.Folder / "Demo_resources.c.o").string()});
+    for (size_t i = 0; i < f.C.Fonts.Entries.size(); ++i)
+      EXPECT_NE(tables.Output.find(" " + f.C.FontEntryName(i) + "\n"), std::string::npos) << tables.Output;
+    for (const auto& image : f.C.Images.Items())
+      EXPECT_NE(tables.Output.find(" " + image.Identifier + "\n"), std::string::npos) << tables.Output;
     // The driver defines every screen and object the header declares.
     const auto nm = qb::test::RunTool({"avr-nm", (f.Folder / "Demo_driver.c.o").string()});
     for (TatDiagram* screen : f.Screens) {

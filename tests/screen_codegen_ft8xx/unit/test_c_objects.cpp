@@ -97,7 +97,8 @@ TEST(Ft8xxCObjects, HeaderOfMixedScreensOnAvr) {
   EXPECT_EQ(Excerpt(h, "// User Event Handlers", "/////////////////////////"),
             (TStringList{"// User Event Handlers", "void BoxUp();", "void OkButtonClick();", "/////////////////////////"}));
   EXPECT_EQ(Excerpt(h, "// Event Descriptors ", "/////////////////////////////////"),
-            (TStringList{"// Event Descriptors ", "extern TCEvent OkButton_OnClick;", "extern TEvent Box1_OnUp;",
+            (TStringList{"// Event Descriptors ", "extern TCEvent OkButton_OnDown;", "extern TCEvent OkButton_OnClick;",
+                         "extern TEvent Box1_OnUp;",
                          "/////////////////////////////////"}));
 }
 
@@ -220,6 +221,20 @@ TEST(Ft8xxCObjects, CaptionArrays) {
   const auto header = f.C.GenerateObjects();
   EXPECT_TRUE(Has(*header, "extern char Bar1_Caption[];"));
   EXPECT_TRUE(Has(*header, "extern char Empty_Caption[];"));
+}
+
+// Without fonts and pictures: an empty resources module, and a header of
+// the guards alone.
+TEST(Ft8xxCObjects, ResourcesOfAProjectWithoutFontsOrPictures) {
+  TFt8xxCFixture f;
+  f.AddWidget(f.AddScreen("Main"), "Box1", 13);
+  f.Fill();
+  const auto module = f.C.GenerateResources();
+  const auto header = f.C.GenerateResourcesHeader();
+  ASSERT_NE(module, nullptr);
+  ASSERT_NE(header, nullptr);
+  EXPECT_TRUE(module->empty()) << Joined(*module);
+  EXPECT_EQ(*header, (TStringList{"#ifndef DEMO_RESOURCES", "#define DEMO_RESOURCES", "", "", "#endif"}));
 }
 
 // The chip types header comes from the IDE's "Resources/" and replaces a
