@@ -271,7 +271,7 @@ class TCodeGeneratorAbstract {
   // the file, for a file that cannot be read or is no BMP or JPEG); the
   // kind of array written in `kind` (0 none, 1 bitmap, 2 JPEG).
   TStringList PictureArray(const TImageInfo& entry, int& kind) const;
-  friend void AddImageArrays(TGenerationContext&, TStringList*);
+  friend void AddImageArrays(TGenerationContext&, TStringList*, TStringList*);
 
   const TScreenList* ScreenList = nullptr;
   const TStringList* HandlerNames = nullptr;

@@ -166,29 +166,49 @@ std::unique_ptr<TStringList> BuildObjectsModule(TGenerationContext& context) {
 
 // ---- resources module ---------------------------------------------------------------------
 
-void AddResourceSources(TGenerationContext& context, TStringList*, TStringList* module) {
+void AddResourceSources(TGenerationContext& context, TStringList* header, TStringList* module) {
   TCodeGeneratorAbstract& g = Current(context);
-  if (module != nullptr) module->insert(module->end(), {"module " + g.ProjectName + "_resources", ""});
-  const auto* board = TGenerationContext::Board();
-  const bool far = board != nullptr &&
-                   (board->Architecture == qb::designer::_arDsPIC || board->Architecture == qb::designer::_arAVR);
+  const uint8_t language = context.Language();
+  const bool far = FarArchitecture();
+  if (module != nullptr) {
+    if (language == olBasic) module->insert(module->end(), {"module " + g.ProjectName + "_resources", ""});
+    if (language == olPascal) module->insert(module->end(), {"unit " + g.ProjectName + "_resources;", ""});
+  }
   for (const TFontEntry& entry : g.Fonts.Entries) {
     TStringList lines = entry.Lines;
     if (lines.empty()) continue;
-    lines.back() += " code ";
-    if (far) lines.back() += " far";
+    switch (language) {
+      case olC:
+        // The code-memory words go into the declaration, which the header
+        // declares again.
+        lines.front() = CFontTableHead(lines.front());
+        if (header != nullptr) header->push_back(lines.front());
+        break;
+      case olPascal:
+        lines.back() += " code; ";
+        if (far) lines.back() += " far;";
+        break;
+      default:
+        lines.back() += " code ";
+        if (far) lines.back() += " far";
+        break;
+    }
     if (module != nullptr) module->insert(module->end(), lines.begin(), lines.end());
   }
   // The picture arrays set the picture switches even when no module list
   // takes them: the image draw routine of the driver reads the switches.
-  AddImageArrays(context, module);
-  if (module != nullptr) module->insert(module->end(), {"", "implements", "", "end."});
+  AddImageArrays(context, module, language == olC ? header : nullptr);
+  if (module != nullptr) {
+    if (language == olBasic) module->insert(module->end(), {"", "implements", "", "end."});
+    if (language == olPascal) module->insert(module->end(), {"", "implementation", "", "end."});
+  }
 }
 
 void BuildResourcesModule(TGenerationContext& context, TStringList* header, TStringList* module) {
   TStringList collected;
   AddResourceSources(context, header != nullptr ? &collected : nullptr, module);
-  if (header != nullptr) header->insert(header->end(), collected.begin(), collected.end());
+  if (header != nullptr)
+    for (const std::string& head : collected) header->push_back(CHeaderDeclaration(head));
 }
 
 // ---- events module ------------------------------------------------------------------------

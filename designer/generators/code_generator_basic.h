@@ -60,10 +60,16 @@ class TCodeGenerator_B : public TCodeGeneratorBase {
 std::unique_ptr<TStringList> BuildObjectsModule(TGenerationContext& context);
 
 // The resources module of a project that keeps its resources in code: the
-// font tables of the generator's font list (the last line of each ends in
-// " code ", with " far" on dsPIC and AVR) and the picture arrays of its
-// image list (setting the context's picture switches). Only the C form
-// writes header lines; with no module list the module lines are dropped.
+// font tables of the generator's font list and the picture arrays of its
+// image list (setting the context's picture switches), in the context's
+// language. BASIC: "module p_resources" ... "implements", "end.", the last
+// line of each font table ending in " code " (+ " far" on dsPIC and AVR).
+// Pascal: "unit p_resources;" ... "implementation", "end.", the font's last
+// line ending in " code; " (+ " far;"). C: no frame; the font's first line
+// takes the code-memory words (CFontTableHead). Only the C form writes
+// header lines: BuildResourcesModule turns the first line of every font
+// table and picture array into its declaration (CHeaderDeclaration). With
+// no module list the module lines are dropped.
 void AddResourceSources(TGenerationContext& context, TStringList* header, TStringList* module);
 void BuildResourcesModule(TGenerationContext& context, TStringList* header, TStringList* module);
 

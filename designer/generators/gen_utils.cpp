@@ -141,6 +141,45 @@ std::string CodeMemoryQualifier(uint8_t language) {
   }
 }
 
+TStringList ByteArrayInLanguage(uint8_t language, TStringList lines) {
+  if (language != olC && language != olPascal) return lines;
+  static constexpr std::string_view kConst = "const ", kAsByte = " as byte[", kOpen = "] = (";
+  if (lines.empty()) return lines;
+  std::string& head = lines.front();
+  const size_t as = head.find(kAsByte);
+  if (head.rfind(kConst, 0) != 0 || as == std::string::npos || head.size() < kOpen.size() ||
+      head.compare(head.size() - kOpen.size(), kOpen.size(), kOpen) != 0)
+    return lines;
+  const std::string name = head.substr(kConst.size(), as - kConst.size());
+  const size_t countAt = as + kAsByte.size();
+  const std::string count = head.substr(countAt, head.size() - kOpen.size() - countAt);
+  const bool far = FarArchitecture();
+  if (language == olC)
+    head = std::string(far ? "const code far unsigned char " : "const code unsigned char ") + name + "[" + count +
+           "] = {";
+  else
+    head = "const " + name + " : array[" + count + "] of byte = (";
+  // The closing line is the last one that begins with ")".
+  for (size_t i = lines.size(); i-- > 1;) {
+    if (lines[i].rfind(')', 0) != 0) continue;
+    lines[i] = language == olC ? "};" : far ? "); code; far;" : "); code;";
+    break;
+  }
+  return lines;
+}
+
+std::string CFontTableHead(std::string line) {
+  if (const size_t at = line.find("const"); at != std::string::npos) line.replace(at, 5, "const code");
+  if (const size_t at = line.find("unsigned short"); at != std::string::npos)
+    line.replace(at, 14, FarArchitecture() ? "far char" : "char");
+  return line;
+}
+
+std::string CHeaderDeclaration(std::string head) {
+  if (const size_t at = head.find("= {"); at != std::string::npos) head.erase(at, 3);
+  return platform::Trim(head) + ";";
+}
+
 std::string ReplaceAnyCase(const std::string& text, std::string_view what, const std::string& by) {
   if (what.empty()) return text;
   const std::string upper = platform::UpperCase(text), key = platform::UpperCase(what);

@@ -54,6 +54,23 @@ void AddBracketedList(uint8_t language, TStringList& lines, const TStringList& v
 // forms on dsPIC and AVR boards; empty for any other language.
 std::string CodeMemoryQualifier(uint8_t language);
 
+// A constant byte array in code memory as the picture converters write it
+// in BASIC ("const NAME as byte[N] = (", the value lines, the closing line
+// ") code far" or ") code", then a blank line) turned into the output
+// language: C "const code far unsigned char NAME[N] = {" ... "};", Pascal
+// "const NAME : array[N] of byte = (" ... "); code; far;", without "far" on
+// architectures other than dsPIC and AVR. The value lines and the blank
+// line stay; BASIC (and any list whose first line is no such head) is
+// returned unchanged.
+TStringList ByteArrayInLanguage(uint8_t language, TStringList lines);
+// The first line of a C font table ("const unsigned short NAME[] = {" from
+// the font library) in code memory: its first "const" becomes "const code"
+// and its first "unsigned short" "far char" on dsPIC and AVR, else "char".
+std::string CFontTableHead(std::string line);
+// The declaration of a C array for its module's header: the array's head
+// line without its first "= {", trimmed, with ";" appended.
+std::string CHeaderDeclaration(std::string head);
+
 // Every occurrence of `what` (not empty) in any letter case replaced by
 // `by`.
 std::string ReplaceAnyCase(const std::string& text, std::string_view what, const std::string& by);
@@ -109,7 +126,9 @@ int ImageBitmapFormat(qb::diagram::TCustomDiagramBlock* widget);
 // the context's BitmapPictureUsed or JpegPictureUsed; the lines go to the
 // list when one is given. A picture path that begins with "./" or ".\" is
 // read from the project file's folder.
-void AddImageArrays(TGenerationContext& context, TStringList* lines);
+// With `heads` each array's first line (its declaration) is also appended
+// there, for the C resources header.
+void AddImageArrays(TGenerationContext& context, TStringList* lines, TStringList* heads = nullptr);
 
 // ---- widget questions -----------------------------------------------------------------
 

@@ -217,7 +217,7 @@ TStringList TCodeGeneratorAbstract::PictureArray(const TImageInfo& entry, int& k
     empty.BitCount = 24;
     qb::designer::BitmapToPixelArray(&empty, "no_image_TFT_bmp", &lines);
     kind = 1;
-    return lines;
+    return ByteArrayInLanguage(FContext.Language(), std::move(lines));
   }
   const std::string path = PicturePathInProject(entry.FileName);
   const std::string extension = platform::UpperCase(platform::ExtractFileExt(path));
@@ -245,7 +245,9 @@ TStringList TCodeGeneratorAbstract::PictureArray(const TImageInfo& entry, int& k
     qb::designer::GraphicStreamToArray(&picture, name, &lines);
     kind = 2;
   }
-  return lines;
+  // The converters write BASIC; the head and the closing line take the
+  // output language's form, the values stay.
+  return ByteArrayInLanguage(FContext.Language(), std::move(lines));
 }
 
 void TCodeGeneratorAbstract::AddImageSources(TStringList& lines) {
@@ -259,7 +261,7 @@ void TCodeGeneratorAbstract::AddImageSources(TStringList& lines) {
   }
 }
 
-void AddImageArrays(TGenerationContext& context, TStringList* lines) {
+void AddImageArrays(TGenerationContext& context, TStringList* lines, TStringList* heads) {
   const TCodeGeneratorAbstract* generator = context.Generator;
   if (generator == nullptr) return;
   for (const TImageInfo& entry : generator->Images.Items()) {
@@ -268,6 +270,7 @@ void AddImageArrays(TGenerationContext& context, TStringList* lines) {
     const TStringList array = generator->PictureArray(entry, kind);
     if (kind == 1) context.BitmapPictureUsed = true;
     if (kind == 2) context.JpegPictureUsed = true;
+    if (heads != nullptr && !array.empty()) heads->push_back(array.front());
     if (lines != nullptr) lines->insert(lines->end(), array.begin(), array.end());
   }
 }
