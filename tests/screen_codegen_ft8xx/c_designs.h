@@ -38,6 +38,7 @@ inline std::vector<TCDesign> CDesigns() {
       {"constant screens on FT800", "FT800",
        [](TFt8xxCFixture& f) {
          auto& main = f.AddScreen("Main", true);
+         main.StartScreen = true;
          auto& other = f.AddScreen("Other", true);
          auto& ok = RealButton(main, "OkButton", "OK", true);
          query<IOvEventsProperty>(&ok)->SetOnClick("OkButtonClick");
@@ -50,6 +51,7 @@ inline std::vector<TCDesign> CDesigns() {
       {"RAM screens only on FT813", "FT813",
        [](TFt8xxCFixture& f) {
          auto& main = f.AddScreen("Main");
+         main.StartScreen = true;
          auto& b = RealButton(main, "Button1", "Go", false);
          query<IOvEventsProperty>(&b)->SetOnPress("Button1Press");
          f.AddText(main, "Text1", 41, "DejaVu Sans", 10, 48, 57);
@@ -66,6 +68,7 @@ inline std::vector<TCDesign> CDesigns() {
       {"mixed screens with every widget type on FT810", "FT810",
        [](TFt8xxCFixture& f) {
          auto& s = f.AddScreen("Constant", true);
+         s.StartScreen = true;
          auto& d = f.AddScreen("Ram", false);
          for (int t = 1; t <= 44; ++t) {
            auto& screen = IsStaticObjType(t) ? s : d;

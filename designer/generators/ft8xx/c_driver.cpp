@@ -1,50 +1,18 @@
 // The driver module of the FT8xx C generator: its frame, the definitions
 // of the constant blocks, the global tables, the screen tables and the
-// screens and objects the objects header declares, the drawing routines of
-// the widget types and InitObjects.
+// screens and objects the objects header declares, then the run-time
+// routines (c_driver_runtime.h), InitObjects, the board's code and the
+// start-up.
 #include <algorithm>
 
 #include "designer/core/project_pnra.h"
+#include "designer/generators/ft8xx/c_driver_runtime.h"
 #include "designer/generators/ft8xx/code_generator_ft800_c.h"
 #include "designer/generators/gen_utils.h"
 
 namespace qb::generators::ft8xx {
 
 using S = std::string;
-
-void TCodeGeneratorFT800_C::AddDrawRoutines(TStringList& l) {
-  auto pair = [&](int ram, void (TCodeGeneratorFT800_C::*add)(TStringList&, bool)) {
-    if (UsedTypes.Has(ram)) (this->*add)(l, false);
-    if (UsedTypes.Has(ram + 1)) (this->*add)(l, true);
-  };
-  auto single = [&](int type, void (TCodeGeneratorFT800_C::*add)(TStringList&)) {
-    if (UsedTypes.Has(type)) (this->*add)(l);
-  };
-  pair(1, &TCodeGeneratorFT800_C::AddDrawButton);
-  pair(3, &TCodeGeneratorFT800_C::AddDrawButtonRound);
-  pair(5, &TCodeGeneratorFT800_C::AddDrawLabel);
-  pair(7, &TCodeGeneratorFT800_C::AddDrawImage);
-  pair(9, &TCodeGeneratorFT800_C::AddDrawCircle);
-  pair(11, &TCodeGeneratorFT800_C::AddDrawCircleButton);
-  pair(13, &TCodeGeneratorFT800_C::AddDrawBox);
-  pair(15, &TCodeGeneratorFT800_C::AddDrawBoxRound);
-  pair(17, &TCodeGeneratorFT800_C::AddDrawLine);
-  single(21, &TCodeGeneratorFT800_C::AddDrawCheckBox);
-  single(22, &TCodeGeneratorFT800_C::AddDrawRadioButton);
-  single(23, &TCodeGeneratorFT800_C::AddDrawProgressBar);
-  if (UsedTypes.Has(25)) AddDrawEveClock(l, false);
-  if (UsedTypes.Has(26)) AddDrawEveGauge(l, false);
-  if (UsedTypes.Has(27)) AddDrawEveDial(l, false);
-  if (UsedTypes.Has(30)) AddDrawEveProgressBar(l, false);
-  // The toggle, slider, scroll bar, spinner, screen saver and sketch are
-  // framed by the screen drawing of the run-time routines.
-  pair(28, &TCodeGeneratorFT800_C::AddDrawEveKeys);
-  pair(37, &TCodeGeneratorFT800_C::AddDrawEveButton);
-  pair(39, &TCodeGeneratorFT800_C::AddDrawEveGradient);
-  pair(41, &TCodeGeneratorFT800_C::AddDrawEveText);
-  pair(43, &TCodeGeneratorFT800_C::AddDrawEveNumber);
-  SetIndentLevel(0);
-}
 
 std::unique_ptr<TStringList> TCodeGeneratorFT800_C::GenerateDriver() {
   const auto* project = TGenerationContext::Project();
@@ -100,13 +68,17 @@ std::unique_ptr<TStringList> TCodeGeneratorFT800_C::GenerateDriver() {
   }
   m.emplace_back();
   AddObjectsDeclarations(m, false);
-  // The driver's run-time routines (c_driver_runtime.h) are written here,
-  // in the order of the BASIC driver body: the hit test, the drawing
-  // routines below (with the coprocessor widgets' frames of the screen
-  // drawing among them), the screen drawing and resource loading, the touch
-  // processing, InitObjects below, the board's code and InitPNRAStack.
-  AddDrawRoutines(m);
+  // The run-time routines in the order of the BASIC driver body (the
+  // widgets' drawing routines among them), InitObjects, the board's code
+  // and the start-up, which may refuse the design.
+  AddCDriverRoutines(*this, m);
+  m.emplace_back();
   AddInitObjectsRoutine(m);
+  SetIndentLevel(0);
+  AddBoardInitMcuCode(&m);
+  AddExtMemGetDataCode(&m);
+  AddExtMemInitCode(&m);
+  if (!AddCInitPNRAStack(*this, m)) return nullptr;
   return module;
 }
 

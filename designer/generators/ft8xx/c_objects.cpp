@@ -9,6 +9,7 @@
 #include "designer/core/configure.h"
 #include "designer/core/project_pnra.h"
 #include "designer/diagram/tft_utils.h"
+#include "designer/generators/ft8xx/c_driver_runtime.h"
 #include "designer/generators/ft8xx/code_generator_ft800_c.h"
 #include "designer/generators/ft8xx/ft8xx_types.h"
 #include "designer/generators/ft8xx/init_values.h"
@@ -137,14 +138,12 @@ void TCodeGeneratorFT800_C::AddConstantBlocks(TStringList& l, bool external) {
       },
       [&] {
         if (UsesEveAnimationTypes()) AddAnimationTable(l, olC, external);
-      }};
+      },
+      [&] { external ? AddCConfigurationDeclarations(*this, l) : AddCConfigurationRecords(*this, l); }};
   for (const auto& block : blocks) {
     block();
     l.emplace_back();
   }
-  // The configuration records of the chip (their declarations here, their
-  // definitions in the driver) are the driver's run-time part
-  // (c_driver_runtime.h) and follow at this place.
 }
 
 void TCodeGeneratorFT800_C::AddObjectsDeclarations(TStringList& l, bool external) {

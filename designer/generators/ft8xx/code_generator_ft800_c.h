@@ -91,10 +91,6 @@ class TCodeGeneratorFT800_C : public TCodeGeneratorFT800_Basic {
   // "static void InitObjects() {": the RAM screens' and RAM objects'
   // assignments with their events'.
   void AddInitObjectsRoutine(TStringList& lines);
-  // The drawing routines of the used widget types in the driver's order
-  // (those of the coprocessor widgets that the screen drawing frames are
-  // the driver's run-time routines).
-  void AddDrawRoutines(TStringList& l);
 
   // The objects header's shared types: TPointer, TObjInfo, TTouchStat,
   // the handler and action types, TEvtSound, TCEvent/TEvent, with an

@@ -1,10 +1,14 @@
 // avr-gcc compiles the C set of three designs (constant screens on FT800,
 // RAM screens only on FT813, every widget type on mixed screens on FT810):
 // the objects header with the shipped chip types header it includes, the
-// driver, the events and the main module. The prelude the test writes
-// holds only what the chip's display library would give: the code-memory
-// words, the library routines and constants the modules name (declared
-// without parameter lists: the library's own headers are not available).
+// driver with its run-time routines, records and start-up, the events and
+// the main module; avr-nm finds in the driver the routines and
+// configuration records of the BASIC driver of the same design. The
+// prelude the test writes holds only what the chip's display library
+// would give: the code-memory words, the library routines and constants
+// the modules name (declared without parameter lists: the library's own
+// headers are not available) and the chip's controller record. No
+// routine of the driver is declared there.
 // The test rewrites what the target's dialect has and standard C lacks:
 //   - pin lines "sbit NAME at VALUE;" become "extern volatile unsigned
 //     char NAME;";
@@ -35,12 +39,15 @@ std::string Text(const TStringList& lines) {
   return text;
 }
 
-// The library's names the text uses: routines "<chip>_..." and a few
-// helpers called, constants "_<chip>_...".
-std::string Prelude(const std::string& text) {
+// The library's names the text uses: routines "<chip>_...", the SPI
+// routines and a few helpers called, constants "_<chip>_...", and the
+// chip's controller record (whose type the chip types header gives).
+std::string Prelude(const std::string& text, const std::string& chip) {
   std::string h = "#include <string.h>\n#define code\n#define far\n";
+  if (text.find(chip + "_Controller") != std::string::npos)
+    h += "#include \"" + chip + "_Types.h\"\nextern T" + chip + "Controller " + chip + "_Controller;\n";
   std::set<std::string> routines, constants;
-  static const std::regex call(R"(\b((FT81?[0-9]{2}_\w+)|IntToStr|Ltrim|LongIntToStr|WordToStr)\s*\()");
+  static const std::regex call(R"(\b((FT81?[0-9]{2}_\w+)|SPI\w*|Init_MCU|Init_Ext_Mem|IntToStr|Ltrim|LongIntToStr|WordToStr)\s*\()");
   static const std::regex constant(R"(\b(_FT81?[0-9]{2}_\w+))");
   for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it)
     routines.insert((*it)[1].str());
@@ -96,7 +103,7 @@ TEST(Ft8xxCModulesCompile, CSetOfThreeDesigns) {
     qb::test::WriteAll(f.Folder / "Demo_resources.h", Text(*resourcesHeader));
     qb::test::WriteAll(f.Folder / "built_in.h", "");
     const std::string all = Text(*driver) + Text(*objects) + Text(*events) + Text(*main) + Text(*resources);
-    qb::test::WriteAll(f.Folder / "prelude.h", Prelude(all));
+    qb::test::WriteAll(f.Folder / "prelude.h", Prelude(all, chip));
     qb::test::WriteAll(f.Folder / "Demo_objects.h", Rewritten(Text(*objects)));
     qb::test::WriteAll(f.Folder / "Demo_driver.c", Rewritten(Text(*driver)));
     qb::test::WriteAll(f.Folder / "Demo_events_code.c", Text(*events));
@@ -118,6 +125,33 @@ TEST(Ft8xxCModulesCompile, CSetOfThreeDesigns) {
       EXPECT_NE(tables.Output.find(" " + image.Identifier + "\n"), std::string::npos) << tables.Output;
     // The driver defines every screen and object the header declares.
     const auto nm = qb::test::RunTool({"avr-nm", (f.Folder / "Demo_driver.c.o").string()});
+    // ... and the same routines and configuration records as the BASIC
+    // driver of the design: the routine heads after its "implements", the
+    // records of its module head.
+    f.Generator.SetUsedHandlerNames(&design.Handlers);
+    f.Generator.FillUsedObjectTypes();
+    ASSERT_NE(f.Generator.GenerateResources(), nullptr) << f.Shown();
+    const auto basic = f.Generator.GenerateDriver();
+    ASSERT_NE(basic, nullptr) << f.Shown();
+    std::set<std::string> routines, records;
+    bool body = false;
+    static const std::regex head(R"(^sub (procedure|function) +(\w+))"), record(R"(^const (PNRA_\w+_CONFIG_\w+) as )");
+    for (const auto& line : *basic) {
+      std::smatch m;
+      body = body || line == "implements";
+      if (body && std::regex_search(line, m, head)) routines.insert(m[2].str());
+      if (std::regex_search(line, m, record)) records.insert(m[1].str());
+    }
+    ASSERT_GT(routines.size(), 20u);
+    ASSERT_GT(records.size(), 5u);
+    std::set<std::string> cRoutines, cRecords;
+    static const std::regex text(R"(\b[Tt] (\w+)\n)"), data(R"(\b[DdRrBb] (PNRA_\w+_CONFIG_\w+)\n)");
+    for (auto it = std::sregex_iterator(nm.Output.begin(), nm.Output.end(), text); it != std::sregex_iterator(); ++it)
+      cRoutines.insert((*it)[1].str());
+    for (auto it = std::sregex_iterator(nm.Output.begin(), nm.Output.end(), data); it != std::sregex_iterator(); ++it)
+      cRecords.insert((*it)[1].str());
+    EXPECT_EQ(cRoutines, routines) << nm.Output;
+    EXPECT_EQ(cRecords, records) << nm.Output;
     for (TatDiagram* screen : f.Screens) {
       EXPECT_NE(nm.Output.find(" " + screen->Name + "\n"), std::string::npos) << screen->Name << nm.Output;
       for (size_t i = 0; i < screen->ControlCount(); ++i)

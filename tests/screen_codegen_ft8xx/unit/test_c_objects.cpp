@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
+#include <regex>
 
 #include "tests/screen_codegen_ft8xx/c_designs.h"
 #include "designer/widgets/dgr_box.h"
@@ -289,6 +291,61 @@ TEST(Ft8xxCObjects, ChipTypesHeaderIntoReadOnlyFolder) {
   EXPECT_EQ(f.Dialogs.Shown[0].Content, "The file " + (folder / "FT800_Types.h").string() +
                                             " cannot be written. The C modules include it and do not build without it.");
   if (geteuid() != 0) std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+}
+
+
+// The driver frame with the run-time part joined: the configuration
+// records close the constant blocks (their declarations those of the
+// header), every routine is written once, InitObjects and then the
+// start-up close the module; a board the start-up refuses gets no driver,
+// and the refusal is shown once.
+TEST(Ft8xxCObjects, DriverJoinsRecordsRoutinesAndStartUp) {
+  TMixed f;
+  static_cast<TFixtureScreen*>(f.Screens[0])->StartScreen = true;
+  const auto header = f.C.GenerateObjects();
+  const auto driver = f.C.GenerateDriver();
+  ASSERT_NE(header, nullptr);
+  ASSERT_NE(driver, nullptr) << f.Shown();
+  const TStringList& d = *driver;
+  const TStringList& h = *header;
+  auto at = [](const TStringList& l, const std::string& line) {
+    return size_t(std::find(l.begin(), l.end(), line) - l.begin());
+  };
+  const size_t record = at(d, "const TFT800Display PNRA_FT800_CONFIG_DISPLAY =");
+  ASSERT_LT(record, d.size()) << Joined(d);
+  EXPECT_EQ(d[record + 1], "{");
+  EXPECT_LT(at(d, "const TFT800PWM PNRA_FT800_CONFIG_PWM ="), at(d, "// Global variables"));
+  EXPECT_LT(at(d, "// Global variables"), at(d, "TCScreen Main = {"));
+  const size_t declaration = at(h, "extern const TFT800Display        PNRA_FT800_CONFIG_DISPLAY;");
+  ASSERT_LT(declaration, h.size()) << Joined(h);
+  EXPECT_LT(declaration, at(h, "extern TTouchStat TouchS;"));
+  // Routine heads: each name once.
+  std::map<std::string, int> heads;
+  static const std::regex head(R"(^(static )?(void|char) (\w+)\(.*\) \{$)");
+  for (const auto& line : d) {
+    std::smatch m;
+    if (std::regex_match(line, m, head)) ++heads[m[3].str()];
+  }
+  for (const auto& [name, count] : heads) EXPECT_EQ(count, 1) << name;
+  for (const char* name : {"IsInsideObject", "DrawCButton", "DrawBox", "DrawScreen", "ProcessPNRAStack", "InitObjects",
+                           "InitPNRAStack"})
+    EXPECT_EQ(heads[name], 1) << name << Joined(d);
+  const size_t init = at(d, "static void InitObjects() {"), start = at(d, "void InitPNRAStack() {");
+  EXPECT_LT(at(d, "void ProcessPNRAStack() {"), init);
+  EXPECT_LT(init, start);
+  EXPECT_EQ(d.back(), "}");
+  EXPECT_EQ(std::count(d.begin() + long(start), d.end(), "}"), 1);
+
+  TMixed refused;
+  static_cast<TFixtureScreen*>(refused.Screens[0])->StartScreen = true;
+  refused.Board().ExtMem.ResourcesAsCode = false;
+  refused.Board().ExtMem.ReadCode = {"char PNRA_GetExtData() {", "}"};
+  auto& pins = refused.Board().GetFT800Parameters()->Pins;
+  std::erase_if(pins, [](const std::string& p) { return p.rfind("SHARED_SPI_LINES=", 0) == 0; });
+  pins.push_back("SHARED_SPI_LINES=maybe");
+  EXPECT_EQ(refused.C.GenerateDriver(), nullptr);
+  ASSERT_EQ(refused.Dialogs.Shown.size(), 1u) << refused.Shown();
+  EXPECT_NE(refused.Shown().find("SHARED_SPI_LINES value 'maybe'"), std::string::npos) << refused.Shown();
 }
 
 }  // namespace
