@@ -12,9 +12,12 @@ namespace qb::generators::test {
 
 class TFt8xxCFixture : public TFt8xxFixture {
  public:
-  explicit TFt8xxCFixture(const TFt8xxSpec& spec = {})
-      : TFt8xxFixture(spec),
-        CContext(olC, Dialogs, {[] { return std::string("01.02.2024 03:04:05"); }, &Fonts, {}, spec.CompilerFolder}),
+  // `engine`: the font library of both generators (null: the stub).
+  explicit TFt8xxCFixture(const TFt8xxSpec& spec = {}, IFontEngine* engine = nullptr)
+      : TFt8xxFixture(spec, engine),
+        CContext(olC, Dialogs,
+                 {[] { return std::string("01.02.2024 03:04:05"); }, engine != nullptr ? engine : &Fonts, {},
+                  spec.CompilerFolder}),
         C(CContext) {
     C.SetScreens(&Screens);
     C.SetProjectFile(ProjectFile().string());

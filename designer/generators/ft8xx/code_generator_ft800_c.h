@@ -38,6 +38,60 @@ class TCodeGeneratorFT800_C : public TCodeGeneratorFT800_Basic {
   // the handlers, or an empty handler per used name.
   std::unique_ptr<TStringList> GenerateEvents(const TStringList& previousText) override;
 
+  // ---- the objects header and the driver module (c_objects.cpp, c_driver.cpp) ---------------
+  // The objects header: the chip's types header copied first, then the
+  // guards, the text-alignment enumeration, the screens' forward names, the
+  // shared types, the screen structures, the constant blocks' declarations,
+  // the screens and objects declared, the handler, caption and event lists
+  // and the routine prototypes. Empty without an active designer project.
+  std::unique_ptr<TStringList> GenerateObjects() override;
+  // The driver module: the includes, the board's external-memory
+  // declarations, the module connections, the constant blocks and the
+  // global tables, the screen tables, the screens' and objects' definitions
+  // and the driver's routines.
+  std::unique_ptr<TStringList> GenerateDriver() override;
+  // With C output on an FT8xx board: the chip's types header
+  // (<chip word>_Types.h) from the IDE's "Resources/" folder into the
+  // project folder, replacing a file of that name. A copy that fails is
+  // reported in the error dialog (and so in the build messages) and gives
+  // false; the modules are generated all the same.
+  bool CopyChipTypesHeader() const;
+  // The constant blocks of the objects header (`external`) or the driver.
+  void AddConstantBlocks(TStringList& l, bool external);
+  // The screens, their event records, the objects with their event records
+  // and caption arrays, and the per-screen object arrays: declared
+  // (`external`, the objects header) or defined (the driver).
+  void AddObjectsDeclarations(TStringList& l, bool external);
+  // The objects header's lists of the user's handlers, the caption arrays
+  // and the event records.
+  void AddHandlerCaptionEventLists(TStringList& l);
+  void AddPrototypes(TStringList& l);
+
+  // ---- resources (c_resources.cpp) -----------------------------------------------------------------
+  // Collects the pictures and fonts and computes the layout; with binary
+  // resources the base's module. Else the font tables (their first line in
+  // code memory) and the picture arrays in C, each table's first line kept
+  // in ImageHeads for the resources header. No frame, no side file.
+  std::unique_ptr<TStringList> GenerateResources() override;
+  // With binary resources the base's header; else the declarations of the
+  // tables of this generation's resources module between guards.
+  std::unique_ptr<TStringList> GenerateResourcesHeader() override;
+
+  // ---- initialisers (c_initializers.cpp) --------------------------------------------------------
+  // The elements of one object record in C (the BASIC twin's elements with
+  // C names and values): "value, // path" lines, or "path = value;".
+  void AddObjectInitializer(TStringList& lines, const std::string& screenName, bool constant, int objectIndex,
+                            TCustomDiagramBlock& object) override;
+  void AddScreenRecordInitializer(TStringList& lines, TatDiagram* screen, bool constant);
+  // An event record's five elements after an empty line: the handler (or
+  // "(void *)0") and the four sound elements, flat.
+  void AddEventInitializer(TStringList& lines, const std::string& name, bool constant, int volume,
+                           const std::string& pitch, const std::string& tone, const std::string& sound,
+                           const std::string& handler);
+  // "static void InitObjects() {": the RAM screens' and RAM objects'
+  // assignments with their events'.
+  void AddInitObjectsRoutine(TStringList& lines);
+
   // The objects header's shared types: TPointer, TObjInfo, TTouchStat,
   // the handler and action types, TEvtSound, TCEvent/TEvent, with an
   // active project TCRect/TRect, then the record type of every used type.

@@ -38,13 +38,14 @@ TObjTypeSet ScreenTypes(const TatDiagram* screen) {
   return set;
 }
 
-// The objects of the type that a per-screen array lists: those with a
-// text cell.
+// The objects of the type that a per-screen array lists: every object of
+// the type, so that the array holds as many as the screen record counts
+// (an object without a text cell, such as a box, is drawn as well).
 std::vector<TCustomDiagramBlock*> ArrayElements(const TatDiagram* screen, int type) {
   std::vector<TCustomDiagramBlock*> elements;
   for (size_t i = 0; i < screen->ControlCount(); ++i) {
     TCustomDiagramBlock* c = screen->Controls(i);
-    if (ObjTypeOfControl(c) == type && c->TextCells.Count() > 0) elements.push_back(c);
+    if (!IsGroupBlock(c) && ObjTypeOfControl(c) == type) elements.push_back(c);
   }
   return elements;
 }

@@ -10,11 +10,10 @@
 // (AddSharedTypes, AddScreenRecordFields), its object-type, event-type and
 // stack-flag constants (as enumerations, so that they can label a switch's
 // cases), the declarations of the screens, tables and InitObjects that
-// the objects header carries, and a stand-in of the chip's types header
-// written here: its configuration record types with the fields the
-// records fill, the bitmap configuration and controller records, its
-// constants and routines, and the conversion routines of the target
-// compiler's library (declared without parameter lists).
+// the objects header carries, the chip types header the IDE ships
+// (data/chip-types), and the chip library's constants, routines and
+// controller record and the conversion routines of the target compiler's
+// library (routines declared without parameter lists).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -44,29 +43,6 @@ std::set<std::string> Matches(const std::string& text, const std::regex& re) {
   return found;
 }
 
-// The chip's types header as the routines use it.
-std::string ChipTypes(const std::string& c) {
-  return "typedef struct { unsigned long Frequency; char OutRenderMode; unsigned int RenderReadScanLine,\n"
-         "  RenderWriteTrigger, hCycle, hOffset, hSize, hSync0, hSync1, vCycle, vOffset, vSize, vSync0, vSync1;\n"
-         "  char Rotate180; unsigned int OutBits; char OutDither; unsigned int OutSwizzle;\n"
-         "  char OutCSpread, PClockPolarity, PClock; } T" + c + "Display;\n"
-         "typedef struct { char TouchMode, TouchADCMode; unsigned int TouchCharge; char TouchSettle,\n"
-         "  TouchOversample; unsigned int TouchRZThreshold; } T" + c + "Touch;\n"
-         "typedef struct { long TransformA, TransformB, TransformC, TransformD, TransformE, TransformF; } T" + c +
-         "TouchTransform;\n"
-         "typedef struct { unsigned int GPIODIR, GPIO; } T" + c + "GPIO;\n"
-         "typedef struct { unsigned int Freq; char Duty; } T" + c + "PWM;\n"
-         "typedef struct { char Flags, Enable, Mask; } T" + c + "Interrupt;\n"
-         "typedef struct { char Volume; struct { char Effect, Pitch; } Tone; char Play; } T" + c + "Sound;\n"
-         "typedef struct { char Volume; unsigned long StartAddress, Length, ReadPtr; unsigned int Frequency;\n"
-         "  char Format, Loop, Play; } T" + c + "Audio;\n"
-         "typedef struct { struct { unsigned int LineStride, Height; } Layout;\n"
-         "  struct { unsigned int Width, Height; } Size; } T" + c + "BmpConfig;\n"
-         "typedef struct { int Left, Top, Width, Height; } T" + c + "Rect;\n"
-         "typedef struct { int X, Y; } T" + c + "Point;\n"
-         "extern struct { struct { unsigned int Width, Height; } Display; } " + c + "_Controller;\n";
-}
-
 // The prelude of the routines' text.
 std::string Prelude(TFt8xxCFixture& f, const std::string& routines) {
   TCodeGeneratorFT800_C& g = f.C;
@@ -78,7 +54,10 @@ std::string Prelude(TFt8xxCFixture& f, const std::string& routines) {
   if (!constants.empty()) p += "enum {\n  QB_FIRST_CHIP_CONSTANT = 1,\n" + constants + "};\n";
   for (const auto& r : Matches(routines, std::regex(R"(\b(FT8[01][02]_\w+|SPI\w*|Init_MCU|Init_Ext_Mem|IntToStr|Ltrim)\()")))
     p += "long " + r + "();\n";
-  p += ChipTypes(c);
+  // The chip types header the IDE ships, and the library's controller
+  // record.
+  p += "#include \"" QB_SOURCE_DIR "/data/chip-types/" + c + "_Types.h\"\n";
+  p += "extern T" + c + "Controller " + c + "_Controller;\n";
   p += "typedef unsigned long uintcolor_ft;\n"
        "typedef enum {taNone, taLeft, taCenter, taRight, taCenterX, taCenterY, taRightX} TTextAlign;\n"
        "typedef struct Screen TScreen;\ntypedef const struct CScreen TCScreen;\ntypedef struct OvScreen TOvScreen;\n";
