@@ -9,6 +9,7 @@
 #include <fstream>
 #include <regex>
 #include <set>
+#include <sstream>
 
 #include "designer/generators/code_generator_c_pascal.h"
 #include "designer/generators/font_engine.h"
@@ -73,6 +74,72 @@ std::string AvrGccFails(const std::filesystem::path& dir, const std::string& fil
   return std::system(cmd.c_str()) == 0 ? std::string() : qb::test::ReadAll(log);
 }
 
+// ---- the prelude: the stub libraries' interfaces in C ----------------------------------------
+
+// A stub's BASIC type as C: pointers to code memory as "const void *" (the
+// generated code hands fonts, pictures and captions of either signedness).
+std::string CType(std::string t) {
+  t = platform::Trim(t);
+  if (t.rfind("^const far", 0) == 0) return "const void *";
+  if (t == "string" || t == "^char") return "char *";
+  if (t == "^byte") return "unsigned char *";
+  if (t == "^word") return "unsigned int *";
+  if (t.rfind("^", 0) == 0) return "void *";
+  if (t == "byte") return "unsigned char";
+  if (t == "char") return "char";
+  if (t == "word") return "unsigned int";
+  if (t == "integer") return "int";
+  if (t == "longword") return "unsigned long";
+  if (t == "longint") return "long";
+  return "int";
+}
+
+// "dim a, b as T, dim c as U" as C parameters.
+std::string CParameters(const std::string& text) {
+  std::string out;
+  static const std::regex group(R"(dim\s+(?:byref\s+)?([\w,\s]+?)\s+as\s+([\^\w ]+?)\s*(?=,\s*dim\b|$))");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), group); it != std::sregex_iterator(); ++it) {
+    std::stringstream names((*it)[1].str());
+    for (std::string name; std::getline(names, name, ',');)
+      out += (out.empty() ? "" : ", ") + CType((*it)[2].str()) + " " + platform::Trim(name);
+  }
+  return out.empty() ? "void" : out;
+}
+
+// The interface part (before "implements") of each stub library the
+// generic generator's code calls, as C declarations: routines with the
+// argument orders of the stubs, constants as macros, variables as externs.
+std::string PreludeFromStubs() {
+  std::string out = "#define code\n#define far\n";
+  const std::filesystem::path folder = std::filesystem::path(QB_SCREEN_INSTALL_DIR) / "Uses" / "LTE64KW";
+  for (const char* stub : {"__Lib_TFT_Defs_Stub", "__Lib_TFT_16bit_Defs_Stub", "__Lib_TFT_Stub", "__Lib_TFT_16bit_Stub",
+                           "__Lib_TouchPanel_Stub", "__Lib_STMPE610_Stub", "__Lib_TSC2006_Stub", "__Lib_ADC_Stub",
+                           "__Lib_String_Stub", "__Lib_Conversions_Stub"}) {
+    std::stringstream text(qb::test::ReadAll(folder / (std::string(stub) + ".qbas")));
+    std::string line, pending;
+    static const std::regex routine(R"(^sub (procedure|function) (\w+)\((.*)\)(?: as (.+))?$)");
+    static const std::regex constant(R"(^const (\w+)\s*(?:as \w+\s*)?=\s*(.+)$)");
+    static const std::regex variable(R"(^dim ([\w, ]+) as (\w+)$)");
+    while (std::getline(text, line)) {
+      line = platform::Trim(line.substr(0, line.find('\r')));
+      if (line == "implements") break;
+      if (!pending.empty()) line = pending + " " + line, pending.clear();
+      if (!line.empty() && line.back() == ',') {
+        pending = line;
+        continue;
+      }
+      std::smatch m;
+      if (std::regex_match(line, m, routine))
+        out += (m[1] == "function" ? CType(m[4]) : std::string("void")) + " " + m[2].str() + "(" + CParameters(m[3]) + ");\n";
+      else if (std::regex_match(line, m, constant))
+        out += "#define " + m[1].str() + " (" + platform::Trim(m[2].str()) + ")\n";
+      else if (std::regex_match(line, m, variable))
+        out += "extern " + CType(m[2]) + " " + m[1].str() + ";\n";
+    }
+  }
+  return out;
+}
+
 TEST(ScreenCPascalSets, CModulesCompileWithAvrGcc) {
   if (std::system("avr-gcc --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "avr-gcc is not installed";
   for (const TFixtureDesign& design : CodeResourceFixtures()) {
@@ -82,8 +149,7 @@ TEST(ScreenCPascalSets, CModulesCompileWithAvrGcc) {
     ASSERT_TRUE(BuildFixtureDesign(design.Name, rig, dir));
     TLanguageRun c(rig, olC);
     EXPECT_TRUE(rig.F.Dialogs.Shown.empty()) << rig.F.Dialogs.Shown[0].Content;
-    // The target compiler's memory words are empty for avr-gcc.
-    std::ofstream(dir / "prelude.h") << "#define code\n#define far\n";
+    std::ofstream(dir / "prelude.h") << PreludeFromStubs();
     std::ofstream(dir / "Demo_objects.h") << Join(c.Modules["objects"]);
     std::ofstream(dir / "Demo_resources.h") << Join(c.Modules["resources header"]);
     for (const auto& [module, file] : std::vector<std::pair<std::string, std::string>>{
@@ -92,6 +158,56 @@ TEST(ScreenCPascalSets, CModulesCompileWithAvrGcc) {
       std::ofstream(dir / file) << Join(c.Modules[module]);
       EXPECT_EQ(AvrGccFails(dir, file), "") << file;
     }
+  }
+}
+
+// The C driver without the routines that are still written in BASIC (a
+// routine's head at the line start: "sub procedure", "sub function"), each
+// pin line "sbit NAME at VALUE;" / "char NAME at VALUE;" rewritten to
+// "extern volatile unsigned char NAME;".
+std::string CDriverWithoutBasicRoutines(const TStringList& driver) {
+  static const std::regex pin(R"(^\s*(?:unsigned int |sbit |char )(\w+) +at +[\w.]+;)");
+  std::string out;
+  bool basic = false;
+  for (const std::string& line : driver) {
+    if (!basic && (line.rfind("sub procedure ", 0) == 0 || line.rfind("sub function ", 0) == 0)) {
+      basic = true;
+    }
+    if (basic || line == "end.") {
+      if (line == "end sub") basic = false;
+      continue;
+    }
+    std::smatch m;
+    if (std::regex_search(line, m, pin))
+      out += "extern volatile unsigned char " + m[1].str() + ";\n";
+    else
+      out += line + "\n";
+  }
+  return out;
+}
+
+// The C driver's declarations, screen tables, InitializeObjects, inside
+// test, accessors, Get_Object, the touch dispatch and Check_TP compile
+// against the generated headers.
+TEST(ScreenCPascalSets, CDriverRoutinesCompileWithAvrGcc) {
+  if (std::system("avr-gcc --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "avr-gcc is not installed";
+  for (const TFixtureDesign& design : CodeResourceFixtures()) {
+    SCOPED_TRACE(design.Name);
+    const auto dir = qb::test::ScratchFolder("cdrv_" + design.Name);
+    TGenerationRig rig(dir, design.Board, &TGlyphForgeEngine::Instance());
+    ASSERT_TRUE(BuildFixtureDesign(design.Name, rig, dir));
+    TLanguageRun c(rig, olC);
+    std::ofstream(dir / "prelude.h") << PreludeFromStubs();
+    std::ofstream(dir / "Demo_objects.h") << Join(c.Modules["objects"]);
+    std::ofstream(dir / "Demo_resources.h") << Join(c.Modules["resources header"]);
+    std::ofstream(dir / "Demo_driver.c") << CDriverWithoutBasicRoutines(c.Modules["driver"]);
+    EXPECT_EQ(AvrGccFails(dir, "Demo_driver.c"), "");
+    const TStringList& d = c.Modules["driver"];
+    const bool touch = rig.F.Project.TouchPanelEnabled;
+    for (const char* head : {"void Process_TP_Press(unsigned int X, unsigned int Y) {",
+                             "void Process_TP_Down(unsigned int X, unsigned int Y) {",
+                             "void Process_TP_Up(unsigned int X, unsigned int Y) {", "void Check_TP() {"})
+      EXPECT_EQ(std::find(d.begin(), d.end(), head) != d.end(), touch) << head;
   }
 }
 
