@@ -5,7 +5,10 @@
 #include <algorithm>
 
 #include "designer/generators/touch_processing.h"
+#include "designer/generators/touch_startup.h"
+#include "tests/support/files.h"
 #include "tests/support/screen_fixture.h"
+#include "tests/support/screen_generation.h"
 
 namespace qb::generators::test {
 namespace {
@@ -141,6 +144,69 @@ TEST(ScreenDispatchCPascal, DownAndUpPieces) {
         if (t == "end;") --depth;
       }
       EXPECT_EQ(depth, 0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qb::generators::test
+
+namespace qb::generators::test {
+namespace {
+
+// InitializeTouchPanel and Start_TP of a resistive panel with preset
+// calibration and of an STMPE610 panel, in C and Pascal.
+TEST(ScreenStartupCPascal, InitializeTouchPanelAndStartTP) {
+  for (const uint8_t language : {olC, olPascal}) {
+    SCOPED_TRACE(int(language));
+    const bool c = language == olC;
+    TScreenFixture f({}, language);
+    CompleteBoard(f.Board(), true);  // channels 13 and 12, constants 120, 930, 110, 920
+    f.AddButton(f.AddScreen("Main", false, true), "B1");
+    f.Generator.FillUsedObjectTypes();
+    f.Generator.SetDesignSize();
+    TStringList init, start;
+    AddInitializeTouchPanel(f.Generator, init);
+    AddStartTP(f.Generator, start);
+    const std::string i = c ? "  " : "    ";
+    EXPECT_TRUE(Has(init, c ? "void InitializeTouchPanel() { // static" : "procedure InitializeTouchPanel(); // static"));
+    EXPECT_TRUE(Has(init, i + "TFT_Init_ILI9341_8bit(320, 240);"));
+    EXPECT_TRUE(Has(init, i + "TP_TFT_Init(320, 240, 13, 12);" + std::string(34, ' ') + "// Initialize touch panel"));
+    EXPECT_TRUE(Has(init, i + "PressedObjectType" + (c ? " = " : " := ") + "-1;"));
+    if (!c) EXPECT_EQ(init[std::find(init.begin(), init.end(), "procedure InitializeTouchPanel(); // static") - init.begin() + 1],
+                      "  begin");
+    EXPECT_EQ(start.front(), c ? "void Start_TP() {" : "procedure Start_TP();");
+    EXPECT_TRUE(Has(start, i + "InitializeTouchPanel();"));
+    EXPECT_TRUE(Has(start, i + "// You can get calibration constants using touch panel calibration example"));
+    EXPECT_TRUE(Has(start, i + "TP_TFT_Set_Calibration_Consts(120, 930, 110, 920);    // Set calibration constants"));
+    EXPECT_TRUE(Has(start, i + "display_width" + (c ? " = " : " := ") + "Main.Width;"));
+    EXPECT_TRUE(Has(start, i + (c ? "DrawScreen(&Main);" : "DrawScreen(@Main);")));
+    if (c)
+      EXPECT_EQ(start.back(), "}");
+    else
+      EXPECT_EQ(TStringList(start.end() - 3, start.end()), (TStringList{"  end;", "", "end."}));
+  }
+  for (const uint8_t language : {olC, olPascal}) {
+    SCOPED_TRACE(int(language));
+    TScreenFixture f({"Generic_STMPE610_320x240", "ILI9341_8bit", "STMPE610", "320x240", _arAVR, "ATmega2560"},
+                     language);
+    CompleteBoard(f.Board(), true);
+    f.AddButton(f.AddScreen("Main", false, true), "B1");
+    f.Generator.FillUsedObjectTypes();
+    TStringList start;
+    AddStartTP(f.Generator, start);
+    if (language == olC) {
+      EXPECT_EQ(start[1], "TTPConstants TPConstsStruct;");
+      const TStringList check = {"  if (STMPE610_Config() == STMPE610_OK) {", "  } else {", "    while(1);", "  }"};
+      EXPECT_NE(std::search(start.begin(), start.end(), check.begin(), check.end()), start.end());
+      EXPECT_TRUE(Has(start, "  STMPE610_SetCalibrationConsts(&TPConstsStruct);"));
+    } else {
+      EXPECT_EQ(start[1], "var TPConstsStruct : TTPConstants;");
+      EXPECT_EQ(start[2], "  begin");
+      const TStringList check = {"    if (STMPE610_Config() = STMPE610_OK) then", "      begin", "      end", "    else",
+                                 "      while (TRUE) do ;"};
+      EXPECT_NE(std::search(start.begin(), start.end(), check.begin(), check.end()), start.end());
+      EXPECT_TRUE(Has(start, "    STMPE610_SetCalibrationConsts(@TPConstsStruct);"));
     }
   }
 }

@@ -110,16 +110,19 @@ std::string CParameters(const std::string& text) {
 // generic generator's code calls, as C declarations: routines with the
 // argument orders of the stubs, constants as macros, variables as externs.
 std::string PreludeFromStubs() {
-  std::string out = "#define code\n#define far\n";
+  // The target compiler's memory words are empty for avr-gcc; its built-in
+  // delay routine is no library's.
+  std::string out = "#define code\n#define far\nvoid Delay_ms(unsigned long time_in_ms);\n";
   const std::filesystem::path folder = std::filesystem::path(QB_SCREEN_INSTALL_DIR) / "Uses" / "LTE64KW";
   for (const char* stub : {"__Lib_TFT_Defs_Stub", "__Lib_TFT_16bit_Defs_Stub", "__Lib_TFT_Stub", "__Lib_TFT_16bit_Stub",
                            "__Lib_TouchPanel_Stub", "__Lib_STMPE610_Stub", "__Lib_TSC2006_Stub", "__Lib_ADC_Stub",
-                           "__Lib_String_Stub", "__Lib_Conversions_Stub"}) {
+                           "__Lib_String_Stub", "__Lib_Conversions_Stub", "__Lib_TFT_Fonts_Stub"}) {
     std::stringstream text(qb::test::ReadAll(folder / (std::string(stub) + ".qbas")));
     std::string line, pending;
     static const std::regex routine(R"(^sub (procedure|function) (\w+)\((.*)\)(?: as (.+))?$)");
     static const std::regex constant(R"(^const (\w+)\s*(?:as \w+\s*)?=\s*(.+)$)");
     static const std::regex variable(R"(^dim ([\w, ]+) as (\w+)$)");
+    static const std::regex array(R"(^const (\w+) as byte\[(\d+)\] = .*$)");
     while (std::getline(text, line)) {
       line = platform::Trim(line.substr(0, line.find('\r')));
       if (line == "implements") break;
@@ -129,7 +132,9 @@ std::string PreludeFromStubs() {
         continue;
       }
       std::smatch m;
-      if (std::regex_match(line, m, routine))
+      if (std::regex_match(line, m, array))
+        out += "extern const unsigned char " + m[1].str() + "[" + m[2].str() + "];\n";
+      else if (std::regex_match(line, m, routine))
         out += (m[1] == "function" ? CType(m[4]) : std::string("void")) + " " + m[2].str() + "(" + CParameters(m[3]) + ");\n";
       else if (std::regex_match(line, m, constant))
         out += "#define " + m[1].str() + " (" + platform::Trim(m[2].str()) + ")\n";
@@ -162,33 +167,39 @@ TEST(ScreenCPascalSets, CModulesCompileWithAvrGcc) {
 }
 
 // The C driver without the routines that are still written in BASIC (a
-// routine's head at the line start: "sub procedure", "sub function"), each
-// pin line "sbit NAME at VALUE;" / "char NAME at VALUE;" rewritten to
-// "extern volatile unsigned char NAME;".
+// routine's head at the line start: "sub procedure", "sub function"; the
+// C text calls such a routine through a prototype "void NAME();" or "int
+// NAME();" put after the include lines), each pin line "sbit NAME at VALUE;" / "char NAME at
+// VALUE;" rewritten to "extern volatile unsigned char NAME;".
 std::string CDriverWithoutBasicRoutines(const TStringList& driver) {
   static const std::regex pin(R"(^\s*(?:unsigned int |sbit |char )(\w+) +at +[\w.]+;)");
-  std::string out;
+  static const std::regex basicHead(R"(^sub (procedure|function) (\w+)\()");
+  std::string includes, prototypes, body;
   bool basic = false;
   for (const std::string& line : driver) {
+    std::smatch m;
     if (!basic && (line.rfind("sub procedure ", 0) == 0 || line.rfind("sub function ", 0) == 0)) {
       basic = true;
+      if (std::regex_search(line, m, basicHead))
+        prototypes += (m[1] == "function" ? "int " : "void ") + m[2].str() + "();\n";
     }
     if (basic || line == "end.") {
       if (line == "end sub") basic = false;
       continue;
     }
-    std::smatch m;
-    if (std::regex_search(line, m, pin))
-      out += "extern volatile unsigned char " + m[1].str() + ";\n";
+    if (line.rfind("#include", 0) == 0)
+      includes += line + "\n";
+    else if (std::regex_search(line, m, pin))
+      body += "extern volatile unsigned char " + m[1].str() + ";\n";
     else
-      out += line + "\n";
+      body += line + "\n";
   }
-  return out;
+  return includes + prototypes + body;
 }
 
-// The C driver's declarations, screen tables, InitializeObjects, inside
-// test, accessors, Get_Object, the touch dispatch and Check_TP compile
-// against the generated headers.
+// The C driver's declarations, screen tables, InitializeTouchPanel,
+// InitializeObjects, inside test, accessors, Get_Object, the touch
+// dispatch, Check_TP and Start_TP compile against the generated headers.
 TEST(ScreenCPascalSets, CDriverRoutinesCompileWithAvrGcc) {
   if (std::system("avr-gcc --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "avr-gcc is not installed";
   for (const TFixtureDesign& design : CodeResourceFixtures()) {
@@ -208,6 +219,9 @@ TEST(ScreenCPascalSets, CDriverRoutinesCompileWithAvrGcc) {
                              "void Process_TP_Down(unsigned int X, unsigned int Y) {",
                              "void Process_TP_Up(unsigned int X, unsigned int Y) {", "void Check_TP() {"})
       EXPECT_EQ(std::find(d.begin(), d.end(), head) != d.end(), touch) << head;
+    for (const char* head : {"void InitializeTouchPanel() { // static", "void Start_TP() {"})
+      EXPECT_NE(std::find(d.begin(), d.end(), head), d.end()) << head;
+    EXPECT_EQ(d.back(), "}");
   }
 }
 
