@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "designer/generators/draw_routines.h"
 #include "designer/generators/touch_processing.h"
 #include "designer/generators/touch_startup.h"
 #include "tests/support/files.h"
@@ -208,6 +209,81 @@ TEST(ScreenStartupCPascal, InitializeTouchPanelAndStartTP) {
       EXPECT_NE(std::search(start.begin(), start.end(), check.begin(), check.end()), start.end());
       EXPECT_TRUE(Has(start, "    STMPE610_SetCalibrationConsts(@TPConstsStruct);"));
     }
+  }
+}
+
+}  // namespace
+}  // namespace qb::generators::test
+
+namespace qb::generators::test {
+namespace {
+
+// DrawScreen and SetCurrentOvScreenByIndex in C and Pascal: heads, the
+// size test, one loop block and the copy lines of the table.
+TEST(ScreenDrawScreenCPascal, HeadsSizeTestLoopAndCopies) {
+  {
+    TScreenFixture f({}, olC);
+    f.AddButton(f.AddScreen("Main"), "B1");
+    f.Generator.FillUsedObjectTypes();
+    TStringList lines;
+    AddDrawScreen(f.Context, lines);
+    EXPECT_EQ(TStringList(lines.begin(), lines.begin() + 6),
+              (TStringList{"", "void DrawScreen(TScreen *aScreen) {", " unsigned int order;",
+                           "  unsigned short button_idx;", "  TButton *local_button;",
+                           "  char save_bled, save_bled_direction;"}));
+    EXPECT_TRUE(Has(lines, "  CurrentScreen = aScreen;"));
+    EXPECT_TRUE(Has(lines,
+                    "  if ((display_width != CurrentScreen->Width) || (display_height != CurrentScreen->Height)) {"));
+    EXPECT_TRUE(Has(lines, "    TFT_Init_ILI9341_8bit(CurrentScreen->Width, CurrentScreen->Height);"));
+    EXPECT_TRUE(Has(lines, "  } else {"));
+    const TStringList block = {"  while (order < CurrentScreen->ObjectsCount) {",
+                               "    if (button_idx < CurrentScreen->ButtonsCount) {",
+                               "      local_button = GetButton(button_idx);",
+                               "      if (order == local_button->Order) {",
+                               "        button_idx++;",
+                               "        order++;",
+                               "        DrawButton(local_button);",
+                               "      }",
+                               "    }",
+                               "",
+                               "  }",
+                               "}"};
+    EXPECT_EQ(TStringList(lines.end() - 12, lines.end()), block);
+  }
+  {
+    TScreenFixture f({}, olPascal);
+    f.AddButton(f.AddScreen("Main", true), "B1", true);
+    f.AddButton(f.AddScreen("Other"), "B2");
+    f.Generator.FillUsedObjectTypes();
+    TStringList lines, copy;
+    AddDrawScreen(f.Context, lines);
+    AddSetCurrentOvScreenByIndex(f.Context, copy);
+    EXPECT_EQ(lines[1], "procedure DrawScreen(aScreenID : word);");
+    EXPECT_EQ(lines[2], "var order : word;");
+    EXPECT_TRUE(Has(lines, "var button_idx : byte;"));
+    EXPECT_TRUE(Has(lines, "    local_button : ^TButton;"));
+    EXPECT_TRUE(Has(lines, "var save_bled, save_bled_direction : byte;"));
+    EXPECT_TRUE(Has(lines, "    SetCurrentOvScreenByIndex(aScreenID);"));
+    EXPECT_TRUE(Has(lines, "    CurrentScreenID := aScreenID;"));
+    const TStringList size = {
+        "    if (display_width <> CurrentOvScreen.Width) or (display_height <> CurrentOvScreen.Height) then",
+        "      begin"};
+    EXPECT_NE(std::search(lines.begin(), lines.end(), size.begin(), size.end()), lines.end());
+    const TStringList loop = {"    while (order < CurrentOvScreen.ObjectsCount) do", "      begin",
+                              "        if (button_idx < CurrentOvScreen.ButtonsCount) then", "          begin",
+                              "            local_button := GetButton(button_idx);",
+                              "            if (order = local_button^.Order) then", "              begin",
+                              "                Inc(button_idx);", "                Inc(order);",
+                              "                DrawButton(local_button);", "              end;", "          end;"};
+    EXPECT_NE(std::search(lines.begin(), lines.end(), loop.begin(), loop.end()), lines.end());
+    EXPECT_EQ(lines.back(), "end;");
+    EXPECT_EQ(TStringList(copy.begin(), copy.begin() + 7),
+              (TStringList{"", "procedure SetCurrentOvScreenByIndex(aScreenID : word);", "begin",
+                           "  memset(@CurrentOvScreen, 0, sizeof(CurrentOvScreen));", "  if (aScreenID and 0x8000) then",
+                           "    begin", "      aScreenID := aScreenID xor 0x8000;"}));
+    EXPECT_TRUE(Has(copy, "      CurrentOvScreen.Color        :=  CScreens[aScreenID]^.Color;"));
+    EXPECT_TRUE(Has(copy, "      CurrentOvScreen.Width        :=  DScreens[aScreenID]^.Width;"));
+    EXPECT_EQ(TStringList(copy.end() - 2, copy.end()), (TStringList{"    end;", "end;"}));
   }
 }
 

@@ -198,8 +198,9 @@ std::string CDriverWithoutBasicRoutines(const TStringList& driver) {
 }
 
 // The C driver's declarations, screen tables, InitializeTouchPanel,
-// InitializeObjects, inside test, accessors, Get_Object, the touch
-// dispatch, Check_TP and Start_TP compile against the generated headers.
+// InitializeObjects, inside test, accessors, SetCurrentOvScreenByIndex,
+// DrawScreen, Get_Object, the touch dispatch, Check_TP and Start_TP compile
+// against the generated headers.
 TEST(ScreenCPascalSets, CDriverRoutinesCompileWithAvrGcc) {
   if (std::system("avr-gcc --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "avr-gcc is not installed";
   for (const TFixtureDesign& design : CodeResourceFixtures()) {
@@ -221,6 +222,11 @@ TEST(ScreenCPascalSets, CDriverRoutinesCompileWithAvrGcc) {
       EXPECT_EQ(std::find(d.begin(), d.end(), head) != d.end(), touch) << head;
     for (const char* head : {"void InitializeTouchPanel() { // static", "void Start_TP() {"})
       EXPECT_NE(std::find(d.begin(), d.end(), head), d.end()) << head;
+    const bool fixed = c.Generator->HasStaticScreens();
+    EXPECT_NE(std::find(d.begin(), d.end(),
+                        fixed ? "void DrawScreen(unsigned int aScreenID) {" : "void DrawScreen(TScreen *aScreen) {"),
+              d.end());
+    EXPECT_EQ(std::find(d.begin(), d.end(), "void SetCurrentOvScreenByIndex(unsigned aScreenID) {") != d.end(), fixed);
     EXPECT_EQ(d.back(), "}");
   }
 }
