@@ -73,6 +73,14 @@ std::unique_ptr<TStringList> BuildObjectsModule(TGenerationContext& context);
 void AddResourceSources(TGenerationContext& context, TStringList* header, TStringList* module);
 void BuildResourcesModule(TGenerationContext& context, TStringList* header, TStringList* module);
 
+// The marker lines of the events module in an output language: BASIC the
+// constants above and "' Event Handlers"; C and Pascal the same texts
+// between "//" marks and "// Event Handlers".
+struct TEventsMarkers {
+  std::string DeclarationsStart, DeclarationsEnd, UserCodeStart, UserCodeEnd, ExternalsStart, ExternalsEnd, Handlers;
+};
+TEventsMarkers EventsMarkers(uint8_t language);
+
 // The events module over the context's previous events text: the user
 // declarations, the user code and the handler section carried over, or
 // fresh skeletons for the used handlers. When the previous text held

@@ -874,41 +874,139 @@ std::string CopyArrayName(int type) {
 
 void AddScreenFieldCopies(TGenerationContext& context, TStringList& lines, bool constant) {
   const TCodeGeneratorAbstract& g = Current(context);
+  const uint8_t language = context.Language();
   const std::string r = constant ? "CScreens" : "DScreens";
   const auto& types = constant ? g.UsedTypesStatic : g.UsedTypesDynamic;
-  const std::string from = "=  " + r + "[aScreenID]^.";
-  if (constant) lines.push_back("    aScreenID = aScreenID xor 0x8000");
-  lines.push_back("    CurrentOvScreen.Color        " + from + "Color");
-  lines.push_back("    CurrentOvScreen.Width        " + from + "Width");
-  lines.push_back("    CurrentOvScreen.Height       " + from + "Height");
-  lines.push_back("    CurrentOvScreen.ObjectsCount " + from + "ObjectsCount");
+  // BASIC "=  S[aScreenID]^." four blanks in; C "->" and ";"; Pascal ":="
+  // and ";", six blanks in.
+  const std::string indent = language == olPascal ? "      " : "    ";
+  const std::string from = (language == olPascal ? ":=  " : "=  ") + r + "[aScreenID]" + (language == olC ? "->" : "^.");
+  const std::string end = language == olBasic ? "" : ";";
+  if (constant)
+    lines.push_back(language == olC        ? "    aScreenID ^= 0x8000;"
+                    : language == olPascal ? "      aScreenID := aScreenID xor 0x8000;"
+                                           : "    aScreenID = aScreenID xor 0x8000");
+  lines.push_back(indent + "CurrentOvScreen.Color        " + from + "Color" + end);
+  lines.push_back(indent + "CurrentOvScreen.Width        " + from + "Width" + end);
+  lines.push_back(indent + "CurrentOvScreen.Height       " + from + "Height" + end);
+  lines.push_back(indent + "CurrentOvScreen.ObjectsCount " + from + "ObjectsCount" + end);
   for (int t = 1; t <= 23; ++t) {
     if (!types.Has(t)) continue;
     const std::string array = CopyArrayName(t);
-    lines.push_back("    CurrentOvScreen." + array + "Count   " + from + array + "Count");
-    lines.push_back("    CurrentOvScreen." + array + "        " + from + array);
+    lines.push_back(indent + "CurrentOvScreen." + array + "Count   " + from + array + "Count" + end);
+    lines.push_back(indent + "CurrentOvScreen." + array + "        " + from + array + end);
   }
 }
+
+// The statements and blocks of DrawScreen in the output language, placed
+// by their BASIC indent: C keeps the indent, ends statements with ";",
+// reads fields with "->", addresses with "&", and opens blocks with "{";
+// Pascal doubles the indent, assigns with ":=", and puts begin/end blocks
+// two blanks further in than their "if".
+class TScreenWriter {
+ public:
+  TScreenWriter(uint8_t language, TWriter& w) : L(language), W(w) {}
+  void Statement(int indent, std::string text) {
+    if (L == olBasic) return W(indent, text);
+    if (L == olC) {
+      Replace(text, "^.", "->");
+      Replace(text, "@", "&");
+      if (text.rfind("Inc(", 0) == 0) text = text.substr(4, text.size() - 5) + "++";
+      if (text.rfind("Dec(", 0) == 0) text = text.substr(4, text.size() - 5) + "--";
+    } else if (const size_t at = text.find(" = "); at != std::string::npos) {
+      text.replace(at, 3, " := ");
+    }
+    W(L == olPascal ? 2 * indent : indent, text + ";");
+  }
+  // A comment after a statement, as BASIC writes them ("' ..." after
+  // padding): the statement's end comes before the padding.
+  void StatementWithComment(int indent, const std::string& text, int pad, const std::string& comment) {
+    if (L == olBasic) return W(indent, text + std::string(size_t(pad), ' ') + "' " + comment);
+    W(L == olPascal ? 2 * indent : indent, text + ";" + std::string(size_t(pad), ' ') + "// " + comment);
+  }
+  void If(int indent, const std::string& basic, const std::string& c) {
+    if (L == olC) return W(indent, "if " + c + " {");
+    if (L == olPascal) {
+      W(2 * indent, "if " + basic + " then");
+      return W(2 * indent + 2, "begin");
+    }
+    W(indent, "if " + basic + " then");
+  }
+  void Else(int indent) {
+    if (L == olC) return W(indent, "} else {");
+    if (L == olPascal) {
+      W(2 * indent + 2, "end");
+      W(2 * indent, "else");
+      return W(2 * indent + 2, "begin");
+    }
+    W(indent, "else");
+  }
+  void EndIf(int indent) { W(L == olPascal ? 2 * indent + 2 : indent, L == olC ? "}" : L == olPascal ? "end;" : "end if"); }
+
+ private:
+  static void Replace(std::string& text, const std::string& what, const std::string& by) {
+    for (size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += by.size()) text.replace(at, what.size(), by);
+  }
+  uint8_t L;
+  TWriter& W;
+};
 
 }  // namespace
 
 void AddSetCurrentOvScreenByIndex(TGenerationContext& context, TStringList& lines) {
+  const uint8_t language = context.Language();
+  const bool dynamic = Current(context).HasDynamicScreens();
   lines.emplace_back();
-  lines.push_back("sub procedure SetCurrentOvScreenByIndex(dim aScreenID as word)");
-  lines.push_back("  memset(@CurrentOvScreen, 0, sizeof(CurrentOvScreen))");
-  lines.push_back("  if (aScreenID and 0x8000) then");
-  AddScreenFieldCopies(context, lines, true);
-  if (Current(context).HasDynamicScreens()) {
-    lines.push_back("  else");
-    AddScreenFieldCopies(context, lines, false);
+  switch (language) {
+    case olC:
+      lines.push_back("void SetCurrentOvScreenByIndex(unsigned aScreenID) {");
+      lines.push_back("  memset(&CurrentOvScreen, 0, sizeof(CurrentOvScreen));");
+      lines.push_back("  if (aScreenID & 0x8000) {");
+      AddScreenFieldCopies(context, lines, true);
+      lines.push_back("  }");
+      if (dynamic) {
+        lines.push_back("  else{");
+        AddScreenFieldCopies(context, lines, false);
+        lines.push_back("  }");
+      }
+      lines.push_back("}");
+      break;
+    case olPascal:
+      lines.push_back("procedure SetCurrentOvScreenByIndex(aScreenID : word);");
+      lines.push_back("begin");
+      lines.push_back("  memset(@CurrentOvScreen, 0, sizeof(CurrentOvScreen));");
+      lines.push_back("  if (aScreenID and 0x8000) then");
+      lines.push_back("    begin");
+      AddScreenFieldCopies(context, lines, true);
+      if (dynamic) {
+        lines.push_back("    end");
+        lines.push_back("  else");
+        lines.push_back("    begin");
+        AddScreenFieldCopies(context, lines, false);
+      }
+      lines.push_back("    end;");
+      lines.push_back("end;");
+      break;
+    default:
+      lines.push_back("sub procedure SetCurrentOvScreenByIndex(dim aScreenID as word)");
+      lines.push_back("  memset(@CurrentOvScreen, 0, sizeof(CurrentOvScreen))");
+      lines.push_back("  if (aScreenID and 0x8000) then");
+      AddScreenFieldCopies(context, lines, true);
+      if (dynamic) {
+        lines.push_back("  else");
+        AddScreenFieldCopies(context, lines, false);
+      }
+      lines.push_back("  end if");
+      lines.push_back("end sub");
+      break;
   }
-  lines.push_back("  end if");
-  lines.push_back("end sub");
 }
 
 void AddDrawScreen(TGenerationContext& context, TStringList& lines) {
   const TCodeGeneratorAbstract& g = Current(context);
   TWriter w(context, lines);
+  const uint8_t language = context.Language();
+  TScreenWriter x(language, w);
   const TBoard* board = TGenerationContext::Board();
   const auto* project = TGenerationContext::Project();
   const bool tiva = InternalController();
@@ -919,60 +1017,91 @@ void AddDrawScreen(TGenerationContext& context, TStringList& lines) {
   const std::string& p = w.P;
 
   w.Blank();
-  w(0, staticScreens ? "sub procedure DrawScreen(dim aScreenID as word)"
-                     : "sub procedure DrawScreen(dim aScreen as ^TScreen)");
-  w(0, "dim order as word");
-  if (tiva) w(0, "dim rotation as byte");
-  for (const TScreenType& t : kScreenTypes)
-    if (g.UsedTypes.Has(t.Type)) {
-      w(0, std::string("dim ") + t.Stem + "_idx as byte");
-      w(4, std::string("local_") + t.Stem + " as ^" + t.Record);
-    }
-  if (!tiva) w(0, "dim save_bled, save_bled_direction as byte");
-  w.Blank();
-  w(2, "object_pressed = 0");
-  w(2, "order = 0");
-  for (const TScreenType& t : kScreenTypes)
-    if (g.UsedTypes.Has(t.Type)) w(2, std::string(t.Stem) + "_idx = 0");
-  std::string s;
-  if (staticScreens) {
-    w(2, "SetCurrentOvScreenByIndex(aScreenID)");
-    w(2, "CurrentScreenID = aScreenID");
-    s = "CurrentOvScreen.";
-  } else {
-    w(2, "CurrentScreen = aScreen");
-    s = "CurrentScreen^.";
+  switch (language) {
+    case olC:
+      w(0, staticScreens ? "void DrawScreen(unsigned int aScreenID) {" : "void DrawScreen(TScreen *aScreen) {");
+      w(1, "unsigned int order;");
+      if (tiva) w(2, "unsigned short rotation;");
+      for (const TScreenType& t : kScreenTypes)
+        if (g.UsedTypes.Has(t.Type)) {
+          w(2, std::string("unsigned short ") + t.Stem + "_idx;");
+          w(2, std::string(t.Record) + " *local_" + t.Stem + ";");
+        }
+      if (!tiva) w(2, "char save_bled, save_bled_direction;");
+      break;
+    case olPascal:
+      w(0, staticScreens ? "procedure DrawScreen(aScreenID : word);" : "procedure DrawScreen(aScreen : ^TScreen);");
+      w(0, "var order : word;");
+      if (tiva) w(0, "var rotation : byte;");
+      for (const TScreenType& t : kScreenTypes)
+        if (g.UsedTypes.Has(t.Type)) {
+          w(0, std::string("var ") + t.Stem + "_idx : byte;");
+          w(4, std::string("local_") + t.Stem + " : ^" + t.Record + ";");
+        }
+      if (!tiva) w(0, "var save_bled, save_bled_direction : byte;");
+      w(2, "begin");
+      break;
+    default:
+      w(0, staticScreens ? "sub procedure DrawScreen(dim aScreenID as word)"
+                         : "sub procedure DrawScreen(dim aScreen as ^TScreen)");
+      w(0, "dim order as word");
+      if (tiva) w(0, "dim rotation as byte");
+      for (const TScreenType& t : kScreenTypes)
+        if (g.UsedTypes.Has(t.Type)) {
+          w(0, std::string("dim ") + t.Stem + "_idx as byte");
+          w(4, std::string("local_") + t.Stem + " as ^" + t.Record);
+        }
+      if (!tiva) w(0, "dim save_bled, save_bled_direction as byte");
+      break;
   }
   w.Blank();
-  w(2, "if (display_width <> " + s + "Width) or (display_height <> " + s + "Height) then");
+  x.Statement(2, "object_pressed = 0");
+  x.Statement(2, "order = 0");
+  for (const TScreenType& t : kScreenTypes)
+    if (g.UsedTypes.Has(t.Type)) x.Statement(2, std::string(t.Stem) + "_idx = 0");
+  std::string s;
+  if (staticScreens) {
+    x.Statement(2, "SetCurrentOvScreenByIndex(aScreenID)");
+    x.Statement(2, "CurrentScreenID = aScreenID");
+    s = "CurrentOvScreen.";
+  } else {
+    x.Statement(2, "CurrentScreen = aScreen");
+    s = language == olC ? "CurrentScreen->" : "CurrentScreen^.";
+  }
+  w.Blank();
+  x.If(2, "(display_width <> " + s + "Width) or (display_height <> " + s + "Height)",
+       "((display_width != " + s + "Width) || (display_height != " + s + "Height))");
   const bool noDirection = arch == qb::designer::_arARM_ST || arch == qb::designer::_arFT90x;
   if (tiva) {
-    w(4, "rotation = TFTIntern_GetDisplayRotation()");
-    w(4, "if (display_width > " + s + "Width) then");
-    w(6, "if (rotation = _TFT_INTERN_ROTATE_270) then");
-    w(8, "rotation = _TFT_INTERN_ROTATE_0");
-    w(6, "else");
-    w(8, "Inc(rotation)");
-    w(6, "end if");
-    w(4, "else");
-    w(6, "if (rotation = _TFT_INTERN_ROTATE_0) then");
-    w(8, "rotation = _TFT_INTERN_ROTATE_270");
-    w(6, "else");
-    w(8, "Dec(rotation)");
-    w(6, "end if");
-    w(4, "end if");
-    w(4, "TFTIntern_SetDisplayRotation(rotation)");
+    x.Statement(4, "rotation = TFTIntern_GetDisplayRotation()");
+    x.If(4, "(display_width > " + s + "Width)", "(display_width > " + s + "Width)");
+    x.If(6, "(rotation = _TFT_INTERN_ROTATE_270)", "(rotation == _TFT_INTERN_ROTATE_270)");
+    x.Statement(8, "rotation = _TFT_INTERN_ROTATE_0");
+    x.Else(6);
+    x.Statement(8, "Inc(rotation)");
+    x.EndIf(6);
+    x.Else(4);
+    x.If(6, "(rotation = _TFT_INTERN_ROTATE_0)", "(rotation == _TFT_INTERN_ROTATE_0)");
+    x.Statement(8, "rotation = _TFT_INTERN_ROTATE_270");
+    x.Else(6);
+    x.Statement(8, "Dec(rotation)");
+    x.EndIf(6);
+    x.EndIf(4);
+    x.Statement(4, "TFTIntern_SetDisplayRotation(rotation)");
   } else {
-    w(4, "save_bled = " + p + "BLED");
+    x.Statement(4, "save_bled = " + p + "BLED");
     if (!noDirection) {
-      w(4, "save_bled_direction = " + p + "BLED_Direction");
+      x.Statement(4, "save_bled_direction = " + p + "BLED_Direction");
       std::string d;
       if (arch == qb::designer::_arPIC || arch == qb::designer::_arDsPIC || arch == qb::designer::_arPIC32) d = "0";
       if (arch == qb::designer::_arAVR || arch == qb::designer::_arARM) d = "1";
-      w(4, p + "BLED_Direction = " + d);
+      x.Statement(4, p + "BLED_Direction = " + d);
     }
-    w(4, p + "BLED           = 0");
-    if (CustomTFTRoutinesEnabled()) w(4, p + "Set_Active(@Set_Index, @Write_Command, @Write_Data)");
+    x.Statement(4, p + "BLED           = 0");
+    // C names the routines without address marks.
+    if (CustomTFTRoutinesEnabled())
+      x.Statement(4, p + (language == olC ? "Set_Active(Set_Index, Write_Command, Write_Data)"
+                                          : "Set_Active(@Set_Index, @Write_Command, @Write_Data)"));
     std::string init;
     const auto controller = board != nullptr ? board->GetControllerType() : qb::designer::_ctNone;
     if (board != nullptr && board->Name == "quormedia_for_ATmega")
@@ -983,51 +1112,73 @@ void AddDrawScreen(TGenerationContext& context, TStringList& lines) {
       init = "TFT_Init_SSD1963_7Inch_800x480(";
     else
       init = "TFT_Init_" + (board != nullptr ? board->Controller : std::string()) + "(";
-    w(4, init + s + "Width, " + s + "Height)");
+    x.Statement(4, init + s + "Width, " + s + "Height)");
   }
-  if (touch && touchCode == 2) w(4, "STMPE610_SetSize(" + s + "Width, " + s + "Height)");
-  if (touch && touchCode == 3) w(4, "TSC2006_SetDisplaySize(" + s + "Width, " + s + "Height)");
-  if (BinaryResources()) w(4, p + "Set_Ext_Buffer(@TFT_Get_Data)");
+  if (touch && touchCode == 2) x.Statement(4, "STMPE610_SetSize(" + s + "Width, " + s + "Height)");
+  if (touch && touchCode == 3) x.Statement(4, "TSC2006_SetDisplaySize(" + s + "Width, " + s + "Height)");
+  if (BinaryResources())
+    x.Statement(4, p + (language == olC ? "Set_Ext_Buffer(TFT_Get_Data)" : "Set_Ext_Buffer(@TFT_Get_Data)"));
   if (touch && touchCode == 1) {
     const auto* tp = board != nullptr ? board->GetTPDefaultConfig() : nullptr;
-    const std::string x = tp != nullptr ? tp->READ_X_CH_NO : std::string();
-    const std::string y = tp != nullptr ? tp->READ_Y_CH_NO : std::string();
-    w(4, "TP_TFT_Init(" + s + "Width, " + s + "Height, " + x + ", " + y + ")" + std::string(34, ' ') +
-             "' Initialize touch panel");
-    w(4, "TP_TFT_Set_ADC_Threshold(ADC_THRESHOLD)" + std::string(30, ' ') + "' Set touch panel ADC threshold");
+    const std::string cx = tp != nullptr ? tp->READ_X_CH_NO : std::string();
+    const std::string cy = tp != nullptr ? tp->READ_Y_CH_NO : std::string();
+    x.StatementWithComment(4, "TP_TFT_Init(" + s + "Width, " + s + "Height, " + cx + ", " + cy + ")", 34,
+                           "Initialize touch panel");
+    x.StatementWithComment(4, "TP_TFT_Set_ADC_Threshold(ADC_THRESHOLD)", 30, "Set touch panel ADC threshold");
   }
-  w(4, p + "Fill_Screen(" + s + "Color)");
-  if (IsPlusSSD1963Board()) w(4, p + "Set_DBC_SSD1963(255)");
-  w(4, "display_width = " + s + "Width");
-  w(4, "display_height = " + s + "Height");
+  x.Statement(4, p + "Fill_Screen(" + s + "Color)");
+  if (IsPlusSSD1963Board()) x.Statement(4, p + "Set_DBC_SSD1963(255)");
+  x.Statement(4, "display_width = " + s + "Width");
+  x.Statement(4, "display_height = " + s + "Height");
   if (!tiva) {
-    w(4, p + "BLED           = save_bled");
-    if (!noDirection) w(4, p + "BLED_Direction = save_bled_direction");
+    x.Statement(4, p + "BLED           = save_bled");
+    if (!noDirection) x.Statement(4, p + "BLED_Direction = save_bled_direction");
   }
-  w(2, "else");
-  w(4, p + "Fill_Screen(" + s + "Color)");
-  w(2, "end if");
+  x.Else(2);
+  x.Statement(4, p + "Fill_Screen(" + s + "Color)");
+  x.EndIf(2);
   w.Blank();
   w.Blank();
-  w(2, "while (order < " + s + "ObjectsCount)");
+  const std::string count = "(order < " + s + "ObjectsCount)";
+  if (language == olC) {
+    w(2, "while " + count + " {");
+  } else if (language == olPascal) {
+    w(4, "while " + count + " do");
+    w(6, "begin");
+  } else {
+    w(2, "while " + count);
+  }
   // Images after the lines.
   static constexpr int kLoopOrder[] = {1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 7, 8, 21, 22, 23};
   for (int type : kLoopOrder) {
     if (!g.UsedTypes.Has(type)) continue;
     const TScreenType& t = *ScreenType(type);
     const std::string st = t.Stem;
-    w(4, "if (" + st + "_idx < " + s + t.Array + "Count) then");
-    w(6, "local_" + st + " = Get" + t.Name + "(" + st + "_idx)");
-    w(6, "if (order = local_" + st + "^.Order) then");
-    w(8, "Inc(" + st + "_idx)");
-    w(8, "Inc(order)");
-    w(8, std::string(t.Routine) + "(local_" + st + ")");
-    w(6, "end if");
-    w(4, "end if");
+    const std::string local = "local_" + st;
+    x.If(4, "(" + st + "_idx < " + s + t.Array + "Count)", "(" + st + "_idx < " + s + t.Array + "Count)");
+    x.Statement(6, local + " = Get" + t.Name + "(" + st + "_idx)");
+    x.If(6, "(order = " + local + "^.Order)", "(order == " + local + "->Order)");
+    x.Statement(8, "Inc(" + st + "_idx)");
+    x.Statement(8, "Inc(order)");
+    x.Statement(8, std::string(t.Routine) + "(" + local + ")");
+    x.EndIf(6);
+    x.EndIf(4);
     w.Blank();
   }
-  w(2, "wend");
-  w(0, "end sub");
+  switch (language) {
+    case olC:
+      w(2, "}");
+      w(0, "}");
+      break;
+    case olPascal:
+      w(6, "end;");
+      w(0, "end;");
+      break;
+    default:
+      w(2, "wend");
+      w(0, "end sub");
+      break;
+  }
 }
 
 }  // namespace qb::generators

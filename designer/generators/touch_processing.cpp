@@ -84,11 +84,6 @@ uint8_t TouchCode() {
   return board != nullptr ? board->GetTPControllerType() : 1;
 }
 
-void SearchCall(TStringList& lines) {
-  lines.emplace_back();
-  lines.emplace_back("  Get_Object(X, Y)");
-  lines.emplace_back();
-}
 
 }  // namespace
 
@@ -312,143 +307,294 @@ void AddCheckTP(TGenerationContext& context, TStringList& lines) {
   lines.emplace_back("end sub");
 }
 
+namespace {
+
+// The nested blocks of the three dispatch routines in the output language.
+// BASIC: "if ... then" ... "end if", two blanks a level. C: "if (...) {"
+// ... "}", two blanks a level, statements ended by ";". Pascal: one level
+// deeper, "if ... then", "begin" ... "end;" two blanks further in,
+// statements ended by ";". A condition is given in its BASIC spelling
+// (field access "^.", "=" and "<>"); C gets "->", "==" and "!=" and
+// parentheses around a condition that has none.
+class TDispatchWriter {
+ public:
+  TDispatchWriter(uint8_t language, TStringList& lines) : FLanguage(language), FLines(lines) {}
+  bool C() const { return FLanguage == olC; }
+  bool Pascal() const { return FLanguage == olPascal; }
+
+  void Blank() { FLines.emplace_back(); }
+  void Statement(const std::string& text) {
+    FLines.push_back(Indent() + Text(text, false) + (FLanguage == olBasic ? "" : ";"));
+  }
+  void If(const std::string& condition) {
+    std::string c = Text(condition, true);
+    if (C() && c.front() != '(') c = "(" + c + ")";
+    FLines.push_back(Indent() + "if " + c + (C() ? " {" : " then"));
+    if (Pascal()) FLines.push_back(Indent() + "  begin");
+    ++FDepth;
+  }
+  void End() {
+    --FDepth;
+    FLines.push_back(Indent() + (C() ? "}" : Pascal() ? "  end;" : "end if"));
+  }
+  void Exit() { Statement(C() ? "return" : "exit"); }
+  // The routine's head and end.
+  void Head(const std::string& name) {
+    switch (FLanguage) {
+      case olC:
+        FLines.push_back("void " + name + "(unsigned int X, unsigned int Y) {");
+        break;
+      case olPascal:
+        FLines.push_back("procedure " + name + "( X : word; Y : word); // static");
+        FLines.emplace_back("  begin");
+        break;
+      default:
+        FLines.push_back("sub procedure " + name + "(dim X as word, dim Y as word) ' static");
+        break;
+    }
+  }
+  void Tail() { FLines.emplace_back(C() ? "}" : Pascal() ? "  end;" : "end sub"); }
+  // "name = 0" with the name in a field of `width`.
+  void Reset(const std::string& name, int width) {
+    const std::string assign = Pascal() ? ":=" : "=";
+    FLines.push_back(Indent() + Field(name, width) + assign + " 0" + (FLanguage == olBasic ? "" : ";"));
+  }
+  void SearchCall() {
+    Blank();
+    Statement("Get_Object(X, Y)");
+    Blank();
+  }
+  // A comment line, at the given BASIC indent.
+  void Comment(const std::string& indent, const std::string& text) {
+    FLines.push_back(indent + (FLanguage == olBasic ? "'" : "//") + text);
+  }
+  // A handler call through its pointer field; `deref`: BASIC writes "^()".
+  void Call(const std::string& exec, const std::string& field, bool deref) {
+    if (C())
+      Statement(exec + "->" + field + "()");
+    else
+      Statement(exec + "^." + field + (deref ? "^()" : "()"));
+  }
+  std::string Assign() const { return Pascal() ? " := " : " = "; }
+  std::string Cast(const std::string& cast, const std::string& exec) const {
+    if (C()) return (cast == "TPointer" ? "(TPointer)" : "(void *)") + exec;
+    return cast + "(" + exec + ")";
+  }
+  int Depth() const { return FDepth; }
+
+ private:
+  std::string Indent() const {
+    const int blanks = Pascal() ? 4 + 4 * FDepth : 2 + 2 * FDepth;
+    return std::string(size_t(blanks), ' ');
+  }
+  std::string Text(std::string text, bool condition) const {
+    if (!C()) return text;
+    auto replace = [&text](const std::string& what, const std::string& by) {
+      for (size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += by.size()) text.replace(at, what.size(), by);
+    };
+    replace("^.", "->");
+    if (condition) {
+      replace(" <> ", " != ");
+      replace(" = ", " == ");
+      replace(" and ", " && ");
+    }
+    return text;
+  }
+  uint8_t FLanguage;
+  TStringList& FLines;
+  int FDepth = 0;
+};
+
+}  // namespace
+
 void AddProcessTPPress(TGenerationContext& context, TStringList& lines) {
   const TCodeGeneratorAbstract& g = Current(context);
-  lines.emplace_back();
-  lines.emplace_back("sub procedure Process_TP_Press(dim X as word, dim Y as word) ' static");
-  lines.emplace_back();
+  TDispatchWriter w(context.Language(), lines);
+  w.Blank();
+  w.Head("Process_TP_Press");
+  w.Blank();
   for (const TTouchType& t : kTouchTypes)
-    if (g.UsedTypes.Has(t.Type)) lines.push_back("  " + Field(Exec(t), 20) + "= 0");
-  SearchCall(lines);
-  lines.emplace_back("  if (_object_count <> -1) then");
+    if (g.UsedTypes.Has(t.Type)) w.Reset(Exec(t), 20);
+  w.SearchCall();
+  w.If("(_object_count <> -1)");
   for (const TTouchType& t : kTouchTypes) {
     if (!g.UsedTypes.Has(t.Type)) continue;
     const std::string exec = Exec(t);
-    lines.push_back(std::string("    if (_object_count = ") + t.Order + ") then");
-    lines.push_back("      if (" + exec + "^.Active <> 0) then");
-    lines.push_back("        if (" + exec + "^.OnPressPtr <> 0) then");
-    lines.push_back("          " + exec + "^.OnPressPtr^()");
-    lines.emplace_back("          exit");
-    lines.emplace_back("        end if");
-    lines.emplace_back("      end if");
-    lines.emplace_back("    end if");
-    lines.emplace_back();
+    w.If(std::string("(_object_count = ") + t.Order + ")");
+    w.If("(" + exec + "^.Active <> 0)");
+    w.If("(" + exec + "^.OnPressPtr <> 0)");
+    w.Call(exec, "OnPressPtr", true);
+    w.Exit();
+    w.End();
+    w.End();
+    w.End();
+    w.Blank();
   }
-  lines.emplace_back("  end if");
-  lines.emplace_back("end sub");
-  lines.emplace_back();
+  w.End();
+  w.Tail();
+  w.Blank();
 }
 
 void AddProcessTPDown(TGenerationContext& context, TStringList& lines) {
   const TCodeGeneratorAbstract& g = Current(context);
   const std::string cast = PointerCast(g);
-  lines.emplace_back("sub procedure Process_TP_Down(dim X as word, dim Y as word) ' static");
-  lines.emplace_back();
-  lines.emplace_back("  object_pressed      = 0");
+  TDispatchWriter w(context.Language(), lines);
+  w.Head("Process_TP_Down");
+  w.Blank();
+  w.Reset("object_pressed", 20);
   for (const TTouchType& t : kTouchTypes)
-    if (g.UsedTypes.Has(t.Type)) lines.push_back("  " + Field(Exec(t), 20) + "= 0");
-  SearchCall(lines);
-  lines.emplace_back("  if (_object_count <> -1) then");
+    if (g.UsedTypes.Has(t.Type)) w.Reset(Exec(t), 20);
+  w.SearchCall();
+  w.If("(_object_count <> -1)");
   for (const TTouchType& t : kTouchTypes) {
     if (!g.UsedTypes.Has(t.Type)) continue;
     const std::string exec = Exec(t);
-    lines.push_back(std::string("    if (_object_count = ") + t.Order + ") then");
-    lines.push_back("      if (" + exec + "^.Active <> 0) then");
+    w.If(std::string("(_object_count = ") + t.Order + ")");
+    w.If("(" + exec + "^.Active <> 0)");
     if (t.Draw != nullptr) {
-      lines.push_back("        if (" + exec + "^.PressColEnabled <> 0) then");
-      lines.emplace_back("          object_pressed = 1");
-      lines.push_back(std::string("          ") + t.Draw + "(" + exec + ")");
-      lines.emplace_back("        end if");
+      w.If("(" + exec + "^.PressColEnabled <> 0)");
+      w.Statement("object_pressed" + w.Assign() + "1");
+      w.Statement(std::string(t.Draw) + "(" + exec + ")");
+      w.End();
     }
-    lines.push_back("        PressedObject = " + cast + "(" + exec + ")");
-    lines.push_back("        PressedObjectType = " + std::to_string(t.Number));
-    lines.push_back("        if (" + exec + "^.OnDownPtr <> 0) then");
-    lines.push_back("          " + exec + "^.OnDownPtr^()");
-    lines.emplace_back("          exit");
-    lines.emplace_back("        end if");
-    lines.emplace_back("      end if");
-    lines.emplace_back("    end if");
-    lines.emplace_back();
+    w.Statement("PressedObject" + w.Assign() + w.Cast(cast, exec));
+    w.Statement("PressedObjectType" + w.Assign() + std::to_string(t.Number));
+    w.If("(" + exec + "^.OnDownPtr <> 0)");
+    w.Call(exec, "OnDownPtr", true);
+    w.Exit();
+    w.End();
+    w.End();
+    w.End();
+    w.Blank();
   }
-  lines.emplace_back("  end if");
-  lines.emplace_back("end sub");
-  lines.emplace_back();
+  w.End();
+  w.Tail();
+  w.Blank();
 }
 
 void AddProcessTPUp(TGenerationContext& context, TStringList& lines) {
   const TCodeGeneratorAbstract& g = Current(context);
+  const uint8_t language = context.Language();
   const std::string cast = PointerCast(g);
-  const std::string screenTest =
+  TDispatchWriter w(language, lines);
+  const bool c = language == olC, pascal = language == olPascal;
+  // Whether the pressed object belongs to the screen shown now: by number
+  // with static screens, else by its owner's address (C keeps the owner as
+  // a screen pointer).
+  std::string screenTest =
       g.HasStaticScreens() ? "^.OwnerScreenID = CurrentScreenID" : "^.OwnerScreenAddress = ^byte(CurrentScreen)";
-  lines.emplace_back("sub procedure Process_TP_Up(dim X as word, dim Y as word) ' static");
-  lines.emplace_back();
+  if (c) screenTest = g.HasStaticScreens() ? "->OwnerScreenID == CurrentScreenID" : "->OwnerScreen == CurrentScreen";
+  if (pascal && !g.HasStaticScreens()) screenTest = "^.OwnerScreenAddress = TBytePtr(CurrentScreen)";
+  w.Head("Process_TP_Up");
+  w.Blank();
   const TObjTypeSet released = {1, 2, 3, 4, 9, 10, 11, 12, 13, 14, 15, 16, 21, 22};
   bool anyReleased = false;
   for (int t = 0; t <= kMaxObjType; ++t) anyReleased = anyReleased || (released.Has(t) && g.UsedTypes.Has(t));
   if (anyReleased) {
-    lines.emplace_back("  select case PressedObjectType");
+    // The pressed object of a type with a release case, redrawn in its
+    // normal colours when it belongs to the screen shown now.
+    lines.emplace_back(c ? "  switch (PressedObjectType) {" : pascal ? "    case PressedObjectType of" : "  select case PressedObjectType");
     for (const TTouchType& t : kTouchTypes) {
       if (!released.Has(t.Type) || !g.UsedTypes.Has(t.Type)) continue;
-      if (t.Type == 21) {
+      const std::string exec = Exec(t);
+      const std::string label = t.Type == 21 ? "Check Box" : t.Label;
+      const std::string conversion = c ? "(" + std::string(t.Record) + "*)PressedObject"
+                                       : "^" + std::string(t.Record) + "(PressedObject)";
+      if (c) {
+        lines.push_back("    // " + label);
+        lines.push_back("    case " + std::to_string(t.Number) + ": {");
+        lines.emplace_back("      if (PressedObject != 0) {");
+        lines.push_back("        " + exec + " = " + conversion + ";");
+        if (t.Type != 21) {
+          lines.push_back("        if ((" + exec + "->PressColEnabled != 0) && (" + exec + screenTest + ")) {");
+          lines.push_back(std::string("          ") + t.Draw + "(" + exec + ");");
+          lines.emplace_back("        }");
+        }
+        lines.emplace_back("      }");
+        lines.emplace_back("      break;");
+        lines.emplace_back("    }");
+      } else if (pascal) {
+        lines.push_back("      // " + label);
+        lines.push_back("      " + std::to_string(t.Number) + " : begin");
+        lines.emplace_back("          if (PressedObject <> 0) then");
+        lines.emplace_back("            begin");
+        lines.push_back("              " + exec + " := " + conversion + ";");
+        if (t.Type != 21) {
+          lines.push_back("              if ((" + exec + "^.PressColEnabled <> 0) and (" + exec + screenTest + ")) then");
+          lines.push_back(std::string("                ") + t.Draw + "(" + exec + ");");
+        }
+        lines.emplace_back("            end;");
+        lines.emplace_back("        end;");
+      } else if (t.Type == 21) {
         lines.insert(lines.end(), {"    ' Check Box", "    case 16", "      if (PressedObject <> 0) then",
                                    "        exec_checkbox = ^TCheckBox(PressedObject)", "      end if", ""});
         continue;
+      } else {
+        lines.push_back(std::string("    ' ") + t.Label);
+        lines.push_back("    case " + std::to_string(t.Number));
+        lines.emplace_back("      if (PressedObject <> 0) then");
+        lines.push_back("        " + exec + " = " + conversion);
+        lines.push_back("        if ((" + exec + "^.PressColEnabled <> 0) and (" + exec + screenTest + ")) then");
+        lines.push_back(std::string("          ") + t.Draw + "(" + exec + ")");
+        lines.emplace_back("        end if");
+        lines.emplace_back("      end if");
       }
-      const std::string exec = Exec(t);
-      lines.push_back(std::string("    ' ") + t.Label);
-      lines.push_back("    case " + std::to_string(t.Number));
-      lines.emplace_back("      if (PressedObject <> 0) then");
-      lines.push_back("        " + exec + " = ^" + t.Record + "(PressedObject)");
-      lines.push_back("        if ((" + exec + "^.PressColEnabled <> 0) and (" + exec + screenTest + ")) then");
-      lines.push_back(std::string("          ") + t.Draw + "(" + exec + ")");
-      lines.emplace_back("        end if");
-      lines.emplace_back("      end if");
       lines.emplace_back();
     }
-    lines.emplace_back("  end select");
+    lines.emplace_back(c ? "  }" : pascal ? "    end;" : "  end select");
     lines.emplace_back();
   }
   for (const auto& [type, name, width] : {std::tuple{5, "exec_label", 20}, std::tuple{6, "exec_clabel", 21},
                                           std::tuple{7, "exec_image", 20}, std::tuple{8, "exec_cimage", 21}})
-    if (g.UsedTypes.Has(type)) lines.push_back("  " + Field(name, width) + "= 0");
-  SearchCall(lines);
-  lines.emplace_back("  if (_object_count <> -1) then");
+    if (g.UsedTypes.Has(type)) w.Reset(name, width);
+  w.SearchCall();
+  w.If("(_object_count <> -1)");
   for (const TTouchType& t : kTouchTypes) {
     if (!g.UsedTypes.Has(t.Type)) continue;
     const std::string exec = Exec(t);
-    lines.push_back(std::string("  ' ") + t.UpComment);
-    lines.push_back(std::string("    if (_object_count = ") + t.Order + ") then");
-    lines.push_back("      if (" + exec + "^.Active <> 0) then");
-    lines.push_back("        if (" + exec + "^.OnUpPtr <> 0) then");
-    lines.push_back("          " + exec + "^.OnUpPtr()");
-    lines.emplace_back("        end if");
-    lines.push_back("        if PressedObject = " + cast + "(" + exec + ") then");
+    w.Comment(pascal ? "    " : "  ", std::string(" ") + t.UpComment);
+    w.If(std::string("(_object_count = ") + t.Order + ")");
+    w.If("(" + exec + "^.Active <> 0)");
+    w.If("(" + exec + "^.OnUpPtr <> 0)");
+    w.Call(exec, "OnUpPtr", false);
+    w.End();
+    w.If("PressedObject = " + w.Cast(cast, exec));
     if (t.Type == 21) {
-      lines.insert(lines.end(), {"          if exec_checkbox^.Checked <> 0 then", "            exec_checkbox^.Checked = 0",
-                                 "          else", "            exec_checkbox^.Checked = 1", "          end if",
-                                 "          DrawCheckBox(exec_checkbox)"});
+      if (c)
+        lines.insert(lines.end(), {"          if (exec_checkbox->Checked != 0)", "            exec_checkbox->Checked = 0;",
+                                   "          else", "            exec_checkbox->Checked = 1;",
+                                   "          DrawCheckBox(exec_checkbox);"});
+      else if (pascal)
+        lines.insert(lines.end(), {"                    if exec_checkbox^.Checked <> 0 then",
+                                   "                      exec_checkbox^.Checked := 0", "                    else",
+                                   "                      exec_checkbox^.Checked := 1;",
+                                   "                    DrawCheckBox(exec_checkbox);"});
+      else
+        lines.insert(lines.end(), {"          if exec_checkbox^.Checked <> 0 then", "            exec_checkbox^.Checked = 0",
+                                   "          else", "            exec_checkbox^.Checked = 1", "          end if",
+                                   "          DrawCheckBox(exec_checkbox)"});
     } else if (t.Type == 22) {
-      lines.push_back("          if (" + exec + "^.Checked = 0) then");
-      lines.push_back("            " + exec + "^.Checked = 1");
-      lines.push_back("            DrawRadioButton(" + exec + ")");
-      lines.emplace_back("          end if");
+      w.If("(" + exec + "^.Checked = 0)");
+      w.Statement(exec + (c ? "->" : "^.") + "Checked" + w.Assign() + "1");
+      w.Statement("DrawRadioButton(" + exec + ")");
+      w.End();
     }
-    lines.push_back("          if (" + exec + "^.OnClickPtr <> 0) then");
-    lines.push_back("            " + exec + "^.OnClickPtr^()");
-    lines.emplace_back("          end if");
-    lines.emplace_back("        end if");
-    lines.emplace_back("        PressedObject = 0");
-    lines.emplace_back("        PressedObjectType = -1");
-    lines.emplace_back("        exit");
-    lines.emplace_back("      end if");
-    lines.emplace_back("    end if");
-    lines.emplace_back();
+    w.If("(" + exec + "^.OnClickPtr <> 0)");
+    w.Call(exec, "OnClickPtr", true);
+    w.End();
+    w.End();
+    w.Statement("PressedObject" + w.Assign() + "0");
+    w.Statement("PressedObjectType" + w.Assign() + "-1");
+    w.Exit();
+    w.End();
+    w.End();
+    w.Blank();
   }
-  lines.emplace_back("  end if");
-  lines.emplace_back("  PressedObject = 0");
-  lines.emplace_back("  PressedObjectType = -1");
-  lines.emplace_back("end sub");
-  lines.emplace_back();
+  w.End();
+  w.Statement("PressedObject" + w.Assign() + "0");
+  w.Statement("PressedObjectType" + w.Assign() + "-1");
+  w.Tail();
+  w.Blank();
 }
 
 }  // namespace qb::generators

@@ -390,9 +390,29 @@ void AddResistiveCalibrateRoutine(TCodeGeneratorBase& g, TStringList& lines) {
 
 // ---- start-up ------------------------------------------------------------------------------
 
+namespace {
+
+// The statement pieces of InitializeTouchPanel and Start_TP: BASIC two
+// blanks and no end; C two blanks and ";"; Pascal four blanks and ";".
+// Assignments " = " (Pascal " := "), addresses "@" (C "&"), comments "'"
+// (C and Pascal "//").
+struct TStartupPieces {
+  explicit TStartupPieces(uint8_t language)
+      : Indent(language == olPascal ? "    " : "  "),
+        End(language == olBasic ? "" : ";"),
+        Assign(language == olPascal ? " := " : " = "),
+        Address(language == olC ? "&" : "@"),
+        Comment(language == olBasic ? "'" : "//") {}
+  std::string Statement(const std::string& text) const { return Indent + text + End; }
+  std::string Indent, End, Assign, Address, Comment;
+};
+
+}  // namespace
+
 void AddInitializeTouchPanel(TCodeGeneratorBase& g, TStringList& lines) {
   TGenerationContext& c = g.Context();
-  if (c.Language() == olC) return;
+  const uint8_t language = c.Language();
+  const TStartupPieces t(language);
   const TBoard* board = g.Board;
   const std::string& P = c.DisplayPrefix;
   const bool touch = g.TouchProcessingEnabled();
@@ -405,45 +425,59 @@ void AddInitializeTouchPanel(TCodeGeneratorBase& g, TStringList& lines) {
   AddExtMemGetData(c, lines);
   if (InternalController(g)) AddTFTInternConfig(g, lines);
   if (touch && code == 3) AddTSC2006Config(g, lines);
-  lines.emplace_back("sub procedure InitializeTouchPanel() ' static");
+  switch (language) {
+    case olC:
+      lines.emplace_back("void InitializeTouchPanel() { // static");
+      break;
+    case olPascal:
+      lines.emplace_back("procedure InitializeTouchPanel(); // static");
+      lines.emplace_back("  begin");
+      break;
+    default:
+      lines.emplace_back("sub procedure InitializeTouchPanel() ' static");
+      break;
+  }
   // The board's ADC block may leave the routine out (or name it otherwise);
   // the call is written only where there is a routine to call.
-  if (touch && code == 1 && board != nullptr && DeclaresInitAdc(*board)) lines.emplace_back("  Init_ADC()");
+  if (touch && code == 1 && board != nullptr && DeclaresInitAdc(*board)) lines.push_back(t.Statement("Init_ADC()"));
   if (TCodeGeneratorAbstract::Is16BitDsPicOrPic32Board() && !IsPlusSSD1963Board())
-    lines.emplace_back("  TFT_DataPort_Direction = 0");
-  if (CustomTFTRoutinesEnabled()) lines.push_back("  " + P + "Set_Active(@Set_Index, @Write_Command, @Write_Data)");
+    lines.push_back(t.Statement("TFT_DataPort_Direction" + t.Assign + "0"));
+  if (CustomTFTRoutinesEnabled())
+    lines.push_back(t.Statement(P + "Set_Active(" + t.Address + "Set_Index, " + t.Address + "Write_Command, " +
+                                t.Address + "Write_Data)"));
   const auto controller = board != nullptr ? board->GetControllerType() : qb::designer::_ctNone;
   if (board != nullptr && board->Name == "quormedia_for_ATmega")
-    lines.push_back("  TFT_Init_HX8347D(" + W + ", " + H + ")");
+    lines.push_back(t.Statement("TFT_Init_HX8347D(" + W + ", " + H + ")"));
   else if (controller == qb::designer::_ctHX8347_D)
-    lines.push_back("  TFT_Init(" + W + ", " + H + ")");
+    lines.push_back(t.Statement("TFT_Init(" + W + ", " + H + ")"));
   else if (controller == qb::designer::_ctTIVA)
-    lines.emplace_back("  TFTIntern_Config()");
+    lines.push_back(t.Statement("TFTIntern_Config()"));
   else if (controller != qb::designer::_ctSSD1963 || !platform::SameText(board->Size, "800x480"))
-    lines.push_back("  TFT_Init_" + (board != nullptr ? board->Controller : std::string()) + "(" + W + ", " + H + ")");
+    lines.push_back(t.Statement("TFT_Init_" + (board != nullptr ? board->Controller : std::string()) + "(" + W + ", " +
+                                H + ")"));
   else
-    lines.push_back("  TFT_Init_SSD1963_7Inch_800x480(" + W + ", " + H + ")");
-  if (IsPlusSSD1963Board()) lines.push_back("  " + P + "Set_DBC_SSD1963(255)");
-  if (touch && code == 3) lines.emplace_back("  TSC2006_Config()");
+    lines.push_back(t.Statement("TFT_Init_SSD1963_7Inch_800x480(" + W + ", " + H + ")"));
+  if (IsPlusSSD1963Board()) lines.push_back(t.Statement(P + "Set_DBC_SSD1963(255)"));
+  if (touch && code == 3) lines.push_back(t.Statement("TSC2006_Config()"));
   // The buffer routine is the board's get-data block; without it there is
   // nothing to hand the library.
   if (binary && board != nullptr && !board->ExtMem.ReadCode.empty())
-    lines.push_back("  " + P + "Set_Ext_Buffer(@TFT_Get_Data)");
+    lines.push_back(t.Statement(P + "Set_Ext_Buffer(" + t.Address + "TFT_Get_Data)"));
   lines.emplace_back();
   if (touch && code != 2 && code != 3) {
     const auto* tp = board != nullptr ? board->GetTPDefaultConfig() : nullptr;
     const std::string x = tp != nullptr ? tp->READ_X_CH_NO : std::string();
     const std::string y = tp != nullptr ? tp->READ_Y_CH_NO : std::string();
-    lines.push_back("  TP_TFT_Init(" + W + ", " + H + ", " + x + ", " + y + ")" + std::string(34, ' ') +
-                    "' Initialize touch panel");
-    lines.push_back("  TP_TFT_Set_ADC_Threshold(ADC_THRESHOLD)" + std::string(28, ' ') +
-                    "' Set touch panel ADC threshold");
+    lines.push_back(t.Statement("TP_TFT_Init(" + W + ", " + H + ", " + x + ", " + y + ")") + std::string(34, ' ') +
+                    t.Comment + " Initialize touch panel");
+    lines.push_back(t.Statement("TP_TFT_Set_ADC_Threshold(ADC_THRESHOLD)") + std::string(28, ' ') + t.Comment +
+                    " Set touch panel ADC threshold");
   }
   lines.emplace_back();
-  lines.emplace_back("  PenDown = 0");
-  lines.emplace_back("  PressedObject = 0");
-  lines.emplace_back("  PressedObjectType = -1");
-  lines.emplace_back("end sub");
+  lines.push_back(t.Statement("PenDown" + t.Assign + "0"));
+  lines.push_back(t.Statement("PressedObject" + t.Assign + "0"));
+  lines.push_back(t.Statement("PressedObjectType" + t.Assign + "-1"));
+  lines.emplace_back(language == olC ? "}" : language == olPascal ? "  end;" : "end sub");
   lines.emplace_back();
   if (touch && board != nullptr && !board->GetCalibrationPreset()) {
     if (code == 1)
@@ -455,6 +489,8 @@ void AddInitializeTouchPanel(TCodeGeneratorBase& g, TStringList& lines) {
 
 void AddStartTP(TCodeGeneratorBase& g, TStringList& lines) {
   TGenerationContext& c = g.Context();
+  const uint8_t language = c.Language();
+  const TStartupPieces t(language);
   const TBoard* board = g.Board;
   const bool touch = g.TouchProcessingEnabled();
   const uint8_t code = g.TouchControllerCode();
@@ -469,36 +505,56 @@ void AddStartTP(TCodeGeneratorBase& g, TStringList& lines) {
     if (!reported) g.ShowInvalidSetting(name + " value is invalid. As a result your code might not work properly");
     return std::string("0");
   };
-  lines.emplace_back("sub procedure Start_TP() ");
-  if (code == 2 && preset) lines.emplace_back("dim TPConstsStruct as TTPConstants");
+  switch (language) {
+    case olC:
+      lines.emplace_back("void Start_TP() {");
+      if (code == 2 && preset) lines.emplace_back("TTPConstants TPConstsStruct;");
+      break;
+    case olPascal:
+      lines.emplace_back("procedure Start_TP();");
+      if (code == 2 && preset) lines.emplace_back("var TPConstsStruct : TTPConstants;");
+      lines.emplace_back("  begin");
+      break;
+    default:
+      lines.emplace_back("sub procedure Start_TP() ");
+      if (code == 2 && preset) lines.emplace_back("dim TPConstsStruct as TTPConstants");
+      break;
+  }
   if (board != nullptr && !board->McuInit.empty()) {
-    lines.emplace_back("  Init_MCU()");
+    lines.push_back(t.Statement("Init_MCU()"));
     lines.emplace_back();
   }
   if (binary && board != nullptr && !board->ExtMem.InitialisationCode.empty()) {
-    lines.emplace_back("  Init_Ext_Mem()");
+    lines.push_back(t.Statement("Init_Ext_Mem()"));
     lines.emplace_back();
   }
-  lines.emplace_back("  InitializeTouchPanel()");
+  lines.push_back(t.Statement("InitializeTouchPanel()"));
   if (touch) {
     if (code == 2) {
-      lines.insert(lines.end(), {"  if (STMPE610_Config() = STMPE610_OK) then", "  else", "    while(TRUE)", "    wend",
-                                 "  end if", ""});
+      if (language == olC)
+        lines.insert(lines.end(), {"  if (STMPE610_Config() == STMPE610_OK) {", "  } else {", "    while(1);", "  }", ""});
+      else if (language == olPascal)
+        lines.insert(lines.end(), {"    if (STMPE610_Config() = STMPE610_OK) then", "      begin", "      end", "    else",
+                                   "      while (TRUE) do ;", ""});
+      else
+        lines.insert(lines.end(), {"  if (STMPE610_Config() = STMPE610_OK) then", "  else", "    while(TRUE)", "    wend",
+                                   "  end if", ""});
     }
     lines.emplace_back();
     if (preset) {
-      lines.emplace_back("  ' You can get calibration constants using touch panel calibration example");
+      lines.push_back(t.Indent + t.Comment + " You can get calibration constants using touch panel calibration example");
       if (code == 1) {
         const auto* tp = board->GetTPDefaultConfig();
         auto v = [&](std::string qb::designer::TTP_Default_Configure::*f) { return tp != nullptr ? tp->*f : ""; };
         using C = qb::designer::TTP_Default_Configure;
-        lines.push_back("  TP_TFT_Set_Calibration_Consts(" + constant("X_MIN", v(&C::X_MIN)) + ", " +
-                        constant("X_MAX", v(&C::X_MAX)) + ", " + constant("Y_MIN", v(&C::Y_MIN)) + ", " +
-                        constant("Y_MAX", v(&C::Y_MAX)) + ")    ' Set calibration constants");
+        lines.push_back(t.Statement("TP_TFT_Set_Calibration_Consts(" + constant("X_MIN", v(&C::X_MIN)) + ", " +
+                                    constant("X_MAX", v(&C::X_MAX)) + ", " + constant("Y_MIN", v(&C::Y_MIN)) + ", " +
+                                    constant("Y_MAX", v(&C::Y_MAX)) + ")") +
+                        "    " + t.Comment + " Set calibration constants");
       } else if (code == 2) {
         for (const auto& [field, key] : {std::pair{"TPConstsStruct.X_Min", "XMIN"}, std::pair{"TPConstsStruct.X_Max", "XMAX"},
                                          std::pair{"TPConstsStruct.Y_Min", "YMIN"}, std::pair{"TPConstsStruct.Y_Max", "YMAX"}})
-          lines.push_back(std::string("  ") + field + " = " + constant(key, StmpeValue(g, key)));
+          lines.push_back(t.Statement(field + t.Assign + constant(key, StmpeValue(g, key))));
         std::string rotation = StmpeValue(g, "ROTATION");
         if (g.DesignWidth < g.DesignHeight) {
           int32_t r = 0;
@@ -508,35 +564,44 @@ void AddStartTP(TCodeGeneratorBase& g, TStringList& lines) {
         } else {
           rotation = constant("ROTATION", rotation);
         }
-        lines.push_back("  TPConstsStruct.Rotate = " + rotation);
-        lines.emplace_back("  STMPE610_SetCalibrationConsts(@TPConstsStruct)");
+        lines.push_back(t.Statement("TPConstsStruct.Rotate" + t.Assign + rotation));
+        lines.push_back(t.Statement("STMPE610_SetCalibrationConsts(" + t.Address + "TPConstsStruct)"));
       } else if (code == 3) {
-        lines.push_back("  TSC2006_SetCalibrationConsts(" + constant("X_MIN", TscValue(g, "X_MIN")) + ", " +
-                        constant("X_MAX", TscValue(g, "X_MAX")) + ", " + constant("Y_MIN", TscValue(g, "Y_MIN")) +
-                        ", " + constant("Y_MAX", TscValue(g, "Y_MAX")) + ")");
+        lines.push_back(t.Statement("TSC2006_SetCalibrationConsts(" + constant("X_MIN", TscValue(g, "X_MIN")) + ", " +
+                                    constant("X_MAX", TscValue(g, "X_MAX")) + ", " +
+                                    constant("Y_MIN", TscValue(g, "Y_MIN")) + ", " +
+                                    constant("Y_MAX", TscValue(g, "Y_MAX")) + ")"));
       }
     } else {
-      lines.emplace_back("  Delay_ms(1000)");
-      lines.push_back("  " + c.DisplayPrefix + "Fill_Screen(0)");
-      lines.emplace_back("  Calibrate()");
-      lines.push_back("  " + c.DisplayPrefix + "Fill_Screen(0)");
+      lines.push_back(t.Statement("Delay_ms(1000)"));
+      lines.push_back(t.Statement(c.DisplayPrefix + "Fill_Screen(0)"));
+      lines.push_back(t.Statement("Calibrate()"));
+      lines.push_back(t.Statement(c.DisplayPrefix + "Fill_Screen(0)"));
     }
     lines.emplace_back();
   }
-  lines.emplace_back("  InitializeObjects()");
+  lines.push_back(t.Statement("InitializeObjects()"));
   if (g.Screens() != nullptr)
     for (const TatDiagram* s : *g.Screens()) {
       if (s == nullptr || !ScreenIsStartScreen(s)) continue;
-      lines.push_back("  display_width = " + s->Name + ".Width");
-      lines.push_back("  display_height = " + s->Name + ".Height");
+      lines.push_back(t.Statement("display_width" + t.Assign + s->Name + ".Width"));
+      lines.push_back(t.Statement("display_height" + t.Assign + s->Name + ".Height"));
       if (g.HasStaticScreens())
-        lines.push_back("  DrawScreen(" + N(g.ScreenID(s)) + ")");
+        lines.push_back(t.Statement("DrawScreen(" + N(g.ScreenID(s)) + ")"));
       else
-        lines.push_back("  DrawScreen(@" + s->Name + ")");
+        lines.push_back(t.Statement("DrawScreen(" + t.Address + s->Name + ")"));
     }
-  lines.emplace_back("end sub");
-  lines.emplace_back();
-  lines.emplace_back("end.");
+  switch (language) {
+    case olC:
+      lines.emplace_back("}");
+      break;
+    case olPascal:
+      lines.insert(lines.end(), {"  end;", "", "end."});
+      break;
+    default:
+      lines.insert(lines.end(), {"end sub", "", "end."});
+      break;
+  }
 }
 
 }  // namespace qb::generators
