@@ -77,7 +77,11 @@ typedef struct tagFT800Interrupt {
 } TFT800Interrupt;
 
 typedef struct tagFT800Sound {
-  unsigned char Volume, Effect, Pitch, Play;
+  unsigned char Volume;
+  struct {
+    unsigned char Effect, Pitch;
+  } Tone;
+  unsigned char Play;
 } TFT800Sound;
 
 typedef struct tagFT800Audio {

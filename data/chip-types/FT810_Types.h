@@ -77,7 +77,11 @@ typedef struct tagFT810Interrupt {
 } TFT810Interrupt;
 
 typedef struct tagFT810Sound {
-  unsigned char Volume, Effect, Pitch, Play;
+  unsigned char Volume;
+  struct {
+    unsigned char Effect, Pitch;
+  } Tone;
+  unsigned char Play;
 } TFT810Sound;
 
 typedef struct tagFT810Audio {

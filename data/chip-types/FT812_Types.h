@@ -80,7 +80,11 @@ typedef struct tagFT812Interrupt {
 } TFT812Interrupt;
 
 typedef struct tagFT812Sound {
-  unsigned char Volume, Effect, Pitch, Play;
+  unsigned char Volume;
+  struct {
+    unsigned char Effect, Pitch;
+  } Tone;
+  unsigned char Play;
 } TFT812Sound;
 
 typedef struct tagFT812Audio {

@@ -5,7 +5,9 @@
 #include "designer/core/configure.h"
 #include "designer/core/project_pnra.h"
 #include "designer/generators/code_generator_basic.h"
+#include "designer/generators/code_generator_c_pascal.h"
 #include "designer/generators/ft8xx/code_generator_ft800_basic.h"
+#include "designer/generators/ft8xx/code_generator_ft800_c.h"
 #include "designer/workspace/display_model.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -108,9 +110,9 @@ void TEditorModel::SetGeneratorInputs(const IScreenSource& source, bool handlerN
 }
 
 std::unique_ptr<TCodeGeneratorAbstract> TEditorModel::CreateCodeGenerator() {
-  if (FContext->Language() != olBasic) return nullptr;
-  if (qb::designer::IsFT8xxController()) return std::make_unique<ft8xx::TCodeGeneratorFT800_Basic>(*FContext);
-  return std::make_unique<TCodeGenerator_B>(*FContext);
+  // The output-language byte chooses C (1), Pascal (2) or BASIC (3).
+  if (qb::designer::IsFT8xxController()) return ft8xx::MakeFt8xxGenerator(*FContext);
+  return CreateGenericCodeGenerator(*FContext);
 }
 
 TStringList TEditorModel::EditorLinesOfKind(int kind) const {

@@ -6,6 +6,7 @@
 
 #include "designer/core/project_pnra.h"
 #include "designer/generators/ft8xx/c_syntax.h"
+#include "designer/generators/ft8xx/code_generator_ft800_pascal.h"
 #include "designer/generators/ft8xx/ft8xx_types.h"
 #include "designer/generators/gen_utils.h"
 
@@ -24,6 +25,8 @@ std::unique_ptr<TCodeGeneratorFT800_Basic> MakeFt8xxGenerator(TGenerationContext
   switch (context.Language()) {
     case olC:
       return std::make_unique<TCodeGeneratorFT800_C>(context);
+    case olPascal:
+      return std::make_unique<TCodeGeneratorFT800_Pascal>(context);
     case olBasic:
       return std::make_unique<TCodeGeneratorFT800_Basic>(context);
     default:

@@ -13,6 +13,7 @@
 #include <regex>
 #include <set>
 
+#include "designer/generators/ft8xx/code_generator_ft800_pascal.h"
 #include "tests/screen_codegen_ft8xx/c_fixture.h"
 
 namespace qb::generators::test {
@@ -97,7 +98,10 @@ TEST(Ft8xxC, GeneratorByLanguageByte) {
   EXPECT_EQ(dynamic_cast<TCodeGeneratorFT800_C*>(b.get()), nullptr);
   EXPECT_EQ(c->AddressToken, "&");
   EXPECT_EQ(b->AddressToken, "@");
-  EXPECT_EQ(ft8xx::MakeFt8xxGenerator(pascal), nullptr);
+  const auto p = ft8xx::MakeFt8xxGenerator(pascal);
+  EXPECT_NE(dynamic_cast<ft8xx::TCodeGeneratorFT800_Pascal*>(p.get()), nullptr);
+  TGenerationContext none(static_cast<TOutputLanguage>(0), f.Dialogs);
+  EXPECT_EQ(ft8xx::MakeFt8xxGenerator(none), nullptr);
 }
 
 TEST(Ft8xxC, ScreenStructureMembers) {
