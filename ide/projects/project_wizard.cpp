@@ -259,18 +259,12 @@ TfrmProjectWizard::TfrmProjectWizard(IDialogs& dialogs, QWidget* parent) : QDial
 
 TfrmProjectWizard::~TfrmProjectWizard() = default;
 
-void TfrmProjectWizard::SetDefaultFolder(const std::string& recentProject, const std::string& ideFolder,
-                                         const std::string& userFolder) {
+void TfrmProjectWizard::SetDefaultFolder(const std::string& recentProject, const std::string& userFolder) {
   std::string folder;
   if (!recentProject.empty()) folder = platform::ExtractFilePath(recentProject);
-  if (folder.empty()) {
-    const std::string examples = platform::ResolveFileName(ideFolder + "Examples");
-    // The IDE folder is only read: where its examples folder cannot take a
-    // new project (an installed copy), the user's own folder stands in.
-    folder = !examples.empty() && platform::DirectoryExists(examples) && ::access(examples.c_str(), W_OK) == 0
-                 ? platform::IncludeTrailingPathDelimiter(examples)
-                 : userFolder;
-  }
+  // New projects never go beside the program (its examples folder
+  // included): the user's own folder stands in.
+  if (folder.empty()) folder = userFolder;
   projectFolderEdit->setText(QPath(folder));
 }
 

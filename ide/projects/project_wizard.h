@@ -61,8 +61,7 @@ class TfrmProjectWizard : public QDialog {
   // ---- what the main window gives ----
   std::string CompilerFolder;  // the IDE folder
   // The folder the folder field starts with (set before the first show).
-  void SetDefaultFolder(const std::string& recentProject, const std::string& ideFolder,
-                        const std::string& userFolder);
+  void SetDefaultFolder(const std::string& recentProject, const std::string& userFolder);
   std::vector<std::string> DeviceItems;
   // Is a project of that file open in the group; close it (the override).
   std::function<bool(const std::string&)> IsProjectOpen;

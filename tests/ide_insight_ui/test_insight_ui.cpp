@@ -140,6 +140,10 @@ TEST_F(InsightUiTest, TypingADotListsTheMembersAndReturnInsertsOne) {
   ASSERT_EQ(popup->Editor(), page->SrcEditor);
   page->SrcEditor->SetCaretXY({3, 18});
   Type(page, "pr.");
+  // The list follows a short pause after the ".".
+  EXPECT_FALSE(popup->AssistantVisible());
+  ASSERT_TRUE(popup->AutoActivationPending());
+  popup->FireAutoActivation();
   ASSERT_TRUE(popup->AssistantVisible());
   EXPECT_EQ(popup->ShownInserts(), (std::vector<std::string>{"first", "second"}));
   EXPECT_FALSE(FMain->FExplorerFilling);  // cleared after the list was made
@@ -154,6 +158,23 @@ TEST_F(InsightUiTest, TypingADotListsTheMembersAndReturnInsertsOne) {
   ASSERT_TRUE(popup->AssistantVisible());
   EXPECT_EQ(popup->ShownInserts().front(), "bit");
   QTest::keyClick(page->SrcEditor, Qt::Key_Escape);
+  EXPECT_FALSE(popup->AssistantVisible());
+  // A "." and Return before the pause ends: a line break, nothing
+  // inserted ("end." closes every program).
+  page->SrcEditor->SetCaretXY({3, 15});
+  Type(page, "x.");
+  ASSERT_TRUE(popup->AutoActivationPending());
+  QTest::keyClick(page->SrcEditor, Qt::Key_Return);
+  EXPECT_FALSE(popup->AutoActivationPending());
+  EXPECT_FALSE(popup->AssistantVisible());
+  EXPECT_EQ(Line(page, 15), "  x.");
+  EXPECT_EQ(Line(page, 16).find_first_not_of(' '), std::string::npos);
+  EXPECT_EQ(Line(page, 17), "end sub");
+  // The caret moved away before the pause ended: no list there.
+  page->SrcEditor->SetCaretXY({3, 18});
+  Type(page, "pr.");
+  page->SrcEditor->SetCaretXY({1, 1});
+  popup->FireAutoActivation();
   EXPECT_FALSE(popup->AssistantVisible());
   // Switched off in the options: nothing.
   FMain->CodeCompletionEnabled = false;

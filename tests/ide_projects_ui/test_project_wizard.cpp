@@ -60,7 +60,7 @@ struct TWizard {
     Form.CompilerFolder = std::string(QB_COMPILER_DIR) + "/";
     Form.DeviceItems = {"ATMEGA328P", "-------------", "ATTINY85"};
     fs::create_directories(Root / "ide");
-    Form.SetDefaultFolder("", (Root / "ide").string() + "/", Root.string() + "/");
+    Form.SetDefaultFolder("", Root.string() + "/");
     Form.show();
   }
   // To the settings page with these settings, then Next.
@@ -84,15 +84,11 @@ struct TWizard {
 TEST(ProjectWizard, SettingsAreCheckedBeforeAnythingIsCreated) {
   TWizard w;
   const QString root = QString::fromStdString(w.Root.string());
-  // Without recent projects and an examples folder the folder starts at
-  // the user's folder.
+  // Without recent projects the folder starts at the user's folder, never
+  // in the program's examples folder (a new project is never written
+  // beside the program); a recent project's folder wins.
   EXPECT_EQ(w.Form.projectFolderEdit->text(), root + "/");
-  // With an examples folder (any letter case) there, and with a recent
-  // project, those win.
-  fs::create_directories(w.Root / "ide" / "examples");
-  w.Form.SetDefaultFolder("", (w.Root / "ide").string() + "/", "/unused/");
-  EXPECT_EQ(w.Form.projectFolderEdit->text(), root + "/ide/examples/");
-  w.Form.SetDefaultFolder("/work/last/last.qbpav", (w.Root / "ide").string() + "/", "/unused/");
+  w.Form.SetDefaultFolder("/work/last/last.qbpav", "/unused/");
   EXPECT_EQ(w.Form.projectFolderEdit->text(), "/work/last/");
   EXPECT_EQ(w.Form.deviceClock_Edt->text(), "10.000000");
   EXPECT_EQ(w.Form.projectNameEdit->text(), "MyProject");

@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cctype>
 
@@ -128,6 +129,10 @@ TCompletionPopup::TCompletionPopup(QWidget* parent) : QFrame(parent, Qt::ToolTip
   FList->setFocusPolicy(Qt::NoFocus);
   FList->setUniformItemSizes(true);
   lay->addWidget(FList);
+  FDotTimer = new QTimer(this);
+  FDotTimer->setSingleShot(true);
+  FDotTimer->setInterval(kAutoActivationMs);
+  connect(FDotTimer, &QTimer::timeout, this, [this] { FireAutoActivation(); });
   resize(520, 220);
   connect(FList, &QListWidget::itemDoubleClicked, this, [this] { InsertSelected(); });
 
@@ -174,11 +179,20 @@ void TCompletionPopup::Detach() {
 }
 
 void TCompletionPopup::CloseAll() {
+  FDotTimer->stop();
   hide();
   if (FHintWindow) FHintWindow->hide();
 }
 
 bool TCompletionPopup::AssistantVisible() const { return isVisible(); }
+bool TCompletionPopup::AutoActivationPending() const { return FDotTimer->isActive(); }
+
+void TCompletionPopup::FireAutoActivation() {
+  FDotTimer->stop();
+  // Only where the "." was typed: a click elsewhere or another page ends it.
+  if (!FEditor || !FEditor->hasFocus() || !(FEditor->GetCaretXY() == FDotCaret)) return;
+  ShowAssistant();
+}
 bool TCompletionPopup::HintVisible() const { return FHintWindow && FHintWindow->isVisible(); }
 
 std::string TCompletionPopup::PrefixBeforeCaret() const {
@@ -336,6 +350,8 @@ void TCompletionPopup::ShowHintText() {
 void TCompletionPopup::HookedCommand(TCustomSynEdit&, bool afterProcessing, bool& handled,
                                      TSynEditorCommand& command, char& ch, void*, void*) {
   if (!afterProcessing) {
+    // Any key after a "." ends the pause before the list.
+    FDotTimer->stop();
     if (command == ecCodeAssistant) {
       ShowAssistant();
       handled = true;
@@ -376,7 +392,10 @@ void TCompletionPopup::HookedCommand(TCustomSynEdit&, bool afterProcessing, bool
   if (command == ecChar) {
     if (isVisible()) Refilter();
     if (isVisible() && FList->count() == 0) hide();
-    if (ch == '.') ShowAssistant();
+    if (ch == '.' && FEditor) {
+      FDotCaret = FEditor->GetCaretXY();
+      FDotTimer->start();
+    }
     if (ch == '(') ShowParameterHint();
     else if (HintVisible()) {
       if (ch == ')') FHintWindow->hide();

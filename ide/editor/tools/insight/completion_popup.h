@@ -22,6 +22,8 @@
 class QLabel;
 class QListWidget;
 
+class QTimer;
+
 namespace qb::ide::insight {
 
 // Draws one item's markup text.
@@ -70,6 +72,13 @@ class TCompletionPopup : public QFrame, public editor::TSynHookedCommandHandler 
 
   bool AssistantVisible() const;
   bool HintVisible() const;
+  // A typed "." opens the code assistant after a short pause, unless
+  // another key comes first (so "end." and Return types a line break, not
+  // the list's first item). Pending: the pause is running; Fire ends it at
+  // once as the timer would.
+  bool AutoActivationPending() const;
+  void FireAutoActivation();
+  static constexpr int kAutoActivationMs = 500;
   QListWidget* List() const { return FList; }
   QLabel* HintLabel() const { return FHint; }
   // The inserts of the items the list shows now.
@@ -99,6 +108,8 @@ class TCompletionPopup : public QFrame, public editor::TSynHookedCommandHandler 
   bool FTemplateMode = false;
   void InsertTemplate(const std::string& prefix, std::string text);
   TParameterHint FHintData;
+  QTimer* FDotTimer = nullptr;
+  editor::TBufferCoord FDotCaret;
 };
 
 }  // namespace qb::ide::insight
