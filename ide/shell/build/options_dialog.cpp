@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -97,8 +98,15 @@ TfrmOptions::TfrmOptions(platform::TIniFile& settings, IDialogs* dialogs, QWidge
   setObjectName("frmOptions");
   setWindowTitle("Options");
   ChooseEditorFont = [this](QFont& font) {
+    // The dialog starts on the font the editor really shows, so that a
+    // family missing here does not leave it on an arbitrary style.
+    const QFontInfo shown(font);
+    QFont start(shown.family());
+    start.setPointSizeF(shown.pointSizeF());
+    start.setBold(shown.bold());
+    start.setItalic(shown.italic());
     bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, font, this, QStringLiteral("Editor Font"), QFontDialog::MonospacedFonts);
+    const QFont chosen = QFontDialog::getFont(&ok, start, this, QStringLiteral("Editor Font"), QFontDialog::MonospacedFonts);
     if (ok) font = chosen;
     return ok;
   };
