@@ -387,6 +387,8 @@ void TfrmMain::ApplyEditorSettings(TfrmEditor* page) {
     ed.Gutter.Gradient = ed.Highlighter() != nullptr;
     if (frmOptions && frmOptions->ColorPage() && frmOptions->ColorPage()->Sample())
       ed.RightEdge.Position = frmOptions->ColorPage()->Sample()->RightEdge.Position;
+    // A font chosen under "Advanced Editor Options" replaces the page's own.
+    if (frmOptions && frmOptions->EditorFont()) ed.SetEditorFont(*frmOptions->EditorFont());
     ed.GutterChanged();
     ed.ViewOptionsChanged();
   }

@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QUrl>
@@ -22,6 +23,7 @@
 #include "ide/editor/page/editor_page.h"
 #include "ide/common/dialogs.h"
 #include "ide/common/launcher.h"
+#include "ide/shell/build/options_dialog.h"
 #include "ide/shell/editor_container.h"
 #include "ide/shell/file_dialogs.h"
 #include "ide/shell/files_window.h"
@@ -517,6 +519,42 @@ TEST_F(EditorPagesTest, PagesTakeTheColoursOfTheScheme) {
       navy = c.red() < 40 && c.green() < 40 && c.blue() >= 0x60 && c.blue() <= 0xA0;
     }
   EXPECT_TRUE(navy);
+}
+
+// Tools > Options > "Open options dialog": the font chosen there is taken by
+// the open pages, by pages opened later and by the next start.
+TEST_F(EditorPagesTest, TheEditorFontChosenInOptionsReachesEveryPageAndTheNextStart) {
+  Start();
+  TfrmEditor* page = Open(Unit("f.qbas"));
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(page->SrcEditor->EditorFont().pixelSize(), 21);
+  const QString family = QFont(QStringLiteral("DejaVu Sans Mono")).family();
+  FMain->frmOptions->ChooseEditorFont = [](QFont& font) {
+    font = QFont(QStringLiteral("DejaVu Sans Mono"));
+    font.setPixelSize(21);
+    return true;
+  };
+  FMain->ExecOptionsDialog = [](TfrmOptions& options) {
+    options.show();
+    auto* button = options.findChild<QPushButton*>("AdvGlowButton12");
+    EXPECT_TRUE(button && button->isEnabled());
+    if (button) QTest::mouseClick(button, Qt::LeftButton);
+    QTest::mouseClick(options.findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+    return options.result();
+  };
+  Trigger("actShowOptions");
+  EXPECT_EQ(page->SrcEditor->EditorFont().pixelSize(), 21);
+  EXPECT_EQ(page->SrcEditor->EditorFont().family(), family);
+  TfrmEditor* later = Open(Unit("g.qbas"));
+  ASSERT_NE(later, nullptr);
+  EXPECT_EQ(later->SrcEditor->EditorFont().pixelSize(), 21);
+
+  ASSERT_TRUE(CloseMain());
+  Start();
+  TfrmEditor* again = Open(Unit("h.qbas"));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->SrcEditor->EditorFont().pixelSize(), 21);
+  EXPECT_EQ(again->SrcEditor->EditorFont().family(), family);
 }
 
 // Typing is one step for Undo, as in the editor control of its own.

@@ -8,6 +8,8 @@
 #include <QHeaderView>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDialog>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,6 +22,7 @@
 
 #include "ide/common/dialogs.h"
 #include "ide/shell/code_templates.h"
+#include "ide/editor/view/syn_edit_view.h"
 #include "ide/shell/colour_schemes.h"
 #include "platform/qt/form_storage.h"
 #include "platform/qt/qt_text.h"
@@ -94,6 +97,19 @@ TfrmOptions::TfrmOptions(platform::TIniFile& settings, IDialogs* dialogs, QWidge
     : QDialog(parent), FSettings(settings), FDialogs(dialogs) {
   setObjectName("frmOptions");
   setWindowTitle("Options");
+  ChooseEditorFont = [this](QFont& font) {
+    // The dialog starts on the font the editor really shows, so that a
+    // family missing here does not leave it on an arbitrary style.
+    const QFontInfo shown(font);
+    QFont start(shown.family());
+    start.setPointSizeF(shown.pointSizeF());
+    start.setBold(shown.bold());
+    start.setItalic(shown.italic());
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, start, this, QStringLiteral("Editor Font"), QFontDialog::MonospacedFonts);
+    if (ok) font = chosen;
+    return ok;
+  };
   auto* outer = new QVBoxLayout(this);
   auto* body = new QHBoxLayout;
   outer->addLayout(body, 1);
@@ -246,7 +262,7 @@ void TfrmOptions::BuildSettingsPage(QWidget* page) {
   QGroupBox* advanced = group("Advanced Editor Options", 0, 1);
   auto* options = new QPushButton("Open options dialog", advanced);
   options->setObjectName("AdvGlowButton12");
-  options->setEnabled(false);  // the editor's own options dialog comes with the editor settings
+  connect(options, &QPushButton::clicked, this, &TfrmOptions::OpenEditorOptions);
   advanced->layout()->addWidget(options);
 
   QGroupBox* folding = group("Code Folding", 1, 0);
@@ -529,6 +545,16 @@ void TfrmOptions::StoreSettings() {
   FSettings.WriteString(kSection, "cbColorScheme_ItemIndex", FSchemeName);
   FSettings.WriteBool(kSection, "jvSpinEdit1_enabled", FInterval->isEnabled());
   FSettings.WriteInteger(kSection, "jvSpinEdit1_value", FInterval->value());
+  if (FEditorFont) FSettings.WriteString(kSection, "SynEdit1_Font", platform::QStringToAnsi(FEditorFont->toString()));
+}
+
+void TfrmOptions::OpenEditorOptions() {
+  editor::TSynEdit* sample = FColorPage ? FColorPage->Sample() : nullptr;
+  QFont font = FEditorFont ? *FEditorFont : sample ? sample->EditorFont() : QFont(QStringLiteral("Courier New"));
+  if (!ChooseEditorFont || !ChooseEditorFont(font)) return;
+  FEditorFont = font;
+  if (sample) sample->SetEditorFont(font);
+  SetModified(true);
 }
 
 void TfrmOptions::RestoreSettings() {
@@ -548,6 +574,12 @@ void TfrmOptions::RestoreSettings() {
   for (const char* name : kStoredChecks) Check(name)->setChecked(storage.ReadBool(name, "Checked", Check(name)->isChecked()));
   // "Case Sensitive" starts unchecked whatever was stored.
   Check("JvXPCheckbox5")->setChecked(false);
+  QFont font;
+  const std::string storedFont = FSettings.ReadString(kSection, "SynEdit1_Font", "");
+  if (!storedFont.empty() && font.fromString(platform::AnsiToQString(storedFont))) {
+    FEditorFont = font;
+    if (FColorPage && FColorPage->Sample()) FColorPage->Sample()->SetEditorFont(font);
+  }
   FStyleChanged = false;
   SetModified(modified);
 }

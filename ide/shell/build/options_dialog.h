@@ -7,9 +7,11 @@
 #pragma once
 
 #include <QDialog>
+#include <QFont>
 #include <QGroupBox>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -126,6 +128,17 @@ class TfrmOptions : public QDialog {
   void InsertMacro();
   void ClearToolFields();
 
+  // --- the editor font ("Advanced Editor Options") --------------------------
+  // "Open options dialog": asks for the editor font through ChooseEditorFont;
+  // a font taken goes to the sample editor and marks the dialog modified.
+  void OpenEditorOptions();
+  // Shows the font question on the given font and changes it; false when the
+  // user cancelled. The default is the font dialog (monospaced fonts).
+  std::function<bool(QFont&)> ChooseEditorFont;
+  // The font the user chose, kept in the settings as "SynEdit1_Font"; empty
+  // while none was ever chosen and the pages keep their own.
+  const std::optional<QFont>& EditorFont() const { return FEditorFont; }
+
  protected:
   void showEvent(QShowEvent* event) override;
 
@@ -166,6 +179,7 @@ class TfrmOptions : public QDialog {
   TColorSchemePage* FColorPage = nullptr;
   TAutoCorrectPage* FCorrectPage = nullptr;
   TAutoCompletePage* FCompletePage = nullptr;
+  std::optional<QFont> FEditorFont;
 };
 
 }  // namespace qb::ide
