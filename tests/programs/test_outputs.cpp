@@ -34,6 +34,7 @@
 #include "tests/support/suite_needs.h"
 
 namespace qb::test {
+namespace test_outputs {
 namespace {
 
 struct TOutputDevice {
@@ -357,4 +358,5 @@ INSTANTIATE_TEST_SUITE_P(Programs, ProgramOutputs,
                          CaseName);
 
 }  // namespace
+}  // namespace test_outputs
 }  // namespace qb::test
