@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 #include "ide/projects/project.h"
 #include "tests/ide_editor_page/page_fixture.h"
 
 namespace qb::ide::editor::testing {
+namespace test_files {
 namespace {
 
 TEST(PageFiles, TabsBecomeBlanksAndAreNotSavedBack) {
@@ -103,9 +103,11 @@ TEST(PageFiles, SavingAFileTheIdeCreatedClearsItsProjectMark) {
 }
 
 void Touch(const std::filesystem::path& path, const std::string& bytes) {
-  // Two writes within one second, each with a distinct modification time.
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // Two writes within one second, each with a distinct modification time:
+  // the stamp is set 10 ms after the last one instead of waited for.
+  const auto before = std::filesystem::last_write_time(path);
   WriteBytes(path, bytes);
+  std::filesystem::last_write_time(path, before + std::chrono::milliseconds(10));
 }
 
 TEST(PageFiles, ExternalChangesWithinOneSecondAreEachNoticed) {
@@ -264,4 +266,5 @@ TEST(PageCommands, CommentAndUncomment) {
 }
 
 }  // namespace
+}  // namespace test_files
 }  // namespace qb::ide::editor::testing
