@@ -89,11 +89,6 @@ std::string ReadText(const std::string& path) {
   return s.str();
 }
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::string Hex4(int64_t v) {
   std::ostringstream s;
   s << std::uppercase << std::hex;
