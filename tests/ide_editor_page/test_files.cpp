@@ -104,10 +104,15 @@ TEST(PageFiles, SavingAFileTheIdeCreatedClearsItsProjectMark) {
 
 void Touch(const std::filesystem::path& path, const std::string& bytes) {
   // Two writes within one second, each with a distinct modification time:
-  // the stamp is set 10 ms after the last one instead of waited for.
-  const auto before = std::filesystem::last_write_time(path);
+  // the stamp is set 10 ms after the last one (the file's, or the last one
+  // set here when the file was removed) instead of waited for.
+  static std::filesystem::file_time_type last;
+  std::error_code ec;
+  const auto before = std::filesystem::last_write_time(path, ec);
+  if (!ec && before > last) last = before;
   WriteBytes(path, bytes);
-  std::filesystem::last_write_time(path, before + std::chrono::milliseconds(10));
+  last += std::chrono::milliseconds(10);
+  std::filesystem::last_write_time(path, last);
 }
 
 TEST(PageFiles, ExternalChangesWithinOneSecondAreEachNoticed) {
