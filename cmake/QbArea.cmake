@@ -1,5 +1,21 @@
 # Helpers shared by the area CMake files.
 
+# The test areas compile their .cpp files in batches (a unity build): a batch
+# of test files parses GoogleTest, Qt and the project headers once instead of
+# once per file, which is about half of what a test unit costs. The files of
+# one area therefore share a translation unit, so their file-local helpers
+# have names of their own (or sit in a namespace named after the file).
+# QB_TEST_UNITY=OFF compiles every test file on its own again.
+option(QB_TEST_UNITY "Compile the test areas' files in batches (unity build)" ON)
+set(QB_TEST_UNITY_BATCH 8 CACHE STRING "Test files per batch of a unity test area")
+# Areas still compiled file by file: their file-local helpers share names
+# across files. Take an area off this list once its names are unique.
+set(QB_TEST_AREAS_WITHOUT_UNITY
+    designer_core designer_forms designer_history designer_inspector designer_options designer_pack
+    designer_project designer_resources designer_view designer_widgets designer_window designer_workspace
+    ide_projects ide_projects_shell ide_projects_ui ide_shell
+    screen_codegen screen_codegen_e2e)
+
 # qb_add_test_area(<area> LIBS <libs>...): one GoogleTest executable for all
 # .cpp files in tests/<area>/, its tests registered with the prefix "<area>.".
 function(qb_add_test_area area)
@@ -15,6 +31,15 @@ function(qb_add_test_area area)
     QB_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     QB_COMPILER_DIR="${QB_COMPILER_DIR}"
     QB_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  if(QB_TEST_UNITY AND NOT area IN_LIST QB_TEST_AREAS_WITHOUT_UNITY)
+    # The shared sources of tests/support/ that some areas add stay units of
+    # their own: they are tiny and set up process-wide state.
+    set_target_properties(test_${area} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QB_TEST_UNITY_BATCH})
+    file(GLOB support_srcs ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp)
+    if(support_srcs)
+      set_source_files_properties(${support_srcs} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endif()
   gtest_discover_tests(test_${area} TEST_PREFIX "${area}." DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QB_COMPILER_DIR=${QB_COMPILER_DIR}")
 endfunction()

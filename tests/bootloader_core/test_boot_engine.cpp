@@ -21,6 +21,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::bootloader {
+namespace test_boot_engine {
 namespace {
 
 using test::TBootDeviceEmulator;
@@ -605,4 +606,5 @@ TEST(BootEngine, ProgressMaximumRoundsHalvesToEven) {
 }
 
 }  // namespace
+}  // namespace test_boot_engine
 }  // namespace qb::bootloader

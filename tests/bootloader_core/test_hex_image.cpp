@@ -31,6 +31,7 @@ void operator delete(void* p, size_t) noexcept { std::free(p); }
 void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 namespace qb::bootloader {
+namespace test_hex_image {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -468,4 +469,5 @@ TEST_F(HexImages, QbhexWritesTheImageOrPrintsTheMessage) {
 }
 
 }  // namespace
+}  // namespace test_hex_image
 }  // namespace qb::bootloader

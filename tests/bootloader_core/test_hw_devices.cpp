@@ -9,6 +9,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::bootloader {
+namespace test_hw_devices {
 namespace {
 
 std::string Entry(const std::string& id, const std::string& name, const std::string& mcu,
@@ -181,4 +182,5 @@ TEST_F(DeviceList, ValidationRulesInOrder) {
 }
 
 }  // namespace
+}  // namespace test_hw_devices
 }  // namespace qb::bootloader

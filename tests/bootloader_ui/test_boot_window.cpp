@@ -35,6 +35,7 @@
 extern char** environ;
 
 namespace qb::bootloader {
+namespace test_boot_window {
 namespace {
 
 using test::TBootDeviceEmulator;
@@ -436,4 +437,5 @@ TEST_F(BootCommandLine, Failures) {
 }
 
 }  // namespace
+}  // namespace test_boot_window
 }  // namespace qb::bootloader

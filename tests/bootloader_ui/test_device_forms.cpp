@@ -23,6 +23,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::bootloader {
+namespace test_device_forms {
 namespace {
 
 // Every message box the dialogs show, recorded instead of shown.
@@ -252,4 +253,5 @@ TEST_F(DeviceForms, AMissingListIsShownAsAnError) {
 }
 
 }  // namespace
+}  // namespace test_device_forms
 }  // namespace qb::bootloader

@@ -14,6 +14,7 @@
 #include "tests/compiler_frontend/test_frame_support.h"
 
 namespace qb {
+namespace test_avr_alloc_units {
 namespace {
 
 using testing_support::CompilerFixture;
@@ -277,4 +278,5 @@ TEST_F(AvrAllocUnits, ProgramsAllocateOnEveryKindOfDevice) {
 }
 
 }  // namespace
+}  // namespace test_avr_alloc_units
 }  // namespace qb

@@ -8,6 +8,7 @@
 #include "test_avr_opt_support.h"
 
 namespace qb::testing {
+namespace test_avr_opt {
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -621,4 +622,5 @@ TEST(AvrPassOrder, FailedAttemptRestoresTheSavedRoutine) {
 }
 
 }  // namespace
+}  // namespace test_avr_opt
 }  // namespace qb::testing

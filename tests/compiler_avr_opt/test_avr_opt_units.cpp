@@ -11,6 +11,7 @@
 #include "test_avr_opt_support.h"
 
 namespace qb::testing {
+namespace test_avr_opt_units {
 namespace {
 
 namespace fs = std::filesystem;
@@ -253,4 +254,5 @@ TEST(AvrUnits, SourceProgramShowsTheRewrites) {
 }
 
 }  // namespace
+}  // namespace test_avr_opt_units
 }  // namespace qb::testing

@@ -11,6 +11,7 @@
 #include "tests/compiler_avr_opt/test_avr_opt_support.h"
 
 namespace qb {
+namespace test_avr_ssa {
 namespace {
 
 using testing::AvrUnit;
@@ -607,4 +608,5 @@ TEST(SsaFallback, RoutineOf2000BlocksKeepsItsVariablesInMemory) {
 }
 
 }  // namespace
+}  // namespace test_avr_ssa
 }  // namespace qb

@@ -4,6 +4,7 @@
 #include "tests/compiler_codegen/codegen_fixture.h"
 
 namespace qb::test {
+namespace test_codegen_core {
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -370,4 +371,5 @@ TEST_F(CodegenTest, WordAddAndSubtractOfAConstant) {
 }
 
 }  // namespace
+}  // namespace test_codegen_core
 }  // namespace qb::test

@@ -3,6 +3,7 @@
 #include "tests/compiler_codegen/codegen_fixture.h"
 
 namespace qb::test {
+namespace test_codegen_core_moves {
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -221,4 +222,5 @@ TEST_F(MoveTest, TruncatedAndFixedRegisterLoads) {
 }
 
 }  // namespace
+}  // namespace test_codegen_core_moves
 }  // namespace qb::test

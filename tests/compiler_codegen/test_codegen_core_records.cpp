@@ -3,6 +3,7 @@
 #include "tests/compiler_codegen/codegen_fixture.h"
 
 namespace qb::test {
+namespace test_codegen_core_records {
 namespace {
 
 TEST_F(CodegenTest, LocationOperandsByKindOfSymbol) {
@@ -166,4 +167,5 @@ TEST_F(CodegenTest, ImmediateFormsOfEmit) {
 }
 
 }  // namespace
+}  // namespace test_codegen_core_records
 }  // namespace qb::test

@@ -11,6 +11,7 @@ extern "C" {
 }
 
 namespace qb::test {
+namespace test_codegen_core_run {
 namespace {
 
 class FrameRunTest : public CodegenTest {
@@ -90,5 +91,6 @@ TEST_F(FrameRunTest, CalledRoutineUsesItsFrameAndRestoresTheCaller) {
 }
 
 }  // namespace
+}  // namespace test_codegen_core_run
 }  // namespace qb::test
 #endif

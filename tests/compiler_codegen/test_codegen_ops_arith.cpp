@@ -5,6 +5,7 @@
 #include "tests/compiler_codegen/exec_fixture.h"
 
 namespace qb::test {
+namespace test_codegen_ops_arith {
 namespace {
 
 TEST_F(OpsTest, AddAndSubtractSequences) {
@@ -137,9 +138,11 @@ TEST_F(OpsTest, ShiftSequences) {
 }
 
 }  // namespace
+}  // namespace test_codegen_ops_arith
 }  // namespace qb::test
 
 namespace qb::test {
+namespace test_codegen_ops_arith {
 namespace {
 
 struct TWidthCase {
@@ -325,4 +328,5 @@ TEST_F(ArithExec, ComplementAndLogicalNot) {
 }
 
 }  // namespace
+}  // namespace test_codegen_ops_arith
 }  // namespace qb::test

@@ -6,6 +6,7 @@
 #include "tests/compiler_codegen/exec_fixture.h"
 
 namespace qb::test {
+namespace test_codegen_ops_bits {
 namespace {
 
 // Where a test bit lives: its byte (a register number or data address),
@@ -200,4 +201,5 @@ TEST_F(BitTest, ConditionOnOneBit) {
 }
 
 }  // namespace
+}  // namespace test_codegen_ops_bits
 }  // namespace qb::test

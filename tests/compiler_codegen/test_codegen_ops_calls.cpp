@@ -8,6 +8,7 @@
 #include "tests/compiler_codegen/exec_fixture.h"
 
 namespace qb::test {
+namespace test_codegen_ops_calls {
 namespace {
 
 class RuntimeTest : public ExecTest {
@@ -313,4 +314,5 @@ TEST_F(RuntimeTest, InitialValuesByMovesOrByOneBlockCopy) {
 }
 
 }  // namespace
+}  // namespace test_codegen_ops_calls
 }  // namespace qb::test

@@ -6,6 +6,7 @@
 #include "tests/compiler_codegen/exec_fixture.h"
 
 namespace qb::test {
+namespace test_codegen_ops_compare {
 namespace {
 
 constexpr uint8_t kRelations[] = {opEqual, opNotEqual, opGreater, opLess, opGreaterEqual, opLessEqual};
@@ -213,4 +214,5 @@ TEST_F(CompareExec, RandomWordAndLongRelations) {
 }
 
 }  // namespace
+}  // namespace test_codegen_ops_compare
 }  // namespace qb::test

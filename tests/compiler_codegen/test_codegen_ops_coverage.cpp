@@ -6,6 +6,7 @@
 #include "tests/compiler_codegen/ops_fixture.h"
 
 namespace qb::test {
+namespace test_codegen_ops_coverage {
 namespace {
 
 TEST_F(OpsTest, EveryOpcodeAndWidthProducesCodeOrIsDocumentedWithout) {
@@ -51,4 +52,5 @@ TEST_F(OpsTest, EveryOpcodeAndWidthProducesCodeOrIsDocumentedWithout) {
 }
 
 }  // namespace
+}  // namespace test_codegen_ops_coverage
 }  // namespace qb::test

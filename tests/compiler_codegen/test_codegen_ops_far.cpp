@@ -8,6 +8,7 @@
 #include "tests/compiler_codegen/exec_fixture.h"
 
 namespace qb::test {
+namespace test_codegen_ops_far {
 namespace {
 
 constexpr int kFrame = 0x100;
@@ -260,4 +261,5 @@ TEST_F(FarExec, LogicalNotOfBitFieldMembers) {
 }
 
 }  // namespace
+}  // namespace test_codegen_ops_far
 }  // namespace qb::test

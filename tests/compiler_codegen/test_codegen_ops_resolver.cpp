@@ -8,6 +8,7 @@
 #include "tests/compiler_frontend/test_frame_support.h"
 
 namespace qb {
+namespace test_codegen_ops_resolver {
 namespace {
 
 class ResolverTest : public testing_support::CompilerFixture {
@@ -30,4 +31,5 @@ TEST_F(ResolverTest, AMissingRunTimeRoutineIsReportedByName) {
 }
 
 }  // namespace
+}  // namespace test_codegen_ops_resolver
 }  // namespace qb

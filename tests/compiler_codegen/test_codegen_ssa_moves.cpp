@@ -12,6 +12,7 @@
 #include "tests/compiler_codegen/exec_fixture.h"
 
 namespace qb::test {
+namespace test_codegen_ssa_moves {
 namespace {
 
 class SsaMovesTest : public ExecTest {};
@@ -113,4 +114,5 @@ TEST_F(SsaMovesTest, ShortOperandInTheResultsFirstRegisterIsExtended) {
 }
 
 }  // namespace
+}  // namespace test_codegen_ssa_moves
 }  // namespace qb::test

@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace qb::test {
+namespace test_codegen_units {
 namespace {
 
 namespace fs = std::filesystem;
@@ -81,4 +82,5 @@ INSTANTIATE_TEST_SUITE_P(Devices, CodegenUnits,
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
+}  // namespace test_codegen_units
 }  // namespace qb::test

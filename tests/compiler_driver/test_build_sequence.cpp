@@ -8,6 +8,7 @@
 #include "driver_fixture.h"
 
 namespace qb::test {
+namespace test_build_sequence {
 namespace {
 
 class BuildSequence : public ::testing::Test {
@@ -270,4 +271,5 @@ TEST_F(BuildSequence, LibraryWithoutSourceEndsTheBuildWithItsName) {
 }
 
 }  // namespace
+}  // namespace test_build_sequence
 }  // namespace qb::test

@@ -7,6 +7,7 @@
 #include "driver_fixture.h"
 
 namespace qb::test {
+namespace test_messages {
 namespace {
 
 TEST(MessageLines, ThreeFormsByKind) {
@@ -119,4 +120,5 @@ TEST(Usage, ThirtyFiveLines) {
 }
 
 }  // namespace
+}  // namespace test_messages
 }  // namespace qb::test

@@ -7,6 +7,7 @@
 #include "driver_fixture.h"
 
 namespace qb::test {
+namespace test_options {
 namespace {
 
 // The build objects of a run, ready for a command-line walk.
@@ -226,4 +227,5 @@ TEST_F(Options, ShortFormatSwitchesDriverMessages) {
 }
 
 }  // namespace
+}  // namespace test_options
 }  // namespace qb::test

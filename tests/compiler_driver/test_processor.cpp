@@ -11,6 +11,7 @@
 #include "driver_fixture.h"
 
 namespace qb::test {
+namespace test_processor {
 namespace {
 
 struct TCompiled {
@@ -202,4 +203,5 @@ TEST_F(ProcessorTest, LoadsTheDefinitionUnitsRegistersFirst) {
 }
 
 }  // namespace
+}  // namespace test_processor
 }  // namespace qb::test

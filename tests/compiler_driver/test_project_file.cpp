@@ -8,6 +8,7 @@
 #include "driver_fixture.h"
 
 namespace qb::test {
+namespace test_project_file {
 namespace {
 
 std::string WindowsPath(std::string p) {
@@ -216,4 +217,5 @@ TEST(ProjectInfo, SettersTrackChanges) {
 }
 
 }  // namespace
+}  // namespace test_project_file
 }  // namespace qb::test

@@ -7,6 +7,7 @@
 #include "driver_fixture.h"
 
 namespace qb::test {
+namespace test_qbavr_binary {
 namespace {
 
 TRunResult RunQbavr(const std::vector<std::string>& args) {
@@ -61,4 +62,5 @@ TEST(QbavrBinary, BadInputEndsTheRunWithAMessage) {
 }
 
 }  // namespace
+}  // namespace test_qbavr_binary
 }  // namespace qb::test

@@ -26,6 +26,7 @@
 #include "driver_fixture.h"
 
 namespace qb::test {
+namespace test_qbavr_build {
 namespace {
 
 namespace fs = std::filesystem;
@@ -352,4 +353,5 @@ TEST_F(QbavrBuild, DamagedUnitIsNamedOnce) {
 }
 
 }  // namespace
+}  // namespace test_qbavr_build
 }  // namespace qb::test

@@ -16,6 +16,7 @@
 #include "platform/paths.h"
 
 namespace qb::test {
+namespace test_unit_modules {
 namespace {
 
 class TCountingCodeGen final : public TVirtualCodeGen {
@@ -340,4 +341,5 @@ TEST_F(UnitTest, IncludeErrors) {
 }
 
 }  // namespace
+}  // namespace test_unit_modules
 }  // namespace qb::test

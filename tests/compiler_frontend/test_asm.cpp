@@ -16,6 +16,7 @@
 #include "test_builtin_support.h"
 
 namespace qb {
+namespace test_asm {
 namespace {
 
 using testing_support::DeviceFixture;
@@ -476,4 +477,5 @@ TEST(AsmEncoding, EveryAcceptedFormGivesAvrAsBytes) {
 }
 
 }  // namespace
+}  // namespace test_asm
 }  // namespace qb

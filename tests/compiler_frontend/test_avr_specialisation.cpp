@@ -9,6 +9,7 @@
 #include "test_decl_support.h"
 
 namespace qb {
+namespace test_avr_specialisation {
 namespace {
 
 namespace fs = std::filesystem;
@@ -234,4 +235,5 @@ TEST_F(AvrSpecTest, EveryGeneratedDefinitionUnitParses) {
 }
 
 }  // namespace
+}  // namespace test_avr_specialisation
 }  // namespace qb

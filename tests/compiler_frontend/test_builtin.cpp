@@ -3,6 +3,7 @@
 #include "test_builtin_support.h"
 
 namespace qb {
+namespace test_builtin {
 namespace {
 
 using testing_support::DeviceFixture;
@@ -163,4 +164,5 @@ TEST_F(BuiltinTest, HandlerListsReplacePointerCallees) {
 }
 
 }  // namespace
+}  // namespace test_builtin
 }  // namespace qb

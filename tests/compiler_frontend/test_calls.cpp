@@ -18,6 +18,7 @@
 #include "test_stmt_support.h"
 
 namespace qb {
+namespace test_calls {
 namespace {
 
 class CallsTest : public testing_support::StmtFixture {
@@ -430,4 +431,5 @@ TEST_F(CallsTest, CallsThroughRoutinePointersHaveTheRoutinesResultType) {
 }
 
 }  // namespace
+}  // namespace test_calls
 }  // namespace qb

@@ -5,6 +5,7 @@
 #include "test_decl_support.h"
 
 namespace qb {
+namespace test_decl {
 namespace {
 
 class DeclTest : public testing_support::DeclFixture {};
@@ -366,4 +367,5 @@ TEST_F(DeclTest, HugeStructureSizesSaturate) {
 }
 
 }  // namespace
+}  // namespace test_decl
 }  // namespace qb

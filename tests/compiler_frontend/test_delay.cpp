@@ -3,6 +3,7 @@
 #include "test_builtin_support.h"
 
 namespace qb {
+namespace test_delay {
 namespace {
 
 using testing_support::DeviceFixture;
@@ -123,4 +124,5 @@ TEST_F(DelayTest, DelayArgumentsInPrograms) {
 }
 
 }  // namespace
+}  // namespace test_delay
 }  // namespace qb

@@ -5,6 +5,7 @@
 #include "compiler/model/symbol_utils.h"
 
 namespace qb {
+namespace test_expr {
 namespace {
 
 using testing_support::StmtFixture;
@@ -242,4 +243,5 @@ TEST_F(ExprTest, SplitAsmLineSplitsMnemonicAndOperands) {
 }
 
 }  // namespace
+}  // namespace test_expr
 }  // namespace qb

@@ -5,6 +5,7 @@
 #include "test_frame_support.h"
 
 namespace qb {
+namespace test_frame {
 namespace {
 
 namespace fs = std::filesystem;
@@ -361,4 +362,5 @@ TEST_F(FrameTest, CaughtFailuresAreReported) {
 }
 
 }  // namespace
+}  // namespace test_frame
 }  // namespace qb

@@ -7,6 +7,7 @@
 #include "compiler/frontend/header_scanner.h"
 
 namespace qb {
+namespace test_header_scanner {
 namespace {
 
 struct Included {
@@ -113,4 +114,5 @@ TEST(HeaderScanner, ReuseStartsAfresh) {
 }
 
 }  // namespace
+}  // namespace test_header_scanner
 }  // namespace qb

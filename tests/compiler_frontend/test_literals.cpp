@@ -4,6 +4,7 @@
 #include "test_frame_support.h"
 
 namespace qb {
+namespace test_literals {
 namespace {
 
 class LiteralTest : public testing_support::CompilerFixture {
@@ -314,4 +315,5 @@ TEST_F(LiteralTest, SizesOfTypes) {
 }
 
 }  // namespace
+}  // namespace test_literals
 }  // namespace qb

@@ -2,6 +2,7 @@
 #include "test_frame_support.h"
 
 namespace qb {
+namespace test_lookup {
 namespace {
 
 // The symbol lists of a device definition unit.
@@ -264,4 +265,5 @@ TEST_F(LookupTest, RootStorageStopsAtRoutinesAndPointerLiterals) {
 }
 
 }  // namespace
+}  // namespace test_lookup
 }  // namespace qb

@@ -5,6 +5,7 @@
 #include "compiler/model/symbol.h"
 
 namespace qb {
+namespace test_operator_classes {
 namespace {
 
 TEST(OperatorClasses, PrecedenceLevels) {
@@ -60,4 +61,5 @@ TEST(OperatorClasses, IntegralTypesAndRanges) {
 }
 
 }  // namespace
+}  // namespace test_operator_classes
 }  // namespace qb

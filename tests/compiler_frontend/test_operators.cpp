@@ -5,6 +5,7 @@
 #include "compiler/model/symbol_utils.h"
 
 namespace qb {
+namespace test_operators {
 namespace {
 
 using testing_support::StmtFixture;
@@ -291,4 +292,5 @@ TEST_F(OperatorTest, StaticConversionOfConstants) {
 }
 
 }  // namespace
+}  // namespace test_operators
 }  // namespace qb

@@ -7,6 +7,7 @@
 #include "test_stmt_support.h"
 
 namespace qb {
+namespace test_params_nesting {
 namespace {
 
 class ParamsNestingTest : public testing_support::StmtFixture {};
@@ -153,4 +154,5 @@ TEST_F(ParamsNestingTest, NestingBeyondTheLimitIsRefusedWithoutCrashing) {
 }
 
 }  // namespace
+}  // namespace test_params_nesting
 }  // namespace qb

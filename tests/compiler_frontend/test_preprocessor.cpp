@@ -12,6 +12,7 @@
 #include "compiler/frontend/preprocessor.h"
 
 namespace qb {
+namespace test_preprocessor {
 namespace {
 
 namespace fs = std::filesystem;
@@ -384,4 +385,5 @@ TEST(PreprocessorState, DefinedNameMap) {
 }
 
 }  // namespace
+}  // namespace test_preprocessor
 }  // namespace qb

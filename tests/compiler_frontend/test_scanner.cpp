@@ -13,6 +13,7 @@
 #include "platform/ini.h"
 
 namespace qb {
+namespace test_scanner {
 namespace {
 
 // Bucket layout of the keyword table, hash: words in test order.
@@ -490,4 +491,5 @@ TEST(VBHighlighter, ChangesReachListenersAndSchemesRoundTrip) {
 }
 
 }  // namespace
+}  // namespace test_scanner
 }  // namespace qb

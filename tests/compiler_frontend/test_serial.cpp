@@ -9,6 +9,7 @@
 #include "test_builtin_support.h"
 
 namespace qb {
+namespace test_serial {
 namespace {
 
 using testing_support::DeviceFixture;
@@ -242,4 +243,5 @@ TEST_F(SerialTest, RatesWithoutADivisorAreRefused) {
 }
 
 }  // namespace
+}  // namespace test_serial
 }  // namespace qb

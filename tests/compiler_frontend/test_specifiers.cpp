@@ -2,6 +2,7 @@
 #include "test_frame_support.h"
 
 namespace qb {
+namespace test_specifiers {
 namespace {
 
 constexpr uint16_t kAll = 0xFFF;
@@ -209,4 +210,5 @@ TEST_F(SpecifierTest, RoutineDirectives) {
 }
 
 }  // namespace
+}  // namespace test_specifiers
 }  // namespace qb

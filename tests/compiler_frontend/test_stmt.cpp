@@ -12,6 +12,7 @@
 #include "test_stmt_support.h"
 
 namespace qb {
+namespace test_stmt {
 namespace {
 
 using testing_support::StmtFixture;
@@ -398,4 +399,5 @@ TEST_F(StmtTest, WarningsOfAssignments) {
 }
 
 }  // namespace
+}  // namespace test_stmt
 }  // namespace qb

@@ -3,6 +3,7 @@
 #include "test_decl_support.h"
 
 namespace qb {
+namespace test_structure {
 namespace {
 
 class StructureTest : public testing_support::DeclFixture {};
@@ -164,4 +165,5 @@ TEST_F(StructureTest, SymbolSectionsReplaceLaterUsesAsText) {
 }
 
 }  // namespace
+}  // namespace test_structure
 }  // namespace qb

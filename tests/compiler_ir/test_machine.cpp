@@ -4,6 +4,7 @@
 #include "compiler/model/symbol_utils.h"
 
 namespace qb {
+namespace test_machine {
 namespace {
 
 class MachineTest : public ::testing::Test {
@@ -228,4 +229,5 @@ TEST_F(MachineTest, OptimizeWithoutAnOptimizerFailsLoudly) {
 }
 
 }  // namespace
+}  // namespace test_machine
 }  // namespace qb

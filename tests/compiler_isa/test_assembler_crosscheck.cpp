@@ -19,6 +19,7 @@
 #include "compiler/isa/instr_table.h"
 
 namespace qb {
+namespace test_assembler_crosscheck {
 namespace {
 
 // Operand roles as the AVR instruction set defines them, written down here
@@ -369,4 +370,5 @@ TEST(DecoderRoundTrip, EveryRowsBoundaryWords) {
 }
 
 }  // namespace
+}  // namespace test_assembler_crosscheck
 }  // namespace qb

@@ -11,6 +11,7 @@
 #include "compiler/isa/instr_table.h"
 
 namespace qb {
+namespace test_encoding {
 namespace {
 
 std::vector<uint8_t> Bytes(const TEncodedInstr& e) {
@@ -310,4 +311,5 @@ TEST(RecordText, MatchesGoldenListing) {
 }
 
 }  // namespace
+}  // namespace test_encoding
 }  // namespace qb

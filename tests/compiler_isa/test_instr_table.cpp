@@ -5,6 +5,7 @@
 #include "compiler/isa/instr_table.h"
 
 namespace qb {
+namespace test_instr_table {
 namespace {
 
 TEST(InstrTable, RowNumbersOthersDependOn) {
@@ -124,4 +125,5 @@ TEST(InstrTable, DeviceSupportBytesFollowTheAppliedSet) {
 }
 
 }  // namespace
+}  // namespace test_instr_table
 }  // namespace qb

@@ -17,6 +17,7 @@
 #include "tests/support/program_run.h"
 
 namespace qb::test {
+namespace test_float_lib {
 namespace {
 
 float F(uint32_t bits) {
@@ -496,4 +497,5 @@ TEST(FloatLib, EntriesReachTheirCoresInALargeProgram) {
 }
 
 }  // namespace
+}  // namespace test_float_lib
 }  // namespace qb::test

@@ -20,6 +20,7 @@
 #include "tests/support/program_run.h"
 
 namespace qb::test {
+namespace test_math_lib {
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -581,4 +582,5 @@ TEST(MathLib, InterruptedCodeKeepsItsRegisters) {
 }
 
 }  // namespace
+}  // namespace test_math_lib
 }  // namespace qb::test

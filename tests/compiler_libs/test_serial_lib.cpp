@@ -18,6 +18,7 @@
 #include "tests/support/program_run.h"
 
 namespace qb::test {
+namespace test_serial_lib {
 namespace {
 
 namespace fs = std::filesystem;
@@ -617,4 +618,5 @@ TEST(SerialLib, XmegaUsartC0) {
 }
 
 }  // namespace
+}  // namespace test_serial_lib
 }  // namespace qb::test

@@ -14,6 +14,7 @@
 #include "tests/support/program_run.h"
 
 namespace qb::test {
+namespace test_system_lib {
 namespace {
 
 
@@ -179,4 +180,5 @@ TEST(SystemLibrary, MainCallsTheClearingFirst) {
 }
 
 }  // namespace
+}  // namespace test_system_lib
 }  // namespace qb::test

@@ -11,6 +11,7 @@
 #include "tests/support/program_run.h"
 
 namespace qb::test {
+namespace test_system_lib_copies {
 namespace {
 
 uint32_t RamStart(const std::string& device) { return SimDeviceModel(device).RamStart; }
@@ -196,4 +197,5 @@ TEST(SystemLibraryCopies, FarFlashSources) {
 }
 
 }  // namespace
+}  // namespace test_system_lib_copies
 }  // namespace qb::test

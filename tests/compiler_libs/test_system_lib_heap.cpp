@@ -12,6 +12,7 @@
 #include "tests/support/program_run.h"
 
 namespace qb::test {
+namespace test_system_lib_heap {
 namespace {
 
 uint32_t RamStart(const std::string& device) { return SimDeviceModel(device).RamStart; }
@@ -179,4 +180,5 @@ TEST(SystemLibraryHeap, WithoutAHeap) {
 }
 
 }  // namespace
+}  // namespace test_system_lib_heap
 }  // namespace qb::test

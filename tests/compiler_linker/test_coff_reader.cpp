@@ -10,6 +10,7 @@
 #include <vector>
 
 namespace qb::test {
+namespace test_coff_reader {
 namespace {
 
 // A COFF image assembled from its parts; Bytes() lays the parts out in file
@@ -514,4 +515,5 @@ TEST(CoffReader, TruncatedAndCorruptedFilesGiveProblemsNotCrashes) {
 }
 
 }  // namespace
+}  // namespace test_coff_reader
 }  // namespace qb::test

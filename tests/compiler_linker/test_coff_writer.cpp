@@ -13,6 +13,7 @@
 #include "tests/support/coff_reader.h"
 
 namespace qb::linktest {
+namespace test_coff_writer {
 namespace {
 
 uint32_t Get16(const std::string& b, size_t at) {
@@ -656,4 +657,5 @@ TEST(CoffWriter, UnwritableTargetFails) {
 }
 
 }  // namespace
+}  // namespace test_coff_writer
 }  // namespace qb::linktest

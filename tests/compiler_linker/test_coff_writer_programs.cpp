@@ -13,6 +13,7 @@
 #include "tests/support/program_run.h"
 
 namespace qb::test {
+namespace test_coff_writer_programs {
 namespace {
 
 std::string ReadBytes(const std::string& path) {
@@ -300,4 +301,5 @@ TEST(CoffPrograms, WithoutProjectFileTheMapAndCoffFollowTheDebugFile) {
 }
 
 }  // namespace
+}  // namespace test_coff_writer_programs
 }  // namespace qb::test

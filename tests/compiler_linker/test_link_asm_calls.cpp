@@ -10,6 +10,7 @@
 #include "link_fixture.h"
 
 namespace qb::linktest {
+namespace test_link_asm_calls {
 namespace {
 
 TRec Asm(TRec r) {
@@ -63,9 +64,11 @@ TEST(LinkAsmCalls, CallsToALabelAndToDollarPlusNBecomeRcallsToTheirTargets) {
 }
 
 }  // namespace
+}  // namespace test_link_asm_calls
 }  // namespace qb::linktest
 
 namespace qb::linktest {
+namespace test_link_asm_calls {
 namespace {
 
 // The post-link peephole pass rewrites the compiler's own JMP and CALL for a
@@ -97,4 +100,5 @@ TEST(LinkAsmCalls, AnInstructionTheDeviceLacksStopsTheLink) {
 }
 
 }  // namespace
+}  // namespace test_link_asm_calls
 }  // namespace qb::linktest

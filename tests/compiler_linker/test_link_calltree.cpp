@@ -3,6 +3,7 @@
 #include "link_fixture.h"
 
 namespace qb::linktest {
+namespace test_link_calltree {
 namespace {
 
 int CountInfo(const TMessages& m, const std::string& start) {
@@ -230,4 +231,5 @@ TEST(LinkCallTree, FrameSizeCountsLocalsBitsAndParameters) {
 }
 
 }  // namespace
+}  // namespace test_link_calltree
 }  // namespace qb::linktest

@@ -12,6 +12,7 @@
 #include "compiler/sim/sim_device.h"
 
 namespace qb::linktest {
+namespace test_link_debug {
 namespace {
 
 std::string FileBytes(const std::string& path) {
@@ -294,4 +295,5 @@ TEST(LinkDebug, ChunkItemsAreMadeOnDemand) {
 }
 
 }  // namespace
+}  // namespace test_link_debug
 }  // namespace qb::linktest

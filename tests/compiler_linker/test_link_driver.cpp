@@ -5,6 +5,7 @@
 #include "compiler/avr/linker/rom_chunks.h"
 
 namespace qb::linktest {
+namespace test_link_driver {
 namespace {
 
 TEST(LinkDriver, WithoutMainGivesError57AndNoOutput) {
@@ -179,4 +180,5 @@ TEST(RomChunks, AllocationCases) {
 }
 
 }  // namespace
+}  // namespace test_link_driver
 }  // namespace qb::linktest

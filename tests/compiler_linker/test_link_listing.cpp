@@ -11,6 +11,7 @@
 #include <map>
 
 namespace qb::linktest {
+namespace test_link_listing {
 namespace {
 
 class TEpoch {
@@ -135,4 +136,5 @@ TEST(LinkListing, SourceLinesBeyondTheFileAreUnresolved) {
 }
 
 }  // namespace
+}  // namespace test_link_listing
 }  // namespace qb::linktest

@@ -7,6 +7,7 @@
 #include "platform/numparse.h"
 
 namespace qb::linktest {
+namespace test_link_placement {
 namespace {
 
 std::string ReadFile(const std::string& path) {
@@ -268,9 +269,11 @@ TEST(LinkHex, VectorTableOfAOneWordVectorDeviceWithAJumpTable) {
 }
 
 }  // namespace
+}  // namespace test_link_placement
 }  // namespace qb::linktest
 
 namespace qb::linktest {
+namespace test_link_placement {
 namespace {
 
 TEST(LinkPeephole, DevicesWithoutLongJumpsCallThroughZOrRelative) {
@@ -364,9 +367,11 @@ TEST(LinkRun, InitialValuesReachRamInTheSimulator) {
 }
 
 }  // namespace
+}  // namespace test_link_placement
 }  // namespace qb::linktest
 
 namespace qb::linktest {
+namespace test_link_placement {
 namespace {
 
 TEST(LinkStartup, InterruptWithoutSavingThroughTheJumpTableStaysBalanced) {
@@ -426,9 +431,11 @@ TEST(LinkRampz, SmallDevicesReadFlashWithLpmAndLoadNoRampz) {
 }
 
 }  // namespace
+}  // namespace test_link_placement
 }  // namespace qb::linktest
 
 namespace qb::linktest {
+namespace test_link_placement {
 namespace {
 
 TEST(LinkStartup, RoutinePointersReachRoutinesAbove64KWordsThroughTheHandlerTable) {
@@ -455,9 +462,11 @@ TEST(LinkStartup, RoutinePointersReachRoutinesAbove64KWordsThroughTheHandlerTabl
 }
 
 }  // namespace
+}  // namespace test_link_placement
 }  // namespace qb::linktest
 
 namespace qb::linktest {
+namespace test_link_placement {
 namespace {
 
 TEST(LinkStartup, SavedRegistersAndTheJumpTableEntryUnwindInOrder) {
@@ -476,4 +485,5 @@ TEST(LinkStartup, SavedRegistersAndTheJumpTableEntryUnwindInOrder) {
 }
 
 }  // namespace
+}  // namespace test_link_placement
 }  // namespace qb::linktest

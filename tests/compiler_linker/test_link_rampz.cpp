@@ -10,6 +10,7 @@
 #include "link_fixture.h"
 
 namespace qb::linktest {
+namespace test_link_rampz {
 namespace {
 
 // The device registers the tracking names, as a definition unit declares
@@ -194,9 +195,11 @@ TEST(LinkRampz, AMissingR27StopsTheInsertedLoadWithError36) {
 }
 
 }  // namespace
+}  // namespace test_link_rampz
 }  // namespace qb::linktest
 
 namespace qb::linktest {
+namespace test_link_rampz {
 namespace {
 
 // An interrupt may come between any two instructions: when one changes
@@ -221,9 +224,11 @@ TEST(LinkRampz, AnInterruptThatChangesRampzKeepsEveryLoad) {
 }
 
 }  // namespace
+}  // namespace test_link_rampz
 }  // namespace qb::linktest
 
 namespace qb::linktest {
+namespace test_link_rampz {
 namespace {
 
 // An element read loads RAMPZ once with the page a constant starts in, from
@@ -267,4 +272,5 @@ TEST(LinkRampz, ReadsWithinOnePageOfAConstantAcrossAPageEndAreAnError) {
 }
 
 }  // namespace
+}  // namespace test_link_rampz
 }  // namespace qb::linktest

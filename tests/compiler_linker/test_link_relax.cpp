@@ -16,6 +16,7 @@
 #include "tests/support/program_run.h"
 
 namespace qb::linktest {
+namespace test_link_relax {
 namespace {
 
 enum class TShape {
@@ -345,4 +346,5 @@ TEST(LinkRelax, SkipsPassOverWholeRewrittenInstructions) {
 }
 
 }  // namespace
+}  // namespace test_link_relax
 }  // namespace qb::linktest

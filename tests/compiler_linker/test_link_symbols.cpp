@@ -4,6 +4,7 @@
 #include <algorithm>
 
 namespace qb::linktest {
+namespace test_link_symbols {
 namespace {
 
 bool InGroup(const TSymbolList& group, const std::string& asmName) {
@@ -259,4 +260,5 @@ TEST(LinkSymbols, FarCopySubstitutionOnSmallDevices) {
 }
 
 }  // namespace
+}  // namespace test_link_symbols
 }  // namespace qb::linktest

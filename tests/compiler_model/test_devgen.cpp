@@ -23,6 +23,7 @@
 #include "platform/text.h"
 
 namespace qb {
+namespace test_devgen {
 namespace {
 
 namespace fs = std::filesystem;
@@ -468,4 +469,5 @@ TEST(DeviceData, DefinitionUnitsHaveOnlyTheGeneratedForms) {
 }
 
 }  // namespace
+}  // namespace test_devgen
 }  // namespace qb

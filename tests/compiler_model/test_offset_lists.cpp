@@ -3,6 +3,7 @@
 #include "compiler/model/offset_lists.h"
 
 namespace qb {
+namespace test_offset_lists {
 namespace {
 
 TEST(ListOffset, IndexesAreRelativeToTheSelectedFile) {
@@ -69,4 +70,5 @@ TEST(StringListOffset, StringsAndObjectsRelativeToTheSelectedFile) {
 }
 
 }  // namespace
+}  // namespace test_offset_lists
 }  // namespace qb

@@ -6,6 +6,7 @@
 #include "test_qcl_support.h"
 
 namespace qb {
+namespace test_qcl_exporter {
 namespace {
 
 using qcltest::TTempDir;
@@ -122,4 +123,5 @@ TEST(QclExporter, UnreadableLibraryGivesAnEmptyListing) {
 }
 
 }  // namespace
+}  // namespace test_qcl_exporter
 }  // namespace qb

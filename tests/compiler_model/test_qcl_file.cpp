@@ -4,6 +4,7 @@
 #include "test_qcl_support.h"
 
 namespace qb {
+namespace test_qcl_file {
 namespace {
 
 using qcltest::ReadHexGolden;
@@ -264,4 +265,5 @@ TEST(QclFile, ClearEmptiesEveryList) {
 }
 
 }  // namespace
+}  // namespace test_qcl_file
 }  // namespace qb

@@ -10,6 +10,7 @@
 #include "test_qcl_support.h"
 
 namespace qb {
+namespace test_qcl_reader {
 namespace {
 
 using qcltest::TTempDir;
@@ -585,4 +586,5 @@ TEST(QclReader, DamagedCopiesNeverCrash) {
 }
 
 }  // namespace
+}  // namespace test_qcl_reader
 }  // namespace qb

@@ -5,6 +5,7 @@
 #include "test_qcl_fixture.h"
 
 namespace qb {
+namespace test_qcl_writer {
 namespace {
 
 using qcltest::TUnitFixture;
@@ -219,4 +220,5 @@ TEST(QclWriter, ProgramModeNumbersOnlyWrittenSymbolsAndPutsOwnersFirst) {
 }
 
 }  // namespace
+}  // namespace test_qcl_writer
 }  // namespace qb

@@ -10,6 +10,7 @@
 #include "tests/compiler_sim/sim_test_util.h"
 
 namespace qb {
+namespace test_core {
 namespace {
 
 using simtest::Assemble;
@@ -552,9 +553,11 @@ TEST(DataMemory, ThirtyTwoKilobytesAndPreviousValues) {
 }
 
 }  // namespace
+}  // namespace test_core
 }  // namespace qb
 
 namespace qb {
+namespace test_core {
 namespace {
 
 TEST_F(Memory, NoPeripheralsAndNoInterrupts) {
@@ -576,9 +579,11 @@ TEST_F(Memory, NoPeripheralsAndNoInterrupts) {
 }
 
 }  // namespace
+}  // namespace test_core
 }  // namespace qb
 
 namespace qb {
+namespace test_core {
 namespace {
 
 // A device whose RAM reaches above 0xFFFF: pointers take their RAMP register.
@@ -667,4 +672,5 @@ TEST_F(Memory, StackAndPointersWrapAndDelayLoopsOnlyWhereExact) {
 }
 
 }  // namespace
+}  // namespace test_core
 }  // namespace qb

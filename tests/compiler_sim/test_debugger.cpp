@@ -18,6 +18,7 @@
 #include "tests/compiler_sim/sim_test_util.h"
 
 namespace qb {
+namespace test_debugger {
 namespace {
 
 TSimDevice Small() { return *FindBuiltinSimDevice("ATmega328P"); }
@@ -594,4 +595,5 @@ TEST_F(Debugger, QbsimRunsToALineOrRoutineAndPrintsVariablesByName) {
 }
 
 }  // namespace
+}  // namespace test_debugger
 }  // namespace qb

@@ -12,6 +12,7 @@
 #include "tests/compiler_sim/sim_test_util.h"
 
 namespace qb {
+namespace test_execute {
 namespace {
 
 // Two records of two cores: both absent, or equal in content.
@@ -196,4 +197,5 @@ TEST(Execute, StopsAtAddressesBreakAndSleep) {
 }
 
 }  // namespace
+}  // namespace test_execute
 }  // namespace qb

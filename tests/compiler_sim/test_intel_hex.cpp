@@ -10,6 +10,7 @@
 #include "tests/compiler_sim/sim_test_util.h"
 
 namespace qb {
+namespace test_intel_hex {
 namespace {
 
 // Two data records, a gap, an extended linear address record and the end.
@@ -249,4 +250,5 @@ TEST(IntelHex, DamagedCopiesNeverCrash) {
 }
 
 }  // namespace
+}  // namespace test_intel_hex
 }  // namespace qb

@@ -9,6 +9,7 @@
 #include "tests/compiler_sim/sim_test_util.h"
 
 namespace qb {
+namespace test_oracles {
 namespace {
 
 TEST(Oracles, AvrToolsAndSimavrArePresent) {
@@ -26,4 +27,5 @@ TEST(Oracles, AvrToolsAndSimavrArePresent) {
 }
 
 }  // namespace
+}  // namespace test_oracles
 }  // namespace qb

@@ -9,6 +9,7 @@
 #include "tests/compiler_sim/sim_test_util.h"
 
 namespace qb {
+namespace test_runner {
 namespace {
 
 struct Result {
@@ -119,4 +120,5 @@ TEST(Runner, DeviceDescriptionOfTheCompilerFolder) {
 }
 
 }  // namespace
+}  // namespace test_runner
 }  // namespace qb

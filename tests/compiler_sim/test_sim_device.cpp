@@ -10,6 +10,7 @@
 #include "compiler/sim/sim_device.h"
 
 namespace qb {
+namespace test_sim_device {
 namespace {
 
 std::vector<std::string> BuiltinNames() {
@@ -44,4 +45,5 @@ TEST(SimDevice, EveryBuiltinRowMatchesItsDeviceDescription) {
 }
 
 }  // namespace
+}  // namespace test_sim_device
 }  // namespace qb

@@ -21,6 +21,7 @@ extern "C" {
 }
 
 namespace qb {
+namespace test_simavr {
 namespace {
 
 // Cycle counts are compared exactly: both simulators follow the AVR
@@ -186,6 +187,7 @@ std::vector<Program> AllPrograms() {
 INSTANTIATE_TEST_SUITE_P(Programs, Simavr, ::testing::ValuesIn(AllPrograms()), PrintProgram);
 
 }  // namespace
+}  // namespace test_simavr
 }  // namespace qb
 
 #endif

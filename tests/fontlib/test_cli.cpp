@@ -14,6 +14,8 @@
 
 #include "fontlib/glyphforge.h"
 
+namespace test_cli {
+
 namespace {
 
 struct TRun {
@@ -180,3 +182,5 @@ TEST(Cli, WrongArgumentsGiveUsageAndStatus2) {
     EXPECT_EQ(r.Out, "") << args;
   }
 }
+
+}  // namespace test_cli

@@ -13,6 +13,8 @@
 
 using namespace glyphforge;
 
+namespace test_export_text {
+
 namespace {
 
 std::vector<std::string> SplitCrLf(const std::string& text) {
@@ -381,3 +383,5 @@ TEST(OtherTables, OrventaPerLanguageTable) {
   EXPECT_EQ(lines[10], Pad("        $01, $01, $00  ", 40) + " ' Code for char B");
   EXPECT_EQ(lines[11], "        )");
 }
+
+}  // namespace test_export_text

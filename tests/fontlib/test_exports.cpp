@@ -10,6 +10,8 @@
 #include "fontlib/char_classes.h"
 #include "fontlib/glyphforge.h"
 
+namespace test_exports {
+
 namespace {
 
 struct TResult {
@@ -197,3 +199,5 @@ TEST(Exports, SharedLibraryExportsTheNames) {
   std::free(text);
   dlclose(lib);
 }
+
+}  // namespace test_exports

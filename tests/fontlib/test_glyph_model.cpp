@@ -10,6 +10,8 @@
 
 using namespace glyphforge;
 
+namespace test_glyph_model {
+
 namespace {
 
 gftest::TBitRows Rows(const TCharClass& g) {
@@ -205,3 +207,5 @@ TEST(BuildChars, UnknownFaceIsSubstitutedAndProgressRunsPerCharacter) {
   EXPECT_GT(f.Width(), 0);
   EXPECT_EQ(calls, 12);  // after each character of the measuring and the rendering pass
 }
+
+}  // namespace test_glyph_model

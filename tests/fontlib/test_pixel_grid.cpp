@@ -9,6 +9,8 @@
 
 using namespace glyphforge;
 
+namespace test_pixel_grid {
+
 namespace {
 
 // A glyph from rows of '#' (black) and '.' (white).
@@ -181,3 +183,5 @@ TEST(Trimming, BlankRangeReportsOncePerGlyphAndKeepsOneCell) {
   EXPECT_EQ(font.Width(), 1);
   EXPECT_EQ(font.Height(), 1);
 }
+
+}  // namespace test_pixel_grid

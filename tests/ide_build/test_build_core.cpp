@@ -7,6 +7,7 @@
 #include "platform/numparse.h"
 
 namespace qb::test {
+namespace test_build_core {
 namespace {
 
 using namespace qb::ide;
@@ -284,4 +285,5 @@ TEST(OtherPrograms, ProgrammerAndBootloaderArguments) {
 }
 
 }  // namespace
+}  // namespace test_build_core
 }  // namespace qb::test

@@ -7,6 +7,7 @@
 #include "road_fixture.h"
 
 namespace qb::test {
+namespace test_build_road {
 namespace {
 
 using namespace qb::ide;
@@ -143,4 +144,5 @@ TEST(BuildRoad, NothingRunsWhenSavingFailsOrTheCompilerIsMissing) {
 }
 
 }  // namespace
+}  // namespace test_build_road
 }  // namespace qb::test

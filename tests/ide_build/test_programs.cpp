@@ -11,6 +11,7 @@
 #include "road_fixture.h"
 
 namespace qb::test {
+namespace test_programs {
 namespace {
 
 using namespace qb::ide;
@@ -174,4 +175,5 @@ TEST(PowerOptions, CancelRestoresWhatWasShownAndOkKeepsIt) {
 }
 
 }  // namespace
+}  // namespace test_programs
 }  // namespace qb::test

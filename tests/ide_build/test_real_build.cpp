@@ -7,6 +7,7 @@
 #include "road_fixture.h"
 
 namespace qb::test {
+namespace test_real_build {
 namespace {
 
 using namespace qb::ide;
@@ -73,4 +74,5 @@ TEST(RealBuild, Atmega328pProjectBuildsThenReportsItsError) {
 }
 
 }  // namespace
+}  // namespace test_real_build
 }  // namespace qb::test

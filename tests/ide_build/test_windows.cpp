@@ -17,6 +17,7 @@
 #include "road_fixture.h"
 
 namespace qb::test {
+namespace test_windows {
 namespace {
 
 using namespace qb::ide;
@@ -211,4 +212,5 @@ TEST(MessagesWindow, FiltersColoursDoubleClickAndCopy) {
 }
 
 }  // namespace
+}  // namespace test_windows
 }  // namespace qb::test

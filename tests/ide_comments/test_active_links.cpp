@@ -15,6 +15,7 @@
 #include "tests/ide_comments/links_fixture.h"
 
 namespace qb::ide::comments::testing {
+namespace test_active_links {
 namespace {
 
 // The project manager and main window as the editor reaches them.
@@ -327,4 +328,5 @@ TEST(ActiveLinks, ClosingWithChangesAsksToSave) {
 }
 
 }  // namespace
+}  // namespace test_active_links
 }  // namespace qb::ide::comments::testing

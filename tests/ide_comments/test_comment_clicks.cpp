@@ -11,6 +11,7 @@
 #include "tests/ide_comments/links_fixture.h"
 
 namespace qb::ide::comments::testing {
+namespace test_comment_clicks {
 namespace {
 
 struct ClickFixture : ProjectPageFixture {
@@ -105,4 +106,5 @@ TEST(CommentClicks, ABrokenCommentFileIsReportedOpensNothingAndStaysOnDisk) {
 }
 
 }  // namespace
+}  // namespace test_comment_clicks
 }  // namespace qb::ide::comments::testing

@@ -10,6 +10,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::ide::comments {
+namespace test_comment_file {
 namespace {
 
 std::filesystem::path Folder() {
@@ -155,4 +156,5 @@ TEST(CommentFile, MarkersInSourceLines) {
 }
 
 }  // namespace
+}  // namespace test_comment_file
 }  // namespace qb::ide::comments

@@ -13,6 +13,7 @@
 #include "ide/shell/convertor_model.h"
 
 namespace qb::ide {
+namespace test_convertor {
 namespace {
 
 using M = TConvMark;
@@ -253,4 +254,5 @@ TEST(ConvertorWindow, UserDrivenCases) {
 }
 
 }  // namespace
+}  // namespace test_convertor
 }  // namespace qb::ide

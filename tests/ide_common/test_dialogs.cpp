@@ -17,6 +17,7 @@
 #include "ide/common/dialogs.h"
 
 namespace qb::ide {
+namespace test_dialogs {
 namespace {
 
 // Runs `call` (which shows a modal dialog) and, once the dialog is up,
@@ -258,4 +259,5 @@ TEST(Dialogs, ScriptedFakeAnswersAndRecords) {
 }
 
 }  // namespace
+}  // namespace test_dialogs
 }  // namespace qb::ide

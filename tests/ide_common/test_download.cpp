@@ -12,6 +12,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::ide {
+namespace test_download {
 namespace {
 
 namespace fs = std::filesystem;
@@ -66,4 +67,5 @@ TEST(Download, WritesTheBodyOrNothing) {
 }
 
 }  // namespace
+}  // namespace test_download
 }  // namespace qb::ide

@@ -13,6 +13,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::ide {
+namespace test_ide_utils {
 namespace {
 
 namespace fs = std::filesystem;
@@ -230,4 +231,5 @@ TEST(IdeUtils, ProductConstantsAndComparators) {
 }
 
 }  // namespace
+}  // namespace test_ide_utils
 }  // namespace qb::ide

@@ -12,6 +12,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::ide {
+namespace test_launcher {
 namespace {
 
 namespace fs = std::filesystem;
@@ -109,4 +110,5 @@ TEST(Launcher, FoldersAreShown) {
 }
 
 }  // namespace
+}  // namespace test_launcher
 }  // namespace qb::ide

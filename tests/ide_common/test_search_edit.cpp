@@ -12,6 +12,7 @@
 #include "ide/common/tree_model.h"
 
 namespace qb::ide {
+namespace test_search_edit {
 namespace {
 
 struct TBox {
@@ -128,4 +129,5 @@ TEST(SearchEdit, DownArrowMovesIntoTheTree) {
 }
 
 }  // namespace
+}  // namespace test_search_edit
 }  // namespace qb::ide

@@ -13,6 +13,7 @@
 #include "ide/common/tree_routines.h"
 
 namespace qb::ide {
+namespace test_tree {
 namespace {
 
 // Project > lcd > (lcd_init, lc.d); Project > uart > uart_init; Project >
@@ -202,4 +203,5 @@ TEST(TreeRoutines, SymbolHintAndHelpers) {
 }
 
 }  // namespace
+}  // namespace test_tree
 }  // namespace qb::ide

@@ -7,6 +7,7 @@
 #include "ide/debugger-tools/core/statistics.h"
 
 namespace qb::ide {
+namespace test_statistics {
 namespace {
 
 // Symbols made by hand; the deque keeps them in place.
@@ -149,4 +150,5 @@ TEST(Statistics, CallTreeAndRoutineLookup) {
 }
 
 }  // namespace
+}  // namespace test_statistics
 }  // namespace qb::ide

@@ -18,6 +18,7 @@
 #include "ide/debugger-tools/core/watch_tree.h"
 
 namespace qb::ide {
+namespace test_watch_core {
 namespace {
 
 class WatchCore : public ::testing::Test {
@@ -445,9 +446,11 @@ TEST_F(WatchCore, EditValueTextsAndReading) {
 }
 
 }  // namespace
+}  // namespace test_watch_core
 }  // namespace qb::ide
 
 namespace qb::ide {
+namespace test_watch_core {
 namespace {
 
 // On the XMEGA core the register file lies apart from data memory: a value
@@ -481,4 +484,5 @@ TEST(WatchXmega, RegisterValuesLiveInTheRegisterFile) {
 }
 
 }  // namespace
+}  // namespace test_watch_core
 }  // namespace qb::ide

@@ -11,6 +11,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::ide {
+namespace test_watch_file {
 namespace {
 
 std::string ReadFile(const std::filesystem::path& p) {
@@ -187,4 +188,5 @@ TEST_F(WatchFile, AWriteThatFailsKeepsTheChangedMark) {
 }
 
 }  // namespace
+}  // namespace test_watch_file
 }  // namespace qb::ide

@@ -27,6 +27,7 @@
 #include "ide/debugger-tools/stopwatch_window.h"
 
 namespace qb::ide {
+namespace test_windows {
 namespace {
 
 std::unique_ptr<TAVRSimulator> Simulator328() {
@@ -439,4 +440,5 @@ TEST(InterruptDialog, ListsAllOrUsedVectorsAndOkNeedsASelection) {
 }
 
 }  // namespace
+}  // namespace test_windows
 }  // namespace qb::ide

@@ -44,6 +44,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::ide {
+namespace test_dbgwin_session {
 namespace {
 
 namespace fs = std::filesystem;
@@ -433,4 +434,5 @@ TEST_F(DbgWinTest, StatisticsWithoutADebugFileReportIt) {
 }
 
 }  // namespace
+}  // namespace test_dbgwin_session
 }  // namespace qb::ide

@@ -21,6 +21,7 @@
 #include "ide/debugger-tools/watch_window.h"
 
 namespace qb::ide {
+namespace test_edit_dialog {
 namespace {
 
 class EditDialog : public ::testing::Test {
@@ -193,4 +194,5 @@ TEST_F(EditDialog, VariableListClipboardAndTheWriteError) {
 }
 
 }  // namespace
+}  // namespace test_edit_dialog
 }  // namespace qb::ide

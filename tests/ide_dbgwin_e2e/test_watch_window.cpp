@@ -32,6 +32,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::ide {
+namespace test_watch_window {
 namespace {
 
 namespace fs = std::filesystem;
@@ -379,4 +380,5 @@ TEST_F(WatchWindowTest, ADamagedWatchFileIsReportedOnce) {
 }
 
 }  // namespace
+}  // namespace test_watch_window
 }  // namespace qb::ide

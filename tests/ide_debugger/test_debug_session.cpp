@@ -29,6 +29,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::ide {
+namespace test_debug_session {
 namespace {
 
 namespace fs = std::filesystem;
@@ -552,4 +553,5 @@ TEST_F(DebugSessionTest, StartErrors) {
 }
 
 }  // namespace
+}  // namespace test_debug_session
 }  // namespace qb::ide

@@ -13,6 +13,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::ide {
+namespace test_support {
 namespace {
 
 namespace fs = std::filesystem;
@@ -231,4 +232,5 @@ TEST(HoverNames, ChainsAroundAColumn) {
 }
 
 }  // namespace
+}  // namespace test_support
 }  // namespace qb::ide

@@ -19,6 +19,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::ide::editor {
+namespace test_edit_tools {
 namespace {
 
 namespace fs = std::filesystem;
@@ -385,4 +386,5 @@ TEST(StateFiles, DamagedValuesStopTheLoadAndKeepWhatWasRead) {
 }
 
 }  // namespace
+}  // namespace test_edit_tools
 }  // namespace qb::ide::editor

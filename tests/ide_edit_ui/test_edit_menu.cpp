@@ -31,6 +31,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::ide {
+namespace test_edit_menu {
 namespace {
 
 namespace fs = std::filesystem;
@@ -557,4 +558,5 @@ TEST_F(EditMenuTest, FoldRegionAroundTheCaretAndThePromptsWrapping) {
 }
 
 }  // namespace
+}  // namespace test_edit_menu
 }  // namespace qb::ide

@@ -6,6 +6,7 @@
 #include "command_support.h"
 
 namespace qb::ide::editor::testing {
+namespace test_commands {
 namespace {
 
 struct RecordingHook : TSynHookedCommandHandler {
@@ -579,4 +580,5 @@ TEST(EditorCommands, FormatInsertedCompletion) {
 }
 
 }  // namespace
+}  // namespace test_commands
 }  // namespace qb::ide::editor::testing

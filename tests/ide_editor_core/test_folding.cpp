@@ -3,6 +3,7 @@
 #include "editor_fixture.h"
 
 namespace qb::ide::editor::testing {
+namespace test_folding {
 namespace {
 
 using Regions = std::vector<std::tuple<int, int, bool>>;
@@ -251,4 +252,5 @@ TEST(EditorFolding, FoldDefinitionsAreLowerCasedAndSplit) {
 }
 
 }  // namespace
+}  // namespace test_folding
 }  // namespace qb::ide::editor::testing

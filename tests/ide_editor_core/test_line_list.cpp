@@ -4,6 +4,7 @@
 #include "platform/synhighlighter.h"
 
 namespace qb::ide::editor::testing {
+namespace test_line_list {
 namespace {
 
 TEST(EditorLineList, UpdateBracketsAndQuietObjects) {
@@ -109,4 +110,5 @@ TEST(EditorLineList, HighlighterRangesFollowEdits) {
 }
 
 }  // namespace
+}  // namespace test_line_list
 }  // namespace qb::ide::editor::testing

@@ -3,6 +3,7 @@
 #include "editor_fixture.h"
 
 namespace qb::ide::editor::testing {
+namespace test_model {
 namespace {
 
 TEST(EditorModel, TextRoundTripKeepsEveryByte) {
@@ -380,4 +381,5 @@ TEST(EditorModel, StatusChangesWaitForThePaintLock) {
 }
 
 }  // namespace
+}  // namespace test_model
 }  // namespace qb::ide::editor::testing

@@ -10,6 +10,7 @@
 #include "editor_fixture.h"
 
 namespace qb::ide::editor::testing {
+namespace test_random {
 namespace {
 
 class RandomRun {
@@ -258,4 +259,5 @@ TEST(EditorRandom, EditsFoldsAndWrapKeepTheDisplayRowsConsistent) {
 }
 
 }  // namespace
+}  // namespace test_random
 }  // namespace qb::ide::editor::testing

@@ -12,6 +12,7 @@
 #include "command_support.h"
 
 namespace qb::ide::editor::testing {
+namespace test_random_commands {
 namespace {
 
 void RunCommands(bool wrap) {
@@ -92,4 +93,5 @@ TEST(EditorRandom, CommandsInEveryModeUndoToTheFirstText) { RunCommands(false); 
 TEST(EditorRandom, CommandsWithWordWrapUndoToTheFirstText) { RunCommands(true); }
 
 }  // namespace
+}  // namespace test_random_commands
 }  // namespace qb::ide::editor::testing

@@ -6,6 +6,7 @@
 #include "command_support.h"
 
 namespace qb::ide::editor::testing {
+namespace test_script {
 namespace {
 
 // A small script language for driving the editor as a user's keys do:
@@ -110,4 +111,5 @@ TEST(EditorScript, TypingMovingSelectingIndentingAndUndo) {
 }
 
 }  // namespace
+}  // namespace test_script
 }  // namespace qb::ide::editor::testing

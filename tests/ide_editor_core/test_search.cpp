@@ -10,6 +10,7 @@
 #include "command_support.h"
 
 namespace qb::ide::editor::testing {
+namespace test_search {
 namespace {
 
 // --------------------------------------------------------------- engines
@@ -409,4 +410,5 @@ TEST(EditorProperties, SettersClampAndPluginsGoLastFirst) {
 }
 
 }  // namespace
+}  // namespace test_search
 }  // namespace qb::ide::editor::testing

@@ -8,6 +8,7 @@
 #include "ide/editor/control/synchro_edit.h"
 
 namespace qb::ide::editor::testing {
+namespace test_synchro_edit {
 namespace {
 
 struct SynchroFixture : EditorFixture {
@@ -166,4 +167,5 @@ TEST(SynchroEdit, EachInstanceHasItsOwnCommands) {
 }
 
 }  // namespace
+}  // namespace test_synchro_edit
 }  // namespace qb::ide::editor::testing

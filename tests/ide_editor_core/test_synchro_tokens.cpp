@@ -10,6 +10,7 @@
 #include "ide/editor/control/synchro_tokens.h"
 
 namespace qb::ide::editor::testing {
+namespace test_synchro_tokens {
 namespace {
 
 // The groups as "text@line:column ..." in group order.
@@ -175,4 +176,5 @@ TEST(SynchroTokens, AFailedWorkerIsNotWaitedFor) {
 }
 
 }  // namespace
+}  // namespace test_synchro_tokens
 }  // namespace qb::ide::editor::testing

@@ -3,6 +3,7 @@
 #include "editor_fixture.h"
 
 namespace qb::ide::editor::testing {
+namespace test_undo {
 namespace {
 
 // Types one character as the character command does: an insert item of
@@ -302,4 +303,5 @@ TEST(EditorBookmarks, PlaceMoveCancelClearAndGo) {
 }
 
 }  // namespace
+}  // namespace test_undo
 }  // namespace qb::ide::editor::testing

@@ -6,6 +6,7 @@
 #include "command_support.h"
 
 namespace qb::ide::editor::testing {
+namespace test_wrap {
 namespace {
 
 // The text of each display row of a line.
@@ -288,4 +289,5 @@ TEST(EditorWrap, LineMatchCount) {
 }
 
 }  // namespace
+}  // namespace test_wrap
 }  // namespace qb::ide::editor::testing

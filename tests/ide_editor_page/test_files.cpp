@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 #include "ide/projects/project.h"
 #include "tests/ide_editor_page/page_fixture.h"
 
 namespace qb::ide::editor::testing {
+namespace test_files {
 namespace {
 
 TEST(PageFiles, TabsBecomeBlanksAndAreNotSavedBack) {
@@ -103,9 +103,16 @@ TEST(PageFiles, SavingAFileTheIdeCreatedClearsItsProjectMark) {
 }
 
 void Touch(const std::filesystem::path& path, const std::string& bytes) {
-  // Two writes within one second, each with a distinct modification time.
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // Two writes within one second, each with a distinct modification time:
+  // the stamp is set 10 ms after the last one (the file's, or the last one
+  // set here when the file was removed) instead of waited for.
+  static std::filesystem::file_time_type last;
+  std::error_code ec;
+  const auto before = std::filesystem::last_write_time(path, ec);
+  if (!ec && before > last) last = before;
   WriteBytes(path, bytes);
+  last += std::chrono::milliseconds(10);
+  std::filesystem::last_write_time(path, last);
 }
 
 TEST(PageFiles, ExternalChangesWithinOneSecondAreEachNoticed) {
@@ -264,4 +271,5 @@ TEST(PageCommands, CommentAndUncomment) {
 }
 
 }  // namespace
+}  // namespace test_files
 }  // namespace qb::ide::editor::testing

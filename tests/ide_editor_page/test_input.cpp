@@ -14,6 +14,7 @@
 #include "tests/ide_editor_page/page_fixture.h"
 
 namespace qb::ide::editor::testing {
+namespace test_input {
 namespace {
 
 // The middle of the character cell (column, row) in viewport pixels.
@@ -319,4 +320,5 @@ TEST(PageDrops, ALibraryNodeDropsItsCaptionWithAnOpeningBracket) {
 }
 
 }  // namespace
+}  // namespace test_input
 }  // namespace qb::ide::editor::testing

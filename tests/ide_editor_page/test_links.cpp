@@ -13,6 +13,7 @@
 #include "tests/ide_editor_page/page_fixture.h"
 
 namespace qb::ide::editor::testing {
+namespace test_links {
 namespace {
 
 QPoint Cell(TSynEdit& ed, int column, int row) {
@@ -391,4 +392,5 @@ TEST(FloatingButton, HintRules) {
 }
 
 }  // namespace
+}  // namespace test_links
 }  // namespace qb::ide::editor::testing

@@ -9,6 +9,7 @@
 #include "tests/ide_editor_page/page_fixture.h"
 
 namespace qb::ide::editor::testing {
+namespace test_marks {
 namespace {
 
 TEST(LineRule, DeletionAndInsertion) {
@@ -203,4 +204,5 @@ TEST(PageMarks, ExecutionLineOverDisabledBreakpointShowsBothPicturesOnBlue) {
 }
 
 }  // namespace
+}  // namespace test_marks
 }  // namespace qb::ide::editor::testing

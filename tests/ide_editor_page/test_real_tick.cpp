@@ -10,6 +10,7 @@
 #include "tests/ide_editor_page/page_fixture.h"
 
 namespace qb::ide::editor::testing {
+namespace test_real_tick {
 namespace {
 
 // A page with the parser it makes itself, the main window's options applied.
@@ -229,4 +230,5 @@ TEST(RealParseTick, PairOfAForNextBlockFromTheParse) {
 }
 
 }  // namespace
+}  // namespace test_real_tick
 }  // namespace qb::ide::editor::testing

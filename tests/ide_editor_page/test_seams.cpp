@@ -6,6 +6,7 @@
 #include "tests/ide_editor_page/page_fixture.h"
 
 namespace qb::ide::editor::testing {
+namespace test_seams {
 namespace {
 
 TEST(PageSeams, TokenTestsFollowTheHighlighter) {
@@ -95,4 +96,5 @@ TEST(PageSeams, DelimiterCommandsUseTheLastShownPair) {
 }
 
 }  // namespace
+}  // namespace test_seams
 }  // namespace qb::ide::editor::testing

@@ -9,6 +9,7 @@
 #include "tests/ide_editor_page/page_fixture.h"
 
 namespace qb::ide::editor::testing {
+namespace test_synchro {
 namespace {
 
 const std::string kSource =
@@ -165,4 +166,5 @@ TEST(PageSynchro, ABlockOverACollapsedRegionEditsItsHiddenLinesToo) {
 }
 
 }  // namespace
+}  // namespace test_synchro
 }  // namespace qb::ide::editor::testing

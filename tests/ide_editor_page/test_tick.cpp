@@ -6,6 +6,7 @@
 #include "tests/ide_editor_page/page_fixture.h"
 
 namespace qb::ide::editor::testing {
+namespace test_tick {
 namespace {
 
 const std::string kIfs =
@@ -128,4 +129,5 @@ TEST(ParseTick, PageGrab) {
 }
 
 }  // namespace
+}  // namespace test_tick
 }  // namespace qb::ide::editor::testing

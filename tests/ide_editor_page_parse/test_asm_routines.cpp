@@ -4,6 +4,7 @@
 #include "ide/editor/parse/asm_routines.h"
 
 namespace qb::test {
+namespace test_asm_routines {
 namespace {
 
 using ide::editor::ScanAsmRoutines;
@@ -57,4 +58,5 @@ TEST(AsmRoutines, OnlyLabelsWithUnderscoreStartRoutinesAndARescanReplacesThem) {
 }
 
 }  // namespace
+}  // namespace test_asm_routines
 }  // namespace qb::test

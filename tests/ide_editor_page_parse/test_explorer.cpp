@@ -12,6 +12,7 @@
 #include "parse_fixture.h"
 
 namespace qb::test {
+namespace test_explorer {
 namespace {
 
 using ide::TBasicNodeData;
@@ -266,4 +267,5 @@ TEST(MemberCollection, NamelessUnionFieldsAndBitsStandAtTheStructureLevel) {
 }
 
 }  // namespace
+}  // namespace test_explorer
 }  // namespace qb::test

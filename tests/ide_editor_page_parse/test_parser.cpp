@@ -6,6 +6,7 @@
 #include "compiler/model/symbol_utils.h"
 
 namespace qb::test {
+namespace test_parser {
 namespace {
 
 using ide::editor::TNoEmitCompilerQPQB;
@@ -222,4 +223,5 @@ TEST_F(ParseFixture, FoldDefinitionsAreTaggedAndAParseNeedsNoCodeOrFile) {
 }
 
 }  // namespace
+}  // namespace test_parser
 }  // namespace qb::test

@@ -10,6 +10,7 @@
 #include "view_fixture.h"
 
 namespace qb::ide::editor::testing {
+namespace test_clipboard_drag {
 namespace {
 
 void SetText(TSynEdit& ed, const std::string& text) {
@@ -150,4 +151,5 @@ TEST(Drag, DroppedFilesReachOnDropFilesInOrder) {
 }
 
 }  // namespace
+}  // namespace test_clipboard_drag
 }  // namespace qb::ide::editor::testing

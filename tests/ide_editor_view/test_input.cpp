@@ -7,6 +7,7 @@
 #include "view_fixture.h"
 
 namespace qb::ide::editor::testing {
+namespace test_input {
 namespace {
 
 struct CommandLog {
@@ -200,9 +201,11 @@ TEST(Mouse, HoveringTheCollapsedMarkerShowsTheHiddenLines) {
 }
 
 }  // namespace
+}  // namespace test_input
 }  // namespace qb::ide::editor::testing
 
 namespace qb::ide::editor::testing {
+namespace test_input {
 namespace {
 
 TEST(Caret, ShapeFollowsTheModeAndSitsOnTheCaretCell) {
@@ -236,4 +239,5 @@ TEST(Mouse, TheRightEdgeLineCanBeDragged) {
 }
 
 }  // namespace
+}  // namespace test_input
 }  // namespace qb::ide::editor::testing

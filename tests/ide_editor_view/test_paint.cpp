@@ -9,6 +9,7 @@
 #include "view_fixture.h"
 
 namespace qb::ide::editor::testing {
+namespace test_paint {
 namespace {
 
 // Top of the 9 x 9 box in a row.
@@ -198,4 +199,5 @@ TEST(PaintRows, AgreeWithTheControlsMappings) {
 }
 
 }  // namespace
+}  // namespace test_paint
 }  // namespace qb::ide::editor::testing

@@ -11,6 +11,7 @@
 #include "view_fixture.h"
 
 namespace qb::ide::editor::testing {
+namespace test_plugins {
 namespace {
 
 constexpr TSynColor kYellow = 0x00FFFF;
@@ -252,4 +253,5 @@ TEST(PairHighlighter, SwitchesAndCollapsedBlocksKeepTheRecord) {
 }
 
 }  // namespace
+}  // namespace test_plugins
 }  // namespace qb::ide::editor::testing

@@ -9,6 +9,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::ide::qbedit {
+namespace test_qbedit {
 namespace {
 
 const std::string kFixture = std::string(QB_TEST_DATA_DIR) + "/ide_editor_view/fixtures/blink.qbas";
@@ -82,4 +83,5 @@ TEST(QbEdit, FoldRegionsOfBasicPascalAndC) {
 }
 
 }  // namespace
+}  // namespace test_qbedit
 }  // namespace qb::ide::qbedit

@@ -9,6 +9,7 @@
 #include "view_fixture.h"
 
 namespace qb::ide::editor::testing {
+namespace test_scroll_math {
 namespace {
 
 TEST(ScrollMath, TheCasesOfTheViewInOneTable) {
@@ -141,4 +142,5 @@ TEST(KeyTranslation, QtKeysBecomeVirtualKeysAndShiftStates) {
 }
 
 }  // namespace
+}  // namespace test_scroll_math
 }  // namespace qb::ide::editor::testing

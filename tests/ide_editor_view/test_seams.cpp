@@ -9,6 +9,7 @@
 #include "view_fixture.h"
 
 namespace qb::ide::editor::testing {
+namespace test_seams {
 namespace {
 
 constexpr TSynColor kSelBg = 0x804020;
@@ -130,4 +131,5 @@ TEST(Seams, SpecialLineColoursGutterPaintPluginsHoverAndContextMenu) {
 }
 
 }  // namespace
+}  // namespace test_seams
 }  // namespace qb::ide::editor::testing

@@ -15,6 +15,7 @@
 #include "view_fixture.h"
 
 namespace qb::ide::editor::testing {
+namespace test_wrap {
 namespace {
 
 void WrapOn(TSynEdit& ed) {
@@ -230,4 +231,5 @@ TEST(WrapView, QbEditWrapsWithTheOption) {
 }
 
 }  // namespace
+}  // namespace test_wrap
 }  // namespace qb::ide::editor::testing

@@ -8,6 +8,7 @@
 #include "ide/debugger-tools/core/eeprom_codes.h"
 
 namespace qb::ide::tools {
+namespace test_eeprom_codes {
 namespace {
 
 TEST(RowEditor, ParsesSymbolsAndLengthStates) {
@@ -115,4 +116,5 @@ TEST(EepromText, FieldsLinesAndExtracts) {
 }
 
 }  // namespace
+}  // namespace test_eeprom_codes
 }  // namespace qb::ide::tools

@@ -9,6 +9,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::ide::tools::testing {
+namespace test_eeprom_image {
 namespace {
 
 using qb::test::ReadAll;
@@ -319,4 +320,5 @@ TEST(EepromDevices, DefinitionsGiveTheRange) {
 }
 
 }  // namespace
+}  // namespace test_eeprom_image
 }  // namespace qb::ide::tools::testing

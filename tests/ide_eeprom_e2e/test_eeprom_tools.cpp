@@ -13,6 +13,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::ide::tools::testing {
+namespace test_eeprom_tools {
 namespace {
 
 using qb::test::ReadAll;
@@ -101,4 +102,5 @@ TEST(EepromTools, EveryGeneratedDeviceHasAnOfferedSize) {
 }
 
 }  // namespace
+}  // namespace test_eeprom_tools
 }  // namespace qb::ide::tools::testing

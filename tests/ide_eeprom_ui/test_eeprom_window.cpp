@@ -21,6 +21,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::ide::tools::testing {
+namespace test_eeprom_window {
 namespace {
 
 using qb::test::ReadAll;
@@ -266,4 +267,5 @@ TEST(AsciiChartWindow, HintsCopiesAndColours) {
 }
 
 }  // namespace
+}  // namespace test_eeprom_window
 }  // namespace qb::ide::tools::testing

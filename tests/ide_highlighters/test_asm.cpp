@@ -5,6 +5,7 @@
 #include "tests/ide_highlighters/highlighter_table.h"
 
 namespace qb::test {
+namespace test_asm {
 namespace {
 
 using ide::TSyn8051AsmSyn;
@@ -216,4 +217,5 @@ TEST(AsmHighlighter, KeywordListAttributesAndAnswers) {
 }
 
 }  // namespace
+}  // namespace test_asm
 }  // namespace qb::test

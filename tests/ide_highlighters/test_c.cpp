@@ -5,6 +5,7 @@
 #include "tests/ide_highlighters/highlighter_table.h"
 
 namespace qb::test {
+namespace test_c {
 namespace {
 
 using ide::TSynCppSyn;
@@ -161,4 +162,5 @@ TEST(CHighlighter, AttributesAndDefaults) {
 }
 
 }  // namespace
+}  // namespace test_c
 }  // namespace qb::test

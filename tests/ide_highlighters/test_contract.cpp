@@ -21,6 +21,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::test {
+namespace test_contract {
 namespace {
 
 using ide::CreateLanguageHighlighter;
@@ -330,4 +331,5 @@ TEST(Qbhl, BadArgumentsGiveAClearErrorAndExitCode1) {
 }
 
 }  // namespace
+}  // namespace test_contract
 }  // namespace qb::test

@@ -5,6 +5,7 @@
 #include "tests/ide_highlighters/highlighter_table.h"
 
 namespace qb::test {
+namespace test_markup {
 namespace {
 
 using ide::TSynHTMLSyn;
@@ -103,4 +104,5 @@ TEST(MarkupHighlighter, AttributesAndAnswers) {
 }
 
 }  // namespace
+}  // namespace test_markup
 }  // namespace qb::test

@@ -6,6 +6,7 @@
 #include "tests/ide_highlighters/highlighter_table.h"
 
 namespace qb::test {
+namespace test_pascal {
 namespace {
 
 using ide::TSynPasSyn;
@@ -217,4 +218,5 @@ TEST(PascalHighlighter, AttributesAndDefaults) {
 }
 
 }  // namespace
+}  // namespace test_pascal
 }  // namespace qb::test

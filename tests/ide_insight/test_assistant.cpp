@@ -2,6 +2,7 @@
 #include "insight_fixture.h"
 
 namespace qb::test {
+namespace test_assistant {
 namespace {
 
 using namespace ide::insight;
@@ -148,4 +149,5 @@ TEST(TemplatePlaceholders, EveryPlaceholderReplaced) {
 }
 
 }  // namespace
+}  // namespace test_assistant
 }  // namespace qb::test

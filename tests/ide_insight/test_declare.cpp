@@ -3,6 +3,7 @@
 #include "insight_fixture.h"
 
 namespace qb::test {
+namespace test_declare {
 namespace {
 
 using namespace ide::insight;
@@ -245,4 +246,5 @@ TEST_F(DeclareFixture, FindPartnerJumpsBetweenBodyAndDeclaration) {
 }
 
 }  // namespace
+}  // namespace test_declare
 }  // namespace qb::test

@@ -7,6 +7,7 @@
 #include "library_fixture.h"
 
 namespace qb::ide {
+namespace test_library_manager {
 namespace {
 
 TEST_F(LibraryManagerTest, TheTreeShowsTheDevicesLibrariesAndPackages) {
@@ -130,4 +131,5 @@ TEST_F(LibraryManagerTest, UninstallRefusesWhatItMustNotTouch) {
 }
 
 }  // namespace
+}  // namespace test_library_manager
 }  // namespace qb::ide

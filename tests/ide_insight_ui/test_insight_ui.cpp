@@ -31,6 +31,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::ide {
+namespace test_insight_ui {
 namespace {
 
 namespace fs = std::filesystem;
@@ -485,4 +486,5 @@ TEST_F(InsightUiTest, SpellWordsFollowTheActivePage) {
 }
 
 }  // namespace
+}  // namespace test_insight_ui
 }  // namespace qb::ide

@@ -7,6 +7,7 @@
 #include "ide/editor/tools/insight/insight_windows.h"
 
 namespace qb::ide::insight {
+namespace test_insight_windows {
 namespace {
 
 TEST(RoutineListWindow, HeaderClicksSortAndTurnTheDirection) {
@@ -61,4 +62,5 @@ TEST(DeclVarDialog, DeclaredTypesFollowTheBuiltinOnesOnce) {
 }
 
 }  // namespace
+}  // namespace test_insight_windows
 }  // namespace qb::ide::insight

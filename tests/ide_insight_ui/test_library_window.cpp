@@ -10,6 +10,7 @@
 #include "tests/ide_insight/library_fixture.h"
 
 namespace qb::ide {
+namespace test_library_window {
 namespace {
 
 class LibraryWindowTest : public LibraryManagerTest {
@@ -99,4 +100,5 @@ TEST_F(LibraryWindowTest, UninstallAsksAndRefusesTheSystemPackage) {
 }
 
 }  // namespace
+}  // namespace test_library_window
 }  // namespace qb::ide

@@ -14,6 +14,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::ide {
+namespace test_external_tools {
 namespace {
 
 namespace fs = std::filesystem;
@@ -173,4 +174,5 @@ TEST(ToolStart, AMissingProgramIsNamedInTheError) {
 }
 
 }  // namespace
+}  // namespace test_external_tools
 }  // namespace qb::ide

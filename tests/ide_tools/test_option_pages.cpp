@@ -28,6 +28,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::ide {
+namespace test_option_pages {
 namespace {
 
 namespace fs = std::filesystem;
@@ -330,4 +331,5 @@ TEST_F(SchemeWindowTest, ADamagedToolListIsReportedOnceAndIgnored) {
 }
 
 }  // namespace
+}  // namespace test_option_pages
 }  // namespace qb::ide

@@ -31,6 +31,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::ide {
+namespace test_printing_help {
 namespace {
 
 namespace fs = std::filesystem;
@@ -254,4 +255,5 @@ TEST(Help, TheHelpCommandOpensTheIdesHelpFolder) {
 }
 
 }  // namespace
+}  // namespace test_printing_help
 }  // namespace qb::ide

@@ -20,6 +20,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::ide {
+namespace test_start_page {
 namespace {
 
 namespace fs = std::filesystem;
@@ -162,4 +163,5 @@ TEST_F(StartPageWindowTest, RecentProjectsThatExistAreListedDesignsInOrange) {
 }
 
 }  // namespace
+}  // namespace test_start_page
 }  // namespace qb::ide

@@ -19,6 +19,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::ide {
+namespace test_update_check {
 namespace {
 
 namespace fs = std::filesystem;
@@ -205,4 +206,5 @@ TEST_F(StartupTest, AConfiguredAddressReportsAnAvailableUpdate) {
 }
 
 }  // namespace
+}  // namespace test_update_check
 }  // namespace qb::ide

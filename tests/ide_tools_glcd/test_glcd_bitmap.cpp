@@ -14,6 +14,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::ide::tools::testing {
+namespace test_glcd_bitmap {
 namespace {
 
 namespace fs = std::filesystem;
@@ -250,4 +251,5 @@ TEST(GlcdBitmap, NokiaPictureAndText) {
 }
 
 }  // namespace
+}  // namespace test_glcd_bitmap
 }  // namespace qb::ide::tools::testing

@@ -12,6 +12,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::ide::tools::testing {
+namespace test_glcd_program {
 namespace {
 
 namespace fs = std::filesystem;
@@ -63,4 +64,5 @@ TEST(GlcdProgram, GeneratedBasicArraysCompileAndHoldTheirBytes) {
 }
 
 }  // namespace
+}  // namespace test_glcd_program
 }  // namespace qb::ide::tools::testing

@@ -7,6 +7,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::ide::tools::testing {
+namespace test_lcd_custom_char {
 namespace {
 
 TEST(LcdCustomChar, LeftColumnInFiveBySevenGivesTheRoutine) {
@@ -99,4 +100,5 @@ TEST(LcdCustomChar, ShortOrMissingFilesChangeNothing) {
 }
 
 }  // namespace
+}  // namespace test_lcd_custom_char
 }  // namespace qb::ide::tools::testing

@@ -11,6 +11,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::ide::tools::testing {
+namespace test_uart_terminal {
 namespace {
 
 using platform::TSerialPort;
@@ -200,4 +201,5 @@ TEST_F(TTerminalFixture, PeerHangingUpDisconnectsAndKeepsWhatArrived) {
 }
 
 }  // namespace
+}  // namespace test_uart_terminal
 }  // namespace qb::ide::tools::testing

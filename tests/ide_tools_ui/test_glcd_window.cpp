@@ -18,6 +18,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::ide::tools::testing {
+namespace test_glcd_window {
 namespace {
 
 namespace fs = std::filesystem;
@@ -286,4 +287,5 @@ TEST(GlcdWindow, SamplePicturesAreSeededOnce) {
 }
 
 }  // namespace
+}  // namespace test_glcd_window
 }  // namespace qb::ide::tools::testing

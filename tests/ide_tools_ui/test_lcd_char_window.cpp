@@ -15,6 +15,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::ide::tools::testing {
+namespace test_lcd_char_window {
 namespace {
 
 TEST(LcdCharWindow, ClickedLeftColumnGeneratesTheRoutine) {
@@ -73,4 +74,5 @@ TEST(LcdCharWindow, SavesAndLoadsAndReportsAShortFile) {
 }
 
 }  // namespace
+}  // namespace test_lcd_char_window
 }  // namespace qb::ide::tools::testing

@@ -11,6 +11,7 @@
 #include "platform/ini.h"
 
 namespace qb::ide::tools::testing {
+namespace test_seven_segment {
 namespace {
 
 using TPoints = std::vector<std::pair<int, int>>;
@@ -166,4 +167,5 @@ TEST(SevenSegmentEditor, ClicksGiveTheDataByte) {
 }
 
 }  // namespace
+}  // namespace test_seven_segment
 }  // namespace qb::ide::tools::testing

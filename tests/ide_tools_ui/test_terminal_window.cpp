@@ -20,6 +20,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::ide::tools::testing {
+namespace test_terminal_window {
 namespace {
 
 struct TTerminalWindow : ::testing::Test {
@@ -143,4 +144,5 @@ TEST_F(TTerminalWindow, HardwareFlowHidesTheLineTogglesAndSendsNothing) {
 }
 
 }  // namespace
+}  // namespace test_terminal_window
 }  // namespace qb::ide::tools::testing

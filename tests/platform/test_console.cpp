@@ -10,6 +10,7 @@
 #include "platform/console.h"
 
 namespace qb::platform {
+namespace test_console {
 namespace {
 
 struct TChild {
@@ -19,20 +20,31 @@ struct TChild {
 };
 
 // Runs body in a child whose standard output is a pipe; the child exits with
-// what body returns.
+// what body returns. With closeReader the parent closes the pipe's reading
+// end before the child's body starts: the child waits for the end of a
+// second pipe, which the parent closes after the reader.
 template <class F>
 TChild InChild(F body, bool closeReader = false) {
   int fds[2];
+  int go[2];
   EXPECT_EQ(::pipe(fds), 0);
+  EXPECT_EQ(::pipe(go), 0);
   pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(fds[1], STDOUT_FILENO);
     ::close(fds[0]);
     ::close(fds[1]);
+    ::close(go[1]);
+    char c;
+    while (::read(go[0], &c, 1) > 0) {
+    }
+    ::close(go[0]);
     ::_exit(body());
   }
   ::close(fds[1]);
+  ::close(go[0]);
   if (closeReader) ::close(fds[0]);
+  ::close(go[1]);
   TChild r;
   if (!closeReader) {
     char buf[256];
@@ -58,7 +70,6 @@ TEST(Console, WritesBytesUnchanged) {
 TEST(Console, ClosedReaderDoesNotEndTheProcess) {
   TChild r = InChild(
       [] {
-        ::usleep(20000);
         for (int i = 0; i < 100; ++i) ConsoleWriteLine(std::string(1000, 'x'));
         return 7;
       },
@@ -99,4 +110,5 @@ TEST(Console, BreakSignalsRunTheHandlerAndEndTheProcess) {
 }
 
 }  // namespace
+}  // namespace test_console
 }  // namespace qb::platform

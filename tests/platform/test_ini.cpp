@@ -9,6 +9,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::platform {
+namespace test_ini {
 namespace {
 
 const char* kSample =
@@ -204,4 +205,5 @@ TEST(IniFile, FilesRoundTripAndAreFoundWithoutCase) {
 }
 
 }  // namespace
+}  // namespace test_ini
 }  // namespace qb::platform

@@ -15,6 +15,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::platform {
+namespace test_paths {
 namespace {
 
 TEST(Paths, NameParts) {
@@ -181,4 +182,5 @@ TEST(Paths, FileNameWithoutExt) {
 }
 
 }  // namespace
+}  // namespace test_paths
 }  // namespace qb::platform

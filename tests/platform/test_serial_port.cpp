@@ -14,6 +14,7 @@
 #include "platform/serial_port.h"
 
 namespace qb::platform {
+namespace test_serial_port {
 namespace {
 
 class TPty {
@@ -269,4 +270,5 @@ TEST(SerialPort, NamesAndRates) {
 }
 
 }  // namespace
+}  // namespace test_serial_port
 }  // namespace qb::platform

@@ -15,6 +15,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::platform {
+namespace test_user_folders {
 namespace {
 
 namespace fs = std::filesystem;
@@ -162,4 +163,5 @@ TEST(UserFolders, RegistryValuesAreSharedBetweenInstances) {
 }
 
 }  // namespace
+}  // namespace test_user_folders
 }  // namespace qb::platform

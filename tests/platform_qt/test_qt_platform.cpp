@@ -13,6 +13,7 @@
 #include "platform/synhighlighter.h"
 
 namespace qb::platform {
+namespace test_qt_platform {
 namespace {
 
 TEST(QtText, EveryByteSurvivesTheWayThroughQString) {
@@ -118,4 +119,5 @@ TEST(QtFormStorage, KeysAreComponentUnderscoreProperty) {
 }
 
 }  // namespace
+}  // namespace test_qt_platform
 }  // namespace qb::platform

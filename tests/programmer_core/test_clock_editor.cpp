@@ -6,6 +6,7 @@
 #include "tests/programmer_core/editor_fixture.h"
 
 namespace qb::programmer::test {
+namespace test_clock_editor {
 namespace {
 
 using ClockEditor = EditorFixture;
@@ -280,4 +281,5 @@ TEST_F(ClockEditor, NoHandlerChangesTheNumberOfItems) {
 }
 
 }  // namespace
+}  // namespace test_clock_editor
 }  // namespace qb::programmer::test

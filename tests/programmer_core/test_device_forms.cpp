@@ -14,6 +14,7 @@
 #include "tests/programmer_core/run_batches.h"
 
 namespace qb::programmer::test {
+namespace test_device_forms {
 namespace {
 
 // One serial-programming batch as the programmer ran it.
@@ -942,4 +943,5 @@ TEST_F(DeviceForms, WholeProgramMemoryOfTheFormerHalfSizeDevices) {
 }
 
 }  // namespace
+}  // namespace test_device_forms
 }  // namespace qb::programmer::test

@@ -11,6 +11,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::programmer::test {
+namespace test_driver_log {
 namespace {
 
 std::uint32_t Word(const std::vector<std::uint8_t>& b, std::size_t at) {
@@ -117,4 +118,5 @@ TEST(DriverLog, EventsAreKeptInTheUsersFolder) {
 }
 
 }  // namespace
+}  // namespace test_driver_log
 }  // namespace qb::programmer::test

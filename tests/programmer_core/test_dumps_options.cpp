@@ -8,6 +8,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::programmer::test {
+namespace test_dumps_options {
 namespace {
 
 TEST(Dumps, CodeLinesAndPages) {
@@ -103,4 +104,5 @@ TEST(Options, RegistryValuesAndThemes) {
 }
 
 }  // namespace
+}  // namespace test_dumps_options
 }  // namespace qb::programmer::test

@@ -23,6 +23,7 @@
 #include "programmer/core/forms/editor_listing.h"
 
 namespace qb::programmer {
+namespace test_editor_listing {
 namespace {
 
 // The kept listing, cut into its devices.
@@ -64,4 +65,5 @@ TEST(EditorListing, EveryFormShowsTheKeptListsItemsAndTexts) {
 }
 
 }  // namespace
+}  // namespace test_editor_listing
 }  // namespace qb::programmer

@@ -7,6 +7,7 @@
 #include "tests/programmer_core/editor_fixture.h"
 
 namespace qb::programmer::test {
+namespace test_editor_storage {
 namespace {
 
 class EditorStorage : public EditorFixture {
@@ -224,4 +225,5 @@ INSTANTIATE_TEST_SUITE_P(Forms33, EditorsOnTheChip, ::testing::ValuesIn(DeviceNa
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
+}  // namespace test_editor_storage
 }  // namespace qb::programmer::test

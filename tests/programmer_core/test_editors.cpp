@@ -10,6 +10,7 @@
 #include "tests/support/run_tool.h"
 
 namespace qb::programmer::test {
+namespace test_editors {
 namespace {
 
 class Editors : public ProgFixture {
@@ -248,4 +249,5 @@ TEST(DeviceTable, RowsAgreeWithAvrLibc) {
 }
 
 }  // namespace
+}  // namespace test_editors
 }  // namespace qb::programmer::test

@@ -16,6 +16,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::programmer::test {
+namespace test_folder_jobs {
 namespace {
 
 namespace fs = std::filesystem;
@@ -190,4 +191,5 @@ TEST(FolderJobs, AFolderThatCannotBeSavedFailsTheJob) {
 }
 
 }  // namespace
+}  // namespace test_folder_jobs
 }  // namespace qb::programmer::test

@@ -10,6 +10,7 @@
 #include "tests/programmer_core/editor_fixture.h"
 
 namespace qb::programmer::test {
+namespace test_forms_atmega {
 namespace {
 
 // The 21 devices of these layouts, with ATmega328P whose form they follow.
@@ -851,4 +852,5 @@ TEST_F(AtmegaForms, StoredSettingsOfTheLayouts) {
 }
 
 }  // namespace
+}  // namespace test_forms_atmega
 }  // namespace qb::programmer::test

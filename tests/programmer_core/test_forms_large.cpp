@@ -18,6 +18,7 @@
 #include "tests/programmer_core/run_batches.h"
 
 namespace qb::programmer::test {
+namespace test_forms_large {
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -843,4 +844,5 @@ TEST_F(LargeForms, UnattendedJobRefusesAnotherSignatureAndWritesNothing) {
 }
 
 }  // namespace
+}  // namespace test_forms_large
 }  // namespace qb::programmer::test

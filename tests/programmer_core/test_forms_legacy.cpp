@@ -20,6 +20,7 @@
 #include "tests/programmer_core/run_batches.h"
 
 namespace qb::programmer::test {
+namespace test_forms_legacy {
 namespace {
 
 const char* const kLegacyDevices[] = {
@@ -954,4 +955,5 @@ TEST_F(LegacyJob, UnattendedMessagesOfTheAt90sFormsAreLogged) {
 }
 
 }  // namespace
+}  // namespace test_forms_legacy
 }  // namespace qb::programmer::test

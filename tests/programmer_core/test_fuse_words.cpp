@@ -14,6 +14,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::programmer::test {
+namespace test_fuse_words {
 namespace {
 
 namespace fs = std::filesystem;
@@ -233,4 +234,5 @@ TEST(FuseJobs, FuseValueIsProgrammedAsGivenOrTheJobFailsNamingTheBits) {
 }
 
 }  // namespace
+}  // namespace test_fuse_words
 }  // namespace qb::programmer::test

@@ -11,6 +11,7 @@
 #include "tests/support/run_tool.h"
 
 namespace qb::programmer::test {
+namespace test_hex_file {
 namespace {
 
 struct THexCase {
@@ -185,4 +186,5 @@ TEST_F(HexFile, FailedSaveKeepsTheOldFile) {
 }
 
 }  // namespace
+}  // namespace test_hex_file
 }  // namespace qb::programmer::test

@@ -7,6 +7,7 @@
 #include "tests/programmer_core/job_fixture.h"
 
 namespace qb::programmer::test {
+namespace test_job {
 namespace {
 
 TEST(JobSwitches, ArgumentsKeepTheirValuesCase) {
@@ -197,4 +198,5 @@ TEST_F(Job, InteractiveFailuresCountAndStopTheJob) {
 }
 
 }  // namespace
+}  // namespace test_job
 }  // namespace qb::programmer::test

@@ -6,6 +6,7 @@
 #include "tests/programmer_core/editor_fixture.h"
 
 namespace qb::programmer::test {
+namespace test_lock_fuse_editors {
 namespace {
 
 using Editors33 = EditorFixture;
@@ -469,4 +470,5 @@ TEST_F(Editors33, DefaultWords) {
 }
 
 }  // namespace
+}  // namespace test_lock_fuse_editors
 }  // namespace qb::programmer::test

@@ -9,6 +9,7 @@
 #include "tests/support/run_tool.h"
 
 namespace qb::programmer::test {
+namespace test_main_model {
 namespace {
 
 class MainModel : public ProgFixture {
@@ -273,4 +274,5 @@ TEST_F(MainModel, WriteJobTakesTheFusesTheIdeWrote) {
 }
 
 }  // namespace
+}  // namespace test_main_model
 }  // namespace qb::programmer::test

@@ -8,6 +8,7 @@
 #include "tests/support/run_tool.h"
 
 namespace qb::programmer::test {
+namespace test_operations {
 namespace {
 
 class Operations : public ProgFixture {
@@ -231,4 +232,5 @@ TEST_F(Operations, ExceptionFromTheLinkEndsThroughRecoverFromError) {
 }
 
 }  // namespace
+}  // namespace test_operations
 }  // namespace qb::programmer::test

@@ -5,6 +5,7 @@
 #include "link_fixture.h"
 
 namespace qb::programmer::test {
+namespace test_command_queue {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -189,4 +190,5 @@ TEST_F(LinkFixture, UnpluggingMidOperationEndsItWithTheQueueFault) {
 }
 
 }  // namespace
+}  // namespace test_command_queue
 }  // namespace qb::programmer::test

@@ -4,6 +4,7 @@
 #include "link_fixture.h"
 
 namespace qb::programmer::test {
+namespace test_device_link {
 namespace {
 
 TEST_F(LinkFixture, BlockSizeFollowsTheFirmwareInTheProductString) {
@@ -160,4 +161,5 @@ TEST_F(LinkFixture, PauseLetsEventsRunUntilTheTimeHasPassed) {
 }
 
 }  // namespace
+}  // namespace test_device_link
 }  // namespace qb::programmer::test

@@ -9,6 +9,7 @@
 #include "programmer/link/emu/emu_chip.h"
 
 namespace qb::programmer::test {
+namespace test_emu_legacy {
 namespace {
 
 using Frame = std::array<std::uint8_t, 4>;
@@ -117,4 +118,5 @@ TEST(EmulatedLegacyChips, EraseLeavesProgrammingModeUntilTheEnable) {
 }
 
 }  // namespace
+}  // namespace test_emu_legacy
 }  // namespace qb::programmer::test

@@ -8,6 +8,7 @@
 #include "programmer/link/emu/emu_chip.h"
 
 namespace qb::programmer::test {
+namespace test_emulated_chips {
 namespace {
 
 using Frame = std::array<std::uint8_t, 4>;
@@ -99,4 +100,5 @@ TEST(EmulatedChips, PageSizeOfFlashWrites) {
 }
 
 }  // namespace
+}  // namespace test_emulated_chips
 }  // namespace qb::programmer::test

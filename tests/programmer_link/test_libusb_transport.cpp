@@ -13,6 +13,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::programmer::test {
+namespace test_libusb_transport {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -226,4 +227,5 @@ TEST(QbprogLink, FailedWriteKeepsTheOldFile) {
 }
 
 }  // namespace
+}  // namespace test_libusb_transport
 }  // namespace qb::programmer::test

@@ -8,6 +8,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::programmer::test {
+namespace test_transfers {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -423,4 +424,5 @@ TEST_F(LinkFixture, SpiClockDivider) {
 }
 
 }  // namespace
+}  // namespace test_transfers
 }  // namespace qb::programmer::test

@@ -21,6 +21,7 @@
 #include "tests/programmer_core/job_fixture.h"
 
 namespace qb::programmer::test {
+namespace test_branwick_process {
 namespace {
 
 namespace fs = std::filesystem;
@@ -226,4 +227,5 @@ TEST_F(BranwickProcess, SecondStartHandsItsJobToTheRunningProgram) {
 }
 
 }  // namespace
+}  // namespace test_branwick_process
 }  // namespace qb::programmer::test

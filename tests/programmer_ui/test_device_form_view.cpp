@@ -11,6 +11,7 @@
 #include "tests/programmer_core/prog_fixture.h"
 
 namespace qb::programmer::test {
+namespace test_device_form_view {
 namespace {
 
 using ui::TDeviceFormView;
@@ -100,4 +101,5 @@ TEST_F(FormView, FormsOfTheTableShowTheirSizes) {
 }
 
 }  // namespace
+}  // namespace test_device_form_view
 }  // namespace qb::programmer::test

@@ -14,6 +14,7 @@
 #include "tests/programmer_core/editor_fixture.h"
 
 namespace qb::programmer::test {
+namespace test_editor_view {
 namespace {
 
 using ui::TDeviceFormView;
@@ -156,4 +157,5 @@ TEST_F(EditorView, FormsDrawTheirEditors) {
 }
 
 }  // namespace
+}  // namespace test_editor_view
 }  // namespace qb::programmer::test

@@ -11,6 +11,7 @@
 #include "tests/programmer_core/prog_fixture.h"
 
 namespace qb::programmer::test {
+namespace test_forms_atmega_ui {
 namespace {
 
 using ui::TDeviceFormView;
@@ -101,4 +102,5 @@ TEST_F(AtmegaFormView, EachLayoutShowsItsControls) {
 }
 
 }  // namespace
+}  // namespace test_forms_atmega_ui
 }  // namespace qb::programmer::test

@@ -13,6 +13,7 @@
 #include "tests/programmer_core/prog_fixture.h"
 
 namespace qb::programmer::test {
+namespace test_forms_legacy_ui {
 namespace {
 
 using ui::TDeviceFormView;
@@ -103,4 +104,5 @@ TEST_F(LegacyFormView, PscBoxesAndBootLockFocusAsTheUserMeetsThem) {
 }
 
 }  // namespace
+}  // namespace test_forms_legacy_ui
 }  // namespace qb::programmer::test

@@ -27,6 +27,7 @@
 #include "tests/programmer_core/job_fixture.h"
 
 namespace qb::programmer::test {
+namespace test_job_windows {
 namespace {
 
 using B = TProgrammerOptions;
@@ -309,4 +310,5 @@ TEST_F(JobWindows, FileInformationChangeListAndAbout) {
 }
 
 }  // namespace
+}  // namespace test_job_windows
 }  // namespace qb::programmer::test

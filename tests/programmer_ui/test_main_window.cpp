@@ -27,6 +27,7 @@
 #include "tests/programmer_core/prog_fixture.h"
 
 namespace qb::programmer::test {
+namespace test_main_window {
 namespace {
 
 using ui::TDeviceFormView;
@@ -470,4 +471,5 @@ TEST_F(MainWindow, ShowDevicesListsTheProgrammersAndSelectsOne) {
 }
 
 }  // namespace
+}  // namespace test_main_window
 }  // namespace qb::programmer::test

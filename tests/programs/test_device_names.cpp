@@ -8,6 +8,7 @@
 #include "tests/support/program_run.h"
 
 namespace qb::test {
+namespace test_device_names {
 namespace {
 
 TEST(DeviceNames, ShortVariableNamesWorkOnEveryCore) {
@@ -49,4 +50,5 @@ TEST(DeviceNames, ShortVariableNamesWorkOnEveryCore) {
 }
 
 }  // namespace
+}  // namespace test_device_names
 }  // namespace qb::test

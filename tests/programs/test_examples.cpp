@@ -10,6 +10,7 @@
 #include "tests/support/program_run.h"
 
 namespace qb::test {
+namespace test_examples {
 namespace {
 
 std::string ReadSource(const std::string& path) {
@@ -115,4 +116,5 @@ TEST(Examples, BlinkAndAverageLeaveTheirValues) {
 }
 
 }  // namespace
+}  // namespace test_examples
 }  // namespace qb::test

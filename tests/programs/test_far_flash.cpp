@@ -16,6 +16,7 @@
 #include "tests/support/program_run.h"
 
 namespace qb::test {
+namespace test_far_flash {
 namespace {
 
 // Two 64 KB pages: pageOne and pageOneWords on page 1, pageTwo on page 2.
@@ -467,4 +468,5 @@ TEST(FarFlash, ARecordReachedThroughACastLongwordReadsItsOwnSegment) {
 }
 
 }  // namespace
+}  // namespace test_far_flash
 }  // namespace qb::test

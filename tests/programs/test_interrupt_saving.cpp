@@ -21,6 +21,7 @@
 #include "tests/support/program_run.h"
 
 namespace qb::test {
+namespace test_interrupt_saving {
 namespace {
 
 using TRegisters = std::bitset<32>;
@@ -251,4 +252,5 @@ INSTANTIATE_TEST_SUITE_P(Programs, InterruptSaving,
                          CaseName);
 
 }  // namespace
+}  // namespace test_interrupt_saving
 }  // namespace qb::test

@@ -17,6 +17,7 @@
 #include "tests/support/program_run.h"
 
 namespace qb::test {
+namespace test_io_registers {
 namespace {
 
 // Timer 0 runs on the undivided clock until its overflow flag TOV0 (bit 0 of
@@ -108,4 +109,5 @@ INSTANTIATE_TEST_SUITE_P(Levels, VolatileSelfAssignment, testing::Range<size_t>(
                          [](const testing::TestParamInfo<size_t>& info) { return kLevels[info.param].Name; });
 
 }  // namespace
+}  // namespace test_io_registers
 }  // namespace qb::test

@@ -9,6 +9,7 @@
 #include "tests/support/program_run.h"
 
 namespace qb::test {
+namespace test_large_ram {
 namespace {
 
 TEST(LargeRam, ProgramsRunToTheirEndOnDevicesWithRamAbove32K) {
@@ -43,4 +44,5 @@ TEST(LargeRam, ProgramsRunToTheirEndOnDevicesWithRamAbove32K) {
 }
 
 }  // namespace
+}  // namespace test_large_ram
 }  // namespace qb::test

@@ -34,6 +34,7 @@
 #include "tests/support/suite_needs.h"
 
 namespace qb::test {
+namespace test_outputs {
 namespace {
 
 struct TOutputDevice {
@@ -86,11 +87,6 @@ std::string ReadText(const std::string& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
 }
 
 std::string Hex4(int64_t v) {
@@ -357,4 +353,5 @@ INSTANTIATE_TEST_SUITE_P(Programs, ProgramOutputs,
                          CaseName);
 
 }  // namespace
+}  // namespace test_outputs
 }  // namespace qb::test

@@ -14,6 +14,7 @@
 #include "tests/support/program_run.h"
 
 namespace qb::test {
+namespace test_ssa_programs {
 namespace {
 
 namespace fs = std::filesystem;
@@ -319,4 +320,5 @@ TEST(SsaPrograms, RoutineTooLargeForSsaStillRuns) {
 }
 
 }  // namespace
+}  // namespace test_ssa_programs
 }  // namespace qb::test

@@ -29,6 +29,7 @@
 #include "tests/support/suite_needs.h"
 
 namespace qb::test {
+namespace test_suite {
 namespace {
 
 // One global the program leaves behind: its BASIC name, its size in bytes
@@ -1520,4 +1521,5 @@ INSTANTIATE_TEST_SUITE_P(Suite, ProgramSuite,
                          CaseName);
 
 }  // namespace
+}  // namespace test_suite
 }  // namespace qb::test

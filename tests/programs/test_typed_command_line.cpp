@@ -10,6 +10,7 @@
 #include "tests/support/program_run.h"
 
 namespace qb::test {
+namespace test_typed_command_line {
 namespace {
 
 namespace fs = std::filesystem;
@@ -103,4 +104,5 @@ TEST(TypedCommandLine, SearchPathAndNameStillDecide) {
 }
 
 }  // namespace
+}  // namespace test_typed_command_line
 }  // namespace qb::test
