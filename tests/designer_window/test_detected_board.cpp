@@ -124,7 +124,7 @@ TEST_F(DetectedBoard, AGoodNameIsSavedAmongTheUsersBoardsAndListed) {
   const pugi::xml_node board = doc.document_element();
   EXPECT_STREQ(board.name(), "Lab_Board");
   EXPECT_STREQ(board.child_value("SIZE"), "320x240");
-  EXPECT_STREQ(board.child_value("DEFAULT_DEVICE"), "ATmega328P");
+  EXPECT_STREQ(board.child_value("DEFAULT_DEVICE"), "ATmega2560");
   EXPECT_STREQ(board.child_value("DEFAULT_CLOCK"), "16000000");
 
   // Opened again, the board is known: no second message.

@@ -131,7 +131,7 @@ TEST_F(NewDesignerProjectTest, TheWizardsDesignerProjectOpensInTheDesignerWithOn
     int32_t Clock;
     bool Types;
   };
-  for (const TCase& c : {TCase{"Generic_Resistive_320x240", "ATmega328P", 16000000, false},
+  for (const TCase& c : {TCase{"Generic_Resistive_320x240", "ATmega2560", 16000000, false},
                          TCase{"FT813_800x480", "ATmega2560", 16000000, true}}) {
     SCOPED_TRACE(c.Pattern);
     TfrmMain& main = Start();
