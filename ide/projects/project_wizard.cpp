@@ -460,7 +460,11 @@ bool TfrmProjectWizard::CreateProject() {
       FDialogs.ShowError("Cannot create project", platform::AnsiToQString(error), QString());
       return false;
     }
+    // The device's description comes from the compiler folder, which the
+    // designer's side could not know: read it now, as for a standard
+    // project, so the libraries and interrupt vectors of the device show.
     project->CompilerFolder = CompilerFolder;
+    project->SetDevice(std::string(project->DeviceName));
     FMainModule = project->ActiveFile;
   } else {
     project = std::make_unique<TIdeProject>();

@@ -157,6 +157,11 @@ TEST_F(NewDesignerProjectTest, TheWizardsDesignerProjectOpensInTheDesignerWithOn
     EXPECT_EQ(project->FileName, base + ".qbpav");
     EXPECT_TRUE(platform::AnsiSameText(project->DeviceName, c.Device)) << project->DeviceName;
     EXPECT_EQ(project->Clock, c.Clock);
+    // The device's description is read, so the Library Manager lists the
+    // device's libraries for the new project.
+    EXPECT_TRUE(project->DeviceModelLoaded());
+    EXPECT_EQ(main.FLibraryManager->Project(), project);
+    EXPECT_GT(main.FLibraryManager->Model->rowCount(), 0);
     ASSERT_NE(project->Board(), nullptr);
     EXPECT_EQ(project->Board()->Name, c.Pattern);
 
