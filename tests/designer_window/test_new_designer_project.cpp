@@ -16,6 +16,7 @@
 #include "designer/ide/generated_editors.h"
 #include "designer/workspace/designer_window.h"
 #include "ide/editor/tools/insight/insight_windows.h"
+#include "ide/projects/library_manager.h"
 #include "ide/projects/project_manager.h"
 #include "ide/projects/project_wizard.h"
 #include "ide/shell/build/messages_window.h"
