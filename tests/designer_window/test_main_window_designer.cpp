@@ -24,6 +24,7 @@
 #include "ide/shell/main_window.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch.h"
+#include "main_window_fixture.h"
 #include "window_fixture.h"
 
 namespace qb::ide {
@@ -44,92 +45,14 @@ TEST(DesignerCommands, OscillatorTextToHertzIsTruncated) {
   }
 }
 
-class MainWindowDesignerTest : public ::testing::Test {
+class MainWindowDesignerTest : public TDesignerMainWindowTest {
  protected:
-  void SetUp() override {
-    FConfig = test::ScratchFolder("dcfg");
-    FRoot = test::ScratchFolder("dprojects");
-  }
-  void TearDown() override {
-    if (!FMain) return;
-    qb::workspace::FreeDesignerControllers();
-    qb::designer::ControlCenter().ReleaseAll();
-    qb::designer::ActiveDesignerProject = nullptr;
-    TProjectGroup& g = FMain->FProjectManager->Group();
-    for (const auto& e : FMain->FOpenEditors) e.Page->SrcEditor->SetModified(false);
-    for (int32_t i = 0; i < g.Count(); ++i) g.At(i)->SetModified(false);
-    g.GroupModified = false;
-    FMain->close();
-    FMain.reset();
-    qb::widgets::RegisterAllScreenBlocks();
-  }
+  MainWindowDesignerTest() : TDesignerMainWindowTest("d") {}
 
   TfrmMain& Start() {
-    TMainWindowSetup setup;
-    setup.IdeFolder = std::string(QB_COMPILER_DIR) + "/";
-    setup.ConfigFolder = FConfig.string() + "/";
-    setup.Dialogs = &Dialogs;
-    setup.ChoiceDialog = &Dialogs;
-    setup.FileDialogs = &FileDialogs;
-    setup.TaskDialog = &Dialogs;
-    FMain = std::make_unique<TfrmMain>(setup);
-    FMain->CreateDesignerOptions();
-    FMain->resize(1200, 800);
-    FMain->show();
-    QApplication::processEvents();
+    StartMainWindow();
     Spy = static_cast<TSpy*>(qb::designer::ControlCenter().Register(std::make_unique<TSpy>()));
     return *FMain;
-  }
-  // The FT813 fixture as "Demo.pnra" with a project file naming it.
-  QString DesignerProject() {
-    const fs::path folder = FRoot / "Demo";
-    fs::create_directories(folder);
-    fs::copy_file(fs::path(QB_TEST_DATA_DIR) / "designer_project" / "fixtures" / "ft813_project.pnra",
-                  folder / "Demo.pnra", fs::copy_options::overwrite_existing);
-    test::WriteAll(folder / "Demo.qbpav",
-                   "[DEVICE]\r\nName=ATmega2560\r\nClock=16000000\r\n[FILES]\r\nCount=0\r\n[PNRA]\r\nFile=Demo.pnra\r\n");
-    return QString::fromStdString((folder / "Demo.qbpav").string());
-  }
-  // The same design on the generic resistive board (its definition ships
-  // with the IDE), for an ATmega2560, whose ports the board uses.
-  QString GenericBoardProject() {
-    const QString file = DesignerProject();
-    const fs::path pnra = FRoot / "Demo" / "Demo.pnra";
-    std::string text = test::ReadAll(pnra);
-    for (const auto& [from, to] : std::initializer_list<std::pair<std::string, std::string>>{
-             {"BOARD         = FT813_800x480", "BOARD         = Generic_Resistive_320x240"},
-             {"CONTROLLER    = FT813", "CONTROLLER    = ILI9341_8bit"},
-             {"TPCONTROLLER  = FT81x", "TPCONTROLLER  = Default"},
-             {"DIMENSIONS    = 800x480", "DIMENSIONS    = 320x240"}}) {
-      const size_t at = text.find(from);
-      EXPECT_NE(at, std::string::npos) << from;
-      if (at != std::string::npos) text.replace(at, from.size(), to);
-    }
-    // The connections a saved project holds: the shipped board
-    // definition's, written as the designer writes them.
-    qb::designer::TBoard board;
-    board.LoadFromXML(std::string(QB_COMPILER_DIR) + "/Board Defs/Generic_Resistive_320x240.XML");
-    std::vector<std::string> blocks;
-    EXPECT_TRUE(board.DisplayConfig && board.TouchConfig);
-    if (board.DisplayConfig) board.DisplayConfig->WriteText(&blocks);
-    if (board.TouchConfig) board.TouchConfig->WriteText(&blocks);
-    std::string inserted;
-    for (const std::string& line : blocks) inserted += line + "\r\n";
-    const size_t end = text.find("PROJECT_INFO_END");
-    EXPECT_NE(end, std::string::npos);
-    if (end != std::string::npos) text.insert(end, inserted);
-    // qbavr names a port bit "PORTC.5" where the board file and the
-    // fixture write "PORTC.B5".
-    for (size_t at = text.find(".B"); at != std::string::npos; at = text.find(".B", at + 1))
-      if (at + 2 < text.size() && std::isdigit(static_cast<unsigned char>(text[at + 2]))) text.erase(at + 1, 1);
-    test::WriteAll(pnra, text);
-    // The project lists its modules as a new designer project does.
-    test::WriteAll(FRoot / "Demo" / "Demo.qbpav",
-                   "[DEVICE]\r\nName=ATmega2560\r\nClock=16000000\r\n[FILES]\r\nCount=5\r\n"
-                   "File0=Demo_main.qbas\r\nFile1=Demo_events_code.qbas\r\nFile2=Demo_driver.qbas\r\n"
-                   "File3=Demo_resources.qbas\r\nFile4=Demo_objects.qbas\r\n"
-                   "[PNRA]\r\nFile=Demo.pnra\r\n");
-    return file;
   }
   std::vector<std::string> MessageTexts() {
     std::vector<std::string> out;
@@ -160,10 +83,6 @@ class MainWindowDesignerTest : public ::testing::Test {
     return nullptr;
   }
 
-  fs::path FConfig, FRoot;
-  TScriptedDialogs Dialogs;
-  TScriptedFileDialogs FileDialogs;
-  std::unique_ptr<TfrmMain> FMain;
   TSpy* Spy = nullptr;
 };
 

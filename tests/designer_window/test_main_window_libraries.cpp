@@ -17,6 +17,7 @@
 #include "ide/shell/main_window.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch.h"
+#include "main_window_fixture.h"
 #include "window_fixture.h"
 
 namespace qb::ide {
@@ -24,75 +25,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class MainWindowLibrariesTest : public ::testing::Test {
+class MainWindowLibrariesTest : public TDesignerMainWindowTest {
  protected:
-  void SetUp() override {
-    FConfig = test::ScratchFolder("lcfg");
-    FRoot = test::ScratchFolder("lprojects");
-  }
-  void TearDown() override {
-    if (!FMain) return;
-    qb::workspace::FreeDesignerControllers();
-    qb::designer::ControlCenter().ReleaseAll();
-    qb::designer::ActiveDesignerProject = nullptr;
-    TProjectGroup& g = FMain->FProjectManager->Group();
-    for (const auto& e : FMain->FOpenEditors) e.Page->SrcEditor->SetModified(false);
-    for (int32_t i = 0; i < g.Count(); ++i) g.At(i)->SetModified(false);
-    g.GroupModified = false;
-    FMain->close();
-    FMain.reset();
-    qb::widgets::RegisterAllScreenBlocks();
-  }
-  TfrmMain& Start() {
-    TMainWindowSetup setup;
-    setup.IdeFolder = std::string(QB_COMPILER_DIR) + "/";
-    setup.ConfigFolder = FConfig.string() + "/";
-    setup.Dialogs = &Dialogs;
-    setup.ChoiceDialog = &Dialogs;
-    setup.FileDialogs = &FileDialogs;
-    setup.TaskDialog = &Dialogs;
-    FMain = std::make_unique<TfrmMain>(setup);
-    FMain->CreateDesignerOptions();
-    FMain->resize(1200, 800);
-    FMain->show();
-    QApplication::processEvents();
-    return *FMain;
-  }
-  // The FT813 fixture turned into a design on the shipped generic board,
-  // with the board file's connections as a saved project holds them.
-  QString GenericBoardProject() {
-    const fs::path folder = FRoot / "Demo";
-    fs::create_directories(folder);
-    std::string text =
-        test::ReadAll(fs::path(QB_TEST_DATA_DIR) / "designer_project" / "fixtures" / "ft813_project.pnra");
-    for (const auto& [from, to] : std::initializer_list<std::pair<std::string, std::string>>{
-             {"BOARD         = FT813_800x480", "BOARD         = Generic_Resistive_320x240"},
-             {"CONTROLLER    = FT813", "CONTROLLER    = ILI9341_8bit"},
-             {"TPCONTROLLER  = FT81x", "TPCONTROLLER  = Default"},
-             {"DIMENSIONS    = 800x480", "DIMENSIONS    = 320x240"}}) {
-      const size_t at = text.find(from);
-      EXPECT_NE(at, std::string::npos) << from;
-      if (at != std::string::npos) text.replace(at, from.size(), to);
-    }
-    qb::designer::TBoard board;
-    board.LoadFromXML(std::string(QB_COMPILER_DIR) + "/Board Defs/Generic_Resistive_320x240.XML");
-    std::vector<std::string> blocks;
-    EXPECT_TRUE(board.DisplayConfig && board.TouchConfig);
-    if (board.DisplayConfig) board.DisplayConfig->WriteText(&blocks);
-    if (board.TouchConfig) board.TouchConfig->WriteText(&blocks);
-    std::string inserted;
-    for (const std::string& line : blocks) inserted += line + "\r\n";
-    const size_t end = text.find("PROJECT_INFO_END");
-    EXPECT_NE(end, std::string::npos);
-    if (end != std::string::npos) text.insert(end, inserted);
-    test::WriteAll(folder / "Demo.pnra", text);
-    test::WriteAll(folder / "Demo.qbpav",
-                   "[DEVICE]\r\nName=ATmega2560\r\nClock=16000000\r\n[FILES]\r\nCount=5\r\n"
-                   "File0=Demo_main.qbas\r\nFile1=Demo_events_code.qbas\r\nFile2=Demo_driver.qbas\r\n"
-                   "File3=Demo_resources.qbas\r\nFile4=Demo_objects.qbas\r\n"
-                   "[PNRA]\r\nFile=Demo.pnra\r\n");
-    return QString::fromStdString((folder / "Demo.qbpav").string());
-  }
+  MainWindowLibrariesTest() : TDesignerMainWindowTest("l") {}
+  TfrmMain& Start() { return StartMainWindow(); }
   std::vector<std::string> MessageTexts() {
     std::vector<std::string> out;
     for (const auto& m : FMain->FBuildStatus->Messages().Messages()) out.push_back(m->Text);
@@ -102,10 +38,6 @@ class MainWindowLibrariesTest : public ::testing::Test {
     return size_t(std::find(texts.begin(), texts.end(), text) - texts.begin());
   }
 
-  fs::path FConfig, FRoot;
-  TScriptedDialogs Dialogs;
-  TScriptedFileDialogs FileDialogs;
-  std::unique_ptr<TfrmMain> FMain;
 };
 
 std::string Missing(const std::string& alias) {

@@ -25,6 +25,7 @@
 #include "platform/ini.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch.h"
+#include "main_window_fixture.h"
 #include "window_fixture.h"
 
 namespace qb::ide {
@@ -32,42 +33,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class NewDesignerProjectTest : public ::testing::Test {
+class NewDesignerProjectTest : public TDesignerMainWindowTest {
  protected:
-  void SetUp() override {
-    FConfig = test::ScratchFolder("ndcfg");
-    FRoot = test::ScratchFolder("ndprojects");
-  }
-  void TearDown() override {
-    if (!FMain) return;
-    qb::workspace::FreeDesignerControllers();
-    qb::designer::ControlCenter().ReleaseAll();
-    qb::designer::ActiveDesignerProject = nullptr;
-    TProjectGroup& g = FMain->FProjectManager->Group();
-    for (const auto& e : FMain->FOpenEditors) e.Page->SrcEditor->SetModified(false);
-    for (int32_t i = 0; i < g.Count(); ++i) g.At(i)->SetModified(false);
-    g.GroupModified = false;
-    FMain->close();
-    FMain.reset();
-    TfrmProjectWizard::DesignerProjects = {};
-    qb::widgets::RegisterAllScreenBlocks();
-  }
-
-  TfrmMain& Start() {
-    TMainWindowSetup setup;
-    setup.IdeFolder = std::string(QB_COMPILER_DIR) + "/";
-    setup.ConfigFolder = FConfig.string() + "/";
-    setup.Dialogs = &Dialogs;
-    setup.ChoiceDialog = &Dialogs;
-    setup.FileDialogs = &FileDialogs;
-    setup.TaskDialog = &Dialogs;
-    FMain = std::make_unique<TfrmMain>(setup);
-    FMain->CreateDesignerOptions();
-    FMain->resize(1200, 800);
-    FMain->show();
-    QApplication::processEvents();
-    return *FMain;
-  }
+  NewDesignerProjectTest() : TDesignerMainWindowTest("nd") {}
+  TfrmMain& Start() { return StartMainWindow(); }
 
   // Drives the wizard as a user: the project type, Next, the name, the
   // folder and the pattern, then Next up to Finish. What the settings page
@@ -98,10 +67,6 @@ class NewDesignerProjectTest : public ::testing::Test {
     };
   }
 
-  fs::path FConfig, FRoot;
-  TScriptedDialogs Dialogs;
-  TScriptedFileDialogs FileDialogs;
-  std::unique_ptr<TfrmMain> FMain;
   QStringList Types, Patterns;
   QString TypeLabel, Description;
   bool PatternShown = false, DeviceShown = false;

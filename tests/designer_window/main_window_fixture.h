@@ -1,0 +1,128 @@
+// The IDE's main window with the designer, offscreen, for the tests that
+// open designer projects as a user does: scripted dialogs, a scratch
+// configuration and project folder, and the FT813 fixture as a project on
+// its own board or on the shipped generic board.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <cctype>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "designer/core/board.h"
+#include "designer/core/configure.h"
+#include "designer/core/project_pnra.h"
+#include "designer/widgets/screen_blocks.h"
+#include "designer/workspace/controllers.h"
+#include "ide/common/dialogs.h"
+#include "ide/projects/project_manager.h"
+#include "ide/projects/project_wizard.h"
+#include "ide/shell/file_dialogs.h"
+#include "ide/shell/main_window.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch.h"
+
+namespace qb::ide {
+
+class TDesignerMainWindowTest : public ::testing::Test {
+ protected:
+  explicit TDesignerMainWindowTest(const char* prefix) : FPrefix(prefix) {}
+
+  void SetUp() override {
+    FConfig = qb::test::ScratchFolder(FPrefix + "cfg");
+    FRoot = qb::test::ScratchFolder(FPrefix + "projects");
+  }
+  void TearDown() override {
+    if (!FMain) return;
+    qb::workspace::FreeDesignerControllers();
+    qb::designer::ControlCenter().ReleaseAll();
+    qb::designer::ActiveDesignerProject = nullptr;
+    TProjectGroup& g = FMain->FProjectManager->Group();
+    for (const auto& e : FMain->FOpenEditors) e.Page->SrcEditor->SetModified(false);
+    for (int32_t i = 0; i < g.Count(); ++i) g.At(i)->SetModified(false);
+    g.GroupModified = false;
+    FMain->close();
+    FMain.reset();
+    TfrmProjectWizard::DesignerProjects = {};
+    qb::widgets::RegisterAllScreenBlocks();
+  }
+
+  TfrmMain& StartMainWindow() {
+    TMainWindowSetup setup;
+    setup.IdeFolder = std::string(QB_COMPILER_DIR) + "/";
+    setup.ConfigFolder = FConfig.string() + "/";
+    setup.Dialogs = &Dialogs;
+    setup.ChoiceDialog = &Dialogs;
+    setup.FileDialogs = &FileDialogs;
+    setup.TaskDialog = &Dialogs;
+    FMain = std::make_unique<TfrmMain>(setup);
+    FMain->CreateDesignerOptions();
+    FMain->resize(1200, 800);
+    FMain->show();
+    QApplication::processEvents();
+    return *FMain;
+  }
+
+  // The FT813 fixture as "Demo.pnra" with a project file naming it.
+  QString DesignerProject() {
+    const std::filesystem::path folder = FRoot / "Demo";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(
+        std::filesystem::path(QB_TEST_DATA_DIR) / "designer_project" / "fixtures" / "ft813_project.pnra",
+        folder / "Demo.pnra", std::filesystem::copy_options::overwrite_existing);
+    qb::test::WriteAll(folder / "Demo.qbpav",
+                       "[DEVICE]\r\nName=ATmega2560\r\nClock=16000000\r\n[FILES]\r\nCount=0\r\n[PNRA]\r\nFile=Demo.pnra\r\n");
+    return QString::fromStdString((folder / "Demo.qbpav").string());
+  }
+
+  // The same design on the shipped generic resistive board, for an
+  // ATmega2560 (whose ports the board uses), with the board file's
+  // connections as a saved project holds them and the five modules listed.
+  QString GenericBoardProject() {
+    const QString file = DesignerProject();
+    const std::filesystem::path pnra = FRoot / "Demo" / "Demo.pnra";
+    std::string text = qb::test::ReadAll(pnra);
+    for (const auto& [from, to] : std::initializer_list<std::pair<std::string, std::string>>{
+             {"BOARD         = FT813_800x480", "BOARD         = Generic_Resistive_320x240"},
+             {"CONTROLLER    = FT813", "CONTROLLER    = ILI9341_8bit"},
+             {"TPCONTROLLER  = FT81x", "TPCONTROLLER  = Default"},
+             {"DIMENSIONS    = 800x480", "DIMENSIONS    = 320x240"}}) {
+      const size_t at = text.find(from);
+      EXPECT_NE(at, std::string::npos) << from;
+      if (at != std::string::npos) text.replace(at, from.size(), to);
+    }
+    qb::designer::TBoard board;
+    board.LoadFromXML(std::string(QB_COMPILER_DIR) + "/Board Defs/Generic_Resistive_320x240.XML");
+    std::vector<std::string> blocks;
+    EXPECT_TRUE(board.DisplayConfig && board.TouchConfig);
+    if (board.DisplayConfig) board.DisplayConfig->WriteText(&blocks);
+    if (board.TouchConfig) board.TouchConfig->WriteText(&blocks);
+    std::string inserted;
+    for (const std::string& line : blocks) inserted += line + "\r\n";
+    const size_t end = text.find("PROJECT_INFO_END");
+    EXPECT_NE(end, std::string::npos);
+    if (end != std::string::npos) text.insert(end, inserted);
+    // qbavr names a port bit "PORTB.0" where the fixture writes "PORTB.B0".
+    for (size_t at = text.find(".B"); at != std::string::npos; at = text.find(".B", at + 1))
+      if (at + 2 < text.size() && std::isdigit(static_cast<unsigned char>(text[at + 2]))) text.erase(at + 1, 1);
+    qb::test::WriteAll(pnra, text);
+    qb::test::WriteAll(FRoot / "Demo" / "Demo.qbpav",
+                       "[DEVICE]\r\nName=ATmega2560\r\nClock=16000000\r\n[FILES]\r\nCount=5\r\n"
+                       "File0=Demo_main.qbas\r\nFile1=Demo_events_code.qbas\r\nFile2=Demo_driver.qbas\r\n"
+                       "File3=Demo_resources.qbas\r\nFile4=Demo_objects.qbas\r\n"
+                       "[PNRA]\r\nFile=Demo.pnra\r\n");
+    return file;
+  }
+
+  std::string FPrefix;
+  std::filesystem::path FConfig, FRoot;
+  TScriptedDialogs Dialogs;
+  TScriptedFileDialogs FileDialogs;
+  std::unique_ptr<TfrmMain> FMain;
+};
+
+}  // namespace qb::ide
