@@ -103,6 +103,12 @@ class TProjectPNRA : public ide::TIdeProject, public TObject {
   bool ExternalResources = false;
   bool DesignModified = false;
   bool Loading = false;
+  // Made by the New Project Wizard and not yet active: its first screen and
+  // generation follow when it becomes the active project. Whether its main
+  // module was on the disk before (an existing project replaced): that
+  // file is the user's.
+  bool AwaitsFirstDesign = false;
+  bool MainModuleExistedBefore = false;
 
  private:
   // Whether this project's board has an FT8xx display controller.

@@ -234,14 +234,6 @@ const char* const kCodeViewActions[] = {
     "actProjectSetup",      "actViewMessages",      "actViewCodeExplorer", "ActViewBookmarks",   "actViewLibraryManager",
     "actViewWatchWindow",   "actViewRoutineList",   "actViewImagePreview", "actViewProjectExplorer", "actStartPage"};
 
-// The designer project the New Project Wizard made last, until it becomes
-// the active project (its first screen and generation follow then).
-// Compared only, never followed: a project whose write failed is gone.
-const TProjectPNRA* WizardDesignerProject = nullptr;
-// Whether its main module was on the disk before (an existing project
-// replaced): that file is the user's.
-bool WizardMainModuleExisted = false;
-
 // The New Project Wizard's designer project: the board file gives the
 // board, the device and the clock (its text without "."), and the
 // generated modules and the designer file are listed.
@@ -276,8 +268,9 @@ std::unique_ptr<TIdeProject> CreateWizardDesignerProject(const std::string& proj
   project->DesignerFiles.Add(project->DesignerFileName);
   project->ActiveFile = project->MainFileName;
   std::error_code missing;
-  WizardMainModuleExisted = std::filesystem::exists(project->MainFileName, missing);
-  WizardDesignerProject = project.get();
+  // The mark goes with the project: one whose write failed takes it along.
+  project->MainModuleExistedBefore = std::filesystem::exists(project->MainFileName, missing);
+  project->AwaitsFirstDesign = true;
   return project;
 }
 
@@ -477,7 +470,7 @@ void TfrmMain::InstallDesigner() {
     // not find. A designer project's main module is generated; left there,
     // the skeleton would be taken by the code merge for the user's own
     // changes to it.
-    if (!WizardMainModuleExisted) {
+    if (!designer->MainModuleExistedBefore) {
       std::error_code ec;
       std::filesystem::remove(designer->MainFileName, ec);
     }
@@ -500,8 +493,8 @@ void TfrmMain::InstallDesigner() {
   auto activated = FProjectManager->OnActiveProjectChanged;
   FProjectManager->OnActiveProjectChanged = [this, activated, startWizardProject](TIdeProject* project) {
     if (activated) activated(project);
-    if (auto* designer = dynamic_cast<TProjectPNRA*>(project); designer && designer == WizardDesignerProject) {
-      WizardDesignerProject = nullptr;
+    if (auto* designer = dynamic_cast<TProjectPNRA*>(project); designer && designer->AwaitsFirstDesign) {
+      designer->AwaitsFirstDesign = false;
       ActiveDesignerProject = designer;
       startWizardProject(designer);
     } else if (designer) {

@@ -389,13 +389,14 @@ bool TfrmProjectWizard::ValidateSettings() {
   } else if (!IsValidAbsolutePath(folder)) {
     return fail("Project folder must ends with \"\\\"");
   }
-  if (deviceClock_Edt->text().trimmed().isEmpty())
-    return fail("Device clock must not be left empty. Plese enter a device clock");
   if (DesignerProjectChosen()) {
-    // The board pattern gives the device; a project needs one pattern.
+    // The board pattern gives the device and the clock (their fields are
+    // hidden); a project needs one pattern.
     if (FBoardFile.empty()) return fail("You must select HW pattern");
     return true;
   }
+  if (deviceClock_Edt->text().trimmed().isEmpty())
+    return fail("Device clock must not be left empty. Plese enter a device clock");
   const QString device = deviceName_CB->currentText();
   if (device.isEmpty() || device.contains('-') || device.contains(' ')) return fail("You must select device");
   return true;

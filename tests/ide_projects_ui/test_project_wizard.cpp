@@ -210,7 +210,11 @@ TEST(ProjectWizard, TheDesignerTypeTakesAPatternInPlaceOfADevice) {
   w.Form.projectNameEdit->setText("screen");
   w.Form.projectFolderEdit->setText(folder);
   w.Form.deviceName_CB->setCurrentIndex(1);
+  // The clock field is hidden for a designer project (the board gives the
+  // clock): an empty one is no reason to stay.
+  w.Form.deviceClock_Edt->clear();
   w.Form.Next_Bnt->click();
+  EXPECT_EQ(w.Form.ProjectWizard_Pager->currentWidget(), w.Form.pgProjectFiles);
   w.Form.Next_Bnt->click();
   ASSERT_EQ(w.Form.Next_Bnt->text(), "&Finish");
   // The designer refuses the board: the wizard stays, with the reason.
