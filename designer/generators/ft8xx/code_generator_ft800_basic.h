@@ -94,6 +94,9 @@ class TCodeGeneratorFT800_Basic : public TCodeGeneratorAbstract {
   // False, after the error dialog naming the file, when it cannot be
   // written.
   bool WriteSideFile(const std::string& moduleFileName, const TStringList& lines) const;
+  // The resources module's side file: the project's resources file, else
+  // "<project>_resources.qbas" beside the project file.
+  std::string ResourcesSideFileName() const;
 
   // ---- initialisers (initializers.cpp) ---------------------------------------------------------
   // One element of the record being written (InitInfo): in the list form
