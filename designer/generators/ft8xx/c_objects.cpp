@@ -95,12 +95,6 @@ bool TCodeGeneratorFT800_C::CopyChipTypesHeader() const {
 }
 
 void TCodeGeneratorFT800_C::AddConstantBlocks(TStringList& l, bool external) {
-  // Polygons and audio objects have no drawing routine: their entries of
-  // the draw-handler table are 0, as in the BASIC modules.
-  const TObjTypeSet used = UsedTypes;
-  TObjTypeSet drawn;
-  for (int t = 1; t < 48; ++t)
-    if (used.Has(t) && HasDrawRoutine(t)) drawn.Include(t);
   const std::function<void()> blocks[] = {
       [&] { AddObjectTypeConstants(l, olC, external); },
       [&] { AddEventTypeConstants(l, olC, external); },
@@ -131,11 +125,7 @@ void TCodeGeneratorFT800_C::AddConstantBlocks(TStringList& l, bool external) {
               "// ~Display effect constants");
       },
       [&] { AddStackFlagConstants(l, olC, external); },
-      [&] {
-        UsedTypes = drawn;
-        AddDrawHandlerTable(l, olC, external);
-        UsedTypes = used;
-      },
+      [&] { AddDrawnTypesHandlerTable(l, olC, external); },
       [&] {
         if (UsesEveAnimationTypes()) AddAnimationTable(l, olC, external);
       },

@@ -233,12 +233,17 @@ std::unique_ptr<TStringList> TCodeGeneratorFT800_Basic::GenerateResources() {
   AddImageSources(m);
   for (const std::string& line : ImageHeads) declare(line);
   m.insert(m.end(), {"", "implements", "", "end."});
-  std::string fileName = project->ResourcesFileName;
+  if (!WriteSideFile(ResourcesSideFileName(), side)) return nullptr;
+  return module;
+}
+
+std::string TCodeGeneratorFT800_Basic::ResourcesSideFileName() const {
+  const auto* project = TGenerationContext::Project();
+  std::string fileName = project != nullptr ? project->ResourcesFileName : std::string();
   if (fileName.empty())
     fileName = platform::IncludeTrailingPathDelimiter(platform::ExtractFilePath(ProjectFile)) + ProjectName +
                "_resources.qbas";
-  if (!WriteSideFile(fileName, side)) return nullptr;
-  return module;
+  return fileName;
 }
 
 }  // namespace qb::generators::ft8xx

@@ -94,6 +94,9 @@ class TCodeGeneratorFT800_Basic : public TCodeGeneratorAbstract {
   // False, after the error dialog naming the file, when it cannot be
   // written.
   bool WriteSideFile(const std::string& moduleFileName, const TStringList& lines) const;
+  // The resources module's side file: the project's resources file, else
+  // "<project>_resources.qbas" beside the project file.
+  std::string ResourcesSideFileName() const;
 
   // ---- initialisers (initializers.cpp) ---------------------------------------------------------
   // One element of the record being written (InitInfo): in the list form
@@ -111,6 +114,9 @@ class TCodeGeneratorFT800_Basic : public TCodeGeneratorAbstract {
   // ---- declarations (declarations.cpp) ------------------------------------------------------------
   // The objects module's body, or with `external` its ".inc" declarations.
   void AddObjectsDeclarations(TStringList& lines, bool external);
+  // The objects module's side file: the project's objects file, else
+  // "<project>_objects.qbas" beside the project file.
+  std::string ObjectsSideFileName() const;
   // The driver's screen tables, current-screen variables and routine
   // declarations (definitions, or the ".inc" declarations).
   void AddScreenDeclarations(TStringList& lines, bool external);
@@ -240,6 +246,10 @@ class TCodeGeneratorFT800_Basic : public TCodeGeneratorAbstract {
   // Every type but polygons and audio objects (19, 20, 24) is drawn by a
   // routine of its own.
   static bool HasDrawRoutine(int type);
+  // The draw-handler table of the used types that have a drawing routine:
+  // the entries of polygons and audio objects are 0 (DrawObject draws
+  // nothing for them), as if their types were not used.
+  void AddDrawnTypesHandlerTable(TStringList& lines, uint8_t language, bool external);
   // One routine per kind; with `constant` the const form (the even type).
   // Each starts at level 0 with an empty line and ends at level 0.
   void AddDrawButton(TStringList& l, bool constant);

@@ -390,7 +390,6 @@ std::unique_ptr<TStringList> TCodeGeneratorFT800_Basic::GenerateObjects() {
   // Screen and object names become the program's names: the generation's
   // checks refuse those that cannot be.
   if (!CheckGenerationInputs()) return nullptr;
-  const auto* project = TGenerationContext::Project();
   auto module = std::make_unique<TStringList>();
   TStringList& m = *module;
   TStringList side;
@@ -399,24 +398,20 @@ std::unique_ptr<TStringList> TCodeGeneratorFT800_Basic::GenerateObjects() {
                      "#I " + ProjectName + "_driver" + ".inc", ""});
   AddObjectsDeclarations(m, false);
   AddObjectsDeclarations(side, true);
-  // Polygons and audio objects have no drawing routine: their entries of
-  // the draw-handler table are 0 (DrawObject draws nothing for them), as
-  // if their types were not used.
-  const TObjTypeSet used = UsedTypes;
-  TObjTypeSet drawn;
-  for (int t = 1; t < 48; ++t)
-    if (used.Has(t) && HasDrawRoutine(t)) drawn.Include(t);
-  UsedTypes = drawn;
-  AddDrawHandlerTable(m, olBasic, false);
-  AddDrawHandlerTable(side, olBasic, true);
-  UsedTypes = used;
+  AddDrawnTypesHandlerTable(m, olBasic, false);
+  AddDrawnTypesHandlerTable(side, olBasic, true);
   m.insert(m.end(), {"", "implements", "", "end."});
+  if (!WriteSideFile(ObjectsSideFileName(), side)) return nullptr;
+  return module;
+}
+
+S TCodeGeneratorFT800_Basic::ObjectsSideFileName() const {
+  const auto* project = TGenerationContext::Project();
   S fileName = project != nullptr ? project->ObjectsFileName : S();
   if (fileName.empty())
     fileName = platform::IncludeTrailingPathDelimiter(platform::ExtractFilePath(ProjectFile)) + ProjectName +
                "_objects.qbas";
-  if (!WriteSideFile(fileName, side)) return nullptr;
-  return module;
+  return fileName;
 }
 
 }  // namespace qb::generators::ft8xx

@@ -30,6 +30,16 @@ bool TCodeGeneratorFT800_Basic::HasDrawRoutine(int type) {
   return type >= 1 && type <= 44 && type != 19 && type != 20 && type != 24;
 }
 
+void TCodeGeneratorFT800_Basic::AddDrawnTypesHandlerTable(TStringList& lines, uint8_t language, bool external) {
+  const TObjTypeSet used = UsedTypes;
+  TObjTypeSet drawn;
+  for (int t = 1; t < 48; ++t)
+    if (used.Has(t) && HasDrawRoutine(t)) drawn.Include(t);
+  UsedTypes = drawn;
+  AddDrawHandlerTable(lines, language, external);
+  UsedTypes = used;
+}
+
 void TCodeGeneratorFT800_Basic::AddRoutineHead(TStringList& l, int type, const S& h1, const S& h2) {
   SetIndentLevel(0);
   l.emplace_back();

@@ -387,7 +387,6 @@ std::unique_ptr<TStringList> TCodeGeneratorFT800_Pascal::GenerateObjects() {
   // Screen and object names become the program's names: the generation's
   // checks refuse those that cannot be.
   if (!CheckGenerationInputs()) return nullptr;
-  const auto* project = TGenerationContext::Project();
   const S& p = ProjectName;
   auto module = std::make_unique<TStringList>();
   TStringList& m = *module;
@@ -396,22 +395,10 @@ std::unique_ptr<TStringList> TCodeGeneratorFT800_Pascal::GenerateObjects() {
                      "", "{$I " + p + "_driver.inc}", ""});
   AddPascalObjectsDeclarations(m, false);
   AddPascalObjectsDeclarations(side, true);
-  // Polygons and audio objects have no drawing routine: their entries of
-  // the draw-handler table are 0, as in the BASIC generator.
-  const TObjTypeSet used = UsedTypes;
-  TObjTypeSet drawn;
-  for (int t = 1; t < 48; ++t)
-    if (used.Has(t) && HasDrawRoutine(t)) drawn.Include(t);
-  UsedTypes = drawn;
-  AddDrawHandlerTable(m, olPascal, false);
-  AddDrawHandlerTable(side, olPascal, true);
-  UsedTypes = used;
+  AddDrawnTypesHandlerTable(m, olPascal, false);
+  AddDrawnTypesHandlerTable(side, olPascal, true);
   m.insert(m.end(), {"", "implementation", "", "end."});
-  S fileName = project != nullptr ? project->ObjectsFileName : S();
-  if (fileName.empty())
-    fileName = platform::IncludeTrailingPathDelimiter(platform::ExtractFilePath(ProjectFile)) + ProjectName +
-               "_objects.qbas";
-  if (!WriteSideFile(fileName, side)) return nullptr;
+  if (!WriteSideFile(ObjectsSideFileName(), side)) return nullptr;
   return module;
 }
 

@@ -53,11 +53,7 @@ std::unique_ptr<TStringList> TCodeGeneratorFT800_Pascal::GenerateResources() {
   AddImageSources(m);
   for (const S& line : ImageHeads) declare(line);
   m.insert(m.end(), {"", "implementation", "", "end."});
-  S fileName = project->ResourcesFileName;
-  if (fileName.empty())
-    fileName = platform::IncludeTrailingPathDelimiter(platform::ExtractFilePath(ProjectFile)) + ProjectName +
-               "_resources.qbas";
-  if (!WriteSideFile(fileName, side)) return nullptr;
+  if (!WriteSideFile(ResourcesSideFileName(), side)) return nullptr;
   return module;
 }
 
