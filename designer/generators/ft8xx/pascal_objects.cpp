@@ -42,13 +42,15 @@ TObjTypeSet ScreenTypes(const TatDiagram* screen) {
   return set;
 }
 
-// The objects a per-screen array lists (those with a text cell); the
+// The objects a per-screen array lists (every object of the type); the
 // array is sized by them.
 std::vector<TCustomDiagramBlock*> ArrayElements(const TatDiagram* screen, int type) {
   std::vector<TCustomDiagramBlock*> elements;
   for (size_t i = 0; i < screen->ControlCount(); ++i) {
     TCustomDiagramBlock* c = screen->Controls(i);
-    if (ObjTypeOfControl(c) == type && c->TextCells.Count() > 0) elements.push_back(c);
+    // Every object of the type, as the screen record counts them (a box
+    // has no text cell, yet its screen's list is named there).
+    if (!IsGroupBlock(c) && ObjTypeOfControl(c) == type) elements.push_back(c);
   }
   return elements;
 }

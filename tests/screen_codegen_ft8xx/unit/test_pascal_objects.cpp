@@ -10,6 +10,7 @@
 #include <set>
 
 #include "designer/diagram/ov_diagram.h"
+#include "designer/widgets/dgr_box.h"
 #include "designer/widgets/dgr_button.h"
 #include "designer/widgets/dgr_ft_toggle.h"
 #include "tests/screen_codegen_ft8xx/unit/pascal_fixture.h"
@@ -186,6 +187,26 @@ TEST(Ft8xxPascalObjects, RamObjectsAndCaptionsWithQuotesAndControlCharacters) {
   EXPECT_EQ(off->substr(off->find(" := ")), " := 'don' + Chr(39) + 't';");
   EXPECT_EQ((off + 1)->substr((off + 1)->find(" := ")), " := 'on';");
   EXPECT_EQ(*(off + 2), "  T1.StateOFF_Caption := @T1_StateOFF_Caption;");
+}
+
+// Objects without a text cell (boxes) are listed as well: the screen
+// record names their list, so the list must exist and count them all.
+TEST(Ft8xxPascalObjects, BoxListsCountEveryBox) {
+  TFt8xxPascalFixture f;
+  auto& main = f.AddScreen("Main", true);
+  for (const char* name : {"Box1", "Box2"}) {
+    auto& b = static_cast<qb::widgets::TDgrBox&>(main.AddControl(std::make_unique<qb::widgets::TDgrBox>()));
+    b.Name = name;
+    query<IOvStaticProperty>(&b)->SetStatic(true);
+    ASSERT_EQ(b.TextCells.Count(), 0u);
+  }
+  f.Generator.FillUsedObjectTypes();
+  const auto module = f.Generator.GenerateObjects();
+  ASSERT_NE(module, nullptr) << f.Shown();
+  const auto list = std::find_if(module->begin(), module->end(), [](const std::string& l) {
+    return l.rfind("const Main_CBoxes", 0) == 0 && l.find("array[002] of TCBoxPtr") != std::string::npos;
+  });
+  EXPECT_NE(list, module->end());
 }
 
 TEST(Ft8xxPascalObjects, ConstantCaptionsAsChrPieces) {
