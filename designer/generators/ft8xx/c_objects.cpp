@@ -12,6 +12,7 @@
 #include "designer/generators/ft8xx/c_driver_runtime.h"
 #include "designer/generators/ft8xx/code_generator_ft800_c.h"
 #include "designer/generators/ft8xx/ft8xx_types.h"
+#include "designer/generators/ft8xx/screen_objects.h"
 #include "designer/generators/ft8xx/init_values.h"
 #include "designer/generators/gen_utils.h"
 #include "platform/paths.h"
@@ -29,30 +30,9 @@ const char* const kScreenEvents[] = {"Up", "Down", "TagChange", "Press"};
 const int kScreenEventIndexes[] = {0, 1, 4, 3};
 const char* const kObjectEvents[] = {"Up", "Down", "Click", "Press"};
 
-bool IsGroupBlock(const TCustomDiagramBlock* control) { return IsClassOrDerived(control, "TGroupBlock"); }
-
 // A control that is written as an object: no group block, no placeholder.
 bool IsObject(TCustomDiagramBlock* control) {
-  return !IsGroupBlock(control) && control->StateMarker != 1111 && ObjTypeOfControl(control) != 0;
-}
-
-TObjTypeSet ScreenTypes(const TatDiagram* screen) {
-  TObjTypeSet set;
-  for (size_t i = 0; i < screen->ControlCount(); ++i)
-    if (!IsGroupBlock(screen->Controls(i))) set.Include(ObjTypeOfControl(screen->Controls(i)));
-  return set;
-}
-
-// The objects a per-screen array lists: every object of the type, so that
-// the array holds as many as the screen record counts (an object without a
-// text cell is drawn as well).
-std::vector<TCustomDiagramBlock*> ArrayElements(const TatDiagram* screen, int type) {
-  std::vector<TCustomDiagramBlock*> elements;
-  for (size_t i = 0; i < screen->ControlCount(); ++i) {
-    TCustomDiagramBlock* c = screen->Controls(i);
-    if (!IsGroupBlock(c) && ObjTypeOfControl(c) == type) elements.push_back(c);
-  }
-  return elements;
+  return !IsGroupBlockByName(control) && control->StateMarker != 1111 && ObjTypeOfControl(control) != 0;
 }
 
 // A constant block between its comment lines.
@@ -159,7 +139,7 @@ void TCodeGeneratorFT800_C::AddObjectsDeclarations(TStringList& l, bool external
   if (screens != nullptr)
     for (TatDiagram* screen : *screens) {
       if (screen == nullptr) continue;
-      const TObjTypeSet types = ScreenTypes(screen);
+      const TObjTypeSet types = ScreenObjectTypes(screen);
       const int w = MaxRecordNameLength(types);
       const bool constantScreen = ScreenIsStatic(screen);
       // The screen record and its events.
@@ -221,7 +201,7 @@ void TCodeGeneratorFT800_C::AddObjectsDeclarations(TStringList& l, bool external
       l.emplace_back();
       for (int t = 1; t < 48; ++t) {
         if (!types.Has(t)) continue;
-        const std::vector<TCustomDiagramBlock*> elements = ArrayElements(screen, t);
+        const std::vector<TCustomDiagramBlock*> elements = ScreenListElements(screen, t);
         if (elements.empty()) continue;
         const S record = ObjTypeRecordName(t);
         const S head = (external ? PadRight(record, w) : record) + " *" + qualifier + " " + screen->Name + "_" +

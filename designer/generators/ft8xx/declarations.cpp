@@ -7,6 +7,7 @@
 #include "designer/diagram/tft_utils.h"
 #include "designer/generators/ft8xx/code_generator_ft800_basic.h"
 #include "designer/generators/ft8xx/ft8xx_types.h"
+#include "designer/generators/ft8xx/screen_objects.h"
 #include "designer/generators/ft8xx/init_values.h"
 #include "designer/generators/gen_utils.h"
 #include "platform/paths.h"
@@ -28,34 +29,30 @@ S ZeroPad(int64_t value, int width) {
   return text;
 }
 
-bool IsGroupBlock(const TCustomDiagramBlock* control) { return IsClassOrDerived(control, "TGroupBlock"); }
+}  // namespace
 
-// The screen's object types, group blocks left out.
-TObjTypeSet ScreenTypes(const TatDiagram* screen) {
+bool IsGroupBlockByName(const TCustomDiagramBlock* control) { return IsClassOrDerived(control, "TGroupBlock"); }
+
+TObjTypeSet ScreenObjectTypes(const TatDiagram* screen) {
   TObjTypeSet set;
   for (size_t i = 0; i < screen->ControlCount(); ++i)
-    if (!IsGroupBlock(screen->Controls(i))) set.Include(ObjTypeOfControl(screen->Controls(i)));
+    if (!IsGroupBlockByName(screen->Controls(i))) set.Include(ObjTypeOfControl(screen->Controls(i)));
   return set;
 }
 
-// The objects of the type that a per-screen array lists: every object of
-// the type, so that the array holds as many as the screen record counts
-// (an object without a text cell, such as a box, is drawn as well).
-std::vector<TCustomDiagramBlock*> ArrayElements(const TatDiagram* screen, int type) {
+std::vector<TCustomDiagramBlock*> ScreenListElements(const TatDiagram* screen, int type) {
   std::vector<TCustomDiagramBlock*> elements;
   for (size_t i = 0; i < screen->ControlCount(); ++i) {
     TCustomDiagramBlock* c = screen->Controls(i);
-    if (!IsGroupBlock(c) && ObjTypeOfControl(c) == type) elements.push_back(c);
+    if (!IsGroupBlockByName(c) && ObjTypeOfControl(c) == type) elements.push_back(c);
   }
   return elements;
 }
 
-}  // namespace
-
 void TCodeGeneratorFT800_Basic::AddObjectArrayDeclaration(TStringList& lines, TatDiagram* screen, int type, int form,
                                                           size_t nameWidth, size_t recordWidth) {
   // The array is sized by the elements it lists.
-  const std::vector<TCustomDiagramBlock*> elements = ArrayElements(screen, type);
+  const std::vector<TCustomDiagramBlock*> elements = ScreenListElements(screen, type);
   if (elements.empty()) return;
   const S q3 = CodeMemoryQualifier(olBasic);
   const S head = "const " + PadRight(screen->Name + "_" + ObjTypeArrayName(type), int(nameWidth)) + " as " +
@@ -185,7 +182,7 @@ void TCodeGeneratorFT800_Basic::AddObjectsDeclarations(TStringList& lines, bool 
   if (screens != nullptr)
     for (TatDiagram* screen : *screens) {
       if (screen == nullptr) continue;
-      const TObjTypeSet types = ScreenTypes(screen);
+      const TObjTypeSet types = ScreenObjectTypes(screen);
       const size_t recordWidth = size_t(MaxRecordNameLength(types));
       const size_t nameWidth = screen->Name.size() + 1 + size_t(MaxArrayNameLength(types));
       bool any = false;
@@ -201,7 +198,7 @@ void TCodeGeneratorFT800_Basic::AddObjectsDeclarations(TStringList& lines, bool 
       // none), as InitObjects gives it.
       for (size_t i = 0; i < screen->ControlCount(); ++i) {
         TCustomDiagramBlock* control = screen->Controls(i);
-        if (IsGroupBlock(control)) continue;
+        if (IsGroupBlockByName(control)) continue;
         if (control->StateMarker != 1111 && ObjTypeOfControl(control) != 0)
           AddObjectDeclaration(lines, control, external, types, DrawingOrder(screen, i), screen);
       }

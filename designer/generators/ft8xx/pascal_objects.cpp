@@ -11,6 +11,7 @@
 #include "designer/diagram/tft_utils.h"
 #include "designer/generators/ft8xx/code_generator_ft800_pascal.h"
 #include "designer/generators/ft8xx/ft8xx_types.h"
+#include "designer/generators/ft8xx/screen_objects.h"
 #include "designer/generators/ft8xx/init_values.h"
 #include "designer/generators/ft8xx/pascal_statements.h"
 #include "designer/generators/gen_utils.h"
@@ -30,29 +31,6 @@ S ZeroPad(size_t value, size_t width) {
   S text = std::to_string(value);
   if (text.size() < width) text.insert(0, width - text.size(), '0');
   return text;
-}
-
-bool IsGroupBlock(const TCustomDiagramBlock* control) { return IsClassOrDerived(control, "TGroupBlock"); }
-
-// The screen's object types, group blocks left out.
-TObjTypeSet ScreenTypes(const TatDiagram* screen) {
-  TObjTypeSet set;
-  for (size_t i = 0; i < screen->ControlCount(); ++i)
-    if (!IsGroupBlock(screen->Controls(i))) set.Include(ObjTypeOfControl(screen->Controls(i)));
-  return set;
-}
-
-// The objects a per-screen array lists (every object of the type); the
-// array is sized by them.
-std::vector<TCustomDiagramBlock*> ArrayElements(const TatDiagram* screen, int type) {
-  std::vector<TCustomDiagramBlock*> elements;
-  for (size_t i = 0; i < screen->ControlCount(); ++i) {
-    TCustomDiagramBlock* c = screen->Controls(i);
-    // Every object of the type, as the screen record counts them (a box
-    // has no text cell, yet its screen's list is named there).
-    if (!IsGroupBlock(c) && ObjTypeOfControl(c) == type) elements.push_back(c);
-  }
-  return elements;
 }
 
 // The record field at the end of a dotted name in its Pascal spelling.
@@ -205,17 +183,17 @@ void TCodeGeneratorFT800_Pascal::AddPascalInitObjectsRoutine(TStringList& lines)
 
 void TCodeGeneratorFT800_Pascal::AddPascalObjectLists(TStringList& lines, TatDiagram* screen, bool definitions,
                                                       bool external) {
-  const TObjTypeSet types = ScreenTypes(screen);
+  const TObjTypeSet types = ScreenObjectTypes(screen);
   const S q = CodeMemoryQualifier(olPascal);
   size_t w1 = 0, w2 = 0;
   for (int t = 1; t < 48; ++t) {
-    if (!types.Has(t) || ArrayElements(screen, t).empty()) continue;
+    if (!types.Has(t) || ScreenListElements(screen, t).empty()) continue;
     w1 = std::max(w1, (screen->Name + "_" + ObjTypeArrayName(t) + ":").size());
     w2 = std::max(w2, ObjTypeRecordName(t).size() + 18);
   }
   for (int t = 1; t < 48; ++t) {
     if (!types.Has(t)) continue;
-    const std::vector<TCustomDiagramBlock*> elements = ArrayElements(screen, t);
+    const std::vector<TCustomDiagramBlock*> elements = ScreenListElements(screen, t);
     if (elements.empty()) continue;
     const S name = PadRight(screen->Name + "_" + ObjTypeArrayName(t) + ":", int(w1));
     const S type = "array[" + ZeroPad(elements.size(), 3) + "] of " + ObjTypeRecordName(t) + "Ptr";
@@ -362,7 +340,7 @@ void TCodeGeneratorFT800_Pascal::AddPascalObjectsDeclarations(TStringList& lines
       AddPascalScreenDeclaration(lines, screen, external);
       for (size_t i = 0; i < screen->ControlCount(); ++i) {
         TCustomDiagramBlock* control = screen->Controls(i);
-        if (IsGroupBlock(control)) continue;
+        if (IsGroupBlockByName(control)) continue;
         if (control->StateMarker != 1111 && ObjTypeOfControl(control) != 0)
           AddPascalObjectDeclaration(lines, control, external, DrawingOrder(screen, i), screen);
       }
