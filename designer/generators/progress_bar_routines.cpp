@@ -64,7 +64,7 @@ class TBarWriter {
     int shift = 0;
     if (C()) {
       text = CExpression(text);
-      if (text.rfind("Inc(", 0) == 0) text = text.substr(4, text.size() - 5) + (IncByOne ? " += 1" : "++");
+      if (text.rfind("Inc(", 0) == 0) text = text.substr(4, text.size() - 5) + "++";
     } else {
       text = PascalExpression(text);
       shift = indent;
@@ -169,9 +169,6 @@ class TBarWriter {
     if (Pascal()) W(2, "begin");
   }
   void EndRoutine() { W(0, C() ? "}" : Pascal() ? "end;" : "end sub"); }
-
-  // C writes Inc as "+= 1" while this is set, else as "++".
-  bool IncByOne = false;
 
  private:
   static std::string CExpression(std::string text) {
@@ -389,9 +386,7 @@ void AddProgressBarCompanionRoutines(TGenerationContext& context, TStringList& l
   x.EndIf(8);
   x.Statement(8, "locPosition = locPosition + move_offset + 3");
   x.Else(6);
-  x.IncByOne = true;
-  x.Statement(8, "Inc(locPosition)");
-  x.IncByOne = false;
+  x.Statement(8, "Inc(locPosition)", "locPosition += 1", "Inc(locPosition)");
   x.EndIf(6);
   x.Wend(4);
   x.EndIf(2);
