@@ -199,10 +199,9 @@ void TCodeGeneratorBase::AddDriverModule(TStringList& lines) {
       lines.emplace_back("dim CurrentScreen as ^TScreen");
   }
   lines.emplace_back();
-  // Ends with InitializeTouchPanel and the routines it calls.
+  // Ends with InitializeTouchPanel and the routines it calls (C: after the
+  // global variables).
   AddObjectDeclarations(c, lines);
-  // The C declarations have no "implements" line to put it after.
-  if (cLanguage) AddInitializeTouchPanel(*this, lines);
   AddInitializeObjects(c, lines);
 
   AddInsideTestAndAccessors(c, lines);
