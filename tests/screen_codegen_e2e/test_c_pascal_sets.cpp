@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "designer/core/configure.h"
 #include "designer/generators/code_generator_c_pascal.h"
 #include "designer/generators/font_engine.h"
 #include "tests/support/files.h"
@@ -481,6 +482,66 @@ TEST(ScreenCPascalSets, PascalDriverHasNoBasicLines) {
     // The final "end." closes the unit.
     EXPECT_EQ(opened + 1, closed);
   }
+}
+
+// TFTIntern_Config in C on a board with the MCU-internal display
+// controller (ping-pong on): the raster timing variable is the objects
+// header's TLCDRasterTiming with the fields the routine sets, and the
+// routine compiles against the controller library's routines, declared
+// here as the library takes them (no stub library has them).
+TEST(ScreenCPascalSets, InternalControllerConfigCompilesWithAvrGcc) {
+  if (std::system("avr-gcc --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "avr-gcc is not installed";
+  const auto dir = qb::test::ScratchFolder("ctiva");
+  TGenerationRig rig(dir, {"Generic_TIVA_480x272", "TIVA", "Default", "480x272", qb::designer::_arAVR, "ATmega2560"},
+                     &TGlyphForgeEngine::Instance());
+  ASSERT_TRUE(BuildFixtureDesign("touch-off", rig, dir));
+  auto tiva = std::dynamic_pointer_cast<qb::designer::TTFTParameters_TIVA>(
+      qb::designer::TConfigureFactory::CreateConfig(nullptr, qb::designer::kKindTftTiva));
+  for (const auto& [k, v] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"CLOCK_FREQUENCY", "9000000"}, {"PALLETE", "24 Bit UnPacked"}, {"DATA_LOADING", "Load Pallete and Data"},
+           {"TIMING_SYNC", "On Rising Pixclk"}, {"OE_ACTIVE", "Active High"}, {"PXL_CLOCK_ACTIVE", "active low"},
+           {"HSYNC_ACTIVE", "Active low"}, {"VSYNC_ACTIVE", "Active low"}, {"HORIZONTAL_FRONT_PORCH", "8"},
+           {"HORIZONTAL_SYNC_WIDTH", "41"}, {"HORIZONTAL_BACK_PORCH", "43"}, {"VERTICAL_FRONT_PORCH", "4"},
+           {"VERTICAL_SYNC_WIDTH", "10"}, {"VERTICAL_BACK_PORCH", "12"}, {"DMA_BYTE_ORDER", "3210"},
+           {"DMA_BURST_SIZE", "16"}, {"DMA_FIFO_SIZE", "512"}, {"DMA_PRIORITY", "DMA priority 7"},
+           {"MAPPED_MEMORY_SPACE", "0x10000000"}, {"MEMORY_SPACE_OFFSET", "0x1000"}, {"DMA_PING_PONG_TRANSFER", "true"}})
+    tiva->SetValue(k, v);
+  rig.F.Board().DisplayConfig = tiva;
+  TLanguageRun c(rig, olC);
+  EXPECT_TRUE(rig.F.Dialogs.Shown.empty()) << rig.F.Dialogs.Shown[0].Content;
+  const TStringList& d = c.Modules["driver"];
+  const auto head = std::find(d.begin(), d.end(), "char TFTIntern_Config() {");
+  ASSERT_NE(head, d.end());
+  const auto end = std::find(head, d.end(), "}");
+  ASSERT_NE(end, d.end());
+  EXPECT_NE(std::find(head, end, "  TFTIntern_RasterFrameBufferSet(1, (unsigned long *)(0x10000000+0x1000),261120);"), end);
+  std::ofstream(dir / "prelude.h") << "#define code\n#define far\n";
+  std::ofstream(dir / "Demo_objects.h") << Join(c.Modules["objects"]);
+  std::ofstream(dir / "Demo_resources.h") << Join(c.Modules["resources header"]);
+  std::ofstream(dir / "config.c")
+      << "#include \"Demo_objects.h\"\n"
+         "extern volatile unsigned long SYSCTL_RCGCLCD;\n"
+         "extern const unsigned long _GPIO_MODULE_LCD_RASTER_24BPP[];\n"
+         "enum { _TFT_INTERN_MODE_RASTER = 0, _TFT_INTERN_MODE_AUTO_UFLOW_RESTART = 1,\n"
+         "  _RASTER_FMT_ACTIVE_24BPP_UNPACKED = 2, _RASTER_LOAD_DATA_ONLY = 4, _RASTER_LOAD_PALETTE_ONLY = 8,\n"
+         "  _RASTER_TIMING_SYNCS_ON_RISING_PIXCLK = 1, _RASTER_TIMING_ACTIVE_HIGH_OE = 2,\n"
+         "  _RASTER_TIMING_ACTIVE_LOW_PIXCLK = 4, _RASTER_TIMING_ACTIVE_LOW_HSYNC = 8,\n"
+         "  _RASTER_TIMING_ACTIVE_LOW_VSYNC = 16, _TFT_INTERN_DMA_PRIORITY_7 = 7, _TFT_INTERN_DMA_FIFORDY_512_WORDS = 8,\n"
+         "  _TFT_INTERN_DMA_BURST_16 = 16, _TFT_INTERN_DMA_BYTE_ORDER_3210 = 32, _TFT_INTERN_DMA_PING_PONG = 64,\n"
+         "  _TFT_INTERN_PALETTE_TYPE_DIRECT = 0 };\n"
+         "void GPIO_Alternate_Function_Enable(const unsigned long *module);\n"
+         "void TFTIntern_ModeSet(unsigned long mode, unsigned long pixel_clock, unsigned long system_clock);\n"
+         "void TFTIntern_RasterConfigSet(unsigned long config, unsigned char palette_load_delay);\n"
+         "void TFTIntern_RasterTimingSet(TLCDRasterTiming *timings);\n"
+         "void TFTIntern_SetDisplaySize(unsigned int width, unsigned int height);\n"
+         "void TFTIntern_DMAConfigSet(unsigned long config);\n"
+         "void TFTIntern_RasterFrameBufferSet(unsigned char buffer, unsigned long *address, unsigned long size);\n"
+         "void TFTIntern_RasterPaletteSet(unsigned long type, unsigned long *address, unsigned int first,\n"
+         "                                unsigned int count, unsigned int order);\n"
+         "void TFTIntern_SetMemoryStartAddr(unsigned int *address);\n"
+         "void TFTIntern_RasterEnable(void);\n"
+      << Join(TStringList(head, end + 1));
+  EXPECT_EQ(AvrGccFails(dir, "config.c"), "");
 }
 
 }  // namespace
