@@ -7,7 +7,6 @@
 #include "designer/generators/gen_utils.h"
 #include "designer/generators/language_tokens.h"
 #include "designer/generators/touch_processing.h"
-#include "designer/generators/touch_startup.h"
 #include "platform/text.h"
 
 namespace qb::generators {
@@ -198,10 +197,6 @@ void AddModuleConnections(TCodeGeneratorBase& g, TStringList& lines) {
   AddTouchVariables(g.Context(), lines);
   lines.emplace_back();
   CheckBoardFields(g, check);
-  // C has no "implements" line to put the start-up routines after: they
-  // follow the global variables, after the check so that its dialog comes
-  // before those of the configuration routines, as in the other languages.
-  if (language == olC) AddInitializeTouchPanel(g, lines);
 }
 
 void CheckBoardFields(TCodeGeneratorBase& g, TBoardFieldCheck& check) {
