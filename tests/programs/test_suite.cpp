@@ -1590,6 +1590,16 @@ std::string CaseName(const testing::TestParamInfo<TSuiteCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramSuite, testing::ValuesIn(SuiteCases()), CaseName);
 
+// The cases come from the folder: every model has its program there.
+TEST(ProgramSuiteTable, EveryModelHasItsProgram) {
+  const std::vector<std::string> sources = ProgramSources();
+  for (const TSuiteProgram& p : kPrograms)
+    EXPECT_NE(std::find(sources.begin(), sources.end(),
+                        std::string(QB_SOURCE_DIR) + "/tests/programs/suite/" + p.Name + ".qbas"),
+              sources.end())
+        << p.Name;
+}
+
 }  // namespace
 }  // namespace test_suite
 }  // namespace qb::test
