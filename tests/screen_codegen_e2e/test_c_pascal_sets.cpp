@@ -221,34 +221,22 @@ TEST(ScreenCPascalSets, CModulesCompileWithAvrGcc) {
   }
 }
 
-// The routines that other work still writes in BASIC into the C and
-// Pascal drivers: the draw routines with the inside test, and the progress
-// bar routines. Every other routine of the drivers must be in the driver's
-// own language.
-const std::set<std::string> kRoutinesStillInBasic = {
-    "DrawButton",      "DrawCButton",       "DrawRoundButton",  "DrawCRoundButton",    "DrawLabel",
-    "DrawCLabel",      "DrawImage",         "DrawCImage",       "DrawCircle",          "DrawCCircle",
-    "DrawCircleButton", "DrawCCircleButton", "DrawBox",         "DrawCBox",            "DrawRoundBox",
-    "DrawCRoundBox",   "DrawLine",          "DrawCLine",        "DrawPolygon",         "DrawCPolygon",
-    "DrawCheckBox",    "DrawRadioButton",   "IsInsideObject",   "DrawProgressBar",     "Update_Percentage",
-    "Update_Sector",   "GetPBPercentage",   "UpdatePBPosition", "GetColorFromGradientRange"};
-
-// A driver with the listed BASIC routines taken out (a routine's head
-// "sub procedure" or "sub function" at the line start, through its "end
-// sub"), and the names of the BASIC routines found that are not listed.
+// A driver with its BASIC routines taken out (a routine's head "sub
+// procedure" or "sub function" at the line start, through its "end sub"),
+// and their names: a C or Pascal driver must have none.
 struct TWithoutBasicRoutines {
   TStringList Lines;
-  std::vector<std::string> Removed, Unlisted;
+  std::vector<std::string> Basic;
 };
 
-TWithoutBasicRoutines WithoutListedBasicRoutines(const TStringList& driver) {
+TWithoutBasicRoutines WithoutBasicRoutines(const TStringList& driver) {
   static const std::regex basicHead(R"(^sub (?:procedure|function) (\w+) *\()");
   TWithoutBasicRoutines out;
   bool basic = false;
   for (const std::string& line : driver) {
     std::smatch m;
     if (!basic && std::regex_search(line, m, basicHead)) {
-      (kRoutinesStillInBasic.count(m[1]) != 0 ? out.Removed : out.Unlisted).push_back(m[1]);
+      out.Basic.push_back(m[1]);
       basic = true;
     }
     if (basic) {
@@ -270,16 +258,12 @@ std::vector<std::pair<TFixtureDesign, bool>> DriverRuns() {
   return runs;
 }
 
-// The C driver as avr-gcc compiles it: without the listed BASIC routines,
-// which prototypes "void NAME();" after the include lines stand in for
-// (the objects header's prototypes of the draw routines agree with them),
-// and each pin line "sbit NAME at VALUE;" / "char NAME at VALUE;"
-// rewritten to "extern volatile unsigned char NAME;".
+// The C driver as avr-gcc compiles it: each pin line "sbit NAME at
+// VALUE;" / "char NAME at VALUE;" rewritten to "extern volatile unsigned
+// char NAME;".
 std::string CDriverForAvrGcc(const TWithoutBasicRoutines& driver) {
   static const std::regex pin(R"(^\s*(?:unsigned int |sbit |char )(\w+) +at +[\w.]+;)");
-  std::string includes, prototypes, body;
-  for (const std::string& name : driver.Removed)
-    prototypes += (name.rfind("Get", 0) == 0 || name == "IsInsideObject" ? "int " : "void ") + name + "();\n";
+  std::string includes, body;
   for (const std::string& line : driver.Lines) {
     std::smatch m;
     if (line.rfind("#include", 0) == 0)
@@ -289,15 +273,15 @@ std::string CDriverForAvrGcc(const TWithoutBasicRoutines& driver) {
     else
       body += line + "\n";
   }
-  return includes + prototypes + body;
+  return includes + body;
 }
 
 // The C driver of every fixture compiles against the generated headers:
 // declarations, the board's code blocks, the controller configuration
 // routines, InitializeTouchPanel, the calibration screen, InitializeObjects,
 // accessors, SetCurrentOvScreenByIndex, DrawScreen, Get_Object, the touch
-// dispatch, Check_TP and Start_TP. Only the listed routines may still be
-// BASIC.
+// dispatch, Check_TP, Start_TP, the draw routines and the progress bar
+// routines. No routine is left in BASIC.
 TEST(ScreenCPascalSets, CDriverRoutinesCompileWithAvrGcc) {
   if (std::system("avr-gcc --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "avr-gcc is not installed";
   for (const auto& [design, manual] : DriverRuns()) {
@@ -310,8 +294,8 @@ TEST(ScreenCPascalSets, CDriverRoutinesCompileWithAvrGcc) {
     std::ofstream(dir / "prelude.h") << PreludeFromStubs();
     std::ofstream(dir / "Demo_objects.h") << Join(c.Modules["objects"]);
     std::ofstream(dir / "Demo_resources.h") << Join(c.Modules["resources header"]);
-    const TWithoutBasicRoutines stripped = WithoutListedBasicRoutines(c.Modules["driver"]);
-    EXPECT_EQ(stripped.Unlisted, std::vector<std::string>()) << "routines written in BASIC";
+    const TWithoutBasicRoutines stripped = WithoutBasicRoutines(c.Modules["driver"]);
+    EXPECT_EQ(stripped.Basic, std::vector<std::string>()) << "routines written in BASIC";
     std::ofstream(dir / "Demo_driver.c") << CDriverForAvrGcc(stripped);
     EXPECT_EQ(AvrGccFails(dir, "Demo_driver.c"), "");
     const TStringList& d = c.Modules["driver"];
@@ -449,7 +433,7 @@ TEST(ScreenCPascalSets, PascalUnitsAreWellFormed) {
   }
 }
 
-// The Pascal driver unit holds no BASIC outside the listed routines: no
+// The Pascal driver unit holds no BASIC: no
 // BASIC routine head, declaration, block end or comment, no " as " (string
 // literals and "//" comments set aside), the unit's head and "end.", and
 // as many "end" words as "begin", "case" and "record" open.
@@ -464,8 +448,8 @@ TEST(ScreenCPascalSets, PascalDriverHasNoBasicLines) {
     ASSERT_TRUE(BuildFixtureDesign(design.Name, rig, dir));
     if (manual) rig.F.Board().SetCalibrationPreset(false);
     TLanguageRun p(rig, olPascal);
-    const TWithoutBasicRoutines driver = WithoutListedBasicRoutines(p.Modules["driver"]);
-    EXPECT_EQ(driver.Unlisted, std::vector<std::string>()) << "routines written in BASIC";
+    const TWithoutBasicRoutines driver = WithoutBasicRoutines(p.Modules["driver"]);
+    EXPECT_EQ(driver.Basic, std::vector<std::string>()) << "routines written in BASIC";
     ASSERT_FALSE(driver.Lines.empty());
     EXPECT_EQ(driver.Lines.front(), "unit Demo_driver;");
     EXPECT_EQ(driver.Lines.back(), "end.");
