@@ -19,7 +19,7 @@ using draw::BinaryResources;
 using draw::Current;
 using draw::InternalController;
 using draw::TRoutineWriter;
-using draw::TScreenWriter;
+using draw::TLayout;
 using draw::TWriter;
 using qb::designer::TBoard;
 
@@ -587,9 +587,9 @@ void AddSetCurrentOvScreenByIndex(TGenerationContext& context, TStringList& line
 
 void AddDrawScreen(TGenerationContext& context, TStringList& lines) {
   const TCodeGeneratorAbstract& g = Current(context);
-  TWriter w(context, lines);
+  TRoutineWriter x(context, lines, TLayout::Nested);
+  TWriter& w = x.W;
   const uint8_t language = context.Language();
-  TScreenWriter x(language, w);
   const TBoard* board = TGenerationContext::Board();
   const auto* project = TGenerationContext::Project();
   const bool tiva = InternalController();
@@ -652,19 +652,18 @@ void AddDrawScreen(TGenerationContext& context, TStringList& lines) {
     s = language == olC ? "CurrentScreen->" : "CurrentScreen^.";
   }
   w.Blank();
-  x.If(2, "(display_width <> " + s + "Width) or (display_height <> " + s + "Height)",
-       "((display_width != " + s + "Width) || (display_height != " + s + "Height))");
+  x.If(2, "(display_width <> " + s + "Width) or (display_height <> " + s + "Height)");
   const bool noDirection = arch == qb::designer::_arARM_ST || arch == qb::designer::_arFT90x;
   if (tiva) {
     x.Statement(4, "rotation = TFTIntern_GetDisplayRotation()");
-    x.If(4, "(display_width > " + s + "Width)", "(display_width > " + s + "Width)");
-    x.If(6, "(rotation = _TFT_INTERN_ROTATE_270)", "(rotation == _TFT_INTERN_ROTATE_270)");
+    x.If(4, "(display_width > " + s + "Width)");
+    x.If(6, "(rotation = _TFT_INTERN_ROTATE_270)");
     x.Statement(8, "rotation = _TFT_INTERN_ROTATE_0");
     x.Else(6);
     x.Statement(8, "Inc(rotation)");
     x.EndIf(6);
     x.Else(4);
-    x.If(6, "(rotation = _TFT_INTERN_ROTATE_0)", "(rotation == _TFT_INTERN_ROTATE_0)");
+    x.If(6, "(rotation = _TFT_INTERN_ROTATE_0)");
     x.Statement(8, "rotation = _TFT_INTERN_ROTATE_270");
     x.Else(6);
     x.Statement(8, "Dec(rotation)");
@@ -705,9 +704,9 @@ void AddDrawScreen(TGenerationContext& context, TStringList& lines) {
     const auto* tp = board != nullptr ? board->GetTPDefaultConfig() : nullptr;
     const std::string cx = tp != nullptr ? tp->READ_X_CH_NO : std::string();
     const std::string cy = tp != nullptr ? tp->READ_Y_CH_NO : std::string();
-    x.StatementWithComment(4, "TP_TFT_Init(" + s + "Width, " + s + "Height, " + cx + ", " + cy + ")", 34,
-                           "Initialize touch panel");
-    x.StatementWithComment(4, "TP_TFT_Set_ADC_Threshold(ADC_THRESHOLD)", 30, "Set touch panel ADC threshold");
+    x.Statement(4, "TP_TFT_Init(" + s + "Width, " + s + "Height, " + cx + ", " + cy + ")", 34,
+                "Initialize touch panel");
+    x.Statement(4, "TP_TFT_Set_ADC_Threshold(ADC_THRESHOLD)", 30, "Set touch panel ADC threshold");
   }
   x.Statement(4, p + "Fill_Screen(" + s + "Color)");
   if (IsPlusSSD1963Board()) x.Statement(4, p + "Set_DBC_SSD1963(255)");
@@ -723,14 +722,7 @@ void AddDrawScreen(TGenerationContext& context, TStringList& lines) {
   w.Blank();
   w.Blank();
   const std::string count = "(order < " + s + "ObjectsCount)";
-  if (language == olC) {
-    w(2, "while " + count + " {");
-  } else if (language == olPascal) {
-    w(4, "while " + count + " do");
-    w(6, "begin");
-  } else {
-    w(2, "while " + count);
-  }
+  x.While(2, count);
   // Images after the lines.
   static constexpr int kLoopOrder[] = {1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 7, 8, 21, 22, 23};
   for (int type : kLoopOrder) {
@@ -738,9 +730,9 @@ void AddDrawScreen(TGenerationContext& context, TStringList& lines) {
     const TScreenType& t = *ScreenType(type);
     const std::string st = t.Stem;
     const std::string local = "local_" + st;
-    x.If(4, "(" + st + "_idx < " + s + t.Array + "Count)", "(" + st + "_idx < " + s + t.Array + "Count)");
+    x.If(4, "(" + st + "_idx < " + s + t.Array + "Count)");
     x.Statement(6, local + " = Get" + t.Name + "(" + st + "_idx)");
-    x.If(6, "(order = " + local + "^.Order)", "(order == " + local + "->Order)");
+    x.If(6, "(order = " + local + "^.Order)");
     x.Statement(8, "Inc(" + st + "_idx)");
     x.Statement(8, "Inc(order)");
     x.Statement(8, std::string(t.Routine) + "(" + local + ")");
@@ -748,20 +740,8 @@ void AddDrawScreen(TGenerationContext& context, TStringList& lines) {
     x.EndIf(4);
     w.Blank();
   }
-  switch (language) {
-    case olC:
-      w(2, "}");
-      w(0, "}");
-      break;
-    case olPascal:
-      w(6, "end;");
-      w(0, "end;");
-      break;
-    default:
-      w(2, "wend");
-      w(0, "end sub");
-      break;
-  }
+  x.Wend(2);
+  x.End();
 }
 
 }  // namespace qb::generators

@@ -10,200 +10,17 @@ namespace qb::generators {
 namespace {
 
 using draw::InternalController;
+using draw::TLayout;
+using draw::TRoutineWriter;
 using draw::TWriter;
-
-void ReplaceAll(std::string& text, const std::string& what, const std::string& by) {
-  for (size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += by.size())
-    text.replace(at, what.size(), by);
-}
-
-// "longword(X)" as C's "(unsigned long)(X)" (or "(unsigned long)X" for a
-// plain name).
-void CLongwordCasts(std::string& text) {
-  const std::string cast = "longword(";
-  for (size_t at = 0; (at = text.find(cast, at)) != std::string::npos;) {
-    size_t close = at + cast.size();
-    for (int depth = 1; close < text.size(); ++close) {
-      if (text[close] == '(') ++depth;
-      if (text[close] == ')' && --depth == 0) break;
-    }
-    const std::string inner = text.substr(at + cast.size(), close - at - cast.size());
-    const bool plain = inner.find_first_of(" +-*/()") == std::string::npos;
-    const std::string by = "(unsigned long)" + (plain ? inner : "(" + inner + ")");
-    text.replace(at, close + 1 - at, by);
-    at += by.size();
-  }
-}
-
-// The statements and blocks of the progress bar routines, given in BASIC
-// with their BASIC indent and written in the output language. C keeps the
-// indent, reads fields with "->", takes addresses with "&", divides with
-// "/", ends statements with ";" and blocks with "}"; Pascal doubles the
-// indent, assigns with ":=", casts longword as dword, and puts begin/end
-// blocks two blanks further in than their head, with no ";" before an
-// "else". Both name the left edge Left, as their records do.
-class TBarWriter {
- public:
-  TBarWriter(uint8_t language, TWriter& w) : L(language), W(w) {}
-
-  bool Basic() const { return L == olBasic; }
-  bool C() const { return L == olC; }
-  bool Pascal() const { return L == olPascal; }
-
-  void Line(int indent, const std::string& text) { W(indent, text); }
-  void Blank() { W.Blank(); }
-
-  // One statement; a statement that runs over several lines gives its
-  // continuation lines with their BASIC indents.
-  void Statement(int indent, std::string text, std::vector<std::pair<int, std::string>> more = {}) {
-    if (Basic()) {
-      W(indent, text);
-      for (const auto& [i, t] : more) W(i, t);
-      return;
-    }
-    int shift = 0;
-    if (C()) {
-      text = CExpression(text);
-      if (text.rfind("Inc(", 0) == 0) text = text.substr(4, text.size() - 5) + "++";
-    } else {
-      text = PascalExpression(text);
-      shift = indent;
-      if (const size_t at = text.find(" = "); at != std::string::npos) {
-        text.replace(at, 3, " := ");
-        shift += 1;
-      }
-    }
-    const int at = Pascal() ? 2 * indent : indent;
-    if (more.empty()) return W(at, text + ";");
-    W(at, text);
-    for (size_t k = 0; k < more.size(); ++k) {
-      const std::string t = C() ? CExpression(more[k].second) : PascalExpression(more[k].second);
-      W(more[k].first + shift, k + 1 == more.size() ? t + ";" : t);
-    }
-  }
-  // The same statement written differently in each language.
-  void Statement(int indent, const std::string& basic, const std::string& c, const std::string& pascal) {
-    if (Basic()) return W(indent, basic);
-    W(Pascal() ? 2 * indent : indent, (C() ? c : pascal) + ";");
-  }
-  // A function's value: C returns it at once; BASIC and Pascal set the
-  // result and leave when `leave` is set.
-  void Result(int indent, const std::string& basicWord, const std::string& value, bool leave) {
-    if (C()) return W(indent, "return " + CExpression(value) + ";");
-    if (Basic()) W(indent, basicWord + " = " + value);
-    else W(2 * indent, "result := " + PascalExpression(value) + ";");
-    if (leave) Exit(indent);
-  }
-  void Exit(int indent) {
-    if (Basic()) return W(indent, "Exit");
-    W(Pascal() ? 2 * indent : indent, C() ? "return;" : "exit;");
-  }
-  void Comment(int indent, const std::string& text) {
-    if (Basic()) return W(indent, "' " + text);
-    W(Pascal() ? 2 * indent : indent, "// " + text);
-  }
-  // The text shown by the display library, measured (through the
-  // caption-size locals on the internal controller).
-  void Measure(int indent, const std::string& call, const std::string& text, const std::string& x,
-               const std::string& y) {
-    if (InternalController()) {
-      Statement(indent, W.Len + " = 0");
-      Statement(indent, W.Hgt + " = 0");
-      Statement(indent, W.P + call + "(" + text + ", @" + W.Len + ", @" + W.Hgt + ")");
-    } else {
-      Statement(indent, W.P + call + "(" + text + ", " + x + ", " + y + ")");
-    }
-  }
-
-  // Blocks; `condition` is the BASIC text between "if " and " then".
-  void If(int indent, const std::string& condition) {
-    if (C()) return W(indent, "if " + CCondition(condition) + " {");
-    if (Pascal()) {
-      W(2 * indent, "if " + PascalExpression(condition) + " then");
-      return W(2 * indent + 2, "begin");
-    }
-    W(indent, "if " + condition + " then");
-  }
-  void ElseIf(int indent, const std::string& condition) {
-    if (C()) return W(indent, "} else if " + CCondition(condition) + " {");
-    if (Pascal()) {
-      W(2 * indent + 2, "end");
-      W(2 * indent, "else if " + PascalExpression(condition) + " then");
-      return W(2 * indent + 2, "begin");
-    }
-    W(indent, "else if " + condition + " then");
-  }
-  // An "else", with a comment after it (BASIC pads it by `pad` blanks).
-  void Else(int indent, const std::string& comment = {}, int pad = 0) {
-    const std::string after = comment.empty() ? std::string() : std::string(size_t(pad), ' ');
-    if (C()) return W(indent, "} else {" + (comment.empty() ? "" : after + "// " + comment));
-    if (Pascal()) {
-      W(2 * indent + 2, "end");
-      W(2 * indent, "else" + (comment.empty() ? "" : after + "// " + comment));
-      return W(2 * indent + 2, "begin");
-    }
-    W(indent, "else" + (comment.empty() ? "" : after + "' " + comment));
-  }
-  // The end of an if with its else-if branches: BASIC closes every branch
-  // (`basicEnds` lines), C and Pascal the chain once.
-  void EndIf(int indent, int basicEnds = 1) {
-    if (C()) return W(indent, "}");
-    if (Pascal()) return W(2 * indent + 2, "end;");
-    for (int k = 0; k < basicEnds; ++k) W(indent, "end if");
-  }
-  void While(int indent, const std::string& condition) {
-    if (C()) return W(indent, "while " + CCondition(condition) + " {");
-    if (Pascal()) {
-      W(2 * indent, "while " + PascalExpression(condition) + " do");
-      return W(2 * indent + 2, "begin");
-    }
-    W(indent, "while " + condition);
-  }
-  void Wend(int indent) {
-    if (C()) return W(indent, "}");
-    if (Pascal()) return W(2 * indent + 2, "end;");
-    W(indent, "wend");
-  }
-  // The routine's first statement block and its end.
-  void Begin() {
-    if (Pascal()) W(2, "begin");
-  }
-  void EndRoutine() { W(0, C() ? "}" : Pascal() ? "end;" : "end sub"); }
-
- private:
-  static std::string CExpression(std::string text) {
-    ReplaceAll(text, "^.Left_", "->Left");
-    ReplaceAll(text, "^.", "->");
-    ReplaceAll(text, "@", "&");
-    ReplaceAll(text, " div ", " / ");
-    ReplaceAll(text, ")mod(", ")%(");
-    CLongwordCasts(text);
-    return text;
-  }
-  static std::string CCondition(std::string text) {
-    text = CExpression(text);
-    ReplaceAll(text, " = ", " == ");
-    ReplaceAll(text, " <> ", " != ");
-    ReplaceAll(text, " and ", " && ");
-    return text;
-  }
-  static std::string PascalExpression(std::string text) {
-    ReplaceAll(text, "^.Left_", "^.Left");
-    ReplaceAll(text, "longword(", "dword(");
-    return text;
-  }
-
-  uint8_t L;
-  TWriter& W;
-};
 
 }  // namespace
 
 // ---- progress bar --------------------------------------------------------------------------
 
 void AddProgressBarCompanionRoutines(TGenerationContext& context, TStringList& lines) {
-  TWriter w(context, lines);
-  TBarWriter x(context.Language(), w);
+  TRoutineWriter x(context, lines, TLayout::Nested);
+  const TWriter& w = x.W;
   const bool internal = InternalController();
   const std::string a = "AProgressBar^.";
   const std::string brushBack = w.P + "Set_Brush(AProgressBar^.Transparent, AProgressBar^.Background_Color, 0,0,0,0)";
@@ -238,7 +55,7 @@ void AddProgressBarCompanionRoutines(TGenerationContext& context, TStringList& l
     x.Line(2, "green_start, green_end, green_current,");
     x.Line(2, "blue_start,  blue_end,  blue_current as byte");
   }
-  x.Begin();
+  x.Body();
   x.Blank();
   x.If(2, "(distance = 0)");
   x.Result(4, "Result", "start_color", true);
@@ -261,7 +78,7 @@ void AddProgressBarCompanionRoutines(TGenerationContext& context, TStringList& l
   }
   x.Result(4, "result", w.P + "RGBToColor16bit(red_current, green_current, blue_current)", false);
   x.EndIf(2, 2);
-  x.EndRoutine();
+  x.End();
 
   x.Blank();
   if (x.C()) {
@@ -276,7 +93,7 @@ void AddProgressBarCompanionRoutines(TGenerationContext& context, TStringList& l
     x.Line(2, "tmpStr as string[8]");
   }
   captionLocals();
-  x.Begin();
+  x.Body();
   x.Blank();
   x.Comment(2, "Clear caption first");
   x.If(2, "(" + a + "Show_Position <> 0)");
@@ -297,7 +114,7 @@ void AddProgressBarCompanionRoutines(TGenerationContext& context, TStringList& l
   x.Statement(4, w.P + "Write_Text(" + a + "Caption, " + a + "Left_ + (" + a + "Width - " + w.Len + ") div 2, " + a +
                      "Top + (" + a + "Height - " + w.Hgt + ") div 2)");
   x.EndIf(2);
-  x.EndRoutine();
+  x.End();
 
   x.Blank();
   if (x.C()) {
@@ -317,7 +134,7 @@ void AddProgressBarCompanionRoutines(TGenerationContext& context, TStringList& l
     x.Line(2, "tmpWidth, tmpRound, cnt, startcolor, endcolor, locPosition as word");
     x.Line(2, "move_offset as byte");
   }
-  x.Begin();
+  x.Body();
   x.Blank();
   x.Comment(2, "Update sector range is 0, nothing to update");
   x.If(2, "(AStartPos = AEndPos)");
@@ -390,7 +207,7 @@ void AddProgressBarCompanionRoutines(TGenerationContext& context, TStringList& l
   x.EndIf(6);
   x.Wend(4);
   x.EndIf(2);
-  x.EndRoutine();
+  x.End();
 
   // The percentage of a position, in longword: a position at or below Min
   // is Min, and a bar whose Max equals its Min is full above it.
@@ -401,7 +218,7 @@ void AddProgressBarCompanionRoutines(TGenerationContext& context, TStringList& l
     x.Line(0, "function GetPBPercentage(AProgressBar : ^TProgressBar; APosition : word) : word;");
   else
     x.Line(0, "sub function GetPBPercentage(dim AProgressBar as ^TProgressBar, dim APosition as word) as word");
-  x.Begin();
+  x.Body();
   x.If(2, "(APosition <= " + a + "Min)");
   x.Result(4, "Result", "0", false);
   x.ElseIf(2, "(" + a + "Max = " + a + "Min)");
@@ -409,7 +226,7 @@ void AddProgressBarCompanionRoutines(TGenerationContext& context, TStringList& l
   x.Else(2);
   x.Result(4, "Result", "longword(APosition - " + a + "Min) * 100 div (" + a + "Max - " + a + "Min)", false);
   x.EndIf(2, 2);
-  x.EndRoutine();
+  x.End();
 
   x.Blank();
   if (x.C()) {
@@ -430,7 +247,7 @@ void AddProgressBarCompanionRoutines(TGenerationContext& context, TStringList& l
     x.Line(2, "_temp, _tempII, locStartPos, locEndPos as word");
   }
   captionLocals();
-  x.Begin();
+  x.Body();
   x.Blank();
   x.Comment(2, "Previous current position are the same, nothing to update");
   x.If(2, "(" + a + "Prev_Position = " + a + "Position)");
@@ -454,7 +271,7 @@ void AddProgressBarCompanionRoutines(TGenerationContext& context, TStringList& l
   x.Comment(4, "We are incrementing position, fill sector");
   x.If(4, "(locStartPos < locEndPos)");
   x.Statement(6, "sector_action = _pbsFillSector");
-  x.Else(4, "We are decrementing position, clearing sector", 5);
+  x.Else(4, 5, "We are decrementing position, clearing sector");
   x.Statement(6, "sector_action = _pbsClearSector");
   x.Statement(6, "_temp = locStartPos");
   x.Statement(6, "locStartPos = locEndPos");
@@ -498,12 +315,12 @@ void AddProgressBarCompanionRoutines(TGenerationContext& context, TStringList& l
   x.Statement(4, "Update_Percentage(AProgressBar, locPosition)");
   x.Statement(4, a + "Prev_Position = " + a + "Position");
   x.EndIf(2);
-  x.EndRoutine();
+  x.End();
 }
 
 void AddProgressBarDrawRoutine(TGenerationContext& context, TStringList& lines) {
-  TWriter w(context, lines);
-  TBarWriter x(context.Language(), w);
+  TRoutineWriter x(context, lines, TLayout::Nested);
+  const TWriter& w = x.W;
   const std::string a = "AProgressBar^.";
   const std::string brushBack = w.P + "Set_Brush(AProgressBar^.Transparent, AProgressBar^.Background_Color, 0,0,0,0)";
   // The gaps of a non-smooth bar end with the filled part.
@@ -534,7 +351,7 @@ void AddProgressBarDrawRoutine(TGenerationContext& context, TStringList& lines) 
     x.Line(2, "_tmpII, startcolor, endcolor as word");
     if (InternalController()) x.Line(2, "dim " + w.Len + ", " + w.Hgt + " as word");
   }
-  x.Begin();
+  x.Body();
   x.Statement(2, "move_offset = 10");
   // A position below Min counts as Min; GetPBPercentage divides only by a
   // range that is not 0.
@@ -559,10 +376,10 @@ void AddProgressBarDrawRoutine(TGenerationContext& context, TStringList& lines) 
   x.EndIf(4);
   x.Blank();
   x.If(4, "((" + a + "Gradient <> 0) and (" + a + "Gradient_Orientation <> 0))");
-  x.Statement(6, "startcolor = GetColorFromGradientRange(" + a + "Gradient_Start_Color, " + a + "Gradient_End_Color,",
-              {{45, "0, _tmpII)"}});
-  x.Statement(6, "endcolor   = GetColorFromGradientRange(" + a + "Gradient_Start_Color, " + a + "Gradient_End_Color,",
-              {{45, "_tmpI, _tmpII)"}});
+  x.Statement({{6, "startcolor = GetColorFromGradientRange(" + a + "Gradient_Start_Color, " + a + "Gradient_End_Color,"},
+              {45, "0, _tmpII)"}});
+  x.Statement({{6, "endcolor   = GetColorFromGradientRange(" + a + "Gradient_Start_Color, " + a + "Gradient_End_Color,"},
+              {45, "_tmpI, _tmpII)"}});
   x.Else(4);
   x.Statement(6, "startcolor = " + a + "Gradient_Start_Color");
   x.Statement(6, "endcolor   = " + a + "Gradient_End_Color");
@@ -570,27 +387,26 @@ void AddProgressBarDrawRoutine(TGenerationContext& context, TStringList& lines) 
   x.Blank();
   x.Comment(4, "First draw background");
   x.If(4, "(" + a + "Rounded <> 0)");
-  x.Statement(6, w.P + "Rectangle_Round_Edges(" + a + "Left_, " + a + "Top, " + a + "Left_ + " + a + "Width,",
-              {{32, a + "Top + " + a + "Height, " + a + "Corner_Radius)"}});
+  x.Statement({{6, w.P + "Rectangle_Round_Edges(" + a + "Left_, " + a + "Top, " + a + "Left_ + " + a + "Width,"},
+              {32, a + "Top + " + a + "Height, " + a + "Corner_Radius)"}});
   x.Else(4);
-  x.Statement(6, w.P + "Rectangle(" + a + "Left_, " + a + "Top, " + a + "Left_ + " + a + "Width,",
-              {{20, a + "Top + " + a + "Height)"}});
+  x.Statement({{6, w.P + "Rectangle(" + a + "Left_, " + a + "Top, " + a + "Left_ + " + a + "Width,"},
+              {20, a + "Top + " + a + "Height)"}});
   x.EndIf(4);
   x.Blank();
   x.If(4, "(locPosition > 0)");
   x.If(6, "(" + a + "Rounded <> 0)");
-  x.Statement(8, w.P + "Set_Brush(" + a + "Transparent, " + a + "Color, " + a + "Gradient,",
-              {{22, a + "Gradient_Orientation, startcolor, endcolor)"}});
-  x.Statement(8, w.P + "Rectangle(" + a + "Left_ + " + a + "Corner_Radius, " + a + "Top,",
-              {{22, a + "Left_ + " + a + "Corner_Radius + locPosition * (" + a + "Width-" + a +
+  x.Statement({{8, w.P + "Set_Brush(" + a + "Transparent, " + a + "Color, " + a + "Gradient,"},
+              {22, a + "Gradient_Orientation, startcolor, endcolor)"}});
+  x.Statement({{8, w.P + "Rectangle(" + a + "Left_ + " + a + "Corner_Radius, " + a + "Top,"},
+              {22, a + "Left_ + " + a + "Corner_Radius + locPosition * (" + a + "Width-" + a +
                         "Corner_Radius*2) div 100,"},
                {22, a + "Top + " + a + "Height)"}});
   x.Else(6);
-  x.Statement(8, w.P + "Set_Brush(" + a + "Transparent, " + a + "Color, " + a + "Gradient,",
-              {{22, a + "Gradient_Orientation, startcolor, endcolor)"}});
-  x.Statement(8,
-              w.P + "Rectangle(" + a + "Left_, " + a + "Top,  " + a + "Left_ + (locPosition * " + a + "Width) div 100,",
-              {{22, a + "Top + " + a + "Height)"}});
+  x.Statement({{8, w.P + "Set_Brush(" + a + "Transparent, " + a + "Color, " + a + "Gradient,"},
+              {22, a + "Gradient_Orientation, startcolor, endcolor)"}});
+  x.Statement({{8, w.P + "Rectangle(" + a + "Left_, " + a + "Top,  " + a + "Left_ + (locPosition * " + a + "Width) div 100,"},
+              {22, a + "Top + " + a + "Height)"}});
   x.EndIf(6);
   x.Comment(6, "Draw not smooth position rect");
   x.If(6, "(" + a + "Smooth = 0)");
@@ -611,7 +427,7 @@ void AddProgressBarDrawRoutine(TGenerationContext& context, TStringList& lines) 
   x.Statement(4, "Update_Percentage(AProgressBar, locPosition)");
   x.Statement(4, a + "Prev_Position = " + a + "Position");
   x.EndIf(2);
-  x.EndRoutine();
+  x.End();
 }
 
 }  // namespace qb::generators
