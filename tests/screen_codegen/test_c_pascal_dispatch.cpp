@@ -139,7 +139,7 @@ TEST(ScreenDispatchCPascal, DownAndUpPieces) {
       long depth = 0;
       for (const std::string& l : up) {
         const std::string t = platform::Trim(l);
-        if (t == "begin" || t.size() > 6 && t.compare(t.size() - 6, 6, " begin") == 0 ||
+        if (t == "begin" || (t.size() > 6 && t.compare(t.size() - 6, 6, " begin") == 0) ||
             t == "case PressedObjectType of")
           ++depth;
         if (t == "end;") --depth;
@@ -174,8 +174,10 @@ TEST(ScreenStartupCPascal, InitializeTouchPanelAndStartTP) {
     EXPECT_TRUE(Has(init, i + "TFT_Init_ILI9341_8bit(320, 240);"));
     EXPECT_TRUE(Has(init, i + "TP_TFT_Init(320, 240, 13, 12);" + std::string(34, ' ') + "// Initialize touch panel"));
     EXPECT_TRUE(Has(init, i + "PressedObjectType" + (c ? " = " : " := ") + "-1;"));
-    if (!c) EXPECT_EQ(init[std::find(init.begin(), init.end(), "procedure InitializeTouchPanel(); // static") - init.begin() + 1],
-                      "  begin");
+    if (!c) {
+      EXPECT_EQ(init[std::find(init.begin(), init.end(), "procedure InitializeTouchPanel(); // static") - init.begin() + 1],
+                "  begin");
+    }
     EXPECT_EQ(start.front(), c ? "void Start_TP() {" : "procedure Start_TP();");
     EXPECT_TRUE(Has(start, i + "InitializeTouchPanel();"));
     EXPECT_TRUE(Has(start, i + "// You can get calibration constants using touch panel calibration example"));

@@ -323,8 +323,9 @@ TEST(ScreenCPascalSets, CDriverRoutinesCompileWithAvrGcc) {
     if (binary) {
       EXPECT_NE(std::find(d.begin(), d.end(), "  // opens Demo.RES"), d.end());
     }
-    if (touch && c.Generator->TouchControllerCode() == 1)
+    if (touch && c.Generator->TouchControllerCode() == 1) {
       EXPECT_NE(std::find(d.begin(), d.end(), "  Init_ADC();"), d.end());
+    }
     EXPECT_EQ(std::find(d.begin(), d.end(), "void Calibrate() {") != d.end(),
               touch && !rig.F.Board().GetCalibrationPreset());
   }
