@@ -37,6 +37,34 @@ function(qb_add_test_area area)
       set_source_files_properties(${support_srcs} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
   endif()
-  gtest_discover_tests(test_${area} TEST_PREFIX "${area}." DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QB_COMPILER_DIR=${QB_COMPILER_DIR}")
+  qb_add_suite_tests(test_${area} "${area}.")
+endfunction()
+
+# Tests per ctest test at most: a larger suite is run in parts.
+set(QB_SUITE_CHUNK 30 CACHE STRING "GoogleTest tests per ctest test at most")
+set(QB_SUITE_TESTS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/QbSuiteTests.cmake)
+
+# qb_add_suite_tests(<target> <prefix>): registers the GoogleTest suites of
+# <target> with ctest once it is linked, one ctest test per suite (or part
+# of a large suite) named <prefix><Suite>; cmake/QbSuiteTests.cmake says why.
+function(qb_add_suite_tests target prefix)
+  set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites")
+  add_custom_command(TARGET ${target} POST_BUILD
+    BYPRODUCTS "${base}.cmake"
+    COMMAND "${CMAKE_COMMAND}"
+            -D "TEST_EXECUTABLE=$<TARGET_FILE:${target}>"
+            -D "TEST_PREFIX=${prefix}"
+            -D "TEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}"
+            -D "TEST_ENVIRONMENT=QB_COMPILER_DIR=${QB_COMPILER_DIR}"
+            -D "CTEST_FILE=${base}.cmake"
+            -D "QB_SUITE_CHUNK=${QB_SUITE_CHUNK}"
+            -P "${QB_SUITE_TESTS_SCRIPT}"
+    VERBATIM)
+  file(WRITE "${base}_include.cmake"
+    "if(EXISTS \"${base}.cmake\")\n"
+    "  include(\"${base}.cmake\")\n"
+    "else()\n"
+    "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_include.cmake")
 endfunction()

@@ -18,40 +18,39 @@ namespace {
 using draw::BinaryResources;
 using draw::Current;
 using draw::InternalController;
-using draw::TScreenWriter;
+using draw::TRoutineWriter;
+using draw::TLayout;
 using draw::TWriter;
 using qb::designer::TBoard;
 
 // The brush of a pressable widget: the press colours with the gradient
 // colours exchanged when object_pressed is set (which it clears), else the
-// normal colours. `split`: the call broken after the orientation, its
-// second line at `splitIndent`.
-void PressBrush(TWriter& w, const std::string& a, const std::string& pressTest, bool split, int splitIndent) {
+// normal colours. `test`: the press test as BASIC writes it; `split`: the
+// call broken after the orientation, its second line at `splitIndent`.
+void PressBrush(TRoutineWriter& x, const std::string& a, const std::string& test, bool split, int splitIndent) {
   auto brush = [&](int indent, const std::string& color, const std::string& first, const std::string& second) {
-    const std::string head = w.P + "Set_Brush(" + a + "^.Transparent, " + a + "^." + color + ", " + a + "^.Gradient, " +
-                             a + "^.Gradient_Orientation,";
+    const std::string head = x.W.P + "Set_Brush(" + a + "^.Transparent, " + a + "^." + color + ", " + a +
+                             "^.Gradient, " + a + "^.Gradient_Orientation,";
     const std::string tail = a + "^." + first + ", " + a + "^." + second + ")";
-    if (split) {
-      w(indent, head);
-      w(splitIndent, tail);
-    } else {
-      w(indent, head + " " + tail);
-    }
+    if (split)
+      x.Statement({{indent, head}, {splitIndent, tail}});
+    else
+      x.Statement(indent, head + " " + tail);
   };
-  w(4, pressTest);
-  w(6, "object_pressed = 0");
+  x.If(4, test);
+  x.Statement(6, "object_pressed = 0");
   brush(6, "Press_Color", "Gradient_End_Color", "Gradient_Start_Color");
-  w(4, "else");
+  x.Else(4);
   brush(6, "Color", "Gradient_Start_Color", "Gradient_End_Color");
-  w(4, "end if");
+  x.EndIf(4);
 }
 
-void FontLines(TWriter& w, const std::string& a) {
-  w(4, "if (" + a + "^.VerticalText <> 0) then");
-  w(6, w.Font + "(" + a + "^.FontName, " + a + "^.Font_Color, FO_VERTICAL_COLUMN" + w.S + ")");
-  w(4, "else");
-  w(6, w.Font + "(" + a + "^.FontName, " + a + "^.Font_Color, FO_HORIZONTAL" + w.S + ")");
-  w(4, "end if");
+void FontLines(TRoutineWriter& x, const std::string& a) {
+  x.If(4, "(" + a + "^.VerticalText <> 0)");
+  x.Statement(6, x.W.Font + "(" + a + "^.FontName, " + a + "^.Font_Color, FO_VERTICAL_COLUMN" + x.W.S + ")");
+  x.Else(4);
+  x.Statement(6, x.W.Font + "(" + a + "^.FontName, " + a + "^.Font_Color, FO_HORIZONTAL" + x.W.S + ")");
+  x.EndIf(4);
 }
 
 enum class TCaptioned { Button, RoundButton, CircleButton };
@@ -59,7 +58,8 @@ enum class TCaptioned { Button, RoundButton, CircleButton };
 // The buttons: frame, font, caption measured, placed by its alignments and
 // written.
 void CaptionedRoutine(TGenerationContext& context, TStringList& lines, bool constant, TCaptioned kind) {
-  TWriter w(context, lines);
+  TRoutineWriter x(context, lines);
+  const TWriter& w = x.W;
   const std::string infix = ConstObjectPrefix(constant);
   std::string a, routine, record;
   switch (kind) {
@@ -77,80 +77,74 @@ void CaptionedRoutine(TGenerationContext& context, TStringList& lines, bool cons
     routine = "C" + routine;
     record = "TC" + record.substr(1);
   }
-  if (kind != TCaptioned::Button) w.Blank();
-  w(0, "sub procedure Draw" + routine + "(dim " + a + " as ^" + record + ")");
-  w(0, "dim ALeft, ATop as word");
-  if (InternalController()) w(0, "dim caption_length, caption_height as word");
-  w(2, "if (" + a + "^.Visible <> 0) then");
+  if (kind != TCaptioned::Button) x.W.Blank();
+  x.Head("Draw" + routine, a, record);
+  x.Local("ALeft, ATop", "word");
+  if (InternalController()) x.Local("caption_length, caption_height", "word");
+  x.Body();
+  x.If(2, "(" + a + "^.Visible <> 0)");
   const std::string f = a + "^.";
   switch (kind) {
     case TCaptioned::Button:
-      PressBrush(w, a, "if object_pressed = 1 then", false, 0);
+      PressBrush(x, a, "object_pressed = 1", false, 0);
       break;
     case TCaptioned::RoundButton:
-      PressBrush(w, a, "if (object_pressed = 1) then", true, 20);
+      PressBrush(x, a, "(object_pressed = 1)", true, 20);
       break;
     case TCaptioned::CircleButton:
-      PressBrush(w, a, "if object_pressed = 1 then", true, 18);
+      PressBrush(x, a, "object_pressed = 1", true, 18);
       break;
   }
-  w(4, w.P + "Set_Pen(" + f + "Pen_Color, " + f + "Pen_Width)");
+  x.Statement(4, w.P + "Set_Pen(" + f + "Pen_Color, " + f + "Pen_Width)");
   switch (kind) {
     case TCaptioned::Button:
-      w(4, w.P + "Rectangle(" + f + "Left_, " + f + "Top, " + f + "Left_ + " + f + "Width - 1, " + f + "Top + " + f +
-               "Height - 1)");
+      x.Statement(4, w.P + "Rectangle(" + f + "Left_, " + f + "Top, " + f + "Left_ + " + f + "Width - 1, " + f +
+                         "Top + " + f + "Height - 1)");
       break;
     case TCaptioned::RoundButton:
-      w(4, w.P + "Rectangle_Round_Edges(" + f + "Left_ + 1, " + f + "Top + 1,");
-      w(30, f + "Left_ + " + f + "Width - 2,");
-      w(30, f + "Top + " + f + "Height - 2, " + f + "Corner_Radius)");
+      x.Statement({{4, w.P + "Rectangle_Round_Edges(" + f + "Left_ + 1, " + f + "Top + 1,"},
+                   {30, f + "Left_ + " + f + "Width - 2,"},
+                   {30, f + "Top + " + f + "Height - 2, " + f + "Corner_Radius)"}});
       break;
     case TCaptioned::CircleButton:
-      w(4, w.P + "Circle(" + f + "Left_ + " + f + "Radius,");
-      w(15, f + "Top + " + f + "Radius,");
-      w(15, f + "Radius)");
+      x.Statement({{4, w.P + "Circle(" + f + "Left_ + " + f + "Radius,"},
+                   {15, f + "Top + " + f + "Radius,"},
+                   {15, f + "Radius)"}});
       break;
   }
-  FontLines(w, a);
-  w.Measure(4, "Write_" + infix + "Text_Return_Pos", f + "Caption", f + "Left_", f + "Top");
-  if (kind == TCaptioned::CircleButton) w.Blank();
+  FontLines(x, a);
+  x.Measure(4, "Write_" + infix + "Text_Return_Pos", f + "Caption", f + "Left_", f + "Top");
+  if (kind == TCaptioned::CircleButton) x.W.Blank();
   const std::string width = kind == TCaptioned::CircleButton ? f + "Radius*2" : f + "Width";
-  w(4, "if (" + f + "TextAlign = _taLeft) then");
-  w(6, "ALeft = " + f + "Left_ + 4");
-  w(6, "else if (" + f + "TextAlign = _taCenter) then");
-  w(8, "ALeft = " + f + "Left_ + (" + width + " - " + w.Len + ") div 2");
-  w(8, "else if (" + f + "TextAlign = _taRight) then");
-  w(10, "ALeft = " + f + "Left_ + " + width + " - " + w.Len + " - 4");
-  w(8, "end if");
-  w(6, "end if");
-  w(4, "end if");
-  w.Blank();
-  w(4, "if (" + f + "TextAlignVertical = _tavTop) then");
-  w(6, "ATop = " + f + "Top + " + (kind == TCaptioned::Button ? "4" : "3"));
-  w(6, "else if (" + f + "TextAlignVertical = _tavMiddle) then");
+  x.Chain(4, {{"(" + f + "TextAlign = _taLeft)", "ALeft = " + f + "Left_ + 4"},
+              {"(" + f + "TextAlign = _taCenter)", "ALeft = " + f + "Left_ + (" + width + " - " + w.Len + ") div 2"},
+              {"(" + f + "TextAlign = _taRight)", "ALeft = " + f + "Left_ + " + width + " - " + w.Len + " - 4"}});
+  x.W.Blank();
+  std::string middle, bottom;
   switch (kind) {
     case TCaptioned::Button:
-      w(8, "ATop = " + f + "Top + ((" + f + "Height - " + w.Hgt + ") div 2)");
+      middle = "ATop = " + f + "Top + ((" + f + "Height - " + w.Hgt + ") div 2)";
+      // C keeps the bottom margin inside one bracket.
+      bottom = x.Language() == olC ? "ATop = " + f + "Top + (" + f + "Height - " + w.Hgt + " - 4)"
+                                   : "ATop = " + f + "Top + " + f + "Height - " + w.Hgt + " - 4";
       break;
     case TCaptioned::RoundButton:
-      w(8, "ATop = " + f + "Top + (" + f + "Height - " + w.Hgt + ") div 2");
+      middle = "ATop = " + f + "Top + (" + f + "Height - " + w.Hgt + ") div 2";
+      bottom = "ATop = " + f + "Top + " + f + "Height - " + w.Hgt + " - 4";
       break;
     case TCaptioned::CircleButton:
-      w(8, "ATop = " + f + "Top + " + f + "Radius - " + w.Hgt + " div 2");
+      middle = "ATop = " + f + "Top + " + f + "Radius - " + w.Hgt + " div 2";
+      bottom = "ATop = " + f + "Top + (" + f + "Radius * 2) - " + w.Hgt + " - 4";
       break;
   }
-  w(8, "else if (" + f + "TextAlignVertical = _tavBottom) then");
-  if (kind == TCaptioned::CircleButton)
-    w(10, "ATop = " + f + "Top + (" + f + "Radius * 2) - " + w.Hgt + " - 4");
-  else
-    w(10, "ATop = " + f + "Top + " + f + "Height - " + w.Hgt + " - 4");
-  w(8, "end if");
-  w(6, "end if");
-  w(4, "end if");
-  w.Blank();
-  w(4, w.P + "Write_" + infix + "Text(" + f + "Caption, ALeft, ATop)");
-  w(2, "end if");
-  w(0, "end sub");
+  x.Chain(4, {{"(" + f + "TextAlignVertical = _tavTop)",
+               "ATop = " + f + "Top + " + (kind == TCaptioned::Button ? "4" : "3")},
+              {"(" + f + "TextAlignVertical = _tavMiddle)", middle},
+              {"(" + f + "TextAlignVertical = _tavBottom)", bottom}});
+  x.W.Blank();
+  x.Statement(4, w.P + "Write_" + infix + "Text(" + f + "Caption, ALeft, ATop)");
+  x.EndIf(2);
+  x.End();
 }
 
 // A kind without a caption block: blank line, head, the visibility test
@@ -158,13 +152,14 @@ void CaptionedRoutine(TGenerationContext& context, TStringList& lines, bool cons
 template <class Body>
 void PlainRoutine(TGenerationContext& context, TStringList& lines, const std::string& routine,
                   const std::string& parameter, const std::string& record, Body body) {
-  TWriter w(context, lines);
-  w.Blank();
-  w(0, "sub procedure " + routine + "(dim " + parameter + " as ^" + record + ")");
-  w(2, "if (" + parameter + "^.Visible <> 0) then");
-  body(w);
-  w(2, "end if");
-  w(0, "end sub");
+  TRoutineWriter x(context, lines);
+  x.W.Blank();
+  x.Head(routine, parameter, record);
+  x.Body();
+  x.If(2, "(" + parameter + "^.Visible <> 0)");
+  body(x);
+  x.EndIf(2);
+  x.End();
 }
 
 }  // namespace
@@ -241,196 +236,199 @@ void AddCircleButtonDrawRoutine(TGenerationContext& context, TStringList& lines,
 void AddLabelDrawRoutine(TGenerationContext& context, TStringList& lines, bool constant) {
   const std::string infix = ConstObjectPrefix(constant);
   PlainRoutine(context, lines, constant ? "DrawCLabel" : "DrawLabel", "ALabel", constant ? "TCLabel" : "TLabel",
-               [&](TWriter& w) {
-                 FontLines(w, "ALabel");
-                 w(4, w.P + "Write_" + infix + "Text(ALabel^.Caption, ALabel^.Left_, ALabel^.Top)");
+               [&](TRoutineWriter& x) {
+                 FontLines(x, "ALabel");
+                 x.Statement(4, x.W.P + "Write_" + infix + "Text(ALabel^.Caption, ALabel^.Left_, ALabel^.Top)");
                });
 }
 
 void AddImageDrawRoutine(TGenerationContext& context, TStringList& lines, bool constant) {
   const bool bitmap = context.BitmapPictureUsed, jpeg = context.JpegPictureUsed;
   PlainRoutine(context, lines, constant ? "DrawCImage" : "DrawImage", "AImage", constant ? "TCImage" : "TImage",
-               [&](TWriter& w) {
+               [&](TRoutineWriter& x) {
+                 const std::string& p = x.W.P;
                  if (BinaryResources()) {
-                   w(4, w.P + "Ext_Image(AImage^.Left_, AImage^.Top, AImage^.Picture_Name, AImage^.Picture_Ratio)");
+                   x.Statement(4, p + "Ext_Image(AImage^.Left_, AImage^.Top, AImage^.Picture_Name, AImage^.Picture_Ratio)");
                    return;
                  }
-                 if (bitmap) {
-                   const std::string call =
-                       w.P + "Image(AImage^.Left_, AImage^.Top, AImage^.Picture_Name, AImage^.Picture_Ratio)";
-                   if (jpeg) {
-                     w(4, "if (AImage^.Picture_Type = 0) then");
-                     w(6, call);
-                     w(4, "end if");
-                   } else {
-                     w(4, call);
-                   }
-                 }
-                 if (jpeg) {
-                   const std::string call = w.P + "Image_Jpeg(AImage^.Left_, AImage^.Top, AImage^.Picture_Name)";
-                   if (bitmap) {
-                     w(4, "if (AImage^.Picture_Type = 1) then");
-                     w(6, call);
-                     w(4, "end if");
-                   } else {
-                     w(4, call);
-                   }
-                 }
-                 if (!bitmap && !jpeg) w(4, "' No images found in Project");
+                 // One picture form alone, or each under its picture type.
+                 auto form = [&](const std::string& call, const std::string& type, bool both) {
+                   if (!both) return x.Statement(4, call);
+                   x.If(4, "(AImage^.Picture_Type = " + type + ")");
+                   x.Statement(6, call);
+                   x.EndIf(4);
+                 };
+                 if (bitmap)
+                   form(p + "Image(AImage^.Left_, AImage^.Top, AImage^.Picture_Name, AImage^.Picture_Ratio)", "0", jpeg);
+                 if (jpeg) form(p + "Image_Jpeg(AImage^.Left_, AImage^.Top, AImage^.Picture_Name)", "1", bitmap);
+                 if (!bitmap && !jpeg) x.Comment(4, "No images found in Project");
                });
 }
 
 void AddCircleDrawRoutine(TGenerationContext& context, TStringList& lines, bool constant) {
   PlainRoutine(context, lines, constant ? "DrawCCircle" : "DrawCircle", "ACircle", constant ? "TCCircle" : "TCircle",
-               [&](TWriter& w) {
-                 PressBrush(w, "ACircle", "if object_pressed = 1 then", true, 20);
-                 w(4, w.P + "Set_Pen(ACircle^.Pen_Color, ACircle^.Pen_Width)");
-                 w(4, w.P + "Circle(ACircle^.Left_ + ACircle^.Radius,");
-                 w(15, "ACircle^.Top + ACircle^.Radius,");
-                 w(15, "ACircle^.Radius)");
+               [&](TRoutineWriter& x) {
+                 PressBrush(x, "ACircle", "object_pressed = 1", true, 20);
+                 x.Statement(4, x.W.P + "Set_Pen(ACircle^.Pen_Color, ACircle^.Pen_Width)");
+                 x.Statement({{4, x.W.P + "Circle(ACircle^.Left_ + ACircle^.Radius,"},
+                              {15, "ACircle^.Top + ACircle^.Radius,"},
+                              {15, "ACircle^.Radius)"}});
                });
 }
 
 void AddBoxDrawRoutine(TGenerationContext& context, TStringList& lines, bool constant) {
   PlainRoutine(context, lines, constant ? "DrawCBox" : "DrawBox", "ABox", constant ? "TCBox" : "TBox",
-               [&](TWriter& w) {
-                 PressBrush(w, "ABox", "if object_pressed = 1 then", false, 0);
-                 w(4, w.P + "Set_Pen(ABox^.Pen_Color, ABox^.Pen_Width)");
-                 w(4, w.P + "Rectangle(ABox^.Left_, ABox^.Top, ABox^.Left_ + ABox^.Width - 1, ABox^.Top + ABox^.Height - 1)");
+               [&](TRoutineWriter& x) {
+                 PressBrush(x, "ABox", "object_pressed = 1", false, 0);
+                 x.Statement(4, x.W.P + "Set_Pen(ABox^.Pen_Color, ABox^.Pen_Width)");
+                 x.Statement(4, x.W.P +
+                                    "Rectangle(ABox^.Left_, ABox^.Top, ABox^.Left_ + ABox^.Width - 1, ABox^.Top + "
+                                    "ABox^.Height - 1)");
                });
 }
 
 void AddRoundBoxDrawRoutine(TGenerationContext& context, TStringList& lines, bool constant) {
   PlainRoutine(context, lines, constant ? "DrawCRoundBox" : "DrawRoundBox", "Around_box",
-               constant ? "TCBox_Round" : "TBox_Round", [&](TWriter& w) {
-                 PressBrush(w, "Around_box", "if object_pressed = 1 then", true, 20);
-                 w(4, w.P + "Set_Pen(Around_box^.Pen_Color, Around_box^.Pen_Width)");
-                 w(4, w.P + "Rectangle_Round_Edges(Around_box^.Left_ + 1, Around_box^.Top + 1,");
-                 w(30, "Around_box^.Left_ + Around_box^.Width - 2,");
-                 w(30, "Around_box^.Top + Around_box^.Height - 2, Around_box^.Corner_Radius)");
+               constant ? "TCBox_Round" : "TBox_Round", [&](TRoutineWriter& x) {
+                 PressBrush(x, "Around_box", "object_pressed = 1", true, 20);
+                 x.Statement(4, x.W.P + "Set_Pen(Around_box^.Pen_Color, Around_box^.Pen_Width)");
+                 x.Statement({{4, x.W.P + "Rectangle_Round_Edges(Around_box^.Left_ + 1, Around_box^.Top + 1,"},
+                              {30, "Around_box^.Left_ + Around_box^.Width - 2,"},
+                              {30, "Around_box^.Top + Around_box^.Height - 2, Around_box^.Corner_Radius)"}});
                });
 }
 
 void AddLineDrawRoutine(TGenerationContext& context, TStringList& lines, bool constant) {
   PlainRoutine(context, lines, constant ? "DrawCLine" : "DrawLine", "Aline", constant ? "TCLine" : "TLine",
-               [&](TWriter& w) {
-                 w(4, w.P + "Set_Pen(Aline^.Color, Aline^.Pen_Width)");
-                 w(4, w.P + "Line(Aline^.First_Point_X, Aline^.First_Point_Y, Aline^.Second_Point_X, Aline^.Second_Point_Y)");
+               [&](TRoutineWriter& x) {
+                 x.Statement(4, x.W.P + "Set_Pen(Aline^.Color, Aline^.Pen_Width)");
+                 x.Statement(4, x.W.P +
+                                    "Line(Aline^.First_Point_X, Aline^.First_Point_Y, Aline^.Second_Point_X, "
+                                    "Aline^.Second_Point_Y)");
                });
 }
 
 void AddCheckBoxDrawRoutine(TGenerationContext& context, TStringList& lines) {
-  TWriter w(context, lines);
+  TRoutineWriter x(context, lines);
+  const TWriter& w = x.W;
+  const bool c = x.Language() == olC;
   const std::string a = "ACheckBox^.";
-  w.Blank();
-  w(0, "sub procedure DrawCheckBox(dim ACheckBox as ^TCheckBox)");
-  if (InternalController()) w(0, "dim caption_length, caption_height as word");
-  w(2, "if (" + a + "Visible <> 0) then");
-  w(4, "if object_pressed = 1 then");
-  w(6, "object_pressed = 0");
-  w(6, w.P + "Set_Brush(" + a + "Transparent, " + a + "Press_Color, " + a + "Gradient, " + a +
-           "Gradient_Orientation, " + a + "Gradient_End_Color, " + a + "Gradient_Start_Color)");
-  w(4, "else ");
-  w(6, w.P + "Set_Brush(" + a + "Transparent, " + a + "Color, " + a + "Gradient, " + a + "Gradient_Orientation, " + a +
-           "Gradient_Start_Color, " + a + "Gradient_End_Color)");
-  w(4, "end if");
-  w(4, w.P + "Set_Pen(" + a + "Pen_Color, " + a + "Pen_Width)");
-  w(4, w.Font + "(" + a + "FontName, " + a + "Font_Color, FO_HORIZONTAL" + w.S + ")");
+  x.W.Blank();
+  x.Head("DrawCheckBox", "ACheckBox", "TCheckBox");
+  if (InternalController()) x.Local("caption_length, caption_height", "word");
+  x.Body();
+  x.If(2, "(" + a + "Visible <> 0)");
+  x.If(4, "object_pressed = 1");
+  x.Statement(6, "object_pressed = 0");
+  x.Statement(6, w.P + "Set_Brush(" + a + "Transparent, " + a + "Press_Color, " + a + "Gradient, " + a +
+                     "Gradient_Orientation, " + a + "Gradient_End_Color, " + a + "Gradient_Start_Color)");
+  x.Else(4, "else ");
+  x.Statement(6, w.P + "Set_Brush(" + a + "Transparent, " + a + "Color, " + a + "Gradient, " + a +
+                     "Gradient_Orientation, " + a + "Gradient_Start_Color, " + a + "Gradient_End_Color)");
+  x.EndIf(4);
+  x.Statement(4, w.P + "Set_Pen(" + a + "Pen_Color, " + a + "Pen_Width)");
+  x.Statement(4, w.Font + "(" + a + "FontName, " + a + "Font_Color, FO_HORIZONTAL" + w.S + ")");
+  // The mark, a plain or rounded square of side Height at `left`.
+  auto mark = [&](const std::string& left, const std::string& right) {
+    x.If(6, "(" + a + "Rounded <> 0)");
+    x.Statement(8, w.P + "Rectangle_Round_Edges(" + left + ", " + a + "Top, " + right + ", " + a + "Top + " + a +
+                       "Height - 1, " + a + "Corner_Radius)");
+    x.Else(6);
+    x.Statement(8, w.P + "Rectangle(" + left + ", " + a + "Top, " + right + ", " + a + "Top + " + a + "Height - 1)");
+    x.EndIf(6);
+  };
   // Mark at the left edge, caption after it.
-  w(4, "if (" + a + "TextAlign = _taLeft) then");
-  w(6, "if (" + a + "Rounded <> 0) then");
-  w(8, w.P + "Rectangle_Round_Edges(" + a + "Left_, " + a + "Top, " + a + "Left_ + " + a + "Height, " + a + "Top + " +
-           a + "Height - 1, " + a + "Corner_Radius)");
-  w(6, "else");
-  w(8, w.P + "Rectangle(" + a + "Left_, " + a + "Top, " + a + "Left_ + " + a + "Height, " + a + "Top + " + a +
-           "Height - 1)");
-  w(6, "end if");
-  w(6, "if (" + a + "Checked <> 0) then");
-  w(8, w.P + "Set_Pen(" + a + "Pen_Color, " + a + "Height div 8)");
-  w(8, w.P + "Line(" + a + "Left_  + " + a + "Height div 5 + 1,");
-  w(31, a + "Top   + " + a + "Height div 2 + 1,");
-  w(31, a + "Left_  + " + a + "Height div 2 - 1,");
-  w(31, a + "Top   + " + a + "Height - " + a + "Height div 5 - 1)");
-  w(8, w.P + "Line(" + a + "Left_  + " + a + "Height div 2 + 1 ,");
-  w(31, a + "Top   + " + a + "Height -  " + a + "Height div 5 - 1,");
-  w(31, a + "Left_  + " + a + "Height - " + a + "Height div 5 - 1,");
-  w(31, a + "Top   + " + a + "Height div 5 + 1)");
-  w(6, "end if");
-  w.Measure(6, "Write_Text_Return_Pos", a + "Caption", a + "Left_ + " + a + "Height + 4", a + "Top");
-  w(6, w.P + "Write_Text(" + a + "Caption, " + a + "Left_ + " + a + "Height + 3, (" + a + "Top + ((" + a +
-           "Height - " + w.Hgt + ") div 2)))");
-  w(4, "end if");
-  // Mark at the right edge, caption before it.
-  w(4, "if (" + a + "TextAlign = _taRight) then");
-  w(6, "if (" + a + "Rounded <> 0) then");
-  w(8, w.P + "Rectangle_Round_Edges(" + a + "Left_ + " + a + "Width - " + a + "Height  , " + a + "Top, " + a +
-           "Left_ + " + a + "Width, " + a + "Top + " + a + "Height - 1, " + a + "Corner_Radius)");
-  w(6, "else");
-  w(8, w.P + "Rectangle(" + a + "Left_ + " + a + "Width - " + a + "Height  , " + a + "Top, " + a + "Left_ + " + a +
-           "Width, " + a + "Top + " + a + "Height - 1)");
-  w(6, "end if");
-  w(6, "if (" + a + "Checked <> 0) then");
-  w(8, w.P + "Set_Pen(" + a + "Pen_Color, " + a + "Height div 8)");
-  w(8, w.P + "Line(" + a + "Left_  + " + a + "Width - " + a + "Height + " + a + "Height div 5 + 1,");
-  w(31, a + "Top +  " + a + "Height div 2 + 1 ,");
-  w(31, a + "Left_ + " + a + "Width  - " + a + "Height div 2 - 1,");
-  w(31, a + "Top   + " + a + "Height - " + a + "Height div 5 - 1)");
-  w(8, w.P + "Line(" + a + "Left_ + " + a + "Width  - " + a + "Height div 2 + 1,");
-  w(31, a + "Top   + " + a + "Height -  " + a + "Height div 5 - 1,");
-  w(31, a + "Left_ + " + a + "Width  - " + a + "Height div 5 - 1,");
-  w(31, a + "Top   + " + a + "Height div 5 + 1)");
-  w(6, "end if");
-  w.Measure(6, "Write_Text_Return_Pos", a + "Caption", a + "Left_ + 3", a + "Top");
-  w(6, w.P + "Write_Text(" + a + "Caption, " + a + "Left_ + 3, " + a + "Top + (" + a + "Height - " + w.Hgt +
-           ") div 2)");
-  w(4, "end if");
-  w(2, "end if");
-  w(0, "end sub");
+  x.If(4, "(" + a + "TextAlign = _taLeft)");
+  mark(a + "Left_", a + "Left_ + " + a + "Height");
+  x.If(6, "(" + a + "Checked <> 0)");
+  x.Statement(8, w.P + "Set_Pen(" + a + "Pen_Color, " + a + "Height div 8)");
+  x.Statement({{8, w.P + "Line(" + a + "Left_  + " + a + "Height div 5 + 1,"},
+               {31, a + "Top   + " + a + "Height div 2 + 1,"},
+               {31, a + "Left_  + " + a + "Height div 2 - 1,"},
+               {31, a + "Top   + " + a + "Height - " + a + "Height div 5 - 1)"}});
+  // C starts the second stroke a pen width further left.
+  x.Statement({{8, w.P + "Line(" + a + "Left_  + " + a + "Height div 2 " + (c ? "- " + a + "Pen_Width + 1," : "+ 1 ,")},
+               {31, a + "Top   + " + a + "Height -  " + a + "Height div 5 - 1,"},
+               {31, a + "Left_  + " + a + "Height - " + a + "Height div 5 - 1,"},
+               {31, a + "Top   + " + a + "Height div 5 + 1)"}});
+  x.EndIf(6);
+  x.Measure(6, "Write_Text_Return_Pos", a + "Caption",
+            c ? a + "Left_ + " + a + "Width div 4 + 3" : a + "Left_ + " + a + "Height + 4", a + "Top");
+  x.Statement(6, w.P + "Write_Text(" + a + "Caption, " + a + "Left_ + " + a + "Height + 3, (" + a + "Top + ((" + a +
+                     "Height - " + w.Hgt + ") div 2)))");
+  // Mark at the right edge, caption before it; C chains the two tests.
+  const std::string right = "(" + a + "TextAlign = _taRight)";
+  if (c) {
+    x.ElseIf(4, right);
+  } else {
+    x.EndIf(4);
+    x.If(4, right);
+  }
+  mark(a + "Left_ + " + a + "Width - " + a + "Height  ", a + "Left_ + " + a + "Width");
+  x.If(6, "(" + a + "Checked <> 0)");
+  x.Statement(8, w.P + "Set_Pen(" + a + "Pen_Color, " + a + "Height div 8)");
+  x.Statement({{8, w.P + "Line(" + a + "Left_  + " + a + "Width - " + a + "Height + " + a + "Height div 5 + 1,"},
+               {31, a + "Top +  " + a + "Height div 2 + 1 ,"},
+               {31, a + "Left_ + " + a + "Width  - " + a + "Height div 2 - 1,"},
+               {31, a + "Top   + " + a + "Height - " + a + "Height div 5 - 1)"}});
+  x.Statement({{8, w.P + "Line(" + a + "Left_ + " + a + "Width  - " + a + "Height div 2 + 1,"},
+               {31, a + "Top   + " + a + "Height -  " + a + "Height div 5 - 1,"},
+               {31, a + "Left_ + " + a + "Width  - " + a + "Height div 5 - 1,"},
+               {31, a + "Top   + " + a + "Height div 5 + 1)"}});
+  x.EndIf(6);
+  x.Measure(6, "Write_Text_Return_Pos", a + "Caption", a + "Left_ + 3", a + "Top");
+  x.Statement(6, w.P + "Write_Text(" + a + "Caption, " + a + "Left_ + 3, " + a + "Top + (" + a + "Height - " + w.Hgt +
+                     ") div 2)");
+  x.EndIf(4);
+  x.EndIf(2);
+  x.End();
 }
 
 void AddRadioButtonDrawRoutine(TGenerationContext& context, TStringList& lines) {
-  TWriter w(context, lines);
+  TRoutineWriter x(context, lines);
+  const TWriter& w = x.W;
   const std::string a = "ARadioButton^.";
-  w.Blank();
-  w(0, "sub procedure DrawRadioButton(dim ARadioButton as ^TRadioButton)");
-  w(0, "dim circleOffset as integer");
-  if (InternalController()) w(0, "dim caption_length, caption_height as word");
-  w(2, "if (" + a + "Visible <> 0) then");
-  w(4, "circleOffset = " + a + "Height / 5");
-  w(4, w.P + "Set_Pen(" + a + "Pen_Color, " + a + "Pen_Width)");
-  w(4, w.Font + "(" + a + "FontName, " + a + "Font_Color, FO_HORIZONTAL" + w.S + ")");
+  x.W.Blank();
+  x.Head("DrawRadioButton", "ARadioButton", "TRadioButton");
+  x.Local("circleOffset", "integer");
+  if (InternalController()) x.Local("caption_length, caption_height", "word");
+  x.Body();
+  x.If(2, "(" + a + "Visible <> 0)");
+  x.Statement(4, "circleOffset = " + a + "Height / 5");
+  x.Statement(4, w.P + "Set_Pen(" + a + "Pen_Color, " + a + "Pen_Width)");
+  x.Statement(4, w.Font + "(" + a + "FontName, " + a + "Font_Color, FO_HORIZONTAL" + w.S + ")");
   auto mark = [&](const std::string& centreX) {
-    w(6, w.P + "Set_Brush(ARadioButton^.Transparent,ARadioButton^.Background_Color,0,0,0,0)");
-    w(6, w.P + "Circle(" + centreX + ", " + a + "Top + " + a + "Height div 2, " + a + "Height div 2)");
-    w(6, "if (" + a + "Checked <> 0) then");
-    w(8, "if (object_pressed = 1) then");
-    w(10, "object_pressed = 0");
-    w(10, w.P + "Set_Brush(" + a + "Transparent, " + a + "Press_Color, " + a + "Gradient, " + a +
-              "Gradient_Orientation, " + a + "Gradient_End_Color, " + a + "Gradient_Start_Color)");
-    w(8, "else ");
-    w(10, w.P + "Set_Brush(" + a + "Transparent, " + a + "Color, " + a + "Gradient, " + a + "Gradient_Orientation, " +
-              a + "Gradient_Start_Color, " + a + "Gradient_End_Color)");
-    w(8, "end if");
+    x.Statement(6, w.P + "Set_Brush(ARadioButton^.Transparent,ARadioButton^.Background_Color,0,0,0,0)");
+    x.Statement(6, w.P + "Circle(" + centreX + ", " + a + "Top + " + a + "Height div 2, " + a + "Height div 2)");
+    x.If(6, "(" + a + "Checked <> 0)");
+    x.If(8, "(object_pressed = 1)");
+    x.Statement(10, "object_pressed = 0");
+    x.Statement(10, w.P + "Set_Brush(" + a + "Transparent, " + a + "Press_Color, " + a + "Gradient, " + a +
+                        "Gradient_Orientation, " + a + "Gradient_End_Color, " + a + "Gradient_Start_Color)");
+    x.Else(8, "else ");
+    x.Statement(10, w.P + "Set_Brush(" + a + "Transparent, " + a + "Color, " + a + "Gradient, " + a +
+                        "Gradient_Orientation, " + a + "Gradient_Start_Color, " + a + "Gradient_End_Color)");
+    x.EndIf(8);
   };
-  w(4, "if (" + a + "TextAlign = _taLeft) then");
+  x.If(4, "(" + a + "TextAlign = _taLeft)");
   mark(a + "Left_ + " + a + "Height div 2");
-  w(8, w.P + "Circle(" + a + "Left_ + " + a + "Height div 2 , " + a + "Top + " + a + "Height div 2, " + a +
-           "Height div 2 - circleOffset)");
-  w(6, "end if");
-  w.Measure(6, "Write_Text_Return_Pos", a + "Caption", a + "Left_ + " + a + "Height + 4", a + "Top");
-  w(6, w.P + "Write_Text(" + a + "Caption, " + a + "Left_ + " + a + "Height + 4, (" + a + "Top + ((" + a +
-           "Height - " + w.Hgt + ") div 2)))");
-  w(4, "else");
+  x.Statement(8, w.P + "Circle(" + a + "Left_ + " + a + "Height div 2 , " + a + "Top + " + a + "Height div 2, " + a +
+                     "Height div 2 - circleOffset)");
+  x.EndIf(6);
+  x.Measure(6, "Write_Text_Return_Pos", a + "Caption", a + "Left_ + " + a + "Height + 4", a + "Top");
+  x.Statement(6, w.P + "Write_Text(" + a + "Caption, " + a + "Left_ + " + a + "Height + 4, (" + a + "Top + ((" + a +
+                     "Height - " + w.Hgt + ") div 2)))");
+  x.Else(4);
   mark(a + "Left_  + " + a + "Width - " + a + "Height div 2");
-  w(8, w.P + "Circle(" + a + "Left_  + " + a + "Width - " + a + "Height div 2, " + a + "Top + " + a +
-           "Height div 2, " + a + "Height div 2 - circleOffset)");
-  w(6, "end if");
-  w.Measure(6, "Write_Text_Return_Pos", a + "Caption", a + "Left_ + 3", a + "Top");
-  w(6, w.P + "Write_Text(" + a + "Caption, " + a + "Left_ + 3, " + a + "Top + (" + a + "Height - " + w.Hgt +
-           ") div 2)");
-  w(4, "end if");
-  w(2, "end if");
-  w(0, "end sub");
+  x.Statement(8, w.P + "Circle(" + a + "Left_  + " + a + "Width - " + a + "Height div 2, " + a + "Top + " + a +
+                     "Height div 2, " + a + "Height div 2 - circleOffset)");
+  x.EndIf(6);
+  x.Measure(6, "Write_Text_Return_Pos", a + "Caption", a + "Left_ + 3", a + "Top");
+  x.Statement(6, w.P + "Write_Text(" + a + "Caption, " + a + "Left_ + 3, " + a + "Top + (" + a + "Height - " + w.Hgt +
+                     ") div 2)");
+  x.EndIf(4);
+  x.EndIf(2);
+  x.End();
 }
 
 void AddDrawRoutines(TGenerationContext& context, TStringList& lines) {
@@ -589,9 +587,9 @@ void AddSetCurrentOvScreenByIndex(TGenerationContext& context, TStringList& line
 
 void AddDrawScreen(TGenerationContext& context, TStringList& lines) {
   const TCodeGeneratorAbstract& g = Current(context);
-  TWriter w(context, lines);
+  TRoutineWriter x(context, lines, TLayout::Nested);
+  TWriter& w = x.W;
   const uint8_t language = context.Language();
-  TScreenWriter x(language, w);
   const TBoard* board = TGenerationContext::Board();
   const auto* project = TGenerationContext::Project();
   const bool tiva = InternalController();
@@ -654,19 +652,18 @@ void AddDrawScreen(TGenerationContext& context, TStringList& lines) {
     s = language == olC ? "CurrentScreen->" : "CurrentScreen^.";
   }
   w.Blank();
-  x.If(2, "(display_width <> " + s + "Width) or (display_height <> " + s + "Height)",
-       "((display_width != " + s + "Width) || (display_height != " + s + "Height))");
+  x.If(2, "(display_width <> " + s + "Width) or (display_height <> " + s + "Height)");
   const bool noDirection = arch == qb::designer::_arARM_ST || arch == qb::designer::_arFT90x;
   if (tiva) {
     x.Statement(4, "rotation = TFTIntern_GetDisplayRotation()");
-    x.If(4, "(display_width > " + s + "Width)", "(display_width > " + s + "Width)");
-    x.If(6, "(rotation = _TFT_INTERN_ROTATE_270)", "(rotation == _TFT_INTERN_ROTATE_270)");
+    x.If(4, "(display_width > " + s + "Width)");
+    x.If(6, "(rotation = _TFT_INTERN_ROTATE_270)");
     x.Statement(8, "rotation = _TFT_INTERN_ROTATE_0");
     x.Else(6);
     x.Statement(8, "Inc(rotation)");
     x.EndIf(6);
     x.Else(4);
-    x.If(6, "(rotation = _TFT_INTERN_ROTATE_0)", "(rotation == _TFT_INTERN_ROTATE_0)");
+    x.If(6, "(rotation = _TFT_INTERN_ROTATE_0)");
     x.Statement(8, "rotation = _TFT_INTERN_ROTATE_270");
     x.Else(6);
     x.Statement(8, "Dec(rotation)");
@@ -707,9 +704,9 @@ void AddDrawScreen(TGenerationContext& context, TStringList& lines) {
     const auto* tp = board != nullptr ? board->GetTPDefaultConfig() : nullptr;
     const std::string cx = tp != nullptr ? tp->READ_X_CH_NO : std::string();
     const std::string cy = tp != nullptr ? tp->READ_Y_CH_NO : std::string();
-    x.StatementWithComment(4, "TP_TFT_Init(" + s + "Width, " + s + "Height, " + cx + ", " + cy + ")", 34,
-                           "Initialize touch panel");
-    x.StatementWithComment(4, "TP_TFT_Set_ADC_Threshold(ADC_THRESHOLD)", 30, "Set touch panel ADC threshold");
+    x.Statement(4, "TP_TFT_Init(" + s + "Width, " + s + "Height, " + cx + ", " + cy + ")", 34,
+                "Initialize touch panel");
+    x.Statement(4, "TP_TFT_Set_ADC_Threshold(ADC_THRESHOLD)", 30, "Set touch panel ADC threshold");
   }
   x.Statement(4, p + "Fill_Screen(" + s + "Color)");
   if (IsPlusSSD1963Board()) x.Statement(4, p + "Set_DBC_SSD1963(255)");
@@ -725,14 +722,7 @@ void AddDrawScreen(TGenerationContext& context, TStringList& lines) {
   w.Blank();
   w.Blank();
   const std::string count = "(order < " + s + "ObjectsCount)";
-  if (language == olC) {
-    w(2, "while " + count + " {");
-  } else if (language == olPascal) {
-    w(4, "while " + count + " do");
-    w(6, "begin");
-  } else {
-    w(2, "while " + count);
-  }
+  x.While(2, count);
   // Images after the lines.
   static constexpr int kLoopOrder[] = {1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 7, 8, 21, 22, 23};
   for (int type : kLoopOrder) {
@@ -740,9 +730,9 @@ void AddDrawScreen(TGenerationContext& context, TStringList& lines) {
     const TScreenType& t = *ScreenType(type);
     const std::string st = t.Stem;
     const std::string local = "local_" + st;
-    x.If(4, "(" + st + "_idx < " + s + t.Array + "Count)", "(" + st + "_idx < " + s + t.Array + "Count)");
+    x.If(4, "(" + st + "_idx < " + s + t.Array + "Count)");
     x.Statement(6, local + " = Get" + t.Name + "(" + st + "_idx)");
-    x.If(6, "(order = " + local + "^.Order)", "(order == " + local + "->Order)");
+    x.If(6, "(order = " + local + "^.Order)");
     x.Statement(8, "Inc(" + st + "_idx)");
     x.Statement(8, "Inc(order)");
     x.Statement(8, std::string(t.Routine) + "(" + local + ")");
@@ -750,20 +740,8 @@ void AddDrawScreen(TGenerationContext& context, TStringList& lines) {
     x.EndIf(4);
     w.Blank();
   }
-  switch (language) {
-    case olC:
-      w(2, "}");
-      w(0, "}");
-      break;
-    case olPascal:
-      w(6, "end;");
-      w(0, "end;");
-      break;
-    default:
-      w(2, "wend");
-      w(0, "end sub");
-      break;
-  }
+  x.Wend(2);
+  x.End();
 }
 
 }  // namespace qb::generators

@@ -1,4 +1,4 @@
-// The routine half of the generic generator's driver module, in BASIC: the
+// The routine half of the generic generator's driver module: the
 // inside test with the object accessors, one draw routine per object type
 // in use (buttons, labels, images, circles, boxes, lines, check boxes,
 // radio buttons, progress bars with their update routines), the copy of a
@@ -8,7 +8,11 @@
 // display prefix and suffix, font call and caption-size variable names, so
 // one emitter serves the 8-bit bus, the 16-bit bus ("TFT_16bit_") and the
 // MCU-internal controller ("TFTIntern_", which measures text through local
-// variables). The emitters keep no state.
+// variables). Every emitter writes the output language of the context
+// (BASIC, C or Pascal) with the same statements in the same order: the
+// draw routines, the progress bar routines and DrawScreen hand theirs in
+// BASIC form to one routine writer (draw_writer.h), which places them in
+// the output language. The emitters keep no state.
 #pragma once
 
 #include <string>

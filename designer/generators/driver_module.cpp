@@ -160,6 +160,11 @@ void TCodeGeneratorBase::AddDriverModule(TStringList& lines) {
   AddExtMemInterface(c, lines);
   lines.emplace_back();
   AddModuleConnections(*this, lines);
+  // C has no "implements" line to put the start-up routines after: they
+  // follow the global variables, after the board-field check so that its
+  // dialog comes before those of the configuration routines, as in the
+  // other languages.
+  if (cLanguage) AddInitializeTouchPanel(*this, lines);
   lines.emplace_back();
   if (language == olBasic) {
     lines.emplace_back();
@@ -199,10 +204,9 @@ void TCodeGeneratorBase::AddDriverModule(TStringList& lines) {
       lines.emplace_back("dim CurrentScreen as ^TScreen");
   }
   lines.emplace_back();
-  // Ends with InitializeTouchPanel and the routines it calls.
+  // Ends with InitializeTouchPanel and the routines it calls (C: after the
+  // global variables).
   AddObjectDeclarations(c, lines);
-  // The C declarations have no "implements" line to put it after.
-  if (cLanguage) AddInitializeTouchPanel(*this, lines);
   AddInitializeObjects(c, lines);
 
   AddInsideTestAndAccessors(c, lines);

@@ -39,13 +39,17 @@ bool InternalController(const TCodeGeneratorBase& g) {
 }
 
 // The board's ADC initialisation block declares the routine Init_ADC that
-// InitializeTouchPanel calls.
+// InitializeTouchPanel calls. The block is the user's code in the
+// project's language: "sub procedure Init_ADC", "procedure Init_ADC" or
+// "void Init_ADC".
 bool DeclaresInitAdc(const TBoard& board) {
   const auto* tp = board.GetTPDefaultConfig();
   if (tp == nullptr) return false;
   for (const std::string& line : tp->AdcInitCode) {
     const std::string lower = platform::LowerCase(line);
-    if (lower.find("sub procedure") != std::string::npos && lower.find("init_adc") != std::string::npos) return true;
+    if ((lower.find("procedure") != std::string::npos || lower.find("void") != std::string::npos) &&
+        lower.find("init_adc") != std::string::npos)
+      return true;
   }
   return false;
 }
@@ -65,6 +69,26 @@ bool IsIntegerText(std::string_view text) {
   return digits.find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos;
 }
 
+// The head of a configuration routine. The name carries its trailing blank
+// ("TSC2006_Config() "); a routine with a result answers a byte. C opens
+// the block on the head line, Pascal on a line of its own after the
+// locals.
+std::string ConfigHead(uint8_t language, bool result, const std::string& name) {
+  switch (language) {
+    case olC:
+      return (result ? "char " : "void ") + name + "{";
+    case olPascal:
+      return result ? "function " + name + " : byte;" : "procedure " + name + ";";
+    default:
+      return result ? "sub function " + name + " as byte" : "sub procedure " + name;
+  }
+}
+
+void AddConfigEnd(uint8_t language, TStringList& lines) {
+  lines.emplace_back(language == olC ? "}" : language == olPascal ? "end;" : "end sub");
+  lines.emplace_back();
+}
+
 }  // namespace
 
 // ---- controller configuration routines ------------------------------------------------
@@ -80,8 +104,20 @@ void AddTFTInternConfig(TCodeGeneratorBase& g, TStringList& lines) {
   const int32_t width = g.Board != nullptr ? g.Board->GetDisplayWidth() : g.DesignWidth;
   const int32_t height = g.Board != nullptr ? g.Board->GetDisplayHeight() : g.DesignHeight;
   const bool pingPong = g.ReadTivaPingPong();
-  lines.push_back(t.RoutineHead + "TFTIntern_Config() " + t.HeadTail);
-  lines.emplace_back("dim Timings as TLCDRasterTiming");
+  const uint8_t language = c.Language();
+  lines.push_back(t.RoutineHead + "TFTIntern_Config() " + t.HeadTail + (language == olC ? t.BlockOpen : ""));
+  switch (language) {
+    case olC:
+      lines.emplace_back("TLCDRasterTiming Timings;");
+      break;
+    case olPascal:
+      lines.emplace_back("var Timings : TLCDRasterTiming;");
+      lines.push_back(t.BlockOpen);
+      break;
+    default:
+      lines.emplace_back("dim Timings as TLCDRasterTiming");
+      break;
+  }
   lines.emplace_back();
   lines.push_back(I + "GPIO_Alternate_Function_Enable(" + t.AddressOf + "_GPIO_MODULE_LCD_RASTER_24BPP)" + T);
   lines.push_back(I + "SYSCTL_RCGCLCD " + t.Assign + " 0x01" + T);
@@ -127,8 +163,7 @@ void AddTFTInternConfig(TCodeGeneratorBase& g, TStringList& lines) {
                   ")" + ", 0, 0, 0)" + T);
   lines.push_back(I + "TFTIntern_SetMemoryStartAddr(" + t.WordPointer + "(" + space + ")" + ")" + T);
   lines.push_back(I + "TFTIntern_RasterEnable()" + T);
-  lines.emplace_back("end sub");
-  lines.emplace_back();
+  AddConfigEnd(language, lines);
 }
 
 void AddTSC2006Config(TCodeGeneratorBase& g, TStringList& lines) {
@@ -138,8 +173,10 @@ void AddTSC2006Config(TCodeGeneratorBase& g, TStringList& lines) {
   const std::string& I = t.Indent;
   const std::string& T = t.StatementEnd;
   const std::string& orr = t.BitOr;
+  const uint8_t language = c.Language();
   lines.emplace_back();
-  lines.emplace_back("sub procedure TSC2006_Config() ");
+  lines.push_back(ConfigHead(language, false, "TSC2006_Config() "));
+  if (language == olPascal) lines.push_back(t.BlockOpen);
   lines.emplace_back();
   for (const char* key : {"TSC2006_CS", "TSC2006_RST"}) {
     const std::string pin = TscValue(g, key);
@@ -172,8 +209,7 @@ void AddTSC2006Config(TCodeGeneratorBase& g, TStringList& lines) {
   lines.push_back(I + "TSC2006_WriteCB1(" + cb1 + orr + "_TSC2006_CB1_CF_XYZ1Z2_SCAN)" + T);
   lines.push_back(I + "TSC2006_SetTouchPressureThreshold(" + TscValue(g, "TOUCH_TRESHOLD") + ")" + T);
   lines.push_back(I + "TSC2006_SetDisplaySize(" + N(g.DesignWidth) + ", " + N(g.DesignHeight) + ")" + T);
-  lines.emplace_back("end sub");
-  lines.emplace_back();
+  AddConfigEnd(language, lines);
 }
 
 void AddSTMPE610Config(TCodeGeneratorBase& g, TStringList& lines) {
@@ -185,14 +221,21 @@ void AddSTMPE610Config(TCodeGeneratorBase& g, TStringList& lines) {
   const std::string& T = t.StatementEnd;
   const std::string& orr = t.BitOr;
   const std::string modules = I + "STMPE610_Module(STMPE610_MODULE_TS" + orr + "STMPE610_MODULE_ADC, STMPE610_ENABLE)" + T;
+  const uint8_t language = c.Language();
   lines.emplace_back();
-  lines.emplace_back("sub function STMPE610_Config()  as byte");
+  lines.push_back(ConfigHead(language, true, "STMPE610_Config() "));
+  if (language == olPascal) lines.push_back(t.BlockOpen);
   lines.emplace_back();
   lines.push_back(I + "STMPE610_SetI2CAddress(" + address + ")" + T);
+  // Not operational: the routine answers so at once (C's return leaves it).
   lines.push_back(I + "if (STMPE610_IsOperational() " + t.NotEqual + " 0)" + t.Then);
+  if (language == olPascal) lines.push_back(I + t.BlockOpen);
   lines.push_back(I + I + t.Return + "STMPE610_IO_NOT_OPERATIONAL" + T);
-  lines.push_back(I + I + "Exit" + T);
-  lines.push_back(I + t.EndIf);
+  if (language != olC) lines.push_back(I + I + "Exit" + T);
+  if (language == olPascal)
+    lines.push_back(I + t.BlockClose + T);
+  else
+    lines.push_back(I + t.EndIf);
   lines.emplace_back();
   lines.push_back(I + "STMPE610_Reset()" + T);
   lines.push_back(modules);
@@ -240,8 +283,7 @@ void AddSTMPE610Config(TCodeGeneratorBase& g, TStringList& lines) {
   lines.push_back(I + "STMPE610_ClearInterrupts()" + T);
   lines.push_back(I + "STMPE610_WriteReg(STMPE610_INT_CTRL_REG, 0x01)" + T);
   lines.push_back(I + t.Return + "STMPE610_OK" + T);
-  lines.emplace_back("end sub");
-  lines.emplace_back();
+  AddConfigEnd(language, lines);
 }
 
 // ---- calibration -------------------------------------------------------------------------
@@ -427,7 +469,7 @@ void AddInitializeTouchPanel(TCodeGeneratorBase& g, TStringList& lines) {
   if (touch && code == 3) AddTSC2006Config(g, lines);
   switch (language) {
     case olC:
-      lines.emplace_back("void InitializeTouchPanel() { // static");
+      lines.emplace_back("static void InitializeTouchPanel() {");
       break;
     case olPascal:
       lines.emplace_back("procedure InitializeTouchPanel(); // static");

@@ -1,9 +1,9 @@
-// The start-up half of the generic generator's driver module, in BASIC: the
-// configuration routines of the MCU-internal display controller and of
-// the STMPE610 and TSC2006 touch controllers, the touch calibration screen,
-// InitializeTouchPanel with the routines it calls, and Start_TP, which the
-// user's main program calls once to bring the display and the touch panel
-// up and show the start screen.
+// The start-up half of the generic generator's driver module, in BASIC, C
+// or Pascal by the output language: the configuration routines of the
+// MCU-internal display controller and of the STMPE610 and TSC2006 touch
+// controllers, the touch calibration screen, InitializeTouchPanel with the
+// routines it calls, and Start_TP, which the user's main program calls once
+// to bring the display and the touch panel up and show the start screen.
 #pragma once
 
 #include <string>
@@ -26,7 +26,8 @@ class TCodeGeneratorBase;
 void AddTFTInternConfig(TCodeGeneratorBase& generator, TStringList& lines);
 void AddTSC2006Config(TCodeGeneratorBase& generator, TStringList& lines);
 // STMPE610_Config, a function answering STMPE610_OK or
-// STMPE610_IO_NOT_OPERATIONAL.
+// STMPE610_IO_NOT_OPERATIONAL. The internal controller's routine answers a
+// byte too, except on a TSC2006 board.
 void AddSTMPE610Config(TCodeGeneratorBase& generator, TStringList& lines);
 
 // ---- calibration -------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "ide/debugger-tools/watch_window.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -245,6 +247,9 @@ TfrmWatchValues::TfrmWatchValues(QWidget* parent, IDialogs& dialogs, platform::T
   Completer = new QCompleter(new QStringListModel(this), this);
   Completer->setCaseSensitivity(Qt::CaseSensitive);
   SearchBox->setCompleter(Completer);
+  // A click beside the open completion list closes the list and still
+  // reaches the control under the mouse (see eventFilter).
+  Completer->popup()->installEventFilter(this);
   SearchButton = new QToolButton(this);
   SearchButton->setObjectName("SearchButton");
   SearchButton->setText("+");
@@ -603,6 +608,27 @@ bool TfrmWatchValues::eventFilter(QObject* watched, QEvent* event) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
       AddWatch(-1, 0, nullptr);
+      return true;
+    }
+  }
+  if (watched == Completer->popup() && event->type() == QEvent::MouseButtonPress) {
+    auto* press = static_cast<QMouseEvent*>(event);
+    QWidget* list = Completer->popup();
+    const QPointF global = press->globalPosition();
+    if (!list->rect().contains(list->mapFromGlobal(global.toPoint()))) {
+      // The open list would swallow the click, so that the "+" after typing
+      // a name needed a second one: close the list, and a click on a button
+      // of this window clicks it. The list's closing click never releases
+      // there, so the button gets its release at once.
+      list->hide();
+      auto* button = qobject_cast<QAbstractButton*>(QApplication::widgetAt(global.toPoint()));
+      if (button != nullptr && isAncestorOf(button) && press->button() == Qt::LeftButton) {
+        const QPointF local = button->mapFromGlobal(global);
+        QMouseEvent down(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, press->modifiers());
+        QApplication::sendEvent(button, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, press->modifiers());
+        QApplication::sendEvent(button, &up);
+      }
       return true;
     }
   }

@@ -122,7 +122,7 @@ TfrmLibraryManager::~TfrmLibraryManager() = default;
 void TfrmLibraryManager::SetProject(TIdeProject* project) {
   FProject = project;
   FCatalog->SetProject(project);
-  FCatalog->SetDevice(project && project->DeviceModelLoaded() ? &project->DeviceModel() : nullptr);
+  FCatalog->UseProjectDevice();
 }
 
 void TfrmLibraryManager::FillLibraryTree(bool keepDevice) {

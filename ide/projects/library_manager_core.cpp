@@ -63,6 +63,11 @@ TLibraryCatalog::TLibraryCatalog(std::string ideFolder) : FIdeFolder(std::move(i
 
 TLibraryCatalog::~TLibraryCatalog() = default;
 
+const TMcuInfoAvr* TLibraryCatalog::Device() const {
+  if (!FDeviceOfProject) return FDevice;
+  return FProject && FProject->DeviceModelLoaded() ? &FProject->DeviceModel() : nullptr;
+}
+
 std::string TLibraryCatalog::PackagesFolder() const { return Folder(FIdeFolder + "Packages"); }
 
 bool TLibraryCatalog::IsSafePackageName(const std::string& name) {
@@ -98,8 +103,8 @@ void TLibraryCatalog::ReadRoutines(TLibraryEntry& entry, const std::string& qcl)
 
 void TLibraryCatalog::AddLibrary(TLibraryRoot& root, const std::string& folder, const std::string& fileName) {
   const std::string base = fileName.substr(0, fileName.size() - 4);
-  const auto& files = FDevice->LibraryFiles();
-  const auto& aliases = FDevice->LibraryAliases();
+  const auto& files = Device()->LibraryFiles();
+  const auto& aliases = Device()->LibraryAliases();
   for (size_t i = 0; i < files.size(); ++i) {
     if (!AnsiSameText(files[i], base)) continue;
     TLibraryEntry entry;
@@ -120,14 +125,14 @@ void TLibraryCatalog::Fill() {
   FReaders.clear();
   FLists.clear();
   FPool = std::make_unique<TSymbolPool>();
-  if (!FDevice) return;
+  if (!Device()) return;
   TLibraryRoot system;
   system.Name = kSystemPackage;
   const std::string uses =
-      Folder(FIdeFolder + "Uses/" + (FDevice->IsFlashAtMost64KWords() ? "LTE64KW" : "GT64KW"));
+      Folder(FIdeFolder + "Uses/" + (Device()->IsFlashAtMost64KWords() ? "LTE64KW" : "GT64KW"));
   for (const std::string& name : LibraryFilesIn(uses)) {
     const std::string base = name.substr(0, name.size() - 4);
-    if (Listed(FDevice->SystemLibraryFiles(), base)) continue;
+    if (Listed(Device()->SystemLibraryFiles(), base)) continue;
     AddLibrary(system, uses, name);
   }
   std::stable_sort(system.Libraries.begin(), system.Libraries.end(),
@@ -171,9 +176,9 @@ TLibraryEntry* TLibraryCatalog::Find(const std::string& root, const std::string&
 }
 
 int32_t TLibraryCatalog::DevicePosition(const std::string& alias, std::string& file) const {
-  if (!FDevice) return -1;
-  const auto& aliases = FDevice->LibraryAliases();
-  const auto& files = FDevice->LibraryFiles();
+  if (!Device()) return -1;
+  const auto& aliases = Device()->LibraryAliases();
+  const auto& files = Device()->LibraryFiles();
   for (const TMcuListItem& a : aliases)
     if (AnsiSameText(a.Text, alias) && a.Value >= 0 && static_cast<size_t>(a.Value) < files.size()) {
       file = files[static_cast<size_t>(a.Value)];
@@ -277,11 +282,11 @@ std::vector<std::string> TLibraryCatalog::MissingLibraries(const std::vector<std
   // The device's description names every library the installation and its
   // packages hold for it, compiled yet or not.
   std::vector<std::string> missing;
-  if (!FDevice) return missing;
+  if (!Device()) return missing;
   for (const std::string& alias : aliases) {
     bool found = false;
-    for (const TMcuListItem& a : FDevice->LibraryAliases()) found = found || AnsiSameText(a.Text, alias);
-    for (const std::string& a : FDevice->SystemLibraryAliases()) found = found || AnsiSameText(a, alias);
+    for (const TMcuListItem& a : Device()->LibraryAliases()) found = found || AnsiSameText(a.Text, alias);
+    for (const std::string& a : Device()->SystemLibraryAliases()) found = found || AnsiSameText(a, alias);
     if (!found && !alias.empty() && !Listed(missing, alias)) missing.push_back(alias);
   }
   return missing;

@@ -46,8 +46,19 @@ class TLibraryCatalog {
 
   const std::string& IdeFolder() const { return FIdeFolder; }
   // The device model of the active project (nil: no project).
-  void SetDevice(const TMcuInfoAvr* device) { FDevice = device; }
-  const TMcuInfoAvr* Device() const { return FDevice; }
+  void SetDevice(const TMcuInfoAvr* device) {
+    FDevice = device;
+    FDeviceOfProject = false;
+  }
+  // The device is the project's loaded model, looked up at each use: the
+  // project makes its model anew whenever its device is set again (a build
+  // that first compiled the device's unit does), so a kept address would
+  // point at a model that is gone.
+  void UseProjectDevice() {
+    FDevice = nullptr;
+    FDeviceOfProject = true;
+  }
+  const TMcuInfoAvr* Device() const;
 
   // Rebuilds the roots: the installation's libraries of the device (system
   // libraries never), sorted by alias, then one root per installed package
@@ -112,6 +123,7 @@ class TLibraryCatalog {
 
   std::string FIdeFolder;
   const TMcuInfoAvr* FDevice = nullptr;
+  bool FDeviceOfProject = false;
   TIdeProject* FProject = nullptr;
   std::vector<TLibraryRoot> FRoots;
   std::vector<std::string> FProblems;

@@ -243,6 +243,8 @@ TfrmProjectWizard::TfrmProjectWizard(IDialogs& dialogs, QWidget* parent) : QDial
     if (ProjectNameError(Path8(projectNameEdit->text())).empty()) NextClick();
   });
   connect(projectFolderEdit, &QLineEdit::returnPressed, this, [this] { NextClick(); });
+  connect(projectNameEdit, &QLineEdit::textChanged, this, [this] { FollowName(); });
+  connect(projectFolderEdit, &QLineEdit::textEdited, this, [this] { FFolderFollowsName = false; });
   connect(addFile_Btn, &QPushButton::clicked, this, [this] { AddFiles(); });
   connect(removeFile_Btn, &QPushButton::clicked, this, [this] { delete files_ListView->currentItem(); });
   connect(removeAll_Btn, &QPushButton::clicked, files_ListView, &QListWidget::clear);
@@ -265,7 +267,20 @@ void TfrmProjectWizard::SetDefaultFolder(const std::string& recentProject, const
   // New projects never go beside the program (its examples folder
   // included): the user's own folder stands in.
   if (folder.empty()) folder = userFolder;
+  FFolderFollowsName = false;
   projectFolderEdit->setText(QPath(folder));
+}
+
+void TfrmProjectWizard::SetFolderOfName(const std::string& baseFolder) {
+  FNameFolderBase = platform::IncludeTrailingPathDelimiter(baseFolder);
+  FFolderFollowsName = true;
+  FollowName();
+}
+
+void TfrmProjectWizard::FollowName() {
+  if (!FFolderFollowsName) return;
+  const QString name = projectNameEdit->text().trimmed();
+  projectFolderEdit->setText(QPath(FNameFolderBase) + (name.isEmpty() ? QString() : name + "/"));
 }
 
 void TfrmProjectWizard::showEvent(QShowEvent* event) {
@@ -442,6 +457,7 @@ void TfrmProjectWizard::Browse() {
                                                                    nullptr, QFileDialog::DontConfirmOverwrite);
   if (chosen.isEmpty()) return;
   QFileInfo info(chosen);
+  FFolderFollowsName = false;
   if (info.isFile() && info.suffix().compare("qbpav", Qt::CaseInsensitive) == 0) {
     projectNameEdit->setText(info.fileName().section('.', 0, 0));
     projectFolderEdit->setText(info.absolutePath() + "/");

@@ -62,6 +62,9 @@ class TfrmProjectWizard : public QDialog {
   std::string CompilerFolder;  // the IDE folder
   // The folder the folder field starts with (set before the first show).
   void SetDefaultFolder(const std::string& recentProject, const std::string& userFolder);
+  // The folder field becomes a folder of the project's name in the base
+  // folder, and follows the name until the user types or browses a folder.
+  void SetFolderOfName(const std::string& baseFolder);
   std::vector<std::string> DeviceItems;
   // Is a project of that file open in the group; close it (the override).
   std::function<bool(const std::string&)> IsProjectOpen;
@@ -128,6 +131,11 @@ class TfrmProjectWizard : public QDialog {
   bool CreateProject();
   // The settings page for the chosen type: device and clock, or pattern.
   void PrepareSettingsPage();
+  // The folder field as the base folder plus the project name, while the
+  // user has not chosen a folder.
+  void FollowName();
+  std::string FNameFolderBase;
+  bool FFolderFollowsName = false;
   void ApplyPattern();
 
   IDialogs& FDialogs;

@@ -571,9 +571,11 @@ void TfrmMain::NewProject() {
   TfrmProjectWizard wizard(*FDialogs, this);
   wizard.CompilerFolder = FIdeFolder;
   wizard.DeviceItems = FProjectSettings->DeviceItems();
-  // Without a recent project, new projects go to the user's home folder.
+  // Without a recent project, a new project goes to a folder of its name
+  // in the user's home folder.
   wizard.SetDefaultFolder(MRUProjects.Items().empty() ? std::string() : MRUProjects.Items().front(),
                           Path8(QDir::homePath()) + "/");
+  if (MRUProjects.Items().empty()) wizard.SetFolderOfName(Path8(QDir::homePath()) + "/");
   wizard.IsProjectOpen = [this](const std::string& file) {
     return FProjectManager->Group().FindByFile(file) != nullptr;
   };

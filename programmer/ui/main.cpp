@@ -139,8 +139,7 @@ int main(int argc, char** argv) {
   // Qt's own options are not taken from the command line.
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
-  QApplication::setApplicationName(QStringLiteral("Branwick"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Branwick Programmer - by Orventa"));
+  ui::SetApplicationNames();
 
   qb::platform::TSingleInstanceServer server;
   if (!socketPath.isEmpty()) {

@@ -15,6 +15,8 @@ QString MessageText(const std::string& text) {
   return t;
 }
 
+void SetApplicationNames() { QCoreApplication::setApplicationName(QStringLiteral("Branwick")); }
+
 void TQtEventPump::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 int TQtPrompt::MessageBox(const std::string& text, const std::string& caption, unsigned flags) {

@@ -15,6 +15,11 @@ class QWidget;
 
 namespace qb::programmer::ui {
 
+// The program's name, under which its settings and its single-instance
+// socket are found. No display name is set: the window system would add it
+// to every window's caption, and each window's caption is its own.
+void SetApplicationNames();
+
 class TQtEventPump final : public EventPump {
  public:
   void ProcessMessages() override;

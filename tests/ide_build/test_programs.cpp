@@ -59,7 +59,10 @@ TEST(ProgramStart, BuildAndProgramHandsTheFusesAndTheHexToTheProgrammer) {
   f.SaveResult = 0;
   WriteScript(f.Script, {Msg("140\t0\t \tstopped")});
   EXPECT_NE(BuildAndProgram(*f.Road, starter, f.S.P, prog.Bits, false, "ATMEGA16A"), 0);
-  QTest::qWait(300);
+  // The starter starts the programmer before it returns, and only through
+  // it: it has started nothing.
+  EXPECT_FALSE(starter.Programmed);
+  EXPECT_EQ(starter.LastProgrammedFile, "");
   EXPECT_FALSE(fs::exists(prog.Record));
   EXPECT_FALSE(f.Road->Programmed());
 

@@ -3,6 +3,9 @@
 // collapsed state kept across ticks.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "tests/ide_editor_page/page_fixture.h"
 
 namespace qb::ide::editor::testing {
@@ -35,15 +38,17 @@ TEST(ParseTick, TypingParsesAfterTheDelay) {
   page.SrcEditor->SetCaretXY({1, 7});
   QTest::keyClicks(page.SrcEditor, "x");
   EXPECT_FALSE(page.Parsed);
-  EXPECT_TRUE(page.Timer1.isActive());
-  QTest::qWait(150);
-  if (page.Timer1.isActive()) {
-    int left = page.Timer1.remainingTime();
-    QTest::keyClicks(page.SrcEditor, "y");  // the delay starts again
-    EXPECT_GT(page.Timer1.remainingTime(), left);
-    EXPECT_GT(page.Timer1.remainingTime(), 300);
-    EXPECT_FALSE(page.Parsed);
-  }
+  ASSERT_TRUE(page.Timer1.isActive());
+  // Part of the delay runs out. No event is handled meanwhile, so the timer
+  // cannot fire however long this takes: it is still running when the next
+  // key comes.
+  while (page.Timer1.remainingTime() > 250) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(page.Timer1.isActive());
+  const int left = page.Timer1.remainingTime();
+  QTest::keyClicks(page.SrcEditor, "y");  // the delay starts again
+  EXPECT_GT(page.Timer1.remainingTime(), left);
+  EXPECT_GT(page.Timer1.remainingTime(), 300);
+  EXPECT_FALSE(page.Parsed);
   QTRY_VERIFY_WITH_TIMEOUT(page.Parsed, 3000);
   EXPECT_EQ(f.parser->Parses, 2);
   EXPECT_FALSE(page.Timer1.isActive());

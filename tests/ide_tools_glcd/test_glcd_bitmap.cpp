@@ -118,14 +118,16 @@ TEST(GlcdBitmap, T6963RowsMatchImageMagick) {
   // Wide: eight pixels a byte, leftmost in bit 7: exactly PBM's packing.
   EXPECT_EQ(T6963Bytes(DarkPixels(pic), 8, false), PbmRows(bmp, ""));
   // Narrow: ImageMagick cuts the picture into 6-pixel strips (padded with
-  // white); each strip's one PBM byte holds the six pixels in bits 7..2.
+  // white) and stacks them, strip j as rows 10j..10j+9 of one picture (one
+  // PBM image: ImageMagick writes each image of a PBM stream slowly); each
+  // row's one PBM byte holds the six pixels in bits 7..2.
   const TByteRows narrow = T6963Bytes(DarkPixels(pic), 6, false);
   ASSERT_EQ(narrow.size(), 10u);
   ASSERT_EQ(narrow[0].size(), 17u);  // 170 values
-  const auto strips = PbmFrames(bmp, "-background white -extent 102x10 -crop 6x10 +repage");
-  ASSERT_EQ(strips.size(), 17u);
+  const auto strips = PbmRows(bmp, "-background white -extent 102x10 -crop 6x10 +repage -append");
+  ASSERT_EQ(strips.size(), 170u);
   for (size_t j = 0; j < 17; ++j)
-    for (size_t r = 0; r < 10; ++r) EXPECT_EQ(narrow[r][j], strips[j][r][0] >> 2) << "row " << r << " byte " << j;
+    for (size_t r = 0; r < 10; ++r) EXPECT_EQ(narrow[r][j], strips[10 * j + r][0] >> 2) << "row " << r << " byte " << j;
   for (const auto& row : narrow)
     for (uint8_t b : row) EXPECT_EQ(b & 0xC0, 0);
   // The 17th byte: columns 96..99 in bits 5..2, bits 1..0 beyond the picture.

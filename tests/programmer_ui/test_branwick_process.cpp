@@ -197,8 +197,8 @@ TEST_F(BranwickProcess, SecondStartHandsItsJobToTheRunningProgram) {
   ASSERT_GT(first, 0);
   const fs::path socket = root / "run" / "Branwick";
   struct stat st {};
-  for (int i = 0; i < 300 && ::stat(socket.c_str(), &st) != 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (int i = 0; i < 3000 && ::stat(socket.c_str(), &st) != 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_EQ(::stat(socket.c_str(), &st), 0);
   EXPECT_TRUE(S_ISSOCK(st.st_mode));
   EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -218,9 +218,15 @@ TEST_F(BranwickProcess, SecondStartHandsItsJobToTheRunningProgram) {
   second = Run({"-E", "-LOG", "-FC" + std::string(2000, 'a')});
   EXPECT_EQ(second.Code, 1);
   EXPECT_NE(second.Err.find("too long"), std::string::npos) << second.Err;
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(JobLog(), log);
   EXPECT_TRUE(Flash() == std::string(32768, '\xFF'));
+  // The running program takes one job at a time, in the order they come:
+  // once a job handed over after it has ended, the refused one would have
+  // run and written its log. That job writes none (no -LOG).
+  second = Run({"-PATmega328P", "-FC" + GccProgram().Hex, "-W"});
+  EXPECT_EQ(second.Code, 0) << second.Err;
+  EXPECT_TRUE(Flash() == GccProgram().Image);
+  EXPECT_EQ(JobLog(), log);
 
   ::kill(first, SIGTERM);
   Wait(first, "first");

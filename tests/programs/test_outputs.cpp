@@ -1,5 +1,6 @@
 // What a -DBG build writes beside the HEX file, for every program of the
-// suite and every example, on three devices and at two optimisation levels:
+// suite and every example, on three devices and at the suite's three levels
+// (the program suite runs these checks on its own builds):
 // - the listing: each instruction line shows the bytes avr-objcopy reads
 //   from the HEX file at its address and the instruction avr-objdump
 //   decodes there;
@@ -28,59 +29,14 @@
 #include "compiler/avr/linker/linker.h"
 #include "compiler/model/mcu_info.h"
 #include "compiler/model/qcl_reader.h"
+#include "output_checks.h"
 #include "suite_support.h"
 #include "tests/support/listing_walk.h"
 #include "tests/support/program_run.h"
-#include "tests/support/suite_needs.h"
 
 namespace qb::test {
 namespace test_outputs {
 namespace {
-
-struct TOutputDevice {
-  const char* Name;
-  const char* Architecture;  // avr-objdump -m
-  bool Mul;                  // links the hardware-multiply library
-};
-
-const TOutputDevice kDevices[] = {
-    {"ATmega328P", "avr5", true},
-    {"ATtiny85", "avr25", false},
-    {"ATmega2560", "avr6", true},
-};
-
-// No -O: the linker's default output bits (every column, constant data,
-// source lines, symbol list) at the default level; and the same bits at
-// level 0.
-struct TLevel {
-  const char* Name;
-  std::vector<std::string> Options;
-};
-
-const TLevel kLevels[] = {
-    {"Odefault", {"-DBG"}},
-    {"O0", {"-DBG", "-O01111110"}},
-    {"Odefault_SSA", {"-DBG", "-SSA"}},
-};
-
-// The programs: suite/*.qbas and examples/*.qbas.
-std::vector<std::string> ProgramSources() {
-  std::vector<std::string> out;
-  for (const char* folder : {"/tests/programs/suite", "/examples"}) {
-    std::vector<std::string> found;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(std::string(QB_SOURCE_DIR) + folder, ec))
-      if (e.path().extension() == ".qbas") found.push_back(e.path().string());
-    std::sort(found.begin(), found.end());
-    out.insert(out.end(), found.begin(), found.end());
-  }
-  return out;
-}
-
-const std::vector<std::string>& Sources() {
-  static const std::vector<std::string> sources = ProgramSources();
-  return sources;
-}
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -96,18 +52,6 @@ std::string Hex4(int64_t v) {
   s.fill('0');
   s << v;
   return s.str();
-}
-
-// Every run-time library the compiler folder holds that the device can use;
-// a program links only what it calls.
-std::vector<std::string> Libraries(const TOutputDevice& device) {
-  std::vector<std::string> out;
-  for (const char* library : {"__Lib_Math", "__Lib_MathHW", "__Lib_MathDouble"}) {
-    if (std::string(library) == "__Lib_MathHW" && !device.Mul) continue;
-    if (std::filesystem::exists(std::string(QB_COMPILER_DIR) + "/Uses/LTE64KW/" + library + ".qbas"))
-      out.push_back(std::string(library) + ".qcl");
-  }
-  return out;
 }
 
 // The instruction lines of a listing: line number (from 1) -> byte address
@@ -219,29 +163,46 @@ TRelink LinkAgain(const TBuiltProgram& b, const std::string& name) {
   return r;
 }
 
-using TOutputCase = std::tuple<size_t, size_t, size_t>;
+// The listing's date follows SOURCE_DATE_EPOCH in the project's format, so
+// two builds of the same sources (the second compiling the program again)
+// write the same listing.
+TEST(ProgramOutputDates, TwoBuildsWriteTheSameListing) {
+  const std::string source = ReadText(std::string(QB_SOURCE_DIR) + "/examples/average.qbas");
+  ASSERT_FALSE(source.empty());
+  ::setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
+  ::setenv("TZ", "UTC", 1);
+  const TBuiltProgram first = BuildProgram(source, "ATmega328P", {"-DBG"}, "dated");
+  const std::string listing = ReadText(first.Folder + "dated.lst");
+  for (const char* written : {"dated.lst", "dated.qcl", "dated.hex"}) std::filesystem::remove(first.Folder + written);
+  const TBuiltProgram second = BuildProgram(source, "ATmega328P", {"-DBG"}, "dated");
+  ::unsetenv("SOURCE_DATE_EPOCH");
+  ASSERT_TRUE(first.Ok) << first.Output;
+  ASSERT_TRUE(second.Ok) << second.Output;
+  const std::vector<std::string> lines = ReadListingLines(first.Folder + "dated.lst");
+  ASSERT_GT(lines.size(), 5u);
+  EXPECT_EQ(lines[1], "; Date/Time: 14.11.2023 22:13:20");
+  EXPECT_EQ(ReadText(first.Folder + "dated.lst"), listing);
+}
 
-class ProgramOutputs : public testing::TestWithParam<TOutputCase> {};
+}  // namespace
+}  // namespace test_outputs
 
-TEST_P(ProgramOutputs, ListingMapAndCallDepthReport) {
-  const std::string path = Sources()[std::get<0>(GetParam())];
-  const TOutputDevice& device = kDevices[std::get<1>(GetParam())];
-  const TLevel& level = kLevels[std::get<2>(GetParam())];
-  const std::string program = std::filesystem::path(path).stem().string();
-  const std::string source = ReadText(path);
-  ASSERT_FALSE(source.empty()) << path;
-  const std::string name = program + "_out" + level.Name;
-  std::vector<std::string> options = level.Options;
-  if (!SuiteBuiltFor(program, device.Name)) GTEST_SKIP() << program << " is not built for " << device.Name;
-  for (const std::string& library : Libraries(device)) options.push_back(library);
-  // Besides the math libraries, those the suite's table names for the
-  // program.
-  for (const std::string& library : SuiteLibraries(program, device.Mul))
-    if (std::find(options.begin(), options.end(), library + ".qcl") == options.end())
-      options.push_back(library + ".qcl");
-  const TBuiltProgram b = BuildProgram(source, device.Name, options, name);
-  ASSERT_TRUE(b.Ok) << b.Output;
+namespace program_outputs {
 
+using namespace test_outputs;
+
+std::vector<std::string> MathLibraries(bool mul) {
+  std::vector<std::string> out;
+  for (const char* library : {"__Lib_Math", "__Lib_MathHW", "__Lib_MathDouble"}) {
+    if (std::string(library) == "__Lib_MathHW" && !mul) continue;
+    if (std::filesystem::exists(std::string(QB_COMPILER_DIR) + "/Uses/LTE64KW/" + library + ".qbas"))
+      out.push_back(std::string(library) + ".qcl");
+  }
+  return out;
+}
+
+void CheckProgramOutputs(const TBuiltProgram& b, const std::string& name, const std::string& program,
+                         const std::string& architecture, const std::string& level) {
   // The four outputs beside the HEX file (the report under the project
   // name, which is the project file's name).
   const std::string listFile = b.Folder + name + ".lst", mapFile = b.Folder + name + ".dlt",
@@ -250,7 +211,7 @@ TEST_P(ProgramOutputs, ListingMapAndCallDepthReport) {
     EXPECT_TRUE(std::filesystem::exists(file)) << file;
 
   // The listing against binutils.
-  const TListingWalk walk = WalkListingFiles(b.HexFile, listFile, device.Architecture);
+  const TListingWalk walk = WalkListingFiles(b.HexFile, listFile, architecture);
   for (const std::string& problem : walk.Problems) ADD_FAILURE() << problem;
   const std::vector<std::string> listing = ReadListingLines(listFile);
   ASSERT_GT(listing.size(), 5u);
@@ -288,19 +249,19 @@ TEST_P(ProgramOutputs, ListingMapAndCallDepthReport) {
   ASSERT_TRUE(relinked.Error.empty()) << relinked.Error;
   EXPECT_EQ(relinked.Report, report.Lines) << "the second link is not the link qbavr made";
   const std::string scope = StackCheckScope(report);
-  const int64_t ramEnd = SimDeviceModel(device.Name).RamEnd;
+  const int64_t ramEnd = SimDeviceModel(b.Device).RamEnd;
   std::vector<std::pair<std::string, TProgramRun>> runs;
-  runs.emplace_back("our simulator", RunInOurSimulator(b.HexFile, device.Name, 20'000'000, true));
-  if (SimavrKnows(device.Name)) runs.emplace_back("simavr", RunInSimavr(b.HexFile, device.Name, 20'000'000));
+  runs.emplace_back("our simulator", RunInOurSimulator(b.HexFile, b.Device, 20'000'000, true));
+  if (SimavrKnows(b.Device)) runs.emplace_back("simavr", RunInSimavr(b.HexFile, b.Device, 20'000'000));
   for (const auto& [simulator, run] : runs) {
     const int64_t measured = run.LowestStack < 0 ? -1 : ramEnd - run.LowestStack;
     std::ostringstream figures;
     figures << "report " << relinked.Depth << " bytes, " << simulator << " " << measured << " bytes"
             << (run.Finished ? "" : " (the run did not finish: " + run.Error + ")");
     if (run.LowestStackWord >= 0) figures << ", deepest at byte 0x" << Hex4(2 * run.LowestStackWord);
-    RecordProperty(simulator == "simavr" ? "stack_simavr" : "stack_ours", figures.str());
+    testing::Test::RecordProperty(simulator == "simavr" ? "stack_simavr" : "stack_ours", figures.str());
     if (!scope.empty()) {
-      std::cout << program << " on " << device.Name << " " << level.Name << ", outside the stack check (" << scope
+      std::cout << program << " on " << b.Device << " " << level << ", outside the stack check (" << scope
                 << "): " << figures.str() << "\n";
       continue;
     }
@@ -312,7 +273,7 @@ TEST_P(ProgramOutputs, ListingMapAndCallDepthReport) {
     // bound: a known fault of the code generator, not of the report.
     const int64_t left = ramEnd - static_cast<int64_t>(run.Value(0x5D, 2)) - relinked.MainFrame;
     if (left > 0 && std::getenv("QB_SUITE_KNOWN_FAULTS") == nullptr) {
-      std::cout << program << " on " << device.Name << " " << level.Name << ": " << figures.str() << "\n";
+      std::cout << program << " on " << b.Device << " " << level << ": " << figures.str() << "\n";
       GTEST_SKIP() << "known fault: the caller does not release the argument bytes after a call, so " << left
                    << " bytes stay on the stack at the end (" << figures.str() << ")";
     }
@@ -320,38 +281,6 @@ TEST_P(ProgramOutputs, ListingMapAndCallDepthReport) {
   }
 }
 
-// The listing's date follows SOURCE_DATE_EPOCH in the project's format, so
-// two builds of the same sources (the second compiling the program again)
-// write the same listing.
-TEST(ProgramOutputDates, TwoBuildsWriteTheSameListing) {
-  const std::string source = ReadText(std::string(QB_SOURCE_DIR) + "/examples/average.qbas");
-  ASSERT_FALSE(source.empty());
-  ::setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
-  ::setenv("TZ", "UTC", 1);
-  const TBuiltProgram first = BuildProgram(source, "ATmega328P", {"-DBG"}, "dated");
-  const std::string listing = ReadText(first.Folder + "dated.lst");
-  for (const char* written : {"dated.lst", "dated.qcl", "dated.hex"}) std::filesystem::remove(first.Folder + written);
-  const TBuiltProgram second = BuildProgram(source, "ATmega328P", {"-DBG"}, "dated");
-  ::unsetenv("SOURCE_DATE_EPOCH");
-  ASSERT_TRUE(first.Ok) << first.Output;
-  ASSERT_TRUE(second.Ok) << second.Output;
-  const std::vector<std::string> lines = ReadListingLines(first.Folder + "dated.lst");
-  ASSERT_GT(lines.size(), 5u);
-  EXPECT_EQ(lines[1], "; Date/Time: 14.11.2023 22:13:20");
-  EXPECT_EQ(ReadText(first.Folder + "dated.lst"), listing);
-}
 
-std::string CaseName(const testing::TestParamInfo<TOutputCase>& info) {
-  std::string program = std::filesystem::path(Sources()[std::get<0>(info.param)]).stem().string();
-  return program + "_" + kDevices[std::get<1>(info.param)].Name + "_" + kLevels[std::get<2>(info.param)].Name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Programs, ProgramOutputs,
-                         testing::Combine(testing::Range<size_t>(0, Sources().size()),
-                                          testing::Range<size_t>(0, std::size(kDevices)),
-                                          testing::Range<size_t>(0, std::size(kLevels))),
-                         CaseName);
-
-}  // namespace
-}  // namespace test_outputs
+}  // namespace program_outputs
 }  // namespace qb::test

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <tuple>
 #include <fstream>
 #include <sstream>
 
@@ -185,8 +187,8 @@ struct TRunPair {
 
 // Builds and runs one variant; false (with a failure recorded) when it does
 // not build or run.
-bool BuildAndRun(const std::string& source, const std::string& name, const std::string& device, bool ssa,
-                 TRunPair& out, std::string& why) {
+bool BuildAndRunOnce(const std::string& source, const std::string& name, const std::string& device, bool ssa,
+                     TRunPair& out, std::string& why) {
   const TBuiltProgram b = BuildProgram(source, device, ssa ? std::vector<std::string>{"-SSA"} : std::vector<std::string>{},
                                        name + (ssa ? "_ssa" : ""));
   if (!b.Ok) {
@@ -206,6 +208,28 @@ bool BuildAndRun(const std::string& source, const std::string& name, const std::
     }
   }
   return true;
+}
+
+// BuildAndRunOnce, once per source, name, device and variant in a process:
+// the checks of the same program read one build and its runs.
+bool BuildAndRun(const std::string& source, const std::string& name, const std::string& device, bool ssa,
+                 TRunPair& out, std::string& why) {
+  struct TDone {
+    bool Ok;
+    TRunPair Runs;
+    std::string Why;
+  };
+  static std::map<std::tuple<std::string, std::string, std::string, bool>, TDone> done;
+  const auto key = std::make_tuple(source, name, device, ssa);
+  auto it = done.find(key);
+  if (it == done.end()) {
+    TDone d;
+    d.Ok = BuildAndRunOnce(source, name, device, ssa, d.Runs, d.Why);
+    it = done.emplace(key, std::move(d)).first;
+  }
+  out = it->second.Runs;
+  why = it->second.Why;
+  return it->second.Ok;
 }
 
 // The first 256 bytes of the RAM (the globals of these programs; the stack

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "output_checks.h"
 #include "suite_support.h"
 #include "tests/support/program_run.h"
 #include "tests/support/suite_needs.h"
@@ -1308,28 +1309,32 @@ struct TSuiteDevice {
   bool Avr2;  // no MOVW, LPM Rd,Z, MUL or JMP/CALL: checked by avr-objdump -m avr2; simavr has no such core
   int64_t Vectors[2];  // word addresses of the vectors INT0 (A) and TIMER0_OVF (B)
   bool Mul;            // has MUL: links the hardware-multiply library where a program names it
+  // avr-objdump -m for the checks of the listing, the map and the call-depth
+  // report; null where they do not run.
+  const char* Architecture;
 };
 
 const TSuiteDevice kDevices[] = {
-    {"ATmega328P", false, {0x02, 0x20}, true},
-    {"ATtiny85", false, {0x01, 0x05}, false},
-    {"ATmega2560", false, {0x02, 0x2E}, true},
-    {"AT90S8515", true, {0x01, 0x07}, false},
+    {"ATmega328P", false, {0x02, 0x20}, true, "avr5"},
+    {"ATtiny85", false, {0x01, 0x05}, false, "avr25"},
+    {"ATmega2560", false, {0x02, 0x2E}, true, "avr6"},
+    {"AT90S8515", true, {0x01, 0x07}, false, nullptr},
 };
 
 // Option sets. Every build writes the listing with its symbol list and the
-// disassembly map (-DBG and the output digits 0001110: address column,
-// listing, symbol list), which do not change the code; the last digit is the
-// optimisation level (3 is the level without -O).
+// disassembly map, and the call-depth report (-DBG); the output digits
+// change no code. Without -O the linker writes every column, the constant
+// data, the source lines and the symbol list, at the default level 3; the
+// digits 0111111 ask for the same at level 0 (the last digit).
 struct TOptionSet {
   const char* Name;
   std::vector<std::string> Options;
 };
 
 const TOptionSet kOptionSets[] = {
-    {"O0", {"-DBG", "-O0001110"}},
-    {"Odefault", {"-DBG", "-O0001113"}},
-    {"Odefault_SSA", {"-DBG", "-O0001113", "-SSA"}},
+    {"O0", {"-DBG", "-O01111110"}},
+    {"Odefault", {"-DBG"}},
+    {"Odefault_SSA", {"-DBG", "-SSA"}},
 };
 
 std::string ReadFile(const std::string& path) {
@@ -1426,33 +1431,11 @@ TProgramRun RunWithTimer(const std::string& hexFile, const TSuiteDevice& device,
   return r;
 }
 
-using TSuiteCase = std::tuple<size_t, size_t, size_t>;
-
-class ProgramSuite : public testing::TestWithParam<TSuiteCase> {};
-
-TEST_P(ProgramSuite, RunsToTheModelsValues) {
-  const TSuiteProgram& program = kPrograms[std::get<0>(GetParam())];
-  const TSuiteDevice& device = kDevices[std::get<1>(GetParam())];
-  const TOptionSet& options = kOptionSets[std::get<2>(GetParam())];
-  if (!SuiteBuiltFor(program.Name, device.Name))
-    GTEST_SKIP() << program.Name << " is not built for " << device.Name;
-  if (program.KnownFault != nullptr && std::getenv("QB_SUITE_KNOWN_FAULTS") == nullptr &&
-      (program.KnownFaultIn == nullptr || std::string(options.Name).rfind(program.KnownFaultIn, 0) == 0))
-    GTEST_SKIP() << "known fault: " << program.KnownFault;
-  if (const TSuiteNeeds* needs = SuiteNeedsOf(program.Name))
-    for (const char* library : needs->Libraries)
-      if (!LibraryPresent(library)) GTEST_SKIP() << "the run-time library " << library << " is not there yet";
-
-  const std::string source = ReadFile(std::string(QB_SOURCE_DIR) + "/tests/programs/suite/" + program.Name + ".qbas");
-  ASSERT_FALSE(source.empty()) << program.Name;
-  const std::string name = std::string(program.Name) + "_" + options.Name;
-  // Without a project file the libraries a program links are named on the
-  // command line.
-  std::vector<std::string> arguments = options.Options;
-  for (const std::string& library : SuiteLibraries(program.Name, device.Mul)) arguments.push_back(library + ".qcl");
-  // An operation the code generator has no code for fails the build.
-  const TBuiltProgram b = BuildProgram(source, device.Name, arguments, name);
-  ASSERT_TRUE(b.Ok) << b.Output;
+// The program's run against its model: the build reports no error, the
+// image holds only instructions the device has, and both simulators end the
+// run with the model's values in the globals the listing places.
+void CheckModelValues(const TSuiteProgram& program, const TSuiteDevice& device, const TBuiltProgram& b,
+                      const std::string& name) {
   // Every suite program is valid: its build reports no error (message
   // numbers 300 to 399), not even one that leaves the build standing.
   {
@@ -1509,16 +1492,113 @@ TEST_P(ProgramSuite, RunsToTheModelsValues) {
   }
 }
 
-std::string CaseName(const testing::TestParamInfo<TSuiteCase>& info) {
-  return std::string(kPrograms[std::get<0>(info.param)].Name) + "_" + kDevices[std::get<1>(info.param)].Name + "_" +
-         kOptionSets[std::get<2>(info.param)].Name;
+// The programs: the suite's (with their models) and the examples (whose
+// outputs alone are checked).
+std::vector<std::string> ProgramSources() {
+  std::vector<std::string> out;
+  for (const char* folder : {"/tests/programs/suite", "/examples"}) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(std::string(QB_SOURCE_DIR) + folder, ec))
+      if (e.path().extension() == ".qbas") found.push_back(e.path().string());
+    std::sort(found.begin(), found.end());
+    out.insert(out.end(), found.begin(), found.end());
+  }
+  return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Suite, ProgramSuite,
-                         testing::Combine(testing::Range<size_t>(0, std::size(kPrograms)),
-                                          testing::Range<size_t>(0, std::size(kDevices)),
-                                          testing::Range<size_t>(0, std::size(kOptionSets))),
-                         CaseName);
+const TSuiteProgram* ModelOf(const std::string& program) {
+  for (const TSuiteProgram& p : kPrograms)
+    if (program == p.Name) return &p;
+  return nullptr;
+}
+
+struct TSuiteCase {
+  std::string Path;  // the program's source
+  size_t Device;
+  size_t Options;
+};
+
+void PrintTo(const TSuiteCase& c, std::ostream* os) {
+  *os << std::filesystem::path(c.Path).filename().string() << " on " << kDevices[c.Device].Name << ", "
+      << kOptionSets[c.Options].Name;
+}
+
+// Every program on every device it is built for, at every level, where it
+// has a model or the device takes the output checks.
+std::vector<TSuiteCase> SuiteCases() {
+  std::vector<TSuiteCase> out;
+  for (const std::string& path : ProgramSources()) {
+    const std::string program = std::filesystem::path(path).stem().string();
+    for (size_t d = 0; d < std::size(kDevices); ++d) {
+      if (!SuiteBuiltFor(program, kDevices[d].Name)) continue;
+      if (ModelOf(program) == nullptr && kDevices[d].Architecture == nullptr) continue;
+      for (size_t o = 0; o < std::size(kOptionSets); ++o) out.push_back({path, d, o});
+    }
+  }
+  return out;
+}
+
+class ProgramSuite : public testing::TestWithParam<TSuiteCase> {};
+
+// One build per program, device and level; its run is held against the
+// program's model and its outputs are checked (output_checks.h).
+TEST_P(ProgramSuite, RunsToTheModelsValuesAndWritesItsOutputs) {
+  const std::string program = std::filesystem::path(GetParam().Path).stem().string();
+  const TSuiteProgram* model = ModelOf(program);
+  const TSuiteDevice& device = kDevices[GetParam().Device];
+  const TOptionSet& options = kOptionSets[GetParam().Options];
+  std::string knownFault;
+  if (model != nullptr && model->KnownFault != nullptr && std::getenv("QB_SUITE_KNOWN_FAULTS") == nullptr &&
+      (model->KnownFaultIn == nullptr || std::string(options.Name).rfind(model->KnownFaultIn, 0) == 0))
+    knownFault = model->KnownFault;
+  if (!knownFault.empty() && device.Architecture == nullptr) GTEST_SKIP() << "known fault: " << knownFault;
+  if (const TSuiteNeeds* needs = SuiteNeedsOf(program))
+    for (const char* library : needs->Libraries)
+      if (!LibraryPresent(library)) GTEST_SKIP() << "the run-time library " << library << " is not there yet";
+
+  const std::string source = ReadFile(GetParam().Path);
+  ASSERT_FALSE(source.empty()) << GetParam().Path;
+  const std::string name = program + "_" + options.Name;
+  // Without a project file the libraries a program links are named on the
+  // command line: a suite program's those its row names, so that a call of
+  // a library routine the row does not name fails the link; an example's
+  // every math library.
+  std::vector<std::string> arguments = options.Options;
+  if (model == nullptr)
+    for (const std::string& library : program_outputs::MathLibraries(device.Mul)) arguments.push_back(library);
+  for (const std::string& library : SuiteLibraries(program, device.Mul)) arguments.push_back(library + ".qcl");
+  // An operation the code generator has no code for fails the build.
+  const TBuiltProgram b = BuildProgram(source, device.Name, arguments, name);
+  ASSERT_TRUE(b.Ok) << b.Output;
+
+  if (model != nullptr && knownFault.empty()) {
+    SCOPED_TRACE("the model's values");
+    CheckModelValues(*model, device, b, name);
+  }
+  if (device.Architecture != nullptr) {
+    SCOPED_TRACE("the listing, the map and the call-depth report");
+    program_outputs::CheckProgramOutputs(b, name, program, device.Architecture, options.Name);
+  }
+  if (!knownFault.empty()) GTEST_SKIP() << "known fault: " << knownFault;
+}
+
+std::string CaseName(const testing::TestParamInfo<TSuiteCase>& info) {
+  return std::filesystem::path(info.param.Path).stem().string() + "_" + kDevices[info.param.Device].Name + "_" +
+         kOptionSets[info.param.Options].Name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramSuite, testing::ValuesIn(SuiteCases()), CaseName);
+
+// The cases come from the folder: every model has its program there.
+TEST(ProgramSuiteTable, EveryModelHasItsProgram) {
+  const std::vector<std::string> sources = ProgramSources();
+  for (const TSuiteProgram& p : kPrograms)
+    EXPECT_NE(std::find(sources.begin(), sources.end(),
+                        std::string(QB_SOURCE_DIR) + "/tests/programs/suite/" + p.Name + ".qbas"),
+              sources.end())
+        << p.Name;
+}
 
 }  // namespace
 }  // namespace test_suite

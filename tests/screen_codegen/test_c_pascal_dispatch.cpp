@@ -170,7 +170,7 @@ TEST(ScreenStartupCPascal, InitializeTouchPanelAndStartTP) {
     AddInitializeTouchPanel(f.Generator, init);
     AddStartTP(f.Generator, start);
     const std::string i = c ? "  " : "    ";
-    EXPECT_TRUE(Has(init, c ? "void InitializeTouchPanel() { // static" : "procedure InitializeTouchPanel(); // static"));
+    EXPECT_TRUE(Has(init, c ? "static void InitializeTouchPanel() {" : "procedure InitializeTouchPanel(); // static"));
     EXPECT_TRUE(Has(init, i + "TFT_Init_ILI9341_8bit(320, 240);"));
     EXPECT_TRUE(Has(init, i + "TP_TFT_Init(320, 240, 13, 12);" + std::string(34, ' ') + "// Initialize touch panel"));
     EXPECT_TRUE(Has(init, i + "PressedObjectType" + (c ? " = " : " := ") + "-1;"));

@@ -1,7 +1,8 @@
 // The fixture designs generated in C and in Pascal with glyphforge's fonts:
 // avr-gcc compiles the C objects header, resources header and resources,
-// events and main modules; the Pascal units are well formed; and both sets
-// name the same records, constants, arrays and handlers as the BASIC set.
+// events, main and driver modules; the Pascal units are well formed and the
+// Pascal driver holds no BASIC; and both sets name the same records,
+// constants, arrays and handlers as the BASIC set.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "designer/core/configure.h"
 #include "designer/generators/code_generator_c_pascal.h"
 #include "designer/generators/font_engine.h"
 #include "tests/support/files.h"
@@ -20,11 +22,59 @@
 namespace qb::generators::test {
 namespace {
 
+// The board's code blocks are the user's own code in the project's
+// language (the fixture boards hold the BASIC forms): the resistive
+// panel's ADC initialisation, the MCU initialisation, and on a board with
+// an external-memory read routine its declaration, the routine and an
+// initialisation routine that names the resource file.
+bool BoardCodeIn(TGenerationRig& rig, uint8_t language) {
+  qb::designer::TBoard& board = rig.F.Board();
+  auto* tp = board.GetTPDefaultConfig();
+  const bool extMem = !board.ExtMem.ReadCode.empty();
+  switch (language) {
+    case olC:
+      if (tp != nullptr) tp->AdcInitCode = {"void Init_ADC() {", "  ADC_Init();", "}"};
+      board.McuInit = {"void Init_MCU() {", "  Delay_ms(1);", "}"};
+      if (extMem) {
+        board.ExtMem.DeclarationCode = {"char* TFT_Get_Data(unsigned long offset, unsigned int count, unsigned int *num);"};
+        board.ExtMem.ReadCode = {"char* TFT_Get_Data(unsigned long offset, unsigned int count, unsigned int *num) {",
+                                 "  return 0;", "}"};
+        board.ExtMem.InitialisationCode = {"void Init_Ext_Mem() {", "  // opens %file_name", "}"};
+      }
+      break;
+    case olPascal:
+      if (tp != nullptr) tp->AdcInitCode = {"procedure Init_ADC();", "  begin", "    ADC_Init();", "  end;"};
+      board.McuInit = {"procedure Init_MCU();", "  begin", "    Delay_ms(1);", "  end;"};
+      if (extMem) {
+        board.ExtMem.DeclarationCode = {
+            "function TFT_Get_Data(offset : dword; count : word; var num : word) : ^byte;"};
+        board.ExtMem.ReadCode = {"function TFT_Get_Data(offset : dword; count : word; var num : word) : ^byte;",
+                                 "  begin", "    Result := 0;", "  end;"};
+        board.ExtMem.InitialisationCode = {"procedure Init_Ext_Mem();", "  begin", "    // opens %file_name",
+                                           "  end;"};
+      }
+      break;
+    default:
+      if (tp != nullptr) tp->AdcInitCode = {"sub procedure Init_ADC()", "  ADC_Init()", "end sub"};
+      board.McuInit = {"sub procedure Init_MCU()", "  Delay_ms(1)", "end sub"};
+      if (extMem) {
+        const std::string head =
+            "sub function TFT_Get_Data(dim offset as longword, dim count as word, dim num as ^word) as ^byte";
+        board.ExtMem.DeclarationCode = {head};
+        board.ExtMem.ReadCode = {head, "  Result = 0", "end sub"};
+        board.ExtMem.InitialisationCode = {"sub procedure Init_Ext_Mem()", "  ' opens %file_name", "end sub"};
+      }
+      break;
+  }
+  return true;
+}
+
 // One generation of a fixture design in an output language, through the
 // generator's operations in the generate command's order.
 struct TLanguageRun {
   TLanguageRun(TGenerationRig& rig, uint8_t language)
-      : Context(language, rig.F.Dialogs,
+      : BoardCode(BoardCodeIn(rig, language)),
+        Context(language, rig.F.Dialogs,
                 {[] { return std::string("01.02.2024 03:04:05"); }, &TGlyphForgeEngine::Instance(), nullptr, {}}),
         Screens(rig.F.Screens),
         Names(HandlerNamesOf(rig.F.Screens)),
@@ -33,6 +83,8 @@ struct TLanguageRun {
     Generator->SetScreens(&Screens);
     Generator->FillUsedObjectTypes();
     Generator->SetUsedHandlerNames(&Names);
+    // The name the generate command gives the resource file it saves.
+    if (rig.F.Project.UseBinaryResources()) Generator->BinaryResourceFile = "Demo.RES";
     Keep("resources", Generator->GenerateResources());
     Keep("resources header", Generator->GenerateResourcesHeader());
     Keep("driver", Generator->GenerateDriver());
@@ -43,6 +95,7 @@ struct TLanguageRun {
   void Keep(const std::string& name, std::unique_ptr<TStringList> lines) {
     if (lines != nullptr) Modules[name] = *lines;
   }
+  bool BoardCode;
   TGenerationContext Context;
   TScreenList Screens;
   TStringList Names;
@@ -111,8 +164,10 @@ std::string CParameters(const std::string& text) {
 // argument orders of the stubs, constants as macros, variables as externs.
 std::string PreludeFromStubs() {
   // The target compiler's memory words are empty for avr-gcc; its built-in
-  // delay routine is no library's.
-  std::string out = "#define code\n#define far\nvoid Delay_ms(unsigned long time_in_ms);\n";
+  // delay routine is no library's. The device's registers (the ports the
+  // board names) come from avr-libc's device header, as the target
+  // compiler takes them from the device's definition.
+  std::string out = "#include <avr/io.h>\n#define code\n#define far\nvoid Delay_ms(unsigned long time_in_ms);\n";
   const std::filesystem::path folder = std::filesystem::path(QB_SCREEN_INSTALL_DIR) / "Uses" / "LTE64KW";
   for (const char* stub : {"__Lib_TFT_Defs_Stub", "__Lib_TFT_16bit_Defs_Stub", "__Lib_TFT_Stub", "__Lib_TFT_16bit_Stub",
                            "__Lib_TouchPanel_Stub", "__Lib_STMPE610_Stub", "__Lib_TSC2006_Stub", "__Lib_ADC_Stub",
@@ -166,27 +221,51 @@ TEST(ScreenCPascalSets, CModulesCompileWithAvrGcc) {
   }
 }
 
-// The C driver without the routines that are still written in BASIC (a
-// routine's head at the line start: "sub procedure", "sub function"; the
-// C text calls such a routine through a prototype "void NAME();" or "int
-// NAME();" put after the include lines), each pin line "sbit NAME at VALUE;" / "char NAME at
-// VALUE;" rewritten to "extern volatile unsigned char NAME;".
-std::string CDriverWithoutBasicRoutines(const TStringList& driver) {
-  static const std::regex pin(R"(^\s*(?:unsigned int |sbit |char )(\w+) +at +[\w.]+;)");
-  static const std::regex basicHead(R"(^sub (procedure|function) (\w+)\()");
-  std::string includes, prototypes, body;
+// A driver with its BASIC routines taken out (a routine's head "sub
+// procedure" or "sub function" at the line start, through its "end sub"),
+// and their names: a C or Pascal driver must have none.
+struct TWithoutBasicRoutines {
+  TStringList Lines;
+  std::vector<std::string> Basic;
+};
+
+TWithoutBasicRoutines WithoutBasicRoutines(const TStringList& driver) {
+  static const std::regex basicHead(R"(^sub (?:procedure|function) (\w+) *\()");
+  TWithoutBasicRoutines out;
   bool basic = false;
   for (const std::string& line : driver) {
     std::smatch m;
-    if (!basic && (line.rfind("sub procedure ", 0) == 0 || line.rfind("sub function ", 0) == 0)) {
+    if (!basic && std::regex_search(line, m, basicHead)) {
+      out.Basic.push_back(m[1]);
       basic = true;
-      if (std::regex_search(line, m, basicHead))
-        prototypes += (m[1] == "function" ? "int " : "void ") + m[2].str() + "();\n";
     }
-    if (basic || line == "end.") {
+    if (basic) {
       if (line == "end sub") basic = false;
       continue;
     }
+    out.Lines.push_back(line);
+  }
+  return out;
+}
+
+// The drivers' runs: every fixture, and the STMPE610 and TSC2006 boards
+// once more with manual calibration (the controllers' calibration screen).
+std::vector<std::pair<TFixtureDesign, bool>> DriverRuns() {
+  std::vector<std::pair<TFixtureDesign, bool>> runs;
+  for (const TFixtureDesign& design : FixtureDesigns()) runs.emplace_back(design, false);
+  for (const TFixtureDesign& design : FixtureDesigns())
+    if (design.Name == "stmpe610-preset" || design.Name == "tsc2006") runs.emplace_back(design, true);
+  return runs;
+}
+
+// The C driver as avr-gcc compiles it: each pin line "sbit NAME at
+// VALUE;" / "char NAME at VALUE;" rewritten to "extern volatile unsigned
+// char NAME;".
+std::string CDriverForAvrGcc(const TWithoutBasicRoutines& driver) {
+  static const std::regex pin(R"(^\s*(?:unsigned int |sbit |char )(\w+) +at +[\w.]+;)");
+  std::string includes, body;
+  for (const std::string& line : driver.Lines) {
+    std::smatch m;
     if (line.rfind("#include", 0) == 0)
       includes += line + "\n";
     else if (std::regex_search(line, m, pin))
@@ -194,25 +273,30 @@ std::string CDriverWithoutBasicRoutines(const TStringList& driver) {
     else
       body += line + "\n";
   }
-  return includes + prototypes + body;
+  return includes + body;
 }
 
-// The C driver's declarations, screen tables, InitializeTouchPanel,
-// InitializeObjects, inside test, accessors, SetCurrentOvScreenByIndex,
-// DrawScreen, Get_Object, the touch dispatch, Check_TP and Start_TP compile
-// against the generated headers.
+// The C driver of every fixture compiles against the generated headers:
+// declarations, the board's code blocks, the controller configuration
+// routines, InitializeTouchPanel, the calibration screen, InitializeObjects,
+// accessors, SetCurrentOvScreenByIndex, DrawScreen, Get_Object, the touch
+// dispatch, Check_TP, Start_TP, the draw routines and the progress bar
+// routines. No routine is left in BASIC.
 TEST(ScreenCPascalSets, CDriverRoutinesCompileWithAvrGcc) {
   if (std::system("avr-gcc --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "avr-gcc is not installed";
-  for (const TFixtureDesign& design : CodeResourceFixtures()) {
-    SCOPED_TRACE(design.Name);
+  for (const auto& [design, manual] : DriverRuns()) {
+    SCOPED_TRACE(design.Name + (manual ? ", manual calibration" : ""));
     const auto dir = qb::test::ScratchFolder("cdrv_" + design.Name);
     TGenerationRig rig(dir, design.Board, &TGlyphForgeEngine::Instance());
     ASSERT_TRUE(BuildFixtureDesign(design.Name, rig, dir));
+    if (manual) rig.F.Board().SetCalibrationPreset(false);
     TLanguageRun c(rig, olC);
     std::ofstream(dir / "prelude.h") << PreludeFromStubs();
     std::ofstream(dir / "Demo_objects.h") << Join(c.Modules["objects"]);
     std::ofstream(dir / "Demo_resources.h") << Join(c.Modules["resources header"]);
-    std::ofstream(dir / "Demo_driver.c") << CDriverWithoutBasicRoutines(c.Modules["driver"]);
+    const TWithoutBasicRoutines stripped = WithoutBasicRoutines(c.Modules["driver"]);
+    EXPECT_EQ(stripped.Basic, std::vector<std::string>()) << "routines written in BASIC";
+    std::ofstream(dir / "Demo_driver.c") << CDriverForAvrGcc(stripped);
     EXPECT_EQ(AvrGccFails(dir, "Demo_driver.c"), "");
     const TStringList& d = c.Modules["driver"];
     const bool touch = rig.F.Project.TouchPanelEnabled;
@@ -220,7 +304,7 @@ TEST(ScreenCPascalSets, CDriverRoutinesCompileWithAvrGcc) {
                              "void Process_TP_Down(unsigned int X, unsigned int Y) {",
                              "void Process_TP_Up(unsigned int X, unsigned int Y) {", "void Check_TP() {"})
       EXPECT_EQ(std::find(d.begin(), d.end(), head) != d.end(), touch) << head;
-    for (const char* head : {"void InitializeTouchPanel() { // static", "void Start_TP() {"})
+    for (const char* head : {"static void InitializeTouchPanel() {", "void Start_TP() {"})
       EXPECT_NE(std::find(d.begin(), d.end(), head), d.end()) << head;
     const bool fixed = c.Generator->HasStaticScreens();
     EXPECT_NE(std::find(d.begin(), d.end(),
@@ -228,6 +312,21 @@ TEST(ScreenCPascalSets, CDriverRoutinesCompileWithAvrGcc) {
               d.end());
     EXPECT_EQ(std::find(d.begin(), d.end(), "void SetCurrentOvScreenByIndex(unsigned aScreenID) {") != d.end(), fixed);
     EXPECT_EQ(d.back(), "}");
+    // The board's blocks are copied, with the resource file named; the
+    // routines they hold are called.
+    const bool binary = rig.F.Project.UseBinaryResources();
+    EXPECT_EQ(binary, design.Name == "binary");
+    EXPECT_NE(std::find(d.begin(), d.end(), "  Init_MCU();"), d.end());
+    EXPECT_EQ(std::find(d.begin(), d.end(), "  Init_Ext_Mem();") != d.end(), binary);
+    EXPECT_EQ(std::find(d.begin(), d.end(), "// Extern memory interface") != d.end(), binary);
+    for (const std::string& line : d) EXPECT_EQ(platform::UpperCase(line).find("%FILE_NAME"), std::string::npos) << line;
+    if (binary) {
+      EXPECT_NE(std::find(d.begin(), d.end(), "  // opens Demo.RES"), d.end());
+    }
+    if (touch && c.Generator->TouchControllerCode() == 1)
+      EXPECT_NE(std::find(d.begin(), d.end(), "  Init_ADC();"), d.end());
+    EXPECT_EQ(std::find(d.begin(), d.end(), "void Calibrate() {") != d.end(),
+              touch && !rig.F.Board().GetCalibrationPreset());
   }
 }
 
@@ -332,6 +431,101 @@ TEST(ScreenCPascalSets, PascalUnitsAreWellFormed) {
       }
     }
   }
+}
+
+// The Pascal driver unit holds no BASIC: no
+// BASIC routine head, declaration, block end or comment, no " as " (string
+// literals and "//" comments set aside), the unit's head and "end.", and
+// as many "end" words as "begin", "case" and "record" open.
+TEST(ScreenCPascalSets, PascalDriverHasNoBasicLines) {
+  static const std::regex basic(R"(^\s*(sub |dim |end sub\b|end if\b|wend\b|next\b|structure\b|module\b|include\b|implements\b))");
+  static const std::regex literal(R"('[^']*')");
+  static const std::regex word(R"(\b(begin|case|record|end)\b)");
+  for (const auto& [design, manual] : DriverRuns()) {
+    SCOPED_TRACE(design.Name + (manual ? ", manual calibration" : ""));
+    const auto dir = qb::test::ScratchFolder("pdrv_" + design.Name);
+    TGenerationRig rig(dir, design.Board, &TGlyphForgeEngine::Instance());
+    ASSERT_TRUE(BuildFixtureDesign(design.Name, rig, dir));
+    if (manual) rig.F.Board().SetCalibrationPreset(false);
+    TLanguageRun p(rig, olPascal);
+    const TWithoutBasicRoutines driver = WithoutBasicRoutines(p.Modules["driver"]);
+    EXPECT_EQ(driver.Basic, std::vector<std::string>()) << "routines written in BASIC";
+    ASSERT_FALSE(driver.Lines.empty());
+    EXPECT_EQ(driver.Lines.front(), "unit Demo_driver;");
+    EXPECT_EQ(driver.Lines.back(), "end.");
+    int opened = 0, closed = 0;
+    for (const std::string& line : driver.Lines) {
+      std::string code = std::regex_replace(line, literal, "''");
+      code = code.substr(0, code.find("//"));
+      EXPECT_FALSE(std::regex_search(code, basic)) << line;
+      EXPECT_EQ(code.find(" as "), std::string::npos) << line;
+      EXPECT_EQ(std::regex_replace(code, std::regex("''"), "").find('\''), std::string::npos) << line;
+      for (auto it = std::sregex_iterator(code.begin(), code.end(), word); it != std::sregex_iterator(); ++it)
+        ((*it)[1] == "end" ? closed : opened) += 1;
+    }
+    // The final "end." closes the unit.
+    EXPECT_EQ(opened + 1, closed);
+  }
+}
+
+// TFTIntern_Config in C on a board with the MCU-internal display
+// controller (ping-pong on): the raster timing variable is the objects
+// header's TLCDRasterTiming with the fields the routine sets, and the
+// routine compiles against the controller library's routines, declared
+// here as the library takes them (no stub library has them).
+TEST(ScreenCPascalSets, InternalControllerConfigCompilesWithAvrGcc) {
+  if (std::system("avr-gcc --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "avr-gcc is not installed";
+  const auto dir = qb::test::ScratchFolder("ctiva");
+  TGenerationRig rig(dir, {"Generic_TIVA_480x272", "TIVA", "Default", "480x272", qb::designer::_arAVR, "ATmega2560"},
+                     &TGlyphForgeEngine::Instance());
+  ASSERT_TRUE(BuildFixtureDesign("touch-off", rig, dir));
+  auto tiva = std::dynamic_pointer_cast<qb::designer::TTFTParameters_TIVA>(
+      qb::designer::TConfigureFactory::CreateConfig(nullptr, qb::designer::kKindTftTiva));
+  for (const auto& [k, v] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"CLOCK_FREQUENCY", "9000000"}, {"PALLETE", "24 Bit UnPacked"}, {"DATA_LOADING", "Load Pallete and Data"},
+           {"TIMING_SYNC", "On Rising Pixclk"}, {"OE_ACTIVE", "Active High"}, {"PXL_CLOCK_ACTIVE", "active low"},
+           {"HSYNC_ACTIVE", "Active low"}, {"VSYNC_ACTIVE", "Active low"}, {"HORIZONTAL_FRONT_PORCH", "8"},
+           {"HORIZONTAL_SYNC_WIDTH", "41"}, {"HORIZONTAL_BACK_PORCH", "43"}, {"VERTICAL_FRONT_PORCH", "4"},
+           {"VERTICAL_SYNC_WIDTH", "10"}, {"VERTICAL_BACK_PORCH", "12"}, {"DMA_BYTE_ORDER", "3210"},
+           {"DMA_BURST_SIZE", "16"}, {"DMA_FIFO_SIZE", "512"}, {"DMA_PRIORITY", "DMA priority 7"},
+           {"MAPPED_MEMORY_SPACE", "0x10000000"}, {"MEMORY_SPACE_OFFSET", "0x1000"}, {"DMA_PING_PONG_TRANSFER", "true"}})
+    tiva->SetValue(k, v);
+  rig.F.Board().DisplayConfig = tiva;
+  TLanguageRun c(rig, olC);
+  EXPECT_TRUE(rig.F.Dialogs.Shown.empty()) << rig.F.Dialogs.Shown[0].Content;
+  const TStringList& d = c.Modules["driver"];
+  const auto head = std::find(d.begin(), d.end(), "char TFTIntern_Config() {");
+  ASSERT_NE(head, d.end());
+  const auto end = std::find(head, d.end(), "}");
+  ASSERT_NE(end, d.end());
+  EXPECT_NE(std::find(head, end, "  TFTIntern_RasterFrameBufferSet(1, (unsigned long *)(0x10000000+0x1000),261120);"), end);
+  std::ofstream(dir / "prelude.h") << "#define code\n#define far\n";
+  std::ofstream(dir / "Demo_objects.h") << Join(c.Modules["objects"]);
+  std::ofstream(dir / "Demo_resources.h") << Join(c.Modules["resources header"]);
+  std::ofstream(dir / "config.c")
+      << "#include \"Demo_objects.h\"\n"
+         "extern volatile unsigned long SYSCTL_RCGCLCD;\n"
+         "extern const unsigned long _GPIO_MODULE_LCD_RASTER_24BPP[];\n"
+         "enum { _TFT_INTERN_MODE_RASTER = 0, _TFT_INTERN_MODE_AUTO_UFLOW_RESTART = 1,\n"
+         "  _RASTER_FMT_ACTIVE_24BPP_UNPACKED = 2, _RASTER_LOAD_DATA_ONLY = 4, _RASTER_LOAD_PALETTE_ONLY = 8,\n"
+         "  _RASTER_TIMING_SYNCS_ON_RISING_PIXCLK = 1, _RASTER_TIMING_ACTIVE_HIGH_OE = 2,\n"
+         "  _RASTER_TIMING_ACTIVE_LOW_PIXCLK = 4, _RASTER_TIMING_ACTIVE_LOW_HSYNC = 8,\n"
+         "  _RASTER_TIMING_ACTIVE_LOW_VSYNC = 16, _TFT_INTERN_DMA_PRIORITY_7 = 7, _TFT_INTERN_DMA_FIFORDY_512_WORDS = 8,\n"
+         "  _TFT_INTERN_DMA_BURST_16 = 16, _TFT_INTERN_DMA_BYTE_ORDER_3210 = 32, _TFT_INTERN_DMA_PING_PONG = 64,\n"
+         "  _TFT_INTERN_PALETTE_TYPE_DIRECT = 0 };\n"
+         "void GPIO_Alternate_Function_Enable(const unsigned long *module);\n"
+         "void TFTIntern_ModeSet(unsigned long mode, unsigned long pixel_clock, unsigned long system_clock);\n"
+         "void TFTIntern_RasterConfigSet(unsigned long config, unsigned char palette_load_delay);\n"
+         "void TFTIntern_RasterTimingSet(TLCDRasterTiming *timings);\n"
+         "void TFTIntern_SetDisplaySize(unsigned int width, unsigned int height);\n"
+         "void TFTIntern_DMAConfigSet(unsigned long config);\n"
+         "void TFTIntern_RasterFrameBufferSet(unsigned char buffer, unsigned long *address, unsigned long size);\n"
+         "void TFTIntern_RasterPaletteSet(unsigned long type, unsigned long *address, unsigned int first,\n"
+         "                                unsigned int count, unsigned int order);\n"
+         "void TFTIntern_SetMemoryStartAddr(unsigned int *address);\n"
+         "void TFTIntern_RasterEnable(void);\n"
+      << Join(TStringList(head, end + 1));
+  EXPECT_EQ(AvrGccFails(dir, "config.c"), "");
 }
 
 }  // namespace

@@ -760,11 +760,19 @@ void TfrmEditor::ApplyOptions(const TPageOptions& options) {
   SrcEditor->CodeFolding.Enabled = options.CodeFolding;
   SrcEditor->CodeFolding.IndentGuides = options.IndentGuides;
   if (SrcEditor->Highlighter()) {
+    const bool hadFoldWords = !SrcEditor->FoldDefinitions().empty();
     SrcEditor->ClearFoldDefinitions();
     static const char* const kFolds[][2] = {{"if", "end if"},   {"asm", "end asm"},     {"while", "wend"},
                                             {"do", "loop until"}, {"for", "next"},      {"sub", "end sub"},
                                             {"structure", "end structure"}, {"select", "end select"}};
     for (const auto& fold : kFolds) SrcEditor->AddFoldDefinition(fold[0], fold[1], 1);
+    // A parse that ran before the page had its fold words (a page opens and
+    // may parse before its settings reach it) found no regions: the page is
+    // parsed again, or it would show no fold marks until the next edit.
+    if (!hadFoldWords && Parsed) {
+      Parsed = false;
+      Timer1.start();
+    }
   }
   SrcEditor->ViewOptionsChanged();
 }
