@@ -11,9 +11,6 @@ set(QB_TEST_UNITY_BATCH 8 CACHE STRING "Test files per batch of a unity test are
 # Areas still compiled file by file: their file-local helpers share names
 # across files. Take an area off this list once its names are unique.
 set(QB_TEST_AREAS_WITHOUT_UNITY
-    designer_core designer_forms designer_history designer_inspector designer_options designer_pack
-    designer_project designer_resources designer_view designer_widgets designer_window designer_workspace
-    ide_projects ide_projects_shell ide_projects_ui ide_shell
     screen_codegen screen_codegen_e2e)
 
 # qb_add_test_area(<area> LIBS <libs>...): one GoogleTest executable for all

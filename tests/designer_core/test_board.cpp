@@ -13,6 +13,7 @@
 #include "platform/paths.h"
 
 namespace qb::designer {
+namespace test_board {
 namespace {
 
 namespace fs = std::filesystem;
@@ -258,4 +259,5 @@ TEST(DesignerBoard, SavingRefusesNamesXmlCannotHold) {
 }
 
 }  // namespace
+}  // namespace test_board
 }  // namespace qb::designer

@@ -9,6 +9,7 @@
 #include "designer/core/project_pnra.h"
 
 namespace qb::designer {
+namespace test_configure {
 namespace {
 
 bool HasLine(const TStringList& lines, const std::string& line) {
@@ -312,4 +313,5 @@ TEST(DesignerConfigure, PredicatesReadTheActiveProjectsBoard) {
 }
 
 }  // namespace
+}  // namespace test_configure
 }  // namespace qb::designer

@@ -8,6 +8,7 @@
 #include "designer/core/pnra_constants.h"
 
 namespace qb::designer {
+namespace test_constants {
 namespace {
 
 TEST(DesignerConstants, MakeIdentifier) {
@@ -102,4 +103,5 @@ TEST(DesignerConstants, McuTemplatesAreSmallXmlTextsOfTheirLineCounts) {
 }
 
 }  // namespace
+}  // namespace test_constants
 }  // namespace qb::designer

@@ -12,6 +12,7 @@
 #include "designer/core/patterns.h"
 
 namespace qb::designer {
+namespace test_patterns {
 namespace {
 
 using TLog = std::vector<std::string>;
@@ -254,4 +255,5 @@ TEST(DesignerPatterns, TheProgramsControlCenterIsOne) {
 }
 
 }  // namespace
+}  // namespace test_patterns
 }  // namespace qb::designer

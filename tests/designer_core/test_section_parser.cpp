@@ -4,6 +4,7 @@
 #include "designer/core/diagram_utils.h"
 
 namespace qb::designer {
+namespace test_section_parser {
 namespace {
 
 TEST(DesignerSectionParser, PairsModeSkipsCodeBlocks) {
@@ -137,4 +138,5 @@ TEST(DesignerSectionParser, TextConversions) {
 }
 
 }  // namespace
+}  // namespace test_section_parser
 }  // namespace qb::designer

@@ -18,6 +18,7 @@
 #include "platform/text.h"
 
 namespace qb::designer {
+namespace test_shipped_data {
 namespace {
 
 namespace fs = std::filesystem;
@@ -264,4 +265,5 @@ TEST(DesignerShippedData, PnraTool) {
 }
 
 }  // namespace
+}  // namespace test_shipped_data
 }  // namespace qb::designer

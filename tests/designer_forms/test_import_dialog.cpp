@@ -24,6 +24,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::designer {
+namespace test_import_dialog {
 namespace {
 
 namespace fs = std::filesystem;
@@ -257,4 +258,5 @@ TEST(DesignerTreeFind, TopAndChildNodesByText) {
 }
 
 }  // namespace
+}  // namespace test_import_dialog
 }  // namespace qb::designer

@@ -17,6 +17,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::designer {
+namespace test_import_project {
 namespace {
 
 namespace fs = std::filesystem;
@@ -252,4 +253,5 @@ TEST(ImportConversion, ProjectInfoValues) {
 }
 
 }  // namespace
+}  // namespace test_import_project
 }  // namespace qb::designer

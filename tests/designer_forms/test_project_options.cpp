@@ -37,6 +37,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::designer {
+namespace test_project_options {
 namespace {
 
 namespace fs = std::filesystem;
@@ -524,4 +525,5 @@ TEST_F(BoardWizard, CancelWritesNothing) {
 }
 
 }  // namespace
+}  // namespace test_project_options
 }  // namespace qb::designer

@@ -30,6 +30,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::designer {
+namespace test_resource_collection {
 namespace {
 
 namespace fs = std::filesystem;
@@ -466,4 +467,5 @@ TEST(FontSelector, SizeAndCharacterRules) {
 }
 
 }  // namespace
+}  // namespace test_resource_collection
 }  // namespace qb::designer

@@ -22,6 +22,7 @@
 #include "tests/designer_history/history_test_util.h"
 
 namespace qb::designer {
+namespace test_compare_list {
 namespace {
 
 namespace fs = std::filesystem;
@@ -248,4 +249,5 @@ TEST(MergeEditor, ChangedCharactersAreMarkedOnTheLine) {
 }
 
 }  // namespace
+}  // namespace test_compare_list
 }  // namespace qb::designer

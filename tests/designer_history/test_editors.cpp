@@ -21,6 +21,7 @@
 #include "tests/designer_history/history_test_util.h"
 
 namespace qb::ide {
+namespace test_editors {
 namespace {
 
 namespace fs = std::filesystem;
@@ -224,4 +225,5 @@ TEST_F(GeneratedEditorsTest, ModulesOutsideTheProjectAreRefused) {
 }
 
 }  // namespace
+}  // namespace test_editors
 }  // namespace qb::ide

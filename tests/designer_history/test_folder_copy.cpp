@@ -6,6 +6,8 @@
 #include "designer/workspace/history.h"
 #include "tests/designer_history/history_test_util.h"
 
+namespace test_folder_copy {
+
 using namespace qb::designer;
 using qb::test::ReadFile;
 using qb::test::TTempFolder;
@@ -198,3 +200,5 @@ TEST(FolderCopy, HistoryCopiesHeadersOnlyAfterModules) {
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_NE(warnings[0].find("y_main.qbas"), std::string::npos);
 }
+
+}  // namespace test_folder_copy

@@ -5,6 +5,8 @@
 #include "designer/workspace/history.h"
 #include "tests/designer_history/history_test_util.h"
 
+namespace test_history {
+
 using namespace qb::designer;
 using qb::test::Crlf;
 using qb::test::ReadFile;
@@ -113,3 +115,5 @@ TEST(DesignerHistory, FailedHistoryCopySkipsTheMerge) {
   EXPECT_NE(f.Warnings.back().find("merge"), std::string::npos);
   EXPECT_FALSE(fs::exists(f.T / "History/Generated/p_driver.qbasmg"));
 }
+
+}  // namespace test_history

@@ -10,6 +10,8 @@
 #include "designer/workspace/merge_engine.h"
 #include "tests/designer_history/history_test_util.h"
 
+namespace test_merge {
+
 using namespace qb::designer;
 using qb::test::Crlf;
 using qb::test::ReadFile;
@@ -314,3 +316,5 @@ TEST(MergeEngine, FilesWrittenAndHookCalled) {
   EXPECT_FALSE(std::filesystem::exists(u / "Gen/p_driver.qbasmg"));
   EXPECT_EQ(saved.size(), 1u);
 }
+
+}  // namespace test_merge

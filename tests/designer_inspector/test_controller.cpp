@@ -8,6 +8,7 @@
 #include "tests/designer_inspector/inspector_test_util.h"
 
 namespace qb::workspace::test {
+namespace test_controller {
 namespace {
 
 std::vector<std::string> NamesAfter(const TSpy& spy, size_t from) {
@@ -341,4 +342,5 @@ TEST(InspectorEdits, RowsNameTheirIds) {
 }
 
 }  // namespace
+}  // namespace test_controller
 }  // namespace qb::workspace::test

@@ -6,6 +6,7 @@
 #include "tests/designer_inspector/inspector_test_util.h"
 
 namespace qb::workspace::test {
+namespace test_window {
 namespace {
 
 using qb::designer::TObjectPropertySet;
@@ -328,9 +329,11 @@ TEST(InspectorScreen, ScreenRowsWriteTheScreen) {
 }
 
 }  // namespace
+}  // namespace test_window
 }  // namespace qb::workspace::test
 
 namespace qb::workspace::test {
+namespace test_window {
 namespace {
 
 TEST(InspectorWindow, CommandsKeepTheRowsInStep) {
@@ -381,4 +384,5 @@ TEST(InspectorScreen, ScreenSoundRowsAreTheScreens) {
 }
 
 }  // namespace
+}  // namespace test_window
 }  // namespace qb::workspace::test

@@ -14,6 +14,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::designer {
+namespace test_options_model {
 namespace {
 
 namespace fs = std::filesystem;
@@ -188,4 +189,5 @@ TEST(OptionBoolText, Values) {
 }
 
 }  // namespace
+}  // namespace test_options_model
 }  // namespace qb::designer

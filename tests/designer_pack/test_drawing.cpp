@@ -10,6 +10,7 @@
 #include "designer/diagram/drawer.h"
 
 namespace qb::diagram {
+namespace test_drawing {
 namespace {
 
 TEST(PackDrawer, RecordsUnroundedDoublesAndRefusesNonFiniteCoordinates) {
@@ -345,4 +346,5 @@ TEST(PackPainting, TextBlockDrawsItsLinesInItsFont) {
 }
 
 }  // namespace
+}  // namespace test_drawing
 }  // namespace qb::diagram

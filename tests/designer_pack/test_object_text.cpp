@@ -12,6 +12,7 @@
 #include "pack_test_util.h"
 
 namespace qb::diagram {
+namespace test_object_text {
 namespace {
 
 using test::Fixture;
@@ -240,4 +241,5 @@ TEST(ObjectText, LengthsAreBounded) {
 }
 
 }  // namespace
+}  // namespace test_object_text
 }  // namespace qb::diagram

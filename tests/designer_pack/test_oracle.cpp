@@ -17,6 +17,7 @@
 #include "pack_test_util.h"
 
 namespace qb::diagram {
+namespace test_oracle {
 namespace {
 
 using test::Fixture;
@@ -110,4 +111,5 @@ TEST(ObjectTextOracle, FreePascalStreamingAcceptsOurTexts) {
 }
 
 }  // namespace
+}  // namespace test_oracle
 }  // namespace qb::diagram

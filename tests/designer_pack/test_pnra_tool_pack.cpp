@@ -8,6 +8,7 @@
 
 #include "pack_test_util.h"
 
+namespace test_pnra_tool_pack {
 namespace {
 
 struct TRun {
@@ -51,3 +52,4 @@ TEST(PnraToolPack, PropsListsPublishedPropertiesInOrder) {
 }
 
 }  // namespace
+}  // namespace test_pnra_tool_pack

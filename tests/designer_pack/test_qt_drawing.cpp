@@ -25,6 +25,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::diagram {
+namespace test_qt_drawing {
 namespace {
 
 QImage White(int w, int h) {
@@ -320,6 +321,7 @@ TEST(PackQtRender, PnraToolRendersTheFixture) {
 }
 
 }  // namespace
+}  // namespace test_qt_drawing
 }  // namespace qb::diagram
 
 #endif  // QB_DESIGNER_QT

@@ -7,6 +7,7 @@
 #include "designer/diagram/object_text.h"
 
 namespace qb::diagram {
+namespace test_reflection {
 namespace {
 
 const TEnumInfo& ModeInfo() {
@@ -305,4 +306,5 @@ TEST(PackCapabilities, MatrixHelperJudgesRows) {
 }
 
 }  // namespace
+}  // namespace test_reflection
 }  // namespace qb::diagram

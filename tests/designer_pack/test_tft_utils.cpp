@@ -14,6 +14,7 @@
 #include "designer/diagram/tft_utils.h"
 
 namespace qb::designer {
+namespace test_tft_utils {
 namespace {
 
 TEST(PackUtils, FileNameToIdentifier) {
@@ -125,9 +126,11 @@ TEST(PackUtils, DefaultConfigFlagsAnswerNilForAvr) {
 }
 
 }  // namespace
+}  // namespace test_tft_utils
 }  // namespace qb::designer
 
 namespace qb::diagram {
+namespace test_tft_utils {
 namespace {
 
 // A widget with the events capability: handler names and sounds as fields.
@@ -293,4 +296,5 @@ TEST(PackUtils, FontSubstitution) {
 }
 
 }  // namespace
+}  // namespace test_tft_utils
 }  // namespace qb::diagram

@@ -10,6 +10,7 @@
 #include "tests/designer_project/project_fixture.h"
 
 namespace qb::designer::test {
+namespace test_image_arrays {
 namespace {
 
 // An active designer project whose board has the display controller and
@@ -266,4 +267,5 @@ TEST(DesignerImageArrays, ParseDecimal5) {
 }
 
 }  // namespace
+}  // namespace test_image_arrays
 }  // namespace qb::designer::test

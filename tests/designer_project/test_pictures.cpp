@@ -9,6 +9,7 @@
 #include "tests/designer_project/project_fixture.h"
 
 namespace qb::designer::test {
+namespace test_pictures {
 namespace {
 
 namespace fs = std::filesystem;
@@ -237,4 +238,5 @@ TEST(DesignerPictures, DamagedFilesNeverReadPastTheirEnd) {
 }
 
 }  // namespace
+}  // namespace test_pictures
 }  // namespace qb::designer::test

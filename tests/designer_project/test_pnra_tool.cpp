@@ -4,6 +4,7 @@
 #include "tests/designer_project/project_fixture.h"
 
 namespace qb::designer::test {
+namespace test_pnra_tool {
 namespace {
 
 namespace fs = std::filesystem;
@@ -62,4 +63,5 @@ TEST(PnraTool, ImagePrintsThePixelOrStreamArray) {
 }
 
 }  // namespace
+}  // namespace test_pnra_tool
 }  // namespace qb::designer::test

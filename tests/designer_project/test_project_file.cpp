@@ -10,6 +10,7 @@
 #include "tests/designer_project/project_fixture.h"
 
 namespace qb::designer::test {
+namespace test_project_file {
 namespace {
 
 namespace fs = std::filesystem;
@@ -315,4 +316,5 @@ TEST(DesignerProjectFile, SaveWithoutDesignerFileIsReported) {
 }
 
 }  // namespace
+}  // namespace test_project_file
 }  // namespace qb::designer::test

@@ -10,6 +10,7 @@
 #include "tests/designer_project/project_fixture.h"
 
 namespace qb::designer::test {
+namespace test_project_routines {
 namespace {
 
 namespace fs = std::filesystem;
@@ -187,4 +188,5 @@ TEST(DesignerProjectRoutines, TimeStampText) {
 }
 
 }  // namespace
+}  // namespace test_project_routines
 }  // namespace qb::designer::test

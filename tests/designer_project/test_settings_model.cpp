@@ -5,6 +5,7 @@
 #include "tests/designer_project/project_fixture.h"
 
 namespace qb::designer::test {
+namespace test_settings_model {
 namespace {
 
 namespace fs = std::filesystem;
@@ -131,4 +132,5 @@ TEST(DesignerSettingsModel, NotifiesOnlyItsCommands) {
 }
 
 }  // namespace
+}  // namespace test_settings_model
 }  // namespace qb::designer::test

@@ -25,6 +25,7 @@
 #include "designer/widgets/inspector_checks.h"
 #include "tests/support/widget_resources.h"
 
+namespace test_inspector_checks {
 namespace {
 
 using namespace qb::widgets;
@@ -499,3 +500,4 @@ TEST(InspectorChecks, DefaultFontFromTheSettings) {
 }
 
 }  // namespace
+}  // namespace test_inspector_checks

@@ -15,6 +15,7 @@
 #include "designer/widgets/dgr_image.h"
 #include "tests/support/widget_resources.h"
 
+namespace test_resource_file {
 namespace {
 
 using qb::designer::TBitmap;
@@ -358,3 +359,4 @@ TEST(ResourceImages, IdentifiersAndTypes) {
 }
 
 }  // namespace
+}  // namespace test_resource_file

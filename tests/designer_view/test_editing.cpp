@@ -19,6 +19,7 @@
 #include "tests/designer_view/view_test_util.h"
 
 namespace qb::diagram {
+namespace test_editing {
 namespace {
 
 using test::TViewFixture;
@@ -321,4 +322,5 @@ TEST(ViewLayers, AHiddenLayersBlockIsNotDrawnAndALockedOnesIsNotClicked) {
 }
 
 }  // namespace
+}  // namespace test_editing
 }  // namespace qb::diagram

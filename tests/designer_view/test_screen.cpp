@@ -20,6 +20,7 @@
 
 namespace qb::widgets {
 using namespace qb::diagram;
+namespace test_screen {
 namespace {
 
 using qb::designer::EDesignerError;
@@ -340,4 +341,5 @@ TEST(Screen, RowsAreStoredInTheirOrderAndLoadingSelectsLastSelControl) {
 }
 
 }  // namespace
+}  // namespace test_screen
 }  // namespace qb::widgets

@@ -11,6 +11,7 @@
 #include "designer/diagram/view/diagram_controller.h"
 
 namespace qb::diagram {
+namespace test_view_geometry {
 namespace {
 
 TCustomDiagramBlock& AddBlock(TatDiagram& d, double left, double top, double width, double height) {
@@ -233,4 +234,5 @@ TEST(ViewSettings, HiddenLayersAreNotPaintedAndDisabledOnesNotPicked) {
 }
 
 }  // namespace
+}  // namespace test_view_geometry
 }  // namespace qb::diagram

@@ -13,6 +13,7 @@
 #include "tests/designer_view/view_test_util.h"
 
 namespace qb::diagram {
+namespace test_view_keys {
 namespace {
 
 using test::TViewFixture;
@@ -285,9 +286,11 @@ TEST(ViewPaint, LayoutRunsOnceBeforeEachPaintAndPaintingRequestsNothing) {
 }
 
 }  // namespace
+}  // namespace test_view_keys
 }  // namespace qb::diagram
 
 namespace qb::diagram {
+namespace test_view_keys {
 namespace {
 
 TEST(ViewEdit, ADoubleClickEditsTheFirstTextCellUnlessNoEdit) {
@@ -315,4 +318,5 @@ TEST(ViewEdit, ADoubleClickEditsTheFirstTextCellUnlessNoEdit) {
 }
 
 }  // namespace
+}  // namespace test_view_keys
 }  // namespace qb::diagram

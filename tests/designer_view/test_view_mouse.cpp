@@ -13,6 +13,7 @@
 #include "tests/designer_view/view_test_util.h"
 
 namespace qb::diagram {
+namespace test_view_mouse {
 namespace {
 
 using test::TViewFixture;
@@ -207,4 +208,5 @@ TEST_P(ViewMouse, DragsSnapToTheGridHalvesToEven) {
 }
 
 }  // namespace
+}  // namespace test_view_mouse
 }  // namespace qb::diagram

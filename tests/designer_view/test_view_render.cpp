@@ -9,6 +9,7 @@
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch.h"
 
+namespace test_view_render {
 namespace {
 
 TEST(ViewRender, PnraToolRendersAtTheZoomGiven) {
@@ -60,3 +61,4 @@ TEST(ViewRender, PnraToolRendersAScreenOnItsColour) {
 }
 
 }  // namespace
+}  // namespace test_view_render

@@ -8,6 +8,7 @@
 #include "tests/designer_widgets/widget_test_util.h"
 
 namespace qb::widgets {
+namespace test_button_behaviour {
 namespace {
 
 using test::TBoardGuard;
@@ -410,4 +411,5 @@ TEST(WidgetButtonBehaviour, GenericButtonDrawsPlainlyWithAFontThatDoesNotScaleAn
 }
 
 }  // namespace
+}  // namespace test_button_behaviour
 }  // namespace qb::widgets

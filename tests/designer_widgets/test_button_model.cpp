@@ -11,6 +11,7 @@
 #include "tests/designer_widgets/widget_test_util.h"
 
 namespace qb::widgets {
+namespace test_button_model {
 namespace {
 
 using test::RowNames;
@@ -301,4 +302,5 @@ TEST(WidgetButtonModel, AScreenTextComesBackThroughTheSetters) {
 }
 
 }  // namespace
+}  // namespace test_button_model
 }  // namespace qb::widgets

@@ -22,6 +22,7 @@
 #endif
 
 namespace qb::widgets {
+namespace test_button_pixels {
 namespace {
 
 using test::TBoardGuard;
@@ -217,4 +218,5 @@ TEST(WidgetPnraTool, NewDumpsTheRowsOfANewWidget) {
 }
 
 }  // namespace
+}  // namespace test_button_pixels
 }  // namespace qb::widgets

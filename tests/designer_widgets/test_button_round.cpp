@@ -10,6 +10,7 @@
 #include "tests/designer_widgets/widget_test_util.h"
 
 namespace qb::widgets {
+namespace test_button_round {
 namespace {
 
 using test::TBoardGuard;
@@ -188,4 +189,5 @@ TEST(WidgetButtonRound, SavedAndReadBackAndOlderTwin) {
 }
 
 }  // namespace
+}  // namespace test_button_round
 }  // namespace qb::widgets

@@ -10,6 +10,7 @@
 #include "tests/designer_widgets/widget_test_util.h"
 
 namespace qb::widgets {
+namespace test_check_radio {
 namespace {
 
 using test::TBoardGuard;
@@ -481,4 +482,5 @@ TEST(WidgetCheckRadio, ConvertsTheOlderTwins) {
 }
 
 }  // namespace
+}  // namespace test_check_radio
 }  // namespace qb::widgets

@@ -15,6 +15,7 @@
 #endif
 
 namespace qb::widgets {
+namespace test_check_radio_progress_tools {
 namespace {
 
 // The row names of a dump, in order.
@@ -109,4 +110,5 @@ TEST(WidgetCheckRadioProgressTool, PixelsAtTheGivenPoints) {
 #endif
 
 }  // namespace
+}  // namespace test_check_radio_progress_tools
 }  // namespace qb::widgets

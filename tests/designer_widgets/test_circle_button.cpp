@@ -10,6 +10,7 @@
 #include "tests/designer_widgets/widget_test_util.h"
 
 namespace qb::widgets {
+namespace test_circle_button {
 namespace {
 
 using test::TBoardGuard;
@@ -239,4 +240,5 @@ TEST(WidgetCircleButton, SavedAndReadBackAndOlderTwin) {
 }
 
 }  // namespace
+}  // namespace test_circle_button
 }  // namespace qb::widgets

@@ -11,6 +11,7 @@
 #include "tests/designer_widgets/widget_test_util.h"
 
 namespace qb::widgets {
+namespace test_conversion {
 namespace {
 
 using test::TBoardGuard;
@@ -296,4 +297,5 @@ TEST(WidgetConversion, BlocksWithoutACurrentTwinAreSkipped) {
 }
 
 }  // namespace
+}  // namespace test_conversion
 }  // namespace qb::widgets

@@ -17,6 +17,7 @@
 #include "tests/designer_widgets/widget_test_util.h"
 
 namespace qb::widgets {
+namespace test_ft_dials_areas {
 namespace {
 
 using test::TBoardGuard;
@@ -734,4 +735,5 @@ TEST(FT8xxDialsAndAreas, OlderTwinsConvert) {
 }
 
 }  // namespace
+}  // namespace test_ft_dials_areas
 }  // namespace qb::widgets

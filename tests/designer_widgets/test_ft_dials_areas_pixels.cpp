@@ -17,6 +17,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::widgets {
+namespace test_ft_dials_areas_pixels {
 namespace {
 
 using test::TBoardGuard;
@@ -140,5 +141,6 @@ TEST(FT8xxDialsAndAreasPixels, ToolRendersAFixtureScreenOfAllSix) {
 }
 
 }  // namespace
+}  // namespace test_ft_dials_areas_pixels
 }  // namespace qb::widgets
 #endif

@@ -22,6 +22,7 @@
 #include "tests/designer_widgets/widget_test_util.h"
 
 namespace qb::widgets {
+namespace test_ft_text_widgets {
 namespace {
 
 using test::TBoardGuard;
@@ -935,4 +936,5 @@ TEST_F(FT8xxScreenSaver, EveryClassAnswersItsCapabilitiesAndReadsBackWhatItWrite
 }
 
 }  // namespace
+}  // namespace test_ft_text_widgets
 }  // namespace qb::widgets

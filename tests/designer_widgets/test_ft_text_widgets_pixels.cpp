@@ -15,6 +15,7 @@
 #endif
 
 namespace qb::widgets {
+namespace test_ft_text_widgets_pixels {
 namespace {
 
 #ifdef QB_DESIGNER_QT
@@ -85,4 +86,5 @@ TEST(FT8xxWidgetPixels, PnraToolRendersTheSevenWidgets) {
 #endif
 
 }  // namespace
+}  // namespace test_ft_text_widgets_pixels
 }  // namespace qb::widgets

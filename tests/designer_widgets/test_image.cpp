@@ -20,6 +20,7 @@
 #endif
 
 namespace qb::widgets {
+namespace test_image {
 namespace {
 
 using test::TBoardGuard;
@@ -407,4 +408,5 @@ TEST(ImageResource, NoPlaceholderNoImage) {
 }
 
 }  // namespace
+}  // namespace test_image
 }  // namespace qb::widgets

@@ -22,6 +22,7 @@
 #endif
 
 namespace qb::widgets {
+namespace test_label_line_polygon {
 namespace {
 
 using test::TBoardGuard;
@@ -618,4 +619,5 @@ TEST(WidgetPolygon, SavedPolygonDoesNotLoad) {
 }
 
 }  // namespace
+}  // namespace test_label_line_polygon
 }  // namespace qb::widgets

@@ -9,6 +9,7 @@
 #include "tests/designer_widgets/widget_test_util.h"
 
 namespace qb::widgets {
+namespace test_progress_bar {
 namespace {
 
 using test::TBoardGuard;
@@ -270,4 +271,5 @@ TEST(WidgetProgressBar, StoredRowsReadBackAndOlderTwin) {
 }
 
 }  // namespace
+}  // namespace test_progress_bar
 }  // namespace qb::widgets

@@ -18,6 +18,7 @@
 #include "tests/designer_widgets/widget_test_util.h"
 
 namespace qb::widgets {
+namespace test_shapes_behaviour {
 namespace {
 
 using test::TBoardGuard;
@@ -589,4 +590,5 @@ TEST(WidgetShapesBehaviour, AudioBlockPaintsItsPictureOverItsSquare) {
 }
 
 }  // namespace
+}  // namespace test_shapes_behaviour
 }  // namespace qb::widgets

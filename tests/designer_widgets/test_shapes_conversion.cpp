@@ -15,6 +15,7 @@
 #include "tests/designer_widgets/widget_test_util.h"
 
 namespace qb::widgets {
+namespace test_shapes_conversion {
 namespace {
 
 using test::TBoardGuard;
@@ -405,4 +406,5 @@ TEST(WidgetShapesConversion, LegacyRoundedAndCircleButtons) {
 }
 
 }  // namespace
+}  // namespace test_shapes_conversion
 }  // namespace qb::widgets

@@ -18,6 +18,7 @@
 #include "tests/designer_widgets/widget_test_util.h"
 
 namespace qb::widgets {
+namespace test_shapes_model {
 namespace {
 
 using test::RowNames;
@@ -377,4 +378,5 @@ TEST(WidgetShapesModel, AudioBlock) {
 }
 
 }  // namespace
+}  // namespace test_shapes_model
 }  // namespace qb::widgets

@@ -25,6 +25,7 @@
 #endif
 
 namespace qb::widgets {
+namespace test_shapes_pixels {
 namespace {
 
 using test::TBoardGuard;
@@ -213,4 +214,5 @@ TEST(WidgetShapesPixels, PnraToolRendersTheShapes) {
 #endif
 
 }  // namespace
+}  // namespace test_shapes_pixels
 }  // namespace qb::widgets

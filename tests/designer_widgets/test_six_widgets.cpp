@@ -21,6 +21,7 @@
 #include "designer/widgets/qt/widget_resources.h"
 
 namespace qb::widgets {
+namespace test_six_widgets {
 namespace {
 
 template <class W>
@@ -77,5 +78,6 @@ TEST(WidgetSixOnAScreen, SavedReadBackAndPainted) {
 }
 
 }  // namespace
+}  // namespace test_six_widgets
 }  // namespace qb::widgets
 #endif

@@ -23,6 +23,7 @@
 #include "tests/support/run_tool.h"
 
 namespace qb::widgets {
+namespace test_widget_conventions {
 namespace {
 
 using test::TBoardGuard;
@@ -394,4 +395,5 @@ TEST(WidgetConventions, PnraToolDumpsANewLabelInDeclaredOrder) {
 }
 
 }  // namespace
+}  // namespace test_widget_conventions
 }  // namespace qb::widgets

@@ -18,6 +18,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::designer {
+namespace test_detected_board {
 namespace {
 
 namespace fs = std::filesystem;
@@ -135,4 +136,5 @@ TEST_F(DetectedBoard, AGoodNameIsSavedAmongTheUsersBoardsAndListed) {
 }
 
 }  // namespace
+}  // namespace test_detected_board
 }  // namespace qb::designer

@@ -28,6 +28,7 @@
 #include "window_fixture.h"
 
 namespace qb::ide {
+namespace test_main_window_designer {
 namespace {
 
 namespace fs = std::filesystem;
@@ -365,4 +366,5 @@ TEST_F(MainWindowDesignerTest, AddAllOnAFolderWithAnOlderDesignerProjectHandsItT
 }
 
 }  // namespace
+}  // namespace test_main_window_designer
 }  // namespace qb::ide

@@ -14,6 +14,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::ide {
+namespace test_main_window_inspector {
 namespace {
 
 namespace fs = std::filesystem;
@@ -165,4 +166,5 @@ TEST(MainWindowInspector, AReloadedSelectionShowsItsRowsAtOnce) {
 }
 
 }  // namespace
+}  // namespace test_main_window_inspector
 }  // namespace qb::ide

@@ -21,6 +21,7 @@
 #include "window_fixture.h"
 
 namespace qb::ide {
+namespace test_main_window_libraries {
 namespace {
 
 namespace fs = std::filesystem;
@@ -81,4 +82,5 @@ TEST_F(MainWindowLibrariesTest, GenerationNamesTheLibrariesTheInstallationLacksA
 }
 
 }  // namespace
+}  // namespace test_main_window_libraries
 }  // namespace qb::ide

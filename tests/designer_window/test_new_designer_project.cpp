@@ -29,6 +29,7 @@
 #include "window_fixture.h"
 
 namespace qb::ide {
+namespace test_new_designer_project {
 namespace {
 
 namespace fs = std::filesystem;
@@ -246,4 +247,5 @@ TEST_F(NewDesignerProjectTest, TheStandardTypeKeepsDeviceAndClock) {
 }
 
 }  // namespace
+}  // namespace test_new_designer_project
 }  // namespace qb::ide

@@ -11,6 +11,7 @@
 #include "window_fixture.h"
 
 namespace qb::workspace::test {
+namespace test_palette_layers {
 namespace {
 
 TEST(ToolPalette, FollowsTheRegisteredWidgets) {
@@ -227,4 +228,5 @@ TEST(LayersPane, EveryHeaderIsReadableAtTheFirstLayout) {
 }
 
 }  // namespace
+}  // namespace test_palette_layers
 }  // namespace qb::workspace::test

@@ -13,6 +13,7 @@
 #include "window_fixture.h"
 
 namespace qb::designer {
+namespace test_settings {
 namespace {
 
 using qb::workspace::test::ReadAll;
@@ -133,4 +134,5 @@ TEST(DesignerSettings, OkWritesTheKeysAndLeavesTheIdeSectionsAlone) {
 }
 
 }  // namespace
+}  // namespace test_settings
 }  // namespace qb::designer

@@ -13,6 +13,7 @@
 #include "window_fixture.h"
 
 namespace qb::workspace::test {
+namespace test_window {
 namespace {
 
 TEST(DesignerWindow, FormsAreDockedIntoTheirPanesAndViewActionsToggleThem) {
@@ -176,4 +177,5 @@ TEST(DesignerWindow, ClosingWritesTheLayoutSectionAndLeavesTheOtherSectionsAsThe
 }
 
 }  // namespace
+}  // namespace test_window
 }  // namespace qb::workspace::test

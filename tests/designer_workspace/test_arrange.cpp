@@ -5,6 +5,7 @@
 #include "designer/workspace/arrange.h"
 
 namespace qb::workspace {
+namespace test_arrange {
 namespace {
 
 TMeasurable Box(double l, double t, double w, double h) {
@@ -116,4 +117,5 @@ TEST(Arrange, MembersOfASelectedGroupAreMeasuredButNotMoved) {
 }
 
 }  // namespace
+}  // namespace test_arrange
 }  // namespace qb::workspace

@@ -10,6 +10,7 @@
 #include "workspace_test_util.h"
 
 namespace qb::workspace::test {
+namespace test_controller {
 namespace {
 
 std::vector<bool> Starts(TWorkspace& w) {
@@ -244,9 +245,11 @@ TEST(ScreenPages, WithoutADisplayControllerTheNameStays) {
 }
 
 }  // namespace
+}  // namespace test_controller
 }  // namespace qb::workspace::test
 
 namespace qb::workspace::test {
+namespace test_controller {
 namespace {
 
 TEST(DisplayRules, PrepareControlFitsAControlToTheDisplayController) {
@@ -284,9 +287,11 @@ TEST(DisplayRules, PrepareControlFitsAControlToTheDisplayController) {
 }
 
 }  // namespace
+}  // namespace test_controller
 }  // namespace qb::workspace::test
 
 namespace qb::workspace::test {
+namespace test_controller {
 namespace {
 
 // FT8xx controllers show no JPEG pictures: an imported image of a JPEG file
@@ -341,4 +346,5 @@ TEST(DisplayRules, AnImportedJpegImageShowsThePlaceholderOnFT8xx) {
 }
 
 }  // namespace
+}  // namespace test_controller
 }  // namespace qb::workspace::test

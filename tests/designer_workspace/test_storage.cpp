@@ -11,6 +11,7 @@
 #include "workspace_test_util.h"
 
 namespace qb::workspace::test {
+namespace test_storage {
 namespace {
 
 TEST(ScreenStorage, TwoScreensLoadInOrderAndComeBackUnchanged) {
@@ -236,4 +237,5 @@ TEST(ScreenStorage, FreePascalStreamingAcceptsEveryScreenTextOurSaveWrote) {
 }
 
 }  // namespace
+}  // namespace test_storage
 }  // namespace qb::workspace::test

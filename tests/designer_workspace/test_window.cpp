@@ -12,6 +12,7 @@
 #include "workspace_test_util.h"
 
 namespace qb::workspace::test {
+namespace test_window {
 namespace {
 
 struct TShown : TWorkspace {
@@ -201,9 +202,11 @@ TEST(DisplayWindow, PicturesLoadByColourDepthAndAFailedOneChangesNothing) {
 }
 
 }  // namespace
+}  // namespace test_window
 }  // namespace qb::workspace::test
 
 namespace qb::workspace::test {
+namespace test_window {
 namespace {
 
 TEST(DisplayWindow, ExportWritesTheActiveScreenWithTheBoardSizeAndImportReadsItBack) {
@@ -233,9 +236,11 @@ TEST(DisplayWindow, ExportWritesTheActiveScreenWithTheBoardSizeAndImportReadsItB
 }
 
 }  // namespace
+}  // namespace test_window
 }  // namespace qb::workspace::test
 
 namespace qb::workspace::test {
+namespace test_window {
 namespace {
 
 TEST(DisplayWindow, CursorNumbersAndThePagerStyle) {
@@ -300,4 +305,5 @@ TEST(DisplayWindow, FontStyleBitsForTheFontLibrary) {
 }
 
 }  // namespace
+}  // namespace test_window
 }  // namespace qb::workspace::test

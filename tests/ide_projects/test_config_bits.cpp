@@ -7,6 +7,7 @@
 #include "projects_fixture.h"
 
 namespace qb::test {
+namespace test_config_bits {
 namespace {
 
 using ide::TConfigBits;
@@ -334,9 +335,11 @@ TEST(ConfigFiles, AFreshSetUpTakesTheProgrammersInstalledSettings) {
 }
 
 }  // namespace
+}  // namespace test_config_bits
 }  // namespace qb::test
 
 namespace qb::test {
+namespace test_config_bits {
 namespace {
 
 // Damaged descriptions and ".cfg" files give errors, never a crash: every
@@ -371,4 +374,5 @@ TEST(ConfigBits, DamagedFilesNeverCrash) {
 }
 
 }  // namespace
+}  // namespace test_config_bits
 }  // namespace qb::test

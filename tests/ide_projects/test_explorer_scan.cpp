@@ -11,6 +11,7 @@
 #include "projects_fixture.h"
 
 namespace qb::test {
+namespace test_explorer_scan {
 namespace {
 
 using namespace qb::ide;
@@ -75,4 +76,5 @@ TEST(ExplorerScan, ListsWhatFindListsAndOnlyFoldersWithProjectsBelow) {
 }
 
 }  // namespace
+}  // namespace test_explorer_scan
 }  // namespace qb::test

@@ -13,6 +13,7 @@
 #include "projects_fixture.h"
 
 namespace qb::test {
+namespace test_project_file {
 namespace {
 
 using ide::TIdeProject;
@@ -325,4 +326,5 @@ TEST(ProjectFile, CopyToReportsASecondFileOfTheSameName) {
 }
 
 }  // namespace
+}  // namespace test_project_file
 }  // namespace qb::test

@@ -12,6 +12,7 @@
 #include "projects_fixture.h"
 
 namespace qb::test {
+namespace test_project_group {
 namespace {
 
 using ide::TIdeProject;
@@ -238,4 +239,5 @@ TEST(ProjectGroup, FileKindsAndFolderNodes) {
 }
 
 }  // namespace
+}  // namespace test_project_group
 }  // namespace qb::test

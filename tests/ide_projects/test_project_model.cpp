@@ -4,6 +4,7 @@
 #include "projects_fixture.h"
 
 namespace qb::test {
+namespace test_project_model {
 namespace {
 
 using ide::TIdeProject;
@@ -146,4 +147,5 @@ TEST(ProjectModel, FindInSearchPathsFailsOutsideThePaths) {
 }
 
 }  // namespace
+}  // namespace test_project_model
 }  // namespace qb::test

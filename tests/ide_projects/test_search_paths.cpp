@@ -10,6 +10,7 @@
 #include "projects_fixture.h"
 
 namespace qb::test {
+namespace test_search_paths {
 namespace {
 
 using namespace qb::ide;
@@ -47,4 +48,5 @@ TEST(SearchPaths, EntriesReadBackAgainstTheProjectFolderNotTheCurrentOne) {
 }
 
 }  // namespace
+}  // namespace test_search_paths
 }  // namespace qb::test

@@ -16,6 +16,7 @@
 #include "shell_fixture.h"
 
 namespace qb::ide {
+namespace test_new_project {
 namespace {
 
 struct TWizardInput {
@@ -111,4 +112,5 @@ TEST_F(ShellFixture, AFailedWriteOfTheNewProjectTakesBackWhatItMade) {
 }
 
 }  // namespace
+}  // namespace test_new_project
 }  // namespace qb::ide

@@ -13,6 +13,7 @@
 #include "shell_fixture.h"
 
 namespace qb::ide {
+namespace test_project_explorer_dock {
 namespace {
 
 TEST_F(ShellFixture, TheExplorerOpensAProjectByDoubleClick) {
@@ -53,4 +54,5 @@ TEST_F(ShellFixture, TheExplorerOpensAProjectByDoubleClick) {
 }
 
 }  // namespace
+}  // namespace test_project_explorer_dock
 }  // namespace qb::ide

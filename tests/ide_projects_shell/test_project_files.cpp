@@ -14,6 +14,7 @@
 #include "shell_fixture.h"
 
 namespace qb::ide {
+namespace test_project_files {
 namespace {
 
 TEST_F(ShellFixture, AddExistingFileTakesTheFolderFilterAndTheFirstProjectWithoutSelection) {
@@ -271,4 +272,5 @@ TEST_F(ShellFixture, SearchPathsWindowShowsOnlyUserFoldersAndAppliesThem) {
 }
 
 }  // namespace
+}  // namespace test_project_files
 }  // namespace qb::ide

@@ -17,6 +17,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::test {
+namespace test_clean_project {
 namespace {
 
 namespace fs = std::filesystem;
@@ -127,4 +128,5 @@ TEST(CleanProject, ClosingTheDialogDuringADeleteIsSafe) {
 }
 
 }  // namespace
+}  // namespace test_clean_project
 }  // namespace qb::test

@@ -11,6 +11,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::test {
+namespace test_designer_project_seam {
 namespace {
 
 namespace fs = std::filesystem;
@@ -58,4 +59,5 @@ TEST(DesignerProjectSeam, TheGivenProjectIsLoadedAndJoinsTheGroup) {
 }
 
 }  // namespace
+}  // namespace test_designer_project_seam
 }  // namespace qb::test

@@ -17,6 +17,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::test {
+namespace test_export_project {
 namespace {
 
 namespace fs = std::filesystem;
@@ -174,4 +175,5 @@ TEST(ExportProject, ReplacingAsksOnceAndAFailedCopyLeavesTheProject) {
 }
 
 }  // namespace
+}  // namespace test_export_project
 }  // namespace qb::test

@@ -21,6 +21,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::test {
+namespace test_project_explorer {
 namespace {
 
 namespace fs = std::filesystem;
@@ -191,4 +192,5 @@ TEST(ProjectExplorer, CommandsHandTheSelectedProjectsOn) {
 }
 
 }  // namespace
+}  // namespace test_project_explorer
 }  // namespace qb::test

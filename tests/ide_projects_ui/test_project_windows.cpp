@@ -35,6 +35,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::test {
+namespace test_project_windows {
 namespace {
 
 namespace fs = std::filesystem;
@@ -628,4 +629,5 @@ TEST(ImagePreview, ShowsTheActiveImageAndClearsWhenTheProjectCloses) {
 }
 
 }  // namespace
+}  // namespace test_project_windows
 }  // namespace qb::test

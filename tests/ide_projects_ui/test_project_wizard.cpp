@@ -18,6 +18,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::test {
+namespace test_project_wizard {
 namespace {
 
 namespace fs = std::filesystem;
@@ -238,4 +239,5 @@ TEST(ProjectWizard, TheDesignerTypeTakesAPatternInPlaceOfADevice) {
 }
 
 }  // namespace
+}  // namespace test_project_wizard
 }  // namespace qb::test

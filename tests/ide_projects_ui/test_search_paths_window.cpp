@@ -17,6 +17,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::test {
+namespace test_search_paths_window {
 namespace {
 
 namespace fs = std::filesystem;
@@ -173,4 +174,5 @@ TEST(SearchPathsWindow, ButtonsRunTheOwnersCallbacks) {
 }
 
 }  // namespace
+}  // namespace test_search_paths_window
 }  // namespace qb::test

@@ -33,6 +33,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::ide {
+namespace test_editor_pages {
 namespace {
 
 namespace fs = std::filesystem;
@@ -644,4 +645,5 @@ TEST_F(EditorPagesTest, LinksGoThroughTheLauncher) {
 }
 
 }  // namespace
+}  // namespace test_editor_pages
 }  // namespace qb::ide

@@ -22,6 +22,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::ide {
+namespace test_eeprom_host {
 namespace {
 
 namespace fs = std::filesystem;
@@ -116,4 +117,5 @@ TEST(EepromHost, FollowsTheProjectAndAdoptsASavedHexFile) {
 }
 
 }  // namespace
+}  // namespace test_eeprom_host
 }  // namespace qb::ide

@@ -19,6 +19,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::ide {
+namespace test_instance {
 namespace {
 
 namespace fs = std::filesystem;
@@ -154,9 +155,11 @@ TEST_F(InstanceTest, WithoutARunningInstanceOrRuntimeFolderTheStartRunsOnItsOwn)
 }
 
 }  // namespace
+}  // namespace test_instance
 }  // namespace qb::ide
 
 namespace qb::platform {
+namespace test_instance {
 namespace {
 
 TEST(HandOverPayload, ArgumentsFollowedByNulAndOneMore) {
@@ -171,4 +174,5 @@ TEST(HandOverPayload, ArgumentsFollowedByNulAndOneMore) {
 }
 
 }  // namespace
+}  // namespace test_instance
 }  // namespace qb::platform

@@ -36,6 +36,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::ide {
+namespace test_main_window {
 namespace {
 
 namespace fs = std::filesystem;
@@ -533,4 +534,5 @@ TEST_F(MainWindowTest, SplashAboutAndTheMainWindowPicture) {
 }
 
 }  // namespace
+}  // namespace test_main_window
 }  // namespace qb::ide

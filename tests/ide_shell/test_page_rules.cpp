@@ -10,6 +10,7 @@
 #include "platform/ini.h"
 
 namespace qb::ide {
+namespace test_page_rules {
 namespace {
 
 TEST(RecentList, TenNewestFirstWithoutDuplicates) {
@@ -144,4 +145,5 @@ TEST(PageRules, ProgramSkeletonOfANewProject) {
 }
 
 }  // namespace
+}  // namespace test_page_rules
 }  // namespace qb::ide

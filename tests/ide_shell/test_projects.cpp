@@ -53,6 +53,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::ide {
+namespace test_projects {
 namespace {
 
 namespace fs = std::filesystem;
@@ -1055,4 +1056,5 @@ TEST_F(ProjectsTest, BuildAllProjectsBuildsEachAndStopsOnRequest) {
 }
 
 }  // namespace
+}  // namespace test_projects
 }  // namespace qb::ide

@@ -13,6 +13,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::ide {
+namespace test_shell_core {
 namespace {
 
 TEST(ShellCore, UpdateVersionTextDropsTheLastTwoCharacters) {
@@ -125,4 +126,5 @@ TEST(ShellCore, ToolWindowsAndFloatingSizes) {
 }
 
 }  // namespace
+}  // namespace test_shell_core
 }  // namespace qb::ide

@@ -21,6 +21,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::ide {
+namespace test_tools_hosting {
 namespace {
 
 namespace fs = std::filesystem;
@@ -96,4 +97,5 @@ TEST_F(ToolsHostingTest, SevenSegmentEditorKeepsItsChoices) {
 }
 
 }  // namespace
+}  // namespace test_tools_hosting
 }  // namespace qb::ide

@@ -14,6 +14,10 @@ foreach(kind unit e2e)
   target_compile_definitions(test_${area} PRIVATE QB_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QB_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}" QB_COMPILER_DIR="${QB_COMPILER_DIR}"
     QB_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # In batches like the areas of qb_add_test_area (cmake/QbArea.cmake).
+  if(QB_TEST_UNITY AND NOT area IN_LIST QB_TEST_AREAS_WITHOUT_UNITY)
+    set_target_properties(test_${area} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QB_TEST_UNITY_BATCH})
+  endif()
   gtest_discover_tests(test_${area} TEST_PREFIX "${area}." DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QB_COMPILER_DIR=${QB_COMPILER_DIR}")
 endforeach()

@@ -13,6 +13,7 @@
 #include "tests/support/screen_build.h"
 
 namespace qb::generators::test {
+namespace test_box_arrays_build {
 namespace {
 
 using qb::test::WriteAll;
@@ -80,4 +81,5 @@ TEST(Ft8xxBoxArrays, BoxesWithoutTextCellsAreListedAndTheProgramBuilds) {
 }
 
 }  // namespace
+}  // namespace test_box_arrays_build
 }  // namespace qb::generators::test

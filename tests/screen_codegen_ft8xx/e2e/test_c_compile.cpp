@@ -15,6 +15,7 @@
 #include "tests/support/run_tool.h"
 
 namespace qb::generators::test {
+namespace test_c_compile {
 namespace {
 
 using G = ft8xx::TCodeGeneratorFT800_C;
@@ -149,4 +150,5 @@ TEST(Ft8xxCCompile, SharedTypesOfEveryWidgetType) {
 }
 
 }  // namespace
+}  // namespace test_c_compile
 }  // namespace qb::generators::test

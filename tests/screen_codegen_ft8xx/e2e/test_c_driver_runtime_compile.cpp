@@ -26,6 +26,7 @@
 #include "tests/support/run_tool.h"
 
 namespace qb::generators::test {
+namespace test_c_driver_runtime_compile {
 namespace {
 
 using ft8xx::TCodeGeneratorFT800_C;
@@ -276,4 +277,5 @@ int main(int argc, char **argv) {
 }
 
 }  // namespace
+}  // namespace test_c_driver_runtime_compile
 }  // namespace qb::generators::test

@@ -31,6 +31,7 @@
 #include "tests/support/run_tool.h"
 
 namespace qb::generators::test {
+namespace test_c_modules_compile {
 namespace {
 
 std::string Text(const TStringList& lines) {
@@ -162,4 +163,5 @@ TEST(Ft8xxCModulesCompile, CSetOfThreeDesigns) {
 }
 
 }  // namespace
+}  // namespace test_c_modules_compile
 }  // namespace qb::generators::test

@@ -18,6 +18,7 @@
 #include "tests/support/screen_build.h"
 
 namespace qb::generators::test {
+namespace test_driver_run {
 namespace {
 
 using qb::test::BuildScreenProject;
@@ -486,4 +487,5 @@ TEST(Ft8xxDriverRun, AnimationsRunOnlyForTheRunningObject) {
 }
 
 }  // namespace
+}  // namespace test_driver_run
 }  // namespace qb::generators::test

@@ -12,6 +12,7 @@
 #include "tests/support/screen_build.h"
 
 namespace qb::generators::test {
+namespace test_modules_compile {
 namespace {
 
 using qb::test::BuildScreenProject;
@@ -124,4 +125,5 @@ TEST(Ft8xxModulesCompile, TypesAndResourcesOfThreeDesigns) {
 }
 
 }  // namespace
+}  // namespace test_modules_compile
 }  // namespace qb::generators::test

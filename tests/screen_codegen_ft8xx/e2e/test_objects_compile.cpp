@@ -12,6 +12,7 @@
 #include "tests/support/screen_build.h"
 
 namespace qb::generators::test {
+namespace test_objects_compile {
 namespace {
 
 using qb::test::BuildScreenProject;
@@ -203,4 +204,5 @@ TEST(Ft8xxObjectsCompile, ObjectsModulesOfThreeDesignsAndInitObjectsInTheSimulat
 }
 
 }  // namespace
+}  // namespace test_objects_compile
 }  // namespace qb::generators::test

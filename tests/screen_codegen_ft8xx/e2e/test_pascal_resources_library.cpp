@@ -9,6 +9,7 @@
 #include "tests/screen_codegen_ft8xx/unit/pascal_fixture.h"
 
 namespace qb::generators::test {
+namespace test_pascal_resources_library {
 namespace {
 
 TEST(Ft8xxPascalResourcesLibrary, TheLibrarysPascalTableInTheUnit) {
@@ -45,4 +46,5 @@ TEST(Ft8xxPascalResourcesLibrary, TheLibrarysPascalTableInTheUnit) {
 }
 
 }  // namespace
+}  // namespace test_pascal_resources_library
 }  // namespace qb::generators::test

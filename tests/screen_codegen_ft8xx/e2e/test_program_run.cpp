@@ -18,6 +18,7 @@
 #include "tests/support/screen_build.h"
 
 namespace qb::generators::test {
+namespace test_program_run {
 namespace {
 
 using qb::test::BuildScreenProject;
@@ -353,4 +354,5 @@ TEST(Ft8xxProgramRun, OnePictureOfTwoObjectsIsLoadedOnce) {
 }
 
 }  // namespace
+}  // namespace test_program_run
 }  // namespace qb::generators::test

@@ -17,6 +17,7 @@
 #include "tests/screen_codegen_ft8xx/c_fixture.h"
 
 namespace qb::generators::test {
+namespace test_c_drawing_routines {
 namespace {
 
 using ft8xx::TCodeGeneratorFT800_C;
@@ -467,4 +468,5 @@ TEST(Ft8xxC, AnimationGuards) {
 }
 
 }  // namespace
+}  // namespace test_c_drawing_routines
 }  // namespace qb::generators::test

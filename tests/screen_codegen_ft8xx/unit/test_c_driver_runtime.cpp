@@ -12,6 +12,7 @@
 #include "tests/screen_codegen_ft8xx/c_fixture.h"
 
 namespace qb::generators::test {
+namespace test_c_driver_runtime {
 namespace {
 
 using ft8xx::AddCConfigurationDeclarations;
@@ -553,4 +554,5 @@ TEST(Ft8xxCDriver, ExternalMemorySetUp) {
 }
 
 }  // namespace
+}  // namespace test_c_driver_runtime
 }  // namespace qb::generators::test

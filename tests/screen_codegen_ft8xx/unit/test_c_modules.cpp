@@ -8,6 +8,7 @@
 #include "tests/screen_codegen_ft8xx/c_fixture.h"
 
 namespace qb::generators::test {
+namespace test_c_modules {
 namespace {
 
 std::string Joined(const TStringList& lines) {
@@ -77,9 +78,11 @@ TEST(Ft8xxCModules, EventsModuleFreshAndCarriedOver) {
 }
 
 }  // namespace
+}  // namespace test_c_modules
 }  // namespace qb::generators::test
 
 namespace qb::generators::test {
+namespace test_c_modules {
 namespace {
 
 bool HasRunOf(const TStringList& lines, const TStringList& run) {
@@ -127,4 +130,5 @@ TEST(Ft8xxCModules, SharedTypesAndObjectRecords) {
 }
 
 }  // namespace
+}  // namespace test_c_modules
 }  // namespace qb::generators::test

@@ -17,6 +17,7 @@
 #include "tests/support/files.h"
 
 namespace qb::generators::test {
+namespace test_c_objects {
 namespace {
 
 std::string Joined(const TStringList& lines) {
@@ -349,4 +350,5 @@ TEST(Ft8xxCObjects, DriverJoinsRecordsRoutinesAndStartUp) {
 }
 
 }  // namespace
+}  // namespace test_c_objects
 }  // namespace qb::generators::test

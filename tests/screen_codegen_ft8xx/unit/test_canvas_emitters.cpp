@@ -7,6 +7,7 @@
 #include "tests/screen_codegen_ft8xx/ft8xx_fixture.h"
 
 namespace qb::generators::test {
+namespace test_canvas_emitters {
 namespace {
 
 using ft8xx::TCodeGeneratorFT800_Basic;
@@ -231,4 +232,5 @@ TEST(Ft8xxCanvasEmitters, NoListReceivesNothing) {
 }
 
 }  // namespace
+}  // namespace test_canvas_emitters
 }  // namespace qb::generators::test

@@ -9,6 +9,7 @@
 #include "tests/screen_codegen_ft8xx/ft8xx_fixture.h"
 
 namespace qb::generators::test {
+namespace test_declarations {
 namespace {
 
 using namespace qb::generators::ft8xx;
@@ -235,9 +236,11 @@ TEST(Ft8xxDeclarations, LongCaptionsAndOddSounds) {
 }
 
 }  // namespace
+}  // namespace test_declarations
 }  // namespace qb::generators::test
 
 namespace qb::generators::test {
+namespace test_declarations {
 namespace {
 
 TEST(Ft8xxDeclarations, DriverRoutineLocalsAndScreenCopy) {
@@ -272,9 +275,11 @@ TEST(Ft8xxDeclarations, DriverRoutineLocalsAndScreenCopy) {
 }
 
 }  // namespace
+}  // namespace test_declarations
 }  // namespace qb::generators::test
 
 namespace qb::generators::test {
+namespace test_declarations {
 namespace {
 
 // A block without an object type takes no drawing order: the orders run
@@ -303,9 +308,11 @@ TEST(Ft8xxDeclarations, OrderCountsTheObjectsTheScreenCounts) {
 }
 
 }  // namespace
+}  // namespace test_declarations
 }  // namespace qb::generators::test
 
 namespace qb::generators::test {
+namespace test_declarations {
 namespace {
 
 // Screen and object names become names of the generated program: those it
@@ -339,4 +346,5 @@ TEST(Ft8xxDeclarations, NamesTheProgramCannotHoldAreRefused) {
 }
 
 }  // namespace
+}  // namespace test_declarations
 }  // namespace qb::generators::test

@@ -10,6 +10,7 @@
 #include "tests/screen_codegen_ft8xx/ft8xx_fixture.h"
 
 namespace qb::generators::test {
+namespace test_drawing_routines {
 namespace {
 
 bool Has(const TStringList& lines, const std::string& line) {
@@ -219,9 +220,11 @@ TEST(Ft8xxScreenDrawing, LoopBlockAndRoutineOrder) {
 }
 
 }  // namespace
+}  // namespace test_drawing_routines
 }  // namespace qb::generators::test
 
 namespace qb::generators::test {
+namespace test_drawing_routines {
 namespace {
 
 // The driver module: its head up to "implements", the body, "end."; the
@@ -256,4 +259,5 @@ TEST(Ft8xxDriverModule, HeadBodyAndInc) {
 }
 
 }  // namespace
+}  // namespace test_drawing_routines
 }  // namespace qb::generators::test

@@ -13,6 +13,7 @@
 #include "tests/screen_codegen_ft8xx/ft8xx_fixture.h"
 
 namespace qb::generators::test {
+namespace test_driver_parts {
 namespace {
 
 using ft8xx::TCodeGeneratorFT800_Basic;
@@ -542,4 +543,5 @@ TEST(Ft8xxEventsModule, MissingHandlers) {
 }
 
 }  // namespace
+}  // namespace test_driver_parts
 }  // namespace qb::generators::test

@@ -6,6 +6,7 @@
 #include "tests/screen_codegen_ft8xx/ft8xx_fixture.h"
 
 namespace qb::generators::test {
+namespace test_gram_layout {
 namespace {
 
 using qb::test::WriteAll;
@@ -201,4 +202,5 @@ TEST(Ft8xxGRamLayout, NoScreensMeansNoFonts) {
 }
 
 }  // namespace
+}  // namespace test_gram_layout
 }  // namespace qb::generators::test

@@ -9,6 +9,7 @@
 #include "tests/screen_codegen_ft8xx/ft8xx_fixture.h"
 
 namespace qb::generators::test {
+namespace test_modules {
 namespace {
 
 using ft8xx::TCodeGeneratorFT800_Basic;
@@ -152,9 +153,11 @@ TEST(Ft8xxResourcesModule, AnIncThatCannotBeWrittenIsReported) {
 }
 
 }  // namespace
+}  // namespace test_modules
 }  // namespace qb::generators::test
 
 namespace qb::generators::test {
+namespace test_modules {
 namespace {
 
 // A screen that publishes the static resource size, as the designer's
@@ -235,4 +238,5 @@ TEST(Ft8xxDriverConstants, BlocksAsDefinitionsAndDeclarations) {
 }
 
 }  // namespace
+}  // namespace test_modules
 }  // namespace qb::generators::test

@@ -10,6 +10,7 @@
 #include "tests/screen_codegen_ft8xx/unit/pascal_fixture.h"
 
 namespace qb::generators::test {
+namespace test_pascal_drawing {
 namespace {
 
 using ft8xx::TCodeGeneratorFT800_Pascal;
@@ -427,4 +428,5 @@ TEST(Ft8xxPascalDrawing, ScreenRecordFieldsWidenWithLongArrayNames) {
 }
 
 }  // namespace
+}  // namespace test_pascal_drawing
 }  // namespace qb::generators::test

@@ -17,6 +17,7 @@
 #include "tests/screen_codegen_ft8xx/ft8xx_fixture.h"
 
 namespace qb::generators::test {
+namespace test_pascal_driver {
 namespace {
 
 using ft8xx::TCodeGeneratorFT800_Pascal;
@@ -565,4 +566,5 @@ TEST(Ft8xxPascalDriver, DeclarationLineMapping) {
 }
 
 }  // namespace
+}  // namespace test_pascal_driver
 }  // namespace qb::generators::test

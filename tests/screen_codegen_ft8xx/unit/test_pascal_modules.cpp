@@ -7,6 +7,7 @@
 #include "tests/screen_codegen_ft8xx/unit/pascal_fixture.h"
 
 namespace qb::generators::test {
+namespace test_pascal_modules {
 namespace {
 
 std::string Joined(const TStringList& lines) {
@@ -151,4 +152,5 @@ TEST(Ft8xxPascalModules, EventsUnit) {
 }
 
 }  // namespace
+}  // namespace test_pascal_modules
 }  // namespace qb::generators::test

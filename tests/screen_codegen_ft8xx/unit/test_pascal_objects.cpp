@@ -16,6 +16,7 @@
 #include "tests/screen_codegen_ft8xx/unit/pascal_fixture.h"
 
 namespace qb::generators::test {
+namespace test_pascal_objects {
 namespace {
 
 using namespace qb::generators::ft8xx;
@@ -423,4 +424,5 @@ TEST(Ft8xxPascalObjects, EveryBasicDeclarationHasItsPascalTwin) {
 }
 
 }  // namespace
+}  // namespace test_pascal_objects
 }  // namespace qb::generators::test

@@ -7,6 +7,7 @@
 #include "tests/screen_codegen_ft8xx/unit/pascal_fixture.h"
 
 namespace qb::generators::test {
+namespace test_pascal_resources {
 namespace {
 
 using qb::test::ReadAll;
@@ -90,4 +91,5 @@ TEST(Ft8xxPascalResources, AnIncThatCannotBeWrittenIsReported) {
 }
 
 }  // namespace
+}  // namespace test_pascal_resources
 }  // namespace qb::generators::test

@@ -15,6 +15,7 @@
 #include "tests/screen_codegen_ft8xx/unit/pascal_fixture.h"
 
 namespace qb::generators::test {
+namespace test_pascal_structure {
 namespace {
 
 using qb::test::ReadAll;
@@ -219,4 +220,5 @@ TEST(Ft8xxPascalStructure, ThreeDesignsAgainstTheirBasicModules) {
 }
 
 }  // namespace
+}  // namespace test_pascal_structure
 }  // namespace qb::generators::test

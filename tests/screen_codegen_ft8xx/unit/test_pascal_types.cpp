@@ -9,6 +9,7 @@
 #include "tests/screen_codegen_ft8xx/unit/pascal_fixture.h"
 
 namespace qb::generators::test {
+namespace test_pascal_types {
 namespace {
 
 std::string Joined(const TStringList& lines) {
@@ -153,4 +154,5 @@ TEST(Ft8xxPascalTypes, RamOnlyObjectsAndToggleCaptions) {
 }
 
 }  // namespace
+}  // namespace test_pascal_types
 }  // namespace qb::generators::test

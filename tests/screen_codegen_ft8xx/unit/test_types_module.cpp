@@ -9,6 +9,7 @@
 #include "tests/screen_codegen_ft8xx/ft8xx_fixture.h"
 
 namespace qb::generators::test {
+namespace test_types_module {
 namespace {
 
 using namespace qb::generators::ft8xx;
@@ -174,4 +175,5 @@ TEST(Ft8xxTypesModule, RegisteredClassesAnswerAsTheirTableSays) {
 }
 
 }  // namespace
+}  // namespace test_types_module
 }  // namespace qb::generators::test
