@@ -8,10 +8,9 @@
 # QB_TEST_UNITY=OFF compiles every test file on its own again.
 option(QB_TEST_UNITY "Compile the test areas' files in batches (unity build)" ON)
 set(QB_TEST_UNITY_BATCH 8 CACHE STRING "Test files per batch of a unity test area")
-# Areas still compiled file by file: their file-local helpers share names
-# across files. Take an area off this list once its names are unique.
-set(QB_TEST_AREAS_WITHOUT_UNITY
-    screen_codegen screen_codegen_e2e)
+# Areas to compile file by file (none today): an area whose file-local
+# helpers share names across files goes on this list until they are unique.
+set(QB_TEST_AREAS_WITHOUT_UNITY "")
 
 # qb_add_test_area(<area> LIBS <libs>...): one GoogleTest executable for all
 # .cpp files in tests/<area>/, its tests registered with the prefix "<area>.".

@@ -21,6 +21,7 @@
 #include "tests/support/screen_fixture.h"
 
 namespace qb::generators::test {
+namespace test_c_pascal_declarations {
 namespace {
 
 using namespace qb::designer;
@@ -329,9 +330,11 @@ TEST(ScreenObjectDeclarationsC, DesignCompilesWithAvrGcc) {
 }
 
 }  // namespace
+}  // namespace test_c_pascal_declarations
 }  // namespace qb::generators::test
 
 namespace qb::generators::test {
+namespace test_c_pascal_declarations {
 namespace {
 
 // The identifiers of a text that match the pattern.
@@ -376,4 +379,5 @@ TEST(ScreenDeclarationsAllLanguages, SameNames) {
 }
 
 }  // namespace
+}  // namespace test_c_pascal_declarations
 }  // namespace qb::generators::test

@@ -12,6 +12,7 @@
 #include "tests/support/screen_generation.h"
 
 namespace qb::generators::test {
+namespace test_c_pascal_dispatch {
 namespace {
 
 using namespace qb::designer;
@@ -150,9 +151,11 @@ TEST(ScreenDispatchCPascal, DownAndUpPieces) {
 }
 
 }  // namespace
+}  // namespace test_c_pascal_dispatch
 }  // namespace qb::generators::test
 
 namespace qb::generators::test {
+namespace test_c_pascal_dispatch {
 namespace {
 
 // InitializeTouchPanel and Start_TP of a resistive panel with preset
@@ -215,9 +218,11 @@ TEST(ScreenStartupCPascal, InitializeTouchPanelAndStartTP) {
 }
 
 }  // namespace
+}  // namespace test_c_pascal_dispatch
 }  // namespace qb::generators::test
 
 namespace qb::generators::test {
+namespace test_c_pascal_dispatch {
 namespace {
 
 // DrawScreen and SetCurrentOvScreenByIndex in C and Pascal: heads, the
@@ -290,4 +295,5 @@ TEST(ScreenDrawScreenCPascal, HeadsSizeTestLoopAndCopies) {
 }
 
 }  // namespace
+}  // namespace test_c_pascal_dispatch
 }  // namespace qb::generators::test

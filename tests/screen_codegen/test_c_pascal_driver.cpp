@@ -23,6 +23,7 @@
 #include "tests/support/screen_fixture.h"
 
 namespace qb::generators::test {
+namespace test_c_pascal_driver {
 namespace {
 
 using namespace qb::designer;
@@ -288,4 +289,5 @@ TEST(ScreenInsideTestCPascal, RoutineAndAccessors) {
 }
 
 }  // namespace
+}  // namespace test_c_pascal_driver
 }  // namespace qb::generators::test

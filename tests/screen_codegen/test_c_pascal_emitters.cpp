@@ -13,6 +13,7 @@
 #include "tests/support/screen_fixture.h"
 
 namespace qb::generators::test {
+namespace test_c_pascal_emitters {
 namespace {
 
 using namespace qb::designer;
@@ -266,4 +267,5 @@ TEST(ScreenAccessorsCPascal, MacrosAndFunctions) {
 }
 
 }  // namespace
+}  // namespace test_c_pascal_emitters
 }  // namespace qb::generators::test

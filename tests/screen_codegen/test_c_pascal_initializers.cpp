@@ -8,6 +8,7 @@
 #include "tests/support/screen_fixture.h"
 
 namespace qb::generators::test {
+namespace test_c_pascal_initializers {
 namespace {
 
 using namespace qb::designer;
@@ -145,4 +146,5 @@ TEST(ScreenObjectInitializersCPascal, InitializeObjects) {
 }
 
 }  // namespace
+}  // namespace test_c_pascal_initializers
 }  // namespace qb::generators::test

@@ -16,6 +16,7 @@
 #include "tests/support/screen_generation.h"
 
 namespace qb::generators::test {
+namespace test_c_pascal_modules {
 namespace {
 
 using namespace qb::designer;
@@ -288,4 +289,5 @@ TEST(ScreenCodeGeneratorCPascal, CEventsCarryTheHandlersOver) {
 }
 
 }  // namespace
+}  // namespace test_c_pascal_modules
 }  // namespace qb::generators::test

@@ -17,6 +17,7 @@
 #include "tests/support/screen_fixture.h"
 
 namespace qb::generators::test {
+namespace test_c_pascal_resources {
 namespace {
 
 using namespace qb::designer;
@@ -277,4 +278,5 @@ TEST(ScreenResourcesCPascal, EmptyPictureInEachLanguage) {
 }
 
 }  // namespace
+}  // namespace test_c_pascal_resources
 }  // namespace qb::generators::test

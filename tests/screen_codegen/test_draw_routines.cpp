@@ -11,6 +11,7 @@
 #include "tests/support/screen_fixture.h"
 
 namespace qb::generators::test {
+namespace test_draw_routines {
 namespace {
 
 using namespace qb::designer;
@@ -382,4 +383,5 @@ TEST(ScreenDrawRoutines, ScreenSwitching) {
 }
 
 }  // namespace
+}  // namespace test_draw_routines
 }  // namespace qb::generators::test

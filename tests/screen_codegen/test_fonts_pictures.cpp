@@ -11,6 +11,7 @@
 #include "tests/support/screen_fixture.h"
 
 namespace qb::generators::test {
+namespace test_fonts_pictures {
 namespace {
 
 using namespace qb::designer;
@@ -341,4 +342,5 @@ TEST(ScreenResources, ExternalMemoryAndMcuCode) {
 }
 
 }  // namespace
+}  // namespace test_fonts_pictures
 }  // namespace qb::generators::test

@@ -12,6 +12,7 @@
 #include "tests/support/screen_fixture.h"
 
 namespace qb::generators::test {
+namespace test_gen_utils {
 namespace {
 
 using namespace qb::designer;
@@ -320,4 +321,5 @@ TEST(ScreenGenUtils, TouchPollLine) {
 }
 
 }  // namespace
+}  // namespace test_gen_utils
 }  // namespace qb::generators::test

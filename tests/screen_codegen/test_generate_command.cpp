@@ -10,6 +10,7 @@
 #include "tests/support/screen_generation.h"
 
 namespace qb::generators::test {
+namespace test_generate_command {
 namespace {
 
 using namespace qb::designer;
@@ -429,9 +430,11 @@ TEST(ScreenGenerateCommand, AddMissingHandlerFunctionsCommand) {
 }
 
 }  // namespace
+}  // namespace test_generate_command
 }  // namespace qb::generators::test
 
 namespace qb::generators::test {
+namespace test_generate_command {
 namespace {
 
 // Bad input: a long events file with the page closed keeps every line of
@@ -467,4 +470,5 @@ TEST(ScreenGenerateCommand, LongEventsFileAndUnwritableBackup) {
 }
 
 }  // namespace
+}  // namespace test_generate_command
 }  // namespace qb::generators::test

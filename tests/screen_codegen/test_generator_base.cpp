@@ -7,6 +7,7 @@
 #include "tests/support/screen_fixture.h"
 
 namespace qb::generators::test {
+namespace test_generator_base {
 namespace {
 
 using namespace qb::designer;
@@ -254,4 +255,5 @@ TEST(ScreenGeneratorBase, BadInputEndsWithADialogAndNoLines) {
 }
 
 }  // namespace
+}  // namespace test_generator_base
 }  // namespace qb::generators::test

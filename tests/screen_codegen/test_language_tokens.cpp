@@ -6,6 +6,7 @@
 #include "tests/support/screen_fixture.h"
 
 namespace qb::generators::test {
+namespace test_language_tokens {
 namespace {
 
 using namespace qb::designer;
@@ -106,4 +107,5 @@ TEST(ScreenLanguageTokens, LinesScreenIndexAndClock) {
 }
 
 }  // namespace
+}  // namespace test_language_tokens
 }  // namespace qb::generators::test

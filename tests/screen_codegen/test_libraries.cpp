@@ -5,6 +5,7 @@
 #include "tests/support/screen_fixture.h"
 
 namespace qb::generators::test {
+namespace test_libraries {
 namespace {
 
 using namespace qb::designer;
@@ -140,4 +141,5 @@ TEST(ScreenLibraries, DrawHandlerAndAnimationTables) {
 }
 
 }  // namespace
+}  // namespace test_libraries
 }  // namespace qb::generators::test

@@ -6,6 +6,7 @@
 #include "tests/support/screen_fixture.h"
 
 namespace qb::generators::test {
+namespace test_obj_types {
 namespace {
 
 using namespace qb::designer;
@@ -158,4 +159,5 @@ TEST(ScreenObjTypes, FieldsTheFT8xxInitialisersWrite) {
 }
 
 }  // namespace
+}  // namespace test_obj_types
 }  // namespace qb::generators::test

@@ -13,6 +13,7 @@
 #include "tests/support/screen_fixture.h"
 
 namespace qb::generators::test {
+namespace test_object_declarations {
 namespace {
 
 using namespace qb::designer;
@@ -281,4 +282,5 @@ TEST(ScreenObjectDeclarations, NamesTheProgramCannotTake) {
 }
 
 }  // namespace
+}  // namespace test_object_declarations
 }  // namespace qb::generators::test

@@ -8,6 +8,7 @@
 #include "tests/support/screen_fixture.h"
 
 namespace qb::generators::test {
+namespace test_object_initializers {
 namespace {
 
 using namespace qb::designer;
@@ -596,4 +597,5 @@ TEST(ScreenObjectInitializers, InitializeObjects) {
 }
 
 }  // namespace
+}  // namespace test_object_initializers
 }  // namespace qb::generators::test

@@ -7,6 +7,7 @@
 #include "tests/support/screen_fixture.h"
 
 namespace qb::generators::test {
+namespace test_record_types {
 namespace {
 
 using namespace qb::designer;
@@ -190,4 +191,5 @@ TEST(ScreenRecordTypes, OnlyTheUsedValuesUpToTwentyThreeInOrder) {
 }
 
 }  // namespace
+}  // namespace test_record_types
 }  // namespace qb::generators::test

@@ -7,6 +7,7 @@
 #include "tests/support/screen_fixture.h"
 
 namespace qb::generators::test {
+namespace test_screen_records {
 namespace {
 
 using namespace qb::designer;
@@ -201,4 +202,5 @@ TEST(ScreenObjectCode, AccessorsOfEveryTypeName) {
 }
 
 }  // namespace
+}  // namespace test_screen_records
 }  // namespace qb::generators::test

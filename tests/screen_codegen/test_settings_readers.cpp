@@ -7,6 +7,7 @@
 #include "tests/support/screen_fixture.h"
 
 namespace qb::generators::test {
+namespace test_settings_readers {
 namespace {
 
 using namespace qb::designer;
@@ -193,4 +194,5 @@ TEST(ScreenSettingsReaders, LibraryCallNamesAndDesignSize) {
 }
 
 }  // namespace
+}  // namespace test_settings_readers
 }  // namespace qb::generators::test

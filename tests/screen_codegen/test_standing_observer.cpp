@@ -11,6 +11,7 @@
 #include "tests/support/screen_generation.h"
 
 namespace qb::generators::test {
+namespace test_standing_observer {
 namespace {
 
 using namespace qb::designer;
@@ -88,4 +89,5 @@ TEST(ScreenStandingObserver, AModelMadeWithoutAMakerHasNoObserverOfItsOwn) {
 }
 
 }  // namespace
+}  // namespace test_standing_observer
 }  // namespace qb::generators::test

@@ -16,6 +16,7 @@
 #include "tests/support/screen_fixture.h"
 
 namespace qb::generators::test {
+namespace test_touch_driver {
 namespace {
 
 using namespace qb::designer;
@@ -646,4 +647,5 @@ TEST(ScreenTouchDriver, DriverModuleWithoutTouch) {
 }
 
 }  // namespace
+}  // namespace test_touch_driver
 }  // namespace qb::generators::test

@@ -20,6 +20,7 @@
 #include "tests/support/screen_generation.h"
 
 namespace qb::generators::test {
+namespace test_c_pascal_sets {
 namespace {
 
 // The board's code blocks are the user's own code in the project's
@@ -530,4 +531,5 @@ TEST(ScreenCPascalSets, InternalControllerConfigCompilesWithAvrGcc) {
 }
 
 }  // namespace
+}  // namespace test_c_pascal_sets
 }  // namespace qb::generators::test

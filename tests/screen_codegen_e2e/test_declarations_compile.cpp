@@ -8,6 +8,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::generators::test {
+namespace test_declarations_compile {
 namespace {
 
 using namespace qb::designer;
@@ -197,4 +198,5 @@ TEST(ScreenDeclarationsCompile, BadInputCompiles) {
 }
 
 }  // namespace
+}  // namespace test_declarations_compile
 }  // namespace qb::generators::test

@@ -11,6 +11,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::generators::test {
+namespace test_drawing_run {
 namespace {
 
 using namespace qb::designer;
@@ -378,4 +379,5 @@ TEST(ScreenDrawingRun, CrowdedScreen) {
 }
 
 }  // namespace
+}  // namespace test_drawing_run
 }  // namespace qb::generators::test

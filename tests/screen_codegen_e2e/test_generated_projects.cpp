@@ -13,6 +13,7 @@
 #include "tests/support/screen_generation.h"
 
 namespace qb::generators::test {
+namespace test_generated_projects {
 namespace {
 
 std::string Lines(const TStringList& lines) {
@@ -172,10 +173,12 @@ TEST(ScreenGeneratedProjects, DesignDrawsItsStartScreenThenTheTappedOne) {
 }
 
 }  // namespace
+}  // namespace test_generated_projects
 }  // namespace qb::generators::test
 
 #ifdef QB_SCREENGEN
 namespace qb::generators::test {
+namespace test_generated_projects {
 namespace {
 
 // The developer tool writes a fixture's modules and project file, which the
@@ -201,5 +204,6 @@ TEST(ScreenGeneratedProjects, ScreenGenToolWritesBuildableProjects) {
 }
 
 }  // namespace
+}  // namespace test_generated_projects
 }  // namespace qb::generators::test
 #endif

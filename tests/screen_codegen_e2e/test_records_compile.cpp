@@ -12,6 +12,7 @@
 #include "tests/support/screen_fixture.h"
 
 namespace qb::generators::test {
+namespace test_records_compile {
 namespace {
 
 using namespace qb::designer;
@@ -185,4 +186,5 @@ TEST(ScreenRecordsCompile, StubLibrariesLogAndReplayTouches) {
 }
 
 }  // namespace
+}  // namespace test_records_compile
 }  // namespace qb::generators::test

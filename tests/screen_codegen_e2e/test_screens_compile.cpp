@@ -12,6 +12,7 @@
 #include "tests/screen_codegen_e2e/screen_modules.h"
 
 namespace qb::generators::test {
+namespace test_screens_compile {
 namespace {
 
 using namespace qb::designer;
@@ -120,4 +121,5 @@ TEST(ScreenScreensCompile, FontTableFromTheFontLibrary) {
 }
 
 }  // namespace
+}  // namespace test_screens_compile
 }  // namespace qb::generators::test

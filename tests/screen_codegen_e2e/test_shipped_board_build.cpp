@@ -14,6 +14,7 @@
 #include "tests/support/screen_generation.h"
 
 namespace qb::generators::test {
+namespace test_shipped_board_build {
 namespace {
 
 bool HasLine(const TStringList& lines, const std::string& line) {
@@ -83,4 +84,5 @@ TEST(ScreenShippedBoard, DesignsOnTheShippedBoardsBuildWithTheBoardFilesPins) {
 }
 
 }  // namespace
+}  // namespace test_shipped_board_build
 }  // namespace qb::generators::test

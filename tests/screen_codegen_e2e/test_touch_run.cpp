@@ -14,6 +14,7 @@
 #include "tests/support/scratch.h"
 
 namespace qb::generators::test {
+namespace test_touch_run {
 namespace {
 
 using namespace qb::designer;
@@ -318,4 +319,5 @@ TEST(ScreenTouchRun, ReleaseOnAnotherWidgetAndRadioButton) {
 }
 
 }  // namespace
+}  // namespace test_touch_run
 }  // namespace qb::generators::test
