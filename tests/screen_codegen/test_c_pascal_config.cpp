@@ -17,7 +17,7 @@ namespace test_c_pascal_config {
 
 using namespace qb::designer;
 
-// A landscape start screen with one button on a board of the spec.
+// A landscape start screen with one button on the given board.
 void StartScreen(TScreenFixture& f) {
   f.AddButton(f.AddScreen("Home", false, true), "Ok");
   f.Generator.FillUsedObjectTypes();
