@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <sstream>
 
 #include "designer/core/picture.h"
 #include "tests/designer_project/project_fixture.h"
@@ -42,6 +43,18 @@ void WritePpm(const fs::path& file, const TSource& source) {
 // What ImageMagick's identify says the size is.
 std::string Identify(const fs::path& file) {
   return RunTool({"identify", "-format", "%w %h", file.string()}).Output;
+}
+
+// What identify says the sizes of several files are, in one run: one line
+// "W H" per file, in the order given (a file it cannot read leaves its
+// message in the output, and the line count or a size no longer fits).
+std::vector<std::string> IdentifyEach(const std::vector<fs::path>& files) {
+  std::vector<std::string> args = {"identify", "-format", "%w %h\\n"};
+  for (const fs::path& file : files) args.push_back(file.string());
+  std::vector<std::string> lines;
+  std::istringstream output(RunTool(args).Output);
+  for (std::string line; std::getline(output, line);) lines.push_back(line);
+  return lines;
 }
 
 std::string SizeText(const fs::path& file) {
@@ -101,6 +114,9 @@ TEST(DesignerPictures, BmpReaderAgreesWithImageMagick) {
     fs::path File;
   };
   std::vector<TMade> made;
+  // One convert run writes every BMP: each picture is read, converted and
+  // written inside its own parentheses, so no setting reaches the next one.
+  std::vector<std::string> convert = {"convert", "-respect-parentheses"};
   unsigned seed = 1;
   for (const TBmpKind& kind : kinds) {
     for (const auto& [width, height] : std::vector<std::pair<int, int>>{{100, 50}, {7, 5}, {1, 1}, {33, 3}}) {
@@ -108,28 +124,40 @@ TEST(DesignerPictures, BmpReaderAgreesWithImageMagick) {
       const std::string stem = std::string(kind.Name) + "_" + std::to_string(width) + "x" + std::to_string(height);
       WritePpm(folder / (stem + ".ppm"), source);
       const fs::path bmp = folder / (stem + ".bmp");
-      std::vector<std::string> args = {"convert", (folder / (stem + ".ppm")).string()};
-      args.insert(args.end(), kind.ConvertOptions.begin(), kind.ConvertOptions.end() - 1);
-      args.push_back(kind.ConvertOptions.back() + bmp.string());
-      const auto run = RunTool(args);
-      ASSERT_EQ(run.Code, 0) << run.Output;
+      convert.insert(convert.end(), {"(", (folder / (stem + ".ppm")).string()});
+      convert.insert(convert.end(), kind.ConvertOptions.begin(), kind.ConvertOptions.end() - 1);
+      convert.insert(convert.end(), {"-write", kind.ConvertOptions.back() + bmp.string(), ")"});
       made.push_back({&kind, source, bmp});
     }
   }
+  convert.push_back("null:");
+  const auto run = RunTool(convert);
+  ASSERT_EQ(run.Code, 0) << run.Output;
   std::vector<fs::path> files;
   for (const TMade& m : made) files.push_back(m.File);
   MakeTopDown(files);
-  int topDown = 0, runLength = 0;
+  std::vector<std::vector<fs::path>> checkedOf;
+  std::vector<fs::path> allChecked;
   for (const TMade& m : made) {
     fs::path top = m.File;
     top.replace_filename(m.File.stem().string() + "_top.bmp");
-    std::vector<fs::path> checked = {m.File};
-    if (fs::exists(top)) checked.push_back(top), ++topDown;
+    checkedOf.push_back({m.File});
+    if (fs::exists(top)) checkedOf.back().push_back(top);
+    allChecked.insert(allChecked.end(), checkedOf.back().begin(), checkedOf.back().end());
+  }
+  const std::vector<std::string> identified = IdentifyEach(allChecked);
+  ASSERT_EQ(identified.size(), allChecked.size());
+  size_t checkedIndex = 0;
+  int topDown = 0, runLength = 0;
+  for (size_t i = 0; i < made.size(); ++i) {
+    const TMade& m = made[i];
+    const std::vector<fs::path>& checked = checkedOf[i];
+    if (checked.size() > 1) ++topDown;
     const std::string bytes = ReadAll(m.File);
     if (bytes[30] == 1 || bytes[30] == 2) ++runLength;
     for (const fs::path& file : checked) {
       SCOPED_TRACE(file.filename().string());
-      EXPECT_EQ(SizeText(file), Identify(file));
+      EXPECT_EQ(SizeText(file), identified[checkedIndex++]);
       TBitmap bitmap;
       std::string error;
       ASSERT_TRUE(DecodeBmp(ReadAll(file), bitmap, &error)) << error;
@@ -200,8 +228,11 @@ TEST(DesignerPictures, DamagedFilesNeverReadPastTheirEnd) {
   // something, and the sanitizers watch every read.
   const fs::path folder = qb::test::ScratchFolder("damaged");
   WritePpm(folder / "in.ppm", RandomSource(19, 11, ManyColours(30), 3));
-  ASSERT_EQ(RunTool({"convert", (folder / "in.ppm").string(), "-type", "Palette", "BMP3:" + (folder / "a.bmp").string()}).Code, 0);
-  ASSERT_EQ(RunTool({"convert", (folder / "in.ppm").string(), "-alpha", "set", "BMP:" + (folder / "b.bmp").string()}).Code, 0);
+  ASSERT_EQ(RunTool({"convert", "-respect-parentheses", "(", (folder / "in.ppm").string(), "-type", "Palette", "-write",
+                     "BMP3:" + (folder / "a.bmp").string(), ")", "(", (folder / "in.ppm").string(), "-alpha", "set",
+                     "-write", "BMP:" + (folder / "b.bmp").string(), ")", "null:"})
+                .Code,
+            0);
   ASSERT_EQ(RunTool({"cjpeg", "-progressive", "-outfile", (folder / "c.jpg").string(), (folder / "in.ppm").string()}).Code, 0);
   std::mt19937 random(11);
   for (const char* name : {"a.bmp", "b.bmp", "c.jpg"}) {
