@@ -32,7 +32,7 @@ namespace test_main_window_designer {
 namespace {
 
 namespace fs = std::filesystem;
-using qb::workspace::test::TSpy;
+using qb::workspace::test::TWindowSpy;
 
 TEST(DesignerCommands, OscillatorTextToHertzIsTruncated) {
   struct TCase {
@@ -52,7 +52,7 @@ class MainWindowDesignerTest : public TDesignerMainWindowTest {
 
   TfrmMain& Start() {
     StartMainWindow();
-    Spy = static_cast<TSpy*>(qb::designer::ControlCenter().Register(std::make_unique<TSpy>()));
+    Spy = static_cast<TWindowSpy*>(qb::designer::ControlCenter().Register(std::make_unique<TWindowSpy>()));
     return *FMain;
   }
   std::vector<std::string> MessageTexts() {
@@ -84,7 +84,7 @@ class MainWindowDesignerTest : public TDesignerMainWindowTest {
     return nullptr;
   }
 
-  TSpy* Spy = nullptr;
+  TWindowSpy* Spy = nullptr;
 };
 
 TEST_F(MainWindowDesignerTest, GenerateOnAPlainProjectOnlyRefreshesTheBuildActions) {

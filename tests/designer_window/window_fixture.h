@@ -34,21 +34,21 @@ namespace qb::workspace::test {
 using namespace qb::diagram;
 using qb::designer::TCommand;
 
-struct TSeen {
+struct TWindowSeen {
   std::string Name, Text;
   intptr_t Pointer = 0;
   void* Object = nullptr;
 };
 
-class TSpy : public qb::designer::TController {
+class TWindowSpy : public qb::designer::TController {
  public:
-  std::vector<TSeen> Seen;
+  std::vector<TWindowSeen> Seen;
   size_t CountOf(const std::string& name) const {
     size_t n = 0;
     for (const auto& s : Seen) n += s.Name == name ? 1 : 0;
     return n;
   }
-  const TSeen* Last(const std::string& name) const {
+  const TWindowSeen* Last(const std::string& name) const {
     for (auto it = Seen.rbegin(); it != Seen.rend(); ++it)
       if (it->Name == name) return &*it;
     return nullptr;
@@ -98,7 +98,7 @@ struct TDesigner {
 
     CreateDesignerControllers();
     auto& centre = qb::designer::ControlCenter();
-    spy = static_cast<TSpy*>(centre.Register(std::make_unique<TSpy>()));
+    spy = static_cast<TWindowSpy*>(centre.Register(std::make_unique<TWindowSpy>()));
     main = static_cast<TMainController*>(
         centre.Register(std::make_unique<TMainController>("", panel, nullptr, nullptr, nullptr, dockingFile)));
     display = DesignerControllers().Get<TDisplayController>(dcDisplay);
@@ -149,7 +149,7 @@ struct TDesigner {
   QWidget host;
   QPlainTextEdit* editor = nullptr;
   QWidget* panel = nullptr;
-  TSpy* spy = nullptr;
+  TWindowSpy* spy = nullptr;
   TMainController* main = nullptr;
   TDisplayController* display = nullptr;
   TLayerSelectorController* layers = nullptr;
