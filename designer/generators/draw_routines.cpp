@@ -26,23 +26,25 @@ using qb::designer::TBoard;
 // The brush of a pressable widget: the press colours with the gradient
 // colours exchanged when object_pressed is set (which it clears), else the
 // normal colours. `test`: the press test as BASIC writes it; `split`: the
-// call broken after the orientation, its second line at `splitIndent`.
-void PressBrush(TRoutineWriter& x, const std::string& a, const std::string& test, bool split, int splitIndent) {
-  auto brush = [&](int indent, const std::string& color, const std::string& first, const std::string& second) {
+// call broken after the orientation, its second line at `splitIndent`;
+// `indent`: the test's; `elseLine`: BASIC's else line as it stands.
+void PressBrush(TRoutineWriter& x, const std::string& a, const std::string& test, bool split, int splitIndent,
+                int indent = 4, const std::string& elseLine = "else") {
+  auto brush = [&](int at, const std::string& color, const std::string& first, const std::string& second) {
     const std::string head = x.W.P + "Set_Brush(" + a + "^.Transparent, " + a + "^." + color + ", " + a +
                              "^.Gradient, " + a + "^.Gradient_Orientation,";
     const std::string tail = a + "^." + first + ", " + a + "^." + second + ")";
     if (split)
-      x.Statement({{indent, head}, {splitIndent, tail}});
+      x.Statement({{at, head}, {splitIndent, tail}});
     else
-      x.Statement(indent, head + " " + tail);
+      x.Statement(at, head + " " + tail);
   };
-  x.If(4, test);
-  x.Statement(6, "object_pressed = 0");
-  brush(6, "Press_Color", "Gradient_End_Color", "Gradient_Start_Color");
-  x.Else(4);
-  brush(6, "Color", "Gradient_Start_Color", "Gradient_End_Color");
-  x.EndIf(4);
+  x.If(indent, test);
+  x.Statement(indent + 2, "object_pressed = 0");
+  brush(indent + 2, "Press_Color", "Gradient_End_Color", "Gradient_Start_Color");
+  x.Else(indent, elseLine);
+  brush(indent + 2, "Color", "Gradient_Start_Color", "Gradient_End_Color");
+  x.EndIf(indent);
 }
 
 void FontLines(TRoutineWriter& x, const std::string& a) {
@@ -318,14 +320,7 @@ void AddCheckBoxDrawRoutine(TGenerationContext& context, TStringList& lines) {
   if (InternalController()) x.Local("caption_length, caption_height", "word");
   x.Body();
   x.If(2, "(" + a + "Visible <> 0)");
-  x.If(4, "object_pressed = 1");
-  x.Statement(6, "object_pressed = 0");
-  x.Statement(6, w.P + "Set_Brush(" + a + "Transparent, " + a + "Press_Color, " + a + "Gradient, " + a +
-                     "Gradient_Orientation, " + a + "Gradient_End_Color, " + a + "Gradient_Start_Color)");
-  x.Else(4, "else ");
-  x.Statement(6, w.P + "Set_Brush(" + a + "Transparent, " + a + "Color, " + a + "Gradient, " + a +
-                     "Gradient_Orientation, " + a + "Gradient_Start_Color, " + a + "Gradient_End_Color)");
-  x.EndIf(4);
+  PressBrush(x, "ACheckBox", "object_pressed = 1", false, 0, 4, "else ");
   x.Statement(4, w.P + "Set_Pen(" + a + "Pen_Color, " + a + "Pen_Width)");
   x.Statement(4, w.Font + "(" + a + "FontName, " + a + "Font_Color, FO_HORIZONTAL" + w.S + ")");
   // The mark, a plain or rounded square of side Height at `left`.
@@ -401,14 +396,7 @@ void AddRadioButtonDrawRoutine(TGenerationContext& context, TStringList& lines) 
     x.Statement(6, w.P + "Set_Brush(ARadioButton^.Transparent,ARadioButton^.Background_Color,0,0,0,0)");
     x.Statement(6, w.P + "Circle(" + centreX + ", " + a + "Top + " + a + "Height div 2, " + a + "Height div 2)");
     x.If(6, "(" + a + "Checked <> 0)");
-    x.If(8, "(object_pressed = 1)");
-    x.Statement(10, "object_pressed = 0");
-    x.Statement(10, w.P + "Set_Brush(" + a + "Transparent, " + a + "Press_Color, " + a + "Gradient, " + a +
-                        "Gradient_Orientation, " + a + "Gradient_End_Color, " + a + "Gradient_Start_Color)");
-    x.Else(8, "else ");
-    x.Statement(10, w.P + "Set_Brush(" + a + "Transparent, " + a + "Color, " + a + "Gradient, " + a +
-                        "Gradient_Orientation, " + a + "Gradient_Start_Color, " + a + "Gradient_End_Color)");
-    x.EndIf(8);
+    PressBrush(x, "ARadioButton", "(object_pressed = 1)", false, 0, 8, "else ");
   };
   x.If(4, "(" + a + "TextAlign = _taLeft)");
   mark(a + "Left_ + " + a + "Height div 2");
