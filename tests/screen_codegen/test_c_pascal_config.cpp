@@ -25,21 +25,9 @@ void StartScreen(TScreenFixture& f) {
   f.Generator.SetLibraryCallNames();
 }
 
-// The internal controller's settings: 480x272 panel, no ping-pong, the
-// offset without "0x".
-void TivaSettings(TBoard& board) {
-  auto tiva = std::dynamic_pointer_cast<TTFTParameters_TIVA>(TConfigureFactory::CreateConfig(nullptr, kKindTftTiva));
-  for (const auto& [k, v] : std::initializer_list<std::pair<const char*, const char*>>{
-           {"CLOCK_FREQUENCY", "9000000"}, {"PALLETE", "24 Bit UnPacked"}, {"DATA_LOADING", "Load Pallete and Data"},
-           {"TIMING_SYNC", "On Rising Pixclk"}, {"OE_ACTIVE", "Active High"}, {"PXL_CLOCK_ACTIVE", "active low"},
-           {"HSYNC_ACTIVE", "Active low"}, {"VSYNC_ACTIVE", "Active low"}, {"HORIZONTAL_FRONT_PORCH", "8"},
-           {"HORIZONTAL_SYNC_WIDTH", "41"}, {"HORIZONTAL_BACK_PORCH", "43"}, {"VERTICAL_FRONT_PORCH", "4"},
-           {"VERTICAL_SYNC_WIDTH", "10"}, {"VERTICAL_BACK_PORCH", "12"}, {"DMA_BYTE_ORDER", "3210"},
-           {"DMA_BURST_SIZE", "16"}, {"DMA_FIFO_SIZE", "512"}, {"DMA_PRIORITY", "DMA priority 7"},
-           {"MAPPED_MEMORY_SPACE", "0x10000000"}, {"MEMORY_SPACE_OFFSET", "1000"}, {"DMA_PING_PONG_TRANSFER", "false"}})
-    tiva->SetValue(k, v);
-  board.DisplayConfig = tiva;
-}
+// The internal controller's settings: no ping-pong, the offset without
+// "0x".
+void TivaSettings(TBoard& board) { SetTivaSettings(board, "1000", false); }
 
 struct TCase {
   const char* Name;

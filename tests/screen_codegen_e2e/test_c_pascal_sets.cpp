@@ -481,18 +481,7 @@ TEST(ScreenCPascalSets, InternalControllerConfigCompilesWithAvrGcc) {
   TGenerationRig rig(dir, {"Generic_TIVA_480x272", "TIVA", "Default", "480x272", qb::designer::_arAVR, "ATmega2560"},
                      &TGlyphForgeEngine::Instance());
   ASSERT_TRUE(BuildFixtureDesign("touch-off", rig, dir));
-  auto tiva = std::dynamic_pointer_cast<qb::designer::TTFTParameters_TIVA>(
-      qb::designer::TConfigureFactory::CreateConfig(nullptr, qb::designer::kKindTftTiva));
-  for (const auto& [k, v] : std::initializer_list<std::pair<const char*, const char*>>{
-           {"CLOCK_FREQUENCY", "9000000"}, {"PALLETE", "24 Bit UnPacked"}, {"DATA_LOADING", "Load Pallete and Data"},
-           {"TIMING_SYNC", "On Rising Pixclk"}, {"OE_ACTIVE", "Active High"}, {"PXL_CLOCK_ACTIVE", "active low"},
-           {"HSYNC_ACTIVE", "Active low"}, {"VSYNC_ACTIVE", "Active low"}, {"HORIZONTAL_FRONT_PORCH", "8"},
-           {"HORIZONTAL_SYNC_WIDTH", "41"}, {"HORIZONTAL_BACK_PORCH", "43"}, {"VERTICAL_FRONT_PORCH", "4"},
-           {"VERTICAL_SYNC_WIDTH", "10"}, {"VERTICAL_BACK_PORCH", "12"}, {"DMA_BYTE_ORDER", "3210"},
-           {"DMA_BURST_SIZE", "16"}, {"DMA_FIFO_SIZE", "512"}, {"DMA_PRIORITY", "DMA priority 7"},
-           {"MAPPED_MEMORY_SPACE", "0x10000000"}, {"MEMORY_SPACE_OFFSET", "0x1000"}, {"DMA_PING_PONG_TRANSFER", "true"}})
-    tiva->SetValue(k, v);
-  rig.F.Board().DisplayConfig = tiva;
+  SetTivaSettings(rig.F.Board(), "0x1000", true);
   TLanguageRun c(rig, olC);
   EXPECT_TRUE(rig.F.Dialogs.Shown.empty()) << rig.F.Dialogs.Shown[0].Content;
   const TStringList& d = c.Modules["driver"];

@@ -78,6 +78,26 @@ class TMemoryContainer : public IEditorContainer {
   std::function<void(const TStringList&)> EventsChanged;
 };
 
+// The internal display controller's settings of a 480x272 panel, as the
+// project options give them; `offset` is the memory space offset as typed
+// (with or without "0x").
+inline void SetTivaSettings(qb::designer::TBoard& board, const std::string& offset, bool pingPong) {
+  using namespace qb::designer;
+  auto tiva = std::dynamic_pointer_cast<TTFTParameters_TIVA>(TConfigureFactory::CreateConfig(nullptr, kKindTftTiva));
+  for (const auto& [k, v] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"CLOCK_FREQUENCY", "9000000"}, {"PALLETE", "24 Bit UnPacked"}, {"DATA_LOADING", "Load Pallete and Data"},
+           {"TIMING_SYNC", "On Rising Pixclk"}, {"OE_ACTIVE", "Active High"}, {"PXL_CLOCK_ACTIVE", "active low"},
+           {"HSYNC_ACTIVE", "Active low"}, {"VSYNC_ACTIVE", "Active low"}, {"HORIZONTAL_FRONT_PORCH", "8"},
+           {"HORIZONTAL_SYNC_WIDTH", "41"}, {"HORIZONTAL_BACK_PORCH", "43"}, {"VERTICAL_FRONT_PORCH", "4"},
+           {"VERTICAL_SYNC_WIDTH", "10"}, {"VERTICAL_BACK_PORCH", "12"}, {"DMA_BYTE_ORDER", "3210"},
+           {"DMA_BURST_SIZE", "16"}, {"DMA_FIFO_SIZE", "512"}, {"DMA_PRIORITY", "DMA priority 7"},
+           {"MAPPED_MEMORY_SPACE", "0x10000000"}})
+    tiva->SetValue(k, v);
+  tiva->SetValue("MEMORY_SPACE_OFFSET", offset);
+  tiva->SetValue("DMA_PING_PONG_TRANSFER", pingPong ? "true" : "false");
+  board.DisplayConfig = tiva;
+}
+
 // ---- complete boards ----------------------------------------------------------------------------
 
 // The display connections and the touch record of the board's touch
