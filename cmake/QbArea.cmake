@@ -1,5 +1,22 @@
 # Helpers shared by the area CMake files.
 
+# The product libraries compile their .cpp files in batches as well (a unity
+# build): most of what a unit of the IDE or the designer costs is parsing Qt
+# and the project's headers, and a batch parses them once. The files of one
+# library then share a translation unit, so a file-local name (a static
+# function, a name in an anonymous namespace, a macro) must not be declared
+# by another file of the same library; scripts/unity-locals lists such names.
+# QB_UNITY=OFF compiles every product file on its own again.
+option(QB_UNITY "Compile the product libraries' files in batches (unity build)" ON)
+set(QB_UNITY_BATCH 8 CACHE STRING "Source files per batch of a unity product library")
+
+# qb_unity_build(): the libraries and programs defined after it in this
+# folder and its subfolders compile in batches (when QB_UNITY is on).
+macro(qb_unity_build)
+  set(CMAKE_UNITY_BUILD ${QB_UNITY})
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${QB_UNITY_BATCH})
+endmacro()
+
 # The test areas compile their .cpp files in batches (a unity build): a batch
 # of test files parses GoogleTest, Qt and the project headers once instead of
 # once per file, which is about half of what a test unit costs. The files of
