@@ -9,8 +9,6 @@ namespace qb::ide {
 
 namespace {
 
-bool Structured(uint8_t tc) { return tc == tcArray || tc == tcRecord || tc == tcUnion || tc == tcString; }
-
 bool IsConstant(const TSymbol* s) { return s && (s->Kind == skConstant || s->Kind == skLiteral); }
 
 }  // namespace
@@ -124,7 +122,7 @@ std::string THoverEvaluator::HintText(const std::string& line, int column) {
     if (IsConstant(c)) {
       const std::string bold = "\\style{+B}" + c->Name + "\\style{-B} = ";
       if (c->Linkage == lkExternal) return HintPrefix("extern const") + bold + "{...}";
-      if (Structured(c->TypeCode)) return HintPrefix(std::to_string(c->Address)) + bold + "{...}";
+      if (IsStructuredTypeCode(c->TypeCode)) return HintPrefix(std::to_string(c->Address)) + bold + "{...}";
       uint64_t u = 0;
       for (int i = 0; i < 8; ++i) u |= static_cast<uint64_t>(c->Value[i]) << (8 * i);
       char buf[64];

@@ -11,8 +11,6 @@ namespace qb::ide {
 
 namespace {
 
-bool Structured(uint8_t tc) { return tc == tcArray || tc == tcRecord || tc == tcUnion || tc == tcString; }
-
 // Where an entry's bytes are: in data memory at Address, or in the register
 // file from Register on.
 struct TPlace {
@@ -102,7 +100,7 @@ bool ReadWatchBytes(TAvrCore& sim, const TWatchClass& watch, std::vector<uint8_t
 std::string FormatWatchValue(const TWatchClass& watch, const std::vector<uint8_t>& bytes) {
   const TSymbol* s = watch.Symbol;
   if (!s || bytes.empty()) return {};
-  if (!s->ByRef && Structured(s->TypeCode)) {
+  if (!s->ByRef && IsStructuredTypeCode(s->TypeCode)) {
     if (watch.Format == wfChar) {
       std::string text = "'";
       for (uint8_t c : bytes) {

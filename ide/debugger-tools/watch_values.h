@@ -16,6 +16,9 @@
 
 namespace qb::ide {
 
+// Arrays, records, unions and strings: types whose value is a block of
+// memory rather than a number (a hint shows them as "{...}").
+inline bool IsStructuredTypeCode(uint8_t tc) { return tc == tcArray || tc == tcRecord || tc == tcUnion || tc == tcString; }
 
 // Signedness and display format by the symbol's type (what the watch list
 // gives every entry it lists).

@@ -18,7 +18,7 @@ bool ListedNoCase(const std::vector<std::string>& list, const std::string& text)
   return false;
 }
 
-void Walk(const fs::path& folder, TCleanScan& scan, const std::atomic<bool>* stop) {
+void WalkCleanFolder(const fs::path& folder, TCleanScan& scan, const std::atomic<bool>* stop) {
   std::error_code ec;
   std::vector<fs::path> subfolders;
   fs::directory_iterator it(folder, ec), end;
@@ -43,7 +43,7 @@ void Walk(const fs::path& folder, TCleanScan& scan, const std::atomic<bool>* sto
   if (ec) scan.Unreadable.push_back(folder.string());
   for (const fs::path& sub : subfolders) {
     if (Stopped(stop)) return;
-    Walk(sub, scan, stop);
+    WalkCleanFolder(sub, scan, stop);
   }
 }
 
@@ -63,7 +63,7 @@ TCleanScan ScanProjectFolder(const std::string& folder, const std::atomic<bool>*
   TCleanScan scan;
   std::error_code ec;
   if (!fs::is_directory(fs::symlink_status(folder, ec)) && !fs::is_directory(folder, ec)) return scan;
-  Walk(fs::path(folder), scan, stop);
+  WalkCleanFolder(fs::path(folder), scan, stop);
   return scan;
 }
 

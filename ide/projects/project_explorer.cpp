@@ -22,15 +22,13 @@
 #include <QVBoxLayout>
 
 #include "ide/common/basic_node_data.h"
+#include "ide/common/file_names.h"
 #include "ide/common/search_edit.h"
 #include "ide/common/tree_model.h"
 
 namespace qb::ide {
 
 namespace {
-
-std::string Path8(const QString& name) { return QFile::encodeName(name).toStdString(); }
-QString QPath(const std::string& name) { return QFile::decodeName(QByteArray::fromStdString(name)); }
 
 constexpr const char* kNoProjects = "No project files in selected folder...";
 constexpr const char* kNoDefaultFolder =

@@ -37,7 +37,7 @@ bool ListFolder(const fs::path& folder, std::vector<TEntry>& out) {
   return true;
 }
 
-void Walk(TFolderDesc& desc, TExplorerScan& scan, const std::atomic<bool>* stop) {
+void WalkProjectFolder(TFolderDesc& desc, TExplorerScan& scan, const std::atomic<bool>* stop) {
   std::vector<TEntry> entries;
   if (!ListFolder(desc.Path, entries)) {
     scan.Skipped.push_back(desc.Path);
@@ -52,7 +52,7 @@ void Walk(TFolderDesc& desc, TExplorerScan& scan, const std::atomic<bool>* stop)
       auto sub = std::make_unique<TFolderDesc>();
       sub->Name = e.Path.filename().string();
       sub->Path = e.Path.string();
-      Walk(*sub, scan, stop);
+      WalkProjectFolder(*sub, scan, stop);
       if (!sub->Files.empty() || !sub->SubFolders.empty()) desc.SubFolders.push_back(std::move(sub));
     } else if (IsProjectFile(e.Path)) {
       desc.Files.push_back({e.Path.filename().string(), e.Path.string()});
@@ -79,7 +79,7 @@ std::unique_ptr<TExplorerScan> ScanForProjects(const std::string& folder, const 
   scan->Root.Name = path;
   scan->Root.Path = path;
   std::error_code ec;
-  if (!path.empty() && fs::is_directory(path, ec)) Walk(scan->Root, *scan, stop);
+  if (!path.empty() && fs::is_directory(path, ec)) WalkProjectFolder(scan->Root, *scan, stop);
   return scan;
 }
 

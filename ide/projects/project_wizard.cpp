@@ -25,6 +25,7 @@
 #include <filesystem>
 
 #include "ide/common/dialogs.h"
+#include "ide/common/file_names.h"
 #include "ide/common/ide_utils.h"
 #include "ide/projects/project.h"
 #include "platform/paths.h"
@@ -36,9 +37,6 @@ namespace qb::ide {
 TWizardDesignerProjects TfrmProjectWizard::DesignerProjects;
 
 namespace {
-
-std::string Path8(const QString& name) { return QFile::encodeName(name).toStdString(); }
-QString QPath(const std::string& name) { return QFile::decodeName(QByteArray::fromStdString(name)); }
 
 const char* const kSteps[] = {"    1. Project type", "    2. Project settings", "    3. Add files", "    4. Libraries"};
 

@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 
 #include "ide/common/dialogs.h"
+#include "ide/common/file_names.h"
 #include "platform/paths.h"
 
 namespace qb::ide {
@@ -27,9 +28,6 @@ namespace qb::ide {
 namespace {
 
 constexpr int kRelativeRole = Qt::UserRole + 1;
-
-std::string Path8(const QString& name) { return QFile::encodeName(name).toStdString(); }
-QString QPath(const std::string& name) { return QFile::decodeName(QByteArray::fromStdString(name)); }
 
 // An entry: its text draws in the window text colour while the folder
 // exists, else in silver; the test runs whenever the entry is drawn.

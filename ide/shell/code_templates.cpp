@@ -26,12 +26,12 @@ namespace qb::ide {
 
 namespace {
 
-constexpr const char* kSection = "AutoCorrect";
+constexpr const char* kAutoCorrectSection = "AutoCorrect";
 const QString kRed = "<font color=\"clred\">", kBlue = "<font color=\"clblue\">", kEnd = "</font>";
 
 std::string A(const QString& s) { return platform::QStringToAnsi(s); }
-QString Q(const std::string& s) { return platform::AnsiToQString(s); }
-QString Strip(const QString& s) { return Q(StripTags(A(s))); }
+using platform::AnsiToQString;
+QString Strip(const QString& s) { return AnsiToQString(StripTags(A(s))); }
 
 QString TrimRight(QString s) {
   while (!s.isEmpty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.chop(1);
@@ -50,26 +50,26 @@ QLabel* Title(const QString& text, QWidget* parent) {
 
 std::vector<TCorrection> LoadCorrections(const platform::TIniFile& ini) {
   std::vector<TCorrection> rows;
-  const int count = ini.ReadInteger(kSection, "Count", 0);
+  const int count = ini.ReadInteger(kAutoCorrectSection, "Count", 0);
   for (int n = 0; n < count; ++n) {
-    const std::string original = ini.ReadString(kSection, "Original" + std::to_string(n), "");
+    const std::string original = ini.ReadString(kAutoCorrectSection, "Original" + std::to_string(n), "");
     if (original.empty()) continue;
-    rows.push_back({Q(original), Q(ini.ReadString(kSection, "Correction" + std::to_string(n), ""))});
+    rows.push_back({AnsiToQString(original), AnsiToQString(ini.ReadString(kAutoCorrectSection, "Correction" + std::to_string(n), ""))});
   }
   return rows;
 }
 
 void SaveCorrections(platform::TIniFile& ini, const std::vector<TCorrection>& rows) {
   for (size_t n = 0; n < rows.size(); ++n) {
-    ini.WriteString(kSection, "Original" + std::to_string(n), A(rows[n].Original));
-    ini.WriteString(kSection, "Correction" + std::to_string(n), A(rows[n].Correction));
+    ini.WriteString(kAutoCorrectSection, "Original" + std::to_string(n), A(rows[n].Original));
+    ini.WriteString(kAutoCorrectSection, "Correction" + std::to_string(n), A(rows[n].Correction));
   }
-  ini.WriteInteger(kSection, "Count", int32_t(rows.size()));
+  ini.WriteInteger(kAutoCorrectSection, "Count", int32_t(rows.size()));
 }
 
 std::vector<TCodeTemplate> ParseTemplates(const QByteArray& text) {
   std::vector<TCodeTemplate> templates;
-  const QStringList lines = Q(std::string(text.constData(), size_t(text.size()))).split('\n');
+  const QStringList lines = AnsiToQString(std::string(text.constData(), size_t(text.size()))).split('\n');
   TCodeTemplate* current = nullptr;
   QStringList body;
   auto finish = [&] {
@@ -331,7 +331,7 @@ void TAutoCompletePage::BodyChanged() {
   int index = AutoCompleteVT->indexOfTopLevelItem(AutoCompleteVT->currentItem());
   if (index < 0) index = 0;
   if (index >= FTemplateBodies.size()) return;
-  FTemplateBodies[index] = StoredBody(Q(SynEdit2->GetText()));
+  FTemplateBodies[index] = StoredBody(AnsiToQString(SynEdit2->GetText()));
   if (FSetModified) FSetModified();
 }
 

@@ -26,6 +26,7 @@
 #include "ide/editor/page/editor_page.h"
 #include "ide/common/basic_node_data.h"
 #include "ide/common/dialogs.h"
+#include "ide/common/file_names.h"
 #include "ide/common/ide_utils.h"
 #include "ide/common/launcher.h"
 #include "ide/common/tree_model.h"
@@ -49,10 +50,6 @@ namespace qb::ide {
 using editor::TfrmEditor;
 
 namespace {
-
-// File names travel as the file system's bytes.
-std::string Path8(const QString& name) { return QFile::encodeName(name).toStdString(); }
-QString QPath(const std::string& name) { return QFile::decodeName(QByteArray::fromStdString(name)); }
 
 bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 

@@ -13,7 +13,7 @@ namespace qb::ide {
 
 namespace {
 
-constexpr const char* kSection = "Tools";
+constexpr const char* kToolsSection = "Tools";
 
 QString Key(const char* prefix, int i) { return QString("%1%2").arg(prefix).arg(i); }
 std::string Std(const QString& s) { return QStringToAnsi(s); }
@@ -61,25 +61,25 @@ const std::vector<uint16_t>& Codes() {
 }  // namespace
 
 void LoadToolList(const platform::TIniFile& ini, TToolList& tools) {
-  int count = ini.ReadInteger(kSection, "Count", 0);
+  int count = ini.ReadInteger(kToolsSection, "Count", 0);
   if (count > kToolCount) count = kToolCount;
   for (int i = 0; i < count; ++i) {
     TTool& t = tools[size_t(i)];
-    t.FileName = AnsiToQString(ini.ReadString(kSection, Std(Key("File", i)), ""));
-    t.Parameters = AnsiToQString(ini.ReadString(kSection, Std(Key("Parameters", i)), ""));
-    t.ShortCut = uint16_t(ini.ReadInteger(kSection, Std(Key("ShortCut", i)), 0));
-    t.Name = AnsiToQString(ini.ReadString(kSection, Std(Key("Name", i)), ""));
+    t.FileName = AnsiToQString(ini.ReadString(kToolsSection, Std(Key("File", i)), ""));
+    t.Parameters = AnsiToQString(ini.ReadString(kToolsSection, Std(Key("Parameters", i)), ""));
+    t.ShortCut = uint16_t(ini.ReadInteger(kToolsSection, Std(Key("ShortCut", i)), 0));
+    t.Name = AnsiToQString(ini.ReadString(kToolsSection, Std(Key("Name", i)), ""));
   }
 }
 
 void SaveToolList(platform::TIniFile& ini, const TToolList& tools) {
-  ini.WriteInteger(kSection, "Count", kToolCount);
+  ini.WriteInteger(kToolsSection, "Count", kToolCount);
   for (int i = 0; i < kToolCount; ++i) {
     const TTool& t = tools[size_t(i)];
-    ini.WriteString(kSection, Std(Key("File", i)), Std(t.FileName));
-    ini.WriteString(kSection, Std(Key("Parameters", i)), Std(t.Parameters));
-    ini.WriteInteger(kSection, Std(Key("ShortCut", i)), t.ShortCut);
-    ini.WriteString(kSection, Std(Key("Name", i)), Std(t.Name));
+    ini.WriteString(kToolsSection, Std(Key("File", i)), Std(t.FileName));
+    ini.WriteString(kToolsSection, Std(Key("Parameters", i)), Std(t.Parameters));
+    ini.WriteInteger(kToolsSection, Std(Key("ShortCut", i)), t.ShortCut);
+    ini.WriteString(kToolsSection, Std(Key("Name", i)), Std(t.Name));
   }
 }
 

@@ -64,7 +64,6 @@ namespace fs = std::filesystem;
 using platform::AnsiToQString;
 using platform::QStringToAnsi;
 
-constexpr const char* kSection = "frmMain";
 constexpr const char* kLayoutHeader = "QBLAYOUT 1\n";
 
 std::string FindNoCase(const std::string& folder, const std::string& name) { return FindFileNoCase(folder, name); }
@@ -872,9 +871,9 @@ void TfrmMain::RestoreSettings() {
     if (!ok) ReportDamaged(QString::fromStdString(docking), "toolbar positions");
   }
   // The placement.
-  int w = FSettings.ReadInteger(kSection, "Width", 0), h = FSettings.ReadInteger(kSection, "Height", 0);
+  int w = FSettings.ReadInteger(kSettingsSection, "Width", 0), h = FSettings.ReadInteger(kSettingsSection, "Height", 0);
   if (w >= 200 && h >= 150 && w <= 20000 && h <= 20000) {
-    QPoint pos(FSettings.ReadInteger(kSection, "Left", x()), FSettings.ReadInteger(kSection, "Top", y()));
+    QPoint pos(FSettings.ReadInteger(kSettingsSection, "Left", x()), FSettings.ReadInteger(kSettingsSection, "Top", y()));
     // A place on a screen that is gone is not taken, and the window is no
     // larger than the screen it opens on (a stored size from a larger
     // screen would put its status bar out of reach).
@@ -884,8 +883,8 @@ void TfrmMain::RestoreSettings() {
     if (screen) move(pos);
   }
   // The style.
-  if (FSettings.ValueExists(kSection, "ComboBox1_ItemIndex"))
-    ApplyStyle(FSettings.ReadInteger(kSection, "ComboBox1_ItemIndex", 0));
+  if (FSettings.ValueExists(kSettingsSection, "ComboBox1_ItemIndex"))
+    ApplyStyle(FSettings.ReadInteger(kSettingsSection, "ComboBox1_ItemIndex", 0));
 }
 
 void TfrmMain::FormShow() {
@@ -940,7 +939,7 @@ void TfrmMain::RestoreWorkspace() {
   for (const QFileInfo& fi : layouts.entryInfoList({"*.dat"}, QDir::Files, QDir::Name))
     if (!fi.completeBaseName().isEmpty()) names.append(fi.completeBaseName());
   ComboBox2->addItems(names);
-  QString last = AnsiToQString(FSettings.ReadString(kSection, "LastLayout", QStringToAnsi(ComboBox2->currentText())));
+  QString last = AnsiToQString(FSettings.ReadString(kSettingsSection, "LastLayout", QStringToAnsi(ComboBox2->currentText())));
   int index = ComboBox2->findText(last);
   if (index < 0) index = ComboBox2->findText("Default");
   ComboBox2->setCurrentIndex(index);
@@ -951,7 +950,7 @@ void TfrmMain::RestoreWorkspace() {
   Panel("Watch Values")->resize(400, 500);
   Panel("UTERM")->resize(629, 445);
   QApplication::processEvents();
-  int showCmd = FSettings.ReadInteger(kSection, "ShowCmd", 0);
+  int showCmd = FSettings.ReadInteger(kSettingsSection, "ShowCmd", 0);
   if (showCmd == 2 || showCmd == 6 || showCmd == 7) {
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
@@ -964,7 +963,7 @@ void TfrmMain::RestoreWorkspace() {
 
 void TfrmMain::OpenStartupFiles() {
   if (FArguments.isEmpty()) {
-    QString last = AnsiToQString(FSettings.ReadString(kSection, "Last Project", ""));
+    QString last = AnsiToQString(FSettings.ReadString(kSettingsSection, "Last Project", ""));
     if (!last.isEmpty()) {
       if (!last.contains(':') && !QDir::isAbsolutePath(last))
         last = QFileInfo(QString::fromStdString(FIdeFolder) + last).absoluteFilePath();
@@ -1253,19 +1252,19 @@ void TfrmMain::StoreSettings() {
   // current values (their defaults when never set).
   for (const TFrameKey& k : FrameKeys()) {
     std::string key(k.Key);
-    if (!FSettings.ValueExists(kSection, key)) FSettings.WriteString(kSection, key, k.Default);
+    if (!FSettings.ValueExists(kSettingsSection, key)) FSettings.WriteString(kSettingsSection, key, k.Default);
   }
-  FSettings.WriteInteger(kSection, "ComboBox1_ItemIndex", ComboBox1->currentIndex());
+  FSettings.WriteInteger(kSettingsSection, "ComboBox1_ItemIndex", ComboBox1->currentIndex());
   MRUFiles.SaveTo(FSettings, kRecentFilesSection);
   MRUProjects.SaveTo(FSettings, kRecentProjectsSection);
-  FSettings.WriteString(kSection, "LastLayout", QStringToAnsi(ComboBox2->currentText()));
+  FSettings.WriteString(kSettingsSection, "LastLayout", QStringToAnsi(ComboBox2->currentText()));
   int showCmd = isMaximized() ? 3 : (isMinimized() ? 2 : 1);
   QRect g = normalGeometry().isValid() ? normalGeometry() : geometry();
-  FSettings.WriteInteger(kSection, "Left", g.x());
-  FSettings.WriteInteger(kSection, "Top", g.y());
-  FSettings.WriteInteger(kSection, "Width", g.width());
-  FSettings.WriteInteger(kSection, "Height", g.height());
-  FSettings.WriteInteger(kSection, "ShowCmd", StoredShowCmd(showCmd));
+  FSettings.WriteInteger(kSettingsSection, "Left", g.x());
+  FSettings.WriteInteger(kSettingsSection, "Top", g.y());
+  FSettings.WriteInteger(kSettingsSection, "Width", g.width());
+  FSettings.WriteInteger(kSettingsSection, "Height", g.height());
+  FSettings.WriteInteger(kSettingsSection, "ShowCmd", StoredShowCmd(showCmd));
   // The screen designer writes its own section [Settings] of this file key
   // by key while the IDE runs: that section is taken as it is on disk now.
   if (!FSettingsDamaged) {

@@ -165,6 +165,9 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   std::function<int(const QString&)> OnOpenProjectGroup;
   int OpenDesignerFile(const QString& fileName);
 
+  // The section of the main window's own values in the settings file.
+  static constexpr const char* kSettingsSection = "frmMain";
+
   // ---- projects (main_window_projects.cpp) ----
   // The identity of the Project Manager's dock (its caption changes).
   static constexpr const char* kProjectManagerDock = "{C3BECEDD-7161-4610-B55F-65527839A791}";

@@ -36,7 +36,6 @@ using platform::QStringToAnsi;
 
 namespace {
 
-constexpr const char* kSection = "frmMain";
 constexpr const char* kMessagesSection = "frmMain\\TfrmMain.FBuildStatus";
 constexpr const char* kRecentDevicesSection = "frmMain\\TfrmMain.MRUDevices";
 
@@ -152,8 +151,8 @@ void TfrmMain::RestoreBuildSettings() {
   }
   MRUDevices.LoadFrom(FSettings, kRecentDevicesSection);
   FProjectSettings->MRUDevicesChange(MRUDevices.Items());
-  FProgramStarter->LastProgrammedFile = FSettings.ReadString(kSection, "Last_Programmed", "");
-  FProgramStarter->LastProgrammedAge = FSettings.ReadInteger(kSection, "Last_Programmed_Time", 0);
+  FProgramStarter->LastProgrammedFile = FSettings.ReadString(kSettingsSection, "Last_Programmed", "");
+  FProgramStarter->LastProgrammedAge = FSettings.ReadInteger(kSettingsSection, "Last_Programmed_Time", 0);
 
   // The Options dialog: its stored controls, then what the start-up does
   // to it; the main window then reads its settings.
@@ -170,8 +169,8 @@ void TfrmMain::StoreBuildSettings() {
   for (int c = 0; c < header->count(); ++c)
     FSettings.WriteInteger(kMessagesSection, "Column" + std::to_string(c) + "_Width", header->sectionSize(c));
   MRUDevices.SaveTo(FSettings, kRecentDevicesSection);
-  FSettings.WriteString(kSection, "Last_Programmed", FProgramStarter->LastProgrammedFile);
-  FSettings.WriteInteger(kSection, "Last_Programmed_Time", int32_t(FProgramStarter->LastProgrammedAge));
+  FSettings.WriteString(kSettingsSection, "Last_Programmed", FProgramStarter->LastProgrammedFile);
+  FSettings.WriteInteger(kSettingsSection, "Last_Programmed_Time", int32_t(FProgramStarter->LastProgrammedAge));
   frmOptions->StoreSettings();
 }
 

@@ -21,6 +21,7 @@
 #include "compiler/sim/avr_simulator.h"
 #include "compiler/sim/sim_device.h"
 #include "ide/common/dialogs.h"
+#include "ide/common/file_names.h"
 #include "ide/debugger-tools/breakpoint_list.h"
 #include "ide/debugger-tools/breakpoints_window.h"
 #include "ide/debugger-tools/debugger_window_set.h"
@@ -49,8 +50,6 @@ using editor::TfrmEditor;
 
 namespace {
 
-std::string Path8(const QString& name) { return QFile::encodeName(name).toStdString(); }
-QString QPath(const std::string& name) { return QFile::decodeName(QByteArray::fromStdString(name)); }
 const QString kDebugLayout = "Debug layout";
 
 bool FileExists(const std::string& name) { return !name.empty() && std::filesystem::is_regular_file(name); }

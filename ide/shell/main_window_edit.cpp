@@ -19,6 +19,7 @@
 #include <filesystem>
 
 #include "ide/common/dialogs.h"
+#include "ide/common/file_names.h"
 #include "ide/editor/parse/no_emit_compiler.h"
 #include "ide/editor/tools/insight/explorer_groups.h"
 #include "ide/editor/tools/insight/routine_tools.h"
@@ -46,7 +47,6 @@ int CaretLineOf(const TSynEdit& ed) { return ed.RowToLine(ed.GetCaretXY().Line);
 std::string LineOf(TSynEdit& ed, int line) {
   return line >= 1 && line <= ed.Lines().Count() ? ed.Lines().Get(line - 1) : std::string();
 }
-QString QPath(const std::string& name) { return QFile::decodeName(QByteArray::fromStdString(name)); }
 
 bool IsTextPage(const TfrmEditor* page) { return page && !page->IsPicture && page->SrcEditor; }
 

@@ -21,6 +21,7 @@
 #include "ide/projects/library_manager.h"
 #include "ide/projects/project_manager.h"
 #include "ide/editor/page/text_drag.h"
+#include "ide/common/file_names.h"
 #include "ide/common/launcher.h"
 #include "ide/shell/editor_container.h"
 #include "ide/shell/code_templates.h"
@@ -36,8 +37,6 @@ using editor::TfrmEditor;
 using namespace insight;
 
 namespace {
-
-QString QPath8(const std::string& name) { return QFile::decodeName(QByteArray::fromStdString(name)); }
 
 bool IsAsmPage(const TfrmEditor* page) {
   std::string ext = platform::AnsiLowerCase(platform::ExtractFileExt(page->FileName));
@@ -135,7 +134,7 @@ void TfrmMain::CreateInsight() {
   FCompletion->OnTemplates = [this] {
     std::vector<TCompletionItem> items;
     if (!GetActiveEditor()) return items;
-    QFile file(QPath8(FindFileNoCase(FConfigFolder, "AutoComplete.ini")));
+    QFile file(QPath(FindFileNoCase(FConfigFolder, "AutoComplete.ini")));
     if (!file.open(QIODevice::ReadOnly)) return items;
     for (const TCodeTemplate& t : ParseTemplates(file.readAll())) {
       const std::string name = platform::QStringToAnsi(t.KeyWord);
@@ -172,7 +171,7 @@ void TfrmMain::CreateInsight() {
     FLibraryManager->installEventFilter(this);
     delete old;
   }
-  FLibraryManager->OnOpenFile = [this](const std::string& file) { OpenFile(QPath8(file)); };
+  FLibraryManager->OnOpenFile = [this](const std::string& file) { OpenFile(QPath(file)); };
   FLibraryManager->OnLaunch = [this](int kind, const QString& target) {
     TLauncher(*FDialogs, *FOpener).Launch(static_cast<TLaunchKind>(kind), target);
   };
@@ -294,9 +293,9 @@ void TfrmMain::InsightSelectSource(const std::string& fileName, int32_t line, in
     if (TIdeProject* project = GetActiveProject();
         project && !platform::IsAbsolutePath(file) && project->FindInSearchPaths(found, false) && !found.empty())
       file = found;
-    if (OpenFile(QPath8(file)) != 0) return;
-    page = FindEditorByFileName(QPath8(file));
-    if (page) ActivateEditor(QPath8(page->FileName), false);
+    if (OpenFile(QPath(file)) != 0) return;
+    page = FindEditorByFileName(QPath(file));
+    if (page) ActivateEditor(QPath(page->FileName), false);
   }
   if (!page || !page->SrcEditor) return;
   line = std::max(1, line);
@@ -324,13 +323,13 @@ TSymbol* TfrmMain::FindDeclaration(const std::string& name) {
     std::string unitFile = platform::ChangeFileExt(symbol->SourceFile.empty() ? symbol->Name : symbol->SourceFile,
                                                    ".qbas");
     if (project && !platform::IsAbsolutePath(unitFile)) project->FindInSearchPaths(unitFile, false);
-    if (!unitFile.empty() && QFile::exists(QPath8(unitFile))) InsightSelectSource(unitFile, 1, 1);
+    if (!unitFile.empty() && QFile::exists(QPath(unitFile))) InsightSelectSource(unitFile, 1, 1);
   }
   if (page && project) {
     std::string file = name + ".qbas";
     if (!name.empty() && project->FindInSearchPaths(file, false) && !file.empty()) {
       if (!symbol) pushHere();
-      if (OpenFile(QPath8(file)) == 0) InsightSelectSource(file, 1, 1);
+      if (OpenFile(QPath(file)) == 0) InsightSelectSource(file, 1, 1);
     }
   }
   return symbol;

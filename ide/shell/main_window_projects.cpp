@@ -34,6 +34,7 @@
 #include "ide/shell/build/messages_window.h"
 #include "ide/common/basic_node_data.h"
 #include "ide/common/dialogs.h"
+#include "ide/common/file_names.h"
 #include "ide/common/tree_model.h"
 #include "ide/common/ide_utils.h"
 #include "ide/common/launcher.h"
@@ -54,9 +55,6 @@ namespace qb::ide {
 using editor::TfrmEditor;
 
 namespace {
-
-std::string Path8(const QString& name) { return QFile::encodeName(name).toStdString(); }
-QString QPath(const std::string& name) { return QFile::decodeName(QByteArray::fromStdString(name)); }
 
 QString ShortName(const std::string& fileName) { return QFileInfo(QPath(fileName)).fileName(); }
 

@@ -3,15 +3,10 @@
 #include <algorithm>
 #include <climits>
 
+#include "ide/editor/control/syn_edit_text.h"
 #include "platform/synhighlighter.h"
 
 namespace qb::ide::editor {
-
-namespace {
-
-int Len(const std::string& s) { return static_cast<int>(s.size()); }
-
-}  // namespace
 
 TCustomSynEdit::TCustomSynEdit() : lines_(std::make_unique<TSynEditStringList>()) {
   lines_->OnChanging = [this] { linesChanging_ = true; };

@@ -9,15 +9,12 @@
 #include <cstring>
 
 #include "ide/editor/control/syn_edit.h"
+#include "ide/editor/control/syn_edit_text.h"
 #include "platform/synhighlighter.h"
 
 namespace qb::ide::editor {
 
 namespace {
-
-int Len(const std::string& s) { return static_cast<int>(s.size()); }
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Characters that end a word whatever the highlighter says.
 bool IsWordBreak(unsigned char c) {

@@ -6,16 +6,13 @@
 #include <tuple>
 
 #include "ide/editor/control/syn_edit.h"
+#include "ide/editor/control/syn_edit_text.h"
 #include "platform/synhighlighter.h"
 #include "platform/text.h"
 
 namespace qb::ide::editor {
 
 namespace {
-
-int Len(const std::string& s) { return static_cast<int>(s.size()); }
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string LeadingWhiteSpace(const std::string& text) {
   size_t n = 0;

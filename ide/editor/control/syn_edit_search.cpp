@@ -1,4 +1,3 @@
-#define PCRE2_CODE_UNIT_WIDTH 8
 #include "ide/editor/control/syn_edit_search.h"
 
 #include <pcre2.h>

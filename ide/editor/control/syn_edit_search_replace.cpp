@@ -7,14 +7,9 @@
 #include <algorithm>
 
 #include "ide/editor/control/syn_edit.h"
+#include "ide/editor/control/syn_edit_text.h"
 
 namespace qb::ide::editor {
-
-namespace {
-
-int Len(const std::string& s) { return static_cast<int>(s.size()); }
-
-}  // namespace
 
 void TCustomSynEdit::SetSearchEngine(TSynEditSearchCustom* engine) {
   if (engine == searchEngine_) return;

@@ -4,12 +4,11 @@
 #include <cstring>
 
 #include "ide/editor/control/syn_edit_string_list.h"
+#include "ide/editor/control/syn_edit_text.h"
 
 namespace qb::ide::editor {
 
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // A row may end after these.
 bool IsBreak(char c) { return IsBlank(c) || (c != '\0' && std::strchr(",;.:)]}+-*/=<>&|!?", c) != nullptr); }

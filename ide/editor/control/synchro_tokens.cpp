@@ -1,6 +1,5 @@
 #include "ide/editor/control/synchro_tokens.h"
 
-#define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
 #include <algorithm>

@@ -133,7 +133,7 @@ bool RegisterClass(const char* className, const char* title) {
                                                 [] { return std::make_unique<T>(); });
 }
 
-const bool kRegistered = RegisterClass<TSynAvrAsmSyn>("TSynAvrAsmSyn", "8051 Asm") &
+const bool kAsmRegistered = RegisterClass<TSynAvrAsmSyn>("TSynAvrAsmSyn", "8051 Asm") &
                          RegisterClass<TSyn8051AsmSyn>("TSyn8051AsmSyn", "8051 Asm") &
                          RegisterClass<TSynPicAsmSyn>("TSynPicAsmSyn", "x86 Assembly") &
                          RegisterClass<TSynPic32AsmSyn>("TSynPic32AsmSyn", "x86 Assembly") &
@@ -164,7 +164,7 @@ void TSynAsmHighlighter::SkipNumber() {
 // --- bucket-table scheme ---
 
 TSynBucketAsmSyn::TSynBucketAsmSyn(const TScheme& scheme) : scheme_(scheme) {
-  (void)kRegistered;
+  (void)kAsmRegistered;
   commentAttri_ = NewAttribute("Comment", fsItalic, 0x800000);
   identifierAttri_ = NewAttribute("Identifier");
   keyAttri_ = NewAttribute("Reserved Word", fsBold);
@@ -296,7 +296,7 @@ void TSynBucketAsmSyn::IdentProc() {
 
 TSynKeywordListAsmSyn::TSynKeywordListAsmSyn(std::string_view keywordText)
     : keywords_(kListBuckets) {
-  (void)kRegistered;
+  (void)kAsmRegistered;
   commentAttri_ = NewAttribute("Comment", fsItalic);
   specialCommentAttri_ = NewAttribute("Special Comment", fsItalic);
   identifierAttri_ = NewAttribute("Identifier");

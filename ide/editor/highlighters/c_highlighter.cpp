@@ -4,7 +4,7 @@ namespace qb::ide {
 
 namespace {
 
-constexpr const char* kKeywords[] = {
+constexpr const char* kCppKeywords[] = {
     "__asm", "__automated", "__cdecl", "__classid", "__closure", "__declspec", "__dispid",
     "__except", "__export", "__fastcall", "__finally", "__import", "__inline", "__int16",
     "__int32", "__int64", "__int8", "__pascal", "__property", "__published", "__rtti",
@@ -20,7 +20,7 @@ constexpr const char* kKeywords[] = {
     "using", "virtual", "void", "volatile", "while",
 };
 
-constexpr size_t kBuckets = 207;
+constexpr size_t kCppBuckets = 207;
 // Data of the words that open an asm statement.
 constexpr int kAsmWord = 1;
 
@@ -35,10 +35,10 @@ size_t WordHash(std::string_view word) {
   return hash;
 }
 
-const TSynKeywordBuckets& Keywords() {
+const TSynKeywordBuckets& CppKeywords() {
   static const TSynKeywordBuckets table = [] {
-    TSynKeywordBuckets t(kBuckets);
-    for (std::string_view word : kKeywords) {
+    TSynKeywordBuckets t(kCppBuckets);
+    for (std::string_view word : kCppKeywords) {
       bool asmWord = word == "asm" || word == "_asm" || word == "__asm";
       t.Add(WordHash(word), word, asmWord ? kAsmWord : 0);
     }
@@ -62,13 +62,13 @@ bool IsTwoCharSymbol(unsigned char c, unsigned char next) {
   }
 }
 
-const bool kRegistered = platform::RegisterPlaceableHighlighter(
+const bool kCppRegistered = platform::RegisterPlaceableHighlighter(
     "TSynCppSyn", "C/C++", [] { return std::make_unique<TSynCppSyn>(); });
 
 }  // namespace
 
 TSynCppSyn::TSynCppSyn() {
-  (void)kRegistered;
+  (void)kCppRegistered;
   asmAttri_ = NewAttribute("Assembler");
   commentAttri_ = NewAttribute("Comment", fsItalic);
   identifierAttri_ = NewAttribute("Identifier");
@@ -419,7 +419,7 @@ void TSynCppSyn::IdentProc() {
   while (SynIsIdentChar(At(run_))) ++run_;
   const std::string_view word(line_.data() + tokenPos_, run_ - tokenPos_);
   tokenID_ = tkIdentifier;
-  if (const TSynKeywordBuckets::TEntry* entry = Keywords().Find(WordHash(word), word, false)) {
+  if (const TSynKeywordBuckets::TEntry* entry = CppKeywords().Find(WordHash(word), word, false)) {
     tokenID_ = tkKey;
     if (entry->Data == kAsmWord) {
       range_ = rsAsm;

@@ -9,7 +9,7 @@ bool IsNameChar(unsigned char c) {
   return SynIsIdentChar(c) || c == '-' || c == '.' || c == ':' || c >= 128;
 }
 
-const bool kRegistered =
+const bool kMarkupRegistered =
     platform::RegisterPlaceableHighlighter("TSynHTMLSyn", "HTML",
                                            [] { return std::make_unique<TSynHTMLSyn>(); }) &
     platform::RegisterPlaceableHighlighter("TSynXMLSyn", "XML",
@@ -18,7 +18,7 @@ const bool kRegistered =
 }  // namespace
 
 TSynMarkupSyn::TSynMarkupSyn(bool cdata) {
-  (void)kRegistered;
+  (void)kMarkupRegistered;
   commentAttri_ = NewAttribute("Comment", fsItalic);
   elementAttri_ = NewAttribute("Element Name", fsBold);
   attributeNameAttri_ = NewAttribute("Attribute Name");

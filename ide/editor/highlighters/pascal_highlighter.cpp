@@ -30,7 +30,7 @@ struct TPasKeyword {
   TKeyEffect Effect;
 };
 
-constexpr TPasKeyword kKeywords[] = {
+constexpr TPasKeyword kPasKeywords[] = {
     {"Absolute", kcAlways, keNone},       {"Abstract", kcAlways, keNone},
     {"Aligned", kcAlways, keNone},        {"And", kcAlways, keNone},
     {"Array", kcAlways, keNone},          {"As", kcAlways, keNone},
@@ -101,7 +101,7 @@ constexpr TPasKeyword kKeywords[] = {
     {"ydata", kcAlways, keNone},
 };
 
-constexpr size_t kBuckets = 192;
+constexpr size_t kPasBuckets = 192;
 
 // The hash of a word: the sum of the alphabet positions of its leading
 // letters (A or a = 1 ... Z or z = 26).
@@ -115,23 +115,23 @@ size_t LetterHash(std::string_view word) {
   return hash;
 }
 
-const TSynKeywordBuckets& Keywords() {
+const TSynKeywordBuckets& PasKeywords() {
   static const TSynKeywordBuckets table = [] {
-    TSynKeywordBuckets t(kBuckets);
-    for (size_t i = 0; i < std::size(kKeywords); ++i)
-      t.Add(LetterHash(kKeywords[i].Word), kKeywords[i].Word, static_cast<int>(i));
+    TSynKeywordBuckets t(kPasBuckets);
+    for (size_t i = 0; i < std::size(kPasKeywords); ++i)
+      t.Add(LetterHash(kPasKeywords[i].Word), kPasKeywords[i].Word, static_cast<int>(i));
     return t;
   }();
   return table;
 }
 
-const bool kRegistered = platform::RegisterPlaceableHighlighter(
+const bool kPasRegistered = platform::RegisterPlaceableHighlighter(
     "TSynPasSyn", "Object Pascal", [] { return std::make_unique<TSynPasSyn>(); });
 
 }  // namespace
 
 TSynPasSyn::TSynPasSyn() {
-  (void)kRegistered;
+  (void)kPasRegistered;
   asmAttri_ = NewAttribute("Assembler");
   commentAttri_ = NewAttribute("Comment", fsItalic);
   httpAttri_ = NewAttribute("Web link", fsItalic | fsUnderline);
@@ -422,8 +422,8 @@ void TSynPasSyn::IdentProc() {
   const std::string_view word(line_.data() + run_, compareLength);
   tokenID_ = tkIdentifier;
   const size_t hash = LetterHash(word);
-  if (const TSynKeywordBuckets::TEntry* entry = Keywords().Find(hash, word, true)) {
-    const TPasKeyword& keyword = kKeywords[entry->Data];
+  if (const TSynKeywordBuckets::TEntry* entry = PasKeywords().Find(hash, word, true)) {
+    const TPasKeyword& keyword = kPasKeywords[entry->Data];
     if (KeywordActive(keyword.Condition)) {
       tokenID_ = tkKey;
       switch (keyword.Effect) {

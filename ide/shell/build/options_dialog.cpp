@@ -31,7 +31,7 @@ namespace qb::ide {
 
 namespace {
 
-constexpr const char* kSection = "frmOptions2";
+constexpr const char* kOptionsSection = "frmOptions2";
 
 // Check boxes whose "Checked" the form storage keeps.
 const char* const kStoredChecks[] = {
@@ -515,18 +515,18 @@ void TfrmOptions::ApplySettings() {
     FCompletePage->Save(QString::fromStdString(FIdeFolder) + "AutoComplete.ini");
     SaveTools();
   }
-  FSettings.WriteString(kSection, "cbColorScheme_ItemIndex", FSchemeName);
-  auto checked = [&](const char* key, const char* box) { FSettings.WriteBool(kSection, key, Check(box)->isChecked()); };
-  FSettings.WriteInteger(kSection, "rgDebugLayout", Radio("rgDebugLayout")->ItemIndex());
+  FSettings.WriteString(kOptionsSection, "cbColorScheme_ItemIndex", FSchemeName);
+  auto checked = [&](const char* key, const char* box) { FSettings.WriteBool(kOptionsSection, key, Check(box)->isChecked()); };
+  FSettings.WriteInteger(kOptionsSection, "rgDebugLayout", Radio("rgDebugLayout")->ItemIndex());
   for (const char* box : {"CheckBox3", "CheckBox4", "CheckBox16", "CheckBox11", "CheckBox12", "CheckBox14"})
     checked(box, box);
   checked("jvXPCheckBox4", "JvXPCheckbox4");
-  FSettings.WriteBool(kSection, "jvXPCheckBox5_checked", false);
-  FSettings.WriteBool(kSection, "jvXPCheckBox5_enabled", Check("JvXPCheckbox5")->isEnabled());
-  FSettings.WriteBool(kSection, "jvSpinEdit1_enabled", FInterval->isEnabled());
-  FSettings.WriteInteger(kSection, "jvSpinEdit1_value", FInterval->value());
+  FSettings.WriteBool(kOptionsSection, "jvXPCheckBox5_checked", false);
+  FSettings.WriteBool(kOptionsSection, "jvXPCheckBox5_enabled", Check("JvXPCheckbox5")->isEnabled());
+  FSettings.WriteBool(kOptionsSection, "jvSpinEdit1_enabled", FInterval->isEnabled());
+  FSettings.WriteInteger(kOptionsSection, "jvSpinEdit1_value", FInterval->value());
   for (const char* group : {"RadioGroup1", "RadioGroupProject", "AdvOfficeRadioGroup1"})
-    FSettings.WriteInteger(kSection, group, Radio(group)->ItemIndex());
+    FSettings.WriteInteger(kOptionsSection, group, Radio(group)->ItemIndex());
   for (const char* box : {"chbStartPage", "chkbWildcardCharAllowed", "chbEnableCodeComepletition"})
     checked(box, box);
   if (FStyleChanged) {
@@ -537,15 +537,15 @@ void TfrmOptions::ApplySettings() {
 }
 
 void TfrmOptions::StoreSettings() {
-  platform::TFormStorage storage(FSettings, kSection);
+  platform::TFormStorage storage(FSettings, kOptionsSection);
   storage.WriteInteger("PageControl1", "TabIndex", FPages->currentIndex());
   for (const char* name : kStoredRadios) storage.WriteInteger(name, "ItemIndex", Radio(name)->ItemIndex());
   for (const char* name : kStoredCombos) storage.WriteInteger(name, "ItemIndex", Combo(name)->currentIndex());
   for (const char* name : kStoredChecks) storage.WriteBool(name, "Checked", Check(name)->isChecked());
-  FSettings.WriteString(kSection, "cbColorScheme_ItemIndex", FSchemeName);
-  FSettings.WriteBool(kSection, "jvSpinEdit1_enabled", FInterval->isEnabled());
-  FSettings.WriteInteger(kSection, "jvSpinEdit1_value", FInterval->value());
-  if (FEditorFont) FSettings.WriteString(kSection, "SynEdit1_Font", platform::QStringToAnsi(FEditorFont->toString()));
+  FSettings.WriteString(kOptionsSection, "cbColorScheme_ItemIndex", FSchemeName);
+  FSettings.WriteBool(kOptionsSection, "jvSpinEdit1_enabled", FInterval->isEnabled());
+  FSettings.WriteInteger(kOptionsSection, "jvSpinEdit1_value", FInterval->value());
+  if (FEditorFont) FSettings.WriteString(kOptionsSection, "SynEdit1_Font", platform::QStringToAnsi(FEditorFont->toString()));
 }
 
 void TfrmOptions::OpenEditorOptions() {
@@ -559,7 +559,7 @@ void TfrmOptions::OpenEditorOptions() {
 
 void TfrmOptions::RestoreSettings() {
   const bool modified = FModified;
-  platform::TFormStorage storage(FSettings, kSection);
+  platform::TFormStorage storage(FSettings, kOptionsSection);
   // The named values first; the stored properties, when present, hold the
   // controls' latest state and win.
   RestoreNamedValues();
@@ -575,7 +575,7 @@ void TfrmOptions::RestoreSettings() {
   // "Case Sensitive" starts unchecked whatever was stored.
   Check("JvXPCheckbox5")->setChecked(false);
   QFont font;
-  const std::string storedFont = FSettings.ReadString(kSection, "SynEdit1_Font", "");
+  const std::string storedFont = FSettings.ReadString(kOptionsSection, "SynEdit1_Font", "");
   if (!storedFont.empty() && font.fromString(platform::AnsiToQString(storedFont))) {
     FEditorFont = font;
     if (FColorPage && FColorPage->Sample()) FColorPage->Sample()->SetEditorFont(font);
@@ -585,21 +585,21 @@ void TfrmOptions::RestoreSettings() {
 }
 
 void TfrmOptions::RestoreNamedValues() {
-  FSchemeName = FSettings.ReadString(kSection, "cbColorScheme_ItemIndex", "quorDream");
-  Radio("rgDebugLayout")->SetItemIndex(FSettings.ReadInteger(kSection, "rgDebugLayout", 0));
+  FSchemeName = FSettings.ReadString(kOptionsSection, "cbColorScheme_ItemIndex", "quorDream");
+  Radio("rgDebugLayout")->SetItemIndex(FSettings.ReadInteger(kOptionsSection, "rgDebugLayout", 0));
   const std::pair<const char*, bool> boxes[] = {{"CheckBox3", false}, {"CheckBox4", true},  {"CheckBox16", true},
                                                 {"CheckBox11", true}, {"CheckBox12", true}, {"CheckBox14", true}};
-  for (const auto& [name, fallback] : boxes) Check(name)->setChecked(FSettings.ReadBool(kSection, name, fallback));
+  for (const auto& [name, fallback] : boxes) Check(name)->setChecked(FSettings.ReadBool(kOptionsSection, name, fallback));
   Check("CheckBox12")->setEnabled(true);
   Check("CheckBox12")->setVisible(true);
-  Check("JvXPCheckbox4")->setChecked(FSettings.ReadBool(kSection, "jvXPCheckBox4", true));
+  Check("JvXPCheckbox4")->setChecked(FSettings.ReadBool(kOptionsSection, "jvXPCheckBox4", true));
   Check("JvXPCheckbox5")->setChecked(false);
-  Check("JvXPCheckbox5")->setEnabled(FSettings.ReadBool(kSection, "jvXPCheckBox5_enabled", false));
-  FInterval->setEnabled(FSettings.ReadBool(kSection, "jvSpinEdit1_enabled", true));
-  FInterval->setValue(FSettings.ReadInteger(kSection, "jvSpinEdit1_value", 3));
-  Radio("RadioGroup1")->SetItemIndex(FSettings.ReadInteger(kSection, "RadioGroup1", 1));
-  Radio("RadioGroupProject")->SetItemIndex(FSettings.ReadInteger(kSection, "RadioGroupProject", 1));
-  Radio("AdvOfficeRadioGroup1")->SetItemIndex(FSettings.ReadInteger(kSection, "AdvOfficeRadioGroup1", 0));
+  Check("JvXPCheckbox5")->setEnabled(FSettings.ReadBool(kOptionsSection, "jvXPCheckBox5_enabled", false));
+  FInterval->setEnabled(FSettings.ReadBool(kOptionsSection, "jvSpinEdit1_enabled", true));
+  FInterval->setValue(FSettings.ReadInteger(kOptionsSection, "jvSpinEdit1_value", 3));
+  Radio("RadioGroup1")->SetItemIndex(FSettings.ReadInteger(kOptionsSection, "RadioGroup1", 1));
+  Radio("RadioGroupProject")->SetItemIndex(FSettings.ReadInteger(kOptionsSection, "RadioGroupProject", 1));
+  Radio("AdvOfficeRadioGroup1")->SetItemIndex(FSettings.ReadInteger(kOptionsSection, "AdvOfficeRadioGroup1", 0));
 }
 
 void TfrmOptions::ApplyStartupState() {
@@ -684,7 +684,7 @@ void TfrmOptions::SetIdeFolder(const std::string& folder) {
 void TfrmOptions::LoadEditorSettings() {
   if (FIdeFolder.empty()) return;
   const QString folder = QString::fromStdString(FIdeFolder);
-  FSchemeName = FSettings.ReadString(kSection, "cbColorScheme_ItemIndex", "quorDream");
+  FSchemeName = FSettings.ReadString(kOptionsSection, "cbColorScheme_ItemIndex", "quorDream");
   FColorPage->LoadEditorSettings(folder, platform::AnsiToQString(FSchemeName));
   FCorrectPage->Load(folder + "autocorrect.ini");
   FCompletePage->Load(folder + "AutoComplete.ini");
@@ -767,7 +767,7 @@ void TfrmOptions::ClearToolFields() {
 
 void TfrmOptions::SetShowStartPage(bool on) {
   Check("chbStartPage")->setChecked(on);
-  FSettings.WriteBool(kSection, "chbStartPage", on);
+  FSettings.WriteBool(kOptionsSection, "chbStartPage", on);
 }
 
 }  // namespace qb::ide

@@ -24,7 +24,7 @@ namespace qb::ide {
 
 namespace {
 
-QString Q(const std::string& s) { return platform::AnsiToQString(s); }
+using platform::AnsiToQString;
 
 std::string ToolsFolder() { return platform::IncludeTrailingPathDelimiter(platform::IdeFolder()) + "Tools/"; }
 
@@ -32,10 +32,10 @@ std::string ToolsFolder() { return platform::IncludeTrailingPathDelimiter(platfo
 
 bool TProgramStarter::Start(const std::string& program, const std::vector<std::string>& arguments) {
   QStringList args;
-  for (const auto& a : arguments) args << Q(a);
+  for (const auto& a : arguments) args << AnsiToQString(a);
   // Started with the IDE's own (normal) priority; the IDE does not wait.
-  if (QProcess::startDetached(Q(program), args)) return true;
-  FDialogs.ShowError("Program not started", "The program \"" + Q(program) + "\" could not be started.",
+  if (QProcess::startDetached(AnsiToQString(program), args)) return true;
+  FDialogs.ShowError("Program not started", "The program \"" + AnsiToQString(program) + "\" could not be started.",
                      "Check that the file exists and can be run.");
   return false;
 }
@@ -43,7 +43,7 @@ bool TProgramStarter::Start(const std::string& program, const std::vector<std::s
 bool TProgramStarter::ProgramDevice(TIdeProject& project, TConfigBits& configBits, bool closeWhenFinished,
                                     const std::string& deviceBoxText) {
   if (!configBits.IsProgrammerDevice(project.DeviceName)) {
-    const QString d = Q(deviceBoxText);
+    const QString d = AnsiToQString(deviceBoxText);
     FDialogs.ShowInfo(d + " is not supported in Branwick", "MCU " + d + " is not supported in Branwick programmer",
                       "It is not possible to program this MCU with current version of Branwick programmer.");
     return false;
@@ -81,7 +81,7 @@ bool TProgramStarter::StartUdpTerminal() { return Start(UdpTerminalPath(), {}); 
 
 bool TProgramStarter::StartUsbHidBootloader() {
   if (!platform::FileExists(UsbHidBootloaderPath())) {
-    FDialogs.ShowInfo("Bootloader not found", "Bootloader not found on \"" + Q(UsbHidBootloaderFolder()) + "\" location",
+    FDialogs.ShowInfo("Bootloader not found", "Bootloader not found on \"" + AnsiToQString(UsbHidBootloaderFolder()) + "\" location",
                       QString());
     return false;
   }

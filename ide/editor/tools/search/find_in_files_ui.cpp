@@ -35,7 +35,7 @@ using platform::QStringToAnsi;
 
 namespace {
 
-QComboBox* HistoryBox(QWidget* parent, const char* name) {
+QComboBox* FindInFilesHistoryBox(QWidget* parent, const char* name) {
   auto* box = new QComboBox(parent);
   box->setObjectName(name);
   box->setEditable(true);
@@ -89,7 +89,7 @@ TfrmFindInFiles::TfrmFindInFiles(IDialogs& dialogs, QWidget* parent) : QDialog(p
   setWindowTitle("Find In Files");
   auto* layout = new QVBoxLayout(this);
   auto* textRow = new QHBoxLayout;
-  ComboBoxTextToFind = HistoryBox(this, "ComboBoxTextToFind");
+  ComboBoxTextToFind = FindInFilesHistoryBox(this, "ComboBoxTextToFind");
   auto* textLabel = new QLabel("&Text to find:", this);
   textLabel->setBuddy(ComboBoxTextToFind);
   textRow->addWidget(textLabel);
@@ -126,8 +126,8 @@ TfrmFindInFiles::TfrmFindInFiles(IDialogs& dialogs, QWidget* parent) : QDialog(p
 
   auto* folder = new QGroupBox("Search directory options", this);
   auto* fl = new QGridLayout(folder);
-  ComboBoxPath = HistoryBox(folder, "ComboBoxPath");
-  ComboBoxMask = HistoryBox(folder, "ComboBoxMask");
+  ComboBoxPath = FindInFilesHistoryBox(folder, "ComboBoxPath");
+  ComboBoxMask = FindInFilesHistoryBox(folder, "ComboBoxMask");
   auto* pathLabel = new QLabel("Pat&h:", folder);
   pathLabel->setBuddy(ComboBoxPath);
   Button4 = new QPushButton("...", folder);

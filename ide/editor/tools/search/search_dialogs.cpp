@@ -31,7 +31,7 @@ const QStringList kStoredBoxes = {"cbSearchCaseSensitive.checked", "cbSearchWhol
                                   "cbSearchFromCursor.checked", "cbSearchSelectedOnly.checked",
                                   "cbRegularExpression.checked"};
 
-QComboBox* HistoryBox(QWidget* parent, const char* name) {
+QComboBox* SearchHistoryBox(QWidget* parent, const char* name) {
   auto* box = new QComboBox(parent);
   box->setObjectName(name);
   box->setEditable(true);
@@ -55,7 +55,7 @@ TfrmSearch::TfrmSearch(QWidget* parent, bool replace) : QDialog(parent), replace
   setWindowTitle(replace ? "Replace Text" : "Find Text");
   auto* layout = new QVBoxLayout(this);
   auto* texts = new QGridLayout;
-  cbSearchText = HistoryBox(this, "cbSearchText");
+  cbSearchText = SearchHistoryBox(this, "cbSearchText");
   auto* label = new QLabel("&Search for:", this);
   label->setBuddy(cbSearchText);
   texts->addWidget(label, 0, 0);
@@ -157,7 +157,7 @@ void TfrmSearch::StoreOptions(const std::string& fileName) const {
 
 TfrmReplace::TfrmReplace(QWidget* parent) : TfrmSearch(parent, true) {
   auto* texts = static_cast<QGridLayout*>(static_cast<QVBoxLayout*>(layout())->itemAt(0)->layout());
-  cbReplaceText = HistoryBox(this, "cbReplaceText");
+  cbReplaceText = SearchHistoryBox(this, "cbReplaceText");
   auto* label = new QLabel("&Replace with:", this);
   label->setBuddy(cbReplaceText);
   texts->addWidget(label, 1, 0);
