@@ -36,7 +36,6 @@ void TImportPNRAProjectModel::NotifyPointer(std::string_view name, void* pointer
 
 // ---- the conversion of an older designer file ------------------------------------------
 
-#define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
 #include <filesystem>
@@ -110,7 +109,7 @@ namespace {
 
 std::string Value(const TStringList& info, std::string_view key) { return InfoValue(info, key); }
 
-void AppendBlock(TStringList& out, const TStringList& text, const std::string& start, const std::string& end = {}) {
+void CopyMarkedBlock(TStringList& out, const TStringList& text, const std::string& start, const std::string& end = {}) {
   std::string endLine = end;
   if (endLine.empty()) {
     endLine = start;
@@ -188,7 +187,7 @@ TStringList NewProjectInfo(const TStringList& info, const TStringList& text, boo
   out.push_back("DIMENSIONS    = " + (first < second ? std::to_string(second) + "x" + std::to_string(first)
                                                       : std::to_string(first) + "x" + std::to_string(second)));
   for (const char* block : {"TFT_CONNECTION_START", "TP_CONNECTION_START", "TFT_PARAMETERS_START", "TOUCH_PANEL_START"})
-    AppendBlock(out, text, block);
+    CopyMarkedBlock(out, text, block);
   if (!ft8xx) {
     out.push_back("TP_ADC_START");
     out.push_back("READ_X_CH_NO  = " + Value(info, "READX_ADCHNO"));
@@ -200,17 +199,17 @@ TStringList NewProjectInfo(const TStringList& info, const TStringList& text, boo
     out.push_back("Y_MAX         = " + Value(info, "YMAX"));
     out.push_back("TP_ADC_END");
   }
-  for (const char* block : {"ADC_CODE_START", "INIT_MCU_CODE_START"}) AppendBlock(out, text, block);
+  for (const char* block : {"ADC_CODE_START", "INIT_MCU_CODE_START"}) CopyMarkedBlock(out, text, block);
   if (!ft8xx) out.push_back("CUSTOM_TFT_ROUTINES         = " + Value(info, "CUSTOM_TFT_ROUTINES"));
   for (const char* block : {"AUXILIARY_CODE_START", "SET_INDEX_CODE_START", "WRITE_COMMAND_CODE_START",
                             "WRITE_DATA_CODE_START"})
-    AppendBlock(out, text, block);
+    CopyMarkedBlock(out, text, block);
   out.push_back("EXT_MEM_TYPE         = " + Value(info, "EXT_MEM_TYPE"));
   for (const char* block : {"EXT_MEM_DECL_CODE_START", "INIT_EXT_MEM_CODE_START", "GET_DATA_CODE_START",
                             "TFT_TIVA_PARAMETERS_START", "TP_STMPE610_START", "TP_TSC2006_START"})
-    AppendBlock(out, text, block);
-  AppendBlock(out, text, "EXTERNAL_IMAGES_BEGIN", "EXTERNAL_IMAGES_END");
-  AppendBlock(out, text, "EXTERNAL_FONTS_BEGIN", "EXTERNAL_FONTS_END");
+    CopyMarkedBlock(out, text, block);
+  CopyMarkedBlock(out, text, "EXTERNAL_IMAGES_BEGIN", "EXTERNAL_IMAGES_END");
+  CopyMarkedBlock(out, text, "EXTERNAL_FONTS_BEGIN", "EXTERNAL_FONTS_END");
   out.push_back("RSRC_FORMAT   = " + Value(info, "RSRC_FORMAT"));
   out.push_back("RSRC_JPEG2BMP = " + Value(info, "RSRC_JPEG2BMP"));
   out.push_back("RSRC_FILESYS  = " + Value(info, "RSRC_FILESYS"));

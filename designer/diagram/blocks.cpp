@@ -9,11 +9,6 @@ namespace qb::diagram {
 
 namespace {
 
-TPropInfo WithEnum(TPropInfo p, const TEnumInfo& info) {
-  p.Enum = &info;
-  return p;
-}
-
 TPropInfo WithIdents(TPropInfo p, const TIdentMap& idents) {
   p.Idents = &idents;
   return p;
@@ -95,7 +90,7 @@ const TIdentMap& CursorIdents() {
 const TClassInfo& TDiagramPen::StaticClassInfo() {
   static const TClassInfo info{"TDiagramPen", nullptr,
                                {ColorProp("Color", &TDiagramPen::Color), MakeProp("Width", TPropKind::Integer, &TDiagramPen::Width),
-                                WithEnum(MakeProp("Style", TPropKind::Enum, &TDiagramPen::Style), PenStyleInfo())}};
+                                EnumProp(MakeProp("Style", TPropKind::Enum, &TDiagramPen::Style), PenStyleInfo())}};
   return info;
 }
 void TDiagramPen::Assign(const TPersistent& source) {
@@ -109,7 +104,7 @@ void TDiagramPen::Assign(const TPersistent& source) {
 const TClassInfo& TDiagramBrush::StaticClassInfo() {
   static const TClassInfo info{"TDiagramBrush", nullptr,
                                {ColorProp("Color", &TDiagramBrush::Color),
-                                WithEnum(MakeProp("Style", TPropKind::Enum, &TDiagramBrush::Style), BrushStyleInfo())}};
+                                EnumProp(MakeProp("Style", TPropKind::Enum, &TDiagramBrush::Style), BrushStyleInfo())}};
   return info;
 }
 void TDiagramBrush::Assign(const TPersistent& source) {
@@ -123,7 +118,7 @@ void TDiagramBrush::Assign(const TPersistent& source) {
 const TClassInfo& TDiagramGradient::StaticClassInfo() {
   static const TClassInfo info{"TDiagramGradient", nullptr,
                                {MakeProp("Visible", TPropKind::Boolean, &TDiagramGradient::Visible),
-                                WithEnum(MakeProp("Direction", TPropKind::Enum, &TDiagramGradient::Direction), GradientDirectionInfo()),
+                                EnumProp(MakeProp("Direction", TPropKind::Enum, &TDiagramGradient::Direction), GradientDirectionInfo()),
                                 ColorProp("StartColor", &TDiagramGradient::StartColor), ColorProp("EndColor", &TDiagramGradient::EndColor)}};
   return info;
 }
@@ -155,7 +150,7 @@ const TClassInfo& TDiagramFont::StaticClassInfo() {
   static const TClassInfo info{"TDiagramFont", nullptr,
                                {ColorProp("Color", &TDiagramFont::Color), MakeProp("Name", TPropKind::String, &TDiagramFont::Name),
                                 MakeProp("Size", TPropKind::Integer, &TDiagramFont::Size),
-                                WithEnum(MakeProp("Style", TPropKind::Set, &TDiagramFont::Style), FontStylesInfo())}};
+                                EnumProp(MakeProp("Style", TPropKind::Set, &TDiagramFont::Style), FontStylesInfo())}};
   return info;
 }
 void TDiagramFont::Assign(const TPersistent& source) {
@@ -169,8 +164,8 @@ void TDiagramFont::Assign(const TPersistent& source) {
 const TClassInfo& TTextCell::StaticClassInfo() {
   static const TClassInfo info{"TTextCell", nullptr,
                                {MakeProp("Text", TPropKind::String, &TTextCell::Text), MakeObjectProp("Font", &TTextCell::Font),
-                                WithEnum(MakeProp("Alignment", TPropKind::Enum, &TTextCell::Alignment), AlignmentInfo()),
-                                WithEnum(MakeProp("VertAlign", TPropKind::Enum, &TTextCell::VertAlign), VertAlignmentInfo()),
+                                EnumProp(MakeProp("Alignment", TPropKind::Enum, &TTextCell::Alignment), AlignmentInfo()),
+                                EnumProp(MakeProp("VertAlign", TPropKind::Enum, &TTextCell::VertAlign), VertAlignmentInfo()),
                                 MakeProp("WordWrap", TPropKind::Boolean, &TTextCell::WordWrap),
                                 MakeProp("Clip", TPropKind::Boolean, &TTextCell::Clip),
                                 MakeProp("RotateFont", TPropKind::Boolean, &TTextCell::RotateFont),
@@ -216,7 +211,7 @@ const TClassInfo& TCustomDiagramBlock::StaticClassInfo() {
     cells.Name = "TextCells";
     cells.Kind = TPropKind::Collection;
     cells.Items = [](TPersistent& o) { return &static_cast<B&>(o).TextCells; };
-    c.Props = {WithEnum(MakeProp("Restrictions", TPropKind::Set, &B::Restrictions), RestrictionsInfo()),
+    c.Props = {EnumProp(MakeProp("Restrictions", TPropKind::Set, &B::Restrictions), RestrictionsInfo()),
                MakeProp("Left", TPropKind::Float, &B::Left),
                MakeProp("Top", TPropKind::Float, &B::Top),
                MakeProp("Width", TPropKind::Float, &B::Width),
@@ -226,7 +221,7 @@ const TClassInfo& TCustomDiagramBlock::StaticClassInfo() {
                MakeProp("Angle", TPropKind::Float, &B::Angle),
                MakeProp("RotationCenterLeft", TPropKind::Float, &B::RotationCenterLeft),
                MakeProp("RotationCenterTop", TPropKind::Float, &B::RotationCenterTop),
-               WithEnum(MakeProp("Shape", TPropKind::Enum, &B::Shape), BlockShapeInfo()),
+               EnumProp(MakeProp("Shape", TPropKind::Enum, &B::Shape), BlockShapeInfo()),
                ColorProp("Color", &B::Color),
                ColorProp("SelColor", &B::SelColor),
                MakeProp("Transparent", TPropKind::Boolean, &B::Transparent),
@@ -275,8 +270,8 @@ void TCustomDiagramBlock::EndPaint() {
 const TClassInfo& TTextBlock::StaticClassInfo() {
   static const TClassInfo info{"TTextBlock", &TCustomDiagramBlock::StaticClassInfo(),
                                {MakeObjectProp("Strings", &TTextBlock::Strings),
-                                WithEnum(MakeProp("Alignment", TPropKind::Enum, &TTextBlock::Alignment), AlignmentInfo()),
-                                WithEnum(MakeProp("VertAlignment", TPropKind::Enum, &TTextBlock::VertAlignment), VertAlignmentInfo()),
+                                EnumProp(MakeProp("Alignment", TPropKind::Enum, &TTextBlock::Alignment), AlignmentInfo()),
+                                EnumProp(MakeProp("VertAlignment", TPropKind::Enum, &TTextBlock::VertAlignment), VertAlignmentInfo()),
                                 MakeProp("WordWrap", TPropKind::Boolean, &TTextBlock::WordWrap),
                                 MakeProp("ClipText", TPropKind::Boolean, &TTextBlock::ClipText)}};
   return info;

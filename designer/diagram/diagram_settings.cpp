@@ -8,11 +8,6 @@ namespace qb::diagram {
 
 namespace {
 
-TPropInfo WithEnum(TPropInfo p, const TEnumInfo& info) {
-  p.Enum = &info;
-  return p;
-}
-
 TPropInfo WithDefault(TPropInfo p, int64_t value) {
   p.HasDefault = true;
   p.Default = value;
@@ -75,7 +70,7 @@ const TClassInfo& TSnapGrid::StaticClassInfo() {
   static const TClassInfo info{"TSnapGrid", nullptr,
                                {BoolProp("Active", &TSnapGrid::Active, false),
                                 BoolProp("Visible", &TSnapGrid::Visible, false),
-                                WithDefault(WithEnum(MakeProp("Style", TPropKind::Enum, &TSnapGrid::Style), GridStyleInfo()), gsDots),
+                                WithDefault(EnumProp(MakeProp("Style", TPropKind::Enum, &TSnapGrid::Style), GridStyleInfo()), gsDots),
                                 MakeProp("SizeX", TPropKind::Float, &TSnapGrid::SizeX),
                                 MakeProp("SizeY", TPropKind::Float, &TSnapGrid::SizeY),
                                 MakeObjectProp("Pen", &TSnapGrid::Pen)}};
@@ -100,7 +95,7 @@ const TClassInfo& TDiagramPageSettings::StaticClassInfo() {
   using P = TDiagramPageSettings;
   static const TClassInfo info{
       "TDiagramPageSettings", nullptr,
-      {WithDefault(WithEnum(MakeProp("Orientation", TPropKind::Enum, &P::Orientation), PageOrientationInfo()), dpoPortrait),
+      {WithDefault(EnumProp(MakeProp("Orientation", TPropKind::Enum, &P::Orientation), PageOrientationInfo()), dpoPortrait),
        MakeProp("PaperName", TPropKind::String, &P::PaperName), MakeProp("PaperWidth", TPropKind::Float, &P::PaperWidth),
        MakeProp("PaperHeight", TPropKind::Float, &P::PaperHeight)}};
   return info;
@@ -213,10 +208,10 @@ std::vector<TPropInfo> DiagramProperties() {
           zoom,
           MakeProp("ActiveLayers", TPropKind::String, &D::ActiveLayers),
           layers,
-          WithDefault(WithEnum(MakeProp("KeyActions", TPropKind::Set, &D::KeyActions), KeyActionsInfo()), kAllKeyActions),
-          WithDefault(WithEnum(MakeProp("HandlesStyle", TPropKind::Enum, &D::HandlesStyle), HandlesStyleInfo()), hsClassic),
+          WithDefault(EnumProp(MakeProp("KeyActions", TPropKind::Set, &D::KeyActions), KeyActionsInfo()), kAllKeyActions),
+          WithDefault(EnumProp(MakeProp("HandlesStyle", TPropKind::Enum, &D::HandlesStyle), HandlesStyleInfo()), hsClassic),
           BoolProp("CanMoveOutOfBounds", &D::CanMoveOutOfBounds, true),
-          WithDefault(WithEnum(MakeProp("MeasUnit", TPropKind::Enum, &D::MeasUnit), MeasUnitInfo()), duPixels),
+          WithDefault(EnumProp(MakeProp("MeasUnit", TPropKind::Enum, &D::MeasUnit), MeasUnitInfo()), duPixels),
           BoolProp("WheelZoom", &D::WheelZoom, false),
           WithDefault(MakeProp("WheelZoomIncrement", TPropKind::Integer, &D::WheelZoomIncrement), 10),
           WithDefault(MakeProp("WheelZoomMin", TPropKind::Integer, &D::WheelZoomMin), 10),

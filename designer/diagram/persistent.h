@@ -194,6 +194,13 @@ class TBlockRegistry {
 TBlockRegistry& BlockRegistry();
 
 // Helpers for declaring properties over member pointers.
+
+// A property with its enumeration's names.
+inline TPropInfo EnumProp(TPropInfo p, const TEnumInfo& info) {
+  p.Enum = &info;
+  return p;
+}
+
 template <class C, class F>
 TPropInfo MakeProp(const std::string& name, TPropKind kind, F C::*field) {
   TPropInfo p;

@@ -70,7 +70,7 @@ void RegisterClasses() {
 }
 
 // The kind of a class for block names.
-std::string KindOf(const std::string& className) {
+std::string KindName(const std::string& className) {
   if (className == "TOvScreen") return "Screen";
   if (className == "TatDiagram") return "Diagram";
   return className.size() > 4 ? className.substr(4) : std::string();
@@ -150,7 +150,7 @@ TOvDiagram& TResourceCollection::GetDiagram(bool load) {
 }
 
 std::string TResourceCollection::NextComponentName(const std::string& className) {
-  const std::string kind = KindOf(className);
+  const std::string kind = KindName(className);
   auto it = std::find_if(FCounters.begin(), FCounters.end(), [&](const auto& c) { return c.first == kind; });
   if (it == FCounters.end()) it = FCounters.insert(FCounters.end(), {kind, 0});
   ++it->second;
@@ -164,7 +164,7 @@ void TResourceCollection::RebuildCounters() {
     const size_t at = name.find("00");
     int32_t number = 0;
     if (at != std::string::npos && platform::TryStrToInt(name.substr(at), number)) {
-      const std::string kind = KindOf(block->ClassName());
+      const std::string kind = KindName(block->ClassName());
       auto it = std::find_if(FCounters.begin(), FCounters.end(), [&](const auto& c) { return c.first == kind; });
       if (it == FCounters.end())
         FCounters.emplace_back(kind, number);

@@ -19,7 +19,7 @@ namespace {
 
 using TPairs = std::initializer_list<std::pair<std::string_view, std::string_view>>;
 
-bool ContainsText(std::string_view text, std::string_view part) {
+bool ContainsTextAnyCase(std::string_view text, std::string_view part) {
   return platform::LowerCase(text).find(platform::LowerCase(part)) != std::string::npos;
 }
 
@@ -148,7 +148,7 @@ struct TReader {
   // A substring of the text, in any case.
   std::string Contains(TPairs rows) const {
     for (const auto& [part, constant] : rows)
-      if (ContainsText(Text, part)) return std::string(constant);
+      if (ContainsTextAnyCase(Text, part)) return std::string(constant);
     return Invalid();
   }
   // The trimmed, lower-cased text.
@@ -233,7 +233,7 @@ std::string TCodeGeneratorBase::ReadStmpeSettlingTime() const {
 std::string TCodeGeneratorBase::ReadStmpeTrackingIndex() const {
   const TReader r{*this, StmpeValue("TRACKING_INDEX"), "TrackingIndex"};
   int32_t n = 0;
-  if (!AsNumber(r.Text, n) && ContainsText(r.Text, "no")) return std::string(Stmpe610TrackingIndexNames[0]);
+  if (!AsNumber(r.Text, n) && ContainsTextAnyCase(r.Text, "no")) return std::string(Stmpe610TrackingIndexNames[0]);
   return r.Number({4, 8, 16, 32, 64, 92, 127}, "STMPE610_TSC_CTRL_TRACK");
 }
 
@@ -248,9 +248,9 @@ void TCodeGeneratorBase::ReadTouchInterruptTriggers() {
 std::string TCodeGeneratorBase::ReadTivaDataLoading() const {
   const std::string text = TivaValue("DATA_LOADING");
   const std::string join = FContext.Language() == olC ? " | " : " or ";
-  if (ContainsText(text, "Load Data Only")) return "_RASTER_LOAD_DATA_ONLY";
-  if (ContainsText(text, "Load Pallete Only")) return "_RASTER_LOAD_PALETTE_ONLY";
-  if (ContainsText(text, "Load Pallete and Data")) return "(_RASTER_LOAD_DATA_ONLY" + join + "_RASTER_LOAD_PALETTE_ONLY)";
+  if (ContainsTextAnyCase(text, "Load Data Only")) return "_RASTER_LOAD_DATA_ONLY";
+  if (ContainsTextAnyCase(text, "Load Pallete Only")) return "_RASTER_LOAD_PALETTE_ONLY";
+  if (ContainsTextAnyCase(text, "Load Pallete and Data")) return "(_RASTER_LOAD_DATA_ONLY" + join + "_RASTER_LOAD_PALETTE_ONLY)";
   ShowInvalidSetting(kBoolContent);
   return {};
 }

@@ -17,11 +17,6 @@ namespace qb::generators {
 
 namespace {
 
-TCodeGeneratorAbstract& Current(const TGenerationContext& context) {
-  if (context.Generator == nullptr) throw std::logic_error("a module assembled without a current generator");
-  return *context.Generator;
-}
-
 bool IsBlank(const std::string& line) { return platform::Trim(line).empty(); }
 
 bool AllBlank(const TStringList& lines, size_t from) {
@@ -189,7 +184,7 @@ void AddCRoutinePrototypes(const TCodeGeneratorAbstract& g, TStringList& m) {
 }  // namespace
 
 std::unique_ptr<TStringList> BuildObjectsModule(TGenerationContext& context) {
-  TCodeGeneratorAbstract& g = Current(context);
+  TCodeGeneratorAbstract& g = context.CurrentGenerator("a module assembled");
   const std::string p = g.ProjectName;
   const uint8_t language = context.Language();
   const bool c = language == olC, pascal = language == olPascal;
@@ -286,7 +281,7 @@ std::unique_ptr<TStringList> BuildObjectsModule(TGenerationContext& context) {
 // ---- resources module ---------------------------------------------------------------------
 
 void AddResourceSources(TGenerationContext& context, TStringList* header, TStringList* module) {
-  TCodeGeneratorAbstract& g = Current(context);
+  TCodeGeneratorAbstract& g = context.CurrentGenerator("a module assembled");
   const uint8_t language = context.Language();
   const bool far = FarArchitecture();
   if (module != nullptr) {
@@ -358,7 +353,7 @@ TEventsMarkers EventsMarkers(uint8_t language) {
 }
 
 std::unique_ptr<TStringList> BuildEventsModule(TGenerationContext& context) {
-  TCodeGeneratorAbstract& g = Current(context);
+  TCodeGeneratorAbstract& g = context.CurrentGenerator("a module assembled");
   static const TStringList none;
   const TStringList& previous = context.PreviousEventsText != nullptr ? *context.PreviousEventsText : none;
   const std::string p = g.ProjectName;
@@ -480,7 +475,7 @@ void PlaceCheckTPCall(uint8_t language, TStringList& lines) {
 }
 
 std::unique_ptr<TStringList> BuildMainModule(TGenerationContext& context) {
-  TCodeGeneratorAbstract& g = Current(context);
+  TCodeGeneratorAbstract& g = context.CurrentGenerator("a module assembled");
   const uint8_t language = context.Language();
   auto module = std::make_unique<TStringList>();
   TStringList& m = *module;

@@ -15,9 +15,6 @@ namespace qb::generators {
 
 namespace {
 
-using draw::BinaryResources;
-using draw::Current;
-using draw::InternalController;
 using draw::TRoutineWriter;
 using draw::TLayout;
 using draw::TWriter;
@@ -82,7 +79,7 @@ void CaptionedRoutine(TGenerationContext& context, TStringList& lines, bool cons
   if (kind != TCaptioned::Button) x.W.Blank();
   x.Head("Draw" + routine, a, record);
   x.Local("ALeft, ATop", "word");
-  if (InternalController()) x.Local("caption_length, caption_height", "word");
+  if (TGenerationContext::InternalController()) x.Local("caption_length, caption_height", "word");
   x.Body();
   x.If(2, "(" + a + "^.Visible <> 0)");
   const std::string f = a + "^.";
@@ -215,7 +212,7 @@ void AddInsideTestAndAccessors(TGenerationContext& context, TStringList& lines) 
       lines.emplace_back();
       break;
   }
-  const TCodeGeneratorAbstract& g = Current(context);
+  const TCodeGeneratorAbstract& g = context.CurrentGenerator("draw routines written");
   for (int t = 1; t <= 23; ++t)
     if (g.UsedTypes.Has(t)) AddObjectAccessor(context, lines, kTypeWords[t]);
   lines.emplace_back();
@@ -249,7 +246,7 @@ void AddImageDrawRoutine(TGenerationContext& context, TStringList& lines, bool c
   PlainRoutine(context, lines, constant ? "DrawCImage" : "DrawImage", "AImage", constant ? "TCImage" : "TImage",
                [&](TRoutineWriter& x) {
                  const std::string& p = x.W.P;
-                 if (BinaryResources()) {
+                 if (TGenerationContext::UseBinaryResources()) {
                    x.Statement(4, p + "Ext_Image(AImage^.Left_, AImage^.Top, AImage^.Picture_Name, AImage^.Picture_Ratio)");
                    return;
                  }
@@ -317,7 +314,7 @@ void AddCheckBoxDrawRoutine(TGenerationContext& context, TStringList& lines) {
   const std::string a = "ACheckBox^.";
   x.W.Blank();
   x.Head("DrawCheckBox", "ACheckBox", "TCheckBox");
-  if (InternalController()) x.Local("caption_length, caption_height", "word");
+  if (TGenerationContext::InternalController()) x.Local("caption_length, caption_height", "word");
   x.Body();
   x.If(2, "(" + a + "Visible <> 0)");
   PressBrush(x, "ACheckBox", "object_pressed = 1", false, 0, 4, "else ");
@@ -386,7 +383,7 @@ void AddRadioButtonDrawRoutine(TGenerationContext& context, TStringList& lines) 
   x.W.Blank();
   x.Head("DrawRadioButton", "ARadioButton", "TRadioButton");
   x.Local("circleOffset", "integer");
-  if (InternalController()) x.Local("caption_length, caption_height", "word");
+  if (TGenerationContext::InternalController()) x.Local("caption_length, caption_height", "word");
   x.Body();
   x.If(2, "(" + a + "Visible <> 0)");
   x.Statement(4, "circleOffset = " + a + "Height / 5");
@@ -429,7 +426,7 @@ void AddDrawRoutines(TGenerationContext& context, TStringList& lines) {
                 {9, 10, AddCircleDrawRoutine},  {11, 12, AddCircleButtonDrawRoutine},
                 {13, 14, AddBoxDrawRoutine},    {15, 16, AddRoundBoxDrawRoutine},
                 {17, 18, AddLineDrawRoutine}};
-  const TCodeGeneratorAbstract& g = Current(context);
+  const TCodeGeneratorAbstract& g = context.CurrentGenerator("draw routines written");
   for (const auto& k : kKinds) {
     if (g.UsedTypes.Has(k.Ram)) k.Emit(context, lines, false);
     if (g.UsedTypes.Has(k.Constant)) k.Emit(context, lines, true);
@@ -496,7 +493,7 @@ std::string CopyArrayName(int type) {
 }
 
 void AddScreenFieldCopies(TGenerationContext& context, TStringList& lines, bool constant) {
-  const TCodeGeneratorAbstract& g = Current(context);
+  const TCodeGeneratorAbstract& g = context.CurrentGenerator("draw routines written");
   const uint8_t language = context.Language();
   const std::string r = constant ? "CScreens" : "DScreens";
   const auto& types = constant ? g.UsedTypesStatic : g.UsedTypesDynamic;
@@ -526,7 +523,7 @@ void AddScreenFieldCopies(TGenerationContext& context, TStringList& lines, bool 
 
 void AddSetCurrentOvScreenByIndex(TGenerationContext& context, TStringList& lines) {
   const uint8_t language = context.Language();
-  const bool dynamic = Current(context).HasDynamicScreens();
+  const bool dynamic = context.CurrentGenerator("draw routines written").HasDynamicScreens();
   lines.emplace_back();
   switch (language) {
     case olC:
@@ -574,13 +571,13 @@ void AddSetCurrentOvScreenByIndex(TGenerationContext& context, TStringList& line
 }
 
 void AddDrawScreen(TGenerationContext& context, TStringList& lines) {
-  const TCodeGeneratorAbstract& g = Current(context);
+  const TCodeGeneratorAbstract& g = context.CurrentGenerator("draw routines written");
   TRoutineWriter x(context, lines, TLayout::Nested);
   TWriter& w = x.W;
   const uint8_t language = context.Language();
   const TBoard* board = TGenerationContext::Board();
   const auto* project = TGenerationContext::Project();
-  const bool tiva = InternalController();
+  const bool tiva = TGenerationContext::InternalController();
   const bool staticScreens = g.HasStaticScreens();
   const auto arch = board != nullptr ? board->Architecture : qb::designer::_arUnknown;
   const bool touch = project != nullptr && project->TouchPanelEnabled;
@@ -686,7 +683,7 @@ void AddDrawScreen(TGenerationContext& context, TStringList& lines) {
   }
   if (touch && touchCode == 2) x.Statement(4, "STMPE610_SetSize(" + s + "Width, " + s + "Height)");
   if (touch && touchCode == 3) x.Statement(4, "TSC2006_SetDisplaySize(" + s + "Width, " + s + "Height)");
-  if (BinaryResources())
+  if (TGenerationContext::UseBinaryResources())
     x.Statement(4, p + (language == olC ? "Set_Ext_Buffer(TFT_Get_Data)" : "Set_Ext_Buffer(@TFT_Get_Data)"));
   if (touch && touchCode == 1) {
     const auto* tp = board != nullptr ? board->GetTPDefaultConfig() : nullptr;

@@ -22,21 +22,6 @@ namespace qb::generators::draw {
 
 using qb::designer::TBoard;
 
-inline const TCodeGeneratorAbstract& Current(const TGenerationContext& context) {
-  if (context.Generator == nullptr) throw std::logic_error("draw routines written without a current generator");
-  return *context.Generator;
-}
-
-inline bool InternalController() {
-  const TBoard* board = TGenerationContext::Board();
-  return board != nullptr && board->GetControllerType() == qb::designer::_ctTIVA;
-}
-
-inline bool BinaryResources() {
-  const auto* project = TGenerationContext::Project();
-  return project != nullptr && project->UseBinaryResources();
-}
-
 // Appends lines, each indented by a number of blanks.
 class TWriter {
  public:
@@ -195,7 +180,7 @@ class TRoutineWriter {
   // controller, where they are locals of the routine).
   void Measure(int indent, const std::string& call, const std::string& text, const std::string& x,
                const std::string& y) {
-    if (InternalController()) {
+    if (TGenerationContext::InternalController()) {
       Statement(indent, W.Len + " = 0");
       Statement(indent, W.Hgt + " = 0");
       Statement(indent, W.P + call + "(" + text + ", @" + W.Len + ", @" + W.Hgt + ")");

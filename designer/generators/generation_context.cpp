@@ -1,5 +1,7 @@
 #include "designer/generators/generation_context.h"
 
+#include <stdexcept>
+
 #include "designer/core/configure.h"
 #include "designer/core/project_pnra.h"
 #include "designer/generators/font_engine.h"
@@ -26,6 +28,26 @@ qb::designer::TProjectPNRA* TGenerationContext::Project() { return qb::designer:
 
 qb::designer::TBoard* TGenerationContext::Board() {
   return qb::designer::ActiveDesignerProject != nullptr ? qb::designer::ActiveDesignerProject->Board() : nullptr;
+}
+
+bool TGenerationContext::UseBinaryResources() {
+  const auto* project = Project();
+  return project != nullptr && project->UseBinaryResources();
+}
+
+bool TGenerationContext::InternalController() {
+  const auto* board = Board();
+  return board != nullptr && board->GetControllerType() == qb::designer::_ctTIVA;
+}
+
+uint8_t TGenerationContext::TouchControllerType() {
+  const auto* board = Board();
+  return board != nullptr ? board->GetTPControllerType() : 1;
+}
+
+TCodeGeneratorAbstract& TGenerationContext::CurrentGenerator(const char* what) const {
+  if (Generator == nullptr) throw std::logic_error(std::string(what) + " without a current generator");
+  return *Generator;
 }
 
 }  // namespace qb::generators

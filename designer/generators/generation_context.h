@@ -88,11 +88,21 @@ class TGenerationContext {
   // The active designer project and its board; null when none is open.
   static qb::designer::TProjectPNRA* Project();
   static qb::designer::TBoard* Board();
+  // Whether the project's resources go to the binary resource file.
+  static bool UseBinaryResources();
+  // Whether the board's display controller is the microcontroller's own
+  // (TIVA): the display library's calls then differ.
+  static bool InternalController();
+  // The board's touch panel controller type; 1 without a board.
+  static uint8_t TouchControllerType();
 
   // ---- unit state of the generic generator --------------------------------------------
   // The current generator: the one the emitters write for. Not owned; set
   // when a generator becomes current, cleared by its destruction.
   TCodeGeneratorAbstract* Generator = nullptr;
+  // The current generator; throws std::logic_error ("<what> without a
+  // current generator") when none is set.
+  TCodeGeneratorAbstract& CurrentGenerator(const char* what) const;
   // The token table of the configuration routines (InitLanguageTokens).
   TLanguageTokens Tokens;
   // The caption-size variable names (SetCaptionTokenNames).

@@ -5,22 +5,8 @@
 
 namespace qb::generators {
 
-namespace {
-
-bool InternalController() {
-  const auto* board = TGenerationContext::Board();
-  return board != nullptr && board->GetControllerType() == qb::designer::_ctTIVA;
-}
-
-uint8_t TouchCode() {
-  const auto* board = TGenerationContext::Board();
-  return board != nullptr ? board->GetTPControllerType() : 1;
-}
-
-}  // namespace
-
 void InitLanguageTokens(TGenerationContext& context, uint8_t language) {
-  const bool noResult = TouchCode() == 3;
+  const bool noResult = TGenerationContext::TouchControllerType() == 3;
   TLanguageTokens t;
   switch (language) {
     case olC:
@@ -48,17 +34,17 @@ void SetCaptionTokenNames(TGenerationContext& context) {
 }
 
 std::string DisplayRoutinePrefix() {
-  if (InternalController()) return "TFTIntern_";
+  if (TGenerationContext::InternalController()) return "TFTIntern_";
   return TCodeGeneratorAbstract::Uses16BitTFTLibrary() ? "TFT_16bit_" : "TFT_";
 }
 
 std::string DisplayRoutineSuffix() {
-  if (InternalController()) return "_Intern";
+  if (TGenerationContext::InternalController()) return "_Intern";
   return TCodeGeneratorAbstract::Uses16BitTFTLibrary() ? "_16bit" : "";
 }
 
 std::string TouchRoutinePrefix() {
-  switch (TouchCode()) {
+  switch (TGenerationContext::TouchControllerType()) {
     case 3:
       return "TSC2006_";
     case 2:

@@ -22,16 +22,6 @@ using namespace qb::diagram;
 
 namespace {
 
-const TCodeGeneratorAbstract& Current(const TGenerationContext& context) {
-  if (context.Generator == nullptr) throw std::logic_error("declarations written without a current generator");
-  return *context.Generator;
-}
-
-bool BinaryResources() {
-  const auto* project = TGenerationContext::Project();
-  return project != nullptr && project->UseBinaryResources();
-}
-
 // The object types that have pointer arrays in the driver, in the order
 // the declarations visit them (no polygons).
 constexpr int kArrayTypes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 21, 22, 23};
@@ -55,7 +45,7 @@ bool HasQualifiedCaptionConstant(const TCustomDiagramBlock& w) {
 }  // namespace
 
 void AddEventRoutineDeclarations(TGenerationContext& context, TStringList& lines, bool external) {
-  const TStringList* names = Current(context).UsedHandlerNames();
+  const TStringList* names = context.CurrentGenerator("declarations written").UsedHandlerNames();
   if (names == nullptr) return;
   switch (context.Language()) {
     case olC:
@@ -202,7 +192,7 @@ void AddObjectAddressList(TGenerationContext& context, TStringList& lines, TatDi
 }
 
 void AddScreenAddressList(TGenerationContext& context, TStringList& lines, bool isStatic) {
-  const TCodeGeneratorAbstract& g = Current(context);
+  const TCodeGeneratorAbstract& g = context.CurrentGenerator("declarations written");
   const uint8_t language = context.Language();
   const std::string comment = language == olBasic ? "'" : "//";
   TStringList entries;
@@ -215,7 +205,7 @@ void AddScreenAddressList(TGenerationContext& context, TStringList& lines, bool 
 }
 
 void AddObjectDeclarations(TGenerationContext& context, TStringList& lines, const std::string& prefix) {
-  const TCodeGeneratorAbstract& g = Current(context);
+  const TCodeGeneratorAbstract& g = context.CurrentGenerator("declarations written");
   static const TScreenList kNone;
   const TScreenList& screens = g.Screens() != nullptr ? *g.Screens() : kNone;
   const uint8_t language = context.Language();
@@ -285,8 +275,8 @@ void AddObjectDeclarations(TGenerationContext& context, TStringList& lines, cons
 
 void AddExtMemInterface(TGenerationContext& context, TStringList& lines) {
   const auto* board = TGenerationContext::Board();
-  if (board == nullptr || !BinaryResources()) return;
-  const std::string& file = Current(context).BinaryResourceFile;
+  if (board == nullptr || !TGenerationContext::UseBinaryResources()) return;
+  const std::string& file = context.CurrentGenerator("declarations written").BinaryResourceFile;
   const std::string comment = context.Language() == olBasic ? "'" : "//";
   lines.push_back(comment + " Extern memory interface");
   for (const std::string& line : board->ExtMem.DeclarationCode) lines.push_back(ReplaceAnyCase(line, "%FILE_NAME", file));
@@ -296,13 +286,13 @@ void AddExtMemInterface(TGenerationContext& context, TStringList& lines) {
 
 void AddExtMemGetData(TGenerationContext& context, TStringList& lines) {
   const auto* board = TGenerationContext::Board();
-  if (board == nullptr || !BinaryResources()) return;
-  const std::string& file = Current(context).BinaryResourceFile;
+  if (board == nullptr || !TGenerationContext::UseBinaryResources()) return;
+  const std::string& file = context.CurrentGenerator("declarations written").BinaryResourceFile;
   lines.emplace_back();
   for (const std::string& line : board->ExtMem.ReadCode) lines.push_back(ReplaceAnyCase(line, "%FILE_NAME", file));
 }
 
-void AddExtMemInit(TGenerationContext& context, TStringList& lines) { Current(context).AddExtMemInitCode(&lines); }
+void AddExtMemInit(TGenerationContext& context, TStringList& lines) { context.CurrentGenerator("declarations written").AddExtMemInitCode(&lines); }
 
 void AddTouchADCInitCode(TGenerationContext&, TStringList& lines) {
   const auto* project = TGenerationContext::Project();
@@ -314,11 +304,11 @@ void AddTouchADCInitCode(TGenerationContext&, TStringList& lines) {
   lines.insert(lines.end(), touch->AdcInitCode.begin(), touch->AdcInitCode.end());
 }
 
-void AddMcuInitCode(TGenerationContext& context, TStringList& lines) { Current(context).AddBoardInitMcuCode(&lines); }
+void AddMcuInitCode(TGenerationContext& context, TStringList& lines) { context.CurrentGenerator("declarations written").AddBoardInitMcuCode(&lines); }
 
 void AddCExternDeclarations(TGenerationContext& context, TStringList& lines) {
   if (context.Language() != olC) return;
-  const TCodeGeneratorAbstract& g = Current(context);
+  const TCodeGeneratorAbstract& g = context.CurrentGenerator("declarations written");
   lines.push_back("/////////////////////////");
   lines.push_back("// Events Code Declarations");
   if (const TStringList* names = g.UsedHandlerNames())

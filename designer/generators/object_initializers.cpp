@@ -76,16 +76,6 @@ std::string StoredCaption(TCustomDiagramBlock& widget, bool keepLineBreaks) {
 
 namespace {
 
-const TCodeGeneratorAbstract& Current(const TGenerationContext& context) {
-  if (context.Generator == nullptr) throw std::logic_error("object initialisers written without a current generator");
-  return *context.Generator;
-}
-
-bool BinaryResources() {
-  const auto* project = TGenerationContext::Project();
-  return project != nullptr && project->UseBinaryResources();
-}
-
 // The kind of a picture file by its extension: 0 bitmap, 1 JPEG, -1 none.
 int PictureKind(const std::string& path) {
   const std::string ext = platform::UpperCase(platform::ExtractFileExt(path));
@@ -118,7 +108,7 @@ class TObjectInit {
   // Owner: the screen's number with a static screen in the project (one
   // row for each listed screen of that name), else the screen's address.
   void AddOwner() {
-    const TCodeGeneratorAbstract& g = Current(FContext);
+    const TCodeGeneratorAbstract& g = FContext.CurrentGenerator("object initialisers written");
     if (g.HasStaticScreens()) {
       for (const TatDiagram* s : *g.Screens())
         if (s != nullptr && s->Name == FOwner)
@@ -132,14 +122,14 @@ class TObjectInit {
   void AddOrder(const std::string& suffix) { Add("Order", suffix, ".Order", std::to_string(FOrder)); }
 
   std::string FontIdentifier() const {
-    const TCodeGeneratorAbstract& g = Current(FContext);
+    const TCodeGeneratorAbstract& g = FContext.CurrentGenerator("object initialisers written");
     return g.MapFontName(g.FindFontName(&W));
   }
   // A data identifier's row (font, picture): its address, none with
   // binary resources, where the identifier is the offset in the file.
   void AddData(const std::string& key, const std::string& suffix, const std::string& label,
                const std::string& identifier) {
-    Add(key, suffix, label, identifier, BinaryResources() ? TRow::adNone : TRow::adData);
+    Add(key, suffix, label, identifier, TGenerationContext::UseBinaryResources() ? TRow::adNone : TRow::adData);
   }
 
   // ---- values ----
@@ -541,7 +531,7 @@ TPictureRows PictureOf(const TGenerationContext& context, TCustomDiagramBlock& w
   if (image == nullptr) throw EInvalidInterface("Not IOvImageProperties interface");
   TPictureRows p;
   p.Path = image->GetPicturePath();
-  p.Identifier = Current(context).Images.GetImageName(p.Path);
+  p.Identifier = context.CurrentGenerator("object initialisers written").Images.GetImageName(p.Path);
   p.Kind = PictureKind(p.Path);
   p.Ratio = image->GetPictureRatio();
   return p;
@@ -833,7 +823,7 @@ void AddRamObjectInitializer(TGenerationContext& context, TStringList& lines, co
 // ---- InitializeObjects ---------------------------------------------------------------------------
 
 void AddInitializeObjects(TGenerationContext& context, TStringList& lines) {
-  const TCodeGeneratorAbstract& g = Current(context);
+  const TCodeGeneratorAbstract& g = context.CurrentGenerator("object initialisers written");
   const auto* board = TGenerationContext::Board();
   const uint8_t language = context.Language();
   const std::string indent = language == olPascal ? "    " : "  ";

@@ -9,7 +9,6 @@ namespace qb::generators {
 
 namespace {
 
-using draw::InternalController;
 using draw::TLayout;
 using draw::TRoutineWriter;
 using draw::TWriter;
@@ -21,7 +20,7 @@ using draw::TWriter;
 void AddProgressBarCompanionRoutines(TGenerationContext& context, TStringList& lines) {
   TRoutineWriter x(context, lines, TLayout::Nested);
   const TWriter& w = x.W;
-  const bool internal = InternalController();
+  const bool internal = TGenerationContext::InternalController();
   const std::string a = "AProgressBar^.";
   const std::string brushBack = w.P + "Set_Brush(AProgressBar^.Transparent, AProgressBar^.Background_Color, 0,0,0,0)";
   // The caption-size locals of the internal controller.
@@ -333,7 +332,7 @@ void AddProgressBarDrawRoutine(TGenerationContext& context, TStringList& lines) 
     x.Line(2, "int cnt = 0;");
     x.Line(2, "unsigned int tmpWidth = 0, tmpRound = 0, _tmpI = 0,");
     x.Line(15, "_tmpII = 0, startcolor = 0, endcolor = 0;");
-    if (InternalController()) x.Line(2, "unsigned int " + w.Len + ", " + w.Hgt + ";");
+    if (TGenerationContext::InternalController()) x.Line(2, "unsigned int " + w.Len + ", " + w.Hgt + ";");
   } else if (x.Pascal()) {
     x.Line(0, "procedure DrawProgressBar(AProgressBar : ^TProgressBar);");
     x.Line(0, "var locPosition : dword;");
@@ -341,7 +340,7 @@ void AddProgressBarDrawRoutine(TGenerationContext& context, TStringList& lines) 
     x.Line(0, "var cnt : integer;");
     x.Line(0, "var tmpWidth, tmpRound, _tmpI,");
     x.Line(4, "_tmpII, startcolor, endcolor : word;");
-    if (InternalController()) x.Line(0, "var " + w.Len + ", " + w.Hgt + " : word;");
+    if (TGenerationContext::InternalController()) x.Line(0, "var " + w.Len + ", " + w.Hgt + " : word;");
   } else {
     x.Line(0, "sub procedure DrawProgressBar(dim AProgressBar as ^TProgressBar)");
     x.Line(2, "dim locPosition as longword");
@@ -349,7 +348,7 @@ void AddProgressBarDrawRoutine(TGenerationContext& context, TStringList& lines) 
     x.Line(2, "dim cnt as integer");
     x.Line(2, "tmpWidth, tmpRound, _tmpI,");
     x.Line(2, "_tmpII, startcolor, endcolor as word");
-    if (InternalController()) x.Line(2, "dim " + w.Len + ", " + w.Hgt + " as word");
+    if (TGenerationContext::InternalController()) x.Line(2, "dim " + w.Len + ", " + w.Hgt + " as word");
   }
   x.Body();
   x.Statement(2, "move_offset = 10");

@@ -13,11 +13,6 @@ namespace qb::generators {
 
 namespace {
 
-const TCodeGeneratorAbstract& Current(const TGenerationContext& context) {
-  if (context.Generator == nullptr) throw std::logic_error("screen code written without a current generator");
-  return *context.Generator;
-}
-
 const std::string kUserCodeMarker = "'--------------------- User code ---------------------'";
 const std::string kPascalUserCodeMarker = "//--------------------- User code ---------------------//";
 
@@ -117,7 +112,7 @@ void AddScreenDeclaration(TGenerationContext& context, TStringList& lines, const
 }
 
 void AddConstScreenInitializer(TGenerationContext& context, TStringList& lines, const TatDiagram& screen) {
-  const TCodeGeneratorAbstract& generator = Current(context);
+  const TCodeGeneratorAbstract& generator = context.CurrentGenerator("screen code written");
   const auto* board = TGenerationContext::Board();
   const uint8_t language = context.Language();
   const std::string comment = language == olBasic ? "'" : "//";
@@ -193,7 +188,7 @@ bool LacksUserCodeMarker(const TStringList& previousText, uint8_t language) {
 }
 
 void AddHandlerSkeletons(TGenerationContext& context, TStringList& lines) {
-  const TStringList* names = Current(context).UsedHandlerNames();
+  const TStringList* names = context.CurrentGenerator("screen code written").UsedHandlerNames();
   if (names == nullptr) return;
   for (const std::string& name : *names) {
     switch (context.Language()) {

@@ -63,11 +63,6 @@ constexpr TTouchType kTouchTypes[] = {
      false, 17, "Radio Button", "RadioButtons", "DrawRadioButton"},
 };
 
-const TCodeGeneratorAbstract& Current(const TGenerationContext& context) {
-  if (context.Generator == nullptr) throw std::logic_error("touch routines written without a current generator");
-  return *context.Generator;
-}
-
 std::string Exec(const TTouchType& t) { return std::string("exec_") + t.Stem; }
 std::string Local(const TTouchType& t) { return std::string("local_") + t.Stem; }
 
@@ -79,16 +74,11 @@ std::string PointerCast(const TCodeGeneratorAbstract& g) {
   return g.HasStaticObjects || !g.HasDynamicObjects ? "TPointer" : "TBytePtr";
 }
 
-uint8_t TouchCode() {
-  const auto* board = TGenerationContext::Board();
-  return board != nullptr ? board->GetTPControllerType() : 1;
-}
-
 
 }  // namespace
 
 void AddTouchVariables(TGenerationContext& context, TStringList& lines) {
-  const TCodeGeneratorAbstract& g = Current(context);
+  const TCodeGeneratorAbstract& g = context.CurrentGenerator("touch routines written");
   const uint8_t language = context.Language();
   // One variable: BASIC and Pascal write name and type, C type and name.
   auto variable = [&](const std::string& name, const std::string& basicType, const std::string& cType) {
@@ -121,7 +111,7 @@ namespace {
 
 // Get_Object in C and Pascal: the same search as the BASIC routine.
 void AddGetObjectCPascal(TGenerationContext& context, TStringList& lines, std::string screenField) {
-  const TCodeGeneratorAbstract& g = Current(context);
+  const TCodeGeneratorAbstract& g = context.CurrentGenerator("touch routines written");
   const bool c = context.Language() == olC;
   if (c && screenField == "CurrentScreen^.") screenField = "CurrentScreen->";
   const std::string in = c ? "  " : "    ", assign = c ? "= " : ":= ", member = c ? "->" : "^.";
@@ -188,7 +178,7 @@ void AddGetObject(TGenerationContext& context, TStringList& lines, const std::st
     AddGetObjectCPascal(context, lines, screenField);
     return;
   }
-  const TCodeGeneratorAbstract& g = Current(context);
+  const TCodeGeneratorAbstract& g = context.CurrentGenerator("touch routines written");
   lines.emplace_back();
   lines.emplace_back("sub procedure Get_Object(dim X as word, dim Y as word)");
   lines.emplace_back("dim counter as integer");
@@ -227,10 +217,10 @@ void AddGetObject(TGenerationContext& context, TStringList& lines, const std::st
   lines.emplace_back();
 }
 
-std::string PressDetectRoutineName() { return TouchCode() == 1 ? "Press_Detect" : "PressDetect"; }
+std::string PressDetectRoutineName() { return TGenerationContext::TouchControllerType() == 1 ? "Press_Detect" : "PressDetect"; }
 
 std::string CoordinatesRoutineName() {
-  switch (TouchCode()) {
+  switch (TGenerationContext::TouchControllerType()) {
     case 1:
       return "Get_Coordinates";
     case 2:
@@ -408,7 +398,7 @@ class TDispatchWriter {
 }  // namespace
 
 void AddProcessTPPress(TGenerationContext& context, TStringList& lines) {
-  const TCodeGeneratorAbstract& g = Current(context);
+  const TCodeGeneratorAbstract& g = context.CurrentGenerator("touch routines written");
   TDispatchWriter w(context.Language(), lines);
   w.Blank();
   w.Head("Process_TP_Press");
@@ -436,7 +426,7 @@ void AddProcessTPPress(TGenerationContext& context, TStringList& lines) {
 }
 
 void AddProcessTPDown(TGenerationContext& context, TStringList& lines) {
-  const TCodeGeneratorAbstract& g = Current(context);
+  const TCodeGeneratorAbstract& g = context.CurrentGenerator("touch routines written");
   const std::string cast = PointerCast(g);
   TDispatchWriter w(context.Language(), lines);
   w.Head("Process_TP_Down");
@@ -473,7 +463,7 @@ void AddProcessTPDown(TGenerationContext& context, TStringList& lines) {
 }
 
 void AddProcessTPUp(TGenerationContext& context, TStringList& lines) {
-  const TCodeGeneratorAbstract& g = Current(context);
+  const TCodeGeneratorAbstract& g = context.CurrentGenerator("touch routines written");
   const uint8_t language = context.Language();
   const std::string cast = PointerCast(g);
   TDispatchWriter w(language, lines);

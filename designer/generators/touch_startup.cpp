@@ -34,7 +34,7 @@ std::string TivaValue(const TCodeGeneratorBase& g, std::string_view key) {
   return c != nullptr ? c->Value(key) : std::string();
 }
 
-bool InternalController(const TCodeGeneratorBase& g) {
+bool InternalControllerOf(const TCodeGeneratorBase& g) {
   return g.Board != nullptr && g.Board->GetControllerType() == qb::designer::_ctTIVA;
 }
 
@@ -297,8 +297,8 @@ void AddCalibrateRoutine(TCodeGeneratorBase& g, TStringList& lines) {
                     Q = language == olPascal ? "'" : "\"", T = language == olBasic ? "" : ";";
   const uint8_t code = g.TouchControllerCode();
   const int32_t W = g.DesignWidth, H = g.DesignHeight;
-  const std::string WN = P + (InternalController(g) ? "DisplayWidth" : "DISP_WIDTH");
-  const std::string HN = P + (InternalController(g) ? "DisplayHeight" : "DISP_HEIGHT");
+  const std::string WN = P + (InternalControllerOf(g) ? "DisplayWidth" : "DISP_WIDTH");
+  const std::string HN = P + (InternalControllerOf(g) ? "DisplayHeight" : "DISP_HEIGHT");
   const int32_t x1 = std::max(0, (W - 230) / 2), y1 = std::max(0, H / 2 - 15);
   const int32_t x2 = std::max(0, (W - 210) / 2), y2 = std::max(0, H / 2 + 15);
   AddCalibrateHead(language, lines);
@@ -465,7 +465,7 @@ void AddInitializeTouchPanel(TCodeGeneratorBase& g, TStringList& lines) {
   AddCustomTFTRoutines(lines);
   if (code == 1) AddTouchADCInitCode(c, lines);
   AddExtMemGetData(c, lines);
-  if (InternalController(g)) AddTFTInternConfig(g, lines);
+  if (InternalControllerOf(g)) AddTFTInternConfig(g, lines);
   if (touch && code == 3) AddTSC2006Config(g, lines);
   switch (language) {
     case olC:

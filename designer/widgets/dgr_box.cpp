@@ -10,14 +10,12 @@ namespace qb::widgets {
 
 namespace {
 
-const TClassInfo& Block() { return TCustomDiagramBlock::StaticClassInfo(); }
-
 // Name's rows up to LayerName, as both boxes write them.
 template <class C>
 void AppendBoxPackRows(std::vector<TPropInfo>& r) {
   for (const char* name : {"Tag", "Left", "Top", "Width", "Height", "Color", "Transparent", "Transparency", "Pen",
                            "Gradient", "Layer", "LayerName"})
-    r.push_back(PackProp(Block(), name));
+    r.push_back(PackProp(BlockClassInfo(), name));
 }
 
 // What both boxes start with.

@@ -12,17 +12,8 @@ namespace qb::widgets {
 
 namespace {
 
-const TClassInfo& Block() { return TCustomDiagramBlock::StaticClassInfo(); }
-
 // A measured size taken to the nearest integer, halves to even.
 double Nearest(double value) { return std::nearbyint(value); }
-
-// A measured length as whole pixels, to nearest (halves to even), held
-// within a range where adding a margin cannot overflow.
-int WholePixels(double value) {
-  if (!(value > -1e9)) return value < 0 ? -1000000000 : 0;
-  return int(std::min(std::nearbyint(value), 1e9));
-}
 
 }  // namespace
 
@@ -96,7 +87,7 @@ const TClassInfo& TDgrButton::StaticClassInfo() {
     for (const char* name : {"Tag", "Left", "Top", "Width", "Height", "Font", "Color", "Pen", "Restrictions", "MinWidth",
                              "MinHeight", "Transparent", "Layer", "LayerName", "Transparency", "ShowHint", "Hint",
                              "Gradient", "TextCells"})
-      r.push_back(PackProp(Block(), name));
+      r.push_back(PackProp(BlockClassInfo(), name));
     Append(r, HandlerProps<C>());
     r.push_back(MakeProp<C, bool>("GradientBackup", TPropKind::Boolean, &C::FGradientBackup));
     TPropInfo colorTo = AccessorProp<C>(
@@ -349,14 +340,14 @@ const TClassInfo& TDgrEveButton::StaticClassInfo() {
     TClassInfo c{"TDgrEveButton", &TCustomDiagramBlock::StaticClassInfo(), {}};
     c.OwnList = true;
     std::vector<TPropInfo>& r = c.Props;
-    for (const char* name : {"Tag", "Left", "Top"}) r.push_back(PackProp(Block(), name));
-    r.push_back(PackProp(Block(), "Width", "width"));
+    for (const char* name : {"Tag", "Left", "Top"}) r.push_back(PackProp(BlockClassInfo(), name));
+    r.push_back(PackProp(BlockClassInfo(), "Width", "width"));
     for (const char* name : {"Height", "SelBrush", "Color", "Font", "Pen", "Restrictions", "MinWidth", "MinHeight",
                              "Transparent", "Shadow", "Cursor"})
-      r.push_back(PackProp(Block(), name));
+      r.push_back(PackProp(BlockClassInfo(), name));
     r.push_back(MakeProp<C, bool>("Visible", TPropKind::Boolean, &C::FVisible));
     for (const char* name : {"Layer", "LayerName", "Transparency", "ShowHint", "Hint", "Gradient", "TextCells"})
-      r.push_back(PackProp(Block(), name));
+      r.push_back(PackProp(BlockClassInfo(), name));
     Append(r, HandlerProps<C>());
     r.push_back(MakeProp<C, bool>("GradientBackup", TPropKind::Boolean, &C::FGradientBackup));
     TPropInfo colorTo = AccessorProp<C>(

@@ -16,17 +16,6 @@ namespace {
 // The design rectangle the text cells of a rounded button are laid out in.
 constexpr double kDesignWidth = 80, kDesignHeight = 40;
 
-int WholePixels(double value) {
-  if (!(value > -1e9)) return value < 0 ? -1000000000 : 0;
-  return int(std::min(std::nearbyint(value), 1e9));
-}
-
-// The caption sits in a corner: aligned left or right and to the top or the
-// bottom (the generators place such a caption by the same rule).
-bool AlignedToCorner(uint8_t align, uint8_t vertical) {
-  return (align == _taLeft || align == _taRight) && (vertical == _tavTop || vertical == _tavBottom);
-}
-
 }  // namespace
 
 TObjectPropertySet TDgrButtonRound::PropertySetOther() {
@@ -234,7 +223,7 @@ void TDgrButtonRound::layout(TextMeasurer& measurer) {
   MinHeight = std::max(b, WholePixels(GetCaptionHeight(*this, measurer)) + 2);
   if (MinHeight >= Height) Height = MinHeight;
   TTextCell& cell = FirstCell();
-  if (AlignedToCorner(FTextAlign, FTextAlignVertical) && Width != 0 && Height != 0) {
+  if (CaptionInCorner(FTextAlign, FTextAlignVertical) && Width != 0 && Height != 0) {
     const double e = FCornerRadius * 0.2, f = FCornerRadius * 0.1;
     cell.CellLeft = e / Width * 100, cell.CellTop = f / Height * 100;
     cell.CellRight = kDesignWidth - e / Width * 100, cell.CellBottom = kDesignHeight - f / Height * 100;

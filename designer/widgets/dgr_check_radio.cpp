@@ -8,17 +8,6 @@
 
 namespace qb::widgets {
 
-namespace {
-
-// A measured size in whole pixels, halves to even (a value that is no
-// finite number counts 0, a huge one stops at a billion).
-int WholePixels(double value) {
-  if (!(value > -1e9)) return value < 0 ? -1000000000 : 0;
-  return int(std::min(std::nearbyint(value), 1e9));
-}
-
-}  // namespace
-
 // ---- what both share ---------------------------------------------------------------------
 
 void TCheckRadioWidget::Construct(TAlignment captionAlignment, const std::string& hint) {

@@ -11,21 +11,6 @@ namespace qb::widgets {
 
 using namespace qb::designer;
 
-namespace {
-
-int WholePixels(double value) {
-  if (!(value > -1e9)) return value < 0 ? -1000000000 : 0;
-  return int(std::min(std::nearbyint(value), 1e9));
-}
-
-// The caption sits in a corner: aligned left or right and to the top or the
-// bottom (the generators place such a caption by the same rule).
-bool AlignedToCorner(uint8_t align, uint8_t vertical) {
-  return (align == _taLeft || align == _taRight) && (vertical == _tavTop || vertical == _tavBottom);
-}
-
-}  // namespace
-
 TObjectPropertySet TDgrCircleButton::PropertySetOther() {
   TObjectPropertySet set;
   for (const TObjectProperty p :
@@ -197,7 +182,7 @@ void TDgrCircleButton::layout(TextMeasurer& measurer) {
     Height = Width;
   }
   TTextCell& cell = FirstCell();
-  if (AlignedToCorner(FTextAlign, FTextAlignVertical) && Width != 0 && Height != 0) {
+  if (CaptionInCorner(FTextAlign, FTextAlignVertical) && Width != 0 && Height != 0) {
     const double x = (Width / 2) * 0.3;
     cell.CellLeft = x / Width * 100, cell.CellTop = x / Height * 100;
     cell.CellRight = 100 - x / Width * 100, cell.CellBottom = 100 - x / Height * 100;

@@ -7,8 +7,6 @@ namespace qb::widgets {
 
 namespace {
 
-const TClassInfo& Block() { return TCustomDiagramBlock::StaticClassInfo(); }
-
 // Active, Visible and MaxLength through the widget's own values.
 template <class C>
 void AppendTailRows(std::vector<TPropInfo>& r, bool activeFirst) {
@@ -101,7 +99,7 @@ const TClassInfo& TDgrEveText::StaticClassInfo() {
     c.OwnList = true;
     std::vector<TPropInfo>& r = c.Props;
     AppendEveTextHeadRows<C>(r);
-    for (const char* name : {"Transparency", "Transparent", "Hint"}) r.push_back(PackProp(Block(), name));
+    for (const char* name : {"Transparency", "Transparent", "Hint"}) r.push_back(PackProp(BlockClassInfo(), name));
     Append(r, HandlerProps<C>());
     r.push_back(MakeProp<C, bool>("Static_", TPropKind::Boolean, &C::FStatic));
     AppendEveTextFontRows<C>(r);
@@ -140,7 +138,7 @@ const TClassInfo& TDgrEveNumber::StaticClassInfo() {
     c.OwnList = true;
     std::vector<TPropInfo>& r = c.Props;
     AppendEveTextHeadRows<C>(r);
-    for (const char* name : {"Transparent", "Transparency"}) r.push_back(PackProp(Block(), name));
+    for (const char* name : {"Transparent", "Transparency"}) r.push_back(PackProp(BlockClassInfo(), name));
     Append(r, HandlerProps<C>());
     r.push_back(MakeProp<C, bool>("Static_", TPropKind::Boolean, &C::FStatic));
     AppendEveTextFontRows<C>(r);

@@ -7,15 +7,6 @@
 
 namespace qb::widgets {
 
-namespace {
-
-int WholePixels(double value) {
-  if (!(value > -1e9)) return value < 0 ? -1000000000 : 0;
-  return int(std::min(std::nearbyint(value), 1e9));
-}
-
-}  // namespace
-
 TDgrProgressBar::TDgrProgressBar() { Construct(); }
 
 const TClassInfo& TDgrProgressBar::StaticClassInfo() {

@@ -53,6 +53,15 @@ bool AllFinite(std::initializer_list<double> values) {
   return true;
 }
 
+int WholePixels(double value) {
+  if (!(value > -1e9)) return value < 0 ? -1000000000 : 0;
+  return int(std::min(std::nearbyint(value), 1e9));
+}
+
+bool CaptionInCorner(uint8_t align, uint8_t vertical) {
+  return (align == _taLeft || align == _taRight) && (vertical == _tavTop || vertical == _tavBottom);
+}
+
 namespace {
 
 TResourceReader& ResourceReader() {

@@ -64,6 +64,18 @@ inline TValue BoolValue(bool v) { return TValue::OfInt(v ? 1 : 0); }
 // Whether every value is a finite number (geometry a widget may paint).
 bool AllFinite(std::initializer_list<double> values);
 
+// A measured length as whole pixels, to nearest (halves to even), held
+// within a range where adding a margin cannot overflow (a value that is no
+// finite number counts 0, a huge one stops at a billion).
+int WholePixels(double value);
+
+// The caption sits in a corner: aligned left or right and to the top or the
+// bottom (the generators place such a caption by the same rule).
+bool CaptionInCorner(uint8_t align, uint8_t vertical);
+
+// The class of every diagram block, whose rows the widgets' tables take up.
+inline const TClassInfo& BlockClassInfo() { return TCustomDiagramBlock::StaticClassInfo(); }
+
 // ---- the program's resources -----------------------------------------------------------
 
 // A raw-data resource of the program (a picture a widget shows) that is not
@@ -253,11 +265,6 @@ TPropInfo AccessorProp(const std::string& name, TPropKind kind, G get, S set) {
   p.Kind = kind;
   p.Get = [get](const TPersistent& o) { return get(const_cast<C&>(static_cast<const C&>(o))); };
   p.Set = [set](TPersistent& o, const TValue& v) { set(static_cast<C&>(o), v); };
-  return p;
-}
-
-inline TPropInfo EnumProp(TPropInfo p, const TEnumInfo& info) {
-  p.Enum = &info;
   return p;
 }
 

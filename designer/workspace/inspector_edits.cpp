@@ -1,6 +1,5 @@
 #include "designer/workspace/inspector_edits.h"
 
-#include <QFontDatabase>
 #include <algorithm>
 #include <stdexcept>
 
@@ -84,13 +83,6 @@ int IndexOfName(const std::vector<std::string>& names, const std::string& value)
 TGradientDirection GradientOf(const std::string& value) {
   const int i = GradientDirectionInfo().Find(value);
   return TGradientDirection(std::max(i, 0));
-}
-
-std::vector<std::string> InstalledFonts() {
-  std::vector<std::string> names;
-  for (const QString& f : QFontDatabase::families()) names.push_back(qb::platform::QStringToAnsi(f));
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -9,6 +10,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
+#include <algorithm>
 #include <cmath>
 
 #include "designer/diagram/blocks.h"
@@ -609,6 +611,13 @@ void TInspectorGrid::ApplyHidden(TInspectorItem& row) {
   if (FUpdating > 0 || row.ParentItem() == nullptr) return;
   const QModelIndex i = CaptionIndex(&row);
   if (i.isValid()) setRowHidden(i.row(), i.parent(), row.Hidden());
+}
+
+std::vector<std::string> InstalledFonts() {
+  std::vector<std::string> names;
+  for (const QString& f : QFontDatabase::families()) names.push_back(QStringToAnsi(f));
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace qb::workspace

@@ -196,4 +196,7 @@ class TInspectorGrid : public QTreeView, public qb::designer::IInspector, public
   int FUpdating = 0;
 };
 
+// The families of the installed fonts, sorted: the choices of a font name row.
+std::vector<std::string> InstalledFonts();
+
 }  // namespace qb::workspace

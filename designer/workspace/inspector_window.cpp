@@ -1,6 +1,5 @@
 #include "designer/workspace/inspector_window.h"
 
-#include <QFontDatabase>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cctype>
@@ -58,13 +57,6 @@ const std::vector<std::string> kGridStyles{"gsDots", "gsLines", "gsRuler"};
 const char* const kObjectEvents[4] = {"OnUp", "OnDown", "OnClick", "OnPress"};
 
 bool FT8xx() { return qb::designer::IsFT8xxController(); }
-
-std::vector<std::string> InstalledFonts() {
-  std::vector<std::string> names;
-  for (const QString& f : QFontDatabase::families()) names.push_back(QStringToAnsi(f));
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // A Pascal identifier: a letter or "_", then letters, digits and "_".
 bool IsValidIdent(const std::string& s) {

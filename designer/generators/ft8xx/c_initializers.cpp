@@ -116,10 +116,6 @@ S CommentLine(const S& text, bool& keep) {
   return text;
 }
 
-const char* const kScreenEvents[] = {"Up", "Down", "TagChange", "Press"};
-const int kScreenEventIndexes[] = {0, 1, 4, 3};
-const char* const kObjectEvents[] = {"Up", "Down", "Click", "Press"};
-
 }  // namespace
 
 void TCodeGeneratorFT800_C::AddObjectInitializer(TStringList& lines, const S& screenName, bool constant,

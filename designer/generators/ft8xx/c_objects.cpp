@@ -26,17 +26,13 @@ using S = std::string;
 
 namespace {
 
-const char* const kScreenEvents[] = {"Up", "Down", "TagChange", "Press"};
-const int kScreenEventIndexes[] = {0, 1, 4, 3};
-const char* const kObjectEvents[] = {"Up", "Down", "Click", "Press"};
-
 // A control that is written as an object: no group block, no placeholder.
 bool IsObject(TCustomDiagramBlock* control) {
   return !IsGroupBlockByName(control) && control->StateMarker != 1111 && ObjTypeOfControl(control) != 0;
 }
 
 // A constant block between its comment lines.
-void Block(TStringList& l, std::initializer_list<S> head, const TStringList& body, const S& tail) {
+void AddCBlock(TStringList& l, std::initializer_list<S> head, const TStringList& body, const S& tail) {
   l.insert(l.end(), head.begin(), head.end());
   l.insert(l.end(), body.begin(), body.end());
   l.push_back(tail);
@@ -79,13 +75,13 @@ void TCodeGeneratorFT800_C::AddConstantBlocks(TStringList& l, bool external) {
       [&] { AddObjectTypeConstants(l, olC, external); },
       [&] { AddEventTypeConstants(l, olC, external); },
       [&] {
-        Block(l, {"// Sound action constants", "// Usage: sound event action property and ProcessEvent"},
+        AddCBlock(l, {"// Sound action constants", "// Usage: sound event action property and ProcessEvent"},
               ConstantLines({{"PNRA_SNDACT_NONE ", "0;"}, {"PNRA_SNDACT_PLAY ", "1;"}, {"PNRA_SNDACT_STOP ", "2;"}},
                             external),
               "// ~Sound action constants");
       },
       [&] {
-        Block(l, {"// Resource loading constants.", "// Usage: DrawScreenO and LoadCurrentScreenResToGRAM"},
+        AddCBlock(l, {"// Resource loading constants.", "// Usage: DrawScreenO and LoadCurrentScreenResToGRAM"},
               ConstantLines({{"PNRA_LOAD_RES_NONE   ", "0x00; // do not load g-ram resources"},
                              {"PNRA_LOAD_RES_STATIC ", "0x01; // load g-ram resources for static objects"},
                              {"PNRA_LOAD_RES_DYNAMIC", "0x02; // load g-ram resources for dynamic objects"},
@@ -94,7 +90,7 @@ void TCodeGeneratorFT800_C::AddConstantBlocks(TStringList& l, bool external) {
               "// ~Resource loading constants");
       },
       [&] {
-        Block(l, {"// Display effect constants", "// Usage: DrawScreenO"},
+        AddCBlock(l, {"// Display effect constants", "// Usage: DrawScreenO"},
               ConstantLines(
                   {{"PNRA_DISPLAY_EFF_NONE       ", "0x00; // no effect when switching between screens"},
                    {"PNRA_DISPLAY_EFF_LIGHTS_FADE",

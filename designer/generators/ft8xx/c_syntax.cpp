@@ -108,7 +108,7 @@ size_t LeadingBlanks(const S& line) {
   const size_t a = line.find_first_not_of(' ');
   return a == S::npos ? line.size() : a;
 }
-S Blanks(long n) { return S(size_t(n > 0 ? n : 0), ' '); }
+S BlanksOrNone(long n) { return S(size_t(n > 0 ? n : 0), ' '); }
 
 // A routine head, a local or a routine end in C; empty when the line is
 // none of these.
@@ -237,7 +237,7 @@ void RenderIf(const TNode& node, long shift, const S& keyword, TStringList& out)
     const TNode& next = *node.Alternative[0];
     single = !OnlyStatement(next.Then).empty();
   }
-  out.push_back(Blanks(col) + spelled + condition + (single ? ")" : ") {"));
+  out.push_back(BlanksOrNone(col) + spelled + condition + (single ? ")" : ") {"));
   Render(node.Then, shift, out);
   const long nextShift = [&] {
     if (!chain) return shift;
@@ -247,27 +247,27 @@ void RenderIf(const TNode& node, long shift, const S& keyword, TStringList& out)
   if (single) {
     if (node.Else.empty()) return;
     if (chain) return RenderIf(*node.Alternative[0], nextShift, "else if", out);
-    out.push_back(Blanks(col) + Trimmed(node.Else) + (node.Else.back() == ' ' ? " " : ""));
+    out.push_back(BlanksOrNone(col) + Trimmed(node.Else) + (node.Else.back() == ' ' ? " " : ""));
     Render(node.Alternative, shift, out);
     return;
   }
   if (node.Else.empty()) {
-    out.push_back(Blanks(col) + "}");
+    out.push_back(BlanksOrNone(col) + "}");
     return;
   }
   if (Matches(condition, kGuards)) {
-    out.push_back(Blanks(col) + "}");
+    out.push_back(BlanksOrNone(col) + "}");
     Render(node.Alternative, shift + 2, out);
     return;
   }
   if (chain) {
-    out.push_back(Blanks(col) + "}");
+    out.push_back(BlanksOrNone(col) + "}");
     return RenderIf(*node.Alternative[0], nextShift, "else if", out);
   }
-  out.push_back(Blanks(col) + (Matches(condition, kJoinedElse) ? "} else {" : "}"));
-  if (!Matches(condition, kJoinedElse)) out.push_back(Blanks(col) + "else {");
+  out.push_back(BlanksOrNone(col) + (Matches(condition, kJoinedElse) ? "} else {" : "}"));
+  if (!Matches(condition, kJoinedElse)) out.push_back(BlanksOrNone(col) + "else {");
   Render(node.Alternative, shift, out);
-  out.push_back(Blanks(col) + "}");
+  out.push_back(BlanksOrNone(col) + "}");
 }
 
 void Render(const TNodes& nodes, long shift, TStringList& out) {
@@ -279,9 +279,9 @@ void Render(const TNodes& nodes, long shift, TStringList& out) {
         RenderIf(*node, shift, "if", out);
         break;
       case TNode::While:
-        out.push_back(Blanks(col) + Expression(t) + " {");
+        out.push_back(BlanksOrNone(col) + Expression(t) + " {");
         Render(node->Then, shift, out);
-        out.push_back(Blanks(long(LeadingBlanks(node->End)) - shift) + "}");
+        out.push_back(BlanksOrNone(long(LeadingBlanks(node->End)) - shift) + "}");
         break;
       case TNode::Line: {
         if (t.empty()) {
@@ -290,7 +290,7 @@ void Render(const TNodes& nodes, long shift, TStringList& out) {
         }
         if (t == "dim") break;
         S declaration;
-        out.push_back(Blanks(col) + (Declaration(t, declaration) ? declaration : CStatement(t)));
+        out.push_back(BlanksOrNone(col) + (Declaration(t, declaration) ? declaration : CStatement(t)));
         break;
       }
     }

@@ -17,7 +17,7 @@ using S = std::string;
 
 namespace {
 
-S Trimmed(const S& s) {
+S TrimmedBlanksTabs(const S& s) {
   const size_t a = s.find_first_not_of(" \t");
   if (a == S::npos) return {};
   const size_t b = s.find_last_not_of(" \t");
@@ -33,25 +33,25 @@ S Lower(S s) {
 // (any case), else its last line.
 size_t EndDotLine(const TStringList& lines) {
   for (size_t i = 0; i < lines.size(); ++i)
-    if (Lower(Trimmed(lines[i])) == "end.") return i;
+    if (Lower(TrimmedBlanksTabs(lines[i])) == "end.") return i;
   return lines.empty() ? 0 : lines.size() - 1;
 }
 
 // The markers of the kept parts of an events unit.
-constexpr const char* kUserCode = "//--------------------- User code ---------------------//";
-constexpr const char* kUserCodeEnd = "//----------------- End of User code ------------------//";
-constexpr const char* kDeclarations = "//-------------- User code declarations ---------------//";
-constexpr const char* kDeclarationsEnd = "//-------------- End of User code declarations --------//";
-constexpr const char* kHandlers = "// Event Handlers";
+constexpr const char* kPascalUserCode = "//--------------------- User code ---------------------//";
+constexpr const char* kPascalUserCodeEnd = "//----------------- End of User code ------------------//";
+constexpr const char* kPascalDeclarations = "//-------------- User code declarations ---------------//";
+constexpr const char* kPascalDeclarationsEnd = "//-------------- End of User code declarations --------//";
+constexpr const char* kPascalHandlers = "// Event Handlers";
 
 // The lines strictly between the marker lines; empty when either is
 // missing.
 TStringList Between(const TStringList& text, const char* open, const char* close) {
   TStringList kept;
   size_t i = 0;
-  while (i < text.size() && Trimmed(text[i]) != open) ++i;
+  while (i < text.size() && TrimmedBlanksTabs(text[i]) != open) ++i;
   size_t j = i + 1;
-  while (j < text.size() && Trimmed(text[j]) != close) ++j;
+  while (j < text.size() && TrimmedBlanksTabs(text[j]) != close) ++j;
   if (i >= text.size() || j >= text.size()) return kept;
   kept.assign(text.begin() + long(i) + 1, text.begin() + long(j));
   return kept;
@@ -124,9 +124,9 @@ void TCodeGeneratorFT800_Pascal::AddPascalDrawRoutine(TStringList& l, int type) 
   size_t head = 0;
   while (head < basic.size() && basic[head].rfind("sub ", 0) != 0) ++head;
   size_t test = head + 1;
-  while (test < basic.size() && Trimmed(basic[test]) != visible) ++test;
+  while (test < basic.size() && TrimmedBlanksTabs(basic[test]) != visible) ++test;
   size_t close = basic.size();
-  while (close > test + 1 && Trimmed(basic[close - 1]) != "end if") --close;
+  while (close > test + 1 && TrimmedBlanksTabs(basic[close - 1]) != "end if") --close;
   if (head >= basic.size() || test >= basic.size() || close <= test + 1) return;
   const TStringList locals(basic.begin() + long(head) + 1, basic.begin() + long(test));
   const TStringList body(basic.begin() + long(test) + 1, basic.begin() + long(close) - 1);
@@ -134,14 +134,14 @@ void TCodeGeneratorFT800_Pascal::AddPascalDrawRoutine(TStringList& l, int type) 
   SetIndentLevel(0);
   l.emplace_back();
   l.push_back("procedure Draw" + ObjTypeShortName(type) + "(" + p + ": " + ObjTypeRecordName(type) + "Ptr);");
-  const bool varBlock = !locals.empty() && Trimmed(locals.front()) == "dim";
+  const bool varBlock = !locals.empty() && TrimmedBlanksTabs(locals.front()) == "dim";
   if (varBlock) {
     // The image's locals: one "var" block, an empty line after it.
     l.push_back("var");
     static const std::regex local(R"(^(.*[^ ]) as (.*)$)");
     for (size_t i = 1; i < locals.size(); ++i) {
       std::smatch m;
-      const S t = Trimmed(locals[i]);
+      const S t = TrimmedBlanksTabs(locals[i]);
       if (!std::regex_match(t, m, local)) continue;
       l.push_back("  " + PascalStatementText(m[1].str()) + " : " + m[2].str() + ";");
     }
@@ -249,21 +249,21 @@ std::unique_ptr<TStringList> TCodeGeneratorFT800_Pascal::AddMissingHandlers(cons
 }
 
 std::unique_ptr<TStringList> TCodeGeneratorFT800_Pascal::GenerateEvents(const TStringList& previousText) {
-  const TStringList declarations = Between(previousText, kDeclarations, kDeclarationsEnd);
-  const TStringList userCode = Between(previousText, kUserCode, kUserCodeEnd);
+  const TStringList declarations = Between(previousText, kPascalDeclarations, kPascalDeclarationsEnd);
+  const TStringList userCode = Between(previousText, kPascalUserCode, kPascalUserCodeEnd);
   // The handlers: everything after the "// Event Handlers" line, its
   // first "end." line dropped.
   TStringList handlers;
   bool found = false;
   for (size_t i = 0; i < previousText.size(); ++i) {
-    if (Trimmed(previousText[i]) != kHandlers) continue;
+    if (TrimmedBlanksTabs(previousText[i]) != kPascalHandlers) continue;
     handlers.assign(previousText.begin() + long(i) + 1, previousText.end());
     found = true;
     break;
   }
   if (found) {
     for (size_t i = 0; i < handlers.size(); ++i)
-      if (Lower(Trimmed(handlers[i])) == "end.") {
+      if (Lower(TrimmedBlanksTabs(handlers[i])) == "end.") {
         handlers.erase(handlers.begin() + long(i));
         break;
       }
@@ -278,16 +278,16 @@ std::unique_ptr<TStringList> TCodeGeneratorFT800_Pascal::GenerateEvents(const TS
                      "{$I " + p + "_driver.inc}", "{$I " + p + "_objects.inc}", ""});
   for (const S& name : used) e.push_back("procedure " + name + "();");
   e.emplace_back();
-  e.push_back(kDeclarations);
+  e.push_back(kPascalDeclarations);
   e.insert(e.end(), declarations.begin(), declarations.end());
-  e.push_back(kDeclarationsEnd);
+  e.push_back(kPascalDeclarationsEnd);
   e.emplace_back();
   e.push_back("implementation");
-  e.push_back(kUserCode);
+  e.push_back(kPascalUserCode);
   e.insert(e.end(), userCode.begin(), userCode.end());
-  e.push_back(kUserCodeEnd);
+  e.push_back(kPascalUserCodeEnd);
   e.emplace_back();
-  e.push_back(kHandlers);
+  e.push_back(kPascalHandlers);
   if (!handlers.empty()) {
     e.insert(e.end(), handlers.begin(), handlers.end());
   } else {

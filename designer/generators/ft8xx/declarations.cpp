@@ -19,10 +19,6 @@ using S = std::string;
 
 namespace {
 
-const char* const kScreenEvents[] = {"Up", "Down", "TagChange", "Press"};
-const int kScreenEventIndexes[] = {0, 1, 4, 3};
-const char* const kObjectEvents[] = {"Up", "Down", "Click", "Press"};
-
 S ZeroPad(int64_t value, int width) {
   S text = std::to_string(value);
   if (int(text.size()) < width) text.insert(0, size_t(width) - text.size(), '0');

@@ -25,6 +25,12 @@ std::string SoundPitch(const std::string& chip, const std::string& pitch);
 // "taLeft" ... ; empty for _taNoAlignmentObject.
 std::string TextAlignName(qb::diagram::TTextAlignment align);
 
+// The screen's events by name, and the index each has among the events a
+// diagram block's actions are kept under; the events of an object.
+inline constexpr const char* kScreenEvents[] = {"Up", "Down", "TagChange", "Press"};
+inline constexpr int kScreenEventIndexes[] = {0, 1, 4, 3};
+inline constexpr const char* kObjectEvents[] = {"Up", "Down", "Click", "Press"};
+
 // One event: handler, sound, tone, pitch, volume (percent).
 struct TEventData {
   std::string Handler, Sound = "None", Tone, Pitch;

@@ -42,7 +42,7 @@ S SoundAction(const S& sound) {
 
 namespace {
 
-S ReplaceAll(S text, const S& what, const S& by) {
+S Replaced(S text, const S& what, const S& by) {
   for (size_t at = 0; (at = text.find(what, at)) != S::npos; at += by.size()) text.replace(at, what.size(), by);
   return text;
 }
@@ -51,12 +51,12 @@ S ReplaceAll(S text, const S& what, const S& by) {
 
 S SoundEffect(const S& chip, const S& tone) {
   if (tone.empty()) return "0";
-  return "_" + chip + "_SOUND_" + ReplaceAll(ReplaceAll(tone, "#", "HASH"), "*", "STAR");
+  return "_" + chip + "_SOUND_" + Replaced(Replaced(tone, "#", "HASH"), "*", "STAR");
 }
 
 S SoundPitch(const S& chip, const S& pitch) {
   if (pitch.empty()) return "0";
-  return "_" + chip + "_SOUND_PITCH_" + ReplaceAll(pitch, "#", "_HASH_");
+  return "_" + chip + "_SOUND_PITCH_" + Replaced(pitch, "#", "_HASH_");
 }
 
 S TextAlignName(TTextAlignment align) {
@@ -132,10 +132,6 @@ void DropLastComma(TStringList& lines) {
     return;
   }
 }
-
-const char* const kScreenEvents[] = {"Up", "Down", "TagChange", "Press"};
-const int kScreenEventIndexes[] = {0, 1, 4, 3};
-const char* const kObjectEvents[] = {"Up", "Down", "Click", "Press"};
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "designer/core/project_pnra.h"
 #include "designer/generators/ft8xx/code_generator_ft800_pascal.h"
 #include "designer/generators/ft8xx/ft8xx_types.h"
+#include "designer/generators/ft8xx/pascal_text.h"
 #include "designer/generators/gen_utils.h"
 #include "platform/paths.h"
 
@@ -17,26 +18,14 @@ using S = std::string;
 
 namespace {
 
-S TrimLeft(const S& s) {
-  const size_t p = s.find_first_not_of(' ');
-  return p == S::npos ? S() : s.substr(p);
-}
-S TrimRight(const S& s) {
-  const size_t p = s.find_last_not_of(' ');
-  return p == S::npos ? S() : s.substr(0, p + 1);
-}
+using pascal_text::EndsWith;
+using pascal_text::Lead;
+using pascal_text::ReplaceAll;
+using pascal_text::StartsWith;
+using pascal_text::TrimLeft;
+using pascal_text::TrimRight;
+
 S Trim(const S& s) { return TrimRight(TrimLeft(s)); }
-size_t Lead(const S& s) {
-  const size_t p = s.find_first_not_of(' ');
-  return p == S::npos ? s.size() : p;
-}
-bool StartsWith(const S& s, const S& prefix) { return s.rfind(prefix, 0) == 0; }
-bool EndsWith(const S& s, const S& suffix) {
-  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-void ReplaceAll(S& s, const S& from, const S& to) {
-  for (size_t p = s.find(from); p != S::npos; p = s.find(from, p + to.size())) s.replace(p, from.size(), to);
-}
 S Blanks(size_t n) { return S(n, ' '); }
 
 // The position of a comment mark "'" outside string literals; npos when
@@ -102,7 +91,7 @@ S FixStatement(S line) {
 
 enum class TLine { Blank, Comment, If, While, Else, End, Select, Statement };
 
-TLine Classify(const S& line) {
+TLine ClassifyDriverLine(const S& line) {
   const S t = Trim(line);
   if (t.empty()) return TLine::Blank;
   if (t[0] == '\'' || StartsWith(t, "//")) return TLine::Comment;
@@ -126,7 +115,7 @@ class TBodyWriter {
     // body (or of a selection's arm), never inside a test or a loop.
     TPascalLines plain;
     for (size_t i = 0; i < basic.size(); ++i) {
-      if (Classify(basic[i]) != TLine::Select) {
+      if (ClassifyDriverLine(basic[i]) != TLine::Select) {
         plain.push_back(basic[i]);
         continue;
       }
@@ -202,7 +191,7 @@ class TBodyWriter {
     TPascalLines pre;
     for (size_t i = 0; i < basic.size(); ++i) {
       S line = basic[i];
-      TLine kind = Classify(line);
+      TLine kind = ClassifyDriverLine(line);
       // "if(" as "if ("; "else if" as an else holding the test, whose
       // "end if" the BASIC text already writes one level in.
       if (StartsWith(Trim(line), "else if")) {
@@ -210,14 +199,14 @@ class TBodyWriter {
         line = Blanks(Lead(line) + 2) + Trim(line).substr(5);
       }
       if (StartsWith(Trim(line), "if(")) line = Blanks(Lead(line)) + "if (" + Trim(line).substr(3);
-      kind = Classify(line);
+      kind = ClassifyDriverLine(line);
       if (kind == TLine::Comment) {
         // Comments written with the generator's own comment token stay.
         const S text = StartsWith(Trim(line), "//") ? Trim(line) : "//" + Trim(line).substr(1);
         // A comment right before a statement travels with it.
         size_t next = i + 1;
-        while (next < basic.size() && Classify(basic[next]) == TLine::Comment) ++next;
-        if (next < basic.size() && Classify(basic[next]) == TLine::Statement) {
+        while (next < basic.size() && ClassifyDriverLine(basic[next]) == TLine::Comment) ++next;
+        if (next < basic.size() && ClassifyDriverLine(basic[next]) == TLine::Statement) {
           size_t last = next;
           while (last + 1 < basic.size() && EndsWith(basic[last], ", ")) ++last;
           pending.push_back({last, text, last - next});

@@ -24,10 +24,7 @@ using S = std::string;
 
 namespace {
 
-const char* const kScreenEvents[] = {"Up", "Down", "TagChange", "Press"};
-const int kScreenEventIndexes[] = {0, 1, 4, 3};
-
-S ZeroPad(size_t value, size_t width) {
+S ZeroPadCount(size_t value, size_t width) {
   S text = std::to_string(value);
   if (text.size() < width) text.insert(0, width - text.size(), '0');
   return text;
@@ -196,7 +193,7 @@ void TCodeGeneratorFT800_Pascal::AddPascalObjectLists(TStringList& lines, TatDia
     const std::vector<TCustomDiagramBlock*> elements = ScreenListElements(screen, t);
     if (elements.empty()) continue;
     const S name = PadRight(screen->Name + "_" + ObjTypeArrayName(t) + ":", int(w1));
-    const S type = "array[" + ZeroPad(elements.size(), 3) + "] of " + ObjTypeRecordName(t) + "Ptr";
+    const S type = "array[" + ZeroPadCount(elements.size(), 3) + "] of " + ObjTypeRecordName(t) + "Ptr";
     if (!definitions) {
       lines.push_back("const " + name + " " + PadRight(type + ";", int(w2) + 1) + " " + q +
                       (external ? " external;" : " forward;"));
@@ -218,7 +215,6 @@ void TCodeGeneratorFT800_Pascal::AddPascalEventDeclarations(TStringList& lines, 
   for (int i = 0; i < 4; ++i) {
     const int index = screen ? kScreenEventIndexes[i] : i;
     if (!HasEventAction(owner, index, screen)) continue;
-    static const char* const kObjectEvents[] = {"Up", "Down", "Click", "Press"};
     const S eventName = S("On") + (screen ? kScreenEvents[i] : kObjectEvents[i]);
     const TEventData e = screen ? ScreenEvent(*owner, kScreenEvents[i]) : ObjectEvent(*owner, i);
     const S name = ownerName + "_" + eventName;

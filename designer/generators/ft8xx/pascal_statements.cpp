@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <regex>
 
+#include "designer/generators/ft8xx/pascal_text.h"
 #include "designer/generators/gen_utils.h"
 #include "designer/generators/generation_context.h"
 
@@ -13,26 +14,12 @@ using S = std::string;
 
 namespace {
 
-S TrimLeft(const S& s) {
-  const size_t p = s.find_first_not_of(' ');
-  return p == S::npos ? S() : s.substr(p);
-}
-S TrimRight(const S& s) {
-  const size_t p = s.find_last_not_of(' ');
-  return p == S::npos ? S() : s.substr(0, p + 1);
-}
-size_t Lead(const S& s) {
-  const size_t p = s.find_first_not_of(' ');
-  return p == S::npos ? s.size() : p;
-}
-bool StartsWith(const S& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
-bool EndsWith(const S& s, const S& suffix) {
-  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-void ReplaceAll(S& s, const S& from, const S& to) {
-  for (size_t p = s.find(from); p != S::npos; p = s.find(from, p + to.size())) s.replace(p, from.size(), to);
-}
+using pascal_text::EndsWith;
+using pascal_text::Lead;
+using pascal_text::ReplaceAll;
+using pascal_text::StartsWith;
+using pascal_text::TrimLeft;
+using pascal_text::TrimRight;
 
 // The record fields and locals whose Pascal names differ, and the
 // operators: applied to every line of a statement or test.

@@ -67,9 +67,9 @@ class TEveScreenSaverCommon : public TWidget<TBase>,
   TImageMatrix& GetImageMatrix() override { return FImageMatrix; }
   // No picture object to hand out (see the image): the pack keeps the
   // file's bytes.
-  TBitmap* GetBitmap() override { return nullptr; }
-  TPicture* GetPicture() override { return nullptr; }
-  void SetPicture(const TPicture&) override {}
+  qb::diagram::TBitmap* GetBitmap() override { return nullptr; }
+  qb::diagram::TPicture* GetPicture() override { return nullptr; }
+  void SetPicture(const qb::diagram::TPicture&) override {}
   // Stores the path, then loads the file (its error reaches the caller with
   // the path stored) and redraws.
   void SetPicturePath(const std::string& v) override {

@@ -119,9 +119,9 @@ class TImageCommon : public IOvRotationProperty, public IOvImageProperties, publ
   // diagram pack, which keeps a picture as the file's bytes (Picture) and
   // gives its size through GetGraphicWidth/GetGraphicHeight: there is no
   // such object to hand out or to copy from.
-  TBitmap* GetBitmap() override { return nullptr; }
-  TPicture* GetPicture() override { return nullptr; }
-  void SetPicture(const TPicture&) override {}
+  qb::diagram::TBitmap* GetBitmap() override { return nullptr; }
+  qb::diagram::TPicture* GetPicture() override { return nullptr; }
+  void SetPicture(const qb::diagram::TPicture&) override {}
   // Stores the path, then loads the file (its error reaches the caller with
   // the path already stored).
   void SetPicturePath(const std::string& v) override {
