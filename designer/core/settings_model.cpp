@@ -89,18 +89,18 @@ void TSettingsModel::SetSystemFontEndChar(int32_t value) { WriteInteger("SystemF
 
 uint8_t TSettingsModel::GetFontStyle() const {
   uint8_t style = 0;
-  if (ReadBool("FontStyleBold", false)) style |= fsBold;
-  if (ReadBool("FontStyleItalic", false)) style |= fsItalic;
-  if (ReadBool("FontStyleUnderline", false)) style |= fsUnderline;
-  if (ReadBool("FontStyleStrikeout", false)) style |= fsStrikeOut;
+  if (ReadBool("FontStyleBold", false)) style |= kFontStyleBold;
+  if (ReadBool("FontStyleItalic", false)) style |= kFontStyleItalic;
+  if (ReadBool("FontStyleUnderline", false)) style |= kFontStyleUnderline;
+  if (ReadBool("FontStyleStrikeout", false)) style |= kFontStyleStrikeOut;
   return style;
 }
 
 void TSettingsModel::SetFontStyle(uint8_t style) {
-  WriteBool("FontStyleBold", (style & fsBold) != 0);
-  WriteBool("FontStyleItalic", (style & fsItalic) != 0);
-  WriteBool("FontStyleUnderline", (style & fsUnderline) != 0);
-  WriteBool("FontStyleStrikeout", (style & fsStrikeOut) != 0);
+  WriteBool("FontStyleBold", (style & kFontStyleBold) != 0);
+  WriteBool("FontStyleItalic", (style & kFontStyleItalic) != 0);
+  WriteBool("FontStyleUnderline", (style & kFontStyleUnderline) != 0);
+  WriteBool("FontStyleStrikeout", (style & kFontStyleStrikeOut) != 0);
 }
 
 void TSettingsModel::NotifyCommand(TCommand* command) {

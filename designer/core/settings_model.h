@@ -20,7 +20,7 @@
 namespace qb::designer {
 
 // Font style bits.
-inline constexpr uint8_t fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8;
+inline constexpr uint8_t kFontStyleBold = 1, kFontStyleItalic = 2, kFontStyleUnderline = 4, kFontStyleStrikeOut = 8;
 
 class TSettingsModel : public TObservable {
  public:
@@ -59,7 +59,7 @@ class TSettingsModel : public TObservable {
   void SetFontSize(int32_t value);
   int32_t GetFontColor() const;
   void SetFontColor(int32_t value);
-  // Bits fsBold, fsItalic, fsUnderline, fsStrikeOut, one key each.
+  // Bits kFontStyleBold, kFontStyleItalic, kFontStyleUnderline, kFontStyleStrikeOut, one key each.
   uint8_t GetFontStyle() const;
   void SetFontStyle(uint8_t style);
   int32_t GetFontStartChar() const;

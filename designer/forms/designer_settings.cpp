@@ -123,10 +123,10 @@ TfrmSettings::TfrmSettings(QWidget* parent) : QWidget(parent) {
     b->setProperty("Tag", tag);
     return b;
   };
-  BoldFontBtn = style("BoldFontBtn", "B", fsBold);
-  ItalicFontBtn = style("ItalicFontBtn", "I", fsItalic);
-  UnderlineFontBtn = style("UnderlineFontBtn", "U", fsUnderline);
-  StrikeoutFontBtn = style("StrikeoutFontBtn", "S", fsStrikeOut);
+  BoldFontBtn = style("BoldFontBtn", "B", kFontStyleBold);
+  ItalicFontBtn = style("ItalicFontBtn", "I", kFontStyleItalic);
+  UnderlineFontBtn = style("UnderlineFontBtn", "U", kFontStyleUnderline);
+  StrikeoutFontBtn = style("StrikeoutFontBtn", "S", kFontStyleStrikeOut);
   fl->addWidget(PreviewText, 0, 0, 1, 4);
   fl->addWidget(FontSelector, 1, 0, 1, 2);
   fl->addWidget(FontSizeSelector, 1, 2);
@@ -223,17 +223,17 @@ void TfrmSettings::LoadSettings(const TSettingsModel& m) {
   SelectText(FontSizeSelector, QString::number(m.GetFontSize()));
   FontColorPicker->setText(ColorText(m.GetFontColor()));
   const uint8_t st = m.GetFontStyle();
-  BoldFontBtn->setChecked(st & fsBold);
-  ItalicFontBtn->setChecked(st & fsItalic);
-  UnderlineFontBtn->setChecked(st & fsUnderline);
-  StrikeoutFontBtn->setChecked(st & fsStrikeOut);
+  BoldFontBtn->setChecked(st & kFontStyleBold);
+  ItalicFontBtn->setChecked(st & kFontStyleItalic);
+  UnderlineFontBtn->setChecked(st & kFontStyleUnderline);
+  StrikeoutFontBtn->setChecked(st & kFontStyleStrikeOut);
   StartChar->setValue(m.GetFontStartChar());
   EndChar->setValue(m.GetFontEndChar());
   QFont preview = PreviewText->font();
-  preview.setBold(st & fsBold);
-  preview.setItalic(st & fsItalic);
-  preview.setUnderline(st & fsUnderline);
-  preview.setStrikeOut(st & fsStrikeOut);
+  preview.setBold(st & kFontStyleBold);
+  preview.setItalic(st & kFontStyleItalic);
+  preview.setUnderline(st & kFontStyleUnderline);
+  preview.setStrikeOut(st & kFontStyleStrikeOut);
   PreviewText->setFont(preview);
   SelectText(SystemFontSelector, platform::AnsiToQString(m.GetSystemFontName()));
   AdjustSystemSizeCombo(SystemFontSelector->currentText(), m.GetSystemFontSize());
@@ -255,9 +255,9 @@ void TfrmSettings::SaveSettings(TSettingsModel& m) const {
   m.SetFontColor(ColorValue(FontColorPicker->text()));
   m.SetFontStartChar(StartChar->value());
   m.SetFontEndChar(EndChar->value());
-  m.SetFontStyle(uint8_t((BoldFontBtn->isChecked() ? fsBold : 0) | (ItalicFontBtn->isChecked() ? fsItalic : 0) |
-                         (UnderlineFontBtn->isChecked() ? fsUnderline : 0) |
-                         (StrikeoutFontBtn->isChecked() ? fsStrikeOut : 0)));
+  m.SetFontStyle(uint8_t((BoldFontBtn->isChecked() ? kFontStyleBold : 0) | (ItalicFontBtn->isChecked() ? kFontStyleItalic : 0) |
+                         (UnderlineFontBtn->isChecked() ? kFontStyleUnderline : 0) |
+                         (StrikeoutFontBtn->isChecked() ? kFontStyleStrikeOut : 0)));
   m.SetSystemFontName(platform::QStringToAnsi(SystemFontSelector->currentText()));
   m.SetSystemFontSize(SystemFontSize->currentText().toInt());
   m.SetSystemFontColor(ColorValue(SystemFontColor->text()));
@@ -298,10 +298,10 @@ void TfrmSettings::SettingChanged(QObject* control) {
     QFont f = PreviewText->font();
     const int tag = b->property("Tag").toInt();
     const bool on = b->isChecked();
-    if (tag == fsBold) f.setBold(on);
-    if (tag == fsItalic) f.setItalic(on);
-    if (tag == fsUnderline) f.setUnderline(on);
-    if (tag == fsStrikeOut) f.setStrikeOut(on);
+    if (tag == kFontStyleBold) f.setBold(on);
+    if (tag == kFontStyleItalic) f.setItalic(on);
+    if (tag == kFontStyleUnderline) f.setUnderline(on);
+    if (tag == kFontStyleStrikeOut) f.setStrikeOut(on);
     PreviewText->setFont(f);
   }
   // A check box changes nothing more: the three boxes that depend on "Enable

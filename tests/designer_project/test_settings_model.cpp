@@ -60,7 +60,7 @@ TEST(DesignerSettingsModel, WithoutAFileNothingIsCreated) {
   EXPECT_EQ(model.Section(), "");
   model.SetCodeMergeEnabled(false);
   model.SetFontName("Arial");
-  model.SetFontStyle(fsBold);
+  model.SetFontStyle(kFontStyleBold);
   ExpectDefaults(model);
   EXPECT_TRUE(fs::is_empty(folder));
 }
@@ -69,12 +69,12 @@ TEST(DesignerSettingsModel, FontStyleIsFourBooleanKeys) {
   const fs::path folder = qb::test::ScratchFolder("style");
   WriteAll(folder / "settings.ini", "");
   TSettingsModel model((folder / "settings.ini").string());
-  model.SetFontStyle(fsBold | fsStrikeOut);
+  model.SetFontStyle(kFontStyleBold | kFontStyleStrikeOut);
   EXPECT_EQ(ConfigParserSection(folder / "settings.ini", "Settings"),
             "FontStyleBold=1\nFontStyleItalic=0\nFontStyleStrikeout=1\nFontStyleUnderline=0\n");
-  EXPECT_EQ(model.GetFontStyle(), fsBold | fsStrikeOut);
-  model.SetFontStyle(fsItalic | fsUnderline);
-  EXPECT_EQ(model.GetFontStyle(), fsItalic | fsUnderline);
+  EXPECT_EQ(model.GetFontStyle(), kFontStyleBold | kFontStyleStrikeOut);
+  model.SetFontStyle(kFontStyleItalic | kFontStyleUnderline);
+  EXPECT_EQ(model.GetFontStyle(), kFontStyleItalic | kFontStyleUnderline);
 }
 
 TEST(DesignerSettingsModel, SharesTheIdeSettingsFileKeyByKey) {

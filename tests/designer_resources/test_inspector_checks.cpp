@@ -458,7 +458,7 @@ TEST(InspectorChecks, DefaultFontFromTheSettings) {
   qb::designer::TSettingsModel settings(ini.string());
   settings.SetFontName("Arial");
   settings.SetFontSize(14);
-  settings.SetFontStyle(qb::designer::fsItalic);
+  settings.SetFontStyle(qb::designer::kFontStyleItalic);
   settings.SetFontStartChar(33);
   settings.SetFontEndChar(120);
   settings.SetSystemFontName("Roboto");
