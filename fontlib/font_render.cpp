@@ -33,15 +33,8 @@ void TMonoBitmap::SetSize(int width, int height) {
 
 void TMonoBitmap::FillWhite() { std::fill(Bits.begin(), Bits.end(), 0xFF); }
 
-namespace {
-
-std::mutex fcLock;  // fontconfig's matching is not safe to run from two threads at once
-
-void EnsureFontconfig() {
-  static std::once_flag once;
-  std::call_once(once, [] { FcInit(); });
-}
-
+// The face fontconfig chose for a request. The renderer's state holds one,
+// so it is not file-local.
 struct TFaceMatch {
   std::string File;
   int Index = 0;
@@ -51,6 +44,15 @@ struct TFaceMatch {
   bool HasMatrix = false;
   FcMatrix Matrix{1, 0, 0, 1};
 };
+
+namespace {
+
+std::mutex fcLock;  // fontconfig's matching is not safe to run from two threads at once
+
+void EnsureFontconfig() {
+  static std::once_flag once;
+  std::call_once(once, [] { FcInit(); });
+}
 
 TFaceMatch FindFace(const std::string& faceName, TFontStyles style, int pixelSize) {
   EnsureFontconfig();

@@ -15,17 +15,13 @@
 #include <fstream>
 #include <utility>
 
+#include "platform/text.h"
+
 namespace qb::platform {
 
 namespace {
 
 std::string ErrorText(int error) { return std::strerror(error); }
-
-bool SameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y);
-         });
-}
 
 // The termios constant of a rate; B0 when it has none.
 speed_t SpeedConstant(uint32_t rate) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "compiler/frontend/compiler_avr.h"
+#include "compiler/ir/optimizer.h"
 #include "compiler/isa/instr_table.h"
 #include "compiler/model/mcu_info.h"
 #include "compiler/model/symbol_utils.h"
@@ -90,10 +91,6 @@ bool SplitOffsets(std::string& text, int64_t& offset) {
 // A value plus an offset, modulo 2^64: only its low bytes are used.
 int64_t WrappingSum(int64_t value, int64_t offset) {
   return static_cast<int64_t>(static_cast<uint64_t>(value) + static_cast<uint64_t>(offset));
-}
-
-bool IsAggregate(const TSymbol* s) {
-  return s->TypeCode == tcArray || s->TypeCode == tcRecord || s->TypeCode == tcUnion;
 }
 
 bool IsBitType(const TSymbol* s) { return s->TypeCode == tcSBit || s->TypeCode == tcBit; }
@@ -331,7 +328,7 @@ TAsmOperandRec EvaluateJumpTarget(TAsmLineContext& x, const std::string& operand
   c.QuietLookup = 1;
   TSymbol* constant = c.FindByAssemblerName(name);
   c.QuietLookup = static_cast<uint8_t>(saved);
-  if (constant != nullptr && constant->IsConstant() && !IsAggregate(constant) &&
+  if (constant != nullptr && constant->IsConstant() && !optsupport::IsAggregate(constant) &&
       SymbolIntValue(constant) >= 0) {
     op.Value = reduce(WrappingSum(SymbolIntValue(constant), offset));
     op.Kind = akImmediate;
@@ -390,7 +387,7 @@ TAsmOperandRec EvaluateValue(TAsmLineContext& x, const std::string& operand, boo
   if (s->Kind == skConstant && s->IsSimpleType()) reportFunctions();
   if (bitFunction && !IsBitType(s))
     ReportAsm(x, 75, kFunctionNames[u.Used[afBitPos] ? afBitPos : afBitMask], operand);
-  if (s->IsConstant() && !IsAggregate(s)) {
+  if (s->IsConstant() && !optsupport::IsAggregate(s)) {
     if (IsExternalSymbol(s)) {
       op.Symbol = s;
       op.Kind = akExternalConstant;

@@ -9,22 +9,13 @@
 #include "compiler/frontend/compiler_avr.h"
 #include "compiler/frontend/runtime_routines.h"
 #include "compiler/frontend/scanner.h"
+#include "compiler/ir/optimizer.h"
 #include "compiler/model/symbol_utils.h"
 #include "platform/text.h"
 
 namespace qb {
 
 namespace {
-
-bool IsAggregate(const TSymbol* s) {
-  return s != nullptr &&
-         (s->TypeCode == tcArray || s->TypeCode == tcRecord || s->TypeCode == tcUnion);
-}
-
-TFuncContent* ContentOf(TSymbol* routine) {
-  TSymbol* holder = RoutineOf(routine);
-  return holder != nullptr ? holder->Routine.get() : nullptr;
-}
 
 // Runs number of the proxy symbols of calls through pointers.
 int32_t gPointerProxyNumber = 0;
@@ -147,7 +138,7 @@ namespace {
 // The label number of a declared label of the current routine, declared now
 // (pending) when it is new.
 int32_t RoutineLabel(TPascalCompilerAVR& c, const std::string& name) {
-  TFuncContent* content = ContentOf(c.CurrentRoutine);
+  TFuncContent* content = RoutineContentOf(c.CurrentRoutine);
   const std::string lower = platform::AnsiLowerCase(name);
   if (content != nullptr && content->Labels) {
     for (const TNamedLabel& label : *content->Labels)
@@ -160,7 +151,7 @@ int32_t RoutineLabel(TPascalCompilerAVR& c, const std::string& name) {
 }
 
 bool HasDeclaredLabel(TPascalCompilerAVR& c, const std::string& name) {
-  TFuncContent* content = ContentOf(c.CurrentRoutine);
+  TFuncContent* content = RoutineContentOf(c.CurrentRoutine);
   return content != nullptr && content->Labels &&
          content->IndexOfLabel(platform::AnsiLowerCase(name)) >= 0;
 }
@@ -226,7 +217,7 @@ TSymbol* TPascalCompilerAVR::AddressOf(TSymbol* s, TSymbol* t, uint8_t flag) {
     const uint8_t code = SettleLiteralType(s);
     const bool temporary = s->StorageClass == scTemporary || s->StorageClass == scResult;
     const bool structuredConstant =
-        s->Kind == skConstant && IsAggregate(RootStorageOf(s) != nullptr ? RootStorageOf(s) : s);
+        s->Kind == skConstant && optsupport::IsAggregate(RootStorageOf(s) != nullptr ? RootStorageOf(s) : s);
     if (s->OperandClass == ocField || (temporary && !EmitAddressRequest) || code == tcSBit ||
         code == tcBit || s->Kind == skLiteral || (s->Kind == skConstant && !structuredConstant)) {
       Error(ceOperatorNotApplicable, CurrentPosition(), "@", s->Name);
@@ -294,7 +285,7 @@ TSymbol* TPascalCompilerAVR::AddressOf(TSymbol* s, TSymbol* t, uint8_t flag) {
     } else {
       r->SetKind(skLiteral);
       r->StorageClass = scNone;
-      if (IsAggregate(s)) r->Owner = s;
+      if (optsupport::IsAggregate(s)) r->Owner = s;
     }
     EmitAddressRequest = 0;
     r->SetTypeCode(tcNone);
@@ -352,7 +343,7 @@ class TCopyEmitter {
     if (address->Size > 2) address->Size = 2;
     address->StorageClass = scGlobal;
     address->Qualifier = qfVolatile;
-    if (TFuncContent* content = ContentOf(c.CurrentRoutine))
+    if (TFuncContent* content = RoutineContentOf(c.CurrentRoutine))
       content->UsedRegisters |= source ? (3u << 30) : (3u << 26);
   }
 
@@ -470,7 +461,7 @@ void TPascalCompilerAVR::EmitAssign(TSymbol* dest, TSymbol* source) {
     TCopyEmitter x(*this);
     TSymbol* d = dest;
     if (d->StorageClass == scResult) {
-      TFuncContent* content = ContentOf(CurrentRoutine);
+      TFuncContent* content = RoutineContentOf(CurrentRoutine);
       if (content != nullptr && content->Locals && !content->Locals->empty())
         d = Dereference(content->Locals->front());
       if (d == nullptr) return 0;

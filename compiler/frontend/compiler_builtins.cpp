@@ -24,7 +24,7 @@ namespace {
 bool IsIntegral(uint8_t code) { return IsIntegerTypeCode(code); }
 
 // Nearest integer, halves to the even neighbour.
-int64_t RoundEven(long double x) { return static_cast<int64_t>(std::nearbyintl(x)); }
+int64_t RoundEvenToInt(long double x) { return static_cast<int64_t>(std::nearbyintl(x)); }
 
 }  // namespace
 
@@ -436,7 +436,7 @@ static TSymbol* ParseClock(TPascalCompiler& c, bool kiloHertz) {
   c.UsesClock = 1;
   const long double value =
       static_cast<long double>(c.ClockMHz) * (kiloHertz ? 1000.0L : 1.0L);
-  return c.ConstantFromText(platform::IntToStr(RoundEven(value)));
+  return c.ConstantFromText(platform::IntToStr(RoundEvenToInt(value)));
 }
 
 static TSymbol* ParseVersion(TPascalCompiler& c) {
@@ -662,7 +662,7 @@ void TPascalCompiler::EmitDelay(double microseconds) {
     Error(ceOutOfRange, CurrentPosition(), platform::FloatToStr(microseconds));
     return;
   }
-  int64_t c = RoundEven(cycles);
+  int64_t c = RoundEvenToInt(cycles);
   if (c == 0) {
     HintUnlessQuiet(22, CurrentPosition());
     return;

@@ -30,11 +30,6 @@ constexpr uint16_t kMemberSpecifiers = sbConst | sbVolatile;
 constexpr uint16_t kTypeSpecifiers =
     sbConst | sbVolatile | sbCode | sbData | sbIo | sbRx | sbSfr | sbNear | sbFar;
 
-TFuncContent* ContentOf(const TSymbol* routine) {
-  TSymbol* holder = RoutineOf(routine);
-  return holder != nullptr ? holder->Routine.get() : nullptr;
-}
-
 
 bool IsFloatTypeCode(uint8_t code) { return code == tcFloat || code == tcDouble; }
 
@@ -87,7 +82,7 @@ TSymbol* TPascalCompiler::NewDeclaredSymbol(const std::string& name, bool isPara
 // Puts a finished declaration where its scope keeps it.
 void TPascalCompiler::RegisterDeclaration(TSymbol* s) {
   if (s == nullptr) return;
-  TFuncContent* content = ContentOf(CurrentRoutine);
+  TFuncContent* content = RoutineContentOf(CurrentRoutine);
   if (s->StorageClass == scParameter) {
     if (content != nullptr) content->Params->push_back(s);
   } else if (s->StorageClass == scLocal) {
@@ -113,7 +108,7 @@ int32_t TPascalCompiler::ParseLabelDeclaration() {
         Error(ceNotIdentifier, CurrentPosition(), token.Text);
         break;
       }
-      TFuncContent* content = ContentOf(CurrentRoutine);
+      TFuncContent* content = RoutineContentOf(CurrentRoutine);
       if (content == nullptr) break;
       if (content->IndexOfLabel(token.LowText) < 0) {
         int32_t number = CodeGen->NewNamedLabel(token.Text);
@@ -529,7 +524,7 @@ int32_t TPascalCompiler::ParseParameters(TSymbol* routine) {
       NextToken();
       if (Expect(",")) break;
     }
-    TFuncContent* content = ContentOf(routine);
+    TFuncContent* content = RoutineContentOf(routine);
     if (content != nullptr) {
       int32_t offset = 0;
       for (TSymbol* p : *content->Params) {
@@ -667,8 +662,8 @@ int32_t TPascalCompiler::CheckPrototype(TSymbol* routine) {
 
 // Same parameters (by order, type and passing) and the same result type.
 bool TPascalCompiler::SamePrototype(TSymbol* a, TSymbol* b) {
-  TFuncContent* ca = ContentOf(a);
-  TFuncContent* cb = ContentOf(b);
+  TFuncContent* ca = RoutineContentOf(a);
+  TFuncContent* cb = RoutineContentOf(b);
   if (ca == nullptr || cb == nullptr) return ca == cb;
   if (ca->Params->size() != cb->Params->size()) return false;
   for (size_t i = 0; i < ca->Params->size(); ++i)
@@ -708,7 +703,7 @@ int32_t TPascalCompiler::ParseRoutineDeclaration() {
 }
 
 void TPascalCompiler::CheckInterruptHandler(TSymbol* routine) {
-  TFuncContent* content = ContentOf(routine);
+  TFuncContent* content = RoutineContentOf(routine);
   if (content == nullptr || routine == nullptr) return;
   auto handlerHint = [&](int64_t address) {
     char hex[16];
@@ -810,7 +805,7 @@ int32_t TPascalCompiler::ParseTypeDeclaration() {
     auto registerType = [&](TSymbol* type) {
       if (AtGlobalScope) {
         Types->AddObject(type->Name, type);
-      } else if (TFuncContent* content = ContentOf(CurrentRoutine)) {
+      } else if (TFuncContent* content = RoutineContentOf(CurrentRoutine)) {
         content->LocalTypes->push_back(type);
       }
     };

@@ -37,11 +37,6 @@ TSymbol* LastByAsmName(const TMyHashedStringList* list, std::string_view asmName
   return nullptr;
 }
 
-TFuncContent* ContentOf(TSymbol* routine) {
-  TSymbol* r = RoutineOf(routine);
-  return r != nullptr ? r->Routine.get() : nullptr;
-}
-
 }  // namespace
 
 TSymbol* TPascalCompiler::FindInList(const TMyHashedStringList* list, std::string_view name,
@@ -65,7 +60,7 @@ TSymbol* TPascalCompiler::FindSymbol(std::string_view name, const TSymbol* exclu
     if (SameName(name, CurrentRoutine->Name) && resultType != nullptr &&
         resultType->OperandClass != ocVoid)
       search = "result";
-    if (TFuncContent* content = ContentOf(CurrentRoutine)) {
+    if (TFuncContent* content = RoutineContentOf(CurrentRoutine)) {
       found = LastMatch(content->Locals.get(), search, excluded, false);
       if (found != nullptr) RecordReference(found);
       else found = LastMatch(content->Params.get(), search, excluded, false);
@@ -99,7 +94,7 @@ TSymbol* TPascalCompiler::FindByAssemblerName(std::string_view asmName) {
   TSymbol* found = nullptr;
   bool external = false;
   if (CurrentRoutine != nullptr) {
-    if (TFuncContent* content = ContentOf(CurrentRoutine)) {
+    if (TFuncContent* content = RoutineContentOf(CurrentRoutine)) {
       found = LastMatch(content->Locals.get(), asmName, nullptr, true);
       if (found == nullptr) found = LastMatch(content->Params.get(), asmName, nullptr, true);
     }
@@ -182,7 +177,7 @@ TSymbol* TPascalCompiler::FindInterfaceRoutine(std::string_view name) {
 TSymbol* TPascalCompiler::FindType(std::string_view name) {
   TSymbol* found = nullptr;
   if (CurrentRoutine != nullptr) {
-    if (TFuncContent* content = ContentOf(CurrentRoutine)) {
+    if (TFuncContent* content = RoutineContentOf(CurrentRoutine)) {
       const TSymbolList* types = content->LocalTypes.get();
       if (types != nullptr) {
         for (auto it = types->rbegin(); it != types->rend() && found == nullptr; ++it)
@@ -237,7 +232,7 @@ void TPascalCompiler::RecordReference(TSymbol* symbol) {
   const bool inBody = CurrentRoutine != MainRoutine ||
                       (InRoutine && SameName(MainRoutine->Name, "main"));
   if (inBody) {
-    TFuncContent* content = ContentOf(CurrentRoutine);
+    TFuncContent* content = RoutineContentOf(CurrentRoutine);
     if (content == nullptr) return;
     if (!content->UsedGlobals) content->UsedGlobals = std::make_shared<TSymbolList>();
     TSymbolList& used = *content->UsedGlobals;
@@ -275,7 +270,7 @@ void TPascalCompiler::RegisterExternal(TSymbol* symbol) {
     return;  // its value is compiled in
 
   const bool isRoutine = symbol->Kind == skFunction;
-  TFuncContent* content = isRoutine ? ContentOf(symbol) : nullptr;
+  TFuncContent* content = isRoutine ? RoutineContentOf(symbol) : nullptr;
   int32_t listed = ExternalReferences->IndexOf(symbol->Name);
   if (listed < 0) {
     int32_t position = ExternalReferences->AddObject(symbol->Name, symbol);
@@ -302,7 +297,7 @@ void TPascalCompiler::RegisterExternal(TSymbol* symbol) {
   }
   symbol->Index = other->Index;
   if (isRoutine) {
-    TFuncContent* otherContent = ContentOf(other);
+    TFuncContent* otherContent = RoutineContentOf(other);
     if (content != nullptr && otherContent != nullptr && content->Params &&
         otherContent->Params) {
       const TSymbolList& mine = *content->Params;

@@ -11,11 +11,6 @@ namespace qb {
 
 namespace {
 
-TFuncContent* ContentOf(const TSymbol* routine) {
-  TSymbol* holder = RoutineOf(routine);
-  return holder != nullptr ? holder->Routine.get() : nullptr;
-}
-
 bool NextIs(TPascalCompiler& c, std::string_view word) {
   return c.Parser->LookaheadToken().LowText == word;
 }
@@ -354,7 +349,7 @@ int32_t TPascalCompiler::ParseBlock() {
     Machine->EmitRoutineEnd(routine);
     routine->EndLine = CurrentLine();
     routine->EndColumn = CurrentColumn();
-    if (TFuncContent* content = ContentOf(routine)) {
+    if (TFuncContent* content = RoutineContentOf(routine)) {
       for (TSymbol* local : *content->Locals) {
         if (local == nullptr) continue;
         local->EndLine = routine->EndLine;
@@ -447,7 +442,7 @@ int32_t TPascalCompiler::ParseStatementList(int32_t breakLabel, int32_t continue
 }
 
 void TPascalCompiler::CheckUnplacedLabels() {
-  TFuncContent* content = ContentOf(CurrentRoutine);
+  TFuncContent* content = RoutineContentOf(CurrentRoutine);
   for (int32_t label = FirstRoutineLabel; label < LabelList->Count(); ++label) {
     const int64_t state = LabelList->Objects(label);
     if (state == 0) continue;

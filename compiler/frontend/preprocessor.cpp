@@ -8,6 +8,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "compiler/frontend/keywords.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -17,11 +18,6 @@ namespace {
 
 std::string FormatMessage(int32_t line, const std::string& text) {
   return "(Line: " + std::to_string(line) + "): " + text;
-}
-
-inline bool IsIdentChar(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-         c == '_';
 }
 
 // Characters 1..32 (control characters, blanks and line ends).

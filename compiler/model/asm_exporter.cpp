@@ -23,7 +23,7 @@ bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
   return true;
 }
 
-bool FileExists(const std::string& path) {
+bool RegularFileExists(const std::string& path) {
   std::error_code ec;
   return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
@@ -177,11 +177,11 @@ void TQclExporterAvr::LoadSourceFiles() {
   SourceFiles.clear();
   for (const std::string& name : Reader->SourceNames) {
     std::string found = FindFile ? FindFile(name) : std::string();
-    if (!FileExists(found)) {
+    if (!RegularFileExists(found)) {
       found.clear();
       for (const std::string& folder : SearchPaths) {
         const std::string candidate = folder + name;
-        if (FileExists(candidate)) {
+        if (RegularFileExists(candidate)) {
           found = candidate;
           break;
         }

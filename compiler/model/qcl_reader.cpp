@@ -20,10 +20,6 @@ constexpr int32_t kMaxTypeDepth = 200;
 // Walk steps and elements of one structured constant.
 constexpr int64_t kMaxConstantSteps = 1 << 20;
 
-bool IsPointerArrayOrStruct(uint8_t code) {
-  return code == tcPointer || code == tcArray || code == tcRecord || code == tcUnion;
-}
-
 uint16_t U16(int16_t v) { return static_cast<uint16_t>(v); }
 
 void AddToRoutineList(TSymbol* owner, TSymbol* s, bool param) {

@@ -18,10 +18,6 @@ uint8_t SpaceDistanceOf(const TSymbol* s) {
 
 int16_t Low16(int64_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF)); }
 
-bool IsPointerArrayOrStruct(uint8_t code) {
-  return code == tcPointer || code == tcArray || code == tcRecord || code == tcUnion;
-}
-
 bool IsExternal(const TSymbol* s) { return s->Linkage == lkExternal; }
 
 int32_t ParamCount(const TSymbol* routineDef) {

@@ -59,6 +59,11 @@ TSymbol* RoutineOf(const TSymbol* s) {
   return t;
 }
 
+TFuncContent* RoutineContentOf(const TSymbol* s) {
+  TSymbol* holder = RoutineOf(s);
+  return holder != nullptr ? holder->Routine.get() : nullptr;
+}
+
 TSymbol* ResultTypeOf(const TSymbol* s) {
   TSymbol* r = RoutineOf(s);
   return r ? r->BaseType : nullptr;
@@ -129,6 +134,10 @@ bool IsOneConstant(const TSymbol* s) { return KnownConstantEquals(s, 1); }
 bool IsSignedTypeCode(uint8_t code) { return code >= tcShort && code <= tcLongInt; }
 bool IsSignedType(const TSymbol* s) { return s && IsSignedTypeCode(s->TypeCode); }
 bool IsIntegerTypeCode(uint8_t code) { return code >= tcByte && code <= tcLongInt; }
+
+bool IsPointerArrayOrStruct(uint8_t code) {
+  return code == tcPointer || code == tcArray || code == tcRecord || code == tcUnion;
+}
 
 bool IsCharArray(const TSymbol* s) {
   const TSymbol* a = ArrayTypeOf(s);

@@ -31,6 +31,8 @@ TSymbolList* MemberListOf(const TSymbol* s);   // that symbol's Members
 TSymbol* TypeDeclarationOf(const TSymbol* s);
 // First with routine content; the last symbol of the chain when none has it.
 TSymbol* RoutineOf(const TSymbol* s);
+// The routine content of RoutineOf(s); null when it has none.
+TFuncContent* RoutineContentOf(const TSymbol* s);
 TSymbol* ResultTypeOf(const TSymbol* s);       // BaseType of RoutineOf(s)
 // True when a symbol with routine content comes before a type declaration.
 bool IsRoutineType(const TSymbol* s);
@@ -55,6 +57,8 @@ bool IsOneConstant(const TSymbol* s);
 bool IsSignedType(const TSymbol* s);
 bool IsSignedTypeCode(uint8_t code);
 bool IsIntegerTypeCode(uint8_t code);      // byte .. longint
+// Pointer, array, record or union: a type code whose symbols carry a type detail.
+bool IsPointerArrayOrStruct(uint8_t code);
 bool IsCharArray(const TSymbol* s);
 bool IsFrameLocal(const TSymbol* s);
 bool NeedsRelocation(const TSymbol* s);

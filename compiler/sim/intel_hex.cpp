@@ -21,7 +21,7 @@ std::string LineError(size_t line, const std::string& what) {
 }
 
 // At least `digits` digits, more where the value needs them.
-std::string Hex(uint64_t v, int digits) {
+std::string HexDigits(uint64_t v, int digits) {
   static const char* const kDigits = "0123456789ABCDEF";
   std::string s;
   for (; v != 0 || static_cast<int>(s.size()) < digits; v >>= 4) s.insert(s.begin(), kDigits[v & 15]);
@@ -81,9 +81,9 @@ std::string ParseIntelHex(std::string_view text, THexImage& image, uint32_t maxB
         const uint64_t first = static_cast<uint64_t>(base) + offset;
         const uint64_t end = first + count;
         if (end > maxBytes)
-          return fail(LineError(lineNo, "data at address 0x" + Hex(first, 6) +
+          return fail(LineError(lineNo, "data at address 0x" + HexDigits(first, 6) +
                                             " lies beyond the program memory (0x" +
-                                            Hex(maxBytes, 6) + " bytes)"));
+                                            HexDigits(maxBytes, 6) + " bytes)"));
         if (end > image.Bytes.size()) {
           image.Bytes.resize(static_cast<size_t>(end), 0xFF);
           image.Present.resize(static_cast<size_t>(end), 0);

@@ -76,7 +76,7 @@ bool ParseRange(const std::string& text, int64_t& first, int64_t& last) {
   return true;
 }
 
-std::string Hex(int64_t v, int digits) {
+std::string HexLiteral(int64_t v, int digits) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "0x%0*" PRIX64, digits, static_cast<uint64_t>(v));
   return buf;
@@ -147,13 +147,13 @@ std::string ParseOptions(const std::vector<std::string>& args, TRunOptions& o, b
 void PrintState(std::ostream& out, TAvrCore& sim, const TRunOptions& o, int64_t steps) {
   out << "Instructions " << steps << "\n";
   out << "Cycles       " << sim.TotalCycles << "\n";
-  out << "PC           " << Hex(sim.ProgramCounter * 2, 6) << " (word " << Hex(sim.ProgramCounter, 6) << ")\n";
+  out << "PC           " << HexLiteral(sim.ProgramCounter * 2, 6) << " (word " << HexLiteral(sim.ProgramCounter, 6) << ")\n";
   const uint8_t sreg = sim.SREG();
   std::string flags = "ITHSVNZC";
   for (int b = 0; b < 8; ++b)
     if (!(sreg & (1 << b))) flags[static_cast<size_t>(7 - b)] = '-';
-  out << "SREG         " << Hex(sreg, 2) << " " << flags << "\n";
-  out << "SP           " << Hex(sim.SP(), 4) << "\n";
+  out << "SREG         " << HexLiteral(sreg, 2) << " " << flags << "\n";
+  out << "SP           " << HexLiteral(sim.SP(), 4) << "\n";
   char buf[16];
   for (int row = 0; row < 4; ++row) {
     std::snprintf(buf, sizeof buf, "R%02d-R%02d     ", row * 8, row * 8 + 7);
@@ -166,7 +166,7 @@ void PrintState(std::ostream& out, TAvrCore& sim, const TRunOptions& o, int64_t 
   }
   auto& mem = sim;
   for (auto [first, last] : o.Dumps) {
-    out << "Data " << Hex(first, 4) << "-" << Hex(last, 4) << "\n";
+    out << "Data " << HexLiteral(first, 4) << "-" << HexLiteral(last, 4) << "\n";
     for (int64_t line = first - first % 16; line <= last; line += 16) {
       std::snprintf(buf, sizeof buf, "  %04X:", static_cast<unsigned>(line));
       out << buf;
@@ -214,7 +214,7 @@ std::vector<uint8_t> WatchBytes(TAvrCore& sim, const TWatchClass& w, std::string
     const int32_t a = s->Address + i;
     bytes.push_back(static_cast<uint8_t>(s->Space == spRx && a < 32 ? sim.Register(a) : sim.ReadData(a)));
   }
-  where = Hex(s->Address, 4);
+  where = HexLiteral(s->Address, 4);
   return bytes;
 }
 
@@ -370,7 +370,7 @@ int RunSimulatorCommand(const std::vector<std::string>& args, std::ostream& out,
     sim.Reset();
     if (!failure.empty()) {
       out << "Device       " << device.Name << "\n";
-      out << "Stopped      " << failure << " at " << Hex(sim.ProgramCounter * 2, 6) << "\n";
+      out << "Stopped      " << failure << " at " << HexLiteral(sim.ProgramCounter * 2, 6) << "\n";
       PrintState(out, sim, o, 0);
       return srSimulatorError;
     }
@@ -426,14 +426,14 @@ int RunSimulatorCommand(const std::vector<std::string>& args, std::ostream& out,
       break;
     case esBreak:
     case esSleep:
-      reason = std::string(run.Reason == esBreak ? "BREAK" : "SLEEP") + " at " + Hex(sim.ProgramCounter * 2 - 2, 6);
+      reason = std::string(run.Reason == esBreak ? "BREAK" : "SLEEP") + " at " + HexLiteral(sim.ProgramCounter * 2 - 2, 6);
       break;
     case esAddress:
-      reason = target.empty() ? "stop address " + Hex(*o.StopAddress, 6) + " reached" : target + " reached";
+      reason = target.empty() ? "stop address " + HexLiteral(*o.StopAddress, 6) + " reached" : target + " reached";
       break;
     case esError:
       code = srSimulatorError;
-      reason = failure + " at " + Hex(sim.ProgramCounter * 2, 6);
+      reason = failure + " at " + HexLiteral(sim.ProgramCounter * 2, 6);
       break;
   }
   out << "Device       " << device.Name << "\n";

@@ -10,7 +10,6 @@ namespace qb::programmer {
 
 namespace {
 
-const char* const kDriverCallError = "Error in call to Device driver";
 const char* const kSendFault = "Send Command Fault!";
 
 // Bytes of each sub-command (code included); 0 for a code outside the table.

@@ -12,7 +12,6 @@ namespace {
 const char* const kCannotCommunicate =
     "Can not communicate with hardware !\r\n\r\nPlease ensure that device is attached to USB bus\r\n"
     "and that the drivers are correctly installed.";
-const char* const kDriverCallError = "Error in call to Device driver";
 
 bool Valid(Handle h) { return h != kNoHandle && h != kInvalidHandle; }
 

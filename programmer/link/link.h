@@ -76,6 +76,9 @@ struct TSysResults {
   std::uint8_t InfoPresent = 0;
 };
 
+// The message of a failed call into the driver.
+inline constexpr const char* kDriverCallError = "Error in call to Device driver";
+
 // The identity text the programmer stores and answers with.
 inline constexpr const char* kProgrammerId = "Brancote prog - AVR";
 inline constexpr std::uint32_t kLowestFirmware = 0x0205080F;

@@ -31,7 +31,7 @@ using platform::AnsiToQString;
 
 namespace {
 
-QPushButton* Button(const char* text, const char* name, QWidget* parent) {
+QPushButton* LogButton(const char* text, const char* name, QWidget* parent) {
   auto* b = new QPushButton(QString::fromLatin1(text), parent);
   b->setObjectName(name);
   b->setMinimumWidth(80);
@@ -67,9 +67,9 @@ TForm_SysLog::TForm_SysLog(TDriverEventLog& log, QWidget* parent) : QDialog(pare
   v->addWidget(ListView_Sys, 1);
   auto* h = new QHBoxLayout;
   h->addStretch(1);
-  Button_Refresh = Button("Refresh", "Button_Refresh", this);
-  Button_Send = Button("Send", "Button_Send", this);
-  Button_Close = Button("Close", "Button_Close", this);
+  Button_Refresh = LogButton("Refresh", "Button_Refresh", this);
+  Button_Send = LogButton("Send", "Button_Send", this);
+  Button_Close = LogButton("Close", "Button_Close", this);
   h->addWidget(Button_Refresh);
   h->addWidget(Button_Send);
   h->addWidget(Button_Close);
@@ -160,8 +160,8 @@ TForm_SendLog::TForm_SendLog(TForm_SysLog& sysLog) : QDialog(&sysLog), sysLog_(s
   v->addWidget(Memo_Content, 1);
   auto* h = new QHBoxLayout;
   h->addStretch(1);
-  Button_Send = Button("Send", "Button_Send", this);
-  Button_Close = Button("Close", "Button_Close", this);
+  Button_Send = LogButton("Send", "Button_Send", this);
+  Button_Close = LogButton("Close", "Button_Close", this);
   h->addWidget(Button_Send);
   h->addWidget(Button_Close);
   v->addLayout(h);
@@ -240,7 +240,7 @@ TForm_FInfo::TForm_FInfo(QWidget* parent) : QDialog(parent) {
   v->addLayout(form);
   auto* h = new QHBoxLayout;
   h->addStretch(1);
-  Button_Close = Button("Close", "Button_Close", this);
+  Button_Close = LogButton("Close", "Button_Close", this);
   h->addWidget(Button_Close);
   v->addLayout(h);
   connect(Button_Close, &QPushButton::clicked, this, &QDialog::accept);

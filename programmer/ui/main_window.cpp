@@ -51,7 +51,7 @@ QLabel* Panel(QWidget* parent, int width, const char* name) {
   return label;
 }
 
-QPushButton* Button(const char* text, const char* name, QWidget* parent) {
+QPushButton* PanelButton(const char* text, const char* name, QWidget* parent) {
   auto* b = new QPushButton(QString::fromLatin1(text), parent);
   b->setObjectName(name);
   b->setFocusPolicy(Qt::TabFocus);
@@ -217,11 +217,11 @@ QWidget* TForm_MAIN::BuildButtonPanel(QWidget* parent) {
 
   auto* ops = new QGridLayout;
   ops->setSpacing(4);
-  SpeedButton_RD = Button("Read", "SpeedButton_RD", panel);
-  SpeedButton_WR = Button("Write", "SpeedButton_WR", panel);
-  SpeedButton_ERASE = Button("Erase", "SpeedButton_ERASE", panel);
-  SpeedButton_VERIFY = Button("Verify", "SpeedButton_VERIFY", panel);
-  SpeedButton_Options = Button("Options", "SpeedButton_Options", panel);
+  SpeedButton_RD = PanelButton("Read", "SpeedButton_RD", panel);
+  SpeedButton_WR = PanelButton("Write", "SpeedButton_WR", panel);
+  SpeedButton_ERASE = PanelButton("Erase", "SpeedButton_ERASE", panel);
+  SpeedButton_VERIFY = PanelButton("Verify", "SpeedButton_VERIFY", panel);
+  SpeedButton_Options = PanelButton("Options", "SpeedButton_Options", panel);
   SpeedButton_Options->setToolTip(QStringLiteral("Options"));
   ops->addWidget(SpeedButton_RD, 0, 0);
   ops->addWidget(SpeedButton_WR, 0, 1);
@@ -241,10 +241,10 @@ QWidget* TForm_MAIN::BuildButtonPanel(QWidget* parent) {
     auto* g = new QGridLayout(box);
     g->setContentsMargins(6, 4, 6, 6);
     g->setSpacing(4);
-    load = Button("Load", code ? "SpeedButton_LoadC" : "SpeedButton_LoadD", box);
-    reload = Button("Reload", code ? "SpeedButton_ReloadC" : "SpeedButton_ReloadD", box);
-    save = Button("Save", code ? "SpeedButton_SaveC" : "SpeedButton_SaveD", box);
-    view = Button(title, code ? "SpeedButton_CODE" : "SpeedButton_DATA", box);
+    load = PanelButton("Load", code ? "SpeedButton_LoadC" : "SpeedButton_LoadD", box);
+    reload = PanelButton("Reload", code ? "SpeedButton_ReloadC" : "SpeedButton_ReloadD", box);
+    save = PanelButton("Save", code ? "SpeedButton_SaveC" : "SpeedButton_SaveD", box);
+    view = PanelButton(title, code ? "SpeedButton_CODE" : "SpeedButton_DATA", box);
     view->setCheckable(true);
     reload->setEnabled(false);
     g->addWidget(load, 0, 0);

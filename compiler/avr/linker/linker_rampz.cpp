@@ -29,10 +29,6 @@ int32_t MeetRampz(int32_t a, int32_t b) {
   return a == b ? a : kRampzUnknown;
 }
 
-bool IsSkip(uint8_t instr) {
-  return instr == iSBIC || instr == iSBIS || instr == iSBRC || instr == iSBRS || instr == iCPSE;
-}
-
 bool IsJumpLike(uint8_t instr) {
   const TInstrDesc* d = InstrAt(instr);
   return (d != nullptr && (d->Flags & ifJump) != 0) || instr == iIJMP || instr == iEIJMP;

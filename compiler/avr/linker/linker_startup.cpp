@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "compiler/avr/linker/linker.h"
+#include "compiler/avr/linker/peephole.h"
 #include "compiler/isa/instr_table.h"
 #include "compiler/model/mcu_info.h"
 #include "compiler/model/symbol_utils.h"
@@ -15,8 +16,6 @@ namespace qb {
 namespace {
 
 constexpr int64_t kWordLimit16 = 0xFFFF;
-
-bool IsInstr(const TCodeStruct* r, uint8_t instr) { return r->Kind == rkInstruction && r->Instruction == instr; }
 
 bool IsRegister(const TCodeStruct* r, int reg) {
   return (r->Kind1() == okNumber || r->Kind1() == okImmediate) && r->Value1 == reg;

@@ -9,12 +9,6 @@ namespace {
 
 bool IsLiteral(uint8_t kind) { return kind == okNumber || kind == okImmediate; }
 
-bool IsInstr(const TCodeStruct* r, uint8_t instr) { return r->Kind == rkInstruction && r->Instruction == instr; }
-
-bool IsSkip(uint8_t instr) {
-  return instr == iSBIC || instr == iSBIS || instr == iSBRC || instr == iSBRS || instr == iCPSE;
-}
-
 }  // namespace
 
 TCodeStruct* TPeepHoleOptAvr::Insert(size_t at, const TCodeStruct* templ, uint8_t instr, uint8_t k1, int32_t v1,

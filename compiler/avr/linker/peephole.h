@@ -15,6 +15,14 @@ namespace qb {
 
 class TSymbol;
 
+// An instruction record of that instruction.
+inline bool IsInstr(const TCodeStruct* r, uint8_t instr) { return r->Kind == rkInstruction && r->Instruction == instr; }
+
+// The instructions that skip the next one.
+inline bool IsSkip(uint8_t instr) {
+  return instr == iSBIC || instr == iSBIS || instr == iSBRC || instr == iSBRS || instr == iCPSE;
+}
+
 class TPeepHoleOptAvr {
  public:
   // A new record, a copy of the template (the linker owns it).

@@ -68,6 +68,11 @@ class TTemporaryRecord : public TWorkRecord {
   void AddUse(TinstMIR* instr, int32_t index) { Uses.Add(instr, index); }
 };
 
+// A temporary or a routine's result.
+inline bool IsTemporaryClass(const TSymbol* s) {
+  return s != nullptr && (s->StorageClass == scTemporary || s->StorageClass == scResult);
+}
+
 // Calls `fn` for every symbol an instruction names: its destination (when
 // `withDest`), sources, pointee, casts, phi arguments and asm operands.
 void ForEachNamedSymbol(const TinstMIR& instr, bool withDest, const std::function<void(const TSymbol*)>& fn);

@@ -23,10 +23,6 @@ using namespace optsupport;
 
 namespace {
 
-bool IsTemporaryClass(const TSymbol* s) {
-  return s != nullptr && (s->StorageClass == scTemporary || s->StorageClass == scResult);
-}
-
 bool IsTemporaryOrVersion(const TSymbol* s) {
   return IsTemporaryClass(s) || (s != nullptr && s->StorageClass == scNumberedCopy);
 }

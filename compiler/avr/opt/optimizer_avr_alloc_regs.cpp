@@ -26,10 +26,6 @@ namespace {
 
 constexpr int32_t kLastAllocatable = 26;
 
-bool IsTemporaryClass(const TSymbol* s) {
-  return s != nullptr && (s->StorageClass == scTemporary || s->StorageClass == scResult);
-}
-
 bool IsFrameClass(const TSymbol* s) {
   return s->StorageClass == scLocal || s->StorageClass == scAwaitingFrameSlot;
 }
@@ -60,7 +56,7 @@ std::string Lower(std::string text) {
 
 std::string RegisterName(int32_t r) { return "R" + std::to_string(r); }
 
-int32_t CopyWidth(const TSymbol* s) {
+int32_t RegisterCopyWidth(const TSymbol* s) {
   const uint8_t code = s->TypeCode == tcPointer || !IsSimpleCode(s->TypeCode) ? UnsignedTypeForSize(s->Size) : s->TypeCode;
   return OperandTypeIndex(code == tcNone ? tcByte : code);
 }
@@ -71,7 +67,7 @@ std::unique_ptr<TinstMIR> NewCopy(TSymbol* dest, TSymbol* source, const TinstMIR
   copy->Operator = opCopy;
   copy->Dest = dest;
   copy->Src1 = source;
-  copy->Width = CopyWidth(dest);
+  copy->Width = RegisterCopyWidth(dest);
   Toptimizer::CopyPosition(*copy, at);
   return copy;
 }

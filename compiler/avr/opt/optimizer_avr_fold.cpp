@@ -14,10 +14,6 @@ using namespace optsupport;
 
 namespace {
 
-bool IsTemporaryClass(const TSymbol* s) {
-  return s != nullptr && (s->StorageClass == scTemporary || s->StorageClass == scResult);
-}
-
 // A pointer into constant data in flash above 64K.
 bool IsFarCodePointer(const TSymbol* s) {
   return s != nullptr && s->TypeCode == tcPointer && PointerKind(s) == pkFarCode && PointsToConst(s);

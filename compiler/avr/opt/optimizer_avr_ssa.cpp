@@ -50,7 +50,7 @@ bool IsScalarType(const TSymbol* s) {
   return s->Size == 1 || s->Size == 2 || s->Size == 4;
 }
 
-int32_t CopyWidth(const TSymbol* s) {
+int32_t SsaCopyWidth(const TSymbol* s) {
   const uint8_t code = s->TypeCode == tcPointer || !IsIntegralCode(s->TypeCode)
                            ? UnsignedTypeForSize(s->Size)
                            : s->TypeCode;
@@ -332,7 +332,7 @@ void ToptimizerAvr::BuildSsa(TOptimRoutine& routine) {
       copy->Operator = opCopy;
       copy->Dest = dest;
       copy->Src1 = src;
-      copy->Width = CopyWidth(widthOf);
+      copy->Width = SsaCopyWidth(widthOf);
       CopyPosition(*copy, *Instr(routine.BeginIndex));
       insertions.Add(std::move(copy), entryPosition);
     };
@@ -677,7 +677,7 @@ void ToptimizerAvr::BuildSsa(TOptimRoutine& routine) {
     instr->Operator = opPhi;
     instr->Dest = phi.Version;
     instr->Src1 = phi.Version;
-    instr->Width = CopyWidth(phi.Variable);
+    instr->Width = SsaCopyWidth(phi.Variable);
     instr->PhiArgs = std::make_shared<TPhiArgList>(phi.Args);
     instr->PhiBlocks = std::make_shared<TPhiBlockList>(phi.Args.size());
     CopyPosition(*instr, *Instr(std::min(at, block->Last)));

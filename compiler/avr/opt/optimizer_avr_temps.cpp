@@ -15,10 +15,6 @@ using namespace optsupport;
 
 namespace {
 
-bool IsTemporaryClass(const TSymbol* s) {
-  return s != nullptr && (s->StorageClass == scTemporary || s->StorageClass == scResult);
-}
-
 // The library routines of the system library that copy strings and arrays:
 // they take their operands in fixed registers and keep everything else.
 bool IsRegisterPreservingCopy(const TSymbol* routine) {

@@ -1,7 +1,5 @@
 #include "programmer/core/app/main_model.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <sstream>
@@ -48,11 +46,6 @@ const std::vector<std::string>& ProgrammerDeviceList() {
 }
 
 namespace {
-
-bool FileExists(const std::string& name) {
-  struct stat st {};
-  return !name.empty() && ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 std::string FolderOf(const std::string& name) {
   const std::size_t slash = name.rfind('/');
@@ -303,7 +296,7 @@ bool TMainModel::LoadInto(const std::string& name, bool code) {
 
 void TMainModel::LoadHexFiles(const std::string& codeName, const std::string& dataName) {
   if (!current_) return;
-  if (FileExists(codeName)) {
+  if (RegularFileExists(codeName)) {
     codeFile_ = codeName;
     UpdateCaption();
     LoadInto(codeName, true);
@@ -312,7 +305,7 @@ void TMainModel::LoadHexFiles(const std::string& codeName, const std::string& da
     UpdateCaption();
     BuildHistoryMenus();
   }
-  if (FileExists(dataName)) {
+  if (RegularFileExists(dataName)) {
     dataFile_ = dataName;
     UpdateCaption();
     LoadInto(dataName, false);
@@ -356,13 +349,13 @@ void TMainModel::LoadCodeClick() {
   if (!current_) return;
   const std::string name = dialogs_.OpenHexFile("Load CODE HEX File", lastFolder_);
   // The name keeps its case: file names on this system are case-sensitive.
-  if (FileExists(name)) LoadHexFiles(name, "");
+  if (RegularFileExists(name)) LoadHexFiles(name, "");
 }
 
 void TMainModel::LoadDataClick() {
   if (!current_) return;
   const std::string name = dialogs_.OpenHexFile("Load DATA HEX File", lastFolder_);
-  if (FileExists(name)) LoadHexFiles("", name);
+  if (RegularFileExists(name)) LoadHexFiles("", name);
 }
 
 void TMainModel::SaveCodeClick() {
@@ -381,7 +374,7 @@ void TMainModel::ReloadClick() {
   if (!current_) return;
   for (bool code : {true, false}) {
     std::string& file = code ? codeFile_ : dataFile_;
-    if (FileExists(file)) {
+    if (RegularFileExists(file)) {
       lastFolder_ = FolderOf(file);
       LoadInto(file, code);
     } else {

@@ -57,11 +57,6 @@ std::string Trim(const std::string& s) {
   return s.substr(from, to - from);
 }
 
-bool FileExists(const std::string& name) {
-  struct stat st {};
-  return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 std::string Hex2(unsigned v) {
   char t[4];
   std::snprintf(t, sizeof t, "%02X", v & 0xFF);
@@ -89,6 +84,11 @@ void Progress(const THexIo& io, std::uint32_t max, std::uint32_t pos) {
 
 }  // namespace
 
+bool RegularFileExists(const std::string& name) {
+  struct stat st {};
+  return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool LoadHexFile(const THexIo& io, const std::string& fileName, bool clearFirst, bool loadCode, bool loadData) {
   TMemoryBuffers& buffers = *io.Buffers;
   std::vector<std::uint8_t> code(kCodeBufferSize, 0xFF), data(kDataBufferSize, 0xFF);
@@ -99,7 +99,7 @@ bool LoadHexFile(const THexIo& io, const std::string& fileName, bool clearFirst,
   std::vector<std::string> lines;
   std::size_t errorLine = 0;
   std::string reason;
-  if (!FileExists(fileName) || !ReadLines(fileName, lines)) {
+  if (!RegularFileExists(fileName) || !ReadLines(fileName, lines)) {
     reason = "File not found !";
   } else {
     Progress(io, lines.empty() ? 0 : static_cast<std::uint32_t>(lines.size() - 1), 0);

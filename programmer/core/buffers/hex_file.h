@@ -23,6 +23,9 @@ struct THexIo {
   std::function<void(std::uint32_t, std::uint32_t)> Progress;
 };
 
+// True when a regular file of exactly that name exists.
+bool RegularFileExists(const std::string& name);
+
 // Loads the file into the CODE or the DATA buffer (or both), on top of the
 // current content unless `clearFirst`. False, with the error shown and the
 // buffers unchanged, when the file is missing or a line is bad.

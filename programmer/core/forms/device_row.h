@@ -12,6 +12,9 @@
 
 namespace qb::programmer {
 
+// Values of TRow::Recreated.
+inline constexpr bool kRecreated = true, kKept = false;
+
 struct TRow {
   const char* Name;
   std::uint32_t Code;

@@ -13,8 +13,6 @@ namespace {
 using enum TMessageRoute;
 using enum TEnableVariant;
 
-constexpr bool kRecreated = true, kKept = false;
-
 // Stored clock-source positions: the IDE's list, which lacks the reserved
 // and the 128 kHz entries of some of these forms, is turned into the form's.
 constexpr const char* kKeep = "";
@@ -69,12 +67,6 @@ const TRow kAtmegaRows[] = {
 };
 // clang-format on
 
-bool Is(std::string_view device, std::initializer_list<std::string_view> names) {
-  for (std::string_view n : names)
-    if (n == device) return true;
-  return false;
-}
-
 }  // namespace
 
 std::vector<TDeviceFormSpec> AtmegaDeviceRows() {
@@ -82,8 +74,8 @@ std::vector<TDeviceFormSpec> AtmegaDeviceRows() {
   for (const TRow& r : kAtmegaRows) {
     TDeviceFormSpec s = BuildDeviceRow(r);
     if (const TEditorSpec* editor = FindEditorSpec(s.Name)) s.StoredProps = editor->StoredProperties;
-    s.LongWriteTexts = Is(s.Name, {"ATmega168P", "ATmega88P", "ATmega168", "ATmega88"});
-    s.ResetAtDisconnect = Is(s.Name, {"ATmega48P", "ATmega48"});
+    s.LongWriteTexts = IsDeviceIn(s.Name, {"ATmega168P", "ATmega88P", "ATmega168", "ATmega88"});
+    s.ResetAtDisconnect = IsDeviceIn(s.Name, {"ATmega48P", "ATmega48"});
     if (s.Name == "ATmega3290P") s.ConnectExtraRecord = {0x0C, 0x80, 0x01};
     rows.push_back(std::move(s));
   }

@@ -25,7 +25,7 @@ struct TLargeRow {
   bool Rstdisbl;   // control set I: the ATmega325 family
 };
 
-constexpr TLargeRow kRows[] = {
+constexpr TLargeRow kLargeRows[] = {
     {"ATmega1284P", 131072, 128, 4096, {0x1E, 0x97, 0x05}, 4, 1, false, false},
     {"ATmega1284", 131072, 128, 4096, {0x1E, 0x97, 0x06}, 4, 1, false, false},
     {"ATmega1281", 131072, 128, 4096, {0x1E, 0x97, 0x04}, 2, 2, true, false},
@@ -44,7 +44,7 @@ constexpr TLargeRow kRows[] = {
 
 std::vector<TDeviceFormSpec> LargeAtmegaRows() {
   std::vector<TDeviceFormSpec> rows;
-  for (const TLargeRow& r : kRows) {
+  for (const TLargeRow& r : kLargeRows) {
     TDeviceFormSpec s;
     s.Name = r.Name;
     s.CodeSize = r.Code;

@@ -14,12 +14,10 @@ namespace {
 using enum TMessageRoute;
 using enum TEnableVariant;
 
-constexpr bool kRecreated = true, kKept = false;
-
 // The table. The CODE sizes of ATtiny441, ATtiny841, ATtiny87 and ATtiny167
 // are their whole program memories: every CODE operation and the size label
 // use them, so an image up to the last byte is written and verified.
-const TRow kRows[] = {
+const TRow kSpecRows[] = {
     {"ATtiny828", 8192, 32, 256, 5, 9, {0x1E, 0x93, 0x14}, 0xFFDF6E, 40, 0x08, 0x01, BoxOrLog, ">1+4 1=2", A, 3, false,
      kKept, "BOOTRST CKDIV8 CKOUT EESAVE DWEN RSTDISBL WDTON", "BLB0 BLB1 BOD CKSEL LB SUT"},
     {"ATtiny441", 4096, 8, 256, 5, 4, {0x1E, 0x92, 0x15}, 0xFFDF62, 40, 0x01, 0x01, Box, ">3+4 1=2 2=4 3=6", A, 3,
@@ -179,7 +177,7 @@ TDeviceFormSpec ATmega328P() {
 const std::vector<TDeviceFormSpec>& Table() {
   static const std::vector<TDeviceFormSpec> table = [] {
     std::vector<TDeviceFormSpec> rows;
-    for (const TRow& r : kRows) rows.push_back(Build(r));
+    for (const TRow& r : kSpecRows) rows.push_back(Build(r));
     rows.push_back(ATmega328P());
     for (TDeviceFormSpec& row : AtmegaDeviceRows()) rows.push_back(std::move(row));
     for (TDeviceFormSpec& r : LegacyDeviceRows()) rows.push_back(std::move(r));

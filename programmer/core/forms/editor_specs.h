@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -126,6 +127,14 @@ struct TEditorSpec {
 
 // The editors of that device (exact name), or nullptr.
 const TEditorSpec* FindEditorSpec(std::string_view device);
+
+// The device is one of the names.
+inline bool IsDeviceIn(std::string_view device, std::initializer_list<std::string_view> names) {
+  for (std::string_view n : names)
+    if (n == device) return true;
+  return false;
+}
+
 // Every row, in device-list order.
 const std::vector<TEditorSpec>& EditorSpecs();
 

@@ -12,12 +12,6 @@ namespace qb::programmer {
 
 namespace {
 
-bool Is(std::string_view device, std::initializer_list<std::string_view> names) {
-  for (std::string_view n : names)
-    if (n == device) return true;
-  return false;
-}
-
 // The lock lists: LB, and with the boot lock texts BLB0 and BLB1 (layout A);
 // LB alone in bits 1-0 without them (layout B).
 void Locks(TEditorSpec& s, const char* lb, const char* blb0 = nullptr, const char* blb1 = nullptr) {
@@ -30,8 +24,8 @@ void Locks(TEditorSpec& s, const char* lb, const char* blb0 = nullptr, const cha
 TEditorSpec Ckopt(const char* name) {
   TEditorSpec s;
   s.Device = name;
-  const bool three = Is(name, {"ATmega128", "ATmega64"}), m8 = Is(name, {"ATmega8"});
-  const bool m128 = Is(name, {"ATmega128"});
+  const bool three = IsDeviceIn(name, {"ATmega128", "ATmega64"}), m8 = IsDeviceIn(name, {"ATmega8"});
+  const bool m128 = IsDeviceIn(name, {"ATmega128"});
   Locks(s, m8 ? "LB-6" : "LB-M128", m128 ? "BLB0-3" : "BLB0-1", m128 ? "BLB1-2" : "BLB1-1");
   s.FuseFixedOnes = three ? 0xFC0000 : 0;
   s.FuseMatch = TFuseMatch::Whole;
@@ -71,7 +65,7 @@ TEditorSpec Ckopt(const char* name) {
 TEditorSpec Jtag(const char* name) {
   TEditorSpec s;
   s.Device = name;
-  const bool m165 = Is(name, {"ATmega165"}), m162 = Is(name, {"ATmega162"}), m324 = !m165 && !m162;
+  const bool m165 = IsDeviceIn(name, {"ATmega165"}), m162 = IsDeviceIn(name, {"ATmega162"}), m324 = !m165 && !m162;
   if (m162)
     Locks(s, "LB-M162", "BLB0-1", "BLB1-1");
   else if (m324)
@@ -108,7 +102,7 @@ TEditorSpec Jtag(const char* name) {
 TEditorSpec HighBrownOut(const char* name) {
   TEditorSpec s;
   s.Device = name;
-  const bool m48 = Is(name, {"ATmega48P", "ATmega48"});
+  const bool m48 = IsDeviceIn(name, {"ATmega48P", "ATmega48"});
   if (m48)
     Locks(s, "LB-1");
   else
