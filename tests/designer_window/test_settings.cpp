@@ -130,7 +130,7 @@ TEST(DesignerSettings, OkWritesTheKeysAndLeavesTheIdeSectionsAlone) {
         "Settings.ShowCodeGeneratedMsg=", "Settings.ActiveNode=", "Settings.FontColor=", "Settings.SystemFontColor="})
     EXPECT_NE(keys.find(k), std::string::npos) << k << "\n" << keys;
   // The style bits follow the buttons.
-  EXPECT_EQ(TSettingsModel(p.file).GetFontStyle(), fsBold | fsStrikeOut);
+  EXPECT_EQ(TSettingsModel(p.file).GetFontStyle(), kFontStyleBold | kFontStyleStrikeOut);
 }
 
 }  // namespace
