@@ -1,7 +1,6 @@
 // The designer's project options in the IDE: the options controller with
 // its forms on the Edit Project window's designer page, and designer
 // projects opened as such (their board read from the designer file).
-#include <QFile>
 #include <QFileInfo>
 
 #include "designer/core/board_defs.h"
@@ -11,6 +10,7 @@
 #include "designer/forms/options_edit_project.h"
 #include "designer/ide/generated_editors.h"
 #include "ide/common/dialogs.h"
+#include "ide/common/file_names.h"
 #include "ide/projects/edit_project.h"
 #include "ide/projects/project_manager.h"
 #include "ide/shell/main_window.h"
@@ -19,10 +19,6 @@
 namespace qb::ide {
 
 using platform::AnsiToQString;
-
-namespace {
-std::string Path8(const QString& name) { return QFile::encodeName(name).toStdString(); }
-}  // namespace
 
 void TfrmMain::CreateDesignerOptions() {
   using namespace qb::designer;

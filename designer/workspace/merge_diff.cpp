@@ -39,12 +39,13 @@ bool TDiff::Execute(std::string_view first, std::string_view second) {
   return Run(first.data(), static_cast<int>(first.size()), second.data(), static_cast<int>(second.size()));
 }
 
-namespace {
-
-// The end point of one snake and the snake before it on its path.
-struct TPathNode {
+// The end point of one snake and the snake before it on its path (outside
+// the anonymous namespace: TDiff::Run's lambdas capture a vector of them).
+struct TDiffPathNode {
   int X, Y, Prev;
 };
+
+namespace {
 
 enum TStep : uint8_t { stCommon, stAdd, stDelete };
 
@@ -65,7 +66,7 @@ bool TDiff::Run(const T* a, int m, const T* b, int n) {
   const int delta = n - m;
   std::vector<int> fp(static_cast<size_t>(m + n + 3), -1);
   std::vector<int> path(fp.size(), -1);
-  std::vector<TPathNode> nodes;
+  std::vector<TDiffPathNode> nodes;
   const auto snake = [&](int k) {
     const int below = fp[k - 1 + offset] + 1, above = fp[k + 1 + offset];
     int y = std::max(below, above);
