@@ -24,7 +24,7 @@ endmacro()
 # have names of their own (or sit in a namespace named after the file).
 # QB_TEST_UNITY=OFF compiles every test file on its own again.
 option(QB_TEST_UNITY "Compile the test areas' files in batches (unity build)" ON)
-set(QB_TEST_UNITY_BATCH 8 CACHE STRING "Test files per batch of a unity test area")
+set(QB_TEST_UNITY_BATCH 16 CACHE STRING "Test files per batch of a unity test area")
 # Areas to compile file by file (none today): an area whose file-local
 # helpers share names across files goes on this list until they are unique.
 set(QB_TEST_AREAS_WITHOUT_UNITY "")
