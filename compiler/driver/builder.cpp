@@ -305,7 +305,8 @@ void TConsoleCompiler::PrepareBuild() {
   } else {
     definitionSource = settings.FindFile(device + ".qbas");
     if (definitionSource.empty()) {
-      Builder->PostError(40, 0, "", definitionSource);
+      // A mistyped device: name the definition unit that was looked for.
+      Builder->PostError(40, 0, "", device + ".qbas");
       return;
     }
   }
@@ -439,27 +440,25 @@ int TConsoleCompiler::RunSteps() {
   // A command line typed by hand names the main source as it stands, in the
   // current folder or by its path, without a search path; the other lookups
   // (units, libraries, link files) keep to the search paths.
-  bool typedMainSource = false;
   if (!settings.Sources.empty()) {
     settings.MainSource = settings.FindFile(settings.Sources.front());
     if (settings.MainSource.empty()) {
       const std::string asGiven = platform::ExpandFileName(settings.Sources.front());
-      if (FileExists(asGiven)) {
-        settings.MainSource = platform::ResolveFileName(asGiven);
-        typedMainSource = true;
-      }
+      if (FileExists(asGiven)) settings.MainSource = platform::ResolveFileName(asGiven);
     }
   }
   if (settings.MainSource.empty() || !FileExists(settings.MainSource)) {
     Builder->PostError(56, 0, "");
     return 1;
   }
-  // Such a main source without a project name names the project, and the
-  // outputs go beside it.
-  if (typedMainSource && settings.ProjectFile.empty()) {
+  // Without a project name (-N, -PF or a project file) the main source names
+  // the project, found on a search path or as typed, and the outputs go
+  // beside it.
+  if (settings.ProjectFile.empty())
     settings.SetProjectFile(ChangeFileExt(settings.MainSource, ".qbpav"));
+  // A project file named on the command line names the project too.
+  if (settings.ProjectName.empty())
     settings.ProjectName = platform::ExtractFileName(settings.ProjectFile);
-  }
   if (!(Clock > 0)) {
     Clock = 8;
     settings.SetClock(8.0);

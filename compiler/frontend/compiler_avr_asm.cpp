@@ -507,6 +507,10 @@ int32_t TPascalCompilerAVR::EmitAsmLines(const std::string& text, int32_t varian
     if (!desc.HasOperand1() && (!a.empty() || !b.empty())) tooMany = true;
     if (desc.HasOperand1() && !desc.HasOperand2() && !b.empty()) tooMany = true;
     if (tooMany) Error(13, position, line);
+    // A jump or call without its target would jump to address 0.
+    if ((desc.Flags & (ifJump | ifCall)) != 0 &&
+        ((desc.HasOperand1() && a.empty()) || (desc.HasOperand2() && b.empty())))
+      Error(13, position, line);
     if (!tooMany || desc.HasOperand1()) {
       if (desc.HasOperand1() && !a.empty()) {
         if (jumpWithOneOperand) {

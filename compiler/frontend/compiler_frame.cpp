@@ -385,6 +385,10 @@ int32_t TPascalCompiler::Compile(bool isModule) {
     if (Parser->LookaheadToken().LowText == "symbol") result += ParseSymbolSections();
     if (result == 0) {
       int32_t mainResult = ParseMainBlock();
+      // A program runs its "main:" body; without one it would start nowhere.
+      if (!isModule && ErrorCount == 0 && MainRoutine != nullptr && MainRoutine->Line == 0 &&
+          Parser->LookaheadToken().LowText == "end")
+        Error(ceExpected, LookaheadPosition(), "main:", Parser->LookaheadToken().Text);
       NextToken();
       Expect("end");
       NextToken();

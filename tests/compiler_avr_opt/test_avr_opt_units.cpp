@@ -1,6 +1,7 @@
 // Whole units through the AVR passes on devices of every kind: the example
 // programs, a few programs that use what the language has, and the device
 // definition units. No pass may count a failure.
+#include <bitset>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -26,7 +27,12 @@ class TUnitCompiler : public TPascalCompilerAVR {
   // Spill loads (a scratch register given a spilled temporary's value)
   // whose instruction still names the temporary, after every pass.
   std::vector<std::string> UnreplacedSpills;
+  // Spill loads whose scratch registers hold another operand of the
+  // instruction that reads them (that operand is overwritten by the load, or
+  // its result by the POPs after it).
+  std::vector<std::string> OverlappingSpills;
   int32_t SpillLoads = 0;
+  int32_t Level = 3;
 
   int32_t FinishUnit() override {
     auto* optimizer = dynamic_cast<ToptimizerAvr*>(Machine->Optimizer.get());
@@ -34,7 +40,7 @@ class TUnitCompiler : public TPascalCompilerAVR {
       OptimizerFailures.push_back("no AVR optimizer");
       return 1;
     }
-    optimizer->SetLevel(3);
+    optimizer->SetLevel(Level);
     optimizer->SetSsaEnabled(SsaEnabled != 0);
     optimizer->SetLabels(LabelList.get());
     optimizer->SetSourceFiles(&Machine->SourceFiles);
@@ -82,7 +88,32 @@ class TUnitCompiler : public TPascalCompilerAVR {
       const TinstMIR& use = *list[k];
       if (use.Src1 == load.Src1 || use.Src2 == load.Src1)
         UnreplacedSpills.push_back(DumpRange(*Machine, static_cast<int32_t>(i), static_cast<int32_t>(k), LabelList.get()));
+      const std::bitset<32> scratch = RegistersOf(load.Dest);
+      for (const TSymbol* other : {use.Dest, use.Src1, use.Src2}) {
+        if (ReadThrough(other, load.Dest)) continue;
+        if ((RegistersOf(other) & scratch).any())
+          OverlappingSpills.push_back(DumpRange(*Machine, static_cast<int32_t>(i), static_cast<int32_t>(k), LabelList.get()));
+      }
     }
+  }
+
+  // The registers an operand occupies: its own, its owner's, or those of
+  // the pointer it is reached through.
+  static std::bitset<32> RegistersOf(const TSymbol* s) {
+    std::bitset<32> out;
+    for (int steps = 0; s != nullptr && steps < 64; ++steps, s = s->Owner) {
+      const TSymbol* holder = s->Referent != nullptr ? s->Referent : s;
+      if (holder->Space == spRx && holder->Address >= 0)
+        for (int32_t r = holder->Address; r < holder->Address + std::max(holder->Size, 1) && r < 32; ++r)
+          out.set(static_cast<size_t>(r));
+    }
+    return out;
+  }
+  // The operand is the scratch itself, a part of it or reached through it.
+  static bool ReadThrough(const TSymbol* s, const TSymbol* scratch) {
+    for (int steps = 0; s != nullptr && steps < 64; ++steps, s = s->Owner)
+      if (s == scratch || s->Referent == scratch) return true;
+    return false;
   }
 };
 
@@ -92,12 +123,14 @@ struct UnitRun {
   std::vector<std::string> optimizerFailures;
   std::string code;
   std::vector<std::string> unreplacedSpills;
+  std::vector<std::string> overlappingSpills;
   int32_t spillLoads = 0;
 };
 
 UnitRun CompileUnit(const std::string& device, const std::string& fileName, const std::string& text, bool module,
-                    bool ssa = false) {
+                    bool ssa = false, int32_t level = 3) {
   TUnitCompiler c;
+  c.Level = level;
   c.SetSsa(ssa);
   c.Reset();
   c.SetMcuInfo(const_cast<TMcuInfoAvr*>(Device(device)));
@@ -112,6 +145,7 @@ UnitRun CompileUnit(const std::string& device, const std::string& fileName, cons
   run.optimizerFailures = c.OptimizerFailures;
   run.code = c.Code;
   run.unreplacedSpills = c.UnreplacedSpills;
+  run.overlappingSpills = c.OverlappingSpills;
   run.spillLoads = c.SpillLoads;
   return run;
 }
@@ -218,20 +252,25 @@ TEST(AvrUnits, DeviceDefinitionUnitsPassWithoutFailure) {
 
 // Where a temporary the registers cannot hold is brought back into a scratch
 // register for an instruction, the instruction reads that register, as its
-// first and as its second operand: the suite program that holds more longword
-// sums than the registers take, with and without SSA, on two devices.
+// first and as its second operand, and the scratch registers hold none of the
+// instruction's other operands: the suite program that holds more longword
+// sums than the registers take, at the lowest and the default level, with and
+// without SSA, on two devices.
 TEST(AvrUnits, SpilledTemporariesAreReadFromTheirScratchRegisters) {
   const std::string text = ReadFile(fs::path(QB_SOURCE_DIR) / "tests/programs/suite/spillsecond.qbas");
   ASSERT_FALSE(text.empty());
   for (const char* device : {"ATmega328P", "ATtiny85"})
-    for (const bool ssa : {false, true}) {
-      SCOPED_TRACE(std::string(device) + (ssa ? " SSA" : ""));
-      const UnitRun run = CompileUnit(device, "spillsecond.qbas", text, false, ssa);
-      ASSERT_EQ(run.compileErrors, 0) << Joined(run.messages);
-      EXPECT_TRUE(run.optimizerFailures.empty()) << Joined(run.optimizerFailures);
-      EXPECT_GT(run.spillLoads, 0) << "nothing was spilled";
-      EXPECT_TRUE(run.unreplacedSpills.empty()) << Joined(run.unreplacedSpills);
-    }
+    for (const int32_t level : {0, 3})
+      for (const bool ssa : {false, true}) {
+        if (level == 0 && ssa) continue;  // the lowest level has no SSA
+        SCOPED_TRACE(std::string(device) + " level " + std::to_string(level) + (ssa ? " SSA" : ""));
+        const UnitRun run = CompileUnit(device, "spillsecond.qbas", text, false, ssa, level);
+        ASSERT_EQ(run.compileErrors, 0) << Joined(run.messages);
+        EXPECT_TRUE(run.optimizerFailures.empty()) << Joined(run.optimizerFailures);
+        EXPECT_GT(run.spillLoads, 0) << "nothing was spilled";
+        EXPECT_TRUE(run.unreplacedSpills.empty()) << Joined(run.unreplacedSpills);
+        EXPECT_TRUE(run.overlappingSpills.empty()) << Joined(run.overlappingSpills);
+      }
 }
 
 // What the passes make of a small program, read from its code at the

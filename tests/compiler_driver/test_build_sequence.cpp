@@ -163,8 +163,8 @@ TEST_F(BuildSequence, EarlyEndsAndTheirMessages) {
        "error[356](, Line: 0, Column: 0): main function is not defined\r\r\n"},
       {{"-PATmega16", "-FO8", "main.qbas"},  // not on any search path
        "error[356](, Line: 0, Column: 0): main function is not defined\r\r\n"},
-      {{"-PATmega99", "-FO8", sp, "main.qbas"},
-       "error[340](, Line: 0, Column: 0): File '' not found\r\r\n"},
+      {{"-PATmega99", "-FO8", sp, "main.qbas"},  // the definition unit looked for
+       "error[340](, Line: 0, Column: 0): File 'ATmega99.qbas' not found\r\r\n"},
       {{"-PATmega16", "-Q"},
        "error[350]( , Line: 0, Column: 0): Unknown commmand line Option: 'Q'\r\r\n"
        "error[367](, Line: 0, Column: 0): invalid parameter string\r\r\n"},
@@ -226,7 +226,8 @@ TEST_F(BuildSequence, FailedLibraryBuildPosts153) {
   WriteFile(S.Project / "main.qbas", "");
   Log.LibraryFailures = 1;
   EXPECT_EQ(Run({"-PATmega16", "-FO8", "-SP" + S.ProjectFolder(), "main.qbas"}), 1);
-  EXPECT_TRUE(Out.Has("error[453](, Line: 0, Column: 0): Unsuccessful linking ''\r\r\n"));
+  // Without -N the project is named after the main source.
+  EXPECT_TRUE(Out.Has("error[453](, Line: 0, Column: 0): Unsuccessful linking 'main.qbpav'\r\r\n"));
   EXPECT_TRUE(Log.Compiles.empty());
 }
 

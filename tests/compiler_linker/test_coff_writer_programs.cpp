@@ -286,8 +286,8 @@ TEST(CoffPrograms, VariablesParametersAndLocalsOnEachCore) {
   }
 }
 
-// Without a project file the outputs are named after the debug file: the map
-// and the COFF file lie beside it.
+// Without a project file the project is named after the main source, and
+// the map and the COFF file follow the debug file beside it.
 TEST(CoffPrograms, WithoutProjectFileTheMapAndCoffFollowTheDebugFile) {
   const std::string folder = ProgramFolder("coff-noproject", "ATmega328P");
   WriteUnit(folder, "sum.qbas", ReadBytes(std::string(QB_SOURCE_DIR) + "/examples/sum.qbas"));
@@ -297,7 +297,10 @@ TEST(CoffPrograms, WithoutProjectFileTheMapAndCoffFollowTheDebugFile) {
                             out);
   ASSERT_EQ(code, 0) << out;
   std::error_code ec;
-  for (const char* ext : {".dbg", ".dlt", ".cof"}) EXPECT_TRUE(std::filesystem::exists(folder + ext, ec)) << ext;
+  for (const char* ext : {".dbg", ".dlt", ".cof"}) {
+    EXPECT_TRUE(std::filesystem::exists(folder + "sum" + ext, ec)) << ext;
+    EXPECT_FALSE(std::filesystem::exists(folder + ext, ec)) << ext;
+  }
 }
 
 }  // namespace

@@ -17,10 +17,24 @@ division by zero (the run-time library's rule), comparisons used as values,
 break, continue and exit, loops and local arrays in routines, and a
 recursive function.
 
+Generator version 4 (the default; --gen-version 3 gives the programs of
+version 3) reaches variables through references, pointers and array
+elements at computed indexes: by-reference parameters of functions (read)
+and procedures (read and written), pointer parameters (@v and p passed,
+p^ read and written), pointers aimed at elements at computed indexes, the
+byte and word selectors lo, hi, higher, highest, LoWord and HiWord and the
+bit views v.n, read and written, in expressions, conditions and
+assignments, and type casts (also around operations that leave their
+operand unchanged, such as x + 0 or x >> 0).
+
   qbsmith.py gen --seed N [--out DIR]          write DIR/p.qbas and DIR/expect.txt
   qbsmith.py run --seeds A-B [--jobs K] [--devices ...] [--levels ...] [--keep DIR] [--rotate]
                  [--log FILE] [--summary FILE] [--compile-timeout S] [--run-timeout S]
   qbsmith.py reduce --seed N [--out DIR]       shrink a failing program
+  qbsmith.py classify --seeds A-B [--log FILE] [--jobs K] [--one-device] [--devices ...] [--levels ...]
+                                               which family of selector, bit
+                                               view or cast sites a failing
+                                               build needs (see FAMILIES)
 
 --log appends one line per finished seed and skips the seeds it already
 holds (a stopped run resumes); --summary writes programs, builds, failed
@@ -225,11 +239,38 @@ def trunc_mod(a, b):
     return a - trunc_div(a, b) * b
 
 
+# The byte and word selectors: the offset and size of the part they name and
+# the smallest operand they take (a smaller one is refused with error 75).
+SELECTORS = {'lo': (0, 1, 1), 'hi': (1, 1, 2), 'higher': (2, 1, 3), 'highest': (3, 1, 4),
+             'LoWord': (0, 2, 2), 'HiWord': (2, 2, 4)}
+
+
+def unsigned_bits(v, t):
+    """The bytes an integer of type t holds, as an unsigned number."""
+    return v & ((1 << (8 * TYPES[t][0])) - 1)
+
+
+def bit_like(e):
+    """Whether e is a bit where a bit is expected: a bit view, a constant (its
+    lowest bit), or not, and, or, xor of such."""
+    k = e[0]
+    if k in ('bitv', 'lit'):
+        return True
+    if k == 'not':
+        return bit_like(e[1])
+    return k == 'bin' and e[1] in ('and', 'or', 'xor') and bit_like(e[2]) and bit_like(e[3])
+
+
 # ---------------------------------------------------------------------------
 # Program representation. Expressions are tuples:
 #   ('lit', v)  ('var', name)  ('idx', array, expr)  ('bin', op, l, r)
 #   ('neg', e)  ('not', e)  ('call', fname, [args])
 #   ('flit', v)  a float literal          ('rel', op, l, r)  a comparison's value
+#   ('sel', s, d)  selector s (lo, hi, higher, highest, LoWord, HiWord) of
+#                the designator d (('var', n) or ('idx', a, e)); also an lvalue
+#   ('bitv', d, n)  bit n of d (0 or 1); also an lvalue
+#   ('cast', t, e)  e converted to the integer type t (written t(e))
+#   ('addr', d)  @d, only as the argument of a pointer parameter
 # Conditions: ('cmp', op, l, r)
 # Statements:
 #   ('set', lvalue, expr)        lvalue: ('var', n) or ('idx', a, expr)
@@ -338,6 +379,14 @@ def render_expr(e):
         return '%s^(%s)' % (e[1], ', '.join(render_arg(a) for a in e[2]))
     if k == 'cmp':
         return '%s %s %s' % (render_expr(e[2]), e[1], render_expr(e[3]))
+    if k == 'sel':
+        return '%s(%s)' % (e[1], render_expr(e[2]))
+    if k == 'bitv':
+        return '%s.%d' % (render_expr(e[1]), e[2])
+    if k == 'cast':
+        return '%s(%s)' % (e[1], render_expr(e[2]))
+    if k == 'addr':
+        return '@' + render_expr(e[1])
     raise ValueError(e)
 
 
@@ -399,7 +448,13 @@ def render_stmts(stmts, ind, out):
         elif k == 'pcall':
             out.append('%s%s(%s)' % (p, s[1], ', '.join(render_arg(a) for a in s[2])))
         elif k == 'point':
-            out.append('%s%s = @%s' % (p, s[1], s[2] if isinstance(s[2], str) else '%s[%d]' % (s[2][0], s[2][1])))
+            if isinstance(s[2], str):
+                target = s[2]
+            elif s[2][0] == 'idx':
+                target = render_expr(s[2])
+            else:
+                target = '%s[%d]' % (s[2][0], s[2][1])
+            out.append('%s%s = @%s' % (p, s[1], target))
         else:
             raise ValueError(s)
 
@@ -508,6 +563,20 @@ class Model:
             return c.v, c.t
         if k == 'idx':
             return self.element(e, env)
+        if k == 'sel':
+            # The bytes of the part, read as byte or word.
+            c = self.cell_of(e[2], env)
+            off, size, _ = SELECTORS[e[1]]
+            return (unsigned_bits(c.v, c.t) >> (8 * off)) & ((1 << (8 * size)) - 1), 'byte' if size == 1 else 'word'
+        if k == 'bitv':
+            # A bit among sized operands is a byte of 0 or 1.
+            c = self.cell_of(e[1], env)
+            return (unsigned_bits(c.v, c.t) >> e[2]) & 1, 'byte'
+        if k == 'cast':
+            # The operand is compiled with the cast's type as its target and
+            # converted as an assignment converts.
+            v, t = self.ev(e[2], env, e[1])
+            return convert(v, t, e[1]), e[1]
         if k == 'neg' and e[1][0] == 'lit':
             # A constant is negated while parsing: the literal -v.
             return -e[1][1], literal_type(-e[1][1])
@@ -619,13 +688,51 @@ class Model:
             raise ValueError(op)
         return wrap(v, t), t
 
+    def cell_of(self, d, env):
+        """The cell a designator names: a variable, a field, p^, a by-reference
+        parameter (the caller's cell) or an array element."""
+        if d[0] == 'var':
+            c = self.lookup(env, d[1])
+        else:
+            c = self.element(d, env, cell=True)
+        if c.t not in TYPES:
+            raise ModelError('selector of a %s' % c.t)
+        return c
+
     def store(self, lv, e, env):
+        if lv[0] == 'sel':
+            # The value converted to the part's type replaces those bytes.
+            c = self.cell_of(lv[2], env)
+            off, size, _ = SELECTORS[lv[1]]
+            pt = 'byte' if size == 1 else 'word'
+            v, t = self.ev(e, env, pt)
+            mask = ((1 << (8 * size)) - 1) << (8 * off)
+            part = unsigned_bits(convert(v, t, pt), pt) << (8 * off)
+            c.v = wrap((unsigned_bits(c.v, c.t) & ~mask) | part, c.t)
+            return
+        if lv[0] == 'bitv':
+            # A bit takes bit 0 of the value (an integer constant operand
+            # counts with its lowest bit, which gives the same for the
+            # operators the generator puts there).
+            c = self.cell_of(lv[1], env)
+            v, t = self.ev(e, env, None)
+            if t in FLOATS:
+                raise ModelError('float into a bit')
+            n = lv[2]
+            c.v = wrap((unsigned_bits(c.v, c.t) & ~(1 << n)) | ((v & 1) << n), c.t)
+            return
         if lv[0] == 'var':
             c = self.lookup(env, lv[1])
         else:
             c = self.element(lv, env, cell=True)
         v, t = self.ev(e, env, c.t)
         c.v = convert(v, t, c.t)
+
+    def pointee(self, a, env):
+        """The cell a pointer argument designates: @d, or a pointer's target."""
+        if a[0] == 'addr':
+            return self.cell_of(a[1], env)
+        return self.lookup(env, a[1] + '^')
 
     def call(self, r, args, env):
         frame = {}
@@ -635,6 +742,8 @@ class Model:
                     frame[pn + '.' + fn] = self.lookup(env, a[1] + '.' + fn)
             elif byref:
                 frame[pn] = self.lookup(env, a[1])
+            elif pt.startswith('^'):
+                frame[pn] = Cell(pt, self.pointee(a, env))
             else:
                 v, t = self.ev(a, env, pt)
                 frame[pn] = Cell(pt, convert(v, t, pt))
@@ -742,6 +851,8 @@ class Model:
                 c = self.lookup(env, s[1])
                 if isinstance(s[2], str):
                     c.v = self.routines[s[2]] if s[2] in self.routines else self.lookup(env, s[2])
+                elif s[2][0] == 'idx':
+                    c.v = self.element(s[2], env, cell=True)
                 else:
                     c.v = self.lookup(env, s[2][0])[s[2][1]]
             else:
@@ -789,9 +900,14 @@ BOUNDARY = {
 # Generator versions: 2 makes the programs of the first tester (integer
 # types only); 3 adds floats, division by zero, comparisons used as values,
 # break, continue and exit, loops and local arrays in routines, and a
-# recursive function. A seed gives the same program for a given version: the
-# version-3 choices are drawn only by version 3.
-GEN_VERSION = 3
+# recursive function; 4 adds references, pointer parameters, selectors, bit
+# views and casts. A seed gives the same program for a given version: the
+# choices of a version are drawn only by that version and the later ones.
+GEN_VERSION = 4
+
+# Operations that leave their left operand's value unchanged: (operator,
+# right operand).
+IDENTITIES = [('+', 0), ('-', 0), ('or', 0), ('xor', 0), ('*', 1), ('div', 1), ('>>', 0), ('<<', 0)]
 
 # (No -0.0: a float constant is made from its magnitude and negated when it
 # is below 0, so the literal -0.0 is +0.0. Nor subnormal constants, which the
@@ -805,6 +921,14 @@ class Gen:
         self.prog = Program()
         self.n = 0
         self.v3 = version >= 3
+        self.v4 = version >= 4
+        # The global scalars and arrays, for the targets of pointer arguments.
+        self.gscalars, self.garrays = [], []
+        # Bit views are left out of the expression being made: an operand of
+        # a float operation (the compiler has no conversion of a bit into a
+        # float) and the index of an assignment's target element (which the
+        # compiler does not parse there). Open faults, see FAULTS.md.
+        self.no_bitv = False
         self.rel_ok = False   # a comparison may stand as a value (assignment right-hand sides)
         self.loops = 0        # loops around the statement being made
         self.can_exit = False
@@ -860,6 +984,18 @@ class Gen:
         r = self.r
         if depth <= 0 or r.random() < 0.25:
             return self.leaf(sc)
+        if self.v4:
+            y = r.random()
+            if y < 0.06:
+                return self.cast(sc, depth - 1)
+            if y < 0.10 and not self.fctx and not self.no_bitv:
+                # A bit view among sized operands (never beside a constant,
+                # which a condition would take as a bit of its own).
+                bv = self.bit_view(sc, False)
+                if bv is not None:
+                    op = r.choice(['+', '-', '*', 'and', 'or', 'xor'])
+                    other = self.nonlit(sc, depth - 1)
+                    return ('bin', op, bv, other) if r.random() < 0.5 else ('bin', op, other, bv)
         x = r.random()
         if x < 0.08:
             return ('neg', self.nonlit(sc, depth - 1))
@@ -874,7 +1010,10 @@ class Gen:
                 f = r.choice(sc['funcs'])
                 if f.rtype == 'float':
                     return self.leaf(sc)
-            return ('call', f.name, self.args(sc, f, depth - 2))
+            args = self.args(sc, f, depth - 2)
+            if args is None:
+                return self.leaf(sc)
+            return ('call', f.name, args)
         if self.v3 and self.rel_ok and r.random() < 0.07:
             # A comparison as a value (255 or 0), its operands integers or floats.
             rop = r.choice(['=', '<>', '<', '>', '<=', '>='])
@@ -906,8 +1045,17 @@ class Gen:
         """Arguments of a function call inside an expression (a comparison
         is not a value there); a recursive function's depth is 0 to 3."""
         rel, self.rel_ok = self.rel_ok, False
-        out = [self.under(pt == 'float', self.fexpr if pt == 'float' and self.r.random() < 0.6 else self.expr,
-                          sc, depth) for _, pt, _ in f.params]
+        out = []
+        for _, pt, byref in f.params:
+            if byref or pt.startswith('^'):
+                a = self.ref_arg(sc, pt) if byref else self.pointer_arg(sc, pt[1:])
+                if a is None:
+                    self.rel_ok = rel
+                    return None
+                out.append(a)
+                continue
+            out.append(self.under(pt == 'float', self.fexpr if pt == 'float' and self.r.random() < 0.6 else self.expr,
+                                  sc, depth))
         if getattr(f, 'rec', False):
             out[0] = ('bin', 'and', self.under(False, self.nonlit, sc, max(depth, 1)), ('lit', 3))
         self.rel_ok = rel
@@ -916,6 +1064,13 @@ class Gen:
     def fexpr(self, sc, depth):
         """An expression of type float: a float operand, or a float operation
         with an integer operand that is converted."""
+        old, self.no_bitv = self.no_bitv, True
+        try:
+            return self.fexpr_inner(sc, depth)
+        finally:
+            self.no_bitv = old
+
+    def fexpr_inner(self, sc, depth):
         r = self.r
         if depth <= 0 or r.random() < 0.3:
             return self.fleaf(sc)
@@ -924,7 +1079,10 @@ class Gen:
             return ('neg', self.fexpr(sc, depth - 1))
         if x < 0.14 and [f for f in sc['funcs'] if f.rtype == 'float']:
             f = r.choice([f for f in sc['funcs'] if f.rtype == 'float'])
-            return ('call', f.name, self.args(sc, f, depth - 2))
+            args = self.args(sc, f, depth - 2)
+            if args is None:
+                return self.fleaf(sc)
+            return ('call', f.name, args)
         op = r.choice(['+', '-', '*', '/', '+', '*'])
         if r.random() < 0.65:
             left, right = self.fexpr(sc, depth - 1), (self.fexpr(sc, depth - 1) if r.random() < 0.6
@@ -960,6 +1118,10 @@ class Gen:
 
     def leaf(self, sc):
         r = self.r
+        if self.v4 and r.random() < 0.15:
+            sel = self.selector(sc, False)
+            if sel is not None:
+                return sel
         x = r.random()
         if x < 0.3:
             return self.lit()
@@ -975,15 +1137,192 @@ class Gen:
             return ('cmp', op, self.fexpr(sc, 2), self.fexpr(sc, 1) if r.random() < 0.5 else self.expr(sc, 2))
         if self.fctx:
             return self.under(False, self.cond, sc)
+        if self.v4 and r.random() < 0.2:
+            bv = self.bit_view(sc, False)
+            if bv is not None:
+                if r.random() < 0.7:
+                    # A bit compared with 0 or 1 is a bit test.
+                    return ('cmp', r.choice(['=', '<>']), bv, ('lit', r.randint(0, 1)))
+                return ('cmp', op, bv, self.nonlit(sc, 2))
         left = self.nonlit(sc, 2)
         right = self.expr(sc, 2) if r.random() < 0.6 else self.lit()
         return ('cmp', op, left, right)
+
+    def designator(self, sc, writable):
+        """(designator, type) of an integer variable: a scalar, a field, p^, a
+        by-reference or pointer parameter, or an array element at a computed
+        (or constant) index; None when the scope has none."""
+        r = self.r
+        names = [n for n in sc['write' if writable else 'read'] if sc['types'].get(n) in TYPES]
+        arrays = [a for a in sc['warrays' if writable else 'arrays'] if sc['types'].get(a) in TYPES]
+        if arrays and (r.random() < 0.35 or not names):
+            a = r.choice(arrays)
+            index = self.target_index(sc) if writable else self.plain_index(sc)
+            return ('idx', a, index), sc['types'][a]
+        if not names:
+            return None, None
+        n = r.choice(names)
+        return ('var', n), sc['types'][n]
+
+    def plain_index(self, sc):
+        """An index (no comparison as a value in it)."""
+        rel, self.rel_ok = self.rel_ok, False
+        index = self.under(False, self.expr, sc, 1)
+        self.rel_ok = rel
+        return index
+
+    def target_index(self, sc):
+        """The index of an assignment's target element."""
+        old, self.no_bitv = self.no_bitv, True
+        try:
+            return self.plain_index(sc)
+        finally:
+            self.no_bitv = old
+
+    def selector(self, sc, writable):
+        d, t = self.designator(sc, writable)
+        if d is None:
+            return None
+        size = TYPES[t][0]
+        return ('sel', self.r.choice([s for s, (_, _, least) in SELECTORS.items() if least <= size]), d)
+
+    def bit_view(self, sc, writable):
+        d, t = self.designator(sc, writable)
+        if d is None:
+            return None
+        return ('bitv', d, self.r.randrange(8 * TYPES[t][0]))
+
+    def cast(self, sc, depth):
+        """t(e): often of an operation that leaves a variable, an element, a
+        field or a selected part unchanged."""
+        r = self.r
+        t = r.choice(INT_TYPES)
+        rel, self.rel_ok = self.rel_ok, False
+        if sc['funcs'] and r.random() < 0.15:
+            # A call's result.
+            f = r.choice(sc['funcs'])
+            args = self.args(sc, f, max(depth - 1, 0)) if f.rtype != 'float' else None
+            if args is not None:
+                self.rel_ok = rel
+                return ('cast', t, ('call', f.name, args))
+        if r.random() < 0.5:
+            d, _ = self.designator(sc, False)
+            if d is not None and r.random() < 0.3:
+                d = self.selector(sc, False) or d
+            if d is None:
+                d = ('var', r.choice(sc['read']))
+            op, k = r.choice(IDENTITIES)
+            inner = ('bin', op, d, ('lit', k))
+        else:
+            inner = self.under(False, self.nonlit, sc, max(depth, 1))
+        self.rel_ok = rel
+        return ('cast', t, inner)
+
+    def bexpr(self, sc, depth):
+        """A value for a bit: 0 or 1, a bit view, or an operation (+, -, *,
+        and, or, xor, not) whose bit 0 depends only on bit 0 of its operands."""
+        r = self.r
+        if depth <= 0 or r.random() < 0.35:
+            y = r.random()
+            if y < 0.3:
+                return ('lit', r.randint(0, 1))
+            if y < 0.65:
+                bv = self.bit_view(sc, False)
+                if bv is not None:
+                    return bv
+            if y < 0.8:
+                sel = self.selector(sc, False)
+                if sel is not None:
+                    return sel
+            return ('var', r.choice(sc['read']))
+        if r.random() < 0.15:
+            inner = self.bexpr(sc, depth - 1)
+            return ('not', inner if inner[0] != 'lit' else self.bit_view(sc, False) or ('var', r.choice(sc['read'])))
+        left, right = self.bexpr(sc, depth - 1), self.bexpr(sc, depth - 1)
+        if left[0] == 'lit' and right[0] == 'lit':
+            right = self.bit_view(sc, False) or ('var', r.choice(sc['read']))
+        # Two bits (a constant counts as one here) take only and, or, xor.
+        ops = ['and', 'or', 'xor'] if bit_like(left) and bit_like(right) else ['+', '-', '*', 'and', 'or', 'xor']
+        return ('bin', r.choice(ops), left, right)
+
+    def ref_arg(self, sc, t):
+        """A variable of type t passed by reference to a function (which only
+        reads it)."""
+        cands = [n for n in sc['read'] if sc['types'].get(n) == t]
+        return ('ref', self.r.choice(cands)) if cands else None
+
+    def pointer_arg(self, sc, t):
+        """A pointer to t: @ of a global, of a global array's element at a
+        computed index, or a pointer variable or parameter of that type."""
+        r = self.r
+        names = [n for n in self.gscalars if sc['types'].get(n) == t]
+        arrays = [a for a in self.garrays if sc['types'].get(a) == t]
+        pointers = [n[:-1] for n in sc['read'] if n.endswith('^') and sc['types'].get(n) == t]
+        kinds = (['name'] if names else []) + (['element'] if arrays else []) + (['pointer'] if pointers else [])
+        if not kinds:
+            return None
+        kind = r.choice(kinds)
+        if kind == 'name':
+            return ('addr', ('var', r.choice(names)))
+        if kind == 'element':
+            return ('addr', ('idx', r.choice(arrays), self.plain_index(sc)))
+        return ('var', r.choice(pointers))
+
+    def stmt4(self, sc, depth):
+        """Version 4's own statements, or None."""
+        r = self.r
+        y = r.random()
+        if y < 0.07:
+            # A selected part written.
+            sel = self.selector(sc, True)
+            if sel is not None:
+                # (The compiler takes no comparison as a value after a
+                # selector target.)
+                return ('set', sel, self.expr(sc, 3))
+        elif y < 0.13:
+            # A bit written.
+            bv = self.bit_view(sc, True)
+            if bv is not None:
+                return ('set', bv, self.bexpr(sc, 2))
+        elif y < 0.16 and depth > 0:
+            bv = self.bit_view(sc, False)
+            if bv is not None:
+                c = ('cmp', r.choice(['=', '<>']), bv, ('lit', r.randint(0, 1)))
+                return ('if', c, self.stmts(sc, depth - 1, 1, 2),
+                        self.stmts(sc, depth - 1, 1, 2) if r.random() < 0.4 else [])
+        elif y < 0.21 and sc.get('points'):
+            # A pointer aimed at a variable, which is read, changed in part
+            # through the pointer and read again.
+            pn, cands = r.choice(sc['points'])
+            names = [c for c in cands if isinstance(c, str)]
+            t = sc['types'].get(pn + '^')
+            if names and t in TYPES:
+                g = r.choice(names)
+                target = ('var', pn + '^')
+                if r.random() < 0.6:
+                    change = ('set', ('bitv', target, r.randrange(8 * TYPES[t][0])), self.bexpr(sc, 1))
+                else:
+                    part = r.choice([k for k, (_, _, least) in SELECTORS.items() if least <= TYPES[t][0]])
+                    change = ('set', ('sel', part, target), self.expr(sc, 2))
+                return ('seq', [('point', pn, g), ('set', self.lvalue(sc), ('var', g)), change,
+                                ('set', self.lvalue(sc), ('var', g))])
+        elif y < 0.24 and sc.get('points'):
+            # A pointer aimed at a global array's element at a computed index.
+            pn, _ = r.choice(sc['points'])
+            t = sc['types'].get(pn + '^')
+            arrays = [a for a in self.garrays if sc['types'].get(a) == t]
+            if arrays:
+                return ('point', pn, ('idx', r.choice(arrays), self.plain_index(sc)))
+        return None
 
     def lvalue(self, sc):
         r = self.r
         if sc['warrays'] and r.random() < 0.25:
             a = r.choice(sc['warrays'])
-            return ('idx', a, self.expr(sc, 1))
+            old, self.no_bitv = self.no_bitv, True
+            index = self.expr(sc, 1)
+            self.no_bitv = old
+            return ('idx', a, index)
         return ('var', r.choice(sc['write']))
 
     def stmt3(self, sc, depth):
@@ -1000,7 +1339,9 @@ class Gen:
             z = r.random()
             if z < 0.7 and sc.get('fwrite'):
                 if sc.get('fwarrays') and r.random() < 0.25:
+                    old, self.no_bitv = self.no_bitv, True
                     lv = ('idx', r.choice(sc['fwarrays']), self.expr(sc, 1))
+                    self.no_bitv = old
                 else:
                     lv = ('var', r.choice(sc['fwrite']))
                 self.rel_ok = True
@@ -1025,6 +1366,10 @@ class Gen:
 
     def stmt(self, sc, depth):
         r = self.r
+        if self.v4:
+            st = self.stmt4(sc, depth)
+            if st is not None:
+                return st
         if self.v3:
             st = self.stmt3(sc, depth)
             if st is not None:
@@ -1080,6 +1425,11 @@ class Gen:
                     if not cands:
                         return ('set', self.lvalue(sc), self.expr(sc, 3))
                     args.append(('ref', r.choice(cands)))
+                elif pt.startswith('^'):
+                    a = self.pointer_arg(sc, pt[1:])
+                    if a is None:
+                        return ('set', self.lvalue(sc), self.expr(sc, 3))
+                    args.append(a)
                 elif pt == 'float':
                     args.append(self.under(True, self.fexpr if r.random() < 0.6 else self.expr, sc, 2))
                 else:
@@ -1096,7 +1446,11 @@ class Gen:
         return ('set', lv, e)
 
     def stmts(self, sc, depth, lo, hi):
-        return [self.stmt(sc, depth) for _ in range(self.r.randint(lo, hi))]
+        out = []
+        for _ in range(self.r.randint(lo, hi)):
+            st = self.stmt(sc, depth)
+            out += st[1] if st[0] == 'seq' else [st]
+        return out
 
     def recursive(self, gsc, types):
         """A function that calls itself: R(d, x) with d from 0 to 3 at the
@@ -1133,7 +1487,9 @@ class Gen:
         body.append(('set', ('var', lv.name), self.nonlit(sc, 2)))
         for a in own_arrays:
             self.rel_ok = False
+            old, self.no_bitv = self.no_bitv, True
             index = self.expr(sc, 1)
+            self.no_bitv = old
             self.rel_ok = True
             body.append(('set', ('idx', a, index), self.expr(sc, 2)))
         call = ('call', name, [('bin', '-', ('var', dn), ('lit', 1)), self.expr(sc, 2)])
@@ -1184,6 +1540,7 @@ class Gen:
                 for fn, ft in prog.structs[sn]:
                     types[g.name + '.' + fn] = ft
                     scalars.append(g.name + '.' + fn)
+        self.gscalars, self.garrays = scalars, arrays
         counters = []
         for _ in range(2):
             g = Var(self.name('k'), r.choice(['byte', 'short', 'word', 'integer']))
@@ -1244,6 +1601,7 @@ class Gen:
             if self.v3 and not sig:
                 ptypes = ['float' if r.random() < 0.12 else pt for pt in ptypes]
             own_f = []
+            own_ro = []
             for pt in ptypes:
                 pn = self.name('p')
                 if pt == 'float':
@@ -1251,6 +1609,20 @@ class Gen:
                     own_f.append(pn)
                     params.append((pn, pt, False))
                     continue
+                if self.v4 and not sig:
+                    # A pointer parameter (p^ read and, in a procedure,
+                    # written), or a function's by-reference parameter (read).
+                    z = r.random()
+                    if z < 0.15:
+                        params.append((pn, '^' + pt, False))
+                        ltypes[pn + '^'] = pt
+                        (own_ro if is_func else own_scalars).append(pn + '^')
+                        continue
+                    if is_func and z < 0.4:
+                        params.append((pn, pt, True))
+                        ltypes[pn] = pt
+                        own_ro.append(pn)
+                        continue
                 byref = (not is_func) and r.random() < 0.4
                 if byref and arrays and r.random() < 0.3:
                     a = r.choice(arrays)
@@ -1281,8 +1653,8 @@ class Gen:
                 ltypes[l.name] = l.t
                 own_scalars.append(l.name)
             own = own_scalars
-            sc = {'read': scalars + pointed + own, 'write': own if is_func else own + scalars + pointed,
-                  'read_scalars': scalars + own, 'arrays': arrays + own_arrays,
+            sc = {'read': scalars + pointed + own + own_ro, 'write': own if is_func else own + scalars + pointed,
+                  'read_scalars': scalars + own + own_ro, 'arrays': arrays + own_arrays,
                   'warrays': [] if is_func else arrays + own_arrays, 'structs': [] if is_func else structs + own_structs,
                   'funcs': gsc['funcs'][:], 'procs': [], 'types': ltypes, 'counters': [],
                   'points': [] if is_func else points, 'fptrs': []}
@@ -1393,8 +1765,19 @@ def fix_literals(prog):
             return ('lit', max(lo, min(hi, e[1])))
         return fix_e(e)
 
+    def fix_d(d):
+        return d if d[0] == 'var' else ('idx', d[1], fix_e(d[2]))
+
     def fix_e(e):
         k = e[0]
+        if k == 'sel':
+            return ('sel', e[1], fix_d(e[2]))
+        if k == 'bitv':
+            return ('bitv', fix_d(e[1]), e[2])
+        if k == 'cast':
+            return ('cast', e[1], fix_e(e[2]))
+        if k == 'addr':
+            return ('addr', fix_d(e[1]))
         if k == 'call':
             r = rts[e[1]]
             return ('call', e[1], [fit(a, pt) for a, (_, pt, _) in zip(e[2], r.params)])
@@ -1415,8 +1798,15 @@ def fix_literals(prog):
         for s in stmts:
             k = s[0]
             if k == 'set':
-                lv = s[1] if s[1][0] == 'var' else ('idx', s[1][1], fix_e(s[1][2]))
-                out.append(('set', lv, fit(s[2], ltypes[s[1][1]])))
+                lv = s[1]
+                if lv[0] == 'sel':
+                    t = 'byte' if SELECTORS[lv[1]][1] == 1 else 'word'
+                    out.append(('set', fix_e(lv), fit(s[2], t)))
+                elif lv[0] == 'bitv':
+                    # The generator gives a bit only 0 or 1 as a constant.
+                    out.append(('set', fix_e(lv), fix_e(s[2])))
+                else:
+                    out.append(('set', fix_d(lv), fit(s[2], ltypes[lv[1]])))
             elif k == 'if':
                 out.append(('if', fix_e(s[1]), fix_s(s[2], ltypes), fix_s(s[3], ltypes)))
             elif k == 'for':
@@ -1439,6 +1829,8 @@ def fix_literals(prog):
         lt = dict(types)
         for pn, pt, _ in r.params:
             lt[pn] = pt.split('[')[0]
+            if pt.startswith('^'):
+                lt[pn + '^'] = pt[1:]
             for fn, ft in prog.structs.get(pt, []):
                 lt[pn + '.' + fn] = ft
         for l in r.locals:
@@ -1791,6 +2183,10 @@ def sub_exprs(e):
         out += [a for a in e[2] if a[0] != 'ref']
     elif k == 'idx':
         out.append(('var', e[1]) if False else None)
+    elif k == 'cast':
+        out.append(e[2])
+    elif k == 'sel' and e[2][0] == 'var':
+        out.append(e[2])
     out = [x for x in out if x is not None]
     if k != 'lit':
         out += [('lit', 0), ('lit', 1)]
@@ -1813,6 +2209,15 @@ def expr_variants(e):
     elif k == 'idx':
         for v in expr_variants(e[2]):
             yield ('idx', e[1], v)
+    elif k == 'cast':
+        for v in expr_variants(e[2]):
+            yield ('cast', e[1], v)
+    elif k in ('sel', 'bitv'):
+        d = e[2] if k == 'sel' else e[1]
+        if d[0] == 'idx':
+            for v in expr_variants(d[2]):
+                nd = ('idx', d[1], v)
+                yield ('sel', e[1], nd) if k == 'sel' else ('bitv', nd, e[2])
     elif k in ('cmp', 'rel'):
         for v in expr_variants(e[2]):
             yield (k, e[1], v, e[3])
@@ -1847,6 +2252,10 @@ def stmt_list_variants(stmts):
         rep = []
         if k == 'set':
             rep = [('set', s[1], v) for v in expr_variants(s[2])]
+            if s[1][0] == 'bitv':
+                rep = [('set', s[1], v) for v in expr_variants(s[2]) if v[0] != 'lit' or v[1] in (0, 1)]
+            if s[1][0] in ('sel', 'bitv'):
+                rep += [('set', v, s[2]) for v in expr_variants(s[1]) if v[0] == s[1][0]]
             if s[1][0] == 'idx':
                 rep += [('set', ('idx', s[1][1], v), s[2]) for v in expr_variants(s[1][2])]
         elif k == 'if':
@@ -1926,7 +2335,7 @@ def reduce_program(prog, device, level, kind, build, log=None):
     def still_fails(p):
         try:
             expect = Model(p).results()
-        except (ModelError, KeyError, IndexError, ValueError):
+        except (ModelError, KeyError, IndexError, ValueError, TypeError, AttributeError):
             return False
         why = run_one(render(p), expect, device, level, work, build)
         return fail_kind(why) == kind
@@ -2003,6 +2412,283 @@ def cmd_reduce(args):
     return 0
 
 
+# ---------------------------------------------------------------------------
+# The classifier: which family of selector, bit view and cast sites a
+# failure needs. Each family can be lowered to plain variables without
+# changing what the program computes: a part read through a reference, a
+# pointer or a computed index is read from a copy of the whole variable in a
+# fresh global (zt<n>z = d, then hi(zt<n>z)); a part written is written into
+# such a copy that is then stored back whole; a cast of x + 0 (or another
+# operation that leaves x unchanged) becomes a cast of x. A failure that
+# passes with every family lowered, but fails again when one family is left
+# as it was, needs that family.
+
+# The families (each site belongs to one; the numbers are those of the
+# faults the extended generator first found, the letters those found later):
+#   1  hi, higher, highest, HiWord (a part at an offset above 0) and bits 8
+#      and up written or tested, through a by-reference parameter, a pointer
+#      or an element at a computed index
+#   3  a bit of a by-reference parameter tested in a condition
+#   R  any other bit read (as a value or in a condition) through a
+#      by-reference parameter, a pointer or an element at a computed index
+#   6  a bit below 8 written through a pointer
+#   4  a part or bit of a by-value parameter
+#   S  a bit of a variable given the variable itself (v.n = v)
+#   2  a cast of an operation that leaves its operand unchanged
+#   P  any other selector or bit view (plain variables, lo and low bits
+#      through references)
+FAMILIES = ['1', '3', 'R', '6', '4', 'S', '2', 'P']
+
+
+class SiteContext:
+    def __init__(self, prog, routine):
+        self.types = {}
+        for g in prog.globals:
+            if g.t in prog.structs:
+                for fn, ft in prog.structs[g.t]:
+                    self.types[g.name + '.' + fn] = ft
+            elif g.t.startswith('^'):
+                self.types[g.name + '^'] = g.t[1:]
+            else:
+                self.types[g.name] = g.t
+        self.refs, self.vals, self.refarrays = set(), set(), set()
+        if routine is not None:
+            for pn, pt, byref in routine.params:
+                if pt.startswith('^'):
+                    self.types[pn + '^'] = pt[1:]
+                elif byref and pt.endswith(']'):
+                    self.refarrays.add(pn)
+                    self.types[pn] = pt.split('[')[0]
+                elif byref and pt in prog.structs:
+                    self.refs.add(pn)
+                    for fn, ft in prog.structs[pt]:
+                        self.types[pn + '.' + fn] = ft
+                elif byref:
+                    self.refs.add(pn)
+                    self.types[pn] = pt
+                else:
+                    self.vals.add(pn)
+                    self.types[pn] = pt
+            for l in routine.locals:
+                self.types[l.name] = l.t
+
+    def via(self, d):
+        if d[0] == 'idx':
+            if d[1] in self.refarrays:
+                return 'ref'
+            return 'idx' if d[2][0] != 'lit' else 'plain'
+        name = d[1]
+        if name.endswith('^'):
+            return 'ptr'
+        base = name.split('.')[0]
+        if base in self.refs:
+            return 'ref'
+        return 'val' if base in self.vals else 'plain'
+
+    def type_of(self, d):
+        return self.types[d[1]]
+
+
+def site_family(node, role, ctx):
+    kind = node[0]
+    d = node[2] if kind == 'sel' else node[1]
+    via = ctx.via(d)
+    big = SELECTORS[node[1]][0] > 0 if kind == 'sel' else node[2] >= 8
+    if role == 'cond' and kind == 'bitv' and via == 'ref':
+        return '3'
+    if role in ('read', 'cond') and kind == 'bitv' and via in ('ref', 'ptr', 'idx'):
+        return 'R'
+    if role == 'write' and kind == 'bitv' and via == 'ptr' and not big:
+        return '6'
+    if via == 'val':
+        return '4'
+    if via in ('ref', 'ptr', 'idx') and big:
+        return '1'
+    return 'P'
+
+
+def is_identity_cast(e):
+    return e[0] == 'cast' and e[2][0] == 'bin' and e[2][3][0] == 'lit' and (e[2][1], e[2][3][1]) in IDENTITIES
+
+
+def lower_families(prog, families):
+    """A copy of prog with the sites of the given families lowered."""
+    import copy
+    prog = copy.deepcopy(prog)
+    count = [0]
+
+    def temp(t):
+        count[0] += 1
+        name = 'zt%dz' % count[0]
+        # Volatile, so that the optimizer keeps the copy a global.
+        prog.globals.append(Var(name, t, volatile=True))
+        return name
+
+    def lower_d(d, ctx, pre):
+        return d if d[0] == 'var' else ('idx', d[1], ex(d[2], ctx, pre))
+
+    def ex(e, ctx, pre, role='read'):
+        k = e[0]
+        if k in ('sel', 'bitv'):
+            d = lower_d(e[2] if k == 'sel' else e[1], ctx, pre)
+            node = ('sel', e[1], d) if k == 'sel' else ('bitv', d, e[2])
+            if site_family(node, role, ctx) in families:
+                t = temp(ctx.type_of(d))
+                pre.append(('set', ('var', t), d))
+                return ('sel', e[1], ('var', t)) if k == 'sel' else ('bitv', ('var', t), e[2])
+            return node
+        if k == 'cast':
+            if '2' in families and is_identity_cast(e):
+                return ('cast', e[1], ex(e[2][2], ctx, pre))
+            return ('cast', e[1], ex(e[2], ctx, pre))
+        if k == 'idx':
+            return ('idx', e[1], ex(e[2], ctx, pre))
+        if k == 'bin':
+            return ('bin', e[1], ex(e[2], ctx, pre), ex(e[3], ctx, pre))
+        if k in ('cmp', 'rel'):
+            sub = 'cond' if k == 'cmp' else 'read'
+            return (k, e[1], ex(e[2], ctx, pre, sub), ex(e[3], ctx, pre, sub))
+        if k in ('neg', 'not'):
+            return (k, ex(e[1], ctx, pre))
+        if k == 'call':
+            return ('call', e[1], [arg(a, ctx, pre) for a in e[2]])
+        if k == 'pcallf':
+            return ('pcallf', e[1], [arg(a, ctx, pre) for a in e[2]], e[3])
+        return e
+
+    def arg(a, ctx, pre):
+        if a[0] == 'ref':
+            return a
+        if a[0] == 'addr':
+            return ('addr', lower_d(a[1], ctx, pre))
+        return ex(a, ctx, pre)
+
+    def st(stmts, ctx):
+        out = []
+        for s in stmts:
+            k = s[0]
+            pre = []
+            if k == 'set' and s[1][0] in ('sel', 'bitv'):
+                lv = s[1]
+                d = lower_d(lv[2] if lv[0] == 'sel' else lv[1], ctx, pre)
+                node = ('sel', lv[1], d) if lv[0] == 'sel' else ('bitv', d, lv[2])
+                if 'S' in families and lv[0] == 'bitv' and s[2] == lv[1] and d[0] == 'var':
+                    # v.n = v: the value from a copy.
+                    t = temp(ctx.type_of(d))
+                    pre.append(('set', ('var', t), d))
+                    s = ('set', s[1], ('var', t))
+                e = ex(s[2], ctx, pre)
+                if site_family(node, 'write', ctx) in families:
+                    t = temp(ctx.type_of(d))
+                    part = ('sel', lv[1], ('var', t)) if lv[0] == 'sel' else ('bitv', ('var', t), lv[2])
+                    new = [('set', ('var', t), d), ('set', part, e), ('set', d, ('var', t))]
+                else:
+                    new = [('set', node, e)]
+            elif k == 'set':
+                lv = s[1] if s[1][0] == 'var' else ('idx', s[1][1], ex(s[1][2], ctx, pre))
+                new = [('set', lv, ex(s[2], ctx, pre))]
+            elif k == 'if':
+                new = [('if', ex(s[1], ctx, pre, 'cond'), st(s[2], ctx), st(s[3], ctx))]
+            elif k == 'for':
+                new = [('for', s[1], s[2], s[3], s[4], st(s[5], ctx))]
+            elif k in ('while', 'do'):
+                new = [(k, s[1], s[2], st(s[3], ctx)) + s[4:]]
+            elif k == 'select':
+                new = [('select', s[1], [(v, st(b, ctx)) for v, b in s[2]],
+                        None if s[3] is None else st(s[3], ctx))]
+            elif k == 'setres':
+                new = [('setres', ex(s[1], ctx, pre))]
+            elif k == 'pcall':
+                new = [('pcall', s[1], [arg(a, ctx, pre) for a in s[2]])]
+            elif k == 'point' and not isinstance(s[2], str) and s[2][0] == 'idx':
+                new = [('point', s[1], ('idx', s[2][1], ex(s[2][2], ctx, pre)))]
+            else:
+                new = [s]
+            out += pre + new
+        return out
+
+    for r in prog.routines:
+        ctx = SiteContext(prog, r)
+        if getattr(r, 'rec', False):
+            # A statement that calls the routine again keeps its sites: the
+            # inner call would overwrite the copies.
+            r.body = [x for s in r.body for x in ([s] if 'call' in repr(s) else st([s], ctx))]
+            continue
+        r.body = st(r.body, ctx)
+        if r.is_func and r.result is not None:
+            pre = []
+            r.result = ex(r.result, ctx, pre)
+            r.body = r.body + pre
+    prog.main = st(prog.main, SiteContext(prog, None))
+    return prog
+
+
+def classify_build(prog, expect, device, level, work, build):
+    """The families a failing build needs ('' when it passes), or a note."""
+    def runs(families):
+        p = lower_families(prog, families)
+        try:
+            e = Model(p).results()
+        except ModelError as err:
+            return 'model: %s' % err
+        names = {x[0] for x in expect}
+        if [x for x in e if x[0] in names] != expect:
+            return 'tester: the lowering changed the expected values'
+        return run_one(render(p), e, device, level, work, build)
+
+    if not runs([]):
+        return ''
+    if runs(FAMILIES):
+        return 'other (no selector, bit view or cast family explains it)'
+    needed = [f for f in FAMILIES if runs([g for g in FAMILIES if g != f])]
+    if needed:
+        return 'families ' + ','.join(needed)
+    # The same sites lowered by two families (a cast of hi(x) + 0 is family
+    # 2 and family P): the families that alone make it pass.
+    alone = [f for f in FAMILIES if not runs([f])]
+    return 'families overlapping, each alone: ' + (','.join(alone) or 'none')
+
+
+def cmd_classify(args):
+    build = build_dir()
+    devices = args.devices.split(',') if args.devices else DEVICES
+    levels = args.levels.split(',') if args.levels else list(LEVELS)
+    seeds = parse_seeds(args.seeds)
+    done = read_log(args.log) if args.log else {}
+    todo = [s for s in seeds if not args.log or (s in done and done[s][1])]
+    tmp = tempfile.mkdtemp(prefix='qbsmith-classify-')
+
+    def one(seed):
+        prog, expect = generate(seed)
+        builds = sorted(done[seed][1]) if args.log else ['%s/%s' % (d, l) for d in devices for l in levels]
+        if args.one_device:
+            # The first failing device of each level stands for the others.
+            seen, kept = set(), []
+            for b in builds:
+                if b.split('/')[1] not in seen:
+                    seen.add(b.split('/')[1])
+                    kept.append(b)
+            builds = kept
+        work = tempfile.mkdtemp(dir=tmp)
+        lines = []
+        for b in builds:
+            d, l = b.split('/')
+            why = classify_build(prog, expect, d, l, work, build)
+            if why:
+                lines.append('seed %d %s: %s' % (seed, b, why))
+        shutil.rmtree(work, ignore_errors=True)
+        return lines
+
+    try:
+        with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as ex:
+            for lines in ex.map(one, todo):
+                for line in lines:
+                    print(line, flush=True)
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+    return 0
+
+
 def main():
     global GEN_VERSION
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -2030,6 +2716,13 @@ def main():
     rd.add_argument('--levels')
     rd.add_argument('--out')
     rd.add_argument('--file')
+    cl = sub.add_parser('classify', parents=[common])
+    cl.add_argument('--seeds', required=True)
+    cl.add_argument('--log', help='classify the failing builds this run log holds')
+    cl.add_argument('--devices')
+    cl.add_argument('--levels')
+    cl.add_argument('--jobs', type=int, default=2)
+    cl.add_argument('--one-device', action='store_true', help='classify one failing device per level')
     args = ap.parse_args()
     GEN_VERSION = getattr(args, 'gen_version', GEN_VERSION)
     if args.cmd == 'gen':
@@ -2038,6 +2731,8 @@ def main():
         return cmd_run(args)
     if args.cmd == 'reduce':
         return cmd_reduce(args)
+    if args.cmd == 'classify':
+        return cmd_classify(args)
     return 2
 
 

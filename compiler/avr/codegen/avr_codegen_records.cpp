@@ -294,6 +294,9 @@ TAvrOperand TAVRCodeGen::BitNumberOperand(TSymbol* bit) {
     if ((byte != nullptr && SymbolAddress(byte, address)) || !NeedsRelocation(bit))
       return ImmOperand(bit->BitPos & 7);
   }
+  // A bit variable at a fixed address (absolute): its bit number is known.
+  int32_t address = 0;
+  if (bit->TypeCode == tcBit && SymbolAddress(bit, address)) return ImmOperand(bit->BitPos & 7);
   TAvrOperand op = LocationOperand(bit, 0);
   op.Kind = okBitPos;
   return op;

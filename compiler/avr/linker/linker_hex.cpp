@@ -91,11 +91,22 @@ void TAvrLinker::WriteRoutineHex(TSymbol* routine) {
   for (const TCodeStruct* c : l.Code) {
     uint8_t out[4];
     const TEncodeResult r = EncodeRecord(*c, out, start, start + static_cast<int64_t>(bytes.size()), *this);
+    if (r.Error == TEncodeError::RelativeOutOfRange) {
+      // A branch written in inline assembly whose target lies beyond its
+      // field: the line, the instruction, the distance and the reach.
+      const TInstrDesc& desc = instr_desc[c->Instruction];
+      const int n = desc.HasOperand2() ? 1 : 0;
+      const int64_t current = start + static_cast<int64_t>(bytes.size());
+      const int64_t distance = OperandValue(*c, n, start / 2, current / 2, *this).Value;
+      const int64_t reach = int64_t{1} << (desc.OperandBits(n) - 1);
+      PostError(23, c->Line, SymbolUnit(routine),
+                "(" + std::string(desc.Mnemonic) + " in " + routine->Name + ": its target lies " +
+                    std::to_string(distance) + " words away, it reaches " + std::to_string(-reach) +
+                    " to +" + std::to_string(reach - 1) + ")");
+      continue;
+    }
     if (r.Error != TEncodeError::None) {
-      PostError(12, c->Line, SymbolUnit(routine),
-                (r.Error == TEncodeError::RelativeOutOfRange ? "relative target out of range in "
-                                                             : "unknown instruction in ") +
-                    routine->Name);
+      PostError(12, c->Line, SymbolUnit(routine), "unknown instruction in " + routine->Name);
       continue;
     }
     bytes.insert(bytes.end(), out, out + r.Size);

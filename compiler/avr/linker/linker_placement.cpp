@@ -106,7 +106,10 @@ void TAvrLinker::PlaceRam(int mode) {
         for (int64_t a = v->Address; a < int64_t{v->Address} + std::max(v->Size, 1); ++a)
           if (!FMcu->IsAddressFree(a)) overlaps = true;
       int64_t address = v->Address;
-      const int32_t result = overlaps ? 3 : FMcu->Allocate(address, v->Size, bit);
+      // A bit variable at a fixed address holds bit 0 of that byte: the
+      // byte is taken like a byte variable's, so nothing else is placed there.
+      const int32_t size = v->TypeCode == tcBit ? 1 : v->Size;
+      const int32_t result = overlaps ? 3 : FMcu->Allocate(address, size, bit);
       if (result == 2 || result == 3) PostError(63, v->Line, SymbolUnit(v), v->Name);
       continue;
     }
