@@ -638,6 +638,11 @@ class TPascalCompiler {
   TSymbol* ApplySelectors(TSymbol*& designator, TSymbol* operand);
   TSymbol* SelectIndex(TSymbol* designator);
   TSymbol* SelectMember(TSymbol* designator);
+  // The address `bytes` bytes past `address` (a pointer temporary), as a
+  // pointer to a value of `part`'s type in the memory `address` points into.
+  // The offset counts bytes: it is never scaled by the size of the value
+  // `address` points to.
+  TSymbol* AddressPastBytes(TSymbol* address, int32_t bytes, const TSymbol& part);
   TSymbol* FindMember(TSymbol* structure, const std::string& name, int32_t& offset);
   TSymbol* SelectDereference(TSymbol* designator);
   TSymbolList* MemberList(TSymbol* type);

@@ -139,14 +139,10 @@ static TSymbol* ParseByteSelector(TPascalCompiler& c, const TSelector& sel) {
     TSymbol* address = c.AddressOf(v, nullptr, 0);
     c.EmitAddressRequest = 0;
     if (address == nullptr) return nullptr;
-    if (sel.Offset > 0) {
-      TSymbol* sum = nullptr;
-      TSymbol* offset = c.NewIntLiteral(sel.Offset);
-      c.BeginExpression(nullptr);
-      c.CompileAdd(sum, address, offset);
-      c.EndExpression();
-      if (sum != nullptr) address = sum;
-    }
+    // The part's offset counts bytes of the value, whatever the size of
+    // the value the address points to.
+    if (sel.Offset > 0)
+      address = c.AddressPastBytes(address, sel.Offset, sel.Width == 1 ? *c.TypeByte : *c.TypeWord);
     TSymbol* view = c.NewTemp();
     view->SetTypeCode(sel.Width == 1 ? tcByte : tcWord);
     view->OperandClass = sel.Width == 1 ? ocByte : ocWord;
@@ -331,11 +327,18 @@ static TSymbol* ParseBitOperation(TPascalCompiler& c, TBitOperation operation) {
       return c.NewIntLiteral(v->IntValue() & (int64_t{1} << b));
     if (c.ErrorCount > 0) return nullptr;
     if (operation != boTest) {
-      TSymbol* view = c.BitAlias(v, b);
+      TSymbol* target = v;
+      if (v->ByRef) {
+        // The memory the parameter refers to, reached through the address
+        // it holds.
+        target = c.SymbolPool->NewSymbol();
+        target->Assign(*v);
+        target->ByRef = false;
+        target->Referent = v;
+      }
+      TSymbol* view = c.BitAlias(target, b);
       TSymbol* value = c.NewIntLiteral(operation == boSet ? 1 : 0);
       if (v->ByRef) {
-        view->ByRef = false;
-        view->Referent = v;
         c.Machine->EmitSetBit(view, value);
       } else {
         c.BeginExpression(view);

@@ -71,9 +71,21 @@ TSymbol* TPascalCompiler::LoadIndirect(TSymbol* operand) {
   temp->Distance = dsDefault;
   temp->Space = spDefault;
   temp->Referent = nullptr;
+  // A bit is loaded with the byte that holds it.
+  TSymbol* pointee = operand;
+  if (bit) {
+    pointee = NewPoolSymbol();
+    pointee->Assign(*operand);
+    pointee->SetTypeCode(tcByte);
+    pointee->Size = 1;
+    pointee->OperandClass = ocByte;
+    pointee->Signedness = sgUnsigned;
+    pointee->BitWidth = 0;
+    pointee->BitPos = 0;
+  }
   PushFrame(*Frames, 16);
   SetFrameStart(*Frames, Machine->Count());
-  Machine->EmitLoadIndirect(temp, operand);
+  Machine->EmitLoadIndirect(temp, pointee);
   SetFrameEnd(*Frames, Machine->Count());
   if (!bit) return temp;
   TSymbol* view = NewPoolSymbol();
@@ -408,6 +420,26 @@ TSymbol* TPascalCompiler::SelectMember(TSymbol* d) {
   if (s->IsConstant() && !IsExternalSymbol(s) && mc != tcArray && mc != tcRecord && !AddressOfMode)
     return ConstantElementAt(view);
   return view;
+}
+
+TSymbol* TPascalCompiler::AddressPastBytes(TSymbol* address, int32_t bytes, const TSymbol& part) {
+  TSymbol* target = NewPoolSymbol();
+  target->CopyTypeFrom(part);
+  target->ByRef = false;
+  if (const TSymbol* pointed = address->BaseType) {
+    InheritSpaceFromType(target, pointed);
+    target->Qualifier = pointed->Qualifier;
+  }
+  TSymbol* moved = NewTemp();
+  moved->SetTypeCode(tcNone);
+  moved->OperandClass = ocUnset;
+  moved->IsTypeDecl = true;
+  moved->BaseType = target;
+  SettleLiteralType(moved);
+  moved->Assignable = false;
+  TinstMIR* add = Machine->EmitAdd(moved, address, NewIntLiteral(bytes));
+  add->Width = OperandTypeIndex(UnsignedTypeForSize(Machine->PointerSize(moved)));
+  return moved;
 }
 
 TSymbol* TPascalCompiler::SelectDereference(TSymbol* d) {

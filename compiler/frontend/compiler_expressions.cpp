@@ -410,6 +410,21 @@ TSymbol* TPascalCompiler::BitAlias(TSymbol* s, int64_t n) {
   alias->Owner = s;
   alias->Name += ".b" + std::to_string(n % 8);
   alias->AsmName += ".b" + std::to_string(n % 8);
+  if (s->Referent != nullptr && n / 8 != 0) {
+    // A value reached through an address: the bit's byte is reached
+    // through the address of that byte. A by-reference parameter standing
+    // for the address gives the address it holds, unless it holds a pointer
+    // that is itself to be followed.
+    TSymbol* address = s->Referent;
+    const TSymbol* referenced = address->ByRef ? address->BaseType : nullptr;
+    const bool holdsAddress =
+        address->ByRef && (referenced == nullptr || referenced->TypeCode != tcPointer);
+    const uint8_t expansion = Machine->NoIndirectExpansion;
+    if (holdsAddress) Machine->NoIndirectExpansion = 1;
+    alias->Referent = AddressPastBytes(address, static_cast<int32_t>(n / 8), *TypeByte);
+    Machine->NoIndirectExpansion = expansion;
+    alias->Offset = s->Offset;
+  }
   return alias;
 }
 
@@ -497,7 +512,18 @@ TSymbol* TPascalCompiler::ParseSelectors(TSymbol* s) {
     }
     if (nConstant) {
       const int64_t bit = SymbolIntValue(n);
-      if (s->ByRef) s = LoadIndirect(s);
+      if (s->ByRef && s->BaseType != nullptr) {
+        // The value the parameter refers to, loaded into a temporary.
+        TSymbol* value = NewTemp();
+        value->CopyTypeFrom(*s->BaseType);
+        value->ByRef = false;
+        value->Qualifier = qfNone;
+        value->Volatile = false;
+        value->Distance = dsDefault;
+        value->Space = spDefault;
+        Machine->EmitCopy(value, s);
+        s = value;
+      }
       if (bit < 0 || bit >= bits) {
         Error(ceOutOfRange, dotPosition, n->Name);
         return nullptr;
