@@ -629,6 +629,10 @@ class TPascalCompiler {
   TSymbol* ExpectedType();
   // The type name messages show for an operand.
   std::string TypeNameOf(TSymbol* symbol);
+  // The name messages show for an operand: what the source wrote (a
+  // string literal with its quotes, a number as written), or "expression"
+  // for a value the compiler computed, never a name of its own making.
+  static std::string NameInMessage(const TSymbol* symbol);
   // "pointer to " target type or memory space, " (", name, ")".
   std::string PointerText(TSymbol* pointer, bool spaceName);
 

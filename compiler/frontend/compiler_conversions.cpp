@@ -197,7 +197,7 @@ TSymbol* TPascalCompiler::ApplySelectors(TSymbol*& designator, TSymbol* operand)
   for (int guard = 0; guard < 10000; ++guard) {
     TSymbol* d = designator;
     if (d == nullptr) {
-      Error(37, CurrentPosition(), Parser->CurrentToken().Text);
+      Error(37, CurrentPosition(), Parser->CurrentToken().MessageText());
       return nullptr;
     }
     const uint8_t code = SettleLiteralType(d);
@@ -981,7 +981,7 @@ bool TPascalCompiler::CheckTypeCompatibility(TSymbol* source, TSymbol* target) {
         const uint8_t pc = pointed != nullptr ? SettleLiteralType(pointed) : 0;
         const uint8_t tec = te != nullptr ? SettleLiteralType(te) : 0;
         if (pointed != nullptr && (tec == pc || (tec == tcByte && pc == tcChar))) return true;
-        Error(ceExpected, pos, "pointer to " + TypeNameOf(te) + " (" + target->Name + ")",
+        Error(ceExpected, pos, "pointer to " + TypeNameOf(te) + " (" + NameInMessage(target) + ")",
               PointerText(source, false));
         return false;
       }
@@ -1021,7 +1021,7 @@ bool TPascalCompiler::CheckTypeCompatibility(TSymbol* source, TSymbol* target) {
     else if (v >= -2147483648LL && v < -32768) fits = in({6});
     else fits = false;
     if (!fits) {
-      Error(ceOutOfRange, pos, source->Name + "\" to \"" + TypeNameOf(T));
+      Error(ceOutOfRange, pos, NameInMessage(source) + "\" to \"" + TypeNameOf(T));
       return false;
     }
     return true;
