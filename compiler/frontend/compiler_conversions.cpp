@@ -426,10 +426,14 @@ TSymbol* TPascalCompiler::AddressPastBytes(TSymbol* address, int32_t bytes, cons
   TSymbol* target = NewPoolSymbol();
   target->CopyTypeFrom(part);
   target->ByRef = false;
-  if (const TSymbol* pointed = address->BaseType) {
+  // The memory and its qualifier are those of the value pointed to.
+  const TSymbol* decl = TypeDeclarationOf(address);
+  if (const TSymbol* pointed = decl != nullptr ? decl->BaseType : address->BaseType) {
     InheritSpaceFromType(target, pointed);
     target->Qualifier = pointed->Qualifier;
   }
+  if (PointsToConst(address) && target->Qualifier != qfConst && target->Qualifier != qfConstVolatile)
+    target->Qualifier = target->Qualifier == qfVolatile ? qfConstVolatile : qfConst;
   TSymbol* moved = NewTemp();
   moved->SetTypeCode(tcNone);
   moved->OperandClass = ocUnset;

@@ -541,6 +541,13 @@ TSymbol* TPascalCompiler::ParseSelectors(TSymbol* s) {
         value->Space = spDefault;
         Machine->EmitCopy(value, s);
         s = value;
+      } else if (s->Referent != nullptr && PointsToConst(s->Referent) && CodeLoadable(code)) {
+        // Constant data (in flash, say) is read whole into a temporary
+        // whose bit is then taken, as every other read of it is (not cut
+        // to the width of the target, which the bit's byte may lie beyond).
+        BeginExpression(nullptr);
+        s = LoadIndirect(s);
+        EndExpression();
       }
       if (bit < 0 || bit >= bits) {
         Error(ceOutOfRange, dotPosition, NameInMessage(n));

@@ -1234,9 +1234,10 @@ TExpectations HeapFarModel() {
 }
 
 // The parts and bits of a longint and a word reached through a by-reference
-// parameter (r), a pointer (p) and an element at a computed index (a): the
-// reads of 0x44332211 and 0xA55A, and the writes into values beside guards
-// (the array road's writes land in bl and bw, each between two guards).
+// parameter (r), a pointer (p), an element at a computed index (a) and a
+// pointer to constant data (c): the reads of 0x44332211 and 0xA55A, and the
+// writes into values beside guards (the array road's writes land in bl and
+// bw, each between two guards).
 TExpectations RefPartsModel() {
   const uint32_t src = 0x44332211;
   const uint16_t srcW = 0xA55A;
@@ -1264,7 +1265,7 @@ TExpectations RefPartsModel() {
   const uint16_t guardW = 0x5AA5;
   TExpectations e{Is("src", src), Is("srcGuard", uint32_t{0x0BADF00D}), Is("srcW", srcW),
                   Is("srcWGuard", guardW)};
-  for (const std::string road : {"r", "p", "a"}) {
+  for (const std::string road : {"r", "p", "a", "c"}) {
     e.push_back(Is(road + "Lo", static_cast<uint8_t>(src)));
     e.push_back(Is(road + "Hi", static_cast<uint8_t>(src >> 8)));
     e.push_back(Is(road + "Higher", static_cast<uint8_t>(src >> 16)));
