@@ -629,6 +629,10 @@ class TPascalCompiler {
   TSymbol* ExpectedType();
   // The type name messages show for an operand.
   std::string TypeNameOf(TSymbol* symbol);
+  // The name messages show for an operand: what the source wrote (a
+  // string literal with its quotes, a number as written), or "expression"
+  // for a value the compiler computed, never a name of its own making.
+  static std::string NameInMessage(const TSymbol* symbol);
   // "pointer to " target type or memory space, " (", name, ")".
   std::string PointerText(TSymbol* pointer, bool spaceName);
 
@@ -638,6 +642,11 @@ class TPascalCompiler {
   TSymbol* ApplySelectors(TSymbol*& designator, TSymbol* operand);
   TSymbol* SelectIndex(TSymbol* designator);
   TSymbol* SelectMember(TSymbol* designator);
+  // The address `bytes` bytes past `address` (a pointer temporary), as a
+  // pointer to a value of `part`'s type in the memory `address` points into.
+  // The offset counts bytes: it is never scaled by the size of the value
+  // `address` points to.
+  TSymbol* AddressPastBytes(TSymbol* address, int32_t bytes, const TSymbol& part);
   TSymbol* FindMember(TSymbol* structure, const std::string& name, int32_t& offset);
   TSymbol* SelectDereference(TSymbol* designator);
   TSymbolList* MemberList(TSymbol* type);

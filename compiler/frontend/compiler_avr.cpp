@@ -102,7 +102,7 @@ TSymbol* TPascalCompilerAVR::NewFloatConstant(bool, bool, double value) {
     if (value < 0) single = -single;
     literal->SetSingleValue(single);
   } else {
-    Error(ceOutOfRange, CurrentPosition(), "");
+    Error(ceOutOfRange, CurrentPosition(), Parser->CurrentToken().MessageText());
   }
   literal->AsmName = Parser->CurrentToken().Text;
   SettleLiteralType(literal);

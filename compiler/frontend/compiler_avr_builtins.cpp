@@ -236,7 +236,7 @@ class TInitialiser {
     // A constant without a value known here (an external one) gives no
     // divisor.
     if (!IsKnownConstant(v)) {
-      c.Error(ceExpected, c.CurrentPosition(), "constant", v->Name);
+      c.Error(ceExpected, c.CurrentPosition(), "constant", c.NameInMessage(v));
       return false;
     }
     const int64_t value = v->IntValue();

@@ -220,7 +220,7 @@ TSymbol* TPascalCompilerAVR::AddressOf(TSymbol* s, TSymbol* t, uint8_t flag) {
         s->Kind == skConstant && optsupport::IsAggregate(RootStorageOf(s) != nullptr ? RootStorageOf(s) : s);
     if (s->OperandClass == ocField || (temporary && !EmitAddressRequest) || code == tcSBit ||
         code == tcBit || s->Kind == skLiteral || (s->Kind == skConstant && !structuredConstant)) {
-      Error(ceOperatorNotApplicable, CurrentPosition(), "@", s->Name);
+      Error(ceOperatorNotApplicable, CurrentPosition(), "@", NameInMessage(s));
     }
     if (structuredConstant && IsExternalSymbol(s) && !InConstDeclaration) EmitAddressRequest = 1;
     if (code == tcRoutine && AddressTakenRoutines->IndexOf(s->Name) < 0)

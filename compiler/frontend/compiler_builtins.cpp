@@ -116,14 +116,14 @@ static TSymbol* ParseByteSelector(TPascalCompiler& c, const TSelector& sel) {
   const bool reached = v->ByRef || v->Referent != nullptr;
   const bool constant = v->IsConstant();
   if (!allowed) {
-    c.Error(75, c.CurrentPosition(), sel.Name, v->Name);
+    c.Error(75, c.CurrentPosition(), sel.Name, c.NameInMessage(v));
   } else {
     const int32_t size = reached && v->ByRef && v->BaseType != nullptr
                              ? c.SizeOfType(v->BaseType, c.SettleLiteralType(v->BaseType))
                              : v->Size;
     const int32_t least = reached ? sel.MinReached : sel.MinPlain;
     const bool exempt = constant && (reached ? sel.ReachedExempt : sel.PlainExempt);
-    if (size < least && !exempt) c.Error(75, c.CurrentPosition(), sel.Name, v->Name);
+    if (size < least && !exempt) c.Error(75, c.CurrentPosition(), sel.Name, c.NameInMessage(v));
   }
   const bool addressConstant = v->Kind == skLiteral && code == tcPointer && v->BaseType != nullptr;
   if (!addressConstant && IsKnownConstant(v)) {
@@ -139,14 +139,10 @@ static TSymbol* ParseByteSelector(TPascalCompiler& c, const TSelector& sel) {
     TSymbol* address = c.AddressOf(v, nullptr, 0);
     c.EmitAddressRequest = 0;
     if (address == nullptr) return nullptr;
-    if (sel.Offset > 0) {
-      TSymbol* sum = nullptr;
-      TSymbol* offset = c.NewIntLiteral(sel.Offset);
-      c.BeginExpression(nullptr);
-      c.CompileAdd(sum, address, offset);
-      c.EndExpression();
-      if (sum != nullptr) address = sum;
-    }
+    // The part's offset counts bytes of the value, whatever the size of
+    // the value the address points to.
+    if (sel.Offset > 0)
+      address = c.AddressPastBytes(address, sel.Offset, sel.Width == 1 ? *c.TypeByte : *c.TypeWord);
     TSymbol* view = c.NewTemp();
     view->SetTypeCode(sel.Width == 1 ? tcByte : tcWord);
     view->OperandClass = sel.Width == 1 ? ocByte : ocWord;
@@ -192,7 +188,7 @@ static TSymbol* ParseChr(TPascalCompiler& c) {
   if (v == nullptr) return nullptr;
   const uint8_t code = c.SettleLiteralType(v);
   if (!IsIntegral(code) && code != tcChar) {
-    c.Error(ceOutOfRange, c.CurrentPosition(), v->Name);
+    c.Error(ceOutOfRange, c.CurrentPosition(), c.NameInMessage(v));
     return nullptr;
   }
   if (!v->IsConstant()) {
@@ -215,7 +211,7 @@ static TSymbol* ParseChr(TPascalCompiler& c) {
   }
   const int64_t value = v->IntValue();
   if (value < 0 || value > 255) {
-    c.Error(ceOutOfRange, c.CurrentPosition(), v->Name);
+    c.Error(ceOutOfRange, c.CurrentPosition(), c.NameInMessage(v));
     return nullptr;
   }
   TSymbol* result = TypedLiteral(c, value, tcChar, ocChar, 1);
@@ -227,7 +223,7 @@ static TSymbol* ParseOrd(TPascalCompiler& c) {
   TSymbol* v = ParenthesisedExpression(c);
   if (v == nullptr) return nullptr;
   if (c.SettleLiteralType(v) != tcChar) {
-    c.Error(ceGeneral, c.CurrentPosition(), v->Name + " must be of char type");
+    c.Error(ceGeneral, c.CurrentPosition(), c.NameInMessage(v) + " must be of char type");
     return nullptr;
   }
   if (!IsKnownConstant(v)) {
@@ -239,7 +235,7 @@ static TSymbol* ParseOrd(TPascalCompiler& c) {
   }
   const int64_t value = v->IntValue();
   if (value < 0 || value > 255) {
-    c.Error(ceOutOfRange, c.CurrentPosition(), v->Name);
+    c.Error(ceOutOfRange, c.CurrentPosition(), c.NameInMessage(v));
     return nullptr;
   }
   return c.NewIntLiteral(value);
@@ -331,11 +327,18 @@ static TSymbol* ParseBitOperation(TPascalCompiler& c, TBitOperation operation) {
       return c.NewIntLiteral(v->IntValue() & (int64_t{1} << b));
     if (c.ErrorCount > 0) return nullptr;
     if (operation != boTest) {
-      TSymbol* view = c.BitAlias(v, b);
+      TSymbol* target = v;
+      if (v->ByRef) {
+        // The memory the parameter refers to, reached through the address
+        // it holds.
+        target = c.SymbolPool->NewSymbol();
+        target->Assign(*v);
+        target->ByRef = false;
+        target->Referent = v;
+      }
+      TSymbol* view = c.BitAlias(target, b);
       TSymbol* value = c.NewIntLiteral(operation == boSet ? 1 : 0);
       if (v->ByRef) {
-        view->ByRef = false;
-        view->Referent = v;
         c.Machine->EmitSetBit(view, value);
       } else {
         c.BeginExpression(view);
@@ -537,9 +540,9 @@ static TSymbol* ParseSetOrg(TPascalCompiler& c) {
   if (c.Expect(",")) return nullptr;
   TSymbol* value = c.ParseExpression(nullptr);
   if (value == nullptr) {
-    c.Error(ceExpected, c.CurrentPosition(), "constant", c.Parser->CurrentToken().Text);
+    c.Error(ceExpected, c.CurrentPosition(), "constant", c.Parser->CurrentToken().MessageText());
   } else if (!IsKnownConstant(value)) {
-    c.Error(ceExpected, c.CurrentPosition(), "constant", value->Name);
+    c.Error(ceExpected, c.CurrentPosition(), "constant", c.NameInMessage(value));
   } else if (const uint8_t code = c.SettleLiteralType(value); !IsIntegral(code) && code != tcChar) {
     c.Error(ceExpected, c.CurrentPosition(), "integral constant", c.TypeNameOf(value) + " constant");
   } else if (value->IntValue() < 0) {
@@ -625,7 +628,7 @@ static bool CheckDelayArgument(TPascalCompiler& c, TSymbol* v, int64_t& value) {
     return false;
   }
   if (value > 4294967295LL) {
-    c.Error(ceOutOfRange, c.CurrentPosition(), v->Name);
+    c.Error(ceOutOfRange, c.CurrentPosition(), c.NameInMessage(v));
     return false;
   }
   return true;

@@ -71,9 +71,21 @@ TSymbol* TPascalCompiler::LoadIndirect(TSymbol* operand) {
   temp->Distance = dsDefault;
   temp->Space = spDefault;
   temp->Referent = nullptr;
+  // A bit is loaded with the byte that holds it.
+  TSymbol* pointee = operand;
+  if (bit) {
+    pointee = NewPoolSymbol();
+    pointee->Assign(*operand);
+    pointee->SetTypeCode(tcByte);
+    pointee->Size = 1;
+    pointee->OperandClass = ocByte;
+    pointee->Signedness = sgUnsigned;
+    pointee->BitWidth = 0;
+    pointee->BitPos = 0;
+  }
   PushFrame(*Frames, 16);
   SetFrameStart(*Frames, Machine->Count());
-  Machine->EmitLoadIndirect(temp, operand);
+  Machine->EmitLoadIndirect(temp, pointee);
   SetFrameEnd(*Frames, Machine->Count());
   if (!bit) return temp;
   TSymbol* view = NewPoolSymbol();
@@ -185,7 +197,7 @@ TSymbol* TPascalCompiler::ApplySelectors(TSymbol*& designator, TSymbol* operand)
   for (int guard = 0; guard < 10000; ++guard) {
     TSymbol* d = designator;
     if (d == nullptr) {
-      Error(37, CurrentPosition(), Parser->CurrentToken().Text);
+      Error(37, CurrentPosition(), Parser->CurrentToken().MessageText());
       return nullptr;
     }
     const uint8_t code = SettleLiteralType(d);
@@ -408,6 +420,30 @@ TSymbol* TPascalCompiler::SelectMember(TSymbol* d) {
   if (s->IsConstant() && !IsExternalSymbol(s) && mc != tcArray && mc != tcRecord && !AddressOfMode)
     return ConstantElementAt(view);
   return view;
+}
+
+TSymbol* TPascalCompiler::AddressPastBytes(TSymbol* address, int32_t bytes, const TSymbol& part) {
+  TSymbol* target = NewPoolSymbol();
+  target->CopyTypeFrom(part);
+  target->ByRef = false;
+  // The memory and its qualifier are those of the value pointed to.
+  const TSymbol* decl = TypeDeclarationOf(address);
+  if (const TSymbol* pointed = decl != nullptr ? decl->BaseType : address->BaseType) {
+    InheritSpaceFromType(target, pointed);
+    target->Qualifier = pointed->Qualifier;
+  }
+  if (PointsToConst(address) && target->Qualifier != qfConst && target->Qualifier != qfConstVolatile)
+    target->Qualifier = target->Qualifier == qfVolatile ? qfConstVolatile : qfConst;
+  TSymbol* moved = NewTemp();
+  moved->SetTypeCode(tcNone);
+  moved->OperandClass = ocUnset;
+  moved->IsTypeDecl = true;
+  moved->BaseType = target;
+  SettleLiteralType(moved);
+  moved->Assignable = false;
+  TinstMIR* add = Machine->EmitAdd(moved, address, NewIntLiteral(bytes));
+  add->Width = OperandTypeIndex(UnsignedTypeForSize(Machine->PointerSize(moved)));
+  return moved;
 }
 
 TSymbol* TPascalCompiler::SelectDereference(TSymbol* d) {
@@ -949,7 +985,7 @@ bool TPascalCompiler::CheckTypeCompatibility(TSymbol* source, TSymbol* target) {
         const uint8_t pc = pointed != nullptr ? SettleLiteralType(pointed) : 0;
         const uint8_t tec = te != nullptr ? SettleLiteralType(te) : 0;
         if (pointed != nullptr && (tec == pc || (tec == tcByte && pc == tcChar))) return true;
-        Error(ceExpected, pos, "pointer to " + TypeNameOf(te) + " (" + target->Name + ")",
+        Error(ceExpected, pos, "pointer to " + TypeNameOf(te) + " (" + NameInMessage(target) + ")",
               PointerText(source, false));
         return false;
       }
@@ -989,7 +1025,7 @@ bool TPascalCompiler::CheckTypeCompatibility(TSymbol* source, TSymbol* target) {
     else if (v >= -2147483648LL && v < -32768) fits = in({6});
     else fits = false;
     if (!fits) {
-      Error(ceOutOfRange, pos, source->Name + "\" to \"" + TypeNameOf(T));
+      Error(ceOutOfRange, pos, NameInMessage(source) + "\" to \"" + TypeNameOf(T));
       return false;
     }
     return true;

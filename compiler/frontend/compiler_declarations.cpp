@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "compiler/frontend/compiler.h"
 #include "compiler/frontend/scanner.h"
@@ -15,6 +16,19 @@
 namespace qb {
 
 namespace {
+
+// The address an "absolute" declaration gives a variable. An address no
+// device has, up to 2^32 - 1, keeps at most 0x7FFF0000: the linker refuses
+// it as it refuses every address outside the device (rather than the
+// variable being placed as if it had none, as an address of 2^31 and more
+// would be in a symbol's signed address), and every byte of a variable
+// there, at most 64 KB long, still has an address that a signed 32-bit
+// value holds.
+constexpr int64_t kHighestAbsoluteAddress = std::numeric_limits<int32_t>::max() - 0xFFFF;
+
+int32_t AbsoluteAddress(int64_t address) {
+  return static_cast<int32_t>(std::min(address, kHighestAbsoluteAddress));
+}
 
 // The specifier keywords allowed at each place of a declaration.
 constexpr uint16_t kValueParameterSpecifiers = sbVolatile;
@@ -105,7 +119,7 @@ int32_t TPascalCompiler::ParseLabelDeclaration() {
       NextToken();
       const TToken& token = Parser->CurrentToken();
       if (!token.IsIdentifier()) {
-        Error(ceNotIdentifier, CurrentPosition(), token.Text);
+        Error(ceNotIdentifier, CurrentPosition(), token.MessageText());
         break;
       }
       TFuncContent* content = RoutineContentOf(CurrentRoutine);
@@ -164,7 +178,7 @@ int32_t TPascalCompiler::ParseConstDeclaration(bool isParameter) {
       if (Parser->LookaheadToken().IsKeyword()) return 0;
       NextToken();
       if (!Parser->CurrentToken().IsIdentifier()) {
-        Error(ceNotIdentifier, CurrentPosition(), Parser->CurrentToken().Text);
+        Error(ceNotIdentifier, CurrentPosition(), Parser->CurrentToken().MessageText());
         return 0;
       }
       TSymbol* r = NewDeclaredSymbol(Parser->CurrentToken().Text, isParameter, true);
@@ -184,7 +198,7 @@ int32_t TPascalCompiler::ParseConstDeclaration(bool isParameter) {
             Error(ceGeneral, CurrentPosition(), "Untyped constants must have values specified");
             return 0;
           }
-          const std::string first = Parser->LookaheadToken().Text;
+          const std::string first = Parser->LookaheadToken().MessageText();
           const int32_t firstPos = LookaheadPosition();
           TSymbol* value = ParseExpression(nullptr);
           if (value == nullptr) {
@@ -227,7 +241,7 @@ int32_t TPascalCompiler::ParseConstDeclaration(bool isParameter) {
           Error(65, CurrentPosition(), "Constant", "sbit or bit");
         }
         if (s == nullptr) {
-          Error(37, CurrentPosition(), Parser->CurrentToken().Text);
+          Error(37, CurrentPosition(), Parser->CurrentToken().MessageText());
           return 0;
         }
         const uint8_t code = SettleLiteralType(r);
@@ -263,7 +277,7 @@ int32_t TPascalCompiler::ParseConstDeclaration(bool isParameter) {
           if (ErrorCount > 0) return 0;
           if (value == nullptr) return 0;
           if (!IsKnownConstant(value)) {
-            Error(ceExpected, CurrentPosition(), "compile time known constant", value->Name);
+            Error(ceExpected, CurrentPosition(), "compile time known constant", NameInMessage(value));
             return 0;
           }
           const uint8_t valueCode = SettleLiteralType(value);
@@ -272,7 +286,7 @@ int32_t TPascalCompiler::ParseConstDeclaration(bool isParameter) {
           // of the type's range); then it is not reported twice.
           if (!CheckTypeCompatibility(value, r) && ErrorCount == before) {
             if (IsPlainValueCode(valueCode))
-              Error(ceOutOfRange, CurrentPosition(), value->Name + "\" to \"" + TypeCodeName(code));
+              Error(ceOutOfRange, CurrentPosition(), NameInMessage(value) + "\" to \"" + TypeCodeName(code));
             else
               Error(27, CurrentPosition(), TypeCodeName(valueCode), TypeCodeName(code));
           }
@@ -309,7 +323,7 @@ int32_t TPascalCompiler::ParseConstDeclaration(bool isParameter) {
           if (!IsComplexCode(SettleLiteralType(r))) Error(52, CurrentPosition());
           int64_t address = ParseConstInteger(r->RegisterHint);
           if (address >= 0) {
-            r->Address = static_cast<int32_t>(address);
+            r->Address = AbsoluteAddress(address);
             if (address > 0xFFFF) {
               if (r->Distance == dsDefault) r->Distance = dsFar;
               else if (r->Distance == dsNear)
@@ -361,7 +375,7 @@ void TPascalCompiler::ReportIncompleteDeclaration() {
       after == "=" || after == "(" || after == "^" || after == "." || after == "[";
   if (next.IsIdentifier() && startsStatement) return;
   if (!next.IsIdentifier() || (!IsBuiltinRoutine(next.LowText) && FindRoutineQuietly(next.Text) == nullptr))
-    Error(67, LookaheadPosition(), next.Text);
+    Error(67, LookaheadPosition(), next.MessageText());
 }
 
 TSymbol* TPascalCompiler::FindSymbolQuietly(std::string_view name) {
@@ -389,7 +403,7 @@ int32_t TPascalCompiler::ParseVariableDeclaration(bool isParameter, bool byRef) 
       if (Parser->LookaheadToken().IsKeyword()) return 0;
       NextToken();
       if (!Parser->CurrentToken().IsIdentifier()) {
-        Error(ceNotIdentifier, CurrentPosition(), Parser->CurrentToken().Text);
+        Error(ceNotIdentifier, CurrentPosition(), Parser->CurrentToken().MessageText());
         return 0;
       }
       TSymbolList names;
@@ -399,7 +413,7 @@ int32_t TPascalCompiler::ParseVariableDeclaration(bool isParameter, bool byRef) 
         if (!isParameter && Parser->LookaheadToken().LowText == "absolute") {
           NextToken();
           int64_t address = ParseConstInteger(s->RegisterHint);
-          if (address >= 0) s->Address = static_cast<int32_t>(address);
+          if (address >= 0) s->Address = AbsoluteAddress(address);
         }
         names.push_back(s);
       };
@@ -409,7 +423,7 @@ int32_t TPascalCompiler::ParseVariableDeclaration(bool isParameter, bool byRef) 
         NextToken();
         NextToken();
         if (!Parser->CurrentToken().IsIdentifier()) {
-          Error(ceNotIdentifier, CurrentPosition(), Parser->CurrentToken().Text);
+          Error(ceNotIdentifier, CurrentPosition(), Parser->CurrentToken().MessageText());
           listFailed = true;
           break;
         }
@@ -481,7 +495,7 @@ int32_t TPascalCompiler::ParseVariableDeclaration(bool isParameter, bool byRef) 
             ApplySpecifiers(n, Specifiers);
             if (n->Space == spDefault) n->Space = r->Space;
           }
-          if (listAddress >= 0 && n->Address < 0) n->Address = static_cast<int32_t>(listAddress);
+          if (listAddress >= 0 && n->Address < 0) n->Address = AbsoluteAddress(listAddress);
           RegisterDeclaration(n);
         }
       }
@@ -545,7 +559,7 @@ TSymbol* TPascalCompiler::ParseRoutineHeading() {
   NextToken();
   const bool isFunction = CurrentTokenText() == "function";
   if (!isFunction && CurrentTokenText() != "procedure") {
-    Error(ceExpected, CurrentPosition(), "function or procedure", Parser->CurrentToken().Text);
+    Error(ceExpected, CurrentPosition(), "function or procedure", Parser->CurrentToken().MessageText());
     return nullptr;
   }
   std::string name;
@@ -554,7 +568,7 @@ TSymbol* TPascalCompiler::ParseRoutineHeading() {
   } else {
     NextToken();
     if (!Parser->CurrentToken().IsIdentifier()) {
-      Error(ceNotIdentifier, CurrentPosition(), Parser->CurrentToken().Text);
+      Error(ceNotIdentifier, CurrentPosition(), Parser->CurrentToken().MessageText());
       return nullptr;
     }
     name = Parser->CurrentToken().Text;
@@ -917,7 +931,7 @@ TSymbol* TPascalCompiler::NewMemberSymbol(TSymbol* owner, TSymbolList& members) 
   NextToken();
   const TToken& token = Parser->CurrentToken();
   if (!token.IsIdentifier()) {
-    Error(ceNotIdentifier, CurrentPosition(), token.Text);
+    Error(ceNotIdentifier, CurrentPosition(), token.MessageText());
     return nullptr;
   }
   for (auto it = members.rbegin(); it != members.rend(); ++it) {
@@ -944,13 +958,17 @@ TSymbol* TPascalCompiler::NewMemberSymbol(TSymbol* owner, TSymbolList& members) 
 
 TSymbol* TPascalCompiler::ParseConstant(int32_t alignment) {
   return Guarded<TSymbol*>("ParseConstant", nullptr, [&]() -> TSymbol* {
+    const int32_t errorsBefore = ErrorCount;
     TSymbol* value = ParseExpression(nullptr);
+    // A value whose own fault was reported (a number beyond 32 bits, say)
+    // is not reported again as the wrong kind of constant.
+    if (ErrorCount > errorsBefore) return nullptr;
     if (value == nullptr) {
-      Error(ceExpected, CurrentPosition(), "constant", Parser->CurrentToken().Text);
+      Error(ceExpected, CurrentPosition(), "constant", Parser->CurrentToken().MessageText());
       return nullptr;
     }
     if (!IsKnownConstant(value)) {
-      Error(ceExpected, CurrentPosition(), "constant", value->Name);
+      Error(ceExpected, CurrentPosition(), "constant", NameInMessage(value));
       return nullptr;
     }
     const uint8_t code = SettleLiteralType(value);
@@ -960,7 +978,7 @@ TSymbol* TPascalCompiler::ParseConstant(int32_t alignment) {
     }
     const int64_t v = SymbolIntValue(value);
     if (v < 0) {
-      Error(ceExpected, CurrentPosition(), "positive constant", "negative constant [" + value->Name + "]");
+      Error(ceExpected, CurrentPosition(), "positive constant", "negative constant [" + NameInMessage(value) + "]");
       return nullptr;
     }
     if (alignment > 0 && v % alignment != 0) {
@@ -1158,11 +1176,11 @@ TSymbol* TPascalCompiler::ParseAtClause(bool bitForm) {
     TSymbol* target = FindSymbol(token.Text, nullptr);
     RecordUnitReferences = 1;
     if (target == nullptr) {
-      Error(token.IsIdentifier() ? ceUndeclared : ceNotIdentifier, CurrentPosition(), token.Text);
+      Error(token.IsIdentifier() ? ceUndeclared : ceNotIdentifier, CurrentPosition(), token.MessageText());
       return nullptr;
     }
     if (target->IsConstant() || target->StorageClass != scGlobal) {
-      Error(ceExpected, CurrentPosition(), "global variable", token.Text);
+      Error(ceExpected, CurrentPosition(), "global variable", token.MessageText());
       return nullptr;
     }
     if (!bitForm) return target;
@@ -1247,7 +1265,7 @@ int32_t TPascalCompiler::ParseInitializer(TSymbol* symbol, TSymbol* owner, int32
       TSymbol* value = ParseExpression(nullptr);
       if (value == nullptr) return ErrorCount;
       if (!IsKnownConstant(value)) {
-        Error(ceExpected, CurrentPosition(), "compile time known", value->Name);
+        Error(ceExpected, CurrentPosition(), "compile time known", NameInMessage(value));
         return ErrorCount;
       }
       std::vector<uint8_t> chars;
@@ -1259,7 +1277,7 @@ int32_t TPascalCompiler::ParseInitializer(TSymbol* symbol, TSymbol* owner, int32
         for (TSymbol* e : *value->Elements) chars.push_back(static_cast<uint8_t>(SymbolIntValue(e)));
         if (chars.empty() || chars.back() != 0) chars.push_back(0);
       } else {
-        Error(ceExpected, CurrentPosition(), "char or string", value->Name);
+        Error(ceExpected, CurrentPosition(), "char or string", NameInMessage(value));
         return ErrorCount;
       }
       const int32_t textLength = static_cast<int32_t>(chars.size()) - 1;

@@ -131,9 +131,17 @@ TSymbol* TPascalCompiler::ParseSimpleExpression(TSymbol* target, int32_t& trueLa
         complete = false;
         break;
       }
+      const int32_t errorsBefore = ErrorCount;
       if (TSymbol* folded = FoldConstants(op, left, right)) {
         left = folded;
         continue;
+      }
+      if (ErrorCount > errorsBefore) {
+        // The constants were refused: reported once, not again by the
+        // operation.
+        complete = false;
+        left = nullptr;
+        break;
       }
       TSymbol* result = nullptr;
       switch (code) {
@@ -189,10 +197,12 @@ TSymbol* TPascalCompiler::ParseTerm(TSymbol* target, int32_t& trueLabel, int32_t
       }
       TSymbol* right = ParseFactor(target, trueLabel, falseLabel);
       if (right == nullptr) return left;
+      const int32_t errorsBefore = ErrorCount;
       if (TSymbol* folded = FoldConstants(op, left, right)) {
         left = folded;
         continue;
       }
+      if (ErrorCount > errorsBefore) return nullptr;
       if (op == "/") {
         TSymbol* expected = target != nullptr && target->ByRef && target->BaseType != nullptr
                                 ? target->BaseType
@@ -227,8 +237,10 @@ TSymbol* TPascalCompiler::ParseTerm(TSymbol* target, int32_t& trueLabel, int32_t
       if (result != nullptr && CodeLoadable(SettleLiteralType(result)))
         result = LoadIndirect(result);
       if (result == nullptr) {
-        if (target != nullptr) {
-          Error(15, CurrentPosition(), Parser->CurrentToken().Text);
+        // An operation refused with a message of its own needs no second
+        // one.
+        if (target != nullptr && ErrorCount == errorsBefore) {
+          Error(15, CurrentPosition(), Parser->CurrentToken().MessageText());
           break;
         }
         return nullptr;
@@ -237,7 +249,7 @@ TSymbol* TPascalCompiler::ParseTerm(TSymbol* target, int32_t& trueLabel, int32_t
     }
     return LoadReachedValue(left);
   } catch (...) {
-    Error(15, CurrentPosition(), Parser->CurrentToken().Text);
+    Error(15, CurrentPosition(), Parser->CurrentToken().MessageText());
     return nullptr;
   }
 }
@@ -260,7 +272,13 @@ TSymbol* TPascalCompiler::ParseFactor(TSymbol* target, int32_t& trueLabel, int32
       nested = ParseFactor(target, trueLabel, falseLabel);
     }
     TSymbol* result = nullptr;
-    if (op == "@") {
+    if (op == "@" && nested == nullptr &&
+        (Parser->LookaheadToken().FirstOnLine || Parser->LookaheadToken().IsEnd())) {
+      // The operand of "@" is on its line: what starts the next line is
+      // the next statement.
+      const TToken& next = Parser->LookaheadToken();
+      Error(ceExpected, opPosition, "variable or routine", next.IsEnd() ? next.MessageText() : "end of line");
+    } else if (op == "@") {
       AddressOfMode = 1;
       TSymbol* operand = nested != nullptr ? nested : ParsePrimary(target, trueLabel, falseLabel);
       AddressOfMode = 0;
@@ -272,7 +290,7 @@ TSymbol* TPascalCompiler::ParseFactor(TSymbol* target, int32_t& trueLabel, int32
       } else if (op == "-" && operand != nullptr && ErrorCount == 0) {
         const uint8_t code = SettleLiteralType(operand);
         if (!IsSimpleCode(code) || code == tcBoolean) {
-          Error(75, opPosition, "-", operand->Name);
+          Error(75, opPosition, "-", NameInMessage(operand));
         } else if (IsKnownConstant(operand)) {
           if (IsFloatingCode(code)) {
             result = NewFloatConstant(operand->Size != 8, operand->Size == 8,
@@ -312,11 +330,11 @@ TSymbol* TPascalCompiler::ParseFactor(TSymbol* target, int32_t& trueLabel, int32
 void TPascalCompiler::ReportMissingOperand() {
   const TToken& next = Parser->LookaheadToken();
   if (next.IsIdentifier())
-    Error(ceUndeclared, LookaheadPosition(), next.Text);
+    Error(ceUndeclared, LookaheadPosition(), next.MessageText());
   else if (next.LowText == "else" && CurrentTokenText() == ";")
     Error(57, LookaheadPosition());
   else
-    Error(ceNotIdentifier, LookaheadPosition(), next.Text);
+    Error(ceNotIdentifier, LookaheadPosition(), next.MessageText());
 }
 
 TSymbol* TPascalCompiler::ParsePrimary(TSymbol* target, int32_t& trueLabel, int32_t& falseLabel) {
@@ -384,7 +402,7 @@ TSymbol* TPascalCompiler::ParseDesignator() {
     const TToken& token = Parser->CurrentToken();
     TSymbol* symbol = FindSymbol(token.Text);
     if (symbol == nullptr) {
-      Error(ceUndeclared, CurrentPosition(), token.Text);
+      Error(ceUndeclared, CurrentPosition(), token.MessageText());
       return nullptr;
     }
     if (symbol->Name == "Result" && CurrentRoutine != nullptr &&
@@ -410,6 +428,21 @@ TSymbol* TPascalCompiler::BitAlias(TSymbol* s, int64_t n) {
   alias->Owner = s;
   alias->Name += ".b" + std::to_string(n % 8);
   alias->AsmName += ".b" + std::to_string(n % 8);
+  if (s->Referent != nullptr && n / 8 != 0) {
+    // A value reached through an address: the bit's byte is reached
+    // through the address of that byte. A by-reference parameter standing
+    // for the address gives the address it holds, unless it holds a pointer
+    // that is itself to be followed.
+    TSymbol* address = s->Referent;
+    const TSymbol* referenced = address->ByRef ? address->BaseType : nullptr;
+    const bool holdsAddress =
+        address->ByRef && (referenced == nullptr || referenced->TypeCode != tcPointer);
+    const uint8_t expansion = Machine->NoIndirectExpansion;
+    if (holdsAddress) Machine->NoIndirectExpansion = 1;
+    alias->Referent = AddressPastBytes(address, static_cast<int32_t>(n / 8), *TypeByte);
+    Machine->NoIndirectExpansion = expansion;
+    alias->Offset = s->Offset;
+  }
   return alias;
 }
 
@@ -489,7 +522,7 @@ TSymbol* TPascalCompiler::ParseSelectors(TSymbol* s) {
     if (sConstant && nConstant) {
       const int64_t bit = SymbolIntValue(n);
       if (bit < 0 || bit >= bits) {
-        Error(ceOutOfRange, dotPosition, n->Name);
+        Error(ceOutOfRange, dotPosition, NameInMessage(n));
         return nullptr;
       }
       const uint64_t value = static_cast<uint64_t>(SymbolIntValue(s));
@@ -497,9 +530,27 @@ TSymbol* TPascalCompiler::ParseSelectors(TSymbol* s) {
     }
     if (nConstant) {
       const int64_t bit = SymbolIntValue(n);
-      if (s->ByRef) s = LoadIndirect(s);
+      if (s->ByRef && s->BaseType != nullptr) {
+        // The value the parameter refers to, loaded into a temporary.
+        TSymbol* value = NewTemp();
+        value->CopyTypeFrom(*s->BaseType);
+        value->ByRef = false;
+        value->Qualifier = qfNone;
+        value->Volatile = false;
+        value->Distance = dsDefault;
+        value->Space = spDefault;
+        Machine->EmitCopy(value, s);
+        s = value;
+      } else if (s->Referent != nullptr && PointsToConst(s->Referent) && CodeLoadable(code)) {
+        // Constant data (in flash, say) is read whole into a temporary
+        // whose bit is then taken, as every other read of it is (not cut
+        // to the width of the target, which the bit's byte may lie beyond).
+        BeginExpression(nullptr);
+        s = LoadIndirect(s);
+        EndExpression();
+      }
       if (bit < 0 || bit >= bits) {
-        Error(ceOutOfRange, dotPosition, n->Name);
+        Error(ceOutOfRange, dotPosition, NameInMessage(n));
         return nullptr;
       }
       return BitAlias(s, bit);
@@ -549,7 +600,7 @@ TSymbol* TPascalCompiler::ParseIndex(TSymbol* array) {
         if (IsKnownConstant(e)) {
           const int64_t value = SymbolIntValue(e);
           if (!open && (value < low || value > high))
-            Error(ceOutOfRange, CurrentPosition(), e->Name);
+            Error(ceOutOfRange, CurrentPosition(), NameInMessage(e));
           else
             index = NewIntLiteral(value - low);
         } else {
@@ -693,7 +744,11 @@ TSymbol* TPascalCompiler::ParseNumberLiteral() {
       Error(ceOutOfRange, CurrentPosition(), text);
       return nullptr;
     }
-    if ((value >> 32) != 0) Error(ceOutOfRange, CurrentPosition(), text);
+    // Beyond 32 bits no integer type holds it: reported once, as written.
+    if ((value >> 32) != 0) {
+      Error(ceOutOfRange, CurrentPosition(), text);
+      return nullptr;
+    }
     literal = NewIntLiteral(static_cast<int64_t>(value));
     SettleLiteralType(literal);
     return literal;
@@ -748,7 +803,7 @@ TSymbol* TPascalCompiler::ParseStringLiteral(TSymbol* target) {
     result->Public = false;
     return result;
   } catch (...) {
-    Error(8, CurrentPosition(), Parser->CurrentToken().Text);
+    Error(8, CurrentPosition(), Parser->CurrentToken().MessageText());
     return nullptr;
   }
 }

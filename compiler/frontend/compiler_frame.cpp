@@ -389,10 +389,15 @@ int32_t TPascalCompiler::Compile(bool isModule) {
       if (!isModule && ErrorCount == 0 && MainRoutine != nullptr && MainRoutine->Line == 0 &&
           Parser->LookaheadToken().LowText == "end")
         Error(ceExpected, LookaheadPosition(), "main:", Parser->LookaheadToken().Text);
-      NextToken();
-      Expect("end");
-      NextToken();
-      Expect(".");
+      // After an error the statements stopped where it was found: the end
+      // of the program is not looked for in what follows.
+      if (ErrorCount == 0) {
+        NextToken();
+        if (!Expect("end")) {
+          NextToken();
+          Expect(".");
+        }
+      }
       result += mainResult + ErrorCount;
       if (result == 0) result += FinishUnit();
     }
@@ -426,7 +431,7 @@ bool TPascalCompiler::Expect(std::string_view expected) {
     std::string wanted = expected == ":=" ? std::string("=") : platform::AnsiLowerCase(expected);
     const TToken& current = Parser->CurrentToken();
     if (!platform::AnsiSameText(wanted, current.LowText)) {
-      Error(ceExpected, CurrentPosition(), wanted, current.Text);
+      Error(ceExpected, CurrentPosition(), wanted, current.MessageText());
       return true;
     }
     return false;
@@ -467,7 +472,10 @@ int32_t TPascalCompiler::LookaheadPosition() const {
 void TPascalCompiler::DirectiveHandler(const std::string& text, int32_t position) {
   int32_t line = (position & 0xFFFF) - LineBase(IncludeMarkers, LineOffset);
   int32_t column = static_cast<int32_t>(static_cast<uint32_t>(position) >> 16);
-  Error(ceGeneral, MakePosition(line, column), "Unsupported directive: " + text);
+  // A directive at a line end may carry that line end (LF-only text).
+  std::string shown = text;
+  while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r')) shown.pop_back();
+  Error(ceGeneral, MakePosition(line, column), "Unsupported directive: " + shown);
 }
 
 void TPascalCompiler::IncludeMarkerHandler(const std::string& text, int32_t line) {
@@ -583,7 +591,7 @@ TSymbol* TPascalCompiler::CallBuiltinRoutine() {
     while (index < BuiltinNames.size() && BuiltinNames[index] != name) ++index;
     if (index >= BuiltinNames.size() || index >= BuiltinHandlers.size() ||
         !BuiltinHandlers[index]) {
-      Error(ceUndeclared, CurrentPosition(), Parser->CurrentToken().Text);
+      Error(ceUndeclared, CurrentPosition(), Parser->CurrentToken().MessageText());
       return nullptr;
     }
     TSymbol* value = BuiltinHandlers[index]();

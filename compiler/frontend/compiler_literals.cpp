@@ -157,7 +157,7 @@ TSymbol* TPascalCompiler::NewIntLiteral(int64_t value) {
 
   if (value > 4294967295LL || value < -2147483648LL) {
     // No specifier: the literal settles to type 0.
-    Error(ceOutOfRange, CurrentPosition(), "");
+    Error(ceOutOfRange, CurrentPosition(), literal->Name);
   } else if (value >= 65536) {
     literal->OperandClass = ocLong;
     literal->Signedness = sgUnsigned;
@@ -229,7 +229,7 @@ TSymbol* TPascalCompiler::IntLiteralFromText(std::string_view text) {
 
   // Too large for any integer type (or not a number at all): report it and
   // answer a typeless literal so that the caller still has an operand.
-  Error(ceOutOfRange, CurrentPosition(), "");
+  Error(ceOutOfRange, CurrentPosition(), std::string(text));
   TSymbol* literal = NewPoolSymbol();
   literal->SetKind(skLiteral);
   literal->Name = std::string(text);
@@ -384,11 +384,11 @@ TSymbol* TPascalCompiler::FoldConstants(std::string_view op, TSymbol* left, TSym
       const bool lArray = lc == tcArray, rArray = rc == tcArray;
       if (lArray || rArray || (lChar && rChar)) {
         if ((lArray && !(rChar || rArray)) || (rArray && !(lChar || lArray))) {
-          Error(ceOperatorNotApplicable, CurrentPosition(), op);
+          Error(ceOperatorNotApplicable, CurrentPosition(), op, NameInMessage(left));
           return nullptr;
         }
         if ((lArray && HasNonCharElements(left)) || (rArray && HasNonCharElements(right)))
-          Error(ceOperatorNotApplicable, CurrentPosition(), op);
+          Error(ceOperatorNotApplicable, CurrentPosition(), op, NameInMessage(left));
         if (lChar && rChar) {
           std::string text;
           text += static_cast<char>(SymbolIntValue(left));
@@ -448,7 +448,7 @@ TSymbol* TPascalCompiler::FoldConstants(std::string_view op, TSymbol* left, TSym
                            op == "xor" || op == "<<" || op == ">>";
     if (!integerOp) return nullptr;
     if (!IsIntegralOrCharCode(lc) && !IsIntegralOrCharCode(rc)) {
-      Error(ceOperatorNotApplicable, CurrentPosition(), op);
+      Error(ceOperatorNotApplicable, CurrentPosition(), op, NameInMessage(left));
       return nullptr;
     }
     const int64_t a = SymbolIntValue(left);

@@ -324,7 +324,7 @@ int32_t TPascalCompiler::CompileNot(TSymbol*& result, TSymbol* x) {
   if (x == nullptr) return 1;
   const uint8_t code = SettleLiteralType(x);
   if (!IsIntegralCode(code) && !IsBitCode(code) && code != tcChar && code != tcBoolean) {
-    Error(75, CurrentPosition(), "not", x->Name);
+    Error(75, CurrentPosition(), "not", NameInMessage(x));
     return 1;
   }
   const bool bit = IsBitCode(code);
@@ -428,6 +428,15 @@ TSymbol* TPascalCompiler::ExpectedType() {
   return target;
 }
 
+std::string TPascalCompiler::NameInMessage(const TSymbol* s) {
+  if (s == nullptr) return "expression";
+  if (s->Name.empty()) return s->AsmName.empty() ? std::string("expression") : s->AsmName;
+  if (s->Name[0] != '?') return s->Name;
+  // A string literal is named "?" text hash, its assembler name is its text.
+  if (s->Kind == skLiteral && IsCharArray(s)) return "\"" + s->AsmName + "\"";
+  return "expression";
+}
+
 std::string TPascalCompiler::TypeNameOf(TSymbol* s) {
   if (s == nullptr) return std::string();
   if (s->ByRef && s->BaseType != nullptr) s = s->BaseType;
@@ -449,11 +458,11 @@ std::string TPascalCompiler::PointerText(TSymbol* pointer, bool spaceName) {
 
 void TPascalCompiler::CheckPointerComparison(TSymbol* pointer, uint8_t code, TSymbol* other) {
   if (PointerKind(pointer) == pkRoutine && code != 14 && code != 15) {
-    Error(41, CurrentPosition(), OperatorName(code), pointer->Name);
+    Error(41, CurrentPosition(), OperatorName(code), NameInMessage(pointer));
     return;
   }
   if (!IsKnownConstant(other)) {
-    Error(ceExpected, CurrentPosition(), "Compile time know constant", other->Name);
+    Error(ceExpected, CurrentPosition(), "Compile time know constant", NameInMessage(other));
     return;
   }
   if (IsIntegralCode(SettleLiteralType(other)) && SymbolIntValue(other) == 0) return;
@@ -462,6 +471,9 @@ void TPascalCompiler::CheckPointerComparison(TSymbol* pointer, uint8_t code, TSy
 
 bool TPascalCompiler::CheckOperands(uint8_t code, TSymbol*& left, TSymbol*& right) {
   const int32_t errorsBefore = ErrorCount;
+  // Messages name the operands as written, not the byte copies of bits.
+  const TSymbol* const leftWritten = left;
+  const TSymbol* const rightWritten = right;
   TSymbol* expected = ExpectedType();
   const uint8_t ec = expected != nullptr ? expected->TypeCode : 0;
   uint8_t lc = SettleLiteralType(left);
@@ -507,7 +519,7 @@ bool TPascalCompiler::CheckOperands(uint8_t code, TSymbol*& left, TSymbol*& righ
     const bool charArrayExpected = expected != nullptr && IsCharArray(expected);
     if (lChar && rChar && expected != nullptr) {
       if (!charArrayExpected) {
-        Error(27, CurrentPosition(), expected->Name, left->Name);
+        Error(27, CurrentPosition(), NameInMessage(expected), NameInMessage(leftWritten));
         return true;
       }
       if (expected->ArrayBounds && expected->ArrayBounds->Count <= 2) {
@@ -526,7 +538,7 @@ bool TPascalCompiler::CheckOperands(uint8_t code, TSymbol*& left, TSymbol*& righ
         return true;
       }
       if (expected != nullptr && !charArrayExpected) {
-        Error(27, CurrentPosition(), expected->Name, left->Name);
+        Error(27, CurrentPosition(), NameInMessage(expected), NameInMessage(leftWritten));
         return true;
       }
       return false;
@@ -535,7 +547,7 @@ bool TPascalCompiler::CheckOperands(uint8_t code, TSymbol*& left, TSymbol*& righ
       for (TSymbol* operand : {left, right}) {
         const uint8_t c = operand->TypeCode;
         if ((c == tcArray && !IsCharArray(operand)) || (c != tcArray && c != tcChar))
-          Error(75, CurrentPosition(), "+", operand->Name);
+          Error(75, CurrentPosition(), "+", NameInMessage(operand));
       }
       return ErrorCount > errorsBefore;
     }
@@ -571,7 +583,7 @@ bool TPascalCompiler::CheckOperands(uint8_t code, TSymbol*& left, TSymbol*& righ
     }
   };
   if (!accepted(lc) || !accepted(rc)) {
-    Error(41, CurrentPosition(), OperatorName(code), left->Name);
+    Error(41, CurrentPosition(), OperatorName(code), NameInMessage(leftWritten));
     return true;
   }
 
@@ -581,10 +593,10 @@ bool TPascalCompiler::CheckOperands(uint8_t code, TSymbol*& left, TSymbol*& righ
     if (code == 3) {
       if (PointerKind(left) == pkRoutine || PointerKind(right) == pkRoutine ||
           (!IsIntegralOrCharCode(lc) && !IsIntegralOrCharCode(rc)))
-        Error(41, CurrentPosition(), "+", left->Name);
+        Error(41, CurrentPosition(), "+", NameInMessage(leftWritten));
     } else if (code == 4) {
       if (lPointer && PointerKind(left) == pkRoutine) {
-        Error(41, CurrentPosition(), "-", left->Name);
+        Error(41, CurrentPosition(), "-", NameInMessage(leftWritten));
       } else if (lPointer && rPointer) {
         const int32_t kinds = ComparePointerKinds(left, right);
         if (kinds >= 1 && kinds <= 4)
@@ -592,15 +604,15 @@ bool TPascalCompiler::CheckOperands(uint8_t code, TSymbol*& left, TSymbol*& righ
         else if (kinds > 4)
           Error(ceExpected, CurrentPosition(), PointerText(left, false), PointerText(right, false));
       } else if (rPointer && PointerKind(right) == pkRoutine) {
-        Error(41, CurrentPosition(), "-", right->Name);
+        Error(41, CurrentPosition(), "-", NameInMessage(rightWritten));
       } else if (!IsIntegralCode(lc) && lc != tcPointer && !IsIntegralCode(rc) && rc != tcPointer) {
-        Error(41, CurrentPosition(), "-", left->Name);
+        Error(41, CurrentPosition(), "-", NameInMessage(leftWritten));
       }
     } else if (code >= 10 && code <= 15) {
       if (lPointer && rPointer) {
         if ((PointerKind(left) == pkRoutine || PointerKind(right) == pkRoutine) && code != 14 &&
             code != 15) {
-          Error(41, CurrentPosition(), OperatorName(code), left->Name);
+          Error(41, CurrentPosition(), OperatorName(code), NameInMessage(leftWritten));
         } else {
           const int32_t kinds = ComparePointerKinds(left, right);
           if (kinds == 20)
@@ -692,7 +704,7 @@ int32_t TPascalCompiler::ShiftResultType(TSymbol*& result, TSymbol*& left, TSymb
     return OperandTypeIndex(tcByte);
   }
   if (!IsIntegralOrCharCode(lc) || !IsIntegralOrCharCode(rc)) {
-    Error(41, CurrentPosition(), "\"<<\" and \">>\"", left->Name);
+    Error(41, CurrentPosition(), "\"<<\" and \">>\"", NameInMessage(left));
     return OperandTypeIndex(tcByte);
   }
   const int32_t errorsBefore = ErrorCount;
@@ -847,7 +859,9 @@ int32_t TPascalCompiler::PrepareBinaryOperation(uint8_t code, TSymbol*& result, 
     left = NewPlaceholderSymbol();
     left->OperandClass = ocByte;
     left->Signedness = sgUnsigned;
-    Error(ceInternal, CurrentPosition(), "prepare operands failed");
+    // A refused operation has been reported, a missing operand too; only
+    // a failure nothing explains is the compiler's own.
+    if (ErrorCount == 0) Error(ceInternal, CurrentPosition(), "prepare operands failed");
     return -1;
   }
   result = NewTemp();

@@ -144,7 +144,7 @@ int32_t TPascalCompiler::ParseStatement(int32_t breakLabel, int32_t continueLabe
     if (word == "end" && (after == "." || after == "sub")) return 0;
     // 4. "until" belongs to "loop".
     if (word == "until") {
-      if (CurrentTokenText() != "loop") Error(ceExpected, LookaheadPosition(), "loop", next.Text);
+      if (CurrentTokenText() != "loop") Error(ceExpected, LookaheadPosition(), "loop", next.MessageText());
       return 0;
     }
     // 5. Variables: assignments and calls through routine pointers.
@@ -220,11 +220,11 @@ int32_t TPascalCompiler::ParseStatement(int32_t breakLabel, int32_t continueLabe
     }
     // 10. and 11.
     if (next.IsIdentifier()) {
-      Error(ceUndeclared, LookaheadPosition(), next.Text);
+      Error(ceUndeclared, LookaheadPosition(), next.MessageText());
     } else if (word == "else" && CurrentTokenText() == ";") {
       Error(57, LookaheadPosition());
     } else {
-      Error(ceNotIdentifier, LookaheadPosition(), next.Text);
+      Error(ceNotIdentifier, LookaheadPosition(), next.MessageText());
     }
     return 0;
   });
@@ -309,7 +309,7 @@ int32_t TPascalCompiler::ParseBitAssignment(TSymbol* target) {
         SettleLiteralType(base);
         const int64_t bit = SymbolIntValue(n);
         if (bit < 0 || bit >= 8 * static_cast<int64_t>(base->Size)) {
-          Error(ceOutOfRange, dotPosition, n->Name);
+          Error(ceOutOfRange, dotPosition, NameInMessage(n));
         } else if (target->ByRef) {
           // The bit of the memory the parameter points to.
           const uint8_t expansion = Machine->NoIndirectExpansion;
@@ -523,7 +523,7 @@ int32_t TPascalCompiler::ParseDoLoop(int32_t, int32_t) {
         Machine->EmitGoto(top);
       }
     } else {
-      Error(ceExpected, CurrentPosition(), "Relational operator", Parser->CurrentToken().Text);
+      Error(ceExpected, CurrentPosition(), "Relational operator", Parser->CurrentToken().MessageText());
     }
     Machine->EmitLabel(out);
     Machine->EmitLabel(exit);
@@ -552,7 +552,7 @@ int32_t TPascalCompiler::ParseFor(int32_t, int32_t) {
       if (!IsIntegralOrCharCode(code)) {
         Error(ceExpected, CurrentPosition(), "integral type", TypeCodeName(code));
       } else if (IsKnownConstant(bound) && !ValueFitsType(v, SymbolIntValue(bound))) {
-        Error(ceOutOfRange, CurrentPosition(), bound->Name + "\" to \"" + TypeNameOf(v));
+        Error(ceOutOfRange, CurrentPosition(), NameInMessage(bound) + "\" to \"" + TypeNameOf(v));
       }
     };
 
@@ -783,8 +783,9 @@ int32_t TPascalCompiler::ParseAsmBlock() {
     const int32_t start = Parser->CurrentToken().Offset;
     while (Parser->LookaheadToken().LowText != "end") {
       if (Parser->LookaheadToken().IsEnd()) {
-        Error(ceExpected, CurrentPosition(), "end", Parser->CurrentToken().Text);
-        break;
+        // The block runs to the end of the file: said once, where it ends.
+        Error(ceExpected, LookaheadPosition(), "end", Parser->LookaheadToken().MessageText());
+        return 1;
       }
       NextToken();
     }

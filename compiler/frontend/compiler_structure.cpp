@@ -26,7 +26,7 @@ int32_t TPascalCompiler::ParseProgramHeader() {
     Expect("program");
     NextToken();
     if (!Parser->CurrentToken().IsIdentifier())
-      Error(ceNotIdentifier, CurrentPosition(), Parser->CurrentToken().Text);
+      Error(ceNotIdentifier, CurrentPosition(), Parser->CurrentToken().MessageText());
     return ErrorCount - errors;
   });
 }
@@ -37,7 +37,7 @@ int32_t TPascalCompiler::ParseModuleHeader() {
     if (!Expect("module")) {
       NextToken();
       if (!Parser->CurrentToken().IsIdentifier())
-        Error(ceNotIdentifier, CurrentPosition(), Parser->CurrentToken().Text);
+        Error(ceNotIdentifier, CurrentPosition(), Parser->CurrentToken().MessageText());
     }
     return ErrorCount - errors;
   });
@@ -70,7 +70,7 @@ int32_t TPascalCompiler::ParseSymbolSection() {
     NextToken();
     const TToken& nameToken = Parser->CurrentToken();
     if (!nameToken.IsIdentifier()) {
-      Error(ceNotIdentifier, CurrentPosition(), nameToken.Text);
+      Error(ceNotIdentifier, CurrentPosition(), nameToken.MessageText());
       return 1;
     }
     const std::string name = nameToken.Text;
@@ -243,9 +243,9 @@ int32_t TPascalCompiler::ParseImplementationStart() {
     }
     if (Parser->LookaheadToken().Kind == tkComment) NextToken();
     if (!NextIs(*this, "main")) return 0;
-    if (IsModule) Error(20, LookaheadPosition(), Parser->LookaheadToken().Text);
+    if (IsModule) Error(20, LookaheadPosition(), Parser->LookaheadToken().MessageText());
     if (InRoutine)
-      Error(ceExpected, LookaheadPosition(), "'end sub'", Parser->LookaheadToken().Text);
+      Error(ceExpected, LookaheadPosition(), "'end sub'", Parser->LookaheadToken().MessageText());
     NextToken();
     MainRoutine->Line = CurrentLine();
     MainRoutine->Column = CurrentColumn();
@@ -326,11 +326,12 @@ int32_t TPascalCompiler::ParseBlock() {
     }
 
     result = ParseStatementList(0, 0);
-    if (routine != MainRoutine) {
+    if (routine != MainRoutine && ErrorCount == 0) {
       NextToken();
-      Expect("end");
-      NextToken();
-      Expect("sub");
+      if (!Expect("end")) {
+        NextToken();
+        Expect("sub");
+      }
     }
     Machine->EmitLabel(routine->ExitLabel);
 
@@ -419,7 +420,7 @@ int32_t TPascalCompiler::ParseRoutineBody(TSymbol* routine) {
       routine->LastRecord = -1;
       int32_t result = ParseMainBlock();
       if (routine->LastRecord == -1) {
-        Error(ceExpected, LookaheadPosition(), "begin", Parser->LookaheadToken().Text);
+        Error(ceExpected, LookaheadPosition(), "begin", Parser->LookaheadToken().MessageText());
         Error(ceGeneral, LookaheadPosition(), "Routine '" + routine->Name + "' is missing implementation");
         result += 1;
       }

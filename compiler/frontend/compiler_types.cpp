@@ -134,7 +134,7 @@ TSymbol* TPascalCompiler::ParseTypeCore(TSymbol*& symbol, TSymbol* declared, boo
     Specifiers = outer;
     Specifiers.Group.OperandClass = ocUnset;
     if (result == nullptr) {
-      if (ErrorCount == 0) Error(37, CurrentPosition(), Parser->CurrentToken().Text);
+      if (ErrorCount == 0) Error(37, CurrentPosition(), Parser->CurrentToken().MessageText());
       return nullptr;
     }
     const uint8_t targetCode = SettleLiteralType(target);
@@ -171,7 +171,7 @@ TSymbol* TPascalCompiler::ParseTypeCore(TSymbol*& symbol, TSymbol* declared, boo
     const std::string typeName = token.Text;
     TSymbol* type = FindBuiltinType(typeName);
     if (type == nullptr) {
-      Error(37, CurrentPosition(), typeName);
+      Error(37, CurrentPosition(), token.MessageText());
       if (ImplementsSeen || !AllowUnknownTypes) return nullptr;
       type = NewPoolSymbol();
       type->SetKind(skType);
@@ -263,7 +263,7 @@ void TPascalCompiler::ParseArrayDimensions(bool element, TSymbol* symbol) {
       return {false, 0};
     }
     if (!IsKnownConstant(value)) {
-      Error(ceExpected, CurrentPosition(), "compile time known constant", value->Name);
+      Error(ceExpected, CurrentPosition(), "compile time known constant", NameInMessage(value));
       return {false, 0};
     }
     const uint8_t code = SettleLiteralType(value);

@@ -184,6 +184,8 @@ class TToken {
   bool IsFloat() const { return Kind == tkFloat; }
   bool IsLabel() const { return Kind == tkLabel; }
   bool IsEnd() const { return Kind == tkNull; }
+  // The token as messages name it: its text, or the end of the file.
+  std::string MessageText() const { return IsEnd() ? std::string("end of file") : Text; }
 };
 
 // Receives a skipped directive or include marker: its text and the position

@@ -246,6 +246,17 @@ class Toptimizer : public IMirOptimizer {
   void ForgetOuterUnion(const TSymbol* member, bool uses);
   TSymbol* NewOwnedSymbol() { return OwnedSymbols.NewSymbol(); }
   void InvalidateExpressions(const TSymbol* dest);
+
+ private:
+  // While a propagation pass runs, the position of each target's last pair
+  // in KnownTargets: finding a value and forgetting a target that holds
+  // none take no walk over every pair, so a pass stays linear in the
+  // length of a block.
+  class TPairIndexScope;
+  void AddPair(TSymbol* target, TSymbol* value);
+  void IndexPairs();
+  std::unordered_map<const TSymbol*, int32_t> lastPairOf_;
+  bool pairsIndexed_ = false;
 };
 
 }  // namespace qb

@@ -51,6 +51,12 @@ bool Matches(const TinstMIR& entry, const TinstMIR& instr) {
          entry.Src1Cast == instr.Src2Cast && entry.Src2Cast == instr.Src1Cast;
 }
 
+// The expressions kept available per list: a block longer than that (one
+// expression of thousands of terms) forgets its oldest ones, so that the
+// search and the invalidation at each instruction take bounded time and the
+// pass stays linear in the length of the block.
+constexpr size_t kAvailableExpressions = 64;
+
 // The outermost union in the owner chain of s, null when there is none.
 const TSymbol* OuterUnion(const TSymbol* s) {
   const TSymbol* outer = nullptr;
@@ -143,6 +149,8 @@ void Toptimizer::CommonSubexpressions(TOptimRoutine& routine) {
       if (binary && IsVolatile(instr.Src2)) continue;
       // x <- x + 1 reads a value it has just replaced.
       if (SameRoot(dest, instr.Src1) || (binary && SameRoot(dest, instr.Src2))) continue;
+      if (list->size() >= 2 * kAvailableExpressions)
+        list->erase(list->begin(), list->begin() + static_cast<std::ptrdiff_t>(kAvailableExpressions));
       list->push_back(&instr);
     }
     OneOperandExprs.clear();

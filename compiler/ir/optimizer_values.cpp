@@ -17,8 +17,50 @@ using namespace optsupport;
 // ---------------------------------------------------------------------------
 // Value pairs
 
+// Indexes the pairs for the length of a propagation pass.
+class Toptimizer::TPairIndexScope {
+ public:
+  explicit TPairIndexScope(Toptimizer& optimizer) : optimizer_(optimizer) {
+    optimizer_.pairsIndexed_ = true;
+    optimizer_.IndexPairs();
+  }
+  ~TPairIndexScope() {
+    optimizer_.pairsIndexed_ = false;
+    optimizer_.lastPairOf_.clear();
+  }
+  TPairIndexScope(const TPairIndexScope&) = delete;
+  TPairIndexScope& operator=(const TPairIndexScope&) = delete;
+
+ private:
+  Toptimizer& optimizer_;
+};
+
+void Toptimizer::IndexPairs() {
+  lastPairOf_.clear();
+  for (size_t i = 0; i < KnownTargets.size(); ++i) lastPairOf_[KnownTargets[i]] = static_cast<int32_t>(i);
+}
+
+// The pairs a pass keeps: a block longer than that forgets the oldest, so
+// that forgetting a symbol's pairs at each assignment takes bounded time.
+constexpr size_t kKnownPairs = 256;
+
+void Toptimizer::AddPair(TSymbol* target, TSymbol* value) {
+  if (KnownTargets.size() >= 2 * kKnownPairs && KnownValues.size() == KnownTargets.size()) {
+    KnownTargets.erase(KnownTargets.begin(), KnownTargets.begin() + static_cast<std::ptrdiff_t>(kKnownPairs));
+    KnownValues.erase(KnownValues.begin(), KnownValues.begin() + static_cast<std::ptrdiff_t>(kKnownPairs));
+    if (pairsIndexed_) IndexPairs();
+  }
+  KnownTargets.push_back(target);
+  KnownValues.push_back(value);
+  if (pairsIndexed_) lastPairOf_[target] = static_cast<int32_t>(KnownTargets.size()) - 1;
+}
+
 int32_t Toptimizer::FindTarget(const TSymbol* symbol) const {
   if (symbol == nullptr) return -1;
+  if (pairsIndexed_) {
+    const auto found = lastPairOf_.find(symbol);
+    return found == lastPairOf_.end() ? -1 : found->second;
+  }
   for (size_t i = KnownTargets.size(); i-- > 0;)
     if (KnownTargets[i] == symbol) return static_cast<int32_t>(i);
   return -1;
@@ -33,8 +75,10 @@ void Toptimizer::RemovePairsIf(
     KnownValues[kept] = KnownValues[i];
     ++kept;
   }
+  if (kept == KnownTargets.size()) return;
   KnownTargets.resize(kept);
   KnownValues.resize(kept);
+  if (pairsIndexed_) IndexPairs();
 }
 
 void Toptimizer::ForgetSymbol(const TSymbol* symbol) {
@@ -52,7 +96,8 @@ void Toptimizer::ForgetSymbol(const TSymbol* symbol) {
 void Toptimizer::ForgetChain(const TSymbol* symbol) {
   const TSymbol* s = symbol;
   for (int steps = 0; s != nullptr && steps < kChainWalkLimit; ++steps) {
-    RemovePairsIf([&](const TSymbol* t, const TSymbol*) { return t == s; });
+    if (!pairsIndexed_ || lastPairOf_.count(s) != 0)
+      RemovePairsIf([&](const TSymbol* t, const TSymbol*) { return t == s; });
     s = s->Owner;
     if (s == nullptr || IsAggregate(s) || IsRoutine(s)) break;
   }
@@ -71,6 +116,7 @@ void Toptimizer::ForgetAggregateUses(const TSymbol* aggregate) {
 void Toptimizer::ForgetAll() {
   KnownTargets.clear();
   KnownValues.clear();
+  lastPairOf_.clear();
 }
 
 void Toptimizer::ForgetOuterUnion(const TSymbol* member, bool uses) {
@@ -97,8 +143,7 @@ void Toptimizer::RecordConstant(TinstMIR& instr) {
   if (dest == nullptr || constant == nullptr) return;
   if (dest->Size == 0 || dest->Referent != nullptr || IsVolatile(dest)) return;
   if (dest->TypeCode == constant->TypeCode) {
-    KnownTargets.push_back(dest);
-    KnownValues.push_back(constant);
+    AddPair(dest, constant);
     return;
   }
   // The bytes of a floating value mean nothing as an integer and a single
@@ -114,8 +159,7 @@ void Toptimizer::RecordConstant(TinstMIR& instr) {
   converted->SetTypeCode(dest->TypeCode);
   converted->Size = dest->Size;
   ExtendValueBytes(*converted);
-  KnownTargets.push_back(dest);
-  KnownValues.push_back(converted);
+  AddPair(dest, converted);
 }
 
 void Toptimizer::RecordCopy(TinstMIR& instr) {
@@ -140,14 +184,14 @@ void Toptimizer::RecordCopy(TinstMIR& instr) {
              (source->Size < dest->Size || source->Size == 0 || dest->Size == 0)) {
     return;
   }
-  KnownTargets.push_back(dest);
-  KnownValues.push_back(source);
+  AddPair(dest, source);
 }
 
 // ---------------------------------------------------------------------------
 // Constant propagation
 
 void Toptimizer::PropagateConstants(TOptimRoutine& routine) {
+  TPairIndexScope indexed(*this);
   for (const auto& block : routine.Blocks) {
     for (int32_t i = block->First; i <= block->Last; ++i) {
       TinstMIR& instr = *Instr(i);
@@ -338,6 +382,7 @@ void Toptimizer::ReplaceByCopies(TinstMIR& instr) {
 }
 
 void Toptimizer::PropagateCopies(TOptimRoutine& routine) {
+  TPairIndexScope indexed(*this);
   for (const auto& block : routine.Blocks) {
     for (int32_t i = block->First; i <= block->Last; ++i) {
       TinstMIR& instr = *Instr(i);

@@ -70,8 +70,8 @@ TEST_F(ExprTest, IntegerLiteralsTakeTheSmallestTypeThatHoldsThem) {
 
 TEST_F(ExprTest, LiteralsBeyondTheirRangeAreReported) {
   Compile(Program(kDims, "l = 4294967296\n"));
-  ASSERT_EQ(CountOf(305), 2) << MessageText();
-  EXPECT_NE(messages[1].Text.find("\"4294967296\""), std::string::npos) << MessageText();
+  ASSERT_EQ(CountOf(305), 1) << MessageText();
+  EXPECT_TRUE(HasMessage(305, "\"4294967296\"")) << MessageText();
   // 33 binary digits.
   Compile(Program(kDims, "l = %111111111111111111111111111111111\n"));
   EXPECT_EQ(CountOf(305), 1) << MessageText();

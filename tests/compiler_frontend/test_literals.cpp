@@ -48,7 +48,7 @@ TEST_F(LiteralTest, LiteralsArePooledAndAnOutOfRangeValueIsReportedOnce) {
   EXPECT_EQ(c.NewIntLiteral(4294967296LL), big);
   EXPECT_EQ(c.NewIntLiteral(-2147483649LL)->TypeCode, tcNone);
   ASSERT_EQ(CountOf(305), 2);
-  EXPECT_EQ(messages[0].Text, "Argument is out of range \"\"");
+  EXPECT_EQ(messages[0].Text, "Argument is out of range \"4294967296\"");
 }
 
 TEST_F(LiteralTest, NumberTokensBeyondSixtyFourBitsGiveAMessageNotANullSymbol) {

@@ -381,10 +381,11 @@ TEST_F(StmtTest, OneFaultGivesOneMessage) {
   EXPECT_EQ(CountOf(349), 1) << MessageText();
   Compile(Program(kDims, "x = 300\n"));
   EXPECT_EQ(Errors().size(), 1u) << MessageText();
-  // The literal's own range message and the one naming its text.
+  // A literal beyond 32 bits: one message, naming its text.
   Compile(Program(kDims, "x = 4294967296\n"));
-  EXPECT_EQ(CountOf(305), 2) << MessageText();
-  EXPECT_EQ(Errors().size(), 2u) << MessageText();
+  EXPECT_EQ(CountOf(305), 1) << MessageText();
+  EXPECT_EQ(Errors().size(), 1u) << MessageText();
+  EXPECT_TRUE(HasMessage(305, "\"4294967296\"")) << MessageText();
 }
 
 TEST_F(StmtTest, WarningsOfAssignments) {

@@ -1233,6 +1233,97 @@ TExpectations HeapFarModel() {
           Is("freed", uint16_t{0}), Is("last", static_cast<uint8_t>(wall[4198]))};
 }
 
+// The parts and bits of a longint and a word reached through a by-reference
+// parameter (r), a pointer (p), an element at a computed index (a) and a
+// pointer to constant data (c): the reads of 0x44332211 and 0xA55A, and the
+// writes into values beside guards (the array road's writes land in bl and
+// bw, each between two guards).
+TExpectations RefPartsModel() {
+  const uint32_t src = 0x44332211;
+  const uint16_t srcW = 0xA55A;
+  auto bit = [](uint32_t v, int n) { return static_cast<uint8_t>((v >> n) & 1); };
+  // Bit k of the mask: the k-th condition of the program held.
+  const bool conditions[] = {bit(src, 0) == 1,  bit(src, 9) == 1,  bit(src, 10) == 1, bit(src, 21) == 1,
+                             bit(src, 30) == 1, bit(src, 31) == 1, bit(src, 15) == 0, bit(srcW, 15) == 1};
+  uint8_t mask = 0;
+  for (int k = 0; k < 8; ++k)
+    if (conditions[k]) mask = static_cast<uint8_t>(mask | 1u << k);
+  // The parts written in turn: hi, higher, highest, lo into 0; LoWord and
+  // HiWord into 0; hi into 0x0102; the bits into 0x0F0F0F0F.
+  const uint32_t parts = 0xB1u << 8 | 0xC2u << 16 | 0xD3u << 24 | 0xA0u;
+  const uint32_t words = 0x1234u | 0x5678u << 16;
+  const uint16_t wordHi = static_cast<uint16_t>(0x77 << 8 | 0x02);
+  uint32_t bits = 0x0F0F0F0Fu;
+  bits |= 1u << 12;
+  bits &= ~(1u << 3);
+  bits |= 1u << 20;
+  bits &= ~(1u << 27);
+  bits |= 1u << 31;
+  bits |= 1u << 13;
+  bits &= ~(1u << 24);
+  const uint32_t guard = 0x5A5A5A5A;
+  const uint16_t guardW = 0x5AA5;
+  TExpectations e{Is("src", src), Is("srcGuard", uint32_t{0x0BADF00D}), Is("srcW", srcW),
+                  Is("srcWGuard", guardW)};
+  for (const std::string road : {"r", "p", "a", "c"}) {
+    e.push_back(Is(road + "Lo", static_cast<uint8_t>(src)));
+    e.push_back(Is(road + "Hi", static_cast<uint8_t>(src >> 8)));
+    e.push_back(Is(road + "Higher", static_cast<uint8_t>(src >> 16)));
+    e.push_back(Is(road + "Highest", static_cast<uint8_t>(src >> 24)));
+    e.push_back(Is(road + "LoWord", static_cast<uint16_t>(src)));
+    e.push_back(Is(road + "HiWord", static_cast<uint16_t>(src >> 16)));
+    e.push_back(Is(road + "WHi", static_cast<uint8_t>(srcW >> 8)));
+    e.push_back(Is(road + "Bits", mask));
+    e.push_back(Is(road + "Bit9", bit(src, 9)));
+    e.push_back(Is(road + "Bit30", bit(src, 30)));
+    e.push_back(Is(road + "Bit10", bit(src, 10)));
+  }
+  e.push_back(Is("rTest17", bit(src, 17)));
+  for (const std::string road : {"r", "p"}) {
+    e.push_back(Is(road + "Dst", parts));
+    e.push_back(Is(road + "Dst2", words));
+    e.push_back(Is(road + "Dst3", bits));
+    e.push_back(Is(road + "DstW", wordHi));
+    for (const char* g : {"DstGuard", "Dst2Guard", "Dst3Guard"}) e.push_back(Is(road + g, guard));
+    e.push_back(Is(road + "DstWGuard", guardW));
+  }
+  const uint32_t bl[] = {guard, parts, guard, words, guard, bits, guard};
+  for (int k = 0; k < 7; ++k) e.push_back({"bl+" + std::to_string(4 * k), 4, bl[k]});
+  const uint16_t bw[] = {guardW, wordHi, guardW};
+  for (int k = 0; k < 3; ++k) e.push_back({"bw+" + std::to_string(2 * k), 2, bw[k]});
+  return e;
+}
+
+// Bit tests of parameters by reference and by value (0x21, 0x8204,
+// 0x40010080, -2): a mask of the conditions that held, the bits assigned,
+// and the bits written through the references, read back and left in the
+// variables.
+TExpectations ParamBitsModel() {
+  const uint8_t b = 0x21;
+  const uint16_t w = 0x8204;
+  const uint32_t l = 0x40010080;
+  const uint16_t i = static_cast<uint16_t>(int16_t{-2});
+  auto bit = [](uint32_t v, int n) { return static_cast<uint8_t>((v >> n) & 1); };
+  const bool conditions[] = {bit(b, 5) == 1,  bit(b, 0) == 0,  bit(b, 1) == 1,  bit(w, 2) == 1, bit(w, 9) == 1,
+                             bit(w, 10) == 1, bit(w, 15) == 1, bit(w, 8) == 0,  bit(l, 7) == 1, bit(l, 16) == 1,
+                             bit(l, 30) == 1, bit(l, 24) == 1, bit(i, 0) == 1,  bit(i, 15) == 1, bit(i, 8) == 0};
+  uint16_t mask = 0;
+  for (int k = 0; k < 15; ++k)
+    if (conditions[k]) mask = static_cast<uint16_t>(mask | 1u << k);
+  const uint8_t assigned[] = {bit(b, 5), bit(b, 1), bit(w, 9), bit(w, 10), bit(w, 15), bit(l, 16), bit(l, 30), bit(i, 0)};
+  const uint8_t b2 = static_cast<uint8_t>(b | 1u << 6);
+  const uint16_t w2 = static_cast<uint16_t>((w | 1u << 12) & ~(1u << 2));
+  const uint32_t l2 = l | 1u << 25;
+  const uint8_t after = static_cast<uint8_t>(bit(b2, 6) | bit(w2, 12) << 1 | bit(w2, 2) << 2 | bit(l2, 25) << 3);
+  TExpectations e{Is("refCond", mask), Is("valCond", mask), Is("gb", b2), Is("gw", w2),
+                  Is("gl", l2),        Is("gi", int16_t{-2}), Is("refAfter", after)};
+  for (int k = 0; k < 8; ++k) {
+    e.push_back({"refAsg+" + std::to_string(k), 1, assigned[k]});
+    e.push_back({"valAsg+" + std::to_string(k), 1, assigned[k]});
+  }
+  return e;
+}
+
 // ---------------------------------------------------------------------------
 // The tables.
 
@@ -1302,6 +1393,10 @@ const TSuiteProgram kPrograms[] = {
     {"isrparams", IsrParamsModel, {}, nullptr, nullptr, true},
     {"strcut", StrCutModel},
     {"heapfar", HeapFarModel, {}, nullptr, nullptr, false, {"___HeapRound", "___HeapAlloc"}},
+    // Parts and bits of values reached through references, pointers and
+    // computed indexes; bit tests of parameters.
+    {"refparts", RefPartsModel},
+    {"parambits", ParamBitsModel},
 };
 
 struct TSuiteDevice {

@@ -65,7 +65,17 @@ class TTemporaryRecord : public TWorkRecord {
   // Index of the last use, -1 without uses.
   int32_t LastUse() const { return Uses.Values.empty() ? -1 : Uses.Values.back(); }
   int32_t FirstUse() const { return Uses.Values.empty() ? -1 : Uses.Values.front(); }
-  void AddUse(TinstMIR* instr, int32_t index) { Uses.Add(instr, index); }
+  // Uses are collected in program order: an instruction at a later index
+  // than the last use recorded is a new one, and only an equal index needs
+  // the search for the instruction.
+  void AddUse(TinstMIR* instr, int32_t index) {
+    if (!Uses.Values.empty() && Uses.Instrs.size() == Uses.Values.size() && index > Uses.Values.back()) {
+      Uses.Instrs.push_back(instr);
+      Uses.Values.push_back(index);
+      return;
+    }
+    Uses.Add(instr, index);
+  }
 };
 
 // A temporary or a routine's result.

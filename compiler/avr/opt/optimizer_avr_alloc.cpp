@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "compiler/avr/opt/optimizer_avr.h"
 #include "compiler/model/symbol_utils.h"
@@ -52,8 +53,11 @@ bool IsUpperPartOf(const TSymbol* s, const TSymbol* t) {
   return s->Offset != 0 || t->Offset != 0;
 }
 
-void AddInterference(TSymbolList& list, TSymbol* b) {
-  if (std::find(list.begin() + 1, list.end(), b) != list.end()) return;
+// `offeredOnce`: the caller offers each temporary at most once per list, so
+// the search for it is left out (a temporary live across thousands of
+// others would make it quadratic).
+void AddInterference(TSymbolList& list, TSymbol* b, bool offeredOnce) {
+  if (!offeredOnce && std::find(list.begin() + 1, list.end(), b) != list.end()) return;
   // Routine results come first, right after the temporary itself.
   if (b->StorageClass == scResult) list.insert(list.begin() + 1, b);
   else list.push_back(b);
@@ -250,6 +254,10 @@ void ToptimizerAvr::BuildInterferenceLists(const TSymbolList& temps, bool bits,
   }
   // Smallest start from each position on: the sweep for a stops as soon as
   // no later temporary can start inside a's range.
+  // Each b is offered to a's list once, unless a temporary stands twice in
+  // the list of temporaries.
+  std::unordered_set<const TSymbol*> distinct(temps.begin(), temps.end());
+  const bool offeredOnce = distinct.size() == n;
   std::vector<int32_t> minStart(n + 1, INT32_MAX);
   for (size_t k = n; k-- > 0;)
     minStart[k] = std::min(minStart[k + 1], records[k] != nullptr ? ranges[k].Start : INT32_MAX);
@@ -278,7 +286,7 @@ void ToptimizerAvr::BuildInterferenceLists(const TSymbolList& temps, bool bits,
         }
       }
       if (!interferes) continue;
-      AddInterference(lists[a], temps[b]);
+      AddInterference(lists[a], temps[b], offeredOnce);
       neighbours[a].push_back(static_cast<int32_t>(b));
       neighbours[b].push_back(static_cast<int32_t>(a));
     }

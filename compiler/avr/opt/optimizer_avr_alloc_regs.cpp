@@ -13,6 +13,7 @@
 #include <cctype>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "compiler/avr/opt/optimizer_avr.h"
 #include "compiler/model/symbol_utils.h"
@@ -578,20 +579,22 @@ bool ToptimizerAvr::SpillTemporaries(TSymbolList& spills, TSortedInsertList& pen
   for (TSymbol* t : FrameOperands)
     if (std::find(spills.begin(), spills.end(), t) == spills.end()) spills.push_back(t);
   TSortedInsertList insertions;
+  // Looked up once per operand: sets, so that thousands of frame
+  // temporaries cost no search each.
+  const std::unordered_set<const TSymbol*> spilled(spills.begin(), spills.end());
+  const std::unordered_set<const TSymbol*> inFrame(frameTemps.begin(), frameTemps.end());
   // A frame temporary that stays an operand in its slot is still copied
   // to or from other memory through a scratch register: the code
   // generator has no move from memory to memory.
   for (TSymbol* t : frameTemps) {
-    if (std::find(spills.begin(), spills.end(), t) != spills.end()) continue;
+    if (spilled.count(t) != 0) continue;
     const TTemporaryRecord* record = RecordOf(t);
     if (record == nullptr) continue;
     // Another frame temporary is not counted: a copy between two slots
     // has code of its own.
     auto otherInMemory = [&](const TSymbol* other) {
       if (other == nullptr || other == t || other->IsConstant() || other->Kind == skLiteral) return false;
-      if (std::find(frameTemps.begin(), frameTemps.end(), OutermostOwner(other)) != frameTemps.end() ||
-          std::find(frameTemps.begin(), frameTemps.end(), other) != frameTemps.end())
-        return false;
+      if (inFrame.count(OutermostOwner(other)) != 0 || inFrame.count(other) != 0) return false;
       return other->Referent != nullptr || (!IsTemporaryClass(OutermostOwner(other)) && other->Space != spRx);
     };
     for (size_t u = 0; u < record->Uses.Instrs.size(); ++u) {

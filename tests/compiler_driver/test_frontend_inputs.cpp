@@ -1,0 +1,162 @@
+// Inputs that once ended in an internal error, a message split over lines,
+// a compiler-made name in a message, a cascade of errors onto correct lines
+// or a silent drop. Each is built by the built qbavr; its errors (numbers
+// 300 to 399) are exactly the ones listed, each record on one line, and no
+// output reads like a crash.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "driver_fixture.h"
+
+namespace qb::test {
+namespace test_frontend_inputs {
+namespace {
+
+struct TInputCase {
+  const char* Name;
+  const char* Source;
+  // The error records in order: a tab-form record up to its end byte 0xFF,
+  // or a long-form line (the linker's) up to its line end.
+  std::vector<std::string> Errors;
+};
+
+const std::string kEnd = "\xFF";
+
+const TInputCase kCases[] = {
+    // "@" at the end of its line: the next line is the next statement.
+    {"address_of_nothing",
+     "program p\ndim xx as word\nmain:\n  xx = @\n  xx = 2\nend.\n",
+     {"304\t4/8\tp.qbas\tSyntax error: Expected \"variable or routine\" but \"end of line\" found" + kEnd}},
+    {"address_of_nothing_in_a_routine",
+     "program p\ndim xx as word\nsub procedure P()\n  xx = @\nend sub\nmain:\n  P()\nend.\n",
+     {"304\t4/8\tp.qbas\tSyntax error: Expected \"variable or routine\" but \"end of line\" found" + kEnd}},
+    // Two bits into a byte: one message naming the operand as written; the
+    // correct line after it reports nothing.
+    {"bit_plus_bit_into_a_byte",
+     "program p\ndim b1, b2 as bit\ndim o1 as byte\nmain:\n  b1 = 1\n  b2 = 1\n  o1 = b1 + b2\n  o1 = 3\nend.\n",
+     {"327\t7/13\tp.qbas\tIncompatible types (\"o1\" to \"b1\")" + kEnd}},
+    // A refused comparison is no internal error.
+    {"pointer_compared_with_two",
+     "program p\ndim pp as ^word\ndim xx as word\nmain:\n  if pp = 2 then\n    xx = 1\n  end if\nend.\n",
+     {"373\t5/11\tp.qbas\tPointers can be compared to compatible pointers or zero value" + kEnd}},
+    // A directive at a line end: its message keeps to one line.
+    {"directive_after_a_statement",
+     "program p\ndim k as byte\nmain:\n  k = 1 # comment\nend.\n",
+     {"373\t4/9\tp.qbas\tUnsupported directive: # comment" + kEnd}},
+    // Operands as the source wrote them, never a compiler-made name.
+    {"string_plus_number",
+     "program p\ndim xx as word\nmain:\n  xx = \"abc\" + 1\nend.\n",
+     {"341\t4/16\tp.qbas\tOperator \"+\" not applicable to these operands \"\"abc\"\"" + kEnd}},
+    {"address_of_an_expression",
+     "program p\ndim xx as word\nmain:\n  xx = @(xx + 1)\nend.\n",
+     {"341\t4/16\tp.qbas\tOperator \"@\" not applicable to these operands \"expression\"" + kEnd}},
+    {"not_of_a_float",
+     "program p\ndim xx as word\nmain:\n  xx = not 1.5\nend.\n",
+     {"375\t4/12\tp.qbas\tOperator \"not\" is not applicable to operand \"1.5\"" + kEnd}},
+    {"float_beyond_single",
+     "program p\ndim ff as float\nmain:\n  ff = 1e99\nend.\n",
+     {"305\t4/8\tp.qbas\tArgument is out of range \"1e99\"" + kEnd}},
+    // The end of the file is named as such, once.
+    {"program_without_end",
+     "program p\ndim xx as word\nmain:\n  xx = 1\n",
+     {"304\t5/1\tp.qbas\tSyntax error: Expected \"end\" but \"end of file\" found" + kEnd}},
+    {"asm_block_without_end",
+     "program p\ndim xx as word\nmain:\n  asm\n    nop\n",
+     {"304\t6/1\tp.qbas\tSyntax error: Expected \"end\" but \"end of file\" found" + kEnd}},
+    // Addresses no device has, up to 2^32 - 1, are refused by the linker
+    // like any other outside the device; beyond 32 bits the number itself
+    // is refused, once.
+    {"absolute_at_2_to_the_31",
+     "program p\ndim aa as byte absolute 0x80000000\nmain:\n  aa = 1\nend.\n",
+     {"error[363](p.qbas, Line: 2, Column: 0): Bad absolute address 'aa'\r\r\n"}},
+    {"absolute_word_at_the_top",
+     "program p\ndim aa as word absolute 0xFFFFFFFF\nmain:\n  aa = 1\nend.\n",
+     {"error[363](p.qbas, Line: 2, Column: 0): Bad absolute address 'aa'\r\r\n"}},
+    {"absolute_word_below_2_to_the_31",
+     "program p\ndim aa as word absolute 0x7FFFFFFF\nmain:\n  aa = 1\nend.\n",
+     {"error[363](p.qbas, Line: 2, Column: 0): Bad absolute address 'aa'\r\r\n"}},
+    {"absolute_beyond_32_bits",
+     "program p\ndim aa as byte absolute 0x100000000\nmain:\nend.\n",
+     {"305\t2/25\tp.qbas\tArgument is out of range \"0x100000000\"" + kEnd}},
+};
+
+// The numbers of the error records (300 to 399) of qbavr's output, tab form
+// and long form alike.
+std::vector<int> ErrorNumbers(const std::string& out) {
+  std::vector<int> numbers;
+  size_t start = 0;
+  while (start < out.size()) {
+    size_t end = out.find_first_of("\n\xFF", start);
+    if (end == std::string::npos) end = out.size();
+    std::string line = out.substr(start, end - start);
+    start = end + 1;
+    while (!line.empty() && (line[0] == '\r' || line[0] == '\n')) line.erase(0, 1);
+    std::string digits;
+    if (line.rfind("error[", 0) == 0) {
+      digits = line.substr(6, 3);
+    } else if (line.size() > 4 && line[3] == '\t') {
+      digits = line.substr(0, 3);
+    }
+    if (digits.size() == 3 && std::isdigit(static_cast<unsigned char>(digits[0])) &&
+        std::isdigit(static_cast<unsigned char>(digits[1])) && std::isdigit(static_cast<unsigned char>(digits[2]))) {
+      const int n = std::stoi(digits);
+      if (n >= 300 && n <= 399) numbers.push_back(n);
+    }
+  }
+  return numbers;
+}
+
+// True when a message names nothing: "" standing alone, not the quotes
+// of a string literal that a message shows in its own quotes (""abc"").
+bool NamesNothing(const std::string& out) {
+  for (size_t at = out.find("\"\""); at != std::string::npos; at = out.find("\"\"", at + 1)) {
+    const char before = at > 0 ? out[at - 1] : ' ';
+    const char after = at + 2 < out.size() ? out[at + 2] : ' ';
+    const bool alone = before == ' ' || before == '\t' || before == '(';
+    if (alone && (after == '\xFF' || after == ' ' || after == ')' || after == '\r' || after == '\n' ||
+                  out.compare(at + 2, 2, "is") == 0))
+      return true;
+  }
+  return false;
+}
+
+void PrintTo(const TInputCase& k, std::ostream* os) { *os << k.Name; }
+
+class FrontendInputs : public testing::TestWithParam<TInputCase> {};
+
+TEST_P(FrontendInputs, GiveTheirOneClearMessage) {
+  const TInputCase& k = GetParam();
+  TScratch s;
+  WriteFile(s.Project / "p.qbas", k.Source);
+  const TRunResult r = RunProgram(std::string(QB_COMPILER_DIR) + "/qbavr",
+                                  {"-PATmega328P", "-FO8", "-N", s.ProjectFolder() + "p.qbpav",
+                                   "-SP" + s.ProjectFolder(), "p.qbas"});
+  ASSERT_TRUE(r.Exited) << r.Out;  // no crash, no sanitizer abort
+  EXPECT_EQ(r.Code, 1) << r.Out;
+
+  size_t from = 0;
+  std::vector<int> expectedNumbers;
+  for (const std::string& e : k.Errors) {
+    const size_t at = r.Out.find(e, from);
+    EXPECT_NE(at, std::string::npos) << "expected, in order: " << e << "\n" << r.Out;
+    if (at != std::string::npos) from = at + e.size();
+    expectedNumbers.push_back(std::stoi(e.rfind("error[", 0) == 0 ? e.substr(6, 3) : e.substr(0, 3)));
+  }
+  EXPECT_EQ(ErrorNumbers(r.Out), expectedNumbers) << r.Out;
+  for (const char* crash : {"Internal error", "corrupted", "\"?", "?T"})
+    EXPECT_EQ(r.Out.find(crash), std::string::npos) << crash << "\n" << r.Out;
+  EXPECT_FALSE(NamesNothing(r.Out)) << r.Out;
+}
+
+std::string CaseName(const testing::TestParamInfo<TInputCase>& info) { return info.param.Name; }
+
+INSTANTIATE_TEST_SUITE_P(Inputs, FrontendInputs, testing::ValuesIn(kCases), CaseName);
+
+}  // namespace
+}  // namespace test_frontend_inputs
+}  // namespace qb::test
