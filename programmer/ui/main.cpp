@@ -172,6 +172,8 @@ int main(int argc, char** argv) {
 #endif
   if (!transport) transport = std::make_unique<TNoTransport>();
   ProgrammerLink link(*transport, clock, pump, prompt);
+  // An emulated chip folder answers at once: no settling pauses.
+  link.SettlePauses = !Set("QB_PROGRAMMER_EMULATOR");
   const std::string settingsFolder = qb::platform::UserConfigFolder("Branwick");
   TMainModel model(link, clock, dialogs, settingsFolder, qb::platform::SuiteRegistryFileName());
   model.RegisterProgram(QCoreApplication::applicationFilePath().toStdString());

@@ -66,11 +66,12 @@ TDeviceForm::TDeviceForm(const TDeviceFormSpec& spec, TProgrammerState& state) :
   // avr-libc's names of the fuse bits describe the bytes the form writes
   // unless an older device packs its fuses into an instruction of its own.
   info_ = FindProgrammerDevice(spec_.Name);
-  if (info_ && (!spec_.Legacy || spec_.Legacy->Fuse == TLegacyFuse::Bytes))
+  if (info_ && (!spec_.Legacy || spec_.Legacy->Fuse == TLegacyFuse::Bytes || spec_.Legacy->NamedBits))
     for (int byte = 0; byte < spec_.FuseBytes && byte < 3; ++byte)
       for (int bit = 0; bit < 8; ++bit)
         if (info_->FuseBitNames[static_cast<std::size_t>(byte)][static_cast<std::size_t>(bit)])
-          knownFuses_ |= 1u << (8 * byte + bit);
+          namedFuses_ |= 1u << (8 * byte + bit);
+  if (!spec_.Legacy || spec_.Legacy->Fuse == TLegacyFuse::Bytes) knownFuses_ = namedFuses_;
   Label_DevStatus.SetCaption("Idle");
   Label_DevType.SetCaption("Unknown");
   Label_CODEsize.SetCaption("0 K Words");

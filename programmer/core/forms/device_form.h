@@ -156,6 +156,10 @@ class TDeviceForm final : public TATForm {
   std::vector<int> loadedIndex_;
   std::vector<std::uint32_t> loadedCode_;
   std::uint32_t knownFuses_ = 0;
+  // The fuse bits avr-libc names where they sit in the form's word: those
+  // of knownFuses_, and those of an older device whose instruction holds
+  // them as avr-libc lays them out. A FUSE value is checked on these.
+  std::uint32_t namedFuses_ = 0;
   const DeviceInfo* info_ = nullptr;  // the device table's entry (fuse bit names)
   // The lists whose position the last RestoreStorage read from the
   // environment's key.

@@ -259,7 +259,7 @@ std::string TDeviceForm::FuseBitName(int bit) const {
   const std::string where = spec_.FuseBytes == 1 ? "bit " + std::to_string(bit)
                                                  : std::string(kBytes[byte % 3]) + " byte, bit " + std::to_string(bit % 8);
   std::string name;
-  if (knownFuses_ & (1u << bit)) {
+  if (namedFuses_ & (1u << bit)) {
     name = info_->FuseBitNames[static_cast<std::size_t>(byte)][static_cast<std::size_t>(bit % 8)];
   } else {
     for (std::size_t i = 0; i < FuseBoxes.size() && name.empty(); ++i)
@@ -275,8 +275,9 @@ bool TDeviceForm::FuseBitsToUIExactly(std::uint32_t fuses, std::string& problem)
   FuseBitsToUI(fuses);
   const std::uint32_t bytes = FuseBytesMask();
   const std::uint32_t built = FuseBitsFromUI();
-  // Bits that are no fuse of the device are written as 1 whatever is given.
-  std::uint32_t wrong = (built ^ fuses) & bytes & (knownFuses_ != 0 ? knownFuses_ : bytes);
+  // Bits that are no fuse of the device are written as 1 (or, by an older
+  // device's own instruction, not at all) whatever is given.
+  std::uint32_t wrong = (built ^ fuses) & bytes & (namedFuses_ != 0 ? namedFuses_ : bytes);
   // A list left without a selection cannot be written at all.
   for (std::size_t i = 0; i < FuseLists.size(); ++i)
     if (FuseLists[i]->ItemIndex() < 0) wrong |= ((1u << ed_.FuseLists[i].Width) - 1) << ed_.FuseLists[i].Low & bytes;
