@@ -210,6 +210,8 @@ int main(int argc, char** argv) {
     window.RunJob(arguments, asGiven);
     const int result = app.exec();
     if (status == 0) status = result;
+    // A job the closing of the window cut short has failed.
+    if (window.ClosedJobStatus() > 0) status = window.ClosedJobStatus();
     server.OnCopyDataDeferred = nullptr;
     shown.Owner = nullptr;
     dialogs.Owner = nullptr;
