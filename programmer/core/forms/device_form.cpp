@@ -299,13 +299,24 @@ void TDeviceForm::EndOperation() {
   Status("Idle");
 }
 
+std::vector<std::uint8_t> TDeviceForm::FuseByteWrites(std::uint32_t fuses, int bytes) {
+  static constexpr std::uint8_t kCommand[3] = {0xA0, 0xA8, 0xA4};
+  const std::size_t n = static_cast<std::size_t>(std::clamp(bytes, 0, 3));
+  // Sized once and filled in place: at most three instructions of four bytes.
+  std::vector<std::uint8_t> data(4 * n);
+  for (std::size_t i = 0; i < n; ++i) {
+    data[4 * i] = 0xAC;
+    data[4 * i + 1] = kCommand[i];
+    data[4 * i + 2] = 0x00;
+    data[4 * i + 3] = static_cast<std::uint8_t>(fuses >> (8 * i));
+  }
+  return data;
+}
+
 bool TDeviceForm::WriteFuseBytes(std::uint32_t f) {
   if (spec_.Legacy) return LegacyWriteFuse(f);
-  static constexpr std::uint8_t kFuseCommand[3] = {0xA0, 0xA8, 0xA4};
-  std::vector<std::uint8_t> data;
-  for (int i = 0; i < spec_.FuseBytes; ++i)
-    data.insert(data.end(), {0xAC, kFuseCommand[i], 0x00, static_cast<std::uint8_t>(f >> (8 * i))});
-  return Batch(data, static_cast<std::uint16_t>(spec_.FuseBytes), 0, 4, spec_.FuseWait());
+  const std::vector<std::uint8_t> data = FuseByteWrites(f, spec_.FuseBytes);
+  return Batch(data, static_cast<std::uint16_t>(data.size() / 4), 0, 4, spec_.FuseWait());
 }
 
 bool TDeviceForm::WriteLockByte(std::uint32_t lock) {

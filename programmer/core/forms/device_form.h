@@ -137,6 +137,9 @@ class TDeviceForm final : public TATForm {
   void Command(std::initializer_list<std::uint8_t> bytes);
   // The fuse bytes of the row's fuse form: AC A0/A8/A4 00 byte.
   bool WriteFuseBytes(std::uint32_t fuses);
+  // AC A0 00 low [, AC A8 00 high [, AC A4 00 extended]] for that many
+  // bytes (three at most).
+  static std::vector<std::uint8_t> FuseByteWrites(std::uint32_t fuses, int bytes);
   bool WriteLockByte(std::uint32_t lock);
   bool StandardErase();
   bool ReentryErase();

@@ -286,12 +286,18 @@ bool TDeviceForm::FuseBitsToUIExactly(std::uint32_t fuses, std::string& problem)
   std::string names;
   for (int bit = 23; bit >= 0; --bit)
     if (wrong & (1u << bit)) names += (names.empty() ? "" : ", ") + FuseBitName(bit);
-  const int digits = 2 * std::max(spec_.FuseBytes, 1);
-  char given[16], made[16];
-  std::snprintf(given, sizeof given, "0x%0*X", digits, fuses & bytes);
-  std::snprintf(made, sizeof made, "0x%0*X", digits, built & bytes);
-  problem = std::string("Can not program FUSE bits ") + given + " on " + spec_.Name +
-            ".\r\nThe device form cannot set as given: " + names + ".\r\nIt would program " + made + ".";
+  // Two digits per fuse byte, the highest first.
+  auto hex = [&](std::uint32_t word) {
+    std::string text = "0x";
+    for (int byte = std::clamp(spec_.FuseBytes, 1, 3) - 1; byte >= 0; --byte) {
+      char digits[3];
+      std::snprintf(digits, sizeof digits, "%02X", static_cast<unsigned>((word >> (8 * byte)) & 0xFF));
+      text += digits;
+    }
+    return text;
+  };
+  problem = "Can not program FUSE bits " + hex(fuses & bytes) + " on " + spec_.Name +
+            ".\r\nThe device form cannot set as given: " + names + ".\r\nIt would program " + hex(built & bytes) + ".";
   return false;
 }
 
