@@ -360,6 +360,10 @@ TEST(BootEngine, AnImageLargerThanTheFlashIsNeverSent) {
   EXPECT_EQ(s.Events.Lines.back(),
             "Error: The program does not fit ATmega328P: 40960 bytes, the flash holds 32768.");
   EXPECT_FALSE(s.Events.Has("Uploading..."));
+  EXPECT_EQ(s.Engine.State(), TBootState::Connected);
+  // Once the port is closed the board has read all it was sent.
+  s.Engine.Connect();
+  ASSERT_TRUE(s.Device.WaitSlaveClosed());
   EXPECT_EQ(s.Device.Received(), "r");
   EXPECT_TRUE(s.Events.Tasks.empty());
   EXPECT_FALSE(s.Engine.Completed());

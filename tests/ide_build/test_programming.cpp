@@ -218,6 +218,41 @@ TDeviceResult ProgramTwiceEach(TDeviceBench& bench) {
   return result;
 }
 
+// The FUSE value a job gets: the ".cfg" bytes as they are in the file when
+// it was written for the project's device (whatever the dialog shows), else
+// the factory defaults of the device's description; the description is read
+// for the purpose when the Edit Project model holds another device.
+TEST(BuildAndProgram, TheJobsFuseValueIsTheProjectsCfg) {
+  TScratchProject s("ATMEGA328P", 8000000, {{"m.qbas", ""}}, "fuses");
+  const std::string saved = platform::IdeFolder();
+  platform::SetIdeFolder(CompilerFolder());
+  const std::string cfg = s.P.ConfigFile;
+  auto fuseArgument = [&](TConfigBits& bits) {
+    for (const std::string& a : ide::PrepareProgrammerJob(s.P, bits, true))
+      if (a.rfind("-FUSE:", 0) == 0) return a;
+    return std::string("(none)");
+  };
+  auto writeCfg = [&](const std::string& device, const std::string& low) {
+    WriteAll(cfg, "<?xml version=\"1.0\"?>\n<MCU_DEVICE_FLAGS><DEVICE><DEVICE_NAME>" + device +
+                      "</DEVICE_NAME><VALUE><COUNT>3</COUNT><VALUE0><VAL>LOW:$" + low +
+                      "</VAL></VALUE0><VALUE1><VAL>HIGH:$D9</VAL></VALUE1><VALUE2><VAL>EXTENDED:$FD</VAL></VALUE2>"
+                      "</VALUE></DEVICE></MCU_DEVICE_FLAGS>\n");
+  };
+  TConfigBits none;  // the dialog has shown nothing yet
+  EXPECT_EQ(fuseArgument(none), "-FUSE:0xFFD9E2");
+  writeCfg("ATmega328P", "FF");
+  EXPECT_EQ(fuseArgument(none), "-FUSE:0xFDD9FF");
+  TConfigBits shown;
+  ASSERT_TRUE(shown.LoadDeviceDefinition(CompilerFolder() + "Defs/ATmega328P.qlk"));
+  shown.ApplyDefaults();
+  EXPECT_EQ(fuseArgument(shown), "-FUSE:0xFDD9FF");
+  // A ".cfg" of another device: what the dialog shows for this one.
+  writeCfg("ATmega168P", "FF");
+  EXPECT_EQ(fuseArgument(shown), "-FUSE:0xFFD9E2");
+  EXPECT_EQ(fuseArgument(none), "-FUSE:0xFFD9E2");
+  platform::SetIdeFolder(saved);
+}
+
 TEST(BuildAndProgram, TheChipGetsTheProjectsFuseBytesOnEveryDevice) {
   const fs::path root = ScratchFolder("program-all");
   // The devices the IDE offers to program: the sections of the settings
