@@ -76,6 +76,8 @@ int RunCommandLineUpload(const std::vector<std::string>& arguments, std::ostream
     if (!platform::FileExists(file)) return fail("File not found: " + file);
     engine.SelectAndLoad(device, file);
     if (!engine.ImageLoaded()) return fail("File not found: " + file);
+    // Refused before the port is even opened.
+    if (const std::string oversize = engine.OversizeText(); !oversize.empty()) return fail(oversize);
     platform::TIniFile ini(setup.SettingsFile.empty() ? SettingsFileName() : setup.SettingsFile);
     LoadPortSettings(ini, port.Settings());
     port.Settings().Port = arguments[2];

@@ -104,7 +104,6 @@ void TBootEngine::CommandLine(const std::string& programPath, const std::vector<
   if (!IsHexFile(path)) return;
   FHexPath = path;
   FEvents.StatusChanged();
-  History(line);
   THwDevice* device = FindMcu(mcu);
   if (device == nullptr) {
     // The path waits for the board that identifies itself at Connect.
@@ -118,9 +117,26 @@ void TBootEngine::SelectAndLoad(THwDevice* device, const std::string& path) {
   FHexPath = path;
   FEvents.StatusChanged();
   FSelectedDevice = device;
+  // The MCU list shows the device chosen for the board, not "Automatic
+  // selection": every board, that one selected, as after an identification.
+  FMcuList.clear();
+  for (size_t i = 0; i < Devices.PDevices.size(); ++i) {
+    FMcuList.push_back({Centered(Devices.PDevices[i]->PName, "</P>"), static_cast<int>(i)});
+    if (Devices.PDevices[i].get() == device) FMcuListIndex = static_cast<int>(i);
+  }
+  FEvents.McuListChanged();
   FHexImage.reset();
   FHexImage = MakeImage(*device, TFamilyOrder::StartUpAndChoice);
   LoadImage(path, true);
+}
+
+std::string TBootEngine::OversizeText() const {
+  if (!FSelectedDevice || !ImageLoaded()) return "";
+  const uint32_t flash = FSelectedDevice->PMcu->PFlash;
+  const size_t length = FHexImage->Data.size();
+  if (flash == 0 || length <= flash) return "";
+  return "Error: The program does not fit " + FSelectedDevice->PMcu->PName + ": " + std::to_string(length) +
+         " bytes, the flash holds " + std::to_string(flash) + ".";
 }
 
 void TBootEngine::CheckComPort() {
@@ -375,6 +391,11 @@ void TBootEngine::StartOrStopUpload() {
     // A click while the upload runs asks it to stop, once.
     if (FState == TBootState::Uploading) {
       Stop();
+      return;
+    }
+    // Nothing of an image the board's flash cannot hold goes out.
+    if (const std::string oversize = OversizeText(); !oversize.empty()) {
+      History(oversize);
       return;
     }
     Upload();

@@ -108,6 +108,10 @@ class TBootEngine {
   bool ImageLoaded() const { return FHexImage && FHexImage->Loaded(); }
   // True after the last upload ended with "Completed successfully.".
   bool Completed() const { return FCompleted; }
+  // The error line for a loaded image larger than the selected board's
+  // flash (the device list's FLASH); empty when it fits or the size is not
+  // known. Such an image is never uploaded.
+  std::string OversizeText() const;
 
   const std::vector<TMcuListItem>& McuList() const { return FMcuList; }
   int McuListIndex() const { return FMcuListIndex; }
@@ -121,7 +125,8 @@ class TBootEngine {
   // Is `id` the PId of some device of `devices`?
   static bool IdListed(uint16_t id, const THwDevices& devices);
 
-  // The command line of the window: [MCU name [HEX file]]. Throws what the
+  // The command line of the window: [MCU name [HEX file]]; a board found by
+  // its MCU name is selected and shown in the MCU list. Throws what the
   // load throws (the window shows it in the error box).
   void CommandLine(const std::string& programPath, const std::vector<std::string>& arguments);
   // Selects `device`, makes its image (start-up order) and loads it from

@@ -223,7 +223,7 @@ void TqBoot::BuildControls() {
   port->setColumnStretch(1, 1);
   // Steps 2 to 4: one button each.
   ButtonConnect = Button("ButtonConnect", "Connect", "Open the port and wait for the board's ID (Ctrl+K)");
-  ButtonOpenHex = Button("ButtonOpenHex", "Browse      for HEX", "Open the HEX file to upload (Ctrl+O)");
+  ButtonOpenHex = Button("ButtonOpenHex", "Browse for HEX", "Open the HEX file to upload (Ctrl+O)");
   ButtonStartBootloader =
       Button("ButtonStartBootloader", "Begin uploading", "Upload the HEX file; press again to stop (Ctrl+U)");
   auto single = [](QPushButton* button) {

@@ -268,6 +268,7 @@ bool TConfigBits::LoadDeviceDefinitionText(std::string_view xml, const std::stri
   std::string list = root.child("FUSE").child("LIST").text().as_string();
   list.erase(std::remove_if(list.begin(), list.end(), [](char c) { return c == '[' || c == ']'; }),
              list.end());
+  FListDescs.fill(nullptr);
   while (!Bytes.empty()) Bytes.pop_back();
   DefinitionLoaded = true;
   size_t start = 0;
@@ -306,6 +307,7 @@ void TConfigBits::FillList(TFuseListId id, const TFuseDesc& desc, bool leaveOutR
     l.ValuePositions.push_back(int32_t(i));
   }
   l.Shown = true;
+  FListDescs[id] = &desc;
 }
 
 void TConfigBits::FillControls() {
@@ -345,6 +347,7 @@ void TConfigBits::FillControls() {
             l.ValuePositions.push_back(int32_t(i));
           }
           l.Shown = true;
+          FListDescs[flCLOCK] = d.get();
         }
       } else {
         for (int32_t id = 0; id < flCount; ++id) {
@@ -357,7 +360,10 @@ void TConfigBits::FillControls() {
   }
 }
 
+// The description whose values fill the list; a list filled otherwise (the
+// start-up list of a clock field) takes the description of that name.
 const TFuseDesc* TConfigBits::ListDesc(TFuseListId id) const {
+  if (FListDescs[id]) return FListDescs[id];
   switch (id) {
     case flSTARTUP: {
       const TFuseDesc* d = FindFuseDesc("SUT");
@@ -366,6 +372,10 @@ const TFuseDesc* TConfigBits::ListDesc(TFuseListId id) const {
     case flBOD: return FindFuseDesc("BODLEVEL");
     default: return FindFuseDesc(kListPrefixes[id]);
   }
+}
+
+const TFuseDesc* TConfigBits::ClockDesc() const {
+  return FListDescs[flCLOCK] ? FListDescs[flCLOCK] : FindFuseDesc("CKSEL");
 }
 
 int32_t TConfigBits::ItemOfPosition(TFuseListId id, int32_t position) const {
@@ -381,6 +391,14 @@ void TConfigBits::ApplyDefaults() {
     if (!d) continue;
     std::string c = AnsiUpperCase(cb.Caption);
     cb.Checked = c == "JTAGEN" || c == "CKDIV8" || c == "M103C" ? false : (d->Default & d->Mask) == 0;
+    // The boxes the user cannot change keep the state they are fixed in, as
+    // after reading a ".cfg": serial programming stays enabled (a device
+    // whose definition gives SPIEN unprogrammed could not be programmed as
+    // the dialog shows it), reset and debugWIRE stay as they are.
+    if (cb.Caption == "SPIEN")
+      cb.Checked = true;
+    else if (c == "RSTDISBL" || c == "DWEN")
+      cb.Checked = false;
   }
   for (TFuseListId id : {flBOD, flBOOT, flWDWPER, flWDPER, flBODACT, flBODPD}) {
     const TFuseDesc* d = ListDesc(id);
@@ -391,17 +409,35 @@ void TConfigBits::ApplyDefaults() {
         break;
       }
   }
-  if (const TFuseDesc* d = FindFuseDesc("CKSEL"); d && Lists[flCLOCK].Shown) {
-    for (size_t i = 0; i < d->Values.size(); ++i) {
+  if (const TFuseDesc* d = ClockDesc(); d && Lists[flCLOCK].Shown) {
+    // The clock source and start-up time the chip leaves the factory with:
+    // the value whose bits, as ComputeConfigWords writes them, are the
+    // definition's default. A chip set to an external clock stops on a board
+    // that feeds none, so that choice is only the fallback of a definition
+    // whose default no value stands for.
+    size_t factory = d->Values.size();
+    for (size_t i = 0; i < d->Values.size() && factory == d->Values.size(); ++i) {
+      const TValText& v = d->Values[i];
+      const int32_t bits = d->SecondWidth > 0 ? v.FirstValue | (v.SecondValue << d->FirstWidth) : v.FirstValue;
+      if ((bits & d->Mask) == (d->Default & d->Mask)) factory = i;
+    }
+    for (size_t i = 0; i < d->Values.size() && factory == d->Values.size(); ++i) {
       std::string t = AnsiUpperCase(d->Values[i].Text);
       if (t.find("EXT. CLOCK") != std::string::npos || t.find("EXT. CK") != std::string::npos ||
-          t.find("EXTERNAL CLOCK") != std::string::npos) {
-        // The list holds each text once: the item of that text.
-        Lists[flCLOCK].ItemIndex = ItemOfPosition(flCLOCK, int32_t(i));
-        break;
-      }
+          t.find("EXTERNAL CLOCK") != std::string::npos)
+        factory = i;
+    }
+    if (factory < d->Values.size()) {
+      // The list holds each text once: the item of that text.
+      const auto& items = Lists[flCLOCK].Items;
+      auto at = std::find(items.begin(), items.end(), d->Values[factory].Text);
+      if (at != items.end()) Lists[flCLOCK].ItemIndex = int32_t(at - items.begin());
     }
     ClockChange();
+    if (factory < d->Values.size() && d->SecondWidth > 0 && Lists[flSTARTUP].Shown) {
+      int32_t item = ItemOfPosition(flSTARTUP, int32_t(factory));
+      if (item >= 0) Lists[flSTARTUP].ItemIndex = item;
+    }
   }
   if (const TFuseDesc* d = ListDesc(flSTARTUP); d && Lists[flSTARTUP].Shown && !Lists[flCLOCK].Shown) {
     for (size_t i = 0; i < d->Values.size(); ++i)
@@ -431,7 +467,7 @@ void TConfigBits::ComputeConfigWords() {
     for (const auto& v : d->Values)
       if (v.Text == text) clear(*d, v.FirstValue);
   }
-  if (TFuseDesc* d = FindFuseDesc("CKSEL"); d && Lists[flCLOCK].Shown) {
+  if (TFuseDesc* d = const_cast<TFuseDesc*>(ClockDesc()); d && Lists[flCLOCK].Shown) {
     std::string clock = Lists[flCLOCK].Text(), startup = Lists[flSTARTUP].Text();
     for (const auto& v : d->Values)
       if (v.Text == clock && v.SecondText == startup)

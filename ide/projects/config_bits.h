@@ -133,7 +133,16 @@ class TConfigBits {
   // and fills the programmer device list from "MCU Settings.INI".
   void LoadProgrammerDevices(const platform::TSuiteRegistry& registry);
   bool IsProgrammerDevice(std::string_view name) const;
+  // The fuse boxes of the dialog into the device's section of the
+  // programmer's settings file.
   void WriteProgrammerSettings(const std::string& cfgFile, const std::string& iniFile);
+  // The fuse bytes a programming job is to put on the chip, as the value of
+  // the programmer's FUSE option ("0xFDD962": LOW, HIGH and EXTENDED from
+  // the low end): the ".cfg" file's bytes when it was written for the
+  // loaded device, else the bytes the controls stand for (a project without
+  // settings of its own shows the factory defaults). Empty when the device
+  // has no fuse bytes or names them otherwise.
+  std::string ProgrammerFuseValue(const std::string& cfgFile) const;
 
   // --- state the dialog shows and the callers read ---------------------------
   std::vector<std::unique_ptr<TFuseByte>> Bytes;
@@ -171,10 +180,17 @@ class TConfigBits {
   void ApplyStoredValue(const std::vector<int32_t>& values, int32_t boot, bool hasBoot);
   int32_t ItemOfPosition(TFuseListId id, int32_t position) const;
   const TFuseDesc* ListDesc(TFuseListId id) const;
+  // The description of the clock list (CKSEL, or a field such as CKSEL_SUT
+  // that fills it).
+  const TFuseDesc* ClockDesc() const;
   void Report(std::string instruction, std::string content, std::string details,
               std::string reason = {});
 
   int32_t FLastClockIndex = -1;
+  // The description each list was filled from (FillList), so that reading
+  // and writing a list use the values it shows: a start-up field named
+  // SUT_CKSEL fills the start-up list as SUT does.
+  std::array<const TFuseDesc*, flCount> FListDescs{};
   std::string FDefinitionFile;  // the ".qlk" last loaded, for messages
 };
 

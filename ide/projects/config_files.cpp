@@ -1,6 +1,8 @@
 // The files of the configuration bits: the project's ".cfg", the scheme
 // form and the programmer's "MCU Settings.INI".
 #include <algorithm>
+#include <cstdio>
+#include <iterator>
 #include <filesystem>
 #include <pugixml.hpp>
 #include <sstream>
@@ -195,7 +197,7 @@ void TConfigBits::ApplyStoredValue(const std::vector<int32_t>& values, int32_t b
         break;
       }
   }
-  const TFuseDesc* clock = FindFuseDesc("CKSEL");
+  const TFuseDesc* clock = ClockDesc();
   if (clock && Lists[flCLOCK].Shown) {
     int32_t stored = clock->Owner->Value & clock->Mask;
     int32_t first = stored & ((1 << clock->FirstWidth) - 1);
@@ -311,6 +313,11 @@ bool TConfigBits::IsProgrammerDevice(std::string_view name) const {
          listed(name.substr(0, name.size() - 1));
 }
 
+// Only the fuse boxes go to the form's section: each key names its fuse.
+// The lists' positions do not, since each device form orders its lists its
+// own way; the fuse bytes themselves travel with the job (ProgrammerFuseValue)
+// and the form, when it saves its state after the job, stores its own
+// positions for them.
 void TConfigBits::WriteProgrammerSettings(const std::string& cfgFile, const std::string& iniFile) {
   if (!FileExists(cfgFile) || !FileExists(iniFile)) return;
   std::string device = ReadConfigDeviceName(cfgFile);
@@ -323,13 +330,52 @@ void TConfigBits::WriteProgrammerSettings(const std::string& cfgFile, const std:
   for (const auto& cb : CheckBoxes)
     if (cb.Shown)
       ini.WriteString(section, "CheckBox_Fuse" + cb.Caption + "_Checked", cb.Checked ? "True" : "False");
-  if (Lists[flBOD].Shown) ini.WriteInteger(section, "ComboBox_BOD_ItemIndex", Lists[flBOD].ItemIndex);
-  if (Lists[flBOOT].Shown)
-    ini.WriteInteger(section, "ComboBox_BOOTSZ_ItemIndex",
-                     int32_t(Lists[flBOOT].Items.size()) - 1 - Lists[flBOOT].ItemIndex);
-  if (Lists[flCLOCK].Shown) ini.WriteInteger(section, "ComboBox_CKSEL_ItemIndex", Lists[flCLOCK].ItemIndex);
-  if (Lists[flSTARTUP].Shown) ini.WriteInteger(section, "ComboBox_SUT_ItemIndex", Lists[flSTARTUP].ItemIndex);
   platform::WriteFileReplacing(platform::ResolveFileName(iniFile), ini.Text());
+}
+
+std::string TConfigBits::ProgrammerFuseValue(const std::string& cfgFile) const {
+  if (!DefinitionLoaded || Bytes.empty()) return "";
+  std::vector<int32_t> values;
+  for (const auto& b : Bytes) values.push_back(b->Value & 0xFF);
+  // The file's own bytes when it was written for this device.
+  pugi::xml_document doc;
+  if (FileExists(cfgFile) && LoadXml(doc, cfgFile)) {
+    pugi::xml_node device = doc.document_element().child("DEVICE");
+    pugi::xml_node value = device.child("VALUE");
+    int32_t count = -1;
+    std::vector<int32_t> stored;
+    if (AnsiSameText(device.child("DEVICE_NAME").text().as_string(), CurrentDevice) &&
+        ParseStoredValue(value.child("COUNT").text().as_string(), count) && count == int32_t(Bytes.size())) {
+      for (size_t i = 0; i < Bytes.size(); ++i) {
+        std::string val = value.child(("VALUE" + std::to_string(i)).c_str()).child("VAL").text().as_string();
+        size_t colon = val.find(':');
+        int32_t v = 0;
+        if (colon == std::string::npos || !AnsiSameText(val.substr(0, colon), Bytes[i]->Name) ||
+            !ParseStoredValue(val.substr(colon + 1), v) || v > 255)
+          break;
+        stored.push_back(v);
+      }
+      if (stored.size() == Bytes.size()) values = stored;
+    }
+  }
+  static const char* const kPlaces[3] = {"LOW", "HIGH", "EXTENDED"};
+  uint32_t word = 0;
+  size_t used = 0;
+  for (size_t i = 0; i < Bytes.size(); ++i) {
+    const char* const* place = std::find_if(std::begin(kPlaces), std::end(kPlaces),
+                                            [&](const char* p) { return AnsiSameText(Bytes[i]->Name, p); });
+    if (place == std::end(kPlaces)) return "";
+    const size_t at = size_t(place - std::begin(kPlaces));
+    if (used & (size_t(1) << at)) return "";
+    used |= size_t(1) << at;
+    word |= uint32_t(values[i]) << (8 * at);
+  }
+  // LOW only, LOW and HIGH, or all three: a byte left out would be 0.
+  if (used != 1 && used != 3 && used != 7) return "";
+  const int digits = used == 7 ? 6 : used == 3 ? 4 : 2;
+  char text[16];
+  snprintf(text, sizeof text, "0x%0*X", digits, word);
+  return text;
 }
 
 }  // namespace qb::ide

@@ -194,7 +194,7 @@ void ProgrammerLink::Pause(double seconds) {
   const double start = clock_.Now();
   do {
     ProcessMessages();
-  } while (clock_.Now() <= start + seconds);
+  } while (SettlePauses && clock_.Now() <= start + seconds);
 }
 
 void ProgrammerLink::ProcessMessages() {

@@ -107,7 +107,12 @@ class ProgrammerLink {
   void CloseDevice();
   bool IsOpen() const;
   const std::string& OpenPath() const { return openPath_; }
+  // Runs the events for that long, or once when SettlePauses is off.
   void Pause(double seconds);
+  // The pauses give a real programmer and its chip time to settle (after
+  // the opening, at the disconnection, around the EEPROM copy of an erase);
+  // the emulated programmer of a chip folder answers at once and needs none.
+  bool SettlePauses = true;
   bool SetTransferSize(std::uint32_t length);
   bool SendCommand(std::uint32_t code);
   bool ReadReply(std::uint32_t code, std::uint32_t& count);

@@ -172,6 +172,8 @@ int main(int argc, char** argv) {
 #endif
   if (!transport) transport = std::make_unique<TNoTransport>();
   ProgrammerLink link(*transport, clock, pump, prompt);
+  // An emulated chip folder answers at once: no settling pauses.
+  link.SettlePauses = !Set("QB_PROGRAMMER_EMULATOR");
   const std::string settingsFolder = qb::platform::UserConfigFolder("Branwick");
   TMainModel model(link, clock, dialogs, settingsFolder, qb::platform::SuiteRegistryFileName());
   model.RegisterProgram(QCoreApplication::applicationFilePath().toStdString());
@@ -208,6 +210,8 @@ int main(int argc, char** argv) {
     window.RunJob(arguments, asGiven);
     const int result = app.exec();
     if (status == 0) status = result;
+    // A job the closing of the window cut short has failed.
+    if (window.ClosedJobStatus() > 0) status = window.ClosedJobStatus();
     server.OnCopyDataDeferred = nullptr;
     shown.Owner = nullptr;
     dialogs.Owner = nullptr;

@@ -550,6 +550,10 @@ void TForm_MAIN::closeEvent(QCloseEvent* event) {
   FormSysLog->close();
   FormClosing();
   model_.FormClose();
+  // A job cut short by the closing has failed: a second start waiting for
+  // it and the program's exit status learn so.
+  closing_ = true;
+  if (job_) job_->Abandon();
   event->accept();
 }
 
@@ -805,6 +809,10 @@ void TForm_MAIN::SetJobPrompt(TJobPrompt* prompt, const std::string& logFolder) 
     auto done = std::move(jobDone_);
     jobDone_ = nullptr;
     if (done) done(status);
+    if (closing_) {
+      closedJobStatus_ = status;
+      return;
+    }
     if (quit && OnQuitJob) {
       OnQuitJob(status);
       return;

@@ -75,6 +75,10 @@ class TForm_MAIN final : public QMainWindow {
   void InstanceCommand(const std::vector<std::string>& arguments, const std::string& asGiven,
                        std::function<void(int status)> done);
   bool JobActive() const { return job_ && job_->Active(); }
+  // The status of the job the window's closing ended (-1: none did). A
+  // window closed during a job (the user confirmed it during an operation)
+  // ends that job as failed.
+  int ClosedJobStatus() const { return closedJobStatus_; }
   // A job with the quit switch has ended: the program ends with its status.
   std::function<void(int status)> OnQuitJob;
   // Where every job-log entry of an unattended job goes (standard error).
@@ -175,6 +179,8 @@ class TForm_MAIN final : public QMainWindow {
   TJobPrompt* jobPrompt_ = nullptr;
   std::unique_ptr<TJob> job_;
   std::function<void(int)> jobDone_;
+  bool closing_ = false;
+  int closedJobStatus_ = -1;
   struct TPendingJob {
     std::vector<std::string> Arguments;
     std::string AsGiven;

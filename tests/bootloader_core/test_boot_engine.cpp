@@ -312,7 +312,7 @@ TEST(BootEngine, CommandLine) {
   const std::string text = (s.Folder / "cmd.txt").string();
   test::WriteBytes(text, test::HexFileOf(Pattern(8)));
   const std::string line = "/p/quorBootloader | ATmega328P | " + file;
-  for (const TCase& c : {TCase{{"ATmega328P", file}, {line, line, "Opened: " + file}, true},
+  for (const TCase& c : {TCase{{"ATmega328P", file}, {line, "Opened: " + file}, true},
                          TCase{{"atmega328p", file}, {"Opened: " + file}, true},
                          TCase{{file}, {"/p/quorBootloader | " + file + " | "}, false},
                          TCase{{"ATmega328P", text}, {"/p/quorBootloader | ATmega328P | " + text}, false},
@@ -328,6 +328,12 @@ TEST(BootEngine, CommandLine) {
     EXPECT_EQ(engine.ImageLoaded(), c.Loaded);
     if (c.Loaded) {
       EXPECT_EQ(engine.SelectedDevice(), engine.Devices.PDevices[0].get());
+      // The start line once, and the MCU list shows the board chosen.
+      EXPECT_EQ(std::count(events.Lines.begin(), events.Lines.end(), events.Lines[0]), 1);
+      ASSERT_EQ(engine.McuList().size(), 2u);
+      EXPECT_EQ(engine.McuList()[size_t(engine.McuListIndex())].Html, "<p align=\"center\">Board 1311</P>");
+    } else {
+      EXPECT_EQ(engine.McuList()[size_t(engine.McuListIndex())].DeviceIndex, -1);
     }
   }
   // A file that fails its checks: the load's message goes to the caller.
@@ -338,6 +344,33 @@ TEST(BootEngine, CommandLine) {
   engine.Devices.LoadFromXml((s.Folder / "boards.xml").string());
   EXPECT_THROW(engine.CommandLine("/p/quorBootloader", {"ATmega328P", bad}), std::runtime_error);
   EXPECT_FALSE(engine.ImageLoaded());
+}
+
+// An image larger than the board's flash (32768 bytes in the list) is
+// refused when the upload is asked for: nothing of it goes out, the board
+// has only had the start command. One that fits goes out whole.
+TEST(BootEngine, AnImageLargerThanTheFlashIsNeverSent) {
+  TSession s;
+  const std::string big = s.HexFile("big.hex", Pattern(40960));
+  s.Engine.Connect();
+  ASSERT_EQ(s.Engine.State(), TBootState::Connected);
+  s.Engine.OpenHexFile(big);
+  ASSERT_TRUE(s.Engine.ImageLoaded());
+  s.Engine.StartOrStopUpload();
+  EXPECT_EQ(s.Events.Lines.back(),
+            "Error: The program does not fit ATmega328P: 40960 bytes, the flash holds 32768.");
+  EXPECT_FALSE(s.Events.Has("Uploading..."));
+  EXPECT_EQ(s.Engine.State(), TBootState::Connected);
+  // Once the port is closed the board has read all it was sent.
+  s.Engine.Connect();
+  ASSERT_TRUE(s.Device.WaitSlaveClosed());
+  EXPECT_EQ(s.Device.Received(), "r");
+  EXPECT_TRUE(s.Events.Tasks.empty());
+  EXPECT_FALSE(s.Engine.Completed());
+  // The whole flash is no more than it holds.
+  const std::vector<uint8_t> whole = Pattern(32768);
+  s.Engine.OpenHexFile(s.HexFile("whole.hex", whole));
+  EXPECT_EQ(s.Engine.OversizeText(), "");
 }
 
 // A stop request in a wait: that wait's byte goes out and no byte after it.

@@ -136,7 +136,10 @@ TEST_F(BootWindow, StartedFromTheIdeItConnectsAndUploads) {
   QStringList lines = window->HistoryLines();
   ASSERT_GE(lines.size(), 3);
   EXPECT_EQ(lines[0], command);
-  EXPECT_EQ(lines[2], "Opened: " + QString::fromStdString(file));
+  EXPECT_EQ(lines[1], "Opened: " + QString::fromStdString(file));
+  // The MCU list shows the board the IDE named.
+  EXPECT_EQ(window->MCUComboBox->currentText(), "Board 1311");
+  EXPECT_EQ(window->ButtonOpenHex->text(), "Browse for HEX");
   ASSERT_TRUE(window->Engine().ImageLoaded());
   EXPECT_EQ(window->Engine().HexImage()->Data, image);
   EXPECT_EQ(window->StatusPanelText(), ": " + QString::fromStdString(file));
@@ -414,6 +417,9 @@ TEST_F(BootCommandLine, Failures) {
   test::WriteBytes(good, test::HexFileOf(Pattern(10)));
   const std::string bad = (folder / "bad.hex").string();
   test::WriteBytes(bad, ":10000000FFFF\r\n");
+  // 40 KB for the 32 KB of the board's flash: refused before the port opens.
+  const std::string big = (folder / "big.hex").string();
+  test::WriteBytes(big, test::HexFileOf(Pattern(40960)));
   struct TCase {
     std::vector<std::string> Arguments;
     int Code;
@@ -422,6 +428,8 @@ TEST_F(BootCommandLine, Failures) {
   for (const TCase& c :
        {TCase{{"Z80", good, other.SlavePath()}, 1, "Unknown MCU: Z80.\n"},
         TCase{{"ATmega328P", bad, other.SlavePath()}, 1, "Error: "},
+        TCase{{"ATmega328P", big, other.SlavePath()}, 1,
+              "Error: The program does not fit ATmega328P: 40960 bytes, the flash holds 32768.\n"},
         TCase{{"ATmega328P", good, other.SlavePath()}, 1, "Error: Device ID 101 does not match ATmega328P.\n"},
         TCase{{"ATmega328P", good, "/nonexistent/ttyQB3"}, 1, "Unable to open COM port: /nonexistent/ttyQB3.\n"},
         TCase{{"ATmega328P", good, other.SlavePath(), "fast"}, 2, "Usage: quorBootloader"},

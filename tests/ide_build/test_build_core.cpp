@@ -277,6 +277,8 @@ TEST(OtherPrograms, ProgrammerAndBootloaderArguments) {
   EXPECT_EQ(ProgrammerArguments(s.P, false), (Args{"-w", "-fC" + hex, "-pATMEGA16"}));
   s.P.SetUseEeprom(true);
   EXPECT_EQ(ProgrammerArguments(s.P, true), (Args{"-w", "-fC" + hex, "-fD" + s.P.IntelHexFile, "-Q", "-pATMEGA16"}));
+  EXPECT_EQ(ProgrammerArguments(s.P, true, "0xD9E1"),
+            (Args{"-w", "-fC" + hex, "-fD" + s.P.IntelHexFile, "-FUSE:0xD9E1", "-Q", "-pATMEGA16"}));
   s.P.DeviceName = "XAA";  // only one trailing "A" goes
   EXPECT_EQ(ProgrammerArguments(s.P, false).back(), "-pXA");
   s.P.DeviceName = "ATMEGA16A";

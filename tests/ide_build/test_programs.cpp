@@ -78,12 +78,16 @@ TEST(ProgramStart, BuildAndProgramHandsTheFusesAndTheHexToTheProgrammer) {
   ASSERT_NE(copy, std::string::npos);
   std::vector<std::string> args = Lines(record.substr(0, copy));
   args.erase(args.begin());  // the current folder
-  EXPECT_EQ(args, (std::vector<std::string>{"-w", "-fC" + f.S.P.HexFile, "-fD" + f.S.P.IntelHexFile, "-Q",
-                                            "-pATMEGA16"}));
-  // "MCU Settings.INI" had the device's fuse choices before the start.
+  // The project's fuse bytes go with the job (HIGH: BOOTSZ 01, the second
+  // item of the IDE's list; JTAGEN unprogrammed).
+  EXPECT_EQ(args, (std::vector<std::string>{"-w", "-fC" + f.S.P.HexFile, "-fD" + f.S.P.IntelHexFile,
+                                            "-FUSE:0xDBC1", "-Q", "-pATMEGA16"}));
+  // "MCU Settings.INI" had the device's fuse boxes before the start, and no
+  // list position in the IDE's order.
   const std::string ini = record.substr(copy + 9);
   EXPECT_NE(ini.find("[Form_ATMEGA16]"), std::string::npos) << ini;
-  EXPECT_NE(ini.find("ComboBox_BOOTSZ_ItemIndex=2"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("CheckBox_FuseJTAGEN_Checked=False"), std::string::npos) << ini;
+  EXPECT_EQ(ini.find("ComboBox_BOOTSZ_ItemIndex"), std::string::npos) << ini;
   EXPECT_NE(ini.find("OwnKey=1"), std::string::npos) << ini;
   EXPECT_TRUE(f.Road->Programmed());
   EXPECT_EQ(starter.LastProgrammedFile, f.S.P.HexFile);
@@ -98,7 +102,7 @@ TEST(ProgramStart, BuildAndProgramHandsTheFusesAndTheHexToTheProgrammer) {
   const std::string again = ReadAll(prog.Record);
   args = Lines(again.substr(0, again.find("--copy--")));
   EXPECT_EQ(std::vector<std::string>(args.begin() + 1, args.end()),
-            (std::vector<std::string>{"-w", "-fC" + f.S.P.HexFile, "-pATMEGA16"}));
+            (std::vector<std::string>{"-w", "-fC" + f.S.P.HexFile, "-FUSE:0xDBC1", "-pATMEGA16"}));
   ::unsetenv("QB_FAKE_COPY");
   ::unsetenv("QB_FAKE_RECORD_DIR");
 }

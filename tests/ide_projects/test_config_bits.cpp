@@ -4,6 +4,7 @@
 #include "ide/projects/config_bits.h"
 #include "platform/ini.h"
 #include "platform/user_folders.h"
+#include "../support/avr_libc_fuses.h"
 #include "projects_fixture.h"
 
 namespace qb::test {
@@ -159,34 +160,41 @@ TEST(ConfigBits, WatchdogPositionsCountReservedSettings) {
   EXPECT_EQ(c.Bytes[0]->Value, 0xFE);
 }
 
-// The factory bytes of generated descriptions: avr-libc's *FUSE_DEFAULT
-// values, except where the IDE's factory choice differs on purpose: the
-// clock becomes the external clock with its first start-up time (CKSEL and
-// SUT all 0), CKDIV8 and JTAGEN are unchecked (1), SPIEN is programmed.
-TEST(ConfigBits, GeneratedDefinitionsGiveAvrLibcDefaults) {
-  struct Case {
-    const char* Device;
-    std::vector<std::string> Memo;
-  } cases[] = {
-      // LFUSE_DEFAULT 0x62 -> CKDIV8 1, CKSEL/SUT 0: 0xC0; HFUSE 0xD9; EFUSE 0xFF.
-      {"ATmega328P", {"LOW      = 0xC0 = 1100 0000", "HIGH     = 0xD9 = 1101 1001", "EXTENDED = 0xFF = 1111 1111"}},
-      // LFUSE 0xE1 -> CKSEL/SUT 0: 0xC0; HFUSE 0x99 -> JTAGEN 1: 0xD9.
-      {"ATmega16", {"LOW  = 0xC0 = 1100 0000", "HIGH = 0xD9 = 1101 1001"}},
-      // LFUSE 0x62 -> 0xC0; HFUSE 0xDF; EFUSE 0xFF.
-      {"ATtiny85", {"LOW      = 0xC0 = 1100 0000", "HIGH     = 0xDF = 1101 1111", "EXTENDED = 0xFF = 1111 1111"}},
-      // LFUSE 0x62 -> 0xC0; HFUSE 0x99 -> 0xD9; EFUSE 0xFF.
-      {"ATmega2560", {"LOW      = 0xC0 = 1100 0000", "HIGH     = 0xD9 = 1101 1001", "EXTENDED = 0xFF = 1111 1111"}},
-      // FUSE1/2/4/5_DEFAULT 0xFF; FUSEBYTE0 holds the JTAG user ID and is left out.
-      {"ATxmega128A1", {"FUSEBYTE1 = 0xFF = 1111 1111", "FUSEBYTE2 = 0xFF = 1111 1111",
-                        "FUSEBYTE4 = 0xFF = 1111 1111", "FUSEBYTE5 = 0xFF = 1111 1111"}},
-  };
-  for (const auto& k : cases) {
+// The factory bytes of generated descriptions are avr-libc's *FUSE_DEFAULT
+// values (computed by avr-gcc), but for the boxes the IDE leaves unchecked on
+// purpose (CKDIV8, JTAGEN, M103C: 1) and SPIEN, which stays programmed as
+// the dialog shows it (AT90S4433: avr-libc gives 0xFF): the clock list takes the clock source
+// and start-up time the chip leaves the factory with, also where avr-libc
+// names the clock field SUT_CKSEL or CKSEL_SUT. Before, a new project set an
+// external clock (ATmega328P: low byte 0xC0), and the lists of the single
+// SUT_CKSEL and CKSEL_SUT fields wrote nothing (0xFF).
+TEST(ConfigBits, FactoryDefaultsAreTheDevicesOwn) {
+  for (const char* device : {"ATmega328P", "ATmega16", "ATtiny85", "ATmega2560", "ATtiny13", "ATtiny2313",
+                             "ATmega128", "ATmega8A", "ATmega324P", "ATtiny441", "ATmega256RFR2", "AT90S4433",
+                             "ATmega103"}) {
+    SCOPED_TRACE(device);
     TConfigBits c;
-    ASSERT_TRUE(c.LoadDeviceDefinition(CompilerFolder() + "Defs/" + k.Device + ".qlk")) << k.Device;
-    EXPECT_TRUE(c.Messages.empty()) << k.Device << ": " << (c.Messages.empty() ? "" : c.Messages[0].Reason);
+    ASSERT_TRUE(c.LoadDeviceDefinition(CompilerFolder() + "Defs/" + device + ".qlk"));
+    EXPECT_TRUE(c.Messages.empty()) << (c.Messages.empty() ? "" : c.Messages[0].Reason);
     c.ApplyDefaults();
-    EXPECT_EQ(c.MemoConfigWord, k.Memo) << k.Device;
+    const std::map<std::string, int> factory = AvrLibcFuseDefaults(device);
+    ASSERT_EQ(factory.size(), c.Bytes.size());
+    for (const auto& byte : c.Bytes) {
+      int expected = factory.at(byte->Name);
+      for (const auto& d : byte->Descriptions)
+        if (d->FirstName == "CKDIV8" || d->FirstName == "JTAGEN" || d->FirstName == "M103C") expected |= d->Mask;
+        else if (d->FirstName == "SPIEN") expected &= ~d->Mask;
+      EXPECT_EQ(byte->Value, expected) << byte->Name;
+    }
   }
+  // An XMEGA: FUSE1/2/4/5_DEFAULT 0xFF; FUSEBYTE0 holds the JTAG user ID
+  // and is left out.
+  TConfigBits x;
+  ASSERT_TRUE(x.LoadDeviceDefinition(CompilerFolder() + "Defs/ATxmega128A1.qlk"));
+  x.ApplyDefaults();
+  EXPECT_EQ(x.MemoConfigWord, (std::vector<std::string>{"FUSEBYTE1 = 0xFF = 1111 1111", "FUSEBYTE2 = 0xFF = 1111 1111",
+                                                        "FUSEBYTE4 = 0xFF = 1111 1111",
+                                                        "FUSEBYTE5 = 0xFF = 1111 1111"}));
 }
 
 struct TCfgFolder {
@@ -289,14 +297,19 @@ TEST(ConfigFiles, ProgrammerSettingsGoToTheDevicesForm) {
   std::string before = ReadAll(settings / "MCU Settings.INI");
   c.WriteProgrammerSettings(cfg, c.ProgrammerSettingsFile);
   platform::TIniFile ini((settings / "MCU Settings.INI").string());
-  EXPECT_EQ(ini.ReadString("Form_ATMEGA16", "ComboBox_BOOTSZ_ItemIndex", ""), "2");
   EXPECT_EQ(ini.ReadString("Form_ATMEGA16", "CheckBox_FuseSPIEN_Checked", ""), "True");
   EXPECT_EQ(ini.ReadString("Form_ATMEGA16", "CheckBox_FuseJTAGEN_Checked", ""), "False");
-  EXPECT_EQ(ini.ReadString("Form_ATMEGA16", "ComboBox_CKSEL_ItemIndex", ""), "0");
   EXPECT_EQ(ini.ReadString("Form_ATMEGA16", "OwnKey", ""), "1");
-  // The brown-out list is hidden (a single bit on this device): its key is not written.
+  // List positions are the form's own (its lists are ordered its own way):
+  // the IDE writes none, and the key the form keeps stays as it was. The
+  // fuse bytes go with the job instead.
+  EXPECT_FALSE(ini.ValueExists("Form_ATMEGA16", "ComboBox_BOOTSZ_ItemIndex"));
+  EXPECT_FALSE(ini.ValueExists("Form_ATMEGA16", "ComboBox_CKSEL_ItemIndex"));
+  EXPECT_FALSE(ini.ValueExists("Form_ATMEGA16", "ComboBox_SUT_ItemIndex"));
   EXPECT_EQ(ini.ReadString("Form_ATMEGA16", "ComboBox_BOD_ItemIndex", ""), "7");
   EXPECT_FALSE(ini.SectionExists("Form_ATMEGA16A"));
+  // HIGH: BOOTSZ 01 (the second of the IDE's list), JTAGEN unprogrammed.
+  EXPECT_EQ(c.ProgrammerFuseValue(cfg), "0xDBC1");
   std::string after = ReadAll(settings / "MCU Settings.INI");
   // The other sections keep their bytes.
   EXPECT_EQ(after.substr(after.find("[Form_ATtiny85]")), before.substr(before.find("[Form_ATtiny85]")));

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,8 +30,11 @@ struct TFolderJob {
 
 // `config` stands for $XDG_CONFIG_HOME: Branwick/ holds "MCU Settings.INI",
 // quorBasic/registry.ini the registry values.
+// `setUp`, when given, runs once the program is wired (faults of the
+// emulated programmer, say).
 inline TFolderJob RunFolderJob(const std::filesystem::path& chip, const std::filesystem::path& config,
-                               const std::vector<std::string>& args) {
+                               const std::vector<std::string>& args,
+                               const std::function<void(emu::TFolderEmulator&, ProgrammerLink&)>& setUp = {}) {
   TFolderJob result;
   FakeClock clock;
   FakeEventPump pump(clock);
@@ -42,6 +46,7 @@ inline TFolderJob RunFolderJob(const std::filesystem::path& chip, const std::fil
   {
     ProgrammerLink link(*emulator, clock, pump, prompt);
     link.ProcessMessages();
+    if (setUp) setUp(*emulator, link);
     TMainModel model(link, clock, dialogs, (config / "Branwick").string() + "/",
                      (config / "quorBasic" / "registry.ini").string());
     model.FormCreate();

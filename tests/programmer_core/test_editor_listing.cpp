@@ -8,7 +8,8 @@
 // far: the extended byte of ATmega164P, ATmega324, ATmega324P, ATmega644,
 // ATmega644P, ATmega1284 and ATmega1284P (the brown-out level in bits 2-0,
 // no RSTDISBL box), the two-bit clock source of ATtiny828 and the high byte
-// of ATtiny1634, laid out as avr-libc's headers give these devices' fuses.
+// of ATtiny1634, laid out as avr-libc's headers give these devices' fuses,
+// and the captions of ATtiny828's two brown-out mode lists.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "programmer/core/app/main_model.h"
 #include "programmer/core/forms/device_specs.h"
 #include "programmer/core/forms/editor_listing.h"
+#include "programmer/core/forms/editor_specs.h"
 
 namespace qb::programmer {
 namespace test_editor_listing {
@@ -62,6 +64,18 @@ TEST(EditorListing, EveryFormShowsTheKeptListsItemsAndTexts) {
       ADD_FAILURE() << device << ", line " << i + 1 << "\n  kept: " << (i < then.size() ? then[i] : "(end)")
                     << "\n  now:  " << (i < now.size() ? now[i] : "(end)");
   }
+}
+
+// Two fuse lists of one form with the same items cannot be told apart by
+// what they show ("Disabled" and "Disabled"): each has its caption.
+TEST(EditorListing, ListsThatLookAlikeHaveCaptions) {
+  for (const TEditorSpec& ed : EditorSpecs())
+    for (std::size_t i = 0; i < ed.FuseLists.size(); ++i)
+      for (std::size_t j = i + 1; j < ed.FuseLists.size(); ++j)
+        if (ed.FuseLists[i].Items == ed.FuseLists[j].Items) {
+          EXPECT_TRUE(!ed.FuseLists[i].Label.empty() && !ed.FuseLists[j].Label.empty())
+              << ed.Device << ": " << ed.FuseLists[i].Name << " and " << ed.FuseLists[j].Name;
+        }
 }
 
 }  // namespace

@@ -124,6 +124,56 @@ TEST(FolderJobs, RepeatedWriteJobsLeaveTheFusesAsTheFirstLeftThem) {
   EXPECT_GE(rows, 50);
 }
 
+// An Intel HEX file of `bytes` bytes from address 0, none of them 0xFF.
+fs::path FilledProgram(const fs::path& folder, int bytes) {
+  std::string text;
+  char line[64];
+  for (int address = 0; address < bytes; address += 16) {
+    int sum = 16 + (address >> 8) + (address & 0xFF);
+    std::snprintf(line, sizeof line, ":10%04X00", address);
+    text += line;
+    for (int i = 0; i < 16; ++i) {
+      const int b = (address + i) & 0x7F;
+      sum += b;
+      std::snprintf(line, sizeof line, "%02X", b);
+      text += line;
+    }
+    std::snprintf(line, sizeof line, "%02X\r\n", (-sum) & 0xFF);
+    text += line;
+  }
+  fs::create_directories(folder);
+  WriteText(folder / "filled.hex", text + ":00000001FF\r\n");
+  return folder / "filled.hex";
+}
+
+// Escape during the write (the emulated programmer's hook sets the abort
+// flag after the third flash block, as the window's Escape key does) ends
+// the write part-way: the job exits 1 and no "Write Finished!" follows.
+TEST(FolderJobs, AnAbortedWriteFailsTheJob) {
+  const fs::path root = qb::test::ScratchFolder("folder-abort");
+  const std::string hex = FilledProgram(root, 2048).string();
+  const fs::path chip = ChipFolder(root / "chip", "ATmega328P");
+  const TFolderJob aborted =
+      RunFolderJob(chip, root / "config", {"-PATmega328P", "-FC" + hex, "-W", "-Q"},
+                   [](emu::TFolderEmulator& emulator, ProgrammerLink& link) {
+                     emulator.Programmer()->Faults.EscapeAfterBlock = 3;
+                     emulator.Programmer()->Faults.OnEscape = [&link] { link.AbortFlag = true; };
+                   });
+  ASSERT_EQ(aborted.OpenError, "");
+  EXPECT_EQ(aborted.Status, 1);
+  EXPECT_FALSE(aborted.Logged("Write Finished!"));
+  // Three blocks of 256 bytes went out, the rest did not.
+  const std::string flash = ReadText(chip / "flash.bin");
+  ASSERT_EQ(flash.size(), 32768u);
+  EXPECT_EQ(flash[767], '\x7F');
+  EXPECT_EQ(flash[768], '\xFF');
+  // The same job without Escape writes it all.
+  const TFolderJob written = RunFolderJob(chip, root / "config", {"-PATmega328P", "-FC" + hex, "-W", "-Q"});
+  EXPECT_EQ(written.Status, 0);
+  EXPECT_TRUE(written.Logged("Write Finished!"));
+  EXPECT_EQ(ReadText(chip / "flash.bin")[2047], '\x7F');
+}
+
 // A file size limit for this process (what a full disk does to the chip
 // folder's files), lifted again at the end of the scope.
 class TFileSizeLimit {
@@ -164,6 +214,8 @@ TEST(FolderJobs, AFolderThatCannotBeSavedFailsTheJob) {
   }
   ASSERT_EQ(full.OpenError, "");
   EXPECT_EQ(full.Status, 1);
+  // The closing lines do not say otherwise.
+  EXPECT_FALSE(full.Logged("Write Finished!"));
   EXPECT_TRUE(full.Logged("Error in call to Device driver\r\nCan not save the emulated chip: " +
                           (chip / "flash.bin").string()));
   EXPECT_FALSE(full.Logged("Verification SUCCESS!"));

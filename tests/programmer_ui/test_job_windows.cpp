@@ -301,11 +301,69 @@ TEST_F(JobWindows, FileInformationChangeListAndAbout) {
   w.SetJobPrompt(&jobPrompt, folder.string() + "/");
   int status = -1;
   w.InstanceCommand({"-LOG"}, "Branwick -LOG", [&](int s) { status = s; });
-  QTest::qWaitFor([&] { return status >= 0; }, 120000);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return status >= 0; }, 120000));
   EXPECT_EQ(status, 0);
   EXPECT_FALSE(w.FormAbout->isVisible());
   EXPECT_FALSE(w.FormChanges->isVisible());
   Save(&w, "branwick-main-jobs.png");
+  window.reset();  // before the job prompt goes
+}
+
+// Runs `hidden` when the window is hidden (a close it accepted).
+class THideWatch : public QObject {
+ public:
+  THideWatch(QWidget& w, std::function<void()> hidden) : hidden_(std::move(hidden)) { w.installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Hide) hidden_();
+    return false;
+  }
+
+ private:
+  std::function<void()> hidden_;
+};
+
+// The window closed during a job's write (the user confirms "Terminate
+// anyway?" while the chip is being written): the write stops, and the job
+// ends as failed, so a second start waiting for it and the program's exit
+// status do not report success.
+TEST_F(JobWindows, ClosingTheWindowDuringAJobsWriteFailsTheJob) {
+  TForm_MAIN& w = Open();
+  TJobPrompt jobPrompt(prompt);
+  w.SetJobPrompt(&jobPrompt, folder.string() + "/");
+  std::string text;
+  char line[64];
+  for (int address = 0; address < 2048; address += 16) {
+    int sum = 16 + (address >> 8) + (address & 0xFF);
+    std::snprintf(line, sizeof line, ":10%04X00", address);
+    text += line;
+    for (int i = 0; i < 16; ++i) {
+      sum += 0x5A;
+      text += "5A";
+    }
+    std::snprintf(line, sizeof line, "%02X\r\n", (-sum) & 0xFF);
+    text += line;
+  }
+  const std::string hex = (folder / "filled.hex").string();
+  WriteText(hex, text + ":00000001FF\r\n");
+  prompt.Answers = {IDYES};
+  programmer->Faults.EscapeAfterBlock = 3;
+  programmer->Faults.OnEscape = [&] { w.close(); };
+  int status = -1;
+  // The program's event loop ends with its last window: the job's status
+  // must be known when the window goes, not after a later step.
+  int statusAtClose = -2;
+  THideWatch watch(w, [&] { statusAtClose = status; });
+  w.InstanceCommand({"-PATmega328P", "-FC" + hex, "-W", "-LOG"}, "Branwick -W", [&](int s) { status = s; });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return status >= 0; }, 120000));
+  EXPECT_EQ(statusAtClose, 1);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(w.ClosedJobStatus(), 1);
+  EXPECT_FALSE(w.isVisible());
+  ASSERT_EQ(prompt.Messages.size(), 1u);
+  EXPECT_EQ(prompt.Messages[0].Text, "Program have open handles to Device!\r\nTerminate anyway?");
+  EXPECT_EQ(programmer->Chip.Flash[0x2FF], 0x5A);
+  EXPECT_EQ(programmer->Chip.Flash[0x300], 0xFF);
+  EXPECT_EQ(ReadText(folder / "Branwick.ERR").find("Write Finished!"), std::string::npos);
   window.reset();  // before the job prompt goes
 }
 

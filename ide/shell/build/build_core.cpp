@@ -312,9 +312,11 @@ std::string BuildTimeText() {
 // ---------------------------------------------------------------------------
 // Other programs
 
-std::vector<std::string> ProgrammerArguments(const TIdeProject& project, bool closeWhenFinished) {
+std::vector<std::string> ProgrammerArguments(const TIdeProject& project, bool closeWhenFinished,
+                                             const std::string& fuseValue) {
   std::vector<std::string> args{"-w", "-fC" + project.HexFile};
   if (project.UseEeprom) args.push_back("-fD" + project.IntelHexFile);
+  if (!fuseValue.empty()) args.push_back("-FUSE:" + fuseValue);
   if (closeWhenFinished) args.push_back("-Q");
   std::string device = project.DeviceName;
   if (!device.empty() && device.back() == 'A') device.pop_back();

@@ -194,9 +194,12 @@ std::string ResolveMessageFile(const TIdeProject* project, const std::string& fi
 std::string BuildTimeText();
 
 // The programmer's arguments: -w, -fC with the HEX file, -fD with the EEPROM
-// file when the project uses it, -Q when asked, -p with the device name
-// without one trailing "A".
-std::vector<std::string> ProgrammerArguments(const TIdeProject& project, bool closeWhenFinished);
+// file when the project uses it, -FUSE: with the fuse bytes to program when
+// they are known (TConfigBits::ProgrammerFuseValue; the job refuses, naming
+// the bits, what the device form cannot program as given), -Q when asked,
+// -p with the device name without one trailing "A".
+std::vector<std::string> ProgrammerArguments(const TIdeProject& project, bool closeWhenFinished,
+                                             const std::string& fuseValue = {});
 // The bootloader's arguments: the device name and the HEX file, or nothing
 // without a project.
 std::vector<std::string> BootloaderArguments(const TIdeProject* project);

@@ -18,6 +18,7 @@
 #include "ide/common/dialogs.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_text.h"
+#include "platform/text.h"
 #include "platform/user_folders.h"
 
 namespace qb::ide {
@@ -40,6 +41,29 @@ bool TProgramStarter::Start(const std::string& program, const std::vector<std::s
   return false;
 }
 
+std::vector<std::string> PrepareProgrammerJob(const TIdeProject& project, TConfigBits& configBits,
+                                              bool closeWhenFinished) {
+  const std::string cfg = platform::ChangeFileExt(project.HexFile, ".cfg");
+  configBits.WriteProgrammerSettings(cfg, configBits.ProgrammerSettingsFile);
+  // The fuse bytes the project shows: the Edit Project model when it holds
+  // the project's device (the main window keeps it in step), else the
+  // device's description read for the purpose.
+  std::string fuses;
+  if (configBits.DefinitionLoaded && platform::AnsiSameText(configBits.CurrentDevice, project.DeviceName)) {
+    fuses = configBits.ProgrammerFuseValue(cfg);
+  } else {
+    const std::string description =
+        platform::ResolveFileName(platform::IncludeTrailingPathDelimiter(platform::IdeFolder()) + "Defs/" +
+                                  project.DeviceName + ".qlk");
+    TConfigBits own;
+    if (!description.empty() && own.LoadDeviceDefinition(description)) {
+      own.LoadConfigOrScheme(cfg);
+      fuses = own.ProgrammerFuseValue(cfg);
+    }
+  }
+  return ProgrammerArguments(project, closeWhenFinished, fuses);
+}
+
 bool TProgramStarter::ProgramDevice(TIdeProject& project, TConfigBits& configBits, bool closeWhenFinished,
                                     const std::string& deviceBoxText) {
   if (!configBits.IsProgrammerDevice(project.DeviceName)) {
@@ -54,10 +78,7 @@ bool TProgramStarter::ProgramDevice(TIdeProject& project, TConfigBits& configBit
                        "Check if Branwick programmer is installed properly.");
     return false;
   }
-  // The programmer reads the fuse choices of the device when it starts.
-  configBits.WriteProgrammerSettings(platform::ChangeFileExt(project.HexFile, ".cfg"),
-                                     configBits.ProgrammerSettingsFile);
-  if (!Start(program, ProgrammerArguments(project, closeWhenFinished))) return false;
+  if (!Start(program, PrepareProgrammerJob(project, configBits, closeWhenFinished))) return false;
   Programmed = true;
   if (platform::FileExists(project.HexFile)) {
     LastProgrammedFile = project.HexFile;

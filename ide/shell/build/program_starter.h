@@ -60,6 +60,13 @@ class TProgramStarter {
   IDialogs& FDialogs;
 };
 
+// What the programmer is started with for a project: writes the fuse boxes
+// into "MCU Settings.INI" and returns the job's arguments, with the fuse
+// bytes of the project's ".cfg" (else the factory defaults its description
+// gives) as the job's FUSE value.
+std::vector<std::string> PrepareProgrammerJob(const TIdeProject& project, TConfigBits& configBits,
+                                              bool closeWhenFinished);
+
 // "Build + Program": builds as "Build" does and starts the programmer only
 // when the build returned 0. The build's result.
 int BuildAndProgram(TBuildRoad& road, TProgramStarter& starter, TIdeProject& project, TConfigBits& configBits,

@@ -296,6 +296,12 @@ bool TJob::Step() {
   return rec_.bActive;
 }
 
+void TJob::Abandon() {
+  if (!rec_.bActive) return;
+  failed_ = true;
+  Finish();
+}
+
 void TJob::EchoNew() {
   const auto& log = model_.Link().JobLog;
   for (; echoed_ < log.size(); ++echoed_)

@@ -87,6 +87,9 @@ class TJob {
   void Parse(const std::vector<std::string>& arguments, const std::string& asGiven);
   // Runs the next step. False when the job has ended (or none is active).
   bool Step();
+  // Ends an active job that cannot go on (the program is closing): it has
+  // failed, and ends as every job does (job log, OnEnded).
+  void Abandon();
   bool Active() const { return rec_.bActive; }
   bool Unattended() const { return unattended_; }
   bool Failed() const { return failed_; }

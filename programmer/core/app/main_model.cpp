@@ -217,6 +217,9 @@ void TMainModel::RunOperation(TOperation operation) {
     LastResult.Raised = true;
     form->RecoverFromError();
   }
+  // A write whose session ended in a driver error (the emulated chip could
+  // not be saved, say) has not finished.
+  if (link_.DriverErrorFlag) written = false;
   LastResult.Written = written;
   LastResult.Aborted = operation == TOperation::Verify && aborted;
   if (operation == TOperation::Write && written && link_.LogMode) link_.JobLog.push_back("\r\nOK.\r\nWrite Finished!");

@@ -66,11 +66,12 @@ TDeviceForm::TDeviceForm(const TDeviceFormSpec& spec, TProgrammerState& state) :
   // avr-libc's names of the fuse bits describe the bytes the form writes
   // unless an older device packs its fuses into an instruction of its own.
   info_ = FindProgrammerDevice(spec_.Name);
-  if (info_ && (!spec_.Legacy || spec_.Legacy->Fuse == TLegacyFuse::Bytes))
+  if (info_ && (!spec_.Legacy || spec_.Legacy->Fuse == TLegacyFuse::Bytes || spec_.Legacy->NamedBits))
     for (int byte = 0; byte < spec_.FuseBytes && byte < 3; ++byte)
       for (int bit = 0; bit < 8; ++bit)
         if (info_->FuseBitNames[static_cast<std::size_t>(byte)][static_cast<std::size_t>(bit)])
-          knownFuses_ |= 1u << (8 * byte + bit);
+          namedFuses_ |= 1u << (8 * byte + bit);
+  if (!spec_.Legacy || spec_.Legacy->Fuse == TLegacyFuse::Bytes) knownFuses_ = namedFuses_;
   Label_DevStatus.SetCaption("Idle");
   Label_DevType.SetCaption("Unknown");
   Label_CODEsize.SetCaption("0 K Words");
@@ -298,13 +299,24 @@ void TDeviceForm::EndOperation() {
   Status("Idle");
 }
 
+std::vector<std::uint8_t> TDeviceForm::FuseByteWrites(std::uint32_t fuses, int bytes) {
+  static constexpr std::uint8_t kCommand[3] = {0xA0, 0xA8, 0xA4};
+  const std::size_t n = static_cast<std::size_t>(std::clamp(bytes, 0, 3));
+  // Sized once and filled in place: at most three instructions of four bytes.
+  std::vector<std::uint8_t> data(4 * n);
+  for (std::size_t i = 0; i < n; ++i) {
+    data[4 * i] = 0xAC;
+    data[4 * i + 1] = kCommand[i];
+    data[4 * i + 2] = 0x00;
+    data[4 * i + 3] = static_cast<std::uint8_t>(fuses >> (8 * i));
+  }
+  return data;
+}
+
 bool TDeviceForm::WriteFuseBytes(std::uint32_t f) {
   if (spec_.Legacy) return LegacyWriteFuse(f);
-  static constexpr std::uint8_t kFuseCommand[3] = {0xA0, 0xA8, 0xA4};
-  std::vector<std::uint8_t> data;
-  for (int i = 0; i < spec_.FuseBytes; ++i)
-    data.insert(data.end(), {0xAC, kFuseCommand[i], 0x00, static_cast<std::uint8_t>(f >> (8 * i))});
-  return Batch(data, static_cast<std::uint16_t>(spec_.FuseBytes), 0, 4, spec_.FuseWait());
+  const std::vector<std::uint8_t> data = FuseByteWrites(f, spec_.FuseBytes);
+  return Batch(data, static_cast<std::uint16_t>(data.size() / 4), 0, 4, spec_.FuseWait());
 }
 
 bool TDeviceForm::WriteLockByte(std::uint32_t lock) {

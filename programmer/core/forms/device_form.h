@@ -137,6 +137,9 @@ class TDeviceForm final : public TATForm {
   void Command(std::initializer_list<std::uint8_t> bytes);
   // The fuse bytes of the row's fuse form: AC A0/A8/A4 00 byte.
   bool WriteFuseBytes(std::uint32_t fuses);
+  // AC A0 00 low [, AC A8 00 high [, AC A4 00 extended]] for that many
+  // bytes (three at most).
+  static std::vector<std::uint8_t> FuseByteWrites(std::uint32_t fuses, int bytes);
   bool WriteLockByte(std::uint32_t lock);
   bool StandardErase();
   bool ReentryErase();
@@ -156,6 +159,10 @@ class TDeviceForm final : public TATForm {
   std::vector<int> loadedIndex_;
   std::vector<std::uint32_t> loadedCode_;
   std::uint32_t knownFuses_ = 0;
+  // The fuse bits avr-libc names where they sit in the form's word: those
+  // of knownFuses_, and those of an older device whose instruction holds
+  // them as avr-libc lays them out. A FUSE value is checked on these.
+  std::uint32_t namedFuses_ = 0;
   const DeviceInfo* info_ = nullptr;  // the device table's entry (fuse bit names)
   // The lists whose position the last RestoreStorage read from the
   // environment's key.

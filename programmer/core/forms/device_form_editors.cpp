@@ -259,7 +259,7 @@ std::string TDeviceForm::FuseBitName(int bit) const {
   const std::string where = spec_.FuseBytes == 1 ? "bit " + std::to_string(bit)
                                                  : std::string(kBytes[byte % 3]) + " byte, bit " + std::to_string(bit % 8);
   std::string name;
-  if (knownFuses_ & (1u << bit)) {
+  if (namedFuses_ & (1u << bit)) {
     name = info_->FuseBitNames[static_cast<std::size_t>(byte)][static_cast<std::size_t>(bit % 8)];
   } else {
     for (std::size_t i = 0; i < FuseBoxes.size() && name.empty(); ++i)
@@ -275,8 +275,9 @@ bool TDeviceForm::FuseBitsToUIExactly(std::uint32_t fuses, std::string& problem)
   FuseBitsToUI(fuses);
   const std::uint32_t bytes = FuseBytesMask();
   const std::uint32_t built = FuseBitsFromUI();
-  // Bits that are no fuse of the device are written as 1 whatever is given.
-  std::uint32_t wrong = (built ^ fuses) & bytes & (knownFuses_ != 0 ? knownFuses_ : bytes);
+  // Bits that are no fuse of the device are written as 1 (or, by an older
+  // device's own instruction, not at all) whatever is given.
+  std::uint32_t wrong = (built ^ fuses) & bytes & (namedFuses_ != 0 ? namedFuses_ : bytes);
   // A list left without a selection cannot be written at all.
   for (std::size_t i = 0; i < FuseLists.size(); ++i)
     if (FuseLists[i]->ItemIndex() < 0) wrong |= ((1u << ed_.FuseLists[i].Width) - 1) << ed_.FuseLists[i].Low & bytes;
@@ -285,12 +286,18 @@ bool TDeviceForm::FuseBitsToUIExactly(std::uint32_t fuses, std::string& problem)
   std::string names;
   for (int bit = 23; bit >= 0; --bit)
     if (wrong & (1u << bit)) names += (names.empty() ? "" : ", ") + FuseBitName(bit);
-  const int digits = 2 * std::max(spec_.FuseBytes, 1);
-  char given[16], made[16];
-  std::snprintf(given, sizeof given, "0x%0*X", digits, fuses & bytes);
-  std::snprintf(made, sizeof made, "0x%0*X", digits, built & bytes);
-  problem = std::string("Can not program FUSE bits ") + given + " on " + spec_.Name +
-            ".\r\nThe device form cannot set as given: " + names + ".\r\nIt would program " + made + ".";
+  // Two digits per fuse byte, the highest first.
+  auto hex = [&](std::uint32_t word) {
+    std::string text = "0x";
+    for (int byte = std::clamp(spec_.FuseBytes, 1, 3) - 1; byte >= 0; --byte) {
+      char digits[3];
+      std::snprintf(digits, sizeof digits, "%02X", static_cast<unsigned>((word >> (8 * byte)) & 0xFF));
+      text += digits;
+    }
+    return text;
+  };
+  problem = "Can not program FUSE bits " + hex(fuses & bytes) + " on " + spec_.Name +
+            ".\r\nThe device form cannot set as given: " + names + ".\r\nIt would program " + hex(built & bytes) + ".";
   return false;
 }
 

@@ -6,19 +6,6 @@
 
 namespace qb::programmer {
 
-namespace {
-
-// AC A0 00 low [, AC A8 00 high [, AC A4 00 extended]].
-std::vector<std::uint8_t> FuseByteWrites(std::uint32_t fuses, int bytes) {
-  static constexpr std::uint8_t kCommand[3] = {0xA0, 0xA8, 0xA4};
-  std::vector<std::uint8_t> data;
-  for (int i = 0; i < bytes && i < 3; ++i)
-    data.insert(data.end(), {0xAC, kCommand[i], 0x00, static_cast<std::uint8_t>(fuses >> (8 * i))});
-  return data;
-}
-
-}  // namespace
-
 bool TDeviceForm::LegacyLockFuse() const { return spec_.Legacy && spec_.Legacy->Read != TLegacyRead::Standard; }
 
 // A failed batch leaves the controls as they are.

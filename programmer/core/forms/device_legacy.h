@@ -56,6 +56,10 @@ struct TLegacyForm {
   std::uint16_t LockWait = 9;
   // The status of the combined read.
   const char* CombinedStatus = "Reading LOCK & FUSE bits";
+  // avr-libc's names of the device's fuse bits sit where this form's fuse
+  // word holds them (the bits the instruction carries and the ones the chip
+  // keeps), though the word is written by an instruction of its own.
+  bool NamedBits = false;
 
   // The low byte of the one-byte fuse instructions (AC byte 00 00).
   std::uint8_t FuseInstructionByte(std::uint32_t fuses) const;

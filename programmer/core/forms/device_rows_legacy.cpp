@@ -32,10 +32,14 @@ constexpr TLegacyForm kMega103{LockAndFuse, true, 0x14, 100, 50, TLegacyFuse::Se
                                TLegacyLock::SecondByte, 50};
 constexpr TLegacyForm kCombined{Combined, true, 0x14, 0, 44, TLegacyFuse::Combined, 16, TLegacyLock::SecondByteF9,
                                 16, "Reading LOCK & FUSE bits"};
+// AT90S2343 and AT90S2323 hold RCEN or FSTRT in bit 0 and SPIEN in bit 5,
+// AT90S4433 CKSEL, BODEN, BODLEVEL and SPIEN in bits 0-5, as avr-libc names
+// them; AT90S8535 (SPIEN and FSTRT in bits 1 and 2) and ATmega103 are named
+// there otherwise than their instructions hold them.
 constexpr TLegacyForm kCombinedShort{Combined, true, 0x14, 0, 44, TLegacyFuse::Combined, 16,
-                                     TLegacyLock::SecondByteF9, 16, "Reading LOCK & FUSE"};
+                                     TLegacyLock::SecondByteF9, 16, "Reading LOCK & FUSE", true};
 constexpr TLegacyForm kS4433{SeparateMasked, true, 0x14, 0, 44, TLegacyFuse::Clock4433, 16,
-                             TLegacyLock::SecondByteF9, 16};
+                             TLegacyLock::SecondByteF9, 16, "Reading LOCK & FUSE bits", true};
 constexpr TLegacyForm kNoFuses{None, true, 0x14, 0, 0, TLegacyFuse::None, 0, TLegacyLock::SecondByte, 16};
 
 struct TLegacyRow {

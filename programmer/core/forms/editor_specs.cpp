@@ -99,8 +99,12 @@ TEditorSpec Tiny828() {
                  FuseBox(s, "SPI", H(5)),     FuseBox(s, "WDTON", H(4)),    FuseBox(s, "EESAVE", H(3))};
   s.FuseLists.push_back(FuseList(s, "BOD", H(0), 3, TFuseCoding::Lvl3));
   s.FuseLists.push_back(FuseList(s, "BOOTSZ", E(1), 2, TFuseCoding::Rev));
+  // The brown-out modes say which they are, as on the ATtiny441 form: two
+  // lists that both read "Disabled" cannot be told apart.
   s.FuseLists.push_back(FuseList(s, "BODACT", E(4), 2, TFuseCoding::Cases));
+  s.FuseLists.back().Label = "BODACT";
   s.FuseLists.push_back(FuseList(s, "BODPD", E(6), 2, TFuseCoding::Cases));
+  s.FuseLists.back().Label = "BODPD";
   // The four clock sources are CKSEL1-0; bits 3-2 of the low byte are not
   // fuses (they read as 1, which a four-bit field would show as no clock
   // source at all).
