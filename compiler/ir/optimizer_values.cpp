@@ -293,6 +293,26 @@ void Toptimizer::PropagateOperands(TinstMIR& instr) {
 // ---------------------------------------------------------------------------
 // Copy propagation
 
+namespace {
+
+// A view of a temporary (a cast, a part) that holds a copy of a variable
+// becomes the same view of that variable. A view's offset counts from its
+// outermost owner, so when the variable is itself a part of another (a
+// field, an element at a constant index, hi()) the view moves by the
+// variable's own offset: it reads the bytes the temporary would have held,
+// not the start of the whole.
+void MoveViewOnto(TSymbol* view, TSymbol* value) {
+  const TSymbol* valueRoot = OutermostOwner(value);
+  if (value != valueRoot) {
+    // A bit has no byte offset of its own to move by.
+    if (value->TypeCode == tcSBit || value->TypeCode == tcBit) return;
+    view->Offset += value->Offset;
+  }
+  view->Owner = value;
+}
+
+}  // namespace
+
 void Toptimizer::ReplaceByCopies(TinstMIR& instr) {
   if (instr.Kind != ikAssign && instr.Kind != ikCondJump) return;
   const uint8_t op = instr.Operator;
@@ -316,7 +336,7 @@ void Toptimizer::ReplaceByCopies(TinstMIR& instr) {
     TSymbol* root = OutermostOwner(operand);
     if (root != nullptr && root != operand && root->StorageClass == scTemporary) {
       const int32_t owner = FindTarget(root);
-      if (owner >= 0) operand->Owner = KnownValues[static_cast<size_t>(owner)];
+      if (owner >= 0) MoveViewOnto(operand, KnownValues[static_cast<size_t>(owner)]);
     }
   };
 
@@ -333,7 +353,7 @@ void Toptimizer::ReplaceByCopies(TinstMIR& instr) {
   TSymbol* root = OutermostOwner(dest);
   if (root != nullptr && root != dest && root->StorageClass == scTemporary) {
     const int32_t at = FindTarget(root);
-    if (at >= 0) dest->Owner = KnownValues[static_cast<size_t>(at)];
+    if (at >= 0) MoveViewOnto(dest, KnownValues[static_cast<size_t>(at)]);
   }
 }
 
