@@ -574,11 +574,17 @@ bool Toptimizer::FoldTypeCast(TinstMIR& instr) {
   const bool fromFloat = IsFloatCode(s->TypeCode);
   const bool toFloat = IsFloatCode(r->TypeCode);
   if (fromFloat && !toFloat) {
+    // What the run-time conversion gives, for every integer type: the value
+    // truncated toward zero into 32 bits, -2^31 from there down, 0xFFFFFFFF
+    // from 2^32 up (the infinities too), 0 for a NaN; a narrower type keeps
+    // the low bytes.
     const double value = std::trunc(SymbolFloatValue(s));
-    // Beyond the 64-bit range the conversion has no value to give.
-    if (!std::isfinite(value) || value < -9.2233720368547758e18 || value >= 9.2233720368547758e18)
-      return false;
-    r->Value = NewIntConstant(&instr, static_cast<int64_t>(value))->Value;
+    int64_t integer = 0;
+    if (std::isnan(value)) integer = 0;
+    else if (value <= -2147483648.0) integer = std::numeric_limits<int32_t>::min();
+    else if (value >= 4294967296.0) integer = 0xFFFFFFFF;
+    else integer = static_cast<int64_t>(value);
+    r->Value = NewIntConstant(&instr, integer)->Value;
   } else if (fromFloat && toFloat) {
     StoreFloat(*r, SymbolFloatValue(s));
   } else if (!fromFloat && !toFloat) {
