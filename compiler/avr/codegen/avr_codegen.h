@@ -587,6 +587,11 @@ class TAVRCodeGen : public TVirtualCodeGen {
   void SaveZ(bool low, bool high);
   void RestoreZ(bool low, bool high);
   bool OnlySecondOverlaps(const TSymbol* d, const TSymbol* a, const TSymbol* b) const;
+  // a and b both lie among d's registers, a not in place: b (or the
+  // shorter of the two) moves to R0 (R0:R1) before d := a overwrites it,
+  // or, four bytes long, its bytes among d's wait on the stack (the mask of
+  // those bytes is the answer).
+  uint32_t KeepSecondApart(TSymbol* d, TSymbol*& a, TSymbol*& b, int32_t count);
   bool OverlapsFrom(const TSymbol* b, const TSymbol* d, int32_t first, int32_t count) const;
   // d := a op b over `count` bytes, a shorter than count standing in d's
   // first registers and b in registers among d's upper bytes.
