@@ -10,8 +10,14 @@
 // of a build), the ratios qbavr / gcc and the growth factor of the time
 // from 10,000 to 50,000 lines (5 when the time grows linearly).
 //
-//   bench_scaling [runs]        time every program (default 3 runs each)
-//   bench_scaling -emit DIR     only write the programs into DIR
+//   bench_scaling [runs]          time every program (default 3 runs each)
+//   bench_scaling -emit DIR       only write the programs into DIR
+//   bench_scaling -growth [runs]  time qbavr alone on the many-routine
+//                                 programs of 5,000, 10,000, 20,000, 40,000
+//                                 and 50,000 lines (each routine called
+//                                 once) and print the growth of its time
+//                                 per doubling of the program (2 when the
+//                                 time grows linearly)
 //
 // QB_SCALING_QBAVR names another qbavr to measure (its folder must hold
 // Defs/ and Uses/ like the built one). QB_SCALING_BASELINE names a second
@@ -24,6 +30,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -140,6 +147,33 @@ TSources ManyRoutines(int lines) {
   b << "end.\n";
   c << "  for (;;) {}\n}\n";
   return {b.str(), c.str()};
+}
+
+// A program of about `lines` lines of BASIC made of small routines of ten
+// lines each (with the call in main): a sum, a branch and a logic
+// operation on globals; each routine is called once from main. The shape
+// where the work per routine is smallest against the number of routines.
+TSources SmallRoutines(int lines) {
+  const int routines = std::max(1, (lines - 10) / 10);
+  std::ostringstream b;
+  b << "program smallroutines\n\n";
+  std::ostringstream unused;
+  Globals(b, unused);
+  for (int k = 0; k < routines; ++k) {
+    const int g1 = k % kGlobals, g2 = (k * 7 + 3) % kGlobals, g3 = (k * 5 + 1) % kGlobals;
+    b << "sub function S" << k << "(dim a as byte) as byte\n"
+      << "  dim t as byte\n"
+      << "  t = a + g" << g1 << "\n"
+      << "  if t > " << (k % 200 + 1) << " then\n"
+      << "    g" << g2 << " = t - " << (k % 200 + 1) << "\n"
+      << "  end if\n"
+      << "  result = t xor g" << g3 << "\n"
+      << "end sub\n\n";
+  }
+  b << "main:\n";
+  for (int k = 0; k < routines; ++k) b << "  g" << (k % kGlobals) << " = S" << k << "(g" << ((k + 1) % kGlobals) << ")\n";
+  b << "end.\n";
+  return {b.str(), std::string()};
 }
 
 // One routine of `statements` statements on its locals, its parameter and
@@ -309,6 +343,64 @@ std::vector<TResult> Measure(const std::vector<std::string>& compilers, const fs
   return results;
 }
 
+// The growth of qbavr's time per doubling of the many-routine program, from
+// 5,000 to 50,000 lines: each step's factor is its time ratio taken to the
+// power 1 / log2(size ratio), so that the step from 40,000 to 50,000 lines
+// counts as a doubling too.
+int Growth(const std::vector<std::string>& compilers, const fs::path& work, int runs) {
+  std::printf("qbavr compile-and-link time per program size (median of %d runs), ATxmega384C3;\n"
+              "growth: factor per doubling of the lines from the row above (linear: 2)\n",
+              runs);
+  std::printf("%-26s %7s %9s %9s %9s %9s\n", "program", "lines", "wall s", "growth", "cpu s", "growth");
+  struct TShape {
+    const char* Label;
+    TSources (*Make)(int);
+  };
+  const TShape shapes[] = {{"23-line routines", ManyRoutines}, {"10-line routines", SmallRoutines}};
+  bool ok = true;
+  for (size_t c = 0; c < compilers.size(); ++c)
+  for (const TShape& shape : shapes) {
+    const std::string label = std::string(shape.Label) + (c == 0 ? "" : " before");
+    double lastWall = 0, lastCpu = 0;
+    int lastLines = 0;
+    double worst = 0;
+    for (int lines : {5000, 10000, 20000, 40000, 50000}) {
+      TProgram p{"growth" + std::to_string(lines), std::to_string(lines) + " lines", 0, shape.Make(lines)};
+      p.Lines = static_cast<int>(std::count(p.Sources.Basic.begin(), p.Sources.Basic.end(), '\n'));
+      const fs::path dir = work / p.Name;
+      Write(dir, p);
+      const std::string folder = dir.string() + "/";
+      const std::string command = "cd " + Quote(folder) + " && " + Quote(compilers[c]) + " -PATxmega384C3 -FO8 " +
+                                  p.Name + ".qbas";
+      std::vector<double> wall, cpu;
+      for (int k = 0; k < runs; ++k) {
+        const TRun r = Run(command);
+        if (!r.Ok) {
+          std::printf("%-26s %7d  qbavr failed\n", label.c_str(), p.Lines);
+          ok = false;
+          break;
+        }
+        wall.push_back(r.Seconds);
+        cpu.push_back(r.CpuSeconds);
+      }
+      if (wall.empty()) break;
+      const double w = Median(wall), u = Median(cpu);
+      if (lastLines == 0) {
+        std::printf("%-26s %7d %9.3f %9s %9.3f %9s\n", label.c_str(), p.Lines, w, "", u, "");
+      } else {
+        const double doublings = std::log2(static_cast<double>(p.Lines) / lastLines);
+        const double gw = std::pow(w / lastWall, 1 / doublings), gu = std::pow(u / lastCpu, 1 / doublings);
+        worst = std::max(worst, gu);
+        std::printf("%-26s %7d %9.3f %8.2fx %9.3f %8.2fx\n", label.c_str(), p.Lines, w, gw, u, gu);
+      }
+      lastWall = w, lastCpu = u, lastLines = p.Lines;
+      std::fflush(stdout);
+    }
+    std::printf("%s: largest growth of the processor time per doubling %.2fx\n", label.c_str(), worst);
+  }
+  return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -317,6 +409,8 @@ int main(int argc, char** argv) {
     for (const TProgram& p : programs) Write(fs::path(argv[2]) / p.Name, p);
     return 0;
   }
+  const bool growth = argc > 1 && std::strcmp(argv[1], "-growth") == 0;
+  if (growth) --argc, ++argv;
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   const char* other = std::getenv("QB_SCALING_QBAVR");
   const std::string qbavr = other && *other ? other : std::string(QB_COMPILER_DIR) + "/qbavr";
@@ -335,6 +429,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   if (compilers.size() > 1) std::printf("rows \"before\": %s\n", compilers[1].c_str());
+  if (growth) return Growth(compilers, work, runs);
 
   std::printf("Compile-and-link time (median of %d alternating runs) and peak memory, ATxmega384C3\n", runs);
   std::printf("%-18s %6s  %8s %8s %6s  %8s %8s %6s  %8s %8s  %7s %7s\n", "program", "lines", "qbavr s", "gcc s",
