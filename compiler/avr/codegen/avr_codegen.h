@@ -31,6 +31,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -183,9 +184,9 @@ class TAVRCodeGen : public TVirtualCodeGen {
   int32_t LocalsSize = 0;
   bool SsaFlag() const { return SsaMode != 0; }
 
-  // Argument bytes pushed per call site: call identifiers and byte counts.
-  std::vector<int32_t> ArgCallIds;
-  std::vector<int32_t> ArgByteCounts;
+  // Argument bytes pushed per call site, by call identifier; the call
+  // releases them.
+  std::unordered_map<int32_t, int32_t> ArgBytes;
 
   // The instruction list being generated, the index of the current
   // instruction and the one that follows it (null after the last).
