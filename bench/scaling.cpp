@@ -12,12 +12,12 @@
 //
 //   bench_scaling [runs]          time every program (default 3 runs each)
 //   bench_scaling -emit DIR       only write the programs into DIR
-//   bench_scaling -growth [runs]  time qbavr alone on the many-routine
-//                                 programs of 5,000, 10,000, 20,000, 40,000
-//                                 and 50,000 lines (each routine called
-//                                 once) and print the growth of its time
-//                                 per doubling of the program (2 when the
-//                                 time grows linearly)
+//   bench_scaling -growth [runs]  time qbavr alone on programs of 5,000 to
+//                                 50,000 lines made of 23-line and of
+//                                 10-line routines (each called once) and
+//                                 print the growth of its time per
+//                                 doubling of the program (2 when the time
+//                                 grows linearly)
 //
 // QB_SCALING_QBAVR names another qbavr to measure (its folder must hold
 // Defs/ and Uses/ like the built one). QB_SCALING_BASELINE names a second
@@ -343,62 +343,76 @@ std::vector<TResult> Measure(const std::vector<std::string>& compilers, const fs
   return results;
 }
 
-// The growth of qbavr's time per doubling of the many-routine program, from
-// 5,000 to 50,000 lines: each step's factor is its time ratio taken to the
-// power 1 / log2(size ratio), so that the step from 40,000 to 50,000 lines
-// counts as a doubling too.
+// The growth of qbavr's time per doubling of the program, from 5,000 to
+// 50,000 lines, for both shapes: each row's factor is its time over that of
+// the program half its size (5,000 to 10,000, 10,000 to 20,000, 20,000 to
+// 40,000 and 25,000 to 50,000 lines), and the last line of a shape gives the
+// whole range's growth as a factor per doubling, (t50000 / t5000) to the
+// power 1 / log2(10). The times are the least processor time (user +
+// system) of the runs, the one least disturbed by other load, and the
+// median wall time; a baseline qbavr runs alternately with the first.
 int Growth(const std::vector<std::string>& compilers, const fs::path& work, int runs) {
-  std::printf("qbavr compile-and-link time per program size (median of %d runs), ATxmega384C3;\n"
-              "growth: factor per doubling of the lines from the row above (linear: 2)\n",
+  std::printf("qbavr compile-and-link time per program size (least processor time and median wall time\n"
+              "of %d runs), ATxmega384C3; growth: the time over that of the program of half the lines\n"
+              "(linear: 2)\n",
               runs);
-  std::printf("%-26s %7s %9s %9s %9s %9s\n", "program", "lines", "wall s", "growth", "cpu s", "growth");
   struct TShape {
     const char* Label;
     TSources (*Make)(int);
   };
   const TShape shapes[] = {{"23-line routines", ManyRoutines}, {"10-line routines", SmallRoutines}};
-  bool ok = true;
-  for (size_t c = 0; c < compilers.size(); ++c)
+  const int sizes[] = {5000, 10000, 20000, 25000, 40000, 50000};
+  constexpr size_t kSizes = std::size(sizes);
   for (const TShape& shape : shapes) {
-    const std::string label = std::string(shape.Label) + (c == 0 ? "" : " before");
-    double lastWall = 0, lastCpu = 0;
-    int lastLines = 0;
-    double worst = 0;
-    for (int lines : {5000, 10000, 20000, 40000, 50000}) {
-      TProgram p{"growth" + std::to_string(lines), std::to_string(lines) + " lines", 0, shape.Make(lines)};
-      p.Lines = static_cast<int>(std::count(p.Sources.Basic.begin(), p.Sources.Basic.end(), '\n'));
+    // [compiler][size]
+    std::vector<std::vector<double>> wall(compilers.size(), std::vector<double>(kSizes)),
+        cpu(compilers.size(), std::vector<double>(kSizes));
+    std::vector<int> lines(kSizes);
+    for (size_t n = 0; n < kSizes; ++n) {
+      TProgram p{"growth" + std::to_string(sizes[n]), "", 0, shape.Make(sizes[n])};
+      lines[n] = static_cast<int>(std::count(p.Sources.Basic.begin(), p.Sources.Basic.end(), '\n'));
       const fs::path dir = work / p.Name;
       Write(dir, p);
-      const std::string folder = dir.string() + "/";
-      const std::string command = "cd " + Quote(folder) + " && " + Quote(compilers[c]) + " -PATxmega384C3 -FO8 " +
-                                  p.Name + ".qbas";
-      std::vector<double> wall, cpu;
+      std::vector<std::vector<double>> w(compilers.size()), u(compilers.size());
       for (int k = 0; k < runs; ++k) {
-        const TRun r = Run(command);
-        if (!r.Ok) {
-          std::printf("%-26s %7d  qbavr failed\n", label.c_str(), p.Lines);
-          ok = false;
-          break;
+        for (size_t c = 0; c < compilers.size(); ++c) {
+          const TRun r = Run("cd " + Quote(dir.string() + "/") + " && " + Quote(compilers[c]) +
+                             " -PATxmega384C3 -FO8 " + p.Name + ".qbas");
+          if (!r.Ok) {
+            std::printf("%s, %d lines: qbavr %s failed\n", shape.Label, lines[n], compilers[c].c_str());
+            return 1;
+          }
+          w[c].push_back(r.Seconds);
+          u[c].push_back(r.CpuSeconds);
         }
-        wall.push_back(r.Seconds);
-        cpu.push_back(r.CpuSeconds);
       }
-      if (wall.empty()) break;
-      const double w = Median(wall), u = Median(cpu);
-      if (lastLines == 0) {
-        std::printf("%-26s %7d %9.3f %9s %9.3f %9s\n", label.c_str(), p.Lines, w, "", u, "");
-      } else {
-        const double doublings = std::log2(static_cast<double>(p.Lines) / lastLines);
-        const double gw = std::pow(w / lastWall, 1 / doublings), gu = std::pow(u / lastCpu, 1 / doublings);
-        worst = std::max(worst, gu);
-        std::printf("%-26s %7d %9.3f %8.2fx %9.3f %8.2fx\n", label.c_str(), p.Lines, w, gw, u, gu);
+      for (size_t c = 0; c < compilers.size(); ++c) {
+        wall[c][n] = Median(w[c]);
+        cpu[c][n] = *std::min_element(u[c].begin(), u[c].end());
       }
-      lastWall = w, lastCpu = u, lastLines = p.Lines;
-      std::fflush(stdout);
     }
-    std::printf("%s: largest growth of the processor time per doubling %.2fx\n", label.c_str(), worst);
+    std::printf("\n%-26s %7s %9s %9s %9s %9s\n", "program", "lines", "cpu s", "growth", "wall s", "growth");
+    for (size_t c = 0; c < compilers.size(); ++c) {
+      const std::string label = std::string(shape.Label) + (c == 0 ? "" : " before");
+      for (size_t n = 0; n < kSizes; ++n) {
+        // The program of half these lines, when there is one.
+        size_t half = n;
+        for (size_t h = 0; h < n; ++h)
+          if (2 * sizes[h] == sizes[n]) half = h;
+        if (half == n)
+          std::printf("%-26s %7d %9.3f %9s %9.3f %9s\n", label.c_str(), lines[n], cpu[c][n], "", wall[c][n], "");
+        else
+          std::printf("%-26s %7d %9.3f %8.2fx %9.3f %8.2fx\n", label.c_str(), lines[n], cpu[c][n],
+                      cpu[c][n] / cpu[c][half], wall[c][n], wall[c][n] / wall[c][half]);
+      }
+      const double doublings = std::log2(static_cast<double>(lines.back()) / lines.front());
+      std::printf("%s, 5,000 to 50,000 lines: %.2fx per doubling (processor time), %.2fx (wall time)\n",
+                  label.c_str(), std::pow(cpu[c].back() / cpu[c].front(), 1 / doublings),
+                  std::pow(wall[c].back() / wall[c].front(), 1 / doublings));
+    }
+    std::fflush(stdout);
   }
-  return ok ? 0 : 1;
+  return 0;
 }
 
 }  // namespace
