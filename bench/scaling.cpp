@@ -11,7 +11,8 @@
 // from 10,000 to 50,000 lines (5 when the time grows linearly).
 //
 //   bench_scaling [runs]          time every program (default 3 runs each)
-//   bench_scaling -emit DIR       only write the programs into DIR
+//   bench_scaling -emit DIR       only write the programs (those of -growth
+//                                 too) into DIR
 //   bench_scaling -growth [runs]  time qbavr alone on programs of 5,000 to
 //                                 50,000 lines made of 23-line and of
 //                                 10-line routines (each called once) and
@@ -343,6 +344,20 @@ std::vector<TResult> Measure(const std::vector<std::string>& compilers, const fs
   return results;
 }
 
+// The programs of the growth measurement: two shapes, six sizes.
+struct TGrowthShape {
+  const char* Label;
+  const char* Name;
+  TSources (*Make)(int);
+};
+const TGrowthShape kGrowthShapes[] = {{"23-line routines", "many", ManyRoutines},
+                                      {"10-line routines", "small", SmallRoutines}};
+const int kGrowthSizes[] = {5000, 10000, 20000, 25000, 40000, 50000};
+
+TProgram GrowthProgram(const TGrowthShape& shape, int lines) {
+  return {std::string("growth_") + shape.Name + std::to_string(lines), "", 0, shape.Make(lines)};
+}
+
 // The growth of qbavr's time per doubling of the program, from 5,000 to
 // 50,000 lines, for both shapes: each row's factor is its time over that of
 // the program half its size (5,000 to 10,000, 10,000 to 20,000, 20,000 to
@@ -356,20 +371,15 @@ int Growth(const std::vector<std::string>& compilers, const fs::path& work, int 
               "of %d runs), ATxmega384C3; growth: the time over that of the program of half the lines\n"
               "(linear: 2)\n",
               runs);
-  struct TShape {
-    const char* Label;
-    TSources (*Make)(int);
-  };
-  const TShape shapes[] = {{"23-line routines", ManyRoutines}, {"10-line routines", SmallRoutines}};
-  const int sizes[] = {5000, 10000, 20000, 25000, 40000, 50000};
-  constexpr size_t kSizes = std::size(sizes);
-  for (const TShape& shape : shapes) {
+  const auto& sizes = kGrowthSizes;
+  constexpr size_t kSizes = std::size(kGrowthSizes);
+  for (const TGrowthShape& shape : kGrowthShapes) {
     // [compiler][size]
     std::vector<std::vector<double>> wall(compilers.size(), std::vector<double>(kSizes)),
         cpu(compilers.size(), std::vector<double>(kSizes));
     std::vector<int> lines(kSizes);
     for (size_t n = 0; n < kSizes; ++n) {
-      TProgram p{"growth" + std::to_string(sizes[n]), "", 0, shape.Make(sizes[n])};
+      TProgram p = GrowthProgram(shape, sizes[n]);
       lines[n] = static_cast<int>(std::count(p.Sources.Basic.begin(), p.Sources.Basic.end(), '\n'));
       const fs::path dir = work / p.Name;
       Write(dir, p);
@@ -421,6 +431,11 @@ int main(int argc, char** argv) {
   const std::vector<TProgram> programs = Programs();
   if (argc > 2 && std::strcmp(argv[1], "-emit") == 0) {
     for (const TProgram& p : programs) Write(fs::path(argv[2]) / p.Name, p);
+    for (const TGrowthShape& shape : kGrowthShapes)
+      for (int lines : kGrowthSizes) {
+        const TProgram p = GrowthProgram(shape, lines);
+        Write(fs::path(argv[2]) / p.Name, p);
+      }
     return 0;
   }
   const bool growth = argc > 1 && std::strcmp(argv[1], "-growth") == 0;
