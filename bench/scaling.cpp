@@ -10,8 +10,15 @@
 // of a build), the ratios qbavr / gcc and the growth factor of the time
 // from 10,000 to 50,000 lines (5 when the time grows linearly).
 //
-//   bench_scaling [runs]        time every program (default 3 runs each)
-//   bench_scaling -emit DIR     only write the programs into DIR
+//   bench_scaling [runs]          time every program (default 3 runs each)
+//   bench_scaling -emit DIR       only write the programs (those of -growth
+//                                 too) into DIR
+//   bench_scaling -growth [runs]  time qbavr alone on programs of 5,000 to
+//                                 50,000 lines made of 23-line and of
+//                                 10-line routines (each called once) and
+//                                 print the growth of its time per
+//                                 doubling of the program (2 when the time
+//                                 grows linearly)
 //
 // QB_SCALING_QBAVR names another qbavr to measure (its folder must hold
 // Defs/ and Uses/ like the built one). QB_SCALING_BASELINE names a second
@@ -24,6 +31,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -140,6 +148,33 @@ TSources ManyRoutines(int lines) {
   b << "end.\n";
   c << "  for (;;) {}\n}\n";
   return {b.str(), c.str()};
+}
+
+// A program of about `lines` lines of BASIC made of small routines of ten
+// lines each (with the call in main): a sum, a branch and a logic
+// operation on globals; each routine is called once from main. The shape
+// where the work per routine is smallest against the number of routines.
+TSources SmallRoutines(int lines) {
+  const int routines = std::max(1, (lines - 10) / 10);
+  std::ostringstream b;
+  b << "program smallroutines\n\n";
+  std::ostringstream unused;
+  Globals(b, unused);
+  for (int k = 0; k < routines; ++k) {
+    const int g1 = k % kGlobals, g2 = (k * 7 + 3) % kGlobals, g3 = (k * 5 + 1) % kGlobals;
+    b << "sub function S" << k << "(dim a as byte) as byte\n"
+      << "  dim t as byte\n"
+      << "  t = a + g" << g1 << "\n"
+      << "  if t > " << (k % 200 + 1) << " then\n"
+      << "    g" << g2 << " = t - " << (k % 200 + 1) << "\n"
+      << "  end if\n"
+      << "  result = t xor g" << g3 << "\n"
+      << "end sub\n\n";
+  }
+  b << "main:\n";
+  for (int k = 0; k < routines; ++k) b << "  g" << (k % kGlobals) << " = S" << k << "(g" << ((k + 1) % kGlobals) << ")\n";
+  b << "end.\n";
+  return {b.str(), std::string()};
 }
 
 // One routine of `statements` statements on its locals, its parameter and
@@ -309,14 +344,102 @@ std::vector<TResult> Measure(const std::vector<std::string>& compilers, const fs
   return results;
 }
 
+// The programs of the growth measurement: two shapes, six sizes.
+struct TGrowthShape {
+  const char* Label;
+  const char* Name;
+  TSources (*Make)(int);
+};
+const TGrowthShape kGrowthShapes[] = {{"23-line routines", "many", ManyRoutines},
+                                      {"10-line routines", "small", SmallRoutines}};
+const int kGrowthSizes[] = {5000, 10000, 20000, 25000, 40000, 50000};
+
+TProgram GrowthProgram(const TGrowthShape& shape, int lines) {
+  return {std::string("growth_") + shape.Name + std::to_string(lines), "", 0, shape.Make(lines)};
+}
+
+// The growth of qbavr's time per doubling of the program, from 5,000 to
+// 50,000 lines, for both shapes: each row's factor is its time over that of
+// the program half its size (5,000 to 10,000, 10,000 to 20,000, 20,000 to
+// 40,000 and 25,000 to 50,000 lines), and the last line of a shape gives the
+// whole range's growth as a factor per doubling, (t50000 / t5000) to the
+// power 1 / log2(10). The times are the least processor time (user +
+// system) of the runs, the one least disturbed by other load, and the
+// median wall time; a baseline qbavr runs alternately with the first.
+int Growth(const std::vector<std::string>& compilers, const fs::path& work, int runs) {
+  std::printf("qbavr compile-and-link time per program size (least processor time and median wall time\n"
+              "of %d runs), ATxmega384C3; growth: the time over that of the program of half the lines\n"
+              "(linear: 2)\n",
+              runs);
+  const auto& sizes = kGrowthSizes;
+  constexpr size_t kSizes = std::size(kGrowthSizes);
+  for (const TGrowthShape& shape : kGrowthShapes) {
+    // [compiler][size]
+    std::vector<std::vector<double>> wall(compilers.size(), std::vector<double>(kSizes)),
+        cpu(compilers.size(), std::vector<double>(kSizes));
+    std::vector<int> lines(kSizes);
+    for (size_t n = 0; n < kSizes; ++n) {
+      TProgram p = GrowthProgram(shape, sizes[n]);
+      lines[n] = static_cast<int>(std::count(p.Sources.Basic.begin(), p.Sources.Basic.end(), '\n'));
+      const fs::path dir = work / p.Name;
+      Write(dir, p);
+      std::vector<std::vector<double>> w(compilers.size()), u(compilers.size());
+      for (int k = 0; k < runs; ++k) {
+        for (size_t c = 0; c < compilers.size(); ++c) {
+          const TRun r = Run("cd " + Quote(dir.string() + "/") + " && " + Quote(compilers[c]) +
+                             " -PATxmega384C3 -FO8 " + p.Name + ".qbas");
+          if (!r.Ok) {
+            std::printf("%s, %d lines: qbavr %s failed\n", shape.Label, lines[n], compilers[c].c_str());
+            return 1;
+          }
+          w[c].push_back(r.Seconds);
+          u[c].push_back(r.CpuSeconds);
+        }
+      }
+      for (size_t c = 0; c < compilers.size(); ++c) {
+        wall[c][n] = Median(w[c]);
+        cpu[c][n] = *std::min_element(u[c].begin(), u[c].end());
+      }
+    }
+    std::printf("\n%-26s %7s %9s %9s %9s %9s\n", "program", "lines", "cpu s", "growth", "wall s", "growth");
+    for (size_t c = 0; c < compilers.size(); ++c) {
+      const std::string label = std::string(shape.Label) + (c == 0 ? "" : " before");
+      for (size_t n = 0; n < kSizes; ++n) {
+        // The program of half these lines, when there is one.
+        size_t half = n;
+        for (size_t h = 0; h < n; ++h)
+          if (2 * sizes[h] == sizes[n]) half = h;
+        if (half == n)
+          std::printf("%-26s %7d %9.3f %9s %9.3f %9s\n", label.c_str(), lines[n], cpu[c][n], "", wall[c][n], "");
+        else
+          std::printf("%-26s %7d %9.3f %8.2fx %9.3f %8.2fx\n", label.c_str(), lines[n], cpu[c][n],
+                      cpu[c][n] / cpu[c][half], wall[c][n], wall[c][n] / wall[c][half]);
+      }
+      const double doublings = std::log2(static_cast<double>(lines.back()) / lines.front());
+      std::printf("%s, 5,000 to 50,000 lines: %.2fx per doubling (processor time), %.2fx (wall time)\n",
+                  label.c_str(), std::pow(cpu[c].back() / cpu[c].front(), 1 / doublings),
+                  std::pow(wall[c].back() / wall[c].front(), 1 / doublings));
+    }
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<TProgram> programs = Programs();
   if (argc > 2 && std::strcmp(argv[1], "-emit") == 0) {
     for (const TProgram& p : programs) Write(fs::path(argv[2]) / p.Name, p);
+    for (const TGrowthShape& shape : kGrowthShapes)
+      for (int lines : kGrowthSizes) {
+        const TProgram p = GrowthProgram(shape, lines);
+        Write(fs::path(argv[2]) / p.Name, p);
+      }
     return 0;
   }
+  const bool growth = argc > 1 && std::strcmp(argv[1], "-growth") == 0;
+  if (growth) --argc, ++argv;
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   const char* other = std::getenv("QB_SCALING_QBAVR");
   const std::string qbavr = other && *other ? other : std::string(QB_COMPILER_DIR) + "/qbavr";
@@ -335,6 +458,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   if (compilers.size() > 1) std::printf("rows \"before\": %s\n", compilers[1].c_str());
+  if (growth) return Growth(compilers, work, runs);
 
   std::printf("Compile-and-link time (median of %d alternating runs) and peak memory, ATxmega384C3\n", runs);
   std::printf("%-18s %6s  %8s %8s %6s  %8s %8s %6s  %8s %8s  %7s %7s\n", "program", "lines", "qbavr s", "gcc s",

@@ -765,6 +765,16 @@ class TPascalCompiler {
   // assembler name -> routine, and whether it lies outside the unit).
   bool RoutineLookupsKept = false;
   std::unordered_map<std::string, std::pair<TSymbol*, bool>> KeptRoutineLookups;
+  // The unit's routines by upper-case assembler name: the position in
+  // Routines of the last one of each name. The list only grows while a unit
+  // is compiled; a lookup first takes in the routines added since the last.
+  struct TAsmNameIndex {
+    const TMyHashedStringList* List = nullptr;
+    int32_t Indexed = 0;
+    std::unordered_map<std::string, int32_t> Last;
+  };
+  TAsmNameIndex RoutineAsmNames;
+  TSymbol* LastRoutineByAsmName(std::string_view asmName);
   TSymbol* MainRoutine = nullptr;
   TSymbol* CurrentRoutine = nullptr;
   uint8_t AtGlobalScope = 1;

@@ -134,6 +134,7 @@ void TPascalCompiler::BuildState() {
   Types = newList();
   LibraryTypes = newList();
   Routines = newList();
+  RoutineAsmNames = {};
   ForwardRoutines = newList();
   ForwardData = newList();
   InterfaceRoutines = newList();
@@ -247,6 +248,7 @@ void TPascalCompiler::FreeState() {
   Types.reset();
   LibraryTypes.reset();
   Routines.reset();
+  RoutineAsmNames = {};
   ForwardRoutines.reset();
   ForwardData.reset();
   InterfaceRoutines.reset();

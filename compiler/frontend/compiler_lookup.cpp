@@ -143,6 +143,30 @@ void TPascalCompiler::KeepRoutineLookups(bool keep) {
   KeptRoutineLookups.clear();
 }
 
+TSymbol* TPascalCompiler::LastRoutineByAsmName(std::string_view asmName) {
+  const TMyHashedStringList* list = Routines.get();
+  if (list == nullptr) return nullptr;
+  TAsmNameIndex& index = RoutineAsmNames;
+  if (index.List != list || list->Count() < index.Indexed) {
+    index.List = list;
+    index.Indexed = 0;
+    index.Last.clear();
+  }
+  for (; index.Indexed < list->Count(); ++index.Indexed)
+    if (const TSymbol* s = ListSymbol(*list, index.Indexed))
+      index.Last[platform::AnsiUpperCase(s->AsmName)] = index.Indexed;
+  const auto it = index.Last.find(platform::AnsiUpperCase(asmName));
+  if (it == index.Last.end()) return nullptr;
+  TSymbol* found = ListSymbol(*list, it->second);
+  // A routine renamed after it was listed: the index is rebuilt on the next
+  // lookup, this one reads the list.
+  if (found == nullptr || !SameName(found->AsmName, asmName)) {
+    index.List = nullptr;
+    return LastByAsmName(list, asmName);
+  }
+  return found;
+}
+
 TSymbol* TPascalCompiler::FindRoutineByAssemblerName(std::string_view asmName) {
   std::string key;
   if (RoutineLookupsKept) {
@@ -152,7 +176,7 @@ TSymbol* TPascalCompiler::FindRoutineByAssemblerName(std::string_view asmName) {
       return it->second.first;
     }
   }
-  TSymbol* found = LastByAsmName(Routines.get(), asmName);
+  TSymbol* found = LastRoutineByAsmName(asmName);
   bool external = false;
   if (found == nullptr) {
     const TMyHashedStringList* scopes[] = {

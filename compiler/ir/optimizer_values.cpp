@@ -337,6 +337,26 @@ void Toptimizer::PropagateOperands(TinstMIR& instr) {
 // ---------------------------------------------------------------------------
 // Copy propagation
 
+namespace {
+
+// A view of a temporary (a cast, a part) that holds a copy of a variable
+// becomes the same view of that variable. A view's offset counts from its
+// outermost owner, so when the variable is itself a part of another (a
+// field, an element at a constant index, hi()) the view moves by the
+// variable's own offset: it reads the bytes the temporary would have held,
+// not the start of the whole.
+void MoveViewOnto(TSymbol* view, TSymbol* value) {
+  const TSymbol* valueRoot = OutermostOwner(value);
+  if (value != valueRoot) {
+    // A bit has no byte offset of its own to move by.
+    if (value->TypeCode == tcSBit || value->TypeCode == tcBit) return;
+    view->Offset += value->Offset;
+  }
+  view->Owner = value;
+}
+
+}  // namespace
+
 void Toptimizer::ReplaceByCopies(TinstMIR& instr) {
   if (instr.Kind != ikAssign && instr.Kind != ikCondJump) return;
   const uint8_t op = instr.Operator;
@@ -360,7 +380,7 @@ void Toptimizer::ReplaceByCopies(TinstMIR& instr) {
     TSymbol* root = OutermostOwner(operand);
     if (root != nullptr && root != operand && root->StorageClass == scTemporary) {
       const int32_t owner = FindTarget(root);
-      if (owner >= 0) operand->Owner = KnownValues[static_cast<size_t>(owner)];
+      if (owner >= 0) MoveViewOnto(operand, KnownValues[static_cast<size_t>(owner)]);
     }
   };
 
@@ -377,7 +397,7 @@ void Toptimizer::ReplaceByCopies(TinstMIR& instr) {
   TSymbol* root = OutermostOwner(dest);
   if (root != nullptr && root != dest && root->StorageClass == scTemporary) {
     const int32_t at = FindTarget(root);
-    if (at >= 0) dest->Owner = KnownValues[static_cast<size_t>(at)];
+    if (at >= 0) MoveViewOnto(dest, KnownValues[static_cast<size_t>(at)]);
   }
 }
 
@@ -599,11 +619,17 @@ bool Toptimizer::FoldTypeCast(TinstMIR& instr) {
   const bool fromFloat = IsFloatCode(s->TypeCode);
   const bool toFloat = IsFloatCode(r->TypeCode);
   if (fromFloat && !toFloat) {
+    // What the run-time conversion gives, for every integer type: the value
+    // truncated toward zero into 32 bits, -2^31 from there down, 0xFFFFFFFF
+    // from 2^32 up (the infinities too), 0 for a NaN; a narrower type keeps
+    // the low bytes.
     const double value = std::trunc(SymbolFloatValue(s));
-    // Beyond the 64-bit range the conversion has no value to give.
-    if (!std::isfinite(value) || value < -9.2233720368547758e18 || value >= 9.2233720368547758e18)
-      return false;
-    r->Value = NewIntConstant(&instr, static_cast<int64_t>(value))->Value;
+    int64_t integer = 0;
+    if (std::isnan(value)) integer = 0;
+    else if (value <= -2147483648.0) integer = std::numeric_limits<int32_t>::min();
+    else if (value >= 4294967296.0) integer = 0xFFFFFFFF;
+    else integer = static_cast<int64_t>(value);
+    r->Value = NewIntConstant(&instr, integer)->Value;
   } else if (fromFloat && toFloat) {
     StoreFloat(*r, SymbolFloatValue(s));
   } else if (!fromFloat && !toFloat) {

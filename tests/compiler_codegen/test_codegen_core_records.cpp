@@ -37,6 +37,24 @@ TEST_F(CodegenTest, LocationOperandsByKindOfSymbol) {
   EXPECT_EQ(Gen->LocationOperand(Gen->SymSP, 1), (TAvrOperand{0x5E, 0, okNumber}));
 }
 
+// An absolute address at the top of the 32-bit range (no device's, the
+// linker refuses it): the bytes after it are operands too, computed without
+// overflow, and a move to it is made.
+TEST_F(CodegenTest, AnAbsoluteAddressAtTheTopOfTheRangeDoesNotOverflow) {
+  TSymbol* top = Ram(0x7FFFFFFF, 2);
+  EXPECT_EQ(Gen->LocationOperand(top, 0), (TAvrOperand{0x7FFFFFFF, 0, okNumber}));
+  EXPECT_EQ(Gen->LocationOperand(top, 1).Kind, okNumber);
+  TSymbol* member = NewVar("m", 2, tcWord);
+  member->Owner = top;
+  member->Offset = 1;
+  EXPECT_EQ(Gen->LocationOperand(member, 1).Kind, okNumber);
+  int32_t address = 0;
+  EXPECT_TRUE(Gen->SymbolAddress(member, address));
+  const size_t before = Image().Code.size();
+  Gen->GenAssign(top, Reg(18, 2));
+  EXPECT_EQ(Image().Code.size() - before, 2u);
+}
+
 TEST_F(CodegenTest, AddressBytesAndBitOperands) {
   TSymbol* flash = Global("table", 4, 0);
   flash->Space = spCode;

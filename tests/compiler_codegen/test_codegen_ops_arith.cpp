@@ -199,6 +199,91 @@ TEST_F(ArithExec, RandomBinaryOperations) {
   }
 }
 
+// The destination shares registers with operand 2, from three registers
+// below it to three above (the minuend apart): each byte of operand 2 is
+// read before the destination's bytes overwrite it, also where the
+// destination's low half lies over operand 2's upper half.
+TEST_F(ArithExec, TheDestinationOverlapsOperand2ShiftedByUpToThreeRegisters) {
+  std::mt19937 random(1066);
+  for (const TWidthCase& w : kWidths) {
+    if (w.Size < 2) continue;
+    const uint32_t mask = Mask(w.Size);
+    for (const TBinaryOperation& o : kAddSubtractLogic) {
+      for (int shift = -3; shift <= 3; ++shift) {
+        const int regB = 20, regD = regB + shift, regA = 8;
+        SCOPED_TRACE("op " + std::to_string(o.Op) + " width " + std::to_string(w.Width) + " D R" +
+                     std::to_string(regD));
+        const size_t from = Image().Code.size();
+        Apply(o.Op, Reg(regD, w.Size, w.Type), Reg(regA, w.Size, w.Type), Reg(regB, w.Size, w.Type), w.Width);
+        Break();
+        TMachine m(Encode(from));
+        for (int t = 0; t < 12; ++t) {
+          const uint32_t x = random() & mask, y = random() & mask;
+          // The stack at the end of RAM (SPH:SPL): the sequence may keep
+          // bytes there.
+          std::vector<std::pair<int, int>> data{{0x5E, 0x08}, {0x5D, 0xFF}};
+          for (auto byte : Bytes(regA, x, w.Size)) data.push_back(byte);
+          for (auto byte : Bytes(regB, y, w.Size)) data.push_back(byte);
+          ASSERT_TRUE(m.Run(data));
+          ASSERT_EQ(m.Value(regD, w.Size), o.F(x, y) & mask)
+              << "op " << int(o.Op) << " width " << w.Width << " D R" << regD << " B R" << regB << ": " << x
+              << ", " << y;
+        }
+      }
+    }
+  }
+}
+
+// Both operands lie partly in the destination's registers, neither in its
+// place (a call's result moved next to an operand reloaded beside it): the
+// first one's move into the destination must not overwrite the second
+// before it is read, in either order of the operands and with either
+// signedness.
+TEST_F(ArithExec, BothOperandsPartlyInTheDestination) {
+  struct Case {
+    int D, SizeD, A, SizeA, B, SizeB;
+  } cases[] = {
+      {17, 2, 16, 2, 18, 1}, {17, 2, 18, 1, 16, 2}, {16, 2, 15, 2, 17, 2}, {16, 2, 17, 2, 15, 1},
+      {17, 4, 14, 4, 20, 2}, {16, 4, 19, 1, 13, 4}, {16, 4, 15, 2, 19, 2}, {16, 4, 14, 4, 19, 4},
+  };
+  auto type = [](int size, bool isSigned) -> uint8_t {
+    if (size == 1) return isSigned ? tcShort : tcByte;
+    if (size == 2) return isSigned ? tcInteger : tcWord;
+    return isSigned ? tcLongInt : tcLongWord;
+  };
+  auto widened = [](uint32_t v, int size, bool isSigned) {
+    return isSigned ? static_cast<uint32_t>(Signed(v, size)) : v & Mask(size);
+  };
+  std::mt19937 random(105);
+  for (const Case& k : cases) {
+    for (const TBinaryOperation& o : kAddSubtractLogic) {
+      for (const bool signedA : {false, true}) {
+        for (const bool signedB : {false, true}) {
+          const bool isSigned = signedA || signedB;
+          const int width = k.SizeD == 4 ? (isSigned ? wiLongInt : wiLongWord) : (isSigned ? wiInteger : wiWord);
+          const size_t from = Image().Code.size();
+          Apply(o.Op, Reg(k.D, k.SizeD, type(k.SizeD, isSigned)), Reg(k.A, k.SizeA, type(k.SizeA, signedA)),
+                Reg(k.B, k.SizeB, type(k.SizeB, signedB)), width);
+          Break();
+          TMachine m(Encode(from));
+          for (int t = 0; t < 8; ++t) {
+            const uint32_t x = random() & Mask(k.SizeA), y = random() & Mask(k.SizeB);
+            std::vector<std::pair<int, int>> data{{0x5E, 0x08}, {0x5D, 0xFF}};
+            for (auto byte : Bytes(k.A, x, k.SizeA)) data.push_back(byte);
+            for (auto byte : Bytes(k.B, y, k.SizeB)) data.push_back(byte);
+            ASSERT_TRUE(m.Run(data));
+            ASSERT_EQ(m.Value(k.D, k.SizeD),
+                      o.F(widened(x, k.SizeA, signedA), widened(y, k.SizeB, signedB)) & Mask(k.SizeD))
+                << "op " << int(o.Op) << " D R" << k.D << "/" << k.SizeD << " A R" << k.A << "/" << k.SizeA
+                << (signedA ? " signed" : "") << " B R" << k.B << "/" << k.SizeB << (signedB ? " signed" : "")
+                << ": " << x << ", " << y;
+          }
+        }
+      }
+    }
+  }
+}
+
 // Shifts by every constant count up to the width and beyond, and by
 // variable counts (0 included), in place, apart and below R16.
 TEST_F(ArithExec, ShiftsByEveryCount) {

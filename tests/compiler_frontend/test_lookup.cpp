@@ -155,6 +155,25 @@ TEST_F(LookupTest, RoutinesRegisterTheirParametersToo) {
   EXPECT_EQ(c.FindRoutine("send", true), lib);
 }
 
+// The unit's routines by assembler name, without regard to case: the last
+// one listed of a name, also when routines were added after an earlier
+// lookup, and before the libraries' of the same name.
+TEST_F(LookupTest, UnitRoutinesByAssemblerNameTheLastListedFirst) {
+  TSymbol* lib = c.NewRoutineSymbol("Tick", "_Tick");
+  c.LibraryRoutines->AddObject("Tick", lib);
+  TSymbol* first = c.NewRoutineSymbol("A", "_A");
+  c.Routines->AddObject("A", first);
+  EXPECT_EQ(c.FindRoutineByAssemblerName("_a"), first);
+  EXPECT_EQ(c.FindRoutineByAssemblerName("_Tick"), lib);
+  TSymbol* tick = c.NewRoutineSymbol("Tick", "_Tick");
+  c.Routines->AddObject("Tick", tick);
+  TSymbol* again = c.NewRoutineSymbol("A", "_A");
+  c.Routines->AddObject("A", again);
+  EXPECT_EQ(c.FindRoutineByAssemblerName("_TICK"), tick);
+  EXPECT_EQ(c.FindRoutineByAssemblerName("_A"), again);
+  EXPECT_EQ(c.FindRoutineByAssemblerName("_B"), nullptr);
+}
+
 TEST_F(LookupTest, DeviceSymbolsComeLast) {
   FakeBuildContext device;
   TSymbol* portb = Variable("PORTB", tcByte);

@@ -2,6 +2,7 @@
 // with golden dumps (before and after); single rewrites are checked in
 // tables.
 #include <bit>
+#include <cmath>
 #include <limits>
 #include <tuple>
 
@@ -592,23 +593,52 @@ TEST(OptimizerFolding, FoldsWrapAtTheirOperandWidthWithoutAReport) {
   }
 }
 
-// A constant that no integer type holds (a floating value beyond 32 bits
-// converted to an integer) is reported at the instruction.
+// A constant that no integer type holds is reported at the instruction
+// that asked for it.
 TEST(OptimizerFolding, OutOfRangeConstantReportsAtTheInstruction) {
   IrFixture f;
   std::vector<PErrorStructure> got;
   f.Opt.OnMessage = [&](PErrorStructure e) { got.push_back(std::move(e)); };
   f.Machine.SourceFiles = {"C:\\work\\prog.qbas"};
   f.Begin();
-  TinstMIR* i = f.Op(opTypeCast, f.Var("d", tcLongInt), f.FloatConst(1e12));
+  TinstMIR* i = f.Op(opCopy, f.Var("d", tcLongInt), f.Const(1, tcByte));
   i->Line = 40;
-  f.Opt.FoldConstants(*i);
+  f.Opt.NewIntConstant(i, 1000000000000LL);
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0]->Number, 23);
   EXPECT_EQ(got[0]->Kind, ekError);
   EXPECT_EQ(got[0]->Line, 40);
   EXPECT_EQ(got[0]->FileName, "prog.qbas");
-  EXPECT_EQ(i->Operator, opCopy);
+}
+
+// A floating constant converted to an integer folds to what the run-time
+// conversion gives for every integer type: truncated toward zero into 32
+// bits, -2^31 from there down, 0xFFFFFFFF from 2^32 up, 0 for a NaN, the low
+// bytes for a narrower type. A valid program gets no report.
+TEST(OptimizerFolding, FloatToIntegerFoldsAsTheRunTimeConversion) {
+  struct Case {
+    double value;
+    uint8_t type;
+    int64_t expected;
+  };
+  const double nan = std::nan("");
+  const Case cases[] = {
+      {1e10, tcLongWord, 4294967295LL}, {-3e9, tcLongInt, -2147483648LL}, {3e9, tcLongInt, -1294967296LL},
+      {-3e9, tcLongWord, 2147483648LL}, {1e12, tcLongInt, -1},            {1e10, tcByte, 255},
+      {-3e9, tcShort, 0},               {-1.5, tcWord, 65535},            {40000.9, tcInteger, -25536},
+      {3e9, tcInteger, 24064},          {-1e30, tcWord, 0},               {nan, tcLongInt, 0},
+      {1e39, tcLongWord, 4294967295LL},
+  };
+  for (const Case& c : cases) {
+    IrFixture f;
+    f.Begin();
+    TinstMIR* i = f.Op(opTypeCast, f.Var("d", c.type), f.FloatConst(c.value));
+    f.Opt.FoldConstants(*i);
+    ASSERT_EQ(i->Operator, opCopy) << c.value;
+    EXPECT_EQ(i->Src1->IntValue(), c.expected) << c.value << " to type " << int(c.type);
+    EXPECT_EQ(i->Src1->TypeCode, c.type) << c.value;
+    EXPECT_TRUE(f.Messages.empty()) << c.value;
+  }
 }
 
 TEST(OptimizerFolding, IntegerToFloatUsesTheCompilersFactory) {

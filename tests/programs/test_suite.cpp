@@ -1325,6 +1325,128 @@ TExpectations ParamBitsModel() {
 }
 
 // ---------------------------------------------------------------------------
+// Views, layouts and folds the random-program tester found wrong: identity
+// operations under a cast, parameter views, a subtraction's registers, bits
+// set through pointers, a call's result beside a reloaded byte, float
+// constants converted to integers.
+
+// suite/identitycasts.qbas: x + 0, x - 0, x or 0, x xor 0, x * 1, x div 1 and
+// x >> 0 leave x, so each row reads the operand itself.
+TExpectations IdentityCastsModel() {
+  const uint8_t element = 6, field = 2, high = 0xAB;  // a1[5], r.b, hi(0xABCD)
+  const int16_t copied = -9;                          // g5 = a0[1]
+  TExpectations e;
+  for (int k = 0; k < 7; ++k) {
+    e.push_back(Element("fromElem", k, 1, element));
+    e.push_back(Element("fromField", k, 1, field));
+    e.push_back(Element("fromHi", k, 1, high));
+    e.push_back(Element("fromCopy", k, 2, copied));
+  }
+  for (const char* condition : {"condElem", "condField", "condHi", "condCopy"}) e.push_back(Is(condition, uint8_t{1}));
+  e.push_back(Is("wideElem", uint16_t{0x2222}));
+  e.push_back(Is("wideField", uint16_t{0x0304}));
+  e.push_back(Is("localField", uint8_t{0x22}));
+  e.push_back(Is("localElem", uint8_t{0x44}));
+  return e;
+}
+
+// suite/paramviews.qbas: each routine works on its own copy of the argument.
+TExpectations ParamViewsModel() {
+  auto loAfterStore = [](uint16_t p) {
+    p = 0x1234;
+    return static_cast<uint8_t>(p & 0xFF);
+  };
+  auto hiAfterSum = [](uint16_t p) {
+    p = static_cast<uint16_t>(p + 0x0101);
+    return static_cast<uint8_t>(p >> 8);
+  };
+  auto hiStore = [](uint16_t p) { return static_cast<uint16_t>((p & 0x00FF) | 0x7700); };
+  auto bitStore = [](uint16_t p) { return static_cast<uint16_t>(p | 1 << 9 | 1 << 0); };
+  auto bitClear = [](uint16_t p) {
+    p |= 0x0F0F;
+    return static_cast<uint16_t>(p & ~(1 << 10) & ~(1 << 2));
+  };
+  auto bitTestLow = [](uint8_t p) {
+    p = static_cast<uint8_t>(p + 4);
+    return static_cast<uint8_t>((p >> 2) & 1);
+  };
+  auto bitTestHigh = [](uint16_t p) {
+    p = static_cast<uint16_t>(p + 0x0400);
+    return static_cast<uint8_t>((p >> 10) & 1);
+  };
+  const uint32_t parts = 0x11223344u + 1;  // LongParts(0, 1)
+  const uint32_t longStored = (0x00000001u & 0x00FFFFFFu) | 0xA5000000u | 1u << 12;
+  return {Is("loAfter", loAfterStore(0x5678)),
+          Is("hiAfter", hiAfterSum(0x12FF)),
+          Is("hiStored", hiStore(0x1111)),
+          Is("bitStored", bitStore(0x0004)),
+          Is("bitCleared", bitClear(0x0400)),
+          Is("bitLow", bitTestLow(0)),
+          Is("bitHigh", bitTestHigh(0x0100)),
+          Is("higherAfter", static_cast<uint8_t>(parts >> 16)),
+          Is("hiWordAfter", static_cast<uint16_t>(parts >> 16)),
+          Is("longStored", longStored)};
+}
+
+// suite/longsubtract.qbas: a longword remainder by a word, less a longint,
+// then the signed remainder (the dividend's sign) by a byte.
+TExpectations LongSubtractModel() {
+  auto rest = [](uint32_t g1, uint16_t g6, int16_t g3, uint8_t divisor) {
+    const int32_t difference = static_cast<int32_t>(g1 % g6) - static_cast<int32_t>(-g3);
+    return static_cast<int32_t>(difference % divisor);
+  };
+  return {Is("rest", rest(3678476033u, 32768, -27215, 111)), Is("restOther", rest(123456789u, 1000, 30000, 97))};
+}
+
+// suite/pointerbits.qbas: the reads after each bit store see the bit.
+TExpectations PointerBitsModel() {
+  const uint16_t a0[4] = {0x0020, 0, 0, 0};
+  uint16_t g2 = 0x1C04;
+  g2 = static_cast<uint16_t>(~a0[g2 & 3]);  // the loop's one pass
+  return {Is("seen1", static_cast<uint16_t>(0x1C04 | 1 << 5)),
+          Is("seen2", static_cast<uint16_t>(g2 | 1 << 5)),
+          Is("before1", uint8_t{0xFF}),
+          Is("seen3", static_cast<uint16_t>(0x00FF & ~1)),
+          Is("seenByte", static_cast<uint8_t>(0x40 | 0x80)),
+          Is("seenLocal", static_cast<uint16_t>(0x0100 | 1 << 3))};
+}
+
+// suite/callresult.qbas: a short with a word is worked in integer (16-bit
+// signed); g4 >> 1 shifts the short arithmetically.
+TExpectations CallResultModel() {
+  const int8_t g4 = -87;
+  const int16_t shifted = static_cast<int16_t>(g4 >> 1), plusOne = static_cast<int16_t>(g4 + 1);
+  const int16_t right = static_cast<int16_t>(g4 & 6);
+  const int16_t f0 = 0, f5 = 5;
+  return {Is("withXor", static_cast<uint8_t>((shifted ^ f0) < right)),
+          Is("withSum", static_cast<uint8_t>(shifted + f0 < right)),
+          Is("withOr", static_cast<uint8_t>((shifted | f0) < right)),
+          Is("withSumLeft", static_cast<uint8_t>((plusOne ^ f0) < right)),
+          Is("valueXor", static_cast<int16_t>(shifted ^ f5)),
+          Is("valueSum", static_cast<int16_t>(plusOne + f5))};
+}
+
+// suite/floatfold.qbas: the run-time conversion of a single to an integer:
+// truncated toward zero into 32 bits, -2^31 below that, 0xFFFFFFFF from
+// 2^32 up; a narrower type keeps the low bytes.
+TExpectations FloatFoldModel() {
+  auto convert = [](float f) -> uint32_t {
+    const double t = std::trunc(static_cast<double>(f));
+    if (t < -2147483648.0) return 0x80000000u;
+    if (t >= 4294967296.0) return 0xFFFFFFFFu;
+    return static_cast<uint32_t>(static_cast<int64_t>(t));
+  };
+  const uint32_t big = convert(1e10f), negBig = convert(-3e9f), inRange = convert(3e9f);
+  return {Is("toByte", static_cast<uint8_t>(big)),
+          Is("toShort", static_cast<int8_t>(big)),
+          Is("toWord", static_cast<uint16_t>(big)),
+          Is("toInteger", static_cast<int16_t>(negBig)),
+          Is("toLongWord", big),
+          Is("toLongInt", static_cast<int32_t>(negBig)),
+          Is("toLongIntInRange", static_cast<int32_t>(inRange))};
+}
+
+// ---------------------------------------------------------------------------
 // The tables.
 
 // The programs and their models. The run-time libraries a program needs and
@@ -1397,6 +1519,15 @@ const TSuiteProgram kPrograms[] = {
     // computed indexes; bit tests of parameters.
     {"refparts", RefPartsModel},
     {"parambits", ParamBitsModel},
+    // Identity operations under casts, views of by-value parameters under
+    // -SSA, 32-bit subtraction layouts, stores through pointers, call results
+    // and folded float conversions.
+    {"identitycasts", IdentityCastsModel},
+    {"paramviews", ParamViewsModel},
+    {"longsubtract", LongSubtractModel},
+    {"pointerbits", PointerBitsModel},
+    {"callresult", CallResultModel},
+    {"floatfold", FloatFoldModel},
 };
 
 struct TSuiteDevice {

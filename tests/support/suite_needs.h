@@ -33,6 +33,8 @@ inline const std::vector<TSuiteNeeds>& SuiteNeeds() {
       {"smithfaults2", {"__Lib_Math", "__Lib_MathHW", "__Lib_MathDouble"}, {}},
       {"smithfaults3", {"__Lib_Math", "__Lib_MathHW", "__Lib_MathDouble"}, {}},
       {"heapfar", {}, {"ATmega2560"}},
+      {"longsubtract", {"__Lib_Math", "__Lib_MathHW"}, {}},
+      {"floatfold", {"__Lib_MathDouble"}, {}},
   };
   return needs;
 }

@@ -31,6 +31,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -183,9 +184,9 @@ class TAVRCodeGen : public TVirtualCodeGen {
   int32_t LocalsSize = 0;
   bool SsaFlag() const { return SsaMode != 0; }
 
-  // Argument bytes pushed per call site: call identifiers and byte counts.
-  std::vector<int32_t> ArgCallIds;
-  std::vector<int32_t> ArgByteCounts;
+  // Argument bytes pushed per call site, by call identifier; the call
+  // releases them.
+  std::unordered_map<int32_t, int32_t> ArgBytes;
 
   // The instruction list being generated, the index of the current
   // instruction and the one that follows it (null after the last).
@@ -587,6 +588,11 @@ class TAVRCodeGen : public TVirtualCodeGen {
   void SaveZ(bool low, bool high);
   void RestoreZ(bool low, bool high);
   bool OnlySecondOverlaps(const TSymbol* d, const TSymbol* a, const TSymbol* b) const;
+  // a and b both lie among d's registers, a not in place: b (or the
+  // shorter of the two) moves to R0 (R0:R1) before d := a overwrites it,
+  // or, four bytes long, its bytes among d's wait on the stack (the mask of
+  // those bytes is the answer).
+  uint32_t KeepSecondApart(TSymbol* d, TSymbol*& a, TSymbol*& b, int32_t count);
   bool OverlapsFrom(const TSymbol* b, const TSymbol* d, int32_t first, int32_t count) const;
   // d := a op b over `count` bytes, a shorter than count standing in d's
   // first registers and b in registers among d's upper bytes.

@@ -158,6 +158,41 @@ bool TAVRCodeGen::OnlySecondOverlaps(const TSymbol* d, const TSymbol* a, const T
          !(InRegister(a) && RegistersOverlap(d, sizeD, a, OperandSize(a)));
 }
 
+// Both operands of an add or a logic operation lie in the destination's
+// registers and neither stands in its place: the move of the first into
+// the destination would overwrite the second before it is read (a call's
+// result moved next to an operand reloaded beside it). The second, or the
+// shorter one when the second is longer than two bytes, is read from a copy
+// in R0 (R0:R1). A second of four bytes with a first as long keeps the
+// bytes that lie in the destination on the stack, pushed from the highest
+// down; the operation pops each into R0 where it reads it (POP leaves the
+// carry alone). The answer has bit k set for each byte k so kept.
+uint32_t TAVRCodeGen::KeepSecondApart(TSymbol* d, TSymbol*& a, TSymbol*& b, int32_t count) {
+  const int32_t sizeD = OperandSize(d);
+  if (SameLocation(a, d) || !InRegister(a) || !InRegister(b)) return 0;
+  if (!RegistersOverlap(a, OperandSize(a), d, sizeD) || !RegistersOverlap(b, OperandSize(b), d, sizeD)) return 0;
+  if (ShorterInPlace(a, d, count)) return 0;
+  if (OperandSize(b) > 2 && OperandSize(a) <= 2) std::swap(a, b);
+  const int32_t size = OperandSize(b);
+  MarkUsed(0);
+  if (size > 2) {
+    uint32_t stacked = 0;
+    const int32_t regD = RegisterOf(d);
+    for (int k = std::min(size, count) - 1; k >= 0; --k) {
+      const int32_t reg = RegisterByte(b, k);
+      if (reg < regD || reg >= regD + sizeD) continue;
+      Emit1(iPUSH, RegOperand(reg));
+      stacked |= 1u << k;
+    }
+    return stacked;
+  }
+  if (size > 1) MarkUsed(1);
+  TSymbol* copy = RegisterSymbol(0, size, TypeForSize(size, IsSigned(b)));
+  GenAssign(copy, b);
+  b = copy;
+  return 0;
+}
+
 bool TAVRCodeGen::OverlapsFrom(const TSymbol* b, const TSymbol* d, int32_t first, int32_t count) const {
   const int32_t rb = RegisterOf(b), rd = RegisterOf(d);
   if (!InRegister(b) || rb < 0 || rd < 0 || first >= count) return false;
@@ -204,6 +239,7 @@ void TAVRCodeGen::AddValues(TinstMIR& i, int32_t width) {
   if (!InRegister(d)) return NoInstruction("add into memory");
   // A byte add into a longer destination adds the extended operands.
   const int32_t count = width == 1 ? sizeD : std::min(sizeD, width);
+  const uint32_t stacked = KeepSecondApart(d, a, b, count);
   if (ShorterInPlace(a, d, count)) {
     // a's upper bytes are its extension, written in place unless b sits there.
     if (OverlapsFrom(b, d, OperandSize(a), count)) return ChainOverShorterInPlace(d, a, b, count, iADD, iADC);
@@ -220,7 +256,10 @@ void TAVRCodeGen::AddValues(TinstMIR& i, int32_t width) {
   if (needsExtension) ExtensionTo(kRegScratch, b);
   const int32_t scratch = needsExtension ? 0 : kRegScratch;
   for (int k = 0; k < count; ++k) {
-    const TAvrOperand x = k < sizeB ? ByteInRegister(b, k, scratch) : RegOperand(kRegScratch);
+    if (stacked & (1u << k)) Emit1(iPOP, RegOperand(0));
+    const TAvrOperand x = stacked & (1u << k) ? RegOperand(0)
+                          : k < sizeB          ? ByteInRegister(b, k, scratch)
+                                               : RegOperand(kRegScratch);
     Emit2(k == 0 ? iADD : iADC, LocationOperand(d, k), x);
   }
 }
@@ -256,10 +295,11 @@ void TAVRCodeGen::SubValues(TinstMIR& i, int32_t width) {
   const bool inMemory = !InRegister(b) && !IsConstantOperand(b);
   if (overlaps && ShorterInPlace(a, d, count) && OverlapsFrom(b, d, OperandSize(a), count))
     return ChainOverShorterInPlace(d, a, b, count, iSUB, iSBC);
-  if (overlaps && count > 2) return SubLongWordInHalves(d, a, b);
+  if (overlaps && count > 2 && sizeB > 2) return SubLongWordInHalves(d, a, b);
   if (overlaps || (inMemory && count <= 2)) {
     // The subtrahend would be overwritten (or is not in a register): work on
-    // a copy in R0 (R0:R1).
+    // a copy in R0 (R0:R1), which holds the whole of a subtrahend of up to
+    // two bytes.
     MarkUsed(0);
     const int32_t copySize = std::min(count == 1 ? 1 : 2, sizeB);
     if (copySize > 1) MarkUsed(1);
@@ -299,6 +339,23 @@ void TAVRCodeGen::SubLongWordInHalves(TSymbol* d, TSymbol* a, TSymbol* b) {
   const int32_t sizeB = OperandSize(b);
   const bool signedB = IsSigned(b);
   const int32_t count = std::min(sizeD, 4);
+  // A destination one to three registers above the subtrahend, or above a
+  // four-byte minuend in registers, has its low half over that operand's
+  // upper bytes: they wait on the stack (PUSH and POP leave the carry alone)
+  // until the low half is done.
+  const int32_t regD = RegisterOf(d);
+  auto upperUnderLow = [&](const TSymbol* s, int32_t upperSize) {
+    const int32_t reg = InRegister(s) ? RegisterOf(s) : -1;
+    return sizeD > 2 && upperSize > 0 && reg >= 0 && regD >= 0 && reg < regD && regD < reg + 2 + upperSize;
+  };
+  const int32_t regB = RegisterOf(b);
+  const int32_t highSize = std::min(2, sizeB - 2);
+  const bool highUnderLow = upperUnderLow(b, highSize);
+  const bool minuendUnderLow = sizeD == 4 && OperandSize(a) == 4 && !SameLocation(a, d) && upperUnderLow(a, 2);
+  if (minuendUnderLow)
+    for (int k = 2; k < 4; ++k) Emit1(iPUSH, RegOperand(RegisterOf(a) + k));
+  if (highUnderLow)
+    for (int k = 0; k < highSize; ++k) Emit1(iPUSH, RegOperand(regB + 2 + k));
   if (ShorterInPlace(a, d, count)) GenAssign(RegisterPart(d, 0, count, IsSigned(a)), a);
   MarkUsed(0);
   MarkUsed(1);
@@ -317,8 +374,14 @@ void TAVRCodeGen::SubLongWordInHalves(TSymbol* d, TSymbol* a, TSymbol* b) {
     Emit2(iSBC, LocationOperand(d, 1), RegOperand(kRegScratch));
   }
   if (sizeD <= 2) return;
-  if (sizeB > 2) GenAssign(RegisterSymbol(0, std::min(2, sizeB - 2)), RegisterPart(b, 2, std::min(2, sizeB - 2), false));
-  if (!SameLocation(a, d)) {
+  if (highUnderLow) {
+    for (int k = highSize - 1; k >= 0; --k) Emit1(iPOP, RegOperand(k));
+  } else if (sizeB > 2) {
+    GenAssign(RegisterSymbol(0, highSize), RegisterPart(b, 2, highSize, false));
+  }
+  if (minuendUnderLow) {
+    for (int k = 3; k >= 2; --k) Emit1(iPOP, RegOperand(RegisterByte(d, k)));
+  } else if (!SameLocation(a, d)) {
     TSymbol* dHigh = RegisterPart(d, 2, sizeD - 2, false);
     const int32_t sizeA = OperandSize(a);
     if (IsConstantOperand(a) && IsKnownConstant(a)) {
@@ -384,6 +447,7 @@ void TAVRCodeGen::LogicValues(TinstMIR& i, uint8_t instruction, int32_t width) {
   // A byte operation into a longer destination works on two bytes.
   int32_t count = width == 1 && sizeD >= 2 ? 2 : width;
   count = std::min(count, sizeD);
+  const uint32_t stacked = KeepSecondApart(d, a, b, count);
   const bool chained = ShorterInPlace(a, d, count) && OverlapsFrom(b, d, OperandSize(a), count);
   if (chained) {
     ChainOverShorterInPlace(d, a, b, count, instruction, instruction);
@@ -403,6 +467,9 @@ void TAVRCodeGen::LogicValues(TinstMIR& i, uint8_t instruction, int32_t width) {
     const TAvrOperand target = LocationOperand(d, k);
     if (constant) {
       EmitWithConstant(instruction, target, UpperByte(d, k), LocationOperand(b, k));
+    } else if (stacked & (1u << k)) {
+      Emit1(iPOP, RegOperand(0));
+      Emit2(instruction, target, RegOperand(0));
     } else if (k < sizeB) {
       Emit2(instruction, target, ByteInRegister(b, k, kRegScratch));
     } else if (!IsSigned(b) && UpperByte(d, k) && instruction != iEOR) {

@@ -43,10 +43,9 @@ void TAVRCodeGen::GenCall(TinstMIR& i) {
   }
   // Release the argument bytes of this call.
   int32_t bytes = 0;
-  for (size_t k = 0; k < ArgCallIds.size(); ++k) {
-    if (ArgCallIds[k] != i.Tag) continue;
-    bytes = ArgByteCounts[k];
-    ArgByteCounts[k] = 0;
+  if (const auto pushed = ArgBytes.find(i.Tag); pushed != ArgBytes.end()) {
+    bytes = pushed->second;
+    ArgBytes.erase(pushed);
   }
   const TSymbol* routine = RoutineOf(callee);
   const bool hasParams =
@@ -112,15 +111,7 @@ void TAVRCodeGen::CallRuntime(const std::string& name) {
 
 void TAVRCodeGen::GenPush(TinstMIR& i) {
   TSymbol* d = i.Dest;
-  if (d != nullptr && d->StorageClass == scParameter && i.Width != kScratchSaveWidth) {
-    size_t k = 0;
-    while (k < ArgCallIds.size() && ArgCallIds[k] != i.Tag) ++k;
-    if (k == ArgCallIds.size()) {
-      ArgCallIds.push_back(i.Tag);
-      ArgByteCounts.push_back(0);
-    }
-    ArgByteCounts[k] += d->Size;
-  }
+  if (d != nullptr && d->StorageClass == scParameter && i.Width != kScratchSaveWidth) ArgBytes[i.Tag] += d->Size;
   PushValue(i);
 }
 

@@ -93,8 +93,7 @@ void TAVRCodeGen::Reset() {
   FlagsValid = false;
   CurrentFile = CurrentLine = 0;
   LastRecordFile = LastRecordLine = -1;
-  ArgCallIds.clear();
-  ArgByteCounts.clear();
+  ArgBytes.clear();
   CurrentRoutine = nullptr;
   Routines = nullptr;
   CurrentIndex = -1;

@@ -134,8 +134,7 @@ void TAVRCodeGen::GenRoutineStart(TSymbol* r) {
   FrameBuilt = false;
   LocalsSize = 0;
   DeferredPops.clear();
-  ArgCallIds.clear();
-  ArgByteCounts.clear();
+  ArgBytes.clear();
 
   ExitLabel = NewEndLabel();
 

@@ -120,6 +120,18 @@ TSymbol* TAVRCodeGen::ConstantSymbol(int64_t value) {
 
 TSymbol* TAVRCodeGen::RootOf(const TSymbol* symbol) const { return OutermostOwner(symbol); }
 
+namespace {
+
+// An address plus offsets in the 32 bits of an operand, wrapping around: an
+// absolute address near the top of that range is no data address of any
+// device (the linker refuses the variable), and the sum must not overflow
+// on the way there.
+int32_t AddressSum(int32_t address, int64_t offset) {
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(address) + offset));
+}
+
+}  // namespace
+
 bool TAVRCodeGen::SymbolAddress(const TSymbol* s, int32_t& address) const {
   if (s == nullptr) return false;
   if (s->Address != kNoAddress && s->Address >= 0) {
@@ -128,7 +140,7 @@ bool TAVRCodeGen::SymbolAddress(const TSymbol* s, int32_t& address) const {
   }
   const TSymbol* root = RootOf(s);
   if (root == nullptr || root == s || root->Address < 0) return false;
-  address = root->Address + root->Offset + s->Offset;
+  address = AddressSum(root->Address, int64_t{root->Offset} + s->Offset);
   return true;
 }
 
@@ -240,14 +252,14 @@ TAvrOperand TAVRCodeGen::LocationOperand(TSymbol* s, int k) {
     return {ConstantByte(s, k), 0, okImmediate};
   }
   if (IsFrameLocal(s) && !InRegister(s)) return {FrameOffset(s) + k, 0, okImmediate};
-  if (s->Address >= 0) return {s->Address + s->Offset + k, 0, okNumber};
+  if (s->Address >= 0) return {AddressSum(s->Address, int64_t{s->Offset} + k), 0, okNumber};
   TSymbol* root = RootOf(s);
   const int32_t offset = (s == root ? 0 : s->Offset) + (root != nullptr ? root->Offset : 0) + k;
   if (root == nullptr || root->Address < 0) {
     CheckLinkerPlaces(root != nullptr ? root : s);
     return {root != nullptr ? root->Index : s->Index, offset, okSymbol};
   }
-  return {root->Address + offset, 0, okNumber};
+  return {AddressSum(root->Address, offset), 0, okNumber};
 }
 
 void TAVRCodeGen::CheckLinkerPlaces(const TSymbol* root) const {
@@ -278,7 +290,7 @@ TAvrOperand TAVRCodeGen::AddressByteOperand(TSymbol* s, int k) {
   }
   TSymbol* root = RootOf(s);
   if (root != nullptr && root != s && root->Address >= 0)
-    return ImmOperand(((root->Address + s->Offset) >> (8 * k)) & 0xFF);
+    return ImmOperand((AddressSum(root->Address, s->Offset) >> (8 * k)) & 0xFF);
   const uint8_t kind = k == 0 ? okLoAddr : k == 1 ? okHiAddr : okHigherAddr;
   if (!IsFrameLocal(s)) CheckLinkerPlaces(root != nullptr ? root : s);
   const int32_t index = root != nullptr ? root->Index : s->Index;

@@ -2,6 +2,7 @@
 // constants in flash, and the flash images of constants.
 #include <algorithm>
 #include <set>
+#include <unordered_set>
 
 #include "compiler/avr/linker/linker.h"
 #include "compiler/isa/instr_table.h"
@@ -84,12 +85,12 @@ void TAvrLinker::SetupHeap() {
 
 void TAvrLinker::PlaceRam(int mode) {
   TSymbolList candidates = FRamVars;
+  std::unordered_set<const TSymbol*> listed(candidates.begin(), candidates.end());
   for (const TSymbolList& group : FCallGroups)
     for (TSymbol* r : group)
       if (r->Routine && r->Routine->Locals)
         for (TSymbol* local : *r->Routine->Locals)
-          if (local->Kind == skVariable && local->Address >= 0 &&
-              std::find(candidates.begin(), candidates.end(), local) == candidates.end())
+          if (local->Kind == skVariable && local->Address >= 0 && listed.insert(local).second)
             candidates.push_back(local);
   for (TSymbol* v : candidates) {
     if (v->TypeCode == tcSBit) continue;

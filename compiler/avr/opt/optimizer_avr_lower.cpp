@@ -295,6 +295,10 @@ void ToptimizerAvr::LowerOperands(TOptimRoutine& routine) {
           MakeTemporaryAgain(dest);
         const int32_t width = InstrOperandWidth(*instr);
         if (width == 7 || width == 8) clearCache();
+        // A store through a pointer, a bit set or cleared through one
+        // included, may change any variable whose address was taken: no
+        // value read before it stands for one after it.
+        if (dest != nullptr && dest->Referent != nullptr) clearCache();
         if (dest != nullptr) {
           for (size_t k = KnownValues.size(); k-- > 0;) {
             if (SameRoot(KnownValues[k], dest) || SameRoot(dest, KnownValues[k])) {
@@ -333,7 +337,6 @@ void ToptimizerAvr::LowerOperands(TOptimRoutine& routine) {
             LowerPush(position);
             break;
           case opCopy:
-            if (dest != nullptr && dest->Referent != nullptr) clearCache();
             LowerCopy(position);
             break;
           default:

@@ -284,11 +284,16 @@ void ToptimizerAvr::BuildSsa(TOptimRoutine& routine) {
             any = true;
             return;
           }
-          // Byte views of the parameter become views of the local.
+          // Byte and bit views of the parameter become views of the local,
+          // placed where the local is: a view that kept the register's
+          // address would read the value passed in, not the local's.
           if (auto owner = shadow.find(slot->Owner); owner != shadow.end()) {
             TSymbol* part = NewOwnedSymbol();
             part->Assign(*slot);
             part->Owner = owner->second;
+            part->Space = owner->second->Space;
+            part->Linkage = owner->second->Linkage;
+            part->Address = kNoAddress;
             slot = part;
             read.insert(owner->first);
             any = true;
