@@ -382,6 +382,34 @@ TEST_F(EditMenuTest, BookmarksFollowLinesPagesEditsAndTheFile) {
   EXPECT_EQ(a->Bookmarks().Count(), 0);
 }
 
+TEST_F(EditMenuTest, AddBookmarkHandsOutAllTenNumbers) {
+  Start();
+  std::string text;
+  for (int i = 1; i <= 12; ++i) text += "line" + std::to_string(i) + "\r\n";
+  TfrmEditor* page = Open(File("ten.qbas", text));
+  auto addOn = [&](int line) {
+    Script.push_back([=](QDialog& d) {
+      dynamic_cast<editor::TfrmAddBookmarkDlg&>(d).AdvSpinEdit1->setValue(line);
+      return int(QDialog::Accepted);
+    });
+    Trigger("actAddBookmark");
+  };
+  for (int line = 1; line <= 10; ++line) addOn(line);
+  EXPECT_EQ(LastError(), nullptr) << LastError()->Content.toStdString();
+  ASSERT_EQ(page->Bookmarks().Count(), 10);
+  std::vector<int> numbers;
+  for (int i = 0; i < 10; ++i) numbers.push_back(page->Bookmarks().Object(i)->Number);
+  std::sort(numbers.begin(), numbers.end());
+  EXPECT_EQ(numbers, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  int column = 0, line = 0;
+  EXPECT_TRUE(page->SrcEditor->GetBookMark(9, column, line));
+  // An eleventh has no number left.
+  addOn(11);
+  ASSERT_NE(LastError(), nullptr);
+  EXPECT_EQ(LastError()->Content, "All ten bookmarks of this file are in use.");
+  EXPECT_EQ(page->Bookmarks().Count(), 10);
+}
+
 TEST_F(EditMenuTest, CaretAndFoldsComeBackAfterClosing) {
   TfrmMain& main = Start();
   std::string text;

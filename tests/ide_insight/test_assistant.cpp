@@ -112,6 +112,7 @@ TEST_F(InsightFixture, LookupFirstMatchAndScopes) {
   TSymbol* local = Find("local1", 11);
   ASSERT_NE(local, nullptr);
   EXPECT_EQ(local->StorageClass, scLocal);
+  EXPECT_EQ(Find("local1", 12), local) << "the routine's end line still sees its locals";
   EXPECT_EQ(Find("local1", 14), nullptr);
   // Declared on the line: only the symbol whose declaration is there.
   EXPECT_EQ(Find("counter", 7, lfFirstMatch | lfOnLine), counter);
