@@ -6,10 +6,14 @@
 namespace qb::ide {
 
 std::vector<TSearchPathEntry> SearchPathEntries(const TNameList& paths, const std::string& projectFolder,
-                                                const std::string& compilerFolder) {
+                                                const std::string& compilerFolder, const TNameList* relative) {
   std::vector<TSearchPathEntry> out;
   for (const std::string& folder : paths) {
     if (!IsCustomSearchPath(folder, projectFolder, compilerFolder)) continue;
+    if (relative && !NameListContains(*relative, platform::IncludeTrailingPathDelimiter(folder))) {
+      out.push_back({platform::IncludeTrailingPathDelimiter(folder), false});
+      continue;
+    }
     std::string text =
         platform::IncludeTrailingPathDelimiter(ExtractRelativePath(projectFolder, platform::IncludeTrailingPathDelimiter(folder)));
     const bool relative = platform::IsRelativePath(text);
@@ -27,10 +31,12 @@ std::string ResolveSearchPath(std::string_view text, const std::string& projectF
 }
 
 void ReadSearchPathEntries(const std::vector<TSearchPathEntry>& entries, TNameList& paths,
-                           const std::string& projectFolder) {
+                           const std::string& projectFolder, TNameList* relative) {
   for (const TSearchPathEntry& e : entries) {
     if (e.Text.empty()) continue;
-    NameListAddUnique(paths, platform::IncludeTrailingPathDelimiter(ResolveSearchPath(e.Text, projectFolder)));
+    const std::string folder = platform::IncludeTrailingPathDelimiter(ResolveSearchPath(e.Text, projectFolder));
+    NameListAddUnique(paths, folder);
+    if (relative && e.Relative) NameListAddUnique(*relative, folder);
   }
 }
 

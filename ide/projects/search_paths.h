@@ -24,8 +24,11 @@ struct TSearchPathEntry {
 // The custom folders of `paths` (the project folder and the compiler's
 // standard folders are left out), each relative to the project folder with
 // a trailing "/"; a relative text that does not climb up starts with "./".
+// With `relative` given, only the folders it lists are shown relative; the
+// others keep their full names.
 std::vector<TSearchPathEntry> SearchPathEntries(const TNameList& paths, const std::string& projectFolder,
-                                                const std::string& compilerFolder);
+                                                const std::string& compilerFolder,
+                                                const TNameList* relative = nullptr);
 
 // The full folder of an entry's text: a relative text is expanded against
 // the project folder; empty text stays empty.
@@ -33,8 +36,8 @@ std::string ResolveSearchPath(std::string_view text, const std::string& projectF
 
 // Appends the entries, as full folder names with a trailing "/", to
 // `paths`; a folder `paths` lists already (without regard to case) is
-// skipped.
+// skipped. The folders of relative entries also go to `relative` when given.
 void ReadSearchPathEntries(const std::vector<TSearchPathEntry>& entries, TNameList& paths,
-                           const std::string& projectFolder);
+                           const std::string& projectFolder, TNameList* relative = nullptr);
 
 }  // namespace qb::ide

@@ -1231,9 +1231,11 @@ void TfrmMain::LoadProjectSearchPaths() {
   if (!FSearchPathsWindow || !p) return;
   FSearchPathsWindow->ProjectFolder = p->ProjectFolder;
   FSearchPathsWindow->FillList(FSearchPathsWindow->SourcesList,
-                               SearchPathEntries(p->SearchPaths, p->ProjectFolder, FIdeFolder));
+                               SearchPathEntries(p->SearchPaths, p->ProjectFolder, FIdeFolder,
+                                                 &p->RelativeSearchPaths));
   FSearchPathsWindow->FillList(FSearchPathsWindow->HeadersList,
-                               SearchPathEntries(p->HeaderPaths, p->ProjectFolder, FIdeFolder));
+                               SearchPathEntries(p->HeaderPaths, p->ProjectFolder, FIdeFolder,
+                                                 &p->RelativeSearchPaths));
   FSearchPathsWindow->UpdateActions();
   RefreshDeviceLibraries(p);
 }
@@ -1242,11 +1244,12 @@ void TfrmMain::StoreSearchPaths() {
   TIdeProject* p = GetActiveProject();
   if (!p || !FSearchPathsWindow) return;
   p->SearchPaths.clear();
+  p->RelativeSearchPaths.clear();
   ReadSearchPathEntries(FSearchPathsWindow->ReadList(FSearchPathsWindow->SourcesList), p->SearchPaths,
-                        p->ProjectFolder);
+                        p->ProjectFolder, &p->RelativeSearchPaths);
   p->HeaderPaths.clear();
   ReadSearchPathEntries(FSearchPathsWindow->ReadList(FSearchPathsWindow->HeadersList), p->HeaderPaths,
-                        p->ProjectFolder);
+                        p->ProjectFolder, &p->RelativeSearchPaths);
   p->InitSearchPaths();
   p->SetModified(true);
 }
