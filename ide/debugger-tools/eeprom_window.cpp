@@ -428,7 +428,7 @@ TfrmEeprom::TfrmEeprom(IEepromPrompts* prompts, QWidget* parent) : QWidget(paren
   root->addWidget(StatusLabel);
 
   // Wiring.
-  connect(DeviceComboBox, &QComboBox::activated, this, [this] { DeviceChanged(); });
+  connect(DeviceComboBox, &QComboBox::activated, this, [this] { DeviceChanged(true); });
   connect(EEPROMSizeComboBox, &QComboBox::activated, this, [this] { SizeChanged(); });
   connect(EEPROMFillValueButton, &QPushButton::clicked, this, [this] { FillClicked(); });
   connect(EEPROMFillValueEditBox, &QLineEdit::returnPressed, this, [this] { FillClicked(); });
@@ -512,7 +512,7 @@ void TfrmEeprom::FillDeviceList() {
   DeviceComboBox->addItem("Custom");
   for (const std::string& name : DeviceNamesIn(QStringToAnsi(FDefsFolder))) DeviceComboBox->addItem(Q(name));
   DeviceComboBox->setCurrentIndex(0);
-  DeviceChanged();
+  DeviceChanged(false);
 }
 
 void TfrmEeprom::SetFileDialogDefaults(const QString& folder, const QString& fileName) {
@@ -524,17 +524,17 @@ bool TfrmEeprom::SelectDevice(const QString& name) {
   const int i = DeviceComboBox->findText(name, Qt::MatchFixedString);
   if (i < 0) return false;
   DeviceComboBox->setCurrentIndex(i);
-  DeviceChanged();
+  DeviceChanged(false);
   return true;
 }
 
-void TfrmEeprom::DeviceChanged() {
+void TfrmEeprom::DeviceChanged(bool ask) {
   EEPROMSizeComboBox->setEnabled(DeviceComboBox->currentIndex() <= 0);
-  ApplyDeviceEepromSize(FImage->Interactive);
+  ApplyDeviceEepromSize(FImage->Interactive, ask && FImage->Interactive);
   FDeviceIndex = DeviceComboBox->currentIndex();
 }
 
-void TfrmEeprom::ApplyDeviceEepromSize(bool ask) {
+void TfrmEeprom::ApplyDeviceEepromSize(bool warn, bool ask) {
   FSavedMinAddr = FImage->MinAddr;
   FSavedMaxAddr = FImage->MaxAddr;
   const QString item = DeviceComboBox->currentText();
@@ -549,7 +549,7 @@ void TfrmEeprom::ApplyDeviceEepromSize(bool ask) {
   const QString file = FDefsFolder + item + ".qlk";
   const TDeviceEeprom device = ReadDeviceEeprom(QStringToAnsi(file));
   if (!device.Found) {
-    if (ask) FPrompts->Warning("Definition file for " + QStringToAnsi(item) + " MCU was not found.");
+    if (warn) FPrompts->Warning("Definition file for " + QStringToAnsi(item) + " MCU was not found.");
     return;
   }
   FImage->Device = QStringToAnsi(item);
@@ -558,7 +558,7 @@ void TfrmEeprom::ApplyDeviceEepromSize(bool ask) {
   const std::string name = QStringToAnsi(QFileInfo(file).fileName());
   const int64_t size = device.Size();
   if (size < 0) {
-    if (ask)
+    if (warn)
       FPrompts->Warning(QStringToAnsi(item) +
                         " MCU does not have eeprom or EEPROM section is corrupted (missing) in it's definition file ('" +
                         name + "').\r\nEeprom size will be set to zero.");
@@ -568,7 +568,7 @@ void TfrmEeprom::ApplyDeviceEepromSize(bool ask) {
     if (index >= 1) {
       EEPROMSizeComboBox->setCurrentIndex(index);
     } else {
-      if (ask)
+      if (warn)
         FPrompts->Warning("SetEepromSize pragma in '" + name +
                           "' file contains unsupported eeprom size. Eeprom size will be set to zero.");
       EEPROMSizeComboBox->setCurrentIndex(0);

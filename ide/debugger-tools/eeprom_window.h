@@ -91,7 +91,8 @@ class TfrmEeprom : public QWidget {
   void LoadIntelHexFile(const QString& file);
   void LoadEedFileDispatcher(const QString& file);
   // Selects a device by name and runs the device change; false when the
-  // list does not hold it.
+  // list does not hold it. The grid takes the device's size without asking:
+  // the question before clearing belongs to a change the user makes here.
   bool SelectDevice(const QString& name);
   void SetStatus(const QString& text, bool error);
   QString StatusText() const;
@@ -142,8 +143,12 @@ class TfrmEeprom : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void DeviceChanged();
-  void ApplyDeviceEepromSize(bool ask);
+  // `ask`: a change the user made in the device box, which may ask before
+  // the grid is cleared.
+  void DeviceChanged(bool ask);
+  // `warn` shows the warnings of a device without a usable EEPROM section;
+  // `ask` asks before the grid is cleared.
+  void ApplyDeviceEepromSize(bool warn, bool ask);
   void ResizeGrid(bool ask);
   void SizeChanged();
   void FillClicked();
