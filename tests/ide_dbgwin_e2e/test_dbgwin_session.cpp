@@ -102,7 +102,9 @@ class DbgWinTest : public ::testing::Test {
     FMain->show();
     QApplication::processEvents();
     EXPECT_EQ(FMain->OpenProject(QString::fromStdString((FRoot / "wins.qbpav").string())), 0);
-    if (build) EXPECT_EQ(FMain->Build(false, false, true, false), 0);
+    if (build) {
+      EXPECT_EQ(FMain->Build(false, false, true, false), 0);
+    }
     FMain->UpdateDebugActions();
     return *FMain;
   }
