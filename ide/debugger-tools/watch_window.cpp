@@ -348,8 +348,14 @@ TfrmWatchValues::TfrmWatchValues(QWidget* parent, IDialogs& dialogs, platform::T
     HideValueEditor();
     if (!FRestoring) FTree.SetExpanded(Model->Node(i), false);
   });
-  connect(VirtualStringTree1->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this] { ShowValueEditor(); });
+  connect(VirtualStringTree1->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+    if (!FQuietSelect) {
+      ShowValueEditor();
+      return;
+    }
+    HideValueEditor();
+    UpdateActions();
+  });
   connect(ComboBox1, qOverload<int>(&QComboBox::activated), this, [this](int row) {
     const auto names = FTree.AssemblerNames();
     if (row >= 0 && row < static_cast<int>(names.size())) SearchBox->setText(Q(names[static_cast<size_t>(row)]));
@@ -423,20 +429,33 @@ TWatchNode* TfrmWatchValues::AddWatch(int32_t format, uint8_t isSigned, TWatchCl
 void TfrmWatchValues::AddChain(const TResolvedChain& chain) {
   if (!chain.Root) return;
   TWatchNode* node = AddWatch(-1, 0, chain.Root);
-  // Open the nodes down to the named member or target.
+  if (!node) return;
+  // Every node on the way is opened: the new watch, the first child of a
+  // variable passed by reference, and each member or target down to the
+  // named one, which is opened too.
+  auto open = [this](TWatchNode* n) {
+    FTree.Initialise(n);
+    if (!n->Children.empty()) n->Entry->Expanded = 1;
+  };
+  open(node);
+  if (node->Entry->Symbol && node->Entry->Symbol->ByRef && !node->Children.empty())
+    open(node->Children.front().get());
   for (const TWatchClass* step : chain.Path) {
-    if (!node) break;
-    FTree.Initialise(node);
     TWatchNode* next = nullptr;
     for (auto& c : node->Children)
       if (c->Entry->Symbol && step->Symbol && c->Entry->Symbol->Name == step->Symbol->Name) next = c.get();
     if (!next && !node->Children.empty() && step->Symbol && step->Symbol->Name == "[value]") next = node;
     if (!next) break;
-    node->Entry->Expanded = 1;
     node = next;
+    open(node);
   }
   Rebuild();
-  if (node) VirtualStringTree1->setCurrentIndex(Model->IndexOf(node));
+  // The named node is selected; its value is edited only when the user
+  // asks for it.
+  FQuietSelect = true;
+  VirtualStringTree1->setCurrentIndex(Model->IndexOf(node));
+  FQuietSelect = false;
+  VirtualStringTree1->scrollTo(Model->IndexOf(node));
 }
 
 void TfrmWatchValues::Rebuild() {

@@ -191,6 +191,7 @@ class TfrmWatchValues final : public QWidget {
   TWatchTree FTree;
   TWatchNode* FEditNode = nullptr;
   bool FRestoring = false;  // expansions made by the window itself
+  bool FQuietSelect = false;  // a selection made by the window opens no editor
   bool FMovingFocus = false;
   int FSortColumn = -1;
   bool FSortDescending = false;
