@@ -123,7 +123,26 @@ bool TIdeProject::LoadDeviceModel() {
 void TIdeProject::SetDevice(std::string_view name) {
   Store(DeviceName, AnsiUpperCase(name));
   LoadDeviceModel();
+  FollowDeviceLibraryFolder();
   Changed();
+}
+
+// The run-time library folder of the other flash size gives way to the
+// device's own where the search paths hold it, so a device chosen in the
+// project takes effect without reopening the project.
+void TIdeProject::FollowDeviceLibraryFolder() {
+  if (!FDeviceLoaded || CompilerFolder.empty()) return;
+  const bool small = FDevice->IsFlashAtMost64KWords();
+  const std::string own = CompilerFolder + (small ? "Uses/LTE64KW/" : "Uses/GT64KW/");
+  const std::string other = CompilerFolder + (small ? "Uses/GT64KW/" : "Uses/LTE64KW/");
+  for (TNameList* list : {&SearchPaths, &HeaderPaths}) {
+    const int32_t at = NameListIndexOf(*list, other);
+    if (at < 0) continue;
+    if (NameListContains(*list, own))
+      list->erase(list->begin() + at);
+    else
+      (*list)[size_t(at)] = own;
+  }
 }
 
 template <class T>

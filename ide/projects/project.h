@@ -174,6 +174,7 @@ class TIdeProject : public TProject {
                      bool skipProjectFolder, std::string& name) const;
   std::string RelativeName(std::string_view fullName) const;
   bool LoadDeviceModel();
+  void FollowDeviceLibraryFolder();
   bool IsDefaultFolder(const std::string& folder) const;
   // Module walk: false when a cycle was met.
   bool WalkModules(const std::vector<std::string>& names);
