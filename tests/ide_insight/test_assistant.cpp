@@ -71,8 +71,9 @@ TEST(CodeAssistantBuiltins, DisplayTextsCarryTheMarkup) {
   EXPECT_EQ(items[12].Display,
             "\\color{4227140}[built in] sub procedure  \\color{-4227140} \\column{} \\style{+B}Delay_ms\\style{-B} "
             "(const Time_In_ms as longword)");
-  EXPECT_EQ(items[4].Display.size(), std::string("\\color{8405060}[type] \\color{-4227140} \\column{} \\style{+B}"
-                                                 "char\\style{-B}\\column{}: ").size() + 4);
+  // The char range by its codes: no control character, no letter for 255.
+  EXPECT_EQ(items[4].Display, "\\color{8405060}[type] \\color{-4227140} \\column{} \\style{+B}"
+                              "char\\style{-B}\\column{}: 0..255");
 }
 
 TEST_F(InsightFixture, ParameterHints) {

@@ -246,7 +246,9 @@ TEST_F(DeclareFixture, FindPartnerJumpsBetweenBodyAndDeclaration) {
   for (const auto& c : cases) {
     const TPartnerJump jump = FindPartnerJump(routines, declarations, c.Caret);
     EXPECT_EQ(jump.Found, c.Target != 0) << "caret line " << c.Caret;
-    if (c.Target) EXPECT_EQ(jump.Line, c.Target) << "caret line " << c.Caret;
+    if (c.Target) {
+      EXPECT_EQ(jump.Line, c.Target) << "caret line " << c.Caret;
+    }
   }
 }
 
