@@ -966,20 +966,25 @@ namespace {
 class TAsciiDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
+  static QFont SymbolFont(QFont f) {
+    f.setBold(true);
+    f.setPointSize(10);
+    return f;
+  }
+  static QFont NumberFont(QFont f) {
+    f.setBold(false);
+    f.setPointSize(7);
+    return f;
+  }
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const int code = index.row() * 16 + index.column();
     painter->save();
     painter->fillRect(option.rect, code >= 32 && code <= 127 ? QColor(205, 222, 254) : QColor(Qt::white));
     if (option.state & QStyle::State_Selected) painter->fillRect(option.rect, QColor(0, 0, 0, 40));
-    QFont f = option.font;
-    f.setBold(true);
-    f.setPointSize(10);
-    painter->setFont(f);
+    painter->setFont(SymbolFont(option.font));
     painter->setPen(Qt::red);
     painter->drawText(option.rect.adjusted(0, 1, 0, 0), Qt::AlignHCenter | Qt::AlignTop, Q(AsciiSymbol(code)));
-    f.setBold(false);
-    f.setPointSize(7);
-    painter->setFont(f);
+    painter->setFont(NumberFont(option.font));
     painter->setPen(QColor(128, 128, 128));
     painter->drawText(option.rect.adjusted(0, 0, 0, -1), Qt::AlignHCenter | Qt::AlignBottom, QString::number(code));
     painter->restore();
@@ -987,6 +992,13 @@ class TAsciiDelegate : public QStyledItemDelegate {
 };
 
 }  // namespace
+
+QSize TfrmAscii::CellSize(const QFont& font) {
+  const QFontMetrics symbol(TAsciiDelegate::SymbolFont(font)), number(TAsciiDelegate::NumberFont(font));
+  int width = number.horizontalAdvance("255");
+  for (int code = 0; code < 256; ++code) width = std::max(width, symbol.horizontalAdvance(Q(AsciiSymbol(code))));
+  return {std::max(30, width + 8), std::max(35, symbol.height() + number.height() + 4)};
+}
 
 TfrmAscii::TfrmAscii(QWidget* parent) : QWidget(parent) {
   setObjectName("frmAscii");
@@ -999,9 +1011,13 @@ TfrmAscii::TfrmAscii(QWidget* parent) : QWidget(parent) {
   for (int i = 0; i < 16; ++i) digits << QString::number(i, 16).toUpper();
   JvStringGrid1->setHorizontalHeaderLabels(digits);
   JvStringGrid1->setVerticalHeaderLabels(digits);
-  JvStringGrid1->horizontalHeader()->setDefaultSectionSize(30);
+  // Every cell holds the widest name ("NUL", "SPC") and the number below it.
+  const QSize cell = CellSize(JvStringGrid1->font());
+  JvStringGrid1->horizontalHeader()->setMinimumSectionSize(1);
+  JvStringGrid1->horizontalHeader()->setDefaultSectionSize(cell.width());
   JvStringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  JvStringGrid1->verticalHeader()->setDefaultSectionSize(35);
+  JvStringGrid1->verticalHeader()->setMinimumSectionSize(1);
+  JvStringGrid1->verticalHeader()->setDefaultSectionSize(cell.height());
   JvStringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   JvStringGrid1->setStyleSheet(
       "QHeaderView::section { background: rgb(218,218,218); font-weight: bold; font-family: Tahoma; }");

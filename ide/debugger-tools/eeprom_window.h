@@ -188,6 +188,8 @@ class TfrmAscii : public QWidget {
   // One form (0 symbol, 1 decimal, 2 hexadecimal, 3 binary) of the cell's
   // code (row and column of the 16 x 16 table, from 0) to the clipboard.
   void CopyCodeToClipboard(int form, int row, int column);
+  // The size of a cell that holds every code's name and number.
+  static QSize CellSize(const QFont& font);
   QTableWidget* JvStringGrid1 = nullptr;
   QMenu* PopupMenu = nullptr;
 };
