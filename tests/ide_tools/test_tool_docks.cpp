@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <filesystem>
@@ -91,6 +93,24 @@ TEST_F(ToolDocks, OpeningProjectsAsksTheToolsNothing) {
   EXPECT_EQ(eeprom->DeviceComboBox->currentText(), "ATmega16");
   EXPECT_EQ(eeprom->EEPROMDataJvStringGrid->rowCount(), 32);
   EXPECT_TRUE(lcd->Dots().Dot(2, 3)) << "the drawing stays";
+}
+
+// Opened docked for the first time, each display tool and the terminal get
+// the room their controls need: nothing is cut, nothing scrolls.
+TEST_F(ToolDocks, ToolPanelsOpenLargeEnoughForTheirControls) {
+  for (const char* panel : {"SSE", "GLCDEDITOR", "UTERM", "LCDCUSTOM"}) {
+    SCOPED_TRACE(panel);
+    ASSERT_TRUE(Main->ShowPanel(panel));
+    QApplication::processEvents();
+    QDockWidget* dock = Main->Panel(panel);
+    ASSERT_NE(dock, nullptr);
+    auto* host = qobject_cast<QScrollArea*>(dock->widget());
+    ASSERT_NE(host, nullptr);
+    const QSize wanted = host->widget()->minimumSizeHint();
+    EXPECT_GE(host->viewport()->height(), wanted.height());
+    EXPECT_FALSE(host->verticalScrollBar()->isVisible());
+    Main->HidePanel(panel);
+  }
 }
 
 }  // namespace
