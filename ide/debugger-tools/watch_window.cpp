@@ -266,9 +266,12 @@ TfrmWatchValues::TfrmWatchValues(QWidget* parent, IDialogs& dialogs, platform::T
   VirtualStringTree1->setContextMenuPolicy(Qt::CustomContextMenu);
   VirtualStringTree1->header()->setSectionsClickable(true);
   VirtualStringTree1->header()->setSortIndicatorShown(false);
+  VirtualStringTree1->header()->setStretchLastSection(false);
   VirtualStringTree1->setColumnWidth(0, 140);
   VirtualStringTree1->setColumnWidth(1, 140);
+  VirtualStringTree1->setColumnWidth(2, AddressColumnWidth());
   VirtualStringTree1->installEventFilter(this);
+  VirtualStringTree1->viewport()->installEventFilter(this);
   layout->addWidget(VirtualStringTree1, 1);
 
   // The in-place editor: a field and a button over the "Value" cell.
@@ -339,7 +342,10 @@ TfrmWatchValues::TfrmWatchValues(QWidget* parent, IDialogs& dialogs, platform::T
           [this](const QPoint& p) { PopupMenu1->popup(VirtualStringTree1->viewport()->mapToGlobal(p)); });
   connect(VirtualStringTree1, &QTreeView::doubleClicked, this, [this] { EditValue(); });
   connect(VirtualStringTree1->header(), &QHeaderView::sectionClicked, this, [this](int s) { HeaderClicked(s); });
-  connect(VirtualStringTree1->header(), &QHeaderView::sectionResized, this, [this] { PlaceValueEditor(); });
+  connect(VirtualStringTree1->header(), &QHeaderView::sectionResized, this, [this] {
+    if (!FFittingColumns) FColumnsSized = true;
+    PlaceValueEditor();
+  });
   connect(VirtualStringTree1, &QTreeView::expanded, this, [this](const QModelIndex& i) {
     HideValueEditor();
     if (!FRestoring) FTree.SetExpanded(Model->Node(i), true);
@@ -651,8 +657,31 @@ bool TfrmWatchValues::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
+  if (watched == VirtualStringTree1->viewport() && event->type() == QEvent::Resize) FitColumns();
   if (watched == VirtualStringTree1 && event->type() == QEvent::Resize) PlaceValueEditor();
   return QWidget::eventFilter(watched, event);
+}
+
+int TfrmWatchValues::AddressColumnWidth() const {
+  const QFontMetrics fm(VirtualStringTree1->font());
+  int widest = fm.horizontalAdvance("Address");
+  for (const char* text : {"Inaccessible", "0x0000.0", "pos: 15, size: 16"})
+    widest = std::max(widest, fm.horizontalAdvance(text));
+  return widest + 16;
+}
+
+void TfrmWatchValues::FitColumns() {
+  // Until the user sizes a column, the three share the width: the address
+  // column as wide as its longest text, the name and the value the rest.
+  if (FColumnsSized) return;
+  const int available = VirtualStringTree1->viewport()->width();
+  const int address = AddressColumnWidth();
+  const int rest = std::max(160, available - address);
+  FFittingColumns = true;
+  VirtualStringTree1->setColumnWidth(0, rest * 45 / 100);
+  VirtualStringTree1->setColumnWidth(1, rest - rest * 45 / 100);
+  VirtualStringTree1->setColumnWidth(2, address);
+  FFittingColumns = false;
 }
 
 void TfrmWatchValues::SearchButtonClick() {

@@ -384,6 +384,11 @@ TEST_F(WatchWindowTest, AddToWatchListOpensTheNodeAndEditsNothing) {
   EXPECT_TRUE(view->isExpanded(Find("r")));
   EXPECT_EQ(view->currentIndex(), Find("r"));
   EXPECT_FALSE(Watch->ValueEditor->isVisible()) << "the value is not in edit mode";
+  // In the docked window the address column is whole, inside the view.
+  const QString address = view->model()->data(view->model()->index(0, 2)).toString();
+  ASSERT_FALSE(address.isEmpty());
+  EXPECT_LT(view->fontMetrics().horizontalAdvance(address), view->columnWidth(2));
+  EXPECT_LE(view->header()->sectionViewportPosition(2) + view->columnWidth(2), view->viewport()->width());
   // "c" of "  r.inner.c = 6" on line 28: a second "r", open down to c.
   FMain->GetActiveEditor()->SrcEditor->SetCaretXY({11, 28});
   Trigger("actAddWatch");
