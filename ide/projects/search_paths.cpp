@@ -6,14 +6,10 @@
 namespace qb::ide {
 
 std::vector<TSearchPathEntry> SearchPathEntries(const TNameList& paths, const std::string& projectFolder,
-                                                const std::string& compilerFolder, const TNameList* relative) {
+                                                const std::string& compilerFolder) {
   std::vector<TSearchPathEntry> out;
   for (const std::string& folder : paths) {
     if (!IsCustomSearchPath(folder, projectFolder, compilerFolder)) continue;
-    if (relative && !NameListContains(*relative, platform::IncludeTrailingPathDelimiter(folder))) {
-      out.push_back({platform::IncludeTrailingPathDelimiter(folder), false});
-      continue;
-    }
     std::string text =
         platform::IncludeTrailingPathDelimiter(ExtractRelativePath(projectFolder, platform::IncludeTrailingPathDelimiter(folder)));
     const bool relative = platform::IsRelativePath(text);

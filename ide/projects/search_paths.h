@@ -24,11 +24,8 @@ struct TSearchPathEntry {
 // The custom folders of `paths` (the project folder and the compiler's
 // standard folders are left out), each relative to the project folder with
 // a trailing "/"; a relative text that does not climb up starts with "./".
-// With `relative` given, only the folders it lists are shown relative; the
-// others keep their full names.
 std::vector<TSearchPathEntry> SearchPathEntries(const TNameList& paths, const std::string& projectFolder,
-                                                const std::string& compilerFolder,
-                                                const TNameList* relative = nullptr);
+                                                const std::string& compilerFolder);
 
 // The full folder of an entry's text: a relative text is expanded against
 // the project folder; empty text stays empty.

@@ -1231,11 +1231,9 @@ void TfrmMain::LoadProjectSearchPaths() {
   if (!FSearchPathsWindow || !p) return;
   FSearchPathsWindow->ProjectFolder = p->ProjectFolder;
   FSearchPathsWindow->FillList(FSearchPathsWindow->SourcesList,
-                               SearchPathEntries(p->SearchPaths, p->ProjectFolder, FIdeFolder,
-                                                 &p->RelativeSearchPaths));
+                               SearchPathEntries(p->SearchPaths, p->ProjectFolder, FIdeFolder));
   FSearchPathsWindow->FillList(FSearchPathsWindow->HeadersList,
-                               SearchPathEntries(p->HeaderPaths, p->ProjectFolder, FIdeFolder,
-                                                 &p->RelativeSearchPaths));
+                               SearchPathEntries(p->HeaderPaths, p->ProjectFolder, FIdeFolder));
   FSearchPathsWindow->UpdateActions();
   RefreshDeviceLibraries(p);
 }

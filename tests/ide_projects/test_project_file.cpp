@@ -18,9 +18,7 @@ namespace test_project_file {
 namespace {
 
 using ide::ReadSearchPathEntries;
-using ide::SearchPathEntries;
 using ide::TIdeProject;
-using ide::TSearchPathEntry;
 
 std::string Crlf(const std::vector<std::string>& lines) {
   std::string s;
@@ -177,7 +175,8 @@ TEST(ProjectFile, SavedSearchPathsHoldNoDefaultFolderInAnyCase) {
 
 // A folder given relative to the project stays relative when the project is
 // saved, so the project keeps it when its folder moves; a full name stays
-// full; the Search Paths window's relative entries are written relative too.
+// full; the Search Paths window's relative entries are written relative too,
+// its full ones in full.
 TEST(ProjectFile, RelativeSearchPathsAreSavedRelative) {
   const fs::path top = ScratchFolder("moving");
   fs::create_directories(top / "a/proj/inc");
@@ -211,10 +210,6 @@ TEST(ProjectFile, RelativeSearchPathsAreSavedRelative) {
   ExpectKeys(moved->FileName, {{"SEARCH_PATH", "Count", "2"},
                                {"SEARCH_PATH", "Path0", "../typed/"},
                                {"SEARCH_PATH", "Path1", full}});
-  // The window shows the marked folders relative and the others in full.
-  EXPECT_EQ(SearchPathEntries(moved->SearchPaths, moved->ProjectFolder, CompilerFolder(),
-                              &moved->RelativeSearchPaths),
-            (std::vector<TSearchPathEntry>{{"../typed/", true}, {full, false}}));
 }
 
 TEST(ProjectFile, BackslashesAndOtherLetterCaseFindEveryFile) {
