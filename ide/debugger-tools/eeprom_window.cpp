@@ -428,7 +428,7 @@ TfrmEeprom::TfrmEeprom(IEepromPrompts* prompts, QWidget* parent) : QWidget(paren
   root->addWidget(StatusLabel);
 
   // Wiring.
-  connect(DeviceComboBox, &QComboBox::activated, this, [this] { DeviceChanged(); });
+  connect(DeviceComboBox, &QComboBox::activated, this, [this] { DeviceChanged(true); });
   connect(EEPROMSizeComboBox, &QComboBox::activated, this, [this] { SizeChanged(); });
   connect(EEPROMFillValueButton, &QPushButton::clicked, this, [this] { FillClicked(); });
   connect(EEPROMFillValueEditBox, &QLineEdit::returnPressed, this, [this] { FillClicked(); });
@@ -512,7 +512,7 @@ void TfrmEeprom::FillDeviceList() {
   DeviceComboBox->addItem("Custom");
   for (const std::string& name : DeviceNamesIn(QStringToAnsi(FDefsFolder))) DeviceComboBox->addItem(Q(name));
   DeviceComboBox->setCurrentIndex(0);
-  DeviceChanged();
+  DeviceChanged(false);
 }
 
 void TfrmEeprom::SetFileDialogDefaults(const QString& folder, const QString& fileName) {
@@ -524,17 +524,17 @@ bool TfrmEeprom::SelectDevice(const QString& name) {
   const int i = DeviceComboBox->findText(name, Qt::MatchFixedString);
   if (i < 0) return false;
   DeviceComboBox->setCurrentIndex(i);
-  DeviceChanged();
+  DeviceChanged(false);
   return true;
 }
 
-void TfrmEeprom::DeviceChanged() {
+void TfrmEeprom::DeviceChanged(bool ask) {
   EEPROMSizeComboBox->setEnabled(DeviceComboBox->currentIndex() <= 0);
-  ApplyDeviceEepromSize(FImage->Interactive);
+  ApplyDeviceEepromSize(FImage->Interactive, ask && FImage->Interactive);
   FDeviceIndex = DeviceComboBox->currentIndex();
 }
 
-void TfrmEeprom::ApplyDeviceEepromSize(bool ask) {
+void TfrmEeprom::ApplyDeviceEepromSize(bool warn, bool ask) {
   FSavedMinAddr = FImage->MinAddr;
   FSavedMaxAddr = FImage->MaxAddr;
   const QString item = DeviceComboBox->currentText();
@@ -549,7 +549,7 @@ void TfrmEeprom::ApplyDeviceEepromSize(bool ask) {
   const QString file = FDefsFolder + item + ".qlk";
   const TDeviceEeprom device = ReadDeviceEeprom(QStringToAnsi(file));
   if (!device.Found) {
-    if (ask) FPrompts->Warning("Definition file for " + QStringToAnsi(item) + " MCU was not found.");
+    if (warn) FPrompts->Warning("Definition file for " + QStringToAnsi(item) + " MCU was not found.");
     return;
   }
   FImage->Device = QStringToAnsi(item);
@@ -558,7 +558,7 @@ void TfrmEeprom::ApplyDeviceEepromSize(bool ask) {
   const std::string name = QStringToAnsi(QFileInfo(file).fileName());
   const int64_t size = device.Size();
   if (size < 0) {
-    if (ask)
+    if (warn)
       FPrompts->Warning(QStringToAnsi(item) +
                         " MCU does not have eeprom or EEPROM section is corrupted (missing) in it's definition file ('" +
                         name + "').\r\nEeprom size will be set to zero.");
@@ -568,7 +568,7 @@ void TfrmEeprom::ApplyDeviceEepromSize(bool ask) {
     if (index >= 1) {
       EEPROMSizeComboBox->setCurrentIndex(index);
     } else {
-      if (ask)
+      if (warn)
         FPrompts->Warning("SetEepromSize pragma in '" + name +
                           "' file contains unsupported eeprom size. Eeprom size will be set to zero.");
       EEPROMSizeComboBox->setCurrentIndex(0);
@@ -966,20 +966,25 @@ namespace {
 class TAsciiDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
+  static QFont SymbolFont(QFont f) {
+    f.setBold(true);
+    f.setPointSize(10);
+    return f;
+  }
+  static QFont NumberFont(QFont f) {
+    f.setBold(false);
+    f.setPointSize(7);
+    return f;
+  }
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const int code = index.row() * 16 + index.column();
     painter->save();
     painter->fillRect(option.rect, code >= 32 && code <= 127 ? QColor(205, 222, 254) : QColor(Qt::white));
     if (option.state & QStyle::State_Selected) painter->fillRect(option.rect, QColor(0, 0, 0, 40));
-    QFont f = option.font;
-    f.setBold(true);
-    f.setPointSize(10);
-    painter->setFont(f);
+    painter->setFont(SymbolFont(option.font));
     painter->setPen(Qt::red);
     painter->drawText(option.rect.adjusted(0, 1, 0, 0), Qt::AlignHCenter | Qt::AlignTop, Q(AsciiSymbol(code)));
-    f.setBold(false);
-    f.setPointSize(7);
-    painter->setFont(f);
+    painter->setFont(NumberFont(option.font));
     painter->setPen(QColor(128, 128, 128));
     painter->drawText(option.rect.adjusted(0, 0, 0, -1), Qt::AlignHCenter | Qt::AlignBottom, QString::number(code));
     painter->restore();
@@ -987,6 +992,13 @@ class TAsciiDelegate : public QStyledItemDelegate {
 };
 
 }  // namespace
+
+QSize TfrmAscii::CellSize(const QFont& font) {
+  const QFontMetrics symbol(TAsciiDelegate::SymbolFont(font)), number(TAsciiDelegate::NumberFont(font));
+  int width = number.horizontalAdvance("255");
+  for (int code = 0; code < 256; ++code) width = std::max(width, symbol.horizontalAdvance(Q(AsciiSymbol(code))));
+  return {std::max(30, width + 8), std::max(35, symbol.height() + number.height() + 4)};
+}
 
 TfrmAscii::TfrmAscii(QWidget* parent) : QWidget(parent) {
   setObjectName("frmAscii");
@@ -999,9 +1011,13 @@ TfrmAscii::TfrmAscii(QWidget* parent) : QWidget(parent) {
   for (int i = 0; i < 16; ++i) digits << QString::number(i, 16).toUpper();
   JvStringGrid1->setHorizontalHeaderLabels(digits);
   JvStringGrid1->setVerticalHeaderLabels(digits);
-  JvStringGrid1->horizontalHeader()->setDefaultSectionSize(30);
+  // Every cell holds the widest name ("NUL", "SPC") and the number below it.
+  const QSize cell = CellSize(JvStringGrid1->font());
+  JvStringGrid1->horizontalHeader()->setMinimumSectionSize(1);
+  JvStringGrid1->horizontalHeader()->setDefaultSectionSize(cell.width());
   JvStringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  JvStringGrid1->verticalHeader()->setDefaultSectionSize(35);
+  JvStringGrid1->verticalHeader()->setMinimumSectionSize(1);
+  JvStringGrid1->verticalHeader()->setDefaultSectionSize(cell.height());
   JvStringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   JvStringGrid1->setStyleSheet(
       "QHeaderView::section { background: rgb(218,218,218); font-weight: bold; font-family: Tahoma; }");

@@ -91,7 +91,8 @@ class TfrmEeprom : public QWidget {
   void LoadIntelHexFile(const QString& file);
   void LoadEedFileDispatcher(const QString& file);
   // Selects a device by name and runs the device change; false when the
-  // list does not hold it.
+  // list does not hold it. The grid takes the device's size without asking:
+  // the question before clearing belongs to a change the user makes here.
   bool SelectDevice(const QString& name);
   void SetStatus(const QString& text, bool error);
   QString StatusText() const;
@@ -142,8 +143,12 @@ class TfrmEeprom : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void DeviceChanged();
-  void ApplyDeviceEepromSize(bool ask);
+  // `ask`: a change the user made in the device box, which may ask before
+  // the grid is cleared.
+  void DeviceChanged(bool ask);
+  // `warn` shows the warnings of a device without a usable EEPROM section;
+  // `ask` asks before the grid is cleared.
+  void ApplyDeviceEepromSize(bool warn, bool ask);
   void ResizeGrid(bool ask);
   void SizeChanged();
   void FillClicked();
@@ -183,6 +188,8 @@ class TfrmAscii : public QWidget {
   // One form (0 symbol, 1 decimal, 2 hexadecimal, 3 binary) of the cell's
   // code (row and column of the 16 x 16 table, from 0) to the clipboard.
   void CopyCodeToClipboard(int form, int row, int column);
+  // The size of a cell that holds every code's name and number.
+  static QSize CellSize(const QFont& font);
   QTableWidget* JvStringGrid1 = nullptr;
   QMenu* PopupMenu = nullptr;
 };

@@ -66,6 +66,7 @@ QPlainTextEdit* CodeView(const char* name) {
   v->setReadOnly(true);
   v->setLineWrapMode(QPlainTextEdit::NoWrap);
   v->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  v->setMinimumWidth(260);
   return v;
 }
 
@@ -268,10 +269,11 @@ void TfrmGlcdBmpEditor::BuildKs0108Page(QWidget* page) {
   KS0108Memo_Pascal = CodeView("KS0108Memo_Pascal");
   KS0108Memo_Basic = CodeView("KS0108Memo_Basic");
   for (auto* v : {KS0108Memo_C, KS0108Memo_Pascal, KS0108Memo_Basic}) FKsViews->addWidget(v);
+  // The code beside the picture, so the page stays low enough for a docked
+  // panel.
   grid->addWidget(Column(left), 0, 0);
   grid->addLayout(right, 0, 1);
-  grid->addWidget(FKsViews, 1, 0, 1, 3);
-  grid->setRowStretch(1, 1);
+  grid->addWidget(FKsViews, 0, 2);
   grid->setColumnStretch(2, 1);
 
   connect(KS0108SizeRadioGroup, &QButtonGroup::idClicked, this, [this] { KS0108SizeRadioGroupClick(); });
@@ -326,8 +328,7 @@ void TfrmGlcdBmpEditor::BuildT6963Page(QWidget* page) {
   for (auto* v : {T6963Memo_C, T6963Memo_Pascal, T6963Memo_Basic}) FT6963Views->addWidget(v);
   grid->addWidget(Column(left), 0, 0);
   grid->addLayout(right, 0, 1);
-  grid->addWidget(FT6963Views, 1, 0, 1, 3);
-  grid->setRowStretch(1, 1);
+  grid->addWidget(FT6963Views, 0, 2);
   grid->setColumnStretch(2, 1);
 
   connect(T6963SizeRadioGroup, &QButtonGroup::idClicked, this, [this] { T6963SizeRadioGroupClick(); });
@@ -369,6 +370,8 @@ void TfrmGlcdBmpEditor::BuildNokiaPage(QWidget* page) {
   N3310SetDimBtn = Button("Set Dimensions", "N3310SetDimBtn");
   N3310Memo = CodeView("N3310Memo");
 
+  // Beside the drawing: the picture and its size, then the choices and the
+  // file buttons, then the code; no higher than the drawing.
   auto* side = new QGridLayout;
   side->addWidget(N3310Image1, 0, 0, 1, 2);
   side->addWidget(new QLabel("Width:"), 1, 0);
@@ -378,17 +381,20 @@ void TfrmGlcdBmpEditor::BuildNokiaPage(QWidget* page) {
   side->addWidget(N3310SetDimBtn, 3, 0, 1, 2);
   side->addWidget(new QLabel("Picture name:"), 4, 0, 1, 2);
   side->addWidget(N3310PicName, 5, 0, 1, 2);
-  side->addWidget(drawBox, 6, 0);
-  side->addWidget(langBox, 6, 1);
-  side->addWidget(N3310LoadBMPBtn, 7, 0);
-  side->addWidget(N3310SaveBMPBtn, 7, 1);
-  side->addWidget(N3310Button3, 8, 0, 1, 2);
-  side->setRowStretch(9, 1);
-  grid->addWidget(N3310DrawGrid1, 0, 0);
+  side->setRowStretch(6, 1);
+  auto* choices = new QVBoxLayout;
+  choices->addWidget(drawBox);
+  choices->addWidget(langBox);
+  choices->addWidget(N3310LoadBMPBtn);
+  choices->addWidget(N3310SaveBMPBtn);
+  choices->addWidget(N3310Button3);
+  choices->addStretch();
+  grid->setContentsMargins(4, 4, 4, 4);
+  grid->addWidget(N3310DrawGrid1, 0, 0, Qt::AlignTop);
   grid->addLayout(side, 0, 1);
-  grid->addWidget(N3310Memo, 1, 0, 1, 2);
-  grid->setRowStretch(1, 1);
-  grid->setColumnStretch(1, 1);
+  grid->addLayout(choices, 0, 2);
+  grid->addWidget(N3310Memo, 0, 3);
+  grid->setColumnStretch(3, 1);
 
   connect(N3310CompilerRG, &QButtonGroup::idClicked, this, [this] { N3310CompilerRGClick(); });
   connect(N3310LoadBMPBtn, &QPushButton::clicked, this, [this] { N3310LoadBMP(true); });

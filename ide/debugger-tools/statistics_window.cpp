@@ -94,7 +94,7 @@ void TStatChart::paintEvent(QPaintEvent*) {
       p.drawPie(pie, start, span);
       start += span;
       p.fillRect(pie.right() + 10, legend + 2, 10, 10, Rgb(s.Rgb));
-      p.drawText(pie.right() + 24, legend + fm.ascent(), QString("%1 %2 %").arg(Q(s.Label)).arg(s.Value, 0, 'f', 1));
+      p.drawText(pie.right() + 24, legend + fm.ascent(), Q(s.Label + " " + ShareText(s.Value)));
       legend += fm.height() + 2;
     }
     return;

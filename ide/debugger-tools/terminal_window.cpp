@@ -7,6 +7,7 @@
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QBoxLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,6 +24,7 @@
 #include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include "ide/common/dialogs.h"
@@ -245,7 +247,7 @@ TfrmTerminal::TfrmTerminal(IDialogs* dialogs, QWidget* parent)
   ll->setColumnStretch(5, 1);
 
   auto* lineEnds = new QGroupBox("New line", this);
-  NewLineRadioGroup = Radios(this, lineEnds, {"CR+LF (0x0D + 0x0A)", "LF (0x0A)", "CR (0x0D)"}, 2);
+  NewLineRadioGroup = Radios(this, lineEnds, {"CR+LF (0x0D + 0x0A)", "LF (0x0A)", "CR (0x0D)"}, 1);
   lineEnds->setToolTip("Line ends: CR+LF on Windows like systems, LF on Unix-like systems, CR on Commodore, Apple II ...");
   auto* formats = new QGroupBox("Data format", this);
   DataFormatGrp = Radios(this, formats, {"ASCII", "HEX", "DEC", "BIN"}, 2);
@@ -324,32 +326,45 @@ TfrmTerminal::TfrmTerminal(IDialogs* dialogs, QWidget* parent)
   lr->addWidget(AppendToLogCheckbox);
   lr->addWidget(LogToFileBtn);
 
-  // Received above; what was sent and the messages side by side below.
-  auto* displays = new QSplitter(Qt::Vertical, this);
+  // The received data, what was sent and the messages side by side, the
+  // received data widest; the window stays low enough for a docked panel.
+  auto* displays = new QSplitter(Qt::Horizontal, this);
   displays->addWidget(pane("Received", RcvMemo, {ClearReceiveBtn, AddTimeRcvCB}));
-  auto* lower = new QSplitter(Qt::Horizontal, displays);
-  lower->addWidget(pane("Sent", SendMemo, {ClearSendButton}));
-  lower->addWidget(pane("Messages", MsgMemo, {ClearMsgButton}));
-  displays->addWidget(lower);
-  displays->setStretchFactor(0, 3);
-  displays->setStretchFactor(1, 2);
-  for (QPlainTextEdit* memo : {RcvMemo, SendMemo, MsgMemo}) memo->setMinimumHeight(40);
+  displays->addWidget(pane("Sent", SendMemo, {ClearSendButton}));
+  displays->addWidget(pane("Messages", MsgMemo, {ClearMsgButton}));
+  displays->setStretchFactor(0, 2);
+  displays->setStretchFactor(1, 1);
+  displays->setStretchFactor(2, 1);
+  displays->setChildrenCollapsible(false);
+  for (QPlainTextEdit* memo : {RcvMemo, SendMemo, MsgMemo}) memo->setMinimumHeight(60);
 
+  // Three columns: the port, the lines and data choices, sending and the
+  // displays.
   auto* left = new QVBoxLayout;
   left->addWidget(settings);
-  left->addWidget(lamps);
   left->addStretch();
+  auto* middle = new QVBoxLayout;
+  middle->addWidget(lamps);
+  middle->addWidget(lineEnds);
+  middle->addWidget(formats);
+  middle->addStretch();
+  FControls = new QBoxLayout(QBoxLayout::LeftToRight);
+  FControls->addLayout(left);
+  FControls->addLayout(middle);
   auto* right = new QVBoxLayout;
   right->addWidget(send);
-  auto* choices = new QHBoxLayout;
-  choices->addWidget(lineEnds);
-  choices->addWidget(formats);
-  right->addLayout(choices);
   right->addWidget(displays, 1);
   right->addWidget(logRow);
   auto* top = new QHBoxLayout(this);
-  top->addLayout(left);
+  top->addLayout(FControls);
   top->addLayout(right, 1);
+  // The least sizes of both arrangements, the wide one in use.
+  FControls->setDirection(QBoxLayout::TopToBottom);
+  top->invalidate();
+  FNarrowMinimum = top->minimumSize();
+  FControls->setDirection(QBoxLayout::LeftToRight);
+  top->invalidate();
+  FWideMinimum = top->minimumSize();
 
   FSendView = std::make_unique<TLineView>(SendMemo);
   FRecvView = std::make_unique<TLineView>(RcvMemo);
@@ -443,6 +458,20 @@ TfrmTerminal::TfrmTerminal(IDialogs* dialogs, QWidget* parent)
   });
   UpdateLineToggles();
   CheckFileNames();
+}
+
+bool TfrmTerminal::WideLayout() const { return FControls->direction() == QBoxLayout::LeftToRight; }
+
+QSize TfrmTerminal::minimumSizeHint() const {
+  return {FNarrowMinimum.width(), WideLayout() ? FWideMinimum.height() : FNarrowMinimum.height()};
+}
+
+void TfrmTerminal::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const bool wide = width() >= FWideMinimum.width();
+  if (wide == WideLayout()) return;
+  FControls->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+  updateGeometry();
 }
 
 TfrmTerminal::~TfrmTerminal() {

@@ -10,6 +10,7 @@
 #include "ide/debugger-tools/core/uart_terminal.h"
 #include "platform/serial_port.h"
 
+class QBoxLayout;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -88,6 +89,14 @@ class TfrmTerminal : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ public:
+  // Wide, the port settings, the line and data choices and the sending and
+  // displays stand in three columns and the window is low; narrower, the
+  // choices go under the port settings. The least width is the narrow one.
+  QSize minimumSizeHint() const override;
+  bool WideLayout() const;
 
  private:
   void FormShow();
@@ -114,6 +123,8 @@ class TfrmTerminal : public QWidget {
   std::unique_ptr<TUartTerminal> FTerminal;
   std::unique_ptr<TLineView> FSendView, FRecvView;
   QString FPortName;
+  QBoxLayout* FControls = nullptr;  // the port settings and the choices
+  QSize FWideMinimum, FNarrowMinimum;
   bool FSessionOpen = false;
   size_t FSentCount = 0;
 };

@@ -266,9 +266,12 @@ TfrmWatchValues::TfrmWatchValues(QWidget* parent, IDialogs& dialogs, platform::T
   VirtualStringTree1->setContextMenuPolicy(Qt::CustomContextMenu);
   VirtualStringTree1->header()->setSectionsClickable(true);
   VirtualStringTree1->header()->setSortIndicatorShown(false);
+  VirtualStringTree1->header()->setStretchLastSection(false);
   VirtualStringTree1->setColumnWidth(0, 140);
   VirtualStringTree1->setColumnWidth(1, 140);
+  VirtualStringTree1->setColumnWidth(2, AddressColumnWidth());
   VirtualStringTree1->installEventFilter(this);
+  VirtualStringTree1->viewport()->installEventFilter(this);
   layout->addWidget(VirtualStringTree1, 1);
 
   // The in-place editor: a field and a button over the "Value" cell.
@@ -339,7 +342,10 @@ TfrmWatchValues::TfrmWatchValues(QWidget* parent, IDialogs& dialogs, platform::T
           [this](const QPoint& p) { PopupMenu1->popup(VirtualStringTree1->viewport()->mapToGlobal(p)); });
   connect(VirtualStringTree1, &QTreeView::doubleClicked, this, [this] { EditValue(); });
   connect(VirtualStringTree1->header(), &QHeaderView::sectionClicked, this, [this](int s) { HeaderClicked(s); });
-  connect(VirtualStringTree1->header(), &QHeaderView::sectionResized, this, [this] { PlaceValueEditor(); });
+  connect(VirtualStringTree1->header(), &QHeaderView::sectionResized, this, [this] {
+    if (!FFittingColumns) FColumnsSized = true;
+    PlaceValueEditor();
+  });
   connect(VirtualStringTree1, &QTreeView::expanded, this, [this](const QModelIndex& i) {
     HideValueEditor();
     if (!FRestoring) FTree.SetExpanded(Model->Node(i), true);
@@ -348,8 +354,14 @@ TfrmWatchValues::TfrmWatchValues(QWidget* parent, IDialogs& dialogs, platform::T
     HideValueEditor();
     if (!FRestoring) FTree.SetExpanded(Model->Node(i), false);
   });
-  connect(VirtualStringTree1->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this] { ShowValueEditor(); });
+  connect(VirtualStringTree1->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+    if (!FQuietSelect) {
+      ShowValueEditor();
+      return;
+    }
+    HideValueEditor();
+    UpdateActions();
+  });
   connect(ComboBox1, qOverload<int>(&QComboBox::activated), this, [this](int row) {
     const auto names = FTree.AssemblerNames();
     if (row >= 0 && row < static_cast<int>(names.size())) SearchBox->setText(Q(names[static_cast<size_t>(row)]));
@@ -423,20 +435,33 @@ TWatchNode* TfrmWatchValues::AddWatch(int32_t format, uint8_t isSigned, TWatchCl
 void TfrmWatchValues::AddChain(const TResolvedChain& chain) {
   if (!chain.Root) return;
   TWatchNode* node = AddWatch(-1, 0, chain.Root);
-  // Open the nodes down to the named member or target.
+  if (!node) return;
+  // Every node on the way is opened: the new watch, the first child of a
+  // variable passed by reference, and each member or target down to the
+  // named one, which is opened too.
+  auto open = [this](TWatchNode* n) {
+    FTree.Initialise(n);
+    if (!n->Children.empty()) n->Entry->Expanded = 1;
+  };
+  open(node);
+  if (node->Entry->Symbol && node->Entry->Symbol->ByRef && !node->Children.empty())
+    open(node->Children.front().get());
   for (const TWatchClass* step : chain.Path) {
-    if (!node) break;
-    FTree.Initialise(node);
     TWatchNode* next = nullptr;
     for (auto& c : node->Children)
       if (c->Entry->Symbol && step->Symbol && c->Entry->Symbol->Name == step->Symbol->Name) next = c.get();
     if (!next && !node->Children.empty() && step->Symbol && step->Symbol->Name == "[value]") next = node;
     if (!next) break;
-    node->Entry->Expanded = 1;
     node = next;
+    open(node);
   }
   Rebuild();
-  if (node) VirtualStringTree1->setCurrentIndex(Model->IndexOf(node));
+  // The named node is selected; its value is edited only when the user
+  // asks for it.
+  FQuietSelect = true;
+  VirtualStringTree1->setCurrentIndex(Model->IndexOf(node));
+  FQuietSelect = false;
+  VirtualStringTree1->scrollTo(Model->IndexOf(node));
 }
 
 void TfrmWatchValues::Rebuild() {
@@ -632,8 +657,31 @@ bool TfrmWatchValues::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
+  if (watched == VirtualStringTree1->viewport() && event->type() == QEvent::Resize) FitColumns();
   if (watched == VirtualStringTree1 && event->type() == QEvent::Resize) PlaceValueEditor();
   return QWidget::eventFilter(watched, event);
+}
+
+int TfrmWatchValues::AddressColumnWidth() const {
+  const QFontMetrics fm(VirtualStringTree1->font());
+  int widest = fm.horizontalAdvance("Address");
+  for (const char* text : {"Inaccessible", "0x0000.0", "pos: 15, size: 16"})
+    widest = std::max(widest, fm.horizontalAdvance(text));
+  return widest + 16;
+}
+
+void TfrmWatchValues::FitColumns() {
+  // Until the user sizes a column, the three share the width: the address
+  // column as wide as its longest text, the name and the value the rest.
+  if (FColumnsSized) return;
+  const int available = VirtualStringTree1->viewport()->width();
+  const int address = AddressColumnWidth();
+  const int rest = std::max(160, available - address);
+  FFittingColumns = true;
+  VirtualStringTree1->setColumnWidth(0, rest * 45 / 100);
+  VirtualStringTree1->setColumnWidth(1, rest - rest * 45 / 100);
+  VirtualStringTree1->setColumnWidth(2, address);
+  FFittingColumns = false;
 }
 
 void TfrmWatchValues::SearchButtonClick() {

@@ -179,6 +179,8 @@ class TfrmWatchValues final : public QWidget {
   void UpdateActions();
   void UpdateStatusColours();
   void PlaceValueEditor();
+  int AddressColumnWidth() const;
+  void FitColumns();
   TWatchNode* FocusedNode() const;
   void CopyRows(bool selectedOnly);
   void RemoveSelected();
@@ -191,6 +193,9 @@ class TfrmWatchValues final : public QWidget {
   TWatchTree FTree;
   TWatchNode* FEditNode = nullptr;
   bool FRestoring = false;  // expansions made by the window itself
+  bool FQuietSelect = false;  // a selection made by the window opens no editor
+  bool FColumnsSized = false;    // the user sized a column: the widths stay
+  bool FFittingColumns = false;  // the window sizes the columns itself
   bool FMovingFocus = false;
   int FSortColumn = -1;
   bool FSortDescending = false;

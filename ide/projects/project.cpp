@@ -123,7 +123,26 @@ bool TIdeProject::LoadDeviceModel() {
 void TIdeProject::SetDevice(std::string_view name) {
   Store(DeviceName, AnsiUpperCase(name));
   LoadDeviceModel();
+  FollowDeviceLibraryFolder();
   Changed();
+}
+
+// The run-time library folder of the other flash size gives way to the
+// device's own where the search paths hold it, so a device chosen in the
+// project takes effect without reopening the project.
+void TIdeProject::FollowDeviceLibraryFolder() {
+  if (!FDeviceLoaded || CompilerFolder.empty()) return;
+  const bool small = FDevice->IsFlashAtMost64KWords();
+  const std::string own = CompilerFolder + (small ? "Uses/LTE64KW/" : "Uses/GT64KW/");
+  const std::string other = CompilerFolder + (small ? "Uses/GT64KW/" : "Uses/LTE64KW/");
+  for (TNameList* list : {&SearchPaths, &HeaderPaths}) {
+    const int32_t at = NameListIndexOf(*list, other);
+    if (at < 0) continue;
+    if (NameListContains(*list, own))
+      list->erase(list->begin() + at);
+    else
+      (*list)[size_t(at)] = own;
+  }
 }
 
 template <class T>
@@ -713,6 +732,7 @@ bool TIdeProject::LoadFromFile(std::string_view name) {
 
   SearchPaths.clear();
   HeaderPaths.clear();
+  RelativeSearchPaths.clear();
   // The lists start empty here, so a name already added is found through
   // an index of the names added, not by a walk along the list: a section of
   // tens of thousands of keys loads in linear time.
@@ -722,6 +742,7 @@ bool TIdeProject::LoadFromFile(std::string_view name) {
       std::string path = ExpandValue(value);
       if (path.empty()) continue;
       path = platform::IncludeTrailingPathDelimiter(path);
+      if (IsRelativePath(PortableName(value))) NameListAddUnique(RelativeSearchPaths, path);
       if (added.Has(path)) continue;
       added.SetValue(path, 0);
       list.push_back(path);
@@ -856,7 +877,13 @@ bool TIdeProject::SaveToFile(std::string_view name) {
     int32_t n = 0;
     for (const auto& path : list) {
       if (IsDefaultFolder(path) || !platform::DirectoryExists(path)) continue;
-      ini.WriteString(section, "Path" + std::to_string(n++), path);
+      std::string text = path;
+      if (NameListContains(RelativeSearchPaths, platform::IncludeTrailingPathDelimiter(path))) {
+        text = platform::IncludeTrailingPathDelimiter(RelativeName(path));
+        if (IsRelativePath(text) && text.find("..") == std::string::npos && text.rfind("./", 0) != 0)
+          text = "./" + text;
+      }
+      ini.WriteString(section, "Path" + std::to_string(n++), text);
     }
     ini.WriteInteger(section, "Count", n);
   };

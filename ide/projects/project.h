@@ -149,6 +149,10 @@ class TIdeProject : public TProject {
   TNameList SystemLibraries;                   // kept by the main window
   TNameList LoadedBinaries;
   TNameList LoadedDeviceModules;
+  // The folders of SEARCH_PATH and HEADER_PATH that were given relative to
+  // the project folder (full names ending in "/"): they are written back
+  // relative, so the project keeps them when its folder moves.
+  TNameList RelativeSearchPaths;
   std::vector<std::string> Dictionary;
   std::vector<std::string> ExpandedNodes;      // "depth=text" lines
   std::vector<std::string> MainModuleSkeleton;
@@ -170,6 +174,7 @@ class TIdeProject : public TProject {
                      bool skipProjectFolder, std::string& name) const;
   std::string RelativeName(std::string_view fullName) const;
   bool LoadDeviceModel();
+  void FollowDeviceLibraryFolder();
   bool IsDefaultFolder(const std::string& folder) const;
   // Module walk: false when a cycle was met.
   bool WalkModules(const std::vector<std::string>& names);

@@ -27,10 +27,12 @@ std::string ResolveSearchPath(std::string_view text, const std::string& projectF
 }
 
 void ReadSearchPathEntries(const std::vector<TSearchPathEntry>& entries, TNameList& paths,
-                           const std::string& projectFolder) {
+                           const std::string& projectFolder, TNameList* relative) {
   for (const TSearchPathEntry& e : entries) {
     if (e.Text.empty()) continue;
-    NameListAddUnique(paths, platform::IncludeTrailingPathDelimiter(ResolveSearchPath(e.Text, projectFolder)));
+    const std::string folder = platform::IncludeTrailingPathDelimiter(ResolveSearchPath(e.Text, projectFolder));
+    NameListAddUnique(paths, folder);
+    if (relative && e.Relative) NameListAddUnique(*relative, folder);
   }
 }
 

@@ -33,8 +33,8 @@ std::string ResolveSearchPath(std::string_view text, const std::string& projectF
 
 // Appends the entries, as full folder names with a trailing "/", to
 // `paths`; a folder `paths` lists already (without regard to case) is
-// skipped.
+// skipped. The folders of relative entries also go to `relative` when given.
 void ReadSearchPathEntries(const std::vector<TSearchPathEntry>& entries, TNameList& paths,
-                           const std::string& projectFolder);
+                           const std::string& projectFolder, TNameList* relative = nullptr);
 
 }  // namespace qb::ide

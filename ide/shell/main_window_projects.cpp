@@ -1242,11 +1242,12 @@ void TfrmMain::StoreSearchPaths() {
   TIdeProject* p = GetActiveProject();
   if (!p || !FSearchPathsWindow) return;
   p->SearchPaths.clear();
+  p->RelativeSearchPaths.clear();
   ReadSearchPathEntries(FSearchPathsWindow->ReadList(FSearchPathsWindow->SourcesList), p->SearchPaths,
-                        p->ProjectFolder);
+                        p->ProjectFolder, &p->RelativeSearchPaths);
   p->HeaderPaths.clear();
   ReadSearchPathEntries(FSearchPathsWindow->ReadList(FSearchPathsWindow->HeadersList), p->HeaderPaths,
-                        p->ProjectFolder);
+                        p->ProjectFolder, &p->RelativeSearchPaths);
   p->InitSearchPaths();
   p->SetModified(true);
 }

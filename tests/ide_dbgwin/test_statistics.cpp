@@ -58,6 +58,14 @@ TEST(Statistics, UsageTextsSharesAndPies) {
   ASSERT_EQ(pie.size(), 3u);
   EXPECT_EQ(pie[2].Label, "Heap");
   EXPECT_EQ(pie[2].Rgb, 0xFFFF00u);
+  // A share on a half (9 of 16 = 56.25 %) reads the same in the table and
+  // in the legend.
+  t = UsageTexts(16, 9, 0);
+  pie = UsageSlices(16, 9, 0);
+  EXPECT_EQ(t.UsedShare, "56.3 %");
+  EXPECT_EQ(ShareText(pie[0].Value), t.UsedShare);
+  EXPECT_EQ(t.FreeShare, "43.8 %");
+  EXPECT_EQ(ShareText(pie[1].Value), t.FreeShare);
   // A device description that did not load: totals 0, nothing divided.
   t = UsageTexts(0, 0, 0);
   EXPECT_EQ(t.Total, "0 bytes");

@@ -60,7 +60,9 @@ TEST(RamDump, CharacterNamesAndCellTexts) {
   for (const auto& c : cells) {
     int32_t v = -5;
     EXPECT_EQ(ParseRamCellText(c.text, v), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
   }
 }
 

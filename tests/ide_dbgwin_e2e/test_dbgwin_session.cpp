@@ -102,7 +102,9 @@ class DbgWinTest : public ::testing::Test {
     FMain->show();
     QApplication::processEvents();
     EXPECT_EQ(FMain->OpenProject(QString::fromStdString((FRoot / "wins.qbpav").string())), 0);
-    if (build) EXPECT_EQ(FMain->Build(false, false, true, false), 0);
+    if (build) {
+      EXPECT_EQ(FMain->Build(false, false, true, false), 0);
+    }
     FMain->UpdateDebugActions();
     return *FMain;
   }
@@ -326,6 +328,25 @@ TEST_F(DbgWinTest, AssemblyAndListingOpenTheFilesTheBuildLeft) {
   // The listing belongs to the project, whichever page is active.
   Trigger("actViewListing");
   EXPECT_EQ(fs::path(FMain->GetActiveEditor()->FileName).filename(), "wins.lst");
+  // Every instruction's mnemonic stands in one column, after a two-byte
+  // code ("0xE0B5") and after a four-byte one (LDS, STS, CALL, JMP).
+  {
+    const editor::TSynEditStringList& lines = FMain->GetActiveEditor()->SrcEditor->Lines();
+    std::set<size_t> columns;
+    int wide = 0;
+    for (int i = 0; i < lines.Count(); ++i) {
+      const std::string line = lines.Get(i);
+      if (line.rfind("0x", 0) != 0 || line.find(';') != std::string::npos) continue;
+      const size_t code = line.find("0x", 2);
+      if (code == std::string::npos) continue;
+      const size_t codeEnd = line.find(' ', code);
+      if (codeEnd == std::string::npos) continue;
+      if (codeEnd - code == 10) ++wide;
+      columns.insert(line.find_first_not_of(' ', codeEnd));
+    }
+    EXPECT_GT(wide, 0) << "the program has four-byte instructions";
+    EXPECT_EQ(columns.size(), 1u) << ::testing::PrintToString(columns);
+  }
   // On the ".lst" page there is no ".asm" beside a ".qbas": Assembly is off.
   FMain->UpdateDebugActions();
   EXPECT_FALSE(FMain->Action("actViewAssembly")->isEnabled());

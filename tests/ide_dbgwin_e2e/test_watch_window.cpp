@@ -368,6 +368,49 @@ TEST_F(WatchWindowTest, ValuesChangesEditingSortingAndTheWatchFileAcrossARestart
   Trigger("actStopDebugger");
 }
 
+// Add To Watch List from the editor: the new watch opens down to the named
+// member, which is selected without its value being edited.
+TEST_F(WatchWindowTest, AddToWatchListOpensTheNodeAndEditsNothing) {
+  TfrmMain& main = OpenProject();
+  ASSERT_NE(Watch, nullptr);
+  Trigger("actStartDebugger");
+  ASSERT_TRUE(main.FDebugging) << ::testing::PrintToString(Errors());
+  RunTo(39);
+  QTreeView* view = Watch->VirtualStringTree1;
+  // "r" of "  r.a = 5" on line 27: the record's node is open.
+  FMain->GetActiveEditor()->SrcEditor->SetCaretXY({3, 27});
+  Trigger("actAddWatch");
+  ASSERT_TRUE(Find("r").isValid());
+  EXPECT_TRUE(view->isExpanded(Find("r")));
+  EXPECT_EQ(view->currentIndex(), Find("r"));
+  EXPECT_FALSE(Watch->ValueEditor->isVisible()) << "the value is not in edit mode";
+  // In the docked window the address column is whole, inside the view.
+  const QString address = view->model()->data(view->model()->index(0, 2)).toString();
+  ASSERT_FALSE(address.isEmpty());
+  EXPECT_LT(view->fontMetrics().horizontalAdvance(address), view->columnWidth(2));
+  EXPECT_LE(view->header()->sectionViewportPosition(2) + view->columnWidth(2), view->viewport()->width());
+  // "c" of "  r.inner.c = 6" on line 28: a second "r", open down to c.
+  FMain->GetActiveEditor()->SrcEditor->SetCaretXY({11, 28});
+  Trigger("actAddWatch");
+  QAbstractItemModel* m = view->model();
+  ASSERT_EQ(m->rowCount(), 2);
+  const QModelIndex second = m->index(1, 0);
+  ASSERT_TRUE(view->isExpanded(second));
+  QModelIndex inner;
+  for (int r = 0; r < m->rowCount(second); ++r)
+    if (m->data(m->index(r, 0, second)).toString() == "inner") inner = m->index(r, 0, second);
+  ASSERT_TRUE(inner.isValid());
+  EXPECT_TRUE(view->isExpanded(inner));
+  EXPECT_EQ(m->data(view->currentIndex()).toString(), "c");
+  EXPECT_EQ(view->currentIndex().parent(), inner);
+  EXPECT_FALSE(Watch->ValueEditor->isVisible());
+  // A click on a row still edits its value in place.
+  const QRect cell = view->visualRect(m->index(0, 1, inner));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+  EXPECT_TRUE(Watch->ValueEditor->isVisible());
+  EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
+}
+
 TEST_F(WatchWindowTest, ADamagedWatchFileIsReportedOnce) {
   test::WriteAll(FRoot / "wdemo.wch", "<WCH v=\"2\">\r\n<item n=\"_k\" r=\"0\"\r\n");
   TfrmMain& main = OpenProject();

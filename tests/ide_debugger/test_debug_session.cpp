@@ -115,7 +115,9 @@ class DebugSessionTest : public ::testing::Test {
                                                 "\r\n[FILES]\r\nCount=1\r\nFile0=dbgdemo.qbas\r\n");
     TfrmMain& main = Start();
     EXPECT_EQ(main.OpenProject(QString::fromStdString((FRoot / "dbgdemo.qbpav").string())), 0);
-    if (build) EXPECT_EQ(main.Build(false, false, true, false), 0);
+    if (build) {
+      EXPECT_EQ(main.Build(false, false, true, false), 0);
+    }
     main.UpdateDebugActions();
     return main;
   }

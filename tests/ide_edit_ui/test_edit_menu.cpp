@@ -193,7 +193,12 @@ TEST_F(EditMenuTest, ReplaceYesToAllAtTheFirstPromptAndOneUndo) {
 }
 
 TEST_F(EditMenuTest, CheckBoxesSurviveARestartHistoriesDoNot) {
+  // A file of an earlier version spells the keys "_checked": they load, and
+  // the next store writes the one spelling "_Checked".
+  std::ofstream(FConfig / "replaceoptions.ini", std::ios::binary)
+      << "[frmReplace\\]\r\ncbSearchWholeWords_checked=True\r\ncbSearchFromCursor_checked=False\r\n";
   Start();
+  EXPECT_TRUE(Tools().frmReplace->cbSearchWholeWords->isChecked());
   TfrmEditor* p = Open(File("o.qbas", "one\r\ntwo\r\n"));
   (void)p;
   Script.push_back([](QDialog& d) {
@@ -214,6 +219,18 @@ TEST_F(EditMenuTest, CheckBoxesSurviveARestartHistoriesDoNot) {
   EXPECT_FALSE(Tools().frmSearch->cbSearchWholeWords->isChecked());
   EXPECT_EQ(Tools().frmSearch->cbSearchText->count(), 0);
   EXPECT_TRUE(Tools().frmFindInFiles->CheckBox5->isChecked());
+  EXPECT_TRUE(Tools().frmReplace->cbSearchWholeWords->isChecked());
+  auto text = [&](const char* name) {
+    std::ifstream in(FConfig / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string search = text("searchoptions.ini"), replace = text("replaceoptions.ini");
+  for (const char* key : {"cbSearchCaseSensitive_Checked=True", "cbSearchWholeWords_Checked=False",
+                          "cbSearchFromCursor_Checked=", "cbSearchSelectedOnly_Checked=",
+                          "cbRegularExpression_Checked=True"})
+    EXPECT_NE(search.find(key), std::string::npos) << key << " in\n" << search;
+  EXPECT_NE(replace.find("cbSearchWholeWords_Checked=True"), std::string::npos) << replace;
+  EXPECT_EQ(replace.find("_checked"), std::string::npos) << replace;
   // The find-in-files histories are kept entry by entry.
   QComboBox* paths = Tools().frmFindInFiles->ComboBoxPath;
   ASSERT_EQ(paths->count(), 2);
@@ -380,6 +397,34 @@ TEST_F(EditMenuTest, BookmarksFollowLinesPagesEditsAndTheFile) {
   Trigger("actRemoveAll");
   EXPECT_EQ(window.Rows().Count(), 0);
   EXPECT_EQ(a->Bookmarks().Count(), 0);
+}
+
+TEST_F(EditMenuTest, AddBookmarkHandsOutAllTenNumbers) {
+  Start();
+  std::string text;
+  for (int i = 1; i <= 12; ++i) text += "line" + std::to_string(i) + "\r\n";
+  TfrmEditor* page = Open(File("ten.qbas", text));
+  auto addOn = [&](int line) {
+    Script.push_back([=](QDialog& d) {
+      dynamic_cast<editor::TfrmAddBookmarkDlg&>(d).AdvSpinEdit1->setValue(line);
+      return int(QDialog::Accepted);
+    });
+    Trigger("actAddBookmark");
+  };
+  for (int line = 1; line <= 10; ++line) addOn(line);
+  EXPECT_EQ(LastError(), nullptr) << LastError()->Content.toStdString();
+  ASSERT_EQ(page->Bookmarks().Count(), 10);
+  std::vector<int> numbers;
+  for (int i = 0; i < 10; ++i) numbers.push_back(page->Bookmarks().Object(i)->Number);
+  std::sort(numbers.begin(), numbers.end());
+  EXPECT_EQ(numbers, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  int column = 0, line = 0;
+  EXPECT_TRUE(page->SrcEditor->GetBookMark(9, column, line));
+  // An eleventh has no number left.
+  addOn(11);
+  ASSERT_NE(LastError(), nullptr);
+  EXPECT_EQ(LastError()->Content, "All ten bookmarks of this file are in use.");
+  EXPECT_EQ(page->Bookmarks().Count(), 10);
 }
 
 TEST_F(EditMenuTest, CaretAndFoldsComeBackAfterClosing) {

@@ -169,6 +169,14 @@ TEST(EepromFiles, EedFormRoundTripsTheInputs) {
   EXPECT_EQ(back.CellText(0), "FF");
   EXPECT_TRUE(Shown(p, "Input No.3 in file 'plain.eed' goes out of grid boundaries. It will be ignored."));
 
+  // An input that ends exactly on the last byte fits; one byte more does not.
+  WriteAll(dir / "edge.eed", "00FE000204BBAA\r\n00FF000204DDCC\r\n");
+  back.LoadEedFileDispatcher((dir / "edge.eed").string());
+  ASSERT_EQ(back.Inputs().size(), 1u);
+  EXPECT_EQ(back.Inputs()[0]->Address, 0xFE);
+  EXPECT_EQ(Bytes(back, 0xFE, 2), "BBAA");
+  EXPECT_TRUE(Shown(p, "Input No.2 in file 'edge.eed' goes out of grid boundaries."));
+
   // Nothing to save: no file, and the image does not count as saved.
   TEepromImage empty(p);
   empty.Rebuild(16);
@@ -188,6 +196,18 @@ TEST(EepromFiles, LegacyAndTextForms) {
   EXPECT_EQ(Bytes(image, 0, 3), "010203");
   EXPECT_EQ(image.CellText(16), "AA");
   EXPECT_EQ(image.FileFlags, 4);
+
+  // A full row fills all sixteen columns; a seventeenth field is not read.
+  std::string full = "0x00", row;
+  for (const char digit : std::string("0123456789ABCDEF")) {
+    full += "\t" + std::string(1, digit) + "1";
+    row += std::string(1, digit) + "1";
+  }
+  WriteAll(dir / "full.eed", full + "\t77\r\n");
+  TEepromImage wide(p);
+  wide.Rebuild(32);
+  wide.LoadEedFileDispatcher((dir / "full.eed").string());
+  EXPECT_EQ(Bytes(wide, 0, 17), row + "FF");
 
   WriteAll(dir / "cells.txt", "11 22 33\r\n44\t5\t66\r\n77\r\n");
   p.Answers = {true};  // Ignore the one-character field

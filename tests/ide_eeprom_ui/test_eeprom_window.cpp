@@ -264,6 +264,15 @@ TEST(AsciiChartWindow, HintsCopiesAndColours) {
   EXPECT_EQ(corner(7), QColor(205, 222, 254));
   EXPECT_EQ(corner(1), QColor(Qt::white));
   EXPECT_EQ(corner(8), QColor(Qt::white));
+  // Every name fits its cell, in the bold 10-point font it is drawn in.
+  QFont bold = grid->font();
+  bold.setBold(true);
+  bold.setPointSize(10);
+  const QFontMetrics symbol(bold);
+  for (int code = 0; code < 256; ++code) {
+    const QRect r = grid->visualItemRect(grid->item(code / 16, code % 16));
+    EXPECT_LE(symbol.horizontalAdvance(QString::fromStdString(AsciiSymbol(code))) + 4, r.width()) << code;
+  }
 }
 
 }  // namespace

@@ -71,8 +71,9 @@ TEST(CodeAssistantBuiltins, DisplayTextsCarryTheMarkup) {
   EXPECT_EQ(items[12].Display,
             "\\color{4227140}[built in] sub procedure  \\color{-4227140} \\column{} \\style{+B}Delay_ms\\style{-B} "
             "(const Time_In_ms as longword)");
-  EXPECT_EQ(items[4].Display.size(), std::string("\\color{8405060}[type] \\color{-4227140} \\column{} \\style{+B}"
-                                                 "char\\style{-B}\\column{}: ").size() + 4);
+  // The char range by its codes: no control character, no letter for 255.
+  EXPECT_EQ(items[4].Display, "\\color{8405060}[type] \\color{-4227140} \\column{} \\style{+B}"
+                              "char\\style{-B}\\column{}: 0..255");
 }
 
 TEST_F(InsightFixture, ParameterHints) {
@@ -112,6 +113,7 @@ TEST_F(InsightFixture, LookupFirstMatchAndScopes) {
   TSymbol* local = Find("local1", 11);
   ASSERT_NE(local, nullptr);
   EXPECT_EQ(local->StorageClass, scLocal);
+  EXPECT_EQ(Find("local1", 12), local) << "the routine's end line still sees its locals";
   EXPECT_EQ(Find("local1", 14), nullptr);
   // Declared on the line: only the symbol whose declaration is there.
   EXPECT_EQ(Find("counter", 7, lfFirstMatch | lfOnLine), counter);

@@ -116,6 +116,11 @@ TEST_F(DeclareFixture, ClashesAndPlacesWithoutARoutine) {
   EXPECT_FALSE(Declare("5", "  x = 5").Insert);
   EXPECT_FALSE(Declare("gl", "dim gl as word").Insert);
   EXPECT_TRUE(Ui.Asked.empty());
+  // The routine's "end sub" line still belongs to it.
+  TSymbol* work = Routines.FindRoutineAtLine(17);
+  ASSERT_NE(work, nullptr);
+  EXPECT_EQ(work->Name, "work");
+  EXPECT_EQ(Routines.FindRoutineAtLine(5)->Name, "foo");
 }
 
 TEST(RoutineListOrder, LineNumericallyNameWithoutCase) {
@@ -241,7 +246,9 @@ TEST_F(DeclareFixture, FindPartnerJumpsBetweenBodyAndDeclaration) {
   for (const auto& c : cases) {
     const TPartnerJump jump = FindPartnerJump(routines, declarations, c.Caret);
     EXPECT_EQ(jump.Found, c.Target != 0) << "caret line " << c.Caret;
-    if (c.Target) EXPECT_EQ(jump.Line, c.Target) << "caret line " << c.Caret;
+    if (c.Target) {
+      EXPECT_EQ(jump.Line, c.Target) << "caret line " << c.Caret;
+    }
   }
 }
 

@@ -183,6 +183,37 @@ TEST_F(InsightUiTest, TypingADotListsTheMembersAndReturnInsertsOne) {
   EXPECT_FALSE(popup->AssistantVisible());
 }
 
+// The list is as wide as its widest item and as high as its rows: the
+// float range is read whole, two members give a two-row list.
+TEST_F(InsightUiTest, TheListFitsItsItems) {
+  TfrmEditor* page = Start(kProgram);
+  ASSERT_NE(page, nullptr);
+  auto* popup = FMain->CompletionPopup();
+  auto* list = popup->findChild<QListWidget*>("CodeAssistantList");
+  ASSERT_NE(list, nullptr);
+  page->SrcEditor->SetCaretXY({3, 15});
+  QTest::keyClick(page->SrcEditor, Qt::Key_Space, Qt::ControlModifier);
+  ASSERT_TRUE(popup->AssistantVisible());
+  QStyleOptionViewItem option;
+  option.initFrom(list);
+  for (int i = 0; i < list->count(); ++i) {
+    const int needed = list->itemDelegate()->sizeHint(option, list->model()->index(i, 0)).width();
+    EXPECT_LE(needed, list->viewport()->width()) << list->item(i)->toolTip().toStdString();
+  }
+  bool seen = false;
+  for (int i = 0; i < list->count(); ++i) seen = seen || list->item(i)->toolTip().endsWith("..\u00B13.4 E+38");
+  EXPECT_TRUE(seen) << "the float range is among the rows measured";
+  QTest::keyClick(page->SrcEditor, Qt::Key_Escape);
+
+  page->SrcEditor->SetCaretXY({3, 18});
+  Type(page, "pr.");
+  popup->FireAutoActivation();
+  ASSERT_EQ(popup->ShownInserts().size(), 2u);
+  const int row = list->visualItemRect(list->item(0)).height();
+  EXPECT_LE(popup->height(), 2 * row + 12);
+  EXPECT_GE(list->viewport()->height(), 2 * row);
+}
+
 TEST_F(InsightUiTest, ParameterHintsFollowTheArguments) {
   TfrmEditor* page = Start(kProgram);
   ASSERT_NE(page, nullptr);

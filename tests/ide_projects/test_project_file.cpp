@@ -8,6 +8,7 @@
 
 #include "compiler/model/qcl_reader.h"
 #include "ide/projects/project.h"
+#include "ide/projects/search_paths.h"
 #include "platform/ini.h"
 #include "platform/text.h"
 #include "projects_fixture.h"
@@ -16,6 +17,7 @@ namespace qb::test {
 namespace test_project_file {
 namespace {
 
+using ide::ReadSearchPathEntries;
 using ide::TIdeProject;
 
 std::string Crlf(const std::vector<std::string>& lines) {
@@ -167,8 +169,47 @@ TEST(ProjectFile, SavedSearchPathsHoldNoDefaultFolderInAnyCase) {
   auto p = Open(file);
   ASSERT_TRUE(p->SaveToFile(file));
   ExpectKeys(file, {{"SEARCH_PATH", "Count", "1"},
-                    {"SEARCH_PATH", "Path0", Dir(f.Root) + "extra/"},
+                    {"SEARCH_PATH", "Path0", "./extra/"},
                     {"HEADER_PATH", "Count", "0"}});
+}
+
+// A folder given relative to the project stays relative when the project is
+// saved, so the project keeps it when its folder moves; a full name stays
+// full; the Search Paths window's relative entries are written relative too,
+// its full ones in full.
+TEST(ProjectFile, RelativeSearchPathsAreSavedRelative) {
+  const fs::path top = ScratchFolder("moving");
+  fs::create_directories(top / "a/proj/inc");
+  fs::create_directories(top / "a/extra");
+  fs::create_directories(top / "full");
+  const std::string full = Dir(top / "full");
+  const std::string file = (top / "a/proj/p.qbpav").string();
+  WriteAll(file, Crlf({"[DEVICE]", "Name=ATmega16", "[SEARCH_PATH]", "Count=3", "Path0=..\\extra",
+                       "Path1=" + full, "Path2=.\\inc\\", "[HEADER_PATH]", "Count=1", "Path0=../extra/"}));
+  auto p = Open(file);
+  EXPECT_TRUE(NameListContains(p->SearchPaths, Dir(top / "a/extra")));
+  ASSERT_TRUE(p->SaveToFile(file));
+  ExpectKeys(file, {{"SEARCH_PATH", "Count", "3"},
+                    {"SEARCH_PATH", "Path0", "../extra/"},
+                    {"SEARCH_PATH", "Path1", full},
+                    {"SEARCH_PATH", "Path2", "./inc/"},
+                    {"HEADER_PATH", "Path0", "../extra/"}});
+
+  // Moved with its neighbour folder, the project finds the folder again.
+  fs::rename(top / "a", top / "b");
+  auto moved = Open((top / "b/proj/p.qbpav").string());
+  EXPECT_TRUE(NameListContains(moved->SearchPaths, Dir(top / "b/extra")));
+
+  // Entries read back from the Search Paths window carry their mark.
+  moved->SearchPaths.clear();
+  moved->RelativeSearchPaths.clear();
+  fs::create_directories(top / "b/typed");
+  ReadSearchPathEntries({{"../typed/", true}, {full, false}}, moved->SearchPaths, moved->ProjectFolder,
+                        &moved->RelativeSearchPaths);
+  ASSERT_TRUE(moved->SaveToFile(moved->FileName));
+  ExpectKeys(moved->FileName, {{"SEARCH_PATH", "Count", "2"},
+                               {"SEARCH_PATH", "Path0", "../typed/"},
+                               {"SEARCH_PATH", "Path1", full}});
 }
 
 TEST(ProjectFile, BackslashesAndOtherLetterCaseFindEveryFile) {

@@ -146,6 +146,27 @@ TEST(ProjectModel, FindInSearchPathsFailsOutsideThePaths) {
   EXPECT_EQ(name, local);
 }
 
+// A device of another flash size swaps the run-time library folder in both
+// search-path lists at once; the lists keep their order and other folders.
+TEST(ProjectModel, ChangingTheDeviceSwapsTheLibraryFolder) {
+  TModel m("ATmega328P");
+  const std::string small = CompilerFolder() + "Uses/LTE64KW/", large = CompilerFolder() + "Uses/GT64KW/";
+  m.P.SearchPaths.push_back("/some/extra/");
+  ASSERT_TRUE(NameListContains(m.P.SearchPaths, small));
+  const int32_t at = NameListIndexOf(m.P.SearchPaths, small);
+  m.P.SetDevice("ATmega2560");
+  for (const TNameList* list : {&m.P.SearchPaths, &m.P.HeaderPaths}) {
+    EXPECT_FALSE(NameListContains(*list, small));
+    EXPECT_TRUE(NameListContains(*list, large));
+  }
+  EXPECT_EQ(NameListIndexOf(m.P.SearchPaths, large), at);
+  EXPECT_TRUE(NameListContains(m.P.SearchPaths, "/some/extra/"));
+  m.P.SetDevice("ATmega16");
+  EXPECT_TRUE(NameListContains(m.P.SearchPaths, small));
+  EXPECT_FALSE(NameListContains(m.P.SearchPaths, large));
+  EXPECT_FALSE(NameListContains(m.P.HeaderPaths, large));
+}
+
 }  // namespace
 }  // namespace test_project_model
 }  // namespace qb::test

@@ -11,6 +11,8 @@
 #include <QToolButton>
 #include <chrono>
 #include <gtest/gtest.h>
+
+#include <QLayout>
 #include <thread>
 
 #include "ide/common/dialogs.h"
@@ -141,6 +143,29 @@ TEST_F(TTerminalWindow, HardwareFlowHidesTheLineTogglesAndSendsNothing) {
   EXPECT_EQ(Peer.Pending(), "");
   Form.FlowControlCB->setCurrentText("None");
   EXPECT_FALSE(Form.DtrBtn->isHidden());
+}
+
+// Wide, three low columns; narrow, the choices under the port settings.
+// The least width is the narrow one, so a narrow panel re-arranges instead
+// of cutting the controls; the least height follows the arrangement.
+TEST(TerminalLayout, ColumnsFollowTheWidth) {
+  TScriptedDialogs dialogs;
+  QWidget host;  // as in its panel, a child that its host sizes
+  host.resize(1600, 700);
+  TfrmTerminal& form = *new TfrmTerminal(&dialogs, &host);
+  host.show();
+  const QSize wide = form.layout()->minimumSize();
+  form.resize(wide.width() + 20, 600);
+  QApplication::processEvents();
+  EXPECT_TRUE(form.WideLayout());
+  const int wideHeight = form.minimumSizeHint().height();
+  EXPECT_LT(wideHeight, 420);
+  form.resize(wide.width() - 100, 600);
+  QApplication::processEvents();
+  EXPECT_FALSE(form.WideLayout());
+  EXPECT_GT(form.minimumSizeHint().height(), wideHeight);
+  EXPECT_LE(form.minimumSizeHint().width(), 900) << "it opens floating 880 wide";
+  EXPECT_GE(form.width(), form.layout()->minimumSize().width());
 }
 
 }  // namespace

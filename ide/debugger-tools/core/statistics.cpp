@@ -13,13 +13,16 @@
 namespace qb::ide {
 
 namespace {
-std::string Share(double value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.1f %%", value);
-  return buffer;
-}
+double RoundShare(double value) { return std::round(value * 10) / 10; }
+std::string Share(double value) { return ShareText(value); }
 std::string Bytes(int64_t value) { return std::to_string(value) + " bytes"; }
 }  // namespace
+
+std::string ShareText(double percent) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.1f %%", RoundShare(percent) + 0.0);
+  return buffer;
+}
 
 TUsageTexts UsageTexts(int64_t total, int64_t used, int64_t heap) {
   TUsageTexts t;
@@ -43,11 +46,10 @@ std::vector<TUsageSlice> UsageSlices(int64_t total, int64_t used, int64_t heap) 
   const double usedShare = static_cast<double>(used) / total * 100;
   if (heap > 0) {
     const double heapShare = static_cast<double>(heap) / total * 100;
-    return {{"Used", usedShare, 0x800000}, {"Free", 100 - usedShare - heapShare, 0x008000},
-            {"Heap", heapShare, 0xFFFF00}};
+    return {{"Used", RoundShare(usedShare), 0x800000}, {"Free", RoundShare(100 - usedShare - heapShare), 0x008000},
+            {"Heap", RoundShare(heapShare), 0xFFFF00}};
   }
-  auto round1 = [](double v) { return std::round(v * 10) / 10; };
-  return {{"Used", round1(usedShare), 0x800000}, {"Free", round1(100 - usedShare), 0x008000}};
+  return {{"Used", RoundShare(usedShare), 0x800000}, {"Free", RoundShare(100 - usedShare), 0x008000}};
 }
 
 std::string StatAddressText(int32_t address, bool prefix) {

@@ -26,6 +26,9 @@ struct TUsageSlice {
   double Value = 0;
   uint32_t Rgb = 0;  // 0xRRGGBB
 };
+// A share in per cent as the table and the pie's legend show it: rounded
+// once to one decimal, halves away from zero ("56.3 %" for 56.25).
+std::string ShareText(double percent);
 // A total of 0 shows "0 bytes" and "0.0 %" shares (nothing is divided).
 TUsageTexts UsageTexts(int64_t total, int64_t used, int64_t heap);
 // Without a heap "Used" and "Free" (shares rounded to one decimal), with one

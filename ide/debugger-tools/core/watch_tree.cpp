@@ -223,9 +223,12 @@ void TWatchTree::AddMemberNodes(TWatchNode* node, bool newMode) {
     return;
   }
   const bool isUnion = s->TypeCode == tcUnion || t->TypeCode == tcUnion;
+  // The compiler lays records out byte-aligned: no member type has an
+  // alignment above 1 on this target, so each member starts right after
+  // the one before it and the running offset only adds the member sizes
+  // (a word after a byte lies at offset 1, not 2).
   int32_t offset = 0;
   for (const TSymbol* m : *t->Members) {
-    // Members are byte-aligned on this target.
     std::string name = m->Name;
     if (platform::Trim(name).empty())
       name = m->TypeCode == tcUnion ? "union" : m->TypeCode == tcBitField ? "bitFields" : "struct";

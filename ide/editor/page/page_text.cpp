@@ -106,6 +106,26 @@ bool ReadPageText(const std::string& fileName, int tabWidth, std::string& text, 
   }
   std::string expanded;
   expanded.reserve(bytes.size());
+  // A listing lines its columns up at tab stops eight columns apart (an
+  // instruction's code is four or eight digits long): there a TAB goes on to
+  // the next such stop, so the mnemonics stand in one column whatever the
+  // editor's tab width. Elsewhere a TAB becomes TabWidth blanks.
+  if (IsListingExt(PageExtension(fileName))) {
+    constexpr size_t width = 8;
+    size_t column = 0;
+    for (char c : bytes) {
+      if (c == '\t') {
+        const size_t blanks = width - column % width;
+        expanded.append(blanks, ' ');
+        column += blanks;
+      } else {
+        expanded += c;
+        column = c == '\n' || c == '\r' ? 0 : column + 1;
+      }
+    }
+    text = std::move(expanded);
+    return true;
+  }
   std::string blanks(std::max(tabWidth, 0), ' ');
   for (char c : bytes) {
     if (c == '\t')

@@ -30,7 +30,7 @@ const char* KindText(TKindText kind) {
 }
 
 TCompletionItem Item(const char* insert, TKindText kind, const char* colour, const std::string& display) {
-  return {insert, std::string("\\color{") + colour + KindText(kind) + kC2 + kMiddle + display};
+  return {insert, std::string("\\color{") + colour + KindText(kind) + kC2 + kMiddle + display, {}};
 }
 
 bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
@@ -40,9 +40,9 @@ bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) ||
 const std::vector<TCompletionItem>& BuiltinCompletionItems() {
   static const std::vector<TCompletionItem> items = [] {
     const std::string range = "\xB1" "1.17549435082 E-38..\xB1" "3.4 E+38";
-    std::string chars = "char\\style{-B}\\column{}: ";
-    chars += '\0';
-    chars += "..\xFF";
+    // The codes, not the characters: code 0 has no glyph and code 255
+    // reads as a letter.
+    const std::string chars = "char\\style{-B}\\column{}: 0..255";
     return std::vector<TCompletionItem>{
         Item("bit", ktType, kC1, "bit\\style{-B}\\column{}: 0..1"),
         Item("sbit", ktType, kC1, "sbit\\style{-B}\\column{}: 0..1"),
@@ -254,7 +254,7 @@ std::vector<TCompletionItem> CodeAssistantItems(const TAssistantRequest& request
     TSymbolList members;
     editor::CollectStructMembers(type, members);
     for (TSymbol* m : members)
-      items.push_back({m->Name.empty() ? m->AsmName : m->Name, m->CompletionText});
+      items.push_back({m->Name.empty() ? m->AsmName : m->Name, m->CompletionText, {}});
   };
   if (!chain.Chain.empty()) {
     TSymbol* target = ResolveChain(chain.Chain, [&](const std::string& name) {
@@ -273,7 +273,7 @@ std::vector<TCompletionItem> CodeAssistantItems(const TAssistantRequest& request
   for (TSymbol* s : onLine) {
     if (s->TypeCode != tcRecord && s->TypeCode != tcUnion && s->TypeCode != tcBitField) continue;
     if (!page.empty() && !AnsiSameText(UnitNameOf(s), page)) continue;
-    if (s->Line == request.Line) items.push_back({s->Name, s->CompletionText});
+    if (s->Line == request.Line) items.push_back({s->Name, s->CompletionText, {}});
     memberItems(s);
     break;
   }
@@ -283,9 +283,9 @@ std::vector<TCompletionItem> CodeAssistantItems(const TAssistantRequest& request
   for (TSymbol* s : symbols) {
     if (s->Kind == skDirective) {
       if (platform::Trim(s->Name).rfind("#define", 0) != 0) continue;
-      items.push_back({s->AsmName, s->CompletionText});
+      items.push_back({s->AsmName, s->CompletionText, {}});
     } else {
-      items.push_back({s->Name, s->CompletionText});
+      items.push_back({s->Name, s->CompletionText, {}});
     }
   }
   return items;

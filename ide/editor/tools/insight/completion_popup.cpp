@@ -82,6 +82,21 @@ QString TMarkupDelegate::PlainText(const QString& markup) {
   return out;
 }
 
+int TMarkupDelegate::PaintedWidth(const QString& markup, const QFont& font) {
+  int x = 2;
+  int column = 0;
+  for (const TRun& r : Runs(markup, Qt::black)) {
+    if (r.NewColumn) {
+      ++column;
+      x = std::max(x + 4, 2 + column * kColumnWidth);
+    }
+    QFont f = font;
+    f.setBold(r.Bold);
+    x += QFontMetrics(f).horizontalAdvance(r.Text);
+  }
+  return x + 4;
+}
+
 void TMarkupDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   QStyleOptionViewItem opt = option;
   initStyleOption(&opt, index);
@@ -109,9 +124,10 @@ void TMarkupDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 }
 
 QSize TMarkupDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-  QFontMetrics fm(option.font);
-  return {fm.horizontalAdvance(PlainText(index.data(Qt::UserRole + 1).toString())) + 2 * kColumnWidth,
-          fm.height() + 2};
+  QFont bold = option.font;
+  bold.setBold(true);
+  return {PaintedWidth(index.data(Qt::UserRole + 1).toString(), option.font),
+          std::max(QFontMetrics(option.font).height(), QFontMetrics(bold).height()) + 2};
 }
 
 // ---------------------------------------------------------------------------
@@ -128,6 +144,9 @@ TCompletionPopup::TCompletionPopup(QWidget* parent) : QFrame(parent, Qt::ToolTip
   FList->setItemDelegate(new TMarkupDelegate(FList));
   FList->setFocusPolicy(Qt::NoFocus);
   FList->setUniformItemSizes(true);
+  // The popup sizes itself to its rows (FitToItems), below the list's own
+  // minimum height.
+  FList->setMinimumSize(1, 1);
   lay->addWidget(FList);
   FDotTimer = new QTimer(this);
   FDotTimer->setSingleShot(true);
@@ -225,7 +244,7 @@ bool TCompletionPopup::ShowAssistant() {
   if (FItems.empty()) return false;
   Refilter();
   if (FList->count() == 0) return false;
-  move(CaretScreenPoint(1));
+  PlaceBelowCaret();
   show();
   return true;
 }
@@ -241,7 +260,7 @@ bool TCompletionPopup::ShowTemplates() {
   }
   Refilter();
   if (FList->count() == 0) return false;
-  move(CaretScreenPoint(1));
+  PlaceBelowCaret();
   show();
   return true;
 }
@@ -258,6 +277,42 @@ void TCompletionPopup::Refilter() {
     row->setToolTip(TMarkupDelegate::PlainText(platform::AnsiToQString(item.Display)));
   }
   if (FList->count() > 0) FList->setCurrentRow(0);
+  FitToItems();
+}
+
+void TCompletionPopup::FitToItems() {
+  constexpr int kMaxRows = 12;
+  int width = 200, rowHeight = 0;
+  // The delegate measures with the list's font.
+  QStyleOptionViewItem option;
+  option.initFrom(FList);
+  for (int i = 0; i < FList->count(); ++i) {
+    const QSize hint = FList->itemDelegate()->sizeHint(option, FList->model()->index(i, 0));
+    width = std::max(width, hint.width());
+    rowHeight = std::max(rowHeight, hint.height());
+  }
+  const int rows = std::clamp(FList->count(), 1, kMaxRows);
+  const int frame = 2 * FList->frameWidth() + 2 * (frameWidth() + 1);
+  const int scrollBar = FList->count() > kMaxRows ? FList->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+  int w = width + frame + scrollBar, h = rows * rowHeight + frame;
+  if (const QScreen* screen = FEditor ? FEditor->screen() : QApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    w = std::min(w, area.width());
+    h = std::min(h, area.height() / 2);
+  }
+  FList->setHorizontalScrollBarPolicy(w < width + frame + scrollBar ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  resize(w, h);
+}
+
+void TCompletionPopup::PlaceBelowCaret() {
+  QPoint at = CaretScreenPoint(1);
+  if (const QScreen* screen = FEditor ? FEditor->screen() : QApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    if (at.x() + width() > area.right()) at.setX(std::max(area.left(), area.right() - width()));
+    // No room below the caret's line: above it.
+    if (at.y() + height() > area.bottom()) at.setY(std::max(area.top(), CaretScreenPoint(0).y() - height()));
+  }
+  move(at);
 }
 
 std::vector<std::string> TCompletionPopup::ShownInserts() const {

@@ -34,6 +34,8 @@ class TMarkupDelegate : public QStyledItemDelegate {
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   // The plain text of a markup text (what a user reads).
   static QString PlainText(const QString& markup);
+  // The width the markup text takes when drawn in the font.
+  static int PaintedWidth(const QString& markup, const QFont& font);
 };
 
 class TCompletionPopup : public QFrame, public editor::TSynHookedCommandHandler {
@@ -96,6 +98,10 @@ class TCompletionPopup : public QFrame, public editor::TSynHookedCommandHandler 
  private:
   std::string PrefixBeforeCaret() const;
   void Refilter();
+  // The popup as wide as its widest item and as high as its rows, within
+  // the screen; at most twelve rows show at once.
+  void FitToItems();
+  void PlaceBelowCaret();
   QPoint CaretScreenPoint(int linesBelow) const;
   void ShowHintText();
 

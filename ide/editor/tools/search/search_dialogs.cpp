@@ -27,9 +27,11 @@ using platform::QStringToAnsi;
 
 namespace {
 
-const QStringList kStoredBoxes = {"cbSearchCaseSensitive.checked", "cbSearchWholeWords.checked",
-                                  "cbSearchFromCursor.checked", "cbSearchSelectedOnly.checked",
-                                  "cbRegularExpression.checked"};
+// The five stored check boxes, each under the key "<box>_Checked". Keys are
+// read without regard to case, so the older "<box>_checked" keys load too;
+// storing replaces them with the one spelling.
+const char* const kStoredBoxes[] = {"cbSearchCaseSensitive", "cbSearchWholeWords", "cbSearchFromCursor",
+                                    "cbSearchSelectedOnly", "cbRegularExpression"};
 
 QComboBox* SearchHistoryBox(QWidget* parent, const char* name) {
   auto* box = new QComboBox(parent);
@@ -146,12 +148,20 @@ void TfrmSearch::showEvent(QShowEvent* event) {
 
 void TfrmSearch::RestoreOptions(const std::string& fileName) {
   platform::TIniFile ini(fileName);
-  platform::TFormStorage(ini, StoragePath()).RestoreProperties(this, kStoredBoxes);
+  const platform::TFormStorage storage(ini, StoragePath());
+  for (const char* name : kStoredBoxes)
+    if (auto* box = findChild<QCheckBox*>(name)) box->setChecked(storage.ReadBool(name, "Checked", box->isChecked()));
 }
 
 void TfrmSearch::StoreOptions(const std::string& fileName) const {
   platform::TIniFile ini(fileName);
-  platform::TFormStorage(ini, StoragePath()).StoreProperties(this, kStoredBoxes);
+  platform::TFormStorage storage(ini, StoragePath());
+  for (const char* name : kStoredBoxes) {
+    const auto* box = findChild<const QCheckBox*>(name);
+    if (box == nullptr) continue;
+    ini.DeleteKey(StoragePath(), platform::TFormStorage::KeyName(name, "Checked"));
+    storage.WriteBool(name, "Checked", box->isChecked());
+  }
   ini.UpdateFile();
 }
 
