@@ -126,41 +126,41 @@ void TSingleInstanceServer::Serve(QLocalSocket* socket) {
       return;
     }
     if (uint32_t(buffer->size()) < kHeader + length) return;
-    if (message == kMsgCopyData && OnCopyDataDeferred) {
-      // The answer comes later: the request is complete, the time limit
-      // ends, and the connection waits for the reply.
+    if (message == kMsgCopyData) {
+      // The request is complete: the time limit ends and the connection
+      // waits for the answer. The handler may run a nested event loop (a
+      // question to the user), in which the sender may go away and the
+      // socket be deleted: the reply goes out only through a guard.
       timer->stop();
       const QByteArray data = buffer->mid(kHeader, int(length));
       delete buffer;
       socket->disconnect();
       connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
       QPointer<QLocalSocket> guard(socket);
-      OnCopyDataDeferred(tag, data, [guard](int32_t answer) {
+      auto reply = [guard](int32_t answer) {
         if (!guard) return;
-        QByteArray reply;
-        PutWord(reply, uint32_t(answer));
-        guard->write(reply);
+        QByteArray bytes;
+        PutWord(bytes, uint32_t(answer));
+        guard->write(bytes);
         guard->flush();
         guard->disconnect();
         guard->disconnectFromServer();
         guard->deleteLater();
-      });
+      };
+      if (OnCopyDataDeferred) {
+        OnCopyDataDeferred(tag, data, reply);
+      } else {
+        reply(OnCopyData ? OnCopyData(tag, data) : 0);
+      }
       return;
     }
-    int32_t answer = 0;
-    if (message == kMsgCopyData) {
-      QByteArray data = buffer->mid(kHeader, int(length));
-      if (OnCopyData) answer = OnCopyData(tag, data);
-    } else {
-      answer = 1;
-    }
+    // A restore request: answer, close, then bring the window up.
     QByteArray reply;
-    PutWord(reply, uint32_t(answer));
+    PutWord(reply, 1u);
     socket->write(reply);
     socket->flush();
-    bool restore = message == kMsgRestore;
     finish();
-    if (restore && OnRestore) OnRestore();
+    if (OnRestore) OnRestore();
   });
   timer->start(kRequestTimeoutMs);
   if (socket->bytesAvailable() > 0) emit socket->readyRead();

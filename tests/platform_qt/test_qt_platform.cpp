@@ -1,20 +1,59 @@
 // The Qt stand-ins: 8-bit text at the Qt boundary, colour values, form
-// storage over the INI engine.
+// storage over the INI engine, the single-instance server.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QLineEdit>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include "platform/qt/colors.h"
 #include "platform/qt/form_storage.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/single_instance.h"
 #include "platform/synhighlighter.h"
 
 namespace qb::platform {
 namespace test_qt_platform {
 namespace {
+
+// A handler of a handed-over request may ask the user first (a nested event
+// loop); the sender may give up meanwhile and its connection be deleted. The
+// answer is then dropped: nothing touches the deleted connection.
+TEST(SingleInstance, SenderGoneWhileTheHandlerAsksDropsTheAnswer) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  TSingleInstanceServer server;
+  ASSERT_TRUE(server.Listen(QDir(folder.path()).filePath("instance")));
+  auto* sender = new QLocalSocket;
+  int calls = 0;
+  server.OnCopyData = [&](uint32_t, const QByteArray& data) {
+    ++calls;
+    EXPECT_EQ(FirstArgument(data), QString("one.qbas"));
+    // The sender goes away while the question is open; the nested loop runs
+    // until the server has dropped the connection.
+    sender->abort();
+    for (int i = 0; i < 100000 && !server.findChildren<QLocalSocket*>().isEmpty(); ++i) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(server.findChildren<QLocalSocket*>().isEmpty());
+    return 1;
+  };
+  sender->connectToServer(server.SocketPath());
+  ASSERT_TRUE(sender->waitForConnected(30000));
+  sender->write(EncodeRequest(kMsgCopyData, 7, EncodeArgumentList({"one.qbas"})));
+  ASSERT_TRUE(sender->waitForBytesWritten(30000));
+  for (int i = 0; i < 100000 && calls == 0; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(calls, 1);
+  QCoreApplication::processEvents();
+  delete sender;
+}
 
 TEST(QtText, EveryByteSurvivesTheWayThroughQString) {
   std::string all;
