@@ -3,6 +3,7 @@
 // dropped on the window, the services that follow the active page and the
 // recent-files and recent-projects lists.
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
@@ -119,6 +120,9 @@ void TfrmMain::CreatePageCommands() {
   attach("ToolbarFile", "actFileOpen", pmRecentFiles);
   attach("ToolbarProject", "actOpenProject", pmRecentProjects);
   UpdatePageActions();
+  // The 250 ms timer looks for the project file and the active page's file
+  // changed outside the IDE.
+  ExternalChangeChecks.push_back([this] { CheckExternalChanges(); });
 }
 
 void TfrmMain::UpdatePageActions() {
@@ -477,9 +481,50 @@ void TfrmMain::OpenFileFromEditor(const QString& fileName) {
     OpenFile(fileName);
 }
 
+// ---- files changed outside the IDE -----------------------------------------------
+
+void TfrmMain::CheckExternalChanges() {
+  // Not while a build or a debugger command runs its loop, pages close or
+  // another question is open: the next tick looks again.
+  if (FBuilding || FClosing || FOpeningGroup || QApplication::activeModalWidget()) return;
+  if (TIdeProject* project = GetActiveProject(); project && !project->NewProject && FProjectManager) {
+    project->ExternalChangeMode = OptionIndex(frmOptions, "RadioGroupProject", project->ExternalChangeMode);
+    if (project->ExternalChangeMode == 0 && project->FileStamp != 0 && !QFileInfo::exists(QPath(project->FileName))) {
+      // A project file that is gone is said once; the project counts as
+      // modified, so it is written again when saved or closed.
+      FProjectManager->Group().AcceptProjectFileChange(*project);
+      project->FileStamp = 0;
+      project->SetModified(true);
+      const QString name = QPath(project->FileName);
+      FDialogs->ShowInfo("File \"" + QFileInfo(name).fileName() + "\" has been deleted",
+                         "File \"" + name + "\" has been deleted or renamed outside the IDE.",
+                         "The project stays open. Save it to write the file again.");
+    } else {
+      FProjectManager->CheckProjectFileChanged();
+    }
+  }
+  TfrmEditor* page = GetActiveEditor();
+  if (page && !page->Parsing && FindEditorByFileName(QPath(page->FileName)) == page) page->CheckExternalChange();
+}
+
+bool TfrmMain::ConfirmOverwrite(TfrmEditor* page) {
+  // The user chose to ignore changes made outside the IDE.
+  if (page->IsPicture || page->ExternalChangeMode == 2 || !page->FileChangedOnDisk()) return true;
+  const QString name = QPath(page->FileName);
+  const int answer = FDialogs->ConfirmYesNo(
+      "File \"" + QPath(page->ShortName) + "\" has changed",
+      "File \"" + name + "\" has changed externally since it was loaded or saved.\r\nDo you want to save over it?",
+      "Choose \"Yes\" to write the page's text over the file. The changes made outside the IDE will be lost.\r\n"
+      "Choose \"No\" to keep the file as it is; the page is not saved.");
+  return answer == idYes;
+}
+
 // ---- saving ---------------------------------------------------------------------------
 
 bool TfrmMain::SavePageTo(TfrmEditor* page, const QString& fileName) {
+  // A version on disk that the page never showed is not written over
+  // without a question.
+  if (Path8(fileName) == page->FileName && !ConfirmOverwrite(page)) return false;
   if (page->SaveToFile(Path8(fileName))) {
     FDialogs->ShowError("Cannot save file", QPath(page->LastError), {});
     return false;

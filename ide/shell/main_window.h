@@ -447,6 +447,14 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   int SaveEditorAs(editor::TfrmEditor* page);
   // 0 when every modified page was saved.
   int SaveAllEditors();
+  // Run by the 250 ms timer: the active project's file and the active
+  // page's file against the stamps taken when they were loaded or saved
+  // (the Options say whether to ask, reload or ignore); a file that is gone
+  // is reported once.
+  void CheckExternalChanges();
+  // Before a page is saved over its own file: true unless the file changed
+  // on disk since the page loaded or saved it and the user says No.
+  bool ConfirmOverwrite(editor::TfrmEditor* page);
   // 0 saved, 1 not saved, 2 cancelled (also when saving failed).
   int AskSaveEditor(editor::TfrmEditor* page, bool ask);
   // 0 closed, 2 cancelled by the user, -1 refused (busy).

@@ -644,6 +644,89 @@ TEST_F(EditorPagesTest, LinksGoThroughTheLauncher) {
   EXPECT_EQ(host.ChoiceDialog(), static_cast<IChoiceDialog*>(&Dialogs));
 }
 
+// Files changed outside the IDE, found by the main window's 250 ms timer:
+// a new version of the active page's file is asked about once, a deleted
+// file is reported once, an unchanged one says nothing; a save never writes
+// over a version on disk the user was not asked about.
+TEST_F(EditorPagesTest, FilesChangedOnDiskAreNoticedAndNeverSavedOverUnasked) {
+  TfrmMain& main = Start();
+  TfrmEditor* page = Open(Unit("a.qbas"));
+  ASSERT_NE(page, nullptr);
+  auto shown = [this] { return Dialogs.Shown().size(); };
+  auto tick = [&main] {
+    main.Timer2Timer();
+    main.Timer2Timer();
+  };
+  tick();
+  EXPECT_EQ(shown(), 0u) << "unchanged";
+
+  // By default a page without unsaved changes loads the new version
+  // without a question.
+  ASSERT_NE(main.frmOptions, nullptr);
+  auto* mode = main.frmOptions->findChild<TRadioGroupBox*>("RadioGroup1");
+  ASSERT_NE(mode, nullptr);
+  EXPECT_EQ(mode->ItemIndex(), 1);
+  std::ofstream(FFiles / "a.qbas", std::ios::binary | std::ios::app) << "\r\n' first";
+  tick();
+  EXPECT_EQ(shown(), 0u);
+  EXPECT_EQ(page->SrcEditor->Lines().Get(page->SrcEditor->Lines().Count() - 1), "' first");
+
+  // "Prompt for action": another program appends a line, one question;
+  // Yes loads it.
+  mode->SetItemIndex(0);
+  main.ApplyOptions();
+  std::ofstream(FFiles / "a.qbas", std::ios::binary | std::ios::app) << "\r\n' added outside";
+  Dialogs.Answer(idYes);
+  tick();
+  ASSERT_EQ(shown(), 1u);
+  EXPECT_EQ(Dialogs.Shown()[0].Kind, "ConfirmYesNo");
+  EXPECT_EQ(Dialogs.Shown()[0].Instruction, "File \"a.qbas\" has changed");
+  EXPECT_EQ(page->SrcEditor->Lines().Get(page->SrcEditor->Lines().Count() - 1), "' added outside");
+  EXPECT_FALSE(page->IsModified());
+
+  // Deleted: reported once; the page keeps its text and a save writes the
+  // file again without a question.
+  fs::remove(FFiles / "a.qbas");
+  tick();
+  ASSERT_EQ(shown(), 2u);
+  EXPECT_EQ(Dialogs.Shown()[1].Kind, "ShowInfo");
+  EXPECT_EQ(Dialogs.Shown()[1].Instruction, "File \"a.qbas\" has been deleted");
+  ASSERT_TRUE(page->IsModified());
+  Trigger("actFileSave");
+  EXPECT_EQ(shown(), 2u);
+  EXPECT_NE(ReadFile(FFiles / "a.qbas").find("' added outside"), std::string::npos);
+
+  // Changed on disk while the page has unsaved changes, before the timer
+  // saw it: Save asks first, and No keeps the other program's version.
+  Type(page, "X");
+  std::ofstream(FFiles / "a.qbas", std::ios::binary) << "module a\r\n' the other version\r\nend.";
+  Dialogs.Answer(idNo);
+  Trigger("actFileSave");
+  ASSERT_EQ(shown(), 3u);
+  EXPECT_EQ(Dialogs.Shown()[2].Instruction, "File \"a.qbas\" has changed");
+  EXPECT_EQ(ReadFile(FFiles / "a.qbas"), "module a\r\n' the other version\r\nend.");
+  EXPECT_TRUE(page->IsModified());
+  // The timer asks to load it; No keeps the page's text, and the user has
+  // now been asked: the next save writes without a question.
+  Dialogs.Answer(idNo);
+  tick();
+  ASSERT_EQ(shown(), 4u);
+  EXPECT_EQ(Dialogs.Shown()[3].Kind, "ConfirmYesNo");
+  Trigger("actFileSave");
+  EXPECT_EQ(shown(), 4u);
+  EXPECT_EQ(ReadFile(FFiles / "a.qbas").substr(0, 9), "Xmodule a");
+
+  // "Ignore externally made changes": never asked, and saves write over.
+  page->ExternalChangeMode = 2;
+  std::ofstream(FFiles / "a.qbas", std::ios::binary | std::ios::app) << "\r\n' ignored";
+  tick();
+  Type(page, "Y");
+  Trigger("actFileSave");
+  EXPECT_EQ(shown(), 4u);
+  EXPECT_EQ(ReadFile(FFiles / "a.qbas").substr(0, 10), "YXmodule a");
+  EXPECT_EQ(Dialogs.PendingAnswers(), 0u);
+}
+
 }  // namespace
 }  // namespace test_editor_pages
 }  // namespace qb::ide

@@ -1055,6 +1055,69 @@ TEST_F(ProjectsTest, BuildAllProjectsBuildsEachAndStopsOnRequest) {
   for (int32_t i = 0; i < Group().Count(); ++i) Group().At(i)->SetModified(false);
 }
 
+// The project file changed or deleted outside the IDE, found by the 250 ms
+// timer: by default ignored; with "Prompt for action" a new version is
+// asked about once and Yes loads it (the build then uses it), a deleted
+// file is reported once and written again by the next save.
+TEST_F(ProjectsTest, AProjectFileChangedOrDeletedOnDiskIsNoticed) {
+  TfrmMain& main = Start();
+  const QString file = Project("demo", {"demo.qbas"});
+  WriteAll(FRoot / "demo" / "demo.qbas", "program demo\r\nmain:\r\nend.\r\n");
+  WriteAll(FRoot / "demo" / "extra.qbas", "module extra\r\nimplements\r\nend.\r\n");
+  ASSERT_EQ(main.OpenProject(file), 0);
+  auto tick = [&main] {
+    main.Timer2Timer();
+    main.Timer2Timer();
+  };
+  const size_t before = Dialogs.Shown().size();
+  const std::string qbpav = file.toStdString();
+  auto append = [&](const std::string& text) { WriteAll(qbpav, ReadAll(qbpav) + text); };
+  append("[NOTES]\r\nA=1\r\n");
+  tick();
+  EXPECT_EQ(Dialogs.Shown().size(), before) << "ignored by default";
+
+  auto* mode = main.frmOptions->findChild<TRadioGroupBox*>("RadioGroupProject");
+  ASSERT_NE(mode, nullptr);
+  mode->SetItemIndex(0);
+  append("[NOTES2]\r\nA=2\r\n");
+  Dialogs.Answer(idNo);
+  tick();
+  ASSERT_EQ(Dialogs.Shown().size(), before + 1);
+  EXPECT_EQ(Dialogs.Shown().back().Kind, "ConfirmYesNo");
+  EXPECT_EQ(Dialogs.Shown().back().Instruction, "File \"demo.qbpav\" has changed");
+  tick();
+  EXPECT_EQ(Dialogs.Shown().size(), before + 1) << "asked once";
+
+  // The other program adds a source; Yes loads it and the build compiles it.
+  std::string text = ReadAll(qbpav);
+  const size_t at = text.find("Count=1");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 7, "Count=2\r\nFile1=extra.qbas");
+  WriteAll(qbpav, text);
+  Dialogs.Answer(idYes);
+  tick();
+  ASSERT_EQ(Dialogs.Shown().size(), before + 2);
+  TIdeProject* p = main.GetActiveProject();
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(p->Files.Count(), 2);
+  main.Action("actBuild")->trigger();
+  EXPECT_EQ(LastRow(main).Code, 103) << LastRow(main).Text;
+  EXPECT_TRUE(fs::exists(FRoot / "demo" / "extra.qcl"));
+
+  // Deleted: reported once; Save Project writes it again.
+  fs::remove(qbpav);
+  tick();
+  ASSERT_EQ(Dialogs.Shown().size(), before + 3);
+  EXPECT_EQ(Dialogs.Shown().back().Kind, "ShowInfo");
+  EXPECT_EQ(Dialogs.Shown().back().Instruction, "File \"demo.qbpav\" has been deleted");
+  EXPECT_TRUE(main.GetActiveProject()->Modified);
+  main.Action("actSaveProject")->trigger();
+  tick();
+  EXPECT_EQ(Dialogs.Shown().size(), before + 3);
+  EXPECT_TRUE(fs::exists(qbpav));
+  EXPECT_NE(ReadAll(qbpav).find("extra.qbas"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace test_projects
 }  // namespace qb::ide

@@ -6,34 +6,17 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
-#include <QStringDecoder>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "ide/common/file_names.h"
 #include "platform/qt/qt_text.h"
 
 namespace qb::ide {
 
 using platform::AnsiToQString;
 
-namespace {
-
-// A message's text as the window shows it. The compiler writes its texts in
-// the 8-bit code page, but file names in them are the file system's bytes
-// (UTF-8): a text that reads as UTF-8 with letters beyond ASCII shows so.
-QString MessageText(const std::string& text) {
-  bool wide = false;
-  for (unsigned char c : text) wide = wide || c >= 0x80;
-  if (wide) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = utf8.decode(QByteArrayView(text.data(), qsizetype(text.size())));
-    if (!utf8.hasError()) return decoded;
-  }
-  return AnsiToQString(text);
-}
-
-}  // namespace
 
 platform::TColor MessageKindColor(uint8_t kind) {
   switch (kind) {
@@ -64,8 +47,8 @@ QVariant TIdeMessagesModel::data(const QModelIndex& index, int role) const {
     switch (index.column()) {
       case 0: return QString::number(m.Line);
       case 1: return QString::number(m.Code);
-      case 2: return MessageText(m.Text);
-      default: return MessageText(m.FileName);
+      case 2: return TextForWindow(m.Text);
+      default: return TextForWindow(m.FileName);
     }
   }
   if (role == Qt::ForegroundRole) return QBrush(platform::ColorToQColor(MessageKindColor(m.Kind)));
@@ -167,12 +150,12 @@ void TfrmBuildStatus::ShowMessageAt(int32_t row) {
 void TfrmBuildStatus::Copyastext1Click() {
   const QModelIndex current = FView->currentIndex();
   if (!current.isValid()) return;
-  QApplication::clipboard()->setText(MessageText(FList.RowText(current.row())));
+  QApplication::clipboard()->setText(TextForWindow(FList.RowText(current.row())));
 }
 
 void TfrmBuildStatus::Copyallastext1Click() {
   const std::string all = FList.AllRowsText();
-  if (!all.empty()) QApplication::clipboard()->setText(MessageText(all));
+  if (!all.empty()) QApplication::clipboard()->setText(TextForWindow(all));
 }
 
 }  // namespace qb::ide
