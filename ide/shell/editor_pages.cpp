@@ -32,12 +32,14 @@
 #include "ide/common/launcher.h"
 #include "ide/common/tree_model.h"
 #include "ide/projects/project.h"
+#include "ide/projects/project_group.h"
 #include "ide/projects/project_manager.h"
 #include "ide/shell/build/options_dialog.h"
 #include "ide/shell/code_templates.h"
 #include "ide/shell/colour_schemes.h"
 #include "ide/shell/shell_core.h"
 #include "platform/ini.h"
+#include "platform/text.h"
 #include "platform/synhighlighter.h"
 #include "ide/shell/editor_container.h"
 #include "ide/shell/file_dialogs.h"
@@ -604,12 +606,49 @@ int TfrmMain::SaveEditorAs(TfrmEditor* page, bool& pageLeaves) {
   page->NewFileFlag = 0;
   MRUFiles.Add(target.FileName);
   // A new page's project entry follows its name (or the page has to go
-  // because the project holds that name already).
-  int result = wasNew ? RegisterSavedNewFile(page, pageLeaves) : 0;
+  // because the project holds that name already); so does the entry of a
+  // page the project lists, which the project builds from now on.
+  int result = 0;
+  if (wasNew)
+    result = RegisterSavedNewFile(page, pageLeaves);
+  else
+    MoveProjectEntry(creation, target.FileName);
   if (!pageLeaves) RenameModuleHeader(page, target.Base, wasNew, oldBase);
   FCurrentFolder = QFileInfo(newName).absolutePath();
   UpdatePageActions();
   return result;
+}
+
+void TfrmMain::MoveProjectEntry(const std::string& oldName, const std::string& newName) {
+  TIdeProject* project = GetActiveProject();
+  if (!project || platform::AnsiSameText(oldName, newName)) return;
+  TquorFileList* from = nullptr;
+  for (TquorFileList* list : {&project->Files, &project->Headers, &project->Defines, &project->Binaries,
+                              &project->Images, &project->EepromFiles, &project->ActiveCommentFiles,
+                              &project->OtherFiles})
+    if (!from && list->IndexOf(oldName) >= 0) from = list;
+  if (!from) return;
+  // The entry goes to the list of its new extension; a name listed there
+  // already keeps its entry and the old one leaves.
+  TquorFileList* to = project->ListOfKind(FileKindOf(newName));
+  if (!to) to = from;
+  if (to->IndexOf(newName) >= 0)
+    from->Delete(from->IndexOf(oldName));
+  else if (to == from)
+    project->RenameInList(*from, oldName, newName);
+  else
+    MoveFileEntry(oldName, newName, *to, *from);
+  if (project->RenameInList(project->OpenedFiles, oldName, newName))
+    project->OpenedFiles.Delete(project->OpenedFiles.IndexOf(oldName));
+  if (platform::AnsiSameText(project->ActiveFile, oldName)) project->ActiveFile = newName;
+  // The compiler finds the file in another folder through the search paths.
+  std::string resolved = newName;
+  if (!project->FindInSearchPaths(resolved, false) || resolved.empty())
+    AddSearchFolder(*project, platform::ExtractFilePath(newName));
+  if (TfrmEditor* page = FindEditorByFileName(QPath(newName))) page->CreationName = newName;
+  project->SetModified(true);
+  FProjectManager->StoreExpandedNodes(project);
+  FProjectManager->RefreshProjectNode(project, newName);
 }
 
 void TfrmMain::RenameModuleHeader(TfrmEditor* page, const std::string& newBase, bool wasNew,

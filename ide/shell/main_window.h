@@ -247,6 +247,10 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   // Save As that leaves a page which has to go open for the caller (see
   // above); the one-argument form closes such a page itself.
   int SaveEditorAs(editor::TfrmEditor* page, bool& pageLeaves);
+  // After Save As of a page the active project lists: its entry (and its
+  // opened-files entry) takes the new name, in the list of the new
+  // extension, so the project lists and builds the file the page shows.
+  void MoveProjectEntry(const std::string& oldName, const std::string& newName);
   // Closes a page without a question (its file was just saved).
   void ClosePageNow(editor::TfrmEditor* page);
   // The page's file leaves the active project's opened files unless

@@ -1118,6 +1118,53 @@ TEST_F(ProjectsTest, AProjectFileChangedOrDeletedOnDiskIsNoticed) {
   EXPECT_NE(ReadAll(qbpav).find("extra.qbas"), std::string::npos);
 }
 
+// Save As of a page the project lists: the project lists the new name (in
+// memory and in its file) and the build compiles the file the page shows.
+TEST_F(ProjectsTest, SaveAsOfAProjectPageMovesTheProjectAndTheBuildToTheNewFile) {
+  TfrmMain& main = Start();
+  const QString file = Project("sa", {"sa.qbas", "unit1.qbas"});
+  WriteAll(FRoot / "sa" / "sa.qbas", "program sa\r\n\r\ndim k as byte\r\n\r\nmain:\r\n  k = 1\r\nend.\r\n");
+  ASSERT_EQ(main.OpenProject(file), 0);
+  TIdeProject* p = main.GetActiveProject();
+  ASSERT_NE(p, nullptr);
+  const std::string dir = (FRoot / "sa").string() + "/";
+  editor::TfrmEditor* page = main.FindEditorByFileName(QString::fromStdString(dir + "sa.qbas"));
+  ASSERT_NE(page, nullptr);
+  main.ActivateEditor(QString::fromStdString(dir + "sa.qbas"), true);
+  ASSERT_EQ(main.GetActiveEditor(), page);
+
+  FileDialogs.Answer({QString::fromStdString(dir + "renamed.qbas")}, 1);
+  main.Action("actFileSaveAs")->trigger();
+  EXPECT_EQ(page->FileName, dir + "renamed.qbas");
+  ASSERT_EQ(p->Files.Count(), 2);
+  EXPECT_EQ(p->Files[0].Name, "renamed.qbas");
+  EXPECT_EQ(p->Files[1].Name, "unit1.qbas");
+  EXPECT_GE(p->OpenedFiles.IndexOf(dir + "renamed.qbas"), 0);
+  EXPECT_LT(p->OpenedFiles.IndexOf(dir + "sa.qbas"), 0);
+
+  // An error typed into the renamed page: the build saves it and reports
+  // it in the new file; the old one stays as it was.
+  const std::string old = ReadAll(dir + "sa.qbas");
+  page->SrcEditor->SelectAll();
+  page->SrcEditor->SetSelText("program sa\r\n\r\ndim k as nosuchtype\r\n\r\nmain:\r\n  k = 1\r\nend.\r\n");
+  main.Action("actBuild")->trigger();
+  EXPECT_EQ(ReadAll(dir + "sa.qbas"), old);
+  const std::vector<std::string>& args = main.BuildRoad()->LastCommandLine().Arguments;
+  EXPECT_NE(std::find(args.begin(), args.end(), "renamed.qbas"), args.end());
+  EXPECT_EQ(std::find(args.begin(), args.end(), "sa.qbas"), args.end());
+  bool reported = false;
+  for (int32_t r = 0; r < MessageRows(main).RowCount(); ++r) {
+    const TIdeMessage& m = MessageRows(main).Row(r);
+    reported = reported || (m.Kind == imkError && m.Line == 3 && m.FileName.find("renamed.qbas") != std::string::npos);
+  }
+  EXPECT_TRUE(reported);
+  EXPECT_EQ(LastRow(main).Text.rfind("Finished (with errors): ", 0), 0u) << LastRow(main).Text;
+  // The project file on disk names the new file only.
+  const std::string saved = ReadAll(file.toStdString());
+  EXPECT_NE(saved.find("renamed.qbas"), std::string::npos);
+  EXPECT_EQ(saved.find("=sa.qbas"), std::string::npos) << saved;
+}
+
 }  // namespace
 }  // namespace test_projects
 }  // namespace qb::ide
