@@ -1,4 +1,5 @@
 #include "ide/shell/main_window.h"
+#include "ide/shell/help_viewer.h"
 #include "ide/projects/project.h"
 #include "ide/projects/project_manager.h"
 #include "ide/shell/project_panel/image_preview.h"
@@ -370,6 +371,7 @@ void TfrmMain::CreateActions() {
     if (!def.Shortcut.empty())
       a->setShortcut(QKeySequence(QString::fromUtf8(def.Shortcut.data(), int(def.Shortcut.size()))));
     a->setShortcutContext(Qt::ApplicationShortcut);
+    a->installEventFilter(this);
     // Until its part is there, an action does nothing and shows so.
     a->setEnabled(false);
     FActions.insert(name, a);
@@ -823,6 +825,15 @@ bool TfrmMain::SetPanelCaption(const QString& name, const QString& caption) {
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Shortcut && qobject_cast<QAction*>(watched)) {
+    // The window's commands answer their keys only in the main window and
+    // the windows it owns (floating tool windows, its dialogs); a key
+    // pressed in a window of its own (the help) is that window's.
+    QWidget* window = QApplication::focusWidget() ? QApplication::focusWidget()->window() : QApplication::activeWindow();
+    for (QWidget* w = window; w; w = w->parentWidget())
+      if (w == this) return QMainWindow::eventFilter(watched, event);
+    if (window) return true;
+  }
   if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
     // Esc in a tool window hides its panel.
     for (QDockWidget* d : std::as_const(FDocks))
@@ -1305,6 +1316,8 @@ void TfrmMain::FormClose() {
   }
   StoreSettings();
   if (FAbout) FAbout->close();
+  // Every help window closes with the IDE.
+  if (FHelp) FHelp->CloseAll();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTextBrowser>
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,7 @@
 #include "ide/shell/editor_container.h"
 #include "ide/shell/file_dialogs.h"
 #include "ide/shell/files_window.h"
+#include "ide/shell/help_viewer.h"
 #include "ide/shell/main_window.h"
 #include "platform/qt/single_instance.h"
 #include "platform/synhighlighter.h"
@@ -725,6 +727,43 @@ TEST_F(EditorPagesTest, FilesChangedOnDiskAreNoticedAndNeverSavedOverUnasked) {
   EXPECT_EQ(shown(), 4u);
   EXPECT_EQ(ReadFile(FFiles / "a.qbas").substr(0, 10), "YXmodule a");
   EXPECT_EQ(Dialogs.PendingAnswers(), 0u);
+}
+
+// F1 opens the help in a window of its own: keys pressed there are the help
+// window's (Ctrl+F4 closes no editor page behind it), and Exit closes it with
+// the main window, so nothing keeps the program running.
+TEST_F(EditorPagesTest, TheHelpWindowKeepsItsKeysAndClosesWithTheIde) {
+  fs::create_directories(FIde / "help");
+  std::ofstream(FIde / "help" / "index.html") << "<html><body><h1>Contents</h1></body></html>";
+  TfrmMain& main = Start();
+  TfrmEditor* page = Open(Unit("a.qbas"));
+  ASSERT_NE(page, nullptr);
+  page->SrcEditor->setFocus();
+  QTest::keyClick(page->SrcEditor, Qt::Key_F1);
+  ASSERT_NE(main.HelpViewer(), nullptr);
+  QWidget* help = main.HelpViewer()->Window();
+  ASSERT_NE(help, nullptr);
+  ASSERT_TRUE(help->isVisible());
+  EXPECT_EQ(help->parentWidget(), nullptr);
+
+  QApplication::setActiveWindow(help);
+  main.HelpViewer()->Browser()->setFocus();
+  QTest::keyClick(main.HelpViewer()->Browser(), Qt::Key_F4, Qt::ControlModifier);
+  EXPECT_EQ(Registered().size(), 1) << "Ctrl+F4 in the help window";
+  EXPECT_EQ(main.GetActiveEditor(), page);
+  // In the main window the same key closes the page.
+  QApplication::setActiveWindow(&main);
+  page->SrcEditor->setFocus();
+  QTest::keyClick(page->SrcEditor, Qt::Key_F4, Qt::ControlModifier);
+  EXPECT_EQ(Registered().size(), 0);
+
+  main.Action("actExit")->trigger();
+  EXPECT_FALSE(main.isVisible());
+  EXPECT_FALSE(help->isVisible());
+  // No window is left that would keep the program from ending.
+  for (QWidget* w : QApplication::topLevelWidgets())
+    EXPECT_FALSE(w->isVisible() && w->testAttribute(Qt::WA_QuitOnClose)) << w->objectName().toStdString();
+  FMain.reset();
 }
 
 }  // namespace
