@@ -100,7 +100,11 @@ void TfrmMain::CreatePageCommands() {
   // The editor's own context menu.
   pmEditor = new QMenu(this);
   pmEditor->setObjectName("pmEditor");
-  for (const char* name : {"actUndo", "actRedo", "-", "actCut", "actCopy", "actPaste", "actSelectAll"}) {
+  for (const char* name :
+       {"actCut", "actCopy", "actPaste", "actSelectAll", "-", "actFindDeclaration", "actAddWatch", "-",
+        "actIncreaseIndent", "actDecreaseIndent", "ActSelectDelimiter", "actDoGotoDelimer", "actGoto",
+        "actDoCommentCode", "actDoUncommentCode", "-", "actDoLowerCase", "actDoUpperCase", "actDoTitleCase", "-",
+        "actActiveCommentEditor", "actInterruptAssistant", "-", "actFileClose"}) {
     if (QString(name) == "-")
       pmEditor->addSeparator();
     else
@@ -190,6 +194,13 @@ void TfrmMain::BindPage(TfrmEditor* page) {
   // Without a project the parse has no device.
   page->OnGetProcessor = []() -> TProcessor* { return nullptr; };
   page->OnOpenFile = [this](const std::string& name) { OpenFileFromEditor(QPath(name)); };
+  // Ctrl+click on an underlined name: its declaration, as Find Declaration
+  // finds it (the click has put the caret on the name).
+  page->OnCtrlClick = [this, page](const std::string& word) {
+    if (page != GetActiveEditor() || word.empty()) return;
+    if (GetActiveProject()) ShowCodeView();
+    FindDeclaration(word);
+  };
   // A page's parse refreshes the dock only while that page is in front.
   page->OnExplorerFilled = [this, page](QTreeView* tree) {
     if (page == GetActiveEditor()) RefreshCodeExplorer(tree);

@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QSignalSpy>
@@ -1163,6 +1164,53 @@ TEST_F(ProjectsTest, SaveAsOfAProjectPageMovesTheProjectAndTheBuildToTheNewFile)
   const std::string saved = ReadAll(file.toStdString());
   EXPECT_NE(saved.find("renamed.qbas"), std::string::npos);
   EXPECT_EQ(saved.find("=sa.qbas"), std::string::npos) << saved;
+}
+
+// Find Declaration from the keyboard (Ctrl+D), from the editor's context
+// menu and by Ctrl+click on an underlined name.
+TEST_F(ProjectsTest, CtrlDTheContextMenuAndCtrlClickFindTheDeclaration) {
+  TfrmMain& main = Start();
+  const QString file = Project("fd", {"fd.qbas"});
+  WriteAll(FRoot / "fd" / "fd.qbas", "program fd\r\n\r\ndim counter as byte\r\n\r\nmain:\r\n  counter = 1\r\nend.\r\n");
+  ASSERT_EQ(main.OpenProject(file), 0);
+  editor::TfrmEditor* page = main.GetActiveEditor();
+  ASSERT_NE(page, nullptr);
+  page->Parsed = false;
+  page->Timer1Timer();
+  main.RefreshCodeExplorer(page->tvCodeExplorer);
+  editor::TSynEdit& ed = *page->SrcEditor;
+
+  // The context menu holds the editing commands of the window.
+  QMenu* menu = main.EditorPopupMenu();
+  ASSERT_NE(menu, nullptr);
+  QStringList items;
+  for (QAction* a : menu->actions()) items << (a->isSeparator() ? QString("-") : a->text());
+  EXPECT_EQ(items, QStringList({"Cu&t", "&Copy", "Paste", "Select &All", "-", "Find Declaration", "Add To Watch List",
+                                "-", "Indent", "Outdent", "Select To Delimiter", "Goto Delimiter", "&Goto Line...",
+                                "Comment", "Uncomment", "-", "Lowercase", "Uppercase", "Titlecase", "-",
+                                "Active Comment Editor", "Interrupt Assistant", "-", "Close"}));
+  for (QAction* a : menu->actions())
+    if (a->text() == "Find Declaration") EXPECT_EQ(a->shortcut(), QKeySequence("Ctrl+D"));
+
+  // Ctrl+D on the name in line 6 goes to its declaration in line 3.
+  ed.setFocus();
+  ed.SetCaretXY({5, 6});
+  QTest::keyClick(&ed, Qt::Key_D, Qt::ControlModifier);
+  EXPECT_EQ(ed.CaretY(), 3);
+  EXPECT_EQ(ed.Lines().Get(0), "program fd") << "Ctrl+D must not reach the text";
+
+  // Ctrl+click: the name under the pointer is underlined while Ctrl is
+  // held, and the click goes to its declaration.
+  ed.SetCaretXY({1, 1});
+  const QPoint at = ed.RowColumnToPixels({5, 6}) + QPoint(ed.CellWidth() / 2, ed.LineHeight() / 2);
+  QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(ed.viewport()->mapToGlobal(at)), Qt::NoButton,
+                   Qt::NoButton, Qt::ControlModifier);
+  QApplication::sendEvent(ed.viewport(), &move);
+  QApplication::processEvents();
+  ASSERT_EQ(page->Underliner.UnderlinedWord, "counter");
+  QTest::mouseClick(ed.viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+  EXPECT_EQ(ed.CaretY(), 3);
+  EXPECT_FALSE(page->IsModified());
 }
 
 }  // namespace
