@@ -149,6 +149,23 @@ void TfrmMain::UpdatePageActions() {
   set("actFileClose", any && !FBuilding && !FDesignerView);
   set("actFileCloseAll", any && !FDesignerView);
   set("actCloseAllButOne", any);
+  UpdatePageCaptions();
+}
+
+void TfrmMain::UpdatePageCaptions() {
+  if (!EditorContainer) return;
+  std::vector<std::string> names;
+  for (const TOpenEditor& e : std::as_const(FOpenEditors)) names.push_back(e.Page->FileName);
+  const std::vector<std::string> captions = DistinctFileCaptions(names);
+  for (int i = 0; i < FOpenEditors.size(); ++i) {
+    TfrmEditor* page = FOpenEditors[i].Page;
+    const int tab = EditorContainer->indexOf(page);
+    if (tab < 0) continue;
+    // A page with unsaved changes shows a "*" after its file name.
+    QString caption = QPath(captions[size_t(i)]);
+    if (page->IsModified()) caption.insert(QFileInfo(QPath(page->FileName)).fileName().size(), '*');
+    if (EditorContainer->tabText(tab) != caption) EditorContainer->setTabText(tab, caption);
+  }
 }
 
 // ---- the registry -----------------------------------------------------------------
@@ -215,6 +232,7 @@ void TfrmMain::BindPage(TfrmEditor* page) {
     if (page == GetActiveEditor()) UpdateStatusBar();
     if (page->IsModified() == modified) return;
     modified = page->IsModified();
+    UpdatePageCaptions();
     if (OnPageModifiedChanged) OnPageModifiedChanged(page);
   };
 }
@@ -713,6 +731,8 @@ int TfrmMain::AskSaveEditor(TfrmEditor* page, bool ask) {
   question.Buttons = tdbYes | tdbNo | tdbCancel;
   question.Icon = TTaskIcon::Question;
   question.CustomButtons = {{idYesToAll, "Yes to All"}, {idNoToAll, "No to All"}};
+  // Enter saves this file only.
+  question.DefaultButton = idYes;
   int answer = FChoice->Ask(question).Button;
   if (answer == idCancel) return 2;
   FSaveToAll.Take(answer);
@@ -1141,6 +1161,11 @@ void TfrmMain::MRUProjectsChange() {
     }
     FRecentProjects.push_back({QFileInfo(name).fileName(), name, GetFileDosTime(items[i])});
   }
+  // Two projects of one name show their folders.
+  std::vector<std::string> names;
+  for (const TRecentProject& p : FRecentProjects) names.push_back(Path8(p.FileName));
+  const std::vector<std::string> captions = DistinctFileCaptions(names);
+  for (size_t i = 0; i < FRecentProjects.size(); ++i) FRecentProjects[i].DisplayName = QPath(captions[i]);
 }
 
 void TfrmMain::OpenRecentFileItem(QAction* item) {

@@ -7,6 +7,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QChildEvent>
+#include <QTabBar>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -824,6 +826,15 @@ bool TfrmMain::SetPanelCaption(const QString& name, const QString& caption) {
   return true;
 }
 
+void TfrmMain::childEvent(QChildEvent* event) {
+  QMainWindow::childEvent(event);
+  if (event->type() != QEvent::ChildPolished) return;
+  if (auto* bar = qobject_cast<QTabBar*>(event->child())) {
+    bar->setElideMode(Qt::ElideNone);
+    bar->setUsesScrollButtons(true);
+  }
+}
+
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Shortcut && qobject_cast<QAction*>(watched)) {
     // The window's commands answer their keys only in the main window and
@@ -1066,8 +1077,9 @@ void TfrmMain::UpdateStatusBar() {
     }
     show(FPanels[5], name);
   }
-  // "Compiled" after a build of the active project with nothing unsaved
-  // since; "Programmed" once the programmer was started for it.
+  // "Compiled" after a build of the active project that ended without
+  // errors, with nothing unsaved since; "Programmed" once the programmer
+  // was started for it.
   TIdeProject* project = GetActiveProject();
   const bool own = project && FBuildRoad && FBuildRoad->Project() == project;
   const bool unsaved = project && (project->Modified || Action("actSaveAll")->isEnabled());
@@ -1075,7 +1087,7 @@ void TfrmMain::UpdateStatusBar() {
   // describe the sources: the marks go and stay gone after the save.
   if (own && unsaved) FBuildRoad->ClearMarks();
   QString state = QString::fromStdString(
-      BuildStateText(project != nullptr, !unsaved, own && FBuildRoad->Built(), own && FBuildRoad->Programmed()));
+      BuildStateText(project != nullptr, !unsaved, own && FBuildRoad->Compiled(), own && FBuildRoad->Programmed()));
   if (FPanels[4]->text() != state) FPanels[4]->setText(state);
 }
 

@@ -479,8 +479,11 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   void actFileOpenExecute();
   void actFileSaveExecute();
   void actFileSaveAsExecute();
-  // The enabled state of the page commands.
+  // The enabled state of the page commands (and the page captions).
   void UpdatePageActions();
+  // The tab captions of the pages: the file name, a "*" after it while the
+  // page has unsaved changes, and the folder where two names are the same.
+  void UpdatePageCaptions();
   QMenu* pmDockingManager = nullptr;
   QMenu* Files1 = nullptr;
   TfrmFiles* FilesWindow() const { return FFilesWindow; }
@@ -740,6 +743,9 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The tab bars of tool windows docked together show whole captions and
+  // scroll when they do not fit, instead of cutting them to "R...".
+  void childEvent(QChildEvent* event) override;
 
  private:
   void FormCreate();

@@ -23,6 +23,7 @@
 
 #include "ide/editor/page/editor_page.h"
 #include "ide/common/dialogs.h"
+#include "ide/common/file_names.h"
 #include "ide/common/launcher.h"
 #include "ide/shell/build/options_dialog.h"
 #include "ide/shell/editor_container.h"
@@ -149,6 +150,8 @@ TEST_F(EditorPagesTest, CloseAllWithYesToAllNoToAllAndCancel) {
   EXPECT_EQ(prompt.Title, "Save File");
   EXPECT_EQ(prompt.Content, "Do you want to save changes to file \"a.qbas\"?");
   EXPECT_EQ(prompt.CustomButtons, (QStringList{"Yes to All", "No to All"}));
+  // Enter saves this one file, not all of them.
+  EXPECT_EQ(prompt.DefaultButton, idYes);
   EXPECT_EQ(ReadFile(FFiles / "a.qbas"), before);
 
   // "Yes to All" at the first prompt saves all three without more questions.
@@ -764,6 +767,63 @@ TEST_F(EditorPagesTest, TheHelpWindowKeepsItsKeysAndClosesWithTheIde) {
   for (QWidget* w : QApplication::topLevelWidgets())
     EXPECT_FALSE(w->isVisible() && w->testAttribute(Qt::WA_QuitOnClose)) << w->objectName().toStdString();
   FMain.reset();
+}
+
+// Page tabs mark unsaved changes, and two files of one name show their
+// folders (so do two projects of one name in the recent projects).
+TEST_F(EditorPagesTest, TabsMarkUnsavedChangesAndTellEqualNamesApart) {
+  TfrmMain& main = Start();
+  for (const char* folder : {"ProjA", "ProjB"}) {
+    fs::create_directories(FFiles / folder);
+    std::ofstream(FFiles / folder / "main.qbas", std::ios::binary) << "module main\r\nend.";
+    std::ofstream(FFiles / folder / "demo.qbpav", std::ios::binary) << "[DEVICE]\r\nName=ATmega328P\r\n";
+  }
+  auto tab = [&main](TfrmEditor* page) {
+    return main.EditorContainer->tabText(main.EditorContainer->indexOf(page));
+  };
+  TfrmEditor* a = Open(Path("ProjA/main.qbas"));
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(tab(a), "main.qbas");
+  Type(a, "X");
+  EXPECT_EQ(tab(a), "main.qbas*");
+  TfrmEditor* b = Open(Path("ProjB/main.qbas"));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(tab(a), "main.qbas* (ProjA)");
+  EXPECT_EQ(tab(b), "main.qbas (ProjB)");
+  main.ActivateEditor(Path("ProjA/main.qbas"), true);
+  Trigger("actFileSave");
+  EXPECT_EQ(tab(a), "main.qbas (ProjA)");
+  main.ActivateEditor(Path("ProjB/main.qbas"), true);
+  Trigger("actFileClose");
+  EXPECT_EQ(tab(a), "main.qbas");
+
+  main.MRUProjects.Add(Path8(Path("ProjA/demo.qbpav")));
+  main.MRUProjects.Add(Path8(Path("ProjB/demo.qbpav")));
+  QStringList shown;
+  for (const TRecentProject& p : main.FRecentProjects) shown << p.DisplayName;
+  EXPECT_EQ(shown, QStringList({"demo.qbpav (ProjB)", "demo.qbpav (ProjA)"}));
+}
+
+// The task dialog the save question shows: the named default button (not
+// the first, "Yes to All") has the focus and answers Enter.
+TEST(SaveQuestionWindow, EnterPressesTheDefaultButton) {
+  TTaskDialogSpec spec;
+  spec.Title = spec.Instruction = "Save File";
+  spec.Buttons = tdbYes | tdbNo | tdbCancel;
+  spec.CustomButtons = {{idYesToAll, "Yes to All"}, {idNoToAll, "No to All"}};
+  spec.DefaultButton = idYes;
+  TTaskDialogWindow dialog(spec);
+  dialog.show();
+  QApplication::setActiveWindow(&dialog);
+  auto* yes = dialog.findChild<QPushButton*>("Yes");
+  auto* all = dialog.findChild<QPushButton*>(QString("Custom%1").arg(idYesToAll));
+  ASSERT_NE(yes, nullptr);
+  ASSERT_NE(all, nullptr);
+  EXPECT_TRUE(yes->isDefault());
+  EXPECT_FALSE(all->isDefault());
+  EXPECT_EQ(dialog.focusWidget(), yes);
+  QTest::keyClick(&dialog, Qt::Key_Return);
+  EXPECT_EQ(dialog.result(), idYes);
 }
 
 }  // namespace

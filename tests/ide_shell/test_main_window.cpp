@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTest>
 #include <QToolBar>
 #include <filesystem>
@@ -531,6 +532,43 @@ TEST_F(MainWindowTest, SplashAboutAndTheMainWindowPicture) {
   QTRY_VERIFY(main.About() == nullptr);
   main.Action("actAbout")->trigger();
   EXPECT_NE(main.About(), nullptr);
+}
+
+// The Quick Converter docks beside the editor of a 1024 x 768 window
+// without widening the window.
+TEST_F(MainWindowTest, TheQuickConverterFitsASmallWindow) {
+  TfrmMain& main = Start();
+  main.resize(1024, 768);
+  QApplication::processEvents();
+  const int width = main.width();
+  ASSERT_LE(width, 1024);
+  QTest::keyClick(&main, Qt::Key_Q, Qt::ControlModifier);
+  QApplication::processEvents();
+  ASSERT_TRUE(main.IsPanelVisible("Quick Converter"));
+  EXPECT_EQ(main.width(), width);
+  EXPECT_LE(main.minimumSizeHint().width(), 1024);
+  QWidget* converter = main.Panel("Quick Converter")->findChild<TfrmConvertor*>();
+  ASSERT_NE(converter, nullptr);
+  EXPECT_LE(converter->minimumSizeHint().width(), 420);
+}
+
+// Six tool windows docked together on the right: their tabs show their
+// whole captions (the bar scrolls), none is cut to "R...".
+TEST_F(MainWindowTest, DockedToolWindowTabsShowWholeCaptions) {
+  TfrmMain& main = Start();
+  for (const char* panel : {"Routine List", "Library Manager", "Watch Values", "RAM", "Macros", "Project Explorer"})
+    main.ShowPanel(panel);
+  QApplication::processEvents();
+  int bars = 0;
+  for (QTabBar* bar : main.findChildren<QTabBar*>(Qt::FindDirectChildrenOnly)) {
+    if (!bar->isVisible()) continue;
+    ++bars;
+    EXPECT_EQ(bar->elideMode(), Qt::ElideNone);
+    EXPECT_TRUE(bar->usesScrollButtons());
+    for (int i = 0; i < bar->count(); ++i)
+      EXPECT_GE(bar->tabRect(i).width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i))) << bar->tabText(i).toStdString();
+  }
+  EXPECT_GE(bars, 1);
 }
 
 }  // namespace

@@ -376,6 +376,9 @@ TEST_F(ProjectsTest, BuildRunsQbavrAndAnErrorRowOpensItsPlace) {
   EXPECT_NE(ReadAll(dir + "demo.qbas").find("nosuchtype"), std::string::npos);
   EXPECT_EQ(LastRow(main).Text.rfind("Finished (with errors): ", 0), 0u) << LastRow(main).Text;
   EXPECT_EQ(p->OutputFiles, outputs);
+  // A build with errors is no compiled project.
+  main.UpdateStatusBar();
+  EXPECT_EQ(main.StatusPanel(4)->text(), "");
   int errorRow = -1;
   for (int32_t r = 0; r < MessageRows(main).RowCount() && errorRow < 0; ++r)
     if (MessageRows(main).Row(r).Kind == imkError && MessageRows(main).Row(r).Line == 3) errorRow = r;
@@ -1190,7 +1193,9 @@ TEST_F(ProjectsTest, CtrlDTheContextMenuAndCtrlClickFindTheDeclaration) {
                                 "Comment", "Uncomment", "-", "Lowercase", "Uppercase", "Titlecase", "-",
                                 "Active Comment Editor", "Interrupt Assistant", "-", "Close"}));
   for (QAction* a : menu->actions())
-    if (a->text() == "Find Declaration") EXPECT_EQ(a->shortcut(), QKeySequence("Ctrl+D"));
+    if (a->text() == "Find Declaration") {
+      EXPECT_EQ(a->shortcut(), QKeySequence("Ctrl+D"));
+    }
 
   // Ctrl+D on the name in line 6 goes to its declaration in line 3.
   ed.setFocus();

@@ -62,6 +62,7 @@ int TBuildRoad::Build(bool library, bool rebuild, bool clearMessages, bool rebui
   }
   std::remove(project.DebugFile.c_str());
   FBuilt = false;
+  FSucceeded = false;
   FProgrammed = false;
   int result = 0;
   if (FHost.StoreCheckedLibraries) {
@@ -104,6 +105,7 @@ int TBuildRoad::Build(bool library, bool rebuild, bool clearMessages, bool rebui
   // A run that never reported success is a failed build, also without a
   // single error message.
   if (result == 0 && FReader.BuildFailed()) result = 1;
+  FSucceeded = result == 0;
 
   if (result == 0) UpdateOutputFiles(options);
   if (result != 0 && FReader.FirstErrorIndex() != -1) FMessages.ShowMessageAt(FReader.FirstErrorIndex());
