@@ -442,6 +442,7 @@ void TfrmMain::ApplyColorScheme(TfrmEditor* page) {
     if (ini.ValueExists(section, "Value")) target = editor::TSynColor(ini.ReadInteger(section, "Value", 0));
   };
   colour("ActiveLineColor", ed.ActiveLine.Background);
+  ed.ActiveLine.Foreground = editor::ActiveLineTextColor(ed.ActiveLine.Background, ed.palette());
   if (ini.ValueExists("ActiveLineVisible", "Value"))
     ed.ActiveLine.Visible = ini.ReadString("ActiveLineVisible", "Value", "1") != "0";
   colour("GutterFromColor", ed.Gutter.GradientStartColor);

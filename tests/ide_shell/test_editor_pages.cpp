@@ -15,6 +15,8 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QComboBox>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTextBrowser>
 #include <QUrl>
@@ -26,6 +28,7 @@
 #include "ide/common/file_names.h"
 #include "ide/common/launcher.h"
 #include "ide/shell/build/options_dialog.h"
+#include "ide/shell/colour_schemes.h"
 #include "ide/shell/editor_container.h"
 #include "ide/shell/file_dialogs.h"
 #include "ide/shell/files_window.h"
@@ -525,6 +528,56 @@ TEST_F(EditorPagesTest, PagesTakeTheColoursOfTheScheme) {
       navy = c.red() < 40 && c.green() < 40 && c.blue() >= 0x60 && c.blue() <= 0xA0;
     }
   EXPECT_TRUE(navy);
+}
+
+// The dark scheme chosen in Options: on the caret line the identifiers keep
+// the scheme's light colour (no navy on dark grey), the gutter takes the
+// scheme's colours as OK is pressed, and the colour boxes show whole values.
+TEST_F(EditorPagesTest, TheDarkSchemeKeepsTheCaretLineReadableAndRepaintsTheGutter) {
+  for (const char* scheme : {"quorDream.col", "Zazar.col"})
+    fs::copy_file(fs::path(QB_SOURCE_DIR) / "ide/shell/defaults" / scheme, FIde / scheme);
+  Start();
+  TfrmEditor* page = Open(Unit("d.qbas"));
+  ASSERT_NE(page, nullptr);
+  editor::TSynEdit& ed = *page->SrcEditor;
+  ed.SetCaretXY({9, 1});  // in "d" of "module d"
+  FMain->ExecOptionsDialog = [](TfrmOptions& options) {
+    options.show();
+    QComboBox* schemes = options.ColorPage()->SchemeList();
+    const int zazar = schemes->findText("Zazar");
+    EXPECT_GE(zazar, 0);
+    schemes->setCurrentIndex(zazar);
+    emit schemes->activated(zazar);
+    QApplication::processEvents();
+    // The active line's colour box shows its whole value.
+    auto* active = options.findChild<QComboBox*>("JvColorComboBox1");
+    EXPECT_EQ(active->currentText(), "#282828");
+    const QStyleOptionComboBox box = [&] {
+      QStyleOptionComboBox o;
+      o.initFrom(active);
+      return o;
+    }();
+    const QRect text = active->style()->subControlRect(QStyle::CC_ComboBox, &box, QStyle::SC_ComboBoxEditField, active);
+    EXPECT_GE(text.width(), active->fontMetrics().horizontalAdvance("#282828") + active->iconSize().width());
+    QTest::mouseClick(options.findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+    return options.result();
+  };
+  Trigger("actShowOptions");
+  EXPECT_EQ(ed.ActiveLine.Background, 2631720u);
+  // What is painted, without a click on the page.
+  const QImage shot = ed.viewport()->grab().toImage();
+  const int h = ed.LineHeight();
+  bool light = false, navy = false;
+  for (int y = 0; y < h; ++y)
+    for (int x = ed.GutterExtent() + 2; x < shot.width(); ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      light = light || (c.red() > 0xB0 && c.green() > 0xB0 && c.blue() > 0xB0);
+      navy = navy || (c.red() < 40 && c.green() < 40 && c.blue() >= 0x60 && c.blue() <= 0xA0);
+    }
+  EXPECT_TRUE(light) << "the caret line's identifier in the scheme's colour";
+  EXPECT_FALSE(navy);
+  const QColor gutter = shot.pixelColor(1, h / 2);
+  EXPECT_LT(gutter.lightness(), 0x50) << gutter.name().toStdString();
 }
 
 // Tools > Options > "Open options dialog": the font chosen there is taken by
