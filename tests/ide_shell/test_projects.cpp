@@ -41,6 +41,9 @@
 #include "ide/common/tree_model.h"
 #include "ide/common/launcher.h"
 #include "ide/projects/edit_project.h"
+#include "ide/shell/external_tools.h"
+#include "ide/editor/tools/search/find_in_files_ui.h"
+#include "ide/shell/editor_state.h"
 #include "ide/shell/file_dialogs.h"
 #include "ide/shell/main_window.h"
 #include "ide/shell/project_panel/image_preview.h"
@@ -1216,6 +1219,31 @@ TEST_F(ProjectsTest, CtrlDTheContextMenuAndCtrlClickFindTheDeclaration) {
   QTest::mouseClick(ed.viewport(), Qt::LeftButton, Qt::ControlModifier, at);
   EXPECT_EQ(ed.CaretY(), 3);
   EXPECT_FALSE(page->IsModified());
+}
+
+// A project in a folder whose name holds letters beyond ASCII and a blank:
+// it builds with the real qbavr, and the window names its files as they are
+// (caption, external tools' macros).
+TEST_F(ProjectsTest, AProjectInAFolderWithLettersBeyondAsciiBuilds) {
+  TfrmMain& main = Start();
+  const std::string folder = "Proj \xC3\xA4\xC3\xB6\xC3\xBC";
+  WriteAll(FRoot / folder / "demo.qbas", "program demo\r\n\r\ndim k as byte\r\n\r\nmain:\r\n  k = 1\r\nend.\r\n");
+  WriteAll(FRoot / folder / "demo.qbpav", "[DEVICE]\r\nName=ATmega328P\r\nClock=8000000\r\n[FILES]\r\nCount=1\r\nFile0=demo.qbas\r\n");
+  const QString file = QString::fromUtf8((FRoot / folder / "demo.qbpav").string());
+  ASSERT_EQ(main.OpenProject(file), 0);
+  main.Action("actBuild")->trigger();
+  EXPECT_EQ(LastRow(main).Code, 103) << LastRow(main).Text;
+  EXPECT_TRUE(fs::exists(FRoot / folder / "demo.hex"));
+  EXPECT_EQ(main.windowTitle(), main.FBaseCaption + "-" + file);
+  const TToolContext context = main.ToolContext();
+  EXPECT_EQ(context.ProjectFileName, file);
+  EXPECT_EQ(context.UnitFileName, QString::fromUtf8((FRoot / folder / "demo.qbas").string()));
+  // Find in Files offers the project's folder and searches it.
+  editor::TfrmFindInFiles& find = *main.EditTools()->frmFindInFiles;
+  const QString shown = QString::fromUtf8((FRoot / folder).string() + "/");
+  EXPECT_EQ(find.ComboBoxPath->itemText(0), shown);
+  find.ComboBoxPath->setCurrentIndex(0);
+  EXPECT_EQ(find.FolderJob().Folder, (FRoot / folder).string() + "/");
 }
 
 }  // namespace
