@@ -103,8 +103,10 @@ QStringList SchemeNamesIn(const QString& folder) {
 // ---------------------------------------------------------------------------
 
 TColorBox::TColorBox(QWidget* parent) : QComboBox(parent) {
-  // A value added later ("#282828") is shown whole.
-  setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  // Every value ("Default", "#282828") is shown whole, also where the
+  // layout is tight.
+  setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  setMinimumContentsLength(7);
   for (const TNamedColor& c : kColors) addItem(Swatch(c.Color), c.Name, QVariant::fromValue<qint64>(c.Color));
   connect(this, &QComboBox::currentIndexChanged, this, [this] {
     if (OnChange) OnChange();

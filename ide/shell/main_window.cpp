@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QChildEvent>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -663,6 +664,21 @@ void TfrmMain::CreateStatusBar() {
   }
 }
 
+namespace {
+
+// The Quick Converter scrolls in its panel, so a panel beside the editor
+// of a small window never makes the window larger.
+QWidget* ScrolledConvertor() {
+  auto* scroll = new QScrollArea;
+  scroll->setObjectName("frmConvertorScroll");
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setWidget(new TfrmConvertor);
+  return scroll;
+}
+
+}  // namespace
+
 void TfrmMain::CreateToolWindows() {
   auto makeDock = [this](const QString& caption, const QString& identity, const QString& name, int image, int tag,
                          QWidget* content) {
@@ -688,7 +704,7 @@ void TfrmMain::CreateToolWindows() {
   };
   for (const TToolWindowDef& def : ToolWindows()) {
     QString caption = QString::fromUtf8(def.Caption.data(), int(def.Caption.size()));
-    QWidget* content = caption == "Quick Converter" ? static_cast<QWidget*>(new TfrmConvertor)
+    QWidget* content = caption == "Quick Converter" ? ScrolledConvertor()
                        : caption == "Files"         ? static_cast<QWidget*>(FFilesWindow = new TfrmFiles)
                        : caption == "Project Manager" ? static_cast<QWidget*>(FProjectManager)
                        : caption == "Image Preview"   ? static_cast<QWidget*>(FImagePrev)

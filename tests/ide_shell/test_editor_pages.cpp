@@ -552,13 +552,14 @@ TEST_F(EditorPagesTest, TheDarkSchemeKeepsTheCaretLineReadableAndRepaintsTheGutt
     // The active line's colour box shows its whole value.
     auto* active = options.findChild<QComboBox*>("JvColorComboBox1");
     EXPECT_EQ(active->currentText(), "#282828");
-    const QStyleOptionComboBox box = [&] {
-      QStyleOptionComboBox o;
-      o.initFrom(active);
-      return o;
-    }();
-    const QRect text = active->style()->subControlRect(QStyle::CC_ComboBox, &box, QStyle::SC_ComboBoxEditField, active);
-    EXPECT_GE(text.width(), active->fontMetrics().horizontalAdvance("#282828") + active->iconSize().width());
+    // Also at the least size a layout may give it.
+    for (const QSize size : {active->size(), active->minimumSizeHint()}) {
+      QStyleOptionComboBox box;
+      box.initFrom(active);
+      box.rect = QRect(QPoint(), size);
+      const QRect text = active->style()->subControlRect(QStyle::CC_ComboBox, &box, QStyle::SC_ComboBoxEditField, active);
+      EXPECT_GE(text.width(), active->fontMetrics().horizontalAdvance("#282828") + active->iconSize().width() + 4);
+    }
     QTest::mouseClick(options.findChild<QPushButton*>("btnOK"), Qt::LeftButton);
     return options.result();
   };

@@ -286,7 +286,7 @@ TEST_F(MainWindowTest, ToolWindowsFloatAtTheirSizesAndEscHidesThem) {
   EXPECT_EQ(main.Panel(" Orventa Usart Terminal"), main.Panel("UTERM"));
   // Every tool window of the table exists, with its caption and identity.
   EXPECT_EQ(main.ToolDocks().size(), 23);
-  EXPECT_NE(qobject_cast<TfrmConvertor*>(main.Panel("Quick Converter")->widget()), nullptr);
+  EXPECT_NE(main.Panel("Quick Converter")->findChild<TfrmConvertor*>(), nullptr);
   // Esc in a tool window hides its panel; the view action follows.
   main.ShowPanel("Bookmarks");
   EXPECT_TRUE(main.Action("ActViewBookmarks")->isChecked());
@@ -540,14 +540,18 @@ TEST_F(MainWindowTest, TheQuickConverterFitsASmallWindow) {
   TfrmMain& main = Start();
   main.resize(1024, 768);
   QApplication::processEvents();
-  const int width = main.width();
-  ASSERT_LE(width, 1024);
+  const QSize size = main.size();
+  ASSERT_LE(size.width(), 1024);
   QTest::keyClick(&main, Qt::Key_Q, Qt::ControlModifier);
   QApplication::processEvents();
   ASSERT_TRUE(main.IsPanelVisible("Quick Converter"));
-  EXPECT_EQ(main.width(), width);
-  EXPECT_LE(main.minimumSizeHint().width(), 1024);
-  QWidget* converter = main.Panel("Quick Converter")->findChild<TfrmConvertor*>();
+  EXPECT_EQ(main.size(), size);
+  QDockWidget* panel = main.Panel("Quick Converter");
+  EXPECT_LE(panel->minimumSizeHint().width(), 300);
+  EXPECT_LE(panel->minimumSizeHint().height(), 300);
+  // Its fields stand two by two: a floating converter is not wider than
+  // it needs to be.
+  QWidget* converter = panel->findChild<TfrmConvertor*>();
   ASSERT_NE(converter, nullptr);
   EXPECT_LE(converter->minimumSizeHint().width(), 420);
 }
