@@ -1246,6 +1246,31 @@ TEST_F(ProjectsTest, AProjectInAFolderWithLettersBeyondAsciiBuilds) {
   EXPECT_EQ(find.FolderJob().Folder, (FRoot / folder).string() + "/");
 }
 
+// Two projects of one name in a group: the Project Manager's caption names
+// the folder of the active one, and a project node's hint shows its whole
+// file name as it is.
+TEST_F(ProjectsTest, TwoProjectsOfOneNameAreToldApart) {
+  TfrmMain& main = Start();
+  const std::vector<std::string> folders = {"ProjA", "Proj \xC3\xA4\xC3\xB6\xC3\xBC"};
+  for (const std::string& folder : folders) {
+    WriteAll(FRoot / folder / "demo.qbas", "program demo\r\nmain:\r\nend.\r\n");
+    WriteAll(FRoot / folder / "demo.qbpav",
+             "[DEVICE]\r\nName=ATmega328P\r\nClock=8000000\r\n[FILES]\r\nCount=1\r\nFile0=demo.qbas\r\n");
+  }
+  const QString first = QString::fromUtf8((FRoot / folders[0] / "demo.qbpav").string());
+  const QString second = QString::fromUtf8((FRoot / folders[1] / "demo.qbpav").string());
+  ASSERT_EQ(main.OpenProject(first), 0);
+  EXPECT_EQ(main.Panel(TfrmMain::kProjectManagerDock)->windowTitle(), "Project Manager [1/1] - demo.qbpav");
+  ASSERT_EQ(main.OpenProject(second, false, true, false, false, true), 0);
+  ASSERT_EQ(Group().Count(), 2);
+  EXPECT_EQ(main.Panel(TfrmMain::kProjectManagerDock)->windowTitle(),
+            QString::fromUtf8("Project Manager [2/2] - demo.qbpav (Proj \xC3\xA4\xC3\xB6\xC3\xBC)"));
+  const QModelIndex node = FMain->FProjectManager->FindProjectNode(main.GetActiveProject());
+  ASSERT_TRUE(node.isValid());
+  EXPECT_EQ(node.data(Qt::ToolTipRole).toString(), second);
+  for (int32_t i = 0; i < Group().Count(); ++i) Group().At(i)->SetModified(false);
+}
+
 }  // namespace
 }  // namespace test_projects
 }  // namespace qb::ide
