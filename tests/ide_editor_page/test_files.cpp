@@ -188,6 +188,36 @@ TEST(PageFiles, ExternalChangesWithinOneSecondAreEachNoticed) {
   EXPECT_TRUE(page.FileChangedOnDisk());
 }
 
+// A host whose timer ticks again while the question is open (its modal
+// loop runs the timer): the page asks once.
+TEST(PageFiles, ATickDuringTheExternalChangeQuestionAsksNothingMore) {
+  struct TTickingDialogs : TScriptedDialogs {
+    TfrmEditor* Page = nullptr;
+    int Asked = 0;
+    int ConfirmYesNo(const QString&, const QString&, const QString&) override {
+      ++Asked;
+      if (Page) Page->CheckExternalChange();
+      return idNo;
+    }
+  };
+  struct TTickingHost : TRecordingHost {
+    TTickingDialogs Ticking;
+    IDialogs& Dialogs() override { return Ticking; }
+  };
+  PageFixture f;
+  WriteBytes(f.folder / "tick.qbas", "aaa\r\n");
+  TTickingHost host;
+  TfrmEditor page(host, f.Path("tick.qbas"));
+  page.Timer1.stop();
+  host.Ticking.Page = &page;
+  page.ExternalChangeMode = 0;
+  Touch(f.folder / "tick.qbas", "bbbb\r\n");
+  page.CheckExternalChange();
+  EXPECT_EQ(host.Ticking.Asked, 1);
+  page.CheckExternalChange();
+  EXPECT_EQ(host.Ticking.Asked, 1) << "No took the new stamp";
+}
+
 TEST(PageFiles, CapitalPngOpensAsPictureWithoutExplorer) {
   PageFixture f;
   QImage image(8, 6, QImage::Format_RGB32);

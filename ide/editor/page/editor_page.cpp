@@ -512,6 +512,12 @@ void TfrmEditor::CheckExternalChange() {
   // "Ignore externally made changes": the old stamp stays, so every later
   // check finds the difference and again does nothing.
   if (ExternalChangeMode != 0 && ExternalChangeMode != 1) return;
+  if (checkingExternal_) return;
+  struct TBusy {
+    bool& Flag;
+    explicit TBusy(bool& flag) : Flag(flag) { Flag = true; }
+    ~TBusy() { Flag = false; }
+  } busy(checkingExternal_);
   TFileStamp stamp = TakeFileStamp(FileName);
   if (stamp == FileStamp) return;
   const QString shortName = QFile::decodeName(QByteArray::fromStdString(ShortName));

@@ -347,6 +347,8 @@ class TfrmEditor : public QWidget {
 
   IEditorPageHost& host_;
   bool loading_ = false;
+  // Set while CheckExternalChange asks: a timer tick in its question waits.
+  bool checkingExternal_ = false;
   bool quietBookmarks_ = false;
   std::unique_ptr<TPageMarks> marks_;
   std::unique_ptr<TPageParser> parser_;
