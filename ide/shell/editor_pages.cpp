@@ -657,24 +657,28 @@ void TfrmMain::MoveProjectEntry(const std::string& oldName, const std::string& n
                               &project->Images, &project->EepromFiles, &project->ActiveCommentFiles,
                               &project->OtherFiles})
     if (!from && list->IndexOf(oldName) >= 0) from = list;
-  if (!from) return;
-  // The entry goes to the list of its new extension; a name listed there
-  // already keeps its entry and the old one leaves.
-  TquorFileList* to = project->ListOfKind(FileKindOf(newName));
-  if (!to) to = from;
-  if (to->IndexOf(newName) >= 0)
-    from->Delete(from->IndexOf(oldName));
-  else if (to == from)
-    project->RenameInList(*from, oldName, newName);
-  else
-    MoveFileEntry(oldName, newName, *to, *from);
-  if (project->RenameInList(project->OpenedFiles, oldName, newName))
+  const bool opened = project->OpenedFiles.IndexOf(oldName) >= 0;
+  if (!from && !opened) return;
+  if (from) {
+    // The entry goes to the list of its new extension; a name listed there
+    // already keeps its entry and the old one leaves.
+    TquorFileList* to = project->ListOfKind(FileKindOf(newName));
+    if (!to) to = from;
+    if (to->IndexOf(newName) >= 0)
+      from->Delete(from->IndexOf(oldName));
+    else if (to == from)
+      project->RenameInList(*from, oldName, newName);
+    else
+      MoveFileEntry(oldName, newName, *to, *from);
+    // The compiler finds the file in another folder through the search paths.
+    std::string resolved = newName;
+    if (!project->FindInSearchPaths(resolved, false) || resolved.empty())
+      AddSearchFolder(*project, platform::ExtractFilePath(newName));
+  }
+  // The page opens with the project under its new name.
+  if (opened && project->RenameInList(project->OpenedFiles, oldName, newName))
     project->OpenedFiles.Delete(project->OpenedFiles.IndexOf(oldName));
   if (platform::AnsiSameText(project->ActiveFile, oldName)) project->ActiveFile = newName;
-  // The compiler finds the file in another folder through the search paths.
-  std::string resolved = newName;
-  if (!project->FindInSearchPaths(resolved, false) || resolved.empty())
-    AddSearchFolder(*project, platform::ExtractFilePath(newName));
   if (TfrmEditor* page = FindEditorByFileName(QPath(newName))) page->CreationName = newName;
   project->SetModified(true);
   FProjectManager->StoreExpandedNodes(project);

@@ -1170,6 +1170,16 @@ TEST_F(ProjectsTest, SaveAsOfAProjectPageMovesTheProjectAndTheBuildToTheNewFile)
   const std::string saved = ReadAll(file.toStdString());
   EXPECT_NE(saved.find("renamed.qbas"), std::string::npos);
   EXPECT_EQ(saved.find("=sa.qbas"), std::string::npos) << saved;
+
+  // A file the project only has open follows its page as well.
+  WriteAll(dir + "notes.qbas", "module notes\r\nend.\r\n");
+  ASSERT_EQ(main.OpenFile(QString::fromStdString(dir + "notes.qbas")), 0);
+  ASSERT_GE(p->OpenedFiles.IndexOf(dir + "notes.qbas"), 0);
+  FileDialogs.Answer({QString::fromStdString(dir + "notes2.qbas")}, 1);
+  main.Action("actFileSaveAs")->trigger();
+  EXPECT_GE(p->OpenedFiles.IndexOf(dir + "notes2.qbas"), 0);
+  EXPECT_LT(p->OpenedFiles.IndexOf(dir + "notes.qbas"), 0);
+  EXPECT_EQ(p->Files.Count(), 2);
 }
 
 // Find Declaration from the keyboard (Ctrl+D), from the editor's context
