@@ -119,26 +119,30 @@ TTaskDialogWindow::TTaskDialogWindow(const TTaskDialogSpec& spec, QWidget* paren
                                      {tdbNo, "&No", "No", idNo},
                                      {tdbOK, "OK", "OK", idOK},
                                      {tdbCancel, "Cancel", "Cancel", idCancel}};
-  bool first = true;
+  // The default button (the first unless the spec names one) is pressed by
+  // Enter and has the focus when the dialog opens.
+  QPushButton* defaultButton = nullptr;
+  auto place = [&](QPushButton* button, int result) {
+    connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
+    if (!defaultButton || (spec.DefaultButton != 0 && result == spec.DefaultButton)) {
+      if (defaultButton) defaultButton->setDefault(false);
+      defaultButton = button;
+      button->setDefault(true);
+    }
+    buttons->addWidget(button);
+  };
   for (const TTaskChoice& choice : spec.CustomButtons) {
     auto* button = new QPushButton(choice.Caption, this);
     button->setObjectName(QString("Custom%1").arg(choice.Id));
-    const int result = choice.Id;
-    connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
-    if (first) button->setDefault(true);
-    first = false;
-    buttons->addWidget(button);
+    place(button, choice.Id);
   }
   for (const TButton& b : kButtons) {
     if (!(mask & b.Bit)) continue;
     auto* button = new QPushButton(b.Caption, this);
     button->setObjectName(b.Name);
-    const int result = b.Result;
-    connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
-    if (first) button->setDefault(true);
-    first = false;
-    buttons->addWidget(button);
+    place(button, b.Result);
   }
+  if (defaultButton) defaultButton->setFocus();
   outer->addLayout(buttons);
 
   const bool footerShown = !spec.Footer.isEmpty() || (spec.ExpandedInFooter && expander != nullptr);
@@ -261,6 +265,7 @@ TTaskAnswer TQtChoiceDialog::Ask(const TTaskQuestion& q) {
   s.CustomButtons = q.CustomButtons;
   s.RadioButtons = q.RadioButtons;
   s.DefaultRadio = q.DefaultRadio;
+  s.DefaultButton = q.DefaultButton;
   TTaskAnswer answer;
   answer.Button = RunTaskDialog(s, FParent, nullptr, &answer.Radio);
   return answer;
@@ -389,6 +394,7 @@ TTaskAnswer TScriptedDialogs::Ask(const TTaskQuestion& q) {
   s.Title = q.Title;
   s.Buttons = q.Buttons;
   s.Icon = static_cast<int>(q.Icon);
+  s.DefaultButton = q.DefaultButton;
   for (const TTaskChoice& c : q.CustomButtons) s.CustomButtons << c.Caption;
   for (const TTaskChoice& c : q.RadioButtons) s.RadioButtons << c.Caption;
   std::vector<int> allowed;

@@ -88,6 +88,9 @@ struct TTaskQuestion {
   std::vector<TTaskChoice> CustomButtons;
   std::vector<TTaskChoice> RadioButtons;
   int DefaultRadio = 0;  // identifier of the radio button checked at first
+  // The button Enter presses (a standard answer such as idYes, or a custom
+  // button's identifier); 0: the first button shown.
+  int DefaultButton = 0;
 };
 
 struct TTaskAnswer {
@@ -117,6 +120,7 @@ struct TTaskDialogSpec {
   std::vector<TTaskChoice> CustomButtons;  // before the standard buttons
   std::vector<TTaskChoice> RadioButtons;   // below the content
   int DefaultRadio = 0;
+  int DefaultButton = 0;  // as in TTaskQuestion
 };
 
 // The task dialog window: instruction, content, an expandable detail text
@@ -209,6 +213,7 @@ struct TShownDialog {
   // Ask: the captions of the custom and radio buttons and the radio answer.
   QStringList CustomButtons, RadioButtons;
   int Radio = 0;
+  int DefaultButton = 0;  // Ask: the button Enter presses (0: the first)
 };
 
 // Answers come from a queue the test fills; every dialog is recorded. A

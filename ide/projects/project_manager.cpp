@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBrush>
+#include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -87,7 +88,7 @@ QString TProjectTreeModel::NodeHint(const QModelIndex& index) const {
   TBasicNodeData* d = NodeData(index);
   const int depth = DepthOf(index);
   if (!d || (depth != 0 && depth != 2)) return {};
-  return AnsiToQString(d->Folder + d->Text);
+  return QFile::decodeName(QByteArray::fromStdString(d->Folder + d->Text));  // a file name's bytes
 }
 
 Qt::ItemFlags TProjectTreeModel::flags(const QModelIndex& index) const {

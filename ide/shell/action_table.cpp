@@ -51,7 +51,7 @@ const std::vector<TActionDef>& MainActions() {
       {"actIndentCode", "Edit", "Indent Block", ""},
       {"actOutdentCode", "Edit", "Outdent Block", ""},
       {"actAddVariableDeclaration", "Edit", "Add local variable declaration", "Ctrl+Shift+D"},
-      {"actFindDeclaration", "Edit", "Find Declaration", "Alt+Up"},
+      {"actFindDeclaration", "Edit", "Find Declaration", "Ctrl+D"},
       {"actCommentCurrentLine", "Edit", "Comment Current Line", ""},
       {"actNextEditor", "Edit", "Next Editor", "Ctrl+Tab"},
       {"actPreviousEditor", "Edit", "Previous Editor", "Ctrl+Shift+Tab"},

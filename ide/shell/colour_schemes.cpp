@@ -103,6 +103,10 @@ QStringList SchemeNamesIn(const QString& folder) {
 // ---------------------------------------------------------------------------
 
 TColorBox::TColorBox(QWidget* parent) : QComboBox(parent) {
+  // Every value ("Default", "#282828") is shown whole, also where the
+  // layout is tight.
+  setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  setMinimumContentsLength(7);
   for (const TNamedColor& c : kColors) addItem(Swatch(c.Color), c.Name, QVariant::fromValue<qint64>(c.Color));
   connect(this, &QComboBox::currentIndexChanged, this, [this] {
     if (OnChange) OnChange();
@@ -308,6 +312,7 @@ void TColorSchemePage::ElementChanged() {
 void TColorSchemePage::ActiveLineChanged() {
   if (FLoading) return;
   SynEdit1->ActiveLine.Background = JvColorComboBox1->Color();
+  SynEdit1->ActiveLine.Foreground = editor::ActiveLineTextColor(SynEdit1->ActiveLine.Background, SynEdit1->palette());
   SynEdit1->ActiveLine.Visible = JvXPCheckbox3->isChecked();
   SynEdit1->ViewOptionsChanged();
   SynEdit1->viewport()->update();

@@ -1,6 +1,7 @@
 #include "ide/shell/convertor.h"
 
 #include <QButtonGroup>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -59,10 +60,12 @@ TfrmConvertor::TfrmConvertor(QWidget* parent) : QWidget(parent) {
   struct TSpec {
     TConvField Field;
     const char* Caption;
-    int Stretch;
   };
+  // The four fields of a group stand two by two, so the window fits a
+  // dock beside the editor.
   auto makeRow = [&](std::initializer_list<TSpec> specs, bool floatGroup) {
-    auto* row = new QHBoxLayout;
+    auto* row = new QGridLayout;
+    int at = 0;
     for (const TSpec& s : specs) {
       auto* box = new QGroupBox(s.Caption, this);
       box->setObjectName(QString(ConvFieldName(s.Field)) + "Box");
@@ -75,6 +78,7 @@ TfrmConvertor::TfrmConvertor(QWidget* parent) : QWidget(parent) {
       if (floatGroup) {
         auto* label = new QLabel(box);
         label->setMinimumHeight(16);
+        label->setWordWrap(true);
         FFloatLabels[s.Field - cfFloat] = label;
         lay->addWidget(label);
       }
@@ -82,17 +86,19 @@ TfrmConvertor::TfrmConvertor(QWidget* parent) : QWidget(parent) {
       FBoxes[s.Field] = box;
       const TConvField f = s.Field;
       connect(edit, &QLineEdit::textChanged, this, [this, f] { EditChange(f); });
-      row->addWidget(box, s.Stretch);
+      row->addWidget(box, at / 2, at % 2);
+      row->setColumnStretch(at % 2, 1);
+      ++at;
     }
     return row;
   };
 
   auto* intGroup = new QGroupBox("Integer", this);
   auto* intLay = new QVBoxLayout(intGroup);
-  intLay->addLayout(makeRow({{cfHex, "HEXADECIMAL", 3},
-                             {cfDecimal, "DECIMAL", 3},
-                             {cfBinary, "BINARY", 6},
-                             {cfCharacter, "CHARACTER", 1}},
+  intLay->addLayout(makeRow({{cfHex, "HEXADECIMAL"},
+                             {cfDecimal, "DECIMAL"},
+                             {cfBinary, "BINARY"},
+                             {cfCharacter, "CHARACTER"}},
                             false));
   // The message line moves under the field it speaks of.
   FIntMessageStrip = new QWidget(intGroup);
@@ -113,10 +119,10 @@ TfrmConvertor::TfrmConvertor(QWidget* parent) : QWidget(parent) {
 
   auto* floatGroup = new QGroupBox("Float", this);
   auto* floatLay = new QVBoxLayout(floatGroup);
-  floatLay->addLayout(makeRow({{cfFloat, "FLOAT DECIMAL", 2},
-                               {cfIEEE, "FLOAT 32 bit (IEEE)", 3},
-                               {cfMicrochip, "FLOAT 32 bit (MICROCHIP)", 3},
-                               {cfRadix, "RADIX 1.15", 2}},
+  floatLay->addLayout(makeRow({{cfFloat, "FLOAT DECIMAL"},
+                               {cfIEEE, "FLOAT 32 bit (IEEE)"},
+                               {cfMicrochip, "FLOAT 32 bit (MICROCHIP)"},
+                               {cfRadix, "RADIX 1.15"}},
                               true));
   FloatFormatRG = RadioGroup("FloatFormatRG", "Format", {"Bin", "Hex"}, FFormat);
   auto* floatRadios = new QHBoxLayout;

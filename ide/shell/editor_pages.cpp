@@ -3,6 +3,7 @@
 // dropped on the window, the services that follow the active page and the
 // recent-files and recent-projects lists.
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
@@ -31,12 +32,14 @@
 #include "ide/common/launcher.h"
 #include "ide/common/tree_model.h"
 #include "ide/projects/project.h"
+#include "ide/projects/project_group.h"
 #include "ide/projects/project_manager.h"
 #include "ide/shell/build/options_dialog.h"
 #include "ide/shell/code_templates.h"
 #include "ide/shell/colour_schemes.h"
 #include "ide/shell/shell_core.h"
 #include "platform/ini.h"
+#include "platform/text.h"
 #include "platform/synhighlighter.h"
 #include "ide/shell/editor_container.h"
 #include "ide/shell/file_dialogs.h"
@@ -97,7 +100,11 @@ void TfrmMain::CreatePageCommands() {
   // The editor's own context menu.
   pmEditor = new QMenu(this);
   pmEditor->setObjectName("pmEditor");
-  for (const char* name : {"actUndo", "actRedo", "-", "actCut", "actCopy", "actPaste", "actSelectAll"}) {
+  for (const char* name :
+       {"actCut", "actCopy", "actPaste", "actSelectAll", "-", "actFindDeclaration", "actAddWatch", "-",
+        "actIncreaseIndent", "actDecreaseIndent", "ActSelectDelimiter", "actDoGotoDelimer", "actGoto",
+        "actDoCommentCode", "actDoUncommentCode", "-", "actDoLowerCase", "actDoUpperCase", "actDoTitleCase", "-",
+        "actActiveCommentEditor", "actInterruptAssistant", "-", "actFileClose"}) {
     if (QString(name) == "-")
       pmEditor->addSeparator();
     else
@@ -119,6 +126,9 @@ void TfrmMain::CreatePageCommands() {
   attach("ToolbarFile", "actFileOpen", pmRecentFiles);
   attach("ToolbarProject", "actOpenProject", pmRecentProjects);
   UpdatePageActions();
+  // The 250 ms timer looks for the project file and the active page's file
+  // changed outside the IDE.
+  ExternalChangeChecks.push_back([this] { CheckExternalChanges(); });
 }
 
 void TfrmMain::UpdatePageActions() {
@@ -139,6 +149,23 @@ void TfrmMain::UpdatePageActions() {
   set("actFileClose", any && !FBuilding && !FDesignerView);
   set("actFileCloseAll", any && !FDesignerView);
   set("actCloseAllButOne", any);
+  UpdatePageCaptions();
+}
+
+void TfrmMain::UpdatePageCaptions() {
+  if (!EditorContainer) return;
+  std::vector<std::string> names;
+  for (const TOpenEditor& e : std::as_const(FOpenEditors)) names.push_back(e.Page->FileName);
+  const std::vector<std::string> captions = DistinctFileCaptions(names);
+  for (int i = 0; i < FOpenEditors.size(); ++i) {
+    TfrmEditor* page = FOpenEditors[i].Page;
+    const int tab = EditorContainer->indexOf(page);
+    if (tab < 0) continue;
+    // A page with unsaved changes shows a "*" after its file name.
+    QString caption = QPath(captions[size_t(i)]);
+    if (page->IsModified()) caption.insert(QFileInfo(QPath(page->FileName)).fileName().size(), '*');
+    if (EditorContainer->tabText(tab) != caption) EditorContainer->setTabText(tab, caption);
+  }
 }
 
 // ---- the registry -----------------------------------------------------------------
@@ -184,6 +211,13 @@ void TfrmMain::BindPage(TfrmEditor* page) {
   // Without a project the parse has no device.
   page->OnGetProcessor = []() -> TProcessor* { return nullptr; };
   page->OnOpenFile = [this](const std::string& name) { OpenFileFromEditor(QPath(name)); };
+  // Ctrl+click on an underlined name: its declaration, as Find Declaration
+  // finds it (the click has put the caret on the name).
+  page->OnCtrlClick = [this, page](const std::string& word) {
+    if (page != GetActiveEditor() || word.empty()) return;
+    if (GetActiveProject()) ShowCodeView();
+    FindDeclaration(word);
+  };
   // A page's parse refreshes the dock only while that page is in front.
   page->OnExplorerFilled = [this, page](QTreeView* tree) {
     if (page == GetActiveEditor()) RefreshCodeExplorer(tree);
@@ -198,6 +232,7 @@ void TfrmMain::BindPage(TfrmEditor* page) {
     if (page == GetActiveEditor()) UpdateStatusBar();
     if (page->IsModified() == modified) return;
     modified = page->IsModified();
+    UpdatePageCaptions();
     if (OnPageModifiedChanged) OnPageModifiedChanged(page);
   };
 }
@@ -407,6 +442,7 @@ void TfrmMain::ApplyColorScheme(TfrmEditor* page) {
     if (ini.ValueExists(section, "Value")) target = editor::TSynColor(ini.ReadInteger(section, "Value", 0));
   };
   colour("ActiveLineColor", ed.ActiveLine.Background);
+  ed.ActiveLine.Foreground = editor::ActiveLineTextColor(ed.ActiveLine.Background, ed.palette());
   if (ini.ValueExists("ActiveLineVisible", "Value"))
     ed.ActiveLine.Visible = ini.ReadString("ActiveLineVisible", "Value", "1") != "0";
   colour("GutterFromColor", ed.Gutter.GradientStartColor);
@@ -477,9 +513,50 @@ void TfrmMain::OpenFileFromEditor(const QString& fileName) {
     OpenFile(fileName);
 }
 
+// ---- files changed outside the IDE -----------------------------------------------
+
+void TfrmMain::CheckExternalChanges() {
+  // Not while a build or a debugger command runs its loop, pages close or
+  // another question is open: the next tick looks again.
+  if (FBuilding || FClosing || FOpeningGroup || QApplication::activeModalWidget()) return;
+  if (TIdeProject* project = GetActiveProject(); project && !project->NewProject && FProjectManager) {
+    project->ExternalChangeMode = OptionIndex(frmOptions, "RadioGroupProject", project->ExternalChangeMode);
+    if (project->ExternalChangeMode == 0 && project->FileStamp != 0 && !QFileInfo::exists(QPath(project->FileName))) {
+      // A project file that is gone is said once; the project counts as
+      // modified, so it is written again when saved or closed.
+      FProjectManager->Group().AcceptProjectFileChange(*project);
+      project->FileStamp = 0;
+      project->SetModified(true);
+      const QString name = QPath(project->FileName);
+      FDialogs->ShowInfo("File \"" + QFileInfo(name).fileName() + "\" has been deleted",
+                         "File \"" + name + "\" has been deleted or renamed outside the IDE.",
+                         "The project stays open. Save it to write the file again.");
+    } else {
+      FProjectManager->CheckProjectFileChanged();
+    }
+  }
+  TfrmEditor* page = GetActiveEditor();
+  if (page && !page->Parsing && FindEditorByFileName(QPath(page->FileName)) == page) page->CheckExternalChange();
+}
+
+bool TfrmMain::ConfirmOverwrite(TfrmEditor* page) {
+  // The user chose to ignore changes made outside the IDE.
+  if (page->IsPicture || page->ExternalChangeMode == 2 || !page->FileChangedOnDisk()) return true;
+  const QString name = QPath(page->FileName);
+  const int answer = FDialogs->ConfirmYesNo(
+      "File \"" + QPath(page->ShortName) + "\" has changed",
+      "File \"" + name + "\" has changed externally since it was loaded or saved.\r\nDo you want to save over it?",
+      "Choose \"Yes\" to write the page's text over the file. The changes made outside the IDE will be lost.\r\n"
+      "Choose \"No\" to keep the file as it is; the page is not saved.");
+  return answer == idYes;
+}
+
 // ---- saving ---------------------------------------------------------------------------
 
 bool TfrmMain::SavePageTo(TfrmEditor* page, const QString& fileName) {
+  // A version on disk that the page never showed is not written over
+  // without a question.
+  if (Path8(fileName) == page->FileName && !ConfirmOverwrite(page)) return false;
   if (page->SaveToFile(Path8(fileName))) {
     FDialogs->ShowError("Cannot save file", QPath(page->LastError), {});
     return false;
@@ -559,12 +636,53 @@ int TfrmMain::SaveEditorAs(TfrmEditor* page, bool& pageLeaves) {
   page->NewFileFlag = 0;
   MRUFiles.Add(target.FileName);
   // A new page's project entry follows its name (or the page has to go
-  // because the project holds that name already).
-  int result = wasNew ? RegisterSavedNewFile(page, pageLeaves) : 0;
+  // because the project holds that name already); so does the entry of a
+  // page the project lists, which the project builds from now on.
+  int result = 0;
+  if (wasNew)
+    result = RegisterSavedNewFile(page, pageLeaves);
+  else
+    MoveProjectEntry(creation, target.FileName);
   if (!pageLeaves) RenameModuleHeader(page, target.Base, wasNew, oldBase);
   FCurrentFolder = QFileInfo(newName).absolutePath();
   UpdatePageActions();
   return result;
+}
+
+void TfrmMain::MoveProjectEntry(const std::string& oldName, const std::string& newName) {
+  TIdeProject* project = GetActiveProject();
+  if (!project || platform::AnsiSameText(oldName, newName)) return;
+  TquorFileList* from = nullptr;
+  for (TquorFileList* list : {&project->Files, &project->Headers, &project->Defines, &project->Binaries,
+                              &project->Images, &project->EepromFiles, &project->ActiveCommentFiles,
+                              &project->OtherFiles})
+    if (!from && list->IndexOf(oldName) >= 0) from = list;
+  const bool opened = project->OpenedFiles.IndexOf(oldName) >= 0;
+  if (!from && !opened) return;
+  if (from) {
+    // The entry goes to the list of its new extension; a name listed there
+    // already keeps its entry and the old one leaves.
+    TquorFileList* to = project->ListOfKind(FileKindOf(newName));
+    if (!to) to = from;
+    if (to->IndexOf(newName) >= 0)
+      from->Delete(from->IndexOf(oldName));
+    else if (to == from)
+      project->RenameInList(*from, oldName, newName);
+    else
+      MoveFileEntry(oldName, newName, *to, *from);
+    // The compiler finds the file in another folder through the search paths.
+    std::string resolved = newName;
+    if (!project->FindInSearchPaths(resolved, false) || resolved.empty())
+      AddSearchFolder(*project, platform::ExtractFilePath(newName));
+  }
+  // The page opens with the project under its new name.
+  if (opened && project->RenameInList(project->OpenedFiles, oldName, newName))
+    project->OpenedFiles.Delete(project->OpenedFiles.IndexOf(oldName));
+  if (platform::AnsiSameText(project->ActiveFile, oldName)) project->ActiveFile = newName;
+  if (TfrmEditor* page = FindEditorByFileName(QPath(newName))) page->CreationName = newName;
+  project->SetModified(true);
+  FProjectManager->StoreExpandedNodes(project);
+  FProjectManager->RefreshProjectNode(project, newName);
 }
 
 void TfrmMain::RenameModuleHeader(TfrmEditor* page, const std::string& newBase, bool wasNew,
@@ -618,6 +736,8 @@ int TfrmMain::AskSaveEditor(TfrmEditor* page, bool ask) {
   question.Buttons = tdbYes | tdbNo | tdbCancel;
   question.Icon = TTaskIcon::Question;
   question.CustomButtons = {{idYesToAll, "Yes to All"}, {idNoToAll, "No to All"}};
+  // Enter saves this file only.
+  question.DefaultButton = idYes;
   int answer = FChoice->Ask(question).Button;
   if (answer == idCancel) return 2;
   FSaveToAll.Take(answer);
@@ -1046,6 +1166,11 @@ void TfrmMain::MRUProjectsChange() {
     }
     FRecentProjects.push_back({QFileInfo(name).fileName(), name, GetFileDosTime(items[i])});
   }
+  // Two projects of one name show their folders.
+  std::vector<std::string> names;
+  for (const TRecentProject& p : FRecentProjects) names.push_back(Path8(p.FileName));
+  const std::vector<std::string> captions = DistinctFileCaptions(names);
+  for (size_t i = 0; i < FRecentProjects.size(); ++i) FRecentProjects[i].DisplayName = QPath(captions[i]);
 }
 
 void TfrmMain::OpenRecentFileItem(QAction* item) {

@@ -41,6 +41,9 @@ void THelpViewer::EnsureWindow() {
   if (FWindow) return;
   FWindow = new QWidget(nullptr, Qt::Window);
   FWindow->setObjectName("frmHelp");
+  // An open help window does not keep the program running after the main
+  // window closed.
+  FWindow->setAttribute(Qt::WA_QuitOnClose, false);
   FWindow->setWindowTitle("quorBasic Tavik for AVR Help");
   FWindow->resize(900, 700);
   auto* layout = new QVBoxLayout(FWindow);

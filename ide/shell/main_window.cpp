@@ -1,4 +1,5 @@
 #include "ide/shell/main_window.h"
+#include "ide/shell/help_viewer.h"
 #include "ide/projects/project.h"
 #include "ide/projects/project_manager.h"
 #include "ide/shell/project_panel/image_preview.h"
@@ -6,6 +7,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QChildEvent>
+#include <QScrollArea>
+#include <QTabBar>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -370,6 +374,7 @@ void TfrmMain::CreateActions() {
     if (!def.Shortcut.empty())
       a->setShortcut(QKeySequence(QString::fromUtf8(def.Shortcut.data(), int(def.Shortcut.size()))));
     a->setShortcutContext(Qt::ApplicationShortcut);
+    a->installEventFilter(this);
     // Until its part is there, an action does nothing and shows so.
     a->setEnabled(false);
     FActions.insert(name, a);
@@ -659,6 +664,21 @@ void TfrmMain::CreateStatusBar() {
   }
 }
 
+namespace {
+
+// The Quick Converter scrolls in its panel, so a panel beside the editor
+// of a small window never makes the window larger.
+QWidget* ScrolledConvertor() {
+  auto* scroll = new QScrollArea;
+  scroll->setObjectName("frmConvertorScroll");
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setWidget(new TfrmConvertor);
+  return scroll;
+}
+
+}  // namespace
+
 void TfrmMain::CreateToolWindows() {
   auto makeDock = [this](const QString& caption, const QString& identity, const QString& name, int image, int tag,
                          QWidget* content) {
@@ -684,7 +704,7 @@ void TfrmMain::CreateToolWindows() {
   };
   for (const TToolWindowDef& def : ToolWindows()) {
     QString caption = QString::fromUtf8(def.Caption.data(), int(def.Caption.size()));
-    QWidget* content = caption == "Quick Converter" ? static_cast<QWidget*>(new TfrmConvertor)
+    QWidget* content = caption == "Quick Converter" ? ScrolledConvertor()
                        : caption == "Files"         ? static_cast<QWidget*>(FFilesWindow = new TfrmFiles)
                        : caption == "Project Manager" ? static_cast<QWidget*>(FProjectManager)
                        : caption == "Image Preview"   ? static_cast<QWidget*>(FImagePrev)
@@ -822,7 +842,25 @@ bool TfrmMain::SetPanelCaption(const QString& name, const QString& caption) {
   return true;
 }
 
+void TfrmMain::childEvent(QChildEvent* event) {
+  QMainWindow::childEvent(event);
+  if (event->type() != QEvent::ChildPolished) return;
+  if (auto* bar = qobject_cast<QTabBar*>(event->child())) {
+    bar->setElideMode(Qt::ElideNone);
+    bar->setUsesScrollButtons(true);
+  }
+}
+
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Shortcut && qobject_cast<QAction*>(watched)) {
+    // The window's commands answer their keys only in the main window and
+    // the windows it owns (floating tool windows, its dialogs); a key
+    // pressed in a window of its own (the help) is that window's.
+    QWidget* window = QApplication::focusWidget() ? QApplication::focusWidget()->window() : QApplication::activeWindow();
+    for (QWidget* w = window; w; w = w->parentWidget())
+      if (w == this) return QMainWindow::eventFilter(watched, event);
+    if (window) return true;
+  }
   if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
     // Esc in a tool window hides its panel.
     for (QDockWidget* d : std::as_const(FDocks))
@@ -1055,8 +1093,9 @@ void TfrmMain::UpdateStatusBar() {
     }
     show(FPanels[5], name);
   }
-  // "Compiled" after a build of the active project with nothing unsaved
-  // since; "Programmed" once the programmer was started for it.
+  // "Compiled" after a build of the active project that ended without
+  // errors, with nothing unsaved since; "Programmed" once the programmer
+  // was started for it.
   TIdeProject* project = GetActiveProject();
   const bool own = project && FBuildRoad && FBuildRoad->Project() == project;
   const bool unsaved = project && (project->Modified || Action("actSaveAll")->isEnabled());
@@ -1064,7 +1103,7 @@ void TfrmMain::UpdateStatusBar() {
   // describe the sources: the marks go and stay gone after the save.
   if (own && unsaved) FBuildRoad->ClearMarks();
   QString state = QString::fromStdString(
-      BuildStateText(project != nullptr, !unsaved, own && FBuildRoad->Built(), own && FBuildRoad->Programmed()));
+      BuildStateText(project != nullptr, !unsaved, own && FBuildRoad->Compiled(), own && FBuildRoad->Programmed()));
   if (FPanels[4]->text() != state) FPanels[4]->setText(state);
 }
 
@@ -1305,6 +1344,8 @@ void TfrmMain::FormClose() {
   }
   StoreSettings();
   if (FAbout) FAbout->close();
+  // Every help window closes with the IDE.
+  if (FHelp) FHelp->CloseAll();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {

@@ -247,6 +247,10 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   // Save As that leaves a page which has to go open for the caller (see
   // above); the one-argument form closes such a page itself.
   int SaveEditorAs(editor::TfrmEditor* page, bool& pageLeaves);
+  // After Save As of a page the active project lists: its entry (and its
+  // opened-files entry) takes the new name, in the list of the new
+  // extension, so the project lists and builds the file the page shows.
+  void MoveProjectEntry(const std::string& oldName, const std::string& newName);
   // Closes a page without a question (its file was just saved).
   void ClosePageNow(editor::TfrmEditor* page);
   // The page's file leaves the active project's opened files unless
@@ -447,6 +451,14 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   int SaveEditorAs(editor::TfrmEditor* page);
   // 0 when every modified page was saved.
   int SaveAllEditors();
+  // Run by the 250 ms timer: the active project's file and the active
+  // page's file against the stamps taken when they were loaded or saved
+  // (the Options say whether to ask, reload or ignore); a file that is gone
+  // is reported once.
+  void CheckExternalChanges();
+  // Before a page is saved over its own file: true unless the file changed
+  // on disk since the page loaded or saved it and the user says No.
+  bool ConfirmOverwrite(editor::TfrmEditor* page);
   // 0 saved, 1 not saved, 2 cancelled (also when saving failed).
   int AskSaveEditor(editor::TfrmEditor* page, bool ask);
   // 0 closed, 2 cancelled by the user, -1 refused (busy).
@@ -467,8 +479,11 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   void actFileOpenExecute();
   void actFileSaveExecute();
   void actFileSaveAsExecute();
-  // The enabled state of the page commands.
+  // The enabled state of the page commands (and the page captions).
   void UpdatePageActions();
+  // The tab captions of the pages: the file name, a "*" after it while the
+  // page has unsaved changes, and the folder where two names are the same.
+  void UpdatePageCaptions();
   QMenu* pmDockingManager = nullptr;
   QMenu* Files1 = nullptr;
   TfrmFiles* FilesWindow() const { return FFilesWindow; }
@@ -728,6 +743,9 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The tab bars of tool windows docked together show whole captions and
+  // scroll when they do not fit, instead of cutting them to "R...".
+  void childEvent(QChildEvent* event) override;
 
  private:
   void FormCreate();

@@ -861,10 +861,17 @@ void TfrmMain::UpdateProjectManagerCaption() {
   QString caption = "Project Manager";
   if (p) {
     int i = group.IndexOf(p);
+    // Two projects of one name show their folders.
+    QString name = ShortName(p->FileName);
+    if (i >= 0) {
+      std::vector<std::string> files;
+      for (int32_t k = 0; k < group.Count(); ++k) files.push_back(group.At(k)->FileName);
+      name = QPath(DistinctFileCaptions(files)[size_t(i)]);
+    }
     if (i >= 0)
-      caption = QString("Project Manager [%1/%2] - %3").arg(i + 1).arg(group.Count()).arg(ShortName(p->FileName));
+      caption = QString("Project Manager [%1/%2] - %3").arg(i + 1).arg(group.Count()).arg(name);
     else
-      caption = "Project Manager - " + ShortName(p->FileName);
+      caption = "Project Manager - " + name;
   }
   SetPanelCaption(kProjectManagerDock, caption);
 }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDockWidget>
+#include <QFile>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QLocale>
@@ -29,6 +30,8 @@ namespace qb::ide {
 namespace {
 
 QString Q(const std::string& s) { return platform::AnsiToQString(s); }
+// File and folder names are the file system's bytes.
+QString QFileText(const std::string& s) { return QFile::decodeName(QByteArray::fromStdString(s)); }
 
 }  // namespace
 
@@ -43,7 +46,7 @@ QString TfrmMain::DefaultUpdateUrl() {
 
 void TfrmMain::SetupToolsArea() {
   FPrintStorage.LoadFromFile(FConfigFolder + "printpreview.ini");
-  FHelp = std::make_shared<THelpViewer>(Q(FIdeFolder) + "help/");
+  FHelp = std::make_shared<THelpViewer>(QFileText(FIdeFolder) + "help/");
   FHelp->OpenWebAddress = [this](const QString& url) { TLauncher(*FDialogs, *FOpener).Launch(TLaunchKind::WebAddress, url); };
   if (!ToolStarter) ToolStarter = StartDetachedProgram;
   SoftwareLinkText = kDefaultProductPage;
@@ -51,7 +54,7 @@ void TfrmMain::SetupToolsArea() {
   // The external tools.
   if (frmOptions) {
     frmOptions->SetIdeFolder(FConfigFolder);
-    if (!frmOptions->LoadTools()) ReportDamaged(Q(FConfigFolder) + "tools.ini", "tool list");
+    if (!frmOptions->LoadTools()) ReportDamaged(QFileText(FConfigFolder) + "tools.ini", "tool list");
   }
   for (int i = 0; i < kToolCount; ++i) {
     const QString name = QString("actTool%1").arg(i + 1);
@@ -132,7 +135,7 @@ void TfrmMain::RunStartupTools() {
 
 void TfrmMain::FetchSoftwareLinks() {
   const QString url = SiblingUrl(FUpdateUrl, "software_links.xml");
-  const QString file = Q(platform::IdeCacheFolder()) + "software_links.xml";
+  const QString file = QFileText(platform::IdeCacheFolder()) + "software_links.xml";
   SoftwareLinkText = kDefaultProductPage;
   if (url.isEmpty() || !FetchUrlToFile(url, file)) return;
   QFile in(file);
@@ -168,7 +171,7 @@ void TfrmMain::ShowStartPage() {
     if (frmOptions) frmOptions->SetShowStartPage(on);
   };
   setup.NewsUrl = SiblingUrl(FUpdateUrl, "rssFeed.xml");
-  setup.NewsFile = Q(platform::IdeCacheFolder()) + "rssFeed.xml";
+  setup.NewsFile = QFileText(platform::IdeCacheFolder()) + "rssFeed.xml";
   FStartPage = new TfrmWelcome(setup);
   FStartPage->setProperty("identity", kStartPageIdentity);
   FStartPage->setProperty("imageIndex", 171);
@@ -216,14 +219,14 @@ TToolContext TfrmMain::ToolContext() const {
   TToolContext c;
   if (TIdeProject* project = GetActiveProject()) {
     c.HasProject = true;
-    c.ProjectFileName = Q(project->FileName);
-    c.ListFileName = Q(project->ListFile);
+    c.ProjectFileName = QFileText(project->FileName);
+    c.ListFileName = QFileText(project->ListFile);
     c.ChipName = Q(project->DeviceName);
     c.ClockHz = project->Clock;
   }
   if (editor::TfrmEditor* page = GetActiveEditor(); page && page->SrcEditor) {
     c.HasEditor = true;
-    c.UnitFileName = Q(page->FileName);
+    c.UnitFileName = QFileText(page->FileName);
     c.Row = page->SrcEditor->CaretY();
     c.Column = page->SrcEditor->CaretX();
     c.WordAtCursor = Q(page->SrcEditor->WordAtCursor());
@@ -272,7 +275,7 @@ void TfrmMain::PrintActivePage(bool preview) {
   form->SetSource(std::move(source));
   const QLocale locale;
   const QDateTime now = QDateTime::currentDateTime();
-  form->SetHeaders(QFileInfo(Q(page->FileName)).fileName(),
+  form->SetHeaders(QFileInfo(QFileText(page->FileName)).fileName(),
                    locale.toString(now.date(), QLocale::ShortFormat) + " " +
                        locale.toString(now.time(), QLocale::LongFormat));
   if (!preview) {

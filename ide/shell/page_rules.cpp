@@ -44,6 +44,30 @@ std::string ExtensionOf(const std::string& name) {
 
 }  // namespace
 
+std::vector<std::string> DistinctFileCaptions(const std::vector<std::string>& fileNames) {
+  const size_t n = fileNames.size();
+  std::vector<std::string> names(n), folders(n), folderNames(n);
+  for (size_t i = 0; i < n; ++i) {
+    names[i] = NameOfPath(fileNames[i]);
+    folders[i] = FolderOfPath(fileNames[i]);
+    while (folders[i].size() > 1 && (folders[i].back() == '/' || folders[i].back() == '\\')) folders[i].pop_back();
+    folderNames[i] = NameOfPath(folders[i]);
+  }
+  auto shared = [&](const std::vector<std::string>& key, size_t i, bool withName) {
+    for (size_t j = 0; j < n; ++j)
+      if (j != i && platform::AnsiSameText(names[j], names[i]) && (!withName || platform::AnsiSameText(key[j], key[i])))
+        return true;
+    return false;
+  };
+  std::vector<std::string> captions(n);
+  for (size_t i = 0; i < n; ++i) {
+    captions[i] = names[i];
+    if (!shared(names, i, false) || folders[i].empty()) continue;
+    captions[i] += " (" + (shared(folderNames, i, true) ? folders[i] : folderNames[i]) + ")";
+  }
+  return captions;
+}
+
 std::string BaseWithoutExtension(const std::string& path) {
   std::string name = NameOfPath(path);
   return name.substr(0, name.size() - ExtensionOf(name).size());

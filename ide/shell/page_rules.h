@@ -77,6 +77,12 @@ std::string MinimizeFileName(const std::string& fileName, int maxWidth,
 // leading digit.
 std::vector<std::string> ProgramSkeleton(const std::string& fileName);
 
+// Captions that tell files apart: each file's name, and where two of the
+// names share one (without regard to case) the folder in brackets after it:
+// the folder's own name, or its whole path when that is shared as well
+// ("main.qbas (ProjA)").
+std::vector<std::string> DistinctFileCaptions(const std::vector<std::string>& fileNames);
+
 // Folder and base name without extension of a path ("/" or "\").
 std::string FolderOfPath(const std::string& path);
 std::string BaseWithoutExtension(const std::string& path);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -76,7 +77,8 @@ QString RecentProjectHint(const TRecentProject& project) {
 bool ProjectHasDesignerFile(const QString& projectFile) {
   platform::TIniFile ini;
   if (!ini.LoadFromFile(QFile::encodeName(projectFile).toStdString())) return false;
-  QString name = platform::AnsiToQString(ini.ReadString("PNRA", "File", "")).trimmed().replace('\\', '/');
+  // A file name: the file system's bytes.
+  QString name = QFile::decodeName(QByteArray::fromStdString(ini.ReadString("PNRA", "File", ""))).trimmed().replace('\\', '/');
   if (name.isEmpty()) return false;
   if (!name.startsWith('/')) name = QFileInfo(projectFile).absolutePath() + "/" + name;
   return QFileInfo(name).isFile();

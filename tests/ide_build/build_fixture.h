@@ -29,14 +29,19 @@ inline std::vector<std::string> Lines(const std::string& text) {
 
 inline std::string CompilerFolder() { return std::string(QB_COMPILER_DIR) + "/"; }
 
-// A project in a scratch folder with the given sources (name, text); the
-// first is the main source.
+// A project in a scratch folder (or in a folder of that name inside one)
+// with the given sources (name, text); the first is the main source.
 struct TScratchProject {
   fs::path Root;
   ide::TIdeProject P;
   TScratchProject(const std::string& device, int32_t clockHz,
-                  const std::vector<std::pair<std::string, std::string>>& sources, const std::string& name = "demo") {
+                  const std::vector<std::pair<std::string, std::string>>& sources, const std::string& name = "demo",
+                  const std::string& folder = "") {
     Root = ScratchFolder("proj");
+    if (!folder.empty()) {
+      Root /= folder;
+      fs::create_directories(Root);
+    }
     P.CompilerFolder = CompilerFolder();
     P.SetFileName((Root / (name + ".qbpav")).string());
     P.SetDevice(device);

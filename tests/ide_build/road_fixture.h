@@ -43,8 +43,9 @@ struct TRoadFixture {
   fs::path Record, Script;
 
   explicit TRoadFixture(const std::string& device = "ATMEGA328P",
-                        const std::vector<std::pair<std::string, std::string>>& sources = {{"demo.qbas", "x"}})
-      : S(device, 16000000, sources) {
+                        const std::vector<std::pair<std::string, std::string>>& sources = {{"demo.qbas", "x"}},
+                        const std::string& folder = "")
+      : S(device, 16000000, sources, "demo", folder) {
     for (QCheckBox* box : {Status.chbxHints(), Status.chbxWarnings(), Status.chbxErrors()}) box->setChecked(true);
     Status.OnOpenMessage = [this](const ide::TIdeMessage& m) {
       Opens.push_back(m.Line);

@@ -1,6 +1,7 @@
 // The build road with a fake compiler: it prints given records in given
 // pieces; the rows, kinds, colours, the ".log" and the result are checked.
 #include <QTableView>
+#include <algorithm>
 
 #include "platform/qt/colors.h"
 #include "platform/user_folders.h"
@@ -89,6 +90,40 @@ TEST(BuildRoad, FakeCompilerOutputBecomesRowsAndLog) {
   EXPECT_EQ(f.Opens, (std::vector<int>{12, 5}));
   EXPECT_EQ(f.Status.MessagesList()->currentIndex().row(), 2);
   EXPECT_TRUE(f.S.P.OutputFiles.empty());
+}
+
+// A project in a folder whose name holds letters beyond ASCII and a blank:
+// the child gets every file name as the file system's bytes, as qbavr must
+// find them again.
+TEST(BuildRoad, FileNamesReachTheChildAsTheirBytes) {
+  TRoadFixture f("ATMEGA328P", {{"main \xC3\xA4\xC3\xB6\xC3\xBC.qbas", "x"}, {"second.qbas", "y"}},
+                 "Proj \xC3\xA4\xC3\xB6\xC3\xBC");
+  // A warning naming the file, with an identifier in the code page.
+  WriteScript(f.Script, {Msg("1001\t3\tmain \xC3\xA4\xC3\xB6\xC3\xBC.qbas\tVariable \"\xE9t\xE9\" not used"),
+                         Msg("139\t0\t \tok")});
+  EXPECT_EQ(f.Road->Build(false, false, true, false), 0);
+  QAbstractItemModel* model = f.Status.MessagesList()->model();
+  EXPECT_EQ(model->index(1, 3).data().toString(), QString::fromUtf8("main \xC3\xA4\xC3\xB6\xC3\xBC.qbas"));
+  EXPECT_EQ(model->index(1, 2).data().toString(), QString::fromUtf8("Variable \"\xC3\xA9t\xC3\xA9\" not used"));
+  ASSERT_TRUE(fs::exists(f.Record));
+  const std::vector<std::string> record = Lines(ReadAll(f.Record));
+  ASSERT_FALSE(record.empty());
+  const std::vector<std::string> args(record.begin() + 1, record.end());
+  EXPECT_EQ(args, f.Road->LastCommandLine().Arguments);
+  const std::string folder = f.S.Root.string();
+  ASSERT_NE(folder.find("/Proj \xC3\xA4\xC3\xB6\xC3\xBC"), std::string::npos);
+  struct Row {
+    const char* What;
+    std::string Argument;
+  };
+  const Row rows[] = {
+      {"project file", "-N" + folder + "/demo.qbpav"},
+      {"project folder as a search path", "-SP" + folder + "/"},
+      {"main source", "main \xC3\xA4\xC3\xB6\xC3\xBC.qbas"},
+      {"second source", "second.qbas"},
+  };
+  for (const Row& row : rows)
+    EXPECT_NE(std::find(args.begin(), args.end(), row.Argument), args.end()) << row.What << ": " << row.Argument;
 }
 
 TEST(BuildRoad, SuccessNeedsMessage139) {

@@ -150,17 +150,32 @@ TEST(PageFiles, ExternalChangesWithinOneSecondAreEachNoticed) {
   page.CheckExternalChange();
   EXPECT_EQ(page.SrcEditor->Lines().Get(0), "eee");
 
-  // A file that went away cannot be reloaded: the text stays, the error is
-  // shown once.
+  // A file that went away is reported once; the page keeps its text and
+  // counts as modified, so closing it asks and saving writes it again.
   page.ExternalChangeMode = 1;
   std::filesystem::remove(f.folder / "ext.qbas");
   page.CheckExternalChange();
   page.CheckExternalChange();
   EXPECT_EQ(page.SrcEditor->Lines().Get(0), "eee");
   ASSERT_EQ(f.host.Scripted.Shown().size(), 3u);
-  EXPECT_EQ(f.host.Scripted.Shown()[2].Kind, "ShowError");
-  Touch(f.folder / "ext.qbas", "eee\r\n");
+  EXPECT_EQ(f.host.Scripted.Shown()[2].Kind, "ShowInfo");
+  EXPECT_EQ(f.host.Scripted.Shown()[2].Instruction, "File \"ext.qbas\" has been deleted");
+  EXPECT_TRUE(page.IsModified());
+  // Back on disk while the page has unsaved changes: even without prompts
+  // the page asks before a reload throws them away; No keeps them.
+  Touch(f.folder / "ext.qbas", "ggg\r\n");
+  f.host.Scripted.Answer(idNo);
   page.CheckExternalChange();
+  ASSERT_EQ(f.host.Scripted.Shown().size(), 4u);
+  EXPECT_EQ(f.host.Scripted.Shown()[3].Kind, "ConfirmYesNo");
+  EXPECT_EQ(page.SrcEditor->Lines().Get(0), "eee");
+  EXPECT_TRUE(page.IsModified());
+  Touch(f.folder / "ext.qbas", "hhh\r\n");
+  f.host.Scripted.Answer(idYes);
+  page.CheckExternalChange();
+  EXPECT_EQ(page.SrcEditor->Lines().Get(0), "hhh");
+  EXPECT_FALSE(page.IsModified());
+  EXPECT_FALSE(page.FileChangedOnDisk());
   f.host.Scripted.Clear();
 
   // Ignore: never asked, never reloaded.
@@ -168,8 +183,39 @@ TEST(PageFiles, ExternalChangesWithinOneSecondAreEachNoticed) {
   Touch(f.folder / "ext.qbas", "fff\r\n");
   page.CheckExternalChange();
   page.CheckExternalChange();
-  EXPECT_EQ(page.SrcEditor->Lines().Get(0), "eee");
+  EXPECT_EQ(page.SrcEditor->Lines().Get(0), "hhh");
   EXPECT_TRUE(f.host.Scripted.Shown().empty());
+  EXPECT_TRUE(page.FileChangedOnDisk());
+}
+
+// A host whose timer ticks again while the question is open (its modal
+// loop runs the timer): the page asks once.
+TEST(PageFiles, ATickDuringTheExternalChangeQuestionAsksNothingMore) {
+  struct TTickingDialogs : TScriptedDialogs {
+    TfrmEditor* Page = nullptr;
+    int Asked = 0;
+    int ConfirmYesNo(const QString&, const QString&, const QString&) override {
+      ++Asked;
+      if (Page) Page->CheckExternalChange();
+      return idNo;
+    }
+  };
+  struct TTickingHost : TRecordingHost {
+    TTickingDialogs Ticking;
+    IDialogs& Dialogs() override { return Ticking; }
+  };
+  PageFixture f;
+  WriteBytes(f.folder / "tick.qbas", "aaa\r\n");
+  TTickingHost host;
+  TfrmEditor page(host, f.Path("tick.qbas"));
+  page.Timer1.stop();
+  host.Ticking.Page = &page;
+  page.ExternalChangeMode = 0;
+  Touch(f.folder / "tick.qbas", "bbbb\r\n");
+  page.CheckExternalChange();
+  EXPECT_EQ(host.Ticking.Asked, 1);
+  page.CheckExternalChange();
+  EXPECT_EQ(host.Ticking.Asked, 1) << "No took the new stamp";
 }
 
 TEST(PageFiles, CapitalPngOpensAsPictureWithoutExplorer) {

@@ -77,13 +77,16 @@ TEST(RealParseTick, RegionsReachTheControlAndACollapsedOneStaysCollapsed) {
   if (!ed.FoldRegionStartingAt(5)->Collapsed)
     QTest::mouseClick(ed.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(ed.GutterExtent() - 6, y5));
   ASSERT_TRUE(ed.FoldRegionStartingAt(5)->Collapsed);
-  TFoldRegion* before = ed.FoldRegionStartingAt(5);
+  const int fills = f.ExplorerFilled;
   ed.SetCaretXY({14, ed.LineToRow(2)});
   QTest::keyClicks(&ed, " ");
   QTRY_VERIFY_WITH_TIMEOUT(page.Parsed, 3000);
+  // A new parse made new regions (the old ones are gone: their addresses say
+  // nothing), and the one that starts where the collapsed one started is
+  // collapsed again.
+  EXPECT_GT(f.ExplorerFilled, fills);
   TFoldRegion* after = ed.FoldRegionStartingAt(5);
   ASSERT_NE(after, nullptr);
-  EXPECT_NE(after, before) << "a new parse made new regions";
   EXPECT_TRUE(after->Collapsed);
   EXPECT_FALSE(ed.FoldRegionStartingAt(8)->Collapsed);
   EXPECT_EQ(ed.RowToLine(6), 8) << "the body of the collapsed \"if\" stays hidden";

@@ -64,15 +64,17 @@ TEST(ParseTick, CollapsedRegionStaysCollapsedAcrossATick) {
   int y = (ed.LineToRow(3) - ed.TopLine()) * ed.LineHeight() + ed.LineHeight() / 2;
   QTest::mouseClick(ed.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(ed.GutterExtent() - 6, y));
   ASSERT_TRUE(ed.FoldRegionStartingAt(3)->Collapsed);
-  TFoldRegion* before = ed.FoldRegionStartingAt(3);
+  const int parses = f.parser->Parses;
 
   ed.setFocus();
   ed.SetCaretXY({1, ed.LineToRow(8) + 2});  // on "end." 
   QTest::keyClicks(&ed, " ");
   QTRY_VERIFY_WITH_TIMEOUT(page.Parsed, 3000);
+  // The regions are the new parse's (the old ones are gone: their addresses
+  // say nothing), and the one where the collapsed one started is collapsed.
+  EXPECT_GT(f.parser->Parses, parses);
   TFoldRegion* after = ed.FoldRegionStartingAt(3);
   ASSERT_NE(after, nullptr);
-  EXPECT_NE(after, before) << "the regions are the new parse's";
   EXPECT_TRUE(after->Collapsed);
   ASSERT_NE(ed.FoldRegionStartingAt(8), nullptr);
   EXPECT_FALSE(ed.FoldRegionStartingAt(8)->Collapsed);

@@ -15,18 +15,24 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QComboBox>
+#include <QStyleOptionComboBox>
 #include <QTest>
+#include <QTextBrowser>
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
 
 #include "ide/editor/page/editor_page.h"
 #include "ide/common/dialogs.h"
+#include "ide/common/file_names.h"
 #include "ide/common/launcher.h"
 #include "ide/shell/build/options_dialog.h"
+#include "ide/shell/colour_schemes.h"
 #include "ide/shell/editor_container.h"
 #include "ide/shell/file_dialogs.h"
 #include "ide/shell/files_window.h"
+#include "ide/shell/help_viewer.h"
 #include "ide/shell/main_window.h"
 #include "platform/qt/single_instance.h"
 #include "platform/synhighlighter.h"
@@ -147,6 +153,8 @@ TEST_F(EditorPagesTest, CloseAllWithYesToAllNoToAllAndCancel) {
   EXPECT_EQ(prompt.Title, "Save File");
   EXPECT_EQ(prompt.Content, "Do you want to save changes to file \"a.qbas\"?");
   EXPECT_EQ(prompt.CustomButtons, (QStringList{"Yes to All", "No to All"}));
+  // Enter saves this one file, not all of them.
+  EXPECT_EQ(prompt.DefaultButton, idYes);
   EXPECT_EQ(ReadFile(FFiles / "a.qbas"), before);
 
   // "Yes to All" at the first prompt saves all three without more questions.
@@ -522,6 +530,57 @@ TEST_F(EditorPagesTest, PagesTakeTheColoursOfTheScheme) {
   EXPECT_TRUE(navy);
 }
 
+// The dark scheme chosen in Options: on the caret line the identifiers keep
+// the scheme's light colour (no navy on dark grey), the gutter takes the
+// scheme's colours as OK is pressed, and the colour boxes show whole values.
+TEST_F(EditorPagesTest, TheDarkSchemeKeepsTheCaretLineReadableAndRepaintsTheGutter) {
+  for (const char* scheme : {"quorDream.col", "Zazar.col"})
+    fs::copy_file(fs::path(QB_SOURCE_DIR) / "ide/shell/defaults" / scheme, FIde / scheme);
+  Start();
+  TfrmEditor* page = Open(Unit("d.qbas"));
+  ASSERT_NE(page, nullptr);
+  editor::TSynEdit& ed = *page->SrcEditor;
+  ed.SetCaretXY({9, 1});  // in "d" of "module d"
+  FMain->ExecOptionsDialog = [](TfrmOptions& options) {
+    options.show();
+    QComboBox* schemes = options.ColorPage()->SchemeList();
+    const int zazar = schemes->findText("Zazar");
+    EXPECT_GE(zazar, 0);
+    schemes->setCurrentIndex(zazar);
+    emit schemes->activated(zazar);
+    QApplication::processEvents();
+    // The active line's colour box shows its whole value.
+    auto* active = options.findChild<QComboBox*>("JvColorComboBox1");
+    EXPECT_EQ(active->currentText(), "#282828");
+    // Also at the least size a layout may give it.
+    for (const QSize size : {active->size(), active->minimumSizeHint()}) {
+      QStyleOptionComboBox box;
+      box.initFrom(active);
+      box.rect = QRect(QPoint(), size);
+      const QRect text = active->style()->subControlRect(QStyle::CC_ComboBox, &box, QStyle::SC_ComboBoxEditField, active);
+      EXPECT_GE(text.width(), active->fontMetrics().horizontalAdvance("#282828") + active->iconSize().width() + 4);
+    }
+    QTest::mouseClick(options.findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+    return options.result();
+  };
+  Trigger("actShowOptions");
+  EXPECT_EQ(ed.ActiveLine.Background, 2631720u);
+  // What is painted, without a click on the page.
+  const QImage shot = ed.viewport()->grab().toImage();
+  const int h = ed.LineHeight();
+  bool light = false, navy = false;
+  for (int y = 0; y < h; ++y)
+    for (int x = ed.GutterExtent() + 2; x < shot.width(); ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      light = light || (c.red() > 0xB0 && c.green() > 0xB0 && c.blue() > 0xB0);
+      navy = navy || (c.red() < 40 && c.green() < 40 && c.blue() >= 0x60 && c.blue() <= 0xA0);
+    }
+  EXPECT_TRUE(light) << "the caret line's identifier in the scheme's colour";
+  EXPECT_FALSE(navy);
+  const QColor gutter = shot.pixelColor(1, h / 2);
+  EXPECT_LT(gutter.lightness(), 0x50) << gutter.name().toStdString();
+}
+
 // Tools > Options > "Open options dialog": the font chosen there is taken by
 // the open pages, by pages opened later and by the next start.
 TEST_F(EditorPagesTest, TheEditorFontChosenInOptionsReachesEveryPageAndTheNextStart) {
@@ -642,6 +701,183 @@ TEST_F(EditorPagesTest, LinksGoThroughTheLauncher) {
   EXPECT_EQ(main.NavigationBack()[0].Line, 14);
   ASSERT_NE(host.EditorPopupMenu(), nullptr);
   EXPECT_EQ(host.ChoiceDialog(), static_cast<IChoiceDialog*>(&Dialogs));
+}
+
+// Files changed outside the IDE, found by the main window's 250 ms timer:
+// a new version of the active page's file is asked about once, a deleted
+// file is reported once, an unchanged one says nothing; a save never writes
+// over a version on disk the user was not asked about.
+TEST_F(EditorPagesTest, FilesChangedOnDiskAreNoticedAndNeverSavedOverUnasked) {
+  TfrmMain& main = Start();
+  TfrmEditor* page = Open(Unit("a.qbas"));
+  ASSERT_NE(page, nullptr);
+  auto shown = [this] { return Dialogs.Shown().size(); };
+  auto tick = [&main] {
+    main.Timer2Timer();
+    main.Timer2Timer();
+  };
+  tick();
+  EXPECT_EQ(shown(), 0u) << "unchanged";
+
+  // By default a page without unsaved changes loads the new version
+  // without a question.
+  ASSERT_NE(main.frmOptions, nullptr);
+  auto* mode = main.frmOptions->findChild<TRadioGroupBox*>("RadioGroup1");
+  ASSERT_NE(mode, nullptr);
+  EXPECT_EQ(mode->ItemIndex(), 1);
+  std::ofstream(FFiles / "a.qbas", std::ios::binary | std::ios::app) << "\r\n' first";
+  tick();
+  EXPECT_EQ(shown(), 0u);
+  EXPECT_EQ(page->SrcEditor->Lines().Get(page->SrcEditor->Lines().Count() - 1), "' first");
+
+  // "Prompt for action": another program appends a line, one question;
+  // Yes loads it.
+  mode->SetItemIndex(0);
+  main.ApplyOptions();
+  std::ofstream(FFiles / "a.qbas", std::ios::binary | std::ios::app) << "\r\n' added outside";
+  Dialogs.Answer(idYes);
+  tick();
+  ASSERT_EQ(shown(), 1u);
+  EXPECT_EQ(Dialogs.Shown()[0].Kind, "ConfirmYesNo");
+  EXPECT_EQ(Dialogs.Shown()[0].Instruction, "File \"a.qbas\" has changed");
+  EXPECT_EQ(page->SrcEditor->Lines().Get(page->SrcEditor->Lines().Count() - 1), "' added outside");
+  EXPECT_FALSE(page->IsModified());
+
+  // Deleted: reported once; the page keeps its text and a save writes the
+  // file again without a question.
+  fs::remove(FFiles / "a.qbas");
+  tick();
+  ASSERT_EQ(shown(), 2u);
+  EXPECT_EQ(Dialogs.Shown()[1].Kind, "ShowInfo");
+  EXPECT_EQ(Dialogs.Shown()[1].Instruction, "File \"a.qbas\" has been deleted");
+  ASSERT_TRUE(page->IsModified());
+  Trigger("actFileSave");
+  EXPECT_EQ(shown(), 2u);
+  EXPECT_NE(ReadFile(FFiles / "a.qbas").find("' added outside"), std::string::npos);
+
+  // Changed on disk while the page has unsaved changes, before the timer
+  // saw it: Save asks first, and No keeps the other program's version.
+  Type(page, "X");
+  std::ofstream(FFiles / "a.qbas", std::ios::binary) << "module a\r\n' the other version\r\nend.";
+  Dialogs.Answer(idNo);
+  Trigger("actFileSave");
+  ASSERT_EQ(shown(), 3u);
+  EXPECT_EQ(Dialogs.Shown()[2].Instruction, "File \"a.qbas\" has changed");
+  EXPECT_EQ(ReadFile(FFiles / "a.qbas"), "module a\r\n' the other version\r\nend.");
+  EXPECT_TRUE(page->IsModified());
+  // The timer asks to load it; No keeps the page's text, and the user has
+  // now been asked: the next save writes without a question.
+  Dialogs.Answer(idNo);
+  tick();
+  ASSERT_EQ(shown(), 4u);
+  EXPECT_EQ(Dialogs.Shown()[3].Kind, "ConfirmYesNo");
+  Trigger("actFileSave");
+  EXPECT_EQ(shown(), 4u);
+  EXPECT_EQ(ReadFile(FFiles / "a.qbas").substr(0, 9), "Xmodule a");
+
+  // "Ignore externally made changes": never asked, and saves write over.
+  page->ExternalChangeMode = 2;
+  std::ofstream(FFiles / "a.qbas", std::ios::binary | std::ios::app) << "\r\n' ignored";
+  tick();
+  Type(page, "Y");
+  Trigger("actFileSave");
+  EXPECT_EQ(shown(), 4u);
+  EXPECT_EQ(ReadFile(FFiles / "a.qbas").substr(0, 10), "YXmodule a");
+  EXPECT_EQ(Dialogs.PendingAnswers(), 0u);
+}
+
+// F1 opens the help in a window of its own: keys pressed there are the help
+// window's (Ctrl+F4 closes no editor page behind it), and Exit closes it with
+// the main window, so nothing keeps the program running.
+TEST_F(EditorPagesTest, TheHelpWindowKeepsItsKeysAndClosesWithTheIde) {
+  fs::create_directories(FIde / "help");
+  std::ofstream(FIde / "help" / "index.html") << "<html><body><h1>Contents</h1></body></html>";
+  TfrmMain& main = Start();
+  TfrmEditor* page = Open(Unit("a.qbas"));
+  ASSERT_NE(page, nullptr);
+  page->SrcEditor->setFocus();
+  QTest::keyClick(page->SrcEditor, Qt::Key_F1);
+  ASSERT_NE(main.HelpViewer(), nullptr);
+  QWidget* help = main.HelpViewer()->Window();
+  ASSERT_NE(help, nullptr);
+  ASSERT_TRUE(help->isVisible());
+  EXPECT_EQ(help->parentWidget(), nullptr);
+
+  QApplication::setActiveWindow(help);
+  main.HelpViewer()->Browser()->setFocus();
+  QTest::keyClick(main.HelpViewer()->Browser(), Qt::Key_F4, Qt::ControlModifier);
+  EXPECT_EQ(Registered().size(), 1) << "Ctrl+F4 in the help window";
+  EXPECT_EQ(main.GetActiveEditor(), page);
+  // In the main window the same key closes the page.
+  QApplication::setActiveWindow(&main);
+  page->SrcEditor->setFocus();
+  QTest::keyClick(page->SrcEditor, Qt::Key_F4, Qt::ControlModifier);
+  EXPECT_EQ(Registered().size(), 0);
+
+  main.Action("actExit")->trigger();
+  EXPECT_FALSE(main.isVisible());
+  EXPECT_FALSE(help->isVisible());
+  // No window is left that would keep the program from ending.
+  for (QWidget* w : QApplication::topLevelWidgets())
+    EXPECT_FALSE(w->isVisible() && w->testAttribute(Qt::WA_QuitOnClose)) << w->objectName().toStdString();
+  FMain.reset();
+}
+
+// Page tabs mark unsaved changes, and two files of one name show their
+// folders (so do two projects of one name in the recent projects).
+TEST_F(EditorPagesTest, TabsMarkUnsavedChangesAndTellEqualNamesApart) {
+  TfrmMain& main = Start();
+  for (const char* folder : {"ProjA", "ProjB"}) {
+    fs::create_directories(FFiles / folder);
+    std::ofstream(FFiles / folder / "main.qbas", std::ios::binary) << "module main\r\nend.";
+    std::ofstream(FFiles / folder / "demo.qbpav", std::ios::binary) << "[DEVICE]\r\nName=ATmega328P\r\n";
+  }
+  auto tab = [&main](TfrmEditor* page) {
+    return main.EditorContainer->tabText(main.EditorContainer->indexOf(page));
+  };
+  TfrmEditor* a = Open(Path("ProjA/main.qbas"));
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(tab(a), "main.qbas");
+  Type(a, "X");
+  EXPECT_EQ(tab(a), "main.qbas*");
+  TfrmEditor* b = Open(Path("ProjB/main.qbas"));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(tab(a), "main.qbas* (ProjA)");
+  EXPECT_EQ(tab(b), "main.qbas (ProjB)");
+  main.ActivateEditor(Path("ProjA/main.qbas"), true);
+  Trigger("actFileSave");
+  EXPECT_EQ(tab(a), "main.qbas (ProjA)");
+  main.ActivateEditor(Path("ProjB/main.qbas"), true);
+  Trigger("actFileClose");
+  EXPECT_EQ(tab(a), "main.qbas");
+
+  main.MRUProjects.Add(Path8(Path("ProjA/demo.qbpav")));
+  main.MRUProjects.Add(Path8(Path("ProjB/demo.qbpav")));
+  QStringList shown;
+  for (const TRecentProject& p : main.FRecentProjects) shown << p.DisplayName;
+  EXPECT_EQ(shown, QStringList({"demo.qbpav (ProjB)", "demo.qbpav (ProjA)"}));
+}
+
+// The task dialog the save question shows: the named default button (not
+// the first, "Yes to All") has the focus and answers Enter.
+TEST(SaveQuestionWindow, EnterPressesTheDefaultButton) {
+  TTaskDialogSpec spec;
+  spec.Title = spec.Instruction = "Save File";
+  spec.Buttons = tdbYes | tdbNo | tdbCancel;
+  spec.CustomButtons = {{idYesToAll, "Yes to All"}, {idNoToAll, "No to All"}};
+  spec.DefaultButton = idYes;
+  TTaskDialogWindow dialog(spec);
+  dialog.show();
+  QApplication::setActiveWindow(&dialog);
+  auto* yes = dialog.findChild<QPushButton*>("Yes");
+  auto* all = dialog.findChild<QPushButton*>(QString("Custom%1").arg(idYesToAll));
+  ASSERT_NE(yes, nullptr);
+  ASSERT_NE(all, nullptr);
+  EXPECT_TRUE(yes->isDefault());
+  EXPECT_FALSE(all->isDefault());
+  EXPECT_EQ(dialog.focusWidget(), yes);
+  QTest::keyClick(&dialog, Qt::Key_Return);
+  EXPECT_EQ(dialog.result(), idYes);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTest>
 #include <QToolBar>
 #include <filesystem>
@@ -285,7 +286,7 @@ TEST_F(MainWindowTest, ToolWindowsFloatAtTheirSizesAndEscHidesThem) {
   EXPECT_EQ(main.Panel(" Orventa Usart Terminal"), main.Panel("UTERM"));
   // Every tool window of the table exists, with its caption and identity.
   EXPECT_EQ(main.ToolDocks().size(), 23);
-  EXPECT_NE(qobject_cast<TfrmConvertor*>(main.Panel("Quick Converter")->widget()), nullptr);
+  EXPECT_NE(main.Panel("Quick Converter")->findChild<TfrmConvertor*>(), nullptr);
   // Esc in a tool window hides its panel; the view action follows.
   main.ShowPanel("Bookmarks");
   EXPECT_TRUE(main.Action("ActViewBookmarks")->isChecked());
@@ -531,6 +532,47 @@ TEST_F(MainWindowTest, SplashAboutAndTheMainWindowPicture) {
   QTRY_VERIFY(main.About() == nullptr);
   main.Action("actAbout")->trigger();
   EXPECT_NE(main.About(), nullptr);
+}
+
+// The Quick Converter docks beside the editor of a 1024 x 768 window
+// without widening the window.
+TEST_F(MainWindowTest, TheQuickConverterFitsASmallWindow) {
+  TfrmMain& main = Start();
+  main.resize(1024, 768);
+  QApplication::processEvents();
+  const QSize size = main.size();
+  ASSERT_LE(size.width(), 1024);
+  QTest::keyClick(&main, Qt::Key_Q, Qt::ControlModifier);
+  QApplication::processEvents();
+  ASSERT_TRUE(main.IsPanelVisible("Quick Converter"));
+  EXPECT_EQ(main.size(), size);
+  QDockWidget* panel = main.Panel("Quick Converter");
+  EXPECT_LE(panel->minimumSizeHint().width(), 300);
+  EXPECT_LE(panel->minimumSizeHint().height(), 300);
+  // Its fields stand two by two: a floating converter is not wider than
+  // it needs to be.
+  QWidget* converter = panel->findChild<TfrmConvertor*>();
+  ASSERT_NE(converter, nullptr);
+  EXPECT_LE(converter->minimumSizeHint().width(), 420);
+}
+
+// Six tool windows docked together on the right: their tabs show their
+// whole captions (the bar scrolls), none is cut to "R...".
+TEST_F(MainWindowTest, DockedToolWindowTabsShowWholeCaptions) {
+  TfrmMain& main = Start();
+  for (const char* panel : {"Routine List", "Library Manager", "Watch Values", "RAM", "Macros", "Project Explorer"})
+    main.ShowPanel(panel);
+  QApplication::processEvents();
+  int bars = 0;
+  for (QTabBar* bar : main.findChildren<QTabBar*>(Qt::FindDirectChildrenOnly)) {
+    if (!bar->isVisible()) continue;
+    ++bars;
+    EXPECT_EQ(bar->elideMode(), Qt::ElideNone);
+    EXPECT_TRUE(bar->usesScrollButtons());
+    for (int i = 0; i < bar->count(); ++i)
+      EXPECT_GE(bar->tabRect(i).width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i))) << bar->tabText(i).toStdString();
+  }
+  EXPECT_GE(bars, 1);
 }
 
 }  // namespace

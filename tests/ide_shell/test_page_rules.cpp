@@ -144,6 +144,23 @@ TEST(PageRules, ProgramSkeletonOfANewProject) {
   EXPECT_EQ(ProgramSkeleton("/w/2nd try.qbas").front(), "program _2nd_try");
 }
 
+TEST(PageRules, DistinctFileCaptionsShowTheFolderWhereNamesCollide) {
+  struct TCase {
+    const char* What;
+    std::vector<std::string> Names, Captions;
+  };
+  const TCase cases[] = {
+      {"different names", {"/a/main.qbas", "/b/util.qbas"}, {"main.qbas", "util.qbas"}},
+      {"one name in two folders", {"/w/ProjA/main.qbas", "/w/ProjB/Main.qbas", "/w/ProjA/x.qbas"},
+       {"main.qbas (ProjA)", "Main.qbas (ProjB)", "x.qbas"}},
+      {"the folders share their name too", {"/one/demo/demo.qbpav", "/two/demo/demo.qbpav"},
+       {"demo.qbpav (/one/demo)", "demo.qbpav (/two/demo)"}},
+      {"a name without folder", {"demo.qbas", "/x/demo.qbas"}, {"demo.qbas", "demo.qbas (x)"}},
+      {"none", {}, {}},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(DistinctFileCaptions(c.Names), c.Captions) << c.What;
+}
+
 }  // namespace
 }  // namespace test_page_rules
 }  // namespace qb::ide

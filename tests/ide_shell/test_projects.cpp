@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QSignalSpy>
@@ -40,6 +41,9 @@
 #include "ide/common/tree_model.h"
 #include "ide/common/launcher.h"
 #include "ide/projects/edit_project.h"
+#include "ide/shell/external_tools.h"
+#include "ide/editor/tools/search/find_in_files_ui.h"
+#include "ide/shell/editor_state.h"
 #include "ide/shell/file_dialogs.h"
 #include "ide/shell/main_window.h"
 #include "ide/shell/project_panel/image_preview.h"
@@ -375,6 +379,9 @@ TEST_F(ProjectsTest, BuildRunsQbavrAndAnErrorRowOpensItsPlace) {
   EXPECT_NE(ReadAll(dir + "demo.qbas").find("nosuchtype"), std::string::npos);
   EXPECT_EQ(LastRow(main).Text.rfind("Finished (with errors): ", 0), 0u) << LastRow(main).Text;
   EXPECT_EQ(p->OutputFiles, outputs);
+  // A build with errors is no compiled project.
+  main.UpdateStatusBar();
+  EXPECT_EQ(main.StatusPanel(4)->text(), "");
   int errorRow = -1;
   for (int32_t r = 0; r < MessageRows(main).RowCount() && errorRow < 0; ++r)
     if (MessageRows(main).Row(r).Kind == imkError && MessageRows(main).Row(r).Line == 3) errorRow = r;
@@ -1052,6 +1059,225 @@ TEST_F(ProjectsTest, BuildAllProjectsBuildsEachAndStopsOnRequest) {
   main.Action("actBuildAll")->trigger();
   EXPECT_EQ(finished().size(), 5u);
   EXPECT_EQ(main.GetActiveProject(), Group().At(4));
+  for (int32_t i = 0; i < Group().Count(); ++i) Group().At(i)->SetModified(false);
+}
+
+// The project file changed or deleted outside the IDE, found by the 250 ms
+// timer: by default ignored; with "Prompt for action" a new version is
+// asked about once and Yes loads it (the build then uses it), a deleted
+// file is reported once and written again by the next save.
+TEST_F(ProjectsTest, AProjectFileChangedOrDeletedOnDiskIsNoticed) {
+  TfrmMain& main = Start();
+  const QString file = Project("demo", {"demo.qbas"});
+  WriteAll(FRoot / "demo" / "demo.qbas", "program demo\r\nmain:\r\nend.\r\n");
+  WriteAll(FRoot / "demo" / "extra.qbas", "module extra\r\nimplements\r\nend.\r\n");
+  ASSERT_EQ(main.OpenProject(file), 0);
+  auto tick = [&main] {
+    main.Timer2Timer();
+    main.Timer2Timer();
+  };
+  const size_t before = Dialogs.Shown().size();
+  const std::string qbpav = file.toStdString();
+  auto append = [&](const std::string& text) { WriteAll(qbpav, ReadAll(qbpav) + text); };
+  append("[NOTES]\r\nA=1\r\n");
+  tick();
+  EXPECT_EQ(Dialogs.Shown().size(), before) << "ignored by default";
+
+  auto* mode = main.frmOptions->findChild<TRadioGroupBox*>("RadioGroupProject");
+  ASSERT_NE(mode, nullptr);
+  mode->SetItemIndex(0);
+  append("[NOTES2]\r\nA=2\r\n");
+  Dialogs.Answer(idNo);
+  tick();
+  ASSERT_EQ(Dialogs.Shown().size(), before + 1);
+  EXPECT_EQ(Dialogs.Shown().back().Kind, "ConfirmYesNo");
+  EXPECT_EQ(Dialogs.Shown().back().Instruction, "File \"demo.qbpav\" has changed");
+  tick();
+  EXPECT_EQ(Dialogs.Shown().size(), before + 1) << "asked once";
+
+  // The other program adds a source; Yes loads it and the build compiles it.
+  std::string text = ReadAll(qbpav);
+  const size_t at = text.find("Count=1");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 7, "Count=2\r\nFile1=extra.qbas");
+  WriteAll(qbpav, text);
+  Dialogs.Answer(idYes);
+  tick();
+  ASSERT_EQ(Dialogs.Shown().size(), before + 2);
+  TIdeProject* p = main.GetActiveProject();
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(p->Files.Count(), 2);
+  main.Action("actBuild")->trigger();
+  EXPECT_EQ(LastRow(main).Code, 103) << LastRow(main).Text;
+  EXPECT_TRUE(fs::exists(FRoot / "demo" / "extra.qcl"));
+
+  // Deleted: reported once; Save Project writes it again.
+  fs::remove(qbpav);
+  tick();
+  ASSERT_EQ(Dialogs.Shown().size(), before + 3);
+  EXPECT_EQ(Dialogs.Shown().back().Kind, "ShowInfo");
+  EXPECT_EQ(Dialogs.Shown().back().Instruction, "File \"demo.qbpav\" has been deleted");
+  EXPECT_TRUE(main.GetActiveProject()->Modified);
+  main.Action("actSaveProject")->trigger();
+  tick();
+  EXPECT_EQ(Dialogs.Shown().size(), before + 3);
+  EXPECT_TRUE(fs::exists(qbpav));
+  EXPECT_NE(ReadAll(qbpav).find("extra.qbas"), std::string::npos);
+}
+
+// Save As of a page the project lists: the project lists the new name (in
+// memory and in its file) and the build compiles the file the page shows.
+TEST_F(ProjectsTest, SaveAsOfAProjectPageMovesTheProjectAndTheBuildToTheNewFile) {
+  TfrmMain& main = Start();
+  const QString file = Project("sa", {"sa.qbas", "unit1.qbas"});
+  WriteAll(FRoot / "sa" / "sa.qbas", "program sa\r\n\r\ndim k as byte\r\n\r\nmain:\r\n  k = 1\r\nend.\r\n");
+  ASSERT_EQ(main.OpenProject(file), 0);
+  TIdeProject* p = main.GetActiveProject();
+  ASSERT_NE(p, nullptr);
+  const std::string dir = (FRoot / "sa").string() + "/";
+  editor::TfrmEditor* page = main.FindEditorByFileName(QString::fromStdString(dir + "sa.qbas"));
+  ASSERT_NE(page, nullptr);
+  main.ActivateEditor(QString::fromStdString(dir + "sa.qbas"), true);
+  ASSERT_EQ(main.GetActiveEditor(), page);
+
+  FileDialogs.Answer({QString::fromStdString(dir + "renamed.qbas")}, 1);
+  main.Action("actFileSaveAs")->trigger();
+  EXPECT_EQ(page->FileName, dir + "renamed.qbas");
+  ASSERT_EQ(p->Files.Count(), 2);
+  EXPECT_EQ(p->Files[0].Name, "renamed.qbas");
+  EXPECT_EQ(p->Files[1].Name, "unit1.qbas");
+  EXPECT_GE(p->OpenedFiles.IndexOf(dir + "renamed.qbas"), 0);
+  EXPECT_LT(p->OpenedFiles.IndexOf(dir + "sa.qbas"), 0);
+
+  // An error typed into the renamed page: the build saves it and reports
+  // it in the new file; the old one stays as it was.
+  const std::string old = ReadAll(dir + "sa.qbas");
+  page->SrcEditor->SelectAll();
+  page->SrcEditor->SetSelText("program sa\r\n\r\ndim k as nosuchtype\r\n\r\nmain:\r\n  k = 1\r\nend.\r\n");
+  main.Action("actBuild")->trigger();
+  EXPECT_EQ(ReadAll(dir + "sa.qbas"), old);
+  const std::vector<std::string>& args = main.BuildRoad()->LastCommandLine().Arguments;
+  EXPECT_NE(std::find(args.begin(), args.end(), "renamed.qbas"), args.end());
+  EXPECT_EQ(std::find(args.begin(), args.end(), "sa.qbas"), args.end());
+  bool reported = false;
+  for (int32_t r = 0; r < MessageRows(main).RowCount(); ++r) {
+    const TIdeMessage& m = MessageRows(main).Row(r);
+    reported = reported || (m.Kind == imkError && m.Line == 3 && m.FileName.find("renamed.qbas") != std::string::npos);
+  }
+  EXPECT_TRUE(reported);
+  EXPECT_EQ(LastRow(main).Text.rfind("Finished (with errors): ", 0), 0u) << LastRow(main).Text;
+  // The project file on disk names the new file only.
+  const std::string saved = ReadAll(file.toStdString());
+  EXPECT_NE(saved.find("renamed.qbas"), std::string::npos);
+  EXPECT_EQ(saved.find("=sa.qbas"), std::string::npos) << saved;
+
+  // A file the project only has open follows its page as well.
+  WriteAll(dir + "notes.qbas", "module notes\r\nend.\r\n");
+  ASSERT_EQ(main.OpenFile(QString::fromStdString(dir + "notes.qbas")), 0);
+  ASSERT_GE(p->OpenedFiles.IndexOf(dir + "notes.qbas"), 0);
+  FileDialogs.Answer({QString::fromStdString(dir + "notes2.qbas")}, 1);
+  main.Action("actFileSaveAs")->trigger();
+  EXPECT_GE(p->OpenedFiles.IndexOf(dir + "notes2.qbas"), 0);
+  EXPECT_LT(p->OpenedFiles.IndexOf(dir + "notes.qbas"), 0);
+  EXPECT_EQ(p->Files.Count(), 2);
+}
+
+// Find Declaration from the keyboard (Ctrl+D), from the editor's context
+// menu and by Ctrl+click on an underlined name.
+TEST_F(ProjectsTest, CtrlDTheContextMenuAndCtrlClickFindTheDeclaration) {
+  TfrmMain& main = Start();
+  const QString file = Project("fd", {"fd.qbas"});
+  WriteAll(FRoot / "fd" / "fd.qbas", "program fd\r\n\r\ndim counter as byte\r\n\r\nmain:\r\n  counter = 1\r\nend.\r\n");
+  ASSERT_EQ(main.OpenProject(file), 0);
+  editor::TfrmEditor* page = main.GetActiveEditor();
+  ASSERT_NE(page, nullptr);
+  page->Parsed = false;
+  page->Timer1Timer();
+  main.RefreshCodeExplorer(page->tvCodeExplorer);
+  editor::TSynEdit& ed = *page->SrcEditor;
+
+  // The context menu holds the editing commands of the window.
+  QMenu* menu = main.EditorPopupMenu();
+  ASSERT_NE(menu, nullptr);
+  QStringList items;
+  for (QAction* a : menu->actions()) items << (a->isSeparator() ? QString("-") : a->text());
+  EXPECT_EQ(items, QStringList({"Cu&t", "&Copy", "Paste", "Select &All", "-", "Find Declaration", "Add To Watch List",
+                                "-", "Indent", "Outdent", "Select To Delimiter", "Goto Delimiter", "&Goto Line...",
+                                "Comment", "Uncomment", "-", "Lowercase", "Uppercase", "Titlecase", "-",
+                                "Active Comment Editor", "Interrupt Assistant", "-", "Close"}));
+  for (QAction* a : menu->actions())
+    if (a->text() == "Find Declaration") {
+      EXPECT_EQ(a->shortcut(), QKeySequence("Ctrl+D"));
+    }
+
+  // Ctrl+D on the name in line 6 goes to its declaration in line 3.
+  ed.setFocus();
+  ed.SetCaretXY({5, 6});
+  QTest::keyClick(&ed, Qt::Key_D, Qt::ControlModifier);
+  EXPECT_EQ(ed.CaretY(), 3);
+  EXPECT_EQ(ed.Lines().Get(0), "program fd") << "Ctrl+D must not reach the text";
+
+  // Ctrl+click: the name under the pointer is underlined while Ctrl is
+  // held, and the click goes to its declaration.
+  ed.SetCaretXY({1, 1});
+  const QPoint at = ed.RowColumnToPixels({5, 6}) + QPoint(ed.CellWidth() / 2, ed.LineHeight() / 2);
+  QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(ed.viewport()->mapToGlobal(at)), Qt::NoButton,
+                   Qt::NoButton, Qt::ControlModifier);
+  QApplication::sendEvent(ed.viewport(), &move);
+  QApplication::processEvents();
+  ASSERT_EQ(page->Underliner.UnderlinedWord, "counter");
+  QTest::mouseClick(ed.viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+  EXPECT_EQ(ed.CaretY(), 3);
+  EXPECT_FALSE(page->IsModified());
+}
+
+// A project in a folder whose name holds letters beyond ASCII and a blank:
+// it builds with the real qbavr, and the window names its files as they are
+// (caption, external tools' macros).
+TEST_F(ProjectsTest, AProjectInAFolderWithLettersBeyondAsciiBuilds) {
+  TfrmMain& main = Start();
+  const std::string folder = "Proj \xC3\xA4\xC3\xB6\xC3\xBC";
+  WriteAll(FRoot / folder / "demo.qbas", "program demo\r\n\r\ndim k as byte\r\n\r\nmain:\r\n  k = 1\r\nend.\r\n");
+  WriteAll(FRoot / folder / "demo.qbpav", "[DEVICE]\r\nName=ATmega328P\r\nClock=8000000\r\n[FILES]\r\nCount=1\r\nFile0=demo.qbas\r\n");
+  const QString file = QString::fromUtf8((FRoot / folder / "demo.qbpav").string());
+  ASSERT_EQ(main.OpenProject(file), 0);
+  main.Action("actBuild")->trigger();
+  EXPECT_EQ(LastRow(main).Code, 103) << LastRow(main).Text;
+  EXPECT_TRUE(fs::exists(FRoot / folder / "demo.hex"));
+  EXPECT_EQ(main.windowTitle(), main.FBaseCaption + "-" + file);
+  const TToolContext context = main.ToolContext();
+  EXPECT_EQ(context.ProjectFileName, file);
+  EXPECT_EQ(context.UnitFileName, QString::fromUtf8((FRoot / folder / "demo.qbas").string()));
+  // Find in Files offers the project's folder and searches it.
+  editor::TfrmFindInFiles& find = *main.EditTools()->frmFindInFiles;
+  const QString shown = QString::fromUtf8((FRoot / folder).string() + "/");
+  EXPECT_EQ(find.ComboBoxPath->itemText(0), shown);
+  find.ComboBoxPath->setCurrentIndex(0);
+  EXPECT_EQ(find.FolderJob().Folder, (FRoot / folder).string() + "/");
+}
+
+// Two projects of one name in a group: the Project Manager's caption names
+// the folder of the active one, and a project node's hint shows its whole
+// file name as it is.
+TEST_F(ProjectsTest, TwoProjectsOfOneNameAreToldApart) {
+  TfrmMain& main = Start();
+  const std::vector<std::string> folders = {"ProjA", "Proj \xC3\xA4\xC3\xB6\xC3\xBC"};
+  for (const std::string& folder : folders) {
+    WriteAll(FRoot / folder / "demo.qbas", "program demo\r\nmain:\r\nend.\r\n");
+    WriteAll(FRoot / folder / "demo.qbpav",
+             "[DEVICE]\r\nName=ATmega328P\r\nClock=8000000\r\n[FILES]\r\nCount=1\r\nFile0=demo.qbas\r\n");
+  }
+  const QString first = QString::fromUtf8((FRoot / folders[0] / "demo.qbpav").string());
+  const QString second = QString::fromUtf8((FRoot / folders[1] / "demo.qbpav").string());
+  ASSERT_EQ(main.OpenProject(first), 0);
+  EXPECT_EQ(main.Panel(TfrmMain::kProjectManagerDock)->windowTitle(), "Project Manager [1/1] - demo.qbpav");
+  ASSERT_EQ(main.OpenProject(second, false, true, false, false, true), 0);
+  ASSERT_EQ(Group().Count(), 2);
+  EXPECT_EQ(main.Panel(TfrmMain::kProjectManagerDock)->windowTitle(),
+            QString::fromUtf8("Project Manager [2/2] - demo.qbpav (Proj \xC3\xA4\xC3\xB6\xC3\xBC)"));
+  const QModelIndex node = FMain->FProjectManager->FindProjectNode(main.GetActiveProject());
+  ASSERT_TRUE(node.isValid());
+  EXPECT_EQ(node.data(Qt::ToolTipRole).toString(), second);
   for (int32_t i = 0; i < Group().Count(); ++i) Group().At(i)->SetModified(false);
 }
 

@@ -19,6 +19,7 @@
 #include "ide/editor/page/page_host.h"
 #include "ide/projects/project.h"
 #include "ide/common/dialogs.h"
+#include "ide/common/file_names.h"
 #include "platform/qt/qt_text.h"
 
 namespace qb::ide::editor {
@@ -490,7 +491,7 @@ void TfrmEditor::ReloadLines() {
   // A reload keeps TAB characters as they are in the file; a file that
   // cannot be read leaves the text as it is.
   if (!ReadPageText(FileName, -1, text, LastError)) {
-    host_.Dialogs().ShowError(QStringLiteral("Cannot open file"), platform::AnsiToQString(LastError), {});
+    host_.Dialogs().ShowError(QStringLiteral("Cannot open file"), TextForWindow(LastError), {});
     return;
   }
   int top = SrcEditor->TopLine();
@@ -502,25 +503,52 @@ void TfrmEditor::ReloadLines() {
   SrcEditor->SetTopLine(top);
 }
 
+bool TfrmEditor::FileChangedOnDisk() const {
+  const TFileStamp stamp = TakeFileStamp(FileName);
+  return stamp.ModifiedNs >= 0 && !(stamp == FileStamp);
+}
+
 void TfrmEditor::CheckExternalChange() {
+  // "Ignore externally made changes": the old stamp stays, so every later
+  // check finds the difference and again does nothing.
+  if (ExternalChangeMode != 0 && ExternalChangeMode != 1) return;
+  if (checkingExternal_) return;
+  struct TBusy {
+    bool& Flag;
+    explicit TBusy(bool& flag) : Flag(flag) { Flag = true; }
+    ~TBusy() { Flag = false; }
+  } busy(checkingExternal_);
   TFileStamp stamp = TakeFileStamp(FileName);
   if (stamp == FileStamp) return;
-  if (ExternalChangeMode == 0) {
+  const QString shortName = QFile::decodeName(QByteArray::fromStdString(ShortName));
+  const QString fullName = QFile::decodeName(QByteArray::fromStdString(FileName));
+  if (stamp.ModifiedNs < 0) {
+    // The file is gone: said once. The page keeps its text and counts as
+    // modified, so closing it asks and saving writes the file again.
+    FileStamp = stamp;
+    if (!IsPicture && SrcEditor) SrcEditor->SetModified(true);
+    host_.Dialogs().ShowInfo("File \"" + shortName + "\" has been deleted",
+                             "File \"" + fullName + "\" has been deleted or renamed outside the IDE.",
+                             IsPicture ? QString()
+                                       : QStringLiteral("The page keeps its text. Save it to write the file again."));
+    return;
+  }
+  // A reload without a question would throw away the page's unsaved
+  // changes: then the user is asked as well.
+  if (ExternalChangeMode == 0 || IsModified()) {
     int answer = host_.Dialogs().ConfirmYesNo(
-        platform::AnsiToQString("File \"" + ShortName + "\" has changed"),
-        platform::AnsiToQString("File \"" + FileName + "\" has changed externally.\r\nDo you want to load new content?"),
+        "File \"" + shortName + "\" has changed",
+        "File \"" + fullName + "\" has changed externally.\r\nDo you want to load new content?",
         QStringLiteral("Choose \"Yes\" to load new file content. Existing content will be lost.\r\n"
                        "Choose \"No\" to keep current content and to ignore external changes."));
     if (answer != idYes) {
       FileStamp = stamp;
       return;
     }
-  } else if (ExternalChangeMode != 1) {
-    return;
   }
   if (IsPicture) {
     if (LoadPicture(FileName))
-      host_.Dialogs().ShowError(QStringLiteral("Cannot open file"), platform::AnsiToQString(LastError), {});
+      host_.Dialogs().ShowError(QStringLiteral("Cannot open file"), TextForWindow(LastError), {});
   } else {
     ReloadLines();
   }

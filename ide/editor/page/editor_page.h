@@ -165,7 +165,14 @@ class TfrmEditor : public QWidget {
   bool SaveToFile(const std::string& fileName);
   void SetFileName(const std::string& fileName);
   bool IsModified() const;
+  // The file on disk against FileStamp (taken at the last load or save):
+  // a new stamp asks whether to load it (mode 0; mode 1 reloads without a
+  // question unless the page has unsaved changes), a file that is gone is
+  // reported once; mode 2 ignores both.
   void CheckExternalChange();
+  // True when the file exists with another stamp than FileStamp: a save
+  // would write over a version the page never showed.
+  bool FileChangedOnDisk() const;
   bool EmptyRefresh() { return false; }
 
   // The main window's per-page settings: external-change mode, comment
@@ -340,6 +347,8 @@ class TfrmEditor : public QWidget {
 
   IEditorPageHost& host_;
   bool loading_ = false;
+  // Set while CheckExternalChange asks: a timer tick in its question waits.
+  bool checkingExternal_ = false;
   bool quietBookmarks_ = false;
   std::unique_ptr<TPageMarks> marks_;
   std::unique_ptr<TPageParser> parser_;

@@ -41,4 +41,8 @@ QColor SynQColor(TSynColor color, const QPalette& palette);
 // The colour value of a QColor.
 TSynColor SynColorOf(const QColor& color);
 
+// The text colour of the caret line over its background: navy over a light
+// line; over a dark one none, so the text keeps its own colours.
+TSynColor ActiveLineTextColor(TSynColor background, const QPalette& palette);
+
 }  // namespace qb::ide::editor

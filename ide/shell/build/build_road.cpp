@@ -1,6 +1,8 @@
 #include "ide/shell/build/build_road.h"
 
+#include <QByteArray>
 #include <QEventLoop>
+#include <QFile>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,7 +20,9 @@ namespace qb::ide {
 
 namespace {
 
-QString PathText(const std::string& path) { return QString::fromStdString(path); }
+// File names are the file system's bytes: a child gets them back unchanged
+// (Qt encodes a QString for the child as it decodes it here).
+QString PathText(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
 }  // namespace
 
@@ -58,6 +62,7 @@ int TBuildRoad::Build(bool library, bool rebuild, bool clearMessages, bool rebui
   }
   std::remove(project.DebugFile.c_str());
   FBuilt = false;
+  FSucceeded = false;
   FProgrammed = false;
   int result = 0;
   if (FHost.StoreCheckedLibraries) {
@@ -100,6 +105,7 @@ int TBuildRoad::Build(bool library, bool rebuild, bool clearMessages, bool rebui
   // A run that never reported success is a failed build, also without a
   // single error message.
   if (result == 0 && FReader.BuildFailed()) result = 1;
+  FSucceeded = result == 0;
 
   if (result == 0) UpdateOutputFiles(options);
   if (result != 0 && FReader.FirstErrorIndex() != -1) FMessages.ShowMessageAt(FReader.FirstErrorIndex());
@@ -119,7 +125,8 @@ int TBuildRoad::RunCompiler(const TCommandLine& command, bool& ended) {
   child.setProcessChannelMode(QProcess::SeparateChannels);
   child.setStandardErrorFile(QProcess::nullDevice());
   QStringList args;
-  for (const auto& a : command.Arguments) args << platform::AnsiToQString(a);
+  // The arguments are file names and plain flags: bytes for the child.
+  for (const auto& a : command.Arguments) args << PathText(a);
   bool done = false;
   bool startFailed = false;
   QEventLoop loop;

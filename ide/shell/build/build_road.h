@@ -59,6 +59,8 @@ class TBuildRoad {
   void AddBuildMessage(std::string_view line) { FReader.AddBuildMessage(line); }
   // The project was built to its end (the child ended).
   bool Built() const { return FBuilt; }
+  // ... and without errors: the status bar says "Compiled" only then.
+  bool Compiled() const { return FBuilt && FSucceeded; }
   // The HEX file was handed to the programmer since the last build.
   bool Programmed() const { return FProgrammed; }
   void SetProgrammed(bool on) { FProgrammed = on; }
@@ -67,6 +69,7 @@ class TBuildRoad {
   // The compiled and programmed marks go when the sources change.
   void ClearMarks() {
     FBuilt = false;
+    FSucceeded = false;
     FProgrammed = false;
   }
   const TBuildMessages& Reader() const { return FReader; }
@@ -87,6 +90,7 @@ class TBuildRoad {
   std::string FIdeFolder;
   bool FBuilding = false;
   bool FBuilt = false;
+  bool FSucceeded = false;
   bool FProgrammed = false;
   int32_t FLogStartIndex = 0;
   TCommandLine FLastCommand;

@@ -10,11 +10,13 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "ide/common/file_names.h"
 #include "platform/qt/qt_text.h"
 
 namespace qb::ide {
 
 using platform::AnsiToQString;
+
 
 platform::TColor MessageKindColor(uint8_t kind) {
   switch (kind) {
@@ -45,8 +47,8 @@ QVariant TIdeMessagesModel::data(const QModelIndex& index, int role) const {
     switch (index.column()) {
       case 0: return QString::number(m.Line);
       case 1: return QString::number(m.Code);
-      case 2: return AnsiToQString(m.Text);
-      default: return AnsiToQString(m.FileName);
+      case 2: return TextForWindow(m.Text);
+      default: return TextForWindow(m.FileName);
     }
   }
   if (role == Qt::ForegroundRole) return QBrush(platform::ColorToQColor(MessageKindColor(m.Kind)));
@@ -148,12 +150,12 @@ void TfrmBuildStatus::ShowMessageAt(int32_t row) {
 void TfrmBuildStatus::Copyastext1Click() {
   const QModelIndex current = FView->currentIndex();
   if (!current.isValid()) return;
-  QApplication::clipboard()->setText(AnsiToQString(FList.RowText(current.row())));
+  QApplication::clipboard()->setText(TextForWindow(FList.RowText(current.row())));
 }
 
 void TfrmBuildStatus::Copyallastext1Click() {
   const std::string all = FList.AllRowsText();
-  if (!all.empty()) QApplication::clipboard()->setText(AnsiToQString(all));
+  if (!all.empty()) QApplication::clipboard()->setText(TextForWindow(all));
 }
 
 }  // namespace qb::ide

@@ -1,9 +1,9 @@
 #include "ide/shell/project_panel/image_preview.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "platform/qt/qt_text.h"
 
 namespace qb::ide {
 
@@ -22,7 +22,7 @@ TImagePrev::TImagePrev(QWidget* parent) : QWidget(parent) {
 void TImagePrev::ShowImage(const std::string& fileName) {
   FPicture = QPixmap();
   FFileName.clear();
-  if (!fileName.empty() && FPicture.load(platform::AnsiToQString(fileName))) FFileName = fileName;
+  if (!fileName.empty() && FPicture.load(QFile::decodeName(QByteArray::fromStdString(fileName)))) FFileName = fileName;
   Fit();
 }
 

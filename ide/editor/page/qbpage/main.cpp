@@ -68,9 +68,8 @@ int main(int argc, char** argv) {
       host.Dialogs().ShowError(QStringLiteral("Cannot save file"), qb::platform::AnsiToQString(page->LastError), {});
   });
   QTimer check;
-  QObject::connect(&check, &QTimer::timeout, [&] {
-    if (!page->IsModified()) page->CheckExternalChange();
-  });
+  // The page asks before a reload would throw away unsaved changes.
+  QObject::connect(&check, &QTimer::timeout, [&] { page->CheckExternalChange(); });
   check.start(250);
   window.show();
   page->Timer1Timer();

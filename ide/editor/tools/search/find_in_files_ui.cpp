@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -193,7 +194,7 @@ TFindSettings TfrmFindInFiles::Settings() const {
 TFindJob TfrmFindInFiles::FolderJob() const {
   TFindJob job;
   job.Settings = Settings();
-  job.Folder = QStringToAnsi(ComboBoxPath->currentText());
+  job.Folder = QFile::encodeName(ComboBoxPath->currentText()).toStdString();
   job.Mask = QStringToAnsi(ComboBoxMask->currentText());
   if (job.Mask.empty()) job.Mask = "*.*";
   job.Subfolders = CheckBox5->isChecked();
@@ -201,7 +202,7 @@ TFindJob TfrmFindInFiles::FolderJob() const {
 }
 
 void TfrmFindInFiles::AddSearchPath(const std::string& folder) {
-  QString path = AnsiToQString(folder);
+  QString path = QFile::decodeName(QByteArray::fromStdString(folder));
   if (ComboBoxPath->findText(path, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
     ComboBoxPath->insertItem(0, path);
 }
