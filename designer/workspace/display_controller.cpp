@@ -204,9 +204,13 @@ void TDisplayController::LoadScreensFromFile(const std::string& fileName) {
   if (!std::filesystem::exists(fileName) || ActiveDesignerProject == nullptr) return;
   qb::designer::TProjectPNRA& project = *ActiveDesignerProject;
   project.DesignerText.clear();
-  qb::designer::LoadTextLines(fileName, project.DesignerText);
-  const std::vector<std::string>& lines = project.DesignerText;
   FLoadFailed = false;
+  if (!qb::designer::LoadTextLines(fileName, project.DesignerText)) {
+    FLoadFailed = true;
+    project.DesignerLoadError = "the file cannot be read";
+    throw qb::designer::EDesignerError("Cannot read the designer file '" + fileName + "'.");
+  }
+  const std::vector<std::string>& lines = project.DesignerText;
   try {
     const TScreensTrailer trailer = ReadScreensTrailer(lines);
     if (!trailer.HasCount) return;
@@ -245,10 +249,15 @@ void TDisplayController::LoadScreensFromFile(const std::string& fileName) {
     // The widgets the file left selected reach the inspector now: the page
     // change above does not fire when the active screen is the first one.
     SendSelection(FDisplayForm->ActivePage());
-  } catch (...) {
-    // The screens read so far stay shown, but a save must not silently
-    // write a file with fewer screens than the one that failed to load.
+  } catch (const std::exception& e) {
+    // The screens read so far stay shown, but the file is not written over
+    // with them: it holds more than they do.
     FLoadFailed = true;
+    if (project.DesignerLoadError.empty()) project.DesignerLoadError = e.what();
+    throw;
+  } catch (...) {
+    FLoadFailed = true;
+    if (project.DesignerLoadError.empty()) project.DesignerLoadError = "unknown error";
     throw;
   }
 }
@@ -306,13 +315,10 @@ void TDisplayController::ControllerChanged(uint8_t controllerType) {
 
 void TDisplayController::HandleText(const std::string& name, const std::string& text) {
   if (name == "generate PNRA file request") {
-    if (text.empty()) return;
-    if (FLoadFailed &&
-        FDialogs->AskWarning("Designer file not fully loaded",
-                             "The designer file did not load completely. Saving now writes only the screens read "
-                             "before the error.",
-                             "If you choose \"Yes\", the screens shown now are written; otherwise the designer file "
-                             "keeps what it held.") != qb::ide::idYes)
+    // A designer file that did not load whole is never written over by
+    // the screens read before its error: no screens text is handed out.
+    if (text.empty() || FLoadFailed ||
+        (ActiveDesignerProject != nullptr && !ActiveDesignerProject->DesignerLoadError.empty()))
       return;
     SendOwned("PNRA file generated response", new TTextLines(ScreensToText()));
     if (ActiveDesignerProject && ActiveDesignerProject->ExternalResources)
@@ -434,7 +440,9 @@ void TDisplayController::HandleObject(const std::string& name, TObject* object) 
   } else if (name == "update screens after controller change") {
     FModel->HandleObject(name, nullptr);
   } else if (name == "image loaded") {
-    if (!qb::designer::IsFT8xxController()) SendSelection(FDisplayForm->ActivePage());
+    // The inspector shows the new picture's rows at once (path, size and,
+    // on FT8xx, the scale), whatever the controller.
+    SendSelection(FDisplayForm->ActivePage());
   } else if (name == "revert all screens to landscape orientation") {
     for (TOvScreen* s : FModel->Screens) {
       s->OvDiagram().SetOrientation(1);

@@ -132,7 +132,8 @@ void TfrmMain::UpdatePageActions() {
   set("actFileNew", !FDesignerView && !FBuilding && !FGeneratingCode);
   set("actFileSave", page && page->IsModified() && !FDesignerView);
   set("actFileSaveAs", page && !FDesignerView && !FBuilding && !FGeneratingCode);
-  set("actSaveAll", anyModified && !FBuilding && !FGeneratingCode);
+  const bool unsavedDesign = HasUnsavedDesign && HasUnsavedDesign();
+  set("actSaveAll", (anyModified || unsavedDesign) && !FBuilding && !FGeneratingCode);
   // A modified page of the active project outdates its build.
   if (anyModified && FBuildRoad && GetActiveProject() && FBuildRoad->Project() == GetActiveProject())
     FBuildRoad->ClearMarks();
