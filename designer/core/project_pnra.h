@@ -72,10 +72,14 @@ class TProjectPNRA : public ide::TIdeProject, public TObject {
   // The design's own modified flag (the project file's flag is the IDE
   // project's Modified).
   // A design marked modified also has changes its designer file does not
-  // hold yet (DesignUnsaved), until the file is written or read again.
+  // hold yet (DesignUnsaved), until the file is written or read again; its
+  // project is modified too, so that closing it asks first.
   void SetDesignModified(bool value) {
     DesignModified = value;
-    if (value) DesignUnsaved = true;
+    if (value) {
+      DesignUnsaved = true;
+      SetModified(true);
+    }
   }
   // True when the board's external memory does not keep resources as code.
   bool UseBinaryResources() const { return FBoard && !FBoard->ExtMem.ResourcesAsCode; }

@@ -395,8 +395,11 @@ void TDisplayController::HandleObject(const std::string& name, TObject* object) 
   } else if (name == "undo diagram action" || name == "redo diagram action") {
     if (current == nullptr) return;
     TDiagramController* c = current->View().Controller();
-    if (c && (name == "undo diagram action" ? c->Undo() : c->Redo()))
+    if (c && (name == "undo diagram action" ? c->Undo() : c->Redo())) {
       SendNames("get inspector components combo list", current->OvDiagram().DControlNames);
+      // A step taken back or again changes the design like any edit.
+      MarkModified();
+    }
   } else if (name == "zoom diagram in" || name == "zoom diagram out") {
     SendObject("send screen zoom ratio", current);
     FModel->HandleObject(name, current);

@@ -250,6 +250,34 @@ TEST_F(DesignKeptTest, NewProjectAsksForTheUnsavedDesign) {
   EXPECT_EQ(test::ReadAll(designerFile), written);
 }
 
+// Every change of the design leaves its project modified, so that Close
+// Project asks first: a paste and an undo as well as a drop.
+TEST_F(DesignKeptTest, ClosingAProjectAsksAfterAnyChangeOfItsDesign) {
+  using TEdit = std::function<void(DesignKeptTest&)>;
+  const std::pair<const char*, TEdit> edits[] = {
+      {"paste", [](DesignKeptTest&) { qb::designer::ControlCenter().SendObject("paste diagram control(s)", nullptr); }},
+      {"undo", [](DesignKeptTest&) { qb::designer::ControlCenter().SendObject("undo diagram action", nullptr); }},
+  };
+  for (const auto& [name, edit] : edits) {
+    SCOPED_TRACE(name);
+    TfrmMain& main = Restart();
+    ASSERT_EQ(main.OpenDesignerProjectFile(DesignerProject()), 0);
+    Drop("EveButton", 40, 40);
+    qb::designer::ControlCenter().SendObject("copy diagam control(s)", nullptr);
+    ASSERT_TRUE(main.FProjectManager->SaveProject(*main.GetActiveProject()));
+    ASSERT_FALSE(main.GetActiveProject()->Modified);
+    const size_t controls = Screen().ControlCount();
+    edit(*this);
+    ASSERT_NE(Screen().ControlCount(), controls) << "the design changed";
+    EXPECT_TRUE(main.GetActiveProject()->Modified);
+    Dialogs.Clear();
+    Dialogs.Answer(idNo);
+    main.Action("actCloseProject")->trigger();
+    EXPECT_EQ(Shown("Save Project").size(), 1u);
+    EXPECT_EQ(main.FProjectManager->Group().Count(), 0);
+  }
+}
+
 // Save All is offered for a design changed and not saved, and writes it.
 TEST_F(DesignKeptTest, SaveAllWritesTheOpenDesign) {
   TfrmMain& main = Start();
