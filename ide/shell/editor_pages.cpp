@@ -765,7 +765,9 @@ void TfrmMain::subFilesClicked(QAction* item) {
 }
 
 void TfrmMain::ShowEditorContainer() {
-  if (!EditorContainer->isVisible() && isVisible()) EditorContainer->show();
+  // (While the screen designer has the central place, its panel stays in
+  // front: the container shows again with the code view.)
+  if (!EditorContainer->isVisible() && isVisible() && !FDesignerView) EditorContainer->show();
   // The page the project had in front comes to the front again.
   if (TIdeProject* project = GetActiveProject(); project && !project->ActiveFile.empty()) {
     const QString name = QPath(project->ActiveFile);

@@ -22,6 +22,7 @@
 #include "designer/workspace/inspector_controller.h"
 #include "designer/workspace/inspector_window.h"
 #include "ide/projects/project_manager.h"
+#include "ide/shell/editor_container.h"
 #include "ide/projects/project_wizard.h"
 #include "platform/qt/single_instance.h"
 #include "tests/designer_inspector/inspector_test_util.h"
@@ -276,6 +277,31 @@ TEST_F(DesignKeptTest, ClosingAProjectAsksAfterAnyChangeOfItsDesign) {
     EXPECT_EQ(Shown("Save Project").size(), 1u);
     EXPECT_EQ(main.FProjectManager->Group().Count(), 0);
   }
+}
+
+// Project > Open Project while the designer shows: the next design comes
+// into the designer panel, which keeps the central place (the editor pages
+// do not show through it) until the code view comes back.
+TEST_F(DesignKeptTest, OpeningAProjectInTheDesignerViewKeepsThePanelInFront) {
+  TfrmMain& main = Start();
+  ASSERT_EQ(main.OpenDesignerProjectFile(DesignerProject()), 0);
+  QTest::keyClick(&main, Qt::Key_F12);
+  ASSERT_TRUE(main.FDesignerView);
+  fs::create_directories(FRoot / "Other");
+  fs::copy_file(FRoot / "Demo" / "Demo.pnra", FRoot / "Other" / "Other.pnra");
+  test::WriteAll(FRoot / "Other" / "Other.qbpav",
+                 "[DEVICE]\r\nName=ATmega2560\r\nClock=16000000\r\n[FILES]\r\nCount=0\r\n[PNRA]\r\nFile=Other.pnra\r\n");
+  FileDialogs.Answer({QString::fromStdString((FRoot / "Other" / "Other.qbpav").string())}, 2);
+  Dialogs.Clear();
+  ASSERT_EQ(main.OpenProjectDialog(), 0);
+  ASSERT_NE(Designer(), nullptr);
+  EXPECT_NE(Designer()->FileName.find("Other.qbpav"), std::string::npos);
+  ASSERT_TRUE(main.FDesignerView);
+  EXPECT_TRUE(main.PNRAPanel->isVisible());
+  EXPECT_FALSE(main.EditorContainer->isVisible()) << "the pages show through the designer panel";
+  QTest::keyClick(&main, Qt::Key_F12);
+  EXPECT_FALSE(main.FDesignerView);
+  EXPECT_TRUE(main.EditorContainer->isVisible());
 }
 
 // Save All is offered for a design changed and not saved, and writes it.
