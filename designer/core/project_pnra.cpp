@@ -114,9 +114,8 @@ bool TProjectPNRA::SaveToFile(std::string_view name) {
   // A designer file that could not be read holds more than the design
   // shown: it keeps its bytes until it is mended and read again.
   if (!DesignerLoadError.empty()) {
-    FDesignerNotSaved = "The designer file '" + designer + "' was not written: it could not be read when the "
-                        "project was opened, so it keeps what it holds. Mend it and open the project again to work "
-                        "on its design.";
+    FDesignerNotSaved =
+        "The designer file '" + designer + "' could not be read when the project was opened and was left as it is.";
     return true;
   }
   BuildProjectInfo(&DesignerText);

@@ -429,7 +429,8 @@ void TfrmMain::InstallDesigner() {
     if (afterSave) afterSave(project);
     if (auto* designer = dynamic_cast<TProjectPNRA*>(project); designer && !designer->DesignerNotSaved().empty())
       FDialogs->ShowError("Designer file not saved", AnsiToQString(designer->DesignerNotSaved()),
-                          AnsiToQString(designer->DesignerLoadError));
+                          AnsiToQString(designer->DesignerLoadError +
+                                        "\n\nMend the file and open the project again to work on its design."));
   };
   // The designer holds the design of one project: before another project
   // becomes active, changes not yet in the designer file are saved or

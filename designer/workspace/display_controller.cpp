@@ -141,8 +141,16 @@ TOvScreen* TDisplayController::PrepareScreenPage(TOvScreen* page, bool bindKeyUp
     payload->Count = 1;
     SendOwned(name, payload.release());
   };
-  c->OnAfterResize = [single](TCustomDiagramBlock&) { single("object resized on screen"); };
-  c->OnAfterMove = [single](const std::vector<TCustomDiagramBlock*>&) { single("object moved on screen"); };
+  // A move or resize by mouse or keys is a change of the design like any
+  // other.
+  c->OnAfterResize = [this, single](TCustomDiagramBlock&) {
+    MarkModified();
+    single("object resized on screen");
+  };
+  c->OnAfterMove = [this, single](const std::vector<TCustomDiagramBlock*>&) {
+    MarkModified();
+    single("object moved on screen");
+  };
   c->OnMoving = [single](const std::vector<TCustomDiagramBlock*>&, double, double) { single("object rotated"); };
   c->OnSelectionChanged = [this, page] { SendSelection(page); };
   c->OnControlInserted = [this, page](TCustomDiagramBlock& b) { ControlInserted(*page, b); };
@@ -418,9 +426,12 @@ void TDisplayController::HandleObject(const std::string& name, TObject* object) 
     SendNames("get inspector components combo list", current->OvDiagram().DControlNames);
     MarkModified(false);
   } else if (name == "copy diagam control(s)" || name == "selct all diagram controls" ||
-             name == "bring diagram selecteds to front" || name == "send diagram selecteds to back" ||
-             name == "stop inserting diagrtam control" || IsArrangeCommand(name)) {
+             name == "stop inserting diagrtam control") {
     FModel->HandleObject(name, current);
+  } else if (name == "bring diagram selecteds to front" || name == "send diagram selecteds to back" ||
+             IsArrangeCommand(name)) {
+    FModel->HandleObject(name, current);
+    if (current != nullptr && current->OvDiagram().SelectedCount() > 0) MarkModified();
   } else if (name == "sccreen orientation changed") {
     if (current) current->OvDiagram().RequestPaint();
   } else if (name == "diagram drag&drop" || name == "generate events file" || name == "fill events handler list" ||

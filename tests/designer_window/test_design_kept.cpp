@@ -63,6 +63,7 @@ class DesignKeptTest : public TDesignerMainWindowTest {
  protected:
   DesignKeptTest() : TDesignerMainWindowTest("k") {}
 
+ public:
   TfrmMain& Start() {
     StartMainWindow();
     Spy = static_cast<TWindowSpy*>(qb::designer::ControlCenter().Register(std::make_unique<TWindowSpy>()));
@@ -252,24 +253,45 @@ TEST_F(DesignKeptTest, NewProjectAsksForTheUnsavedDesign) {
 }
 
 // Every change of the design leaves its project modified, so that Close
-// Project asks first: a paste and an undo as well as a drop.
+// Project asks first: a paste, an undo, a drag with the mouse and a step
+// to the back as well as a drop.
 TEST_F(DesignKeptTest, ClosingAProjectAsksAfterAnyChangeOfItsDesign) {
   using TEdit = std::function<void(DesignKeptTest&)>;
+  const auto send = [](const char* command) {
+    return [command](DesignKeptTest&) { qb::designer::ControlCenter().SendObject(command, nullptr); };
+  };
   const std::pair<const char*, TEdit> edits[] = {
-      {"paste", [](DesignKeptTest&) { qb::designer::ControlCenter().SendObject("paste diagram control(s)", nullptr); }},
-      {"undo", [](DesignKeptTest&) { qb::designer::ControlCenter().SendObject("undo diagram action", nullptr); }},
+      {"paste", send("paste diagram control(s)")},
+      {"undo", send("undo diagram action")},
+      {"send to back", send("send diagram selecteds to back")},
+      {"drag",
+       [](DesignKeptTest& t) {
+         qb::workspace::TOvScreen* page = t.Display().DisplayForm().ActivePage();
+         qb::diagram::TCustomDiagramBlock* button = t.Screen().Controls(0);
+         page->View().Controller()->OnSelectionChanged();
+         QApplication::processEvents();
+         const QPointF middle(button->Left + button->Width / 2, button->Top + button->Height / 2);
+         const QPoint from = page->View().DiagramToClient(middle).toPoint();
+         const QPoint to = page->View().DiagramToClient(middle + QPointF(30, 20)).toPoint();
+         QTest::mousePress(page->View().viewport(), Qt::LeftButton, Qt::NoModifier, from);
+         QTest::mouseMove(page->View().viewport(), (from + to) / 2);
+         QTest::mouseMove(page->View().viewport(), to);
+         QTest::mouseRelease(page->View().viewport(), Qt::LeftButton, Qt::NoModifier, to);
+       }},
   };
   for (const auto& [name, edit] : edits) {
     SCOPED_TRACE(name);
     TfrmMain& main = Restart();
     ASSERT_EQ(main.OpenDesignerProjectFile(DesignerProject()), 0);
     Drop("EveButton", 40, 40);
+    Drop("EveButton", 200, 120);
     qb::designer::ControlCenter().SendObject("copy diagam control(s)", nullptr);
+    QTest::keyClick(&main, Qt::Key_F12);
     ASSERT_TRUE(main.FProjectManager->SaveProject(*main.GetActiveProject()));
     ASSERT_FALSE(main.GetActiveProject()->Modified);
-    const size_t controls = Screen().ControlCount();
+    const std::string before = qb::diagram::ComponentToObjectText(Screen());
     edit(*this);
-    ASSERT_NE(Screen().ControlCount(), controls) << "the design changed";
+    ASSERT_NE(qb::diagram::ComponentToObjectText(Screen()), before) << "the design changed";
     EXPECT_TRUE(main.GetActiveProject()->Modified);
     Dialogs.Clear();
     Dialogs.Answer(idNo);
