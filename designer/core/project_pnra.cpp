@@ -87,6 +87,7 @@ std::unique_ptr<TProject> TProjectPNRA::CopyTo(std::string_view newName, std::st
 
 bool TProjectPNRA::SaveToFile(std::string_view name) {
   FDesignerError.clear();
+  FDesignerNotSaved.clear();
   if (!ide::TIdeProject::SaveToFile(name)) {
     FDesignerError = LastError();
     return false;
@@ -105,16 +106,24 @@ bool TProjectPNRA::SaveToFile(std::string_view name) {
     FDesignerError = "Project file \"" + file + "\" cannot be written.";
     return false;
   }
-  BuildProjectInfo(&DesignerText);
   if (DesignerFiles.Count() == 0) {
     FDesignerError = "The designer project \"" + file + "\" names no designer file; the design was not saved.";
     return false;
   }
   const std::string designer = DesignerFiles[0].FullName();
+  // A designer file that could not be read holds more than the design
+  // shown: it keeps its bytes until it is mended and read again.
+  if (!DesignerLoadError.empty()) {
+    FDesignerNotSaved =
+        "The designer file '" + designer + "' could not be read when the project was opened and was left as it is.";
+    return true;
+  }
+  BuildProjectInfo(&DesignerText);
   if (!SaveTextLines(designer, DesignerText)) {
     FDesignerError = "Designer file \"" + designer + "\" cannot be written.";
     return false;
   }
+  DesignUnsaved = false;
   return true;
 }
 
@@ -245,6 +254,22 @@ void ReadPNRAProjectInfo(TProjectPNRA& project, const std::string& designerFileN
   TStringList text;
   if (!LoadTextLines(designerFileName, text))
     throw EDesignerError("Cannot read the designer file '" + designerFileName + "'.");
+  // The block closes the file: a file without it, or whose block has no
+  // end, is empty or cut off, whatever its other lines say.
+  const auto refuse = [&](const std::string& why) {
+    throw EDesignerError("Cannot read the designer file '" + designerFileName + "': " + why);
+  };
+  if (text.empty()) refuse("the file is empty.");
+  if (!HasProjectInfo(text))
+    refuse("it has no PROJECT_INFO block (the file is cut off or is no designer file).");
+  {
+    bool open = false;
+    for (const auto& line : text) {
+      if (platform::AnsiSameText(line, kProjectInfoStart)) open = true;
+      else if (open && platform::AnsiSameText(line, kProjectInfoEnd)) open = false;
+    }
+    if (open) refuse("its PROJECT_INFO block has no end (the file is cut off).");
+  }
   const TStringList pairs = ProjectInfoPairs(text);
   const auto value = [&](std::string_view key) { return ValueOfName(pairs, key); };
 

@@ -60,6 +60,10 @@ class TProjectPNRA : public ide::TIdeProject, public TObject {
 
   // Why the last SaveToFile failed (empty after a save that succeeded).
   const std::string& DesignerError() const { return FDesignerError; }
+  // After a SaveToFile that wrote the project file but left the designer
+  // file alone because it could not be read when the project was loaded:
+  // what to tell the user (empty otherwise).
+  const std::string& DesignerNotSaved() const { return FDesignerNotSaved; }
 
   TBoard* Board() const { return FBoard.get(); }
   // Puts another board in place and hands the one it replaces back to the
@@ -67,7 +71,16 @@ class TProjectPNRA : public ide::TIdeProject, public TObject {
   std::unique_ptr<TBoard> SetBoard(std::unique_ptr<TBoard> board);
   // The design's own modified flag (the project file's flag is the IDE
   // project's Modified).
-  void SetDesignModified(bool value) { DesignModified = value; }
+  // A design marked modified also has changes its designer file does not
+  // hold yet (DesignUnsaved), until the file is written or read again; its
+  // project is modified too, so that closing it asks first.
+  void SetDesignModified(bool value) {
+    DesignModified = value;
+    if (value) {
+      DesignUnsaved = true;
+      SetModified(true);
+    }
+  }
   // True when the board's external memory does not keep resources as code.
   bool UseBinaryResources() const { return FBoard && !FBoard->ExtMem.ResourcesAsCode; }
 
@@ -101,7 +114,15 @@ class TProjectPNRA : public ide::TIdeProject, public TObject {
   std::string MainFileName, DriverFileName, ObjectsFileName, EventsFileName, ResourcesFileName,
       ResourceHeaderFileName, TypesFileName;
   bool ExternalResources = false;
+  // DesignModified: the generated modules lag behind the design (the code
+  // view regenerates them and clears it). DesignUnsaved: the designer file
+  // lags behind the design.
   bool DesignModified = false;
+  bool DesignUnsaved = false;
+  // Why the designer file could not be read, whole, when the design was
+  // last loaded (empty when it was). Such a file is never written over:
+  // SaveToFile writes the project file only and says so.
+  std::string DesignerLoadError;
   bool Loading = false;
   // Made by the New Project Wizard and not yet active: its first screen and
   // generation follow when it becomes the active project. Whether its main
@@ -116,6 +137,7 @@ class TProjectPNRA : public ide::TIdeProject, public TObject {
 
   std::unique_ptr<TBoard> FBoard;
   std::string FDesignerError;
+  std::string FDesignerNotSaved;
 };
 
 // --- the designer file -------------------------------------------------------------------
@@ -135,9 +157,10 @@ bool IsSafeBoardName(std::string_view name);
 
 // Loads the designer file into the project's designer text and reads the
 // PROJECT_INFO block into the project and its board. Throws EDesignerError
-// naming the file when it cannot be read, when BOARD is not a name a board
-// file can have, or when DIMENSIONS is not a size; the project and its board
-// are then unchanged.
+// naming the file and the cause when it cannot be read, is empty, has no
+// PROJECT_INFO block or one without its end (a file cut off), when BOARD is
+// not a name a board file can have, or when DIMENSIONS is not a size; the
+// project and its board are then unchanged.
 void ReadPNRAProjectInfo(TProjectPNRA& project, const std::string& designerFileName);
 // The VERSION value of a designer file. Throws EDesignerError naming the
 // file when it cannot be read, has no PROJECT_INFO block or no numeric

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "designer/core/picture.h"
 #include "designer/core/pnra_constants.h"
 #include "designer/diagram/blocks.h"
 
@@ -25,8 +26,10 @@ enum TSpinnerScale : uint8_t {};
 
 using TFontStyles = int64_t;  // set of TFontStyle
 using TImageMatrix = std::vector<std::vector<uint8_t>>;
-class TPicture;  // the drawing side's picture and bitmap
-class TBitmap;
+// A widget's picture (the file's bytes with the bitmap decoded from them)
+// and that bitmap.
+using TPicture = qb::designer::TPicture;
+using TBitmap = qb::designer::TBitmap;
 
 class IOvInterface {
  public:

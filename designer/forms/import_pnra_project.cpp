@@ -291,15 +291,22 @@ bool TProjectImport::Backup() {
   return true;
 }
 
-bool TProjectImport::UpdateProjectFile() {
-  platform::TIniFile ini(platform::NormalizePath(ProjectFile));
+bool TProjectImport::PrepareProjectFile() {
+  FProjectText.clear();
+  FProjectChanges = false;
+  platform::TIniFile ini;
+  // A project file that cannot be read is not written over.
+  if (!ini.LoadFromFile(platform::NormalizePath(ProjectFile))) {
+    Error = "Cannot read \"" + ProjectFile + "\"";
+    return false;
+  }
   if (ini.ValueExists("PNRA", "File")) return true;
   ini.WriteString("PNRA", "File", DesignerFile);
+  // The files the project lists: the keys present below each Count, in
+  // index order (a Count is no promise that its keys are there).
   std::vector<std::string> files;
-  for (const char* section : {"FILES", "HEADERS"}) {
-    const int32_t count = ini.ReadInteger(section, "Count", 0);
-    for (int32_t i = 0; i < count; ++i) files.push_back(ini.ReadString(section, "FILE" + std::to_string(i), ""));
-  }
+  for (const char* section : {"FILES", "HEADERS"})
+    for (const auto& [index, file] : ini.ReadCountedEntries(section, "FILE")) files.push_back(file);
   if (ini.ReadInteger("FILES", "Count", 0) > 0) {
     for (const auto& file : files) {
       const std::string key = GeneratedFileKey(file);
@@ -309,8 +316,15 @@ bool TProjectImport::UpdateProjectFile() {
     ini.WriteInteger("OPENED_FILES", "Count", static_cast<int32_t>(files.size()));
     for (size_t i = 0; i < files.size(); ++i) ini.WriteString("OPENED_FILES", "File" + std::to_string(i), files[i]);
   }
+  FProjectText = ini.Text();
+  FProjectChanges = true;
+  return true;
+}
+
+bool TProjectImport::WriteProjectFile() {
+  if (!FProjectChanges) return true;
   // Written whole to a temporary file and renamed into place.
-  if (!platform::WriteFileReplacing(platform::NormalizePath(ProjectFile), ini.Text())) {
+  if (!platform::WriteFileReplacing(platform::NormalizePath(ProjectFile), FProjectText)) {
     Error = "Cannot write \"" + ProjectFile + "\"";
     return false;
   }
@@ -345,7 +359,9 @@ TProjectImport::TResult TProjectImport::Run() {
     Error = e.what();
     return irFailed;
   }
-  if (!Backup()) return irFailed;
+  // The screens are converted and the project file's new text is made
+  // before the backup: an import that cannot go ahead leaves no backup
+  // folder behind and changes nothing.
   TStringList out;
   const bool convert = version >= 0 && version < 7;
   if (convert) {
@@ -357,7 +373,9 @@ TProjectImport::TResult TProjectImport::Run() {
       return irFailed;
     }
   }
-  if (!UpdateProjectFile()) return irFailed;
+  if (!PrepareProjectFile()) return irFailed;
+  if (!Backup()) return irFailed;
+  if (!WriteProjectFile()) return irFailed;
   if (!convert) return irRegistered;
   const fs::path designer(platform::NormalizePath(DesignerFile));
   const std::string collection = (designer.parent_path() / designer.stem()).generic_string() + ".ers";
@@ -387,14 +405,17 @@ namespace {
 
 // The screen records of the old screen section: one block per screen from
 // its "ScreenName" line up to the next "ScreenName" or "ScreenCount" line.
+// Only the records present are made, at most `count` (the file's count is
+// no promise that they are there).
 std::vector<std::unique_ptr<TImportPNRAScreenStruct>> ScreenRecords(const TStringList& text, int count) {
   TStringList section;
   ExtractSection(section, text, "SCREEN_SECTION", "", false, true);
   std::vector<std::unique_ptr<TImportPNRAScreenStruct>> records;
   size_t line = 0;
   for (int i = 0; i < count; ++i) {
-    auto record = std::make_unique<TImportPNRAScreenStruct>();
     while (line < section.size() && section[line].rfind("ScreenName=", 0) != 0) ++line;
+    if (line >= section.size()) break;
+    auto record = std::make_unique<TImportPNRAScreenStruct>();
     std::vector<std::string> block;
     if (line < section.size()) block.push_back(section[line++]);
     while (line < section.size() && section[line].rfind("ScreenName=", 0) != 0 &&
@@ -465,9 +486,12 @@ TStringList ConvertScreens(int count, const TStringList& text) {
   std::string stream;
   for (const auto& line : text) stream += line + "\r\n";
   workspace::TScreenTextReader reader(stream);
+  // Each turn reads one object: a count beyond the objects present ends
+  // with the reader's error at the first line that is none.
   for (int i = 0; i < count; ++i) {
     const auto scratch = ReadScratch(reader.Next());
-    TStringList screen = ConvertedScreen(*scratch, records[i]->Name, records[i].get());
+    const TImportPNRAScreenStruct* record = size_t(i) < records.size() ? records[size_t(i)].get() : nullptr;
+    TStringList screen = ConvertedScreen(*scratch, record ? record->Name : scratch->Name, record);
     if (!screen.empty() && screen.back().empty()) screen.pop_back();
     out.insert(out.end(), screen.begin(), screen.end());
   }

@@ -114,7 +114,13 @@ class TProjectImport {
 
  private:
   bool Backup();
-  bool UpdateProjectFile();
+  // The project file with the import's [PNRA] keys, made in memory (no
+  // change when it names its designer file already); false, with Error,
+  // when the file cannot be read. WriteProjectFile writes it.
+  bool PrepareProjectFile();
+  bool WriteProjectFile();
+  std::string FProjectText;
+  bool FProjectChanges = false;
 };
 
 // The screens of an older designer text (legacy classes already renamed)

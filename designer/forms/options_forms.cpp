@@ -100,6 +100,10 @@ void TfrmPNRAOptions::TakeDetectedBoard(TBoard& board) {
   // Until the board has a file, the list shows the custom entry; the board
   // itself stays the project's.
   SelectBoard("Custom");
+  // A board without name and display size was never read (its project's
+  // designer file could not be): there is nothing to save or to complain
+  // about.
+  if (board.Name.empty() && board.Size.empty() && board.Width == 0 && board.Height == 0) return;
   // The name becomes a file name in the user's board folder: it must stay
   // a plain name there.
   if (board.Name.empty() || !IsSafeBoardName(board.Name)) {

@@ -39,6 +39,7 @@
 #include "designer/workspace/ov_screen.h"
 #include "ide/editor/page/editor_page.h"
 #include "ide/common/dialogs.h"
+#include "ide/common/file_names.h"
 #include "ide/common/ide_utils.h"
 #include "ide/projects/edit_project.h"
 #include "ide/projects/project_explorer.h"
@@ -95,10 +96,43 @@ class TResourceSelectionLink : public TController {
     auto* resources =
         qb::workspace::DesignerControllers().Get<TResourceCollectionController>(qb::workspace::dcResources);
     if (screen == nullptr || resources == nullptr) return;
+    qb::diagram::TOvDiagram& diagram = screen->OvDiagram();
+    // What the selection holds before: a picture or font taken from the
+    // collection is a change of the design like any other.
+    const std::string before = Held(diagram);
     if (name == "load image from resource collection")
-      resources->ApplyImageToSelection(screen->OvDiagram());
+      resources->ApplyImageToSelection(diagram);
     else
-      resources->ApplyFontToSelection(screen->OvDiagram());
+      resources->ApplyFontToSelection(diagram);
+    if (Held(diagram) == before) return;
+    if (ActiveDesignerProject != nullptr) {
+      ActiveDesignerProject->SetDesignModified(true);
+      ActiveDesignerProject->SetModified(true);
+    }
+    // The inspector shows the new rows at once.
+    SendText("image loaded", FirstPicturePath(diagram));
+  }
+
+ private:
+  static std::string FirstPicturePath(qb::diagram::TOvDiagram& d) {
+    for (size_t i = 0; i < d.SelectedCount(); ++i)
+      if (auto* image = qb::diagram::query<qb::diagram::IOvImageProperties>(d.Selecteds(i)))
+        return image->GetPicturePath();
+    return {};
+  }
+  static std::string Held(qb::diagram::TOvDiagram& d) {
+    std::string held;
+    for (size_t i = 0; i < d.SelectedCount(); ++i) {
+      qb::diagram::TCustomDiagramBlock* c = d.Selecteds(i);
+      held += c->Name + '\n' + c->Picture + '\n';
+      if (auto* text = qb::diagram::query<qb::diagram::IOvTextProperty>(c))
+        held += text->GetFontName() + '\n' + std::to_string(text->GetFontSize()) + '\n' +
+                std::to_string(text->GetFontColor()) + '\n' + std::to_string(text->GetFontStyle()) + '\n' +
+                std::to_string(text->GetStartChar()) + '\n' + std::to_string(text->GetEndChar()) + '\n';
+      if (auto* image = qb::diagram::query<qb::diagram::IOvImageProperties>(c))
+        held += image->GetPicturePath() + '\n' + image->GetPictureName() + '\n';
+    }
+    return held;
   }
 };
 
@@ -305,6 +339,13 @@ void TfrmMain::InstallDesigner() {
     if (!self) return nullptr;
     return std::make_unique<TSettingsController>();
   };
+  // The display's questions and messages are the IDE's dialogs (once the
+  // window is gone, in tests, its own).
+  registry.Factories[qb::workspace::dcDisplay] = [self, dialogs]() -> std::unique_ptr<TController> {
+    auto display = std::make_unique<qb::workspace::TDisplayController>();
+    if (self) display->SetDialogs(dialogs);
+    return display;
+  };
   registry.Factories[qb::workspace::dcInspector] = [self]() -> std::unique_ptr<TController> {
     if (!self) return nullptr;
     return std::make_unique<qb::workspace::TInspectorController>();
@@ -380,6 +421,51 @@ void TfrmMain::InstallDesigner() {
   FProjectManager->OnBeforeSave = [this, beforeSave](TIdeProject* project) {
     if (beforeSave) beforeSave(project);
     if (project != nullptr && project == ActiveDesignerProject) RequestDesignFileWrite();
+  };
+  // A designer file that could not be read is left as it is by a save;
+  // the user learns so each time.
+  auto afterSave = FProjectManager->OnAfterSave;
+  FProjectManager->OnAfterSave = [this, afterSave](TIdeProject* project) {
+    if (afterSave) afterSave(project);
+    if (auto* designer = dynamic_cast<TProjectPNRA*>(project); designer && !designer->DesignerNotSaved().empty())
+      FDialogs->ShowError("Designer file not saved", AnsiToQString(designer->DesignerNotSaved()),
+                          AnsiToQString(designer->DesignerLoadError +
+                                        "\n\nMend the file and open the project again to work on its design."));
+  };
+  // The designer holds the design of one project: before another project
+  // becomes active, changes not yet in the designer file are saved or
+  // given up, as when the project closes (Cancel keeps the project).
+  auto confirm = FProjectManager->OnConfirmActiveProjectChange;
+  FProjectManager->OnConfirmActiveProjectChange = [this, confirm](TIdeProject* next, bool& allow) {
+    if (confirm) confirm(next, allow);
+    auto* designer = dynamic_cast<TProjectPNRA*>(GetActiveProject());
+    if (!allow || designer == nullptr || designer == next || designer != ActiveDesignerProject ||
+        !designer->DesignUnsaved)
+      return;
+    TTaskQuestion question;
+    question.Title = question.Instruction = "Save Project";
+    question.Content = QString("Do you want to save changes to project \"%1\"?")
+                           .arg(QFileInfo(QPath(designer->FileName)).fileName());
+    question.Buttons = tdbYes | tdbNo | tdbCancel;
+    question.Icon = TTaskIcon::Question;
+    const int answer = FChoice->Ask(question).Button;
+    if (answer == idCancel) {
+      allow = false;
+    } else if (answer == idYes) {
+      SaveAllEditors();
+      allow = FProjectManager->SaveProject(*designer);
+    }
+  };
+  // Save All writes the open design too (its enabling sees it through
+  // HasUnsavedDesign), and so does the auto-save that runs it.
+  HasUnsavedDesign = [] {
+    auto* designer = dynamic_cast<TProjectPNRA*>(ActiveDesignerProject);
+    return designer != nullptr && designer->DesignUnsaved && designer->DesignerLoadError.empty();
+  };
+  connect(Action("actSaveAll"), &QAction::triggered, this, [this] { SaveOpenDesign(); });
+  if (auto saveAll = SaveAll) SaveAll = [this, saveAll] {
+    saveAll();
+    SaveOpenDesign();
   };
   TfrmPNRAMain::OnLayoutDamaged = [self, dialogs](const QString& file) {
     if (!self) return;
@@ -697,10 +783,17 @@ void TfrmMain::LoadScreenDesign(TIdeProject* ideProject) {
     qb::workspace::FreeDesignerControllers();
     qb::workspace::CreateDesignerControllers();
   }
+  // A designer file that cannot be read is said once, here; the project
+  // keeps why, so that its save leaves that file as it is.
+  project->DesignerLoadError.clear();
+  auto failed = [&](const std::string& why) {
+    project->DesignerLoadError = why;
+    FDialogs->ShowError("Error opening project", AnsiToQString(why), QString());
+  };
   try {
     ReadPNRAProjectInfo(*project, file);
   } catch (const EDesignerError& e) {
-    FDialogs->ShowError("Error opening project", AnsiToQString(e.what()), QString());
+    failed(e.what());
   }
   if (TBoard* board = project->Board()) {
     board->DefaultDevice = project->DeviceName;
@@ -710,18 +803,45 @@ void TfrmMain::LoadScreenDesign(TIdeProject* ideProject) {
     qb::widgets::RegisterScreenBlocks(board->GetControllerType());
   }
   CreateDesignerMainController();
-  ControlCenter().SendText("load PNRA from file", file);
+  // Without its project information the screens would be read for no
+  // board: the design stays empty.
+  if (project->DesignerLoadError.empty()) {
+    try {
+      ControlCenter().SendText("load PNRA from file", file);
+    } catch (const std::exception& e) {
+      // The screens read before the error stay shown; the rest of the file
+      // is not lost by a later save.
+      std::string why = e.what();
+      if (!why.empty() && why.back() != '.') why += '.';
+      failed("Cannot read the designer file '" + file + "': " + why);
+    }
+  }
   ControlCenter().Send("requrie tool controls");
   ControlCenter().SendObject("send pnra project object", project);
   if (project->ExternalResources) ControlCenter().SendText("load resource collection from file", file);
   ControlCenter().Send("fill events handler list");
   project->NewProject = false;
+  // What was read is what the file holds.
+  project->DesignUnsaved = false;
 }
 
 void TfrmMain::RequestDesignFileWrite() {
   auto* designer = dynamic_cast<TProjectPNRA*>(ActiveDesignerProject);
   if (designer == nullptr || designer->DesignerFiles.Count() == 0) return;
   ControlCenter().SendText("generate PNRA file request", designer->DesignerFiles[0].FullName());
+}
+
+void TfrmMain::SaveOpenDesign() {
+  auto* designer = dynamic_cast<TProjectPNRA*>(ActiveDesignerProject);
+  // (A designer file that could not be read is not written by a save: its
+  // project says so when it is saved as such.)
+  if (designer == nullptr || !designer->DesignUnsaved || !designer->DesignerLoadError.empty() ||
+      FProjectManager->Group().IndexOf(designer) < 0)
+    return;
+  // The design goes into its file with the project (whose save asks the
+  // display for the screens first).
+  FProjectManager->SaveProject(*designer);
+  UpdatePageActions();
 }
 
 void TfrmMain::SaveDesignerProject() {

@@ -78,17 +78,17 @@ int TfrmMain::OpenDesignerProjectFile(const QString& fileName) {
   TProjectPNRA* raw = project.get();
   if (!FProjectManager->OpenDesignerProject(Path8(name), true, std::move(project))) return 1;
   raw->CompilerFolder = FIdeFolder;
-  try {
-    ReadPNRAProjectInfo(*raw, designerFile);
-  } catch (const EDesignerError& e) {
-    FDialogs->ShowError("Error opening project", AnsiToQString(e.what()), QString());
+  // Becoming the active project loaded its design when the project file
+  // listed the designer file; otherwise it is loaded now that the project
+  // knows it. (One load: each would say again what is wrong with the file.)
+  if (raw->DesignerFiles.Count() == 0) {
+    raw->DesignerFiles.Add(raw->DesignerFileName);
+    raw->SetModified(false);
+    if (GetActiveProject() == raw) {
+      ActiveDesignerProject = raw;
+      LoadScreenDesign(raw);
+    }
   }
-  if (raw->DesignerFiles.Count() == 0) raw->DesignerFiles.Add(raw->DesignerFileName);
-  raw->SetModified(false);
-  ActiveDesignerProject = raw;
-  ControlCenter().SendObject("send pnra project object", raw);
-  // Its screens, now that the project knows its designer file.
-  LoadScreenDesign(raw);
   // The pages the project had open come back as a plain project's do.
   ReopenProjectFiles(raw);
   raw->SetModified(false);

@@ -141,8 +141,16 @@ TOvScreen* TDisplayController::PrepareScreenPage(TOvScreen* page, bool bindKeyUp
     payload->Count = 1;
     SendOwned(name, payload.release());
   };
-  c->OnAfterResize = [single](TCustomDiagramBlock&) { single("object resized on screen"); };
-  c->OnAfterMove = [single](const std::vector<TCustomDiagramBlock*>&) { single("object moved on screen"); };
+  // A move or resize by mouse or keys is a change of the design like any
+  // other.
+  c->OnAfterResize = [this, single](TCustomDiagramBlock&) {
+    MarkModified();
+    single("object resized on screen");
+  };
+  c->OnAfterMove = [this, single](const std::vector<TCustomDiagramBlock*>&) {
+    MarkModified();
+    single("object moved on screen");
+  };
   c->OnMoving = [single](const std::vector<TCustomDiagramBlock*>&, double, double) { single("object rotated"); };
   c->OnSelectionChanged = [this, page] { SendSelection(page); };
   c->OnControlInserted = [this, page](TCustomDiagramBlock& b) { ControlInserted(*page, b); };
@@ -204,9 +212,13 @@ void TDisplayController::LoadScreensFromFile(const std::string& fileName) {
   if (!std::filesystem::exists(fileName) || ActiveDesignerProject == nullptr) return;
   qb::designer::TProjectPNRA& project = *ActiveDesignerProject;
   project.DesignerText.clear();
-  qb::designer::LoadTextLines(fileName, project.DesignerText);
-  const std::vector<std::string>& lines = project.DesignerText;
   FLoadFailed = false;
+  if (!qb::designer::LoadTextLines(fileName, project.DesignerText)) {
+    FLoadFailed = true;
+    project.DesignerLoadError = "the file cannot be read";
+    throw qb::designer::EDesignerError("Cannot read the designer file '" + fileName + "'.");
+  }
+  const std::vector<std::string>& lines = project.DesignerText;
   try {
     const TScreensTrailer trailer = ReadScreensTrailer(lines);
     if (!trailer.HasCount) return;
@@ -245,10 +257,15 @@ void TDisplayController::LoadScreensFromFile(const std::string& fileName) {
     // The widgets the file left selected reach the inspector now: the page
     // change above does not fire when the active screen is the first one.
     SendSelection(FDisplayForm->ActivePage());
-  } catch (...) {
-    // The screens read so far stay shown, but a save must not silently
-    // write a file with fewer screens than the one that failed to load.
+  } catch (const std::exception& e) {
+    // The screens read so far stay shown, but the file is not written over
+    // with them: it holds more than they do.
     FLoadFailed = true;
+    if (project.DesignerLoadError.empty()) project.DesignerLoadError = e.what();
+    throw;
+  } catch (...) {
+    FLoadFailed = true;
+    if (project.DesignerLoadError.empty()) project.DesignerLoadError = "unknown error";
     throw;
   }
 }
@@ -306,13 +323,10 @@ void TDisplayController::ControllerChanged(uint8_t controllerType) {
 
 void TDisplayController::HandleText(const std::string& name, const std::string& text) {
   if (name == "generate PNRA file request") {
-    if (text.empty()) return;
-    if (FLoadFailed &&
-        FDialogs->AskWarning("Designer file not fully loaded",
-                             "The designer file did not load completely. Saving now writes only the screens read "
-                             "before the error.",
-                             "If you choose \"Yes\", the screens shown now are written; otherwise the designer file "
-                             "keeps what it held.") != qb::ide::idYes)
+    // A designer file that did not load whole is never written over by
+    // the screens read before its error: no screens text is handed out.
+    if (text.empty() || FLoadFailed ||
+        (ActiveDesignerProject != nullptr && !ActiveDesignerProject->DesignerLoadError.empty()))
       return;
     SendOwned("PNRA file generated response", new TTextLines(ScreensToText()));
     if (ActiveDesignerProject && ActiveDesignerProject->ExternalResources)
@@ -389,8 +403,11 @@ void TDisplayController::HandleObject(const std::string& name, TObject* object) 
   } else if (name == "undo diagram action" || name == "redo diagram action") {
     if (current == nullptr) return;
     TDiagramController* c = current->View().Controller();
-    if (c && (name == "undo diagram action" ? c->Undo() : c->Redo()))
+    if (c && (name == "undo diagram action" ? c->Undo() : c->Redo())) {
       SendNames("get inspector components combo list", current->OvDiagram().DControlNames);
+      // A step taken back or again changes the design like any edit.
+      MarkModified();
+    }
   } else if (name == "zoom diagram in" || name == "zoom diagram out") {
     SendObject("send screen zoom ratio", current);
     FModel->HandleObject(name, current);
@@ -409,9 +426,12 @@ void TDisplayController::HandleObject(const std::string& name, TObject* object) 
     SendNames("get inspector components combo list", current->OvDiagram().DControlNames);
     MarkModified(false);
   } else if (name == "copy diagam control(s)" || name == "selct all diagram controls" ||
-             name == "bring diagram selecteds to front" || name == "send diagram selecteds to back" ||
-             name == "stop inserting diagrtam control" || IsArrangeCommand(name)) {
+             name == "stop inserting diagrtam control") {
     FModel->HandleObject(name, current);
+  } else if (name == "bring diagram selecteds to front" || name == "send diagram selecteds to back" ||
+             IsArrangeCommand(name)) {
+    FModel->HandleObject(name, current);
+    if (current != nullptr && current->OvDiagram().SelectedCount() > 0) MarkModified();
   } else if (name == "sccreen orientation changed") {
     if (current) current->OvDiagram().RequestPaint();
   } else if (name == "diagram drag&drop" || name == "generate events file" || name == "fill events handler list" ||
@@ -434,7 +454,9 @@ void TDisplayController::HandleObject(const std::string& name, TObject* object) 
   } else if (name == "update screens after controller change") {
     FModel->HandleObject(name, nullptr);
   } else if (name == "image loaded") {
-    if (!qb::designer::IsFT8xxController()) SendSelection(FDisplayForm->ActivePage());
+    // The inspector shows the new picture's rows at once (path, size and,
+    // on FT8xx, the scale), whatever the controller.
+    SendSelection(FDisplayForm->ActivePage());
   } else if (name == "revert all screens to landscape orientation") {
     for (TOvScreen* s : FModel->Screens) {
       s->OvDiagram().SetOrientation(1);

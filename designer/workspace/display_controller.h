@@ -63,8 +63,8 @@ class TDisplayController : public qb::designer::TController {
   // controller type; the screens are repainted.
   void ControllerChanged(uint8_t controllerType);
 
-  // Whether the last load of the designer file failed: saving then asks
-  // before it writes a file with fewer screens.
+  // Whether the last load of the designer file failed: the screens read
+  // before the error are then never handed out to be written over it.
   bool LoadFailed() const { return FLoadFailed; }
 
  protected:

@@ -274,6 +274,7 @@ void TfrmDisplay::LoadImage(const std::string& givenFile) {
   if (page == nullptr) return;
   TOvDiagram& d = page->OvDiagram();
   const std::string name = QFileInfo(qfile).fileName().toStdString();
+  bool changed = false;
   for (size_t i = 0; i < d.SelectedCount(); ++i) {
     TCustomDiagramBlock* c = d.Selecteds(i);
     auto* img = query<IOvImageProperties>(c);
@@ -290,7 +291,11 @@ void TfrmDisplay::LoadImage(const std::string& givenFile) {
     bounds->SetWidth(width);
     bounds->SetHeight(height);
     if (auto* rot = query<IOvRotationProperty>(c); rot && bmp) rot->SetScaleX(1.0), rot->SetScaleY(1.0);
+    changed = true;
   }
+  if (!changed) return;
+  // One step of its own: an undo takes back the picture, and only it.
+  d.PushUndoStack("imageChange");
   if (MarkModified) MarkModified();
   if (Sender) Sender->SendText("image loaded", file);
 }

@@ -142,7 +142,8 @@ void TfrmMain::UpdatePageActions() {
   set("actFileNew", !FDesignerView && !FBuilding && !FGeneratingCode);
   set("actFileSave", page && page->IsModified() && !FDesignerView);
   set("actFileSaveAs", page && !FDesignerView && !FBuilding && !FGeneratingCode);
-  set("actSaveAll", anyModified && !FBuilding && !FGeneratingCode);
+  const bool unsavedDesign = HasUnsavedDesign && HasUnsavedDesign();
+  set("actSaveAll", (anyModified || unsavedDesign) && !FBuilding && !FGeneratingCode);
   // A modified page of the active project outdates its build.
   if (anyModified && FBuildRoad && GetActiveProject() && FBuildRoad->Project() == GetActiveProject())
     FBuildRoad->ClearMarks();
@@ -884,7 +885,9 @@ void TfrmMain::subFilesClicked(QAction* item) {
 }
 
 void TfrmMain::ShowEditorContainer() {
-  if (!EditorContainer->isVisible() && isVisible()) EditorContainer->show();
+  // (While the screen designer has the central place, its panel stays in
+  // front: the container shows again with the code view.)
+  if (!EditorContainer->isVisible() && isVisible() && !FDesignerView) EditorContainer->show();
   // The page the project had in front comes to the front again.
   if (TIdeProject* project = GetActiveProject(); project && !project->ActiveFile.empty()) {
     const QString name = QPath(project->ActiveFile);

@@ -315,6 +315,9 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   void GenerateScreenCode(bool announceBuild, bool clearMessages);
   void GenerateCodeForAllProjects(bool build);
   void SaveDesignerProject();
+  // Save All's part for the active designer project: its design, when the
+  // designer file lags behind it, is saved with the project.
+  void SaveOpenDesign();
   void RequestDesignFileWrite();
   void RefreshLibraries();
   void LoadScreenDesign(TIdeProject* project);
@@ -608,6 +611,9 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   std::vector<std::function<void()>> ApplyOptionsHooks;
   // Run by the auto-save timer when something is unsaved.
   std::function<bool()> HasUnsavedFiles;
+  // Whether the open screen design has changes its file lacks (Save All is
+  // then enabled as for a modified page); unset without the designer.
+  std::function<bool()> HasUnsavedDesign;
   std::function<void()> SaveAll;
 
   void ApplyOptions();

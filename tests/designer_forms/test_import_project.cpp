@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "designer/core/import_model.h"
 #include "designer/forms/import_pnra_project.h"
 #include "ide/common/dialogs.h"
+#include "platform/ini.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch.h"
 
@@ -185,6 +187,42 @@ TEST(ImportProject, UnwritableBackupStopsBeforeAnyChange) {
   EXPECT_EQ(Snapshot(q.Root), beforeQ);
   ASSERT_EQ(q.Dialogs.Shown().size(), 1u);
   EXPECT_EQ(q.Dialogs.Shown()[0].Content, "'five' is not a valid integer value");
+}
+
+// Counts read from the older project are no loop bounds: a project file
+// whose lists claim a hundred million files is read by the keys it holds,
+// at once; a screen count beyond the screens present fails before the
+// backup is made, and nothing changes.
+TEST(ImportProject, HugeCountsReadOnlyWhatIsPresent) {
+  TOldProject p("5");
+  Write(p.Project, Crlf({"[DEVICE]", "Name=ATmega2560", "[FILES]", "Count=100000000", "FILE0=p_main.qbas",
+                         "FILE7=p_driver.qbas", "[HEADERS]", "Count=100000000", "FILE0=p_objects.qbas"}));
+  const uint64_t lookups = platform::TIniFile::KeyLookups();
+  const auto started = std::chrono::steady_clock::now();
+  p.Import();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+  EXPECT_LT(platform::TIniFile::KeyLookups() - lookups, 1000u);
+  EXPECT_TRUE(p.Dialogs.Shown().empty());
+  ASSERT_EQ(p.Opened.size(), 1u);
+  const std::string project = Read(p.Project);
+  for (const char* line : {"_etMain=p_main.qbas", "_etDriver=p_driver.qbas", "_etObjects=p_objects.qbas",
+                           "[OPENED_FILES]\r\nCount=3\r\nFile0=p_main.qbas\r\nFile1=p_driver.qbas\r\n"
+                           "File2=p_objects.qbas\r\n"})
+    EXPECT_NE(project.find(line), std::string::npos) << line << "\n" << project;
+
+  TOldProject q("5");
+  std::string designer = Read(q.Designer);
+  designer.replace(designer.find("ScreenCount=1"), 13, "ScreenCount=100000000");
+  Write(q.Designer, designer);
+  const auto before = Snapshot(q.Root);
+  const auto again = std::chrono::steady_clock::now();
+  q.Import();
+  EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::seconds(20));
+  ASSERT_EQ(q.Dialogs.Shown().size(), 1u);
+  EXPECT_EQ(q.Dialogs.Shown()[0].Kind, "ShowError");
+  EXPECT_NE(q.Dialogs.Shown()[0].Content.indexOf("'object' expected"), -1) << q.Dialogs.Shown()[0].Content.toStdString();
+  EXPECT_EQ(Snapshot(q.Root), before) << "no backup folder, no change";
+  EXPECT_TRUE(q.Opened.empty());
 }
 
 TEST(ImportConversion, HeadersRenamedAndAgreeWithPcre2test) {

@@ -69,7 +69,7 @@ TEST(ScreenStorage, ACountOfZeroLoadsNothingAndNamesNoActiveScreen) {
   EXPECT_EQ(w.spy->Named("set active screen")[0].Pointer, -1);
 }
 
-TEST(ScreenStorage, AFailedLoadIsNotSavedOverUnlessTheUserSaysYes) {
+TEST(ScreenStorage, AFailedLoadIsNeverHandedOverToBeSaved) {
   TWorkspace w;
   std::string text = ReadFile(Fixture("two_screens.pnra"));
   text.replace(text.find("ScreenCount=2"), 13, "ScreenCount=3");
@@ -82,16 +82,14 @@ TEST(ScreenStorage, AFailedLoadIsNotSavedOverUnlessTheUserSaysYes) {
     EXPECT_NE(std::string(e.what()).find("'object' expected"), std::string::npos) << e.what();
   }
   EXPECT_TRUE(w.display->LoadFailed());
+  EXPECT_NE(w.project.DesignerLoadError.find("'object' expected"), std::string::npos) << w.project.DesignerLoadError;
   // The two screens read stay; no empty page is left for the third.
   EXPECT_EQ(w.display->Model().ScreenNames(), (std::vector<std::string>{"Screen1", "Screen2"}));
   EXPECT_EQ(w.display->DisplayForm().PageCount(), 2);
-  // Default answer No: nothing is handed over to be written.
-  w.dialogs.Answer(qb::ide::idNo);
+  // The file holds more than these two screens: no screens text is handed
+  // over to be written in its place, and nobody is asked whether it may.
   EXPECT_TRUE(w.Save().empty());
-  ASSERT_EQ(w.dialogs.Shown().size(), 1u);
-  EXPECT_EQ(w.dialogs.Shown()[0].Kind, "AskWarning");
-  w.dialogs.Answer(qb::ide::idYes);
-  EXPECT_FALSE(w.Save().empty());
+  EXPECT_TRUE(w.dialogs.Shown().empty());
 }
 
 TEST(ScreenStorage, WidgetsOfAnotherControllerAreLeftOutWithAWarningAndTheFileLoads) {

@@ -201,6 +201,70 @@ TEST(DisplayWindow, PicturesLoadByColourDepthAndAFailedOneChangesNothing) {
   EXPECT_EQ(w.spy->Named("image loaded")[0].Text, bmp16);
 }
 
+// Load Image is one step of its own: after a later drag, one undo takes
+// back the drag only and the next one the picture. On every controller the
+// inspector hears of the picture at once, in a fresh selection payload.
+TEST(DisplayWindow, LoadImageIsOneUndoStepAndRefreshesTheSelection) {
+  // A 16-bit BMP (5-5-5) of 40 by 30 pixels, by the writer above made
+  // larger.
+  const std::string bmp16 = TempPath("undo16.bmp"), writer = TempPath("undo16.py");
+  std::string bigger = kBmpWriter;
+  bigger.replace(bigger.find("w, h = 4, 2"), 11, "w, h = 40, 30");
+  WriteFile(writer, bigger);
+  ASSERT_EQ(std::system(("python3 '" + writer + "' '" + bmp16 + "'").c_str()), 0);
+  for (const char* controller : {"ILI9341_16bit", "FT800"}) {
+    SCOPED_TRACE(controller);
+    TWorkspace w("480x272", controller);
+    w.spy->SendObject("add screen", nullptr);
+    w.display->DisplayForm().resize(700, 500);
+    w.display->DisplayForm().show();
+    TOvScreen& screen = *w.Screen(0);
+    TOvDiagram& d = screen.OvDiagram();
+    auto& image = w.Add(0, "TDgrImage", "Image1");
+    auto* bounds = query<IOvBoundsProperty>(&image);
+    bounds->SetLeft(20);
+    bounds->SetTop(20);
+    d.PushUndoStack();  // the image placed, as its drop records it
+    d.Select(&image);
+    const std::string placeholder = image.Picture;
+    const size_t payloads = w.spy->CountOf("selection has changed on screen");
+
+    w.display->DisplayForm().LoadImage(bmp16);
+    ASSERT_EQ(query<IOvImageProperties>(&image)->GetPicturePath(), bmp16);
+    const auto sent = w.spy->Named("selection has changed on screen");
+    ASSERT_GT(sent.size(), payloads) << "the inspector is refreshed at once";
+    const auto& rows = sent.back().Payload;
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "_opPicturePath=" + bmp16), rows.end());
+
+    // A drag of the image by 30 pixels to the right, from a point away
+    // from its handles and its rotation centre.
+    QApplication::processEvents();
+    TDiagramView& view = screen.View();
+    const QPoint from = view.DiagramToClient(QPointF(28, 28)).toPoint();
+    const QPoint to = view.DiagramToClient(QPointF(58, 28)).toPoint();
+    QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(view.viewport(), (from + to) / 2);
+    QTest::mouseMove(view.viewport(), to);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, to);
+    auto* moved = d.FindControl("Image1");
+    ASSERT_NE(moved, nullptr);
+    ASSERT_EQ(query<IOvBoundsProperty>(moved)->GetLeft(), 50);
+
+    w.spy->SendObject("undo diagram action", nullptr);
+    auto* back = d.FindControl("Image1");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(query<IOvBoundsProperty>(back)->GetLeft(), 20);
+    EXPECT_EQ(query<IOvImageProperties>(back)->GetPicturePath(), bmp16) << "the picture stays";
+    EXPECT_EQ(back->Picture, ReadFile(bmp16));
+
+    w.spy->SendObject("undo diagram action", nullptr);
+    back = d.FindControl("Image1");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(query<IOvImageProperties>(back)->GetPicturePath(), "NO_IMAGE.BMP");
+    EXPECT_EQ(back->Picture, placeholder);
+  }
+}
+
 }  // namespace
 }  // namespace test_window
 }  // namespace qb::workspace::test

@@ -62,14 +62,21 @@ class TEveScreenSaverCommon : public TWidget<TBase>,
   int GetPictureRatio() override { return PictureRatioRef(); }
   int GetOriginalWidth() override { return FOriginalWidth; }
   int GetOriginalHeight() override { return FOriginalHeight; }
-  int GetGraphicWidth() override { return FDecoded.Bitmap.Width; }
-  int GetGraphicHeight() override { return FDecoded.Bitmap.Height; }
+  int GetGraphicWidth() override { return HeldPicture().Bitmap.Width; }
+  int GetGraphicHeight() override { return HeldPicture().Bitmap.Height; }
   TImageMatrix& GetImageMatrix() override { return FImageMatrix; }
-  // No picture object to hand out (see the image): the pack keeps the
-  // file's bytes.
-  qb::diagram::TBitmap* GetBitmap() override { return nullptr; }
-  qb::diagram::TPicture* GetPicture() override { return nullptr; }
-  void SetPicture(const qb::diagram::TPicture&) override {}
+  // The picture held, as the image gives it.
+  qb::diagram::TBitmap* GetBitmap() override { return &HeldPicture().Bitmap; }
+  qb::diagram::TPicture* GetPicture() override { return &HeldPicture(); }
+  void SetPicture(const qb::diagram::TPicture& v) override {
+    FDecoded = v;
+    this->Picture = v.FileBytes;
+    Changed();
+  }
+  qb::designer::TPicture& HeldPicture() {
+    if (!this->Picture.empty() || !FDecoded.FileBytes.empty()) SyncDecodedPicture(this->Picture, FDecoded);
+    return FDecoded;
+  }
   // Stores the path, then loads the file (its error reaches the caller with
   // the path stored) and redraws.
   void SetPicturePath(const std::string& v) override {

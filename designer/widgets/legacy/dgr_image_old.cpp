@@ -6,6 +6,18 @@
 
 namespace qb::widgets {
 
+void SyncDecodedPicture(const std::string& bytes, qb::designer::TPicture& decoded) {
+  if (decoded.FileBytes == bytes) return;
+  decoded.FileBytes = bytes;
+  decoded.Bitmap = {};
+  const auto byte = [&](size_t i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u; };
+  if (byte(0) == 'B' && byte(1) == 'M') {
+    qb::designer::DecodeBmp(bytes, decoded.Bitmap);
+  } else if (byte(0) == 0xFF && byte(1) == 0xD8) {
+    qb::designer::DecodeJpeg(bytes, decoded.Bitmap);
+  }
+}
+
 using namespace qb::designer;
 
 TObjectPropertySet ImagePropertySet(bool ft8xx) {

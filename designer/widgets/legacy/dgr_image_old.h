@@ -23,6 +23,12 @@ class EPictureError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The picture a block holds (its Picture bytes) in `decoded`: decoded again
+// when the bytes differ from the ones last decoded there (a screen read from
+// its file, an undo, a paste). Bytes that are no BMP or JPEG picture give an
+// empty bitmap; `decoded` then still records them.
+void SyncDecodedPicture(const std::string& bytes, qb::designer::TPicture& decoded);
+
 // The image's inspector rows: the always-shown ones, then the rotation,
 // scale and blend rows on FT8xx or the picture ratio elsewhere.
 TObjectPropertySet ImagePropertySet(bool ft8xx);
@@ -111,17 +117,22 @@ class TImageCommon : public IOvRotationProperty, public IOvImageProperties, publ
   int GetPictureRatio() override { return Self().PictureRatioRef(); }
   int GetOriginalWidth() override { return Self().FOriginalWidth; }
   int GetOriginalHeight() override { return Self().FOriginalHeight; }
-  // The size of the loaded picture itself.
-  int GetGraphicWidth() override { return Self().FDecoded.Bitmap.Width; }
-  int GetGraphicHeight() override { return Self().FDecoded.Bitmap.Height; }
+  // The size of the picture held itself.
+  int GetGraphicWidth() override { return HeldPicture().Bitmap.Width; }
+  int GetGraphicHeight() override { return HeldPicture().Bitmap.Height; }
   TImageMatrix& GetImageMatrix() override { return Self().FImageMatrix; }
-  // The capability's picture and bitmap objects are only declared by the
-  // diagram pack, which keeps a picture as the file's bytes (Picture) and
-  // gives its size through GetGraphicWidth/GetGraphicHeight: there is no
-  // such object to hand out or to copy from.
-  qb::diagram::TBitmap* GetBitmap() override { return nullptr; }
-  qb::diagram::TPicture* GetPicture() override { return nullptr; }
-  void SetPicture(const qb::diagram::TPicture&) override {}
+  // The picture held: its file's bytes (what is drawn and stored) and the
+  // bitmap decoded from them. A JPEG picture gives its decoded pixels as
+  // the bitmap and stays a JPEG picture.
+  qb::diagram::TBitmap* GetBitmap() override { return &HeldPicture().Bitmap; }
+  qb::diagram::TPicture* GetPicture() override { return &HeldPicture(); }
+  // A copy of the picture given; redrawn. A picture made in memory (no
+  // file's bytes) is kept as its bitmap and draws nothing.
+  void SetPicture(const qb::diagram::TPicture& v) override {
+    Self().FDecoded = v;
+    Self().Picture = v.FileBytes;
+    Self().Changed();
+  }
   // Stores the path, then loads the file (its error reaches the caller with
   // the path already stored).
   void SetPicturePath(const std::string& v) override {
@@ -180,6 +191,12 @@ class TImageCommon : public IOvRotationProperty, public IOvImageProperties, publ
  private:
   W& Self() { return static_cast<W&>(*this); }
   const W& Self() const { return static_cast<const W&>(*this); }
+  qb::designer::TPicture& HeldPicture() {
+    // A picture set in memory without a file's bytes stays as it was set.
+    if (!Self().Picture.empty() || !Self().FDecoded.FileBytes.empty())
+      SyncDecodedPicture(Self().Picture, Self().FDecoded);
+    return Self().FDecoded;
+  }
   void MoveCenter(double dx, double dy) {
     double px = 0, py = 0;
     Geometry().MoveRotationCenter(dx, dy, px, py);
