@@ -1324,6 +1324,30 @@ TExpectations ParamBitsModel() {
   return e;
 }
 
+// Bits read through pointers beside element addresses: the source array
+// unchanged, each target element its sum, each difference read from its own
+// elements.
+TExpectations BitThroughZModel() {
+  const uint8_t src[4] = {0x61, 0x80, 0x05, 0x40};
+  const uint16_t w[3] = {0, 0x0300, 0};
+  auto bit = [](uint32_t v, int n) { return static_cast<uint8_t>((v >> n) & 1); };
+  const uint8_t o = 2, i = 0, k = 1;
+  uint8_t dst[6] = {};
+  dst[i] = static_cast<uint8_t>(o + bit(src[i], 0));
+  dst[k + 2] = static_cast<uint8_t>(bit(src[1], 7) + w[1] + o);
+  const uint8_t diff = static_cast<uint8_t>(bit(src[k + 2], 6) - src[k + 1]);
+  const uint8_t mixed = static_cast<uint8_t>(bit(w[k], 8) + src[i] + bit(w[1], 9));
+  dst[i + 1] = static_cast<uint8_t>(o + bit(src[0], 0));
+  dst[i + 2] = static_cast<uint8_t>(bit(w[1], 9) + o);
+  const uint8_t fromRef = static_cast<uint8_t>(bit(src[0], 6) - src[k]);
+  if (bit(src[k], 7) == 1) dst[i + 5] = static_cast<uint8_t>(bit(src[i], 5) + 6);
+  TExpectations e{Is("diff", diff), Is("mixed", mixed), Is("fromRef", fromRef)};
+  for (int n = 0; n < 4; ++n) e.push_back({"src+" + std::to_string(n), 1, src[n]});
+  for (int n = 0; n < 6; ++n) e.push_back({"dst+" + std::to_string(n), 1, dst[n]});
+  for (int n = 0; n < 3; ++n) e.push_back({"w+" + std::to_string(2 * n), 2, w[n]});
+  return e;
+}
+
 // ---------------------------------------------------------------------------
 // The tables.
 
@@ -1397,6 +1421,8 @@ const TSuiteProgram kPrograms[] = {
     // computed indexes; bit tests of parameters.
     {"refparts", RefPartsModel},
     {"parambits", ParamBitsModel},
+    // Bits read through pointers beside element addresses.
+    {"bitthroughz", BitThroughZModel},
 };
 
 struct TSuiteDevice {
