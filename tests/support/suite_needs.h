@@ -33,6 +33,7 @@ inline const std::vector<TSuiteNeeds>& SuiteNeeds() {
       {"smithfaults2", {"__Lib_Math", "__Lib_MathHW", "__Lib_MathDouble"}, {}},
       {"smithfaults3", {"__Lib_Math", "__Lib_MathHW", "__Lib_MathDouble"}, {}},
       {"heapfar", {}, {"ATmega2560"}},
+      {"bitassign", {"__Lib_MathDouble"}, {}},
   };
   return needs;
 }
