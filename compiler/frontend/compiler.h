@@ -624,6 +624,7 @@ class TPascalCompiler {
   void MakeSignedType(TSymbol* symbol);
   void CheckPointerComparison(TSymbol* pointer, uint8_t code, TSymbol* other);
   TSymbol* ToFloatTemporary(TSymbol* x);
+  TSymbol* IntegerForFloatConversion(TSymbol* x);
   // The expected type: the top of TargetStack (its referenced type when by
   // reference), settled; null without target.
   TSymbol* ExpectedType();

@@ -1171,8 +1171,16 @@ int32_t TPascalCompiler::Assign(TSymbol* target, TSymbol* source) {
       converted->StorageClass = scTemporary;
       converted->SetKind(skVariable);
       if (ConvertStatically(converted, source) == 1) {
+        // A floating value reaches a char, bit or boolean target as a
+        // byte, which is then stored as any byte is.
+        if (!IsFloatingCode(tc) && !IsIntegralCode(tc)) {
+          converted = NewTemp();
+          converted->OperandClass = ocByte;
+          converted->Signedness = sgUnsigned;
+          SettleLiteralType(converted);
+        }
         PushFrame(*Frames, 18);
-        Machine->EmitTypeCast(converted, source);
+        Machine->EmitTypeCast(converted, IntegerForFloatConversion(source));
         HintUnlessQuiet(9, pos, TypeNameOf(source), TypeNameOf(targetType));
       }
       source = converted;

@@ -578,6 +578,10 @@ TSymbol* TPascalCompiler::IndexTypeOf(TSymbol* array) {
 
 TSymbol* TPascalCompiler::ParseIndex(TSymbol* array) {
   return Guarded<TSymbol*>("ParseIndex", nullptr, [&]() -> TSymbol* {
+    // The index is a value even inside a statement's target: its bit views
+    // and calls are read as on a right-hand side.
+    TByteRestore designator(StatementDesignator);
+    StatementDesignator = 0;
     TSymbol* t = NewTemp();
     TSymbol* type = IndexTypeOf(array);
     t->OperandClass = type->OperandClass;

@@ -683,12 +683,28 @@ void TPascalCompiler::MakeSignedType(TSymbol* s) {
   s->Signedness = sgSigned;
 }
 
+// Conversions between floating and integer values take the six integer
+// types: a char, a bit or a boolean is converted as the byte it is (a bit
+// as 0 or 1), copied into a byte temporary first.
+TSymbol* TPascalCompiler::IntegerForFloatConversion(TSymbol* x) {
+  if (x == nullptr) return x;
+  const uint8_t code = SettleLiteralType(x);
+  if (code != tcChar && code != tcBoolean && !IsBitCode(code)) return x;
+  TSymbol* byte = NewTemp();
+  byte->OperandClass = ocByte;
+  byte->Signedness = sgUnsigned;
+  SettleLiteralType(byte);
+  Machine->EmitCopy(byte, x);
+  return byte;
+}
+
 TSymbol* TPascalCompiler::ToFloatTemporary(TSymbol* x) {
   TSymbol* temp = NewTemp();
   temp->OperandClass = TypeReal->OperandClass;
   temp->Signedness = TypeReal->Signedness;
   SettleLiteralType(temp);
   if (ConvertStatically(temp, x) == 0) return temp;
+  x = IntegerForFloatConversion(x);
   PushFrame(*Frames, 18);
   Machine->EmitTypeCast(temp, x);
   return temp;

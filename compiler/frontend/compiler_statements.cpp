@@ -103,12 +103,17 @@ int32_t TPascalCompiler::ParseStatement(int32_t breakLabel, int32_t continueLabe
       if (target != nullptr) {
         if (Parser->LookaheadToken().LowText != "=") return 0;
         NextToken();
+        // The value of a cast or selector target is read as that of a plain
+        // variable: a comparison is a value there too.
+        InAssignment = 1;
         BeginExpression(target);
         int32_t none1 = 0, none2 = 0;
         TSymbol* value = ParseRelation(target, none1, none2);
         int32_t result = 0;
         if (ErrorCount == 0 && value != nullptr) result = Assign(target, value);
         EndExpression();
+        InCondition = 0;
+        InAssignment = 0;
         return result;
       }
     }
@@ -340,7 +345,9 @@ int32_t TPascalCompiler::ParseBitAssignment(TSymbol* target) {
   BeginExpression(target);
   int32_t none1 = 0, none2 = 0;
   TSymbol* value = ParseRelation(target, none1, none2);
-  if (value != nullptr && value != target) {
+  // A variable given to one of its own bits is no assignment to itself: the
+  // bit takes the value's lowest bit like that of any other value.
+  if (value != nullptr) {
     if (alias != nullptr) {
       if (alias->Referent != nullptr) Machine->EmitSetBit(alias, LoadIndirect(value));
       else Assign(alias, LoadIndirect(value));

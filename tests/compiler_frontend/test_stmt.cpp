@@ -352,6 +352,9 @@ const BadStatement kBad[] = {
     {"x = 4294967296\n", 305, 1, 5, "\"4294967296\""},
     {"x = t[11]\n", 305, 1, 7, "\"11\""},
     {"x = t[f]\n", 304, 1, 7, "\"integral type\" but \"float\""},
+    // A bit alone is no index, in a target as on a right-hand side.
+    {"x = t[y.0]\n", 304, 1, 9, "\"integral type\" but \"sbit\""},
+    {"t[y.0] = x\n", 304, 1, 5, "\"integral type\" but \"sbit\""},
     {"x = y.8\n", 305, 1, 6, "\"8\""},
     {"b1 = p < 5\n", 373, 1, 10, "Pointers can be compared to compatible pointers or zero value"},
     {"x = a +\n", 301, 2, 1, ""},

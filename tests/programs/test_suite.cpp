@@ -1324,6 +1324,109 @@ TExpectations ParamBitsModel() {
   return e;
 }
 
+// A variable given to one of its own bits takes its lowest bit there; bits,
+// a bit variable and chars with floats (to nearest, truncated to integers);
+// bit views in target indexes; comparisons (255 when true) given to
+// selector targets.
+TExpectations BitAssignModel() {
+  auto low = [](uint64_t v) { return (v & 1) != 0; };
+  auto withBit = [&](uint32_t v, int n, uint64_t from) { return low(from) ? v | 1u << n : v & ~(1u << n); };
+  auto bit = [](uint32_t v, int n) { return static_cast<uint8_t>((v >> n) & 1); };
+  auto bits = [](float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+  };
+  const uint32_t selfL0 = static_cast<uint32_t>(int32_t{-2147483647});
+  const uint32_t selfL2_0 = 0x00040040, selfP0 = 0x11;
+  const uint16_t selfW0 = 0x0001, selfW2_0 = 0x0200, selfR0 = 0x0003;
+  const uint8_t selfB0 = 0x81;
+
+  const uint16_t g = 0x0220, gw = 0x0200;
+  const int32_t lg = 7;
+  const uint8_t bv = 1, ch = 200;
+  volatile float fIn = 1.5f;  // computed at run time, as the program does
+  const float fAdd = static_cast<float>(bit(g, 5)) + fIn;
+  const float fMul = static_cast<float>(bit(g, 5)) * static_cast<float>(lg);
+  fIn = 3.0f;
+  const float fWide = fIn * static_cast<float>(bit(g, 4));
+  fIn = 10.0f;
+  const float fSub = fIn - static_cast<float>(bit(gw, 9));
+  const float fCharSum = static_cast<float>(ch) + fAdd;
+  fIn = 4.0f;
+  const float fVar = fIn + static_cast<float>(bv);
+  const uint8_t gset = static_cast<uint8_t>(withBit(withBit(0x04, 1, static_cast<uint8_t>(3.5f)), 2,
+                                                    static_cast<uint8_t>(2.25f)));
+  const uint8_t chOut = static_cast<uint8_t>(66.75f);
+  const float half = 0.5f;
+  const uint8_t fCond = static_cast<uint8_t>((half < bit(g, 5) ? 1 : 0) | (half > bit(gw, 0) ? 2 : 0));
+  const uint8_t fromFloat2 = static_cast<uint8_t>(static_cast<float>(bit(g, 9)) * half + 0.5f);
+
+  const uint8_t ig = 0x03;
+  uint8_t idx[6] = {};
+  idx[(bit(ig, 1) + ig) & 3] = 9;
+  idx[bit(ig, 0) + 1] = 7;
+  idx[bit(ig, 2) + 3] = 5;
+  idx[bit(ig, 1) * 5] = 11;
+  uint16_t idxW[3] = {};
+  idxW[bit(ig, 1) + 1] = static_cast<uint16_t>((idxW[bit(ig, 1) + 1] & 0x00FF) | 0x55 << 8);
+  idxW[bit(ig, 7)] = static_cast<uint16_t>(idxW[bit(ig, 7)] | 1u << 3);
+
+  const uint8_t yes = 0xFF, no = 0x00;  // 1 < 2, 2 < 1
+  TExpectations e{Is("selfL", withBit(selfL0, 2, selfL0)),
+                  Is("selfL2", withBit(selfL2_0, 18, selfL2_0)),
+                  Is("selfW", static_cast<uint16_t>(withBit(selfW0, 5, selfW0))),
+                  Is("selfW2", static_cast<uint16_t>(withBit(selfW2_0, 9, selfW2_0))),
+                  Is("selfB", static_cast<uint8_t>(withBit(selfB0, 6, selfB0))),
+                  Is("selfR", static_cast<uint16_t>(withBit(selfR0, 12, selfR0))),
+                  Is("selfP", withBit(selfP0, 30, selfP0)),
+                  Is("fAdd", bits(fAdd)),
+                  Is("fMul", bits(fMul)),
+                  Is("fWide", bits(fWide)),
+                  Is("fSub", bits(fSub)),
+                  Is("fBit", bits(static_cast<float>(bv))),
+                  Is("fNot", bits(static_cast<float>(bit(g, 4) ^ 1))),
+                  Is("fChar", bits(static_cast<float>(ch))),
+                  Is("fCharSum", bits(fCharSum)),
+                  Is("fVar", bits(fVar)),
+                  Is("gset", gset),
+                  Is("chOut", chOut),
+                  Is("fromFloat", chOut),
+                  Is("fCond", fCond),
+                  Is("fromFloat2", fromFloat2),
+                  Is("selHi", static_cast<uint16_t>(yes << 8 | 0x34)),
+                  Is("selLo", static_cast<uint16_t>(0x1200 | no)),
+                  Is("selWord", uint32_t{yes} << 24 | uint32_t{yes} << 16),
+                  Is("selBit", static_cast<uint8_t>(low(yes) << 3))};
+  for (int k = 0; k < 6; ++k) e.push_back({"idx+" + std::to_string(k), 1, idx[k]});
+  for (int k = 0; k < 3; ++k) e.push_back({"idxW+" + std::to_string(2 * k), 2, idxW[k]});
+  return e;
+}
+
+// Bits read through pointers beside element addresses: the source array
+// unchanged, each target element its sum, each difference read from its own
+// elements.
+TExpectations BitThroughZModel() {
+  const uint8_t src[4] = {0x61, 0x80, 0x05, 0x40};
+  const uint16_t w[3] = {0, 0x0300, 0};
+  auto bit = [](uint32_t v, int n) { return static_cast<uint8_t>((v >> n) & 1); };
+  const uint8_t o = 2, i = 0, k = 1;
+  uint8_t dst[6] = {};
+  dst[i] = static_cast<uint8_t>(o + bit(src[i], 0));
+  dst[k + 2] = static_cast<uint8_t>(bit(src[1], 7) + w[1] + o);
+  const uint8_t diff = static_cast<uint8_t>(bit(src[k + 2], 6) - src[k + 1]);
+  const uint8_t mixed = static_cast<uint8_t>(bit(w[k], 8) + src[i] + bit(w[1], 9));
+  dst[i + 1] = static_cast<uint8_t>(o + bit(src[0], 0));
+  dst[i + 2] = static_cast<uint8_t>(bit(w[1], 9) + o);
+  const uint8_t fromRef = static_cast<uint8_t>(bit(src[0], 6) - src[k]);
+  if (bit(src[k], 7) == 1) dst[i + 5] = static_cast<uint8_t>(bit(src[i], 5) + 6);
+  TExpectations e{Is("diff", diff), Is("mixed", mixed), Is("fromRef", fromRef)};
+  for (int n = 0; n < 4; ++n) e.push_back({"src+" + std::to_string(n), 1, src[n]});
+  for (int n = 0; n < 6; ++n) e.push_back({"dst+" + std::to_string(n), 1, dst[n]});
+  for (int n = 0; n < 3; ++n) e.push_back({"w+" + std::to_string(2 * n), 2, w[n]});
+  return e;
+}
+
 // ---------------------------------------------------------------------------
 // Views, layouts and folds the random-program tester found wrong: identity
 // operations under a cast, parameter views, a subtraction's registers, bits
@@ -1528,6 +1631,10 @@ const TSuiteProgram kPrograms[] = {
     {"pointerbits", PointerBitsModel},
     {"callresult", CallResultModel},
     {"floatfold", FloatFoldModel},
+    // Bits read through pointers beside element addresses; bits, selectors
+    // and bit views in the forms of assignment and in float operations.
+    {"bitthroughz", BitThroughZModel},
+    {"bitassign", BitAssignModel},
 };
 
 struct TSuiteDevice {

@@ -35,6 +35,7 @@ inline const std::vector<TSuiteNeeds>& SuiteNeeds() {
       {"heapfar", {}, {"ATmega2560"}},
       {"longsubtract", {"__Lib_Math", "__Lib_MathHW"}, {}},
       {"floatfold", {"__Lib_MathDouble"}, {}},
+      {"bitassign", {"__Lib_MathDouble"}, {}},
   };
   return needs;
 }

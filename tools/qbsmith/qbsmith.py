@@ -23,9 +23,10 @@ elements at computed indexes: by-reference parameters of functions (read)
 and procedures (read and written), pointer parameters (@v and p passed,
 p^ read and written), pointers aimed at elements at computed indexes, the
 byte and word selectors lo, hi, higher, highest, LoWord and HiWord and the
-bit views v.n, read and written, in expressions, conditions and
-assignments, and type casts (also around operations that leave their
-operand unchanged, such as x + 0 or x >> 0).
+bit views v.n, read and written, in expressions (float operations and the
+indexes of target elements too), conditions and assignments, comparisons
+as the values of selector targets, and type casts (also around operations
+that leave their operand unchanged, such as x + 0 or x >> 0).
 
   qbsmith.py gen --seed N [--out DIR]          write DIR/p.qbas and DIR/expect.txt
   qbsmith.py run --seeds A-B [--jobs K] [--devices ...] [--levels ...] [--keep DIR] [--rotate]
@@ -924,11 +925,6 @@ class Gen:
         self.v4 = version >= 4
         # The global scalars and arrays, for the targets of pointer arguments.
         self.gscalars, self.garrays = [], []
-        # Bit views are left out of the expression being made: an operand of
-        # a float operation (the compiler has no conversion of a bit into a
-        # float) and the index of an assignment's target element (which the
-        # compiler does not parse there). Open faults, see FAULTS.md.
-        self.no_bitv = False
         self.rel_ok = False   # a comparison may stand as a value (assignment right-hand sides)
         self.loops = 0        # loops around the statement being made
         self.can_exit = False
@@ -988,12 +984,13 @@ class Gen:
             y = r.random()
             if y < 0.06:
                 return self.cast(sc, depth - 1)
-            if y < 0.10 and not self.fctx and not self.no_bitv:
+            if y < 0.10:
                 # A bit view among sized operands (never beside a constant,
-                # which a condition would take as a bit of its own).
+                # which a condition would take as a bit of its own); with a
+                # float target only the operators a float operation has.
                 bv = self.bit_view(sc, False)
                 if bv is not None:
-                    op = r.choice(['+', '-', '*', 'and', 'or', 'xor'])
+                    op = r.choice(['+', '-', '*'] if self.fctx else ['+', '-', '*', 'and', 'or', 'xor'])
                     other = self.nonlit(sc, depth - 1)
                     return ('bin', op, bv, other) if r.random() < 0.5 else ('bin', op, other, bv)
         x = r.random()
@@ -1063,14 +1060,8 @@ class Gen:
 
     def fexpr(self, sc, depth):
         """An expression of type float: a float operand, or a float operation
-        with an integer operand that is converted."""
-        old, self.no_bitv = self.no_bitv, True
-        try:
-            return self.fexpr_inner(sc, depth)
-        finally:
-            self.no_bitv = old
-
-    def fexpr_inner(self, sc, depth):
+        with an integer operand that is converted (in version 4 also a bit
+        view by itself)."""
         r = self.r
         if depth <= 0 or r.random() < 0.3:
             return self.fleaf(sc)
@@ -1086,9 +1077,9 @@ class Gen:
         op = r.choice(['+', '-', '*', '/', '+', '*'])
         if r.random() < 0.65:
             left, right = self.fexpr(sc, depth - 1), (self.fexpr(sc, depth - 1) if r.random() < 0.6
-                                                      else self.expr(sc, depth - 1))
+                                                      else self.fint(sc, depth - 1))
         else:
-            left, right = self.expr(sc, depth - 1), self.fexpr(sc, depth - 1)
+            left, right = self.fint(sc, depth - 1), self.fexpr(sc, depth - 1)
         if left[0] in ('lit', 'flit') and right[0] in ('lit', 'flit'):
             right = ('var', r.choice(sc['fread'])) if sc.get('fread') else self.nonlit(sc, depth - 1)
         if op == '/' and constant_zero(right):
@@ -1096,6 +1087,14 @@ class Gen:
             # negated one (-0.0) too.
             right = ('flit', 4.0)
         return ('bin', op, left, right)
+
+    def fint(self, sc, depth):
+        """The integer operand of a float operation."""
+        if self.v4 and self.r.random() < 0.12:
+            bv = self.bit_view(sc, False)
+            if bv is not None:
+                return bv
+        return self.expr(sc, depth)
 
     def fleaf(self, sc):
         r = self.r
@@ -1173,11 +1172,7 @@ class Gen:
 
     def target_index(self, sc):
         """The index of an assignment's target element."""
-        old, self.no_bitv = self.no_bitv, True
-        try:
-            return self.plain_index(sc)
-        finally:
-            self.no_bitv = old
+        return self.plain_index(sc)
 
     def selector(self, sc, writable):
         d, t = self.designator(sc, writable)
@@ -1276,9 +1271,11 @@ class Gen:
             # A selected part written.
             sel = self.selector(sc, True)
             if sel is not None:
-                # (The compiler takes no comparison as a value after a
-                # selector target.)
-                return ('set', sel, self.expr(sc, 3))
+                # A comparison may stand as the value, as after a variable.
+                self.rel_ok = True
+                e = self.expr(sc, 3)
+                self.rel_ok = False
+                return ('set', sel, e)
         elif y < 0.13:
             # A bit written.
             bv = self.bit_view(sc, True)
@@ -1319,10 +1316,7 @@ class Gen:
         r = self.r
         if sc['warrays'] and r.random() < 0.25:
             a = r.choice(sc['warrays'])
-            old, self.no_bitv = self.no_bitv, True
-            index = self.expr(sc, 1)
-            self.no_bitv = old
-            return ('idx', a, index)
+            return ('idx', a, self.expr(sc, 1))
         return ('var', r.choice(sc['write']))
 
     def stmt3(self, sc, depth):
@@ -1339,9 +1333,7 @@ class Gen:
             z = r.random()
             if z < 0.7 and sc.get('fwrite'):
                 if sc.get('fwarrays') and r.random() < 0.25:
-                    old, self.no_bitv = self.no_bitv, True
                     lv = ('idx', r.choice(sc['fwarrays']), self.expr(sc, 1))
-                    self.no_bitv = old
                 else:
                     lv = ('var', r.choice(sc['fwrite']))
                 self.rel_ok = True
@@ -1487,9 +1479,7 @@ class Gen:
         body.append(('set', ('var', lv.name), self.nonlit(sc, 2)))
         for a in own_arrays:
             self.rel_ok = False
-            old, self.no_bitv = self.no_bitv, True
             index = self.expr(sc, 1)
-            self.no_bitv = old
             self.rel_ok = True
             body.append(('set', ('idx', a, index), self.expr(sc, 2)))
         call = ('call', name, [('bin', '-', ('var', dn), ('lit', 1)), self.expr(sc, 2)])

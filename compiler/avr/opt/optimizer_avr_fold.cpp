@@ -312,11 +312,15 @@ void ToptimizerAvr::AddressTemporariesToZ() {
   }
 
   // Nothing between the pointer's definition and its use may need Z or
-  // call a library routine.
+  // call a library routine. An operand read through a pointer (a bit of an
+  // element at a computed index, say, which stays a copy) is addressed
+  // through Z as well.
+  auto readsThroughPointer = [](const TSymbol* s) { return s != nullptr && s->Referent != nullptr; };
   auto keepsZ = [&](const TinstMIR& instr, bool derefAllowed) {
     if (instr.Kind != ikAssign) return false;
     if (instr.Operator == opDeref && !derefAllowed) return false;
     if (IsLibraryOperation(instr)) return false;
+    if (readsThroughPointer(instr.Src1) || readsThroughPointer(instr.Src2)) return false;
     return instr.Dest == nullptr || (instr.Dest->Referent == nullptr && !OccupiesZ(instr.Dest));
   };
   DeleteIndexes.clear();
