@@ -114,6 +114,28 @@ TEST(InspectorController, FontRows) {
   TInspectorWorkspace::Type(g, name, "No Such Font 123");
   EXPECT_EQ(w.Obj("Name", "Font")->Text(), font);
   EXPECT_EQ(query<IOvTextProperty>(&label)->GetFontName(), font);
+
+  // The style row shows the widget's style: each bit under its own name, as
+  // selected and after an edit.
+  auto bit = [](TFontStyle s) { return TFontStyles(1) << s; };
+  const struct {
+    TFontStyles Style;
+    const char* Shown;
+  } styles[] = {{0, "[]"},
+                {bit(fsBold), "[bold]"},
+                {bit(fsItalic), "[italic]"},
+                {bit(fsUnderline), "[underline]"},
+                {bit(fsStrikeOut), "[strikeout]"},
+                {bit(fsBold) | bit(fsStrikeOut), "[bold,strikeout]"}};
+  for (const auto& c : styles) {
+    query<IOvTextProperty>(&label)->SetFontStyle(c.Style);
+    w.Select({&label});
+    ASSERT_NE(w.Obj("Style", "Font"), nullptr);
+    EXPECT_EQ(w.Obj("Style", "Font")->Text(), c.Shown);
+  }
+  TInspectorWorkspace::Type(g, w.Obj("Style", "Font"), "italic,underline");
+  EXPECT_EQ(query<IOvTextProperty>(&label)->GetFontStyle(), bit(fsItalic) | bit(fsUnderline));
+  EXPECT_EQ(w.Obj("Style", "Font")->Text(), "[italic,underline]");
 }
 
 TEST(InspectorEdits, FontTypeSwitchesTheFont) {
