@@ -112,4 +112,11 @@ void PlaceCheckTPCall(uint8_t language, TStringList& lines);
 // else the last line's index; -1 for an empty text.
 long FindEndDotLine(const TStringList& lines);
 
+// The handler routines an events text implements: the name of every line
+// "sub procedure Name(...)" after its "implements" line (the whole text
+// without one; letter case of the words ignored, the interface's forward
+// declarations not counted), in their order, each once (BASIC names are
+// compared without regard to case).
+TStringList HandlerRoutineNames(const TStringList& eventsText);
+
 }  // namespace qb::generators

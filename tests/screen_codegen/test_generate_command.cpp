@@ -427,6 +427,32 @@ TEST(ScreenGenerateCommand, AddMissingHandlerFunctionsCommand) {
   EXPECT_EQ(rig.Container.Texts["add missing handler functions"],
             (TStringList{"module x", "", "sub procedure B()", "", "end sub", "", "sub procedure A()", "", "end sub",
                          "end."}));
+  // A name the text implements already (in other letter case), or one
+  // given twice, gets no second routine.
+  rig.Pages.Pages.back().Lines = rig.Container.Texts["add missing handler functions"];
+  qb::workspace::TTextLines again({"a", "C", "C"});
+  rig.Centre.SendObject("add missing handler functions", &again);
+  const TStringList& text = rig.Container.Texts["add missing handler functions"];
+  EXPECT_EQ(std::count(text.begin(), text.end(), "sub procedure C()"), 1);
+  EXPECT_EQ(std::count(text.begin(), text.end(), "sub procedure a()"), 0);
+}
+
+TEST(ScreenEventsModule, HandlerRoutineNamesAreTheImplementedRoutines) {
+  const struct {
+    TStringList Text;
+    TStringList Names;
+  } cases[] = {
+      // The interface's forward declarations are no routines.
+      {{"module m", "sub procedure Declared()", "implements", "sub procedure Done()", "end sub", "end."}, {"Done"}},
+      // Letter case, blanks and tabs; a name given twice counts once.
+      {{"implements", "  SUB   Procedure\tOne( )", "Sub procedure one()", "sub procedure Two_2(dim x as byte)"},
+       {"One", "Two_2"}},
+      // Without an "implements" line the whole text counts; other lines do not.
+      {{"sub procedure A()", "sub function B() as byte", "' sub procedure C()", "subprocedure D()",
+        "sub procedure 9x()", "sub procedure"},
+       {"A"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HandlerRoutineNames(c.Text), c.Names);
 }
 
 }  // namespace
