@@ -313,6 +313,35 @@ bool TCodeGeneratorAbstract::CheckNames() const {
                                  "Rename it in the designer and generate the code again.");
     return true;
   };
+  // Every screen and every widget is declared once in the generated
+  // program, under its name: two of the same name (letter case does not
+  // tell BASIC names apart), or a handler of that name, cannot stand.
+  std::vector<std::pair<std::string, std::string>> declared;  // upper-cased name, where
+  auto clash = [&](const std::string& name, const std::string& where, bool handler) {
+    const std::string key = platform::UpperCase(name);
+    for (const auto& [other, otherWhere] : declared)
+      if (other == key) {
+        FContext.Dialogs().ShowError(
+            "Code generation",
+            (handler ? "The handler \"" + name + "\" of " + where + " has the name of " + otherWhere
+                     : where + " has the name of " + otherWhere) +
+                ", so the generated program would declare \"" + name + "\" twice. No code was generated.",
+            "Rename one of them in the designer and generate the code again.");
+        return true;
+      }
+    if (!handler) declared.emplace_back(key, where);
+    return false;
+  };
+  for (const TatDiagram* screen : *ScreenList) {
+    if (screen == nullptr) continue;
+    if (clash(screen->Name, "the screen \"" + screen->Name + "\"", false)) return false;
+    for (size_t i = 0; i < screen->ControlCount(); ++i) {
+      const TCustomDiagramBlock* control = screen->Controls(i);
+      if (ObjTypeOfControl(control) != qb::designer::_otUnknown &&
+          clash(control->Name, screen->Name + "." + control->Name, false))
+        return false;
+    }
+  }
   static const char* const kEvents[] = {"up", "down", "click", "press"};
   for (const TatDiagram* screen : *ScreenList) {
     if (screen == nullptr) continue;
@@ -326,7 +355,9 @@ bool TCodeGeneratorAbstract::CheckNames() const {
         const std::string handlers[] = {events->GetOnUp(), events->GetOnDown(), events->GetOnClick(),
                                         events->GetOnPress()};
         for (size_t k = 0; k < 4; ++k)
-          if (!handlers[k].empty() && refuse("The " + std::string(kEvents[k]) + " handler of " + where, handlers[k]))
+          if (!handlers[k].empty() &&
+              (refuse("The " + std::string(kEvents[k]) + " handler of " + where, handlers[k]) ||
+               clash(handlers[k], where, true)))
             return false;
       }
     }

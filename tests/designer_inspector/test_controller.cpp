@@ -1,6 +1,7 @@
 // The inspector controller's checks and sends, and the edits the display
 // makes on the selection, driven through the window's grids.
 #include "designer/diagram/capabilities.h"
+#include "designer/diagram/diagram_edit.h"
 #include "designer/workspace/inspector_commands.h"
 #include "designer/generators/code_generator_basic.h"
 #include "designer/generators/editor_model.h"
@@ -243,6 +244,39 @@ TEST(InspectorEdits, RenameToANameInUseGivesAFreshName) {
   EXPECT_EQ(b2.Name, "ok_2");
   EXPECT_EQ(w.Obj("Name")->Text(), "ok_2");
   EXPECT_EQ(w.window->ComponentsCB->currentText().toStdString(), "ok_2");
+}
+
+TEST(InspectorEdits, NamesAreUniqueOverAllScreens) {
+  TInspectorWorkspace w;
+  w.spy->SendObject("add screen", nullptr);
+  ASSERT_EQ(w.display->Model().ScreenNames(), (std::vector<std::string>{"Screen1", "Screen2"}));
+  auto place = [&](int screen) -> TCustomDiagramBlock& {
+    auto made = ClassRegistry().Create("TDgrButton");
+    return qb::diagram::InsertBlock(w.Diagram(screen),
+                                    std::unique_ptr<TCustomDiagramBlock>(dynamic_cast<TCustomDiagramBlock*>(made.release())));
+  };
+  EXPECT_EQ(place(0).Name, "Button1");
+  // The first button of the second screen is not Button1 again.
+  TCustomDiagramBlock& second = place(1);
+  EXPECT_EQ(second.Name, "Button2");
+  // A copy of Button1 pasted on the second screen takes a fresh name too.
+  w.Diagram(0).ClearSelection();
+  w.Diagram(0).Select(w.Diagram(0).Controls(0));
+  const auto pasted = qb::diagram::PasteText(w.Diagram(1), qb::diagram::SelectionToText(w.Diagram(0)));
+  ASSERT_EQ(pasted.size(), 1u);
+  EXPECT_EQ(pasted[0]->Name, "Button3");
+  // Renamed in the inspector to a name in use on either screen, or a
+  // screen's: the first free button name, which is its own.
+  w.display->DisplayForm().ScreensPager->setCurrentIndex(1);
+  w.Diagram(1).ClearSelection();
+  w.Diagram(1).Select(&second);
+  auto payload = BuildSelectionPayload(w.Diagram(1), false, false);
+  w.spy->SendCommand(std::make_unique<TCommand>("selection has changed on screen", nullptr, payload.release(),
+                                                std::string(), 0, true));
+  for (const char* taken : {"button1", "Button3", "Screen1"}) {
+    TInspectorWorkspace::Type(w.window->ObjInspector, w.Obj("Name"), taken);
+    EXPECT_EQ(second.Name, "Button2") << taken;
+  }
 }
 
 TEST(InspectorEdits, NewEventOnTwoButtonsNamesBothAfterTheFirst) {

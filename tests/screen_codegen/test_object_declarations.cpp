@@ -279,6 +279,35 @@ TEST(ScreenObjectDeclarations, NamesTheProgramCannotTake) {
       EXPECT_NE(f.Dialogs.Shown[0].Content.find("No code was generated."), std::string::npos);
     }
   }
+
+  // A name the program would declare twice: widgets of two screens, a
+  // widget and a screen, or a handler and a widget (letter case does not
+  // tell them apart).
+  struct Clash {
+    const char* Second;  // the second screen's name
+    const char* Widget;  // its button's name
+    const char* Handler;  // that button's click handler
+    const char* Shown;
+  } clashes[] = {
+      {"Other", "Button2", "Go", ""},
+      {"Other", "BUTTON1", "", "Other.BUTTON1 has the name of Main.Button1"},
+      {"Other", "main", "", "Other.main has the name of the screen \"Main\""},
+      {"Button1", "Button2", "", "the screen \"Button1\" has the name of Main.Button1"},
+      {"Other", "Button2", "button1", "The handler \"button1\" of Other.Button2 has the name of Main.Button1"},
+  };
+  for (const Clash& k : clashes) {
+    SCOPED_TRACE(std::string(k.Second) + " " + k.Widget + " " + k.Handler);
+    TScreenFixture f;
+    f.AddButton(f.AddScreen("Main"), "Button1");
+    f.AddButton(f.AddScreen(k.Second), k.Widget).SetOnClick(k.Handler);
+    f.Generator.FillUsedObjectTypes();
+    EXPECT_EQ(f.Generator.CheckGenerationInputs(), *k.Shown == 0);
+    if (*k.Shown != 0) {
+      ASSERT_EQ(f.Dialogs.Shown.size(), 1u);
+      EXPECT_NE(f.Dialogs.Shown[0].Content.find(k.Shown), std::string::npos) << f.Dialogs.Shown[0].Content;
+      EXPECT_NE(f.Dialogs.Shown[0].Content.find("No code was generated."), std::string::npos);
+    }
+  }
 }
 
 }  // namespace
