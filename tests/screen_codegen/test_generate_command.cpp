@@ -130,8 +130,10 @@ TEST(ScreenResourcesModule, FrameFontsAndPictureSwitches) {
     // The stub library's table ends in ") code far"; the module adds the
     // code-memory words after the table's last line.
     EXPECT_GE(IndexOf(*m, arch == _arAVR ? ") code far code  far" : ") code far code "), 0);
-    EXPECT_FALSE(r.Context.BitmapPictureUsed);  // a ".png" writes nothing
+    // A ".png" is reported and shows the empty bitmap.
+    EXPECT_TRUE(r.Context.BitmapPictureUsed);
     EXPECT_FALSE(r.Context.JpegPictureUsed);
+    EXPECT_GE(IndexOf(*m, "const logo_png as byte[6] = ("), 0);
   }
   {
     const auto dir = qb::test::ScratchFolder("resbmp");
