@@ -30,7 +30,9 @@ TEST(Ft8xxMainModule, HeaderAndLoop) {
     ASSERT_GE(m.size(), 20u);
     EXPECT_EQ(m[0], "'");
     EXPECT_EQ(m[1], "' * Project name:");
-    EXPECT_EQ(m[2], "'     Demo.pnra");
+    // The IDE project file, as the main module of the other controllers
+    // names it.
+    EXPECT_EQ(m[2], "'     Demo.qbpav");
     EXPECT_EQ(m[6], "'     01.02.2024 03:04:05");
     EXPECT_EQ(m[8], "'     MCU:             ATmega2560");
     EXPECT_EQ(m[8].find("ATmega2560"), 23u) << "the value column starts at character 24";
