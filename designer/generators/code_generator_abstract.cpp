@@ -281,7 +281,7 @@ bool TCodeGeneratorAbstract::CheckGenerationInputs() const {
       return false;
     }
   }
-  return CheckNames();
+  return CheckNames() && CheckBoardConnections();
 }
 
 bool TCodeGeneratorAbstract::CheckNames() const {

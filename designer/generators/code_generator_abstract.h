@@ -234,8 +234,13 @@ class TCodeGeneratorAbstract {
   // none of the designer's reserved words and names, and not declared by
   // the device's definition unit (when the context names the compiler
   // folder): the first that is not is named in the error dialog, and the
-  // answer is false.
+  // answer is false. Last the board must name the display's connections
+  // (CheckBoardConnections).
   bool CheckGenerationInputs() const;
+  // Whether the board names every display connection the driver declares;
+  // false after the error dialog naming the board and what it lacks. The
+  // base asks for none.
+  virtual bool CheckBoardConnections() const { return true; }
 
   TGenerationContext& Context() const { return FContext; }
   // Makes this the generator the context's emitters write for.

@@ -7,6 +7,7 @@
 
 #include "designer/core/board.h"
 #include "designer/core/project_pnra.h"
+#include "designer/generators/board_connections.h"
 #include "designer/generators/gen_utils.h"
 #include "designer/generators/language_tokens.h"
 #include "designer/generators/object_declarations.h"
@@ -47,6 +48,8 @@ bool DropsPreviousText(const TStringList& previous, uint8_t language) {
 // ---- the generator ------------------------------------------------------------------------
 
 TCodeGenerator_B::TCodeGenerator_B(TGenerationContext& context) : TCodeGeneratorBase(context) {}
+
+bool TCodeGenerator_B::CheckBoardConnections() const { return CheckDisplayConnections(*this); }
 
 bool TCodeGenerator_B::InputsAccepted() {
   if (FInputsState == 0) {

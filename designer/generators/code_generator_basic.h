@@ -47,6 +47,8 @@ class TCodeGenerator_B : public TCodeGeneratorBase {
   // sequence): CheckGenerationInputs and a project name that can name the
   // generated modules. The modules are generated only when they pass.
   bool InputsAccepted();
+  // The display connections the driver declares (CheckDisplayConnections).
+  bool CheckBoardConnections() const override;
 
  private:
   int FInputsState = 0;  // 0 not checked, 1 accepted, 2 refused

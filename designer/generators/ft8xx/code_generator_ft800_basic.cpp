@@ -152,6 +152,29 @@ std::unique_ptr<TStringList> TCodeGeneratorFT800_Basic::GenerateMain() {
   return lines;
 }
 
+bool TCodeGeneratorFT800_Basic::CheckBoardConnections() const {
+  const qb::designer::TBoard* board = TGenerationContext::Board();
+  if (board == nullptr) return true;
+  const qb::designer::TTFTParameters_FT800* display = board->GetFT800Parameters();
+  std::string lacking;
+  for (const char* key : {"RST", "CS", "RST_DIRECTION", "CS_DIRECTION"}) {
+    bool listed = false;
+    if (display != nullptr)
+      for (const std::string& entry : display->Pins)
+        listed = listed || platform::AnsiSameText(entry.substr(0, entry.find('=')), key);
+    if (!listed) lacking += (lacking.empty() ? "" : ", ") + std::string(key);
+  }
+  if (lacking.empty()) return true;
+  FContext.Dialogs().ShowError(
+      "Board definition",
+      "The board \"" + board->Name + "\" " +
+          (display == nullptr || display->Pins.empty() ? std::string("has no display connection list")
+                                                       : "does not connect " + lacking) +
+          ", so the driver would use pins that nothing declares. No code was generated.",
+      "Goto Edit Project -> PNRA Settings to name the display's pins.");
+  return false;
+}
+
 void TCodeGeneratorFT800_Basic::AddModuleConnections(TStringList& lines) const {
   const qb::designer::TBoard* board = TGenerationContext::Board();
   const qb::designer::TTFTParameters_FT800* display = board != nullptr ? board->GetFT800Parameters() : nullptr;

@@ -99,6 +99,37 @@ TEST(Ft8xxModuleConnections, PinsAndMissingOnes) {
   EXPECT_EQ(f.Dialogs.Shown[0].Detail, "Goto Edit Project -> PNRA Settings to correct this.");
 }
 
+// A board that does not list a pin, or has no connection list at all, is
+// refused with the board named: the driver would use an undeclared pin.
+TEST(Ft8xxModuleConnections, ABoardWithoutThePinsIsRefused) {
+  struct TCase {
+    std::vector<std::string> Pins;
+    const char* Shown;  // empty: accepted
+  } cases[] = {
+      {{"RST=PORTD.B0", "CS=TODO", "RST_DIRECTION=DDRD.B0", "CS_DIRECTION="}, ""},
+      {{"RST=PORTD.B0", "rst_direction=DDRD.B0"}, "\"Test_FT800_480x272\" does not connect CS, CS_DIRECTION,"},
+      {{}, "\"Test_FT800_480x272\" does not connect RST, CS, RST_DIRECTION, CS_DIRECTION,"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Shown);
+    TFt8xxFixture f({"FT800", "ATmega2560", c.Pins});
+    f.AddScreen("Main");
+    f.Generator.FillUsedObjectTypes();
+    const bool accepted = *c.Shown == 0;
+    EXPECT_EQ(f.Generator.CheckGenerationInputs(), accepted);
+    EXPECT_EQ(f.Generator.GenerateDriver() != nullptr, accepted);
+    if (!accepted) {
+      EXPECT_NE(f.Shown().find(c.Shown), std::string::npos) << f.Shown();
+    }
+  }
+  TFt8xxFixture f;
+  f.Board().DisplayConfig = nullptr;
+  f.AddScreen("Main");
+  f.Generator.FillUsedObjectTypes();
+  EXPECT_EQ(f.Generator.GenerateDriver(), nullptr);
+  EXPECT_NE(f.Shown().find("\"Test_FT800_480x272\" has no display connection list,"), std::string::npos) << f.Shown();
+}
+
 TEST(Ft8xxResourcesModule, FontTablesPicturesAndTheirDeclarations) {
   TFt8xxFixture f;
   auto& main = f.AddScreen("Main", true);
