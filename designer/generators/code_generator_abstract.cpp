@@ -281,7 +281,49 @@ bool TCodeGeneratorAbstract::CheckGenerationInputs() const {
       return false;
     }
   }
-  return CheckNames() && CheckBoardConnections();
+  return CheckNames() && CheckValueRanges() && CheckBoardConnections();
+}
+
+qb::designer::TValueType TCodeGeneratorAbstract::CoordinateValueType() const {
+  const TBoard* board = TGenerationContext::Board();
+  return board != nullptr ? qb::designer::CoordinateType(board->GetDisplayWidth(), board->GetDisplayHeight())
+                          : qb::designer::TValueType::Word;
+}
+
+bool TCodeGeneratorAbstract::CheckValueRanges() const {
+  IGeneratorDialogs& dialogs = FContext.Dialogs();
+  const TBoard* board = TGenerationContext::Board();
+  if (board != nullptr) {
+    if (const std::string why = qb::designer::DisplaySizeProblem(board->GetDisplayWidth(), board->GetDisplayHeight());
+        !why.empty()) {
+      dialogs.ShowError("Edit Project -> PNRA Settings",
+                        "The board \"" + board->Name + "\" has the display size '" + board->Size + "': " + why +
+                            ". No code was generated.",
+                        "Goto Edit Project -> PNRA Settings to correct this.");
+      return false;
+    }
+  }
+  const qb::designer::TValueType type = CoordinateValueType();
+  for (const TatDiagram* screen : *ScreenList) {
+    if (screen == nullptr) continue;
+    for (size_t i = 0; i < screen->ControlCount(); ++i) {
+      const TCustomDiagramBlock* control = screen->Controls(i);
+      if (ObjTypeOfControl(control) == qb::designer::_otUnknown) continue;
+      const std::pair<const char*, double> values[] = {
+          {"Left", control->Left}, {"Top", control->Top}, {"Width", control->Width}, {"Height", control->Height}};
+      for (const auto& [property, value] : values) {
+        const std::string why = qb::designer::ValueFitProblem(value, type);
+        if (why.empty()) continue;
+        dialogs.ShowError("Code generation",
+                          screen->Name + "." + control->Name + ": " + property + " " + why +
+                              ", which the generated program keeps it in. No code was generated.",
+                          "Correct the " + std::string(property) + " of " + control->Name +
+                              " in the inspector and generate the code again.");
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 bool TCodeGeneratorAbstract::CheckNames() const {

@@ -246,6 +246,19 @@ TEST(InspectorEdits, RenameToANameInUseGivesAFreshName) {
   EXPECT_EQ(w.window->ComponentsCB->currentText().toStdString(), "ok_2");
 }
 
+// A stored size beyond every integer (a damaged or hand-edited designer
+// file) is shown as it is stored, not as a number it never was.
+TEST(InspectorWindow, ANumberBeyondTheIntegersIsShownAsStored) {
+  TInspectorWorkspace w;
+  auto& button = w.Add(0, "TDgrButton", "Button1");
+  button.Width = 1e30;
+  button.Height = 99999999;
+  w.Select({&button});
+  ASSERT_NE(w.Obj("Width"), nullptr);
+  EXPECT_EQ(w.Obj("Width")->Text(), "1E30");
+  EXPECT_EQ(w.Obj("Height")->Text(), "99999999");
+}
+
 TEST(InspectorEdits, NamesAreUniqueOverAllScreens) {
   TInspectorWorkspace w;
   w.spy->SendObject("add screen", nullptr);

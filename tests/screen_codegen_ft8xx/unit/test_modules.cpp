@@ -130,6 +130,22 @@ TEST(Ft8xxModuleConnections, ABoardWithoutThePinsIsRefused) {
   EXPECT_NE(f.Shown().find("\"Test_FT800_480x272\" has no display connection list,"), std::string::npos) << f.Shown();
 }
 
+// The FT8xx records keep positions and sizes in integers: a widget left of
+// the screen is written, one beyond the integers is refused by name.
+TEST(Ft8xxModuleConnections, PositionsAndSizesAreIntegers) {
+  for (const auto& [left, accepted] : {std::pair{-20.0, true}, std::pair{40000.0, false}}) {
+    TFt8xxFixture f;
+    f.AddWidget(f.AddScreen("Main"), "Box1", 13).Left = left;
+    f.Generator.FillUsedObjectTypes();
+    EXPECT_EQ(f.Generator.CheckGenerationInputs(), accepted) << left;
+    if (!accepted) {
+      EXPECT_NE(f.Shown().find("Main.Box1: Left 40000 is outside -32768 to 32767, the range of an integer"),
+                std::string::npos)
+          << f.Shown();
+    }
+  }
+}
+
 TEST(Ft8xxResourcesModule, FontTablesPicturesAndTheirDeclarations) {
   TFt8xxFixture f;
   auto& main = f.AddScreen("Main", true);
