@@ -288,8 +288,9 @@ std::string WidgetPictureBytes(std::string_view path, const qb::diagram::TCustom
     source = TPictureSource::File;
     return bytes;
   }
+  // A new image holds the placeholder itself.
   if (widget != nullptr && !widget->Picture.empty()) {
-    source = TPictureSource::Held;
+    source = IsPlaceholderPicturePath(path) ? TPictureSource::Placeholder : TPictureSource::Held;
     return widget->Picture;
   }
   if (IsPlaceholderPicturePath(path)) {

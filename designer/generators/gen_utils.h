@@ -120,8 +120,9 @@ bool IsPlaceholderPicturePath(std::string_view path);
 // The bytes of the picture a widget shows under `path` (its PicturePath):
 // those of the picture file (PicturePathInProject); when that cannot be
 // read, those the widget holds (the designer file keeps them with the
-// widget); for the placeholder path without either, the designer's own
-// placeholder picture. Empty, with TPictureSource::None, when there are none.
+// widget; for the placeholder path they are the placeholder); for the
+// placeholder path without either, the designer's own placeholder picture.
+// Empty, with TPictureSource::None, when there are none.
 std::string WidgetPictureBytes(std::string_view path, const qb::diagram::TCustomDiagramBlock* widget,
                                TPictureSource& source);
 

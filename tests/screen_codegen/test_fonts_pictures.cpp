@@ -240,6 +240,8 @@ TEST(ScreenPictures, UnreadablePicturesFallBackToTheDesignsCopy) {
   f.AddImageWidget(s, "Image1", (dir / "a.bmp").string());
   f.AddImageWidget(s, "Image2", (dir / "gone.bmp").string()).Picture = TestBitmapBytes();
   f.AddImageWidget(s, "Image3", "NO_IMAGE.BMP");
+  // A new image holds the placeholder: no note for it either.
+  f.AddImageWidget(s, "Image4", "NO_IMAGE.BMP").Picture = qb::widgets::ReadProgramResource("NO_IMAGE");
   f.Generator.FillUsedObjectTypes();
   f.Generator.CollectImages(&f.Generator.Images);
   TStringList lines;
