@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <memory>
 
 #include "platform/paths.h"
@@ -299,10 +300,9 @@ std::ifstream OpenPicture(const std::string& fileName) {
 
 namespace {
 
-// The headers of a BMP file; the colour table only with `withPalette`.
-bool ReadBmpHeaders(const std::string& fileName, TBmpHeader& header, bool withPalette) {
+// The headers of a BMP picture; the colour table only with `withPalette`.
+bool ReadBmpHeaders(std::istream& in, TBmpHeader& header, bool withPalette) {
   header = TBmpHeader();
-  std::ifstream in = OpenPicture(fileName);
   if (!in) return false;
   char raw[14 + 40];
   // A core header (12 bytes) is shorter than the 40 bytes read here; a
@@ -361,17 +361,27 @@ bool ReadBmpHeaders(const std::string& fileName, TBmpHeader& header, bool withPa
 
 bool ReadBmpSize(const std::string& fileName, int32_t& width, int32_t& height) {
   TBmpHeader header;
-  const bool ok = ReadBmpHeaders(fileName, header, false);
+  std::ifstream in = OpenPicture(fileName);
+  const bool ok = ReadBmpHeaders(in, header, false);
   width = header.Width;
   height = header.Height;
   return ok;
 }
 
-bool ReadBmpHeader(const std::string& fileName, TBmpHeader& header) { return ReadBmpHeaders(fileName, header, true); }
-
-bool ReadJpegSize(const std::string& fileName, int32_t& width, int32_t& height) {
-  width = height = 0;
+bool ReadBmpHeader(const std::string& fileName, TBmpHeader& header) {
   std::ifstream in = OpenPicture(fileName);
+  return ReadBmpHeaders(in, header, true);
+}
+
+bool ReadBmpHeaderBytes(std::string_view bytes, TBmpHeader& header) {
+  std::istringstream in{std::string(bytes)};
+  return ReadBmpHeaders(in, header, true);
+}
+
+namespace {
+
+bool ReadJpegSizeFrom(std::istream& in, int32_t& width, int32_t& height) {
+  width = height = 0;
   if (!in) return false;
   const auto readByte = [&](int& value) {
     const int c = in.get();
@@ -409,6 +419,18 @@ bool ReadJpegSize(const std::string& fileName, int32_t& width, int32_t& height) 
     if (!readByte(prefix)) return false;
   }
   return false;
+}
+
+}  // namespace
+
+bool ReadJpegSize(const std::string& fileName, int32_t& width, int32_t& height) {
+  std::ifstream in = OpenPicture(fileName);
+  return ReadJpegSizeFrom(in, width, height);
+}
+
+bool ReadJpegSizeBytes(std::string_view bytes, int32_t& width, int32_t& height) {
+  std::istringstream in{std::string(bytes)};
+  return ReadJpegSizeFrom(in, width, height);
 }
 
 }  // namespace qb::designer

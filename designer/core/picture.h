@@ -68,8 +68,12 @@ struct TBmpHeader {
   std::vector<uint32_t> Palette;
 };
 bool ReadBmpHeader(const std::string& fileName, TBmpHeader& header);
+// The same from a picture's bytes.
+bool ReadBmpHeaderBytes(std::string_view bytes, TBmpHeader& header);
 // The first start-of-frame marker (baseline, extended or progressive) of a
 // JPEG file, found by walking its segments.
 bool ReadJpegSize(const std::string& fileName, int32_t& width, int32_t& height);
+// The same from a picture's bytes.
+bool ReadJpegSizeBytes(std::string_view bytes, int32_t& width, int32_t& height);
 
 }  // namespace qb::designer

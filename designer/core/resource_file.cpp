@@ -286,12 +286,19 @@ void TResource::WriteJpegImage(std::string& stream, const TPicture& picture, TRE
   entry.Size = int32_t(stream.size() - start);
 }
 
-bool TResource::WriteImage(std::string& stream, const std::string& picturePath, TREntry& entry, std::string& error) {
-  const std::string extension = platform::LowerCase(platform::ExtractFileExt(picturePath));
+bool TResource::WriteImage(std::string& stream, const TResourceImage& image, TREntry& entry, std::string& error) {
+  const std::string extension = platform::LowerCase(platform::ExtractFileExt(image.PicturePath));
   const bool bitmap = extension == ".bmp";
   if (!bitmap && extension != ".jpg" && extension != ".jpeg") return true;
   TPicture picture;
-  if (!LoadPictureFile(picturePath, picture, &error)) return false;
+  if (image.Bytes.empty()) {
+    if (!LoadPictureFile(image.PicturePath, picture, &error)) return false;
+  } else if (!(bitmap ? DecodeBmp(image.Bytes, picture.Bitmap, &error)
+                      : DecodeJpeg(image.Bytes, picture.Bitmap, &error))) {
+    return false;
+  } else {
+    picture.FileBytes = image.Bytes;
+  }
   if (bitmap)
     WriteBitmapImage(stream, picture.Bitmap, entry);
   else
@@ -344,7 +351,7 @@ std::string TResource::Generate(TStringList& moduleOut, TStringList& headerOut, 
         WriteBitmapImage(out, empty, entry);
       } else if (picture && !image->PicturePath.empty()) {
         std::string why;
-        if (!WriteImage(out, image->PicturePath, entry, why))
+        if (!WriteImage(out, *image, entry, why))
           return "the picture " + image->FileName + " (" + image->Identifier + ") cannot be stored: " + why + ".";
       }
     }

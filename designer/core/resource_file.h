@@ -70,6 +70,9 @@ struct TResourceImage {
   std::string Identifier;
   std::string PicturePath;
   bool Placeholder = false;
+  // The picture's bytes when the generation has them (the widget's copy of
+  // a file that cannot be read); empty: the file at PicturePath is read.
+  std::string Bytes{};
 };
 
 // What the build reads from the designer project and its board.
@@ -146,7 +149,7 @@ class TResource {
   };
   void SetOffset(TREntry& entry, int32_t offset);
   void EntryOffsetChanged(const TREntry& entry);
-  bool WriteImage(std::string& stream, const std::string& picturePath, TREntry& entry, std::string& error);
+  bool WriteImage(std::string& stream, const TResourceImage& image, TREntry& entry, std::string& error);
   void WriteJpegImage(std::string& stream, const TPicture& picture, TREntry& entry);
 
   TResourceSettings FSettings;

@@ -150,12 +150,18 @@ const TClassInfo& TDiagramFont::StaticClassInfo() {
   static const TClassInfo info{"TDiagramFont", nullptr,
                                {ColorProp("Color", &TDiagramFont::Color), MakeProp("Name", TPropKind::String, &TDiagramFont::Name),
                                 MakeProp("Size", TPropKind::Integer, &TDiagramFont::Size),
-                                EnumProp(MakeProp("Style", TPropKind::Set, &TDiagramFont::Style), FontStylesInfo())}};
+                                EnumProp(MakeProp("Style", TPropKind::Set, &TDiagramFont::Style), FontStylesInfo()),
+                                [] {
+                                  TPropInfo mark = MakeProp("ControllerFont", TPropKind::Boolean,
+                                                            &TDiagramFont::ControllerFont);
+                                  mark.HasDefault = true;
+                                  return mark;
+                                }()}};
   return info;
 }
 void TDiagramFont::Assign(const TPersistent& source) {
   if (auto* s = dynamic_cast<const TDiagramFont*>(&source)) {
-    Name = s->Name, Size = s->Size, Color = s->Color, Style = s->Style;
+    Name = s->Name, Size = s->Size, Color = s->Color, Style = s->Style, ControllerFont = s->ControllerFont;
     return;
   }
   TPersistent::Assign(source);

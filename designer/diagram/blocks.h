@@ -129,6 +129,9 @@ class TDiagramFont : public TPersistent {
   int Size = TPackDefaults::FontSize;
   TColor Color = TPackDefaults::FontColor;
   int64_t Style = 0;  // set of TFontStyle
+  // The font is made for an FT8xx display controller (its glyphs go to the
+  // chip's graphics memory); written only when set.
+  bool ControllerFont = false;
 };
 
 // One text cell of a block: text, font, alignments and a frame in design

@@ -247,6 +247,11 @@ std::string TatDiagram::UniqueBlockName(const TCustomDiagramBlock& block) const 
   }
 }
 
+bool TatDiagram::BlockNameTaken(const std::string& name, const TCustomDiagramBlock& block) const {
+  const TCustomDiagramBlock* found = FindControl(name);
+  return found != nullptr && found != &block;
+}
+
 TCustomDiagramBlock* TatDiagram::FindControl(const std::string& name) const {
   if (name.empty()) return nullptr;
   for (TCustomDiagramBlock* block : Blocks())

@@ -110,6 +110,10 @@ class TatDiagram : public TComponent {
   // class name without its leading T followed by the first number that no
   // other block has. A screen gives its own rule.
   virtual std::string UniqueBlockName(const TCustomDiagramBlock& block) const;
+  // Whether a block joining the diagram cannot take the name: another
+  // block of the diagram has it (letter case ignored). A screen looks at
+  // the other screens of its project too.
+  virtual bool BlockNameTaken(const std::string& name, const TCustomDiagramBlock& block) const;
   // The block of that name, null when there is none.
   TCustomDiagramBlock* FindControl(const std::string& name) const;
 

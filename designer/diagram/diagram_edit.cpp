@@ -34,7 +34,7 @@ std::vector<TCustomDiagramBlock*> SelectionWithMembers(const TatDiagram& diagram
 
 TCustomDiagramBlock& InsertBlock(TatDiagram& diagram, std::unique_ptr<TCustomDiagramBlock> block) {
   if (!block) throw EDiagramError("No block to add");
-  if (block->Name.empty() || diagram.FindControl(block->Name) != nullptr) block->Name = diagram.UniqueBlockName(*block);
+  if (block->Name.empty() || diagram.BlockNameTaken(block->Name, *block)) block->Name = diagram.UniqueBlockName(*block);
   block->Layer = diagram.InsertionLayer();
   if (const TDiagramLayer* layer = diagram.LayerAt(block->Layer)) block->LayerName = layer->Name;
   TCustomDiagramBlock& added = diagram.AddControl(std::move(block));
@@ -99,12 +99,7 @@ std::vector<TCustomDiagramBlock*> PasteText(TatDiagram& diagram, const std::stri
     TCustomDiagramBlock& added = diagram.AddControl(std::move(block));
     // The block is on the diagram already, so its own name is not counted
     // as taken unless another block has it.
-    bool taken = old.empty();
-    for (size_t i = 0; i < diagram.ControlCount() && !taken; ++i) {
-      TCustomDiagramBlock* other = diagram.Controls(i);
-      taken = other != &added && strcasecmp(other->Name.c_str(), old.c_str()) == 0;
-    }
-    if (taken) {
+    if (old.empty() || diagram.BlockNameTaken(old, added)) {
       added.Name.clear();
       added.Name = diagram.UniqueBlockName(added);
       if (!old.empty()) renamed[old] = added.Name;

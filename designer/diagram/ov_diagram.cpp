@@ -218,8 +218,29 @@ std::string TOvDiagram::UniqueControlName(const TatDiagram& screen, const TCompo
   }
 }
 
+bool TOvDiagram::BlockNameTaken(const std::string& name, const TCustomDiagramBlock& block) const {
+  if (TatDiagram::BlockNameTaken(name, block)) return true;
+  if (!ProjectScreens) return false;
+  for (const TatDiagram* screen : ProjectScreens()) {
+    if (screen == nullptr) continue;
+    if (strcasecmp(screen->Name.c_str(), name.c_str()) == 0) return true;
+    if (screen == this) continue;
+    const TCustomDiagramBlock* found = screen->FindControl(name);
+    if (found != nullptr && found != &block) return true;
+  }
+  return false;
+}
+
 std::string TOvDiagram::UniqueBlockName(const TCustomDiagramBlock& block) const {
-  return UniqueControlName(*this, block);
+  std::string name = UniqueControlName(*this, block);
+  if (!ProjectScreens || !BlockNameTaken(name, block)) return name;
+  // The rule's base with the first number no screen of the project has.
+  std::string base = name;
+  while (!base.empty() && base.back() >= '0' && base.back() <= '9') base.pop_back();
+  for (int n = 1;; ++n) {
+    name = base + std::to_string(n);
+    if (!BlockNameTaken(name, block)) return name;
+  }
 }
 
 void RegisterScreenClass() {

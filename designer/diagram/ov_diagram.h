@@ -9,6 +9,7 @@
 // DControlNames, StaticResourceSize and Orientation.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -87,8 +88,16 @@ class TOvDiagram : public TatDiagram {
   static std::string UniqueControlName(const TatDiagram& screen, const TComponent& control,
                                        const std::string& prefix = {});
 
-  // Blocks the user places or pastes are named by the rule above and go to
-  // the current layer.
+  // The screens of the project this screen is one of (itself among them):
+  // a control's name is unique over all of them, as the generated program
+  // declares every control once. None: the screen alone.
+  std::function<std::vector<const TatDiagram*>()> ProjectScreens;
+  // A name is taken on this screen, and by a screen or a control of the
+  // other screens of the project (letter case ignored).
+  bool BlockNameTaken(const std::string& name, const TCustomDiagramBlock& block) const override;
+  // Blocks the user places or pastes are named by the rule above, with the
+  // first number that is free over the project's screens, and go to the
+  // current layer.
   std::string UniqueBlockName(const TCustomDiagramBlock& block) const override;
   int InsertionLayer() const override { return CurrLayer; }
 };

@@ -835,6 +835,12 @@ void TfrmResourceCollection::OkClick() {
     label->SetFontStyle(StylesOf(style != nullptr ? style->data(kStyleRole).toLongLong() : 0));
     label->SetFontColor(0);
     label->SetSystemFont(false);
+    // On an FT8xx board the collected font is one for the display
+    // controller.
+    if (const auto* board = ActiveDesignerProject != nullptr ? ActiveDesignerProject->Board() : nullptr;
+        board != nullptr && board->GetControllerType() >= qb::designer::_ctFT800 &&
+        board->GetControllerType() <= qb::designer::_ctFT813 && label->Cell(0) != nullptr)
+      label->Cell(0)->Font.ControllerFont = true;
     TCustomDiagramBlock& placed = diagram.AddControl(std::move(label));
     name->setData(kBlockRole, QVariant::fromValue(qulonglong(reinterpret_cast<quintptr>(&placed))));
     FChanged = true;

@@ -33,8 +33,11 @@ bool HasDirectionPins(const qb::designer::TBoard& board) {
 
 }  // namespace
 
-TStringList OrderTFTConnections(const TStringList& connections) {
-  const std::string p = DisplayRoutinePrefix();
+namespace {
+
+// The canonical display connection names without the display prefix, in
+// the order the driver declares them.
+TStringList CanonicalTFTConnectionNames() {
   const bool wide = TCodeGeneratorAbstract::Uses16BitTFTLibrary();
   TStringList names;
   if (wide)
@@ -49,8 +52,15 @@ TStringList OrderTFTConnections(const TStringList& connections) {
   for (const char* n : {"RST_Direction", "BLED_Direction", "RS_Direction", "CS_Direction", "RD_Direction",
                         "WR_Direction"})
     names.emplace_back(n);
+  return names;
+}
+
+}  // namespace
+
+TStringList OrderTFTConnections(const TStringList& connections) {
+  const std::string p = DisplayRoutinePrefix();
   TStringList ordered;
-  for (const std::string& name : names)
+  for (const std::string& name : CanonicalTFTConnectionNames())
     for (const std::string& entry : connections)
       if (platform::AnsiSameText(EntryName(entry), p + name)) {
         ordered.push_back(entry);
@@ -197,6 +207,30 @@ void AddModuleConnections(TCodeGeneratorBase& g, TStringList& lines) {
   AddTouchVariables(g.Context(), lines);
   lines.emplace_back();
   CheckBoardFields(g, check);
+}
+
+bool CheckDisplayConnections(const TCodeGeneratorBase& g) {
+  const qb::designer::TBoard* board = g.Board;
+  if (board == nullptr || board->GetControllerType() == qb::designer::_ctTIVA) return true;
+  const auto* connection = board->GetTFTConnection();
+  const std::string p = DisplayRoutinePrefix();
+  TBoardFieldCheck lacking;
+  for (const std::string& name : CanonicalTFTConnectionNames()) {
+    if (!HasDirectionPins(*board) && name.find("_Direction") != std::string::npos) continue;
+    bool listed = false;
+    if (connection != nullptr)
+      for (const std::string& entry : connection->Pins) listed = listed || platform::AnsiSameText(EntryName(entry), p + name);
+    if (!listed) lacking.AddUndeclaredBoardField(p + name);
+  }
+  if (!lacking.Missing) return true;
+  g.Context().Dialogs().ShowError(
+      "Board definition",
+      "The board \"" + board->Name + "\" " +
+          (connection == nullptr || connection->Pins.empty() ? std::string("has no display connection list")
+                                                             : "does not connect " + lacking.Names) +
+          ", so the driver would use pins that nothing declares. No code was generated.",
+      "Goto Edit Project -> PNRA Settings to name the display's port and pins.");
+  return false;
 }
 
 void CheckBoardFields(TCodeGeneratorBase& g, TBoardFieldCheck& check) {

@@ -45,6 +45,15 @@ void AddSbitDeclaration(TStringList& lines, std::string name, const std::string&
 // in one error dialog, and written as they stand.
 void AddModuleConnections(TCodeGeneratorBase& generator, TStringList& lines);
 
+// Whether the board names every display connection the driver declares
+// and drives: the data port (or its two halves), RST, BLED, RS, CS, RD and
+// WR, and their direction registers where the architecture has them. A
+// board without its display connection list, or without one of these, is
+// refused with an error dialog naming the board and what it lacks: the
+// driver would use pins that nothing declares. The MCU-internal display
+// controller needs none.
+bool CheckDisplayConnections(const TCodeGeneratorBase& generator);
+
 // The check of the resistive panel's fields (touch code 1 with touch
 // enabled only), reporting with what `check` holds already.
 void CheckBoardFields(TCodeGeneratorBase& generator, TBoardFieldCheck& check);

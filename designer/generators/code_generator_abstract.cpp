@@ -281,7 +281,49 @@ bool TCodeGeneratorAbstract::CheckGenerationInputs() const {
       return false;
     }
   }
-  return CheckNames();
+  return CheckNames() && CheckValueRanges() && CheckBoardConnections();
+}
+
+qb::designer::TValueType TCodeGeneratorAbstract::CoordinateValueType() const {
+  const TBoard* board = TGenerationContext::Board();
+  return board != nullptr ? qb::designer::CoordinateType(board->GetDisplayWidth(), board->GetDisplayHeight())
+                          : qb::designer::TValueType::Word;
+}
+
+bool TCodeGeneratorAbstract::CheckValueRanges() const {
+  IGeneratorDialogs& dialogs = FContext.Dialogs();
+  const TBoard* board = TGenerationContext::Board();
+  if (board != nullptr) {
+    if (const std::string why = qb::designer::DisplaySizeProblem(board->GetDisplayWidth(), board->GetDisplayHeight());
+        !why.empty()) {
+      dialogs.ShowError("Edit Project -> PNRA Settings",
+                        "The board \"" + board->Name + "\" has the display size '" + board->Size + "': " + why +
+                            ". No code was generated.",
+                        "Goto Edit Project -> PNRA Settings to correct this.");
+      return false;
+    }
+  }
+  const qb::designer::TValueType type = CoordinateValueType();
+  for (const TatDiagram* screen : *ScreenList) {
+    if (screen == nullptr) continue;
+    for (size_t i = 0; i < screen->ControlCount(); ++i) {
+      const TCustomDiagramBlock* control = screen->Controls(i);
+      if (ObjTypeOfControl(control) == qb::designer::_otUnknown) continue;
+      const std::pair<const char*, double> values[] = {
+          {"Left", control->Left}, {"Top", control->Top}, {"Width", control->Width}, {"Height", control->Height}};
+      for (const auto& [property, value] : values) {
+        const std::string why = qb::designer::ValueFitProblem(value, type);
+        if (why.empty()) continue;
+        dialogs.ShowError("Code generation",
+                          screen->Name + "." + control->Name + ": " + property + " " + why +
+                              ", which the generated program keeps it in. No code was generated.",
+                          "Correct the " + std::string(property) + " of " + control->Name +
+                              " in the inspector and generate the code again.");
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 bool TCodeGeneratorAbstract::CheckNames() const {
@@ -313,6 +355,35 @@ bool TCodeGeneratorAbstract::CheckNames() const {
                                  "Rename it in the designer and generate the code again.");
     return true;
   };
+  // Every screen and every widget is declared once in the generated
+  // program, under its name: two of the same name (letter case does not
+  // tell BASIC names apart), or a handler of that name, cannot stand.
+  std::vector<std::pair<std::string, std::string>> declared;  // upper-cased name, where
+  auto clash = [&](const std::string& name, const std::string& where, bool handler) {
+    const std::string key = platform::UpperCase(name);
+    for (const auto& [other, otherWhere] : declared)
+      if (other == key) {
+        FContext.Dialogs().ShowError(
+            "Code generation",
+            (handler ? "The handler \"" + name + "\" of " + where + " has the name of " + otherWhere
+                     : where + " has the name of " + otherWhere) +
+                ", so the generated program would declare \"" + name + "\" twice. No code was generated.",
+            "Rename one of them in the designer and generate the code again.");
+        return true;
+      }
+    if (!handler) declared.emplace_back(key, where);
+    return false;
+  };
+  for (const TatDiagram* screen : *ScreenList) {
+    if (screen == nullptr) continue;
+    if (clash(screen->Name, "the screen \"" + screen->Name + "\"", false)) return false;
+    for (size_t i = 0; i < screen->ControlCount(); ++i) {
+      const TCustomDiagramBlock* control = screen->Controls(i);
+      if (ObjTypeOfControl(control) != qb::designer::_otUnknown &&
+          clash(control->Name, screen->Name + "." + control->Name, false))
+        return false;
+    }
+  }
   static const char* const kEvents[] = {"up", "down", "click", "press"};
   for (const TatDiagram* screen : *ScreenList) {
     if (screen == nullptr) continue;
@@ -326,7 +397,9 @@ bool TCodeGeneratorAbstract::CheckNames() const {
         const std::string handlers[] = {events->GetOnUp(), events->GetOnDown(), events->GetOnClick(),
                                         events->GetOnPress()};
         for (size_t k = 0; k < 4; ++k)
-          if (!handlers[k].empty() && refuse("The " + std::string(kEvents[k]) + " handler of " + where, handlers[k]))
+          if (!handlers[k].empty() &&
+              (refuse("The " + std::string(kEvents[k]) + " handler of " + where, handlers[k]) ||
+               clash(handlers[k], where, true)))
             return false;
       }
     }

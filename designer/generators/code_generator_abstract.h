@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "designer/diagram/diagram.h"
+#include "designer/core/value_ranges.h"
 #include "designer/generators/generation_context.h"
 #include "designer/generators/obj_types.h"
 #include "designer/generators/resources.h"
@@ -234,8 +235,19 @@ class TCodeGeneratorAbstract {
   // none of the designer's reserved words and names, and not declared by
   // the device's definition unit (when the context names the compiler
   // folder): the first that is not is named in the error dialog, and the
-  // answer is false.
+  // answer is false. The display size and every widget's position and
+  // size must fit the numbers of the generated program (CheckValueRanges),
+  // and the board must name the display's connections
+  // (CheckBoardConnections).
   bool CheckGenerationInputs() const;
+  // The type the generated records keep widgets' positions and sizes in:
+  // bytes or words by the display's size (CoordinateType); the FT8xx
+  // records keep integers.
+  virtual qb::designer::TValueType CoordinateValueType() const;
+  // Whether the board names every display connection the driver declares;
+  // false after the error dialog naming the board and what it lacks. The
+  // base asks for none.
+  virtual bool CheckBoardConnections() const { return true; }
 
   TGenerationContext& Context() const { return FContext; }
   // Makes this the generator the context's emitters write for.
@@ -267,6 +279,11 @@ class TCodeGeneratorAbstract {
   void AddFontEntries(TFontList& fonts, const TatDiagram* diagram);
   // The name part of CheckGenerationInputs.
   bool CheckNames() const;
+  // The number part of CheckGenerationInputs: the board's display size, and
+  // the position and size of every widget in CoordinateValueType; the first
+  // value that does not fit is named (screen, widget, property) in the
+  // error dialog.
+  bool CheckValueRanges() const;
   // The source array of one picture entry (nothing, after a dialog naming
   // the file, for a file that cannot be read or is no BMP or JPEG); the
   // kind of array written in `kind` (0 none, 1 bitmap, 2 JPEG).

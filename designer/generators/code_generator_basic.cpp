@@ -1,9 +1,13 @@
 #include "designer/generators/code_generator_basic.h"
 
 #include <algorithm>
+#include <cctype>
+#include <optional>
+#include <string_view>
 
 #include "designer/core/board.h"
 #include "designer/core/project_pnra.h"
+#include "designer/generators/board_connections.h"
 #include "designer/generators/gen_utils.h"
 #include "designer/generators/language_tokens.h"
 #include "designer/generators/object_declarations.h"
@@ -44,6 +48,8 @@ bool DropsPreviousText(const TStringList& previous, uint8_t language) {
 // ---- the generator ------------------------------------------------------------------------
 
 TCodeGenerator_B::TCodeGenerator_B(TGenerationContext& context) : TCodeGeneratorBase(context) {}
+
+bool TCodeGenerator_B::CheckBoardConnections() const { return CheckDisplayConnections(*this); }
 
 bool TCodeGenerator_B::InputsAccepted() {
   if (FInputsState == 0) {
@@ -507,6 +513,45 @@ long FindEndDotLine(const TStringList& lines) {
   for (size_t i = 0; i < lines.size(); ++i)
     if (platform::SameText(platform::Trim(lines[i]), "end.")) return long(i);
   return long(lines.size()) - 1;
+}
+
+namespace {
+
+// The text after a leading word of a line (letter case ignored) that ends
+// at a blank; none when the line does not begin with the word.
+std::optional<std::string_view> AfterWord(std::string_view text, std::string_view word) {
+  if (text.size() <= word.size() || !platform::SameText(std::string(text.substr(0, word.size())), std::string(word)))
+    return std::nullopt;
+  text.remove_prefix(word.size());
+  if (text.front() != ' ' && text.front() != '\t') return std::nullopt;
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  return text;
+}
+
+}  // namespace
+
+TStringList HandlerRoutineNames(const TStringList& eventsText) {
+  size_t from = 0;
+  for (size_t i = 0; i < eventsText.size(); ++i)
+    if (platform::SameText(platform::Trim(eventsText[i]), "implements")) {
+      from = i + 1;
+      break;
+    }
+  TStringList names;
+  for (size_t i = from; i < eventsText.size(); ++i) {
+    const std::string line = platform::Trim(eventsText[i]);
+    const auto afterSub = AfterWord(line, "sub");
+    const auto rest = afterSub ? AfterWord(*afterSub, "procedure") : std::nullopt;
+    if (!rest) continue;
+    size_t end = 0;
+    while (end < rest->size() && (std::isalnum(static_cast<unsigned char>((*rest)[end])) || (*rest)[end] == '_'))
+      ++end;
+    const std::string name(rest->substr(0, end));
+    if (name.empty() || std::isdigit(static_cast<unsigned char>(name.front()))) continue;
+    if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return platform::SameText(n, name); }))
+      names.push_back(name);
+  }
+  return names;
 }
 
 }  // namespace qb::generators

@@ -47,6 +47,8 @@ class TCodeGenerator_B : public TCodeGeneratorBase {
   // sequence): CheckGenerationInputs and a project name that can name the
   // generated modules. The modules are generated only when they pass.
   bool InputsAccepted();
+  // The display connections the driver declares (CheckDisplayConnections).
+  bool CheckBoardConnections() const override;
 
  private:
   int FInputsState = 0;  // 0 not checked, 1 accepted, 2 refused
@@ -111,5 +113,12 @@ void PlaceCheckTPCall(uint8_t language, TStringList& lines);
 // The index of the first line whose trimmed text is "end." (any case),
 // else the last line's index; -1 for an empty text.
 long FindEndDotLine(const TStringList& lines);
+
+// The handler routines an events text implements: the name of every line
+// "sub procedure Name(...)" after its "implements" line (the whole text
+// without one; letter case of the words ignored, the interface's forward
+// declarations not counted), in their order, each once (BASIC names are
+// compared without regard to case).
+TStringList HandlerRoutineNames(const TStringList& eventsText);
 
 }  // namespace qb::generators

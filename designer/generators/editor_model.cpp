@@ -1,5 +1,6 @@
 #include "designer/generators/editor_model.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "designer/core/configure.h"
@@ -143,6 +144,20 @@ bool TEditorModel::ReadEditorLines(int kind, TStringList& lines) const {
   return false;
 }
 
+TStringList TEditorModel::EventsHandlerNames() const {
+  if (EditorPages != nullptr)
+    for (size_t i = 0; i < EditorPages->PageCount(); ++i)
+      if (EditorPages->PageEditorType(i) == qb::designer::_etEvents &&
+          qb::designer::EditorFileInProject(EditorPages->PageFileName(i)))
+        return HandlerRoutineNames(EditorPages->PageLines(i));
+  const auto* project = TGenerationContext::Project();
+  TStringList lines;
+  if (project == nullptr || project->EventsFileName.empty() || !platform::FileExists(project->EventsFileName) ||
+      !qb::designer::LoadTextLines(project->EventsFileName, lines))
+    return {};
+  return HandlerRoutineNames(lines);
+}
+
 std::unique_ptr<TStringList> TEditorModel::GenerateByKind(int kind) {
   if (FGenerator == nullptr) {
     FContext->Dialogs().ShowMessage("CodeGenerator is NIL");
@@ -208,7 +223,17 @@ std::unique_ptr<TStringList> TEditorModel::AddMissingHandlers(const TStringList&
   TStringList events;
   if (!ReadEditorLines(qb::designer::_etEvents, events)) return nullptr;
   if (FGenerator == nullptr) return std::make_unique<TStringList>(std::move(events));
-  return FGenerator->AddMissingHandlers(events, names);
+  // A routine the text implements already, or a name given twice, gets no
+  // second skeleton: the module would declare it twice.
+  TStringList present = HandlerRoutineNames(events), wanted;
+  for (const std::string& name : names) {
+    auto same = [&](const std::string& other) { return platform::SameText(other, name); };
+    if (std::none_of(present.begin(), present.end(), same)) {
+      wanted.push_back(name);
+      present.push_back(name);
+    }
+  }
+  return FGenerator->AddMissingHandlers(events, wanted);
 }
 
 void TEditorModel::SaveBinaryResource() {
@@ -258,7 +283,9 @@ void TEditorController::BindEditorContainer() {
 }
 
 void TEditorController::EventsFileChanged(const TStringList& lines) {
-  auto payload = new TTextLines(lines);
+  // The display compares the handlers the design names with the routines
+  // the events module implements, not with its lines.
+  auto payload = new TTextLines(HandlerRoutineNames(lines));
   SendCommand(std::make_unique<TCommand>("update events file changed", nullptr, payload, std::string(), 0, true));
 }
 

@@ -90,6 +90,11 @@ class TEditorModel : public qb::designer::TObservable {
   // exists but cannot be read (no events text is then generated, so that
   // nothing replaces the user's code).
   bool ReadEditorLines(int kind, TStringList& lines) const;
+  // The handler routines the events module implements (HandlerRoutineNames)
+  // as the open events page has them, else as its file has them; none when
+  // neither can be read (nothing is shown: the inspector asks on every
+  // selection).
+  TStringList EventsHandlerNames() const;
   // The module text of a kind (1 main, 2 driver, 3 events, 4 objects,
   // 5 resources, 6 resource header, 8 types), or none. Without a generator
   // the message box "CodeGenerator is NIL".
@@ -99,8 +104,9 @@ class TEditorModel : public qb::designer::TObservable {
   void GenerateFile(const std::string& name);
   void HandleTextCommand(const std::string& name, const std::string& text);
   void HandleObjectCommand(const std::string& name, qb::designer::TObject* object);
-  // The events text with a skeleton for each name; none when the events
-  // module's file exists but cannot be read.
+  // The events text with a skeleton for each name it does not implement
+  // yet (each once); none when the events module's file exists but cannot
+  // be read.
   std::unique_ptr<TStringList> AddMissingHandlers(const TStringList& names);
   // Writes the generator's binary resource file as folder + the first 8
   // characters of the project name (up to its first ".") + ".RES",
@@ -159,7 +165,8 @@ class TEditorController : public qb::designer::TController {
   IEditorContainer* Container() const { return FContainer; }
   // Binds the container: observer of the model, events-changed callback.
   void BindEditorContainer();
-  // Sends "update events file changed" with the new events text.
+  // Sends "update events file changed" with the names of the handler
+  // routines the new events text implements (HandlerRoutineNames).
   void EventsFileChanged(const TStringList& lines);
 
  protected:

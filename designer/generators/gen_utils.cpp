@@ -7,6 +7,7 @@
 #include "designer/core/pnra_constants.h"
 #include "designer/core/project_pnra.h"
 #include "designer/generators/obj_types.h"
+#include "designer/widgets/widget_base.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -275,6 +276,34 @@ std::string PicturePathInProject(std::string_view path) {
   return platform::NormalizePath(path);
 }
 
+bool IsPlaceholderPicturePath(std::string_view path) {
+  return platform::SameText(platform::ExtractFileName(platform::NormalizePath(path)), "NO_IMAGE.BMP");
+}
+
+std::string WidgetPictureBytes(std::string_view path, const qb::diagram::TCustomDiagramBlock* widget,
+                               TPictureSource& source) {
+  source = TPictureSource::None;
+  std::string bytes;
+  if (!path.empty() && platform::ReadFileBytes(PicturePathInProject(path), bytes) && !bytes.empty()) {
+    source = TPictureSource::File;
+    return bytes;
+  }
+  // A new image holds the placeholder itself.
+  if (widget != nullptr && !widget->Picture.empty()) {
+    source = IsPlaceholderPicturePath(path) ? TPictureSource::Placeholder : TPictureSource::Held;
+    return widget->Picture;
+  }
+  if (IsPlaceholderPicturePath(path)) {
+    try {
+      bytes = qb::widgets::ReadProgramResource("NO_IMAGE");
+      source = TPictureSource::Placeholder;
+      return bytes;
+    } catch (const std::exception&) {
+    }
+  }
+  return {};
+}
+
 int ImageBitmapFormat(qb::diagram::TCustomDiagramBlock* widget) {
   auto* image = qb::diagram::query<qb::diagram::IOvImageProperties>(widget);
   if (image == nullptr) return 0;
@@ -283,10 +312,10 @@ int ImageBitmapFormat(qb::diagram::TCustomDiagramBlock* widget) {
   if (!noImage && !platform::SameText(platform::ExtractFileExt(path), ".BMP")) return 9;
   int bitCount = 0;  // the device format
   if (!noImage && (IsClassOrDerived(widget, "TDgrImage") || IsClassOrDerived(widget, "TDgrEveScreenSaver"))) {
-    std::string bytes;
+    TPictureSource source;
+    const std::string bytes = WidgetPictureBytes(path, widget, source);
     qb::designer::TBitmap bitmap;
-    if (platform::ReadFileBytes(PicturePathInProject(path), bytes) && qb::designer::DecodeBmp(bytes, bitmap))
-      bitCount = bitmap.BitCount;
+    if (!bytes.empty() && qb::designer::DecodeBmp(bytes, bitmap)) bitCount = bitmap.BitCount;
   }
   switch (bitCount) {
     case 1:

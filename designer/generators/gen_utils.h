@@ -112,13 +112,27 @@ std::string FontStyleName(qb::diagram::TFontStyles style);
 // ".\" lies in the project file's folder; "\" reads as "/".
 std::string PicturePathInProject(std::string_view path);
 
+// Where the bytes of a widget's picture came from.
+enum class TPictureSource { None, File, Held, Placeholder };
+// Whether a picture path names the placeholder a new image shows
+// ("NO_IMAGE.BMP", letter case ignored, in any folder).
+bool IsPlaceholderPicturePath(std::string_view path);
+// The bytes of the picture a widget shows under `path` (its PicturePath):
+// those of the picture file (PicturePathInProject); when that cannot be
+// read, those the widget holds (the designer file keeps them with the
+// widget; for the placeholder path they are the placeholder); for the
+// placeholder path without either, the designer's own placeholder picture.
+// Empty, with TPictureSource::None, when there are none.
+std::string WidgetPictureBytes(std::string_view path, const qb::diagram::TCustomDiagramBlock* widget,
+                               TPictureSource& source);
+
 // The picture format code of an image widget: 0 without the image
 // capability; 9 when the picture file is not a ".BMP" (in any case) unless
 // the widget has no picture ("no image" and no path); otherwise by the
 // pixel format of the picture of an image or screen-saver widget: 1-bit 1,
 // 4-bit 2, 8-bit 3, any other 7. The pixel format is read from the picture
-// file the widget names (PicturePathInProject) (other widgets, and a file that cannot be read,
-// count as the device format).
+// the widget shows (WidgetPictureBytes) (other widgets, and a picture that
+// cannot be read, count as the device format).
 int ImageBitmapFormat(qb::diagram::TCustomDiagramBlock* widget);
 
 // The source arrays of the current generator's collected pictures (the

@@ -208,43 +208,69 @@ TStringList TCodeGeneratorAbstract::PictureArray(const TImageInfo& entry, int& k
   TStringList lines;
   const TCustomDiagramBlock* owner = entry.Owners.empty() ? nullptr : entry.Owners.front();
   std::string name = entry.Identifier;
-  const bool noPicture = entry.FileName.empty() || entry.FileName == "no_image_TFT_bmp.bmp" || name.empty();
-  if (noPicture) {
-    // A widget without a picture: the empty bitmap under the fixed name,
-    // as a 16-bit picture of 0 x 0 pixels (its six header bytes), so that
-    // the array the widget's record names exists.
-    qb::designer::TBitmap empty;
-    empty.BitCount = 24;
-    qb::designer::BitmapToPixelArray(&empty, "no_image_TFT_bmp", &lines);
+  // An array under the entry's identifier that the display library draws as
+  // nothing: the empty bitmap, as a 16-bit picture of 0 x 0 pixels (its six
+  // header bytes).
+  auto empty = [&](const std::string& identifier) {
+    qb::designer::TBitmap nothing;
+    nothing.BitCount = 24;
+    TStringList out;
+    qb::designer::BitmapToPixelArray(&nothing, identifier, &out);
     kind = 1;
-    return ByteArrayInLanguage(FContext.Language(), std::move(lines));
-  }
-  const std::string path = PicturePathInProject(entry.FileName);
-  const std::string extension = platform::UpperCase(platform::ExtractFileExt(path));
+    entry.WrittenKind = kind;
+    return ByteArrayInLanguage(FContext.Language(), std::move(out));
+  };
+  const bool noPicture = entry.FileName.empty() || entry.FileName == "no_image_TFT_bmp.bmp" || name.empty();
+  if (noPicture) return empty("no_image_TFT_bmp");
+  const std::string extension = platform::UpperCase(platform::ExtractFileExt(entry.FileName));
   const std::string widget = owner != nullptr ? owner->Name : std::string();
+  // Every widget that shows the picture names the array: when no picture
+  // can be written, the empty one stands under its name, so the program
+  // still builds, and the user is told.
   if (extension != ".BMP" && extension != ".JPG" && extension != ".JPEG") {
     FContext.Dialogs().ShowError("Picture resources",
                                  "The picture " + entry.FileName + " of " + widget +
-                                     " is neither a BMP nor a JPEG file; no array is written for it.",
-                                 "");
-    return lines;
+                                     " is neither a BMP nor a JPEG file; the image shows no picture.",
+                                 "Choose a BMP or JPEG picture for the image and generate the code again.");
+    return empty(name);
   }
+  // The file, else the picture the widget holds (each widget of the entry
+  // in turn), else the designer's placeholder.
+  TPictureSource source = TPictureSource::None;
+  std::string bytes;
+  for (const TCustomDiagramBlock* o : entry.Owners) {
+    bytes = WidgetPictureBytes(entry.FileName, o, source);
+    if (source != TPictureSource::None) {
+      owner = o;
+      break;
+    }
+  }
+  if (entry.Owners.empty()) bytes = WidgetPictureBytes(entry.FileName, nullptr, source);
   qb::designer::TPicture picture;
   std::string error;
-  if (!qb::designer::LoadPictureFile(path, picture, &error)) {
-    FContext.Dialogs().ShowError("Picture resources",
-                                 "The picture " + entry.FileName + " of " + widget + " cannot be read: " + error +
-                                     "; no array is written for it.",
-                                 "");
-    return lines;
+  const bool jpeg = bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xD8;
+  const bool decoded = !bytes.empty() && (jpeg ? qb::designer::DecodeJpeg(bytes, picture.Bitmap, &error)
+                                                : qb::designer::DecodeBmp(bytes, picture.Bitmap, &error));
+  if (!decoded) {
+    FContext.Dialogs().ShowError(
+        "Picture resources",
+        "The picture " + entry.FileName + " of " + widget + " cannot be read" + (error.empty() ? "" : ": " + error) +
+            ", and the design holds no copy of it; the image shows no picture.",
+        "Load the picture into the image again and generate the code again.");
+    return empty(name);
   }
-  if (extension == ".BMP") {
+  picture.FileBytes = std::move(bytes);
+  if (source == TPictureSource::Held)
+    FContext.Dialogs().ShowMessage("The picture file " + entry.FileName + " of " + owner->Name +
+                                   " cannot be read; the picture the design holds is written in its place.");
+  if (!jpeg) {
     qb::designer::BitmapToPixelArray(&picture.Bitmap, name, &lines);
     kind = 1;
   } else {
     qb::designer::GraphicStreamToArray(&picture, name, &lines);
     kind = 2;
   }
+  entry.WrittenKind = kind;
   // The converters write BASIC; the head and the closing line take the
   // output language's form, the values stay.
   return ByteArrayInLanguage(FContext.Language(), std::move(lines));

@@ -123,7 +123,12 @@ class TObjectInit {
 
   std::string FontIdentifier() const {
     const TCodeGeneratorAbstract& g = FContext.CurrentGenerator("object initialisers written");
-    return g.MapFontName(g.FindFontName(&W));
+    const std::string name = g.MapFontName(g.FindFontName(&W));
+    if (!name.empty() || query<IOvTextProperty>(&W) == nullptr) return name;
+    // A font the font library could not make has no table (the user was
+    // told): the display library's own font stands in, so that the record
+    // names a font that exists.
+    return TCodeGeneratorAbstract::Uses16BitTFTLibrary() ? "TFT_16bit_defaultFont" : "TFT_defaultFont";
   }
   // A data identifier's row (font, picture): its address, none with
   // binary resources, where the identifier is the offset in the file.
@@ -531,8 +536,11 @@ TPictureRows PictureOf(const TGenerationContext& context, TCustomDiagramBlock& w
   if (image == nullptr) throw EInvalidInterface("Not IOvImageProperties interface");
   TPictureRows p;
   p.Path = image->GetPicturePath();
-  p.Identifier = context.CurrentGenerator("object initialisers written").Images.GetImageName(p.Path);
-  p.Kind = PictureKind(p.Path);
+  const TImageInfo* entry = context.CurrentGenerator("object initialisers written").Images.Find(p.Path);
+  p.Identifier = entry != nullptr ? entry->Identifier : std::string();
+  // The array written under the identifier decides, once the resources
+  // module made it (an unreadable picture gives the empty bitmap).
+  p.Kind = entry != nullptr && entry->WrittenKind != 0 ? entry->WrittenKind - 1 : PictureKind(p.Path);
   p.Ratio = image->GetPictureRatio();
   return p;
 }

@@ -21,6 +21,11 @@ std::string TResourceBuilder::Generate(const TFontList& fonts, const TMyImageLis
     if (auto* picture = qb::diagram::query<qb::diagram::IOvImageProperties>(owner); picture && !image.Placeholder) {
       const std::string path = picture->GetPicturePath();
       if (!path.empty()) image.PicturePath = PicturePathInProject(path);
+      // A file that cannot be read: the picture the widget holds (or the
+      // designer's placeholder), as the picture arrays take it.
+      TPictureSource source = TPictureSource::None;
+      std::string bytes = WidgetPictureBytes(path, owner, source);
+      if (source == TPictureSource::Held || source == TPictureSource::Placeholder) image.Bytes = std::move(bytes);
     }
     resource.Images.push_back(std::move(image));
   }

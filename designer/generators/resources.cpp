@@ -38,6 +38,12 @@ std::string TMyImageList::GetImageName(const std::string& fileName) const {
   return {};
 }
 
+const TImageInfo* TMyImageList::Find(const std::string& fileName) const {
+  for (size_t i = 0; i < FItems.size(); ++i)
+    if (platform::AnsiSameText(FKeys[i], fileName)) return &FItems[i];
+  return nullptr;
+}
+
 void TMyImageList::Clear() {
   FItems.clear();
   FKeys.clear();

@@ -27,6 +27,10 @@ struct TImageInfo {
   std::string FileName;
   std::string Identifier;
   std::vector<qb::diagram::TCustomDiagramBlock*> Owners;
+  // The array the resources module wrote under the identifier: 0 none yet,
+  // 1 a bitmap, 2 a JPEG stream (set while the array is made; the objects'
+  // picture type follows it).
+  mutable int WrittenKind = 0;
 };
 
 class TMyImageList {
@@ -39,6 +43,8 @@ class TMyImageList {
   void AddImage(const std::string& fileName, qb::diagram::TCustomDiagramBlock* owner);
   // The identifier of the file, empty when it is not in the list.
   std::string GetImageName(const std::string& fileName) const;
+  // The entry of the file, null when it is not in the list.
+  const TImageInfo* Find(const std::string& fileName) const;
   void Clear();
   const std::vector<TImageInfo>& Items() const { return FItems; }
   size_t Count() const { return FItems.size(); }

@@ -113,9 +113,13 @@ void RemoveHandlerReference(const TScreens& screens, const std::string& name) {
 
 bool ReconcileHandlerNames(const TScreens& screens, std::vector<std::string>& list,
                            const std::function<THandlerAnswer(const std::string& text)>& ask) {
+  // BASIC names do not depend on letter case: a routine "nextpress" is the
+  // handler "NextPress", and a second one would be a duplicate.
   std::vector<std::string> missing;
   for (const std::string& name : CollectHandlerNames(screens))
-    if (std::find(list.begin(), list.end(), name) == list.end()) missing.push_back(name);
+    if (std::none_of(list.begin(), list.end(),
+                     [&](const std::string& held) { return strcasecmp(held.c_str(), name.c_str()) == 0; }))
+      missing.push_back(name);
   list.clear();
   bool yesToAll = false, noToAll = false, designChanged = false, codeNeeded = false;
   for (const std::string& name : missing) {

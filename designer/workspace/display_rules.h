@@ -32,7 +32,8 @@ void RemoveHandlerReference(const TScreens& screens, const std::string& name);
 
 // Answers of the reconciliation question.
 enum class THandlerAnswer { Yes, No, NoToAll, YesToAll };
-// The handlers the events source (list) no longer has: each is asked about
+// The handlers the events source no longer has (list: the names of the
+// routines it implements, compared without regard to case): each is asked about
 // (the text is the one the question shows) unless a "to all" answer was
 // given; removed references mark the design changed. On return the list
 // holds the names whose empty handlers must be added, then "DISPLAY

@@ -5,12 +5,14 @@
 #include "designer/core/configure.h"
 #include "designer/core/project_pnra.h"
 #include "designer/diagram/blocks.h"
+#include "designer/generators/editor_model.h"
 #include "designer/workspace/display_controller.h"
 #include "designer/workspace/inspector_commands.h"
 #include "designer/workspace/inspector_edits.h"
 #include "designer/workspace/ov_screen.h"
 #include "platform/numparse.h"
 #include "platform/qt/colors.h"
+#include "platform/text.h"
 
 namespace qb::workspace {
 
@@ -51,11 +53,20 @@ void TInspectorModel::RelayObject(const std::string& name, TObject* object) {
 
 TInspectorController::TInspectorController()
     : FModel(std::make_unique<TInspectorModel>()), FView(std::make_unique<TfrmInspector>()) {
-  // The display controller is made again for every project, so the list is
-  // asked for where it is now.
-  FView->SetHandlerNames([]() -> const std::set<std::string>* {
-    TDisplayController* display = TDisplayController::Registered();
-    return display ? &display->Model().HandlerNames : nullptr;
+  // The handlers a user can pick: those the design names and those the
+  // events module implements. The display and editor controllers are made
+  // again for every project, so both are asked for where they are now.
+  FView->SetHandlerNames([this]() -> const std::set<std::string>* {
+    FActionChoices.clear();
+    if (TDisplayController* display = TDisplayController::Registered())
+      FActionChoices = display->Model().HandlerNames;
+    if (auto* editor = qb::designer::ControlCenter().FindController<qb::generators::TEditorController>())
+      for (const std::string& name : editor->Model().EventsHandlerNames())
+        if (std::none_of(FActionChoices.begin(), FActionChoices.end(), [&](const std::string& held) {
+              return qb::platform::SameText(held, name);
+            }))
+          FActionChoices.insert(name);
+    return &FActionChoices;
   });
   TfrmInspector& v = *FView;
   v.SetObjectChange([this](TInspectorGrid& g, TInspectorItem& i, const std::string& s) { ObjectItemChange(g, i, s); });

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include "designer/core/patterns.h"
@@ -52,6 +53,8 @@ class TInspectorController : public qb::designer::TController {
   std::unique_ptr<TInspectorModel> FModel;
   std::unique_ptr<TfrmInspector> FView;
   std::function<int(TInspectorItem&, const std::string&)> FValidateHandlerName;
+  // The choices of the "Action" rows, gathered afresh whenever asked for.
+  std::set<std::string> FActionChoices;
 };
 
 // The colour a text names or numbers, -1 when it is neither.

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "designer/core/diagram_utils.h"
+#include "designer/core/inspector_rows.h"
 #include "designer/core/settings_model.h"
 #include "designer/diagram/capabilities.h"
 #include "designer/diagram/persistent.h"
@@ -354,7 +355,13 @@ bool ApplyInspectorEdit(TDisplayController& display, TOvScreen& screen, TInspect
           if (row.IntValue() != v) row.SetIntValue(v);
         }
         break;
-      case _opFontStyle: if (text) text->SetFontStyle(FontStyleFromText(value)); break;
+      case _opFontStyle:
+        if (text) {
+          text->SetFontStyle(FontStyleFromText(value));
+          // The row shows the style the widget took, as a set.
+          qb::designer::SetFontStyleChecks(&row, int64_t(text->GetFontStyle()));
+        }
+        break;
       case _opPenWidth: qb::widgets::ValidatePenWidth(c, &row); break;
       case _opPenColor: if (auto* pen = query<IOvPenProperty>(c)) pen->SetPenColor(colour); break;
       case _opVisible: if (auto* v = query<IOvVisibleProperty>(c)) v->SetVisible(isBool); break;

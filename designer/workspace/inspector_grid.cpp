@@ -30,7 +30,16 @@ using qb::platform::QStringToAnsi;
 // ---- rows ---------------------------------------------------------------------------
 
 TInspectorItem::TInspectorItem(TInspectorGrid* grid, TInspectorItem* parent, TRowKind kind, std::string caption)
-    : FGrid(grid), FParent(parent), FKind(kind), FCaption(std::move(caption)) {}
+    : FGrid(grid), FParent(parent), FKind(kind), FCaption(std::move(caption)) {
+  // A font-style row offers bold, italic and underline from the start, in
+  // the order of the style bits; the designer adds "strikeout" as the
+  // fourth.
+  if (FKind == TRowKind::FontStyle) {
+    FChoices = {"bold", "italic", "underline"};
+    FChoiceChecks.assign(FChoices.size(), false);
+    FText = "[]";
+  }
+}
 
 std::string TInspectorItem::ParentCaption() const { return FParent ? FParent->FCaption : std::string(); }
 

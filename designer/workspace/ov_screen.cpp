@@ -23,6 +23,14 @@ TOvScreen::TOvScreen(QWidget* parent) : QWidget(parent), FDiagram(std::make_uniq
   layout->addWidget(FView);
   FDiagram->CanMoveOutOfBounds = false;
   FDiagram->KeyActions = kAllKeyActions;
+  // The pages of the display own every control of the project: names are
+  // unique over all of them.
+  FDiagram->ProjectScreens = [] {
+    std::vector<const TatDiagram*> screens;
+    if (TDisplayController* display = TDisplayController::Registered())
+      for (TOvDiagram* d : display->Model().Diagrams()) screens.push_back(d);
+    return screens;
+  };
   FView->SetDiagram(FDiagram.get());
   SetCaption(FDiagram->Name);
 }

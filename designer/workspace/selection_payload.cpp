@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "designer/core/diagram_utils.h"
+#include "designer/core/value_ranges.h"
 #include "designer/diagram/capabilities.h"
 #include "designer/diagram/group_block.h"
 
@@ -15,8 +16,9 @@ using namespace qb::designer;
 
 namespace {
 
-// Rounded to the nearest integer, halves to even.
-std::string Rounded(double v) { return std::to_string(static_cast<long long>(std::nearbyint(v))); }
+// Rounded to the nearest integer, halves to even; a number that cannot be
+// rounded (not finite, or beyond 64 bits) as it is stored.
+std::string Rounded(double v) { return qb::designer::StoredNumberText(v); }
 std::string Bool(bool v) { return v ? "True" : "False"; }
 
 std::string ColorText(TColor c) {

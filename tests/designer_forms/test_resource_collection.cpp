@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "designer/core/board.h"
 #include "designer/core/configure.h"
 #include "designer/diagram/object_text.h"
 #include "designer/diagram/ov_diagram.h"
@@ -397,6 +398,44 @@ TEST_F(ResourceCollectionWindow, ControllerCommandsAndCopies) {
   EXPECT_EQ(image.Width, 4);
   EXPECT_EQ(image.Height, 3);
   ActiveDesignerProject = nullptr;
+}
+
+// A font collected on an FT8xx board is marked as the display
+// controller's, in the collection and in its file; on other boards not.
+TEST_F(ResourceCollectionWindow, FontsCollectedForAnFt8xxControllerAreMarked) {
+  for (const auto& [controller, marked] : {std::pair{"FT810", true}, std::pair{"ILI9341_8bit", false}}) {
+    SCOPED_TRACE(controller);
+    TProjectPNRA project;
+    auto board = std::make_unique<TBoard>();
+    board->Controller = controller;
+    project.SetBoard(std::move(board));
+    ActiveDesignerProject = &project;
+    qb::ide::TScriptedDialogs dialogs;
+    TfrmResourceCollection form(dialogs);
+    form.SetFontChooser([](TRExt_Font& font) {
+      font = {"Tahoma", "14", "40", "90", "Regular", 0, 0};
+      return true;
+    });
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseClick(form.AddFontButton, Qt::LeftButton);
+    QTest::mouseClick(form.OKButton, Qt::LeftButton);
+    ASSERT_EQ(form.Collection().Diagram().ControlCount(), 1u);
+    auto* label = dynamic_cast<qb::widgets::TDgrLabel*>(form.Collection().Diagram().Controls(0));
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(label->Cell(0), nullptr);
+    EXPECT_EQ(label->Cell(0)->Font.ControllerFont, marked);
+    EXPECT_FALSE(label->GetSystemFont());
+    const fs::path file = Folder / (std::string(controller) + ".ers");
+    form.SaveCollection(file.string(), true);
+    EXPECT_EQ(ReadFile(file).find("ControllerFont = True") != std::string::npos, marked);
+    TResourceCollection read;
+    ASSERT_TRUE(read.LoadCollection(file.string()));
+    auto* again = dynamic_cast<qb::widgets::TDgrLabel*>(read.Diagram().Controls(0));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Cell(0)->Font.ControllerFont, marked);
+    ActiveDesignerProject = nullptr;
+  }
 }
 
 // A stored picture path relative to the project (".\\") is shown in the

@@ -1,10 +1,14 @@
 // The inspector controller's checks and sends, and the edits the display
 // makes on the selection, driven through the window's grids.
 #include "designer/diagram/capabilities.h"
+#include "designer/diagram/diagram_edit.h"
 #include "designer/workspace/inspector_commands.h"
+#include "designer/generators/code_generator_basic.h"
+#include "designer/generators/editor_model.h"
 #include "designer/workspace/inspector_edits.h"
 #include <QPushButton>
 
+#include "platform/text.h"
 #include "tests/designer_inspector/inspector_test_util.h"
 
 namespace qb::workspace::test {
@@ -114,6 +118,28 @@ TEST(InspectorController, FontRows) {
   TInspectorWorkspace::Type(g, name, "No Such Font 123");
   EXPECT_EQ(w.Obj("Name", "Font")->Text(), font);
   EXPECT_EQ(query<IOvTextProperty>(&label)->GetFontName(), font);
+
+  // The style row shows the widget's style: each bit under its own name, as
+  // selected and after an edit.
+  auto bit = [](TFontStyle s) { return TFontStyles(1) << s; };
+  const struct {
+    TFontStyles Style;
+    const char* Shown;
+  } styles[] = {{0, "[]"},
+                {bit(fsBold), "[bold]"},
+                {bit(fsItalic), "[italic]"},
+                {bit(fsUnderline), "[underline]"},
+                {bit(fsStrikeOut), "[strikeout]"},
+                {bit(fsBold) | bit(fsStrikeOut), "[bold,strikeout]"}};
+  for (const auto& c : styles) {
+    query<IOvTextProperty>(&label)->SetFontStyle(c.Style);
+    w.Select({&label});
+    ASSERT_NE(w.Obj("Style", "Font"), nullptr);
+    EXPECT_EQ(w.Obj("Style", "Font")->Text(), c.Shown);
+  }
+  TInspectorWorkspace::Type(g, w.Obj("Style", "Font"), "italic,underline");
+  EXPECT_EQ(query<IOvTextProperty>(&label)->GetFontStyle(), bit(fsItalic) | bit(fsUnderline));
+  EXPECT_EQ(w.Obj("Style", "Font")->Text(), "[italic,underline]");
 }
 
 TEST(InspectorEdits, FontTypeSwitchesTheFont) {
@@ -218,6 +244,52 @@ TEST(InspectorEdits, RenameToANameInUseGivesAFreshName) {
   EXPECT_EQ(b2.Name, "ok_2");
   EXPECT_EQ(w.Obj("Name")->Text(), "ok_2");
   EXPECT_EQ(w.window->ComponentsCB->currentText().toStdString(), "ok_2");
+}
+
+// A stored size beyond every integer (a damaged or hand-edited designer
+// file) is shown as it is stored, not as a number it never was.
+TEST(InspectorWindow, ANumberBeyondTheIntegersIsShownAsStored) {
+  TInspectorWorkspace w;
+  auto& button = w.Add(0, "TDgrButton", "Button1");
+  button.Width = 1e30;
+  button.Height = 99999999;
+  w.Select({&button});
+  ASSERT_NE(w.Obj("Width"), nullptr);
+  EXPECT_EQ(w.Obj("Width")->Text(), "1E30");
+  EXPECT_EQ(w.Obj("Height")->Text(), "99999999");
+}
+
+TEST(InspectorEdits, NamesAreUniqueOverAllScreens) {
+  TInspectorWorkspace w;
+  w.spy->SendObject("add screen", nullptr);
+  ASSERT_EQ(w.display->Model().ScreenNames(), (std::vector<std::string>{"Screen1", "Screen2"}));
+  auto place = [&](int screen) -> TCustomDiagramBlock& {
+    auto made = ClassRegistry().Create("TDgrButton");
+    return qb::diagram::InsertBlock(w.Diagram(screen),
+                                    std::unique_ptr<TCustomDiagramBlock>(dynamic_cast<TCustomDiagramBlock*>(made.release())));
+  };
+  EXPECT_EQ(place(0).Name, "Button1");
+  // The first button of the second screen is not Button1 again.
+  TCustomDiagramBlock& second = place(1);
+  EXPECT_EQ(second.Name, "Button2");
+  // A copy of Button1 pasted on the second screen takes a fresh name too.
+  w.Diagram(0).ClearSelection();
+  w.Diagram(0).Select(w.Diagram(0).Controls(0));
+  const auto pasted = qb::diagram::PasteText(w.Diagram(1), qb::diagram::SelectionToText(w.Diagram(0)));
+  ASSERT_EQ(pasted.size(), 1u);
+  EXPECT_EQ(pasted[0]->Name, "Button3");
+  // Renamed in the inspector to a name in use on either screen, or a
+  // screen's: the first free button name, which is its own.
+  w.display->DisplayForm().ScreensPager->setCurrentIndex(1);
+  w.Diagram(1).ClearSelection();
+  w.Diagram(1).Select(&second);
+  auto payload = BuildSelectionPayload(w.Diagram(1), false, false);
+  w.spy->SendCommand(std::make_unique<TCommand>("selection has changed on screen", nullptr, payload.release(),
+                                                std::string(), 0, true));
+  for (const char* taken : {"button1", "Button3", "Screen1"}) {
+    TInspectorWorkspace::Type(w.window->ObjInspector, w.Obj("Name"), taken);
+    EXPECT_EQ(second.Name, "Button2") << taken;
+  }
 }
 
 TEST(InspectorEdits, NewEventOnTwoButtonsNamesBothAfterTheFirst) {
@@ -339,6 +411,167 @@ TEST(InspectorEdits, RowsNameTheirIds) {
   };
   for (const auto& c : cases) EXPECT_EQ(RowProperty(*c.Row), c.Id) << c.Row->Caption();
   EXPECT_FALSE(RowProperty(*add(root, "Nothing")).has_value());
+}
+
+
+// ---- handlers attached from the inspector ---------------------------------------------------
+
+namespace test_handlers {
+
+using qb::generators::TStringList;
+
+class TQuietDialogs : public qb::generators::IGeneratorDialogs {
+ public:
+  void ShowError(const std::string& i, const std::string& c, const std::string&) override {
+    Shown.push_back(i + ": " + c);
+  }
+  void ShowMessage(const std::string& t) override { Shown.push_back(t); }
+  std::vector<std::string> Shown;
+};
+
+// The open events page and the editor container as the IDE has them: a
+// new events text goes into the page, an "Action" row jumps to its handler
+// and writes its stub when the page lacks it, and every change of the page
+// is reported through the callback the editor controller installed.
+class TEventsPage : public qb::generators::IEditorContainer, public qb::generators::IEditorPages {
+ public:
+  std::string File;
+  TStringList Lines;
+  std::function<void(const TStringList&)> Changed;
+
+  size_t PageCount() const override { return 1; }
+  std::string PageFileName(size_t) const override { return File; }
+  int PageEditorType(size_t) const override { return qb::designer::_etEvents; }
+  TStringList PageLines(size_t) const override { return Lines; }
+  void SetEventsChangedCallback(std::function<void(const TStringList&)> callback) override {
+    Changed = std::move(callback);
+  }
+  void Update(TCommand& command) override {
+    if (command.GetName() == "add missing handler functions") {
+      if (auto* text = dynamic_cast<TTextLines*>(command.GetObject())) SetText(text->Lines);
+    } else if (command.GetName() == "inspector changed") {
+      auto* row = dynamic_cast<TInspectorItem*>(command.GetObject());
+      if (row == nullptr || row->Caption() != "Action" || row->Text().empty()) return;
+      for (const std::string& name : qb::generators::HandlerRoutineNames(Lines))
+        if (qb::platform::SameText(name, row->Text())) return;
+      TStringList text = Lines;
+      text.insert(text.begin() + qb::generators::FindEndDotLine(text),
+                  {"sub procedure " + row->Text() + "()", "", "end sub", ""});
+      SetText(text);
+    }
+  }
+  void SetText(const TStringList& text) {
+    Lines = text;
+    if (Changed) Changed(Lines);
+  }
+  // How many routines of that name the page implements.
+  size_t Count(const std::string& name) const {
+    size_t n = 0;
+    for (const std::string& line : Lines)
+      if (qb::platform::SameText(qb::platform::Trim(line), "sub procedure " + name + "()")) ++n;
+    return n;
+  }
+};
+
+struct THandlerRig : TInspectorWorkspace {
+  explicit THandlerRig(const std::string& controller) : TInspectorWorkspace(controller) {
+    project.SetFileName(TempPath("Demo.qbpav"));
+    qb::designer::AddDesignerProjectFiles(project, false);
+    page.File = project.EventsFileName;
+    page.Lines = {"module Demo_events_code", "", "implements", "", "sub procedure NextPress()", "", "end sub",
+                  "", "end."};
+    auto made = std::make_unique<qb::generators::TEditorController>(qb::generators::olBasic, generatorDialogs);
+    editor = static_cast<qb::generators::TEditorController*>(qb::designer::ControlCenter().Register(std::move(made)));
+    editor->Model().SetEditorPages(&page);
+    editor->SetContainerFinder([this] { return &page; });
+    editor->BindEditorContainer();
+  }
+  // The controllers go before the page they point to.
+  ~THandlerRig() { qb::designer::ControlCenter().ReleaseAll(); }
+  // The handler question as often as it was asked.
+  size_t Questions() const {
+    size_t n = 0;
+    for (const auto& d : dialogs.Shown())
+      if (d.Content.startsWith("Handler function [")) ++n;
+    return n;
+  }
+  TQuietDialogs generatorDialogs;
+  TEventsPage page;
+  qb::generators::TEditorController* editor = nullptr;
+};
+
+}  // namespace test_handlers
+
+TEST(InspectorController, AHandlerAttachedInOneStepIsWrittenOnce) {
+  using test_handlers::THandlerRig;
+  for (const std::string controller : {"ILI9341_8bit", "FT800"}) {
+    SCOPED_TRACE(controller);
+    THandlerRig w(controller);
+    auto& button = w.Add(0, w.FT8xx() ? "TDgrEveButton" : "TDgrButton", "Button1");
+    w.Select({&button});
+    TInspectorGrid* g = w.window->EventsInspector;
+    // The events module's routines are offered, though the design names none.
+    ASSERT_NE(TInspectorWorkspace::Find(g, "Action", "OnPress"), nullptr);
+    EXPECT_EQ(TInspectorWorkspace::Find(g, "Action", "OnPress")->Choices(), (std::vector<std::string>{"NextPress"}));
+    // A name the events module has, and a new one: no question, and each
+    // routine once.
+    TInspectorWorkspace::Type(g, TInspectorWorkspace::Find(g, "Action", "OnPress"), "NextPress");
+    TInspectorWorkspace::Type(g, TInspectorWorkspace::Find(g, "Action", "OnUp"), "ButtonUp");
+    EXPECT_EQ(query<IOvEventsProperty>(&button)->GetOnPress(), "NextPress");
+    EXPECT_EQ(query<IOvEventsProperty>(&button)->GetOnUp(), "ButtonUp");
+    EXPECT_EQ(w.Questions(), 0u);
+    EXPECT_EQ(w.page.Count("NextPress"), 1u);
+    EXPECT_EQ(w.page.Count("ButtonUp"), 1u);
+    w.Select({&button});
+    EXPECT_EQ(TInspectorWorkspace::Find(g, "Action", "OnDown")->Choices(),
+              (std::vector<std::string>{"ButtonUp", "NextPress"}));
+  }
+}
+
+TEST(InspectorController, HandlersTheEventsModuleLostAreAskedForOnce) {
+  using test_handlers::THandlerRig;
+  // The design names three handlers; the events module implements one of
+  // them under other letter case.
+  struct TCase {
+    const char* Name;
+    std::vector<int> Answers;
+    size_t Questions;
+    std::vector<size_t> Written;  // routines of Gone, Lost, NextPress
+    bool Referenced;              // the design still names Gone and Lost
+  } cases[] = {
+      {"No", {qb::ide::idNo, qb::ide::idNo}, 2, {1, 1, 1}, true},
+      {"No to All", {10}, 1, {1, 1, 1}, true},
+      {"Yes", {qb::ide::idYes, qb::ide::idYes}, 2, {0, 0, 1}, false},
+      {"Yes to All", {11}, 1, {0, 0, 1}, false},
+  };
+  for (const auto& c : cases) {
+    for (const std::string controller : {"ILI9341_8bit", "FT800"}) {
+      SCOPED_TRACE(std::string(c.Name) + " on " + controller);
+      THandlerRig w(controller);
+      auto* a = query<IOvEventsProperty>(&w.Add(0, w.FT8xx() ? "TDgrEveButton" : "TDgrButton", "Button1"));
+      auto* b = query<IOvEventsProperty>(&w.Add(0, w.FT8xx() ? "TDgrEveButton" : "TDgrButton", "Button2"));
+      a->SetOnPress("NEXTPRESS");
+      a->SetOnUp("Gone");
+      b->SetOnDown("Lost");
+      b->SetOnClick("Gone");
+      for (int answer : c.Answers) w.dialogs.Answer(answer);
+      // The user edits the events module: every change is reported.
+      qb::generators::TStringList text = w.page.Lines;
+      text.insert(text.begin() + 3, "' a comment");
+      w.page.SetText(text);
+      EXPECT_EQ(w.Questions(), c.Questions);
+      EXPECT_EQ(w.dialogs.PendingAnswers(), 0u);
+      EXPECT_EQ((std::vector<size_t>{w.page.Count("Gone"), w.page.Count("Lost"), w.page.Count("NextPress")}),
+                c.Written);
+      EXPECT_EQ(a->GetOnUp(), c.Referenced ? "Gone" : "");
+      EXPECT_EQ(b->GetOnClick(), c.Referenced ? "Gone" : "");
+      EXPECT_EQ(b->GetOnDown(), c.Referenced ? "Lost" : "");
+      EXPECT_EQ(a->GetOnPress(), "NEXTPRESS");
+      // A further edit asks nothing more.
+      w.page.SetText(w.page.Lines);
+      EXPECT_EQ(w.Questions(), c.Questions);
+    }
+  }
 }
 
 }  // namespace

@@ -196,7 +196,9 @@ TEST(InspectorWindow, RowsOfFt8xxWidgetsFollowTheirPropertySets) {
       EXPECT_EQ(width->Min(), 1);
       EXPECT_EQ(width->Max(), 800);
     }
-    if (auto* height = w.Obj("Height")) EXPECT_EQ(height->Max(), 480);
+    if (auto* height = w.Obj("Height")) {
+      EXPECT_EQ(height->Max(), 480);
+    }
     if (auto* range = w.Obj("Range")) {
       EXPECT_EQ(range->Min(), 1);
       EXPECT_EQ(range->Max(), 65535);

@@ -9,6 +9,7 @@
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch.h"
 #include "tests/support/screen_fixture.h"
+#include "tests/support/widget_resources.h"
 
 namespace qb::generators::test {
 namespace test_fonts_pictures {
@@ -205,20 +206,63 @@ TEST(ScreenPictures, CollectedIdentifiersAndArrays) {
   // The bitmap, read from the project's folder, twice; the JPEG's bytes.
   int heads = 0;
   for (const auto& l : lines) heads += l.rfind("const ", 0) == 0;
-  EXPECT_EQ(heads, 3);
+  EXPECT_EQ(heads, 5);
   EXPECT_EQ(lines[0].rfind("const a_bmp as ", 0), 0u) << lines[0];
   const std::string jpeg = qb::test::ReadAll(dir / "b.jpg");
   EXPECT_NE(std::find(lines.begin(), lines.end(), "const b_jpg as byte[" + std::to_string(jpeg.size()) + "] = ("),
             lines.end());
-  // The PNG and the missing file are reported by name; no array for them.
+  // The PNG and the missing file are reported by name; the records that
+  // name them find the empty picture under their names.
   ASSERT_EQ(f.Dialogs.Shown.size(), 2u);
   EXPECT_NE(f.Dialogs.Shown[0].Content.find("c.png of Image4 is neither a BMP nor a JPEG file"), std::string::npos);
   EXPECT_NE(f.Dialogs.Shown[1].Content.find("gone.bmp of Image5 cannot be read"), std::string::npos);
+  for (const char* name : {"c_png", "gone_bmp"})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "const " + std::string(name) + " as byte[6] = ("), lines.end())
+        << name;
 
   TStringList sources;
   f.Generator.AddImageSources(sources);
-  EXPECT_EQ(f.Generator.ImageHeads.size(), 3u);
+  EXPECT_EQ(f.Generator.ImageHeads.size(), 5u);
   EXPECT_EQ(f.Generator.ImageHeads[0], lines[0]);
+}
+
+// A picture file that cannot be read: the copy the widget holds (the
+// designer file keeps it) is written under the file's name, with a note;
+// the placeholder of a new image is the designer's own picture, without
+// one. The objects' picture type follows what was written.
+TEST(ScreenPictures, UnreadablePicturesFallBackToTheDesignsCopy) {
+  qb::test::InstallSourceWidgetResources();
+  const auto dir = qb::test::ScratchFolder("heldpics");
+  qb::test::WriteAll(dir / "a.bmp", TestBitmapBytes());
+  TScreenFixture f;
+  f.Project.SetFileName((dir / "Demo.qbpav").string());
+  TFixtureScreen& s = f.AddScreen("Screen1");
+  f.AddImageWidget(s, "Image1", (dir / "a.bmp").string());
+  f.AddImageWidget(s, "Image2", (dir / "gone.bmp").string()).Picture = TestBitmapBytes();
+  f.AddImageWidget(s, "Image3", "NO_IMAGE.BMP");
+  // A new image holds the placeholder: no note for it either.
+  f.AddImageWidget(s, "Image4", "NO_IMAGE.BMP").Picture = qb::widgets::ReadProgramResource("NO_IMAGE");
+  f.Generator.FillUsedObjectTypes();
+  f.Generator.CollectImages(&f.Generator.Images);
+  TStringList lines;
+  AddImageArrays(f.Context, &lines);
+  auto array = [&](const std::string& name) {
+    TStringList out;
+    auto at = std::find_if(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.rfind("const " + name + " as ", 0) == 0; });
+    for (; at != lines.end() && !out.empty() == (at->rfind("const ", 0) != 0); ++at) out.push_back(*at);
+    return out;
+  };
+  const TStringList file = array("a_bmp"), held = array("gone_bmp"), placeholder = array("NO_IMAGE_BMP");
+  ASSERT_GT(file.size(), 1u);
+  EXPECT_EQ(TStringList(held.begin() + 1, held.end()), TStringList(file.begin() + 1, file.end()));
+  // The placeholder's 32 x 32 pixels at 16 bits, after the six header bytes.
+  ASSERT_FALSE(placeholder.empty());
+  EXPECT_EQ(placeholder[0], "const NO_IMAGE_BMP as byte[" + std::to_string(6 + 32 * 32 * 2) + "] = (");
+  ASSERT_EQ(f.Dialogs.Shown.size(), 1u);
+  EXPECT_EQ(f.Dialogs.Shown[0].Kind, "ShowMessage");
+  EXPECT_NE(f.Dialogs.Shown[0].Content.find("gone.bmp of Image2 cannot be read; the picture the design holds"),
+            std::string::npos);
 }
 
 // An image widget without a picture names no_image_TFT_bmp in its record:

@@ -25,11 +25,13 @@ long IndexOf(const TStringList& lines, const std::string& line) {
   return it == lines.end() ? -1 : long(it - lines.begin());
 }
 
-// A generic generator over a fixture design, with its own context.
+// A generic generator over a fixture design on a complete board, with its
+// own context.
 struct TBasicRig {
   explicit TBasicRig(const TBoardSpec& spec = {})
       : F(spec), Context(olBasic, F.Dialogs, {[] { return std::string("01.02.2024 03:04:05"); }, &F.Fonts, {}, {}}),
         Generator(Context) {
+    CompleteBoard(F.Board(), true);
     Generator.SetProjectFile("/work/demo/Demo.qbpav");
     Generator.SetScreens(&F.Screens);
     Generator.SetUsedHandlerNames(&Handlers);
@@ -130,8 +132,10 @@ TEST(ScreenResourcesModule, FrameFontsAndPictureSwitches) {
     // The stub library's table ends in ") code far"; the module adds the
     // code-memory words after the table's last line.
     EXPECT_GE(IndexOf(*m, arch == _arAVR ? ") code far code  far" : ") code far code "), 0);
-    EXPECT_FALSE(r.Context.BitmapPictureUsed);  // a ".png" writes nothing
+    // A ".png" is reported and shows the empty bitmap.
+    EXPECT_TRUE(r.Context.BitmapPictureUsed);
     EXPECT_FALSE(r.Context.JpegPictureUsed);
+    EXPECT_GE(IndexOf(*m, "const logo_png as byte[6] = ("), 0);
   }
   {
     const auto dir = qb::test::ScratchFolder("resbmp");
@@ -302,15 +306,20 @@ TEST(ScreenGenerateCommand, SequenceFillsTheContainerAndReportsSuccess) {
 }
 
 TEST(ScreenGenerateCommand, FailuresAreListedNotReportedAsSuccess) {
-  // A board without its display connections: the board check names the
-  // missing fields, the modules are still written.
+  // A board without its display connections: the driver would drive pins
+  // nothing declares, so the generation is refused, naming the board, and
+  // writes no module.
   const auto dir = qb::test::ScratchFolder("failing");
   TGenerationRig rig(dir);
   rig.F.Board().DisplayConfig = nullptr;
   rig.F.AddButton(rig.F.AddScreen("Home"), "B1");
   EXPECT_FALSE(rig.Generate());
   for (const char* c : {"generate driver file", "generate events file", "generate main file", "generate objects file"})
-    EXPECT_FALSE(rig.Module(c).empty()) << c;
+    EXPECT_TRUE(rig.Module(c).empty()) << c;
+  ASSERT_FALSE(rig.Model().Failures().empty());
+  EXPECT_NE(rig.Model().Failures()[0].find("The board \"Generic_Resistive_320x240\" has no display connection list"),
+            std::string::npos)
+      << rig.Model().Failures()[0];
   ASSERT_GE(rig.Messages.size(), 3u);
   for (const auto& m : rig.Messages) EXPECT_EQ(m.find("succesfully"), std::string::npos) << m;
   EXPECT_EQ(rig.Messages.back(), "  123\t0\tDemo.qbpav\tPNRA Code Generation finished with errors");
@@ -320,6 +329,35 @@ TEST(ScreenGenerateCommand, FailuresAreListedNotReportedAsSuccess) {
     EXPECT_EQ(rig.Messages[i].find_first_of("\r\n"), std::string::npos) << "one line per failure";
   }
   EXPECT_TRUE(rig.Informations.empty());
+}
+
+TEST(ScreenGenerateCommand, ABoardLackingDisplayPinsIsRefusedNamingThem) {
+  struct TCase {
+    std::vector<std::string> Dropped;  // connections taken off the complete board
+    const char* Shown;                 // a piece of the dialog; empty: accepted
+  } cases[] = {
+      {{}, ""},
+      {{"TFT_BLED"}, "does not connect TFT_BLED,"},
+      {{"TFT_DataPort", "TFT_WR_Direction"}, "does not connect TFT_DataPort, TFT_WR_Direction,"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Shown);
+    TBasicRig r;
+    auto* pins = r.F.Board().GetTFTConnection();
+    ASSERT_NE(pins, nullptr);
+    for (const std::string& name : c.Dropped)
+      std::erase_if(pins->Pins, [&](const std::string& entry) { return entry.rfind(name + "=", 0) == 0; });
+    r.F.AddButton(r.F.AddScreen("Main"), "B1");
+    r.Generator.FillUsedObjectTypes();
+    const auto driver = r.Generator.GenerateDriver();
+    EXPECT_EQ(driver != nullptr, *c.Shown == 0);
+    if (*c.Shown != 0) {
+      ASSERT_EQ(r.F.Dialogs.Shown.size(), 1u);
+      EXPECT_NE(r.F.Dialogs.Shown[0].Content.find(c.Shown), std::string::npos) << r.F.Dialogs.Shown[0].Content;
+      EXPECT_NE(r.F.Dialogs.Shown[0].Content.find("Generic_Resistive_320x240"), std::string::npos);
+      EXPECT_EQ(r.Generator.GenerateMain(), nullptr) << "no module of the generation";
+    }
+  }
 }
 
 TEST(ScreenGenerateCommand, NoBoardShowsCodeGeneratorIsNilAndRunsOn) {
@@ -427,6 +465,32 @@ TEST(ScreenGenerateCommand, AddMissingHandlerFunctionsCommand) {
   EXPECT_EQ(rig.Container.Texts["add missing handler functions"],
             (TStringList{"module x", "", "sub procedure B()", "", "end sub", "", "sub procedure A()", "", "end sub",
                          "end."}));
+  // A name the text implements already (in other letter case), or one
+  // given twice, gets no second routine.
+  rig.Pages.Pages.back().Lines = rig.Container.Texts["add missing handler functions"];
+  qb::workspace::TTextLines again({"a", "C", "C"});
+  rig.Centre.SendObject("add missing handler functions", &again);
+  const TStringList& text = rig.Container.Texts["add missing handler functions"];
+  EXPECT_EQ(std::count(text.begin(), text.end(), "sub procedure C()"), 1);
+  EXPECT_EQ(std::count(text.begin(), text.end(), "sub procedure a()"), 0);
+}
+
+TEST(ScreenEventsModule, HandlerRoutineNamesAreTheImplementedRoutines) {
+  const struct {
+    TStringList Text;
+    TStringList Names;
+  } cases[] = {
+      // The interface's forward declarations are no routines.
+      {{"module m", "sub procedure Declared()", "implements", "sub procedure Done()", "end sub", "end."}, {"Done"}},
+      // Letter case, blanks and tabs; a name given twice counts once.
+      {{"implements", "  SUB   Procedure\tOne( )", "Sub procedure one()", "sub procedure Two_2(dim x as byte)"},
+       {"One", "Two_2"}},
+      // Without an "implements" line the whole text counts; other lines do not.
+      {{"sub procedure A()", "sub function B() as byte", "' sub procedure C()", "subprocedure D()",
+        "sub procedure 9x()", "sub procedure"},
+       {"A"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HandlerRoutineNames(c.Text), c.Names);
 }
 
 }  // namespace

@@ -279,6 +279,71 @@ TEST(ScreenObjectDeclarations, NamesTheProgramCannotTake) {
       EXPECT_NE(f.Dialogs.Shown[0].Content.find("No code was generated."), std::string::npos);
     }
   }
+
+  // A name the program would declare twice: widgets of two screens, a
+  // widget and a screen, or a handler and a widget (letter case does not
+  // tell them apart).
+  struct Clash {
+    const char* Second;  // the second screen's name
+    const char* Widget;  // its button's name
+    const char* Handler;  // that button's click handler
+    const char* Shown;
+  } clashes[] = {
+      {"Other", "Button2", "Go", ""},
+      {"Other", "BUTTON1", "", "Other.BUTTON1 has the name of Main.Button1"},
+      {"Other", "main", "", "Other.main has the name of the screen \"Main\""},
+      {"Button1", "Button2", "", "the screen \"Button1\" has the name of Main.Button1"},
+      {"Other", "Button2", "button1", "The handler \"button1\" of Other.Button2 has the name of Main.Button1"},
+  };
+  for (const Clash& k : clashes) {
+    SCOPED_TRACE(std::string(k.Second) + " " + k.Widget + " " + k.Handler);
+    TScreenFixture f;
+    f.AddButton(f.AddScreen("Main"), "Button1");
+    f.AddButton(f.AddScreen(k.Second), k.Widget).SetOnClick(k.Handler);
+    f.Generator.FillUsedObjectTypes();
+    EXPECT_EQ(f.Generator.CheckGenerationInputs(), *k.Shown == 0);
+    if (*k.Shown != 0) {
+      ASSERT_EQ(f.Dialogs.Shown.size(), 1u);
+      EXPECT_NE(f.Dialogs.Shown[0].Content.find(k.Shown), std::string::npos) << f.Dialogs.Shown[0].Content;
+      EXPECT_NE(f.Dialogs.Shown[0].Content.find("No code was generated."), std::string::npos);
+    }
+  }
+}
+
+// A position, size or display size the generated program cannot hold is
+// named with its widget and property, and nothing is generated.
+TEST(ScreenObjectDeclarations, ValuesTheProgramCannotHold) {
+  struct Case {
+    const char* Size;  // the board's display size
+    const char* Property;
+    double Value;
+    const char* Shown;  // a piece of the dialog's content; empty: accepted
+  } cases[] = {
+      {"320x240", "Height", 40, ""},
+      {"320x240", "Height", 99999999, "Main.Button1: Height 99999999 is outside 0 to 65535, the range of a word"},
+      {"320x240", "Width", 1e30, "Main.Button1: Width 1E30 is outside 0 to 65535"},
+      {"320x240", "Left", -3, "Main.Button1: Left -3 is outside 0 to 65535"},
+      {"200x160", "Top", 300, "Main.Button1: Top 300 is outside 0 to 255, the range of a byte"},
+      {"99999x99999", "Top", 0, "the display size '99999x99999': a display of 99999 x 99999 pixels cannot be started"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.Size) + " " + k.Property);
+    TBoardSpec spec;
+    spec.Size = k.Size;
+    TScreenFixture f(spec);
+    auto& button = f.AddButton(f.AddScreen("Main"), "Button1");
+    button.Left = 10, button.Top = 10, button.Width = 100, button.Height = 40;
+    const std::string property = k.Property;
+    (property == "Left" ? button.Left : property == "Top" ? button.Top : property == "Width" ? button.Width
+                                                                                            : button.Height) = k.Value;
+    f.Generator.FillUsedObjectTypes();
+    EXPECT_EQ(f.Generator.CheckGenerationInputs(), *k.Shown == 0);
+    if (*k.Shown != 0) {
+      ASSERT_EQ(f.Dialogs.Shown.size(), 1u);
+      EXPECT_NE(f.Dialogs.Shown[0].Content.find(k.Shown), std::string::npos) << f.Dialogs.Shown[0].Content;
+      EXPECT_NE(f.Dialogs.Shown[0].Content.find("No code was generated."), std::string::npos);
+    }
+  }
 }
 
 }  // namespace

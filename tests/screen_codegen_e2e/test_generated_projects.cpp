@@ -11,6 +11,7 @@
 #include "tests/support/scratch.h"
 #include "tests/support/screen_build.h"
 #include "tests/support/screen_generation.h"
+#include "tests/support/widget_resources.h"
 
 namespace qb::generators::test {
 namespace test_generated_projects {
@@ -118,6 +119,80 @@ TEST(ScreenGeneratedProjects, EveryFixtureBuilds) {
   }
   if (!blocked.empty())
     GTEST_SKIP() << "qbavr fails with \"optimizer failed\" on the touch dispatch of constant screens:" << blocked;
+}
+
+// The font library, except that it cannot make one font.
+class TRefusingFontEngine : public IFontEngine {
+ public:
+  explicit TRefusingFontEngine(std::string refused) : FRefused(std::move(refused)) {}
+  int32_t FontEngineImport2(std::string& text, int32_t language, const std::string& name, int32_t size,
+                            int32_t style, int32_t first, int32_t last, int32_t trim, int32_t option,
+                            std::string& message) override {
+    if (name == FRefused) return Refuse(message);
+    return TGlyphForgeEngine::Instance().FontEngineImport2(text, language, name, size, style, first, last, trim,
+                                                           option, message);
+  }
+  int32_t FontEngineImport_FT800_2(std::string& text, int32_t language, const std::string& name, int32_t size,
+                                   int32_t style, int32_t first, int32_t last, int32_t trim, int32_t option,
+                                   int32_t mode, std::string& message) override {
+    if (name == FRefused) return Refuse(message);
+    return TGlyphForgeEngine::Instance().FontEngineImport_FT800_2(text, language, name, size, style, first, last,
+                                                                  trim, option, mode, message);
+  }
+
+ private:
+  static int32_t Refuse(std::string& message) {
+    message = "the font is not installed";
+    return 1;
+  }
+  std::string FRefused;
+};
+
+// A picture that cannot be read, with or without the copy the design
+// holds, a new image's placeholder, and a font the library cannot make:
+// the generation reports what it could not do, and what it wrote builds.
+TEST(ScreenGeneratedProjects, TextAfterPictureAndFontFailuresBuilds) {
+  qb::test::InstallSourceWidgetResources();
+  const auto dir = qb::test::ScratchFolder("failures");
+  TRefusingFontEngine fonts("No Such Font");
+  TGenerationRig rig(dir, {}, &fonts);
+  ASSERT_TRUE(BuildFixtureDesign("dynamic", rig, dir));
+  TatDiagram& home = *rig.F.Screens.front();
+  rig.F.Add<TPictureStandIn>(home, "Fresh").Path = "NO_IMAGE.BMP";
+  auto& held = rig.F.Add<TPictureStandIn>(home, "Held");
+  held.Path = (dir / "moved.bmp").string();
+  held.Picture = TestBitmapBytes();
+  rig.F.Add<TPictureStandIn>(home, "Lost").Path = (dir / "lost.bmp").string();
+  auto& label = rig.F.Add<TLabelStandIn>(home, "Odd");
+  label.SetCaption("Odd");
+  label.SetFontName("No Such Font");
+  label.SetFontSize(12);
+
+  EXPECT_FALSE(rig.Generate());
+  std::string failures;
+  for (const auto& f : rig.Model().Failures()) failures += f + "\n";
+  EXPECT_NE(failures.find("lost.bmp of Lost cannot be read"), std::string::npos) << failures;
+  EXPECT_NE(failures.find("The font No Such Font 12"), std::string::npos) << failures;
+  EXPECT_EQ(failures.find("NO_IMAGE"), std::string::npos) << failures;
+  EXPECT_EQ(failures.find("moved.bmp"), std::string::npos) << failures;
+  std::vector<std::string> sources;
+  for (const char* command : {"generate main file", "generate objects file", "generate resource file",
+                              "generate driver file", "generate events file"}) {
+    const TStringList& text = rig.Module(command);
+    ASSERT_FALSE(text.empty()) << command;
+    const std::string file = text == rig.Module("generate main file") ? "Demo_main.qbas"
+                             : std::string(command).find("objects") != std::string::npos ? "Demo_objects.qbas"
+                             : std::string(command).find("resource") != std::string::npos ? "Demo_resources.qbas"
+                             : std::string(command).find("driver") != std::string::npos ? "Demo_driver.qbas"
+                                                                                        : "Demo_events_code.qbas";
+    qb::test::WriteAll(dir / file, Lines(text));
+    sources.push_back(file);
+  }
+  const std::string driver = Lines(rig.Module("generate driver file"));
+  EXPECT_EQ(driver.find("= @\r\n"), std::string::npos);
+  EXPECT_NE(driver.find("@TFT_defaultFont"), std::string::npos);
+  const auto build = qb::test::BuildScreenProject(dir, "Demo", "ATmega2560", sources, rig.Model().AddedLibraries());
+  EXPECT_TRUE(build.Compiled()) << build.Errors();
 }
 
 // The texts the stub display library logged (the routines that log a text

@@ -33,7 +33,7 @@ struct TFt8xxSpec {
   std::vector<std::string> Pins = {"RST=PORTD.B0", "CS=PORTD.B1", "RST_DIRECTION=DDRD.B0", "CS_DIRECTION=DDRD.B1"};
   // The compiler folder whose Defs/<Device>.qbas declares the names taken;
   // empty: not checked.
-  std::string CompilerFolder;
+  std::string CompilerFolder{};
 };
 
 inline TBoardSpec BoardSpecOf(const TFt8xxSpec& spec) {

@@ -70,6 +70,13 @@ class TCodeGeneratorFT800_Basic : public TCodeGeneratorAbstract {
   // included) the head with its constant blocks, configuration records and
   // screen declarations, then the driver body.
   std::unique_ptr<TStringList> GenerateDriver() override;
+  // The board must connect the chip's RST and CS pins and their direction
+  // registers (any value; an empty or "TODO" one is reported with the
+  // module connections): without them the driver would use pins that
+  // nothing declares.
+  bool CheckBoardConnections() const override;
+  // The FT8xx records keep positions and sizes in integers.
+  qb::designer::TValueType CoordinateValueType() const override { return qb::designer::TValueType::Integer; }
   // The events module around the user's blocks of the earlier text (the
   // open page's lines; with an empty text the module's file). An earlier
   // text that loses a block because its marker lines were edited is saved

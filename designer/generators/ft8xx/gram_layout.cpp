@@ -83,13 +83,19 @@ void TFT800GRamInfoList::ReportPicture(const std::string& path, const std::strin
       "The picture " + path + " of " + owner + " " + why + "; it takes no graphics RAM on its screen.", "");
 }
 
-uint32_t TFT800GRamInfoList::PictureGRamSize(const std::string& path, int64_t pixels, const std::string& owner) const {
-  const std::string file = PicturePathInProject(path);
-  const std::string ext = platform::UpperCase(platform::ExtractFileExt(file));
+uint32_t TFT800GRamInfoList::PictureGRamSize(const std::string& path, int64_t pixels,
+                                             const TCustomDiagramBlock* control) const {
+  const std::string owner = control != nullptr ? control->Name : std::string();
+  const std::string ext = platform::UpperCase(platform::ExtractFileExt(path));
+  // The picture the generated program loads: the file's, else the one the
+  // widget holds, else the designer's placeholder (the picture arrays take
+  // the same).
+  TPictureSource source = TPictureSource::None;
+  const std::string bytes = WidgetPictureBytes(path, control, source);
   if (ext == ".BMP") {
     qb::designer::TBmpHeader header;
-    if (!qb::designer::ReadBmpHeader(file, header)) {
-      ReportPicture(path, owner, platform::FileExists(file) ? "has no BMP header this program reads" : "cannot be read");
+    if (!qb::designer::ReadBmpHeaderBytes(bytes, header)) {
+      ReportPicture(path, owner, !bytes.empty() ? "has no BMP header this program reads" : "cannot be read");
       return 0;
     }
     if (header.Width <= 0 || header.Height <= 0) {
@@ -127,19 +133,11 @@ uint32_t TFT800GRamInfoList::PictureGRamSize(const std::string& path, int64_t pi
   if (ext == ".JPG" || ext == ".JPEG") {
     // A JPEG goes to the chip as its file: its size is the file's.
     int32_t width = 0, height = 0;
-    if (!qb::designer::ReadJpegSize(file, width, height)) {
-      ReportPicture(path, owner, platform::FileExists(file) ? "is no JPEG file this program reads" : "cannot be read");
+    if (!qb::designer::ReadJpegSizeBytes(bytes, width, height)) {
+      ReportPicture(path, owner, !bytes.empty() ? "is no JPEG file this program reads" : "cannot be read");
       return 0;
     }
-    std::error_code error;
-    std::string onDisk = platform::ResolveFileName(platform::NormalizePath(file));
-    if (onDisk.empty()) onDisk = file;
-    const auto size = std::filesystem::file_size(onDisk, error);
-    if (error) {
-      ReportPicture(path, owner, "cannot be read");
-      return 0;
-    }
-    return Saturate(size);
+    return Saturate(bytes.size());
   }
   ReportPicture(path, owner,
                 ext == ".PNG" ? "is a PNG file, which the FT8xx generator does not support (use BMP or JPEG)"
@@ -153,7 +151,7 @@ void TFT800GRamInfoList::PlaceImage(TCustomDiagramBlock* control) {
   auto* image = qb::diagram::query<qb::diagram::IOvImageProperties>(control);
   const std::string path = image->GetPicturePath();
   const int64_t pixels = int64_t(image->GetOriginalWidth()) * int64_t(image->GetOriginalHeight());
-  item->Size = PictureGRamSize(path, pixels, control->Name);
+  item->Size = PictureGRamSize(path, pixels, control);
   const auto same = std::find_if(FItems.begin() + std::ptrdiff_t(ScreenStart), FItems.end(), [&](const auto& other) {
     auto* otherImage = qb::diagram::query<qb::diagram::IOvImageProperties>(other->Control);
     return dynamic_cast<TFontFT800GRamInfoItem*>(other.get()) == nullptr && otherImage != nullptr &&

@@ -71,12 +71,13 @@ class TFT800GRamInfoList {
   // per pixel for every character from StartChar to EndChar, plus the 152
   // bytes of the font's header block. 0 without the text capability.
   uint32_t FontGRamSize(TCustomDiagramBlock* control) const;
-  // The size of a picture file in graphics RAM for `pixels` pixels (the
-  // widget's width x height): BMP by its bit count (a paletted BMP with a
-  // colour entry that is not grey counts as 16-bit), JPEG by its file size.
-  // 0, after a dialog naming the file, for a file that cannot be read, a
-  // damaged header, or another format.
-  uint32_t PictureGRamSize(const std::string& path, int64_t pixels, const std::string& owner) const;
+  // The size in graphics RAM of the picture a widget shows under `path`
+  // (WidgetPictureBytes: its file, else the picture it holds) for `pixels`
+  // pixels (the widget's width x height): BMP by its bit count (a paletted
+  // BMP with a colour entry that is not grey counts as 16-bit), JPEG by its
+  // size. 0, after a dialog naming the file, for a picture that cannot be
+  // read, a damaged header, or another format.
+  uint32_t PictureGRamSize(const std::string& path, int64_t pixels, const TCustomDiagramBlock* control) const;
 
  private:
   void PlaceImage(TCustomDiagramBlock* control);

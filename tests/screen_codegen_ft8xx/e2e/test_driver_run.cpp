@@ -69,7 +69,9 @@ std::vector<TCall> Calls(const std::map<std::string, std::string>& globals, bool
   std::istringstream in(globals.at("StubLog"));
   for (std::string b; in >> b;) bytes.push_back(std::stoi(b, nullptr, 16));
   const size_t count = std::stoul(globals.at("StubLogCount"));
-  if (!overflows) EXPECT_LE(count, bytes.size()) << "the log overflowed";
+  if (!overflows) {
+    EXPECT_LE(count, bytes.size()) << "the log overflowed";
+  }
   bytes.resize(std::min(count, bytes.size()));
   std::vector<TCall> calls;
   for (size_t i = 0; i < bytes.size();) {
@@ -93,12 +95,6 @@ std::vector<TCall> Calls(const std::map<std::string, std::string>& globals, bool
     calls.push_back(c);
   }
   return calls;
-}
-
-std::vector<int> Ids(const std::vector<TCall>& calls) {
-  std::vector<int> ids;
-  for (const auto& c : calls) ids.push_back(c.Id);
-  return ids;
 }
 
 int CountOf(const std::vector<TCall>& calls, int id) {

@@ -327,6 +327,57 @@ TEST(Ft8xxProgramRun, ModuleSetsOfFiveDesignsBuild) {
   EXPECT_FALSE(std::filesystem::exists(f.Folder / "Demo_driver.inc"));
 }
 
+// The font library, except that it cannot make one font.
+class TRefusingFontEngine : public IFontEngine {
+ public:
+  int32_t FontEngineImport2(std::string& text, int32_t language, const std::string& name, int32_t size,
+                            int32_t style, int32_t first, int32_t last, int32_t trim, int32_t option,
+                            std::string& message) override {
+    if (name == "No Such Font") return Refuse(message);
+    return TGlyphForgeEngine::Instance().FontEngineImport2(text, language, name, size, style, first, last, trim,
+                                                           option, message);
+  }
+  int32_t FontEngineImport_FT800_2(std::string& text, int32_t language, const std::string& name, int32_t size,
+                                   int32_t style, int32_t first, int32_t last, int32_t trim, int32_t option,
+                                   int32_t mode, std::string& message) override {
+    if (name == "No Such Font") return Refuse(message);
+    return TGlyphForgeEngine::Instance().FontEngineImport_FT800_2(text, language, name, size, style, first, last,
+                                                                  trim, option, mode, message);
+  }
+
+ private:
+  static int32_t Refuse(std::string& message) {
+    message = "the font is not installed";
+    return 1;
+  }
+};
+
+// A new image and a new screen saver (their placeholder), a picture that
+// cannot be read with and without the copy the design holds, and a font the
+// library cannot make: what the generation wrote builds.
+TEST(Ft8xxProgramRun, TextAfterPictureAndFontFailuresBuilds) {
+  TRefusingFontEngine fonts;
+  TFt8xxFixture f(Board("FT810", "ATmega1284P"), &fonts);
+  auto& home = f.AddScreen("Home");
+  home.StartScreen = true;
+  Button(home, "B1", false, 10, 10);
+  f.AddImage(home, "Fresh", "NO_IMAGE.BMP", 32, 32, false);
+  auto& saver = static_cast<TSizedImage&>(home.AddControl(std::make_unique<TSizedImage>(
+      "TDgrEveScreenSaver", qb::designer::_otEveScreenSaver, qb::designer::_otUnknown)));
+  saver.Name = "Saver";
+  saver.Path = "NO_IMAGE.BMP";
+  saver.Width_ = saver.Height_ = 32;
+  f.AddImage(home, "Held", f.Folder / "moved.bmp", 4, 4, false).Picture = BmpBytes(4, 4, 24);
+  f.AddImage(home, "Lost", f.Folder / "lost.bmp", 4, 4, false);
+  f.AddText(home, "T1", 41, "No Such Font", 10, 48, 57);
+  const TProgram p = Generate(f, {}, {}, {}, "ATmega1284P", Libraries("FT810", "LTE"));
+  EXPECT_TRUE(p.Build.Compiled()) << p.Build.Errors();
+  const std::string shown = f.Shown();
+  EXPECT_NE(shown.find("lost.bmp of Lost cannot be read"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("No Such Font"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("NO_IMAGE"), std::string::npos) << shown;
+}
+
 // Two RAM pictures of one file on the start screen of an FT810: the
 // start-up's screen switch starts the allocator at the screen's first free
 // address, loads the picture once (the second object gets its address

@@ -30,7 +30,9 @@ TEST(Ft8xxMainModule, HeaderAndLoop) {
     ASSERT_GE(m.size(), 20u);
     EXPECT_EQ(m[0], "'");
     EXPECT_EQ(m[1], "' * Project name:");
-    EXPECT_EQ(m[2], "'     Demo.pnra");
+    // The IDE project file, as the main module of the other controllers
+    // names it.
+    EXPECT_EQ(m[2], "'     Demo.qbpav");
     EXPECT_EQ(m[6], "'     01.02.2024 03:04:05");
     EXPECT_EQ(m[8], "'     MCU:             ATmega2560");
     EXPECT_EQ(m[8].find("ATmega2560"), 23u) << "the value column starts at character 24";
@@ -95,6 +97,53 @@ TEST(Ft8xxModuleConnections, PinsAndMissingOnes) {
   EXPECT_EQ(f.Dialogs.Shown[0].Instruction, "Some of the board fields are not declared");
   EXPECT_EQ(f.Dialogs.Shown[0].Content, "CS, CS_DIRECTION. As a result your code might not work properly");
   EXPECT_EQ(f.Dialogs.Shown[0].Detail, "Goto Edit Project -> PNRA Settings to correct this.");
+}
+
+// A board that does not list a pin, or has no connection list at all, is
+// refused with the board named: the driver would use an undeclared pin.
+TEST(Ft8xxModuleConnections, ABoardWithoutThePinsIsRefused) {
+  struct TCase {
+    std::vector<std::string> Pins;
+    const char* Shown;  // empty: accepted
+  } cases[] = {
+      {{"RST=PORTD.B0", "CS=TODO", "RST_DIRECTION=DDRD.B0", "CS_DIRECTION="}, ""},
+      {{"RST=PORTD.B0", "rst_direction=DDRD.B0"}, "\"Test_FT800_480x272\" does not connect CS, CS_DIRECTION,"},
+      {{}, "\"Test_FT800_480x272\" does not connect RST, CS, RST_DIRECTION, CS_DIRECTION,"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Shown);
+    TFt8xxFixture f({"FT800", "ATmega2560", c.Pins});
+    f.AddScreen("Main");
+    f.Generator.FillUsedObjectTypes();
+    const bool accepted = *c.Shown == 0;
+    EXPECT_EQ(f.Generator.CheckGenerationInputs(), accepted);
+    EXPECT_EQ(f.Generator.GenerateDriver() != nullptr, accepted);
+    if (!accepted) {
+      EXPECT_NE(f.Shown().find(c.Shown), std::string::npos) << f.Shown();
+    }
+  }
+  TFt8xxFixture f;
+  f.Board().DisplayConfig = nullptr;
+  f.AddScreen("Main");
+  f.Generator.FillUsedObjectTypes();
+  EXPECT_EQ(f.Generator.GenerateDriver(), nullptr);
+  EXPECT_NE(f.Shown().find("\"Test_FT800_480x272\" has no display connection list,"), std::string::npos) << f.Shown();
+}
+
+// The FT8xx records keep positions and sizes in integers: a widget left of
+// the screen is written, one beyond the integers is refused by name.
+TEST(Ft8xxModuleConnections, PositionsAndSizesAreIntegers) {
+  for (const auto& [left, accepted] : {std::pair{-20.0, true}, std::pair{40000.0, false}}) {
+    TFt8xxFixture f;
+    f.AddWidget(f.AddScreen("Main"), "Box1", 13).Left = left;
+    f.Generator.FillUsedObjectTypes();
+    EXPECT_EQ(f.Generator.CheckGenerationInputs(), accepted) << left;
+    if (!accepted) {
+      EXPECT_NE(f.Shown().find("Main.Box1: Left 40000 is outside -32768 to 32767, the range of an integer"),
+                std::string::npos)
+          << f.Shown();
+    }
+  }
 }
 
 TEST(Ft8xxResourcesModule, FontTablesPicturesAndTheirDeclarations) {
