@@ -343,6 +343,16 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   // end the run; Stop Build All ends it after the build that is running.
   void BuildAllProjects();
   bool FStopBuildAll = false;
+  // Fast Library Build (recursive false) and Recursive Build
+  // (main_window_library_build.cpp): the current project is built as a
+  // library for every device of the device box after its separator, and
+  // each device's messages go to the project's ".rlog" progress file;
+  // "Build all files as library" is on during the run and gets its value
+  // back afterwards. Stop Recursive Build ends a run after the build that
+  // is running. The start-up hides and disables the three commands.
+  void LibraryBuild(bool recursive);
+  void BindLibraryBuildActions();
+  bool FStopLibraryBuild = false;
   // The project's modified pages before a build: 0 when all were saved.
   int SaveModifiedProjectSources();
   void UpdateBuildActions();
