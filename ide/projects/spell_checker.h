@@ -7,8 +7,6 @@
 // Plain C++: the editor's painting plug-in draws the marks.
 #pragma once
 
-#include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
