@@ -101,9 +101,10 @@ void TIdeProject::SetFileName(std::string_view name) {
   FSpellChecker->SetFolder(ProjectFolder);
 }
 
-void TIdeProject::SetSpellChecker(ISpellChecker* checker) {
-  FSpellChecker = checker ? checker : &FNoSpellChecker;
+void TIdeProject::SetSpellChecker(std::unique_ptr<ISpellChecker> checker) {
+  FSpellChecker = checker ? std::move(checker) : std::make_unique<TNoSpellChecker>();
   FSpellChecker->SetFolder(ProjectFolder);
+  if (!DictionaryFile.empty() && platform::FileExists(DictionaryFile)) FSpellChecker->ReloadWords(DictionaryFile);
 }
 
 void TIdeProject::Changed() {

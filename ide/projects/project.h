@@ -18,26 +18,9 @@
 #include "compiler/model/mcu_info.h"
 #include "compiler/model/qcl_reader.h"
 #include "compiler/model/symbol.h"
+#include "ide/projects/spell_checker.h"
 
 namespace qb::ide {
-
-// What the project needs of a spell checker: a case-sensitivity setting, a
-// folder and a word file it reloads. The project works without one.
-class ISpellChecker {
- public:
-  virtual ~ISpellChecker() = default;
-  virtual bool CaseSensitive() const = 0;
-  virtual void SetFolder(const std::string& folder) = 0;
-  virtual void ReloadWords(const std::string& wordFile) = 0;
-};
-
-// The spell checker of a project that has none: checks nothing.
-class TNoSpellChecker final : public ISpellChecker {
- public:
-  bool CaseSensitive() const override { return false; }
-  void SetFolder(const std::string&) override {}
-  void ReloadWords(const std::string&) override {}
-};
 
 // The list a file goes to, by its extension.
 enum TProjectFileKind : int32_t {
@@ -97,7 +80,11 @@ class TIdeProject : public TProject {
   void SetSymbolsLoadedHandler(TNotifyEvent handler) { FOnSymbolsLoaded = std::move(handler); }
   void SetInterruptVectorHandler(TSymbolEvent handler) { FOnInterruptVector = std::move(handler); }
   void SetOpenTextProvider(TOpenTextProvider provider) { FOpenText = std::move(provider); }
-  void SetSpellChecker(ISpellChecker* checker);
+  // The project owns its spell checker (none: one that checks nothing); it
+  // takes the project folder and the words of the ".dct" file when there is
+  // one.
+  void SetSpellChecker(std::unique_ptr<ISpellChecker> checker);
+  ISpellChecker& SpellChecker() const { return *FSpellChecker; }
 
   // The device model of the device (empty when its description is missing).
   const TMcuInfoAvr& DeviceModel() const { return *FDevice; }
@@ -193,8 +180,7 @@ class TIdeProject : public TProject {
   TNotifyEvent FOnEepromChanged, FOnSymbolsLoaded;
   TSymbolEvent FOnInterruptVector;
   TOpenTextProvider FOpenText;
-  TNoSpellChecker FNoSpellChecker;
-  ISpellChecker* FSpellChecker = &FNoSpellChecker;
+  std::unique_ptr<ISpellChecker> FSpellChecker = std::make_unique<TNoSpellChecker>();
   std::string FLastError;
   std::vector<std::string> FCopySkipped;
   // The dictionary's symbols: the store owns them, the reader fills the lists.

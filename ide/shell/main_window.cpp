@@ -634,7 +634,11 @@ void TfrmMain::CreateMenus() {
                   "actActiveCommentEditor", "actAsciiChart", "actEEPROMEditor", "actCodeToHtml",
                   "actFilterDesignerTool", "actGLCDEditor", "actHIDTerminal", "actInterruptAssistant",
                   "actLCDCustomChar", "actBootloader", "actSevenSegmentConverter", "actUDPTerminal",
-                  "actUsartTerminal", "actUSBHIDBootloader", "-", "actShowOptions"});
+                  "actUsartTerminal", "actUSBHIDBootloader", "-", "actTool1", "actTool2", "actTool3", "actTool4",
+                  "actTool5", "actTool6", "actTool7", "actTool8", "actTool9", "actTool10", "-", "actShowOptions"});
+  // The external tools show with their names where their programs are set
+  // (the Options set the actions); an empty group leaves no separator.
+  tools->setSeparatorsCollapsible(true);
 
   for (const char* designer : {"Screen", "Align and Distribute", "Zoom"}) {
     QMenu* m = bar->addMenu(designer);

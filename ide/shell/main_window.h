@@ -59,6 +59,8 @@ class TDisAssmList;
 
 namespace qb::ide {
 
+class ISpellEngine;
+class TSpellChecker;
 class IChoiceDialog;
 class IDialogs;
 class IDesktopOpener;
@@ -348,6 +350,16 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   // end the run; Stop Build All ends it after the build that is running.
   void BuildAllProjects();
   bool FStopBuildAll = false;
+  // Fast Library Build (recursive false) and Recursive Build
+  // (main_window_library_build.cpp): the current project is built as a
+  // library for every device of the device box after its separator, and
+  // each device's messages go to the project's ".rlog" progress file;
+  // "Build all files as library" is on during the run and gets its value
+  // back afterwards. Stop Recursive Build ends a run after the build that
+  // is running. The start-up hides and disables the three commands.
+  void LibraryBuild(bool recursive);
+  void BindLibraryBuildActions();
+  bool FStopLibraryBuild = false;
   // The project's modified pages before a build: 0 when all were saved.
   int SaveModifiedProjectSources();
   void UpdateBuildActions();
@@ -661,6 +673,23 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   std::function<void()> OnShowCodeView;
   void RefreshSpellWords();
   const std::vector<std::string>& SpellWords() const { return FSpellWords; }
+
+  // ---- spell checking (main_window_spelling.cpp) ----
+  // Where the spelling dictionary is looked for and its name; a test sets
+  // them before the first project page opens.
+  std::vector<std::string> DictionaryFolders;
+  std::string DictionaryName;
+  // "Check Spelling" and "Case Sensitive" of the Options dialog.
+  bool CheckSpelling() const;
+  bool SpellCaseSensitive() const;
+  // The project's checker, made when first needed.
+  TSpellChecker* SpellCheckerOf(TIdeProject* project);
+  // The checker of the active project leaves the editor it serves and, when
+  // "Check Spelling" is on and the page shows a module of the project,
+  // serves the page's editor. A missing dictionary turns checking off.
+  void UpdateSpellChecker(editor::TfrmEditor* page);
+  void SetupSpelling();
+  std::shared_ptr<ISpellEngine> FSpellEngine;
   std::vector<std::string> FindHeaderAndGetDefines(const std::vector<std::string>& includes) const;
   // The placeholders of an auto-complete template filled in.
   std::string SynCompletionAutoCompleteCodeCompletion(const std::string& text) const;

@@ -123,6 +123,7 @@ void TfrmMain::BindBuildActions() {
     QApplication::restoreOverrideCursor();
   });
   Bind("actStopBuildAll", [this] { FStopBuildAll = true; });
+  BindLibraryBuildActions();
   Bind("actRebuildAllSources", [build] { build(true); });
   Bind("actProgram", [this] { ProgramDevice(); });
   Bind("actBootloader", [this] { FProgramStarter->StartBootloader(GetActiveProject()); });

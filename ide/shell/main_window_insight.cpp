@@ -217,6 +217,8 @@ void TfrmMain::CreateInsight() {
     };
   }
 
+  SetupSpelling();
+
   Bind("actFindDeclaration", [this] {
     if (TfrmEditor* page = GetActiveEditor()) {
       if (GetActiveProject()) ShowCodeView();
@@ -444,6 +446,13 @@ void TfrmMain::RefreshSpellWords() {
   FExplorerFilling = false;
   for (const std::string& w : BuiltinSpellWords()) FSpellWords.push_back(w);
   for (const std::string& line : FindHeaderAndGetDefines(includes)) FSpellWords.push_back(line);
+  // The words become the checker's accepted words; it reads the page only
+  // up to the module's end.
+  if (TSpellChecker* checker = SpellCheckerOf(GetActiveProject())) {
+    checker->SetSkipList(FSpellWords);
+    checker->SetLastCheckedLine(page->ModuleEndLine);
+  }
+  UpdateSpellChecker(page);
 }
 
 }  // namespace qb::ide

@@ -22,6 +22,7 @@
 #include <filesystem>
 
 #include "ide/editor/page/editor_page.h"
+#include "ide/editor/tools/comments/active_links.h"
 #include "ide/editor/tools/search/state_files.h"
 #include "ide/projects/clean_dialog.h"
 #include "ide/projects/edit_project.h"
@@ -1090,6 +1091,9 @@ void TfrmMain::AddExistingFiles() {
   }
   TIdeProject* project = FProjectManager->ProjectOfNode(selected);
   if (!project) return;
+  // The folder that takes the files (the tree is rebuilt as they join).
+  const TBasicNodeData* target = NodeDataOf(FolderNodeAbove(selected));
+  const int targetKind = target ? target->Kind : 0;
   for (const QString& name : std::as_const(r.FileNames))
     FProjectManager->AddFileToProject(project, Path8(QFileInfo(name).absoluteFilePath()), 0, false);
   if (project == GetActiveProject())
@@ -1102,6 +1106,17 @@ void TfrmMain::AddExistingFiles() {
       }
       if (text) OpenFile(QFileInfo(name).absoluteFilePath(), project);
     }
+  // The Active Comments Editor offers the new pictures, files and comments.
+  if (auto* links = static_cast<comments::TfrmActiveLinks*>(FActiveLinks)) {
+    if (targetKind == fkImages) {
+      links->RefreshImageCB();
+    } else if (targetKind == fkOthers) {
+      links->RefreshFileCB();
+    } else if (targetKind == fkActiveComments) {
+      links->LoadLinks2CB();
+      links->AdvComboBox1Change();
+    }
+  }
   FCurrentFolder = QFileInfo(r.FileNames.first()).absolutePath();
 }
 

@@ -249,7 +249,8 @@ void TfrmMain::ApplyToolActions() {
     const TTool& tool = frmOptions->Tools()[size_t(i)];
     QAction* a = Action(QString("actTool%1").arg(i + 1));
     a->setVisible(!tool.FileName.trimmed().isEmpty());
-    a->setText(ToolCaption(tool, i));
+    // The menu shows the name as it is: an ampersand is no accelerator.
+    a->setText(QString(ToolCaption(tool, i)).replace('&', "&&"));
     a->setToolTip(ToolCaption(tool, i));
     a->setShortcut(QKeySequence(ShortCutToText(tool.ShortCut)));
     const QFileInfo program(tool.FileName);

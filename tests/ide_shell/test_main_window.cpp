@@ -320,10 +320,12 @@ TEST_F(MainWindowTest, ActionsAndMenus) {
   EXPECT_EQ(counts["Edit"], 37);
   EXPECT_EQ(counts[""], 19);
   EXPECT_EQ(main.AllTools().size(), 10);
-  // Every menu item refers to an action of the table.
+  // Every menu item refers to an action of the table or (in the Tools
+  // menu) to an external tool.
   QList<QAction*> items;
   for (QAction* top : main.menuBar()->actions()) MenuActions(top->menu(), items);
   std::set<QAction*> known(main.MainActionList().begin(), main.MainActionList().end());
+  known.insert(main.AllTools().begin(), main.AllTools().end());
   EXPECT_GT(items.size(), 100);
   for (QAction* a : items) EXPECT_TRUE(known.count(a)) << a->text().toStdString();
   for (const TActionDef& def : MainActions()) {

@@ -568,18 +568,22 @@ void TfrmActiveLinks::DeleteClick() {
 
 // --- pictures and files ------------------------------------------------------------------
 
+void TfrmActiveLinks::RefreshImageCB() { Inspector->SetChoices(QStringLiteral("Image"), ImageChoices()); }
+
+void TfrmActiveLinks::RefreshFileCB() { Inspector->SetChoices(QStringLiteral("File"), FileChoices()); }
+
 void TfrmActiveLinks::AddImageBtnClick() {
   TIdeProject* project = FHost.ActiveProject();
   if (!project) return;
   FHost.AddExistingFile(*project, "Image Files");
-  Inspector->SetChoices(QStringLiteral("Image"), ImageChoices());
+  RefreshImageCB();
 }
 
 void TfrmActiveLinks::AddFileBtnClick() {
   TIdeProject* project = FHost.ActiveProject();
   if (!project) return;
   FHost.AddExistingFile(*project, "Other Files");
-  Inspector->SetChoices(QStringLiteral("File"), FileChoices());
+  RefreshFileCB();
 }
 
 // --- the sliding XML view ----------------------------------------------------------------

@@ -88,6 +88,10 @@ class TfrmActiveLinks : public QWidget {
   void AdvComboBox1Change();
   // Selects the last entry of the combo and loads it.
   void SelectLastComment();
+  // The choices of "Image" and "File" again from the project's image and
+  // other files (files were added to the project).
+  void RefreshImageCB();
+  void RefreshFileCB();
   bool FillInspectorFromXML(const std::string& path);
   void InspectorEdit(const QString& caption, const QString& value);
   void RemoveEvent4ActiveComment(const std::string& path, const std::string& attribute);
