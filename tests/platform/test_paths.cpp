@@ -6,10 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/paths.h"
 #include "tests/support/scratch.h"
@@ -154,6 +158,88 @@ TEST_F(PathLookup, WriteFileReplacingKeepsTheOldFileWhenAWriteFails) {
   struct stat st;
   ASSERT_EQ(::stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// What a folder holds besides its subfolders, by name, for the checks that
+// no temporary is left.
+std::vector<std::string> Names(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A symbolic link is followed to the file it finally names, through links
+// relative to their own folder and absolute ones; the links stay links. A
+// link to a file not there yet makes that file; a loop of links fails.
+TEST_F(PathLookup, WriteFileReplacingFollowsSymbolicLinks) {
+  namespace fs = std::filesystem;
+  fs::create_directories(Dir / "real");
+  std::string bytes;
+  ASSERT_TRUE(WriteFileReplacing(D() + "/real/doc.txt", "old"));
+  fs::create_symlink("real/doc.txt", Dir / "a.txt");
+  fs::create_symlink("a.txt", Dir / "b.txt");
+  fs::create_symlink(Dir / "b.txt", Dir / "real" / "c.txt");
+  ASSERT_TRUE(WriteFileReplacing(D() + "/real/c.txt", "new"));
+  for (const char* link : {"a.txt", "b.txt", "real/c.txt"}) EXPECT_TRUE(fs::is_symlink(Dir / link)) << link;
+  ASSERT_TRUE(ReadFileBytes(D() + "/real/doc.txt", bytes));
+  EXPECT_EQ(bytes, "new");
+
+  fs::create_symlink("real/later.txt", Dir / "later.txt");
+  ASSERT_TRUE(WriteFileReplacing(D() + "/later.txt", "made"));
+  EXPECT_TRUE(fs::is_symlink(Dir / "later.txt"));
+  ASSERT_TRUE(ReadFileBytes(D() + "/real/later.txt", bytes));
+  EXPECT_EQ(bytes, "made");
+
+  fs::create_symlink("loop.txt", Dir / "loop.txt");
+  errno = 0;
+  EXPECT_FALSE(WriteFileReplacing(D() + "/loop.txt", "x"));
+  EXPECT_EQ(errno, ELOOP);
+  fs::create_symlink("nowhere/x.txt", Dir / "lost.txt");
+  EXPECT_FALSE(WriteFileReplacing(D() + "/lost.txt", "x"));
+  EXPECT_EQ(Names(Dir / "real"), (std::vector<std::string>{"c.txt", "doc.txt", "later.txt"}));
+  for (const std::string& name : Names(Dir)) EXPECT_EQ(name.find("tmp~"), std::string::npos) << name;
+}
+
+// A file its owner made read-only is not replaced, not even through a
+// link; errno says why.
+TEST_F(PathLookup, WriteFileReplacingLeavesAReadOnlyFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write every file";
+  const std::string target = D() + "/locked.txt";
+  ASSERT_TRUE(WriteFileReplacing(target, "kept"));
+  ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+  std::filesystem::create_symlink("locked.txt", Dir / "link.txt");
+  for (const std::string& name : {target, D() + "/link.txt"}) {
+    errno = 0;
+    EXPECT_FALSE(WriteFileReplacing(name, "new")) << name;
+    EXPECT_EQ(errno, EACCES) << name;
+  }
+  std::string bytes;
+  ASSERT_TRUE(ReadFileBytes(target, bytes));
+  EXPECT_EQ(bytes, "kept");
+}
+
+// A writer killed half way (here by the signal of the file size limit, as
+// the system sends it by default) leaves the old file and nothing else.
+TEST_F(PathLookup, WriteFileReplacingKilledHalfWayLeavesNoTemporary) {
+  const std::string target = D() + "/Uses/LTE64KW/lib.qcl";
+  ASSERT_TRUE(WriteFileReplacing(target, "old"));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_DFL);
+    const struct rlimit limit = {4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::_exit(WriteFileReplacing(target, std::string(20000, 'x')) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+  EXPECT_EQ(Names(Dir / "Uses" / "LTE64KW"), std::vector<std::string>{"lib.qcl"});
+  std::string bytes;
+  ASSERT_TRUE(ReadFileBytes(target, bytes));
+  EXPECT_EQ(bytes, "old");
 }
 
 TEST(Paths, ProgramFolderHoldsTheRunningProgram) {
