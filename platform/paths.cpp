@@ -269,6 +269,20 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes) {
     errno = EISDIR;
     return false;
   }
+  if (replacing && !S_ISREG(old.st_mode)) {
+    // A device or a pipe ("/dev/null", "/dev/stdout") takes the bytes as
+    // they come; it is never replaced by a file.
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, bytes);
+    int failure = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+      ok = false;
+      failure = errno;
+    }
+    errno = failure;
+    return ok;
+  }
   if (replacing && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return false;
   const size_t slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);

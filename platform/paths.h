@@ -79,6 +79,7 @@ bool ReadFileBytes(std::string_view path, std::string& bytes, std::string* realN
 //   names is replaced.
 // - The new file keeps the old one's permissions. A file that is there but
 //   may not be written (a read-only file) is not replaced.
+// - A device or a pipe ("/dev/null") is written as it is, never replaced.
 // - False when the file could not be written whole (no room, a file size
 //   limit, a folder that takes no new file, a read-only file); the old file
 //   then stays as it was, no temporary is left, and errno tells why.

@@ -1,6 +1,7 @@
 // File names: separators, folder parts and case-insensitive lookup.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -190,6 +191,20 @@ TEST_F(PathLookup, WriteFileReplacingFollowsSymbolicLinks) {
   EXPECT_TRUE(fs::is_symlink(Dir / "later.txt"));
   ASSERT_TRUE(ReadFileBytes(D() + "/real/later.txt", bytes));
   EXPECT_EQ(bytes, "made");
+
+  // A link to a pipe (or a device) is followed to it; it takes the bytes and
+  // stays what it is.
+  ASSERT_EQ(::mkfifo((D() + "/real/pipe").c_str(), 0600), 0);
+  fs::create_symlink("real/pipe", Dir / "pipe");
+  const int reader = ::open((D() + "/real/pipe").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_TRUE(WriteFileReplacing(D() + "/pipe", "through"));
+  char got[16] = {};
+  EXPECT_EQ(::read(reader, got, sizeof got), 7);
+  EXPECT_STREQ(got, "through");
+  ::close(reader);
+  EXPECT_TRUE(fs::is_fifo(Dir / "real" / "pipe"));
+  fs::remove(Dir / "real" / "pipe");
 
   fs::create_symlink("loop.txt", Dir / "loop.txt");
   errno = 0;
