@@ -64,15 +64,20 @@ TEST(ParseTick, CollapsedRegionStaysCollapsedAcrossATick) {
   int y = (ed.LineToRow(3) - ed.TopLine()) * ed.LineHeight() + ed.LineHeight() / 2;
   QTest::mouseClick(ed.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(ed.GutterExtent() - 6, y));
   ASSERT_TRUE(ed.FoldRegionStartingAt(3)->Collapsed);
-  TFoldRegion* before = ed.FoldRegionStartingAt(3);
+  const int parses = f.parser->Parses;
 
   ed.setFocus();
   ed.SetCaretXY({1, ed.LineToRow(8) + 2});  // on "end." 
   QTest::keyClicks(&ed, " ");
   QTRY_VERIFY_WITH_TIMEOUT(page.Parsed, 3000);
+  EXPECT_EQ(f.parser->Parses, parses + 1);
+  // The control shows the regions of that parse (the parser's own, alive
+  // now), the first one collapsed again.
   TFoldRegion* after = ed.FoldRegionStartingAt(3);
   ASSERT_NE(after, nullptr);
-  EXPECT_NE(after, before) << "the regions are the new parse's";
+  ASSERT_FALSE(f.parser->FoldRegions().empty());
+  EXPECT_EQ(after, f.parser->FoldRegions().front()) << "the regions are the new parse's";
+  EXPECT_EQ(after->EndLine, 5);
   EXPECT_TRUE(after->Collapsed);
   ASSERT_NE(ed.FoldRegionStartingAt(8), nullptr);
   EXPECT_FALSE(ed.FoldRegionStartingAt(8)->Collapsed);
