@@ -260,11 +260,17 @@ std::vector<std::string> TIniFile::ReadSectionValues(std::string_view section) c
 
 std::vector<std::pair<int32_t, std::string>> TIniFile::ReadCountedEntries(std::string_view section,
                                                                           std::string_view prefix) const {
+  return ReadIndexedKeys(section, prefix, 0, ReadInteger(section, "Count", 0));
+}
+
+std::vector<std::pair<int32_t, std::string>> TIniFile::ReadIndexedKeys(std::string_view section,
+                                                                      std::string_view prefix, int32_t first,
+                                                                      int32_t count) const {
   std::vector<std::pair<int32_t, std::string>> found;
-  const int32_t count = ReadInteger(section, "Count", 0);
   const TSection* s = FindSection(section);
   if (!s || count <= 0) return found;
-  // Each key line once: the index of a key that names an index below Count
+  const int64_t end = int64_t(first) + count;
+  // Each key line once: the index of a key that names an index in the range
   // and is the first line of its name.
   for (size_t i = 0; i < s->Lines.size(); ++i) {
     std::string_view key, value;
@@ -277,7 +283,7 @@ std::vector<std::pair<int32_t, std::string>> TIniFile::ReadCountedEntries(std::s
       continue;
     int64_t index = 0;
     for (char c : digits) index = index * 10 + (c - '0');
-    if (index >= count || s->Keys.Find(key) != std::optional<int32_t>(int32_t(i))) continue;
+    if (index < first || index >= end || s->Keys.Find(key) != std::optional<int32_t>(int32_t(i))) continue;
     found.emplace_back(int32_t(index), std::string(StripQuotes(value)));
   }
   // Key names are unique by now, and so are the indexes.

@@ -66,6 +66,11 @@ class TIniFile {
   // nothing.
   std::vector<std::pair<int32_t, std::string>> ReadCountedEntries(std::string_view section,
                                                                   std::string_view prefix) const;
+  // The same for a list whose count is kept elsewhere or whose first index
+  // is not 0: the keys <prefix><first> .. <prefix><first + count - 1> that
+  // are present, in index order.
+  std::vector<std::pair<int32_t, std::string>> ReadIndexedKeys(std::string_view section, std::string_view prefix,
+                                                               int32_t first, int32_t count) const;
 
   bool SectionExists(std::string_view section) const;
   bool ValueExists(std::string_view section, std::string_view key) const;

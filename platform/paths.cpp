@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -208,28 +209,134 @@ bool ReadFileBytes(std::string_view path, std::string& bytes, std::string* realN
   return true;
 }
 
-bool WriteFileReplacing(const std::string& path, std::string_view bytes) {
-  const std::string temp = path + "." + std::to_string(getpid()) + ".tmp~";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd < 0) return false;
-  // The new file keeps the permissions of the one it replaces.
-  struct stat old;
-  bool ok = true;
-  if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ok = ::fchmod(fd, old.st_mode & 0777) == 0;
-  for (size_t done = 0; ok && done < bytes.size();) {
+namespace {
+
+// The name a file name finally stands for: symbolic links are followed one
+// by one (a relative link against the folder of the link) to a name that is
+// not a link, which need not exist yet. False (errno ELOOP) after 40 links.
+bool FinalTarget(const std::string& path, std::string& target) {
+  target = path;
+  for (int links = 0; links < 40; ++links) {
+    struct stat st;
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    std::vector<char> buf(PATH_MAX + 1);
+    const ssize_t n = ::readlink(target.c_str(), buf.data(), buf.size());
+    if (n <= 0 || size_t(n) >= buf.size()) return false;
+    const std::string link(buf.data(), size_t(n));
+    const size_t slash = target.rfind('/');
+    target = link.front() == '/' || slash == std::string::npos ? link : target.substr(0, slash + 1) + link;
+  }
+  errno = ELOOP;
+  return false;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  for (size_t done = 0; done < bytes.size();) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
-      done += static_cast<size_t>(n);
+      done += size_t(n);
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else {
-      ok = false;  // disk full, file size limit, I/O error
+      if (n == 0) errno = ENOSPC;
+      return false;  // no room, a file size limit, an I/O error
+    }
+  }
+  return true;
+}
+
+// A name beside the target that no other writer of this process or of
+// another one uses at the same time.
+std::string TemporaryName(const std::string& target) {
+  static std::atomic<unsigned> serial{0};
+  return target + "." + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".tmp~";
+}
+
+}  // namespace
+
+bool WriteFileReplacing(const std::string& path, std::string_view bytes) {
+  std::string target;
+  if (path.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  if (!FinalTarget(path, target)) return false;
+  // A file that is there but may not be written (made read-only by its
+  // owner, say) is not replaced behind its owner's back.
+  struct stat old;
+  const bool replacing = ::stat(target.c_str(), &old) == 0;
+  if (replacing && S_ISDIR(old.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
+  if (replacing && !S_ISREG(old.st_mode)) {
+    // A device or a pipe ("/dev/null", "/dev/stdout") takes the bytes as
+    // they come; it is never replaced by a file.
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, bytes);
+    int failure = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+      ok = false;
+      failure = errno;
+    }
+    errno = failure;
+    return ok;
+  }
+  if (replacing && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return false;
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+
+  // The new content goes to a file without a name in the target's folder,
+  // which gets a name only once it is complete: a write that fails, or a
+  // process that is killed meanwhile, leaves nothing behind. A file system
+  // without such files takes a named temporary that is removed on failure.
+  int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  const bool unnamed = fd >= 0;
+  std::string temp = TemporaryName(target);
+  if (!unnamed) {
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) return false;
+  }
+  bool ok = true;
+  int failure = 0;
+  auto fail = [&] {
+    if (ok) failure = errno;
+    ok = false;
+  };
+  // The new file keeps the permissions (and the group) of the one it
+  // replaces.
+  if (replacing) {
+    if (::fchmod(fd, old.st_mode & 07777) != 0) fail();
+    if (ok && ::fchown(fd, uid_t(-1), old.st_gid) != 0) {
+      // Not a member of that group: the file gets ours.
+    }
+  }
+  if (ok && !WriteAll(fd, bytes)) fail();
+  if (ok && unnamed) {
+    // Named through /proc (what any user may do); without /proc, the
+    // content is written once more under a named temporary.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      const int linkError = errno;
+      ::close(fd);
+      if (linkError != ENOENT) {
+        errno = linkError;
+        return false;
+      }
+      fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+      if (fd < 0) return false;
+      if (replacing && ::fchmod(fd, old.st_mode & 07777) != 0) fail();
+      if (ok && !WriteAll(fd, bytes)) fail();
     }
   }
   // Some file systems report a failed write only when the file is closed.
-  if (::close(fd) != 0) ok = false;
-  if (ok && std::rename(temp.c_str(), path.c_str()) == 0) return true;
+  if (::close(fd) != 0) fail();
+  if (ok && std::rename(temp.c_str(), target.c_str()) != 0) fail();
+  if (ok) return true;
   ::unlink(temp.c_str());
+  errno = failure;
   return false;
 }
 

@@ -71,13 +71,18 @@ std::string ResolveFileName(std::string_view path);
 // name found on disk.
 bool ReadFileBytes(std::string_view path, std::string& bytes, std::string* realName = nullptr);
 
-// Writes a whole file beside its place under a name of this process and then
-// renames it into place, so that a reader (another compiler run building the
-// same library at the same time, say) sees either the old or the new file,
-// never a part. False when the file could not be written whole (no room,
-// a file size limit, a folder that takes no new file); the old file then
-// stays as it was and no temporary is left. The new file keeps the old
-// one's permissions. Every output file of the compiler is written so.
+// Writes a whole file beside its place and then renames it into place, so
+// that a reader (another compiler run building the same library at the same
+// time, say) sees either the old or the new file, never a part. Every file a
+// user keeps and every output file of the compiler is written so.
+// - A symbolic link is followed: the link stays and the file it finally
+//   names is replaced.
+// - The new file keeps the old one's permissions. A file that is there but
+//   may not be written (a read-only file) is not replaced.
+// - A device or a pipe ("/dev/null") is written as it is, never replaced.
+// - False when the file could not be written whole (no room, a file size
+//   limit, a folder that takes no new file, a read-only file); the old file
+//   then stays as it was, no temporary is left, and errno tells why.
 bool WriteFileReplacing(const std::string& path, std::string_view bytes);
 
 // True when a file (anything but a folder) of that name exists, found as

@@ -219,24 +219,8 @@ std::string TResourceCollection::SaveCollection(const std::string& fileName, boo
     LoadCollection(FFile);
     Deferred = false;
   }
-  const std::string text = FDiagram->SaveToText();
-  const std::string temporary = fileName + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
-      std::error_code ec;
-      std::filesystem::remove(temporary, ec);
-      return "The resource collection cannot be written to " + fileName + ".";
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temporary, fileName, ec);
-  if (ec) {
-    std::filesystem::remove(temporary, ec);
+  if (!platform::WriteFileReplacing(fileName, FDiagram->SaveToText()))
     return "The resource collection cannot be written to " + fileName + ".";
-  }
   Modified = false;
   return {};
 }
@@ -688,10 +672,8 @@ void TfrmResourceCollection::ExportAllImages() {
       if (answer == qb::ide::idNo) continue;
       if (answer != qb::ide::idYes) return;
     }
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    out << diagram.Controls(i)->Picture;
-    out.close();
-    if (!out) FDialogs.ShowError(AnsiToQString("The picture " + target + " cannot be written."), "", "");
+    if (!platform::WriteFileReplacing(target, diagram.Controls(i)->Picture))
+      FDialogs.ShowError(AnsiToQString("The picture " + target + " cannot be written."), "", "");
   }
 }
 

@@ -9,6 +9,7 @@
 #include "designer/core/diagram_utils.h"
 #include "designer/core/pnra_constants.h"
 #include "designer/workspace/display_controller.h"
+#include "platform/paths.h"
 #include "platform/qt/qt_text.h"
 #include "designer/workspace/screen_storage.h"
 
@@ -90,10 +91,8 @@ void TOvScreen::LoadFromFile(const std::string& fileName) {
 void TOvScreen::SaveToFile(const std::string& fileName, const std::string& paperName) {
   FDiagram->PageSettings.PaperName = paperName;
   const std::string text = ScreenObjectText(*FDiagram);
-  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out) throw qb::designer::EDesignerError("Cannot create file \"" + fileName + "\"");
+  if (!platform::WriteFileReplacing(fileName, text))
+    throw qb::designer::EDesignerError("Cannot create file \"" + fileName + "\"");
 }
 
 }  // namespace qb::workspace

@@ -19,6 +19,7 @@
 #include <fstream>
 
 #include "compiler/model/symbol_utils.h"
+#include "platform/qt/qt_files.h"
 #include "platform/qt/qt_text.h"
 
 namespace qb::ide {
@@ -161,7 +162,7 @@ std::string TChartViewPng::PrintToFile() {
   std::error_code ec;
   std::filesystem::create_directories(ImageFolder, ec);
   const std::string file = ImageFolder + windowTitle().toStdString() + ".bmp";
-  grab().save(QFile::decodeName(QByteArray::fromStdString(file)), "BMP");
+  platform::SaveImageReplacing(grab().toImage(), QFile::decodeName(QByteArray::fromStdString(file)), "BMP");
   if (OpenFolder) OpenFolder(ImageFolder);
   return file;
 }
@@ -471,7 +472,7 @@ std::string TStatsGeneratorAVR::PrintScreen() {
   QPixmap shot = page->grab();
   shot = shot.copy(0, 0, std::max(1, width() - 95), std::max(1, height() - 45));
   const std::string file = ImageFolder + caption.toStdString() + ".bmp";
-  shot.save(QFile::decodeName(QByteArray::fromStdString(file)), "BMP");
+  platform::SaveImageReplacing(shot.toImage(), QFile::decodeName(QByteArray::fromStdString(file)), "BMP");
   if (OpenFolder) OpenFolder(ImageFolder);
   return file;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 #include "ide/projects/project.h"
 #include "platform/paths.h"
@@ -145,9 +146,8 @@ void TLibraryCatalog::Fill() {
   if (iniName.empty()) return;
   platform::TIniFile ini;
   if (!ini.LoadFromFile(iniName)) return;
-  int32_t count = ini.ReadInteger("PackageCount", "value", 0);
-  for (int32_t i = 1; i <= count; ++i) {
-    std::string entry = ini.ReadString("Packages", "Package" + std::to_string(i), "");
+  const int32_t count = ini.ReadInteger("PackageCount", "value", 0);
+  for (const auto& [i, entry] : ini.ReadIndexedKeys("Packages", "Package", 1, count)) {
     if (entry.empty()) continue;
     std::string name = WithoutExtension(entry);
     if (!IsSafePackageName(name)) {
@@ -216,9 +216,10 @@ void TLibraryCatalog::ApplyLibraryCheck(const TLibraryRoot& root, const TLibrary
 
 void TLibraryCatalog::AddDependentLibraries(const std::string& alias, bool update, int depth) {
   if (!FHaveDependencies || depth >= kDependencyDepth) return;
-  int32_t count = FDependencies.ReadInteger(alias, "Count", 0);
-  for (int32_t k = count - 1; k >= 0; --k) {
-    std::string dependency = FDependencies.ReadString(alias, "Lib" + std::to_string(k), "");
+  // The last dependency first, as listed in the file (keys present only).
+  const auto listed = FDependencies.ReadCountedEntries(alias, "Lib");
+  for (auto it = listed.rbegin(); it != listed.rend(); ++it) {
+    const std::string& dependency = it->second;
     if (dependency.empty()) continue;
     for (TLibraryRoot& root : FRoots)
       for (TLibraryEntry& library : root.Libraries)
@@ -310,11 +311,8 @@ void TLibraryCatalog::Restore(const std::string& projectFile) {
   platform::TIniFile ini;
   std::vector<std::string> names;
   if (ini.LoadFromFile(projectFile)) {
-    int32_t count = ini.ReadInteger("Useses", "Count", 0);
-    for (int32_t i = 0; i < count; ++i) {
-      std::string n = ini.ReadString("Useses", "File" + std::to_string(i), "");
+    for (const auto& [i, n] : ini.ReadCountedEntries("Useses", "File"))
       if (!n.empty() && !Listed(names, n)) names.push_back(n);
-    }
   }
   for (TLibraryRoot& root : FRoots)
     for (TLibraryEntry& library : root.Libraries) library.Checked = Listed(names, library.Alias);
@@ -357,9 +355,8 @@ bool TLibraryCatalog::UninstallPackage(const std::string& package, std::string& 
   platform::TIniFile ini;
   std::vector<std::string> entries, removed;
   if (!iniName.empty() && ini.LoadFromFile(iniName)) {
-    int32_t count = ini.ReadInteger("PackageCount", "value", 0);
-    for (int32_t i = 1; i <= count; ++i) {
-      std::string e = ini.ReadString("Packages", "Package" + std::to_string(i), "");
+    const int32_t count = ini.ReadInteger("PackageCount", "value", 0);
+    for (const auto& [i, e] : ini.ReadIndexedKeys("Packages", "Package", 1, count)) {
       if (e.empty() || Listed(entries, e) || Listed(removed, e)) continue;
       if (AnsiSameText(WithoutExtension(e), package))
         removed.push_back(e);
@@ -431,12 +428,15 @@ bool TLibraryCatalog::UninstallPackage(const std::string& package, std::string& 
       return false;
     }
   }
-  for (const TChange& c : changes)
+  for (const TChange& c : changes) {
     // Raw, so the file keeps its own layout (its declaration is a node).
-    if (!c.Doc->save_file(c.File.c_str(), "", pugi::format_raw | pugi::format_no_declaration)) {
+    std::ostringstream text;
+    c.Doc->save(text, "", pugi::format_raw | pugi::format_no_declaration);
+    if (!platform::WriteFileReplacing(c.File, text.str())) {
       error = "File \"" + c.File + "\" could not be changed.";
       return false;
     }
+  }
   if (dependenciesChange) {
     for (const std::string& a : aliases)
       if (dependencies.SectionExists(a)) dependencies.EraseSection(a);

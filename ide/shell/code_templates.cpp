@@ -50,9 +50,8 @@ QLabel* Title(const QString& text, QWidget* parent) {
 
 std::vector<TCorrection> LoadCorrections(const platform::TIniFile& ini) {
   std::vector<TCorrection> rows;
-  const int count = ini.ReadInteger(kAutoCorrectSection, "Count", 0);
-  for (int n = 0; n < count; ++n) {
-    const std::string original = ini.ReadString(kAutoCorrectSection, "Original" + std::to_string(n), "");
+  // The keys present only: the count in the file is no bound to walk.
+  for (const auto& [n, original] : ini.ReadCountedEntries(kAutoCorrectSection, "Original")) {
     if (original.empty()) continue;
     rows.push_back({AnsiToQString(original), AnsiToQString(ini.ReadString(kAutoCorrectSection, "Correction" + std::to_string(n), ""))});
   }

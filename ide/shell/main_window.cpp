@@ -56,6 +56,7 @@
 #include "ide/debugger-tools/eeprom_window.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/qt/qt_files.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/single_instance.h"
 #include "platform/user_folders.h"
@@ -79,18 +80,9 @@ bool ReadBytes(const QString& fileName, QByteArray& bytes) {
   return true;
 }
 
-// Writes under a temporary name and renames it over the old file.
+// The whole file or nothing: the old file stays when the write fails.
 bool WriteBytes(const QString& fileName, const QByteArray& bytes) {
-  QString temp = fileName + ".tmp";
-  QFile f(temp);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  bool ok = f.write(bytes) == bytes.size();
-  f.close();
-  if (!ok || !(QFile::exists(fileName) ? QFile::remove(fileName) : true) || !QFile::rename(temp, fileName)) {
-    QFile::remove(temp);
-    return false;
-  }
-  return true;
+  return platform::WriteBytesReplacing(fileName, bytes);
 }
 
 struct TStylePalette {
@@ -259,7 +251,7 @@ void TfrmMain::FormCreate() {
 
   // The auto-complete templates: an empty file is created when missing.
   std::string autoComplete = FindNoCase(FConfigFolder, "AutoComplete.ini");
-  if (!fs::exists(autoComplete)) QFile(QString::fromStdString(autoComplete)).open(QIODevice::WriteOnly);
+  if (!fs::exists(autoComplete)) platform::WriteFileReplacing(autoComplete, "");
 
   EditorContainer = new TfrmEditorContainer(this);
   setCentralWidget(EditorContainer);

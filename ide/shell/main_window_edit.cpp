@@ -31,6 +31,7 @@
 #include "ide/shell/editor_state.h"
 #include "ide/shell/main_window.h"
 #include "platform/paths.h"
+#include "platform/qt/qt_files.h"
 #include "platform/qt/qt_text.h"
 #include "platform/text.h"
 
@@ -540,13 +541,11 @@ void TfrmMain::CreateEditTools() {
     for (int i = 0; i < ed.Lines().Count(); ++i) lines.push_back(ed.Lines().Get(i));
     const std::string html = editor::ExportToHtml(ed.Highlighter(), lines, p.FileName);
     const std::string target = fs::path(p.FileName).replace_extension(".html").string();
-    QFile out(QPath(target));
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        out.write(html.data(), qint64(html.size())) != qint64(html.size())) {
-      FDialogs->ShowError("Export failed", "Can not write \"" + QPath(target) + "\"", out.errorString());
+    QString reason;
+    if (!platform::WriteBytesReplacing(QPath(target), QByteArray::fromStdString(html), &reason)) {
+      FDialogs->ShowError("Export failed", "Can not write \"" + QPath(target) + "\"", reason);
       return;
     }
-    out.close();
     if (QFileInfo::exists(QPath(target))) OpenFile(QPath(target));
   });
 

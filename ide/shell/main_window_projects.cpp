@@ -48,6 +48,7 @@
 #include "ide/shell/project_panel/project_panel.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
+#include "platform/qt/qt_files.h"
 #include "platform/qt/qt_text.h"
 #include "platform/user_folders.h"
 
@@ -602,13 +603,10 @@ void TfrmMain::NewProject() {
     FDialogs->ShowError("Cannot create project", "The file \"" + file + "\" cannot be written.", reason);
   };
   if (!QFileInfo(QPath(main)).isFile()) {
-    QFile out(QPath(main));
     QByteArray text;
     for (const std::string& line : ProgramSkeleton(main)) text += QByteArray::fromStdString(line) + "\r\n";
-    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size()) {
-      const QString reason = out.errorString();
-      out.close();
-      out.remove();
+    QString reason;
+    if (!platform::WriteBytesReplacing(QPath(main), text, &reason)) {
       undo(QPath(main), reason);
       return;
     }
@@ -894,9 +892,8 @@ void TfrmMain::RefreshDeviceLibraries(TIdeProject* project) {
   std::string description = platform::ResolveFileName(FIdeFolder + "Defs/" + project->DeviceName + ".qlk");
   if (description.empty()) {
     platform::TIniFile ini(FIdeFolder + "Packages/packages.ini");
-    int n = ini.ReadInteger("PackageCount", "value", 0);
-    for (int i = 1; i <= n; ++i) {
-      std::string package = ini.ReadString("Packages", "Package" + std::to_string(i), "");
+    const int32_t n = ini.ReadInteger("PackageCount", "value", 0);
+    for (const auto& [i, package] : ini.ReadIndexedKeys("Packages", "Package", 1, n)) {
       if (package.empty()) continue;
       std::string folder = FIdeFolder + "Packages/" + Path8(QFileInfo(QPath(package)).completeBaseName()) + "/Defs/";
       if (!platform::ResolveFileName(folder + project->DeviceName + ".qlk").empty()) {

@@ -90,13 +90,14 @@ TEST_F(OptionsModel, ControllerComboOnLockedAndUnlockedBoard) {
   Send();
   TBoard& board = *project.Board();
   ASSERT_TRUE(board.Locked);
-  const TConfigure* before = board.DisplayConfig.get();
+  // Held, so that a record put in its place cannot take its address.
+  const IConfigure before = board.DisplayConfig;
   TFakeCombo combo("SSD1963", {"HX8347-D", "SSD1963"});
   model->NotifyObject("controllerCB has changed", &combo);
   ASSERT_EQ(seen.Seen.size(), 1u);
   EXPECT_EQ(seen.Seen[0].Name, "controllerCB has changed");
   EXPECT_EQ(seen.Seen[0].Object, &board);
-  EXPECT_EQ(board.DisplayConfig.get(), before);
+  EXPECT_EQ(board.DisplayConfig, before);
   EXPECT_EQ(board.Controller, "ILI9341_8bit");
 
   model->NotifyObject("new hw pattern from existing one", nullptr);
@@ -106,7 +107,7 @@ TEST_F(OptionsModel, ControllerComboOnLockedAndUnlockedBoard) {
   ASSERT_EQ(seen.Seen.size(), 1u);
   EXPECT_EQ(seen.Seen[0].Object, model->DisplayControllers.get());
   EXPECT_EQ(board.Controller, "SSD1963");
-  EXPECT_NE(board.DisplayConfig.get(), before);
+  EXPECT_NE(board.DisplayConfig, before);
   // The SSD1963 defaults of the controller definition file.
   auto* pins = board.GetTFTConnection();
   ASSERT_NE(pins, nullptr);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QSplitter>
+#include <algorithm>
 
 #include "ide/editor/parse/no_emit_compiler.h"
 #include "tests/ide_editor_page/page_fixture.h"
@@ -16,11 +17,14 @@ namespace {
 // A page with the parser it makes itself, the main window's options applied.
 struct RealPage : PageFixture {
   int ExplorerFilled = 0;
+  TPageParser* Parser = nullptr;  // the page's own
   TfrmEditor& OpenReal(const std::string& name, const std::string& text) {
     // The page's parser works on the page's own fold definitions; it is
     // made like the page makes it and installed before the page is shown.
-    TfrmEditor& p = Open(name, &text, QSize(640, 400), [](TfrmEditor& made) -> std::unique_ptr<TPageParser> {
-      return std::make_unique<TNoEmitPageParser>(&made.SrcEditor->FoldDefinitions());
+    TfrmEditor& p = Open(name, &text, QSize(640, 400), [this](TfrmEditor& made) -> std::unique_ptr<TPageParser> {
+      auto parser = std::make_unique<TNoEmitPageParser>(&made.SrcEditor->FoldDefinitions());
+      Parser = parser.get();
+      return parser;
     });
     p.ApplyOptions(TPageOptions{});
     p.OnExplorerFilled = [this](QTreeView*) { ++ExplorerFilled; };
@@ -81,12 +85,14 @@ TEST(RealParseTick, RegionsReachTheControlAndACollapsedOneStaysCollapsed) {
   ed.SetCaretXY({14, ed.LineToRow(2)});
   QTest::keyClicks(&ed, " ");
   QTRY_VERIFY_WITH_TIMEOUT(page.Parsed, 3000);
-  // A new parse made new regions (the old ones are gone: their addresses say
-  // nothing), and the one that starts where the collapsed one started is
-  // collapsed again.
-  EXPECT_GT(f.ExplorerFilled, fills);
+  EXPECT_GT(f.ExplorerFilled, fills) << "a new parse ran";
+  // The control shows the regions of that parse (the parser's own, alive
+  // now), the "if" among them collapsed again.
   TFoldRegion* after = ed.FoldRegionStartingAt(5);
   ASSERT_NE(after, nullptr);
+  const TFoldRegions& made = f.Parser->FoldRegions();
+  EXPECT_NE(std::find(made.begin(), made.end(), after), made.end()) << "a new parse made new regions";
+  EXPECT_EQ(after->EndLine, 7);
   EXPECT_TRUE(after->Collapsed);
   EXPECT_FALSE(ed.FoldRegionStartingAt(8)->Collapsed);
   EXPECT_EQ(ed.RowToLine(6), 8) << "the body of the collapsed \"if\" stays hidden";

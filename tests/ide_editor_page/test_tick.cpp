@@ -70,11 +70,14 @@ TEST(ParseTick, CollapsedRegionStaysCollapsedAcrossATick) {
   ed.SetCaretXY({1, ed.LineToRow(8) + 2});  // on "end." 
   QTest::keyClicks(&ed, " ");
   QTRY_VERIFY_WITH_TIMEOUT(page.Parsed, 3000);
-  // The regions are the new parse's (the old ones are gone: their addresses
-  // say nothing), and the one where the collapsed one started is collapsed.
   EXPECT_GT(f.parser->Parses, parses);
+  // The control shows the regions of that parse (the parser's own, alive
+  // now), the first one collapsed again.
   TFoldRegion* after = ed.FoldRegionStartingAt(3);
   ASSERT_NE(after, nullptr);
+  ASSERT_FALSE(f.parser->FoldRegions().empty());
+  EXPECT_EQ(after, f.parser->FoldRegions().front()) << "the regions are the new parse's";
+  EXPECT_EQ(after->EndLine, 5);
   EXPECT_TRUE(after->Collapsed);
   ASSERT_NE(ed.FoldRegionStartingAt(8), nullptr);
   EXPECT_FALSE(ed.FoldRegionStartingAt(8)->Collapsed);

@@ -140,6 +140,16 @@ TEST(IniFile, CountedEntriesAreTheKeysPresent) {
   const uint64_t before = TIniFile::KeyLookups();
   ini.ReadCountedEntries("Huge", "File");
   EXPECT_EQ(TIniFile::KeyLookups() - before, 1u);
+
+  // A list counted elsewhere, from index 1: the range holds, at its ends too.
+  TIniFile packages;
+  packages.LoadFromText("[P]\nPackage0=zero\nPackage1=one\nPackage3=three\nPackage4=four\n"
+                        "Package2147483647=last\n");
+  EXPECT_EQ(packages.ReadIndexedKeys("P", "Package", 1, 3), (TEntries{{1, "one"}, {3, "three"}}));
+  EXPECT_EQ(packages.ReadIndexedKeys("p", "PACKAGE", 1, 2147483647),
+            (TEntries{{1, "one"}, {3, "three"}, {4, "four"}, {2147483647, "last"}}));
+  EXPECT_TRUE(packages.ReadIndexedKeys("P", "Package", 1, 0).empty());
+  EXPECT_EQ(TIniFile::KeyLookups() - before, 1u);
 }
 
 // The index follows every change: a deleted key uncovers the next one of its

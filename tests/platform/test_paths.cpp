@@ -1,15 +1,20 @@
 // File names: separators, folder parts and case-insensitive lookup.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/paths.h"
 #include "tests/support/scratch.h"
@@ -154,6 +159,102 @@ TEST_F(PathLookup, WriteFileReplacingKeepsTheOldFileWhenAWriteFails) {
   struct stat st;
   ASSERT_EQ(::stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// What a folder holds besides its subfolders, by name, for the checks that
+// no temporary is left.
+std::vector<std::string> Names(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A symbolic link is followed to the file it finally names, through links
+// relative to their own folder and absolute ones; the links stay links. A
+// link to a file not there yet makes that file; a loop of links fails.
+TEST_F(PathLookup, WriteFileReplacingFollowsSymbolicLinks) {
+  namespace fs = std::filesystem;
+  fs::create_directories(Dir / "real");
+  std::string bytes;
+  ASSERT_TRUE(WriteFileReplacing(D() + "/real/doc.txt", "old"));
+  fs::create_symlink("real/doc.txt", Dir / "a.txt");
+  fs::create_symlink("a.txt", Dir / "b.txt");
+  fs::create_symlink(Dir / "b.txt", Dir / "real" / "c.txt");
+  ASSERT_TRUE(WriteFileReplacing(D() + "/real/c.txt", "new"));
+  for (const char* link : {"a.txt", "b.txt", "real/c.txt"}) EXPECT_TRUE(fs::is_symlink(Dir / link)) << link;
+  ASSERT_TRUE(ReadFileBytes(D() + "/real/doc.txt", bytes));
+  EXPECT_EQ(bytes, "new");
+
+  fs::create_symlink("real/later.txt", Dir / "later.txt");
+  ASSERT_TRUE(WriteFileReplacing(D() + "/later.txt", "made"));
+  EXPECT_TRUE(fs::is_symlink(Dir / "later.txt"));
+  ASSERT_TRUE(ReadFileBytes(D() + "/real/later.txt", bytes));
+  EXPECT_EQ(bytes, "made");
+
+  // A link to a pipe (or a device) is followed to it; it takes the bytes and
+  // stays what it is.
+  ASSERT_EQ(::mkfifo((D() + "/real/pipe").c_str(), 0600), 0);
+  fs::create_symlink("real/pipe", Dir / "pipe");
+  const int reader = ::open((D() + "/real/pipe").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_TRUE(WriteFileReplacing(D() + "/pipe", "through"));
+  char got[16] = {};
+  EXPECT_EQ(::read(reader, got, sizeof got), 7);
+  EXPECT_STREQ(got, "through");
+  ::close(reader);
+  EXPECT_TRUE(fs::is_fifo(Dir / "real" / "pipe"));
+  fs::remove(Dir / "real" / "pipe");
+
+  fs::create_symlink("loop.txt", Dir / "loop.txt");
+  errno = 0;
+  EXPECT_FALSE(WriteFileReplacing(D() + "/loop.txt", "x"));
+  EXPECT_EQ(errno, ELOOP);
+  fs::create_symlink("nowhere/x.txt", Dir / "lost.txt");
+  EXPECT_FALSE(WriteFileReplacing(D() + "/lost.txt", "x"));
+  EXPECT_EQ(Names(Dir / "real"), (std::vector<std::string>{"c.txt", "doc.txt", "later.txt"}));
+  for (const std::string& name : Names(Dir)) EXPECT_EQ(name.find("tmp~"), std::string::npos) << name;
+}
+
+// A file its owner made read-only is not replaced, not even through a
+// link; errno says why.
+TEST_F(PathLookup, WriteFileReplacingLeavesAReadOnlyFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write every file";
+  const std::string target = D() + "/locked.txt";
+  ASSERT_TRUE(WriteFileReplacing(target, "kept"));
+  ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+  std::filesystem::create_symlink("locked.txt", Dir / "link.txt");
+  for (const std::string& name : {target, D() + "/link.txt"}) {
+    errno = 0;
+    EXPECT_FALSE(WriteFileReplacing(name, "new")) << name;
+    EXPECT_EQ(errno, EACCES) << name;
+  }
+  std::string bytes;
+  ASSERT_TRUE(ReadFileBytes(target, bytes));
+  EXPECT_EQ(bytes, "kept");
+}
+
+// A writer killed half way (here by the signal of the file size limit, as
+// the system sends it by default) leaves the old file and nothing else.
+TEST_F(PathLookup, WriteFileReplacingKilledHalfWayLeavesNoTemporary) {
+  const std::string target = D() + "/Uses/LTE64KW/lib.qcl";
+  ASSERT_TRUE(WriteFileReplacing(target, "old"));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_DFL);
+    const struct rlimit limit = {4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::_exit(WriteFileReplacing(target, std::string(20000, 'x')) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+  EXPECT_EQ(Names(Dir / "Uses" / "LTE64KW"), std::vector<std::string>{"lib.qcl"});
+  std::string bytes;
+  ASSERT_TRUE(ReadFileBytes(target, bytes));
+  EXPECT_EQ(bytes, "old");
 }
 
 TEST(Paths, ProgramFolderHoldsTheRunningProgram) {

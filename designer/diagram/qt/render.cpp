@@ -6,6 +6,7 @@
 
 #include "designer/diagram/qt/qt_drawer.h"
 #include "designer/diagram/qt/qt_measurer.h"
+#include "platform/qt/qt_files.h"
 
 namespace qb::diagram {
 
@@ -37,7 +38,7 @@ QImage RenderDiagram(TatDiagram& diagram) {
 
 void RenderDiagramToPng(TatDiagram& diagram, const std::string& fileName) {
   const QImage image = RenderDiagram(diagram);
-  if (!image.save(QFile::decodeName(QByteArray::fromStdString(fileName)), "PNG"))
+  if (!platform::SaveImageReplacing(image, QFile::decodeName(QByteArray::fromStdString(fileName)), "PNG"))
     throw EDiagramError("Cannot write file \"" + fileName + "\"");
 }
 

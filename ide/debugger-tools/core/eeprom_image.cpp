@@ -260,23 +260,8 @@ bool TEepromImage::ReadLines(const std::string& file, std::vector<std::string>& 
 bool TEepromImage::WriteLines(const std::string& file, const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
-  // Written beside the target first, so that a failed write leaves the old
-  // file whole.
-  const std::string temporary = file + ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (!out || !out.flush()) {
-      std::error_code ec;
-      fs::remove(temporary, ec);
-      FPrompts.Error("Cannot write the file '" + file + "'.");
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temporary, file, ec);
-  if (ec) {
-    fs::remove(temporary, ec);
+  // A failed write leaves the old file whole.
+  if (!platform::WriteFileReplacing(file, text)) {
     FPrompts.Error("Cannot write the file '" + file + "'.");
     return false;
   }

@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <string_view>
+
+#include "platform/paths.h"
 
 namespace qb::ide::tools {
 
@@ -77,8 +80,7 @@ bool TLcdCustomChar::Save(const std::string& fileName, std::string& error) const
     for (int row = 1; row <= Rows(); ++row) record[1 + kRows * (column - 1) + (row - 1)] = Dot(row, column) ? 1 : 0;
   record[56] = char(FChar);
   record[57] = char(FDataRow);
-  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-  if (!out || !out.write(record, kFileSize) || !out.flush()) {
+  if (!platform::WriteFileReplacing(fileName, std::string_view(record, kFileSize))) {
     error = "Cannot create file \"" + fileName + "\". " + std::strerror(errno);
     return false;
   }

@@ -111,12 +111,7 @@ std::string WatchFileText(TWatchTree& tree) {
 
 bool SaveWatchFile(TWatchTree& tree, const std::string& fileName) {
   if (!tree.Changed) return true;
-  const std::string text = WatchFileText(tree);
-  std::ofstream f(fileName, std::ios::binary | std::ios::trunc);
-  if (!f) return false;
-  f.write(text.data(), static_cast<std::streamsize>(text.size()));
-  f.close();
-  if (!f) return false;
+  if (!platform::WriteFileReplacing(fileName, WatchFileText(tree))) return false;
   tree.Changed = false;
   return true;
 }
@@ -184,10 +179,12 @@ bool LoadWatchFile(TWatchTree& tree, const std::string& fileName) {
   }
   platform::TIniFile ini;
   ini.LoadFromText(data);
+  // The watches named by the keys present, Name1 .. Name<WatchCount>: the
+  // count in the file is no bound to walk.
   const int32_t count = ini.ReadInteger("frmWatchValues", "WatchCount", 0);
-  for (int32_t i = 1; i <= count; ++i) {
+  for (const auto& [i, name] : ini.ReadIndexedKeys("frmWatchValues", "Name", 1, count)) {
     const std::string n = std::to_string(i);
-    AddWatchByName(tree, ini.ReadString("frmWatchValues", "Name" + n, ""), 0,
+    AddWatchByName(tree, name, 0,
                    ini.ReadInteger("frmWatchValues", "ShowType" + n, 0),
                    ini.ReadBool("frmWatchValues", "Signed" + n, false),
                    ini.ReadBool("frmWatchValues", "Expanded" + n, false));

@@ -10,6 +10,7 @@
 #include "ide/editor/tools/comments/comment_file.h"
 #include "ide/projects/project.h"
 #include "ide/common/dialogs.h"
+#include "platform/paths.h"
 #include "platform/qt/qt_text.h"
 
 namespace qb::ide::editor {
@@ -93,11 +94,7 @@ void TfrmEditor::CreateActiveComment(const std::string& hint) {
   // A comment file that is already there (say one removed from the project
   // earlier) keeps its content and only joins the project again.
   if (!Exists(file)) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << NewActiveCommentXml(name);
-    out.close();
-    if (!out) {
-      ::unlink(file.c_str());
+    if (!platform::WriteFileReplacing(file, NewActiveCommentXml(name))) {
       host_.Dialogs().ShowError(QStringLiteral("Cannot create file"),
                                 Q("Cannot create file \"" + file + "\"."), {});
       return;

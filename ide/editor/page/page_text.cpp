@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "ide/common/ide_utils.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace qb::ide::editor {
@@ -138,30 +139,13 @@ bool ReadPageText(const std::string& fileName, int tabWidth, std::string& text, 
 }
 
 bool WritePageText(const std::string& fileName, const TSynEditStringList& lines, std::string& error) {
-  std::string temp = fileName + ".~save";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      error = "Cannot create file \"" + fileName + "\". " + std::strerror(errno);
-      return false;
-    }
-    for (int i = 0; i < lines.Count(); ++i) {
-      if (i) out << "\r\n";
-      out << lines.Get(i);
-    }
-    out.flush();
-    if (!out) {
-      error = "Cannot write file \"" + fileName + "\".";
-      out.close();
-      std::remove(temp.c_str());
-      return false;
-    }
+  std::string text;
+  for (int i = 0; i < lines.Count(); ++i) {
+    if (i) text += "\r\n";
+    text += lines.Get(i);
   }
-  struct stat st {};
-  if (::stat(fileName.c_str(), &st) == 0) ::chmod(temp.c_str(), st.st_mode & 07777);
-  if (std::rename(temp.c_str(), fileName.c_str()) != 0) {
+  if (!platform::WriteFileReplacing(fileName, text)) {
     error = "Cannot write file \"" + fileName + "\". " + std::strerror(errno);
-    std::remove(temp.c_str());
     return false;
   }
   return true;

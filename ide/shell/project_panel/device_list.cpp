@@ -33,9 +33,9 @@ std::vector<std::string> PackageDefsFolders(const std::string& ideFolder) {
   if (file.empty() || !platform::ReadFileBytes(file, bytes)) return folders;
   platform::TIniFile ini;
   ini.LoadFromText(bytes);
-  int32_t count = ini.ReadInteger("PackageCount", "value", 0);
-  for (int32_t i = 1; i <= count && i <= 10000; ++i) {
-    std::string name = platform::Trim(ini.ReadString("Packages", "Package" + std::to_string(i), ""));
+  const int32_t count = ini.ReadInteger("PackageCount", "value", 0);
+  for (const auto& [i, entry] : ini.ReadIndexedKeys("Packages", "Package", 1, count)) {
+    std::string name = platform::Trim(entry);
     if (name.empty()) continue;
     folders.push_back(ideFolder + "Packages/" + platform::ChangeFileExt(name, "") + "/Defs/");
   }

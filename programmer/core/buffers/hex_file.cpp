@@ -1,8 +1,6 @@
 #include "programmer/core/buffers/hex_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -10,6 +8,7 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/paths.h"
 #include "programmer/link/seams.h"
 
 namespace qb::programmer {
@@ -209,24 +208,7 @@ bool SaveHexFile(const THexIo& io, const std::string& fileName, std::uint32_t co
   add(":00000001FF");
 
   // A new file beside the old one, renamed over it once it is complete.
-  std::string temp = fileName + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  bool ok = fd >= 0;
-  if (ok) {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    std::size_t done = 0;
-    while (ok && done < text.size()) {
-      const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-      if (n <= 0) ok = false;
-      else done += static_cast<std::size_t>(n);
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && std::rename(temp.c_str(), fileName.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-  }
+  const bool ok = platform::WriteFileReplacing(fileName, text);
   if (!ok) Show(io, "Can not rewrite existing file!", "Error", MB_ICONERROR);
   return ok;
 }

@@ -7,6 +7,8 @@
 #include <pugixml.hpp>
 #include <unistd.h>
 
+#include "platform/paths.h"
+
 namespace qb::ide::comments {
 
 const char* const kForbiddenNameTitle = "Invalid character in Active Comment file name";
@@ -202,21 +204,7 @@ bool IsValidCommentXml(const std::string& path) {
 }
 
 bool WriteCommentFile(const std::string& path, const std::string& bytes) {
-  std::string temporary = path + ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    out.close();
-    if (!out) {
-      ::unlink(temporary.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  return true;
+  return platform::WriteFileReplacing(path, bytes);
 }
 
 std::string MarkerText(const std::string& name, bool caretInComment) {

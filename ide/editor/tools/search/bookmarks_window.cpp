@@ -13,12 +13,15 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <unistd.h>
+
 #include <climits>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "ide/common/dialogs.h"
+#include "platform/paths.h"
 #include "platform/qt/qt_text.h"
 #include "platform/text.h"
 
@@ -198,13 +201,14 @@ TMacroRecorder::~TMacroRecorder() {
 }
 
 bool TMacroRecorder::StartRecording(TCustomSynEdit& editor) {
-  // The file must be writable before anything is recorded.
+  // The file must be writable before anything is recorded: its folder
+  // takes the new file, and a file already there may be replaced.
   std::error_code error;
-  fs::create_directories(fs::path(FileName).parent_path(), error);
-  {
-    std::ofstream probe(FileName, std::ios::app | std::ios::binary);
-    if (!probe) return false;
-  }
+  const fs::path folder = fs::path(FileName).parent_path();
+  fs::create_directories(folder, error);
+  if (FileName.empty() || ::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0) return false;
+  if (fs::is_directory(FileName, error) || (fs::exists(FileName, error) && ::access(FileName.c_str(), W_OK) != 0))
+    return false;
   Forget(editor_);
   steps_.clear();
   editor_ = &editor;
@@ -214,9 +218,7 @@ bool TMacroRecorder::StartRecording(TCustomSynEdit& editor) {
 
 bool TMacroRecorder::StopRecording() {
   Forget(editor_);
-  std::ofstream out(FileName, std::ios::binary | std::ios::trunc);
-  out << WriteMacroText(steps_);
-  return static_cast<bool>(out);
+  return platform::WriteFileReplacing(FileName, WriteMacroText(steps_));
 }
 
 void TMacroRecorder::Forget(TCustomSynEdit* editor) {

@@ -3,8 +3,11 @@
 #include <charconv>
 #include <filesystem>
 #include <pugixml.hpp>
+#include <sstream>
 
 #include "platform/ini.h"
+#include "platform/numparse.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace qb::ide::editor {
@@ -43,8 +46,9 @@ bool FolderExists(const std::string& fileName) {
 
 bool SaveDocument(const pugi::xml_document& doc, const std::string& fileName) {
   if (fileName.empty() || !FolderExists(fileName)) return false;
-  return doc.save_file(fileName.c_str(), "  ", pugi::format_indent | pugi::format_no_declaration,
-                       pugi::encoding_latin1);
+  std::ostringstream text;
+  doc.save(text, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_latin1);
+  return platform::WriteFileReplacing(fileName, text.str());
 }
 
 // The first word of a listing line as a number: decimal, or hexadecimal
@@ -88,10 +92,10 @@ bool LoadEditorStateFile(const std::string& sourceFile, TEditorState& state) {
     state.Line = ini.ReadInteger("Position", "Line", 1);
     state.Column = ini.ReadInteger("Position", "Column", 1);
     state.FoldedLines.clear();
-    int count = ini.ReadInteger("FoldedLines", "Count", 0);
-    for (int k = 0; k < count; ++k) {
-      int line = ini.ReadInteger("FoldedLines", "Line" + std::to_string(k), -1);
-      if (line != -1) state.FoldedLines.push_back(line);
+    // The keys present only: the count in the file is no bound to walk.
+    for (const auto& [k, value] : ini.ReadCountedEntries("FoldedLines", "Line")) {
+      int32_t line = -1;
+      if (platform::TryStrToInt(value, line) && line != -1) state.FoldedLines.push_back(line);
     }
   } catch (...) {
     return false;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ide/editor/view/qbedit/qbedit_window.h"
+#include "platform/qt/qt_files.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
   window.show();
   if (!grab.isEmpty()) {
     QApplication::processEvents();
-    if (!window.grab().save(grab, "PNG")) {
+    if (!qb::platform::SaveImageReplacing(window.grab().toImage(), grab, "PNG")) {
       std::fprintf(stderr, "qbedit: cannot write \"%s\"\n", grab.toLocal8Bit().constData());
       return 1;
     }
