@@ -84,3 +84,52 @@ function(qb_add_suite_tests target prefix)
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_include.cmake")
 endfunction()
+
+# qb_check_no_qt(<target>): configuring fails when the target, or any library
+# it links directly or through others, is a Qt library. Every Qt-free core
+# (each qb_*_core target and qb_progcore) and the other Qt-free libraries
+# call it; scripts/check-layers fails on a *_core target that does not, and
+# on a source file of such a target that includes a Qt header. The links are
+# walked once the whole tree is configured, so the order of the folders and
+# links added later in a folder do not matter.
+function(qb_check_no_qt target)
+  get_property(targets GLOBAL PROPERTY QB_QT_FREE_TARGETS)
+  if(NOT targets)
+    cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _qb_check_qt_free_targets)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY QB_QT_FREE_TARGETS ${target})
+endfunction()
+
+function(_qb_check_qt_free_targets)
+  get_property(targets GLOBAL PROPERTY QB_QT_FREE_TARGETS)
+  foreach(target IN LISTS targets)
+    _qb_check_no_qt_now(${target})
+  endforeach()
+endfunction()
+
+function(_qb_check_no_qt_now target)
+  if(NOT TARGET ${target})
+    message(FATAL_ERROR "qb_check_no_qt: no target ${target}")
+  endif()
+  set(pending ${target})
+  set(seen "")
+  while(pending)
+    list(POP_FRONT pending current)
+    if(current IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    if(current MATCHES "Qt")
+      message(FATAL_ERROR "${target} must not link Qt (through ${current})")
+    endif()
+    if(TARGET ${current})
+      get_target_property(libs ${current} LINK_LIBRARIES)
+      get_target_property(ilibs ${current} INTERFACE_LINK_LIBRARIES)
+      foreach(lib IN LISTS libs ilibs)
+        if(lib AND NOT lib MATCHES "NOTFOUND$")
+          list(APPEND pending ${lib})
+        endif()
+      endforeach()
+    endif()
+  endwhile()
+endfunction()

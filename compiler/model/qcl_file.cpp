@@ -1,8 +1,10 @@
 #include "compiler/model/qcl_file.h"
 
+#include <concepts>
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <type_traits>
 
 #include "platform/paths.h"
 
@@ -21,10 +23,10 @@ class TByteWriter {
     U8(static_cast<uint8_t>(u >> 8));
   }
   void I16(int16_t v) { U16(static_cast<uint16_t>(v)); }
-  void I32(int32_t v) {
-    const auto u = static_cast<uint32_t>(v);
+  void U32(uint32_t u) {
     for (int i = 0; i < 4; ++i) U8(static_cast<uint8_t>(u >> (8 * i)));
   }
+  void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
   void Str(const std::string& s) {
     Out.append(s);
     U8(0);
@@ -74,6 +76,14 @@ class TByteReader {
     P += 4;
     return static_cast<int32_t>(u);
   }
+  // The same reads into a record's field (the record field lists).
+  void U8(uint8_t& v) { v = U8(); }
+  void U16(uint16_t& v) { v = U16(); }
+  void I16(int16_t& v) { v = I16(); }
+  void U32(uint32_t& v) { v = static_cast<uint32_t>(I32()); }
+  void I32(int32_t& v) { v = I32(); }
+  void Str(std::string& v) { v = Str(); }
+
   std::string Str() {
     if (!Good) return {};
     const size_t end = Data.find('\0', P);
@@ -101,130 +111,86 @@ class TByteReader {
   bool Good = true;
 };
 
-void WriteGeneral(TByteWriter& w, const TGeneralInfoQcl& r) {
-  w.U8(r.Kind);
-  w.I32(r.Value);
-  w.Str(r.Text);
+// The field list of each record, in file order, named once: the writer and
+// the reader both walk it. A visitor has one member per field width (U8,
+// U16, I16, U32, I32, Str); the record is const when it is written and
+// filled in when it is read.
+template <class R, class T>
+concept RecordOf = std::same_as<std::remove_const_t<R>, T>;
+
+template <class V, RecordOf<TGeneralInfoQcl> R>
+void Fields(V& v, R& g) {
+  v.U8(g.Kind);
+  v.I32(g.Value);
+  v.Str(g.Text);
 }
 
-void WriteSymbol(TByteWriter& w, const TSymbolQCLStruct& r) {
-  w.I32(static_cast<int32_t>(r.Flags));
-  w.U8(r.Kind);
-  w.U8(r.TypeIndex);
-  w.U8(r.RegisterHint);
-  w.U8(r.SpaceDistance);
-  w.I16(r.Extra);
-  w.I16(r.Line);
-  w.I16(r.Column);
-  w.I16(r.Size);
-  w.I32(r.Data1);
-  w.I32(r.Data2);
-  w.Str(r.Name);
-  w.Str(r.AsmName);
+template <class V, RecordOf<TSymbolQCLStruct> R>
+void Fields(V& v, R& s) {
+  v.U32(s.Flags);
+  v.U8(s.Kind);
+  v.U8(s.TypeIndex);
+  v.U8(s.RegisterHint);
+  v.U8(s.SpaceDistance);
+  v.I16(s.Extra);
+  v.I16(s.Line);
+  v.I16(s.Column);
+  v.I16(s.Size);
+  v.I32(s.Data1);
+  v.I32(s.Data2);
+  v.Str(s.Name);
+  v.Str(s.AsmName);
 }
 
-void WriteExtern(TByteWriter& w, const TExternStruct& r) {
-  w.U8(r.TypeIndex);
-  w.U8(r.Reserved);
-  w.I16(r.Size);
-  w.I16(r.SourceIndex);
-  w.Str(r.Name);
-  w.Str(r.AsmName);
+template <class V, RecordOf<TExternStruct> R>
+void Fields(V& v, R& e) {
+  v.U8(e.TypeIndex);
+  v.U8(e.Reserved);
+  v.I16(e.Size);
+  v.I16(e.SourceIndex);
+  v.Str(e.Name);
+  v.Str(e.AsmName);
 }
 
-void WriteConst(TByteWriter& w, const TConstValQCLStruct& r) {
-  w.U8(r.Tag);
-  for (uint8_t b : r.Payload) w.U8(b);
+template <class V, RecordOf<TConstValQCLStruct> R>
+void Fields(V& v, R& c) {
+  v.U8(c.Tag);
+  for (auto& b : c.Payload) v.U8(b);
 }
 
-void WriteCode(TByteWriter& w, const TCodeStruct& r) {
-  w.U8(r.Instruction);
-  w.U8(r.OperandKinds);
-  w.U8(r.Kind);
-  w.U16(r.FileIndex);
-  w.U16(r.Line);
-  w.U16(r.Offset1);
-  w.U16(r.Offset2);
-  w.I32(r.Value1);
-  w.I32(r.Value2);
+template <class V, RecordOf<TCodeStruct> R>
+void Fields(V& v, R& c) {
+  v.U8(c.Instruction);
+  v.U8(c.OperandKinds);
+  v.U8(c.Kind);
+  v.U16(c.FileIndex);
+  v.U16(c.Line);
+  v.U16(c.Offset1);
+  v.U16(c.Offset2);
+  v.I32(c.Value1);
+  v.I32(c.Value2);
 }
 
-void WriteDebugLine(TByteWriter& w, const TDebugCodeStruct& r) {
-  w.U8(r.RecordLength);
-  for (uint8_t b : r.Opcode) w.U8(b);
-  w.U8(r.InstructionType);
-  w.I16(r.FileIndex);
-  w.I16(r.Line);
-  w.I16(r.Flags);
+template <class V, RecordOf<TDebugCodeStruct> R>
+void Fields(V& v, R& d) {
+  v.U8(d.RecordLength);
+  for (auto& b : d.Opcode) v.U8(b);
+  v.U8(d.InstructionType);
+  v.I16(d.FileIndex);
+  v.I16(d.Line);
+  v.I16(d.Flags);
 }
 
-std::unique_ptr<TGeneralInfoQcl> ReadGeneral(TByteReader& r) {
-  auto g = std::make_unique<TGeneralInfoQcl>();
-  g->Kind = r.U8();
-  g->Value = r.I32();
-  g->Text = r.Str();
-  return g;
+template <class T>
+void WriteRecord(TByteWriter& w, const T& record) {
+  Fields(w, record);
 }
 
-std::unique_ptr<TSymbolQCLStruct> ReadSymbol(TByteReader& r) {
-  auto s = std::make_unique<TSymbolQCLStruct>();
-  s->Flags = static_cast<uint32_t>(r.I32());
-  s->Kind = r.U8();
-  s->TypeIndex = r.U8();
-  s->RegisterHint = r.U8();
-  s->SpaceDistance = r.U8();
-  s->Extra = r.I16();
-  s->Line = r.I16();
-  s->Column = r.I16();
-  s->Size = r.I16();
-  s->Data1 = r.I32();
-  s->Data2 = r.I32();
-  s->Name = r.Str();
-  s->AsmName = r.Str();
-  return s;
-}
-
-std::unique_ptr<TExternStruct> ReadExtern(TByteReader& r) {
-  auto e = std::make_unique<TExternStruct>();
-  e->TypeIndex = r.U8();
-  e->Reserved = r.U8();
-  e->Size = r.I16();
-  e->SourceIndex = r.I16();
-  e->Name = r.Str();
-  e->AsmName = r.Str();
-  return e;
-}
-
-std::unique_ptr<TConstValQCLStruct> ReadConst(TByteReader& r) {
-  auto c = std::make_unique<TConstValQCLStruct>();
-  c->Tag = r.U8();
-  for (uint8_t& b : c->Payload) b = r.U8();
-  return c;
-}
-
-std::unique_ptr<TCodeStruct> ReadCode(TByteReader& r) {
-  auto c = std::make_unique<TCodeStruct>();
-  c->Instruction = r.U8();
-  c->OperandKinds = r.U8();
-  c->Kind = r.U8();
-  c->FileIndex = r.U16();
-  c->Line = r.U16();
-  c->Offset1 = r.U16();
-  c->Offset2 = r.U16();
-  c->Value1 = r.I32();
-  c->Value2 = r.I32();
-  return c;
-}
-
-std::unique_ptr<TDebugCodeStruct> ReadDebugLine(TByteReader& r) {
-  auto d = std::make_unique<TDebugCodeStruct>();
-  d->RecordLength = r.U8();
-  for (uint8_t& b : d->Opcode) b = r.U8();
-  d->InstructionType = r.U8();
-  d->FileIndex = r.I16();
-  d->Line = r.I16();
-  d->Flags = r.I16();
-  return d;
+template <class T>
+std::unique_ptr<T> ReadRecord(TByteReader& r) {
+  auto record = std::make_unique<T>();
+  Fields(r, *record);
+  return record;
 }
 
 // Reads records of one section, [from, to), into list. Fails when a record
@@ -307,17 +273,17 @@ int32_t TQCLFile::SaveToBuffer(std::string& out) const {
   w.Raw("QCL", 3);
   w.I32(Version);
   for (int i = 0; i < 5; ++i) w.I32(0);
-  for (const auto& g : GeneralInfo) WriteGeneral(w, *g);
+  for (const auto& g : GeneralInfo) WriteRecord(w, *g);
 
   auto mark = [&](int slot) { w.PatchI32(kOffsetSlot + 4 * slot, static_cast<int32_t>(w.Pos())); };
   mark(0);
-  for (const auto& s : Symbols) WriteSymbol(w, *s);
+  for (const auto& s : Symbols) WriteRecord(w, *s);
   mark(1);
-  for (const auto& e : Externs) WriteExtern(w, *e);
+  for (const auto& e : Externs) WriteRecord(w, *e);
   mark(2);
-  for (const auto& c : Constants) WriteConst(w, *c);
+  for (const auto& c : Constants) WriteRecord(w, *c);
   mark(3);
-  for (const auto& c : Code) WriteCode(w, *c);
+  for (const auto& c : Code) WriteRecord(w, *c);
   mark(4);
   for (const auto& s : Strings) w.Str(s);
   w.U8(0);
@@ -336,16 +302,16 @@ int32_t TQCLFile::SaveDebugToBuffer(std::string& out) const {
   w.Raw("QDG", 3);
   w.I32(Version);
   for (int i = 0; i < 5; ++i) w.I32(0);
-  for (const auto& g : GeneralInfo) WriteGeneral(w, *g);
+  for (const auto& g : GeneralInfo) WriteRecord(w, *g);
 
   auto mark = [&](int slot) { w.PatchI32(kOffsetSlot + 4 * slot, static_cast<int32_t>(w.Pos())); };
   mark(0);
-  for (const auto& s : Symbols) WriteSymbol(w, *s);
+  for (const auto& s : Symbols) WriteRecord(w, *s);
   // The extern and constant-value sections of a debug file stay empty.
   mark(1);
   mark(2);
   mark(3);
-  for (const auto& d : DebugLines) WriteDebugLine(w, *d);
+  for (const auto& d : DebugLines) WriteRecord(w, *d);
   mark(4);
   w.I32(-1);
   if (out.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
@@ -432,7 +398,7 @@ int32_t TQCLFile::LoadFromBuffer(std::string_view data, int32_t mode) {
   const size_t codeAt = static_cast<size_t>(offsets[3]);
   const size_t stringsAt = static_cast<size_t>(offsets[4]);
 
-  if (!ReadSection(r, kQclHeaderSize, symbolsAt, GeneralInfo, ReadGeneral))
+  if (!ReadSection(r, kQclHeaderSize, symbolsAt, GeneralInfo, ReadRecord<TGeneralInfoQcl>))
     return fail("damaged general-information record");
   if (mode == lmGeneral) return 0;
 
@@ -448,7 +414,7 @@ int32_t TQCLFile::LoadFromBuffer(std::string_view data, int32_t mode) {
     r.Seek(symbolsAt);
     r.SetLimit(externsAt);
     while (r.Ok() && r.Pos() < externsAt) {
-      auto rec = ReadSymbol(r);
+      auto rec = ReadRecord<TSymbolQCLStruct>(r);
       if (!r.Ok()) return fail("damaged symbol record");
       const uint8_t kind = rec->Kind;
       Symbols.push_back(std::move(rec));
@@ -462,22 +428,24 @@ int32_t TQCLFile::LoadFromBuffer(std::string_view data, int32_t mode) {
   const bool readsCode = mode == lmComplete || mode == lmCode;
 
   if (readsSymbols) {
-    if (!ReadSection(r, symbolsAt, externsAt, Symbols, ReadSymbol)) return fail("damaged symbol record");
-    if (!ReadSection(r, externsAt, constantsAt, Externs, ReadExtern)) return fail("damaged extern record");
+    if (!ReadSection(r, symbolsAt, externsAt, Symbols, ReadRecord<TSymbolQCLStruct>))
+      return fail("damaged symbol record");
+    if (!ReadSection(r, externsAt, constantsAt, Externs, ReadRecord<TExternStruct>))
+      return fail("damaged extern record");
   }
   if (readsConstants &&
-      !ReadSection(r, constantsAt, codeAt, Constants, ReadConst))
+      !ReadSection(r, constantsAt, codeAt, Constants, ReadRecord<TConstValQCLStruct>))
     return fail("damaged constant-value record");
 
   if (mode == lmDebug) {
-    if (!ReadSection(r, codeAt, stringsAt, DebugLines, ReadDebugLine))
+    if (!ReadSection(r, codeAt, stringsAt, DebugLines, ReadRecord<TDebugCodeStruct>))
       return fail("damaged debug line record");
     if (!readEndMarker()) return fail("wrong end marker");
     return 0;
   }
 
   if (readsCode) {
-    if (!ReadSection(r, codeAt, stringsAt, Code, ReadCode)) return fail("damaged code record");
+    if (!ReadSection(r, codeAt, stringsAt, Code, ReadRecord<TCodeStruct>)) return fail("damaged code record");
     // The string table: strings up to the first empty one.
     r.Seek(stringsAt);
     r.SetLimit(data.size());

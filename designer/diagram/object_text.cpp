@@ -691,11 +691,11 @@ std::string FormatFloat18(double value) {
   // printf rounds from the exact binary value, so every double comes back
   // bit for bit from its text (18 digits after the point are more than a
   // double holds for values of 0.001 and above).
-  const int n = std::snprintf(nullptr, 0, "%.18f", value);
-  std::string out(size_t(n) + 1, '\0');
-  std::snprintf(out.data(), out.size(), "%.18f", value);
-  out.resize(size_t(n));
-  return out;
+  // The longest finite double takes 309 digits, a sign, the point and 18
+  // decimals.
+  char buffer[336];
+  std::snprintf(buffer, sizeof buffer, "%.18f", value);
+  return buffer;
 }
 
 std::unique_ptr<TComponent> ReadComponent(const TTextObject& tree, const TClassRegistry& registry) {

@@ -98,7 +98,8 @@ TEST(ObjectText, ValueForms) {
 }
 
 TEST(ObjectText, DoublesComeBackBitForBit) {
-  for (double d : {0.1, 17.6, 1e-7, -123456.789, 1.0 / 3.0, 5e15}) {
+  const double widest = -std::numeric_limits<double>::max();
+  for (double d : {0.1, 17.6, 1e-7, -123456.789, 1.0 / 3.0, 5e15, widest}) {
     TCustomDiagramBlock block;
     block.Left = d;
     auto back = ObjectTextToComponent(ComponentToObjectText(block), ClassRegistry());
@@ -108,6 +109,10 @@ TEST(ObjectText, DoublesComeBackBitForBit) {
   EXPECT_EQ(FormatFloat18(0.1), "0.100000000000000006");
   EXPECT_EQ(FormatFloat18(12), "12.000000000000000000");
   EXPECT_EQ(FormatFloat18(17.6), "17.600000000000001421");
+  // The widest value keeps every one of its 309 digits and 18 decimals.
+  const std::string text = FormatFloat18(widest);
+  EXPECT_EQ(text.size(), 1u + 309u + 1u + 18u);
+  EXPECT_EQ(text.substr(0, 8), "-1797693");
 }
 
 // MinWidth and MinHeight are whole numbers: written as integers, and read

@@ -54,7 +54,8 @@ std::string FileTimeText(const fs::file_time_type& time) {
     local.tm_mday = 1;
     local.tm_year = 0;
   }
-  char buffer[32];
+  // Room for five int fields at their widest.
+  char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%02d.%02d.%04d %02d:%02d", local.tm_mday, local.tm_mon + 1,
                 local.tm_year + 1900, local.tm_hour, local.tm_min);
   return buffer;

@@ -151,9 +151,7 @@ void TSynAsmHighlighter::SkipNumber() {
   for (;;) {
     const unsigned char c = At(run_);
     if (c == 'x' || c == 'X') {
-      if (At(run_ - 1) != '0') return;
-      ++run_;
-      while (SynIsHexDigit(At(run_))) ++run_;
+      SkipZeroXHex();
       return;
     }
     if (c != '.' && !SynIsHexDigit(c) && c != 'H' && c != 'h') return;
@@ -284,8 +282,7 @@ void TSynBucketAsmSyn::IdentProc() {
   const TSynKeywordBuckets::TEntry* entry =
       scheme_.Keywords->Find(ValueSum(word), word, true);
   tokenID_ = entry ? entry->Data : tkIdentifier;
-  run_ = p;
-  while (SynIsIdentChar(At(run_))) ++run_;
+  SkipIdentChars();
   if (At(run_) == ':') {
     ++run_;
     tokenID_ = scheme_.LabelKind;
@@ -391,17 +388,9 @@ void TSynKeywordListAsmSyn::Dispatch() {
     default:
       break;
   }
-  if (SynIsBlank(c)) {
-    tokenID_ = tkSpace;
-    SkipBlanks();
-  } else if (SynIsDigit(c)) {
-    SkipNumber();
-  } else if (SynIsLetter(c) || c == '_') {
-    IdentProc();
-  } else {
-    tokenID_ = tkIdentifier;
-    ++run_;
-  }
+  if (ScanBlankWordOrNumber(tkSpace, [this] { IdentProc(); }, [this] { SkipNumber(); })) return;
+  tokenID_ = tkIdentifier;
+  ++run_;
 }
 
 void TSynKeywordListAsmSyn::StringProc(unsigned char quote) {
@@ -414,7 +403,7 @@ void TSynKeywordListAsmSyn::StringProc(unsigned char quote) {
 }
 
 void TSynKeywordListAsmSyn::IdentProc() {
-  while (SynIsIdentChar(At(run_))) ++run_;
+  SkipIdentChars();
   const std::string_view word(line_.data() + tokenPos_, run_ - tokenPos_);
   tokenID_ = keywords_.Find(ListHash(word), word, true) ? tkKey : tkIdentifier;
   if (At(run_) == ':' && LineEndAt(run_ + 1)) {

@@ -401,22 +401,15 @@ void TSynCppSyn::Dispatch() {
     default:
       break;
   }
-  if (SynIsBlank(c)) {
-    tokenID_ = tkSpace;
-    SkipBlanks();
-  } else if (SynIsLetter(c) || c == '_') {
-    IdentProc();
-  } else if (SynIsDigit(c)) {
-    NumberProc(false);
-  } else {
-    // "@", "$", backslash, "`", byte 127, the bytes above and a NUL byte.
-    tokenID_ = tkUnknown;
-    ++run_;
-  }
+  if (ScanBlankWordOrNumber(tkSpace, [this] { IdentProc(); }, [this] { NumberProc(false); }))
+    return;
+  // "@", "$", backslash, "`", byte 127, the bytes above and a NUL byte.
+  tokenID_ = tkUnknown;
+  ++run_;
 }
 
 void TSynCppSyn::IdentProc() {
-  while (SynIsIdentChar(At(run_))) ++run_;
+  SkipIdentChars();
   const std::string_view word(line_.data() + tokenPos_, run_ - tokenPos_);
   tokenID_ = tkIdentifier;
   if (const TSynKeywordBuckets::TEntry* entry = CppKeywords().Find(WordHash(word), word, false)) {

@@ -77,6 +77,42 @@ class TSynLineHighlighter : public platform::TSynCustomHighlighter {
   void SkipBlanks() {
     while (SynIsBlank(At(run_))) ++run_;
   }
+  // Moves the run position over the identifier characters there.
+  void SkipIdentChars() {
+    while (SynIsIdentChar(At(run_))) ++run_;
+  }
+  // Moves the run position over the hexadecimal digits there.
+  void SkipHexDigits() {
+    while (SynIsHexDigit(At(run_))) ++run_;
+  }
+  // At an "x" or "X" that follows a "0": moves the run position over it and
+  // the hexadecimal digits after it, and answers true. False (nothing moved)
+  // when the character before is no "0".
+  bool SkipZeroXHex() {
+    if (At(run_ - 1) != '0') return false;
+    ++run_;
+    SkipHexDigits();
+    return true;
+  }
+  // The scan that every highlighter's token start shares: a run of blanks is
+  // a token of spaceKind, a letter or "_" starts a word that word() scans,
+  // and a digit a number that number() scans. False, with nothing scanned,
+  // at any other character.
+  template <class WordScan, class NumberScan>
+  bool ScanBlankWordOrNumber(int spaceKind, WordScan&& word, NumberScan&& number) {
+    const unsigned char c = At(run_);
+    if (SynIsBlank(c)) {
+      tokenID_ = spaceKind;
+      SkipBlanks();
+    } else if (SynIsLetter(c) || c == '_') {
+      word();
+    } else if (SynIsDigit(c)) {
+      number();
+    } else {
+      return false;
+    }
+    return true;
+  }
   // Moves the run position to the end of the line or to the next CR or LF.
   void SkipToLineEnd() {
     while (!LineEndAt(run_)) ++run_;

@@ -310,7 +310,7 @@ void TSynPasSyn::Dispatch() {
     case '$':
       tokenID_ = tkHex;
       ++run_;
-      while (SynIsHexDigit(At(run_))) ++run_;
+      SkipHexDigits();
       return;
     case '%':
       tokenID_ = tkBinary;
@@ -381,17 +381,9 @@ void TSynPasSyn::Dispatch() {
     default:
       break;
   }
-  if (SynIsBlank(c)) {
-    tokenID_ = tkSpace;
-    SkipBlanks();
-  } else if (SynIsLetter(c) || c == '_') {
-    IdentProc();
-  } else if (SynIsDigit(c)) {
-    NumberProc();
-  } else {
-    tokenID_ = c >= 127 ? tkUnknown : tkSymbol;
-    ++run_;
-  }
+  if (ScanBlankWordOrNumber(tkSpace, [this] { IdentProc(); }, [this] { NumberProc(); })) return;
+  tokenID_ = c >= 127 ? tkUnknown : tkSymbol;
+  ++run_;
 }
 
 bool TSynPasSyn::KeywordActive(int condition) const {
@@ -438,8 +430,7 @@ void TSynPasSyn::IdentProc() {
       }
     }
   }
-  run_ = p;
-  while (SynIsIdentChar(At(run_))) ++run_;
+  SkipIdentChars();
   // A word with a colon at the very end of the line is a label.
   if (At(run_) == ':' && LineEndAt(run_ + 1)) {
     ++run_;
@@ -465,10 +456,7 @@ void TSynPasSyn::NumberProc() {
       tokenID_ = tkFloat;
       ++run_;
     } else if (c == 'X' || c == 'x') {
-      if (At(run_ - 1) != '0') return;
-      ++run_;
-      while (SynIsHexDigit(At(run_))) ++run_;
-      tokenID_ = tkHex;
+      if (SkipZeroXHex()) tokenID_ = tkHex;
       return;
     } else {
       return;
