@@ -913,7 +913,7 @@ TEST_F(FT8xxScreenSaver, EveryClassAnswersItsCapabilitiesAndReadsBackWhatItWrite
   for (const char* name : {"TDgrEveText", "TDgrEveNumber", "TDgrEveKeys", "TDgrEveToggle", "TDgrEveProgressBar",
                            "TDgrEveSpinner", "TDgrEveScreenSaver"}) {
     SCOPED_TRACE(name);
-    for (const std::string cls : {std::string(name), std::string(name) + "Old"}) {
+    for (const std::string& cls : {std::string(name), std::string(name) + "Old"}) {
       auto made = (cls.find("Old") == std::string::npos ? CurrentWidgetClasses() : LegacyWidgetClasses()).Create(cls);
       ASSERT_NE(made, nullptr) << cls;
       EXPECT_EQ(CheckCapabilityMatrix(cls, *made), std::vector<std::string>()) << cls;
