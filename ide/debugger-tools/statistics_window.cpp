@@ -19,6 +19,7 @@
 #include <fstream>
 
 #include "compiler/model/symbol_utils.h"
+#include "platform/qt/qt_file_names.h"
 #include "platform/qt/qt_text.h"
 
 namespace qb::ide {
@@ -139,7 +140,7 @@ TChartViewPng::TChartViewPng(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 void TChartViewPng::SetLabels() {
-  Chart->Footer = Q(ChartFooter(ProjectName, TimeText));
+  Chart->Footer = platform::MessageToQString(ChartFooter(ProjectName, TimeText));  // names a file
   Chart->update();
 }
 
@@ -333,7 +334,7 @@ void TStatsGeneratorAVR::RefreshAll() {
   FillCharts();
   LoadCallTree();
   Footer->setText("Project Name: " +
-                  Footer->fontMetrics().elidedText(Q(ProjectName), Qt::ElideLeft, 350) + "    Time: " + Q(TimeText));
+                  Footer->fontMetrics().elidedText(platform::FileNameToQString(ProjectName), Qt::ElideLeft, 350) + "    Time: " + Q(TimeText));
 }
 
 void TStatsGeneratorAVR::FillUsage() {
@@ -417,7 +418,7 @@ void TStatsGeneratorAVR::FillCharts() {
   for (const auto& c : charts) {
     c.chart->Bars = c.bars;
     c.chart->Title = c.title;
-    c.chart->Footer = Q(footer);
+    c.chart->Footer = platform::MessageToQString(footer);
     const TChartSize size = ChartSizeFor(static_cast<int>(c.bars.size()));
     c.chart->setMinimumHeight(size.Chart);
     c.chart->update();

@@ -472,7 +472,7 @@ bool TfrmProjectWizard::CreateProject() {
     std::string error;
     project = DesignerProjects.Create(FProjectFileName, FBoardFile, error);
     if (!project) {
-      FDialogs.ShowError("Cannot create project", platform::AnsiToQString(error), QString());
+      FDialogs.ShowError("Cannot create project", TextForWindow(error), QString());
       return false;
     }
     // The device's description comes from the compiler folder, which the

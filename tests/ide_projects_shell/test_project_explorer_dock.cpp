@@ -26,7 +26,9 @@ TEST_F(ShellFixture, TheExplorerOpensAProjectByDoubleClick) {
   main.Action("actViewProjectExplorer")->trigger();
   ASSERT_TRUE(main.Panel("Project Explorer")->isVisible());
   // The first show scans the default folder; then the user's folder.
-  if (ex->Scanning()) ASSERT_TRUE(done.wait(120000));
+  if (ex->Scanning()) {
+    ASSERT_TRUE(done.wait(120000));
+  }
   done.clear();
   ex->AdvDirectoryEdit1->setText(QString::fromStdString(FRoot.string()));
   QTest::keyClick(ex->AdvDirectoryEdit1, Qt::Key_Return);

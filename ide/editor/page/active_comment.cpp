@@ -10,6 +10,7 @@
 #include "ide/editor/tools/comments/comment_file.h"
 #include "ide/projects/project.h"
 #include "ide/common/dialogs.h"
+#include "ide/common/file_names.h"
 #include "platform/qt/qt_text.h"
 
 namespace qb::ide::editor {
@@ -99,7 +100,7 @@ void TfrmEditor::CreateActiveComment(const std::string& hint) {
     if (!out) {
       ::unlink(file.c_str());
       host_.Dialogs().ShowError(QStringLiteral("Cannot create file"),
-                                Q("Cannot create file \"" + file + "\"."), {});
+                                "Cannot create file \"" + QPath(file) + "\".", {});
       return;
     }
   }
@@ -193,7 +194,7 @@ void TfrmEditor::ShowActiveCommentError(const std::string& file, const std::stri
   host_.Dialogs().ShowError(
       QStringLiteral("XML Error"),
       QStringLiteral("Active Comment Editor could not load a file. An XML file for current Active Comment is invalid"),
-      QStringLiteral("You have probably changed a XML outside of IDE") + "\n" + Q(file) + ": " + Q(problem));
+      QStringLiteral("You have probably changed a XML outside of IDE") + "\n" + QPath(file) + ": " + Q(problem));
 }
 
 void TfrmEditor::RunActiveCommentEvent(const std::string& token, const char* eventName, bool leftClick) {
