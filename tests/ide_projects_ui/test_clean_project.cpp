@@ -124,7 +124,9 @@ TEST(CleanProject, ClosingTheDialogDuringADeleteIsSafe) {
   c.Form.reset();
   QApplication::processEvents();
   for (const std::string& output : c.Project.OutputFiles)
-    if (output.find("p.hex") == std::string::npos) EXPECT_TRUE(fs::exists(output)) << output;
+    if (output.find("p.hex") == std::string::npos) {
+      EXPECT_TRUE(fs::exists(output)) << output;
+    }
 }
 
 }  // namespace
