@@ -32,6 +32,7 @@
 #include "bootloader/ui/boot_messages.h"
 #include "bootloader/ui/port_setup_dialog.h"
 #include "platform/paths.h"
+#include "platform/qt/qt_file_names.h"
 #include "platform/qt/qt_text.h"
 #include "platform/user_folders.h"
 
@@ -44,7 +45,10 @@ namespace qb::bootloader {
 namespace {
 
 using platform::AnsiToQString;
-using platform::QStringToAnsi;
+// File names are the file system's bytes; messages may name files.
+using platform::FileNameToQString;
+using platform::MessageToQString;
+using platform::QStringToFileName;
 
 const QColor kPanelColor(0xFA, 0xFA, 0xFA);
 const QColor kRed(0xD0, 0x10, 0x10);
@@ -381,7 +385,7 @@ void TqBoot::FormCreate() {
     McuListChanged();
     FEngine->CommandLine(FOptions.ProgramPath, FOptions.Arguments);
   } catch (const std::exception& e) {
-    FMessages.Error(this, AnsiToQString(e.what()));
+    FMessages.Error(this, MessageToQString(e.what()));
   }
 }
 
@@ -459,7 +463,7 @@ QStringList TqBoot::HistoryLines() const {
   return lines;
 }
 
-QString TqBoot::StatusPanelText() const { return AnsiToQString(FEngine->StatusText()); }
+QString TqBoot::StatusPanelText() const { return MessageToQString(FEngine->StatusText()); }
 
 // ---- handlers -----------------------------------------------------------------------
 
@@ -484,7 +488,7 @@ void TqBoot::ButtonOpenHexClick() {
   if (!FEngine->OpenHexAllowed()) return;
   const QString path = FDialogs.OpenHexFile(this);
   if (path.isEmpty()) return;
-  FEngine->OpenHexFile(QStringToAnsi(path));
+  FEngine->OpenHexFile(QStringToFileName(path));
 }
 
 void TqBoot::ButtonStartBootloaderClick() {
@@ -506,7 +510,7 @@ void TqBoot::FilesDropped(const std::vector<std::string>& paths) {
     try {
       if (!FEngine->DropFiles(paths)) FMessages.Task(this, "", "Please connect first to the hardware.", "");
     } catch (const std::exception& e) {
-      FMessages.Error(this, AnsiToQString(e.what()));
+      FMessages.Error(this, MessageToQString(e.what()));
     }
   });
 }
@@ -518,7 +522,7 @@ void TqBoot::dragEnterEvent(QDragEnterEvent* event) {
 void TqBoot::dropEvent(QDropEvent* event) {
   std::vector<std::string> paths;
   for (const QUrl& url : event->mimeData()->urls())
-    if (url.isLocalFile()) paths.push_back(QStringToAnsi(url.toLocalFile()));
+    if (url.isLocalFile()) paths.push_back(QStringToFileName(url.toLocalFile()));
   event->acceptProposedAction();
   FilesDropped(paths);
 }
@@ -538,7 +542,7 @@ void TqBoot::resizeEvent(QResizeEvent* event) {
 // ---- engine events ------------------------------------------------------------------
 
 void TqBoot::History(const std::string& line) {
-  const QString text = AnsiToQString(line);
+  const QString text = MessageToQString(line);
   MemoHistoryWindow->appendPlainText(text);
   emit HistoryAdded(text);
 }
@@ -584,8 +588,8 @@ void TqBoot::StatusChanged() {
   }
   const QFontMetrics metrics(StatusPanel->font());
   const int room = statusBar()->width() - metrics.horizontalAdvance('W') - metrics.horizontalAdvance(": ") - 24;
-  StatusPanel->setText(": " + ShortenPath(AnsiToQString(path), metrics, std::max(room, 40)));
-  StatusPanel->setToolTip(AnsiToQString(path));
+  StatusPanel->setText(": " + ShortenPath(FileNameToQString(path), metrics, std::max(room, 40)));
+  StatusPanel->setToolTip(FileNameToQString(path));
 }
 
 void TqBoot::ProgressChanged(int position, int maximum) {
@@ -605,7 +609,7 @@ void TqBoot::PortOpened() { ComLedConnect->SetState(true); }
 
 void TqBoot::UploadFinished(const std::string& content, const std::string& expanded) {
   if (FCloseRequested) return;
-  FMessages.Task(this, "Reset MCU.", AnsiToQString(content), AnsiToQString(expanded));
+  FMessages.Task(this, "Reset MCU.", MessageToQString(content), MessageToQString(expanded));
 }
 
 }  // namespace qb::bootloader

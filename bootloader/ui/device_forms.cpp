@@ -12,6 +12,7 @@
 
 #include "bootloader/core/device_list_document.h"
 #include "bootloader/ui/boot_messages.h"
+#include "platform/qt/qt_file_names.h"
 #include "platform/qt/qt_text.h"
 
 namespace qb::bootloader {
@@ -77,7 +78,7 @@ void TAddDeviceFrm::btnSaveClick() {
   try {
     document.Load(FFiles.FileToRead());
   } catch (const std::exception& e) {
-    FMessages.Error(this, platform::AnsiToQString(e.what()));
+    FMessages.Error(this, platform::MessageToQString(e.what()));  // may name a file
     return;
   }
   const TNewDevice device{Ansi(EditId),      Ansi(EditName),      Ansi(EditBaudRate),
@@ -91,7 +92,7 @@ void TAddDeviceFrm::btnSaveClick() {
     document.AppendDevice(device);
     document.SaveTo(FFiles.UserFile);
   } catch (const std::exception& e) {
-    FMessages.Error(this, platform::AnsiToQString(e.what()));
+    FMessages.Error(this, platform::MessageToQString(e.what()));  // may name a file
   }
   accept();
 }
@@ -138,7 +139,7 @@ void TRemoveDeviceFrm::FormShow() {
     document.Load(FFiles.FileToRead());
     devices = document.RemovableDevices();
   } catch (const std::exception& e) {
-    FMessages.Error(this, platform::AnsiToQString(e.what()));
+    FMessages.Error(this, platform::MessageToQString(e.what()));  // may name a file
     return;
   }
   {
@@ -176,7 +177,7 @@ void TRemoveDeviceFrm::BtnRemoveClick() {
     if (removed > 0) document.SaveTo(FFiles.UserFile);
     FMessages.Warning(this, QString::number(removed) + " device(s) removed.");
   } catch (const std::exception& e) {
-    FMessages.Error(this, platform::AnsiToQString(e.what()));
+    FMessages.Error(this, platform::MessageToQString(e.what()));  // may name a file
   }
   accept();
 }

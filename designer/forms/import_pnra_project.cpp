@@ -26,6 +26,7 @@
 #include "platform/ini.h"
 #include "platform/paths.h"
 #include "platform/qt/colors.h"
+#include "platform/qt/qt_file_names.h"
 #include "platform/qt/qt_text.h"
 
 namespace qb::designer {
@@ -193,7 +194,8 @@ void TfrmImportPNRAProject::SetProjectFileFound(bool found) {
 }
 
 void TfrmImportPNRAProject::Update(TCommand& command) {
-  const QString text = platform::AnsiToQString(command.GetText());
+  // The texts are file names or flags.
+  const QString text = platform::FileNameToQString(command.GetText());
   const bool flag = text.compare("True", Qt::CaseInsensitive) == 0;
   if (command.Matches("import old PNRA project")) {
     if (!text.isEmpty()) {
@@ -520,7 +522,7 @@ TImportPNRAProjectController::TImportPNRAProjectController() {
   FDialog->SetProjectFileFilter("quorBasic Project (*.qbpav)|*.qbpav");
   FModel.Attach(FDialog);
   FDialog->SetOnFileChange([this] {
-    const std::string text = platform::QStringToAnsi(FDialog->PNRAFileEdit->text());
+    const std::string text = platform::QStringToFileName(FDialog->PNRAFileEdit->text());
     const size_t equals = text.find('=');
     FModel.DesignerFile = text.substr(0, equals);
     if (equals != std::string::npos) FModel.BackupFolderHint = text.substr(equals + 1);
@@ -535,7 +537,7 @@ TImportPNRAProjectController::TImportPNRAProjectController() {
   FDialog->SetOnProjectButtonClick([this] { SendObject("input project name button clicked", nullptr); });
   FDialog->SetOnCancelClick([this] { SendObject("import cancel button clicked", nullptr); });
   FDialog->SetOnProjectFileChange([this] {
-    FModel.CompilerProjectFile = platform::QStringToAnsi(FDialog->CompilerProjectFileEdit->text());
+    FModel.CompilerProjectFile = platform::QStringToFileName(FDialog->CompilerProjectFileEdit->text());
     SendText("input project name has changed", FModel.CompilerProjectFile);
   });
   FDialog->SetOnShow([this] { SendObject("import form show", nullptr); });
@@ -598,7 +600,7 @@ void TImportPNRAProjectController::ImportProject(const std::string& projectFile,
   if (result == TProjectImport::irFailed) {
     // The project stays as it was (or, after the backup, recoverable from
     // it); nothing is opened.
-    if (Dialogs) Dialogs->ShowError("Import PNRA Project", platform::AnsiToQString(import.Error), "");
+    if (Dialogs) Dialogs->ShowError("Import PNRA Project", platform::MessageToQString(import.Error), "");
     return;
   }
   if (result == TProjectImport::irNoNeed && Dialogs) Dialogs->ShowInfo("Import PNRA Project", "No need for import.", "");

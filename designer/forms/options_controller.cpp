@@ -21,6 +21,7 @@
 #include "designer/core/project_pnra.h"
 #include "ide/common/dialogs.h"
 #include "ide/common/launcher.h"
+#include "platform/qt/qt_file_names.h"
 #include "platform/qt/qt_text.h"
 #include "platform/text.h"
 
@@ -680,7 +681,7 @@ void TPNRAOptionsController::LocateResourceFile() {
   const std::string file = TfrmPNRAOptionsTabs::ResourceFileName();
   if (file.empty() || !FLauncher) return;
   // The project folder in the file manager (the file is not pre-selected).
-  FLauncher->Launch(ide::TLaunchKind::Folder, QFileInfo(AnsiToQString(file)).absolutePath());
+  FLauncher->Launch(ide::TLaunchKind::Folder, QFileInfo(platform::FileNameToQString(file)).absolutePath());
 }
 
 // ---- snapshots ------------------------------------------------------------------------------

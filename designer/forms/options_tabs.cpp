@@ -24,6 +24,7 @@
 
 #include "designer/core/board_defs.h"
 #include "designer/core/project_pnra.h"
+#include "platform/qt/qt_file_names.h"
 #include "platform/qt/qt_text.h"
 #include "platform/text.h"
 
@@ -1211,17 +1212,17 @@ void TfrmPNRAOptionsTabs::SetWizardMode(bool wizard) {
 
 std::string TfrmPNRAOptionsTabs::ResourceFileName() {
   if (!ActiveDesignerProject) return {};
-  const QFileInfo project(AnsiToQString(ActiveDesignerProject->FileName));
+  const QFileInfo project(platform::FileNameToQString(ActiveDesignerProject->FileName));
   QString name = project.fileName();
   const int dot = name.indexOf('.');
   if (dot >= 0) name = name.left(dot);
   if (name.size() > 8) name = name.left(8);
-  return QStringToAnsi(project.absolutePath() + "/" + name + ".RES");
+  return platform::QStringToFileName(project.absolutePath() + "/" + name + ".RES");
 }
 
 void TfrmPNRAOptionsTabs::CheckResourceFile() {
   if (!ActiveDesignerProject) return;
-  locateResource_Btn->setEnabled(QFileInfo(AnsiToQString(ResourceFileName())).isFile());
+  locateResource_Btn->setEnabled(QFileInfo(platform::FileNameToQString(ResourceFileName())).isFile());
 }
 
 // ---- the model's notifications ------------------------------------------------------------

@@ -39,6 +39,7 @@
 #include "ide/common/dialogs.h"
 #include "platform/numparse.h"
 #include "platform/paths.h"
+#include "platform/qt/qt_file_names.h"
 #include "platform/qt/qt_text.h"
 #include "platform/text.h"
 
@@ -51,6 +52,10 @@ using qb::diagram::TCustomDiagramBlock;
 using qb::diagram::TOvDiagram;
 using qb::platform::AnsiToQString;
 using qb::platform::QStringToAnsi;
+// Picture paths are the file system's bytes; messages may name them.
+using qb::platform::FileNameToQString;
+using qb::platform::MessageToQString;
+using qb::platform::QStringToFileName;
 
 namespace {
 
@@ -546,10 +551,10 @@ TCustomDiagramBlock* TfrmResourceCollection::SelectedFontBlock() const {
 }
 
 bool TfrmResourceCollection::AddImageRow(const std::string& path, TCustomDiagramBlock* block) {
-  const QString qpath = AnsiToQString(path);
+  const QString qpath = FileNameToQString(path);
   for (int r = 0; r < ImageGrid->rowCount(); ++r)
     if (auto* item = ImageGrid->item(r, 2); item != nullptr && item->text() == qpath) {
-      FDialogs.ShowInfo(AnsiToQString("Image path: " + path + " is already in the list."), "", "");
+      FDialogs.ShowInfo(MessageToQString("Image path: " + path + " is already in the list."), "", "");
       return false;
     }
   const std::string extension = platform::UpperCase(platform::ExtractFileExt(path));
@@ -563,7 +568,7 @@ bool TfrmResourceCollection::AddImageRow(const std::string& path, TCustomDiagram
     return false;
   }
   const int row = NewRow(ImageGrid);
-  auto* name = new QTableWidgetItem(AnsiToQString(BareName(path)));
+  auto* name = new QTableWidgetItem(FileNameToQString(BareName(path)));
   name->setData(kBlockRole, QVariant::fromValue(qulonglong(reinterpret_cast<quintptr>(block))));
   ImageGrid->setItem(row, 0, name);
   ImageGrid->setItem(row, 1, new QTableWidgetItem(AnsiToQString(type)));
@@ -596,10 +601,10 @@ void TfrmResourceCollection::AddImages() {
       "(*.gif)|*.gif|JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp|Icons "
       "(*.ico)|*.ico|Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf");
   for (const QString& file : files) {
-    const std::string path = QStringToAnsi(file);
+    const std::string path = QStringToFileName(file);
     int32_t width = 0, height = 0;
     if (!GetImageFileSize(path, width, height)) {
-      FDialogs.ShowError(AnsiToQString("The picture " + path + " cannot be read."), "", "");
+      FDialogs.ShowError(MessageToQString("The picture " + path + " cannot be read."), "", "");
       continue;
     }
     if (!CheckResourceName(path, "picture", FDialogs)) continue;
@@ -665,15 +670,15 @@ void TfrmResourceCollection::ExportAllImages() {
     std::string stored = picture->GetPicturePath();
     std::replace(stored.begin(), stored.end(), '\\', '/');
     const std::string name = platform::ExtractFileName(stored);
-    const std::string target = QStringToAnsi(folder) + "/" + name;
+    const std::string target = QStringToFileName(folder) + "/" + name;
     std::error_code ec;
     if (std::filesystem::exists(target, ec)) {
-      const int answer = FDialogs.AskYesNoCancel(AnsiToQString("File " + name + " already exists, overwite it?"), "", "");
+      const int answer = FDialogs.AskYesNoCancel(MessageToQString("File " + name + " already exists, overwite it?"), "", "");
       if (answer == qb::ide::idNo) continue;
       if (answer != qb::ide::idYes) return;
     }
     if (!platform::WriteFileReplacing(target, diagram.Controls(i)->Picture))
-      FDialogs.ShowError(AnsiToQString("The picture " + target + " cannot be written."), "", "");
+      FDialogs.ShowError(MessageToQString("The picture " + target + " cannot be written."), "", "");
   }
 }
 
@@ -713,11 +718,11 @@ void TfrmResourceCollection::RefillGrids() {
       const int row = NewRow(ImageGrid);
       std::string type = platform::UpperCase(platform::ExtractFileExt(path));
       if (!type.empty()) type.erase(0, 1);
-      auto* name = new QTableWidgetItem(AnsiToQString(BareName(path)));
+      auto* name = new QTableWidgetItem(FileNameToQString(BareName(path)));
       name->setData(kBlockRole, QVariant::fromValue(qulonglong(reinterpret_cast<quintptr>(block))));
       ImageGrid->setItem(row, 0, name);
       ImageGrid->setItem(row, 1, new QTableWidgetItem(AnsiToQString(type)));
-      ImageGrid->setItem(row, 2, new QTableWidgetItem(AnsiToQString(path)));
+      ImageGrid->setItem(row, 2, new QTableWidgetItem(FileNameToQString(path)));
     } else if (auto* text = query<IOvTextProperty>(block)) {
       TRExt_Font font;
       font.Name = text->GetFontName();
@@ -746,7 +751,7 @@ void TfrmResourceCollection::showEvent(QShowEvent* event) {
       FCollection.Deferred = false;
     else if (!error.empty())
       FDialogs.ShowError("The resource collection cannot be read.",
-                         AnsiToQString(FCollection.CollectionFile() + ": " + error), "");
+                         MessageToQString(FCollection.CollectionFile() + ": " + error), "");
   }
   RefillGrids();
   FImageSnapshot = Snapshot(ImageGrid);
@@ -789,7 +794,7 @@ void TfrmResourceCollection::OkClick() {
     try {
       image->SetPicturePath(add.Text);
     } catch (const std::exception& e) {
-      FDialogs.ShowError(AnsiToQString("The picture " + add.Text + " cannot be read."), e.what(), "");
+      FDialogs.ShowError(MessageToQString("The picture " + add.Text + " cannot be read."), e.what(), "");
       continue;
     }
     TCustomDiagramBlock& placed = diagram.AddControl(std::move(image));
@@ -908,7 +913,7 @@ void TResourceCollectionController::ApplyImageToSelection(TOvDiagram& screen) {
     try {
       image->SetPicturePath(source->GetPicturePath());
     } catch (const std::exception& e) {
-      FWindow->Dialogs().ShowError(AnsiToQString("The picture " + source->GetPicturePath() + " cannot be read."),
+      FWindow->Dialogs().ShowError(MessageToQString("The picture " + source->GetPicturePath() + " cannot be read."),
                                    AnsiToQString(e.what()), "");
     }
     image->SetPictureName(source->GetPictureName());

@@ -152,11 +152,11 @@ class TIdeEditorController : public qb::generators::TEditorController,
    public:
     explicit TDialogs(qb::ide::IDialogs& dialogs) : FDialogs(dialogs) {}
     void ShowError(const std::string& instruction, const std::string& content, const std::string& detail) override {
-      FDialogs.ShowError(platform::AnsiToQString(instruction), platform::AnsiToQString(content),
-                         platform::AnsiToQString(detail));
+      FDialogs.ShowError(qb::ide::TextForWindow(instruction), qb::ide::TextForWindow(content),
+                         qb::ide::TextForWindow(detail));
     }
     void ShowMessage(const std::string& text) override {
-      FDialogs.ShowInfo(platform::AnsiToQString(text), QString(), QString());
+      FDialogs.ShowInfo(qb::ide::TextForWindow(text), QString(), QString());
     }
 
    private:
@@ -392,7 +392,7 @@ void TfrmMain::InstallDesigner() {
     import->OpenProject = [self](const std::string& projectFile) {
       if (!self) return;
       DesignerImportActive = true;
-      self->OpenDesignerProjectFile(AnsiToQString(projectFile));
+      self->OpenDesignerProjectFile(QPath(projectFile));
     };
     return import;
   };
@@ -428,8 +428,8 @@ void TfrmMain::InstallDesigner() {
   FProjectManager->OnAfterSave = [this, afterSave](TIdeProject* project) {
     if (afterSave) afterSave(project);
     if (auto* designer = dynamic_cast<TProjectPNRA*>(project); designer && !designer->DesignerNotSaved().empty())
-      FDialogs->ShowError("Designer file not saved", AnsiToQString(designer->DesignerNotSaved()),
-                          AnsiToQString(designer->DesignerLoadError +
+      FDialogs->ShowError("Designer file not saved", TextForWindow(designer->DesignerNotSaved()),
+                          TextForWindow(designer->DesignerLoadError +
                                         "\n\nMend the file and open the project again to work on its design."));
   };
   // The designer holds the design of one project: before another project
@@ -778,7 +778,7 @@ void TfrmMain::LoadScreenDesign(TIdeProject* ideProject) {
   auto* project = dynamic_cast<TProjectPNRA*>(ideProject);
   if (project == nullptr || project->DesignerFiles.Count() == 0 || project->NewProject) return;
   const std::string file = project->DesignerFiles[0].FullName();
-  if (!QFileInfo::exists(AnsiToQString(file))) return;
+  if (!QFileInfo::exists(QPath(file))) return;
   if (!DesignerImportActive) {
     qb::workspace::FreeDesignerControllers();
     qb::workspace::CreateDesignerControllers();
@@ -788,7 +788,7 @@ void TfrmMain::LoadScreenDesign(TIdeProject* ideProject) {
   project->DesignerLoadError.clear();
   auto failed = [&](const std::string& why) {
     project->DesignerLoadError = why;
-    FDialogs->ShowError("Error opening project", AnsiToQString(why), QString());
+    FDialogs->ShowError("Error opening project", TextForWindow(why), QString());
   };
   try {
     ReadPNRAProjectInfo(*project, file);
@@ -876,8 +876,7 @@ void TfrmMain::GenerateScreenCode(bool announceBuild, bool clearMessages) {
   };
   try {
     auto* designer = dynamic_cast<TProjectPNRA*>(ActiveDesignerProject);
-    if (designer && QFileInfo::exists(AnsiToQString(designer->EventsFileName)))
-      OpenFile(AnsiToQString(designer->EventsFileName));
+    if (designer && QFileInfo::exists(QPath(designer->EventsFileName))) OpenFile(QPath(designer->EventsFileName));
     if (clearMessages) FBuildStatus->ClearMessages();
     FBuildRoad->ResetFirstError();
     // The generators write in the project's language: an editor controller
@@ -898,14 +897,14 @@ void TfrmMain::GenerateScreenCode(bool announceBuild, bool clearMessages) {
     options.WriteMessage = [this](const std::string& line) { FBuildRoad->AddBuildMessage(line); };
     options.ShowInformation = [this](const std::string& instruction, const std::string& content,
                                      const std::string& detail) {
-      FDialogs->ShowInfo(AnsiToQString(instruction), AnsiToQString(content), AnsiToQString(detail));
+      FDialogs->ShowInfo(TextForWindow(instruction), TextForWindow(content), TextForWindow(detail));
     };
     options.PartOfBuild = announceBuild;
     options.ShowCodeGeneratedMsg = TSettingsModel(TSettingsModel::DefaultFileName()).GetShowCodeGeneratedMsg();
     qb::generators::RunGenerateSequence(*editor, editor->Model(), options);
   } catch (const std::exception& e) {
     finish();
-    FDialogs->ShowError("PNRA Code Generation", AnsiToQString(e.what()), QString());
+    FDialogs->ShowError("PNRA Code Generation", TextForWindow(e.what()), QString());
     return;
   }
   finish();

@@ -54,7 +54,7 @@ void TfrmMain::CreateDesignerOptions() {
   };
   link->OnWriteDesignFile = [this](TProjectPNRA& project) {
     if (!FProjectManager->SaveProject(project) && !project.DesignerError().empty())
-      FDialogs->ShowError("Error saving project", AnsiToQString(project.DesignerError()), QString());
+      FDialogs->ShowError("Error saving project", TextForWindow(project.DesignerError()), QString());
   };
   // The controllers and their forms go with the Edit Project window, before
   // its pages (the forms are docked there) and while the application runs.
@@ -69,11 +69,11 @@ int TfrmMain::OpenDesignerProjectFile(const QString& fileName) {
   using namespace qb::designer;
   const QString name = QFileInfo(fileName).absoluteFilePath();
   const std::string designerFile = GetProjectPNRAFile(Path8(name));
-  if (designerFile.empty() || !QFileInfo(AnsiToQString(designerFile)).isFile() ||
+  if (designerFile.empty() || !QFileInfo(QPath(designerFile)).isFile() ||
       FProjectManager->Group().FindByFile(Path8(name)))
     return OpenProject(name, !FDroppingFiles, true, false, true, true);
   if (!FDesignerOptionsError.empty())
-    FDialogs->ShowError("Designer project options", AnsiToQString(FDesignerOptionsError), QString());
+    FDialogs->ShowError("Designer project options", TextForWindow(FDesignerOptionsError), QString());
   auto project = std::make_unique<TProjectPNRA>();
   TProjectPNRA* raw = project.get();
   if (!FProjectManager->OpenDesignerProject(Path8(name), true, std::move(project))) return 1;

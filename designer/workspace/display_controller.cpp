@@ -12,6 +12,7 @@
 #include "designer/workspace/ov_screen.h"
 #include "designer/workspace/screen_storage.h"
 #include "designer/workspace/selection_payload.h"
+#include "platform/qt/qt_file_names.h"
 #include "platform/qt/qt_text.h"
 
 namespace qb::workspace {
@@ -393,7 +394,7 @@ void TDisplayController::HandleObject(const std::string& name, TObject* object) 
   } else if (name == "goto next scrreen" || name == "goto previous screen" || name == "export screen") {
     FModel->HandleObject(name, FDisplayForm->ActivePage());
   } else if (name == "import screen") {
-    const std::string file = qb::platform::QStringToAnsi(FDisplayForm->ChooseImportFile(TfrmDisplay::kScreenFilter));
+    const std::string file = qb::platform::QStringToFileName(FDisplayForm->ChooseImportFile(TfrmDisplay::kScreenFilter));
     if (!file.empty()) ImportScreen(file);
   } else if (name == "insert control into diagram") {
     FModel->HandleObject(name, object);

@@ -23,6 +23,7 @@
 #include "designer/workspace/ov_screen.h"
 #include "ide/editor/view/key_translation.h"
 #include "platform/numparse.h"
+#include "platform/qt/qt_file_names.h"
 #include "platform/qt/qt_text.h"
 
 namespace qb::workspace {
@@ -231,9 +232,9 @@ void TfrmDisplay::LoadImage(const std::string& givenFile) {
     notice = "Supported image formats are: *.bmp; *.jpeg; *.jpg and *.gif";
   }
   std::string file = givenFile;
-  if (file.empty() && ChoosePicture) file = QStringToAnsi(ChoosePicture(filter));
-  if (file.empty() || !QFileInfo::exists(AnsiToQString(file))) return;
-  const QString qfile = AnsiToQString(file);
+  if (file.empty() && ChoosePicture) file = platform::QStringToFileName(ChoosePicture(filter));
+  if (file.empty() || !QFileInfo::exists(platform::FileNameToQString(file))) return;
+  const QString qfile = platform::FileNameToQString(file);
   int32_t width = 0, height = 0;
   if (!qb::designer::GetImageFileSize(file, width, height)) {
     Info("", notice);
@@ -267,7 +268,7 @@ void TfrmDisplay::LoadImage(const std::string& givenFile) {
   qb::designer::TPicture trial;
   std::string error;
   if (!qb::designer::LoadPictureFile(file, trial, &error)) {
-    if (Dialogs) Dialogs->ShowError("Cannot load image", AnsiToQString(error), QString());
+    if (Dialogs) Dialogs->ShowError("Cannot load image", platform::MessageToQString(error), QString());
     return;
   }
   TOvScreen* page = ActivePage();
@@ -302,7 +303,7 @@ void TfrmDisplay::LoadImage(const std::string& givenFile) {
 
 void TfrmDisplay::ExportScreen(TOvScreen& screen) {
   if (!ChooseExportFile) return;
-  const std::string file = QStringToAnsi(ChooseExportFile(kScreenFilter));
+  const std::string file = platform::QStringToFileName(ChooseExportFile(kScreenFilter));
   if (file.empty()) return;
   screen.SaveToFile(file, BoardSizeText ? BoardSizeText() : std::string());
 }

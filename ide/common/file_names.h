@@ -5,31 +5,21 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
-#include <QStringDecoder>
 #include <string>
 
-#include "platform/qt/qt_text.h"
+#include "platform/qt/qt_file_names.h"
 
 namespace qb::ide {
 
 // A window's file name as the file system's bytes.
-inline std::string Path8(const QString& name) { return QFile::encodeName(name).toStdString(); }
+inline std::string Path8(const QString& name) { return platform::QStringToFileName(name); }
 
 // A core's file name for a window.
-inline QString QPath(const std::string& name) { return QFile::decodeName(QByteArray::fromStdString(name)); }
+inline QString QPath(const std::string& name) { return platform::FileNameToQString(name); }
 
 // A message for a window that may hold file names: texts are 8-bit code
 // page, but file names are the file system's bytes (UTF-8), so a text that
 // reads as UTF-8 with letters beyond ASCII shows so.
-inline QString TextForWindow(const std::string& text) {
-  bool wide = false;
-  for (unsigned char c : text) wide = wide || c >= 0x80;
-  if (wide) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = utf8.decode(QByteArrayView(text.data(), qsizetype(text.size())));
-    if (!utf8.hasError()) return decoded;
-  }
-  return platform::AnsiToQString(text);
-}
+inline QString TextForWindow(const std::string& text) { return platform::MessageToQString(text); }
 
 }  // namespace qb::ide

@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QToolButton>
 
+#include "platform/qt/qt_file_names.h"
 #include "platform/qt/qt_text.h"
 
 namespace qb::ide {
@@ -101,7 +102,7 @@ void TSearchEdit::Changed() {
 
 void TSearchEdit::RunFilter(const QString& t, bool regex) {
   if (!FTree) return;
-  FilterTreeNodes(qb::platform::QStringToAnsi(t), FTree, regex);
+  FilterTreeNodes(FFileNames ? qb::platform::QStringToFileName(t) : qb::platform::QStringToAnsi(t), FTree, regex);
   emit Filtered(t, regex);
 }
 

@@ -28,6 +28,9 @@ class TSearchEdit : public QLineEdit {
   bool UseRegex() const;
   bool Suppressed() const { return FSuppress; }
   QTreeView* Tree() const { return FTree; }
+  // The tree's texts are file names (the file system's bytes): the typed
+  // text is matched as a file name.
+  void SetFileNames(bool on) { FFileNames = on; }
 
  signals:
   // One filtering pass ran with this text and mode.
@@ -49,6 +52,7 @@ class TSearchEdit : public QLineEdit {
   QToolButton* FRegexButton = nullptr;
   QToolButton* FClearButton = nullptr;
   bool FSuppress = true;
+  bool FFileNames = false;
   int FRestores = 0;  // a pass queued before the last restore is dropped
   TExpandedStates FSavedStates;
 };

@@ -1,5 +1,6 @@
 #include "ide/common/tree_model.h"
 
+#include "platform/qt/qt_file_names.h"
 #include "platform/qt/qt_text.h"
 
 namespace qb::ide {
@@ -85,7 +86,8 @@ QVariant TBasicTreeModel::data(const QModelIndex& idx, int role) const {
   if (role == NodeDataRole) return QVariant::fromValue(static_cast<void*>(d));
   if (d == nullptr) return QVariant();
   switch (role) {
-    case Qt::DisplayRole: return qb::platform::AnsiToQString(d->Text);
+    case Qt::DisplayRole:
+      return FFileNameTexts ? qb::platform::FileNameToQString(d->Text) : qb::platform::AnsiToQString(d->Text);
     case Qt::DecorationRole:
       if (d->ImageIndex >= 0 && d->ImageIndex < FImages.size()) return FImages[d->ImageIndex];
       return QVariant();

@@ -33,6 +33,9 @@ class TBasicTreeModel : public QAbstractItemModel {
   TBasicNodeData* NodeData(const QModelIndex& index) const;
   // Images by ImageIndex; an index outside the list shows none.
   void SetImages(QList<QIcon> images);
+  // The nodes' texts are file names (the file system's bytes), not code
+  // page text.
+  void SetFileNameTexts(bool on) { FFileNameTexts = on; }
 
   QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
   QModelIndex parent(const QModelIndex& child) const override;
@@ -51,6 +54,7 @@ class TBasicTreeModel : public QAbstractItemModel {
 
   TNode FRoot;
   QList<QIcon> FImages;
+  bool FFileNameTexts = false;
 };
 
 // The node data of an index of any model that gives NodeDataRole.

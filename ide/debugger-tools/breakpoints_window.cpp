@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "platform/qt/qt_file_names.h"
 #include "platform/qt/qt_text.h"
 
 namespace qb::ide {
@@ -59,7 +60,7 @@ void TfrmBreakPoints::Rebuild() {
     const TBreakPoint& b = FModel.Item(i);
     QTreeWidgetItem* item = ListView1->topLevelItem(i);
     item->setText(0, QString::number(b.Line));
-    item->setText(1, platform::AnsiToQString(b.UnitName));
+    item->setText(1, platform::FileNameToQString(b.UnitName));  // a file name
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     item->setCheckState(0, b.Enabled ? Qt::Checked : Qt::Unchecked);
     const QColor colour = b.UnitName.empty() ? kLooseRowColor : kUnitRowColor;
@@ -111,7 +112,7 @@ void TfrmBreakPoints::SortByColumn(int column) {
   collator.setCaseSensitivity(Qt::CaseInsensitive);
   auto text = [this](int i) {
     const TBreakPoint& b = FModel.Item(i);
-    return FSortColumn == 0 ? QString::number(b.Line) : platform::AnsiToQString(b.UnitName);
+    return FSortColumn == 0 ? QString::number(b.Line) : platform::FileNameToQString(b.UnitName);
   };
   std::vector<int> order(static_cast<size_t>(FModel.Count()));
   std::iota(order.begin(), order.end(), 0);

@@ -29,12 +29,16 @@
 
 #include "platform/ini.h"
 #include "platform/qt/form_storage.h"
+#include "platform/qt/qt_file_names.h"
 #include "platform/qt/qt_text.h"
 
 namespace qb::ide::tools {
 
 using platform::AnsiToQString;
 using platform::QStringToAnsi;
+// File names are the file system's bytes; the contents of the grid and the
+// inputs are code page text.
+using platform::QStringToFileName;
 
 namespace {
 
@@ -42,7 +46,7 @@ QString Q(const std::string& text) { return AnsiToQString(text); }
 
 int AskButtons(QWidget* owner, QMessageBox::Icon icon, const std::string& text, QMessageBox::StandardButtons buttons,
                QMessageBox::StandardButton defaultButton) {
-  QMessageBox box(icon, QString(), Q(text), buttons, owner);
+  QMessageBox box(icon, QString(), platform::MessageToQString(text), buttons, owner);
   box.setDefaultButton(defaultButton);
   return box.exec();
 }
@@ -510,7 +514,7 @@ QString TfrmEeprom::StatusText() const { return StatusLabel->text(); }
 void TfrmEeprom::FillDeviceList() {
   DeviceComboBox->clear();
   DeviceComboBox->addItem("Custom");
-  for (const std::string& name : DeviceNamesIn(QStringToAnsi(FDefsFolder))) DeviceComboBox->addItem(Q(name));
+  for (const std::string& name : DeviceNamesIn(QStringToFileName(FDefsFolder))) DeviceComboBox->addItem(Q(name));
   DeviceComboBox->setCurrentIndex(0);
   DeviceChanged(false);
 }
@@ -547,7 +551,7 @@ void TfrmEeprom::ApplyDeviceEepromSize(bool warn, bool ask) {
     return;
   }
   const QString file = FDefsFolder + item + ".qlk";
-  const TDeviceEeprom device = ReadDeviceEeprom(QStringToAnsi(file));
+  const TDeviceEeprom device = ReadDeviceEeprom(QStringToFileName(file));
   if (!device.Found) {
     if (warn) FPrompts->Warning("Definition file for " + QStringToAnsi(item) + " MCU was not found.");
     return;
@@ -555,7 +559,7 @@ void TfrmEeprom::ApplyDeviceEepromSize(bool warn, bool ask) {
   FImage->Device = QStringToAnsi(item);
   FImage->MinAddr = device.Valid ? device.MinAddr : 0;
   FImage->MaxAddr = device.Valid ? device.MaxAddr : -1;
-  const std::string name = QStringToAnsi(QFileInfo(file).fileName());
+  const std::string name = QStringToFileName(QFileInfo(file).fileName());
   const int64_t size = device.Size();
   if (size < 0) {
     if (warn)
@@ -678,12 +682,12 @@ void TfrmEeprom::FillClicked() {
 }
 
 void TfrmEeprom::LoadIntelHexFile(const QString& file) {
-  FImage->LoadIntelHexFile(QStringToAnsi(file));
+  FImage->LoadIntelHexFile(QStringToFileName(file));
   RefreshGrid();
 }
 
 void TfrmEeprom::LoadEedFileDispatcher(const QString& file) {
-  FImage->LoadEedFileDispatcher(QStringToAnsi(file));
+  FImage->LoadEedFileDispatcher(QStringToFileName(file));
   RefreshGrid();
 }
 
@@ -714,7 +718,7 @@ void TfrmEeprom::LoadClicked() {
   else if (ext == "hex" || ext == "ihex")
     LoadIntelHexFile(file);
   else if (ext == "txt") {
-    FImage->LoadTxtFile(QStringToAnsi(file));
+    FImage->LoadTxtFile(QStringToFileName(file));
     RefreshGrid();
   } else {
     FPrompts->Warning("Unknown file format.");
@@ -746,13 +750,13 @@ bool TfrmEeprom::SaveWithDialog() {
     if (!ext.isEmpty()) file += "." + ext;
   }
   if (QFileInfo::exists(file) &&
-      !FPrompts->OkCancel("File " + QStringToAnsi(file) + " already exists.\r\nOverwrite existing file?"))
+      !FPrompts->OkCancel("File " + QStringToFileName(file) + " already exists.\r\nOverwrite existing file?"))
     return false;
-  const std::string name = QStringToAnsi(file);
+  const std::string name = QStringToFileName(file);
   if (ext == "eed") return FImage->SaveToEedFile(name);
   if (ext == "hex" || ext == "ihex") return FImage->SaveToIntelHexFile(name);
   if (ext == "txt") return FImage->SaveToTxtFile(name);
-  FPrompts->Warning("Unknown file format: ." + QStringToAnsi(ext) + ".");
+  FPrompts->Warning("Unknown file format: ." + QStringToFileName(ext) + ".");
   return false;
 }
 

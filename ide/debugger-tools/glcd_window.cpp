@@ -24,6 +24,7 @@
 #include <filesystem>
 
 #include "ide/common/dialogs.h"
+#include "ide/common/file_names.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
 #include "platform/qt/form_storage.h"
@@ -176,7 +177,7 @@ void TNokiaGrid::keyPressEvent(QKeyEvent* event) {
 TfrmGlcdBmpEditor::TfrmGlcdBmpEditor(IDialogs* dialogs, QWidget* parent) : QWidget(parent), FDialogs(dialogs) {
   setObjectName("frmGlcdBmpEditor");
   ChooseFile = [this](const QString& title, const QString& filter, bool save) {
-    const QString folder = AnsiToQString(FPicturesFolder);
+    const QString folder = QPath(FPicturesFolder);
     return save ? QFileDialog::getSaveFileName(this, title, folder, filter)
                 : QFileDialog::getOpenFileName(this, title, folder, filter);
   };
@@ -410,7 +411,7 @@ void TfrmGlcdBmpEditor::BuildNokiaPage(QWidget* page) {
     for (int y = 0; y < TNokiaPicture::kHeight; ++y)
       for (int x = 0; x < TNokiaPicture::kWidth; ++x)
         dark[size_t(y * TNokiaPicture::kWidth + x)] = FNokia.Pixel(x, y) ? 1 : 0;
-    if (!SaveMonoBitmap(QStringToAnsi(chosen), TNokiaPicture::kWidth, TNokiaPicture::kHeight, dark) && FDialogs)
+    if (!SaveMonoBitmap(Path8(chosen), TNokiaPicture::kWidth, TNokiaPicture::kHeight, dark) && FDialogs)
       FDialogs->ShowError("Error", "Cannot create file \"" + chosen + "\".", QString());
   });
   NokiaChanged();
@@ -441,7 +442,7 @@ void TfrmGlcdBmpEditor::T6963SizeRadioGroupClick() {
   T6963Preview->setFixedSize(size.Width + 2, size.Height + 2);
   DrawPreview(T6963Preview, size.Width, size.Height, {}, false);
   std::error_code ec;
-  if (!size.File->text().isEmpty() && std::filesystem::exists(QStringToAnsi(size.File->text()), ec))
+  if (!size.File->text().isEmpty() && std::filesystem::exists(Path8(size.File->text()), ec))
     T6963LoadBMP(false, false);
 }
 
@@ -476,7 +477,7 @@ void TfrmGlcdBmpEditor::CopyView(QPlainTextEdit* view) {
 bool TfrmGlcdBmpEditor::LoadPicture(const std::string& path, bool fromDialog, TBitmapPicture& picture) {
   std::string error;
   if (!LoadBitmapFile(path, picture, error)) {
-    if (fromDialog) ShowMessage("Could not load: " + AnsiToQString(path));
+    if (fromDialog) ShowMessage("Could not load: " + QPath(path));
     return false;
   }
   if (!IsMonochrome(picture)) {
@@ -490,13 +491,13 @@ void TfrmGlcdBmpEditor::LoadBMPKS0108(bool fromDialog, bool invert) {
   if (FPicturesFolder.empty()) return;
   std::string path;
   if (fromDialog) {
-    path = QStringToAnsi(ChooseFile("Only monochromat bmp pictures suppoted", "Bitmaps (*.bmp)", false));
+    path = Path8(ChooseFile("Only monochromat bmp pictures suppoted", "Bitmaps (*.bmp)", false));
     if (!path.empty()) FKsInvert = false;
   } else {
     int w, h;
     if (ReadNumber(KS0108128x64Width, w) && ReadNumber(KS0108128x64Height, h) && w <= kKs0108Width &&
         h <= kKs0108Height)
-      path = QStringToAnsi(KS0108128x64FileName_Label->text());
+      path = Path8(KS0108128x64FileName_Label->text());
   }
   std::error_code ec;
   if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return;
@@ -510,8 +511,8 @@ void TfrmGlcdBmpEditor::LoadBMPKS0108(bool fromDialog, bool invert) {
   KS0108SizeRadioGroupClick();
   KS0108CopyCodeBtn->setEnabled(false);
   FKsPicture = path;
-  StatusPanel0->setText("File loaded: " + AnsiToQString(FileNameOf(path)));
-  KS0108128x64FileName_Label->setText(AnsiToQString(path));
+  StatusPanel0->setText("File loaded: " + QPath(FileNameOf(path)));
+  KS0108128x64FileName_Label->setText(QPath(path));
   KS0108128x64Width->setText(QString::number(picture.Width));
   KS0108128x64Height->setText(QString::number(picture.Height));
   FKsPixels = DarkPixels(picture);
@@ -526,12 +527,12 @@ void TfrmGlcdBmpEditor::T6963LoadBMP(bool fromDialog, bool invert) {
   const TT6963Size& size = T6963Size();
   std::string path;
   if (fromDialog) {
-    path = QStringToAnsi(ChooseFile("Only monochromat bmp pictures suppoted", "Bitmaps (*.bmp)", false));
+    path = Path8(ChooseFile("Only monochromat bmp pictures suppoted", "Bitmaps (*.bmp)", false));
     if (!path.empty()) FT6963Invert[size.Model] = false;
   } else {
     int w, h;
     if (ReadNumber(size.W, w) && ReadNumber(size.H, h) && w <= size.Width && h <= size.Height)
-      path = QStringToAnsi(size.File->text());
+      path = Path8(size.File->text());
   }
   std::error_code ec;
   if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return;
@@ -544,8 +545,8 @@ void TfrmGlcdBmpEditor::T6963LoadBMP(bool fromDialog, bool invert) {
   T6963PreviewCaption->setText(size.Caption);
   T6963CopyCodeBtn->setEnabled(false);
   FT6963Picture = path;
-  StatusPanel0->setText("File loaded: " + AnsiToQString(FileNameOf(path)));
-  size.File->setText(AnsiToQString(path));
+  StatusPanel0->setText("File loaded: " + QPath(FileNameOf(path)));
+  size.File->setText(QPath(path));
   size.W->setText(QString::number(picture.Width));
   size.H->setText(QString::number(picture.Height));
   FT6963Pixels = DarkPixels(picture);
@@ -571,7 +572,7 @@ void TfrmGlcdBmpEditor::WriteGenerated(const std::string& prefix, const std::str
   for (int i = 0; i < 3; ++i) {
     std::string text;
     if (!platform::ReadFileBytes(files[i], text)) {
-      if (FDialogs) FDialogs->ShowError("Error", "Cannot open file \"" + AnsiToQString(files[i]) + "\".", QString());
+      if (FDialogs) FDialogs->ShowError("Error", "Cannot open file \"" + QPath(files[i]) + "\".", QString());
       return;
     }
     views[i]->setPlainText(AnsiToQString(text).remove('\r'));
@@ -607,18 +608,18 @@ void TfrmGlcdBmpEditor::NokiaChanged() {
 }
 
 void TfrmGlcdBmpEditor::N3310LoadBMP(bool fromDialog) {
-  std::string path = fromDialog ? QStringToAnsi(ChooseFile(QString(), "Bitmaps (*.bmp)", false))
-                                : QStringToAnsi(N331084x48FileName_Label->text());
+  std::string path = fromDialog ? Path8(ChooseFile(QString(), "Bitmaps (*.bmp)", false))
+                                : Path8(N331084x48FileName_Label->text());
   std::error_code ec;
   if (!path.empty() && std::filesystem::is_regular_file(path, ec)) {
     TBitmapPicture picture;
     std::string error;
     if (LoadBitmapFile(path, picture, error)) {
       N3310PicName->setText(AnsiToQString(NokiaPictureName(path)));
-      N331084x48FileName_Label->setText(AnsiToQString(path));
+      N331084x48FileName_Label->setText(QPath(path));
       FNokia.Take(picture);
     } else if (fromDialog) {
-      ShowMessage("Could not load: " + AnsiToQString(path));
+      ShowMessage("Could not load: " + QPath(path));
     }
   }
   N3310CreateCode();
@@ -644,7 +645,7 @@ void TfrmGlcdBmpEditor::N3310CompilerRGClick() {
       FPicturesFolder + "Nokia3310_generated_" + Language(std::max(0, N3310CompilerRG->checkedId())) + "_Tavik.txt";
   std::string text;
   if (!platform::ReadFileBytes(file, text)) {
-    if (FDialogs) FDialogs->ShowError("Error", "Cannot open file \"" + AnsiToQString(file) + "\".", QString());
+    if (FDialogs) FDialogs->ShowError("Error", "Cannot open file \"" + QPath(file) + "\".", QString());
     return;
   }
   N3310Memo->setPlainText(AnsiToQString(text).remove('\r'));
@@ -710,13 +711,22 @@ const TStored kCaptions[] = {
     {"T6963240x64Height", "Caption"},          {"T6963240x64Width", "Caption"},
 };
 
+// The file name labels hold the file system's bytes, the others text.
+bool IsFileNameLabel(const TStored& s) { return std::string_view(s.Component).find("FileName") != std::string_view::npos; }
+QString StoredText(const TStored& s, const std::string& stored) {
+  return IsFileNameLabel(s) ? QPath(stored) : AnsiToQString(stored);
+}
+std::string StoredText(const TStored& s, const QString& shown) {
+  return IsFileNameLabel(s) ? Path8(shown) : QStringToAnsi(shown);
+}
+
 }  // namespace
 
 void TfrmGlcdBmpEditor::LoadSettings(const platform::TIniFile& ini) {
   platform::TFormStorage storage(const_cast<platform::TIniFile&>(ini), "frmGlcdBmpEditor\\");
   for (const TStored& s : kCaptions) {
     auto* label = findChild<QLabel*>(s.Component);
-    label->setText(AnsiToQString(storage.ReadString(s.Component, s.Property, QStringToAnsi(label->text()))));
+    label->setText(StoredText(s, storage.ReadString(s.Component, s.Property, StoredText(s, label->text()))));
   }
   auto restore = [&](QButtonGroup* group, const char* name) {
     const int index = storage.ReadInteger(name, "ItemIndex", group->checkedId());
@@ -739,7 +749,7 @@ void TfrmGlcdBmpEditor::LoadSettings(const platform::TIniFile& ini) {
 void TfrmGlcdBmpEditor::SaveSettings(platform::TIniFile& ini) const {
   platform::TFormStorage storage(ini, "frmGlcdBmpEditor\\");
   for (const TStored& s : kCaptions)
-    storage.WriteString(s.Component, s.Property, QStringToAnsi(findChild<QLabel*>(s.Component)->text()));
+    storage.WriteString(s.Component, s.Property, StoredText(s, findChild<QLabel*>(s.Component)->text()));
   storage.WriteInteger("KS0108LanguageRG", "ItemIndex", KS0108LanguageRG->checkedId());
   storage.WriteInteger("KS0108SizeRadioGroup", "ItemIndex", KS0108SizeRadioGroup->checkedId());
   storage.WriteInteger("T6963LanguageRG", "ItemIndex", T6963LanguageRG->checkedId());

@@ -23,6 +23,7 @@
 #include <algorithm>
 
 #include "ide/common/dialogs.h"
+#include "ide/common/file_names.h"
 #include "platform/ini.h"
 #include "platform/qt/form_storage.h"
 #include "platform/qt/qt_text.h"
@@ -247,22 +248,22 @@ void TfrmLcdCustomChar::Generate() {
 }
 
 void TfrmLcdCustomChar::Report(const std::string& error) {
-  if (FDialogs) FDialogs->ShowError("Error", AnsiToQString(error), QString());
-  else QMessageBox::critical(this, "Error", AnsiToQString(error));
+  if (FDialogs) FDialogs->ShowError("Error", TextForWindow(error), QString());
+  else QMessageBox::critical(this, "Error", TextForWindow(error));
 }
 
 void TfrmLcdCustomChar::Save() {
   const QString chosen = ChooseFile(true);
   if (chosen.isEmpty()) return;
   std::string error;
-  if (!FDots.Save(TLcdCustomChar::SaveName(QStringToAnsi(chosen)), error)) Report(error);
+  if (!FDots.Save(TLcdCustomChar::SaveName(Path8(chosen)), error)) Report(error);
 }
 
 void TfrmLcdCustomChar::Load() {
   const QString chosen = ChooseFile(false);
   if (chosen.isEmpty()) return;
   std::string error;
-  if (!FDots.Load(QStringToAnsi(chosen), error)) {
+  if (!FDots.Load(Path8(chosen), error)) {
     Report(error);
     return;
   }

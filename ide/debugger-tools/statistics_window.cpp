@@ -20,6 +20,7 @@
 
 #include "compiler/model/symbol_utils.h"
 #include "platform/qt/qt_files.h"
+#include "platform/qt/qt_file_names.h"
 #include "platform/qt/qt_text.h"
 
 namespace qb::ide {
@@ -140,7 +141,7 @@ TChartViewPng::TChartViewPng(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 void TChartViewPng::SetLabels() {
-  Chart->Footer = Q(ChartFooter(ProjectName, TimeText));
+  Chart->Footer = platform::MessageToQString(ChartFooter(ProjectName, TimeText));  // names a file
   Chart->update();
 }
 
@@ -334,7 +335,7 @@ void TStatsGeneratorAVR::RefreshAll() {
   FillCharts();
   LoadCallTree();
   Footer->setText("Project Name: " +
-                  Footer->fontMetrics().elidedText(Q(ProjectName), Qt::ElideLeft, 350) + "    Time: " + Q(TimeText));
+                  Footer->fontMetrics().elidedText(platform::FileNameToQString(ProjectName), Qt::ElideLeft, 350) + "    Time: " + Q(TimeText));
 }
 
 void TStatsGeneratorAVR::FillUsage() {
@@ -418,7 +419,7 @@ void TStatsGeneratorAVR::FillCharts() {
   for (const auto& c : charts) {
     c.chart->Bars = c.bars;
     c.chart->Title = c.title;
-    c.chart->Footer = Q(footer);
+    c.chart->Footer = platform::MessageToQString(footer);
     const TChartSize size = ChartSizeFor(static_cast<int>(c.bars.size()));
     c.chart->setMinimumHeight(size.Chart);
     c.chart->update();

@@ -30,12 +30,14 @@
 #include "ide/common/dialogs.h"
 #include "platform/ini.h"
 #include "platform/qt/form_storage.h"
+#include "platform/qt/qt_file_names.h"
 #include "platform/qt/qt_text.h"
 
 namespace qb::ide::tools {
 
 using platform::AnsiToQString;
 using platform::QStringToAnsi;
+using platform::QStringToFileName;
 
 namespace {
 
@@ -95,10 +97,8 @@ const QStringList kStored = {"SendEdit.text",
                              "AsciiEdit.value",
                              "RepeatSendingCheckBox.checked",
                              "RepeatAdvSpinEdit.value",
-                             "SendFileEdit.text",
                              "AddTimeSendCB.checked",
                              "AddTimeRcvCB.checked",
-                             "LogFileEdit.text",
                              "AppendToLogCheckbox.checked",
                              "BaudCombo.currentIndex",
                              "StopCombo.currentIndex",
@@ -375,7 +375,7 @@ TfrmTerminal::TfrmTerminal(IDialogs* dialogs, QWidget* parent)
   TimerRepeat->setSingleShot(true);
 
   TUartTerminal& t = *FTerminal;
-  t.OnMessage = [this](const std::string& m) { Message(Q(m)); };
+  t.OnMessage = [this](const std::string& m) { Message(platform::MessageToQString(m)); };
   t.ProcessEvents = [] { QApplication::processEvents(); };
   t.OnOpenChanged = [this](bool open) {
     SetSettingsEnabled(!open);
@@ -553,9 +553,9 @@ void TfrmTerminal::FlowChanged() {
 
 void TfrmTerminal::CheckFileNames() {
   SendFromFileBtn->setEnabled(SendFromFileBtn->text() == "Stop Sending" ||
-                              SendFileNameUsable(QStringToAnsi(SendFileEdit->text())));
+                              SendFileNameUsable(QStringToFileName(SendFileEdit->text())));
   LogToFileBtn->setEnabled(LogToFileBtn->text() == "Stop Logging" ||
-                           LogFileNameUsable(QStringToAnsi(LogFileEdit->text())));
+                           LogFileNameUsable(QStringToFileName(LogFileEdit->text())));
 }
 
 void TfrmTerminal::Connect() {
@@ -617,12 +617,12 @@ void TfrmTerminal::SendFromFileClick() {
     SendFileEdit->setEnabled(true);
     return;
   }
-  if (!SendFileNameUsable(QStringToAnsi(SendFileEdit->text())) || !FTerminal->Connected()) return;
+  if (!SendFileNameUsable(QStringToFileName(SendFileEdit->text())) || !FTerminal->Connected()) return;
   SendFromFileBtn->setText("Stop Sending");
   SendFileEdit->setEnabled(false);
   Guard([&] {
     ApplyChoices();
-    if (!FTerminal->SendFile(QStringToAnsi(SendFileEdit->text())))
+    if (!FTerminal->SendFile(QStringToFileName(SendFileEdit->text())))
       Message("Error: " + SendFileEdit->text() + " cannot be read.");
   });
   FTerminal->StopSending();
@@ -640,10 +640,10 @@ void TfrmTerminal::LogToFileClick() {
     CheckFileNames();
     return;
   }
-  if (!LogFileNameUsable(QStringToAnsi(LogFileEdit->text()))) return;
+  if (!LogFileNameUsable(QStringToFileName(LogFileEdit->text()))) return;
   LogToFileBtn->setText("Stop Logging");
   ApplyChoices();
-  FTerminal->StartLogging(QStringToAnsi(LogFileEdit->text()), AppendToLogCheckbox->isChecked());
+  FTerminal->StartLogging(QStringToFileName(LogFileEdit->text()), AppendToLogCheckbox->isChecked());
   AppendToLogCheckbox->setEnabled(false);
   LogFileEdit->setEnabled(false);
 }
@@ -729,6 +729,11 @@ void TfrmTerminal::CloseSession() {
 void TfrmTerminal::LoadSettings(const platform::TIniFile& ini) {
   platform::TFormStorage storage(const_cast<platform::TIniFile&>(ini), "frmTerminal\\");
   storage.RestoreProperties(this, kStored);
+  for (QLineEdit* edit : {SendFileEdit, LogFileEdit}) {
+    const std::string component = edit->objectName().toStdString();
+    if (ini.ValueExists("frmTerminal\\", component + "_text"))
+      edit->setText(platform::FileNameToQString(storage.ReadString(component, "text", "")));
+  }
   if (QAbstractButton* b = DataFormatGrp->button(storage.ReadInteger("DataFormatGrp", "ItemIndex", 0)))
     b->setChecked(true);
   if (QAbstractButton* b = NewLineRadioGroup->button(storage.ReadInteger("NewLineRadioGroup", "ItemIndex", 0)))
@@ -740,6 +745,9 @@ void TfrmTerminal::LoadSettings(const platform::TIniFile& ini) {
 void TfrmTerminal::SaveSettings(platform::TIniFile& ini) const {
   platform::TFormStorage storage(ini, "frmTerminal\\");
   storage.StoreProperties(this, kStored);
+  // The file names are the file system's bytes.
+  for (const QLineEdit* edit : {SendFileEdit, LogFileEdit})
+    storage.WriteString(edit->objectName().toStdString(), "text", QStringToFileName(edit->text()));
   storage.WriteInteger("DataFormatGrp", "ItemIndex", DataFormatGrp->checkedId());
   storage.WriteInteger("NewLineRadioGroup", "ItemIndex", NewLineRadioGroup->checkedId());
 }

@@ -33,6 +33,7 @@
 #include "ide/debugger-tools/core/watch_edit.h"
 #include "ide/debugger-tools/core/watch_file.h"
 #include "platform/qt/form_storage.h"
+#include "platform/qt/qt_file_names.h"
 #include "platform/qt/qt_text.h"
 
 namespace qb::ide {
@@ -485,14 +486,14 @@ void TfrmWatchValues::LoadWatchFile(const std::string& fileName) {
   Rebuild();
   UpdateActions();
   if (!ok) {
-    const QString text = "\"" + Q(fileName) + "\" could not be opened for reading.";
+    const QString text = "\"" + platform::FileNameToQString(fileName) + "\" could not be opened for reading.";
     FDialogs.ShowError("File not accessible for reading.", text, text);
   }
 }
 
 void TfrmWatchValues::SaveWatchFile(const std::string& fileName) {
   if (!qb::ide::SaveWatchFile(FTree, fileName))
-    FDialogs.ShowError("File not accessible for writing.", "\"" + Q(fileName) + "\" is not accessible for writing",
+    FDialogs.ShowError("File not accessible for writing.", "\"" + platform::FileNameToQString(fileName) + "\" is not accessible for writing",
                        "Check the file name and path.");
 }
 

@@ -12,13 +12,12 @@
 #include <filesystem>
 
 #include "ide/common/dialogs.h"
+#include "ide/common/file_names.h"
 #include "ide/projects/project.h"
 #include "platform/qt/qt_text.h"
 
 namespace qb::ide {
 
-using platform::AnsiToQString;
-using platform::QStringToAnsi;
 
 TfrmCleanStatus::TfrmCleanStatus(QWidget* parent) : QDialog(parent) {
   setObjectName("frmCleanStatus");
@@ -59,7 +58,7 @@ TfrmCleanProjectFolder::TfrmCleanProjectFolder(IDialogs& dialogs, TIdeProject* p
   buttons->addWidget(AdvGlowButton2);
   layout->addLayout(buttons);
   auto* statusBar = new QHBoxLayout;
-  StatusFolder = new QLabel(AnsiToQString(FFolder), this);
+  StatusFolder = new QLabel(QPath(FFolder), this);
   StatusFolder->setObjectName("StatusBar1Folder");
   StatusText = new QLabel(this);
   StatusText->setObjectName("StatusBar1Text");
@@ -122,7 +121,7 @@ void TfrmCleanProjectFolder::TakeResult(const TCleanScan& scan, bool deleteMode)
   HTMLTreeview1->setUpdatesEnabled(false);
   HTMLTreeview1->clear();
   for (const std::string& ext : scan.Extensions) {
-    auto* item = new QTreeWidgetItem(HTMLTreeview1, {AnsiToQString(ext)});
+    auto* item = new QTreeWidgetItem(HTMLTreeview1, {QPath(ext)});  // a part of file names
     const bool usual = IsDefaultCleanExtension(ext);
     QFont font = item->font(0);
     font.setBold(usual);
@@ -132,7 +131,7 @@ void TfrmCleanProjectFolder::TakeResult(const TCleanScan& scan, bool deleteMode)
   }
   HTMLTreeview1->setUpdatesEnabled(true);
   QStringList skipped;
-  for (const std::string& folder : scan.Unreadable) skipped.append("\"" + AnsiToQString(folder) + "\"");
+  for (const std::string& folder : scan.Unreadable) skipped.append("\"" + QPath(folder) + "\"");
   StatusText->setText(skipped.isEmpty() ? QString() : "Folder(s) not readable, skipped: " + skipped.join(", "));
   FStatus->statusLabel->setText(QString::number(count) + " file(s) was deleted.");
   if (deleteMode)
@@ -158,7 +157,7 @@ void TfrmCleanProjectFolder::Clean() {
     return;
   accept();
   std::vector<std::string> extensions;
-  for (const QString& ext : GetCheckedExtensions()) extensions.push_back(QStringToAnsi(ext));
+  for (const QString& ext : GetCheckedExtensions()) extensions.push_back(Path8(ext));
   FStatus->statusLabel->setText("Cleaning project files...");
   StartThread(true, std::move(extensions));
   if (ExecStatus)

@@ -19,6 +19,7 @@
 
 #include "ide/projects/project.h"
 #include "ide/common/dialogs.h"
+#include "ide/common/file_names.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_text.h"
 #include "platform/text.h"
@@ -473,7 +474,7 @@ void TfrmConfigs::ShowDesignerPage() {
 
 void TfrmConfigs::ShowMessages() {
   for (const auto& m : FConfig.Messages)
-    FDialogs.ShowError(AnsiToQString(m.Instruction), AnsiToQString(m.Content), AnsiToQString(m.Details));
+    FDialogs.ShowError(TextForWindow(m.Instruction), TextForWindow(m.Content), TextForWindow(m.Details));
   FConfig.Messages.clear();
 }
 

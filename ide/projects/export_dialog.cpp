@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "ide/common/dialogs.h"
+#include "ide/common/file_names.h"
 #include "ide/projects/project.h"
 #include "ide/projects/project_export.h"
 #include "platform/paths.h"
@@ -18,8 +19,6 @@
 
 namespace qb::ide {
 
-using platform::AnsiToQString;
-using platform::QStringToAnsi;
 
 TfrmExportProject::TfrmExportProject(IDialogs& dialogs, QWidget* parent) : QDialog(parent), FDialogs(dialogs) {
   setObjectName("frmExportProject");
@@ -67,7 +66,7 @@ TfrmExportProject::TfrmExportProject(IDialogs& dialogs, QWidget* parent) : QDial
     // The filter follows the extension of the active project's file.
     TIdeProject* project = ActiveProject ? ActiveProject() : nullptr;
     if (project) {
-      const QString ext = AnsiToQString(platform::ExtractFileExt(project->FileName)).mid(1);
+      const QString ext = QPath(platform::ExtractFileExt(project->FileName)).mid(1);
       FFilter = "Project Files(*." + ext + ")|*." + ext;
     }
     const QString file = OnBrowseProject ? OnBrowseProject(FFilter, AdvFileNameEdit2->text()) : QString();
@@ -80,7 +79,7 @@ TfrmExportProject::TfrmExportProject(IDialogs& dialogs, QWidget* parent) : QDial
 void TfrmExportProject::showEvent(QShowEvent* event) {
   FFilter = "quorBasic Project (*.qbpav)|*.qbpav";
   if (TIdeProject* project = ActiveProject ? ActiveProject() : nullptr) {
-    AdvFileNameEdit2->setText(AnsiToQString(project->FileName));
+    AdvFileNameEdit2->setText(QPath(project->FileName));
     AdvFileNameEdit2->setCursorPosition(int(AdvFileNameEdit2->text().size()));
   }
   QDialog::showEvent(event);
@@ -94,12 +93,12 @@ void TfrmExportProject::AdvGlowButton2Click() {
                        "Source/destination path can not be left blank.");
     return;
   }
-  const std::string projectFile = QStringToAnsi(projectText);
+  const std::string projectFile = Path8(projectText);
   if (!QFileInfo(projectText).isFile()) {
     FDialogs.ShowError("Project does not exists or project name is not valid.", "Please, select a valid project.", "");
     return;
   }
-  if (!ExportProject(projectFile, QStringToAnsi(destination))) return;
+  if (!ExportProject(projectFile, Path8(destination))) return;
   accept();
   FDialogs.ShowInfo("Project successfully exported!",
                     "You have successfully exported the project. All files from the project are now copied to \"" +
@@ -108,11 +107,11 @@ void TfrmExportProject::AdvGlowButton2Click() {
 }
 
 bool TfrmExportProject::ExportProject(const std::string& projectFile, const std::string& destination) {
-  const QString target = AnsiToQString(destination);
+  const QString target = QPath(destination);
   if (DestinationInsideProject(projectFile, destination)) {
     FDialogs.ShowError("Invalid path.", "Destination folder can not be inside the project folder.",
                        "Folder \"" + target + "\" lies inside the folder of " +
-                           AnsiToQString(platform::ExtractFileName(projectFile)) + ".");
+                           QPath(platform::ExtractFileName(projectFile)) + ".");
     return false;
   }
   if (ExportReplacesFiles(projectFile, destination) &&
@@ -124,7 +123,7 @@ bool TfrmExportProject::ExportProject(const std::string& projectFile, const std:
   std::string error;
   auto failed = [&] {
     FDialogs.ShowError("Project export failed.", "Failed to export project to \"" + target + "\"",
-                       AnsiToQString(error));
+                       TextForWindow(error));
     return false;
   };
   if (!PrepareExportDestination(destination, error)) return failed();

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "ide/common/dialogs.h"
+#include "ide/common/file_names.h"
 #include "ide/common/launcher.h"
 #include "ide/common/search_edit.h"
 #include "ide/projects/project.h"
@@ -282,7 +283,7 @@ void TfrmLibraryManager::Uninstallpackage1Click() {
   bool done = FCatalog->UninstallPackage(package, error);
   if (!done)
     FDialogs.ShowError("Error occured.", "An error occured while trying to remove the package " + quoted,
-                       AnsiToQString(error));
+                       TextForWindow(error));
   FillLibraryTree(false);
   if (done)
     FDialogs.ShowInfo("Package was successfully removed.", "Package was successfully removed.",

@@ -73,6 +73,7 @@ TfrmProjectExplorer::TfrmProjectExplorer(QWidget* parent) : QWidget(parent) {
   VirtualStringTree1->setMouseTracking(true);
   VirtualStringTree1->viewport()->installEventFilter(this);
   Model = new TBasicTreeModel(this);
+  Model->SetFileNameTexts(true);
   Model->SetImages({style()->standardIcon(QStyle::SP_DirIcon), style()->standardIcon(QStyle::SP_FileIcon)});
   VirtualStringTree1->setModel(Model);
   treeBackPanel = new QLabel(kNoProjects, FPanels);
@@ -88,6 +89,7 @@ TfrmProjectExplorer::TfrmProjectExplorer(QWidget* parent) : QWidget(parent) {
   StatusText->hide();
   layout->addWidget(StatusText);
   SearchBox = TSearchEdit::CreateFor(this, true, "Search Project Explorer", VirtualStringTree1, searchPanel);
+  SearchBox->SetFileNames(true);
 
   PopupMenu = new QMenu(this);
   auto action = [this](const char* name, const QString& caption) {

@@ -19,6 +19,7 @@
 
 #include "ide/common/search_edit.h"
 #include "ide/common/dialogs.h"
+#include "ide/common/file_names.h"
 #include "ide/common/launcher.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_text.h"
@@ -29,7 +30,6 @@ namespace qb::ide {
 
 namespace fs = std::filesystem;
 using platform::AnsiSameText;
-using platform::AnsiToQString;
 using platform::ExtractFileExt;
 using platform::ExtractFileName;
 using platform::ExtractFilePath;
@@ -81,6 +81,8 @@ QVariant TProjectTreeModel::data(const QModelIndex& index, int role) const {
     QString hint = NodeHint(index);
     return hint.isEmpty() ? QVariant() : QVariant(hint);
   }
+  // An in-place rename starts from the name shown.
+  if (role == Qt::EditRole) return TBasicTreeModel::data(index, Qt::DisplayRole);
   return TBasicTreeModel::data(index, role);
 }
 
@@ -88,7 +90,7 @@ QString TProjectTreeModel::NodeHint(const QModelIndex& index) const {
   TBasicNodeData* d = NodeData(index);
   const int depth = DepthOf(index);
   if (!d || (depth != 0 && depth != 2)) return {};
-  return QFile::decodeName(QByteArray::fromStdString(d->Folder + d->Text));  // a file name's bytes
+  return QPath(d->Folder + d->Text);
 }
 
 Qt::ItemFlags TProjectTreeModel::flags(const QModelIndex& index) const {
@@ -145,10 +147,12 @@ TfrmProjectManager::TfrmProjectManager(IDialogs& dialogs, ITaskDialog& taskDialo
   VirtualStringTreePM->setContextMenuPolicy(Qt::CustomContextMenu);
   FModel = new TProjectTreeModel(this);
   FModel->SetImages(TreeImages());
+  FModel->SetFileNameTexts(true);
   FModel->OnRename = [this](const QModelIndex& node, const QString& text) { return RenameProjectFile(node, text); };
   VirtualStringTreePM->setModel(FModel);
   layout->addWidget(VirtualStringTreePM);
   FSearch = TSearchEdit::CreateFor(this, true, "Search Project Manager", VirtualStringTreePM, searchPanel);
+  FSearch->SetFileNames(true);
   VirtualStringTreePM->setItemDelegate(new TSearchHighlightDelegate(
       [this] { return platform::QStringToAnsi(FSearch->text()); }, VirtualStringTreePM));
   VirtualStringTreePM->installEventFilter(this);
@@ -216,7 +220,7 @@ TfrmProjectManager::~TfrmProjectManager() {
 TIdeProject* TfrmProjectManager::OpenProject(const std::string& fileName, bool makeActive) {
   TIdeProject* project = FGroup.OpenProject(fileName, false);
   if (!project)
-    FDialogs.ShowError("Error opening project", AnsiToQString(FGroup.LastError()), QString());
+    FDialogs.ShowError("Error opening project", TextForWindow(FGroup.LastError()), QString());
   else if (makeActive)
     SetActiveProject(project);
   return project;
@@ -236,7 +240,7 @@ TIdeProject* TfrmProjectManager::OpenDesignerProject(const std::string& fileName
     const std::string error = designerProject->LastError().empty()
                                   ? "Project file \"" + fileName + "\" not found."
                                   : designerProject->LastError();
-    FDialogs.ShowError("Error opening project", AnsiToQString(error), QString());
+    FDialogs.ShowError("Error opening project", TextForWindow(error), QString());
     return nullptr;
   }
   TIdeProject* raw = designerProject.get();
@@ -299,7 +303,7 @@ bool TfrmProjectManager::SaveProject(TIdeProject& project) {
     RefreshProjectNode(&project, "");
     return true;
   }
-  FTaskDialog.Execute(tdbOK, 1, "Error saving project", QString(), AnsiToQString(error), QString(), QString(),
+  FTaskDialog.Execute(tdbOK, 1, "Error saving project", QString(), TextForWindow(error), QString(), QString(),
                       QString());
   return false;
 }
@@ -310,7 +314,7 @@ bool TfrmProjectManager::OpenProjectGroup(const std::string& fileName) {
   TProjectGroupFile file;
   std::string error;
   if (!ReadProjectGroupFile(fileName, file, error)) {
-    FDialogs.ShowError("Error opening project group", AnsiToQString(error), QString());
+    FDialogs.ShowError("Error opening project group", TextForWindow(error), QString());
     return false;
   }
   std::vector<std::string> missing;
@@ -324,7 +328,7 @@ bool TfrmProjectManager::OpenProjectGroup(const std::string& fileName) {
   if (!missing.empty()) {
     std::string names;
     for (const auto& m : missing) names += (names.empty() ? "" : "\n") + m;
-    FDialogs.ShowError("Project not found", AnsiToQString("These projects of the group could not be opened:\n" + names),
+    FDialogs.ShowError("Project not found", TextForWindow("These projects of the group could not be opened:\n" + names),
                        QString());
   }
   return true;
@@ -333,10 +337,10 @@ bool TfrmProjectManager::OpenProjectGroup(const std::string& fileName) {
 void TfrmProjectManager::CheckProjectFileChanged() {
   TIdeProject* p = FGroup.Active();
   if (!p || !FGroup.ProjectFileChanged()) return;
-  QString shortName = AnsiToQString(ExtractFileName(p->FileName));
+  QString shortName = QPath(ExtractFileName(p->FileName));
   int answer = FDialogs.ConfirmYesNo(
       "File \"" + shortName + "\" has changed",
-      "File \"" + AnsiToQString(p->FileName) + "\" has changed externally.\r\nDo you want to load new content?",
+      "File \"" + QPath(p->FileName) + "\" has changed externally.\r\nDo you want to load new content?",
       "Choose \"Yes\" to load new file content. Existing content will be lost.\n"
       "Choose \"No\" to keep current content and to ignore external changes.");
   if (answer == idYes) {
@@ -345,7 +349,7 @@ void TfrmProjectManager::CheckProjectFileChanged() {
     TIdeProject* fresh = FGroup.ReloadProject(p);
     if (!fresh) {
       AddProjectNode(p);
-      FDialogs.ShowError("Error opening project", AnsiToQString(FGroup.LastError()), QString());
+      FDialogs.ShowError("Error opening project", TextForWindow(FGroup.LastError()), QString());
     }
   } else {
     FGroup.AcceptProjectFileChange(*p);
@@ -575,19 +579,19 @@ void TfrmProjectManager::OpenNode(const QModelIndex& node) {
   }
   std::string file = FileOfNode(node);
   if (platform::DirectoryExists(file)) {
-    FLauncher.Launch(TLaunchKind::Folder, AnsiToQString(file));
+    FLauncher.Launch(TLaunchKind::Folder, QPath(file));
   } else if (platform::FileExists(file)) {
     if (IsEditableFile && IsEditableFile(file)) {
       if (OnOpenFile) OnOpenFile(file, false);
     } else {
       // Never run as a program: the desktop's handler after the question.
-      FLauncher.Launch(TLaunchKind::LocalFile, AnsiToQString(file));
+      FLauncher.Launch(TLaunchKind::LocalFile, QPath(file));
     }
   } else if (d->State == 2) {
     if (OnOpenFile) OnOpenFile(file, true);
   } else {
     int answer = FDialogs.AskWarning("File not found",
-                                     "File \"" + AnsiToQString(file) +
+                                     "File \"" + QPath(file) +
                                          "\" does not exists or it has been renamed. Would you like to remove it "
                                          "from project?",
                                      QString());
@@ -600,13 +604,13 @@ bool TfrmProjectManager::RenameProjectFile(const QModelIndex& node, const QStrin
   TIdeProject* project = ProjectOfNode(node);
   if (!d || !project || d->FullName.empty() || DepthOf(node) != 2) return false;
   TquorFileList* list = FileListOfKind(*project, TFolderKind(d->Kind));
-  std::string text = platform::QStringToAnsi(newText.trimmed());
+  std::string text = Path8(newText.trimmed());
   std::string ext = ExtractFileExt(d->Text);
   if (text.empty()) return false;
   if (!ext.empty() && text.find(ext) == std::string::npos) text += ext;
   std::string oldName = FileOfNode(node), newName = ExtractFilePath(oldName) + text;
   if (!list || !qb::ide::RenameProjectFile(*project, *list, oldName, newName)) {
-    FDialogs.ShowError("File not renamed", "File \"" + AnsiToQString(newName) + "\" already exists.", QString());
+    FDialogs.ShowError("File not renamed", "File \"" + QPath(newName) + "\" already exists.", QString());
     return false;
   }
   if (OnRenameEditor) OnRenameEditor(oldName, newName);
@@ -686,7 +690,7 @@ void TfrmProjectManager::KeyDown(QKeyEvent* event) {
       if (depth == 0) {
         TIdeProject* project = ProjectOfNode(node);
         int answer = FDialogs.AskYesNoCancel(
-            "Close project?", "Do you want to close a \"" + AnsiToQString(project->FileName) + "\"?",
+            "Close project?", "Do you want to close a \"" + QPath(project->FileName) + "\"?",
             "You are about to close selected project.");
         if (answer == idNo || answer == idCancel) break;
         if (OnCloseOneProject)

@@ -325,6 +325,13 @@ void TfrmProjectWizard::DrawSteps() {
 }
 
 void TfrmProjectWizard::NextClick() {
+  // Disabled while the step runs; a clicked Next keeps the focus, which the
+  // disabling handed on to Cancel (Enter on the next page would cancel).
+  const bool focused = Next_Bnt->hasFocus();
+  auto enable = [&] {
+    Next_Bnt->setEnabled(true);
+    if (focused) Next_Bnt->setFocus();
+  };
   Next_Bnt->setEnabled(false);
   const int page = ProjectWizard_Pager->currentIndex();
   bool stay = false;
@@ -336,12 +343,12 @@ void TfrmProjectWizard::NextClick() {
     } else {
       // A board the designer cannot use keeps the wizard open.
       const bool made = CreateProject();
-      Next_Bnt->setEnabled(true);
+      enable();
       if (made) accept();
       return;
     }
   }
-  Next_Bnt->setEnabled(true);
+  enable();
 }
 
 bool TfrmProjectWizard::DesignerProjectChosen() const {
@@ -472,7 +479,7 @@ bool TfrmProjectWizard::CreateProject() {
     std::string error;
     project = DesignerProjects.Create(FProjectFileName, FBoardFile, error);
     if (!project) {
-      FDialogs.ShowError("Cannot create project", platform::AnsiToQString(error), QString());
+      FDialogs.ShowError("Cannot create project", TextForWindow(error), QString());
       return false;
     }
     // The device's description comes from the compiler folder, which the

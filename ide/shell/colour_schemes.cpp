@@ -221,6 +221,8 @@ TColorSchemePage::TColorSchemePage(IDialogs* dialogs, std::function<void()> setM
   SynEdit1->SetHighlighter(FHighlighter.get());
   SynEdit1->Lines().SetText(kSampleProgram);
   SynEdit1->ActiveLine.Visible = true;
+  // The gutter in the scheme's gradient, as highlighted pages show it.
+  SynEdit1->Gutter.Gradient = true;
   SynEdit1->ActiveLine.Background = platform::clYellow;
   SynEdit1->ActiveLine.Foreground = platform::clNavy;
   SynEdit1->RightEdge.Position = 80;

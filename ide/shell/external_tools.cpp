@@ -4,10 +4,13 @@
 #include <QKeySequence>
 #include <QProcess>
 
+#include "platform/qt/qt_file_names.h"
 #include "platform/qt/qt_text.h"
 
 using qb::platform::AnsiToQString;
+using qb::platform::FileNameToQString;
 using qb::platform::QStringToAnsi;
+using qb::platform::QStringToFileName;
 
 namespace qb::ide {
 
@@ -65,8 +68,10 @@ void LoadToolList(const platform::TIniFile& ini, TToolList& tools) {
   if (count > kToolCount) count = kToolCount;
   for (int i = 0; i < count; ++i) {
     TTool& t = tools[size_t(i)];
-    t.FileName = AnsiToQString(ini.ReadString(kToolsSection, Std(Key("File", i)), ""));
-    t.Parameters = AnsiToQString(ini.ReadString(kToolsSection, Std(Key("Parameters", i)), ""));
+    // The program and its command line are the file system's bytes, as the
+    // program gets them; the name is text.
+    t.FileName = FileNameToQString(ini.ReadString(kToolsSection, Std(Key("File", i)), ""));
+    t.Parameters = FileNameToQString(ini.ReadString(kToolsSection, Std(Key("Parameters", i)), ""));
     t.ShortCut = uint16_t(ini.ReadInteger(kToolsSection, Std(Key("ShortCut", i)), 0));
     t.Name = AnsiToQString(ini.ReadString(kToolsSection, Std(Key("Name", i)), ""));
   }
@@ -76,8 +81,8 @@ void SaveToolList(platform::TIniFile& ini, const TToolList& tools) {
   ini.WriteInteger(kToolsSection, "Count", kToolCount);
   for (int i = 0; i < kToolCount; ++i) {
     const TTool& t = tools[size_t(i)];
-    ini.WriteString(kToolsSection, Std(Key("File", i)), Std(t.FileName));
-    ini.WriteString(kToolsSection, Std(Key("Parameters", i)), Std(t.Parameters));
+    ini.WriteString(kToolsSection, Std(Key("File", i)), QStringToFileName(t.FileName));
+    ini.WriteString(kToolsSection, Std(Key("Parameters", i)), QStringToFileName(t.Parameters));
     ini.WriteInteger(kToolsSection, Std(Key("ShortCut", i)), t.ShortCut);
     ini.WriteString(kToolsSection, Std(Key("Name", i)), Std(t.Name));
   }

@@ -42,6 +42,7 @@
 #include "ide/shell/build/options_dialog.h"
 #include "ide/shell/build/program_starter.h"
 #include "ide/common/dialogs.h"
+#include "ide/common/file_names.h"
 #include "ide/common/launcher.h"
 #include "ide/shell/convertor.h"
 #include "ide/editor/page/editor_page.h"
@@ -973,7 +974,8 @@ void TfrmMain::RestoreWorkspace() {
   for (const QFileInfo& fi : layouts.entryInfoList({"*.dat"}, QDir::Files, QDir::Name))
     if (!fi.completeBaseName().isEmpty()) names.append(fi.completeBaseName());
   ComboBox2->addItems(names);
-  QString last = AnsiToQString(FSettings.ReadString(kSettingsSection, "LastLayout", QStringToAnsi(ComboBox2->currentText())));
+  // A layout's name is its file's name.
+  QString last = QPath(FSettings.ReadString(kSettingsSection, "LastLayout", Path8(ComboBox2->currentText())));
   int index = ComboBox2->findText(last);
   if (index < 0) index = ComboBox2->findText("Default");
   ComboBox2->setCurrentIndex(index);
@@ -997,10 +999,10 @@ void TfrmMain::RestoreWorkspace() {
 
 void TfrmMain::OpenStartupFiles() {
   if (FArguments.isEmpty()) {
-    QString last = AnsiToQString(FSettings.ReadString(kSettingsSection, "Last Project", ""));
+    QString last = QPath(FSettings.ReadString(kSettingsSection, "Last Project", ""));  // a file name's bytes
     if (!last.isEmpty()) {
       if (!last.contains(':') && !QDir::isAbsolutePath(last))
-        last = QFileInfo(QString::fromStdString(FIdeFolder) + last).absoluteFilePath();
+        last = QFileInfo(QPath(FIdeFolder) + last).absoluteFilePath();
       if (QFileInfo(last).isFile()) {
         if (last.indexOf(".qbavgroup", 1, Qt::CaseSensitive) > 0)
           LoadProjectGroup(last);
@@ -1292,7 +1294,7 @@ void TfrmMain::StoreSettings() {
   FSettings.WriteInteger(kSettingsSection, "ComboBox1_ItemIndex", ComboBox1->currentIndex());
   MRUFiles.SaveTo(FSettings, kRecentFilesSection);
   MRUProjects.SaveTo(FSettings, kRecentProjectsSection);
-  FSettings.WriteString(kSettingsSection, "LastLayout", QStringToAnsi(ComboBox2->currentText()));
+  FSettings.WriteString(kSettingsSection, "LastLayout", Path8(ComboBox2->currentText()));
   int showCmd = isMaximized() ? 3 : (isMinimized() ? 2 : 1);
   QRect g = normalGeometry().isValid() ? normalGeometry() : geometry();
   FSettings.WriteInteger(kSettingsSection, "Left", g.x());

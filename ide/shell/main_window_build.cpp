@@ -22,6 +22,7 @@
 #include "ide/shell/build/options_dialog.h"
 #include "ide/shell/build/program_starter.h"
 #include "ide/common/dialogs.h"
+#include "ide/common/file_names.h"
 #include "ide/shell/main_window.h"
 #include "ide/shell/project_panel/project_panel.h"
 #include "platform/qt/qt_text.h"
@@ -99,7 +100,7 @@ void TfrmMain::CreateBuildWindows() {
   host.BootChoice = [this] { return BootChoice(); };
   host.Options = [this] { return frmOptions->BuildOptions(); };
   host.ShowError = [this](const std::string& i, const std::string& c, const std::string& d) {
-    FDialogs->ShowError(AnsiToQString(i), AnsiToQString(c), AnsiToQString(d));
+    FDialogs->ShowError(TextForWindow(i), TextForWindow(c), TextForWindow(d));
   };
   FBuildRoad = std::make_unique<TBuildRoad>(*FBuildStatus, std::move(host));
   FBuildRoad->SetIdeFolder(FIdeFolder);

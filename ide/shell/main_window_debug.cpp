@@ -418,11 +418,11 @@ bool TfrmMain::PrepareDebugger(TfrmEditor*& page) {
   sim.SetSearchPaths(&FDebug->SearchPaths);
   sim.SetBreakpointView(&FDebug->Breakpoints.Items());
   sim.SetErrorHandler([this](int32_t, const std::string& text) {
-    FDialogs->ShowError("Simulator", platform::AnsiToQString(text), "");
+    FDialogs->ShowError("Simulator", TextForWindow(text), "");
   });
   const std::string error = sim.LoadDebugFile(debugFile);
   if (!error.empty()) {
-    FDialogs->ShowError("File not accessible", "Debugger could not be started.", platform::AnsiToQString(error));
+    FDialogs->ShowError("File not accessible", "Debugger could not be started.", TextForWindow(error));
     return false;
   }
   if (!platform::SameText(sim.DeviceName, project->DeviceName)) {
@@ -827,7 +827,7 @@ int TfrmMain::LoadBreakpoints() {
       for (const TBreakPoint& b : loaded.Items)
         if (FDebug->Breakpoints.IndexOf(b.UnitName, b.Line) < 0) FDebug->Breakpoints.Add(b);
       if (!loaded.Error.empty())
-        FDialogs->ShowError("Breakpoints not loaded", platform::AnsiToQString(loaded.Error), "");
+        FDialogs->ShowError("Breakpoints not loaded", TextForWindow(loaded.Error), "");
       result = loaded.Items.empty() ? -1 : 0;
     }
   }

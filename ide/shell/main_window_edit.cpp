@@ -651,14 +651,14 @@ void TfrmMain::CreateEditTools() {
     std::string error;
     bool played = recorder.Play(*p->SrcEditor, error);
     QApplication::restoreOverrideCursor();
-    if (!played) FDialogs->ShowError("Macro not played", platform::AnsiToQString(error), "");
+    if (!played) FDialogs->ShowError("Macro not played", TextForWindow(error), "");
     FEditTools->UpdateActions();
     UpdatePageActions();
   });
   Bind("actDeleteMacro", [this] {
     editor::TfrmMacroEditor& list = *FEditTools->frmMacroEditor;
     if (list.SelectedRow() < 0) return;
-    const QString name = "\"" + platform::AnsiToQString(list.SelectedName()) + "\"";
+    const QString name = "\"" + QPath(list.SelectedName()) + "\"";
     if (FDialogs->ConfirmYesNo("Delete " + name + "?", "Do you want to delete " + name + "?",
                                "You are trying to delete existing macro. If you choose \"Yes\", the macro will be "
                                "permanently deleted. Choose \"No\" to keep the macro.") != idYes)
@@ -807,7 +807,7 @@ int TfrmMain::LoadBookmarks() {
   if (!loaded.Exists) return -1;
   for (const editor::TBookMark& mark : loaded.Items) window.AddLoaded(mark);
   if (!loaded.Error.empty())
-    FDialogs->ShowError("Bookmarks not loaded", platform::AnsiToQString(loaded.Error), "");
+    FDialogs->ShowError("Bookmarks not loaded", TextForWindow(loaded.Error), "");
   for (const TOpenEditor& e : std::as_const(FOpenEditors)) ApplyBookmarkMarks(e.Page);
   FEditTools->UpdateActions();
   return loaded.Items.empty() ? -1 : 0;

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "ide/common/dialogs.h"
+#include "ide/common/file_names.h"
 #include "ide/debugger-tools/eeprom_window.h"
 #include "ide/projects/project.h"
 #include "ide/projects/project_manager.h"
@@ -17,7 +18,6 @@
 namespace qb::ide {
 
 using platform::AnsiToQString;
-using platform::QStringToAnsi;
 
 namespace {
 
@@ -37,7 +37,7 @@ class TTaskPrompts final : public tools::IEepromPrompts {
   bool AbortIgnore(const std::string& text) override {
     TTaskQuestion q;
     q.Title = "Confirm";
-    q.Instruction = AnsiToQString(text);
+    q.Instruction = TextForWindow(text);
     q.CustomButtons = {{kAbort, "&Abort"}, {kIgnore, "&Ignore"}};
     return FDialog.Ask(q).Button == kIgnore;
   }
@@ -47,7 +47,7 @@ class TTaskPrompts final : public tools::IEepromPrompts {
   int Show(const std::string& text, uint8_t buttons, TTaskIcon icon, const QString& title) {
     TTaskQuestion q;
     q.Title = title;
-    q.Instruction = AnsiToQString(text);
+    q.Instruction = TextForWindow(text);
     q.Buttons = buttons;
     q.Icon = icon;
     return FDialog.Ask(q).Button;
@@ -87,10 +87,10 @@ void TfrmMain::SyncEepromEditor(bool full) {
   image.Interactive = IsPanelVisible("EEPROM_EDIT");
   TIdeProject* project = GetActiveProject();
   if (full) {
-    editor.FDefsFolder = AnsiToQString(FIdeFolder) + "Defs/";
+    editor.FDefsFolder = QPath(FIdeFolder) + "Defs/";
     editor.FillDeviceList();
     if (project)
-      editor.SetFileDialogDefaults(AnsiToQString(project->ProjectFolder), AnsiToQString(project->FileName));
+      editor.SetFileDialogDefaults(QPath(project->ProjectFolder), QPath(project->FileName));
   }
   if (project) {
     if (full || !platform::AnsiSameText(image.Device, project->DeviceName)) {
@@ -108,7 +108,7 @@ void TfrmMain::SyncEepromEditor(bool full) {
         project->SetUseEeprom(true);
         image.ProjectEepromFile = first;
         // The device's EEPROM section gave the grid its size.
-        if (image.Size() > 0) editor.LoadIntelHexFile(AnsiToQString(first));
+        if (image.Size() > 0) editor.LoadIntelHexFile(QPath(first));
       } else {
         project->EepromDefinition.clear();
         project->SetUseEeprom(false);
@@ -138,8 +138,7 @@ void TfrmMain::EepromFileChosen() {
 void TfrmMain::LoadSavedProjectEeprom() {
   TIdeProject* project = GetActiveProject();
   if (!project || !FEepromEditor || !project->UseEeprom || project->EepromFiles.Count() > 0) return;
-  if (QFileInfo::exists(AnsiToQString(project->EepromFile)))
-    FEepromEditor->LoadEedFileDispatcher(AnsiToQString(project->EepromFile));
+  if (QFileInfo::exists(QPath(project->EepromFile))) FEepromEditor->LoadEedFileDispatcher(QPath(project->EepromFile));
 }
 
 }  // namespace qb::ide

@@ -71,9 +71,12 @@ int AskSave(IChoiceDialog& dialog, const QString& title, const QString& content)
   return dialog.Ask(question).Button;
 }
 
+// The name the save dialog proposes for a group that has no file yet.
+constexpr const char* kNewGroupName = "ProjectGroup1.qbavgroup";
+
 int AskSaveGroup(IChoiceDialog& dialog, const std::string& groupFile) {
-  return AskSave(dialog, "Save Project Group",
-                 QString("Do you want to save changes to project group \"%1\"?").arg(ShortName(groupFile)));
+  const QString name = groupFile.empty() ? QString(kNewGroupName) : ShortName(groupFile);
+  return AskSave(dialog, "Save Project Group", QString("Do you want to save changes to project group \"%1\"?").arg(name));
 }
 
 constexpr const char* kProjectFilter = "quorBasic Project (*.qbpav)|*.qbpav";
@@ -982,7 +985,7 @@ int TfrmMain::LoadProjectGroup(const QString& fileName) {
 int TfrmMain::SaveProjectGroup() {
   std::string name = FProjectManager->Group().GroupFileName();
   if (name.empty()) {
-    TFileDialogResult r = FFileDialogs->SaveFile("ProjectGroup1.qbavgroup", kGroupFilter, 1, FCurrentFolder);
+    TFileDialogResult r = FFileDialogs->SaveFile(kNewGroupName, kGroupFilter, 1, FCurrentFolder);
     if (!r.Accepted || r.FileNames.isEmpty()) return 1;
     QFileInfo info(r.FileNames.first());
     name = Path8(info.absolutePath() + "/" + info.completeBaseName() + ".qbavgroup");

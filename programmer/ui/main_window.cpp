@@ -26,6 +26,7 @@
 #include <unistd.h>
 #include <filesystem>
 
+#include "platform/qt/qt_file_names.h"
 #include "platform/qt/qt_text.h"
 #include "programmer/core/forms/device_form.h"
 #include "programmer/ui/device_form_view.h"
@@ -416,8 +417,9 @@ void TForm_MAIN::BuildMenus() {
 
 void TForm_MAIN::Refresh() {
   setWindowTitle(AnsiToQString(model_.Caption()));
-  StatusFileC[0]->setText(AnsiToQString(model_.CodeFilePanel()));
-  StatusFileD->setText(AnsiToQString(model_.DataFilePanel()));
+  // The panels and the history name files as the file system has them.
+  StatusFileC[0]->setText(platform::MessageToQString(model_.CodeFilePanel()));
+  StatusFileD->setText(platform::MessageToQString(model_.DataFilePanel()));
   {
     const QSignalBlocker block(ComboBox_MPU);
     const auto& items = model_.DeviceItems();
@@ -445,7 +447,7 @@ void TForm_MAIN::Refresh() {
     for (int n = 1; n <= kHistorySize; ++n) {
       QAction* a = actions[static_cast<std::size_t>(n - 1)];
       const std::string text = model_.HistoryMenuText(code, n);
-      a->setText(AnsiToQString(text));
+      a->setText(platform::MessageToQString(text));
       a->setVisible(!text.empty());
     }
   }
@@ -454,9 +456,9 @@ void TForm_MAIN::Refresh() {
 
 void TForm_MAIN::RefreshStatus() {
   const TProgrammerState& s = model_.State();
-  Status[0]->setText(AnsiToQString(s.StatusPanel[0]));
-  Status[1]->setText(AnsiToQString(s.StatusPanel[1]));
-  Status[2]->setText(AnsiToQString(s.StatusPanel[2]));
+  Status[0]->setText(platform::MessageToQString(s.StatusPanel[0]));
+  Status[1]->setText(platform::MessageToQString(s.StatusPanel[1]));
+  Status[2]->setText(platform::MessageToQString(s.StatusPanel[2]));
   Label_PROGRESS->setVisible(s.ProgressVisible);
   Gauge->setVisible(s.ProgressVisible);
 }

@@ -5,12 +5,13 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 
+#include "platform/qt/qt_file_names.h"
 #include "platform/qt/qt_text.h"
 
 namespace qb::programmer::ui {
 
 QString MessageText(const std::string& text) {
-  QString t = platform::AnsiToQString(text);
+  QString t = platform::MessageToQString(text);  // file names in it are the file system's bytes
   t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   return t;
 }

@@ -256,6 +256,38 @@ TEST_F(BootWindow, OfTwoDroppedHexFilesTheFirstExistingOneOpens) {
   EXPECT_EQ(window->StatusPanelText(), ": " + QString::fromStdString(first));
 }
 
+// HEX files in a folder whose name holds letters beyond ASCII (and beyond
+// the 8-bit code page): chosen in the dialog or dropped, they open, and the
+// history and the status name them as they are.
+TEST_F(BootWindow, HexFilesInAFolderBeyondAscii) {
+  const std::filesystem::path dir = "Proj \xC3\xA4\xC3\xB6\xC3\xBC \xD0\xB6";  // "äöü", Cyrillic "ж"
+  std::filesystem::create_directories(folder / dir);
+  const std::string first = HexFile((dir / "first.hex").string(), Pattern(20));
+  const std::string second = HexFile((dir / "second.hex").string(), Pattern(30));
+  auto U = [](const std::string& bytes) { return QString::fromUtf8(bytes.c_str()); };
+  auto window = MakeWindow();
+  QTest::mouseClick(window->ButtonConnect, Qt::LeftButton);
+  ASSERT_EQ(window->Engine().State(), TBootState::Connected);
+
+  dialogs.NextFile = U(first);
+  QTest::mouseClick(window->ButtonOpenHex, Qt::LeftButton);
+  EXPECT_EQ(Last(*window), "Opened: " + U(first));
+  ASSERT_TRUE(window->Engine().ImageLoaded());
+  EXPECT_EQ(window->Engine().HexImage()->Data.size(), 20u);
+  EXPECT_EQ(window->StatusPanelText(), ": " + U(first));
+  EXPECT_EQ(window->StatusPanel->toolTip(), U(first));
+
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(U(second))});
+  QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window.get(), &enter);
+  QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window.get(), &drop);
+  EXPECT_EQ(Last(*window), "Opened: " + U(second));
+  EXPECT_EQ(window->Engine().HexImage()->Data.size(), 30u);
+  EXPECT_TRUE(messages.Errors.empty());
+}
+
 TEST_F(BootWindow, PortRateAndFlowControlComeBackAfterARestart) {
   {
     auto window = MakeWindow();

@@ -261,6 +261,22 @@ TEST_F(MainWindowDesignerTest, ANeverSavedDesignerProjectDoesNotLoadItsDesign) {
   EXPECT_EQ(Spy->CountOf("load PNRA from file"), 1u);
 }
 
+// A designer project in a folder whose name holds letters beyond ASCII
+// opens as a designer project, with its design.
+TEST_F(MainWindowDesignerTest, ADesignerProjectInAFolderBeyondAsciiLoadsItsDesign) {
+  TfrmMain& main = Start();
+  const std::filesystem::path folder = FRoot / "Demo \xC3\xA4\xC3\xB6\xC3\xBC";  // "äöü"
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(std::filesystem::path(QString(DesignerProject()).toStdString()).parent_path() / "Demo.pnra",
+                             folder / "Demo.pnra");
+  test::WriteAll(folder / "Demo.qbpav",
+                 "[DEVICE]\r\nName=ATmega2560\r\nClock=16000000\r\n[FILES]\r\nCount=0\r\n[PNRA]\r\nFile=Demo.pnra\r\n");
+  ASSERT_EQ(main.OpenDesignerProjectFile(QString::fromUtf8((folder / "Demo.qbpav").c_str())), 0);
+  EXPECT_NE(dynamic_cast<qb::designer::TProjectPNRA*>(main.GetActiveProject()), nullptr);
+  EXPECT_GE(Spy->CountOf("load PNRA from file"), 1u);
+  EXPECT_TRUE(main.Action("actShowDesign")->isEnabled());
+}
+
 TEST_F(MainWindowDesignerTest, GenerateWritesTheModulesOfTheGenericBoardDesign) {
   TfrmMain& main = Start();
   ASSERT_EQ(main.OpenDesignerProjectFile(GenericBoardProject()), 0);

@@ -19,12 +19,15 @@ using namespace qb::ide;
 // A programmer installation: the fake as program, a settings folder with
 // "MCU Settings.INI", both named in a registry file.
 struct TProgrammer {
-  fs::path Root = ScratchFolder("branwick");
-  fs::path Program = Root / "bin" / "Branwick";
-  fs::path Settings = Root / "settings" / "MCU Settings.INI";
-  fs::path Record = Root / "Branwick.txt";
+  fs::path Root;
+  fs::path Program, Settings, Record;
   TConfigBits Bits;
-  TProgrammer(TIdeProject& project) {
+  // `folder`: the installation's folder inside the scratch folder.
+  explicit TProgrammer(TIdeProject& project, const std::string& folder = "")
+      : Root(ScratchFolder("branwick") / folder),
+        Program(Root / "bin" / "Branwick"),
+        Settings(Root / "settings" / "MCU Settings.INI"),
+        Record(Root / "Branwick.txt") {
     fs::create_directories(Program.parent_path());
     fs::copy_file(QB_FAKE_TOOL, Program);
     WriteAll(Settings, "[Form_ATMEGA16]\r\nOwnKey=1\r\n[Form_ATTINY85]\r\nX=1\r\n");
@@ -105,6 +108,53 @@ TEST(ProgramStart, BuildAndProgramHandsTheFusesAndTheHexToTheProgrammer) {
             (std::vector<std::string>{"-w", "-fC" + f.S.P.HexFile, "-FUSE:0xDBC1", "-pATMEGA16"}));
   ::unsetenv("QB_FAKE_COPY");
   ::unsetenv("QB_FAKE_RECORD_DIR");
+}
+
+// A project, a programmer and an IDE folder whose names hold letters beyond
+// ASCII and blanks: the programmer and the bootloader are found, and get
+// every file name as the file system's bytes.
+TEST(ProgramStart, FileNamesReachProgrammerAndBootloaderAsTheirBytes) {
+  const std::string wide = "\xC3\xA4\xC3\xB6\xC3\xBC";  // "äöü" in UTF-8
+  TRoadFixture f("ATMEGA16A", {{"main " + wide + ".qbas", "x"}}, "Proj " + wide);
+  TProgrammer prog(f.S.P, "Branwick " + wide);
+  const fs::path ide = ScratchFolder("idefolder") / ("IDE " + wide);
+  fs::create_directories(ide / "Tools/quorBootloader");
+  fs::copy_file(QB_FAKE_TOOL, ide / "Tools/quorBootloader/quorBootloader");
+  const std::string saved = platform::IdeFolder();
+  platform::SetIdeFolder(ide.string() + "/");
+  TRecordingDialogs dialogs;
+  TProgramStarter starter(dialogs);
+  ::unsetenv("QB_FAKE_RECORD");
+  ::setenv("QB_FAKE_RECORD_DIR", prog.Root.c_str(), 1);
+  WriteScript(f.Script, {Msg("139\t0\t \tok")});
+  WriteAll(f.S.P.HexFile, ":00000001FF\r\n");
+  f.S.P.SetUseEeprom(true);
+  f.S.P.SetModified(false);
+  EXPECT_EQ(BuildAndProgram(*f.Road, starter, f.S.P, prog.Bits, true, "ATMEGA16A"), 0);
+  EXPECT_TRUE(starter.StartBootloader(&f.S.P));
+  const std::string folder = f.S.Root.string();
+  ASSERT_NE(folder.find("/Proj " + wide), std::string::npos);
+  struct Row {
+    const char* Program;
+    std::vector<std::string> Arguments;
+  };
+  const Row rows[] = {
+      {"Branwick",
+       {"-w", "-fC" + folder + "/demo.hex", "-fD" + folder + "/demo.ihex", "-FUSE:0xDBC1", "-Q", "-pATMEGA16"}},
+      {"quorBootloader", {"ATMEGA16A", folder + "/demo.hex"}},
+  };
+  for (const Row& row : rows) {
+    const fs::path record = prog.Root / (std::string(row.Program) + ".txt");
+    ASSERT_TRUE(WaitForFile(record)) << row.Program;
+    const std::string text = ReadAll(record);
+    std::vector<std::string> args = Lines(text.substr(0, text.find("--copy--")));
+    ASSERT_FALSE(args.empty()) << row.Program;
+    args.erase(args.begin());  // the current folder
+    EXPECT_EQ(args, row.Arguments) << row.Program;
+  }
+  EXPECT_TRUE(dialogs.Calls.empty());
+  ::unsetenv("QB_FAKE_RECORD_DIR");
+  platform::SetIdeFolder(saved);
 }
 
 TEST(ProgramStart, UnsupportedDeviceOrMissingProgrammerStartsNothing) {

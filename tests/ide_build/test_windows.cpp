@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 
 #include "ide/shell/build/options_dialog.h"
+#include "ide/shell/colour_schemes.h"
 #include "road_fixture.h"
 
 namespace qb::test {
@@ -159,6 +160,27 @@ TEST(OptionsDialog, ChangesAreAppliedStoredAndRestored) {
   TfrmOptions third(again, &dialogs);
   third.RestoreSettings();
   EXPECT_FALSE(third.LoadLastProject());
+}
+
+// A colour scheme whose name holds letters beyond ASCII: Options shows it
+// chosen, and the name it hands on finds the scheme's file.
+TEST(OptionsDialog, ASchemeNamedBeyondAsciiIsFoundAgain) {
+  const std::string name = "Dunkel \xC3\xA4\xC3\xB6\xC3\xBC";  // "äöü" in UTF-8
+  const fs::path folder = ScratchFolder("opts");
+  WriteAll(folder / "quorDream.col", "[Identifier]\r\nForeground=0\r\n");
+  WriteAll(folder / (name + ".col"), "[Identifier]\r\nForeground=255\r\n");
+  platform::TIniFile ini((folder / "Settings.ini").string());
+  ini.WriteString("frmOptions2", "cbColorScheme_ItemIndex", name);
+  TRecordingDialogs dialogs;
+  TfrmOptions d(ini, &dialogs);
+  d.SetIdeFolder(folder.string());
+  EXPECT_EQ(d.ColorPage()->SchemeName(), QString::fromUtf8(name.c_str()));
+  EXPECT_EQ(d.SchemeName(), name);
+  d.ApplySettings();
+  EXPECT_EQ(d.SchemeName(), name);
+  EXPECT_EQ(ini.ReadString("frmOptions2", "cbColorScheme_ItemIndex", ""), name);
+  EXPECT_TRUE(fs::exists(folder / (d.SchemeName() + ".col")));
+  EXPECT_TRUE(dialogs.Calls.empty());
 }
 
 TEST(MessagesWindow, FiltersColoursDoubleClickAndCopy) {

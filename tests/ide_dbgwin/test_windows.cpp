@@ -376,6 +376,12 @@ TEST_F(BreakpointsWindowTest, TheFirstClickOnFileNameSortsDescendingIgnoringCase
   EXPECT_EQ(Texts(1), (std::vector<std::string>{"C.qbas", "b.qbas", "a.qbas"}));
 }
 
+TEST_F(BreakpointsWindowTest, FileNamesBeyondAsciiShowAsTheyAre) {
+  const std::string name = "/home/u/Proj \xC3\xA4\xC3\xB6\xC3\xBC/main.qbas";  // "äöü"
+  model.Toggle(name, 3);
+  EXPECT_EQ(List().topLevelItem(0)->text(1), QString::fromUtf8(name.c_str()));
+}
+
 TEST_F(BreakpointsWindowTest, DoubleClickOpensAndDeleteAsksTheMainWindow) {
   model.Toggle("main.qbas", 4);
   std::vector<int64_t> opened;

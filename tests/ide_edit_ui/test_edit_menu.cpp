@@ -325,6 +325,26 @@ TEST_F(EditMenuTest, MacrosNamesRecordingPlaybackRenameAndDelete) {
   for (QLineEdit* editor : list.JvListView1->findChildren<QLineEdit*>()) EXPECT_FALSE(editor->isVisible());
 }
 
+// A macro's name is its file's name: letters beyond ASCII (and beyond the
+// 8-bit code page) show as they are, and a rename renames the file.
+TEST_F(EditMenuTest, MacroNamesBeyondAsciiAreTheirFilesNames) {
+  const std::string name = "M\xC3\xA4kro \xD0\xB6", renamed = "Neu \xC3\xA4\xC3\xB6\xC3\xBC";  // "Mäkro ж"
+  fs::create_directories(FConfig / "Macros");
+  std::ofstream(FConfig / "Macros" / (name + ".mac"), std::ios::binary) << "QBMACRO 1\r\n";
+  Start();
+  editor::TfrmMacroEditor& list = *Tools().frmMacroEditor;
+  ASSERT_EQ(list.JvListView1->count(), 1);
+  EXPECT_EQ(list.JvListView1->item(0)->text(), QString::fromUtf8(name.c_str()));
+  EXPECT_EQ(list.Names(), std::vector<std::string>{name});
+  list.JvListView1->item(0)->setText(QString::fromUtf8(renamed.c_str()));
+  EXPECT_TRUE(fs::exists(FConfig / "Macros" / (renamed + ".mac")));
+  EXPECT_FALSE(fs::exists(FConfig / "Macros" / (name + ".mac")));
+  list.JvListView1->setCurrentRow(0);
+  Dialogs.Answer(idNo);
+  Trigger("actDeleteMacro");
+  EXPECT_EQ(Dialogs.Shown().back().Instruction, QString::fromUtf8(("Delete \"" + renamed + "\"?").c_str()));
+}
+
 TEST_F(EditMenuTest, BookmarksFollowLinesPagesEditsAndTheFile) {
   TfrmMain& main = Start();
   TfrmEditor* a = Open(File("a.qbas", "one\r\ntwo\r\nthree\r\nfour\r\nlast"));
@@ -506,6 +526,42 @@ TEST_F(EditMenuTest, FindInFilesShowsRowsCountsAndLiteralPreview) {
   Trigger("actFindInFiles");
   EXPECT_EQ(LastError()->Instruction, "Text to find not specified");
   EXPECT_TRUE(Script.empty());
+}
+
+// Folder and mask are file names: a mask whose extension has letters beyond
+// ASCII finds its file in a folder of such a name, and both histories come back as
+// they were typed (also letters beyond the 8-bit code page).
+TEST_F(EditMenuTest, FindInFilesTakesFolderAndMaskAsFileNames) {
+  Start();
+  const std::string wide = "\xC3\xA4\xC3\xB6\xC3\xBC";  // "äöü"
+  const fs::path tree = FFiles / ("Proj " + wide + " \xD0\xB6");
+  fs::create_directories(tree);
+  std::ofstream(tree / ("Datei." + wide), std::ios::binary) << "needle\r\n";
+  std::ofstream(tree / "other.txt", std::ios::binary) << "needle\r\n";
+  const QString folder = QString::fromUtf8((tree.string() + "/").c_str());
+  const QString mask = QString::fromUtf8(("*." + wide).c_str());
+  Script.push_back([&](QDialog& d) {
+    auto& f = dynamic_cast<editor::TfrmFindInFiles&>(d);
+    f.SetTextToFind("needle");
+    f.SetWhereToSearch(2);
+    f.ComboBoxPath->setEditText(folder);
+    f.ComboBoxMask->setEditText(mask);
+    f.CheckBox5->setChecked(false);
+    f.ButtonOkClick();
+    return f.result();
+  });
+  Trigger("actFindInFiles");
+  editor::TfrmFindResults& results = *Tools().frmFindResults;
+  results.WaitForSearch();
+  EXPECT_EQ(results.ResultCount(), 1);
+  editor::TfrmFindInFiles& f = *Tools().frmFindInFiles;
+  const std::string options = (FFiles / "find.ini").string();
+  f.StoreOptions(options);
+  f.ComboBoxPath->clear();
+  f.ComboBoxMask->clear();
+  f.RestoreOptions(options);
+  EXPECT_EQ(f.ComboBoxPath->itemText(0), folder);
+  EXPECT_EQ(f.ComboBoxMask->itemText(0), mask);
 }
 
 TEST_F(EditMenuTest, AProjectsBookmarksLoadWhenItOpensAndAreWrittenWithIt) {

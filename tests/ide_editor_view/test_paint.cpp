@@ -94,6 +94,39 @@ TEST(PaintGutter, IntenseModeDashesDotsAndNumbers) {
   EXPECT_GT(CountOther(img, area(5), gutter), 8);
 }
 
+// The border line beside the gutter takes the text area's colour (a dark
+// scheme gets no white line); the outer line is the gutter's plain colour,
+// or with a gradient what the gutter painted there; a border colour of its
+// own stays.
+TEST(PaintGutter, BorderTakesTheTextAreasColour) {
+  constexpr TSynColor kDark = 0x1E1E1E, kDarkGutter = 0x282828, kOwn = 0x0000FF;
+  struct Case {
+    const char* What;
+    bool Gradient;
+    TSynColor Border;
+    TSynColor Inner, Outer;
+  } cases[] = {
+      {"plain gutter", false, syncolor::clWindow, kDark, kGutter},
+      {"gradient gutter", true, syncolor::clWindow, kDark, kDarkGutter},
+      {"a border colour of its own", true, kOwn, kOwn, kDarkGutter},
+  };
+  for (const Case& c : cases) {
+    ViewFixture f(10);
+    f.ed->Color = kDark;
+    f.ed->FontColor = kWhite;
+    f.ed->Gutter.Gradient = c.Gradient;
+    // As a colour scheme sets them: the folder bar in the gradient's end colour.
+    f.ed->Gutter.GradientStartColor = f.ed->Gutter.GradientEndColor = kDarkGutter;
+    f.ed->CodeFolding.FolderBarColor = kDarkGutter;
+    f.ed->Gutter.BorderColor = c.Border;
+    f.ed->GutterChanged();
+    const QImage img = f.Render();
+    const int y = f.RowTop(3) + 1;
+    EXPECT_EQ(img.pixelColor(f.Gw() - 2, y), Rgb(c.Inner)) << c.What;
+    EXPECT_EQ(img.pixelColor(f.Gw() - 1, y), Rgb(c.Outer)) << c.What;
+  }
+}
+
 TEST(PaintGutter, NumbersSkipTheHiddenLinesOfACollapsedRegion) {
   ViewFixture f(20);
   f.SetRegions({{3, 7, false}});

@@ -28,8 +28,8 @@ using qb::test::ReadAll;
 using qb::test::WriteAll;
 
 // A definitions folder: 1024 bytes, an unsupported 1000, no EEPROM, 256.
-std::filesystem::path Defs() {
-  const auto dir = qb::test::ScratchFolder("defs");
+std::filesystem::path Defs(const std::string& folder = "") {
+  const auto dir = qb::test::ScratchFolder("defs") / folder;
   WriteAll(dir / "Chip1k.qlk", "<MCU><EEPROM><MIN_ADDR>0</MIN_ADDR><MAX_ADDR>1023</MAX_ADDR></EEPROM></MCU>");
   WriteAll(dir / "Chip999.qlk", "<MCU><EEPROM><MIN_ADDR>0</MIN_ADDR><MAX_ADDR>999</MAX_ADDR></EEPROM></MCU>");
   WriteAll(dir / "NoEeprom.qlk", "<MCU></MCU>");
@@ -210,6 +210,44 @@ TEST(EepromWindow, SaveQuestionAndFileForms) {
   w.Form.FileDialog = [&](bool, int&) { return QString::fromStdString((dir / "in.bin").string()); };
   w.Form.EEPROMFileLoadButton->click();
   EXPECT_TRUE(Asked(w.Prompts, "No such file was found."));
+}
+
+// Folders whose names hold letters beyond ASCII: the device descriptions
+// are found, an .eed file is saved and opened again, and the messages name
+// the file as it is.
+TEST(EepromWindow, FilesInAFolderBeyondAscii) {
+  const std::string wide = "\xC3\xA4\xC3\xB6\xC3\xBC";  // "äöü" in UTF-8
+  Window w(Defs("Defs " + wide));
+  Choose(w.Form.DeviceComboBox, "Chip1k");
+  EXPECT_EQ(w.Form.EEPROMSizeComboBox->currentText(), "1024");
+  EXPECT_TRUE(w.Prompts.Messages.empty());
+  const auto dir = qb::test::ScratchFolder("files") / ("Proj " + wide);
+  std::filesystem::create_directories(dir);
+  w.Form.InputFormatRadioGroup->button(1)->click();  // Hex
+  w.Form.EEPROMAddressEditBox->setText("0020");
+  w.Form.EditValueHexEditBox->setText("A5");
+  w.Form.EditValueHexEditButton->click();
+  ASSERT_EQ(w.Cell(0x20), "A5");
+
+  const std::filesystem::path eed = dir / ("data " + wide + ".eed");
+  w.Form.FileDialog = [&](bool, int& filter) {
+    filter = 0;
+    return QString::fromUtf8(eed.c_str());
+  };
+  w.Form.EEPROMFileSaveButton->click();
+  ASSERT_TRUE(std::filesystem::exists(eed));
+  EXPECT_EQ(ReadAll(eed).substr(0, 8), "00200001") << ReadAll(eed);  // address 0x20, one byte
+  // Saved again: the question names the file as it is.
+  w.Prompts.Answers = {false};
+  w.Form.EEPROMFileSaveButton->click();
+  EXPECT_EQ(w.Prompts.Messages.back(), "Q:File " + eed.string() + " already exists.\r\nOverwrite existing file?");
+
+  Window other(Defs("Defs " + wide));
+  Choose(other.Form.DeviceComboBox, "Chip1k");
+  other.Form.FileDialog = w.Form.FileDialog;
+  other.Form.EEPROMFileLoadButton->click();
+  EXPECT_EQ(other.Cell(0x20), "A5");
+  EXPECT_TRUE(other.Prompts.Messages.empty()) << other.Prompts.Messages.front();
 }
 
 TEST(EepromWindow, SettingsComeBack) {

@@ -208,6 +208,80 @@ TEST(ProjectManager, OpeningNodesAndAMissingFileAsksToRemoveIt) {
   EXPECT_FALSE(Child(m.Model(), m.Form.FolderNode(m.Form.FindProjectNode(p), fkSources), "lib").isValid());
 }
 
+// Files and folders whose names hold letters beyond ASCII: the tree, its
+// hints and its search show them as they are, renaming in place keeps them,
+// and the messages name them as they are.
+TEST(ProjectManager, FileNamesBeyondAscii) {
+  const std::string wide = "\xC3\xA4\xC3\xB6\xC3\xBC";  // "äöü" in UTF-8
+  auto U = [](const std::string& bytes) { return QString::fromUtf8(bytes.c_str()); };
+  const fs::path root = ScratchFolder("pm") / ("Proj " + wide);
+  WriteAll(root / ("main " + wide + ".qbas"), "program p\r\nend.\r\n");
+  WriteAll(root / ("lib " + wide) / "util.qbas", "module util\r\nend.\r\n");
+  WriteAll(root / "taken.qbas", "mine\r\n");
+  WriteAll(root / "p.qbpav", "[DEVICE]\r\nName=ATmega328P\r\nClock=8000000\r\n[FILES]\r\nCount=2\r\nFile0=main " + wide +
+                                 ".qbas\r\nFile1=lib " + wide + "/util.qbas\r\n");
+  TManager m;
+  std::vector<std::string> renamed;
+  m.Form.OnRenameEditor = [&](const std::string& o, const std::string& n) { renamed = {o, n}; };
+  TIdeProject* p = m.Form.OpenProject((root / "p.qbpav").string(), true);
+  ASSERT_NE(p, nullptr);
+  m.Form.show();
+  QModelIndex top = m.Form.FindProjectNode(p);
+  QModelIndex sources = m.Form.FolderNode(top, fkSources);
+  EXPECT_EQ(Children(m.Model(), sources), (QStringList{U("main " + wide + ".qbas"), U("lib " + wide)}));
+  QModelIndex main = Child(m.Model(), sources, U("main " + wide + ".qbas"));
+  ASSERT_TRUE(main.isValid());
+  EXPECT_EQ(main.data(Qt::ToolTipRole).toString(), U((root / ("main " + wide + ".qbas")).string()));
+
+  // The search finds the letters as typed.
+  m.Tree()->expandAll();
+  QLineEdit* search = m.Form.SearchBox();
+  QTest::mouseClick(search, Qt::LeftButton);
+  for (QChar c : U("\xC3\xB6\xC3\xBC.q"))  // "öü.q", typed
+    QTest::sendKeyEvent(QTest::Click, search, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(search->text(), U("\xC3\xB6\xC3\xBC.q"));
+  EXPECT_FALSE(m.Tree()->isRowHidden(main.row(), main.parent()));
+  QModelIndex lib = Child(m.Model(), sources, U("lib " + wide));
+  EXPECT_TRUE(m.Tree()->isRowHidden(lib.row(), lib.parent()));
+  search->clear();
+  QCoreApplication::processEvents();
+
+  // In place, F2: the editor starts from the name shown.
+  m.Tree()->setCurrentIndex(main);
+  m.Tree()->setFocus();
+  QTest::keyClick(m.Tree(), Qt::Key_F2);
+  QLineEdit* editor = m.Tree()->viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->text(), U("main " + wide + ".qbas"));
+  const std::string upper = "\xC3\x84\xC3\x96\xC3\x9C";  // "ÄÖÜ"
+  editor->selectAll();
+  editor->insert(U("Haupt " + upper));
+  QTest::keyClick(editor, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(main.data().toString(), U("Haupt " + upper + ".qbas"));
+  EXPECT_TRUE(fs::exists(root / ("Haupt " + upper + ".qbas")));
+  EXPECT_FALSE(fs::exists(root / ("main " + wide + ".qbas")));
+  EXPECT_EQ(p->Files[0].Name, "Haupt " + upper + ".qbas");
+  EXPECT_EQ(renamed, (std::vector<std::string>{(root / ("main " + wide + ".qbas")).string(),
+                                               (root / ("Haupt " + upper + ".qbas")).string()}));
+  // Never over another file; the message names it as it is.
+  EXPECT_FALSE(m.Form.RenameProjectFile(main, "taken"));
+  EXPECT_EQ(ReadAll(root / "taken.qbas"), "mine\r\n");
+  EXPECT_EQ(m.Dialogs.Shown().back().Content, U("File \"" + (root / "taken.qbas").string() + "\" already exists."));
+
+  // A missing file: the question names it as it is.
+  fs::remove(root / ("lib " + wide) / "util.qbas");
+  m.Form.RefreshProjectNode(p, "");
+  m.Tree()->expandAll();
+  lib = Child(m.Model(), m.Form.FolderNode(m.Form.FindProjectNode(p), fkSources), U("lib " + wide));
+  m.Dialogs.Answer(idNo);
+  ClickNode(m.Tree(), Child(m.Model(), lib, "util.qbas"), true);
+  EXPECT_EQ(m.Dialogs.Shown().back().Content,
+            U("File \"" + (root / ("lib " + wide) / "util.qbas").string() +
+              "\" does not exists or it has been renamed. Would you like to remove it from project?"));
+}
+
 TEST(ProjectManager, RenameKeysAndExpandedNodes) {
   TProjectFixture f;
   TManager m;

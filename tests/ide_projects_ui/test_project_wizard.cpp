@@ -3,12 +3,14 @@
 // project that Finish creates. Dialogs are scripted.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 #include <filesystem>
 
 #include "ide/common/dialogs.h"
@@ -155,6 +157,30 @@ TEST(ProjectWizard, FinishCreatesTheProjectRecord) {
   // Nothing was written.
   EXPECT_FALSE(fs::exists(w.Root / "p" / "blink.qbpav"));
   EXPECT_FALSE(fs::exists(w.Root / "p" / "blink.qbas"));
+}
+
+// Clicking Next leaves the focus on it, so Enter goes on to the next page
+// and finally finishes (it cancelled the wizard once the disabled Next had
+// handed the focus to Cancel).
+TEST(ProjectWizard, EnterAfterAClickedNextGoesOn) {
+  TWizard w;
+  w.Form.activateWindow();
+  QApplication::setActiveWindow(&w.Form);
+  const QString folder = QString::fromStdString((w.Root / "p").string());
+  fs::create_directories(w.Root / "p");
+  w.Form.projectNameEdit->setText("blink");
+  QTest::mouseClick(w.Form.Next_Bnt, Qt::LeftButton);
+  ASSERT_EQ(w.Form.ProjectWizard_Pager->currentWidget(), w.Form.pgDevice);
+  EXPECT_EQ(QApplication::focusWidget(), w.Form.Next_Bnt);
+  w.Form.projectFolderEdit->setText(folder);
+  QTest::mouseClick(w.Form.Next_Bnt, Qt::LeftButton);
+  ASSERT_EQ(w.Form.ProjectWizard_Pager->currentWidget(), w.Form.pgProjectFiles);
+  EXPECT_EQ(QApplication::focusWidget(), w.Form.Next_Bnt);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_EQ(w.Form.ProjectWizard_Pager->currentWidget(), w.Form.pgCheckAllLibraries);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(w.Form.result(), QDialog::Accepted);
+  EXPECT_NE(w.Form.TakeProject(), nullptr);
 }
 
 // The designer's project type: listed only once the designer gave its side;

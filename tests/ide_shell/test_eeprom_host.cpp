@@ -116,6 +116,66 @@ TEST(EepromHost, FollowsTheProjectAndAdoptsASavedHexFile) {
   EXPECT_TRUE(main->close());
 }
 
+// A project in a folder whose name holds letters beyond ASCII: a HEX file
+// saved beside it becomes its EEPROM image and comes back when the project
+// is opened again, and the questions name the file as it is.
+TEST(EepromHost, ProjectInAFolderBeyondAscii) {
+  const std::string wide = "\xC3\xA4\xC3\xB6\xC3\xBC";  // "äöü" in UTF-8
+  const fs::path config = test::ScratchFolder("cfg"), folder = test::ScratchFolder("eeprom") / ("Proj " + wide);
+  TScriptedDialogs dialogs;
+  TMainWindowSetup setup;
+  setup.IdeFolder = std::string(QB_COMPILER_DIR) + "/";
+  setup.ConfigFolder = config.string() + "/";
+  setup.Dialogs = &dialogs;
+  setup.ChoiceDialog = &dialogs;
+  setup.TaskDialog = &dialogs;
+  auto main = std::make_unique<TfrmMain>(setup);
+  main->resize(1200, 800);
+  main->show();
+  QApplication::processEvents();
+  tools::TfrmEeprom* editor = main->EepromEditor();
+  ASSERT_NE(editor, nullptr);
+
+  test::WriteAll(folder / "blink.qbas", "program blink\r\nmain:\r\nend.\r\n");
+  test::WriteAll(folder / "blink.qbpav",
+                 "[DEVICE]\r\nName=ATmega328P\r\nClock=8000000\r\n[FILES]\r\nCount=1\r\nFile0=blink.qbas\r\n");
+  const QString project = QString::fromUtf8((folder / "blink.qbpav").c_str());
+  ASSERT_EQ(main->OpenProject(project), 0);
+  EXPECT_TRUE(dialogs.Shown().empty());
+  // The byte 0xA5 at 0x0020.
+  editor->InputFormatRadioGroup->button(1)->click();
+  editor->EEPROMAddressEditBox->setText("0020");
+  editor->EditValueHexEditBox->setText("A5");
+  editor->EditValueHexEditButton->click();
+  ASSERT_EQ(editor->Image().Byte(0x20), 0xA5);
+
+  const fs::path hex = folder / ("data " + wide + ".hex");
+  test::WriteAll(hex, "taken\r\n");
+  editor->FileDialog = [&](bool, int& filter) {
+    filter = 1;
+    return QString::fromUtf8(hex.c_str());
+  };
+  dialogs.Answer(idOK);   // "File ... already exists."
+  dialogs.Answer(idYes);  // "Use this EEPROM definition in project?"
+  editor->EEPROMFileSaveButton->click();
+  ASSERT_EQ(dialogs.Shown().size(), 2u);
+  EXPECT_EQ(dialogs.Shown()[0].Instruction,
+            QString::fromUtf8(("File " + hex.string() + " already exists.\r\nOverwrite existing file?").c_str()));
+  TIdeProject* p = main->GetActiveProject();
+  EXPECT_EQ(p->EepromDefinition, hex.string());
+  EXPECT_NE(test::ReadAll(hex).find(":10002000A5"), std::string::npos) << test::ReadAll(hex);
+
+  std::string error;
+  ASSERT_TRUE(main->FProjectManager->Group().SaveProject(*p, error)) << error;
+  ASSERT_EQ(main->CloseAllProjects(), 0);
+  editor->Image().Fill(0xFF);
+  ASSERT_EQ(main->OpenProject(project), 0);
+  EXPECT_EQ(main->GetActiveProject()->EepromDefinition, hex.string());
+  EXPECT_EQ(editor->Image().Byte(0x20), 0xA5);
+  editor->Image().FileFlags = 7;  // nothing to ask on close
+  EXPECT_TRUE(main->close());
+}
+
 }  // namespace
 }  // namespace test_eeprom_host
 }  // namespace qb::ide

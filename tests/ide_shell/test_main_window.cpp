@@ -267,6 +267,21 @@ TEST_F(MainWindowTest, LayoutsAreSavedAskedForAndRestored) {
   EXPECT_EQ(again.ComboBox2->count(), 0);
 }
 
+// A layout whose name holds letters beyond ASCII (and beyond the 8-bit code
+// page) is the one in use at the next start.
+TEST_F(MainWindowTest, ALayoutNamedBeyondAsciiIsRestored) {
+  const std::string name = "Mein \xC3\xA4\xC3\xB6\xC3\xBC \xD0\xB6";  // "äöü", Cyrillic "ж"
+  TfrmMain& main = Start();
+  main.ComboBox2->setEditText(QString::fromUtf8(name.c_str()));
+  main.Action("actSaveLayout")->trigger();
+  EXPECT_TRUE(Dialogs.Shown().empty());
+  EXPECT_TRUE(fs::exists(FConfig / "Layouts" / (name + ".dat")));
+  ASSERT_TRUE(CloseMain());
+  EXPECT_EQ(Setting("LastLayout"), name);
+  TfrmMain& again = Start();
+  EXPECT_EQ(again.ComboBox2->currentText(), QString::fromUtf8(name.c_str()));
+}
+
 TEST_F(MainWindowTest, ToolWindowsFloatAtTheirSizesAndEscHidesThem) {
   TfrmMain& main = Start();
   for (std::string_view id : {"{7541D8A8-547B-4232-BF83-1F75940EB1B9}", "{6D35EB9F-6539-48FC-B215-2BDF2C61AB36}"})

@@ -977,6 +977,29 @@ TEST_F(ProjectsTest, ExportProjectCopiesTheActiveProjectAfterSavingIt) {
   EXPECT_EQ(Asked("Project successfully exported!"), 1);
 }
 
+// A project and a destination whose names hold letters beyond ASCII (and
+// beyond the 8-bit code page).
+TEST_F(ProjectsTest, ExportProjectBetweenFoldersBeyondAscii) {
+  TfrmMain& main = Start();
+  const std::string name = "exp \xC3\xA4\xC3\xB6\xC3\xBC";  // "äöü"
+  const QString file = Project(name, {name + ".qbas"});
+  ASSERT_EQ(main.OpenProject(file), 0);
+  const fs::path to = FRoot / "nach \xD0\xB6";  // Cyrillic "ж"
+  QString shownProject;
+  main.ExecProjectToolDialog = [&](QDialog& dialog) {
+    dialog.show();
+    shownProject = dialog.findChild<QLineEdit*>("AdvFileNameEdit2")->text();
+    dialog.findChild<QLineEdit*>("AdvEditBtn1")->setText(QString::fromUtf8(to.c_str()));
+    QTest::mouseClick(dialog.findChild<QPushButton*>("AdvGlowButton2"), Qt::LeftButton);
+    return dialog.result();
+  };
+  main.Action("actExportProject")->trigger();
+  EXPECT_EQ(shownProject, file);
+  EXPECT_EQ(ReadAll(to / (name + ".qbas")), ReadAll(FRoot / name / (name + ".qbas")));
+  EXPECT_TRUE(fs::exists(to / (name + ".qbpav")));
+  EXPECT_EQ(Asked("Project successfully exported!"), 1);
+}
+
 // Clean Project Folder from the Project menu: the dialog cleans the active
 // project's folder and the project tree follows.
 TEST_F(ProjectsTest, CleanProjectFolderDeletesTheTickedByProducts) {
@@ -1254,6 +1277,39 @@ TEST_F(ProjectsTest, AProjectInAFolderWithLettersBeyondAsciiBuilds) {
   EXPECT_EQ(find.ComboBoxPath->itemText(0), shown);
   find.ComboBoxPath->setCurrentIndex(0);
   EXPECT_EQ(find.FolderJob().Folder, (FRoot / folder).string() + "/");
+}
+
+// A project in a folder whose name holds letters beyond ASCII is the last
+// project at exit, and the next start opens it again.
+TEST_F(ProjectsTest, ALastProjectBeyondAsciiComesBackAtTheNextStart) {
+  TfrmMain& main = Start();
+  const std::string folder = "Proj \xC3\xA4\xC3\xB6\xC3\xBC";
+  WriteAll(FRoot / folder / "demo.qbas", "program demo\r\nmain:\r\nend.\r\n");
+  WriteAll(FRoot / folder / "demo.qbpav", "[DEVICE]\r\nName=ATmega328P\r\nClock=8000000\r\n[FILES]\r\nCount=1\r\nFile0=demo.qbas\r\n");
+  const QString file = QString::fromUtf8((FRoot / folder / "demo.qbpav").string());
+  ASSERT_EQ(main.OpenProject(file), 0);
+  main.Action("actExit")->trigger();
+  FMain.reset();
+  TfrmMain& next = Start();
+  ASSERT_NE(next.GetActiveProject(), nullptr);
+  EXPECT_EQ(QString::fromUtf8(next.GetActiveProject()->FileName), file);
+  EXPECT_TRUE(Dialogs.Shown().empty());
+}
+
+// A group of joined projects that was never saved: the question names it
+// as the save dialog would.
+TEST_F(ProjectsTest, TheQuestionAboutAnUnsavedGroupNamesIt) {
+  TfrmMain& main = Start();
+  ASSERT_EQ(main.OpenProject(Project("a", {"a.qbas"})), 0);
+  ASSERT_EQ(main.OpenProject(Project("b", {"b.qbas"}), false, true, false, false, false), 0);
+  Group().GroupModified = true;  // the group changed since it was made
+  ASSERT_TRUE(Group().GroupFileName().empty());
+  Dialogs.Answer(idCancel);
+  EXPECT_FALSE(main.close());
+  ASSERT_EQ(Dialogs.Shown().size(), 1u);
+  EXPECT_EQ(Dialogs.Shown()[0].Instruction, "Save Project Group");
+  EXPECT_EQ(Dialogs.Shown()[0].Content, "Do you want to save changes to project group \"ProjectGroup1.qbavgroup\"?");
+  EXPECT_EQ(Group().Count(), 2);
 }
 
 // Two projects of one name in a group: the Project Manager's caption names

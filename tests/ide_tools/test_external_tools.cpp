@@ -109,6 +109,27 @@ TEST(ToolList, CountIsCappedAndSavingWritesAllTen) {
   EXPECT_EQ(out.ReadString("Tools", "Name9", "x"), "");
 }
 
+// A tool's program and command line are the file system's bytes in the
+// file: letters beyond ASCII, also beyond the 8-bit code page, come back.
+TEST(ToolList, FileNamesBeyondAsciiRoundTrip) {
+  const std::string program = "/opt/Tools \xC3\xA4\xC3\xB6\xC3\xBC/\xD0\xB6run";  // "äöü", Cyrillic "ж"
+  const std::string parameters = "-f \"/home/u/Proj \xC3\xA4\xC3\xB6\xC3\xBC/%HEX_FILE_NAME\"";
+  TToolList tools;
+  tools[0].FileName = QString::fromUtf8(program.c_str());
+  tools[0].Parameters = QString::fromUtf8(parameters.c_str());
+  tools[0].Name = QString::fromUtf8("Br\xC3\xBC" "cke");  // a caption in the code page
+  platform::TIniFile ini;
+  SaveToolList(ini, tools);
+  EXPECT_EQ(ini.ReadString("Tools", "File0", ""), program);
+  EXPECT_EQ(ini.ReadString("Tools", "Parameters0", ""), parameters);
+  EXPECT_EQ(ini.ReadString("Tools", "Name0", ""), "Br\xFC" "cke");
+  TToolList back;
+  LoadToolList(ini, back);
+  EXPECT_EQ(back[0].FileName, tools[0].FileName);
+  EXPECT_EQ(back[0].Parameters, tools[0].Parameters);
+  EXPECT_EQ(back[0].Name, tools[0].Name);
+}
+
 TEST(ToolList, ABlankNameShowsTheToolsNumberFromZero) {
   TTool tool;
   tool.Name = "   ";

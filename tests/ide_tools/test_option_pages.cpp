@@ -135,6 +135,23 @@ TEST(ColourSchemes, ASavedSchemeLoadsWithTheSameColours) {
   EXPECT_EQ(again.Sample()->ActiveLine.Background, 13172735);
 }
 
+// The sample shows a scheme's gutter as the pages do: a dark scheme's
+// gradient, with no light line beside the text.
+TEST(ColourSchemes, TheSampleShowsTheSchemesGutter) {
+  const fs::path dir = SchemeFolder();
+  TColorSchemePage page(nullptr, {});
+  page.LoadEditorSettings(Folder(dir), "Zazar");
+  page.resize(800, 600);
+  page.show();
+  QApplication::processEvents();
+  editor::TSynEdit& sample = *page.Sample();
+  const QImage img = sample.RenderToImage();
+  const int y = sample.LineHeight() * 3 + 1, gw = sample.GutterExtent();
+  ASSERT_LT(y, img.height());
+  for (int x : {1, gw / 2, gw - 2})
+    EXPECT_LT(img.pixelColor(x, y).lightness(), 0x40) << x << ": " << img.pixelColor(x, y).name().toStdString();
+}
+
 TEST(AutoCorrect, EmptyTypedTextsAreSkippedAndTheSaveRenumbers) {
   const fs::path dir = test::ScratchFolder("ac");
   std::ofstream(dir / "autocorrect.ini")

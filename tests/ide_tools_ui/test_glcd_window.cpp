@@ -269,6 +269,36 @@ TEST(GlcdWindow, SettingsBringBackThePictures) {
   EXPECT_TRUE(g.form.StatusPanel1->text().startsWith("System status: "));
 }
 
+// A picture in a folder whose name holds letters beyond ASCII (and beyond
+// the 8-bit code page): it loads, its labels name it as it is, and the
+// settings bring it back.
+TEST(GlcdWindow, PicturesInAFolderBeyondAscii) {
+  TGlcdFixture f;
+  const fs::path dir = f.dir / "Bilder \xC3\xA4\xC3\xB6\xC3\xBC \xD0\xB6";  // "äöü", Cyrillic "ж"
+  fs::create_directories(dir);
+  const fs::path k = Picture(dir, "k\xC3\xA4.bmp", 16, 8), n = Picture(dir, "n.bmp", 84, 48);
+  f.chosen << QString::fromUtf8(k.c_str());
+  f.form.LoadBMPKS0108_Btn->click();
+  EXPECT_TRUE(f.messages.isEmpty()) << f.messages.join("; ").toStdString();
+  EXPECT_EQ(f.form.StatusPanel0->text(), QString::fromUtf8("File loaded: k\xC3\xA4.bmp"));
+  EXPECT_EQ(f.form.KS0108128x64FileName_Label->text(), QString::fromUtf8(k.c_str()));
+  f.chosen << QString::fromUtf8(n.c_str());
+  f.form.N3310LoadBMP(true);
+  EXPECT_EQ(f.form.N331084x48FileName_Label->text(), QString::fromUtf8(n.c_str()));
+  platform::TIniFile ini;
+  f.form.SaveSettings(ini);
+  EXPECT_EQ(ini.ReadString("frmGlcdBmpEditor\\", "KS0108128x64FileName_Label_Caption", ""), k.string());
+
+  TGlcdFixture g;
+  g.form.SetPicturesFolder(f.dir.string() + "/");
+  g.form.LoadSettings(ini);
+  EXPECT_EQ(g.form.KS0108128x64FileName_Label->text(), QString::fromUtf8(k.c_str()));
+  fs::remove(f.dir / "KS0108_generated_quorC_Tavik.txt");
+  g.form.show();  // activation reloads the picture
+  EXPECT_TRUE(fs::exists(f.dir / "KS0108_generated_quorC_Tavik.txt"));
+  EXPECT_TRUE(g.messages.isEmpty());
+}
+
 TEST(GlcdWindow, SamplePicturesAreSeededOnce) {
   const fs::path dir = ScratchFolder("glcdseed") / "Tools/Glcd Bitmap Editor/pictures";
   SeedSamplePictures(dir.string() + "/");

@@ -73,6 +73,31 @@ TEST(LcdCharWindow, SavesAndLoadsAndReportsAShortFile) {
   EXPECT_EQ(dialogs.Shown().size(), 1u);
 }
 
+// A folder whose name holds letters beyond ASCII: the file is saved and
+// loaded there, and the message about a short file names it as it is.
+TEST(LcdCharWindow, FilesInAFolderBeyondAscii) {
+  const auto dir = test::ScratchFolder("lcdui") / "Proj \xC3\xA4\xC3\xB6\xC3\xBC";  // "äöü"
+  std::filesystem::create_directories(dir);
+  TScriptedDialogs dialogs;
+  TfrmLcdCustomChar form(&dialogs);
+  QString chosen;
+  form.ChooseFile = [&](bool) { return chosen; };
+  form.Vypln->click();
+  chosen = QString::fromUtf8((dir / "herz").c_str());
+  form.Buloz->click();
+  EXPECT_EQ(test::ReadAll(dir / "herz.lcd").size(), 58u);
+  form.Vymaz->click();
+  chosen = QString::fromUtf8((dir / "herz.lcd").c_str());
+  form.Bnacti->click();
+  EXPECT_TRUE(form.Dots().Dot(8, 5));
+  test::WriteAll(dir / "short.lcd", "abc");
+  chosen = QString::fromUtf8((dir / "short.lcd").c_str());
+  form.Bnacti->click();
+  ASSERT_EQ(dialogs.Shown().size(), 1u);
+  EXPECT_EQ(dialogs.Shown()[0].Content,
+            QString::fromUtf8(("Read beyond end of file \"" + (dir / "short.lcd").string() + "\".").c_str()));
+}
+
 }  // namespace
 }  // namespace test_lcd_char_window
 }  // namespace qb::ide::tools::testing

@@ -17,6 +17,7 @@
 
 #include "ide/common/dialogs.h"
 #include "ide/debugger-tools/terminal_window.h"
+#include "platform/ini.h"
 #include "tests/ide_tools_terminal/pty_peer.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch.h"
@@ -82,6 +83,38 @@ TEST_F(TTerminalWindow, ConnectsReceivesHexWithTimeAndLogs) {
   Form.DisconnectBtn->click();
   EXPECT_TRUE(Form.ConnectBtn->isEnabled());
   EXPECT_TRUE(Messages().contains("Disconnected from "));
+}
+
+// Files in a folder whose name holds letters beyond ASCII (and beyond the
+// 8-bit code page): the log is written there, a file there is sent, and
+// both names come back with the settings.
+TEST_F(TTerminalWindow, LogAndSendFilesInAFolderBeyondAscii) {
+  const auto dir = test::ScratchFolder("utermui") / "Log \xC3\xA4\xC3\xB6\xC3\xBC \xD0\xB6";  // "äöü", "ж"
+  std::filesystem::create_directories(dir);
+  const auto log = dir / "board.log", send = dir / "send.txt";
+  test::WriteAll(send, "ok");
+  Form.LogFileEdit->setText(QString::fromUtf8(log.c_str()));
+  Form.SendFileEdit->setText(QString::fromUtf8(send.c_str()));
+  Form.AppendToLogCheckbox->setChecked(false);
+  Form.ConnectBtn->click();
+  ASSERT_TRUE(Form.LogToFileBtn->isEnabled());
+  ASSERT_TRUE(Form.SendFromFileBtn->isEnabled());
+  Form.LogToFileBtn->click();
+  Peer.Send("A\r\n");
+  ASSERT_TRUE(DrainUntil([&] { return Form.RcvMemo->toPlainText().startsWith("A"); }));
+  Form.LogToFileBtn->click();
+  EXPECT_EQ(test::ReadAll(log).substr(0, 1), "A");
+  Form.SendFromFileBtn->click();
+  EXPECT_EQ(Peer.Receive(2), "ok");
+  EXPECT_FALSE(Messages().contains("cannot be read"));
+  Form.DisconnectBtn->click();
+
+  platform::TIniFile ini;
+  Form.SaveSettings(ini);
+  TfrmTerminal again(&Dialogs);
+  again.LoadSettings(ini);
+  EXPECT_EQ(again.LogFileEdit->text(), QString::fromUtf8(log.c_str()));
+  EXPECT_EQ(again.SendFileEdit->text(), QString::fromUtf8(send.c_str()));
 }
 
 TEST_F(TTerminalWindow, AsciiViewBreaksAtCrCrLfAndHidesOtherCrs) {

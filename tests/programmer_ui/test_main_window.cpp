@@ -334,6 +334,21 @@ TEST_F(MainWindow, KeysSaveBothFilesAndClearHistory) {
   EXPECT_FALSE(w.CodeHistoryActions[0]->isVisible());
 }
 
+// A HEX file in a folder whose name holds letters beyond ASCII: the file
+// panel and the history name it as it is.
+TEST_F(MainWindow, FileNamesBeyondAsciiShowAsTheyAre) {
+  TForm_MAIN& w = Open();
+  const std::filesystem::path dir = folder / "Proj \xC3\xA4\xC3\xB6\xC3\xBC";  // "äöü"
+  std::filesystem::create_directories(dir);
+  const std::string hex = (dir / "a.hex").string();
+  WriteText(hex, ":00000001FF\r\n");
+  dialogs.Names = {hex};
+  QTest::mouseClick(w.SpeedButton_LoadC, Qt::LeftButton);
+  EXPECT_EQ(w.StatusFileC[0]->text(), QString::fromUtf8((" CODE HEX File: " + hex).c_str()));
+  EXPECT_EQ(w.CodeHistoryActions[0]->text(), QString::fromUtf8(("&1 - " + hex).c_str()));
+  EXPECT_TRUE(prompt.Messages.empty());
+}
+
 TEST_F(MainWindow, SessionLeavesSettingsInTheUserFolderOnly) {
   // Other tests share the program's folder: only the files this program
   // writes are looked for there.

@@ -11,6 +11,7 @@
 #include "ide/projects/project.h"
 #include "ide/common/dialogs.h"
 #include "platform/paths.h"
+#include "ide/common/file_names.h"
 #include "platform/qt/qt_text.h"
 
 namespace qb::ide::editor {
@@ -96,7 +97,7 @@ void TfrmEditor::CreateActiveComment(const std::string& hint) {
   if (!Exists(file)) {
     if (!platform::WriteFileReplacing(file, NewActiveCommentXml(name))) {
       host_.Dialogs().ShowError(QStringLiteral("Cannot create file"),
-                                Q("Cannot create file \"" + file + "\"."), {});
+                                "Cannot create file \"" + QPath(file) + "\".", {});
       return;
     }
   }
@@ -190,7 +191,7 @@ void TfrmEditor::ShowActiveCommentError(const std::string& file, const std::stri
   host_.Dialogs().ShowError(
       QStringLiteral("XML Error"),
       QStringLiteral("Active Comment Editor could not load a file. An XML file for current Active Comment is invalid"),
-      QStringLiteral("You have probably changed a XML outside of IDE") + "\n" + Q(file) + ": " + Q(problem));
+      QStringLiteral("You have probably changed a XML outside of IDE") + "\n" + QPath(file) + ": " + Q(problem));
 }
 
 void TfrmEditor::RunActiveCommentEvent(const std::string& token, const char* eventName, bool leftClick) {

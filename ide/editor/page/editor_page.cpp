@@ -120,8 +120,8 @@ TfrmEditor::TfrmEditor(IEditorPageHost& host, const std::string& fileName, uint8
     tvCodeExplorer->hide();
     SetFileName(fileName);
     if (FileExists(fileName) && LoadFromFile(fileName))
-      host_.Dialogs().ShowError(QStringLiteral("Cannot open file"), platform::AnsiToQString(LastError), {});
-    setWindowTitle(platform::AnsiToQString(BaseName(fileName)));
+      host_.Dialogs().ShowError(QStringLiteral("Cannot open file"), TextForWindow(LastError), {});
+    setWindowTitle(QPath(BaseName(fileName)));
     return;
   }
   SetupEditor();
@@ -130,13 +130,13 @@ TfrmEditor::TfrmEditor(IEditorPageHost& host, const std::string& fileName, uint8
   if (FileExists(fileName)) {
     if (LoadFromFile(fileName)) {
       SetFileName(fileName);
-      host_.Dialogs().ShowError(QStringLiteral("Cannot open file"), platform::AnsiToQString(LastError), {});
+      host_.Dialogs().ShowError(QStringLiteral("Cannot open file"), TextForWindow(LastError), {});
     }
   } else {
     SetFileName(fileName);
     SrcEditor->SetModified(true);
   }
-  setWindowTitle(platform::AnsiToQString(ShortName));
+  setWindowTitle(QPath(ShortName));
   // The markers until the options set a style.
   commentStyle_.Open = "{";
   commentStyle_.Close = "}";

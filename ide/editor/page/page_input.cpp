@@ -17,6 +17,7 @@
 #include "ide/editor/view/key_translation.h"
 #include "ide/projects/project.h"
 #include "ide/common/dialogs.h"
+#include "ide/common/file_names.h"
 #include "platform/qt/qt_text.h"
 #include "platform/synhighlighter.h"
 
@@ -503,7 +504,7 @@ bool TfrmEditor::ReadDroppedFiles(const std::vector<std::string>& files,
   for (const std::string& file : files) {
     std::string text, error;
     if (!ReadPageText(file, -1, text, error)) {
-      host_.Dialogs().ShowError(QStringLiteral("Cannot open file"), platform::AnsiToQString(error), {});
+      host_.Dialogs().ShowError(QStringLiteral("Cannot open file"), TextForWindow(error), {});
       return false;
     }
     lines.push_back(DroppedFileLines(text));

@@ -813,14 +813,22 @@ void TSynEdit::PaintGutter(QPainter& p, const QRect& clip, const TPaintRows& row
       }
     }
   }
-  // Border.
+  // Border. The window colour stands for the text area's as the colour
+  // scheme paints it, so that a dark scheme has no light line beside its
+  // gutter; in the middle style the outer line is the gutter's own colour.
   if (Gutter.BorderStyle != TSynGutterBorderStyle::gbsNone && clip.right() >= gw - 2) {
     QColor pen = Q(Gutter.BorderColor);
+    if (Gutter.BorderColor == syncolor::clWindow) {
+      platform::TSynCustomHighlighter* hl = Highlighter();
+      platform::TSynHighlighterAttributes* space = hl ? hl->DefaultAttributes(platform::SYN_ATTR_WHITESPACE) : nullptr;
+      pen = space && space->Background() != platform::clNone ? Q(space->Background()) : Q(Color);
+    }
     if (Gutter.BorderStyle == TSynGutterBorderStyle::gbsMiddle) {
       p.fillRect(QRect(gw - 2, clip.top(), 1, clip.height()), pen);
-      pen = gutterColor;
+      if (!Gutter.Gradient) p.fillRect(QRect(gw - 1, clip.top(), 1, clip.height()), gutterColor);
+    } else {
+      p.fillRect(QRect(gw - 1, clip.top(), 1, clip.height()), pen);
     }
-    p.fillRect(QRect(gw - 1, clip.top(), 1, clip.height()), pen);
   }
   // Bookmarks and other marks: bookmarks first, then the others.
   std::vector<int> offsets(std::max(last - first + 1, 0), 0);

@@ -25,6 +25,7 @@
 #include "ide/editor/view/syn_edit_view.h"
 #include "ide/shell/colour_schemes.h"
 #include "platform/qt/form_storage.h"
+#include "platform/qt/qt_file_names.h"
 #include "platform/qt/qt_text.h"
 
 namespace qb::ide {
@@ -510,7 +511,8 @@ void TfrmOptions::ApplySettings() {
     // The scheme, then the auto-correct list and the templates, then the
     // tools.
     FColorPage->SaveScheme();
-    if (!FColorPage->SchemeName().isEmpty()) FSchemeName = platform::QStringToAnsi(FColorPage->SchemeName());
+    // The scheme's name is its file's name.
+    if (!FColorPage->SchemeName().isEmpty()) FSchemeName = platform::QStringToFileName(FColorPage->SchemeName());
     FCorrectPage->Save(QString::fromStdString(FIdeFolder) + "autocorrect.ini");
     FCompletePage->Save(QString::fromStdString(FIdeFolder) + "AutoComplete.ini");
     SaveTools();
@@ -685,7 +687,7 @@ void TfrmOptions::LoadEditorSettings() {
   if (FIdeFolder.empty()) return;
   const QString folder = QString::fromStdString(FIdeFolder);
   FSchemeName = FSettings.ReadString(kOptionsSection, "cbColorScheme_ItemIndex", "quorDream");
-  FColorPage->LoadEditorSettings(folder, platform::AnsiToQString(FSchemeName));
+  FColorPage->LoadEditorSettings(folder, platform::FileNameToQString(FSchemeName));
   FCorrectPage->Load(folder + "autocorrect.ini");
   FCompletePage->Load(folder + "AutoComplete.ini");
   SetModified(false);

@@ -16,6 +16,7 @@
 #include "ide/shell/build/build_core.h"
 #include "ide/shell/build/build_road.h"
 #include "ide/common/dialogs.h"
+#include "ide/common/file_names.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_text.h"
 #include "platform/text.h"
@@ -32,11 +33,13 @@ std::string ToolsFolder() { return platform::IncludeTrailingPathDelimiter(platfo
 }  // namespace
 
 bool TProgramStarter::Start(const std::string& program, const std::vector<std::string>& arguments) {
+  // The program and its arguments (file names and plain flags) reach the
+  // child as the file system's bytes.
   QStringList args;
-  for (const auto& a : arguments) args << AnsiToQString(a);
+  for (const auto& a : arguments) args << QPath(a);
   // Started with the IDE's own (normal) priority; the IDE does not wait.
-  if (QProcess::startDetached(AnsiToQString(program), args)) return true;
-  FDialogs.ShowError("Program not started", "The program \"" + AnsiToQString(program) + "\" could not be started.",
+  if (QProcess::startDetached(QPath(program), args)) return true;
+  FDialogs.ShowError("Program not started", "The program \"" + QPath(program) + "\" could not be started.",
                      "Check that the file exists and can be run.");
   return false;
 }
@@ -102,7 +105,7 @@ bool TProgramStarter::StartUdpTerminal() { return Start(UdpTerminalPath(), {}); 
 
 bool TProgramStarter::StartUsbHidBootloader() {
   if (!platform::FileExists(UsbHidBootloaderPath())) {
-    FDialogs.ShowInfo("Bootloader not found", "Bootloader not found on \"" + AnsiToQString(UsbHidBootloaderFolder()) + "\" location",
+    FDialogs.ShowInfo("Bootloader not found", "Bootloader not found on \"" + QPath(UsbHidBootloaderFolder()) + "\" location",
                       QString());
     return false;
   }

@@ -14,6 +14,7 @@
 #include "ide/common/dialogs.h"
 #include "platform/qt/qt_text.h"
 #include "platform/user_folders.h"
+#include "ide/common/file_names.h"
 
 namespace {
 
@@ -61,11 +62,11 @@ int main(int argc, char** argv) {
   page->ApplyOptions(qb::ide::editor::TPageOptions{});
   page->OnGetProcessor = [] { return nullptr; };
   page->OnExplorerFilled = [](QTreeView* tree) { tree->expandAll(); };
-  window.setWindowTitle(QStringLiteral("qbpage - %1").arg(qb::platform::AnsiToQString(page->ShortName)));
+  window.setWindowTitle(QStringLiteral("qbpage - %1").arg(qb::ide::QPath(page->ShortName)));
   QShortcut save(QKeySequence::Save, &window);
   QObject::connect(&save, &QShortcut::activated, [&] {
     if (page->SaveToFile(page->FileName))
-      host.Dialogs().ShowError(QStringLiteral("Cannot save file"), qb::platform::AnsiToQString(page->LastError), {});
+      host.Dialogs().ShowError(QStringLiteral("Cannot save file"), qb::ide::TextForWindow(page->LastError), {});
   });
   QTimer check;
   // The page asks before a reload would throw away unsaved changes.

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "ide/common/dialogs.h"
+#include "ide/common/file_names.h"
 #include "ide/editor/highlighters/markup_highlighters.h"
 #include "ide/editor/page/editor_page.h"
 #include "ide/editor/tools/comments/property_grid.h"
@@ -306,7 +307,7 @@ bool TfrmActiveLinks::FillInspectorFromXML(const std::string& path) {
     SetLines({});
     FHost.Dialogs().ShowError(QStringLiteral("XML Error"),
                               QStringLiteral("XML file for current Active Comment is invalid"),
-                              QStringLiteral("Make sure that XML file is in proper format") + "\n" + Q(path) +
+                              QStringLiteral("Make sure that XML file is in proper format") + "\n" + QPath(path) +
                                   ": " + Q(read.Problem));
     return false;
   }
@@ -441,7 +442,7 @@ void TfrmActiveLinks::SaveButtonClick() {
   if (!project || path.empty() || FLines.empty()) return;
   hide();
   if (!WriteCommentFile(path, JoinCommentLines(FLines))) {
-    FHost.Dialogs().ShowError(QStringLiteral("Cannot save file"), Q("Cannot save file \"" + path + "\"."), {});
+    FHost.Dialogs().ShowError(QStringLiteral("Cannot save file"), "Cannot save file \"" + QPath(path) + "\".", {});
     return;
   }
   CurrentPath = path;
@@ -500,7 +501,7 @@ void TfrmActiveLinks::RenameBtnClick() {
   std::string newPath = CommentFilePath(project->ProjectFolder, newName);
   if (Exists(newPath)) {
     FHost.Dialogs().ShowError(QStringLiteral("Cannot rename Active Comment"),
-                              Q("The file \"" + newPath + "\" already exists."), {});
+                              "The file \"" + QPath(newPath) + "\" already exists.", {});
     return;
   }
   if (FLines.size() < 2) return;
@@ -509,7 +510,7 @@ void TfrmActiveLinks::RenameBtnClick() {
   lines.back() = "</" + newName + ">";
   if (!WriteCommentFile(oldPath, JoinCommentLines(lines)) || std::rename(oldPath.c_str(), newPath.c_str()) != 0) {
     FHost.Dialogs().ShowError(QStringLiteral("Cannot rename Active Comment"),
-                              Q("Cannot rename \"" + oldPath + "\"."), {});
+                              "Cannot rename \"" + QPath(oldPath) + "\".", {});
     return;
   }
   SetLines(lines);

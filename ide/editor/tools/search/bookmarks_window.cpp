@@ -22,6 +22,7 @@
 
 #include "ide/common/dialogs.h"
 #include "platform/paths.h"
+#include "platform/qt/qt_file_names.h"
 #include "platform/qt/qt_text.h"
 #include "platform/text.h"
 
@@ -302,9 +303,10 @@ std::string TfrmMacroEditor::MacroFile(const std::string& name) const { return B
 
 void TfrmMacroEditor::AddMacro(const std::string& name) {
   filling_ = true;
-  auto* item = new QListWidgetItem(AnsiToQString(name), JvListView1);
+  // A macro's name is its file's name.
+  auto* item = new QListWidgetItem(platform::FileNameToQString(name), JvListView1);
   item->setFlags(item->flags() | Qt::ItemIsEditable);
-  item->setData(Qt::UserRole, AnsiToQString(name));
+  item->setData(Qt::UserRole, platform::FileNameToQString(name));
   filling_ = false;
 }
 
@@ -320,7 +322,7 @@ void TfrmMacroEditor::LoadMacroList() {
 
 std::vector<std::string> TfrmMacroEditor::Names() const {
   std::vector<std::string> names;
-  for (int i = 0; i < JvListView1->count(); ++i) names.push_back(QStringToAnsi(JvListView1->item(i)->text()));
+  for (int i = 0; i < JvListView1->count(); ++i) names.push_back(platform::QStringToFileName(JvListView1->item(i)->text()));
   return names;
 }
 
@@ -331,7 +333,7 @@ int TfrmMacroEditor::SelectedRow() const {
 
 std::string TfrmMacroEditor::SelectedName() const {
   int row = SelectedRow();
-  return row < 0 ? std::string() : QStringToAnsi(JvListView1->item(row)->text());
+  return row < 0 ? std::string() : platform::QStringToFileName(JvListView1->item(row)->text());
 }
 
 void TfrmMacroEditor::RemoveSelected() {
@@ -342,7 +344,7 @@ void TfrmMacroEditor::RemoveSelected() {
 void TfrmMacroEditor::JvListView1Edited(QListWidgetItem* item, const QString& text) {
   const QString old = item->data(Qt::UserRole).toString();
   if (text == old) return;
-  const std::string oldName = QStringToAnsi(old), newName = QStringToAnsi(text);
+  const std::string oldName = platform::QStringToFileName(old), newName = platform::QStringToFileName(text);
   bool ok = IsValidMacroName(newName);
   if (ok) {
     // A macro not yet recorded has no file; only its name changes.

@@ -27,6 +27,7 @@
 #include "ide/editor/tools/search/search_core.h"
 #include "platform/ini.h"
 #include "platform/qt/form_storage.h"
+#include "platform/qt/qt_file_names.h"
 #include "platform/qt/qt_text.h"
 
 namespace qb::ide::editor {
@@ -46,22 +47,32 @@ QComboBox* FindInFilesHistoryBox(QWidget* parent, const char* name) {
   return box;
 }
 
+// The folder and mask boxes hold file names (the file system's bytes), the
+// text box code page text.
+std::string BoxText(const QComboBox* box, const QString& text) {
+  return box->objectName() == "ComboBoxTextToFind" ? QStringToAnsi(text) : platform::QStringToFileName(text);
+}
+
+QString BoxText(const QComboBox* box, const std::string& text) {
+  return box->objectName() == "ComboBoxTextToFind" ? AnsiToQString(text) : platform::FileNameToQString(text);
+}
+
 std::vector<std::string> Items(const QComboBox* box) {
   std::vector<std::string> items;
-  for (int i = 0; i < box->count(); ++i) items.push_back(QStringToAnsi(box->itemText(i)));
+  for (int i = 0; i < box->count(); ++i) items.push_back(BoxText(box, box->itemText(i)));
   return items;
 }
 
 void SetItems(QComboBox* box, const std::vector<std::string>& items) {
   QString text = box->currentText();
   box->clear();
-  for (const std::string& item : items) box->addItem(AnsiToQString(item));
+  for (const std::string& item : items) box->addItem(BoxText(box, item));
   box->setEditText(text);
 }
 
 void UpdateBox(QComboBox* box) {
   std::vector<std::string> items = Items(box);
-  UpdateHistory(items, QStringToAnsi(box->currentText()));
+  UpdateHistory(items, BoxText(box, box->currentText()));
   SetItems(box, items);
 }
 
@@ -195,7 +206,7 @@ TFindJob TfrmFindInFiles::FolderJob() const {
   TFindJob job;
   job.Settings = Settings();
   job.Folder = QFile::encodeName(ComboBoxPath->currentText()).toStdString();
-  job.Mask = QStringToAnsi(ComboBoxMask->currentText());
+  job.Mask = platform::QStringToFileName(ComboBoxMask->currentText());
   if (job.Mask.empty()) job.Mask = "*.*";
   job.Subfolders = CheckBox5->isChecked();
   return job;

@@ -1,0 +1,22 @@
+// File names at the Qt boundary. On Linux a file name is the file system's
+// bytes: cores keep them in std::string as they are, windows show them as
+// the locale decodes them (UTF-8) and hand them back encoded the same way,
+// so a name with letters beyond ASCII reaches the file system and child
+// programs unchanged. The code page conversions of qt_text.h are for the
+// contents of files, never for their names.
+#pragma once
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace qb::platform {
+
+QString FileNameToQString(std::string_view name);
+std::string QStringToFileName(const QString& name);
+
+// A message in the code page that may hold file names: a text that reads as
+// UTF-8 with letters beyond ASCII is shown so, any other as the code page.
+QString MessageToQString(std::string_view text);
+
+}  // namespace qb::platform
