@@ -52,8 +52,6 @@ std::unique_ptr<TCharClass> Glyph(const std::vector<std::string>& rows) {
   return g;
 }
 
-}  // namespace
-
 TEST_F(Widgets, ViewerShowsTheGlyphsDots) {
   const std::vector<std::string> rows = {"..#..", ".#.#.", "#...#", "#####", "#...#", "#...#", "#...#"};
   TPixelGrid grid;
@@ -154,3 +152,5 @@ TEST_F(Widgets, RenderedGlyphInGridAndViewer) {
     }
   EXPECT_GT(ink, 20);
 }
+
+}  // namespace
