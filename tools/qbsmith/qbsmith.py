@@ -50,11 +50,15 @@ classifier.
 import argparse
 import sys
 
-import generator
-from generator import cmd_gen
-from runner import cmd_run
-from reducer import cmd_reduce
-from classifier import cmd_classify
+# The modules beside this file are imported without leaving compiled copies
+# in the source tree.
+sys.dont_write_bytecode = True
+
+import generator  # noqa: E402
+from generator import cmd_gen  # noqa: E402
+from runner import cmd_run  # noqa: E402
+from reducer import cmd_reduce  # noqa: E402
+from classifier import cmd_classify  # noqa: E402
 
 
 def main():
