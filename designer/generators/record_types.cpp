@@ -269,67 +269,67 @@ std::vector<TRecordField> RecordFields(TRecordKind kind, uint8_t language) {
 
 namespace {
 
-void AddRecord(TGenerationContext& context, TStringList& lines, const std::string& coordType, bool constant,
-               const std::string& name, TRecordKind kind) {
+void WriteRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType, bool constant,
+                     const std::string& name, TRecordKind kind) {
   TRecordWriter(context, lines, coordType, constant, name).Add(RecordFields(kind, context.Language())).Close();
 }
 
 }  // namespace
 
 void AddButtonRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType, bool constant) {
-  AddRecord(context, lines, coordType, constant, "TButton", TRecordKind::Button);
+  WriteRecordType(context, lines, coordType, constant, "TButton", TRecordKind::Button);
 }
 
 void AddButtonRoundRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType,
                               bool constant) {
-  AddRecord(context, lines, coordType, constant, "TButton_Round", TRecordKind::ButtonRound);
+  WriteRecordType(context, lines, coordType, constant, "TButton_Round", TRecordKind::ButtonRound);
 }
 
 void AddLabelRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType, bool constant) {
-  AddRecord(context, lines, coordType, constant, "TLabel", TRecordKind::Label);
+  WriteRecordType(context, lines, coordType, constant, "TLabel", TRecordKind::Label);
 }
 
 void AddImageRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType, bool constant) {
-  AddRecord(context, lines, coordType, constant, "TImage", TRecordKind::Image);
+  WriteRecordType(context, lines, coordType, constant, "TImage", TRecordKind::Image);
 }
 
 void AddCircleRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType, bool constant) {
-  AddRecord(context, lines, coordType, constant, "TCircle", TRecordKind::Circle);
+  WriteRecordType(context, lines, coordType, constant, "TCircle", TRecordKind::Circle);
 }
 
 void AddCircleButtonRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType,
                                bool constant) {
-  AddRecord(context, lines, coordType, constant, "TCircleButton", TRecordKind::CircleButton);
+  WriteRecordType(context, lines, coordType, constant, "TCircleButton", TRecordKind::CircleButton);
 }
 
 void AddBoxRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType, bool constant) {
-  AddRecord(context, lines, coordType, constant, "TBox", TRecordKind::Box);
+  WriteRecordType(context, lines, coordType, constant, "TBox", TRecordKind::Box);
 }
 
 void AddBoxRoundRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType,
                            bool constant) {
-  AddRecord(context, lines, coordType, constant, "TBox_Round", TRecordKind::BoxRound);
+  WriteRecordType(context, lines, coordType, constant, "TBox_Round", TRecordKind::BoxRound);
 }
 
 void AddLineRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType, bool constant) {
-  AddRecord(context, lines, coordType, constant, "TLine", TRecordKind::Line);
+  WriteRecordType(context, lines, coordType, constant, "TLine", TRecordKind::Line);
 }
 
 void AddPolygonRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType,
                           bool constant) {
-  AddRecord(context, lines, coordType, constant, "TPolygon", TRecordKind::Polygon);
+  WriteRecordType(context, lines, coordType, constant, "TPolygon", TRecordKind::Polygon);
 }
 
 void AddCheckBoxRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType, bool) {
-  AddRecord(context, lines, coordType, false, "TCheckBox", TRecordKind::CheckBox);
+  WriteRecordType(context, lines, coordType, false, "TCheckBox", TRecordKind::CheckBox);
 }
 
 void AddRadioButtonRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType, bool) {
-  AddRecord(context, lines, coordType, false, "TRadioButton", TRecordKind::RadioButton);
+  WriteRecordType(context, lines, coordType, false, "TRadioButton", TRecordKind::RadioButton);
 }
 
 void AddProgressBarRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType, bool) {
-  AddRecord(context, lines, coordType, false, "TProgressBar", TRecordKind::ProgressBar);
+  WriteRecordType(context, lines, coordType, false, "TProgressBar", TRecordKind::ProgressBar);
 }
 
 void AddObjectRecordTypes(TGenerationContext& context, const std::string& coord, TStringList& lines) {
