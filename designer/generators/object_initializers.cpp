@@ -1,5 +1,6 @@
 #include "designer/generators/object_initializers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -15,6 +16,7 @@
 #include "designer/generators/gen_utils.h"
 #include "designer/generators/obj_types.h"
 #include "designer/generators/object_code.h"
+#include "designer/generators/record_types.h"
 #include "designer/generators/screen_records.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -226,10 +228,15 @@ class TObjectInit {
   }
 
   // ---- writing ----
-  void WriteConst(std::initializer_list<const char*> order, bool events) {
+  // The constant form: a value list in the order of the kind's record,
+  // the event pointers last when the record has them.
+  void WriteConst(TRecordKind kind) {
     const uint8_t language = FContext.Language();
     const std::string comment = language == olBasic ? "'" : "//";
-    std::vector<const TRow*> rows = Select(order);
+    const std::vector<TRecordField> fields = RecordFields(kind, language);
+    const bool events = HasEvents(fields);
+    std::vector<const TRow*> rows = Select({"Owner", "Order"});
+    for (const TRow* row : Select(fields)) rows.push_back(row);
     FLines.push_back(language == olC ? "         {" : "         (");
     for (size_t i = 0; i < rows.size(); ++i) {
       const bool last = !events && i + 1 == rows.size();
@@ -250,13 +257,22 @@ class TObjectInit {
     }
   }
 
-  void WriteRam(std::initializer_list<const char*> order, bool events) {
+  // The RAM form: one assignment per row in the order given (the caption
+  // variable's literal as "CaptionVar"), then any field of the kind's
+  // record the order leaves out, so that no field stays unset; the event
+  // pointers last when the record has them.
+  void WriteRam(TRecordKind kind, std::initializer_list<const char*> order) {
     const uint8_t language = FContext.Language();
     const std::string indent = language == olPascal ? "    " : "  ";
     const std::string assign = language == olPascal ? ":=" : "=";
     const std::string end = language == olBasic ? "" : ";";
+    const std::vector<TRecordField> fields = RecordFields(kind, language);
+    const bool events = HasEvents(fields);
+    std::vector<const TRow*> rows = Select(order);
+    for (const TRow* row : Select(fields))
+      if (std::find(rows.begin(), rows.end(), row) == rows.end()) rows.push_back(row);
     FLines.emplace_back();
-    for (const TRow* row : Select(order)) {
+    for (const TRow* row : rows) {
       const std::string label = language != olBasic && row->Label == ".Left_" ? ".Left" : row->Label;
       FLines.push_back(indent + W.Name + PadRight(label, language == olC ? 17 : 21) + assign + " " +
                        Token(*row, false) + row->Value + end);
@@ -286,8 +302,32 @@ class TObjectInit {
         if (row.Key == key) rows.push_back(&row);
     return rows;
   }
+  // The rows of the record's fields (the event pointers are written apart).
+  std::vector<const TRow*> Select(const std::vector<TRecordField>& fields) const {
+    std::vector<const TRow*> rows;
+    for (const TRecordField& field : fields)
+      if (field.Kind != fkEvent)
+        for (const TRow& row : FRows)
+          if (row.Key == field.Name) rows.push_back(&row);
+    return rows;
+  }
+  static bool HasEvents(const std::vector<TRecordField>& fields) {
+    return std::any_of(fields.begin(), fields.end(), [](const TRecordField& f) { return f.Kind == fkEvent; });
+  }
   std::vector<TRow> FRows;
 };
+
+// The record of a button or box widget: the round kind by its object type.
+TRecordKind ButtonKind(const TCustomDiagramBlock& widget) {
+  const auto type = ObjTypeOfControl(&widget);
+  return type == qb::designer::_otButton_Round || type == qb::designer::_otStaticButton_Round ? TRecordKind::ButtonRound
+                                                                                              : TRecordKind::Button;
+}
+TRecordKind BoxKind(const TCustomDiagramBlock& widget) {
+  const auto type = ObjTypeOfControl(&widget);
+  return type == qb::designer::_otBox_Round || type == qb::designer::_otStaticBox_Round ? TRecordKind::BoxRound
+                                                                                        : TRecordKind::Box;
+}
 
 // ---- buttons ----
 
@@ -296,7 +336,7 @@ class TObjectInit {
 void ButtonRows(TObjectInit& o, bool constant) {
   o.AddOwner();
   o.AddOrder(".Order           ");
-  o.Add("Left", ".Left            ", ".Left_", CoordinateValue(o.W.Left));
+  o.Add("Left_", ".Left            ", ".Left_", CoordinateValue(o.W.Left));
   o.Add("Top", ".Top              ", ".Top", CoordinateValue(o.W.Top));
   o.Add("Width", ".Width            ", ".Width", CoordinateValue(o.W.Width));
   o.Add("Height", ".Height        ", ".Height", CoordinateValue(o.W.Height));
@@ -313,31 +353,30 @@ void ButtonRows(TObjectInit& o, bool constant) {
   if (constant && v.empty() && query<IOvVerticalTextProperty>(&o.W) != nullptr) v = "_tavTop";
   if (!h.empty()) o.Add("TextAlign", ".TextAlign        ", ".TextAlign", h);
   if (!v.empty()) o.Add("TextAlignVertical", ".TextAlignVertical        ", ".TextAlignVertical", v);
-  o.AddData("FontName", ".FontName        ", ".FontName", o.FontIdentifier());
+  o.AddData("Fontname", ".FontName        ", ".FontName", o.FontIdentifier());
   o.Add("Font_Color", ".FontColor       ", ".Font_Color", ColorValue(o.FontColor()));
   if (auto* vertical = query<IOvVerticalTextProperty>(&o.W))
     o.Add("VerticalText", ".VerticalText       ", ".VerticalText", FlagValue(vertical->GetVerticalText()));
   o.AddGradientRows(".Gradient        ", ".Gradient_Orientation    ", ".Gradient_Start_Color    ",
                     ".Gradient_End_Color    ", ".Gradient_End_Color    ", ".Color           ");
   if (auto* corner = query<IOvCornerRadiusProperty>(&o.W); corner != nullptr && IsClassOrDerived(&o.W, "TDgrButtonRound"))
-    o.Add("CornerRadius", ".CornerRadius           ", ".Corner_Radius", std::to_string(corner->GetCornerRadius()));
+    o.Add("Corner_Radius", ".CornerRadius           ", ".Corner_Radius", std::to_string(corner->GetCornerRadius()));
   o.Add("PressColEnabled", ".PressColEnabled ", ".PressColEnabled", FlagValue(o.PressColorEnabled()));
   o.Add("Press_Color", ".Press_Color     ", ".Press_Color", ColorValue(o.PressColor()));
 }
 
-constexpr auto kButtonRam = {"Owner",      "Order",       "Left",       "Top",          "Width",
-                             "Height",     "Pen_Width",   "Pen_Color",  "Visible",      "Active",
-                             "Transparent", "Caption",    "CaptionVar", "TextAlign",    "TextAlignVertical",
-                             "FontName",   "PressColEnabled", "Font_Color", "VerticalText", "Gradient",
+constexpr auto kButtonRam = {"Owner", "Order", "Left_", "Top", "Width", "Height", "Pen_Width", "Pen_Color", "Visible",
+                             "Active", "Transparent", "Caption", "CaptionVar", "TextAlign", "TextAlignVertical",
+                             "Fontname", "PressColEnabled", "Font_Color", "VerticalText", "Gradient",
                              "Gradient_Orientation", "Gradient_Start_Color", "Gradient_End_Color", "Color",
-                             "Press_Color", "CornerRadius"};
+                             "Press_Color", "Corner_Radius"};
 
 // ---- boxes ----
 
 void BoxRows(TObjectInit& o) {
   o.AddOwner();
   o.AddOrder(".Order           ");
-  o.Add("Left", ".Left           ", ".Left_", CoordinateValue(o.W.Left));
+  o.Add("Left_", ".Left           ", ".Left_", CoordinateValue(o.W.Left));
   o.Add("Top", ".Top             ", ".Top", CoordinateValue(o.W.Top));
   o.Add("Width", ".Width           ", ".Width", CoordinateValue(o.W.Width));
   o.Add("Height", ".Height          ", ".Height", CoordinateValue(o.W.Height));
@@ -349,15 +388,14 @@ void BoxRows(TObjectInit& o) {
   o.AddGradientRows(".Gradient        ", ".Gradient_Orientation    ", ".Gradient_Start_Color    ",
                     ".Gradient_End_Color      ", ".Gradient_End_Color    ", ".Color           ");
   if (auto* corner = query<IOvCornerRadiusProperty>(&o.W); corner != nullptr && IsClassOrDerived(&o.W, "TDgrBoxRound"))
-    o.Add("CornerRadius", ".CornerRadius           ", ".Corner_Radius", std::to_string(corner->GetCornerRadius()));
+    o.Add("Corner_Radius", ".CornerRadius           ", ".Corner_Radius", std::to_string(corner->GetCornerRadius()));
   o.Add("PressColEnabled", ".PressColEnabled ", ".PressColEnabled", FlagValue(o.PressColorEnabled()));
   o.Add("Press_Color", ".Press_Color     ", ".Press_Color", ColorValue(o.PressColor()));
 }
 
-constexpr auto kBoxRam = {"Owner",     "Order",     "Left",    "Top",    "Width",       "Height",
-                          "Pen_Width", "Pen_Color", "Visible", "Active", "Transparent", "Gradient",
-                          "Gradient_Orientation", "Gradient_Start_Color", "Gradient_End_Color", "Color",
-                          "PressColEnabled", "Press_Color", "CornerRadius"};
+constexpr auto kBoxRam = {"Owner", "Order", "Left_", "Top", "Width", "Height", "Pen_Width", "Pen_Color", "Visible",
+                          "Active", "Transparent", "Gradient", "Gradient_Orientation", "Gradient_Start_Color",
+                          "Gradient_End_Color", "Color", "PressColEnabled", "Press_Color", "Corner_Radius"};
 
 // ---- circles ----
 
@@ -372,18 +410,14 @@ void AddButtonConstInitializer(TGenerationContext& context, TStringList& lines, 
                                TCustomDiagramBlock& widget, int32_t order) {
   TObjectInit o(context, lines, owner, widget, order);
   ButtonRows(o, true);
-  o.WriteConst({"Owner", "Order", "Left", "Top", "Width", "Height", "Pen_Width", "Pen_Color", "Visible", "Active",
-                "Transparent", "Caption", "TextAlign", "TextAlignVertical", "FontName", "Font_Color", "VerticalText",
-                "Gradient", "Gradient_Orientation", "Gradient_Start_Color", "Gradient_End_Color", "Color",
-                "CornerRadius", "PressColEnabled", "Press_Color"},
-               true);
+  o.WriteConst(ButtonKind(widget));
 }
 
 void AddButtonRamInitializer(TGenerationContext& context, TStringList& lines, const std::string& owner,
                              TCustomDiagramBlock& widget, int32_t order) {
   TObjectInit o(context, lines, owner, widget, order);
   ButtonRows(o, false);
-  o.WriteRam(kButtonRam, true);
+  o.WriteRam(ButtonKind(widget), kButtonRam);
 }
 
 void AddRoundButtonRamInitializer(TGenerationContext& context, TStringList& lines, const std::string& owner,
@@ -395,17 +429,14 @@ void AddBoxConstInitializer(TGenerationContext& context, TStringList& lines, con
                             TCustomDiagramBlock& widget, int32_t order) {
   TObjectInit o(context, lines, owner, widget, order);
   BoxRows(o);
-  o.WriteConst({"Owner", "Order", "Left", "Top", "Width", "Height", "Pen_Width", "Pen_Color", "Visible", "Active",
-                "Transparent", "Gradient", "Gradient_Orientation", "Gradient_Start_Color", "Gradient_End_Color",
-                "Color", "CornerRadius", "PressColEnabled", "Press_Color"},
-               true);
+  o.WriteConst(BoxKind(widget));
 }
 
 void AddBoxRamInitializer(TGenerationContext& context, TStringList& lines, const std::string& owner,
                           TCustomDiagramBlock& widget, int32_t order) {
   TObjectInit o(context, lines, owner, widget, order);
   BoxRows(o);
-  o.WriteRam(kBoxRam, true);
+  o.WriteRam(BoxKind(widget), kBoxRam);
 }
 
 void AddRoundBoxRamInitializer(TGenerationContext& context, TStringList& lines, const std::string& owner,
@@ -438,18 +469,15 @@ void AddLineConstInitializer(TGenerationContext& context, TStringList& lines, co
                              TCustomDiagramBlock& widget, int32_t order) {
   TObjectInit o(context, lines, owner, widget, order);
   LineRows(o);
-  o.WriteConst({"Owner", "Order", "First_Point_X", "First_Point_Y", "Second_Point_X", "Second_Point_Y", "Pen_Width",
-                "Visible", "Color"},
-               false);
+  o.WriteConst(TRecordKind::Line);
 }
 
 void AddLineRamInitializer(TGenerationContext& context, TStringList& lines, const std::string& owner,
                            TCustomDiagramBlock& widget, int32_t order) {
   TObjectInit o(context, lines, owner, widget, order);
   LineRows(o);
-  o.WriteRam({"Owner", "Order", "First_Point_X", "First_Point_Y", "Second_Point_X", "Second_Point_Y", "Visible",
-              "Pen_Width", "Color"},
-             false);
+  o.WriteRam(TRecordKind::Line, {"Owner", "Order", "First_Point_X", "First_Point_Y", "Second_Point_X", "Second_Point_Y",
+                                 "Visible", "Pen_Width", "Color"});
 }
 
 void AddPolygonConstInitializer(TGenerationContext&, TStringList&, const std::string&, TCustomDiagramBlock&, int32_t) {}
@@ -460,12 +488,12 @@ namespace {
 void LabelRows(TObjectInit& o) {
   o.AddOwner();
   o.AddOrder(".Order          ");
-  o.Add("Left", ".Left           ", ".Left_", CoordinateValue(o.W.Left));
+  o.Add("Left_", ".Left           ", ".Left_", CoordinateValue(o.W.Left));
   o.Add("Top", ".Top             ", ".Top", CoordinateValue(o.W.Top));
   o.Add("Width", ".Width         ", ".Width", CoordinateValue(o.W.Width));
   o.Add("Height", ".Height       ", ".Height", CoordinateValue(o.W.Height));
   o.AddCaptionRows(".Caption        ", false);
-  o.AddData("FontName", ".FontName       ", ".FontName", o.FontIdentifier());
+  o.AddData("Fontname", ".FontName       ", ".FontName", o.FontIdentifier());
   o.Add("Font_Color", ".Font_Color     ", ".Font_Color", ColorValue(o.FontColor()));
   auto* vertical = query<IOvVerticalTextProperty>(&o.W);
   o.Add("VerticalText", ".VerticalText   ", ".VerticalText", FlagValue(vertical != nullptr && vertical->GetVerticalText()));
@@ -476,7 +504,7 @@ void LabelRows(TObjectInit& o) {
 void CircleRows(TObjectInit& o, bool constant) {
   o.AddOwner();
   o.AddOrder(".Order           ");
-  o.Add("Left", ".Left            ", ".Left_", CoordinateValue(o.W.Left));
+  o.Add("Left_", ".Left            ", ".Left_", CoordinateValue(o.W.Left));
   o.Add("Top", ".Top             ", ".Top", CoordinateValue(o.W.Top));
   o.Add("Radius", ".Radius          ", ".Radius", constant ? ConstRadius(o.W) : RamRadius(o.W));
   o.Add("Pen_Width", ".Pen_Width       ", ".Pen_Width", std::to_string(o.PenWidth()));
@@ -490,16 +518,10 @@ void CircleRows(TObjectInit& o, bool constant) {
   o.Add("Press_Color", ".Press_Color     ", ".Press_Color", ColorValue(o.PressColor()));
 }
 
-constexpr auto kCircleOrder = {"Owner",       "Order",    "Left",                 "Top",
-                               "Radius",      "Pen_Width", "Pen_Color",           "Visible",
-                               "Active",      "Transparent", "Gradient",           "Gradient_Orientation",
-                               "Gradient_Start_Color", "Gradient_End_Color", "Color", "PressColEnabled",
-                               "Press_Color"};
-
 void CircleButtonRows(TObjectInit& o, bool constant) {
   o.AddOwner();
   o.AddOrder(".Order           ");
-  o.Add("Left", ".Left           ", ".Left_", CoordinateValue(o.W.Left));
+  o.Add("Left_", ".Left           ", ".Left_", CoordinateValue(o.W.Left));
   o.Add("Top", ".Top            ", ".Top", CoordinateValue(o.W.Top));
   o.Add("Radius", ".Radius         ", ".Radius", constant ? ConstRadius(o.W) : RamRadius(o.W));
   o.Add("Pen_Width", ".Pen_Width      ", ".Pen_Width", std::to_string(o.PenWidth()));
@@ -513,7 +535,7 @@ void CircleButtonRows(TObjectInit& o, bool constant) {
   if (constant && v.empty()) v = "_tavTop";
   if (!h.empty()) o.Add("TextAlign", ".TextAlign        ", ".TextAlign", h);
   if (!v.empty()) o.Add("TextAlignVertical", ".TextAlignVertical ", ".TextAlignVertical", v);
-  o.AddData("FontName", ".FontName       ", ".FontName", o.FontIdentifier());
+  o.AddData("Fontname", ".FontName       ", ".FontName", o.FontIdentifier());
   o.Add("Font_Color", ".Font_Color     ", ".Font_Color", ColorValue(o.FontColor()));
   auto* vertical = query<IOvVerticalTextProperty>(&o.W);
   o.Add("VerticalText", ".VerticalText   ", ".VerticalText", FlagValue(vertical != nullptr && vertical->GetVerticalText()));
@@ -548,7 +570,7 @@ TPictureRows PictureOf(const TGenerationContext& context, TCustomDiagramBlock& w
 void ImageRows(TObjectInit& o) {
   o.AddOwner();
   o.AddOrder(".Order          ");
-  o.Add("Left", ".Left           ", ".Left_", CoordinateValue(o.W.Left));
+  o.Add("Left_", ".Left           ", ".Left_", CoordinateValue(o.W.Left));
   o.Add("Top", ".Top            ", ".Top", CoordinateValue(o.W.Top));
   o.Add("Width", ".Width          ", ".Width", CoordinateValue(o.W.Width));
   o.Add("Height", ".Height         ", ".Height", CoordinateValue(o.W.Height));
@@ -560,54 +582,47 @@ void AddLabelConstInitializer(TGenerationContext& context, TStringList& lines, c
                               TCustomDiagramBlock& widget, int32_t order) {
   TObjectInit o(context, lines, owner, widget, order);
   LabelRows(o);
-  o.WriteConst({"Owner", "Order", "Left", "Top", "Width", "Height", "Caption", "FontName", "Font_Color",
-                "VerticalText", "Visible", "Active"},
-               true);
+  o.WriteConst(TRecordKind::Label);
 }
 
 void AddLabelRamInitializer(TGenerationContext& context, TStringList& lines, const std::string& owner,
                             TCustomDiagramBlock& widget, int32_t order) {
   TObjectInit o(context, lines, owner, widget, order);
   LabelRows(o);
-  o.WriteRam({"Owner", "Order", "Left", "Top", "Width", "Height", "Visible", "Active", "Caption", "CaptionVar",
-              "FontName", "Font_Color", "VerticalText"},
-             true);
+  o.WriteRam(TRecordKind::Label, {"Owner", "Order", "Left_", "Top", "Width", "Height", "Visible", "Active", "Caption",
+                                  "CaptionVar", "Fontname", "Font_Color", "VerticalText"});
 }
 
 void AddCircleConstInitializer(TGenerationContext& context, TStringList& lines, const std::string& owner,
                                TCustomDiagramBlock& widget, int32_t order) {
   TObjectInit o(context, lines, owner, widget, order);
   CircleRows(o, true);
-  o.WriteConst(kCircleOrder, true);
+  o.WriteConst(TRecordKind::Circle);
 }
 
 void AddCircleRamInitializer(TGenerationContext& context, TStringList& lines, const std::string& owner,
                              TCustomDiagramBlock& widget, int32_t order) {
   TObjectInit o(context, lines, owner, widget, order);
   CircleRows(o, false);
-  o.WriteRam(kCircleOrder, true);
+  o.WriteRam(TRecordKind::Circle, {"Owner", "Order"});
 }
 
 void AddCircleButtonConstInitializer(TGenerationContext& context, TStringList& lines, const std::string& owner,
                                      TCustomDiagramBlock& widget, int32_t order) {
   TObjectInit o(context, lines, owner, widget, order);
   CircleButtonRows(o, true);
-  o.WriteConst({"Owner", "Order", "Left", "Top", "Radius", "Pen_Width", "Pen_Color", "Visible", "Active",
-                "Transparent", "Caption", "TextAlign", "TextAlignVertical", "FontName", "Font_Color", "VerticalText",
-                "Gradient", "Gradient_Orientation", "Gradient_Start_Color", "Gradient_End_Color", "Color",
-                "PressColEnabled", "Press_Color"},
-               true);
+  o.WriteConst(TRecordKind::CircleButton);
 }
 
 void AddCircleButtonRamInitializer(TGenerationContext& context, TStringList& lines, const std::string& owner,
                                    TCustomDiagramBlock& widget, int32_t order) {
   TObjectInit o(context, lines, owner, widget, order);
   CircleButtonRows(o, false);
-  o.WriteRam({"Owner", "Order", "Left", "Top", "Radius", "Pen_Width", "Pen_Color", "Visible", "Active", "Transparent",
-              "Caption", "CaptionVar", "TextAlign", "TextAlignVertical", "FontName", "PressColEnabled", "Font_Color",
-              "VerticalText", "Gradient", "Gradient_Orientation", "Gradient_Start_Color", "Gradient_End_Color",
-              "Color", "Press_Color"},
-             true);
+  o.WriteRam(TRecordKind::CircleButton, {"Owner", "Order", "Left_", "Top", "Radius", "Pen_Width", "Pen_Color",
+                                         "Visible", "Active", "Transparent", "Caption", "CaptionVar", "TextAlign",
+                                         "TextAlignVertical", "Fontname", "PressColEnabled", "Font_Color",
+                                         "VerticalText", "Gradient", "Gradient_Orientation", "Gradient_Start_Color",
+                                         "Gradient_End_Color", "Color", "Press_Color"});
 }
 
 void AddImageConstInitializer(TGenerationContext& context, TStringList& lines, const std::string& owner,
@@ -634,9 +649,7 @@ void AddImageConstInitializer(TGenerationContext& context, TStringList& lines, c
   }
   o.Add("Visible", ".Visible      ", ".Visible", FlagValue(o.Visible()));
   o.Add("Active", ".Active         ", ".Active", FlagValue(o.Active()));
-  o.WriteConst({"Owner", "Order", "Left", "Top", "Width", "Height", "Picture_Name", "Visible", "Active",
-                "Picture_Type", "Picture_Ratio"},
-               true);
+  o.WriteConst(TRecordKind::Image);
 }
 
 void AddImageRamInitializer(TGenerationContext& context, TStringList& lines, const std::string& owner,
@@ -654,9 +667,8 @@ void AddImageRamInitializer(TGenerationContext& context, TStringList& lines, con
   o.AddData("Picture_Name", "", ".Picture_Name", p.Identifier);
   o.Add("Visible", "", ".Visible", FlagValue(o.Visible()));
   o.Add("Active", "", ".Active", FlagValue(o.Active()));
-  o.WriteRam({"Owner", "Order", "Left", "Top", "Width", "Height", "Picture_Type", "Picture_Ratio", "Picture_Name",
-              "Visible", "Active"},
-             true);
+  o.WriteRam(TRecordKind::Image, {"Owner", "Order", "Left_", "Top", "Width", "Height", "Picture_Type", "Picture_Ratio",
+                                  "Picture_Name", "Visible", "Active"});
 }
 
 namespace {
@@ -671,7 +683,7 @@ std::string SideAlignment(int align) {
 void SelectableRows(TObjectInit& o, bool keepLineBreaks) {
   o.AddOwner();
   o.AddOrder("");
-  o.Add("Left", "", ".Left_", CoordinateValue(o.W.Left));
+  o.Add("Left_", "", ".Left_", CoordinateValue(o.W.Left));
   o.Add("Top", "", ".Top", CoordinateValue(o.W.Top));
   o.Add("Width", "", ".Width", CoordinateValue(o.W.Width));
   o.Add("Height", "", ".Height", CoordinateValue(o.W.Height));
@@ -684,7 +696,7 @@ void SelectableRows(TObjectInit& o, bool keepLineBreaks) {
   o.Add("Transparent", "", ".Transparent", FlagValue(o.Filled()));
   o.AddCaptionRows("", keepLineBreaks);
   if (const std::string a = SideAlignment(o.TextAlign()); !a.empty()) o.Add("TextAlign", "", ".TextAlign", a);
-  o.AddData("FontName", "", ".FontName", o.FontIdentifier());
+  o.AddData("Fontname", "", ".FontName", o.FontIdentifier());
   o.Add("PressColEnabled", "", ".PressColEnabled", FlagValue(o.PressColorEnabled()));
   o.Add("Font_Color", "", ".Font_Color", ColorValue(o.FontColor()));
   o.AddGradientRows("", "", "", "", "", "");
@@ -702,13 +714,11 @@ void AddCornerRows(TObjectInit& o) {
   o.Add("Corner_Radius", "", ".Corner_Radius", std::to_string(corner != nullptr ? corner->GetCornerRadius() : 0));
 }
 
-constexpr auto kSelectableOrder = {"Owner",           "Order",      "Left",          "Top",
-                                   "Width",           "Height",     "Pen_Width",     "Pen_Color",
-                                   "Visible",         "Active",     "Checked",       "Transparent",
-                                   "Caption",         "CaptionVar", "TextAlign",     "FontName",
-                                   "PressColEnabled", "Font_Color", "Gradient",      "Gradient_Orientation",
+constexpr auto kSelectableOrder = {"Owner", "Order", "Left_", "Top", "Width", "Height", "Pen_Width", "Pen_Color",
+                                   "Visible", "Active", "Checked", "Transparent", "Caption", "CaptionVar", "TextAlign",
+                                   "Fontname", "PressColEnabled", "Font_Color", "Gradient", "Gradient_Orientation",
                                    "Gradient_Start_Color", "Gradient_End_Color", "Color", "Press_Color",
-                                   "Background_Color", "Rounded",   "Corner_Radius"};
+                                   "Background_Color", "Rounded", "Corner_Radius"};
 
 }  // namespace
 
@@ -717,7 +727,7 @@ void AddCheckBoxRamInitializer(TGenerationContext& context, TStringList& lines, 
   TObjectInit o(context, lines, owner, widget, order);
   SelectableRows(o, false);
   AddCornerRows(o);
-  o.WriteRam(kSelectableOrder, true);
+  o.WriteRam(TRecordKind::CheckBox, kSelectableOrder);
 }
 
 void AddRadioButtonRamInitializer(TGenerationContext& context, TStringList& lines, const std::string& owner,
@@ -725,7 +735,7 @@ void AddRadioButtonRamInitializer(TGenerationContext& context, TStringList& line
   TObjectInit o(context, lines, owner, widget, order);
   SelectableRows(o, true);
   o.Add("Background_Color", "", ".Background_Color ", ColorValue(BackColor(widget)));
-  o.WriteRam(kSelectableOrder, true);
+  o.WriteRam(TRecordKind::RadioButton, kSelectableOrder);
 }
 
 void AddProgressBarRamInitializer(TGenerationContext& context, TStringList& lines, const std::string& owner,
@@ -733,7 +743,7 @@ void AddProgressBarRamInitializer(TGenerationContext& context, TStringList& line
   TObjectInit o(context, lines, owner, widget, order);
   o.AddOwner();
   o.AddOrder("");
-  o.Add("Left", "", ".Left_", CoordinateValue(widget.Left));
+  o.Add("Left_", "", ".Left_", CoordinateValue(widget.Left));
   o.Add("Top", "", ".Top", CoordinateValue(widget.Top));
   o.Add("Width", "", ".Width", CoordinateValue(widget.Width));
   o.Add("Height", "", ".Height", CoordinateValue(widget.Height));
@@ -743,7 +753,7 @@ void AddProgressBarRamInitializer(TGenerationContext& context, TStringList& line
   o.Add("Transparent", "", ".Transparent", FlagValue(o.Filled()));
   o.AddCaptionRows("", true);
   if (const std::string a = SideAlignment(o.TextAlign()); !a.empty()) o.Add("TextAlign", "", ".TextAlign", a);
-  o.AddData("FontName", "", ".FontName", o.FontIdentifier());
+  o.AddData("Fontname", "", ".FontName", o.FontIdentifier());
   o.Add("Font_Color", "", ".Font_Color", ColorValue(o.FontColor()));
   o.AddGradientRows("", "", "", "", "", "");
   o.Add("Background_Color", "", ".Background_Color ", ColorValue(BackColor(widget)));
@@ -757,13 +767,12 @@ void AddProgressBarRamInitializer(TGenerationContext& context, TStringList& line
   o.Add("Show_Percentage", "", ".Show_Percentage", FlagValue(progress != nullptr && progress->GetShowPercentage()));
   o.Add("Smooth", "", ".Smooth", FlagValue(progress != nullptr && progress->GetSmooth()));
   AddCornerRows(o);
-  // The progress bar has no events capability: the event rows write
-  // nothing for it.
-  o.WriteRam({"Owner", "Order", "Left", "Top", "Width", "Height", "Pen_Width", "Pen_Color", "Visible", "Transparent",
-              "Caption", "CaptionVar", "TextAlign", "FontName", "Font_Color", "Gradient", "Gradient_Orientation",
-              "Gradient_Start_Color", "Gradient_End_Color", "Color", "Background_Color", "Min", "Max", "Position",
-              "Prev_Position", "Show_Position", "Show_Percentage", "Smooth", "Rounded", "Corner_Radius"},
-             true);
+  o.WriteRam(TRecordKind::ProgressBar, {"Owner", "Order", "Left_", "Top", "Width", "Height", "Pen_Width", "Pen_Color",
+                                        "Visible", "Transparent", "Caption", "CaptionVar", "TextAlign", "Fontname",
+                                        "Font_Color", "Gradient", "Gradient_Orientation", "Gradient_Start_Color",
+                                        "Gradient_End_Color", "Color", "Background_Color", "Min", "Max", "Position",
+                                        "Prev_Position", "Show_Position", "Show_Percentage", "Smooth", "Rounded",
+                                        "Corner_Radius"});
 }
 
 // ---- dispatch ---------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "designer/core/board.h"
 #include "designer/generators/code_generator_abstract.h"
@@ -13,11 +14,7 @@ namespace qb::generators {
 
 namespace {
 
-// The type word of a field.
-enum TFieldKind { fkByte, fkWord, fkCoord, fkCaption, fkRamCaption, fkData, fkEvent };
-
-using TField = std::pair<const char*, TFieldKind>;
-using TFields = std::initializer_list<TField>;
+using TFields = std::initializer_list<TRecordField>;
 
 const TFields kEvents = {
     {"OnUpPtr", fkEvent}, {"OnDownPtr", fkEvent}, {"OnClickPtr", fkEvent}, {"OnPressPtr", fkEvent}};
@@ -69,7 +66,7 @@ class TRecordWriter {
     Field("Order", fkByte);
   }
 
-  TRecordWriter& Add(TFields fields) {
+  TRecordWriter& Add(const std::vector<TRecordField>& fields) {
     for (const auto& [name, kind] : fields) Field(name, kind);
     return *this;
   }
@@ -156,142 +153,183 @@ class TRecordWriter {
   std::string Name;
 };
 
+// The fields of a record, built up from the blocks several kinds share.
+class TFieldList {
+ public:
+  TFieldList& Add(TFields fields) {
+    List.insert(List.end(), fields.begin(), fields.end());
+    return *this;
+  }
+  std::vector<TRecordField> List;
+};
+
 }  // namespace
 
-void AddButtonRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType, bool constant) {
-  TRecordWriter(context, lines, coordType, constant, "TButton")
-      .Add(kBounds).Add(kPenFlags).Add(kCaptionBlock).Add(kGradient).Add(kPress).Add(kEvents).Close();
-}
-
-void AddButtonRoundRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType,
-                              bool constant) {
-  TRecordWriter(context, lines, coordType, constant, "TButton_Round")
-      .Add(kBounds).Add(kPenFlags).Add(kCaptionBlock).Add(kGradient).Add({{"Corner_Radius", fkByte}})
-      .Add(kPress).Add(kEvents).Close();
-}
-
-void AddLabelRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType, bool constant) {
-  TRecordWriter(context, lines, coordType, constant, "TLabel")
-      .Add(kBounds)
-      .Add({{"Caption", fkCaption},
-            {"Fontname", fkData},
-            {"Font_Color", fkWord},
-            {"VerticalText", fkByte},
-            {"Visible", fkByte},
-            {"Active", fkByte}})
-      .Add(kEvents).Close();
-}
-
-void AddImageRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType, bool constant) {
-  TRecordWriter(context, lines, coordType, constant, "TImage")
-      .Add(kBounds)
-      .Add({{"Picture_Name", fkData},
-            {"Visible", fkByte},
-            {"Active", fkByte},
-            {"Picture_Type", fkByte},
-            {"Picture_Ratio", fkByte}})
-      .Add(kEvents).Close();
-}
-
-void AddCircleRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType, bool constant) {
-  TRecordWriter(context, lines, coordType, constant, "TCircle")
-      .Add({{"Left_", fkCoord}, {"Top", fkCoord}, {"Radius", fkCoord}})
-      .Add(kPenFlags).Add(kGradient).Add(kPress).Add(kEvents).Close();
-}
-
-void AddCircleButtonRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType,
-                               bool constant) {
-  TRecordWriter(context, lines, coordType, constant, "TCircleButton")
-      .Add({{"Left_", fkCoord}, {"Top", fkCoord}, {"Radius", fkCoord}})
-      .Add(kPenFlags).Add(kCaptionBlock).Add(kGradient).Add(kPress).Add(kEvents).Close();
-}
-
-void AddBoxRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType, bool constant) {
-  TRecordWriter(context, lines, coordType, constant, "TBox")
-      .Add(kBounds).Add(kPenFlags).Add(kGradient).Add(kPress).Add(kEvents).Close();
-}
-
-void AddBoxRoundRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType,
-                           bool constant) {
-  TRecordWriter(context, lines, coordType, constant, "TBox_Round")
-      .Add(kBounds).Add(kPenFlags).Add(kGradient).Add({{"Corner_Radius", fkByte}}).Add(kPress).Add(kEvents).Close();
-}
-
-void AddLineRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType, bool constant) {
-  TRecordWriter(context, lines, coordType, constant, "TLine")
-      .Add({{"First_Point_X", fkCoord},
-            {"First_Point_Y", fkCoord},
-            {"Second_Point_X", fkCoord},
-            {"Second_Point_Y", fkCoord},
-            {"Pen_Width", fkByte},
-            {"Visible", fkByte},
-            {"Color", fkWord}})
-      .Close();
-}
-
-void AddPolygonRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType,
-                          bool constant) {
-  TRecordWriter(context, lines, coordType, constant, "TPolygon")
-      .Add(kBounds).Add(kPenFlags).Add(kGradient).Add({{"Press_Color", fkWord}}).Add(kEvents).Close();
+std::vector<TRecordField> RecordFields(TRecordKind kind, uint8_t language) {
+  TFieldList f;
+  switch (kind) {
+    case TRecordKind::Button:
+      f.Add(kBounds).Add(kPenFlags).Add(kCaptionBlock).Add(kGradient).Add(kPress).Add(kEvents);
+      break;
+    case TRecordKind::ButtonRound:
+      f.Add(kBounds).Add(kPenFlags).Add(kCaptionBlock).Add(kGradient).Add({{"Corner_Radius", fkByte}});
+      f.Add(kPress).Add(kEvents);
+      break;
+    case TRecordKind::Label:
+      f.Add(kBounds)
+          .Add({{"Caption", fkCaption},
+                {"Fontname", fkData},
+                {"Font_Color", fkWord},
+                {"VerticalText", fkByte},
+                {"Visible", fkByte},
+                {"Active", fkByte}})
+          .Add(kEvents);
+      break;
+    case TRecordKind::Image:
+      f.Add(kBounds)
+          .Add({{"Picture_Name", fkData},
+                {"Visible", fkByte},
+                {"Active", fkByte},
+                {"Picture_Type", fkByte},
+                {"Picture_Ratio", fkByte}})
+          .Add(kEvents);
+      break;
+    case TRecordKind::Circle:
+      f.Add({{"Left_", fkCoord}, {"Top", fkCoord}, {"Radius", fkCoord}});
+      f.Add(kPenFlags).Add(kGradient).Add(kPress).Add(kEvents);
+      break;
+    case TRecordKind::CircleButton:
+      f.Add({{"Left_", fkCoord}, {"Top", fkCoord}, {"Radius", fkCoord}});
+      f.Add(kPenFlags).Add(kCaptionBlock).Add(kGradient).Add(kPress).Add(kEvents);
+      break;
+    case TRecordKind::Box:
+      f.Add(kBounds).Add(kPenFlags).Add(kGradient).Add(kPress).Add(kEvents);
+      break;
+    case TRecordKind::BoxRound:
+      f.Add(kBounds).Add(kPenFlags).Add(kGradient).Add({{"Corner_Radius", fkByte}}).Add(kPress).Add(kEvents);
+      break;
+    case TRecordKind::Line:
+      f.Add({{"First_Point_X", fkCoord},
+             {"First_Point_Y", fkCoord},
+             {"Second_Point_X", fkCoord},
+             {"Second_Point_Y", fkCoord},
+             {"Pen_Width", fkByte},
+             {"Visible", fkByte},
+             {"Color", fkWord}});
+      break;
+    case TRecordKind::Polygon:
+      f.Add(kBounds).Add(kPenFlags).Add(kGradient).Add({{"Press_Color", fkWord}}).Add(kEvents);
+      break;
+    case TRecordKind::CheckBox:
+    case TRecordKind::RadioButton: {
+      // The radio button has no Rounded and Corner_Radius.
+      const bool rounded = kind == TRecordKind::CheckBox;
+      f.Add(kBounds)
+          .Add({{"Pen_Width", fkByte},
+                {"Pen_Color", fkWord},
+                {"Visible", fkByte},
+                {"Active", fkByte},
+                {"Checked", fkByte},
+                {"Transparent", fkByte},
+                {"Caption", fkRamCaption},
+                {"TextAlign", fkByte},
+                {"Fontname", fkData},
+                {"Font_Color", fkWord}})
+          .Add(kGradient);
+      // The C and Pascal check box records carry no background colour.
+      if (!rounded || language == olBasic) f.Add({{"Background_Color", fkWord}});
+      if (rounded) f.Add({{"Rounded", fkByte}, {"Corner_Radius", fkByte}});
+      f.Add(kPress).Add(kEvents);
+      break;
+    }
+    case TRecordKind::ProgressBar:
+      f.Add(kBounds)
+          .Add({{"Pen_Width", fkByte},
+                {"Pen_Color", fkWord},
+                {"Visible", fkByte},
+                {"Transparent", fkByte},
+                {"Caption", fkRamCaption},
+                {"Fontname", fkData},
+                {"Font_Color", fkWord}})
+          .Add(kGradient)
+          .Add({{"Background_Color", fkWord},
+                {"Min", fkWord},
+                {"Max", fkWord},
+                {"Position", fkWord},
+                {"Prev_Position", fkWord},
+                {"Show_Position", fkByte},
+                {"Show_Percentage", fkByte},
+                {"Smooth", fkByte},
+                {"Rounded", fkByte},
+                {"Corner_Radius", fkByte}});
+      break;
+  }
+  return std::move(f.List);
 }
 
 namespace {
 
-// The check box and the radio button: `rounded` adds Rounded and
-// Corner_Radius.
-void AddCheckRecord(TGenerationContext& context, TStringList& lines, const std::string& coordType,
-                    const std::string& name, bool rounded) {
-  TRecordWriter writer(context, lines, coordType, false, name);
-  writer.Add(kBounds)
-      .Add({{"Pen_Width", fkByte},
-            {"Pen_Color", fkWord},
-            {"Visible", fkByte},
-            {"Active", fkByte},
-            {"Checked", fkByte},
-            {"Transparent", fkByte},
-            {"Caption", fkRamCaption},
-            {"TextAlign", fkByte},
-            {"Fontname", fkData},
-            {"Font_Color", fkWord}})
-      .Add(kGradient);
-  // The C and Pascal check box records carry no background colour.
-  if (!rounded || context.Language() == olBasic) writer.Add({{"Background_Color", fkWord}});
-  if (rounded) writer.Add({{"Rounded", fkByte}, {"Corner_Radius", fkByte}});
-  writer.Add(kPress).Add(kEvents).Close();
+void WriteRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType, bool constant,
+                     const std::string& name, TRecordKind kind) {
+  TRecordWriter(context, lines, coordType, constant, name).Add(RecordFields(kind, context.Language())).Close();
 }
 
 }  // namespace
 
+void AddButtonRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType, bool constant) {
+  WriteRecordType(context, lines, coordType, constant, "TButton", TRecordKind::Button);
+}
+
+void AddButtonRoundRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType,
+                              bool constant) {
+  WriteRecordType(context, lines, coordType, constant, "TButton_Round", TRecordKind::ButtonRound);
+}
+
+void AddLabelRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType, bool constant) {
+  WriteRecordType(context, lines, coordType, constant, "TLabel", TRecordKind::Label);
+}
+
+void AddImageRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType, bool constant) {
+  WriteRecordType(context, lines, coordType, constant, "TImage", TRecordKind::Image);
+}
+
+void AddCircleRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType, bool constant) {
+  WriteRecordType(context, lines, coordType, constant, "TCircle", TRecordKind::Circle);
+}
+
+void AddCircleButtonRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType,
+                               bool constant) {
+  WriteRecordType(context, lines, coordType, constant, "TCircleButton", TRecordKind::CircleButton);
+}
+
+void AddBoxRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType, bool constant) {
+  WriteRecordType(context, lines, coordType, constant, "TBox", TRecordKind::Box);
+}
+
+void AddBoxRoundRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType,
+                           bool constant) {
+  WriteRecordType(context, lines, coordType, constant, "TBox_Round", TRecordKind::BoxRound);
+}
+
+void AddLineRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType, bool constant) {
+  WriteRecordType(context, lines, coordType, constant, "TLine", TRecordKind::Line);
+}
+
+void AddPolygonRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType,
+                          bool constant) {
+  WriteRecordType(context, lines, coordType, constant, "TPolygon", TRecordKind::Polygon);
+}
+
 void AddCheckBoxRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType, bool) {
-  AddCheckRecord(context, lines, coordType, "TCheckBox", true);
+  WriteRecordType(context, lines, coordType, false, "TCheckBox", TRecordKind::CheckBox);
 }
 
 void AddRadioButtonRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType, bool) {
-  AddCheckRecord(context, lines, coordType, "TRadioButton", false);
+  WriteRecordType(context, lines, coordType, false, "TRadioButton", TRecordKind::RadioButton);
 }
 
 void AddProgressBarRecordType(TGenerationContext& context, TStringList& lines, const std::string& coordType, bool) {
-  TRecordWriter(context, lines, coordType, false, "TProgressBar")
-      .Add(kBounds)
-      .Add({{"Pen_Width", fkByte},
-            {"Pen_Color", fkWord},
-            {"Visible", fkByte},
-            {"Transparent", fkByte},
-            {"Caption", fkRamCaption},
-            {"Fontname", fkData},
-            {"Font_Color", fkWord}})
-      .Add(kGradient)
-      .Add({{"Background_Color", fkWord},
-            {"Min", fkWord},
-            {"Max", fkWord},
-            {"Position", fkWord},
-            {"Prev_Position", fkWord},
-            {"Show_Position", fkByte},
-            {"Show_Percentage", fkByte},
-            {"Smooth", fkByte},
-            {"Rounded", fkByte},
-            {"Corner_Radius", fkByte}})
-      .Close();
+  WriteRecordType(context, lines, coordType, false, "TProgressBar", TRecordKind::ProgressBar);
 }
 
 void AddObjectRecordTypes(TGenerationContext& context, const std::string& coord, TStringList& lines) {

@@ -19,12 +19,45 @@
 // pointers. The C and Pascal check box has no Background_Color.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "designer/generators/generation_context.h"
 
 namespace qb::generators {
+
+// The type word of a record field.
+enum TFieldKind { fkByte, fkWord, fkCoord, fkCaption, fkRamCaption, fkData, fkEvent };
+
+struct TRecordField {
+  const char* Name;
+  TFieldKind Kind;
+};
+
+// The widget kinds that have a record.
+enum class TRecordKind {
+  Button,
+  ButtonRound,
+  Label,
+  Image,
+  Circle,
+  CircleButton,
+  Box,
+  BoxRound,
+  Line,
+  Polygon,
+  CheckBox,
+  RadioButton,
+  ProgressBar
+};
+
+// A kind's fields after the owner field and Order, in the record's order,
+// by their BASIC names (Left_, Fontname); the event pointers last. The
+// record types are written from this list and the constant initialisers
+// list their values in its order, so that the two cannot drift apart.
+std::vector<TRecordField> RecordFields(TRecordKind kind, uint8_t language);
 
 // One emitter per widget kind: appends the record ("structure " + name,
 // one "  dim " line per field, "end structure" or, for a constant record,

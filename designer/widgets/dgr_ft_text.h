@@ -49,9 +49,9 @@ class TEveTextBase : public TWidget<TCustomDiagramBlock>,
   void SetVisible(bool v) override { FVisible = v; }
 
  protected:
-  // Construction steps 1 to 7 (the caption cell with the text given, Tag,
+  // Sets a new text widget up: the caption cell with the text given, Tag,
   // the font range, no shape, neither resized nor turned, the flags, the
-  // least size 10 x 10, no handle, the hint, _taNone, the sounds).
+  // least size 10 x 10, no handle, the hint, _taNone, the sounds.
   void ConstructText(const std::string& text, uint8_t endChar, const std::string& hint);
   // Takes the shared values of an older twin over: Name, bounds, Tag,
   // colour, Transparent, Transparency, TextCells, TextAlign, SystemFont,

@@ -96,7 +96,9 @@ void RegisterRow(const TScreenBlockRow& row, TClassRegistry& classes) {
     ClassRegistry().Register(name, [&classes, name] { return classes.Create(name); });
 }
 
-// Steps 1 and 2 of a palette registration.
+// Empties the palette before it is filled again: the widget classes
+// registered, the block registry cleared and the current rows' classes
+// unregistered.
 void ClearPalette() {
   RegisterWidgetClasses();
   BlockRegistry().Clear();

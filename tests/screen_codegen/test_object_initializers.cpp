@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "designer/generators/object_initializers.h"
+#include "designer/generators/record_types.h"
+#include "platform/text.h"
 #include "tests/support/screen_fixture.h"
 
 namespace qb::generators::test {
@@ -497,6 +499,96 @@ TEST(ScreenObjectInitializers, CheckBoxesRadioButtonsAndProgressBars) {
                                 R("Bar1", ".Rounded", "0"),
                                 R("Bar1", ".Corner_Radius", "5")}))
       << "no Active, press colour or event rows";
+}
+
+// Every kind in every language: the constant value list holds one value per
+// field of the constant record (a missing or extra value shifts every later
+// field), and the RAM form assigns every field of the RAM record.
+TEST(ScreenObjectInitializers, InitialisersCoverTheirRecords) {
+  using TRecordEmitter = void (*)(TGenerationContext&, TStringList&, const std::string&, bool);
+  for (uint8_t language : {olBasic, olC, olPascal}) {
+    SCOPED_TRACE(int(language));
+    TScreenFixture f({}, language);
+    TFixtureScreen& fixed = f.AddScreen("Fixed", true, true);
+    TFixtureScreen& live = f.AddScreen("Live");
+    auto text = [](IOvTextProperty& t) {
+      t.SetCaption("Text");
+      t.SetFontName("Tahoma");
+      t.SetFontSize(10);
+    };
+    // The widget of a kind on the static screen (static) or the other one.
+    std::vector<std::pair<TCustomDiagramBlock*, TRecordEmitter>> widgets;
+    for (bool isStatic : {true, false}) {
+      TFixtureScreen& s = isStatic ? fixed : live;
+      const std::string p = isStatic ? "F" : "L";
+      auto& button = f.AddButton(s, p + "Button", isStatic);
+      text(button);
+      widgets.push_back({&button, AddButtonRecordType});
+      auto& round = f.Add<TRoundButtonStandIn>(s, p + "RButton", isStatic);
+      text(round);
+      widgets.push_back({&round, AddButtonRoundRecordType});
+      auto& label = f.Add<TLabelStandIn>(s, p + "Label", isStatic);
+      text(label);
+      widgets.push_back({&label, AddLabelRecordType});
+      auto& image = f.Add<TPictureStandIn>(s, p + "Image", isStatic);
+      image.Path = "/pics/Icon.bmp";
+      widgets.push_back({&image, AddImageRecordType});
+      widgets.push_back({&f.Add<TCircleStandIn>(s, p + "Circle", isStatic), AddCircleRecordType});
+      auto& circleButton = f.Add<TCircleButtonStandIn>(s, p + "CButton", isStatic);
+      text(circleButton);
+      widgets.push_back({&circleButton, AddCircleButtonRecordType});
+      widgets.push_back({&f.Add<TBoxStandIn>(s, p + "Box", isStatic), AddBoxRecordType});
+      widgets.push_back({&f.Add<TRoundBoxStandIn>(s, p + "RBox", isStatic), AddBoxRoundRecordType});
+      widgets.push_back({&f.Add<TLineStandIn>(s, p + "Line", isStatic), AddLineRecordType});
+    }
+    // Their alignment is written when it is left or right.
+    auto& check = f.Add<TCheckBoxStandIn>(live, "Check");
+    text(check);
+    check.SetTextAlign(qb::diagram::_taLeft);
+    widgets.push_back({&check, AddCheckBoxRecordType});
+    auto& radio = f.Add<TRadioButtonStandIn>(live, "Radio");
+    text(radio);
+    radio.SetTextAlign(qb::diagram::_taRight);
+    widgets.push_back({&radio, AddRadioButtonRecordType});
+    f.Generator.FillUsedObjectTypes();
+    f.Generator.CollectFonts(f.Generator.Fonts);
+    f.Generator.CollectImages(&f.Generator.Images);
+    for (auto [widget, emitter] : widgets) {
+      SCOPED_TRACE(widget->Name);
+      const bool isStatic = widget->Name[0] == 'F';
+      TStringList record, init;
+      emitter(f.Context, record, "word", isStatic);
+      ASSERT_GE(record.size(), 3u);
+      // Header, the fields, the closing line and a blank line.
+      const std::vector<std::string> fields(record.begin() + 1, record.end() - 2);
+      if (isStatic) {
+        AddConstObjectInitializer(f.Context, init, "Fixed", *widget, 0);
+        // The brackets around one value line per field.
+        EXPECT_EQ(init.size(), fields.size() + 2);
+        continue;
+      }
+      AddRamObjectInitializer(f.Context, init, "Live", *widget, 0);
+      std::string assigned;
+      for (const std::string& line : init) assigned += platform::UpperCase(line) + "\n";
+      for (const std::string& field : fields) {
+        // The member's name: the last word, without C's pointer marks.
+        std::string name = field.substr(field.find_first_not_of(' '));
+        if (language == olC) {
+          name = name.substr(0, name.find_first_of(";)"));
+          name = name.substr(name.find_last_of(" *(") + 1);
+        } else {
+          name = name.substr(language == olBasic ? 4 : 0);
+          name = name.substr(0, name.find_first_of(" :"));
+        }
+        if (name == "OwnerScreen" || name == "OwnerScreenAddress" || name == "OwnerScreenID") name = "Owner";
+        if (name == "Left_") name = "Left";
+        // The check box leaves its background colour at 0.
+        if (widget == &check && name == "Background_Color") continue;
+        EXPECT_NE(assigned.find(platform::UpperCase(widget->Name + "." + name)), std::string::npos)
+            << name << " is not assigned";
+      }
+    }
+  }
 }
 
 // Binary resources: the font and picture identifiers without address

@@ -6,27 +6,13 @@
 #include <pugixml.hpp>
 
 #include "platform/ini.h"
+#include "platform/markup.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
 namespace qb::ide {
 
 namespace {
-
-std::string Escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 const char* BoolText(bool b) { return b ? "True" : "False"; }
 
@@ -35,8 +21,9 @@ void WriteNodes(TWatchTree& tree, const std::vector<std::unique_ptr<TWatchNode>>
     TWatchNode* node = list[pos].get();
     const TWatchClass& e = *node->Entry;
     const bool children = !node->Children.empty();
-    out += "<item n=\"" + Escaped(e.Symbol ? e.Symbol->AsmName : std::string()) + "\" r=\"" +
-           std::to_string(e.Format) + "\" s=\"" + BoolText(e.Signed) + "\" e=\"" + BoolText(e.Expanded) +
+    out += "<item n=\"" +
+           platform::MarkupEscape(e.Symbol ? e.Symbol->AsmName : std::string(), platform::TMarkupQuotes::Both) +
+           "\" r=\"" + std::to_string(e.Format) + "\" s=\"" + BoolText(e.Signed) + "\" e=\"" + BoolText(e.Expanded) +
            "\" i=\"" + std::to_string(children ? e.ListIndex : static_cast<int32_t>(pos)) + "\"" +
            (children ? ">" : "/>") + "\r\n";
     if (children) {

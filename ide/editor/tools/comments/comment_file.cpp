@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 #include <unistd.h>
 
+#include "platform/markup.h"
 #include "platform/paths.h"
 
 namespace qb::ide::comments {
@@ -55,27 +56,11 @@ std::string CommentFilePath(const std::string& projectFolder, const std::string&
   return projectFolder + name + ".xml";
 }
 
-std::string XmlEscape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 std::string ElementLine(std::string_view tag, std::string_view value) {
   std::string line = "\t\t<";
   line += tag;
   line += '>';
-  line += XmlEscape(value);
+  line += platform::MarkupEscape(value, platform::TMarkupQuotes::Both);
   line += "</";
   line += tag;
   line += '>';

@@ -42,10 +42,8 @@ std::string RenameTargetName(std::string_view typed, std::string& problem);
 // The folder (ending with "/") + name + ".xml".
 std::string CommentFilePath(const std::string& projectFolder, const std::string& name);
 
-// "&", "<", ">", '"' and "'" as entity references.
-std::string XmlEscape(std::string_view text);
-
-// One line of the file: two TABs, the element with its escaped value.
+// One line of the file: two TABs, the element with its value, "&", "<",
+// ">", '"' and "'" as entity references.
 std::string ElementLine(std::string_view tag, std::string_view value);
 
 // The thirteen lines of a comment file (TAB indentation, no declaration).

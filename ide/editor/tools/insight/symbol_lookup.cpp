@@ -94,7 +94,8 @@ struct TSearch {
 
   bool FirstMatch() const { return (Flags & lfFirstMatch) != 0; }
 
-  // Step 3: one symbol; true when it ends the search.
+  // One symbol: listed when its name starts with the one sought (on the
+  // line asked for); with lfFirstMatch, true when it is the name itself.
   bool Test(TSymbol* s) {
     if (s == nullptr) return false;
     const std::string& tested = s->Kind == skDirective ? s->AsmName : s->Name;
@@ -112,7 +113,8 @@ struct TSearch {
     return false;
   }
 
-  // Algorithms 2: one explorer group.
+  // One explorer group: its symbols, the members of the routine whose
+  // lines hold Line, and the routines themselves; true when the search ends.
   bool Group(const TExplorerGroup* group) {
     if (group == nullptr) return false;
     TSymbol* sameRoutine = nullptr;

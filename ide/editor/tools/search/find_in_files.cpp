@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/markup.h"
 #include "platform/text.h"
 
 namespace qb::ide::editor {
@@ -20,21 +21,6 @@ bool IsWordByte(unsigned char c) {
   // Letters of the 8-bit code page have two cases.
   std::string one(1, static_cast<char>(c));
   return platform::AnsiUpperCase(one) != platform::AnsiLowerCase(one);
-}
-
-std::string EscapeHtml(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
 }
 
 bool ReadLines(const std::string& fileName, std::vector<std::string>& lines) {
@@ -90,7 +76,8 @@ int FindInLine(const TFindSettings& s, std::string_view line) {
 std::string BuildPreview(const std::vector<std::string>& lines, int index, const std::string& text) {
   const int count = static_cast<int>(lines.size());
   const std::string upperText = platform::AnsiUpperCase(text);
-  const std::string mark = "<span style=\"color:red\"><b>" + EscapeHtml(text) + "</b></span>";
+  const std::string mark =
+      "<span style=\"color:red\"><b>" + platform::MarkupEscape(text, platform::TMarkupQuotes::Double) + "</b></span>";
   std::string html = "<p style=\"white-space:pre\">";
   for (int j = std::max(0, index - 5); j <= std::min(count - 1, index + 5); ++j) {
     char number[16];
@@ -100,16 +87,16 @@ std::string BuildPreview(const std::vector<std::string>& lines, int index, const
     html += "</b></span>   ";
     const std::string& line = lines[j];
     if (text.empty()) {
-      html += EscapeHtml(line);
+      html += platform::MarkupEscape(line, platform::TMarkupQuotes::Double);
     } else {
       const std::string upper = platform::AnsiUpperCase(line);
       size_t from = 0;
       for (size_t p = upper.find(upperText); p != std::string::npos; p = upper.find(upperText, from)) {
-        html += EscapeHtml(std::string_view(line).substr(from, p - from));
+        html += platform::MarkupEscape(std::string_view(line).substr(from, p - from), platform::TMarkupQuotes::Double);
         html += mark;
         from = p + text.size();
       }
-      html += EscapeHtml(std::string_view(line).substr(from));
+      html += platform::MarkupEscape(std::string_view(line).substr(from), platform::TMarkupQuotes::Double);
     }
     html += "<br>";
   }

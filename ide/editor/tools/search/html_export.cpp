@@ -4,25 +4,12 @@
 #include <cstdio>
 
 #include "platform/colors.h"
+#include "platform/markup.h"
 #include "platform/synhighlighter.h"
 
 namespace qb::ide::editor {
 
 namespace {
-
-std::string Escape(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 // "#rrggbb" for a plain colour; empty for none and for system colours.
 std::string Css(platform::TColor color) {
@@ -46,14 +33,15 @@ std::string Style(const platform::TSynHighlighterAttributes& a) {
 
 std::string ExportToHtml(platform::TSynCustomHighlighter* highlighter, const std::vector<std::string>& lines,
                          const std::string& title) {
-  std::string html = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"windows-1252\">\n<title>" + Escape(title) +
+  std::string html = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"windows-1252\">\n<title>" +
+                     platform::MarkupEscape(title, platform::TMarkupQuotes::Double) +
                      "</title>\n</head>\n<body>\n<pre style=\"font-family:monospace\">";
   if (highlighter) highlighter->ResetRangeState();
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) html += "\n";
     const std::string& line = lines[i];
     if (!highlighter) {
-      html += Escape(line);
+      html += platform::MarkupEscape(line, platform::TMarkupQuotes::Double);
       continue;
     }
     highlighter->BeginLine(line, static_cast<int>(i));
@@ -62,17 +50,19 @@ std::string ExportToHtml(platform::TSynCustomHighlighter* highlighter, const std
       const int start = highlighter->TokenStart();
       const std::string token = highlighter->TokenText();
       // Anything a highlighter skips is kept as it stands.
-      if (start >= 0 && static_cast<size_t>(start) > done) html += Escape(line.substr(done, start - done));
+      if (start >= 0 && static_cast<size_t>(start) > done)
+        html += platform::MarkupEscape(line.substr(done, start - done), platform::TMarkupQuotes::Double);
       const platform::TSynHighlighterAttributes* a = highlighter->TokenAttributes();
       const std::string style = a ? Style(*a) : std::string();
       if (style.empty())
-        html += Escape(token);
+        html += platform::MarkupEscape(token, platform::TMarkupQuotes::Double);
       else
-        html += "<span style=\"" + style + "\">" + Escape(token) + "</span>";
+        html += "<span style=\"" + style + "\">" + platform::MarkupEscape(token, platform::TMarkupQuotes::Double) +
+                "</span>";
       done = static_cast<size_t>(std::max(0, start)) + token.size();
       highlighter->NextToken();
     }
-    if (done < line.size()) html += Escape(line.substr(done));
+    if (done < line.size()) html += platform::MarkupEscape(line.substr(done), platform::TMarkupQuotes::Double);
   }
   html += "</pre>\n</body>\n</html>\n";
   return html;

@@ -1,0 +1,289 @@
+"""The classifier: which family of selector, bit view or cast sites a
+failing build needs.
+"""
+import concurrent.futures
+import shutil
+import tempfile
+
+from dialect import ModelError, SELECTORS
+from program import Var, render
+from model import Model
+from generator import IDENTITIES, generate
+from runner import DEVICES, LEVELS, build_dir, parse_seeds, read_log, run_one
+
+
+# ---------------------------------------------------------------------------
+# The classifier: which family of selector, bit view and cast sites a
+# failure needs. Each family can be lowered to plain variables without
+# changing what the program computes: a part read through a reference, a
+# pointer or a computed index is read from a copy of the whole variable in a
+# fresh global (zt<n>z = d, then hi(zt<n>z)); a part written is written into
+# such a copy that is then stored back whole; a cast of x + 0 (or another
+# operation that leaves x unchanged) becomes a cast of x. A failure that
+# passes with every family lowered, but fails again when one family is left
+# as it was, needs that family.
+
+# The families (each site belongs to one; the numbers are those of the
+# faults the extended generator first found, the letters those found later):
+#   1  hi, higher, highest, HiWord (a part at an offset above 0) and bits 8
+#      and up written or tested, through a by-reference parameter, a pointer
+#      or an element at a computed index
+#   3  a bit of a by-reference parameter tested in a condition
+#   R  any other bit read (as a value or in a condition) through a
+#      by-reference parameter, a pointer or an element at a computed index
+#   6  a bit below 8 written through a pointer
+#   4  a part or bit of a by-value parameter
+#   S  a bit of a variable given the variable itself (v.n = v)
+#   2  a cast of an operation that leaves its operand unchanged
+#   P  any other selector or bit view (plain variables, lo and low bits
+#      through references)
+FAMILIES = ['1', '3', 'R', '6', '4', 'S', '2', 'P']
+
+
+class SiteContext:
+    def __init__(self, prog, routine):
+        self.types = {}
+        for g in prog.globals:
+            if g.t in prog.structs:
+                for fn, ft in prog.structs[g.t]:
+                    self.types[g.name + '.' + fn] = ft
+            elif g.t.startswith('^'):
+                self.types[g.name + '^'] = g.t[1:]
+            else:
+                self.types[g.name] = g.t
+        self.refs, self.vals, self.refarrays = set(), set(), set()
+        if routine is not None:
+            for pn, pt, byref in routine.params:
+                if pt.startswith('^'):
+                    self.types[pn + '^'] = pt[1:]
+                elif byref and pt.endswith(']'):
+                    self.refarrays.add(pn)
+                    self.types[pn] = pt.split('[')[0]
+                elif byref and pt in prog.structs:
+                    self.refs.add(pn)
+                    for fn, ft in prog.structs[pt]:
+                        self.types[pn + '.' + fn] = ft
+                elif byref:
+                    self.refs.add(pn)
+                    self.types[pn] = pt
+                else:
+                    self.vals.add(pn)
+                    self.types[pn] = pt
+            for l in routine.locals:
+                self.types[l.name] = l.t
+
+    def via(self, d):
+        if d[0] == 'idx':
+            if d[1] in self.refarrays:
+                return 'ref'
+            return 'idx' if d[2][0] != 'lit' else 'plain'
+        name = d[1]
+        if name.endswith('^'):
+            return 'ptr'
+        base = name.split('.')[0]
+        if base in self.refs:
+            return 'ref'
+        return 'val' if base in self.vals else 'plain'
+
+    def type_of(self, d):
+        return self.types[d[1]]
+
+
+def site_family(node, role, ctx):
+    kind = node[0]
+    d = node[2] if kind == 'sel' else node[1]
+    via = ctx.via(d)
+    big = SELECTORS[node[1]][0] > 0 if kind == 'sel' else node[2] >= 8
+    if role == 'cond' and kind == 'bitv' and via == 'ref':
+        return '3'
+    if role in ('read', 'cond') and kind == 'bitv' and via in ('ref', 'ptr', 'idx'):
+        return 'R'
+    if role == 'write' and kind == 'bitv' and via == 'ptr' and not big:
+        return '6'
+    if via == 'val':
+        return '4'
+    if via in ('ref', 'ptr', 'idx') and big:
+        return '1'
+    return 'P'
+
+
+def is_identity_cast(e):
+    return e[0] == 'cast' and e[2][0] == 'bin' and e[2][3][0] == 'lit' and (e[2][1], e[2][3][1]) in IDENTITIES
+
+
+def lower_families(prog, families):
+    """A copy of prog with the sites of the given families lowered."""
+    import copy
+    prog = copy.deepcopy(prog)
+    count = [0]
+
+    def temp(t):
+        count[0] += 1
+        name = 'zt%dz' % count[0]
+        # Volatile, so that the optimizer keeps the copy a global.
+        prog.globals.append(Var(name, t, volatile=True))
+        return name
+
+    def lower_d(d, ctx, pre):
+        return d if d[0] == 'var' else ('idx', d[1], ex(d[2], ctx, pre))
+
+    def ex(e, ctx, pre, role='read'):
+        k = e[0]
+        if k in ('sel', 'bitv'):
+            d = lower_d(e[2] if k == 'sel' else e[1], ctx, pre)
+            node = ('sel', e[1], d) if k == 'sel' else ('bitv', d, e[2])
+            if site_family(node, role, ctx) in families:
+                t = temp(ctx.type_of(d))
+                pre.append(('set', ('var', t), d))
+                return ('sel', e[1], ('var', t)) if k == 'sel' else ('bitv', ('var', t), e[2])
+            return node
+        if k == 'cast':
+            if '2' in families and is_identity_cast(e):
+                return ('cast', e[1], ex(e[2][2], ctx, pre))
+            return ('cast', e[1], ex(e[2], ctx, pre))
+        if k == 'idx':
+            return ('idx', e[1], ex(e[2], ctx, pre))
+        if k == 'bin':
+            return ('bin', e[1], ex(e[2], ctx, pre), ex(e[3], ctx, pre))
+        if k in ('cmp', 'rel'):
+            sub = 'cond' if k == 'cmp' else 'read'
+            return (k, e[1], ex(e[2], ctx, pre, sub), ex(e[3], ctx, pre, sub))
+        if k in ('neg', 'not'):
+            return (k, ex(e[1], ctx, pre))
+        if k == 'call':
+            return ('call', e[1], [arg(a, ctx, pre) for a in e[2]])
+        if k == 'pcallf':
+            return ('pcallf', e[1], [arg(a, ctx, pre) for a in e[2]], e[3])
+        return e
+
+    def arg(a, ctx, pre):
+        if a[0] == 'ref':
+            return a
+        if a[0] == 'addr':
+            return ('addr', lower_d(a[1], ctx, pre))
+        return ex(a, ctx, pre)
+
+    def st(stmts, ctx):
+        out = []
+        for s in stmts:
+            k = s[0]
+            pre = []
+            if k == 'set' and s[1][0] in ('sel', 'bitv'):
+                lv = s[1]
+                d = lower_d(lv[2] if lv[0] == 'sel' else lv[1], ctx, pre)
+                node = ('sel', lv[1], d) if lv[0] == 'sel' else ('bitv', d, lv[2])
+                if 'S' in families and lv[0] == 'bitv' and s[2] == lv[1] and d[0] == 'var':
+                    # v.n = v: the value from a copy.
+                    t = temp(ctx.type_of(d))
+                    pre.append(('set', ('var', t), d))
+                    s = ('set', s[1], ('var', t))
+                e = ex(s[2], ctx, pre)
+                if site_family(node, 'write', ctx) in families:
+                    t = temp(ctx.type_of(d))
+                    part = ('sel', lv[1], ('var', t)) if lv[0] == 'sel' else ('bitv', ('var', t), lv[2])
+                    new = [('set', ('var', t), d), ('set', part, e), ('set', d, ('var', t))]
+                else:
+                    new = [('set', node, e)]
+            elif k == 'set':
+                lv = s[1] if s[1][0] == 'var' else ('idx', s[1][1], ex(s[1][2], ctx, pre))
+                new = [('set', lv, ex(s[2], ctx, pre))]
+            elif k == 'if':
+                new = [('if', ex(s[1], ctx, pre, 'cond'), st(s[2], ctx), st(s[3], ctx))]
+            elif k == 'for':
+                new = [('for', s[1], s[2], s[3], s[4], st(s[5], ctx))]
+            elif k in ('while', 'do'):
+                new = [(k, s[1], s[2], st(s[3], ctx)) + s[4:]]
+            elif k == 'select':
+                new = [('select', s[1], [(v, st(b, ctx)) for v, b in s[2]],
+                        None if s[3] is None else st(s[3], ctx))]
+            elif k == 'setres':
+                new = [('setres', ex(s[1], ctx, pre))]
+            elif k == 'pcall':
+                new = [('pcall', s[1], [arg(a, ctx, pre) for a in s[2]])]
+            elif k == 'point' and not isinstance(s[2], str) and s[2][0] == 'idx':
+                new = [('point', s[1], ('idx', s[2][1], ex(s[2][2], ctx, pre)))]
+            else:
+                new = [s]
+            out += pre + new
+        return out
+
+    for r in prog.routines:
+        ctx = SiteContext(prog, r)
+        if getattr(r, 'rec', False):
+            # A statement that calls the routine again keeps its sites: the
+            # inner call would overwrite the copies.
+            r.body = [x for s in r.body for x in ([s] if 'call' in repr(s) else st([s], ctx))]
+            continue
+        r.body = st(r.body, ctx)
+        if r.is_func and r.result is not None:
+            pre = []
+            r.result = ex(r.result, ctx, pre)
+            r.body = r.body + pre
+    prog.main = st(prog.main, SiteContext(prog, None))
+    return prog
+
+
+def classify_build(prog, expect, device, level, work, build):
+    """The families a failing build needs ('' when it passes), or a note."""
+    def runs(families):
+        p = lower_families(prog, families)
+        try:
+            e = Model(p).results()
+        except ModelError as err:
+            return 'model: %s' % err
+        names = {x[0] for x in expect}
+        if [x for x in e if x[0] in names] != expect:
+            return 'tester: the lowering changed the expected values'
+        return run_one(render(p), e, device, level, work, build)
+
+    if not runs([]):
+        return ''
+    if runs(FAMILIES):
+        return 'other (no selector, bit view or cast family explains it)'
+    needed = [f for f in FAMILIES if runs([g for g in FAMILIES if g != f])]
+    if needed:
+        return 'families ' + ','.join(needed)
+    # The same sites lowered by two families (a cast of hi(x) + 0 is family
+    # 2 and family P): the families that alone make it pass.
+    alone = [f for f in FAMILIES if not runs([f])]
+    return 'families overlapping, each alone: ' + (','.join(alone) or 'none')
+
+
+def cmd_classify(args):
+    build = build_dir()
+    devices = args.devices.split(',') if args.devices else DEVICES
+    levels = args.levels.split(',') if args.levels else list(LEVELS)
+    seeds = parse_seeds(args.seeds)
+    done = read_log(args.log) if args.log else {}
+    todo = [s for s in seeds if not args.log or (s in done and done[s][1])]
+    tmp = tempfile.mkdtemp(prefix='qbsmith-classify-')
+
+    def one(seed):
+        prog, expect = generate(seed)
+        builds = sorted(done[seed][1]) if args.log else ['%s/%s' % (d, l) for d in devices for l in levels]
+        if args.one_device:
+            # The first failing device of each level stands for the others.
+            seen, kept = set(), []
+            for b in builds:
+                if b.split('/')[1] not in seen:
+                    seen.add(b.split('/')[1])
+                    kept.append(b)
+            builds = kept
+        work = tempfile.mkdtemp(dir=tmp)
+        lines = []
+        for b in builds:
+            d, l = b.split('/')
+            why = classify_build(prog, expect, d, l, work, build)
+            if why:
+                lines.append('seed %d %s: %s' % (seed, b, why))
+        shutil.rmtree(work, ignore_errors=True)
+        return lines
+
+    try:
+        with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as ex:
+            for lines in ex.map(one, todo):
+                for line in lines:
+                    print(line, flush=True)
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+    return 0
