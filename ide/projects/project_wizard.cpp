@@ -325,6 +325,13 @@ void TfrmProjectWizard::DrawSteps() {
 }
 
 void TfrmProjectWizard::NextClick() {
+  // Disabling the button hands its focus on to Cancel; it comes back with
+  // the button, so that Enter goes on with the wizard, not out of it.
+  const bool focused = focusWidget() == Next_Bnt;
+  auto enable = [this, focused] {
+    Next_Bnt->setEnabled(true);
+    if (focused) Next_Bnt->setFocus();
+  };
   Next_Bnt->setEnabled(false);
   const int page = ProjectWizard_Pager->currentIndex();
   bool stay = false;
@@ -336,12 +343,12 @@ void TfrmProjectWizard::NextClick() {
     } else {
       // A board the designer cannot use keeps the wizard open.
       const bool made = CreateProject();
-      Next_Bnt->setEnabled(true);
+      enable();
       if (made) accept();
       return;
     }
   }
-  Next_Bnt->setEnabled(true);
+  enable();
 }
 
 bool TfrmProjectWizard::DesignerProjectChosen() const {
