@@ -801,7 +801,9 @@ int TfrmMain::SaveBreakpoints(const std::string& fileName) {
                         "Could not save brakpoints. Project directory renamed or does not exists.", "");
     return 0;
   }
-  editor::SaveBreakpointFile(fileName, FDebug->Breakpoints.Items());
+  if (!editor::SaveBreakpointFile(fileName, FDebug->Breakpoints.Items()))
+    FDialogs->ShowError("Brakpoints not saved", "Could not save breakpoints to \"" + QPath(fileName) + "\".",
+                        "The file could not be written; it is left as it was.");
   return 0;
 }
 

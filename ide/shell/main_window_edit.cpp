@@ -793,7 +793,9 @@ int TfrmMain::SaveBookmarks(const std::string& fileName) {
                         "Could not save bookmarks. Project directory renamed or does not exists.", "");
     return 0;
   }
-  editor::SaveBookmarkFile(fileName, FEditTools->frmBookmarks->Rows().Rows());
+  if (!editor::SaveBookmarkFile(fileName, FEditTools->frmBookmarks->Rows().Rows()))
+    FDialogs->ShowError("Bookmarks not saved", "Could not save bookmarks to \"" + QPath(fileName) + "\".",
+                        "The file could not be written; it is left as it was.");
   return 0;
 }
 

@@ -181,6 +181,14 @@ TEST_F(DbgWinTest, BreakpointsSurviveARestartThroughTheProjectsBreakpointsFile) 
   ASSERT_EQ(Errors().size(), 1u);
   EXPECT_EQ(Dialogs.Shown().back().Instruction, "Brakpoints not saved");
   EXPECT_FALSE(fs::exists(FRoot / "gone"));
+  // A link whose target cannot be written: the message, the link kept.
+  const fs::path link = FRoot / "linked.brk";
+  fs::create_symlink(FRoot / "missing" / "wins.brk", link);
+  EXPECT_EQ(FMain->SaveBreakpoints(link.string()), 0);
+  ASSERT_EQ(Errors().size(), 2u);
+  EXPECT_EQ(Dialogs.Shown().back().Content,
+            "Could not save breakpoints to \"" + QString::fromStdString(link.string()) + "\".");
+  EXPECT_TRUE(fs::is_symlink(link));
 }
 
 // Closing the IDE without saving the project keeps the breakpoints too: they

@@ -402,6 +402,12 @@ TEST_F(EditMenuTest, BookmarksFollowLinesPagesEditsAndTheFile) {
   // A folder that is gone: the message, nothing written.
   EXPECT_EQ(main.SaveBookmarks((FFiles / "gone/p.bmk").string()), 0);
   EXPECT_EQ(LastError()->Content, "Could not save bookmarks. Project directory renamed or does not exists.");
+  // A link whose target cannot be written: the message, the link kept.
+  const fs::path link = FFiles / "linked.bmk";
+  fs::create_symlink(FFiles / "missing" / "p.bmk", link);
+  EXPECT_EQ(main.SaveBookmarks(link.string()), 0);
+  EXPECT_EQ(LastError()->Content, "Could not save bookmarks to \"" + QString::fromStdString(link.string()) + "\".");
+  EXPECT_TRUE(fs::is_symlink(link));
 
   // Goto Bookmark jumps to the row's line.
   window.SelectRow(1);

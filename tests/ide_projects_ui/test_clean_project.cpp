@@ -123,10 +123,11 @@ TEST(CleanProject, ClosingTheDialogDuringADeleteIsSafe) {
   QTest::mouseClick(c.Form->AdvGlowButton1, Qt::LeftButton);
   c.Form.reset();
   QApplication::processEvents();
-  for (const std::string& output : c.Project.OutputFiles)
+  for (const std::string& output : c.Project.OutputFiles) {
     if (output.find("p.hex") == std::string::npos) {
       EXPECT_TRUE(fs::exists(output)) << output;
     }
+  }
 }
 
 }  // namespace

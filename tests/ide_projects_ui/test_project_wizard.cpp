@@ -128,6 +128,29 @@ TEST(ProjectWizard, SettingsAreCheckedBeforeAnythingIsCreated) {
   EXPECT_EQ(w.Form.ProjectWizard_Pager->currentWidget(), w.Form.pgDevice);
 }
 
+// Next clicked (it takes the focus) and then Enter: the wizard goes on,
+// page after page, through the folder question too; it is never cancelled.
+TEST(ProjectWizard, EnterAfterNextGoesOn) {
+  TWizard w;
+  const QString root = QString::fromStdString(w.Root.string());
+  auto enter = [&] {
+    ASSERT_NE(w.Form.focusWidget(), nullptr);
+    QTest::keyClick(w.Form.focusWidget(), Qt::Key_Return);
+  };
+  w.Form.Next_Bnt->setFocus();
+  w.Form.Next_Bnt->click();
+  ASSERT_EQ(w.Form.ProjectWizard_Pager->currentWidget(), w.Form.pgDevice);
+  w.Form.projectNameEdit->setText("blink");
+  w.Form.projectFolderEdit->setText(root + "/fresh");
+  w.Form.Next_Bnt->setFocus();
+  w.Dialogs.Answer(idYes);
+  w.Form.Next_Bnt->click();
+  EXPECT_EQ(w.Form.ProjectWizard_Pager->currentIndex(), 2);
+  enter();
+  EXPECT_EQ(w.Form.ProjectWizard_Pager->currentIndex(), 3);
+  EXPECT_TRUE(w.Form.isVisible());
+}
+
 TEST(ProjectWizard, FinishCreatesTheProjectRecord) {
   TWizard w;
   const QString folder = QString::fromStdString((w.Root / "p").string());
