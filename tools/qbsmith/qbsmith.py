@@ -11,7 +11,7 @@ default level and with -SSA, for ATmega328P, ATtiny85 and ATmega2560, and run
 in the project's simulator and in simavr (qbsmith_run); every run must reach
 the final loop and leave the model's values.
 
-Generator version 3 (the default; --gen-version 2 gives the integer-only
+Generator version 3 (--gen-version 3; --gen-version 2 gives the integer-only
 programs of the first version) adds floats (IEEE single, to nearest even),
 division by zero (the run-time library's rule), comparisons used as values,
 break, continue and exit, loops and local arrays in routines, and a
@@ -66,7 +66,7 @@ def main():
     sub = ap.add_subparsers(dest='cmd', required=True)
     common = argparse.ArgumentParser(add_help=False)
     common.add_argument('--gen-version', type=int, default=generator.GEN_VERSION,
-                        help='generator version (2: integer programs of the first tester; 3: default)')
+                        help='generator version (2: integer programs of the first tester; 3: floats and control flow; 4, the default: references, pointers, selectors and bit views)')
     g = sub.add_parser('gen', parents=[common])
     g.add_argument('--seed', type=int, required=True)
     g.add_argument('--out')
