@@ -1539,6 +1539,20 @@ TExpectations PartWritesModel() {
           Is("bit2", static_cast<uint8_t>(((0x20u >> 4) & 1) + 10))};
 }
 
+// suite/paramviewcasts.qbas: the parts of the values passed in.
+TExpectations ParamViewCastsModel() {
+  const uint8_t p = 0x5A;
+  const uint16_t w = 0x3412, v = 0x0278;
+  const uint32_t l = 0x12345678;
+  return {Is("outLo", p),
+          Is("outHi", static_cast<uint8_t>(w >> 8)),
+          Is("outXor", static_cast<uint8_t>(v & 0xFF)),
+          Is("outBit", static_cast<uint8_t>((v >> 9) & 1)),
+          Is("outHigher", static_cast<uint8_t>(l >> 16)),
+          Is("outHiWord", static_cast<uint16_t>(l >> 16)),
+          Is("outLoWord", static_cast<uint16_t>(l & 0xFFFF))};
+}
+
 // suite/callresult.qbas: a short with a word is worked in integer (16-bit
 // signed); g4 >> 1 shifts the short arithmetically.
 TExpectations CallResultModel() {
@@ -1662,6 +1676,8 @@ const TSuiteProgram kPrograms[] = {
     {"bitassign", BitAssignModel},
     // Expressions read again after a part of their variable was written.
     {"partwrites", PartWritesModel},
+    // Identity casts of parts of by-value parameters read after a call.
+    {"paramviewcasts", ParamViewCastsModel},
 };
 
 struct TSuiteDevice {
