@@ -1550,7 +1550,8 @@ TExpectations ParamViewCastsModel() {
           Is("outBit", static_cast<uint8_t>((v >> 9) & 1)),
           Is("outHigher", static_cast<uint8_t>(l >> 16)),
           Is("outHiWord", static_cast<uint16_t>(l >> 16)),
-          Is("outLoWord", static_cast<uint16_t>(l & 0xFFFF))};
+          Is("outLoWord", static_cast<uint16_t>(l & 0xFFFF)),
+          Is("outAfterSet", static_cast<uint8_t>(0x0A0B0C0Du >> 8))};
 }
 
 // suite/callresult.qbas: a short with a word is worked in integer (16-bit
