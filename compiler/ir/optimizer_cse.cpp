@@ -80,6 +80,11 @@ void Toptimizer::InvalidateExpressions(const TSymbol* dest) {
   auto stale = [&](const TinstMIR* e, bool binary) {
     // An entry whose destination is overwritten no longer holds its value.
     if (e->Dest != nullptr && SameRoot(dest, e->Dest)) return true;
+    // A part of a variable (a bit, a byte or word selector, a field) changes
+    // the whole variable and every other view of it; a variable written
+    // whole changes each of its views.
+    if ((SameRoot(dest, e->Src1) && e->Operator != opAddressOf) || (binary && SameRoot(dest, e->Src2)))
+      return true;
     if (aggregate) {
       if (IsOrOwnedBy(e->Src1, dest) || (binary && IsOrOwnedBy(e->Src2, dest))) return true;
     } else if (binary) {

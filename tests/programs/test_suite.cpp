@@ -1514,6 +1514,46 @@ TExpectations PointerBitsModel() {
           Is("seenLocal", static_cast<uint16_t>(0x0100 | 1 << 3))};
 }
 
+// suite/partwrites.qbas: each expression read again after a bit, a selector
+// or the whole of its variable was written gives the new value.
+TExpectations PartWritesModel() {
+  const int8_t s = 34;
+  const uint16_t w = 0x3456;
+  const uint32_t l = 0x12345678;
+  const int16_t i = 100;
+  const int8_t s2 = static_cast<int8_t>(s & ~(1 << 5));
+  const uint16_t w2 = static_cast<uint16_t>((w & 0x00FF) | 0x1200);
+  const uint32_t l2 = (l & 0xFFFF) | 0xBEEF0000u;
+  const int16_t i2 = static_cast<int16_t>(i | 1 << 9);
+  return {Is("asFloat", static_cast<uint16_t>(static_cast<float>(s2))),
+          Is("g1", static_cast<uint16_t>(static_cast<float>(s2))),
+          Is("sum1", static_cast<uint16_t>(w + 1)),
+          Is("sum2", static_cast<uint16_t>(w2 + 1)),
+          Is("hiw1", l ^ 0x0F),
+          Is("hiw2", l2 ^ 0x0F),
+          Is("times1", static_cast<int16_t>(i * 3)),
+          Is("times2", static_cast<int16_t>(i2 * 3)),
+          Is("low1", static_cast<uint8_t>((w2 & 0xFF) ^ 3)),
+          Is("low2", static_cast<uint8_t>((0x5678 & 0xFF) ^ 3)),
+          Is("bit1", static_cast<uint8_t>(((l2 >> 4) & 1) + 10)),
+          Is("bit2", static_cast<uint8_t>(((0x20u >> 4) & 1) + 10))};
+}
+
+// suite/paramviewcasts.qbas: the parts of the values passed in.
+TExpectations ParamViewCastsModel() {
+  const uint8_t p = 0x5A;
+  const uint16_t w = 0x3412, v = 0x0278;
+  const uint32_t l = 0x12345678;
+  return {Is("outLo", p),
+          Is("outHi", static_cast<uint8_t>(w >> 8)),
+          Is("outXor", static_cast<uint8_t>(v & 0xFF)),
+          Is("outBit", static_cast<uint8_t>((v >> 9) & 1)),
+          Is("outHigher", static_cast<uint8_t>(l >> 16)),
+          Is("outHiWord", static_cast<uint16_t>(l >> 16)),
+          Is("outLoWord", static_cast<uint16_t>(l & 0xFFFF)),
+          Is("outAfterSet", static_cast<uint8_t>(0x0A0B0C0Du >> 8))};
+}
+
 // suite/callresult.qbas: a short with a word is worked in integer (16-bit
 // signed); g4 >> 1 shifts the short arithmetically.
 TExpectations CallResultModel() {
@@ -1635,6 +1675,10 @@ const TSuiteProgram kPrograms[] = {
     // and bit views in the forms of assignment and in float operations.
     {"bitthroughz", BitThroughZModel},
     {"bitassign", BitAssignModel},
+    // Expressions read again after a part of their variable was written.
+    {"partwrites", PartWritesModel},
+    // Identity casts of parts of by-value parameters read after a call.
+    {"paramviewcasts", ParamViewCastsModel},
 };
 
 struct TSuiteDevice {

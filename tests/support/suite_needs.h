@@ -36,6 +36,7 @@ inline const std::vector<TSuiteNeeds>& SuiteNeeds() {
       {"longsubtract", {"__Lib_Math", "__Lib_MathHW"}, {}},
       {"floatfold", {"__Lib_MathDouble"}, {}},
       {"bitassign", {"__Lib_MathDouble"}, {}},
+      {"partwrites", {"__Lib_Math", "__Lib_MathHW", "__Lib_MathDouble"}, {}},
   };
   return needs;
 }

@@ -286,8 +286,12 @@ void ToptimizerAvr::BuildSsa(TOptimRoutine& routine) {
           }
           // Byte and bit views of the parameter become views of the local,
           // placed where the local is: a view that kept the register's
-          // address would read the value passed in, not the local's.
-          if (auto owner = shadow.find(slot->Owner); owner != shadow.end()) {
+          // address would read the value passed in, not the local's. A view
+          // of a view (a cast of lo(p) that copy propagation moved onto it)
+          // counts its offset from the parameter too, and is owned by the
+          // local directly.
+          TSymbol* root = slot->Owner != nullptr ? OutermostOwner(slot) : nullptr;
+          if (auto owner = shadow.find(root); root != nullptr && owner != shadow.end()) {
             TSymbol* part = NewOwnedSymbol();
             part->Assign(*slot);
             part->Owner = owner->second;
