@@ -934,6 +934,8 @@ def fix_literals(prog):
             elif k == 'select':
                 out.append(('select', s[1], [(v, fix_s(b, ltypes)) for v, b in s[2]],
                             None if s[3] is None else fix_s(s[3], ltypes)))
+            elif k == 'point' and isinstance(s[2], tuple) and s[2][0] == 'idx':
+                out.append(('point', s[1], fix_e(s[2])))
             elif k == 'pcall':
                 r = rts[s[1]]
                 out.append(('pcall', s[1], [a if br else fit(a, pt) for a, (_, pt, br) in zip(s[2], r.params)]))
