@@ -70,35 +70,33 @@ void TfrmMain::CreateDesignerOptions() {
   OnOpenProject = [this](const QString& fileName) { return OpenDesignerProjectFile(fileName); };
 }
 
-int TfrmMain::OpenDesignerFile(const QString& fileName) {
-  using namespace qb::designer;
-  const std::string file = Path8(QFileInfo(fileName).absoluteFilePath());
-  int version = 0;
-  try {
-    version = ReadPNRAFileVersion(file);
-  } catch (const EDesignerError& e) {
-    FDialogs->ShowError("Cannot open designer file.", AnsiToQString(e.what()), QString());
-    return 1;
-  }
-  // An older design is converted by the import, which opens the result.
-  if (version <= 6) {
-    qb::workspace::CreateDesignerControllers();
-    qb::designer::ControlCenter().SendText("import old PNRA project", file);
-    return 0;
-  }
-  // A design opens with the project that names it.
-  const std::string projectFile = FindCompilerProjectFile(file);
-  if (!projectFile.empty() && platform::AnsiSameText(platform::NormalizePath(GetProjectPNRAFile(projectFile)),
-                                                     platform::NormalizePath(file)))
-    return OpenFile(AnsiToQString(projectFile));
-  FDialogs->ShowError("Cannot find project file.",
-                      AnsiToQString("Project file using " + platform::ExtractFileName(file) + " cannot be found."),
-                      "IDE Cannot find project file. Try to locate project file, then open it.");
-  return 0;
-}
-
 int TfrmMain::OpenDesignerProjectFile(const QString& fileName) {
   using namespace qb::designer;
+  // A designer file (OpenDesignerFile hands it here): an older design goes
+  // to the import, a current one opens with the project that names it.
+  if (QFileInfo(fileName).suffix().compare("pnra", Qt::CaseInsensitive) == 0) {
+    const std::string file = Path8(QFileInfo(fileName).absoluteFilePath());
+    int version = 0;
+    try {
+      version = ReadPNRAFileVersion(file);
+    } catch (const EDesignerError& e) {
+      FDialogs->ShowError("Cannot open designer file.", AnsiToQString(e.what()), QString());
+      return 1;
+    }
+    if (version <= 6) {
+      qb::workspace::CreateDesignerControllers();
+      ControlCenter().SendText("import old PNRA project", file);
+      return 0;
+    }
+    const std::string projectFile = FindCompilerProjectFile(file);
+    if (!projectFile.empty() && platform::AnsiSameText(platform::NormalizePath(GetProjectPNRAFile(projectFile)),
+                                                       platform::NormalizePath(file)))
+      return OpenFile(AnsiToQString(projectFile));
+    FDialogs->ShowError("Cannot find project file.",
+                        AnsiToQString("Project file using " + platform::ExtractFileName(file) + " cannot be found."),
+                        "IDE Cannot find project file. Try to locate project file, then open it.");
+    return 0;
+  }
   const QString name = QFileInfo(fileName).absoluteFilePath();
   const std::string designerFile = GetProjectPNRAFile(Path8(name));
   if (designerFile.empty() || !QFileInfo(AnsiToQString(designerFile)).isFile() ||
