@@ -4,6 +4,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -327,8 +328,10 @@ TfrmFontSelector::TfrmFontSelector(QWidget* parent) : QDialog(parent) {
 }
 
 void TfrmFontSelector::Reset() {
-  FontNameBox->setCurrentText(StartFont.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()
-                                                  : StartFont);
+  // Without a font of the design: the family the system's default font
+  // resolves to (a name the font library can find, not an alias).
+  FontNameBox->setCurrentText(
+      StartFont.isEmpty() ? QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family() : StartFont);
   FontSizeBox->setCurrentIndex(0);
   FLastSize = FontSizeBox->itemText(0);
   for (QToolButton* b : {BoldButton, ItalicButton, StrikeOutButton, UnderlineButton}) b->setChecked(false);

@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QTest>
 #include <QComboBox>
 #include <QLineEdit>
@@ -297,7 +298,8 @@ TEST_F(ResourceCollectionWindow, ThePreviewShowsTheChosenPictureAndTheFontDialog
 
   TfrmFontSelector dialog;
   dialog.show();
-  EXPECT_EQ(dialog.FontNameBox->currentText(), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+  EXPECT_EQ(dialog.FontNameBox->currentText(), QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family());
+  EXPECT_NE(dialog.FontNameBox->currentText(), "Tahoma");
   dialog.hide();
   dialog.StartFont = "DejaVu Serif";
   dialog.show();
