@@ -86,6 +86,13 @@ std::unique_ptr<TProject> TProjectPNRA::CopyTo(std::string_view newName, std::st
 }
 
 bool TProjectPNRA::SaveToFile(std::string_view name) {
+  const bool saved = SaveProjectAndDesign(name);
+  // The reason goes where every caller of a save looks for it.
+  if (!saved && LastError().empty()) SetLastError(FDesignerError);
+  return saved;
+}
+
+bool TProjectPNRA::SaveProjectAndDesign(std::string_view name) {
   FDesignerError.clear();
   FDesignerNotSaved.clear();
   if (!ide::TIdeProject::SaveToFile(name)) {

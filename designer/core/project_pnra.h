@@ -132,6 +132,7 @@ class TProjectPNRA : public ide::TIdeProject, public TObject {
   bool MainModuleExistedBefore = false;
 
  private:
+  bool SaveProjectAndDesign(std::string_view name);
   // Whether this project's board has an FT8xx display controller.
   bool BoardIsFT8xx() const;
 

@@ -1,10 +1,14 @@
 #include "designer/diagram/object_text.h"
 
+#include "designer/diagram/blocks.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <map>
+#include <memory>
 #include <strings.h>
 
 namespace qb::diagram {
@@ -455,7 +459,39 @@ TTextValue Scalar(TTextValue::TKind kind, std::string text) {
   return v;
 }
 
-void ObjectRows(TPersistent& obj, const std::string& prefix, std::vector<TTextRow>& rows);
+void ObjectRows(TPersistent& obj, const std::string& prefix, std::vector<TTextRow>& rows,
+                TPersistent* defaults = nullptr);
+
+// Objects of each class as their constructors make them, made once per
+// write: a zero a constructor does not give is written, so that it reads
+// back as zero.
+class TConstructed {
+ public:
+  TPersistent* Of(const TComponent& component) {
+    // Blocks only (a screen holds others), and never while a constructor
+    // runs: one that writes an object text itself must not come back here.
+    static thread_local bool making = false;
+    if (making || !component.Children.empty() || dynamic_cast<const TCustomDiagramBlock*>(&component) == nullptr)
+      return nullptr;
+    const std::string name = component.ClassName();
+    auto [at, fresh] = FMade.try_emplace(name);
+    if (fresh && ClassRegistry().Find(name)) {
+      making = true;
+      try {
+        at->second = ClassRegistry().Create(name);
+      } catch (const std::exception&) {
+        at->second.reset();
+      }
+      making = false;
+      // Only an object of the very class answers for it.
+      if (at->second && &at->second->ClassInfo() != &component.ClassInfo()) at->second.reset();
+    }
+    return at->second.get();
+  }
+
+ private:
+  std::map<std::string, std::unique_ptr<TComponent>> FMade;
+};
 
 void CollectionValue(TCollection& coll, TTextValue& v) {
   v.Kind = TTextValue::Collection;
@@ -467,12 +503,17 @@ void CollectionValue(TCollection& coll, TTextValue& v) {
 }
 
 // The rows of an object's published properties, by the omission rules.
-void ObjectRows(TPersistent& obj, const std::string& prefix, std::vector<TTextRow>& rows) {
+void ObjectRows(TPersistent& obj, const std::string& prefix, std::vector<TTextRow>& rows, TPersistent* defaults) {
   for (const TPropInfo* p : AllProperties(obj.ClassInfo())) {
     if (!p->Stored) continue;
     const std::string name = prefix + p->Name;
     if (p->Kind == TPropKind::Object) {
-      if (p->Object) ObjectRows(*p->Object(obj), name + ".", rows);
+      if (p->Object) {
+        TPersistent& part = *p->Object(obj);
+        TPersistent* partDefaults = defaults != nullptr ? p->Object(*defaults) : nullptr;
+        if (partDefaults != nullptr && &partDefaults->ClassInfo() != &part.ClassInfo()) partDefaults = nullptr;
+        ObjectRows(part, name + ".", rows, partDefaults);
+      }
       continue;
     }
     TTextRow row;
@@ -510,7 +551,7 @@ void ObjectRows(TPersistent& obj, const std::string& prefix, std::vector<TTextRo
           if (v.Int & (int64_t(1) << i)) out.Members.push_back(p->Enum->Names[i]);
         break;
       case TPropKind::Float:
-        if (v.Float == 0) continue;
+        if (v.Float == 0 && (defaults == nullptr || p->Get(*defaults).Float == 0)) continue;
         out = Scalar(TTextValue::Float, FormatFloat18(v.Float));
         break;
       case TPropKind::String:
@@ -711,16 +752,25 @@ std::unique_ptr<TComponent> ReadComponent(const TTextObject& tree, const TClassR
   return obj;
 }
 
-TTextObject ComponentToText(TComponent& component) {
+namespace {
+
+TTextObject ComponentToText(TComponent& component, TConstructed& constructed) {
   TTextObject t;
   t.Name = component.Name;
   t.ClassName = component.ClassName();
   // Room for a row per property (those of sub-objects come on top).
   t.Rows.reserve(AllProperties(component.ClassInfo()).size() * 2);
-  ObjectRows(component, "", t.Rows);
+  ObjectRows(component, "", t.Rows, constructed.Of(component));
   t.Children.reserve(component.Children.size());
-  for (auto& child : component.Children) t.Children.push_back(ComponentToText(*child));
+  for (auto& child : component.Children) t.Children.push_back(ComponentToText(*child, constructed));
   return t;
+}
+
+}  // namespace
+
+TTextObject ComponentToText(TComponent& component) {
+  TConstructed constructed;
+  return ComponentToText(component, constructed);
 }
 
 std::unique_ptr<TComponent> ObjectTextToComponent(const std::string& text, const TClassRegistry& registry) {

@@ -19,6 +19,7 @@
 
 #include "designer/core/board_defs.h"
 #include "designer/core/project_pnra.h"
+#include "designer/workspace/display_controller.h"
 #include "ide/common/dialogs.h"
 #include "ide/common/launcher.h"
 #include "platform/qt/qt_file_names.h"
@@ -476,6 +477,10 @@ bool TPNRAOptionsController::CheckBoardChange(const std::string& newName) {
   if (a >= _ctFT810 && a <= _ctFT813 && (b == _ctFT800 || b == _ctFT801))
     ControlCenter().Send("revert all screens to landscape orientation");
   if (IsFT8xxType(a) && IsFT8xxType(b)) BoardSwitchToFT8xx = false;
+  // The display takes the new board's size range: its current screen is
+  // shown again as after a change of page.
+  if (b >= _ctFT810 && b <= _ctFT813)
+    if (auto* display = qb::workspace::TDisplayController::Registered()) display->RefreshScreenPage();
   return result;
 }
 

@@ -137,6 +137,8 @@ void TEditProjectOptionsLink::Update(TCommand& command) {
     FRefused = true;
   } else if (name == "show configs form") {
     FWindow.ShowDesignerPage();
+  } else if (name == "update contrls style and colors") {
+    TakeColourStyle(FWindow, command.GetPointer());
   }
 }
 

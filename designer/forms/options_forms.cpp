@@ -146,6 +146,8 @@ void TfrmPNRAOptions::Update(TCommand& command) {
       if (!SelectBoard(AnsiToQString(board->Name))) TakeDetectedBoard(*board);
   } else if (name == "reguire PNRAOptionsTabs form for PNRAOptions") {
     TakeTabs(dynamic_cast<TfrmPNRAOptionsTabs*>(command.GetObject()));
+  } else if (name == "update contrls style and colors") {
+    TakeColourStyle(*this, command.GetPointer());
   }
 }
 
@@ -247,6 +249,8 @@ void TfrmPatternWizard::Update(TCommand& command) {
     UpdateStepList(pager);
   } else if (name == "set active CB is clicked") {
     CustomRoutinesStep = OptionBoolText(command.GetText());
+  } else if (name == "update contrls style and colors") {
+    TakeColourStyle(*this, command.GetPointer());
   }
 }
 

@@ -1,5 +1,6 @@
 #include "designer/forms/options_tabs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -16,6 +17,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -116,6 +118,17 @@ TObject* ControlObject(QWidget* widget) {
 QWidget* WidgetOf(TObject* object) {
   if (auto* control = dynamic_cast<TControlObject*>(object)) return control->Widget;
   return dynamic_cast<QWidget*>(object);
+}
+
+void TakeColourStyle(QWidget& form, void* styleNumber) {
+  const intptr_t number = reinterpret_cast<intptr_t>(styleNumber);
+  const int style = number >= 0 && number <= 8 ? int(number) : 8;
+  form.setPalette(QApplication::palette());
+  form.setProperty("Style", style);
+  // The property takes part in the style sheet's selectors.
+  form.style()->unpolish(&form);
+  form.style()->polish(&form);
+  form.update();
 }
 
 int ControlTag(const QObject* control) { return control ? control->property("Tag").toInt() : 0; }
@@ -1266,6 +1279,8 @@ void TfrmPNRAOptionsTabs::Update(TCommand& command) {
     OnTouchControllerChanged(object);
   } else if (name == "reassign boardCB") {
     CopyBoardList(qobject_cast<QComboBox*>(WidgetOf(object)));
+  } else if (name == "update contrls style and colors") {
+    TakeColourStyle(*this, command.GetPointer());
   } else if (!board) {
     return;
   } else if (name == "load FT8xx TFT parameters to Tabs form") {

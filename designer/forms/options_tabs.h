@@ -61,6 +61,11 @@ void ShowQuietly(QWidget* form);
 // Whether the show now running is such a quiet one (and clears the mark).
 bool TakeQuietShow(QWidget* form);
 
+// A form takes one of the IDE's colour styles, 0 to 8 (any other number is
+// 8, Light Silver): the application palette the IDE set for that style
+// before it sent the number, and the number as the form's "Style" property.
+void TakeColourStyle(QWidget& form, void* styleNumber);
+
 // The integer Tag of a control (0 when none was set).
 int ControlTag(const QObject* control);
 void SetControlTag(QObject* control, int tag);

@@ -4,10 +4,12 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -315,7 +317,10 @@ TfrmFontSelector::TfrmFontSelector(QWidget* parent) : QDialog(parent) {
 }
 
 void TfrmFontSelector::Reset() {
-  FontNameBox->setCurrentText("Tahoma");
+  // Without a font of the design: the family the system's default font
+  // resolves to (a name the font library can find, not an alias).
+  FontNameBox->setCurrentText(
+      StartFont.isEmpty() ? QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family() : StartFont);
   FontSizeBox->setCurrentIndex(0);
   FLastSize = FontSizeBox->itemText(0);
   for (QToolButton* b : {BoldButton, ItalicButton, StrikeOutButton, UnderlineButton}) b->setChecked(false);
@@ -613,6 +618,10 @@ void TfrmResourceCollection::AddImages() {
 }
 
 void TfrmResourceCollection::AddFont() {
+  // The design's font to start with: the chosen row's, else the first's.
+  const auto rows = FontGrid->selectionModel()->selectedRows();
+  const QTableWidgetItem* shown = FontGrid->item(rows.isEmpty() ? 0 : rows.front().row(), 0);
+  FontSelector->StartFont = shown == nullptr ? QString() : shown->text();
   TRExt_Font font;
   if (!FChooseFont(font)) return;
   AddFontRow(font, nullptr);
@@ -862,12 +871,32 @@ void TfrmResourceCollection::done(int result) {
 void TfrmResourceCollection::UpdatePreviews() {
   ImagePreview->clear();
   const auto imageRows = ImageGrid->selectionModel()->selectedRows();
-  if (!imageRows.isEmpty())
-    if (TCustomDiagramBlock* block = ImageBlock(imageRows.front().row())) {
-      QPixmap pixmap;
-      if (pixmap.loadFromData(reinterpret_cast<const uchar*>(block->Picture.data()), uint(block->Picture.size())))
-        ImagePreview->setPixmap(pixmap.scaled(ImagePreview->size(), Qt::KeepAspectRatio));
+  if (!imageRows.isEmpty()) {
+    // The collection's picture; a row added in this visit shows its file.
+    const int row = imageRows.front().row();
+    qb::designer::TPicture picture;
+    if (TCustomDiagramBlock* block = ImageBlock(row)) picture.FileBytes = block->Picture;
+    if (picture.FileBytes.empty())
+      if (auto* path = ImageGrid->item(row, 2)) qb::designer::LoadPictureFile(QStringToAnsi(path->text()), picture);
+    QPixmap pixmap;
+    if (!picture.FileBytes.empty() &&
+        !pixmap.loadFromData(reinterpret_cast<const uchar*>(picture.FileBytes.data()), uint(picture.FileBytes.size()))) {
+      // A picture Qt does not read (run-length BMPs): its decoded pixels.
+      if (picture.Bitmap.Pixels.empty()) qb::designer::DecodeBmp(picture.FileBytes, picture.Bitmap);
+      const qb::designer::TBitmap& b = picture.Bitmap;
+      if (b.Width > 0 && b.Height > 0 && b.Pixels.size() == size_t(b.Width) * size_t(b.Height)) {
+        QImage image(b.Width, b.Height, QImage::Format_RGB32);
+        for (int32_t y = 0; y < b.Height; ++y)
+          for (int32_t x = 0; x < b.Width; ++x) {
+            const uint32_t c = b.Pixel(x, y);  // 0x00BBGGRR
+            image.setPixel(x, y, qRgb(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF)));
+          }
+        pixmap = QPixmap::fromImage(image);
+      }
     }
+    if (!pixmap.isNull())
+      ImagePreview->setPixmap(pixmap.scaled(ImagePreview->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  }
   FontPreview->hide();
   const auto fontRows = FontGrid->selectionModel()->selectedRows();
   if (!fontRows.isEmpty())

@@ -113,6 +113,8 @@ class TfrmFontSelector : public QDialog {
   QPushButton* CancelButton = nullptr;
   // Shows a warning (the dialog service's in the designer).
   std::function<void(const QString&)> Warn;
+  // The font name the dialog starts with; empty: the system's default font.
+  QString StartFont;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

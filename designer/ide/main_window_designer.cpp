@@ -308,6 +308,31 @@ std::unique_ptr<TIdeProject> CreateWizardDesignerProject(const std::string& proj
   return project;
 }
 
+// The device and clock a board pattern brings, as the wizard shows them:
+// "ATmega2560, 16 MHz"; empty when the board cannot be read.
+std::string WizardBoardDevice(const std::string& boardFile) {
+  using namespace qb::designer;
+  TBoard board;
+  try {
+    board.LoadFromXML(boardFile);
+  } catch (const EDesignerError&) {
+    return {};
+  }
+  if (board.DefaultDevice.empty()) return {};
+  std::string clock = board.DefaultClock;
+  std::erase(clock, '.');
+  int64_t hz = 0;
+  const auto [end, bad] = std::from_chars(clock.data(), clock.data() + clock.size(), hz);
+  if (clock.empty() || bad != std::errc() || end != clock.data() + clock.size() || hz <= 0) return board.DefaultDevice;
+  std::string mhz = std::to_string(hz / 1000000);
+  if (int64_t part = hz % 1000000; part != 0) {
+    std::string digits = std::to_string(1000000 + part).substr(1);
+    while (digits.back() == '0') digits.pop_back();
+    mhz += "." + digits;
+  }
+  return board.DefaultDevice + ", " + mhz + " MHz";
+}
+
 }  // namespace
 
 void TfrmMain::InstallDesigner() {
@@ -548,6 +573,7 @@ void TfrmMain::InstallDesigner() {
     return IsSafeBoardName(pattern) ? BoardDefsFolder().BoardFileName(pattern) : std::string();
   };
   TfrmProjectWizard::DesignerProjects.Create = CreateWizardDesignerProject;
+  TfrmProjectWizard::DesignerProjects.BoardDevice = WizardBoardDevice;
   // A designer project the wizard made gets the designer's controllers, its
   // palette, its first screen and its first generation, and the designer
   // shows.

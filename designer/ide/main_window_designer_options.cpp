@@ -5,16 +5,21 @@
 
 #include "designer/core/board_defs.h"
 #include "designer/core/configure.h"
+#include "designer/core/diagram_utils.h"
+#include "designer/core/patterns.h"
 #include "designer/core/project_pnra.h"
 #include "designer/forms/options_controller.h"
 #include "designer/forms/options_edit_project.h"
 #include "designer/ide/generated_editors.h"
+#include "designer/workspace/controllers.h"
 #include "ide/common/dialogs.h"
 #include "ide/common/file_names.h"
 #include "ide/projects/edit_project.h"
 #include "ide/projects/project_manager.h"
 #include "ide/shell/main_window.h"
+#include "platform/paths.h"
 #include "platform/qt/qt_text.h"
+#include "platform/text.h"
 
 namespace qb::ide {
 
@@ -67,6 +72,31 @@ void TfrmMain::CreateDesignerOptions() {
 
 int TfrmMain::OpenDesignerProjectFile(const QString& fileName) {
   using namespace qb::designer;
+  // A designer file (OpenDesignerFile hands it here): an older design goes
+  // to the import, a current one opens with the project that names it.
+  if (QFileInfo(fileName).suffix().compare("pnra", Qt::CaseInsensitive) == 0) {
+    const std::string file = Path8(QFileInfo(fileName).absoluteFilePath());
+    int version = 0;
+    try {
+      version = ReadPNRAFileVersion(file);
+    } catch (const EDesignerError& e) {
+      FDialogs->ShowError("Cannot open designer file.", AnsiToQString(e.what()), QString());
+      return 1;
+    }
+    if (version <= 6) {
+      qb::workspace::CreateDesignerControllers();
+      ControlCenter().SendText("import old PNRA project", file);
+      return 0;
+    }
+    const std::string projectFile = FindCompilerProjectFile(file);
+    if (!projectFile.empty() && platform::AnsiSameText(platform::NormalizePath(GetProjectPNRAFile(projectFile)),
+                                                       platform::NormalizePath(file)))
+      return OpenFile(AnsiToQString(projectFile));
+    FDialogs->ShowError("Cannot find project file.",
+                        AnsiToQString("Project file using " + platform::ExtractFileName(file) + " cannot be found."),
+                        "IDE Cannot find project file. Try to locate project file, then open it.");
+    return 0;
+  }
   const QString name = QFileInfo(fileName).absoluteFilePath();
   const std::string designerFile = GetProjectPNRAFile(Path8(name));
   if (designerFile.empty() || !QFileInfo(QPath(designerFile)).isFile() ||

@@ -11,8 +11,11 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QSlider>
+#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "designer/diagram/view/diagram_view.h"
 #include "designer/workspace/ov_screen.h"
@@ -223,7 +226,7 @@ void TfrmPNRAMain::CreateActions() {
 
 void TfrmPNRAMain::CreateToolbars() {
   auto bar = [this](const char* name, const char* caption) {
-    auto* t = addToolBar(QString::fromLatin1(caption));
+    auto* t = new QToolBar(QString::fromLatin1(caption), this);
     t->setObjectName(QString::fromLatin1(name));
     return t;
   };
@@ -253,6 +256,7 @@ void TfrmPNRAMain::CreateToolbars() {
   ZoomSlider->setObjectName("ZoomSlider");
   ZoomSlider->setRange(10, 500);
   ZoomSlider->setValue(100);
+  ZoomSlider->setMinimumWidth(100);
   ZoomSlider->setMaximumWidth(140);
   ToolbarZoom->addWidget(ZoomSlider);
   DgrZoomSelector = new QComboBox(ToolbarZoom);
@@ -275,6 +279,13 @@ void TfrmPNRAMain::CreateToolbars() {
                       {"actStickHorizontal", "Stick Horizontal"}, {"actSpaceEquallyVert", "Space Equally Vertical"},
                       {"actMakeSameSize", "Make same size"}})
     add(ToolBarAlign, n, h, Action(n));
+  // The zoom beside the edit buttons, the arrangement after them (what
+  // does not fit folds away: its commands are in the menu as well), and the
+  // screens' buttons on a row of their own, so that neither the zoom nor a
+  // screen command is ever folded away.
+  for (QToolBar* t : {EditToolBar, ToolbarZoom, ToolBarAlign}) addToolBar(t);
+  addToolBarBreak();
+  addToolBar(ToolbarScreen);
 }
 
 QDockWidget* TfrmPNRAMain::MakePane(const char* name, const char* caption) {
@@ -312,7 +323,55 @@ void TfrmPNRAMain::DefaultLayout() {
   splitDockWidget(display, Pane(kCompare), Qt::Vertical);
   for (auto* p : {Pane(kInspector), display, Pane(kTools), Pane(kLayers)}) p->show();
   Pane(kCompare)->hide();
-  resizeDocks({Pane(kInspector), display, Pane(kTools)}, {220, 700, 200}, Qt::Horizontal);
+  resizeDocks({Pane(kInspector), display, Pane(kTools)}, {kInspectorWidth, 700, kToolsWidth}, Qt::Horizontal);
+}
+
+void TfrmPNRAMain::FitDisplay() {
+  if (!FFitDisplay || !isVisible() || width() <= 0) return;
+  QDockWidget* inspector = Pane(kInspector);
+  QDockWidget* display = Pane(kDisplay);
+  QDockWidget* tools = Pane(kTools);
+  for (QDockWidget* p : {inspector, display, tools})
+    if (p->isHidden() || p->isFloating()) return;
+  // The inspector and the palette keep their widths; the display, where
+  // the screens are drawn, takes all the rest. When that is less than the
+  // screen shown needs, the two give up width down to their least.
+  int inspectorWidth = std::max(kInspectorWidth, inspector->minimumSizeHint().width());
+  int toolsWidth = std::max(kToolsWidth, tools->minimumSizeHint().width());
+  // The two dividers between the three panes take their own width.
+  const int room = width() - 2 * style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+  if (TOvScreen* screen = dynamic_cast<TOvScreen*>(FZoomScreen.data())) {
+    const qb::diagram::TDrawRect paper = screen->OvDiagram().PaperRect();
+    QWidget* port = screen->View().viewport();
+    const int need = int(std::ceil(screen->View().DiagramToClient(QPointF(paper.Right, 0)).x())) +
+                     std::max(0, display->width() - port->width());
+    const int spare = room - inspectorWidth - toolsWidth - need;
+    if (paper.Width() > 0 && spare < 0) {
+      const int least = kLeastSideWidth;
+      const int fromInspector = std::min(std::max(0, inspectorWidth - least), (-spare + 1) / 2);
+      inspectorWidth -= fromInspector;
+      toolsWidth -= std::min(std::max(0, toolsWidth - least), -spare - fromInspector);
+    }
+  }
+  const int displayWidth = std::max(display->minimumSizeHint().width(), room - inspectorWidth - toolsWidth);
+  resizeDocks({inspector, display, tools}, {inspectorWidth, displayWidth, toolsWidth}, Qt::Horizontal);
+}
+
+bool TfrmPNRAMain::event(QEvent* event) {
+  // A press on the window itself, between its panes, takes a divider: the
+  // user arranges the panes from then on.
+  if (event->type() == QEvent::MouseButtonPress) FFitDisplay = false;
+  return QMainWindow::event(event);
+}
+
+void TfrmPNRAMain::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  FitDisplay();
+}
+
+void TfrmPNRAMain::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  FitDisplay();
 }
 
 void TfrmPNRAMain::CreatePopupMenu() {
@@ -355,6 +414,26 @@ void TfrmPNRAMain::BindZoomSlider(std::function<void(int)> handler) {
 
 void TfrmPNRAMain::BindZoomSelector(std::function<void(int)> handler) {
   if (handler) FZoomSelectorHandler = std::move(handler);
+}
+
+void TfrmPNRAMain::ShowZoom(int zoom) {
+  {
+    const QSignalBlocker block(ZoomSlider);
+    ZoomSlider->setValue(zoom);
+  }
+  const QSignalBlocker block(DgrZoomSelector);
+  // A zoom the list does not offer (a key or the wheel steps by ten) is
+  // shown in an entry of its own, in its place in the list, until the next.
+  for (int i = DgrZoomSelector->count(); i-- > 0;)
+    if (DgrZoomSelector->itemData(i, Qt::UserRole + 1).toBool()) DgrZoomSelector->removeItem(i);
+  int at = DgrZoomSelector->findData(zoom);
+  if (at < 0) {
+    at = 0;
+    while (at < DgrZoomSelector->count() && DgrZoomSelector->itemData(at).toInt() < zoom) ++at;
+    DgrZoomSelector->insertItem(at, QString::number(zoom) + "%", zoom);
+    DgrZoomSelector->setItemData(at, true, Qt::UserRole + 1);
+  }
+  DgrZoomSelector->setCurrentIndex(at);
 }
 
 void TfrmPNRAMain::DockInto(QWidget* form, QDockWidget* pane) {
@@ -438,12 +517,13 @@ void TfrmPNRAMain::Update(TCommand& command) {
     ShowCompareList(widget);
   } else if (n == "send screen zoom ratio") {
     if (auto* screen = dynamic_cast<TOvScreen*>(command.GetObject())) {
-      const int zoom = screen->OvDiagram().Zoom();
-      const QSignalBlocker block(ZoomSlider);
-      ZoomSlider->setValue(zoom);
+      ShowZoom(screen->OvDiagram().Zoom());
+      FZoomScreen = screen;
+      FitDisplay();
     }
   } else if (n == "zoom selector combo value selected") {
-    const QSignalBlocker block(ZoomSlider);
+    // The slider takes the choice as if it had been moved: the screen
+    // zooms, and the zoom comes back to both.
     ZoomSlider->setValue(int(reinterpret_cast<intptr_t>(command.GetPointer())));
   } else if (n == "update contrls style and colors") {
     setProperty("Style", int(reinterpret_cast<intptr_t>(command.GetPointer())));
@@ -487,6 +567,8 @@ bool TfrmPNRAMain::LoadLayout() {
   for (auto& [name, pane] : FPanes)
     if (pane->isFloating() && std::find(FFloating.begin(), FFloating.end(), pane) == FFloating.end())
       FFloating.push_back(pane);
+  // The panes keep the widths the user gave them.
+  FFitDisplay = false;
   return true;
 }
 

@@ -95,6 +95,8 @@ class TfrmPNRAMain : public QMainWindow, public qb::designer::IObserver {
   // handler is ignored).
   void BindZoomSlider(std::function<void(int)> handler);
   void BindZoomSelector(std::function<void(int)> handler);
+  // The slider and the selector show a screen's zoom (percent).
+  void ShowZoom(int zoom);
 
   void Update(qb::designer::TCommand& command) override;
   // The update handler of an action (the main controller's; parked
@@ -117,6 +119,9 @@ class TfrmPNRAMain : public QMainWindow, public qb::designer::IObserver {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void CreateActions();
@@ -124,6 +129,15 @@ class TfrmPNRAMain : public QMainWindow, public qb::designer::IObserver {
   void CreatePanes();
   void CreatePopupMenu();
   void DefaultLayout();
+  // Until the user moves a divider (or a stored layout is read), the
+  // display takes every width the inspector and the palette leave.
+  void FitDisplay();
+  static constexpr int kInspectorWidth = 240;
+  static constexpr int kToolsWidth = 220;
+  static constexpr int kLeastSideWidth = 170;
+  bool FFitDisplay = true;
+  // The screen the zoom was shown for last.
+  QPointer<QWidget> FZoomScreen;
   void DockInto(QWidget* form, QWidget* host);
   void DockInto(QWidget* form, QDockWidget* pane);
   QDockWidget* MakePane(const char* name, const char* caption);

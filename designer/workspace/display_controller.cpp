@@ -193,6 +193,8 @@ void TDisplayController::OnPageChange(int index) {
   if (FDisplayForm->isVisible() && ActiveDesignerProject != nullptr) ActiveDesignerProject->SetModified(true);
 }
 
+void TDisplayController::RefreshScreenPage() { OnPageChange(FDisplayForm->ScreensPager->currentIndex()); }
+
 std::vector<std::string> TDisplayController::ScreensToText() {
   TScreensText text = qb::workspace::ScreensToText(FModel->Diagrams(), FDisplayForm->ActiveScreenName());
   if (!text.LeftOut.empty()) {

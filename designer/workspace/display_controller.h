@@ -62,6 +62,9 @@ class TDisplayController : public qb::designer::TController {
   // The palette and the streaming registration follow a new display
   // controller type; the screens are repainted.
   void ControllerChanged(uint8_t controllerType);
+  // The current page shown again as after a change of page (the inspector,
+  // the zoom and the active screen follow it).
+  void RefreshScreenPage();
 
   // Whether the last load of the designer file failed: the screens read
   // before the error are then never handed out to be written over it.

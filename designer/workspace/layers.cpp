@@ -13,6 +13,7 @@
 #include "designer/core/configure.h"
 #include "designer/core/project_pnra.h"
 #include "designer/diagram/ov_diagram.h"
+#include "designer/diagram/view/diagram_view.h"
 #include "designer/workspace/display_controller.h"
 #include "designer/workspace/ov_screen.h"
 
@@ -143,12 +144,17 @@ TfrmLayerSelector::TfrmLayerSelector(QWidget* parent) : QWidget(parent) {
           [this, popup](const QPoint& at) { popup->popup(LayersGrid->viewport()->mapToGlobal(at)); });
 
   connect(LayersGrid, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
+    // The eye turns with every click, the first of a double click among
+    // them: the double click itself would turn it back.
+    if (column == 0) return;
     if (OnDblClick) OnDblClick(row, column);
   });
   connect(LayersGrid, &QTableWidget::cellClicked, this, [this](int row, int column) {
     // A name is only edited after a double click on it.
     LayersGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     if (OnCellSelected) OnCellSelected(row, column);
+    // A click on the eye shows or hides the layer, as the eye says.
+    if (column == 0 && OnVisibleClicked) OnVisibleClicked(row);
   });
   connect(LayersGrid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
     if (FFilling || item->column() != 1 || !OnAcceptEdit) return;
@@ -276,7 +282,24 @@ void TfrmLayerSelector::ToggleLayerVisible(TOvScreen& screen, int row) {
   } else if (cell == "0") {
     SetCell(row, 0, "1");
     layer->Visible = true;
+  } else {
+    return;
   }
+  if (!layer->Visible) {
+    // What is hidden is no longer selected: keys and the inspector act on
+    // what the screen shows.
+    TOvDiagram& d = screen.OvDiagram();
+    bool deselected = false;
+    for (size_t i = d.SelectedCount(); i-- > 0;)
+      if (TCustomDiagramBlock* b = d.Selecteds(i); b->Layer == row) {
+        d.Select(b, false);
+        deselected = true;
+      }
+    if (deselected)
+      if (auto* c = screen.View().Controller(); c && c->OnSelectionChanged) c->OnSelectionChanged();
+  }
+  // The flag is kept with the screen.
+  if (MarkModified) MarkModified();
   screen.OvDiagram().RequestPaint();
 }
 
@@ -373,6 +396,10 @@ TLayerSelectorController::TLayerSelectorController()
   FWindow->OnAcceptEdit = [this](int row, int column, const QString& text) {
     SendCommand(std::make_unique<TCommand>("layer grid acepted edit", nullptr,
                                            new TLayerStruct(text.toStdString(), row, nullptr, column, 0), "", 0, true));
+  };
+  FWindow->OnVisibleClicked = [this](int row) {
+    SendCommand(std::make_unique<TCommand>("set layer (not)visible", nullptr,
+                                           new TLayerStruct("", row, FModel->ActiveScreen(), 0, 0), "", 0, true));
   };
   FWindow->OnCellSelected = [this](int row, int column) {
     SendCommand(std::make_unique<TCommand>("layer grid cell selected", nullptr,

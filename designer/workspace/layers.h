@@ -79,6 +79,8 @@ class TfrmLayerSelector : public QWidget, public qb::designer::IObserver, public
 
   // The grid's events as the controller takes them.
   std::function<void(int row, int column)> OnDblClick, OnCellSelected;
+  // A click on a row's eye (the visible column).
+  std::function<void(int row)> OnVisibleClicked;
   std::function<void(int row, int column, const QString& text)> OnAcceptEdit;
 
  private:

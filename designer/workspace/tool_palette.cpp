@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 #include <map>
 
 #include "designer/core/diagram_utils.h"
@@ -158,13 +159,13 @@ void TToolsModel::Relay(const std::string& name, TObject* button) {
 
 namespace {
 // The palette's pictures, drawn here, by their names (without regard to
-// case). "EveSpinner" has none.
+// case).
 const char* const kImageNames[] = {"label",       "button",         "Rounded Button", "Circle Button", "Image",
                                    "checkBox",    "Radio Button",   "ProgressBar",    "Box",           "Rounded Box",
                                    "Circle",      "Line",           "Audio",          "EveClock",      "EveGauge",
                                    "EveKeys",     "EveProgressbar", "EveToggle",      "EveSlider",     "EveScrollbar",
                                    "EveDial",     "EveScreenSaver", "EveSketch",      "EveButton",     "EveGradient",
-                                   "EveText",     "EveNumber"};
+                                   "EveText",     "EveNumber",      "EveSpinner"};
 
 QIcon DrawToolImage(int index) {
   QPixmap pix(20, 20);
@@ -175,6 +176,18 @@ QIcon DrawToolImage(int index) {
   p.setPen(QPen(tint.darker(160), 1.2));
   p.setBrush(tint);
   const QString name = QString::fromLatin1(kImageNames[index]).toLower();
+  if (name == "evespinner") {
+    // A ring of dots fading round, as the spinner turns.
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 8; ++i) {
+      const double a = i * M_PI / 4;
+      QColor dot = tint.darker(160);
+      dot.setAlpha(70 + i * 26);
+      p.setBrush(dot);
+      p.drawEllipse(QPointF(10 + 6.5 * std::cos(a), 10 + 6.5 * std::sin(a)), 2.2, 2.2);
+    }
+    return QIcon(pix);
+  }
   if (name.contains("circle") || name.contains("dial") || name.contains("gauge") || name.contains("clock"))
     p.drawEllipse(QRectF(2.5, 2.5, 15, 15));
   else if (name.contains("round"))

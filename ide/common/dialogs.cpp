@@ -5,10 +5,12 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -87,11 +89,21 @@ TTaskDialogWindow::TTaskDialogWindow(const TTaskDialogSpec& spec, QWidget* paren
     expander->setArrowType(Qt::DownArrow);
     expander->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     expander->setAutoRaise(true);
-    connect(expander, &QToolButton::clicked, this, [expander, expanded] {
+    connect(expander, &QToolButton::clicked, this, [this, expander, expanded] {
       const bool show = !expanded->isVisible();
       expanded->setVisible(show);
       expander->setText(show ? "Hide more info" : "Show more info");
       expander->setArrowType(show ? Qt::UpArrow : Qt::DownArrow);
+      // The window takes the height its wrapped texts need at its width
+      // (a layout's least size does not count the lines a wrapped label
+      // adds), growing for the details and shrinking back without them.
+      QLayout* all = layout();
+      all->activate();
+      int height = all->hasHeightForWidth() ? all->totalHeightForWidth(width()) : all->totalSizeHint().height();
+      height = std::max(height, all->totalMinimumSize().height());
+      if (const QScreen* screen = this->screen()) height = std::min(height, screen->availableGeometry().height());
+      setMinimumHeight(height);
+      resize(width(), height);
     });
   }
   if (!spec.ExpandedInFooter) {

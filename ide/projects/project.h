@@ -148,6 +148,11 @@ class TIdeProject : public TProject {
   int64_t FileStamp = 0;  // modification time of the project file (ns), 0 = none
   int64_t FileSizeStamp = -1;  // its size at that time
 
+ protected:
+  // For a derived project whose own part of the save failed: the reason
+  // LastError() gives.
+  void SetLastError(std::string error) { FLastError = std::move(error); }
+
  private:
   void Changed();
   // Sets the modified flag when the value changes.

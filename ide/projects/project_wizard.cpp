@@ -132,8 +132,12 @@ TfrmProjectWizard::TfrmProjectWizard(IDialogs& dialogs, QWidget* parent) : QDial
     hardwarePattern_CB = new QComboBox;
     hardwarePattern_CB->setObjectName("hardwarePattern_CB");
     lay->addWidget(hardwarePattern_CB);
+    patternDevice_Lab = new QLabel;
+    patternDevice_Lab->setObjectName("patternDevice_Lab");
+    lay->addWidget(patternDevice_Lab);
     hardwarePattern_Lab->hide();
     hardwarePattern_CB->hide();
+    patternDevice_Lab->hide();
     auto* clockRow = new QHBoxLayout;
     auto* clockLab = new QLabel("Clock:");
     clockRow->addWidget(clockLab);
@@ -242,7 +246,10 @@ TfrmProjectWizard::TfrmProjectWizard(IDialogs& dialogs, QWidget* parent) : QDial
   });
   connect(projectFolderEdit, &QLineEdit::returnPressed, this, [this] { NextClick(); });
   connect(projectNameEdit, &QLineEdit::textChanged, this, [this] { FollowName(); });
-  connect(projectFolderEdit, &QLineEdit::textEdited, this, [this] { FFolderFollowsName = false; });
+  connect(projectFolderEdit, &QLineEdit::textEdited, this, [this] {
+    FFolderFollowsName = false;
+    FFolderChosen = true;
+  });
   connect(addFile_Btn, &QPushButton::clicked, this, [this] { AddFiles(); });
   connect(removeFile_Btn, &QPushButton::clicked, this, [this] { delete files_ListView->currentItem(); });
   connect(removeAll_Btn, &QPushButton::clicked, files_ListView, &QListWidget::clear);
@@ -266,12 +273,53 @@ void TfrmProjectWizard::SetDefaultFolder(const std::string& recentProject, const
   // included): the user's own folder stands in.
   if (folder.empty()) folder = userFolder;
   FFolderFollowsName = false;
+  FRecentProject = recentProject;
+  FDefaultFolder = folder;
+  FDefaultFollows = false;
+  FFolderChosen = false;
   projectFolderEdit->setText(QPath(folder));
 }
 
 void TfrmProjectWizard::SetFolderOfName(const std::string& baseFolder) {
   FNameFolderBase = platform::IncludeTrailingPathDelimiter(baseFolder);
   FFolderFollowsName = true;
+  FDefaultFollows = true;
+  FDefaultBase = FNameFolderBase;
+  FFolderChosen = false;
+  FollowName();
+}
+
+void TfrmProjectWizard::FolderForType(bool designer) {
+  if (FFolderChosen) return;
+  if (!designer) {
+    // The standard project's proposal, as it was set.
+    FFolderFollowsName = FDefaultFollows;
+    FNameFolderBase = FDefaultBase;
+    if (FFolderFollowsName)
+      FollowName();
+    else
+      projectFolderEdit->setText(QPath(FDefaultFolder));
+    return;
+  }
+  if (FDefaultFollows) {
+    FFolderFollowsName = true;
+    FNameFolderBase = FDefaultBase;
+  } else {
+    // Beside the recent project when that lives in a folder of its own
+    // name (as the wizard makes them), else inside the proposed folder.
+    std::string base = platform::IncludeTrailingPathDelimiter(FDefaultFolder);
+    if (!FRecentProject.empty()) {
+      std::string trimmed = base;
+      while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+      const std::filesystem::path folder(trimmed);
+      const std::string stem = std::filesystem::path(FRecentProject).stem().string();
+      if (!stem.empty() && platform::AnsiSameText(folder.filename().string(), stem) &&
+          folder.has_parent_path() && folder.parent_path() != folder)
+        base = platform::IncludeTrailingPathDelimiter(folder.parent_path().string());
+    }
+    FFolderFollowsName = true;
+    FNameFolderBase = base;
+  }
   FollowName();
 }
 
@@ -360,6 +408,8 @@ void TfrmProjectWizard::PrepareSettingsPage() {
   for (QWidget* w : FDeviceControls) w->setVisible(!designer);
   hardwarePattern_Lab->setVisible(designer);
   hardwarePattern_CB->setVisible(designer);
+  patternDevice_Lab->setVisible(designer);
+  FolderForType(designer);
   if (!designer) {
     des1_Lab->setText(
         "Enter project name, project folder, select device name and enter a device clock (for example: 80.000). ");
@@ -378,8 +428,13 @@ void TfrmProjectWizard::PrepareSettingsPage() {
 
 void TfrmProjectWizard::ApplyPattern() {
   FBoardFile.clear();
+  patternDevice_Lab->clear();
   if (!DesignerProjects.Available() || hardwarePattern_CB->currentIndex() < 0) return;
   FBoardFile = DesignerProjects.BoardFile(platform::QStringToAnsi(hardwarePattern_CB->currentText()));
+  if (DesignerProjects.BoardDevice && !FBoardFile.empty()) {
+    const std::string device = DesignerProjects.BoardDevice(FBoardFile);
+    if (!device.empty()) patternDevice_Lab->setText("Device: " + platform::AnsiToQString(device));
+  }
 }
 
 void TfrmProjectWizard::BackClick() {
@@ -463,6 +518,7 @@ void TfrmProjectWizard::Browse() {
   if (chosen.isEmpty()) return;
   QFileInfo info(chosen);
   FFolderFollowsName = false;
+  FFolderChosen = true;
   if (info.isFile() && info.suffix().compare("qbpav", Qt::CaseInsensitive) == 0) {
     projectNameEdit->setText(info.fileName().section('.', 0, 0));
     projectFolderEdit->setText(info.absolutePath() + "/");

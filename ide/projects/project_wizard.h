@@ -45,6 +45,9 @@ struct TWizardDesignerProjects {
   std::function<std::unique_ptr<TIdeProject>(const std::string& projectFile, const std::string& boardFile,
                                              std::string& error)>
       Create;
+  // The device and clock a pattern's board brings, as the settings page
+  // shows them (empty when the board cannot be read).
+  std::function<std::string(const std::string& boardFile)> BoardDevice;
   bool Available() const { return bool(BoardNames) && bool(BoardFile) && bool(Create); }
 };
 
@@ -97,6 +100,8 @@ class TfrmProjectWizard : public QDialog {
   QLineEdit* deviceClock_Edt = nullptr;
   QComboBox* hardwarePattern_CB = nullptr;
   QLabel* hardwarePattern_Lab = nullptr;
+  // The device the chosen pattern brings (designer projects).
+  QLabel* patternDevice_Lab = nullptr;
   QLineEdit* projectNameEdit = nullptr;
   QLineEdit* projectFolderEdit = nullptr;
   QPushButton* browse_Btn = nullptr;
@@ -136,6 +141,13 @@ class TfrmProjectWizard : public QDialog {
   void FollowName();
   std::string FNameFolderBase;
   bool FFolderFollowsName = false;
+  // What the folder field was set to before the type was chosen, and
+  // whether the user has typed or browsed a folder since.
+  std::string FRecentProject, FDefaultFolder, FDefaultBase;
+  bool FDefaultFollows = false, FFolderChosen = false;
+  // A designer project writes several modules named after it: unless the
+  // user chose a folder, it gets a folder of its own that follows its name.
+  void FolderForType(bool designer);
   void ApplyPattern();
 
   IDialogs& FDialogs;

@@ -1016,7 +1016,8 @@ void TfrmMain::OpenStartupFiles() {
     if (QFileInfo(name).isFile()) OpenFile(name);
 }
 
-int TfrmMain::OpenDesignerFile(const QString&) { return 1; }
+// The designer opens its files through the open-project hook it installs.
+int TfrmMain::OpenDesignerFile(const QString& fileName) { return OnOpenProject ? OnOpenProject(fileName) : 1; }
 
 void TfrmMain::ApplyStyle(int itemIndex) {
   FStyle = StyleNumberOf(itemIndex);

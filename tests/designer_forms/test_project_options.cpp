@@ -395,6 +395,9 @@ TEST_F(ProjectOptions, OkBringsTheDisplayToTheChosenController) {
     recorder->Seen.clear();
     ControlCenter().Send("ask for edit project ok");
     ASSERT_TRUE(recorder->Has("edit project ok success"));
+    // An FT81x board: the display shows its screen again for the new size
+    // range, as after a change of page.
+    EXPECT_TRUE(recorder->Has("refresh screen in inspector"));
     EXPECT_EQ(recorder->Has("requrie tool controls"), linked);
     EXPECT_EQ(recorder->Has("update screens after controller change"), linked);
     EXPECT_EQ(qb::diagram::ClassRegistry().Find("TDgrEveGauge"), linked);
@@ -419,6 +422,23 @@ TEST_F(ProjectOptions, OkBringsTheDisplayToTheChosenController) {
     host.reset();
     qb::widgets::RegisterScreenBlocks(0);
   }
+}
+
+// The colour style reaches every options form: the Project Settings form,
+// its pages, the board wizard and the Edit Project window each take the
+// style number (any other number is Light Silver, 8) and the palette.
+TEST_F(ProjectOptions, EveryOptionsFormTakesTheColourStyle) {
+  Open("Generic_Resistive_320x240");
+  ide::TfrmConfigs window(dialogs);
+  TController* link = ControlCenter().Register(std::make_unique<TEditProjectOptionsLink>(window, *controller));
+  for (const intptr_t style : {intptr_t(3), intptr_t(42)}) {
+    ControlCenter().SendPointer("update contrls style and colors", reinterpret_cast<void*>(style));
+    for (QWidget* form : std::initializer_list<QWidget*>{options, tabs, wizard, &window}) {
+      SCOPED_TRACE(form->objectName().toStdString());
+      EXPECT_EQ(form->property("Style").toInt(), style == 3 ? 3 : 8);
+    }
+  }
+  ControlCenter().Unregister(link);
 }
 
 // ---- the board wizard ------------------------------------------------------------------------

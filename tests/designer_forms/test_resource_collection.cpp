@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QTest>
 #include <QComboBox>
 #include <QLineEdit>
@@ -269,6 +271,40 @@ TEST_F(ResourceCollectionWindow, SavedCollectionReopens) {
   EXPECT_EQ(fs::last_write_time(file), old);
   EXPECT_EQ(ReadFile(file), bytes);
   EXPECT_TRUE(otherDialogs.Shown().empty());
+}
+
+// The preview shows the chosen picture, one just added as well as one the
+// collection holds; the font dialog starts with a font of the design, or
+// with the system's default font while the list is empty.
+TEST_F(ResourceCollectionWindow, ThePreviewShowsTheChosenPictureAndTheFontDialogStartsWithTheDesignsFont) {
+  Open();
+  const auto previewColour = [&] {
+    const QPixmap shown = Form.ImagePreview->pixmap();
+    return shown.isNull() ? QColor() : shown.toImage().pixelColor(shown.width() / 2, shown.height() / 2);
+  };
+  AddPictures({Picture(Folder, "red.bmp", Qt::red), Picture(Folder, "blue.bmp", Qt::blue)});
+  EXPECT_EQ(previewColour(), QColor(Qt::blue));  // the row added last is chosen
+  Form.ImageGrid->selectRow(0);
+  EXPECT_EQ(previewColour(), QColor(Qt::red));
+  QTest::mouseClick(Form.OKButton, Qt::LeftButton);
+  Open();
+  Form.ImageGrid->selectRow(1);
+  EXPECT_EQ(previewColour(), QColor(Qt::blue));
+
+  AddFont("DejaVu Serif");
+  EXPECT_EQ(Form.FontSelector->StartFont, "");
+  AddFont("DejaVu Sans");
+  EXPECT_EQ(Form.FontSelector->StartFont, "DejaVu Serif");
+  QTest::mouseClick(Form.CancelButton, Qt::LeftButton);
+
+  TfrmFontSelector dialog;
+  dialog.show();
+  EXPECT_EQ(dialog.FontNameBox->currentText(), QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family());
+  EXPECT_NE(dialog.FontNameBox->currentText(), "Tahoma");
+  dialog.hide();
+  dialog.StartFont = "DejaVu Serif";
+  dialog.show();
+  EXPECT_EQ(dialog.FontNameBox->currentText(), "DejaVu Serif");
 }
 
 TEST_F(ResourceCollectionWindow, BadFilesAndFailedSaves) {

@@ -312,6 +312,9 @@ TEST(DesignerProjectFile, SaveWithoutDesignerFileIsReported) {
   demo.project.DesignerFiles.Clear();
   EXPECT_FALSE(demo.project.SaveToFile((folder / "Demo.qbpav").string()));
   EXPECT_NE(demo.project.DesignerError().find("names no designer file"), std::string::npos);
+  // The reason is also where every caller of a save reads it ("Error
+  // saving project" showed an empty message).
+  EXPECT_EQ(demo.project.LastError(), demo.project.DesignerError());
   EXPECT_FALSE(fs::exists(folder / "Demo.pnra"));
 }
 

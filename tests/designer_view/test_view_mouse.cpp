@@ -105,6 +105,103 @@ TEST_P(ViewMouse, CornerResizeKeepsTheRatioUnderKeepRatioAndHiddenHandlesDoNothi
   }
 }
 
+// Each of the eight handles is found under the mouse and moves its own
+// edges only, the opposite ones staying.
+TEST_P(ViewMouse, EachOfTheEightHandlesResizesByItsOwnEdges) {
+  TViewFixture f(GetParam());
+  const double scale = GetParam() / 100.0;
+  const double dx = 20 / scale, dy = 10 / scale;
+  struct TCase {
+    int handle;
+    int left, top, right, bottom;  // which edges follow the drag (1) or stay (0)
+  };
+  const TCase cases[] = {{0, 1, 1, 0, 0}, {1, 0, 1, 0, 0}, {2, 0, 1, 1, 0}, {3, 0, 0, 1, 0},
+                         {4, 0, 0, 1, 1}, {5, 0, 0, 0, 1}, {6, 1, 0, 0, 1}, {7, 1, 0, 0, 0}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.handle);
+    f.diagram.ClearSelection();
+    while (f.diagram.ControlCount() > 0) f.diagram.RemoveControl(f.diagram.Controls(0));
+    TCustomDiagramBlock& b = f.Add("A", 100, 60, 100, 50);
+    b.RotationCenterLeft = b.RotationCenterTop = 50;  // the centre handle in the middle, as on a widget
+    f.Click(f.Client(150, 85));
+    ASSERT_TRUE(f.diagram.IsSelected(&b));
+    const TDrawPoint at = HandlePoint(b, c.handle);
+    const QPoint handle = f.Client(at.X, at.Y);
+    EXPECT_EQ(f.Controller().HandleUnder({double(handle.x()), double(handle.y())}), c.handle);
+    f.Drag(handle, handle + QPoint(20, 10));
+    EXPECT_DOUBLE_EQ(b.Left, 100 + c.left * dx);
+    EXPECT_DOUBLE_EQ(b.Top, 60 + c.top * dy);
+    EXPECT_DOUBLE_EQ(b.Left + b.Width, 200 + c.right * dx);
+    EXPECT_DOUBLE_EQ(b.Top + b.Height, 110 + c.bottom * dy);
+  }
+}
+
+// With moves kept on the paper, a handle dragged past the paper's edge
+// stops at it, as a moved block does; the other edges stay, and a block
+// that keeps its ratio shrinks to what fits.
+TEST_P(ViewMouse, WithMovesKeptOnThePaperTheHandlesStopAtItsEdges) {
+  const double scale = GetParam() / 100.0;
+  struct TCase {
+    int handle;
+    double left, top, width, height;  // the block before
+    int dragX, dragY;                 // client pixels
+    bool keepRatio;
+    double leftAfter, topAfter, rightAfter, bottomAfter;
+  };
+  const TCase cases[] = {
+      {0, 10, 8, 60, 40, -100, -100, false, 0, 0, 70, 48},
+      {1, 10, 8, 60, 40, 0, -100, false, 10, 0, 70, 48},
+      {2, 400, 8, 60, 40, 100, -100, false, 400, 0, 480, 48},
+      {3, 400, 8, 60, 40, 100, 0, false, 400, 8, 480, 48},
+      {4, 400, 220, 60, 40, 100, 100, false, 400, 220, 480, 272},
+      {5, 10, 220, 60, 40, 0, 100, false, 10, 220, 70, 272},
+      {6, 10, 220, 60, 40, -100, 100, false, 0, 220, 70, 272},
+      {7, 10, 8, 60, 40, -100, 0, false, 0, 8, 70, 48},
+      // The ratio 3:2 kept: the left edge at 0 would make the block 70 wide
+      // and its top -4.67; the top stops at 0 and the width follows.
+      {0, 10, 2, 60, 40, -100, 0, true, 7, 0, 70, 42},
+      {4, 400, 220, 60, 40, 100, 0, true, 400, 220, 478, 272},
+      {7, 10, 230, 60, 40, -100, 0, true, 7, 230, 70, 272},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "handle " << c.handle << (c.keepRatio ? " keep ratio" : ""));
+    TViewFixture f(GetParam());
+    f.diagram.CanMoveOutOfBounds = false;
+    f.diagram.PageSettings.PaperWidth = 480, f.diagram.PageSettings.PaperHeight = 272;
+    f.diagram.PageSettings.Orientation = dpoLandscape;
+    TCustomDiagramBlock& b = f.Add("A", c.left, c.top, c.width, c.height);
+    b.RotationCenterLeft = b.RotationCenterTop = 50;
+    if (c.keepRatio) b.Restrictions |= int64_t(1) << crKeepRatio;
+    f.diagram.Select(&b);
+    const TDrawPoint at = HandlePoint(b, c.handle);
+    const QPoint handle = f.Client(at.X, at.Y);
+    f.Drag(handle, handle + QPoint(int(std::lround(c.dragX * scale)), int(std::lround(c.dragY * scale))));
+    EXPECT_NEAR(b.Left, c.leftAfter, 1e-9);
+    EXPECT_NEAR(b.Top, c.topAfter, 1e-9);
+    EXPECT_NEAR(b.Left + b.Width, c.rightAfter, 1e-9);
+    EXPECT_NEAR(b.Top + b.Height, c.bottomAfter, 1e-9);
+  }
+  // A block turned a quarter: its left-middle handle is on top; dragged up
+  // past the paper, the turned frame stops at the top edge, the far end
+  // staying where it was.
+  TViewFixture f(GetParam());
+  f.diagram.CanMoveOutOfBounds = false;
+  f.diagram.PageSettings.PaperWidth = 480, f.diagram.PageSettings.PaperHeight = 272;
+  f.diagram.PageSettings.Orientation = dpoLandscape;
+  TCustomDiagramBlock& b = f.Add("A", 20, 100, 80, 40);  // turned: 40..80 across, 80..160 down
+  b.RotationCenterLeft = b.RotationCenterTop = 50;
+  b.Angle = 90;
+  f.diagram.Select(&b);
+  const TDrawPoint at = HandlePoint(b, 7);
+  ASSERT_NEAR(at.Y, 80, 1e-9);
+  const QPoint handle = f.Client(at.X, at.Y);
+  f.Drag(handle, handle + QPoint(0, int(std::lround(-200 * scale))));
+  EXPECT_NEAR(TurnedBoundsOf(b).Top, 0, 1e-6);
+  EXPECT_NEAR(TurnedBoundsOf(b).Bottom, 160, 1e-6);
+  EXPECT_NEAR(b.Width, 160, 1e-6);
+  EXPECT_EQ(b.Height, 40);
+}
+
 // The colour of the painted viewport at a client point.
 QRgb PixelAt(TViewFixture& f, QPoint at) { return f.Port()->grab().toImage().pixel(at); }
 

@@ -301,6 +301,25 @@ TEST(WidgetShapesBehaviour, CircleRadiusIsHalfTheWidth) {
   }
 }
 
+// A zero is written when the class's constructor gives another value: the
+// older blocks start with a shadow offset of 1 (their visible mark), so an
+// offset of 0 must be written to come back as 0.
+TEST(WidgetShapesBehaviour, AZeroTheConstructorDoesNotGiveSurvivesARoundTrip) {
+  test::EnsureRegistered();
+  TBoardGuard board(false);
+  for (const char* cls : {"TDgrBoxOld", "TDgrBoxRoundOld", "TDgrCircleOld", "TDgrEveClockOld"}) {
+    SCOPED_TRACE(cls);
+    auto made = ClassRegistry().Create(cls);
+    auto& block = dynamic_cast<TCustomDiagramBlock&>(*made);
+    const double start = block.Shadow.VOffset;
+    for (double offset : {0.0, 1.0, 3.0}) {
+      block.Shadow.VOffset = offset;
+      auto read = ObjectTextToComponent(ComponentToObjectText(block), ClassRegistry());
+      EXPECT_EQ(dynamic_cast<TCustomDiagramBlock&>(*read).Shadow.VOffset, offset) << "starting at " << start;
+    }
+  }
+}
+
 TEST(WidgetShapesBehaviour, CircleIsAnEllipseOverTheBlock) {
   const struct {
     const char* what;

@@ -326,6 +326,41 @@ TEST_F(DesignKeptTest, OpeningAProjectInTheDesignerViewKeepsThePanelInFront) {
   EXPECT_TRUE(main.EditorContainer->isVisible());
 }
 
+// Opening a designer file opens the project that names it; a design no
+// project names, and a file that is no design, are refused with the reason
+// and nothing opens.
+TEST_F(DesignKeptTest, OpeningADesignerFileOpensItsProject) {
+  TfrmMain& main = Start();
+  DesignerProject();
+  const QString design = QString::fromStdString((FRoot / "Demo" / "Demo.pnra").string());
+  ASSERT_EQ(main.OpenFile(design), 0);
+  ASSERT_NE(Designer(), nullptr);
+  EXPECT_EQ(Designer()->FileName, (FRoot / "Demo" / "Demo.qbpav").string());
+  EXPECT_EQ(main.FProjectManager->Group().Count(), 1);
+  Restart();
+
+  fs::create_directories(FRoot / "Loose");
+  fs::copy_file(std::filesystem::path(QB_TEST_DATA_DIR) / "designer_project" / "fixtures" / "ft813_project.pnra",
+                FRoot / "Loose" / "Loose.pnra");
+  test::WriteAll(FRoot / "Loose" / "Text.pnra", "not a design\r\n");
+  struct TCase {
+    const char* File;
+    const char* Instruction;
+    const char* Content;
+  };
+  for (const TCase& c : {TCase{"Loose.pnra", "Cannot find project file.", "Project file using Loose.pnra cannot be found."},
+                         TCase{"Text.pnra", "Cannot open designer file.", "has no PROJECT_INFO block"}}) {
+    SCOPED_TRACE(c.File);
+    Dialogs.Clear();
+    FMain->OpenFile(QString::fromStdString((FRoot / "Loose" / c.File).string()));
+    ASSERT_EQ(Dialogs.Shown().size(), 1u);
+    EXPECT_EQ(Dialogs.Shown()[0].Instruction, c.Instruction);
+    EXPECT_NE(Dialogs.Shown()[0].Content.toStdString().find(c.Content), std::string::npos)
+        << Dialogs.Shown()[0].Content.toStdString();
+    EXPECT_EQ(FMain->FProjectManager->Group().Count(), 0);
+  }
+}
+
 // Save All is offered for a design changed and not saved, and writes it.
 TEST_F(DesignKeptTest, SaveAllWritesTheOpenDesign) {
   TfrmMain& main = Start();

@@ -55,12 +55,15 @@ class NewDesignerProjectTest : public TDesignerMainWindowTest {
       PatternShown = w->hardwarePattern_CB->isVisible();
       DeviceShown = w->deviceName_CB->isVisible();
       Description = w->des1_Lab->text();
+      PatternDevice = w->patternDevice_Lab->isVisible() ? w->patternDevice_Lab->text() : QString();
       Patterns.clear();
       for (int i = 0; i < w->hardwarePattern_CB->count(); ++i) Patterns << w->hardwarePattern_CB->itemText(i);
       if (type == 0) w->deviceName_CB->setCurrentIndex(w->deviceName_CB->findText("ATMEGA328P"));
       w->projectNameEdit->setText(name);
-      w->projectFolderEdit->setText(QString::fromStdString((FRoot / name.toStdString()).string()));
+      if (TypeFolder) w->projectFolderEdit->setText(QString::fromStdString((FRoot / name.toStdString()).string()));
+      Folder = w->projectFolderEdit->text();
       if (!pattern.isEmpty()) w->hardwarePattern_CB->setCurrentIndex(w->hardwarePattern_CB->findText(pattern));
+      if (!pattern.isEmpty() && w->patternDevice_Lab->isVisible()) PatternDevice = w->patternDevice_Lab->text();
       for (int i = 0; i < 3 && w->isVisible(); ++i) w->Next_Bnt->click();
       const int result = w->isVisible() ? int(QDialog::Rejected) : w->result();
       w->hide();
@@ -69,8 +72,10 @@ class NewDesignerProjectTest : public TDesignerMainWindowTest {
   }
 
   QStringList Types, Patterns;
-  QString TypeLabel, Description;
+  QString TypeLabel, Description, PatternDevice, Folder;
   bool PatternShown = false, DeviceShown = false;
+  // Whether the wizard's folder field is typed into (else left as proposed).
+  bool TypeFolder = true;
 };
 
 // The first line of a module that is not a comment or empty: its
@@ -113,6 +118,7 @@ TEST_F(NewDesignerProjectTest, TheWizardsDesignerProjectOpensInTheDesignerWithOn
     EXPECT_TRUE(PatternShown);
     EXPECT_FALSE(DeviceShown);
     EXPECT_EQ(Description, "Enter project name, project folder, select HW pattern");
+    EXPECT_EQ(PatternDevice, "Device: ATmega2560, 16 MHz");
     EXPECT_TRUE(Patterns.contains(c.Pattern));
     EXPECT_FALSE(Patterns.contains("Display_Controllers"));
 
@@ -229,6 +235,32 @@ TEST_F(NewDesignerProjectTest, APatternThatCannotBeReadKeepsTheWizardOpen) {
   for (const auto& row : Dialogs.Shown()) refused += row.Instruction == "Cannot create project" ? 1 : 0;
   EXPECT_EQ(refused, 1);
   EXPECT_TRUE(fs::is_empty(FRoot / "Bad"));
+}
+
+// A second designer project, its folder left as proposed, gets a folder of
+// its own name beside the first one's, which follows the name as typed; the
+// first project's folder gets none of its files.
+TEST_F(NewDesignerProjectTest, ASecondDesignerProjectGoesIntoAFolderOfItsOwnName) {
+  TfrmMain& main = Start();
+  fs::create_directories(FRoot / "First");
+  DriveWizard(1, "First", "Generic_Resistive_320x240");
+  main.Action("actNewProject")->trigger();
+  ASSERT_NE(dynamic_cast<qb::designer::TProjectPNRA*>(main.GetActiveProject()), nullptr);
+  ASSERT_FALSE(main.MRUProjects.Items().empty());
+  ASSERT_EQ(main.MRUProjects.Items().front(), (FRoot / "First" / "First.qbpav").string());
+
+  TypeFolder = false;
+  Dialogs.Answer(idYes);  // save the first project
+  Dialogs.Answer(idYes);  // make the folder
+  DriveWizard(1, "Second", "FT813_800x480");
+  main.Action("actNewProject")->trigger();
+  EXPECT_EQ(Folder.toStdString(), (FRoot / "Second").string() + "/");
+  auto* second = dynamic_cast<qb::designer::TProjectPNRA*>(main.GetActiveProject());
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->FileName, (FRoot / "Second" / "Second.qbpav").string());
+  EXPECT_TRUE(fs::exists(FRoot / "Second" / "Second_main.qbas"));
+  for (const auto& entry : fs::directory_iterator(FRoot / "First"))
+    EXPECT_EQ(entry.path().filename().string().find("Second"), std::string::npos) << entry.path();
 }
 
 // The standard type stays as it was: device and clock, no pattern.

@@ -25,9 +25,9 @@ TEST(ToolPalette, FollowsTheRegisteredWidgets) {
   d.spy->Send("requrie tool controls");
   ASSERT_EQ(bar.CategoryCaptions().value(0), "EVE");
   EXPECT_EQ(bar.ButtonCaptions().size(), 27);
-  // Pictures by caption without regard to case; the spinner has none.
-  EXPECT_TRUE(bar.Button("EveSpinner")->icon().isNull());
-  EXPECT_FALSE(bar.Button("Label")->icon().isNull());
+  // Pictures by caption without regard to case, every entry with one.
+  for (const QString& caption : bar.ButtonCaptions())
+    EXPECT_FALSE(bar.Button(caption)->icon().isNull()) << caption.toStdString();
   EXPECT_FALSE(bar.Button("EveProgressBar")->icon().isNull());
   // Without the designer's widgets the palette stays empty.
   auto box = ClassRegistry().Create("TDgrBox");
@@ -202,6 +202,45 @@ TEST(LayersPane, SelectionMarksRowsAndHidingAndLockingAct) {
   p.D().ClearSelection();
   TDesigner::ClickAt(*p.screen, QPointF(25, 25));
   EXPECT_TRUE(p.D().IsSelected(&a));
+}
+
+// A click on a layer's eye hides the layer's widgets (they are no longer
+// drawn, picked or selected) and a second click shows them again; a double
+// click leaves the layer as its first click left it.
+TEST(LayersPane, AClickOnTheEyeHidesAndShowsTheLayersWidgets) {
+  TLayersPane p;
+  p.pane.actAddLayer->trigger();
+  auto& box = p.Add(*p.screen, "TDgrBox", "Box1", 40, 40);
+  box.Layer = 1;
+  p.Add(*p.screen, "TDgrButton", "Button1", 200, 40);
+  QApplication::processEvents();
+  const QPoint onBox = p.screen->View().DiagramToClient(QPointF(50, 50)).toPoint();
+  const QRgb shown = p.screen->View().viewport()->grab().toImage().pixel(onBox);
+  TDesigner::ClickAt(*p.screen, QPointF(50, 50));
+  ASSERT_TRUE(p.D().IsSelected(&box));
+  QTableWidget* grid = p.pane.LayersGrid;
+  const QPoint eye = grid->visualRect(grid->model()->index(1, 0)).center();
+  p.project.SetModified(false);
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, eye);
+  EXPECT_TRUE(p.project.Modified) << "the flag is kept with the screen";
+  EXPECT_EQ(p.pane.CellText(1, 0), "0");
+  EXPECT_FALSE(p.D().LayerAt(1)->Visible);
+  EXPECT_FALSE(p.D().IsSelected(&box));
+  EXPECT_TRUE(p.D().LayerAt(0)->Visible);
+  QApplication::processEvents();
+  EXPECT_NE(p.screen->View().viewport()->grab().toImage().pixel(onBox), shown) << "the box is no longer drawn";
+  TDesigner::ClickAt(*p.screen, QPointF(50, 50));
+  EXPECT_EQ(p.D().SelectedCount(), 0u) << "a hidden widget is not picked";
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, eye);
+  EXPECT_EQ(p.pane.CellText(1, 0), "1");
+  EXPECT_TRUE(p.D().LayerAt(1)->Visible);
+  QApplication::processEvents();
+  EXPECT_EQ(p.screen->View().viewport()->grab().toImage().pixel(onBox), shown);
+  // A double click arrives as a click and then the second press.
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, eye);
+  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, eye);
+  EXPECT_FALSE(p.D().LayerAt(1)->Visible);
+  EXPECT_EQ(p.pane.CellText(1, 0), "0");
 }
 
 // At the designer's first layout every caption of the layers grid is shown

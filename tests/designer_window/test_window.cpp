@@ -5,7 +5,10 @@
 #include <QClipboard>
 #include <QDockWidget>
 #include <QMimeData>
+#include <QComboBox>
+#include <QSlider>
 #include <QTest>
+#include <QToolBar>
 
 #include "designer/diagram/view/diagram_view.h"
 #include "designer/workspace/display_window.h"
@@ -48,6 +51,75 @@ TEST(DesignerWindow, FormsAreDockedIntoTheirPanesAndViewActionsToggleThem) {
   EXPECT_FALSE(w.PaneShown(TfrmPNRAMain::kCompare));
   w.Pane(TfrmPNRAMain::kCompare)->setWidget(nullptr);
   form.setParent(nullptr);
+}
+
+// The zoom shows the same value wherever it is read: "-" and "+" on the
+// screen, the Zoom Out button and a choice in the zoom selector each move
+// the screen's zoom by one step or to the choice, and the selector and the
+// slider show it.
+TEST(DesignerWindow, KeysButtonsAndTheSelectorZoomAndTheSelectorShowsTheZoom) {
+  TDesigner d;
+  TOvScreen* s = d.AddScreen();
+  TfrmPNRAMain& w = d.Window();
+  QWidget* port = s->View().viewport();
+  port->setFocus();
+  QApplication::processEvents();
+  ASSERT_EQ(s->OvDiagram().Zoom(), 100);
+  EXPECT_EQ(w.DgrZoomSelector->currentText(), "100%");
+  const auto shows = [&](int zoom) {
+    EXPECT_EQ(s->OvDiagram().Zoom(), zoom);
+    EXPECT_EQ(w.DgrZoomSelector->currentText(), QString::number(zoom) + "%");
+    EXPECT_EQ(w.ZoomSlider->value(), zoom);
+  };
+  QTest::keyClick(port, Qt::Key_Minus);
+  shows(90);
+  QTest::keyClick(port, Qt::Key_Plus);
+  QTest::keyClick(port, Qt::Key_Plus);
+  shows(110);
+  d.Act("actZoomOut")->trigger();
+  shows(100);
+  // A choice in the selector: the next entry down from 100 % is 150 %.
+  w.DgrZoomSelector->setFocus();
+  QTest::keyClick(w.DgrZoomSelector, Qt::Key_Down);
+  shows(150);
+  QTest::keyClick(port, Qt::Key_Minus);
+  shows(140);
+  // Every toolbar shows all it holds at the designer's first layout.
+  for (QToolBar* bar : {w.EditToolBar, w.ToolbarScreen, w.ToolbarZoom}) {
+    SCOPED_TRACE(bar->objectName().toStdString());
+    for (QAction* a : bar->actions()) {
+      QWidget* shown = bar->widgetForAction(a);
+      ASSERT_NE(shown, nullptr);
+      EXPECT_TRUE(shown->isVisible()) << a->text().toStdString();
+    }
+  }
+}
+
+// The first layout gives the display the room its screen needs: a 480 x 272
+// screen is seen whole at 100 %, beside the inspector and the palette, and
+// keeps that room when the window grows.
+TEST(DesignerWindow, TheFirstLayoutShowsAWholeScreenAtFullSize) {
+  TDesigner d;
+  TOvScreen* s = d.AddScreen();
+  TfrmPNRAMain& w = d.Window();
+  QApplication::processEvents();
+  const auto seenWhole = [&] {
+    const QPointF corner = s->View().DiagramToClient(QPointF(480, 272));
+    const QSize port = s->View().viewport()->size();
+    return corner.x() <= port.width() && corner.y() <= port.height();
+  };
+  ASSERT_EQ(s->OvDiagram().Zoom(), 100);
+  EXPECT_TRUE(seenWhole()) << s->View().viewport()->width() << " x " << s->View().viewport()->height();
+  QDockWidget* inspector = w.Pane(TfrmPNRAMain::kInspector);
+  QDockWidget* tools = w.Pane(TfrmPNRAMain::kTools);
+  EXPECT_GE(inspector->width(), 200);
+  EXPECT_GE(tools->width(), 180);
+  // A wider window: the display takes the width that comes.
+  const int before = w.Pane(TfrmPNRAMain::kDisplay)->width();
+  d.host.resize(1500, 800);
+  QApplication::processEvents();
+  EXPECT_GE(w.Pane(TfrmPNRAMain::kDisplay)->width(), before + 200);
+  EXPECT_TRUE(seenWhole());
 }
 
 TEST(DesignerWindow, TheRegistryRegistersEachControllerOnceAndFreesThemAll) {

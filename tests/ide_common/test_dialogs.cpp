@@ -140,6 +140,34 @@ TEST(Dialogs, ChoiceDialogGivesCustomButtonsAndTheCheckedRadio) {
   EXPECT_EQ(fake.Shown().back().CustomButtons, QStringList({"Yes to All", "No to All"}));
 }
 
+// Opened details are shown whole: the dialog grows to hold every line of a
+// long detail text, in the footer as well as under the content.
+TEST(Dialogs, OpenedDetailsAreNotClipped) {
+  for (bool inFooter : {false, true}) {
+    SCOPED_TRACE(inFooter ? "in the footer" : "under the content");
+    TTaskDialogSpec spec;
+    spec.Title = "Error";
+    spec.Instruction = "Error saving project";
+    spec.Content = "Project file cannot be written.";
+    spec.ExpandedInFooter = inFooter;
+    QStringList lines;
+    for (int i = 1; i <= 12; ++i)
+      lines << QString("Line %1 of the details: the designer file /home/user/projects/Demo/Demo.pnra was left as it "
+                       "is, and the project file was not written either.")
+                   .arg(i);
+    spec.ExpandedText = lines.join('\n');
+    TTaskDialogWindow d(spec);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    d.findChild<QToolButton*>("ExpandButton")->click();
+    QApplication::processEvents();
+    auto* details = d.findChild<QLabel*>("ExpandedText");
+    ASSERT_TRUE(details->isVisible());
+    EXPECT_GE(details->height(), details->heightForWidth(details->width()));
+    EXPECT_LE(details->geometry().bottom(), d.contentsRect().bottom());
+  }
+}
+
 TEST(Dialogs, ErrorDialogShowsItsTextsAndCollapsedDetails) {
   TQtDialogs dialogs;
   QString title, instruction, content, detailsBefore, detailsAfter, expanderText;

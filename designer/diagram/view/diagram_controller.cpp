@@ -94,7 +94,61 @@ TDiagramController::TGeometry TDiagramController::Translated(const TGeometry& g,
   return n;
 }
 
+namespace {
+
+// The bounds of a geometry's turned frame.
+TDrawRect TurnedBounds(const TBlockFrame& f) {
+  TDrawRect u{INFINITY, INFINITY, -INFINITY, -INFINITY};
+  for (const double x : {f.Rect.Left, f.Rect.Right})
+    for (const double y : {f.Rect.Top, f.Rect.Bottom}) {
+      const TDrawPoint p = f.ToWorld({x, y});
+      u.Left = std::min(u.Left, p.X), u.Top = std::min(u.Top, p.Y);
+      u.Right = std::max(u.Right, p.X), u.Bottom = std::max(u.Bottom, p.Y);
+    }
+  return u;
+}
+
+}  // namespace
+
+TDrawRect TDiagramController::AllowedArea(const TDrawRect& original) const {
+  // The paper, and wherever the block already reaches beyond it: a block may
+  // come back, never go further out.
+  TDrawRect paper = FDiagram.PaperRect();
+  if (paper.Width() <= 0) paper = {0, 0, INFINITY, INFINITY};
+  return {std::min(paper.Left, original.Left), std::min(paper.Top, original.Top),
+          std::max(paper.Right, original.Right), std::max(paper.Bottom, original.Bottom)};
+}
+
 TDiagramController::TGeometry TDiagramController::Resized(const TGeometry& g, TDrawPoint from, TDrawPoint to) const {
+  const TGeometry n = ResizedFreely(g, from, to);
+  if (FDiagram.CanMoveOutOfBounds || IsLine(*g.Block) || g.Angle == 0) return n;
+  // A turned block: the drag is shortened until its turned frame stays in
+  // the allowed area.
+  const TDrawRect area = AllowedArea(TurnedBounds(FrameOfGeometry(g)));
+  const auto fits = [&area](const TGeometry& r) {
+    const TDrawRect b = TurnedBounds(FrameOfGeometry(r));
+    constexpr double e = 1e-9;
+    return b.Left >= area.Left - e && b.Top >= area.Top - e && b.Right <= area.Right + e &&
+           b.Bottom <= area.Bottom + e;
+  };
+  if (fits(n)) return n;
+  double lo = 0, hi = 1;
+  TGeometry best = g;
+  for (int i = 0; i < 50; ++i) {
+    const double mid = (lo + hi) / 2;
+    const TGeometry r = ResizedFreely(g, from, {from.X + (to.X - from.X) * mid, from.Y + (to.Y - from.Y) * mid});
+    if (fits(r)) {
+      lo = mid;
+      best = r;
+    } else {
+      hi = mid;
+    }
+  }
+  return best;
+}
+
+TDiagramController::TGeometry TDiagramController::ResizedFreely(const TGeometry& g, TDrawPoint from,
+                                                                TDrawPoint to) const {
   TGeometry n = g;
   const TSnapGrid& grid = FDiagram.SnapGrid;
   if (IsLine(*g.Block)) {
@@ -115,19 +169,19 @@ TDiagramController::TGeometry TDiagramController::Resized(const TGeometry& g, TD
   if (MovesTop(h)) t += dy;
   if (MovesBottom(h)) btm += dy;
   const bool turned = g.Angle != 0;
+  // Where the edges of a block that is not turned may go.
+  const bool onPaper = !turned && !FDiagram.CanMoveOutOfBounds;
+  const TDrawRect area = onPaper ? AllowedArea({g.Left, g.Top, g.Left + g.Width, g.Top + g.Height})
+                                 : TDrawRect{-INFINITY, -INFINITY, INFINITY, INFINITY};
   if (!turned) {
     if (MovesLeft(h)) l = grid.SnapX(l);
     if (MovesRight(h)) r = grid.SnapX(r);
     if (MovesTop(h)) t = grid.SnapY(t);
     if (MovesBottom(h)) btm = grid.SnapY(btm);
-    if (!FDiagram.CanMoveOutOfBounds) {
-      const TDrawRect paper = FDiagram.PaperRect();
-      const bool sized = paper.Width() > 0;
-      if (MovesLeft(h)) l = std::max(l, 0.0);
-      if (MovesTop(h)) t = std::max(t, 0.0);
-      if (MovesRight(h) && sized) r = std::min(r, std::max(paper.Right, g.Left + g.Width));
-      if (MovesBottom(h) && sized) btm = std::min(btm, std::max(paper.Bottom, g.Top + g.Height));
-    }
+    if (MovesLeft(h)) l = std::max(l, area.Left);
+    if (MovesTop(h)) t = std::max(t, area.Top);
+    if (MovesRight(h)) r = std::min(r, area.Right);
+    if (MovesBottom(h)) btm = std::min(btm, area.Bottom);
   }
   const double minW = std::max(1, g.Block->MinWidth), minH = std::max(1, g.Block->MinHeight);
   if (MovesLeft(h)) l = std::min(l, r - minW);
@@ -147,6 +201,12 @@ TDiagramController::TGeometry TDiagramController::Resized(const TGeometry& g, TD
     } else {
       w = hgt * ratio;
     }
+    // The side the ratio moves stops at the paper too: the block shrinks,
+    // keeping its ratio, until it fits.
+    const double roomW = MovesLeft(h) ? r - area.Left : area.Right - l;
+    const double roomH = MovesTop(h) ? btm - area.Top : area.Bottom - t;
+    if (w > roomW) w = roomW, hgt = w / ratio;
+    if (hgt > roomH) hgt = roomH, w = hgt * ratio;
     if (w < minW) w = minW, hgt = w / ratio;
     if (hgt < minH) hgt = minH, w = hgt * ratio;
     // The edges opposite the handle stay where they were.
@@ -198,13 +258,9 @@ void TDiagramController::ClampToPaper(const std::vector<TGeometry>& blocks, doub
   if (FDiagram.CanMoveOutOfBounds || blocks.empty()) return;
   TDrawRect u{INFINITY, INFINITY, -INFINITY, -INFINITY};
   for (const TGeometry& g : blocks) {
-    const TBlockFrame f = FrameOfGeometry(g);
-    for (const double x : {f.Rect.Left, f.Rect.Right})
-      for (const double y : {f.Rect.Top, f.Rect.Bottom}) {
-        const TDrawPoint p = f.ToWorld({x, y});
-        u.Left = std::min(u.Left, p.X), u.Top = std::min(u.Top, p.Y);
-        u.Right = std::max(u.Right, p.X), u.Bottom = std::max(u.Bottom, p.Y);
-      }
+    const TDrawRect b = TurnedBounds(FrameOfGeometry(g));
+    u.Left = std::min(u.Left, b.Left), u.Top = std::min(u.Top, b.Top);
+    u.Right = std::max(u.Right, b.Right), u.Bottom = std::max(u.Bottom, b.Bottom);
   }
   TDrawRect paper = FDiagram.PaperRect();
   if (paper.Width() <= 0) paper = {0, 0, INFINITY, INFINITY};

@@ -154,7 +154,12 @@ class TDiagramController {
   static void Apply(const TGeometry& g);
   static TBlockFrame FrameOfGeometry(const TGeometry& g);
   TGeometry Translated(const TGeometry& g, double dx, double dy) const;
+  // The geometry after a handle's drag; while blocks stay on the paper the
+  // dragged edges stop at its edges (a turned block: its turned frame).
   TGeometry Resized(const TGeometry& g, TDrawPoint from, TDrawPoint to) const;
+  TGeometry ResizedFreely(const TGeometry& g, TDrawPoint from, TDrawPoint to) const;
+  // The paper grown by what of the rectangle lies beyond it.
+  TDrawRect AllowedArea(const TDrawRect& original) const;
   TGeometry Turned(const TGeometry& g, TDrawPoint from, TDrawPoint to) const;
   TGeometry CentreMoved(const TGeometry& g, TDrawPoint to) const;
   // The offset clamped so that the blocks stay on the paper (when they may
