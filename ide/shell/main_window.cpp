@@ -1014,8 +1014,6 @@ void TfrmMain::OpenStartupFiles() {
     if (QFileInfo(name).isFile()) OpenFile(name);
 }
 
-int TfrmMain::OpenDesignerFile(const QString&) { return 1; }
-
 void TfrmMain::ApplyStyle(int itemIndex) {
   FStyle = StyleNumberOf(itemIndex);
   if (ComboBox1->currentIndex() != FStyle) ComboBox1->setCurrentIndex(FStyle);
