@@ -2,7 +2,6 @@
 
 #include <sstream>
 
-#include "ide/common/ide_utils.h"
 #include "platform/numparse.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -179,7 +178,7 @@ void TBoard::TakeOver(TBoard& loaded) {
   Locked = loaded.Locked;
 }
 
-void TBoard::LoadFromXML(const std::string& fileName) {
+void TBoard::LoadFromXML(const std::string& fileName, std::string_view productTitle) {
   if (fileName.empty()) return;
   const std::string name = platform::ExtractFileBaseName(platform::NormalizePath(fileName));
   // "Custom" is the fixed first entry of the board lists, the board the
@@ -230,7 +229,7 @@ void TBoard::LoadFromXML(const std::string& fileName) {
   }
   loaded.DefaultDevice = Required(root, "DEFAULT_DEVICE", fileName);
   loaded.DefaultClock = Required(root, "DEFAULT_CLOCK", fileName);
-  loaded.SetArchitecture(ide::GetProductTitle(), loaded.DefaultDevice);
+  loaded.SetArchitecture(productTitle, loaded.DefaultDevice);
 
   loaded.Locked = false;
   loaded.CreateConfigs(true, true);

@@ -31,8 +31,9 @@ class TBoard : public TObject {
   // has no file), for a missing SIZE, DEFAULT_DEVICE or DEFAULT_CLOCK, a SIZE
   // that is not two numbers joined by "x", and a CUSTOM_TFT_ROUTINES or
   // SELECTED that is no boolean; the board then keeps every earlier value.
-  // The board is locked afterwards.
-  void LoadFromXML(const std::string& fileName);
+  // The board is locked afterwards. The title of the compiler product the
+  // designer works for gives the board's architecture (SetArchitecture).
+  void LoadFromXML(const std::string& fileName, std::string_view productTitle);
   // Writes the board file (whole or not at all). Throws EDesignerError when
   // the board's name or a pin name cannot be an XML element name, when the
   // clock is not a whole number, or when the file cannot be written.

@@ -44,7 +44,7 @@ std::string ComboChoice(TObject* object) {
 
 }  // namespace
 
-TPNRAOptionsModel::TPNRAOptionsModel() {
+TPNRAOptionsModel::TPNRAOptionsModel(std::string productTitle) : FProductTitle(std::move(productTitle)) {
   DisplayControllers = std::make_unique<TOvDisplayController>(ControllerFile(kDisplayControllersFile));
   TouchControllers = std::make_unique<TOvTPController>(ControllerFile(kTPControllersFile));
 }
@@ -54,7 +54,7 @@ TPNRAOptionsModel::~TPNRAOptionsModel() = default;
 void TPNRAOptionsModel::LoadBoard(const std::string& fileName) {
   std::error_code ec;
   if (fileName.empty() || !Board || !std::filesystem::is_regular_file(fileName, ec)) return;
-  Board->LoadFromXML(fileName);
+  Board->LoadFromXML(fileName, FProductTitle);
   if (ActiveDesignerProject) {
     ActiveDesignerProject->SetDevice(Board->DefaultDevice);
     double clock = 0;

@@ -46,14 +46,16 @@ bool OptionBoolText(std::string_view text);
 class TPNRAOptionsModel : public TObservable {
  public:
   // Reads the two controller definition files of the board folders. Throws
-  // EDesignerError naming the file when one is missing or malformed.
-  TPNRAOptionsModel();
+  // EDesignerError naming the file when one is missing or malformed. The
+  // boards it loads are for the compiler product of that title.
+  explicit TPNRAOptionsModel(std::string productTitle);
   ~TPNRAOptionsModel() override;
 
   // Loads a board file into Board and gives the active designer project
   // the board's default device and clock. Nothing for an empty name or a
   // file that does not exist.
   void LoadBoard(const std::string& fileName);
+  const std::string& ProductTitle() const { return FProductTitle; }
   void SelectDisplayController(std::string_view name);
   void SelectTouchController(std::string_view name);
 
@@ -71,6 +73,7 @@ class TPNRAOptionsModel : public TObservable {
   std::unique_ptr<TOvDisplayController> DisplayControllers;
 
  private:
+  std::string FProductTitle;
   void Relay(const std::string& name, TObject* object);
   void RelayText(const std::string& name, const std::string& text);
 };

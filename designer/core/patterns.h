@@ -27,6 +27,15 @@ class TObject {
   virtual ~TObject() = default;
 };
 
+// A list of lines as a command payload (screen names, control names, the
+// screens text of the designer file, handler names).
+class TTextLines : public TObject {
+ public:
+  TTextLines() = default;
+  explicit TTextLines(std::vector<std::string> lines) : Lines(std::move(lines)) {}
+  std::vector<std::string> Lines;
+};
+
 class TCommand;
 
 // What a view implements to be told about a model's changes.

@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "designer/core/board_defs.h"
-#include "ide/common/ide_utils.h"
 #include "platform/ini.h"
 #include "platform/numparse.h"
 #include "platform/paths.h"
@@ -379,12 +378,12 @@ std::string GetProjectPNRAFile(std::string_view projectFileName) {
   return (folder / value).lexically_normal().string();
 }
 
-std::string FindCompilerProjectFile(std::string_view designerFileName) {
+std::string FindCompilerProjectFile(std::string_view designerFileName, std::string_view productTitle) {
   const std::string designer = platform::NormalizePath(designerFileName);
   const std::string folder = platform::ExtractFilePath(designer);
   const std::string base = platform::ExtractFileBaseName(designer);
   for (const std::string& candidate :
-       {folder + base + ".qbpav", folder + base + "_Code/" + ide::GetProductTitle() + "/" + base + ".qbpav"}) {
+       {folder + base + ".qbpav", folder + base + "_Code/" + std::string(productTitle) + "/" + base + ".qbpav"}) {
     if (platform::FileExists(candidate)) {
       const std::string onDisk = platform::ResolveFileName(candidate);
       return onDisk.empty() ? candidate : onDisk;

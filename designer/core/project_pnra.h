@@ -178,9 +178,9 @@ int GetEditorTypeOfFile(const ide::TIdeProject& project, std::string_view fileNa
 // against the project file's folder when relative; empty when none.
 std::string GetProjectPNRAFile(std::string_view projectFileName);
 // The compiler project file of a designer file: Base.qbpav beside it, else
-// Base.qbpav in "Base_Code/<product title>/" beside it; empty when neither
-// exists.
-std::string FindCompilerProjectFile(std::string_view designerFileName);
+// Base.qbpav in "Base_Code/<product title>/" beside it (the title of the
+// compiler product the designer works for); empty when neither exists.
+std::string FindCompilerProjectFile(std::string_view designerFileName, std::string_view productTitle);
 
 // What AddDesignerProjectFiles does with each file; by default the project
 // takes the file (TIdeProject::AddFile, marked new) and no editor page is

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "designer/core/font_style.h"
 #include "designer/diagram/persistent.h"
 #include "designer/diagram/text_measurer.h"
 
@@ -35,7 +36,8 @@ enum TGradientDirection {
 };
 enum TBlockShape { bsNoShape, bsRectangle, bsRoundRect, bsEllipse, bsDiamond, bsPolygon };
 enum TBlockRestriction { crNoMove, crNoResize, crNoRotation, crNoDelete, crNoSelect, crNoConnect, crKeepRatio, crNoEdit };
-enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
+using qb::designer::TFontStyle;
+using enum qb::designer::TFontStyle;
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TVertAlignment { vaTop, vaCenter, vaBottom };
 enum THandleRotateStyle { hrNone, hrRotate, hrResize };

@@ -23,6 +23,7 @@
 #include "designer/workspace/files/folder_copy.h"
 #include "designer/workspace/screen_storage.h"
 #include "ide/common/dialogs.h"
+#include "ide/common/ide_utils.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
 #include "platform/qt/colors.h"
@@ -551,7 +552,7 @@ TImportPNRAProjectController::~TImportPNRAProjectController() {
 bool TImportPNRAProjectController::FindProjectFile() {
   FModel.CompilerProjectFile.clear();
   if (!Exists(FModel.DesignerFile)) return false;
-  FModel.CompilerProjectFile = FindCompilerProjectFile(FModel.DesignerFile);
+  FModel.CompilerProjectFile = FindCompilerProjectFile(FModel.DesignerFile, qb::ide::GetProductTitle());
   return !FModel.CompilerProjectFile.empty();
 }
 

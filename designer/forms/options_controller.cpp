@@ -21,6 +21,7 @@
 #include "designer/core/project_pnra.h"
 #include "designer/workspace/display_controller.h"
 #include "ide/common/dialogs.h"
+#include "ide/common/ide_utils.h"
 #include "ide/common/launcher.h"
 #include "platform/qt/qt_file_names.h"
 #include "platform/qt/qt_text.h"
@@ -153,7 +154,7 @@ void TProjectPNRAMemento::Restore(QWidget* form) {
 TPNRAOptionsController::TPNRAOptionsController(ide::IDialogs& dialogs, ide::TLauncher* launcher)
     : FDialogs(dialogs), FLauncher(launcher) {
   OptionsChanged = false;
-  FModel = std::make_unique<TPNRAOptionsModel>();
+  FModel = std::make_unique<TPNRAOptionsModel>(ide::GetProductTitle());
   FTabs = new TfrmPNRAOptionsTabs;
   FOptions = new TfrmPNRAOptions;
   FWizard = new TfrmPatternWizard;
@@ -456,7 +457,7 @@ bool TPNRAOptionsController::CheckBoardChange(const std::string& newName) {
   const std::string oldFile = IsSafeBoardName(old) ? BoardDefsFolder().BoardFileName(old) : std::string();
   if (!oldFile.empty()) {
     TBoard temporary;
-    temporary.LoadFromXML(oldFile);
+    temporary.LoadFromXML(oldFile, qb::ide::GetProductTitle());
     a = temporary.GetControllerType();
   }
   const int b = ActiveDesignerProject->Board()->GetControllerType();

@@ -9,7 +9,6 @@
 #include "designer/generators/code_generator_c_pascal.h"
 #include "designer/generators/ft8xx/code_generator_ft800_basic.h"
 #include "designer/generators/ft8xx/code_generator_ft800_c.h"
-#include "designer/workspace/display_model.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -17,7 +16,7 @@ namespace qb::generators {
 
 using qb::designer::TCommand;
 using qb::designer::TObject;
-using qb::workspace::TTextLines;
+using qb::designer::TTextLines;
 
 // The IDE's dialogs, with every error shown also recorded as a failure of
 // the running sequence.

@@ -62,16 +62,6 @@ TFontSpec TFontSpec::Of(qb::diagram::IOvTextProperty& text) {
   return f;
 }
 
-int32_t GetAttribsForDll(qb::diagram::TFontStyles style) {
-  using namespace qb::diagram;
-  int32_t bits = 0;
-  if (style & (int64_t(1) << fsItalic)) bits |= 1;
-  if (style & (int64_t(1) << fsBold)) bits |= 2;
-  if (style & (int64_t(1) << fsUnderline)) bits |= 4;
-  if (style & (int64_t(1) << fsStrikeOut)) bits |= 8;
-  return bits;
-}
-
 std::string TFontList::GetFontName(size_t index) const {
   if (index >= Entries.size()) return {};
   const std::string& text = Entries[index].Text;

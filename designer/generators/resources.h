@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "designer/core/font_style.h"
 #include "designer/diagram/blocks.h"
 #include "designer/diagram/capabilities.h"
 #include "designer/generators/generation_context.h"
@@ -74,9 +75,8 @@ struct TFontSpec {
   }
 };
 
-// The style bits the font library takes: 1 italic, 2 bold, 4 underline, 8
-// strike-out.
-int32_t GetAttribsForDll(qb::diagram::TFontStyles style);
+// The style bits the font library takes (designer/core/font_style.h).
+using qb::designer::GetAttribsForDll;
 
 // One distinct font: "name,size,style name,identifier", the font and its
 // glyph table (the library's source without its header lines).

@@ -27,6 +27,7 @@
 #include "designer/forms/import_pnra_project.h"
 #include "designer/forms/resource_collection.h"
 #include "designer/generators/editor_model.h"
+#include "designer/ide/designer_host.h"
 #include "designer/ide/generated_editors.h"
 #include "designer/ide/designer_commands.h"
 #include "designer/widgets/screen_blocks.h"
@@ -278,7 +279,7 @@ std::unique_ptr<TIdeProject> CreateWizardDesignerProject(const std::string& proj
   project->SetFileName(projectFile);
   TBoard* board = project->Board();
   try {
-    board->LoadFromXML(boardFile);
+    board->LoadFromXML(boardFile, GetProductTitle());
   } catch (const EDesignerError& e) {
     error = e.what();
     return nullptr;
@@ -314,7 +315,7 @@ std::string WizardBoardDevice(const std::string& boardFile) {
   using namespace qb::designer;
   TBoard board;
   try {
-    board.LoadFromXML(boardFile);
+    board.LoadFromXML(boardFile, qb::ide::GetProductTitle());
   } catch (const EDesignerError&) {
     return {};
   }
@@ -335,27 +336,28 @@ std::string WizardBoardDevice(const std::string& boardFile) {
 
 }  // namespace
 
-void TfrmMain::InstallDesigner() {
+void TDesignerHost::InstallDesigner() {
   using namespace qb::designer;
   if (PNRAPanel != nullptr) return;
   // The designer panel shares the central place with the editor pages.
-  QWidget* pages = takeCentralWidget();
-  FCentralStack = new QStackedWidget(this);
+  QWidget* pages = FMain.takeCentralWidget();
+  FCentralStack = new QStackedWidget(&FMain);
   FCentralStack->setObjectName("CentralStack");
   FCentralStack->addWidget(pages);
   PNRAPanel = new QWidget(FCentralStack);
   PNRAPanel->setObjectName("PNRAPanel");
   PNRAPanel->setEnabled(false);
   FCentralStack->addWidget(PNRAPanel);
-  setCentralWidget(FCentralStack);
+  FMain.setCentralWidget(FCentralStack);
   FCentralStack->setCurrentWidget(pages);
 
   // The controllers of the IDE's own kinds.
   auto& registry = DesignerControllers();
   // (The factories outlive a main window only in tests; they then make
   // nothing.)
-  QPointer<TfrmMain> self(this);
-  IDialogs* dialogs = FDialogs;
+  QPointer<TfrmMain> self(&FMain);
+  QPointer<TDesignerHost> host(this);
+  IDialogs* dialogs = &FMain.Dialogs();
   registry.Factories[qb::workspace::dcResources] = [self, dialogs]() -> std::unique_ptr<TController> {
     if (!self) return nullptr;
     return std::make_unique<TResourceCollectionController>(*dialogs, nullptr);
@@ -379,7 +381,7 @@ void TfrmMain::InstallDesigner() {
     if (!self) return nullptr;
     return std::make_unique<TIdeEditorController>(uint8_t(TargetLanguage), *self, *dialogs);
   };
-  registry.Factories[qb::workspace::dcCompare] = [self, dialogs]() -> std::unique_ptr<TController> {
+  registry.Factories[qb::workspace::dcCompare] = [self, host, dialogs]() -> std::unique_ptr<TController> {
     if (!self) return nullptr;
     auto compare = std::make_unique<TCompareListController>();
     compare->ActiveProjectFile = [self] {
@@ -392,12 +394,13 @@ void TfrmMain::InstallDesigner() {
     };
     compare->GroupBuildRunning = [self] { return self && self->FBuildingAll; };
     compare->ImportedProject = [] { return Importing; };
-    compare->TaskDialog = self->FTaskDialog;
+    compare->TaskDialog = self->TaskDialog();
     compare->Warning = [self](const std::string& text) {
-      if (self) self->FBuildRoad->AddBuildMessage("1500\t0\t\t" + text);
+      if (self) self->BuildRoad()->AddBuildMessage("1500\t0\t\t" + text);
     };
-    compare->ShowDesigner = [self] {
-      if (self && !self->FDesignerView && dynamic_cast<TProjectPNRA*>(ActiveDesignerProject)) self->ShowDesigner();
+    compare->ShowDesigner = [self, host] {
+      if (self && host && !self->FCodeViewHidden && dynamic_cast<TProjectPNRA*>(ActiveDesignerProject))
+        host->ShowDesigner();
     };
     compare->CompareListShown = [self](bool visible) {
       if (self) self->Action("actViewCompareList")->setChecked(visible);
@@ -405,27 +408,29 @@ void TfrmMain::InstallDesigner() {
     if (compare->Form()) compare->Form()->Dialogs = dialogs;
     return compare;
   };
-  registry.Factories[qb::workspace::dcImport] = [self, dialogs]() -> std::unique_ptr<TController> {
+  registry.Factories[qb::workspace::dcImport] = [self, host, dialogs]() -> std::unique_ptr<TController> {
     if (!self) return nullptr;
     auto import = std::make_unique<TImportPNRAProjectController>();
     import->Dialogs = dialogs;
     import->AddMessage = [self](const std::string& line) {
-      if (self) self->FBuildRoad->AddBuildMessage(line);
+      if (self) self->BuildRoad()->AddBuildMessage(line);
     };
     // The import runs inside its controller: opening the imported project
     // keeps the designer controllers (the import's among them).
-    import->OpenProject = [self](const std::string& projectFile) {
-      if (!self) return;
+    import->OpenProject = [host](const std::string& projectFile) {
+      if (!host) return;
       DesignerImportActive = true;
-      self->OpenDesignerProjectFile(QPath(projectFile));
+      host->OpenDesignerProjectFile(QPath(projectFile));
     };
     return import;
   };
   // The Project Explorer hands a folder holding older designer projects to
   // their import.
-  if (FProjectExplorer) {
-    FProjectExplorer->IsOlderDesignerProject = [](const std::string& file) { return IsOlderDesignerProject(file); };
-    FProjectExplorer->OnImportOlderDesignerProjects = [this](const std::vector<std::string>& files,
+  if (FMain.FProjectExplorer) {
+    FMain.FProjectExplorer->IsOlderDesignerProject = [](const std::string& file) {
+      return IsOlderDesignerProject(file);
+    };
+    FMain.FProjectExplorer->OnImportOlderDesignerProjects = [this](const std::vector<std::string>& files,
                                                              const std::string&) {
       for (const std::string& file : files)
         if (IsOlderDesignerProject(file)) ImportOldDesignerProject(file);
@@ -442,28 +447,28 @@ void TfrmMain::InstallDesigner() {
   });
   ControlCenter().Register(std::make_unique<TResourceSelectionLink>());
   // A designer project's save asks the display for its screens first.
-  auto beforeSave = FProjectManager->OnBeforeSave;
-  FProjectManager->OnBeforeSave = [this, beforeSave](TIdeProject* project) {
+  auto beforeSave = FMain.FProjectManager->OnBeforeSave;
+  FMain.FProjectManager->OnBeforeSave = [this, beforeSave](TIdeProject* project) {
     if (beforeSave) beforeSave(project);
     if (project != nullptr && project == ActiveDesignerProject) RequestDesignFileWrite();
   };
   // A designer file that could not be read is left as it is by a save;
   // the user learns so each time.
-  auto afterSave = FProjectManager->OnAfterSave;
-  FProjectManager->OnAfterSave = [this, afterSave](TIdeProject* project) {
+  auto afterSave = FMain.FProjectManager->OnAfterSave;
+  FMain.FProjectManager->OnAfterSave = [this, afterSave](TIdeProject* project) {
     if (afterSave) afterSave(project);
     if (auto* designer = dynamic_cast<TProjectPNRA*>(project); designer && !designer->DesignerNotSaved().empty())
-      FDialogs->ShowError("Designer file not saved", TextForWindow(designer->DesignerNotSaved()),
+      FMain.Dialogs().ShowError("Designer file not saved", TextForWindow(designer->DesignerNotSaved()),
                           TextForWindow(designer->DesignerLoadError +
                                         "\n\nMend the file and open the project again to work on its design."));
   };
   // The designer holds the design of one project: before another project
   // becomes active, changes not yet in the designer file are saved or
   // given up, as when the project closes (Cancel keeps the project).
-  auto confirm = FProjectManager->OnConfirmActiveProjectChange;
-  FProjectManager->OnConfirmActiveProjectChange = [this, confirm](TIdeProject* next, bool& allow) {
+  auto confirm = FMain.FProjectManager->OnConfirmActiveProjectChange;
+  FMain.FProjectManager->OnConfirmActiveProjectChange = [this, confirm](TIdeProject* next, bool& allow) {
     if (confirm) confirm(next, allow);
-    auto* designer = dynamic_cast<TProjectPNRA*>(GetActiveProject());
+    auto* designer = dynamic_cast<TProjectPNRA*>(FMain.GetActiveProject());
     if (!allow || designer == nullptr || designer == next || designer != ActiveDesignerProject ||
         !designer->DesignUnsaved)
       return;
@@ -473,22 +478,22 @@ void TfrmMain::InstallDesigner() {
                            .arg(QFileInfo(QPath(designer->FileName)).fileName());
     question.Buttons = tdbYes | tdbNo | tdbCancel;
     question.Icon = TTaskIcon::Question;
-    const int answer = FChoice->Ask(question).Button;
+    const int answer = FMain.Choice().Ask(question).Button;
     if (answer == idCancel) {
       allow = false;
     } else if (answer == idYes) {
-      SaveAllEditors();
-      allow = FProjectManager->SaveProject(*designer);
+      FMain.SaveAllEditors();
+      allow = FMain.FProjectManager->SaveProject(*designer);
     }
   };
   // Save All writes the open design too (its enabling sees it through
   // HasUnsavedDesign), and so does the auto-save that runs it.
-  HasUnsavedDesign = [] {
+  FMain.HasUnsavedDesign = [] {
     auto* designer = dynamic_cast<TProjectPNRA*>(ActiveDesignerProject);
     return designer != nullptr && designer->DesignUnsaved && designer->DesignerLoadError.empty();
   };
-  connect(Action("actSaveAll"), &QAction::triggered, this, [this] { SaveOpenDesign(); });
-  if (auto saveAll = SaveAll) SaveAll = [this, saveAll] {
+  connect(FMain.Action("actSaveAll"), &QAction::triggered, this, [this] { SaveOpenDesign(); });
+  if (auto saveAll = FMain.SaveAll) FMain.SaveAll = [this, saveAll] {
     saveAll();
     SaveOpenDesign();
   };
@@ -500,22 +505,22 @@ void TfrmMain::InstallDesigner() {
   };
 
   auto bind = [this](const char* name, std::function<void()> run) {
-    QAction* a = Action(name);
+    QAction* a = FMain.Action(name);
     if (a == nullptr) return;
     connect(a, &QAction::triggered, this, [run] { run(); });
   };
   bind("actShowDesign", [this] {
-    QAction* a = Action("actShowDesign");
+    QAction* a = FMain.Action("actShowDesign");
     if (a->property("Tag").toInt() == 0) {
       if (dynamic_cast<TProjectPNRA*>(ActiveDesignerProject)) ShowDesigner();
     } else {
-      ShowCodeView();
+      FMain.ShowCodeView();
     }
   });
   bind("actGenerateCode", [this] {
-    UpdateBuildActions();
-    if (dynamic_cast<TProjectPNRA*>(GetActiveProject())) GenerateScreenCode(false, true);
-    UpdateBuildActions();
+    FMain.UpdateBuildActions();
+    if (dynamic_cast<TProjectPNRA*>(FMain.GetActiveProject())) GenerateScreenCode(false, true);
+    FMain.UpdateBuildActions();
   });
   bind("actGenerateCode4All", [this] { GenerateCodeForAllProjects(false); });
   bind("actGenerateAndBuildAll", [this] { GenerateCodeForAllProjects(true); });
@@ -525,7 +530,7 @@ void TfrmMain::InstallDesigner() {
                                                        {"actViewPNRALayers", "actViewLayers"}};
   for (const auto& [mine, theirs] : views) {
     const QString own = QString::fromLatin1(theirs);
-    Action(mine)->setCheckable(true);
+    FMain.Action(mine)->setCheckable(true);
     bind(mine, [own] {
       if (TfrmPNRAMain* w = TfrmPNRAMain::Instance()) w->Action(own)->trigger();
     });
@@ -538,17 +543,17 @@ void TfrmMain::InstallDesigner() {
                                                       {"actViewEditToolbar", "EditToolBar"}};
   for (const auto& [mine, bar] : bars) {
     const QString name = QString::fromLatin1(bar);
-    Action(mine)->setCheckable(true);
+    FMain.Action(mine)->setCheckable(true);
     bind(mine, [name] {
       if (TfrmPNRAMain* w = TfrmPNRAMain::Instance())
         if (auto* t = w->findChild<QToolBar*>(name)) t->setVisible(t->isHidden());
     });
   }
-  Action("actGenerateCode")->setVisible(false);
+  FMain.Action("actGenerateCode")->setVisible(false);
 
   // The code view's way back, and the active project's design.
-  auto back = OnShowCodeView;
-  OnShowCodeView = [this, back] {
+  auto back = FMain.OnShowCodeView;
+  FMain.OnShowCodeView = [this, back] {
     if (back) back();
     if (FCentralStack) FCentralStack->setCurrentIndex(0);
     if (PNRAPanel) {
@@ -557,7 +562,7 @@ void TfrmMain::InstallDesigner() {
     TfrmPNRAMain* w = TfrmPNRAMain::Instance();
     auto* designer = dynamic_cast<TProjectPNRA*>(ActiveDesignerProject);
     if (w && designer) w->HideFloatingForms();
-    Action("actShowDesign")->setProperty("Tag", 0);
+    FMain.Action("actShowDesign")->setProperty("Tag", 0);
     SetCodeViewActionsVisible(true);
     RestoreCodeMenus();
     UpdateDesignerActions();
@@ -586,7 +591,7 @@ void TfrmMain::InstallDesigner() {
       std::error_code ec;
       std::filesystem::remove(designer->MainFileName, ec);
     }
-    Action("actSaveAll")->setEnabled(true);
+    FMain.Action("actSaveAll")->setEnabled(true);
     qb::workspace::FreeDesignerControllers();
     qb::workspace::CreateDesignerControllers();
     designer->Compiler = GetProductTitle();
@@ -602,8 +607,8 @@ void TfrmMain::InstallDesigner() {
     UpdateDesignerActions();
     ShowDesigner();
   };
-  auto activated = FProjectManager->OnActiveProjectChanged;
-  FProjectManager->OnActiveProjectChanged = [this, activated, startWizardProject](TIdeProject* project) {
+  auto activated = FMain.FProjectManager->OnActiveProjectChanged;
+  FMain.FProjectManager->OnActiveProjectChanged = [this, activated, startWizardProject](TIdeProject* project) {
     if (activated) activated(project);
     if (auto* designer = dynamic_cast<TProjectPNRA*>(project); designer && designer->AwaitsFirstDesign) {
       designer->AwaitsFirstDesign = false;
@@ -620,11 +625,11 @@ void TfrmMain::InstallDesigner() {
   UpdateDesignerActions();
 }
 
-void TfrmMain::InstallDesignerSettingsPage() {
+void TDesignerHost::InstallDesignerSettingsPage() {
   using namespace qb::designer;
   // The designer's page joins the Options dialog's navigation and pages.
-  auto* navigation = frmOptions->findChild<QTreeWidget*>("InspectorBar2");
-  auto* pages = frmOptions->findChild<QStackedWidget*>("PageControl1");
+  auto* navigation = FMain.frmOptions->findChild<QTreeWidget*>("InspectorBar2");
+  auto* pages = FMain.frmOptions->findChild<QStackedWidget*>("PageControl1");
   if (navigation == nullptr || pages == nullptr) return;
   auto* sheet = new QWidget(pages);
   sheet->setObjectName("PNRASettingsSheet");
@@ -636,8 +641,8 @@ void TfrmMain::InstallDesignerSettingsPage() {
   // The settings are read when the dialog is shown and written on OK while
   // a designer project is active; a refused range brings the dialog back
   // on the Windows font page.
-  auto exec = ExecOptionsDialog;
-  ExecOptionsDialog = [this, exec](TfrmOptions& dialog) {
+  auto exec = FMain.ExecOptionsDialog;
+  FMain.ExecOptionsDialog = [this, exec](TfrmOptions& dialog) {
     auto* settings = DesignerControllers().Get<TSettingsController>(qb::workspace::dcSettings);
     if (settings == nullptr) {
       qb::workspace::CreateDesignerControllers();
@@ -658,7 +663,7 @@ void TfrmMain::InstallDesignerSettingsPage() {
       const int result = exec ? exec(dialog) : dialog.exec();
       settings = DesignerControllers().Get<TSettingsController>(qb::workspace::dcSettings);
       if (settings == nullptr) return result;
-      if (result != QDialog::Accepted || !dynamic_cast<TProjectPNRA*>(GetActiveProject())) {
+      if (result != QDialog::Accepted || !dynamic_cast<TProjectPNRA*>(FMain.GetActiveProject())) {
         ControlCenter().SendObject("load settings from INI", &settings->Form());
         return result;
       }
@@ -672,71 +677,72 @@ void TfrmMain::InstallDesignerSettingsPage() {
   };
 }
 
-void TfrmMain::UpdateDesignerActions() {
+void TDesignerHost::UpdateDesignerActions() {
   auto* designer = dynamic_cast<TProjectPNRA*>(ActiveDesignerProject);
-  TIdeProject* current = GetActiveProject();
-  Action("actShowDesign")->setEnabled(designer != nullptr && !FGeneratorBusy);
+  TIdeProject* current = FMain.GetActiveProject();
+  FMain.Action("actShowDesign")->setEnabled(designer != nullptr && !FGeneratorBusy);
   if (current != nullptr)
-    Action("actGenerateCode")->setEnabled(dynamic_cast<TProjectPNRA*>(current) && !FGeneratingCode && !FBuilding);
-  Action("actGenerateCode")->setVisible(designer != nullptr);
-  const bool all = current != nullptr && !FBuilding && !FGeneratingCode;
-  Action("actGenerateCode4All")->setEnabled(all);
-  Action("actGenerateAndBuildAll")->setEnabled(all);
+    FMain.Action("actGenerateCode")
+        ->setEnabled(dynamic_cast<TProjectPNRA*>(current) && !FMain.FGeneratingCode && !FMain.FBuilding);
+  FMain.Action("actGenerateCode")->setVisible(designer != nullptr);
+  const bool all = current != nullptr && !FMain.FBuilding && !FMain.FGeneratingCode;
+  FMain.Action("actGenerateCode4All")->setEnabled(all);
+  FMain.Action("actGenerateAndBuildAll")->setEnabled(all);
   TfrmPNRAMain* w = TfrmPNRAMain::Instance();
   const std::pair<const char*, const char*> views[] = {{"actViewPNRADisplay", TfrmPNRAMain::kDisplay},
                                                        {"actViewPNRAInspector", TfrmPNRAMain::kInspector},
                                                        {"actViewPNRATools", TfrmPNRAMain::kTools},
                                                        {"actViewPNRALayers", TfrmPNRAMain::kLayers}};
   for (const auto& [action, pane] : views) {
-    Action(action)->setEnabled(w != nullptr);
-    Action(action)->setChecked(w != nullptr && w->PaneShown(QString::fromLatin1(pane)));
+    FMain.Action(action)->setEnabled(w != nullptr);
+    FMain.Action(action)->setChecked(w != nullptr && w->PaneShown(QString::fromLatin1(pane)));
   }
-  Action("actViewPNRAWindows")->setEnabled(PNRAPanel && FDesignerView);
-  Action("actViewCompareList")->setEnabled(designer != nullptr);
-  Action("actViewCompareList")->setCheckable(true);
-  Action("actViewCompareList")->setChecked(w != nullptr && w->PaneShown(TfrmPNRAMain::kCompare));
+  FMain.Action("actViewPNRAWindows")->setEnabled(PNRAPanel && FMain.FCodeViewHidden);
+  FMain.Action("actViewCompareList")->setEnabled(designer != nullptr);
+  FMain.Action("actViewCompareList")->setCheckable(true);
+  FMain.Action("actViewCompareList")->setChecked(w != nullptr && w->PaneShown(TfrmPNRAMain::kCompare));
   for (const char* bar : {"actViewScreenToolbar", "actViewAlignToolbar", "actViewZoomToolbar", "actViewEditToolbar"}) {
-    Action(bar)->setVisible(FDesignerView);
-    Action(bar)->setEnabled(w != nullptr);
+    FMain.Action(bar)->setVisible(FMain.FCodeViewHidden);
+    FMain.Action(bar)->setEnabled(w != nullptr);
   }
   if (w) {
-    Action("actViewScreenToolbar")->setChecked(!w->ToolbarScreen->isHidden());
-    Action("actViewAlignToolbar")->setChecked(!w->ToolBarAlign->isHidden());
-    Action("actViewZoomToolbar")->setChecked(!w->ToolbarZoom->isHidden());
-    Action("actViewEditToolbar")->setChecked(!w->EditToolBar->isHidden());
+    FMain.Action("actViewScreenToolbar")->setChecked(!w->ToolbarScreen->isHidden());
+    FMain.Action("actViewAlignToolbar")->setChecked(!w->ToolBarAlign->isHidden());
+    FMain.Action("actViewZoomToolbar")->setChecked(!w->ToolbarZoom->isHidden());
+    FMain.Action("actViewEditToolbar")->setChecked(!w->EditToolBar->isHidden());
   }
-  Action("actImportPNRAProject")->setEnabled(true);
+  FMain.Action("actImportPNRAProject")->setEnabled(true);
 }
 
-void TfrmMain::ShowDesigner() {
-  FDesignerView = true;
+void TDesignerHost::ShowDesigner() {
+  FMain.FCodeViewHidden = true;
   FCentralStack->setCurrentWidget(PNRAPanel);
   PNRAPanel->setEnabled(true);
   PNRAPanel->show();
   TfrmPNRAMain* w = TfrmPNRAMain::Instance();
   if (w && dynamic_cast<TProjectPNRA*>(ActiveDesignerProject)) w->ShowFloatingForms();
-  Action("actShowDesign")->setProperty("Tag", 1);
+  FMain.Action("actShowDesign")->setProperty("Tag", 1);
   SetCodeViewActionsVisible(false);
   MergeDesignerMenus();
   if (w)
     if (QDockWidget* display = w->Pane(TfrmPNRAMain::kDisplay); display && display->widget())
       display->widget()->setFocus();
   UpdateDesignerActions();
-  UpdatePageActions();
+  FMain.UpdatePageActions();
 }
 
-void TfrmMain::SetCodeViewActionsVisible(bool visible) {
+void TDesignerHost::SetCodeViewActionsVisible(bool visible) {
   for (const char* name : kCodeViewActions)
-    if (QAction* a = Action(name)) a->setVisible(visible);
+    if (QAction* a = FMain.Action(name)) a->setVisible(visible);
 }
 
-void TfrmMain::MergeDesignerMenus() {
+void TDesignerHost::MergeDesignerMenus() {
   TfrmPNRAMain* w = TfrmPNRAMain::Instance();
   if (w == nullptr) return;
-  menuBar()->setUpdatesEnabled(false);
-  if (QMenu* edit = TopMenu(*this, "&Edit")) {
+  FMain.menuBar()->setUpdatesEnabled(false);
+  if (QMenu* edit = TopMenu(FMain, "&Edit")) {
     for (const auto& [own, designer] : kEditBindings) {
-      QAction* mine = Action(own);
+      QAction* mine = FMain.Action(own);
       QAction* theirs = w->Action(designer);
       if (mine && theirs && edit->actions().contains(mine)) {
         edit->insertAction(mine, theirs);
@@ -754,27 +760,27 @@ void TfrmMain::MergeDesignerMenus() {
         "actAlignHorizontalCenters", "actMakeSameWidth", "actMakeSameHeight", "actMakeSameSize",
         "actSpaceEquallyHorz", "actSpaceEquallyVert", "actStickHorizontal", "actStickVertical"}}};
   for (const auto& [title, actions] : menus) {
-    QMenu* m = TopMenu(*this, QString::fromLatin1(title));
+    QMenu* m = TopMenu(FMain, QString::fromLatin1(title));
     if (m == nullptr) continue;
     if (m->isEmpty())
       for (const char* a : actions) m->addAction(w->Action(a));
     m->menuAction()->setVisible(true);
   }
-  if (QMenu* tools = TopMenu(*this, "Tools")) {
+  if (QMenu* tools = TopMenu(FMain, "Tools")) {
     QAction* res = w->Action("actResourceCollection");
     if (!tools->actions().contains(res)) tools->addAction(res);
     res->setVisible(true);
   }
-  Action("actShowDesign")->setText("Compiler IDE (F12)");
-  menuBar()->setUpdatesEnabled(true);
+  FMain.Action("actShowDesign")->setText("Compiler IDE (F12)");
+  FMain.menuBar()->setUpdatesEnabled(true);
 }
 
-void TfrmMain::RestoreCodeMenus() {
+void TDesignerHost::RestoreCodeMenus() {
   TfrmPNRAMain* w = TfrmPNRAMain::Instance();
-  menuBar()->setUpdatesEnabled(false);
-  if (QMenu* edit = TopMenu(*this, "&Edit"); edit && w) {
+  FMain.menuBar()->setUpdatesEnabled(false);
+  if (QMenu* edit = TopMenu(FMain, "&Edit"); edit && w) {
     for (const auto& [own, designer] : kEditBindings) {
-      QAction* mine = Action(own);
+      QAction* mine = FMain.Action(own);
       QAction* theirs = w->Action(designer);
       if (mine && theirs && edit->actions().contains(theirs)) {
         edit->insertAction(theirs, mine);
@@ -783,22 +789,22 @@ void TfrmMain::RestoreCodeMenus() {
     }
   }
   for (const char* title : {"Screen", "Zoom", "Align and Distribute"})
-    if (QMenu* m = TopMenu(*this, QString::fromLatin1(title))) m->menuAction()->setVisible(false);
+    if (QMenu* m = TopMenu(FMain, QString::fromLatin1(title))) m->menuAction()->setVisible(false);
   if (w) w->Action("actResourceCollection")->setVisible(false);
-  Action("actShowDesign")->setText("Panora (F12)");
-  menuBar()->setUpdatesEnabled(true);
+  FMain.Action("actShowDesign")->setText("Panora (F12)");
+  FMain.menuBar()->setUpdatesEnabled(true);
 }
 
-void TfrmMain::CreateDesignerMainController() {
+void TDesignerHost::CreateDesignerMainController() {
   auto& registry = DesignerControllers();
   if (registry.Refs[qb::workspace::dcMain] != nullptr) return;
-  auto main = std::make_unique<TMainController>(FIdeFolder + "Layouts/", PNRAPanel, nullptr, nullptr, nullptr,
-                                                DockingFileName());
+  auto main = std::make_unique<TMainController>(FMain.IdeFolder() + "Layouts/", PNRAPanel, nullptr, nullptr, nullptr,
+                                                FMain.DockingFileName());
   ControlCenter().Register(std::move(main));
   ControlCenter().SendObject("main form created", nullptr);
 }
 
-void TfrmMain::LoadScreenDesign(TIdeProject* ideProject) {
+void TDesignerHost::LoadScreenDesign(TIdeProject* ideProject) {
   using namespace qb::designer;
   using qb::workspace::DesignerImportActive;
   auto* project = dynamic_cast<TProjectPNRA*>(ideProject);
@@ -814,7 +820,7 @@ void TfrmMain::LoadScreenDesign(TIdeProject* ideProject) {
   project->DesignerLoadError.clear();
   auto failed = [&](const std::string& why) {
     project->DesignerLoadError = why;
-    FDialogs->ShowError("Error opening project", TextForWindow(why), QString());
+    FMain.Dialogs().ShowError("Error opening project", TextForWindow(why), QString());
   };
   try {
     ReadPNRAProjectInfo(*project, file);
@@ -823,7 +829,7 @@ void TfrmMain::LoadScreenDesign(TIdeProject* ideProject) {
   }
   if (TBoard* board = project->Board()) {
     board->DefaultDevice = project->DeviceName;
-    const QString clock = FEditProject ? FEditProject->ClockText() : QString();
+    const QString clock = FMain.FEditProject ? FMain.FEditProject->ClockText() : QString();
     const uint32_t hz = OscillatorHz(platform::QStringToAnsi(clock));
     board->DefaultClock = std::to_string(hz != 0 ? hz : project->Clock);
     qb::widgets::RegisterScreenBlocks(board->GetControllerType());
@@ -851,60 +857,61 @@ void TfrmMain::LoadScreenDesign(TIdeProject* ideProject) {
   project->DesignUnsaved = false;
 }
 
-void TfrmMain::RequestDesignFileWrite() {
+void TDesignerHost::RequestDesignFileWrite() {
   auto* designer = dynamic_cast<TProjectPNRA*>(ActiveDesignerProject);
   if (designer == nullptr || designer->DesignerFiles.Count() == 0) return;
   ControlCenter().SendText("generate PNRA file request", designer->DesignerFiles[0].FullName());
 }
 
-void TfrmMain::SaveOpenDesign() {
+void TDesignerHost::SaveOpenDesign() {
   auto* designer = dynamic_cast<TProjectPNRA*>(ActiveDesignerProject);
   // (A designer file that could not be read is not written by a save: its
   // project says so when it is saved as such.)
   if (designer == nullptr || !designer->DesignUnsaved || !designer->DesignerLoadError.empty() ||
-      FProjectManager->Group().IndexOf(designer) < 0)
+      FMain.FProjectManager->Group().IndexOf(designer) < 0)
     return;
   // The design goes into its file with the project (whose save asks the
   // display for the screens first).
-  FProjectManager->SaveProject(*designer);
-  UpdatePageActions();
+  FMain.FProjectManager->SaveProject(*designer);
+  FMain.UpdatePageActions();
 }
 
-void TfrmMain::SaveDesignerProject() {
-  if (dynamic_cast<TProjectPNRA*>(GetActiveProject())) RequestDesignFileWrite();
-  SaveAllEditors();
-  if (TIdeProject* p = GetActiveProject()) FProjectManager->SaveProject(*p);
+void TDesignerHost::SaveDesignerProject() {
+  if (dynamic_cast<TProjectPNRA*>(FMain.GetActiveProject())) RequestDesignFileWrite();
+  FMain.SaveAllEditors();
+  if (TIdeProject* p = FMain.GetActiveProject()) FMain.FProjectManager->SaveProject(*p);
 }
 
-void TfrmMain::RefreshLibraries() {
-  TIdeProject* p = GetActiveProject();
+void TDesignerHost::RefreshLibraries() {
+  TIdeProject* p = FMain.GetActiveProject();
   if (p == nullptr) return;
-  StoreCheckedLibraries(p);
+  FMain.StoreCheckedLibraries(p);
   SaveDesignerProject();
 }
 
-void TfrmMain::GenerateScreenCode(bool announceBuild, bool clearMessages) {
+void TDesignerHost::GenerateScreenCode(bool announceBuild, bool clearMessages) {
   using namespace qb::designer;
   using qb::workspace::DesignerImportActive;
-  FGeneratingCode = true;
+  FMain.FGeneratingCode = true;
   FGeneratorBusy = true;
-  TIdeProject* current = GetActiveProject();
+  TIdeProject* current = FMain.GetActiveProject();
   auto finish = [&] {
     FGeneratorBusy = false;
     if (DesignerImportActive) {
-      SaveAllEditors();
-      if (current) FProjectManager->SaveProject(*current);
+      FMain.SaveAllEditors();
+      if (current) FMain.FProjectManager->SaveProject(*current);
     }
     DesignerImportActive = false;
     Importing = false;
-    FGeneratingCode = false;
+    FMain.FGeneratingCode = false;
     UpdateDesignerActions();
   };
   try {
     auto* designer = dynamic_cast<TProjectPNRA*>(ActiveDesignerProject);
-    if (designer && QFileInfo::exists(QPath(designer->EventsFileName))) OpenFile(QPath(designer->EventsFileName));
-    if (clearMessages) FBuildStatus->ClearMessages();
-    FBuildRoad->ResetFirstError();
+    if (designer && QFileInfo::exists(QPath(designer->EventsFileName)))
+      FMain.OpenFile(QPath(designer->EventsFileName));
+    if (clearMessages) FMain.FBuildStatus->ClearMessages();
+    FMain.BuildRoad()->ResetFirstError();
     // The generators write in the project's language: an editor controller
     // made for another one is replaced.
     auto& registry = DesignerControllers();
@@ -920,23 +927,23 @@ void TfrmMain::GenerateScreenCode(bool announceBuild, bool clearMessages) {
     }
     if (editor == nullptr) throw std::runtime_error("The code generator is not available.");
     qb::generators::TGenerateSequenceOptions options;
-    options.WriteMessage = [this](const std::string& line) { FBuildRoad->AddBuildMessage(line); };
+    options.WriteMessage = [this](const std::string& line) { FMain.BuildRoad()->AddBuildMessage(line); };
     options.ShowInformation = [this](const std::string& instruction, const std::string& content,
                                      const std::string& detail) {
-      FDialogs->ShowInfo(TextForWindow(instruction), TextForWindow(content), TextForWindow(detail));
+      FMain.Dialogs().ShowInfo(TextForWindow(instruction), TextForWindow(content), TextForWindow(detail));
     };
     options.PartOfBuild = announceBuild;
     options.ShowCodeGeneratedMsg = TSettingsModel(TSettingsModel::DefaultFileName()).GetShowCodeGeneratedMsg();
     qb::generators::RunGenerateSequence(*editor, editor->Model(), options);
   } catch (const std::exception& e) {
     finish();
-    FDialogs->ShowError("PNRA Code Generation", TextForWindow(e.what()), QString());
+    FMain.Dialogs().ShowError("PNRA Code Generation", TextForWindow(e.what()), QString());
     return;
   }
   finish();
 }
 
-void TfrmMain::ImportOldDesignerProject(const std::string& projectFile) {
+void TDesignerHost::ImportOldDesignerProject(const std::string& projectFile) {
   // The import's controller comes with the designer's others; without a
   // file its dialog asks for one.
   qb::workspace::CreateDesignerControllers();
@@ -948,37 +955,37 @@ void TfrmMain::ImportOldDesignerProject(const std::string& projectFile) {
   ControlCenter().SendText("import old PNRA project", designerFile);
 }
 
-void TfrmMain::GenerateCodeForAllProjects(bool build) {
+void TDesignerHost::GenerateCodeForAllProjects(bool build) {
   using namespace qb::designer;
   using qb::workspace::GeneratingAllDesignerCode;
-  TProjectGroup& group = FProjectManager->Group();
+  TProjectGroup& group = FMain.FProjectManager->Group();
   GeneratingAllDesignerCode = true;
   group.ProjectSaved = false;
-  FBuildStatus->ClearMessages();
-  Action("actCloseProjectGroup")->setEnabled(false);
-  FStopBuildAll = false;
+  FMain.FBuildStatus->ClearMessages();
+  FMain.Action("actCloseProjectGroup")->setEnabled(false);
+  FMain.FStopBuildAll = false;
   const int32_t count = group.Count();
   for (int32_t i = 0; i < count && i < group.Count(); ++i) {
-    if (FStopBuildAll) {
-      FStopBuildAll = false;
+    if (FMain.FStopBuildAll) {
+      FMain.FStopBuildAll = false;
       break;
     }
-    TIdeProject* current = GetActiveProject();
+    TIdeProject* current = FMain.GetActiveProject();
     if (auto* d = dynamic_cast<TProjectPNRA*>(current); d && d->Modified) {
       RequestDesignFileWrite();
       RefreshLibraries();
     }
     TIdeProject* next = group.At(i);
     if (next != current) qb::workspace::FreeDesignerControllers();
-    FProjectManager->SetActiveProject(next);
+    FMain.FProjectManager->SetActiveProject(next);
     if (dynamic_cast<TProjectPNRA*>(next)) GenerateScreenCode(build, false);
     SaveDesignerProject();
     // The saved mark is not cleared between projects: once one project of
     // the run was saved, every later project is built as well.
-    if (build && group.ProjectSaved) Build(false, false, false, false);
+    if (build && group.ProjectSaved) FMain.Build(false, false, false, false);
   }
   GeneratingAllDesignerCode = false;
-  UpdateProjectActions();
+  FMain.UpdateProjectActions();
   UpdateDesignerActions();
 }
 

@@ -10,10 +10,12 @@
 #include "designer/core/project_pnra.h"
 #include "designer/forms/options_controller.h"
 #include "designer/forms/options_edit_project.h"
+#include "designer/ide/designer_host.h"
 #include "designer/ide/generated_editors.h"
 #include "designer/workspace/controllers.h"
 #include "ide/common/dialogs.h"
 #include "ide/common/file_names.h"
+#include "ide/common/ide_utils.h"
 #include "ide/projects/edit_project.h"
 #include "ide/projects/project_manager.h"
 #include "ide/shell/main_window.h"
@@ -25,21 +27,21 @@ namespace qb::ide {
 
 using platform::AnsiToQString;
 
-void TfrmMain::CreateDesignerOptions() {
+void TDesignerHost::CreateDesignerOptions() {
   using namespace qb::designer;
   // The designer panel and commands come first: they work without the
   // project options. Generated modules of designer projects reach their
   // editors or files.
   InstallDesigner();
-  ConnectGeneratedEditors(*this);
+  ConnectGeneratedEditors(FMain);
   // The board definitions: the shipped ones beside the IDE, the user's in
   // its per-user folder.
-  BoardDefsFolder().SetFolders(FIdeFolder + std::string(kBoardDefsFolderName),
-                               FConfigFolder + std::string(kBoardDefsFolderName));
+  BoardDefsFolder().SetFolders(FMain.IdeFolder() + std::string(kBoardDefsFolderName),
+                               FMain.ConfigFolder() + std::string(kBoardDefsFolderName));
   TPNRAOptionsController* options = nullptr;
   try {
     options = static_cast<TPNRAOptionsController*>(
-        ControlCenter().Register(std::make_unique<TPNRAOptionsController>(*FDialogs, FLauncher.get())));
+        ControlCenter().Register(std::make_unique<TPNRAOptionsController>(FMain.Dialogs(), FMain.Launcher())));
   } catch (const EDesignerError& e) {
     // The designer page stays empty; the user learns which file is wrong
     // when a designer project opens.
@@ -49,38 +51,43 @@ void TfrmMain::CreateDesignerOptions() {
   if (!options) return;
   // A board a project brings is saved among the user's boards; the form
   // says so in the IDE's dialogs.
-  if (options->Options()) options->Options()->Dialogs = FDialogs;
+  if (options->Options()) options->Options()->Dialogs = &FMain.Dialogs();
   auto* link = static_cast<TEditProjectOptionsLink*>(
-      ControlCenter().Register(std::make_unique<TEditProjectOptionsLink>(*FEditProject, *options)));
-  link->Dialogs = FDialogs;
-  link->ActiveProject = [this] { return GetActiveProject(); };
+      ControlCenter().Register(std::make_unique<TEditProjectOptionsLink>(*FMain.FEditProject, *options)));
+  link->Dialogs = &FMain.Dialogs();
+  link->ActiveProject = [this] { return FMain.GetActiveProject(); };
   link->OnRefreshIde = [this](TProjectPNRA& project) {
-    TakeEditProjectSettings(AnsiToQString(project.DeviceName), FEditProject->ClockText());
+    FMain.TakeEditProjectSettings(AnsiToQString(project.DeviceName), FMain.FEditProject->ClockText());
   };
   link->OnWriteDesignFile = [this](TProjectPNRA& project) {
-    if (!FProjectManager->SaveProject(project) && !project.DesignerError().empty())
-      FDialogs->ShowError("Error saving project", TextForWindow(project.DesignerError()), QString());
+    if (!FMain.FProjectManager->SaveProject(project) && !project.DesignerError().empty())
+      FMain.Dialogs().ShowError("Error saving project", TextForWindow(project.DesignerError()), QString());
   };
   // The controllers and their forms go with the Edit Project window, before
   // its pages (the forms are docked there) and while the application runs.
-  FEditProject->OnDestroy = [options, link] {
+  FMain.FEditProject->OnDestroy = [options, link] {
     ControlCenter().Unregister(link);
     ControlCenter().Unregister(options);
   };
-  OnOpenProject = [this](const QString& fileName) { return OpenDesignerProjectFile(fileName); };
+  FMain.OnOpenProject = [this](const QString& fileName) { return OpenDesignerProjectFile(fileName); };
 }
 
-int TfrmMain::OpenDesignerProjectFile(const QString& fileName) {
+int TDesignerHost::OpenFile(const QString& fileName) {
+  if (QFileInfo(fileName).suffix().compare("pnra", Qt::CaseInsensitive) != 0) return 1;
+  return OpenDesignerProjectFile(fileName);
+}
+
+int TDesignerHost::OpenDesignerProjectFile(const QString& fileName) {
   using namespace qb::designer;
-  // A designer file (OpenDesignerFile hands it here): an older design goes
-  // to the import, a current one opens with the project that names it.
+  // A designer file: an older design goes to the import, a current one
+  // opens with the project that names it.
   if (QFileInfo(fileName).suffix().compare("pnra", Qt::CaseInsensitive) == 0) {
     const std::string file = Path8(QFileInfo(fileName).absoluteFilePath());
     int version = 0;
     try {
       version = ReadPNRAFileVersion(file);
     } catch (const EDesignerError& e) {
-      FDialogs->ShowError("Cannot open designer file.", AnsiToQString(e.what()), QString());
+      FMain.Dialogs().ShowError("Cannot open designer file.", TextForWindow(e.what()), QString());
       return 1;
     }
     if (version <= 6) {
@@ -88,42 +95,42 @@ int TfrmMain::OpenDesignerProjectFile(const QString& fileName) {
       ControlCenter().SendText("import old PNRA project", file);
       return 0;
     }
-    const std::string projectFile = FindCompilerProjectFile(file);
+    const std::string projectFile = FindCompilerProjectFile(file, GetProductTitle());
     if (!projectFile.empty() && platform::AnsiSameText(platform::NormalizePath(GetProjectPNRAFile(projectFile)),
                                                        platform::NormalizePath(file)))
-      return OpenFile(AnsiToQString(projectFile));
-    FDialogs->ShowError("Cannot find project file.",
-                        AnsiToQString("Project file using " + platform::ExtractFileName(file) + " cannot be found."),
+      return FMain.OpenFile(QPath(projectFile));
+    FMain.Dialogs().ShowError("Cannot find project file.",
+                        TextForWindow("Project file using " + platform::ExtractFileName(file) + " cannot be found."),
                         "IDE Cannot find project file. Try to locate project file, then open it.");
     return 0;
   }
   const QString name = QFileInfo(fileName).absoluteFilePath();
   const std::string designerFile = GetProjectPNRAFile(Path8(name));
   if (designerFile.empty() || !QFileInfo(QPath(designerFile)).isFile() ||
-      FProjectManager->Group().FindByFile(Path8(name)))
-    return OpenProject(name, !FDroppingFiles, true, false, true, true);
+      FMain.FProjectManager->Group().FindByFile(Path8(name)))
+    return FMain.OpenProject(name, !FMain.FDroppingFiles, true, false, true, true);
   if (!FDesignerOptionsError.empty())
-    FDialogs->ShowError("Designer project options", TextForWindow(FDesignerOptionsError), QString());
+    FMain.Dialogs().ShowError("Designer project options", TextForWindow(FDesignerOptionsError), QString());
   auto project = std::make_unique<TProjectPNRA>();
   TProjectPNRA* raw = project.get();
-  if (!FProjectManager->OpenDesignerProject(Path8(name), true, std::move(project))) return 1;
-  raw->CompilerFolder = FIdeFolder;
+  if (!FMain.FProjectManager->OpenDesignerProject(Path8(name), true, std::move(project))) return 1;
+  raw->CompilerFolder = FMain.IdeFolder();
   // Becoming the active project loaded its design when the project file
   // listed the designer file; otherwise it is loaded now that the project
   // knows it. (One load: each would say again what is wrong with the file.)
   if (raw->DesignerFiles.Count() == 0) {
     raw->DesignerFiles.Add(raw->DesignerFileName);
     raw->SetModified(false);
-    if (GetActiveProject() == raw) {
+    if (FMain.GetActiveProject() == raw) {
       ActiveDesignerProject = raw;
       LoadScreenDesign(raw);
     }
   }
   // The pages the project had open come back as a plain project's do.
-  ReopenProjectFiles(raw);
+  FMain.ReopenProjectFiles(raw);
   raw->SetModified(false);
   UpdateDesignerActions();
-  UpdateCaption();
+  FMain.UpdateCaption();
   return 0;
 }
 

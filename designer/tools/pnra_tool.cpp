@@ -246,7 +246,7 @@ int PictureArray(const std::vector<std::string>& args, const TBoardDefsFolder& f
       std::cerr << "Board '" << boardName << "' not found.\n";
       return 1;
     }
-    board.LoadFromXML(boardFile);
+    board.LoadFromXML(boardFile, qb::ide::GetProductTitle());
   }
   TPicture picture;
   std::string error;
@@ -327,7 +327,7 @@ int main(int argc, char** argv) {
         if (!found.empty()) file = found;
       }
       TBoard board;
-      board.LoadFromXML(file);
+      board.LoadFromXML(file, qb::ide::GetProductTitle());
       PrintBoard(board);
       if (args.size() == 4) board.SaveToXML(args[3]);
       return 0;

@@ -15,14 +15,7 @@ namespace qb::workspace {
 
 class TOvScreen;
 
-// A list of lines as a command payload (screen names, control names, the
-// screens text of the designer file, handler names).
-class TTextLines : public qb::designer::TObject {
- public:
-  TTextLines() = default;
-  explicit TTextLines(std::vector<std::string> lines) : Lines(std::move(lines)) {}
-  std::vector<std::string> Lines;
-};
+using qb::designer::TTextLines;
 
 class TDisplayModel : public qb::designer::TObservable {
  public:

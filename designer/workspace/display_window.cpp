@@ -13,12 +13,12 @@
 #include <map>
 
 #include "designer/core/diagram_utils.h"
+#include "designer/core/font_style.h"
 #include "designer/core/picture.h"
 #include "designer/core/pnra_constants.h"
 #include "designer/diagram/capabilities.h"
 #include "designer/diagram/diagram_edit.h"
 #include "designer/diagram/persistent.h"
-#include "designer/generators/resources.h"
 #include "designer/workspace/arrange_blocks.h"
 #include "designer/workspace/ov_screen.h"
 #include "ide/editor/view/key_translation.h"
@@ -86,7 +86,7 @@ void RegisterCursor(int number, const QCursor& cursor) { RegisteredCursors()[num
 
 int32_t TfrmDisplay::GetAttribsForDll(const TDiagramFont* font) {
   if (font == nullptr) throw qb::designer::EDesignerError("Font not assigned in function GetAttribsForDll(...)");
-  return qb::generators::GetAttribsForDll(font->Style);
+  return qb::designer::GetAttribsForDll(font->Style);
 }
 
 TfrmDisplay::TfrmDisplay(QWidget* parent) : QWidget(parent) {

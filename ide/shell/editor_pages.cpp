@@ -139,16 +139,16 @@ void TfrmMain::UpdatePageActions() {
   auto set = [this](const char* name, bool enabled) {
     if (QAction* a = Action(name); a && a->isEnabled() != enabled) a->setEnabled(enabled);
   };
-  set("actFileNew", !FDesignerView && !FBuilding && !FGeneratingCode);
-  set("actFileSave", page && page->IsModified() && !FDesignerView);
-  set("actFileSaveAs", page && !FDesignerView && !FBuilding && !FGeneratingCode);
+  set("actFileNew", !FCodeViewHidden && !FBuilding && !FGeneratingCode);
+  set("actFileSave", page && page->IsModified() && !FCodeViewHidden);
+  set("actFileSaveAs", page && !FCodeViewHidden && !FBuilding && !FGeneratingCode);
   const bool unsavedDesign = HasUnsavedDesign && HasUnsavedDesign();
   set("actSaveAll", (anyModified || unsavedDesign) && !FBuilding && !FGeneratingCode);
   // A modified page of the active project outdates its build.
   if (anyModified && FBuildRoad && GetActiveProject() && FBuildRoad->Project() == GetActiveProject())
     FBuildRoad->ClearMarks();
-  set("actFileClose", any && !FBuilding && !FDesignerView);
-  set("actFileCloseAll", any && !FDesignerView);
+  set("actFileClose", any && !FBuilding && !FCodeViewHidden);
+  set("actFileCloseAll", any && !FCodeViewHidden);
   set("actCloseAllButOne", any);
   UpdatePageCaptions();
 }
@@ -308,7 +308,7 @@ int TfrmMain::OpenFile(const QString& fileName, TIdeProject* project) {
   QString ext = QFileInfo(name).suffix().toLower();
   if (ext == "qbpav") return OpenProject(name);
   if (ext == "qbavgroup") return LoadProjectGroup(name);
-  if (ext == "pnra") return OpenDesignerFile(name);
+  if (ext == "pnra") return OpenExtensionFile(name);
   if (IndexOfEditor(name) >= 0) {
     MRUFiles.Add(Path8(name));
     ActivateEditor(name, true);
@@ -887,7 +887,7 @@ void TfrmMain::subFilesClicked(QAction* item) {
 void TfrmMain::ShowEditorContainer() {
   // (While the screen designer has the central place, its panel stays in
   // front: the container shows again with the code view.)
-  if (!EditorContainer->isVisible() && isVisible() && !FDesignerView) EditorContainer->show();
+  if (!EditorContainer->isVisible() && isVisible() && !FCodeViewHidden) EditorContainer->show();
   // The page the project had in front comes to the front again.
   if (TIdeProject* project = GetActiveProject(); project && !project->ActiveFile.empty()) {
     const QString name = QPath(project->ActiveFile);

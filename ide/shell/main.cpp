@@ -81,9 +81,9 @@ int main(int argc, char** argv) {
   while (splash.Fading()) app.processEvents(QEventLoop::AllEvents, 20);
 
   TfrmMain main(setup);
-  // The designer's project options join before the window shows (a designer
-  // project reopened at start-up opens as one).
-  main.CreateDesignerOptions();
+  // The extensions the program was linked with join before the window shows
+  // (a project of theirs reopened at start-up opens as theirs).
+  main.InstallExtensions();
   main.OnOpenFile = [](const QString& name) { Record("open " + name); };
   server.OnCopyData = [&main](uint32_t, const QByteArray& data) { return main.WMCopyData(data); };
   server.OnRestore = [&main] {

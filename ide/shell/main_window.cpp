@@ -1016,9 +1016,6 @@ void TfrmMain::OpenStartupFiles() {
     if (QFileInfo(name).isFile()) OpenFile(name);
 }
 
-// The designer opens its files through the open-project hook it installs.
-int TfrmMain::OpenDesignerFile(const QString& fileName) { return OnOpenProject ? OnOpenProject(fileName) : 1; }
-
 void TfrmMain::ApplyStyle(int itemIndex) {
   FStyle = StyleNumberOf(itemIndex);
   if (ComboBox1->currentIndex() != FStyle) ComboBox1->setCurrentIndex(FStyle);

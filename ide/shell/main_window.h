@@ -24,6 +24,7 @@
 #include "ide/shell/external_tools.h"
 #include "ide/shell/page_rules.h"
 #include "ide/shell/recent_files.h"
+#include "ide/shell/shell_extension.h"
 #include "ide/shell/splash.h"
 #include "platform/ini.h"
 
@@ -165,7 +166,9 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   // When set, project and group files opened by name go here instead.
   std::function<int(const QString&)> OnOpenProject;
   std::function<int(const QString&)> OnOpenProjectGroup;
-  int OpenDesignerFile(const QString& fileName);
+  // A file of an extension's own kind: the first extension that takes it
+  // opens it (0); 1 when none does.
+  int OpenExtensionFile(const QString& fileName);
 
   // The section of the main window's own values in the settings file.
   static constexpr const char* kSettingsSection = "frmMain";
@@ -290,49 +293,24 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   // The enabled state of the project commands (New, Open, Save, Close
   // Project, Close Project Group ...).
   void UpdateProjectActions();
-  // The designer's commands; nothing until the designer exists.
-  void DesignerCommand(const QString& command);
+  // A command forwarded to every extension (the project manager's
+  // "designer action").
+  void ExtensionCommand(const QString& command);
 
-  // ---- designer project options (designer/ide/main_window_designer_options.cpp,
-  // linked by the program; the window works without them) ----
-  // The designer's project options controller and the Edit Project
-  // window's designer page; a controller definition file that is missing
-  // or malformed leaves the designer page empty and is named to the user
-  // when a designer project opens (not at every start of the IDE).
-  void CreateDesignerOptions();
-  std::string FDesignerOptionsError;
-  // Opens a project file whose [PNRA] entry names a designer file as a
-  // designer project with its board; other projects open as usual.
-  int OpenDesignerProjectFile(const QString& fileName);
-
-  // ---- the screen designer's commands (designer/ide/main_window_designer.cpp,
-  // linked by the program; the window works without them) ----
-  // The designer panel beside the editor pages, the View/Project/Build
-  // commands of the designer and the reaction to the active project.
-  void InstallDesigner();
-  void ShowDesigner();
-  void SetCodeViewActionsVisible(bool visible);
-  void MergeDesignerMenus();
-  void RestoreCodeMenus();
-  void GenerateScreenCode(bool announceBuild, bool clearMessages);
-  void GenerateCodeForAllProjects(bool build);
-  void SaveDesignerProject();
-  // Save All's part for the active designer project: its design, when the
-  // designer file lags behind it, is saved with the project.
-  void SaveOpenDesign();
-  void RequestDesignFileWrite();
-  void RefreshLibraries();
-  void LoadScreenDesign(TIdeProject* project);
-  void CreateDesignerMainController();
-  void UpdateDesignerActions();
-  void InstallDesignerSettingsPage();
-  // The import of an older designer project (its project file; none: the
-  // import dialog asks).
-  void ImportOldDesignerProject(const std::string& projectFile);
-  QWidget* FDesignerSettingsSheet = nullptr;
-  QStackedWidget* FCentralStack = nullptr;
-  QWidget* PNRAPanel = nullptr;
-  bool FGeneratorBusy = false;
+  // ---- extensions (shell_extension.h) ----
+  // Makes and installs every registered extension, in the order of their
+  // registration; the program calls it once, before the window shows.
+  void InstallExtensions();
+  // Installs one extension made for this window (a child of it).
+  void InstallExtension(IShellExtension* extension);
+  // The installed extensions (children of the window).
+  std::vector<IShellExtension*> FExtensions;
+  // The window's services an extension uses besides its public members.
+  IChoiceDialog& Choice() const { return *FChoice; }
+  ITaskDialog* TaskDialog() const { return FTaskDialog; }
+  TLauncher* Launcher() const { return FLauncher.get(); }
+  // The pages a project had open come back as a plain project's do.
+  void ReopenProjectFiles(TIdeProject* project);
 
   // ---- builds, Options and the other programs (main_window_build.cpp) ----
   TfrmBuildStatus* FBuildStatus = nullptr;
@@ -435,7 +413,9 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   QStringList FWindowMenuFiles;
   TSaveToAll FSaveToAll;      // "Yes to All" / "No to All" of the save prompt
   bool FDroppingFiles = false;
-  bool FDesignerView = false;
+  // True while an extension's view stands in place of the editor pages
+  // (ShowCodeView brings them back).
+  bool FCodeViewHidden = false;
   bool FGeneratingCode = false;
   int FNewFileNumber = 0;
   QString FNewFileName;
@@ -669,7 +649,7 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   void AddVariableDeclaration();
   void ShowInterruptAssistant();
   void ShowCodeView();
-  // The designer's part of the switch to the code view.
+  // An extension's part of the switch to the code view.
   std::function<void()> OnShowCodeView;
   void RefreshSpellWords();
   const std::vector<std::string>& SpellWords() const { return FSpellWords; }
@@ -837,7 +817,6 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   bool BuildActionsAllowed() const;
   TBootChoice BootChoice() const;
   void BindProjectActions();
-  void ReopenProjectFiles(TIdeProject* project);
   void ShowProjectImage(TIdeProject* project);
 
   std::string FIdeFolder, FConfigFolder;

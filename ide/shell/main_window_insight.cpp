@@ -379,7 +379,7 @@ void TfrmMain::ShowInterruptAssistant() {
 }
 
 void TfrmMain::ShowCodeView() {
-  FDesignerView = false;
+  FCodeViewHidden = false;
   if (OnShowCodeView) OnShowCodeView();
   UpdatePageActions();
 }

@@ -185,7 +185,7 @@ void TfrmMain::CreateProjectWindows() {
   pm->OnSaveConfig = [this](TIdeProject* p) {
     if (p) FEditProject->SaveProjectConfig(*p);
   };
-  pm->OnDesignerAction = [this] { DesignerCommand("designer action"); };
+  pm->OnDesignerAction = [this] { ExtensionCommand("designer action"); };
   pm->Group().OpenTextProvider = [this](const std::string& fileName, std::string& text) {
     TfrmEditor* page = FindEditorByFileName(QPath(fileName));
     if (!page) return false;
@@ -330,8 +330,6 @@ bool TfrmMain::LinksActive() {
   if (!page) return true;
   return FProjectManager && FProjectManager->Group().IsProjectSource(page->FileName);
 }
-
-void TfrmMain::DesignerCommand(const QString&) {}
 
 void TfrmMain::SetActiveImageIndex() {
   QModelIndex node = FProjectManager->Tree()->currentIndex();
@@ -1056,18 +1054,18 @@ void TfrmMain::UpdateProjectFileActions() {
   auto enable = [this](const char* name, bool on) {
     if (QAction* a = Action(name)) a->setEnabled(on);
   };
-  enable("actAddToProject", p && !FDesignerView);
+  enable("actAddToProject", p && !FCodeViewHidden);
   // Folder and project nodes (and the subfolder nodes between them and the
   // files) stand for no file: nothing to remove there.
-  enable("actRemoveFromProject", p && IsFileNode(node) && !(designer && (FDesignerView || generated)));
+  enable("actRemoveFromProject", p && IsFileNode(node) && !(designer && (FCodeViewHidden || generated)));
   enable("actRenameFileInProject",
-         FProjectManager && Depth(node) > 1 && IsFileNode(node) && !(designer && (FDesignerView || generated)));
+         FProjectManager && Depth(node) > 1 && IsFileNode(node) && !(designer && (FCodeViewHidden || generated)));
   enable("actEditSearchPath", p != nullptr);
 }
 
 void TfrmMain::AddExistingFiles() {
   TIdeProject* active = GetActiveProject();
-  if (!active || FDesignerView) return;
+  if (!active || FCodeViewHidden) return;
   QTreeView* tree = FProjectManager->Tree();
   QModelIndex selected = tree->currentIndex();
   const QModelIndex folder = FolderNodeAbove(selected);

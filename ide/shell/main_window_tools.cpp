@@ -91,10 +91,10 @@ void TfrmMain::SetupToolsArea() {
   }
   // Checked states and the commands the screen designer disables.
   ExternalChangeChecks.push_back([this] {
-    Action("actViewQuickConverter")->setEnabled(!FDesignerView);
+    Action("actViewQuickConverter")->setEnabled(!FCodeViewHidden);
     QAction* start = Action("actStartPage");
     start->setChecked(FStartPage != nullptr);
-    start->setEnabled(!FDesignerView);
+    start->setEnabled(!FCodeViewHidden);
     const bool text = GetActiveEditor() != nullptr && !GetActiveEditor()->IsPicture;
     Action("actPrint")->setEnabled(text);
     Action("actPrintPreview")->setEnabled(text);

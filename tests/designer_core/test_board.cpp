@@ -10,6 +10,7 @@
 #include "../support/scratch.h"
 #include "board_dump.h"
 #include "designer/core/board.h"
+#include "ide/common/ide_utils.h"
 #include "platform/paths.h"
 
 namespace qb::designer {
@@ -63,7 +64,7 @@ TEST(DesignerBoard, ControllersDecideTheRecords) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TBoard board;
-    board.LoadFromXML(WriteFile(dir, "Some_Board.XML", Board(c.body)));
+    board.LoadFromXML(WriteFile(dir, "Some_Board.XML", Board(c.body)), qb::ide::GetProductTitle());
     EXPECT_EQ(board.Name, "Some_Board");
     EXPECT_TRUE(board.System);
     EXPECT_EQ(board.TPController, c.tpController);
@@ -84,7 +85,7 @@ TEST(DesignerBoard, ControllersDecideTheRecords) {
 TEST(DesignerBoard, CreateConfigsWaitsForTheLock) {
   const fs::path dir = qb::test::ScratchFolder("boards");
   TBoard board;
-  board.LoadFromXML(WriteFile(dir, "B.XML", Board("<CONTROLLER>SSD1963</CONTROLLER>")));
+  board.LoadFromXML(WriteFile(dir, "B.XML", Board("<CONTROLLER>SSD1963</CONTROLLER>")), qb::ide::GetProductTitle());
   TConfigure* before = board.DisplayConfig.get();
   board.Controller = "FT800";
   board.CreateConfigs(true, true);
@@ -100,7 +101,7 @@ TEST(DesignerBoard, SavedFileFollowsTheControllerAndAlwaysOneMmc) {
   for (const std::string controller : {"FT813", "TIVA", "SSD1963"}) {
     SCOPED_TRACE(controller);
     TBoard board;
-    board.LoadFromXML(WriteFile(dir, "B.XML", Board("<CONTROLLER>" + controller + "</CONTROLLER>")));
+    board.LoadFromXML(WriteFile(dir, "B.XML", Board("<CONTROLLER>" + controller + "</CONTROLLER>")), qb::ide::GetProductTitle());
     board.CustomTFTRoutines = true;
     board.SetIndex = {"set index"};
     board.AdditionalCode = {"more"};
@@ -125,7 +126,7 @@ TEST(DesignerBoard, SavedFileFollowsTheControllerAndAlwaysOneMmc) {
 
     TBoard again;
     again.SetIndex = {"kept"};
-    again.LoadFromXML(out);
+    again.LoadFromXML(out, qb::ide::GetProductTitle());
     EXPECT_EQ(again.Name, "Out");
     EXPECT_EQ(again.CustomTFTRoutines, !ft8xxOrTiva);
     EXPECT_EQ(again.SetIndex, ft8xxOrTiva ? TStringList{"kept"} : TStringList{"set index"});
@@ -141,7 +142,7 @@ TEST(DesignerBoard, BoardFileNamesTakeEitherSeparatorAndAnyCase) {
   std::string path = (dir / "mixed_case.xml").string();
   std::replace(path.begin(), path.end(), '/', '\\');
   TBoard board;
-  board.LoadFromXML(path);
+  board.LoadFromXML(path, qb::ide::GetProductTitle());
   EXPECT_EQ(board.Controller, "SSD1963");
   EXPECT_EQ(board.Name, "mixed_case");
 }
@@ -149,7 +150,7 @@ TEST(DesignerBoard, BoardFileNamesTakeEitherSeparatorAndAnyCase) {
 TEST(DesignerBoard, DefaultTouchRecordGetsTheInitAdcRoutine) {
   const fs::path dir = qb::test::ScratchFolder("boards");
   TBoard board;
-  board.LoadFromXML(WriteFile(dir, "B.XML", Board("<CONTROLLER>HX8347G</CONTROLLER><X_MIN>17</X_MIN>")));
+  board.LoadFromXML(WriteFile(dir, "B.XML", Board("<CONTROLLER>HX8347G</CONTROLLER><X_MIN>17</X_MIN>")), qb::ide::GetProductTitle());
   ASSERT_NE(board.GetTPDefaultConfig(), nullptr);
   EXPECT_EQ(board.GetTPDefaultConfig()->AdcInitCode,
             (TStringList{"sub procedure InitADC()", " 'Place your code here", "end sub"}));
@@ -216,14 +217,14 @@ TEST(DesignerBoard, BadBoardFilesLeaveTheBoardAsItWas) {
       {"cUSTOM.xml", good, "Custom"},
   };
   TBoard board;
-  board.LoadFromXML(WriteFile(dir, "Good.XML", good));
+  board.LoadFromXML(WriteFile(dir, "Good.XML", good), qb::ide::GetProductTitle());
   const std::string before = test::DumpBoard(board);
   const TConfigure* display = board.DisplayConfig.get();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     const std::string path = c.text.empty() ? (dir / c.file).string() : WriteFile(dir, c.file, c.text);
     try {
-      board.LoadFromXML(path);
+      board.LoadFromXML(path, qb::ide::GetProductTitle());
       ADD_FAILURE() << "loaded";
     } catch (const EDesignerError& e) {
       const std::string message = e.what();
@@ -233,7 +234,7 @@ TEST(DesignerBoard, BadBoardFilesLeaveTheBoardAsItWas) {
     EXPECT_EQ(test::DumpBoard(board), before);
     EXPECT_EQ(board.DisplayConfig.get(), display);
   }
-  board.LoadFromXML("");  // an empty name: nothing happens
+  board.LoadFromXML("", qb::ide::GetProductTitle());  // an empty name: nothing happens
   EXPECT_EQ(test::DumpBoard(board), before);
 }
 

@@ -14,6 +14,7 @@
 #include "board_dump.h"
 #include "designer/core/board.h"
 #include "designer/core/board_defs.h"
+#include "ide/common/ide_utils.h"
 #include "platform/numparse.h"
 #include "platform/text.h"
 
@@ -50,7 +51,7 @@ TEST(DesignerShippedData, EveryBoardLoadsSavesAndLoadsAgainUnchanged) {
   for (const auto& name : names) {
     SCOPED_TRACE(name);
     TBoard board;
-    board.LoadFromXML(kShipped + name + ".XML");
+    board.LoadFromXML(kShipped + name + ".XML", qb::ide::GetProductTitle());
     EXPECT_TRUE(board.System);
     EXPECT_GT(board.Width, 0);
     EXPECT_NE(board.GetControllerType(), _ctNone);
@@ -61,7 +62,7 @@ TEST(DesignerShippedData, EveryBoardLoadsSavesAndLoadsAgainUnchanged) {
     const std::string saved = (out / (name + ".XML")).string();
     board.SaveToXML(saved);
     TBoard again;
-    again.LoadFromXML(saved);
+    again.LoadFromXML(saved, qb::ide::GetProductTitle());
     EXPECT_EQ(test::DumpBoard(again), test::DumpBoard(board));
     const auto type = board.GetControllerType();
     const std::string display = type >= _ctFT800 && type <= _ctFT813 ? std::string(EnumName(type))
@@ -190,7 +191,7 @@ TEST(DesignerShippedData, TruncatedAndMangledShippedBoardsNeverHalfLoad) {
     std::ifstream in(kShipped + name + ".XML", std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     TBoard board;
-    board.LoadFromXML(kShipped + name + ".XML");
+    board.LoadFromXML(kShipped + name + ".XML", qb::ide::GetProductTitle());
     const std::string before = test::DumpBoard(board);
     const std::string file = (dir / (name + ".XML")).string();
     uint32_t seed = 12345;
@@ -207,10 +208,10 @@ TEST(DesignerShippedData, TruncatedAndMangledShippedBoardsNeverHalfLoad) {
       }
       std::ofstream(file, std::ios::binary) << damaged;
       try {
-        board.LoadFromXML(file);
+        board.LoadFromXML(file, qb::ide::GetProductTitle());
         // Mangled bytes may still leave a readable board; load the
         // original again for the next round.
-        board.LoadFromXML(kShipped + name + ".XML");
+        board.LoadFromXML(kShipped + name + ".XML", qb::ide::GetProductTitle());
       } catch (const EDesignerError&) {
       }
       ASSERT_EQ(test::DumpBoard(board), before) << name << " round " << round;
@@ -253,7 +254,7 @@ TEST(DesignerShippedData, PnraTool) {
                                "TouchConfig: TP TSC2006 Confug", "TP_TSC2006_START"})
     EXPECT_NE(run.Output.find(expected), std::string::npos) << expected << "\n" << run.Output;
   TBoard copy;
-  copy.LoadFromXML(out);
+  copy.LoadFromXML(out, qb::ide::GetProductTitle());
   EXPECT_EQ(copy.Controller, "SSD1963");
 
   run = qb::test::RunTool({QB_PNRA_TOOL, "board", (user / "none.XML").string()});

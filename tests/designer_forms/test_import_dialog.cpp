@@ -16,6 +16,7 @@
 #include "designer/core/project_pnra.h"
 #include "designer/forms/import_pnra_project.h"
 #include "designer/forms/tree_find.h"
+#include "ide/common/ide_utils.h"
 #include "ide/common/tree_model.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_text.h"
@@ -72,7 +73,7 @@ struct TRecordingController {
     const bool usable = platform::FileExists(Model.DesignerFile) &&
                         platform::SameText(platform::ExtractFileExt(Model.DesignerFile), ".pnra");
     Model.NotifyText("input PNRA file name has changed", usable ? "True" : "False");
-    Model.CompilerProjectFile = FindCompilerProjectFile(Model.DesignerFile);
+    Model.CompilerProjectFile = FindCompilerProjectFile(Model.DesignerFile, qb::ide::GetProductTitle());
     Model.NotifyText("request for compiler project file", Model.CompilerProjectFile.empty() ? "False" : "True");
   }
 };

@@ -30,6 +30,7 @@
 #include "designer/widgets/screen_blocks.h"
 #include "designer/widgets/widget_classes.h"
 #include "designer/workspace/display_controller.h"
+#include "ide/common/ide_utils.h"
 #include "ide/projects/edit_project.h"
 #include "ide/common/dialogs.h"
 #include "platform/qt/qt_text.h"
@@ -93,7 +94,7 @@ class ProjectOptions : public ::testing::Test {
     project->SetFileName((user / projectName).string());
     project->Compiler = "quorBasic for AVR";
     if (!board.empty()) {
-      project->Board()->LoadFromXML(BoardDefsFolder().BoardFileName(board));
+      project->Board()->LoadFromXML(BoardDefsFolder().BoardFileName(board), qb::ide::GetProductTitle());
       project->Board()->Name = board;
     }
     ActiveDesignerProject = project.get();
@@ -521,7 +522,7 @@ TEST_F(BoardWizard, FinishWritesAUserBoardTheListSelects) {
   const std::string check = "xmllint --noout '" + file.string() + "'";
   EXPECT_EQ(std::system(check.c_str()), 0);
   TBoard back;
-  back.LoadFromXML(file.string());
+  back.LoadFromXML(file.string(), qb::ide::GetProductTitle());
   EXPECT_FALSE(back.System);
   EXPECT_NE(qb::test::ReadAll(file).find("<BOARD_TYPE>USER</BOARD_TYPE>"), std::string::npos);
   EXPECT_EQ(back.Controller, "HX8347-D");

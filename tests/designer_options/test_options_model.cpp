@@ -10,6 +10,7 @@
 #include "designer/core/board_defs.h"
 #include "designer/core/options_model.h"
 #include "designer/core/project_pnra.h"
+#include "ide/common/ide_utils.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch.h"
 
@@ -50,11 +51,11 @@ class OptionsModel : public ::testing::Test {
     user = qb::test::ScratchFolder("options_user");
     BoardDefsFolder().SetFolders(std::string(QB_BOARD_DEFS_DIR) + "/", user.string() + "/");
     project.SetFileName((user / "Demo.qbpav").string());
-    project.Board()->LoadFromXML(BoardDefsFolder().BoardFileName("Generic_Resistive_320x240"));
+    project.Board()->LoadFromXML(BoardDefsFolder().BoardFileName("Generic_Resistive_320x240"), qb::ide::GetProductTitle());
     project.Board()->Name = "Generic_Resistive_320x240";
     project.TouchPanelEnabled = false;
     ActiveDesignerProject = &project;
-    model = std::make_unique<TPNRAOptionsModel>();
+    model = std::make_unique<TPNRAOptionsModel>(qb::ide::GetProductTitle());
     model->Attach(&seen);
   }
   void TearDown() override {
@@ -175,13 +176,13 @@ TEST_F(OptionsModel, MissingOrMalformedControllerFileNamesTheFile) {
   fs::copy_file(fs::path(QB_BOARD_DEFS_DIR) / "Display_Controllers.xml", shipped / "Display_Controllers.xml");
   BoardDefsFolder().SetFolders(shipped.string() + "/", (shipped / "none").string() + "/");
   try {
-    TPNRAOptionsModel broken;
+    TPNRAOptionsModel broken(qb::ide::GetProductTitle());
     FAIL() << "no error for a missing touch controller file";
   } catch (const EDesignerError& e) {
     EXPECT_NE(std::string(e.what()).find("TP_Controllers.xml"), std::string::npos) << e.what();
   }
   qb::test::WriteAll(shipped / "TP_Controllers.xml", "<TP_CONTROLLERS><Default>");
-  EXPECT_THROW(TPNRAOptionsModel(), EDesignerError);
+  EXPECT_THROW(TPNRAOptionsModel(qb::ide::GetProductTitle()), EDesignerError);
 }
 
 TEST(OptionBoolText, Values) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "designer/core/board_defs.h"
+#include "ide/common/ide_utils.h"
 #include "platform/text.h"
 #include "tests/designer_project/project_fixture.h"
 
@@ -87,7 +88,7 @@ TEST(DesignerProjectFile, ResistiveBoardWritesItsCustomRoutinesAndReadsThemBack)
   const fs::path folder = qb::test::ScratchFolder("resistive");
   TDemoProject demo(folder);
   auto board = std::make_unique<TBoard>();
-  board->LoadFromXML(std::string(QB_BOARD_DEFS_DIR) + "/Generic_Resistive_320x240.XML");
+  board->LoadFromXML(std::string(QB_BOARD_DEFS_DIR) + "/Generic_Resistive_320x240.XML", qb::ide::GetProductTitle());
   board->CustomTFTRoutines = true;
   board->AdditionalCode = {"sub procedure Pulse()", "end sub"};
   board->SetIndex = {"  TFT_RS = 0"};

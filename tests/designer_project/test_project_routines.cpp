@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "designer/core/board_defs.h"
+#include "ide/common/ide_utils.h"
 #include "tests/designer_project/project_fixture.h"
 
 namespace qb::designer::test {
@@ -60,15 +61,15 @@ TEST(DesignerProjectRoutines, CompilerProjectFileBesideFirstThenInTheCodeFolder)
   const fs::path folder = qb::test::ScratchFolder("findproj");
   const fs::path inCode = folder / "Demo_Code" / "quorBasic Tavik for AVR" / "Demo.qbpav";
   const std::string designer = (folder / "Demo.pnra").string();
-  EXPECT_EQ(FindCompilerProjectFile(designer), "");
+  EXPECT_EQ(FindCompilerProjectFile(designer, qb::ide::GetProductTitle()), "");
   WriteAll(inCode, "[DEVICE]\r\n");
-  EXPECT_EQ(FindCompilerProjectFile(designer), inCode.string());
+  EXPECT_EQ(FindCompilerProjectFile(designer, qb::ide::GetProductTitle()), inCode.string());
   // A designer name with "\" separators finds it as well.
   std::string windowsName = designer;
   std::replace(windowsName.begin(), windowsName.end(), '/', '\\');
-  EXPECT_EQ(FindCompilerProjectFile(windowsName), inCode.string());
+  EXPECT_EQ(FindCompilerProjectFile(windowsName, qb::ide::GetProductTitle()), inCode.string());
   WriteAll(folder / "Demo.qbpav", "[DEVICE]\r\n");
-  EXPECT_EQ(FindCompilerProjectFile(designer), (folder / "Demo.qbpav").string());
+  EXPECT_EQ(FindCompilerProjectFile(designer, qb::ide::GetProductTitle()), (folder / "Demo.qbpav").string());
 }
 
 TEST(DesignerProjectRoutines, ProjectPnraFileResolvesWithoutChangingTheCurrentFolder) {

@@ -16,9 +16,11 @@
 #include "designer/core/board.h"
 #include "designer/core/configure.h"
 #include "designer/core/project_pnra.h"
+#include "designer/ide/designer_host.h"
 #include "designer/widgets/screen_blocks.h"
 #include "designer/workspace/controllers.h"
 #include "ide/common/dialogs.h"
+#include "ide/common/ide_utils.h"
 #include "ide/projects/project_manager.h"
 #include "ide/projects/project_wizard.h"
 #include "ide/shell/file_dialogs.h"
@@ -60,7 +62,7 @@ class TDesignerMainWindowTest : public ::testing::Test {
     setup.FileDialogs = &FileDialogs;
     setup.TaskDialog = &Dialogs;
     FMain = std::make_unique<TfrmMain>(setup);
-    FMain->CreateDesignerOptions();
+    FHost = TDesignerHost::Install(*FMain);
     FMain->resize(1200, 800);
     FMain->show();
     QApplication::processEvents();
@@ -96,7 +98,7 @@ class TDesignerMainWindowTest : public ::testing::Test {
       if (at != std::string::npos) text.replace(at, from.size(), to);
     }
     qb::designer::TBoard board;
-    board.LoadFromXML(std::string(QB_COMPILER_DIR) + "/Board Defs/Generic_Resistive_320x240.XML");
+    board.LoadFromXML(std::string(QB_COMPILER_DIR) + "/Board Defs/Generic_Resistive_320x240.XML", qb::ide::GetProductTitle());
     std::vector<std::string> blocks;
     EXPECT_TRUE(board.DisplayConfig && board.TouchConfig);
     if (board.DisplayConfig) board.DisplayConfig->WriteText(&blocks);
@@ -122,7 +124,11 @@ class TDesignerMainWindowTest : public ::testing::Test {
   std::filesystem::path FConfig, FRoot;
   TScriptedDialogs Dialogs;
   TScriptedFileDialogs FileDialogs;
+  // The designer installed in the window (a child of it).
+  TDesignerHost& Host() { return *FHost; }
+
   std::unique_ptr<TfrmMain> FMain;
+  TDesignerHost* FHost = nullptr;
 };
 
 }  // namespace qb::ide

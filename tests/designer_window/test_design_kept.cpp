@@ -209,7 +209,7 @@ TEST_F(DesignKeptTest, ADamagedDesignerFileOpensToAnErrorAndIsNeverWrittenOver) 
 // the project and its design, Yes writes the design, No gives it up.
 TEST_F(DesignKeptTest, NewProjectAsksForTheUnsavedDesign) {
   TfrmMain& main = Start();
-  ASSERT_EQ(main.OpenDesignerProjectFile(DesignerProject()), 0);
+  ASSERT_EQ(Host().OpenDesignerProjectFile(DesignerProject()), 0);
   TProjectPNRA* demo = Designer();
   ASSERT_NE(demo, nullptr);
   const fs::path designerFile = FRoot / "Demo" / "Demo.pnra";
@@ -282,7 +282,7 @@ TEST_F(DesignKeptTest, ClosingAProjectAsksAfterAnyChangeOfItsDesign) {
   for (const auto& [name, edit] : edits) {
     SCOPED_TRACE(name);
     TfrmMain& main = Restart();
-    ASSERT_EQ(main.OpenDesignerProjectFile(DesignerProject()), 0);
+    ASSERT_EQ(Host().OpenDesignerProjectFile(DesignerProject()), 0);
     Drop("EveButton", 40, 40);
     Drop("EveButton", 200, 120);
     qb::designer::ControlCenter().SendObject("copy diagam control(s)", nullptr);
@@ -306,9 +306,9 @@ TEST_F(DesignKeptTest, ClosingAProjectAsksAfterAnyChangeOfItsDesign) {
 // do not show through it) until the code view comes back.
 TEST_F(DesignKeptTest, OpeningAProjectInTheDesignerViewKeepsThePanelInFront) {
   TfrmMain& main = Start();
-  ASSERT_EQ(main.OpenDesignerProjectFile(DesignerProject()), 0);
+  ASSERT_EQ(Host().OpenDesignerProjectFile(DesignerProject()), 0);
   QTest::keyClick(&main, Qt::Key_F12);
-  ASSERT_TRUE(main.FDesignerView);
+  ASSERT_TRUE(main.FCodeViewHidden);
   fs::create_directories(FRoot / "Other");
   fs::copy_file(FRoot / "Demo" / "Demo.pnra", FRoot / "Other" / "Other.pnra");
   test::WriteAll(FRoot / "Other" / "Other.qbpav",
@@ -318,11 +318,11 @@ TEST_F(DesignKeptTest, OpeningAProjectInTheDesignerViewKeepsThePanelInFront) {
   ASSERT_EQ(main.OpenProjectDialog(), 0);
   ASSERT_NE(Designer(), nullptr);
   EXPECT_NE(Designer()->FileName.find("Other.qbpav"), std::string::npos);
-  ASSERT_TRUE(main.FDesignerView);
-  EXPECT_TRUE(main.PNRAPanel->isVisible());
+  ASSERT_TRUE(main.FCodeViewHidden);
+  EXPECT_TRUE(Host().PNRAPanel->isVisible());
   EXPECT_FALSE(main.EditorContainer->isVisible()) << "the pages show through the designer panel";
   QTest::keyClick(&main, Qt::Key_F12);
-  EXPECT_FALSE(main.FDesignerView);
+  EXPECT_FALSE(main.FCodeViewHidden);
   EXPECT_TRUE(main.EditorContainer->isVisible());
 }
 
@@ -364,7 +364,7 @@ TEST_F(DesignKeptTest, OpeningADesignerFileOpensItsProject) {
 // Save All is offered for a design changed and not saved, and writes it.
 TEST_F(DesignKeptTest, SaveAllWritesTheOpenDesign) {
   TfrmMain& main = Start();
-  ASSERT_EQ(main.OpenDesignerProjectFile(DesignerProject()), 0);
+  ASSERT_EQ(Host().OpenDesignerProjectFile(DesignerProject()), 0);
   main.UpdatePageActions();
   EXPECT_FALSE(main.Action("actSaveAll")->isEnabled());
   Drop("EveButton", 40, 40);
@@ -403,10 +403,10 @@ TEST_F(DesignKeptTest, APictureLoadedOnAnFT8xxScreenIsSavedAndGenerated) {
 
   // Read again from its file, the design generates the picture with its
   // own name and size.
-  main.LoadScreenDesign(Designer());
+  Host().LoadScreenDesign(Designer());
   ASSERT_EQ(Screen().ControlCount(), 1u);
   Dialogs.Answer(idOK);
-  main.GenerateScreenCode(false, true);
+  Host().GenerateScreenCode(false, true);
   const std::string driver = test::ReadAll(folder / "Eve_driver.qbas");
   EXPECT_NE(driver.find("Image1.Picture_Name  = @pic_bmp"), std::string::npos) << driver;
   EXPECT_NE(driver.find("Image1.Width         = 40"), std::string::npos);
@@ -418,7 +418,7 @@ TEST_F(DesignKeptTest, APictureLoadedOnAnFT8xxScreenIsSavedAndGenerated) {
 // is changed and the inspector shows the picture's path at once.
 TEST_F(DesignKeptTest, APictureFromTheCollectionReachesTheInspectorAtOnce) {
   TfrmMain& main = Start();
-  ASSERT_EQ(main.OpenDesignerProjectFile(GenericBoardProject()), 0);
+  ASSERT_EQ(Host().OpenDesignerProjectFile(GenericBoardProject()), 0);
   QTest::keyClick(&main, Qt::Key_F12);
   const std::string picture = (FRoot / "Demo" / "logo.bmp").string();
   test::WriteAll(picture, Bmp16(8, 6));

@@ -25,9 +25,9 @@ class DesignerKeysTest : public TDesignerMainWindowTest {
 
 TEST_F(DesignerKeysTest, MainWindowShortcutsWorkWhileTheScreenHasTheFocus) {
   TfrmMain& main = StartMainWindow();
-  ASSERT_EQ(main.OpenDesignerProjectFile(DesignerProject()), 0);
+  ASSERT_EQ(Host().OpenDesignerProjectFile(DesignerProject()), 0);
   QTest::keyClick(&main, Qt::Key_F12);
-  ASSERT_TRUE(main.FDesignerView);
+  ASSERT_TRUE(main.FCodeViewHidden);
   auto* display = qb::workspace::DesignerControllers().Get<qb::workspace::TDisplayController>(qb::workspace::dcDisplay);
   ASSERT_NE(display, nullptr);
   qb::workspace::TOvScreen* screen = display->DisplayForm().ActivePage();

@@ -15,6 +15,7 @@
 #include "designer/forms/options_controller.h"
 #include "designer/forms/options_forms.h"
 #include "ide/common/dialogs.h"
+#include "ide/common/ide_utils.h"
 #include "tests/support/scratch.h"
 
 namespace qb::designer {
@@ -53,7 +54,7 @@ class DetectedBoard : public ::testing::Test {
   void OpenProjectWithBoard(const std::string& name) {
     project = std::make_unique<TProjectPNRA>();
     project->SetFileName((root / "Demo.qbpav").string());
-    project->Board()->LoadFromXML(BoardDefsFolder().BoardFileName("Generic_Resistive_320x240"));
+    project->Board()->LoadFromXML(BoardDefsFolder().BoardFileName("Generic_Resistive_320x240"), qb::ide::GetProductTitle());
     project->Board()->Name = name;
     // A board read from a designer file is the project's, not a shipped one.
     project->Board()->System = false;

@@ -89,7 +89,7 @@ class MainWindowDesignerTest : public TDesignerMainWindowTest {
 
 TEST_F(MainWindowDesignerTest, GenerateOnAPlainProjectOnlyRefreshesTheBuildActions) {
   TfrmMain& main = Start();
-  ASSERT_EQ(main.OpenDesignerProjectFile(PlainProject()), 0);
+  ASSERT_EQ(Host().OpenDesignerProjectFile(PlainProject()), 0);
   Spy->Seen.clear();
   main.Action("actGenerateCode")->trigger();
   EXPECT_EQ(Spy->CountOf("on generate code"), 0u);
@@ -99,7 +99,7 @@ TEST_F(MainWindowDesignerTest, GenerateOnAPlainProjectOnlyRefreshesTheBuildActio
 
 TEST_F(MainWindowDesignerTest, F12ShowsTheDesignerAndTheEditMenuRunsItsCommands) {
   TfrmMain& main = Start();
-  ASSERT_EQ(main.OpenDesignerProjectFile(DesignerProject()), 0);
+  ASSERT_EQ(Host().OpenDesignerProjectFile(DesignerProject()), 0);
   // The design was loaded when the project became active.
   EXPECT_GE(Spy->CountOf("load PNRA from file"), 1u);
   auto* window = qb::workspace::TfrmPNRAMain::Instance();
@@ -110,8 +110,8 @@ TEST_F(MainWindowDesignerTest, F12ShowsTheDesignerAndTheEditMenuRunsItsCommands)
   ASSERT_TRUE(main.Action("actShowDesign")->isEnabled());
 
   QTest::keyClick(&main, Qt::Key_F12);
-  EXPECT_TRUE(main.FDesignerView);
-  EXPECT_EQ(main.FCentralStack->currentWidget(), main.PNRAPanel);
+  EXPECT_TRUE(main.FCodeViewHidden);
+  EXPECT_EQ(Host().FCentralStack->currentWidget(), Host().PNRAPanel);
   EXPECT_FALSE(main.Action("actFileSave")->isVisible());
   EXPECT_EQ(EditItem("Cut"), window->Action("actDgrCut"));
   // A widget selected on the screen, the focus in the display.
@@ -130,8 +130,8 @@ TEST_F(MainWindowDesignerTest, F12ShowsTheDesignerAndTheEditMenuRunsItsCommands)
 
   // Back to the code view: the Edit menu is the editor's again.
   QTest::keyClick(&main, Qt::Key_F12);
-  EXPECT_FALSE(main.FDesignerView);
-  EXPECT_EQ(main.FCentralStack->currentIndex(), 0);
+  EXPECT_FALSE(main.FCodeViewHidden);
+  EXPECT_EQ(Host().FCentralStack->currentIndex(), 0);
   QMenu* edit = EditItem("Undo") ? nullptr : nullptr;
   for (QAction* a : main.menuBar()->actions())
     if (a->text() == "&Edit") edit = a->menu();
@@ -143,10 +143,10 @@ TEST_F(MainWindowDesignerTest, F12ShowsTheDesignerAndTheEditMenuRunsItsCommands)
 
 TEST_F(MainWindowDesignerTest, GenerationSendsItsCommandsAndWritesItsMessages) {
   TfrmMain& main = Start();
-  ASSERT_EQ(main.OpenDesignerProjectFile(DesignerProject()), 0);
+  ASSERT_EQ(Host().OpenDesignerProjectFile(DesignerProject()), 0);
   Spy->Seen.clear();
   Dialogs.Clear();
-  main.GenerateScreenCode(true, true);
+  Host().GenerateScreenCode(true, true);
   // The FT813 board with binary resources: the types file and the binary
   // resource file, each "generate" command with the language as payload.
   const std::vector<std::string> expected = {
@@ -163,12 +163,12 @@ TEST_F(MainWindowDesignerTest, GenerationSendsItsCommandsAndWritesItsMessages) {
   for (const auto& d : Dialogs.Shown()) EXPECT_NE(d.Instruction, "Code generated");
   EXPECT_EQ(LastMessageText(), "Initiate project build");
   EXPECT_FALSE(main.FGeneratingCode);
-  EXPECT_FALSE(main.FGeneratorBusy);
+  EXPECT_FALSE(Host().FGeneratorBusy);
 
   // The fixture's design file holds no display connections: the generation
   // lists what failed and does not claim success.
   Dialogs.Clear();
-  main.GenerateScreenCode(false, true);
+  Host().GenerateScreenCode(false, true);
   for (const auto& d : Dialogs.Shown()) EXPECT_NE(d.Instruction, "Code generated");
   const std::vector<std::string> messages = MessageTexts();
   ASSERT_GE(messages.size(), 3u);
@@ -180,7 +180,7 @@ TEST_F(MainWindowDesignerTest, GenerationSendsItsCommandsAndWritesItsMessages) {
 TEST_F(MainWindowDesignerTest, SavingTheProjectWritesThePlacedWidgetIntoTheDesignerFile) {
   TfrmMain& main = Start();
   const QString file = DesignerProject();
-  ASSERT_EQ(main.OpenDesignerProjectFile(file), 0);
+  ASSERT_EQ(Host().OpenDesignerProjectFile(file), 0);
   auto* display = qb::workspace::DesignerControllers().Get<qb::workspace::TDisplayController>(qb::workspace::dcDisplay);
   qb::workspace::TOvScreen* screen = display->DisplayForm().ActivePage();
   auto made = qb::diagram::ClassRegistry().Create("TDgrButtonRound");
@@ -223,8 +223,8 @@ TEST_F(MainWindowDesignerTest, GenerateAndBuildForAllSavesAndBuildsEveryPlainPro
 }
 
 TEST_F(MainWindowDesignerTest, LoadImageFromResourceOpensTheCollectionOnItsPicturePage) {
-  TfrmMain& main = Start();
-  ASSERT_EQ(main.OpenDesignerProjectFile(DesignerProject()), 0);
+  Start();
+  ASSERT_EQ(Host().OpenDesignerProjectFile(DesignerProject()), 0);
   auto& registry = qb::workspace::DesignerControllers();
   auto* resources = registry.Get<qb::designer::TResourceCollectionController>(qb::workspace::dcResources);
   ASSERT_NE(resources, nullptr);
@@ -249,15 +249,15 @@ TEST_F(MainWindowDesignerTest, LoadImageFromResourceOpensTheCollectionOnItsPictu
 
 TEST_F(MainWindowDesignerTest, ANeverSavedDesignerProjectDoesNotLoadItsDesign) {
   TfrmMain& main = Start();
-  ASSERT_EQ(main.OpenDesignerProjectFile(DesignerProject()), 0);
+  ASSERT_EQ(Host().OpenDesignerProjectFile(DesignerProject()), 0);
   auto* project = dynamic_cast<qb::designer::TProjectPNRA*>(main.GetActiveProject());
   ASSERT_NE(project, nullptr);
   Spy->Seen.clear();
   project->NewProject = true;
-  main.LoadScreenDesign(project);
+  Host().LoadScreenDesign(project);
   EXPECT_EQ(Spy->CountOf("load PNRA from file"), 0u);
   project->NewProject = false;
-  main.LoadScreenDesign(project);
+  Host().LoadScreenDesign(project);
   EXPECT_EQ(Spy->CountOf("load PNRA from file"), 1u);
 }
 
@@ -271,7 +271,7 @@ TEST_F(MainWindowDesignerTest, ADesignerProjectInAFolderBeyondAsciiLoadsItsDesig
                              folder / "Demo.pnra");
   test::WriteAll(folder / "Demo.qbpav",
                  "[DEVICE]\r\nName=ATmega2560\r\nClock=16000000\r\n[FILES]\r\nCount=0\r\n[PNRA]\r\nFile=Demo.pnra\r\n");
-  ASSERT_EQ(main.OpenDesignerProjectFile(QString::fromUtf8((folder / "Demo.qbpav").c_str())), 0);
+  ASSERT_EQ(Host().OpenDesignerProjectFile(QString::fromUtf8((folder / "Demo.qbpav").c_str())), 0);
   EXPECT_NE(dynamic_cast<qb::designer::TProjectPNRA*>(main.GetActiveProject()), nullptr);
   EXPECT_GE(Spy->CountOf("load PNRA from file"), 1u);
   EXPECT_TRUE(main.Action("actShowDesign")->isEnabled());
@@ -279,7 +279,7 @@ TEST_F(MainWindowDesignerTest, ADesignerProjectInAFolderBeyondAsciiLoadsItsDesig
 
 TEST_F(MainWindowDesignerTest, GenerateWritesTheModulesOfTheGenericBoardDesign) {
   TfrmMain& main = Start();
-  ASSERT_EQ(main.OpenDesignerProjectFile(GenericBoardProject()), 0);
+  ASSERT_EQ(Host().OpenDesignerProjectFile(GenericBoardProject()), 0);
   auto* project = dynamic_cast<qb::designer::TProjectPNRA*>(main.GetActiveProject());
   ASSERT_NE(project, nullptr);
   Dialogs.Clear();
@@ -316,7 +316,7 @@ TEST_F(MainWindowDesignerTest, GenerateWritesTheModulesOfTheGenericBoardDesign) 
 
 TEST_F(MainWindowDesignerTest, ViewCompareListShowsTheCompareListPane) {
   TfrmMain& main = Start();
-  ASSERT_EQ(main.OpenDesignerProjectFile(DesignerProject()), 0);
+  ASSERT_EQ(Host().OpenDesignerProjectFile(DesignerProject()), 0);
   QTest::keyClick(&main, Qt::Key_F12);
   auto* compare =
       qb::workspace::DesignerControllers().Get<qb::designer::TCompareListController>(qb::workspace::dcCompare);

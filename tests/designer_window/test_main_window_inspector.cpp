@@ -5,6 +5,7 @@
 #include <QDockWidget>
 
 #include "designer/diagram/capabilities.h"
+#include "designer/ide/designer_host.h"
 #include "designer/workspace/controllers.h"
 #include "ide/projects/project_manager.h"
 #include "ide/shell/file_dialogs.h"
@@ -37,13 +38,13 @@ TEST(MainWindowInspector, ClickingAWidgetShowsItsRowsAndAnEditChangesIt) {
   setup.FileDialogs = &fileDialogs;
   setup.TaskDialog = &dialogs;
   auto main = std::make_unique<TfrmMain>(setup);
-  main->CreateDesignerOptions();
+  TDesignerHost* host = TDesignerHost::Install(*main);
   main->resize(1200, 800);
   main->show();
   QApplication::processEvents();
-  ASSERT_EQ(main->OpenDesignerProjectFile(QString::fromStdString((root / "Demo" / "Demo.qbpav").string())), 0);
+  ASSERT_EQ(host->OpenDesignerProjectFile(QString::fromStdString((root / "Demo" / "Demo.qbpav").string())), 0);
   QTest::keyClick(main.get(), Qt::Key_F12);
-  ASSERT_TRUE(main->FDesignerView);
+  ASSERT_TRUE(main->FCodeViewHidden);
 
   auto& registry = qb::workspace::DesignerControllers();
   auto* inspector = registry.Get<qb::workspace::TInspectorController>(qb::workspace::dcInspector);
@@ -111,11 +112,11 @@ TEST(MainWindowInspector, AReloadedSelectionShowsItsRowsAtOnce) {
   auto& registry = qb::workspace::DesignerControllers();
   auto open = [&] {
     auto main = std::make_unique<TfrmMain>(setup);
-    main->CreateDesignerOptions();
+    TDesignerHost* host = TDesignerHost::Install(*main);
     main->resize(1200, 800);
     main->show();
     QApplication::processEvents();
-    EXPECT_EQ(main->OpenDesignerProjectFile(QString::fromStdString((root / "Demo" / "Demo.qbpav").string())), 0);
+    EXPECT_EQ(host->OpenDesignerProjectFile(QString::fromStdString((root / "Demo" / "Demo.qbpav").string())), 0);
     QTest::keyClick(main.get(), Qt::Key_F12);
     return main;
   };
@@ -146,7 +147,7 @@ TEST(MainWindowInspector, AReloadedSelectionShowsItsRowsAtOnce) {
   QTest::mouseClick(screen->View().viewport(), Qt::LeftButton, Qt::NoModifier,
                     screen->View().DiagramToClient(QPointF(54, 30)).toPoint());
   ASSERT_EQ(screen->OvDiagram().SelectedCount(), 1);
-  main->SaveDesignerProject();
+  TDesignerHost::Of(*main)->SaveDesignerProject();
   close(main);
 
   main = open();

@@ -47,7 +47,7 @@ std::string Missing(const std::string& alias) {
 
 TEST_F(MainWindowLibrariesTest, GenerationNamesTheLibrariesTheInstallationLacksAndTheBuildAgain) {
   TfrmMain& main = Start();
-  ASSERT_EQ(main.OpenDesignerProjectFile(GenericBoardProject()), 0);
+  ASSERT_EQ(Host().OpenDesignerProjectFile(GenericBoardProject()), 0);
   TIdeProject* project = main.GetActiveProject();
   ASSERT_NE(project, nullptr);
   // Project > Generate PNRA Code.

@@ -146,8 +146,8 @@ TEST_F(NewDesignerProjectTest, TheWizardsDesignerProjectOpensInTheDesignerWithOn
     EXPECT_TRUE(fs::exists(base + ".pnra"));
 
     // The designer shows one screen.
-    EXPECT_TRUE(main.FDesignerView);
-    EXPECT_EQ(main.FCentralStack->currentWidget(), main.PNRAPanel);
+    EXPECT_TRUE(main.FCodeViewHidden);
+    EXPECT_EQ(Host().FCentralStack->currentWidget(), Host().PNRAPanel);
     auto* display =
         qb::workspace::DesignerControllers().Get<qb::workspace::TDisplayController>(qb::workspace::dcDisplay);
     ASSERT_NE(display, nullptr);
@@ -214,7 +214,9 @@ TEST_F(NewDesignerProjectTest, TheStartPageShowsNoCodeAndAReopenedProjectBringsB
   ASSERT_TRUE(main.FProjectManager->SaveProject(*main.GetActiveProject()));
   TearDown();
   TfrmMain& again = Start();
-  ASSERT_EQ(again.OpenDesignerProjectFile(QString::fromStdString((FRoot / "Pages" / "Pages.qbpav").string())), 0);
+  ASSERT_EQ(TDesignerHost::Of(again)->OpenDesignerProjectFile(
+                QString::fromStdString((FRoot / "Pages" / "Pages.qbpav").string())),
+            0);
   EXPECT_NE(again.FindEditorByFileName(mainModule), nullptr);
   EXPECT_FALSE(again.GetActiveProject()->Modified);
 }
@@ -274,7 +276,7 @@ TEST_F(NewDesignerProjectTest, TheStandardTypeKeepsDeviceAndClock) {
   EXPECT_TRUE(DeviceShown);
   ASSERT_NE(main.GetActiveProject(), nullptr);
   EXPECT_EQ(dynamic_cast<qb::designer::TProjectPNRA*>(main.GetActiveProject()), nullptr);
-  EXPECT_FALSE(main.FDesignerView);
+  EXPECT_FALSE(main.FCodeViewHidden);
   EXPECT_TRUE(fs::exists(FRoot / "Plain" / "Plain.qbas"));
 }
 

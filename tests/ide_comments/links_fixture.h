@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "ide/editor/tools/comments/comment_file.h"
+#include "ide/editor/page/comment_file.h"
 #include "ide/projects/project.h"
 #include "tests/ide_editor_page/page_fixture.h"
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ide/editor/tools/comments/comment_file.h"
+#include "ide/editor/page/comment_file.h"
 #include "tests/support/scratch.h"
 
 namespace qb::ide::comments {

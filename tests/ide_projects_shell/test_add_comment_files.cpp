@@ -6,7 +6,7 @@
 #include <QComboBox>
 
 #include "ide/editor/tools/comments/active_links.h"
-#include "ide/editor/tools/comments/comment_file.h"
+#include "ide/editor/page/comment_file.h"
 #include "ide/editor/tools/comments/property_grid.h"
 #include "shell_fixture.h"
 

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -29,6 +30,7 @@
 #include "ide/common/launcher.h"
 #include "ide/shell/convertor.h"
 #include "ide/shell/editor_container.h"
+#include "ide/projects/project_manager.h"
 #include "ide/shell/main_window.h"
 #include "ide/shell/shell_core.h"
 #include "ide/shell/splash.h"
@@ -590,6 +592,41 @@ TEST_F(MainWindowTest, DockedToolWindowTabsShowWholeCaptions) {
       EXPECT_GE(bar->tabRect(i).width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i))) << bar->tabText(i).toStdString();
   }
   EXPECT_GE(bars, 1);
+}
+
+// An extension registered while the program loads joins the window when
+// the program installs the extensions: it is told to install itself, gets
+// the files of its own kind that the window is asked to open, and the
+// commands the window forwards.
+class TRecordingExtension : public QObject, public IShellExtension {
+ public:
+  explicit TRecordingExtension(TfrmMain& main) : QObject(&main) {}
+  void Install() override { Log().push_back("install"); }
+  void Command(const QString& command) override { Log().push_back("command " + command.toStdString()); }
+  int OpenFile(const QString& fileName) override {
+    Log().push_back("open " + QFileInfo(fileName).fileName().toStdString());
+    return 0;
+  }
+  static std::vector<std::string>& Log() {
+    static std::vector<std::string> log;
+    return log;
+  }
+  static IShellExtension* Make(TfrmMain& main) { return new TRecordingExtension(main); }
+};
+
+TEST_F(MainWindowTest, RegisteredExtensionJoinsAndGetsItsFilesAndCommands) {
+  TRecordingExtension::Log().clear();
+  ASSERT_TRUE(RegisterShellExtension(&TRecordingExtension::Make));
+  TfrmMain& main = Start();
+  // Nothing joins before the program asks.
+  EXPECT_TRUE(main.FExtensions.empty());
+  main.InstallExtensions();
+  ASSERT_EQ(main.FExtensions.size(), 1u);
+  EXPECT_EQ(main.OpenFile(QString::fromStdString((FIde / "Screens.pnra").string())), 0);
+  ASSERT_TRUE(main.FProjectManager->OnDesignerAction);
+  main.FProjectManager->OnDesignerAction();
+  EXPECT_EQ(TRecordingExtension::Log(),
+            (std::vector<std::string>{"install", "open Screens.pnra", "command designer action"}));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "designer/generators/font_engine.h"
+#include "ide/common/ide_utils.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch.h"
 #include "tests/support/screen_build.h"
@@ -26,7 +27,7 @@ bool HasLine(const TStringList& lines, const std::string& line) {
 qb::test::TScreenBuild GenerateOnShippedBoard(const TBoardSpec& spec, TStringList& driver) {
   const auto dir = qb::test::ScratchFolder("shipped-" + spec.Name);
   TGenerationRig rig(dir, spec, &TGlyphForgeEngine::Instance());
-  rig.F.Board().LoadFromXML(std::string(QB_SOURCE_DIR) + "/data/board-defs/" + spec.Name + ".XML");
+  rig.F.Board().LoadFromXML(std::string(QB_SOURCE_DIR) + "/data/board-defs/" + spec.Name + ".XML", qb::ide::GetProductTitle());
   EXPECT_EQ(rig.F.Board().Name, spec.Name);
   EXPECT_TRUE(BuildFixtureDesign("dynamic", rig, dir));
   EXPECT_TRUE(rig.Generate()) << [&] {

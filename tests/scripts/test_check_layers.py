@@ -81,11 +81,22 @@ class CheckLayersTest(unittest.TestCase):
         self.assertFails('compiler/model/symbol.cpp: includes "compiler/driver/builder.h" from a higher layer',
                          'programmer/link/link.h: includes "compiler/model/symbol.h" from another program')
 
-    def test_two_way_pair_on_one_floor_only_with_strict_pairs(self):
-        self.plant("ide/editor/view/syn_edit_view.cpp", '\n#include "ide/editor/parse/asm_routines.h"\n')
-        self.plant("ide/editor/parse/asm_routines.cpp", '\n#include "ide/editor/view/syn_edit_view.h"\n')
+    def test_designer_stands_on_named_ide_folders_only(self):
+        # The designer may use the IDE's services and projects, not its main
+        # window; the main window never includes the designer.
+        self.plant("designer/core/board.cpp", '\n#include "ide/projects/project.h"\n')
         self.assertEqual(run("--root", str(self.copy))[0], 0)
-        self.assertFails("ide/editor/parse and ide/editor/view include each other", args=["--strict-pairs"])
+        self.plant("designer/workspace/layers.cpp", '\n#include "ide/shell/main_window.h"\n')
+        self.plant("ide/shell/main.cpp", '\n#include "designer/ide/designer_host.h"\n')
+        self.assertFails('designer/workspace/layers.cpp: includes "ide/shell/main_window.h" from another program',
+                         'ide/shell/main.cpp: includes "designer/ide/designer_host.h" from another program')
+
+    def test_two_way_pair_on_one_floor(self):
+        # One way between two folders of a floor is allowed; both ways is not.
+        self.plant("ide/editor/view/syn_edit_view.cpp", '\n#include "ide/editor/parse/asm_routines.h"\n')
+        self.assertEqual(run("--root", str(self.copy))[0], 0)
+        self.plant("ide/editor/parse/asm_routines.cpp", '\n#include "ide/editor/view/syn_edit_view.h"\n')
+        self.assertFails("ide/editor/parse and ide/editor/view include each other")
 
     def test_qt_in_a_core_target_directly_or_through_a_header(self):
         self.plant("ide/shell/shell_core.cpp", "\n#include <QWidget>\n")

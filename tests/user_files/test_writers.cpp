@@ -39,7 +39,7 @@
 #include "ide/editor/control/syn_edit_string_list.h"
 #include "ide/editor/page/editor_page.h"
 #include "ide/editor/page/page_text.h"
-#include "ide/editor/tools/comments/comment_file.h"
+#include "ide/editor/page/comment_file.h"
 #include "ide/editor/tools/search/bookmarks_window.h"
 #include "ide/editor/tools/search/state_files.h"
 #include "ide/projects/library_manager_core.h"

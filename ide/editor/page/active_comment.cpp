@@ -7,7 +7,7 @@
 #include "ide/editor/page/editor_page.h"
 #include "ide/editor/page/page_host.h"
 #include "ide/editor/page/page_links.h"
-#include "ide/editor/tools/comments/comment_file.h"
+#include "ide/editor/page/comment_file.h"
 #include "ide/projects/project.h"
 #include "ide/common/dialogs.h"
 #include "platform/paths.h"

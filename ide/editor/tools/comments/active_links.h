@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ide/editor/page/editor_page.h"
-#include "ide/editor/tools/comments/comment_file.h"
+#include "ide/editor/page/comment_file.h"
 
 class QComboBox;
 class QGroupBox;

@@ -1,4 +1,4 @@
-#include "ide/editor/tools/comments/comment_file.h"
+#include "ide/editor/page/comment_file.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,0 +1,83 @@
+// The screen designer as an extension of the IDE's main window: the
+// designer panel in place of the editor pages (F12 switches), the
+// designer's View, Project and Build commands, its page of the Options and
+// Edit Project windows, designer projects opened as such, the design of
+// the active project loaded and saved, and its code generated for one
+// project or the whole group.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <string>
+
+#include "ide/shell/shell_extension.h"
+
+class QStackedWidget;
+class QWidget;
+
+namespace qb::ide {
+
+class TfrmMain;
+class TIdeProject;
+
+class TDesignerHost : public QObject, public IShellExtension {
+ public:
+  explicit TDesignerHost(TfrmMain& main);
+
+  // The maker the program registers; the host is a child of the window.
+  static IShellExtension* Make(TfrmMain& main);
+  // Makes and installs the designer in a window (as the program does).
+  static TDesignerHost* Install(TfrmMain& main);
+  // The designer installed in a window; null when there is none.
+  static TDesignerHost* Of(const TfrmMain& main);
+
+  // The designer panel and commands, then the project options: the
+  // options controller and the Edit Project window's designer page. A
+  // controller definition file that is missing or malformed leaves the
+  // designer page empty and is named to the user when a designer project
+  // opens (not at every start of the IDE).
+  void Install() override;
+  void Command(const QString& command) override;
+  // A designer file (.pnra): an older design goes to the import, a current
+  // one opens with the project that names it.
+  int OpenFile(const QString& fileName) override;
+
+  // Opens a project file whose [PNRA] entry names a designer file as a
+  // designer project with its board; other projects open as usual.
+  int OpenDesignerProjectFile(const QString& fileName);
+  void ShowDesigner();
+  void SetCodeViewActionsVisible(bool visible);
+  void MergeDesignerMenus();
+  void RestoreCodeMenus();
+  void GenerateScreenCode(bool announceBuild, bool clearMessages);
+  void GenerateCodeForAllProjects(bool build);
+  void SaveDesignerProject();
+  // Save All's part for the active designer project: its design, when the
+  // designer file lags behind it, is saved with the project.
+  void SaveOpenDesign();
+  void RequestDesignFileWrite();
+  void RefreshLibraries();
+  void LoadScreenDesign(TIdeProject* project);
+  void CreateDesignerMainController();
+  void UpdateDesignerActions();
+  // The import of an older designer project (its project file; none: the
+  // import dialog asks).
+  void ImportOldDesignerProject(const std::string& projectFile);
+
+  TfrmMain& FMain;
+  std::string FDesignerOptionsError;
+  QWidget* FDesignerSettingsSheet = nullptr;
+  // The editor pages (index 0) and the designer panel share the central
+  // place.
+  QStackedWidget* FCentralStack = nullptr;
+  QWidget* PNRAPanel = nullptr;
+  bool FGeneratorBusy = false;
+
+ private:
+  // The panel, the commands and the reaction to the active project.
+  void InstallDesigner();
+  void InstallDesignerSettingsPage();
+  void CreateDesignerOptions();
+};
+
+}  // namespace qb::ide
