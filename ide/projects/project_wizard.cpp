@@ -375,7 +375,7 @@ void TfrmProjectWizard::DrawSteps() {
 void TfrmProjectWizard::NextClick() {
   // Disabled while the step runs; a clicked Next keeps the focus, which the
   // disabling handed on to Cancel (Enter on the next page would cancel).
-  const bool focused = Next_Bnt->hasFocus();
+  const bool focused = focusWidget() == Next_Bnt;
   auto enable = [&] {
     Next_Bnt->setEnabled(true);
     if (focused) Next_Bnt->setFocus();
