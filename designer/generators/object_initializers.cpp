@@ -752,7 +752,8 @@ void AddProgressBarRamInitializer(TGenerationContext& context, TStringList& line
   o.Add("Visible", "", ".Visible", FlagValue(o.Visible()));
   o.Add("Transparent", "", ".Transparent", FlagValue(o.Filled()));
   o.AddCaptionRows("", true);
-  if (const std::string a = SideAlignment(o.TextAlign()); !a.empty()) o.Add("TextAlign", "", ".TextAlign", a);
+  // The progress bar's record has no alignment field and its routines
+  // place the text themselves: its TextAlign is not written.
   o.AddData("Fontname", "", ".FontName", o.FontIdentifier());
   o.Add("Font_Color", "", ".Font_Color", ColorValue(o.FontColor()));
   o.AddGradientRows("", "", "", "", "", "");
@@ -768,7 +769,7 @@ void AddProgressBarRamInitializer(TGenerationContext& context, TStringList& line
   o.Add("Smooth", "", ".Smooth", FlagValue(progress != nullptr && progress->GetSmooth()));
   AddCornerRows(o);
   o.WriteRam(TRecordKind::ProgressBar, {"Owner", "Order", "Left_", "Top", "Width", "Height", "Pen_Width", "Pen_Color",
-                                        "Visible", "Transparent", "Caption", "CaptionVar", "TextAlign", "Fontname",
+                                        "Visible", "Transparent", "Caption", "CaptionVar", "Fontname",
                                         "Font_Color", "Gradient", "Gradient_Orientation", "Gradient_Start_Color",
                                         "Gradient_End_Color", "Color", "Background_Color", "Min", "Max", "Position",
                                         "Prev_Position", "Show_Position", "Show_Percentage", "Smooth", "Rounded",

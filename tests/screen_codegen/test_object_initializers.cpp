@@ -480,7 +480,6 @@ TEST(ScreenObjectInitializers, CheckBoxesRadioButtonsAndProgressBars) {
                                 R("Bar1", ".Transparent", "1"),
                                 R("Bar1", ".Caption", "@Bar1_Caption"),
                                 R("Bar1", "_Caption", "\"40%\""),
-                                R("Bar1", ".TextAlign", "_taRight"),
                                 R("Bar1", ".FontName", font),
                                 R("Bar1", ".Font_Color", "0x0000"),
                                 R("Bar1", ".Gradient", "0"),
@@ -498,7 +497,7 @@ TEST(ScreenObjectInitializers, CheckBoxesRadioButtonsAndProgressBars) {
                                 R("Bar1", ".Smooth", "1"),
                                 R("Bar1", ".Rounded", "0"),
                                 R("Bar1", ".Corner_Radius", "5")}))
-      << "no Active, press colour or event rows";
+      << "no Active, press colour or event rows, and no TextAlign: the record has none";
 }
 
 // Every kind in every language: the constant value list holds one value per

@@ -222,6 +222,47 @@ std::map<std::string, std::string> DesignRun(const std::string& folder, const st
   return globals;
 }
 
+// Progress bars aligned to either side: the progress bar's record has no
+// alignment field, so none is assigned; the program builds, runs and draws
+// both bars.
+TEST(ScreenGeneratedProjects, SideAlignedProgressBarsBuildAndRun) {
+  const auto dir = qb::test::ScratchFolder("sidebars");
+  TGenerationRig rig(dir, {}, &TGlyphForgeEngine::Instance());
+  ASSERT_TRUE(BuildFixtureDesign("dynamic", rig, dir));
+  TatDiagram& home = *rig.F.Screens.front();
+  for (const auto align : {_taRight, _taLeft}) {
+    auto& bar = rig.F.Add<TProgressBarStandIn>(home, align == _taRight ? "RightBar" : "LeftBar");
+    bar.SetCaption("Load");
+    bar.SetFontName("DejaVu Sans");
+    bar.SetFontSize(10);
+    bar.SetTextAlign(align);
+    bar.Top = align == _taRight ? 60 : 100;
+  }
+  ASSERT_TRUE(rig.Generate()) << (rig.Model().Failures().empty() ? "" : rig.Model().Failures()[0]);
+  std::vector<std::string> sources;
+  for (const auto& [command, file] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"generate main file", "Demo_main.qbas"},
+           {"generate objects file", "Demo_objects.qbas"},
+           {"generate resource file", "Demo_resources.qbas"},
+           {"generate driver file", "Demo_driver.qbas"},
+           {"generate events file", "Demo_events_code.qbas"}}) {
+    ASSERT_FALSE(rig.Module(command).empty()) << command;
+    qb::test::WriteAll(dir / file, Lines(rig.Module(command)));
+    sources.push_back(file);
+  }
+  const auto build = qb::test::BuildScreenProject(dir, "Demo", "ATmega2560", sources, rig.Model().AddedLibraries());
+  ASSERT_TRUE(build.Compiled()) << build.Errors();
+  const auto globals = qb::test::RunScreenProgram(build.DebugFile, 20000000);
+  ASSERT_TRUE(globals.count("StubLog")) << "the program did not stop";
+  const std::string log = LoggedBytes(globals);
+  // Each bar writes its percentage (the caption buffer holds it by then).
+  size_t written = 0;
+  for (size_t at = log.find(std::string("50%") + '\0'); at != std::string::npos;
+       at = log.find(std::string("50%") + '\0', at + 1))
+    ++written;
+  EXPECT_GE(written, 2u) << "both bars are drawn";
+}
+
 bool Logged(const std::string& log, const std::string& text) { return log.find(text + '\0') != std::string::npos; }
 
 TEST(ScreenGeneratedProjects, DesignDrawsItsStartScreenThenTheTappedOne) {
