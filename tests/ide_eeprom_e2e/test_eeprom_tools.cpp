@@ -33,8 +33,9 @@ TEST(EepromTools, SrecCatReadsWhatTheEditorWrites) {
     TEepromImage image(p);
     image.Rebuild(size);
     for (int i = 0; i < size; i += 7) {
-      std::string address(4, '0');
-      std::snprintf(address.data(), 5, "%04X", i);
+      char text[9];
+      std::snprintf(text, sizeof text, "%04X", unsigned(i) & 0xFFFFu);
+      std::string address = text;
       image.PutHex(address, std::to_string(i % 100), 1, false);
     }
     const auto dir = qb::test::ScratchFolder("srec");
