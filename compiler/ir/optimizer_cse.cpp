@@ -83,20 +83,11 @@ void Toptimizer::InvalidateExpressions(const TSymbol* dest) {
     // A part of a variable (a bit, a byte or word selector, a field) changes
     // the whole variable and every other view of it; a variable written
     // whole changes each of its views.
-    if ((SameRoot(dest, e->Src1) && e->Operator != opAddressOf) || (binary && SameRoot(dest, e->Src2)))
-      return true;
-    if (aggregate) {
-      if (IsOrOwnedBy(e->Src1, dest) || (binary && IsOrOwnedBy(e->Src2, dest))) return true;
-    } else if (binary) {
-      if (e->Src1 == dest || e->Src2 == dest) return true;
-    } else if (e->Src1 == dest && e->Operator != opAddressOf) {
-      return true;
-    }
-    if (outerUnion != nullptr &&
-        (IsOwnerOf(outerUnion, e->Src1) || (binary && IsOwnerOf(outerUnion, e->Src2))))
-      return true;
-    if (!binary && stored && e->Operator == opDeref) return true;
-    return false;
+    if (binary) return SameRoot(dest, e->Src1) || SameRoot(dest, e->Src2);
+    if (e->Operator != opAddressOf) return SameRoot(dest, e->Src1) || (stored && e->Operator == opDeref);
+    // An address taken of a part of a written aggregate or union is taken
+    // again.
+    return (aggregate && IsOrOwnedBy(e->Src1, dest)) || (outerUnion != nullptr && IsOwnerOf(outerUnion, e->Src1));
   };
   std::erase_if(OneOperandExprs, [&](const TinstMIR* e) { return stale(e, false); });
   std::erase_if(TwoOperandExprs, [&](const TinstMIR* e) { return stale(e, true); });

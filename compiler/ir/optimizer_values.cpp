@@ -45,7 +45,7 @@ void Toptimizer::IndexPairs() {
 constexpr size_t kKnownPairs = 256;
 
 void Toptimizer::AddPair(TSymbol* target, TSymbol* value) {
-  if (KnownTargets.size() >= 2 * kKnownPairs && KnownValues.size() == KnownTargets.size()) {
+  if (KnownTargets.size() >= 2 * kKnownPairs) {
     KnownTargets.erase(KnownTargets.begin(), KnownTargets.begin() + static_cast<std::ptrdiff_t>(kKnownPairs));
     KnownValues.erase(KnownValues.begin(), KnownValues.begin() + static_cast<std::ptrdiff_t>(kKnownPairs));
     if (pairsIndexed_) IndexPairs();
