@@ -27,17 +27,18 @@ TBlockFrame FrameOf(const TCustomDiagramBlock& block) {
   return {block.DrawingRect(), RotationCentreOf(block), IsLine(block) ? 0 : block.Angle};
 }
 
-TDrawRect TurnedBoundsOf(const TCustomDiagramBlock& block) {
-  const TBlockFrame f = FrameOf(block);
+TDrawRect TBlockFrame::TurnedBounds() const {
   TDrawRect r{INFINITY, INFINITY, -INFINITY, -INFINITY};
-  for (const double x : {f.Rect.Left, f.Rect.Right})
-    for (const double y : {f.Rect.Top, f.Rect.Bottom}) {
-      const TDrawPoint p = f.ToWorld({x, y});
+  for (const double x : {Rect.Left, Rect.Right})
+    for (const double y : {Rect.Top, Rect.Bottom}) {
+      const TDrawPoint p = ToWorld({x, y});
       r.Left = std::min(r.Left, p.X), r.Top = std::min(r.Top, p.Y);
       r.Right = std::max(r.Right, p.X), r.Bottom = std::max(r.Bottom, p.Y);
     }
   return r;
 }
+
+TDrawRect TurnedBoundsOf(const TCustomDiagramBlock& block) { return FrameOf(block).TurnedBounds(); }
 
 bool IsLine(const TCustomDiagramBlock& block) { return dynamic_cast<const TDiagramLine*>(&block) != nullptr; }
 

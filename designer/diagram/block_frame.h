@@ -15,6 +15,8 @@ struct TBlockFrame {
   // back.
   TDrawPoint ToWorld(TDrawPoint p) const;
   TDrawPoint ToLocal(TDrawPoint p) const;
+  // The rectangle around the turned frame.
+  TDrawRect TurnedBounds() const;
 };
 // A line does not turn: its frame has angle 0.
 TBlockFrame FrameOf(const TCustomDiagramBlock& block);

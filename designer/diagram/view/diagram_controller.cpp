@@ -94,22 +94,6 @@ TDiagramController::TGeometry TDiagramController::Translated(const TGeometry& g,
   return n;
 }
 
-namespace {
-
-// The bounds of a geometry's turned frame.
-TDrawRect TurnedBounds(const TBlockFrame& f) {
-  TDrawRect u{INFINITY, INFINITY, -INFINITY, -INFINITY};
-  for (const double x : {f.Rect.Left, f.Rect.Right})
-    for (const double y : {f.Rect.Top, f.Rect.Bottom}) {
-      const TDrawPoint p = f.ToWorld({x, y});
-      u.Left = std::min(u.Left, p.X), u.Top = std::min(u.Top, p.Y);
-      u.Right = std::max(u.Right, p.X), u.Bottom = std::max(u.Bottom, p.Y);
-    }
-  return u;
-}
-
-}  // namespace
-
 TDrawRect TDiagramController::AllowedArea(const TDrawRect& original) const {
   // The paper, and wherever the block already reaches beyond it: a block may
   // come back, never go further out.
@@ -124,9 +108,9 @@ TDiagramController::TGeometry TDiagramController::Resized(const TGeometry& g, TD
   if (FDiagram.CanMoveOutOfBounds || IsLine(*g.Block) || g.Angle == 0) return n;
   // A turned block: the drag is shortened until its turned frame stays in
   // the allowed area.
-  const TDrawRect area = AllowedArea(TurnedBounds(FrameOfGeometry(g)));
+  const TDrawRect area = AllowedArea(FrameOfGeometry(g).TurnedBounds());
   const auto fits = [&area](const TGeometry& r) {
-    const TDrawRect b = TurnedBounds(FrameOfGeometry(r));
+    const TDrawRect b = FrameOfGeometry(r).TurnedBounds();
     constexpr double e = 1e-9;
     return b.Left >= area.Left - e && b.Top >= area.Top - e && b.Right <= area.Right + e &&
            b.Bottom <= area.Bottom + e;
@@ -258,7 +242,7 @@ void TDiagramController::ClampToPaper(const std::vector<TGeometry>& blocks, doub
   if (FDiagram.CanMoveOutOfBounds || blocks.empty()) return;
   TDrawRect u{INFINITY, INFINITY, -INFINITY, -INFINITY};
   for (const TGeometry& g : blocks) {
-    const TDrawRect b = TurnedBounds(FrameOfGeometry(g));
+    const TDrawRect b = FrameOfGeometry(g).TurnedBounds();
     u.Left = std::min(u.Left, b.Left), u.Top = std::min(u.Top, b.Top);
     u.Right = std::max(u.Right, b.Right), u.Bottom = std::max(u.Bottom, b.Bottom);
   }
