@@ -131,8 +131,9 @@ TTaskDialogWindow::TTaskDialogWindow(const TTaskDialogSpec& spec, QWidget* paren
                                      {tdbNo, "&No", "No", idNo},
                                      {tdbOK, "OK", "OK", idOK},
                                      {tdbCancel, "Cancel", "Cancel", idCancel}};
-  // The default button (the first unless the spec names one) is pressed by
-  // Enter and has the focus when the dialog opens.
+  // The default button (the first, unless the dialog's description names
+  // one in DefaultButton) is pressed by Enter and has the focus when the
+  // dialog opens.
   QPushButton* defaultButton = nullptr;
   auto place = [&](QPushButton* button, int result) {
     connect(button, &QPushButton::clicked, this, [this, result] { done(result); });

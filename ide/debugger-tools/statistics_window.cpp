@@ -163,7 +163,7 @@ std::string TChartViewPng::PrintToFile() {
   std::error_code ec;
   std::filesystem::create_directories(ImageFolder, ec);
   const std::string file = ImageFolder + windowTitle().toStdString() + ".bmp";
-  platform::SaveImageReplacing(grab().toImage(), QFile::decodeName(QByteArray::fromStdString(file)), "BMP");
+  platform::SaveImageReplacing(grab().toImage(), platform::FileNameToQString(file), "BMP");
   if (OpenFolder) OpenFolder(ImageFolder);
   return file;
 }
@@ -473,7 +473,7 @@ std::string TStatsGeneratorAVR::PrintScreen() {
   QPixmap shot = page->grab();
   shot = shot.copy(0, 0, std::max(1, width() - 95), std::max(1, height() - 45));
   const std::string file = ImageFolder + caption.toStdString() + ".bmp";
-  platform::SaveImageReplacing(shot.toImage(), QFile::decodeName(QByteArray::fromStdString(file)), "BMP");
+  platform::SaveImageReplacing(shot.toImage(), platform::FileNameToQString(file), "BMP");
   if (OpenFolder) OpenFolder(ImageFolder);
   return file;
 }

@@ -3,9 +3,9 @@
 // page it serves (the active page, when it shows a module of the active
 // project and "Check Spelling" is on) and the Options it follows.
 #include <QCheckBox>
-#include <QFile>
 
 #include "ide/common/dialogs.h"
+#include "ide/common/file_names.h"
 #include "ide/editor/page/editor_page.h"
 #include "ide/editor/view/plugins/spell_painter.h"
 #include "ide/projects/project.h"
@@ -92,9 +92,9 @@ void TfrmMain::UpdateSpellChecker(TfrmEditor* page) {
       checker->DetachEditor();
       if (QCheckBox* box = frmOptions ? frmOptions->findChild<QCheckBox*>("JvXPCheckbox4") : nullptr)
         box->setChecked(false);
-      const QString own = QFile::decodeName(QByteArray::fromStdString(FConfigFolder + "dictionaries/"));
+      const QString own = QPath(FConfigFolder + "dictionaries/");
       FDialogs->ShowInfo("Spelling is not checked",
-                         QFile::decodeName(QByteArray::fromStdString(error)) + "\r\n\"Check Spelling\" has been turned off.",
+                         TextForWindow(error) + "\r\n\"Check Spelling\" has been turned off.",
                          "Install the dictionary (the package \"hunspell-en-us\"), or put the files \"" +
                              QString::fromStdString(DictionaryName) + ".aff\" and \"" +
                              QString::fromStdString(DictionaryName) + ".dic\" into \"" + own +

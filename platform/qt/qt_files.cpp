@@ -1,7 +1,6 @@
 #include "platform/qt/qt_files.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImage>
 #include <cerrno>
 #include <cstring>
@@ -9,13 +8,12 @@
 #include <string_view>
 
 #include "platform/paths.h"
+#include "platform/qt/qt_file_names.h"
 
 namespace qb::platform {
 
 bool WriteBytesReplacing(const QString& fileName, const QByteArray& bytes, QString* error) {
-  const QByteArray name = QFile::encodeName(fileName);
-  if (WriteFileReplacing(std::string(name.constData(), size_t(name.size())),
-                         std::string_view(bytes.constData(), size_t(bytes.size()))))
+  if (WriteFileReplacing(QStringToFileName(fileName), std::string_view(bytes.constData(), size_t(bytes.size()))))
     return true;
   if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
   return false;

@@ -1,11 +1,11 @@
 #include "designer/diagram/qt/render.h"
 
-#include <QFile>
 #include <QPainter>
 #include <cmath>
 
 #include "designer/diagram/qt/qt_drawer.h"
 #include "designer/diagram/qt/qt_measurer.h"
+#include "platform/qt/qt_file_names.h"
 #include "platform/qt/qt_files.h"
 
 namespace qb::diagram {
@@ -38,7 +38,7 @@ QImage RenderDiagram(TatDiagram& diagram) {
 
 void RenderDiagramToPng(TatDiagram& diagram, const std::string& fileName) {
   const QImage image = RenderDiagram(diagram);
-  if (!platform::SaveImageReplacing(image, QFile::decodeName(QByteArray::fromStdString(fileName)), "PNG"))
+  if (!platform::SaveImageReplacing(image, platform::FileNameToQString(fileName), "PNG"))
     throw EDiagramError("Cannot write file \"" + fileName + "\"");
 }
 
