@@ -417,6 +417,9 @@ TEST_F(BootCommandLine, UploadsWithoutADisplay) {
   EXPECT_EQ(run.Out, (std::vector<std::string>{"Opened: " + file, "Waiting MCU response...", "Connected.",
                                                "Uploading...", "Finishing...", "Completed successfully.",
                                                "Disconnected."}));
+  // The program may end before the board has read the last bytes off the
+  // line: every byte is recorded once the board has seen the port closed.
+  EXPECT_TRUE(device.WaitSlaveClosed());
   EXPECT_EQ(device.Received(), "r" + std::string(image.begin(), image.end()) + std::string(64 - 70 % 64 + 1, '\xFF'));
 }
 
