@@ -125,4 +125,14 @@ std::vector<std::string> CompiledUnitFoldersOfDevice(const std::string& compiler
   return folders;
 }
 
+std::string FindCompiledUnit(const std::string& compilerFolder, const std::string& device,
+                             const std::string& fileName) {
+  for (const std::string& folder : CompiledUnitFoldersOfDevice(compilerFolder, device))
+    for (const char* part : {"Defs/", "Uses/LTE64KW/", "Uses/GT64KW/"}) {
+      const std::string found = platform::ResolveFileName(folder + part + fileName);
+      if (!found.empty() && platform::FileExists(found)) return found;
+    }
+  return {};
+}
+
 }  // namespace qb

@@ -75,4 +75,11 @@ std::string SourceOfLibraryFile(const std::string& library, const std::string& c
 std::vector<std::string> CompiledUnitFoldersOfDevice(const std::string& compilerFolder,
                                                      const std::string& device);
 
+// The library file `fileName` ("__Lib_System.qcl", "<Device>.qcl") compiled
+// for `device` from the installation's sources: the first of those folders
+// whose Defs/, Uses/LTE64KW/ or Uses/GT64KW/ holds it (the name matched
+// without regard to case); "" when none does.
+std::string FindCompiledUnit(const std::string& compilerFolder, const std::string& device,
+                             const std::string& fileName);
+
 }  // namespace qb
