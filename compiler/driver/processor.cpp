@@ -4,6 +4,7 @@
 
 #include "compiler/model/mcu_info.h"
 #include "compiler/model/project_info.h"
+#include "compiler/model/unit_settings.h"
 #include "platform/paths.h"
 
 namespace qb {
@@ -119,6 +120,12 @@ int32_t TProcessor::BuildLibraries() {
             : DeviceDefinitionPath(FCompilerFolder, FDeviceName, ".qcl");
     if (!FileExists(definition) && FSettings != nullptr) {
       std::string found = FSettings->FindFile(FDeviceName + ".qcl");
+      if (!found.empty()) definition = found;
+    }
+    // A reader without the build's settings takes the unit compiled for the
+    // device into the user's cache folder.
+    if (!FileExists(definition) && (FSettings == nullptr || FSettings->UnitFolder.empty())) {
+      std::string found = FindCompiledUnit(FCompilerFolder, FDeviceName, FDeviceName + ".qcl");
       if (!found.empty()) definition = found;
     }
     EnsureModuleCurrent(definition);
