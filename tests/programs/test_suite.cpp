@@ -1672,6 +1672,29 @@ TExpectations ConcatByRefModel() {
   return e;
 }
 
+// suite/concatchar.qbas: characters whose value is known when the text is
+// built join it as any other character does.
+TExpectations ConcatCharModel() {
+  const std::string ch = "Y", d = "z", s1 = "abc", name = "nm", sep = ",", konst = "K", lc = "L", pc = "P";
+  TExpectations e;
+  StringIs(e, "chQ", 3, ch + "q");
+  StringIs(e, "chQQ", 3, ch + "qq");
+  StringIs(e, "chCh", 3, ch + ch);
+  StringIs(e, "chD", 3, ch + d);
+  StringIs(e, "chS1", 3, ch + s1);
+  StringIs(e, "qCh", 4, "q" + ch + ch);
+  StringIs(e, "middle", 12, s1 + ch + s1 + d + ch);
+  StringIs(e, "list", 20, s1 + sep + name + sep + s1 + sep);
+  StringIs(e, "withKonst", 6, konst + s1 + konst);
+  // char[2]: elements 0..2, two characters and the terminating zero.
+  StringIs(e, "pair", 2, ch + d);
+  StringIs(e, "fromLocal", 6, lc + lc + "!" + lc);
+  StringIs(e, "fromParam", 6, pc + "q" + pc);
+  StringIs(e, "fromElement", 6, s1.substr(0, 1) + s1 + s1.substr(0, 1));
+  StringIs(e, "afterCall", 8, ch + "." + ch + ".");
+  return e;
+}
+
 // ---------------------------------------------------------------------------
 // The tables.
 
@@ -1762,9 +1785,11 @@ const TSuiteProgram kPrograms[] = {
     {"partwrites", PartWritesModel},
     // Identity casts of parts of by-value parameters read after a call.
     {"paramviewcasts", ParamViewCastsModel},
-    // Concatenations of many parts, of and into strings passed by reference.
+    // Concatenations of many parts, of and into strings passed by reference,
+    // with characters of known value.
     {"concatparts", ConcatPartsModel},
     {"concatbyref", ConcatByRefModel},
+    {"concatchar", ConcatCharModel},
 };
 
 struct TSuiteDevice {
