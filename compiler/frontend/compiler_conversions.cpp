@@ -456,6 +456,11 @@ TSymbol* TPascalCompiler::SelectDereference(TSymbol* d) {
 
 TSymbol* TPascalCompiler::ConstantElementAt(TSymbol* view) {
   TSymbol* aggregate = OutermostOwner(view);
+  // A view of a literal (the text GetVersion gives, indexed) is a literal
+  // itself, where the owner chain stops: the text is its owner.
+  if (aggregate == view && view->Kind == skLiteral && view->Owner != nullptr &&
+      view->Owner->Kind == skLiteral)
+    aggregate = view->Owner;
   const int32_t a = view->Offset;
   auto placeholder = [&]() {
     TSymbol* p = NewPlaceholderSymbol();

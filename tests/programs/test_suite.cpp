@@ -1695,6 +1695,26 @@ TExpectations ConcatCharModel() {
   return e;
 }
 
+// suite/versionindex.qbas: "7.0.0" and the separators of "dd.mm.yyyy
+// hh:nn:ss".
+TExpectations VersionIndexModel() {
+  const std::string version = "7.0.0", stamp = "dd.mm.yyyy hh:nn:ss";
+  TExpectations e = {Is("first", uint8_t{0x55}),
+                     Is("major", static_cast<uint8_t>(version[0])),
+                     Is("dot", static_cast<uint8_t>(version[1])),
+                     Is("patch", static_cast<uint8_t>(version[4])),
+                     Is("ending", uint8_t{0}),
+                     Is("majorValue", static_cast<uint8_t>(version[0] - '0' + 100)),
+                     Is("dateDot", static_cast<uint8_t>(stamp[2])),
+                     Is("blank", static_cast<uint8_t>(stamp[10])),
+                     Is("timeColon", static_cast<uint8_t>(stamp[13])),
+                     Is("passed", static_cast<uint16_t>(stamp[16])),
+                     Is("fromRoutine", static_cast<uint8_t>(version[2]))};
+  StringIs(e, "tagged", 10, "v" + version + "!");
+  StringIs(e, "lead", 4, "v" + version.substr(0, 1) + version.substr(3, 1));
+  return e;
+}
+
 // ---------------------------------------------------------------------------
 // The tables.
 
@@ -1786,10 +1806,12 @@ const TSuiteProgram kPrograms[] = {
     // Identity casts of parts of by-value parameters read after a call.
     {"paramviewcasts", ParamViewCastsModel},
     // Concatenations of many parts, of and into strings passed by reference,
-    // with characters of known value.
+    // with characters of known value; characters of GetVersion and
+    // GetDateTime.
     {"concatparts", ConcatPartsModel},
     {"concatbyref", ConcatByRefModel},
     {"concatchar", ConcatCharModel},
+    {"versionindex", VersionIndexModel},
 };
 
 struct TSuiteDevice {
