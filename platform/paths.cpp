@@ -366,4 +366,17 @@ std::string ProgramFolder() {
   return ExtractFilePath(std::string(buf.data(), size_t(n)));
 }
 
+std::string DataFolderOf(std::string_view programFolder) {
+  std::string folder = IncludeTrailingPathDelimiter(NormalizePath(programFolder));
+  std::string bin = folder.substr(0, folder.size() - 1);
+  if (ExtractFileName(bin) == "bin") {
+    const std::string shared = ExtractFilePath(bin) + "share/quorbasic/";
+    struct stat st {};
+    if (::stat(shared.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return shared;
+  }
+  return folder;
+}
+
+std::string ProgramDataFolder() { return DataFolderOf(ProgramFolder()); }
+
 }  // namespace qb::platform

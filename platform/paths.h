@@ -99,4 +99,13 @@ std::optional<int64_t> FileModificationTime(std::string_view path);
 // The folder of the running program, with trailing "/".
 std::string ProgramFolder();
 
+// Where the programs of the suite find their data (the compiler folder's
+// Defs/ and Uses/, help, examples, colour schemes, board definitions, device
+// lists): in the build tree beside the program; for a program installed in
+// "<prefix>/bin/", in "<prefix>/share/quorbasic/" when that folder exists.
+// With trailing "/".
+std::string DataFolderOf(std::string_view programFolder);
+// DataFolderOf(ProgramFolder()).
+std::string ProgramDataFolder();
+
 }  // namespace qb::platform

@@ -8,6 +8,7 @@
 #include "compiler/frontend/header_scanner.h"
 #include "compiler/frontend/operator_classes.h"
 #include "compiler/model/qcl_file.h"
+#include "compiler/model/unit_settings.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
 #include "platform/string_hash_map.h"
@@ -605,7 +606,10 @@ int32_t TIdeProject::LoadDeviceModules() {
 
 int32_t TIdeProject::LoadLibrary(const std::string& file) {
   std::string name = file;
-  if (!FindInSearchPaths(name, false)) return 1;
+  // What the compiler built from the installation's sources lies in the
+  // user's cache folder, away from the search paths.
+  if (!FindInSearchPaths(name, false)) name = FindCompiledUnit(CompilerFolder, DeviceName, ExtractFileName(file));
+  if (name.empty()) return 1;
   FReader->Reset();
   return FReader->LoadSymbols(name, false);
 }

@@ -257,6 +257,26 @@ TEST_F(PathLookup, WriteFileReplacingKilledHalfWayLeavesNoTemporary) {
   EXPECT_EQ(bytes, "old");
 }
 
+// A program installed in <prefix>/bin/ reads its data from
+// <prefix>/share/quorbasic/; any other program (the build tree's, or one in
+// a bin/ without that folder) from its own folder.
+TEST_F(PathLookup, DataFolderOfAnInstalledProgram) {
+  std::filesystem::create_directories(Dir / "usr" / "bin");
+  std::filesystem::create_directories(Dir / "usr" / "share" / "quorbasic");
+  std::filesystem::create_directories(Dir / "opt" / "bin");
+  std::filesystem::create_directories(Dir / "build" / "qbavr");
+  struct Case {
+    const char* Program;
+    const char* Data;
+  } cases[] = {
+      {"/usr/bin/", "/usr/share/quorbasic/"},
+      {"/usr/bin", "/usr/share/quorbasic/"},
+      {"/opt/bin/", "/opt/bin/"},
+      {"/build/qbavr/", "/build/qbavr/"},
+  };
+  for (const Case& k : cases) EXPECT_EQ(DataFolderOf(D() + k.Program), D() + k.Data) << k.Program;
+}
+
 TEST(Paths, ProgramFolderHoldsTheRunningProgram) {
   std::string folder = ProgramFolder();
   ASSERT_FALSE(folder.empty());
