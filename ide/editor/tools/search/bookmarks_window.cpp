@@ -101,7 +101,7 @@ void TfrmBookmarks::Refill(int select) {
   ListView1->clear();
   for (const TBookMark& m : rows_.Rows()) {
     QStringList cells;
-    for (int c = 0; c < 4; ++c) cells << (c == 2 ? QFile::decodeName(m.FileName.c_str()) : AnsiToQString(TBookmarkRows::Cell(m, c)));
+    for (int c = 0; c < 4; ++c) cells << (c == 2 ? platform::FileNameToQString(m.FileName) : AnsiToQString(TBookmarkRows::Cell(m, c)));
     ListView1->addTopLevelItem(new QTreeWidgetItem(cells));
   }
   SelectRow(select);
@@ -350,9 +350,7 @@ void TfrmMacroEditor::JvListView1Edited(QListWidgetItem* item, const QString& te
     // A macro not yet recorded has no file; only its name changes.
     std::error_code error;
     if (fs::exists(MacroFile(oldName), error)) {
-      ok = !fs::exists(MacroFile(newName), error);
-      if (ok) fs::rename(MacroFile(oldName), MacroFile(newName), error);
-      ok = ok && !error;
+      ok = platform::RenameFileNoReplace(MacroFile(oldName), MacroFile(newName));
     }
   }
   filling_ = true;
