@@ -362,6 +362,39 @@ TEST_F(EditorPagesTest, AFileThatCannotBeReadOpensNoPage) {
   EXPECT_TRUE(main.MRUFiles.Items().empty());
 }
 
+// A file that is no text (NUL bytes among tabs and line ends a save would
+// change) opens read-only with a notice; neither typing, Save nor Save As
+// onto its own name writes the page's text over it.
+TEST_F(EditorPagesTest, AFileThatIsNoTextOpensReadOnlyAndIsNeverSavedOverIt) {
+  Start();
+  const std::string bytes("ELF\0\x01\tmodule\0\0x\nend.\0\r", 22);
+  std::ofstream(FFiles / "data.qbas", std::ios::binary) << bytes;
+  const QString name = Path("data.qbas");
+  TfrmEditor* page = Open(name);
+  ASSERT_NE(page, nullptr);
+  ASSERT_FALSE(Dialogs.Shown().empty());
+  EXPECT_EQ(Dialogs.Shown().back().Kind, "ShowInfo");
+  EXPECT_EQ(Dialogs.Shown().back().Instruction, "File opened read-only");
+  EXPECT_TRUE(Dialogs.Shown().back().Content.contains(name));
+  EXPECT_TRUE(page->SrcEditor->GetReadOnly());
+  page->SrcEditor->SetCaretXY({1, 1});
+  page->SrcEditor->CommandProcessor(editor::ecChar, 'Z', nullptr);
+  EXPECT_FALSE(page->IsModified());
+  EXPECT_FALSE(FMain->Action("actFileSave")->isEnabled());
+  // A save of the page as the build's or Save All's would be.
+  size_t shown = Dialogs.Shown().size();
+  EXPECT_EQ(FMain->SaveEditor(page), 1);
+  ASSERT_EQ(Dialogs.Shown().size(), shown + 1);
+  EXPECT_EQ(Dialogs.Shown().back().Instruction, "Cannot save file");
+  FileDialogs.Answer({name}, 1);
+  Trigger("actFileSaveAs");
+  EXPECT_EQ(Dialogs.Shown().back().Instruction, "Cannot save file");
+  EXPECT_EQ(ReadFile(FFiles / "data.qbas"), bytes);
+  // A text file of the same page kind stays writable.
+  TfrmEditor* text = Open(Unit("text.qbas"));
+  EXPECT_FALSE(text->SrcEditor->GetReadOnly());
+}
+
 TEST_F(EditorPagesTest, RecentFilesOrderStorageAndMissingFiles) {
   TfrmMain& main = Start();
   QStringList names;
