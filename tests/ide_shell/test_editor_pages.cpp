@@ -34,6 +34,7 @@
 #include "ide/shell/files_window.h"
 #include "ide/shell/help_viewer.h"
 #include "ide/shell/main_window.h"
+#include "platform/qt/qt_file_names.h"
 #include "platform/qt/single_instance.h"
 #include "platform/synhighlighter.h"
 #include "tests/support/scratch.h"
@@ -393,6 +394,28 @@ TEST_F(EditorPagesTest, AFileThatIsNoTextOpensReadOnlyAndIsNeverSavedOverIt) {
   // A text file of the same page kind stays writable.
   TfrmEditor* text = Open(Unit("text.qbas"));
   EXPECT_FALSE(text->SrcEditor->GetReadOnly());
+}
+
+// A name whose bytes are not UTF-8 (written in another code page) opens,
+// shows its ASCII letters as they are, and saves back to the same bytes.
+TEST_F(EditorPagesTest, ANameThatIsNotUtf8OpensAndSavesUnderItsOwnBytes) {
+  Start();
+  const std::string bytes = (FFiles / "caf\xE9 \xFF.qbas").string();
+  std::ofstream(bytes, std::ios::binary) << "module x\r\nend.";
+  const QString name = platform::FileNameToQString(bytes);
+  TfrmEditor* page = Open(name);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->FileName, bytes);
+  EXPECT_EQ(page->SrcEditor->Lines().Get(0), "module x");
+  EXPECT_TRUE(FMain->windowTitle().contains("caf") || page->windowTitle().startsWith("caf"));
+  Type(page, "' more\r\n");
+  Trigger("actFileSave");
+  EXPECT_FALSE(page->IsModified());
+  EXPECT_EQ(ReadFile(bytes), "' more\r\nmodule x\r\nend.");
+  size_t files = 0;
+  for (const auto& e : fs::directory_iterator(FFiles)) files += e.is_regular_file();
+  EXPECT_EQ(files, 1u);
+  EXPECT_EQ(FMain->MRUFiles.Items().front(), bytes);
 }
 
 TEST_F(EditorPagesTest, RecentFilesOrderStorageAndMissingFiles) {
