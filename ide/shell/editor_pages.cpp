@@ -645,6 +645,8 @@ int TfrmMain::SaveEditorAs(TfrmEditor* page, bool& pageLeaves) {
   else
     MoveProjectEntry(creation, target.FileName);
   if (!pageLeaves) RenameModuleHeader(page, target.Base, wasNew, oldBase);
+  // The spell checker follows the page under its new name.
+  if (!pageLeaves && page == GetActiveEditor()) UpdateSpellChecker(page);
   FCurrentFolder = QFileInfo(newName).absolutePath();
   UpdatePageActions();
   return result;
@@ -675,6 +677,8 @@ void TfrmMain::MoveProjectEntry(const std::string& oldName, const std::string& n
     std::string resolved = newName;
     if (!project->FindInSearchPaths(resolved, false) || resolved.empty())
       AddSearchFolder(*project, platform::ExtractFilePath(newName));
+    // The project's modules are known by their new name.
+    project->UpdateModuleList("");
   }
   // The page opens with the project under its new name.
   if (opened && project->RenameInList(project->OpenedFiles, oldName, newName))
