@@ -125,6 +125,12 @@ void TfrmMain::CreatePageCommands() {
   };
   attach("ToolbarFile", "actFileOpen", pmRecentFiles);
   attach("ToolbarProject", "actOpenProject", pmRecentProjects);
+  // A project deleted since the lists were made leaves them before they show.
+  for (QMenu* menu : {pmRecentProjects, RecentProjectsMenu})
+    if (menu) connect(menu, &QMenu::aboutToShow, this, [this] {
+        MRUProjectsChange();
+        RefreshStartPage();
+      });
   UpdatePageActions();
   // The 250 ms timer looks for the project file and the active page's file
   // changed outside the IDE.
@@ -1165,7 +1171,7 @@ void TfrmMain::MRUProjectsChange() {
   for (size_t i = 0; i < items.size(); ++i) {
     QString name = QPath(items[i]);
     // A project that is gone gets no item; the numbers stay list positions.
-    if (!QFileInfo::exists(name)) continue;
+    if (!platform::FileExists(items[i])) continue;
     QString caption = QPath(RecentItemCaption(int(i), items[i]));
     for (QMenu* menu : {pmRecentProjects, RecentProjectsMenu}) {
       QAction* a = menu->addAction(caption);

@@ -637,7 +637,14 @@ void TfrmMain::CreateEditTools() {
     if (list.SelectedRow() < 0 || !IsTextPage(p)) return;
     recorder.FileName = list.MacroFile(list.SelectedName());
     recorder.Tag = 1;
-    if (!recorder.StartRecording(*p->SrcEditor)) recorder.Tag = 0;
+    std::string reason;
+    if (!recorder.StartRecording(*p->SrcEditor, reason)) {
+      // Nothing would be kept of the recording: it does not start, and the
+      // user hears why.
+      recorder.Tag = 0;
+      FDialogs->ShowError("Macro not recorded", "Can not write \"" + QPath(recorder.FileName) + "\"",
+                          QString::fromLocal8Bit(reason.c_str()));
+    }
     p->SrcEditor->setFocus();
     FEditTools->UpdateActions();
   });

@@ -281,6 +281,18 @@ TEST_F(EditMenuTest, MacrosNamesRecordingPlaybackRenameAndDelete) {
   editor::TfrmMacroEditor& list = *Tools().frmMacroEditor;
   EXPECT_EQ(list.Names(), (std::vector<std::string>{"Macro1", "Macro2"}));
 
+  // A macro whose file cannot be written does not record, and says why.
+  fs::create_directories(FConfig / "Macros" / "Macro1.mac");
+  list.JvListView1->setCurrentRow(0);
+  Trigger("actStartRecordingMacro");
+  ASSERT_NE(LastError(), nullptr);
+  EXPECT_EQ(LastError()->Instruction, "Macro not recorded");
+  EXPECT_TRUE(LastError()->Content.contains("Macro1.mac")) << LastError()->Content.toStdString();
+  EXPECT_FALSE(LastError()->ExpandedText.isEmpty());
+  EXPECT_TRUE(FMain->Action("actStartRecordingMacro")->isEnabled());
+  EXPECT_FALSE(FMain->Action("actStopRecordingMacro")->isEnabled());
+  fs::remove(FConfig / "Macros" / "Macro1.mac");
+
   // Record typing a line on Macro2, then play it back.
   list.JvListView1->setCurrentRow(1);
   Trigger("actStartRecordingMacro");

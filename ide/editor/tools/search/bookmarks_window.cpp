@@ -15,7 +15,9 @@
 #include <QVBoxLayout>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -201,15 +203,20 @@ TMacroRecorder::~TMacroRecorder() {
   if (editor_) editor_->RemoveCommandHook(this, nullptr);
 }
 
-bool TMacroRecorder::StartRecording(TCustomSynEdit& editor) {
+bool TMacroRecorder::StartRecording(TCustomSynEdit& editor, std::string& reason) {
   // The file must be writable before anything is recorded: its folder
   // takes the new file, and a file already there may be replaced.
   std::error_code error;
   const fs::path folder = fs::path(FileName).parent_path();
   fs::create_directories(folder, error);
-  if (FileName.empty() || ::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0) return false;
-  if (fs::is_directory(FileName, error) || (fs::exists(FileName, error) && ::access(FileName.c_str(), W_OK) != 0))
+  const auto refuse = [&](int code) {
+    reason = std::strerror(code);
     return false;
+  };
+  if (FileName.empty()) return refuse(ENOENT);
+  if (::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0) return refuse(errno);
+  if (fs::is_directory(FileName, error)) return refuse(EISDIR);
+  if (fs::exists(FileName, error) && ::access(FileName.c_str(), W_OK) != 0) return refuse(errno);
   Forget(editor_);
   steps_.clear();
   editor_ = &editor;

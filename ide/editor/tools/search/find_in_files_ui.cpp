@@ -216,6 +216,8 @@ void TfrmFindInFiles::AddSearchPath(const std::string& folder) {
   QString path = platform::FileNameToQString(folder);
   if (ComboBoxPath->findText(path, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
     ComboBoxPath->insertItem(0, path);
+  // The folder just given (the active project's) is the one searched next.
+  ComboBoxPath->setCurrentIndex(ComboBoxPath->findText(path, Qt::MatchFixedString | Qt::MatchCaseSensitive));
 }
 
 void TfrmFindInFiles::RadioGroupWhereToSearchClick() {
