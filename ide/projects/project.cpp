@@ -1032,8 +1032,11 @@ std::unique_ptr<TProject> TIdeProject::CopyTo(std::string_view newName, std::str
       c.Read = false;  // the same file, or one like it: nothing to write
       continue;
     }
-    if (!ask || !ask(c.Source, c.Target)) return nullptr;
+    // Without a question a different file in the way fails the copy.
+    if (!ask) fail(c.Source, "would replace the different file \"" + c.Target + "\"");
+    else if (!ask(c.Source, c.Target)) return nullptr;
   }
+  if (!failures.empty()) return failed();
   for (const TCopy& c : copies)
     if (c.Read && !platform::WriteFileReplacing(c.Target, c.Bytes))
       fail(c.Source, "cannot be copied to \"" + c.Target + "\" (" + std::generic_category().message(errno) + ")");
