@@ -121,4 +121,10 @@ long FindEndDotLine(const TStringList& lines);
 // compared without regard to case).
 TStringList HandlerRoutineNames(const TStringList& eventsText);
 
+// The same for an events text of the given output language: BASIC as
+// above; Pascal every "procedure Name" after its "implementation" line; C
+// every "void Name(" that is not a prototype (its line does not end in
+// ";").
+TStringList HandlerRoutineNames(const TStringList& eventsText, uint8_t language);
+
 }  // namespace qb::generators

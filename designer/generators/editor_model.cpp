@@ -170,6 +170,10 @@ std::unique_ptr<TStringList> TEditorModel::GenerateByKind(int kind) {
     case 3: {
       TStringList previous;
       if (ReadEditorLines(qb::designer::_etEvents, previous)) text = FGenerator->GenerateEvents(previous);
+      // The handlers the earlier text implements are kept as they are; a
+      // handler the design names without a body there (a declaration
+      // ahead is none) gets an empty one.
+      if (text != nullptr) text = WithMissingHandlers(std::move(text));
       break;
     }
     case 4: text = FGenerator->GenerateObjects(); break;
@@ -222,17 +226,32 @@ std::unique_ptr<TStringList> TEditorModel::AddMissingHandlers(const TStringList&
   TStringList events;
   if (!ReadEditorLines(qb::designer::_etEvents, events)) return nullptr;
   if (FGenerator == nullptr) return std::make_unique<TStringList>(std::move(events));
+  return FGenerator->AddMissingHandlers(events, UnimplementedHandlers(events, names));
+}
+
+TStringList TEditorModel::UnimplementedHandlers(const TStringList& events, const TStringList& names) const {
   // A routine the text implements already, or a name given twice, gets no
   // second skeleton: the module would declare it twice.
-  TStringList present = HandlerRoutineNames(events), wanted;
+  const uint8_t language = FContext->Language();
+  TStringList present = HandlerRoutineNames(events, language), wanted;
   for (const std::string& name : names) {
-    auto same = [&](const std::string& other) { return platform::SameText(other, name); };
+    auto same = [&](const std::string& other) {
+      return language == olC ? other == name : platform::SameText(other, name);
+    };
     if (std::none_of(present.begin(), present.end(), same)) {
       wanted.push_back(name);
       present.push_back(name);
     }
   }
-  return FGenerator->AddMissingHandlers(events, wanted);
+  return wanted;
+}
+
+std::unique_ptr<TStringList> TEditorModel::WithMissingHandlers(std::unique_ptr<TStringList> events) {
+  const TStringList* used = FGenerator->UsedHandlerNames();
+  if (used == nullptr) return events;
+  const TStringList wanted = UnimplementedHandlers(*events, *used);
+  if (wanted.empty()) return events;
+  return FGenerator->AddMissingHandlers(*events, wanted);
 }
 
 void TEditorModel::SaveBinaryResource() {

@@ -252,9 +252,17 @@ void TGeneratedEditors::JumpToEventHandler(const std::string& caption, const std
   if (!page || !page->SrcEditor) return;
   auto* ed = page->SrcEditor;
   const std::vector<std::string> lines = EditorLines(*page);
+  // A routine declared ahead of "implements" has no body there: only the
+  // lines after it count.
+  int implementsLine = 0;
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (Lower(Trim(lines[i])) == "implements") {
+      implementsLine = static_cast<int>(i) + 1;
+      break;
+    }
   int target = 0;
   for (const auto& entry : ListSubProcedureLines(lines))
-    if (Lower(entry.Name) == Lower(name)) {
+    if (entry.Line > implementsLine && Lower(entry.Name) == Lower(name)) {
       target = entry.Line + 1;
       break;
     }
