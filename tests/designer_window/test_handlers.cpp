@@ -1,0 +1,259 @@
+// Event handlers given from the inspector in the IDE's main window,
+// offscreen: every handler the design names gets one body in the events
+// module, the second and third as the first, and every generation ticks the
+// libraries the generated code calls. Dialogs are scripted.
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <regex>
+
+#include "designer/diagram/capabilities.h"
+#include "designer/workspace/display_controller.h"
+#include "designer/workspace/display_window.h"
+#include "designer/workspace/inspector_controller.h"
+#include "designer/workspace/inspector_window.h"
+#include "ide/projects/project_manager.h"
+#include "ide/projects/project_wizard.h"
+#include "platform/ini.h"
+#include "tests/designer_inspector/inspector_test_util.h"
+#include "tests/support/files.h"
+#include "main_window_fixture.h"
+#include "window_fixture.h"
+
+namespace qb::ide {
+namespace test_handlers {
+namespace {
+
+namespace fs = std::filesystem;
+using qb::designer::TProjectPNRA;
+using qb::workspace::DesignerControllers;
+using qb::workspace::TDisplayController;
+using qb::workspace::test::TInspectorWorkspace;
+
+// The routines a BASIC module declares ahead ("forward": before
+// "implements") and those it implements (after it), each name as written,
+// in order.
+struct TRoutines {
+  std::vector<std::string> Forward, Bodies;
+  size_t BodiesOf(const std::string& name) const { return size_t(std::count(Bodies.begin(), Bodies.end(), name)); }
+};
+TRoutines RoutinesOf(const std::string& text) {
+  TRoutines r;
+  static const std::regex sub(R"(^\s*sub\s+procedure\s+([A-Za-z_][A-Za-z0-9_]*)\s*\(.*)", std::regex::icase);
+  static const std::regex implements(R"(^\s*implements\s*$)", std::regex::icase);
+  bool body = false;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::smatch m;
+    if (std::regex_match(line, implements))
+      body = true;
+    else if (std::regex_match(line, m, sub))
+      (body ? r.Bodies : r.Forward).push_back(m[1]);
+  }
+  return r;
+}
+
+class HandlersTest : public TDesignerMainWindowTest {
+ protected:
+  HandlersTest() : TDesignerMainWindowTest("h") {}
+
+ public:
+  TDisplayController& Display() {
+    auto* display = DesignerControllers().Get<TDisplayController>(qb::workspace::dcDisplay);
+    EXPECT_NE(display, nullptr);
+    return *display;
+  }
+  qb::diagram::TOvDiagram& Screen() { return Display().DisplayForm().ActivePage()->OvDiagram(); }
+  // A palette control dropped on the active screen, then selected as a
+  // click selects it, so that the inspector shows its rows.
+  qb::diagram::TCustomDiagramBlock& Drop(const char* caption, int x, int y) {
+    qb::workspace::TDgrDragButton button(caption, x, y);
+    qb::designer::ControlCenter().SendObject("diagram drag&drop", &button);
+    qb::diagram::TOvDiagram& d = Screen();
+    EXPECT_GT(d.ControlCount(), 0u);
+    qb::diagram::TCustomDiagramBlock* made = d.Controls(d.ControlCount() - 1);
+    d.ClearSelection();
+    d.Select(made);
+    Display().DisplayForm().ActivePage()->View().Controller()->OnSelectionChanged();
+    QApplication::processEvents();
+    return *made;
+  }
+  qb::workspace::TInspectorController& Inspector() {
+    auto* inspector = DesignerControllers().Get<qb::workspace::TInspectorController>(qb::workspace::dcInspector);
+    EXPECT_NE(inspector, nullptr);
+    return *inspector;
+  }
+  // Inspector > Events > <event> > Action: the name typed, Enter.
+  void SetAction(const char* event, const char* handler) {
+    auto* grid = Inspector().View().EventsInspector;
+    qb::workspace::TInspectorItem* row = TInspectorWorkspace::Find(grid, "Action", event);
+    ASSERT_NE(row, nullptr) << event;
+    TInspectorWorkspace::Type(grid, row, handler);
+  }
+  TProjectPNRA* Designer() { return dynamic_cast<TProjectPNRA*>(FMain->GetActiveProject()); }
+
+  // New Project > a designer project on a board pattern, in a folder of
+  // its name.
+  void NewDesignerProject(const QString& name, const QString& pattern) {
+    fs::create_directories(FRoot / name.toStdString());
+    FMain->ExecProjectToolDialog = [this, name, pattern](QDialog& dialog) {
+      auto* w = dynamic_cast<TfrmProjectWizard*>(&dialog);
+      if (!w) return int(QDialog::Rejected);
+      w->show();
+      w->projectType_LB->setCurrentRow(1);
+      w->Next_Bnt->click();
+      w->hardwarePattern_CB->setCurrentIndex(w->hardwarePattern_CB->findText(pattern));
+      w->projectNameEdit->setText(name);
+      w->projectFolderEdit->setText(QString::fromStdString((FRoot / name.toStdString()).string()));
+      for (int i = 0; i < 3 && w->isVisible(); ++i) w->Next_Bnt->click();
+      const int result = w->isVisible() ? int(QDialog::Rejected) : w->result();
+      w->hide();
+      return result;
+    };
+    FMain->Action("actNewProject")->trigger();
+    ASSERT_NE(Designer(), nullptr);
+    ASSERT_EQ(Designer()->FileName, (FRoot / name.toStdString() / (name.toStdString() + ".qbpav")).string());
+  }
+  std::string EventsText(const QString& name) const {
+    return test::ReadAll(FRoot / name.toStdString() / (name.toStdString() + "_events_code.qbas"));
+  }
+  // The libraries the saved project file ticks.
+  std::vector<std::string> SavedLibraries(const QString& name) const {
+    platform::TIniFile ini((FRoot / name.toStdString() / (name.toStdString() + ".qbpav")).string());
+    std::vector<std::string> out;
+    for (int i = 0;; ++i) {
+      const std::string v = ini.ReadString("Useses", "File" + std::to_string(i), "");
+      if (v.empty()) break;
+      out.push_back(v);
+    }
+    return out;
+  }
+};
+
+struct TFamily {
+  const char* Pattern;
+  const char* ButtonCaption;  // the palette's button
+  const char* ProgressCaption;
+  const char* Name;  // of its project
+};
+const TFamily kFamilies[] = {{"Generic_Resistive_320x240", "Button", "ProgressBar", "TftA"},
+                             {"FT813_800x480", "EveButton", "EveProgressBar", "FtB"}};
+
+// A progress bar on the design, then a handler set from the inspector:
+// the generation that follows ticks the libraries the bar's code calls,
+// and the saved project names them.
+TEST_F(HandlersTest, TheGenerationAfterAnActionTicksTheLibrariesTheCodeCalls) {
+  for (const TFamily& f : kFamilies) {
+    SCOPED_TRACE(f.Pattern);
+    StartMainWindow();
+    NewDesignerProject(f.Name, f.Pattern);
+    FMain->Action("actSaveAll")->trigger();
+    Dialogs.Answer(idNo);
+    FMain->Action("actCloseProject")->trigger();
+    ASSERT_EQ(FMain->OpenProject(QString::fromStdString((FRoot / f.Name / (std::string(f.Name) + ".qbpav")).string())), 0);
+    if (!FMain->FCodeViewHidden) FMain->Action("actShowDesign")->trigger();
+    ASSERT_TRUE(FMain->FCodeViewHidden);
+    Drop("ProgressBar", 20, 120);
+    Drop(f.ButtonCaption, 20, 20);
+    SetAction("OnPress", "NextPress");
+    FMain->Action("actSaveAll")->trigger();
+    const std::vector<std::string> libraries = SavedLibraries(f.Name);
+    for (const char* needed : {"Conversions", "String"})
+      EXPECT_NE(std::find(libraries.begin(), libraries.end(), needed), libraries.end()) << needed;
+    TearDown();
+    Dialogs.Clear();
+    SetUp();
+  }
+}
+
+// Three buttons given three handlers one after another, each from the
+// inspector: every handler gets one body, the events page shows the
+// handler, and a generation after Save All keeps the bodies as they are.
+TEST_F(HandlersTest, EveryHandlerTypedIntoTheInspectorGetsOneBody) {
+  for (const TFamily& f : kFamilies) {
+    SCOPED_TRACE(f.Pattern);
+    StartMainWindow();
+    NewDesignerProject(f.Name, f.Pattern);
+    const char* handlers[] = {"NextPress", "BackPress", "HomePress"};
+    for (int i = 0; i < 3; ++i) {
+      if (i == 1) {
+        // The project saved, closed and opened again, as on another day.
+        FMain->Action("actSaveAll")->trigger();
+        Dialogs.Answer(idNo);
+        FMain->Action("actCloseProject")->trigger();
+        ASSERT_EQ(FMain->FProjectManager->Group().Count(), 0);
+        ASSERT_EQ(FMain->OpenProject(QString::fromStdString((FRoot / f.Name / (std::string(f.Name) + ".qbpav")).string())), 0);
+        ASSERT_NE(Designer(), nullptr);
+      }
+      // Back to the designer (setting an action shows the code).
+      if (!FMain->FCodeViewHidden) FMain->Action("actShowDesign")->trigger();
+      ASSERT_TRUE(FMain->FCodeViewHidden);
+      Drop(f.ButtonCaption, 20 + 90 * i, 20);
+      SetAction("OnPress", handlers[i]);
+    }
+    FMain->Action("actSaveAll")->trigger();
+    const TRoutines saved = RoutinesOf(EventsText(f.Name));
+    for (const char* h : handlers) EXPECT_EQ(saved.BodiesOf(h), 1u) << h << "\n" << EventsText(f.Name);
+
+    FMain->Action("actGenerateCode")->trigger();
+    FMain->Action("actSaveAll")->trigger();
+    const TRoutines again = RoutinesOf(EventsText(f.Name));
+    for (const char* h : handlers) EXPECT_EQ(again.BodiesOf(h), 1u) << h;
+    TearDown();
+    Dialogs.Clear();
+    SetUp();
+  }
+}
+
+// File > Save All in a group: the new project's design, events page and
+// project file are written as well as the first project's, and the new
+// project's file lists as many files as it counts.
+TEST_F(HandlersTest, SaveAllWritesEveryProjectOfTheGroup) {
+  StartMainWindow();
+  NewDesignerProject("TftA", "Generic_Resistive_320x240");
+  Drop("Button", 20, 20);
+  SetAction("OnPress", "NextPress");
+  FMain->Action("actSaveAll")->trigger();
+
+  NewDesignerProject("FtB", "FT813_800x480");
+  const fs::path b = FRoot / "FtB";
+  {
+    platform::TIniFile ini((b / "FtB.qbpav").string());
+    const int count = ini.ReadInteger("FILES", "Count", -1);
+    int listed = 0;
+    while (!ini.ReadString("FILES", "File" + std::to_string(listed), "").empty()) ++listed;
+    EXPECT_EQ(count, listed) << test::ReadAll(b / "FtB.qbpav");
+  }
+  if (!FMain->FCodeViewHidden) FMain->Action("actShowDesign")->trigger();
+  for (const char* caption : {"EveGauge", "EveSlider", "EveToggle"}) Drop(caption, 300, 200);
+  Drop("EveButton", 20, 20);
+  SetAction("OnPress", "BtnPress");
+  FMain->Action("actSaveAll")->trigger();
+
+  for (const auto& e : FMain->FOpenEditors) EXPECT_FALSE(e.Page->IsModified()) << e.Page->FileName;
+  for (int32_t i = 0; i < FMain->FProjectManager->Group().Count(); ++i)
+    EXPECT_FALSE(FMain->FProjectManager->Group().At(i)->Modified) << FMain->FProjectManager->Group().At(i)->FileName;
+  const std::string design = test::ReadAll(b / "FtB.pnra");
+  for (const char* widget : {"EveGauge1", "EveSlider1", "EveToggle1", "EveButton1"})
+    EXPECT_NE(design.find(std::string("object ") + widget), std::string::npos) << widget;
+  EXPECT_EQ(RoutinesOf(EventsText("FtB")).BodiesOf("BtnPress"), 1u);
+  platform::TIniFile ini((b / "FtB.qbpav").string());
+  const int count = ini.ReadInteger("FILES", "Count", -1);
+  int listed = 0;
+  while (!ini.ReadString("FILES", "File" + std::to_string(listed), "").empty()) ++listed;
+  EXPECT_EQ(count, listed) << test::ReadAll(b / "FtB.qbpav");
+  EXPECT_EQ(ini.ReadString("PNRA", "File", ""), "FtB.pnra");
+}
+
+}  // namespace
+}  // namespace test_handlers
+}  // namespace qb::ide
