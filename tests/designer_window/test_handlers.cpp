@@ -18,6 +18,9 @@
 #include "designer/workspace/inspector_window.h"
 #include "ide/projects/project_manager.h"
 #include "ide/projects/project_wizard.h"
+#include "platform/qt/single_instance.h"
+#include "designer/workspace/designer_window.h"
+#include "designer/workspace/tool_palette.h"
 #include "platform/ini.h"
 #include "tests/designer_inspector/inspector_test_util.h"
 #include "tests/support/files.h"
@@ -252,6 +255,91 @@ TEST_F(HandlersTest, SaveAllWritesEveryProjectOfTheGroup) {
   while (!ini.ReadString("FILES", "File" + std::to_string(listed), "").empty()) ++listed;
   EXPECT_EQ(count, listed) << test::ReadAll(b / "FtB.qbpav");
   EXPECT_EQ(ini.ReadString("PNRA", "File", ""), "FtB.pnra");
+}
+
+// The group sequence: two projects open, the second edited and saved and
+// edited again, then a third project whose design cannot be read handed
+// to the running IDE. Yes to saving the second, the load error, then
+// Save Project and the designer's commands: each acts on the state the
+// failed load left, and nothing is written over the damaged file.
+TEST_F(HandlersTest, AFailedLoadInAGroupLeavesADesignerEveryCommandCanActOn) {
+  Dialogs.RunEventLoop = true;
+  StartMainWindow();
+  // The pages' parse timers come due while a dialog waits.
+  Dialogs.WhileWaiting = [this] {
+    for (const auto& e : FMain->FOpenEditors) {
+      e.Page->Parsed = false;
+      e.Page->Timer1Timer();
+    }
+  };
+  NewDesignerProject("TftA", "Generic_Resistive_320x240");
+  Drop("Button", 20, 20);
+  FMain->Action("actSaveAll")->trigger();
+  NewDesignerProject("FtB", "FT813_800x480");
+  if (!FMain->FCodeViewHidden) FMain->Action("actShowDesign")->trigger();
+  Drop("EveButton", 20, 20);
+  FMain->Action("actSaveAll")->trigger();
+  Drop("EveGauge", 200, 100);
+  ASSERT_TRUE(FMain->GetActiveProject()->Modified);
+
+  // A copy of TftA whose design holds a value that is none.
+  const fs::path c = FRoot / "TftC";
+  fs::create_directories(c);
+  std::string design = test::ReadAll(FRoot / "TftA" / "TftA.pnra");
+  const size_t left = design.find("    Left = ");
+  ASSERT_NE(left, std::string::npos);
+  design.replace(left, design.find("\r\n", left) - left, "    Left = abc");
+  test::WriteAll(c / "TftC.pnra", design);
+  std::string project = test::ReadAll(FRoot / "TftA" / "TftA.qbpav");
+  for (size_t at; (at = project.find("TftA")) != std::string::npos;) project.replace(at, 4, "TftC");
+  test::WriteAll(c / "TftC.qbpav", project);
+  for (const char* module : {"_main.qbas", "_events_code.qbas", "_driver.qbas", "_objects.qbas", "_resources.qbas"})
+    if (fs::exists(FRoot / "TftA" / (std::string("TftA") + module)))
+      fs::copy_file(FRoot / "TftA" / (std::string("TftA") + module), c / (std::string("TftC") + module));
+
+  Dialogs.Clear();
+  Dialogs.Answer(idYes);  // "Do you want to save changes to project ...FtB.qbpav"?
+  EXPECT_NO_THROW(FMain->WMCopyData(platform::EncodeArgumentList({QString::fromStdString((c / "TftC.qbpav").string())})));
+  int errors = 0;
+  for (const auto& d : Dialogs.Shown()) errors += d.Instruction == "Error opening project" ? 1 : 0;
+  EXPECT_EQ(errors, 1);
+  EXPECT_EQ(FMain->FProjectManager->Group().Count(), 3);
+  EXPECT_NE(test::ReadAll(FRoot / "FtB" / "FtB.pnra").find("object EveGauge1"), std::string::npos);
+  ASSERT_NE(Designer(), nullptr);
+  EXPECT_NE(Designer()->FileName.find("TftC.qbpav"), std::string::npos);
+
+  // The palette offers the board's widgets.
+  auto* tools = DesignerControllers().Get<qb::workspace::TToolsController>(qb::workspace::dcTools);
+  ASSERT_NE(tools, nullptr);
+  EXPECT_TRUE(tools->Window().dBtnsTools->ButtonCaptions().contains("Button"));
+
+  // Every command acts on what the load left.
+  Dialogs.Clear();
+  FMain->Action("actSaveProject")->trigger();
+  EXPECT_EQ(test::ReadAll(c / "TftC.pnra"), design) << "the damaged design keeps its bytes";
+  if (!FMain->FCodeViewHidden) FMain->Action("actShowDesign")->trigger();
+  auto* window = qb::workspace::TfrmPNRAMain::Instance();
+  ASSERT_NE(window, nullptr);
+  for (const char* name : {"actAddScreen", "actNextScreen", "actPreviousScreen", "actZoomIn", "actZoomOut"})
+    if (QAction* a = window->Action(name); a && a->isEnabled()) a->trigger();
+  for (const char* command : {"selct all diagram controls", "copy diagam control(s)", "paste diagram control(s)",
+                              "undo diagram action", "redo diagram action", "delete control from diagram"})
+    qb::designer::ControlCenter().SendObject(command, nullptr);
+  Dialogs.Answer(idOK);
+  FMain->Action("actGenerateCode")->trigger();
+  FMain->Action("actSaveAll")->trigger();
+  FMain->Action("actSaveProject")->trigger();
+  EXPECT_EQ(test::ReadAll(c / "TftC.pnra"), design);
+
+  // The other projects of the group take the designer again.
+  Dialogs.Answer(idNo);
+  FMain->FProjectManager->SetActiveProject(FMain->FProjectManager->Group().At(1));
+  ASSERT_NE(Designer(), nullptr);
+  EXPECT_NE(Designer()->FileName.find("FtB.qbpav"), std::string::npos);
+  EXPECT_EQ(Screen().ControlCount(), 2u);
+  Drop("EveButton", 300, 20);
+  FMain->Action("actSaveAll")->trigger();
+  EXPECT_NE(test::ReadAll(FRoot / "FtB" / "FtB.pnra").find("object EveButton2"), std::string::npos);
 }
 
 }  // namespace
