@@ -177,6 +177,19 @@ int32_t TCodeGeneratorAbstract::DrawingOrder(const TatDiagram* screen, size_t in
   return n;
 }
 
+std::vector<int32_t> TCodeGeneratorAbstract::DrawingOrders(const TatDiagram* screen) const {
+  std::vector<int32_t> orders;
+  if (screen == nullptr) return orders;
+  orders.reserve(screen->ControlCount());
+  int32_t n = 0;
+  for (size_t i = 0; i < screen->ControlCount(); ++i) {
+    orders.push_back(n);
+    const int t = ObjTypeOfControl(screen->Controls(i));
+    if (t != 0 && UsedTypes.Has(t)) ++n;
+  }
+  return orders;
+}
+
 int32_t TCodeGeneratorAbstract::ScreenID(const TatDiagram* screen) const {
   const bool kind = ScreenIsStatic(screen);
   int32_t n = 0;

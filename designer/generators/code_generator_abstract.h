@@ -143,6 +143,10 @@ class TCodeGeneratorAbstract {
   // the orders 0 to ObjectsCount - 1 whatever group blocks stand between
   // them.
   int32_t DrawingOrder(const TatDiagram* screen, size_t index) const;
+  // DrawingOrder of every control of the screen, in one pass (the loops
+  // over a screen's controls take them from here, so that a generation
+  // stays linear in the widgets).
+  std::vector<int32_t> DrawingOrders(const TatDiagram* screen) const;
   // Static screens are numbered 0x8000, 0x8001 ... and dynamic screens 0,
   // 1 ..., each in list order; a screen not in the list gets the number of
   // listed screens of its kind, without the bit.
