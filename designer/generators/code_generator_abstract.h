@@ -244,6 +244,9 @@ class TCodeGeneratorAbstract {
   // and the board must name the display's connections
   // (CheckBoardConnections).
   bool CheckGenerationInputs() const;
+  // Whether the generate sequence may write any module: the checks above
+  // (a generator may add its own). A refused generation writes nothing.
+  virtual bool InputsAccepted() { return CheckGenerationInputs(); }
   // The type the generated records keep widgets' positions and sizes in:
   // bytes or words by the display's size (CoordinateType); the FT8xx
   // records keep integers.

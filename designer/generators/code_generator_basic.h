@@ -46,7 +46,7 @@ class TCodeGenerator_B : public TCodeGeneratorBase {
   // The generation's checks, made once for this generator (one generate
   // sequence): CheckGenerationInputs and a project name that can name the
   // generated modules. The modules are generated only when they pass.
-  bool InputsAccepted();
+  bool InputsAccepted() override;
   // The display connections the driver declares (CheckDisplayConnections).
   bool CheckBoardConnections() const override;
 

@@ -358,18 +358,26 @@ bool RunGenerateSequence(qb::designer::TController& sender, TEditorModel& model,
 
   model.ClearFailures();
   write("  122\t0\t" + path + "\tPNRA Code Generation started");
-  sender.Send("on generate code");
+  // The inputs are checked before anything is written: a refused
+  // generation leaves every module, the history and the project as they
+  // were (the checks' dialog says why).
   sender.Send("fill used object types on screens");
-  sender.Send("fill used events");
-  sendNumber("generate resource file");
-  if (language == olC) sendNumber("generate resource header file");
-  if (qb::designer::IsFT8xxController() && (language == olPascal || language == olBasic))
-    sendNumber("generate types file");
-  if (project != nullptr && project->UseBinaryResources()) sendNumber("generate binary resource file");
-  for (const char* name : {"generate driver file", "generate events file", "generate main file", "generate objects file"})
-    sendNumber(name);
-  sender.Send("after generate code");
-  if (project != nullptr) project->SetModified(true);
+  if (model.Generator() != nullptr && !model.Generator()->InputsAccepted() && model.Failures().empty())
+    model.AddFailure("The inputs of the code generation were refused");
+  const bool accepted = model.Failures().empty();
+  if (accepted) {
+    sender.Send("on generate code");
+    sender.Send("fill used events");
+    sendNumber("generate resource file");
+    if (language == olC) sendNumber("generate resource header file");
+    if (qb::designer::IsFT8xxController() && (language == olPascal || language == olBasic))
+      sendNumber("generate types file");
+    if (project != nullptr && project->UseBinaryResources()) sendNumber("generate binary resource file");
+    for (const char* name : {"generate driver file", "generate events file", "generate main file", "generate objects file"})
+      sendNumber(name);
+    sender.Send("after generate code");
+    if (project != nullptr) project->SetModified(true);
+  }
 
   const bool succeeded = model.Failures().empty();
   if (succeeded) {

@@ -150,7 +150,7 @@ TEST_F(MainWindowDesignerTest, GenerationSendsItsCommandsAndWritesItsMessages) {
   // The FT813 board with binary resources: the types file and the binary
   // resource file, each "generate" command with the language as payload.
   const std::vector<std::string> expected = {
-      "on generate code",           "fill used object types on screens", "fill used events",
+      "fill used object types on screens", "on generate code", "fill used events",
       "generate resource file",     "generate types file",               "generate binary resource file",
       "generate driver file",       "generate events file",              "generate main file",
       "generate objects file",      "after generate code"};

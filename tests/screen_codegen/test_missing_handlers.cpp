@@ -58,6 +58,33 @@ TEST(MissingHandlers, AHandlerWithoutBodyGetsOneAndTheWrittenBodyStays) {
   }
 }
 
+// A generation refused for a value the program cannot hold sends no
+// module text at all (the driver and resources were written before), and
+// leaves the history and the project alone; the same design mended
+// generates every module.
+TEST(RefusedGeneration, WritesNothing) {
+  const auto dir = qb::test::ScratchFolder("refused_generation");
+  TGenerationRig rig(dir);
+  ASSERT_TRUE(BuildFixtureDesign("dynamic", rig, dir));
+  auto& go = *rig.F.Screens[0]->Controls(1);
+  ASSERT_EQ(go.Name, "Go");
+  go.Left = 70000;  // beyond the word the program keeps it in
+  rig.F.Project.SetModified(false);
+  EXPECT_FALSE(rig.Generate());
+  for (const auto& name : rig.Container.Names)
+    EXPECT_NE(name.rfind("generate ", 0), 0u) << name << " was sent";
+  EXPECT_TRUE(rig.Container.Texts.empty());
+  EXPECT_FALSE(rig.F.Project.Modified);
+  ASSERT_FALSE(rig.Messages.empty());
+  EXPECT_NE(rig.Messages.back().find("PNRA Code Generation finished with errors"), std::string::npos);
+
+  go.Left = 10;
+  EXPECT_TRUE(rig.Generate());
+  for (const char* module : {"generate main file", "generate driver file", "generate events file",
+                             "generate objects file", "generate resource file"})
+    EXPECT_FALSE(rig.Module(module).empty()) << module;
+}
+
 // The bodies of an events text by language: prototypes and declarations
 // ahead are none.
 TEST(MissingHandlers, BodiesAreFoundByLanguage) {
