@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -281,6 +282,8 @@ class TCodeGeneratorAbstract {
   TGenerationContext& FContext;
 
  private:
+  // The font names whose stand-in a message named in this generation.
+  std::set<std::string> FSubstitutedFonts;
   // Adds an entry for every text widget of the diagram whose font is not
   // listed, and widens an entry whose range a widget extends.
   void AddFontEntries(TFontList& fonts, const TatDiagram* diagram);

@@ -276,6 +276,8 @@ void TGeneratedEditors::JumpToEventHandler(const std::string& caption, const std
     target = at + 2;
   }
   if (Host.ShowCodeView) Host.ShowCodeView();
+  // The code view shows the events module, where the handler is.
+  if (Host.ShowPage) Host.ShowPage(project->EventsFileName);
   ed->GotoLineAndCenter(target);
   if (!ed->hasFocus() && ed->isVisible()) ed->setFocus();
   EventsEditorChanged(page);
@@ -335,6 +337,9 @@ TGeneratedEditors* ConnectGeneratedEditors(TfrmMain& main) {
     if (editors) editors->EditorModifiedChanged(page);
   };
   editors->Host.ShowCodeView = [window] { window->ShowCodeView(); };
+  editors->Host.ShowPage = [window](const std::string& file) {
+    window->ActivateEditor(QString::fromLocal8Bit(file.c_str()), true);
+  };
   editors->Host.AddMessage = [window](const std::string& line) {
     if (window->BuildRoad()) window->BuildRoad()->AddBuildMessage(line);
   };

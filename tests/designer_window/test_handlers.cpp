@@ -24,6 +24,7 @@
 #include "platform/ini.h"
 #include "tests/designer_inspector/inspector_test_util.h"
 #include "tests/support/files.h"
+#include "tests/support/screen_build.h"
 #include "main_window_fixture.h"
 #include "window_fixture.h"
 
@@ -178,10 +179,13 @@ TEST_F(HandlersTest, TheGenerationAfterAnActionTicksTheLibrariesTheCodeCalls) {
   }
 }
 
-// Three buttons given three handlers one after another, each from the
-// inspector: every handler gets one body, the events page shows the
-// handler, and a generation after Save All keeps the bodies as they are.
-TEST_F(HandlersTest, EveryHandlerTypedIntoTheInspectorGetsOneBody) {
+// Three buttons given three handlers one after another from the
+// inspector, a progress bar, a second project in the group, Save All, the
+// group closed and the first project opened again, a generation: every
+// handler has one body, and the project's modules and libraries, as the
+// project file names them, build with qbavr against the stub libraries
+// (the clock set to the one they were compiled for).
+TEST_F(HandlersTest, ThreeHandlersInAGroupSurviveAReopenAndTheProjectBuilds) {
   for (const TFamily& f : kFamilies) {
     SCOPED_TRACE(f.Pattern);
     StartMainWindow();
@@ -191,7 +195,6 @@ TEST_F(HandlersTest, EveryHandlerTypedIntoTheInspectorGetsOneBody) {
       if (i == 1) {
         // The project saved, closed and opened again, as on another day.
         FMain->Action("actSaveAll")->trigger();
-        Dialogs.Answer(idNo);
         FMain->Action("actCloseProject")->trigger();
         ASSERT_EQ(FMain->FProjectManager->Group().Count(), 0);
         ASSERT_EQ(FMain->OpenProject(QString::fromStdString((FRoot / f.Name / (std::string(f.Name) + ".qbpav")).string())), 0);
@@ -202,18 +205,66 @@ TEST_F(HandlersTest, EveryHandlerTypedIntoTheInspectorGetsOneBody) {
       ASSERT_TRUE(FMain->FCodeViewHidden);
       Drop(f.ButtonCaption, 20 + 90 * i, 20);
       SetAction("OnPress", handlers[i]);
+      // The code view shows the events module, where the handler went.
+      ASSERT_NE(FMain->GetActiveEditor(), nullptr);
+      EXPECT_NE(FMain->GetActiveEditor()->FileName.find("_events_code.qbas"), std::string::npos)
+          << FMain->GetActiveEditor()->FileName;
     }
+    if (!FMain->FCodeViewHidden) FMain->Action("actShowDesign")->trigger();
+    Drop("ProgressBar", 20, 120);
+    const std::string second = std::string(f.Name) + "2";
+    Dialogs.Answer(idYes);  // "Do you want to save changes to project ..."
+    NewDesignerProject(QString::fromStdString(second), f.Pattern);
+    if (!FMain->FCodeViewHidden) FMain->Action("actShowDesign")->trigger();
+    Drop(f.ButtonCaption, 20, 20);
+    SetAction("OnPress", "OtherPress");
     FMain->Action("actSaveAll")->trigger();
+    EXPECT_EQ(RoutinesOf(EventsText(QString::fromStdString(second))).BodiesOf("OtherPress"), 1u);
     const TRoutines saved = RoutinesOf(EventsText(f.Name));
     for (const char* h : handlers) EXPECT_EQ(saved.BodiesOf(h), 1u) << h << "\n" << EventsText(f.Name);
 
+    // Closed, opened again, generated.
+    Dialogs.Answer(idNo);  // the group itself is not kept in a file
+    FMain->Action("actCloseProjectGroup")->trigger();
+    ASSERT_EQ(FMain->FProjectManager->Group().Count(), 0);
+    const fs::path folder = FRoot / f.Name;
+    ASSERT_EQ(FMain->OpenProject(QString::fromStdString((folder / (std::string(f.Name) + ".qbpav")).string())), 0);
     FMain->Action("actGenerateCode")->trigger();
     FMain->Action("actSaveAll")->trigger();
     const TRoutines again = RoutinesOf(EventsText(f.Name));
-    for (const char* h : handlers) EXPECT_EQ(again.BodiesOf(h), 1u) << h;
+    for (const char* h : handlers) {
+      EXPECT_EQ(again.BodiesOf(h), 1u) << h;
+      EXPECT_EQ(std::count(again.Forward.begin(), again.Forward.end(), h), 1) << h;
+    }
+
+    // The build, with the modules and libraries the project file names.
+    platform::TIniFile ini((folder / (std::string(f.Name) + ".qbpav")).string());
+    std::vector<std::string> sources;
+    for (const auto& [i, file] : ini.ReadCountedEntries("FILES", "File")) sources.push_back(file);
+    std::vector<std::string> libraries = SavedLibraries(f.Name);
+    EXPECT_GE(sources.size(), 5u);
+    const test::TScreenBuild build =
+        test::BuildScreenProject(folder, "Build", ini.ReadString("DEVICE", "Name", ""), sources, libraries);
+    EXPECT_EQ(build.ExitCode, 0) << build.Errors();
+    EXPECT_TRUE(build.Compiled()) << build.Errors();
     TearDown();
     Dialogs.Clear();
     SetUp();
+  }
+}
+
+// A widget dropped at the screen's lower right corner is moved back until
+// the screen holds it whole.
+TEST_F(HandlersTest, AWidgetDroppedAtTheEdgeLiesOnTheScreen) {
+  StartMainWindow();
+  NewDesignerProject("TftA", "Generic_Resistive_320x240");
+  for (const char* caption : {"Box", "Button", "ProgressBar"}) {
+    SCOPED_TRACE(caption);
+    qb::diagram::TCustomDiagramBlock& b = Drop(caption, 318, 238);
+    EXPECT_GE(b.Left, 0);
+    EXPECT_GE(b.Top, 0);
+    EXPECT_LE(b.Left + b.Width, 320);
+    EXPECT_LE(b.Top + b.Height, 240);
   }
 }
 

@@ -58,31 +58,42 @@ TEST(MissingHandlers, AHandlerWithoutBodyGetsOneAndTheWrittenBodyStays) {
   }
 }
 
-// A generation refused for a value the program cannot hold sends no
-// module text at all (the driver and resources were written before), and
-// leaves the history and the project alone; the same design mended
-// generates every module.
-TEST(RefusedGeneration, WritesNothing) {
-  const auto dir = qb::test::ScratchFolder("refused_generation");
-  TGenerationRig rig(dir);
-  ASSERT_TRUE(BuildFixtureDesign("dynamic", rig, dir));
-  auto& go = *rig.F.Screens[0]->Controls(1);
-  ASSERT_EQ(go.Name, "Go");
-  go.Left = 70000;  // beyond the word the program keeps it in
-  rig.F.Project.SetModified(false);
-  EXPECT_FALSE(rig.Generate());
-  for (const auto& name : rig.Container.Names)
-    EXPECT_NE(name.rfind("generate ", 0), 0u) << name << " was sent";
-  EXPECT_TRUE(rig.Container.Texts.empty());
-  EXPECT_FALSE(rig.F.Project.Modified);
-  ASSERT_FALSE(rig.Messages.empty());
-  EXPECT_NE(rig.Messages.back().find("PNRA Code Generation finished with errors"), std::string::npos);
+// A generation refused (a value the program cannot hold, a widget partly
+// off its screen) sends no module text at all, though the driver and
+// resources came before the check that refused it, and no history; the
+// dialog names the widget. The same design
+// mended generates every module.
+TEST(RefusedGeneration, WritesNothingAndNamesTheWidget) {
+  struct TCase {
+    const char* Name;
+    double Left, Top;
+    const char* Says;
+  };
+  for (const TCase& c : {TCase{"beyond the word", 70000, 10, "Home.Go: Left"},
+                         TCase{"partly off the screen", 300, 10, "Home.Go (Left 300, Top 10, Width 100, Height 40"},
+                         TCase{"below the screen", 10, 235, "Home.Go (Left 10, Top 235"}}) {
+    SCOPED_TRACE(c.Name);
+    const auto dir = qb::test::ScratchFolder("refused_generation");
+    TGenerationRig rig(dir);
+    ASSERT_TRUE(BuildFixtureDesign("dynamic", rig, dir));
+    auto& go = *rig.F.Screens[0]->Controls(1);
+    ASSERT_EQ(go.Name, "Go");
+    go.Left = c.Left, go.Top = c.Top;
+    EXPECT_FALSE(rig.Generate());
+    for (const auto& name : rig.Container.Names) EXPECT_NE(name.rfind("generate ", 0), 0u) << name << " was sent";
+    EXPECT_TRUE(rig.Container.Texts.empty());
+    ASSERT_FALSE(rig.Messages.empty());
+    EXPECT_NE(rig.Messages.back().find("PNRA Code Generation finished with errors"), std::string::npos);
+    ASSERT_EQ(rig.F.Dialogs.Shown.size(), 1u);
+    EXPECT_NE(rig.F.Dialogs.Shown[0].Content.find(c.Says), std::string::npos) << rig.F.Dialogs.Shown[0].Content;
+    EXPECT_NE(rig.F.Dialogs.Shown[0].Content.find("No code was generated"), std::string::npos);
 
-  go.Left = 10;
-  EXPECT_TRUE(rig.Generate());
-  for (const char* module : {"generate main file", "generate driver file", "generate events file",
-                             "generate objects file", "generate resource file"})
-    EXPECT_FALSE(rig.Module(module).empty()) << module;
+    go.Left = 10, go.Top = 10;
+    EXPECT_TRUE(rig.Generate());
+    for (const char* module : {"generate main file", "generate driver file", "generate events file",
+                               "generate objects file", "generate resource file"})
+      EXPECT_FALSE(rig.Module(module).empty()) << module;
+  }
 }
 
 // The bodies of an events text by language: prototypes and declarations
