@@ -194,7 +194,10 @@ void TfrmDisplay::DropControl(const TDgrDragButton& item) {
   }
   // A widget dropped near an edge is moved back until the screen holds it
   // whole (as far as it fits).
-  if (query<IOvLinePointsProperty>(block) == nullptr) {
+  if (auto* b = query<IOvBoundsProperty>(block)) {
+    if (b->GetLeft() + b->GetWidth() > w) b->SetLeft(std::max(0.0, w - b->GetWidth()));
+    if (b->GetTop() + b->GetHeight() > h) b->SetTop(std::max(0.0, h - b->GetHeight()));
+  } else {
     if (block->Left + block->Width > w) block->Left = std::max(0.0, w - block->Width);
     if (block->Top + block->Height > h) block->Top = std::max(0.0, h - block->Height);
   }

@@ -230,6 +230,9 @@ TEST_F(HandlersTest, ThreeHandlersInAGroupSurviveAReopenAndTheProjectBuilds) {
     const fs::path folder = FRoot / f.Name;
     ASSERT_EQ(FMain->OpenProject(QString::fromStdString((folder / (std::string(f.Name) + ".qbpav")).string())), 0);
     FMain->Action("actGenerateCode")->trigger();
+    // Save All is offered for what the generation changed: the modules and
+    // the libraries the project ticks.
+    EXPECT_TRUE(FMain->Action("actSaveAll")->isEnabled());
     FMain->Action("actSaveAll")->trigger();
     const TRoutines again = RoutinesOf(EventsText(f.Name));
     for (const char* h : handlers) {
@@ -242,6 +245,8 @@ TEST_F(HandlersTest, ThreeHandlersInAGroupSurviveAReopenAndTheProjectBuilds) {
     std::vector<std::string> sources;
     for (const auto& [i, file] : ini.ReadCountedEntries("FILES", "File")) sources.push_back(file);
     std::vector<std::string> libraries = SavedLibraries(f.Name);
+    for (const char* needed : {"Conversions", "String"})
+      EXPECT_NE(std::find(libraries.begin(), libraries.end(), needed), libraries.end()) << needed;
     EXPECT_GE(sources.size(), 5u);
     const test::TScreenBuild build =
         test::BuildScreenProject(folder, "Build", ini.ReadString("DEVICE", "Name", ""), sources, libraries);
