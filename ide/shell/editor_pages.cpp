@@ -76,7 +76,9 @@ void TfrmMain::CreatePageCommands() {
   Bind("actFileOpen", [this] { actFileOpenExecute(); });
   Bind("actFileSave", [this] { actFileSaveExecute(); });
   Bind("actFileSaveAs", [this] { actFileSaveAsExecute(); });
-  Bind("actSaveAll", [this] { SaveAllEditors(); });
+  Bind("actSaveAll", [this] {
+    if (SaveAllEditors() == 0) SaveModifiedProjects();
+  });
   Bind("actFileClose", [this] { CloseActiveEditor(); });
   Bind("actFileCloseAll", [this] { CloseAllEditors(); });
   Bind("actCloseAllButOne", [this] { CloseAllOtherEditors(); });
@@ -149,7 +151,11 @@ void TfrmMain::UpdatePageActions() {
   set("actFileSave", page && page->IsModified() && !FCodeViewHidden);
   set("actFileSaveAs", page && !FCodeViewHidden && !FBuilding && !FGeneratingCode);
   const bool unsavedDesign = HasUnsavedDesign && HasUnsavedDesign();
-  set("actSaveAll", (anyModified || unsavedDesign) && !FBuilding && !FGeneratingCode);
+  bool projectModified = false;
+  if (FProjectManager)
+    for (int32_t i = 0; i < FProjectManager->Group().Count(); ++i)
+      projectModified = projectModified || FProjectManager->Group().At(i)->Modified;
+  set("actSaveAll", (anyModified || unsavedDesign || projectModified) && !FBuilding && !FGeneratingCode);
   // A modified page of the active project outdates its build.
   if (anyModified && FBuildRoad && GetActiveProject() && FBuildRoad->Project() == GetActiveProject())
     FBuildRoad->ClearMarks();

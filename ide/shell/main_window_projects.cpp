@@ -614,7 +614,18 @@ void TfrmMain::NewProject() {
     wroteMain = true;
     if (int i = project->Files.IndexOf(main); i >= 0) project->Files.At(i).Flags = 0;
   }
-  if (!project->SaveToFile(project->FileName)) {
+  // The first write lists the files that exist: a project whose modules
+  // are generated once it is open (a designer project) would otherwise
+  // count entries its file does not hold. The next save writes them all.
+  std::vector<std::pair<int32_t, TquorFile>> later;
+  for (int32_t i = project->Files.Count() - 1; i >= 0; --i)
+    if (!QFileInfo(QPath(project->Files[i].FullName())).isFile()) {
+      later.emplace_back(i, project->Files[i]);
+      project->Files.Delete(i);
+    }
+  const bool written = project->SaveToFile(project->FileName);
+  for (auto it = later.rbegin(); it != later.rend(); ++it) project->Files.Insert(it->first, it->second);
+  if (!written) {
     undo(QPath(project->FileName), QPath(project->LastError()));
     return;
   }
@@ -1001,6 +1012,13 @@ int TfrmMain::LoadProjectGroup(const QString& fileName) {
   UpdateProjectManagerCaption();
   UpdateCaption();
   return result;
+}
+
+void TfrmMain::SaveModifiedProjects() {
+  TProjectGroup& group = FProjectManager->Group();
+  for (int32_t i = 0; i < group.Count(); ++i)
+    if (TIdeProject* p = group.At(i); p->Modified) FProjectManager->SaveProject(*p);
+  UpdatePageActions();
 }
 
 int TfrmMain::SaveProjectGroup() {
