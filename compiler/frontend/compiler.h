@@ -760,6 +760,12 @@ class TPascalCompiler {
   int32_t InAssignment = 0;
   uint8_t AllowUnknownTypes = 0;
   uint8_t InRoutine = 0;
+  // Section chains opened for a routine's own declarations and body; such a
+  // chain ends with the body, and the sections and routines after it are
+  // parsed by the loops of the enclosing chain, so that no depth grows with
+  // the number of routines.
+  int32_t RoutineChains = 0;
+  bool RoutineChainEnded() const { return RoutineChains > 0 && !InRoutine; }
   uint8_t EmitAddressRequest = 0;
   int32_t CallDepth = 0;
   // FindRoutineByAssemblerName's answers while they are kept (upper-case

@@ -103,6 +103,7 @@ void TPascalCompiler::BuildState() {
   InAssignment = 0;
   AllowUnknownTypes = 0;
   InRoutine = 0;
+  RoutineChains = 0;
   EmitAddressRequest = 0;
   CallDepth = 0;
   CurrentRoutine = nullptr;

@@ -171,7 +171,7 @@ int32_t TPascalCompiler::ParseMainBlock() {
 int32_t TPascalCompiler::ParseLabelSections() {
   return Guarded<int32_t>("ParseLabelSections", 1, [&]() -> int32_t {
     int32_t result = ParseConstSections();
-    while (NextIs(*this, "label") && !AtEndOfText()) {
+    while (NextIs(*this, "label") && !AtEndOfText() && !RoutineChainEnded()) {
       result = ParseLabelDeclaration();
       NextToken();
       Expect(";");
@@ -185,7 +185,7 @@ int32_t TPascalCompiler::ParseLabelSections() {
 int32_t TPascalCompiler::ParseConstSections() {
   return Guarded<int32_t>("ParseConstSections", 1, [&]() -> int32_t {
     int32_t result = ParseTypeSections();
-    while (NextIs(*this, "const") && !AtEndOfText()) {
+    while (NextIs(*this, "const") && !AtEndOfText() && !RoutineChainEnded()) {
       result = ParseConstEntry();
       result += ParseTypeSections();
       if (ErrorCount > 0) break;
@@ -197,7 +197,8 @@ int32_t TPascalCompiler::ParseConstSections() {
 int32_t TPascalCompiler::ParseTypeSections() {
   return Guarded<int32_t>("ParseTypeSections", 1, [&]() -> int32_t {
     int32_t result = ParseDimSections();
-    while ((NextIs(*this, "structure") || NextIs(*this, "typedef")) && !AtEndOfText()) {
+    while ((NextIs(*this, "structure") || NextIs(*this, "typedef")) && !AtEndOfText() &&
+           !RoutineChainEnded()) {
       result = ParseTypeDeclaration();
       result += ParseDimSections();
       if (ErrorCount > 0) break;
@@ -210,7 +211,7 @@ int32_t TPascalCompiler::ParseDimSections() {
   return Guarded<int32_t>("ParseDimSections", 1, [&]() -> int32_t {
     if (ErrorCount > 0) return 0;
     int32_t result = ParseRoutines();
-    while (NextIs(*this, "dim") && ErrorCount == 0 && !AtEndOfText()) {
+    while (NextIs(*this, "dim") && ErrorCount == 0 && !AtEndOfText() && !RoutineChainEnded()) {
       result += ParseDimEntry();
       result += ParseRoutines();
     }
@@ -221,6 +222,7 @@ int32_t TPascalCompiler::ParseDimSections() {
 int32_t TPascalCompiler::ParseRoutines() {
   return Guarded<int32_t>("ParseRoutines", 1, [&]() -> int32_t {
     int32_t result = ParseBlock();
+    if (RoutineChainEnded()) return result;
     if (NextIs(*this, "sub") && !AtEndOfText()) {
       NextToken();
       result += ParseRoutineDeclaration();
@@ -418,7 +420,9 @@ int32_t TPascalCompiler::ParseRoutineBody(TSymbol* routine) {
     if (!IsModule || ImplementsSeen) {
       Routines->AddObject(routine->Name, routine);
       routine->LastRecord = -1;
+      ++RoutineChains;
       int32_t result = ParseMainBlock();
+      --RoutineChains;
       if (routine->LastRecord == -1) {
         Error(ceExpected, LookaheadPosition(), "begin", Parser->LookaheadToken().MessageText());
         Error(ceGeneral, LookaheadPosition(), "Routine '" + routine->Name + "' is missing implementation");
