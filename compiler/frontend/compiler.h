@@ -790,6 +790,8 @@ class TPascalCompiler {
   uint8_t InRelation = 0;
   uint8_t ImplementsSeen = 0;
   std::string SourceText;
+  // Errors the preprocessor reported for SourceText (SetSource).
+  int32_t PreprocessorErrors = 0;
   std::vector<std::string> SourceLines;
   std::vector<int32_t> BreakLabels;
   std::vector<int32_t> ContinueLabels;

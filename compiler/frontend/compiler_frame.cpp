@@ -104,6 +104,7 @@ void TPascalCompiler::BuildState() {
   AllowUnknownTypes = 0;
   InRoutine = 0;
   RoutineChains = 0;
+  PreprocessorErrors = 0;
   EmitAddressRequest = 0;
   CallDepth = 0;
   CurrentRoutine = nullptr;
@@ -340,6 +341,7 @@ void TPascalCompiler::AddRoutineOrigin(const std::string& name, int64_t address)
 
 void TPascalCompiler::SetSource(const std::string& text, int32_t flag) {
   std::string output = text;
+  PreprocessorErrors = 0;
   if (PreprocessEnabled) {
     Preprocessor->IncludePaths = SearchPaths;
     Preprocessor->BaseFolder = CompilerFolder;
@@ -348,6 +350,7 @@ void TPascalCompiler::SetSource(const std::string& text, int32_t flag) {
     } catch (const std::exception& e) {
       Error(cePreprocessor, CurrentPosition(), e.what());
       output = Preprocessor->OutputText();
+      PreprocessorErrors = 1;
     }
   }
   SourceText = output;
@@ -375,6 +378,12 @@ int32_t TPascalCompiler::Compile(bool isModule) {
     Hint(chCompiling, CurrentPosition(), FileName);
     ForVariables.clear();
     BeginCompile();
+    // The preprocessor's error is the one message of a source it refused:
+    // the text it left is not parsed.
+    if (PreprocessorErrors > 0) {
+      ErrorCount += PreprocessorErrors;
+      return PreprocessorErrors;
+    }
     RestartScanner();
     if (isModule) {
       result = ParseModuleHeader();

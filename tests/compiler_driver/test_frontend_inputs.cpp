@@ -85,32 +85,6 @@ const TInputCase kCases[] = {
      {"305\t2/25\tp.qbas\tArgument is out of range \"0x100000000\"" + kEnd}},
 };
 
-// The numbers of the error records (300 to 399) of qbavr's output, tab form
-// and long form alike.
-std::vector<int> ErrorNumbers(const std::string& out) {
-  std::vector<int> numbers;
-  size_t start = 0;
-  while (start < out.size()) {
-    size_t end = out.find_first_of("\n\xFF", start);
-    if (end == std::string::npos) end = out.size();
-    std::string line = out.substr(start, end - start);
-    start = end + 1;
-    while (!line.empty() && (line[0] == '\r' || line[0] == '\n')) line.erase(0, 1);
-    std::string digits;
-    if (line.rfind("error[", 0) == 0) {
-      digits = line.substr(6, 3);
-    } else if (line.size() > 4 && line[3] == '\t') {
-      digits = line.substr(0, 3);
-    }
-    if (digits.size() == 3 && std::isdigit(static_cast<unsigned char>(digits[0])) &&
-        std::isdigit(static_cast<unsigned char>(digits[1])) && std::isdigit(static_cast<unsigned char>(digits[2]))) {
-      const int n = std::stoi(digits);
-      if (n >= 300 && n <= 399) numbers.push_back(n);
-    }
-  }
-  return numbers;
-}
-
 // True when a message names nothing: "" standing alone, not the quotes
 // of a string literal that a message shows in its own quotes (""abc"").
 bool NamesNothing(const std::string& out) {
