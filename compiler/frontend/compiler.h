@@ -221,6 +221,7 @@ enum TCompilerErrorCode : int32_t {
   cePreprocessor = 32,
   ceRecursiveType = 45,
   ceRecursiveBuild = 68,
+  ceObjectTooLarge = 69,
   ceGeneral = 73,
   ceInconsistentType = 77,
 };
@@ -546,6 +547,8 @@ class TPascalCompiler {
   int32_t ParseDimEntry();
   int32_t ParseConstEntry();
   void ParseArrayDimensions(bool element, TSymbol* symbol);
+  // Error 69 for a declared variable or constant of 65,536 bytes or more.
+  void CheckObjectSize(TSymbol* symbol);
   void ApplyArrayDeclarator(TSymbol*& symbol);
   TSymbol* NewMemberSymbol(TSymbol* owner, TSymbolList& members);
   void AddQualifier(uint8_t qualifier, TSpecifiers& specifiers);
@@ -766,6 +769,8 @@ class TPascalCompiler {
   // the number of routines.
   int32_t RoutineChains = 0;
   bool RoutineChainEnded() const { return RoutineChains > 0 && !InRoutine; }
+  // A routine heading was met where the current routine's body should start.
+  uint8_t LocalRoutineRefused = 0;
   uint8_t EmitAddressRequest = 0;
   int32_t CallDepth = 0;
   // FindRoutineByAssemblerName's answers while they are kept (upper-case

@@ -437,10 +437,14 @@ int32_t TPascalCompiler::ParseVariableDeclaration(bool isParameter, bool byRef) 
       names.pop_back();
       if (isParameter && byRef) ByRefParameterType = 1;
       Specifiers.Reset();
+      const int32_t typeErrors = ErrorCount;
       TSymbol* s = ParseType(r, r);
       ByRefParameterType = 0;
       names.push_back(r);
       if (s == nullptr && ErrorCount > 0) return 0;
+      // A type that was refused has been reported; the checks of the
+      // declaration would only repeat the mistake.
+      if (ErrorCount > typeErrors) return 0;
 
       const uint8_t code = SettleLiteralType(r);
       if (isParameter && !r->ByRef && IsComplexCode(code)) Error(43, CurrentPosition());
@@ -689,6 +693,7 @@ int32_t TPascalCompiler::ParseRoutineDeclaration() {
   if (ErrorCount > 0) return 1;
   if (InRoutine) {
     Error(ceGeneral, CurrentPosition(), "Local routine declaration is not supported");
+    LocalRoutineRefused = 1;
     return 1;
   }
   int32_t result = Guarded<int32_t>("ParseRoutineDeclaration", 1, [&]() -> int32_t {

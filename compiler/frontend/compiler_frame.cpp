@@ -104,6 +104,7 @@ void TPascalCompiler::BuildState() {
   AllowUnknownTypes = 0;
   InRoutine = 0;
   RoutineChains = 0;
+  LocalRoutineRefused = 0;
   PreprocessorErrors = 0;
   EmitAddressRequest = 0;
   CallDepth = 0;

@@ -213,6 +213,9 @@ int32_t TPascalCompiler::ParseDimSections() {
     int32_t result = ParseRoutines();
     while (NextIs(*this, "dim") && ErrorCount == 0 && !AtEndOfText() && !RoutineChainEnded()) {
       result += ParseDimEntry();
+      // A declaration that failed has been reported; the statements after
+      // it would only report the names it did not declare.
+      if (ErrorCount > 0) break;
       result += ParseRoutines();
     }
     return result;
@@ -340,7 +343,8 @@ int32_t TPascalCompiler::ParseBlock() {
     if (resultLocal != nullptr) {
       resultLocal->Referenced = true;
       TSymbol* resultVariable = NewResultSymbol(routine);
-      if (!routine->ResultNamed) Error(48, CurrentPosition(), routine->Name);
+      // A body the parse left at an error may assign the result further on.
+      if (!routine->ResultNamed && ErrorCount == 0) Error(48, CurrentPosition(), routine->Name);
       TSymbol* returned = nullptr;
       if (!resultLocal->ByRef) {
         Machine->EmitCopy(resultVariable, resultLocal);
@@ -420,10 +424,15 @@ int32_t TPascalCompiler::ParseRoutineBody(TSymbol* routine) {
     if (!IsModule || ImplementsSeen) {
       Routines->AddObject(routine->Name, routine);
       routine->LastRecord = -1;
+      const int32_t errors = ErrorCount;
+      LocalRoutineRefused = 0;
       ++RoutineChains;
       int32_t result = ParseMainBlock();
       --RoutineChains;
-      if (routine->LastRecord == -1) {
+      // After an error the parse stops where it was found, and the body it
+      // did not reach is not missing: only a routine without one is (the
+      // next routine's heading in its place is refused as a local one).
+      if (routine->LastRecord == -1 && (ErrorCount == 0 || (errors == 0 && LocalRoutineRefused))) {
         Error(ceExpected, LookaheadPosition(), "begin", Parser->LookaheadToken().MessageText());
         Error(ceGeneral, LookaheadPosition(), "Routine '" + routine->Name + "' is missing implementation");
         result += 1;

@@ -21,7 +21,6 @@ namespace {
 constexpr int32_t kHintNotUsed = 1;
 constexpr int32_t kHintEliminated = 11;
 constexpr int32_t kErrorForwardRoutine = 56;
-constexpr int32_t kErrorObjectTooLarge = 69;
 constexpr int32_t kErrorNotAccessible = 55;
 // A callee still carrying this LastRecord is a forward declaration.
 constexpr int32_t kForwardMark = 1;
@@ -142,7 +141,7 @@ int32_t TPascalCompiler::SettleUnitSymbols() {
     TSymbol* global = SymbolAt(*Globals, i);
     if (global == nullptr) continue;
     SettleLiteralType(global);
-    if (global->Size >= 65536) Error(kErrorObjectTooLarge, PositionOf(global), global->Name);
+    if (global->Size >= 65536) Error(ceObjectTooLarge, PositionOf(global), global->Name);
     global->SourceFile = MessageFileName;
   }
 

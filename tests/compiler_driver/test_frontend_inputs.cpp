@@ -83,6 +83,70 @@ const TInputCase kCases[] = {
     {"absolute_beyond_32_bits",
      "program p\ndim aa as byte absolute 0x100000000\nmain:\nend.\n",
      {"305\t2/25\tp.qbas\tArgument is out of range \"0x100000000\"" + kEnd}},
+    // Objects of 65,536 bytes or more, whatever makes up their size (counts
+    // beyond 31 bits, products beyond 32 bits), are refused once where they
+    // are declared; 65,535 bytes pass the compiler and fail only for RAM.
+    {"bytes_2_to_the_31", "program p\ndim s as byte[0x80000000]\nmain:\n  s[1] = 2\nend.\n",
+     {"369\t2/5\tp.qbas\tObject must be smaller than 64kb in size: \"s\"" + kEnd}},
+    {"bytes_2_to_the_32_less_1", "program p\ndim s as byte[0xFFFFFFFF]\nmain:\n  s[1] = 2\nend.\n",
+     {"369\t2/5\tp.qbas\tObject must be smaller than 64kb in size: \"s\"" + kEnd}},
+    {"string_2_to_the_31", "program p\ndim s as string[0x80000000]\nmain:\n  s = \"ab\"\nend.\n",
+     {"369\t2/5\tp.qbas\tObject must be smaller than 64kb in size: \"s\"" + kEnd}},
+    {"string_2_to_the_32_less_1", "program p\ndim s as string[0xFFFFFFFF]\nmain:\n  s = \"ab\"\nend.\n",
+     {"369\t2/5\tp.qbas\tObject must be smaller than 64kb in size: \"s\"" + kEnd}},
+    {"string_of_65536_bytes", "program p\ndim s as string[65535]\nmain:\n  s = \"ab\"\nend.\n",
+     {"369\t2/5\tp.qbas\tObject must be smaller than 64kb in size: \"s\"" + kEnd}},
+    {"string_of_65535_bytes", "program p\ndim s as string[65534]\nmain:\n  s = \"ab\"\nend.\n",
+     {"error[362](p.qbas, Line: 2, Column: 0): Not enough RAM 's'\r\r\n"}},
+    {"words_of_65536_bytes", "program p\ndim s as word[32768]\nmain:\n  s[1] = 2\nend.\n",
+     {"369\t2/5\tp.qbas\tObject must be smaller than 64kb in size: \"s\"" + kEnd}},
+    {"floats_2_to_the_30", "program p\ndim s as float[0x40000000]\nmain:\n  s[1] = 2\nend.\n",
+     {"369\t2/5\tp.qbas\tObject must be smaller than 64kb in size: \"s\"" + kEnd}},
+    {"longints_of_65532_bytes", "program p\ndim s as longint[16383]\nmain:\n  s[1] = 2\nend.\n",
+     {"error[362](p.qbas, Line: 2, Column: 0): Not enough RAM 's'\r\r\n"}},
+    {"dimensions_of_65536_bytes", "program p\ndim s as byte[256][256]\nmain:\n  s[1][1] = 2\nend.\n",
+     {"369\t2/5\tp.qbas\tObject must be smaller than 64kb in size: \"s\"" + kEnd}},
+    {"dimensions_of_65535_bytes", "program p\ndim s as byte[255][257]\nmain:\n  s[1][1] = 2\nend.\n",
+     {"error[362](p.qbas, Line: 2, Column: 0): Not enough RAM 's'\r\r\n"}},
+    {"dimensions_beyond_32_bits", "program p\ndim s as byte[65536][65536]\nmain:\n  s[1][1] = 2\nend.\n",
+     {"369\t2/5\tp.qbas\tObject must be smaller than 64kb in size: \"s\"" + kEnd}},
+    {"dimensions_beyond_64_bits",
+     "program p\ndim s as word[0x7FFFFFFF][0x7FFFFFFF][0x7FFFFFFF]\nmain:\n  s[1][1][1] = 2\nend.\n",
+     {"369\t2/5\tp.qbas\tObject must be smaller than 64kb in size: \"s\"" + kEnd}},
+    {"records_of_65540_bytes",
+     "program p\nstructure TR\n  dim a as byte\n  dim w as word\n  dim t as string[6]\nend structure\n"
+     "dim ra as TR[6554]\nmain:\n  ra[1].a = 2\nend.\n",
+     {"369\t7/5\tp.qbas\tObject must be smaller than 64kb in size: \"ra\"" + kEnd}},
+    {"records_of_65530_bytes",
+     "program p\nstructure TR\n  dim a as byte\n  dim w as word\n  dim t as string[6]\nend structure\n"
+     "dim ra as TR[6553]\nmain:\n  ra[1].a = 2\nend.\n",
+     {"error[362](p.qbas, Line: 7, Column: 0): Not enough RAM 'ra'\r\r\n"}},
+    {"record_of_two_large_members",
+     "program p\nstructure TB\n  dim a as byte[40000]\n  dim b as byte[40000]\nend structure\n"
+     "dim r as TB\nmain:\n  r.a[0] = 1\nend.\n",
+     {"369\t6/5\tp.qbas\tObject must be smaller than 64kb in size: \"r\"" + kEnd}},
+    {"local_string_2_to_the_31",
+     "program p\nsub procedure P()\n  dim s as string[0x80000000]\n  s = \"ab\"\nend sub\nmain:\n  P()\nend.\n",
+     {"369\t3/7\tp.qbas\tObject must be smaller than 64kb in size: \"s\"" + kEnd}},
+    {"typed_constant_of_70000_bytes", "program p\nconst t as byte[70000] = (1, 2)\nmain:\nend.\n",
+     {"369\t2/7\tp.qbas\tObject must be smaller than 64kb in size: \"t\"" + kEnd}},
+    // One message per mistake: a parameter the compiler refuses is not
+    // followed by a missing body, nor an undeclared name in a function by
+    // its result.
+    {"record_passed_by_value",
+     "program p\nstructure TR\n  dim a as byte\nend structure\nsub procedure P(dim r as TR)\n  r.a = 1\nend sub\n"
+     "main:\nend.\n",
+     {"343\t5/26\tp.qbas\tComplex type parameter must be passed by reference" + kEnd}},
+    {"string_parameter_of_70000_bytes",
+     "program p\nsub procedure P(dim s as string[70000])\n  s = \"ab\"\nend sub\nmain:\nend.\n",
+     {"369\t2/21\tp.qbas\tObject must be smaller than 64kb in size: \"s\"" + kEnd}},
+    {"error_before_the_result",
+     "program p\nsub function F() as byte\n  zz = 1\n  result = 2\nend sub\nmain:\n  F()\nend.\n",
+     {"303\t3/3\tp.qbas\tIdentifier \"zz\" was not declared" + kEnd}},
+    // An include the preprocessor cannot find is its one message: the text
+    // it left is not parsed.
+    {"include_not_found", "program p\n#include \"nowhere.qbas\"\nmain:\nend.\n",
+     {"332\t2/1\tp.qbas\tPreprocessor Error: \"(Line: 2): File: nowhere.qbas not found\"" + kEnd}},
 };
 
 // True when a message names nothing: "" standing alone, not the quotes
