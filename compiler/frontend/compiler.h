@@ -549,6 +549,9 @@ class TPascalCompiler {
   void ParseArrayDimensions(bool element, TSymbol* symbol);
   // Error 69 for a declared variable or constant of 65,536 bytes or more.
   void CheckObjectSize(TSymbol* symbol);
+  // Error 1, or for a reserved word a message that says so, at the current
+  // token.
+  void ReportNotIdentifier();
   void ApplyArrayDeclarator(TSymbol*& symbol);
   TSymbol* NewMemberSymbol(TSymbol* owner, TSymbolList& members);
   void AddQualifier(uint8_t qualifier, TSpecifiers& specifiers);
@@ -636,7 +639,11 @@ class TPascalCompiler {
   // The name messages show for an operand: what the source wrote (a
   // string literal with its quotes, a number as written), or "expression"
   // for a value the compiler computed, never a name of its own making.
-  static std::string NameInMessage(const TSymbol* symbol);
+  std::string NameInMessage(const TSymbol* symbol) const;
+  // The text a selected element, member, dereference or address was written
+  // as ("arr[1]", "r.a", "@Q"), which messages show instead of the
+  // compiler's own name for it.
+  void SetWrittenName(const TSymbol* symbol, std::string text);
   // "pointer to " target type or memory space, " (", name, ")".
   std::string PointerText(TSymbol* pointer, bool spaceName);
 
@@ -795,6 +802,7 @@ class TPascalCompiler {
   uint8_t InRelation = 0;
   uint8_t ImplementsSeen = 0;
   std::string SourceText;
+  std::unordered_map<const TSymbol*, std::string> WrittenNames;
   // Errors the preprocessor reported for SourceText (SetSource).
   int32_t PreprocessorErrors = 0;
   std::vector<std::string> SourceLines;

@@ -106,6 +106,7 @@ void TPascalCompiler::BuildState() {
   RoutineChains = 0;
   LocalRoutineRefused = 0;
   PreprocessorErrors = 0;
+  WrittenNames.clear();
   EmitAddressRequest = 0;
   CallDepth = 0;
   CurrentRoutine = nullptr;

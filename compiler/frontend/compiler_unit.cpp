@@ -2,6 +2,7 @@
 // variables, the optimizer run, code generation and the library file with
 // its general information.
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <stdexcept>
 
@@ -21,7 +22,6 @@ namespace {
 constexpr int32_t kHintNotUsed = 1;
 constexpr int32_t kHintEliminated = 11;
 constexpr int32_t kErrorForwardRoutine = 56;
-constexpr int32_t kErrorNotAccessible = 55;
 // A callee still carrying this LastRecord is a forward declaration.
 constexpr int32_t kForwardMark = 1;
 
@@ -254,7 +254,7 @@ int32_t TPascalCompiler::WriteLibraryFile() {
 
   const std::string target = platform::ChangeFileExt(FileName, ".qcl");
   if (image->SaveToFile(target) != 0) {
-    Error(kErrorNotAccessible, CurrentPosition(), target);
+    Error(ceGeneral, CurrentPosition(), NotSavedText(target, errno));
     return ErrorCount;
   }
   return 0;

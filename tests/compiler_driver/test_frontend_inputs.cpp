@@ -147,6 +147,38 @@ const TInputCase kCases[] = {
     // it left is not parsed.
     {"include_not_found", "program p\n#include \"nowhere.qbas\"\nmain:\nend.\n",
      {"332\t2/1\tp.qbas\tPreprocessor Error: \"(Line: 2): File: nowhere.qbas not found\"" + kEnd}},
+    // Names as the source wrote them, never the compiler's temporaries or
+    // assembler names.
+    {"data_address_into_a_routine_pointer",
+     "program p\ntypedef TF as sub procedure()\ndim fp as ^TF\ndim bb as byte\nmain:\n  fp = @bb\nend.\n",
+     {"304\t6/9\tp.qbas\tSyntax error: Expected \"pointer to function (fp)\" but \"pointer to data (@bb)\" found" + kEnd}},
+    {"routine_of_another_prototype",
+     "program p\ntypedef TF as sub procedure()\nsub procedure G(dim a as byte)\nend sub\ndim fp as ^TF\n"
+     "main:\n  fp = @G\nend.\n",
+     {"373\t7/9\tp.qbas\tIncompatible function pointers (function prototypes do not match): fp vs @G" + kEnd}},
+    {"ord_of_a_byte_element", "program p\ndim arr as byte[3]\ndim w as word\nmain:\n  w = ord(arr[1])\nend.\n",
+     {"373\t5/17\tp.qbas\tarr[1] must be of char type" + kEnd}},
+    {"ord_of_an_indexed_element",
+     "program p\ndim arr as byte[3]\ndim i as byte\ndim w as word\nmain:\n  w = ord(arr[i])\nend.\n",
+     {"373\t6/17\tp.qbas\tarr[i] must be of char type" + kEnd}},
+    {"ord_of_a_member",
+     "program p\nstructure TR\n  dim a as byte\nend structure\ndim r as TR\ndim w as word\nmain:\n  w = ord(r.a)\nend.\n",
+     {"373\t8/14\tp.qbas\tr.a must be of char type" + kEnd}},
+    // A reserved word where a name is declared is named as reserved.
+    {"reserved_word_as_a_variable", "program p\ndim rate as byte\nmain:\nend.\n",
+     {"373\t2/5\tp.qbas\t\"rate\" is a reserved word and cannot be used as a name" + kEnd}},
+    {"reserved_word_in_a_list", "program p\ndim a, rate as byte\nmain:\nend.\n",
+     {"373\t2/8\tp.qbas\t\"rate\" is a reserved word and cannot be used as a name" + kEnd}},
+    {"reserved_word_as_a_constant", "program p\nconst rate = 5\nmain:\nend.\n",
+     {"373\t2/7\tp.qbas\t\"rate\" is a reserved word and cannot be used as a name" + kEnd}},
+    {"reserved_word_as_a_routine", "program p\nsub procedure rate()\nend sub\nmain:\nend.\n",
+     {"373\t2/15\tp.qbas\t\"rate\" is a reserved word and cannot be used as a name" + kEnd}},
+    {"reserved_word_as_a_parameter", "program p\nsub procedure P(dim rate as byte)\nend sub\nmain:\nend.\n",
+     {"373\t2/21\tp.qbas\t\"rate\" is a reserved word and cannot be used as a name" + kEnd}},
+    {"local_reserved_word", "program p\nmain:\n  dim rate as byte\nend.\n",
+     {"373\t3/7\tp.qbas\t\"rate\" is a reserved word and cannot be used as a name" + kEnd}},
+    {"number_as_a_name", "program p\ndim 5 as byte\nmain:\nend.\n",
+     {"301\t2/5\tp.qbas\t\"5\" is not valid identifier" + kEnd}},
 };
 
 // True when a message names nothing: "" standing alone, not the quotes

@@ -90,6 +90,16 @@ TEST(SpecialFiles, AreRefusedAsSourceIncludeAndModule) {
   }
 }
 
+// An output that cannot be written is named with the system's reason; here
+// a folder stands where the HEX file goes.
+TEST(SpecialFiles, AnOutputThatCannotBeWrittenNamesTheReason) {
+  const fs::path folder = ScratchFolder("output");
+  std::ofstream(folder / "p.qbas", std::ios::binary) << "program p\nmain:\nend.\n";
+  fs::create_directory(folder / "p.hex");
+  ExpectOneError(Qbavr(folder, "p.qbas"),
+                 "): Could not save as " + (folder / "p.hex").string() + ": Is a directory\r");
+}
+
 }  // namespace
 }  // namespace test_special_files
 }  // namespace qb::test

@@ -282,7 +282,7 @@ TEST_F(DeclTest, BadDeclarationsReportAtTheirPosition) {
     int number, line, column;
     const char* text;
   } cases[] = {
-      {"module m\ndim 5 as byte\nend.", 301, 2, 5, "\"5\"is not valid identifier"},
+      {"module m\ndim 5 as byte\nend.", 301, 2, 5, "\"5\" is not valid identifier"},
       {"module m\ndim a as nothing_known\nend.", 337, 2, 10, "Unknown type \"nothing_known\""},
       {"module m\ndim s as string[0]\nend.", 376, 2, 17, "String dimension must be greater than zero"},
       {"module m\ndim s as string\nend.", 304, 3, 1, "Syntax error: Expected \"[\" but \"end\" found"},
