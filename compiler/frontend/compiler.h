@@ -871,6 +871,10 @@ class TPascalCompiler {
   // deeper than kMaxNestingDepth is refused with error 33 (TNestingLevel).
   int32_t NestingDepth = 0;
   static constexpr int32_t kMaxNestingDepth = 500;
+  // Set once error 33 has been reported: the parse unwinds out of the
+  // constructs it refused, and what it then finds missing is counted but not
+  // reported.
+  uint8_t NestingRefused = 0;
   std::vector<std::string> SearchPaths;
   TSymbolList ForVariables;
   TSymbolRunTimeStack TargetStack;
@@ -924,6 +928,7 @@ class TNestingLevel {
     if (++compiler_.NestingDepth > TPascalCompiler::kMaxNestingDepth) {
       entered_ = false;
       compiler_.Error(33, compiler_.LookaheadPosition());
+      compiler_.NestingRefused = 1;
     }
   }
   ~TNestingLevel() { --compiler_.NestingDepth; }

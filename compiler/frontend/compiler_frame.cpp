@@ -78,6 +78,7 @@ TSymbol* TPascalCompiler::MakeBuiltinType(const char* name, uint8_t operandClass
 void TPascalCompiler::BuildState() {
   // Flags and counters of one unit.
   NestingDepth = 0;
+  NestingRefused = 0;
   BitSelectEnabled = 1;
   RecordUnitReferences = 1;
   AddStringsCount = 0;
@@ -520,7 +521,7 @@ void TPascalCompiler::SourcePositionCallback(std::string& fileName, int32_t& lin
 int32_t TPascalCompiler::Error(int32_t code, int32_t position, std::string_view text1,
                                std::string_view text2, std::string_view fileName) {
   ++ErrorCount;
-  if (ErrorCount > kMaxReportedErrors) return code;
+  if (ErrorCount > kMaxReportedErrors || NestingRefused) return code;
   if (!OnMessage) return code;
   try {
     int32_t line = position & 0xFFFF;

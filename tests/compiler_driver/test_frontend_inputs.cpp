@@ -27,6 +27,17 @@ struct TInputCase {
 
 const std::string kEnd = "\xFF";
 
+// 600 parentheses, and 600 nested "if" blocks: deeper than the parse goes.
+std::string Repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+const std::string kDeepParentheses =
+    "program p\ndim vv as word\nmain:\n  vv = " + Repeated("(", 600) + "1" + Repeated(")", 600) + "\nend.\n";
+const std::string kDeepBlocks = "program p\ndim vv as word\nmain:\n" + Repeated("  if vv = 0 then\n", 600) +
+                                "  vv = 1\n" + Repeated("  end if\n", 600) + "end.\n";
+
 const TInputCase kCases[] = {
     // "@" at the end of its line: the next line is the next statement.
     {"address_of_nothing",
@@ -179,6 +190,11 @@ const TInputCase kCases[] = {
      {"373\t3/7\tp.qbas\t\"rate\" is a reserved word and cannot be used as a name" + kEnd}},
     {"number_as_a_name", "program p\ndim 5 as byte\nmain:\nend.\n",
      {"301\t2/5\tp.qbas\t\"5\" is not valid identifier" + kEnd}},
+    // Nesting deeper than the parse goes is refused once; the constructs it
+    // then leaves are not reported as unfinished.
+    {"parentheses_beyond_the_limit", kDeepParentheses.c_str(),
+     {"333\t4/507\tp.qbas\tExpression is too complicated" + kEnd}},
+    {"blocks_beyond_the_limit", kDeepBlocks.c_str(), {"333\t503/6\tp.qbas\tExpression is too complicated" + kEnd}},
 };
 
 // True when a message names nothing: "" standing alone, not the quotes
