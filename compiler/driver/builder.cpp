@@ -9,6 +9,7 @@
 
 #include "compiler/driver/options.h"
 #include "compiler/frontend/compiler.h"
+#include "compiler/frontend/preprocessor.h"
 #include "compiler/model/qcl_reader.h"
 #include "compiler/model/unit_settings.h"
 #include "platform/console.h"
@@ -49,6 +50,11 @@ std::string ClockHzText(double mhz) {
   char buf[512];
   std::snprintf(buf, sizeof buf, "%.0Lf", hz);
   return buf;
+}
+
+// The message for a source that is not a regular file.
+std::string NotRegularFileText(const std::string& fileName, const std::string& kind) {
+  return "File '" + fileName + "' is not a regular file (" + kind + ")";
 }
 
 }  // namespace
@@ -184,6 +190,10 @@ int32_t Tbuilder::CompileUnit(const std::string& fileName, bool clearProgress, b
   TProjectInfo& settings = *c.Settings;
   if (clearProgress) compiler.SetProgressCallback(nullptr);
   std::string text;
+  if (const std::string kind = NonRegularFileKind(fileName); !kind.empty()) {
+    PostError(4, 0, "", NotRegularFileText(fileName, kind));
+    return 1;
+  }
   if (!FileExists(fileName) || !platform::ReadFileBytes(fileName, text)) {
     PostError(40, 0, "", fileName);
     return 1;
@@ -464,6 +474,14 @@ int TConsoleCompiler::RunSteps() {
     if (settings.MainSource.empty()) {
       const std::string asGiven = platform::ExpandFileName(settings.Sources.front());
       if (FileExists(asGiven)) settings.MainSource = platform::ResolveFileName(asGiven);
+    }
+  }
+  if (settings.MainSource.empty() && !settings.Sources.empty()) {
+    // A folder of the name is no source.
+    const std::string asGiven = platform::ExpandFileName(settings.Sources.front());
+    if (const std::string kind = NonRegularFileKind(asGiven); !kind.empty()) {
+      Builder->PostError(4, 0, "", NotRegularFileText(asGiven, kind));
+      return 1;
     }
   }
   if (settings.MainSource.empty() || !FileExists(settings.MainSource)) {

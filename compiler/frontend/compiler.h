@@ -226,6 +226,7 @@ enum TCompilerErrorCode : int32_t {
   cePreprocessor = 32,
   ceRecursiveType = 45,
   ceRecursiveBuild = 68,
+  ceObjectTooLarge = 69,
   ceGeneral = 73,
   ceInconsistentType = 77,
 };
@@ -559,6 +560,11 @@ class TPascalCompiler {
   int32_t ParseDimEntry();
   int32_t ParseConstEntry();
   void ParseArrayDimensions(bool element, TSymbol* symbol);
+  // Error 69 for a declared variable or constant of 65,536 bytes or more.
+  void CheckObjectSize(TSymbol* symbol);
+  // Error 1, or for a reserved word a message that says so, at the current
+  // token.
+  void ReportNotIdentifier();
   void ApplyArrayDeclarator(TSymbol*& symbol);
   TSymbol* NewMemberSymbol(TSymbol* owner, TSymbolList& members);
   void AddQualifier(uint8_t qualifier, TSpecifiers& specifiers);
@@ -646,7 +652,11 @@ class TPascalCompiler {
   // The name messages show for an operand: what the source wrote (a
   // string literal with its quotes, a number as written), or "expression"
   // for a value the compiler computed, never a name of its own making.
-  static std::string NameInMessage(const TSymbol* symbol);
+  std::string NameInMessage(const TSymbol* symbol) const;
+  // The text a selected element, member, dereference or address was written
+  // as ("arr[1]", "r.a", "@Q"), which messages show instead of the
+  // compiler's own name for it.
+  void SetWrittenName(const TSymbol* symbol, std::string text);
   // "pointer to " target type or memory space, " (", name, ")".
   std::string PointerText(TSymbol* pointer, bool spaceName);
 
@@ -781,6 +791,14 @@ class TPascalCompiler {
   int32_t InAssignment = 0;
   uint8_t AllowUnknownTypes = 0;
   uint8_t InRoutine = 0;
+  // Section chains opened for a routine's own declarations and body; such a
+  // chain ends with the body, and the sections and routines after it are
+  // parsed by the loops of the enclosing chain, so that no depth grows with
+  // the number of routines.
+  int32_t RoutineChains = 0;
+  bool RoutineChainEnded() const { return RoutineChains > 0 && !InRoutine; }
+  // A routine heading was met where the current routine's body should start.
+  uint8_t LocalRoutineRefused = 0;
   uint8_t EmitAddressRequest = 0;
   int32_t CallDepth = 0;
   // FindRoutineByAssemblerName's answers while they are kept (upper-case
@@ -805,6 +823,9 @@ class TPascalCompiler {
   uint8_t InRelation = 0;
   uint8_t ImplementsSeen = 0;
   std::string SourceText;
+  std::unordered_map<const TSymbol*, std::string> WrittenNames;
+  // Errors the preprocessor reported for SourceText (SetSource).
+  int32_t PreprocessorErrors = 0;
   std::vector<std::string> SourceLines;
   std::vector<int32_t> BreakLabels;
   std::vector<int32_t> ContinueLabels;
@@ -871,6 +892,10 @@ class TPascalCompiler {
   // deeper than kMaxNestingDepth is refused with error 33 (TNestingLevel).
   int32_t NestingDepth = 0;
   static constexpr int32_t kMaxNestingDepth = 500;
+  // Set once error 33 has been reported: the parse unwinds out of the
+  // constructs it refused, and what it then finds missing is counted but not
+  // reported.
+  uint8_t NestingRefused = 0;
   std::vector<std::string> SearchPaths;
   TSymbolList ForVariables;
   TSymbolRunTimeStack TargetStack;
@@ -932,6 +957,7 @@ class TNestingLevel {
     if (++compiler_.NestingDepth > TPascalCompiler::kMaxNestingDepth) {
       entered_ = false;
       compiler_.Error(33, compiler_.LookaheadPosition());
+      compiler_.NestingRefused = 1;
     }
   }
   ~TNestingLevel() { --compiler_.NestingDepth; }

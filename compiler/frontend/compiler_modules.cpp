@@ -142,6 +142,10 @@ bool TPascalCompiler::CollectUnitDependencies(const std::string& file, TModuleWa
       Error(ceRecursiveBuild, CurrentPosition(), platform::ExtractFileName(file));
       return false;
     }
+  if (const std::string kind = NonRegularFileKind(file); !kind.empty()) {
+    Error(ceGeneral, CurrentPosition(), "File \"" + file + "\" is not a regular file (" + kind + ")");
+    return false;
+  }
   walk.InProgress.push_back(key);
 
   auto info = std::make_unique<TUnitInfo>();

@@ -430,8 +430,9 @@ TSymbol* TPascalCompiler::ExpectedType() {
   return target;
 }
 
-std::string TPascalCompiler::NameInMessage(const TSymbol* s) {
+std::string TPascalCompiler::NameInMessage(const TSymbol* s) const {
   if (s == nullptr) return "expression";
+  if (const auto written = WrittenNames.find(s); written != WrittenNames.end()) return written->second;
   if (s->Name.empty()) return s->AsmName.empty() ? std::string("expression") : s->AsmName;
   if (s->Name[0] != '?') return s->Name;
   // A string literal is named "?" text hash, its assembler name is its text.
@@ -455,7 +456,11 @@ std::string TPascalCompiler::PointerText(TSymbol* pointer, bool spaceName) {
     TSymbol* decl = TypeDeclarationOf(pointer);
     text += TypeNameOf(decl != nullptr ? decl->BaseType : nullptr);
   }
-  return text + " (" + (pointer != nullptr ? pointer->Name : std::string()) + ")";
+  return text + " (" + (pointer != nullptr ? NameInMessage(pointer) : std::string()) + ")";
+}
+
+void TPascalCompiler::SetWrittenName(const TSymbol* symbol, std::string text) {
+  if (symbol != nullptr) WrittenNames[symbol] = std::move(text);
 }
 
 void TPascalCompiler::CheckPointerComparison(TSymbol* pointer, uint8_t code, TSymbol* other) {

@@ -2,6 +2,7 @@
 // variables, the optimizer run, code generation and the library file with
 // its general information.
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <stdexcept>
 
@@ -24,8 +25,6 @@ namespace {
 constexpr int32_t kHintNotUsed = 1;
 constexpr int32_t kHintEliminated = 11;
 constexpr int32_t kErrorForwardRoutine = 56;
-constexpr int32_t kErrorObjectTooLarge = 69;
-constexpr int32_t kErrorNotAccessible = 55;
 // A callee still carrying this LastRecord is a forward declaration.
 constexpr int32_t kForwardMark = 1;
 
@@ -150,7 +149,7 @@ int32_t TPascalCompiler::SettleUnitSymbols() {
     TSymbol* global = SymbolAt(*Globals, i);
     if (global == nullptr) continue;
     SettleLiteralType(global);
-    if (global->Size >= 65536) Error(kErrorObjectTooLarge, PositionOf(global), global->Name);
+    if (global->Size >= 65536) Error(ceObjectTooLarge, PositionOf(global), global->Name);
     global->SourceFile = MessageFileName;
   }
 
@@ -267,7 +266,7 @@ int32_t TPascalCompiler::WriteLibraryFile() {
   const std::string folder = platform::ExtractFileDir(target);
   if (!folder.empty() && !platform::DirectoryExists(folder)) platform::ForceFolder(folder);
   if (image->SaveToFile(target) != 0) {
-    Error(kErrorNotAccessible, CurrentPosition(), target);
+    Error(ceGeneral, CurrentPosition(), NotSavedText(target, errno));
     return ErrorCount;
   }
   return 0;

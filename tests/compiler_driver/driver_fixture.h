@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -69,6 +70,32 @@ inline TRunResult RunProgram(const std::string& exe, const std::vector<std::stri
     return r;
   }
   return CollectRun(pid, fds[0]);
+}
+
+// The numbers of the error records (300 to 399) of qbavr's output, tab form
+// and long form alike.
+inline std::vector<int> ErrorNumbers(const std::string& out) {
+  std::vector<int> numbers;
+  size_t start = 0;
+  while (start < out.size()) {
+    size_t end = out.find_first_of("\n\xFF", start);
+    if (end == std::string::npos) end = out.size();
+    std::string line = out.substr(start, end - start);
+    start = end + 1;
+    while (!line.empty() && (line[0] == '\r' || line[0] == '\n')) line.erase(0, 1);
+    std::string digits;
+    if (line.rfind("error[", 0) == 0) {
+      digits = line.substr(6, 3);
+    } else if (line.size() > 4 && line[3] == '\t') {
+      digits = line.substr(0, 3);
+    }
+    if (digits.size() == 3 && std::isdigit(static_cast<unsigned char>(digits[0])) &&
+        std::isdigit(static_cast<unsigned char>(digits[1])) && std::isdigit(static_cast<unsigned char>(digits[2]))) {
+      const int n = std::stoi(digits);
+      if (n >= 300 && n <= 399) numbers.push_back(n);
+    }
+  }
+  return numbers;
 }
 
 struct TCompileCall {

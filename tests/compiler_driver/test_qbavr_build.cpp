@@ -292,7 +292,7 @@ TEST_F(QbavrBuild, FailedOutputWriteKeepsTheOldFileAndFailsTheBuild) {
   EXPECT_TRUE(Last.Exited);
   EXPECT_EQ(Last.Code, 1) << Last.Out;
   EXPECT_NE(Last.Out.find("error[304](, Line: 0, Column: 0): Could not save as " + ProjectFile("p.hex") +
-                          " because file is already in use or was left open"),
+                          ": File too large\r"),
             std::string::npos)
       << Last.Out;
   EXPECT_EQ(Count("Could not save as"), 1) << Last.Out;
@@ -309,13 +309,13 @@ TEST_F(QbavrBuild, FailedOutputWriteKeepsTheOldFileAndFailsTheBuild) {
   EXPECT_NE(ReadFileBytes(S.Project / "p.hex"), old["p.hex"]);
   int refused = 0;
   for (const std::string& n : names) {
-    const bool named = Last.Out.find("Could not save as " + ProjectFile(n) + " ") != std::string::npos;
+    const bool named = Last.Out.find("Could not save as " + ProjectFile(n) + ": File too large") != std::string::npos;
     refused += named;
     if (named) EXPECT_EQ(ReadFileBytes(S.Project / n), old[n]) << n;
     else EXPECT_LE(fs::file_size(S.Project / n), limit) << n << " was cut without a message";
   }
   EXPECT_GT(refused, 0) << Last.Out;
-  EXPECT_NE(Last.Out.find("Could not save as " + ProjectFile("p.lst") + " "), std::string::npos) << Last.Out;
+  EXPECT_NE(Last.Out.find("Could not save as " + ProjectFile("p.lst") + ": File too large"), std::string::npos) << Last.Out;
   for (const auto& e : fs::directory_iterator(S.Project))
     EXPECT_EQ(e.path().string().find("tmp~"), std::string::npos) << e.path();
 }

@@ -241,12 +241,13 @@ TEST_F(UnitTest, FailuresWriteNoLibraryFile) {
   EXPECT_EQ(count, 1) << ::testing::PrintToString(Messages);
   EXPECT_FALSE(Exists("q.qcl"));
 
-  // A library file that cannot be written is named.
+  // A library file that cannot be written is named with the system's reason.
   Source("r.qbas", "program r\r\nmain:\r\nend.\r\n");
   std::filesystem::create_directories(S.Project / "r.qcl");
   EXPECT_NE(Build("r.qbas"), 0);
-  EXPECT_TRUE(Has("355 r.qbas:")) << ::testing::PrintToString(Messages);
-  EXPECT_TRUE(Has("File \"" + S.ProjectFolder() + "r.qcl\" is not accessible"));
+  EXPECT_TRUE(Has("373 r.qbas:")) << ::testing::PrintToString(Messages);
+  EXPECT_TRUE(Has("Could not save as " + S.ProjectFolder() + "r.qcl: Is a directory"))
+      << ::testing::PrintToString(Messages);
 }
 
 TEST_F(UnitTest, AssemblyTextOnlyWithTheOutputBit) {
