@@ -271,6 +271,29 @@ std::string TDeviceForm::FuseBitName(int bit) const {
   return name.empty() ? where : name + " (" + where + ")";
 }
 
+std::uint32_t TDeviceForm::FuseBitsNamed(std::string_view fuse) const {
+  std::uint32_t mask = 0;
+  // Where avr-libc's names describe the form's word, they tell.
+  for (int bit = 0; bit < 24; ++bit)
+    if ((namedFuses_ & (1u << bit)) && info_->FuseBitNames[static_cast<std::size_t>(bit / 8)][static_cast<std::size_t>(bit % 8)] &&
+        fuse == info_->FuseBitNames[static_cast<std::size_t>(bit / 8)][static_cast<std::size_t>(bit % 8)])
+      mask |= 1u << bit;
+  // Elsewhere the form's own box of that fuse does (the SPI box is SPIEN's).
+  if (mask == 0)
+    for (const TFuseBoxSpec& b : ed_.FuseBoxes) {
+      const std::string name = b.Name.substr(b.Name.find("Fuse") + 4);
+      if (name == fuse || (fuse == "SPIEN" && name == "SPI")) mask |= 1u << b.Bit;
+    }
+  return mask & FuseBytesMask();
+}
+
+std::string TDeviceForm::FuseBitNames(std::uint32_t mask) const {
+  std::string names;
+  for (int bit = 23; bit >= 0; --bit)
+    if (mask & (1u << bit)) names += (names.empty() ? "" : ", ") + FuseBitName(bit);
+  return names;
+}
+
 bool TDeviceForm::FuseBitsToUIExactly(std::uint32_t fuses, std::string& problem) {
   FuseBitsToUI(fuses);
   const std::uint32_t bytes = FuseBytesMask();
@@ -283,9 +306,7 @@ bool TDeviceForm::FuseBitsToUIExactly(std::uint32_t fuses, std::string& problem)
     if (FuseLists[i]->ItemIndex() < 0) wrong |= ((1u << ed_.FuseLists[i].Width) - 1) << ed_.FuseLists[i].Low & bytes;
   problem.clear();
   if (wrong == 0) return true;
-  std::string names;
-  for (int bit = 23; bit >= 0; --bit)
-    if (wrong & (1u << bit)) names += (names.empty() ? "" : ", ") + FuseBitName(bit);
+  const std::string names = FuseBitNames(wrong);
   // Two digits per fuse byte, the highest first.
   auto hex = [&](std::uint32_t word) {
     std::string text = "0x";
