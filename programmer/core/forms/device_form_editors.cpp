@@ -300,7 +300,10 @@ bool TDeviceForm::FuseBitsToUIExactly(std::uint32_t fuses, std::string& problem)
   const std::uint32_t built = FuseBitsFromUI();
   // Bits that are no fuse of the device are written as 1 (or, by an older
   // device's own instruction, not at all) whatever is given.
-  std::uint32_t wrong = (built ^ fuses) & bytes & (namedFuses_ != 0 ? namedFuses_ : bytes);
+  const std::uint32_t compared = spec_.Legacy && spec_.Legacy->ComparedBits ? spec_.Legacy->ComparedBits
+                                 : namedFuses_ != 0                          ? namedFuses_
+                                                                             : bytes;
+  std::uint32_t wrong = (built ^ fuses) & bytes & compared;
   // A list left without a selection cannot be written at all.
   for (std::size_t i = 0; i < FuseLists.size(); ++i)
     if (FuseLists[i]->ItemIndex() < 0) wrong |= ((1u << ed_.FuseLists[i].Width) - 1) << ed_.FuseLists[i].Low & bytes;
