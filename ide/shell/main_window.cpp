@@ -1104,13 +1104,17 @@ void TfrmMain::UpdateStatusBar() {
   QString state = QString::fromStdString(
       BuildStateText(project != nullptr, !unsaved, own && FBuildRoad->Compiled(), own && FBuildRoad->Programmed()));
   // The programmer at work, or why it did not program the chip.
-  QString programming;
-  if (FProgramStarter && FProgramStarter->Programming())
+  QString programming, reason;
+  if (FProgramStarter && FProgramStarter->Programming()) {
     programming = QStringLiteral("Programming\u2026");
-  else if (FProgramStarter && !FProgramStarter->ProgrammingFailure().empty())
-    programming = "Programming failed: " + QString::fromLocal8Bit(FProgramStarter->ProgrammingFailure());
+  } else if (FProgramStarter && !FProgramStarter->ProgrammingFailure().empty()) {
+    programming = "Programming failed";
+    reason = "Programming failed: " + QString::fromLocal8Bit(FProgramStarter->ProgrammingFailure());
+  }
   if (!programming.isEmpty()) state += (state.isEmpty() ? "" : "\\") + programming;
   if (FPanels[4]->text() != state) FPanels[4]->setText(state);
+  // Pointed at, the panel says why the programmer failed.
+  if (FPanels[4]->toolTip() != reason) FPanels[4]->setToolTip(reason);
 }
 
 void TfrmMain::resizeEvent(QResizeEvent* event) {

@@ -210,7 +210,13 @@ int main(int argc, char** argv) {
     // status tells whether that job did all it was asked, also when the
     // window stayed open after it (the IDE marks a project programmed by it).
     int startJob = 0;
-    window.RunJob(arguments, asGiven, [&startJob](int jobStatus) { startJob = jobStatus; });
+    prompt.LastFailure.clear();
+    window.RunJob(arguments, asGiven, [&](int jobStatus) {
+      startJob = jobStatus;
+      // Shown in a box to the user, the reason goes to whoever started the
+      // program too (an unattended job has echoed it already).
+      if (jobStatus != 0 && !window.JobUnattended() && !prompt.LastFailure.empty()) Echo("\r\n" + prompt.LastFailure);
+    });
     const int result = app.exec();
     if (status == 0) status = result;
     if (status == 0) status = startJob;

@@ -140,11 +140,17 @@ int TJobPrompt::MessageBox(const std::string& text, const std::string& caption, 
     // Nobody can answer: a question is answered No.
     if (question) entry += "\r\nNo (unattended job)";
     if (Log) Log->push_back(entry);
-    if (question || error) ++Failures;
+    if (question || error) {
+      ++Failures;
+      LastFailure = text;
+    }
     return question ? IDNO : IDOK;
   }
   const int answer = shown_.MessageBox(text, caption, flags);
-  if (error || (question && answer != IDYES)) ++Failures;
+  if (error || (question && answer != IDYES)) {
+    ++Failures;
+    LastFailure = text;
+  }
   return answer;
 }
 

@@ -73,6 +73,9 @@ class TJobPrompt final : public Prompt {
   // The job log (the link's) that unattended messages go to.
   std::vector<std::string>* Log = nullptr;
   int Failures = 0;
+  // The text of the last error shown or question refused (the reason a job
+  // failed, for whoever started it).
+  std::string LastFailure;
 
  private:
   Prompt& shown_;
