@@ -51,6 +51,7 @@
 #include "compiler/model/error_structure.h"
 #include "compiler/model/hashed_list.h"
 #include "compiler/model/symbol.h"
+#include "compiler/model/unit_settings.h"
 
 namespace qb {
 
@@ -146,6 +147,10 @@ class TUnitInfo {
   int32_t LibraryAge = 0;
   int32_t RecordedSourceAge = 0;
   uint8_t Rebuild = 0;
+  // The settings record of the library file (kind 11); an older file has
+  // none.
+  uint8_t HasCodeSettings = 0;
+  std::string CodeSettings;
   // Full-resolution modification times (ns); the ages above hold seconds in
   // steps of two.
   int64_t SourceTime = 0;
@@ -500,6 +505,14 @@ class TPascalCompiler {
                     const std::vector<std::string>& searchPaths);
   void PreprocessUnitText(std::vector<std::string>& lines);
   void DecideRebuild(TUnitInfo& unit);
+  // The settings that change this compiler's code: device, level, SSA,
+  // memory model, string literals and the predefined names. A unit's
+  // library file records them; a source compiled under other ones is
+  // compiled again.
+  TUnitCodeSettings CodeSettings() const;
+  // The library file a unit source compiles to (the build settings decide,
+  // TProjectInfo::LibraryFileOf); beside the source without them.
+  std::string LibraryFileOf(const std::string& source) const;
   bool CollectUnitDependencies(const std::string& file, TModuleWalk& walk,
                                std::vector<int32_t>* parentDependencies);
   bool CollectUsedUnits(const std::vector<std::string>& used, TModuleWalk& walk);
@@ -661,6 +674,10 @@ class TPascalCompiler {
   void GrowConcatenationArea(TSymbol* area, int32_t end);
   TSymbol* NewConcatenationTemporary(TSymbol* left, TSymbol* right, TSymbol* target);
   void AppendConcatenationPart(TSymbol* temp, TSymbol* right);
+  // The last byte of a concatenation temporary, whose address bounds the
+  // appends: a view that moves as the temporary grows, so that an end loaded
+  // at the first part holds for the parts that follow.
+  TSymbol* ConcatenationEnd(TSymbol* temp);
   bool CheckTypeCompatibility(TSymbol* source, TSymbol* target);
   // 0 after a store was emitted or skipped, 1 when a by-reference argument
   // is refused.
@@ -706,6 +723,10 @@ class TPascalCompiler {
   std::string CompilerFolder;
   // Set at construction; handed on to nested compilers.
   uint8_t DynamicStrings = 1;
+  // The rebuild decision compares the settings a used unit was compiled
+  // under with this compiler's own; a compiler that writes no library file
+  // (the editor's background parse) leaves it off.
+  uint8_t ChecksCodeSettings = 1;
   // A compiler made for an included unit: it neither walks dependencies nor
   // compiles other units.
   uint8_t IsNested = 0;
@@ -854,6 +875,14 @@ class TPascalCompiler {
   TSymbolList ForVariables;
   TSymbolRunTimeStack TargetStack;
   std::vector<int32_t> AppendCountStack;
+  // Per concatenation temporary: its last byte (ConcatenationEnd) and the
+  // instruction count after its last append, which tells a further append
+  // whether X and R25:R24 still hold the running end.
+  struct TConcatenationState {
+    TSymbol* End = nullptr;
+    int32_t AppendedAt = -1;
+  };
+  std::unordered_map<const TSymbol*, TConcatenationState> Concatenations;
   // Modules named by "include"; each object is the unit symbol.
   std::unique_ptr<TMyHashedStringList> UsedModules;
   uint8_t UsesClock = 0;

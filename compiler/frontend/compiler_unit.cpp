@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "compiler/frontend/compiler.h"
+#include "compiler/frontend/preprocessor.h"
 #include "compiler/model/project_info.h"
 #include "compiler/model/qcl_file.h"
 #include "compiler/model/qcl_writer.h"
@@ -13,6 +14,8 @@
 #include "platform/dos_time.h"
 #include "platform/numparse.h"
 #include "platform/paths.h"
+#include "platform/text.h"
+#include "platform/user_folders.h"
 
 namespace qb {
 
@@ -82,11 +85,16 @@ void TPascalCompiler::WriteGeneralInfo() {
   // The source's own date: the rebuild rules compare it with the source.
   std::optional<int32_t> age = platform::FileAge(FileName);
   add(2, age ? *age : platform::CurrentFileDate(), std::string());
+  // A unit whose text tests the clock's predefined names depends on the
+  // clock as one that reads it does.
+  for (const std::string& name : Preprocessor->TestedNames())
+    if (platform::AnsiUpperCase(name).rfind(kClockSymbolPrefix, 0) == 0) UsesClock = 1;
   if (UsesClock)
     add(3, 1, ProjectInfo != nullptr ? platform::FloatToStr(ProjectInfo->Clock) : "-1.0");
   else
     add(3, 0, "zzz");
   add(5, Processor != nullptr && Processor->BuildAsLibrary() ? 1 : 0, std::string());
+  add(kGeneralInfoCodeSettings, 0, CodeSettings().RecordText());
   WriteOrgAllInfo();
   WriteHandlerTableInfo();
 }
@@ -253,7 +261,11 @@ int32_t TPascalCompiler::WriteLibraryFile() {
   writer.InsertUsesRecords();
   WriteGeneralInfo();
 
-  const std::string target = platform::ChangeFileExt(FileName, ".qcl");
+  // A unit compiled from the installation's sources goes to the user's
+  // cache folder, made on first use; the installation is only read.
+  const std::string target = LibraryFileOf(FileName);
+  const std::string folder = platform::ExtractFileDir(target);
+  if (!folder.empty() && !platform::DirectoryExists(folder)) platform::ForceFolder(folder);
   if (image->SaveToFile(target) != 0) {
     Error(kErrorNotAccessible, CurrentPosition(), target);
     return ErrorCount;

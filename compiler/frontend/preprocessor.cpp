@@ -277,6 +277,7 @@ void TPBasicParser::ParseText(std::string& out) {
 
 void TPBasicParser::ParseConditional(std::string& out) {
   TPBasicLexer* lx = lexer_;
+  if (TestedNames != nullptr) TestedNames->emplace_back(lx->TokenText());
   bool holds = (lx->Kind() == ptIfdef) == state_.IsDefined(lx->TokenText());
   if (holds) {
     AppendBlanked(out, lx->RawText());
@@ -401,6 +402,7 @@ void TBasicPreprocessor::ClearDefines() {
 
 void TBasicPreprocessor::Run(std::string input) {
   output_.clear();
+  tested_.clear();
   TSimplePppState state;
   state.SetOptions(static_cast<uint8_t>((ProcessIncludes ? poProcessIncludes : 0) |
                                         (ProcessDefines ? poProcessDefines : 0) |
@@ -412,6 +414,7 @@ void TBasicPreprocessor::Run(std::string input) {
   parser.BaseFolder = BaseFolder;
   parser.OnInclude = OnInclude;
   parser.IncludePaths = IncludePaths;
+  parser.TestedNames = &tested_;
   for (const std::string& name : defines_) parser.Define(name);
   parser.Parse(out);
   state.PopScope();

@@ -172,6 +172,8 @@ class TPBasicParser {
   std::vector<std::string> IncludePaths;
   std::string BaseFolder;
   TPppIncludeEvent OnInclude;
+  // When set, receives every name an #ifdef or #ifndef tests.
+  std::vector<std::string>* TestedNames = nullptr;
 
   // Includes nested deeper than this fail (a file that includes itself).
   static constexpr int MaxIncludeDepth = 64;
@@ -221,11 +223,15 @@ class TBasicPreprocessor {
   // The same over texts; returns the output text.
   const std::string& Preprocess(std::string_view input);
   const std::string& OutputText() const { return output_; }
+  // The names the last pass tested with #ifdef or #ifndef, in its own
+  // text and in what it included.
+  const std::vector<std::string>& TestedNames() const { return tested_; }
 
  private:
   void Run(std::string input);
 
   std::vector<std::string> defines_;
+  std::vector<std::string> tested_;
   TStringHashMap defineIndex_;
   std::string output_;
 };

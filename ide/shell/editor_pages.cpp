@@ -125,6 +125,12 @@ void TfrmMain::CreatePageCommands() {
   };
   attach("ToolbarFile", "actFileOpen", pmRecentFiles);
   attach("ToolbarProject", "actOpenProject", pmRecentProjects);
+  // A project deleted since the lists were made leaves them before they show.
+  for (QMenu* menu : {pmRecentProjects, RecentProjectsMenu})
+    if (menu) connect(menu, &QMenu::aboutToShow, this, [this] {
+        MRUProjectsChange();
+        RefreshStartPage();
+      });
   UpdatePageActions();
   // The 250 ms timer looks for the project file and the active page's file
   // changed outside the IDE.
@@ -645,6 +651,8 @@ int TfrmMain::SaveEditorAs(TfrmEditor* page, bool& pageLeaves) {
   else
     MoveProjectEntry(creation, target.FileName);
   if (!pageLeaves) RenameModuleHeader(page, target.Base, wasNew, oldBase);
+  // The spell checker follows the page under its new name.
+  if (!pageLeaves && page == GetActiveEditor()) UpdateSpellChecker(page);
   FCurrentFolder = QFileInfo(newName).absolutePath();
   UpdatePageActions();
   return result;
@@ -675,6 +683,8 @@ void TfrmMain::MoveProjectEntry(const std::string& oldName, const std::string& n
     std::string resolved = newName;
     if (!project->FindInSearchPaths(resolved, false) || resolved.empty())
       AddSearchFolder(*project, platform::ExtractFilePath(newName));
+    // The project's modules are known by their new name.
+    project->UpdateModuleList("");
   }
   // The page opens with the project under its new name.
   if (opened && project->RenameInList(project->OpenedFiles, oldName, newName))
@@ -1161,7 +1171,7 @@ void TfrmMain::MRUProjectsChange() {
   for (size_t i = 0; i < items.size(); ++i) {
     QString name = QPath(items[i]);
     // A project that is gone gets no item; the numbers stay list positions.
-    if (!QFileInfo::exists(name)) continue;
+    if (!platform::FileExists(items[i])) continue;
     QString caption = QPath(RecentItemCaption(int(i), items[i]));
     for (QMenu* menu : {pmRecentProjects, RecentProjectsMenu}) {
       QAction* a = menu->addAction(caption);

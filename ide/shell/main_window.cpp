@@ -1082,10 +1082,9 @@ void TfrmMain::UpdateStatusBar() {
       name = "Search: " + AnsiToQString(page->IncrementalText);
     } else {
       const QFontMetrics metrics(statusBar()->font());
-      name = QFile::decodeName(QByteArray::fromStdString(MinimizeFileName(
-          page->FileName, 600, [&metrics](const std::string& text) {
-            return metrics.horizontalAdvance(QFile::decodeName(QByteArray::fromStdString(text)));
-          })));
+      name = QPath(MinimizeFileName(page->FileName, 600, [&metrics](const std::string& text) {
+        return metrics.horizontalAdvance(QPath(text));
+      }));
     }
     show(FPanels[5], name);
   }

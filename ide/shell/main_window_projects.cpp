@@ -659,9 +659,32 @@ void TfrmMain::SaveProjectAs() {
 }
 
 void TfrmMain::SaveProjectAsCopy(TIdeProject* project, const QString& fileName) {
-  std::unique_ptr<TProject> copy = project->CopyTo(Path8(QFileInfo(fileName).absoluteFilePath()), FIdeFolder);
+  // A file of the new folder that differs from the one the copy puts there
+  // is replaced only when the user says so.
+  auto ask = [this](const std::string& source, const std::string& target) {
+    constexpr int kReplace = 100;
+    TTaskQuestion q;
+    q.Title = "Save Project As";
+    q.Instruction = "Replace \"" + QPath(platform::ExtractFileName(target)) + "\"?";
+    q.Content = "The folder \"" + QPath(platform::ExtractFilePath(target)) + "\" already holds a different file \"" +
+                QPath(platform::ExtractFileName(target)) + "\". Do you want to replace it with \"" + QPath(source) +
+                "\"?";
+    q.Icon = TTaskIcon::Warning;
+    q.CustomButtons = {{kReplace, "Replace"}};
+    q.Buttons = tdbCancel;
+    q.DefaultButton = idCancel;
+    return FChoice->Ask(q).Button == kReplace;
+  };
+  std::unique_ptr<TProject> copy = project->CopyTo(Path8(QFileInfo(fileName).absoluteFilePath()), FIdeFolder, ask);
   auto* ide = dynamic_cast<TIdeProject*>(copy.get());
-  if (!ide) return;
+  if (!ide) {
+    // Cancelled, or a file could not be copied: the project stays open as
+    // it was.
+    if (!project->LastError().empty())
+      FDialogs->ShowError("Error saving project", platform::MessageToQString(project->LastError()),
+                          "The project \"" + QPath(project->FileName) + "\" stays open as it was.");
+    return;
+  }
   std::string newName = ide->FileName;
   std::string error;
   if (!FProjectManager->Group().SaveProject(*ide, error)) {

@@ -130,7 +130,7 @@ class TFakeCompiler : public IUnitCompiler {
   void SetCompilerFolder(const std::string&) override {}
   void SetFileName(const std::string& name) override { FCall.FileName = name; }
   void SetErrorCount(int32_t) override {}
-  void SetDeviceName(const std::string&) override {}
+  void SetDeviceName(const std::string& name) override { FDevice = name; }
   void AddPredefinedSymbol(const std::string& name) override { FCall.Symbols.push_back(name); }
   void SetSource(const std::string&, int32_t) override {}
   void SetClock(double mhz) override { FCall.Clock = mhz; }
@@ -146,10 +146,21 @@ class TFakeCompiler : public IUnitCompiler {
     return L.CompileErrors;
   }
   int32_t ErrorCount() const override { return L.CompileErrors; }
+  TUnitCodeSettings CodeSettings() const override {
+    TUnitCodeSettings settings;
+    settings.Device = FDevice;
+    settings.Level = L.Level;
+    settings.Ssa = L.Ssa;
+    settings.MemoryModel = L.MemoryModel < 0 ? 0 : L.MemoryModel;
+    settings.DynamicStrings = L.DynamicStrings;
+    settings.Defines = FCall.Symbols;
+    return settings;
+  }
 
  private:
   TServiceLog& L;
   TCompileCall FCall;
+  std::string FDevice;
   TMessageCallback FMessages;
 };
 
@@ -240,7 +251,19 @@ struct TUnitRecord {
   bool ClockDependent = false;
   std::string Clock = "8";
   bool BuiltAsLibrary = true;
+  // The settings record (kind 11); none when empty, as an older file.
+  std::string CodeSettings;
 };
+
+// The settings record the real driver gives a build for an ATmega device of
+// at most 64K words at the default level.
+inline std::string DriverCodeSettings(const std::string& device) {
+  TUnitCodeSettings settings;
+  settings.Device = device;
+  settings.Defines = {device, "AVR", "ATMEGA", "LTE64KW", "__quorBasic_Tavik_for_AVR__",
+                      "__quorBasic_Tavik_for_AVR_BUILD_700__"};
+  return settings.RecordText();
+}
 
 // A library file that holds general information only (no symbols), as a
 // compiled unit of that source would record it.
@@ -257,6 +280,7 @@ inline void WriteLibraryFile(const std::filesystem::path& qcl, const TUnitRecord
   add(2, platform::FileAge(source.string()).value_or(0), "");
   add(3, r.ClockDependent ? 1 : 0, r.ClockDependent ? r.Clock : "zzz");
   add(5, r.BuiltAsLibrary ? 1 : 0, "");
+  if (!r.CodeSettings.empty()) add(kGeneralInfoCodeSettings, 0, r.CodeSettings);
   std::filesystem::create_directories(qcl.parent_path());
   ASSERT_EQ(image.SaveToFile(qcl.string()), 0);
 }
@@ -283,19 +307,24 @@ inline std::string DeviceDescription(const std::string& name,
          "<LIBRARIES>" + libs + "</LIBRARIES></MCU>";
 }
 
-// A scratch compiler folder (Defs with one device) and project folder.
+// A scratch compiler folder (Defs with one device) and project folder, with
+// a cache folder of its own for the units compiled from the compiler
+// folder's sources.
 class TScratch {
  public:
   TScratch() {
     Root = qb::test::ScratchFolder("qbdrv");
     Compiler = Root / "qb";
     Project = Root / "proj";
+    if (const char* cache = std::getenv("XDG_CACHE_HOME")) FOuterCache = cache;
+    ::setenv("XDG_CACHE_HOME", (Root / "cache").c_str(), 1);
     std::filesystem::create_directories(Compiler / "Defs");
     std::filesystem::create_directories(Compiler / "Uses" / "LTE64KW");
     std::filesystem::create_directories(Compiler / "Uses" / "GT64KW");
     std::filesystem::create_directories(Project);
   }
   ~TScratch() {
+    ::setenv("XDG_CACHE_HOME", FOuterCache.c_str(), 1);
     std::error_code ec;
     std::filesystem::remove_all(Root, ec);
   }
@@ -304,12 +333,20 @@ class TScratch {
                  bool compiled = true) {
     WriteFile(Compiler / "Defs" / (name + ".qbas"), "module " + name + "\r\nend.\r\n");
     WriteFile(Compiler / "Defs" / (name + ".qlk"), DeviceDescription(name, libraries));
-    if (compiled) WriteFile(Compiler / "Defs" / (name + ".qcl"), "QCL");
+    if (compiled) WriteFile(UnitFolder(name) + "Defs/" + name + ".qcl", "QCL");
   }
   std::string CompilerFolder() const { return Compiler.string() + "/"; }
   std::string ProjectFolder() const { return Project.string() + "/"; }
+  // Where the units compiled from the compiler folder's sources go for a
+  // device and its code options ("O3", "O0", "O3-SSA").
+  std::string UnitFolder(const std::string& device, const std::string& options = "O3") const {
+    return CompiledUnitsFolder(CompilerFolder()) + device + "/" + options + "/";
+  }
 
   std::filesystem::path Root, Compiler, Project;
+
+ private:
+  std::string FOuterCache;
 };
 
 }  // namespace qb::test

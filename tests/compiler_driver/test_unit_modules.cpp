@@ -177,7 +177,13 @@ TEST_F(UnitTest, LibraryFileRecordsTheUnitAndLosesUnusedLocals) {
   for (const auto& g : reader.Image->GeneralInfo) info.emplace_back(g->Kind, g->Value, g->Text);
   const int32_t age = platform::FileAge(S.ProjectFolder() + "p.qbas").value();
   std::vector<std::tuple<int, int32_t, std::string>> expected = {
-      {6, 0, ""}, {0, 0, "ATmega16"}, {1, 0, "p.qbas"}, {2, age, ""}, {3, 0, "zzz"}, {5, 1, ""}};
+      {6, 0, ""},
+      {0, 0, "ATmega16"},
+      {1, 0, "p.qbas"},
+      {2, age, ""},
+      {3, 0, "zzz"},
+      {5, 1, ""},
+      {11, 0, "DEVICE=ATMEGA16;LEVEL=3;SSA=0;MEMORY=0;STRINGS=1;DEFINES="}};
   EXPECT_EQ(info, expected);
   TSymbolList symbols, externs;
   TSymbolContainer types;
