@@ -260,7 +260,10 @@ int32_t TPascalCompiler::CompileBinary(uint8_t code, TSymbol*& result, TSymbol*&
   const int32_t w = PrepareBinaryOperation(code, result, left, right);
   if (w < 0) return division ? 1 : 0;
 
-  if (code == 3 && result != nullptr && IsCharArray(result)) {
+  // A concatenation's result is a string; a pointer to a string plus an
+  // offset (the element of an array of strings at a computed index) is
+  // pointer arithmetic.
+  if (code == 3 && result != nullptr && result->TypeCode != tcPointer && IsCharArray(result)) {
     EmitStringAppend(result, left, right, AppendCount);
     ++AppendCount;
     return 0;
@@ -776,6 +779,23 @@ int32_t TPascalCompiler::CompareResultType(TSymbol*& result, TSymbol*& left, TSy
   return index;
 }
 
+namespace {
+// Whether the right operand of a two-part concatenation may be the text of
+// its target, which the concatenation then overwrites before it reads it:
+// the target itself, another view of the same variable (an element at a
+// constant index, a field, one of its characters), a string or char reached through a reference or a
+// pointer, or any operand when the target is reached through a pointer (an
+// element at a computed index). The concatenation then goes through a
+// temporary.
+bool ConcatenationReadsItsTarget(TSymbol* target, TSymbol* right) {
+  if (target == right) return true;
+  if (right->Kind == skLiteral || right->Kind == skConstant) return false;
+  if (target->Referent != nullptr || right->ByRef || right->Referent != nullptr) return true;
+  TSymbol* root = TPascalCompiler::RootStorageOf(target);
+  return root != nullptr && root == TPascalCompiler::RootStorageOf(right);
+}
+}  // namespace
+
 int32_t TPascalCompiler::ArithmeticResultType(TSymbol*& result, TSymbol*& left,
                                               TSymbol*& right, uint8_t code) {
   TSymbol* expected = ExpectedType();
@@ -790,7 +810,7 @@ int32_t TPascalCompiler::ArithmeticResultType(TSymbol*& result, TSymbol*& left,
         target != nullptr && CurrentRoutine != nullptr &&
         platform::AnsiSameText(target->AsmName, CurrentRoutine->Name + "_local_result");
     if (AppendCount != 0 ||
-        (lastPart && (!target->ByRef || resultLocal) && target != right)) {
+        (lastPart && (!target->ByRef || resultLocal) && !ConcatenationReadsItsTarget(target, right))) {
       result = target;
       if (result->FirstRecord == kConcatenationMarker) AppendConcatenationPart(result, right);
     } else {
