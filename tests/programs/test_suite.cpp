@@ -1277,6 +1277,21 @@ TExpectations StrSelfRightModel() {
   return e;
 }
 
+// String copies called from beyond the reach of RCALL on a device without
+// CALL: every source arrives whole.
+TExpectations FarStrCallsModel() {
+  uint32_t v = 12345;
+  for (int k = 0; k < 175; ++k) v = (v ^ 0x5A5A5A5Au) + 1;
+  TExpectations e{Is("w", v), Is("guard", uint16_t{0x4321})};
+  AddText(e, "fromString", "abcdefg");
+  AddText(e, "fromFlash", "literal");
+  AddText(e, "joined", "<abcdefg");
+  AddText(e, "viaRef", "abcdefg");
+  const uint8_t bytes[4] = {11, 22, 33, 44};
+  for (int k = 0; k < 4; ++k) e.push_back(Element("fromBytes", k, 1, bytes[k]));
+  return e;
+}
+
 // The heap's first fit from the top of a block, sizes rounded up to a
 // multiple of 4, across calls that reach more than 2K words; the last byte of
 // the constant between them ("wall" repeated, 4199 characters).
@@ -1718,6 +1733,8 @@ const TSuiteProgram kPrograms[] = {
     // operand is the target's text reached another way.
     {"strarrays", StrArraysModel},
     {"strselfright", StrSelfRightModel},
+    // String copies called from far on a device without CALL.
+    {"farstrcalls", FarStrCallsModel},
     {"heapfar", HeapFarModel, {}, nullptr, nullptr, false, {"___HeapRound", "___HeapAlloc"}},
     // Parts and bits of values reached through references, pointers and
     // computed indexes; bit tests of parameters.
