@@ -2,6 +2,8 @@
 failing build needs.
 """
 import concurrent.futures
+import os
+import re
 import shutil
 import tempfile
 
@@ -340,6 +342,26 @@ def lower_text(prog, families, temp):
                 # are its own): nothing else names them.
 
 
+def large_frames(listing):
+    """The routines of a build's listing whose frame passes 64 bytes (the
+    frame pointer lowered by more than 63: SUBI R28, n)."""
+    out = []
+    routine = None
+    try:
+        with open(listing, 'rb') as f:
+            for line in f.read().decode('latin-1').splitlines():
+                m = re.match(r'^(_\w+):$', line)
+                if m:
+                    routine = m.group(1)
+                    continue
+                m = re.search(r'\bSUBI\s+R28,\s*(\d+)', line)
+                if m and routine and int(m.group(1)) > 63 and not any(x.startswith(routine + ' ') for x in out):
+                    out.append('%s %s bytes' % (routine, m.group(1)))
+    except OSError:
+        pass
+    return out
+
+
 def classify_build(prog, expect, device, level, work, build):
     """The families a failing build needs ('' when it passes), or a note."""
     def runs(families):
@@ -361,6 +383,13 @@ def classify_build(prog, expect, device, level, work, build):
         # also one that concatenation temporaries fill).
         return 'families L (frame past 64 bytes: %s)' % first.split("'")[1] if "'" in first else 'families L'
     if runs(FAMILIES):
+        # A frame past 64 bytes that no lowering removes (main's frame
+        # holding concatenation temporaries, a routine's temporaries and
+        # strings): named, but not proven.
+        runs([])
+        big = large_frames(os.path.join(work, '%s-%s' % (device, level), 'p.lst'))
+        if big:
+            return 'other (frames past 64 bytes: %s)' % ', '.join(big)
         return 'other (no selector, bit view or cast family explains it)'
     needed = [f for f in FAMILIES if runs([g for g in FAMILIES if g != f])]
     if needed:

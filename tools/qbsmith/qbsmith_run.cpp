@@ -111,20 +111,36 @@ std::string RunSimavr(const std::string& hex, const std::string& deviceName, int
   int64_t n = 0;
   // SPL and SPH at data addresses 0x5D and 0x5E on every device run here.
   int64_t lowestSp = INT64_MAX;
+  int64_t lowestAt = 0;
+  bool spHalfWritten = false;
   for (; n < budget; ++n) {
     const int64_t pc = static_cast<int64_t>(avr->pc / 2);
     bool stop = false;
     for (int64_t w : stops) stop = stop || w == pc;
     if (stop) break;
+    // The stack pointer is written a byte at a time (SPL, then SPH): between
+    // the two writes it is neither the old nor the new value.
+    const uint32_t at = avr->pc;
+    const uint16_t op = at + 1 < avr->flashend ? static_cast<uint16_t>(avr->flash[at] | avr->flash[at + 1] << 8) : 0;
+    if ((op & 0xFE0F) == 0xBE0D) spHalfWritten = true;   // OUT SPL, Rr
+    if ((op & 0xFE0F) == 0xBE0E) spHalfWritten = false;  // OUT SPH, Rr
     const int state = avr_run(avr);
     if (state == cpu_Done || state == cpu_Crashed) {
       result = "simavr fail crashed";
       break;
     }
-    lowestSp = std::min<int64_t>(lowestSp, avr->data[0x5D] | avr->data[0x5E] << 8);
+    const int64_t sp = avr->data[0x5D] | avr->data[0x5E] << 8;
+    if (!spHalfWritten && sp < lowestSp) {
+      lowestSp = sp;
+      lowestAt = static_cast<int64_t>(avr->pc / 2);
+    }
   }
-  if (result.empty() && staticEnd >= 0 && lowestSp < staticEnd + kStackMargin)
-    result = "simavr fail stack reaches the static data";
+  if (result.empty() && staticEnd >= 0 && lowestSp < staticEnd + kStackMargin) {
+    char where[64];
+    std::snprintf(where, sizeof where, " (SP 0x%llx at word 0x%llx)", static_cast<unsigned long long>(lowestSp),
+                  static_cast<unsigned long long>(lowestAt));
+    result = std::string("simavr fail stack reaches the static data") + where;
+  }
   if (result.empty() && n >= budget) result = "simavr fail budget";
   if (result.empty())
     result = "simavr ok " + Bytes(ranges, [avr](uint32_t a) { return a <= avr->ramend ? avr->data[a] : 0; });

@@ -137,7 +137,7 @@ def run_one(source, expect, device, level, work, build):
     if p.returncode != 0 or len(lines) < 2:
         return 'run: runner failed ' + p.stderr.decode()[:200]
     for line in lines:
-        if line.endswith('stack reaches the static data'):
+        if 'stack reaches the static data' in line:
             # Before any value: what a stack run onto the globals leaves
             # there says nothing of the code.
             return line.replace(' fail', ':', 1)
