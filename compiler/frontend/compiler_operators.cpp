@@ -783,10 +783,10 @@ namespace {
 // Whether the right operand of a two-part concatenation may be the text of
 // its target, which the concatenation then overwrites before it reads it:
 // the target itself, another view of the same variable (an element at a
-// constant index, a field, one of its characters), a string or char reached through a reference or a
-// pointer, or any operand when the target is reached through a pointer (an
-// element at a computed index). The concatenation then goes through a
-// temporary.
+// constant index, a field, one of its characters), a string or char
+// reached through a reference or a pointer, or any operand when the target
+// is reached through a pointer (an element at a computed index). The
+// concatenation then goes through a temporary.
 bool ConcatenationReadsItsTarget(TSymbol* target, TSymbol* right) {
   if (target == right) return true;
   if (right->Kind == skLiteral || right->Kind == skConstant) return false;
