@@ -173,7 +173,7 @@ class StringGen:
 
     @staticmethod
     def is_char(e):
-        return e[0] in ('chr', 'sidx') or (e[0] == 'slit' and len(e[1]) == 1) or e[0] == 'charvar' or (
+        return e[0] in ('chr', 'sidx') or (e[0] == 'slit' and len(e[1]) == 1) or (
             e[0] == 'call' and e[1].startswith('CF'))
 
     def part_size(self, e, sc):
@@ -311,7 +311,7 @@ class StringGen:
             locs.append(Var(self.name('lc'), 'char'))
         rtype = 'string[%d]' % r.choice(SIZES)
         f = Routine(name, True, rtype, params, locs, [], None)
-        f.written, f.names_globals = set(), True
+        f.written = set()
         sc = self.routine_scope(gsc, params, locs)
         sc['sfuncs'] = list(gsc['sfuncs'])
         sc['types']['result'] = rtype
@@ -340,8 +340,7 @@ class StringGen:
         k = r.choice(SIZES)
         params = [(self.name('ps'), 'string[%d]' % k, True), (self.name('pb'), 'byte', False)]
         f = Routine(name, True, 'char', params, [], [], None)
-        f.written, f.names_globals = set(), False
-        sc = self.routine_scope(gsc, params, [])
+        f.written = set()
         x = r.random()
         if x < 0.5:
             value = ('sidx', params[0][0], ('bin', 'and', ('var', params[1][0]), ('lit', 1 if k >= 1 else 0)))
@@ -350,7 +349,6 @@ class StringGen:
         else:
             value = ('slit', r.choice(LIT_CHARS))
         f.body = [('set', ('var', 'result'), value)]
-        del sc
         return f
 
     def length_function(self, gsc):
@@ -363,7 +361,7 @@ class StringGen:
         n = Var(self.name('ln'), 'byte')
         f = Routine(name, True, 'word', params, [n], [('slen', n.name, params[0][0])],
                     ('bin', '+', ('var', n.name), ('var', params[1][0])))
-        f.written, f.names_globals = set(), False
+        f.written = set()
         return f
 
     def string_procedure(self, gsc):
@@ -376,7 +374,7 @@ class StringGen:
             return None
         locs = []
         f = Routine(name, False, None, params, locs, [], None)
-        f.written, f.names_globals = {params[0][0]}, True
+        f.written = {params[0][0]}
         sc = self.routine_scope(gsc, params, locs)
         sc['sfuncs'] = list(gsc['sfuncs'])
         d, dt = params[0][0], params[0][1]
@@ -411,7 +409,7 @@ class StringGen:
         k = r.choice(SIZES)
         params = [(self.name('pb'), 'byte', False), (self.name('ps'), 'string[%d]' % k, True)]
         f = Routine(name, True, tn, params, [], [], None)
-        f.written, f.names_globals = set(), False
+        f.written = set()
         sc = self.routine_scope(gsc, params, [])
         body = []
         for fn, ft in self.prog.structs[tn]:
