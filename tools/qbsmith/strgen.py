@@ -34,6 +34,9 @@ from program import ARRAY_LEN, Routine, Var
 # Characters of literals: printable, without the quote.
 LIT_CHARS = 'abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_.,:;!?#*+<>=/ '
 SIZES = [1, 1, 2, 3, 4, 5, 6, 8, 10, 12, 16, 20, 31, 32, 40, 63, 64]
+# The strings in frames (function results, locals) are shorter: every
+# function result and record copy in main takes a slot of main's frame.
+FRAME_SIZES = [1, 1, 2, 3, 4, 5, 6, 8, 10, 12, 16, 20]
 # Locals of the routines whose frames pass the reach of LDD/STD (Y+63).
 BIG_FRAMES = [40, 56, 60, 61, 62, 63, 64, 65, 70, 100, 150, 200, 250]
 # Every program runs on the ATtiny85 too (512 bytes of RAM): the globals,
@@ -44,7 +47,11 @@ RAM_BUDGET = 400
 # The strings of a program take at most this many bytes, main's
 # concatenation temporaries at most this many.
 STRING_GLOBALS = 80
-MAIN_TEMPORARIES = 70
+MAIN_TEMPORARIES = 50
+# What main's frame takes besides the concatenation temporaries (function
+# results, record copies, literals passed by reference), as the large frame
+# reckons it.
+MAIN_FRAME = 100
 
 # The families of string sites a program holds (counted by the run's
 # summary; the classifier lowers the first four):
@@ -306,10 +313,10 @@ class StringGen:
         params = self.string_params(gsc, False)
         locs = []
         if r.random() < 0.4:
-            locs.append(Var(self.name('ls'), 'string[%d]' % r.choice(SIZES)))
+            locs.append(Var(self.name('ls'), 'string[%d]' % r.choice(FRAME_SIZES)))
         if r.random() < 0.3:
             locs.append(Var(self.name('lc'), 'char'))
-        rtype = 'string[%d]' % r.choice(SIZES)
+        rtype = 'string[%d]' % r.choice(FRAME_SIZES)
         f = Routine(name, True, rtype, params, locs, [], None)
         f.written = set()
         sc = self.routine_scope(gsc, params, locs)
@@ -433,13 +440,13 @@ class StringGen:
         r = self.r
         name = self.name('LF')
         # The frame passes 64 bytes; as far as the ATtiny85's RAM allows.
-        room = RAM_BUDGET - self.static_bytes - MAIN_TEMPORARIES - 65
+        room = RAM_BUDGET - self.static_bytes - MAIN_TEMPORARIES - MAIN_FRAME - 60
         n = r.choice([m for m in BIG_FRAMES if m <= max(room, 65)])
         big = Var(self.name('big'), 'byte', length=n)
         locs = [big]
         body = []
         sc = dict(gsc, types=dict(gsc['types']), strs=list(gsc['strs']))
-        if r.random() < 0.5:
+        if r.random() < 0.5 and room >= n + 40:
             # A second array puts the later locals further out.
             extra = Var(self.name('big'), 'byte', length=r.choice([8, 20, 40]))
             locs.append(extra)
