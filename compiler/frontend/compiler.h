@@ -661,6 +661,10 @@ class TPascalCompiler {
   void GrowConcatenationArea(TSymbol* area, int32_t end);
   TSymbol* NewConcatenationTemporary(TSymbol* left, TSymbol* right, TSymbol* target);
   void AppendConcatenationPart(TSymbol* temp, TSymbol* right);
+  // The last byte of a concatenation temporary, whose address bounds the
+  // appends: a view that moves as the temporary grows, so that an end loaded
+  // at the first part holds for the parts that follow.
+  TSymbol* ConcatenationEnd(TSymbol* temp);
   bool CheckTypeCompatibility(TSymbol* source, TSymbol* target);
   // 0 after a store was emitted or skipped, 1 when a by-reference argument
   // is refused.
@@ -854,6 +858,14 @@ class TPascalCompiler {
   TSymbolList ForVariables;
   TSymbolRunTimeStack TargetStack;
   std::vector<int32_t> AppendCountStack;
+  // Per concatenation temporary: its last byte (ConcatenationEnd) and the
+  // instruction count after its last append, which tells a further append
+  // whether X and R25:R24 still hold the running end.
+  struct TConcatenationState {
+    TSymbol* End = nullptr;
+    int32_t AppendedAt = -1;
+  };
+  std::unordered_map<const TSymbol*, TConcatenationState> Concatenations;
   // Modules named by "include"; each object is the unit symbol.
   std::unique_ptr<TMyHashedStringList> UsedModules;
   uint8_t UsesClock = 0;

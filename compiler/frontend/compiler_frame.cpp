@@ -176,6 +176,7 @@ void TPascalCompiler::BuildState() {
   ForVariables.clear();
   TargetStack.Clear();
   AppendCountStack.clear();
+  Concatenations.clear();
   SymbolNames.clear();
   SymbolReplacements.clear();
   SymbolOccurrences.clear();

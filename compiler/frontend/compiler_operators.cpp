@@ -260,10 +260,9 @@ int32_t TPascalCompiler::CompileBinary(uint8_t code, TSymbol*& result, TSymbol*&
   const int32_t w = PrepareBinaryOperation(code, result, left, right);
   if (w < 0) return division ? 1 : 0;
 
-  // A concatenation's result is a string; a pointer to a string plus an
-  // offset (the element of an array of strings at a computed index) is
-  // pointer arithmetic.
-  if (code == 3 && result != nullptr && result->TypeCode != tcPointer && IsCharArray(result)) {
+  // A pointer to a string (the address of an element of an array of
+  // strings, plus an index) is pointer arithmetic, not a concatenation.
+  if (code == 3 && result != nullptr && SettleLiteralType(result) != tcPointer && IsCharArray(result)) {
     EmitStringAppend(result, left, right, AppendCount);
     ++AppendCount;
     return 0;
@@ -809,8 +808,13 @@ int32_t TPascalCompiler::ArithmeticResultType(TSymbol*& result, TSymbol*& left,
     const bool resultLocal =
         target != nullptr && CurrentRoutine != nullptr &&
         platform::AnsiSameText(target->AsmName, CurrentRoutine->Name + "_local_result");
+    // A concatenation inside a part of another one ("a + (b + c)") does not
+    // write over the temporary that the other one is filling.
+    const bool enclosingTemporary =
+        AppendCount == 0 && target != nullptr && target->FirstRecord == kConcatenationMarker;
     if (AppendCount != 0 ||
-        (lastPart && (!target->ByRef || resultLocal) && !ConcatenationReadsItsTarget(target, right))) {
+        (lastPart && (!target->ByRef || resultLocal) && !ConcatenationReadsItsTarget(target, right) &&
+         !enclosingTemporary)) {
       result = target;
       if (result->FirstRecord == kConcatenationMarker) AppendConcatenationPart(result, right);
     } else {

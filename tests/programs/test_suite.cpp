@@ -1661,6 +1661,132 @@ TExpectations FloatFoldModel() {
           Is("toLongIntInRange", static_cast<int32_t>(inRange))};
 }
 
+// The whole of a string[n] at `offset` bytes into a global: the text cut to
+// n characters, then zeros up to the end of its n + 1 bytes (nothing written
+// past the terminating zero).
+void StringAt(TExpectations& e, const std::string& var, int offset, int n, const std::string& text) {
+  const std::string kept = text.substr(0, static_cast<size_t>(n));
+  for (int k = 0; k <= n; ++k)
+    e.push_back({var + "+" + std::to_string(offset + k), 1,
+                 k < static_cast<int>(kept.size()) ? static_cast<unsigned char>(kept[static_cast<size_t>(k)]) : 0});
+}
+
+void StringIs(TExpectations& e, const std::string& var, int n, const std::string& text) {
+  StringAt(e, var, 0, n, text);
+}
+
+// suite/concatparts.qbas: every part joins the text so far; only the
+// destination's declared size cuts it (function results first at their own).
+TExpectations ConcatPartsModel() {
+  const std::string a = "AAA", b = "BBB", c = "CCC", s4 = "0123", s8 = "abcdefgh", ch = "#";
+  const size_t k = 2;
+  auto cut = [](const std::string& text, size_t n) { return text.substr(0, n); };
+  const std::string wrap = cut("[" + s8 + "]", 10), triple = cut(a + b + c, 12), cut4 = cut(a + b + c, 4);
+  TExpectations e;
+  StringIs(e, "join3", 12, a + b + c);
+  StringIs(e, "join8x3", 24, s8 + s8 + s8);
+  StringIs(e, "mixed", 12, s4 + "xx" + s4);
+  StringIs(e, "dashes", 12, a + "-" + b + "-" + c);
+  StringIs(e, "brackets", 12, "<" + a + ">" + "<" + a + ">");
+  StringIs(e, "withEmpty", 8, a + ch);
+  StringIs(e, "sixParts", 20, s8 + ch + s4 + "!" + c + s8[k]);
+  StringIs(e, "short5", 5, a + b + c);
+  StringIs(e, "short7", 7, s4 + "-" + s8);
+  StringIs(e, "inFrame", 12, cut(s8 + "/" + s4 + "/" + ch, 12));
+  StringIs(e, "resultCut", 6, cut4 + "|" + cut4);
+  StringIs(e, "fromCalls", 16, wrap + "/" + triple);
+  StringIs(e, "callThird", 12, a + b + triple);
+  StringIs(e, "elemThird", 8, a + b + s8[k] + s8[k + 1]);
+  StringIs(e, "nested", 12, a + b + c + ".");
+  StringIs(e, "nestedShort", 6, a + b + c);
+  // TTagged: tag, text (string[10]), mark.
+  e.push_back({"rec+0", 1, 0x5A});
+  StringAt(e, "rec", 1, 10, a + "+" + b + "+" + s4);
+  e.push_back({"rec+12", 1, 0xA5});
+  // TWord6[3]: seven bytes each.
+  StringAt(e, "words", 0, 6, "w0");
+  StringAt(e, "words", 7, 6, c + "_" + a);
+  StringAt(e, "words", 14, 6, b + ch + s4);
+  StringIs(e, "viaPtr", 12, s4 + s4 + s4 + s4);
+  StringIs(e, "passed", 12, a + b + c + s4);
+  e.push_back(Is("counted", static_cast<uint8_t>((s8 + a + ch).size())));
+  e.push_back(Is("guard5", uint16_t{0xB005}));
+  e.push_back(Is("guard7", uint16_t{0xB007}));
+  e.push_back(Is("guard6", uint16_t{0xB006}));
+  return e;
+}
+
+// suite/concatbyref.qbas: s starts as "ab"; t is "v5" (t8 "12345678"), the
+// character '*'; each text is cut to the declared size of the string the
+// target refers to.
+TExpectations ConcatByRefModel() {
+  const std::string s = "ab", t = "v5", t8 = "12345678", c = "*";
+  auto four = [](const std::string& x, const std::string& y) { return x + y + x + "!"; };
+  TExpectations e;
+  StringIs(e, "selfT", 12, s + t);
+  StringIs(e, "selfLit", 12, s + "xy");
+  StringIs(e, "tSelf", 12, t + s);
+  StringIs(e, "litT", 12, "q" + t);
+  StringIs(e, "tT", 12, t + t);
+  StringIs(e, "four", 12, four(s, t));
+  StringIs(e, "dashed", 12, t + "-" + s + "-" + t);
+  StringIs(e, "cut", 12, four(s, t8));
+  StringIs(e, "withChar", 12, c + s + c + t + c);
+  StringIs(e, "handed", 12, four(s, t));
+  StringIs(e, "shortRef", 5, s + t + t);
+  StringIs(e, "fromFunc", 12, t + s + t);
+  StringIs(e, "toGlobal", 12, s + t + s);
+  StringIs(e, "toLocal", 12, t + s + t + s);
+  StringIs(e, "fromOpen", 12, t + "-" + t);
+  StringIs(e, "openCut", 12, t8 + "-" + t8);
+  StringIs(e, "intoSized", 12, s + t + "!");
+  for (int k = 1; k <= 11; ++k) e.push_back(Is("g" + std::to_string(k), static_cast<uint16_t>(0xC000 + k)));
+  return e;
+}
+
+// suite/concatchar.qbas: characters whose value is known when the text is
+// built join it as any other character does.
+TExpectations ConcatCharModel() {
+  const std::string ch = "Y", d = "z", s1 = "abc", name = "nm", sep = ",", konst = "K", lc = "L", pc = "P";
+  TExpectations e;
+  StringIs(e, "chQ", 3, ch + "q");
+  StringIs(e, "chQQ", 3, ch + "qq");
+  StringIs(e, "chCh", 3, ch + ch);
+  StringIs(e, "chD", 3, ch + d);
+  StringIs(e, "chS1", 3, ch + s1);
+  StringIs(e, "qCh", 4, "q" + ch + ch);
+  StringIs(e, "middle", 12, s1 + ch + s1 + d + ch);
+  StringIs(e, "list", 20, s1 + sep + name + sep + s1 + sep);
+  StringIs(e, "withKonst", 6, konst + s1 + konst);
+  // char[2]: elements 0..2, two characters and the terminating zero.
+  StringIs(e, "pair", 2, ch + d);
+  StringIs(e, "fromLocal", 6, lc + lc + "!" + lc);
+  StringIs(e, "fromParam", 6, pc + "q" + pc);
+  StringIs(e, "fromElement", 6, s1.substr(0, 1) + s1 + s1.substr(0, 1));
+  StringIs(e, "afterCall", 8, ch + "." + ch + ".");
+  return e;
+}
+
+// suite/versionindex.qbas: "7.0.0" and the separators of "dd.mm.yyyy
+// hh:nn:ss".
+TExpectations VersionIndexModel() {
+  const std::string version = "7.0.0", stamp = "dd.mm.yyyy hh:nn:ss";
+  TExpectations e = {Is("first", uint8_t{0x55}),
+                     Is("major", static_cast<uint8_t>(version[0])),
+                     Is("dot", static_cast<uint8_t>(version[1])),
+                     Is("patch", static_cast<uint8_t>(version[4])),
+                     Is("ending", uint8_t{0}),
+                     Is("majorValue", static_cast<uint8_t>(version[0] - '0' + 100)),
+                     Is("dateDot", static_cast<uint8_t>(stamp[2])),
+                     Is("blank", static_cast<uint8_t>(stamp[10])),
+                     Is("timeColon", static_cast<uint8_t>(stamp[13])),
+                     Is("passed", static_cast<uint16_t>(stamp[16])),
+                     Is("fromRoutine", static_cast<uint8_t>(version[2]))};
+  StringIs(e, "tagged", 10, "v" + version + "!");
+  StringIs(e, "lead", 4, "v" + version.substr(0, 1) + version.substr(3, 1));
+  return e;
+}
+
 // ---------------------------------------------------------------------------
 // The tables.
 
@@ -1757,6 +1883,13 @@ const TSuiteProgram kPrograms[] = {
     {"partwrites", PartWritesModel},
     // Identity casts of parts of by-value parameters read after a call.
     {"paramviewcasts", ParamViewCastsModel},
+    // Concatenations of many parts, of and into strings passed by reference,
+    // with characters of known value; characters of GetVersion and
+    // GetDateTime.
+    {"concatparts", ConcatPartsModel},
+    {"concatbyref", ConcatByRefModel},
+    {"concatchar", ConcatCharModel},
+    {"versionindex", VersionIndexModel},
 };
 
 struct TSuiteDevice {

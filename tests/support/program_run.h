@@ -151,6 +151,21 @@ inline std::vector<int64_t> SelfJumps(const THexImage& image) {
 // Runs the program from reset in the project's simulator; the device comes
 // from the build tree's Defs/. With `watchStack` the run goes one step at a
 // time and notes the lowest stack pointer (slower).
+// True when the instruction at `word` writes SPH (OUT 0x3E) right after one
+// that wrote SPL (OUT 0x3D): a frame's set-up and release write the stack
+// pointer a byte at a time, so that between the two it may stand 256 bytes
+// away from both its old and its new value for one instruction. That is no
+// depth the program used, and the stack watch does not count it.
+inline bool BetweenSplAndSph(const THexImage& image, int64_t word) {
+  auto outTo = [&image](int64_t w, int io) {
+    const size_t at = static_cast<size_t>(w) * 2;
+    if (w < 0 || at + 1 >= image.Bytes.size()) return false;
+    const unsigned op = image.Bytes[at] | image.Bytes[at + 1] << 8;
+    return (op & 0xF800) == 0xB800 && static_cast<int>(((op >> 5) & 0x30) | (op & 0x0F)) == io;
+  };
+  return outTo(word, 0x3E) && outTo(word - 1, 0x3D);
+}
+
 inline TProgramRun RunInOurSimulator(const std::string& hexFile, const std::string& deviceName,
                                      int64_t budget = 50'000'000, bool watchStack = false) {
   TProgramRun r;
@@ -184,7 +199,7 @@ inline TProgramRun RunInOurSimulator(const std::string& hexFile, const std::stri
         run.Reason = esError;
         break;
       }
-      if (core->SP() < r.LowestStack) {
+      if (core->SP() < r.LowestStack && !BetweenSplAndSph(image, core->ProgramCounter)) {
         r.LowestStack = core->SP();
         r.LowestStackWord = word;
       }
@@ -246,8 +261,9 @@ inline TProgramRun RunInSimavr(const std::string& hexFile, const std::string& de
   int64_t n = 0;
   r.LowestStack = avr->data[0x5D] | avr->data[0x5E] << 8;
   for (; n < budget; ++n) {
-    r.LowestStack = std::min<int64_t>(r.LowestStack, avr->data[0x5D] | avr->data[0x5E] << 8);
     const int64_t pc = static_cast<int64_t>(avr->pc / 2);
+    if (!BetweenSplAndSph(image, pc))
+      r.LowestStack = std::min<int64_t>(r.LowestStack, avr->data[0x5D] | avr->data[0x5E] << 8);
     bool stop = false;
     for (int64_t w : stops) stop = stop || w == pc;
     if (stop) {
