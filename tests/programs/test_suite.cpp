@@ -1220,6 +1220,65 @@ TExpectations StrCutModel() {
   return e;
 }
 
+// Frames beyond the reach of LDD and STD. MakeText(c, n) is "frame:", c and
+// the character n; MakeRec(n) holds n, n * 257 and "rec" with the character
+// n; Count(v) is 2v + 1. TRec: tag (byte), number (word), name
+// (string[6]), 10 bytes.
+std::string FrameText(char c, int n) { return std::string("frame:") + c + static_cast<char>(n); }
+
+int32_t FrameCount(int32_t v) { return static_cast<int32_t>(2 * static_cast<int64_t>(v) + 1); }
+
+void AddFrameRecord(TExpectations& e, const std::string& var, int tag, uint16_t number, int made) {
+  e.push_back({var + "+0", 1, tag});
+  e.push_back({var + "+1", 2, number});
+  const std::string name = std::string("rec") + static_cast<char>(made);
+  for (size_t k = 0; k <= name.size(); ++k)
+    e.push_back({var + "+" + std::to_string(3 + k), 1, k < name.size() ? static_cast<uint8_t>(name[k]) : 0});
+}
+
+TExpectations BigFramesModel() {
+  TExpectations e;
+  const int frames[4] = {63, 64, 65, 200};
+  const char letters[4] = {'a', 'b', 'c', 'd'};
+  const int32_t a[4] = {1000, 70000, -5, 0x1000000}, b[4] = {-3, 2, 123456, 9};
+  uint16_t padSum = 0;
+  for (int k = 0; k < 4; ++k) {
+    const std::string n = std::to_string(frames[k]);
+    AddText(e, "text" + n, FrameText(letters[k], frames[k]));
+    AddFrameRecord(e, "rec" + n, frames[k], static_cast<uint16_t>(frames[k] * 257), frames[k]);
+    e.push_back(Is("sum" + n, static_cast<int32_t>(FrameCount(a[k]) + FrameCount(b[k]) + frames[k])));
+    padSum = static_cast<uint16_t>(padSum + 2 * frames[k]);
+  }
+  e.push_back(Is("padSum", padSum));
+  // Locals200(-40000), its pad element 7: x, r and cells[4] passed by
+  // reference (+5, number + 1, + 1), q a copy of r with tag + 1.
+  const int32_t x = FrameCount(-40000) + FrameCount(7) + 5;
+  const float f = static_cast<float>(x) * 0.0625f;
+  uint32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  AddText(e, "localText", FrameText('e', 7));
+  AddFrameRecord(e, "localRec", 7, 7 * 257 + 1, 7);
+  AddFrameRecord(e, "copiedRec", 8, 7 * 257 + 1, 7);
+  e.push_back(Is("localSum", x));
+  e.push_back(Is("localHalf", static_cast<int16_t>(f)));
+  e.push_back(Is("localFloat", bits));
+  e.push_back(Is("localByte", uint8_t{41}));
+  e.push_back(Is("localChar", 'e'));
+  return e;
+}
+
+TExpectations MainFrameModel() {
+  TExpectations e;
+  const std::string part = "+-*/";
+  AddText(e, "part", part);
+  AddText(e, "joined", part + part + FrameText('m', 66));
+  AddText(e, "repeated", part + part + part);
+  AddText(e, "farText", FrameText('f', 70));
+  AddFrameRecord(e, "farRec", 99, 99 * 257, 99);
+  e.push_back(Is("farSum", FrameCount(-8) + FrameCount(70)));
+  return e;
+}
+
 // The heap's first fit from the top of a block, sizes rounded up to a
 // multiple of 4, across calls that reach more than 2K words; the last byte of
 // the constant between them ("wall" repeated, 4199 characters).
@@ -1679,6 +1738,9 @@ const TSuiteProgram kPrograms[] = {
     {"partwrites", PartWritesModel},
     // Identity casts of parts of by-value parameters read after a call.
     {"paramviewcasts", ParamViewCastsModel},
+    // Frames beyond the reach of LDD and STD.
+    {"bigframes", BigFramesModel},
+    {"mainframe", MainFrameModel},
 };
 
 struct TSuiteDevice {

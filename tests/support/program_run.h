@@ -148,6 +148,21 @@ inline std::vector<int64_t> SelfJumps(const THexImage& image) {
   return words;
 }
 
+// True when the instruction at word `word` writes SPL and the next one SPH
+// (OUT 0x3D then OUT 0x3E, as a frame is taken and given back): between the
+// two the stack pointer is half written, and what it reads is no depth the
+// program reaches.
+inline bool HalfWritesStackPointer(const THexImage& image, int64_t word) {
+  auto ioWritten = [&image](int64_t w) -> int {
+    const uint64_t a = static_cast<uint64_t>(w) * 2;
+    if (w < 0 || a + 1 >= image.Size()) return -1;
+    const uint16_t code = image.Bytes[a] | image.Bytes[a + 1] << 8;
+    if ((code & 0xF800) != 0xB800) return -1;
+    return (code >> 5 & 0x30) | (code & 0x0F);
+  };
+  return ioWritten(word) == 0x3D && ioWritten(word + 1) == 0x3E;
+}
+
 // Runs the program from reset in the project's simulator; the device comes
 // from the build tree's Defs/. With `watchStack` the run goes one step at a
 // time and notes the lowest stack pointer (slower).
@@ -184,7 +199,7 @@ inline TProgramRun RunInOurSimulator(const std::string& hexFile, const std::stri
         run.Reason = esError;
         break;
       }
-      if (core->SP() < r.LowestStack) {
+      if (core->SP() < r.LowestStack && !HalfWritesStackPointer(image, word)) {
         r.LowestStack = core->SP();
         r.LowestStackWord = word;
       }
@@ -246,8 +261,9 @@ inline TProgramRun RunInSimavr(const std::string& hexFile, const std::string& de
   int64_t n = 0;
   r.LowestStack = avr->data[0x5D] | avr->data[0x5E] << 8;
   for (; n < budget; ++n) {
-    r.LowestStack = std::min<int64_t>(r.LowestStack, avr->data[0x5D] | avr->data[0x5E] << 8);
     const int64_t pc = static_cast<int64_t>(avr->pc / 2);
+    if (!HalfWritesStackPointer(image, pc - 1))
+      r.LowestStack = std::min<int64_t>(r.LowestStack, avr->data[0x5D] | avr->data[0x5E] << 8);
     bool stop = false;
     for (int64_t w : stops) stop = stop || w == pc;
     if (stop) {
