@@ -1220,6 +1220,26 @@ TExpectations StrCutModel() {
   return e;
 }
 
+// A narrowing cast of a value with the value itself: the five ways to the
+// value (by reference, pointer, element, global, by value) give the same
+// rows. q = -843122154, v = 0x1234, z = 0x0103.
+TExpectations CastOperandsModel() {
+  const int64_t q = -843122154, v = 0x1234, z = 0x0103;
+  const int64_t qb = static_cast<uint8_t>(q), qs = static_cast<int8_t>(q), qw = static_cast<uint16_t>(q),
+                qi = static_cast<int16_t>(q), vb = static_cast<uint8_t>(v), vs = static_cast<int8_t>(v),
+                zb = static_cast<uint8_t>(z);
+  const int64_t words[10] = {qb - q, qb ^ q, qb | q, qs - q, vb - v, qb + q, q - qb, vs ^ v, vb * v, z << zb};
+  const int64_t longs[10] = {qb - q, qb ^ q, qb | q, qs - q, vb - v, qw - q, qi & q, q ^ qi, qi + q, qw | q};
+  const uint8_t rels[2] = {static_cast<uint8_t>(vb < v ? 1 : 2), static_cast<uint8_t>(qb == q ? 1 : 2)};
+  TExpectations e;
+  for (const char* kind : {"Ref", "Ptr", "Elem", "Glob", "Val"}) {
+    for (int k = 0; k < 10; ++k) e.push_back(Element(std::string("words") + kind, k, 2, static_cast<uint16_t>(words[k])));
+    for (int k = 0; k < 10; ++k) e.push_back(Element(std::string("longs") + kind, k, 4, static_cast<uint32_t>(longs[k])));
+    for (int k = 0; k < 2; ++k) e.push_back(Element(std::string("rels") + kind, k, 1, rels[k]));
+  }
+  return e;
+}
+
 // Frames beyond the reach of LDD and STD. MakeText(c, n) is "frame:", c and
 // the character n; MakeRec(n) holds n, n * 257 and "rec" with the character
 // n; Count(v) is 2v + 1. TRec: tag (byte), number (word), name
@@ -1741,6 +1761,8 @@ const TSuiteProgram kPrograms[] = {
     // Frames beyond the reach of LDD and STD.
     {"bigframes", BigFramesModel},
     {"mainframe", MainFrameModel},
+    // A narrowing cast of a value combined with the value itself.
+    {"castoperands", CastOperandsModel},
 };
 
 struct TSuiteDevice {

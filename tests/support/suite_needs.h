@@ -39,6 +39,7 @@ inline const std::vector<TSuiteNeeds>& SuiteNeeds() {
       {"partwrites", {"__Lib_Math", "__Lib_MathHW", "__Lib_MathDouble"}, {}},
       {"bigframes", {"__Lib_Math", "__Lib_MathHW", "__Lib_MathDouble"}, {}},
       {"mainframe", {"__Lib_Math", "__Lib_MathHW"}, {}},
+      {"castoperands", {"__Lib_Math", "__Lib_MathHW"}, {}},
   };
   return needs;
 }
