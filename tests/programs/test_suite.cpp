@@ -1240,6 +1240,36 @@ TExpectations CastOperandsModel() {
   return e;
 }
 
+// Argument loads that form a parallel copy under -SSA (the values of the
+// arguments come from the globals set in main).
+TExpectations ParamCyclesModel() {
+  const uint32_t g0 = 4294967292u, a0[2] = {2602179114u, 0x11223344u};
+  const uint16_t g4 = 65523, gw0 = 0x1234, gw4 = 0x0FF1, aw1 = 0x7788;
+  const int16_t gs1 = -7;  // a short, widened by its sign
+  const uint8_t gb0 = 0x51, gb4 = 0x17, ab[2] = {0xC5, 0x3E};
+  const uint32_t longXor = static_cast<uint32_t>(static_cast<int32_t>(gs1)) ^ a0[0];
+  const uint8_t byteXor = static_cast<uint8_t>(gs1 ^ ab[0]);
+  const uint32_t difference = g0 - g4;
+  TExpectations e{Is("o1", static_cast<uint16_t>(static_cast<uint8_t>(difference)))};
+  auto kept = [&e](const std::string& call, std::vector<TExpect> values) {
+    for (size_t k = 0; k < values.size(); ++k) {
+      values[k].Var = "kept" + call + std::to_string(k);
+      e.push_back(values[k]);
+    }
+  };
+  kept("Bytes", {Is("", byteXor), Is("", ab[1]), Is("", static_cast<uint8_t>(ab[1] ^ gb4)), Is("", a0[1] + g0),
+                 Is("", byteXor), Is("", a0[1]), Is("", static_cast<uint16_t>(difference))});
+  kept("Words", {Is("", static_cast<uint16_t>(gw0 - gw4)), Is("", static_cast<uint16_t>(aw1 + gw0)),
+                 Is("", static_cast<uint16_t>(aw1 + gw0)), Is("", longXor), Is("", static_cast<uint8_t>(gw0 - gw4)),
+                 Is("", difference)});
+  kept("Longs", {Is("", longXor), Is("", a0[1] + g0), Is("", longXor)});
+  kept("SevenBytes", {Is("", static_cast<uint8_t>(ab[1] + gb0)), Is("", static_cast<uint8_t>(gb0 - gb4)),
+                      Is("", static_cast<uint8_t>(gw0 - gw4)), Is("", byteXor), Is("", static_cast<uint8_t>(gw0 - gw4)),
+                      Is("", static_cast<uint8_t>(gb0 - gb4)), Is("", byteXor), Is("", longXor), Is("", g0 ^ g4),
+                      Is("", difference)});
+  return e;
+}
+
 // Frames beyond the reach of LDD and STD. MakeText(c, n) is "frame:", c and
 // the character n; MakeRec(n) holds n, n * 257 and "rec" with the character
 // n; Count(v) is 2v + 1. TRec: tag (byte), number (word), name
@@ -1763,6 +1793,8 @@ const TSuiteProgram kPrograms[] = {
     {"mainframe", MainFrameModel},
     // A narrowing cast of a value combined with the value itself.
     {"castoperands", CastOperandsModel},
+    // Argument loads that close a cycle, with pushed arguments.
+    {"paramcycles", ParamCyclesModel},
 };
 
 struct TSuiteDevice {
