@@ -538,6 +538,8 @@ TEST(SsaParameterMoves, LoadsOfOneRegisterReadTheFirstCopy) {
 // stack whose value is copied into R16 right before its PUSH. That copy may
 // read a register the loads write (the push goes first), and a load may
 // read R16 (the push reads the value where it stands, R16 is not written).
+// A value computed into R16 (a sum) that a load reads: that load, and the
+// loads that read what it writes, run before the computation.
 // Every argument register and the pushed bytes end with the values the
 // loads' and the push's sources held before.
 TEST(SsaParameterMoves, CyclesAndPushedArgumentsEndWithTheSourcesValues) {
@@ -549,6 +551,7 @@ TEST(SsaParameterMoves, CyclesAndPushedArgumentsEndWithTheSourcesValues) {
     std::vector<TLoad> Loads;
     int PushFrom = 0;  // the pushed value's register, 0: none, -1: a global
     int PushSize = 1;
+    bool Sum = false;  // R16 := the register + the global, in place of a copy
   };
   const TCase cases[] = {
       {"bytes swapped", {{2, 3, 1}, {3, 2, 1}}},
@@ -561,6 +564,7 @@ TEST(SsaParameterMoves, CyclesAndPushedArgumentsEndWithTheSourcesValues) {
       {"longs swapped, a loaded register pushed", {{2, 6, 4}, {6, 2, 4}}, 2, 4},
       {"bytes rotated, R16 loaded, a loaded register pushed", {{9, 16, 1}, {2, 3, 1}, {3, 4, 1}, {4, 2, 1}}, 3, 1},
       {"R16 loaded, a loaded long pushed", {{8, 16, 1}, {4, 6, 4}, {2, 25, 1}, {3, 24, 1}}, 2, 4},
+      {"R16 loaded and read again, a sum pushed", {{9, 16, 1}, {3, 9, 1}, {2, 5, 1}}, 2, 1, true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -571,7 +575,12 @@ TEST(SsaParameterMoves, CyclesAndPushedArgumentsEndWithTheSourcesValues) {
     TSymbol* global = u.Global("h");
     if (c.PushFrom != 0) {
       TSymbol* scratch = u.Register(16, c.PushSize);
-      u.Copy(scratch, c.PushFrom < 0 ? global : u.Register(c.PushFrom, c.PushSize));
+      TSymbol* from = c.PushFrom < 0 ? global : u.Register(c.PushFrom, c.PushSize);
+      if (c.Sum) {
+        u.Op(opAdd, scratch, from, global);
+      } else {
+        u.Copy(scratch, from);
+      }
       TSymbol* parameter = u.Var("p", c.PushSize == 1 ? tcByte : tcLongWord, scParameter);
       TinstMIR* push = u.Op(opPush, parameter, scratch);
       push->Tag = 1;
@@ -606,6 +615,9 @@ TEST(SsaParameterMoves, CyclesAndPushedArgumentsEndWithTheSourcesValues) {
         uint8_t value[4];
         for (int b = 0; b < i.Dest->Size; ++b) value[b] = byteOf(i.Src1, b);
         for (int b = 0; b < i.Dest->Size; ++b) reg[i.Dest->Address + b] = value[b];
+      } else if (i.Kind == ikAssign && i.Operator == opAdd) {
+        ASSERT_EQ(i.Dest->Size, 1);
+        reg[i.Dest->Address] = static_cast<uint8_t>(byteOf(i.Src1, 0) + byteOf(i.Src2, 0));
       }
     }
     for (const TLoad& l : c.Loads)
@@ -614,7 +626,10 @@ TEST(SsaParameterMoves, CyclesAndPushedArgumentsEndWithTheSourcesValues) {
     if (c.PushFrom != 0) {
       ASSERT_EQ(stack.size(), static_cast<size_t>(c.PushSize)) << u.Body();
       for (int b = 0; b < c.PushSize; ++b)
-        EXPECT_EQ(stack[static_cast<size_t>(c.PushSize - 1 - b)], c.PushFrom < 0 ? (b == 0 ? 0x99 : 0) : 0x40 + c.PushFrom + b)
+        EXPECT_EQ(stack[static_cast<size_t>(c.PushSize - 1 - b)],
+                  c.Sum              ? 0x40 + c.PushFrom + 0x99
+                  : c.PushFrom < 0   ? (b == 0 ? 0x99 : 0)
+                                     : 0x40 + c.PushFrom + b)
             << "pushed byte " << b << "\n" << u.Body();
     } else {
       EXPECT_TRUE(stack.empty()) << u.Body();

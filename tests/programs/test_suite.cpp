@@ -1263,6 +1263,8 @@ TExpectations ParamCyclesModel() {
                  Is("", static_cast<uint16_t>(aw1 + gw0)), Is("", longXor), Is("", static_cast<uint8_t>(gw0 - gw4)),
                  Is("", difference)});
   kept("Longs", {Is("", longXor), Is("", a0[1] + g0), Is("", longXor)});
+  kept("TwoPushed", {Is("", aw1), Is("", static_cast<uint16_t>(difference)), Is("", static_cast<uint16_t>(aw1 ^ gw4)),
+                     Is("", longXor), Is("", longXor), Is("", static_cast<uint16_t>(gw0 + gw4))});
   kept("SevenBytes", {Is("", static_cast<uint8_t>(ab[1] + gb0)), Is("", static_cast<uint8_t>(gb0 - gb4)),
                       Is("", static_cast<uint8_t>(gw0 - gw4)), Is("", byteXor), Is("", static_cast<uint8_t>(gw0 - gw4)),
                       Is("", static_cast<uint8_t>(gb0 - gb4)), Is("", byteXor), Is("", longXor), Is("", g0 ^ g4),

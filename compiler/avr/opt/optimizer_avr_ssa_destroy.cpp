@@ -334,7 +334,8 @@ void ToptimizerAvr::OrderParameterMoves(TSortedInsertList& pending) {
     const auto dest = keys.Of(i->Dest);
     return !dest.empty() && (dest == keys.Of(source) || (source->Referent != nullptr && dest == keys.Of(source->Referent)));
   };
-  // Whether an instruction from `from` up to `to` reads what s occupies.
+  // Whether an instruction from `from` up to `to` reads the value s holds
+  // (until one writes all of s again).
   auto readBetween = [&](const TSymbol* s, int32_t from, int32_t to) {
     const auto occupied = keys.Of(s);
     for (int32_t k = from; k < to; ++k) {
@@ -342,6 +343,8 @@ void ToptimizerAvr::OrderParameterMoves(TSortedInsertList& pending) {
       for (const TSymbol* r : {i->Src1, IsBinaryOperator(i->Operator) ? i->Src2 : nullptr,
                                i->Dest != nullptr ? i->Dest->Referent : nullptr})
         if (Meets(keys.Of(r), occupied)) return true;
+      if (i->Kind == ikAssign && i->Operator != opPush && i->Dest != nullptr && keys.Of(i->Dest) == occupied)
+        return false;
     }
     return false;
   };
@@ -433,22 +436,24 @@ void ToptimizerAvr::OrderParameterMoves(TSortedInsertList& pending) {
     // The stack arguments are pushed first, while every register still
     // holds its value; then the register loads in their safe order. A load
     // whose source the computation of a pushed value writes over runs
-    // before it, which it may when it writes nothing that the pushes or the
-    // other loads read, nor the computation writes.
+    // before it, and with it every load that reads what such a load
+    // writes; they may when they write nothing that the pushes read or
+    // their computation writes.
+    std::vector<bool> first(moves.size(), false);
+    for (size_t m = 0; m < moves.size(); ++m) first[m] = Meets(moveReads[m], pushWrites);
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (size_t m = 0; m < moves.size(); ++m)
+        for (size_t o = 0; o < moves.size() && !first[m]; ++o)
+          if (first[o] && Meets(moveReads[m], moveWrites[o])) first[m] = grew = true;
+    }
     std::vector<TParallelMove> early, later;
     for (size_t m = 0; m < moves.size(); ++m) {
-      if (!Meets(moveReads[m], pushWrites)) {
+      if (!first[m]) {
         later.push_back(moves[m]);
         continue;
       }
-      bool free = !Meets(moveWrites[m], pushReads) && !Meets(moveWrites[m], pushWrites) &&
-                  !Meets(moveWrites[m], moveReads[m]);
-      for (size_t o = 0; o < moves.size() && free; ++o)
-        if (o != m && Meets(moveWrites[m], moveReads[o])) free = false;
-      if (!free) {
-        plain = false;
-        break;
-      }
+      if (Meets(moveWrites[m], pushReads) || Meets(moveWrites[m], pushWrites)) plain = false;
       early.push_back(moves[m]);
     }
     if (!plain) continue;
