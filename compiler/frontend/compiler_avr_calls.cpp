@@ -388,6 +388,15 @@ class TCopyEmitter {
   // terminating zero: the text is cut there, the next variable is not
   // reached.
   void LoadStringEnd(TSymbol* reservation, TSymbol* dest, int32_t size) {
+    if (dest->FirstRecord == kConcatenationMarker && dest->Owner != nullptr) {
+      // A concatenation temporary still grows with the parts that follow:
+      // its last byte is a view that moves with it.
+      c.EmitAddressRequest = 1;
+      TSymbol* end = c.AddressOf(c.ConcatenationEnd(dest), nullptr, 0);
+      c.EmitAddressRequest = 0;
+      if (end != nullptr) c.Machine->EmitCopy(c.ReservedRegisterWord(reservation), end);
+      return;
+    }
     c.EmitAddressRequest = 1;
     TSymbol* address = c.AddressOf(dest, nullptr, 0);
     c.EmitAddressRequest = 0;
@@ -401,9 +410,11 @@ class TCopyEmitter {
     if (end != nullptr) c.Machine->EmitCopy(c.ReservedRegisterWord(reservation), end);
   }
 
-  // The byte X designates := value (width 0); with `bounded` only while X
-  // stands below the address in R25:R24 (LoadStringEnd).
-  void StoreThroughX(TSymbol* xAddress, TSymbol* value, bool bounded = false) {
+  // The byte X designates := value (width 0), X advancing; with `bounded`
+  // only while X stands below the address in R25:R24 (LoadStringEnd); with
+  // `marker` kStringTerminatorStore the byte is stored and X stays.
+  void StoreThroughX(TSymbol* xAddress, TSymbol* value, bool bounded = false,
+                     int64_t marker = 0) {
     TSymbol* v = value;
     if (value->IsConstant()) {
       v = c.NewTemp();
@@ -420,6 +431,7 @@ class TCopyEmitter {
     view->SetTypeCode(tcChar);
     view->Size = 1;
     if (bounded) view->SetIntValue(kBoundedStringStore);
+    if (marker != 0) view->SetIntValue(marker);
     TinstMIR* store = c.Machine->EmitCopy(view, v);
     if (store != nullptr) store->Width = 0;
   }
@@ -507,11 +519,17 @@ void TPascalCompilerAVR::EmitStringAppend(TSymbol* dest, TSymbol* left, TSymbol*
   Guarded<int32_t>("EmitStringAppend", 0, [&]() -> int32_t {
     if (dest == nullptr || left == nullptr || right == nullptr) return 0;
     TCopyEmitter x(*this);
+    // A continued append finds the end of the text in X and the end of the
+    // destination in R25:R24 where the append before it left them, unless
+    // code ran in between (the part's own loads or calls): then both are
+    // found again, the text's end by its terminating zero.
+    auto known = Concatenations.find(dest);
+    const bool running = left == dest && appendCount > 0 && known != Concatenations.end() &&
+                         known->second.AppendedAt == Machine->Count();
     TSymbol* reservation = x.Reservation(false);
     // The end of the destination in R25:R24, for the bounded copies and
-    // character stores; a continued append finds it there still, as it
-    // finds X.
-    if (left != dest || appendCount == 0) {
+    // character stores.
+    if (!running) {
       TSymbol* measured = dest->ByRef && CallDepth == 0 && dest->BaseType != nullptr ? dest->BaseType : dest;
       const int32_t size = SizeOfType(measured, SettleLiteralType(measured));
       if (size > 0) x.LoadStringEnd(reservation, dest, size);
@@ -524,7 +542,7 @@ void TPascalCompilerAVR::EmitStringAppend(TSymbol* dest, TSymbol* left, TSymbol*
       x.Bind(address, false);
     };
     if (left == dest) {
-      if (appendCount > 0) {
+      if (running) {
         xAddress = NewTemp();
         xAddress->IsTypeDecl = true;
         xAddress->BaseType = TypeChar;
@@ -567,6 +585,15 @@ void TPascalCompilerAVR::EmitStringAppend(TSymbol* dest, TSymbol* left, TSymbol*
     };
     if (left != dest) append(left, false);
     append(right, last);
+    if (!last) {
+      // The text so far ends in a zero at X, which stays there, so that the
+      // next append can find the end again. A string part copied leaves
+      // that zero already.
+      const uint8_t code = SettleLiteralType(right);
+      if (code == tcChar || (right->Kind == skLiteral && right->Elements))
+        x.StoreThroughX(xAddress, NewIntLiteral(0), false, kStringTerminatorStore);
+      Concatenations[dest].AppendedAt = Machine->Count();
+    }
     return 0;
   });
 }

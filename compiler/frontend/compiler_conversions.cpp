@@ -236,6 +236,8 @@ TSymbol* TPascalCompiler::ApplySelectors(TSymbol*& designator, TSymbol* operand)
     } else if (code == tcRecord || code == tcUnion) {
       if (next != ".") break;
       next_d = SelectMember(d);
+      if (next_d != nullptr && next_d != d && Parser->CurrentToken().IsIdentifier() && !WrittenNames.count(next_d))
+        SetWrittenName(next_d, NameInMessage(d) + "." + Parser->CurrentToken().Text);
     } else {
       break;
     }
@@ -253,7 +255,12 @@ TSymbol* TPascalCompiler::SelectIndex(TSymbol* d) {
   const bool addressMode = AddressOfMode != 0;
   NextToken();  // "["
   AddressOfMode = 0;
+  const int32_t indexOffset = Parser->LookaheadToken().Offset;
+  const std::string indexText = Parser->LookaheadToken().Text;
   TSymbol* index = ParseIndex(d);
+  // An index of one token is shown as written, whatever it was widened to.
+  const std::string indexWritten =
+      Parser->CurrentToken().Offset == indexOffset ? indexText : NameInMessage(index);
   AddressOfMode = addressMode ? 1 : 0;
   NextToken();
   Expect("]");
@@ -293,6 +300,7 @@ TSymbol* TPascalCompiler::SelectIndex(TSymbol* d) {
     element->SourceFile = d->SourceFile;
     AddOffsetToName(element, static_cast<int32_t>(offset));
     element->Name = element->AsmName;
+    SetWrittenName(element, NameInMessage(d) + "[" + std::to_string(SymbolIntValue(index)) + "]");
     SettleLiteralType(element);
     if (d->IsConstant() && !IsExternalSymbol(d) && !IsComplexCode(ec) && !addressMode)
       element = ConstantElementAt(element);
@@ -310,6 +318,7 @@ TSymbol* TPascalCompiler::SelectIndex(TSymbol* d) {
     if (sum == nullptr) return nullptr;
     element = Dereference(sum);
     if (element == nullptr) return nullptr;
+    SetWrittenName(element, NameInMessage(d) + "[" + indexWritten + "]");
   }
   if (element->Kind == skUnsettled) element->SetKind(skVariable);
   element->Qualifier = spaceFrom->Qualifier;
@@ -456,6 +465,11 @@ TSymbol* TPascalCompiler::SelectDereference(TSymbol* d) {
 
 TSymbol* TPascalCompiler::ConstantElementAt(TSymbol* view) {
   TSymbol* aggregate = OutermostOwner(view);
+  // A view of a literal (the text GetVersion gives, indexed) is a literal
+  // itself, where the owner chain stops: the text is its owner.
+  if (aggregate == view && view->Kind == skLiteral && view->Owner != nullptr &&
+      view->Owner->Kind == skLiteral)
+    aggregate = view->Owner;
   const int32_t a = view->Offset;
   auto placeholder = [&]() {
     TSymbol* p = NewPlaceholderSymbol();
@@ -658,10 +672,32 @@ TSymbol* TPascalCompiler::NewLocalTextBuffer(int32_t size) {
 }
 
 namespace {
-int32_t PartLength(TSymbol* part) {
+// The characters a part of a concatenation adds: a string its size less the
+// terminating zero, a char one; -1 for a string whose length is not known (a
+// parameter declared "string" without a size). A string passed by reference
+// counts with the string it refers to, not with its address.
+int32_t PartLength(TPascalCompiler& c, TSymbol* part) {
   if (part == nullptr) return 0;
-  const int32_t size = part->Size;
-  return part->TypeCode == tcArray ? std::max(size - 1, 0) : size;
+  TSymbol* measured = part->ByRef && part->BaseType != nullptr ? part->BaseType : part;
+  const uint8_t code = c.SettleLiteralType(measured);
+  const int32_t size = measured->Size;
+  if (code != tcArray) return size;
+  return size > 0 ? size - 1 : -1;
+}
+
+// The room a concatenation temporary needs: the characters of its parts and
+// the terminating zero; with a part of unknown length all that the
+// destination (`destination` bytes, 0 when not known) can take.
+int32_t PartsLength(TPascalCompiler& c, const TSymbolList& parts, int64_t destination) {
+  int32_t length = 1;
+  bool unknown = false;
+  for (TSymbol* part : parts) {
+    const int32_t n = PartLength(c, part);
+    if (n < 0) unknown = true;
+    else length += n;
+  }
+  if (unknown && destination > length) length = static_cast<int32_t>(destination);
+  return length;
 }
 }  // namespace
 
@@ -709,10 +745,14 @@ TSymbol* TPascalCompiler::NewConcatenationTemporary(TSymbol* left, TSymbol* righ
   temp->SourceFile = MessageFileName;
   temp->Line = CurrentLine();
   temp->Column = CurrentColumn();
-  int32_t length = PartLength(left) + right->Size + (right->TypeCode == tcArray ? 0 : 1);
-  // A string passed by reference is as long as its type, not as its address.
+  // A string passed by reference is as long as its type, not as its address;
+  // a concatenation inside a part of another one is bounded by where the
+  // other one goes.
   const TSymbol* measured = target != nullptr && target->ByRef && target->BaseType != nullptr ? target->BaseType : target;
-  const int32_t destination = measured != nullptr ? measured->Size : 0;
+  int32_t destination = measured != nullptr ? measured->Size : 0;
+  if (target != nullptr && target->FirstRecord == kConcatenationMarker)
+    destination = static_cast<int32_t>(target->IntValue());
+  int32_t length = PartsLength(*this, TSymbolList{left, right}, destination);
   if (destination > 0 && destination < length) {
     if (!StringSizeWarned) HintUnlessQuiet(19, CurrentPosition());
     StringSizeWarned = 1;
@@ -735,12 +775,30 @@ TSymbol* TPascalCompiler::NewConcatenationTemporary(TSymbol* left, TSymbol* righ
   return temp;
 }
 
+TSymbol* TPascalCompiler::ConcatenationEnd(TSymbol* temp) {
+  TConcatenationState& state = Concatenations[temp];
+  if (state.End == nullptr) {
+    TSymbol* end = NewPoolSymbol();
+    end->CopyTypeFrom(*TypeChar);
+    end->SetKind(skVariable);
+    end->StorageClass = temp->StorageClass;
+    end->Linkage = temp->Linkage;
+    end->Space = temp->Space;
+    end->Owner = temp->Owner;
+    end->Name = temp->Name + "_end";
+    end->AsmName = end->Name;
+    SettleLiteralType(end);
+    state.End = end;
+  }
+  state.End->Offset = temp->Offset + std::max(temp->Size, 1) - 1;
+  return state.End;
+}
+
 void TPascalCompiler::AppendConcatenationPart(TSymbol* temp, TSymbol* right) {
   if (!temp->Elements) temp->Elements = std::make_unique<TSymbolList>();
   temp->Elements->push_back(right);
-  int32_t length = 1;
-  for (TSymbol* part : *temp->Elements) length += PartLength(part);
   const int64_t destination = temp->IntValue();
+  int32_t length = PartsLength(*this, *temp->Elements, destination);
   if (destination > 0 && destination < length) {
     if (!StringSizeWarned) HintUnlessQuiet(19, CurrentPosition());
     StringSizeWarned = 1;
@@ -750,6 +808,11 @@ void TPascalCompiler::AppendConcatenationPart(TSymbol* temp, TSymbol* right) {
     temp->ArrayBounds->SetHigh(length - 1);
     temp->Size = length;
     if (temp->Owner != nullptr) GrowConcatenationArea(temp->Owner, temp->Offset + length);
+    // A temporary made later in the routine starts past the grown one.
+    AddStringsOffset = std::max(AddStringsOffset, temp->Offset + length);
+    // The end loaded at the first part moves with the temporary.
+    auto known = Concatenations.find(temp);
+    if (known != Concatenations.end() && known->second.End != nullptr) ConcatenationEnd(temp);
   }
 }
 
@@ -915,7 +978,7 @@ bool TPascalCompiler::CheckTypeCompatibility(TSymbol* source, TSymbol* target) {
         if (c == 20) {
           Error(ceGeneral, pos,
                 "Incompatible function pointers (function prototypes do not match): " +
-                    target->Name + " vs " + source->Name);
+                    NameInMessage(target) + " vs " + NameInMessage(source));
           return false;
         }
         if (c > 4) {

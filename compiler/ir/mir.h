@@ -91,6 +91,9 @@ constexpr int64_t kAddressByte2Only = 123456789;
 // On a character store through X into a string: stored only while X stands
 // below the string's last byte, whose address R25:R24 holds.
 constexpr int64_t kBoundedStringStore = 31415926;
+// On a store through X that ends the text of an unfinished concatenation: X
+// stays on the stored byte.
+constexpr int64_t kStringTerminatorStore = 27182818;
 
 // One operand of an inline-assembly instruction as the inline assembler
 // records it; passed and stored by value. Value holds a number or a label

@@ -170,10 +170,12 @@ TEST_F(CallsTest, CopiesAddressTheirOperandsAndTerminateStrings) {
       // The end of s is found first, and t copied there.
       {"string_append_same", {"R24=s+10", "X=s", "call __FZinS", "Z=t", "call __CS2S", "*X=0"}},
       // s, "x", "y" and c1 joined in a temporary as long as s, in order,
-      // which is then copied to s.
+      // which is then copied to s. The end loaded first is the temporary's
+      // last byte (it grows with each part); the text ends in a zero after
+      // "xy", where X stays for c1.
       {"string_append_parts",
-       {"R24=#+10", "X=#", "Z=s", "call __CS2S", "*X=120", "*X=121", "*X=c1", "*X=0", "R24=s+10", "X=s", "Z=#",
-        "call __CS2S", "*X=0"}},
+       {"R24=#+10", "X=#", "Z=s", "call __CS2S", "*X=120", "*X=121", "*X=0 (X stays)", "*X=c1", "*X=0",
+        "R24=s+10", "X=s", "Z=#", "call __CS2S", "*X=0"}},
   };
   for (const auto& k : cases) {
     const GoldenCase* golden = nullptr;
@@ -188,6 +190,10 @@ TEST_F(CallsTest, CopiesAddressTheirOperandsAndTerminateStrings) {
     auto text = [&](const TSymbol* s) -> std::string {
       if (const auto it = temporaries.find(s); it != temporaries.end()) return it->second;
       if (s->Kind == skLiteral || s->Kind == skConstant) return std::to_string(s->IntValue());
+      // The last byte of a temporary string, which starts its routine's
+      // concatenation area: "#+" and its offset.
+      if (s->Name.rfind("???", 0) == 0 && s->Name.size() > 4 && s->Name.substr(s->Name.size() - 4) == "_end")
+        return "#+" + std::to_string(s->Offset);
       if (s->Name.rfind("???", 0) == 0) {
         if (temporaryString.empty()) temporaryString = s->Name;
         return s->Name == temporaryString ? "#" : s->Name;
@@ -204,7 +210,8 @@ TEST_F(CallsTest, CopiesAddressTheirOperandsAndTerminateStrings) {
       else if (in->Operator == opCopy && dest == "R24")
         events.push_back("R24=" + text(in->Src1));
       else if (in->Operator == opCopy && dest == "*??X")
-        events.push_back("*X=" + text(in->Src1));
+        events.push_back("*X=" + text(in->Src1) +
+                         (in->Dest->IntValue() == kStringTerminatorStore ? " (X stays)" : ""));
       else if (in->Operator == opCopy && !dest.empty() && dest[0] == '?')
         temporaries[in->Dest] = text(in->Src1);
       else if (in->Operator == opAddressOf && !dest.empty() && dest[0] == '?')

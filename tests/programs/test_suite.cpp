@@ -1331,6 +1331,78 @@ TExpectations MainFrameModel() {
   return e;
 }
 
+// The text of a string at a byte offset inside a global (an element of an
+// array of strings, a field): its characters and the terminating zero.
+void AddTextAt(TExpectations& e, const std::string& var, int offset, const std::string& text) {
+  for (size_t k = 0; k <= text.size(); ++k)
+    e.push_back({var + "+" + std::to_string(offset + static_cast<int>(k)), 1,
+                 k < text.size() ? static_cast<uint8_t>(text[k]) : 0});
+}
+
+// The strings of an array (string[5]: six bytes each) at computed indexes;
+// every copy is cut to five characters.
+TExpectations StrArraysModel() {
+  auto cut = [](const std::string& text, size_t characters) { return text.substr(0, characters); };
+  std::string names[4] = {"zero", "one", "two", "three"};
+  TExpectations e;
+  const std::string copied0 = names[2];
+  AddText(e, "joined", names[2] + names[3]);
+  AddText(e, "before", "<" + names[3]);
+  AddText(e, "after", names[3] + ">");
+  AddText(e, "cut", cut(names[3], 3));
+  names[2] = "TWO";
+  names[1] = cut(names[0] + "xyz", 5);
+  names[3] = cut(std::string("abc") + "def", 5);
+  names[1][0] = '#';
+  names[0] = "K9";
+  // Pick(3): string[6] result of names[3] + "?".
+  AddText(e, "copied", cut(copied0 + cut(names[3] + "?", 6), 12));
+  for (int k = 0; k < 4; ++k) AddTextAt(e, "names", 6 * k, names[k]);
+  e.push_back(Is("guard", uint16_t{0xBEEF}));
+  return e;
+}
+
+// Two-part concatenations whose right operand is the target's own text by
+// another road: the right operand is read before the target is written.
+TExpectations StrSelfRightModel() {
+  std::string words[3] = {"ab", "cd", "ef"};
+  std::string text = "gh", s = "ij", plain = "kl", viaRef = "m", viaPart = "op";
+  words[1] = "x" + words[1];
+  words[2] = "y" + words[2];
+  words[0] = words[0] + words[0];
+  text = "z" + text;
+  s = "w" + s.substr(1, 1);
+  plain = "v" + plain;
+  viaRef = "<" + viaRef;
+  viaPart = "(" + viaPart.substr(1, 1);
+  TExpectations e;
+  for (int k = 0; k < 3; ++k) AddTextAt(e, "words", 7 * k, words[k]);
+  e.push_back(Is("rec+0", uint8_t{7}));
+  AddTextAt(e, "rec", 1, text);
+  AddText(e, "s", s);
+  AddText(e, "plain", plain);
+  AddText(e, "viaRef", viaRef);
+  AddText(e, "viaPart", viaPart);
+  e.push_back(Is("guard1", uint16_t{0x1111}));
+  e.push_back(Is("guard2", uint16_t{0x2222}));
+  return e;
+}
+
+// String copies called from beyond the reach of RCALL on a device without
+// CALL: every source arrives whole.
+TExpectations FarStrCallsModel() {
+  uint32_t v = 12345;
+  for (int k = 0; k < 175; ++k) v = (v ^ 0x5A5A5A5Au) + 1;
+  TExpectations e{Is("w", v), Is("guard", uint16_t{0x4321})};
+  AddText(e, "fromString", "abcdefg");
+  AddText(e, "fromFlash", "literal");
+  AddText(e, "joined", "<abcdefg");
+  AddText(e, "viaRef", "abcdefg");
+  const uint8_t bytes[4] = {11, 22, 33, 44};
+  for (int k = 0; k < 4; ++k) e.push_back(Element("fromBytes", k, 1, bytes[k]));
+  return e;
+}
+
 // The heap's first fit from the top of a block, sizes rounded up to a
 // multiple of 4, across calls that reach more than 2K words; the last byte of
 // the constant between them ("wall" repeated, 4199 characters).
@@ -1700,6 +1772,132 @@ TExpectations FloatFoldModel() {
           Is("toLongIntInRange", static_cast<int32_t>(inRange))};
 }
 
+// The whole of a string[n] at `offset` bytes into a global: the text cut to
+// n characters, then zeros up to the end of its n + 1 bytes (nothing written
+// past the terminating zero).
+void StringAt(TExpectations& e, const std::string& var, int offset, int n, const std::string& text) {
+  const std::string kept = text.substr(0, static_cast<size_t>(n));
+  for (int k = 0; k <= n; ++k)
+    e.push_back({var + "+" + std::to_string(offset + k), 1,
+                 k < static_cast<int>(kept.size()) ? static_cast<unsigned char>(kept[static_cast<size_t>(k)]) : 0});
+}
+
+void StringIs(TExpectations& e, const std::string& var, int n, const std::string& text) {
+  StringAt(e, var, 0, n, text);
+}
+
+// suite/concatparts.qbas: every part joins the text so far; only the
+// destination's declared size cuts it (function results first at their own).
+TExpectations ConcatPartsModel() {
+  const std::string a = "AAA", b = "BBB", c = "CCC", s4 = "0123", s8 = "abcdefgh", ch = "#";
+  const size_t k = 2;
+  auto cut = [](const std::string& text, size_t n) { return text.substr(0, n); };
+  const std::string wrap = cut("[" + s8 + "]", 10), triple = cut(a + b + c, 12), cut4 = cut(a + b + c, 4);
+  TExpectations e;
+  StringIs(e, "join3", 12, a + b + c);
+  StringIs(e, "join8x3", 24, s8 + s8 + s8);
+  StringIs(e, "mixed", 12, s4 + "xx" + s4);
+  StringIs(e, "dashes", 12, a + "-" + b + "-" + c);
+  StringIs(e, "brackets", 12, "<" + a + ">" + "<" + a + ">");
+  StringIs(e, "withEmpty", 8, a + ch);
+  StringIs(e, "sixParts", 20, s8 + ch + s4 + "!" + c + s8[k]);
+  StringIs(e, "short5", 5, a + b + c);
+  StringIs(e, "short7", 7, s4 + "-" + s8);
+  StringIs(e, "inFrame", 12, cut(s8 + "/" + s4 + "/" + ch, 12));
+  StringIs(e, "resultCut", 6, cut4 + "|" + cut4);
+  StringIs(e, "fromCalls", 16, wrap + "/" + triple);
+  StringIs(e, "callThird", 12, a + b + triple);
+  StringIs(e, "elemThird", 8, a + b + s8[k] + s8[k + 1]);
+  StringIs(e, "nested", 12, a + b + c + ".");
+  StringIs(e, "nestedShort", 6, a + b + c);
+  // TTagged: tag, text (string[10]), mark.
+  e.push_back({"rec+0", 1, 0x5A});
+  StringAt(e, "rec", 1, 10, a + "+" + b + "+" + s4);
+  e.push_back({"rec+12", 1, 0xA5});
+  // TWord6[3]: seven bytes each.
+  StringAt(e, "words", 0, 6, "w0");
+  StringAt(e, "words", 7, 6, c + "_" + a);
+  StringAt(e, "words", 14, 6, b + ch + s4);
+  StringIs(e, "viaPtr", 12, s4 + s4 + s4 + s4);
+  StringIs(e, "passed", 12, a + b + c + s4);
+  e.push_back(Is("counted", static_cast<uint8_t>((s8 + a + ch).size())));
+  e.push_back(Is("guard5", uint16_t{0xB005}));
+  e.push_back(Is("guard7", uint16_t{0xB007}));
+  e.push_back(Is("guard6", uint16_t{0xB006}));
+  return e;
+}
+
+// suite/concatbyref.qbas: s starts as "ab"; t is "v5" (t8 "12345678"), the
+// character '*'; each text is cut to the declared size of the string the
+// target refers to.
+TExpectations ConcatByRefModel() {
+  const std::string s = "ab", t = "v5", t8 = "12345678", c = "*";
+  auto four = [](const std::string& x, const std::string& y) { return x + y + x + "!"; };
+  TExpectations e;
+  StringIs(e, "selfT", 12, s + t);
+  StringIs(e, "selfLit", 12, s + "xy");
+  StringIs(e, "tSelf", 12, t + s);
+  StringIs(e, "litT", 12, "q" + t);
+  StringIs(e, "tT", 12, t + t);
+  StringIs(e, "four", 12, four(s, t));
+  StringIs(e, "dashed", 12, t + "-" + s + "-" + t);
+  StringIs(e, "cut", 12, four(s, t8));
+  StringIs(e, "withChar", 12, c + s + c + t + c);
+  StringIs(e, "handed", 12, four(s, t));
+  StringIs(e, "shortRef", 5, s + t + t);
+  StringIs(e, "fromFunc", 12, t + s + t);
+  StringIs(e, "toGlobal", 12, s + t + s);
+  StringIs(e, "toLocal", 12, t + s + t + s);
+  StringIs(e, "fromOpen", 12, t + "-" + t);
+  StringIs(e, "openCut", 12, t8 + "-" + t8);
+  StringIs(e, "intoSized", 12, s + t + "!");
+  for (int k = 1; k <= 11; ++k) e.push_back(Is("g" + std::to_string(k), static_cast<uint16_t>(0xC000 + k)));
+  return e;
+}
+
+// suite/concatchar.qbas: characters whose value is known when the text is
+// built join it as any other character does.
+TExpectations ConcatCharModel() {
+  const std::string ch = "Y", d = "z", s1 = "abc", name = "nm", sep = ",", konst = "K", lc = "L", pc = "P";
+  TExpectations e;
+  StringIs(e, "chQ", 3, ch + "q");
+  StringIs(e, "chQQ", 3, ch + "qq");
+  StringIs(e, "chCh", 3, ch + ch);
+  StringIs(e, "chD", 3, ch + d);
+  StringIs(e, "chS1", 3, ch + s1);
+  StringIs(e, "qCh", 4, "q" + ch + ch);
+  StringIs(e, "middle", 12, s1 + ch + s1 + d + ch);
+  StringIs(e, "list", 20, s1 + sep + name + sep + s1 + sep);
+  StringIs(e, "withKonst", 6, konst + s1 + konst);
+  // char[2]: elements 0..2, two characters and the terminating zero.
+  StringIs(e, "pair", 2, ch + d);
+  StringIs(e, "fromLocal", 6, lc + lc + "!" + lc);
+  StringIs(e, "fromParam", 6, pc + "q" + pc);
+  StringIs(e, "fromElement", 6, s1.substr(0, 1) + s1 + s1.substr(0, 1));
+  StringIs(e, "afterCall", 8, ch + "." + ch + ".");
+  return e;
+}
+
+// suite/versionindex.qbas: "7.0.0" and the separators of "dd.mm.yyyy
+// hh:nn:ss".
+TExpectations VersionIndexModel() {
+  const std::string version = "7.0.0", stamp = "dd.mm.yyyy hh:nn:ss";
+  TExpectations e = {Is("first", uint8_t{0x55}),
+                     Is("major", static_cast<uint8_t>(version[0])),
+                     Is("dot", static_cast<uint8_t>(version[1])),
+                     Is("patch", static_cast<uint8_t>(version[4])),
+                     Is("ending", uint8_t{0}),
+                     Is("majorValue", static_cast<uint8_t>(version[0] - '0' + 100)),
+                     Is("dateDot", static_cast<uint8_t>(stamp[2])),
+                     Is("blank", static_cast<uint8_t>(stamp[10])),
+                     Is("timeColon", static_cast<uint8_t>(stamp[13])),
+                     Is("passed", static_cast<uint16_t>(stamp[16])),
+                     Is("fromRoutine", static_cast<uint8_t>(version[2]))};
+  StringIs(e, "tagged", 10, "v" + version + "!");
+  StringIs(e, "lead", 4, "v" + version.substr(0, 1) + version.substr(3, 1));
+  return e;
+}
+
 // ---------------------------------------------------------------------------
 // The tables.
 
@@ -1768,6 +1966,12 @@ const TSuiteProgram kPrograms[] = {
     {"narrowcopy", NarrowCopyModel},
     {"isrparams", IsrParamsModel, {}, nullptr, nullptr, true},
     {"strcut", StrCutModel},
+    // Strings of an array at computed indexes; concatenations whose right
+    // operand is the target's text reached another way.
+    {"strarrays", StrArraysModel},
+    {"strselfright", StrSelfRightModel},
+    // String copies called from far on a device without CALL.
+    {"farstrcalls", FarStrCallsModel},
     {"heapfar", HeapFarModel, {}, nullptr, nullptr, false, {"___HeapRound", "___HeapAlloc"}},
     // Parts and bits of values reached through references, pointers and
     // computed indexes; bit tests of parameters.
@@ -1797,6 +2001,13 @@ const TSuiteProgram kPrograms[] = {
     {"castoperands", CastOperandsModel},
     // Argument loads that close a cycle, with pushed arguments.
     {"paramcycles", ParamCyclesModel},
+    // Concatenations of many parts, of and into strings passed by reference,
+    // with characters of known value; characters of GetVersion and
+    // GetDateTime.
+    {"concatparts", ConcatPartsModel},
+    {"concatbyref", ConcatByRefModel},
+    {"concatchar", ConcatCharModel},
+    {"versionindex", VersionIndexModel},
 };
 
 struct TSuiteDevice {

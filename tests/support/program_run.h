@@ -26,6 +26,7 @@
 #include "compiler/sim/avr_simulator.h"
 #include "compiler/sim/intel_hex.h"
 #include "compiler/sim/sim_device.h"
+#include "compiler/model/unit_settings.h"
 #include "tests/support/scratch.h"
 
 #if defined(QB_HAVE_SIMAVR)
@@ -79,7 +80,30 @@ struct TBuiltProgram {
   std::string Folder;     // the project folder, with a slash at the end
   std::string HexFile;    // <folder><name>.hex
   std::string Device;
+  // The cache folder where the build's definition unit and libraries were
+  // compiled to (their Defs/ and Uses/), with a slash at the end.
+  std::string UnitFolder;
 };
+
+// The cache folder of the units qbavr compiles from the compiler folder's
+// sources for `device` with these options (level, -SSA, -E, -Y).
+inline std::string UnitFolderOf(const std::string& device, const std::vector<std::string>& options) {
+  TUnitCodeSettings settings;
+  settings.Device = device;
+  bool ssa = false;
+  for (const std::string& o : options) {
+    if (o.size() > 2 && o.compare(0, 2, "-O") == 0 && o.back() >= '0' && o.back() <= '9')
+      settings.Level = o.back() - '0';
+    else if (o == "-SSA")
+      ssa = true;
+    else if (o.size() > 2 && o.compare(0, 2, "-E") == 0)
+      settings.MemoryModel = o[2] == 'C' || o[2] == 'c' ? 1 : o[2] == 'L' || o[2] == 'l' ? 2 : 0;
+    else if (o == "-Y")
+      settings.DynamicStrings = false;
+  }
+  settings.Ssa = ssa && settings.Level > 0;
+  return CompiledUnitsFolder(QB_COMPILER_DIR "/") + settings.FolderName();
+}
 
 // Compiles and links `source` as <name>.qbas in a folder of its own (one per
 // name and device, so that units of different runs never meet) with
@@ -101,6 +125,7 @@ inline TBuiltProgram BuildProgram(const std::string& source, const std::string& 
   TBuiltProgram b;
   b.Device = device;
   b.Folder = ProgramFolder(name, device);
+  b.UnitFolder = UnitFolderOf(device, options);
   WriteUnit(b.Folder, name + ".qbas", source);
   b.HexFile = b.Folder + name + ".hex";
   std::error_code ec;
@@ -148,24 +173,24 @@ inline std::vector<int64_t> SelfJumps(const THexImage& image) {
   return words;
 }
 
-// True when the instruction at word `word` writes SPL and the next one SPH
-// (OUT 0x3D then OUT 0x3E, as a frame is taken and given back): between the
-// two the stack pointer is half written, and what it reads is no depth the
-// program reaches.
-inline bool HalfWritesStackPointer(const THexImage& image, int64_t word) {
-  auto ioWritten = [&image](int64_t w) -> int {
-    const uint64_t a = static_cast<uint64_t>(w) * 2;
-    if (w < 0 || a + 1 >= image.Size()) return -1;
-    const uint16_t code = image.Bytes[a] | image.Bytes[a + 1] << 8;
-    if ((code & 0xF800) != 0xB800) return -1;
-    return (code >> 5 & 0x30) | (code & 0x0F);
-  };
-  return ioWritten(word) == 0x3D && ioWritten(word + 1) == 0x3E;
-}
-
 // Runs the program from reset in the project's simulator; the device comes
 // from the build tree's Defs/. With `watchStack` the run goes one step at a
 // time and notes the lowest stack pointer (slower).
+// True when the instruction at `word` writes SPH (OUT 0x3E) right after one
+// that wrote SPL (OUT 0x3D): a frame's set-up and release write the stack
+// pointer a byte at a time, so that between the two it may stand 256 bytes
+// away from both its old and its new value for one instruction. That is no
+// depth the program used, and the stack watch does not count it.
+inline bool BetweenSplAndSph(const THexImage& image, int64_t word) {
+  auto outTo = [&image](int64_t w, int io) {
+    const size_t at = static_cast<size_t>(w) * 2;
+    if (w < 0 || at + 1 >= image.Bytes.size()) return false;
+    const unsigned op = image.Bytes[at] | image.Bytes[at + 1] << 8;
+    return (op & 0xF800) == 0xB800 && static_cast<int>(((op >> 5) & 0x30) | (op & 0x0F)) == io;
+  };
+  return outTo(word, 0x3E) && outTo(word - 1, 0x3D);
+}
+
 inline TProgramRun RunInOurSimulator(const std::string& hexFile, const std::string& deviceName,
                                      int64_t budget = 50'000'000, bool watchStack = false) {
   TProgramRun r;
@@ -199,7 +224,7 @@ inline TProgramRun RunInOurSimulator(const std::string& hexFile, const std::stri
         run.Reason = esError;
         break;
       }
-      if (core->SP() < r.LowestStack && !HalfWritesStackPointer(image, word)) {
+      if (core->SP() < r.LowestStack && !BetweenSplAndSph(image, core->ProgramCounter)) {
         r.LowestStack = core->SP();
         r.LowestStackWord = word;
       }
@@ -262,7 +287,7 @@ inline TProgramRun RunInSimavr(const std::string& hexFile, const std::string& de
   r.LowestStack = avr->data[0x5D] | avr->data[0x5E] << 8;
   for (; n < budget; ++n) {
     const int64_t pc = static_cast<int64_t>(avr->pc / 2);
-    if (!HalfWritesStackPointer(image, pc - 1))
+    if (!BetweenSplAndSph(image, pc))
       r.LowestStack = std::min<int64_t>(r.LowestStack, avr->data[0x5D] | avr->data[0x5E] << 8);
     bool stop = false;
     for (int64_t w : stops) stop = stop || w == pc;

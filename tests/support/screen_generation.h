@@ -20,6 +20,7 @@
 #include "designer/generators/code_generator_basic.h"
 #include "designer/generators/editor_model.h"
 #include "designer/workspace/display_model.h"
+#include "tests/support/files.h"
 #include "tests/support/screen_fixture.h"
 
 namespace qb::generators::test {

@@ -82,6 +82,7 @@ void TAVRCodeGen::MoveValue(TSymbol* d, TSymbol* s) {
   if (ThroughPointer(d)) {
     if (d->Referent->Name == "??X") {
       MarkUsed(kRegX);
+      if (d->IntValue() == kStringTerminatorStore) return MoveBytes(d, s, iST_X);
       if (d->IntValue() != kBoundedStringStore) return MoveBytes(d, s, iST_XPlus);
       // A character of a string: stored while X stands below the string's
       // last byte (its address in R25:R24), which keeps the terminating zero.

@@ -520,6 +520,12 @@ int32_t ToptimizerAvr::LowerCopy(int32_t& position) {
   TSymbol* s = instr.Src1;
   if (d == nullptr || s == nullptr) return 0;
   if (IsAggregate(s) && s->IsConstant()) LoadRampz(position, s->Referent);
+  // A constant stored through X goes through a register of its own: the code
+  // generator carries constants in R27, which is X's high byte.
+  if (s->IsConstant() && !IsAggregate(s) && d->Referent != nullptr && d->Referent->Name == "??X") {
+    LoadOperand(s, d, position, 1, instr);
+    return position - start;
+  }
   const TSymbol* outerS = OutermostOwner(s);
   const TSymbol* outerD = OutermostOwner(d);
   auto outsideRegisters = [](const TSymbol* outer) {
