@@ -680,6 +680,25 @@ class StringGen:
         return [('pcall', bigf.name, [])]
 
 
+def fits_ram(prog):
+    """Whether the program's globals and the frames of its recursive function
+    (four calls deep: the first call's depth is 0 to 3) stay within
+    RAM_BUDGET, leaving the ATtiny85 the rest for main's frame and the other
+    calls. A recursive function with a local array takes some 40 bytes a
+    call, so a text part whose globals leave too little for it is drawn
+    again (the stack would reach the static data)."""
+    static = sum((2 if g.t.startswith('^') else value_size(g.t, prog.structs)) * (g.length or 1)
+                 for g in prog.globals)
+    frames = 0
+    for rt in prog.routines:
+        if getattr(rt, 'rec', False):
+            own = (sum(value_size(t, prog.structs) for _, t, _ in rt.params) +
+                   sum(value_size(v.t, prog.structs) * (v.length or 1) for v in rt.locals))
+            # The return address, the saved frame pointer and a few pushes.
+            frames += 4 * (own + 10)
+    return static + frames <= RAM_BUDGET
+
+
 def nodes(x):
     """Every tuple inside x (statements, expressions), x's own included."""
     if isinstance(x, tuple):
