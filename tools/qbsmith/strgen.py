@@ -542,8 +542,7 @@ class StringGen:
                         init.append(('set', ('var', g.name + '.' + fn), ('chr', r.randint(33, 126))))
                     else:
                         init.append(('set', ('var', g.name + '.' + fn), ('lit', r.randint(0, 255))))
-        self.static_bytes = sum((2 if g.t.startswith('^') else value_size(g.t, prog.structs)) * (g.length or 1)
-                                for g in prog.globals)
+        self.static_bytes = static_bytes(prog)
         ssc = dict(gsc, types=types, strs=strs, freestrs=freestrs, argstrs=argstrs, chars=chars,
                    ints=ints_read, sarrays=sarrays, sfuncs=[], cfuncs=[])
         # Routines.
@@ -680,6 +679,12 @@ class StringGen:
         return [('pcall', bigf.name, [])]
 
 
+def static_bytes(prog):
+    """The bytes of the program's globals."""
+    return sum((2 if g.t.startswith('^') else value_size(g.t, prog.structs)) * (g.length or 1)
+               for g in prog.globals)
+
+
 def fits_ram(prog):
     """Whether the program's globals and the frames of its recursive function
     (four calls deep: the first call's depth is 0 to 3) stay within
@@ -687,8 +692,6 @@ def fits_ram(prog):
     calls. A recursive function with a local array takes some 40 bytes a
     call, so a text part whose globals leave too little for it is drawn
     again (the stack would reach the static data)."""
-    static = sum((2 if g.t.startswith('^') else value_size(g.t, prog.structs)) * (g.length or 1)
-                 for g in prog.globals)
     frames = 0
     for rt in prog.routines:
         if getattr(rt, 'rec', False):
@@ -696,7 +699,7 @@ def fits_ram(prog):
                    sum(value_size(v.t, prog.structs) * (v.length or 1) for v in rt.locals))
             # The return address, the saved frame pointer and a few pushes.
             frames += 4 * (own + 10)
-    return static + frames <= RAM_BUDGET
+    return static_bytes(prog) + frames <= RAM_BUDGET
 
 
 def nodes(x):
