@@ -14,7 +14,7 @@
 
 #include "designer/core/patterns.h"
 #include "designer/generators/code_generator_basic.h"
-#include "designer/generators/editor_model.h"
+#include "designer/generators/commands/editor_model.h"
 
 namespace qb::ide::editor {
 class TfrmEditor;

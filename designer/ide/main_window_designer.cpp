@@ -26,7 +26,7 @@
 #include "designer/forms/designer_settings.h"
 #include "designer/forms/import_pnra_project.h"
 #include "designer/forms/resource_collection.h"
-#include "designer/generators/editor_model.h"
+#include "designer/generators/commands/editor_model.h"
 #include "designer/ide/designer_host.h"
 #include "designer/ide/generated_editors.h"
 #include "designer/ide/designer_commands.h"

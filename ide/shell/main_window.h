@@ -21,7 +21,7 @@
 #include "ide/common/ide_utils.h"
 #include "ide/editor/page/editor_page.h"
 #include "ide/editor/page/page_host.h"
-#include "ide/shell/external_tools.h"
+#include "ide/shell/build/external_tools.h"
 #include "ide/shell/page_rules.h"
 #include "ide/shell/recent_files.h"
 #include "ide/shell/shell_extension.h"

@@ -30,7 +30,7 @@
 #include "platform/ini.h"
 #include "tests/bootloader_core/boot_files.h"
 #include "tests/support/boot_device_emulator.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 extern char** environ;
 

@@ -16,7 +16,7 @@
 #include "ide/common/dialogs.h"
 #include "platform/ini.h"
 #include "tests/support/run_tool.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::designer {
 namespace test_import_project {

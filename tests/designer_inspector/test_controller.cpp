@@ -4,7 +4,7 @@
 #include "designer/diagram/diagram_edit.h"
 #include "designer/workspace/inspector_commands.h"
 #include "designer/generators/code_generator_basic.h"
-#include "designer/generators/editor_model.h"
+#include "designer/generators/commands/editor_model.h"
 #include "designer/workspace/inspector_edits.h"
 #include <QPushButton>
 

@@ -18,7 +18,7 @@
 #include "platform/ini.h"
 #include "platform/text.h"
 #include "tests/ide_highlighters/highlighter_table.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::test {
 namespace test_contract {

@@ -36,7 +36,7 @@
 #include "ide/shell/splash.h"
 #include "ide/shell/splitter_style.h"
 #include "platform/ini.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::ide {
 namespace test_main_window {

@@ -11,7 +11,7 @@
 #include "programmer/core/forms/device_legacy.h"
 #include "programmer/link/device_table.h"
 #include "tests/programmer_core/folder_job.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::programmer::test {
 namespace test_fuse_words {
