@@ -37,9 +37,11 @@ function(qb_add_test_area area)
   if(NOT srcs)
     return()
   endif()
-  add_executable(test_${area} ${srcs})
+  # tests/support/test_cache_home.cpp points the cache folder into the tree.
+  add_executable(test_${area} ${srcs} ${PROJECT_SOURCE_DIR}/tests/support/test_cache_home.cpp)
   target_link_libraries(test_${area} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(test_${area} PRIVATE
+    QB_TEST_CACHE_HOME="${QB_TEST_CACHE_HOME}"
     QB_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QB_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     QB_COMPILER_DIR="${QB_COMPILER_DIR}"

@@ -20,6 +20,7 @@
 #include "designer/generators/code_generator_basic.h"
 #include "designer/generators/commands/editor_model.h"
 #include "designer/workspace/display_model.h"
+#include "devkit/files.h"
 #include "devkit/screen_fixture.h"
 
 namespace qb::generators::test {

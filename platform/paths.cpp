@@ -245,11 +245,48 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// A name beside the target that no other writer of this process or of
-// another one uses at the same time.
-std::string TemporaryName(const std::string& target) {
+// The faults tests plant in the last two steps (an errno value, 0: none).
+std::atomic<int> gCloseFault{0};
+std::atomic<int> gRenameFault{0};
+
+// close and rename as the last steps call them, failing as a test asks.
+int CloseFile(int fd) {
+  const int result = ::close(fd);
+  if (const int fault = gCloseFault.load(); fault != 0) {
+    errno = fault;
+    return -1;
+  }
+  return result;
+}
+
+int RenameFile(const std::string& from, const std::string& to) {
+  if (const int fault = gRenameFault.load(); fault != 0) {
+    errno = fault;
+    return -1;
+  }
+  return std::rename(from.c_str(), to.c_str());
+}
+
+// A name in the target's folder that no other writer of this process or of
+// another one uses at the same time. It is short and of a fixed length
+// whatever the target is called, so a target whose name is as long as the
+// file system allows still gets one.
+std::string TemporaryName(const std::string& folder) {
   static std::atomic<unsigned> serial{0};
-  return target + "." + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".tmp~";
+  char name[32];
+  std::snprintf(name, sizeof name, ".qb%08x%08x.tmp~", unsigned(::getpid()), serial++);
+  return (folder == "/" ? folder : folder + "/") + name;
+}
+
+// Opens a new temporary in the folder; a name left by a process of the same
+// number that was killed is passed over.
+int OpenTemporary(const std::string& folder, std::string& temp) {
+  for (int tries = 0; tries < 100; ++tries) {
+    temp = TemporaryName(folder);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
 }
 
 }  // namespace
@@ -293,10 +330,10 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes) {
   // without such files takes a named temporary that is removed on failure.
   int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   const bool unnamed = fd >= 0;
-  std::string temp = TemporaryName(target);
+  std::string temp;
   if (!unnamed) {
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    fd = OpenTemporary(folder, temp);
     if (fd < 0) return false;
   }
   bool ok = true;
@@ -318,26 +355,61 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes) {
     // Named through /proc (what any user may do); without /proc, the
     // content is written once more under a named temporary.
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    int linked = -1;
+    for (int tries = 0; tries < 100 && linked != 0; ++tries) {
+      temp = TemporaryName(folder);
+      linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW);
+      if (linked != 0 && errno != EEXIST) break;
+    }
+    if (linked != 0) {
       const int linkError = errno;
       ::close(fd);
       if (linkError != ENOENT) {
         errno = linkError;
         return false;
       }
-      fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+      fd = OpenTemporary(folder, temp);
       if (fd < 0) return false;
       if (replacing && ::fchmod(fd, old.st_mode & 07777) != 0) fail();
       if (ok && !WriteAll(fd, bytes)) fail();
     }
   }
   // Some file systems report a failed write only when the file is closed.
-  if (::close(fd) != 0) fail();
-  if (ok && std::rename(temp.c_str(), target.c_str()) != 0) fail();
+  if (CloseFile(fd) != 0) fail();
+  if (ok && RenameFile(temp, target) != 0) fail();
   if (ok) return true;
   ::unlink(temp.c_str());
   errno = failure;
   return false;
+}
+
+void FailReplaceStep(TReplaceStep step, int error) {
+  (step == TReplaceStep::Close ? gCloseFault : gRenameFault).store(error);
+}
+
+bool CopyFileReplacing(const std::string& from, const std::string& to) {
+  std::string bytes;
+  errno = 0;
+  if (!ReadFileBytes(from, bytes)) {
+    if (errno == 0) errno = ENOENT;
+    return false;
+  }
+  return WriteFileReplacing(to, bytes);
+}
+
+bool RenameFileNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the no-replace rename: a second name that cannot
+  // take an existing file's place, then the old name goes.
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  if (::unlink(from.c_str()) != 0) {
+    const int failure = errno;
+    ::unlink(to.c_str());
+    errno = failure;
+    return false;
+  }
+  return true;
 }
 
 bool FileExists(std::string_view path) {
@@ -365,5 +437,18 @@ std::string ProgramFolder() {
   if (n <= 0) return IncludeTrailingPathDelimiter(ExpandFileName("."));
   return ExtractFilePath(std::string(buf.data(), size_t(n)));
 }
+
+std::string DataFolderOf(std::string_view programFolder) {
+  std::string folder = IncludeTrailingPathDelimiter(NormalizePath(programFolder));
+  std::string bin = folder.substr(0, folder.size() - 1);
+  if (ExtractFileName(bin) == "bin") {
+    const std::string shared = ExtractFilePath(bin) + "share/quorbasic/";
+    struct stat st {};
+    if (::stat(shared.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return shared;
+  }
+  return folder;
+}
+
+std::string ProgramDataFolder() { return DataFolderOf(ProgramFolder()); }
 
 }  // namespace qb::platform

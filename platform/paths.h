@@ -85,6 +85,23 @@ bool ReadFileBytes(std::string_view path, std::string& bytes, std::string* realN
 //   then stays as it was, no temporary is left, and errno tells why.
 bool WriteFileReplacing(const std::string& path, std::string_view bytes);
 
+// Copies a file: the source (found as ResolveFileName finds it) is read whole,
+// then written through WriteFileReplacing, so a copy that fails part way
+// keeps what the target held. False when the source cannot be read or the
+// target not written; errno tells why.
+bool CopyFileReplacing(const std::string& from, const std::string& to);
+
+// Gives a file a new name that no file holds yet; false (errno EEXIST) when
+// a file of the new name exists, which is never replaced.
+bool RenameFileNoReplace(const std::string& from, const std::string& to);
+
+// The last two steps of WriteFileReplacing, which tests make fail on demand
+// (as a file system that reports a lost write only at close would):
+// FailReplaceStep(step, error) makes every later write fail at that step with
+// errno `error` until it is called again with 0.
+enum class TReplaceStep { Close, Rename };
+void FailReplaceStep(TReplaceStep step, int error);
+
 // True when a file (anything but a folder) of that name exists, found as
 // ResolveFileName finds it.
 bool FileExists(std::string_view path);
@@ -98,5 +115,14 @@ std::optional<int64_t> FileModificationTime(std::string_view path);
 
 // The folder of the running program, with trailing "/".
 std::string ProgramFolder();
+
+// Where the programs of the suite find their data (the compiler folder's
+// Defs/ and Uses/, help, examples, colour schemes, board definitions, device
+// lists): in the build tree beside the program; for a program installed in
+// "<prefix>/bin/", in "<prefix>/share/quorbasic/" when that folder exists.
+// With trailing "/".
+std::string DataFolderOf(std::string_view programFolder);
+// DataFolderOf(ProgramFolder()).
+std::string ProgramDataFolder();
 
 }  // namespace qb::platform

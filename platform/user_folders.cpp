@@ -96,7 +96,11 @@ std::string UserConfigFolder(std::string_view program) {
   return XdgBase("XDG_CONFIG_HOME", ".config/") + std::string(program) + "/";
 }
 
-std::string IdeCacheFolder() { return XdgBase("XDG_CACHE_HOME", ".cache/") + "quorIDE/"; }
+std::string UserCacheFolder(std::string_view program) {
+  return XdgBase("XDG_CACHE_HOME", ".cache/") + std::string(program) + "/";
+}
+
+std::string IdeCacheFolder() { return UserCacheFolder("quorIDE"); }
 
 std::string IdeRuntimeFolder() {
   std::string dir;
@@ -107,7 +111,7 @@ std::string IdeRuntimeFolder() {
 std::string IdeFolder() {
   const std::string& set = IdeFolderOverride();
   if (!set.empty()) return set;
-  return ProgramFolder();
+  return ProgramDataFolder();
 }
 
 void SetIdeFolder(std::string_view folder) {

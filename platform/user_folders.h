@@ -19,6 +19,10 @@ std::string IdeConfigFolder();
 // $XDG_CONFIG_HOME/<program>/, else ~/.config/<program>/.
 std::string UserConfigFolder(std::string_view program);
 
+// The per-user cache folder of a program of the suite:
+// $XDG_CACHE_HOME/<program>/, else ~/.cache/<program>/.
+std::string UserCacheFolder(std::string_view program);
+
 // The cache folder for downloaded files: $XDG_CACHE_HOME/quorIDE, else
 // ~/.cache/quorIDE.
 std::string IdeCacheFolder();

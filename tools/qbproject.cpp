@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (compilerFolder.empty()) compilerFolder = qb::platform::ProgramFolder();
+  if (compilerFolder.empty()) compilerFolder = qb::platform::ProgramDataFolder();
   compilerFolder = qb::platform::IncludeTrailingPathDelimiter(qb::platform::ExpandFileName(compilerFolder));
   if (!fuses.empty()) return ShowFuses(compilerFolder, fuses);
   if (file.empty()) {

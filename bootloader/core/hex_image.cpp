@@ -226,7 +226,7 @@ uint16_t THexImage::FillerCount(uint32_t blockSize) const {
 }
 
 template <typename Load>
-bool THexImage::LoadAllOrNothing(Load&& load) {
+bool THexImage::LoadAllOrNothing(const std::string& path, Load&& load) {
   FLoaded = false;
   Data.clear();
   TArrayOfByte image;
@@ -238,13 +238,18 @@ bool THexImage::LoadAllOrNothing(Load&& load) {
     throw;
   }
   if (!done) return false;
+  // A file without a single data byte for the board (empty, an end record
+  // alone, a binary or a text without records) is no program: uploading it
+  // would send filler bytes over the board's first page.
+  if (image.empty())
+    throw std::runtime_error("No data records in file '" + FileNameOnly(path) + "'.\r\nNo data will be loaded.");
   Data = std::move(image);
   FLoaded = true;
   return true;
 }
 
 bool THexImage::LoadLines(const std::string& path, TLineFamily family) {
-  return LoadAllOrNothing([&](TArrayOfByte& image) {
+  return LoadAllOrNothing(path, [&](TArrayOfByte& image) {
     std::string text;
     if (!platform::ReadFileBytes(path, text)) return false;
     const std::string fileName = FileNameOnly(path);
@@ -305,7 +310,7 @@ bool THexImage::LoadLines(const std::string& path, TLineFamily family) {
 }
 
 bool TArmCecHexImage::LoadFromFile(const std::string& path) {
-  return LoadAllOrNothing([&](TArrayOfByte& image) {
+  return LoadAllOrNothing(path, [&](TArrayOfByte& image) {
     std::string text;
     if (!platform::ReadFileBytes(path, text))
       throw std::runtime_error("Cannot open file \"" + path + "\". " + std::strerror(ENOENT));

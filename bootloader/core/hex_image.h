@@ -97,8 +97,9 @@ class THexImage {
   THexImage& operator=(const THexImage&) = delete;
 
   // Fills Data from the HEX file. False when the file does not exist;
-  // every other failure throws std::runtime_error (EHexToBin for the record
-  // parser) with its message. After a failure Data is empty and Loaded()
+  // every other failure, a file without any data record the board takes
+  // among them, throws std::runtime_error (EHexToBin for the record parser)
+  // with its message. After a failure Data is empty and Loaded()
   // is false.
   virtual bool LoadFromFile(const std::string& path) = 0;
 
@@ -115,9 +116,10 @@ class THexImage {
   TArrayOfByte Data;
 
  protected:
-  // Runs a loader that fills `image`; Data takes it only when it succeeds.
+  // Runs a loader that fills `image`; Data takes it only when it succeeds
+  // with at least one byte (an image without any throws, naming `path`).
   template <typename Load>
-  bool LoadAllOrNothing(Load&& load);
+  bool LoadAllOrNothing(const std::string& path, Load&& load);
 
   enum class TLineFamily { AvrPic, Stm32, Msp432 };
   // The line reader shared by AVR, PIC, STM32 and MSP432.

@@ -70,7 +70,7 @@ THwDevice* THwDevices::FindByMcuName(std::string_view mcuName) const {
   return nullptr;
 }
 
-TDeviceListFiles TDeviceListFiles::Default() { return WithShippedFolder(platform::ProgramFolder()); }
+TDeviceListFiles TDeviceListFiles::Default() { return WithShippedFolder(platform::ProgramDataFolder()); }
 
 TDeviceListFiles TDeviceListFiles::WithShippedFolder(const std::string& shippedFolder) {
   return {platform::IncludeTrailingPathDelimiter(shippedFolder) + kDeviceListFileName,

@@ -2,6 +2,7 @@
 // linker the build settings and writes the COFF file after a debug build.
 #pragma once
 
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,8 +75,10 @@ class TAvrLinkerService final : public ILinker {
     try {
       TCOFFWriterAVR writer(*FMcu, FSettings->DeviceName, debugFile, find);
       if (!writer.Error().empty()) FLinker.PostError(4, 0, "", writer.Error());
-      if (writer.Save(platform::ChangeFileExt(debugFile, ".cof")) != 0)
-        FLinker.PostError(4, 0, "", "Saving Coff file failed");
+      const std::string coffFile = platform::ChangeFileExt(debugFile, ".cof");
+      errno = 0;
+      if (writer.Save(coffFile) != 0)
+        FLinker.PostError(4, 0, "", NotSavedText(coffFile, errno));
       else
         FLinker.PostInfo(4, 0, "", "COFF file successfully generated");
     } catch (...) {

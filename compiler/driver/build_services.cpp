@@ -50,6 +50,7 @@ class TUnitCompilerAVR final : public IUnitCompiler {
   void SetClock(double mhz) override { C->ClockMHz = mhz; }
   int32_t Compile(bool asLibrary) override { return C->Compile(asLibrary); }
   int32_t ErrorCount() const override { return C->ErrorCount; }
+  TUnitCodeSettings CodeSettings() const override { return C->CodeSettings(); }
 
  private:
   std::unique_ptr<TPascalCompilerAVR> C;

@@ -12,6 +12,7 @@
 
 #include "compiler/avr/linker/linker_service.h"
 #include "compiler/model/error_structure.h"
+#include "compiler/model/unit_settings.h"
 
 namespace qb {
 
@@ -57,6 +58,8 @@ class IUnitCompiler {
   // Compiles the source set before; returns the number of failures.
   virtual int32_t Compile(bool asLibrary) = 0;
   virtual int32_t ErrorCount() const = 0;
+  // The settings that change the code of the units it compiles now.
+  virtual TUnitCodeSettings CodeSettings() const = 0;
 };
 
 // The build context of one device: the library list and the library build.

@@ -9,7 +9,9 @@
 
 #include "compiler/driver/options.h"
 #include "compiler/frontend/compiler.h"
+#include "compiler/frontend/preprocessor.h"
 #include "compiler/model/qcl_reader.h"
+#include "compiler/model/unit_settings.h"
 #include "platform/console.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -22,7 +24,6 @@ using platform::FileExists;
 namespace {
 
 constexpr const char* kProductName = "quorBasic Tavik for AVR";
-constexpr const char* kProductVersion = "7.0.0";
 
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -51,6 +52,11 @@ std::string ClockHzText(double mhz) {
   return buf;
 }
 
+// The message for a source that is not a regular file.
+std::string NotRegularFileText(const std::string& fileName, const std::string& kind) {
+  return "File '" + fileName + "' is not a regular file (" + kind + ")";
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -59,7 +65,7 @@ std::vector<std::string> TPascalBaseBuilder::PredefinedSymbols(const TProjectInf
   for (char& ch : product)
     if (ch == ' ') ch = '_';
   std::string version;
-  for (char ch : std::string(kProductVersion))
+  for (char ch : std::string(kCompilerVersion))
     if (ch != '.') version += ch;
   return {"__FOSC_" + ClockHzText(settings.Clock) + "__", "__" + product + "__",
           "__" + product + "_BUILD_" + version + "__"};
@@ -139,12 +145,55 @@ void Tbuilder::PostWarning(int32_t number, int32_t line, std::string fileName,
     PrintLongMessage(std::move(e));
 }
 
+void Tbuilder::SetUpCompiler(const std::string& fileName) {
+  TConsoleCompiler& c = FOwner;
+  IUnitCompiler& compiler = *c.Compiler;
+  TProjectInfo& settings = *c.Settings;
+  compiler.Reset();
+  const std::string& device = settings.DeviceName;
+  compiler.SetDefinitionUnit(
+      platform::AnsiSameText(platform::ExtractFileBaseName(fileName), device));
+  compiler.SetProjectInfo(&settings);
+  compiler.SetOptimizationLevel(c.OptimizationLevel);
+  compiler.SetOutputOptions(c.OutputOptions);
+  compiler.SetMessageHandler(ShortPrinter());
+  compiler.SetMessageCallback(TabPrinter());
+  TProgressPrinter* progress = &c.Progress;
+  compiler.SetProgressCallback(
+      [progress](int32_t position, int32_t total) { progress->PrintProgress(position, total); });
+  compiler.SetSearchPaths(settings.SearchPaths);
+  compiler.SetCompilerFolder(c.CompilerFolder);
+  compiler.SetFileName(fileName);
+  compiler.SetErrorCount(0);
+  compiler.SetDeviceName(device);
+  compiler.SetProcessor(c.Processor.get());
+
+  compiler.AddPredefinedSymbol(device);
+  compiler.AddPredefinedSymbol("AVR");
+  std::string lower = platform::AnsiLowerCase(device);
+  if (lower.find("atxmega") != std::string::npos) compiler.AddPredefinedSymbol("ATXMEGA");
+  if (lower.find("atmega") != std::string::npos) compiler.AddPredefinedSymbol("ATMEGA");
+  if (lower.find("attiny") != std::string::npos) compiler.AddPredefinedSymbol("ATTINY");
+  compiler.AddPredefinedSymbol(c.McuInfo->IsFlashAtMost64KWords() ? "LTE64KW" : "GT64KW");
+  AddPredefinedSymbols(compiler, settings);
+  for (const auto& defineFile : settings.DefineFiles) {
+    std::string found = settings.FindFile(defineFile);
+    std::string defines;
+    if (found.empty() || !platform::ReadFileBytes(found, defines)) continue;
+    for (const auto& line : SplitLines(defines)) compiler.AddPredefinedSymbol(line);
+  }
+}
+
 int32_t Tbuilder::CompileUnit(const std::string& fileName, bool clearProgress, bool asLibrary) {
   TConsoleCompiler& c = FOwner;
   IUnitCompiler& compiler = *c.Compiler;
   TProjectInfo& settings = *c.Settings;
   if (clearProgress) compiler.SetProgressCallback(nullptr);
   std::string text;
+  if (const std::string kind = NonRegularFileKind(fileName); !kind.empty()) {
+    PostError(4, 0, "", NotRegularFileText(fileName, kind));
+    return 1;
+  }
   if (!FileExists(fileName) || !platform::ReadFileBytes(fileName, text)) {
     PostError(40, 0, "", fileName);
     return 1;
@@ -155,40 +204,7 @@ int32_t Tbuilder::CompileUnit(const std::string& fileName, bool clearProgress, b
 
   int32_t result = 0;
   try {
-    compiler.Reset();
-    const std::string& device = settings.DeviceName;
-    compiler.SetDefinitionUnit(
-        platform::AnsiSameText(platform::ExtractFileBaseName(fileName), device));
-    compiler.SetProjectInfo(&settings);
-    compiler.SetOptimizationLevel(c.OptimizationLevel);
-    compiler.SetOutputOptions(c.OutputOptions);
-    compiler.SetMessageHandler(ShortPrinter());
-    compiler.SetMessageCallback(TabPrinter());
-    TProgressPrinter* progress = &c.Progress;
-    compiler.SetProgressCallback(
-        [progress](int32_t position, int32_t total) { progress->PrintProgress(position, total); });
-    compiler.SetSearchPaths(settings.SearchPaths);
-    compiler.SetCompilerFolder(c.CompilerFolder);
-    compiler.SetFileName(fileName);
-    compiler.SetErrorCount(0);
-    compiler.SetDeviceName(device);
-    compiler.SetProcessor(c.Processor.get());
-
-    compiler.AddPredefinedSymbol(device);
-    compiler.AddPredefinedSymbol("AVR");
-    std::string lower = platform::AnsiLowerCase(device);
-    if (lower.find("atxmega") != std::string::npos) compiler.AddPredefinedSymbol("ATXMEGA");
-    if (lower.find("atmega") != std::string::npos) compiler.AddPredefinedSymbol("ATMEGA");
-    if (lower.find("attiny") != std::string::npos) compiler.AddPredefinedSymbol("ATTINY");
-    compiler.AddPredefinedSymbol(c.McuInfo->IsFlashAtMost64KWords() ? "LTE64KW" : "GT64KW");
-    AddPredefinedSymbols(compiler, settings);
-    for (const auto& defineFile : settings.DefineFiles) {
-      std::string found = settings.FindFile(defineFile);
-      std::string defines;
-      if (found.empty() || !platform::ReadFileBytes(found, defines)) continue;
-      for (const auto& line : SplitLines(defines)) compiler.AddPredefinedSymbol(line);
-    }
-
+    SetUpCompiler(fileName);
     compiler.SetSource(text, 1);
     compiler.SetClock(settings.Clock);
     int32_t failures = compiler.Compile(asLibrary);
@@ -212,7 +228,7 @@ int32_t Tbuilder::CompileUnit(const std::string& fileName, bool clearProgress, b
 
 // ---------------------------------------------------------------------------
 TConsoleCompiler::TConsoleCompiler(TBuildServicesFactory factory)
-    : CompilerFolder(platform::ProgramFolder()), FFactory(std::move(factory)) {}
+    : CompilerFolder(platform::ProgramDataFolder()), FFactory(std::move(factory)) {}
 
 TConsoleCompiler::~TConsoleCompiler() {
   McuInfo.reset();
@@ -276,6 +292,9 @@ void TConsoleCompiler::ReleaseBuildObjects() {
 std::string TConsoleCompiler::DefinitionFile(const std::string& ext) const {
   std::string name = Settings->DeviceName + ext;
   std::string candidate = DeviceDefinitionPath(CompilerFolder, Settings->DeviceName, ext);
+  // The compiled definition unit lies where its source compiles to.
+  if (platform::AnsiSameText(ext, ".qcl"))
+    candidate = Settings->LibraryFileOf(DeviceDefinitionPath(CompilerFolder, Settings->DeviceName, ".qbas"));
   if (FileExists(candidate)) return platform::ResolveFileName(candidate);
   return Settings->FindFile(name);
 }
@@ -327,7 +346,17 @@ void TConsoleCompiler::PrepareBuild() {
   Processor->SetDevice(device);
   Processor->SetMcuInfo(McuInfo.get());
 
-  if (!FileExists(ChangeFileExt(definitionSource, ".qcl"))) {
+  // The settings every unit of this build must have been compiled under,
+  // and the cache folder where the units compiled from the installation's
+  // sources go under them; that folder's twins are searched before the
+  // installation's own folders.
+  Builder->SetUpCompiler(definitionSource);
+  const TUnitCodeSettings code = Compiler->CodeSettings();
+  settings.UnitCodeSettings = code.RecordText();
+  settings.UnitFolder = CompiledUnitsFolder(CompilerFolder) + code.FolderName();
+  settings.AddUnitFolderSearchPaths();
+
+  if (!FileExists(settings.LibraryFileOf(definitionSource))) {
     TNameList sources = std::move(settings.Sources);
     settings.Sources.clear();
     int32_t result = Builder->CompileUnit(definitionSource, false, true);
@@ -383,8 +412,8 @@ int32_t TConsoleCompiler::CollectLinkFiles() {
     // The main source found outside the search paths was compiled beside
     // itself.
     if (found.empty() && &source == &Settings->Sources.front() && !Settings->MainSource.empty() &&
-        FileExists(ChangeFileExt(Settings->MainSource, ".qcl")))
-      found = ChangeFileExt(Settings->MainSource, ".qcl");
+        FileExists(Settings->LibraryFileOf(Settings->MainSource)))
+      found = Settings->LibraryFileOf(Settings->MainSource);
     NameListAddUnique(LinkFiles, found.empty() ? library : found);
   }
   // The libraries the build loaded for the device (its system libraries
@@ -445,6 +474,14 @@ int TConsoleCompiler::RunSteps() {
     if (settings.MainSource.empty()) {
       const std::string asGiven = platform::ExpandFileName(settings.Sources.front());
       if (FileExists(asGiven)) settings.MainSource = platform::ResolveFileName(asGiven);
+    }
+  }
+  if (settings.MainSource.empty() && !settings.Sources.empty()) {
+    // A folder of the name is no source.
+    const std::string asGiven = platform::ExpandFileName(settings.Sources.front());
+    if (const std::string kind = NonRegularFileKind(asGiven); !kind.empty()) {
+      Builder->PostError(4, 0, "", NotRegularFileText(asGiven, kind));
+      return 1;
     }
   }
   if (settings.MainSource.empty() || !FileExists(settings.MainSource)) {

@@ -57,6 +57,10 @@ class Tbuilder : public TPascalBaseBuilder {
   // Compiles one source file; 0 on success, else the compiler's error count
   // or 1.
   int32_t CompileUnit(const std::string& fileName, bool clearProgress, bool asLibrary);
+  // Resets the compiler and gives it what every unit of the build gets:
+  // settings, options, callbacks, search paths, device and the predefined
+  // names.
+  void SetUpCompiler(const std::string& fileName);
 
  private:
   PErrorStructure MakeRecord(int32_t number, uint8_t kind, int32_t line, std::string fileName,

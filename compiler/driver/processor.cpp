@@ -4,6 +4,7 @@
 
 #include "compiler/model/mcu_info.h"
 #include "compiler/model/project_info.h"
+#include "compiler/model/unit_settings.h"
 #include "platform/paths.h"
 
 namespace qb {
@@ -60,7 +61,8 @@ int32_t TProcessor::LoadSymbols(const std::string& file) {
 }
 
 bool TProcessor::EnsureModuleCurrent(const std::string& library) {
-  const std::string source = ChangeFileExt(library, ".qbas");
+  const std::string source =
+      FSettings != nullptr ? FSettings->SourceOfLibrary(library) : ChangeFileExt(library, ".qbas");
   if (!FileExists(library)) {
     if (FCompileUnit) return FCompileUnit(source, true, true) == 0;
     // Nothing can make it: a missing library is never current.
@@ -80,6 +82,11 @@ bool TProcessor::EnsureModuleCurrent(const std::string& library) {
       if (reader.ClockDependent && reader.Clock != clock) outOfDate = true;
       if (!reader.BuiltAsLibrary && reader.DeviceName != device) outOfDate = true;
       if (!outOfDate && FileExists(source)) {
+        // Compiled for another device or under other code options (an
+        // older file records none): compiled again.
+        if (FSettings != nullptr && !FSettings->UnitCodeSettings.empty() &&
+            (!reader.HasCodeSettings || reader.CodeSettings != FSettings->UnitCodeSettings))
+          outOfDate = true;
         // Full modification times: a source saved again within the two
         // seconds a file date can tell apart is still newer.
         if (FMcuInfo != nullptr && FMcuInfo->RebuildAll) outOfDate = true;
@@ -107,9 +114,18 @@ int32_t TProcessor::BuildLibraries() {
 
   int32_t failures = 0;
   try {
-    std::string definition = DeviceDefinitionPath(FCompilerFolder, FDeviceName, ".qcl");
+    std::string definition =
+        FSettings != nullptr
+            ? FSettings->LibraryFileOf(DeviceDefinitionPath(FCompilerFolder, FDeviceName, ".qbas"))
+            : DeviceDefinitionPath(FCompilerFolder, FDeviceName, ".qcl");
     if (!FileExists(definition) && FSettings != nullptr) {
       std::string found = FSettings->FindFile(FDeviceName + ".qcl");
+      if (!found.empty()) definition = found;
+    }
+    // A reader without the build's settings takes the unit compiled for the
+    // device into the user's cache folder.
+    if (!FileExists(definition) && (FSettings == nullptr || FSettings->UnitFolder.empty())) {
+      std::string found = FindCompiledUnit(FCompilerFolder, FDeviceName, FDeviceName + ".qcl");
       if (!found.empty()) definition = found;
     }
     EnsureModuleCurrent(definition);
@@ -126,7 +142,7 @@ int32_t TProcessor::BuildLibraries() {
       if (!file.empty() && FModules.IndexOf(file) >= 0) continue;
       if (file.empty()) {
         std::string source = FSettings != nullptr ? FSettings->FindFile(name + ".qbas") : "";
-        file = ChangeFileExt(source.empty() ? name : source, ".qcl");
+        file = source.empty() ? ChangeFileExt(name, ".qcl") : FSettings->LibraryFileOf(source);
         if (FModules.IndexOf(file) >= 0) continue;
       }
       if (!EnsureModuleCurrent(file)) {

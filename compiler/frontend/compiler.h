@@ -51,6 +51,7 @@
 #include "compiler/model/error_structure.h"
 #include "compiler/model/hashed_list.h"
 #include "compiler/model/symbol.h"
+#include "compiler/model/unit_settings.h"
 
 namespace qb {
 
@@ -146,6 +147,10 @@ class TUnitInfo {
   int32_t LibraryAge = 0;
   int32_t RecordedSourceAge = 0;
   uint8_t Rebuild = 0;
+  // The settings record of the library file (kind 11); an older file has
+  // none.
+  uint8_t HasCodeSettings = 0;
+  std::string CodeSettings;
   // Full-resolution modification times (ns); the ages above hold seconds in
   // steps of two.
   int64_t SourceTime = 0;
@@ -221,6 +226,7 @@ enum TCompilerErrorCode : int32_t {
   cePreprocessor = 32,
   ceRecursiveType = 45,
   ceRecursiveBuild = 68,
+  ceObjectTooLarge = 69,
   ceGeneral = 73,
   ceInconsistentType = 77,
 };
@@ -500,6 +506,14 @@ class TPascalCompiler {
                     const std::vector<std::string>& searchPaths);
   void PreprocessUnitText(std::vector<std::string>& lines);
   void DecideRebuild(TUnitInfo& unit);
+  // The settings that change this compiler's code: device, level, SSA,
+  // memory model, string literals and the predefined names. A unit's
+  // library file records them; a source compiled under other ones is
+  // compiled again.
+  TUnitCodeSettings CodeSettings() const;
+  // The library file a unit source compiles to (the build settings decide,
+  // TProjectInfo::LibraryFileOf); beside the source without them.
+  std::string LibraryFileOf(const std::string& source) const;
   bool CollectUnitDependencies(const std::string& file, TModuleWalk& walk,
                                std::vector<int32_t>* parentDependencies);
   bool CollectUsedUnits(const std::vector<std::string>& used, TModuleWalk& walk);
@@ -546,6 +560,11 @@ class TPascalCompiler {
   int32_t ParseDimEntry();
   int32_t ParseConstEntry();
   void ParseArrayDimensions(bool element, TSymbol* symbol);
+  // Error 69 for a declared variable or constant of 65,536 bytes or more.
+  void CheckObjectSize(TSymbol* symbol);
+  // Error 1, or for a reserved word a message that says so, at the current
+  // token.
+  void ReportNotIdentifier();
   void ApplyArrayDeclarator(TSymbol*& symbol);
   TSymbol* NewMemberSymbol(TSymbol* owner, TSymbolList& members);
   void AddQualifier(uint8_t qualifier, TSpecifiers& specifiers);
@@ -633,7 +652,11 @@ class TPascalCompiler {
   // The name messages show for an operand: what the source wrote (a
   // string literal with its quotes, a number as written), or "expression"
   // for a value the compiler computed, never a name of its own making.
-  static std::string NameInMessage(const TSymbol* symbol);
+  std::string NameInMessage(const TSymbol* symbol) const;
+  // The text a selected element, member, dereference or address was written
+  // as ("arr[1]", "r.a", "@Q"), which messages show instead of the
+  // compiler's own name for it.
+  void SetWrittenName(const TSymbol* symbol, std::string text);
   // "pointer to " target type or memory space, " (", name, ")".
   std::string PointerText(TSymbol* pointer, bool spaceName);
 
@@ -710,6 +733,10 @@ class TPascalCompiler {
   std::string CompilerFolder;
   // Set at construction; handed on to nested compilers.
   uint8_t DynamicStrings = 1;
+  // The rebuild decision compares the settings a used unit was compiled
+  // under with this compiler's own; a compiler that writes no library file
+  // (the editor's background parse) leaves it off.
+  uint8_t ChecksCodeSettings = 1;
   // A compiler made for an included unit: it neither walks dependencies nor
   // compiles other units.
   uint8_t IsNested = 0;
@@ -764,6 +791,14 @@ class TPascalCompiler {
   int32_t InAssignment = 0;
   uint8_t AllowUnknownTypes = 0;
   uint8_t InRoutine = 0;
+  // Section chains opened for a routine's own declarations and body; such a
+  // chain ends with the body, and the sections and routines after it are
+  // parsed by the loops of the enclosing chain, so that no depth grows with
+  // the number of routines.
+  int32_t RoutineChains = 0;
+  bool RoutineChainEnded() const { return RoutineChains > 0 && !InRoutine; }
+  // A routine heading was met where the current routine's body should start.
+  uint8_t LocalRoutineRefused = 0;
   uint8_t EmitAddressRequest = 0;
   int32_t CallDepth = 0;
   // FindRoutineByAssemblerName's answers while they are kept (upper-case
@@ -788,6 +823,9 @@ class TPascalCompiler {
   uint8_t InRelation = 0;
   uint8_t ImplementsSeen = 0;
   std::string SourceText;
+  std::unordered_map<const TSymbol*, std::string> WrittenNames;
+  // Errors the preprocessor reported for SourceText (SetSource).
+  int32_t PreprocessorErrors = 0;
   std::vector<std::string> SourceLines;
   std::vector<int32_t> BreakLabels;
   std::vector<int32_t> ContinueLabels;
@@ -854,6 +892,10 @@ class TPascalCompiler {
   // deeper than kMaxNestingDepth is refused with error 33 (TNestingLevel).
   int32_t NestingDepth = 0;
   static constexpr int32_t kMaxNestingDepth = 500;
+  // Set once error 33 has been reported: the parse unwinds out of the
+  // constructs it refused, and what it then finds missing is counted but not
+  // reported.
+  uint8_t NestingRefused = 0;
   std::vector<std::string> SearchPaths;
   TSymbolList ForVariables;
   TSymbolRunTimeStack TargetStack;
@@ -915,6 +957,7 @@ class TNestingLevel {
     if (++compiler_.NestingDepth > TPascalCompiler::kMaxNestingDepth) {
       entered_ = false;
       compiler_.Error(33, compiler_.LookaheadPosition());
+      compiler_.NestingRefused = 1;
     }
   }
   ~TNestingLevel() { --compiler_.NestingDepth; }

@@ -381,8 +381,9 @@ int32_t TPascalCompilerAVR::FinishUnit() {
   if (ErrorCount == 0 && (OutputOptions & 1) != 0) {
     TQclExporterAvr exporter;
     exporter.SearchPaths = SearchPaths;
-    if (exporter.Export(platform::ChangeFileExt(FileName, ".qcl"), (OutputOptions & 0x40) != 0) != 0) {
-      Error(55, CurrentPosition(), platform::ChangeFileExt(FileName, ".asm"));  // not accessible
+    const std::string library = LibraryFileOf(FileName);
+    if (exporter.Export(library, (OutputOptions & 0x40) != 0) != 0) {
+      Error(55, CurrentPosition(), platform::ChangeFileExt(library, ".asm"));  // not accessible
       return ErrorCount;
     }
   }

@@ -504,6 +504,11 @@ static void ParseUartInit(TPascalCompilerAVR& c, const std::string& name, int un
     // The one-argument form uses UBRRHI with UBRR when the device has it.
     if (unit == 1 && low == "UBRR" && !advanced && x.Register("UBRRHI") != nullptr)
       high = "UBRRHI";
+    // The register the two units share for their high bits is UBRRH in the
+    // device data of some devices.
+    if (high != nullptr && std::string_view(high) == "UBRRHI" && x.Register("UBRRHI") == nullptr &&
+        x.Register("UBRRH") != nullptr)
+      high = "UBRRH";
   } else if (unit <= 2) {
     if (unit == 1 && !advanced) c.Error(ceUndeclared, c.CurrentPosition(), "UBRR0L");
     return;
@@ -661,11 +666,11 @@ void TPascalCompilerAVR::RegisterBuiltins() {
   } else if (exists("UBRR0L") && exists("UBRR1L")) {
     units = 2;
     high = "UBRR1H";
-    fallback = "UBRRHI";
+    fallback = exists("UBRRHI") ? "UBRRHI" : "UBRRH";
   } else if (exists("UBRR0") && exists("UBRR1")) {
     units = 2;
     high = "UBRR1H";
-    fallback = "UBRRHI";
+    fallback = exists("UBRRHI") ? "UBRRHI" : "UBRRH";
   } else if (!exists("UBRR1L") || exists("UBRR0L")) {
     if (exists("UBRR0L")) {
       units = 1;

@@ -236,6 +236,8 @@ TSymbol* TPascalCompiler::ApplySelectors(TSymbol*& designator, TSymbol* operand)
     } else if (code == tcRecord || code == tcUnion) {
       if (next != ".") break;
       next_d = SelectMember(d);
+      if (next_d != nullptr && next_d != d && Parser->CurrentToken().IsIdentifier() && !WrittenNames.count(next_d))
+        SetWrittenName(next_d, NameInMessage(d) + "." + Parser->CurrentToken().Text);
     } else {
       break;
     }
@@ -253,7 +255,12 @@ TSymbol* TPascalCompiler::SelectIndex(TSymbol* d) {
   const bool addressMode = AddressOfMode != 0;
   NextToken();  // "["
   AddressOfMode = 0;
+  const int32_t indexOffset = Parser->LookaheadToken().Offset;
+  const std::string indexText = Parser->LookaheadToken().Text;
   TSymbol* index = ParseIndex(d);
+  // An index of one token is shown as written, whatever it was widened to.
+  const std::string indexWritten =
+      Parser->CurrentToken().Offset == indexOffset ? indexText : NameInMessage(index);
   AddressOfMode = addressMode ? 1 : 0;
   NextToken();
   Expect("]");
@@ -293,6 +300,7 @@ TSymbol* TPascalCompiler::SelectIndex(TSymbol* d) {
     element->SourceFile = d->SourceFile;
     AddOffsetToName(element, static_cast<int32_t>(offset));
     element->Name = element->AsmName;
+    SetWrittenName(element, NameInMessage(d) + "[" + std::to_string(SymbolIntValue(index)) + "]");
     SettleLiteralType(element);
     if (d->IsConstant() && !IsExternalSymbol(d) && !IsComplexCode(ec) && !addressMode)
       element = ConstantElementAt(element);
@@ -310,6 +318,7 @@ TSymbol* TPascalCompiler::SelectIndex(TSymbol* d) {
     if (sum == nullptr) return nullptr;
     element = Dereference(sum);
     if (element == nullptr) return nullptr;
+    SetWrittenName(element, NameInMessage(d) + "[" + indexWritten + "]");
   }
   if (element->Kind == skUnsettled) element->SetKind(skVariable);
   element->Qualifier = spaceFrom->Qualifier;
@@ -969,7 +978,7 @@ bool TPascalCompiler::CheckTypeCompatibility(TSymbol* source, TSymbol* target) {
         if (c == 20) {
           Error(ceGeneral, pos,
                 "Incompatible function pointers (function prototypes do not match): " +
-                    target->Name + " vs " + source->Name);
+                    NameInMessage(target) + " vs " + NameInMessage(source));
           return false;
         }
         if (c > 4) {

@@ -146,6 +146,16 @@ int32_t TPascalCompiler::ParseConstEntry() {
   return ParseConstDeclaration(false);
 }
 
+// The current token stands where a name is declared but is none: a
+// reserved word is named as such.
+void TPascalCompiler::ReportNotIdentifier() {
+  const TToken& token = Parser->CurrentToken();
+  if (token.IsKeyword())
+    Error(ceGeneral, CurrentPosition(), "\"" + token.Text + "\" is a reserved word and cannot be used as a name");
+  else
+    Error(ceNotIdentifier, CurrentPosition(), token.MessageText());
+}
+
 int32_t TPascalCompiler::ParseDimEntry() {
   NextToken();
   return ParseVariableDeclaration(false, false);
@@ -174,11 +184,11 @@ void TPascalCompiler::CheckForwardData(TSymbol* r, bool isParameter, const char*
 int32_t TPascalCompiler::ParseConstDeclaration(bool isParameter) {
   InConstDeclaration = 1;
   int32_t result = Guarded<int32_t>("ParseConstDeclaration", 1, [&]() -> int32_t {
-    for (;;) {
-      if (Parser->LookaheadToken().IsKeyword()) return 0;
+    for (bool first = true;; first = false) {
+      if (Parser->LookaheadToken().IsKeyword() && !first) return 0;
       NextToken();
       if (!Parser->CurrentToken().IsIdentifier()) {
-        Error(ceNotIdentifier, CurrentPosition(), Parser->CurrentToken().MessageText());
+        ReportNotIdentifier();
         return 0;
       }
       TSymbol* r = NewDeclaredSymbol(Parser->CurrentToken().Text, isParameter, true);
@@ -399,11 +409,11 @@ TSymbol* TPascalCompiler::FindRoutineQuietly(std::string_view name) {
 
 int32_t TPascalCompiler::ParseVariableDeclaration(bool isParameter, bool byRef) {
   return Guarded<int32_t>("ParseVariableDeclaration", 1, [&]() -> int32_t {
-    for (;;) {
-      if (Parser->LookaheadToken().IsKeyword()) return 0;
+    for (bool first = true;; first = false) {
+      if (Parser->LookaheadToken().IsKeyword() && !first) return 0;
       NextToken();
       if (!Parser->CurrentToken().IsIdentifier()) {
-        Error(ceNotIdentifier, CurrentPosition(), Parser->CurrentToken().MessageText());
+        ReportNotIdentifier();
         return 0;
       }
       TSymbolList names;
@@ -423,7 +433,7 @@ int32_t TPascalCompiler::ParseVariableDeclaration(bool isParameter, bool byRef) 
         NextToken();
         NextToken();
         if (!Parser->CurrentToken().IsIdentifier()) {
-          Error(ceNotIdentifier, CurrentPosition(), Parser->CurrentToken().MessageText());
+          ReportNotIdentifier();
           listFailed = true;
           break;
         }
@@ -437,10 +447,14 @@ int32_t TPascalCompiler::ParseVariableDeclaration(bool isParameter, bool byRef) 
       names.pop_back();
       if (isParameter && byRef) ByRefParameterType = 1;
       Specifiers.Reset();
+      const int32_t typeErrors = ErrorCount;
       TSymbol* s = ParseType(r, r);
       ByRefParameterType = 0;
       names.push_back(r);
       if (s == nullptr && ErrorCount > 0) return 0;
+      // A type that was refused has been reported; the checks of the
+      // declaration would only repeat the mistake.
+      if (ErrorCount > typeErrors) return 0;
 
       const uint8_t code = SettleLiteralType(r);
       if (isParameter && !r->ByRef && IsComplexCode(code)) Error(43, CurrentPosition());
@@ -549,6 +563,8 @@ int32_t TPascalCompiler::ParseParameters(TSymbol* routine) {
     }
     AssignRegisterParameters(routine);
     EmptyHook4(routine);
+    // A parameter list the parse left at an error does not go on to ")".
+    if (ErrorCount > errors) return ErrorCount - errors;
     NextToken();
     Expect(")");
     return ErrorCount - errors;
@@ -568,7 +584,7 @@ TSymbol* TPascalCompiler::ParseRoutineHeading() {
   } else {
     NextToken();
     if (!Parser->CurrentToken().IsIdentifier()) {
-      Error(ceNotIdentifier, CurrentPosition(), Parser->CurrentToken().MessageText());
+      ReportNotIdentifier();
       return nullptr;
     }
     name = Parser->CurrentToken().Text;
@@ -689,6 +705,7 @@ int32_t TPascalCompiler::ParseRoutineDeclaration() {
   if (ErrorCount > 0) return 1;
   if (InRoutine) {
     Error(ceGeneral, CurrentPosition(), "Local routine declaration is not supported");
+    LocalRoutineRefused = 1;
     return 1;
   }
   int32_t result = Guarded<int32_t>("ParseRoutineDeclaration", 1, [&]() -> int32_t {

@@ -283,6 +283,8 @@ TSymbol* TPascalCompiler::ParseFactor(TSymbol* target, int32_t& trueLabel, int32
       TSymbol* operand = nested != nullptr ? nested : ParsePrimary(target, trueLabel, falseLabel);
       AddressOfMode = 0;
       if (operand != nullptr) result = AddressOf(operand, target, 1);
+      if (result != nullptr && result != operand && result->Name.rfind('?', 0) == 0)
+        SetWrittenName(result, "@" + NameInMessage(operand));
     } else {
       TSymbol* operand = nested != nullptr ? nested : ParsePrimary(target, trueLabel, falseLabel);
       if (op == "+") {

@@ -78,6 +78,7 @@ TSymbol* TPascalCompiler::MakeBuiltinType(const char* name, uint8_t operandClass
 void TPascalCompiler::BuildState() {
   // Flags and counters of one unit.
   NestingDepth = 0;
+  NestingRefused = 0;
   BitSelectEnabled = 1;
   RecordUnitReferences = 1;
   AddStringsCount = 0;
@@ -103,6 +104,10 @@ void TPascalCompiler::BuildState() {
   InAssignment = 0;
   AllowUnknownTypes = 0;
   InRoutine = 0;
+  RoutineChains = 0;
+  LocalRoutineRefused = 0;
+  PreprocessorErrors = 0;
+  WrittenNames.clear();
   EmitAddressRequest = 0;
   CallDepth = 0;
   CurrentRoutine = nullptr;
@@ -340,6 +345,7 @@ void TPascalCompiler::AddRoutineOrigin(const std::string& name, int64_t address)
 
 void TPascalCompiler::SetSource(const std::string& text, int32_t flag) {
   std::string output = text;
+  PreprocessorErrors = 0;
   if (PreprocessEnabled) {
     Preprocessor->IncludePaths = SearchPaths;
     Preprocessor->BaseFolder = CompilerFolder;
@@ -348,6 +354,7 @@ void TPascalCompiler::SetSource(const std::string& text, int32_t flag) {
     } catch (const std::exception& e) {
       Error(cePreprocessor, CurrentPosition(), e.what());
       output = Preprocessor->OutputText();
+      PreprocessorErrors = 1;
     }
   }
   SourceText = output;
@@ -375,6 +382,12 @@ int32_t TPascalCompiler::Compile(bool isModule) {
     Hint(chCompiling, CurrentPosition(), FileName);
     ForVariables.clear();
     BeginCompile();
+    // The preprocessor's error is the one message of a source it refused:
+    // the text it left is not parsed.
+    if (PreprocessorErrors > 0) {
+      ErrorCount += PreprocessorErrors;
+      return PreprocessorErrors;
+    }
     RestartScanner();
     if (isModule) {
       result = ParseModuleHeader();
@@ -509,7 +522,7 @@ void TPascalCompiler::SourcePositionCallback(std::string& fileName, int32_t& lin
 int32_t TPascalCompiler::Error(int32_t code, int32_t position, std::string_view text1,
                                std::string_view text2, std::string_view fileName) {
   ++ErrorCount;
-  if (ErrorCount > kMaxReportedErrors) return code;
+  if (ErrorCount > kMaxReportedErrors || NestingRefused) return code;
   if (!OnMessage) return code;
   try {
     int32_t line = position & 0xFFFF;

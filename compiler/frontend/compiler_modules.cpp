@@ -135,13 +135,17 @@ bool TPascalCompiler::CollectUnitDependencies(const std::string& file, TModuleWa
   }
   const bool libraryModule =
       Processor != nullptr && Processor->LibraryModules() != nullptr &&
-      Processor->LibraryModules()->IndexOf(platform::ChangeFileExt(file, ".qcl")) >= 0;
+      Processor->LibraryModules()->IndexOf(LibraryFileOf(file)) >= 0;
 
   for (const std::string& open : walk.InProgress)
     if (platform::AnsiSameText(open, key)) {
       Error(ceRecursiveBuild, CurrentPosition(), platform::ExtractFileName(file));
       return false;
     }
+  if (const std::string kind = NonRegularFileKind(file); !kind.empty()) {
+    Error(ceGeneral, CurrentPosition(), "File \"" + file + "\" is not a regular file (" + kind + ")");
+    return false;
+  }
   walk.InProgress.push_back(key);
 
   auto info = std::make_unique<TUnitInfo>();
@@ -150,7 +154,7 @@ bool TPascalCompiler::CollectUnitDependencies(const std::string& file, TModuleWa
   std::string library = file;
   if (platform::AnsiSameText(platform::ExtractFileExt(file), ".qbas")) {
     info->IsSource = 1;
-    library = platform::ChangeFileExt(file, ".qcl");
+    library = LibraryFileOf(file);
     std::string text;
     platform::ReadFileBytes(file, text);
     std::vector<std::string> lines = platform::SplitLines(text);
@@ -186,6 +190,8 @@ bool TPascalCompiler::CollectUnitDependencies(const std::string& file, TModuleWa
       info->Clock = reader.ClockDependent ? reader.Clock : 0.0;
       info->BuiltAsLibrary = reader.BuiltAsLibrary ? 1 : 0;
       info->RecordedSourceAge = reader.SourceAge;
+      info->HasCodeSettings = reader.HasCodeSettings ? 1 : 0;
+      info->CodeSettings = reader.CodeSettings;
       info->LibraryAge = platform::FileAge(library).value_or(0);
       info->LibraryTime = platform::FileModificationTime(library).value_or(0);
     }
@@ -268,6 +274,14 @@ void TPascalCompiler::DecideRebuild(TUnitInfo& u) {
     u.Rebuild = 1;
     return;
   }
+  // A source compiled for another device or under other code options (an
+  // older library file records none) is compiled again; a library file
+  // without a source is taken as it is.
+  if (u.IsSource && ChecksCodeSettings &&
+      (!u.HasCodeSettings || u.CodeSettings != CodeSettings().RecordText())) {
+    u.Rebuild = 1;
+    return;
+  }
   if (!u.BuiltAsLibrary && ((Processor != nullptr && Processor->BuildAsLibrary()) ||
                             !platform::AnsiSameText(u.Device, DeviceName))) {
     u.Rebuild = 1;
@@ -284,6 +298,22 @@ void TPascalCompiler::DecideRebuild(TUnitInfo& u) {
       return;
     }
   }
+}
+
+std::string TPascalCompiler::LibraryFileOf(const std::string& source) const {
+  return ProjectInfo != nullptr ? ProjectInfo->LibraryFileOf(source)
+                                : platform::ChangeFileExt(source, ".qcl");
+}
+
+TUnitCodeSettings TPascalCompiler::CodeSettings() const {
+  TUnitCodeSettings settings;
+  settings.Device = DeviceName;
+  settings.Level = OptimizationLevel;
+  settings.Ssa = SsaEnabled != 0;
+  settings.MemoryModel = MemoryModel;
+  settings.DynamicStrings = DynamicStrings != 0;
+  settings.Defines = Preprocessor->Defines();
+  return settings;
 }
 
 // ---------------------------------------------------------------------------

@@ -430,8 +430,9 @@ TSymbol* TPascalCompiler::ExpectedType() {
   return target;
 }
 
-std::string TPascalCompiler::NameInMessage(const TSymbol* s) {
+std::string TPascalCompiler::NameInMessage(const TSymbol* s) const {
   if (s == nullptr) return "expression";
+  if (const auto written = WrittenNames.find(s); written != WrittenNames.end()) return written->second;
   if (s->Name.empty()) return s->AsmName.empty() ? std::string("expression") : s->AsmName;
   if (s->Name[0] != '?') return s->Name;
   // A string literal is named "?" text hash, its assembler name is its text.
@@ -455,7 +456,11 @@ std::string TPascalCompiler::PointerText(TSymbol* pointer, bool spaceName) {
     TSymbol* decl = TypeDeclarationOf(pointer);
     text += TypeNameOf(decl != nullptr ? decl->BaseType : nullptr);
   }
-  return text + " (" + (pointer != nullptr ? pointer->Name : std::string()) + ")";
+  return text + " (" + (pointer != nullptr ? NameInMessage(pointer) : std::string()) + ")";
+}
+
+void TPascalCompiler::SetWrittenName(const TSymbol* symbol, std::string text) {
+  if (symbol != nullptr) WrittenNames[symbol] = std::move(text);
 }
 
 void TPascalCompiler::CheckPointerComparison(TSymbol* pointer, uint8_t code, TSymbol* other) {
@@ -778,6 +783,23 @@ int32_t TPascalCompiler::CompareResultType(TSymbol*& result, TSymbol*& left, TSy
   return index;
 }
 
+namespace {
+// Whether the right operand of a two-part concatenation may be the text of
+// its target, which the concatenation then overwrites before it reads it:
+// the target itself, another view of the same variable (an element at a
+// constant index, a field, one of its characters), a string or char
+// reached through a reference or a pointer, or any operand when the target
+// is reached through a pointer (an element at a computed index). The
+// concatenation then goes through a temporary.
+bool ConcatenationReadsItsTarget(TSymbol* target, TSymbol* right) {
+  if (target == right) return true;
+  if (right->Kind == skLiteral || right->Kind == skConstant) return false;
+  if (target->Referent != nullptr || right->ByRef || right->Referent != nullptr) return true;
+  TSymbol* root = TPascalCompiler::RootStorageOf(target);
+  return root != nullptr && root == TPascalCompiler::RootStorageOf(right);
+}
+}  // namespace
+
 int32_t TPascalCompiler::ArithmeticResultType(TSymbol*& result, TSymbol*& left,
                                               TSymbol*& right, uint8_t code) {
   TSymbol* expected = ExpectedType();
@@ -796,7 +818,8 @@ int32_t TPascalCompiler::ArithmeticResultType(TSymbol*& result, TSymbol*& left,
     const bool enclosingTemporary =
         AppendCount == 0 && target != nullptr && target->FirstRecord == kConcatenationMarker;
     if (AppendCount != 0 ||
-        (lastPart && (!target->ByRef || resultLocal) && target != right && !enclosingTemporary)) {
+        (lastPart && (!target->ByRef || resultLocal) && !ConcatenationReadsItsTarget(target, right) &&
+         !enclosingTemporary)) {
       result = target;
       if (result->FirstRecord == kConcatenationMarker) AppendConcatenationPart(result, right);
     } else {

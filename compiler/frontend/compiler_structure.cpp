@@ -171,7 +171,7 @@ int32_t TPascalCompiler::ParseMainBlock() {
 int32_t TPascalCompiler::ParseLabelSections() {
   return Guarded<int32_t>("ParseLabelSections", 1, [&]() -> int32_t {
     int32_t result = ParseConstSections();
-    while (NextIs(*this, "label") && !AtEndOfText()) {
+    while (NextIs(*this, "label") && !AtEndOfText() && !RoutineChainEnded()) {
       result = ParseLabelDeclaration();
       NextToken();
       Expect(";");
@@ -185,7 +185,7 @@ int32_t TPascalCompiler::ParseLabelSections() {
 int32_t TPascalCompiler::ParseConstSections() {
   return Guarded<int32_t>("ParseConstSections", 1, [&]() -> int32_t {
     int32_t result = ParseTypeSections();
-    while (NextIs(*this, "const") && !AtEndOfText()) {
+    while (NextIs(*this, "const") && !AtEndOfText() && !RoutineChainEnded()) {
       result = ParseConstEntry();
       result += ParseTypeSections();
       if (ErrorCount > 0) break;
@@ -197,7 +197,8 @@ int32_t TPascalCompiler::ParseConstSections() {
 int32_t TPascalCompiler::ParseTypeSections() {
   return Guarded<int32_t>("ParseTypeSections", 1, [&]() -> int32_t {
     int32_t result = ParseDimSections();
-    while ((NextIs(*this, "structure") || NextIs(*this, "typedef")) && !AtEndOfText()) {
+    while ((NextIs(*this, "structure") || NextIs(*this, "typedef")) && !AtEndOfText() &&
+           !RoutineChainEnded()) {
       result = ParseTypeDeclaration();
       result += ParseDimSections();
       if (ErrorCount > 0) break;
@@ -210,8 +211,11 @@ int32_t TPascalCompiler::ParseDimSections() {
   return Guarded<int32_t>("ParseDimSections", 1, [&]() -> int32_t {
     if (ErrorCount > 0) return 0;
     int32_t result = ParseRoutines();
-    while (NextIs(*this, "dim") && ErrorCount == 0 && !AtEndOfText()) {
+    while (NextIs(*this, "dim") && ErrorCount == 0 && !AtEndOfText() && !RoutineChainEnded()) {
       result += ParseDimEntry();
+      // A declaration that failed has been reported; the statements after
+      // it would only report the names it did not declare.
+      if (ErrorCount > 0) break;
       result += ParseRoutines();
     }
     return result;
@@ -221,6 +225,7 @@ int32_t TPascalCompiler::ParseDimSections() {
 int32_t TPascalCompiler::ParseRoutines() {
   return Guarded<int32_t>("ParseRoutines", 1, [&]() -> int32_t {
     int32_t result = ParseBlock();
+    if (RoutineChainEnded()) return result;
     if (NextIs(*this, "sub") && !AtEndOfText()) {
       NextToken();
       result += ParseRoutineDeclaration();
@@ -338,7 +343,8 @@ int32_t TPascalCompiler::ParseBlock() {
     if (resultLocal != nullptr) {
       resultLocal->Referenced = true;
       TSymbol* resultVariable = NewResultSymbol(routine);
-      if (!routine->ResultNamed) Error(48, CurrentPosition(), routine->Name);
+      // A body the parse left at an error may assign the result further on.
+      if (!routine->ResultNamed && ErrorCount == 0) Error(48, CurrentPosition(), routine->Name);
       TSymbol* returned = nullptr;
       if (!resultLocal->ByRef) {
         Machine->EmitCopy(resultVariable, resultLocal);
@@ -418,8 +424,15 @@ int32_t TPascalCompiler::ParseRoutineBody(TSymbol* routine) {
     if (!IsModule || ImplementsSeen) {
       Routines->AddObject(routine->Name, routine);
       routine->LastRecord = -1;
+      const int32_t errors = ErrorCount;
+      LocalRoutineRefused = 0;
+      ++RoutineChains;
       int32_t result = ParseMainBlock();
-      if (routine->LastRecord == -1) {
+      --RoutineChains;
+      // After an error the parse stops where it was found, and the body it
+      // did not reach is not missing: only a routine without one is (the
+      // next routine's heading in its place is refused as a local one).
+      if (routine->LastRecord == -1 && (ErrorCount == 0 || (errors == 0 && LocalRoutineRefused))) {
         Error(ceExpected, LookaheadPosition(), "begin", Parser->LookaheadToken().MessageText());
         Error(ceGeneral, LookaheadPosition(), "Routine '" + routine->Name + "' is missing implementation");
         result += 1;

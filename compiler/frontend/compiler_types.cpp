@@ -35,8 +35,19 @@ TSymbol* TPascalCompiler::ParseType(TSymbol*& symbol, TSymbol* declared) {
       SettleLiteralType(symbol);
       return t;
     }
-    return ParseTypeCore(symbol, declared, false, false, true);
+    TSymbol* result = ParseTypeCore(symbol, declared, false, false, true);
+    CheckObjectSize(symbol);
+    return result;
   });
+}
+
+// A variable or constant takes 65,535 bytes at most, whatever the sizes and
+// dimensions that make it up.
+void TPascalCompiler::CheckObjectSize(TSymbol* symbol) {
+  if (symbol == nullptr || ErrorCount > 0 || symbol->IsTypeDecl) return;
+  if (symbol->Kind != skVariable && symbol->Kind != skConstant) return;
+  if (SizeOfType(symbol, SettleLiteralType(symbol)) >= 65536)
+    Error(ceObjectTooLarge, MakePosition(symbol->Line, symbol->Column), symbol->Name);
 }
 
 TSymbol* TPascalCompiler::ParseTypeCore(TSymbol*& symbol, TSymbol* declared, bool pendingPointer,

@@ -2,10 +2,12 @@
 // variables, the optimizer run, code generation and the library file with
 // its general information.
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <stdexcept>
 
 #include "compiler/frontend/compiler.h"
+#include "compiler/frontend/preprocessor.h"
 #include "compiler/model/project_info.h"
 #include "compiler/model/qcl_file.h"
 #include "compiler/model/qcl_writer.h"
@@ -13,6 +15,8 @@
 #include "platform/dos_time.h"
 #include "platform/numparse.h"
 #include "platform/paths.h"
+#include "platform/text.h"
+#include "platform/user_folders.h"
 
 namespace qb {
 
@@ -21,8 +25,6 @@ namespace {
 constexpr int32_t kHintNotUsed = 1;
 constexpr int32_t kHintEliminated = 11;
 constexpr int32_t kErrorForwardRoutine = 56;
-constexpr int32_t kErrorObjectTooLarge = 69;
-constexpr int32_t kErrorNotAccessible = 55;
 // A callee still carrying this LastRecord is a forward declaration.
 constexpr int32_t kForwardMark = 1;
 
@@ -82,11 +84,16 @@ void TPascalCompiler::WriteGeneralInfo() {
   // The source's own date: the rebuild rules compare it with the source.
   std::optional<int32_t> age = platform::FileAge(FileName);
   add(2, age ? *age : platform::CurrentFileDate(), std::string());
+  // A unit whose text tests the clock's predefined names depends on the
+  // clock as one that reads it does.
+  for (const std::string& name : Preprocessor->TestedNames())
+    if (platform::AnsiUpperCase(name).rfind(kClockSymbolPrefix, 0) == 0) UsesClock = 1;
   if (UsesClock)
     add(3, 1, ProjectInfo != nullptr ? platform::FloatToStr(ProjectInfo->Clock) : "-1.0");
   else
     add(3, 0, "zzz");
   add(5, Processor != nullptr && Processor->BuildAsLibrary() ? 1 : 0, std::string());
+  add(kGeneralInfoCodeSettings, 0, CodeSettings().RecordText());
   WriteOrgAllInfo();
   WriteHandlerTableInfo();
 }
@@ -142,7 +149,7 @@ int32_t TPascalCompiler::SettleUnitSymbols() {
     TSymbol* global = SymbolAt(*Globals, i);
     if (global == nullptr) continue;
     SettleLiteralType(global);
-    if (global->Size >= 65536) Error(kErrorObjectTooLarge, PositionOf(global), global->Name);
+    if (global->Size >= 65536) Error(ceObjectTooLarge, PositionOf(global), global->Name);
     global->SourceFile = MessageFileName;
   }
 
@@ -253,9 +260,13 @@ int32_t TPascalCompiler::WriteLibraryFile() {
   writer.InsertUsesRecords();
   WriteGeneralInfo();
 
-  const std::string target = platform::ChangeFileExt(FileName, ".qcl");
+  // A unit compiled from the installation's sources goes to the user's
+  // cache folder, made on first use; the installation is only read.
+  const std::string target = LibraryFileOf(FileName);
+  const std::string folder = platform::ExtractFileDir(target);
+  if (!folder.empty() && !platform::DirectoryExists(folder)) platform::ForceFolder(folder);
   if (image->SaveToFile(target) != 0) {
-    Error(kErrorNotAccessible, CurrentPosition(), target);
+    Error(ceGeneral, CurrentPosition(), NotSavedText(target, errno));
     return ErrorCount;
   }
   return 0;

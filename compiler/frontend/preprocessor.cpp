@@ -1,5 +1,7 @@
 #include "compiler/frontend/preprocessor.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -277,6 +279,7 @@ void TPBasicParser::ParseText(std::string& out) {
 
 void TPBasicParser::ParseConditional(std::string& out) {
   TPBasicLexer* lx = lexer_;
+  if (TestedNames != nullptr) TestedNames->emplace_back(lx->TokenText());
   bool holds = (lx->Kind() == ptIfdef) == state_.IsDefined(lx->TokenText());
   if (holds) {
     AppendBlanked(out, lx->RawText());
@@ -327,16 +330,20 @@ void TPBasicParser::ParseConditional(std::string& out) {
 
 std::string TPBasicParser::ResolveInclude(const std::string& rawName) const {
   const std::string name = platform::NormalizePath(rawName);
-  for (const std::string& dir : IncludePaths) {
-    std::string found = platform::ResolveFileName(platform::NormalizePath(dir) + name);
+  std::vector<std::string> candidates;
+  for (const std::string& dir : IncludePaths) candidates.push_back(platform::NormalizePath(dir) + name);
+  if (!name.empty()) candidates.push_back(name);
+  candidates.push_back(platform::NormalizePath(BaseFolder) + name);
+  for (const std::string& candidate : candidates) {
+    std::string found = platform::ResolveFileName(candidate);
     if (!found.empty() && platform::FileExists(found)) return found;
   }
-  if (!name.empty()) {
-    std::string found = platform::ResolveFileName(name);
-    if (!found.empty() && platform::FileExists(found)) return found;
+  // Without a file of the name, a folder of the name is answered, so that
+  // it is refused as a folder rather than not found.
+  for (const std::string& candidate : candidates) {
+    std::string found = platform::ResolveFileName(candidate);
+    if (!found.empty() && platform::DirectoryExists(found)) return found;
   }
-  std::string found = platform::ResolveFileName(platform::NormalizePath(BaseFolder) + name);
-  if (!found.empty() && platform::FileExists(found)) return found;
   return std::string();
 }
 
@@ -352,6 +359,9 @@ void TPBasicParser::ParseInclude(std::string& out) {
     outer->Error("Include files nested too deeply: " + name, pekIncludeTooDeep);
   std::string path = ResolveInclude(name);
   if (path.empty()) outer->Error("File: " + name + " not found", pekFileNotFound);
+  const std::string kind = NonRegularFileKind(path);
+  if (!kind.empty())
+    outer->Error("Cannot open file \"" + path + "\". Not a regular file (" + kind + ")", pekFileOpen);
   std::string content;
   {
     std::ifstream file(path, std::ios::binary);
@@ -401,6 +411,7 @@ void TBasicPreprocessor::ClearDefines() {
 
 void TBasicPreprocessor::Run(std::string input) {
   output_.clear();
+  tested_.clear();
   TSimplePppState state;
   state.SetOptions(static_cast<uint8_t>((ProcessIncludes ? poProcessIncludes : 0) |
                                         (ProcessDefines ? poProcessDefines : 0) |
@@ -412,6 +423,7 @@ void TBasicPreprocessor::Run(std::string input) {
   parser.BaseFolder = BaseFolder;
   parser.OnInclude = OnInclude;
   parser.IncludePaths = IncludePaths;
+  parser.TestedNames = &tested_;
   for (const std::string& name : defines_) parser.Define(name);
   parser.Parse(out);
   state.PopScope();
@@ -427,6 +439,17 @@ void TBasicPreprocessor::Preprocess(std::istream& input, std::ostream& output) {
 const std::string& TBasicPreprocessor::Preprocess(std::string_view input) {
   Run(std::string(input));
   return output_;
+}
+
+std::string NonRegularFileKind(const std::string& path) {
+  struct stat st;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return std::string();
+  if (S_ISDIR(st.st_mode)) return "folder";
+  if (S_ISFIFO(st.st_mode)) return "FIFO";
+  if (S_ISCHR(st.st_mode)) return "character device";
+  if (S_ISBLK(st.st_mode)) return "block device";
+  if (S_ISSOCK(st.st_mode)) return "socket";
+  return "special file";
 }
 
 }  // namespace qb

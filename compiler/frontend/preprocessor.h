@@ -172,6 +172,8 @@ class TPBasicParser {
   std::vector<std::string> IncludePaths;
   std::string BaseFolder;
   TPppIncludeEvent OnInclude;
+  // When set, receives every name an #ifdef or #ifndef tests.
+  std::vector<std::string>* TestedNames = nullptr;
 
   // Includes nested deeper than this fail (a file that includes itself).
   static constexpr int MaxIncludeDepth = 64;
@@ -221,13 +223,25 @@ class TBasicPreprocessor {
   // The same over texts; returns the output text.
   const std::string& Preprocess(std::string_view input);
   const std::string& OutputText() const { return output_; }
+  // The names the last pass tested with #ifdef or #ifndef, in its own
+  // text and in what it included.
+  const std::vector<std::string>& TestedNames() const { return tested_; }
 
  private:
   void Run(std::string input);
 
   std::vector<std::string> defines_;
+  std::vector<std::string> tested_;
   TStringHashMap defineIndex_;
   std::string output_;
 };
+
+// What a source or include file is when it is not a regular file: "folder",
+// "FIFO", "character device", "block device", "socket" or "special file";
+// empty for a regular file and for a name that does not exist. A symbolic
+// link counts as what it finally names. Sources are read only after this
+// answered empty, so that a device, a pipe or a folder is refused before a
+// read that would never end or would fill the memory.
+std::string NonRegularFileKind(const std::string& path);
 
 }  // namespace qb

@@ -1,5 +1,6 @@
 #include "compiler/model/error_structure.h"
 
+#include <cstring>
 #include <iterator>
 
 namespace qb {
@@ -178,7 +179,7 @@ const char* const kDriverCatalogue[] = {
 };
 
 const char* const kCompErrCatalogue[] = {
-    "\"%s\"is not valid identifier",  // 1
+    "\"%s\" is not valid identifier",  // 1
     "Unknown type \"%s\"",  // 2
     "Identifier \"%s\" was not declared",  // 3
     "Syntax error: Expected \"%s\" but \"%s\" found",  // 4
@@ -479,6 +480,12 @@ const char* CompilerErrorFormat(int32_t code) {
 const char* CompilerHintFormat(int32_t code) {
   if (code < 1 || code > kCompilerHintCount) return nullptr;
   return kCompHintCatalogue[code - 1];
+}
+
+std::string NotSavedText(const std::string& fileName, int error) {
+  std::string text = "Could not save as " + fileName;
+  if (error != 0) text += std::string(": ") + std::strerror(error);
+  return text;
 }
 
 const char* LinkerMessageFormat(int32_t number) {

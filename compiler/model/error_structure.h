@@ -79,4 +79,9 @@ const char* CompilerHintFormat(int32_t code);
 constexpr int32_t kLinkerMessageCount = 171;
 const char* LinkerMessageFormat(int32_t number);
 
+// The message of an output file that could not be written: "Could not save
+// as <file>: <the system's reason for errno `error`>", without the reason
+// when `error` is 0.
+std::string NotSavedText(const std::string& fileName, int error);
+
 }  // namespace qb

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "compiler/model/unit_settings.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -115,6 +116,26 @@ std::string TProjectInfo::FindFile(std::string_view name) const {
     if (FileExists(candidate)) return platform::ResolveFileName(candidate);
   }
   return {};
+}
+
+std::string TProjectInfo::LibraryFileOf(const std::string& source) const {
+  return LibraryFileOfSource(source, CompilerFolder, UnitFolder);
+}
+
+std::string TProjectInfo::SourceOfLibrary(const std::string& library) const {
+  return SourceOfLibraryFile(library, CompilerFolder, UnitFolder);
+}
+
+void TProjectInfo::AddUnitFolderSearchPaths() {
+  if (UnitFolder.empty() || CompilerFolder.empty()) return;
+  TNameList paths;
+  for (const std::string& path : SearchPaths) {
+    // The twin of a folder is where a source in it compiles to.
+    const std::string twin = ExtractFilePath(LibraryFileOfSource(path + "_", CompilerFolder, UnitFolder));
+    if (twin != path && !NameListContains(SearchPaths, twin)) NameListAddUnique(paths, twin);
+    NameListAddUnique(paths, path);
+  }
+  SearchPaths = std::move(paths);
 }
 
 void TProjectInfo::LoadFromFile() {

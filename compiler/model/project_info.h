@@ -50,6 +50,13 @@ class TProjectInfo {
   std::string ProjectName;
   bool Changed = false;
   std::string EepromHexFile;
+  // The settings record the build's units must carry (general information
+  // kind 11); empty: not checked.
+  std::string UnitCodeSettings;
+  // The cache folder (with trailing "/") of this build's settings where the
+  // units compiled from CompilerFolder's sources go; empty: every unit
+  // beside its source.
+  std::string UnitFolder;
 
   // Record lists the linker appends library records to.
   TListOffset<>& SymbolOffsets() { return *FSymbolOffsets; }
@@ -62,6 +69,15 @@ class TProjectInfo {
   void SetProjectFile(std::string_view name);
   // The first search path + name that exists (as it exists on disk), or "".
   std::string FindFile(std::string_view name) const;
+  // The library file a source compiles to: below UnitFolder for a source
+  // of the compiler folder, else beside the source.
+  std::string LibraryFileOf(const std::string& source) const;
+  // The source a library file is compiled from (the inverse).
+  std::string SourceOfLibrary(const std::string& library) const;
+  // Puts before each search path inside the compiler folder the folder of
+  // UnitFolder that holds what its sources compile to, so that a compiled
+  // unit is found before the shipped sources' folder.
+  void AddUnitFolderSearchPaths();
   // Reads device, clock, search paths and sources from the project file set
   // before; nothing happens when there is none.
   void LoadFromFile();

@@ -6,6 +6,7 @@
 
 #include "compiler/model/mcu_info.h"
 #include "compiler/model/symbol_utils.h"
+#include "compiler/model/unit_settings.h"
 #include "platform/numparse.h"
 #include "platform/text.h"
 
@@ -105,6 +106,8 @@ void TQclReader::Reset() {
   SourceName.clear();
   SourceAge = 0;
   ClockDependent = false;
+  HasCodeSettings = false;
+  CodeSettings.clear();
   ContextSavingDisabled = false;
   MainTaken = false;
   Clock = 8.0;
@@ -177,6 +180,10 @@ int32_t TQclReader::ReadGeneralInfo(const std::string& path) {
       case 6: NotLte64KW = g->Value; break;
       case 7: ContextSavingDisabled = true; break;
       case 10: HandlerTableSize = g->Value; break;
+      case kGeneralInfoCodeSettings:
+        HasCodeSettings = true;
+        CodeSettings = g->Text;
+        break;
       default: break;
     }
   }

@@ -93,6 +93,10 @@ class TQclReader {
   int32_t SourceAge = 0;
   bool ClockDependent = false;
   bool BuiltAsLibrary = false;
+  // The settings record (general information kind 11); an older file has
+  // none.
+  bool HasCodeSettings = false;
+  std::string CodeSettings;
   double Clock = 8.0;
   bool ContextSavingDisabled = false;
   bool DebugMode = false;

@@ -183,8 +183,11 @@ class TArrayContent {
   void SetLow(int32_t value) { Low = value; Recount(); }
 
  private:
+  // A count beyond 32 bits (0 .. 2^31 - 1 has 2^31 elements) saturates, so
+  // that sizes built from it stay large and positive.
   void Recount() {
-    Count = static_cast<int32_t>(static_cast<int64_t>(High) - Low + 1);
+    const int64_t count = static_cast<int64_t>(High) - Low + 1;
+    Count = static_cast<int32_t>(count > INT32_MAX ? INT32_MAX : count);
   }
 };
 

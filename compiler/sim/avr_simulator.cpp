@@ -1053,10 +1053,16 @@ bool TAvrCore::CheckStop() {
     for (const TBreakPoint& b : *BreakpointSource)
       if (b.Enabled && b.Kind == 0 && b.Line == CurrentLine && platform::SameText(b.UnitName, CurrentFileName()))
         result = true;
+  // The line where the command began does not stop it until the program
+  // has gone on to another line of the same routine (or left the routine):
+  // coming back into that line from a routine it calls is still the same
+  // pass over it, while the line run anew by a deeper call (recursion)
+  // stops at its breakpoint.
   if (StartLine != -1) {
-    if (StartLine == CurrentLine && RecordFile() == StartFileIndex) {
+    const int32_t depth = CallStack.Count();
+    if (StartLine == CurrentLine && RecordFile() == StartFileIndex && depth == StartDepth) {
       result = false;  // still on the line where the command began
-    } else {
+    } else if (depth <= StartDepth) {
       StartLine = -1;
       StartFileIndex = -1;
     }

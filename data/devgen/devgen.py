@@ -377,7 +377,7 @@ def describe(mcu, args, probe_file):
         "eeprom": (0, e2end) if e2end > 0 else None,
         "vectors": [(n * vector_bytes // 2, vectors.get(n)) for n in range(1, count)],
         "groups": groups, "registers": registers, "macros": macros,
-        "fuses": describe_fuses(lines, sources, xmega),
+        "fuses": serial_fuses(device) if device in SERIAL_FUSES else describe_fuses(lines, sources, xmega),
     }
 
 
@@ -487,6 +487,44 @@ def fuse_fields(bits):
             names[bit] = field
     fields.sort(key=lambda f: -f[1])
     return fields, names
+
+
+# The older devices whose fuse bits a programmer reaches through the serial
+# programming instructions otherwise than avr-libc's header lays them out:
+# their description follows the instructions, so that the bytes the IDE
+# hands to the programmer are the ones the programmer writes and reads
+# back. None: no fuse bit can be written serially (FSTRT and SPIEN are set
+# in parallel programming only), so there is nothing to choose and no byte
+# to hand over. Otherwise the bits of the LOW byte by number, each with its
+# text and its factory value (0: programmed).
+SERIAL_FUSES = {
+    "AT90S2313": None,
+    "AT90S8515": None,
+    # Read with the lock bits (58 00 00): SPIEN in bit 5, FSTRT in bit 0;
+    # written by AC (BE | FSTRT) 00 00.
+    "AT90S8535": {5: ("SPIEN", "Serial Program Downloading Enabled", 0),
+                  0: ("FSTRT", "Short Start-up time selected", 1)},
+    # Read by 50 00 00 and written by AC (B4 | EESAVE | SUT) 00 00: SPIEN in
+    # bit 5 (read only), EESAVE in bit 3, SUT1 and SUT0 in bits 1 and 0.
+    "ATmega103": {5: ("SPIEN", "Serial Program Downloading Enabled", 0),
+                  3: ("EESAVE", "EEPROM memory is preserved through the Chip Erase", 1),
+                  1: ("SUT1", "Select start-up time", 1),
+                  0: ("SUT0", "Select start-up time", 1)},
+}
+
+
+def serial_fuses(device):
+    """The FUSE element of a device of SERIAL_FUSES, as describe_fuses gives it."""
+    layout = SERIAL_FUSES[device]
+    if layout is None:
+        return []
+    bits = {name: bit for bit, (name, _, _) in layout.items()}
+    comments = {name: text for _, (name, text, _) in layout.items()}
+    default = 0xFF
+    for bit, (_, _, value) in layout.items():
+        if value == 0:
+            default &= ~(1 << bit) & 0xFF
+    return [fuse_byte("LOW", bits, comments, default, False)]
 
 
 def describe_fuses(lines, sources, xmega):

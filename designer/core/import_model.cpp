@@ -74,18 +74,6 @@ class TPattern {
     pcre2_match_data_free(match);
     return rc >= 0;
   }
-  // The subject with every match replaced ("$1" style groups).
-  std::string Replace(const std::string& subject, const char* replacement) const {
-    std::string out(subject.size() + 64, '\0');
-    PCRE2_SIZE length = out.size();
-    int rc = pcre2_substitute(FCode, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, 0, nullptr,
-                              nullptr, reinterpret_cast<PCRE2_SPTR>(replacement), PCRE2_ZERO_TERMINATED,
-                              reinterpret_cast<PCRE2_UCHAR*>(out.data()), &length);
-    if (rc < 0) return subject;
-    out.resize(length);
-    return out;
-  }
-
  private:
   pcre2_code* FCode = nullptr;
 };
@@ -159,13 +147,37 @@ bool IsOlderDesignerProject(const std::string& projectFile) {
 
 bool IsObjectHeaderLine(const std::string& line) { return HeaderPattern().Matches(line); }
 
+namespace {
+
+// The end of the class name RenameLegacyClasses renames; npos for none.
+size_t LegacyClassEnd(const std::string& line) {
+  // The last ':' after at least one character that blanks and a class
+  // "TDgr<letters>" follow; read from the end, each ':' once and each run
+  // of blanks once, so the cost stays linear in the line.
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  for (size_t colon = line.rfind(':'); colon != std::string::npos && colon > 0; colon = line.rfind(':', colon - 1)) {
+    size_t at = colon + 1;
+    while (at < line.size() && blank(line[at])) ++at;
+    if (at == colon + 1 || line.compare(at, 4, "TDgr") != 0) continue;
+    size_t end = at + 4;
+    while (end < line.size() && letter(line[end])) ++end;
+    if (end > at + 4) return end;
+  }
+  return std::string::npos;
+}
+
+}  // namespace
+
 void RenameLegacyClasses(TStringList& lines) {
-  static const TPattern legacy("(.+:\\s+)(TDgr[a-zA-Z]+).*");
   for (auto& line : lines) {
     // Only object headers name a class; a property text such as
-    // "Hint = 'Type: TDgrButton x'" is left byte for byte.
-    if (!IsObjectHeaderLine(line) || !legacy.Matches(line)) continue;
-    line = legacy.Replace(line, "$1$2Old");
+    // "Hint = 'Type: TDgrButton x'" is left byte for byte. The header keeps
+    // what comes up to its class, which gets "Old"; the rest of the line
+    // goes.
+    if (!IsObjectHeaderLine(line)) continue;
+    const size_t end = LegacyClassEnd(line);
+    if (end != std::string::npos) line = line.substr(0, end) + "Old";
   }
 }
 

@@ -442,8 +442,7 @@ bool CopyFileToFolder(std::string_view fileName, std::string_view folder) {
   const std::string source = platform::NormalizePath(fileName);
   const std::string target = target_folder + platform::ExtractFileName(source);
   if (platform::FileExists(target)) return false;
-  fs::copy_file(source, target, fs::copy_options::overwrite_existing, error);
-  return true;
+  return platform::CopyFileReplacing(source, target);
 }
 
 bool CopyRelativeFileToFolder(std::string_view baseFolder, std::string_view fileName, std::string_view folder) {

@@ -206,7 +206,9 @@ TStringList GetBoardDefinitionNames();
 bool EditorFileInProject(std::string_view editorFileName);
 
 // Copies a file into a folder (made when missing) under its own name. False
-// when the folder cannot be made or already holds a file of that name.
+// when the folder cannot be made or already holds a file of that name, and
+// when the copy fails (the source cannot be read, the target not written
+// whole: nothing is left under the target's name).
 bool CopyFileToFolder(std::string_view fileName, std::string_view folder);
 // The same for a file named relative to baseFolder (resolved without
 // changing the process's current folder).

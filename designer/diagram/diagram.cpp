@@ -65,6 +65,7 @@ TCustomDiagramBlock& TatDiagram::AddControl(std::unique_ptr<TCustomDiagramBlock>
   TCustomDiagramBlock& added = *block;
   Hook(added);
   Children.push_back(std::move(block));
+  FListed = false;
   RequestPaint();
   return added;
 }
@@ -75,6 +76,7 @@ std::unique_ptr<TCustomDiagramBlock> TatDiagram::RemoveControl(TCustomDiagramBlo
     Select(block, false);
     std::unique_ptr<TComponent> owned = std::move(*it);
     Children.erase(it);
+    FListed = false;
     block->OnRedraw = nullptr;
     owned.release();
     RequestPaint();
@@ -83,18 +85,24 @@ std::unique_ptr<TCustomDiagramBlock> TatDiagram::RemoveControl(TCustomDiagramBlo
   return nullptr;
 }
 
-size_t TatDiagram::ControlCount() const {
-  size_t n = 0;
-  for (const auto& child : Children)
-    if (dynamic_cast<const TCustomDiagramBlock*>(child.get()) != nullptr) ++n;
-  return n;
+const std::vector<TCustomDiagramBlock*>& TatDiagram::Listed() const {
+  const TComponent* front = Children.empty() ? nullptr : Children.front().get();
+  const TComponent* back = Children.empty() ? nullptr : Children.back().get();
+  if (!FListed || FListedChildren != Children.size() || FListedFront != front || FListedBack != back) {
+    FBlocks = Blocks();
+    FListed = true;
+    FListedChildren = Children.size();
+    FListedFront = front;
+    FListedBack = back;
+  }
+  return FBlocks;
 }
 
+size_t TatDiagram::ControlCount() const { return Listed().size(); }
+
 TCustomDiagramBlock* TatDiagram::Controls(size_t index) const {
-  for (const auto& child : Children)
-    if (auto* block = dynamic_cast<TCustomDiagramBlock*>(child.get()))
-      if (index-- == 0) return block;
-  return nullptr;
+  const std::vector<TCustomDiagramBlock*>& blocks = Listed();
+  return index < blocks.size() ? blocks[index] : nullptr;
 }
 
 void TatDiagram::AttachControls() {

@@ -38,8 +38,13 @@ class TatDiagram : public TComponent {
   // Takes the block off the diagram (and out of the selection) and hands
   // it to the caller; null when it is not on this diagram.
   std::unique_ptr<TCustomDiagramBlock> RemoveControl(TCustomDiagramBlock* block);
+  // The count and the index-th block in constant time: the blocks among
+  // the children are listed once and listed again after a change through
+  // AddControl or RemoveControl, or of the children's count or ends. Code
+  // that rearranges Children in place otherwise calls ControlsChanged.
   size_t ControlCount() const;
   TCustomDiagramBlock* Controls(size_t index) const;  // null outside the list
+  void ControlsChanged() { FListed = false; }
   // Hooks the blocks read from an object text to this diagram.
   void AttachControls();
 
@@ -157,6 +162,13 @@ class TatDiagram : public TComponent {
   bool FPainting = false;
   std::vector<TCustomDiagramBlock*> FSelection;
   TDiagramUndoStack FUndo;
+  // The blocks of Children as last listed, and what the list was made for.
+  const std::vector<TCustomDiagramBlock*>& Listed() const;
+  mutable std::vector<TCustomDiagramBlock*> FBlocks;
+  mutable bool FListed = false;
+  mutable size_t FListedChildren = 0;
+  mutable const TComponent* FListedFront = nullptr;
+  mutable const TComponent* FListedBack = nullptr;
 };
 
 }  // namespace qb::diagram

@@ -67,6 +67,7 @@ void RestoreDiagram(TatDiagram& diagram, const std::string& text, bool keepZoom)
   for (auto& child : diagram.Children)
     if (auto* block = dynamic_cast<TCustomDiagramBlock*>(child.get())) block->OnRedraw = nullptr;
   diagram.Children.clear();
+  diagram.ControlsChanged();
   diagram.Name = read->Name;
   AssignPublished(diagram, *read, keepZoom ? std::vector<std::string>{"Zoom"} : std::vector<std::string>{});
   for (auto& child : read->Children) {

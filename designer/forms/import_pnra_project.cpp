@@ -383,9 +383,8 @@ TProjectImport::TResult TProjectImport::Run() {
   const fs::path designer(platform::NormalizePath(DesignerFile));
   const std::string collection = (designer.parent_path() / designer.stem()).generic_string() + ".ers";
   if (Exists(collection) && ConvertCollection) {
-    std::error_code ec;
-    fs::copy_file(collection, fs::path(BackupFolder) / fs::path(collection).filename(),
-                  fs::copy_options::overwrite_existing, ec);
+    // Most often the project folder's backup holds it already.
+    platform::CopyFileReplacing(collection, (fs::path(BackupFolder) / fs::path(collection).filename()).string());
     try {
       ConvertCollection(collection);
     } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 #include "designer/generators/code_generator_abstract.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "designer/core/board.h"
 #include "designer/core/pnra_constants.h"
@@ -177,6 +178,19 @@ int32_t TCodeGeneratorAbstract::DrawingOrder(const TatDiagram* screen, size_t in
   return n;
 }
 
+std::vector<int32_t> TCodeGeneratorAbstract::DrawingOrders(const TatDiagram* screen) const {
+  std::vector<int32_t> orders;
+  if (screen == nullptr) return orders;
+  orders.reserve(screen->ControlCount());
+  int32_t n = 0;
+  for (size_t i = 0; i < screen->ControlCount(); ++i) {
+    orders.push_back(n);
+    const int t = ObjTypeOfControl(screen->Controls(i));
+    if (t != 0 && UsedTypes.Has(t)) ++n;
+  }
+  return orders;
+}
+
 int32_t TCodeGeneratorAbstract::ScreenID(const TatDiagram* screen) const {
   const bool kind = ScreenIsStatic(screen);
   int32_t n = 0;
@@ -321,6 +335,35 @@ bool TCodeGeneratorAbstract::CheckValueRanges() const {
                               " in the inspector and generate the code again.");
         return false;
       }
+    }
+  }
+  // A widget the screen does not hold whole would be drawn off the display:
+  // each is named on a line of its own.
+  if (board != nullptr) {
+    const int32_t large = board->GetDisplayWidth(), small = board->GetDisplayHeight();
+    std::string outside;
+    for (const TatDiagram* screen : *ScreenList) {
+      if (screen == nullptr) continue;
+      const bool landscape = ScreenOrientation(screen) == 1;
+      const double width = landscape ? large : small, height = landscape ? small : large;
+      for (size_t i = 0; i < screen->ControlCount(); ++i) {
+        const TCustomDiagramBlock* control = screen->Controls(i);
+        if (ObjTypeOfControl(control) == qb::designer::_otUnknown) continue;
+        if (control->Left >= 0 && control->Top >= 0 && control->Left + control->Width <= width &&
+            control->Top + control->Height <= height)
+          continue;
+        char line[160];
+        std::snprintf(line, sizeof line, " (Left %g, Top %g, Width %g, Height %g on a screen of %gx%g)",
+                      control->Left, control->Top, control->Width, control->Height, width, height);
+        outside += "\n" + screen->Name + "." + control->Name + line;
+      }
+    }
+    if (!outside.empty()) {
+      dialogs.ShowError("Code generation",
+                        "These widgets lie partly or wholly outside their screen, so the program would draw them off "
+                        "the display. No code was generated." + outside,
+                        "Move or resize them onto the screen in the designer and generate the code again.");
+      return false;
     }
   }
   return true;

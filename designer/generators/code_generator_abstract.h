@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,10 @@ class TCodeGeneratorAbstract {
   // the orders 0 to ObjectsCount - 1 whatever group blocks stand between
   // them.
   int32_t DrawingOrder(const TatDiagram* screen, size_t index) const;
+  // DrawingOrder of every control of the screen, in one pass (the loops
+  // over a screen's controls take them from here, so that a generation
+  // stays linear in the widgets).
+  std::vector<int32_t> DrawingOrders(const TatDiagram* screen) const;
   // Static screens are numbered 0x8000, 0x8001 ... and dynamic screens 0,
   // 1 ..., each in list order; a screen not in the list gets the number of
   // listed screens of its kind, without the bit.
@@ -240,6 +245,9 @@ class TCodeGeneratorAbstract {
   // and the board must name the display's connections
   // (CheckBoardConnections).
   bool CheckGenerationInputs() const;
+  // Whether the generate sequence may write any module: the checks above
+  // (a generator may add its own). A refused generation writes nothing.
+  virtual bool InputsAccepted() { return CheckGenerationInputs(); }
   // The type the generated records keep widgets' positions and sizes in:
   // bytes or words by the display's size (CoordinateType); the FT8xx
   // records keep integers.
@@ -274,6 +282,8 @@ class TCodeGeneratorAbstract {
   TGenerationContext& FContext;
 
  private:
+  // The font names whose stand-in a message named in this generation.
+  std::set<std::string> FSubstitutedFonts;
   // Adds an entry for every text widget of the diagram whose font is not
   // listed, and widens an entry whose range a widget extends.
   void AddFontEntries(TFontList& fonts, const TatDiagram* diagram);

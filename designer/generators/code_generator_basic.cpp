@@ -554,4 +554,31 @@ TStringList HandlerRoutineNames(const TStringList& eventsText) {
   return names;
 }
 
+TStringList HandlerRoutineNames(const TStringList& eventsText, uint8_t language) {
+  if (language != olC && language != olPascal) return HandlerRoutineNames(eventsText);
+  const char* head = language == olC ? "void" : "procedure";
+  size_t from = 0;
+  if (language == olPascal)
+    for (size_t i = 0; i < eventsText.size(); ++i)
+      if (platform::SameText(platform::Trim(eventsText[i]), "implementation")) {
+        from = i + 1;
+        break;
+      }
+  TStringList names;
+  for (size_t i = from; i < eventsText.size(); ++i) {
+    const std::string line = platform::Trim(eventsText[i]);
+    const auto rest = AfterWord(line, head);
+    if (!rest) continue;
+    size_t end = 0;
+    while (end < rest->size() && (std::isalnum(static_cast<unsigned char>((*rest)[end])) || (*rest)[end] == '_'))
+      ++end;
+    const std::string name(rest->substr(0, end));
+    if (name.empty() || std::isdigit(static_cast<unsigned char>(name.front()))) continue;
+    if (language == olC && !line.empty() && line.back() == ';') continue;
+    const auto same = [&](const std::string& n) { return language == olC ? n == name : platform::SameText(n, name); };
+    if (std::none_of(names.begin(), names.end(), same)) names.push_back(name);
+  }
+  return names;
+}
+
 }  // namespace qb::generators

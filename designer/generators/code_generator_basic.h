@@ -46,7 +46,7 @@ class TCodeGenerator_B : public TCodeGeneratorBase {
   // The generation's checks, made once for this generator (one generate
   // sequence): CheckGenerationInputs and a project name that can name the
   // generated modules. The modules are generated only when they pass.
-  bool InputsAccepted();
+  bool InputsAccepted() override;
   // The display connections the driver declares (CheckDisplayConnections).
   bool CheckBoardConnections() const override;
 
@@ -120,5 +120,11 @@ long FindEndDotLine(const TStringList& lines);
 // declarations not counted), in their order, each once (BASIC names are
 // compared without regard to case).
 TStringList HandlerRoutineNames(const TStringList& eventsText);
+
+// The same for an events text of the given output language: BASIC as
+// above; Pascal every "procedure Name" after its "implementation" line; C
+// every "void Name(" that is not a prototype (its line does not end in
+// ";").
+TStringList HandlerRoutineNames(const TStringList& eventsText, uint8_t language);
 
 }  // namespace qb::generators

@@ -42,6 +42,12 @@ int32_t TGlyphForgeEngine::FontEngineImport_FT800_2(std::string& text, int32_t l
   return TakeResult(result, out, text, message);
 }
 
+std::string TGlyphForgeEngine::MatchedFamily(const std::string& fontName, int32_t style) {
+  char family[256];
+  if (GlyphForgeMatchFace(fontName.c_str(), style, family, int32_t(sizeof family)) != 0) return fontName;
+  return family;
+}
+
 TGlyphForgeEngine& TGlyphForgeEngine::Instance() {
   static TGlyphForgeEngine engine;
   return engine;

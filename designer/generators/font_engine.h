@@ -21,6 +21,9 @@ class IFontEngine {
   virtual int32_t FontEngineImport_FT800_2(std::string& text, int32_t language, const std::string& fontName,
                                            int32_t size, int32_t style, int32_t first, int32_t last, int32_t trim,
                                            int32_t option, int32_t mode, std::string& message) = 0;
+  // The family the library draws for a font name and style bits: the name
+  // itself when it is installed, else the family that stands in for it.
+  virtual std::string MatchedFamily(const std::string& fontName, int32_t style) { (void)style; return fontName; }
 };
 
 // The font library glyphforge, called in-process: each returned text is
@@ -34,6 +37,7 @@ class TGlyphForgeEngine : public IFontEngine {
   int32_t FontEngineImport_FT800_2(std::string& text, int32_t language, const std::string& fontName, int32_t size,
                                    int32_t style, int32_t first, int32_t last, int32_t trim, int32_t option,
                                    int32_t mode, std::string& message) override;
+  std::string MatchedFamily(const std::string& fontName, int32_t style) override;
   // The engine of the process.
   static TGlyphForgeEngine& Instance();
 };

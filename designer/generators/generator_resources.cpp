@@ -7,6 +7,7 @@
 #include "designer/core/image_convert.h"
 #include "designer/core/picture.h"
 #include "designer/core/project_pnra.h"
+#include "designer/diagram/tft_utils.h"
 #include "designer/generators/code_generator_abstract.h"
 #include "designer/generators/font_engine.h"
 #include "designer/generators/gen_utils.h"
@@ -114,6 +115,15 @@ bool TCodeGeneratorAbstract::RenderFontSource(const TFontSpec& font, TStringList
         "");
     return false;
   }
+  // A family that is not installed is drawn in the one that stands in for
+  // it: the user learns which, once per generation (the Windows names'
+  // usual twins go without a word).
+  const std::string drawn = FContext.FontEngine().MatchedFamily(font.Name, style);
+  if (!drawn.empty() && !platform::AnsiSameText(drawn, font.Name) &&
+      !platform::AnsiSameText(drawn, qb::diagram::SubstituteFontName(font.Name)) &&
+      FSubstitutedFonts.insert(font.Name).second)
+    FContext.Dialogs().ShowMessage("The font \"" + font.Name + "\" is not installed: the generated code draws it in \"" +
+                                   drawn + "\", the font that stands in for it.");
   const std::string& nameLine = lines[5];
   const size_t colon = nameLine.find(':');
   const std::string source =

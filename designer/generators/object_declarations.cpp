@@ -218,8 +218,9 @@ void AddObjectDeclarations(TGenerationContext& context, TStringList& lines, cons
           lines.push_back(AddForwardObjectArray(ObjTypeArrayName(t), ObjTypeRecordName(t), n, screen->Name, language));
     lines.emplace_back();
     AddScreenDeclaration(context, lines, *screen, prefix);
+    const std::vector<int32_t> orders = g.DrawingOrders(screen);
     for (size_t i = 0; i < screen->ControlCount(); ++i) {
-      AddObjectDeclaration(context, lines, *screen->Controls(i), screen->Name, g.DrawingOrder(screen, i), prefix);
+      AddObjectDeclaration(context, lines, *screen->Controls(i), screen->Name, orders[i], prefix);
       if (!prefix.empty() && language != olPascal) terminator = ";";
     }
     for (int t : kArrayTypes) {

@@ -890,10 +890,11 @@ void AddInitializeObjects(TGenerationContext& context, TStringList& lines) {
   }
   for (TatDiagram* screen : screens) {
     if (screen == nullptr) continue;
+    const std::vector<int32_t> orders = g.DrawingOrders(screen);
     for (size_t i = 0; i < screen->ControlCount(); ++i) {
       TCustomDiagramBlock* control = screen->Controls(i);
       if (ObjTypeOfControl(control) == qb::designer::_otUnknown || IsStaticControl(control)) continue;
-      AddRamObjectInitializer(context, lines, screen->Name, *control, g.DrawingOrder(screen, i));
+      AddRamObjectInitializer(context, lines, screen->Name, *control, orders[i]);
     }
   }
   lines.push_back(language == olC ? "}" : language == olPascal ? "  end;" : "end sub");

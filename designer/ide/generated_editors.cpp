@@ -252,9 +252,17 @@ void TGeneratedEditors::JumpToEventHandler(const std::string& caption, const std
   if (!page || !page->SrcEditor) return;
   auto* ed = page->SrcEditor;
   const std::vector<std::string> lines = EditorLines(*page);
+  // A routine declared ahead of "implements" has no body there: only the
+  // lines after it count.
+  int implementsLine = 0;
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (Lower(Trim(lines[i])) == "implements") {
+      implementsLine = static_cast<int>(i) + 1;
+      break;
+    }
   int target = 0;
   for (const auto& entry : ListSubProcedureLines(lines))
-    if (Lower(entry.Name) == Lower(name)) {
+    if (entry.Line > implementsLine && Lower(entry.Name) == Lower(name)) {
       target = entry.Line + 1;
       break;
     }
@@ -268,6 +276,8 @@ void TGeneratedEditors::JumpToEventHandler(const std::string& caption, const std
     target = at + 2;
   }
   if (Host.ShowCodeView) Host.ShowCodeView();
+  // The code view shows the events module, where the handler is.
+  if (Host.ShowPage) Host.ShowPage(project->EventsFileName);
   ed->GotoLineAndCenter(target);
   if (!ed->hasFocus() && ed->isVisible()) ed->setFocus();
   EventsEditorChanged(page);
@@ -327,6 +337,9 @@ TGeneratedEditors* ConnectGeneratedEditors(TfrmMain& main) {
     if (editors) editors->EditorModifiedChanged(page);
   };
   editors->Host.ShowCodeView = [window] { window->ShowCodeView(); };
+  editors->Host.ShowPage = [window](const std::string& file) {
+    window->ActivateEditor(QString::fromLocal8Bit(file.c_str()), true);
+  };
   editors->Host.AddMessage = [window](const std::string& line) {
     if (window->BuildRoad()) window->BuildRoad()->AddBuildMessage(line);
   };

@@ -56,6 +56,8 @@ struct TGeneratedFileHost {
   std::function<editor::TfrmEditor*(const std::string& fileName, uint8_t kind)> CreateEditorPage;
   std::function<void(const std::string& fileName)> OpenFile;
   std::function<void()> ShowCodeView;
+  // Brings a module's page to the front of the code view.
+  std::function<void(const std::string& fileName)> ShowPage;
   // One message line for the Messages window ("code TAB line TAB file TAB
   // text").
   std::function<void(const std::string& line)> AddMessage;

@@ -905,6 +905,9 @@ void TDesignerHost::GenerateScreenCode(bool announceBuild, bool clearMessages) {
     Importing = false;
     FMain.FGeneratingCode = false;
     UpdateDesignerActions();
+    // Save All is offered for what the generation changed (modules, the
+    // libraries the project ticks).
+    FMain.UpdatePageActions();
   };
   try {
     auto* designer = dynamic_cast<TProjectPNRA*>(ActiveDesignerProject);

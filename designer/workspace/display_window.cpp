@@ -192,6 +192,15 @@ void TfrmDisplay::DropControl(const TDgrDragButton& item) {
   } else {
     block->Left = fit(w, x), block->Top = fit(h, y);
   }
+  // A widget dropped near an edge is moved back until the screen holds it
+  // whole (as far as it fits).
+  if (auto* b = query<IOvBoundsProperty>(block)) {
+    if (b->GetLeft() + b->GetWidth() > w) b->SetLeft(std::max(0.0, w - b->GetWidth()));
+    if (b->GetTop() + b->GetHeight() > h) b->SetTop(std::max(0.0, h - b->GetHeight()));
+  } else {
+    if (block->Left + block->Width > w) block->Left = std::max(0.0, w - block->Width);
+    if (block->Top + block->Height > h) block->Top = std::max(0.0, h - block->Height);
+  }
   TCustomDiagramBlock& placed = InsertBlock(d, std::move(owned));
   if (auto* view = page->View().Controller(); view && view->OnControlInserted) view->OnControlInserted(placed);
   d.PushUndoStack("Insert");

@@ -18,6 +18,8 @@
 #include "ide/shell/main_window.h"
 #include "ide/shell/shell_core.h"
 #include "ide/shell/splash.h"
+#include "platform/paths.h"
+#include "platform/qt/qt_file_names.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/single_instance.h"
 #include "platform/user_folders.h"
@@ -37,7 +39,9 @@ void Record(const QString& line) {
 
 int main(int argc, char** argv) {
   QStringList arguments;
-  for (int i = 1; i < argc; ++i) arguments.append(QFileInfo(QFile::decodeName(argv[i])).absoluteFilePath());
+  // Each name as the file system's bytes (which need not be UTF-8).
+  for (int i = 1; i < argc; ++i)
+    arguments.append(qb::platform::FileNameToQString(qb::platform::ExpandFileName(argv[i])));
 
   // A running instance takes the files and comes to the front.
   QString socketPath;

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "platform/paths.h"
+#include "platform/qt/qt_file_names.h"
 
 namespace qb::ide {
 
@@ -31,7 +32,7 @@ bool DownloadUrlToFile(const QString& url, const QString& fileName, int timeoutM
     if (!ok) return false;
     // Written beside the target and moved into place: a reader never sees
     // half a file, and a failed write keeps the old one.
-    return qb::platform::WriteFileReplacing(QFile::encodeName(fileName).toStdString(),
+    return qb::platform::WriteFileReplacing(qb::platform::QStringToFileName(fileName),
                                             std::string_view(body.constData(), size_t(body.size())));
   } catch (...) {
     return false;

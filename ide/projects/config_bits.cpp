@@ -449,7 +449,37 @@ void TConfigBits::ApplyDefaults() {
   UpdateMemo();
 }
 
+// With the internal RC oscillator (clock source codes 1 to 4 of the
+// devices with a CKOPT fuse) CKOPT has to stay unprogrammed, and the
+// programmer refuses a value that programs it: the box is off while such a
+// clock source is chosen, and says why.
+void TConfigBits::ApplyClockRules() {
+  for (auto& cb : CheckBoxes) {
+    if (!cb.Shown || cb.Caption != "CKOPT") continue;
+    const TFuseDesc* ckopt = FindFuseDesc("CKOPT");
+    const TFuseDesc* clock = ClockDesc();
+    bool internalRc = false;
+    const TFuseList& l = Lists[flCLOCK];
+    if (clock && l.Shown && l.ItemIndex >= 0 && l.ItemIndex < int32_t(l.ValuePositions.size()) &&
+        AnsiUpperCase(clock->FirstName).rfind("CKSEL", 0) == 0 && clock->FirstWidth == 4) {
+      const size_t position = size_t(l.ValuePositions[size_t(l.ItemIndex)]);
+      if (position < clock->Values.size()) {
+        const int32_t code = (clock->Values[position].FirstValue >> TrailingZeros(clock->Mask)) & 0xF;
+        internalRc = code >= 1 && code <= 4;
+      }
+    }
+    cb.Enabled = !internalRc;
+    if (internalRc) {
+      cb.Checked = false;
+      cb.Hint = kCkoptWithInternalRc;
+    } else if (ckopt) {
+      cb.Hint = ckopt->FirstHint;
+    }
+  }
+}
+
 void TConfigBits::ComputeConfigWords() {
+  ApplyClockRules();
   MemoConfigWord.clear();
   for (auto& b : Bytes) b->Value = 255;
   auto clear = [](TFuseDesc& d, int32_t first) {

@@ -59,6 +59,10 @@ struct TConfigMessage {
   std::string Reason;  // what exactly was wrong, when known
 };
 
+// The hint of the CKOPT box while the clock source keeps it off.
+inline constexpr const char* kCkoptWithInternalRc =
+    "CKOPT must stay unprogrammed with the internal RC oscillator.";
+
 struct TFuseCheckBox {
   bool Shown = false, Checked = false, Enabled = true;
   std::string Caption, Hint;
@@ -103,7 +107,8 @@ class TConfigBits {
   static int32_t BitsToValue(std::string_view digits, int32_t mask);
   // Factory settings into the controls (nothing when no project is open).
   void ApplyDefaults();
-  // The controls into the byte values and the memo.
+  // The controls into the byte values and the memo (after the rules that
+  // tie one control to another).
   void ComputeConfigWords();
   // ComputeConfigWords and the dialog's changed flag.
   void UpdateMemo();
@@ -185,6 +190,9 @@ class TConfigBits {
   const TFuseDesc* ClockDesc() const;
   void Report(std::string instruction, std::string content, std::string details,
               std::string reason = {});
+  // The CKOPT box follows the clock source (off with the internal RC
+  // oscillator).
+  void ApplyClockRules();
 
   int32_t FLastClockIndex = -1;
   // The description each list was filled from (FillList), so that reading

@@ -284,7 +284,8 @@ void TConfigBits::LoadProgrammerDevices(const platform::TSuiteRegistry& registry
     std::error_code error;
     const std::filesystem::path program = std::filesystem::canonical(ProgrammerExePath, error);
     std::string installed;
-    if (!error && platform::ReadFileBytes((program.parent_path() / "MCU Settings.INI").string(), installed) &&
+    const std::string shipped = platform::DataFolderOf(program.parent_path().string()) + "MCU Settings.INI";
+    if (!error && platform::ReadFileBytes(shipped, installed) &&
         platform::ForceFolder(platform::IncludeTrailingPathDelimiter(platform::NormalizePath(folder))))
       platform::WriteFileReplacing(ProgrammerSettingsFile, installed);
   }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "compiler/model/unit_settings.h"
 #include "ide/projects/project.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -113,6 +114,10 @@ void TLibraryCatalog::AddLibrary(TLibraryRoot& root, const std::string& folder, 
     entry.File = files[i];
     entry.Folder = folder;
     std::string source = platform::ResolveFileName(folder + base + ".qbas");
+    // A library compiled from the installation's sources lies in the cache
+    // folder; its source stays in the installation.
+    const std::string shipped = Folder(FIdeFolder + "Uses/" + (Device()->IsFlashAtMost64KWords() ? "LTE64KW" : "GT64KW"));
+    if (source.empty()) source = platform::ResolveFileName(shipped + base + ".qbas");
     entry.SourceFile = source;
     ReadRoutines(entry, folder + fileName);
     root.Libraries.push_back(std::move(entry));
@@ -131,10 +136,25 @@ void TLibraryCatalog::Fill() {
   system.Name = kSystemPackage;
   const std::string uses =
       Folder(FIdeFolder + "Uses/" + (Device()->IsFlashAtMost64KWords() ? "LTE64KW" : "GT64KW"));
-  for (const std::string& name : LibraryFilesIn(uses)) {
+  // The compiled libraries of the installation's folder, then those the
+  // compiler built for the device into the user's cache folder (any code
+  // options: a library's routines are the same under all), each name once.
+  std::vector<std::pair<std::string, std::string>> compiled;  // folder, file name
+  std::vector<std::string> names;
+  auto take = [&](const std::string& folder) {
+    for (const std::string& name : LibraryFilesIn(folder))
+      if (!Listed(names, name)) {
+        names.push_back(name);
+        compiled.emplace_back(folder, name);
+      }
+  };
+  take(uses);
+  for (const std::string& cached : CompiledUnitFoldersOfDevice(FIdeFolder, Device()->DeviceName()))
+    take(Folder(cached + "Uses/" + (Device()->IsFlashAtMost64KWords() ? "LTE64KW" : "GT64KW")));
+  for (const auto& [folder, name] : compiled) {
     const std::string base = name.substr(0, name.size() - 4);
     if (Listed(Device()->SystemLibraryFiles(), base)) continue;
-    AddLibrary(system, uses, name);
+    AddLibrary(system, folder, name);
   }
   std::stable_sort(system.Libraries.begin(), system.Libraries.end(),
                    [](const TLibraryEntry& a, const TLibraryEntry& b) { return AnsiCompareText(a.Alias, b.Alias) < 0; });

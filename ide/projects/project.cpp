@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <set>
+#include <system_error>
 
 #include "compiler/frontend/header_scanner.h"
 #include "compiler/frontend/operator_classes.h"
 #include "compiler/model/qcl_file.h"
+#include "compiler/model/unit_settings.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
 #include "platform/string_hash_map.h"
@@ -605,7 +608,10 @@ int32_t TIdeProject::LoadDeviceModules() {
 
 int32_t TIdeProject::LoadLibrary(const std::string& file) {
   std::string name = file;
-  if (!FindInSearchPaths(name, false)) return 1;
+  // What the compiler built from the installation's sources lies in the
+  // user's cache folder, away from the search paths.
+  if (!FindInSearchPaths(name, false)) name = FindCompiledUnit(CompilerFolder, DeviceName, ExtractFileName(file));
+  if (name.empty()) return 1;
   FReader->Reset();
   return FReader->LoadSymbols(name, false);
 }
@@ -937,7 +943,13 @@ bool TIdeProject::SaveToFile(std::string_view name) {
 
 std::unique_ptr<TProject> TIdeProject::CopyTo(std::string_view newName,
                                               std::string_view compilerFolder) {
+  return CopyTo(newName, compilerFolder, TReplaceQuestion());
+}
+
+std::unique_ptr<TProject> TIdeProject::CopyTo(std::string_view newName, std::string_view compilerFolder,
+                                              const TReplaceQuestion& ask) {
   FCopySkipped.clear();
+  FLastError.clear();
   auto copy = std::make_unique<TIdeProject>();
   copy->CompilerFolder = platform::IncludeTrailingPathDelimiter(platform::NormalizePath(compilerFolder));
   copy->SetFileName(platform::ExpandFileName(PortableName(newName)));
@@ -947,26 +959,48 @@ std::unique_ptr<TProject> TIdeProject::CopyTo(std::string_view newName,
   copy->MemoryModel = MemoryModel;
   copy->BuildType = BuildType;
   copy->BootType = BootType;
-  auto copyFile = [](const std::string& from, const std::string& to) {
-    std::error_code ec;
-    if (FileExists(to)) return true;
-    return fs::copy_file(from, to, ec) && !ec;
+
+  // First every file's place in the new folder, then the questions, then
+  // the copies: a cancel leaves the new folder untouched.
+  struct TCopy {
+    std::string Source, Target;
+    bool Read = false;
+    std::string Bytes;
   };
-  // Each file lands in the new folder under its own name; a second file of
-  // the same name (from another folder) would take the first one's place, so
-  // it is reported and left out.
+  std::vector<TCopy> copies;
+  std::vector<std::string> failures;
+  auto fail = [&](const std::string& source, const std::string& reason) {
+    FCopySkipped.push_back(source);
+    failures.push_back("\"" + source + "\" " + reason);
+  };
   std::vector<std::string> taken;
+  auto place = [&](const std::string& source, const std::string& target) {
+    if (NameListContains(taken, ExtractFileName(target))) {
+      fail(source, "has the name of another file of the project");
+      return false;
+    }
+    taken.push_back(ExtractFileName(target));
+    TCopy c;
+    c.Source = source;
+    c.Target = target;
+    // A listed file that is not there yet (a new page never saved) is
+    // listed in the new folder too, unless another file holds its place.
+    c.Read = platform::ReadFileBytes(source, c.Bytes);
+    if (!c.Read && FileExists(source)) {
+      fail(source, "cannot be read");
+      return false;
+    }
+    if (!c.Read && FileExists(target)) {
+      fail(source, "is missing, and \"" + target + "\" holds its place");
+      return false;
+    }
+    copies.push_back(std::move(c));
+    return true;
+  };
   auto copyList = [&](const TquorFileList& from, TquorFileList& to) {
     for (int32_t i = 0; i < from.Count(); ++i) {
-      std::string source = from[i].FullName();
-      std::string target = copy->ProjectFolder + from[i].Name;
-      if (NameListContains(taken, from[i].Name) ||
-          (FileExists(source) && !copyFile(source, target))) {
-        FCopySkipped.push_back(source);
-        continue;
-      }
-      taken.push_back(from[i].Name);
-      to.Add(target);
+      const std::string target = copy->ProjectFolder + from[i].Name;
+      if (place(from[i].FullName(), target)) to.Add(target);
     }
   };
   copyList(Files, copy->Files);
@@ -981,12 +1015,36 @@ std::unique_ptr<TProject> TIdeProject::CopyTo(std::string_view newName,
   if (copy->Files.Count() > 0) copy->OpenedFiles.Add(copy->Files[0].FullName());
   for (const auto& path : SearchPaths)
     if (!path.empty() && !SameFolder(path, ProjectFolder)) NameListAddUnique(copy->SearchPaths, path);
-  if (FileExists(ConfigFile) && !copyFile(ConfigFile, copy->ConfigFile))
-    FCopySkipped.push_back(ConfigFile);
+  if (FileExists(ConfigFile)) place(ConfigFile, copy->ConfigFile);
   if (UseEeprom && FileExists(EepromFile)) {
     copy->UseEeprom = true;
-    if (!copyFile(EepromFile, copy->EepromFile)) FCopySkipped.push_back(EepromFile);
+    place(EepromFile, copy->EepromFile);
   }
+
+  auto failed = [&] {
+    FLastError = "The project cannot be saved as \"" + copy->FileName + "\": ";
+    for (size_t i = 0; i < failures.size(); ++i) FLastError += (i ? "; " : "") + failures[i];
+    FLastError += ".";
+    return nullptr;
+  };
+  if (!failures.empty()) return failed();
+  for (TCopy& c : copies) {
+    if (!c.Read) continue;
+    std::string there;
+    if (!platform::ReadFileBytes(c.Target, there)) continue;
+    if (there == c.Bytes) {
+      c.Read = false;  // the same file, or one like it: nothing to write
+      continue;
+    }
+    // Without a question a different file in the way fails the copy.
+    if (!ask) fail(c.Source, "would replace the different file \"" + c.Target + "\"");
+    else if (!ask(c.Source, c.Target)) return nullptr;
+  }
+  if (!failures.empty()) return failed();
+  for (const TCopy& c : copies)
+    if (c.Read && !platform::WriteFileReplacing(c.Target, c.Bytes))
+      fail(c.Source, "cannot be copied to \"" + c.Target + "\" (" + std::generic_category().message(errno) + ")");
+  if (!failures.empty()) return failed();
   return copy;
 }
 

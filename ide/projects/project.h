@@ -55,9 +55,20 @@ class TIdeProject : public TProject {
   bool LoadFromFile(std::string_view name) override;
   // False when the file cannot be written (the old file stays as it was).
   bool SaveToFile(std::string_view name) override;
-  // A new project with the copied files; a file that cannot be copied (a
-  // second file of the same name from another folder, or a failed copy) is
-  // left out of the new project's lists and named in CopySkipped().
+  // Asked when the new folder holds a file of a listed file's name with
+  // other content: true replaces it, false cancels the copy.
+  using TReplaceQuestion = std::function<bool(const std::string& source, const std::string& target)>;
+  // A new project under the new name whose listed files (and ".cfg" and
+  // ".eed" files) are copies in its folder, each written whole through the
+  // replace-whole write. A file of the same content there is taken as it is;
+  // one of other content is replaced only when `ask` says so. Null when the
+  // copy was cancelled (CopySkipped() empty) or a file could not be copied:
+  // CopySkipped() names each (a listed file that cannot be read or written,
+  // a second file of one name from another folder) and LastError() says why.
+  // This project stays as it was either way.
+  std::unique_ptr<TProject> CopyTo(std::string_view newName, std::string_view compilerFolder,
+                                   const TReplaceQuestion& ask);
+  // The same without a question: a different file in the way fails the copy.
   std::unique_ptr<TProject> CopyTo(std::string_view newName,
                                    std::string_view compilerFolder) override;
 

@@ -1,5 +1,6 @@
 #include "ide/projects/project_export.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -23,6 +24,32 @@ fs::path Normal(const std::string& folder) {
 }
 
 fs::path ProjectFolder(const std::string& projectFile) { return Normal(projectFile).parent_path(); }
+
+// Copies one entry of the project folder to `to`: a folder with all it
+// holds, a symbolic link as a link, a file whole through the replace-whole
+// write (an older copy there is replaced only by a complete one).
+bool CopyEntry(const fs::directory_entry& entry, const fs::path& to, std::string& error) {
+  std::error_code ec;
+  auto failed = [&](const std::string& reason) {
+    error = "\"" + entry.path().string() + "\" cannot be copied to \"" + to.string() + "\": " + reason;
+    return false;
+  };
+  if (entry.is_symlink(ec)) {
+    fs::copy_symlink(entry.path(), to, ec);
+    return ec ? failed(ec.message()) : true;
+  }
+  if (entry.is_directory(ec)) {
+    fs::create_directories(to, ec);
+    if (ec) return failed(ec.message());
+    for (fs::directory_iterator it(entry.path(), ec), end; !ec && it != end; it.increment(ec))
+      if (!CopyEntry(*it, to / it->path().filename(), error)) return false;
+    return ec ? failed(ec.message()) : true;
+  }
+  if (ec) return failed(ec.message());
+  if (!platform::CopyFileReplacing(entry.path().string(), to.string()))
+    return failed(std::generic_category().message(errno));
+  return true;
+}
 
 }  // namespace
 
@@ -74,18 +101,8 @@ bool ExportProjectFolder(const std::string& projectFile, const std::string& dest
     return false;
   }
   fs::create_directories(target, ec);
-  const auto options =
-      fs::copy_options::recursive | fs::copy_options::overwrite_existing | fs::copy_options::copy_symlinks;
-  for (fs::directory_iterator it(source, ec), end; !ec && it != end; it.increment(ec)) {
-    const fs::path to = target / it->path().filename();
-    std::error_code copyError;
-    if (it->is_directory(copyError) && !it->is_symlink(copyError)) fs::create_directories(to, copyError);
-    if (!copyError) fs::copy(it->path(), to, options, copyError);
-    if (copyError) {
-      error = "\"" + it->path().string() + "\" cannot be copied to \"" + to.string() + "\": " + copyError.message();
-      return false;
-    }
-  }
+  for (fs::directory_iterator it(source, ec), end; !ec && it != end; it.increment(ec))
+    if (!CopyEntry(*it, target / it->path().filename(), error)) return false;
   if (ec) {
     error = "Folder \"" + source.string() + "\" cannot be read: " + ec.message();
     return false;

@@ -165,13 +165,11 @@ bool RenameProjectFile(TIdeProject& project, TquorFileList& list, const std::str
   bool onDisk = FileExists(oldName);
   // Never over another file: the user's file would be lost.
   if (onDisk && !AnsiSameText(oldName, newName) && FileExists(newName)) return false;
-  if (project.RenameInList(list, oldName, newName)) return false;
+  // The file keeps its place in the lists only under a name it has on disk.
+  if (onDisk && !platform::RenameFileNoReplace(platform::ResolveFileName(oldName), newName)) return false;
+  project.RenameInList(list, oldName, newName);
   project.RenameInList(project.OpenedFiles, oldName, newName);
   if (AnsiSameText(project.ActiveFile, oldName)) project.ActiveFile = platform::NormalizePath(newName);
-  if (onDisk) {
-    std::error_code error;
-    fs::rename(oldName, newName, error);
-  }
   project.SetModified(true);
   return true;
 }

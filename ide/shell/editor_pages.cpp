@@ -76,7 +76,9 @@ void TfrmMain::CreatePageCommands() {
   Bind("actFileOpen", [this] { actFileOpenExecute(); });
   Bind("actFileSave", [this] { actFileSaveExecute(); });
   Bind("actFileSaveAs", [this] { actFileSaveAsExecute(); });
-  Bind("actSaveAll", [this] { SaveAllEditors(); });
+  Bind("actSaveAll", [this] {
+    if (SaveAllEditors() == 0) SaveModifiedProjects();
+  });
   Bind("actFileClose", [this] { CloseActiveEditor(); });
   Bind("actFileCloseAll", [this] { CloseAllEditors(); });
   Bind("actCloseAllButOne", [this] { CloseAllOtherEditors(); });
@@ -125,6 +127,12 @@ void TfrmMain::CreatePageCommands() {
   };
   attach("ToolbarFile", "actFileOpen", pmRecentFiles);
   attach("ToolbarProject", "actOpenProject", pmRecentProjects);
+  // A project deleted since the lists were made leaves them before they show.
+  for (QMenu* menu : {pmRecentProjects, RecentProjectsMenu})
+    if (menu) connect(menu, &QMenu::aboutToShow, this, [this] {
+        MRUProjectsChange();
+        RefreshStartPage();
+      });
   UpdatePageActions();
   // The 250 ms timer looks for the project file and the active page's file
   // changed outside the IDE.
@@ -143,7 +151,11 @@ void TfrmMain::UpdatePageActions() {
   set("actFileSave", page && page->IsModified() && !FCodeViewHidden);
   set("actFileSaveAs", page && !FCodeViewHidden && !FBuilding && !FGeneratingCode);
   const bool unsavedDesign = HasUnsavedDesign && HasUnsavedDesign();
-  set("actSaveAll", (anyModified || unsavedDesign) && !FBuilding && !FGeneratingCode);
+  bool projectModified = false;
+  if (FProjectManager)
+    for (int32_t i = 0; i < FProjectManager->Group().Count(); ++i)
+      projectModified = projectModified || FProjectManager->Group().At(i)->Modified;
+  set("actSaveAll", (anyModified || unsavedDesign || projectModified) && !FBuilding && !FGeneratingCode);
   // A modified page of the active project outdates its build.
   if (anyModified && FBuildRoad && GetActiveProject() && FBuildRoad->Project() == GetActiveProject())
     FBuildRoad->ClearMarks();
@@ -645,6 +657,8 @@ int TfrmMain::SaveEditorAs(TfrmEditor* page, bool& pageLeaves) {
   else
     MoveProjectEntry(creation, target.FileName);
   if (!pageLeaves) RenameModuleHeader(page, target.Base, wasNew, oldBase);
+  // The spell checker follows the page under its new name.
+  if (!pageLeaves && page == GetActiveEditor()) UpdateSpellChecker(page);
   FCurrentFolder = QFileInfo(newName).absolutePath();
   UpdatePageActions();
   return result;
@@ -675,6 +689,8 @@ void TfrmMain::MoveProjectEntry(const std::string& oldName, const std::string& n
     std::string resolved = newName;
     if (!project->FindInSearchPaths(resolved, false) || resolved.empty())
       AddSearchFolder(*project, platform::ExtractFilePath(newName));
+    // The project's modules are known by their new name.
+    project->UpdateModuleList("");
   }
   // The page opens with the project under its new name.
   if (opened && project->RenameInList(project->OpenedFiles, oldName, newName))
@@ -1161,7 +1177,7 @@ void TfrmMain::MRUProjectsChange() {
   for (size_t i = 0; i < items.size(); ++i) {
     QString name = QPath(items[i]);
     // A project that is gone gets no item; the numbers stay list positions.
-    if (!QFileInfo::exists(name)) continue;
+    if (!platform::FileExists(items[i])) continue;
     QString caption = QPath(RecentItemCaption(int(i), items[i]));
     for (QMenu* menu : {pmRecentProjects, RecentProjectsMenu}) {
       QAction* a = menu->addAction(caption);

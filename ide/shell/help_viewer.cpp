@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "platform/ini.h"
+#include "platform/qt/qt_file_names.h"
 #include "platform/qt/qt_text.h"
 
 namespace qb::ide {
@@ -23,7 +24,7 @@ bool THelpViewer::Available() const {
 QString THelpViewer::Lookup(const char* section, const QString& key) const {
   if (key.trimmed().isEmpty()) return {};
   platform::TIniFile index;
-  if (!index.LoadFromFile(QFile::encodeName(FFolder + "help.idx").toStdString())) return {};
+  if (!index.LoadFromFile(platform::QStringToFileName(FFolder + "help.idx"))) return {};
   // Index keys are looked up without regard to case.
   return platform::AnsiToQString(index.ReadString(section, platform::QStringToAnsi(key.trimmed()), "")).trimmed();
 }

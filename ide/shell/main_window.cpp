@@ -1082,10 +1082,9 @@ void TfrmMain::UpdateStatusBar() {
       name = "Search: " + AnsiToQString(page->IncrementalText);
     } else {
       const QFontMetrics metrics(statusBar()->font());
-      name = QFile::decodeName(QByteArray::fromStdString(MinimizeFileName(
-          page->FileName, 600, [&metrics](const std::string& text) {
-            return metrics.horizontalAdvance(QFile::decodeName(QByteArray::fromStdString(text)));
-          })));
+      name = QPath(MinimizeFileName(page->FileName, 600, [&metrics](const std::string& text) {
+        return metrics.horizontalAdvance(QPath(text));
+      }));
     }
     show(FPanels[5], name);
   }
@@ -1097,10 +1096,24 @@ void TfrmMain::UpdateStatusBar() {
   const bool unsaved = project && (project->Modified || Action("actSaveAll")->isEnabled());
   // Anything unsaved means the last build and programming no longer
   // describe the sources: the marks go and stay gone after the save.
-  if (own && unsaved) FBuildRoad->ClearMarks();
+  if (own && unsaved) {
+    FBuildRoad->ClearMarks();
+    if (FProgramStarter) FProgramStarter->ClearProgrammingFailure();
+  }
   QString state = QString::fromStdString(
       BuildStateText(project != nullptr, !unsaved, own && FBuildRoad->Compiled(), own && FBuildRoad->Programmed()));
+  // The programmer at work, or why it did not program the chip.
+  QString programming, reason;
+  if (FProgramStarter && FProgramStarter->Programming()) {
+    programming = QStringLiteral("Programming\u2026");
+  } else if (FProgramStarter && !FProgramStarter->ProgrammingFailure().empty()) {
+    programming = "Programming failed";
+    reason = "Programming failed: " + QString::fromLocal8Bit(FProgramStarter->ProgrammingFailure());
+  }
+  if (!programming.isEmpty()) state += (state.isEmpty() ? "" : "\\") + programming;
   if (FPanels[4]->text() != state) FPanels[4]->setText(state);
+  // Pointed at, the panel says why the programmer failed.
+  if (FPanels[4]->toolTip() != reason) FPanels[4]->setToolTip(reason);
 }
 
 void TfrmMain::resizeEvent(QResizeEvent* event) {

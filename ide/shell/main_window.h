@@ -282,6 +282,9 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   bool FBuildingAll = false;
   int LoadProjectGroup(const QString& fileName);
   int SaveProjectGroup();
+  // Save All's second half: every modified project of the group is saved
+  // (after the pages, so that each lists the modules as they now are).
+  void SaveModifiedProjects();
   int AddProjectToGroup();
   int CloseAllProjects();
   // When the IDE closes: the group's question when it is modified, then

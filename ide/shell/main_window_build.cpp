@@ -328,11 +328,17 @@ void TfrmMain::ProgramDevice() {
   // The programmer's place and devices as the suite's registry names them
   // now (the programmer writes them whenever it starts).
   FEditProject->FuseViewModel().LoadProgrammerDevices(platform::TSuiteRegistry());
-  const bool started = FProgramStarter->ProgramDevice(*project, FEditProject->FuseViewModel(),
-                                                      frmOptions->CloseWhenFinished(),
-                                                      QStringToAnsi(FProjectSettings->DeviceText()));
+  // The mark comes when the programmer has programmed the chip (exit 0);
+  // meanwhile the status bar says it is at work, afterwards why it failed.
+  const bool started = FProgramStarter->ProgramDevice(
+      *project, FEditProject->FuseViewModel(), frmOptions->CloseWhenFinished(),
+      QStringToAnsi(FProjectSettings->DeviceText()), [this, file = project->FileName](bool programmed) {
+        if (programmed && FBuildRoad->Project() && FBuildRoad->Project()->FileName == file)
+          FBuildRoad->SetProgrammed(true);
+        UpdateStatusBar();
+      });
   if (started) {
-    FBuildRoad->SetProgrammed(true);
+    FBuildRoad->SetProgrammed(false);
     QApplication::processEvents();
   }
   UpdateStatusBar();

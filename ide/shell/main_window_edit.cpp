@@ -208,13 +208,21 @@ void TEditTools::SetUpPage(TfrmEditor* page) {
   page->OnBookmarkLinesChanged = [this, page](int first, int delta) {
     frmBookmarks->ShiftLines(page->FileName, first, delta);
   };
+  // A bookmark the editor's keys set or clear enters or leaves the page's
+  // own list as well as the Bookmarks window: Add Bookmark then hands out
+  // only numbers no key has taken.
   page->OnBookmarkChanged = [this, page](editor::TSynEditMark* mark, bool placed) {
     if (!mark || page->property("addingBookmark").toBool()) return;
-    if (placed)
-      frmBookmarks->AddBookmark(mark->Line, mark->BookmarkNumber, false, LineOf(*page->SrcEditor, mark->Line),
-                                page->FileName);
-    else
+    if (placed) {
+      const std::string text = LineOf(*page->SrcEditor, mark->Line);
+      page->AddBookmark(mark->Line, mark->BookmarkNumber, false, text, page->FileName);
+      frmBookmarks->AddBookmark(mark->Line, mark->BookmarkNumber, false, text, page->FileName);
+    } else {
+      if (const editor::TBookMark* own = page->Bookmarks().ObjectOfLine(mark->Line);
+          own && own->Number == mark->BookmarkNumber)
+        page->RemoveBookmark(mark->Line);
       frmBookmarks->RemoveBookmark(mark->Line, page->FileName);
+    }
   };
   main_.ApplyBookmarkMarks(page);
   main_.LoadEditorState(page);
@@ -629,7 +637,14 @@ void TfrmMain::CreateEditTools() {
     if (list.SelectedRow() < 0 || !IsTextPage(p)) return;
     recorder.FileName = list.MacroFile(list.SelectedName());
     recorder.Tag = 1;
-    if (!recorder.StartRecording(*p->SrcEditor)) recorder.Tag = 0;
+    std::string reason;
+    if (!recorder.StartRecording(*p->SrcEditor, reason)) {
+      // Nothing would be kept of the recording: it does not start, and the
+      // user hears why.
+      recorder.Tag = 0;
+      FDialogs->ShowError("Macro not recorded", "Can not write \"" + QPath(recorder.FileName) + "\"",
+                          QString::fromLocal8Bit(reason.c_str()));
+    }
     p->SrcEditor->setFocus();
     FEditTools->UpdateActions();
   });

@@ -614,7 +614,18 @@ void TfrmMain::NewProject() {
     wroteMain = true;
     if (int i = project->Files.IndexOf(main); i >= 0) project->Files.At(i).Flags = 0;
   }
-  if (!project->SaveToFile(project->FileName)) {
+  // The first write lists the files that exist: a project whose modules
+  // are generated once it is open (a designer project) would otherwise
+  // count entries its file does not hold. The next save writes them all.
+  std::vector<std::pair<int32_t, TquorFile>> later;
+  for (int32_t i = project->Files.Count() - 1; i >= 0; --i)
+    if (!QFileInfo(QPath(project->Files[i].FullName())).isFile()) {
+      later.emplace_back(i, project->Files[i]);
+      project->Files.Delete(i);
+    }
+  const bool written = project->SaveToFile(project->FileName);
+  for (auto it = later.rbegin(); it != later.rend(); ++it) project->Files.Insert(it->first, it->second);
+  if (!written) {
     undo(QPath(project->FileName), QPath(project->LastError()));
     return;
   }
@@ -659,9 +670,32 @@ void TfrmMain::SaveProjectAs() {
 }
 
 void TfrmMain::SaveProjectAsCopy(TIdeProject* project, const QString& fileName) {
-  std::unique_ptr<TProject> copy = project->CopyTo(Path8(QFileInfo(fileName).absoluteFilePath()), FIdeFolder);
+  // A file of the new folder that differs from the one the copy puts there
+  // is replaced only when the user says so.
+  auto ask = [this](const std::string& source, const std::string& target) {
+    constexpr int kReplace = 100;
+    TTaskQuestion q;
+    q.Title = "Save Project As";
+    q.Instruction = "Replace \"" + QPath(platform::ExtractFileName(target)) + "\"?";
+    q.Content = "The folder \"" + QPath(platform::ExtractFilePath(target)) + "\" already holds a different file \"" +
+                QPath(platform::ExtractFileName(target)) + "\". Do you want to replace it with \"" + QPath(source) +
+                "\"?";
+    q.Icon = TTaskIcon::Warning;
+    q.CustomButtons = {{kReplace, "Replace"}};
+    q.Buttons = tdbCancel;
+    q.DefaultButton = idCancel;
+    return FChoice->Ask(q).Button == kReplace;
+  };
+  std::unique_ptr<TProject> copy = project->CopyTo(Path8(QFileInfo(fileName).absoluteFilePath()), FIdeFolder, ask);
   auto* ide = dynamic_cast<TIdeProject*>(copy.get());
-  if (!ide) return;
+  if (!ide) {
+    // Cancelled, or a file could not be copied: the project stays open as
+    // it was.
+    if (!project->LastError().empty())
+      FDialogs->ShowError("Error saving project", platform::MessageToQString(project->LastError()),
+                          "The project \"" + QPath(project->FileName) + "\" stays open as it was.");
+    return;
+  }
   std::string newName = ide->FileName;
   std::string error;
   if (!FProjectManager->Group().SaveProject(*ide, error)) {
@@ -978,6 +1012,13 @@ int TfrmMain::LoadProjectGroup(const QString& fileName) {
   UpdateProjectManagerCaption();
   UpdateCaption();
   return result;
+}
+
+void TfrmMain::SaveModifiedProjects() {
+  TProjectGroup& group = FProjectManager->Group();
+  for (int32_t i = 0; i < group.Count(); ++i)
+    if (TIdeProject* p = group.At(i); p->Modified) FProjectManager->SaveProject(*p);
+  UpdatePageActions();
 }
 
 int TfrmMain::SaveProjectGroup() {

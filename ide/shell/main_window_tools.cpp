@@ -22,6 +22,7 @@
 #include "ide/shell/shell_core.h"
 #include "ide/shell/start_page.h"
 #include "ide/shell/update_check.h"
+#include "platform/qt/qt_file_names.h"
 #include "platform/qt/qt_text.h"
 #include "platform/user_folders.h"
 
@@ -31,7 +32,7 @@ namespace {
 
 QString Q(const std::string& s) { return platform::AnsiToQString(s); }
 // File and folder names are the file system's bytes.
-QString QFileText(const std::string& s) { return QFile::decodeName(QByteArray::fromStdString(s)); }
+QString QFileText(const std::string& s) { return platform::FileNameToQString(s); }
 
 }  // namespace
 

@@ -22,6 +22,7 @@
 #include "ide/shell/main_window.h"
 #include "ide/shell/update_check.h"
 #include "platform/ini.h"
+#include "platform/qt/qt_file_names.h"
 #include "platform/qt/qt_text.h"
 
 namespace qb::ide {
@@ -76,9 +77,9 @@ QString RecentProjectHint(const TRecentProject& project) {
 
 bool ProjectHasDesignerFile(const QString& projectFile) {
   platform::TIniFile ini;
-  if (!ini.LoadFromFile(QFile::encodeName(projectFile).toStdString())) return false;
+  if (!ini.LoadFromFile(platform::QStringToFileName(projectFile))) return false;
   // A file name: the file system's bytes.
-  QString name = QFile::decodeName(QByteArray::fromStdString(ini.ReadString("PNRA", "File", ""))).trimmed().replace('\\', '/');
+  QString name = platform::FileNameToQString(ini.ReadString("PNRA", "File", "")).trimmed().replace('\\', '/');
   if (name.isEmpty()) return false;
   if (!name.startsWith('/')) name = QFileInfo(projectFile).absolutePath() + "/" + name;
   return QFileInfo(name).isFile();

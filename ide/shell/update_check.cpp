@@ -19,6 +19,7 @@
 #include "ide/common/ide_utils.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
+#include "platform/qt/qt_file_names.h"
 #include "platform/qt/qt_text.h"
 #include "platform/user_folders.h"
 
@@ -86,7 +87,7 @@ TFetchStatus FetchUrl(const QString& url, QByteArray& body, int timeoutMs, qint6
 
 bool FetchUrlToFile(const QString& url, const QString& fileName, int timeoutMs, qint64 maxBytes) {
   QByteArray body;
-  const std::string target = QFile::encodeName(fileName).toStdString();
+  const std::string target = platform::QStringToFileName(fileName);
   if (FetchUrl(url, body, timeoutMs, maxBytes) != TFetchStatus::Ok) {
     QFile::remove(fileName);
     return false;

@@ -2,8 +2,13 @@
 // bytes: cores keep them in std::string as they are, windows show them as
 // the locale decodes them (UTF-8) and hand them back encoded the same way,
 // so a name with letters beyond ASCII reaches the file system and child
-// programs unchanged. The code page conversions of qt_text.h are for the
-// contents of files, never for their names.
+// programs unchanged. A byte that is not part of a UTF-8 letter (a name
+// written in another code page) becomes the lone UTF-16 unit 0xDC00 + byte,
+// which the way back turns into that byte again: every name the file system
+// holds comes back byte for byte. Such a QString is for the windows and the
+// way back only; Qt's own file classes would not find that file. The code
+// page conversions of qt_text.h are for the contents of files, never for
+// their names.
 #pragma once
 
 #include <QString>

@@ -160,6 +160,9 @@ class ProgrammerLink {
   bool LogMode = false;
   std::vector<std::string> JobLog;
   std::uint32_t ProgressPos = 0, ProgressMax = 0;
+  // How far the last flash or EEPROM write went: the address after its last
+  // block sent (or passed over as blank).
+  std::uint32_t WrittenUpTo = 0;
   std::uint32_t BlockSize = 512;
   std::uint16_t CodeWriteWait = 0, DataWriteWait = 0;
   double TargetClockMHz = 8.0;

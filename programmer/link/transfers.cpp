@@ -108,6 +108,7 @@ bool ProgrammerLink::UsbProgramCODE(std::uint32_t size, std::uint16_t pageBytes)
   int lastExt = 0xFF;
   std::uint8_t continuation = 0;
   bool result = true;
+  WrittenUpTo = 0;
   ProgressMax = size > 0 ? size - 1 : 0;
   SetProgress(0);
   for (std::uint32_t address = 0; address < size;) {
@@ -130,6 +131,7 @@ bool ProgrammerLink::UsbProgramCODE(std::uint32_t size, std::uint16_t pageBytes)
     }
     continuation = blank ? 0 : 1;
     address += n;
+    WrittenUpTo = address;
     SetProgress(address);
     ProcessMessages();
     if (AbortFlag) break;
@@ -151,6 +153,7 @@ void ProgrammerLink::UsbReadDATA(std::uint32_t size, std::span<std::uint8_t> buf
 bool ProgrammerLink::UsbProgramDATA(std::uint32_t size) {
   size = std::min<std::uint32_t>({size, static_cast<std::uint32_t>(DATABuf.size()), 0x10000});
   bool result = true;
+  WrittenUpTo = 0;
   ProgressMax = size > 0 ? size - 1 : 0;
   SetProgress(0);
   for (std::uint32_t address = 0; address < size;) {
@@ -168,6 +171,7 @@ bool ProgrammerLink::UsbProgramDATA(std::uint32_t size) {
       break;
     }
     address += n;
+    WrittenUpTo = address;
     SetProgress(address);
     ProcessMessages();
     if (AbortFlag) break;

@@ -206,10 +206,20 @@ int main(int argc, char** argv) {
       window.InstanceCommand(received, CommandLineText(program, received), [reply](int jobStatus) { reply(jobStatus); });
     };
     window.show();
-    // Every start is a job, also one without switches.
-    window.RunJob(arguments, asGiven);
+    // Every start is a job, also one without switches. The program's exit
+    // status tells whether that job did all it was asked, also when the
+    // window stayed open after it (the IDE marks a project programmed by it).
+    int startJob = 0;
+    prompt.LastFailure.clear();
+    window.RunJob(arguments, asGiven, [&](int jobStatus) {
+      startJob = jobStatus;
+      // Shown in a box to the user, the reason goes to whoever started the
+      // program too (an unattended job has echoed it already).
+      if (jobStatus != 0 && !window.JobUnattended() && !prompt.LastFailure.empty()) Echo("\r\n" + prompt.LastFailure);
+    });
     const int result = app.exec();
     if (status == 0) status = result;
+    if (status == 0) status = startJob;
     // A job the closing of the window cut short has failed.
     if (window.ClosedJobStatus() > 0) status = window.ClosedJobStatus();
     server.OnCopyDataDeferred = nullptr;

@@ -75,6 +75,7 @@ class TForm_MAIN final : public QMainWindow {
   void InstanceCommand(const std::vector<std::string>& arguments, const std::string& asGiven,
                        std::function<void(int status)> done);
   bool JobActive() const { return job_ && job_->Active(); }
+  bool JobUnattended() const { return job_ && job_->Unattended(); }
   // The status of the job the window's closing ended (-1: none did). A
   // window closed during a job (the user confirmed it during an operation)
   // ends that job as failed.

@@ -510,30 +510,35 @@ TEST(BootEngine, NoiseIsDroppedAndEarlyBytesArePurged) {
   EXPECT_EQ(s.Events.Tail(2), (std::vector<std::string>{"Completed successfully.", "Disconnected."}));
 }
 
-// An empty image sends only the B + 1 fillers; a block size of 0 ends the
-// upload after "Finishing..." through the error path.
+// A file without data records is refused as it is opened: nothing but the
+// start command reaches the board, and no upload follows. A block size of 0
+// ends an upload after "Finishing..." through the error path.
 TEST(BootEngine, EmptyImageAndBlockSizeZero) {
-  struct TCase {
-    int BlockSize;
-    std::string Received;
-    std::vector<std::string> Tail;
-  };
-  for (const TCase& c : {TCase{16, "r" + std::string(17, '\xFF'), {"Completed successfully.", "Disconnected."}},
-                         TCase{0, "r", {"Finishing...", "Error: Flash block size is 0.", "Disconnected."}}}) {
-    SCOPED_TRACE(c.BlockSize);
+  {
     TSession s(TBootDeviceEmulator::TOptions(),
-               "<HWDEVICES>" + Entry(0x1311, "Board", "ATmega328P", c.BlockSize, false) + "</HWDEVICES>");
+               "<HWDEVICES>" + Entry(0x1311, "Board", "ATmega328P", 16, false) + "</HWDEVICES>");
     const std::string file = (s.Folder / "empty.hex").string();
     test::WriteBytes(file, test::kEof + "\r\n");
     s.Engine.Connect();
     s.Engine.OpenHexFile(file);
-    ASSERT_TRUE(s.Engine.ImageLoaded());
-    ASSERT_TRUE(s.Engine.HexImage()->Data.empty());
+    EXPECT_FALSE(s.Engine.ImageLoaded());
+    EXPECT_EQ(s.Events.Tail(2), (std::vector<std::string>{
+                                    "Error: No data records in file 'empty.hex'.\r\nNo data will be loaded.",
+                                    "Disconnected."}));
     s.Engine.StartOrStopUpload();
     ASSERT_TRUE(s.Device.WaitSlaveClosed());
-    EXPECT_EQ(s.Device.Received(), c.Received);
-    EXPECT_EQ(s.Events.Tail(c.Tail.size()), c.Tail);
+    EXPECT_EQ(s.Device.Received(), "r");
+    EXPECT_FALSE(s.Engine.Completed());
   }
+  TSession s(TBootDeviceEmulator::TOptions(),
+             "<HWDEVICES>" + Entry(0x1311, "Board", "ATmega328P", 0, false) + "</HWDEVICES>");
+  s.Engine.Connect();
+  s.Engine.OpenHexFile(s.HexFile("one.hex", {0x42}));
+  ASSERT_TRUE(s.Engine.ImageLoaded());
+  s.Engine.StartOrStopUpload();
+  ASSERT_TRUE(s.Device.WaitSlaveClosed());
+  EXPECT_EQ(s.Device.Received(), "r\x42");
+  EXPECT_EQ(s.Events.Tail(3), (std::vector<std::string>{"Finishing...", "Error: Flash block size is 0.", "Disconnected."}));
 }
 
 TEST(BootEngine, AFileThatFailsItsChecksIsNotKept) {

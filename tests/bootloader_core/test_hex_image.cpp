@@ -107,8 +107,16 @@ struct TCase {
 };
 
 TEST_F(HexImages, RulesAndFailuresOfSmallFiles) {
+  const std::string kNoData = "No data records in file 'case.hex'.\r\nNo data will be loaded.";
   const std::vector<TCase> cases = {
-      {"only an end record: empty everywhere", kAllFamilies, Lines({kEof}), {}, ""},
+      // Files without a byte for the board are refused by every family.
+      {"only an end record", kAllFamilies, Lines({kEof}), {}, kNoData},
+      {"an empty file", kAllFamilies, "", {}, kNoData},
+      {"a text file without records", {"avr", "pic", "stm32", "msp432"}, Lines({"hello, world"}), {}, kNoData},
+      {"a binary (an ELF header) without a line that starts with ':'", {"avr", "pic", "stm32", "msp432"},
+       std::string("\x7F" "ELF\x01\x01\x01\0\0\0", 10), {}, kNoData},
+      {"only records the family drops", {"avr", "pic"}, Lines({Ela(0x20), HexRecord(0, 0, {9}), kEof}), {}, kNoData},
+      {"CEC: only all-0xFF records", {"cec"}, Lines({HexRecord(0, 0, {0xFF}), kEof}), {}, kNoData},
       {"AVR and PIC drop records at 0x200000",
        {"avr", "pic"},
        Lines({HexRecord(0, 0, {1, 2}), Ela(0x20), HexRecord(0, 0, {9}), kEof}),

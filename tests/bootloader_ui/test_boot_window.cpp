@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include <QComboBox>
@@ -29,6 +30,7 @@
 #include "bootloader/ui/port_setup_dialog.h"
 #include "platform/ini.h"
 #include "tests/bootloader_core/boot_files.h"
+#include "tests/support/bad_program_files.h"
 #include "tests/support/boot_device_emulator.h"
 #include "devkit/scratch.h"
 
@@ -477,6 +479,54 @@ TEST_F(BootCommandLine, Failures) {
     EXPECT_EQ(run.Err.substr(0, c.ErrStart.size()), c.ErrStart) << run.Err;
   }
   EXPECT_EQ(other.Received(), "");
+}
+
+// Files that are no program for the board (32 KB of flash), each refused
+// without a window (exit 1, before the port is opened) and in the window
+// (named by the IDE's command line, then Connect and Begin uploading): the
+// board gets nothing but the start command of the connection.
+TEST_F(BootWindow, FilesThatAreNoProgramAreRefusedHeadlessAndInTheWindow) {
+  std::filesystem::create_directories(folder / "config" / "quorBootloader");
+  test::WriteBytes(folder / "config" / "quorBootloader" / "ovHwDevices.xml", kBoards);
+  for (const auto& file : test::BadProgramFiles(folder / "bad", 32768)) {
+    SCOPED_TRACE(file.Name);
+    const bool large = file.Name == "a program larger than the flash";
+    const std::string name = std::filesystem::path(file.Path).filename().string();
+    // Without a window.
+    TBootDeviceEmulator board;
+    const TChildRun run = RunProgram({"ATmega328P", file.Path, board.SlavePath()}, [&](const std::string& line) {
+      if (line == "Waiting MCU response...") board.Reset();
+    });
+    EXPECT_EQ(run.Code, 1) << run.Err;
+    EXPECT_NE(run.Err.find(large ? "does not fit ATmega328P" : "No data records in file '" + name + "'"),
+              std::string::npos)
+        << run.Err;
+    EXPECT_EQ(std::count(run.Out.begin(), run.Out.end(), "Waiting MCU response..."), 0);
+    EXPECT_EQ(board.Received(), "");
+
+    // The window.
+    messages.Errors.clear();
+    messages.Tasks.clear();
+    const std::size_t before = device.Received().size();
+    {
+      auto window = MakeWindow({"ATmega328P", file.Path});
+      if (!large) {
+        ASSERT_EQ(messages.Errors.size(), 1u);
+        EXPECT_TRUE(messages.Errors[0].contains(QString::fromStdString("No data records in file '" + name + "'")));
+        EXPECT_FALSE(window->Engine().ImageLoaded());
+        EXPECT_EQ(window->StatusPanelText(), ": No files opened.");
+      }
+      QTest::mouseClick(window->ButtonConnect, Qt::LeftButton);
+      ASSERT_EQ(window->Engine().State(), TBootState::Connected);
+      QTest::mouseClick(window->ButtonStartBootloader, Qt::LeftButton);
+      EXPECT_TRUE(Last(*window).startsWith(large ? "Error: The program does not fit" : "Error: Load HEX file first."))
+          << Last(*window).toStdString();
+      EXPECT_FALSE(window->HistoryLines().contains("Uploading..."));
+      EXPECT_TRUE(messages.Tasks.empty());
+      EXPECT_EQ(window->ProgressBar1->value(), 0);
+    }
+    EXPECT_EQ(device.Received().substr(before), "r");
+  }
 }
 
 }  // namespace

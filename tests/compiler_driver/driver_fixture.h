@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -71,6 +72,32 @@ inline TRunResult RunProgram(const std::string& exe, const std::vector<std::stri
   return CollectRun(pid, fds[0]);
 }
 
+// The numbers of the error records (300 to 399) of qbavr's output, tab form
+// and long form alike.
+inline std::vector<int> ErrorNumbers(const std::string& out) {
+  std::vector<int> numbers;
+  size_t start = 0;
+  while (start < out.size()) {
+    size_t end = out.find_first_of("\n\xFF", start);
+    if (end == std::string::npos) end = out.size();
+    std::string line = out.substr(start, end - start);
+    start = end + 1;
+    while (!line.empty() && (line[0] == '\r' || line[0] == '\n')) line.erase(0, 1);
+    std::string digits;
+    if (line.rfind("error[", 0) == 0) {
+      digits = line.substr(6, 3);
+    } else if (line.size() > 4 && line[3] == '\t') {
+      digits = line.substr(0, 3);
+    }
+    if (digits.size() == 3 && std::isdigit(static_cast<unsigned char>(digits[0])) &&
+        std::isdigit(static_cast<unsigned char>(digits[1])) && std::isdigit(static_cast<unsigned char>(digits[2]))) {
+      const int n = std::stoi(digits);
+      if (n >= 300 && n <= 399) numbers.push_back(n);
+    }
+  }
+  return numbers;
+}
+
 struct TCompileCall {
   std::string FileName;
   bool AsLibrary = false;
@@ -130,7 +157,7 @@ class TFakeCompiler : public IUnitCompiler {
   void SetCompilerFolder(const std::string&) override {}
   void SetFileName(const std::string& name) override { FCall.FileName = name; }
   void SetErrorCount(int32_t) override {}
-  void SetDeviceName(const std::string&) override {}
+  void SetDeviceName(const std::string& name) override { FDevice = name; }
   void AddPredefinedSymbol(const std::string& name) override { FCall.Symbols.push_back(name); }
   void SetSource(const std::string&, int32_t) override {}
   void SetClock(double mhz) override { FCall.Clock = mhz; }
@@ -146,10 +173,21 @@ class TFakeCompiler : public IUnitCompiler {
     return L.CompileErrors;
   }
   int32_t ErrorCount() const override { return L.CompileErrors; }
+  TUnitCodeSettings CodeSettings() const override {
+    TUnitCodeSettings settings;
+    settings.Device = FDevice;
+    settings.Level = L.Level;
+    settings.Ssa = L.Ssa;
+    settings.MemoryModel = L.MemoryModel < 0 ? 0 : L.MemoryModel;
+    settings.DynamicStrings = L.DynamicStrings;
+    settings.Defines = FCall.Symbols;
+    return settings;
+  }
 
  private:
   TServiceLog& L;
   TCompileCall FCall;
+  std::string FDevice;
   TMessageCallback FMessages;
 };
 
@@ -240,7 +278,19 @@ struct TUnitRecord {
   bool ClockDependent = false;
   std::string Clock = "8";
   bool BuiltAsLibrary = true;
+  // The settings record (kind 11); none when empty, as an older file.
+  std::string CodeSettings;
 };
+
+// The settings record the real driver gives a build for an ATmega device of
+// at most 64K words at the default level.
+inline std::string DriverCodeSettings(const std::string& device) {
+  TUnitCodeSettings settings;
+  settings.Device = device;
+  settings.Defines = {device, "AVR", "ATMEGA", "LTE64KW", "__quorBasic_Tavik_for_AVR__",
+                      "__quorBasic_Tavik_for_AVR_BUILD_700__"};
+  return settings.RecordText();
+}
 
 // A library file that holds general information only (no symbols), as a
 // compiled unit of that source would record it.
@@ -257,6 +307,7 @@ inline void WriteLibraryFile(const std::filesystem::path& qcl, const TUnitRecord
   add(2, platform::FileAge(source.string()).value_or(0), "");
   add(3, r.ClockDependent ? 1 : 0, r.ClockDependent ? r.Clock : "zzz");
   add(5, r.BuiltAsLibrary ? 1 : 0, "");
+  if (!r.CodeSettings.empty()) add(kGeneralInfoCodeSettings, 0, r.CodeSettings);
   std::filesystem::create_directories(qcl.parent_path());
   ASSERT_EQ(image.SaveToFile(qcl.string()), 0);
 }
@@ -283,19 +334,24 @@ inline std::string DeviceDescription(const std::string& name,
          "<LIBRARIES>" + libs + "</LIBRARIES></MCU>";
 }
 
-// A scratch compiler folder (Defs with one device) and project folder.
+// A scratch compiler folder (Defs with one device) and project folder, with
+// a cache folder of its own for the units compiled from the compiler
+// folder's sources.
 class TScratch {
  public:
   TScratch() {
     Root = qb::test::ScratchFolder("qbdrv");
     Compiler = Root / "qb";
     Project = Root / "proj";
+    if (const char* cache = std::getenv("XDG_CACHE_HOME")) FOuterCache = cache;
+    ::setenv("XDG_CACHE_HOME", (Root / "cache").c_str(), 1);
     std::filesystem::create_directories(Compiler / "Defs");
     std::filesystem::create_directories(Compiler / "Uses" / "LTE64KW");
     std::filesystem::create_directories(Compiler / "Uses" / "GT64KW");
     std::filesystem::create_directories(Project);
   }
   ~TScratch() {
+    ::setenv("XDG_CACHE_HOME", FOuterCache.c_str(), 1);
     std::error_code ec;
     std::filesystem::remove_all(Root, ec);
   }
@@ -304,12 +360,20 @@ class TScratch {
                  bool compiled = true) {
     WriteFile(Compiler / "Defs" / (name + ".qbas"), "module " + name + "\r\nend.\r\n");
     WriteFile(Compiler / "Defs" / (name + ".qlk"), DeviceDescription(name, libraries));
-    if (compiled) WriteFile(Compiler / "Defs" / (name + ".qcl"), "QCL");
+    if (compiled) WriteFile(UnitFolder(name) + "Defs/" + name + ".qcl", "QCL");
   }
   std::string CompilerFolder() const { return Compiler.string() + "/"; }
   std::string ProjectFolder() const { return Project.string() + "/"; }
+  // Where the units compiled from the compiler folder's sources go for a
+  // device and its code options ("O3", "O0", "O3-SSA").
+  std::string UnitFolder(const std::string& device, const std::string& options = "O3") const {
+    return CompiledUnitsFolder(CompilerFolder()) + device + "/" + options + "/";
+  }
 
   std::filesystem::path Root, Compiler, Project;
+
+ private:
+  std::string FOuterCache;
 };
 
 }  // namespace qb::test

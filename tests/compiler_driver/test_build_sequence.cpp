@@ -51,11 +51,12 @@ TEST_F(BuildSequence, SuccessfulBuildPrintsTheStepsAndLinksDefinitionUnitFirst) 
                                        "__quorBasic_Tavik_for_AVR__",
                                        "__quorBasic_Tavik_for_AVR_BUILD_700__"};
   EXPECT_EQ(call.Symbols, expected);
-  // Defs folder first, then the device's library folder, then the -SP folder.
-  ASSERT_GE(call.SearchPaths.size(), 3u);
-  EXPECT_EQ(call.SearchPaths[0], S.CompilerFolder() + "Defs/");
-  EXPECT_EQ(call.SearchPaths[1], S.CompilerFolder() + "Uses/LTE64KW/");
-  EXPECT_EQ(call.SearchPaths[2], S.ProjectFolder());
+  // Defs folder first, then the device's library folder, each after the
+  // cache folder its sources compile to, then the -SP folder.
+  const std::string units = S.UnitFolder("ATmega16");
+  EXPECT_EQ(call.SearchPaths,
+            (std::vector<std::string>{units + "Defs/", S.CompilerFolder() + "Defs/", units + "Uses/LTE64KW/",
+                                      S.CompilerFolder() + "Uses/LTE64KW/", S.ProjectFolder()}));
 
   std::string mainFile = S.ProjectFolder() + "main.qbas";
   EXPECT_TRUE(Out.Has("133\t0/0\t" + mainFile + "\tCompilation Started\xFF\r\n"));
@@ -65,7 +66,7 @@ TEST_F(BuildSequence, SuccessfulBuildPrintsTheStepsAndLinksDefinitionUnitFirst) 
   EXPECT_TRUE(Out.Has("141\t0/0\t \tProject 'prog.qbpav' completed: "));
 
   ASSERT_EQ(Log.Links.size(), 1u);
-  std::vector<std::string> links = {S.CompilerFolder() + "Defs/ATmega16.qcl",
+  std::vector<std::string> links = {units + "Defs/ATmega16.qcl",
                                     S.ProjectFolder() + "main.qcl"};
   EXPECT_EQ(Log.Links[0], links);
 }
@@ -260,7 +261,9 @@ TEST_F(BuildSequence, LibraryListOrder) {
 
 TEST_F(BuildSequence, LibraryWithoutSourceEndsTheBuildWithItsName) {
   S.AddDevice("ATmega16", {}, /*compiled=*/false);
-  WriteLibraryFile(S.Compiler / "Defs" / "ATmega16.qcl");
+  TUnitRecord current;
+  current.CodeSettings = DriverCodeSettings("ATmega16");
+  WriteLibraryFile(S.UnitFolder("ATmega16") + "Defs/ATmega16.qcl", current);
   WriteFile(S.Project / "main.qbas", "program main\r\nend.\r\n");
   TConsoleCompiler c;  // this build's own services
   c.CompilerFolder = S.CompilerFolder();

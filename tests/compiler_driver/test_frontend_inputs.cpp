@@ -27,6 +27,17 @@ struct TInputCase {
 
 const std::string kEnd = "\xFF";
 
+// 600 parentheses, and 600 nested "if" blocks: deeper than the parse goes.
+std::string Repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+const std::string kDeepParentheses =
+    "program p\ndim vv as word\nmain:\n  vv = " + Repeated("(", 600) + "1" + Repeated(")", 600) + "\nend.\n";
+const std::string kDeepBlocks = "program p\ndim vv as word\nmain:\n" + Repeated("  if vv = 0 then\n", 600) +
+                                "  vv = 1\n" + Repeated("  end if\n", 600) + "end.\n";
+
 const TInputCase kCases[] = {
     // "@" at the end of its line: the next line is the next statement.
     {"address_of_nothing",
@@ -83,33 +94,108 @@ const TInputCase kCases[] = {
     {"absolute_beyond_32_bits",
      "program p\ndim aa as byte absolute 0x100000000\nmain:\nend.\n",
      {"305\t2/25\tp.qbas\tArgument is out of range \"0x100000000\"" + kEnd}},
+    // Objects of 65,536 bytes or more, whatever makes up their size (counts
+    // beyond 31 bits, products beyond 32 bits), are refused once where they
+    // are declared; 65,535 bytes pass the compiler and fail only for RAM.
+    {"bytes_2_to_the_31", "program p\ndim s as byte[0x80000000]\nmain:\n  s[1] = 2\nend.\n",
+     {"369\t2/5\tp.qbas\tObject must be smaller than 64kb in size: \"s\"" + kEnd}},
+    {"bytes_2_to_the_32_less_1", "program p\ndim s as byte[0xFFFFFFFF]\nmain:\n  s[1] = 2\nend.\n",
+     {"369\t2/5\tp.qbas\tObject must be smaller than 64kb in size: \"s\"" + kEnd}},
+    {"string_2_to_the_31", "program p\ndim s as string[0x80000000]\nmain:\n  s = \"ab\"\nend.\n",
+     {"369\t2/5\tp.qbas\tObject must be smaller than 64kb in size: \"s\"" + kEnd}},
+    {"string_2_to_the_32_less_1", "program p\ndim s as string[0xFFFFFFFF]\nmain:\n  s = \"ab\"\nend.\n",
+     {"369\t2/5\tp.qbas\tObject must be smaller than 64kb in size: \"s\"" + kEnd}},
+    {"string_of_65536_bytes", "program p\ndim s as string[65535]\nmain:\n  s = \"ab\"\nend.\n",
+     {"369\t2/5\tp.qbas\tObject must be smaller than 64kb in size: \"s\"" + kEnd}},
+    {"string_of_65535_bytes", "program p\ndim s as string[65534]\nmain:\n  s = \"ab\"\nend.\n",
+     {"error[362](p.qbas, Line: 2, Column: 0): Not enough RAM 's'\r\r\n"}},
+    {"words_of_65536_bytes", "program p\ndim s as word[32768]\nmain:\n  s[1] = 2\nend.\n",
+     {"369\t2/5\tp.qbas\tObject must be smaller than 64kb in size: \"s\"" + kEnd}},
+    {"floats_2_to_the_30", "program p\ndim s as float[0x40000000]\nmain:\n  s[1] = 2\nend.\n",
+     {"369\t2/5\tp.qbas\tObject must be smaller than 64kb in size: \"s\"" + kEnd}},
+    {"longints_of_65532_bytes", "program p\ndim s as longint[16383]\nmain:\n  s[1] = 2\nend.\n",
+     {"error[362](p.qbas, Line: 2, Column: 0): Not enough RAM 's'\r\r\n"}},
+    {"dimensions_of_65536_bytes", "program p\ndim s as byte[256][256]\nmain:\n  s[1][1] = 2\nend.\n",
+     {"369\t2/5\tp.qbas\tObject must be smaller than 64kb in size: \"s\"" + kEnd}},
+    {"dimensions_of_65535_bytes", "program p\ndim s as byte[255][257]\nmain:\n  s[1][1] = 2\nend.\n",
+     {"error[362](p.qbas, Line: 2, Column: 0): Not enough RAM 's'\r\r\n"}},
+    {"dimensions_beyond_32_bits", "program p\ndim s as byte[65536][65536]\nmain:\n  s[1][1] = 2\nend.\n",
+     {"369\t2/5\tp.qbas\tObject must be smaller than 64kb in size: \"s\"" + kEnd}},
+    {"dimensions_beyond_64_bits",
+     "program p\ndim s as word[0x7FFFFFFF][0x7FFFFFFF][0x7FFFFFFF]\nmain:\n  s[1][1][1] = 2\nend.\n",
+     {"369\t2/5\tp.qbas\tObject must be smaller than 64kb in size: \"s\"" + kEnd}},
+    {"records_of_65540_bytes",
+     "program p\nstructure TR\n  dim a as byte\n  dim w as word\n  dim t as string[6]\nend structure\n"
+     "dim ra as TR[6554]\nmain:\n  ra[1].a = 2\nend.\n",
+     {"369\t7/5\tp.qbas\tObject must be smaller than 64kb in size: \"ra\"" + kEnd}},
+    {"records_of_65530_bytes",
+     "program p\nstructure TR\n  dim a as byte\n  dim w as word\n  dim t as string[6]\nend structure\n"
+     "dim ra as TR[6553]\nmain:\n  ra[1].a = 2\nend.\n",
+     {"error[362](p.qbas, Line: 7, Column: 0): Not enough RAM 'ra'\r\r\n"}},
+    {"record_of_two_large_members",
+     "program p\nstructure TB\n  dim a as byte[40000]\n  dim b as byte[40000]\nend structure\n"
+     "dim r as TB\nmain:\n  r.a[0] = 1\nend.\n",
+     {"369\t6/5\tp.qbas\tObject must be smaller than 64kb in size: \"r\"" + kEnd}},
+    {"local_string_2_to_the_31",
+     "program p\nsub procedure P()\n  dim s as string[0x80000000]\n  s = \"ab\"\nend sub\nmain:\n  P()\nend.\n",
+     {"369\t3/7\tp.qbas\tObject must be smaller than 64kb in size: \"s\"" + kEnd}},
+    {"typed_constant_of_70000_bytes", "program p\nconst t as byte[70000] = (1, 2)\nmain:\nend.\n",
+     {"369\t2/7\tp.qbas\tObject must be smaller than 64kb in size: \"t\"" + kEnd}},
+    // One message per mistake: a parameter the compiler refuses is not
+    // followed by a missing body, nor an undeclared name in a function by
+    // its result.
+    {"record_passed_by_value",
+     "program p\nstructure TR\n  dim a as byte\nend structure\nsub procedure P(dim r as TR)\n  r.a = 1\nend sub\n"
+     "main:\nend.\n",
+     {"343\t5/26\tp.qbas\tComplex type parameter must be passed by reference" + kEnd}},
+    {"string_parameter_of_70000_bytes",
+     "program p\nsub procedure P(dim s as string[70000])\n  s = \"ab\"\nend sub\nmain:\nend.\n",
+     {"369\t2/21\tp.qbas\tObject must be smaller than 64kb in size: \"s\"" + kEnd}},
+    {"error_before_the_result",
+     "program p\nsub function F() as byte\n  zz = 1\n  result = 2\nend sub\nmain:\n  F()\nend.\n",
+     {"303\t3/3\tp.qbas\tIdentifier \"zz\" was not declared" + kEnd}},
+    // An include the preprocessor cannot find is its one message: the text
+    // it left is not parsed.
+    {"include_not_found", "program p\n#include \"nowhere.qbas\"\nmain:\nend.\n",
+     {"332\t2/1\tp.qbas\tPreprocessor Error: \"(Line: 2): File: nowhere.qbas not found\"" + kEnd}},
+    // Names as the source wrote them, never the compiler's temporaries or
+    // assembler names.
+    {"data_address_into_a_routine_pointer",
+     "program p\ntypedef TF as sub procedure()\ndim fp as ^TF\ndim bb as byte\nmain:\n  fp = @bb\nend.\n",
+     {"304\t6/9\tp.qbas\tSyntax error: Expected \"pointer to function (fp)\" but \"pointer to data (@bb)\" found" + kEnd}},
+    {"routine_of_another_prototype",
+     "program p\ntypedef TF as sub procedure()\nsub procedure G(dim a as byte)\nend sub\ndim fp as ^TF\n"
+     "main:\n  fp = @G\nend.\n",
+     {"373\t7/9\tp.qbas\tIncompatible function pointers (function prototypes do not match): fp vs @G" + kEnd}},
+    {"ord_of_a_byte_element", "program p\ndim arr as byte[3]\ndim w as word\nmain:\n  w = ord(arr[1])\nend.\n",
+     {"373\t5/17\tp.qbas\tarr[1] must be of char type" + kEnd}},
+    {"ord_of_an_indexed_element",
+     "program p\ndim arr as byte[3]\ndim i as byte\ndim w as word\nmain:\n  w = ord(arr[i])\nend.\n",
+     {"373\t6/17\tp.qbas\tarr[i] must be of char type" + kEnd}},
+    {"ord_of_a_member",
+     "program p\nstructure TR\n  dim a as byte\nend structure\ndim r as TR\ndim w as word\nmain:\n  w = ord(r.a)\nend.\n",
+     {"373\t8/14\tp.qbas\tr.a must be of char type" + kEnd}},
+    // A reserved word where a name is declared is named as reserved.
+    {"reserved_word_as_a_variable", "program p\ndim rate as byte\nmain:\nend.\n",
+     {"373\t2/5\tp.qbas\t\"rate\" is a reserved word and cannot be used as a name" + kEnd}},
+    {"reserved_word_in_a_list", "program p\ndim a, rate as byte\nmain:\nend.\n",
+     {"373\t2/8\tp.qbas\t\"rate\" is a reserved word and cannot be used as a name" + kEnd}},
+    {"reserved_word_as_a_constant", "program p\nconst rate = 5\nmain:\nend.\n",
+     {"373\t2/7\tp.qbas\t\"rate\" is a reserved word and cannot be used as a name" + kEnd}},
+    {"reserved_word_as_a_routine", "program p\nsub procedure rate()\nend sub\nmain:\nend.\n",
+     {"373\t2/15\tp.qbas\t\"rate\" is a reserved word and cannot be used as a name" + kEnd}},
+    {"reserved_word_as_a_parameter", "program p\nsub procedure P(dim rate as byte)\nend sub\nmain:\nend.\n",
+     {"373\t2/21\tp.qbas\t\"rate\" is a reserved word and cannot be used as a name" + kEnd}},
+    {"local_reserved_word", "program p\nmain:\n  dim rate as byte\nend.\n",
+     {"373\t3/7\tp.qbas\t\"rate\" is a reserved word and cannot be used as a name" + kEnd}},
+    {"number_as_a_name", "program p\ndim 5 as byte\nmain:\nend.\n",
+     {"301\t2/5\tp.qbas\t\"5\" is not valid identifier" + kEnd}},
+    // Nesting deeper than the parse goes is refused once; the constructs it
+    // then leaves are not reported as unfinished.
+    {"parentheses_beyond_the_limit", kDeepParentheses.c_str(),
+     {"333\t4/507\tp.qbas\tExpression is too complicated" + kEnd}},
+    {"blocks_beyond_the_limit", kDeepBlocks.c_str(), {"333\t503/6\tp.qbas\tExpression is too complicated" + kEnd}},
 };
-
-// The numbers of the error records (300 to 399) of qbavr's output, tab form
-// and long form alike.
-std::vector<int> ErrorNumbers(const std::string& out) {
-  std::vector<int> numbers;
-  size_t start = 0;
-  while (start < out.size()) {
-    size_t end = out.find_first_of("\n\xFF", start);
-    if (end == std::string::npos) end = out.size();
-    std::string line = out.substr(start, end - start);
-    start = end + 1;
-    while (!line.empty() && (line[0] == '\r' || line[0] == '\n')) line.erase(0, 1);
-    std::string digits;
-    if (line.rfind("error[", 0) == 0) {
-      digits = line.substr(6, 3);
-    } else if (line.size() > 4 && line[3] == '\t') {
-      digits = line.substr(0, 3);
-    }
-    if (digits.size() == 3 && std::isdigit(static_cast<unsigned char>(digits[0])) &&
-        std::isdigit(static_cast<unsigned char>(digits[1])) && std::isdigit(static_cast<unsigned char>(digits[2]))) {
-      const int n = std::stoi(digits);
-      if (n >= 300 && n <= 399) numbers.push_back(n);
-    }
-  }
-  return numbers;
-}
 
 // True when a message names nothing: "" standing alone, not the quotes
 // of a string literal that a message shows in its own quotes (""abc"").

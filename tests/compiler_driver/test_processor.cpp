@@ -74,6 +74,31 @@ class ProcessorTest : public ::testing::Test {
   std::vector<std::string> Errors;
 };
 
+// With the settings the build's units must carry: a library recorded under
+// them is current, one recorded under others (another device, level ...)
+// or an older one that records none is compiled again; one without a source
+// is taken as it is.
+TEST_F(ProcessorTest, SettingsRecordDecidesRebuild) {
+  Settings.UnitCodeSettings = "DEVICE=ATMEGA16;LEVEL=3;SSA=0;MEMORY=0;STRINGS=1;DEFINES=AVR";
+  TUnitRecord same, other, binary;
+  same.CodeSettings = binary.CodeSettings = Settings.UnitCodeSettings;
+  other.CodeSettings = "DEVICE=ATMEGA16;LEVEL=0;SSA=0;MEMORY=0;STRINGS=1;DEFINES=AVR";
+  WriteLibraryFile(S.Compiler / "Defs" / "ATmega16.qcl", same);
+  AddLibrary("same", same);
+  AddLibrary("other", other);
+  AddLibrary("older");  // records no settings
+  AddLibrary("binary", other, /*source=*/false);
+  Record = same;
+  EXPECT_EQ(Build({"same", "other", "older", "binary"}), 0);
+  std::vector<std::string> files;
+  for (const TCompiled& c : Compiled) files.push_back(c.File);
+  EXPECT_EQ(files, (std::vector<std::string>{ProjectFile("other.qbas"), ProjectFile("older.qbas")}));
+  EXPECT_EQ(P.LibraryModules()->Count(), 4);
+  // Compiled again, they are current.
+  EXPECT_EQ(Build({"same", "other", "older", "binary"}), 0);
+  EXPECT_TRUE(Compiled.empty());
+}
+
 TEST_F(ProcessorTest, RebuildRules) {
   TUnitRecord clock8;
   clock8.ClockDependent = true;

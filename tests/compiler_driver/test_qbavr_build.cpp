@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cctype>
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -38,9 +40,10 @@ class QbavrBuild : public ::testing::Test {
     std::error_code ec;
     fs::create_hard_link(installed / "qbavr", S.Compiler / "qbavr", ec);
     if (ec) fs::copy_file(installed / "qbavr", S.Compiler / "qbavr");
-    for (const char* ext : {".qbas", ".qlk"})
-      fs::copy_file(installed / "Defs" / (std::string("ATmega328P") + ext),
-                    S.Compiler / "Defs" / (std::string("ATmega328P") + ext));
+    for (const char* device : {"ATmega328P", "ATmega2560", "ATtiny85"})
+      for (const char* ext : {".qbas", ".qlk"})
+        fs::copy_file(installed / "Defs" / (std::string(device) + ext),
+                      S.Compiler / "Defs" / (std::string(device) + ext));
     // The run-time library sources the description names.
     for (const char* folder : {"LTE64KW", "GT64KW"})
       for (const auto& e : fs::directory_iterator(installed / "Uses" / folder))
@@ -97,7 +100,10 @@ TEST_F(QbavrBuild, FirstAndSecondBuild) {
   EXPECT_TRUE(Last.Out.find("134\t0/0\t" + ProjectFile("p.qbas") + "\tCompiled Successfully") !=
               std::string::npos);
   EXPECT_NE(Last.Out.find("1001\t"), std::string::npos);  // spare: declared, not used
-  ASSERT_TRUE(fs::exists(defs + "ATmega328P.qcl"));
+  // The installation is only read: its definition unit compiles to the
+  // cache folder of the device and level.
+  ASSERT_TRUE(fs::exists(S.UnitFolder("ATmega328P") + "Defs/ATmega328P.qcl"));
+  EXPECT_FALSE(fs::exists(defs + "ATmega328P.qcl"));
   ASSERT_TRUE(fs::exists(ProjectFile("m.qcl")));
   ASSERT_TRUE(fs::exists(ProjectFile("p.qcl")));
   TSymbolPool owned;
@@ -286,7 +292,7 @@ TEST_F(QbavrBuild, FailedOutputWriteKeepsTheOldFileAndFailsTheBuild) {
   EXPECT_TRUE(Last.Exited);
   EXPECT_EQ(Last.Code, 1) << Last.Out;
   EXPECT_NE(Last.Out.find("error[304](, Line: 0, Column: 0): Could not save as " + ProjectFile("p.hex") +
-                          " because file is already in use or was left open"),
+                          ": File too large\r"),
             std::string::npos)
       << Last.Out;
   EXPECT_EQ(Count("Could not save as"), 1) << Last.Out;
@@ -303,13 +309,13 @@ TEST_F(QbavrBuild, FailedOutputWriteKeepsTheOldFileAndFailsTheBuild) {
   EXPECT_NE(ReadFileBytes(S.Project / "p.hex"), old["p.hex"]);
   int refused = 0;
   for (const std::string& n : names) {
-    const bool named = Last.Out.find("Could not save as " + ProjectFile(n) + " ") != std::string::npos;
+    const bool named = Last.Out.find("Could not save as " + ProjectFile(n) + ": File too large") != std::string::npos;
     refused += named;
     if (named) EXPECT_EQ(ReadFileBytes(S.Project / n), old[n]) << n;
     else EXPECT_LE(fs::file_size(S.Project / n), limit) << n << " was cut without a message";
   }
   EXPECT_GT(refused, 0) << Last.Out;
-  EXPECT_NE(Last.Out.find("Could not save as " + ProjectFile("p.lst") + " "), std::string::npos) << Last.Out;
+  EXPECT_NE(Last.Out.find("Could not save as " + ProjectFile("p.lst") + ": File too large"), std::string::npos) << Last.Out;
   for (const auto& e : fs::directory_iterator(S.Project))
     EXPECT_EQ(e.path().string().find("tmp~"), std::string::npos) << e.path();
 }
@@ -350,6 +356,83 @@ TEST_F(QbavrBuild, DamagedUnitIsNamedOnce) {
     }
   }
   EXPECT_GT(named, 0);
+}
+
+// A unit compiled under other settings is compiled again: a two-module
+// project built in one folder twice, the second time for another device or
+// with another option, links and computes what the second settings ask for.
+// The module multiplies through the device's multiply routine (the
+// ATmega2560's hardware one is not there on the ATtiny85), reads the clock
+// and adds one when the define file names PLUSONE.
+TEST_F(QbavrBuild, UnitCompiledUnderOtherSettingsIsCompiledAgain) {
+  struct Row {
+    const char* Change;
+    std::vector<std::string> First, Second;
+    const char* Device;  // of the second build
+    uint16_t Product, KiloHertz;
+  };
+  const std::vector<Row> rows = {
+      {"device", {"-PATmega2560"}, {"-PATtiny85"}, "ATtiny85", 2100, 8000},
+      {"device back", {"-PATtiny85"}, {"-PATmega2560"}, "ATmega2560", 2100, 8000},
+      {"level", {}, {"-O0"}, "ATmega328P", 2100, 8000},
+      {"SSA", {}, {"-SSA"}, "ATmega328P", 2100, 8000},
+      {"clock", {}, {"-FO16"}, "ATmega328P", 2100, 16000},
+      {"memory model", {}, {"-EL"}, "ATmega328P", 2100, 8000},
+      {"string literals", {}, {"-Y"}, "ATmega328P", 2100, 8000},
+      {"define file", {}, {"plus.pld"}, "ATmega328P", 2101, 8000},
+  };
+  Source("m.qbas",
+         "module m\r\n"
+         "sub function Mul(dim a, b as word) as word\r\n"
+         "sub function Kilo() as word\r\n"
+         "implements\r\n"
+         "sub function Mul(dim a, b as word) as word\r\n"
+         "  result = a * b\r\n"
+         "#ifdef PLUSONE\r\n"
+         "  result = result + 1\r\n"
+         "#endif\r\n"
+         "end sub\r\n"
+         "sub function Kilo() as word\r\n"
+         "  result = Clock_kHz()\r\n"
+         "end sub\r\n"
+         "end.\r\n");
+  Source("p.qbas",
+         "program p\r\ninclude m\r\n"
+         "dim r as word absolute 0x200\r\n"
+         "dim k as word absolute 0x202\r\n"
+         "dim va, vb as word\r\n"
+         "main:\r\n  va = 300\r\n  vb = 7\r\n  r = Mul(va, vb)\r\n  k = Kilo()\r\n"
+         "  asm\r\n    CLI\r\n    SLEEP\r\n  end asm\r\nend.\r\n");
+  Source("plus.pld", "PLUSONE\r\n");
+  const std::string qbsim = std::string(QB_BINARY_DIR) + "/tools/qbsim";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Change);
+    for (const char* unit : {"m.qcl", "p.qcl"}) fs::remove(S.Project / unit);
+    std::vector<std::string> first = {"-FO8", "-SP" + S.ProjectFolder()};
+    first.insert(first.end(), row.First.begin(), row.First.end());
+    first.push_back("p.qbas");
+    Qbavr(first);
+    SKIP_WITHOUT_PIPELINE();
+    ASSERT_EQ(Last.Code, 0) << Last.Out;
+
+    std::vector<std::string> second = {"-FO8", "-SP" + S.ProjectFolder()};
+    second.insert(second.end(), row.Second.begin(), row.Second.end());
+    second.push_back("p.qbas");
+    Qbavr(second);
+    EXPECT_NE(Last.Out.find("Unit \"m.qbas\" has been recompiled"), std::string::npos) << Last.Out;
+    if (Last.Code != 0) {
+      ADD_FAILURE() << Last.Out;
+      continue;
+    }
+
+    const TRunResult run =
+        RunProgram(qbsim, {"-p", row.Device, ProjectFile("p.hex"), "-dump", "0x200:0x203"});
+    EXPECT_EQ(run.Code, 0) << run.Out;
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%02X %02X %02X %02X", row.Product & 0xFF, row.Product >> 8,
+                  row.KiloHertz & 0xFF, row.KiloHertz >> 8);
+    EXPECT_NE(run.Out.find(std::string("0200: ") + expected), std::string::npos) << run.Out;
+  }
 }
 
 }  // namespace

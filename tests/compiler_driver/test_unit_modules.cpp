@@ -177,7 +177,13 @@ TEST_F(UnitTest, LibraryFileRecordsTheUnitAndLosesUnusedLocals) {
   for (const auto& g : reader.Image->GeneralInfo) info.emplace_back(g->Kind, g->Value, g->Text);
   const int32_t age = platform::FileAge(S.ProjectFolder() + "p.qbas").value();
   std::vector<std::tuple<int, int32_t, std::string>> expected = {
-      {6, 0, ""}, {0, 0, "ATmega16"}, {1, 0, "p.qbas"}, {2, age, ""}, {3, 0, "zzz"}, {5, 1, ""}};
+      {6, 0, ""},
+      {0, 0, "ATmega16"},
+      {1, 0, "p.qbas"},
+      {2, age, ""},
+      {3, 0, "zzz"},
+      {5, 1, ""},
+      {11, 0, "DEVICE=ATMEGA16;LEVEL=3;SSA=0;MEMORY=0;STRINGS=1;DEFINES="}};
   EXPECT_EQ(info, expected);
   TSymbolList symbols, externs;
   TSymbolContainer types;
@@ -235,12 +241,13 @@ TEST_F(UnitTest, FailuresWriteNoLibraryFile) {
   EXPECT_EQ(count, 1) << ::testing::PrintToString(Messages);
   EXPECT_FALSE(Exists("q.qcl"));
 
-  // A library file that cannot be written is named.
+  // A library file that cannot be written is named with the system's reason.
   Source("r.qbas", "program r\r\nmain:\r\nend.\r\n");
   std::filesystem::create_directories(S.Project / "r.qcl");
   EXPECT_NE(Build("r.qbas"), 0);
-  EXPECT_TRUE(Has("355 r.qbas:")) << ::testing::PrintToString(Messages);
-  EXPECT_TRUE(Has("File \"" + S.ProjectFolder() + "r.qcl\" is not accessible"));
+  EXPECT_TRUE(Has("373 r.qbas:")) << ::testing::PrintToString(Messages);
+  EXPECT_TRUE(Has("Could not save as " + S.ProjectFolder() + "r.qcl: Is a directory"))
+      << ::testing::PrintToString(Messages);
 }
 
 TEST_F(UnitTest, AssemblyTextOnlyWithTheOutputBit) {

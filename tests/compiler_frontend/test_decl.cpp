@@ -282,7 +282,7 @@ TEST_F(DeclTest, BadDeclarationsReportAtTheirPosition) {
     int number, line, column;
     const char* text;
   } cases[] = {
-      {"module m\ndim 5 as byte\nend.", 301, 2, 5, "\"5\"is not valid identifier"},
+      {"module m\ndim 5 as byte\nend.", 301, 2, 5, "\"5\" is not valid identifier"},
       {"module m\ndim a as nothing_known\nend.", 337, 2, 10, "Unknown type \"nothing_known\""},
       {"module m\ndim s as string[0]\nend.", 376, 2, 17, "String dimension must be greater than zero"},
       {"module m\ndim s as string\nend.", 304, 3, 1, "Syntax error: Expected \"[\" but \"end\" found"},
@@ -352,18 +352,21 @@ TEST_F(DeclTest, BadDeclarationsReportAtTheirPosition) {
   }
 }
 
-TEST_F(DeclTest, HugeStructureSizesSaturate) {
-  Compile("module m\n"
-          "structure TBig\n"
-          "  dim a as byte[2000000000]\n"
-          "  dim b as byte[2000000000]\n"
-          "end structure\n"
-          "dim v as TBig\n"
-          "end.");
-  TSymbol* big = Type("TBig");
-  ASSERT_NE(big, nullptr);
-  // Two members of 2000000000 bytes each: the size stops at the largest int.
-  EXPECT_EQ(big->Size, INT32_MAX);
+TEST_F(DeclTest, HugeStructureMembersAreRefusedOnce) {
+  // A member of 2000000000 bytes is an object beyond 64 KB: the first one is
+  // the one message, and no size wraps on the way.
+  EXPECT_NE(Compile("module m\n"
+                    "structure TBig\n"
+                    "  dim a as byte[2000000000]\n"
+                    "  dim b as byte[2000000000]\n"
+                    "end structure\n"
+                    "dim v as TBig\n"
+                    "end."),
+            0);
+  ASSERT_EQ(Errors().size(), 1u) << ErrorText();
+  EXPECT_EQ(Errors()[0].Number, 369);
+  EXPECT_EQ(Errors()[0].Line, 3);
+  EXPECT_EQ(Errors()[0].Text, "Object must be smaller than 64kb in size: \"a\"");
 }
 
 }  // namespace

@@ -358,14 +358,16 @@ const TIntType& TypeOf(const TRoutineContract& c) {
 }
 
 // The register-use set recorded for a routine in the compiled library of the
-// device's library folder: what the compiler tells every caller the routine
-// destroys. 0 when the routine or the file cannot be read.
-uint32_t RecordedRegisterUse(const std::string& library, const std::string& folder, const std::string& routine) {
+// device's library folder (in the cache folder the build compiled to): what
+// the compiler tells every caller the routine destroys. 0 when the routine or
+// the file cannot be read.
+uint32_t RecordedRegisterUse(const std::string& unitFolder, const std::string& library, const std::string& folder,
+                             const std::string& routine) {
   TSymbolPool owned;
   TQclReader reader(&owned);
   TSymbolContainer vars, types, routines;
   reader.SetSymbolLists(&vars, &types, &routines);
-  const std::string path = std::string(QB_COMPILER_DIR) + "/Uses/" + folder + "/" + library + ".qcl";
+  const std::string path = unitFolder + "Uses/" + folder + "/" + library + ".qcl";
   if (reader.LoadSymbols(path, false) != 0) return 0;
   const TSymbol* s = routines.Find(routine);
   return s != nullptr && s->Routine ? s->Routine->UsedRegisters : 0;
@@ -477,7 +479,7 @@ TEST(MathLib, RoutinesKeepTheirRegisterContract) {
       EXPECT_EQ(Joined(failures), "");
       for (size_t k = 0; k < routines.size(); ++k) {
         const TRoutineContract& c = *routines[k];
-        const uint32_t recorded = RecordedRegisterUse(c.Library, run.Folder, c.Name);
+        const uint32_t recorded = RecordedRegisterUse(b.UnitFolder, c.Library, run.Folder, c.Name);
         ASSERT_NE(recorded, 0u) << c.Name << ": no register-use set recorded";
         EXPECT_EQ(changed[k] & ~recorded, 0u)
             << c.Name << " changes" << RegisterList(changed[k] & ~recorded) << " outside its register-use set"

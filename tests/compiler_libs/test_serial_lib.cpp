@@ -147,6 +147,8 @@ const std::vector<TSerialLibrary>& SerialLibraries() {
       {"__Lib_Uart2_Ursel1", "UART2", "UCSR1B", "UCSR1C", "1", kUrsel},
       {"__Lib_Uart1_Ucr", "UART1", "UCR", nullptr, "", kEnableOnly},
       {"__Lib_Uart1_Ucsrb", "UART1", "UCSRB", nullptr, "", kEnableOnly},
+      {"__Lib_Uart1_Ucsr0b", "UART1", "UCSR0B", nullptr, "", kEnableOnly},
+      {"__Lib_Uart2_Ucsr1b", "UART2", "UCSR1B", nullptr, "", kEnableOnly},
       {"__Lib_Twi", "TWI", "TWCR", nullptr, "", kTwi},
       {"__Lib_Twi_Io", "TWI", "TWCR", nullptr, "", kTwi},
       {"__Lib_Twi_Ext", "TWI", "TWCR", nullptr, "", kTwi},
@@ -502,7 +504,8 @@ void RunPlan(const std::string& device) {
 // compiled for it in a compiler folder of its own and run.
 const char* const kLayoutDevices[] = {
     "ATmega328P", "ATmega2560", "ATmega32U4", "ATmega128", "ATtiny841", "ATtiny1634", "ATmega169", "ATtiny2313",
-    "ATmega8",    "ATmega32",   "ATmega103",  "ATmega163", "ATmega162", "ATxmega128A1", "ATxmega32E5"};
+    "ATmega8",    "ATmega32",   "ATmega103",  "ATmega163", "ATmega162", "ATmega161", "ATxmega128A1",
+    "ATxmega32E5"};
 
 // Every library of the table is named by one of those devices, so every
 // library the build writes is compiled and run.
@@ -532,6 +535,61 @@ TEST(SerialLib, EveryListingDevice) {
   }
   EXPECT_GT(built, 100);
 }
+
+// ---------------------------------------------------------------------------
+// Every generated device compiles and links every serial initialiser it gets.
+// Which ones it gets follows from its registers alone, by the first of these
+// rules that matches (the classic units), plus one per XMEGA unit:
+//   a UBRR3L: UART1..UART4      b UBRR2L and UBRR2H: UART1..UART3
+//   c UBRR0L and UBRR1L: UART1, UART2   d UBRR0 and UBRR1: UART1, UART2
+//   then, when UBRR1L is absent or UBRR0L is there: e UBRR0L, f UBRRL or
+//   g UBRR: UART1; else h: UART1.
+// The "_Advanced" form comes with each classic name on a device with a frame
+// register (UCSRC, UCSR0C .. UCSR3C), and with each XMEGA name.
+
+struct TInitialisers {
+  std::vector<std::string> Classic;  // "UART1" ...
+  bool Advanced = false;
+  std::vector<std::string> Xmega;  // "UARTC0" ...
+};
+
+TInitialisers InitialisersOf(const TDeviceData& d) {
+  TInitialisers init;
+  int units = 0;
+  if (d.Has("UBRR3L")) units = 4;
+  else if (d.Has("UBRR2L") && d.Has("UBRR2H")) units = 3;
+  else if (d.Has("UBRR0L") && d.Has("UBRR1L")) units = 2;
+  else if (d.Has("UBRR0") && d.Has("UBRR1")) units = 2;
+  else if (!d.Has("UBRR1L") || d.Has("UBRR0L")) units = d.Has("UBRR0L") || d.Has("UBRRL") || d.Has("UBRR") ? 1 : 0;
+  else units = 1;
+  for (int unit = 1; unit <= units; ++unit) init.Classic.push_back("UART" + std::to_string(unit));
+  for (const char* r : {"UCSRC", "UCSR0C", "UCSR1C", "UCSR2C", "UCSR3C"}) init.Advanced = init.Advanced || d.Has(r);
+  for (const char* unit : {"C0", "C1", "D0", "D1", "E0", "E1", "F0", "F1"})
+    if (d.Has(std::string("USART") + unit + "_BAUDCTRLA")) init.Xmega.push_back(std::string("UART") + unit);
+  return init;
+}
+
+class SerialInitialisers : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(SerialInitialisers, CompileAndLinkOnTheDevice) {
+  const std::string& device = GetParam();
+  const TDeviceData d = ReadDevice(device);
+  const TInitialisers init = InitialisersOf(d);
+  if (init.Classic.empty() && init.Xmega.empty()) GTEST_SKIP() << device << " has no serial unit";
+  std::string source = "program uarts\nmain:\n";
+  for (const std::string& name : init.Classic) {
+    source += "  " + name + "_Init(9600)\n";
+    if (init.Advanced) source += "  " + name + "_Init_Advanced(9600, 1, 2)\n";
+  }
+  for (const std::string& name : init.Xmega)
+    source += "  " + name + "_Init(9600)\n  " + name + "_Init_Advanced(9600, 1, 2)\n";
+  source += "end.\n";
+  const TBuiltProgram b = BuildProgram(source, device, LibraryFileArguments(device), "uarts", "8");
+  EXPECT_TRUE(b.Ok) << source << b.Output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, SerialInitialisers, ::testing::ValuesIn(AllDevices()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 // ---------------------------------------------------------------------------
 // The compiler's part and the library's part together, through the installed

@@ -329,6 +329,41 @@ TEST_F(Debugger, RunBudgetsBreakpointsAndStop) {
   EXPECT_EQ(c->TotalCycles, before);
 }
 
+// A breakpoint on the line a command starts on stays quiet while a routine
+// that line calls returns into it; the line run again by a deeper call
+// (recursion) stops at it.
+TEST_F(Debugger, TheStartLinesBreakpointWaitsForTheNextLineOfItsRoutine) {
+  DebugProgram p;
+  const std::vector<int32_t> at = p.Code({
+      {"rjmp main", 1},                   // 0
+      {"main: ldi r16, 1", 10, true},     // 1
+      {"rcall sub\ninc r16", 11},         // 2: the call returns into its line
+      {"ldi r17, 3", 12},                 // 3
+      {"rcall rec", 13},                  // 4
+      {"loop: rjmp loop", 14},            // 5
+      {"sub: nop\nret", 20, true},        // 6
+      {"rec: dec r17", 30, true},         // 7
+      {"breq out\nrcall rec", 31},        // 8: calls itself
+      {"out: ret", 32},                   // 9
+  });
+  Core c(p.Save("again.dbg"));
+  c->Reset();
+  c.breakpoints.push_back({11, "main.qbas", 0, 1, 0});
+  EXPECT_EQ(c.Until([&] { return c->Run(); }), 1);
+  ASSERT_EQ(c->ProgramCounter, at[2]);
+  EXPECT_EQ(c.Until([&] { return c->RunToLine("main.qbas", 12); }), 1);
+  EXPECT_EQ(c->ProgramCounter, at[3]);
+  EXPECT_EQ(c->ReadData(16), 2);  // r16: the rest of line 11 ran
+  c.breakpoints = {{31, "main.qbas", 0, 1, 0}};
+  c.Until([&] { return c->Run(); });
+  EXPECT_EQ(c->CurrentLine, 31);
+  EXPECT_EQ(c->CallStack.Count(), 1);
+  c.Until([&] { return c->Run(); });
+  EXPECT_EQ(c->CurrentLine, 31);
+  EXPECT_EQ(c->CallStack.Count(), 2);
+  EXPECT_TRUE(c.errors.empty());
+}
+
 TEST_F(Debugger, CodeTableLineTableAndRoutines) {
   DebugProgram p;
   p.AddressRecord(0x100);

@@ -260,6 +260,64 @@ TEST(ImportConversion, HeadersRenamedAndAgreeWithPcre2test) {
                                "object S: TatDiagram"}));
 }
 
+// The renamed headers agree with PCRE2's own substitution of the older
+// designer's pattern (pcre2test), on the lines that try its corners: the
+// last class after a colon wins, the rest of the line goes, a colon without
+// blanks or a "TDgr" without letters renames nothing.
+TEST(ImportConversion, RenamedHeadersAgreeWithTheOlderPattern) {
+  const std::vector<std::string> lines{"  object A: TDgrButton9 x y",  "object A:TDgrX",
+                                       "object A: TDgrB: \tTDgrBox z", "object A: TDgr",
+                                       "inline B: TDgrLabel",          "object C: TatDiagram: TDgrBox:x",
+                                       "object D : \t TDgrLine;Old"};
+  std::string input = "/(.+:\\s+)(TDgr[a-zA-Z]+).*/replace=$1$2Old\n";
+  for (const std::string& line : lines) {
+    std::string escaped;
+    for (char c : line) escaped += c == ' ' ? std::string("\\x20") : c == '\t' ? std::string("\\t") : std::string(1, c);
+    input += escaped + "\n";
+  }
+  const fs::path file = test::ScratchFolder("pcre_replace") / "in.txt";
+  Write(file, input);
+  const std::string out = test::RunTool({"pcre2test", file.string()}).Output;
+  // Each subject is answered with " <count>: <the subject after replacing>".
+  std::vector<std::string> expected;
+  std::istringstream s(out);
+  for (std::string l; std::getline(s, l);)
+    if (l.size() > 4 && l[0] == ' ' && (l[1] == '0' || l[1] == '1') && l[2] == ':') {
+      std::string subject = l.substr(4);  // pcre2test shows a tab as "\x09"
+      for (size_t at; (at = subject.find("\\x09")) != std::string::npos;) subject.replace(at, 4, "\t");
+      expected.push_back(subject);
+    }
+  ASSERT_EQ(expected.size(), lines.size()) << out;
+  TStringList text(lines.begin(), lines.end());
+  RenameLegacyClasses(text);
+  for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(text[i], expected[i]) << lines[i];
+}
+
+// A header line of any length is read without backtracking: lines that
+// took the pattern seconds (20,000 characters) or minutes (330 KB) are
+// converted far within a second each, with the class renamed or the line
+// left as it is.
+TEST(ImportConversion, LongHeaderLinesAreReadInLinearTime) {
+  const auto Repeated = [](const std::string& part, size_t times) {
+    std::string out;
+    for (size_t i = 0; i < times; ++i) out += part;
+    return out;
+  };
+  for (const size_t length : {size_t(5000), size_t(20000), size_t(330000)}) {
+    SCOPED_TRACE(length);
+    const std::string tail(length, 'x');
+    TStringList text{"  object Label1: TDgrLabel " + tail, "object Screen1: TatDiagram " + tail,
+                     "object A: TDgrBox" + Repeated(": ", length / 2)};
+    const auto start = std::chrono::steady_clock::now();
+    RenameLegacyClasses(text);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 1.0);
+    EXPECT_EQ(text[0], "  object Label1: TDgrLabelOld");
+    EXPECT_EQ(text[1], "object Screen1: TatDiagram " + tail);
+    EXPECT_EQ(text[2], "object A: TDgrBoxOld");
+  }
+}
+
 TEST(ImportConversion, OlderDesignerProjectsByVersion) {
   const fs::path folder = test::ScratchFolder("older");
   Write(folder / "a.qbpav", "[PNRA]\r\nFile=a.pnra\r\n");

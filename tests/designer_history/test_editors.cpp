@@ -168,6 +168,28 @@ TEST_F(GeneratedEditorsTest, ActionRowAddsAndFindsTheHandler) {
   EXPECT_EQ(Lines(page).size(), 7u);
 }
 
+// A module that declares the handler ahead of "implements" (as a
+// generation writes it) but has no body for it gets the body; the caret
+// goes into the body, not to the declaration.
+TEST_F(GeneratedEditorsTest, ActionRowAddsTheBodyOfAHandlerDeclaredAhead) {
+  WriteFile(Project.EventsFileName,
+            Crlf({"module p_events_code", "sub procedure NextPress()", "sub procedure BackPress()", "", "implements",
+                  "", "sub procedure NextPress()", "  x = 1", "end sub", "", "end."}));
+  TGeneratedEditors& c = *ConnectGeneratedEditors(*Main);
+  c.JumpToEventHandler("Action", "BackPress");
+  TfrmEditor* page = Page(Project.EventsFileName);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(Lines(page), (std::vector<std::string>{"module p_events_code", "sub procedure NextPress()",
+                                                   "sub procedure BackPress()", "", "implements", "",
+                                                   "sub procedure NextPress()", "  x = 1", "end sub", "",
+                                                   "sub procedure BackPress()", "", "end sub", "", "end."}));
+  EXPECT_EQ(page->SrcEditor->CaretY(), 12);
+  // The handler with a body is found at its body.
+  c.JumpToEventHandler("Action", "NextPress");
+  EXPECT_EQ(Lines(page).size(), 15u);
+  EXPECT_EQ(page->SrcEditor->CaretY(), 8);
+}
+
 TEST(GeneratedEditorsText, HandlerListAndEndLine) {
   struct {
     std::vector<std::string> lines;

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <string>
 
 #include "designer/workspace/files/folder_copy.h"
 #include "designer/workspace/history.h"
@@ -154,6 +160,29 @@ TEST(FolderCopy, FailuresAreReported) {
   ASSERT_EQ(s.Failed.size(), 1u);
   EXPECT_NE(s.Failed[0].find("b.qbas"), std::string::npos);
   EXPECT_EQ(s.Copied, 1);
+  // A copy over an older file that fails part way (a file size limit, as a
+  // full disk) keeps the older file whole and is reported.
+  const std::string big(100000, 'n');
+  WriteFile(t / "src/a.qbas", big);
+  WriteFile(t / "dst/a.qbas", "old");
+  o.Mode = cmAlways;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limit = {4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    TCopyFolderState cut;
+    const bool copied = CopyFolder(t / "src", t / "dst", o, {}, &cut);
+    ::_exit(!copied && cut.Failed.size() == 2 ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a cut copy was reported as made";
+  EXPECT_EQ(ReadFile(t / "dst/a.qbas"), "old");
+  for (const auto& e : fs::directory_iterator(t / "dst"))
+    EXPECT_EQ(e.path().filename().string().find("tmp~"), std::string::npos) << e.path();
+  o.Mode = cmNever;
   // An uncreatable destination (a file stands in its way).
   WriteFile(t / "blocker", "x");
   try {

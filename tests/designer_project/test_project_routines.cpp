@@ -163,6 +163,9 @@ TEST(DesignerProjectRoutines, CopiesIntoAFolderNeverOverwrite) {
   WriteAll(folder / "base" / "img" / "logo.bmp", "BMchanged");
   EXPECT_FALSE(CopyFileToFolder((folder / "base" / "img" / "logo.bmp").string(), (folder / "backup").string()));
   EXPECT_EQ(ReadAll(folder / "backup" / "logo.bmp"), "BMnew");
+  // A source that cannot be read is no copy, and leaves no file.
+  EXPECT_FALSE(CopyFileToFolder((folder / "base" / "img" / "gone.bmp").string(), (folder / "backup").string()));
+  EXPECT_FALSE(fs::exists(folder / "backup" / "gone.bmp"));
   // A folder that cannot be made.
   WriteAll(folder / "plain", "x");
   EXPECT_FALSE(CopyFileToFolder((folder / "base" / "img" / "logo.bmp").string(), (folder / "plain" / "sub").string()));

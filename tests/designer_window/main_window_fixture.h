@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,36 @@
 #include "devkit/scratch.h"
 
 namespace qb::ide {
+
+// Scripted dialogs that, with RunEventLoop set, do what a modal dialog
+// does while it waits for its answer: the queued events run, deferred
+// deletions among them.
+class TModalScriptedDialogs : public TScriptedDialogs {
+ public:
+  bool RunEventLoop = false;
+  // What else runs while the dialog waits (a timer that comes due).
+  std::function<void()> WhileWaiting;
+  void ShowError(const QString& i, const QString& c, const QString& e) override {
+    Spin();
+    TScriptedDialogs::ShowError(i, c, e);
+  }
+  void ShowInfo(const QString& i, const QString& c, const QString& e) override {
+    Spin();
+    TScriptedDialogs::ShowInfo(i, c, e);
+  }
+  TTaskAnswer Ask(const TTaskQuestion& q) override {
+    Spin();
+    return TScriptedDialogs::Ask(q);
+  }
+
+ private:
+  void Spin() {
+    if (!RunEventLoop) return;
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (WhileWaiting) WhileWaiting();
+  }
+};
 
 class TDesignerMainWindowTest : public ::testing::Test {
  protected:
@@ -122,7 +153,7 @@ class TDesignerMainWindowTest : public ::testing::Test {
 
   std::string FPrefix;
   std::filesystem::path FConfig, FRoot;
-  TScriptedDialogs Dialogs;
+  TModalScriptedDialogs Dialogs;
   TScriptedFileDialogs FileDialogs;
   // The designer installed in the window (a child of it).
   TDesignerHost& Host() { return *FHost; }

@@ -38,14 +38,15 @@ TEST(DisplayWindow, NextAndPreviousScreenWrapAround) {
   EXPECT_EQ(w.Pager().currentIndex(), 1);
 }
 
-TEST(DisplayWindow, ADropBeyondTheScreenLandsFivePixelsInside) {
+// A drop beyond the screen lands where the screen holds the whole widget.
+TEST(DisplayWindow, ADropBeyondTheScreenLandsWhollyInside) {
   TShown w;
   TDgrDragButton beyond("Button", 1000, 600);
   w.spy->SendObject("diagram drag&drop", &beyond);
   ASSERT_EQ(w.Active().ControlCount(), 1u);
   auto* b = query<IOvBoundsProperty>(w.Active().Controls(0));
-  EXPECT_EQ(b->GetLeft(), 480 - 5);
-  EXPECT_EQ(b->GetTop(), 272 - 5);
+  EXPECT_EQ(b->GetLeft(), 480 - b->GetWidth());
+  EXPECT_EQ(b->GetTop(), 272 - b->GetHeight());
   EXPECT_EQ(w.Active().Controls(0)->Name, "Button1");
   EXPECT_EQ(w.Active().DControlNames, (std::vector<std::string>{"Button1"}));
   EXPECT_EQ(w.spy->Named("get inspector components combo list").back().Lines,

@@ -4,7 +4,9 @@
  * that folder's "<program name>.txt", so two fakes keep apart); when QB_FAKE_COPY names a file, its content follows
  * after a line "--copy--". When QB_FAKE_SCRIPT names a file, its pieces are
  * written to standard output with a pause after each: the file is a row of
- * records, a four-byte little-endian length followed by that many bytes. */
+ * records, a four-byte little-endian length followed by that many bytes.
+ * QB_FAKE_STDERR is written to standard error, and QB_FAKE_EXIT is the exit
+ * status when set (else 0, or 3 after a script). */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -43,8 +45,11 @@ static void record(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   record(argc, argv);
+  const char* message = getenv("QB_FAKE_STDERR");
+  if (message != NULL) fprintf(stderr, "%s\n", message);
+  const char* exitStatus = getenv("QB_FAKE_EXIT");
   const char* script = getenv("QB_FAKE_SCRIPT");
-  if (script == NULL) return 0;
+  if (script == NULL) return exitStatus != NULL ? atoi(exitStatus) : 0;
   FILE* in = fopen(script, "rb");
   if (in == NULL) return 2;
   unsigned char size[4];
@@ -61,5 +66,5 @@ int main(int argc, char** argv) {
     usleep(60000);
   }
   fclose(in);
-  return 3; /* the IDE never looks at the exit code */
+  return exitStatus != NULL ? atoi(exitStatus) : 3; /* the IDE never looks at the compiler's exit code */
 }

@@ -156,8 +156,12 @@ TEST(BuildMessages, FieldsPositionsAndKinds) {
       {"301\t\t7\tf.qbas\ttext", 301, 7, 0, imkError, "f.qbas", "text"},
       // Eight blanks stand for a TAB; the text is trimmed first.
       {"  301        4/2        g.qbas        bad  ", 301, 4, 2, imkError, "g.qbas", "bad"},
-      // Without a text field the file field is the text.
-      {"140\t0\tonly text", 140, 0, 0, imkDiagnostics, "only text", "only text"},
+      // Without a text field the file field is the text, and no file: a
+      // message without a file (its empty field run into one separator)
+      // shows its text once.
+      {"140\t0\tonly text", 140, 0, 0, imkDiagnostics, "", "only text"},
+      {"453\t0\t\tUnsuccessful linking 'p'", 453, 0, 0, imkError, "", "Unsuccessful linking 'p'"},
+      {"340\t0\t\tFile 'x.qcl' not found", 340, 0, 0, imkError, "", "File 'x.qcl' not found"},
       {"abc\tx\ty\tz", 0, 0, 0, imkOther, "y", "z"},
   };
   for (const auto& c : cases) {

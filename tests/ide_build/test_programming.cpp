@@ -3,9 +3,9 @@
 // project's ".cfg", the programmer job is prepared as the IDE prepares it
 // (its settings file and its arguments) and the built Branwick runs it, a
 // new process each time, on an emulated chip. The chip must then hold the
-// ".cfg" bytes, or the job must fail with exit status 1 and name the fuse
-// bits its device form cannot program; a second Program of the same
-// settings must leave the same chip.
+// program and the ".cfg" bytes (a device without fuse bytes gets no FUSE
+// value and keeps its fuses), and a second Program of the same settings
+// must leave the same chip.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -17,6 +17,9 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <set>
+#include <functional>
+#include <cstdlib>
 #include <thread>
 
 #include "ide/projects/config_bits.h"
@@ -98,10 +101,11 @@ struct TDeviceBench {
 
   // What Build + Program does once the build is good: the settings file
   // and the arguments, then the programmer, here waited for.
-  TJobRun Program(TConfigBits& bits) {
+  TJobRun Program(TConfigBits& bits, std::vector<std::string>* given = nullptr) {
     bits.LoadProgrammerDevices(platform::TSuiteRegistry(RegistryFile()));
     std::vector<std::string> args = {QB_BRANWICK_EXE};
     for (const std::string& a : ide::PrepareProgrammerJob(*Project, bits, true)) args.push_back(a);
+    if (given) *given = std::vector<std::string>(args.begin() + 1, args.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -132,42 +136,68 @@ std::string Hex2(int value) {
   return text;
 }
 
-// Another item of a shown list than the one selected, not a reserved one.
-void ChangeChoice(TConfigBits& bits, ide::TFuseListId id) {
-  const ide::TFuseList& list = bits.Lists[id];
-  if (!list.Shown || list.Items.size() < 2) return;
-  const int32_t n = int32_t(list.Items.size());
-  for (int32_t step = 1; step < n; ++step) {
-    const int32_t item = (list.ItemIndex + step + n) % n;
-    if (!platform::AnsiSameText(list.Items[size_t(item)], "Reserved")) {
-      bits.SelectItem(id, item);
-      return;
-    }
+// One setting of Edit Project: the project's defaults with one choice made.
+struct TChoice {
+  std::string Name;
+  std::function<void(TConfigBits&)> Apply;
+};
+
+// Every choice the Edit Project dialog offers for the device, one at a
+// time from the defaults: each box it lets the user change, turned over,
+// and each other item of each list it shows.
+std::vector<TChoice> EveryChoice(const TConfigBits& defaults) {
+  std::vector<TChoice> choices = {{"defaults", [](TConfigBits&) {}}};
+  for (int32_t i = 0; i < TConfigBits::kCheckBoxCount; ++i) {
+    const ide::TFuseCheckBox& box = defaults.CheckBoxes[size_t(i)];
+    if (!box.Shown || !box.Enabled) continue;
+    choices.push_back({box.Caption + (box.Checked ? " off" : " on"),
+                       [i, on = !box.Checked](TConfigBits& bits) { bits.SetChecked(i, on); }});
   }
+  for (int32_t id = 0; id < ide::flCount; ++id) {
+    const ide::TFuseList& list = defaults.Lists[size_t(id)];
+    if (!list.Shown) continue;
+    for (int32_t item = 0; item < int32_t(list.Items.size()); ++item)
+      if (item != list.ItemIndex)
+        choices.push_back({"list " + std::to_string(id) + " \"" + list.Items[size_t(item)] + "\"",
+                           [id, item](TConfigBits& bits) { bits.SelectItem(ide::TFuseListId(id), item); }});
+  }
+  return choices;
 }
 
-// The outcome of one device: what went wrong (empty: nothing), and the jobs
-// that were refused with the bits they named.
+// The outcome of one device: what went wrong (empty: nothing), and the
+// number of settings programmed.
 struct TDeviceResult {
   std::string Device;
   std::vector<std::string> Faults;
-  std::vector<std::string> Refused;
+  size_t Settings = 0;
 };
 
-TDeviceResult ProgramTwiceEach(TDeviceBench& bench) {
-  TDeviceResult result{bench.Device, {}, {}};
-  TConfigBits bits;
-  if (!bits.LoadDeviceDefinition(bench.Description)) {
+// Each setting is saved to the project's ".cfg" as the dialog saves it and
+// programmed twice, each time by a new Branwick: both jobs exit 0, the chip
+// holds the program and exactly the ".cfg" bytes. A device whose
+// description has no fuse bytes is programmed without a FUSE value and
+// keeps the fuses it had. `sample` takes every n-th choice (1: all).
+TDeviceResult ProgramEveryChoice(TDeviceBench& bench, size_t sample, size_t offset) {
+  TDeviceResult result{bench.Device, {}, 0};
+  TConfigBits shown;
+  if (!shown.LoadDeviceDefinition(bench.Description)) {
     result.Faults.push_back("the description cannot be read");
     return result;
   }
   const std::string cfg = bench.Project->ConfigFile;
-  // A new project: the factory defaults.
-  bits.LoadConfigOrScheme(bench.Project->FileName);
-  for (int settings = 0; settings < 2; ++settings) {
-    std::string which = settings == 0 ? "defaults" : "changed";
-    if (settings == 1)
-      for (ide::TFuseListId id : {ide::flCLOCK, ide::flBOD, ide::flBOOT, ide::flSTARTUP}) ChangeChoice(bits, id);
+  fs::remove(cfg);
+  shown.LoadConfigOrScheme(bench.Project->FileName);
+  const std::vector<TChoice> choices = EveryChoice(shown);
+  for (size_t c = 0; c < choices.size(); ++c) {
+    if (c != 0 && (c + offset) % sample != 0) continue;
+    ++result.Settings;
+    // A new project of the device, then the choice.
+    TConfigBits bits;
+    bits.LoadDeviceDefinition(bench.Description);
+    fs::remove(cfg);
+    bits.LoadConfigOrScheme(bench.Project->FileName);
+    choices[c].Apply(bits);
+    std::string which = choices[c].Name;
     if (!bits.SaveConfigFile(cfg, true)) {
       result.Faults.push_back(which + ": the .cfg was not written");
       continue;
@@ -179,40 +209,34 @@ TDeviceResult ProgramTwiceEach(TDeviceBench& bench) {
       cfgText += b->Name + ":" + Hex2(b->Value) + " ";
     }
     which += " (" + cfgText + ")";
-    TJobRun first;
     for (int start = 1; start <= 2; ++start) {
       const std::map<std::string, int> before = bench.ChipFuses();
-      const std::string flashBefore = ReadAll(bench.Chip / "flash.bin");
-      const TJobRun run = bench.Program(bits);
+      std::vector<std::string> args;
+      const TJobRun run = bench.Program(bits, &args);
       const std::string at = which + ", Program " + std::to_string(start) + ": ";
       std::string chip;
       for (const auto& [name, value] : run.Chip) chip += name + ":" + Hex2(value) + " ";
-      if (run.Code == 0) {
-        for (const auto& [name, value] : wanted)
-          if (!run.Chip.count(name) || run.Chip.at(name) != value)
-            result.Faults.push_back(at + "exit 0 but the chip holds " + chip);
-        if (run.Log.find("Write Finished!") == std::string::npos)
-          result.Faults.push_back(at + "no \"Write Finished!\"");
-      } else if (run.Code == 1) {
-        const size_t named = run.Log.find("The device form cannot set as given: ");
-        if (run.Log.find("Can not program FUSE bits 0x") == std::string::npos || named == std::string::npos)
-          result.Faults.push_back(at + "exit 1 without naming the bits: " + run.Log);
-        else
-          result.Refused.push_back(at + run.Log.substr(named, run.Log.find('\r', named) - named));
-        // Nothing is written: the fuse value is refused before the write.
-        // (A fresh chip's folder gets its bytes when the emulator first saves it.)
-        if (!before.empty() && run.Chip != before) result.Faults.push_back(at + "a refused job changed the fuses to " + chip);
-        const std::string flash = ReadAll(bench.Chip / "flash.bin");
-        if (!flashBefore.empty() ? flash != flashBefore : flash.find_first_not_of('\xFF') != std::string::npos)
-          result.Faults.push_back(at + "a refused job wrote the flash");
-        if (run.Log.find("Write Finished!") != std::string::npos)
-          result.Faults.push_back(at + "\"Write Finished!\" after a failure");
-      } else {
-        result.Faults.push_back(at + "exit status " + std::to_string(run.Code));
+      const bool fuseValue = std::any_of(args.begin(), args.end(), [](const std::string& a) { return a.rfind("-FUSE:", 0) == 0; });
+      if (run.Code != 0) {
+        const size_t last = run.Log.rfind("\r\n\r\n");
+        result.Faults.push_back(at + "exit status " + std::to_string(run.Code) + ": " +
+                                (last == std::string::npos ? run.Log : run.Log.substr(last)));
+        continue;
       }
-      if (start == 1) first = run;
-      else if (run.Code != first.Code || run.Chip != first.Chip)
-        result.Faults.push_back(at + "another result than the first Program of these settings");
+      if (run.Log.find("Write Finished!") == std::string::npos) result.Faults.push_back(at + "no \"Write Finished!\"");
+      if (ReadAll(bench.Chip / "flash.bin").substr(0, 2) != "\xFF\xCF") result.Faults.push_back(at + "the program is not on the chip");
+      if (wanted.empty()) {
+        // Nothing to hand over: no FUSE value, and the fuses stay as they were.
+        if (fuseValue) result.Faults.push_back(at + "a FUSE value for a device without fuse bytes");
+        if (!before.empty() && run.Chip != before) result.Faults.push_back(at + "the fuses changed to " + chip);
+        continue;
+      }
+      if (!fuseValue) result.Faults.push_back(at + "no FUSE value");
+      for (const auto& [name, value] : wanted)
+        if (!run.Chip.count(name) || run.Chip.at(name) != value) {
+          result.Faults.push_back(at + "the chip holds " + chip);
+          break;
+        }
     }
   }
   return result;
@@ -253,6 +277,11 @@ TEST(BuildAndProgram, TheJobsFuseValueIsTheProjectsCfg) {
   platform::SetIdeFolder(saved);
 }
 
+// Every device the IDE offers to program that has a description: its
+// defaults and a sample of the choices of Edit Project (every choice of the
+// devices whose fuses are laid out in a way of their own, and with
+// QB_PROGRAM_SWEEP=full of every device), each programmed twice by new
+// Branwick processes on the emulated chip. None is refused.
 TEST(BuildAndProgram, TheChipGetsTheProjectsFuseBytesOnEveryDevice) {
   const fs::path root = ScratchFolder("program-all");
   // The devices the IDE offers to program: the sections of the settings
@@ -267,23 +296,31 @@ TEST(BuildAndProgram, TheChipGetsTheProjectsFuseBytesOnEveryDevice) {
     if (!description.empty()) benches.push_back(std::make_unique<TDeviceBench>(root, device, description));
   }
   ASSERT_GE(benches.size(), 85u);
+  const char* sweep = std::getenv("QB_PROGRAM_SWEEP");
+  const bool full = sweep && std::string(sweep) == "full";
+  // Every choice of the devices laid out in ways of their own and of one
+  // CKOPT device; one choice in 25 of the others (each device starting at
+  // another place, so that the kinds of choice take turns).
+  const std::set<std::string> whole = {"ATmega103", "AT90S8535", "AT90S2313", "AT90S8515", "ATmega16"};
   // Devices in parallel, each device's jobs in order.
   std::vector<TDeviceResult> results(benches.size());
   std::atomic<size_t> next{0};
-  const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 3u);
   std::vector<std::thread> pool;
   for (unsigned w = 0; w < workers; ++w)
     pool.emplace_back([&] {
-      for (size_t i; (i = next++) < benches.size();) results[i] = ProgramTwiceEach(*benches[i]);
+      for (size_t i; (i = next++) < benches.size();)
+        results[i] = ProgramEveryChoice(*benches[i], full || whole.count(benches[i]->Device) ? 1 : 25, i);
     });
   for (std::thread& t : pool) t.join();
-  size_t refused = 0;
+  size_t settings = 0, faults = 0;
   for (const TDeviceResult& r : results) {
     for (const std::string& fault : r.Faults) ADD_FAILURE() << r.Device << ": " << fault;
-    for (const std::string& named : r.Refused) std::printf("%s refused: %s\n", r.Device.c_str(), named.c_str());
-    refused += r.Refused.size();
+    settings += r.Settings;
+    faults += r.Faults.size();
   }
-  std::printf("%zu devices, %zu refused jobs\n", results.size(), refused);
+  std::printf("%zu devices, %zu settings, %zu jobs, %zu faults%s\n", results.size(), settings, 2 * settings, faults,
+              full ? " (every choice)" : " (a sample of the choices)");
 }
 
 }  // namespace

@@ -74,8 +74,11 @@ TEST(ProgramStart, BuildAndProgramHandsTheFusesAndTheHexToTheProgrammer) {
   WriteAll(f.S.P.HexFile, ":00000001FF\r\n");
   f.S.P.SetUseEeprom(true);
   f.S.P.SetModified(false);
+  ::setenv("QB_FAKE_EXIT", "0", 1);
   EXPECT_EQ(BuildAndProgram(*f.Road, starter, f.S.P, prog.Bits, true, "ATMEGA16A"), 0);
   ASSERT_TRUE(WaitForFile(prog.Record));
+  // The mark waits for the programmer's end.
+  ASSERT_TRUE(starter.WaitForProgrammer(120000));
   const std::string record = ReadAll(prog.Record);
   const size_t copy = record.find("--copy--\n");
   ASSERT_NE(copy, std::string::npos);
@@ -106,7 +109,54 @@ TEST(ProgramStart, BuildAndProgramHandsTheFusesAndTheHexToTheProgrammer) {
   args = Lines(again.substr(0, again.find("--copy--")));
   EXPECT_EQ(std::vector<std::string>(args.begin() + 1, args.end()),
             (std::vector<std::string>{"-w", "-fC" + f.S.P.HexFile, "-FUSE:0xDBC1", "-pATMEGA16"}));
+  ASSERT_TRUE(starter.WaitForProgrammer(120000));
   ::unsetenv("QB_FAKE_COPY");
+  ::unsetenv("QB_FAKE_RECORD_DIR");
+  ::unsetenv("QB_FAKE_EXIT");
+}
+
+// The project is marked programmed only when the programmer exits with 0:
+// while it runs the starter says so, and a programmer that fails leaves the
+// mark off with its last message as the reason.
+TEST(ProgramStart, TheMarkWaitsForTheProgrammersSuccess) {
+  TRoadFixture f("ATMEGA16A");
+  TProgrammer prog(f.S.P);
+  TRecordingDialogs dialogs;
+  TProgramStarter starter(dialogs);
+  ::setenv("QB_FAKE_RECORD_DIR", prog.Root.c_str(), 1);
+  WriteAll(f.S.P.HexFile, ":0100000042BD\r\n:00000001FF\r\n");
+  struct TCase {
+    const char* Exit;
+    const char* Stderr;
+    bool Programmed;
+    std::string Failure;
+  };
+  const TCase cases[] = {
+      {"1", "Branwick: No programmer attached to the USB bus.", false, "No programmer attached to the USB bus."},
+      {"1", nullptr, false, "Branwick ended with exit status 1"},
+      {"0", nullptr, true, ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Exit + std::string(" ") + (c.Stderr ? c.Stderr : ""));
+    f.Road->SetProgrammed(false);
+    WriteScript(f.Script, {Msg("139\t0\t \tok")});
+    ::setenv("QB_FAKE_EXIT", c.Exit, 1);
+    if (c.Stderr) ::setenv("QB_FAKE_STDERR", c.Stderr, 1);
+    else ::unsetenv("QB_FAKE_STDERR");
+    f.S.P.SetModified(false);
+    // The programmer (the fake plays the build's script too) is still at
+    // work when Build + Program returns: the mark comes from the event loop.
+    EXPECT_EQ(BuildAndProgram(*f.Road, starter, f.S.P, prog.Bits, true, "ATMEGA16A"), 0);
+    EXPECT_FALSE(f.Road->Programmed());
+    EXPECT_TRUE(starter.WaitForProgrammer(120000));
+    EXPECT_FALSE(starter.Programming());
+    EXPECT_EQ(f.Road->Programmed(), c.Programmed);
+    EXPECT_EQ(starter.Programmed, c.Programmed);
+    EXPECT_EQ(starter.ProgrammingFailure(), c.Failure);
+  }
+  EXPECT_TRUE(dialogs.Calls.empty());
+  ::unsetenv("QB_FAKE_EXIT");
+  ::unsetenv("QB_FAKE_STDERR");
   ::unsetenv("QB_FAKE_RECORD_DIR");
 }
 

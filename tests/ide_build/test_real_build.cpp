@@ -73,6 +73,51 @@ TEST(RealBuild, Atmega328pProjectBuildsThenReportsItsError) {
   EXPECT_EQ(f.S.P.OutputFiles, outputs);
 }
 
+// A two-module project built through the IDE for the ATmega2560, then, in the
+// same folder, for the ATtiny85 (the project's device changed, as Edit
+// Project does): the module compiled for the first device, which multiplies
+// through its hardware multiply routine, is compiled again, and the second
+// program links and computes the product in the simulator.
+TEST(RealBuild, DeviceChangeCompilesTheOtherModuleAgain) {
+  const std::string helper =
+      "module helper\r\n"
+      "sub function Mul(dim a, b as word) as word\r\n"
+      "implements\r\n"
+      "sub function Mul(dim a, b as word) as word\r\n"
+      "  result = a * b\r\n"
+      "end sub\r\n"
+      "end.\r\n";
+  const std::string main =
+      "program demo\r\n"
+      "include helper\r\n"
+      "dim r as word absolute 0x200\r\n"
+      "dim va, vb as word\r\n"
+      "main:\r\n"
+      "  va = 300\r\n"
+      "  vb = 7\r\n"
+      "  r = Mul(va, vb)\r\n"
+      "  asm\r\n    CLI\r\n    SLEEP\r\n  end asm\r\n"
+      "end.\r\n";
+  TRoadFixture f("ATMEGA2560", {{"demo.qbas", main}, {"helper.qbas", helper}});
+  ::unsetenv("QB_FAKE_SCRIPT");
+  ::unsetenv("QB_FAKE_RECORD");
+  f.Road->SetCompilerPath("");  // the qbavr of the IDE folder
+  for (const char* device : {"ATMEGA2560", "ATTINY85"}) {
+    SCOPED_TRACE(device);
+    f.S.P.SetDevice(device);
+    ASSERT_TRUE(f.S.P.SaveToFile(f.S.P.FileName));
+    f.S.P.SetModified(false);
+    ASSERT_EQ(f.Road->Build(false, false, true, false), 0) << ReadAll(f.S.P.LogFile);
+    std::string run;
+    EXPECT_EQ(RunShell("'" + std::string(QB_BINARY_DIR) + "/tools/qbsim' -p " + device + " '" + f.S.P.HexFile +
+                           "' -dump 0x200:0x201",
+                       run),
+              0)
+        << run;
+    EXPECT_NE(run.find("0200: 34 08"), std::string::npos) << run;  // 300 * 7
+  }
+}
+
 }  // namespace
 }  // namespace test_real_build
 }  // namespace qb::test

@@ -318,6 +318,35 @@ TEST_F(DebugSessionTest, StartStepBreakRunHoverAndStop) {
   EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
 }
 
+// Run To Cursor from a line that holds a breakpoint leaves that line and
+// reaches the cursor's line with one press; a breakpoint on the way stops it.
+TEST_F(DebugSessionTest, RunToCursorFromABreakpointsLineReachesTheCursor) {
+  TfrmMain& main = OpenProject();
+  Trigger("actStartDebugger");
+  ASSERT_TRUE(main.FDebugging);
+  for (int line : {31, 36}) {
+    Caret(line);
+    Trigger("actToggleBreakpoint");
+  }
+  Trigger("actPauseDebugger");
+  ASSERT_EQ(ExecLine(), 31);
+  Caret(34);
+  Trigger("actRunToCursor");
+  EXPECT_EQ(ExecLine(), 34);
+  EXPECT_EQ(Global("pt"), 1234 + (7 << 16));
+  // From the cursor's line past a breakpoint: the breakpoint stops it.
+  Caret(38);
+  Trigger("actRunToCursor");
+  EXPECT_EQ(ExecLine(), 36);
+  EXPECT_EQ(Global("total"), 0);
+  // From that breakpoint's line, whose call returns into it, to the cursor.
+  Caret(38);
+  Trigger("actRunToCursor");
+  EXPECT_EQ(ExecLine(), 38);
+  EXPECT_EQ(Global("total"), 13);
+  EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
+}
+
 TEST_F(DebugSessionTest, KeysListingViewAndDeleteBreakPoint) {
   TfrmMain& main = OpenProject();
   QApplication::setActiveWindow(&main);

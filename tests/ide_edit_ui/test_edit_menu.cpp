@@ -281,6 +281,18 @@ TEST_F(EditMenuTest, MacrosNamesRecordingPlaybackRenameAndDelete) {
   editor::TfrmMacroEditor& list = *Tools().frmMacroEditor;
   EXPECT_EQ(list.Names(), (std::vector<std::string>{"Macro1", "Macro2"}));
 
+  // A macro whose file cannot be written does not record, and says why.
+  fs::create_directories(FConfig / "Macros" / "Macro1.mac");
+  list.JvListView1->setCurrentRow(0);
+  Trigger("actStartRecordingMacro");
+  ASSERT_NE(LastError(), nullptr);
+  EXPECT_EQ(LastError()->Instruction, "Macro not recorded");
+  EXPECT_TRUE(LastError()->Content.contains("Macro1.mac")) << LastError()->Content.toStdString();
+  EXPECT_FALSE(LastError()->ExpandedText.isEmpty());
+  EXPECT_TRUE(FMain->Action("actStartRecordingMacro")->isEnabled());
+  EXPECT_FALSE(FMain->Action("actStopRecordingMacro")->isEnabled());
+  fs::remove(FConfig / "Macros" / "Macro1.mac");
+
   // Record typing a line on Macro2, then play it back.
   list.JvListView1->setCurrentRow(1);
   Trigger("actStartRecordingMacro");
@@ -451,6 +463,61 @@ TEST_F(EditMenuTest, AddBookmarkHandsOutAllTenNumbers) {
   ASSERT_NE(LastError(), nullptr);
   EXPECT_EQ(LastError()->Content, "All ten bookmarks of this file are in use.");
   EXPECT_EQ(page->Bookmarks().Count(), 10);
+}
+
+// Add Bookmark and the editor's keys (Ctrl+Shift+digit) share one list of
+// the page's bookmarks: Add Bookmark takes a number no key has taken, the
+// Bookmarks window lists each number once, a key's bookmark stays where it
+// was put, and a bookmark a key takes away frees its number.
+TEST_F(EditMenuTest, AddBookmarkAndTheEditorsKeysShareOneList) {
+  TfrmMain& main = Start();
+  std::string text;
+  for (int i = 1; i <= 12; ++i) text += "line" + std::to_string(i) + "\r\n";
+  TfrmEditor* page = Open(File("keys.qbas", text));
+  editor::TfrmBookmarks& window = *Tools().frmBookmarks;
+  auto addOn = [&](int line) {
+    Script.push_back([=](QDialog& d) {
+      dynamic_cast<editor::TfrmAddBookmarkDlg&>(d).AdvSpinEdit1->setValue(line);
+      return int(QDialog::Accepted);
+    });
+    Trigger("actAddBookmark");
+  };
+  auto key = [&](int line, int number) {
+    page->SrcEditor->SetCaretXY({1, page->SrcEditor->LineToRow(line)});
+    QTest::keyClick(page->SrcEditor, Qt::Key(Qt::Key_0 + number), Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::processEvents();
+  };
+  auto numbers = [&] {
+    std::vector<std::string> rows;
+    for (const auto& m : window.Rows().Rows()) rows.push_back(std::to_string(m.Number) + "@" + std::to_string(m.Line));
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  };
+  addOn(1);
+  for (int n = 1; n <= 8; ++n) key(n + 1, n);
+  ASSERT_EQ(page->Bookmarks().Count(), 9);
+  addOn(10);
+  EXPECT_EQ(LastError(), nullptr);
+  EXPECT_EQ(numbers(), (std::vector<std::string>{"0@1", "1@2", "2@3", "3@4", "4@5", "5@6", "6@7", "7@8", "8@9",
+                                                 "9@10"}));
+  ASSERT_EQ(page->Bookmarks().Count(), 10);
+  for (int n = 0; n <= 9; ++n) {
+    int column = 0, row = 0;
+    EXPECT_TRUE(page->SrcEditor->GetBookMark(n, column, row)) << n;
+    EXPECT_EQ(page->SrcEditor->RowToLine(row), n + 1) << n;
+  }
+  addOn(11);
+  ASSERT_NE(LastError(), nullptr);
+  EXPECT_EQ(LastError()->Content, "All ten bookmarks of this file are in use.");
+  // The key of bookmark 4 on its own line takes it away: the number is free.
+  key(5, 4);
+  EXPECT_EQ(page->Bookmarks().Count(), 9);
+  EXPECT_EQ(window.Rows().Count(), 9);
+  addOn(12);
+  ASSERT_EQ(window.Rows().Count(), 10);
+  EXPECT_EQ(numbers().back(), "9@10");
+  EXPECT_NE(std::find(numbers().begin(), numbers().end(), "4@12"), numbers().end());
+  (void)main;
 }
 
 TEST_F(EditMenuTest, CaretAndFoldsComeBackAfterClosing) {

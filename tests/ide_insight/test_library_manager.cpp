@@ -4,6 +4,7 @@
 // "LibDependency.ini" and a "packages.ini".
 #include <QFile>
 
+#include "compiler/model/unit_settings.h"
 #include "library_fixture.h"
 
 namespace qb::ide {
@@ -35,6 +36,28 @@ TEST_F(LibraryManagerTest, TheTreeShowsTheDevicesLibrariesAndPackages) {
   EXPECT_EQ(problems.find("__Lib_Math"), std::string::npos) << problems;
   EXPECT_EQ(Catalog->GetPackageUsesFolders(),
             (std::vector<std::string>{(Ide / "Packages" / "MyPkg.qpkg" / "Uses").string() + "/"}));
+}
+
+// A library the compiler built from the installation's source lies in the
+// user's cache folder: it is listed with its routines, its source the
+// installation's.
+TEST_F(LibraryManagerTest, ALibraryCompiledIntoTheCacheIsListed) {
+  ::setenv("XDG_CACHE_HOME", (Base / "cache").c_str(), 1);
+  struct TCacheBack {
+    ~TCacheBack() { ::setenv("XDG_CACHE_HOME", QB_TEST_CACHE_HOME, 1); }
+  } cacheBack;
+  const fs::path uses = Ide / "Uses" / "LTE64KW";
+  const fs::path cached =
+      fs::path(CompiledUnitsFolder(Ide.string() + "/")) / "ATmega328P" / "O0" / "Uses" / "LTE64KW";
+  fs::create_directories(cached);
+  fs::rename(uses / "__Lib_Gamma.qcl", cached / "__Lib_Gamma.qcl");
+  Catalog->Fill();
+  EXPECT_EQ(Names("Orvex"), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma"}));
+  TLibraryEntry* gamma = Catalog->Find("Orvex", "Gamma");
+  ASSERT_NE(gamma, nullptr);
+  EXPECT_EQ(gamma->Folder, cached.string() + "/");
+  EXPECT_FALSE(gamma->Routines.empty());
+  EXPECT_EQ(gamma->SourceFile, (uses / "__Lib_Gamma.qbas").string());
 }
 
 TEST_F(LibraryManagerTest, TickingFollowsDependenciesAndUntickingKeepsThem) {

@@ -153,8 +153,8 @@ TEST_F(SpellingTest, MisspeltCommentWordsAreMarkedAndTheOptionTurnsItOff) {
   EXPECT_EQ(Marks(page), (Marked{"5:9:lightt"}));
   EXPECT_GT(RedUnder(page, 5, 9, 6), 0);
   EXPECT_EQ(RedUnder(page, 5, 19, 11), 0);  // "blinkenrate"
-  TypeAt(page, 6, "  lightt = 2 ' wiat");
-  EXPECT_EQ(Marks(page), (Marked{"5:9:lightt", "6:16:wiat"}));
+  TypeAt(page, 6, "  lightt = \"wrold\" ' wiat");
+  EXPECT_EQ(Marks(page), (Marked{"5:9:lightt", "6:13:wrold", "6:22:wiat"}));  // strings are checked too
   EXPECT_EQ(RedUnder(page, 6, 3, 6), 0);  // "lightt" in code
   TIdeProject* project = FMain->GetActiveProject();
   auto* checker = dynamic_cast<TSpellChecker*>(&project->SpellChecker());
@@ -168,7 +168,7 @@ TEST_F(SpellingTest, MisspeltCommentWordsAreMarkedAndTheOptionTurnsItOff) {
   EXPECT_EQ(RedUnder(page, 5, 9, 6), 0);
 
   SetOption("JvXPCheckbox4", true);
-  EXPECT_EQ(Marks(page), (Marked{"5:9:lightt", "6:16:wiat"}));
+  EXPECT_EQ(Marks(page), (Marked{"5:9:lightt", "6:13:wrold", "6:22:wiat"}));
   EXPECT_TRUE(Dialogs.Shown().empty());
 }
 
@@ -205,6 +205,65 @@ TEST_F(SpellingTest, TheCheckerFollowsTheActivePageAndCaseSensitivity) {
   page->SrcEditor->SetModified(false);
   FMain->CloseActiveEditor();
   EXPECT_FALSE(checker->Attached() && checker->Serves(page->SrcEditor));
+}
+
+// Save As gives the page a new name and the project's entry follows it: the
+// checker stays with the page, keeps its marks and marks what is typed next.
+TEST_F(SpellingTest, TheCheckerFollowsAPageSavedUnderANewName) {
+  TfrmEditor* page = Start();
+  ASSERT_NE(page, nullptr);
+  TypeAt(page, 5, "' the lightt");
+  Reparse(page);
+  EXPECT_EQ(Marks(page), (Marked{"5:7:lightt"}));
+  FileDialogs.Answer({QString::fromStdString((FRoot / "p" / "renamed.qbas").string())}, 1);
+  FMain->Action("actFileSaveAs")->trigger();
+  QApplication::processEvents();
+  ASSERT_EQ(FMain->GetActiveEditor(), page);
+  ASSERT_EQ(page->FileName, (FRoot / "p" / "renamed.qbas").string());
+  EXPECT_EQ(Marks(page), (Marked{"5:7:lightt"}));
+  TypeAt(page, 6, "' wiat");
+  Reparse(page);
+  EXPECT_EQ(Marks(page), (Marked{"5:7:lightt", "6:3:wiat"}));
+  EXPECT_TRUE(Dialogs.Shown().empty());
+}
+
+// With a second project open, "Check Spelling" off takes the marks from
+// every page and marks nothing new; on again, the active project's page is
+// checked once more.
+TEST_F(SpellingTest, CheckingOffHoldsForEveryOpenProject) {
+  TfrmEditor* first = Start();
+  ASSERT_NE(first, nullptr);
+  TypeAt(first, 5, "' the lightt");
+  Reparse(first);
+  EXPECT_EQ(Marks(first), (Marked{"5:7:lightt"}));
+  test::WriteAll(FRoot / "q" / "q.qbas", "program q\r\nmain:\r\n\r\nend.\r\n");
+  test::WriteAll(FRoot / "q" / "q.qbpav",
+                 "[DEVICE]\r\nName=ATmega328P\r\nClock=8000000\r\n[FILES]\r\nCount=1\r\nFile0=q.qbas\r\n");
+  ASSERT_EQ(FMain->OpenProject(QString::fromStdString((FRoot / "q" / "q.qbpav").string()), false, true, false, true,
+                               true),
+            0);
+  FMain->OpenFile(QString::fromStdString((FRoot / "q" / "q.qbas").string()));
+  TfrmEditor* second = FMain->GetActiveEditor();
+  ASSERT_NE(second, first);
+  Reparse(second);
+  TypeAt(second, 3, "' a wrold");
+  EXPECT_EQ(Marks(second), (Marked{"3:5:wrold"}));
+
+  SetOption("JvXPCheckbox4", false);
+  EXPECT_EQ(Marks(second), Marked{});
+  TypeAt(second, 3, "' wiat ");
+  EXPECT_EQ(Marks(second), Marked{});
+  FMain->ActivateEditor(QString::fromStdString(first->FileName), true);
+  EXPECT_EQ(Marks(first), Marked{});
+  FMain->FProjectManager->SetActiveProject(FMain->FProjectManager->Group().At(0));
+  ASSERT_EQ(FMain->GetActiveProject()->FileName, (FRoot / "p" / "p.qbpav").string());
+  TypeAt(first, 6, "' wiat");
+  Reparse(first);
+  EXPECT_EQ(Marks(first), Marked{});
+  for (TfrmEditor* page : {first, second}) EXPECT_EQ(editor::SpellCheckPluginOf(page->SrcEditor), nullptr);
+
+  SetOption("JvXPCheckbox4", true);
+  EXPECT_EQ(Marks(first), (Marked{"5:7:lightt", "6:3:wiat"}));
 }
 
 // Without a dictionary the first page that would be checked says so once,

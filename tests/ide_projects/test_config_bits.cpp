@@ -170,8 +170,7 @@ TEST(ConfigBits, WatchdogPositionsCountReservedSettings) {
 // SUT_CKSEL and CKSEL_SUT fields wrote nothing (0xFF).
 TEST(ConfigBits, FactoryDefaultsAreTheDevicesOwn) {
   for (const char* device : {"ATmega328P", "ATmega16", "ATtiny85", "ATmega2560", "ATtiny13", "ATtiny2313",
-                             "ATmega128", "ATmega8A", "ATmega324P", "ATtiny441", "ATmega256RFR2", "AT90S4433",
-                             "ATmega103"}) {
+                             "ATmega128", "ATmega8A", "ATmega324P", "ATtiny441", "ATmega256RFR2", "AT90S4433"}) {
     SCOPED_TRACE(device);
     TConfigBits c;
     ASSERT_TRUE(c.LoadDeviceDefinition(CompilerFolder() + "Defs/" + device + ".qlk"));
@@ -195,6 +194,88 @@ TEST(ConfigBits, FactoryDefaultsAreTheDevicesOwn) {
   EXPECT_EQ(x.MemoConfigWord, (std::vector<std::string>{"FUSEBYTE1 = 0xFF = 1111 1111", "FUSEBYTE2 = 0xFF = 1111 1111",
                                                         "FUSEBYTE4 = 0xFF = 1111 1111",
                                                         "FUSEBYTE5 = 0xFF = 1111 1111"}));
+}
+
+// The older devices whose fuse bits the serial instructions hold otherwise
+// than avr-libc's header lays them out are described as the instructions
+// hold them (the bytes the programmer writes and reads back), and the ones
+// without a serially writable fuse bit have no fuse byte to choose or to
+// hand over.
+TEST(ConfigBits, OlderDevicesFollowTheirSerialInstructions) {
+  struct TCase {
+    const char* Device;
+    std::map<std::string, int> Bits;  // fuse name -> bit of the LOW byte
+    int Default;                      // the LOW byte of a new project
+  };
+  const TCase cases[] = {
+      {"ATmega103", {{"SPIEN", 5}, {"EESAVE", 3}, {"SUT1", 1}, {"SUT0", 0}}, 0xDF},
+      {"AT90S8535", {{"SPIEN", 5}, {"FSTRT", 0}}, 0xDF},
+      {"AT90S2313", {}, -1},
+      {"AT90S8515", {}, -1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Device);
+    TConfigBits bits;
+    ASSERT_TRUE(bits.LoadDeviceDefinition(CompilerFolder() + "Defs/" + c.Device + ".qlk"));
+    EXPECT_TRUE(bits.Messages.empty());
+    bits.ApplyDefaults();
+    if (c.Bits.empty()) {
+      EXPECT_TRUE(bits.Bytes.empty());
+      for (const auto& box : bits.CheckBoxes) EXPECT_FALSE(box.Shown) << box.Caption;
+      for (const auto& list : bits.Lists) EXPECT_FALSE(list.Shown);
+      EXPECT_EQ(bits.ProgrammerFuseValue(ScratchFolder("none").string() + "/p.cfg"), "");
+      continue;
+    }
+    ASSERT_EQ(bits.Bytes.size(), 1u);
+    EXPECT_EQ(bits.Bytes[0]->Name, "LOW");
+    EXPECT_EQ(bits.Bytes[0]->Value, c.Default);
+    std::map<std::string, int> named;
+    for (const auto& d : bits.Bytes[0]->Descriptions) {
+      if (d->FirstName == "SUT") {
+        named["SUT1"] = 1;
+        named["SUT0"] = 0;
+        EXPECT_EQ(d->Mask, 0x03);
+      } else {
+        named[d->FirstName] = __builtin_ctz(static_cast<unsigned>(d->Mask));
+      }
+    }
+    EXPECT_EQ(named, c.Bits);
+  }
+}
+
+// CKOPT stays unprogrammed with the internal RC oscillator (clock source
+// codes 1 to 4): the box is off while such a source is chosen, says why,
+// and the bytes never program it then.
+TEST(ConfigBits, CkoptIsOffWithTheInternalRcOscillator) {
+  for (const char* device : {"ATmega16", "ATmega8", "ATmega128", "ATmega8535"}) {
+    SCOPED_TRACE(device);
+    TConfigBits c;
+    ASSERT_TRUE(c.LoadDeviceDefinition(CompilerFolder() + "Defs/" + device + ".qlk"));
+    c.ApplyDefaults();
+    int32_t box = -1;
+    for (int32_t i = 0; i < TConfigBits::kCheckBoxCount; ++i)
+      if (c.CheckBoxes[size_t(i)].Shown && c.CheckBoxes[size_t(i)].Caption == "CKOPT") box = i;
+    ASSERT_GE(box, 0);
+    const ide::TFuseDesc* ckopt = c.FindFuseDesc("CKOPT");
+    const ide::TFuseDesc* clock = c.FindFuseDesc("CKSEL");
+    ASSERT_TRUE(ckopt && clock);
+    int checked = 0;
+    for (int32_t item = 0; item < int32_t(c.Lists[ide::flCLOCK].Items.size()); ++item) {
+      c.SelectItem(ide::flCLOCK, item);
+      const auto& v = clock->Values[size_t(c.Lists[ide::flCLOCK].ValuePositions[size_t(item)])];
+      const int code = (v.FirstValue >> __builtin_ctz(static_cast<unsigned>(clock->Mask))) & 0xF;
+      const bool rc = code >= 1 && code <= 4;
+      c.SetChecked(box, true);
+      const ide::TFuseCheckBox& b = c.CheckBoxes[size_t(box)];
+      EXPECT_EQ(b.Enabled, !rc) << code;
+      EXPECT_EQ(b.Checked, !rc) << code;
+      EXPECT_EQ(b.Hint == ide::kCkoptWithInternalRc, rc) << code;
+      EXPECT_EQ((ckopt->Owner->Value & ckopt->Mask) != 0, rc) << code;
+      if (!rc) c.SetChecked(box, false);
+      ++checked;
+    }
+    EXPECT_GE(checked, 10);
+  }
 }
 
 struct TCfgFolder {

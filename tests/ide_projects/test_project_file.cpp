@@ -345,7 +345,10 @@ TEST(ProjectFile, ExpandedNodesOfOneDepthStayApart) {
   EXPECT_EQ(again->ExpandedNodes, old->ExpandedNodes);
 }
 
-TEST(ProjectFile, CopyToReportsASecondFileOfTheSameName) {
+// A second file of one name cannot be copied beside the first: the copy
+// fails, names it and writes nothing; without it every file is copied. A
+// different file in the way fails the copy that has no question to ask.
+TEST(ProjectFile, CopyToCopiesEveryFileOrNone) {
   TProjectFolder f;
   f.Touch("main.qbas");
   f.Touch("a/util.qbas");
@@ -354,9 +357,14 @@ TEST(ProjectFile, CopyToReportsASecondFileOfTheSameName) {
                            "File0=main.qbas", "File1=a/util.qbas", "File2=b/util.qbas"}));
   WriteAll(f.Root / "p.cfg", "<?xml version=\"1.0\"?>\n");
   fs::path to = ScratchFolder("copy");
-  auto copy = p->CopyTo((to / "q.qbpav").string(), CompilerFolder());
-  ASSERT_TRUE(copy);
+  EXPECT_FALSE(p->CopyTo((to / "q.qbpav").string(), CompilerFolder()));
   EXPECT_EQ(p->CopySkipped(), (std::vector<std::string>{Dir(f.Root) + "b/util.qbas"}));
+  EXPECT_NE(p->LastError().find("b/util.qbas\" has the name of another file"), std::string::npos) << p->LastError();
+  EXPECT_TRUE(fs::is_empty(to));
+  p->Files.Delete(2);
+  auto copy = p->CopyTo((to / "q.qbpav").string(), CompilerFolder());
+  ASSERT_TRUE(copy) << p->LastError();
+  EXPECT_TRUE(p->CopySkipped().empty());
   ASSERT_EQ(copy->Files.Count(), 2);
   EXPECT_EQ(copy->Files[1].FullName(), Dir(to) + "util.qbas");
   EXPECT_EQ(ReadAll(to / "util.qbas"), ReadAll(f.Root / "a/util.qbas"));
@@ -364,6 +372,10 @@ TEST(ProjectFile, CopyToReportsASecondFileOfTheSameName) {
   EXPECT_EQ(copy->DeviceName, "ATMEGA16");
   EXPECT_EQ(copy->Clock, 8000000);
   EXPECT_TRUE(fs::exists(to / "q.cfg"));
+  WriteAll(f.Root / "main.qbas", "changed");
+  EXPECT_FALSE(p->CopyTo((to / "q.qbpav").string(), CompilerFolder()));
+  EXPECT_NE(p->LastError().find("would replace the different file"), std::string::npos) << p->LastError();
+  EXPECT_NE(ReadAll(to / "main.qbas"), "changed");
 }
 
 }  // namespace

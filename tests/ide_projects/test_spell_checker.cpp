@@ -42,7 +42,8 @@ TEST(SpellChecker, MarksMisspeltWordsAndLeavesNamesAlone) {
       {"' don't stop; it's fine", {}},                     // apostrophes inside words
       {"'teh", {"teh"}},                                   // the comment mark is no part of the word
       {"\"Helo wrold\"", {"Helo", "wrold"}},
-      {"' a b c", {}},  // single letters
+      {"' a b c", {}},           // single letters
+      {"' go to xq", {"xq"}},    // two letters are a word
   };
   for (const Case& c : cases) EXPECT_EQ(Marked(checker, c.Text), c.Marked) << c.Text;
   // Offsets are those of the text.

@@ -34,6 +34,7 @@
 #include "ide/shell/files_window.h"
 #include "ide/shell/help_viewer.h"
 #include "ide/shell/main_window.h"
+#include "platform/qt/qt_file_names.h"
 #include "platform/qt/single_instance.h"
 #include "platform/synhighlighter.h"
 #include "devkit/scratch.h"
@@ -360,6 +361,61 @@ TEST_F(EditorPagesTest, AFileThatCannotBeReadOpensNoPage) {
     EXPECT_EQ(Dialogs.Shown().back().Kind, "ShowError");
   }
   EXPECT_TRUE(main.MRUFiles.Items().empty());
+}
+
+// A file that is no text (NUL bytes among tabs and line ends a save would
+// change) opens read-only with a notice; neither typing, Save nor Save As
+// onto its own name writes the page's text over it.
+TEST_F(EditorPagesTest, AFileThatIsNoTextOpensReadOnlyAndIsNeverSavedOverIt) {
+  Start();
+  const std::string bytes("ELF\0\x01\tmodule\0\0x\nend.\0\r", 22);
+  std::ofstream(FFiles / "data.qbas", std::ios::binary) << bytes;
+  const QString name = Path("data.qbas");
+  TfrmEditor* page = Open(name);
+  ASSERT_NE(page, nullptr);
+  ASSERT_FALSE(Dialogs.Shown().empty());
+  EXPECT_EQ(Dialogs.Shown().back().Kind, "ShowInfo");
+  EXPECT_EQ(Dialogs.Shown().back().Instruction, "File opened read-only");
+  EXPECT_TRUE(Dialogs.Shown().back().Content.contains(name));
+  EXPECT_TRUE(page->SrcEditor->GetReadOnly());
+  page->SrcEditor->SetCaretXY({1, 1});
+  page->SrcEditor->CommandProcessor(editor::ecChar, 'Z', nullptr);
+  EXPECT_FALSE(page->IsModified());
+  EXPECT_FALSE(FMain->Action("actFileSave")->isEnabled());
+  // A save of the page as the build's or Save All's would be.
+  size_t shown = Dialogs.Shown().size();
+  EXPECT_EQ(FMain->SaveEditor(page), 1);
+  ASSERT_EQ(Dialogs.Shown().size(), shown + 1);
+  EXPECT_EQ(Dialogs.Shown().back().Instruction, "Cannot save file");
+  FileDialogs.Answer({name}, 1);
+  Trigger("actFileSaveAs");
+  EXPECT_EQ(Dialogs.Shown().back().Instruction, "Cannot save file");
+  EXPECT_EQ(ReadFile(FFiles / "data.qbas"), bytes);
+  // A text file of the same page kind stays writable.
+  TfrmEditor* text = Open(Unit("text.qbas"));
+  EXPECT_FALSE(text->SrcEditor->GetReadOnly());
+}
+
+// A name whose bytes are not UTF-8 (written in another code page) opens,
+// shows its ASCII letters as they are, and saves back to the same bytes.
+TEST_F(EditorPagesTest, ANameThatIsNotUtf8OpensAndSavesUnderItsOwnBytes) {
+  Start();
+  const std::string bytes = (FFiles / "caf\xE9 \xFF.qbas").string();
+  std::ofstream(bytes, std::ios::binary) << "module x\r\nend.";
+  const QString name = platform::FileNameToQString(bytes);
+  TfrmEditor* page = Open(name);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->FileName, bytes);
+  EXPECT_EQ(page->SrcEditor->Lines().Get(0), "module x");
+  EXPECT_TRUE(FMain->windowTitle().contains("caf") || page->windowTitle().startsWith("caf"));
+  Type(page, "' more\r\n");
+  Trigger("actFileSave");
+  EXPECT_FALSE(page->IsModified());
+  EXPECT_EQ(ReadFile(bytes), "' more\r\nmodule x\r\nend.");
+  size_t files = 0;
+  for (const auto& e : fs::directory_iterator(FFiles)) files += e.is_regular_file();
+  EXPECT_EQ(files, 1u);
+  EXPECT_EQ(FMain->MRUFiles.Items().front(), bytes);
 }
 
 TEST_F(EditorPagesTest, RecentFilesOrderStorageAndMissingFiles) {

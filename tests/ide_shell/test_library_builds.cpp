@@ -169,7 +169,27 @@ TEST_F(LibraryBuildTest, BothRunsBuildEveryDeviceInTheirOrderAndRecordIt) {
   TfrmMain& main = Start();
   AsLibrary()->setChecked(false);
   test::WriteAll(ProgressFile(), "stale\r\n");
+  // While the second device builds (its command line has just arrived), the
+  // progress file already holds the first device's whole record.
+  int commandLines = 0;
+  std::vector<TRecord> duringSecond;
+  std::string secondText;
+  QMetaObject::Connection reader =
+      QObject::connect(main.FBuildStatus->MessagesList()->model(), &QAbstractItemModel::rowsInserted, &main,
+                       [&](const QModelIndex&, int first, int last) {
+                         for (int row = first; row <= last; ++row)
+                           if (row < main.FBuildStatus->Messages().RowCount() &&
+                               main.FBuildStatus->Messages().Row(row).Code == 1 && ++commandLines == 2) {
+                             duringSecond = Records();
+                             secondText = test::ReadAll(ProgressFile());
+                           }
+                       });
   main.Action("actRecursiveBuild")->trigger();
+  QObject::disconnect(reader);
+  ASSERT_EQ(duringSecond.size(), 1u) << secondText;
+  EXPECT_EQ(duringSecond[0].Device, "ATXMEGA128A1");
+  EXPECT_NE(secondText.find("Finished"), std::string::npos) << secondText;
+  EXPECT_EQ(secondText.find("ATXMEGA32A4"), std::string::npos) << secondText;
   std::vector<TRecord> r = Records();
   ASSERT_EQ(r.size(), 4u) << test::ReadAll(ProgressFile());
   const char* const recursive[][2] = {{"16.6666666666667", "ATXMEGA128A1"},

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QTreeWidget>
 #include <QFocusEvent>
 #include <QImage>
 #include <QLineEdit>
@@ -46,6 +47,7 @@
 #include "ide/shell/editor_state.h"
 #include "ide/shell/file_dialogs.h"
 #include "ide/shell/main_window.h"
+#include "ide/shell/start_page.h"
 #include "ide/shell/project_panel/image_preview.h"
 #include "ide/shell/page_rules.h"
 #include "ide/shell/project_panel/project_panel.h"
@@ -527,6 +529,50 @@ TEST_F(ProjectsTest, AProjectOpenedFromRecentProjectsComesBackAtTheNextStart) {
   TfrmMain& next = Start();
   ASSERT_NE(next.GetActiveProject(), nullptr);
   EXPECT_EQ(QString::fromStdString(next.GetActiveProject()->FileName), a);
+}
+
+// Find in Files offers the active project's folder: after another project
+// becomes active, and again after the first one is active once more.
+TEST_F(ProjectsTest, FindInFilesOffersTheActiveProjectsFolder) {
+  const QString a = Project("a", {"a.qbas"}), b = Project("b", {"b.qbas"});
+  TfrmMain& main = Start();
+  ASSERT_EQ(main.OpenProject(a, false, true, false, true, true), 0);
+  ASSERT_EQ(main.OpenProject(b, false, true, false, true, true), 0);
+  editor::TfrmFindInFiles& find = *main.EditTools()->frmFindInFiles;
+  TProjectGroup& group = main.FProjectManager->Group();
+  ASSERT_EQ(group.Count(), 2);
+  for (int32_t i : {1, 0, 1}) {
+    main.FProjectManager->SetActiveProject(group.At(i));
+    const std::string folder = (FRoot / (i == 0 ? "a" : "b")).string() + "/";
+    EXPECT_EQ(find.ComboBoxPath->currentText().toStdString(), folder);
+    EXPECT_EQ(find.FolderJob().Folder, folder);
+  }
+  EXPECT_EQ(find.ComboBoxPath->count(), 2);
+}
+
+// A project whose folder is deleted while the IDE runs is gone from both
+// Recent Projects menus and the start page the next time they show.
+TEST_F(ProjectsTest, RecentProjectsListOnlyProjectsThatStillExist) {
+  const QString a = Project("a", {"a.qbas"}), b = Project("b", {"b.qbas"});
+  TfrmMain& main = Start();
+  ASSERT_EQ(main.OpenProject(a), 0);
+  ASSERT_EQ(main.OpenProject(b), 0);
+  main.Action("actStartPage")->trigger();
+  auto listed = [&](QMenu* menu) {
+    QStringList names;
+    for (QAction* action : menu->actions()) names.append(QFileInfo(action->text()).fileName());
+    return names;
+  };
+  ASSERT_TRUE(listed(main.RecentProjectsMenu).contains("a.qbpav"));
+  fs::remove_all(FRoot / "a");
+  for (QMenu* menu : {main.RecentProjectsMenu, main.pmRecentProjects}) {
+    emit menu->aboutToShow();
+    EXPECT_FALSE(listed(menu).contains("a.qbpav"));
+  }
+  ASSERT_NE(main.StartPage(), nullptr);
+  auto* list = main.StartPage()->findChild<QTreeWidget*>();
+  ASSERT_NE(list, nullptr);
+  for (int i = 0; i < list->topLevelItemCount(); ++i) EXPECT_NE(list->topLevelItem(i)->text(0), "a.qbpav");
 }
 
 // New Project: a program for the device of the last build (else the

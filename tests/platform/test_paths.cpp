@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,8 +12,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -216,22 +219,142 @@ TEST_F(PathLookup, WriteFileReplacingFollowsSymbolicLinks) {
   for (const std::string& name : Names(Dir)) EXPECT_EQ(name.find("tmp~"), std::string::npos) << name;
 }
 
-// A file its owner made read-only is not replaced, not even through a
-// link; errno says why.
-TEST_F(PathLookup, WriteFileReplacingLeavesAReadOnlyFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write every file";
-  const std::string target = D() + "/locked.txt";
-  ASSERT_TRUE(WriteFileReplacing(target, "kept"));
-  ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
-  std::filesystem::create_symlink("locked.txt", Dir / "link.txt");
-  for (const std::string& name : {target, D() + "/link.txt"}) {
-    errno = 0;
-    EXPECT_FALSE(WriteFileReplacing(name, "new")) << name;
-    EXPECT_EQ(errno, EACCES) << name;
+// Runs `attempt` as a user who may not write every file: in a child that
+// gives up root's rights when the tests run as root (as CI does), in this
+// process otherwise. True when the attempt answered true.
+bool AsPlainUser(const std::function<bool()>& attempt) {
+  if (::geteuid() != 0) return attempt();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const bool dropped = ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
+    ::_exit(dropped && attempt() ? 0 : 1);
   }
+  int status = -1;
+  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Each way the replace-whole write can fail at one of its steps: the write
+// says so (false, with errno telling why), the old file stays byte for byte
+// and no temporary is left. A close that reports a lost write and a rename
+// that fails are planted through the helper's fault seam; a read-only file
+// is tried by a plain user, also when the tests run as root.
+TEST_F(PathLookup, WriteFileReplacingFailingAtAStepKeepsTheOldFile) {
+  struct Row {
+    const char* Name;
+    std::function<void()> Plant;  // makes the next write fail
+    std::function<void()> Undo;
+    int Errno;
+    bool AsPlainUser = false;
+  };
+  const std::string target = D() + "/Uses/doc.txt";
+  const Row rows[] = {
+      {"close reports a lost write", [] { FailReplaceStep(TReplaceStep::Close, EIO); },
+       [] { FailReplaceStep(TReplaceStep::Close, 0); }, EIO},
+      {"rename fails", [] { FailReplaceStep(TReplaceStep::Rename, EXDEV); },
+       [] { FailReplaceStep(TReplaceStep::Rename, 0); }, EXDEV},
+      {"read-only file",
+       [&] {
+         // The folder takes new files from anybody: only the file's own
+         // mode keeps it.
+         ASSERT_EQ(::chmod(qb::test::ProgramScratch().c_str(), 0711), 0);
+         ASSERT_EQ(::chmod(D().c_str(), 0711), 0);
+         ASSERT_EQ(::chmod((Dir / "Uses").c_str(), 0777), 0);
+         if (::geteuid() == 0) {
+           ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+         }
+         ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+       },
+       [&] { ASSERT_EQ(::chmod(target.c_str(), 0644), 0); }, EACCES, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    std::filesystem::create_directories(Dir / "Uses");
+    ASSERT_TRUE(WriteFileReplacing(target, "the old text"));
+    row.Plant();
+    const std::string name = row.AsPlainUser ? D() + "/Uses/link.txt" : target;
+    if (row.AsPlainUser) std::filesystem::create_symlink("doc.txt", name);
+    const std::function<bool()> attempt = [&] {
+      errno = 0;
+      return !WriteFileReplacing(name, "the new text") && errno == row.Errno;
+    };
+    const bool failedAsSaid = row.AsPlainUser ? AsPlainUser(attempt) : attempt();
+    const bool direct = row.AsPlainUser && AsPlainUser([&] { return !WriteFileReplacing(target, "new") && errno == EACCES; });
+    row.Undo();
+    EXPECT_TRUE(failedAsSaid) << "the write was reported as done, or without its reason";
+    if (row.AsPlainUser) {
+      EXPECT_TRUE(direct);
+    }
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(target, bytes));
+    EXPECT_EQ(bytes, "the old text");
+    for (const std::string& left : Names(Dir / "Uses")) EXPECT_EQ(left.find("tmp~"), std::string::npos) << left;
+    // With the fault gone the same write goes through.
+    ASSERT_TRUE(WriteFileReplacing(target, "the new text"));
+    ASSERT_TRUE(ReadFileBytes(target, bytes));
+    EXPECT_EQ(bytes, "the new text");
+    std::filesystem::remove_all(Dir / "Uses");
+  }
+}
+
+// A name as long as the file system allows (255 bytes) is written and
+// replaced: the temporary's name does not grow with the target's. A name
+// whose bytes are not UTF-8 is written under exactly those bytes.
+TEST_F(PathLookup, WriteFileReplacingTakesEveryNameTheFileSystemTakes) {
+  const std::string longest = D() + "/" + std::string(250, 'n') + ".qbas";
+  const std::string latin1 = D() + "/caf\xe9 \xff.qbas";
+  for (const std::string& name : {longest, latin1}) {
+    SCOPED_TRACE(name.size());
+    for (const char* text : {"first", "second"}) {
+      ASSERT_TRUE(WriteFileReplacing(name, text)) << std::strerror(errno);
+      std::string bytes;
+      ASSERT_TRUE(ReadFileBytes(name, bytes));
+      EXPECT_EQ(bytes, text);
+    }
+  }
+  std::vector<std::string> names = Names(Dir);
+  EXPECT_NE(std::find(names.begin(), names.end(), "caf\xe9 \xff.qbas"), names.end());
+  for (const std::string& name : names) EXPECT_EQ(name.find("tmp~"), std::string::npos) << name;
+}
+
+// A copy reads the source whole before it writes: a copy that fails part way
+// (a file size limit, as on a full disk) keeps the old target, one without
+// a source writes nothing. A rename never takes another file's place.
+TEST_F(PathLookup, CopiesAndRenamesNeverCutOrReplaceAFile) {
+  const std::string source = D() + "/big.qbas", target = D() + "/Defs/big.qbas";
+  const std::string big(100000, 'b');
+  ASSERT_TRUE(WriteFileReplacing(source, big));
+  ASSERT_TRUE(WriteFileReplacing(target, "old"));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limit = {4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::_exit(CopyFileReplacing(source, target) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "a cut copy was reported as made";
   std::string bytes;
   ASSERT_TRUE(ReadFileBytes(target, bytes));
-  EXPECT_EQ(bytes, "kept");
+  EXPECT_EQ(bytes, "old");
+  ASSERT_TRUE(CopyFileReplacing(source, target));
+  ASSERT_TRUE(ReadFileBytes(target, bytes));
+  EXPECT_EQ(bytes, big);
+  errno = 0;
+  EXPECT_FALSE(CopyFileReplacing(D() + "/none.qbas", D() + "/Defs/none.qbas"));
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_FALSE(std::filesystem::exists(Dir / "Defs" / "none.qbas"));
+
+  errno = 0;
+  EXPECT_FALSE(RenameFileNoReplace(source, target));
+  EXPECT_EQ(errno, EEXIST);
+  ASSERT_TRUE(ReadFileBytes(source, bytes));
+  EXPECT_EQ(bytes, big);
+  ASSERT_TRUE(RenameFileNoReplace(source, D() + "/moved.qbas"));
+  EXPECT_FALSE(std::filesystem::exists(source));
+  ASSERT_TRUE(ReadFileBytes(D() + "/moved.qbas", bytes));
+  EXPECT_EQ(bytes, big);
 }
 
 // A writer killed half way (here by the signal of the file size limit, as
@@ -255,6 +378,26 @@ TEST_F(PathLookup, WriteFileReplacingKilledHalfWayLeavesNoTemporary) {
   std::string bytes;
   ASSERT_TRUE(ReadFileBytes(target, bytes));
   EXPECT_EQ(bytes, "old");
+}
+
+// A program installed in <prefix>/bin/ reads its data from
+// <prefix>/share/quorbasic/; any other program (the build tree's, or one in
+// a bin/ without that folder) from its own folder.
+TEST_F(PathLookup, DataFolderOfAnInstalledProgram) {
+  std::filesystem::create_directories(Dir / "usr" / "bin");
+  std::filesystem::create_directories(Dir / "usr" / "share" / "quorbasic");
+  std::filesystem::create_directories(Dir / "opt" / "bin");
+  std::filesystem::create_directories(Dir / "build" / "qbavr");
+  struct Case {
+    const char* Program;
+    const char* Data;
+  } cases[] = {
+      {"/usr/bin/", "/usr/share/quorbasic/"},
+      {"/usr/bin", "/usr/share/quorbasic/"},
+      {"/opt/bin/", "/opt/bin/"},
+      {"/build/qbavr/", "/build/qbavr/"},
+  };
+  for (const Case& k : cases) EXPECT_EQ(DataFolderOf(D() + k.Program), D() + k.Data) << k.Program;
 }
 
 TEST(Paths, ProgramFolderHoldsTheRunningProgram) {

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QStringDecoder>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@
 
 #include "platform/qt/colors.h"
 #include "platform/qt/form_storage.h"
+#include "platform/qt/qt_file_names.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/single_instance.h"
 #include "platform/synhighlighter.h"
@@ -71,6 +73,34 @@ TEST(QtText, EveryByteSurvivesTheWayThroughQString) {
   // character outside the basic plane counts once.
   EXPECT_EQ(QStringToAnsi(QString::fromUtf8("a\xE2\x82\xAC\xE2\x88\x9E\xF0\x9F\x98\x80z")), "a\x80??z");
   EXPECT_EQ(QStringToAnsi(QString::fromUtf8("\xE2\x88\x9E"), '_'), "_");
+}
+
+// A file name is bytes: UTF-8 shows as its letters (as Qt decodes it), any
+// other byte as a stand-in, and every name comes back byte for byte,
+// whether it is UTF-8, another code page or broken UTF-8.
+TEST(QtFileNames, EveryNameComesBackByteForByte) {
+  const std::string names[] = {
+      "plain.qbas",
+      "/home/u/Proj \xC3\xA4\xC3\xB6\xC3\xBC/a.qbas",  // UTF-8 letters
+      "\xE2\x82\xAC \xF0\x9F\x98\x80.qbas",          // three and four bytes
+      "/tmp/caf\xE9 \xFF.qbas",                         // Latin-1
+      "\xC0\x80 \xED\xA0\x80 \xE2\x82 \xF5\x80\x80\x80 \x80",  // long form, surrogate, cut, out of range, stray
+      "\xF0\x9F\x98\x80\xB2\xED\xB2\x80",             // a pair, then bytes that would read as its low half
+  };
+  for (const std::string& name : names) {
+    const QString shown = FileNameToQString(name);
+    EXPECT_EQ(QStringToFileName(shown), name) << name;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8.decode(QByteArrayView(name.data(), qsizetype(name.size())));
+    if (!utf8.hasError()) {
+      EXPECT_EQ(shown, decoded) << name;
+    }
+  }
+  // What a user types reaches the file system as UTF-8.
+  EXPECT_EQ(QStringToFileName(QString::fromUtf8("Proj \xC3\xA4")), "Proj \xC3\xA4");
+  // Latin-1 letters still show their ASCII neighbours.
+  EXPECT_TRUE(FileNameToQString("/tmp/caf\xE9.qbas").startsWith("/tmp/caf"));
+  EXPECT_TRUE(FileNameToQString("/tmp/caf\xE9.qbas").endsWith(".qbas"));
 }
 
 TEST(QtColors, ValuesMapToQColor) {

@@ -5,6 +5,7 @@
 // only the files are kept between runs.
 #pragma once
 
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -21,6 +22,8 @@ struct TFolderJob {
   int Status = -1;        // the job's exit status; -1: it did not end
   std::string OpenError;  // the folder emulator could not be opened
   std::vector<std::string> Log;
+  // The message boxes an attended job showed.
+  std::vector<ScriptedPrompt::Shown> Shown;
   bool Logged(const std::string& text) const {
     for (const std::string& e : Log)
       if (e.find(text) != std::string::npos) return true;
@@ -31,14 +34,17 @@ struct TFolderJob {
 // `config` stands for $XDG_CONFIG_HOME: Branwick/ holds "MCU Settings.INI",
 // quorBasic/registry.ini the registry values.
 // `setUp`, when given, runs once the program is wired (faults of the
-// emulated programmer, say).
+// emulated programmer, say). `answers` are the user's answers to the
+// boxes an attended job shows (then Yes or OK).
 inline TFolderJob RunFolderJob(const std::filesystem::path& chip, const std::filesystem::path& config,
                                const std::vector<std::string>& args,
-                               const std::function<void(emu::TFolderEmulator&, ProgrammerLink&)>& setUp = {}) {
+                               const std::function<void(emu::TFolderEmulator&, ProgrammerLink&)>& setUp = {},
+                               std::deque<int> answers = {}) {
   TFolderJob result;
   FakeClock clock;
   FakeEventPump pump(clock);
   ScriptedPrompt shown;
+  shown.Answers = std::move(answers);
   TJobPrompt prompt(shown);
   TScriptedDialogs dialogs;
   auto emulator = emu::TFolderEmulator::Open(chip.string(), clock, result.OpenError);
@@ -59,6 +65,7 @@ inline TFolderJob RunFolderJob(const std::filesystem::path& chip, const std::fil
     result.Log = link.JobLog;
     model.FormClose();
   }
+  result.Shown = shown.Messages;
   return result;
 }
 

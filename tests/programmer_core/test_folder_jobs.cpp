@@ -97,7 +97,9 @@ TEST(FolderJobs, RepeatedWriteJobsLeaveTheFusesAsTheFirstLeftThem) {
         (row.DefaultFuse & ~mask) | (EncodeFuseField(*cksel, moved) << cksel->Low & mask);
     const fs::path chip = ChipFolder(root / row.Name, row.Name), config = root / row.Name / "config";
     const std::string device = "-P" + row.Name;
-    const int programmed = RunFolderJob(chip, config, {device, "-FC" + hex, "-FUSE:" + Hex6(word), "-W", "-Q"}).Status;
+    // Two digits for each of the device's fuse bytes.
+    const std::string value = "0x" + Hex6(word).substr(2 + 2 * static_cast<std::size_t>(3 - row.FuseBytes));
+    const int programmed = RunFolderJob(chip, config, {device, "-FC" + hex, "-FUSE:" + value, "-W", "-Q"}).Status;
     EXPECT_EQ(programmed, 0);
     if (programmed != 0) continue;
     std::uint32_t first = 0;

@@ -5,6 +5,7 @@
 // were; and every control sits on the bits the header names for it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 
 #include "programmer/core/forms/device_form.h"
@@ -12,6 +13,7 @@
 #include "programmer/link/device_table.h"
 #include "tests/programmer_core/folder_job.h"
 #include "devkit/scratch.h"
+#include "tests/support/avr_libc_fuses.h"
 
 namespace qb::programmer::test {
 namespace test_fuse_words {
@@ -231,6 +233,155 @@ TEST(FuseJobs, FuseValueIsProgrammedAsGivenOrTheJobFailsNamingTheBits) {
                          "It would program 0x99E1."));
   EXPECT_NE(ReadText(chip / "chip.ini").find("LowFuse=0x61"), std::string::npos);
   EXPECT_FALSE(run.Logged("Write Finished!"));
+}
+
+// The FUSE values of a job on three devices whose lock-out bits sit in
+// different places, each place as avr-libc's header of the device gives
+// it: a value of another length than the device's fuse bytes is refused
+// naming the count; RSTDISBL or DWEN programmed or SPIEN unprogrammed is
+// refused unattended naming the bit, and asked before it is written in the
+// window (No refuses it, Yes programs what the form can hold); -1 stands for
+// no value; a full value is programmed as given. A refused job leaves the
+// chip as it was.
+TEST(FuseJobs, ValuesGiveTheDevicesBytesAndLockOutsAreAskedFor) {
+  const fs::path root = qb::test::ScratchFolder("fuse-values");
+  fs::create_directories(root);
+  WriteText(root / "p.hex", ":02000000FFCF30\r\n:00000001FF\r\n");
+  const std::string hex = (root / "p.hex").string();
+  auto text = [](std::uint32_t value, int digits) {
+    char t[16];
+    std::snprintf(t, sizeof t, "0x%0*X", digits, static_cast<unsigned>(value));
+    return std::string(t);
+  };
+  int devices = 0;
+  for (const std::string device : {"ATmega328P", "ATtiny2313", "ATtiny13"}) {
+    SCOPED_TRACE(device);
+    const std::map<std::string, int> defaults = qb::test::AvrLibcFuseDefaults(device);
+    const auto bits = qb::test::AvrLibcFuseBits(device);
+    ASSERT_FALSE(defaults.empty());
+    const int bytes = static_cast<int>(defaults.size());
+    const std::map<std::string, int> shift = {{"LOW", 0}, {"HIGH", 8}, {"EXTENDED", 16}};
+    std::uint32_t factory = 0;
+    for (const auto& [byte, value] : defaults) factory |= static_cast<std::uint32_t>(value) << shift.at(byte);
+    const fs::path chip = ChipFolder(root / device, device), config = root / device / "config";
+    auto chipFuses = [&] {
+      platform::TIniFile ini((chip / "chip.ini").string());
+      std::uint32_t word = 0;
+      const char* keys[3] = {"LowFuse", "HighFuse", "ExtendedFuse"};
+      for (int i = 0; i < bytes; ++i)
+        word |= (std::strtoul(ini.ReadString("Chip", keys[i], "0xFF").c_str(), nullptr, 0) & 0xFF) << (8 * i);
+      return word;
+    };
+    const std::vector<std::string> write = {"-P" + device, "-FC" + hex, "-W"};
+    auto job = [&](const std::string& value, bool unattended, std::deque<int> answers = {}) {
+      std::vector<std::string> args = write;
+      if (!value.empty()) args.push_back("-FUSE:" + value);
+      if (unattended) args.push_back("-Q");
+      return RunFolderJob(chip, config, args, {}, std::move(answers));
+    };
+    // The factory bytes, as given.
+    TFolderJob run = job(text(factory, 2 * bytes), true);
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(text(chipFuses(), 2 * bytes), text(factory, 2 * bytes));
+    // -1 is no value: the job programs what the form holds, as without one.
+    WriteText(chip / "flash.bin", std::string(4, '\x11'));
+    run = job("0xFFFFFFFF", true);
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_TRUE(run.Logged("Write Finished!"));
+    // Refusals: nothing of the chip changes.
+    struct TRefusal {
+      std::string Value;
+      std::string Named;
+    };
+    std::vector<TRefusal> refusals = {
+        {text(factory & 0xFF, 2), "it has 2."},
+        {text(factory, 2 * bytes + 2), "it has " + std::to_string(2 * bytes + 2) + "."},
+        {"0x" + std::string(2 * bytes - 1, 'F'), "it has " + std::to_string(2 * bytes - 1) + "."},
+    };
+    for (TRefusal& r : refusals)
+      r.Named = device + " has " + std::to_string(bytes) + " FUSE bytes: the value must have " +
+                std::to_string(2 * bytes) + " hexadecimal digits, " + r.Named;
+    struct TLockOut {
+      const char* Bit;
+      bool Programmed;  // the value programs the bit (else unprograms it)
+    };
+    int lockOuts = 0;
+    for (const TLockOut lockOut : {TLockOut{"RSTDISBL", true}, {"DWEN", true}, {"SPIEN", false}}) {
+      const auto at = bits.find(lockOut.Bit);
+      if (at == bits.end()) continue;
+      ++lockOuts;
+      const std::uint32_t mask = 1u << (shift.at(at->second.first) + at->second.second);
+      const std::uint32_t value = lockOut.Programmed ? factory & ~mask : factory | mask;
+      std::string where = at->second.first == "EXTENDED" ? "extended" : at->second.first == "HIGH" ? "high" : "low";
+      const std::string named =
+          std::string(lockOut.Bit) + " (" + where + " byte, bit " + std::to_string(at->second.second) + ") " +
+          (lockOut.Programmed ? "programmed" : "unprogrammed");
+      refusals.push_back({text(value, 2 * bytes), named});
+      // In the window the user is asked; No refuses the value.
+      const std::uint32_t before = chipFuses();
+      run = job(text(value, 2 * bytes), false, {IDNO});
+      EXPECT_EQ(run.Status, 1) << lockOut.Bit;
+      ASSERT_FALSE(run.Shown.empty());
+      EXPECT_EQ(run.Shown[0].Flags & 0x0F, static_cast<unsigned>(MB_YESNO));
+      EXPECT_NE(run.Shown[0].Text.find(named), std::string::npos) << run.Shown[0].Text;
+      EXPECT_EQ(chipFuses(), before);
+      // Yes: the form programs it where it can hold it (SPIEN's box is
+      // fixed: that value is then refused as one the form cannot set).
+      run = job(text(value, 2 * bytes), false, {IDYES});
+      if (lockOut.Programmed) {
+        EXPECT_EQ(run.Status, 0) << lockOut.Bit;
+        EXPECT_EQ(text(chipFuses(), 2 * bytes), text(value, 2 * bytes)) << lockOut.Bit;
+      } else {
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_TRUE(run.Logged("Can not program FUSE bits") || !run.Shown.empty());
+      }
+    }
+    EXPECT_GE(lockOuts, 2);
+    for (const TRefusal& r : refusals) {
+      SCOPED_TRACE(r.Value);
+      ASSERT_EQ(job(text(factory, 2 * bytes), true).Status, 0);
+      const std::uint32_t before = chipFuses();
+      WriteText(chip / "flash.bin", std::string(64, '\x22'));
+      run = job(r.Value, true);
+      EXPECT_EQ(run.Status, 1);
+      EXPECT_TRUE(run.Logged(r.Named)) << (run.Log.empty() ? "" : run.Log.back());
+      EXPECT_EQ(chipFuses(), before);
+      EXPECT_EQ(ReadText(chip / "flash.bin").substr(0, 64), std::string(64, '\x22'));
+      EXPECT_FALSE(run.Logged("Write Finished!"));
+    }
+    ++devices;
+  }
+  EXPECT_EQ(devices, 3);
+}
+
+// Where the programmer looks for the bits that lock serial programming
+// out, on every device whose form writes its fuse bytes as avr-libc lays
+// them out: where avr-libc's header of the device puts them.
+TEST(FuseJobs, LockOutBitsSitWhereAvrLibcPutsThem) {
+  FakeClock clock;
+  FakeEventPump pump(clock);
+  ScriptedPrompt prompt;
+  emu::EmulatedUsbBus bus(clock);
+  ProgrammerLink link(bus, clock, pump, prompt);
+  TMcuSettings settings(qb::test::ScratchFolder("lock-out-bits").string() + "/");
+  TProgrammerState state(link, settings);
+  int checked = 0;
+  for (const TDeviceFormSpec& row : DeviceFormSpecs()) {
+    TDeviceForm form(row, state);
+    if (form.KnownFuseBits() == 0) continue;
+    SCOPED_TRACE(row.Name);
+    const auto bits = qb::test::AvrLibcFuseBits(row.Name);
+    // A device avr-gcc has no header for, or a bit the header leaves
+    // unnamed (ATmega169's RSTDISBL), is left to the form's own box.
+    const std::map<std::string, int> shift = {{"LOW", 0}, {"HIGH", 8}, {"EXTENDED", 16}};
+    for (const char* name : {"RSTDISBL", "DWEN", "SPIEN"}) {
+      const auto at = bits.find(name);
+      if (at == bits.end()) continue;
+      EXPECT_EQ(form.FuseBitsNamed(name), 1u << (shift.at(at->second.first) + at->second.second)) << name;
+      ++checked;
+    }
+  }
+  EXPECT_GE(checked, 150);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "programmer/core/buffers/hex_file.h"
 #include "programmer/link/seams.h"
@@ -16,7 +17,7 @@ namespace {
 
 struct THexCase {
   const char* Name;
-  const char* Text;  // nullptr: the file does not exist
+  std::optional<std::string> Text;  // none: the file does not exist
   bool Code;         // load CODE, else DATA
   bool ClearFirst;
   bool Ok;
@@ -49,8 +50,8 @@ TEST_F(HexFile, LoadsRecordsAndReportsBadLines) {
        false, true, nullptr, {{0, 1}, {3, 4}, {0x20, 0x55}}},
       {"extended linear address 0001 moves CODE to 0x10000", ":020000040001F9\r\n:0400000001020304F2\r\n", true, false,
        true, "The content of HEX file exceeds the CODE size.", {{0x10000, 1}, {0x10003, 4}, {0, 0x77}}},
-      {"extended linear address 0001 puts DATA beyond 64 KiB: dropped", ":020000040001F9\n:0400000001020304F2\n",
-       false, true, true, nullptr, {{0, 0xFF}, {3, 0xFF}}},
+      {"extended linear address 0001 puts DATA beyond 64 KiB: dropped, and nothing is left", ":020000040001F9\n:0400000001020304F2\n",
+       false, true, false, kHexFileWithoutData, {{0, 0x77}, {3, 0xFF}}},
       {"extended segment address 1000 moves data to 0x10000", ":020000021000EC\n:0400000001020304F2\n", true, false,
        true, "The content of HEX file exceeds the CODE size.", {{0x10000, 1}, {0, 0x77}}},
       {"data after the end-of-file record still load", ":00000001FF\n:02001000AABB89\n", true, false, true, nullptr,
@@ -61,7 +62,7 @@ TEST_F(HexFile, LoadsRecordsAndReportsBadLines) {
        "The content of HEX file exceeds the CODE size.", {{0x8000, 0x11}, {0x8001, 0x22}}},
       {"DATA beyond the device size loads and warns", ":010400005AA1\n", false, false, true,
        "The content of HEX file exceeds the DATA size.", {{0x400, 0x5A}, {0x20, 0x55}}},
-      {"a missing file", nullptr, true, true, false, "Error at line 0\r\nFile not found !", {{0, 0x77}}},
+      {"a missing file", std::nullopt, true, true, false, "Error at line 0\r\nFile not found !", {{0, 0x77}}},
       {"a line without \":\" (lines counted over skipped ones)", ";c\n\n0400000001020304F2\n", true, true, false,
        "Error at line 3\r\nLine must begin with \":\" character!", {{0, 0x77}}},
       {"a line shorter than a record", ":0400\n", true, true, false,
@@ -74,6 +75,17 @@ TEST_F(HexFile, LoadsRecordsAndReportsBadLines) {
        "Error at line 1\r\nInvalid hex digit!", {{0, 0x77}, {3, 0xFF}}},
       {"a count that is not hexadecimal", ":0x00000001020304F2\n", false, true, false,
        "Error at line 1\r\nInvalid hex digit!", {{0, 0x77}}},
+      // Files that hold no program: refused, whatever clear-first says.
+      {"an empty file", "", true, true, false, kHexFileWithoutData, {{0, 0x77}, {0x20, 0x55}}},
+      {"an end record alone", ":00000001FF\r\n", true, true, false, kHexFileWithoutData, {{0, 0x77}}},
+      {"comments and an address record only", "; nothing\n:020000040000FA\n", false, false, false,
+       kHexFileWithoutData, {{0, 0x77}}},
+      {"zero bytes of a binary (blank on both ends)", std::string(64, '\0'), true, true, false,
+       kHexFileWithoutData, {{0, 0x77}}},
+      {"an ELF file", "\x7F" "ELF\x01\x01\x01", true, true, false,
+       "Error at line 1\r\nLine must begin with \":\" character!", {{0, 0x77}}},
+      {"a text file", "hello, world\n", true, true, false, "Error at line 1\r\nLine must begin with \":\" character!",
+       {{0, 0x77}}},
   };
   for (const THexCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -84,11 +96,12 @@ TEST_F(HexFile, LoadsRecordsAndReportsBadLines) {
     captions.clear();
     const std::filesystem::path file = folder / "case.hex";
     std::filesystem::remove(file);
-    if (c.Text) WriteText(file, c.Text);
+    if (c.Text) WriteText(file, *c.Text);
     EXPECT_EQ(LoadHexFile(io, file.string(), c.ClearFirst, c.Code, !c.Code), c.Ok);
     if (c.Message) {
       ASSERT_EQ(messages.size(), 1u);
-      EXPECT_EQ(messages[0], c.Message);
+      // A refusal names the file on its last line.
+      EXPECT_EQ(messages[0], c.Ok ? std::string(c.Message) : c.Message + std::string("\r\nFile: ") + file.string());
       EXPECT_EQ(captions[0], c.Ok ? "Warning" : "Error");
     } else {
       EXPECT_TRUE(messages.empty()) << messages[0];

@@ -3,7 +3,11 @@
 // the job log and the exit status, on the emulated programmer.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+
 #include "programmer/core/app/job.h"
+#include "programmer/core/buffers/hex_file.h"
 #include "tests/programmer_core/job_fixture.h"
 
 namespace qb::programmer::test {
@@ -195,6 +199,118 @@ TEST_F(Job, InteractiveFailuresCountAndStopTheJob) {
   EXPECT_EQ(Run({"-W", "-LOG", "-Q"}), 1);
   EXPECT_TRUE(prompt.Messages.empty());
   EXPECT_TRUE(Logged("Nothing to write"));
+}
+
+// A program of `bytes` bytes from address 0, none of them 0xFF.
+std::string FilledHex(const std::filesystem::path& file, int bytes) {
+  std::string text;
+  for (int address = 0; address < bytes; address += 16) {
+    char line[64];
+    unsigned sum = 16 + (address >> 8 & 0xFF) + (address & 0xFF);
+    std::snprintf(line, sizeof line, ":10%04X00", address);
+    text += line;
+    for (int i = 0; i < 16; ++i) {
+      text += "5A";
+      sum += 0x5A;
+    }
+    std::snprintf(line, sizeof line, "%02X\r\n", (0x100 - (sum & 0xFF)) & 0xFF);
+    text += line;
+  }
+  WriteText(file, text + ":00000001FF\r\n");
+  return file.string();
+}
+
+// Write refuses buffers it cannot write as they are, before the chip is
+// touched: data beyond the device's flash (the load only warned of it) and
+// buffers without any data (a refused load leaves them so). The panel keeps
+// naming the file the buffer holds.
+TEST_F(Job, WriteRefusesBuffersItCannotWriteWhole) {
+  programmer->Chip.Flash.assign(32768, 0x33);
+  const std::string pattern(32768, '\x33');
+  // A file of the next larger device: loaded with its warning, not written.
+  const std::string large = (folder / "large.hex").string();
+  WriteText(large, ":020000040000FA\r\n:0100100011DE\r\n:0280000011224B\r\n:00000001FF\r\n");
+  dialogs.Names = {large};
+  model->LoadCodeClick();
+  ASSERT_EQ(prompt.Messages.size(), 1u);
+  EXPECT_EQ(prompt.Messages[0].Text, "The content of HEX file exceeds the CODE size.");
+  prompt.Messages.clear();
+  model->SpeedButton_WRClick();
+  ASSERT_EQ(prompt.Messages.size(), 1u);
+  EXPECT_EQ(prompt.Messages[0].Text, "The content of HEX file exceeds the CODE size.");
+  EXPECT_EQ(prompt.Messages[0].Caption, "Error");
+  EXPECT_TRUE(Flash() == pattern);
+  // A good file, then an empty one: refused, the buffer and its panel keep
+  // the good one, and Write writes the good one.
+  dialogs.Names = {GccProgram().Hex};
+  model->LoadCodeClick();
+  const std::string empty = (folder / "empty.hex").string();
+  WriteText(empty, "");
+  prompt.Messages.clear();
+  dialogs.Names = {empty};
+  model->LoadCodeClick();
+  ASSERT_EQ(prompt.Messages.size(), 1u);
+  EXPECT_EQ(prompt.Messages[0].Text, std::string(kHexFileWithoutData) + "\r\nFile: " + empty);
+  EXPECT_EQ(model->CODEFile(), GccProgram().Hex);
+  EXPECT_EQ(model->CodeFilePanel(), " CODE HEX File: " + GccProgram().Hex);
+  EXPECT_EQ(model->CodeHistory()[0], GccProgram().Hex);
+  // Erased buffers: nothing to write.
+  model->BufferEraseAll();
+  prompt.Messages.clear();
+  model->SpeedButton_WRClick();
+  ASSERT_EQ(prompt.Messages.size(), 1u);
+  EXPECT_EQ(prompt.Messages[0].Text, "Nothing to write: the CODE and DATA buffers are empty.");
+  EXPECT_TRUE(Flash() == pattern);
+  dialogs.Names = {GccProgram().Hex};
+  model->LoadCodeClick();
+  prompt.Messages.clear();
+  model->SpeedButton_WRClick();
+  EXPECT_TRUE(Flash() == GccProgram().Image);
+}
+
+// A job that names its own switches reloads the window's last CODE file
+// without its messages: an oversize last file neither fails an erase job nor
+// gets written by a write job (which is refused with the message).
+TEST_F(Job, TheLastFileOfTheWindowStaysOutOfAJobsMessages) {
+  const std::string large = (folder / "large.hex").string();
+  WriteText(large, ":0100100011DE\r\n:01900000551A\r\n:00000001FF\r\n");
+  EXPECT_TRUE(model->LoadJobHexFile(large, true) == false);  // loaded, with its warning
+  ASSERT_EQ(model->CODEFile(), large);
+  programmer->Chip.Flash.assign(32768, 0x33);
+  EXPECT_EQ(Run({"-PATmega328P", "-E", "-Q"}), 0);
+  EXPECT_FALSE(Logged("exceeds"));
+  programmer->Chip.Flash.assign(32768, 0x33);
+  EXPECT_EQ(Run({"-PATmega328P", "-W", "-Q"}), 1);
+  EXPECT_TRUE(Logged("\r\nError\r\nThe content of HEX file exceeds the CODE size."));
+  EXPECT_TRUE(Flash() == std::string(32768, '\x33'));
+  // A start without arguments is the window's own: it shows the warning.
+  prompt.Messages.clear();
+  Run({});
+  ASSERT_EQ(prompt.Messages.size(), 1u);
+  EXPECT_EQ(prompt.Messages[0].Text, "The content of HEX file exceeds the CODE size.");
+}
+
+// An abort in the middle of a write (Escape, or the window closing) ends the
+// job with 1 and one log line saying where the chip was left.
+TEST_F(Job, AnAbortedWriteSaysWhereItStopped) {
+  const std::string hex = FilledHex(folder / "4k.hex", 4096);
+  link->OnProgress = [this] {
+    if (link->ProgressPos >= 0x400 && link->ProgressMax > 0x1000) link->AbortFlag = true;
+  };
+  EXPECT_EQ(Run({"-FC" + hex, "-W", "-Q"}), 1);
+  EXPECT_TRUE(Logged("\r\nWrite cut short at CODE address 0x00400."));
+  EXPECT_FALSE(Logged("Write Finished!"));
+  EXPECT_EQ(programmer->Chip.Flash[0x3FF], 0x5A);
+  EXPECT_EQ(programmer->Chip.Flash[0x400], 0xFF);
+  // Aborted in the DATA part.
+  const std::string eep = (folder / "e.hex").string();
+  WriteText(eep, ":040000001122334452\r\n:00000001FF\r\n");
+  link->OnProgress = [this] {
+    if (link->ProgressPos >= 0x40 && link->ProgressMax == 1023) link->AbortFlag = true;
+  };
+  EXPECT_EQ(Run({"-FC" + hex, "-FD" + eep, "-W", "-Q"}), 1);
+  EXPECT_TRUE(Logged("\r\nWrite cut short at DATA address 0x00040."));
+  link->OnProgress = nullptr;
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ class MainModel : public ProgFixture {
     model->FirstActivation();
   }
   std::string RegistryFile() const { return (folder / "config" / "quorBasic" / "registry.ini").string(); }
-  std::string File(const char* name, const std::string& text = ":00000001FF\r\n") {
+  std::string File(const char* name, const std::string& text = ":0100000042BD\r\n:00000001FF\r\n") {
     const std::string path = (folder / name).string();
     WriteText(path, text);
     return path;
@@ -266,6 +266,7 @@ TEST_F(MainModel, WriteJobTakesTheFusesTheIdeWrote) {
   ini.WriteString("Form_ATmega328P", "CheckBox_FuseCKDIV8_Checked", "False");
   ASSERT_TRUE(ini.UpdateFile());
   model->ReloadFormStorage();
+  Load(File("p.hex"));
   model->SpeedButton_WRClick();
   EXPECT_EQ(programmer->Chip.Fuses[0], 0xEF);
   EXPECT_FALSE(model->State().ReloadStorageFlag);

@@ -68,11 +68,13 @@ TEST(EmulatedLegacyChips, CombinedLockAndFuseByte) {
 
 TEST(EmulatedLegacyChips, FuseAndLockInTheSecondByte) {
   emu::EmulatedChip m103 = Enabled("ATmega103");
-  m103.Exchange({0xAC, 0xB7, 0, 0});
-  EXPECT_EQ(Read(m103, {0x50, 0, 0, 0}), 0xB7);
+  // The fuse instruction writes EESAVE (bit 3) and SUT1-0 (bits 1-0); SPIEN
+  // (bit 5) stays programmed, the other bits read as ones.
+  m103.Exchange({0xAC, 0xB5, 0, 0});
+  EXPECT_EQ(Read(m103, {0x50, 0, 0, 0}), 0xD5);
   m103.Exchange({0xAC, 0xFB, 0, 0});
   EXPECT_EQ(Read(m103, {0x58, 0, 0, 0}), 0xFB);
-  EXPECT_EQ(Read(m103, {0x50, 0, 0, 0}), 0xB7);
+  EXPECT_EQ(Read(m103, {0x50, 0, 0, 0}), 0xD5);
 
   emu::EmulatedChip s4433 = Enabled("AT90S4433");
   s4433.Fuses[0] = 0xFF;

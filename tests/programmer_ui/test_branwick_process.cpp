@@ -19,6 +19,13 @@
 #include "programmer/core/app/job.h"
 #include "programmer/core/app/main_model.h"
 #include "tests/programmer_core/job_fixture.h"
+#include "tests/support/bad_program_files.h"
+#include "platform/user_folders.h"
+#include "programmer/ui/main_window.h"
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
 
 namespace qb::programmer::test {
 namespace test_branwick_process {
@@ -230,6 +237,83 @@ TEST_F(BranwickProcess, SecondStartHandsItsJobToTheRunningProgram) {
 
   ::kill(first, SIGTERM);
   Wait(first, "first");
+}
+
+// Files that are no program for the ATmega328P, each refused by the job
+// (exit 1, the file named in its message) and by the window (Load refused or
+// warned of, then Write refused): the chip keeps every byte it had, and
+// nothing is erased. The file too large for the flash is a good HEX file,
+// as srec_cat reads it.
+TEST_F(BranwickProcess, FilesThatAreNoProgramAreRefusedByTheJobAndTheWindow) {
+  const auto files = qb::test::BadProgramFiles(root / "bad", 32768);
+  EXPECT_EQ(qb::test::RunTool({"srec_cat", files.back().Path, "-intel", "-o", (root / "large.bin").string(), "-binary"}).Code, 0);
+  EXPECT_EQ(ReadText(root / "large.bin").size(), 32769u);
+  std::string pattern(32768, '\0');
+  for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<char>(i * 7 + 1);
+  // The chip's folder as a first session leaves it (its fuses and lock
+  // written out).
+  ASSERT_EQ(Run({"-PATmega328P", "-R", "-Q"}).Code, 0);
+
+  // The window, in this process, on an emulated programmer of its own.
+  FakeClock clock;
+  FakeEventPump pump(clock);
+  ScriptedPrompt prompt;
+  emu::EmulatedUsbBus bus(clock);
+  emu::EmulatedProgrammer& programmer = bus.Attach(*FindProgrammerDevice("ATmega328P"));
+  ProgrammerLink link(bus, clock, pump, prompt);
+  link.ProcessMessages();
+  TScriptedDialogs dialogs;
+  ::setenv("XDG_CONFIG_HOME", (root / "window").c_str(), 1);
+  RememberDevice(platform::SuiteRegistryFileName(), "ATmega328P");
+  auto model = std::make_unique<TMainModel>(link, clock, dialogs, platform::UserConfigFolder("Branwick"),
+                                            platform::SuiteRegistryFileName());
+  auto window = std::make_unique<ui::TForm_MAIN>(*model);
+  window->show();
+  QCoreApplication::processEvents();
+
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.Name);
+    // The job.
+    WriteText(root / "emu" / "flash.bin", pattern);
+    const std::string chip = ReadText(root / "emu" / "chip.ini");
+    fs::remove(root / "config" / "Branwick" / "Branwick.ERR");
+    const TRun run = Run({"-PATmega328P", "-FC" + file.Path, "-E", "-W", "-Q"});
+    EXPECT_EQ(run.Code, 1) << run.Err;
+    EXPECT_TRUE(Flash() == pattern);
+    EXPECT_EQ(ReadText(root / "emu" / "chip.ini"), chip);
+    const bool large = &file == &files.back();
+    // The refusal names the file; the warning of the large one is its own.
+    EXPECT_NE(JobLog().find(large ? "The content of HEX file exceeds the CODE size." : "File: " + file.Path),
+              std::string::npos)
+        << JobLog();
+    EXPECT_EQ(JobLog().find("Finished"), std::string::npos);
+
+    // The window: Load, then Write.
+    programmer.Chip.Flash.assign(pattern.begin(), pattern.end());
+    const auto fuses = programmer.Chip.Fuses;
+    prompt.Messages.clear();
+    dialogs.Names = {file.Path};
+    QTest::mouseClick(window->SpeedButton_LoadC, Qt::LeftButton);
+    ASSERT_EQ(prompt.Messages.size(), 1u);
+    EXPECT_EQ(prompt.Messages[0].Caption, large ? "Warning" : "Error");
+    if (!large) {
+      EXPECT_NE(prompt.Messages[0].Text.find("File: " + file.Path), std::string::npos);
+    }
+    // The panel names the file the buffer holds: none yet, or the large one.
+    EXPECT_EQ(window->StatusFileC[0]->text().toStdString(), " CODE HEX File: " + (large ? file.Path : std::string()));
+    QTest::mouseClick(window->SpeedButton_WR, Qt::LeftButton);
+    ASSERT_EQ(prompt.Messages.size(), 2u);
+    EXPECT_EQ(prompt.Messages[1].Caption, "Error");
+    EXPECT_EQ(prompt.Messages[1].Text, large ? "The content of HEX file exceeds the CODE size."
+                                             : "Nothing to write: the CODE and DATA buffers are empty.");
+    EXPECT_TRUE(std::equal(pattern.begin(), pattern.end(), programmer.Chip.Flash.begin(),
+                           [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; }));
+    EXPECT_EQ(programmer.Chip.Fuses, fuses);
+    model->BufferEraseAll();
+  }
+  window.reset();
+  model.reset();
+  ::unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

@@ -322,7 +322,7 @@ TEST_F(MainWindow, KeysSaveBothFilesAndClearHistory) {
   QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
   EXPECT_EQ(dialogs.Titles, (std::vector<std::string>{"Save CODE HEX File", "Save DATA HEX File"}));
   const std::string hex = (folder / "a.hex").string();
-  WriteText(hex, ":00000001FF\r\n");
+  WriteText(hex, ":0100000042BD\r\n:00000001FF\r\n");
   dialogs.Names = {hex};
   QTest::mouseClick(w.SpeedButton_LoadC, Qt::LeftButton);
   EXPECT_TRUE(w.SpeedButton_ReloadC->isEnabled());
@@ -341,7 +341,7 @@ TEST_F(MainWindow, FileNamesBeyondAsciiShowAsTheyAre) {
   const std::filesystem::path dir = folder / "Proj \xC3\xA4\xC3\xB6\xC3\xBC";  // "äöü"
   std::filesystem::create_directories(dir);
   const std::string hex = (dir / "a.hex").string();
-  WriteText(hex, ":00000001FF\r\n");
+  WriteText(hex, ":0100000042BD\r\n:00000001FF\r\n");
   dialogs.Names = {hex};
   QTest::mouseClick(w.SpeedButton_LoadC, Qt::LeftButton);
   EXPECT_EQ(w.StatusFileC[0]->text(), QString::fromUtf8((" CODE HEX File: " + hex).c_str()));

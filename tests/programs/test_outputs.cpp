@@ -107,7 +107,8 @@ std::string StackCheckScope(const TReport& report) {
 // writes the tree but not the figure, so the program's units are linked
 // again here, in the order and from the files qbavr linked them: the debug
 // file names every linked unit's source; its library file lies beside the
-// program, in Defs/ (the device's definition unit) or in Uses/.
+// program, or in Defs/ (the device's definition unit) or Uses/ of the cache
+// folder the build compiled the installation's sources to.
 struct TRelink {
   std::string Error;
   int32_t Depth = -1;
@@ -128,12 +129,11 @@ TRelink LinkAgain(const TBuiltProgram& b, const std::string& name) {
     r.Error = "no device description";
     return r;
   }
-  const std::string compiler = QB_COMPILER_DIR;
-  const std::string uses = compiler + (mcu->RomEnd() > 0x1FFFF ? "/Uses/GT64KW/" : "/Uses/LTE64KW/");
+  const std::string uses = b.UnitFolder + (mcu->RomEnd() > 0x1FFFF ? "Uses/GT64KW/" : "Uses/LTE64KW/");
   std::vector<std::string> files;
   for (const std::string& source : reader.SourceNames) {
     const std::string unit = std::filesystem::path(source).stem().string() + ".qcl";
-    for (const std::string& folder : {b.Folder, compiler + "/Defs/", uses})
+    for (const std::string& folder : {b.Folder, b.UnitFolder + "Defs/", uses})
       if (std::filesystem::exists(folder + unit)) {
         files.push_back(folder + unit);
         break;

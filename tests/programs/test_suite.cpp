@@ -1220,6 +1220,78 @@ TExpectations StrCutModel() {
   return e;
 }
 
+// The text of a string at a byte offset inside a global (an element of an
+// array of strings, a field): its characters and the terminating zero.
+void AddTextAt(TExpectations& e, const std::string& var, int offset, const std::string& text) {
+  for (size_t k = 0; k <= text.size(); ++k)
+    e.push_back({var + "+" + std::to_string(offset + static_cast<int>(k)), 1,
+                 k < text.size() ? static_cast<uint8_t>(text[k]) : 0});
+}
+
+// The strings of an array (string[5]: six bytes each) at computed indexes;
+// every copy is cut to five characters.
+TExpectations StrArraysModel() {
+  auto cut = [](const std::string& text, size_t characters) { return text.substr(0, characters); };
+  std::string names[4] = {"zero", "one", "two", "three"};
+  TExpectations e;
+  const std::string copied0 = names[2];
+  AddText(e, "joined", names[2] + names[3]);
+  AddText(e, "before", "<" + names[3]);
+  AddText(e, "after", names[3] + ">");
+  AddText(e, "cut", cut(names[3], 3));
+  names[2] = "TWO";
+  names[1] = cut(names[0] + "xyz", 5);
+  names[3] = cut(std::string("abc") + "def", 5);
+  names[1][0] = '#';
+  names[0] = "K9";
+  // Pick(3): string[6] result of names[3] + "?".
+  AddText(e, "copied", cut(copied0 + cut(names[3] + "?", 6), 12));
+  for (int k = 0; k < 4; ++k) AddTextAt(e, "names", 6 * k, names[k]);
+  e.push_back(Is("guard", uint16_t{0xBEEF}));
+  return e;
+}
+
+// Two-part concatenations whose right operand is the target's own text by
+// another road: the right operand is read before the target is written.
+TExpectations StrSelfRightModel() {
+  std::string words[3] = {"ab", "cd", "ef"};
+  std::string text = "gh", s = "ij", plain = "kl", viaRef = "m", viaPart = "op";
+  words[1] = "x" + words[1];
+  words[2] = "y" + words[2];
+  words[0] = words[0] + words[0];
+  text = "z" + text;
+  s = "w" + s.substr(1, 1);
+  plain = "v" + plain;
+  viaRef = "<" + viaRef;
+  viaPart = "(" + viaPart.substr(1, 1);
+  TExpectations e;
+  for (int k = 0; k < 3; ++k) AddTextAt(e, "words", 7 * k, words[k]);
+  e.push_back(Is("rec+0", uint8_t{7}));
+  AddTextAt(e, "rec", 1, text);
+  AddText(e, "s", s);
+  AddText(e, "plain", plain);
+  AddText(e, "viaRef", viaRef);
+  AddText(e, "viaPart", viaPart);
+  e.push_back(Is("guard1", uint16_t{0x1111}));
+  e.push_back(Is("guard2", uint16_t{0x2222}));
+  return e;
+}
+
+// String copies called from beyond the reach of RCALL on a device without
+// CALL: every source arrives whole.
+TExpectations FarStrCallsModel() {
+  uint32_t v = 12345;
+  for (int k = 0; k < 175; ++k) v = (v ^ 0x5A5A5A5Au) + 1;
+  TExpectations e{Is("w", v), Is("guard", uint16_t{0x4321})};
+  AddText(e, "fromString", "abcdefg");
+  AddText(e, "fromFlash", "literal");
+  AddText(e, "joined", "<abcdefg");
+  AddText(e, "viaRef", "abcdefg");
+  const uint8_t bytes[4] = {11, 22, 33, 44};
+  for (int k = 0; k < 4; ++k) e.push_back(Element("fromBytes", k, 1, bytes[k]));
+  return e;
+}
+
 // The heap's first fit from the top of a block, sizes rounded up to a
 // multiple of 4, across calls that reach more than 2K words; the last byte of
 // the constant between them ("wall" repeated, 4199 characters).
@@ -1783,6 +1855,12 @@ const TSuiteProgram kPrograms[] = {
     {"narrowcopy", NarrowCopyModel},
     {"isrparams", IsrParamsModel, {}, nullptr, nullptr, true},
     {"strcut", StrCutModel},
+    // Strings of an array at computed indexes; concatenations whose right
+    // operand is the target's text reached another way.
+    {"strarrays", StrArraysModel},
+    {"strselfright", StrSelfRightModel},
+    // String copies called from far on a device without CALL.
+    {"farstrcalls", FarStrCallsModel},
     {"heapfar", HeapFarModel, {}, nullptr, nullptr, false, {"___HeapRound", "___HeapAlloc"}},
     // Parts and bits of values reached through references, pointers and
     // computed indexes; bit tests of parameters.

@@ -371,11 +371,15 @@ TEST(ScreenGenerateCommand, NoBoardShowsCodeGeneratorIsNilAndRunsOn) {
   EXPECT_EQ(nil, 5u);  // resources, driver, events, main, objects
   }
 
+// The binary resource file is named after the first 8 characters of the
+// project's name; a project whose name is no identifier generates nothing,
+// so the file of an earlier generation stays as it was.
 TEST(ScreenGenerateCommand, BinaryResourceFileNames) {
   struct Case {
     const char* Project;
     const char* Res;
-  } cases[] = {{"my.demo.project.qbpav", "my.RES"}, {"LongProjectName.qbpav", "LongProj.RES"}};
+    bool Written;
+  } cases[] = {{"LongProjectName.qbpav", "LongProj.RES", true}, {"my.demo.project.qbpav", "my.RES", false}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.Project);
     const auto dir = qb::test::ScratchFolder("binres");
@@ -383,9 +387,13 @@ TEST(ScreenGenerateCommand, BinaryResourceFileNames) {
     TGenerationRig rig(dir, {}, nullptr, k.Project);
     rig.F.Board().ExtMem.ResourcesAsCode = false;
     rig.F.AddButton(rig.F.AddScreen("Home"), "B1");
-    rig.Generate();
-    EXPECT_EQ(rig.Model().Generator()->BinaryResourceFile, k.Res);
+    EXPECT_EQ(rig.Generate(), k.Written);
     const std::string bytes = qb::test::ReadAll(dir / k.Res);
+    if (!k.Written) {
+      EXPECT_EQ(bytes, "old contents that are longer than the header");
+      continue;
+    }
+    EXPECT_EQ(rig.Model().Generator()->BinaryResourceFile, k.Res);
     ASSERT_GE(bytes.size(), 7u);
     EXPECT_EQ(bytes.substr(0, 7), std::string("\x52\x53\x43\x01\x00\x00\x00", 7));
     EXPECT_EQ(bytes.find("old contents"), std::string::npos);

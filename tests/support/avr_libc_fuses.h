@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -47,6 +48,57 @@ inline std::map<std::string, int> AvrLibcFuseDefaults(const std::string& device)
     bytes[name] = std::stoi(run.Output.substr(at + 5), nullptr, 0) & 0xFF;
   }
   return bytes;
+}
+
+// Where avr-libc puts a device's fuse bits: the bit name ("RSTDISBL") to
+// the byte ("LOW", "HIGH", "EXTENDED") and the bit. The device's own io
+// header (the one avr-gcc includes for it) is read in order: its
+// FUSE_<name> (unsigned char)~_BV(n) lines, each group closed by the
+// L/H/EFUSE_DEFAULT (or FUSE_DEFAULT) line of its byte.
+inline std::map<std::string, std::pair<std::string, int>> AvrLibcFuseBits(const std::string& device) {
+  std::map<std::string, std::pair<std::string, int>> bits;
+  std::string mcu;
+  for (char c : device) mcu += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::filesystem::path dir = ProgramScratch() / "avr-libc-fuses";
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path source = dir / "io.c";
+  if (!std::filesystem::exists(source)) {
+    FILE* out = std::fopen(source.c_str(), "w");
+    if (!out) return bits;
+    std::fputs("#include <avr/io.h>\n", out);
+    std::fclose(out);
+  }
+  const TToolRun deps = RunTool({"avr-gcc", "-mmcu=" + mcu, "-M", source.string()});
+  if (deps.Code != 0) return bits;
+  std::string header;
+  for (size_t at = deps.Output.find("/avr/io"); at != std::string::npos; at = deps.Output.find("/avr/io", at + 1)) {
+    size_t from = deps.Output.find_last_of(" \t\n", at) + 1, to = deps.Output.find_first_of(" \t\n\\", at);
+    const std::string path = deps.Output.substr(from, to == std::string::npos ? std::string::npos : to - from);
+    if (path.size() > 5 && path.substr(path.size() - 5) != "/io.h") header = path;
+  }
+  FILE* in = std::fopen(header.c_str(), "r");
+  if (!in) return bits;
+  std::map<std::string, int> group;
+  char line[512];
+  while (std::fgets(line, sizeof line, in)) {
+    std::string text = line;
+    const size_t define = text.find("#define");
+    if (define == std::string::npos) continue;
+    std::string rest = text.substr(define + 7);
+    rest.erase(0, rest.find_first_not_of(" \t"));
+    const std::string name = rest.substr(0, rest.find_first_of(" \t"));
+    if (name.rfind("FUSE_", 0) == 0 && name != "FUSE_MEMORY_SIZE" && name != "FUSE_DEFAULT") {
+      const size_t bv = rest.find("_BV(");
+      if (bv != std::string::npos && rest.find('~') != std::string::npos && rest.find('~') < bv)
+        group[name.substr(5)] = std::atoi(rest.c_str() + bv + 4);
+    } else if (name == "LFUSE_DEFAULT" || name == "HFUSE_DEFAULT" || name == "EFUSE_DEFAULT" || name == "FUSE_DEFAULT") {
+      const std::string byte = name[0] == 'H' ? "HIGH" : name[0] == 'E' ? "EXTENDED" : "LOW";
+      for (const auto& [bit, number] : group) bits[bit] = {byte, number};
+      group.clear();
+    }
+  }
+  std::fclose(in);
+  return bits;
 }
 
 }  // namespace qb::test

@@ -26,6 +26,7 @@
 #include "compiler/sim/avr_simulator.h"
 #include "compiler/sim/intel_hex.h"
 #include "compiler/sim/sim_device.h"
+#include "compiler/model/unit_settings.h"
 #include "devkit/scratch.h"
 
 #if defined(QB_HAVE_SIMAVR)
@@ -79,7 +80,30 @@ struct TBuiltProgram {
   std::string Folder;     // the project folder, with a slash at the end
   std::string HexFile;    // <folder><name>.hex
   std::string Device;
+  // The cache folder where the build's definition unit and libraries were
+  // compiled to (their Defs/ and Uses/), with a slash at the end.
+  std::string UnitFolder;
 };
+
+// The cache folder of the units qbavr compiles from the compiler folder's
+// sources for `device` with these options (level, -SSA, -E, -Y).
+inline std::string UnitFolderOf(const std::string& device, const std::vector<std::string>& options) {
+  TUnitCodeSettings settings;
+  settings.Device = device;
+  bool ssa = false;
+  for (const std::string& o : options) {
+    if (o.size() > 2 && o.compare(0, 2, "-O") == 0 && o.back() >= '0' && o.back() <= '9')
+      settings.Level = o.back() - '0';
+    else if (o == "-SSA")
+      ssa = true;
+    else if (o.size() > 2 && o.compare(0, 2, "-E") == 0)
+      settings.MemoryModel = o[2] == 'C' || o[2] == 'c' ? 1 : o[2] == 'L' || o[2] == 'l' ? 2 : 0;
+    else if (o == "-Y")
+      settings.DynamicStrings = false;
+  }
+  settings.Ssa = ssa && settings.Level > 0;
+  return CompiledUnitsFolder(QB_COMPILER_DIR "/") + settings.FolderName();
+}
 
 // Compiles and links `source` as <name>.qbas in a folder of its own (one per
 // name and device, so that units of different runs never meet) with
@@ -101,6 +125,7 @@ inline TBuiltProgram BuildProgram(const std::string& source, const std::string& 
   TBuiltProgram b;
   b.Device = device;
   b.Folder = ProgramFolder(name, device);
+  b.UnitFolder = UnitFolderOf(device, options);
   WriteUnit(b.Folder, name + ".qbas", source);
   b.HexFile = b.Folder + name + ".hex";
   std::error_code ec;

@@ -2,6 +2,8 @@
 failing build needs.
 """
 import concurrent.futures
+import os
+import re
 import shutil
 import tempfile
 
@@ -37,7 +39,17 @@ from runner import DEVICES, LEVELS, build_dir, parse_seeds, read_log, run_one
 #   2  a cast of an operation that leaves its operand unchanged
 #   P  any other selector or bit view (plain variables, lo and low bits
 #      through references)
-FAMILIES = ['1', '3', 'R', '6', '4', 'S', '2', 'P']
+# and those of the text part (strgen.py):
+#   T  a concatenation of three parts or more: it becomes two-part steps
+#      in a string of 64 characters, copied into the target at the end
+#   B  a by-reference string operand or target of a concatenation: the
+#      operand is copied into a global string first, the concatenation goes
+#      into one and is then copied to the target
+#   C  a char variable as the first part of a concatenation: it is copied
+#      into a volatile char first (so that no constant reaches it)
+#   L  a frame past 64 bytes: its large byte arrays shrink to 4 elements
+FAMILIES = ['1', '3', 'R', '6', '4', 'S', '2', 'P', 'T', 'B', 'C', 'L']
+TEXT_FAMILIES = ['T', 'B', 'C', 'L']
 
 
 class SiteContext:
@@ -120,8 +132,9 @@ def lower_families(prog, families):
     def temp(t):
         count[0] += 1
         name = 'zt%dz' % count[0]
-        # Volatile, so that the optimizer keeps the copy a global.
-        prog.globals.append(Var(name, t, volatile=True))
+        # Volatile, so that the optimizer keeps the copy a global (a string
+        # is an array, which takes no qualifier).
+        prog.globals.append(Var(name, t, volatile=not t.startswith('string[')))
         return name
 
     def lower_d(d, ctx, pre):
@@ -141,8 +154,10 @@ def lower_families(prog, families):
             if '2' in families and is_identity_cast(e):
                 return ('cast', e[1], ex(e[2][2], ctx, pre))
             return ('cast', e[1], ex(e[2], ctx, pre))
-        if k == 'idx':
-            return ('idx', e[1], ex(e[2], ctx, pre))
+        if k in ('idx', 'sidx'):
+            return (k, e[1], ex(e[2], ctx, pre))
+        if k == 'cat':
+            return ('cat', [ex(x, ctx, pre) for x in e[1]])
         if k == 'bin':
             return ('bin', e[1], ex(e[2], ctx, pre), ex(e[3], ctx, pre))
         if k in ('cmp', 'rel'):
@@ -185,7 +200,10 @@ def lower_families(prog, families):
                 else:
                     new = [('set', node, e)]
             elif k == 'set':
-                lv = s[1] if s[1][0] == 'var' else ('idx', s[1][1], ex(s[1][2], ctx, pre))
+                if s[1][0] in ('var', 'elem'):
+                    lv = s[1]
+                else:
+                    lv = (s[1][0], s[1][1], ex(s[1][2], ctx, pre))
                 new = [('set', lv, ex(s[2], ctx, pre))]
             elif k == 'if':
                 new = [('if', ex(s[1], ctx, pre, 'cond'), st(s[2], ctx), st(s[3], ctx))]
@@ -220,7 +238,128 @@ def lower_families(prog, families):
             r.result = ex(r.result, ctx, pre)
             r.body = r.body + pre
     prog.main = st(prog.main, SiteContext(prog, None))
+    if any(f in families for f in TEXT_FAMILIES):
+        lower_text(prog, [f for f in families if f in TEXT_FAMILIES], temp)
     return prog
+
+
+def lower_text(prog, families, temp):
+    """The text part's families lowered in place (see FAMILIES)."""
+    from strgen import is_string, chars_of
+
+    # One global per routine and use (the steps of a statement end before
+    # the next statement, but a call inside a concatenation runs another
+    # routine's steps): the RAM of the ATtiny85 holds few strings.
+    temps = {}
+
+    def string_temp(key, t):
+        name, size = temps.get(key, (None, 0))
+        if name is None or chars_of(t) > size:
+            if name is None:
+                name = temp(t)
+            else:
+                for g in prog.globals:
+                    if g.name == name:
+                        g.t = t
+            temps[key] = (name, chars_of(t))
+        return name
+
+    def lower_stmts(stmts, refs, types, where):
+        out = []
+        for s in stmts:
+            k = s[0]
+            if k == 'if':
+                out.append(('if', s[1], lower_stmts(s[2], refs, types, where), lower_stmts(s[3], refs, types, where)))
+                continue
+            if k in ('for',):
+                out.append(s[:5] + (lower_stmts(s[5], refs, types, where),))
+                continue
+            if k in ('while', 'do'):
+                out.append((k, s[1], s[2], lower_stmts(s[3], refs, types, where)) + s[4:])
+                continue
+            if k == 'select':
+                out.append(('select', s[1], [(v, lower_stmts(b, refs, types, where)) for v, b in s[2]],
+                            None if s[3] is None else lower_stmts(s[3], refs, types, where)))
+                continue
+            if not (k == 'set' and s[2][0] == 'cat'):
+                out.append(s)
+                continue
+            dest, parts = s[1], list(s[2][1])
+            dest_t = types.get(dest[1], 'string[64]') if dest[0] in ('var', 'idx') else 'string[64]'
+            pre, post = [], []
+            if 'C' in families and parts[0][0] == 'var' and types.get(parts[0][1]) == 'char':
+                c = temp('char')
+                pre.append(('set', ('var', c), parts[0]))
+                parts[0] = ('var', c)
+            if 'B' in families:
+                for i, x in enumerate(parts):
+                    if x[0] == 'var' and x[1] in refs:
+                        z = string_temp((where, x[1]), types[x[1]])
+                        pre.append(('set', ('var', z), x))
+                        parts[i] = ('var', z)
+                if dest[0] == 'var' and dest[1] in refs:
+                    z = string_temp((where, 'target'), types[dest[1]])
+                    post.append(('set', dest, ('var', z)))
+                    dest = ('var', z)
+            if 'T' in families and len(parts) >= 3:
+                z = string_temp((where, 'steps'), dest_t)
+                steps = [('set', ('var', z), ('cat', parts[:2]))]
+                steps += [('set', ('var', z), ('cat', [('var', z), x])) for x in parts[2:]]
+                out += pre + steps + [('set', dest, ('var', z))] + post
+                continue
+            out += pre + [('set', dest, ('cat', parts))] + post
+        return out
+
+    gtypes = {}
+    for g in prog.globals:
+        gtypes[g.name] = g.t
+        for fn, ft in prog.structs.get(g.t, []):
+            gtypes[g.name + '.' + fn] = ft
+    prog.main = lower_stmts(prog.main, set(), gtypes, 'main')
+    for r in prog.routines:
+        types = dict(gtypes)
+        types.update({pn: pt for pn, pt, _ in r.params})
+        types.update({l.name: l.t for l in r.locals})
+        refs = {pn for pn, pt, br in r.params if br and is_string(pt)}
+        types['result'] = r.rtype
+        types.update({'result.' + fn: ft for fn, ft in prog.structs.get(r.rtype, [])})
+        r.body = lower_stmts(r.body, refs, types, r.name)
+        if 'L' in families:
+            big = {l.name: l.length for l in r.locals if l.t == 'byte' and (l.length or 0) > 8}
+            if big:
+                r.locals = [Var(l.name, l.t, 4, l.volatile) if l.name in big else l for l in r.locals]
+
+                def shrink(x):
+                    if isinstance(x, tuple):
+                        if len(x) == 3 and x[0] == 'elem' and x[1] in big:
+                            return ('elem', x[1], min(x[2], 3))
+                        return tuple(shrink(y) for y in x)
+                    if isinstance(x, list):
+                        return [shrink(y) for y in x]
+                    return x
+                r.body = shrink(r.body)
+                # The routine's own reads in main's statements (its locals
+                # are its own): nothing else names them.
+
+
+def large_frames(listing):
+    """The routines of a build's listing whose frame passes 64 bytes (the
+    frame pointer lowered by more than 63: SUBI R28, n)."""
+    out = []
+    routine = None
+    try:
+        with open(listing, 'rb') as f:
+            for line in f.read().decode('latin-1').splitlines():
+                m = re.match(r'^(_\w+):$', line)
+                if m:
+                    routine = m.group(1)
+                    continue
+                m = re.search(r'\bSUBI\s+R28,\s*(\d+)', line)
+                if m and routine and int(m.group(1)) > 63 and not any(x.startswith(routine + ' ') for x in out):
+                    out.append('%s %s bytes' % (routine, m.group(1)))
+    except OSError:
+        pass
+    return out
 
 
 def classify_build(prog, expect, device, level, work, build):
@@ -236,9 +375,21 @@ def classify_build(prog, expect, device, level, work, build):
             return 'tester: the lowering changed the expected values'
         return run_one(render(p), e, device, level, work, build)
 
-    if not runs([]):
+    first = runs([])
+    if not first:
         return ''
+    if 'no scratch register for ?FLOC' in first:
+        # A frame slot beyond the reach of LDD/STD (a frame past 64 bytes,
+        # also one that concatenation temporaries fill).
+        return 'families L (frame past 64 bytes: %s)' % first.split("'")[1] if "'" in first else 'families L'
     if runs(FAMILIES):
+        # A frame past 64 bytes that no lowering removes (main's frame
+        # holding concatenation temporaries, a routine's temporaries and
+        # strings): named, but not proven.
+        runs([])
+        big = large_frames(os.path.join(work, '%s-%s' % (device, level), 'p.lst'))
+        if big:
+            return 'other (frames past 64 bytes: %s)' % ', '.join(big)
         return 'other (no selector, bit view or cast family explains it)'
     needed = [f for f in FAMILIES if runs([g for g in FAMILIES if g != f])]
     if needed:

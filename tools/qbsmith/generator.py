@@ -28,9 +28,12 @@ BOUNDARY = {
 # types only); 3 adds floats, division by zero, comparisons used as values,
 # break, continue and exit, loops and local arrays in routines, and a
 # recursive function; 4 adds references, pointer parameters, selectors, bit
-# views and casts. A seed gives the same program for a given version: the
-# choices of a version are drawn only by that version and the later ones.
-GEN_VERSION = 4
+# views and casts; 5 adds strings, chars, records with string fields as
+# results, and large frames (strgen.py), drawn from a stream of their own
+# after version 4's program. A seed gives the same program for a given
+# version: the choices of a version are drawn only by that version and the
+# later ones.
+GEN_VERSION = 5
 
 # Operations that leave their left operand's value unchanged: (operator,
 # right operand).
@@ -858,6 +861,8 @@ class Gen:
         prog.main += first_points
         gsc['counters'] = counters[:]
         prog.main += self.stmts(gsc, 3, 6, 14)
+        # The scope of main, for the text part of version 5.
+        self.gsc = gsc
         return prog
 
 
@@ -867,6 +872,7 @@ def fix_literals(prog):
     types = {}
     for g in prog.globals:
         if g.t in prog.structs:
+            types[g.name] = g.t
             for fn, ft in prog.structs[g.t]:
                 types[g.name + '.' + fn] = ft
         elif g.t.startswith('^'):
@@ -876,13 +882,15 @@ def fix_literals(prog):
     rts = {r.name: r for r in prog.routines}
 
     def fit(e, t):
-        if e[0] == 'lit' and t != 'float':
+        if e[0] == 'lit' and t in TYPES:
             lo, hi = type_range(t)
             return ('lit', max(lo, min(hi, e[1])))
         return fix_e(e)
 
     def fix_d(d):
-        return d if d[0] == 'var' else ('idx', d[1], fix_e(d[2]))
+        if d[0] == 'sidx':
+            return ('sidx', d[1], fix_e(d[2]))
+        return d if d[0] in ('var', 'elem') else ('idx', d[1], fix_e(d[2]))
 
     def fix_e(e):
         k = e[0]
@@ -905,6 +913,10 @@ def fix_literals(prog):
             return (k, fix_e(e[1]))
         if k == 'idx':
             return ('idx', e[1], fix_e(e[2]))
+        if k == 'sidx':
+            return ('sidx', e[1], fix_e(e[2]))
+        if k == 'cat':
+            return ('cat', [fix_e(x) for x in e[1]])
         if k in ('cmp', 'rel'):
             return (k, e[1], fix_e(e[2]), fix_e(e[3]))
         return e
@@ -954,6 +966,8 @@ def fix_literals(prog):
         for l in r.locals:
             lt[l.name] = l.t
         lt['result'] = r.rtype
+        for fn, ft in prog.structs.get(r.rtype, []):
+            lt['result.' + fn] = ft
         r.body = fix_s(r.body, lt)
         if r.is_func and r.result is not None:
             r.result = fit(r.result, r.rtype)
@@ -964,14 +978,43 @@ def fix_literals(prog):
 def generate(seed, version=None):
     """A program whose model runs to the end (seeds whose program the model
     refuses, e.g. a shift count out of range, move on to the next variant)."""
+    version = version or GEN_VERSION
     for attempt in range(50):
-        prog = fix_literals(Gen(seed * 1000 + attempt, version or GEN_VERSION).generate())
+        gen = Gen(seed * 1000 + attempt, version)
+        prog = fix_literals(gen.generate())
         try:
             expect = Model(prog).results()
         except ModelError:
             continue
+        if version >= 5:
+            prog, expect = add_strings(gen, prog, expect, seed, attempt)
         return prog, expect
     raise RuntimeError('no program for seed %d' % seed)
+
+
+# Programs of version 5 that hold a text part (the others are version 4's
+# integer program alone): at least a third of them must.
+STRING_SHARE = 0.7
+
+
+def add_strings(gen, prog, expect, seed, attempt):
+    """Version 5: the integer program with a text part whose model runs to
+    the end (the part is drawn again, from streams of its own, while the
+    model refuses it: a string read past its text, a char 0 in a
+    concatenation); without one after 40 draws, the integer program."""
+    import copy
+    import strgen
+    if random.Random('text share %d %d' % (seed, attempt)).random() >= STRING_SHARE:
+        return prog, expect
+    for draw in range(40):
+        p = copy.deepcopy(prog)
+        strgen.StringGen(random.Random('text %d %d %d' % (seed, attempt, draw)), gen, p).build()
+        p = fix_literals(p)
+        try:
+            return p, Model(p).results()
+        except ModelError:
+            continue
+    return prog, expect
 
 
 def cmd_gen(args):

@@ -14,7 +14,52 @@ class Cell:
     __slots__ = ('t', 'v')
 
     def __init__(self, t, v=None):
+        if v is None and is_string(t):
+            # The bytes of a string: a global starts cleared, other strings
+            # (locals, results) with bytes nobody knows (None).
+            v = [0] * (string_chars(t) + 1)
         self.t, self.v = t, (0.0 if t == 'float' else 0) if v is None else v
+
+
+def is_string(t):
+    return isinstance(t, str) and t.startswith('string[')
+
+
+def string_chars(t):
+    """The characters a string[n] holds (its array has n + 1 bytes)."""
+    return int(t[7:-1])
+
+
+def cell_text(c):
+    """The text of a string cell up to its terminating 0; a byte nobody
+    knows before it (a string read past what was written) is refused."""
+    out = []
+    for b in c.v:
+        if b is None:
+            raise ModelError('string read past its text')
+        if b == 0:
+            return bytes(out)
+        out.append(b)
+    raise ModelError('string without its terminating 0')
+
+
+def set_text(c, text):
+    """A copy into a string: the text cut to the string's characters, then
+    the terminating 0; the bytes after it are not known."""
+    n = string_chars(c.t)
+    text = text[:n]
+    c.v = list(text) + [0] + [None] * (n - len(text))
+
+
+def value_size(t, structs):
+    """Bytes a value of type t takes in memory."""
+    if is_string(t):
+        return string_chars(t) + 1
+    if t == 'char':
+        return 1
+    if t in structs:
+        return sum(value_size(ft, structs) for _, ft in structs[t])
+    return SIZES[t]
 
 
 class Break(Exception):
@@ -36,11 +81,13 @@ class Model:
         self.globals = {}
         for g in prog.globals:
             if g.t in prog.structs:
-                for fn, ft in prog.structs[g.t]:
-                    self.globals[g.name + '.' + fn] = Cell(ft)
+                for i in range(g.length or 1):
+                    for fn, ft in prog.structs[g.t]:
+                        self.globals[g.name + ('[%d]' % i if g.length else '') + '.' + fn] = Cell(ft)
             else:
                 self.globals[g.name] = [Cell(g.t) for _ in range(g.length)] if g.length else Cell(g.t)
         self.steps = 0
+        self.record_globals = {g.name: g.t for g in prog.globals if g.t in prog.structs and not g.length}
 
     def lookup(self, env, name):
         if name.endswith('^'):
@@ -62,9 +109,26 @@ class Model:
             return e[1], 'double'
         if k == 'var':
             c = self.lookup(env, e[1])
+            if c.t == 'char':
+                return c.v, 'byte'  # a char counts as a byte
             return c.v, c.t
         if k == 'idx':
             return self.element(e, env)
+        if k == 'sidx':
+            # A character of a string, read as a byte.
+            c = self.sidx_cell(e, env)
+            b = c.v[self.char_index(e, env, c)]
+            if b is None:
+                raise ModelError('string read past its text')
+            return b, 'byte'
+        if k == 'chr':
+            return e[1], 'byte'
+        if k == 'elem':
+            c = self.lookup(env, e[1])[e[2]]
+            return c.v, c.t
+        if k == 'slit' and len(e[1]) == 1:
+            # A one-character literal beside a char is that char.
+            return ord(e[1]), 'byte'
         if k == 'sel':
             # The bytes of the part, read as byte or word.
             c = self.cell_of(e[2], env)
@@ -105,7 +169,7 @@ class Model:
             return self.binop(e[1], self.ev(e[2], env, expected), self.ev(e[3], env, expected), expected)
         if k == 'call':
             r = self.routines[e[1]]
-            return self.call(r, e[2], env), r.rtype
+            return self.call(r, e[2], env), 'byte' if r.rtype == 'char' else r.rtype
         if k == 'pcallf':
             r = self.lookup(env, e[1] + '^')
             return self.call(r, e[2], env), r.rtype
@@ -223,12 +287,116 @@ class Model:
             n = lv[2]
             c.v = wrap((unsigned_bits(c.v, c.t) & ~(1 << n)) | ((v & 1) << n), c.t)
             return
+        if lv[0] == 'elem':
+            c = self.lookup(env, lv[1])[lv[2]]
+            v, t = self.ev(e, env, c.t)
+            c.v = convert(v, t, c.t)
+            return
+        if lv[0] == 'sidx':
+            # A character written: the value as a byte (char counts as byte).
+            c = self.sidx_cell(lv, env)
+            i = self.char_index(lv, env, c)
+            v, t = self.char_value(e, env)
+            c.v = c.v[:i] + [v] + c.v[i + 1:]
+            return
+        if lv[0] == 'var' and self.record_type(lv[1], env) is not None:
+            # A record copied whole (a record variable or a record function's
+            # result): every byte, also those nobody knows.
+            fields = self.record_cells(lv[1], env)
+            src = self.record_value(e, env)
+            for fn, c in fields.items():
+                c.v = list(src[fn]) if isinstance(src[fn], list) else src[fn]
+            return
         if lv[0] == 'var':
             c = self.lookup(env, lv[1])
         else:
             c = self.element(lv, env, cell=True)
+        if is_string(c.t):
+            set_text(c, self.text(e, env))
+            return
+        if c.t == 'char':
+            c.v, _ = self.char_value(e, env)
+            return
         v, t = self.ev(e, env, c.t)
         c.v = convert(v, t, c.t)
+
+    # -- strings, chars and records ------------------------------------------
+
+    def char_value(self, e, env):
+        """A value stored into a char: a one-character literal is that
+        character, anything else an integer value kept as a byte."""
+        if e[0] == 'slit':
+            if len(e[1]) != 1:
+                raise ModelError('a char from a literal of %d characters' % len(e[1]))
+            return ord(e[1]), 'char'
+        v, t = self.ev(e, env, 'byte')
+        return convert(v, t, 'byte'), 'char'
+
+    def sidx_cell(self, e, env):
+        c = self.lookup(env, e[1])
+        if not is_string(c.t):
+            raise ModelError('character of a non-string')
+        return c
+
+    def char_index(self, e, env, c):
+        i, t = self.ev(e[2], env, 'byte')
+        i = convert(i, t, 'byte')
+        if not 0 <= i <= string_chars(c.t):
+            raise ModelError('character index beyond the string')
+        return i
+
+    def text(self, e, env):
+        """The characters of a string expression (a concatenation is its
+        parts one after the other; the assignment cuts it to its target)."""
+        k = e[0]
+        if k == 'slit':
+            return e[1].encode('latin-1')
+        if k == 'cat':
+            return b''.join(self.text(x, env) for x in e[1])
+        if k in ('var', 'idx'):
+            c = self.lookup(env, e[1]) if k == 'var' else self.element(e, env, cell=True)
+            if is_string(c.t):
+                return cell_text(c)
+            if c.t == 'char':
+                return self.char_text(c.v)
+            raise ModelError('%s in a string expression' % c.t)
+        if k == 'call':
+            r = self.routines[e[1]]
+            v = self.call(r, e[2], env)
+            return self.char_text(v) if r.rtype == 'char' else v
+        if k in ('sidx', 'chr'):
+            v, _ = self.ev(e, env, 'byte')
+            return self.char_text(v)
+        raise ModelError('%s in a string expression' % k)
+
+    @staticmethod
+    def char_text(v):
+        if v == 0:
+            # A character 0 ends a string: where the next part goes is the
+            # library's affair. The generator keeps chars in concatenations
+            # above 0.
+            raise ModelError('char 0 in a concatenation')
+        return bytes([v])
+
+    def record_type(self, name, env):
+        if name == 'result':
+            r = env.get('#routine')
+            return r.rtype if r is not None and r.rtype in self.prog.structs else None
+        return self.record_globals.get(name) or env.get('#rec:' + name)
+
+    def record_cells(self, name, env):
+        t = self.record_type(name, env)
+        return {fn: self.lookup(env, name + '.' + fn) for fn, _ in self.prog.structs[t]}
+
+    def record_value(self, e, env):
+        """{field: value} of a record expression: a record variable or a
+        call of a function with a record result."""
+        if e[0] == 'var':
+            return {fn: (list(c.v) if isinstance(c.v, list) else c.v)
+                    for fn, c in self.record_cells(e[1], env).items()}
+        if e[0] == 'call':
+            return self.call(self.routines[e[1]], e[2], env)
+        raise ModelError('record from %s' % e[0])
 
     def pointee(self, a, env):
         """The cell a pointer argument designates: @d, or a pointer's target."""
@@ -237,9 +405,26 @@ class Model:
         return self.lookup(env, a[1] + '^')
 
     def call(self, r, args, env):
-        frame = {}
+        frame = {'#routine': r}
         for (pn, pt, byref), a in zip(r.params, args):
-            if byref and pt in self.prog.structs:
+            if byref and is_string(pt) and a[0] == 'slit':
+                # A literal passed by reference: a copy in a text buffer of
+                # the caller (the routine only reads it).
+                c = Cell('string[%d]' % len(a[1]))
+                set_text(c, self.text(a, env))
+                frame[pn] = c
+            elif is_string(pt):
+                if byref:
+                    frame[pn] = self.lookup(env, a[1])
+                else:
+                    c = Cell(pt)
+                    set_text(c, self.text(a, env))
+                    frame[pn] = c
+            elif pt == 'char':
+                c = Cell('char')
+                c.v, _ = self.char_value(a, env)
+                frame[pn] = c
+            elif byref and pt in self.prog.structs:
                 for fn, _ in self.prog.structs[pt]:
                     frame[pn + '.' + fn] = self.lookup(env, a[1] + '.' + fn)
             elif byref:
@@ -250,8 +435,21 @@ class Model:
                 v, t = self.ev(a, env, pt)
                 frame[pn] = Cell(pt, convert(v, t, pt))
         for l in r.locals:
+            if l.t in self.prog.structs:
+                frame['#rec:' + l.name] = l.t
+                for fn, ft in self.prog.structs[l.t]:
+                    frame[l.name + '.' + fn] = Cell(ft, [None] * (string_chars(ft) + 1) if is_string(ft) else 'unset')
+                continue
+            if is_string(l.t):
+                frame[l.name] = Cell(l.t, [None] * (string_chars(l.t) + 1))
+                continue
             frame[l.name] = [Cell(l.t) for _ in range(l.length)] if l.length else Cell(l.t)
-        if r.is_func:
+        if r.is_func and r.rtype in self.prog.structs:
+            for fn, ft in self.prog.structs[r.rtype]:
+                frame['result.' + fn] = Cell(ft, [None] * (string_chars(ft) + 1) if is_string(ft) else 'unset')
+        elif r.is_func and is_string(r.rtype):
+            frame['result'] = Cell(r.rtype, [None] * (string_chars(r.rtype) + 1))
+        elif r.is_func:
             frame['result'] = Cell(r.rtype, 'unset')
         self.depth = getattr(self, 'depth', 0) + 1
         if self.depth > 40:
@@ -263,6 +461,11 @@ class Model:
             exited = True  # the final "result = ..." is not reached
         finally:
             self.depth -= 1
+        if r.is_func and r.rtype in self.prog.structs:
+            return {fn: (list(frame['result.' + fn].v) if isinstance(frame['result.' + fn].v, list)
+                         else frame['result.' + fn].v) for fn, _ in self.prog.structs[r.rtype]}
+        if r.is_func and is_string(r.rtype):
+            return cell_text(frame['result'])
         if r.is_func:
             if r.result is not None and not exited:
                 v, t = self.ev(r.result, frame, r.rtype)
@@ -349,6 +552,9 @@ class Model:
                 raise Exit()
             elif k == 'setres':
                 self.store(('var', 'result'), s[1], env)
+            elif k == 'slen':
+                c = self.lookup(env, s[1])
+                c.v = wrap(len(cell_text(self.lookup(env, s[2]))), c.t)
             elif k == 'point':
                 c = self.lookup(env, s[1])
                 if isinstance(s[2], str):
@@ -364,14 +570,44 @@ class Model:
         """[(name, offset, size, value)] of every global."""
         self.run(self.prog.main, {})
         out = []
+        structs = self.prog.structs
+
+        def known(v):
+            if v is None or v == 'unset':
+                raise ModelError('a value nobody set')
+            return v
+
+        def text_value(c):
+            # A string is compared up to its terminating 0 (one value of
+            # that many bytes); the bytes after it are not.
+            return int.from_bytes(cell_text(c) + b'\0', 'little'), len(cell_text(c)) + 1
+
         for g in self.prog.globals:
             if g.t.startswith('^'):
                 continue  # addresses: not compared
-            if g.t in self.prog.structs:
-                off = 0
-                for fn, ft in self.prog.structs[g.t]:
-                    out.append((g.name, off, TYPES[ft][0], self.globals[g.name + '.' + fn].v))
-                    off += TYPES[ft][0]
+            if g.t in structs:
+                base = 0
+                for i in range(g.length or 1):
+                    off = base
+                    for fn, ft in structs[g.t]:
+                        c = self.globals[g.name + ('[%d]' % i if g.length else '') + '.' + fn]
+                        if is_string(ft):
+                            v, n = text_value(c)
+                            out.append((g.name, off, n, v))
+                        else:
+                            out.append((g.name, off, value_size(ft, structs), known(c.v)))
+                        off += value_size(ft, structs)
+                    base = off
+                continue
+            if is_string(g.t) or g.t == 'char':
+                size = value_size(g.t, structs)
+                cells = self.globals[g.name] if g.length else [self.globals[g.name]]
+                for i, c in enumerate(cells):
+                    if g.t == 'char':
+                        out.append((g.name, i, 1, known(c.v)))
+                    else:
+                        v, n = text_value(c)
+                        out.append((g.name, i * size, n, v))
                 continue
             size = SIZES[g.t]
             cells = self.globals[g.name]

@@ -16,6 +16,15 @@ from dialect import f32, float_op
 #   ('bitv', d, n)  bit n of d (0 or 1); also an lvalue
 #   ('cast', t, e)  e converted to the integer type t (written t(e))
 #   ('addr', d)  @d, only as the argument of a pointer parameter
+#   ('slit', text)  a string literal (printable characters, no quote)
+#   ('chr', n)  the char constant chr(n)
+#   ('cat', [parts])  a concatenation p1 + p2 + ... of strings and chars,
+#                only as the whole right-hand side of a string assignment
+#   ('sidx', s, e)  the character s[e] of a string (a char, read as a byte);
+#                also an lvalue. ('var', n) and ('idx', a, e) name strings,
+#                chars, string elements and records as they name integers.
+#   ('elem', a, i)  the element a[i] at a constant index of an array of any
+#                length (no index mask); also an lvalue
 # Conditions: ('cmp', op, l, r)
 # Statements:
 #   ('set', lvalue, expr)        lvalue: ('var', n) or ('idx', a, expr)
@@ -28,6 +37,8 @@ from dialect import f32, float_op
 #   ('while'/'do', counter, n, [body], 'top')   the counter counts at the top
 #                                of the body (so that continue cannot skip it)
 #   ('break',)  ('continue',)  ('exit',)  ('setres', expr)  (result = expr)
+#   ('slen', n, s)   n = the number of characters of the string s (a loop
+#                over s[n] up to the terminating 0)
 
 
 class Var:
@@ -48,6 +59,7 @@ class Program:
     def __init__(self):
         self.structs = {}   # name -> [(field, type)]
         self.fntypes = {}   # typedef name -> (param types, result type)
+        self.typedefs = {}  # typedef name -> a string type ('string[n]'), for arrays of strings
         self.globals = []   # [Var]; t may name a structure, '^T' a pointer
         self.routines = []  # [Routine]
         self.main = []      # statements
@@ -132,6 +144,16 @@ def render_expr(e):
         return '%s(%s)' % (e[1], render_expr(e[2]))
     if k == 'addr':
         return '@' + render_expr(e[1])
+    if k == 'slit':
+        return '"%s"' % e[1]
+    if k == 'chr':
+        return 'chr(%d)' % e[1]
+    if k == 'cat':
+        return ' + '.join(render_expr(x) for x in e[1])
+    if k == 'sidx':
+        return '%s[%s]' % (e[1], render_expr(e[2]))
+    if k == 'elem':
+        return '%s[%d]' % (e[1], e[2])
     raise ValueError(e)
 
 
@@ -192,6 +214,13 @@ def render_stmts(stmts, ind, out):
             out.append('%send select' % p)
         elif k == 'pcall':
             out.append('%s%s(%s)' % (p, s[1], ', '.join(render_arg(a) for a in s[2])))
+        elif k == 'slen':
+            # n = the length of the string t: its characters counted up to
+            # the terminating 0.
+            out.append('%s%s = 0' % (p, s[1]))
+            out.append('%swhile %s[%s] <> 0' % (p, s[2], s[1]))
+            out.append('%s  %s = %s + 1' % (p, s[1], s[1]))
+            out.append('%swend' % p)
         elif k == 'point':
             if isinstance(s[2], str):
                 target = s[2]
@@ -220,8 +249,13 @@ def render(prog):
         out.append('typedef %s as sub function(%s) as %s' % (
             tn, ', '.join('dim v%d as %s' % (i, t) for i, t in enumerate(pts)), rt))
         out.append('')
+    for tn, t in getattr(prog, 'typedefs', {}).items():
+        out.append('typedef %s as %s' % (tn, t))
+        out.append('')
+    shown = {t: tn for tn, t in getattr(prog, 'typedefs', {}).items()}
     for g in prog.globals:
-        t = g.t + ('[%d]' % g.length if g.length else '')
+        t = shown.get(g.t, g.t) if g.length else g.t
+        t = t + ('[%d]' % g.length if g.length else '')
         out.append('dim %s as %s%s' % (g.name, t, ' volatile' if g.volatile else ''))
     out.append('')
     for r in prog.routines:

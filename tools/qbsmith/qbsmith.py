@@ -17,8 +17,7 @@ division by zero (the run-time library's rule), comparisons used as values,
 break, continue and exit, loops and local arrays in routines, and a
 recursive function.
 
-Generator version 4 (the default; --gen-version 3 gives the programs of
-version 3) reaches variables through references, pointers and array
+Generator version 4 (--gen-version 4) reaches variables through references, pointers and array
 elements at computed indexes: by-reference parameters of functions (read)
 and procedures (read and written), pointer parameters (@v and p passed,
 p^ read and written), pointers aimed at elements at computed indexes, the
@@ -27,6 +26,13 @@ bit views v.n, read and written, in expressions (float operations and the
 indexes of target elements too), conditions and assignments, comparisons
 as the values of selector targets, and type casts (also around operations
 that leave their operand unchanged, such as x + 0 or x >> 0).
+
+Generator version 5 (the default) adds to version 4's program a text part
+(strgen.py, from a random stream of its own, in about two programs of
+three): strings and chars in every kind of variable, concatenations of one
+to six parts, characters at indexes, string, char, record and scalar
+function results, record copies and frames past 64 bytes. The run's summary
+counts the programs that hold each text family.
 
   qbsmith.py gen --seed N [--out DIR]          write DIR/p.qbas and DIR/expect.txt
   qbsmith.py run --seeds A-B [--jobs K] [--devices ...] [--levels ...] [--keep DIR] [--rotate]
@@ -44,8 +50,8 @@ builds by level, device and kind, and the failing seeds.
 The build tree is found from QB_BUILD (default build/release, else build/test).
 
 The modules beside this entry point: dialect (types and arithmetic), program
-(representation and rendering), model, generator, runner, reducer and
-classifier.
+(representation and rendering), model, generator, strgen (version 5's text
+part), runner, reducer and classifier.
 """
 import argparse
 import sys
@@ -66,7 +72,7 @@ def main():
     sub = ap.add_subparsers(dest='cmd', required=True)
     common = argparse.ArgumentParser(add_help=False)
     common.add_argument('--gen-version', type=int, default=generator.GEN_VERSION,
-                        help='generator version (2: integer programs of the first tester; 3: floats and control flow; 4, the default: references, pointers, selectors and bit views)')
+                        help='generator version (2: integer programs of the first tester; 3: floats and control flow; 4: references, pointers, selectors and bit views; 5, the default: strings, chars, records as results, large frames)')
     g = sub.add_parser('gen', parents=[common])
     g.add_argument('--seed', type=int, required=True)
     g.add_argument('--out')

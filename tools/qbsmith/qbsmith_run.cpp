@@ -4,11 +4,19 @@
 // the data-memory bytes of the asked ranges, for the random-program tester
 // (tools/qbsmith/qbsmith.py).
 //
-//   qbsmith_run -p <device> [-n <budget>] [-defs <folder>] <hex> <from>:<to>...
+//   qbsmith_run -p <device> [-n <budget>] [-defs <folder>] [-static <bytes>] <hex> <from>:<to>...
+//
+// With -static (the bytes of static data the linker placed from the start of
+// RAM), the simavr run follows the stack pointer after every instruction and
+// fails with "stack reaches the static data" when the stack came within four
+// bytes of the static data (the program does not fit the device's RAM, or
+// its stack runs away); the start-up code clears the RAM, so no mark laid
+// before the run would last.
 //
 // Output, one line per simulator:
 //   ours ok <hex bytes>            |  ours fail <why>
 //   simavr ok <hex bytes>          |  simavr fail <why>  |  simavr none
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -82,7 +90,11 @@ std::string RunOurs(const std::string& hex, const std::string& deviceName, const
   return "ours ok " + Bytes(ranges, [&core](uint32_t a) { return core->ReadData(static_cast<int32_t>(a)); });
 }
 
-std::string RunSimavr(const std::string& hex, const std::string& deviceName, int64_t budget, const Ranges& ranges) {
+// The stack may come no closer to the static data than this many bytes.
+constexpr int64_t kStackMargin = 4;
+
+std::string RunSimavr(const std::string& hex, const std::string& deviceName, int64_t budget, const Ranges& ranges,
+                      int64_t staticEnd) {
 #if defined(QB_HAVE_SIMAVR)
   std::string mcu = deviceName;
   for (char& c : mcu) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -97,16 +109,37 @@ std::string RunSimavr(const std::string& hex, const std::string& deviceName, int
   avr_loadcode(avr, image.Bytes.data(), static_cast<uint32_t>(image.Bytes.size()), 0);
   std::string result;
   int64_t n = 0;
+  // SPL and SPH at data addresses 0x5D and 0x5E on every device run here.
+  int64_t lowestSp = INT64_MAX;
+  int64_t lowestAt = 0;
+  bool spHalfWritten = false;
   for (; n < budget; ++n) {
     const int64_t pc = static_cast<int64_t>(avr->pc / 2);
     bool stop = false;
     for (int64_t w : stops) stop = stop || w == pc;
     if (stop) break;
+    // The stack pointer is written a byte at a time (SPL, then SPH): between
+    // the two writes it is neither the old nor the new value.
+    const uint32_t at = avr->pc;
+    const uint16_t op = at + 1 < avr->flashend ? static_cast<uint16_t>(avr->flash[at] | avr->flash[at + 1] << 8) : 0;
+    if ((op & 0xFE0F) == 0xBE0D) spHalfWritten = true;   // OUT SPL, Rr
+    if ((op & 0xFE0F) == 0xBE0E) spHalfWritten = false;  // OUT SPH, Rr
     const int state = avr_run(avr);
     if (state == cpu_Done || state == cpu_Crashed) {
       result = "simavr fail crashed";
       break;
     }
+    const int64_t sp = avr->data[0x5D] | avr->data[0x5E] << 8;
+    if (!spHalfWritten && sp < lowestSp) {
+      lowestSp = sp;
+      lowestAt = static_cast<int64_t>(avr->pc / 2);
+    }
+  }
+  if (result.empty() && staticEnd >= 0 && lowestSp < staticEnd + kStackMargin) {
+    char where[64];
+    std::snprintf(where, sizeof where, " (SP 0x%llx at word 0x%llx)", static_cast<unsigned long long>(lowestSp),
+                  static_cast<unsigned long long>(lowestAt));
+    result = std::string("simavr fail stack reaches the static data") + where;
   }
   if (result.empty() && n >= budget) result = "simavr fail budget";
   if (result.empty())
@@ -119,6 +152,7 @@ std::string RunSimavr(const std::string& hex, const std::string& deviceName, int
   (void)deviceName;
   (void)budget;
   (void)ranges;
+  (void)staticEnd;
   return "simavr none";
 #endif
 }
@@ -137,6 +171,7 @@ std::string DefaultDefs() {
 int main(int argc, char** argv) {
   std::string device, hex, defs;
   int64_t budget = 20'000'000;
+  int64_t staticBytes = -1;
   Ranges ranges;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -144,6 +179,8 @@ int main(int argc, char** argv) {
       device = argv[++i];
     } else if (a == "-n" && i + 1 < argc) {
       budget = std::stoll(argv[++i]);
+    } else if (a == "-static" && i + 1 < argc) {
+      staticBytes = std::stoll(argv[++i]);
     } else if (a == "-defs" && i + 1 < argc) {
       defs = std::string(argv[++i]) + "/";
     } else if (hex.empty()) {
@@ -158,10 +195,14 @@ int main(int argc, char** argv) {
     }
   }
   if (device.empty() || hex.empty()) {
-    std::cerr << "usage: qbsmith_run -p <device> [-n <budget>] [-defs <folder>] <hex> <from>:<to>...\n";
+    std::cerr << "usage: qbsmith_run -p <device> [-n <budget>] [-defs <folder>] [-static <bytes>] <hex> <from>:<to>...\n";
     return 1;
   }
   if (defs.empty()) defs = DefaultDefs();
-  std::cout << RunOurs(hex, device, defs, budget, ranges) << "\n" << RunSimavr(hex, device, budget, ranges) << "\n";
+  int64_t staticEnd = -1;
+  qb::TSimDevice info;
+  if (staticBytes >= 0 && qb::FindSimDevice(device, defs, info).empty()) staticEnd = info.RamStart + staticBytes;
+  std::cout << RunOurs(hex, device, defs, budget, ranges) << "\n"
+            << RunSimavr(hex, device, budget, ranges, staticEnd) << "\n";
   return 0;
 }

@@ -49,6 +49,8 @@ def sub_exprs(e):
     elif k == 'sel' and e[2][0] == 'var':
         out.append(e[2])
     out = [x for x in out if x is not None]
+    if k in ('cat', 'slit'):
+        return out  # a string is no number
     if k != 'lit':
         out += [('lit', 0), ('lit', 1)]
     return out
@@ -79,6 +81,22 @@ def expr_variants(e):
             for v in expr_variants(d[2]):
                 nd = ('idx', d[1], v)
                 yield ('sel', e[1], nd) if k == 'sel' else ('bitv', nd, e[2])
+    elif k == 'cat':
+        # A concatenation loses a part, or a part becomes a one-character
+        # literal (a single part left is a plain copy).
+        parts = e[1]
+        for i in range(len(parts)):
+            rest = parts[:i] + parts[i + 1:]
+            if len(rest) >= 2:
+                yield ('cat', rest)
+            elif rest and rest[0][0] in ('slit', 'var', 'idx', 'call'):
+                yield rest[0]
+        for i, x in enumerate(parts):
+            if x != ('slit', 'a'):
+                yield ('cat', parts[:i] + [('slit', 'a')] + parts[i + 1:])
+    elif k == 'sidx':
+        for v in expr_variants(e[2]):
+            yield ('sidx', e[1], v)
     elif k in ('cmp', 'rel'):
         for v in expr_variants(e[2]):
             yield (k, e[1], v, e[3])

@@ -13,6 +13,7 @@ import time
 
 from program import render
 from generator import generate
+from strgen import STRING_FAMILIES, string_families
 
 
 # ---------------------------------------------------------------------------
@@ -62,9 +63,25 @@ def global_address(symbols, name):
     return None
 
 
+FAMILY_NAMES = {
+    'S': 'strings or chars (any text operation)',
+    'T': 'a concatenation of three parts or more',
+    'B': 'a by-reference string in a concatenation',
+    'C': 'a char variable first in a concatenation',
+    'L': 'a frame past 64 bytes calling string/record/scalar functions',
+    'Q': 'a record with a string field as result or copy',
+    'I': 'a character read, written or compared at an index',
+    'F': 'a string or char function result',
+}
+
+
 # Seconds a compile and a run (both simulators) may take, and the
 # instruction budget of each simulator run.
 TIMEOUTS = {'compile': 120, 'run': 300, 'budget': 20_000_000}
+
+
+def msg_of(p):
+    return (p.stdout + p.stderr).decode('latin-1')
 
 
 def run_one(source, expect, device, level, work, build):
@@ -106,14 +123,24 @@ def run_one(source, expect, device, level, work, build):
         ranges.append('%d:%d' % (a + off, a + off + size - 1))
         where.append((name, off, size, value))
     runner = os.path.join(build, 'tools', 'qbsmith_run')
+    # The static data's size: the runner marks the RAM above it and tells
+    # when the stack came down onto it (the program does not fit the
+    # device's RAM, or its stack runs away).
+    static = re.search(r'Static RAM \(bytes\): (\d+)', msg_of(p))
+    guard = ['-static', static.group(1)] if static else []
     try:
-        p = subprocess.run([runner, '-p', device, '-n', str(TIMEOUTS['budget']), hexf] + ranges,
+        p = subprocess.run([runner, '-p', device, '-n', str(TIMEOUTS['budget'])] + guard + [hexf] + ranges,
                            capture_output=True, timeout=TIMEOUTS['run'])
     except subprocess.TimeoutExpired:
         return 'run: timeout'
     lines = p.stdout.decode().splitlines()
     if p.returncode != 0 or len(lines) < 2:
         return 'run: runner failed ' + p.stderr.decode()[:200]
+    for line in lines:
+        if 'stack reaches the static data' in line:
+            # Before any value: what a stack run onto the globals leaves
+            # there says nothing of the code.
+            return line.replace(' fail', ':', 1)
     for line in lines:
         sim, status, *rest = line.split(' ', 2)
         if status == 'none':
@@ -131,7 +158,9 @@ def run_one(source, expect, device, level, work, build):
     return ''
 
 
-def run_program(seed, devices, levels, keep, build, source=None, expect=None, tmp=None):
+def run_program(seed, devices, levels, keep, build, source=None, expect=None, tmp=None, holds=None):
+    """(seed, {build: why}) of the builds that failed; `holds`, when given,
+    receives the text families the program holds."""
     fails = {}
     if source is None:
         try:
@@ -139,6 +168,8 @@ def run_program(seed, devices, levels, keep, build, source=None, expect=None, tm
         except Exception as e:  # a fault of the tester itself: reported, the run goes on
             return seed, {'generator': 'generator: %s' % e}
         source = render(prog)
+        if holds is not None:
+            holds.update(string_families(prog))
     work = tempfile.mkdtemp(prefix='qbsmith-%s-' % seed, dir=tmp)
     try:
         for d in devices:
@@ -187,13 +218,34 @@ def read_log(path):
             fails = {}
             for item in parts[3:]:
                 k, _, v = item.partition(' ')
-                fails[k] = v
+                if k != 'holds':
+                    fails[k] = v
             done[int(parts[1])] = (int(parts[2]), fails)
     return done
 
 
-def summary_text(done, levels, devices, elapsed=None, jobs=None, new=0):
-    """Programs, builds, failed builds by level and device, failing seeds."""
+def read_holds(path):
+    """{seed: set of text families} of the seeds a run log holds (the
+    'holds' item of a line; lines of older logs have none)."""
+    holds = {}
+    if not path or not os.path.exists(path):
+        return holds
+    with open(path) as f:
+        for line in f:
+            parts = line.rstrip('\n').split('\t')
+            if len(parts) < 3 or parts[0] != 'seed':
+                continue
+            for item in parts[3:]:
+                k, _, v = item.partition(' ')
+                if k == 'holds':
+                    holds[int(parts[1])] = set(v.split(',')) - {''}
+    return holds
+
+
+def summary_text(done, levels, devices, elapsed=None, jobs=None, new=0, holds=None):
+    """Programs, builds, failed builds by level and device, failing seeds;
+    with `holds` ({seed: text families}), how many programs hold each text
+    family and how many of those failed."""
     builds = sum(b for b, _ in done.values())
     failing = sorted(s for s, (_, f) in done.items() if f)
     by = {}
@@ -224,6 +276,13 @@ def summary_text(done, levels, devices, elapsed=None, jobs=None, new=0):
         for k, v in sorted(kinds.items()):
             out.append('  %-10s %d' % (k, v))
         out.append('failing seeds: ' + ' '.join(str(s) for s in failing))
+    if holds:
+        counted = [s for s in done if s in holds]
+        out.append('programs holding text families (of %d counted; failing among them):' % len(counted))
+        for fam in STRING_FAMILIES:
+            having = [s for s in counted if fam in holds[s]]
+            out.append('  %-2s %-60s %6d  %d' % (fam, FAMILY_NAMES[fam], len(having),
+                                                 sum(1 for s in having if done[s][1])))
     if elapsed and new:
         out.append('this run: %d programs in %.1f min with %d jobs: %.1f programs/min, %.2f programs/min per job' % (
             new, elapsed / 60, jobs, new / (elapsed / 60), new / (elapsed / 60) / jobs))
@@ -242,6 +301,7 @@ def cmd_run(args):
     # --log: one line per finished seed, appended as it ends; a run started
     # again with the same log skips the seeds it already holds.
     done = read_log(args.log)
+    holds = read_holds(args.log)
     todo = [s for s in seeds if s not in done]
 
     def devices_of(seed):
@@ -255,15 +315,18 @@ def cmd_run(args):
     start = time.time()
     try:
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as ex:
-            futs = [ex.submit(run_program, s, devices_of(s), levels, args.keep, build, tmp=tmp) for s in todo]
+            found = {s: set() for s in todo}
+            futs = [ex.submit(run_program, s, devices_of(s), levels, args.keep, build, tmp=tmp, holds=found[s])
+                    for s in todo]
             try:
                 for f in concurrent.futures.as_completed(futs):
                     seed, fails = f.result()
                     n = len(devices_of(seed)) * len(levels)
                     builds += n
                     done[seed] = (n, fails)
+                    holds[seed] = found[seed]
                     if log:
-                        log.write('\t'.join(['seed', str(seed), str(n)] +
+                        log.write('\t'.join(['seed', str(seed), str(n), 'holds ' + ','.join(sorted(found[seed]))] +
                                              ['%s %s' % (k, ' '.join(v.split())) for k, v in sorted(fails.items())]) + '\n')
                         log.flush()
                     if fails:
@@ -286,7 +349,8 @@ def cmd_run(args):
     print('%d programs, %d builds (levels %s; devices %s%s): %d programs failed' % (
         len(todo), builds, ','.join(levels), ','.join(devices), ', one per seed' if args.rotate else '', failed))
     if args.log or args.summary:
-        text = summary_text({s: done[s] for s in seeds if s in done}, levels, devices, elapsed, args.jobs, len(todo))
+        text = summary_text({s: done[s] for s in seeds if s in done}, levels, devices, elapsed, args.jobs, len(todo),
+                            holds)
         if args.summary:
             with open(args.summary, 'w') as f:
                 f.write(text)

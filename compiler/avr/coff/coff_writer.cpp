@@ -210,7 +210,12 @@ void TCOFFWriterAVR::BuildStringTable() {
     if (std::find(FFileNames.begin(), FFileNames.end(), name) != FFileNames.end()) continue;
     std::string path;
     if (ContainsText(name, ".h")) path = find(name);
-    else path = platform::ChangeFileExt(find(platform::ChangeFileExt(name, ".qcl")), ".qbas");
+    else {
+      // The unit's source; a unit compiled from the installation's sources
+      // lies in the cache, away from its source.
+      path = find(platform::ChangeFileExt(name, ".qbas"));
+      if (path.empty()) path = platform::ChangeFileExt(find(platform::ChangeFileExt(name, ".qcl")), ".qbas");
+    }
     FFileNames.push_back(name);
     FFilePaths.push_back(path);
     AddString(path);

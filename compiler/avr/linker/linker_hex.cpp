@@ -1,5 +1,6 @@
 // The Intel HEX writer: data records of at most 16 bytes, extended linear
 // address records at every 64 KB block, and the end record.
+#include <cerrno>
 #include <map>
 
 #include "compiler/avr/linker/linker.h"
@@ -176,7 +177,8 @@ void TAvrLinker::SaveOutput(const std::string& fileName, const std::vector<std::
 }
 
 void TAvrLinker::PostNotSaved(const std::string& fileName) {
-  PostError(4, 0, "", "Could not save as " + fileName + " because file is already in use or was left open");
+  // Called right after the failed write, whose errno says why.
+  PostError(4, 0, "", NotSavedText(fileName, errno));
 }
 
 std::vector<uint8_t> TAvrLinker::Image() const {

@@ -76,8 +76,10 @@ void TAvrLinker::RelaxJumps(TSymbol* routine) {
     // Only jumps to labels of the routine have a known distance; the others
     // stay long.
     if (r->Instruction == iJMP && r->Kind1() == okLabel) jumps.push_back({i, offset, r->Value1});
-    offset += (FNoLongJump && (r->Instruction == iJMP || r->Instruction == iCALL)) ? 3
-                                                                                     : InstructionWords(r->Instruction);
+    if (FNoLongJump && r->Instruction == iCALL)
+      offset += FarCallWords(code, i, FMcu->SupportedInstructions().test(iMOVW));
+    else
+      offset += (FNoLongJump && r->Instruction == iJMP) ? 3 : InstructionWords(r->Instruction);
   }
   auto shift = [&](size_t afterRecord, int64_t from, int64_t words) {
     for (TJump& j : jumps)
@@ -168,9 +170,66 @@ int64_t TAvrLinker::ShortenCallsIn(TSymbol* routine) {
       }
     }
   };
+  // The records of a far call that keeps Z (the peephole pass's sequence
+  // ending in a RET marked -2, Part of the call rewrite), from its first
+  // record to the record of the LDI R30 with the target; false when the
+  // records before the RET are not that sequence.
+  auto keptZCall = [&](size_t i, size_t& first, size_t& load) {
+    static constexpr uint8_t kShape[] = {iMOVW, iPUSH, iPUSH, iLDI, iLDI, iRJMP, iRCALL, iMOVW};
+    size_t k = i;
+    for (uint8_t want : kShape) {
+      int moves = want == iMOVW ? 2 : 1;  // a MOVW or, without it, two MOVs
+      while (true) {
+        if (k == 0) return false;
+        --k;
+        if (code[k]->Kind == rkDeleted) continue;
+        if (code[k]->Kind != rkInstruction) return false;
+        const uint8_t op = code[k]->Instruction;
+        if (want == iMOVW && op == iMOV && --moves > 0) continue;
+        if (op != want && !(want == iMOVW && op == iMOV)) return false;
+        break;
+      }
+      if (want == iLDI && code[k]->Value1 == 30) load = k;
+    }
+    first = k;
+    return code[load]->Value1 == 30;
+  };
   for (size_t i = 0; i < code.size(); ++i) {
     TCodeStruct* r = code[i];
     if (!r->IsInstruction()) continue;
+    if (FNoLongJump && r->Instruction == iRET && r->Value2 == -2) {
+      size_t first = i, load = i;
+      if (keptZCall(i, first, load)) {
+        int64_t target = -1;
+        const TCodeStruct* l = code[load];
+        if (l->Kind2() == okSymbol) {
+          const TSymbol* s = SymbolRef(l->Value2);
+          if (s != nullptr) target = EffectiveAddress(s) + l->Offset2;
+        } else {
+          size_t hi = load + 1;
+          while (hi < i && code[hi]->Kind != rkInstruction) ++hi;
+          target = (l->Value2 & 0xFF) | (code[hi]->Value2 & 0xFF) << 8;
+        }
+        int64_t words = 0;
+        for (size_t d = first; d < i; ++d)
+          if (code[d]->IsInstruction()) words += InstructionWords(code[d]->Instruction);
+        const int64_t k = target - (base + offset - words) - 1;
+        if (target >= 0 && k >= -2048 && k <= 2047) {
+          for (size_t d = first; d < i; ++d)
+            if (code[d]->IsInstruction()) keepRelativeTargets(d, InstructionWords(code[d]->Instruction));
+          for (size_t d = first; d < i; ++d)
+            if (code[d]->Kind == rkInstruction) code[d]->Kind = rkDeleted;
+          offset -= words;
+          saved += words;
+          r->Instruction = iRCALL;
+          r->SetKinds(okNumber, okNone);
+          r->Value1 = static_cast<int32_t>(target);
+          r->Value2 = 0;
+          offset += 1;
+          continue;
+        }
+      }
+    }
     const bool markedCall = FNoLongJump && r->Instruction == iICALL && r->Value2 == -1;
     if (markedCall || r->Instruction == iCALL) {
       int64_t target = -1;

@@ -9,7 +9,31 @@ namespace {
 
 bool IsLiteral(uint8_t kind) { return kind == okNumber || kind == okImmediate; }
 
+// Whether the instructions before the call at `at` (back to the previous
+// label, call or jump) write R30 or R31: Z then carries an argument (the
+// source of a string copy) that a call through Z would lose.
+bool WritesZBeforeCall(const std::vector<TCodeStruct*>& code, size_t at) {
+  for (size_t k = at; k-- > 0;) {
+    const TCodeStruct* r = code[k];
+    if (r->Kind == rkLabel) return false;
+    if (r->Kind != rkInstruction) continue;
+    const uint8_t op = r->Instruction;
+    if (op == iCALL || op == iRCALL || op == iICALL || op == iEICALL || op == iJMP || op == iRJMP ||
+        op == iIJMP || op == iEIJMP || op == iRET || op == iRETI)
+      return false;
+    if (r->Kind1() == okNumber && (r->Value1 == 30 || r->Value1 == 31 || (op == iMOVW && r->Value1 == 30)))
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+int64_t FarCallWords(const std::vector<TCodeStruct*>& code, size_t at, bool hasMovw) {
+  // MOVW, RCALL, RJMP, LDI, LDI, PUSH, PUSH, MOVW, RET (a MOVW is two MOVs
+  // without it); else LDI, LDI, ICALL.
+  return WritesZBeforeCall(code, at) ? (hasMovw ? 9 : 11) : 3;
+}
 
 TCodeStruct* TPeepHoleOptAvr::Insert(size_t at, const TCodeStruct* templ, uint8_t instr, uint8_t k1, int32_t v1,
                                      uint8_t k2, int32_t v2, uint16_t offset2) {
@@ -93,14 +117,61 @@ void TPeepHoleOptAvr::CallRewrite(size_t& at) {
   const uint8_t kind = call->Kind1();
   const int32_t target = call->Value1;
   const uint16_t offset = call->Offset1;
+  if (kind != okSymbol && !IsLiteral(kind)) return;
+  if (WritesZBeforeCall(*FCode, at)) {
+    // Z holds an argument: it waits in R0:R1 while Z takes the target, which
+    // goes onto the stack above the return address that RCALL pushed; Z
+    // comes back and RET enters the routine, whose RET returns to the RJMP
+    // past the sequence. (A device without CALL has two-byte return
+    // addresses.) The RET carries the mark -2: the call shortening makes one
+    // RCALL of the sequence where the routine is in reach.
+    //   MOVW R0, R30 / RCALL $+2 / RJMP past / LDI R30 / LDI R31 / PUSH R30 /
+    //   PUSH R31 / MOVW R30, R0 / RET
+    std::vector<TCodeStruct*> seq;
+    auto add = [&](uint8_t instr, uint8_t k1, int32_t v1, uint8_t k2 = okNone, int32_t v2 = 0,
+                   uint16_t offset2 = 0) {
+      seq.push_back(NewRecord(call)->SetInstruction(instr, k1, v1, k2, v2));
+      seq.back()->Offset2 = offset2;
+    };
+    auto moveWord = [&](int32_t to, int32_t from) {
+      if (Has(iMOVW)) {
+        add(iMOVW, okNumber, to, okNumber, from);
+      } else {
+        add(iMOV, okNumber, to, okNumber, from);
+        add(iMOV, okNumber, to + 1, okNumber, from + 1);
+      }
+    };
+    moveWord(0, 30);
+    add(iRCALL, okRelative, 2);
+    const size_t jump = seq.size();
+    add(iRJMP, okRelative, 0);
+    if (kind == okSymbol) {
+      add(iLDI, okNumber, 30, okSymbol, target, offset);
+      add(iLDI, okNumber, 31, okHiAddr, target, offset);
+    } else {
+      add(iLDI, okNumber, 30, okImmediate, target & 0xFF);
+      add(iLDI, okNumber, 31, okImmediate, (target >> 8) & 0xFF);
+    }
+    add(iPUSH, okNumber, 30);
+    add(iPUSH, okNumber, 31);
+    moveWord(30, 0);
+    int64_t words = 1;  // the RET
+    for (size_t k = jump + 1; k < seq.size(); ++k) words += InstructionWords(seq[k]->Instruction);
+    seq[jump]->Value1 = static_cast<int32_t>(words + 1);
+    FCode->insert(FCode->begin() + static_cast<std::ptrdiff_t>(at), seq.begin(), seq.end());
+    at += seq.size();
+    call->Instruction = iRET;
+    call->SetKinds(okNone, okNone);
+    call->Value1 = 0;
+    call->Value2 = -2;
+    return;
+  }
   if (kind == okSymbol) {
     Insert(at, call, iLDI, okNumber, 30, okSymbol, target, offset);
     Insert(at + 1, call, iLDI, okNumber, 31, okHiAddr, target, offset);
-  } else if (IsLiteral(kind)) {
+  } else {
     Insert(at, call, iLDI, okNumber, 30, okImmediate, target & 0xFF);
     Insert(at + 1, call, iLDI, okNumber, 31, okImmediate, (target >> 8) & 0xFF);
-  } else {
-    return;
   }
   at += 2;
   call->Instruction = iICALL;

@@ -23,6 +23,11 @@ inline bool IsSkip(uint8_t instr) {
   return instr == iSBIC || instr == iSBIS || instr == iSBRC || instr == iSBRS || instr == iCPSE;
 }
 
+// The words a CALL at `at` becomes in the second mode on a device without
+// CALL: 3 (LDI R30, LDI R31, ICALL), or the longer sequence that keeps Z when
+// the instructions before the call load Z with an argument.
+int64_t FarCallWords(const std::vector<TCodeStruct*>& code, size_t at, bool hasMovw);
+
 class TPeepHoleOptAvr {
  public:
   // A new record, a copy of the template (the linker owns it).

@@ -614,6 +614,13 @@ TCustomDiagramBlock& TDiagramController::InsertAt(std::unique_ptr<TCustomDiagram
   } else {
     block->Left = x, block->Top = y;
     if (block->Width == 0 && block->Height == 0) block->Width = block->Height = kInsertSize;
+    // Placed near an edge, the block moves back until the paper holds it
+    // whole (as far as it fits).
+    const TDrawRect paper = FDiagram.PaperRect();
+    if (!FDiagram.CanMoveOutOfBounds && paper.Width() > 0) {
+      block->Left = std::max(paper.Left, std::min(block->Left, paper.Right - block->Width));
+      block->Top = std::max(paper.Top, std::min(block->Top, paper.Bottom - block->Height));
+    }
   }
   TCustomDiagramBlock& added = InsertBlock(FDiagram, std::move(block));
   Record("Insert");

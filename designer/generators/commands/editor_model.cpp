@@ -170,6 +170,10 @@ std::unique_ptr<TStringList> TEditorModel::GenerateByKind(int kind) {
     case 3: {
       TStringList previous;
       if (ReadEditorLines(qb::designer::_etEvents, previous)) text = FGenerator->GenerateEvents(previous);
+      // The handlers the earlier text implements are kept as they are; a
+      // handler the design names without a body there (a declaration
+      // ahead is none) gets an empty one.
+      if (text != nullptr) text = WithMissingHandlers(std::move(text));
       break;
     }
     case 4: text = FGenerator->GenerateObjects(); break;
@@ -222,17 +226,32 @@ std::unique_ptr<TStringList> TEditorModel::AddMissingHandlers(const TStringList&
   TStringList events;
   if (!ReadEditorLines(qb::designer::_etEvents, events)) return nullptr;
   if (FGenerator == nullptr) return std::make_unique<TStringList>(std::move(events));
+  return FGenerator->AddMissingHandlers(events, UnimplementedHandlers(events, names));
+}
+
+TStringList TEditorModel::UnimplementedHandlers(const TStringList& events, const TStringList& names) const {
   // A routine the text implements already, or a name given twice, gets no
   // second skeleton: the module would declare it twice.
-  TStringList present = HandlerRoutineNames(events), wanted;
+  const uint8_t language = FContext->Language();
+  TStringList present = HandlerRoutineNames(events, language), wanted;
   for (const std::string& name : names) {
-    auto same = [&](const std::string& other) { return platform::SameText(other, name); };
+    auto same = [&](const std::string& other) {
+      return language == olC ? other == name : platform::SameText(other, name);
+    };
     if (std::none_of(present.begin(), present.end(), same)) {
       wanted.push_back(name);
       present.push_back(name);
     }
   }
-  return FGenerator->AddMissingHandlers(events, wanted);
+  return wanted;
+}
+
+std::unique_ptr<TStringList> TEditorModel::WithMissingHandlers(std::unique_ptr<TStringList> events) {
+  const TStringList* used = FGenerator->UsedHandlerNames();
+  if (used == nullptr) return events;
+  const TStringList wanted = UnimplementedHandlers(*events, *used);
+  if (wanted.empty()) return events;
+  return FGenerator->AddMissingHandlers(*events, wanted);
 }
 
 void TEditorModel::SaveBinaryResource() {
@@ -339,18 +358,26 @@ bool RunGenerateSequence(qb::designer::TController& sender, TEditorModel& model,
 
   model.ClearFailures();
   write("  122\t0\t" + path + "\tPNRA Code Generation started");
-  sender.Send("on generate code");
+  // The inputs are checked before anything is written: a refused
+  // generation leaves every module, the history and the project as they
+  // were (the checks' dialog says why).
   sender.Send("fill used object types on screens");
-  sender.Send("fill used events");
-  sendNumber("generate resource file");
-  if (language == olC) sendNumber("generate resource header file");
-  if (qb::designer::IsFT8xxController() && (language == olPascal || language == olBasic))
-    sendNumber("generate types file");
-  if (project != nullptr && project->UseBinaryResources()) sendNumber("generate binary resource file");
-  for (const char* name : {"generate driver file", "generate events file", "generate main file", "generate objects file"})
-    sendNumber(name);
-  sender.Send("after generate code");
-  if (project != nullptr) project->SetModified(true);
+  if (model.Generator() != nullptr && !model.Generator()->InputsAccepted() && model.Failures().empty())
+    model.AddFailure("The inputs of the code generation were refused");
+  const bool accepted = model.Failures().empty();
+  if (accepted) {
+    sender.Send("on generate code");
+    sender.Send("fill used events");
+    sendNumber("generate resource file");
+    if (language == olC) sendNumber("generate resource header file");
+    if (qb::designer::IsFT8xxController() && (language == olPascal || language == olBasic))
+      sendNumber("generate types file");
+    if (project != nullptr && project->UseBinaryResources()) sendNumber("generate binary resource file");
+    for (const char* name : {"generate driver file", "generate events file", "generate main file", "generate objects file"})
+      sendNumber(name);
+    sender.Send("after generate code");
+    if (project != nullptr) project->SetModified(true);
+  }
 
   const bool succeeded = model.Failures().empty();
   if (succeeded) {

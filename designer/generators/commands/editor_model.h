@@ -108,6 +108,11 @@ class TEditorModel : public qb::designer::TObservable {
   // yet (each once); none when the events module's file exists but cannot
   // be read.
   std::unique_ptr<TStringList> AddMissingHandlers(const TStringList& names);
+  // The names of `names` the events text has no body for, each once.
+  TStringList UnimplementedHandlers(const TStringList& events, const TStringList& names) const;
+  // A generated events text with a skeleton for every handler the design
+  // names that it does not implement.
+  std::unique_ptr<TStringList> WithMissingHandlers(std::unique_ptr<TStringList> events);
   // Writes the generator's binary resource file as folder + the first 8
   // characters of the project name (up to its first ".") + ".RES",
   // replacing an older one; the file name goes to the generator's

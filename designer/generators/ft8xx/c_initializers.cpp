@@ -210,10 +210,11 @@ void TCodeGeneratorFT800_C::AddInitObjectsRoutine(TStringList& lines) {
     }
     for (TatDiagram* screen : *screens) {
       if (screen == nullptr) continue;
+      const std::vector<int32_t> orders = DrawingOrders(screen);
       for (size_t i = 0; i < screen->ControlCount(); ++i) {
         TCustomDiagramBlock* control = screen->Controls(i);
         if (IsClassOrDerived(control, "TGroupBlock") || IsStaticControl(control)) continue;
-        AddObjectInitializer(lines, screen->Name, false, DrawingOrder(screen, i), *control);
+        AddObjectInitializer(lines, screen->Name, false, orders[i], *control);
         if (query<IOvEventsProperty>(control) != nullptr)
           for (int e = 0; e < 4; ++e)
             if (qb::diagram::HasEventAction(control, e, false)) {

@@ -152,6 +152,7 @@ void TCodeGeneratorFT800_C::AddObjectsDeclarations(TStringList& l, bool external
       events(screen, screen->Name, constantScreen, true, constantScreen ? 8 : 7);
       l.emplace_back();
       // The objects: record, event records, caption arrays.
+      const std::vector<int32_t> orders = DrawingOrders(screen);
       for (size_t i = 0; i < screen->ControlCount(); ++i) {
         TCustomDiagramBlock* control = screen->Controls(i);
         if (!IsObject(control)) continue;
@@ -160,7 +161,7 @@ void TCodeGeneratorFT800_C::AddObjectsDeclarations(TStringList& l, bool external
         const bool constant = IsStaticControl(control);
         if (constant && !external) {
           l.push_back(PadRight(record, w) + " " + n + " = {");
-          AddObjectInitializer(l, screen->Name, true, DrawingOrder(screen, i), *control);
+          AddObjectInitializer(l, screen->Name, true, orders[i], *control);
           l.push_back("};");
         } else {
           l.push_back(x + PadRight(record, w) + " " + n + ";");

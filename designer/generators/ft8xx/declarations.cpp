@@ -192,11 +192,12 @@ void TCodeGeneratorFT800_Basic::AddObjectsDeclarations(TStringList& lines, bool 
       // The object's drawing order: its place among the screen's objects
       // that ObjectsCount counts (blocks without an object type take
       // none), as InitObjects gives it.
+      const std::vector<int32_t> orders = DrawingOrders(screen);
       for (size_t i = 0; i < screen->ControlCount(); ++i) {
         TCustomDiagramBlock* control = screen->Controls(i);
         if (IsGroupBlockByName(control)) continue;
         if (control->StateMarker != 1111 && ObjTypeOfControl(control) != 0)
-          AddObjectDeclaration(lines, control, external, types, DrawingOrder(screen, i), screen);
+          AddObjectDeclaration(lines, control, external, types, orders[i], screen);
       }
       for (int t = 1; t < 48; ++t)
         if (types.Has(t)) AddObjectArrayDeclaration(lines, screen, t, external ? 1 : 2, nameWidth, recordWidth);

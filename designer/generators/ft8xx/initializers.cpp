@@ -257,6 +257,7 @@ void TCodeGeneratorFT800_Basic::AddInitObjectsRoutine(TStringList& lines) {
   }
   for (TatDiagram* screen : *screens) {
     if (screen == nullptr) continue;
+    const std::vector<int32_t> orders = DrawingOrders(screen);
     for (size_t i = 0; i < screen->ControlCount(); ++i) {
       TCustomDiagramBlock* control = screen->Controls(i);
       if (IsClassOrDerived(control, "TGroupBlock")) continue;
@@ -264,7 +265,7 @@ void TCodeGeneratorFT800_Basic::AddInitObjectsRoutine(TStringList& lines) {
       // The drawing order counts the objects ObjectsCount counts, so that a
       // block without an object type between them leaves no gap the
       // drawing loop would stop at.
-      AddObjectInitializer(lines, screen->Name, false, DrawingOrder(screen, i), *control);
+      AddObjectInitializer(lines, screen->Name, false, orders[i], *control);
       if (query<IOvEventsProperty>(control) != nullptr)
         for (int e = 0; e < 4; ++e)
           if (qb::diagram::HasEventAction(control, e, false)) {

@@ -334,11 +334,12 @@ void TCodeGeneratorFT800_Pascal::AddPascalObjectsDeclarations(TStringList& lines
       // No object lists: no empty line for them.
       if (lines.size() == before + 1) lines.pop_back();
       AddPascalScreenDeclaration(lines, screen, external);
+      const std::vector<int32_t> orders = DrawingOrders(screen);
       for (size_t i = 0; i < screen->ControlCount(); ++i) {
         TCustomDiagramBlock* control = screen->Controls(i);
         if (IsGroupBlockByName(control)) continue;
         if (control->StateMarker != 1111 && ObjTypeOfControl(control) != 0)
-          AddPascalObjectDeclaration(lines, control, external, DrawingOrder(screen, i), screen);
+          AddPascalObjectDeclaration(lines, control, external, orders[i], screen);
       }
       const size_t lists = lines.size();
       if (external)

@@ -1,6 +1,7 @@
 #include "designer/workspace/files/folder_copy.h"
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -174,9 +175,9 @@ bool TWalk::CopyOne(const fs::path& from, const fs::path& to, bool exists) {
   }
   // A failed copy is counted as such and named: the walk's answer is then
   // false, so that nobody takes a half-made copy for a complete one.
-  fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-  if (ec) {
-    FState.Failed.push_back(from.generic_string() + ": " + ec.message());
+  // The copy replaces the old file only once it is whole.
+  if (!platform::CopyFileReplacing(from.string(), to.string())) {
+    FState.Failed.push_back(from.generic_string() + ": " + std::generic_category().message(errno));
     return false;
   }
   ++FState.Copied;

@@ -20,6 +20,7 @@
 #include "ide/projects/project.h"
 #include "ide/common/dialogs.h"
 #include "ide/common/file_names.h"
+#include "platform/paths.h"
 #include "platform/qt/qt_text.h"
 
 namespace qb::ide::editor {
@@ -131,6 +132,10 @@ TfrmEditor::TfrmEditor(IEditorPageHost& host, const std::string& fileName, uint8
     if (LoadFromFile(fileName)) {
       SetFileName(fileName);
       host_.Dialogs().ShowError(QStringLiteral("Cannot open file"), TextForWindow(LastError), {});
+    } else if (NotText) {
+      host_.Dialogs().ShowInfo(QStringLiteral("File opened read-only"),
+                               TextForWindow("File \"" + fileName + "\" is not a text file: it holds NUL bytes."),
+                               QStringLiteral("The page shows it read-only, and no save writes the page's text over it."));
     }
   } else {
     SetFileName(fileName);
@@ -450,7 +455,8 @@ bool TfrmEditor::LoadFromFile(const std::string& fileName) {
     SrcEditor->ClearUndo();
     SrcEditor->SetModified(false);
     loading_ = false;
-    SrcEditor->SetReadOnly(::access(fileName.c_str(), W_OK) != 0);
+    NotText = text.find('\0') != std::string::npos;
+    SrcEditor->SetReadOnly(NotText || ::access(fileName.c_str(), W_OK) != 0);
   }
   SetFileName(fileName);
   FileStamp = TakeFileStamp(fileName);
@@ -464,6 +470,10 @@ bool TfrmEditor::LoadFromFile(const std::string& fileName) {
 
 bool TfrmEditor::SaveToFile(const std::string& fileName) {
   if (IsPicture) return true;
+  if (NotText && platform::ExpandFileName(fileName) == platform::ExpandFileName(FileName)) {
+    LastError = "File \"" + FileName + "\" is not a text file (it holds NUL bytes); it is not saved from the editor.";
+    return true;
+  }
   if (!WritePageText(fileName, SrcEditor->Lines(), LastError)) return true;
   if (TIdeProject* project = host_.ActiveProject()) {
     // A file the IDE created is on disk now.
@@ -520,8 +530,8 @@ void TfrmEditor::CheckExternalChange() {
   } busy(checkingExternal_);
   TFileStamp stamp = TakeFileStamp(FileName);
   if (stamp == FileStamp) return;
-  const QString shortName = QFile::decodeName(QByteArray::fromStdString(ShortName));
-  const QString fullName = QFile::decodeName(QByteArray::fromStdString(FileName));
+  const QString shortName = QPath(ShortName);
+  const QString fullName = QPath(FileName);
   if (stamp.ModifiedNs < 0) {
     // The file is gone: said once. The page keeps its text and counts as
     // modified, so closing it asks and saving writes the file again.

@@ -112,6 +112,9 @@ class TfrmEditor : public QWidget {
   std::string ShortName;
   uint8_t EditorType = 0;
   bool IsPicture = false;
+  // The file holds NUL bytes: it is no text the page can write back, so the
+  // page is read-only and never saved over it.
+  bool NotText = false;
   TFileStamp FileStamp;
   int ExternalChangeMode = 0;  // 0 prompt, 1 reload without prompt, 2 ignore
   bool Parsed = false;

@@ -70,7 +70,12 @@ TParsedFoldRegion::TParsedFoldRegion(const TFoldRangeDefinition* definition, int
 }
 
 TNoEmitCompilerQPQB::TNoEmitCompilerQPQB()
-    : FImpl(std::make_unique<TImpl>()), FSymbolAliases(std::make_unique<qb::TMyHashedStringList>()) {}
+    : FImpl(std::make_unique<TImpl>()), FSymbolAliases(std::make_unique<qb::TMyHashedStringList>()) {
+  // The parse reads the used units' symbols, which no code option changes,
+  // and writes no library file: a unit built under other settings is not
+  // compiled again for it.
+  ChecksCodeSettings = 0;
+}
 
 TNoEmitCompilerQPQB::~TNoEmitCompilerQPQB() = default;
 

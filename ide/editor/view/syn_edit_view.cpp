@@ -1775,7 +1775,8 @@ std::vector<std::string> LocalFiles(const QMimeData* data) {
   // Names are handed over whole, in the file system's encoding: a name cut
   // at a fixed length would name another file.
   for (const QUrl& url : data->urls())
-    if (url.isLocalFile()) files.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    if (url.isLocalFile())
+      files.push_back(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
   return files;
 }
 

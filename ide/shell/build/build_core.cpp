@@ -166,7 +166,9 @@ bool ParseBuildMessage(std::string_view line, TIdeMessage& m) {
   else if (InRange(m.Code, 1000, 1499)) m.Kind = imkHint;
   else if (InRange(m.Code, 1500, 1999)) m.Kind = imkWarning;
   if (m.Code == 102) m.Kind = imkError;
-  m.FileName = f[2];
+  // A message without a file has its text in the file field: the Unit
+  // column stays empty rather than repeat the text.
+  m.FileName = f[3].empty() ? std::string() : f[2];
   m.Line = lineNo;
   if (column > 0) m.Column = column;
   return true;

@@ -12,6 +12,7 @@
 #include "ide/projects/project.h"
 #include "ide/shell/build/messages_window.h"
 #include "platform/paths.h"
+#include "platform/qt/qt_file_names.h"
 #include "platform/qt/qt_text.h"
 #include "platform/text.h"
 #include "platform/user_folders.h"
@@ -22,7 +23,7 @@ namespace {
 
 // File names are the file system's bytes: a child gets them back unchanged
 // (Qt encodes a QString for the child as it decodes it here).
-QString PathText(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+QString PathText(const std::string& path) { return platform::FileNameToQString(path); }
 
 }  // namespace
 

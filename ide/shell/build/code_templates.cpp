@@ -20,6 +20,7 @@
 #include "ide/editor/view/syn_edit_view.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
+#include "platform/qt/qt_file_names.h"
 #include "platform/qt/qt_text.h"
 
 namespace qb::ide {
@@ -164,7 +165,7 @@ void TAutoCorrectPage::AddRow(const QString& original, const QString& correction
 void TAutoCorrectPage::Load(const QString& fileName) {
   CorrectValuesListEditor->setRowCount(0);
   platform::TIniFile ini;
-  ini.LoadFromFile(QFile::encodeName(fileName).toStdString());
+  ini.LoadFromFile(platform::QStringToFileName(fileName));
   for (const TCorrection& c : LoadCorrections(ini)) AddRow(kRed + c.Original + kEnd, kBlue + c.Correction + kEnd);
 }
 
@@ -177,7 +178,7 @@ std::vector<TCorrection> TAutoCorrectPage::Rows() const {
 }
 
 bool TAutoCorrectPage::Save(const QString& fileName) const {
-  platform::TIniFile ini(QFile::encodeName(fileName).toStdString());
+  platform::TIniFile ini(platform::QStringToFileName(fileName));
   SaveCorrections(ini, Rows());
   return ini.UpdateFile();
 }
@@ -309,7 +310,7 @@ std::vector<TCodeTemplate> TAutoCompletePage::Templates() const {
 bool TAutoCompletePage::Save(const QString& fileName) const {
   // The file is written anew; with no bodies it stays empty.
   const QByteArray text = FTemplateBodies.isEmpty() ? QByteArray() : WriteTemplates(Templates());
-  return platform::WriteFileReplacing(QFile::encodeName(fileName).toStdString(),
+  return platform::WriteFileReplacing(platform::QStringToFileName(fileName),
                                       std::string_view(text.constData(), size_t(text.size())));
 }
 

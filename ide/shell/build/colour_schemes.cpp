@@ -18,6 +18,7 @@
 #include "ide/editor/view/syn_edit_view.h"
 #include "ide/editor/view/view_colors.h"
 #include "platform/ini.h"
+#include "platform/qt/qt_file_names.h"
 #include "platform/qt/qt_text.h"
 #include "platform/synhighlighter.h"
 
@@ -337,7 +338,7 @@ void TColorSchemePage::SaveScheme() {
   const QString name = SchemeName();
   if (name.isEmpty() || FFolder.isEmpty()) return;
   // Keys already in the file stay unless written anew.
-  platform::TIniFile ini(QFile::encodeName(SchemeFile(name)).toStdString());
+  platform::TIniFile ini(platform::QStringToFileName(SchemeFile(name)));
   FHighlighter->SaveToScheme(ini);
   if (cbColorScheme->findText(name) < 0) {
     const QSignalBlocker block(cbColorScheme);

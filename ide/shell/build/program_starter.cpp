@@ -1,11 +1,15 @@
 #include "ide/shell/build/program_starter.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QDir>
 #include <QProcess>
+#include <QTemporaryFile>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -31,6 +35,36 @@ using platform::AnsiToQString;
 std::string ToolsFolder() { return platform::IncludeTrailingPathDelimiter(platform::IdeFolder()) + "Tools/"; }
 
 }  // namespace
+
+TProgramStarter::TProgramStarter(IDialogs& dialogs) : FDialogs(dialogs) {}
+
+TProgramStarter::~TProgramStarter() {
+  // A programmer still running goes on alone (its messages go to a file, so
+  // nothing it writes can fail once the IDE is gone): the IDE only stops
+  // watching it. Its process object is kept, not destroyed, since that would
+  // end the programmer in the middle of a write.
+  if (FProgrammer) {
+    QObject::disconnect(FProgrammer.get(), nullptr, nullptr, nullptr);
+    if (FProgrammer->state() != QProcess::NotRunning) {
+      static std::vector<std::unique_ptr<QProcess>> running;
+      running.push_back(std::move(FProgrammer));
+    }
+  }
+}
+
+bool TProgramStarter::Programming() const { return FProgrammer && FProgrammer->state() != QProcess::NotRunning; }
+
+bool TProgramStarter::WaitForProgrammer(int milliseconds) {
+  if (!Programming()) return true;
+  QElapsedTimer timer;
+  timer.start();
+  while (Programming() && timer.elapsed() < milliseconds) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    FProgrammer->waitForFinished(20);
+  }
+  QCoreApplication::processEvents();
+  return !Programming();
+}
 
 bool TProgramStarter::Start(const std::string& program, const std::vector<std::string>& arguments) {
   // The program and its arguments (file names and plain flags) reach the
@@ -68,7 +102,7 @@ std::vector<std::string> PrepareProgrammerJob(const TIdeProject& project, TConfi
 }
 
 bool TProgramStarter::ProgramDevice(TIdeProject& project, TConfigBits& configBits, bool closeWhenFinished,
-                                    const std::string& deviceBoxText) {
+                                    const std::string& deviceBoxText, std::function<void(bool)> done) {
   if (!configBits.IsProgrammerDevice(project.DeviceName)) {
     const QString d = AnsiToQString(deviceBoxText);
     FDialogs.ShowInfo(d + " is not supported in Branwick", "MCU " + d + " is not supported in Branwick programmer",
@@ -81,12 +115,51 @@ bool TProgramStarter::ProgramDevice(TIdeProject& project, TConfigBits& configBit
                        "Check if Branwick programmer is installed properly.");
     return false;
   }
-  if (!Start(program, PrepareProgrammerJob(project, configBits, closeWhenFinished))) return false;
-  Programmed = true;
-  if (platform::FileExists(project.HexFile)) {
-    LastProgrammedFile = project.HexFile;
-    LastProgrammedAge = platform::FileModificationTime(project.HexFile).value_or(0);
+  // One programmer at a time: the one running has the chip.
+  if (Programming()) return false;
+  QStringList args;
+  for (const auto& a : PrepareProgrammerJob(project, configBits, closeWhenFinished)) args << QPath(a);
+  FFailure.clear();
+  FProgrammer = std::make_unique<QProcess>();
+  FProgrammer->setProgram(QPath(program));
+  FProgrammer->setArguments(args);
+  FProgrammer->setStandardInputFile(QProcess::nullDevice());
+  FProgrammer->setStandardOutputFile(QProcess::nullDevice());
+  // Its messages are read once it has ended.
+  FMessages = std::make_unique<QTemporaryFile>(QDir::tempPath() + "/quorIDE-Branwick-XXXXXX.txt");
+  if (FMessages->open()) FProgrammer->setStandardErrorFile(FMessages->fileName());
+  FProgrammer->start();
+  if (!FProgrammer->waitForStarted(10000)) {
+    FProgrammer.reset();
+    FDialogs.ShowError("Program not started", "The program \"" + QPath(program) + "\" could not be started.",
+                       "Check that the file exists and can be run.");
+    return false;
   }
+  const std::string hex = project.HexFile;
+  const int64_t age = platform::FileExists(hex) ? platform::FileModificationTime(hex).value_or(0) : -1;
+  QProcess* process = FProgrammer.get();
+  QObject::connect(process, &QProcess::finished, process, [this, process, hex, age, done](int code, QProcess::ExitStatus how) {
+    const bool ok = how == QProcess::NormalExit && code == 0;
+    if (ok) {
+      Programmed = true;
+      if (age >= 0) {
+        LastProgrammedFile = hex;
+        LastProgrammedAge = age;
+      }
+    } else {
+      // The programmer's messages of an unattended job come on standard
+      // error, one "Branwick: " line each: the last one says why.
+      const QStringList lines = QString::fromLocal8Bit(FMessages ? FMessages->readAll() : process->readAllStandardError())
+                                    .split('\n', Qt::SkipEmptyParts);
+      QString reason;
+      for (const QString& line : lines)
+        if (line.startsWith("Branwick: ")) reason = line.mid(10).trimmed();
+      FFailure = reason.isEmpty() ? (how == QProcess::NormalExit ? "Branwick ended with exit status " + std::to_string(code)
+                                                                 : std::string("Branwick ended abnormally"))
+                                  : reason.toStdString();
+    }
+    if (done) done(ok);
+  });
   return true;
 }
 
@@ -115,8 +188,13 @@ bool TProgramStarter::StartUsbHidBootloader() {
 int BuildAndProgram(TBuildRoad& road, TProgramStarter& starter, TIdeProject& project, TConfigBits& configBits,
                     bool closeWhenFinished, const std::string& deviceBoxText) {
   const int result = road.Build(false, false, true, false);
-  if (result == 0 && starter.ProgramDevice(project, configBits, closeWhenFinished, deviceBoxText))
-    road.SetProgrammed(true);
+  if (result == 0)
+    starter.ProgramDevice(project, configBits, closeWhenFinished, deviceBoxText,
+                          [&road, file = project.FileName](bool programmed) {
+                            // Only for the project that was built: another may be open by now.
+                            if (programmed && road.Project() && road.Project()->FileName == file)
+                              road.SetProgrammed(true);
+                          });
   return result;
 }
 

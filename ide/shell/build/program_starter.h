@@ -1,18 +1,22 @@
 // Starts the suite's other programs from the Tools menu: the programmer with
 // the project's HEX file (after handing it the fuse settings through "MCU
 // Settings.INI"), the serial bootloader, and the programs that lie outside
-// this system when their files are there. Every start is detached with an
-// argument list; the IDE neither waits for the program nor reads from it.
-// Also the target power options window.
+// this system when their files are there. Every start has an argument list.
+// The programmer is watched without blocking the IDE: the project counts as
+// programmed only when it exits with 0, and its last message tells why it
+// did not. The others are detached. Also the target power options window.
 #pragma once
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class QCheckBox;
 class QDoubleSpinBox;
+class QProcess;
+class QTemporaryFile;
 class QSlider;
 
 namespace qb::ide {
@@ -24,7 +28,8 @@ class TBuildRoad;
 
 class TProgramStarter {
  public:
-  explicit TProgramStarter(IDialogs& dialogs) : FDialogs(dialogs) {}
+  explicit TProgramStarter(IDialogs& dialogs);
+  ~TProgramStarter();
 
   // Starts a program detached with its arguments; false when it could not
   // start (the error dialog names the path).
@@ -32,9 +37,19 @@ class TProgramStarter {
 
   // The programmer with the project's HEX file. `configBits` holds the Edit
   // Project form's fuse state and the programmer's path; `deviceBoxText` is
-  // the main toolbar's device. True when the programmer was started.
+  // the main toolbar's device. True when the programmer was started (never
+  // while it still runs); `done` gets whether it then exited with 0, once it
+  // has ended, from the event loop.
   bool ProgramDevice(TIdeProject& project, TConfigBits& configBits, bool closeWhenFinished,
-                     const std::string& deviceBoxText);
+                     const std::string& deviceBoxText, std::function<void(bool programmed)> done = {});
+  // The programmer started by ProgramDevice is still running.
+  bool Programming() const;
+  // Why the last programming failed ("" when it did not, or while it runs):
+  // the programmer's last message, else its exit status.
+  const std::string& ProgrammingFailure() const { return FFailure; }
+  void ClearProgrammingFailure() { FFailure.clear(); }
+  // Waits for the running programmer to end (tests; the IDE never waits).
+  bool WaitForProgrammer(int milliseconds);
   // The serial bootloader in "Tools/quorBootloader/" of the IDE folder, with
   // the device and the HEX file of the project when there is one.
   bool StartBootloader(const TIdeProject* project);
@@ -53,11 +68,14 @@ class TProgramStarter {
   // The HEX file last handed to the programmer and its date then.
   std::string LastProgrammedFile;
   int64_t LastProgrammedAge = 0;
-  // Set when the programmer was started for the project.
+  // Set when the programmer programmed the project (it exited with 0).
   bool Programmed = false;
 
  private:
   IDialogs& FDialogs;
+  std::unique_ptr<QProcess> FProgrammer;
+  std::unique_ptr<QTemporaryFile> FMessages;
+  std::string FFailure;
 };
 
 // What the programmer is started with for a project: writes the fuse boxes
@@ -68,7 +86,8 @@ std::vector<std::string> PrepareProgrammerJob(const TIdeProject& project, TConfi
                                               bool closeWhenFinished);
 
 // "Build + Program": builds as "Build" does and starts the programmer only
-// when the build returned 0. The build's result.
+// when the build returned 0; the road is marked programmed when the
+// programmer exits with 0. The build's result.
 int BuildAndProgram(TBuildRoad& road, TProgramStarter& starter, TIdeProject& project, TConfigBits& configBits,
                     bool closeWhenFinished, const std::string& deviceBoxText);
 

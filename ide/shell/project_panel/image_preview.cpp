@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <string>
 
+#include "platform/paths.h"
 
 namespace qb::ide {
 
@@ -22,7 +24,10 @@ TImagePrev::TImagePrev(QWidget* parent) : QWidget(parent) {
 void TImagePrev::ShowImage(const std::string& fileName) {
   FPicture = QPixmap();
   FFileName.clear();
-  if (!fileName.empty() && FPicture.load(QFile::decodeName(QByteArray::fromStdString(fileName)))) FFileName = fileName;
+  std::string bytes;
+  if (!fileName.empty() && platform::ReadFileBytes(fileName, bytes) &&
+      FPicture.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), uint(bytes.size())))
+    FFileName = fileName;
   Fit();
 }
 

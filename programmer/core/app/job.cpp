@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <fstream>
 
 #include "platform/user_folders.h"
@@ -55,6 +56,13 @@ bool ReadHex(const std::string& digits, std::uint32_t& value) {
 
 bool EqualNoCase(const std::string& a, const std::string& b) { return Upper(a) == Upper(b); }
 
+// The value with that many hexadecimal digits (at least one, at most eight).
+std::string HexDigits(std::uint32_t value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*X", std::clamp(digits, 1, 8), static_cast<unsigned>(value));
+  return text;
+}
+
 }  // namespace
 
 void ClearCmdRec(TCmdRec& rec) { rec = TCmdRec{}; }
@@ -82,9 +90,12 @@ TCmdRec ParseSwitches(const std::vector<std::string>& arguments) {
       std::uint32_t value = 0;
       if (!StartsWith(name.substr(5), "0X") || !ReadHex(token.substr(7), value)) {
         rec.Errors.push_back(std::string("Invalid ") + (fuse ? "FUSE" : "LOCK") + " value specified: " + argument);
+      } else if (value == 0xFFFFFFFFu) {
+        // -1 stands for no value: the switch is passed over.
       } else if (fuse) {
         rec.wFUSE = value;
         rec.bFUSE = true;
+        rec.FuseDigits = static_cast<int>(token.size() - 7);
       } else {
         rec.wLOCK = value;
         rec.bLOCK = true;
@@ -129,11 +140,17 @@ int TJobPrompt::MessageBox(const std::string& text, const std::string& caption, 
     // Nobody can answer: a question is answered No.
     if (question) entry += "\r\nNo (unattended job)";
     if (Log) Log->push_back(entry);
-    if (question || error) ++Failures;
+    if (question || error) {
+      ++Failures;
+      LastFailure = text;
+    }
     return question ? IDNO : IDOK;
   }
   const int answer = shown_.MessageBox(text, caption, flags);
-  if (error || (question && answer != IDYES)) ++Failures;
+  if (error || (question && answer != IDYES)) {
+    ++Failures;
+    LastFailure = text;
+  }
   return answer;
 }
 
@@ -180,9 +197,14 @@ void TJob::Parse(const std::vector<std::string>& arguments, const std::string& a
       link.MessageBox("Unknown MCU specified!", "Attention!", MB_ICONERROR);
     }
   }
+  reloadQuiet_ = false;
   if (!rec_.bFCGiven && model_.Options.AutoHexReload && IsFile(model_.CODEFile())) {
     rec_.sHEXC = model_.CODEFile();
     rec_.bHEXcode = true;
+    // A job given on a command line is about its own switches: the file the
+    // window had open last is reloaded without its messages (a write of a
+    // buffer that cannot be written is refused all the same).
+    reloadQuiet_ = !arguments.empty();
   }
   model_.ClearDataFile();
   if (rec_.bWRITE && !rec_.bHEXcode && !rec_.bHEXdata) {
@@ -201,6 +223,37 @@ bool TJob::StepFailed(std::size_t logBefore, int failuresBefore, Kind kind) cons
     if (kind == Kind::Load && StartsWith(entry, "\r\nWarning\r\n")) return true;
   }
   return false;
+}
+
+std::string TJob::FuseValueRefusal(TATForm& form, std::uint32_t value, int digits) const {
+  const int bytes = form.FuseBytes();
+  const std::string given = "Invalid FUSE value specified: 0x" + HexDigits(value, digits) + ".\r\n";
+  if (bytes == 0)
+    return given + form.DeviceName() + " has no FUSE bits that can be programmed: the job gives none.";
+  if (digits != 2 * bytes)
+    return given + form.DeviceName() + " has " + std::to_string(bytes) + " FUSE byte" + (bytes == 1 ? "" : "s") +
+           ": the value must have " + std::to_string(2 * bytes) + " hexadecimal digits, it has " +
+           std::to_string(digits) + ".";
+  return {};
+}
+
+bool TJob::FuseValueConfirmed(TATForm& form, std::uint32_t value) {
+  // A programmed RSTDISBL or DWEN takes the reset pin, and with it serial
+  // programming, away; an unprogrammed SPIEN locks serial programming out.
+  std::string risks;
+  auto add = [&](std::uint32_t mask, bool programmed, const char* what) {
+    if (mask == 0 || ((value & mask) == 0) != programmed) return;
+    risks += "\r\n- " + form.FuseBitNames(mask) + " " + what;
+  };
+  add(form.FuseBitsNamed("RSTDISBL"), true, "programmed: the RESET pin becomes an I/O pin");
+  add(form.FuseBitsNamed("DWEN"), true, "programmed: the RESET pin serves debugWIRE");
+  add(form.FuseBitsNamed("SPIEN"), false, "unprogrammed: serial programming is disabled");
+  if (risks.empty()) return true;
+  const std::string text = "The FUSE value 0x" + HexDigits(value, 2 * form.FuseBytes()) + " for " + form.DeviceName() +
+                           " sets:" + risks +
+                           "\r\nAfterwards this programmer cannot reach the chip any more.\r\nProgram these FUSE bits?";
+  // Unattended, nobody can say Yes: the job is refused with the question logged.
+  return model_.Link().MessageBox(text, "Warning !", MB_ICONWARNING | MB_YESNO) == IDYES;
 }
 
 bool TJob::Operation(TMainModel::TOperation operation) {
@@ -252,7 +305,10 @@ bool TJob::Step() {
     } else if (rec_.bHEXcode) {
       rec_.bHEXcode = false;
       kind = Kind::Load;
-      ok = form ? model_.LoadJobHexFile(rec_.sHEXC, true) : (Fail("No device selected.", "Error"), false);
+      if (!form) ok = (Fail("No device selected.", "Error"), false);
+      else ok = model_.LoadJobHexFile(rec_.sHEXC, true, reloadQuiet_) || reloadQuiet_;
+      if (reloadQuiet_) kind = Kind::Other;
+      reloadQuiet_ = false;
       rec_.sHEXC.clear();
     } else if (rec_.bHEXdata) {
       rec_.bHEXdata = false;
@@ -269,6 +325,8 @@ bool TJob::Step() {
       // form would program otherwise is never reported as programmed.
       std::string problem;
       if (!form) Fail("No device selected.", "Error");
+      else if (!(problem = FuseValueRefusal(*form, rec_.wFUSE, rec_.FuseDigits)).empty()) Fail(problem, "Error");
+      else if (!FuseValueConfirmed(*form, rec_.wFUSE)) failed_ = true;
       else if (!form->FuseBitsToUIExactly(rec_.wFUSE, problem)) Fail(problem, "Error");
     } else if (rec_.bERASE) {
       rec_.bERASE = false;

@@ -42,6 +42,9 @@ struct TCmdRec {
   // from being restored).
   bool bFCGiven = false;
   bool bFUSEGiven = false;
+  // The hexadecimal digits the FUSE value was given with: two for each of
+  // the device's fuse bytes, or the job is refused.
+  int FuseDigits = 0;
   // Values that could not be read, each a message naming its switch.
   std::vector<std::string> Errors;
 };
@@ -70,6 +73,9 @@ class TJobPrompt final : public Prompt {
   // The job log (the link's) that unattended messages go to.
   std::vector<std::string>* Log = nullptr;
   int Failures = 0;
+  // The text of the last error shown or question refused (the reason a job
+  // failed, for whoever started it).
+  std::string LastFailure;
 
  private:
   Prompt& shown_;
@@ -110,6 +116,13 @@ class TJob {
   void Fail(const std::string& text, const std::string& caption);
   bool StepFailed(std::size_t logBefore, int failuresBefore, Kind kind) const;
   bool Operation(TMainModel::TOperation operation);
+  // Why the job's FUSE value cannot go to the device (empty: it can): the
+  // device has no fuse bits to program, or the value does not give exactly
+  // its fuse bytes.
+  std::string FuseValueRefusal(TATForm& form, std::uint32_t value, int digits) const;
+  // A value that would lock serial programming out is written only when the
+  // user says Yes; an unattended job says No.
+  bool FuseValueConfirmed(TATForm& form, std::uint32_t value);
   void Finish();
   void EchoNew();
 
@@ -118,6 +131,8 @@ class TJob {
   std::string logFolder_;
   TCmdRec rec_;
   bool unattended_ = false, failed_ = false, stepRunning_ = false;
+  // The CODE file is the window's last one, reloaded without messages.
+  bool reloadQuiet_ = false;
   std::size_t echoed_ = 0;
 };
 

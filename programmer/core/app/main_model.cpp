@@ -177,8 +177,42 @@ void TMainModel::ComboBox_MPUclkSelect(int index) {
 
 // --- Operations -------------------------------------------------------------------------
 
+std::string TMainModel::WriteRefusal() const {
+  if (!current_) return {};
+  const TMemoryBuffers& b = state_->Buffers;
+  auto blank = [](const std::vector<std::uint8_t>& buffer, std::size_t from, std::size_t to) {
+    to = std::min(to, buffer.size());
+    return from >= to || std::all_of(buffer.begin() + static_cast<std::ptrdiff_t>(from),
+                                     buffer.begin() + static_cast<std::ptrdiff_t>(to),
+                                     [](std::uint8_t v) { return v == 0xFF; });
+  };
+  const std::size_t codeSize = current_->CODESize(), dataSize = current_->DATASize();
+  // The chip takes only its own size of a buffer: the rest would be lost
+  // without a word.
+  if (Options.WriteCODE && !blank(b.CODEBuf, codeSize, b.CODEBuf.size()))
+    return "The content of HEX file exceeds the CODE size.";
+  if (Options.WriteDATA && !blank(b.DATABuf, dataSize, b.DATABuf.size()))
+    return "The content of HEX file exceeds the DATA size.";
+  // A write erases the chip first: with nothing in the buffers it writes it
+  // would leave an erased chip behind and report a success.
+  const bool code = Options.WriteCODE, data = Options.WriteDATA && dataSize > 0;
+  if ((code || data) && (!code || blank(b.CODEBuf, 0, codeSize)) && (!data || blank(b.DATABuf, 0, dataSize)))
+    return std::string("Nothing to write: the ") + (code && data ? "CODE and DATA buffers are" : code ? "CODE buffer is" : "DATA buffer is") +
+           " empty.";
+  return {};
+}
+
 void TMainModel::RunOperation(TOperation operation) {
   if (!current_ || running_) return;
+  if (operation == TOperation::Write) {
+    // Refused before the chip is touched.
+    if (const std::string refusal = WriteRefusal(); !refusal.empty()) {
+      LastResult = {};
+      link_.MsgBoxOrLog(refusal, "Error", MB_ICONERROR);
+      Notify();
+      return;
+    }
+  }
   TProgrammerState& s = *state_;
   TATForm* form = current_.get();
   link_.DriverErrorFlag = false;
@@ -299,35 +333,35 @@ bool TMainModel::LoadInto(const std::string& name, bool code) {
 
 void TMainModel::LoadHexFiles(const std::string& codeName, const std::string& dataName) {
   if (!current_) return;
-  if (RegularFileExists(codeName)) {
-    codeFile_ = codeName;
+  for (bool code : {true, false}) {
+    const std::string& name = code ? codeName : dataName;
+    if (!RegularFileExists(name)) continue;
+    std::string& file = code ? codeFile_ : dataFile_;
+    const std::string previous = file;
+    file = name;
     UpdateCaption();
-    LoadInto(codeName, true);
-    PushHistory(codeHistory_, codeName);
-    SaveRegistrySettings();
-    UpdateCaption();
-    BuildHistoryMenus();
-  }
-  if (RegularFileExists(dataName)) {
-    dataFile_ = dataName;
-    UpdateCaption();
-    LoadInto(dataName, false);
-    PushHistory(dataHistory_, dataName);
-    SaveRegistrySettings();
+    // A refused file leaves the buffer as it was: the panel names the
+    // buffer's file again, and the refused one goes into no history.
+    if (LoadInto(name, code)) {
+      PushHistory(code ? codeHistory_ : dataHistory_, name);
+      SaveRegistrySettings();
+    } else {
+      file = previous;
+    }
     UpdateCaption();
     BuildHistoryMenus();
   }
   Notify();
 }
 
-bool TMainModel::LoadJobHexFile(const std::string& name, bool code) {
+bool TMainModel::LoadJobHexFile(const std::string& name, bool code, bool quiet) {
   if (!current_) return false;
   THexIo io = HexIo();
   bool complained = false;
   const auto show = io.Message;
   io.Message = [&](const std::string& text, const std::string& caption, unsigned flags) {
     complained = true;
-    return show(text, caption, flags);
+    return quiet ? IDOK : show(text, caption, flags);
   };
   const bool loaded = LoadHexFile(io, name, Options.ClearBuffersBeforeLoad, code, !code);
   if (loaded) {

@@ -108,6 +108,11 @@ class TMainModel {
   void SpeedButton_WRClick() { RunOperation(TOperation::Write); }
   void SpeedButton_ERASEClick() { RunOperation(TOperation::Erase); }
   void RunOperation(TOperation operation);
+  // Why a Write with the current options would be refused before the chip
+  // is touched (empty: it would not): a buffer holds data beyond the
+  // device's memory (the load's size warning), or the buffers to write hold
+  // no data at all.
+  std::string WriteRefusal() const;
   bool OperationRunning() const { return running_; }
   bool OperationDone() const { return done_; }
   bool TimeBench = false;
@@ -134,8 +139,10 @@ class TMainModel {
   void LoadHexFiles(const std::string& codeName, const std::string& dataName);
   // The job's load: the file into CODE or DATA, as LoadHexFiles, but a
   // missing file is reported like a bad one. True only when the file was
-  // loaded without any message (no error, no size warning).
-  bool LoadJobHexFile(const std::string& name, bool code);
+  // loaded without any message (no error, no size warning). `quiet` drops
+  // the messages (the window's last file reloaded for a job that named
+  // none).
+  bool LoadJobHexFile(const std::string& name, bool code, bool quiet = false);
   // The DATA file name becomes empty (the job's start).
   void ClearDataFile();
   // History entry n (1 to 10) of the CODE or DATA menu.

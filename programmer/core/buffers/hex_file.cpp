@@ -98,6 +98,9 @@ bool LoadHexFile(const THexIo& io, const std::string& fileName, bool clearFirst,
   std::vector<std::string> lines;
   std::size_t errorLine = 0;
   std::string reason;
+  // Bytes of data records stored into the images being loaded: a file with
+  // none (empty, an end record alone, no record at all) is no program.
+  std::uint64_t stored = 0;
   if (!RegularFileExists(fileName) || !ReadLines(fileName, lines)) {
     reason = "File not found !";
   } else {
@@ -142,6 +145,7 @@ bool LoadHexFile(const THexIo& io, const std::string& fileName, bool clearFirst,
         auto store = [&](std::vector<std::uint8_t>& image) {
           if (start + static_cast<std::uint64_t>(count) > image.size()) return;  // the record is dropped
           for (int k = 0; k < count; ++k) image[start + static_cast<std::uint64_t>(k)] = static_cast<std::uint8_t>(payload[k]);
+          stored += static_cast<std::uint64_t>(count);
         };
         if (loadCode) store(code);
         if (loadData) store(data);
@@ -153,8 +157,14 @@ bool LoadHexFile(const THexIo& io, const std::string& fileName, bool clearFirst,
     }
   }
   Progress(io, 0, 0);
+  // Every refusal names the file: a job's log shows which of its files it was.
   if (!reason.empty()) {
-    Show(io, "Error at line " + std::to_string(errorLine) + "\r\n" + reason, "Error", MB_ICONERROR);
+    Show(io, "Error at line " + std::to_string(errorLine) + "\r\n" + reason + "\r\nFile: " + fileName, "Error",
+         MB_ICONERROR);
+    return false;
+  }
+  if (stored == 0) {
+    Show(io, std::string(kHexFileWithoutData) + "\r\nFile: " + fileName, "Error", MB_ICONERROR);
     return false;
   }
   auto beyond = [](const std::vector<std::uint8_t>& image, std::uint32_t size) {

@@ -26,9 +26,14 @@ struct THexIo {
 // True when a regular file of exactly that name exists.
 bool RegularFileExists(const std::string& name);
 
+// The refusal of a file without a single byte of data for the buffer
+// loaded (empty, an end record alone, text or a binary without records).
+inline constexpr const char* kHexFileWithoutData = "The HEX file holds no data!";
+
 // Loads the file into the CODE or the DATA buffer (or both), on top of the
-// current content unless `clearFirst`. False, with the error shown and the
-// buffers unchanged, when the file is missing or a line is bad.
+// current content unless `clearFirst`. False, with the error shown (its last
+// line names the file) and the buffers unchanged, when the file is missing,
+// a line is bad or no data record gives the loaded buffer a byte.
 bool LoadHexFile(const THexIo& io, const std::string& fileName, bool clearFirst, bool loadCode, bool loadData);
 
 // Writes the first `codeLength` bytes of CODE and/or `dataLength` bytes of

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "programmer/core/buffers/buffers.h"
 #include "programmer/core/forms/mcu_settings.h"
@@ -80,6 +81,14 @@ class TATForm {
   // controls cannot hold as given, when FuseBitsFromUI would then build
   // another word.
   virtual bool FuseBitsToUIExactly(std::uint32_t fuses, std::string& problem) = 0;
+  // The number of fuse bytes a FUSE value gives the device (0: it has no
+  // fuse bits that can be programmed).
+  virtual int FuseBytes() const = 0;
+  // The bits of the fuse word that hold the fuse of that name (avr-libc's
+  // name, "SPIEN", "RSTDISBL", "DWEN"); 0 when the device has none.
+  virtual std::uint32_t FuseBitsNamed(std::string_view fuse) const = 0;
+  // "RSTDISBL (high byte, bit 7)", for each bit of the mask.
+  virtual std::string FuseBitNames(std::uint32_t mask) const = 0;
   virtual bool LockBitsMatch(std::uint32_t lock) = 0;
   virtual bool FuseBitsMatch(std::uint32_t fuses) = 0;
   virtual void BufferEraseCODE() = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <random>
 
 #include "programmer/core/forms/device_legacy.h"
@@ -494,16 +495,27 @@ bool TDeviceForm::ProgramDevice() {
     EndOperation();
     return false;
   }
+  // An abort leaves a chip half written: the job says where it stopped.
+  auto cutShort = [&](const std::string& where) {
+    if (!CheckAbort()) return false;
+    if (link.LogMode) link.JobLog.push_back("\r\nWrite cut short " + where + ".");
+    return true;
+  };
+  auto at = [&](const char* memory, std::uint32_t address) {
+    char text[48];
+    std::snprintf(text, sizeof text, "at %s address 0x%05X", memory, static_cast<unsigned>(address));
+    return std::string(text);
+  };
   if (state_.WriteCODE) {
     Status("Programming CODE");
     link.UsbProgramCODE(spec_.CodeSize, spec_.PageBytes());
   }
-  if (CheckAbort()) return false;
+  if (cutShort(state_.WriteCODE ? at("CODE", link.WrittenUpTo) : "before the DATA")) return false;
   if (state_.WriteDATA) {
     Status("Programming DATA");
     link.UsbProgramDATA(spec_.DataSize);
   }
-  if (CheckAbort()) return false;
+  if (cutShort(state_.WriteDATA ? at("DATA", link.WrittenUpTo) : "before the FUSE bits")) return false;
   bool ok = true;
   // Devices without fuse bits have no fuse step.
   const bool fuseStep = !spec_.Legacy || spec_.Legacy->Fuse != TLegacyFuse::None;
@@ -520,7 +532,7 @@ bool TDeviceForm::ProgramDevice() {
       ok = WriteFuseBytes(editors ? FuseBitsFromUI() : spec_.DefaultFuse);
     }
   }
-  if (CheckAbort()) return false;
+  if (cutShort("before the LOCK bits")) return false;
   if (state_.WriteLOCK) {
     Status(spec_.LongWriteTexts ? "Programming LOCK bits" : "Prog. LOCK bits");
     // The lock byte comes last: an Escape during its batch is dropped with

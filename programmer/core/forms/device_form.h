@@ -11,6 +11,7 @@
 
 #include "programmer/core/forms/at_form.h"
 #include "programmer/core/forms/controls.h"
+#include "programmer/core/forms/device_legacy.h"
 #include "programmer/core/forms/device_specs.h"
 #include "programmer/link/device_table.h"
 
@@ -41,6 +42,11 @@ class TDeviceForm final : public TATForm {
   void LockBitsToUI(std::uint32_t lock) override;
   void FuseBitsToUI(std::uint32_t fuses) override;
   bool FuseBitsToUIExactly(std::uint32_t fuses, std::string& problem) override;
+  int FuseBytes() const override {
+    return spec_.Legacy && spec_.Legacy->Fuse == TLegacyFuse::None ? 0 : spec_.FuseBytes;
+  }
+  std::uint32_t FuseBitsNamed(std::string_view fuse) const override;
+  std::string FuseBitNames(std::uint32_t mask) const override;
   bool LockBitsMatch(std::uint32_t lock) override;
   bool FuseBitsMatch(std::uint32_t fuses) override;
   void BufferEraseCODE() override;

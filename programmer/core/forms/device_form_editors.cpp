@@ -271,21 +271,45 @@ std::string TDeviceForm::FuseBitName(int bit) const {
   return name.empty() ? where : name + " (" + where + ")";
 }
 
+std::uint32_t TDeviceForm::FuseBitsNamed(std::string_view fuse) const {
+  std::uint32_t mask = 0;
+  // Where avr-libc's names describe the form's word, they tell.
+  for (int bit = 0; bit < 24; ++bit)
+    if ((namedFuses_ & (1u << bit)) && info_->FuseBitNames[static_cast<std::size_t>(bit / 8)][static_cast<std::size_t>(bit % 8)] &&
+        fuse == info_->FuseBitNames[static_cast<std::size_t>(bit / 8)][static_cast<std::size_t>(bit % 8)])
+      mask |= 1u << bit;
+  // Elsewhere the form's own box of that fuse does (the SPI box is SPIEN's).
+  if (mask == 0)
+    for (const TFuseBoxSpec& b : ed_.FuseBoxes) {
+      const std::string name = b.Name.substr(b.Name.find("Fuse") + 4);
+      if (name == fuse || (fuse == "SPIEN" && name == "SPI")) mask |= 1u << b.Bit;
+    }
+  return mask & FuseBytesMask();
+}
+
+std::string TDeviceForm::FuseBitNames(std::uint32_t mask) const {
+  std::string names;
+  for (int bit = 23; bit >= 0; --bit)
+    if (mask & (1u << bit)) names += (names.empty() ? "" : ", ") + FuseBitName(bit);
+  return names;
+}
+
 bool TDeviceForm::FuseBitsToUIExactly(std::uint32_t fuses, std::string& problem) {
   FuseBitsToUI(fuses);
   const std::uint32_t bytes = FuseBytesMask();
   const std::uint32_t built = FuseBitsFromUI();
   // Bits that are no fuse of the device are written as 1 (or, by an older
   // device's own instruction, not at all) whatever is given.
-  std::uint32_t wrong = (built ^ fuses) & bytes & (namedFuses_ != 0 ? namedFuses_ : bytes);
+  const std::uint32_t compared = spec_.Legacy && spec_.Legacy->ComparedBits ? spec_.Legacy->ComparedBits
+                                 : namedFuses_ != 0                          ? namedFuses_
+                                                                             : bytes;
+  std::uint32_t wrong = (built ^ fuses) & bytes & compared;
   // A list left without a selection cannot be written at all.
   for (std::size_t i = 0; i < FuseLists.size(); ++i)
     if (FuseLists[i]->ItemIndex() < 0) wrong |= ((1u << ed_.FuseLists[i].Width) - 1) << ed_.FuseLists[i].Low & bytes;
   problem.clear();
   if (wrong == 0) return true;
-  std::string names;
-  for (int bit = 23; bit >= 0; --bit)
-    if (wrong & (1u << bit)) names += (names.empty() ? "" : ", ") + FuseBitName(bit);
+  const std::string names = FuseBitNames(wrong);
   // Two digits per fuse byte, the highest first.
   auto hex = [&](std::uint32_t word) {
     std::string text = "0x";

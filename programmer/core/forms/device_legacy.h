@@ -60,6 +60,10 @@ struct TLegacyForm {
   // word holds them (the bits the instruction carries and the ones the chip
   // keeps), though the word is written by an instruction of its own.
   bool NamedBits = false;
+  // The bits of the fuse word the instruction carries to the chip where
+  // they are not avr-libc's (0: every bit of the row's bytes): a FUSE value
+  // is checked on these, by their meaning.
+  std::uint32_t ComparedBits = 0;
 
   // The low byte of the one-byte fuse instructions (AC byte 00 00).
   std::uint8_t FuseInstructionByte(std::uint32_t fuses) const;

@@ -28,8 +28,11 @@ using enum TLegacyRead;
 constexpr TLegacyForm kThreeBytes{};
 constexpr TLegacyForm kTwoBytes{Standard, false, 0x14, 0, 4, TLegacyFuse::Bytes, 4, TLegacyLock::E0, 4};
 constexpr TLegacyForm kMega161{LockAndFuse, false, 0x1E, 0, 9, TLegacyFuse::Bytes, 30, TLegacyLock::E0, 30};
+// ATmega103: the instruction AC (B4 | fuse) 00 00 carries EESAVE (bit 3)
+// and SUT1-0 (bits 1-0); its other bits are the instruction's own, and
+// SPIEN (bit 5 of the byte read) cannot be written serially.
 constexpr TLegacyForm kMega103{LockAndFuse, true, 0x14, 100, 50, TLegacyFuse::SecondByte, 50,
-                               TLegacyLock::SecondByte, 50};
+                               TLegacyLock::SecondByte, 50, "Reading LOCK & FUSE bits", false, 0x0B};
 constexpr TLegacyForm kCombined{Combined, true, 0x14, 0, 44, TLegacyFuse::Combined, 16, TLegacyLock::SecondByteF9,
                                 16, "Reading LOCK & FUSE bits"};
 // AT90S2343 and AT90S2323 hold RCEN or FSTRT in bit 0 and SPIEN in bit 5,

@@ -44,7 +44,9 @@ bool LegacyExchange(EmulatedChip& chip, const std::array<std::uint8_t, 4>& in, s
   }
   if ((b & 0x40) != 0) return true;  // nothing this chip knows
   switch (chip.Legacy) {
-    case TLegacyChip::Mega103: chip.Fuses[0] = b; break;
+    case TLegacyChip::Mega103:  // EESAVE and SUT1-0; SPIEN cannot be changed serially
+      chip.Fuses[0] = static_cast<std::uint8_t>((chip.Fuses[0] & ~0x0B) | (b & 0x0B));
+      break;
     case TLegacyChip::Combined:  // SPIEN cannot be changed serially
       chip.Fuses[0] = static_cast<std::uint8_t>((chip.Fuses[0] & ~0x01) | (b & 0x01));
       break;

@@ -130,18 +130,23 @@ TEST(Ft8xxModuleConnections, ABoardWithoutThePinsIsRefused) {
   EXPECT_NE(f.Shown().find("\"Test_FT800_480x272\" has no display connection list,"), std::string::npos) << f.Shown();
 }
 
-// The FT8xx records keep positions and sizes in integers: a widget left of
-// the screen is written, one beyond the integers is refused by name.
+// The FT8xx records keep positions and sizes in integers: one beyond the
+// integers is refused by name, and so is a widget left of the screen,
+// which the program would draw off the display.
 TEST(Ft8xxModuleConnections, PositionsAndSizesAreIntegers) {
-  for (const auto& [left, accepted] : {std::pair{-20.0, true}, std::pair{40000.0, false}}) {
+  struct TCase {
+    double Left;
+    const char* Shown;  // empty: accepted
+  };
+  for (const TCase& c : {TCase{20, ""}, TCase{-20, "Main.Box1 (Left -20, Top 0"},
+                         TCase{40000, "Main.Box1: Left 40000 is outside -32768 to 32767, the range of an integer"}}) {
+    SCOPED_TRACE(c.Left);
     TFt8xxFixture f;
-    f.AddWidget(f.AddScreen("Main"), "Box1", 13).Left = left;
+    f.AddWidget(f.AddScreen("Main"), "Box1", 13).Left = c.Left;
     f.Generator.FillUsedObjectTypes();
-    EXPECT_EQ(f.Generator.CheckGenerationInputs(), accepted) << left;
-    if (!accepted) {
-      EXPECT_NE(f.Shown().find("Main.Box1: Left 40000 is outside -32768 to 32767, the range of an integer"),
-                std::string::npos)
-          << f.Shown();
+    EXPECT_EQ(f.Generator.CheckGenerationInputs(), *c.Shown == 0);
+    if (*c.Shown != 0) {
+      EXPECT_NE(f.Shown().find(c.Shown), std::string::npos) << f.Shown();
     }
   }
 }

@@ -17,6 +17,7 @@
 #include "ide/editor/page/editor_page.h"
 #include "ide/editor/tools/comments/property_grid.h"
 #include "ide/projects/project.h"
+#include "platform/paths.h"
 #include "platform/qt/qt_text.h"
 
 namespace qb::ide::comments {
@@ -508,7 +509,7 @@ void TfrmActiveLinks::RenameBtnClick() {
   std::vector<std::string> lines = FLines;
   lines.front() = "<" + newName + ">";
   lines.back() = "</" + newName + ">";
-  if (!WriteCommentFile(oldPath, JoinCommentLines(lines)) || std::rename(oldPath.c_str(), newPath.c_str()) != 0) {
+  if (!WriteCommentFile(oldPath, JoinCommentLines(lines)) || !platform::RenameFileNoReplace(oldPath, newPath)) {
     FHost.Dialogs().ShowError(QStringLiteral("Cannot rename Active Comment"),
                               "Cannot rename \"" + QPath(oldPath) + "\".", {});
     return;

@@ -15,7 +15,9 @@
 #include <QVBoxLayout>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -101,7 +103,7 @@ void TfrmBookmarks::Refill(int select) {
   ListView1->clear();
   for (const TBookMark& m : rows_.Rows()) {
     QStringList cells;
-    for (int c = 0; c < 4; ++c) cells << (c == 2 ? QFile::decodeName(m.FileName.c_str()) : AnsiToQString(TBookmarkRows::Cell(m, c)));
+    for (int c = 0; c < 4; ++c) cells << (c == 2 ? platform::FileNameToQString(m.FileName) : AnsiToQString(TBookmarkRows::Cell(m, c)));
     ListView1->addTopLevelItem(new QTreeWidgetItem(cells));
   }
   SelectRow(select);
@@ -201,15 +203,20 @@ TMacroRecorder::~TMacroRecorder() {
   if (editor_) editor_->RemoveCommandHook(this, nullptr);
 }
 
-bool TMacroRecorder::StartRecording(TCustomSynEdit& editor) {
+bool TMacroRecorder::StartRecording(TCustomSynEdit& editor, std::string& reason) {
   // The file must be writable before anything is recorded: its folder
   // takes the new file, and a file already there may be replaced.
   std::error_code error;
   const fs::path folder = fs::path(FileName).parent_path();
   fs::create_directories(folder, error);
-  if (FileName.empty() || ::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0) return false;
-  if (fs::is_directory(FileName, error) || (fs::exists(FileName, error) && ::access(FileName.c_str(), W_OK) != 0))
+  const auto refuse = [&](int code) {
+    reason = std::strerror(code);
     return false;
+  };
+  if (FileName.empty()) return refuse(ENOENT);
+  if (::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0) return refuse(errno);
+  if (fs::is_directory(FileName, error)) return refuse(EISDIR);
+  if (fs::exists(FileName, error) && ::access(FileName.c_str(), W_OK) != 0) return refuse(errno);
   Forget(editor_);
   steps_.clear();
   editor_ = &editor;
@@ -350,9 +357,7 @@ void TfrmMacroEditor::JvListView1Edited(QListWidgetItem* item, const QString& te
     // A macro not yet recorded has no file; only its name changes.
     std::error_code error;
     if (fs::exists(MacroFile(oldName), error)) {
-      ok = !fs::exists(MacroFile(newName), error);
-      if (ok) fs::rename(MacroFile(oldName), MacroFile(newName), error);
-      ok = ok && !error;
+      ok = platform::RenameFileNoReplace(MacroFile(oldName), MacroFile(newName));
     }
   }
   filling_ = true;

@@ -92,8 +92,8 @@ class TMacroRecorder : public TSynHookedCommandHandler {
   // 1 while recording.
   int Tag = 0;
   std::string FileName;
-  // False when the file cannot be written.
-  bool StartRecording(TCustomSynEdit& editor);
+  // False when the file cannot be written; `reason` then says why.
+  bool StartRecording(TCustomSynEdit& editor, std::string& reason);
   // Writes the recording to FileName; false on failure.
   bool StopRecording();
   // Plays FileName's steps in one undo block; false with `error` when the

@@ -205,7 +205,7 @@ TFindSettings TfrmFindInFiles::Settings() const {
 TFindJob TfrmFindInFiles::FolderJob() const {
   TFindJob job;
   job.Settings = Settings();
-  job.Folder = QFile::encodeName(ComboBoxPath->currentText()).toStdString();
+  job.Folder = platform::QStringToFileName(ComboBoxPath->currentText());
   job.Mask = platform::QStringToFileName(ComboBoxMask->currentText());
   if (job.Mask.empty()) job.Mask = "*.*";
   job.Subfolders = CheckBox5->isChecked();
@@ -213,9 +213,11 @@ TFindJob TfrmFindInFiles::FolderJob() const {
 }
 
 void TfrmFindInFiles::AddSearchPath(const std::string& folder) {
-  QString path = QFile::decodeName(QByteArray::fromStdString(folder));
+  QString path = platform::FileNameToQString(folder);
   if (ComboBoxPath->findText(path, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
     ComboBoxPath->insertItem(0, path);
+  // The folder just given (the active project's) is the one searched next.
+  ComboBoxPath->setCurrentIndex(ComboBoxPath->findText(path, Qt::MatchFixedString | Qt::MatchCaseSensitive));
 }
 
 void TfrmFindInFiles::RadioGroupWhereToSearchClick() {

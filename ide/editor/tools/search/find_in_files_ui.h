@@ -62,6 +62,8 @@ class TfrmFindInFiles : public QDialog {
   TFindJob FolderJob() const;
   TFindSettings Settings() const;
   // The project's folder joins the path history.
+  // Puts the folder at the top of the paths unless it is listed, and makes
+  // it the path the next search takes.
   void AddSearchPath(const std::string& folder);
 
   // Everything the per-user "findinfiles.ini" keeps.

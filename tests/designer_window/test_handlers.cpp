@@ -1,0 +1,403 @@
+// Event handlers given from the inspector in the IDE's main window,
+// offscreen: every handler the design names gets one body in the events
+// module, the second and third as the first, and every generation ticks the
+// libraries the generated code calls. Dialogs are scripted.
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <regex>
+
+#include "designer/diagram/capabilities.h"
+#include "designer/workspace/display_controller.h"
+#include "designer/workspace/display_window.h"
+#include "designer/workspace/inspector_controller.h"
+#include "designer/workspace/inspector_window.h"
+#include "ide/projects/project_manager.h"
+#include "ide/projects/project_wizard.h"
+#include "platform/qt/single_instance.h"
+#include "designer/workspace/designer_window.h"
+#include "designer/workspace/tool_palette.h"
+#include "platform/ini.h"
+#include "tests/designer_inspector/inspector_test_util.h"
+#include "devkit/files.h"
+#include "tests/support/screen_build.h"
+#include "main_window_fixture.h"
+#include "window_fixture.h"
+
+namespace qb::ide {
+namespace test_handlers {
+namespace {
+
+namespace fs = std::filesystem;
+using qb::designer::TProjectPNRA;
+using qb::workspace::DesignerControllers;
+using qb::workspace::TDisplayController;
+using qb::workspace::test::TInspectorWorkspace;
+
+// The routines a BASIC module declares ahead ("forward": before
+// "implements") and those it implements (after it), each name as written,
+// in order.
+struct TRoutines {
+  std::vector<std::string> Forward, Bodies;
+  size_t BodiesOf(const std::string& name) const { return size_t(std::count(Bodies.begin(), Bodies.end(), name)); }
+};
+TRoutines RoutinesOf(const std::string& text) {
+  TRoutines r;
+  static const std::regex sub(R"(^\s*sub\s+procedure\s+([A-Za-z_][A-Za-z0-9_]*)\s*\(.*)", std::regex::icase);
+  static const std::regex implements(R"(^\s*implements\s*$)", std::regex::icase);
+  bool body = false;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::smatch m;
+    if (std::regex_match(line, implements))
+      body = true;
+    else if (std::regex_match(line, m, sub))
+      (body ? r.Bodies : r.Forward).push_back(m[1]);
+  }
+  return r;
+}
+
+class HandlersTest : public TDesignerMainWindowTest {
+ protected:
+  HandlersTest() : TDesignerMainWindowTest("h") {}
+
+ public:
+  TDisplayController& Display() {
+    auto* display = DesignerControllers().Get<TDisplayController>(qb::workspace::dcDisplay);
+    EXPECT_NE(display, nullptr);
+    return *display;
+  }
+  qb::diagram::TOvDiagram& Screen() { return Display().DisplayForm().ActivePage()->OvDiagram(); }
+  // A palette control dropped on the active screen, then selected as a
+  // click selects it, so that the inspector shows its rows.
+  qb::diagram::TCustomDiagramBlock& Drop(const char* caption, int x, int y) {
+    qb::workspace::TDgrDragButton button(caption, x, y);
+    qb::designer::ControlCenter().SendObject("diagram drag&drop", &button);
+    qb::diagram::TOvDiagram& d = Screen();
+    EXPECT_GT(d.ControlCount(), 0u);
+    qb::diagram::TCustomDiagramBlock* made = d.Controls(d.ControlCount() - 1);
+    d.ClearSelection();
+    d.Select(made);
+    Display().DisplayForm().ActivePage()->View().Controller()->OnSelectionChanged();
+    QApplication::processEvents();
+    return *made;
+  }
+  qb::workspace::TInspectorController& Inspector() {
+    auto* inspector = DesignerControllers().Get<qb::workspace::TInspectorController>(qb::workspace::dcInspector);
+    EXPECT_NE(inspector, nullptr);
+    return *inspector;
+  }
+  // Inspector > Events > <event> > Action: the name typed, Enter.
+  void SetAction(const char* event, const char* handler) {
+    auto* grid = Inspector().View().EventsInspector;
+    qb::workspace::TInspectorItem* row = TInspectorWorkspace::Find(grid, "Action", event);
+    ASSERT_NE(row, nullptr) << event;
+    TInspectorWorkspace::Type(grid, row, handler);
+  }
+  TProjectPNRA* Designer() { return dynamic_cast<TProjectPNRA*>(FMain->GetActiveProject()); }
+
+  // New Project > a designer project on a board pattern, in a folder of
+  // its name.
+  void NewDesignerProject(const QString& name, const QString& pattern) {
+    fs::create_directories(FRoot / name.toStdString());
+    FMain->ExecProjectToolDialog = [this, name, pattern](QDialog& dialog) {
+      auto* w = dynamic_cast<TfrmProjectWizard*>(&dialog);
+      if (!w) return int(QDialog::Rejected);
+      w->show();
+      w->projectType_LB->setCurrentRow(1);
+      w->Next_Bnt->click();
+      w->hardwarePattern_CB->setCurrentIndex(w->hardwarePattern_CB->findText(pattern));
+      w->projectNameEdit->setText(name);
+      w->projectFolderEdit->setText(QString::fromStdString((FRoot / name.toStdString()).string()));
+      for (int i = 0; i < 3 && w->isVisible(); ++i) w->Next_Bnt->click();
+      const int result = w->isVisible() ? int(QDialog::Rejected) : w->result();
+      w->hide();
+      return result;
+    };
+    FMain->Action("actNewProject")->trigger();
+    ASSERT_NE(Designer(), nullptr);
+    ASSERT_EQ(Designer()->FileName, (FRoot / name.toStdString() / (name.toStdString() + ".qbpav")).string());
+  }
+  std::string EventsText(const QString& name) const {
+    return test::ReadAll(FRoot / name.toStdString() / (name.toStdString() + "_events_code.qbas"));
+  }
+  // The libraries the saved project file ticks.
+  std::vector<std::string> SavedLibraries(const QString& name) const {
+    platform::TIniFile ini((FRoot / name.toStdString() / (name.toStdString() + ".qbpav")).string());
+    std::vector<std::string> out;
+    for (int i = 0;; ++i) {
+      const std::string v = ini.ReadString("Useses", "File" + std::to_string(i), "");
+      if (v.empty()) break;
+      out.push_back(v);
+    }
+    return out;
+  }
+};
+
+struct TFamily {
+  const char* Pattern;
+  const char* ButtonCaption;  // the palette's button
+  const char* ProgressCaption;
+  const char* Name;  // of its project
+};
+const TFamily kFamilies[] = {{"Generic_Resistive_320x240", "Button", "ProgressBar", "TftA"},
+                             {"FT813_800x480", "EveButton", "EveProgressBar", "FtB"}};
+
+// A progress bar on the design, then a handler set from the inspector:
+// the generation that follows ticks the libraries the bar's code calls,
+// and the saved project names them.
+TEST_F(HandlersTest, TheGenerationAfterAnActionTicksTheLibrariesTheCodeCalls) {
+  for (const TFamily& f : kFamilies) {
+    SCOPED_TRACE(f.Pattern);
+    StartMainWindow();
+    NewDesignerProject(f.Name, f.Pattern);
+    FMain->Action("actSaveAll")->trigger();
+    Dialogs.Answer(idNo);
+    FMain->Action("actCloseProject")->trigger();
+    ASSERT_EQ(FMain->OpenProject(QString::fromStdString((FRoot / f.Name / (std::string(f.Name) + ".qbpav")).string())), 0);
+    if (!FMain->FCodeViewHidden) FMain->Action("actShowDesign")->trigger();
+    ASSERT_TRUE(FMain->FCodeViewHidden);
+    Drop("ProgressBar", 20, 120);
+    Drop(f.ButtonCaption, 20, 20);
+    SetAction("OnPress", "NextPress");
+    FMain->Action("actSaveAll")->trigger();
+    const std::vector<std::string> libraries = SavedLibraries(f.Name);
+    for (const char* needed : {"Conversions", "String"})
+      EXPECT_NE(std::find(libraries.begin(), libraries.end(), needed), libraries.end()) << needed;
+    TearDown();
+    Dialogs.Clear();
+    SetUp();
+  }
+}
+
+// Three buttons given three handlers one after another from the
+// inspector, a progress bar, a second project in the group, Save All, the
+// group closed and the first project opened again, a generation: every
+// handler has one body, and the project's modules and libraries, as the
+// project file names them, build with qbavr against the stub libraries
+// (the clock set to the one they were compiled for).
+TEST_F(HandlersTest, ThreeHandlersInAGroupSurviveAReopenAndTheProjectBuilds) {
+  for (const TFamily& f : kFamilies) {
+    SCOPED_TRACE(f.Pattern);
+    StartMainWindow();
+    NewDesignerProject(f.Name, f.Pattern);
+    const char* handlers[] = {"NextPress", "BackPress", "HomePress"};
+    for (int i = 0; i < 3; ++i) {
+      if (i == 1) {
+        // The project saved, closed and opened again, as on another day.
+        FMain->Action("actSaveAll")->trigger();
+        FMain->Action("actCloseProject")->trigger();
+        ASSERT_EQ(FMain->FProjectManager->Group().Count(), 0);
+        ASSERT_EQ(FMain->OpenProject(QString::fromStdString((FRoot / f.Name / (std::string(f.Name) + ".qbpav")).string())), 0);
+        ASSERT_NE(Designer(), nullptr);
+      }
+      // Back to the designer (setting an action shows the code).
+      if (!FMain->FCodeViewHidden) FMain->Action("actShowDesign")->trigger();
+      ASSERT_TRUE(FMain->FCodeViewHidden);
+      Drop(f.ButtonCaption, 20 + 90 * i, 20);
+      SetAction("OnPress", handlers[i]);
+      // The code view shows the events module, where the handler went.
+      ASSERT_NE(FMain->GetActiveEditor(), nullptr);
+      EXPECT_NE(FMain->GetActiveEditor()->FileName.find("_events_code.qbas"), std::string::npos)
+          << FMain->GetActiveEditor()->FileName;
+    }
+    if (!FMain->FCodeViewHidden) FMain->Action("actShowDesign")->trigger();
+    Drop("ProgressBar", 20, 120);
+    const std::string second = std::string(f.Name) + "2";
+    Dialogs.Answer(idYes);  // "Do you want to save changes to project ..."
+    NewDesignerProject(QString::fromStdString(second), f.Pattern);
+    if (!FMain->FCodeViewHidden) FMain->Action("actShowDesign")->trigger();
+    Drop(f.ButtonCaption, 20, 20);
+    SetAction("OnPress", "OtherPress");
+    FMain->Action("actSaveAll")->trigger();
+    EXPECT_EQ(RoutinesOf(EventsText(QString::fromStdString(second))).BodiesOf("OtherPress"), 1u);
+    const TRoutines saved = RoutinesOf(EventsText(f.Name));
+    for (const char* h : handlers) EXPECT_EQ(saved.BodiesOf(h), 1u) << h << "\n" << EventsText(f.Name);
+
+    // Closed, opened again, generated.
+    Dialogs.Answer(idNo);  // the group itself is not kept in a file
+    FMain->Action("actCloseProjectGroup")->trigger();
+    ASSERT_EQ(FMain->FProjectManager->Group().Count(), 0);
+    const fs::path folder = FRoot / f.Name;
+    ASSERT_EQ(FMain->OpenProject(QString::fromStdString((folder / (std::string(f.Name) + ".qbpav")).string())), 0);
+    FMain->Action("actGenerateCode")->trigger();
+    // Save All is offered for what the generation changed: the modules and
+    // the libraries the project ticks.
+    EXPECT_TRUE(FMain->Action("actSaveAll")->isEnabled());
+    FMain->Action("actSaveAll")->trigger();
+    const TRoutines again = RoutinesOf(EventsText(f.Name));
+    for (const char* h : handlers) {
+      EXPECT_EQ(again.BodiesOf(h), 1u) << h;
+      EXPECT_EQ(std::count(again.Forward.begin(), again.Forward.end(), h), 1) << h;
+    }
+
+    // The build, with the modules and libraries the project file names.
+    platform::TIniFile ini((folder / (std::string(f.Name) + ".qbpav")).string());
+    std::vector<std::string> sources;
+    for (const auto& [i, file] : ini.ReadCountedEntries("FILES", "File")) sources.push_back(file);
+    std::vector<std::string> libraries = SavedLibraries(f.Name);
+    for (const char* needed : {"Conversions", "String"})
+      EXPECT_NE(std::find(libraries.begin(), libraries.end(), needed), libraries.end()) << needed;
+    EXPECT_GE(sources.size(), 5u);
+    const test::TScreenBuild build =
+        test::BuildScreenProject(folder, "Build", ini.ReadString("DEVICE", "Name", ""), sources, libraries);
+    EXPECT_EQ(build.ExitCode, 0) << build.Errors();
+    EXPECT_TRUE(build.Compiled()) << build.Errors();
+    TearDown();
+    Dialogs.Clear();
+    SetUp();
+  }
+}
+
+// A widget dropped at the screen's lower right corner is moved back until
+// the screen holds it whole.
+TEST_F(HandlersTest, AWidgetDroppedAtTheEdgeLiesOnTheScreen) {
+  StartMainWindow();
+  NewDesignerProject("TftA", "Generic_Resistive_320x240");
+  for (const char* caption : {"Box", "Button", "ProgressBar"}) {
+    SCOPED_TRACE(caption);
+    qb::diagram::TCustomDiagramBlock& b = Drop(caption, 318, 238);
+    EXPECT_GE(b.Left, 0);
+    EXPECT_GE(b.Top, 0);
+    EXPECT_LE(b.Left + b.Width, 320);
+    EXPECT_LE(b.Top + b.Height, 240);
+  }
+}
+
+// File > Save All in a group: the new project's design, events page and
+// project file are written as well as the first project's, and the new
+// project's file lists as many files as it counts.
+TEST_F(HandlersTest, SaveAllWritesEveryProjectOfTheGroup) {
+  StartMainWindow();
+  NewDesignerProject("TftA", "Generic_Resistive_320x240");
+  Drop("Button", 20, 20);
+  SetAction("OnPress", "NextPress");
+  FMain->Action("actSaveAll")->trigger();
+
+  NewDesignerProject("FtB", "FT813_800x480");
+  const fs::path b = FRoot / "FtB";
+  {
+    platform::TIniFile ini((b / "FtB.qbpav").string());
+    const int count = ini.ReadInteger("FILES", "Count", -1);
+    int listed = 0;
+    while (!ini.ReadString("FILES", "File" + std::to_string(listed), "").empty()) ++listed;
+    EXPECT_EQ(count, listed) << test::ReadAll(b / "FtB.qbpav");
+  }
+  if (!FMain->FCodeViewHidden) FMain->Action("actShowDesign")->trigger();
+  for (const char* caption : {"EveGauge", "EveSlider", "EveToggle"}) Drop(caption, 300, 200);
+  Drop("EveButton", 20, 20);
+  SetAction("OnPress", "BtnPress");
+  FMain->Action("actSaveAll")->trigger();
+
+  for (const auto& e : FMain->FOpenEditors) EXPECT_FALSE(e.Page->IsModified()) << e.Page->FileName;
+  for (int32_t i = 0; i < FMain->FProjectManager->Group().Count(); ++i)
+    EXPECT_FALSE(FMain->FProjectManager->Group().At(i)->Modified) << FMain->FProjectManager->Group().At(i)->FileName;
+  const std::string design = test::ReadAll(b / "FtB.pnra");
+  for (const char* widget : {"EveGauge1", "EveSlider1", "EveToggle1", "EveButton1"})
+    EXPECT_NE(design.find(std::string("object ") + widget), std::string::npos) << widget;
+  EXPECT_EQ(RoutinesOf(EventsText("FtB")).BodiesOf("BtnPress"), 1u);
+  platform::TIniFile ini((b / "FtB.qbpav").string());
+  const int count = ini.ReadInteger("FILES", "Count", -1);
+  int listed = 0;
+  while (!ini.ReadString("FILES", "File" + std::to_string(listed), "").empty()) ++listed;
+  EXPECT_EQ(count, listed) << test::ReadAll(b / "FtB.qbpav");
+  EXPECT_EQ(ini.ReadString("PNRA", "File", ""), "FtB.pnra");
+}
+
+// The group sequence: two projects open, the second edited and saved and
+// edited again, then a third project whose design cannot be read handed
+// to the running IDE. Yes to saving the second, the load error, then
+// Save Project and the designer's commands: each acts on the state the
+// failed load left, and nothing is written over the damaged file.
+TEST_F(HandlersTest, AFailedLoadInAGroupLeavesADesignerEveryCommandCanActOn) {
+  Dialogs.RunEventLoop = true;
+  StartMainWindow();
+  // The pages' parse timers come due while a dialog waits.
+  Dialogs.WhileWaiting = [this] {
+    for (const auto& e : FMain->FOpenEditors) {
+      e.Page->Parsed = false;
+      e.Page->Timer1Timer();
+    }
+  };
+  NewDesignerProject("TftA", "Generic_Resistive_320x240");
+  Drop("Button", 20, 20);
+  FMain->Action("actSaveAll")->trigger();
+  NewDesignerProject("FtB", "FT813_800x480");
+  if (!FMain->FCodeViewHidden) FMain->Action("actShowDesign")->trigger();
+  Drop("EveButton", 20, 20);
+  FMain->Action("actSaveAll")->trigger();
+  Drop("EveGauge", 200, 100);
+  ASSERT_TRUE(FMain->GetActiveProject()->Modified);
+
+  // A copy of TftA whose design holds a value that is none.
+  const fs::path c = FRoot / "TftC";
+  fs::create_directories(c);
+  std::string design = test::ReadAll(FRoot / "TftA" / "TftA.pnra");
+  const size_t left = design.find("    Left = ");
+  ASSERT_NE(left, std::string::npos);
+  design.replace(left, design.find("\r\n", left) - left, "    Left = abc");
+  test::WriteAll(c / "TftC.pnra", design);
+  std::string project = test::ReadAll(FRoot / "TftA" / "TftA.qbpav");
+  for (size_t at; (at = project.find("TftA")) != std::string::npos;) project.replace(at, 4, "TftC");
+  test::WriteAll(c / "TftC.qbpav", project);
+  for (const char* module : {"_main.qbas", "_events_code.qbas", "_driver.qbas", "_objects.qbas", "_resources.qbas"})
+    if (fs::exists(FRoot / "TftA" / (std::string("TftA") + module)))
+      fs::copy_file(FRoot / "TftA" / (std::string("TftA") + module), c / (std::string("TftC") + module));
+
+  Dialogs.Clear();
+  Dialogs.Answer(idYes);  // "Do you want to save changes to project ...FtB.qbpav"?
+  EXPECT_NO_THROW(FMain->WMCopyData(platform::EncodeArgumentList({QString::fromStdString((c / "TftC.qbpav").string())})));
+  int errors = 0;
+  for (const auto& d : Dialogs.Shown()) errors += d.Instruction == "Error opening project" ? 1 : 0;
+  EXPECT_EQ(errors, 1);
+  EXPECT_EQ(FMain->FProjectManager->Group().Count(), 3);
+  EXPECT_NE(test::ReadAll(FRoot / "FtB" / "FtB.pnra").find("object EveGauge1"), std::string::npos);
+  ASSERT_NE(Designer(), nullptr);
+  EXPECT_NE(Designer()->FileName.find("TftC.qbpav"), std::string::npos);
+
+  // The palette offers the board's widgets.
+  auto* tools = DesignerControllers().Get<qb::workspace::TToolsController>(qb::workspace::dcTools);
+  ASSERT_NE(tools, nullptr);
+  EXPECT_TRUE(tools->Window().dBtnsTools->ButtonCaptions().contains("Button"));
+
+  // Every command acts on what the load left.
+  Dialogs.Clear();
+  FMain->Action("actSaveProject")->trigger();
+  EXPECT_EQ(test::ReadAll(c / "TftC.pnra"), design) << "the damaged design keeps its bytes";
+  if (!FMain->FCodeViewHidden) FMain->Action("actShowDesign")->trigger();
+  auto* window = qb::workspace::TfrmPNRAMain::Instance();
+  ASSERT_NE(window, nullptr);
+  for (const char* name : {"actAddScreen", "actNextScreen", "actPreviousScreen", "actZoomIn", "actZoomOut"})
+    if (QAction* a = window->Action(name); a && a->isEnabled()) a->trigger();
+  for (const char* command : {"selct all diagram controls", "copy diagam control(s)", "paste diagram control(s)",
+                              "undo diagram action", "redo diagram action", "delete control from diagram"})
+    qb::designer::ControlCenter().SendObject(command, nullptr);
+  Dialogs.Answer(idOK);
+  FMain->Action("actGenerateCode")->trigger();
+  FMain->Action("actSaveAll")->trigger();
+  FMain->Action("actSaveProject")->trigger();
+  EXPECT_EQ(test::ReadAll(c / "TftC.pnra"), design);
+
+  // The other projects of the group take the designer again.
+  Dialogs.Answer(idNo);
+  FMain->FProjectManager->SetActiveProject(FMain->FProjectManager->Group().At(1));
+  ASSERT_NE(Designer(), nullptr);
+  EXPECT_NE(Designer()->FileName.find("FtB.qbpav"), std::string::npos);
+  EXPECT_EQ(Screen().ControlCount(), 2u);
+  Drop("EveButton", 300, 20);
+  FMain->Action("actSaveAll")->trigger();
+  EXPECT_NE(test::ReadAll(FRoot / "FtB" / "FtB.pnra").find("object EveButton2"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace test_handlers
+}  // namespace qb::ide
