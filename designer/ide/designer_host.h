@@ -15,6 +15,10 @@
 class QStackedWidget;
 class QWidget;
 
+namespace qb::designer {
+class TProjectPNRA;
+}
+
 namespace qb::ide {
 
 class IShellHost;
@@ -75,8 +79,20 @@ class TDesignerHost : public QObject, public IShellExtension {
   bool FGeneratorBusy = false;
 
  private:
-  // The panel, the commands and the reaction to the active project.
+  // The panel, the commands and the reaction to the active project, in
+  // these steps.
   void InstallDesigner();
+  void PlaceDesignerPanel();
+  void RegisterControllers();
+  void ImportOlderProjectsFromExplorer();
+  void FreeControllersOnQuit();
+  void FollowProjectSaves();
+  void JoinSaveAll();
+  void BindDesignerActions();
+  void ReturnToCodeView();
+  void OfferWizardProjects();
+  void StartWizardProject(qb::designer::TProjectPNRA* designer);
+  void FollowActiveProject();
   void InstallDesignerSettingsPage();
   void CreateDesignerOptions();
 };

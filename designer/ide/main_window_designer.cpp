@@ -340,9 +340,23 @@ std::string WizardBoardDevice(const std::string& boardFile) {
 }  // namespace
 
 void TDesignerHost::InstallDesigner() {
-  using namespace qb::designer;
   if (PNRAPanel != nullptr) return;
-  // The designer panel shares the central place with the editor pages.
+  PlaceDesignerPanel();
+  RegisterControllers();
+  ImportOlderProjectsFromExplorer();
+  InstallDesignerSettingsPage();
+  FreeControllersOnQuit();
+  FollowProjectSaves();
+  JoinSaveAll();
+  BindDesignerActions();
+  ReturnToCodeView();
+  OfferWizardProjects();
+  FollowActiveProject();
+  UpdateDesignerActions();
+}
+
+// The designer panel beside the editor pages.
+void TDesignerHost::PlaceDesignerPanel() {
   QWidget* pages = FHost.Window().takeCentralWidget();
   FCentralStack = new QStackedWidget(&FHost.Window());
   FCentralStack->setObjectName("CentralStack");
@@ -353,7 +367,11 @@ void TDesignerHost::InstallDesigner() {
   FCentralStack->addWidget(PNRAPanel);
   FHost.Window().setCentralWidget(FCentralStack);
   FCentralStack->setCurrentWidget(pages);
+}
 
+// The factories of the designer's controllers over the IDE's services.
+void TDesignerHost::RegisterControllers() {
+  using namespace qb::designer;
   // The controllers of the IDE's own kinds.
   auto& registry = DesignerControllers();
   // (The factories outlive a main window only in tests; they then make
@@ -428,14 +446,27 @@ void TDesignerHost::InstallDesigner() {
     };
     return import;
   };
-  // The Project Explorer hands a folder holding older designer projects to
-  // their import.
+  TfrmPNRAMain::OnLayoutDamaged = [self, dialogs](const QString& file) {
+    if (!self) return;
+    dialogs->ShowError("Designer layout",
+                        QString("The designer's layout in \"%1\" could not be read; the first layout applies.").arg(file),
+                        QString());
+  };
+  // The resource collection's images and fonts reach the screen's selection.
+  ControlCenter().Register(std::make_unique<TResourceSelectionLink>());
+}
+
+// Older designer projects found by the Project Explorer go to their import.
+void TDesignerHost::ImportOlderProjectsFromExplorer() {
   FHost.SetOlderProjectImport([](const std::string& file) { return IsOlderDesignerProject(file); },
                               [this](const std::vector<std::string>& files) {
                                 for (const std::string& file : files)
                                   if (IsOlderDesignerProject(file)) ImportOldDesignerProject(file);
                               });
-  InstallDesignerSettingsPage();
+}
+
+// The controllers go before the application does.
+void TDesignerHost::FreeControllersOnQuit() {
   // The controllers own their forms, some of them docked in the designer
   // window: they go while the application and the main window still exist.
   // The designer window's layout is written first, into its own section of
@@ -444,7 +475,11 @@ void TDesignerHost::InstallDesigner() {
     if (TfrmPNRAMain* w = TfrmPNRAMain::Instance()) w->SaveLayout();
     qb::workspace::FreeDesignerControllers();
   });
-  ControlCenter().Register(std::make_unique<TResourceSelectionLink>());
+}
+
+// A project's save, and the change of the active project, as the design
+// needs them.
+void TDesignerHost::FollowProjectSaves() {
   // A designer project's save asks the display for its screens first.
   FHost.AddBeforeProjectSave([this](TIdeProject* project) {
     if (project != nullptr && project == ActiveDesignerProject) RequestDesignFileWrite();
@@ -479,6 +514,10 @@ void TDesignerHost::InstallDesigner() {
       allow = FHost.SaveProject(*designer);
     }
   });
+}
+
+// Save All and its auto-save take the open design along.
+void TDesignerHost::JoinSaveAll() {
   // Save All writes the open design too (its enabling sees it through
   // HasUnsavedDesign), and so does the auto-save that runs it.
   FHost.SetUnsavedWorkCheck([] {
@@ -487,13 +526,10 @@ void TDesignerHost::InstallDesigner() {
   });
   connect(FHost.Action("actSaveAll"), &QAction::triggered, this, [this] { SaveOpenDesign(); });
   FHost.AddSaveAllStep([this] { SaveOpenDesign(); });
-  TfrmPNRAMain::OnLayoutDamaged = [self, dialogs](const QString& file) {
-    if (!self) return;
-    dialogs->ShowError("Designer layout",
-                        QString("The designer's layout in \"%1\" could not be read; the first layout applies.").arg(file),
-                        QString());
-  };
+}
 
+// The designer's View, Project and Build commands of the main window.
+void TDesignerHost::BindDesignerActions() {
   auto bind = [this](const char* name, std::function<void()> run) {
     QAction* a = FHost.Action(name);
     if (a == nullptr) return;
@@ -540,8 +576,11 @@ void TDesignerHost::InstallDesigner() {
     });
   }
   FHost.Action("actGenerateCode")->setVisible(false);
+}
 
-  // The code view's way back, and the active project's design.
+// The code view's way back: the editor pages in place of the panel, the
+// code menus back, and a changed design generated again.
+void TDesignerHost::ReturnToCodeView() {
   FHost.AddShowCodeViewHook([this] {
     if (FCentralStack) FCentralStack->setCurrentIndex(0);
     if (PNRAPanel) {
@@ -559,47 +598,58 @@ void TDesignerHost::InstallDesigner() {
       designer->SetDesignModified(false);
     }
   });
-  // New Project offers designer projects built from the board patterns of
-  // both board folders.
+}
+
+// New Project offers designer projects built from the board patterns of
+// both board folders.
+void TDesignerHost::OfferWizardProjects() {
+  using namespace qb::designer;
   TfrmProjectWizard::DesignerProjects.BoardNames = [] { return BoardDefsFolder().BoardNames(); };
   TfrmProjectWizard::DesignerProjects.BoardFile = [](const std::string& pattern) {
     return IsSafeBoardName(pattern) ? BoardDefsFolder().BoardFileName(pattern) : std::string();
   };
   TfrmProjectWizard::DesignerProjects.Create = CreateWizardDesignerProject;
   TfrmProjectWizard::DesignerProjects.BoardDevice = WizardBoardDevice;
-  // A designer project the wizard made gets the designer's controllers, its
-  // palette, its first screen and its first generation, and the designer
-  // shows.
-  auto startWizardProject = [this](TProjectPNRA* designer) {
-    // New Project puts a plain program skeleton into a main module it does
-    // not find. A designer project's main module is generated; left there,
-    // the skeleton would be taken by the code merge for the user's own
-    // changes to it.
-    if (!designer->MainModuleExistedBefore) {
-      std::error_code ec;
-      std::filesystem::remove(designer->MainFileName, ec);
-    }
-    FHost.Action("actSaveAll")->setEnabled(true);
-    qb::workspace::FreeDesignerControllers();
-    qb::workspace::CreateDesignerControllers();
-    designer->Compiler = GetProductTitle();
-    CreateDesignerMainController();
-    TBoard* board = designer->Board();
-    board->DefaultDevice = designer->DeviceName;
-    board->DefaultClock = std::to_string(designer->Clock);
-    ControlCenter().SendObject("send pnra project object", designer);
-    qb::widgets::RegisterScreenBlocks(board->GetControllerType());
-    ControlCenter().Send("requrie tool controls");
-    ControlCenter().Send("add screen");
-    GenerateScreenCode(false, true);
-    UpdateDesignerActions();
-    ShowDesigner();
-  };
-  FHost.AddActiveProjectChanged([this, startWizardProject](TIdeProject* project) {
+}
+
+// A designer project the wizard made gets the designer's controllers, its
+// palette, its first screen and its first generation, and the designer
+// shows.
+void TDesignerHost::StartWizardProject(qb::designer::TProjectPNRA* designer) {
+  using namespace qb::designer;
+  // New Project puts a plain program skeleton into a main module it does
+  // not find. A designer project's main module is generated; left there,
+  // the skeleton would be taken by the code merge for the user's own
+  // changes to it.
+  if (!designer->MainModuleExistedBefore) {
+    std::error_code ec;
+    std::filesystem::remove(designer->MainFileName, ec);
+  }
+  FHost.Action("actSaveAll")->setEnabled(true);
+  qb::workspace::FreeDesignerControllers();
+  qb::workspace::CreateDesignerControllers();
+  designer->Compiler = GetProductTitle();
+  CreateDesignerMainController();
+  TBoard* board = designer->Board();
+  board->DefaultDevice = designer->DeviceName;
+  board->DefaultClock = std::to_string(designer->Clock);
+  ControlCenter().SendObject("send pnra project object", designer);
+  qb::widgets::RegisterScreenBlocks(board->GetControllerType());
+  ControlCenter().Send("requrie tool controls");
+  ControlCenter().Send("add screen");
+  GenerateScreenCode(false, true);
+  UpdateDesignerActions();
+  ShowDesigner();
+}
+
+// The active project's design: a new designer project of the wizard
+// starts, another designer project's design loads.
+void TDesignerHost::FollowActiveProject() {
+  FHost.AddActiveProjectChanged([this](TIdeProject* project) {
     if (auto* designer = dynamic_cast<TProjectPNRA*>(project); designer && designer->AwaitsFirstDesign) {
       designer->AwaitsFirstDesign = false;
       ActiveDesignerProject = designer;
-      startWizardProject(designer);
+      StartWizardProject(designer);
     } else if (designer) {
       ActiveDesignerProject = designer;
       LoadScreenDesign(designer);
@@ -608,7 +658,6 @@ void TDesignerHost::InstallDesigner() {
     }
     UpdateDesignerActions();
   });
-  UpdateDesignerActions();
 }
 
 void TDesignerHost::InstallDesignerSettingsPage() {
