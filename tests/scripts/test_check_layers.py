@@ -106,6 +106,13 @@ class CheckLayersTest(unittest.TestCase):
         self.plant("ide/editor/parse/asm_routines.cpp", '\n#include "ide/editor/view/syn_edit_view.h"\n')
         self.assertFails("ide/editor/parse and ide/editor/view include each other")
 
+    def test_two_way_pair_of_a_folder_and_its_subfolder(self):
+        # A subfolder may use its parent; both ways is not allowed.
+        self.plant("designer/widgets/legacy/dgr_box_old.cpp", '\n#include "designer/widgets/dgr_box.h"\n')
+        self.assertEqual(run("--root", str(self.copy))[0], 0)
+        self.plant("designer/widgets/dgr_box.cpp", '\n#include "designer/widgets/legacy/dgr_box_old.h"\n')
+        self.assertFails("designer/widgets and its subfolder designer/widgets/legacy include each other")
+
     def test_qt_in_a_core_target_directly_or_through_a_header(self):
         self.plant("ide/shell/shell_core.cpp", "\n#include <QWidget>\n")
         self.plant("ide/debugger-tools/core/glcd_bitmap.h", "\n#include <QString>\n")
