@@ -37,6 +37,9 @@ inline const std::vector<TSuiteNeeds>& SuiteNeeds() {
       {"floatfold", {"__Lib_MathDouble"}, {}},
       {"bitassign", {"__Lib_MathDouble"}, {}},
       {"partwrites", {"__Lib_Math", "__Lib_MathHW", "__Lib_MathDouble"}, {}},
+      {"bigframes", {"__Lib_Math", "__Lib_MathHW", "__Lib_MathDouble"}, {}},
+      {"mainframe", {"__Lib_Math", "__Lib_MathHW"}, {}},
+      {"castoperands", {"__Lib_Math", "__Lib_MathHW"}, {}},
   };
   return needs;
 }

@@ -311,7 +311,7 @@ bool TConsoleCompiler::LoadDeviceDescription(const std::string& definitionSource
 
 void TConsoleCompiler::PrepareBuild() {
   TProjectInfo& settings = *Settings;
-  const std::string device = settings.DeviceName;
+  std::string device = settings.DeviceName;
   std::string definitionSource = DeviceDefinitionPath(CompilerFolder, device, ".qbas");
 
   Compiler->SetProcessor(Processor.get());
@@ -321,6 +321,11 @@ void TConsoleCompiler::PrepareBuild() {
 
   if (FileExists(definitionSource)) {
     definitionSource = platform::ResolveFileName(definitionSource);
+    // The device takes its definition file's spelling ("ATMEGA16" of a
+    // project file is "ATmega16"), so that its compiled units go to one
+    // cache folder whatever letter case a project or a command line used.
+    const std::string spelled = platform::ExtractFileBaseName(definitionSource);
+    if (platform::AnsiSameText(spelled, device)) settings.DeviceName = device = spelled;
   } else {
     definitionSource = settings.FindFile(device + ".qbas");
     if (definitionSource.empty()) {

@@ -16,6 +16,7 @@
 
 #include "compiler/frontend/compiler_avr.h"
 #include "compiler/ir/optimizer.h"
+#include "compiler/isa/encoding.h"
 #include "compiler/isa/instr_table.h"
 #include "compiler/model/mcu_info.h"
 #include "compiler/model/symbol_utils.h"
@@ -474,6 +475,7 @@ int32_t TPascalCompilerAVR::EmitAsmLines(const std::string& text, int32_t varian
     }
 
     TAsmLineContext x{*this, line, sourceLine, position};
+    const int32_t errorsBefore = ErrorCount;
     mnemonic = platform::AnsiUpperCase(mnemonic);
     int record = FindInstruction(mnemonic);
     TAsmOperandRec opA, opB;
@@ -526,6 +528,17 @@ int32_t TPascalCompilerAVR::EmitAsmLines(const std::string& text, int32_t varian
         opB = EvaluateValue(x, b, record == iLDI, maybeLabel);
         if (maybeLabel) opB = EvaluateJumpTarget(x, b);
       }
+    }
+
+    // An operand the instruction cannot take (a register outside its
+    // class, a number outside its field) would be encoded as another one.
+    // An operand already reported is not reported again.
+    const bool xmega = IsXmegaDeviceName(DeviceName);
+    for (int n = 0; n < 2 && ErrorCount == errorsBefore; ++n) {
+      const TAsmOperandRec& op = n == 0 ? opA : opB;
+      if (!op.Present || (op.Kind != akDataAddress && op.Kind != akImmediate)) continue;
+      const TOperandRange range = OperandRange(record, n, xmega);
+      if (!range.Contains(op.Value)) Error(5, position, line + ": " + OperandRangeText(range) + " required");
     }
 
     if (content != nullptr) {

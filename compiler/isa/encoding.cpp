@@ -1,5 +1,7 @@
 #include "compiler/isa/encoding.h"
 
+#include <string>
+
 #include "platform/text.h"
 
 namespace qb {
@@ -16,6 +18,59 @@ bool IsIoOperand(int index, int n) {
       return n == 0;
     default:
       return false;
+  }
+}
+
+TOperandRange OperandRange(int index, int n, bool xmega) {
+  TOperandRange range;
+  const TInstrDesc* desc = InstrAt(index);
+  if (desc == nullptr || n < 0 || n > 1) return range;
+  const TInstrPiece* pieces = n == 0 ? desc->Operand1 : desc->Operand2;
+  const int bits = desc->OperandBits(n);
+  if (bits == 0) return range;
+  // Targets of jumps and calls.
+  const bool target = (desc->IsRelativeTarget() && n == (desc->HasOperand2() ? 1 : 0)) ||
+                      ((desc->Flags & (ifJump | ifCall)) != 0 && desc->IsTwoWords());
+  if (target) return range;
+  // FMUL's second operand is a register like FMULS's, though its class in
+  // the table says otherwise.
+  const uint8_t cls = n == 0 ? desc->Class1 : desc->Class2;
+  if (cls == ocRegister || (index == iFMUL && n == 1)) {
+    const int64_t step = int64_t{1} << pieces[0].Source;
+    // Five bits: R0-R31; four bits of a register pair: R0-R30; two bits of
+    // a pair: R24-R30; four or three bits of a register: from R16.
+    const int64_t lowest = bits == 5 || (bits == 4 && step == 2) ? 0 : bits == 2 && step == 2 ? 24 : 16;
+    range = {TOperandRange::Register, lowest, lowest + (int64_t{1} << bits) * step - step, step};
+    return range;
+  }
+  if (IsIoOperand(index, n)) {
+    const int64_t offset = xmega ? 0 : 0x20;
+    range = {TOperandRange::Number, offset, offset + (int64_t{1} << bits) - 1, 1, true};
+    return range;
+  }
+  // Eight-bit constants are taken as signed or unsigned bytes, and below
+  // that down to -255 as the assembler does; other fields are unsigned.
+  if (bits == 8) return {TOperandRange::Number, -255, 255, 1};
+  return {TOperandRange::Number, 0, (int64_t{1} << bits) - 1, 1};
+}
+
+std::string OperandRangeText(const TOperandRange& range) {
+  auto hex = [](int64_t v) {
+    static const char* const digits = "0123456789ABCDEF";
+    std::string out;
+    for (int shift = v > 0xFF ? 12 : 4; shift >= 0; shift -= 4) out += digits[(v >> shift) & 0xF];
+    return "0x" + out;
+  };
+  switch (range.Kind) {
+    case TOperandRange::Register:
+      if (range.Step == 2 && range.Lowest == 24) return "register R24, R26, R28 or R30";
+      return std::string(range.Step == 2 ? "even register R" : "register R") + std::to_string(range.Lowest) + "-R" +
+             std::to_string(range.Highest);
+    case TOperandRange::Number:
+      if (range.Io) return "I/O address " + hex(range.Lowest) + "-" + hex(range.Highest);
+      return "number " + std::to_string(range.Lowest) + " to " + std::to_string(range.Highest);
+    default:
+      return "";
   }
 }
 

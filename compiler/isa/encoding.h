@@ -35,6 +35,30 @@ struct TEncodedInstr {
 // records carry its data-space address.
 bool IsIoOperand(int index, int n);
 
+// The values operand n (0 or 1) of a row may take, as an assembler checks
+// them. A register operand names the registers from Lowest to Highest in
+// steps of Step (2 for the register pairs of MOVW, ADIW and SBIW); its bit
+// field holds no more (four bits: R16 to R31, three bits: R16 to R23). A
+// number (a constant, bit number, displacement or I/O address) lies from
+// Lowest to Highest; an I/O address is a data-space address on a core that
+// is not XMEGA (the I/O address + 0x20). Jump and call targets, which the
+// linker checks, and absent operands have the kind None.
+struct TOperandRange {
+  enum TKind : uint8_t { None, Register, Number };
+  TKind Kind = None;
+  int64_t Lowest = 0;
+  int64_t Highest = 0;
+  int64_t Step = 1;
+  bool Io = false;  // an I/O address
+  bool Contains(int64_t value) const {
+    return Kind == None || (value >= Lowest && value <= Highest && (value - Lowest) % Step == 0);
+  }
+};
+TOperandRange OperandRange(int index, int n, bool xmega);
+// The range as the message of an operand outside it says it ("register
+// R16-R31", "even register R0-R30", "number 0 to 63").
+std::string OperandRangeText(const TOperandRange& range);
+
 // ORs the table's bit fields of both operands into the opcode; no rewriting,
 // no range checks.
 uint32_t PackOperands(const TInstrDesc& desc, int64_t value1, int64_t value2);

@@ -532,6 +532,111 @@ TEST(SsaParameterMoves, LoadsOfOneRegisterReadTheFirstCopy) {
   }
 }
 
+// The argument loads of one call as a parallel copy, run on register bytes:
+// swaps and rotations of one-, two- and four-byte registers (the closed
+// cycles go through the stack), alone and with an argument pushed on the
+// stack whose value is copied into R16 right before its PUSH. That copy may
+// read a register the loads write (the push goes first), and a load may
+// read R16 (the push reads the value where it stands, R16 is not written).
+// A value computed into R16 (a sum) that a load reads: that load, and the
+// loads that read what it writes, run before the computation.
+// Every argument register and the pushed bytes end with the values the
+// loads' and the push's sources held before.
+TEST(SsaParameterMoves, CyclesAndPushedArgumentsEndWithTheSourcesValues) {
+  struct TLoad {
+    int Dest, Src, Size;
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<TLoad> Loads;
+    int PushFrom = 0;  // the pushed value's register, 0: none, -1: a global
+    int PushSize = 1;
+    bool Sum = false;  // R16 := the register + the global, in place of a copy
+  };
+  const TCase cases[] = {
+      {"bytes swapped", {{2, 3, 1}, {3, 2, 1}}},
+      {"bytes rotated", {{2, 3, 1}, {3, 4, 1}, {4, 2, 1}}},
+      {"words swapped", {{2, 4, 2}, {4, 2, 2}}},
+      {"words rotated", {{2, 4, 2}, {4, 6, 2}, {6, 2, 2}}},
+      {"longs swapped", {{2, 6, 4}, {6, 2, 4}}},
+      {"a long and two words rotated", {{2, 6, 4}, {6, 2, 2}, {8, 4, 2}}},
+      {"longs swapped, a global pushed", {{2, 6, 4}, {6, 2, 4}}, -1, 1},
+      {"longs swapped, a loaded register pushed", {{2, 6, 4}, {6, 2, 4}}, 2, 4},
+      {"bytes rotated, R16 loaded, a loaded register pushed", {{9, 16, 1}, {2, 3, 1}, {3, 4, 1}, {4, 2, 1}}, 3, 1},
+      {"R16 loaded, a loaded long pushed", {{8, 16, 1}, {4, 6, 4}, {2, 25, 1}, {3, 24, 1}}, 2, 4},
+      {"R16 loaded and read again, a sum pushed", {{9, 16, 1}, {3, 9, 1}, {2, 5, 1}}, 2, 1, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SsaUnit u;
+    TSymbol* callee = u.NewRoutine("g");
+    u.Begin();
+    for (const TLoad& l : c.Loads) u.Copy(u.Register(l.Dest, l.Size), u.Register(l.Src, l.Size))->Tag = 1;
+    TSymbol* global = u.Global("h");
+    if (c.PushFrom != 0) {
+      TSymbol* scratch = u.Register(16, c.PushSize);
+      TSymbol* from = c.PushFrom < 0 ? global : u.Register(c.PushFrom, c.PushSize);
+      if (c.Sum) {
+        u.Op(opAdd, scratch, from, global);
+      } else {
+        u.Copy(scratch, from);
+      }
+      TSymbol* parameter = u.Var("p", c.PushSize == 1 ? tcByte : tcLongWord, scParameter);
+      TinstMIR* push = u.Op(opPush, parameter, scratch);
+      push->Tag = 1;
+    }
+    u.Machine.EmitCallTagged(nullptr, callee, "_g", 0);
+    u.End();
+    u.FirstRoutine();
+    TSortedInsertList pending;
+    u.Opt.OrderParameterMoves(pending);
+    pending.InsertIntoMachine(u.Machine);
+
+    // Rk holds 0x40 + k, the global 0x99.
+    uint8_t reg[32];
+    for (int k = 0; k < 32; ++k) reg[k] = static_cast<uint8_t>(0x40 + k);
+    std::vector<uint8_t> stack;
+    auto byteOf = [&](const TSymbol* s, int k) -> uint8_t {
+      if (s == global) return k == 0 ? 0x99 : 0;
+      return k < s->Size ? reg[s->Address + k] : 0;
+    };
+    for (int32_t k = 0; k < u.Machine.Count(); ++k) {
+      const TinstMIR& i = *u.Machine.Items(k);
+      if (i.Kind == ikCall) break;
+      if (i.Kind == ikPop) {
+        for (int b = 0; b < i.Dest->Size; ++b) {
+          ASSERT_FALSE(stack.empty()) << u.Body();
+          reg[i.Dest->Address + b] = stack.back();
+          stack.pop_back();
+        }
+      } else if (i.Kind == ikAssign && i.Operator == opPush) {
+        for (int b = i.Dest->Size - 1; b >= 0; --b) stack.push_back(byteOf(i.Src1, b));
+      } else if (i.Kind == ikAssign && i.Operator == opCopy) {
+        uint8_t value[4];
+        for (int b = 0; b < i.Dest->Size; ++b) value[b] = byteOf(i.Src1, b);
+        for (int b = 0; b < i.Dest->Size; ++b) reg[i.Dest->Address + b] = value[b];
+      } else if (i.Kind == ikAssign && i.Operator == opAdd) {
+        ASSERT_EQ(i.Dest->Size, 1);
+        reg[i.Dest->Address] = static_cast<uint8_t>(byteOf(i.Src1, 0) + byteOf(i.Src2, 0));
+      }
+    }
+    for (const TLoad& l : c.Loads)
+      for (int b = 0; b < l.Size; ++b)
+        EXPECT_EQ(reg[l.Dest + b], 0x40 + l.Src + b) << "R" << l.Dest + b << "\n" << u.Body();
+    if (c.PushFrom != 0) {
+      ASSERT_EQ(stack.size(), static_cast<size_t>(c.PushSize)) << u.Body();
+      for (int b = 0; b < c.PushSize; ++b)
+        EXPECT_EQ(stack[static_cast<size_t>(c.PushSize - 1 - b)],
+                  c.Sum              ? 0x40 + c.PushFrom + 0x99
+                  : c.PushFrom < 0   ? (b == 0 ? 0x99 : 0)
+                                     : 0x40 + c.PushFrom + b)
+            << "pushed byte " << b << "\n" << u.Body();
+    } else {
+      EXPECT_TRUE(stack.empty()) << u.Body();
+    }
+  }
+}
+
 // R4 and R5 saved: pushed in that order right after the routine's begin,
 // popped R5 then R4 (width code 251, which the code generator places at the
 // routine's end) before the return.

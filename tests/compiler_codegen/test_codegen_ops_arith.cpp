@@ -330,7 +330,11 @@ TEST_F(ArithExec, ShiftsByEveryCount) {
 // registers is widened into the bytes above it by its own signedness before
 // they take part: those bytes hold whatever an earlier value left there (0xA5
 // here). The other operand lies apart, among those upper bytes (read before
-// they are written), in memory-free constant form, or is shorter too.
+// they are written), in memory-free constant form, or is shorter too. Or
+// both start at the destination's first register, the shorter one a view
+// of the other's low bytes, as a cast of a value meets the value itself
+// (byte(q) - q, q xor integer(q)): the longer one's upper bytes are read
+// before the widening writes over them.
 TEST_F(ArithExec, AShorterOperandInTheDestinationIsWidenedFirst) {
   struct Case {
     int D, SizeD, A, SizeA, B, SizeB;  // B < 0: a constant
@@ -338,6 +342,10 @@ TEST_F(ArithExec, AShorterOperandInTheDestinationIsWidenedFirst) {
       {16, 4, 16, 2, 20, 4}, {16, 4, 16, 1, 20, 4}, {16, 4, 16, 2, 18, 4}, {16, 4, 16, 1, 18, 2},
       {16, 4, 16, 2, 20, 2}, {16, 4, 16, 2, -1, 4}, {4, 4, 4, 2, 8, 4},    {4, 4, 4, 1, 6, 2},
       {16, 2, 16, 1, 20, 2}, {24, 2, 24, 1, -1, 1}, {6, 2, 6, 1, -1, 2},
+      // The shorter operand a view of the other.
+      {16, 2, 16, 1, 16, 2}, {16, 4, 16, 1, 16, 4}, {16, 4, 16, 2, 16, 4}, {16, 4, 16, 1, 16, 2},
+      {4, 4, 4, 2, 4, 4},    {6, 2, 6, 1, 6, 2},    {16, 4, 16, 4, 16, 2}, {16, 4, 16, 4, 16, 1},
+      {16, 2, 16, 2, 16, 1},
   };
   auto type = [](int size, bool isSigned) -> uint8_t {
     if (size == 1) return isSigned ? tcShort : tcByte;
@@ -371,7 +379,13 @@ TEST_F(ArithExec, AShorterOperandInTheDestinationIsWidenedFirst) {
             if (t >= 2 && t < 4 && k.B >= 0) y = t & 1 ? 0 : 0xFFFFFFFFu;
             x &= Mask(k.SizeA);
             y &= Mask(k.SizeB);
-            std::vector<std::pair<int, int>> data = Bytes(k.D, 0xA5A5A5A5u, k.SizeD);
+            if (k.B == k.A) {
+              if (k.SizeB >= k.SizeA) x = y & Mask(k.SizeA);
+              else y = x & Mask(k.SizeB);
+            }
+            // The stack at the top of the RAM: bytes may wait there.
+            std::vector<std::pair<int, int>> data{{0x5E, 0x08}, {0x5D, 0xFF}};
+            for (auto byte : Bytes(k.D, 0xA5A5A5A5u, k.SizeD)) data.push_back(byte);
             for (auto byte : Bytes(k.A, x, k.SizeA)) data.push_back(byte);
             if (k.B >= 0)
               for (auto byte : Bytes(k.B, y, k.SizeB)) data.push_back(byte);

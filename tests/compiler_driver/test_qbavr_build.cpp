@@ -437,6 +437,35 @@ TEST_F(QbavrBuild, UnitCompiledUnderOtherSettingsIsCompiledAgain) {
   }
 }
 
+// A project file names its device in capitals ("ATMEGA328P", as the IDE
+// saves it) while the command line takes the definition file's spelling.
+// Whichever builds first, the other finds the units the first compiled: the
+// device has one cache folder, in its definition file's spelling.
+TEST_F(QbavrBuild, EveryLetterCaseOfTheDeviceSharesOneCacheFolder) {
+  Source("p.qbas", "program p\r\nmain:\r\n  PORTB = 1\r\nend.\r\n");
+  Source("p.qbpav", "[DEVICE]\r\nName=ATMEGA328P\r\nClock=8000000\r\n[FILES]\r\nCount=1\r\nFile0=p.qbas\r\n");
+  const auto byCommandLine = [this] { return Qbavr({"-FO8", "p.qbas"}); };
+  const auto byProject = [this] {
+    Last = RunProgram((S.Compiler / "qbavr").string(), {"-PF", ProjectFile("p.qbpav")});
+    return Last;
+  };
+  const fs::path cache = CompiledUnitsFolder(S.CompilerFolder());
+  for (const bool projectFirst : {false, true}) {
+    SCOPED_TRACE(projectFirst ? "project first" : "command line first");
+    fs::remove_all(cache);
+    for (const bool project : {projectFirst, !projectFirst}) {
+      fs::remove(S.Project / "p.hex");
+      const TRunResult run = project ? byProject() : byCommandLine();
+      SKIP_WITHOUT_PIPELINE();
+      ASSERT_EQ(run.Code, 0) << run.Out;
+      EXPECT_TRUE(fs::exists(S.Project / "p.hex"));
+    }
+    std::vector<std::string> devices;
+    for (const auto& e : fs::directory_iterator(cache)) devices.push_back(e.path().filename().string());
+    EXPECT_EQ(devices, std::vector<std::string>{"ATmega328P"});
+  }
+}
+
 }  // namespace
 }  // namespace test_qbavr_build
 }  // namespace qb::test

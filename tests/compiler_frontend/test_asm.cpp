@@ -264,14 +264,15 @@ TEST_F(AsmTest, SleepEmitsTheInstructionUnlessErrorsWereCounted) {
 }
 
 // Every form below is accepted by the inline assembler without a message,
-// and avr-as assembles the same lines.
+// and avr-as assembles the same lines, the I/O operands written as avr-as's
+// I/O addresses (the inline assembler's data-space address - 0x20).
 TEST_F(AsmTest, AcceptedFormsAssembleWithAvrAs) {
   const char* lines[] = {
       "loop:",          "ldi r16, 0x10",  "ld r16, X+",     "ld r17, -Y",     "ld r18, Z",
       "ldd r19, Y+5",   "ldd r20, Z+63",  "st X, r16",      "st -Z, r1",      "std Y+2, r3",
       "std Z+7, r4",    "lpm r0, Z+",     "lpm",            "elpm r5, Z",     "elpm",
       "spm",            "mov r1, r2",     "movw r24, r30",  "adiw r26, 1",    "sbiw r28, 0x3f",
-      "in r16, 0x3f",   "out 0x3e, r17",  "sbi 0x05, 3",    "cbi 0x05, 3",    "sbrc r16, 7",
+      "in r16, 0x5f",   "out 0x5e, r17",  "sbi 0x25, 3",    "cbi 0x25, 3",    "sbrc r16, 7",
       "andi r17, 0b1010", "cpi r18, 255", "rjmp loop",      "brne loop",      "call loop",
       "jmp loop",       "push r0",        "pop r31",        "nop",            "sei",
       "cli",            "wdr",            "sleep",          "mul r2, r3",     "swap r4",
@@ -280,18 +281,24 @@ TEST_F(AsmTest, AcceptedFormsAssembleWithAvrAs) {
       "lds r17, 0x100", "ijmp",           "icall",          "eicall",         "ret",
       "reti",           "adc r1, r2",     "sbc r3, r4",     "cpse r5, r6",    "sbci r20, 3",
       "ori r21, 0x80",  "eor r22, r23",   "and r24, r25",   "or r26, r27",    "cp r28, r29",
-      "cpc r30, r31",   "fmul r16, r17",  "muls r18, r19",  "mulsu r20, r21", "sbis 0x1f, 1",
-      "sbic 0x1f, 1",   "sbrs r0, 0",     "brcs loop",      "breq loop",      "bset 6",
+      "cpc r30, r31",   "fmul r16, r17",  "muls r18, r19",  "mulsu r20, r21", "sbis 0x3f, 1",
+      "sbic 0x3f, 1",   "sbrs r0, 0",     "brcs loop",      "breq loop",      "bset 6",
       "bclr 6",         "rcall loop",     "ldd r0, Y+0",    "st Y+, r9",      "ld r9, -X",
   };
   UseDevice("ATmega2560", 8);
   EnterRoutine();
   std::string source;
   int n = 0;
+  const std::pair<std::string, std::string> io[] = {
+      {"in r16, 0x5f", "in r16, 0x3f"}, {"out 0x5e, r17", "out 0x3e, r17"}, {"sbi 0x25, 3", "sbi 0x05, 3"},
+      {"cbi 0x25, 3", "cbi 0x05, 3"},   {"sbis 0x3f, 1", "sbis 0x1f, 1"},   {"sbic 0x3f, 1", "sbic 0x1f, 1"}};
   for (const char* line : lines) {
     c.EmitAsmLines(line, 1, ++n, 1);
     EXPECT_EQ(c.ErrorCount, 0) << line << "\n" << MessageText();
-    source += std::string(line) + "\n";
+    std::string theirs = line;
+    for (const auto& [ours, asText] : io)
+      if (theirs == ours) theirs = asText;
+    source += theirs + "\n";
   }
   ASSERT_EQ(std::system("command -v avr-as >/dev/null 2>&1"), 0)
       << "avr-as is not installed (Debian package binutils-avr)";
@@ -303,6 +310,108 @@ TEST_F(AsmTest, AcceptedFormsAssembleWithAvrAs) {
   EXPECT_EQ(std::system(command.c_str()), 0) << "see " << (dir / "forms.err").string();
 }
 
+// An operand its instruction cannot take is error 305 at the line, naming
+// the line and the operands the instruction takes, never another register
+// or number in its place; avr-as rejects the same operand (an error, or a
+// warning that the constant is out of range). The neighbours just inside
+// each range are taken by both. I/O operands are data-space addresses here
+// (avr-as's I/O address + 0x20).
+TEST_F(AsmTest, OperandsOutsideTheirRangeAreErrorsAsWithAvrAs) {
+  struct Bad {
+    const char* ours;
+    // avr-as's text; nullptr: the same text; "": none, for a data-space
+    // address below the I/O space, whose negative I/O address avr-as wraps
+    // into the field without a word ("out -1, r0" is "out 0x3f, r0").
+    const char* theirs;
+    const char* range;
+  };
+  const Bad bad[] = {
+      {"LDI R15, 5", nullptr, "register R16-R31"},
+      {"ANDI R0, 1", nullptr, "register R16-R31"},
+      {"ORI R14, 1", nullptr, "register R16-R31"},
+      {"SUBI R10, 1", nullptr, "register R16-R31"},
+      {"SBCI R2, 1", nullptr, "register R16-R31"},
+      {"CPI R15, 1", nullptr, "register R16-R31"},
+      {"SBR R3, 1", nullptr, "register R16-R31"},
+      {"CBR R4, 1", nullptr, "register R16-R31"},
+      {"MULS R15, R16", nullptr, "register R16-R31"},
+      {"MULS R16, R2", nullptr, "register R16-R31"},
+      {"MULSU R24, R16", nullptr, "register R16-R23"},
+      {"MULSU R16, R15", nullptr, "register R16-R23"},
+      {"FMUL R16, R24", nullptr, "register R16-R23"},
+      {"FMULS R8, R16", nullptr, "register R16-R23"},
+      {"FMULSU R16, R31", nullptr, "register R16-R23"},
+      {"MOVW R3, R4", nullptr, "even register R0-R30"},
+      {"MOVW R2, R5", nullptr, "even register R0-R30"},
+      {"ADIW R20, 1", nullptr, "register R24, R26, R28 or R30"},
+      {"ADIW R25, 1", nullptr, "register R24, R26, R28 or R30"},
+      {"SBIW R22, 1", nullptr, "register R24, R26, R28 or R30"},
+      {"ADIW R24, 64", nullptr, "number 0 to 63"},
+      {"SBIW R26, 100", nullptr, "number 0 to 63"},
+      {"LDI R16, 256", nullptr, "number -255 to 255"},
+      {"CPI R16, -256", nullptr, "number -255 to 255"},
+      {"SBRC R16, 8", nullptr, "number 0 to 7"},
+      {"BLD R5, 8", nullptr, "number 0 to 7"},
+      {"BSET 8", nullptr, "number 0 to 7"},
+      {"SBI 0x25, 8", "sbi 0x05, 8", "number 0 to 7"},
+      {"LDD R16, Y+64", nullptr, "number 0 to 63"},
+      {"STD Z+64, R0", nullptr, "number 0 to 63"},
+      {"IN R16, 0x60", "in r16, 0x40", "I/O address 0x20-0x5F"},
+      {"OUT 0x1F, R0", "", "I/O address 0x20-0x5F"},
+      {"CBI 0x40, 1", "cbi 0x20, 1", "I/O address 0x20-0x3F"},
+      {"SBIC 0x1F, 0", "", "I/O address 0x20-0x3F"},
+  };
+  const Bad good[] = {
+      {"LDI R16, 255", nullptr, ""},   {"LDI R31, -255", nullptr, ""},
+      {"MULS R31, R16", nullptr, ""},  {"MULSU R23, R16", nullptr, ""}, {"FMULSU R16, R23", nullptr, ""},
+      {"MOVW R30, R0", nullptr, ""},   {"ADIW R30, 63", nullptr, ""},   {"SBIW R24, 0", nullptr, ""},
+      {"SBRC R16, 7", nullptr, ""},    {"BCLR 0", nullptr, ""},         {"LDD R16, Y+63", nullptr, ""},
+      {"IN R16, 0x5F", "in r16, 0x3f", ""}, {"OUT 0x20, R0", "out 0, r0", ""}, {"CBI 0x3F, 7", "cbi 0x1f, 7", ""},
+  };
+  ASSERT_EQ(std::system("command -v avr-as >/dev/null 2>&1"), 0)
+      << "avr-as is not installed (Debian package binutils-avr)";
+  const std::filesystem::path dir = std::filesystem::path(QB_BINARY_DIR) / "inline_asm";
+  std::filesystem::create_directories(dir);
+  // True when avr-as assembles the line without an error or a warning.
+  auto avrAsTakes = [&dir](const std::string& line) {
+    std::ofstream(dir / "range.s") << line << "\n";
+    const std::string command = "avr-as -mmcu=atmega2560 -o " + (dir / "range.o").string() + " " +
+                                (dir / "range.s").string() + " >" + (dir / "range.err").string() + " 2>&1";
+    const int code = std::system(command.c_str());
+    std::ifstream err(dir / "range.err");
+    const std::string text((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+    return code == 0 && text.find("Warning") == std::string::npos;
+  };
+  auto lower = [](std::string text) {
+    for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return text;
+  };
+  UseDevice("ATmega2560", 8);
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.ours);
+    EnterRoutine();
+    messages.clear();
+    c.EmitAsmLines(b.ours, 1, 7, 1);
+    const testing_support::Message* m = Find(305);
+    ASSERT_NE(m, nullptr) << MessageText();
+    EXPECT_EQ(m->Text, std::string("Argument is out of range \"") + b.ours + ": " + b.range + " required\"");
+    EXPECT_EQ(m->Line, 7);
+    const std::string theirs = b.theirs != nullptr ? b.theirs : lower(b.ours);
+    if (!theirs.empty()) {
+      EXPECT_FALSE(avrAsTakes(theirs));
+    }
+  }
+  for (const Bad& g : good) {
+    SCOPED_TRACE(g.ours);
+    EnterRoutine();
+    messages.clear();
+    const int32_t before = c.ErrorCount;
+    c.EmitAsmLines(g.ours, 1, 7, 1);
+    EXPECT_EQ(c.ErrorCount, before) << MessageText();
+    EXPECT_TRUE(avrAsTakes(g.theirs != nullptr ? g.theirs : lower(g.ours)));
+  }
+}
+
 // qbavr's bytes for every operand form the inline assembler accepts, in an
 // asm block of a compiled program, against avr-as's bytes for the same
 // instructions. I/O operands are data-space addresses here (avr-as's I/O
@@ -312,7 +421,10 @@ TEST_F(AsmTest, AcceptedFormsAssembleWithAvrAs) {
 TEST(AsmEncoding, EveryAcceptedFormGivesAvrAsBytes) {
   struct Form {
     const char* ours;
-    const char* theirs;  // nullptr: the same text
+    // avr-as's text; nullptr: the same text; "": none, for a data-space
+    // address below the I/O space, whose negative I/O address avr-as wraps
+    // into the field without a word ("out -1, r0" is "out 0x3f, r0").
+    const char* theirs;
   };
   const Form forms[] = {
       {"loop:", nullptr},              {"ldi r16, 0x10", nullptr},

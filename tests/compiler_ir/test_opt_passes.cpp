@@ -724,10 +724,13 @@ TEST(OptimizerPropagation, CopiesAreReadThroughTheTargetsType) {
 TEST(OptimizerCse, ReusesOnlyValuesThatAreStillThere) {
   struct Case {
     const char* what;
-    int between;  // 0 none, 1 overwrite t1, 2 store through a pointer
+    // 0 none, 1 overwrite t1, 2 store through a pointer, 3 write hi(b),
+    // 4 write bit 0 of b (b, the second operand, is a word for 3 and 4)
+    int between;
     uint8_t secondType;
-    int32_t secondWidth;
+    int32_t secondWidth;  // -1: the width of its type
     bool reused;
+    uint8_t op = opAdd;
   };
   const Case cases[] = {
       {"plain", 0, tcByte, 0, true},
@@ -735,22 +738,36 @@ TEST(OptimizerCse, ReusesOnlyValuesThatAreStillThere) {
       {"store through a pointer", 2, tcByte, 0, false},  // forgets every expression
       {"other destination type", 0, tcShort, 0, false},
       {"other width", 0, tcByte, 1, false},
+      // f = a + b after hi(b) = 1, h = a - b after b.0 = 1: a part of the
+      // second operand changes the whole of it.
+      {"a byte of the second operand written", 3, tcWord, -1, false},
+      {"a bit of the second operand written", 4, tcWord, -1, false, opSub},
+      {"the second operand's parts left alone", 0, tcWord, -1, true, opSub},
   };
   for (const Case& c : cases) {
     IrFixture f;
     f.Begin();
-    TSymbol* a = f.Var("a", tcByte);
-    TSymbol* b = f.Var("b", tcByte);
-    TSymbol* t1 = f.Temp("t1");
-    f.Op(opAdd, t1, a, b);
+    const uint8_t type = c.between >= 3 || c.secondType == tcWord ? tcWord : tcByte;
+    TSymbol* a = f.Var("a", type);
+    TSymbol* b = f.Var("b", type);
+    TSymbol* t1 = f.Temp("t1", type);
+    f.Op(c.op, t1, a, b);
     if (c.between == 1) f.Copy(t1, f.Const(9));
     if (c.between == 2) {
       TSymbol* location = f.Global("loc");
       location->Referent = f.Var("p", tcPointer);
       f.Copy(location, f.Const(1));
     }
-    TinstMIR* second = f.Op(opAdd, f.Temp("t2", c.secondType), b, a);
-    second->Width = c.secondWidth;
+    if (c.between == 3 || c.between == 4) {
+      TSymbol* part = f.Var(c.between == 3 ? "hi(b)" : "b.0", c.between == 3 ? tcByte : tcBit);
+      part->Owner = b;
+      part->Offset = c.between == 3 ? 1 : 0;
+      f.Copy(part, f.Const(1));
+    }
+    // The commutative add is asked for with its operands the other way round.
+    TinstMIR* second = c.op == opAdd ? f.Op(c.op, f.Temp("t2", c.secondType), b, a)
+                                     : f.Op(c.op, f.Temp("t2", c.secondType), a, b);
+    if (c.secondWidth >= 0) second->Width = c.secondWidth;
     f.End();
     f.Opt.CommonSubexpressions(f.FirstRoutine());
     EXPECT_EQ(second->Operator == opCopy && second->Src1 == t1, c.reused) << c.what;

@@ -140,6 +140,9 @@ TEST_F(EditMenuTest, FindFindPreviousFindNextAndNotFound) {
   });
   Trigger("actFind");
   EXPECT_EQ(p->SrcEditor->GetSelText(), "count");
+  // The page's parse, due a moment after the page opened, keeps the selection.
+  p->Timer1Timer();
+  EXPECT_EQ(p->SrcEditor->GetSelText(), "count") << "after the parse";
   EXPECT_EQ(Caret(p).Line, 1);
   Trigger("actFindNext");
   EXPECT_EQ(Caret(p).Line, 2);

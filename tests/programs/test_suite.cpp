@@ -1220,6 +1220,117 @@ TExpectations StrCutModel() {
   return e;
 }
 
+// A narrowing cast of a value with the value itself: the five ways to the
+// value (by reference, pointer, element, global, by value) give the same
+// rows. q = -843122154, v = 0x1234, z = 0x0103.
+TExpectations CastOperandsModel() {
+  const int64_t q = -843122154, v = 0x1234, z = 0x0103;
+  const int64_t qb = static_cast<uint8_t>(q), qs = static_cast<int8_t>(q), qw = static_cast<uint16_t>(q),
+                qi = static_cast<int16_t>(q), vb = static_cast<uint8_t>(v), vs = static_cast<int8_t>(v),
+                zb = static_cast<uint8_t>(z);
+  const int64_t words[10] = {qb - q, qb ^ q, qb | q, qs - q, vb - v, qb + q, q - qb, vs ^ v, vb * v, z << zb};
+  const int64_t longs[10] = {qb - q, qb ^ q, qb | q, qs - q, vb - v, qw - q, qi & q, q ^ qi, qi + q, qw | q};
+  const uint8_t rels[2] = {static_cast<uint8_t>(vb < v ? 1 : 2), static_cast<uint8_t>(qb == q ? 1 : 2)};
+  TExpectations e;
+  for (const char* kind : {"Ref", "Ptr", "Elem", "Glob", "Val"}) {
+    for (int k = 0; k < 10; ++k) e.push_back(Element(std::string("words") + kind, k, 2, static_cast<uint16_t>(words[k])));
+    for (int k = 0; k < 10; ++k) e.push_back(Element(std::string("longs") + kind, k, 4, static_cast<uint32_t>(longs[k])));
+    for (int k = 0; k < 2; ++k) e.push_back(Element(std::string("rels") + kind, k, 1, rels[k]));
+  }
+  return e;
+}
+
+// Argument loads that form a parallel copy under -SSA (the values of the
+// arguments come from the globals set in main).
+TExpectations ParamCyclesModel() {
+  const uint32_t g0 = 4294967292u, a0[2] = {2602179114u, 0x11223344u};
+  const uint16_t g4 = 65523, gw0 = 0x1234, gw4 = 0x0FF1, aw1 = 0x7788;
+  const int16_t gs1 = -7;  // a short, widened by its sign
+  const uint8_t gb0 = 0x51, gb4 = 0x17, ab[2] = {0xC5, 0x3E};
+  const uint32_t longXor = static_cast<uint32_t>(static_cast<int32_t>(gs1)) ^ a0[0];
+  const uint8_t byteXor = static_cast<uint8_t>(gs1 ^ ab[0]);
+  const uint32_t difference = g0 - g4;
+  TExpectations e{Is("o1", static_cast<uint16_t>(static_cast<uint8_t>(difference)))};
+  auto kept = [&e](const std::string& call, std::vector<TExpect> values) {
+    for (size_t k = 0; k < values.size(); ++k) {
+      values[k].Var = "kept" + call + std::to_string(k);
+      e.push_back(values[k]);
+    }
+  };
+  kept("Bytes", {Is("", byteXor), Is("", ab[1]), Is("", static_cast<uint8_t>(ab[1] ^ gb4)), Is("", a0[1] + g0),
+                 Is("", byteXor), Is("", a0[1]), Is("", static_cast<uint16_t>(difference))});
+  kept("Words", {Is("", static_cast<uint16_t>(gw0 - gw4)), Is("", static_cast<uint16_t>(aw1 + gw0)),
+                 Is("", static_cast<uint16_t>(aw1 + gw0)), Is("", longXor), Is("", static_cast<uint8_t>(gw0 - gw4)),
+                 Is("", difference)});
+  kept("Longs", {Is("", longXor), Is("", a0[1] + g0), Is("", longXor)});
+  kept("TwoPushed", {Is("", aw1), Is("", static_cast<uint16_t>(difference)), Is("", static_cast<uint16_t>(aw1 ^ gw4)),
+                     Is("", longXor), Is("", longXor), Is("", static_cast<uint16_t>(gw0 + gw4))});
+  kept("SevenBytes", {Is("", static_cast<uint8_t>(ab[1] + gb0)), Is("", static_cast<uint8_t>(gb0 - gb4)),
+                      Is("", static_cast<uint8_t>(gw0 - gw4)), Is("", byteXor), Is("", static_cast<uint8_t>(gw0 - gw4)),
+                      Is("", static_cast<uint8_t>(gb0 - gb4)), Is("", byteXor), Is("", longXor), Is("", g0 ^ g4),
+                      Is("", difference)});
+  return e;
+}
+
+// Frames beyond the reach of LDD and STD. MakeText(c, n) is "frame:", c and
+// the character n; MakeRec(n) holds n, n * 257 and "rec" with the character
+// n; Count(v) is 2v + 1. TRec: tag (byte), number (word), name
+// (string[6]), 10 bytes.
+std::string FrameText(char c, int n) { return std::string("frame:") + c + static_cast<char>(n); }
+
+int32_t FrameCount(int32_t v) { return static_cast<int32_t>(2 * static_cast<int64_t>(v) + 1); }
+
+void AddFrameRecord(TExpectations& e, const std::string& var, int tag, uint16_t number, int made) {
+  e.push_back({var + "+0", 1, tag});
+  e.push_back({var + "+1", 2, number});
+  const std::string name = std::string("rec") + static_cast<char>(made);
+  for (size_t k = 0; k <= name.size(); ++k)
+    e.push_back({var + "+" + std::to_string(3 + k), 1, k < name.size() ? static_cast<uint8_t>(name[k]) : 0});
+}
+
+TExpectations BigFramesModel() {
+  TExpectations e;
+  const int frames[4] = {63, 64, 65, 200};
+  const char letters[4] = {'a', 'b', 'c', 'd'};
+  const int32_t a[4] = {1000, 70000, -5, 0x1000000}, b[4] = {-3, 2, 123456, 9};
+  uint16_t padSum = 0;
+  for (int k = 0; k < 4; ++k) {
+    const std::string n = std::to_string(frames[k]);
+    AddText(e, "text" + n, FrameText(letters[k], frames[k]));
+    AddFrameRecord(e, "rec" + n, frames[k], static_cast<uint16_t>(frames[k] * 257), frames[k]);
+    e.push_back(Is("sum" + n, static_cast<int32_t>(FrameCount(a[k]) + FrameCount(b[k]) + frames[k])));
+    padSum = static_cast<uint16_t>(padSum + 2 * frames[k]);
+  }
+  e.push_back(Is("padSum", padSum));
+  // Locals200(-40000), its pad element 7: x, r and cells[4] passed by
+  // reference (+5, number + 1, + 1), q a copy of r with tag + 1.
+  const int32_t x = FrameCount(-40000) + FrameCount(7) + 5;
+  const float f = static_cast<float>(x) * 0.0625f;
+  uint32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  AddText(e, "localText", FrameText('e', 7));
+  AddFrameRecord(e, "localRec", 7, 7 * 257 + 1, 7);
+  AddFrameRecord(e, "copiedRec", 8, 7 * 257 + 1, 7);
+  e.push_back(Is("localSum", x));
+  e.push_back(Is("localHalf", static_cast<int16_t>(f)));
+  e.push_back(Is("localFloat", bits));
+  e.push_back(Is("localByte", uint8_t{41}));
+  e.push_back(Is("localChar", 'e'));
+  return e;
+}
+
+TExpectations MainFrameModel() {
+  TExpectations e;
+  const std::string part = "+-*/";
+  AddText(e, "part", part);
+  AddText(e, "joined", part + part + FrameText('m', 66));
+  AddText(e, "repeated", part + part + part);
+  AddText(e, "farText", FrameText('f', 70));
+  AddFrameRecord(e, "farRec", 99, 99 * 257, 99);
+  e.push_back(Is("farSum", FrameCount(-8) + FrameCount(70)));
+  return e;
+}
+
 // The text of a string at a byte offset inside a global (an element of an
 // array of strings, a field): its characters and the terminating zero.
 void AddTextAt(TExpectations& e, const std::string& var, int offset, const std::string& text) {
@@ -1883,6 +1994,13 @@ const TSuiteProgram kPrograms[] = {
     {"partwrites", PartWritesModel},
     // Identity casts of parts of by-value parameters read after a call.
     {"paramviewcasts", ParamViewCastsModel},
+    // Frames beyond the reach of LDD and STD.
+    {"bigframes", BigFramesModel},
+    {"mainframe", MainFrameModel},
+    // A narrowing cast of a value combined with the value itself.
+    {"castoperands", CastOperandsModel},
+    // Argument loads that close a cycle, with pushed arguments.
+    {"paramcycles", ParamCyclesModel},
     // Concatenations of many parts, of and into strings passed by reference,
     // with characters of known value; characters of GetVersion and
     // GetDateTime.

@@ -584,16 +584,23 @@ class TAVRCodeGen : public TVirtualCodeGen {
   // a already stands in d's first registers but has fewer than `count`
   // bytes: the bytes above it still hold whatever was there before.
   bool ShorterInPlace(const TSymbol* a, const TSymbol* d, int32_t count) const;
-  // b's registers lie among d's bytes from `first` up to `count`.
   void SaveZ(bool low, bool high);
   void RestoreZ(bool low, bool high);
   bool OnlySecondOverlaps(const TSymbol* d, const TSymbol* a, const TSymbol* b) const;
-  // a and b both lie among d's registers, a not in place: b (or the
-  // shorter of the two) moves to R0 (R0:R1) before d := a overwrites it,
-  // or, four bytes long, its bytes among d's wait on the stack (the mask of
-  // those bytes is the answer).
+  // a and b both lie among d's registers, a not in place; or a stands in
+  // place, shorter than count, and b lies in the bytes its extension
+  // writes (b not above d's first register, where the chain below serves):
+  // b (or the shorter of the two) moves to R0 (R0:R1) before d := a
+  // overwrites it, or, four bytes long, its bytes among d's that would be
+  // written before they are read wait on the stack (the mask of those
+  // bytes is the answer).
   uint32_t KeepSecondApart(TSymbol* d, TSymbol*& a, TSymbol*& b, int32_t count);
+  // b's registers lie among d's bytes from `first` up to `count`.
   bool OverlapsFrom(const TSymbol* b, const TSymbol* d, int32_t first, int32_t count) const;
+  // a stands in place, shorter than count, and b starts above d's first
+  // register among the bytes a's extension writes: ChainOverShorterInPlace
+  // reads every byte of b before its register is written.
+  bool ChainsOverShorter(const TSymbol* d, const TSymbol* a, const TSymbol* b, int32_t count) const;
   // d := a op b over `count` bytes, a shorter than count standing in d's
   // first registers and b in registers among d's upper bytes.
   void ChainOverShorterInPlace(TSymbol* d, TSymbol* a, TSymbol* b, int32_t count, uint8_t first, uint8_t next);

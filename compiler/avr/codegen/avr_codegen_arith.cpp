@@ -169,15 +169,41 @@ bool TAVRCodeGen::OnlySecondOverlaps(const TSymbol* d, const TSymbol* a, const T
 // carry alone). The answer has bit k set for each byte k so kept.
 uint32_t TAVRCodeGen::KeepSecondApart(TSymbol* d, TSymbol*& a, TSymbol*& b, int32_t count) {
   const int32_t sizeD = OperandSize(d);
-  if (SameLocation(a, d) || !InRegister(a) || !InRegister(b)) return 0;
-  if (!RegistersOverlap(a, OperandSize(a), d, sizeD) || !RegistersOverlap(b, OperandSize(b), d, sizeD)) return 0;
-  if (ShorterInPlace(a, d, count)) return 0;
-  if (OperandSize(b) > 2 && OperandSize(a) <= 2) std::swap(a, b);
+  if (!InRegister(a) || !InRegister(b)) return 0;
+  const int32_t regD = RegisterOf(d);
+  // a in place and shorter: its extension writes d's bytes from a's size
+  // up before the operation reads b, and the operation writes byte k of d
+  // before it reads b's bytes above k.
+  const bool extended = ShorterInPlace(a, d, count);
+  if (extended) {
+    if (ChainsOverShorter(d, a, b, count)) return 0;
+    const int32_t sizeA = OperandSize(a);
+    auto overwritten = [&](int k) {
+      const int32_t reg = RegisterByte(b, k);
+      return reg >= regD && reg < regD + count && (reg - regD >= sizeA || reg - regD < k);
+    };
+    bool any = false;
+    for (int k = 0; k < std::min(OperandSize(b), count); ++k) any = any || overwritten(k);
+    if (!any) return 0;
+    MarkUsed(0);
+    if (OperandSize(b) > 2) {
+      uint32_t stacked = 0;
+      for (int k = std::min(OperandSize(b), count) - 1; k >= 0; --k) {
+        if (!overwritten(k)) continue;
+        Emit1(iPUSH, RegOperand(RegisterByte(b, k)));
+        stacked |= 1u << k;
+      }
+      return stacked;
+    }
+  } else {
+    if (SameLocation(a, d)) return 0;
+    if (!RegistersOverlap(a, OperandSize(a), d, sizeD) || !RegistersOverlap(b, OperandSize(b), d, sizeD)) return 0;
+    if (OperandSize(b) > 2 && OperandSize(a) <= 2) std::swap(a, b);
+  }
   const int32_t size = OperandSize(b);
   MarkUsed(0);
   if (size > 2) {
     uint32_t stacked = 0;
-    const int32_t regD = RegisterOf(d);
     for (int k = std::min(size, count) - 1; k >= 0; --k) {
       const int32_t reg = RegisterByte(b, k);
       if (reg < regD || reg >= regD + sizeD) continue;
@@ -197,6 +223,10 @@ bool TAVRCodeGen::OverlapsFrom(const TSymbol* b, const TSymbol* d, int32_t first
   const int32_t rb = RegisterOf(b), rd = RegisterOf(d);
   if (!InRegister(b) || rb < 0 || rd < 0 || first >= count) return false;
   return rb < rd + count && rd + first < rb + OperandSize(b);
+}
+
+bool TAVRCodeGen::ChainsOverShorter(const TSymbol* d, const TSymbol* a, const TSymbol* b, int32_t count) const {
+  return ShorterInPlace(a, d, count) && OverlapsFrom(b, d, OperandSize(a), count) && RegisterOf(b) > RegisterOf(d);
 }
 
 // The bytes go from the lowest up: b's registers lie above a's, so every
@@ -242,7 +272,7 @@ void TAVRCodeGen::AddValues(TinstMIR& i, int32_t width) {
   const uint32_t stacked = KeepSecondApart(d, a, b, count);
   if (ShorterInPlace(a, d, count)) {
     // a's upper bytes are its extension, written in place unless b sits there.
-    if (OverlapsFrom(b, d, OperandSize(a), count)) return ChainOverShorterInPlace(d, a, b, count, iADD, iADC);
+    if (ChainsOverShorter(d, a, b, count)) return ChainOverShorterInPlace(d, a, b, count, iADD, iADC);
     GenAssign(RegisterPart(d, 0, count, IsSigned(a)), a);
   } else if (!SameLocation(a, d)) {
     if (count == 1) {
@@ -293,8 +323,7 @@ void TAVRCodeGen::SubValues(TinstMIR& i, int32_t width) {
   int32_t sizeB = OperandSize(b);
   const bool overlaps = InRegister(b) && RegistersOverlap(b, sizeB, d, sizeD);
   const bool inMemory = !InRegister(b) && !IsConstantOperand(b);
-  if (overlaps && ShorterInPlace(a, d, count) && OverlapsFrom(b, d, OperandSize(a), count))
-    return ChainOverShorterInPlace(d, a, b, count, iSUB, iSBC);
+  if (overlaps && ChainsOverShorter(d, a, b, count)) return ChainOverShorterInPlace(d, a, b, count, iSUB, iSBC);
   if (overlaps && count > 2 && sizeB > 2) return SubLongWordInHalves(d, a, b);
   if (overlaps || (inMemory && count <= 2)) {
     // The subtrahend would be overwritten (or is not in a register): work on
@@ -332,8 +361,9 @@ void TAVRCodeGen::SubValues(TinstMIR& i, int32_t width) {
 // A four-byte subtract whose subtrahend shares registers with the
 // destination: the subtrahend goes through R0:R1 two bytes at a time. A
 // shorter minuend already in the destination is extended in place first,
-// while its sign byte is still its own (the subtrahend does not lie in the
-// bytes the extension writes).
+// while its sign byte is still its own; the subtrahend's low half is in
+// R0:R1 by then, and its high half waits on the stack when the extension
+// writes over it.
 void TAVRCodeGen::SubLongWordInHalves(TSymbol* d, TSymbol* a, TSymbol* b) {
   const int32_t sizeD = OperandSize(d);
   const int32_t sizeB = OperandSize(b);
@@ -350,18 +380,22 @@ void TAVRCodeGen::SubLongWordInHalves(TSymbol* d, TSymbol* a, TSymbol* b) {
   };
   const int32_t regB = RegisterOf(b);
   const int32_t highSize = std::min(2, sizeB - 2);
-  const bool highUnderLow = upperUnderLow(b, highSize);
+  const bool extended = ShorterInPlace(a, d, count);
+  const int32_t extensionFrom = regD + OperandSize(a);
+  const bool highUnderExtension =
+      extended && highSize > 0 && regB + 2 < regD + count && extensionFrom < regB + 2 + highSize;
+  const bool highUnderLow = upperUnderLow(b, highSize) || highUnderExtension;
   const bool minuendUnderLow = sizeD == 4 && OperandSize(a) == 4 && !SameLocation(a, d) && upperUnderLow(a, 2);
   if (minuendUnderLow)
     for (int k = 2; k < 4; ++k) Emit1(iPUSH, RegOperand(RegisterOf(a) + k));
   if (highUnderLow)
     for (int k = 0; k < highSize; ++k) Emit1(iPUSH, RegOperand(regB + 2 + k));
-  if (ShorterInPlace(a, d, count)) GenAssign(RegisterPart(d, 0, count, IsSigned(a)), a);
   MarkUsed(0);
   MarkUsed(1);
   const int32_t lowSize = std::min(2, sizeB);
   TSymbol* low = RegisterSymbol(0, lowSize, TypeForSize(lowSize, signedB));
   GenAssign(low, RegisterPart(b, 0, lowSize, signedB));
+  if (extended) GenAssign(RegisterPart(d, 0, count, IsSigned(a)), a);
   TSymbol* dLow = RegisterPart(d, 0, 2, false);
   if (!SameLocation(a, d)) GenAssign(dLow, a);
   bool extension = false;
@@ -448,7 +482,7 @@ void TAVRCodeGen::LogicValues(TinstMIR& i, uint8_t instruction, int32_t width) {
   int32_t count = width == 1 && sizeD >= 2 ? 2 : width;
   count = std::min(count, sizeD);
   const uint32_t stacked = KeepSecondApart(d, a, b, count);
-  const bool chained = ShorterInPlace(a, d, count) && OverlapsFrom(b, d, OperandSize(a), count);
+  const bool chained = ChainsOverShorter(d, a, b, count);
   if (chained) {
     ChainOverShorterInPlace(d, a, b, count, instruction, instruction);
   } else if (!SameLocation(a, d) || ShorterInPlace(a, d, count)) {
@@ -463,6 +497,12 @@ void TAVRCodeGen::LogicValues(TinstMIR& i, uint8_t instruction, int32_t width) {
   const int32_t sizeB = OperandSize(b);
   const bool constant = IsConstantOperand(b);
   bool extensionLoaded = false;
+  // A shorter b among d's registers: its sign is taken before the
+  // operation writes over it.
+  if (!chained && !constant && sizeB < count && InRegister(b) && RegistersOverlap(b, sizeB, d, sizeD)) {
+    ExtensionTo(kRegScratch, b);
+    extensionLoaded = true;
+  }
   for (int k = 0; k < (chained ? 0 : count); ++k) {
     const TAvrOperand target = LocationOperand(d, k);
     if (constant) {

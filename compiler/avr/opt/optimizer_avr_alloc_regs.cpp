@@ -399,7 +399,11 @@ void ToptimizerAvr::AssignTemporaryRegisters(TOptimRoutine& routine) {
     t->Offset = offset;
     t->Name = "?FLOC_" + routineName + "+" + std::to_string(offset);
     t->AsmName = "FLOC_" + routineName + "+" + std::to_string(frameData + offset);
-    if (t->StorageClass == scLocal && frameData + offset + t->Size > 64 &&
+    // A scalar beyond the reach of LDD and STD is read and written through
+    // scratch registers. A string, record or array result is only ever
+    // reached through its address (Y plus the offset, any distance): it
+    // stays in its slot.
+    if (t->StorageClass == scLocal && !IsAggregate(t) && frameData + offset + t->Size > 64 &&
         std::find(spills.begin(), spills.end(), t) == spills.end())
       spills.push_back(t);
     if (t->StorageClass == scAwaitingFrameSlot && IsAggregate(t)) t->StorageClass = scLocal;

@@ -323,28 +323,99 @@ void ToptimizerAvr::OrderParameterMoves(TSortedInsertList& pending) {
     const TSymbol* outer = i->Dest != nullptr ? OutermostOwner(i->Dest) : nullptr;
     return outer != nullptr && outer->StorageClass == scParameter;
   };
+  // An instruction that computes the source of a pushed argument (or of
+  // the next instruction of that computation) right before it: the
+  // argument's value brought into a register for its PUSH.
+  auto computesPushSource = [&](const TinstMIR* i, const TinstMIR* next) {
+    if (i->Kind != ikAssign || i->Operator == opPush || i->Dest == nullptr) return false;
+    if (isRegisterLoad(i) && i->Tag == next->Tag) return false;
+    const TSymbol* source = next->Operator == opPush ? next->Src1 : next->Dest;
+    if (source == nullptr) return false;
+    const auto dest = keys.Of(i->Dest);
+    return !dest.empty() && (dest == keys.Of(source) || (source->Referent != nullptr && dest == keys.Of(source->Referent)));
+  };
+  // Whether an instruction from `from` up to `to` reads the value s holds
+  // (until one writes all of s again).
+  auto readBetween = [&](const TSymbol* s, int32_t from, int32_t to) {
+    const auto occupied = keys.Of(s);
+    for (int32_t k = from; k < to; ++k) {
+      const TinstMIR* i = Instr(k);
+      for (const TSymbol* r : {i->Src1, IsBinaryOperator(i->Operator) ? i->Src2 : nullptr,
+                               i->Dest != nullptr ? i->Dest->Referent : nullptr})
+        if (Meets(keys.Of(r), occupied)) return true;
+      if (i->Kind == ikAssign && i->Operator != opPush && i->Dest != nullptr && keys.Of(i->Dest) == occupied)
+        return false;
+    }
+    return false;
+  };
   for (int32_t c = routine->BeginIndex + 1; c < routine->EndIndex; ++c) {
     const TinstMIR* call = Instr(c);
     if (call->Kind != ikCall) continue;
     // The loads and pushes of this call (one call number) standing
-    // together right before it.
+    // together right before it, with the instructions that compute the
+    // pushed values.
     int32_t f = c;
     const int32_t number = Instr(c - 1)->Tag;
-    while (f - 1 > routine->BeginIndex && (isRegisterLoad(Instr(f - 1)) || isArgumentPush(Instr(f - 1))) &&
-           Instr(f - 1)->Tag == number)
+    while (f - 1 > routine->BeginIndex) {
+      const TinstMIR* before = Instr(f - 1);
+      const bool argument = (isRegisterLoad(before) || isArgumentPush(before)) && before->Tag == number;
+      const TinstMIR* next = f < c ? Instr(f) : nullptr;
+      const bool feedsPush = next != nullptr && (isArgumentPush(next) || (next->Tag != number && next->Kind == ikAssign)) &&
+                             computesPushSource(before, next);
+      if (!argument && !feedsPush) break;
       --f;
+    }
     if (f == c) continue;
     std::vector<TParallelMove> moves;
-    std::vector<const TinstMIR*> pushes;
+    std::vector<std::vector<int32_t>> moveReads, moveWrites;
+    // The pushed arguments with the instructions that compute their values,
+    // in their order. A copy into a register that only the push after it
+    // reads, as wide as the argument, is pushed from its source: PUSH takes
+    // a value from a register, memory or a constant alike, and no register
+    // is written for it.
+    std::vector<const TinstMIR*> pushed;
+    std::vector<std::unique_ptr<TinstMIR>> folded;
     bool hazard = false;
-    std::vector<int32_t> written;
+    std::vector<int32_t> written, pushReads, pushWrites;
     bool plain = true;
     for (int32_t i = f; i < c; ++i) {
       const TinstMIR* load = Instr(i);
-      if (isArgumentPush(load)) {
+      const bool push = isArgumentPush(load);
+      if (!push && i + 1 < c && isArgumentPush(Instr(i + 1)) && load->Kind == ikAssign && load->Operator == opCopy &&
+          !(isRegisterLoad(load) && load->Tag == number)) {
+        const TinstMIR* next = Instr(i + 1);
+        const TSymbol* scratch = load->Dest;
+        const bool onlyThePush = scratch != nullptr && next->Src1 == scratch && scratch->Referent == nullptr &&
+                                 load->Src1 != nullptr && load->Src1->Referent == nullptr &&
+                                 scratch->Owner == nullptr && scratch->Space == spRx && next->Dest != nullptr &&
+                                 scratch->Size == next->Dest->Size && next->Src1Cast == nullptr &&
+                                 !readBetween(scratch, i + 2, c);
+        if (onlyThePush) {
+          auto direct = std::make_unique<TinstMIR>();
+          direct->Assign(*next);
+          direct->Src1 = load->Src1;
+          direct->Src1Cast = load->Src1Cast;
+          const auto reads = keys.Of(direct->Src1);
+          if (Meets(reads, written)) hazard = true;
+          pushReads.insert(pushReads.end(), reads.begin(), reads.end());
+          pushed.push_back(direct.get());
+          folded.push_back(std::move(direct));
+          ++i;
+          continue;
+        }
+      }
+      if (push || !(isRegisterLoad(load) && load->Tag == number)) {
         // A push after a register load must not find its source overwritten.
-        if (Meets(keys.Of(load->Src1), written)) hazard = true;
-        pushes.push_back(load);
+        for (const TSymbol* s : {load->Src1, IsBinaryOperator(load->Operator) ? load->Src2 : nullptr}) {
+          const auto reads = keys.Of(s);
+          if (Meets(reads, written)) hazard = true;
+          pushReads.insert(pushReads.end(), reads.begin(), reads.end());
+        }
+        if (!push) {
+          const auto writes = keys.Of(load->Dest);
+          pushWrites.insert(pushWrites.end(), writes.begin(), writes.end());
+        }
+        pushed.push_back(load);
         continue;
       }
       if (load->Operator != opCopy || load->Src1Cast != nullptr) {
@@ -356,20 +427,53 @@ void ToptimizerAvr::OrderParameterMoves(TSortedInsertList& pending) {
       const auto writes = keys.Of(load->Dest);
       written.insert(written.end(), writes.begin(), writes.end());
       moves.push_back({load->Dest, load->Src1, load});
+      moveReads.push_back(reads);
+      moveWrites.push_back(writes);
     }
+    // A computation that no push follows.
+    if (!pushed.empty() && !isArgumentPush(pushed.back())) plain = false;
     if (!plain || moves.empty()) continue;
-    TMoveSequence sequence = SequenceParallelMoves(moves);
-    const bool shared = ReadFromEarlierDestinations(sequence);
-    if (!hazard && !shared) continue;
     // The stack arguments are pushed first, while every register still
-    // holds its value; then the register loads in their safe order.
+    // holds its value; then the register loads in their safe order. A load
+    // whose source the computation of a pushed value writes over runs
+    // before it, and with it every load that reads what such a load
+    // writes; they may when they write nothing that the pushes read or
+    // their computation writes.
+    std::vector<bool> first(moves.size(), false);
+    for (size_t m = 0; m < moves.size(); ++m) first[m] = Meets(moveReads[m], pushWrites);
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (size_t m = 0; m < moves.size(); ++m)
+        for (size_t o = 0; o < moves.size() && !first[m]; ++o)
+          if (first[o] && Meets(moveReads[m], moveWrites[o])) first[m] = grew = true;
+    }
+    std::vector<TParallelMove> early, later;
+    for (size_t m = 0; m < moves.size(); ++m) {
+      if (!first[m]) {
+        later.push_back(moves[m]);
+        continue;
+      }
+      if (Meets(moveWrites[m], pushReads) || Meets(moveWrites[m], pushWrites)) plain = false;
+      early.push_back(moves[m]);
+    }
+    if (!plain) continue;
+    TMoveSequence sequence = SequenceParallelMoves(later);
+    const bool shared = ReadFromEarlierDestinations(sequence);
+    if (!hazard && !shared && early.empty()) continue;
     std::vector<std::unique_ptr<TinstMIR>> instrs;
-    for (const TinstMIR* push : pushes) {
+    auto addMoves = [&](std::vector<std::unique_ptr<TinstMIR>> list) {
+      for (auto& m : list) {
+        m->Tag = number;
+        instrs.push_back(std::move(m));
+      }
+    };
+    if (!early.empty()) addMoves(MoveInstructions(SequenceParallelMoves(early), kScratchSaveWidth));
+    for (const TinstMIR* p : pushed) {
       auto copy = std::make_unique<TinstMIR>();
-      copy->Assign(*push);
+      copy->Assign(*p);
       instrs.push_back(std::move(copy));
     }
-    for (auto& m : MoveInstructions(sequence, kScratchSaveWidth)) instrs.push_back(std::move(m));
+    addMoves(MoveInstructions(sequence, kScratchSaveWidth));
     // The group's places take the instructions; what does not fit goes in
     // front of them.
     const size_t slots = static_cast<size_t>(c - f);
@@ -377,13 +481,12 @@ void ToptimizerAvr::OrderParameterMoves(TSortedInsertList& pending) {
     for (; k + slots < instrs.size(); ++k) pending.Add(std::move(instrs[k]), f);
     for (int32_t i = f; i < c; ++i, ++k) {
       TinstMIR* slot = Instr(i);
-      const int32_t tag = slot->Tag;
       if (k < instrs.size()) {
         slot->Assign(*instrs[k]);
       } else {
         slot->Kind = ikRemoved;  // a load that was already in place
+        slot->Tag = number;
       }
-      slot->Tag = tag;
     }
   }
 }

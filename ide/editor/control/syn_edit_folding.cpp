@@ -291,7 +291,12 @@ std::vector<int> TCustomSynEdit::DetachFoldRegions() {
       lines_->PutObject(r->StartLine - 1, nullptr);
     if (r->Collapsed) collapsed.push_back(r->StartLine);
   }
+  // Regions are no text: the line list's change notice, which drops the
+  // selection after an edit, leaves this one as it was.
+  const auto begin = blockBegin_, end = blockEnd_;
   lines_->EndUpdate();
+  blockBegin_ = begin;
+  blockEnd_ = end;
   return collapsed;
 }
 
@@ -311,7 +316,10 @@ void TCustomSynEdit::AttachFoldRegions(const TFoldRegions& regions, const std::v
   caret_.Line = LineToRow(caret_.Line);
   blockBegin_.Line = LineToRow(blockBegin_.Line);
   blockEnd_.Line = LineToRow(blockEnd_.Line);
+  const auto begin = blockBegin_, end = blockEnd_;
   lines_->EndUpdate();
+  blockBegin_ = begin;
+  blockEnd_ = end;
   InvalidateAll();
 }
 
