@@ -26,7 +26,7 @@
 #include "ide/projects/project_wizard.h"
 #include "platform/qt/single_instance.h"
 #include "tests/designer_inspector/inspector_test_util.h"
-#include "tests/support/files.h"
+#include "devkit/files.h"
 #include "main_window_fixture.h"
 #include "window_fixture.h"
 

@@ -23,7 +23,7 @@
 #include "designer/workspace/tool_palette.h"
 #include "platform/ini.h"
 #include "tests/designer_inspector/inspector_test_util.h"
-#include "tests/support/files.h"
+#include "devkit/files.h"
 #include "tests/support/screen_build.h"
 #include "main_window_fixture.h"
 #include "window_fixture.h"
