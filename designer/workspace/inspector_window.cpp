@@ -380,6 +380,7 @@ void TfrmInspector::Update(TCommand& c) {
     ScreenInspector->ClearRows();
     ScrEventsInspector->ClearRows();
     ScreenInspector->BoundObject = nullptr;
+    ScrEventsInspector->BoundObject = nullptr;
   } else if (n == "set componentsCB itemIndex") {
     ComponentsCB->setCurrentIndex(int(index));
   } else if (n == "set active screen") {

@@ -369,6 +369,15 @@ TEST_F(HandlersTest, AFailedLoadInAGroupLeavesADesignerEveryCommandCanActOn) {
   ASSERT_NE(tools, nullptr);
   EXPECT_TRUE(tools->Window().dBtnsTools->ButtonCaptions().contains("Button"));
 
+  // The screen whose reading failed is gone, and nothing shows it: the
+  // Screens pane of the inspector offers no row of it to edit.
+  EXPECT_EQ(Display().Model().Screens.size(), 0u);
+  qb::workspace::TInspectorGrid* screens = Inspector().View().ScreenInspector;
+  if (qb::workspace::TInspectorItem* name = TInspectorWorkspace::Find(screens, "Name")) {
+    ADD_FAILURE() << "the Screens pane shows a screen that was not read";
+    TInspectorWorkspace::Type(screens, name, "Main");
+  }
+
   // Every command acts on what the load left.
   Dialogs.Clear();
   FMain->Action("actSaveProject")->trigger();
