@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 
 #include <regex>
 
@@ -271,6 +272,54 @@ TEST_F(HandlersTest, AWidgetDroppedAtTheEdgeLiesOnTheScreen) {
     EXPECT_LE(b.Left + b.Width, 320);
     EXPECT_LE(b.Top + b.Height, 240);
   }
+}
+
+// With the grid on, a Box dragged towards the lower right corner snaps
+// no further than the screen holds it; the arrow keys nudge it to the
+// edge and stop there, and Shift with them grows it only up to the edge.
+TEST_F(HandlersTest, SnappingAndNudgingKeepAWidgetOnTheScreen) {
+  StartMainWindow();
+  NewDesignerProject("TftA", "Generic_Resistive_320x240");
+  qb::workspace::TInspectorGrid* screens = Inspector().View().ScreenInspector;
+  qb::workspace::TInspectorItem* snap = TInspectorWorkspace::Find(screens, "ForceSnaping", "Grid");
+  ASSERT_NE(snap, nullptr);
+  TInspectorWorkspace::Toggle(screens, snap);
+  ASSERT_TRUE(Screen().SnapGrid.Active);
+  auto inside = [](const qb::diagram::TCustomDiagramBlock& b) {
+    return b.Left >= 0 && b.Top >= 0 && b.Left + b.Width <= 320 && b.Top + b.Height <= 240;
+  };
+  auto where = [](const qb::diagram::TCustomDiagramBlock& b) {
+    return std::to_string(b.Left) + "," + std::to_string(b.Top) + " " + std::to_string(b.Width) + "x" +
+           std::to_string(b.Height);
+  };
+
+  qb::diagram::TCustomDiagramBlock& box = Drop("Box", 100, 100);
+  ASSERT_TRUE(inside(box)) << where(box);
+  auto* view = Display().DisplayForm().ActivePage()->View().Controller();
+  ASSERT_NE(view, nullptr);
+  const auto t = view->View();
+  const auto client = [&](double x, double y) { return t.ToClient({x, y}); };
+  // Pressed inside the box, dragged so far that the box would end at
+  // (268, 216) before snapping, (270, 220) after.
+  const double grabX = box.Left + 5, grabY = box.Top + 5;
+  view->MouseDown(qb::diagram::TMouseButton::Left, client(grabX, grabY), 0);
+  view->MouseMove(client(grabX + 268 - box.Left, grabY + 216 - box.Top), 0);
+  view->MouseUp(qb::diagram::TMouseButton::Left, client(grabX + 268 - box.Left, grabY + 216 - box.Top), 0);
+  EXPECT_TRUE(inside(box)) << "dragged with the grid on: " << where(box);
+
+  QWidget& page = Display().DisplayForm().ActivePage()->View();
+  for (int i = 0; i < 400; ++i) QTest::keyClick(&page, Qt::Key_Right);
+  for (int i = 0; i < 400; ++i) QTest::keyClick(&page, Qt::Key_Down);
+  EXPECT_TRUE(inside(box)) << "nudged: " << where(box);
+  EXPECT_EQ(box.Left + box.Width, 320);
+  EXPECT_EQ(box.Top + box.Height, 240);
+  for (int i = 0; i < 10; ++i) QTest::keyClick(&page, Qt::Key_Left);
+  for (int i = 0; i < 10; ++i) QTest::keyClick(&page, Qt::Key_Up);
+  for (int i = 0; i < 50; ++i) QTest::keyClick(&page, Qt::Key_Right, Qt::ShiftModifier);
+  for (int i = 0; i < 50; ++i) QTest::keyClick(&page, Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_TRUE(inside(box)) << "grown with Shift: " << where(box);
+  EXPECT_EQ(box.Left + box.Width, 320) << "grown to the edge";
+  EXPECT_EQ(box.Top + box.Height, 240) << "grown to the edge";
 }
 
 // File > Save All in a group: the new project's design, events page and

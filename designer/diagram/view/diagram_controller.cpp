@@ -660,6 +660,14 @@ void TDiagramController::ResizeSelectionBy(double dw, double dh) {
         g.Width = g.Height * b.Width / b.Height;
     }
     if (g.Width == b.Width && g.Height == b.Height) continue;
+    if (!FDiagram.CanMoveOutOfBounds) {
+      // A step that would take the block beyond the paper is not taken.
+      const TDrawRect area = AllowedArea(FrameOfGeometry(Save(b)).TurnedBounds());
+      const TDrawRect n = FrameOfGeometry(g).TurnedBounds();
+      constexpr double e = 1e-9;
+      if (n.Left < area.Left - e || n.Top < area.Top - e || n.Right > area.Right + e || n.Bottom > area.Bottom + e)
+        continue;
+    }
     Apply(g);
     resized.push_back(&b);
   }
