@@ -170,6 +170,9 @@ TEST_F(HandlersTest, TheGenerationAfterAnActionTicksTheLibrariesTheCodeCalls) {
     Drop("ProgressBar", 20, 120);
     Drop(f.ButtonCaption, 20, 20);
     SetAction("OnPress", "NextPress");
+    // Ticked by the generation itself, before any page is saved.
+    for (const char* needed : {"Conversions", "String"})
+      EXPECT_TRUE(qb::NameListContains(Designer()->Useses, needed)) << needed << " after the generation";
     FMain->Action("actSaveAll")->trigger();
     const std::vector<std::string> libraries = SavedLibraries(f.Name);
     for (const char* needed : {"Conversions", "String"})
