@@ -325,6 +325,53 @@ TEST_F(HandlersTest, SnappingAndNudgingKeepAWidgetOnTheScreen) {
   EXPECT_EQ(box.Top + box.Height, 240) << "grown to the edge";
 }
 
+// A widget renamed in the inspector to a name another screen or a widget
+// on another screen holds keeps a name of its own and the user is told
+// which holds the name; a free name is taken without a word.
+TEST_F(HandlersTest, RenamingToANameAnotherScreenHoldsSaysWhy) {
+  StartMainWindow();
+  NewDesignerProject("TftA", "Generic_Resistive_320x240");
+  Drop("Button", 20, 20);
+  auto* window = qb::workspace::TfrmPNRAMain::Instance();
+  ASSERT_NE(window, nullptr);
+  window->Action("actAddScreen")->trigger();
+  ASSERT_EQ(Display().Model().Screens.size(), 2u);
+  qb::diagram::TCustomDiagramBlock& second = Drop("Button", 20, 20);
+  ASSERT_EQ(second.Name, "Button2");
+  struct TCase {
+    const char* Typed;
+    const char* Says;  // empty: nothing said
+  };
+  const TCase cases[] = {
+      {"Button1", "\"Button1\" is the name of a widget on the screen \"Screen1\""},
+      {"screen1", "\"screen1\" is the name of the screen \"Screen1\""},
+      {"Start", ""},
+  };
+  qb::workspace::TInspectorGrid* grid = Inspector().View().ObjInspector;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    qb::workspace::TInspectorItem* row = TInspectorWorkspace::Find(grid, "Name");
+    ASSERT_NE(row, nullptr);
+    Dialogs.Clear();
+    TInspectorWorkspace::Type(grid, row, c.Typed);
+    row = TInspectorWorkspace::Find(grid, "Name");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->Text(), second.Name) << "the row shows the name the widget has";
+    if (*c.Says == 0) {
+      EXPECT_EQ(second.Name, c.Typed);
+      EXPECT_TRUE(Dialogs.Shown().empty());
+      continue;
+    }
+    EXPECT_NE(qb::platform::AnsiUpperCase(second.Name), qb::platform::AnsiUpperCase(c.Typed));
+    ASSERT_EQ(Dialogs.Shown().size(), 1u);
+    EXPECT_EQ(Dialogs.Shown()[0].Instruction, "Name already used");
+    EXPECT_TRUE(Dialogs.Shown()[0].Content.startsWith(QString::fromLatin1(c.Says)))
+        << Dialogs.Shown()[0].Content.toStdString();
+    EXPECT_TRUE(Dialogs.Shown()[0].Content.contains(QString::fromStdString("\"" + second.Name + "\".")))
+        << Dialogs.Shown()[0].Content.toStdString();
+  }
+}
+
 // File > Save All in a group: the new project's design, events page and
 // project file are written as well as the first project's, and the new
 // project's file lists as many files as it counts.
