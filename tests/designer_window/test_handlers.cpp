@@ -372,6 +372,31 @@ TEST_F(HandlersTest, RenamingToANameAnotherScreenHoldsSaysWhy) {
   }
 }
 
+// A step taken back or again keeps the widgets that were selected (as far
+// as the step keeps them), and the inspector shows them.
+TEST_F(HandlersTest, UndoAndRedoKeepTheSelection) {
+  StartMainWindow();
+  NewDesignerProject("TftA", "Generic_Resistive_320x240");
+  Drop("Box", 150, 100);
+  qb::diagram::TCustomDiagramBlock& button = Drop("Button", 20, 20);
+  const double left = button.Left;
+  QWidget& page = Display().DisplayForm().ActivePage()->View();
+  QTest::keyClick(&page, Qt::Key_Right);
+  ASSERT_EQ(button.Left, left + 1);
+  for (const char* command : {"undo diagram action", "redo diagram action"}) {
+    SCOPED_TRACE(command);
+    qb::designer::ControlCenter().SendObject(command, nullptr);
+    QApplication::processEvents();
+    qb::diagram::TOvDiagram& d = Screen();
+    ASSERT_EQ(d.SelectedCount(), 1u);
+    EXPECT_EQ(d.Selecteds(0)->Name, "Button1");
+    EXPECT_EQ(d.Selecteds(0)->Left, std::string(command).starts_with("undo") ? left : left + 1);
+    qb::workspace::TInspectorItem* name = TInspectorWorkspace::Find(Inspector().View().ObjInspector, "Name");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->Text(), "Button1");
+  }
+}
+
 // File > Save All in a group: the new project's design, events page and
 // project file are written as well as the first project's, and the new
 // project's file lists as many files as it counts.
