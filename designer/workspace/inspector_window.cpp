@@ -290,6 +290,10 @@ TfrmInspector::TfrmInspector(QWidget* parent) : QWidget(parent) {
   ScrEventsInspector->OnSelectItem = remember;
   componentsPager->setTabVisible(1, false);
   screenPager->setTabVisible(1, false);
+  // Both tabs of a pane stay whole: the pane is never narrower than they
+  // are (a scrolled tab bar hid Events on a narrow pane).
+  componentsPager->setUsesScrollButtons(false);
+  screenPager->setUsesScrollButtons(false);
 }
 
 // ---- handler setters ------------------------------------------------------------------------

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 #include <regex>
@@ -394,6 +396,31 @@ TEST_F(HandlersTest, UndoAndRedoKeepTheSelection) {
     qb::workspace::TInspectorItem* name = TInspectorWorkspace::Find(Inspector().View().ObjInspector, "Name");
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->Text(), "Button1");
+  }
+}
+
+// On an FT813 design the Inspector shows both tabs of its panes whole,
+// also after Add Screen: Events is a click away without widening it.
+TEST_F(HandlersTest, TheInspectorShowsBothTabsAfterAddScreen) {
+  StartMainWindow();
+  FMain->resize(1600, 1000);
+  NewDesignerProject("FtB", "FT813_800x480");
+  if (!FMain->FCodeViewHidden) FMain->Action("actShowDesign")->trigger();
+  Drop("EveButton", 20, 20);
+  auto* window = qb::workspace::TfrmPNRAMain::Instance();
+  ASSERT_NE(window, nullptr);
+  for (int added = 0; added < 2; ++added) {
+    SCOPED_TRACE(added);
+    QApplication::processEvents();
+    for (QTabWidget* pager : {Inspector().View().componentsPager, Inspector().View().screenPager}) {
+      QTabBar* bar = pager->tabBar();
+      // (A new screen has no widget selected: its widget tabs are hidden.)
+      if (!pager->isTabVisible(1) && pager != Inspector().View().screenPager) continue;
+      ASSERT_TRUE(pager->isTabVisible(1)) << pager->objectName().toStdString();
+      EXPECT_LE(bar->tabRect(1).right(), bar->width()) << pager->objectName().toStdString();
+      EXPECT_GT(bar->tabRect(1).width(), bar->fontMetrics().horizontalAdvance(bar->tabText(1))) << pager->objectName().toStdString();
+    }
+    window->Action("actAddScreen")->trigger();
   }
 }
 
