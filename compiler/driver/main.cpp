@@ -1,4 +1,5 @@
 // qbavr, the console compiler.
+#include <csignal>
 #include <unistd.h>
 
 #include <string>
@@ -20,6 +21,10 @@ void ConsoleBreakHandler(int) { _exit(1); }
 
 int main(int argc, char** argv) {
   qb::platform::InstallConsoleBreakHandler(ConsoleBreakHandler);
+  // A file-size limit fails the write that passes it, which the build then
+  // reports with its reason ("File too large"), instead of ending the run
+  // without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
   // Every compiler made from here on optimizes for and generates AVR code.
   qb::SetAvrCodeGenFactory(&qb::NewAvrCodeGen);
   qb::SetAvrOptimizerFactory(&qb::NewAvrOptimizer);

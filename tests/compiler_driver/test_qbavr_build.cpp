@@ -253,7 +253,9 @@ TRunResult RunWithFileSizeLimit(const std::string& exe, const std::vector<std::s
     ::dup2(fds[1], STDOUT_FILENO);
     ::close(fds[0]);
     ::close(fds[1]);
-    ::signal(SIGXFSZ, SIG_IGN);  // a write beyond the limit fails instead of ending the process
+    // The signal's default would end the run; qbavr sets it aside itself, so
+    // that a write beyond the limit fails and is reported.
+    ::signal(SIGXFSZ, SIG_DFL);
     const struct rlimit l = {limit, limit};
     ::setrlimit(RLIMIT_FSIZE, &l);
     ::execv(exe.c_str(), argv.data());

@@ -37,6 +37,7 @@
 #include "ide/shell/build/messages_window.h"
 #include "ide/shell/build/options_dialog.h"
 #include "ide/shell/build/program_starter.h"
+#include "compiler/model/unit_settings.h"
 #include "ide/common/basic_node_data.h"
 #include "ide/common/dialogs.h"
 #include "ide/common/tree_model.h"
@@ -645,12 +646,16 @@ TEST_F(ProjectsTest, TheBuildNamesTheDeviceAsItsDefinitionFileDoes) {
   WriteAll(FRoot / "caps" / "caps.qbpav", "[DEVICE]\r\nName=ATMEGA328P\r\nClock=8000000\r\n[FILES]\r\nCount=1\r\n"
                                          "File0=caps.qbas\r\n");
   ASSERT_EQ(main.OpenProject(Path("caps/caps.qbpav")), 0);
-  // The compiled definitions of the device, in any spelling.
+  // The compiled definitions of the device in the per-user unit cache, in any
+  // spelling, each named "<device folder>/<file>".
   auto definitions = [] {
     std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(fs::path(QB_COMPILER_DIR) / "Defs"))
-      if (platform::AnsiSameText(e.path().filename().string(), "ATmega328P.qcl"))
-        names.insert(e.path().filename().string());
+    const fs::path root(CompiledUnitsFolder(std::string(QB_COMPILER_DIR) + "/"));
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error))
+      if (platform::AnsiSameText(it->path().filename().string(), "ATmega328P.qcl"))
+        names.insert(fs::relative(it->path(), root).begin()->string() + "/" + it->path().filename().string());
     return names;
   };
   std::set<std::string> before = definitions();
@@ -658,7 +663,7 @@ TEST_F(ProjectsTest, TheBuildNamesTheDeviceAsItsDefinitionFileDoes) {
   const std::string line = MessageRows(main).Row(0).Text;
   EXPECT_NE(line.find(" -pATmega328P "), std::string::npos) << line;
   EXPECT_EQ(LastRow(main).Text.rfind("Finished successfully: ", 0), 0u) << LastRow(main).Text;
-  before.insert("ATmega328P.qcl");
+  before.insert("ATmega328P/ATmega328P.qcl");
   EXPECT_EQ(definitions(), before);
 }
 
