@@ -26,6 +26,31 @@ using qb::platform::AnsiSameText;
 
 namespace {
 
+// A name the widget could not take: which screen or widget holds it, and
+// the name the widget has instead.
+void SayNameTaken(TDisplayController& display, const std::string& wanted, const std::string& given,
+                  const TCustomDiagramBlock& widget) {
+  auto* dialogs = display.DisplayForm().Dialogs;
+  if (dialogs == nullptr) return;
+  std::string holder;
+  for (TOvScreen* s : display.Model().Screens) {
+    if (AnsiSameText(s->GetName(), wanted)) holder = "the screen \"" + s->GetName() + "\"";
+    for (size_t k = 0; holder.empty() && k < s->OvDiagram().ControlCount(); ++k)
+      if (const TCustomDiagramBlock* other = s->OvDiagram().Controls(k);
+          other != &widget && AnsiSameText(other->Name, wanted))
+        holder = "a widget on the screen \"" + s->GetName() + "\"";
+    if (!holder.empty()) break;
+  }
+  if (holder.empty()) holder = "another widget or screen";
+  dialogs->ShowInfo("Name already used",
+                    qb::platform::AnsiToQString("\"" + wanted + "\" is the name of " + holder +
+                                                "; names are unique over all screens of the project, so the "
+                                                "widget is named \"" + given + "\"."),
+                    QString());
+}
+
+}  // namespace
+
 // How a row's value must read before any control is touched.
 enum class TConversion { None, Integer, Float };
 
@@ -169,6 +194,7 @@ bool ApplyInspectorEdit(TDisplayController& display, TOvScreen& screen, TInspect
           const std::string old = c->Name;
           const std::string given = display.UniqueName(wanted, *c);
           c->Name = given;
+          if (given != wanted) SayNameTaken(display, wanted, given, *c);
           auto& names = d.DControlNames;
           auto it = std::find(names.begin(), names.end(), old);
           if (it != names.end()) *it = given;

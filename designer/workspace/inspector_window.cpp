@@ -276,6 +276,10 @@ TfrmInspector::TfrmInspector(QWidget* parent) : QWidget(parent) {
   ScrEventsInspector->OnSelectItem = remember;
   componentsPager->setTabVisible(1, false);
   screenPager->setTabVisible(1, false);
+  // Both tabs of a pane stay whole: the pane is never narrower than they
+  // are (a scrolled tab bar hid Events on a narrow pane).
+  componentsPager->setUsesScrollButtons(false);
+  screenPager->setUsesScrollButtons(false);
 }
 
 // ---- handler setters ------------------------------------------------------------------------
@@ -366,6 +370,7 @@ void TfrmInspector::Update(TCommand& c) {
     ScreenInspector->ClearRows();
     ScrEventsInspector->ClearRows();
     ScreenInspector->BoundObject = nullptr;
+    ScrEventsInspector->BoundObject = nullptr;
   } else if (n == "set componentsCB itemIndex") {
     ComponentsCB->setCurrentIndex(int(index));
   } else if (n == "set active screen") {
