@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "compiler/sim/intel_hex.h"
-#include "tests/support/scratch.h"
-#include "tests/support/suite_needs.h"
+#include "devkit/scratch.h"
+#include "devkit/suite_needs.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace {
 

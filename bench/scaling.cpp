@@ -41,7 +41,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 extern char** environ;
 

@@ -18,7 +18,7 @@
 #include "compiler/sim/avr_simulator.h"
 #include "compiler/sim/intel_hex.h"
 #include "compiler/sim/sim_device.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 #ifdef QB_HAVE_SIMAVR
 extern "C" {

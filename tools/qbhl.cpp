@@ -5,7 +5,8 @@
 //
 //   qbhl --lang <language> <file>
 //
-// language: pascal, c, avr, 8051, pic, pic32, arm, ft900, dspic, html or xml.
+// language: basic, pascal, c, avr, 8051, pic, pic32, arm, ft900, dspic, html or
+// xml.
 //
 // Output, per line of the file:
 //   line <number, from 1>

@@ -11,11 +11,11 @@
 
 #include "designer/generators/font_engine.h"
 #include "platform/paths.h"
-#include "tests/support/files.h"
+#include "devkit/files.h"
 // fontconfig keeps allocations for the life of the process once glyphforge
 // asked it for a face; a sanitizer build does not count them as leaks.
-#include "tests/support/qt_lsan.h"
-#include "tests/support/screen_generation.h"
+#include "devkit/qt_lsan.h"
+#include "devkit/screen_generation.h"
 
 using namespace qb::generators;
 using namespace qb::generators::test;

@@ -1,23 +1,25 @@
 #include "designer/ide/designer_host.h"
 
-#include "ide/shell/main_window.h"
+#include <QMainWindow>
+
+#include "ide/shell/shell_host.h"
 
 namespace qb::ide {
 
-TDesignerHost::TDesignerHost(TfrmMain& main) : QObject(&main), FMain(main) {
+TDesignerHost::TDesignerHost(IShellHost& host) : QObject(&host.Window()), FHost(host) {
   setObjectName("DesignerHost");
 }
 
-IShellExtension* TDesignerHost::Make(TfrmMain& main) { return new TDesignerHost(main); }
+IShellExtension* TDesignerHost::Make(IShellHost& host) { return new TDesignerHost(host); }
 
-TDesignerHost* TDesignerHost::Install(TfrmMain& main) {
-  auto* host = new TDesignerHost(main);
-  main.InstallExtension(host);
-  return host;
+TDesignerHost* TDesignerHost::Install(IShellHost& host) {
+  auto* designer = new TDesignerHost(host);
+  host.InstallExtension(designer);
+  return designer;
 }
 
-TDesignerHost* TDesignerHost::Of(const TfrmMain& main) {
-  for (IShellExtension* extension : main.FExtensions)
+TDesignerHost* TDesignerHost::Of(const IShellHost& host) {
+  for (IShellExtension* extension : host.Extensions())
     if (auto* host = dynamic_cast<TDesignerHost*>(extension)) return host;
   return nullptr;
 }

@@ -15,21 +15,25 @@
 class QStackedWidget;
 class QWidget;
 
+namespace qb::designer {
+class TProjectPNRA;
+}
+
 namespace qb::ide {
 
-class TfrmMain;
+class IShellHost;
 class TIdeProject;
 
 class TDesignerHost : public QObject, public IShellExtension {
  public:
-  explicit TDesignerHost(TfrmMain& main);
+  explicit TDesignerHost(IShellHost& host);
 
   // The maker the program registers; the host is a child of the window.
-  static IShellExtension* Make(TfrmMain& main);
+  static IShellExtension* Make(IShellHost& host);
   // Makes and installs the designer in a window (as the program does).
-  static TDesignerHost* Install(TfrmMain& main);
+  static TDesignerHost* Install(IShellHost& host);
   // The designer installed in a window; null when there is none.
-  static TDesignerHost* Of(const TfrmMain& main);
+  static TDesignerHost* Of(const IShellHost& host);
 
   // The designer panel and commands, then the project options: the
   // options controller and the Edit Project window's designer page. A
@@ -64,7 +68,8 @@ class TDesignerHost : public QObject, public IShellExtension {
   // import dialog asks).
   void ImportOldDesignerProject(const std::string& projectFile);
 
-  TfrmMain& FMain;
+  // The main window, reached only through what it offers its extensions.
+  IShellHost& FHost;
   std::string FDesignerOptionsError;
   QWidget* FDesignerSettingsSheet = nullptr;
   // The editor pages (index 0) and the designer panel share the central
@@ -74,8 +79,20 @@ class TDesignerHost : public QObject, public IShellExtension {
   bool FGeneratorBusy = false;
 
  private:
-  // The panel, the commands and the reaction to the active project.
+  // The panel, the commands and the reaction to the active project, in
+  // these steps.
   void InstallDesigner();
+  void PlaceDesignerPanel();
+  void RegisterControllers();
+  void ImportOlderProjectsFromExplorer();
+  void FreeControllersOnQuit();
+  void FollowProjectSaves();
+  void JoinSaveAll();
+  void BindDesignerActions();
+  void ReturnToCodeView();
+  void OfferWizardProjects();
+  void StartWizardProject(qb::designer::TProjectPNRA* designer);
+  void FollowActiveProject();
   void InstallDesignerSettingsPage();
   void CreateDesignerOptions();
 };

@@ -10,9 +10,8 @@
 #include "designer/core/project_pnra.h"
 #include "designer/workspace/display_model.h"
 #include "ide/editor/page/editor_page.h"
-#include "ide/shell/build/build_road.h"
 #include "ide/shell/editor_container.h"
-#include "ide/shell/main_window.h"
+#include "ide/shell/shell_host.h"
 #include "platform/paths.h"
 
 namespace qb::ide {
@@ -310,12 +309,12 @@ TGeneratedEditors::TGeneratedEditors(TfrmEditorContainer& container) : QObject(&
   setObjectName("GeneratedEditors");
 }
 
-TGeneratedEditors* ConnectGeneratedEditors(TfrmMain& main) {
-  TfrmEditorContainer* box = main.EditorContainer;
+TGeneratedEditors* ConnectGeneratedEditors(IShellHost& host) {
+  TfrmEditorContainer* box = host.PagesContainer();
   if (!box) return nullptr;
   if (auto* done = box->findChild<TGeneratedEditors*>("GeneratedEditors", Qt::FindDirectChildrenOnly)) return done;
   auto* editors = new TGeneratedEditors(*box);
-  TfrmMain* window = &main;
+  IShellHost* window = &host;
   editors->Host.FindEditor = [window](const std::string& file) {
     return window->FindEditorByFileName(QString::fromLocal8Bit(file.c_str()));
   };
@@ -333,16 +332,14 @@ TGeneratedEditors* ConnectGeneratedEditors(TfrmMain& main) {
   editors->Host.OpenFile = [window](const std::string& file) {
     window->OpenFile(QString::fromLocal8Bit(file.c_str()));
   };
-  main.OnPageModifiedChanged = [editors = QPointer<TGeneratedEditors>(editors)](editor::TfrmEditor* page) {
+  host.SetPageModifiedHook([editors = QPointer<TGeneratedEditors>(editors)](editor::TfrmEditor* page) {
     if (editors) editors->EditorModifiedChanged(page);
-  };
+  });
   editors->Host.ShowCodeView = [window] { window->ShowCodeView(); };
   editors->Host.ShowPage = [window](const std::string& file) {
     window->ActivateEditor(QString::fromLocal8Bit(file.c_str()), true);
   };
-  editors->Host.AddMessage = [window](const std::string& line) {
-    if (window->BuildRoad()) window->BuildRoad()->AddBuildMessage(line);
-  };
+  editors->Host.AddMessage = [window](const std::string& line) { window->AddBuildMessage(line); };
   return editors;
 }
 

@@ -14,7 +14,7 @@
 
 #include "designer/core/patterns.h"
 #include "designer/generators/code_generator_basic.h"
-#include "designer/generators/editor_model.h"
+#include "designer/generators/commands/editor_model.h"
 
 namespace qb::ide::editor {
 class TfrmEditor;
@@ -23,7 +23,7 @@ class TfrmEditor;
 namespace qb::ide {
 
 class TfrmEditorContainer;
-class TfrmMain;
+class IShellHost;
 
 // ---- the designer's generated modules (plain helpers) ----------------------------
 
@@ -109,6 +109,6 @@ class TGeneratedEditors : public QObject, public generators::IEditorContainer {
 // The generated-module editors of the main window's container: made on the
 // first call with their host set from the main window, the same object
 // afterwards; nil without a container.
-TGeneratedEditors* ConnectGeneratedEditors(TfrmMain& main);
+TGeneratedEditors* ConnectGeneratedEditors(IShellHost& host);
 
 }  // namespace qb::ide

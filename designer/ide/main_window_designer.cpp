@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStackedWidget>
@@ -26,7 +27,7 @@
 #include "designer/forms/designer_settings.h"
 #include "designer/forms/import_pnra_project.h"
 #include "designer/forms/resource_collection.h"
-#include "designer/generators/editor_model.h"
+#include "designer/generators/commands/editor_model.h"
 #include "designer/ide/designer_host.h"
 #include "designer/ide/generated_editors.h"
 #include "designer/ide/designer_commands.h"
@@ -43,14 +44,10 @@
 #include "ide/common/file_names.h"
 #include "ide/common/ide_utils.h"
 #include "ide/projects/edit_project.h"
-#include "ide/projects/project_explorer.h"
-#include "ide/projects/project_manager.h"
+#include "ide/projects/project_group.h"
 #include "ide/projects/project_wizard.h"
-#include "ide/shell/build/build_road.h"
-#include "ide/shell/build/messages_window.h"
 #include "ide/shell/build/options_dialog.h"
-#include "ide/shell/editor_container.h"
-#include "ide/shell/main_window.h"
+#include "ide/shell/shell_host.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_text.h"
 
@@ -145,8 +142,8 @@ class TIdeEditorController : public qb::generators::TEditorController,
                              private qb::generators::IEditorPages,
                              private qb::generators::IScreenSource {
  public:
-  TIdeEditorController(uint8_t language, qb::ide::TfrmMain& main, qb::ide::IDialogs& dialogs)
-      : TIdeEditorController(language, main, std::make_unique<TDialogs>(dialogs)) {}
+  TIdeEditorController(uint8_t language, qb::ide::IShellHost& shell, qb::ide::IDialogs& dialogs)
+      : TIdeEditorController(language, shell, std::make_unique<TDialogs>(dialogs)) {}
 
  private:
   class TDialogs : public qb::generators::IGeneratorDialogs {
@@ -164,30 +161,34 @@ class TIdeEditorController : public qb::generators::TEditorController,
     qb::ide::IDialogs& FDialogs;
   };
 
-  TIdeEditorController(uint8_t language, qb::ide::TfrmMain& main, std::unique_ptr<TDialogs> dialogs)
-      : TEditorController(language, *dialogs, Services(main)), FDialogs(std::move(dialogs)), FMain(&main) {
+  TIdeEditorController(uint8_t language, qb::ide::IShellHost& shell, std::unique_ptr<TDialogs> dialogs)
+      : TEditorController(language, *dialogs, Services(shell)),
+        FDialogs(std::move(dialogs)),
+        FWindow(&shell.Window()),
+        FShell(&shell) {
     Model().SetEditorPages(this);
     SetScreenSource(this);
-    QPointer<qb::ide::TfrmMain> window(&main);
-    SetContainerFinder([window]() -> qb::generators::IEditorContainer* {
-      return window ? qb::ide::ConnectGeneratedEditors(*window) : nullptr;
+    QPointer<QObject> window(&shell.Window());
+    qb::ide::IShellHost* host = &shell;
+    SetContainerFinder([window, host]() -> qb::generators::IEditorContainer* {
+      return window ? qb::ide::ConnectGeneratedEditors(*host) : nullptr;
     });
     // Bound at once: a save before the first generation keeps the screens
     // the display writes ("PNRA file generated response") as well.
     BindEditorContainer();
   }
-  static qb::generators::TGenerationServices Services(const qb::ide::TfrmMain& main) {
+  static qb::generators::TGenerationServices Services(const qb::ide::IShellHost& shell) {
     qb::generators::TGenerationServices services;
-    services.CompilerFolder = main.IdeFolder();
+    services.CompilerFolder = shell.IdeFolder();
     return services;
   }
 
   // ---- the open editor pages -----------------------------------------------------------
   qb::ide::editor::TfrmEditor* Page(size_t index) const {
-    if (!FMain || index >= size_t(FMain->FOpenEditors.size())) return nullptr;
-    return FMain->FOpenEditors[qsizetype(index)].Page;
+    if (!FWindow || index >= PageCount()) return nullptr;
+    return FShell->EditorPage(int(index));
   }
-  size_t PageCount() const override { return FMain ? size_t(FMain->FOpenEditors.size()) : 0; }
+  size_t PageCount() const override { return FWindow ? size_t(FShell->EditorPageCount()) : 0; }
   std::string PageFileName(size_t index) const override {
     auto* page = Page(index);
     return page ? page->FileName : std::string();
@@ -228,7 +229,9 @@ class TIdeEditorController : public qb::generators::TEditorController,
   }
 
   std::unique_ptr<TDialogs> FDialogs;
-  QPointer<qb::ide::TfrmMain> FMain;
+  // The window (gone in tests that outlive it) and what it offers.
+  QPointer<QObject> FWindow;
+  qb::ide::IShellHost* FShell;
 };
 
 }  // namespace qb::designer
@@ -337,27 +340,46 @@ std::string WizardBoardDevice(const std::string& boardFile) {
 }  // namespace
 
 void TDesignerHost::InstallDesigner() {
-  using namespace qb::designer;
   if (PNRAPanel != nullptr) return;
-  // The designer panel shares the central place with the editor pages.
-  QWidget* pages = FMain.takeCentralWidget();
-  FCentralStack = new QStackedWidget(&FMain);
+  PlaceDesignerPanel();
+  RegisterControllers();
+  ImportOlderProjectsFromExplorer();
+  InstallDesignerSettingsPage();
+  FreeControllersOnQuit();
+  FollowProjectSaves();
+  JoinSaveAll();
+  BindDesignerActions();
+  ReturnToCodeView();
+  OfferWizardProjects();
+  FollowActiveProject();
+  UpdateDesignerActions();
+}
+
+// The designer panel beside the editor pages.
+void TDesignerHost::PlaceDesignerPanel() {
+  QWidget* pages = FHost.Window().takeCentralWidget();
+  FCentralStack = new QStackedWidget(&FHost.Window());
   FCentralStack->setObjectName("CentralStack");
   FCentralStack->addWidget(pages);
   PNRAPanel = new QWidget(FCentralStack);
   PNRAPanel->setObjectName("PNRAPanel");
   PNRAPanel->setEnabled(false);
   FCentralStack->addWidget(PNRAPanel);
-  FMain.setCentralWidget(FCentralStack);
+  FHost.Window().setCentralWidget(FCentralStack);
   FCentralStack->setCurrentWidget(pages);
+}
 
+// The factories of the designer's controllers over the IDE's services.
+void TDesignerHost::RegisterControllers() {
+  using namespace qb::designer;
   // The controllers of the IDE's own kinds.
   auto& registry = DesignerControllers();
   // (The factories outlive a main window only in tests; they then make
   // nothing.)
-  QPointer<TfrmMain> self(&FMain);
+  QPointer<QObject> self(&FHost.Window());
   QPointer<TDesignerHost> host(this);
-  IDialogs* dialogs = &FMain.Dialogs();
+  IShellHost* shell = &FHost;
+  IDialogs* dialogs = &FHost.Dialogs();
   registry.Factories[qb::workspace::dcResources] = [self, dialogs]() -> std::unique_ptr<TController> {
     if (!self) return nullptr;
     return std::make_unique<TResourceCollectionController>(*dialogs, nullptr);
@@ -377,43 +399,43 @@ void TDesignerHost::InstallDesigner() {
     if (!self) return nullptr;
     return std::make_unique<qb::workspace::TInspectorController>();
   };
-  registry.Factories[qb::workspace::dcEditor] = [self, dialogs]() -> std::unique_ptr<TController> {
+  registry.Factories[qb::workspace::dcEditor] = [self, shell, dialogs]() -> std::unique_ptr<TController> {
     if (!self) return nullptr;
-    return std::make_unique<TIdeEditorController>(uint8_t(TargetLanguage), *self, *dialogs);
+    return std::make_unique<TIdeEditorController>(uint8_t(TargetLanguage), *shell, *dialogs);
   };
-  registry.Factories[qb::workspace::dcCompare] = [self, host, dialogs]() -> std::unique_ptr<TController> {
+  registry.Factories[qb::workspace::dcCompare] = [self, shell, host, dialogs]() -> std::unique_ptr<TController> {
     if (!self) return nullptr;
     auto compare = std::make_unique<TCompareListController>();
-    compare->ActiveProjectFile = [self] {
-      TIdeProject* p = self ? self->GetActiveProject() : nullptr;
+    compare->ActiveProjectFile = [self, shell] {
+      TIdeProject* p = self ? shell->ActiveProject() : nullptr;
       return p ? p->FileName : std::string();
     };
     compare->Settings = []() -> TSettingsModel* {
       auto* settings = DesignerControllers().Get<TSettingsController>(qb::workspace::dcSettings);
       return settings ? &settings->Model() : nullptr;
     };
-    compare->GroupBuildRunning = [self] { return self && self->FBuildingAll; };
+    compare->GroupBuildRunning = [self, shell] { return self && shell->BuildingAll(); };
     compare->ImportedProject = [] { return Importing; };
-    compare->TaskDialog = self->TaskDialog();
-    compare->Warning = [self](const std::string& text) {
-      if (self) self->BuildRoad()->AddBuildMessage("1500\t0\t\t" + text);
+    compare->TaskDialog = shell->TaskDialog();
+    compare->Warning = [self, shell](const std::string& text) {
+      if (self) shell->AddBuildMessage("1500\t0\t\t" + text);
     };
-    compare->ShowDesigner = [self, host] {
-      if (self && host && !self->FCodeViewHidden && dynamic_cast<TProjectPNRA*>(ActiveDesignerProject))
+    compare->ShowDesigner = [self, shell, host] {
+      if (self && host && !shell->CodeViewHidden() && dynamic_cast<TProjectPNRA*>(ActiveDesignerProject))
         host->ShowDesigner();
     };
-    compare->CompareListShown = [self](bool visible) {
-      if (self) self->Action("actViewCompareList")->setChecked(visible);
+    compare->CompareListShown = [self, shell](bool visible) {
+      if (self) shell->Action("actViewCompareList")->setChecked(visible);
     };
     if (compare->Form()) compare->Form()->Dialogs = dialogs;
     return compare;
   };
-  registry.Factories[qb::workspace::dcImport] = [self, host, dialogs]() -> std::unique_ptr<TController> {
+  registry.Factories[qb::workspace::dcImport] = [self, shell, host, dialogs]() -> std::unique_ptr<TController> {
     if (!self) return nullptr;
     auto import = std::make_unique<TImportPNRAProjectController>();
     import->Dialogs = dialogs;
-    import->AddMessage = [self](const std::string& line) {
-      if (self) self->BuildRoad()->AddBuildMessage(line);
+    import->AddMessage = [self, shell](const std::string& line) {
+      if (self) shell->AddBuildMessage(line);
     };
     // The import runs inside its controller: opening the imported project
     // keeps the designer controllers (the import's among them).
@@ -424,19 +446,27 @@ void TDesignerHost::InstallDesigner() {
     };
     return import;
   };
-  // The Project Explorer hands a folder holding older designer projects to
-  // their import.
-  if (FMain.FProjectExplorer) {
-    FMain.FProjectExplorer->IsOlderDesignerProject = [](const std::string& file) {
-      return IsOlderDesignerProject(file);
-    };
-    FMain.FProjectExplorer->OnImportOlderDesignerProjects = [this](const std::vector<std::string>& files,
-                                                             const std::string&) {
-      for (const std::string& file : files)
-        if (IsOlderDesignerProject(file)) ImportOldDesignerProject(file);
-    };
-  }
-  InstallDesignerSettingsPage();
+  TfrmPNRAMain::OnLayoutDamaged = [self, dialogs](const QString& file) {
+    if (!self) return;
+    dialogs->ShowError("Designer layout",
+                        QString("The designer's layout in \"%1\" could not be read; the first layout applies.").arg(file),
+                        QString());
+  };
+  // The resource collection's images and fonts reach the screen's selection.
+  ControlCenter().Register(std::make_unique<TResourceSelectionLink>());
+}
+
+// Older designer projects found by the Project Explorer go to their import.
+void TDesignerHost::ImportOlderProjectsFromExplorer() {
+  FHost.SetOlderProjectImport([](const std::string& file) { return IsOlderDesignerProject(file); },
+                              [this](const std::vector<std::string>& files) {
+                                for (const std::string& file : files)
+                                  if (IsOlderDesignerProject(file)) ImportOldDesignerProject(file);
+                              });
+}
+
+// The controllers go before the application does.
+void TDesignerHost::FreeControllersOnQuit() {
   // The controllers own their forms, some of them docked in the designer
   // window: they go while the application and the main window still exist.
   // The designer window's layout is written first, into its own section of
@@ -445,30 +475,28 @@ void TDesignerHost::InstallDesigner() {
     if (TfrmPNRAMain* w = TfrmPNRAMain::Instance()) w->SaveLayout();
     qb::workspace::FreeDesignerControllers();
   });
-  ControlCenter().Register(std::make_unique<TResourceSelectionLink>());
+}
+
+// A project's save, and the change of the active project, as the design
+// needs them.
+void TDesignerHost::FollowProjectSaves() {
   // A designer project's save asks the display for its screens first.
-  auto beforeSave = FMain.FProjectManager->OnBeforeSave;
-  FMain.FProjectManager->OnBeforeSave = [this, beforeSave](TIdeProject* project) {
-    if (beforeSave) beforeSave(project);
+  FHost.AddBeforeProjectSave([this](TIdeProject* project) {
     if (project != nullptr && project == ActiveDesignerProject) RequestDesignFileWrite();
-  };
+  });
   // A designer file that could not be read is left as it is by a save;
   // the user learns so each time.
-  auto afterSave = FMain.FProjectManager->OnAfterSave;
-  FMain.FProjectManager->OnAfterSave = [this, afterSave](TIdeProject* project) {
-    if (afterSave) afterSave(project);
+  FHost.AddAfterProjectSave([this](TIdeProject* project) {
     if (auto* designer = dynamic_cast<TProjectPNRA*>(project); designer && !designer->DesignerNotSaved().empty())
-      FMain.Dialogs().ShowError("Designer file not saved", TextForWindow(designer->DesignerNotSaved()),
+      FHost.Dialogs().ShowError("Designer file not saved", TextForWindow(designer->DesignerNotSaved()),
                           TextForWindow(designer->DesignerLoadError +
                                         "\n\nMend the file and open the project again to work on its design."));
-  };
+  });
   // The designer holds the design of one project: before another project
   // becomes active, changes not yet in the designer file are saved or
   // given up, as when the project closes (Cancel keeps the project).
-  auto confirm = FMain.FProjectManager->OnConfirmActiveProjectChange;
-  FMain.FProjectManager->OnConfirmActiveProjectChange = [this, confirm](TIdeProject* next, bool& allow) {
-    if (confirm) confirm(next, allow);
-    auto* designer = dynamic_cast<TProjectPNRA*>(FMain.GetActiveProject());
+  FHost.AddActiveProjectChangeCheck([this](TIdeProject* next, bool& allow) {
+    auto* designer = dynamic_cast<TProjectPNRA*>(FHost.ActiveProject());
     if (!allow || designer == nullptr || designer == next || designer != ActiveDesignerProject ||
         !designer->DesignUnsaved)
       return;
@@ -478,49 +506,47 @@ void TDesignerHost::InstallDesigner() {
                            .arg(QFileInfo(QPath(designer->FileName)).fileName());
     question.Buttons = tdbYes | tdbNo | tdbCancel;
     question.Icon = TTaskIcon::Question;
-    const int answer = FMain.Choice().Ask(question).Button;
+    const int answer = FHost.Choice().Ask(question).Button;
     if (answer == idCancel) {
       allow = false;
     } else if (answer == idYes) {
-      FMain.SaveAllEditors();
-      allow = FMain.FProjectManager->SaveProject(*designer);
+      FHost.SaveAllEditors();
+      allow = FHost.SaveProject(*designer);
     }
-  };
+  });
+}
+
+// Save All and its auto-save take the open design along.
+void TDesignerHost::JoinSaveAll() {
   // Save All writes the open design too (its enabling sees it through
   // HasUnsavedDesign), and so does the auto-save that runs it.
-  FMain.HasUnsavedDesign = [] {
+  FHost.SetUnsavedWorkCheck([] {
     auto* designer = dynamic_cast<TProjectPNRA*>(ActiveDesignerProject);
     return designer != nullptr && designer->DesignUnsaved && designer->DesignerLoadError.empty();
-  };
-  connect(FMain.Action("actSaveAll"), &QAction::triggered, this, [this] { SaveOpenDesign(); });
-  if (auto saveAll = FMain.SaveAll) FMain.SaveAll = [this, saveAll] {
-    saveAll();
-    SaveOpenDesign();
-  };
-  TfrmPNRAMain::OnLayoutDamaged = [self, dialogs](const QString& file) {
-    if (!self) return;
-    dialogs->ShowError("Designer layout",
-                        QString("The designer's layout in \"%1\" could not be read; the first layout applies.").arg(file),
-                        QString());
-  };
+  });
+  connect(FHost.Action("actSaveAll"), &QAction::triggered, this, [this] { SaveOpenDesign(); });
+  FHost.AddSaveAllStep([this] { SaveOpenDesign(); });
+}
 
+// The designer's View, Project and Build commands of the main window.
+void TDesignerHost::BindDesignerActions() {
   auto bind = [this](const char* name, std::function<void()> run) {
-    QAction* a = FMain.Action(name);
+    QAction* a = FHost.Action(name);
     if (a == nullptr) return;
     connect(a, &QAction::triggered, this, [run] { run(); });
   };
   bind("actShowDesign", [this] {
-    QAction* a = FMain.Action("actShowDesign");
+    QAction* a = FHost.Action("actShowDesign");
     if (a->property("Tag").toInt() == 0) {
       if (dynamic_cast<TProjectPNRA*>(ActiveDesignerProject)) ShowDesigner();
     } else {
-      FMain.ShowCodeView();
+      FHost.ShowCodeView();
     }
   });
   bind("actGenerateCode", [this] {
-    FMain.UpdateBuildActions();
-    if (dynamic_cast<TProjectPNRA*>(FMain.GetActiveProject())) GenerateScreenCode(false, true);
-    FMain.UpdateBuildActions();
+    FHost.UpdateBuildActions();
+    if (dynamic_cast<TProjectPNRA*>(FHost.ActiveProject())) GenerateScreenCode(false, true);
+    FHost.UpdateBuildActions();
   });
   bind("actGenerateCode4All", [this] { GenerateCodeForAllProjects(false); });
   bind("actGenerateAndBuildAll", [this] { GenerateCodeForAllProjects(true); });
@@ -530,7 +556,7 @@ void TDesignerHost::InstallDesigner() {
                                                        {"actViewPNRALayers", "actViewLayers"}};
   for (const auto& [mine, theirs] : views) {
     const QString own = QString::fromLatin1(theirs);
-    FMain.Action(mine)->setCheckable(true);
+    FHost.Action(mine)->setCheckable(true);
     bind(mine, [own] {
       if (TfrmPNRAMain* w = TfrmPNRAMain::Instance()) w->Action(own)->trigger();
     });
@@ -543,18 +569,19 @@ void TDesignerHost::InstallDesigner() {
                                                       {"actViewEditToolbar", "EditToolBar"}};
   for (const auto& [mine, bar] : bars) {
     const QString name = QString::fromLatin1(bar);
-    FMain.Action(mine)->setCheckable(true);
+    FHost.Action(mine)->setCheckable(true);
     bind(mine, [name] {
       if (TfrmPNRAMain* w = TfrmPNRAMain::Instance())
         if (auto* t = w->findChild<QToolBar*>(name)) t->setVisible(t->isHidden());
     });
   }
-  FMain.Action("actGenerateCode")->setVisible(false);
+  FHost.Action("actGenerateCode")->setVisible(false);
+}
 
-  // The code view's way back, and the active project's design.
-  auto back = FMain.OnShowCodeView;
-  FMain.OnShowCodeView = [this, back] {
-    if (back) back();
+// The code view's way back: the editor pages in place of the panel, the
+// code menus back, and a changed design generated again.
+void TDesignerHost::ReturnToCodeView() {
+  FHost.AddShowCodeViewHook([this] {
     if (FCentralStack) FCentralStack->setCurrentIndex(0);
     if (PNRAPanel) {
       PNRAPanel->setEnabled(false);
@@ -562,7 +589,7 @@ void TDesignerHost::InstallDesigner() {
     TfrmPNRAMain* w = TfrmPNRAMain::Instance();
     auto* designer = dynamic_cast<TProjectPNRA*>(ActiveDesignerProject);
     if (w && designer) w->HideFloatingForms();
-    FMain.Action("actShowDesign")->setProperty("Tag", 0);
+    FHost.Action("actShowDesign")->setProperty("Tag", 0);
     SetCodeViewActionsVisible(true);
     RestoreCodeMenus();
     UpdateDesignerActions();
@@ -570,50 +597,59 @@ void TDesignerHost::InstallDesigner() {
       GenerateScreenCode(false, true);
       designer->SetDesignModified(false);
     }
-  };
-  // New Project offers designer projects built from the board patterns of
-  // both board folders.
+  });
+}
+
+// New Project offers designer projects built from the board patterns of
+// both board folders.
+void TDesignerHost::OfferWizardProjects() {
+  using namespace qb::designer;
   TfrmProjectWizard::DesignerProjects.BoardNames = [] { return BoardDefsFolder().BoardNames(); };
   TfrmProjectWizard::DesignerProjects.BoardFile = [](const std::string& pattern) {
     return IsSafeBoardName(pattern) ? BoardDefsFolder().BoardFileName(pattern) : std::string();
   };
   TfrmProjectWizard::DesignerProjects.Create = CreateWizardDesignerProject;
   TfrmProjectWizard::DesignerProjects.BoardDevice = WizardBoardDevice;
-  // A designer project the wizard made gets the designer's controllers, its
-  // palette, its first screen and its first generation, and the designer
-  // shows.
-  auto startWizardProject = [this](TProjectPNRA* designer) {
-    // New Project puts a plain program skeleton into a main module it does
-    // not find. A designer project's main module is generated; left there,
-    // the skeleton would be taken by the code merge for the user's own
-    // changes to it.
-    if (!designer->MainModuleExistedBefore) {
-      std::error_code ec;
-      std::filesystem::remove(designer->MainFileName, ec);
-    }
-    FMain.Action("actSaveAll")->setEnabled(true);
-    qb::workspace::FreeDesignerControllers();
-    qb::workspace::CreateDesignerControllers();
-    designer->Compiler = GetProductTitle();
-    CreateDesignerMainController();
-    TBoard* board = designer->Board();
-    board->DefaultDevice = designer->DeviceName;
-    board->DefaultClock = std::to_string(designer->Clock);
-    ControlCenter().SendObject("send pnra project object", designer);
-    qb::widgets::RegisterScreenBlocks(board->GetControllerType());
-    ControlCenter().Send("requrie tool controls");
-    ControlCenter().Send("add screen");
-    GenerateScreenCode(false, true);
-    UpdateDesignerActions();
-    ShowDesigner();
-  };
-  auto activated = FMain.FProjectManager->OnActiveProjectChanged;
-  FMain.FProjectManager->OnActiveProjectChanged = [this, activated, startWizardProject](TIdeProject* project) {
-    if (activated) activated(project);
+}
+
+// A designer project the wizard made gets the designer's controllers, its
+// palette, its first screen and its first generation, and the designer
+// shows.
+void TDesignerHost::StartWizardProject(qb::designer::TProjectPNRA* designer) {
+  using namespace qb::designer;
+  // New Project puts a plain program skeleton into a main module it does
+  // not find. A designer project's main module is generated; left there,
+  // the skeleton would be taken by the code merge for the user's own
+  // changes to it.
+  if (!designer->MainModuleExistedBefore) {
+    std::error_code ec;
+    std::filesystem::remove(designer->MainFileName, ec);
+  }
+  FHost.Action("actSaveAll")->setEnabled(true);
+  qb::workspace::FreeDesignerControllers();
+  qb::workspace::CreateDesignerControllers();
+  designer->Compiler = GetProductTitle();
+  CreateDesignerMainController();
+  TBoard* board = designer->Board();
+  board->DefaultDevice = designer->DeviceName;
+  board->DefaultClock = std::to_string(designer->Clock);
+  ControlCenter().SendObject("send pnra project object", designer);
+  qb::widgets::RegisterScreenBlocks(board->GetControllerType());
+  ControlCenter().Send("requrie tool controls");
+  ControlCenter().Send("add screen");
+  GenerateScreenCode(false, true);
+  UpdateDesignerActions();
+  ShowDesigner();
+}
+
+// The active project's design: a new designer project of the wizard
+// starts, another designer project's design loads.
+void TDesignerHost::FollowActiveProject() {
+  FHost.AddActiveProjectChanged([this](TIdeProject* project) {
     if (auto* designer = dynamic_cast<TProjectPNRA*>(project); designer && designer->AwaitsFirstDesign) {
       designer->AwaitsFirstDesign = false;
       ActiveDesignerProject = designer;
-      startWizardProject(designer);
+      StartWizardProject(designer);
     } else if (designer) {
       ActiveDesignerProject = designer;
       LoadScreenDesign(designer);
@@ -621,28 +657,19 @@ void TDesignerHost::InstallDesigner() {
       ActiveDesignerProject = nullptr;
     }
     UpdateDesignerActions();
-  };
-  UpdateDesignerActions();
+  });
 }
 
 void TDesignerHost::InstallDesignerSettingsPage() {
   using namespace qb::designer;
   // The designer's page joins the Options dialog's navigation and pages.
-  auto* navigation = FMain.frmOptions->findChild<QTreeWidget*>("InspectorBar2");
-  auto* pages = FMain.frmOptions->findChild<QStackedWidget*>("PageControl1");
-  if (navigation == nullptr || pages == nullptr) return;
-  auto* sheet = new QWidget(pages);
-  sheet->setObjectName("PNRASettingsSheet");
-  const int index = pages->addWidget(sheet);
-  auto* item = new QTreeWidgetItem(QStringList{"Panora Settings"});
-  item->setData(0, Qt::UserRole, index);
-  navigation->addTopLevelItem(item);
+  QWidget* sheet = FHost.AddOptionsPage("Panora Settings", "PNRASettingsSheet");
+  if (sheet == nullptr) return;
   FDesignerSettingsSheet = sheet;
   // The settings are read when the dialog is shown and written on OK while
   // a designer project is active; a refused range brings the dialog back
   // on the Windows font page.
-  auto exec = FMain.ExecOptionsDialog;
-  FMain.ExecOptionsDialog = [this, exec](TfrmOptions& dialog) {
+  FHost.WrapOptionsDialog([this](TfrmOptions& dialog, const IShellHost::TOptionsRun& run) {
     auto* settings = DesignerControllers().Get<TSettingsController>(qb::workspace::dcSettings);
     if (settings == nullptr) {
       qb::workspace::CreateDesignerControllers();
@@ -660,10 +687,10 @@ void TDesignerHost::InstallDesignerSettingsPage() {
       ControlCenter().SendObject("load settings from INI", &form);
     }
     for (;;) {
-      const int result = exec ? exec(dialog) : dialog.exec();
+      const int result = run(dialog);
       settings = DesignerControllers().Get<TSettingsController>(qb::workspace::dcSettings);
       if (settings == nullptr) return result;
-      if (result != QDialog::Accepted || !dynamic_cast<TProjectPNRA*>(FMain.GetActiveProject())) {
+      if (result != QDialog::Accepted || !dynamic_cast<TProjectPNRA*>(FHost.ActiveProject())) {
         ControlCenter().SendObject("load settings from INI", &settings->Form());
         return result;
       }
@@ -674,75 +701,75 @@ void TDesignerHost::InstallDesignerSettingsPage() {
       if (!refused) return result;
       dialog.SelectItem("Panora Settings");
     }
-  };
+  });
 }
 
 void TDesignerHost::UpdateDesignerActions() {
   auto* designer = dynamic_cast<TProjectPNRA*>(ActiveDesignerProject);
-  TIdeProject* current = FMain.GetActiveProject();
-  FMain.Action("actShowDesign")->setEnabled(designer != nullptr && !FGeneratorBusy);
+  TIdeProject* current = FHost.ActiveProject();
+  FHost.Action("actShowDesign")->setEnabled(designer != nullptr && !FGeneratorBusy);
   if (current != nullptr)
-    FMain.Action("actGenerateCode")
-        ->setEnabled(dynamic_cast<TProjectPNRA*>(current) && !FMain.FGeneratingCode && !FMain.FBuilding);
-  FMain.Action("actGenerateCode")->setVisible(designer != nullptr);
-  const bool all = current != nullptr && !FMain.FBuilding && !FMain.FGeneratingCode;
-  FMain.Action("actGenerateCode4All")->setEnabled(all);
-  FMain.Action("actGenerateAndBuildAll")->setEnabled(all);
+    FHost.Action("actGenerateCode")
+        ->setEnabled(dynamic_cast<TProjectPNRA*>(current) && !FHost.GeneratingCode() && !FHost.Building());
+  FHost.Action("actGenerateCode")->setVisible(designer != nullptr);
+  const bool all = current != nullptr && !FHost.Building() && !FHost.GeneratingCode();
+  FHost.Action("actGenerateCode4All")->setEnabled(all);
+  FHost.Action("actGenerateAndBuildAll")->setEnabled(all);
   TfrmPNRAMain* w = TfrmPNRAMain::Instance();
   const std::pair<const char*, const char*> views[] = {{"actViewPNRADisplay", TfrmPNRAMain::kDisplay},
                                                        {"actViewPNRAInspector", TfrmPNRAMain::kInspector},
                                                        {"actViewPNRATools", TfrmPNRAMain::kTools},
                                                        {"actViewPNRALayers", TfrmPNRAMain::kLayers}};
   for (const auto& [action, pane] : views) {
-    FMain.Action(action)->setEnabled(w != nullptr);
-    FMain.Action(action)->setChecked(w != nullptr && w->PaneShown(QString::fromLatin1(pane)));
+    FHost.Action(action)->setEnabled(w != nullptr);
+    FHost.Action(action)->setChecked(w != nullptr && w->PaneShown(QString::fromLatin1(pane)));
   }
-  FMain.Action("actViewPNRAWindows")->setEnabled(PNRAPanel && FMain.FCodeViewHidden);
-  FMain.Action("actViewCompareList")->setEnabled(designer != nullptr);
-  FMain.Action("actViewCompareList")->setCheckable(true);
-  FMain.Action("actViewCompareList")->setChecked(w != nullptr && w->PaneShown(TfrmPNRAMain::kCompare));
+  FHost.Action("actViewPNRAWindows")->setEnabled(PNRAPanel && FHost.CodeViewHidden());
+  FHost.Action("actViewCompareList")->setEnabled(designer != nullptr);
+  FHost.Action("actViewCompareList")->setCheckable(true);
+  FHost.Action("actViewCompareList")->setChecked(w != nullptr && w->PaneShown(TfrmPNRAMain::kCompare));
   for (const char* bar : {"actViewScreenToolbar", "actViewAlignToolbar", "actViewZoomToolbar", "actViewEditToolbar"}) {
-    FMain.Action(bar)->setVisible(FMain.FCodeViewHidden);
-    FMain.Action(bar)->setEnabled(w != nullptr);
+    FHost.Action(bar)->setVisible(FHost.CodeViewHidden());
+    FHost.Action(bar)->setEnabled(w != nullptr);
   }
   if (w) {
-    FMain.Action("actViewScreenToolbar")->setChecked(!w->ToolbarScreen->isHidden());
-    FMain.Action("actViewAlignToolbar")->setChecked(!w->ToolBarAlign->isHidden());
-    FMain.Action("actViewZoomToolbar")->setChecked(!w->ToolbarZoom->isHidden());
-    FMain.Action("actViewEditToolbar")->setChecked(!w->EditToolBar->isHidden());
+    FHost.Action("actViewScreenToolbar")->setChecked(!w->ToolbarScreen->isHidden());
+    FHost.Action("actViewAlignToolbar")->setChecked(!w->ToolBarAlign->isHidden());
+    FHost.Action("actViewZoomToolbar")->setChecked(!w->ToolbarZoom->isHidden());
+    FHost.Action("actViewEditToolbar")->setChecked(!w->EditToolBar->isHidden());
   }
-  FMain.Action("actImportPNRAProject")->setEnabled(true);
+  FHost.Action("actImportPNRAProject")->setEnabled(true);
 }
 
 void TDesignerHost::ShowDesigner() {
-  FMain.FCodeViewHidden = true;
+  FHost.SetCodeViewHidden(true);
   FCentralStack->setCurrentWidget(PNRAPanel);
   PNRAPanel->setEnabled(true);
   PNRAPanel->show();
   TfrmPNRAMain* w = TfrmPNRAMain::Instance();
   if (w && dynamic_cast<TProjectPNRA*>(ActiveDesignerProject)) w->ShowFloatingForms();
-  FMain.Action("actShowDesign")->setProperty("Tag", 1);
+  FHost.Action("actShowDesign")->setProperty("Tag", 1);
   SetCodeViewActionsVisible(false);
   MergeDesignerMenus();
   if (w)
     if (QDockWidget* display = w->Pane(TfrmPNRAMain::kDisplay); display && display->widget())
       display->widget()->setFocus();
   UpdateDesignerActions();
-  FMain.UpdatePageActions();
+  FHost.UpdatePageActions();
 }
 
 void TDesignerHost::SetCodeViewActionsVisible(bool visible) {
   for (const char* name : kCodeViewActions)
-    if (QAction* a = FMain.Action(name)) a->setVisible(visible);
+    if (QAction* a = FHost.Action(name)) a->setVisible(visible);
 }
 
 void TDesignerHost::MergeDesignerMenus() {
   TfrmPNRAMain* w = TfrmPNRAMain::Instance();
   if (w == nullptr) return;
-  FMain.menuBar()->setUpdatesEnabled(false);
-  if (QMenu* edit = TopMenu(FMain, "&Edit")) {
+  FHost.Window().menuBar()->setUpdatesEnabled(false);
+  if (QMenu* edit = TopMenu(FHost.Window(), "&Edit")) {
     for (const auto& [own, designer] : kEditBindings) {
-      QAction* mine = FMain.Action(own);
+      QAction* mine = FHost.Action(own);
       QAction* theirs = w->Action(designer);
       if (mine && theirs && edit->actions().contains(mine)) {
         edit->insertAction(mine, theirs);
@@ -760,27 +787,27 @@ void TDesignerHost::MergeDesignerMenus() {
         "actAlignHorizontalCenters", "actMakeSameWidth", "actMakeSameHeight", "actMakeSameSize",
         "actSpaceEquallyHorz", "actSpaceEquallyVert", "actStickHorizontal", "actStickVertical"}}};
   for (const auto& [title, actions] : menus) {
-    QMenu* m = TopMenu(FMain, QString::fromLatin1(title));
+    QMenu* m = TopMenu(FHost.Window(), QString::fromLatin1(title));
     if (m == nullptr) continue;
     if (m->isEmpty())
       for (const char* a : actions) m->addAction(w->Action(a));
     m->menuAction()->setVisible(true);
   }
-  if (QMenu* tools = TopMenu(FMain, "Tools")) {
+  if (QMenu* tools = TopMenu(FHost.Window(), "Tools")) {
     QAction* res = w->Action("actResourceCollection");
     if (!tools->actions().contains(res)) tools->addAction(res);
     res->setVisible(true);
   }
-  FMain.Action("actShowDesign")->setText("Compiler IDE (F12)");
-  FMain.menuBar()->setUpdatesEnabled(true);
+  FHost.Action("actShowDesign")->setText("Compiler IDE (F12)");
+  FHost.Window().menuBar()->setUpdatesEnabled(true);
 }
 
 void TDesignerHost::RestoreCodeMenus() {
   TfrmPNRAMain* w = TfrmPNRAMain::Instance();
-  FMain.menuBar()->setUpdatesEnabled(false);
-  if (QMenu* edit = TopMenu(FMain, "&Edit"); edit && w) {
+  FHost.Window().menuBar()->setUpdatesEnabled(false);
+  if (QMenu* edit = TopMenu(FHost.Window(), "&Edit"); edit && w) {
     for (const auto& [own, designer] : kEditBindings) {
-      QAction* mine = FMain.Action(own);
+      QAction* mine = FHost.Action(own);
       QAction* theirs = w->Action(designer);
       if (mine && theirs && edit->actions().contains(theirs)) {
         edit->insertAction(theirs, mine);
@@ -789,17 +816,17 @@ void TDesignerHost::RestoreCodeMenus() {
     }
   }
   for (const char* title : {"Screen", "Zoom", "Align and Distribute"})
-    if (QMenu* m = TopMenu(FMain, QString::fromLatin1(title))) m->menuAction()->setVisible(false);
+    if (QMenu* m = TopMenu(FHost.Window(), QString::fromLatin1(title))) m->menuAction()->setVisible(false);
   if (w) w->Action("actResourceCollection")->setVisible(false);
-  FMain.Action("actShowDesign")->setText("Panora (F12)");
-  FMain.menuBar()->setUpdatesEnabled(true);
+  FHost.Action("actShowDesign")->setText("Panora (F12)");
+  FHost.Window().menuBar()->setUpdatesEnabled(true);
 }
 
 void TDesignerHost::CreateDesignerMainController() {
   auto& registry = DesignerControllers();
   if (registry.Refs[qb::workspace::dcMain] != nullptr) return;
-  auto main = std::make_unique<TMainController>(FMain.IdeFolder() + "Layouts/", PNRAPanel, nullptr, nullptr, nullptr,
-                                                FMain.DockingFileName());
+  auto main = std::make_unique<TMainController>(FHost.IdeFolder() + "Layouts/", PNRAPanel, nullptr, nullptr, nullptr,
+                                                FHost.DockingFileName());
   ControlCenter().Register(std::move(main));
   ControlCenter().SendObject("main form created", nullptr);
 }
@@ -820,7 +847,7 @@ void TDesignerHost::LoadScreenDesign(TIdeProject* ideProject) {
   project->DesignerLoadError.clear();
   auto failed = [&](const std::string& why) {
     project->DesignerLoadError = why;
-    FMain.Dialogs().ShowError("Error opening project", TextForWindow(why), QString());
+    FHost.Dialogs().ShowError("Error opening project", TextForWindow(why), QString());
   };
   try {
     ReadPNRAProjectInfo(*project, file);
@@ -829,7 +856,7 @@ void TDesignerHost::LoadScreenDesign(TIdeProject* ideProject) {
   }
   if (TBoard* board = project->Board()) {
     board->DefaultDevice = project->DeviceName;
-    const QString clock = FMain.FEditProject ? FMain.FEditProject->ClockText() : QString();
+    const QString clock = FHost.EditProjectWindow() ? FHost.EditProjectWindow()->ClockText() : QString();
     const uint32_t hz = OscillatorHz(platform::QStringToAnsi(clock));
     board->DefaultClock = std::to_string(hz != 0 ? hz : project->Clock);
     qb::widgets::RegisterScreenBlocks(board->GetControllerType());
@@ -868,53 +895,53 @@ void TDesignerHost::SaveOpenDesign() {
   // (A designer file that could not be read is not written by a save: its
   // project says so when it is saved as such.)
   if (designer == nullptr || !designer->DesignUnsaved || !designer->DesignerLoadError.empty() ||
-      FMain.FProjectManager->Group().IndexOf(designer) < 0)
+      FHost.ProjectGroup().IndexOf(designer) < 0)
     return;
   // The design goes into its file with the project (whose save asks the
   // display for the screens first).
-  FMain.FProjectManager->SaveProject(*designer);
-  FMain.UpdatePageActions();
+  FHost.SaveProject(*designer);
+  FHost.UpdatePageActions();
 }
 
 void TDesignerHost::SaveDesignerProject() {
-  if (dynamic_cast<TProjectPNRA*>(FMain.GetActiveProject())) RequestDesignFileWrite();
-  FMain.SaveAllEditors();
-  if (TIdeProject* p = FMain.GetActiveProject()) FMain.FProjectManager->SaveProject(*p);
+  if (dynamic_cast<TProjectPNRA*>(FHost.ActiveProject())) RequestDesignFileWrite();
+  FHost.SaveAllEditors();
+  if (TIdeProject* p = FHost.ActiveProject()) FHost.SaveProject(*p);
 }
 
 void TDesignerHost::RefreshLibraries() {
-  TIdeProject* p = FMain.GetActiveProject();
+  TIdeProject* p = FHost.ActiveProject();
   if (p == nullptr) return;
-  FMain.StoreCheckedLibraries(p);
+  FHost.StoreCheckedLibraries(p);
   SaveDesignerProject();
 }
 
 void TDesignerHost::GenerateScreenCode(bool announceBuild, bool clearMessages) {
   using namespace qb::designer;
   using qb::workspace::DesignerImportActive;
-  FMain.FGeneratingCode = true;
+  FHost.SetGeneratingCode(true);
   FGeneratorBusy = true;
-  TIdeProject* current = FMain.GetActiveProject();
+  TIdeProject* current = FHost.ActiveProject();
   auto finish = [&] {
     FGeneratorBusy = false;
     if (DesignerImportActive) {
-      FMain.SaveAllEditors();
-      if (current) FMain.FProjectManager->SaveProject(*current);
+      FHost.SaveAllEditors();
+      if (current) FHost.SaveProject(*current);
     }
     DesignerImportActive = false;
     Importing = false;
-    FMain.FGeneratingCode = false;
+    FHost.SetGeneratingCode(false);
     UpdateDesignerActions();
     // Save All is offered for what the generation changed (modules, the
     // libraries the project ticks).
-    FMain.UpdatePageActions();
+    FHost.UpdatePageActions();
   };
   try {
     auto* designer = dynamic_cast<TProjectPNRA*>(ActiveDesignerProject);
     if (designer && QFileInfo::exists(QPath(designer->EventsFileName)))
-      FMain.OpenFile(QPath(designer->EventsFileName));
-    if (clearMessages) FMain.FBuildStatus->ClearMessages();
-    FMain.BuildRoad()->ResetFirstError();
+      FHost.OpenFile(QPath(designer->EventsFileName));
+    if (clearMessages) FHost.ClearBuildMessages();
+    FHost.ResetFirstBuildError();
     // The generators write in the project's language: an editor controller
     // made for another one is replaced.
     auto& registry = DesignerControllers();
@@ -930,17 +957,17 @@ void TDesignerHost::GenerateScreenCode(bool announceBuild, bool clearMessages) {
     }
     if (editor == nullptr) throw std::runtime_error("The code generator is not available.");
     qb::generators::TGenerateSequenceOptions options;
-    options.WriteMessage = [this](const std::string& line) { FMain.BuildRoad()->AddBuildMessage(line); };
+    options.WriteMessage = [this](const std::string& line) { FHost.AddBuildMessage(line); };
     options.ShowInformation = [this](const std::string& instruction, const std::string& content,
                                      const std::string& detail) {
-      FMain.Dialogs().ShowInfo(TextForWindow(instruction), TextForWindow(content), TextForWindow(detail));
+      FHost.Dialogs().ShowInfo(TextForWindow(instruction), TextForWindow(content), TextForWindow(detail));
     };
     options.PartOfBuild = announceBuild;
     options.ShowCodeGeneratedMsg = TSettingsModel(TSettingsModel::DefaultFileName()).GetShowCodeGeneratedMsg();
     qb::generators::RunGenerateSequence(*editor, editor->Model(), options);
   } catch (const std::exception& e) {
     finish();
-    FMain.Dialogs().ShowError("PNRA Code Generation", TextForWindow(e.what()), QString());
+    FHost.Dialogs().ShowError("PNRA Code Generation", TextForWindow(e.what()), QString());
     return;
   }
   finish();
@@ -961,42 +988,39 @@ void TDesignerHost::ImportOldDesignerProject(const std::string& projectFile) {
 void TDesignerHost::GenerateCodeForAllProjects(bool build) {
   using namespace qb::designer;
   using qb::workspace::GeneratingAllDesignerCode;
-  TProjectGroup& group = FMain.FProjectManager->Group();
+  TProjectGroup& group = FHost.ProjectGroup();
   GeneratingAllDesignerCode = true;
   group.ProjectSaved = false;
-  FMain.FBuildStatus->ClearMessages();
-  FMain.Action("actCloseProjectGroup")->setEnabled(false);
-  FMain.FStopBuildAll = false;
+  FHost.ClearBuildMessages();
+  FHost.Action("actCloseProjectGroup")->setEnabled(false);
+  FHost.ClearStopBuildAll();
   const int32_t count = group.Count();
   for (int32_t i = 0; i < count && i < group.Count(); ++i) {
-    if (FMain.FStopBuildAll) {
-      FMain.FStopBuildAll = false;
+    if (FHost.TakeStopBuildAll()) {
       break;
     }
-    TIdeProject* current = FMain.GetActiveProject();
+    TIdeProject* current = FHost.ActiveProject();
     if (auto* d = dynamic_cast<TProjectPNRA*>(current); d && d->Modified) {
       RequestDesignFileWrite();
       RefreshLibraries();
     }
     TIdeProject* next = group.At(i);
     if (next != current) qb::workspace::FreeDesignerControllers();
-    FMain.FProjectManager->SetActiveProject(next);
+    FHost.MakeProjectActive(next);
     if (dynamic_cast<TProjectPNRA*>(next)) GenerateScreenCode(build, false);
     SaveDesignerProject();
     // The saved mark is not cleared between projects: once one project of
     // the run was saved, every later project is built as well.
-    if (build && group.ProjectSaved) FMain.Build(false, false, false, false);
+    if (build && group.ProjectSaved) FHost.Build(false, false, false, false);
   }
   GeneratingAllDesignerCode = false;
-  FMain.UpdateProjectActions();
+  FHost.UpdateProjectActions();
   UpdateDesignerActions();
 }
 
 }  // namespace qb::ide
 
 // ---- library manager and the screen code generator ------------------------------------------------
-
-#include "ide/projects/library_manager.h"
 
 namespace qb::ide {
 
@@ -1007,14 +1031,15 @@ namespace {
 // sends "update library manager" with the project, and the ticks follow.
 class TLibraryManagerLink : public qb::designer::IObserver {
  public:
-  explicit TLibraryManagerLink(TfrmLibraryManager* manager) : FManager(manager) {}
+  TLibraryManagerLink(QObject& window, IShellHost& host) : FWindow(&window), FHost(host) {}
   void Update(qb::designer::TCommand& command) override {
-    if (!command.Matches("update library manager") || !FManager) return;
-    if (auto* project = dynamic_cast<TIdeProject*>(command.GetObject())) FManager->ShowProjectLibraries(*project);
+    if (!command.Matches("update library manager") || !FWindow) return;
+    if (auto* project = dynamic_cast<TIdeProject*>(command.GetObject())) FHost.ShowProjectLibraries(*project);
   }
 
  private:
-  QPointer<TfrmLibraryManager> FManager;
+  QPointer<QObject> FWindow;
+  IShellHost& FHost;
 };
 
 // A library the project uses but the installation does not hold for its
@@ -1022,32 +1047,30 @@ class TLibraryManagerLink : public qb::designer::IObserver {
 // compiler's own words, before its errors about undeclared routines. The
 // build stores the ticks right after clearing the messages and a save
 // stores them again, so a library already named is not named twice.
-void NameMissingLibraries(TfrmMain& main, const std::vector<std::string>& aliases) {
-  const auto& messages = main.FBuildStatus->Messages().Messages();
+void NameMissingLibraries(IShellHost& host, const std::vector<std::string>& aliases) {
   // The project stands in the unit column, as on the compiler's messages
   // about the whole build.
-  const TIdeProject* project = main.GetActiveProject();
+  const TIdeProject* project = host.ActiveProject();
+  if (project == nullptr) return;
   for (const std::string& alias : aliases) {
     const std::string text = "Warning: Library \"" + alias + "\" was not found in search path";
-    bool shown = false;
-    for (const auto& m : messages) shown = shown || m->Text == text;
-    if (!shown && main.BuildRoad() && project != nullptr)
-      main.BuildRoad()->AddBuildMessage("1013\t0\t" + project->FileName + "\t" + text);
+    if (!host.ShowsBuildMessage(text)) host.AddBuildMessage("1013\t0\t" + project->FileName + "\t" + text);
   }
 }
 
 // Editor models are made by the designer's factory of the main window (the
 // program has one), which exists by then.
 std::unique_ptr<qb::designer::IObserver> MakeLibraryManagerLink(qb::generators::TEditorModel&) {
-  TfrmMain* main = nullptr;
+  IShellHost* host = nullptr;
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* m = qobject_cast<TfrmMain*>(w); m && main == nullptr) main = m;
-  if (main == nullptr || main->FLibraryManager == nullptr || main->FBuildStatus == nullptr) return nullptr;
-  QPointer<TfrmMain> self(main);
-  main->FLibraryManager->OnMissingLibraries = [self](const std::vector<std::string>& aliases) {
-    if (self) NameMissingLibraries(*self, aliases);
-  };
-  return std::make_unique<TLibraryManagerLink>(main->FLibraryManager);
+    if (auto* h = dynamic_cast<IShellHost*>(w); h && host == nullptr) host = h;
+  if (host == nullptr) return nullptr;
+  QPointer<QObject> window(&host->Window());
+  if (!host->SetMissingLibrariesHook([window, host](const std::vector<std::string>& aliases) {
+        if (window) NameMissingLibraries(*host, aliases);
+      }))
+    return nullptr;
+  return std::make_unique<TLibraryManagerLink>(host->Window(), *host);
 }
 
 [[maybe_unused]] const bool kLibraryManagerFollowsGenerators = [] {

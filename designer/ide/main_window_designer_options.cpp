@@ -17,8 +17,8 @@
 #include "ide/common/file_names.h"
 #include "ide/common/ide_utils.h"
 #include "ide/projects/edit_project.h"
-#include "ide/projects/project_manager.h"
-#include "ide/shell/main_window.h"
+#include "ide/projects/project_group.h"
+#include "ide/shell/shell_host.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_text.h"
 #include "platform/text.h"
@@ -33,15 +33,15 @@ void TDesignerHost::CreateDesignerOptions() {
   // project options. Generated modules of designer projects reach their
   // editors or files.
   InstallDesigner();
-  ConnectGeneratedEditors(FMain);
+  ConnectGeneratedEditors(FHost);
   // The board definitions: the shipped ones beside the IDE, the user's in
   // its per-user folder.
-  BoardDefsFolder().SetFolders(FMain.IdeFolder() + std::string(kBoardDefsFolderName),
-                               FMain.ConfigFolder() + std::string(kBoardDefsFolderName));
+  BoardDefsFolder().SetFolders(FHost.IdeFolder() + std::string(kBoardDefsFolderName),
+                               FHost.ConfigFolder() + std::string(kBoardDefsFolderName));
   TPNRAOptionsController* options = nullptr;
   try {
     options = static_cast<TPNRAOptionsController*>(
-        ControlCenter().Register(std::make_unique<TPNRAOptionsController>(FMain.Dialogs(), FMain.Launcher())));
+        ControlCenter().Register(std::make_unique<TPNRAOptionsController>(FHost.Dialogs(), FHost.Launcher())));
   } catch (const EDesignerError& e) {
     // The designer page stays empty; the user learns which file is wrong
     // when a designer project opens.
@@ -51,25 +51,25 @@ void TDesignerHost::CreateDesignerOptions() {
   if (!options) return;
   // A board a project brings is saved among the user's boards; the form
   // says so in the IDE's dialogs.
-  if (options->Options()) options->Options()->Dialogs = &FMain.Dialogs();
+  if (options->Options()) options->Options()->Dialogs = &FHost.Dialogs();
   auto* link = static_cast<TEditProjectOptionsLink*>(
-      ControlCenter().Register(std::make_unique<TEditProjectOptionsLink>(*FMain.FEditProject, *options)));
-  link->Dialogs = &FMain.Dialogs();
-  link->ActiveProject = [this] { return FMain.GetActiveProject(); };
+      ControlCenter().Register(std::make_unique<TEditProjectOptionsLink>(*FHost.EditProjectWindow(), *options)));
+  link->Dialogs = &FHost.Dialogs();
+  link->ActiveProject = [this] { return FHost.ActiveProject(); };
   link->OnRefreshIde = [this](TProjectPNRA& project) {
-    FMain.TakeEditProjectSettings(AnsiToQString(project.DeviceName), FMain.FEditProject->ClockText());
+    FHost.TakeEditProjectSettings(AnsiToQString(project.DeviceName), FHost.EditProjectWindow()->ClockText());
   };
   link->OnWriteDesignFile = [this](TProjectPNRA& project) {
-    if (!FMain.FProjectManager->SaveProject(project) && !project.DesignerError().empty())
-      FMain.Dialogs().ShowError("Error saving project", TextForWindow(project.DesignerError()), QString());
+    if (!FHost.SaveProject(project) && !project.DesignerError().empty())
+      FHost.Dialogs().ShowError("Error saving project", TextForWindow(project.DesignerError()), QString());
   };
   // The controllers and their forms go with the Edit Project window, before
   // its pages (the forms are docked there) and while the application runs.
-  FMain.FEditProject->OnDestroy = [options, link] {
+  FHost.EditProjectWindow()->OnDestroy = [options, link] {
     ControlCenter().Unregister(link);
     ControlCenter().Unregister(options);
   };
-  FMain.OnOpenProject = [this](const QString& fileName) { return OpenDesignerProjectFile(fileName); };
+  FHost.SetProjectFileOpener([this](const QString& fileName) { return OpenDesignerProjectFile(fileName); });
 }
 
 int TDesignerHost::OpenFile(const QString& fileName) {
@@ -87,7 +87,7 @@ int TDesignerHost::OpenDesignerProjectFile(const QString& fileName) {
     try {
       version = ReadPNRAFileVersion(file);
     } catch (const EDesignerError& e) {
-      FMain.Dialogs().ShowError("Cannot open designer file.", TextForWindow(e.what()), QString());
+      FHost.Dialogs().ShowError("Cannot open designer file.", TextForWindow(e.what()), QString());
       return 1;
     }
     if (version <= 6) {
@@ -98,8 +98,8 @@ int TDesignerHost::OpenDesignerProjectFile(const QString& fileName) {
     const std::string projectFile = FindCompilerProjectFile(file, GetProductTitle());
     if (!projectFile.empty() && platform::AnsiSameText(platform::NormalizePath(GetProjectPNRAFile(projectFile)),
                                                        platform::NormalizePath(file)))
-      return FMain.OpenFile(QPath(projectFile));
-    FMain.Dialogs().ShowError("Cannot find project file.",
+      return FHost.OpenFile(QPath(projectFile));
+    FHost.Dialogs().ShowError("Cannot find project file.",
                         TextForWindow("Project file using " + platform::ExtractFileName(file) + " cannot be found."),
                         "IDE Cannot find project file. Try to locate project file, then open it.");
     return 0;
@@ -107,30 +107,30 @@ int TDesignerHost::OpenDesignerProjectFile(const QString& fileName) {
   const QString name = QFileInfo(fileName).absoluteFilePath();
   const std::string designerFile = GetProjectPNRAFile(Path8(name));
   if (designerFile.empty() || !QFileInfo(QPath(designerFile)).isFile() ||
-      FMain.FProjectManager->Group().FindByFile(Path8(name)))
-    return FMain.OpenProject(name, !FMain.FDroppingFiles, true, false, true, true);
+      FHost.ProjectGroup().FindByFile(Path8(name)))
+    return FHost.OpenProject(name, !FHost.DroppingFiles(), true, false, true, true);
   if (!FDesignerOptionsError.empty())
-    FMain.Dialogs().ShowError("Designer project options", TextForWindow(FDesignerOptionsError), QString());
+    FHost.Dialogs().ShowError("Designer project options", TextForWindow(FDesignerOptionsError), QString());
   auto project = std::make_unique<TProjectPNRA>();
   TProjectPNRA* raw = project.get();
-  if (!FMain.FProjectManager->OpenDesignerProject(Path8(name), true, std::move(project))) return 1;
-  raw->CompilerFolder = FMain.IdeFolder();
+  if (!FHost.OpenExtensionProject(Path8(name), true, std::move(project))) return 1;
+  raw->CompilerFolder = FHost.IdeFolder();
   // Becoming the active project loaded its design when the project file
   // listed the designer file; otherwise it is loaded now that the project
   // knows it. (One load: each would say again what is wrong with the file.)
   if (raw->DesignerFiles.Count() == 0) {
     raw->DesignerFiles.Add(raw->DesignerFileName);
     raw->SetModified(false);
-    if (FMain.GetActiveProject() == raw) {
+    if (FHost.ActiveProject() == raw) {
       ActiveDesignerProject = raw;
       LoadScreenDesign(raw);
     }
   }
   // The pages the project had open come back as a plain project's do.
-  FMain.ReopenProjectFiles(raw);
+  FHost.ReopenProjectFiles(raw);
   raw->SetModified(false);
   UpdateDesignerActions();
-  FMain.UpdateCaption();
+  FHost.UpdateCaption();
   return 0;
 }
 

@@ -82,19 +82,6 @@ const TClassInfo& TDgrBox::StaticClassInfo() {
   return info;
 }
 
-void TDgrBox::Assign(const TPersistent& source) {
-  if (const auto* old = dynamic_cast<const TDgrBoxOld*>(&source)) {
-    AssignFromOld(*old);
-    return;
-  }
-  TPersistent::Assign(source);  // the conversion error
-}
-
-void TDgrBox::AssignFromOld(const TDgrBoxOld& old) {
-  TakeOverLegacy(old, true);
-  Redraw();
-}
-
 void TDgrBox::layout(TextMeasurer&) { SelColor = Color; }
 
 void TDgrBox::PaintShape(TDrawContext& c) {
@@ -166,20 +153,6 @@ const TClassInfo& TDgrBoxRound::StaticClassInfo() {
     return c;
   }();
   return info;
-}
-
-void TDgrBoxRound::Assign(const TPersistent& source) {
-  if (const auto* old = dynamic_cast<const TDgrBoxRoundOld*>(&source)) {
-    AssignFromOld(*old);
-    return;
-  }
-  TPersistent::Assign(source);  // the conversion error
-}
-
-void TDgrBoxRound::AssignFromOld(const TDgrBoxRoundOld& old) {
-  TakeOverLegacy(old, false);
-  FCornerRadius = old.CornerRadius;  // stored directly: no redraw
-  Redraw();
 }
 
 void TDgrBoxRound::SetCornerRadius(int v) {

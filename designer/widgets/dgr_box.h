@@ -4,10 +4,12 @@
 // display controller, and take over their legacy twins by Assign.
 #pragma once
 
-#include "designer/widgets/legacy/dgr_box_old.h"
 #include "designer/widgets/touch_widget.h"
 
 namespace qb::widgets {
+
+class TDgrBoxOld;
+class TDgrBoxRoundOld;
 
 class TDgrBox : public TTouchWidget,
                 public TStaticPart<TDgrBox>,

@@ -10,10 +10,12 @@
 
 #include <string>
 
-#include "designer/widgets/legacy/dgr_button_old.h"
 #include "designer/widgets/widget_base.h"
 
 namespace qb::widgets {
+
+class TDgrButtonOld;
+class TDgrEveButtonOld;
 
 class TDgrButton : public TWidget<TCustomDiagramBlock>,
                    public TWidgetEvents,

@@ -130,17 +130,6 @@ const TClassInfo& TDgrCheckBox::StaticClassInfo() {
   return info;
 }
 
-void TDgrCheckBox::Assign(const TPersistent& source) {
-  if (const auto* old = dynamic_cast<const TDgrCheckBoxOld*>(&source)) {
-    TakeOver(*old);
-    FRounded = old->Rounded;
-    FCornerRadius = old->CornerRadius;
-    Redraw();
-    return;
-  }
-  TPersistent::Assign(source);  // the conversion error
-}
-
 void TDgrCheckBox::layout(TextMeasurer& measurer) {
   const double w = GetCaptionWidth(*this, measurer), h = GetCaptionHeight(*this, measurer);
   const int b = 2 * FCornerRadius + 4;
@@ -204,15 +193,6 @@ const TClassInfo& TDgrRadioButton::StaticClassInfo() {
     return c;
   }();
   return info;
-}
-
-void TDgrRadioButton::Assign(const TPersistent& source) {
-  if (const auto* old = dynamic_cast<const TDgrRadioButtonOld*>(&source)) {
-    TakeOver(*old);
-    Redraw();
-    return;
-  }
-  TPersistent::Assign(source);  // the conversion error
 }
 
 void TDgrRadioButton::layout(TextMeasurer& measurer) {

@@ -13,10 +13,13 @@
 #include <string>
 
 #include "designer/diagram/drawer.h"
-#include "designer/widgets/legacy/dgr_check_radio_old.h"
+#include "designer/widgets/dgr_check_radio_parts.h"
 #include "designer/widgets/widget_base.h"
 
 namespace qb::widgets {
+
+class TDgrCheckBoxOld;
+class TDgrRadioButtonOld;
 
 class TCheckRadioWidget : public TWidget<TCustomDiagramBlock>,
                           public TWidgetEvents,

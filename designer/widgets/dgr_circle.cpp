@@ -67,19 +67,6 @@ const TClassInfo& TDgrCircle::StaticClassInfo() {
   return info;
 }
 
-void TDgrCircle::Assign(const TPersistent& source) {
-  if (const auto* old = dynamic_cast<const TDgrCircleOld*>(&source)) {
-    AssignFromOld(*old);
-    return;
-  }
-  TPersistent::Assign(source);  // the conversion error
-}
-
-void TDgrCircle::AssignFromOld(const TDgrCircleOld& old) {
-  TakeOverLegacy(old, false);  // the size as stored: an older circle may not be square
-  Redraw();
-}
-
 void TDgrCircle::layout(TextMeasurer&) { SelColor = Color; }
 
 void TDgrCircle::PaintShape(TDrawContext& c) {

@@ -6,10 +6,11 @@
 // controller and takes over its legacy twin by Assign.
 #pragma once
 
-#include "designer/widgets/legacy/dgr_circle_old.h"
 #include "designer/widgets/touch_widget.h"
 
 namespace qb::widgets {
+
+class TDgrCircleOld;
 
 class TDgrCircle : public TTouchWidget,
                    public TStaticPart<TDgrCircle>,

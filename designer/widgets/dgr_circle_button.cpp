@@ -133,46 +133,6 @@ void TDgrCircleButton::SetVerticalText(bool v) {
   Redraw();
 }
 
-void TDgrCircleButton::Assign(const TPersistent& source) {
-  if (const auto* old = dynamic_cast<const TDgrCircleButtonOld*>(&source)) {
-    AssignFromOld(*old);
-    return;
-  }
-  TPersistent::Assign(source);  // the conversion error
-}
-
-void TDgrCircleButton::AssignFromOld(const TDgrCircleButtonOld& old) {
-  Name = old.Name;
-  Left = old.Left, Top = old.Top, Width = old.Width, Height = old.Height;
-  Tag = old.Tag;
-  Color = old.Color;
-  Transparent = old.Transparent;
-  Transparency = old.Transparency;
-  FColorTo = old.ColorTo;
-  Pen.Assign(old.Pen);
-  Gradient.Assign(old.Gradient);
-  TextCells.AssignItems(old.TextCells);
-  const TTextCell* oldCell = old.FirstCellOrNull();
-  FVerticalText = old.VerticalText;
-  SetCaption(oldCell != nullptr ? oldCell->Text : std::string());
-  FStartChar = old.StartChar, FEndChar = old.EndChar;
-  FTextAlign = old.TextAlign, FTextAlignVertical = old.TextAlignVertical;
-  FSystemFont = old.SystemFont;
-  Font.Assign(old.Font);
-  FGradientBackup = old.GradientBackup;
-  FPressColorTo = old.PressColorTo;
-  FPressColorEnabled = old.PressColorEnabled;
-  FStatic = old.Static_;
-  AssignEvents(old);
-  NormalizeSoundActions();
-  Active = old.ActiveValue();
-  FVisible = old.VisibleValue();
-  FPressColor = old.Shadow.Color;  // the older format's press colour
-  FMaxLength = old.MaxLengthValue();
-  Hint = old.Hint;
-  Redraw();
-}
-
 void TDgrCircleButton::layout(TextMeasurer& measurer) {
   SelColor = Color;
   MinWidth = WholePixels(FVerticalText ? GetCaptionHeight(*this, measurer) : GetCaptionWidth(*this, measurer));

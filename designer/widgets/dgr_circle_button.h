@@ -8,9 +8,10 @@
 #pragma once
 
 #include "designer/widgets/capability_parts.h"
-#include "designer/widgets/legacy/dgr_round_buttons_old.h"
 
 namespace qb::widgets {
+
+class TDgrCircleButtonOld;
 
 class TDgrCircleButton : public TWidget<TCustomDiagramBlock>,
                          public TWidgetEvents,

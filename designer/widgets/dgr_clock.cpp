@@ -48,20 +48,6 @@ const TClassInfo& TDgrEveClock::StaticClassInfo() {
   return info;
 }
 
-void TDgrEveClock::Assign(const TPersistent& source) {
-  if (const auto* old = dynamic_cast<const TDgrEveClockOld*>(&source)) {
-    AssignFromOld(*old);
-    return;
-  }
-  TPersistent::Assign(source);  // the conversion error
-}
-
-void TDgrEveClock::AssignFromOld(const TDgrEveClockOld& old) {
-  TakeOverLegacy(old, false);  // the size as stored: an older clock may not be square
-  Clock = old.Clock;           // hh, mm, ss, ms and the switches, stored directly
-  Redraw();
-}
-
 void TDgrEveClock::PaintBlock(TDrawContext& context) { PaintClockFace(*this, Clock, FaceColor(context), context, false); }
 
 }  // namespace qb::widgets

@@ -7,10 +7,11 @@
 #pragma once
 
 #include "designer/widgets/clock_parts.h"
-#include "designer/widgets/legacy/dgr_clock_old.h"
 #include "designer/widgets/touch_widget.h"
 
 namespace qb::widgets {
+
+class TDgrEveClockOld;
 
 class TDgrEveClock : public TTouchWidget,
                      public TClockParts<TDgrEveClock>,

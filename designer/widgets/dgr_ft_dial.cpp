@@ -169,19 +169,6 @@ void TDgrEveDial::SetFlat(bool v) {
   Redraw();
 }
 
-void TDgrEveDial::Assign(const TPersistent& source) {
-  const auto* old = dynamic_cast<const TDgrEveDialOld*>(&source);
-  if (old == nullptr) {
-    TPersistent::Assign(source);  // the conversion error
-    return;
-  }
-  TakeOverLegacy(*old, false);
-  FStatic = false;           // the dial has no static flag: the older one is dropped
-  FGradientBackup = false;   // nor a gradient backup
-  FValue = old->Value;       // without redraw requests
-  FFlat = old->Flat;
-}
-
 void TDgrEveDial::PaintBlock(TDrawContext& c) {
   const TRoundRect r = RectOf(*this);
   if (!Finite(r)) return;
@@ -312,24 +299,6 @@ void TDgrEveGauge::SetTicksVisible(bool v) {
 void TDgrEveGauge::SetFlat(bool v) {
   FFlat = v;
   Redraw();
-}
-
-void TDgrEveGauge::Assign(const TPersistent& source) {
-  const auto* old = dynamic_cast<const TDgrEveGaugeOld*>(&source);
-  if (old == nullptr) {
-    TPersistent::Assign(source);  // the conversion error
-    return;
-  }
-  TakeOverLegacy(*old, false);
-  FGradientBackup = false;  // not carried over
-  FValue = old->Value;      // all stored without redraw requests
-  FMajor = old->MajorTick;
-  FMinor = old->MinorTick;
-  FTicksVisible = old->TicksVisible;
-  FNoPTR = old->NoPTR;
-  FNoBG = old->NoBG;
-  FFlat = old->Flat;
-  FRange = old->Range;
 }
 
 void TDgrEveGauge::PaintBlock(TDrawContext& c) {

@@ -19,10 +19,12 @@
 #include <optional>
 #include <vector>
 
-#include "designer/widgets/legacy/dgr_ft_dial_old.h"
 #include "designer/widgets/touch_widget.h"
 
 namespace qb::widgets {
+
+class TDgrEveDialOld;
+class TDgrEveGaugeOld;
 
 // ---- geometry --------------------------------------------------------------------
 

@@ -77,32 +77,6 @@ void TDgrEveGradient::SetColorTo(TColor v) {
   if (qb::designer::IsFT8xxController()) PackSet(Gradient.EndColor, FColorTo);
 }
 
-void TDgrEveGradient::Assign(const TPersistent& source) {
-  const auto* old = dynamic_cast<const TDgrEveGradientOld*>(&source);
-  if (old == nullptr) {
-    TPersistent::Assign(source);  // the conversion error
-    return;
-  }
-  Name = old->Name;
-  Left = old->Left, Top = old->Top, Width = old->Width, Height = old->Height;
-  Tag = old->Tag;
-  PackSet(Color, old->Color);
-  Transparent = old->Transparent;
-  Transparency = old->Transparency;
-  FColorTo = old->ColorTo;
-  Pen.Assign(old->Pen);
-  Gradient.Assign(old->Gradient);
-  FPressColorTo = old->PressColorTo;
-  FPressColorEnabled = old->PressColorEnabled;
-  FStatic = old->Static_;
-  AssignEvents(*old);
-  NormalizeSoundActions();
-  Active = old->ActiveValue();
-  FVisible = old->VisibleValue();
-  FPressColor = old->Shadow.Color;  // the older format's press colour
-  Hint = old->Hint;
-}
-
 void TDgrEveGradient::PaintBlock(TDrawContext& c) {
   Gradient.Visible = Gradient.Direction != grNone;
   TCustomDiagramBlock::PaintBlock(c);
@@ -172,30 +146,6 @@ const TClassInfo& TDgrEveSketch::StaticClassInfo() {
 void TDgrEveSketch::SetColorTo(TColor v) {
   FColorTo = v;
   if (qb::designer::IsFT8xxController()) PackSet(Gradient.EndColor, FColorTo);
-}
-
-void TDgrEveSketch::Assign(const TPersistent& source) {
-  const auto* old = dynamic_cast<const TDgrEveSketchOld*>(&source);
-  if (old == nullptr) {
-    TPersistent::Assign(source);  // the conversion error
-    return;
-  }
-  Name = old->Name;
-  Left = old->Left, Top = old->Top, Width = old->Width, Height = old->Height;
-  Tag = old->Tag;
-  PackSet(Color, old->Color);
-  Transparent = old->Transparent;
-  Transparency = old->Transparency;
-  Pen.Assign(old->Pen);
-  FColorFormat = old->ColorFormat;
-  FDrawColor = old->DrawColor;
-  FClear = old->Clear;
-  AssignEvents(*old);
-  NormalizeSoundActions();
-  Active = old->ActiveValue();
-  FVisible = old->VisibleValue();
-  Hint = old->Hint;
-  FEnabled = old->Enabled;
 }
 
 void TDgrEveSketch::BuildOutlinePath(TDrawerPath& path, const TDrawRect& r) { path.AddPolygon(OutlinePoints(r)); }

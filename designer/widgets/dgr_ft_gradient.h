@@ -18,10 +18,13 @@
 #pragma once
 
 #include "designer/widgets/capability_parts.h"
-#include "designer/widgets/legacy/dgr_ft_gradient_old.h"
+#include "designer/widgets/dgr_ft_gradient_parts.h"
 #include "designer/widgets/touch_widget.h"
 
 namespace qb::widgets {
+
+class TDgrEveGradientOld;
+class TDgrEveSketchOld;
 
 // ---- the gradient area -------------------------------------------------------------
 

@@ -5,9 +5,11 @@
 // takes over its legacy twin by Assign.
 #pragma once
 
-#include "designer/widgets/legacy/dgr_ft_keys_old.h"
+#include "designer/widgets/dgr_ft_keys_parts.h"
 
 namespace qb::widgets {
+
+class TDgrEveKeysOld;
 
 class TDgrEveKeys : public TEveKeysCommon<false> {
  public:

@@ -5,9 +5,11 @@
 // takes over its legacy twin by Assign.
 #pragma once
 
-#include "designer/widgets/legacy/dgr_ft_progress_bar_old.h"
+#include "designer/widgets/dgr_ft_progress_bar_parts.h"
 
 namespace qb::widgets {
+
+class TDgrEveProgressBarOld;
 
 class TDgrEveProgressBar : public TEveProgressCommon<false> {
  public:

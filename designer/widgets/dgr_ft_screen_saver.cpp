@@ -30,29 +30,4 @@ const TClassInfo& TDgrEveScreenSaver::StaticClassInfo() {
   return info;
 }
 
-void TDgrEveScreenSaver::Assign(const TPersistent& source) {
-  const auto* old = dynamic_cast<const TDgrEveScreenSaverOld*>(&source);
-  if (old == nullptr) {
-    TPersistent::Assign(source);  // the conversion error
-    return;
-  }
-  Name = old->Name;
-  Left = old->Left, Top = old->Top, Width = old->Width, Height = old->Height;
-  Tag = old->Tag;
-  Color = old->Color;
-  Transparent = old->Transparent;
-  Transparency = old->Transparency;
-  FBlendColor = old->FBlendColor;
-  FPictureRatio = old->Shadow.Transparency;  // the older format's picture ratio
-  FPictureName = old->FPictureName;
-  FPicturePath = old->FPicturePath;
-  FPictureWidth = old->FPictureWidth, FPictureHeight = old->FPictureHeight;
-  FOriginalWidth = old->FOriginalWidth, FOriginalHeight = old->FOriginalHeight;
-  Picture = old->Picture;
-  FDecoded = old->FDecoded;
-  FEnabled = old->FEnabled;
-  Hint = old->Hint;
-  Redraw();
-}
-
 }  // namespace qb::widgets

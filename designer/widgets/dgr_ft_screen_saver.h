@@ -5,9 +5,11 @@
 // from the twin's Shadow.Transparency).
 #pragma once
 
-#include "designer/widgets/legacy/dgr_ft_screen_saver_old.h"
+#include "designer/widgets/dgr_ft_screen_saver_parts.h"
 
 namespace qb::widgets {
+
+class TDgrEveScreenSaverOld;
 
 class TDgrEveScreenSaver : public TEveScreenSaverCommon<TCustomDiagramBlock, false> {
  public:

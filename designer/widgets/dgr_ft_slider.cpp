@@ -163,22 +163,6 @@ void TDgrEveSlider::SetFlat(bool v) {
   Redraw();
 }
 
-void TDgrEveSlider::Assign(const TPersistent& source) {
-  const auto* old = dynamic_cast<const TDgrEveSliderOld*>(&source);
-  if (old == nullptr) {
-    TPersistent::Assign(source);  // the conversion error
-    return;
-  }
-  TakeOverLegacy(*old, false);
-  FStatic = false;          // a converted slider is never static
-  FGradientBackup = false;  // not carried over
-  FValue = old->Value;      // stored without redraw requests
-  FBackColor = old->BackColor;
-  FRange = old->Range;
-  FThumbColor = old->ThumbColor;
-  FFlat = old->Flat;
-}
-
 void TDgrEveSlider::PaintBlock(TDrawContext& c) {
   IDrawer& d = c.Drawer;
   TTrackFrame f;
@@ -270,22 +254,6 @@ void TDgrEveScrollBar::SetSize(uint16_t v) {
 void TDgrEveScrollBar::SetPressColor(TColor v) {
   FPressColor = v;
   Redraw();
-}
-
-void TDgrEveScrollBar::Assign(const TPersistent& source) {
-  const auto* old = dynamic_cast<const TDgrEveScrollBarOld*>(&source);
-  if (old == nullptr) {
-    TPersistent::Assign(source);  // the conversion error
-    return;
-  }
-  TakeOverLegacy(*old, false);
-  FStatic = false;          // neither Static_ nor GradientBackup is copied
-  FGradientBackup = false;
-  FValue = old->Value;
-  FBackColor = old->BackColor;
-  FRange = old->Range;
-  FFlat = old->Flat;
-  FSize = old->Size;
 }
 
 void TDgrEveScrollBar::PaintBlock(TDrawContext& c) {

@@ -17,10 +17,12 @@
 #include <optional>
 
 #include "designer/diagram/drawer.h"
-#include "designer/widgets/legacy/dgr_ft_dial_old.h"
 #include "designer/widgets/touch_widget.h"
 
 namespace qb::widgets {
+
+class TDgrEveScrollBarOld;
+class TDgrEveSliderOld;
 
 // ---- geometry --------------------------------------------------------------------
 

@@ -24,24 +24,4 @@ const TClassInfo& TDgrEveSpinner::StaticClassInfo() {
   return info;
 }
 
-void TDgrEveSpinner::Assign(const TPersistent& source) {
-  const auto* old = dynamic_cast<const TDgrEveSpinnerOld*>(&source);
-  if (old == nullptr) {
-    TPersistent::Assign(source);  // the conversion error
-    return;
-  }
-  Name = old->Name;
-  Left = old->Left, Top = old->Top, Width = old->Width, Height = old->Height;
-  Tag = old->Tag;
-  Color = old->Color;
-  Transparent = old->Transparent;
-  Transparency = old->Transparency;
-  Pen.Assign(old->Pen);
-  Enabled = old->Enabled;
-  Style = old->Style;  // the same values under the older names
-  Scale = old->Scale;
-  Hint = old->Hint;
-  Redraw();
-}
-
 }  // namespace qb::widgets

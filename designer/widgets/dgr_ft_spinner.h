@@ -5,9 +5,11 @@
 // takes over its legacy twin by Assign.
 #pragma once
 
-#include "designer/widgets/legacy/dgr_ft_spinner_old.h"
+#include "designer/widgets/dgr_ft_spinner_parts.h"
 
 namespace qb::widgets {
+
+class TDgrEveSpinnerOld;
 
 class TDgrEveSpinner : public TEveSpinnerCommon<false>, public IOvSpinnerProperty {
  public:

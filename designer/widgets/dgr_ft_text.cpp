@@ -44,29 +44,6 @@ void TEveTextBase<W>::ConstructText(const std::string& text, uint8_t endChar, co
 }
 
 template <class W>
-template <class TOld>
-void TEveTextBase<W>::TakeOverText(const TOld& old) {
-  Name = old.Name;
-  Left = old.Left, Top = old.Top, Width = old.Width, Height = old.Height;
-  Tag = old.Tag;
-  Color = old.Color;
-  Transparent = old.Transparent;
-  Transparency = old.Transparency;
-  TextCells.AssignItems(old.TextCells);
-  FTextAlign = old.FTextAlign;
-  FSystemFont = old.FSystemFont;
-  Font.Assign(old.Font);
-  FStartChar = old.FStartChar, FEndChar = old.FEndChar;
-  FStatic = old.Static_;
-  AssignEvents(old);
-  NormalizeSoundActions();
-  Active = old.ActiveValue();
-  FVisible = old.VisibleValue();
-  FMaxLength = old.MaxLengthValue();
-  Hint = old.Hint;
-}
-
-template <class W>
 void TEveTextBase<W>::FitToCaption(TextMeasurer& measurer) {
   WordWrap = false;
   FirstCell().WordWrap = false;
@@ -110,15 +87,6 @@ const TClassInfo& TDgrEveText::StaticClassInfo() {
   return info;
 }
 
-void TDgrEveText::Assign(const TPersistent& source) {
-  if (const auto* old = dynamic_cast<const TDgrEveTextOld*>(&source)) {
-    TakeOverText(*old);
-    Redraw();
-    return;
-  }
-  TPersistent::Assign(source);  // the conversion error
-}
-
 void TDgrEveText::layout(TextMeasurer& measurer) { FitToCaption(measurer); }
 
 // ---- TDgrEveNumber -------------------------------------------------------------------------
@@ -150,18 +118,6 @@ const TClassInfo& TDgrEveNumber::StaticClassInfo() {
     return c;
   }();
   return info;
-}
-
-void TDgrEveNumber::Assign(const TPersistent& source) {
-  if (const auto* old = dynamic_cast<const TDgrEveNumberOld*>(&source)) {
-    TakeOverText(*old);
-    Signed = old->Signed;
-    Value = old->Value;
-    Length = old->Length;
-    Redraw();
-    return;
-  }
-  TPersistent::Assign(source);  // the conversion error
 }
 
 void TDgrEveNumber::layout(TextMeasurer& measurer) {

@@ -5,9 +5,14 @@
 // same defaults on every board and take over their legacy twins by Assign.
 #pragma once
 
-#include "designer/widgets/legacy/dgr_ft_text_old.h"
+#include "designer/widgets/capability_parts.h"
+#include "designer/widgets/dgr_ft_text_parts.h"
+#include "designer/widgets/older_block_rows.h"
 
 namespace qb::widgets {
+
+class TDgrEveNumberOld;
+class TDgrEveTextOld;
 
 template <class W>
 class TEveTextBase : public TWidget<TCustomDiagramBlock>,

@@ -6,9 +6,11 @@
 // every board; it takes over its legacy twin by Assign.
 #pragma once
 
-#include "designer/widgets/legacy/dgr_ft_toggle_old.h"
+#include "designer/widgets/dgr_ft_toggle_parts.h"
 
 namespace qb::widgets {
+
+class TDgrEveToggleOld;
 
 class TDgrEveToggle : public TEveToggleCommon<false>, public IOvToggleProperty {
  public:

@@ -9,9 +9,11 @@
 // the designer and stays empty.
 #pragma once
 
-#include "designer/widgets/legacy/dgr_image_old.h"
+#include "designer/widgets/dgr_image_parts.h"
 
 namespace qb::widgets {
+
+class TDgrImageOld;
 
 class TDgrImage : public TWidget<TCustomDiagramBlock>,
                   public TWidgetEvents,

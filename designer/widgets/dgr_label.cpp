@@ -102,41 +102,6 @@ const TClassInfo& TDgrLabel::StaticClassInfo() {
   return info;
 }
 
-void TDgrLabel::Assign(const TPersistent& source) {
-  if (const auto* old = dynamic_cast<const TDgrLabelOld*>(&source)) {
-    AssignFromOld(*old);
-    return;
-  }
-  TPersistent::Assign(source);  // the conversion error
-}
-
-void TDgrLabel::AssignFromOld(const TDgrLabelOld& old) {
-  Name = old.Name;
-  Left = old.Left, Top = old.Top, Width = old.Width, Height = old.Height;
-  Tag = old.Tag;
-  Color = old.Color;
-  Transparent = old.Transparent;
-  Transparency = old.Transparency;
-  FColorTo = old.ColorTo;
-  FStartChar = old.StartChar, FEndChar = old.EndChar;
-  TextCells.AssignItems(old.TextCells);
-  FTextAlign = old.TextAlign;
-  FSystemFont = old.SystemFont;
-  FVerticalText = old.VerticalText;
-  Font.Assign(old.Font);
-  FPressColor = old.PressColor;
-  FPressColorTo = old.PressColorTo;
-  FStatic = old.Static_;
-  AssignEvents(old);
-  NormalizeSoundActions();
-  Active = old.ActiveValue();
-  FVisible = old.VisibleValue();
-  FPressColor = old.Shadow.Color;  // the older format's press colour
-  FMaxLength = old.MaxLengthValue();
-  Hint = old.Hint;
-  Redraw();
-}
-
 void TDgrLabel::layout(TextMeasurer& measurer) {
   WordWrap = false;
   if (TTextCell* cell = Cell(0)) cell->WordWrap = false;

@@ -9,10 +9,12 @@
 #include <string>
 
 #include "designer/widgets/capability_parts.h"
-#include "designer/widgets/legacy/dgr_label_old.h"
+#include "designer/widgets/dgr_label_parts.h"
 #include "designer/widgets/widget_base.h"
 
 namespace qb::widgets {
+
+class TDgrLabelOld;
 
 class TDgrLabel : public TWidget<TTextBlock>,
                   public IOvOpacityProperty,

@@ -5,9 +5,11 @@
 // sounds).
 #pragma once
 
-#include "designer/widgets/legacy/dgr_line_old.h"
+#include "designer/widgets/dgr_line_parts.h"
 
 namespace qb::widgets {
+
+class TDgrLineOld;
 
 class TDgrLine : public TLineCommon,
                  public IOvLinePointsProperty,

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "designer/widgets/capability_parts.h"
-#include "designer/widgets/legacy/legacy_widget.h"
+#include "designer/widgets/older_block_rows.h"
 #include "designer/widgets/widget_base.h"
 
 namespace qb::widgets {

@@ -5,9 +5,11 @@
 #pragma once
 
 #include "designer/diagram/drawer.h"
-#include "designer/widgets/legacy/dgr_progress_bar_old.h"
+#include "designer/widgets/dgr_progress_bar_parts.h"
 
 namespace qb::widgets {
+
+class TDgrProgressBarOld;
 
 class TDgrProgressBar : public TProgressBarCommon<TCustomDiagramBlock, false>, public IOvProgressProperty {
  public:

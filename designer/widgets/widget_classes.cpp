@@ -18,8 +18,6 @@
 #include "designer/widgets/dgr_ft_dial.h"
 #include "designer/widgets/dgr_ft_gradient.h"
 #include "designer/widgets/dgr_ft_slider.h"
-#include "designer/widgets/legacy/dgr_button_old.h"
-#include "designer/widgets/legacy/dgr_round_buttons_old.h"
 // FT8xx text and animated widgets
 #include "designer/widgets/dgr_ft_keys.h"
 #include "designer/widgets/dgr_ft_progress_bar.h"
@@ -42,13 +40,6 @@ TClassRegistry& LegacyWidgetClasses() {
 
 namespace {
 
-template <class C>
-void Register(TClassRegistry& registry) {
-  const TClassRegistry::Factory make = [] { return std::make_unique<C>(); };
-  registry.Register(C::StaticClassInfo().Name, make);
-  ClassRegistry().Register(C::StaticClassInfo().Name, make);
-}
-
 bool IsFT8xxType(uint8_t type) { return type >= 17 && type <= 22; }
 
 }  // namespace
@@ -57,53 +48,32 @@ void RegisterWidgetClasses() {
   // Once per program run: the palette registration (screen_blocks.h) later
   // removes and adds current classes, and a second call must not undo it.
   static const bool registered = [] {
-    Register<TDgrButton>(CurrentWidgetClasses());
-    Register<TDgrEveButton>(CurrentWidgetClasses());
-    Register<TDgrBox>(CurrentWidgetClasses());
-    Register<TDgrBoxRound>(CurrentWidgetClasses());
-    Register<TDgrCircle>(CurrentWidgetClasses());
-    Register<TDgrEveClock>(CurrentWidgetClasses());
-    Register<TDgrLabel>(CurrentWidgetClasses());
-    Register<TDgrLine>(CurrentWidgetClasses());
-    Register<TDgrImage>(CurrentWidgetClasses());
-    Register<TDgrCheckBox>(CurrentWidgetClasses());
-    Register<TDgrRadioButton>(CurrentWidgetClasses());
-    Register<TDgrProgressBar>(CurrentWidgetClasses());
-    Register<TDgrCircleButton>(CurrentWidgetClasses());
-    Register<TDgrButtonRound>(CurrentWidgetClasses());
+    RegisterWidgetClass<TDgrButton>(CurrentWidgetClasses());
+    RegisterWidgetClass<TDgrEveButton>(CurrentWidgetClasses());
+    RegisterWidgetClass<TDgrBox>(CurrentWidgetClasses());
+    RegisterWidgetClass<TDgrBoxRound>(CurrentWidgetClasses());
+    RegisterWidgetClass<TDgrCircle>(CurrentWidgetClasses());
+    RegisterWidgetClass<TDgrEveClock>(CurrentWidgetClasses());
+    RegisterWidgetClass<TDgrLabel>(CurrentWidgetClasses());
+    RegisterWidgetClass<TDgrLine>(CurrentWidgetClasses());
+    RegisterWidgetClass<TDgrImage>(CurrentWidgetClasses());
+    RegisterWidgetClass<TDgrCheckBox>(CurrentWidgetClasses());
+    RegisterWidgetClass<TDgrRadioButton>(CurrentWidgetClasses());
+    RegisterWidgetClass<TDgrProgressBar>(CurrentWidgetClasses());
+    RegisterWidgetClass<TDgrCircleButton>(CurrentWidgetClasses());
+    RegisterWidgetClass<TDgrButtonRound>(CurrentWidgetClasses());
     // The polygon is known by name (the generators and the tools make it)
     // but never readable from a screen text.
     CurrentWidgetClasses().Register(TDgrPolygon::StaticClassInfo().Name, [] { return std::make_unique<TDgrPolygon>(); });
-    Register<TDgrButtonOld>(LegacyWidgetClasses());
-    Register<TDgrEveButtonOld>(LegacyWidgetClasses());
-    Register<TDgrBoxOld>(LegacyWidgetClasses());
-    Register<TDgrBoxRoundOld>(LegacyWidgetClasses());
-    Register<TDgrCircleOld>(LegacyWidgetClasses());
-    Register<TDgrEveClockOld>(LegacyWidgetClasses());
-    Register<TDgrButtonRoundOld>(LegacyWidgetClasses());
-    Register<TDgrCircleButtonOld>(LegacyWidgetClasses());
-    Register<TDgrLabelOld>(LegacyWidgetClasses());
-    Register<TDgrLineOld>(LegacyWidgetClasses());
-    Register<TDgrImageOld>(LegacyWidgetClasses());
-    Register<TDgrCheckBoxOld>(LegacyWidgetClasses());
-    Register<TDgrRadioButtonOld>(LegacyWidgetClasses());
-    Register<TDgrProgressBarOld>(LegacyWidgetClasses());
     // FT8xx text and animated widgets (the keys and the toggle are measured
     // by their own captions).
-    Register<TDgrEveText>(CurrentWidgetClasses());
-    Register<TDgrEveNumber>(CurrentWidgetClasses());
-    Register<TDgrEveKeys>(CurrentWidgetClasses());
-    Register<TDgrEveToggle>(CurrentWidgetClasses());
-    Register<TDgrEveProgressBar>(CurrentWidgetClasses());
-    Register<TDgrEveSpinner>(CurrentWidgetClasses());
-    Register<TDgrEveScreenSaver>(CurrentWidgetClasses());
-    Register<TDgrEveTextOld>(LegacyWidgetClasses());
-    Register<TDgrEveNumberOld>(LegacyWidgetClasses());
-    Register<TDgrEveKeysOld>(LegacyWidgetClasses());
-    Register<TDgrEveToggleOld>(LegacyWidgetClasses());
-    Register<TDgrEveProgressBarOld>(LegacyWidgetClasses());
-    Register<TDgrEveSpinnerOld>(LegacyWidgetClasses());
-    Register<TDgrEveScreenSaverOld>(LegacyWidgetClasses());
+    RegisterWidgetClass<TDgrEveText>(CurrentWidgetClasses());
+    RegisterWidgetClass<TDgrEveNumber>(CurrentWidgetClasses());
+    RegisterWidgetClass<TDgrEveKeys>(CurrentWidgetClasses());
+    RegisterWidgetClass<TDgrEveToggle>(CurrentWidgetClasses());
+    RegisterWidgetClass<TDgrEveProgressBar>(CurrentWidgetClasses());
+    RegisterWidgetClass<TDgrEveSpinner>(CurrentWidgetClasses());
+    RegisterWidgetClass<TDgrEveScreenSaver>(CurrentWidgetClasses());
     for (const char* keys : {"TDgrEveKeys", "TDgrEveKeysOld"})
       SetCaptionHook(keys, [](const TCustomDiagramBlock& block, TCaptionTexts& texts) {
         texts.Height = texts.Width = dynamic_cast<const TEveKeysCommon<false>*>(&block) != nullptr
@@ -114,31 +84,20 @@ void RegisterWidgetClasses() {
       const auto& t = static_cast<const TDgrEveToggle&>(block);
       texts = ToggleCaptionTexts(t.State, t.StateOnCaption, t.StateOffCaption);
     });
-    SetCaptionHook("TDgrEveToggleOld", [](const TCustomDiagramBlock& block, TCaptionTexts& texts) {
-      const auto& t = static_cast<const TDgrEveToggleOld&>(block);
-      texts = ToggleCaptionTexts(t.State, t.StateOnCaption, t.StateOffCaption);
-    });
     // FT8xx dial family and areas
-    Register<TDgrEveDial>(CurrentWidgetClasses());
-    Register<TDgrEveGauge>(CurrentWidgetClasses());
-    Register<TDgrEveSlider>(CurrentWidgetClasses());
-    Register<TDgrEveScrollBar>(CurrentWidgetClasses());
-    Register<TDgrEveGradient>(CurrentWidgetClasses());
-    Register<TDgrEveSketch>(CurrentWidgetClasses());
-    Register<TDgrEveDialOld>(LegacyWidgetClasses());
-    Register<TDgrEveGaugeOld>(LegacyWidgetClasses());
-    Register<TDgrEveSliderOld>(LegacyWidgetClasses());
-    Register<TDgrEveScrollBarOld>(LegacyWidgetClasses());
-    Register<TDgrEveGradientOld>(LegacyWidgetClasses());
-    Register<TDgrEveSketchOld>(LegacyWidgetClasses());
+    RegisterWidgetClass<TDgrEveDial>(CurrentWidgetClasses());
+    RegisterWidgetClass<TDgrEveGauge>(CurrentWidgetClasses());
+    RegisterWidgetClass<TDgrEveSlider>(CurrentWidgetClasses());
+    RegisterWidgetClass<TDgrEveScrollBar>(CurrentWidgetClasses());
+    RegisterWidgetClass<TDgrEveGradient>(CurrentWidgetClasses());
+    RegisterWidgetClass<TDgrEveSketch>(CurrentWidgetClasses());
     // TDgrAudio is made from its object type only: no screen file names it.
     // The FT8xx buttons are measured by their captions.
     SetCaptionHook("TDgrEveButton", [](const TCustomDiagramBlock& block, TCaptionTexts& texts) {
       texts.Height = texts.Width = const_cast<TDgrEveButton&>(static_cast<const TDgrEveButton&>(block)).GetCaption();
     });
-    SetCaptionHook("TDgrEveButtonOld", [](const TCustomDiagramBlock& block, TCaptionTexts& texts) {
-      texts.Height = texts.Width = static_cast<const TDgrEveButtonOld&>(block).Caption;
-    });
+    // The legacy twins, through which older screens are read.
+    RegisterLegacyWidgetClasses();
     return true;
   }();
   (void)registered;

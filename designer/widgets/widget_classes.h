@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,18 @@ TClassRegistry& LegacyWidgetClasses();
 // changed since). The audio block is not among them: no screen file may
 // name it; the polygon is known by name only, never read from a screen.
 void RegisterWidgetClasses();
+
+// A widget class registered with `registry` and with the pack's class
+// registry, by its class name.
+template <class C>
+void RegisterWidgetClass(TClassRegistry& registry) {
+  const TClassRegistry::Factory make = [] { return std::make_unique<C>(); };
+  registry.Register(C::StaticClassInfo().Name, make);
+  ClassRegistry().Register(C::StaticClassInfo().Name, make);
+}
+
+// The legacy twins' part of RegisterWidgetClasses (legacy/legacy_classes.cpp).
+void RegisterLegacyWidgetClasses();
 
 // The conversion of an import: for every block of the scratch screen, in
 // screen order, the class name is cut before its first "Old", a new block of

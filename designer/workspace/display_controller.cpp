@@ -239,6 +239,11 @@ void TDisplayController::LoadScreensFromFile(const std::string& fileName) {
       try {
         page->OvDiagram().LoadFromText(objectText);
       } catch (...) {
+        // The inspector was shown the page when it was added: it lets go
+        // of it before the page goes (a remaining page is shown again when
+        // its tab becomes the current one).
+        Send("clear object inspector");
+        Send("clear screen inspector");
         FModel->Screens.pop_back();
         delete page;
         throw;

@@ -235,10 +235,10 @@ void TfrmDisplay::LoadImage(const std::string& givenFile) {
     notice = "Supported image format for " + (ControllerName ? ControllerName() : std::string()) +
              " controller is \"*.bmp\"";
   } else {
+    // The notice names the formats the filter offers, those the pictures
+    // are read in.
     filter = "Image files (*.bmp *.jpg *.jpeg)";
-    // The notice has always named *.gif as well, though the filter does not
-    // offer it.
-    notice = "Supported image formats are: *.bmp; *.jpeg; *.jpg and *.gif";
+    notice = "Supported image formats are: *.bmp; *.jpeg and *.jpg";
   }
   std::string file = givenFile;
   if (file.empty() && ChoosePicture) file = platform::QStringToFileName(ChoosePicture(filter));
@@ -246,7 +246,16 @@ void TfrmDisplay::LoadImage(const std::string& givenFile) {
   const QString qfile = platform::FileNameToQString(file);
   int32_t width = 0, height = 0;
   if (!qb::designer::GetImageFileSize(file, width, height)) {
-    Info("", notice);
+    // A name of a format read whose content is none says so; any other
+    // name gets the formats.
+    const std::string suffix = QFileInfo(qfile).suffix().toUpper().toStdString();
+    const bool offered = suffix == "BMP" || (!ft && (suffix == "JPG" || suffix == "JPEG"));
+    if (offered) {
+      if (Dialogs)
+        Dialogs->ShowInfo("", "The content of \"" + QFileInfo(qfile).fileName() + "\" is not a readable " +
+                                  (suffix == "BMP" ? "BMP" : "JPEG") + " picture.", QString());
+    } else
+      Info("", notice);
     return;
   }
   if (!qb::designer::CheckResourceName(file, "picture", [this](const std::string& i, const std::string& c,

@@ -5,7 +5,7 @@
 #include "designer/core/configure.h"
 #include "designer/core/project_pnra.h"
 #include "designer/diagram/blocks.h"
-#include "designer/generators/editor_model.h"
+#include "designer/generators/commands/editor_model.h"
 #include "designer/workspace/display_controller.h"
 #include "designer/workspace/inspector_commands.h"
 #include "designer/workspace/inspector_edits.h"

@@ -5,6 +5,7 @@
 
 #include "designer/core/diagram_utils.h"
 #include "designer/core/inspector_rows.h"
+#include "designer/core/property_rows.h"
 #include "designer/core/settings_model.h"
 #include "designer/diagram/capabilities.h"
 #include "designer/diagram/persistent.h"
@@ -25,22 +26,30 @@ using qb::platform::AnsiSameText;
 
 namespace {
 
-std::optional<TObjectProperty> ByName(const std::string& name) {
-  const auto i = EnumIndex(EnumNames<TObjectProperty>(), name);
-  if (!i) return std::nullopt;
-  // Enumerator names are matched exactly here: a caption is the name.
-  if (EnumName(TObjectProperty(*i)) != name) return std::nullopt;
-  return TObjectProperty(*i);
+// A name the widget could not take: which screen or widget holds it, and
+// the name the widget has instead.
+void SayNameTaken(TDisplayController& display, const std::string& wanted, const std::string& given,
+                  const TCustomDiagramBlock& widget) {
+  auto* dialogs = display.DisplayForm().Dialogs;
+  if (dialogs == nullptr) return;
+  std::string holder;
+  for (TOvScreen* s : display.Model().Screens) {
+    if (AnsiSameText(s->GetName(), wanted)) holder = "the screen \"" + s->GetName() + "\"";
+    for (size_t k = 0; holder.empty() && k < s->OvDiagram().ControlCount(); ++k)
+      if (const TCustomDiagramBlock* other = s->OvDiagram().Controls(k);
+          other != &widget && AnsiSameText(other->Name, wanted))
+        holder = "a widget on the screen \"" + s->GetName() + "\"";
+    if (!holder.empty()) break;
+  }
+  if (holder.empty()) holder = "another widget or screen";
+  dialogs->ShowInfo("Name already used",
+                    qb::platform::AnsiToQString("\"" + wanted + "\" is the name of " + holder +
+                                                "; names are unique over all screens of the project, so the "
+                                                "widget is named \"" + given + "\"."),
+                    QString());
 }
 
-std::string EventPart(const std::string& category) {
-  if (category == "OnUp") return "Up";
-  if (category == "OnDown") return "Down";
-  if (category == "OnClick") return "Click";
-  if (category == "OnPress") return "Press";
-  if (category == "OnTagChange") return "TagChange";
-  return {};
-}
+}  // namespace
 
 // How a row's value must read before any control is touched.
 enum class TConversion { None, Integer, Float };
@@ -65,8 +74,12 @@ bool IsPositionOrSize(TObjectProperty id) {
          id == _opFirstLeft || id == _opFirstTop;
 }
 
-TInspectorItem* Sibling(TInspectorItem& row, const std::string& caption) {
-  return row.ParentItem() ? row.ParentItem()->ChildByCaption(caption) : nullptr;
+// The row of another property beside the edited one.
+TInspectorItem* Sibling(TInspectorItem& row, TObjectProperty id) {
+  if (row.ParentItem() == nullptr) return nullptr;
+  for (const auto& other : row.ParentItem()->Items())
+    if (RowProperty(*other) == id) return other.get();
+  return nullptr;
 }
 
 std::string Lookup(const std::vector<std::pair<std::string, std::string>>& table, const std::string& value) {
@@ -89,35 +102,12 @@ TGradientDirection GradientOf(const std::string& value) {
 }  // namespace
 
 std::optional<TObjectProperty> RowProperty(const TInspectorItem& row) {
-  const std::string caption = row.Caption();
-  std::optional<TObjectProperty> id = ByName("_op" + caption);
-  const TInspectorItem* parent = row.ParentItem();
-  const std::string p = parent ? parent->Caption() : std::string();
-  if (p.empty()) return id;
-  if (p == "Pen") {
-    if (caption == "Width") return _opPenWidth;
-    if (caption == "Color") return _opPenColor;
-  } else if (p == "Font") {
-    static const std::pair<const char*, TObjectProperty> kFont[] = {
-        {"Name", _opFontName}, {"Type", _opFontType}, {"Size", _opFontSize}, {"Color", _opFontColor},
-        {"StartChar", _opFontStartChar}, {"EndChar", _opFontEndChar}, {"Style", _opFontStyle}};
-    for (const auto& [c, v] : kFont)
-      if (caption == c) return v;
-  } else if (p == "Sound") {
-    const TInspectorItem* category = parent->ParentItem();
-    return ByName("_op" + caption + EventPart(category ? category->Caption() : std::string()));
-  } else if (p == "Gradient") {
-    if (caption == "Enabled") return _opGradientEnabled;
-    if (caption == "Direction") return _opGradientDirection;
-    if (caption == "StartColor") return _opGradientStartColor;
-    if (caption == "EndColor") return _opGradientEndColor;
-  } else if (!EventPart(p).empty()) {
-    if (caption == "Sound") return ByName("_opSound" + EventPart(p));
-    return ByName("_op" + p);
-  } else if (p == "Press Color") {
-    return caption == "Enabled" ? _opPressColorEnabled : _opPressColor;
-  }
-  return id;
+  if (row.Property) return row.Property;
+  // A row built elsewhere: the property whose place it stands at.
+  std::string path = row.Caption();
+  for (const TInspectorItem* p = row.ParentItem(); p != nullptr && p->ParentItem() != nullptr; p = p->ParentItem())
+    path = p->Caption() + "/" + path;
+  return PropertyAtRowPath(path);
 }
 
 bool ApplyInspectorEdit(TDisplayController& display, TOvScreen& screen, TInspectorItem& row) {
@@ -204,6 +194,7 @@ bool ApplyInspectorEdit(TDisplayController& display, TOvScreen& screen, TInspect
           const std::string old = c->Name;
           const std::string given = display.UniqueName(wanted, *c);
           c->Name = given;
+          if (given != wanted) SayNameTaken(display, wanted, given, *c);
           auto& names = d.DControlNames;
           auto it = std::find(names.begin(), names.end(), old);
           if (it != names.end()) *it = given;
@@ -234,7 +225,7 @@ bool ApplyInspectorEdit(TDisplayController& display, TOvScreen& screen, TInspect
       case _opCaption:
         if (text) {
           text->SetCaption(value);
-          qb::widgets::FitMaxLengthToCaption(c, value, Sibling(row, "MaxLength"));
+          qb::widgets::FitMaxLengthToCaption(c, value, Sibling(row, _opMaxLength));
         }
         break;
       case _opAutoSize:
@@ -245,8 +236,8 @@ bool ApplyInspectorEdit(TDisplayController& display, TOvScreen& screen, TInspect
           if (auto* b = query<IOvBoundsProperty>(c)) {
             b->SetWidth(b->GetWidth());
             b->SetHeight(b->GetHeight());
-            if (TInspectorItem* w = Sibling(row, "Width")) w->SetIntValue(int64_t(b->GetWidth()));
-            if (TInspectorItem* h = Sibling(row, "Height")) h->SetIntValue(int64_t(b->GetHeight()));
+            if (TInspectorItem* w = Sibling(row, _opWidth)) w->SetIntValue(int64_t(b->GetWidth()));
+            if (TInspectorItem* h = Sibling(row, _opHeight)) h->SetIntValue(int64_t(b->GetHeight()));
           }
         }
         break;
@@ -269,9 +260,10 @@ bool ApplyInspectorEdit(TDisplayController& display, TOvScreen& screen, TInspect
         break;
       case _opLength: if (number_) number_->SetLength(uint8_t(number)); break;
       case _opTextAlign:
+      case _opTextAlignCheckRadio:
       case _opTextAlignEve:
         if (text) {
-          const std::string name = id == _opTextAlign
+          const std::string name = id != _opTextAlignEve
                                        ? Lookup({{"taLeft", "_taLeft"}, {"taCenter", "_taCenter"}, {"taRight", "_taRight"}}, value)
                                        : Lookup({{"taNone", "_taNone"}, {"taCenter", "_taCenter"}, {"taCenterX", "_taCenterX"},
                                                  {"taCenterY", "_taCenterY"}, {"taRightX", "_taRightX"}}, value);
@@ -294,8 +286,8 @@ bool ApplyInspectorEdit(TDisplayController& display, TOvScreen& screen, TInspect
           break;
         }
         vertical->SetVerticalText(isBool);
-        TInspectorItem* align = grid ? grid->FindAnywhere("TextAlign") : nullptr;
-        TInspectorItem* alignV = grid ? grid->FindAnywhere("TextAlignVertical") : nullptr;
+        TInspectorItem* align = grid ? grid->FindAnywhere(std::string(PropertyRowCaption(_opTextAlign))) : nullptr;
+        TInspectorItem* alignV = grid ? grid->FindAnywhere(std::string(PropertyRowCaption(_opTextAlignVertical))) : nullptr;
         if (isBool) {
           if (align && text) {
             text->SetTextAlign(_taCenter);
@@ -315,7 +307,7 @@ bool ApplyInspectorEdit(TDisplayController& display, TOvScreen& screen, TInspect
       }
       case _opMaxLength:
         if (text) {
-          const int64_t v = qb::widgets::MaxLengthForText(value, Sibling(row, "Caption"));
+          const int64_t v = qb::widgets::MaxLengthForText(value, Sibling(row, _opCaption));
           text->SetMaxLength(int(v));
           if (row.IntValue() != text->GetMaxLength()) row.SetIntValue(text->GetMaxLength());
         }
@@ -410,7 +402,7 @@ bool ApplyInspectorEdit(TDisplayController& display, TOvScreen& screen, TInspect
       case _opPressColorEnabled:
         if (brush && brush->GetPressColorEnabled() != isBool) {
           brush->SetPressColorEnabled(isBool);
-          if (TInspectorItem* colourRow = Sibling(row, "Color")) colourRow->SetEnabled(isBool);
+          if (TInspectorItem* colourRow = Sibling(row, _opPressColor)) colourRow->SetEnabled(isBool);
         }
         break;
       case _opOnUp: case _opOnDown: case _opOnClick: case _opOnPress:
@@ -439,7 +431,7 @@ bool ApplyInspectorEdit(TDisplayController& display, TOvScreen& screen, TInspect
       case _opMaxPos:
         if (id == _opMinPos) qb::widgets::ValidateProgressMin(c, &row);
         else qb::widgets::ValidateProgressMax(c, &row);
-        qb::widgets::ClampProgressPosition(c, Sibling(row, "Position"));
+        qb::widgets::ClampProgressPosition(c, Sibling(row, _opPosition));
         break;
       case _opSmooth: if (progress) progress->SetSmooth(isBool); break;
       case _opShowPercent: if (progress) progress->SetShowPercentage(isBool); break;
@@ -464,8 +456,8 @@ bool ApplyInspectorEdit(TDisplayController& display, TOvScreen& screen, TInspect
       case _opMinor: if (auto* v = query<IOvTicksProperty>(c)) v->SetMinor(uint16_t(number)); break;
       case _opRange:
         qb::widgets::ValidateRangeValue(c, &row);
-        qb::widgets::ClampValueToRange(c, Sibling(row, "Value"));
-        qb::widgets::ValidateScrollBarSize(c, Sibling(row, "Size"));
+        qb::widgets::ClampValueToRange(c, Sibling(row, _opValue));
+        qb::widgets::ValidateScrollBarSize(c, Sibling(row, _opSize));
         break;
       case _opSize: qb::widgets::ValidateScrollBarSize(c, &row); break;
       case _opTag: c->Tag = number; break;

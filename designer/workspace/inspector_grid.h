@@ -13,11 +13,13 @@
 #include <QTreeView>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "designer/core/inspector_rows.h"
 #include "designer/core/patterns.h"
+#include "designer/core/pnra_constants.h"
 
 namespace qb::workspace {
 
@@ -47,6 +49,9 @@ class TInspectorItem : public qb::designer::TObject, public qb::designer::IInspe
   std::string TagString;
   std::string PropertyPath;
   std::string DefaultValue;
+  // The object property a row of the selection stands for (set when the
+  // inspector builds it at the property's place).
+  std::optional<qb::designer::TObjectProperty> Property;
   // Number rows: range, signed and decimal options.
   double MaxValue = 1000;
   bool Signed = false;

@@ -11,6 +11,7 @@
 #include "designer/core/diagram_utils.h"
 #include "designer/core/pnra_constants.h"
 #include "designer/core/project_pnra.h"
+#include "designer/core/property_rows.h"
 #include "designer/diagram/blocks.h"
 #include "designer/diagram/capabilities.h"
 #include "designer/diagram/persistent.h"
@@ -54,7 +55,6 @@ const std::vector<std::string> kColorFormats{"L1 2 Colors=0", "L8 255 Colors=1"}
 const std::vector<std::string> kSounds{"None", "Play", "Stop"};
 const std::vector<std::string> kOrientations{"dpoPortrait", "dpoLandscape"};
 const std::vector<std::string> kGridStyles{"gsDots", "gsLines", "gsRuler"};
-const char* const kObjectEvents[4] = {"OnUp", "OnDown", "OnClick", "OnPress"};
 
 bool FT8xx() { return qb::designer::IsFT8xxController(); }
 
@@ -152,18 +152,6 @@ bool ToneHasPitch(const std::string& tone) { return tone.find("DTMF") == std::st
 
 std::string ItemCaption(const std::string& name) {
   static const std::pair<const char*, const char*> kPairs[] = {
-      {"PenWidth", "Width"},
-      {"PenColor", "Color"},
-      {"FontName", "Name"},
-      {"FontSize", "Size"},
-      {"FontColor", "Color"},
-      {"FontType", "Type"},
-      {"FontStartChar", "StartChar"},
-      {"FontEndChar", "EndChar"},
-      {"GradientEnabled", "Enabled"},
-      {"GradientStartColor", "StartColor"},
-      {"GradientEndColor", "EndColor"},
-      {"PressColorEnabled", "Enabled"},
       {"OvDiagram.StartScreen", "StartScreen"},
       {"OvDiagram.Color", "Color"},
       {"OvDiagram.PageSettings.Orientation", "Orientation"},
@@ -180,8 +168,6 @@ std::string ItemCaption(const std::string& name) {
   };
   for (const auto& [from, to] : kPairs)
     if (name == from) return to;
-  if (name == "GradientDirection") return FT8xx() ? name : "Direction";
-  if (name == "PressColor") return FT8xx() ? name : "Color";
   const std::string prefix = "OvDiagram.";
   if (name.starts_with(prefix)) {
     const std::string p = name.substr(prefix.size());
@@ -290,6 +276,10 @@ TfrmInspector::TfrmInspector(QWidget* parent) : QWidget(parent) {
   ScrEventsInspector->OnSelectItem = remember;
   componentsPager->setTabVisible(1, false);
   screenPager->setTabVisible(1, false);
+  // Both tabs of a pane stay whole: the pane is never narrower than they
+  // are (a scrolled tab bar hid Events on a narrow pane).
+  componentsPager->setUsesScrollButtons(false);
+  screenPager->setUsesScrollButtons(false);
 }
 
 // ---- handler setters ------------------------------------------------------------------------
@@ -371,7 +361,7 @@ void TfrmInspector::Update(TCommand& c) {
     if (i >= 0) combo->setCurrentIndex(i);
     else if (combo->isEditable()) combo->setEditText(shown);
   } else if (n == "Text cell editor closed") {
-    if (!c.GetText().empty()) SetItemText(ObjRow("Caption"), c.GetText());
+    if (!c.GetText().empty()) SetItemText(ObjRow(qb::designer::_opCaption), c.GetText());
   } else if (n == "clear object inspector") {
     ObjInspector->ClearRows();
     EventsInspector->ClearRows();
@@ -380,6 +370,7 @@ void TfrmInspector::Update(TCommand& c) {
     ScreenInspector->ClearRows();
     ScrEventsInspector->ClearRows();
     ScreenInspector->BoundObject = nullptr;
+    ScrEventsInspector->BoundObject = nullptr;
   } else if (n == "set componentsCB itemIndex") {
     ComponentsCB->setCurrentIndex(int(index));
   } else if (n == "set active screen") {
@@ -391,9 +382,9 @@ void TfrmInspector::Update(TCommand& c) {
   } else if (n == "inspector edit dbl click event") {
     ActionDblClick(dynamic_cast<TInspectorGrid*>(c.GetObject()));
   } else if (n == "image loaded") {
-    SetItemText(ObjRow("PicturePath"), c.GetText());
-    SetItemText(ObjRow("ScaleX"), "1");
-    SetItemText(ObjRow("ScaleY"), "1");
+    SetItemText(ObjRow(qb::designer::_opPicturePath), c.GetText());
+    SetItemText(ObjRow(qb::designer::_opScaleX), "1");
+    SetItemText(ObjRow(qb::designer::_opScaleY), "1");
   } else if (n == "update eve number value item") {
     UpdateNumberRange(AnsiSameText(c.GetText(), "true"));
   } else if (n == "update width item") {
@@ -405,14 +396,15 @@ void TfrmInspector::SetItemText(TInspectorItem* row, const std::string& text) {
   if (row != nullptr && row->Text() != text) row->SetText(text);
 }
 
-TInspectorItem* TfrmInspector::ObjRow(const std::string& caption, const std::string& group) const {
-  TInspectorItem* root = ObjInspector->Root();
-  if (root == nullptr) return nullptr;
-  if (!group.empty()) {
-    TInspectorItem* g = root->ChildByCaption(group);
-    return g ? g->ChildByCaption(caption) : nullptr;
+TInspectorItem* TfrmInspector::ObjRow(qb::designer::TObjectProperty op) const {
+  TInspectorItem* row = ObjInspector->Root();
+  const std::string_view path = qb::designer::PropertyRowPath(op, FT8xx());
+  for (size_t from = 0; row != nullptr && from <= path.size();) {
+    const size_t slash = std::min(path.find('/', from), path.size());
+    row = row->ChildByCaption(std::string(path.substr(from, slash - from)));
+    from = slash + 1;
   }
-  return root->ChildByCaption(caption);
+  return row;
 }
 
 // ---- rows ---------------------------------------------------------------------------------
@@ -511,24 +503,34 @@ void TfrmInspector::ShowObjectProperties(const TSetObject* selection) {
   const int displayWidth = board ? board->GetDisplayWidth() : 1000;
   const int displayHeight = board ? board->GetDisplayHeight() : 1000;
 
-  auto number = [&](TInspectorItem* parent, const std::string& name, const std::string& value, double min, double max,
-                    bool isSigned = false, bool decimal = false, const std::string& caption = {}) {
-    TInspectorItem* row = MakeRow(ObjInspector, parent, TRowKind::Number, name, {}, caption);
+  // A property's row at its place (its group made when first needed),
+  // keyed by the property.
+  auto make = [&](TObjectProperty op, TRowKind kind, const std::string& value) {
+    const std::string_view group = qb::designer::PropertyRowGroup(op, ft);
+    TInspectorItem* row =
+        MakeRow(ObjInspector, group.empty() ? root : Group(ObjInspector, std::string(group)), kind,
+                std::string(qb::designer::EnumName(op).substr(3)), value,
+                std::string(qb::designer::PropertyRowCaption(op, ft)));
+    row->Property = op;
+    return row;
+  };
+  auto number = [&](TObjectProperty op, const std::string& value, double min, double max, bool isSigned = false,
+                    bool decimal = false) {
+    TInspectorItem* row = make(op, TRowKind::Number, {});
     row->SetMin(int64_t(min));
     row->MaxValue = max;
     row->Decimal = decimal;
     row->Signed = isSigned || value.starts_with("-");
-    SetItemValue(row, value, name);
+    SetItemValue(row, value, row->Name);
     return row;
   };
-  auto choice = [&](TInspectorItem* parent, const std::string& name, const std::string& value,
-                    const std::vector<std::string>& list, bool namesShown, bool listOnly,
-                    const std::string& caption = {}) {
-    TInspectorItem* row = MakeRow(ObjInspector, parent, TRowKind::Choice, name, {}, caption);
+  auto choice = [&](TObjectProperty op, const std::string& value, const std::vector<std::string>& list,
+                    bool namesShown, bool listOnly) {
+    TInspectorItem* row = make(op, TRowKind::Choice, {});
     row->SetChoices(list);
     row->NamesShown = namesShown;
     row->ListOnly = listOnly;
-    SetItemValue(row, value, name);
+    SetItemValue(row, value, row->Name);
     if (value == "SystemFont") FSystemFont = true;
     return row;
   };
@@ -541,79 +543,78 @@ void TfrmInspector::ShowObjectProperties(const TSetObject* selection) {
     const auto id = qb::designer::EnumIndex(qb::designer::EnumNames<TObjectProperty>(), name);
     if (!id) continue;
     const auto op = TObjectProperty(*id);
-    const std::string rowName = name.substr(3);
     using namespace qb::designer;
     switch (op) {
       case _opName:
       case _opCaption:
       case _opStateOffCaption:
-      case _opStateOnCaption: MakeRow(ObjInspector, root, TRowKind::Text, rowName, value); break;
+      case _opStateOnCaption: make(op, TRowKind::Text, value); break;
       case _opLeft:
-      case _opTop: number(root, rowName, value, 0, 1000); break;
-      case _opRadius: number(root, rowName, value, 1, 1000); break;
-      case _opWidth: number(root, rowName, value, 1, displayWidth); break;
-      case _opHeight: number(root, rowName, value, 1, displayHeight); break;
-      case _opCornerRadius: number(root, rowName, value, 1, 100); break;
+      case _opTop: number(op, value, 0, 1000); break;
+      case _opRadius: number(op, value, 1, 1000); break;
+      case _opWidth: number(op, value, 1, displayWidth); break;
+      case _opHeight: number(op, value, 1, displayHeight); break;
+      case _opCornerRadius: number(op, value, 1, 100); break;
       case _opAutoSize: case _opSigned: case _opVisible: case _opActive: case _opTransparent: case _opStatic:
       case _opChecked: case _opSmooth: case _opShowPercent: case _opShowPosition: case _opRounded:
       case _opHourMinuteVisible: case _opSecondVisible: case _opTicksVisible: case _opNoPTR: case _opFlat:
       case _opNoBG: case _opEnabled: case _opClear:
-        MakeRow(ObjInspector, root, TRowKind::Check, rowName, value);
+        make(op, TRowKind::Check, value);
         break;
       case _opState: {
-        TInspectorItem* row = MakeRow(ObjInspector, root, TRowKind::Check, rowName, {});
+        TInspectorItem* row = make(op, TRowKind::Check, {});
         row->OnText = "on";
         row->OffText = "off";
         row->SetChecked(AnsiSameText(value, "true"));
         break;
       }
-      case _opValue: number(root, rowName, value, 0, 2147483647.0); break;
+      case _opValue: number(op, value, 0, 2147483647.0); break;
       case _opNumberValue: {
-        number(root, rowName, value, -2147483648.0, 4294967295.0, false, false, "Value");
+        number(op, value, -2147483648.0, 4294967295.0);
         auto* n = widget ? query<IOvNumberProperty>(widget) : nullptr;
         if (n && selection->Count == 1) UpdateNumberRange(n->GetSigned());
         break;
       }
       case _opLength: case _opMaxLength: case _opPosition: case _opMinPos: case _opMaxPos: case _opBufferSize:
       case _opSize:
-        number(root, rowName, value, 0, 1000);
+        number(op, value, 0, 1000);
         break;
       case _opPictureRatio: {
         auto* image = widget ? query<IOvImageProperties>(widget) : nullptr;
         if (!ft && selection->Count == 1 && image &&
             qb::platform::AnsiLowerCase(image->GetPicturePath()).find(".bmp") != std::string::npos)
-          number(root, rowName, value, 0, 1000);
+          number(op, value, 0, 1000);
         break;
       }
       case _opTextAlign: {
-        TInspectorItem* r = choice(Group(ObjInspector, "Text Align"), rowName, value, kTextAlign, true, true);
+        TInspectorItem* r = choice(op, value, kTextAlign, true, true);
         r->OnCloseUp = marking;
         break;
       }
-      case _opTextAlignEve: choice(root, "TextAlignEve", value, kTextAlignEve, true, true)->OnCloseUp = marking; break;
+      case _opTextAlignEve: choice(op, value, kTextAlignEve, true, true)->OnCloseUp = marking; break;
       case _opTextAlignCheckRadio:
-        choice(Group(ObjInspector, "Text Align"), "TextAlign", value, kCheckRadioAlign, true, true)->OnCloseUp = marking;
+        choice(op, value, kCheckRadioAlign, true, true)->OnCloseUp = marking;
         break;
       case _opTextAlignVertical:
-        choice(Group(ObjInspector, "Text Align"), rowName, value, kVerticalAlign, true, true)->OnCloseUp = marking;
+        choice(op, value, kVerticalAlign, true, true)->OnCloseUp = marking;
         break;
       case _opVerticalText: {
-        MakeRow(ObjInspector, Group(ObjInspector, "Text Align"), TRowKind::Check, rowName, value);
+        make(op, TRowKind::Check, value);
         const bool on = AnsiSameText(value, "true");
-        if (TInspectorItem* hide = ObjInspector->FindAnywhere(on ? "TextAlign" : "TextAlignVertical"))
+        if (TInspectorItem* hide = ObjInspector->FindAnywhere(std::string(PropertyRowCaption(on ? _opTextAlign : _opTextAlignVertical))))
           hide->SetHidden(true);
         break;
       }
       case _opFontType:
         if (ft) {
-          FFontTypeRow = choice(Group(ObjInspector, "Font"), rowName, value, kFontTypes, false, true);
+          FFontTypeRow = choice(op, value, kFontTypes, false, true);
           FFontTypeRow->OnCloseUp = [this](TInspectorItem& r) { FontTypeCloseUp(r); };
           FFontTypeIsSystem = value == "SystemFont";
         }
         break;
       case _opFontName: {
         TInspectorItem* r =
-            choice(Group(ObjInspector, "Font"), rowName, value, FSystemFont ? kSystemFonts : InstalledFonts(), false, false);
+            choice(op, value, FSystemFont ? kSystemFonts : InstalledFonts(), false, false);
         r->Tag = r->ItemIndex();
         FFontName = r->Text();
         r->OnCloseUp = [this](TInspectorItem& row) { FontNameCloseUp(row); };
@@ -622,15 +623,15 @@ void TfrmInspector::ShowObjectProperties(const TSetObject* selection) {
       case _opFontSize: {
         const bool nouveau = AnsiSameText(FFontName, "Nouveau IBM");
         const auto& sizes = FSystemFont ? (nouveau ? kNouveauSizes : kSystemSizes) : kWindowsSizes;
-        choice(Group(ObjInspector, "Font"), rowName, value, sizes, false, FSystemFont)->OnCloseUp = marking;
+        choice(op, value, sizes, false, FSystemFont)->OnCloseUp = marking;
         break;
       }
       case _opFontColor:
-        MakeRow(ObjInspector, Group(ObjInspector, "Font"), TRowKind::Colour, rowName, value)->OnCloseUp = marking;
+        make(op, TRowKind::Colour, value)->OnCloseUp = marking;
         break;
       case _opFontStartChar:
       case _opFontEndChar: {
-        TInspectorItem* r = number(Group(ObjInspector, "Font"), rowName, value, 0, 255);
+        TInspectorItem* r = number(op, value, 0, 255);
         if (op == _opFontEndChar)
           qb::widgets::UpdateFontRangeItems(r, widget && query<IOvNumberProperty>(widget) != nullptr, ObjInspector);
         break;
@@ -638,76 +639,75 @@ void TfrmInspector::ShowObjectProperties(const TSetObject* selection) {
       case _opFontStyle:
         if (!FFontTypeIsSystem) {
           std::string text;
-          qb::widgets::SetFontStyleItem(Group(ObjInspector, "Font"), value, ObjInspector, text, false);
+          qb::widgets::SetFontStyleItem(Group(ObjInspector, std::string(PropertyRowGroup(op))), value, ObjInspector, text, false);
         }
         break;
       case _opPenWidth: {
         const bool line = widget && query<IOvLinePointsProperty>(widget) != nullptr;
-        number(Group(ObjInspector, "Pen"), rowName, value, line ? 1 : 0, line ? 255 : 1000);
+        number(op, value, line ? 1 : 0, line ? 255 : 1000);
         break;
       }
       case _opPenColor:
-        MakeRow(ObjInspector, Group(ObjInspector, "Pen"), TRowKind::Colour, rowName, value)->OnCloseUp = marking;
+        make(op, TRowKind::Colour, value)->OnCloseUp = marking;
         break;
       case _opOpacity:
-        if (ft) MakeRow(ObjInspector, root, TRowKind::Percent, rowName, value);
+        if (ft) make(op, TRowKind::Percent, value);
         break;
-      case _opRotationAngle: number(root, rowName, value, 0, 360); break;
+      case _opRotationAngle: number(op, value, 0, 360); break;
       case _opScaleX:
-      case _opScaleY: number(root, rowName, value, 0.01, 100, false, true); break;
+      case _opScaleY: number(op, value, 0.01, 100, false, true); break;
       case _opRotationCenterLeft:
-      case _opRotationCenterTop: number(root, rowName, value, -1024, 1023, true); break;
+      case _opRotationCenterTop: number(op, value, -1024, 1023, true); break;
       case _opBlendColor: case _opColor: case _opColorTo: case _opPressColorTo: case _opBackColor:
       case _opThumbColor: case _opDrawColor:
-        MakeRow(ObjInspector, root, TRowKind::Colour, rowName, value)->OnCloseUp = marking;
+        make(op, TRowKind::Colour, value)->OnCloseUp = marking;
         break;
-      case _opGradient: choice(root, rowName, value, kGradients, false, true)->OnCloseUp = marking; break;
-      case _opGradientEnabled: MakeRow(ObjInspector, Group(ObjInspector, "Gradient"), TRowKind::Check, rowName, value); break;
+      case _opGradient: choice(op, value, kGradients, false, true)->OnCloseUp = marking; break;
+      case _opGradientEnabled: make(op, TRowKind::Check, value); break;
       case _opGradientDirection:
-        if (ft) choice(root, rowName, value, kGradients, false, true)->OnCloseUp = marking;
-        else choice(Group(ObjInspector, "Gradient"), rowName, value, kGradientDirections, false, true)->OnCloseUp = marking;
+        if (ft) choice(op, value, kGradients, false, true)->OnCloseUp = marking;
+        else choice(op, value, kGradientDirections, false, true)->OnCloseUp = marking;
         break;
       case _opGradientStartColor:
       case _opGradientEndColor:
-        MakeRow(ObjInspector, Group(ObjInspector, "Gradient"), TRowKind::Colour, rowName, value)->OnCloseUp = marking;
+        make(op, TRowKind::Colour, value)->OnCloseUp = marking;
         break;
       case _opPressColorEnabled: {
-        MakeRow(ObjInspector, Group(ObjInspector, "Press Color"), TRowKind::Check, rowName, value);
-        if (TInspectorItem* c = ObjRow("Color", "Press Color")) c->SetEnabled(AnsiSameText(value, "true"));
+        make(op, TRowKind::Check, value);
+        if (TInspectorItem* c = ObjRow(_opPressColor)) c->SetEnabled(AnsiSameText(value, "true"));
         break;
       }
       case _opPressColor: {
-        TInspectorItem* r = MakeRow(ObjInspector, ft ? root : Group(ObjInspector, "Press Color"), TRowKind::Colour,
-                                    rowName, value);
+        TInspectorItem* r = make(op, TRowKind::Colour, value);
         r->OnCloseUp = marking;
-        if (TInspectorItem* en = ObjRow("Enabled", "Press Color"); en && !ft) r->SetEnabled(en->Checked());
+        if (TInspectorItem* en = ObjRow(_opPressColorEnabled); en && !ft) r->SetEnabled(en->Checked());
         break;
       }
-      case _opOnUp: case _opOnDown: case _opOnClick: case _opOnPress: AddEventRows(rowName, value); break;
+      case _opOnUp: case _opOnDown: case _opOnClick: case _opOnPress: AddEventRows(op, value); break;
       case _opFirstLeft:
-      case _opFirstTop: number(Group(ObjInspector, "FirstPoint"), rowName, value, 0, 1000); break;
+      case _opFirstTop: number(op, value, 0, 1000); break;
       case _opSecondLeft:
-      case _opSecondTop: number(Group(ObjInspector, "SecondPoint"), rowName, value, 0, 1000); break;
+      case _opSecondTop: number(op, value, 0, 1000); break;
       case _opPicturePath: {
-        TInspectorItem* r = MakeRow(ObjInspector, root, TRowKind::Button, rowName, value);
+        TInspectorItem* r = make(op, TRowKind::Button, value);
         r->OnButton = [this](TInspectorItem&) {
           if (LoadImageRequested) LoadImageRequested();
           MarkModified();
         };
         break;
       }
-      case _opSpinnerStyle: choice(root, rowName, value, kSpinnerStyles, false, true)->OnCloseUp = marking; break;
-      case _opSpinnerScale: choice(root, rowName, value, kSpinnerScales, false, true)->OnCloseUp = marking; break;
-      case _opHour: number(root, rowName, value, 1, 12); break;
+      case _opSpinnerStyle: choice(op, value, kSpinnerStyles, false, true)->OnCloseUp = marking; break;
+      case _opSpinnerScale: choice(op, value, kSpinnerScales, false, true)->OnCloseUp = marking; break;
+      case _opHour: number(op, value, 1, 12); break;
       case _opMinute:
-      case _opSecond: number(root, rowName, value, 0, 59); break;
+      case _opSecond: number(op, value, 0, 59); break;
       case _opMajor:
-      case _opMinor: number(root, rowName, value, 1, 10); break;
-      case _opRange: number(root, rowName, value, 1, 65535); break;
+      case _opMinor: number(op, value, 1, 10); break;
+      case _opRange: number(op, value, 1, 65535); break;
       case _opTag:
-        if (ft) number(root, rowName, value, 1, 255);
+        if (ft) number(op, value, 1, 255);
         break;
-      case _opColorFormat: choice(root, rowName, value, kColorFormats, true, true); break;
+      case _opColorFormat: choice(op, value, kColorFormats, true, true); break;
       default:
         if (op >= _opSoundUp && op <= _opTonePress) AddSoundLine(op, value);
         break;
@@ -721,19 +721,26 @@ void TfrmInspector::ShowObjectProperties(const TSetObject* selection) {
   RefreshActionLists();
 }
 
-void TfrmInspector::AddEventRows(const std::string& caption, const std::string& value) {
+void TfrmInspector::AddEventRows(qb::designer::TObjectProperty op, const std::string& value) {
+  using namespace qb::designer;
+  const int event = op - _opOnUp;  // up, down, click, press
   TInspectorItem* root = EventsInspector->Root() ? EventsInspector->Root() : EventsInspector->CreateRoot();
+  const std::string caption(PropertyRowGroup(op));
   TInspectorItem* category = root->ChildByCaption(caption);
   if (category == nullptr) category = EventsInspector->Add(root, TRowKind::Group, caption);
   category->RowColor = qb::platform::clBtnFace;
-  for (int i = 0; i < 4; ++i)
-    if (caption == kObjectEvents[i]) FEventRows[i] = category;
-  TInspectorItem* action = MakeRow(EventsInspector, category, TRowKind::Choice, "Action", {});
+  FEventRows[event] = category;
+  const std::string actionCaption(PropertyRowCaption(op));
+  TInspectorItem* action = MakeRow(EventsInspector, category, TRowKind::Choice, actionCaption, {});
+  action->Property = op;
   action->ListOnly = false;
   if (const auto* names = HandlerNames()) action->SetChoices({names->begin(), names->end()});
-  SetItemValue(action, value, "Action");
+  SetItemValue(action, value, actionCaption);
   if (FT8xx()) {
-    TInspectorItem* sound = MakeRow(EventsInspector, category, TRowKind::Choice, "Sound", {});
+    const auto soundOp = TObjectProperty(_opSoundUp + event);
+    const std::string soundCaption(PropertyRowCaption(soundOp));
+    TInspectorItem* sound = MakeRow(EventsInspector, category, TRowKind::Choice, soundCaption, {});
+    sound->Property = soundOp;
     sound->SetChoices(kSounds);
     sound->ListOnly = true;
     sound->OnCloseUp = [this](TInspectorItem& r) {
@@ -747,21 +754,26 @@ void TfrmInspector::AddSoundLine(int id, const std::string& value) {
   const int event = (id - qb::designer::_opSoundUp) % 4;
   const int kind = (id - qb::designer::_opSoundUp) / 4;  // sound, volume, pitch, tone
   TInspectorItem* category = FEventRows[event];
-  TInspectorItem* sound = category ? category->ChildByCaption("Sound") : nullptr;
+  TInspectorItem* sound =
+      category ? category->ChildByCaption(std::string(qb::designer::PropertyRowCaption(
+                     qb::designer::TObjectProperty(qb::designer::_opSoundUp + event))))
+               : nullptr;
   if (sound == nullptr) return;
+  // The row of the volume, pitch or tone, at its place under the sound.
+  TInspectorItem* own = sound->ChildByCaption(std::string(qb::designer::PropertyRowCaption(qb::designer::TObjectProperty(id))));
   switch (kind) {
     case 0: sound->SelectValue(value); break;
     case 1:
       RememberedVolume = value;
-      SetItemText(sound->ChildByCaption("Volume"), value);
+      SetItemText(own, value);
       break;
     case 2:
       RememberedPitch = value;
-      if (TInspectorItem* p = sound->ChildByCaption("Pitch")) p->SelectValue(value);
+      if (own != nullptr) own->SelectValue(value);
       break;
     default:
       RememberedTone = value;
-      if (TInspectorItem* t = sound->ChildByCaption("Tone")) t->SelectValue(value);
+      if (own != nullptr) own->SelectValue(value);
       break;
   }
   UpdateSoundItems(sound, false);
@@ -854,16 +866,16 @@ void TfrmInspector::UpdatePositionItems(const TSetObject* selection) {
   TCustomDiagramBlock* w = selection ? selection->Control : nullptr;
   if (w == nullptr) return;
   if (auto* line = query<IOvLinePointsProperty>(w)) {
-    SetItemText(ObjRow("FirstLeft", "FirstPoint"), Truncated(line->GetFirstLeft()));
-    SetItemText(ObjRow("FirstTop", "FirstPoint"), Truncated(line->GetFirstTop()));
-    SetItemText(ObjRow("SecondLeft", "SecondPoint"), Truncated(line->GetSecondLeft()));
-    SetItemText(ObjRow("SecondTop", "SecondPoint"), Truncated(line->GetSecondTop()));
+    SetItemText(ObjRow(qb::designer::_opFirstLeft), Truncated(line->GetFirstLeft()));
+    SetItemText(ObjRow(qb::designer::_opFirstTop), Truncated(line->GetFirstTop()));
+    SetItemText(ObjRow(qb::designer::_opSecondLeft), Truncated(line->GetSecondLeft()));
+    SetItemText(ObjRow(qb::designer::_opSecondTop), Truncated(line->GetSecondTop()));
   } else if (auto* c = query<IOvCircleProperty>(w)) {
-    SetItemText(ObjRow("Left"), Truncated(c->GetLeft()));
-    SetItemText(ObjRow("Top"), Truncated(c->GetTop()));
+    SetItemText(ObjRow(qb::designer::_opLeft), Truncated(c->GetLeft()));
+    SetItemText(ObjRow(qb::designer::_opTop), Truncated(c->GetTop()));
   } else if (auto* b = query<IOvBoundsProperty>(w)) {
-    SetItemText(ObjRow("Left"), Truncated(b->GetLeft()));
-    SetItemText(ObjRow("Top"), Truncated(b->GetTop()));
+    SetItemText(ObjRow(qb::designer::_opLeft), Truncated(b->GetLeft()));
+    SetItemText(ObjRow(qb::designer::_opTop), Truncated(b->GetTop()));
   }
 }
 
@@ -875,20 +887,20 @@ void TfrmInspector::UpdateBoundsItems(const TSetObject* selection) {
     return;
   }
   if (auto* b = query<IOvBoundsProperty>(w)) {
-    SetItemText(ObjRow("Left"), Truncated(b->GetLeft()));
-    SetItemText(ObjRow("Top"), Truncated(b->GetTop()));
-    SetItemText(ObjRow("Width"), Truncated(b->GetWidth()));
-    SetItemText(ObjRow("Height"), Truncated(b->GetHeight()));
+    SetItemText(ObjRow(qb::designer::_opLeft), Truncated(b->GetLeft()));
+    SetItemText(ObjRow(qb::designer::_opTop), Truncated(b->GetTop()));
+    SetItemText(ObjRow(qb::designer::_opWidth), Truncated(b->GetWidth()));
+    SetItemText(ObjRow(qb::designer::_opHeight), Truncated(b->GetHeight()));
   }
   auto* c = query<IOvCircleProperty>(w);
-  SetItemText(ObjRow("Radius"), c ? Truncated(c->GetRadius()) : std::string());
+  SetItemText(ObjRow(qb::designer::_opRadius), c ? Truncated(c->GetRadius()) : std::string());
   if (auto* r = query<IOvRotationProperty>(w)) {
-    SetItemText(ObjRow("ScaleX"), qb::platform::FloatToStr(std::nearbyint(r->GetScaleX() * 10000) / 10000));
-    SetItemText(ObjRow("ScaleY"), qb::platform::FloatToStr(std::nearbyint(r->GetScaleY() * 10000) / 10000));
+    SetItemText(ObjRow(qb::designer::_opScaleX), qb::platform::FloatToStr(std::nearbyint(r->GetScaleX() * 10000) / 10000));
+    SetItemText(ObjRow(qb::designer::_opScaleY), qb::platform::FloatToStr(std::nearbyint(r->GetScaleY() * 10000) / 10000));
   }
   auto* image = query<IOvImageProperties>(w);
   if (!FT8xx() && image && qb::platform::AnsiLowerCase(image->GetPicturePath()).find(".bmp") != std::string::npos)
-    SetItemText(ObjRow("PictureRatio"), std::to_string(image->GetPictureRatio()));
+    SetItemText(ObjRow(qb::designer::_opPictureRatio), std::to_string(image->GetPictureRatio()));
 }
 
 void TfrmInspector::UpdateRotationItems(const TSetObject* selection) {
@@ -897,14 +909,14 @@ void TfrmInspector::UpdateRotationItems(const TSetObject* selection) {
       ObjInspector->Root()->ChildCount() == 0)
     return;
   if (auto* r = query<IOvRotationProperty>(w)) {
-    SetItemText(ObjRow("RotationAngle"), std::to_string(r->GetAngle()));
-    SetItemText(ObjRow("RotationCenterLeft"), std::to_string(r->GetRotationCenterLeft()));
-    SetItemText(ObjRow("RotationCenterTop"), std::to_string(r->GetRotationCenterTop()));
+    SetItemText(ObjRow(qb::designer::_opRotationAngle), std::to_string(r->GetAngle()));
+    SetItemText(ObjRow(qb::designer::_opRotationCenterLeft), std::to_string(r->GetRotationCenterLeft()));
+    SetItemText(ObjRow(qb::designer::_opRotationCenterTop), std::to_string(r->GetRotationCenterTop()));
   }
 }
 
 void TfrmInspector::UpdateNumberRange(bool isSigned) {
-  TInspectorItem* row = ObjRow("Value");
+  TInspectorItem* row = ObjRow(qb::designer::_opNumberValue);
   if (row == nullptr) return;
   int64_t v = 0;
   const bool known = qb::platform::TryStrToInt64(row->Text(), v);
@@ -928,8 +940,8 @@ void TfrmInspector::UpdateKeysSize(TCustomDiagramBlock* widget) {
   if (b == nullptr) return;
   b->SetWidth(b->GetWidth());
   b->SetHeight(b->GetHeight());
-  SetItemText(ObjRow("Width"), Truncated(b->GetWidth()));
-  SetItemText(ObjRow("Height"), Truncated(b->GetHeight()));
+  SetItemText(ObjRow(qb::designer::_opWidth), Truncated(b->GetWidth()));
+  SetItemText(ObjRow(qb::designer::_opHeight), Truncated(b->GetHeight()));
 }
 
 void TfrmInspector::ShowScreenProperties(TOvScreen* page) {

@@ -29,7 +29,9 @@ const std::vector<std::string>& ToneList();
 const std::vector<std::string>& PitchList();
 // Whether a tone plays at a pitch (DTMF tones and "CLICK" do not).
 bool ToneHasPitch(const std::string& tone);
-// The caption of a row name and the property path a screen row is bound to.
+// The caption of a screen row's name (an object property's row takes its
+// caption from the property's place) and the property path a screen row is
+// bound to.
 std::string ItemCaption(const std::string& name);
 std::string ItemPropertyPath(const std::string& name, const TInspectorItem* parent);
 
@@ -105,12 +107,13 @@ class TfrmInspector : public QWidget, public qb::designer::IObserver, public qb:
                           const std::string& value, const std::string& caption = {});
   TInspectorItem* Group(TInspectorGrid* grid, const std::string& caption);
   void SetItemValue(TInspectorItem* row, const std::string& value, const std::string& name);
-  void AddEventRows(const std::string& caption, const std::string& value);
+  void AddEventRows(qb::designer::TObjectProperty op, const std::string& value);
   void AddSoundLine(int id, const std::string& value);
   void FontTypeCloseUp(TInspectorItem& row);
   void FontNameCloseUp(TInspectorItem& row);
   void SetItemText(TInspectorItem* row, const std::string& text);
-  TInspectorItem* ObjRow(const std::string& caption, const std::string& group = {}) const;
+  // The row of a property of the selection, at its place; null when not shown.
+  TInspectorItem* ObjRow(qb::designer::TObjectProperty op) const;
 
   bool FBuilding = false;
   bool FSystemFont = false;

@@ -21,10 +21,11 @@
 #include "ide/common/ide_utils.h"
 #include "ide/editor/page/editor_page.h"
 #include "ide/editor/page/page_host.h"
-#include "ide/shell/external_tools.h"
+#include "ide/shell/build/external_tools.h"
 #include "ide/shell/page_rules.h"
 #include "ide/shell/recent_files.h"
 #include "ide/shell/shell_extension.h"
+#include "ide/shell/shell_host.h"
 #include "ide/shell/splash.h"
 #include "platform/ini.h"
 
@@ -142,7 +143,7 @@ struct TNavigationDesc {
   int Column = 1, Line = 1;
 };
 
-class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost {
+class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost, public IShellHost {
   Q_OBJECT
  public:
   explicit TfrmMain(const TMainWindowSetup& setup, QWidget* parent = nullptr);
@@ -308,7 +309,50 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost 
   void InstallExtension(IShellExtension* extension);
   // The installed extensions (children of the window).
   std::vector<IShellExtension*> FExtensions;
-  // The window's services an extension uses besides its public members.
+  // What the window offers its extensions (shell_host.h; main_window_host.cpp).
+  // The host's other calls are the window's members of the same name
+  // (Action, IdeFolder, Dialogs, Choice, Launcher, ActiveProject, OpenFile,
+  // Build, the Update...Actions, ShowCodeView, the editor pages' calls).
+  QMainWindow& Window() override { return *this; }
+  const std::vector<IShellExtension*>& Extensions() const override { return FExtensions; }
+  TfrmEditorContainer* PagesContainer() const override { return EditorContainer; }
+  int EditorPageCount() const override;
+  editor::TfrmEditor* EditorPage(int index) const override;
+  void SetPageModifiedHook(std::function<void(editor::TfrmEditor*)> hook) override;
+  bool CodeViewHidden() const override { return FCodeViewHidden; }
+  void SetCodeViewHidden(bool hidden) override { FCodeViewHidden = hidden; }
+  void AddShowCodeViewHook(std::function<void()> hook) override;
+  bool Building() const override { return FBuilding; }
+  bool BuildingAll() const override { return FBuildingAll; }
+  bool GeneratingCode() const override { return FGeneratingCode; }
+  void SetGeneratingCode(bool generating) override { FGeneratingCode = generating; }
+  void ClearStopBuildAll() override { FStopBuildAll = false; }
+  bool TakeStopBuildAll() override;
+  void ClearBuildMessages() override;
+  void ResetFirstBuildError() override;
+  void AddBuildMessage(const std::string& line) override;
+  bool ShowsBuildMessage(const std::string& text) const override;
+  void ShowProjectLibraries(TIdeProject& project) override;
+  bool SetMissingLibrariesHook(std::function<void(const std::vector<std::string>& aliases)> hook) override;
+  void MakeProjectActive(TIdeProject* project) override;
+  TProjectGroup& ProjectGroup() override;
+  bool SaveProject(TIdeProject& project) override;
+  TIdeProject* OpenExtensionProject(const std::string& fileName, bool makeActive,
+                                    std::unique_ptr<TIdeProject> project) override;
+  bool DroppingFiles() const override { return FDroppingFiles; }
+  void AddBeforeProjectSave(std::function<void(TIdeProject*)> hook) override;
+  void AddAfterProjectSave(std::function<void(TIdeProject*)> hook) override;
+  void AddActiveProjectChangeCheck(std::function<void(TIdeProject* next, bool& allow)> hook) override;
+  void AddActiveProjectChanged(std::function<void(TIdeProject*)> hook) override;
+  void SetProjectFileOpener(std::function<int(const QString&)> opener) override;
+  void SetUnsavedWorkCheck(std::function<bool()> check) override;
+  void AddSaveAllStep(std::function<void()> step) override;
+  void SetOlderProjectImport(std::function<bool(const std::string&)> isOlder,
+                             std::function<void(const std::vector<std::string>&)> import) override;
+  QWidget* AddOptionsPage(const QString& caption, const QString& objectName) override;
+  void WrapOptionsDialog(std::function<int(TfrmOptions&, const TOptionsRun&)> wrapper) override;
+  TfrmConfigs* EditProjectWindow() const override { return FEditProject; }
+  // The window's services an extension uses.
   IChoiceDialog& Choice() const { return *FChoice; }
   ITaskDialog* TaskDialog() const { return FTaskDialog; }
   TLauncher* Launcher() const { return FLauncher.get(); }

@@ -24,7 +24,7 @@
 #include "ide/common/file_names.h"
 #include "ide/common/launcher.h"
 #include "ide/shell/editor_container.h"
-#include "ide/shell/code_templates.h"
+#include "ide/shell/build/code_templates.h"
 #include "ide/shell/main_window.h"
 #include "ide/shell/shell_core.h"
 #include "platform/paths.h"

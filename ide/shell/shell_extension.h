@@ -2,8 +2,8 @@
 // its own (its menus, docks, actions and project kinds) registers a maker
 // here while the program loads, and the window makes and installs each one
 // before it shows. The window knows an extension only through this
-// interface; the extension reaches the window through its public members
-// and hooks.
+// interface; the extension reaches the window only through the host's
+// (shell_host.h).
 #pragma once
 
 #include <QString>
@@ -11,7 +11,7 @@
 
 namespace qb::ide {
 
-class TfrmMain;
+class IShellHost;
 
 class IShellExtension {
  public:
@@ -32,7 +32,7 @@ class IShellExtension {
 // Makes an extension for the window. The extension is a child object of
 // the window (it goes with the window's other children, after the docks
 // and forms made before it).
-using TShellExtensionMaker = IShellExtension* (*)(TfrmMain& main);
+using TShellExtensionMaker = IShellExtension* (*)(IShellHost& host);
 
 // Registers a maker; true, so that a library can register from the
 // initializer of a constant.

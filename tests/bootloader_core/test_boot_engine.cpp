@@ -18,7 +18,7 @@
 #include "platform/serial_port.h"
 #include "tests/bootloader_core/boot_files.h"
 #include "tests/support/boot_device_emulator.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::bootloader {
 namespace test_boot_engine {

@@ -11,7 +11,7 @@
 #include "bootloader/core/hex_image.h"
 #include "tests/bootloader_core/boot_files.h"
 #include "tests/support/run_tool.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 // The largest single allocation since the last reset: hostile files must
 // fail before an image of their size is taken.

@@ -6,7 +6,7 @@
 #include "bootloader/core/hw_devices.h"
 #include "tests/bootloader_core/boot_files.h"
 #include "tests/support/run_tool.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::bootloader {
 namespace test_hw_devices {

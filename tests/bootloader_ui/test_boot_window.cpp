@@ -32,7 +32,7 @@
 #include "tests/bootloader_core/boot_files.h"
 #include "tests/support/bad_program_files.h"
 #include "tests/support/boot_device_emulator.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 extern char** environ;
 

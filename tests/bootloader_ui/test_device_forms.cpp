@@ -20,7 +20,7 @@
 #include "tests/bootloader_core/boot_files.h"
 #include "tests/support/qt_test_main.h"
 #include "tests/support/run_tool.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::bootloader {
 namespace test_device_forms {

@@ -26,7 +26,7 @@
 #include "compiler/isa/instr_table.h"
 #include "compiler/model/mcu_info.h"
 #include "compiler/model/symbol_utils.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::test {
 

@@ -21,7 +21,7 @@
 #include "compiler/model/qcl_file.h"
 #include "platform/console.h"
 #include "platform/dos_time.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 extern "C" char** environ;
 

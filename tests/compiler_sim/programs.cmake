@@ -11,7 +11,7 @@ if(PkgConfig_FOUND)
 endif()
 if(QB_SIMAVR_FOUND)
   target_link_libraries(test_compiler_sim PRIVATE PkgConfig::QB_SIMAVR)
-  target_sources(test_compiler_sim PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support/simavr_lsan.cpp)
+  target_link_libraries(test_compiler_sim PRIVATE qb_devkit_simavr_lsan)
   target_compile_definitions(test_compiler_sim PRIVATE QB_HAVE_SIMAVR=1)
 endif()
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "../support/scratch.h"
+#include "devkit/scratch.h"
 #include "board_dump.h"
 #include "designer/core/board.h"
 #include "ide/common/ide_utils.h"

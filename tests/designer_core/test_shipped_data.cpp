@@ -10,7 +10,7 @@
 #include <set>
 
 #include "../support/run_tool.h"
-#include "../support/scratch.h"
+#include "devkit/scratch.h"
 #include "board_dump.h"
 #include "designer/core/board.h"
 #include "designer/core/board_defs.h"

@@ -22,7 +22,7 @@
 #include "platform/qt/qt_text.h"
 #include "platform/text.h"
 #include "tests/support/qt_test_main.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::designer {
 namespace test_import_dialog {

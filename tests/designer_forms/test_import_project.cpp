@@ -13,10 +13,11 @@
 #include "designer/core/configure.h"
 #include "designer/core/import_model.h"
 #include "designer/forms/import_pnra_project.h"
+#include "designer/widgets/legacy/dgr_label_old.h"
 #include "ide/common/dialogs.h"
 #include "platform/ini.h"
 #include "tests/support/run_tool.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::designer {
 namespace test_import_project {

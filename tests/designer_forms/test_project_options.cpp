@@ -34,8 +34,8 @@
 #include "ide/projects/edit_project.h"
 #include "ide/common/dialogs.h"
 #include "platform/qt/qt_text.h"
-#include "tests/support/files.h"
-#include "tests/support/scratch.h"
+#include "devkit/files.h"
+#include "devkit/scratch.h"
 
 namespace qb::designer {
 namespace test_project_options {

@@ -30,7 +30,7 @@
 #include "designer/widgets/dgr_label.h"
 #include "designer/core/project_pnra.h"
 #include "ide/common/dialogs.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::designer {
 namespace test_resource_collection {

@@ -4,7 +4,7 @@
 #include "designer/diagram/diagram_edit.h"
 #include "designer/workspace/inspector_commands.h"
 #include "designer/generators/code_generator_basic.h"
-#include "designer/generators/editor_model.h"
+#include "designer/generators/commands/editor_model.h"
 #include "designer/workspace/inspector_edits.h"
 #include <QPushButton>
 
@@ -411,6 +411,29 @@ TEST(InspectorEdits, RowsNameTheirIds) {
   };
   for (const auto& c : cases) EXPECT_EQ(RowProperty(*c.Row), c.Id) << c.Row->Caption();
   EXPECT_FALSE(RowProperty(*add(root, "Nothing")).has_value());
+}
+
+// Rows of two properties that share a place (a check box's alignment and a
+// button's, an FT8xx number's value and a dial's) each edit their widget.
+TEST(InspectorEdits, RowsSharingAPlaceEditTheirWidget) {
+  {
+    TInspectorWorkspace w;
+    auto& box = w.Add(0, "TDgrCheckBox", "CheckBox1");
+    w.Select({&box});
+    auto* align = w.Obj("TextAlign", "Text Align");
+    ASSERT_NE(align, nullptr);
+    ASSERT_NE(query<IOvTextProperty>(&box)->GetTextAlign(), _taRight);
+    TInspectorWorkspace::Pick(w.window->ObjInspector, align, "taRight");
+    EXPECT_EQ(query<IOvTextProperty>(&box)->GetTextAlign(), _taRight);
+  }
+  {
+    TInspectorWorkspace w("FT810");
+    auto& number = w.Add(0, "TDgrEveNumber", "Number1");
+    w.Select({&number});
+    ASSERT_NE(w.Obj("Value"), nullptr);
+    TInspectorWorkspace::Type(w.window->ObjInspector, w.Obj("Value"), "1234");
+    EXPECT_EQ(query<IOvValueProperty>(&number)->GetValue(), 1234);
+  }
 }
 
 

@@ -11,8 +11,8 @@
 #include "designer/core/options_model.h"
 #include "designer/core/project_pnra.h"
 #include "ide/common/ide_utils.h"
-#include "tests/support/files.h"
-#include "tests/support/scratch.h"
+#include "devkit/files.h"
+#include "devkit/scratch.h"
 
 namespace qb::designer {
 namespace test_options_model {

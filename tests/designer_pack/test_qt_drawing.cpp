@@ -22,7 +22,7 @@
 #include "designer/diagram/qt/resource_names.h"
 #include "designer/diagram/tft_utils.h"
 #include "tests/designer_pack/pack_test_util.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::diagram {
 namespace test_qt_drawing {

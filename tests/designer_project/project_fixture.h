@@ -14,8 +14,8 @@
 #include "designer/core/configure.h"
 #include "designer/core/project_pnra.h"
 #include "tests/support/run_tool.h"
-#include "tests/support/files.h"
-#include "tests/support/scratch.h"
+#include "devkit/files.h"
+#include "devkit/scratch.h"
 
 namespace qb::designer::test {
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "tests/support/run_tool.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace test_view_render {
 namespace {

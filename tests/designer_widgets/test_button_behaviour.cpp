@@ -5,6 +5,7 @@
 #include "designer/diagram/diagram.h"
 #include "designer/diagram/drawer.h"
 #include "designer/widgets/dgr_button.h"
+#include "designer/widgets/legacy/dgr_button_old.h"
 #include "tests/designer_widgets/widget_test_util.h"
 
 namespace qb::widgets {

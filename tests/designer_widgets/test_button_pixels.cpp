@@ -8,9 +8,10 @@
 #include <fstream>
 
 #include "designer/widgets/dgr_button.h"
+#include "designer/widgets/legacy/dgr_button_old.h"
 #include "tests/designer_widgets/widget_test_util.h"
 #include "tests/support/run_tool.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 #ifdef QB_DESIGNER_QT
 #include <QImage>

@@ -7,6 +7,7 @@
 #include "designer/diagram/drawer.h"
 #include "designer/diagram/object_text.h"
 #include "designer/widgets/dgr_check_radio.h"
+#include "designer/widgets/legacy/dgr_check_radio_old.h"
 #include "tests/designer_widgets/widget_test_util.h"
 
 namespace qb::widgets {

@@ -5,6 +5,7 @@
 
 #include "designer/widgets/dgr_check_radio.h"
 #include "designer/widgets/dgr_progress_bar.h"
+#include "designer/widgets/legacy/dgr_progress_bar_old.h"
 #include "tests/designer_widgets/widget_test_util.h"
 #include "tests/support/run_tool.h"
 

@@ -14,6 +14,8 @@
 #include "designer/widgets/dgr_ft_dial.h"
 #include "designer/widgets/dgr_ft_gradient.h"
 #include "designer/widgets/dgr_ft_slider.h"
+#include "designer/widgets/legacy/dgr_ft_dial_old.h"
+#include "designer/widgets/legacy/dgr_ft_gradient_old.h"
 #include "tests/designer_widgets/widget_test_util.h"
 
 namespace qb::widgets {

@@ -14,7 +14,7 @@
 #include "designer/widgets/dgr_ft_slider.h"
 #include "tests/designer_widgets/widget_test_util.h"
 #include "tests/support/run_tool.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::widgets {
 namespace test_ft_dials_areas_pixels {

@@ -18,6 +18,12 @@
 #include "designer/widgets/dgr_ft_spinner.h"
 #include "designer/widgets/dgr_ft_text.h"
 #include "designer/widgets/dgr_ft_toggle.h"
+#include "designer/widgets/legacy/dgr_ft_keys_old.h"
+#include "designer/widgets/legacy/dgr_ft_progress_bar_old.h"
+#include "designer/widgets/legacy/dgr_ft_screen_saver_old.h"
+#include "designer/widgets/legacy/dgr_ft_spinner_old.h"
+#include "designer/widgets/legacy/dgr_ft_text_old.h"
+#include "designer/widgets/legacy/dgr_ft_toggle_old.h"
 #include "designer/widgets/screen_blocks.h"
 #include "tests/designer_widgets/widget_test_util.h"
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "tests/support/run_tool.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 #ifdef QB_DESIGNER_QT
 #include <QImage>

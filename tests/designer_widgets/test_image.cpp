@@ -11,6 +11,7 @@
 #include "designer/diagram/drawer.h"
 #include "designer/diagram/object_text.h"
 #include "designer/widgets/dgr_image.h"
+#include "designer/widgets/legacy/dgr_image_old.h"
 #include "tests/designer_widgets/widget_test_util.h"
 
 #ifdef QB_DESIGNER_QT

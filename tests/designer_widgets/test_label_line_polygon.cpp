@@ -13,6 +13,8 @@
 #include "designer/widgets/dgr_label.h"
 #include "designer/widgets/dgr_line.h"
 #include "designer/widgets/dgr_polygon.h"
+#include "designer/widgets/legacy/dgr_label_old.h"
+#include "designer/widgets/legacy/dgr_line_old.h"
 #include "tests/designer_widgets/widget_test_util.h"
 
 #ifdef QB_DESIGNER_QT

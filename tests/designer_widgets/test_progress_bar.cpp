@@ -6,6 +6,7 @@
 #include "designer/diagram/drawer.h"
 #include "designer/diagram/object_text.h"
 #include "designer/widgets/dgr_progress_bar.h"
+#include "designer/widgets/legacy/dgr_progress_bar_old.h"
 #include "tests/designer_widgets/widget_test_util.h"
 
 namespace qb::widgets {

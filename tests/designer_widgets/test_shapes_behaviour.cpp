@@ -15,6 +15,9 @@
 #include "designer/widgets/dgr_button.h"
 #include "designer/widgets/dgr_circle.h"
 #include "designer/widgets/dgr_clock.h"
+#include "designer/widgets/legacy/dgr_box_old.h"
+#include "designer/widgets/legacy/dgr_circle_old.h"
+#include "designer/widgets/legacy/dgr_clock_old.h"
 #include "tests/designer_widgets/widget_test_util.h"
 
 namespace qb::widgets {

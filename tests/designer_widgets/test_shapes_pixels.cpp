@@ -15,7 +15,7 @@
 #include "designer/widgets/dgr_clock.h"
 #include "tests/designer_widgets/widget_test_util.h"
 #include "tests/support/run_tool.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 #ifdef QB_DESIGNER_QT
 #include <QImage>

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 
 #include "designer/diagram/capabilities.h"
@@ -26,7 +27,7 @@
 #include "ide/projects/project_wizard.h"
 #include "platform/qt/single_instance.h"
 #include "tests/designer_inspector/inspector_test_util.h"
-#include "tests/support/files.h"
+#include "devkit/files.h"
 #include "main_window_fixture.h"
 #include "window_fixture.h"
 
@@ -412,6 +413,64 @@ TEST_F(DesignKeptTest, APictureLoadedOnAnFT8xxScreenIsSavedAndGenerated) {
   EXPECT_NE(driver.find("Image1.Width         = 40"), std::string::npos);
   EXPECT_NE(driver.find("Image1.Height        = 30"), std::string::npos);
   EXPECT_EQ(driver.find("NO_IMAGE"), std::string::npos);
+}
+
+// Load Image with a file whose name promises a picture its content is not:
+// the message says the content is not readable and names the file; a name
+// of a format not offered gets the formats, the same the chooser's filter
+// lists. Nothing changes the image.
+TEST_F(DesignKeptTest, LoadImageSaysWhenAFileIsNoReadablePicture) {
+  TfrmMain& main = Start();
+  DriveWizard("Pics", "Generic_Resistive_320x240");
+  Dialogs.Answer(idOK);  // "Code generated"
+  main.Action("actNewProject")->trigger();
+  ASSERT_NE(Designer(), nullptr);
+  const fs::path folder = FRoot / "Pics";
+  std::string random;
+  for (int i = 0; i < 512; ++i) random += char((i * 7919 + 13) % 251);
+  struct TCase {
+    const char* File;
+    std::string Content;
+    const char* Says;
+  };
+  const TCase cases[] = {
+      {"notes.bmp", "just some text\r\n", "The content of \"notes.bmp\" is not a readable BMP picture."},
+      {"noise.bmp", random, "The content of \"noise.bmp\" is not a readable BMP picture."},
+      {"noise.jpg", random, "The content of \"noise.jpg\" is not a readable JPEG picture."},
+      {"anim.gif", "GIF89a" + random, "Supported image formats are: "},
+  };
+  QString filter;
+  std::string picture;
+  Display().DisplayForm().ChoosePicture = [&](const QString& f) {
+    filter = f;
+    return QString::fromStdString(picture);
+  };
+  qb::diagram::TCustomDiagramBlock& image = Drop("Image", 50, 50);
+  const double width = image.Width;
+  auto* window = qb::workspace::TfrmPNRAMain::Instance();
+  ASSERT_NE(window, nullptr);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.File);
+    picture = (folder / c.File).string();
+    test::WriteAll(picture, c.Content);
+    Dialogs.Clear();
+    DesignerControllers().Get<qb::workspace::TMainController>(qb::workspace::dcMain)->UpdateActions();
+    ASSERT_TRUE(window->Action("actLoadImage")->isEnabled());
+    window->Action("actLoadImage")->trigger();
+    ASSERT_EQ(Dialogs.Shown().size(), 1u);
+    const QString said = Dialogs.Shown()[0].Content;
+    EXPECT_TRUE(said.startsWith(QString::fromLatin1(c.Says))) << said.toStdString();
+    EXPECT_EQ(image.Width, width);
+    if (said.startsWith("Supported")) {
+      // Every pattern the message names is one the filter offers, and back.
+      static const QRegularExpression pattern(R"(\*\.[a-z]+)");
+      QStringList named, offered;
+      for (const auto& m : pattern.globalMatch(said)) named << m.captured();
+      for (const auto& m : pattern.globalMatch(filter)) offered << m.captured();
+      named.sort(), offered.sort();
+      EXPECT_EQ(named, offered) << said.toStdString() << " / " << filter.toStdString();
+    }
+  }
 }
 
 // A picture taken from the resource collection on a TFT board: the design

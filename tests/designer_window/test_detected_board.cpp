@@ -16,7 +16,7 @@
 #include "designer/forms/options_forms.h"
 #include "ide/common/dialogs.h"
 #include "ide/common/ide_utils.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::designer {
 namespace test_detected_board {

@@ -8,6 +8,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
 
 #include <regex>
 
@@ -23,7 +26,7 @@
 #include "designer/workspace/tool_palette.h"
 #include "platform/ini.h"
 #include "tests/designer_inspector/inspector_test_util.h"
-#include "tests/support/files.h"
+#include "devkit/files.h"
 #include "tests/support/screen_build.h"
 #include "main_window_fixture.h"
 #include "window_fixture.h"
@@ -169,6 +172,9 @@ TEST_F(HandlersTest, TheGenerationAfterAnActionTicksTheLibrariesTheCodeCalls) {
     Drop("ProgressBar", 20, 120);
     Drop(f.ButtonCaption, 20, 20);
     SetAction("OnPress", "NextPress");
+    // Ticked by the generation itself, before any page is saved.
+    for (const char* needed : {"Conversions", "String"})
+      EXPECT_TRUE(qb::NameListContains(Designer()->Useses, needed)) << needed << " after the generation";
     FMain->Action("actSaveAll")->trigger();
     const std::vector<std::string> libraries = SavedLibraries(f.Name);
     for (const char* needed : {"Conversions", "String"})
@@ -273,6 +279,151 @@ TEST_F(HandlersTest, AWidgetDroppedAtTheEdgeLiesOnTheScreen) {
   }
 }
 
+// With the grid on, a Box dragged towards the lower right corner snaps
+// no further than the screen holds it; the arrow keys nudge it to the
+// edge and stop there, and Shift with them grows it only up to the edge.
+TEST_F(HandlersTest, SnappingAndNudgingKeepAWidgetOnTheScreen) {
+  StartMainWindow();
+  NewDesignerProject("TftA", "Generic_Resistive_320x240");
+  qb::workspace::TInspectorGrid* screens = Inspector().View().ScreenInspector;
+  qb::workspace::TInspectorItem* snap = TInspectorWorkspace::Find(screens, "ForceSnaping", "Grid");
+  ASSERT_NE(snap, nullptr);
+  TInspectorWorkspace::Toggle(screens, snap);
+  ASSERT_TRUE(Screen().SnapGrid.Active);
+  auto inside = [](const qb::diagram::TCustomDiagramBlock& b) {
+    return b.Left >= 0 && b.Top >= 0 && b.Left + b.Width <= 320 && b.Top + b.Height <= 240;
+  };
+  auto where = [](const qb::diagram::TCustomDiagramBlock& b) {
+    return std::to_string(b.Left) + "," + std::to_string(b.Top) + " " + std::to_string(b.Width) + "x" +
+           std::to_string(b.Height);
+  };
+
+  qb::diagram::TCustomDiagramBlock& box = Drop("Box", 100, 100);
+  ASSERT_TRUE(inside(box)) << where(box);
+  auto* view = Display().DisplayForm().ActivePage()->View().Controller();
+  ASSERT_NE(view, nullptr);
+  const auto t = view->View();
+  const auto client = [&](double x, double y) { return t.ToClient({x, y}); };
+  // Pressed inside the box, dragged so far that the box would end at
+  // (268, 216) before snapping, (270, 220) after.
+  const double grabX = box.Left + 5, grabY = box.Top + 5;
+  view->MouseDown(qb::diagram::TMouseButton::Left, client(grabX, grabY), 0);
+  view->MouseMove(client(grabX + 268 - box.Left, grabY + 216 - box.Top), 0);
+  view->MouseUp(qb::diagram::TMouseButton::Left, client(grabX + 268 - box.Left, grabY + 216 - box.Top), 0);
+  EXPECT_TRUE(inside(box)) << "dragged with the grid on: " << where(box);
+
+  QWidget& page = Display().DisplayForm().ActivePage()->View();
+  for (int i = 0; i < 400; ++i) QTest::keyClick(&page, Qt::Key_Right);
+  for (int i = 0; i < 400; ++i) QTest::keyClick(&page, Qt::Key_Down);
+  EXPECT_TRUE(inside(box)) << "nudged: " << where(box);
+  EXPECT_EQ(box.Left + box.Width, 320);
+  EXPECT_EQ(box.Top + box.Height, 240);
+  for (int i = 0; i < 10; ++i) QTest::keyClick(&page, Qt::Key_Left);
+  for (int i = 0; i < 10; ++i) QTest::keyClick(&page, Qt::Key_Up);
+  for (int i = 0; i < 50; ++i) QTest::keyClick(&page, Qt::Key_Right, Qt::ShiftModifier);
+  for (int i = 0; i < 50; ++i) QTest::keyClick(&page, Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_TRUE(inside(box)) << "grown with Shift: " << where(box);
+  EXPECT_EQ(box.Left + box.Width, 320) << "grown to the edge";
+  EXPECT_EQ(box.Top + box.Height, 240) << "grown to the edge";
+}
+
+// A widget renamed in the inspector to a name another screen or a widget
+// on another screen holds keeps a name of its own and the user is told
+// which holds the name; a free name is taken without a word.
+TEST_F(HandlersTest, RenamingToANameAnotherScreenHoldsSaysWhy) {
+  StartMainWindow();
+  NewDesignerProject("TftA", "Generic_Resistive_320x240");
+  Drop("Button", 20, 20);
+  auto* window = qb::workspace::TfrmPNRAMain::Instance();
+  ASSERT_NE(window, nullptr);
+  window->Action("actAddScreen")->trigger();
+  ASSERT_EQ(Display().Model().Screens.size(), 2u);
+  qb::diagram::TCustomDiagramBlock& second = Drop("Button", 20, 20);
+  ASSERT_EQ(second.Name, "Button2");
+  struct TCase {
+    const char* Typed;
+    const char* Says;  // empty: nothing said
+  };
+  const TCase cases[] = {
+      {"Button1", "\"Button1\" is the name of a widget on the screen \"Screen1\""},
+      {"screen1", "\"screen1\" is the name of the screen \"Screen1\""},
+      {"Start", ""},
+  };
+  qb::workspace::TInspectorGrid* grid = Inspector().View().ObjInspector;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    qb::workspace::TInspectorItem* row = TInspectorWorkspace::Find(grid, "Name");
+    ASSERT_NE(row, nullptr);
+    Dialogs.Clear();
+    TInspectorWorkspace::Type(grid, row, c.Typed);
+    row = TInspectorWorkspace::Find(grid, "Name");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->Text(), second.Name) << "the row shows the name the widget has";
+    if (*c.Says == 0) {
+      EXPECT_EQ(second.Name, c.Typed);
+      EXPECT_TRUE(Dialogs.Shown().empty());
+      continue;
+    }
+    EXPECT_NE(qb::platform::AnsiUpperCase(second.Name), qb::platform::AnsiUpperCase(c.Typed));
+    ASSERT_EQ(Dialogs.Shown().size(), 1u);
+    EXPECT_EQ(Dialogs.Shown()[0].Instruction, "Name already used");
+    EXPECT_TRUE(Dialogs.Shown()[0].Content.startsWith(QString::fromLatin1(c.Says)))
+        << Dialogs.Shown()[0].Content.toStdString();
+    EXPECT_TRUE(Dialogs.Shown()[0].Content.contains(QString::fromStdString("\"" + second.Name + "\".")))
+        << Dialogs.Shown()[0].Content.toStdString();
+  }
+}
+
+// A step taken back or again keeps the widgets that were selected (as far
+// as the step keeps them), and the inspector shows them.
+TEST_F(HandlersTest, UndoAndRedoKeepTheSelection) {
+  StartMainWindow();
+  NewDesignerProject("TftA", "Generic_Resistive_320x240");
+  Drop("Box", 150, 100);
+  qb::diagram::TCustomDiagramBlock& button = Drop("Button", 20, 20);
+  const double left = button.Left;
+  QWidget& page = Display().DisplayForm().ActivePage()->View();
+  QTest::keyClick(&page, Qt::Key_Right);
+  ASSERT_EQ(button.Left, left + 1);
+  for (const char* command : {"undo diagram action", "redo diagram action"}) {
+    SCOPED_TRACE(command);
+    qb::designer::ControlCenter().SendObject(command, nullptr);
+    QApplication::processEvents();
+    qb::diagram::TOvDiagram& d = Screen();
+    ASSERT_EQ(d.SelectedCount(), 1u);
+    EXPECT_EQ(d.Selecteds(0)->Name, "Button1");
+    EXPECT_EQ(d.Selecteds(0)->Left, std::string(command).starts_with("undo") ? left : left + 1);
+    qb::workspace::TInspectorItem* name = TInspectorWorkspace::Find(Inspector().View().ObjInspector, "Name");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->Text(), "Button1");
+  }
+}
+
+// On an FT813 design the Inspector shows both tabs of its panes whole,
+// also after Add Screen: Events is a click away without widening it.
+TEST_F(HandlersTest, TheInspectorShowsBothTabsAfterAddScreen) {
+  StartMainWindow();
+  FMain->resize(1600, 1000);
+  NewDesignerProject("FtB", "FT813_800x480");
+  if (!FMain->FCodeViewHidden) FMain->Action("actShowDesign")->trigger();
+  Drop("EveButton", 20, 20);
+  auto* window = qb::workspace::TfrmPNRAMain::Instance();
+  ASSERT_NE(window, nullptr);
+  for (int added = 0; added < 2; ++added) {
+    SCOPED_TRACE(added);
+    QApplication::processEvents();
+    for (QTabWidget* pager : {Inspector().View().componentsPager, Inspector().View().screenPager}) {
+      QTabBar* bar = pager->tabBar();
+      // (A new screen has no widget selected: its widget tabs are hidden.)
+      if (!pager->isTabVisible(1) && pager != Inspector().View().screenPager) continue;
+      ASSERT_TRUE(pager->isTabVisible(1)) << pager->objectName().toStdString();
+      EXPECT_LE(bar->tabRect(1).right(), bar->width()) << pager->objectName().toStdString();
+      EXPECT_GT(bar->tabRect(1).width(), bar->fontMetrics().horizontalAdvance(bar->tabText(1))) << pager->objectName().toStdString();
+    }
+    window->Action("actAddScreen")->trigger();
+  }
+}
+
 // File > Save All in a group: the new project's design, events page and
 // project file are written as well as the first project's, and the new
 // project's file lists as many files as it counts.
@@ -368,6 +519,15 @@ TEST_F(HandlersTest, AFailedLoadInAGroupLeavesADesignerEveryCommandCanActOn) {
   auto* tools = DesignerControllers().Get<qb::workspace::TToolsController>(qb::workspace::dcTools);
   ASSERT_NE(tools, nullptr);
   EXPECT_TRUE(tools->Window().dBtnsTools->ButtonCaptions().contains("Button"));
+
+  // The screen whose reading failed is gone, and nothing shows it: the
+  // Screens pane of the inspector offers no row of it to edit.
+  EXPECT_EQ(Display().Model().Screens.size(), 0u);
+  qb::workspace::TInspectorGrid* screens = Inspector().View().ScreenInspector;
+  if (qb::workspace::TInspectorItem* name = TInspectorWorkspace::Find(screens, "Name")) {
+    ADD_FAILURE() << "the Screens pane shows a screen that was not read";
+    TInspectorWorkspace::Type(screens, name, "Main");
+  }
 
   // Every command acts on what the load left.
   Dialogs.Clear();

@@ -11,8 +11,8 @@
 #include "ide/shell/file_dialogs.h"
 #include "ide/shell/main_window.h"
 #include "tests/designer_inspector/inspector_test_util.h"
-#include "tests/support/files.h"
-#include "tests/support/scratch.h"
+#include "devkit/files.h"
+#include "devkit/scratch.h"
 
 namespace qb::ide {
 namespace test_main_window_inspector {

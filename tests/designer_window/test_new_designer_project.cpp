@@ -23,8 +23,8 @@
 #include "ide/shell/file_dialogs.h"
 #include "ide/shell/main_window.h"
 #include "platform/ini.h"
-#include "tests/support/files.h"
-#include "tests/support/scratch.h"
+#include "devkit/files.h"
+#include "devkit/scratch.h"
 #include "main_window_fixture.h"
 #include "window_fixture.h"
 

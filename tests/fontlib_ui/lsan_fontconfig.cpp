@@ -1,2 +1,2 @@
 // The leak suppressions every test program that renders text shares.
-#include "tests/support/qt_lsan.h"
+#include "devkit/qt_lsan.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "ide/projects/project.h"
-#include "tests/support/files.h"
-#include "tests/support/scratch.h"
+#include "devkit/files.h"
+#include "devkit/scratch.h"
 
 namespace qb::test {
 

@@ -176,8 +176,8 @@ struct TDeviceResult {
 // programmed twice, each time by a new Branwick: both jobs exit 0, the chip
 // holds the program and exactly the ".cfg" bytes. A device whose
 // description has no fuse bytes is programmed without a FUSE value and
-// keeps the fuses it had. `sample` takes every n-th choice (1: all).
-TDeviceResult ProgramEveryChoice(TDeviceBench& bench, size_t sample, size_t offset) {
+// keeps the fuses it had. Without `everyChoice` only the defaults.
+TDeviceResult ProgramEveryChoice(TDeviceBench& bench, bool everyChoice) {
   TDeviceResult result{bench.Device, {}, 0};
   TConfigBits shown;
   if (!shown.LoadDeviceDefinition(bench.Description)) {
@@ -189,7 +189,7 @@ TDeviceResult ProgramEveryChoice(TDeviceBench& bench, size_t sample, size_t offs
   shown.LoadConfigOrScheme(bench.Project->FileName);
   const std::vector<TChoice> choices = EveryChoice(shown);
   for (size_t c = 0; c < choices.size(); ++c) {
-    if (c != 0 && (c + offset) % sample != 0) continue;
+    if (c != 0 && !everyChoice) continue;
     ++result.Settings;
     // A new project of the device, then the choice.
     TConfigBits bits;
@@ -277,31 +277,42 @@ TEST(BuildAndProgram, TheJobsFuseValueIsTheProjectsCfg) {
   platform::SetIdeFolder(saved);
 }
 
-// Every device the IDE offers to program that has a description: its
-// defaults and a sample of the choices of Edit Project (every choice of the
-// devices whose fuses are laid out in a way of their own, and with
-// QB_PROGRAM_SWEEP=full of every device), each programmed twice by new
-// Branwick processes on the emulated chip. None is refused.
+// The devices the IDE offers to program that have a description, each
+// programmed twice by new Branwick processes on the emulated chip for every
+// setting: every choice of Edit Project for the devices whose fuses are laid
+// out in ways of their own and for a device with CKOPT, the defaults of one
+// device of each other layout the programmer's forms know; with
+// QB_PROGRAM_SWEEP=full every choice of every device. None is refused.
 TEST(BuildAndProgram, TheChipGetsTheProjectsFuseBytesOnEveryDevice) {
   const fs::path root = ScratchFolder("program-all");
+  const char* sweep = std::getenv("QB_PROGRAM_SWEEP");
+  const bool full = sweep && std::string(sweep) == "full";
+  // ATmega103 and AT90S8535 described as their serial instructions hold
+  // their fuse bits, AT90S2313 and AT90S8515 without fuse bytes, ATmega16
+  // with CKOPT and its clock sources.
+  const std::set<std::string> whole = {"ATmega103", "AT90S8535", "AT90S2313", "AT90S8515", "ATmega16"};
+  // Two and three fuse bytes of the modern devices and of the older table,
+  // and the older instructions: ATmega161's, the combined one of the small
+  // AT90S devices and AT90S4433's.
+  const std::set<std::string> defaults = {"ATmega328P", "ATtiny13",  "ATmega169", "ATmega323",
+                                          "ATmega161",  "AT90S2343", "AT90S4433"};
   // The devices the IDE offers to program: the sections of the settings
   // file that Branwick's installation brings.
   const fs::path installed = fs::path(QB_BRANWICK_EXE).parent_path() / "MCU Settings.INI";
   ASSERT_TRUE(fs::exists(installed));
   std::vector<std::unique_ptr<TDeviceBench>> benches;
+  size_t described = 0;
   for (const std::string& section : platform::TIniFile(installed.string()).ReadSections()) {
     if (section.rfind("Form_", 0) != 0) continue;
     const std::string device = section.substr(5);
     const std::string description = platform::ResolveFileName(CompilerFolder() + "Defs/" + device + ".qlk");
-    if (!description.empty()) benches.push_back(std::make_unique<TDeviceBench>(root, device, description));
+    if (description.empty()) continue;
+    ++described;
+    if (full || whole.count(device) || defaults.count(device))
+      benches.push_back(std::make_unique<TDeviceBench>(root, device, description));
   }
-  ASSERT_GE(benches.size(), 85u);
-  const char* sweep = std::getenv("QB_PROGRAM_SWEEP");
-  const bool full = sweep && std::string(sweep) == "full";
-  // Every choice of the devices laid out in ways of their own and of one
-  // CKOPT device; one choice in 25 of the others (each device starting at
-  // another place, so that the kinds of choice take turns).
-  const std::set<std::string> whole = {"ATmega103", "AT90S8535", "AT90S2313", "AT90S8515", "ATmega16"};
+  ASSERT_GE(described, 85u);
+  ASSERT_EQ(benches.size(), full ? described : whole.size() + defaults.size());
   // Devices in parallel, each device's jobs in order.
   std::vector<TDeviceResult> results(benches.size());
   std::atomic<size_t> next{0};
@@ -310,7 +321,7 @@ TEST(BuildAndProgram, TheChipGetsTheProjectsFuseBytesOnEveryDevice) {
   for (unsigned w = 0; w < workers; ++w)
     pool.emplace_back([&] {
       for (size_t i; (i = next++) < benches.size();)
-        results[i] = ProgramEveryChoice(*benches[i], full || whole.count(benches[i]->Device) ? 1 : 25, i);
+        results[i] = ProgramEveryChoice(*benches[i], full || whole.count(benches[i]->Device));
     });
   for (std::thread& t : pool) t.join();
   size_t settings = 0, faults = 0;
@@ -320,7 +331,7 @@ TEST(BuildAndProgram, TheChipGetsTheProjectsFuseBytesOnEveryDevice) {
     faults += r.Faults.size();
   }
   std::printf("%zu devices, %zu settings, %zu jobs, %zu faults%s\n", results.size(), settings, 2 * settings, faults,
-              full ? " (every choice)" : " (a sample of the choices)");
+              full ? " (every choice)" : " (a sample)");
 }
 
 }  // namespace

@@ -133,6 +133,16 @@ TEST(ProgramStart, TheMarkWaitsForTheProgrammersSuccess) {
   };
   const TCase cases[] = {
       {"1", "Branwick: No programmer attached to the USB bus.", false, "No programmer attached to the USB bus."},
+      // An unattended job's message: the caption of its box, then the text
+      // over several lines; the last message counts, and what the window
+      // system said before it does not.
+      {"1",
+       "This plugin does not support propagateSizeHints()\nBranwick: Warning\nThe content of HEX file exceeds the "
+       "CODE size.\nBranwick: Error\nInvalid FUSE value specified: 0xDF.\nAT90S2313 has no FUSE bits that can be "
+       "programmed: the job gives none.",
+       false,
+       "Error\nInvalid FUSE value specified: 0xDF.\nAT90S2313 has no FUSE bits that can be programmed: the job gives "
+       "none."},
       {"1", nullptr, false, "Branwick ended with exit status 1"},
       {"0", nullptr, true, ""},
   };

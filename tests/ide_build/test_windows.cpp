@@ -14,7 +14,7 @@
 #include <QTreeWidget>
 
 #include "ide/shell/build/options_dialog.h"
-#include "ide/shell/colour_schemes.h"
+#include "ide/shell/build/colour_schemes.h"
 #include "road_fixture.h"
 
 namespace qb::test {

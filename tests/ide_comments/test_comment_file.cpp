@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "ide/editor/page/comment_file.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::ide::comments {
 namespace test_comment_file {

@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "ide/common/download.h"
-#include "tests/support/files.h"
-#include "tests/support/scratch.h"
+#include "devkit/files.h"
+#include "devkit/scratch.h"
 
 namespace qb::ide {
 namespace test_download {

@@ -10,7 +10,7 @@
 #include "compiler/model/symbol.h"
 #include "ide/common/basic_node_data.h"
 #include "ide/common/ide_utils.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::ide {
 namespace test_ide_utils {

@@ -9,7 +9,7 @@
 
 #include "ide/common/dialogs.h"
 #include "ide/common/launcher.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::ide {
 namespace test_launcher {

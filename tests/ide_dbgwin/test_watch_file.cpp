@@ -8,7 +8,7 @@
 
 #include "compiler/sim/sim_device.h"
 #include "ide/debugger-tools/core/watch_file.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::ide {
 namespace test_watch_file {

@@ -28,8 +28,8 @@
 #include "ide/editor/page/editor_page.h"
 #include "ide/projects/project.h"
 #include "ide/shell/main_window.h"
-#include "tests/support/files.h"
-#include "tests/support/scratch.h"
+#include "devkit/files.h"
+#include "devkit/scratch.h"
 
 namespace qb::ide {
 namespace test_watch_window {

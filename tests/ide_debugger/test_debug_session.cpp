@@ -25,8 +25,8 @@
 #include "ide/projects/project_manager.h"
 #include "ide/shell/main_window.h"
 #include "platform/text.h"
-#include "tests/support/files.h"
-#include "tests/support/scratch.h"
+#include "devkit/files.h"
+#include "devkit/scratch.h"
 
 namespace qb::ide {
 namespace test_debug_session {

@@ -9,8 +9,8 @@
 #include "compiler/sim/avr_simulator.h"
 #include "ide/debugger-tools/breakpoint_list.h"
 #include "ide/debugger-tools/hover_eval.h"
-#include "tests/support/files.h"
-#include "tests/support/scratch.h"
+#include "devkit/files.h"
+#include "devkit/scratch.h"
 
 namespace qb::ide {
 namespace test_support {

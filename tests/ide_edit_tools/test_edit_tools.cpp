@@ -16,7 +16,7 @@
 #include "ide/editor/tools/search/search_core.h"
 #include "ide/editor/tools/search/state_files.h"
 #include "platform/ini.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::ide::editor {
 namespace test_edit_tools {

@@ -20,7 +20,7 @@
 #include "ide/editor/page/editor_page.h"
 #include "ide/editor/page/page_host.h"
 #include "ide/common/dialogs.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::ide::editor::testing {
 

@@ -19,7 +19,7 @@
 #include "ide/editor/control/syn_edit_string_list.h"
 #include "ide/editor/parse/no_emit_compiler.h"
 #include "tests/support/run_tool.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::test {
 

@@ -6,7 +6,7 @@
 
 #include "ide/editor/view/qbedit/demo_folds.h"
 #include "tests/support/run_tool.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::ide::qbedit {
 namespace test_qbedit {

@@ -11,7 +11,7 @@
 
 #include "ide/editor/view/paint_rows.h"
 #include "tests/support/run_tool.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 #include "view_fixture.h"
 
 namespace qb::ide::editor::testing {

@@ -5,8 +5,8 @@
 
 #include "ide/debugger-tools/core/eeprom_codes.h"
 #include "tests/ide_eeprom/eeprom_fixture.h"
-#include "tests/support/files.h"
-#include "tests/support/scratch.h"
+#include "devkit/files.h"
+#include "devkit/scratch.h"
 
 namespace qb::ide::tools::testing {
 namespace test_eeprom_image {

@@ -8,9 +8,9 @@
 
 #include "ide/debugger-tools/core/eeprom_image.h"
 #include "tests/ide_eeprom/eeprom_fixture.h"
-#include "tests/support/files.h"
+#include "devkit/files.h"
 #include "tests/support/run_tool.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::ide::tools::testing {
 namespace test_eeprom_tools {

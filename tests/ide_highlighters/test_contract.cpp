@@ -18,7 +18,7 @@
 #include "platform/ini.h"
 #include "platform/text.h"
 #include "tests/ide_highlighters/highlighter_table.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::test {
 namespace test_contract {
@@ -39,6 +39,7 @@ std::string ReadFile(const std::string& path) {
 
 // The fixture each language is read with.
 std::string FixtureOf(const std::string& language) {
+  if (language == "basic") return "sample.qbas";
   if (language == "pascal") return "sample.pas";
   if (language == "c") return "sample.c";
   if (language == "html") return "sample.html";
@@ -104,13 +105,18 @@ TEST(HighlighterContract, RandomBytesAreCoveredExactly) {
 
   for (const std::string& language : HighlighterLanguages()) {
     SCOPED_TRACE(language);
+    // BASIC's highlighter is the compiler's scanner, which ends a text at a
+    // NUL byte as the compiler does: its lines are checked up to their first.
+    const auto text = [&](const std::string& line) {
+      return language == "basic" ? line.substr(0, line.find('\0')) : line;
+    };
     auto h = CreateLanguageHighlighter(language);
     h->ResetRangeState();
     int faults = 0;
     for (size_t i = 0; i < lines.size() && faults < 5; ++i) {
       // Now and then a range state the highlighter never gives.
       if (i % 97 == 0) h->SetRangeState(static_cast<int>(rng() % 30) - 5);
-      const std::string fault = CoverageFault(*h, lines[i]);
+      const std::string fault = CoverageFault(*h, text(lines[i]));
       if (!fault.empty()) {
         ++faults;
         ADD_FAILURE() << "line " << i << ": " << fault;
@@ -120,7 +126,7 @@ TEST(HighlighterContract, RandomBytesAreCoveredExactly) {
     std::string whole;
     for (size_t i = 0; i < 200; ++i) whole += lines[i] + "\r\n";
     h->ResetRangeState();
-    EXPECT_EQ(CoverageFault(*h, whole), "");
+    EXPECT_EQ(CoverageFault(*h, text(whole)), "");
   }
 }
 
@@ -147,10 +153,10 @@ TEST(HighlighterContract, RangeStateIsComplete) {
       states.insert(scanned[i].Range);
     }
     // The fixtures leave lines in several states (only the keyword-list
-    // assembler classes keep none).
+    // assembler classes keep none; BASIC has two: code and an asm block).
     const bool stateless = language == "pic" || language == "pic32" || language == "arm" ||
                            language == "ft900" || language == "dspic";
-    EXPECT_GE(states.size(), stateless ? 1u : 3u);
+    EXPECT_GE(states.size(), stateless ? 1u : language == "basic" ? 2u : 3u);
   }
 }
 
@@ -234,8 +240,8 @@ TEST(HighlighterContract, EachClassIsRegisteredOnce) {
 
 TEST(HighlighterContract, LanguageNames) {
   EXPECT_EQ(HighlighterLanguages(),
-            (std::vector<std::string>{"pascal", "c", "avr", "8051", "pic", "pic32", "arm", "ft900",
-                                      "dspic", "html", "xml"}));
+            (std::vector<std::string>{"basic", "pascal", "c", "avr", "8051", "pic", "pic32", "arm",
+                                      "ft900", "dspic", "html", "xml"}));
   auto h = CreateLanguageHighlighter("PASCAL");
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(h->LanguageTitle(), "Object Pascal");
@@ -307,6 +313,28 @@ TEST(Qbhl, PrintsTheTokensAndRangesOfEachLine) {
             "range 0\n");
 }
 
+// The editor's BASIC highlighter (the compiler's scanner): its token kinds
+// (keywords.h: tkKey 2, tkIdentifier 1, tkComment 0, tkSpace 6, and tkAsm 10
+// for the tokens inside an asm block), range state 1 (rsAsm) at the ends of
+// the block's lines and 0 again after "end asm".
+TEST(Qbhl, SplitsBasicAsTheEditorDoes) {
+  const std::filesystem::path folder = ScratchFolder("qbhl");
+  const std::string path = (folder / "small.qbas").string();
+  std::ofstream(path, std::ios::binary) << "Dim x As Byte ' c\r\nasm\r\n  ldi r16, 1\r\nend asm\r\n";
+  std::string out;
+  ASSERT_EQ(RunQbhl("--lang basic " + Quote(path) + " 2>/dev/null", out), 0);
+  EXPECT_EQ(out,
+            "line 1\n"
+            "  2 0 \"Dim\"\n  6 3 \" \"\n  1 4 \"x\"\n  6 5 \" \"\n  2 6 \"As\"\n  6 8 \" \"\n"
+            "  2 9 \"Byte\"\n  6 13 \" \"\n  0 14 \"' c\"\n"
+            "range 0\n"
+            "line 2\n  2 0 \"asm\"\nrange 1\n"
+            "line 3\n  6 0 \"  \"\n  10 2 \"ldi\"\n  6 5 \" \"\n  10 6 \"r16\"\n  10 9 \",\"\n  6 10 \" \"\n"
+            "  10 11 \"1\"\n"
+            "range 1\n"
+            "line 4\n  2 0 \"end\"\n  6 3 \" \"\n  2 4 \"asm\"\nrange 0\n");
+}
+
 TEST(Qbhl, EscapesBytesOutsidePrintableAscii) {
   const std::filesystem::path folder = ScratchFolder("qbhl");
   const std::string path = (folder / "bytes.pas").string();
@@ -320,8 +348,8 @@ TEST(Qbhl, BadArgumentsGiveAClearErrorAndExitCode1) {
   std::string out;
   EXPECT_EQ(RunQbhl("--lang cobol " + Quote(FixturePath("small.c")) + " 2>&1", out), 1);
   EXPECT_EQ(out,
-            "qbhl: Unknown language \"cobol\" (languages: pascal, c, avr, 8051, pic, pic32, arm, "
-            "ft900, dspic, html, xml)\n");
+            "qbhl: Unknown language \"cobol\" (languages: basic, pascal, c, avr, 8051, pic, pic32, "
+            "arm, ft900, dspic, html, xml)\n");
   EXPECT_EQ(RunQbhl("--lang avr /nonexistent/file.asm 2>&1", out), 1);
   EXPECT_EQ(out, "qbhl: Cannot open file \"/nonexistent/file.asm\"\n");
   EXPECT_EQ(RunQbhl("--lang avr " + Quote(QB_TEST_DATA_DIR) + " 2>&1", out), 1);

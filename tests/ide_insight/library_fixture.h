@@ -15,9 +15,9 @@
 
 #include "ide/projects/library_manager_core.h"
 #include "ide/projects/project.h"
-#include "tests/support/files.h"
+#include "devkit/files.h"
 #include "tests/support/run_tool.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::ide {
 

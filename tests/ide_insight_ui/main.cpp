@@ -3,7 +3,7 @@
 // of its scratch folder for it, before anything runs.
 #include <cstdlib>
 
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace {
 const bool kOwnConfigHome = [] {

@@ -23,12 +23,12 @@
 #include "ide/projects/project_manager.h"
 #include "ide/shell/file_dialogs.h"
 #include "ide/shell/build/options_dialog.h"
-#include "ide/shell/code_templates.h"
-#include "ide/shell/colour_schemes.h"
+#include "ide/shell/build/code_templates.h"
+#include "ide/shell/build/colour_schemes.h"
 #include "ide/shell/main_window.h"
-#include "tests/support/files.h"
+#include "devkit/files.h"
 #include "tests/support/run_tool.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::ide {
 namespace test_insight_ui {

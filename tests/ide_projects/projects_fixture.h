@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "../support/files.h"
-#include "../support/scratch.h"
+#include "devkit/files.h"
+#include "devkit/scratch.h"
 
 namespace qb::test {
 

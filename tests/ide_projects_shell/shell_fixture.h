@@ -19,8 +19,8 @@
 #include "ide/projects/project_manager.h"
 #include "ide/shell/file_dialogs.h"
 #include "ide/shell/main_window.h"
-#include "tests/support/files.h"
-#include "tests/support/scratch.h"
+#include "devkit/files.h"
+#include "devkit/scratch.h"
 
 namespace qb::ide {
 

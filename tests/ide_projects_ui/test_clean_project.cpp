@@ -13,8 +13,8 @@
 #include "ide/common/dialogs.h"
 #include "ide/projects/clean_dialog.h"
 #include "ide/projects/project.h"
-#include "tests/support/files.h"
-#include "tests/support/scratch.h"
+#include "devkit/files.h"
+#include "devkit/scratch.h"
 
 namespace qb::test {
 namespace test_clean_project {

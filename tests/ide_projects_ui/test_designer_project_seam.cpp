@@ -7,8 +7,8 @@
 #include "ide/common/dialogs.h"
 #include "ide/common/launcher.h"
 #include "ide/projects/project_manager.h"
-#include "tests/support/files.h"
-#include "tests/support/scratch.h"
+#include "devkit/files.h"
+#include "devkit/scratch.h"
 
 namespace qb::test {
 namespace test_designer_project_seam {

@@ -13,8 +13,8 @@
 #include "ide/projects/export_dialog.h"
 #include "ide/projects/project.h"
 #include "platform/ini.h"
-#include "tests/support/files.h"
-#include "tests/support/scratch.h"
+#include "devkit/files.h"
+#include "devkit/scratch.h"
 
 namespace qb::test {
 namespace test_export_project {

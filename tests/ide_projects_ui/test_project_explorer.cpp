@@ -17,8 +17,8 @@
 #include "ide/common/basic_node_data.h"
 #include "ide/common/tree_model.h"
 #include "ide/projects/project_explorer.h"
-#include "tests/support/files.h"
-#include "tests/support/scratch.h"
+#include "devkit/files.h"
+#include "devkit/scratch.h"
 
 namespace qb::test {
 namespace test_project_explorer {

@@ -31,8 +31,8 @@
 #include "platform/ini.h"
 #include "platform/qt/qt_text.h"
 #include "platform/user_folders.h"
-#include "tests/support/files.h"
-#include "tests/support/scratch.h"
+#include "devkit/files.h"
+#include "devkit/scratch.h"
 
 namespace qb::test {
 namespace test_project_windows {

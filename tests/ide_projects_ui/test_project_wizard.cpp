@@ -16,8 +16,8 @@
 #include "ide/common/dialogs.h"
 #include "ide/projects/project.h"
 #include "ide/projects/project_wizard.h"
-#include "tests/support/files.h"
-#include "tests/support/scratch.h"
+#include "devkit/files.h"
+#include "devkit/scratch.h"
 
 namespace qb::test {
 namespace test_project_wizard {

@@ -14,7 +14,7 @@
 
 #include "ide/common/dialogs.h"
 #include "ide/projects/search_paths_window.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::test {
 namespace test_search_paths_window {

@@ -14,7 +14,7 @@
 #include "ide/common/dialogs.h"
 #include "ide/projects/project.h"
 #include "ide/projects/project_wizard.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::test {
 namespace test_wizard_project_folder {

@@ -28,7 +28,7 @@
 #include "ide/common/file_names.h"
 #include "ide/common/launcher.h"
 #include "ide/shell/build/options_dialog.h"
-#include "ide/shell/colour_schemes.h"
+#include "ide/shell/build/colour_schemes.h"
 #include "ide/shell/editor_container.h"
 #include "ide/shell/file_dialogs.h"
 #include "ide/shell/files_window.h"
@@ -37,7 +37,7 @@
 #include "platform/qt/qt_file_names.h"
 #include "platform/qt/single_instance.h"
 #include "platform/synhighlighter.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::ide {
 namespace test_editor_pages {

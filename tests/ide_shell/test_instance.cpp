@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include "platform/qt/single_instance.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::ide {
 namespace test_instance {

@@ -29,8 +29,8 @@
 #include "ide/shell/project_panel/project_panel.h"
 #include "platform/numparse.h"
 #include "platform/text.h"
-#include "tests/support/files.h"
-#include "tests/support/scratch.h"
+#include "devkit/files.h"
+#include "devkit/scratch.h"
 
 namespace qb::ide {
 namespace test_library_builds {

@@ -36,7 +36,7 @@
 #include "ide/shell/splash.h"
 #include "ide/shell/splitter_style.h"
 #include "platform/ini.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::ide {
 namespace test_main_window {
@@ -600,7 +600,7 @@ TEST_F(MainWindowTest, DockedToolWindowTabsShowWholeCaptions) {
 // commands the window forwards.
 class TRecordingExtension : public QObject, public IShellExtension {
  public:
-  explicit TRecordingExtension(TfrmMain& main) : QObject(&main) {}
+  explicit TRecordingExtension(IShellHost& host) : QObject(&host.Window()) {}
   void Install() override { Log().push_back("install"); }
   void Command(const QString& command) override { Log().push_back("command " + command.toStdString()); }
   int OpenFile(const QString& fileName) override {
@@ -611,7 +611,7 @@ class TRecordingExtension : public QObject, public IShellExtension {
     static std::vector<std::string> log;
     return log;
   }
-  static IShellExtension* Make(TfrmMain& main) { return new TRecordingExtension(main); }
+  static IShellExtension* Make(IShellHost& host) { return new TRecordingExtension(host); }
 };
 
 TEST_F(MainWindowTest, RegisteredExtensionJoinsAndGetsItsFilesAndCommands) {

@@ -43,7 +43,7 @@
 #include "ide/common/tree_model.h"
 #include "ide/common/launcher.h"
 #include "ide/projects/edit_project.h"
-#include "ide/shell/external_tools.h"
+#include "ide/shell/build/external_tools.h"
 #include "ide/editor/tools/search/find_in_files_ui.h"
 #include "ide/shell/editor_state.h"
 #include "ide/shell/file_dialogs.h"
@@ -56,8 +56,8 @@
 #include "ide/shell/tool_windows.h"
 #include "platform/ini.h"
 #include "platform/user_folders.h"
-#include "tests/support/files.h"
-#include "tests/support/scratch.h"
+#include "devkit/files.h"
+#include "devkit/scratch.h"
 
 namespace qb::ide {
 namespace test_projects {

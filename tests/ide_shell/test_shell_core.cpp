@@ -10,7 +10,7 @@
 #include "ide/shell/action_table.h"
 #include "ide/shell/shell_core.h"
 #include "ide/shell/tool_windows.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::ide {
 namespace test_shell_core {

@@ -18,7 +18,7 @@
 #include "ide/debugger-tools/seven_segment_window.h"
 #include "ide/shell/main_window.h"
 #include "platform/ini.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::ide {
 namespace test_tools_hosting {

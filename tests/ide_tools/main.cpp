@@ -2,7 +2,7 @@
 // scratch folder, set before anything runs.
 #include <cstdlib>
 
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace {
 const bool kOwnFolders = [] {

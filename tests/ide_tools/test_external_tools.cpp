@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ide/shell/external_tools.h"
+#include "ide/shell/build/external_tools.h"
 #include "platform/ini.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::ide {
 namespace test_external_tools {

@@ -20,12 +20,12 @@
 #include "ide/editor/page/editor_page.h"
 #include "ide/editor/view/syn_edit_view.h"
 #include "ide/shell/build/options_dialog.h"
-#include "ide/shell/code_templates.h"
-#include "ide/shell/colour_schemes.h"
+#include "ide/shell/build/code_templates.h"
+#include "ide/shell/build/colour_schemes.h"
 #include "ide/shell/main_window.h"
 #include "platform/ini.h"
 #include "platform/synhighlighter.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::ide {
 namespace test_option_pages {

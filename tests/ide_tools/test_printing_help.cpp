@@ -28,7 +28,7 @@
 #include "ide/shell/main_window.h"
 #include "ide/shell/printing.h"
 #include "platform/ini.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::ide {
 namespace test_printing_help {

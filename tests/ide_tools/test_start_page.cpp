@@ -17,7 +17,7 @@
 #include "ide/shell/main_window.h"
 #include "ide/shell/start_page.h"
 #include "tests/ide_tools/loopback_server.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::ide {
 namespace test_start_page {

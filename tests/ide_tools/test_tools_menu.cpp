@@ -14,7 +14,7 @@
 #include "ide/common/launcher.h"
 #include "ide/shell/build/options_dialog.h"
 #include "ide/shell/main_window.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::ide {
 namespace test_tools_menu {

@@ -16,7 +16,7 @@
 #include "ide/shell/main_window.h"
 #include "ide/shell/update_check.h"
 #include "tests/ide_tools/loopback_server.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::ide {
 namespace test_update_check {

@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "ide/debugger-tools/core/glcd_bitmap.h"
-#include "tests/support/files.h"
-#include "tests/support/scratch.h"
+#include "devkit/files.h"
+#include "devkit/scratch.h"
 
 namespace qb::ide::tools::testing {
 namespace test_glcd_bitmap {

@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "ide/debugger-tools/core/glcd_bitmap.h"
-#include "tests/support/files.h"
-#include "tests/support/scratch.h"
+#include "devkit/files.h"
+#include "devkit/scratch.h"
 
 namespace qb::ide::tools::testing {
 namespace test_glcd_program {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "ide/debugger-tools/core/lcd_custom_char.h"
-#include "tests/support/files.h"
-#include "tests/support/scratch.h"
+#include "devkit/files.h"
+#include "devkit/scratch.h"
 
 namespace qb::ide::tools::testing {
 namespace test_lcd_custom_char {

@@ -7,8 +7,8 @@
 
 #include "ide/debugger-tools/core/uart_terminal.h"
 #include "tests/ide_tools_terminal/pty_peer.h"
-#include "tests/support/files.h"
-#include "tests/support/scratch.h"
+#include "devkit/files.h"
+#include "devkit/scratch.h"
 
 namespace qb::ide::tools::testing {
 namespace test_uart_terminal {

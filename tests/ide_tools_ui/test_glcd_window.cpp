@@ -14,8 +14,8 @@
 #include "ide/common/dialogs.h"
 #include "ide/debugger-tools/glcd_window.h"
 #include "platform/ini.h"
-#include "tests/support/files.h"
-#include "tests/support/scratch.h"
+#include "devkit/files.h"
+#include "devkit/scratch.h"
 
 namespace qb::ide::tools::testing {
 namespace test_glcd_window {

@@ -11,8 +11,8 @@
 
 #include "ide/common/dialogs.h"
 #include "ide/debugger-tools/lcd_char_window.h"
-#include "tests/support/files.h"
-#include "tests/support/scratch.h"
+#include "devkit/files.h"
+#include "devkit/scratch.h"
 
 namespace qb::ide::tools::testing {
 namespace test_lcd_char_window {

@@ -19,8 +19,8 @@
 #include "ide/debugger-tools/terminal_window.h"
 #include "platform/ini.h"
 #include "tests/ide_tools_terminal/pty_peer.h"
-#include "tests/support/files.h"
-#include "tests/support/scratch.h"
+#include "devkit/files.h"
+#include "devkit/scratch.h"
 
 namespace qb::ide::tools::testing {
 namespace test_terminal_window {

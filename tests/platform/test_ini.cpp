@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "platform/ini.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::platform {
 namespace test_ini {

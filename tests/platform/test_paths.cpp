@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "platform/paths.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::platform {
 namespace test_paths {

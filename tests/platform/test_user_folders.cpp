@@ -11,8 +11,8 @@
 #include <sstream>
 
 #include "platform/user_folders.h"
-#include "tests/support/files.h"
-#include "tests/support/scratch.h"
+#include "devkit/files.h"
+#include "devkit/scratch.h"
 
 namespace qb::platform {
 namespace test_user_folders {

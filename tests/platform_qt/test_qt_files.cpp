@@ -8,7 +8,7 @@
 
 #include "platform/paths.h"
 #include "platform/qt/qt_files.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::platform {
 namespace test_qt_files {

@@ -7,7 +7,7 @@
 
 #include "tests/programmer_core/prog_fixture.h"
 #include "tests/support/run_tool.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::programmer::test {
 

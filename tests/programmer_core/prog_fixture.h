@@ -19,7 +19,7 @@
 #include "programmer/link/device_table.h"
 #include "programmer/link/emu/emulator.h"
 #include "programmer/link/link.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::programmer::test {
 

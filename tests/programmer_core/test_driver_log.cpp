@@ -8,7 +8,7 @@
 #include "programmer/core/app/driver_log.h"
 #include "tests/programmer_core/prog_fixture.h"
 #include "tests/support/run_tool.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::programmer::test {
 namespace test_driver_log {

@@ -5,7 +5,7 @@
 
 #include "programmer/core/buffers/dumps.h"
 #include "programmer/core/app/options.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::programmer::test {
 namespace test_dumps_options {

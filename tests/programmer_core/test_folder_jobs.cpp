@@ -13,7 +13,7 @@
 #include "programmer/core/forms/device_specs.h"
 #include "programmer/link/device_table.h"
 #include "tests/programmer_core/folder_job.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::programmer::test {
 namespace test_folder_jobs {

@@ -14,7 +14,7 @@
 #include "programmer/core/app/job.h"
 #include "tests/programmer_core/job_fixture.h"
 #include "tests/support/run_tool.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 #include "tests/programmer_core/run_batches.h"
 
 namespace qb::programmer::test {

@@ -12,8 +12,8 @@
 #include "programmer/core/forms/device_legacy.h"
 #include "programmer/link/device_table.h"
 #include "tests/programmer_core/folder_job.h"
+#include "devkit/scratch.h"
 #include "tests/support/avr_libc_fuses.h"
-#include "tests/support/scratch.h"
 
 namespace qb::programmer::test {
 namespace test_fuse_words {

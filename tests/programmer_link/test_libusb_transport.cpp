@@ -10,7 +10,7 @@
 
 #include "link_fixture.h"
 #include "programmer/link/usb/libusb_transport.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::programmer::test {
 namespace test_libusb_transport {

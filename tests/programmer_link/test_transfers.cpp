@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "link_fixture.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::programmer::test {
 namespace test_transfers {

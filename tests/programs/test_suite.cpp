@@ -27,7 +27,7 @@
 #include "output_checks.h"
 #include "suite_support.h"
 #include "tests/support/program_run.h"
-#include "tests/support/suite_needs.h"
+#include "devkit/suite_needs.h"
 
 namespace qb::test {
 namespace test_suite {
@@ -1902,7 +1902,7 @@ TExpectations VersionIndexModel() {
 // The tables.
 
 // The programs and their models. The run-time libraries a program needs and
-// the devices it is built for are in tests/support/suite_needs.h; the program
+// the devices it is built for are in devkit/suite_needs.h; the program
 // is skipped while a library's source is missing.
 struct TSuiteProgram {
   const char* Name;                 // suite/<Name>.qbas

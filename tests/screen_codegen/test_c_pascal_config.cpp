@@ -8,9 +8,9 @@
 
 #include "designer/core/configure.h"
 #include "designer/generators/touch_startup.h"
-#include "tests/support/files.h"
-#include "tests/support/screen_fixture.h"
-#include "tests/support/screen_generation.h"
+#include "devkit/files.h"
+#include "devkit/screen_fixture.h"
+#include "devkit/screen_generation.h"
 
 namespace qb::generators::test {
 namespace test_c_pascal_config {

@@ -18,7 +18,7 @@
 #include "designer/generators/object_initializers.h"
 #include "designer/generators/record_types.h"
 #include "designer/generators/screen_records.h"
-#include "tests/support/screen_fixture.h"
+#include "devkit/screen_fixture.h"
 
 namespace qb::generators::test {
 namespace test_c_pascal_declarations {

@@ -7,9 +7,9 @@
 #include "designer/generators/draw_routines.h"
 #include "designer/generators/touch_processing.h"
 #include "designer/generators/touch_startup.h"
-#include "tests/support/files.h"
-#include "tests/support/screen_fixture.h"
-#include "tests/support/screen_generation.h"
+#include "devkit/files.h"
+#include "devkit/screen_fixture.h"
+#include "devkit/screen_generation.h"
 
 namespace qb::generators::test {
 namespace test_c_pascal_dispatch {

@@ -14,9 +14,9 @@
 #include "designer/generators/language_tokens.h"
 #include "designer/generators/record_types.h"
 #include "platform/text.h"
-#include "tests/support/files.h"
-#include "tests/support/scratch.h"
-#include "tests/support/screen_fixture.h"
+#include "devkit/files.h"
+#include "devkit/scratch.h"
+#include "devkit/screen_fixture.h"
 
 namespace qb::generators::test {
 namespace test_c_pascal_draw {

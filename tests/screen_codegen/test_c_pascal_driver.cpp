@@ -20,7 +20,7 @@
 #include "designer/generators/screen_records.h"
 #include "designer/generators/touch_processing.h"
 #include "designer/generators/touch_startup.h"
-#include "tests/support/screen_fixture.h"
+#include "devkit/screen_fixture.h"
 
 namespace qb::generators::test {
 namespace test_c_pascal_driver {

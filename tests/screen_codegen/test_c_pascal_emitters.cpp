@@ -10,7 +10,7 @@
 
 #include "designer/generators/object_code.h"
 #include "designer/generators/record_types.h"
-#include "tests/support/screen_fixture.h"
+#include "devkit/screen_fixture.h"
 
 namespace qb::generators::test {
 namespace test_c_pascal_emitters {

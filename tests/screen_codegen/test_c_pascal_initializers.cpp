@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "designer/generators/object_initializers.h"
-#include "tests/support/screen_fixture.h"
+#include "devkit/screen_fixture.h"
 
 namespace qb::generators::test {
 namespace test_c_pascal_initializers {

@@ -11,9 +11,9 @@
 
 #include "designer/generators/code_generator_c_pascal.h"
 #include "designer/generators/gen_utils.h"
-#include "tests/support/files.h"
-#include "tests/support/scratch.h"
-#include "tests/support/screen_generation.h"
+#include "devkit/files.h"
+#include "devkit/scratch.h"
+#include "devkit/screen_generation.h"
 
 namespace qb::generators::test {
 namespace test_c_pascal_modules {

@@ -7,7 +7,7 @@
 
 #include "designer/generators/draw_routines.h"
 #include "designer/generators/language_tokens.h"
-#include "tests/support/screen_fixture.h"
+#include "devkit/screen_fixture.h"
 
 namespace qb::generators::test {
 namespace test_c_pascal_progress_bar {

@@ -11,10 +11,10 @@
 
 #include "designer/generators/code_generator_basic.h"
 #include "designer/generators/gen_utils.h"
-#include "tests/support/files.h"
+#include "devkit/files.h"
 #include "tests/support/run_tool.h"
-#include "tests/support/scratch.h"
-#include "tests/support/screen_fixture.h"
+#include "devkit/scratch.h"
+#include "devkit/screen_fixture.h"
 
 namespace qb::generators::test {
 namespace test_c_pascal_resources {

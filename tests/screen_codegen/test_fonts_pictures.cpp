@@ -5,10 +5,10 @@
 #include <filesystem>
 
 #include "designer/generators/gen_utils.h"
-#include "tests/support/files.h"
+#include "devkit/files.h"
 #include "tests/support/run_tool.h"
-#include "tests/support/scratch.h"
-#include "tests/support/screen_fixture.h"
+#include "devkit/scratch.h"
+#include "devkit/screen_fixture.h"
 #include "tests/support/widget_resources.h"
 
 namespace qb::generators::test {

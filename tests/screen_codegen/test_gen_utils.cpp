@@ -7,9 +7,9 @@
 #include <set>
 
 #include "designer/generators/gen_utils.h"
-#include "tests/support/files.h"
-#include "tests/support/scratch.h"
-#include "tests/support/screen_fixture.h"
+#include "devkit/files.h"
+#include "devkit/scratch.h"
+#include "devkit/screen_fixture.h"
 
 namespace qb::generators::test {
 namespace test_gen_utils {

@@ -5,9 +5,9 @@
 
 #include "designer/generators/gen_utils.h"
 #include "platform/ini.h"
-#include "tests/support/files.h"
-#include "tests/support/scratch.h"
-#include "tests/support/screen_generation.h"
+#include "devkit/files.h"
+#include "devkit/scratch.h"
+#include "devkit/screen_generation.h"
 
 namespace qb::generators::test {
 namespace test_generate_command {

@@ -4,7 +4,7 @@
 
 #include "designer/generators/record_types.h"
 #include "designer/widgets/legacy/dgr_button_old.h"
-#include "tests/support/screen_fixture.h"
+#include "devkit/screen_fixture.h"
 
 namespace qb::generators::test {
 namespace test_generator_base {

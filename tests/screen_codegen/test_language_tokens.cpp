@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "designer/generators/language_tokens.h"
-#include "tests/support/screen_fixture.h"
+#include "devkit/screen_fixture.h"
 
 namespace qb::generators::test {
 namespace test_language_tokens {

@@ -2,7 +2,7 @@
 // FT8xx generators.
 #include <gtest/gtest.h>
 
-#include "tests/support/screen_fixture.h"
+#include "devkit/screen_fixture.h"
 
 namespace qb::generators::test {
 namespace test_libraries {

@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "designer/generators/code_generator_basic.h"
-#include "tests/support/files.h"
-#include "tests/support/scratch.h"
-#include "tests/support/screen_generation.h"
+#include "devkit/files.h"
+#include "devkit/scratch.h"
+#include "devkit/screen_generation.h"
 
 namespace qb::generators::test {
 namespace test_missing_handlers {

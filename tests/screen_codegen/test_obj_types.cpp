@@ -3,7 +3,7 @@
 
 #include "designer/generators/obj_types.h"
 #include "designer/widgets/legacy/dgr_button_old.h"
-#include "tests/support/screen_fixture.h"
+#include "devkit/screen_fixture.h"
 
 namespace qb::generators::test {
 namespace test_obj_types {

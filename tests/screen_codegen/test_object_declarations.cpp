@@ -8,9 +8,9 @@
 #include "designer/generators/gen_utils.h"
 #include "designer/generators/object_declarations.h"
 #include "designer/generators/object_initializers.h"
-#include "tests/support/files.h"
-#include "tests/support/scratch.h"
-#include "tests/support/screen_fixture.h"
+#include "devkit/files.h"
+#include "devkit/scratch.h"
+#include "devkit/screen_fixture.h"
 
 namespace qb::generators::test {
 namespace test_object_declarations {

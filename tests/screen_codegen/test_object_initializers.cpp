@@ -7,7 +7,7 @@
 #include "designer/generators/object_initializers.h"
 #include "designer/generators/record_types.h"
 #include "platform/text.h"
-#include "tests/support/screen_fixture.h"
+#include "devkit/screen_fixture.h"
 
 namespace qb::generators::test {
 namespace test_object_initializers {

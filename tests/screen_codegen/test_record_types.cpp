@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "designer/generators/record_types.h"
-#include "tests/support/screen_fixture.h"
+#include "devkit/screen_fixture.h"
 
 namespace qb::generators::test {
 namespace test_record_types {

@@ -4,7 +4,7 @@
 
 #include "designer/generators/object_code.h"
 #include "designer/generators/screen_records.h"
-#include "tests/support/screen_fixture.h"
+#include "devkit/screen_fixture.h"
 
 namespace qb::generators::test {
 namespace test_screen_records {

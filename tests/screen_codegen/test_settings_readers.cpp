@@ -4,7 +4,7 @@
 
 #include "designer/core/configure.h"
 #include "designer/generators/code_generator_base.h"
-#include "tests/support/screen_fixture.h"
+#include "devkit/screen_fixture.h"
 
 namespace qb::generators::test {
 namespace test_settings_readers {

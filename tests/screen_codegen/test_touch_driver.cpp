@@ -13,7 +13,7 @@
 #include "designer/generators/board_connections.h"
 #include "designer/generators/touch_processing.h"
 #include "designer/generators/touch_startup.h"
-#include "tests/support/screen_fixture.h"
+#include "devkit/screen_fixture.h"
 
 namespace qb::generators::test {
 namespace test_touch_driver {

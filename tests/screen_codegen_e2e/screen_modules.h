@@ -18,9 +18,9 @@
 #include "designer/generators/object_initializers.h"
 #include "designer/generators/record_types.h"
 #include "designer/generators/screen_records.h"
-#include "tests/support/files.h"
+#include "devkit/files.h"
 #include "tests/support/screen_build.h"
-#include "tests/support/screen_fixture.h"
+#include "devkit/screen_fixture.h"
 
 namespace qb::generators::test {
 

@@ -15,8 +15,8 @@
 #include "designer/generators/gen_utils.h"
 #include "designer/generators/language_tokens.h"
 #include "designer/generators/record_types.h"
-#include "tests/support/scratch.h"
-#include "tests/support/screen_fixture.h"
+#include "devkit/scratch.h"
+#include "devkit/screen_fixture.h"
 
 namespace qb::generators::test {
 namespace test_c_progress_bar_run {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/screen_codegen_e2e/screen_modules.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::generators::test {
 namespace test_declarations_compile {

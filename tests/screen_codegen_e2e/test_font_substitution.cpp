@@ -7,10 +7,10 @@
 #include "designer/diagram/capabilities.h"
 #include "designer/generators/font_engine.h"
 #include "platform/text.h"
-#include "tests/support/files.h"
+#include "devkit/files.h"
 #include "tests/support/run_tool.h"
-#include "tests/support/scratch.h"
-#include "tests/support/screen_generation.h"
+#include "devkit/scratch.h"
+#include "devkit/screen_generation.h"
 
 namespace qb::generators::test {
 namespace test_font_substitution {

@@ -7,10 +7,10 @@
 #include <sstream>
 
 #include "designer/generators/font_engine.h"
-#include "tests/support/files.h"
-#include "tests/support/scratch.h"
+#include "devkit/files.h"
+#include "devkit/scratch.h"
 #include "tests/support/screen_build.h"
-#include "tests/support/screen_generation.h"
+#include "devkit/screen_generation.h"
 #include "tests/support/widget_resources.h"
 
 namespace qb::generators::test {

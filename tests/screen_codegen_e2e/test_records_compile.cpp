@@ -7,9 +7,9 @@
 
 #include "designer/generators/gen_utils.h"
 #include "designer/generators/record_types.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 #include "tests/support/screen_build.h"
-#include "tests/support/screen_fixture.h"
+#include "devkit/screen_fixture.h"
 
 namespace qb::generators::test {
 namespace test_records_compile {

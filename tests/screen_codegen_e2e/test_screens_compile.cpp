@@ -6,9 +6,9 @@
 #include "designer/generators/gen_utils.h"
 #include "designer/generators/object_code.h"
 #include "designer/generators/screen_records.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 #include "tests/support/screen_build.h"
-#include "tests/support/screen_fixture.h"
+#include "devkit/screen_fixture.h"
 #include "tests/screen_codegen_e2e/screen_modules.h"
 
 namespace qb::generators::test {

@@ -9,10 +9,10 @@
 
 #include "designer/generators/font_engine.h"
 #include "ide/common/ide_utils.h"
-#include "tests/support/files.h"
-#include "tests/support/scratch.h"
+#include "devkit/files.h"
+#include "devkit/scratch.h"
 #include "tests/support/screen_build.h"
-#include "tests/support/screen_generation.h"
+#include "devkit/screen_generation.h"
 
 namespace qb::generators::test {
 namespace test_shipped_board_build {

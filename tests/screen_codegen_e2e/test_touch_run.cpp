@@ -11,7 +11,7 @@
 
 #include "designer/core/configure.h"
 #include "tests/screen_codegen_e2e/screen_modules.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::generators::test {
 namespace test_touch_run {

@@ -11,9 +11,9 @@
 
 #include "designer/generators/ft8xx/code_generator_ft800_basic.h"
 #include "tests/support/widget_resources.h"
-#include "tests/support/files.h"
-#include "tests/support/scratch.h"
-#include "tests/support/screen_fixture.h"
+#include "devkit/files.h"
+#include "devkit/scratch.h"
+#include "devkit/screen_fixture.h"
 
 namespace qb::generators::test {
 

@@ -10,8 +10,8 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
 SCRIPT = ROOT / "scripts" / "check-layers"
-FOLDERS = ["platform", "compiler", "fontlib", "programmer", "bootloader", "ide", "designer", "tools", "bench",
-           "tests", "cmake", "CMakeLists.txt"]
+FOLDERS = ["platform", "compiler", "fontlib", "programmer", "bootloader", "ide", "designer", "devkit", "tools",
+           "bench", "tests", "cmake", "CMakeLists.txt"]
 
 
 def run(*args):
@@ -87,9 +87,17 @@ class CheckLayersTest(unittest.TestCase):
         self.plant("designer/core/board.cpp", '\n#include "ide/projects/project.h"\n')
         self.assertEqual(run("--root", str(self.copy))[0], 0)
         self.plant("designer/workspace/layers.cpp", '\n#include "ide/shell/main_window.h"\n')
-        self.plant("ide/shell/main.cpp", '\n#include "designer/ide/designer_host.h"\n')
+        self.plant("ide/shell/main_window.cpp", '\n#include "designer/ide/designer_host.h"\n')
         self.assertFails('designer/workspace/layers.cpp: includes "ide/shell/main_window.h" from another program',
-                         'ide/shell/main.cpp: includes "designer/ide/designer_host.h" from another program')
+                         'ide/shell/main_window.cpp: includes "designer/ide/designer_host.h" from another program')
+
+    def test_only_the_composition_root_links_an_extension_into_the_ide(self):
+        self.plant("ide/app/main.cpp", '\n#include "designer/ide/designer_host.h"\n')
+        self.assertEqual(run("--root", str(self.copy))[0], 0)
+        self.plant("ide/shell/CMakeLists.txt", "\ntarget_link_libraries(qb_ide_shell PUBLIC qb_designer_plugin)\n")
+        self.plant("ide/app/main.cpp", '\n#include "tools/qbsmith/qbsmith_run.cpp"\n')
+        self.assertFails("qb_ide_shell (ide/shell) links qb_designer_plugin (designer/ide)",
+                         'ide/app/main.cpp: includes "tools/qbsmith/qbsmith_run.cpp" from another program')
 
     def test_two_way_pair_on_one_floor(self):
         # One way between two folders of a floor is allowed; both ways is not.
@@ -97,6 +105,13 @@ class CheckLayersTest(unittest.TestCase):
         self.assertEqual(run("--root", str(self.copy))[0], 0)
         self.plant("ide/editor/parse/asm_routines.cpp", '\n#include "ide/editor/view/syn_edit_view.h"\n')
         self.assertFails("ide/editor/parse and ide/editor/view include each other")
+
+    def test_two_way_pair_of_a_folder_and_its_subfolder(self):
+        # A subfolder may use its parent; both ways is not allowed.
+        self.plant("designer/widgets/legacy/dgr_box_old.cpp", '\n#include "designer/widgets/dgr_box.h"\n')
+        self.assertEqual(run("--root", str(self.copy))[0], 0)
+        self.plant("designer/widgets/dgr_box.cpp", '\n#include "designer/widgets/legacy/dgr_box_old.h"\n')
+        self.assertFails("designer/widgets and its subfolder designer/widgets/legacy include each other")
 
     def test_qt_in_a_core_target_directly_or_through_a_header(self):
         self.plant("ide/shell/shell_core.cpp", "\n#include <QWidget>\n")
@@ -120,21 +135,30 @@ class CheckLayersTest(unittest.TestCase):
                          'ide/editor/highlighters',
                          "tests/nowhere/test_x.cpp: the test area nowhere has no product folder")
 
-    def test_tools_or_bench_including_the_tests_support(self):
-        self.plant("tools/qbsim.cpp", '\n#include "tests/support/files.h"\n')
+    def test_tools_bench_or_devkit_using_the_tests_support(self):
+        self.plant("tools/qbsim.cpp", '\n#include "tests/support/program_run.h"\n')
         self.plant("bench/scanner.cpp", '\n#include "tests/support/run_tool.h"\n')
-        self.assertFails('tools/qbsim.cpp: includes "tests/support/files.h" of the tests',
-                         'bench/scanner.cpp: includes "tests/support/run_tool.h" of the tests')
+        self.plant("devkit/files.h", '\n#include "tests/support/coff_reader.h"\n')
+        self.plant("tools/CMakeLists.txt",
+                   "\ntarget_sources(qbsim PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/install_avr_optimizer.cpp)\n")
+        self.assertFails('tools/qbsim.cpp: includes "tests/support/program_run.h" of the tests',
+                         'bench/scanner.cpp: includes "tests/support/run_tool.h" of the tests',
+                         'devkit/files.h: includes "tests/support/coff_reader.h" of the tests',
+                         "tools/CMakeLists.txt: qbsim compiles tests/support/install_avr_optimizer.cpp of the tests")
+
+    def test_devkit_below_the_tools(self):
+        # The tools stand on the devkit, which every test may use; the devkit
+        # never uses a tool.
+        self.plant("tests/platform/test_paths.cpp", '\n#include "devkit/screen_generation.h"\n')
+        self.assertEqual(run("--root", str(self.copy))[0], 0)
+        self.plant("devkit/scratch.h", '\n#include "tools/qbsmith/qbsmith_run.cpp"\n')
+        self.assertFails('devkit/scratch.h: includes "tools/qbsmith/qbsmith_run.cpp" from a higher layer')
 
     def test_link_against_the_floors(self):
         self.plant("compiler/CMakeLists.txt", "\ntarget_link_libraries(qb_model PUBLIC qb_driver)\n")
         self.plant("programmer/link/CMakeLists.txt", "\ntarget_link_libraries(qb_proglink PRIVATE qb_sim)\n")
         self.assertFails("qb_model (compiler/model) links qb_driver (compiler/driver)",
                          "qb_proglink (programmer/link) links qb_sim (compiler/sim)")
-
-    def test_a_waived_break_that_is_gone(self):
-        self.remove("bench/sim.cpp", '#include "tests/support/scratch.h"\n')
-        self.assertFails("the waived break ('support', 'bench/sim.cpp', 'tests/support/scratch.h') is gone")
 
 
 if __name__ == "__main__":

@@ -120,12 +120,12 @@ class CheckWriters(unittest.TestCase):
             '  const char* text = "// not a comment";',
             '}', '']))
         self.plant("platform/paths.cpp", 'void W() { int fd = ::open(t, O_WRONLY | O_CREAT, 0666); }\n')
-        self.plant("ide/shell/main.cpp", 'void Log() { f.open(QIODevice::WriteOnly | QIODevice::Append); }\n')
+        self.plant("ide/app/main.cpp", 'void Log() { f.open(QIODevice::WriteOnly | QIODevice::Append); }\n')
         self.plant("designer/workspace/demo/main.cpp", 'void D() { std::ofstream out(name); }\n')
         self.assertEqual(run(self.dir), (0, ""))
         # An allowed log file is allowed its own kind of write only.
-        self.plant("ide/shell/main.cpp", 'void Log() { std::ofstream out(name); }\n')
-        self.assertEqual(run(self.dir), (1, "ide/shell/main.cpp:1: stream: void Log() { std::ofstream out(name); }\n"))
+        self.plant("ide/app/main.cpp", 'void Log() { std::ofstream out(name); }\n')
+        self.assertEqual(run(self.dir), (1, "ide/app/main.cpp:1: stream: void Log() { std::ofstream out(name); }\n"))
 
 
 if __name__ == "__main__":

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "run_tool.h"
-#include "scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::test {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "run_tool.h"
-#include "scratch.h"
+#include "devkit/scratch.h"
 
 namespace qb::test {
 

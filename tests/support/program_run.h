@@ -27,7 +27,7 @@
 #include "compiler/sim/intel_hex.h"
 #include "compiler/sim/sim_device.h"
 #include "compiler/model/unit_settings.h"
-#include "tests/support/scratch.h"
+#include "devkit/scratch.h"
 
 #if defined(QB_HAVE_SIMAVR)
 extern "C" {

@@ -11,8 +11,8 @@
 #include <cstdlib>
 
 #include "platform/user_folders.h"
-#include "tests/support/qt_lsan.h"
-#include "tests/support/scratch.h"
+#include "devkit/qt_lsan.h"
+#include "devkit/scratch.h"
 
 int main(int argc, char** argv) {
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/files.h"
+#include "devkit/files.h"
 #include "tests/support/run_tool.h"
 
 namespace qb::test {

@@ -21,12 +21,12 @@
 #include "ide/common/dialogs.h"
 #include "ide/common/launcher.h"
 #include "ide/projects/project.h"
-#include "ide/shell/code_templates.h"
+#include "ide/shell/build/code_templates.h"
 #include "ide/shell/main_window.h"
 #include "ide/shell/project_panel/device_list.h"
 #include "platform/ini.h"
-#include "tests/support/files.h"
-#include "tests/support/scratch.h"
+#include "devkit/files.h"
+#include "devkit/scratch.h"
 
 namespace qb::ide {
 namespace test_counted_lists {

@@ -50,8 +50,8 @@
 #include "ide/shell/file_dialogs.h"
 #include "ide/shell/main_window.h"
 #include "platform/ini.h"
-#include "tests/support/files.h"
-#include "tests/support/scratch.h"
+#include "devkit/files.h"
+#include "devkit/scratch.h"
 
 namespace qb::ide {
 namespace test_writers {

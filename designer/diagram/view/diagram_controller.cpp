@@ -341,9 +341,19 @@ bool TDiagramController::Step(bool back) {
   CancelDrag();
   CancelInsert();
   const auto before = Selection();
+  std::vector<std::string> selected;
+  for (const TCustomDiagramBlock* b : before) selected.push_back(b->Name);
   const bool done = back ? FDiagram.UndoStack().Undo(FDiagram) : FDiagram.UndoStack().Redo(FDiagram);
-  NotifySelection(before);
-  return done;
+  if (!done) return false;
+  // The step made the blocks anew: those selected before are selected
+  // again where the step kept them, and the selection is told as changed
+  // (its blocks are other objects now).
+  for (size_t i = 0; i < FDiagram.ControlCount(); ++i) {
+    TCustomDiagramBlock* b = FDiagram.Controls(i);
+    if (Pickable(*b) && std::find(selected.begin(), selected.end(), b->Name) != selected.end()) FDiagram.Select(b);
+  }
+  if (OnSelectionChanged) OnSelectionChanged();
+  return true;
 }
 
 int TDiagramController::HandleUnder(TDrawPoint client, TCustomDiagramBlock** block) const {
@@ -660,6 +670,14 @@ void TDiagramController::ResizeSelectionBy(double dw, double dh) {
         g.Width = g.Height * b.Width / b.Height;
     }
     if (g.Width == b.Width && g.Height == b.Height) continue;
+    if (!FDiagram.CanMoveOutOfBounds) {
+      // A step that would take the block beyond the paper is not taken.
+      const TDrawRect area = AllowedArea(FrameOfGeometry(Save(b)).TurnedBounds());
+      const TDrawRect n = FrameOfGeometry(g).TurnedBounds();
+      constexpr double e = 1e-9;
+      if (n.Left < area.Left - e || n.Top < area.Top - e || n.Right > area.Right + e || n.Bottom > area.Bottom + e)
+        continue;
+    }
     Apply(g);
     resized.push_back(&b);
   }

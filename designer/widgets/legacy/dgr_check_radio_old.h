@@ -4,6 +4,7 @@
 // them over by Assign.
 #pragma once
 
+#include "designer/widgets/dgr_check_radio_parts.h"
 #include "designer/widgets/legacy/dgr_button_old.h"
 
 namespace qb::widgets {
@@ -59,10 +60,5 @@ class TDgrRadioButtonOld : public TCheckRadioOld {
   const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
   TObjTypes ObjType() const override { return qb::designer::_otRadioButton; }
 };
-
-// The inspector rows of the current classes (the older ones keep the
-// first 96 of them).
-TObjectPropertySet CheckBoxPropertySet(bool ft8xx);
-TObjectPropertySet RadioButtonPropertySet(bool ft8xx);
 
 }  // namespace qb::widgets

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "designer/widgets/capability_parts.h"
+#include "designer/widgets/dgr_ft_gradient_parts.h"
 #include "designer/widgets/legacy/legacy_widget.h"
 
 namespace qb::widgets {
@@ -75,9 +76,6 @@ class TDgrEveGradientOld : public TWidget<TCustomDiagramBlock>,
     if (TextCells.Count() > 0) FirstCell().RotateFont = v;
   }
 };
-
-// The sketch area's inspector rows (the same on every controller).
-TObjectPropertySet SketchPropertySet();
 
 class TDgrEveSketchOld : public TLegacyWidget<TFlowchartBlock>,
                          public TOlderBlockRows,

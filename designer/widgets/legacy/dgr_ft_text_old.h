@@ -13,36 +13,6 @@
 
 namespace qb::widgets {
 
-// The rows every FT8xx text block starts with, after the component's: Tag,
-// Left, Top, Width, Height, Strings, Alignment, VertAlign (these three
-// mirror the first cell and are never written), ClipText, WordWrap (never
-// written), TextCells, Restrictions, Font, DiagramFont, MinWidth, MinHeight,
-// Layer, LayerName, Shadow. C derives from TOlderBlockRows.
-template <class C>
-void AppendEveTextHeadRows(std::vector<TPropInfo>& r) {
-  const TClassInfo& block = TCustomDiagramBlock::StaticClassInfo();
-  for (const char* name : {"Tag", "Left", "Top", "Width", "Height"}) r.push_back(PackProp(block, name));
-  r.push_back(NotStored(MakeObjectProp<C, TDiagramStrings>("Strings", &C::Strings)));
-  r.push_back(NotStored(EnumProp(MakeProp<C, TAlignment>("Alignment", TPropKind::Enum, &C::Alignment), AlignmentInfo())));
-  r.push_back(
-      NotStored(EnumProp(MakeProp<C, TVertAlignment>("VertAlign", TPropKind::Enum, &C::VertAlign), VertAlignmentInfo())));
-  r.push_back(MakeProp<C, bool>("ClipText", TPropKind::Boolean, &C::ClipText));
-  r.push_back(NotStored(MakeProp<C, bool>("WordWrap", TPropKind::Boolean, &C::WordWrap)));
-  for (const char* name : {"TextCells", "Restrictions", "Font", "DiagramFont", "MinWidth", "MinHeight", "Layer",
-                           "LayerName", "Shadow"})
-    r.push_back(PackProp(block, name));
-}
-
-// StartChar, EndChar, TextAlign, SystemFont (through the text capability
-// where it has rules of its own).
-template <class C>
-void AppendEveTextFontRows(std::vector<TPropInfo>& r) {
-  r.push_back(MakeProp<C, uint8_t>("StartChar", TPropKind::Integer, &C::FStartChar));
-  r.push_back(MakeProp<C, uint8_t>("EndChar", TPropKind::Integer, &C::FEndChar));
-  r.push_back(EnumProp(MakeProp<C, uint8_t>("TextAlign", TPropKind::Enum, &C::FTextAlign), TextAlignmentInfo()));
-  r.push_back(MakeProp<C, bool>("SystemFont", TPropKind::Boolean, &C::FSystemFont));
-}
-
 // The shared part of the two older text blocks.
 template <class W>
 class TEveTextOldBase : public TLegacyWidgetCore<TCustomDiagramBlock>,

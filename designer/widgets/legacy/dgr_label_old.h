@@ -7,15 +7,10 @@
 #pragma once
 
 #include "designer/widgets/capability_parts.h"
+#include "designer/widgets/dgr_label_parts.h"
 #include "designer/widgets/legacy/dgr_button_old.h"
 
 namespace qb::widgets {
-
-// The label's inspector rows: name, position, caption, vertical text,
-// maximum length, the font rows, visible, active, opacity, the four handler
-// names, static and tag; on an FT8xx controller without the vertical text
-// and with the sixteen sound rows.
-TObjectPropertySet LabelPropertySet(bool ft8xx);
 
 class TDgrLabelOld : public TLegacyButton<TTextBlock, TLegacyWidgetCore<TTextBlock>>,
                      public TStaticPart<TDgrLabelOld>,

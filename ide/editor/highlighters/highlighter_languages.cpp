@@ -1,5 +1,6 @@
 #include "ide/editor/highlighters/highlighter_languages.h"
 
+#include "compiler/frontend/scanner.h"
 #include "ide/editor/highlighters/asm_highlighters.h"
 #include "ide/editor/highlighters/c_highlighter.h"
 #include "ide/editor/highlighters/markup_highlighters.h"
@@ -21,7 +22,8 @@ std::unique_ptr<platform::TSynCustomHighlighter> Make() {
 }
 
 constexpr TLanguage kLanguages[] = {
-    {"pascal", Make<TSynPasSyn>},      {"c", Make<TSynCppSyn>},
+    {"basic", Make<TSynVBSyn>},        {"pascal", Make<TSynPasSyn>},
+    {"c", Make<TSynCppSyn>},
     {"avr", Make<TSynAvrAsmSyn>},      {"8051", Make<TSyn8051AsmSyn>},
     {"pic", Make<TSynPicAsmSyn>},      {"pic32", Make<TSynPic32AsmSyn>},
     {"arm", Make<TSynArmAsmSyn>},      {"ft900", Make<TSynFT900AsmSyn>},

@@ -1,6 +1,7 @@
 // The highlighters of the editor by a short language name, as the dump tool
-// and the tests pick them: "pascal", "c", the assembler dialects "avr",
-// "8051", "pic", "pic32", "arm", "ft900" and "dspic", "html" and "xml".
+// and the tests pick them: "basic" (the compiler's scanner), "pascal", "c",
+// the assembler dialects "avr", "8051", "pic", "pic32", "arm", "ft900" and
+// "dspic", "html" and "xml".
 #pragma once
 
 #include <memory>

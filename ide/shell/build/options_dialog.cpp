@@ -21,9 +21,9 @@
 #include <QVBoxLayout>
 
 #include "ide/common/dialogs.h"
-#include "ide/shell/code_templates.h"
+#include "ide/shell/build/code_templates.h"
 #include "ide/editor/view/syn_edit_view.h"
-#include "ide/shell/colour_schemes.h"
+#include "ide/shell/build/colour_schemes.h"
 #include "platform/qt/form_storage.h"
 #include "platform/qt/qt_file_names.h"
 #include "platform/qt/qt_text.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "ide/shell/build/build_core.h"
-#include "ide/shell/external_tools.h"
+#include "ide/shell/build/external_tools.h"
 #include "platform/ini.h"
 
 class QButtonGroup;

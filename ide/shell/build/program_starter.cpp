@@ -147,13 +147,17 @@ bool TProgramStarter::ProgramDevice(TIdeProject& project, TConfigBits& configBit
         LastProgrammedAge = age;
       }
     } else {
-      // The programmer's messages of an unattended job come on standard
-      // error, one "Branwick: " line each: the last one says why.
+      // The programmer's messages come on standard error, each beginning
+      // with a "Branwick: " line and going on over the lines after it (an
+      // unattended job's: the caption of its box, then its text): the last
+      // message, whole, says why.
       const QStringList lines = QString::fromLocal8Bit(FMessages ? FMessages->readAll() : process->readAllStandardError())
                                     .split('\n', Qt::SkipEmptyParts);
       QString reason;
-      for (const QString& line : lines)
+      for (const QString& line : lines) {
         if (line.startsWith("Branwick: ")) reason = line.mid(10).trimmed();
+        else if (!reason.isEmpty() && !line.trimmed().isEmpty()) reason += '\n' + line.trimmed();
+      }
       FFailure = reason.isEmpty() ? (how == QProcess::NormalExit ? "Branwick ended with exit status " + std::to_string(code)
                                                                  : std::string("Branwick ended abnormally"))
                                   : reason.toStdString();

@@ -1,3 +1,3 @@
 // fontconfig keeps allocations for the life of the process once the font
 // library has asked it for a face; they are not leaks of our code.
-#include "tests/support/qt_lsan.h"
+#include "devkit/qt_lsan.h"

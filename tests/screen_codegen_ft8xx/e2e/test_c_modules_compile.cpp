@@ -27,7 +27,7 @@
 
 #include "designer/generators/font_engine.h"
 #include "tests/screen_codegen_ft8xx/c_designs.h"
-#include "tests/support/files.h"
+#include "devkit/files.h"
 #include "tests/support/run_tool.h"
 
 namespace qb::generators::test {

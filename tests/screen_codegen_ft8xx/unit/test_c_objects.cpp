@@ -14,7 +14,7 @@
 #include "tests/screen_codegen_ft8xx/c_designs.h"
 #include "designer/widgets/dgr_box.h"
 #include "designer/widgets/dgr_ft_spinner.h"
-#include "tests/support/files.h"
+#include "devkit/files.h"
 
 namespace qb::generators::test {
 namespace test_c_objects {

@@ -1,4 +1,4 @@
-#include "designer/generators/editor_model.h"
+#include "designer/generators/commands/editor_model.h"
 
 #include <algorithm>
 #include <cstdint>

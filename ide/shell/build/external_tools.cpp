@@ -1,4 +1,4 @@
-#include "ide/shell/external_tools.h"
+#include "ide/shell/build/external_tools.h"
 
 #include <QFileInfo>
 #include <QKeySequence>

@@ -18,10 +18,10 @@
 #include "designer/core/configure.h"
 #include "designer/core/patterns.h"
 #include "designer/generators/code_generator_basic.h"
-#include "designer/generators/editor_model.h"
+#include "designer/generators/commands/editor_model.h"
 #include "designer/workspace/display_model.h"
-#include "tests/support/files.h"
-#include "tests/support/screen_fixture.h"
+#include "devkit/files.h"
+#include "devkit/screen_fixture.h"
 
 namespace qb::generators::test {
 

@@ -1,4 +1,4 @@
-#include "ide/shell/colour_schemes.h"
+#include "ide/shell/build/colour_schemes.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,3 +1,3 @@
 // simavr keeps some of its allocations for the life of the process. Every
-// test program that links simavr takes this source once (tests/CMakeLists.txt).
+// program that links simavr links this once (qb_devkit_simavr_lsan).
 extern "C" const char* __lsan_default_suppressions() { return "leak:libsimavr.so\n"; }

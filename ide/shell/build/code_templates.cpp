@@ -1,4 +1,4 @@
-#include "ide/shell/code_templates.h"
+#include "ide/shell/build/code_templates.h"
 
 #include <QCheckBox>
 #include <QFile>
