@@ -44,6 +44,10 @@ BIG_FRAMES = [40, 56, 60, 61, 62, 63, 64, 65, 70, 100, 150, 200, 250]
 # its own slice of main's frame) and the large frame together stay below
 # this many bytes; the rest is the stack of calls.
 RAM_BUDGET = 400
+# Besides its locals, the large-frame procedure needs main's frame below
+# it, its own temporaries and the frames of the functions it calls: its
+# locals and the globals leave this many bytes of RAM_BUDGET for them.
+LARGE_FRAME_CALLS = 80
 # The strings of a program take at most this many bytes, main's
 # concatenation temporaries at most this many.
 STRING_GLOBALS = 80
@@ -686,20 +690,25 @@ def static_bytes(prog):
 
 
 def fits_ram(prog):
-    """Whether the program's globals and the frames of its recursive function
-    (four calls deep: the first call's depth is 0 to 3) stay within
-    RAM_BUDGET, leaving the ATtiny85 the rest for main's frame and the other
-    calls. A recursive function with a local array takes some 40 bytes a
-    call, so a text part whose globals leave too little for it is drawn
-    again (the stack would reach the static data)."""
+    """Whether the program leaves the ATtiny85 a stack: its globals and the
+    frames of its recursive function (four calls deep: the first call's
+    depth is 0 to 3, some 40 bytes a call with a local array) stay within
+    RAM_BUDGET, and its globals and the locals of the large-frame procedure
+    within RAM_BUDGET less LARGE_FRAME_CALLS. A text part that breaks either
+    is drawn again (the stack would reach the static data)."""
+    static = static_bytes(prog)
     frames = 0
     for rt in prog.routines:
+        if not getattr(rt, 'rec', False) and not getattr(rt, 'big', None):
+            continue
+        own = (sum(value_size(t, prog.structs) for _, t, _ in rt.params) +
+               sum(value_size(v.t, prog.structs) * (v.length or 1) for v in rt.locals))
         if getattr(rt, 'rec', False):
-            own = (sum(value_size(t, prog.structs) for _, t, _ in rt.params) +
-                   sum(value_size(v.t, prog.structs) * (v.length or 1) for v in rt.locals))
             # The return address, the saved frame pointer and a few pushes.
             frames += 4 * (own + 10)
-    return static_bytes(prog) + frames <= RAM_BUDGET
+        if getattr(rt, 'big', None) and static + own > RAM_BUDGET - LARGE_FRAME_CALLS:
+            return False
+    return static + frames <= RAM_BUDGET
 
 
 def nodes(x):
