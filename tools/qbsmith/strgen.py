@@ -48,6 +48,10 @@ RAM_BUDGET = 400
 # it, its own temporaries and the frames of the functions it calls: its
 # locals and the globals leave this many bytes of RAM_BUDGET for them.
 LARGE_FRAME_CALLS = 80
+# Below the recursive function's frames lie main's frame and the frame of
+# the routine that calls it: its frames and the globals leave this many bytes
+# of RAM_BUDGET for them.
+RECURSION_CALLERS = 60
 # The strings of a program take at most this many bytes, main's
 # concatenation temporaries at most this many.
 STRING_GLOBALS = 80
@@ -693,7 +697,7 @@ def fits_ram(prog):
     """Whether the program leaves the ATtiny85 a stack: its globals and the
     frames of its recursive function (four calls deep: the first call's
     depth is 0 to 3, some 40 bytes a call with a local array) stay within
-    RAM_BUDGET, and its globals and the locals of the large-frame procedure
+    RAM_BUDGET less RECURSION_CALLERS, and its globals and the locals of the large-frame procedure
     within RAM_BUDGET less LARGE_FRAME_CALLS. A text part that breaks either
     is drawn again (the stack would reach the static data)."""
     static = static_bytes(prog)
@@ -708,7 +712,7 @@ def fits_ram(prog):
             frames += 4 * (own + 10)
         if getattr(rt, 'big', None) and static + own > RAM_BUDGET - LARGE_FRAME_CALLS:
             return False
-    return static + frames <= RAM_BUDGET
+    return static + frames <= RAM_BUDGET - RECURSION_CALLERS
 
 
 def nodes(x):
