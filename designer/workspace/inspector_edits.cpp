@@ -49,8 +49,6 @@ void SayNameTaken(TDisplayController& display, const std::string& wanted, const 
                     QString());
 }
 
-}  // namespace
-
 // How a row's value must read before any control is touched.
 enum class TConversion { None, Integer, Float };
 
