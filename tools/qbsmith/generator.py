@@ -1001,7 +1001,9 @@ def add_strings(gen, prog, expect, seed, attempt):
     """Version 5: the integer program with a text part whose model runs to
     the end (the part is drawn again, from streams of its own, while the
     model refuses it: a string read past its text, a char 0 in a
-    concatenation); without one after 40 draws, the integer program."""
+    concatenation, or while its globals leave the recursive function too
+    little stack on the ATtiny85); without one after 40 draws, the integer
+    program."""
     import copy
     import strgen
     if random.Random('text share %d %d' % (seed, attempt)).random() >= STRING_SHARE:
@@ -1010,6 +1012,8 @@ def add_strings(gen, prog, expect, seed, attempt):
         p = copy.deepcopy(prog)
         strgen.StringGen(random.Random('text %d %d %d' % (seed, attempt, draw)), gen, p).build()
         p = fix_literals(p)
+        if not strgen.fits_ram(p):
+            continue
         try:
             return p, Model(p).results()
         except ModelError:

@@ -44,6 +44,14 @@ BIG_FRAMES = [40, 56, 60, 61, 62, 63, 64, 65, 70, 100, 150, 200, 250]
 # its own slice of main's frame) and the large frame together stay below
 # this many bytes; the rest is the stack of calls.
 RAM_BUDGET = 400
+# Besides its locals, the large-frame procedure needs main's frame below
+# it, its own temporaries and the frames of the functions it calls: its
+# locals and the globals leave this many bytes of RAM_BUDGET for them.
+LARGE_FRAME_CALLS = 80
+# Below the recursive function's frames lie main's frame and the frame of
+# the routine that calls it: its frames and the globals leave this many bytes
+# of RAM_BUDGET for them.
+RECURSION_CALLERS = 60
 # The strings of a program take at most this many bytes, main's
 # concatenation temporaries at most this many.
 STRING_GLOBALS = 80
@@ -542,8 +550,7 @@ class StringGen:
                         init.append(('set', ('var', g.name + '.' + fn), ('chr', r.randint(33, 126))))
                     else:
                         init.append(('set', ('var', g.name + '.' + fn), ('lit', r.randint(0, 255))))
-        self.static_bytes = sum((2 if g.t.startswith('^') else value_size(g.t, prog.structs)) * (g.length or 1)
-                                for g in prog.globals)
+        self.static_bytes = static_bytes(prog)
         ssc = dict(gsc, types=types, strs=strs, freestrs=freestrs, argstrs=argstrs, chars=chars,
                    ints=ints_read, sarrays=sarrays, sfuncs=[], cfuncs=[])
         # Routines.
@@ -678,6 +685,34 @@ class StringGen:
             bigf.body = bigf.body + tail
             bigf.finished = True
         return [('pcall', bigf.name, [])]
+
+
+def static_bytes(prog):
+    """The bytes of the program's globals."""
+    return sum((2 if g.t.startswith('^') else value_size(g.t, prog.structs)) * (g.length or 1)
+               for g in prog.globals)
+
+
+def fits_ram(prog):
+    """Whether the program leaves the ATtiny85 a stack: its globals and the
+    frames of its recursive function (four calls deep: the first call's
+    depth is 0 to 3, some 40 bytes a call with a local array) stay within
+    RAM_BUDGET less RECURSION_CALLERS, and its globals and the locals of the large-frame procedure
+    within RAM_BUDGET less LARGE_FRAME_CALLS. A text part that breaks either
+    is drawn again (the stack would reach the static data)."""
+    static = static_bytes(prog)
+    frames = 0
+    for rt in prog.routines:
+        if not getattr(rt, 'rec', False) and not getattr(rt, 'big', None):
+            continue
+        own = (sum(value_size(t, prog.structs) for _, t, _ in rt.params) +
+               sum(value_size(v.t, prog.structs) * (v.length or 1) for v in rt.locals))
+        if getattr(rt, 'rec', False):
+            # The return address, the saved frame pointer and a few pushes.
+            frames += 4 * (own + 10)
+        if getattr(rt, 'big', None) and static + own > RAM_BUDGET - LARGE_FRAME_CALLS:
+            return False
+    return static + frames <= RAM_BUDGET - RECURSION_CALLERS
 
 
 def nodes(x):
