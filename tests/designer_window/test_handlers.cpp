@@ -472,6 +472,10 @@ TEST_F(HandlersTest, SaveAllWritesEveryProjectOfTheGroup) {
 TEST_F(HandlersTest, AFailedLoadInAGroupLeavesADesignerEveryCommandCanActOn) {
   Dialogs.RunEventLoop = true;
   StartMainWindow();
+  // The window offers Save All from its 250 ms poll; the test runs that
+  // poll itself where a user would see it, never from the clock between
+  // two steps.
+  FMain->Timer2.stop();
   // The pages' parse timers come due while a dialog waits.
   Dialogs.WhileWaiting = [this] {
     for (const auto& e : FMain->FOpenEditors) {
@@ -554,6 +558,8 @@ TEST_F(HandlersTest, AFailedLoadInAGroupLeavesADesignerEveryCommandCanActOn) {
   EXPECT_NE(Designer()->FileName.find("FtB.qbpav"), std::string::npos);
   EXPECT_EQ(Screen().ControlCount(), 2u);
   Drop("EveButton", 300, 20);
+  FMain->Timer2Timer();  // the poll after the drop offers Save All
+  ASSERT_TRUE(FMain->Action("actSaveAll")->isEnabled());
   FMain->Action("actSaveAll")->trigger();
   EXPECT_NE(test::ReadAll(FRoot / "FtB" / "FtB.pnra").find("object EveButton2"), std::string::npos);
 }
