@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QListWidget>
+#include <QPushButton>
 #include <cctype>
 #include <filesystem>
 #include <functional>
@@ -20,6 +23,10 @@
 #include "designer/ide/designer_host.h"
 #include "designer/widgets/screen_blocks.h"
 #include "designer/workspace/controllers.h"
+#include "designer/workspace/display_controller.h"
+#include "designer/workspace/display_window.h"
+#include "designer/workspace/inspector_controller.h"
+#include "designer/workspace/inspector_window.h"
 #include "ide/common/dialogs.h"
 #include "ide/common/ide_utils.h"
 #include "ide/projects/project_manager.h"
@@ -28,6 +35,7 @@
 #include "ide/shell/main_window.h"
 #include "devkit/files.h"
 #include "devkit/scratch.h"
+#include "tests/designer_inspector/inspector_test_util.h"
 
 namespace qb::ide {
 
@@ -160,6 +168,72 @@ class TDesignerMainWindowTest : public ::testing::Test {
 
   std::unique_ptr<TfrmMain> FMain;
   TDesignerHost* FHost = nullptr;
+};
+
+// The window with helpers that work on a design as a user does: New
+// Project on a board pattern, a palette control dropped and selected, an
+// event's Action typed into the inspector.
+class TDesignerWorkTest : public TDesignerMainWindowTest {
+ protected:
+  using TDesignerMainWindowTest::TDesignerMainWindowTest;
+
+ public:
+  qb::workspace::TDisplayController& Display() {
+    auto* display = qb::workspace::DesignerControllers().Get<qb::workspace::TDisplayController>(qb::workspace::dcDisplay);
+    EXPECT_NE(display, nullptr);
+    return *display;
+  }
+  qb::diagram::TOvDiagram& Screen() { return Display().DisplayForm().ActivePage()->OvDiagram(); }
+  // A palette control dropped on the active screen, then selected as a
+  // click selects it, so that the inspector shows its rows.
+  qb::diagram::TCustomDiagramBlock& Drop(const char* caption, int x, int y) {
+    qb::workspace::TDgrDragButton button(caption, x, y);
+    qb::designer::ControlCenter().SendObject("diagram drag&drop", &button);
+    qb::diagram::TOvDiagram& d = Screen();
+    EXPECT_GT(d.ControlCount(), 0u);
+    qb::diagram::TCustomDiagramBlock* made = d.Controls(d.ControlCount() - 1);
+    d.ClearSelection();
+    d.Select(made);
+    Display().DisplayForm().ActivePage()->View().Controller()->OnSelectionChanged();
+    QApplication::processEvents();
+    return *made;
+  }
+  qb::workspace::TInspectorController& Inspector() {
+    auto* inspector = qb::workspace::DesignerControllers().Get<qb::workspace::TInspectorController>(qb::workspace::dcInspector);
+    EXPECT_NE(inspector, nullptr);
+    return *inspector;
+  }
+  // Inspector > Events > <event> > Action: the name typed, Enter.
+  void SetAction(const char* event, const char* handler) {
+    auto* grid = Inspector().View().EventsInspector;
+    qb::workspace::TInspectorItem* row = qb::workspace::test::TInspectorWorkspace::Find(grid, "Action", event);
+    ASSERT_NE(row, nullptr) << event;
+    qb::workspace::test::TInspectorWorkspace::Type(grid, row, handler);
+  }
+  qb::designer::TProjectPNRA* Designer() { return dynamic_cast<qb::designer::TProjectPNRA*>(FMain->GetActiveProject()); }
+
+  // New Project > a designer project on a board pattern, in a folder of
+  // its name.
+  void NewDesignerProject(const QString& name, const QString& pattern) {
+    std::filesystem::create_directories(FRoot / name.toStdString());
+    FMain->ExecProjectToolDialog = [this, name, pattern](QDialog& dialog) {
+      auto* w = dynamic_cast<TfrmProjectWizard*>(&dialog);
+      if (!w) return int(QDialog::Rejected);
+      w->show();
+      w->projectType_LB->setCurrentRow(1);
+      w->Next_Bnt->click();
+      w->hardwarePattern_CB->setCurrentIndex(w->hardwarePattern_CB->findText(pattern));
+      w->projectNameEdit->setText(name);
+      w->projectFolderEdit->setText(QString::fromStdString((FRoot / name.toStdString()).string()));
+      for (int i = 0; i < 3 && w->isVisible(); ++i) w->Next_Bnt->click();
+      const int result = w->isVisible() ? int(QDialog::Rejected) : w->result();
+      w->hide();
+      return result;
+    };
+    FMain->Action("actNewProject")->trigger();
+    ASSERT_NE(Designer(), nullptr);
+    ASSERT_EQ(Designer()->FileName, (FRoot / name.toStdString() / (name.toStdString() + ".qbpav")).string());
+  }
 };
 
 }  // namespace qb::ide

@@ -69,67 +69,11 @@ TRoutines RoutinesOf(const std::string& text) {
   return r;
 }
 
-class HandlersTest : public TDesignerMainWindowTest {
+class HandlersTest : public TDesignerWorkTest {
  protected:
-  HandlersTest() : TDesignerMainWindowTest("h") {}
+  HandlersTest() : TDesignerWorkTest("h") {}
 
  public:
-  TDisplayController& Display() {
-    auto* display = DesignerControllers().Get<TDisplayController>(qb::workspace::dcDisplay);
-    EXPECT_NE(display, nullptr);
-    return *display;
-  }
-  qb::diagram::TOvDiagram& Screen() { return Display().DisplayForm().ActivePage()->OvDiagram(); }
-  // A palette control dropped on the active screen, then selected as a
-  // click selects it, so that the inspector shows its rows.
-  qb::diagram::TCustomDiagramBlock& Drop(const char* caption, int x, int y) {
-    qb::workspace::TDgrDragButton button(caption, x, y);
-    qb::designer::ControlCenter().SendObject("diagram drag&drop", &button);
-    qb::diagram::TOvDiagram& d = Screen();
-    EXPECT_GT(d.ControlCount(), 0u);
-    qb::diagram::TCustomDiagramBlock* made = d.Controls(d.ControlCount() - 1);
-    d.ClearSelection();
-    d.Select(made);
-    Display().DisplayForm().ActivePage()->View().Controller()->OnSelectionChanged();
-    QApplication::processEvents();
-    return *made;
-  }
-  qb::workspace::TInspectorController& Inspector() {
-    auto* inspector = DesignerControllers().Get<qb::workspace::TInspectorController>(qb::workspace::dcInspector);
-    EXPECT_NE(inspector, nullptr);
-    return *inspector;
-  }
-  // Inspector > Events > <event> > Action: the name typed, Enter.
-  void SetAction(const char* event, const char* handler) {
-    auto* grid = Inspector().View().EventsInspector;
-    qb::workspace::TInspectorItem* row = TInspectorWorkspace::Find(grid, "Action", event);
-    ASSERT_NE(row, nullptr) << event;
-    TInspectorWorkspace::Type(grid, row, handler);
-  }
-  TProjectPNRA* Designer() { return dynamic_cast<TProjectPNRA*>(FMain->GetActiveProject()); }
-
-  // New Project > a designer project on a board pattern, in a folder of
-  // its name.
-  void NewDesignerProject(const QString& name, const QString& pattern) {
-    fs::create_directories(FRoot / name.toStdString());
-    FMain->ExecProjectToolDialog = [this, name, pattern](QDialog& dialog) {
-      auto* w = dynamic_cast<TfrmProjectWizard*>(&dialog);
-      if (!w) return int(QDialog::Rejected);
-      w->show();
-      w->projectType_LB->setCurrentRow(1);
-      w->Next_Bnt->click();
-      w->hardwarePattern_CB->setCurrentIndex(w->hardwarePattern_CB->findText(pattern));
-      w->projectNameEdit->setText(name);
-      w->projectFolderEdit->setText(QString::fromStdString((FRoot / name.toStdString()).string()));
-      for (int i = 0; i < 3 && w->isVisible(); ++i) w->Next_Bnt->click();
-      const int result = w->isVisible() ? int(QDialog::Rejected) : w->result();
-      w->hide();
-      return result;
-    };
-    FMain->Action("actNewProject")->trigger();
-    ASSERT_NE(Designer(), nullptr);
-    ASSERT_EQ(Designer()->FileName, (FRoot / name.toStdString() / (name.toStdString() + ".qbpav")).string());
-  }
   std::string EventsText(const QString& name) const {
     return test::ReadAll(FRoot / name.toStdString() / (name.toStdString() + "_events_code.qbas"));
   }
