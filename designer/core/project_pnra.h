@@ -79,8 +79,12 @@ class TProjectPNRA : public ide::TIdeProject, public TObject {
     if (value) {
       DesignUnsaved = true;
       SetModified(true);
+      if (OnDesignChanged) OnDesignChanged();
     }
   }
+  // Told at every change of the design, as it happens: the commands that
+  // save it are offered at once.
+  std::function<void()> OnDesignChanged;
   // True when the board's external memory does not keep resources as code.
   bool UseBinaryResources() const { return FBoard && !FBoard->ExtMem.ResourcesAsCode; }
 

@@ -92,6 +92,8 @@ class TDesignerHost : public QObject, public IShellExtension {
   void ReturnToCodeView();
   void OfferWizardProjects();
   void StartWizardProject(qb::designer::TProjectPNRA* designer);
+  // A design taken into the designer offers Save All as soon as it changes.
+  void WatchDesign(qb::designer::TProjectPNRA& designer);
   void FollowActiveProject();
   void InstallDesignerSettingsPage();
   void CreateDesignerOptions();

@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -626,6 +627,7 @@ void TDesignerHost::StartWizardProject(qb::designer::TProjectPNRA* designer) {
     std::filesystem::remove(designer->MainFileName, ec);
   }
   FHost.Action("actSaveAll")->setEnabled(true);
+  WatchDesign(*designer);
   qb::workspace::FreeDesignerControllers();
   qb::workspace::CreateDesignerControllers();
   designer->Compiler = GetProductTitle();
@@ -838,6 +840,7 @@ void TDesignerHost::LoadScreenDesign(TIdeProject* ideProject) {
   if (project == nullptr || project->DesignerFiles.Count() == 0 || project->NewProject) return;
   const std::string file = project->DesignerFiles[0].FullName();
   if (!QFileInfo::exists(QPath(file))) return;
+  WatchDesign(*project);
   if (!DesignerImportActive) {
     qb::workspace::FreeDesignerControllers();
     qb::workspace::CreateDesignerControllers();
@@ -882,6 +885,14 @@ void TDesignerHost::LoadScreenDesign(TIdeProject* ideProject) {
   project->NewProject = false;
   // What was read is what the file holds.
   project->DesignUnsaved = false;
+}
+
+void TDesignerHost::WatchDesign(qb::designer::TProjectPNRA& designer) {
+  // Without waiting for the window's poll: a save pressed right after a
+  // change finds Save All enabled.
+  designer.OnDesignChanged = [host = QPointer<TDesignerHost>(this)] {
+    if (host) host->FHost.UpdatePageActions();
+  };
 }
 
 void TDesignerHost::RequestDesignFileWrite() {

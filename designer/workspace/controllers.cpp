@@ -210,6 +210,11 @@ void TMainController::BindActions() {
 
 bool TMainController::FocusIn(const char* pane) const {
   QWidget* focus = QApplication::focusWidget();
+  // A dialog that has just closed (a file chooser, a message) leaves no
+  // widget with the focus until the window is activated again, which on a
+  // display without a window manager never happens: the keys still reach
+  // the widget the window had focused, so that one counts.
+  if (focus == nullptr && FWindow) focus = FWindow->window()->focusWidget();
   QDockWidget* p = FWindow ? FWindow->Pane(QString::fromLatin1(pane)) : nullptr;
   if (focus == nullptr || p == nullptr || p->widget() == nullptr) return false;
   return p->widget() == focus || p->widget()->isAncestorOf(focus);
