@@ -347,10 +347,10 @@ void TfrmPNRAMain::FitDisplay() {
                      std::max(0, display->width() - port->width());
     const int spare = room - inspectorWidth - toolsWidth - need;
     if (paper.Width() > 0 && spare < 0) {
+      // The inspector keeps the width its property names need; the
+      // palette gives up width first.
       const int least = kLeastSideWidth;
-      const int fromInspector = std::min(std::max(0, inspectorWidth - least), (-spare + 1) / 2);
-      inspectorWidth -= fromInspector;
-      toolsWidth -= std::min(std::max(0, toolsWidth - least), -spare - fromInspector);
+      toolsWidth -= std::min(std::max(0, toolsWidth - least), -spare);
     }
   }
   const int displayWidth = std::max(display->minimumSizeHint().width(), room - inspectorWidth - toolsWidth);

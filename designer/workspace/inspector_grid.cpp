@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -437,7 +438,15 @@ TInspectorGrid::TInspectorGrid(QWidget* parent) : QTreeView(parent) {
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setAlternatingRowColors(false);
   setUniformRowHeights(true);
-  header()->setSectionResizeMode(QHeaderView::Stretch);
+  // The names are shown whole; the values take the rest of the width and
+  // never scroll sideways (an editor that opens does not move them).
+  header()->setStretchLastSection(true);
+  header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  header()->setSectionResizeMode(1, QHeaderView::Stretch);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  QObject::connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+    if (value != 0) horizontalScrollBar()->setValue(0);
+  });
   setRootIsDecorated(true);
   QObject::connect(this, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
     TInspectorItem* it = FModel->Item(index);

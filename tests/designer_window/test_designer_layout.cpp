@@ -1,0 +1,98 @@
+// The designer's panes in the IDE's main window at the usual window sizes,
+// offscreen: the inspector shows its property names whole, after Add
+// Screen too, and its values do not scroll sideways after an edit.
+#include <QAction>
+#include <QDockWidget>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QStyleOptionViewItem>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include "designer/workspace/designer_window.h"
+#include "main_window_fixture.h"
+
+namespace qb::ide {
+namespace test_designer_layout {
+namespace {
+
+using qb::workspace::TInspectorGrid;
+using qb::workspace::test::TInspectorWorkspace;
+
+class DesignerLayoutTest : public TDesignerWorkTest {
+ protected:
+  DesignerLayoutTest() : TDesignerWorkTest("l") {}
+
+  // Every name a grid shows fits its column, and the column is in view.
+  static void ExpectWholeNames(TInspectorGrid* grid, const char* what) {
+    SCOPED_TRACE(what);
+    QApplication::processEvents();
+    ASSERT_GT(grid->viewport()->width(), 0);
+    int rows = 0;
+    QStyleOptionViewItem option;
+    option.initFrom(grid);
+    for (qb::workspace::TInspectorItem* row : grid->AllItems()) {
+      if (row->ParentItem() == nullptr || row->Caption().empty()) continue;
+      const QModelIndex at = grid->CaptionIndex(row);
+      if (!at.isValid() || grid->isRowHidden(at.row(), at.parent())) continue;
+      ++rows;
+      const QRect shown = grid->visualRect(at);
+      EXPECT_GE(shown.width(), grid->itemDelegate()->sizeHint(option, at).width()) << row->Caption() << " is cut";
+      EXPECT_LE(shown.right(), grid->viewport()->width()) << row->Caption() << " runs out of view";
+    }
+    EXPECT_GT(rows, 3);
+    EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
+  }
+};
+
+// At 1600x1000 and 1280x800, on a generic and an FT813 board: the names of
+// a button's properties, of the screen's, and after Add Screen; an edit
+// leaves the values where they were; both tabs of the component pane show.
+TEST_F(DesignerLayoutTest, TheInspectorShowsWholeNamesAtTheUsualSizes) {
+  struct TCase {
+    int Width, Height;
+    const char* Pattern;
+    const char* Button;
+  };
+  const TCase cases[] = {{1600, 1000, "Generic_Resistive_320x240", "Button"},
+                         {1280, 800, "Generic_Resistive_320x240", "Button"},
+                         {1600, 1000, "FT813_800x480", "EveButton"},
+                         {1280, 800, "FT813_800x480", "EveButton"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Width) + "x" + std::to_string(c.Height) + " " + c.Pattern);
+    StartMainWindow();
+    FMain->Timer2.stop();
+    FMain->resize(c.Width, c.Height);
+    NewDesignerProject("Look", c.Pattern);
+    if (!FMain->FCodeViewHidden) FMain->Action("actShowDesign")->trigger();
+    QApplication::processEvents();
+    Drop(c.Button, 20, 20);
+    qb::workspace::TfrmInspector& view = Inspector().View();
+    ExpectWholeNames(view.ObjInspector, "the button");
+    ExpectWholeNames(view.ScreenInspector, "the screen");
+
+    // Both tabs of the component pane lie within it.
+    QTabBar* tabs = view.componentsPager->tabBar();
+    ASSERT_TRUE(view.componentsPager->isTabVisible(1));
+    EXPECT_LE(tabs->mapTo(view.componentsPager, tabs->tabRect(1).topRight()).x(), view.componentsPager->width())
+        << "Events out of view";
+
+    qb::workspace::TInspectorItem* name = TInspectorWorkspace::Find(view.ObjInspector, "Name");
+    ASSERT_NE(name, nullptr);
+    TInspectorWorkspace::Type(view.ObjInspector, name, "AVeryLongButtonNameIndeed");
+    ExpectWholeNames(view.ObjInspector, "after an edit");
+
+    qb::workspace::TfrmPNRAMain::Instance()->Action("actAddScreen")->trigger();
+    QApplication::processEvents();
+    ExpectWholeNames(view.ScreenInspector, "after Add Screen");
+    Drop(c.Button, 20, 20);
+    ExpectWholeNames(view.ObjInspector, "a button on the second screen");
+    TearDown();
+    Dialogs.Clear();
+    SetUp();
+  }
+}
+
+}  // namespace
+}  // namespace test_designer_layout
+}  // namespace qb::ide
