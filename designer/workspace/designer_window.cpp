@@ -355,6 +355,31 @@ void TfrmPNRAMain::FitDisplay() {
   }
   const int displayWidth = std::max(display->minimumSizeHint().width(), room - inspectorWidth - toolsWidth);
   resizeDocks({inspector, display, tools}, {inspectorWidth, displayWidth, toolsWidth}, Qt::Horizontal);
+  // Once the panes have their new widths (the window lays them out from
+  // its queue), a screen shown the first time is zoomed to fit.
+  if (auto* screen = dynamic_cast<TOvScreen*>(FZoomScreen.data()); screen && !screen->property("ZoomFitted").toBool())
+    QMetaObject::invokeMethod(this, [this, shown = QPointer<TOvScreen>(screen)] { FitZoom(shown.data()); },
+                              Qt::QueuedConnection);
+}
+
+void TfrmPNRAMain::FitZoom(TOvScreen* screen) {
+  if (screen == nullptr || screen->property("ZoomFitted").toBool() || !screen->isVisible()) return;
+  QWidget* port = screen->View().viewport();
+  const qb::diagram::TDrawRect paper = screen->OvDiagram().PaperRect();
+  if (port->width() <= 0 || port->height() <= 0 || paper.Width() <= 0 || paper.Height() <= 0) return;
+  screen->setProperty("ZoomFitted", true);
+  // A zoom the design keeps is the user's; the screen at 100 % that the
+  // pane cannot show whole is shown smaller, in steps of 5 %.
+  if (screen->OvDiagram().Zoom() != 100) return;
+  const QPointF origin = screen->View().DiagramToClient(QPointF(paper.Left, paper.Top));
+  const QPointF corner = screen->View().DiagramToClient(QPointF(paper.Right, paper.Bottom));
+  const double width = corner.x() - origin.x(), height = corner.y() - origin.y();
+  if (width <= 0 || height <= 0) return;
+  const double scale = std::min((port->width() - origin.x()) / width, (port->height() - origin.y()) / height);
+  if (scale >= 1) return;
+  const int zoom = std::max(25, int(std::floor(scale * 100 / 5)) * 5);
+  screen->View().SetZoom(zoom);
+  ShowZoom(zoom);
 }
 
 bool TfrmPNRAMain::event(QEvent* event) {

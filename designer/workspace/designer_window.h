@@ -132,6 +132,9 @@ class TfrmPNRAMain : public QMainWindow, public qb::designer::IObserver {
   // Until the user moves a divider (or a stored layout is read), the
   // display takes every width the inspector and the palette leave.
   void FitDisplay();
+  // A screen shown the first time at 100 % that its pane cannot show
+  // whole is zoomed out until it fits.
+  void FitZoom(TOvScreen* screen);
   static constexpr int kInspectorWidth = 240;
   static constexpr int kToolsWidth = 220;
   static constexpr int kLeastSideWidth = 170;

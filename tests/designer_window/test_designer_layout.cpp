@@ -10,6 +10,7 @@
 #include <QTabWidget>
 
 #include "designer/workspace/designer_window.h"
+#include "designer/workspace/ov_screen.h"
 #include "main_window_fixture.h"
 
 namespace qb::ide {
@@ -87,6 +88,41 @@ TEST_F(DesignerLayoutTest, TheInspectorShowsWholeNamesAtTheUsualSizes) {
     ExpectWholeNames(view.ScreenInspector, "after Add Screen");
     Drop(c.Button, 20, 20);
     ExpectWholeNames(view.ObjInspector, "a button on the second screen");
+    TearDown();
+    Dialogs.Clear();
+    SetUp();
+  }
+}
+
+// A new project's screen is shown whole in the display: at 100 % when the
+// pane has the room, else zoomed out to fit, the zoom box saying how much.
+TEST_F(DesignerLayoutTest, TheFirstScreenIsShownWhole) {
+  struct TCase {
+    int Width, Height;
+    const char* Pattern;
+    bool AtFullSize;
+  };
+  const TCase cases[] = {{1600, 1000, "Generic_Resistive_320x240", true},
+                         {1600, 1000, "FT813_800x480", false},
+                         {1280, 800, "SSD1963_TSC2006_800x480", false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Width) + "x" + std::to_string(c.Height) + " " + c.Pattern);
+    StartMainWindow();
+    FMain->Timer2.stop();
+    FMain->resize(c.Width, c.Height);
+    NewDesignerProject("Fit", c.Pattern);
+    if (!FMain->FCodeViewHidden) FMain->Action("actShowDesign")->trigger();
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    qb::workspace::TOvScreen* page = Display().DisplayForm().ActivePage();
+    ASSERT_NE(page, nullptr);
+    const qb::diagram::TDrawRect paper = page->OvDiagram().PaperRect();
+    const QPointF corner = page->View().DiagramToClient(QPointF(paper.Right, paper.Bottom));
+    QWidget* port = page->View().viewport();
+    EXPECT_LE(corner.x(), port->width());
+    EXPECT_LE(corner.y(), port->height());
+    EXPECT_EQ(page->OvDiagram().Zoom() == 100, c.AtFullSize) << page->OvDiagram().Zoom();
+    auto* window = qb::workspace::TfrmPNRAMain::Instance();
+    EXPECT_EQ(window->DgrZoomSelector->currentData().toInt(), page->OvDiagram().Zoom());
     TearDown();
     Dialogs.Clear();
     SetUp();
