@@ -347,39 +347,57 @@ void TfrmPNRAMain::FitDisplay() {
                      std::max(0, display->width() - port->width());
     const int spare = room - inspectorWidth - toolsWidth - need;
     if (paper.Width() > 0 && spare < 0) {
-      // The inspector keeps the width its property names need; the
-      // palette gives up width first.
-      const int least = kLeastSideWidth;
-      toolsWidth -= std::min(std::max(0, toolsWidth - least), -spare);
+      // The inspector gives up width only down to what its property names
+      // need; the palette gives up the rest.
+      const int fromInspector = std::min(std::max(0, inspectorWidth - kLeastInspectorWidth), (-spare + 1) / 2);
+      inspectorWidth -= fromInspector;
+      toolsWidth -= std::min(std::max(0, toolsWidth - kLeastSideWidth), -spare - fromInspector);
     }
   }
   const int displayWidth = std::max(display->minimumSizeHint().width(), room - inspectorWidth - toolsWidth);
   resizeDocks({inspector, display, tools}, {inspectorWidth, displayWidth, toolsWidth}, Qt::Horizontal);
   // Once the panes have their new widths (the window lays them out from
-  // its queue), a screen shown the first time is zoomed to fit.
-  if (auto* screen = dynamic_cast<TOvScreen*>(FZoomScreen.data()); screen && !screen->property("ZoomFitted").toBool())
+  // its queue), the screen shown is zoomed to fit; and again whenever its
+  // pane changes size, until the user picks a zoom.
+  if (auto* screen = dynamic_cast<TOvScreen*>(FZoomScreen.data())) {
+    QWidget* port = screen->View().viewport();
+    if (!port->property("FitsZoom").toBool()) {
+      port->setProperty("FitsZoom", true);
+      port->installEventFilter(this);
+    }
     QMetaObject::invokeMethod(this, [this, shown = QPointer<TOvScreen>(screen)] { FitZoom(shown.data()); },
                               Qt::QueuedConnection);
+  }
+}
+
+bool TfrmPNRAMain::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize)
+    if (auto* screen = dynamic_cast<TOvScreen*>(FZoomScreen.data()); screen && screen->View().viewport() == watched)
+      FitZoom(screen);
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TfrmPNRAMain::FitZoom(TOvScreen* screen) {
-  if (screen == nullptr || screen->property("ZoomFitted").toBool() || !screen->isVisible()) return;
-  QWidget* port = screen->View().viewport();
+  if (screen == nullptr || FFittingZoom) return;
+  // A zoom the design keeps or the user chose stays; only 100 % or the
+  // zoom this fit chose last is fitted.
+  const int zoom = screen->OvDiagram().Zoom();
+  const QVariant fitted = screen->property("FittedZoom");
+  if (zoom != 100 && (!fitted.isValid() || fitted.toInt() != zoom)) return;
+  const QSize room = screen->View().maximumViewportSize();
   const qb::diagram::TDrawRect paper = screen->OvDiagram().PaperRect();
-  if (port->width() <= 0 || port->height() <= 0 || paper.Width() <= 0 || paper.Height() <= 0) return;
-  screen->setProperty("ZoomFitted", true);
-  // A zoom the design keeps is the user's; the screen at 100 % that the
-  // pane cannot show whole is shown smaller, in steps of 5 %.
-  if (screen->OvDiagram().Zoom() != 100) return;
+  if (room.width() <= 0 || room.height() <= 0 || paper.Width() <= 0 || paper.Height() <= 0) return;
+  // The room the paper has at 100 %: what lies before it (rulers, margin)
+  // stays as it is at any zoom.
   const QPointF origin = screen->View().DiagramToClient(QPointF(paper.Left, paper.Top));
-  const QPointF corner = screen->View().DiagramToClient(QPointF(paper.Right, paper.Bottom));
-  const double width = corner.x() - origin.x(), height = corner.y() - origin.y();
-  if (width <= 0 || height <= 0) return;
-  const double scale = std::min((port->width() - origin.x()) / width, (port->height() - origin.y()) / height);
-  if (scale >= 1) return;
-  const int zoom = std::max(25, int(std::floor(scale * 100 / 5)) * 5);
-  screen->View().SetZoom(zoom);
-  ShowZoom(zoom);
+  const double scale = std::min((room.width() - origin.x()) / paper.Width(), (room.height() - origin.y()) / paper.Height());
+  const int want = scale >= 1 ? 100 : std::max(25, int(std::floor(scale * 100 / 5)) * 5);
+  screen->setProperty("FittedZoom", want);
+  if (want == zoom) return;
+  FFittingZoom = true;
+  screen->View().SetZoom(want);
+  FFittingZoom = false;
+  ShowZoom(want);
 }
 
 bool TfrmPNRAMain::event(QEvent* event) {

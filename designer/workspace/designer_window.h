@@ -132,12 +132,15 @@ class TfrmPNRAMain : public QMainWindow, public qb::designer::IObserver {
   // Until the user moves a divider (or a stored layout is read), the
   // display takes every width the inspector and the palette leave.
   void FitDisplay();
-  // A screen shown the first time at 100 % that its pane cannot show
-  // whole is zoomed out until it fits.
+  // A screen at 100 % that its pane cannot show whole is zoomed out until
+  // it fits (and back as the pane grows), until the user picks a zoom.
   void FitZoom(TOvScreen* screen);
+  bool eventFilter(QObject* watched, QEvent* event) override;
   static constexpr int kInspectorWidth = 240;
   static constexpr int kToolsWidth = 220;
   static constexpr int kLeastSideWidth = 170;
+  static constexpr int kLeastInspectorWidth = 200;
+  bool FFittingZoom = false;
   bool FFitDisplay = true;
   // The screen the zoom was shown for last.
   QPointer<QWidget> FZoomScreen;

@@ -122,8 +122,11 @@ struct TDesigner {
 
   TfrmPNRAMain& Window() { return main->Window(); }
   QAction* Act(const char* name) { return Window().Action(name); }
+  // A screen added, with the panes laid out for it (the display fits its
+  // zoom to the room it is given).
   TOvScreen* AddScreen() {
     spy->SendObject("add screen", nullptr);
+    QApplication::processEvents();
     return display->DisplayForm().ActivePage();
   }
   TCustomDiagramBlock& Add(TOvScreen& s, const std::string& cls, const std::string& name, double left = 10,
