@@ -94,6 +94,7 @@ class TDesignerHost : public QObject, public IShellExtension {
   void StartWizardProject(qb::designer::TProjectPNRA* designer);
   // A design taken into the designer offers Save All as soon as it changes.
   void WatchDesign(qb::designer::TProjectPNRA& designer);
+  void MakeDesignerProjects();
   void FollowActiveProject();
   void InstallDesignerSettingsPage();
   void CreateDesignerOptions();

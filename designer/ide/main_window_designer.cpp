@@ -352,6 +352,7 @@ void TDesignerHost::InstallDesigner() {
   BindDesignerActions();
   ReturnToCodeView();
   OfferWizardProjects();
+  MakeDesignerProjects();
   FollowActiveProject();
   UpdateDesignerActions();
 }
@@ -644,6 +645,17 @@ void TDesignerHost::StartWizardProject(qb::designer::TProjectPNRA* designer) {
   ShowDesigner();
 }
 
+// A project file that names an existing design is a designer project
+// however the group loads it: opened from a group file, added to the
+// group, or read again after an outside change.
+void TDesignerHost::MakeDesignerProjects() {
+  FHost.ProjectGroup().MakeProject = [](const std::string& fileName) -> std::unique_ptr<TIdeProject> {
+    const std::string design = qb::designer::GetProjectPNRAFile(fileName);
+    if (design.empty() || !QFileInfo(QPath(design)).isFile()) return nullptr;
+    return std::make_unique<TProjectPNRA>();
+  };
+}
+
 // The active project's design: a new designer project of the wizard
 // starts, another designer project's design loads.
 void TDesignerHost::FollowActiveProject() {
@@ -654,6 +666,13 @@ void TDesignerHost::FollowActiveProject() {
       StartWizardProject(designer);
     } else if (designer) {
       ActiveDesignerProject = designer;
+      // A project file that names its design only under [PNRA] lists it
+      // among its designer files once it is open.
+      if (designer->DesignerFiles.Count() == 0 && !designer->NewProject && !designer->DesignerFileName.empty() &&
+          QFileInfo(QPath(designer->DesignerFileName)).isFile()) {
+        designer->DesignerFiles.Add(designer->DesignerFileName);
+        designer->SetModified(false);
+      }
       LoadScreenDesign(designer);
     } else if (project != nullptr) {
       ActiveDesignerProject = nullptr;
@@ -841,6 +860,9 @@ void TDesignerHost::LoadScreenDesign(TIdeProject* ideProject) {
   const std::string file = project->DesignerFiles[0].FullName();
   if (!QFileInfo::exists(QPath(file))) return;
   WatchDesign(*project);
+  // Reading the design the project names changes nothing of the project:
+  // switching to it leaves it as unmodified as it was.
+  const bool wasModified = project->Modified;
   if (!DesignerImportActive) {
     qb::workspace::FreeDesignerControllers();
     qb::workspace::CreateDesignerControllers();
@@ -885,6 +907,7 @@ void TDesignerHost::LoadScreenDesign(TIdeProject* ideProject) {
   project->NewProject = false;
   // What was read is what the file holds.
   project->DesignUnsaved = false;
+  if (!wasModified) project->SetModified(false);
 }
 
 void TDesignerHost::WatchDesign(qb::designer::TProjectPNRA& designer) {

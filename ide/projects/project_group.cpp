@@ -223,13 +223,21 @@ TIdeProject* TProjectGroup::FindByFile(std::string_view fileName) const {
   return nullptr;
 }
 
+std::unique_ptr<TIdeProject> TProjectGroup::NewProjectFor(const std::string& fileName) const {
+  std::unique_ptr<TIdeProject> project = MakeProject ? MakeProject(fileName) : nullptr;
+  if (!project) return std::make_unique<TIdeProject>();
+  // What is read from a file is not a new project, whatever the maker set.
+  project->NewProject = false;
+  return project;
+}
+
 TIdeProject* TProjectGroup::OpenProject(const std::string& fileName, bool makeActive) {
   FLastError.clear();
   if (TIdeProject* open = FindByFile(fileName)) {
     if (makeActive) SetActiveProject(open);
     return open;
   }
-  auto project = std::make_unique<TIdeProject>();
+  std::unique_ptr<TIdeProject> project = NewProjectFor(fileName);
   project->CompilerFolder = CompilerFolder;
   if (!project->LoadFromFile(fileName)) {
     FLastError = project->LastError().empty() ? "Project file \"" + fileName + "\" not found."
@@ -379,7 +387,7 @@ TIdeProject* TProjectGroup::ReloadProject(TIdeProject* project) {
   if (at < 0) return nullptr;
   bool wasActive = FActive == project;
   std::string file = project->FileName;
-  auto fresh = std::make_unique<TIdeProject>();
+  std::unique_ptr<TIdeProject> fresh = NewProjectFor(file);
   fresh->CompilerFolder = CompilerFolder;
   if (!fresh->LoadFromFile(file)) {
     FLastError = fresh->LastError();

@@ -93,6 +93,11 @@ class TProjectGroup {
   // already open is not loaded again: that project only becomes active when
   // asked. nullptr when the file fails to load (LastError says why).
   TIdeProject* OpenProject(const std::string& fileName, bool makeActive);
+  // Makes the project object for a project file before it is loaded (a
+  // screen designer's project for a file that names its design); a plain
+  // project when unset or when it gives none. Every project the group loads
+  // (opened, in a group file, reloaded after an outside change) is made here.
+  std::function<std::unique_ptr<TIdeProject>(const std::string& fileName)> MakeProject;
   // Wires the project, appends it to the group when absent and activates it
   // when asked. The joining project becomes unmodified; the active
   // project's modified mark stays as it was. 0 when made active, else 1.
@@ -160,6 +165,7 @@ class TProjectGroup {
   TProjectEvent OnAfterSave;
 
  private:
+  std::unique_ptr<TIdeProject> NewProjectFor(const std::string& fileName) const;
   std::vector<std::unique_ptr<TIdeProject>> FProjects;
   TIdeProject* FActive = nullptr;
   std::string FGroupFileName;

@@ -508,6 +508,69 @@ TEST_F(HandlersTest, AFailedLoadInAGroupLeavesADesignerEveryCommandCanActOn) {
   EXPECT_NE(test::ReadAll(FRoot / "FtB" / "FtB.pnra").find("object EveButton2"), std::string::npos);
 }
 
+// Designer projects come back as designer projects however the group
+// loads them: from a group file (the active one shows its design, and so
+// does the other once made active) and through Add Project.
+TEST_F(HandlersTest, DesignerProjectsOfAGroupFileOpenInTheDesigner) {
+  StartMainWindow();
+  NewDesignerProject("TftA", "Generic_Resistive_320x240");
+  if (!FMain->FCodeViewHidden) FMain->Action("actShowDesign")->trigger();
+  Drop("Button", 20, 20);
+  FMain->Action("actSaveAll")->trigger();
+  NewDesignerProject("FtB", "FT813_800x480");
+  if (!FMain->FCodeViewHidden) FMain->Action("actShowDesign")->trigger();
+  Drop("EveButton", 20, 20);
+  FMain->Action("actSaveAll")->trigger();
+  const QString group = QString::fromStdString((FRoot / "Both.qbavgroup").string());
+  FileDialogs.Answer({group});
+  FMain->Action("actSaveProjectGroup")->trigger();
+  ASSERT_TRUE(fs::exists(group.toStdString()));
+  FMain->Action("actCloseProjectGroup")->trigger();
+  ASSERT_EQ(FMain->FProjectManager->Group().Count(), 0);
+
+  // The design a project shows: its active screen's widgets by name.
+  auto shown = [this] {
+    std::vector<std::string> names;
+    qb::diagram::TOvDiagram& d = Screen();
+    for (size_t i = 0; i < d.ControlCount(); ++i) names.push_back(d.Controls(i)->Name);
+    return names;
+  };
+  auto holds = [](const std::vector<std::string>& names, const char* name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  FileDialogs.Answer({group}, 3);
+  FMain->Action("actOpenProjectGroup")->trigger();
+  TProjectGroup& g = FMain->FProjectManager->Group();
+  ASSERT_EQ(g.Count(), 2);
+  for (int32_t i = 0; i < g.Count(); ++i)
+    EXPECT_NE(dynamic_cast<TProjectPNRA*>(g.At(i)), nullptr) << g.At(i)->FileName;
+  ASSERT_NE(Designer(), nullptr);
+  EXPECT_EQ(fs::path(Designer()->FileName).filename(), "FtB.qbpav");
+  EXPECT_EQ(qb::designer::ActiveDesignerProject, Designer());
+  FMain->UpdatePageActions();
+  EXPECT_TRUE(FMain->Action("actShowDesign")->isEnabled());
+  EXPECT_TRUE(FMain->Action("actGenerateCode")->isEnabled());
+  EXPECT_TRUE(holds(shown(), "EveButton1"));
+  FMain->FProjectManager->SetActiveProject(g.At(0));
+  ASSERT_NE(Designer(), nullptr);
+  EXPECT_EQ(qb::designer::ActiveDesignerProject, Designer());
+  EXPECT_TRUE(holds(shown(), "Button1"));
+  EXPECT_FALSE(holds(shown(), "EveButton1"));
+  // Showing a design changes no project: closing asks nothing.
+  for (int32_t i = 0; i < g.Count(); ++i) EXPECT_FALSE(g.At(i)->Modified) << g.At(i)->FileName;
+
+  // Add Project joins a designer project to a group of one.
+  FMain->Action("actCloseProjectGroup")->trigger();
+  ASSERT_EQ(FMain->OpenProject(QString::fromStdString((FRoot / "TftA" / "TftA.qbpav").string())), 0);
+  FileDialogs.Answer({QString::fromStdString((FRoot / "FtB" / "FtB.qbpav").string())}, 2);
+  FMain->Action("actAddProjectToGroup")->trigger();
+  ASSERT_EQ(g.Count(), 2);
+  auto* added = dynamic_cast<TProjectPNRA*>(g.At(1));
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(Designer(), added);
+  EXPECT_TRUE(holds(shown(), "EveButton1"));
+}
+
 }  // namespace
 }  // namespace test_handlers
 }  // namespace qb::ide
