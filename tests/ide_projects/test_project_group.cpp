@@ -147,6 +147,50 @@ TEST(ProjectGroup, OpeningAnOpenProjectOnlyActivatesItAndJoiningKeepsModifiedMar
   EXPECT_EQ(g.Active(), pa);
 }
 
+// A project of a kind of its own (a designer's) for the files its maker
+// picks; every way the group loads a file goes through the maker.
+struct TOwnKindProject : TIdeProject {
+  TOwnKindProject() { NewProject = true; }
+};
+
+TEST(ProjectGroup, EveryLoadMakesItsProjectThroughTheMaker) {
+  TGroupFolder f;
+  const std::string a = f.Project("a"), b = f.Project("b");
+  auto ownKind = [](const TIdeProject* p) { return dynamic_cast<const TOwnKindProject*>(p) != nullptr; };
+  auto setUp = [&b](TProjectGroup& g) {
+    g.CompilerFolder = CompilerFolder();
+    g.MakeProject = [b](const std::string& file) -> std::unique_ptr<TIdeProject> {
+      if (file != b) return nullptr;
+      return std::make_unique<TOwnKindProject>();
+    };
+  };
+  TProjectGroup g;
+  setUp(g);
+  ASSERT_NE(g.OpenProject(a, false), nullptr);
+  TIdeProject* opened = g.OpenProject(b, true);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_FALSE(ownKind(g.At(0)));
+  EXPECT_TRUE(ownKind(opened));
+  // Read from its file, it is not a new project, whatever its kind sets.
+  EXPECT_FALSE(opened->NewProject);
+  ASSERT_TRUE(g.SaveProjectGroup(f.Group()));
+
+  TProjectGroup loaded;
+  setUp(loaded);
+  std::vector<std::string> missing;
+  std::string error;
+  ASSERT_TRUE(loaded.LoadProjectGroup(f.Group(), missing, error)) << error;
+  ASSERT_EQ(loaded.Count(), 2);
+  EXPECT_FALSE(ownKind(loaded.At(0)));
+  EXPECT_TRUE(ownKind(loaded.At(1)));
+  EXPECT_FALSE(loaded.At(1)->NewProject);
+  // Read again after an outside change: still its own kind.
+  TIdeProject* fresh = loaded.ReloadProject(loaded.Active());
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_TRUE(ownKind(fresh));
+  EXPECT_FALSE(fresh->NewProject);
+}
+
 TEST(ProjectGroup, ExternalChangeSeenByTimeOrSizeAndAccepted) {
   TGroupFolder f;
   std::string a = f.Project("a");
