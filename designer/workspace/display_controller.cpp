@@ -262,9 +262,11 @@ void TDisplayController::LoadScreensFromFile(const std::string& fileName) {
     const int active = FModel->IndexOfScreen(trailer.ActiveName);
     SendIndex("set active screen", active >= 0 ? active : trailer.Count - 1);
     if (active >= 0) FDisplayForm->ScreensPager->setCurrentIndex(active);
-    // The widgets the file left selected reach the inspector now: the page
-    // change above does not fire when the active screen is the first one.
+    // The widgets the file left selected, and the zoom the screen was read
+    // with, reach the inspector and the zoom box now: the page change above
+    // does not fire when the active screen is the first one.
     SendSelection(FDisplayForm->ActivePage());
+    if (TOvScreen* shown = FDisplayForm->ActivePage()) SendObject("send screen zoom ratio", shown);
   } catch (const std::exception& e) {
     // The screens read so far stay shown, but the file is not written over
     // with them: it holds more than they do.

@@ -129,6 +129,32 @@ TEST_F(DesignerLayoutTest, TheFirstScreenIsShownWhole) {
   }
 }
 
+// A design read with a zoom of its own shows it, and the zoom box and the
+// slider say the same (the first screen is shown without a page change).
+TEST_F(DesignerLayoutTest, TheZoomADesignWasSavedWithIsTheZoomShown) {
+  StartMainWindow();
+  FMain->Timer2.stop();
+  const QString project = DesignerProject();
+  const std::filesystem::path design = FRoot / "Demo" / "Demo.pnra";
+  std::string text = test::ReadAll(design);
+  const std::string head = "object Screen1: TOvDiagram";
+  const size_t at = text.find(head);
+  ASSERT_EQ(at, 0u);
+  const size_t eol = text.find('\n', at);
+  ASSERT_NE(eol, std::string::npos);
+  text.insert(eol + 1, "  Zoom = 40\r\n");
+  test::WriteAll(design, text);
+  ASSERT_EQ(FMain->OpenProject(project), 0);
+  if (!FMain->FCodeViewHidden) FMain->Action("actShowDesign")->trigger();
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  qb::workspace::TOvScreen* page = Display().DisplayForm().ActivePage();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->OvDiagram().Zoom(), 40);
+  auto* window = qb::workspace::TfrmPNRAMain::Instance();
+  EXPECT_EQ(window->DgrZoomSelector->currentData().toInt(), 40);
+  EXPECT_EQ(window->ZoomSlider->value(), 40);
+}
+
 }  // namespace
 }  // namespace test_designer_layout
 }  // namespace qb::ide
