@@ -62,6 +62,9 @@ class TDesignerHost : public QObject, public IShellExtension {
   void RequestDesignFileWrite();
   void RefreshLibraries();
   void LoadScreenDesign(TIdeProject* project);
+  // A project file that names its design only under [PNRA] lists the design
+  // among its designer files once open; true when it was listed now.
+  static bool ListDesignFile(qb::designer::TProjectPNRA& project);
   void CreateDesignerMainController();
   void UpdateDesignerActions();
   // The import of an older designer project (its project file; none: the

@@ -666,13 +666,7 @@ void TDesignerHost::FollowActiveProject() {
       StartWizardProject(designer);
     } else if (designer) {
       ActiveDesignerProject = designer;
-      // A project file that names its design only under [PNRA] lists it
-      // among its designer files once it is open.
-      if (designer->DesignerFiles.Count() == 0 && !designer->NewProject && !designer->DesignerFileName.empty() &&
-          QFileInfo(QPath(designer->DesignerFileName)).isFile()) {
-        designer->DesignerFiles.Add(designer->DesignerFileName);
-        designer->SetModified(false);
-      }
+      if (!designer->NewProject) ListDesignFile(*designer);
       LoadScreenDesign(designer);
     } else if (project != nullptr) {
       ActiveDesignerProject = nullptr;
@@ -908,6 +902,13 @@ void TDesignerHost::LoadScreenDesign(TIdeProject* ideProject) {
   // What was read is what the file holds.
   project->DesignUnsaved = false;
   if (!wasModified) project->SetModified(false);
+}
+
+bool TDesignerHost::ListDesignFile(qb::designer::TProjectPNRA& project) {
+  if (project.DesignerFiles.Count() != 0 || project.DesignerFileName.empty()) return false;
+  project.DesignerFiles.Add(project.DesignerFileName);
+  project.SetModified(false);
+  return true;
 }
 
 void TDesignerHost::WatchDesign(qb::designer::TProjectPNRA& designer) {

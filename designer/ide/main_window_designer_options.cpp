@@ -115,16 +115,12 @@ int TDesignerHost::OpenDesignerProjectFile(const QString& fileName) {
   TProjectPNRA* raw = project.get();
   if (!FHost.OpenExtensionProject(Path8(name), true, std::move(project))) return 1;
   raw->CompilerFolder = FHost.IdeFolder();
-  // Becoming the active project loaded its design when the project file
-  // listed the designer file; otherwise it is loaded now that the project
-  // knows it. (One load: each would say again what is wrong with the file.)
-  if (raw->DesignerFiles.Count() == 0) {
-    raw->DesignerFiles.Add(raw->DesignerFileName);
-    raw->SetModified(false);
-    if (FHost.ActiveProject() == raw) {
-      ActiveDesignerProject = raw;
-      LoadScreenDesign(raw);
-    }
+  // Becoming the active project listed the design and loaded it; a project
+  // that did not become active lists it now. (One load: each would say
+  // again what is wrong with the file.)
+  if (ListDesignFile(*raw) && FHost.ActiveProject() == raw) {
+    ActiveDesignerProject = raw;
+    LoadScreenDesign(raw);
   }
   // The pages the project had open come back as a plain project's do.
   FHost.ReopenProjectFiles(raw);
