@@ -10,8 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,6 +32,16 @@ size_t LastDelimiter(std::string_view path) {
 
 bool StatPath(const std::string& path, struct stat& st) {
   return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+std::string KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return std::string();
+  if (S_ISDIR(mode)) return "folder";
+  if (S_ISFIFO(mode)) return "FIFO";
+  if (S_ISCHR(mode)) return "character device";
+  if (S_ISBLK(mode)) return "block device";
+  if (S_ISSOCK(mode)) return "socket";
+  return "special file";
 }
 
 std::vector<std::string> SplitParts(std::string_view path) {
@@ -196,17 +205,104 @@ std::string ResolveFileName(std::string_view path) {
   return cur;
 }
 
-bool ReadFileBytes(std::string_view path, std::string& bytes, std::string* realName) {
+std::string NonRegularFileKind(std::string_view path) {
+  struct stat st;
+  if (path.empty() || ::stat(std::string(path).c_str(), &st) != 0) return std::string();
+  return KindOf(st.st_mode);
+}
+
+std::string ReadErrorText(const TReadError& error) {
+  const std::string file = "File '" + error.Name + "'";
+  switch (error.Failure) {
+    case TReadFailure::None: return std::string();
+    case TReadFailure::Missing: return file + " does not exist";
+    case TReadFailure::NotRegular: return file + " is not a regular file (" + error.Kind + ")";
+    case TReadFailure::TooLarge: return file + " is larger than " + std::to_string(error.Limit) + " bytes";
+    case TReadFailure::Unreadable: break;
+  }
+  return file + " cannot be read: " + std::strerror(error.Errno);
+}
+
+bool ReadFileBytes(std::string_view path, std::string& bytes, std::string* realName, uint64_t maxBytes,
+                   TReadError* error) {
+  TReadError local;
+  TReadError& why = error != nullptr ? *error : local;
+  why = TReadError{};
+  why.Name = std::string(path);
+  const auto fail = [&](TReadFailure failure, int code) {
+    why.Failure = failure;
+    why.Errno = code;
+    errno = code;
+    return false;
+  };
   const std::string real = ResolveFileName(path);
-  if (real.empty()) return false;
-  std::ifstream in(real, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  if (in.bad()) return false;
-  bytes = buf.str();
+  if (real.empty()) return fail(TReadFailure::Missing, ENOENT);
+  // What is not a regular file is refused before it is opened (opening a
+  // device may already do something); the kind is checked once more on the
+  // open descriptor, so a file swapped for a FIFO meanwhile is refused too.
+  // O_NONBLOCK: opening a FIFO would otherwise wait for a writer.
+  struct stat st;
+  const auto notRegular = [&](mode_t mode) {
+    why.Kind = KindOf(mode);
+    return fail(TReadFailure::NotRegular, S_ISDIR(mode) ? EISDIR : EINVAL);
+  };
+  if (::stat(real.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return notRegular(st.st_mode);
+  const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    const int code = errno;
+    if (::stat(real.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return notRegular(st.st_mode);
+    return fail(code == ENOENT ? TReadFailure::Missing : TReadFailure::Unreadable, code);
+  }
+  if (::fstat(fd, &st) != 0) {
+    const int code = errno;
+    ::close(fd);
+    return fail(TReadFailure::Unreadable, code);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return notRegular(st.st_mode);
+  }
+  if (uint64_t(st.st_size) > maxBytes) {
+    ::close(fd);
+    why.Limit = maxBytes;
+    return fail(TReadFailure::TooLarge, EFBIG);
+  }
+  // The size is only a hint (a file may grow while it is read): read to the
+  // end, but never more than one byte past the bound.
+  std::string content;
+  content.reserve(size_t(st.st_size));
+  char buf[65536];
+  for (;;) {
+    const uint64_t room = maxBytes - std::min<uint64_t>(maxBytes, content.size()) + 1;
+    const ssize_t n = ::read(fd, buf, size_t(std::min<uint64_t>(sizeof buf, room)));
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int code = errno;
+      ::close(fd);
+      return fail(TReadFailure::Unreadable, code);
+    }
+    content.append(buf, size_t(n));
+    if (content.size() > maxBytes) {
+      ::close(fd);
+      why.Limit = maxBytes;
+      return fail(TReadFailure::TooLarge, EFBIG);
+    }
+  }
+  ::close(fd);
+  bytes = std::move(content);
   if (realName != nullptr) *realName = real;
   return true;
+}
+
+bool ReadFileBytes(std::string_view path, std::string& bytes, uint64_t maxBytes, TReadError* error) {
+  return ReadFileBytes(path, bytes, nullptr, maxBytes, error);
+}
+
+bool RegularFileExists(std::string_view path) {
+  std::string real = ResolveFileName(path);
+  struct stat st;
+  return StatPath(real, st) && S_ISREG(st.st_mode);
 }
 
 namespace {

@@ -66,10 +66,53 @@ std::string ExpandFileName(std::string_view path);
 // byte order of the folder's entries). Empty when nothing matches.
 std::string ResolveFileName(std::string_view path);
 
+// What a file is when it is not a regular file: "folder", "FIFO",
+// "character device", "block device", "socket" or "special file"; empty for a
+// regular file and for a name that does not exist. A symbolic link counts as
+// what it finally names.
+std::string NonRegularFileKind(std::string_view path);
+
+// The most a reader takes of a file when it names no bound of its own: far
+// more than any source, HEX, project or design file, far less than a device
+// that never ends.
+inline constexpr uint64_t kDefaultReadLimit = uint64_t(256) << 20;
+
+// Why a file could not be read.
+enum class TReadFailure { None, Missing, NotRegular, TooLarge, Unreadable };
+
+struct TReadError {
+  TReadFailure Failure = TReadFailure::None;
+  std::string Name;   // the name asked for
+  std::string Kind;   // NotRegular: what it is ("FIFO", "folder", ...)
+  uint64_t Limit = 0; // TooLarge: the bound that was passed
+  int Errno = 0;      // Unreadable: the system's reason
+};
+
+// One sentence naming the file and why it was not read:
+//   File 'x' does not exist
+//   File 'x' is not a regular file (FIFO)
+//   File 'x' is larger than 16777216 bytes
+//   File 'x' cannot be read: Permission denied
+std::string ReadErrorText(const TReadError& error);
+
 // The whole content of a file, found as ResolveFileName finds it, as raw
-// bytes; false when it does not exist or cannot be read. `realName` gets the
-// name found on disk.
-bool ReadFileBytes(std::string_view path, std::string& bytes, std::string* realName = nullptr);
+// bytes. Every program reads the files a user names through this one routine:
+// - what is not a regular file (a folder, a FIFO, a device, a socket) is
+//   refused without waiting on it: the file is opened without blocking and
+//   checked before a byte is read, so a FIFO never hangs the reader and a
+//   device is never read without end;
+// - a file of more than `maxBytes` bytes is refused, and no more than one byte
+//   past the bound is ever read.
+// False on any failure, `bytes` then unchanged and `error` (when given) saying
+// why. `realName` gets the name found on disk.
+bool ReadFileBytes(std::string_view path, std::string& bytes, std::string* realName = nullptr,
+                   uint64_t maxBytes = kDefaultReadLimit, TReadError* error = nullptr);
+// The same, for callers that want the reason and no real name.
+bool ReadFileBytes(std::string_view path, std::string& bytes, uint64_t maxBytes, TReadError* error);
+
+// True when a regular file of that name exists (found as ResolveFileName
+// finds it); a FIFO, a device or a folder is no file to read.
+bool RegularFileExists(std::string_view path);
 
 // Writes a whole file beside its place and then renames it into place, so
 // that a reader (another compiler run building the same library at the same

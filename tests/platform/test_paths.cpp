@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 
 #include "platform/paths.h"
 #include "devkit/scratch.h"
+#include "tests/support/special_files.h"
 
 namespace qb::platform {
 namespace test_paths {
@@ -103,6 +105,59 @@ TEST_F(PathLookup, CaseInsensitiveWithExactNameFirst) {
   EXPECT_FALSE(DirectoryExists(""));
   EXPECT_TRUE(FileModificationTime(D() + "/defs/atmega16.qlk").has_value());
   EXPECT_FALSE(FileModificationTime(D() + "/gone").has_value());
+}
+
+TEST_F(PathLookup, ReadFileBytesRefusesWhatIsNoRegularFileAtOnce) {
+  // A FIFO with no writer, a link to /dev/zero, a folder and a socket: each
+  // refused before a byte is read, naming the file and what it is; the
+  // caller's bytes stay as they were.
+  const auto special = qb::test::SpecialFiles(Dir / "special", "input.hex");
+  ASSERT_GE(special.size(), 3u);
+  for (const auto& file : special) {
+    std::string bytes = "kept";
+    TReadError error;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(ReadFileBytes(file.Path, bytes, nullptr, kDefaultReadLimit, &error)) << file.Kind;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1)) << file.Kind;
+    EXPECT_EQ(bytes, "kept") << file.Kind;
+    EXPECT_EQ(error.Failure, TReadFailure::NotRegular) << file.Kind;
+    EXPECT_EQ(ReadErrorText(error), "File '" + file.Path + "' is not a regular file (" + file.Kind + ")");
+    EXPECT_EQ(NonRegularFileKind(file.Path), file.Kind);
+    EXPECT_FALSE(RegularFileExists(file.Path)) << file.Kind;
+    EXPECT_FALSE(CopyFileReplacing(file.Path, D() + "/copy.hex")) << file.Kind;
+    EXPECT_FALSE(std::filesystem::exists(D() + "/copy.hex")) << file.Kind;
+  }
+  EXPECT_EQ(NonRegularFileKind(D() + "/both.txt"), "");
+  EXPECT_TRUE(RegularFileExists(D() + "/BOTH.TXT"));
+}
+
+TEST_F(PathLookup, ReadFileBytesTakesNoMoreThanItsBound) {
+  const std::string name = D() + "/ten.bin";
+  ASSERT_TRUE(WriteFileReplacing(name, "0123456789"));
+  struct Case {
+    uint64_t Limit;
+    bool Read;
+  } cases[] = {{10, true}, {11, true}, {9, false}, {0, false}};
+  for (const auto& k : cases) {
+    std::string bytes = "kept";
+    TReadError error;
+    EXPECT_EQ(ReadFileBytes(name, bytes, k.Limit, &error), k.Read) << k.Limit;
+    EXPECT_EQ(bytes, k.Read ? "0123456789" : "kept") << k.Limit;
+    if (!k.Read) {
+      EXPECT_EQ(error.Failure, TReadFailure::TooLarge);
+      EXPECT_EQ(ReadErrorText(error), "File '" + name + "' is larger than " + std::to_string(k.Limit) + " bytes");
+    }
+  }
+  std::string bytes;
+  TReadError error;
+  EXPECT_TRUE(ReadFileBytes(D() + "/empty", bytes, 0, &error) == false);
+  EXPECT_EQ(ReadErrorText(error), "File '" + D() + "/empty' does not exist");
+  if (::geteuid() != 0) {
+    ::chmod(name.c_str(), 0);
+    EXPECT_FALSE(ReadFileBytes(name, bytes, 100, &error));
+    EXPECT_EQ(ReadErrorText(error), "File '" + name + "' cannot be read: Permission denied");
+    ::chmod(name.c_str(), 0644);
+  }
 }
 
 TEST_F(PathLookup, WriteFileReplacingLeavesWholeFiles) {
