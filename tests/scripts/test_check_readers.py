@@ -1,0 +1,85 @@
+#!/usr/bin/env python3
+"""scripts/check-readers: the tree passes; a file read any other way than
+through the one read helper fails the check, for each way of opening a file
+for reading; comments, writes, folders, platform/ and the allowed places
+pass.
+
+Usage: test_check_readers.py SOURCE_DIR
+"""
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+SOURCE = Path(sys.argv.pop(1) if len(sys.argv) > 1 else Path(__file__).resolve().parents[2])
+CHECK = SOURCE / "scripts" / "check-readers"
+
+
+def run(root=None):
+    args = [sys.executable, str(CHECK)] + (["--root", str(root)] if root else [])
+    result = subprocess.run(args, capture_output=True, text=True)
+    return result.returncode, result.stdout
+
+
+class CheckReaders(unittest.TestCase):
+    def setUp(self):
+        self.dir = Path(tempfile.mkdtemp(prefix="checkreaders"))
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def plant(self, path, text):
+        file = self.dir / path
+        file.parent.mkdir(parents=True, exist_ok=True)
+        file.write_text(text)
+
+    def test_the_tree_passes(self):
+        self.assertEqual(run(), (0, ""))
+
+    def test_every_way_of_reading_is_found(self):
+        reads = {
+            "stream": ['std::ifstream in(name, std::ios::binary);', 'std::fstream f(name);',
+                       'std::wifstream w; w.open(name);', 'std::filebuf b; b.open(name, std::ios::in);'],
+            "fopen": ['FILE* f = fopen(name, "r");', 'FILE* f = std::fopen(name.c_str(), "rb");',
+                      'freopen(name, "r", stdin);'],
+            "open": ['int fd = ::open(name, O_RDONLY);', 'int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);',
+                     'int fd = openat(dir, name, O_RDONLY);'],
+            "qt-open": ['QFile f(name); f.open(QIODevice::ReadOnly);', 'f.open(QFile::ReadOnly | QFile::Text);',
+                        'f->open(QIODeviceBase::ReadOnly);'],
+            "load_file": ['doc.load_file(name.c_str());', 'doc->load_file(name, pugi::parse_default);'],
+            "image": ['QImageReader reader(name);', 'pixmap.load(name);', 'image->load(QString(name), "PNG");',
+                      'QImage picture(fileName);', 'QPixmap p(QFile::decodeName(name));', 'QMovie movie(name);'],
+        }
+        for kind, lines in reads.items():
+            for line in lines:
+                with self.subTest(line=line):
+                    self.plant("ide/x.cpp", "void F() {\n  " + line + "\n}\n")
+                    code, out = run(self.dir)
+                    self.assertEqual(code, 1)
+                    self.assertIn(f"ide/x.cpp:2: {kind}: ", out)
+
+    def test_writes_comments_folders_and_the_allowed_places_pass(self):
+        self.plant("ide/fine.cpp", "\n".join([
+            '#include <fstream>',
+            '#include <QImageReader>',
+            '// std::ifstream in(name) would hang on a FIFO; so would fopen(name, "r").',
+            '/* QIODevice::ReadOnly, load_file */',
+            'void F() {',
+            '  int fd = ::open(name, O_WRONLY | O_CREAT, 0644);',
+            '  int dir = ::open(folder, O_RDONLY | O_DIRECTORY);',
+            '  int at = ::openat(AT_FDCWD, name, O_PATH | O_RDONLY);',
+            '  doc.load_buffer(bytes.data(), bytes.size());',
+            '  image.loadFromData(bytes);',
+            '  settings.load();',
+            '  QImage blank(16, 16, QImage::Format_RGB32);',
+            '  const char* text = "std::ifstream";',
+            '}', '']))
+        self.plant("platform/paths.cpp", 'void R() { int fd = ::open(t, O_RDONLY | O_NONBLOCK); }\n')
+        self.plant("designer/workspace/demo/main.cpp", 'void D() { std::ifstream in(name); }\n')
+        self.assertEqual(run(self.dir), (0, ""))
+
+
+if __name__ == "__main__":
+    unittest.main()
