@@ -130,6 +130,15 @@ class BootWindow : public ::testing::Test {
     wanted.remove('\r');
     return window.HistoryLines().join('\n').remove('\r').contains(wanted);
   }
+  // The load the window was started with was refused: the error box and
+  // the history say why, and no image is loaded.
+  void ExpectRefusedLoad(TqBoot& window, const std::string& message) {
+    ASSERT_EQ(messages.Errors.size(), 1u);
+    EXPECT_EQ(messages.Errors[0], QString::fromStdString(message));
+    EXPECT_TRUE(InHistory(window, "Error: " + message));
+    EXPECT_FALSE(window.Engine().ImageLoaded());
+    EXPECT_EQ(window.StatusPanelText(), ": No files opened.");
+  }
 
   std::filesystem::path folder;
   TDeviceListFiles files;
@@ -495,6 +504,19 @@ TEST_F(BootCommandLine, Failures) {
   EXPECT_EQ(other.Received(), "");
 }
 
+// The upload without a window ends with 1 and the message before the port
+// is opened: the board gets nothing.
+void ExpectRefusedWithoutAWindow(const std::string& mcu, const std::string& file, const std::string& message) {
+  TBootDeviceEmulator board;
+  const TChildRun run = RunProgram({mcu, file, board.SlavePath()}, [&](const std::string& line) {
+    if (line == "Waiting MCU response...") board.Reset();
+  });
+  EXPECT_EQ(run.Code, 1) << run.Err;
+  EXPECT_EQ(run.Err, "Error: " + message + "\n");
+  EXPECT_EQ(std::count(run.Out.begin(), run.Out.end(), "Waiting MCU response..."), 0);
+  EXPECT_EQ(board.Received(), "");
+}
+
 // Files that are no program for the board (32 KB of flash), each refused
 // without a window (exit 1, before the port is opened) and in the window
 // (named by the IDE's command line: the error box and the history say why,
@@ -512,15 +534,7 @@ TEST_F(BootWindow, FilesThatAreNoProgramAreRefusedHeadlessAndInTheWindow) {
         large ? "The program in file '" + name + "' does not fit ATmega328P: it reaches address 0x8000, past the "
                                                  "32768 bytes of its flash."
               : "No data records in file '" + name + "'.\r\nNo data will be loaded.";
-    // Without a window.
-    TBootDeviceEmulator board;
-    const TChildRun run = RunProgram({"ATmega328P", file.Path, board.SlavePath()}, [&](const std::string& line) {
-      if (line == "Waiting MCU response...") board.Reset();
-    });
-    EXPECT_EQ(run.Code, 1) << run.Err;
-    EXPECT_EQ(run.Err, "Error: " + message + "\n");
-    EXPECT_EQ(std::count(run.Out.begin(), run.Out.end(), "Waiting MCU response..."), 0);
-    EXPECT_EQ(board.Received(), "");
+    ExpectRefusedWithoutAWindow("ATmega328P", file.Path, message);
 
     // The window.
     messages.Errors.clear();
@@ -528,11 +542,7 @@ TEST_F(BootWindow, FilesThatAreNoProgramAreRefusedHeadlessAndInTheWindow) {
     const std::size_t before = device.Received().size();
     {
       auto window = MakeWindow({"ATmega328P", file.Path});
-      ASSERT_EQ(messages.Errors.size(), 1u);
-      EXPECT_EQ(messages.Errors[0], QString::fromStdString(message));
-      EXPECT_TRUE(InHistory(*window, "Error: " + message));
-      EXPECT_FALSE(window->Engine().ImageLoaded());
-      EXPECT_EQ(window->StatusPanelText(), ": No files opened.");
+      ExpectRefusedLoad(*window, message);
       QTest::mouseClick(window->ButtonConnect, Qt::LeftButton);
       ASSERT_EQ(window->Engine().State(), TBootState::Connected);
       QTest::mouseClick(window->ButtonStartBootloader, Qt::LeftButton);
@@ -570,23 +580,14 @@ TEST_F(BootWindow, DataPastTheFlashIsRefusedHeadlessAndInTheWindow) {
     const std::string message = "The program in file '" + std::filesystem::path(file.Path).filename().string() +
                                 "' does not fit " + file.Device + ": it reaches address " + address + ", past the " +
                                 std::to_string(file.FlashBytes) + " bytes of its flash.";
-    // Without a window.
-    TBootDeviceEmulator board;
-    const TChildRun run = RunProgram({file.Device, file.Path, board.SlavePath()}, [&](const std::string& line) {
-      if (line == "Waiting MCU response...") board.Reset();
-    });
-    EXPECT_EQ(run.Code, 1) << run.Err;
-    EXPECT_EQ(run.Err, "Error: " + message + "\n");
-    EXPECT_EQ(board.Received(), "");
+    ExpectRefusedWithoutAWindow(file.Device, file.Path, message);
 
     // The window, started with the file as the IDE starts it.
     messages.Errors.clear();
     const std::size_t before = device.Received().size();
     {
       auto window = MakeWindow({file.Device, file.Path});
-      ASSERT_EQ(messages.Errors.size(), 1u);
-      EXPECT_EQ(messages.Errors[0], QString::fromStdString(message));
-      EXPECT_TRUE(InHistory(*window, "Error: " + message));
+      ExpectRefusedLoad(*window, message);
       QTest::mouseClick(window->ButtonConnect, Qt::LeftButton);
       ASSERT_EQ(window->Engine().State(), TBootState::Connected);
       QTest::mouseClick(window->ButtonStartBootloader, Qt::LeftButton);
@@ -610,22 +611,14 @@ TEST_F(BootWindow, NamesThatAreNoRegularFileAreRefusedHeadlessAndInTheWindow) {
   for (const test::TSpecialFile& name : names) {
     SCOPED_TRACE(name.Kind);
     const std::string message = "File '" + name.Path + "' is not a regular file (" + name.Kind + ").";
-    TBootDeviceEmulator board;
-    const TChildRun run = RunProgram({"ATmega328P", name.Path, board.SlavePath()}, [&](const std::string& line) {
-      if (line == "Waiting MCU response...") board.Reset();
-    });
-    EXPECT_EQ(run.Code, 1) << run.Err;
-    EXPECT_EQ(run.Err, "Error: " + message + "\n");
-    EXPECT_EQ(board.Received(), "");
+    ExpectRefusedWithoutAWindow("ATmega328P", name.Path, message);
 
     messages.Errors.clear();
     const std::size_t before = device.Received().size();
     {
       const test::TWatchdog watchdog("the window opening " + name.Path);
       auto window = MakeWindow({"ATmega328P", name.Path});
-      ASSERT_EQ(messages.Errors.size(), 1u);
-      EXPECT_EQ(messages.Errors[0], QString::fromStdString(message));
-      EXPECT_TRUE(InHistory(*window, "Error: " + message));
+      ExpectRefusedLoad(*window, message);
       QTest::mouseClick(window->ButtonConnect, Qt::LeftButton);
       ASSERT_EQ(window->Engine().State(), TBootState::Connected);
       dialogs.NextFile = QString::fromStdString(name.Path);
