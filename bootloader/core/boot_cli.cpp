@@ -73,11 +73,10 @@ int RunCommandLineUpload(const std::vector<std::string>& arguments, std::ostream
     engine.Devices.LoadFromXml(setup.Files.FileToRead());
     THwDevice* device = engine.FindMcu(mcu);
     if (device == nullptr) return fail("Unknown MCU: " + mcu + ".");
-    if (!platform::FileExists(file)) return fail("File not found: " + file);
+    // A file the board cannot take (no regular file, no data, data past
+    // its flash) is refused here, before the port is even opened.
     engine.SelectAndLoad(device, file);
     if (!engine.ImageLoaded()) return fail("File not found: " + file);
-    // Refused before the port is even opened.
-    if (const std::string oversize = engine.OversizeText(); !oversize.empty()) return fail(oversize);
     platform::TIniFile ini(setup.SettingsFile.empty() ? SettingsFileName() : setup.SettingsFile);
     LoadPortSettings(ini, port.Settings());
     port.Settings().Port = arguments[2];

@@ -18,9 +18,12 @@ bool SameText(std::string_view a, std::string_view b) {
          });
 }
 
-// An existing file with the extension ".hex" in any letter case.
+// An existing name with the extension ".hex" in any letter case. A name
+// that is no regular file (a FIFO, a device, a folder) counts too: its load
+// refuses it, naming what it is.
 bool IsHexFile(const std::string& path) {
-  return !path.empty() && platform::FileExists(path) && SameText(platform::ExtractFileExt(path), ".hex");
+  return !path.empty() && SameText(platform::ExtractFileExt(path), ".hex") &&
+         (platform::FileExists(path) || platform::DirectoryExists(path));
 }
 
 std::string Centered(const std::string& text, const char* closing) {
@@ -69,7 +72,10 @@ std::unique_ptr<THexImage> TBootEngine::MakeImage(const THwDevice& device, TFami
     if (place > best) chosen = &family;
   }
   if (chosen == nullptr) throw std::runtime_error("No HEX family for MCU " + mcu + ".");
-  return MakeHexImage(chosen->Name, device.PId, device.PMcu->PBlockSize);
+  std::unique_ptr<THexImage> image = MakeHexImage(chosen->Name, device.PId, device.PMcu->PBlockSize);
+  // Nothing the board's flash cannot hold is ever loaded, let alone sent.
+  image->SetFlash(device.PMcu->PFlash, mcu);
+  return image;
 }
 
 bool TBootEngine::IdListed(uint16_t id, const THwDevices& devices) {
@@ -128,15 +134,6 @@ void TBootEngine::SelectAndLoad(THwDevice* device, const std::string& path) {
   FHexImage.reset();
   FHexImage = MakeImage(*device, TFamilyOrder::StartUpAndChoice);
   LoadImage(path, true);
-}
-
-std::string TBootEngine::OversizeText() const {
-  if (!FSelectedDevice || !ImageLoaded()) return "";
-  const uint32_t flash = FSelectedDevice->PMcu->PFlash;
-  const size_t length = FHexImage->Data.size();
-  if (flash == 0 || length <= flash) return "";
-  return "Error: The program does not fit " + FSelectedDevice->PMcu->PName + ": " + std::to_string(length) +
-         " bytes, the flash holds " + std::to_string(flash) + ".";
 }
 
 void TBootEngine::CheckComPort() {
@@ -391,11 +388,6 @@ void TBootEngine::StartOrStopUpload() {
     // A click while the upload runs asks it to stop, once.
     if (FState == TBootState::Uploading) {
       Stop();
-      return;
-    }
-    // Nothing of an image the board's flash cannot hold goes out.
-    if (const std::string oversize = OversizeText(); !oversize.empty()) {
-      History(oversize);
       return;
     }
     Upload();

@@ -108,10 +108,6 @@ class TBootEngine {
   bool ImageLoaded() const { return FHexImage && FHexImage->Loaded(); }
   // True after the last upload ended with "Completed successfully.".
   bool Completed() const { return FCompleted; }
-  // The error line for a loaded image larger than the selected board's
-  // flash (the device list's FLASH); empty when it fits or the size is not
-  // known. Such an image is never uploaded.
-  std::string OversizeText() const;
 
   const std::vector<TMcuListItem>& McuList() const { return FMcuList; }
   int McuListIndex() const { return FMcuListIndex; }
@@ -119,8 +115,8 @@ class TBootEngine {
 
   // The device with this MCU name: exact first, then without regard to case.
   THwDevice* FindMcu(const std::string& name) const;
-  // The image class for a board's MCU name; throws when the name holds no
-  // family word.
+  // The image class for a board's MCU name, bounded by the board's flash;
+  // throws when the name holds no family word.
   static std::unique_ptr<THexImage> MakeImage(const THwDevice& device, TFamilyOrder order);
   // Is `id` the PId of some device of `devices`?
   static bool IdListed(uint16_t id, const THwDevices& devices);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/numparse.h"
@@ -78,7 +79,15 @@ class TLineFields {
 };
 
 constexpr uint64_t kStmFlashOffset = 0x08000000;
-constexpr uint64_t kAvrPicLimit = 0x200000;
+// A PIC18 file holds its ID locations, configuration words and EEPROM data
+// from 0x200000 on; the bootloader writes the program memory alone.
+constexpr uint64_t kPicProgramLimit = 0x200000;
+
+std::string HexAddress(uint64_t address) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%04llX", static_cast<unsigned long long>(address));
+  return text;
+}
 
 }  // namespace
 
@@ -248,10 +257,24 @@ bool THexImage::LoadAllOrNothing(const std::string& path, Load&& load) {
   return true;
 }
 
+bool THexImage::ReadHexText(const std::string& path, std::string& text) {
+  platform::TReadError why;
+  if (platform::ReadFileBytes(path, text, kMaxHexFileBytes, &why)) return true;
+  if (why.Failure == platform::TReadFailure::Missing) return false;
+  throw std::runtime_error(platform::ReadErrorText(why) + ".");
+}
+
+void THexImage::PastTheFlash(const std::string& path, uint64_t address) const {
+  throw std::runtime_error("The program in file '" + FileNameOnly(path) + "' does not fit " +
+                           (FMcuName.empty() ? std::string("the MCU") : FMcuName) + ": it reaches address " +
+                           HexAddress(address) + ", past the " + std::to_string(FFlashBytes) +
+                           " bytes of its flash.");
+}
+
 bool THexImage::LoadLines(const std::string& path, TLineFamily family) {
   return LoadAllOrNothing(path, [&](TArrayOfByte& image) {
     std::string text;
-    if (!platform::ReadFileBytes(path, text)) return false;
+    if (!ReadHexText(path, text)) return false;
     const std::string fileName = FileNameOnly(path);
     const std::vector<std::string_view> lines = TextLines(text);
 
@@ -272,8 +295,10 @@ bool THexImage::LoadLines(const std::string& path, TLineFamily family) {
     }
 
     // Data pass. A record's address is ELA * 65536 + segment * 16 + its
-    // address field.
+    // address field. Records past the flash are not stored: the lowest file
+    // address any of them needs is named in the refusal.
     uint64_t upper = 0, segment = 0;
+    uint64_t pastFlash = UINT64_MAX;
     for (size_t i = 0; i < lines.size(); ++i) {
       const std::string_view line = lines[i];
       if (IsEndOfFileLine(line)) break;
@@ -283,11 +308,12 @@ bool THexImage::LoadLines(const std::string& path, TLineFamily family) {
       if (type == 4) upper = fields.Field(9, 4);
       if (type == 2) segment = fields.Field(9, 4);
       const uint32_t count = fields.Field(1, 2);
-      uint64_t a = (upper << 16) + (segment << 4) + fields.Field(3, 4);
+      const uint64_t address = (upper << 16) + (segment << 4) + fields.Field(3, 4);
+      uint64_t a = address;  // the offset in the image
       bool take = type == 0;
       switch (family) {
-        case TLineFamily::AvrPic:
-          take = take && a < kAvrPicLimit;
+        case TLineFamily::Pic:
+          take = take && a < kPicProgramLimit;
           break;
         case TLineFamily::Stm32:
           if (a < kStmFlashOffset)
@@ -295,16 +321,24 @@ bool THexImage::LoadLines(const std::string& path, TLineFamily family) {
                                      "' violates internal flash offset.");
           a -= kStmFlashOffset;
           break;
+        case TLineFamily::Avr:
         case TLineFamily::Msp432:
           break;
       }
       if (!take) continue;
+      // A record of no bytes still lengthens the image to its address.
+      if (FFlashBytes > 0 && a + count > FFlashBytes) {
+        const uint64_t offset = count > 0 ? std::max(a, FFlashBytes) : FFlashBytes;
+        pastFlash = std::min(pastFlash, offset + (address - a));
+        continue;
+      }
       if (a + count > kMaxImageSize)
         throw std::runtime_error("Address of hex input in line '" + std::to_string(i) +
                                  "' lies beyond the 16 MB image limit.");
       if (image.size() < a + count) image.resize(a + count, 0xFF);
       for (uint32_t k = 0; k < count; ++k) image[a + k] = static_cast<uint8_t>(fields.Field(9 + 2 * k, 2));
     }
+    if (pastFlash != UINT64_MAX) PastTheFlash(path, pastFlash);
     return true;
   });
 }
@@ -312,11 +346,13 @@ bool THexImage::LoadLines(const std::string& path, TLineFamily family) {
 bool TArmCecHexImage::LoadFromFile(const std::string& path) {
   return LoadAllOrNothing(path, [&](TArrayOfByte& image) {
     std::string text;
-    if (!platform::ReadFileBytes(path, text))
+    if (!ReadHexText(path, text))
       throw std::runtime_error("Cannot open file \"" + path + "\". " + std::strerror(ENOENT));
     const THexToBin parser(text);
     const size_t size = parser.BinarySize();
     const size_t length = (size + 4095) / 4096 * 4096;
+    // The image starts at the file's lowest address and is sent in whole blocks.
+    if (FFlashBytes > 0 && length > FFlashBytes) PastTheFlash(path, parser.LowestAddress() + FFlashBytes);
     image.assign(length, 0xFF);
     parser.CopyTo(image.data());
     return true;

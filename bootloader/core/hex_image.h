@@ -23,6 +23,11 @@ using TArrayOfByte = std::vector<uint8_t>;
 // 16 MiB: far above the flash of every family; checked before memory is taken.
 inline constexpr uint64_t kMaxImageSize = 0x1000000;
 
+// The most of a HEX file that is read: a 16 MiB image in records of 16 bytes
+// takes 47 MiB of text. A larger file (or a device that never ends) is
+// refused before it is read whole.
+inline constexpr uint64_t kMaxHexFileBytes = uint64_t(64) << 20;
+
 // The record parser's errors.
 class EHexToBin : public std::runtime_error {
  public:
@@ -74,6 +79,8 @@ class THexToBin {
   // Reads and converts the whole text; throws EHexToBin.
   explicit THexToBin(std::string_view text);
   size_t BinarySize() const { return FBinary.Size(); }
+  // The address of the image's first byte.
+  uint64_t LowestAddress() const { return FBinary.LowestAddress(); }
   void CopyTo(uint8_t* destination) const;
 
  private:
@@ -97,11 +104,19 @@ class THexImage {
   THexImage& operator=(const THexImage&) = delete;
 
   // Fills Data from the HEX file. False when the file does not exist;
-  // every other failure, a file without any data record the board takes
-  // among them, throws std::runtime_error (EHexToBin for the record parser)
-  // with its message. After a failure Data is empty and Loaded()
-  // is false.
+  // every other failure throws std::runtime_error (EHexToBin for the record
+  // parser) with its message: a name that is no regular file (a FIFO, a
+  // device, a folder), a file without any data record the board takes, and
+  // data past the flash set with SetFlash. After a failure Data is empty and
+  // Loaded() is false.
   virtual bool LoadFromFile(const std::string& path) = 0;
+
+  // The flash of the MCU the image is for (0: not known): a file with data
+  // the flash cannot hold is refused, naming the first address past it.
+  void SetFlash(uint64_t bytes, std::string mcuName) {
+    FFlashBytes = bytes;
+    FMcuName = std::move(mcuName);
+  }
 
   // Lengthens Data to n bytes of 0xFF when it is shorter.
   void EnsureSize(size_t n);
@@ -121,26 +136,35 @@ class THexImage {
   template <typename Load>
   bool LoadAllOrNothing(const std::string& path, Load&& load);
 
-  enum class TLineFamily { AvrPic, Stm32, Msp432 };
+  enum class TLineFamily { Avr, Pic, Stm32, Msp432 };
   // The line reader shared by AVR, PIC, STM32 and MSP432.
   bool LoadLines(const std::string& path, TLineFamily family);
+  // The file's text; false when it does not exist. A name that is no
+  // regular file, or a file above kMaxHexFileBytes, throws naming it.
+  static bool ReadHexText(const std::string& path, std::string& text);
+  // Throws the refusal of a file whose image needs `address` (a file
+  // address) and what follows it, past the flash.
+  [[noreturn]] void PastTheFlash(const std::string& path, uint64_t address) const;
+
+  uint64_t FFlashBytes = 0;
 
  private:
   uint16_t FDeviceId;
   uint32_t FBlockSize;
   bool FLoaded = false;
+  std::string FMcuName;
 };
 
 class TAVRHexImage : public THexImage {
  public:
   using THexImage::THexImage;
-  bool LoadFromFile(const std::string& path) override { return LoadLines(path, TLineFamily::AvrPic); }
+  bool LoadFromFile(const std::string& path) override { return LoadLines(path, TLineFamily::Avr); }
 };
 
 class TPICHexImage : public THexImage {
  public:
   using THexImage::THexImage;
-  bool LoadFromFile(const std::string& path) override { return LoadLines(path, TLineFamily::AvrPic); }
+  bool LoadFromFile(const std::string& path) override { return LoadLines(path, TLineFamily::Pic); }
 };
 
 // Common base of the ARM families.

@@ -12,13 +12,17 @@
 namespace qb::bootloader {
 
 pugi::xml_node LoadDeviceXml(pugi::xml_document& document, const std::string& path) {
-  const pugi::xml_parse_result parsed =
-      document.load_file(path.c_str(), pugi::parse_default | pugi::parse_comments, pugi::encoding_auto);
+  std::string text;
+  platform::TReadError why;
+  if (!platform::ReadFileBytes(path, text, kMaxDeviceListBytes, &why))
+    throw std::runtime_error(why.Failure == platform::TReadFailure::Missing
+                                 ? "Cannot load '" + path + "': File was not found."
+                                 : platform::ReadErrorText(why) + ".");
+  const pugi::xml_parse_result parsed = document.load_buffer(
+      text.data(), text.size(), pugi::parse_default | pugi::parse_comments, pugi::encoding_auto);
   if (!parsed)
-    throw std::runtime_error("Cannot load '" + path + "': " + parsed.description() +
-                             (parsed.status == pugi::status_file_not_found || parsed.status == pugi::status_io_error
-                                  ? std::string(".")
-                                  : " at offset " + platform::IntToStr(parsed.offset) + "."));
+    throw std::runtime_error("Cannot load '" + path + "': " + parsed.description() + " at offset " +
+                             platform::IntToStr(parsed.offset) + ".");
   const pugi::xml_node root = document.document_element();
   if (!root) throw std::runtime_error("Cannot load '" + path + "': the document has no root element.");
   return root;

@@ -385,8 +385,14 @@ void TqBoot::FormCreate() {
     McuListChanged();
     FEngine->CommandLine(FOptions.ProgramPath, FOptions.Arguments);
   } catch (const std::exception& e) {
-    FMessages.Error(this, MessageToQString(e.what()));
+    RefusedLoad(e);
   }
+}
+
+void TqBoot::RefusedLoad(const std::exception& error) {
+  // The history keeps what the box said once the box is gone.
+  History(std::string("Error: ") + error.what());
+  FMessages.Error(this, MessageToQString(error.what()));
 }
 
 void TqBoot::showEvent(QShowEvent* event) {
@@ -510,7 +516,7 @@ void TqBoot::FilesDropped(const std::vector<std::string>& paths) {
     try {
       if (!FEngine->DropFiles(paths)) FMessages.Task(this, "", "Please connect first to the hardware.", "");
     } catch (const std::exception& e) {
-      FMessages.Error(this, MessageToQString(e.what()));
+      RefusedLoad(e);
     }
   });
 }

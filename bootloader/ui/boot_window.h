@@ -138,6 +138,9 @@ class TqBoot : public QMainWindow, private IBootEvents {
 
   void BuildControls();
   void FormCreate();
+  // A load that failed outside the engine's own error path (the command
+  // line, a drop): its message in the history and in the error box.
+  void RefusedLoad(const std::exception& error);
   void FormShow();
   void ShowPortLabels(bool customByName);
   void RestoreSettings();

@@ -258,6 +258,7 @@ void TForm_FInfo::ShowFile(const std::string& fileName) {
   const QFileInfo info(QString::fromStdString(fileName));
   Edit_FileName->setText(info.fileName());
   Edit_FileLocation->setText(info.absolutePath() + "/");
+  Edit_FileSize->setText(QStringLiteral("?"));
   struct stat st {};
   if (::stat(fileName.c_str(), &st) == 0) {
     // The system keeps no archive bit; hidden files are the dot files,
@@ -267,10 +268,10 @@ void TForm_FInfo::ShowFile(const std::string& fileName) {
     attributes_[2] = ::access(fileName.c_str(), W_OK) != 0;
     attributes_[3] = !S_ISREG(st.st_mode);
     ShowAttributes();
+    // The size is the file system's: the file is not opened (a FIFO put in
+    // its place would never answer).
+    if (S_ISREG(st.st_mode)) Edit_FileSize->setText(QStringLiteral("%1 Bytes").arg(static_cast<qint64>(st.st_size)));
   }
-  Edit_FileSize->setText(QStringLiteral("?"));
-  QFile file(QString::fromStdString(fileName));
-  if (file.open(QIODevice::ReadOnly)) Edit_FileSize->setText(QStringLiteral("%1 Bytes").arg(file.size()));
 }
 
 // --- Change list --------------------------------------------------------------------------

@@ -347,30 +347,34 @@ TEST(BootEngine, CommandLine) {
 }
 
 // An image larger than the board's flash (32768 bytes in the list) is
-// refused when the upload is asked for: nothing of it goes out, the board
-// has only had the start command. One that fits goes out whole.
+// refused as it is opened, naming the file and the first address past the
+// flash: it is not kept, nothing of it goes out, the board has only had
+// the start command. An image of the whole flash is taken.
 TEST(BootEngine, AnImageLargerThanTheFlashIsNeverSent) {
   TSession s;
   const std::string big = s.HexFile("big.hex", Pattern(40960));
   s.Engine.Connect();
   ASSERT_EQ(s.Engine.State(), TBootState::Connected);
   s.Engine.OpenHexFile(big);
-  ASSERT_TRUE(s.Engine.ImageLoaded());
+  EXPECT_FALSE(s.Engine.ImageLoaded());
+  EXPECT_EQ(s.Events.Tail(2),
+            (std::vector<std::string>{"Error: The program in file 'big.hex' does not fit ATmega328P: it reaches "
+                                      "address 0x8000, past the 32768 bytes of its flash.",
+                                      "Disconnected."}));
+  EXPECT_EQ(s.Engine.StatusText(), kNoFilesOpened);
   s.Engine.StartOrStopUpload();
-  EXPECT_EQ(s.Events.Lines.back(),
-            "Error: The program does not fit ATmega328P: 40960 bytes, the flash holds 32768.");
   EXPECT_FALSE(s.Events.Has("Uploading..."));
-  EXPECT_EQ(s.Engine.State(), TBootState::Connected);
   // Once the port is closed the board has read all it was sent.
-  s.Engine.Connect();
   ASSERT_TRUE(s.Device.WaitSlaveClosed());
   EXPECT_EQ(s.Device.Received(), "r");
   EXPECT_TRUE(s.Events.Tasks.empty());
   EXPECT_FALSE(s.Engine.Completed());
   // The whole flash is no more than it holds.
-  const std::vector<uint8_t> whole = Pattern(32768);
-  s.Engine.OpenHexFile(s.HexFile("whole.hex", whole));
-  EXPECT_EQ(s.Engine.OversizeText(), "");
+  s.Engine.Connect();
+  ASSERT_EQ(s.Engine.State(), TBootState::Connected);
+  s.Engine.OpenHexFile(s.HexFile("whole.hex", Pattern(32768)));
+  ASSERT_TRUE(s.Engine.ImageLoaded());
+  EXPECT_EQ(s.Engine.HexImage()->Data.size(), 32768u);
 }
 
 // A stop request in a wait: that wait's byte goes out and no byte after it.

@@ -10,6 +10,8 @@
 
 #include "bootloader/core/hex_image.h"
 #include "tests/bootloader_core/boot_files.h"
+#include "tests/support/bad_program_files.h"
+#include "tests/support/special_files.h"
 #include "tests/support/run_tool.h"
 #include "devkit/scratch.h"
 
@@ -115,12 +117,25 @@ TEST_F(HexImages, RulesAndFailuresOfSmallFiles) {
       {"a text file without records", {"avr", "pic", "stm32", "msp432"}, Lines({"hello, world"}), {}, kNoData},
       {"a binary (an ELF header) without a line that starts with ':'", {"avr", "pic", "stm32", "msp432"},
        std::string("\x7F" "ELF\x01\x01\x01\0\0\0", 10), {}, kNoData},
-      {"only records the family drops", {"avr", "pic"}, Lines({Ela(0x20), HexRecord(0, 0, {9}), kEof}), {}, kNoData},
+      {"only records the family drops", {"pic"}, Lines({Ela(0x20), HexRecord(0, 0, {9}), kEof}), {}, kNoData},
       {"CEC: only all-0xFF records", {"cec"}, Lines({HexRecord(0, 0, {0xFF}), kEof}), {}, kNoData},
-      {"AVR and PIC drop records at 0x200000",
-       {"avr", "pic"},
+      // A PIC18 file's ID locations, configuration words and EEPROM data
+      // lie from 0x200000 on: not the bootloader's to write.
+      {"PIC passes over records at 0x200000",
+       {"pic"},
        Lines({HexRecord(0, 0, {1, 2}), Ela(0x20), HexRecord(0, 0, {9}), kEof}),
        {1, 2},
+       ""},
+      // An AVR image keeps them: the board's flash (SetFlash) decides.
+      {"AVR keeps records at 0x200000",
+       {"avr"},
+       Lines({HexRecord(0, 0, {1, 2}), Ela(0x20), HexRecord(0, 0, {9}), kEof}),
+       [] {
+         Bytes image = At(0x200000, {9});
+         image[0] = 1;
+         image[1] = 2;
+         return image;
+       }(),
        ""},
       {"STM32 data before an ELA record",
        {"stm32"},
@@ -229,6 +244,86 @@ TEST_F(HexImages, ChecksumMessageNamesZeroBasedLineAndBareFileName) {
     const TResult r = Load(family, file);
     EXPECT_EQ(r.Message, "CRC check failed. Invalid CRC at line 2 in file 'bad.hex'.\r\nNo data will be loaded.");
     EXPECT_TRUE(r.Image.empty());
+  }
+}
+
+// An image made for a board's flash refuses a file with data past it,
+// naming the file, the board and the first address (as the file gives it)
+// that the flash cannot hold; the image stays empty. Data up to the last
+// byte of the flash is taken.
+TEST_F(HexImages, DataPastTheFlashIsRefusedNamingItsFirstAddress) {
+  struct TPast {
+    const char* Name;
+    std::vector<std::string> Families;
+    std::string Text;
+    const char* Address;  // "" for a file that fits
+  };
+  const std::string program = HexRecord(0, 0, {1, 2});
+  const std::vector<TPast> cases = {
+      {"one byte past", {"avr", "pic", "msp432"}, Lines({program, HexRecord(0, 0x8000, {9}), kEof}), "0x8000"},
+      {"a record across the end", {"avr", "pic", "msp432"}, Lines({program, HexRecord(0, 0x7FFE, {7, 8, 9}), kEof}),
+       "0x8000"},
+      {"a record at 0x100000", {"avr", "pic", "msp432"}, Lines({program, Ela(0x10), HexRecord(0, 0, {9}), kEof}),
+       "0x100000"},
+      {"a record at 0x200000", {"avr", "msp432"}, Lines({program, Ela(0x20), HexRecord(0, 0, {9}), kEof}), "0x200000"},
+      {"the lowest of several is named", {"avr"},
+       Lines({program, Ela(0x20), HexRecord(0, 0, {9}), Ela(0), HexRecord(0, 0x9000, {9}), kEof}), "0x9000"},
+      {"a segment address past the end", {"avr"}, Lines({program, Segment(0x0800), HexRecord(0, 4, {9}), kEof}),
+       "0x8004"},
+      {"STM32: its flash offset", {"stm32"},
+       Lines({Ela(0x0800), program, HexRecord(0, 0x8000, {9}), kEof}), "0x8008000"},
+      {"CEC: a span wider than the flash", {"cec"},
+       Lines({Ela(0x0001), program, HexRecord(0, 0x8000, {9}), kEof}), "0x18000"},
+      {"the last byte of the flash fits", {"avr", "pic", "msp432", "cec"},
+       Lines({program, HexRecord(0, 0x7FFF, {9}), kEof}), ""},
+  };
+  const std::filesystem::path file = Write("past.hex", "");
+  for (const TPast& c : cases) {
+    test::WriteBytes(file, c.Text);
+    for (const std::string& family : c.Families) {
+      SCOPED_TRACE(std::string(c.Name) + " / " + family);
+      auto image = MakeHexImage(family, 1, 64);
+      image->SetFlash(0x8000, "ATmega328P");
+      std::string message;
+      try {
+        EXPECT_TRUE(image->LoadFromFile(file.string()));
+      } catch (const std::exception& e) {
+        message = e.what();
+      }
+      if (*c.Address == 0) {
+        EXPECT_EQ(message, "");
+        EXPECT_EQ(image->Data.size(), 0x8000u);
+        continue;
+      }
+      EXPECT_EQ(message, "The program in file 'past.hex' does not fit ATmega328P: it reaches address " +
+                             std::string(c.Address) + ", past the 32768 bytes of its flash.");
+      EXPECT_FALSE(image->Loaded());
+      EXPECT_TRUE(image->Data.empty());
+    }
+  }
+}
+
+// Names that are no regular file, and a file larger than any HEX file of a
+// 16 MB image, are refused by every family without waiting on them, naming
+// the file and what it is.
+TEST_F(HexImages, NamesThatAreNoRegularFileAreRefused) {
+  std::vector<qb::test::TSpecialFile> names = qb::test::SpecialFiles(folder / "special", "input.hex");
+  ASSERT_GE(names.size(), 3u);
+  const std::filesystem::path huge = Write("huge.hex", "");
+  std::filesystem::resize_file(huge, kMaxHexFileBytes + 1);
+  names.push_back({"", huge.string()});
+  const qb::test::TWatchdog watchdog("loading names that are no regular file");
+  for (const qb::test::TSpecialFile& name : names) {
+    const std::string expected =
+        "File '" + name.Path + "' " +
+        (name.Kind.empty() ? "is larger than " + std::to_string(kMaxHexFileBytes) + " bytes."
+                           : "is not a regular file (" + name.Kind + ").");
+    for (const std::string& family : kAllFamilies) {
+      SCOPED_TRACE(name.Path + " / " + family);
+      const TResult r = Load(family, name.Path);
+      EXPECT_EQ(r.Message, expected);
+      EXPECT_FALSE(r.Loaded);
+    }
   }
 }
 

@@ -5,7 +5,9 @@
 #include "bootloader/core/device_list_document.h"
 #include "bootloader/core/hw_devices.h"
 #include "tests/bootloader_core/boot_files.h"
+#include "tests/support/bad_program_files.h"
 #include "tests/support/run_tool.h"
+#include "tests/support/special_files.h"
 #include "devkit/scratch.h"
 
 namespace qb::bootloader {
@@ -124,6 +126,27 @@ TEST_F(DeviceList, RootShapes) {
   THwDevices broken;
   EXPECT_THROW(broken.LoadFromXml(Write("<LIST>" + Entry("1", "A", "ATmega8"))), std::runtime_error);
   EXPECT_THROW(broken.LoadFromXml((folder / "missing.xml").string()), std::runtime_error);
+}
+
+// A device list that is no regular file is refused without waiting on it,
+// naming the file and what it is, by the list and by the dialogs' document.
+TEST_F(DeviceList, NamesThatAreNoRegularFileAreRefused) {
+  const qb::test::TWatchdog watchdog("loading device lists that are no regular file");
+  for (const qb::test::TSpecialFile& name : qb::test::SpecialFiles(folder / "special", "ovHwDevices.xml")) {
+    SCOPED_TRACE(name.Kind);
+    const std::string message = "File '" + name.Path + "' is not a regular file (" + name.Kind + ").";
+    THwDevices devices;
+    TDeviceListDocument document;
+    for (const auto& load : std::vector<std::function<void()>>{[&] { devices.LoadFromXml(name.Path); },
+                                                                [&] { document.Load(name.Path); }}) {
+      try {
+        load();
+        ADD_FAILURE() << "loaded";
+      } catch (const std::runtime_error& e) {
+        EXPECT_EQ(e.what(), message);
+      }
+    }
+  }
 }
 
 TEST_F(DeviceList, UserCopyIsReadWhenItExists) {

@@ -2,6 +2,7 @@
 // against a board emulated on a pseudo-terminal, and the built program's
 // upload without a window, started as a child process.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,6 +33,7 @@
 #include "tests/bootloader_core/boot_files.h"
 #include "tests/support/bad_program_files.h"
 #include "tests/support/boot_device_emulator.h"
+#include "tests/support/special_files.h"
 #include "devkit/scratch.h"
 
 extern char** environ;
@@ -76,10 +78,11 @@ std::vector<uint8_t> Pattern(size_t length) {
   return bytes;
 }
 
-std::string Entry(int id, const std::string& name, const std::string& mcu, int blockSize) {
+std::string Entry(int id, const std::string& name, const std::string& mcu, int blockSize, int flash = 32768) {
   return "<HWDEVICE><ID>" + std::to_string(id) + "</ID><NAME>" + name +
          "</NAME><COMMTYPE>UART</COMMTYPE><BAUDRATE>115200</BAUDRATE><LEGACY>0</LEGACY><CDEL>0</CDEL><MCU><NAME>" + mcu +
-         "</NAME><FLASH>32768</FLASH><BLOCKSIZE>" + std::to_string(blockSize) + "</BLOCKSIZE></MCU></HWDEVICE>\n";
+         "</NAME><FLASH>" + std::to_string(flash) + "</FLASH><BLOCKSIZE>" + std::to_string(blockSize) +
+         "</BLOCKSIZE></MCU></HWDEVICE>\n";
 }
 
 const std::string kBoards = "<HWDEVICES>\n" + Entry(0x1311, "Board 1311", "ATmega328P", 64) +
@@ -121,6 +124,21 @@ class BootWindow : public ::testing::Test {
   }
 
   static QString Last(const TqBoot& window) { return window.HistoryLines().back(); }
+  // The history holds the text (its line breaks as the history shows them).
+  static bool InHistory(const TqBoot& window, const std::string& text) {
+    QString wanted = QString::fromStdString(text);
+    wanted.remove('\r');
+    return window.HistoryLines().join('\n').remove('\r').contains(wanted);
+  }
+  // The load the window was started with was refused: the error box and
+  // the history say why, and no image is loaded.
+  void ExpectRefusedLoad(TqBoot& window, const std::string& message) {
+    ASSERT_EQ(messages.Errors.size(), 1u);
+    EXPECT_EQ(messages.Errors[0], QString::fromStdString(message));
+    EXPECT_TRUE(InHistory(window, "Error: " + message));
+    EXPECT_FALSE(window.Engine().ImageLoaded());
+    EXPECT_EQ(window.StatusPanelText(), ": No files opened.");
+  }
 
   std::filesystem::path folder;
   TDeviceListFiles files;
@@ -372,6 +390,10 @@ TChildRun RunProgram(const std::vector<std::string>& arguments, const std::funct
   posix_spawn_file_actions_destroy(&actions);
   ::close(out[1]);
   ::close(err[1]);
+  // A program that waits for good is killed: the run then fails.
+  const test::TWatchdog watchdog("quorBootloader", [child, started] {
+    if (started == 0) ::kill(child, SIGKILL);
+  });
   std::string pending;
   char chunk[512];
   for (ssize_t got; started == 0 && (got = ::read(out[0], chunk, sizeof chunk)) > 0;) {
@@ -466,7 +488,8 @@ TEST_F(BootCommandLine, Failures) {
        {TCase{{"Z80", good, other.SlavePath()}, 1, "Unknown MCU: Z80.\n"},
         TCase{{"ATmega328P", bad, other.SlavePath()}, 1, "Error: "},
         TCase{{"ATmega328P", big, other.SlavePath()}, 1,
-              "Error: The program does not fit ATmega328P: 40960 bytes, the flash holds 32768.\n"},
+              "Error: The program in file 'big.hex' does not fit ATmega328P: it reaches address 0x8000, past the "
+              "32768 bytes of its flash.\n"},
         TCase{{"ATmega328P", good, other.SlavePath()}, 1, "Error: Device ID 101 does not match ATmega328P.\n"},
         TCase{{"ATmega328P", good, "/nonexistent/ttyQB3"}, 1, "Unable to open COM port: /nonexistent/ttyQB3.\n"},
         TCase{{"ATmega328P", good, other.SlavePath(), "fast"}, 2, "Usage: quorBootloader"},
@@ -481,28 +504,37 @@ TEST_F(BootCommandLine, Failures) {
   EXPECT_EQ(other.Received(), "");
 }
 
+// The upload without a window ends with 1 and the message before the port
+// is opened: the board gets nothing.
+void ExpectRefusedWithoutAWindow(const std::string& mcu, const std::string& file, const std::string& message) {
+  TBootDeviceEmulator board;
+  const TChildRun run = RunProgram({mcu, file, board.SlavePath()}, [&](const std::string& line) {
+    if (line == "Waiting MCU response...") board.Reset();
+  });
+  EXPECT_EQ(run.Code, 1) << run.Err;
+  EXPECT_EQ(run.Err, "Error: " + message + "\n");
+  EXPECT_EQ(std::count(run.Out.begin(), run.Out.end(), "Waiting MCU response..."), 0);
+  EXPECT_EQ(board.Received(), "");
+}
+
 // Files that are no program for the board (32 KB of flash), each refused
 // without a window (exit 1, before the port is opened) and in the window
-// (named by the IDE's command line, then Connect and Begin uploading): the
-// board gets nothing but the start command of the connection.
+// (named by the IDE's command line: the error box and the history say why,
+// naming the file; then Connect and Begin uploading): the board gets
+// nothing but the start command of the connection.
 TEST_F(BootWindow, FilesThatAreNoProgramAreRefusedHeadlessAndInTheWindow) {
   std::filesystem::create_directories(folder / "config" / "quorBootloader");
   test::WriteBytes(folder / "config" / "quorBootloader" / "ovHwDevices.xml", kBoards);
+  int windows = 0;
   for (const auto& file : test::BadProgramFiles(folder / "bad", 32768)) {
     SCOPED_TRACE(file.Name);
     const bool large = file.Name == "a program larger than the flash";
     const std::string name = std::filesystem::path(file.Path).filename().string();
-    // Without a window.
-    TBootDeviceEmulator board;
-    const TChildRun run = RunProgram({"ATmega328P", file.Path, board.SlavePath()}, [&](const std::string& line) {
-      if (line == "Waiting MCU response...") board.Reset();
-    });
-    EXPECT_EQ(run.Code, 1) << run.Err;
-    EXPECT_NE(run.Err.find(large ? "does not fit ATmega328P" : "No data records in file '" + name + "'"),
-              std::string::npos)
-        << run.Err;
-    EXPECT_EQ(std::count(run.Out.begin(), run.Out.end(), "Waiting MCU response..."), 0);
-    EXPECT_EQ(board.Received(), "");
+    const std::string message =
+        large ? "The program in file '" + name + "' does not fit ATmega328P: it reaches address 0x8000, past the "
+                                                 "32768 bytes of its flash."
+              : "No data records in file '" + name + "'.\r\nNo data will be loaded.";
+    ExpectRefusedWithoutAWindow("ATmega328P", file.Path, message);
 
     // The window.
     messages.Errors.clear();
@@ -510,21 +542,95 @@ TEST_F(BootWindow, FilesThatAreNoProgramAreRefusedHeadlessAndInTheWindow) {
     const std::size_t before = device.Received().size();
     {
       auto window = MakeWindow({"ATmega328P", file.Path});
-      if (!large) {
-        ASSERT_EQ(messages.Errors.size(), 1u);
-        EXPECT_TRUE(messages.Errors[0].contains(QString::fromStdString("No data records in file '" + name + "'")));
-        EXPECT_FALSE(window->Engine().ImageLoaded());
-        EXPECT_EQ(window->StatusPanelText(), ": No files opened.");
-      }
+      ExpectRefusedLoad(*window, message);
       QTest::mouseClick(window->ButtonConnect, Qt::LeftButton);
       ASSERT_EQ(window->Engine().State(), TBootState::Connected);
       QTest::mouseClick(window->ButtonStartBootloader, Qt::LeftButton);
-      EXPECT_TRUE(Last(*window).startsWith(large ? "Error: The program does not fit" : "Error: Load HEX file first."))
-          << Last(*window).toStdString();
+      EXPECT_EQ(Last(*window), "Error: Load HEX file first.");
       EXPECT_FALSE(window->HistoryLines().contains("Uploading..."));
       EXPECT_TRUE(messages.Tasks.empty());
       EXPECT_EQ(window->ProgressBar1->value(), 0);
     }
+    // Once the port is closed the board has read all it was sent.
+    ASSERT_TRUE(device.WaitSlaveClosed(++windows));
+    EXPECT_EQ(device.Received().substr(before), "r");
+  }
+}
+
+// The boards of kBoards and one with 256 KB of flash.
+const std::string kBoardsAnd2560 = "<HWDEVICES>\n" + Entry(0x1311, "Board 1311", "ATmega328P", 64) +
+                                   Entry(101, "Uno", "ATmega328PB", 128) +
+                                   Entry(0x1780, "Mega", "ATmega2560", 256, 262144) + "</HWDEVICES>\n";
+
+// Programs with data past their board's flash, one byte past it, far above
+// it (where an older reader dropped records without a word) and past a
+// 256 KB flash through an extended address record: refused without a window
+// and in the window, naming the file and the first address past the flash.
+// srec_cat's reading of each file shows the data where the row says.
+TEST_F(BootWindow, DataPastTheFlashIsRefusedHeadlessAndInTheWindow) {
+  std::filesystem::create_directories(folder / "config" / "quorBootloader");
+  test::WriteBytes(folder / "config" / "quorBootloader" / "ovHwDevices.xml", kBoardsAnd2560);
+  int windows = 0;
+  for (const test::TPastFlashFile& file : test::PastTheFlashFiles(folder / "past")) {
+    SCOPED_TRACE(file.Name);
+    using TRanges = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+    ASSERT_EQ(test::SrecDataRanges(file.Path), (TRanges{{0, 0}, {file.FirstPast, file.FirstPast}}));
+    char address[16];
+    std::snprintf(address, sizeof address, "0x%04X", file.FirstPast);
+    const std::string message = "The program in file '" + std::filesystem::path(file.Path).filename().string() +
+                                "' does not fit " + file.Device + ": it reaches address " + address + ", past the " +
+                                std::to_string(file.FlashBytes) + " bytes of its flash.";
+    ExpectRefusedWithoutAWindow(file.Device, file.Path, message);
+
+    // The window, started with the file as the IDE starts it.
+    messages.Errors.clear();
+    const std::size_t before = device.Received().size();
+    {
+      auto window = MakeWindow({file.Device, file.Path});
+      ExpectRefusedLoad(*window, message);
+      QTest::mouseClick(window->ButtonConnect, Qt::LeftButton);
+      ASSERT_EQ(window->Engine().State(), TBootState::Connected);
+      QTest::mouseClick(window->ButtonStartBootloader, Qt::LeftButton);
+      EXPECT_EQ(Last(*window), "Error: Load HEX file first.");
+    }
+    // Once the port is closed the board has read all it was sent.
+    ASSERT_TRUE(device.WaitSlaveClosed(++windows));
+    EXPECT_EQ(device.Received().substr(before), "r");
+  }
+}
+
+// Names that are no regular file (a FIFO without a writer, a link to
+// /dev/zero, a folder, a socket) handed over as the HEX file: without a
+// window, by the IDE's command line and through "Browse for HEX", each is
+// refused at once, naming the file and what it is; nothing is sent.
+TEST_F(BootWindow, NamesThatAreNoRegularFileAreRefusedHeadlessAndInTheWindow) {
+  std::filesystem::create_directories(folder / "config" / "quorBootloader");
+  test::WriteBytes(folder / "config" / "quorBootloader" / "ovHwDevices.xml", kBoards);
+  const auto names = test::SpecialFiles(folder / "special", "input.hex");
+  ASSERT_GE(names.size(), 3u);
+  for (const test::TSpecialFile& name : names) {
+    SCOPED_TRACE(name.Kind);
+    const std::string message = "File '" + name.Path + "' is not a regular file (" + name.Kind + ").";
+    ExpectRefusedWithoutAWindow("ATmega328P", name.Path, message);
+
+    messages.Errors.clear();
+    const std::size_t before = device.Received().size();
+    {
+      const test::TWatchdog watchdog("the window opening " + name.Path);
+      auto window = MakeWindow({"ATmega328P", name.Path});
+      ExpectRefusedLoad(*window, message);
+      QTest::mouseClick(window->ButtonConnect, Qt::LeftButton);
+      ASSERT_EQ(window->Engine().State(), TBootState::Connected);
+      dialogs.NextFile = QString::fromStdString(name.Path);
+      QTest::mouseClick(window->ButtonOpenHex, Qt::LeftButton);
+      const QStringList lines = window->HistoryLines();
+      EXPECT_EQ(lines.mid(lines.size() - 2), (QStringList{QString::fromStdString("Error: " + message), "Disconnected."}));
+      EXPECT_FALSE(window->Engine().ImageLoaded());
+      QTest::mouseClick(window->ButtonStartBootloader, Qt::LeftButton);
+      EXPECT_EQ(Last(*window), "Error: Load HEX file first.");
+    }
+    // Once the port is closed the board has read all it was sent.
+    ASSERT_TRUE(device.WaitSlaveClosed(static_cast<int>(&name - names.data()) + 1));
     EXPECT_EQ(device.Received().substr(before), "r");
   }
 }

@@ -7,7 +7,10 @@
 
 #include "programmer/core/app/driver_log.h"
 #include "tests/programmer_core/prog_fixture.h"
+#include "platform/paths.h"
+#include "tests/support/bad_program_files.h"
 #include "tests/support/run_tool.h"
+#include "tests/support/special_files.h"
 #include "devkit/scratch.h"
 
 namespace qb::programmer::test {
@@ -115,6 +118,18 @@ TEST(DriverLog, EventsAreKeptInTheUsersFolder) {
   // A damaged tail is passed over.
   WriteText(log.FileName(), ReadText(log.FileName()) + "xyz");
   EXPECT_EQ(log.Read().size(), 2u);
+}
+
+// A FIFO in the log's place is neither waited on nor replaced: the log
+// reads as empty and an event is not appended.
+TEST(DriverLog, ALogThatIsNoRegularFileIsLeftAlone) {
+  const auto dir = qb::test::ProgramScratch() / "driver-fifo";
+  TDriverEventLog log(dir.string() + "/");
+  ASSERT_TRUE(qb::test::MakeSpecialFile("FIFO", log.FileName()));
+  const qb::test::TWatchdog watchdog("the driver log on a FIFO");
+  EXPECT_TRUE(log.Read().empty());
+  EXPECT_FALSE(log.Append(Event("first")));
+  EXPECT_EQ(qb::platform::NonRegularFileKind(log.FileName()), "FIFO");
 }
 
 }  // namespace

@@ -126,6 +126,71 @@ TEST(FolderJobs, RepeatedWriteJobsLeaveTheFusesAsTheFirstLeftThem) {
   EXPECT_GE(rows, 50);
 }
 
+// A LOCK value asked for on the command line is the chip's lock byte after
+// a write job (bits 7 and 6, which the ATmega328P does not have, read as
+// 1), whether the settings folder is fresh or already holds the device's
+// form (which FC restores before the write), with or without FUSE. A value
+// that does not give exactly the one lock byte, or that the form cannot hold
+// as given (LB 01 is no lock mode), ends the job with 1 before anything is
+// written.
+TEST(FolderJobs, TheLockValueAskedForIsTheChipsLockByte) {
+  const fs::path root = qb::test::ScratchFolder("folder-lock");
+  const std::string hex = TinyProgram(root).string();
+  struct TLock {
+    const char* Value;
+    const char* Refusal;  // the start of the job's message; "" when written
+  };
+  const TLock rows[] = {
+      {"0x3C", ""},
+      {"0x0F", ""},
+      {"0x00", ""},
+      {"0x123", "Invalid LOCK value specified: 0x123.\r\nATmega328P has 1 LOCK byte: the value must have 2 "
+                "hexadecimal digits, it has 3."},
+      {"0xFFFFFF3C", "Invalid LOCK value specified: 0xFFFFFF3C.\r\nATmega328P has 1 LOCK byte: the value must have "
+                     "2 hexadecimal digits, it has 8."},
+      {"0xC", "Invalid LOCK value specified: 0xC.\r\nATmega328P has 1 LOCK byte"},
+      {"0x3D", "Can not program LOCK bits 0x3D on ATmega328P.\r\nThe device form cannot set them as given"},
+  };
+  const std::string pattern(32768, '\x5A');
+  int n = 0;
+  for (const bool stored : {false, true}) {
+    for (const bool fuse : {false, true}) {
+      // One settings folder for the rows that find the form stored (each job
+      // stores it again as it ends); a fresh one for every other row.
+      const fs::path shared = root / ("stored-" + std::to_string(fuse));
+      if (stored) {
+        const fs::path chip = ChipFolder(root / ("store-" + std::to_string(fuse)), "ATmega328P");
+        ASSERT_EQ(RunFolderJob(chip, shared, {"-PATmega328P", "-FC" + hex, "-W", "-Q"}).Status, 0);
+        ASSERT_TRUE(fs::exists(shared / "Branwick" / "MCU Settings.INI"));
+      }
+      for (const TLock& row : rows) {
+        SCOPED_TRACE(std::string(row.Value) + (stored ? ", form stored" : ", fresh") + (fuse ? ", with FUSE" : ""));
+        const fs::path chip = ChipFolder(root / ("chip-" + std::to_string(++n)), "ATmega328P");
+        WriteText(chip / "flash.bin", pattern);
+        std::vector<std::string> args = {"-PATmega328P", "-FC" + hex, std::string("-LOCK:") + row.Value, "-W", "-V",
+                                         "-Q"};
+        if (fuse) args.push_back("-FUSE:0xFFD962");
+        const TFolderJob job = RunFolderJob(chip, stored ? shared : root / ("fresh-" + std::to_string(n)), args);
+        ASSERT_EQ(job.OpenError, "");
+        const std::uint32_t lock = static_cast<std::uint32_t>(
+            std::strtoul(platform::TIniFile((chip / "chip.ini").string()).ReadString("Chip", "Lock", "").c_str(),
+                         nullptr, 0));
+        if (*row.Refusal == 0) {
+          EXPECT_EQ(job.Status, 0);
+          EXPECT_TRUE(job.Logged("Verification SUCCESS!"));
+          EXPECT_EQ(lock, (std::strtoul(row.Value, nullptr, 16) | 0xC0));
+        } else {
+          EXPECT_EQ(job.Status, 1);
+          EXPECT_TRUE(job.Logged("\r\nError\r\n" + std::string(row.Refusal)));
+          EXPECT_FALSE(job.Logged("Write Finished!"));
+          EXPECT_EQ(lock, 0xFFu);
+          EXPECT_EQ(ReadText(chip / "flash.bin"), pattern);
+        }
+      }
+    }
+  }
+}
+
 // An Intel HEX file of `bytes` bytes from address 0, none of them 0xFF.
 fs::path FilledProgram(const fs::path& folder, int bytes) {
   std::string text;

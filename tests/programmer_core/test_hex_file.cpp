@@ -21,7 +21,7 @@ struct THexCase {
   bool Code;         // load CODE, else DATA
   bool ClearFirst;
   bool Ok;
-  const char* Message;  // the one message shown, or nullptr
+  std::string Message;  // the one message shown but its last line (the file), or ""
   std::vector<std::pair<std::uint32_t, std::uint8_t>> Expect;  // bytes of the loaded buffer afterwards
 };
 
@@ -44,24 +44,35 @@ class HexFile : public ::testing::Test {
   std::vector<std::string> messages, captions;
 };
 
+// "The content of HEX file exceeds the CODE size." and where.
+std::string Exceeds(const char* memory, const char* address, const char* size) {
+  return std::string("The content of HEX file exceeds the ") + memory + " size.\r\nIt reaches address " + address +
+         ", past the " + size + " bytes of the device's " + memory + " memory.";
+}
+
 TEST_F(HexFile, LoadsRecordsAndReportsBadLines) {
   const std::vector<THexCase> cases = {
       {"comments and blank lines are skipped", "; made by hand\n\n   \n:0400000001020304F2\n:00000001FF\n", true,
-       false, true, nullptr, {{0, 1}, {3, 4}, {0x20, 0x55}}},
+       false, true, "", {{0, 1}, {3, 4}, {0x20, 0x55}}},
       {"extended linear address 0001 moves CODE to 0x10000", ":020000040001F9\r\n:0400000001020304F2\r\n", true, false,
-       true, "The content of HEX file exceeds the CODE size.", {{0x10000, 1}, {0x10003, 4}, {0, 0x77}}},
-      {"extended linear address 0001 puts DATA beyond 64 KiB: dropped, and nothing is left", ":020000040001F9\n:0400000001020304F2\n",
-       false, true, false, kHexFileWithoutData, {{0, 0x77}, {3, 0xFF}}},
+       true, Exceeds("CODE", "0x10000", "32768"), {{0x10000, 1}, {0x10003, 4}, {0, 0x77}}},
+      // What the buffer cannot hold refuses the file, naming its address.
+      {"extended linear address 0001 puts DATA beyond 64 KiB: refused", ":020000040001F9\n:0400000001020304F2\n",
+       false, true, false, Exceeds("DATA", "0x10000", "1024"), {{0, 0x77}, {3, 0xFF}}},
+      {"CODE at 0x100000 is beyond the 1 MB buffer: refused", ":0100000011EE\n:020000040010EA\n:0100000011EE\n", true,
+       true, false, Exceeds("CODE", "0x100000", "32768"), {{0, 0x77}}},
+      {"the lowest address past the device is named", ":020000040010EA\n:0100000011EE\n:020000040000FA\n:01900000224D\n",
+       true, true, false, Exceeds("CODE", "0x09000", "32768"), {{0, 0x77}, {0x9000, 0xFF}}},
       {"extended segment address 1000 moves data to 0x10000", ":020000021000EC\n:0400000001020304F2\n", true, false,
-       true, "The content of HEX file exceeds the CODE size.", {{0x10000, 1}, {0, 0x77}}},
-      {"data after the end-of-file record still load", ":00000001FF\n:02001000AABB89\n", true, false, true, nullptr,
+       true, Exceeds("CODE", "0x10000", "32768"), {{0x10000, 1}, {0, 0x77}}},
+      {"data after the end-of-file record still load", ":00000001FF\n:02001000AABB89\n", true, false, true, "",
        {{0x10, 0xAA}, {0x11, 0xBB}, {0x20, 0x55}}},
-      {"clear-first erases what the file does not touch", ":02001000aabb89\n", true, true, true, nullptr,
+      {"clear-first erases what the file does not touch", ":02001000aabb89\n", true, true, true, "",
        {{0x10, 0xAA}, {0x20, 0xFF}, {0, 0xFF}}},
       {"CODE beyond the device size loads and warns", ":020000040000FA\n:0280000011224B\n", true, false, true,
-       "The content of HEX file exceeds the CODE size.", {{0x8000, 0x11}, {0x8001, 0x22}}},
+       Exceeds("CODE", "0x08000", "32768"), {{0x8000, 0x11}, {0x8001, 0x22}}},
       {"DATA beyond the device size loads and warns", ":010400005AA1\n", false, false, true,
-       "The content of HEX file exceeds the DATA size.", {{0x400, 0x5A}, {0x20, 0x55}}},
+       Exceeds("DATA", "0x00400", "1024"), {{0x400, 0x5A}, {0x20, 0x55}}},
       {"a missing file", std::nullopt, true, true, false, "Error at line 0\r\nFile not found !", {{0, 0x77}}},
       {"a line without \":\" (lines counted over skipped ones)", ";c\n\n0400000001020304F2\n", true, true, false,
        "Error at line 3\r\nLine must begin with \":\" character!", {{0, 0x77}}},
@@ -98,10 +109,10 @@ TEST_F(HexFile, LoadsRecordsAndReportsBadLines) {
     std::filesystem::remove(file);
     if (c.Text) WriteText(file, *c.Text);
     EXPECT_EQ(LoadHexFile(io, file.string(), c.ClearFirst, c.Code, !c.Code), c.Ok);
-    if (c.Message) {
+    if (!c.Message.empty()) {
       ASSERT_EQ(messages.size(), 1u);
-      // A refusal names the file on its last line.
-      EXPECT_EQ(messages[0], c.Ok ? std::string(c.Message) : c.Message + std::string("\r\nFile: ") + file.string());
+      // A refusal or warning names the file on its last line.
+      EXPECT_EQ(messages[0], c.Message + "\r\nFile: " + file.string());
       EXPECT_EQ(captions[0], c.Ok ? "Warning" : "Error");
     } else {
       EXPECT_TRUE(messages.empty()) << messages[0];

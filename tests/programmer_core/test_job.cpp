@@ -232,12 +232,16 @@ TEST_F(Job, WriteRefusesBuffersItCannotWriteWhole) {
   WriteText(large, ":020000040000FA\r\n:0100100011DE\r\n:0280000011224B\r\n:00000001FF\r\n");
   dialogs.Names = {large};
   model->LoadCodeClick();
+  const std::string exceeds =
+      "The content of HEX file exceeds the CODE size.\r\nIt reaches address 0x08000, past the 32768 bytes of the "
+      "device's CODE memory.\r\nFile: " + large;
   ASSERT_EQ(prompt.Messages.size(), 1u);
-  EXPECT_EQ(prompt.Messages[0].Text, "The content of HEX file exceeds the CODE size.");
+  EXPECT_EQ(prompt.Messages[0].Text, exceeds);
+  EXPECT_EQ(prompt.Messages[0].Caption, "Warning");
   prompt.Messages.clear();
   model->SpeedButton_WRClick();
   ASSERT_EQ(prompt.Messages.size(), 1u);
-  EXPECT_EQ(prompt.Messages[0].Text, "The content of HEX file exceeds the CODE size.");
+  EXPECT_EQ(prompt.Messages[0].Text, exceeds);
   EXPECT_EQ(prompt.Messages[0].Caption, "Error");
   EXPECT_TRUE(Flash() == pattern);
   // A good file, then an empty one: refused, the buffer and its panel keep
@@ -287,7 +291,9 @@ TEST_F(Job, TheLastFileOfTheWindowStaysOutOfAJobsMessages) {
   prompt.Messages.clear();
   Run({});
   ASSERT_EQ(prompt.Messages.size(), 1u);
-  EXPECT_EQ(prompt.Messages[0].Text, "The content of HEX file exceeds the CODE size.");
+  EXPECT_EQ(prompt.Messages[0].Text,
+            "The content of HEX file exceeds the CODE size.\r\nIt reaches address 0x09000, past the 32768 bytes of "
+            "the device's CODE memory.\r\nFile: " + large);
 }
 
 // An abort in the middle of a write (Escape, or the window closing) ends the

@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <thread>
@@ -20,6 +22,7 @@
 #include "programmer/core/app/main_model.h"
 #include "tests/programmer_core/job_fixture.h"
 #include "tests/support/bad_program_files.h"
+#include "tests/support/special_files.h"
 #include "platform/user_folders.h"
 #include "programmer/ui/main_window.h"
 #include <QCoreApplication>
@@ -94,7 +97,13 @@ class BranwickProcess : public ::testing::Test {
   TRun Wait(pid_t child, const std::string& tag) {
     TRun run;
     int status = 0;
-    if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) run.Code = WEXITSTATUS(status);
+    {
+      // A program that waits for good is killed: the run then fails.
+      const qb::test::TWatchdog watchdog("Branwick (" + tag + ")", [child] {
+        if (child > 0) ::kill(child, SIGKILL);
+      });
+      if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) run.Code = WEXITSTATUS(status);
+    }
     run.Out = ReadText(root / (tag + ".out"));
     run.Err = ReadText(root / (tag + ".err"));
     return run;
@@ -239,6 +248,59 @@ TEST_F(BranwickProcess, SecondStartHandsItsJobToTheRunningProgram) {
   Wait(first, "first");
 }
 
+// The main window in this process, on an emulated programmer of its own
+// (an ATmega328P), its settings in `config`; the file dialog answers with
+// the names given to Dialogs, the message boxes are recorded.
+class TBranwickWindow {
+ public:
+  explicit TBranwickWindow(const fs::path& config) : programmer(bus.Attach(*FindProgrammerDevice("ATmega328P"))) {
+    link.ProcessMessages();
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    RememberDevice(platform::SuiteRegistryFileName(), "ATmega328P");
+    model = std::make_unique<TMainModel>(link, clock, dialogs, platform::UserConfigFolder("Branwick"),
+                                         platform::SuiteRegistryFileName());
+    window = std::make_unique<ui::TForm_MAIN>(*model);
+    window->show();
+    QCoreApplication::processEvents();
+  }
+  ~TBranwickWindow() {
+    window.reset();
+    model.reset();
+    ::unsetenv("XDG_CONFIG_HOME");
+  }
+  void SelectDevice(const std::string& device) {
+    const auto& items = model->DeviceItems();
+    model->SelectDevice(static_cast<int>(std::find(items.begin(), items.end(), device) - items.begin()));
+  }
+  // Load (CODE or DATA) with `file` chosen in the dialog.
+  void Load(const std::string& file, bool code = true) {
+    dialogs.Names = {file};
+    QTest::mouseClick(code ? window->SpeedButton_LoadC : window->SpeedButton_LoadD, Qt::LeftButton);
+  }
+  void Write() { QTest::mouseClick(window->SpeedButton_WR, Qt::LeftButton); }
+  bool FlashIs(const std::string& bytes) const {
+    return std::equal(bytes.begin(), bytes.end(), programmer.Chip.Flash.begin(),
+                      [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+  }
+
+  FakeClock clock;
+  FakeEventPump pump{clock};
+  ScriptedPrompt prompt;
+  emu::EmulatedUsbBus bus{clock};
+  emu::EmulatedProgrammer& programmer;
+  ProgrammerLink link{bus, clock, pump, prompt};
+  TScriptedDialogs dialogs;
+  std::unique_ptr<TMainModel> model;
+  std::unique_ptr<ui::TForm_MAIN> window;
+};
+
+std::string Exceeds(std::uint32_t address, std::uint32_t flash, const std::string& file) {
+  char text[160];
+  std::snprintf(text, sizeof text, "The content of HEX file exceeds the CODE size.\r\nIt reaches address 0x%05X, past "
+                "the %u bytes of the device's CODE memory.\r\nFile: ", address, flash);
+  return text + file;
+}
+
 // Files that are no program for the ATmega328P, each refused by the job
 // (exit 1, the file named in its message) and by the window (Load refused or
 // warned of, then Write refused): the chip keeps every byte it had, and
@@ -254,23 +316,7 @@ TEST_F(BranwickProcess, FilesThatAreNoProgramAreRefusedByTheJobAndTheWindow) {
   // written out).
   ASSERT_EQ(Run({"-PATmega328P", "-R", "-Q"}).Code, 0);
 
-  // The window, in this process, on an emulated programmer of its own.
-  FakeClock clock;
-  FakeEventPump pump(clock);
-  ScriptedPrompt prompt;
-  emu::EmulatedUsbBus bus(clock);
-  emu::EmulatedProgrammer& programmer = bus.Attach(*FindProgrammerDevice("ATmega328P"));
-  ProgrammerLink link(bus, clock, pump, prompt);
-  link.ProcessMessages();
-  TScriptedDialogs dialogs;
-  ::setenv("XDG_CONFIG_HOME", (root / "window").c_str(), 1);
-  RememberDevice(platform::SuiteRegistryFileName(), "ATmega328P");
-  auto model = std::make_unique<TMainModel>(link, clock, dialogs, platform::UserConfigFolder("Branwick"),
-                                            platform::SuiteRegistryFileName());
-  auto window = std::make_unique<ui::TForm_MAIN>(*model);
-  window->show();
-  QCoreApplication::processEvents();
-
+  TBranwickWindow w(root / "window");
   for (const auto& file : files) {
     SCOPED_TRACE(file.Name);
     // The job.
@@ -282,38 +328,114 @@ TEST_F(BranwickProcess, FilesThatAreNoProgramAreRefusedByTheJobAndTheWindow) {
     EXPECT_TRUE(Flash() == pattern);
     EXPECT_EQ(ReadText(root / "emu" / "chip.ini"), chip);
     const bool large = &file == &files.back();
-    // The refusal names the file; the warning of the large one is its own.
-    EXPECT_NE(JobLog().find(large ? "The content of HEX file exceeds the CODE size." : "File: " + file.Path),
-              std::string::npos)
-        << JobLog();
+    // Every refusal names the file; the large one's says where it passes the flash.
+    EXPECT_NE(JobLog().find("File: " + file.Path), std::string::npos) << JobLog();
+    if (large) {
+      EXPECT_NE(JobLog().find(Exceeds(0x8000, 32768, file.Path)), std::string::npos) << JobLog();
+    }
     EXPECT_EQ(JobLog().find("Finished"), std::string::npos);
 
     // The window: Load, then Write.
-    programmer.Chip.Flash.assign(pattern.begin(), pattern.end());
-    const auto fuses = programmer.Chip.Fuses;
-    prompt.Messages.clear();
-    dialogs.Names = {file.Path};
-    QTest::mouseClick(window->SpeedButton_LoadC, Qt::LeftButton);
-    ASSERT_EQ(prompt.Messages.size(), 1u);
-    EXPECT_EQ(prompt.Messages[0].Caption, large ? "Warning" : "Error");
-    if (!large) {
-      EXPECT_NE(prompt.Messages[0].Text.find("File: " + file.Path), std::string::npos);
-    }
+    w.programmer.Chip.Flash.assign(pattern.begin(), pattern.end());
+    const auto fuses = w.programmer.Chip.Fuses;
+    w.prompt.Messages.clear();
+    w.Load(file.Path);
+    ASSERT_EQ(w.prompt.Messages.size(), 1u);
+    EXPECT_EQ(w.prompt.Messages[0].Caption, large ? "Warning" : "Error");
+    EXPECT_NE(w.prompt.Messages[0].Text.find("File: " + file.Path), std::string::npos);
     // The panel names the file the buffer holds: none yet, or the large one.
-    EXPECT_EQ(window->StatusFileC[0]->text().toStdString(), " CODE HEX File: " + (large ? file.Path : std::string()));
-    QTest::mouseClick(window->SpeedButton_WR, Qt::LeftButton);
-    ASSERT_EQ(prompt.Messages.size(), 2u);
-    EXPECT_EQ(prompt.Messages[1].Caption, "Error");
-    EXPECT_EQ(prompt.Messages[1].Text, large ? "The content of HEX file exceeds the CODE size."
-                                             : "Nothing to write: the CODE and DATA buffers are empty.");
-    EXPECT_TRUE(std::equal(pattern.begin(), pattern.end(), programmer.Chip.Flash.begin(),
-                           [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; }));
-    EXPECT_EQ(programmer.Chip.Fuses, fuses);
-    model->BufferEraseAll();
+    EXPECT_EQ(w.window->StatusFileC[0]->text().toStdString(), " CODE HEX File: " + (large ? file.Path : std::string()));
+    w.Write();
+    ASSERT_EQ(w.prompt.Messages.size(), 2u);
+    EXPECT_EQ(w.prompt.Messages[1].Caption, "Error");
+    EXPECT_EQ(w.prompt.Messages[1].Text,
+              large ? Exceeds(0x8000, 32768, file.Path) : "Nothing to write: the CODE and DATA buffers are empty.");
+    EXPECT_TRUE(w.FlashIs(pattern));
+    EXPECT_EQ(w.programmer.Chip.Fuses, fuses);
+    w.model->BufferEraseAll();
   }
-  window.reset();
-  model.reset();
-  ::unsetenv("XDG_CONFIG_HOME");
+}
+
+// Programs with data past their device's flash: one byte past it, at
+// 0x100000 and 0x200000 (past what the CODE buffer holds: such records
+// were once dropped without a word and the rest written), and past the
+// 256 KB of an ATmega2560 through an extended address record. The job ends
+// with 1 naming the first address past the flash, the window's Load names
+// it and its Write is refused; the chip keeps every byte. srec_cat's reading
+// of each file shows the data where the row says.
+TEST_F(BranwickProcess, DataPastTheFlashIsRefusedByTheJobAndTheWindow) {
+  TBranwickWindow w(root / "window");
+  for (const qb::test::TPastFlashFile& file : qb::test::PastTheFlashFiles(root / "past")) {
+    SCOPED_TRACE(file.Name);
+    using TRanges = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+    ASSERT_EQ(qb::test::SrecDataRanges(file.Path), (TRanges{{0, 0}, {file.FirstPast, file.FirstPast}}));
+    const std::string refusal = Exceeds(file.FirstPast, file.FlashBytes, file.Path);
+    std::string pattern(file.FlashBytes, '\0');
+    for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<char>(i * 5 + 3);
+
+    // The job.
+    WriteText(root / "emu" / "chip.ini", "[Chip]\r\nDevice=" + file.Device + "\r\n");
+    WriteText(root / "emu" / "flash.bin", pattern);
+    fs::remove(root / "config" / "Branwick" / "Branwick.ERR");
+    const TRun run = Run({"-P" + file.Device, "-FC" + file.Path, "-W", "-V", "-Q"});
+    EXPECT_EQ(run.Code, 1) << run.Err;
+    EXPECT_NE(JobLog().find(refusal), std::string::npos) << JobLog();
+    EXPECT_EQ(JobLog().find("Finished"), std::string::npos);
+    EXPECT_TRUE(Flash() == pattern);
+
+    // The window: Load names the address (a warning while the buffer holds
+    // the data, else the load is refused), and Write is refused.
+    w.SelectDevice(file.Device);
+    w.programmer.Chip.Flash.assign(32768, 0x33);
+    w.prompt.Messages.clear();
+    w.Load(file.Path);
+    ASSERT_EQ(w.prompt.Messages.size(), 1u);
+    EXPECT_EQ(w.prompt.Messages[0].Text, refusal);
+    const bool held = file.FirstPast < 0x100000;
+    EXPECT_EQ(w.prompt.Messages[0].Caption, held ? "Warning" : "Error");
+    w.Write();
+    ASSERT_EQ(w.prompt.Messages.size(), 2u);
+    EXPECT_EQ(w.prompt.Messages[1].Caption, "Error");
+    EXPECT_EQ(w.prompt.Messages[1].Text, held ? refusal : "Nothing to write: the CODE and DATA buffers are empty.");
+    EXPECT_TRUE(w.FlashIs(std::string(32768, '\x33')));
+    // Erase All clears the device's size only: the next row starts from
+    // buffers as a start leaves them.
+    w.model->State().Buffers.EraseAll();
+  }
+}
+
+// Names that are no regular file (a FIFO without a writer, a link to
+// /dev/zero, a folder, a socket) given as the CODE or the DATA file: the
+// job and the window's Load refuse each at once, naming the file and what
+// it is; nothing is written.
+TEST_F(BranwickProcess, NamesThatAreNoRegularFileAreRefusedByTheJobAndTheWindow) {
+  const auto names = qb::test::SpecialFiles(root / "special", "input.hex");
+  ASSERT_GE(names.size(), 3u);
+  const std::string pattern(32768, '\x5A');
+  TBranwickWindow w(root / "window");
+  for (const qb::test::TSpecialFile& name : names) {
+    const std::string refusal =
+        "File '" + name.Path + "' is not a regular file (" + name.Kind + ")\r\nFile: " + name.Path;
+    for (const bool code : {true, false}) {
+      SCOPED_TRACE(name.Kind + (code ? " as CODE" : " as DATA"));
+      WriteText(root / "emu" / "flash.bin", pattern);
+      fs::remove(root / "config" / "Branwick" / "Branwick.ERR");
+      const TRun run = Run({"-PATmega328P", (code ? "-FC" : "-FD") + name.Path, "-W", "-Q"});
+      EXPECT_EQ(run.Code, 1) << run.Err;
+      EXPECT_NE(JobLog().find("\r\nError\r\nError at line 0\r\n" + refusal), std::string::npos) << JobLog();
+      EXPECT_TRUE(Flash() == pattern);
+
+      const qb::test::TWatchdog watchdog("the window's Load of " + name.Path);
+      w.programmer.Chip.Flash.assign(32768, 0x33);
+      w.prompt.Messages.clear();
+      w.Load(name.Path, code);
+      ASSERT_EQ(w.prompt.Messages.size(), 1u);
+      EXPECT_EQ(w.prompt.Messages[0].Caption, "Error");
+      EXPECT_EQ(w.prompt.Messages[0].Text, "Error at line 0\r\n" + refusal);
+      w.Write();
+      EXPECT_TRUE(w.FlashIs(std::string(32768, '\x33')));
+    }
+  }
 }
 
 }  // namespace

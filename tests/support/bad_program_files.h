@@ -1,21 +1,34 @@
 // The files a user hands a programmer by mistake in place of a program's
 // Intel HEX file, each under a name ending in ".hex": an empty file, an end
 // record alone, the raw flash image avr-objcopy makes of a program, the
-// program's ELF file as avr-gcc links it, a text, and a HEX file with one
-// byte beyond a flash of the size given. Every one of them is to be refused
-// before anything reaches the chip or the board.
+// program's ELF file as avr-gcc links it, a text, a HEX file with one byte
+// beyond a flash of the size given, and programs with data past the flash
+// of their device, near and far. Every one of them is to be refused before
+// anything reaches the chip or the board.
 #pragma once
 
+#include <signal.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <mutex>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
-#include "run_tool.h"
 #include "devkit/scratch.h"
+#include "tests/support/hex_records.h"
+#include "tests/support/run_tool.h"
 
 namespace qb::test {
 
@@ -45,19 +58,93 @@ inline std::vector<TBadProgramFile> BadProgramFiles(const std::filesystem::path&
     RunTool({"avr-objcopy", "-O", "binary", elf.string(), bin.string()});
   }
   // One data byte at the first address past the flash.
-  char record[64];
-  const unsigned upper = flashBytes >> 16, low = flashBytes & 0xFFFF;
-  std::snprintf(record, sizeof record, ":02000004%04X%02X\r\n:01%04X0055%02X\r\n", upper,
-                (0x100 - ((2 + 4 + (upper >> 8) + (upper & 0xFF)) & 0xFF)) & 0xFF, low,
-                (0x100 - ((1 + (low >> 8) + (low & 0xFF) + 0x55) & 0xFF)) & 0xFF);
+  const std::string large = HexRecord(0, 0, {0x42}) + "\r\n" + Ela(static_cast<uint16_t>(flashBytes >> 16)) + "\r\n" +
+                            HexRecord(0, static_cast<uint16_t>(flashBytes), {0x55}) + "\r\n" + kEof + "\r\n";
   return {
       {"an empty file", write("empty.hex", "")},
       {"an end record alone", write("end-only.hex", ":00000001FF\r\n")},
       {"a raw flash image", write("image.hex", read(bin))},
       {"an ELF file", write("program.hex", read(elf))},
       {"a text", write("notes.hex", "Blink the LED on PB5 twice a second.\r\n")},
-      {"a program larger than the flash", write("large.hex", ":0100000042BD\r\n" + std::string(record) + ":00000001FF\r\n")},
+      {"a program larger than the flash", write("large.hex", large)},
   };
 }
+
+// A one-byte program at address 0 with one more byte at `FirstPast`, the
+// first address past the flash of `Device`, reached through an extended
+// linear address record (type 04).
+struct TPastFlashFile {
+  std::string Name;
+  std::string Path;
+  std::string Device;
+  std::uint32_t FlashBytes = 0;
+  std::uint32_t FirstPast = 0;
+};
+
+inline std::vector<TPastFlashFile> PastTheFlashFiles(const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder);
+  std::vector<TPastFlashFile> files = {
+      {"one byte past the flash", "", "ATmega328P", 32768, 0x8000},
+      {"a record at 0x100000", "", "ATmega328P", 32768, 0x100000},
+      {"a record at 0x200000", "", "ATmega328P", 32768, 0x200000},
+      {"an extended address past a 256 KB device", "", "ATmega2560", 262144, 0x40000},
+  };
+  for (TPastFlashFile& f : files) {
+    char name[32];
+    std::snprintf(name, sizeof name, "past-%X.hex", f.FirstPast);
+    f.Path = (folder / name).string();
+    std::ofstream(f.Path, std::ios::binary) << HexRecord(0, 0, {0x42}) << "\r\n"
+                                           << Ela(static_cast<uint16_t>(f.FirstPast >> 16)) << "\r\n"
+                                           << HexRecord(0, static_cast<uint16_t>(f.FirstPast), {0x55}) << "\r\n"
+                                           << kEof << "\r\n";
+  }
+  return files;
+}
+
+// The data ranges srec_info reads in an Intel HEX file, each as
+// {first, last} address; empty when it cannot read the file.
+inline std::vector<std::pair<std::uint64_t, std::uint64_t>> SrecDataRanges(const std::string& path) {
+  const TToolRun run = RunTool({"srec_info", path, "-intel"});
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+  if (run.Code != 0) return ranges;
+  const std::size_t data = run.Output.find("Data:");
+  if (data == std::string::npos) return ranges;
+  std::istringstream in(run.Output.substr(data + 5));
+  std::string first, dash, last;
+  while (in >> first >> dash >> last && dash == "-")
+    ranges.emplace_back(std::stoull(first, nullptr, 16), std::stoull(last, nullptr, 16));
+  return ranges;
+}
+
+// Turns a hang into a failure: when the scope has not ended within the
+// time, `onTimeout` runs (killing a child that waits for good, say); by
+// default the test program ends with a message naming what hung.
+class TWatchdog {
+ public:
+  explicit TWatchdog(std::string what, std::function<void()> onTimeout = {}, int seconds = 60)
+      : thread_([this, what = std::move(what), onTimeout = std::move(onTimeout), seconds] {
+          std::unique_lock lock(mutex_);
+          if (done_.wait_for(lock, std::chrono::seconds(seconds), [this] { return ended_; })) return;
+          std::fprintf(stderr, "Watchdog: %s did not end within %d s\n", what.c_str(), seconds);
+          if (onTimeout) onTimeout();
+          else std::_Exit(1);
+        }) {}
+  ~TWatchdog() {
+    {
+      std::lock_guard lock(mutex_);
+      ended_ = true;
+    }
+    done_.notify_all();
+    thread_.join();
+  }
+  TWatchdog(const TWatchdog&) = delete;
+  TWatchdog& operator=(const TWatchdog&) = delete;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool ended_ = false;
+  std::thread thread_;
+};
 
 }  // namespace qb::test

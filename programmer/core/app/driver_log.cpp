@@ -10,9 +10,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <thread>
 
+#include "platform/paths.h"
 #include "platform/user_folders.h"
 
 namespace qb::programmer {
@@ -210,8 +210,30 @@ std::string DriverLogMailBody(const std::string& name, const std::string& lastNa
 
 TDriverEventLog::TDriverEventLog(std::string folder) : folder_(std::move(folder)) {}
 
+namespace {
+
+// The log keeps 1000 records; twice as many is the most that is read.
+constexpr std::uint64_t kMaxDriverLogBytes = std::uint64_t(2000) * kDriverEventSize;
+
+// The events of the log file; false when it exists but cannot be read (no
+// regular file, too large, unreadable).
+bool ReadEvents(const std::string& name, std::vector<TDriverEvent>& events) {
+  std::string bytes;
+  platform::TReadError why;
+  if (!platform::ReadFileBytes(name, bytes, kMaxDriverLogBytes, &why))
+    return why.Failure == platform::TReadFailure::Missing;
+  // A damaged tail (a record cut short) is passed over.
+  for (std::size_t at = 0; at + kDriverEventSize <= bytes.size(); at += kDriverEventSize)
+    events.push_back(DecodeDriverEvent(reinterpret_cast<const std::uint8_t*>(bytes.data() + at)));
+  return true;
+}
+
+}  // namespace
+
 bool TDriverEventLog::Append(const TDriverEvent& event) {
-  std::vector<TDriverEvent> events = Read();
+  std::vector<TDriverEvent> events;
+  // A log that could not be read is not written over.
+  if (!ReadEvents(FileName(), events)) return false;
   events.push_back(event);
   constexpr std::size_t kKept = 1000;
   if (events.size() > kKept) events.erase(events.begin(), events.end() - kKept);
@@ -229,12 +251,8 @@ bool TDriverEventLog::Append(const TDriverEvent& event) {
 }
 
 std::vector<TDriverEvent> TDriverEventLog::Read() const {
-  std::ifstream in(FileName(), std::ios::binary);
-  std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   std::vector<TDriverEvent> events;
-  // A damaged tail (a record cut short) is passed over.
-  for (std::size_t at = 0; at + kDriverEventSize <= bytes.size(); at += kDriverEventSize)
-    events.push_back(DecodeDriverEvent(reinterpret_cast<const std::uint8_t*>(bytes.data() + at)));
+  ReadEvents(FileName(), events);
   return events;
 }
 

@@ -99,6 +99,7 @@ TCmdRec ParseSwitches(const std::vector<std::string>& arguments) {
       } else {
         rec.wLOCK = value;
         rec.bLOCK = true;
+        rec.LockDigits = static_cast<int>(token.size() - 7);
       }
     } else if (StartsWith(name, "LOG")) {
       rec.bLOG = true;
@@ -237,6 +238,27 @@ std::string TJob::FuseValueRefusal(TATForm& form, std::uint32_t value, int digit
   return {};
 }
 
+bool TJob::LockValueToForm(TATForm& form, std::uint32_t value, int digits) {
+  if (digits != 2) {
+    Fail("Invalid LOCK value specified: 0x" + HexDigits(value, digits) + ".\r\n" + form.DeviceName() +
+             " has 1 LOCK byte: the value must have 2 hexadecimal digits, it has " + std::to_string(digits) + ".",
+         "Error");
+    return false;
+  }
+  // The stored settings that FC asks the next connection to restore are
+  // restored now, so that they cannot take the place of the value asked for.
+  form.RestorePendingStorage();
+  const std::uint32_t before = form.LockBitsFromUI();
+  form.LockBitsToUI(value);
+  if (form.LockBitsMatch(value)) return true;
+  const std::uint32_t built = form.LockBitsFromUI();
+  form.LockBitsToUI(before);
+  Fail("Can not program LOCK bits 0x" + HexDigits(value, 2) + " on " + form.DeviceName() +
+           ".\r\nThe device form cannot set them as given: it would program 0x" + HexDigits(built & 0xFF, 2) + ".",
+       "Error");
+  return false;
+}
+
 bool TJob::FuseValueConfirmed(TATForm& form, std::uint32_t value) {
   // A programmed RSTDISBL or DWEN takes the reset pin, and with it serial
   // programming, away; an unprogrammed SPIEN locks serial programming out.
@@ -317,7 +339,7 @@ bool TJob::Step() {
       rec_.sHEXD.clear();
     } else if (rec_.bLOCK) {
       rec_.bLOCK = false;
-      if (form) form->LockBitsToUI(rec_.wLOCK);
+      if (form) LockValueToForm(*form, rec_.wLOCK, rec_.LockDigits);
       else Fail("No device selected.", "Error");
     } else if (rec_.bFUSE) {
       rec_.bFUSE = false;

@@ -42,9 +42,11 @@ struct TCmdRec {
   // from being restored).
   bool bFCGiven = false;
   bool bFUSEGiven = false;
-  // The hexadecimal digits the FUSE value was given with: two for each of
-  // the device's fuse bytes, or the job is refused.
+  // The hexadecimal digits the FUSE and LOCK values were given with: two
+  // for each of the device's fuse bytes, two for its lock byte, or the job
+  // is refused.
   int FuseDigits = 0;
+  int LockDigits = 0;
   // Values that could not be read, each a message naming its switch.
   std::vector<std::string> Errors;
 };
@@ -120,6 +122,10 @@ class TJob {
   // device has no fuse bits to program, or the value does not give exactly
   // its fuse bytes.
   std::string FuseValueRefusal(TATForm& form, std::uint32_t value, int digits) const;
+  // Puts the job's LOCK value into the device form; false, with the job
+  // failed and the form's lock as it was, when the value does not give
+  // exactly the device's lock byte or the form cannot hold it as given.
+  bool LockValueToForm(TATForm& form, std::uint32_t value, int digits);
   // A value that would lock serial programming out is written only when the
   // user says Yes; an unattended job says No.
   bool FuseValueConfirmed(TATForm& form, std::uint32_t value);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "platform/paths.h"
 #include "programmer/core/forms/device_form.h"
 
 namespace qb::programmer {
@@ -180,23 +181,28 @@ void TMainModel::ComboBox_MPUclkSelect(int index) {
 std::string TMainModel::WriteRefusal() const {
   if (!current_) return {};
   const TMemoryBuffers& b = state_->Buffers;
-  auto blank = [](const std::vector<std::uint8_t>& buffer, std::size_t from, std::size_t to) {
-    to = std::min(to, buffer.size());
-    return from >= to || std::all_of(buffer.begin() + static_cast<std::ptrdiff_t>(from),
-                                     buffer.begin() + static_cast<std::ptrdiff_t>(to),
-                                     [](std::uint8_t v) { return v == 0xFF; });
-  };
   const std::size_t codeSize = current_->CODESize(), dataSize = current_->DATASize();
   // The chip takes only its own size of a buffer: the rest would be lost
   // without a word.
-  if (Options.WriteCODE && !blank(b.CODEBuf, codeSize, b.CODEBuf.size()))
-    return "The content of HEX file exceeds the CODE size.";
-  if (Options.WriteDATA && !blank(b.DATABuf, dataSize, b.DATABuf.size()))
-    return "The content of HEX file exceeds the DATA size.";
+  const auto exceeds = [](bool code, const std::vector<std::uint8_t>& buffer, std::size_t size,
+                          const std::string& file) -> std::string {
+    const std::int64_t first = FirstDataAddress(buffer, size);
+    if (first < 0) return {};
+    return ExceedsSizeText(code, static_cast<std::uint32_t>(size), static_cast<std::uint64_t>(first)) +
+           (file.empty() ? "" : "\r\nFile: " + file);
+  };
+  if (Options.WriteCODE)
+    if (std::string text = exceeds(true, b.CODEBuf, codeSize, codeFile_); !text.empty()) return text;
+  if (Options.WriteDATA)
+    if (std::string text = exceeds(false, b.DATABuf, dataSize, dataFile_); !text.empty()) return text;
   // A write erases the chip first: with nothing in the buffers it writes it
   // would leave an erased chip behind and report a success.
+  const auto blank = [](const std::vector<std::uint8_t>& buffer, std::size_t to) {
+    const std::int64_t first = FirstDataAddress(buffer, 0);
+    return first < 0 || first >= static_cast<std::int64_t>(to);
+  };
   const bool code = Options.WriteCODE, data = Options.WriteDATA && dataSize > 0;
-  if ((code || data) && (!code || blank(b.CODEBuf, 0, codeSize)) && (!data || blank(b.DATABuf, 0, dataSize)))
+  if ((code || data) && (!code || blank(b.CODEBuf, codeSize)) && (!data || blank(b.DATABuf, dataSize)))
     return std::string("Nothing to write: the ") + (code && data ? "CODE and DATA buffers are" : code ? "CODE buffer is" : "DATA buffer is") +
            " empty.";
   return {};
@@ -335,7 +341,7 @@ void TMainModel::LoadHexFiles(const std::string& codeName, const std::string& da
   if (!current_) return;
   for (bool code : {true, false}) {
     const std::string& name = code ? codeName : dataName;
-    if (!RegularFileExists(name)) continue;
+    if (name.empty()) continue;
     std::string& file = code ? codeFile_ : dataFile_;
     const std::string previous = file;
     file = name;
@@ -386,13 +392,14 @@ void TMainModel::LoadCodeClick() {
   if (!current_) return;
   const std::string name = dialogs_.OpenHexFile("Load CODE HEX File", lastFolder_);
   // The name keeps its case: file names on this system are case-sensitive.
-  if (RegularFileExists(name)) LoadHexFiles(name, "");
+  // A name that is no regular file is refused by the load, naming it.
+  if (!name.empty()) LoadHexFiles(name, "");
 }
 
 void TMainModel::LoadDataClick() {
   if (!current_) return;
   const std::string name = dialogs_.OpenHexFile("Load DATA HEX File", lastFolder_);
-  if (RegularFileExists(name)) LoadHexFiles("", name);
+  if (!name.empty()) LoadHexFiles("", name);
 }
 
 void TMainModel::SaveCodeClick() {
@@ -411,7 +418,8 @@ void TMainModel::ReloadClick() {
   if (!current_) return;
   for (bool code : {true, false}) {
     std::string& file = code ? codeFile_ : dataFile_;
-    if (RegularFileExists(file)) {
+    // A file gone is forgotten; one that is no regular file is refused.
+    if (platform::FileExists(file) || platform::DirectoryExists(file)) {
       lastFolder_ = FolderOf(file);
       LoadInto(file, code);
     } else {

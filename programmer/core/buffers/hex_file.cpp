@@ -1,11 +1,7 @@
 #include "programmer/core/buffers/hex_file.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "platform/paths.h"
@@ -29,11 +25,8 @@ int HexPair(const std::string& line, std::size_t at) {
   return hi < 0 || lo < 0 ? -1 : hi << 4 | lo;
 }
 
-// The file as text lines (CR LF, LF or CR end a line).
-bool ReadLines(const std::string& fileName, std::vector<std::string>& lines) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) return false;
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// The text as lines (CR LF, LF or CR end a line).
+void SplitLines(const std::string& text, std::vector<std::string>& lines) {
   std::string line;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
@@ -46,7 +39,6 @@ bool ReadLines(const std::string& fileName, std::vector<std::string>& lines) {
     }
   }
   if (!line.empty()) lines.push_back(line);
-  return true;
 }
 
 std::string Trim(const std::string& s) {
@@ -83,9 +75,20 @@ void Progress(const THexIo& io, std::uint32_t max, std::uint32_t pos) {
 
 }  // namespace
 
-bool RegularFileExists(const std::string& name) {
-  struct stat st {};
-  return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+std::int64_t FirstDataAddress(const std::vector<std::uint8_t>& buffer, std::size_t from) {
+  for (std::size_t at = from; at < buffer.size(); ++at)
+    if (buffer[at] != 0xFF) return static_cast<std::int64_t>(at);
+  return -1;
+}
+
+std::string ExceedsSizeText(bool code, std::uint32_t size, std::uint64_t address) {
+  char text[160];
+  const char* memory = code ? "CODE" : "DATA";
+  std::snprintf(text, sizeof text,
+                "The content of HEX file exceeds the %s size.\r\nIt reaches address 0x%05llX, past the %u bytes of the "
+                "device's %s memory.",
+                memory, static_cast<unsigned long long>(address), static_cast<unsigned>(size), memory);
+  return text;
 }
 
 bool LoadHexFile(const THexIo& io, const std::string& fileName, bool clearFirst, bool loadCode, bool loadData) {
@@ -101,9 +104,17 @@ bool LoadHexFile(const THexIo& io, const std::string& fileName, bool clearFirst,
   // Bytes of data records stored into the images being loaded: a file with
   // none (empty, an end record alone, no record at all) is no program.
   std::uint64_t stored = 0;
-  if (!RegularFileExists(fileName) || !ReadLines(fileName, lines)) {
-    reason = "File not found !";
+  // The lowest address of a record that lies past what a buffer holds
+  // (CODE, DATA): no device takes it, and the file is refused.
+  std::uint64_t pastBuffer[2] = {UINT64_MAX, UINT64_MAX};
+  std::string text;
+  platform::TReadError why;
+  if (!platform::ReadFileBytes(fileName, text, kMaxHexFileBytes, &why)) {
+    // A name that is no regular file (a FIFO, a device, a folder) is
+    // refused without waiting on it, naming what it is.
+    reason = why.Failure == platform::TReadFailure::Missing ? "File not found !" : platform::ReadErrorText(why);
   } else {
+    SplitLines(text, lines);
     Progress(io, lines.empty() ? 0 : static_cast<std::uint32_t>(lines.size() - 1), 0);
     std::uint32_t base = 0;
     for (std::size_t i = 0; i < lines.size() && reason.empty(); ++i) {
@@ -140,15 +151,18 @@ bool LoadHexFile(const THexIo& io, const std::string& fileName, bool clearFirst,
       const std::uint32_t address = static_cast<std::uint32_t>(bytes[1] << 8 | bytes[2]);
       const int type = bytes[3];
       const auto* payload = bytes.data() + 4;
-      if (type == 0) {
+      if (type == 0 && count > 0) {
         const std::uint64_t start = static_cast<std::uint64_t>(base) + address;
-        auto store = [&](std::vector<std::uint8_t>& image) {
-          if (start + static_cast<std::uint64_t>(count) > image.size()) return;  // the record is dropped
+        auto store = [&](std::vector<std::uint8_t>& image, std::uint64_t& past) {
+          if (start + static_cast<std::uint64_t>(count) > image.size()) {
+            past = std::min(past, std::max<std::uint64_t>(start, image.size()));
+            return;
+          }
           for (int k = 0; k < count; ++k) image[start + static_cast<std::uint64_t>(k)] = static_cast<std::uint8_t>(payload[k]);
           stored += static_cast<std::uint64_t>(count);
         };
-        if (loadCode) store(code);
-        if (loadData) store(data);
+        if (loadCode) store(code, pastBuffer[0]);
+        if (loadData) store(data, pastBuffer[1]);
       } else if ((type == 2 || type == 4) && count >= 2) {
         const std::uint32_t value = static_cast<std::uint32_t>(payload[0] << 8 | payload[1]);
         base = type == 2 ? value * 16 : value * 65536;
@@ -158,29 +172,38 @@ bool LoadHexFile(const THexIo& io, const std::string& fileName, bool clearFirst,
   }
   Progress(io, 0, 0);
   // Every refusal names the file: a job's log shows which of its files it was.
+  const std::string file = "\r\nFile: " + fileName;
   if (!reason.empty()) {
-    Show(io, "Error at line " + std::to_string(errorLine) + "\r\n" + reason + "\r\nFile: " + fileName, "Error",
-         MB_ICONERROR);
+    Show(io, "Error at line " + std::to_string(errorLine) + "\r\n" + reason + file, "Error", MB_ICONERROR);
     return false;
+  }
+  // Data past the device's memory: the first address of it is named. What
+  // the buffer cannot hold refuses the file; what it holds is loaded with a
+  // warning, and Write refuses it.
+  std::uint64_t first[2] = {UINT64_MAX, UINT64_MAX};
+  const std::uint32_t sizes[2] = {io.CodeSize, io.DataSize};
+  const std::vector<std::uint8_t>* images[2] = {&code, &data};
+  for (int m = 0; m < 2; ++m) {
+    if (m == 0 ? !loadCode : !loadData) continue;
+    const std::int64_t held = FirstDataAddress(*images[m], sizes[m]);
+    first[m] = std::min(pastBuffer[m], held < 0 ? UINT64_MAX : static_cast<std::uint64_t>(held));
+    if (pastBuffer[m] != UINT64_MAX) {
+      Show(io, ExceedsSizeText(m == 0, sizes[m], first[m]) + file, "Error", MB_ICONERROR);
+      return false;
+    }
   }
   if (stored == 0) {
-    Show(io, std::string(kHexFileWithoutData) + "\r\nFile: " + fileName, "Error", MB_ICONERROR);
+    Show(io, std::string(kHexFileWithoutData) + file, "Error", MB_ICONERROR);
     return false;
   }
-  auto beyond = [](const std::vector<std::uint8_t>& image, std::uint32_t size) {
-    return std::any_of(image.begin() + std::min<std::size_t>(size, image.size()), image.end(),
-                       [](std::uint8_t b) { return b != 0xFF; });
-  };
   if (loadCode) {
     // The buffers stay where they are: others hold their address.
     std::copy(code.begin(), code.end(), buffers.CODEBuf.begin());
-    if (beyond(buffers.CODEBuf, io.CodeSize))
-      Show(io, "The content of HEX file exceeds the CODE size.", "Warning", MB_ICONWARNING);
+    if (first[0] != UINT64_MAX) Show(io, ExceedsSizeText(true, io.CodeSize, first[0]) + file, "Warning", MB_ICONWARNING);
   }
   if (loadData) {
     std::copy(data.begin(), data.end(), buffers.DATABuf.begin());
-    if (beyond(buffers.DATABuf, io.DataSize))
-      Show(io, "The content of HEX file exceeds the DATA size.", "Warning", MB_ICONWARNING);
+    if (first[1] != UINT64_MAX) Show(io, ExceedsSizeText(false, io.DataSize, first[1]) + file, "Warning", MB_ICONWARNING);
   }
   return true;
 }

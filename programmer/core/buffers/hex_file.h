@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "programmer/core/buffers/buffers.h"
 
@@ -23,8 +24,18 @@ struct THexIo {
   std::function<void(std::uint32_t, std::uint32_t)> Progress;
 };
 
-// True when a regular file of exactly that name exists.
-bool RegularFileExists(const std::string& name);
+// The most of a HEX file that is read: the 1 MB CODE buffer in records of
+// 16 bytes takes 2.9 MB of text. A larger file (or a device that never
+// ends) is refused before it is read whole.
+inline constexpr std::uint64_t kMaxHexFileBytes = std::uint64_t(16) << 20;
+
+// The address of the first byte at or after `from` that is not 0xFF; -1
+// when there is none.
+std::int64_t FirstDataAddress(const std::vector<std::uint8_t>& buffer, std::size_t from);
+
+// "The content of HEX file exceeds the CODE size." and the first address
+// past the device's `size` bytes of CODE (or DATA) memory.
+std::string ExceedsSizeText(bool code, std::uint32_t size, std::uint64_t address);
 
 // The refusal of a file without a single byte of data for the buffer
 // loaded (empty, an end record alone, text or a binary without records).
@@ -32,8 +43,11 @@ inline constexpr const char* kHexFileWithoutData = "The HEX file holds no data!"
 
 // Loads the file into the CODE or the DATA buffer (or both), on top of the
 // current content unless `clearFirst`. False, with the error shown (its last
-// line names the file) and the buffers unchanged, when the file is missing,
-// a line is bad or no data record gives the loaded buffer a byte.
+// line names the file) and the buffers unchanged, when the file is missing
+// or no regular file, a line is bad, a record lies past what the buffer
+// holds, or no data record gives the loaded buffer a byte. Data past the
+// device's size that the buffer holds is loaded with a warning naming its
+// first address.
 bool LoadHexFile(const THexIo& io, const std::string& fileName, bool clearFirst, bool loadCode, bool loadData);
 
 // Writes the first `codeLength` bytes of CODE and/or `dataLength` bytes of

@@ -76,6 +76,10 @@ class TATForm {
   virtual std::uint32_t FuseBitsFromUI() = 0;
   virtual void LockBitsToUI(std::uint32_t lock) = 0;
   virtual void FuseBitsToUI(std::uint32_t fuses) = 0;
+  // The stored settings restored now, when the next connection would
+  // restore them (ReloadStorageFlag, which is then cleared): what is put
+  // into the controls afterwards is what the next operation writes.
+  virtual void RestorePendingStorage() = 0;
   // FuseBitsToUI for a word that must be programmed as it is given (the
   // job's FUSE value): false, with `problem` naming the fuse bits the
   // controls cannot hold as given, when FuseBitsFromUI would then build

@@ -184,12 +184,16 @@ void TDeviceForm::ConvertStoredPositions() {
     UpdateClockControls();
 }
 
+void TDeviceForm::RestorePendingStorage() {
+  if (!state_.ReloadStorageFlag) return;
+  RestoreStorage();
+  ConvertStoredPositions();
+  state_.ReloadStorageFlag = false;
+}
+
 bool TDeviceForm::ConnectDevice() {
   ProgrammerLink& link = state_.Link;
-  if (state_.ReloadStorageFlag) {
-    RestoreStorage();
-    ConvertStoredPositions();
-  }
+  RestorePendingStorage();
   if (!link.OpenDevice()) return false;
   SetGroupsEnabled(false);
   auto giveUp = [&] {

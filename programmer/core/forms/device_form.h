@@ -41,6 +41,7 @@ class TDeviceForm final : public TATForm {
   std::uint32_t FuseBitsFromUI() override;
   void LockBitsToUI(std::uint32_t lock) override;
   void FuseBitsToUI(std::uint32_t fuses) override;
+  void RestorePendingStorage() override;
   bool FuseBitsToUIExactly(std::uint32_t fuses, std::string& problem) override;
   int FuseBytes() const override {
     return spec_.Legacy && spec_.Legacy->Fuse == TLegacyFuse::None ? 0 : spec_.FuseBytes;

@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "platform/ini.h"
@@ -26,9 +24,8 @@ bool ReadNumber(const std::string& text, long& value) {
 }
 
 void LoadImage(const std::string& name, std::vector<std::uint8_t>& image) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return;
-  std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string bytes;
+  if (!platform::ReadFileBytes(name, bytes)) return;
   for (std::size_t i = 0; i < bytes.size() && i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(bytes[i]);
 }
 
@@ -57,7 +54,7 @@ std::unique_ptr<TFolderEmulator> TFolderEmulator::Open(const std::string& folder
                                                        std::string& error) {
   platform::TIniFile ini;
   const std::string iniName = Path(folder, "chip.ini");
-  if (!std::filesystem::is_regular_file(iniName) || !ini.LoadFromFile(iniName)) {
+  if (!ini.LoadFromFile(iniName)) {
     error = "Can not read the emulated chip: " + iniName;
     return nullptr;
   }
