@@ -651,8 +651,10 @@ void TDesignerHost::StartWizardProject(qb::designer::TProjectPNRA* designer) {
 // group, or read again after an outside change.
 void TDesignerHost::MakeDesignerProjects() {
   FHost.ProjectGroup().MakeProject = [](const std::string& fileName) -> std::unique_ptr<TIdeProject> {
+    // (A design that is no regular file is named by the designer's load
+    // error, not taken for a plain project.)
     const std::string design = qb::designer::GetProjectPNRAFile(fileName);
-    if (design.empty() || !QFileInfo(QPath(design)).isFile()) return nullptr;
+    if (design.empty() || !QFileInfo::exists(QPath(design))) return nullptr;
     return std::make_unique<TProjectPNRA>();
   };
 }

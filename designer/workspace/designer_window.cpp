@@ -21,6 +21,7 @@
 #include "designer/diagram/view/diagram_view.h"
 #include "designer/workspace/ov_screen.h"
 #include "platform/ini.h"
+#include "platform/paths.h"
 
 namespace qb::workspace {
 
@@ -598,11 +599,10 @@ void TfrmPNRAMain::Update(TCommand& command) {
 
 namespace {
 bool ReadWhole(const std::string& name, std::string& text) {
-  QFile f(QString::fromStdString(name));
-  if (!f.open(QIODevice::ReadOnly)) return false;
-  QByteArray bytes = f.readAll();
-  if (bytes.contains('\0')) return false;
-  text = bytes.toStdString();
+  std::string bytes;
+  if (!platform::ReadFileBytes(name, bytes, platform::kDefaultReadLimit, nullptr)) return false;
+  if (bytes.find('\0') != std::string::npos) return false;
+  text = std::move(bytes);
   return true;
 }
 }  // namespace
