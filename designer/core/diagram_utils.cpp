@@ -293,14 +293,15 @@ void WriteLanguageCodeBlock(pugi::xml_node node, const TStringList& lines, pugi:
 pugi::xml_node LoadXmlFile(pugi::xml_document& document, const std::string& fileName) {
   // "\" separators are read as "/", and a name that is not found as given
   // is looked up without regard to case.
-  std::string path = platform::NormalizePath(fileName);
-  if (const std::string found = platform::ResolveFileName(path); !found.empty()) path = found;
-  const pugi::xml_parse_result parsed = document.load_file(path.c_str(), pugi::parse_default, pugi::encoding_auto);
-  if (!parsed) {
-    const bool missing = parsed.status == pugi::status_file_not_found || parsed.status == pugi::status_io_error;
-    throw EDesignerError("Cannot load '" + fileName + "': " + parsed.description() +
-                         (missing ? std::string(".") : " at offset " + platform::IntToStr(parsed.offset) + "."));
-  }
+  std::string bytes;
+  platform::TReadError why;
+  if (!platform::ReadFileBytes(platform::NormalizePath(fileName), bytes, kMaxXmlFileBytes, &why))
+    throw EDesignerError("Cannot load '" + fileName + "': " + platform::ReadErrorText(why) + ".");
+  const pugi::xml_parse_result parsed =
+      document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
+  if (!parsed)
+    throw EDesignerError("Cannot load '" + fileName + "': " + parsed.description() + " at offset " +
+                         platform::IntToStr(parsed.offset) + ".");
   const pugi::xml_node root = document.document_element();
   if (!root) throw EDesignerError("Cannot load '" + fileName + "': the document has no root element.");
   return root;

@@ -95,9 +95,14 @@ void WriteLanguageCodeBlock(pugi::xml_node node, const TStringList& lines, pugi:
 // True when the text can name an XML element.
 bool IsXmlElementName(std::string_view name);
 
-// Loads an XML file into a document; a file that is missing, unreadable,
-// not well-formed or without a root element throws EDesignerError naming
-// the file.
+// The most read of a board, display or touch description: far more than
+// any such file holds.
+inline constexpr uint64_t kMaxXmlFileBytes = uint64_t(16) << 20;
+
+// Loads an XML file into a document; a file that is missing, not a regular
+// file, larger than kMaxXmlFileBytes, unreadable, not well-formed or without
+// a root element throws EDesignerError naming the file (and what it is when
+// it is no regular file).
 pugi::xml_node LoadXmlFile(pugi::xml_document& document, const std::string& fileName);
 
 // ---- controller names ----------------------------------------------------------------

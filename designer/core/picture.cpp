@@ -5,7 +5,6 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <memory>
 
@@ -256,8 +255,9 @@ bool DecodeJpeg(std::string_view bytes, TBitmap& bitmap, std::string* error) {
 bool LoadPictureFile(const std::string& fileName, TPicture& picture, std::string* error) {
   picture = TPicture();
   std::string bytes;
-  if (!platform::ReadFileBytes(platform::NormalizePath(fileName), bytes)) {
-    if (error) *error = "Cannot read the picture '" + fileName + "'.";
+  platform::TReadError unread;
+  if (!platform::ReadFileBytes(platform::NormalizePath(fileName), bytes, kMaxPictureFileBytes, &unread)) {
+    if (error) *error = "Cannot read the picture '" + fileName + "': " + platform::ReadErrorText(unread) + ".";
     return false;
   }
   const std::string ext = platform::AnsiUpperCase(platform::ExtractFileExt(fileName));
@@ -278,22 +278,39 @@ bool LoadPictureFile(const std::string& fileName, TPicture& picture, std::string
   return true;
 }
 
-bool GetImageFileSize(const std::string& fileName, int32_t& width, int32_t& height) {
-  const std::string ext = platform::AnsiUpperCase(platform::ExtractFileExt(fileName));
-  if (ext == ".BMP") return ReadBmpSize(fileName, width, height);
-  if (ext == ".JPG" || ext == ".JPEG") return ReadJpegSize(fileName, width, height);
+bool GetImageFileSize(const std::string& fileName, int32_t& width, int32_t& height, std::string* readError) {
   width = height = 0;
-  return false;
+  if (readError != nullptr) readError->clear();
+  const std::string ext = platform::AnsiUpperCase(platform::ExtractFileExt(fileName));
+  const bool bmp = ext == ".BMP";
+  if (!bmp && ext != ".JPG" && ext != ".JPEG") return false;
+  std::string bytes;
+  platform::TReadError unread;
+  if (!platform::ReadFileBytes(platform::NormalizePath(fileName), bytes, kMaxPictureFileBytes, &unread)) {
+    if (readError != nullptr)
+      *readError = "Cannot read the picture '" + fileName + "': " + platform::ReadErrorText(unread) + ".";
+    return false;
+  }
+  if (!bmp) return ReadJpegSizeBytes(bytes, width, height);
+  TBmpHeader header;
+  const bool ok = ReadBmpHeaderBytes(bytes, header, false);
+  width = header.Width;
+  height = header.Height;
+  return ok;
 }
 
 namespace {
 
-// The picture file opened for reading (found without regard to case).
-std::ifstream OpenPicture(const std::string& fileName) {
-  std::string name = platform::NormalizePath(fileName);
-  const std::string onDisk = platform::ResolveFileName(name);
-  if (!onDisk.empty()) name = onDisk;
-  return std::ifstream(name, std::ios::binary);
+// The picture file's bytes as a stream (found without regard to case); a
+// stream in the failed state when the file cannot be read.
+std::istringstream OpenPicture(const std::string& fileName) {
+  std::string bytes;
+  std::istringstream in;
+  if (platform::ReadFileBytes(platform::NormalizePath(fileName), bytes, kMaxPictureFileBytes, nullptr))
+    in.str(std::move(bytes));
+  else
+    in.setstate(std::ios::failbit);
+  return in;
 }
 
 }  // namespace
@@ -361,7 +378,7 @@ bool ReadBmpHeaders(std::istream& in, TBmpHeader& header, bool withPalette) {
 
 bool ReadBmpSize(const std::string& fileName, int32_t& width, int32_t& height) {
   TBmpHeader header;
-  std::ifstream in = OpenPicture(fileName);
+  std::istringstream in = OpenPicture(fileName);
   const bool ok = ReadBmpHeaders(in, header, false);
   width = header.Width;
   height = header.Height;
@@ -369,13 +386,13 @@ bool ReadBmpSize(const std::string& fileName, int32_t& width, int32_t& height) {
 }
 
 bool ReadBmpHeader(const std::string& fileName, TBmpHeader& header) {
-  std::ifstream in = OpenPicture(fileName);
+  std::istringstream in = OpenPicture(fileName);
   return ReadBmpHeaders(in, header, true);
 }
 
-bool ReadBmpHeaderBytes(std::string_view bytes, TBmpHeader& header) {
+bool ReadBmpHeaderBytes(std::string_view bytes, TBmpHeader& header, bool withPalette) {
   std::istringstream in{std::string(bytes)};
-  return ReadBmpHeaders(in, header, true);
+  return ReadBmpHeaders(in, header, withPalette);
 }
 
 namespace {
@@ -424,7 +441,7 @@ bool ReadJpegSizeFrom(std::istream& in, int32_t& width, int32_t& height) {
 }  // namespace
 
 bool ReadJpegSize(const std::string& fileName, int32_t& width, int32_t& height) {
-  std::ifstream in = OpenPicture(fileName);
+  std::istringstream in = OpenPicture(fileName);
   return ReadJpegSizeFrom(in, width, height);
 }
 

@@ -37,6 +37,9 @@ struct TPicture {
 
 // The largest picture the readers decode (pixels); larger ones are refused.
 inline constexpr int64_t kMaxPicturePixels = int64_t(1) << 24;
+// The most read of a picture file: the largest picture at 32 bits a pixel
+// with room for its headers.
+inline constexpr uint64_t kMaxPictureFileBytes = uint64_t(kMaxPicturePixels) * 4 + (uint64_t(1) << 20);
 
 // Decodes BMP bytes (core, 40-byte and later headers; uncompressed or bit
 // fields). False, with `error` saying why, for anything else or for a
@@ -52,7 +55,11 @@ bool LoadPictureFile(const std::string& fileName, TPicture& picture, std::string
 // Width and height from a picture file's headers, by its extension (".BMP",
 // ".JPG", ".JPEG" in any case); false and 0 x 0 for any other extension or
 // a file that cannot be read or is not a picture of that kind.
-bool GetImageFileSize(const std::string& fileName, int32_t& width, int32_t& height);
+// `readError` (when given) says why a file that could not be read was not
+// (missing, no regular file, too large), naming the file; it stays empty
+// for a file that was read but holds no such picture.
+bool GetImageFileSize(const std::string& fileName, int32_t& width, int32_t& height,
+                      std::string* readError = nullptr);
 // The BMP file header and the start of the information header: "BM", a
 // known header size, a known bit count; width and height as stored (a
 // negative height marks a top-down picture).
@@ -68,8 +75,9 @@ struct TBmpHeader {
   std::vector<uint32_t> Palette;
 };
 bool ReadBmpHeader(const std::string& fileName, TBmpHeader& header);
-// The same from a picture's bytes.
-bool ReadBmpHeaderBytes(std::string_view bytes, TBmpHeader& header);
+// The same from a picture's bytes (the colour table only with
+// `withPalette`).
+bool ReadBmpHeaderBytes(std::string_view bytes, TBmpHeader& header, bool withPalette = true);
 // The first start-of-frame marker (baseline, extended or progressive) of a
 // JPEG file, found by walking its segments.
 bool ReadJpegSize(const std::string& fileName, int32_t& width, int32_t& height);

@@ -208,9 +208,13 @@ void TProjectPNRA::BuildProjectInfo(TStringList* designerText) {
 
 // ---- the designer file -------------------------------------------------------------------
 
-bool LoadTextLines(const std::string& fileName, TStringList& lines) {
+bool LoadTextLines(const std::string& fileName, TStringList& lines, std::string* error, uint64_t maxBytes) {
   std::string bytes;
-  if (!platform::ReadFileBytes(platform::NormalizePath(fileName), bytes)) return false;
+  platform::TReadError why;
+  if (!platform::ReadFileBytes(platform::NormalizePath(fileName), bytes, maxBytes, &why)) {
+    if (error != nullptr) *error = platform::ReadErrorText(why);
+    return false;
+  }
   lines = platform::SplitLines(bytes);
   if (!lines.empty() && lines.back().empty()) lines.pop_back();
   return true;
@@ -258,8 +262,9 @@ class TBoolChain {
 
 void ReadPNRAProjectInfo(TProjectPNRA& project, const std::string& designerFileName) {
   TStringList text;
-  if (!LoadTextLines(designerFileName, text))
-    throw EDesignerError("Cannot read the designer file '" + designerFileName + "'.");
+  std::string why;
+  if (!LoadTextLines(designerFileName, text, &why))
+    throw EDesignerError("Cannot read the designer file '" + designerFileName + "': " + why + ".");
   // The block closes the file: a file without it, or whose block has no
   // end, is empty or cut off, whatever its other lines say.
   const auto refuse = [&](const std::string& why) {
@@ -341,8 +346,9 @@ void ReadPNRAProjectInfo(TProjectPNRA& project, const std::string& designerFileN
 
 int ReadPNRAFileVersion(const std::string& designerFileName) {
   TStringList text;
-  if (!LoadTextLines(designerFileName, text))
-    throw EDesignerError("Cannot read the designer file '" + designerFileName + "'.");
+  std::string why;
+  if (!LoadTextLines(designerFileName, text, &why))
+    throw EDesignerError("Cannot read the designer file '" + designerFileName + "': " + why + ".");
   if (!HasProjectInfo(text))
     throw EDesignerError("The designer file '" + designerFileName + "' has no PROJECT_INFO block.");
   const std::string version = ValueOfName(ProjectInfoPairs(text), "VERSION");

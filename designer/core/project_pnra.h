@@ -147,10 +147,17 @@ class TProjectPNRA : public ide::TIdeProject, public TObject {
 
 // --- the designer file -------------------------------------------------------------------
 
+// The most read of a designer file, a screen file or a module: far more
+// than any design or generated code holds.
+inline constexpr uint64_t kMaxDesignerFileBytes = uint64_t(128) << 20;
+
 // The lines of a text file as the designer keeps them (split at CR LF, CR
 // or LF; a final line end adds no empty line). False when the file cannot
-// be read.
-bool LoadTextLines(const std::string& fileName, TStringList& lines);
+// be read: missing, not a regular file (a FIFO, a device, a folder, a
+// socket), larger than `maxBytes` or unreadable; `error` (when given) then
+// says so, naming the file.
+bool LoadTextLines(const std::string& fileName, TStringList& lines, std::string* error = nullptr,
+                   uint64_t maxBytes = kMaxDesignerFileBytes);
 // The lines joined with CR LF, each line ended by one. False when the file
 // cannot be written (the old file then stays as it was).
 bool SaveTextLines(const std::string& fileName, const TStringList& lines);

@@ -299,10 +299,13 @@ bool TProjectImport::PrepareProjectFile() {
   FProjectChanges = false;
   platform::TIniFile ini;
   // A project file that cannot be read is not written over.
-  if (!ini.LoadFromFile(platform::NormalizePath(ProjectFile))) {
-    Error = "Cannot read \"" + ProjectFile + "\"";
+  std::string bytes;
+  platform::TReadError why;
+  if (!platform::ReadFileBytes(platform::NormalizePath(ProjectFile), bytes, kMaxDesignerFileBytes, &why)) {
+    Error = "Cannot read \"" + ProjectFile + "\": " + platform::ReadErrorText(why);
     return false;
   }
+  ini.LoadFromText(bytes);
   if (ini.ValueExists("PNRA", "File")) return true;
   ini.WriteString("PNRA", "File", DesignerFile);
   // The files the project lists: the keys present below each Count, in
@@ -339,8 +342,9 @@ TProjectImport::TResult TProjectImport::Run() {
   if (!Exists(ProjectFile) || !Exists(DesignerFile)) return irNothing;
   Importing = true;
   TStringList text;
-  if (!LoadTextLines(DesignerFile, text)) {
-    Error = "Cannot read \"" + DesignerFile + "\"";
+  std::string why;
+  if (!LoadTextLines(DesignerFile, text, &why)) {
+    Error = "Cannot read \"" + DesignerFile + "\": " + why;
     return irFailed;
   }
   TStringList info;
@@ -502,7 +506,8 @@ TStringList ConvertScreens(int count, const TStringList& text) {
 
 void ConvertCollection(const std::string& fileName) {
   TStringList lines;
-  if (!LoadTextLines(fileName, lines)) throw platform::EConvertError("Cannot read \"" + fileName + "\"");
+  std::string why;
+  if (!LoadTextLines(fileName, lines, &why)) throw platform::EConvertError("Cannot read \"" + fileName + "\": " + why);
   RenameLegacyClasses(lines);
   widgets::RegisterWidgetClasses();
   std::string stream;

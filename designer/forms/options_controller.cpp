@@ -18,11 +18,13 @@
 #include <filesystem>
 
 #include "designer/core/board_defs.h"
+#include "designer/core/diagram_utils.h"
 #include "designer/core/project_pnra.h"
 #include "designer/workspace/display_controller.h"
 #include "ide/common/dialogs.h"
 #include "ide/common/ide_utils.h"
 #include "ide/common/launcher.h"
+#include "platform/paths.h"
 #include "platform/qt/qt_file_names.h"
 #include "platform/qt/qt_text.h"
 #include "platform/text.h"
@@ -623,7 +625,10 @@ bool TPNRAOptionsController::IsSystemPattern(const std::string& fileName) {
   std::error_code ec;
   if (fileName.empty() || !std::filesystem::is_regular_file(fileName, ec)) return false;
   pugi::xml_document document;
-  if (!document.load_file(fileName.c_str())) return false;
+  std::string bytes;
+  if (!platform::ReadFileBytes(fileName, bytes, kMaxXmlFileBytes, nullptr) ||
+      !document.load_buffer(bytes.data(), bytes.size()))
+    return false;
   const pugi::xml_node type = document.document_element().child("BOARD_TYPE");
   return type && platform::SameText(platform::Trim(type.text().get()), "SYSTEM");
 }

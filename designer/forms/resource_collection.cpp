@@ -198,13 +198,14 @@ void TResourceCollection::SetCollectionFile(const std::string& fileName, bool de
 }
 
 bool TResourceCollection::LoadCollection(const std::string& fileName, std::string* error) {
-  std::error_code ec;
-  if (fileName.empty() || !std::filesystem::is_regular_file(fileName, ec)) return false;
-  std::ifstream in(fileName, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) {
+  if (fileName.empty()) return false;
+  std::string text;
+  platform::TReadError why;
+  if (!platform::ReadFileBytes(fileName, text, kMaxDesignerFileBytes, &why)) {
+    // No collection yet is no error; anything else there is refused.
+    if (why.Failure == platform::TReadFailure::Missing) return false;
     Loaded = false;
-    if (error != nullptr) *error = "The file cannot be read.";
+    if (error != nullptr) *error = platform::ReadErrorText(why) + ".";
     return false;
   }
   try {
@@ -223,7 +224,12 @@ bool TResourceCollection::LoadCollection(const std::string& fileName, std::strin
 std::string TResourceCollection::SaveCollection(const std::string& fileName, bool force) {
   if (!force && !Modified) return {};
   if (!Loaded && !FFile.empty()) {
-    LoadCollection(FFile);
+    // A collection file that is there but cannot be read (no regular file,
+    // damaged) is never written over.
+    std::string unread;
+    if (!LoadCollection(FFile, &unread) && !unread.empty() &&
+        platform::NormalizePath(fileName) == platform::NormalizePath(FFile))
+      return "The resource collection " + FFile + " could not be read and was left as it is: " + unread;
     Deferred = false;
   }
   if (!platform::WriteFileReplacing(fileName, FDiagram->SaveToText()))
@@ -608,8 +614,9 @@ void TfrmResourceCollection::AddImages() {
   for (const QString& file : files) {
     const std::string path = QStringToFileName(file);
     int32_t width = 0, height = 0;
-    if (!GetImageFileSize(path, width, height)) {
-      FDialogs.ShowError(MessageToQString("The picture " + path + " cannot be read."), "", "");
+    std::string unread;
+    if (!GetImageFileSize(path, width, height, &unread)) {
+      FDialogs.ShowError(MessageToQString("The picture " + path + " cannot be read."), MessageToQString(unread), "");
       continue;
     }
     if (!CheckResourceName(path, "picture", FDialogs)) continue;

@@ -63,9 +63,10 @@ class TResourceCollection {
   // diagram stays as it was; `error` says why).
   bool LoadCollection(const std::string& fileName, std::string* error = nullptr);
   // Writes the diagram when forced or modified (reading the collection file
-  // first when it was not read yet). An empty result is success or nothing
-  // to do; otherwise it says why the file could not be written and the
-  // modified mark stays set.
+  // first when it was not read yet; a collection file that is there but
+  // cannot be read is not written over). An empty result is success or
+  // nothing to do; otherwise it says why the file could not be written and
+  // the modified mark stays set.
   std::string SaveCollection(const std::string& fileName, bool force);
 
   bool Loaded = false;

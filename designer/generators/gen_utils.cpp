@@ -284,7 +284,8 @@ std::string WidgetPictureBytes(std::string_view path, const qb::diagram::TCustom
                                TPictureSource& source) {
   source = TPictureSource::None;
   std::string bytes;
-  if (!path.empty() && platform::ReadFileBytes(PicturePathInProject(path), bytes) && !bytes.empty()) {
+  if (!path.empty() && platform::ReadFileBytes(PicturePathInProject(path), bytes, qb::designer::kMaxPictureFileBytes, nullptr) &&
+      !bytes.empty()) {
     source = TPictureSource::File;
     return bytes;
   }

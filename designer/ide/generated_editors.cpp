@@ -225,8 +225,9 @@ void TGeneratedEditors::ReloadEditorFromFile(const std::string& path) {
   if (name.empty()) return;
   if (!MayWriteModule(name)) return;
   std::vector<std::string> lines;
-  if (!designer::LoadTextLines(path, lines)) {
-    if (Host.AddMessage) Host.AddMessage("1500\t0\t" + path + "\tHistory: cannot read \"" + path + "\"");
+  std::string unread;
+  if (!designer::LoadTextLines(path, lines, &unread)) {
+    if (Host.AddMessage) Host.AddMessage("1500\t0\t" + path + "\tHistory: cannot read \"" + path + "\": " + unread);
     return;
   }
   editor::TfrmEditor* page = Host.FindEditor ? Host.FindEditor(name) : nullptr;

@@ -256,22 +256,24 @@ using qb::workspace::TMainController;
 
 namespace {
 
-QMenu* TopMenu(QMainWindow& w, const QString& title) {
-  for (QAction* a : w.menuBar()->actions())
-    if (a->menu() && a->text() == title) return a->menu();
-  return nullptr;
+// The Edit menu's commands and the designer's commands that stand in for
+// them while the designer shows.
+std::vector<std::pair<QAction* TShellCommands::*, QAction*>> EditBindings(const TfrmPNRAMain::TMenuCommands& d) {
+  return {{&TShellCommands::Cut, d.Cut},           {&TShellCommands::Copy, d.Copy},
+          {&TShellCommands::Paste, d.Paste},       {&TShellCommands::Delete, d.DeleteSelected},
+          {&TShellCommands::SelectAll, d.SelectAll}, {&TShellCommands::Undo, d.Undo},
+          {&TShellCommands::Redo, d.Redo}};
 }
 
-const std::pair<const char*, const char*> kEditBindings[] = {
-    {"actCut", "actDgrCut"},         {"actCopy", "actDgrCopy"},   {"actPaste", "actDgrPaste"},
-    {"actDelete", "actDeleteSelected"}, {"actSelectAll", "actDgrSelectAll"}, {"actUndo", "actDgrUndo"},
-    {"actRedo", "actDgrRedo"}};
-
-const char* const kCodeViewActions[] = {
-    "actFileSave",          "actFileNew",           "actFileSaveAs",       "actFileCloseAll",    "actFileClose",
-    "actAddToProject",      "actViewBreakpoints",   "actViewProjectManager", "actViewQuickConverter",
-    "actProjectSetup",      "actViewMessages",      "actViewCodeExplorer", "ActViewBookmarks",   "actViewLibraryManager",
-    "actViewWatchWindow",   "actViewRoutineList",   "actViewImagePreview", "actViewProjectExplorer", "actStartPage"};
+// The code view's commands, hidden while the designer shows.
+constexpr QAction* TShellCommands::*kCodeViewActions[] = {
+    &TShellCommands::FileSave,           &TShellCommands::FileNew,           &TShellCommands::FileSaveAs,
+    &TShellCommands::FileCloseAll,       &TShellCommands::FileClose,         &TShellCommands::AddToProject,
+    &TShellCommands::ViewBreakpoints,    &TShellCommands::ViewProjectManager, &TShellCommands::ViewQuickConverter,
+    &TShellCommands::ProjectSetup,       &TShellCommands::ViewMessages,      &TShellCommands::ViewCodeExplorer,
+    &TShellCommands::ViewBookmarks,      &TShellCommands::ViewLibraryManager, &TShellCommands::ViewWatchWindow,
+    &TShellCommands::ViewRoutineList,    &TShellCommands::ViewImagePreview,  &TShellCommands::ViewProjectExplorer,
+    &TShellCommands::StartPage};
 
 // The New Project Wizard's designer project: the board file gives the
 // board, the device and the clock (its text without "."), and the
@@ -427,7 +429,7 @@ void TDesignerHost::RegisterControllers() {
         host->ShowDesigner();
     };
     compare->CompareListShown = [self, shell](bool visible) {
-      if (self) shell->Action("actViewCompareList")->setChecked(visible);
+      if (self) shell->Commands().ViewCompareList->setChecked(visible);
     };
     if (compare->Form()) compare->Form()->Dialogs = dialogs;
     return compare;
@@ -526,58 +528,57 @@ void TDesignerHost::JoinSaveAll() {
     auto* designer = dynamic_cast<TProjectPNRA*>(ActiveDesignerProject);
     return designer != nullptr && designer->DesignUnsaved && designer->DesignerLoadError.empty();
   });
-  connect(FHost.Action("actSaveAll"), &QAction::triggered, this, [this] { SaveOpenDesign(); });
+  connect(FHost.Commands().SaveAll, &QAction::triggered, this, [this] { SaveOpenDesign(); });
   FHost.AddSaveAllStep([this] { SaveOpenDesign(); });
 }
 
 // The designer's View, Project and Build commands of the main window.
 void TDesignerHost::BindDesignerActions() {
-  auto bind = [this](const char* name, std::function<void()> run) {
-    QAction* a = FHost.Action(name);
-    if (a == nullptr) return;
+  const TShellCommands& commands = FHost.Commands();
+  auto bind = [this](QAction* a, std::function<void()> run) {
     connect(a, &QAction::triggered, this, [run] { run(); });
   };
-  bind("actShowDesign", [this] {
-    QAction* a = FHost.Action("actShowDesign");
-    if (a->property("Tag").toInt() == 0) {
+  bind(commands.ShowDesign, [this] {
+    if (FHost.Commands().ShowDesign->property("Tag").toInt() == 0) {
       if (dynamic_cast<TProjectPNRA*>(ActiveDesignerProject)) ShowDesigner();
     } else {
       FHost.ShowCodeView();
     }
   });
-  bind("actGenerateCode", [this] {
+  bind(commands.GenerateCode, [this] {
     FHost.UpdateBuildActions();
     if (dynamic_cast<TProjectPNRA*>(FHost.ActiveProject())) GenerateScreenCode(false, true);
     FHost.UpdateBuildActions();
   });
-  bind("actGenerateCode4All", [this] { GenerateCodeForAllProjects(false); });
-  bind("actGenerateAndBuildAll", [this] { GenerateCodeForAllProjects(true); });
-  const std::pair<const char*, const char*> views[] = {{"actViewPNRADisplay", "actViewDisplay"},
-                                                       {"actViewPNRAInspector", "actViewInspector"},
-                                                       {"actViewPNRATools", "actViewTools"},
-                                                       {"actViewPNRALayers", "actViewLayers"}};
-  for (const auto& [mine, theirs] : views) {
-    const QString own = QString::fromLatin1(theirs);
-    FHost.Action(mine)->setCheckable(true);
-    bind(mine, [own] {
-      if (TfrmPNRAMain* w = TfrmPNRAMain::Instance()) w->Action(own)->trigger();
-    });
-  }
-  bind("actViewCompareList", [] { ControlCenter().Send("make visible compare list"); });
-  bind("actImportPNRAProject", [this] { ImportOldDesignerProject(std::string()); });
-  const std::pair<const char*, const char*> bars[] = {{"actViewScreenToolbar", "ToolbarScreen"},
-                                                      {"actViewAlignToolbar", "ToolBarAlign"},
-                                                      {"actViewZoomToolbar", "ToolbarZoom"},
-                                                      {"actViewEditToolbar", "EditToolBar"}};
-  for (const auto& [mine, bar] : bars) {
-    const QString name = QString::fromLatin1(bar);
-    FHost.Action(mine)->setCheckable(true);
+  bind(commands.GenerateCode4All, [this] { GenerateCodeForAllProjects(false); });
+  bind(commands.GenerateAndBuildAll, [this] { GenerateCodeForAllProjects(true); });
+  // Each pane's command switches the designer window's pane.
+  const std::pair<QAction*, const char*> views[] = {{commands.ViewPNRADisplay, TfrmPNRAMain::kDisplay},
+                                                    {commands.ViewPNRAInspector, TfrmPNRAMain::kInspector},
+                                                    {commands.ViewPNRATools, TfrmPNRAMain::kTools},
+                                                    {commands.ViewPNRALayers, TfrmPNRAMain::kLayers}};
+  for (const auto& [mine, pane] : views) {
+    const QString name = QString::fromLatin1(pane);
+    mine->setCheckable(true);
     bind(mine, [name] {
       if (TfrmPNRAMain* w = TfrmPNRAMain::Instance())
-        if (auto* t = w->findChild<QToolBar*>(name)) t->setVisible(t->isHidden());
+        if (QDockWidget* p = w->Pane(name)) p->setVisible(p->isHidden());
     });
   }
-  FHost.Action("actGenerateCode")->setVisible(false);
+  bind(commands.ViewCompareList, [] { ControlCenter().Send("make visible compare list"); });
+  bind(commands.ImportPNRAProject, [this] { ImportOldDesignerProject(std::string()); });
+  const std::pair<QAction*, QToolBar* TfrmPNRAMain::*> bars[] = {{commands.ViewScreenToolbar, &TfrmPNRAMain::ToolbarScreen},
+                                                                 {commands.ViewAlignToolbar, &TfrmPNRAMain::ToolBarAlign},
+                                                                 {commands.ViewZoomToolbar, &TfrmPNRAMain::ToolbarZoom},
+                                                                 {commands.ViewEditToolbar, &TfrmPNRAMain::EditToolBar}};
+  for (const auto& [mine, bar] : bars) {
+    mine->setCheckable(true);
+    bind(mine, [bar] {
+      if (TfrmPNRAMain* w = TfrmPNRAMain::Instance())
+        if (QToolBar* t = w->*bar) t->setVisible(t->isHidden());
+    });
+  }
+  commands.GenerateCode->setVisible(false);
 }
 
 // The code view's way back: the editor pages in place of the panel, the
@@ -591,7 +592,7 @@ void TDesignerHost::ReturnToCodeView() {
     TfrmPNRAMain* w = TfrmPNRAMain::Instance();
     auto* designer = dynamic_cast<TProjectPNRA*>(ActiveDesignerProject);
     if (w && designer) w->HideFloatingForms();
-    FHost.Action("actShowDesign")->setProperty("Tag", 0);
+    FHost.Commands().ShowDesign->setProperty("Tag", 0);
     SetCodeViewActionsVisible(true);
     RestoreCodeMenus();
     UpdateDesignerActions();
@@ -627,7 +628,7 @@ void TDesignerHost::StartWizardProject(qb::designer::TProjectPNRA* designer) {
     std::error_code ec;
     std::filesystem::remove(designer->MainFileName, ec);
   }
-  FHost.Action("actSaveAll")->setEnabled(true);
+  FHost.Commands().SaveAll->setEnabled(true);
   WatchDesign(*designer);
   qb::workspace::FreeDesignerControllers();
   qb::workspace::CreateDesignerControllers();
@@ -650,8 +651,10 @@ void TDesignerHost::StartWizardProject(qb::designer::TProjectPNRA* designer) {
 // group, or read again after an outside change.
 void TDesignerHost::MakeDesignerProjects() {
   FHost.ProjectGroup().MakeProject = [](const std::string& fileName) -> std::unique_ptr<TIdeProject> {
+    // (A design that is no regular file is named by the designer's load
+    // error, not taken for a plain project.)
     const std::string design = qb::designer::GetProjectPNRAFile(fileName);
-    if (design.empty() || !QFileInfo(QPath(design)).isFile()) return nullptr;
+    if (design.empty() || !QFileInfo::exists(QPath(design))) return nullptr;
     return std::make_unique<TProjectPNRA>();
   };
 }
@@ -720,40 +723,40 @@ void TDesignerHost::InstallDesignerSettingsPage() {
 }
 
 void TDesignerHost::UpdateDesignerActions() {
+  const TShellCommands& commands = FHost.Commands();
   auto* designer = dynamic_cast<TProjectPNRA*>(ActiveDesignerProject);
   TIdeProject* current = FHost.ActiveProject();
-  FHost.Action("actShowDesign")->setEnabled(designer != nullptr && !FGeneratorBusy);
+  commands.ShowDesign->setEnabled(designer != nullptr && !FGeneratorBusy);
   if (current != nullptr)
-    FHost.Action("actGenerateCode")
-        ->setEnabled(dynamic_cast<TProjectPNRA*>(current) && !FHost.GeneratingCode() && !FHost.Building());
-  FHost.Action("actGenerateCode")->setVisible(designer != nullptr);
+    commands.GenerateCode->setEnabled(dynamic_cast<TProjectPNRA*>(current) && !FHost.GeneratingCode() &&
+                                      !FHost.Building());
+  commands.GenerateCode->setVisible(designer != nullptr);
   const bool all = current != nullptr && !FHost.Building() && !FHost.GeneratingCode();
-  FHost.Action("actGenerateCode4All")->setEnabled(all);
-  FHost.Action("actGenerateAndBuildAll")->setEnabled(all);
+  commands.GenerateCode4All->setEnabled(all);
+  commands.GenerateAndBuildAll->setEnabled(all);
   TfrmPNRAMain* w = TfrmPNRAMain::Instance();
-  const std::pair<const char*, const char*> views[] = {{"actViewPNRADisplay", TfrmPNRAMain::kDisplay},
-                                                       {"actViewPNRAInspector", TfrmPNRAMain::kInspector},
-                                                       {"actViewPNRATools", TfrmPNRAMain::kTools},
-                                                       {"actViewPNRALayers", TfrmPNRAMain::kLayers}};
+  const std::pair<QAction*, const char*> views[] = {{commands.ViewPNRADisplay, TfrmPNRAMain::kDisplay},
+                                                    {commands.ViewPNRAInspector, TfrmPNRAMain::kInspector},
+                                                    {commands.ViewPNRATools, TfrmPNRAMain::kTools},
+                                                    {commands.ViewPNRALayers, TfrmPNRAMain::kLayers}};
   for (const auto& [action, pane] : views) {
-    FHost.Action(action)->setEnabled(w != nullptr);
-    FHost.Action(action)->setChecked(w != nullptr && w->PaneShown(QString::fromLatin1(pane)));
+    action->setEnabled(w != nullptr);
+    action->setChecked(w != nullptr && w->PaneShown(QString::fromLatin1(pane)));
   }
-  FHost.Action("actViewPNRAWindows")->setEnabled(PNRAPanel && FHost.CodeViewHidden());
-  FHost.Action("actViewCompareList")->setEnabled(designer != nullptr);
-  FHost.Action("actViewCompareList")->setCheckable(true);
-  FHost.Action("actViewCompareList")->setChecked(w != nullptr && w->PaneShown(TfrmPNRAMain::kCompare));
-  for (const char* bar : {"actViewScreenToolbar", "actViewAlignToolbar", "actViewZoomToolbar", "actViewEditToolbar"}) {
-    FHost.Action(bar)->setVisible(FHost.CodeViewHidden());
-    FHost.Action(bar)->setEnabled(w != nullptr);
+  commands.ViewPNRAWindows->setEnabled(PNRAPanel && FHost.CodeViewHidden());
+  commands.ViewCompareList->setEnabled(designer != nullptr);
+  commands.ViewCompareList->setCheckable(true);
+  commands.ViewCompareList->setChecked(w != nullptr && w->PaneShown(TfrmPNRAMain::kCompare));
+  const std::pair<QAction*, QToolBar* TfrmPNRAMain::*> bars[] = {{commands.ViewScreenToolbar, &TfrmPNRAMain::ToolbarScreen},
+                                                                 {commands.ViewAlignToolbar, &TfrmPNRAMain::ToolBarAlign},
+                                                                 {commands.ViewZoomToolbar, &TfrmPNRAMain::ToolbarZoom},
+                                                                 {commands.ViewEditToolbar, &TfrmPNRAMain::EditToolBar}};
+  for (const auto& [action, bar] : bars) {
+    action->setVisible(FHost.CodeViewHidden());
+    action->setEnabled(w != nullptr);
+    if (w != nullptr && w->*bar != nullptr) action->setChecked(!(w->*bar)->isHidden());
   }
-  if (w) {
-    FHost.Action("actViewScreenToolbar")->setChecked(!w->ToolbarScreen->isHidden());
-    FHost.Action("actViewAlignToolbar")->setChecked(!w->ToolBarAlign->isHidden());
-    FHost.Action("actViewZoomToolbar")->setChecked(!w->ToolbarZoom->isHidden());
-    FHost.Action("actViewEditToolbar")->setChecked(!w->EditToolBar->isHidden());
-  }
-  FHost.Action("actImportPNRAProject")->setEnabled(true);
+  commands.ImportPNRAProject->setEnabled(true);
 }
 
 void TDesignerHost::ShowDesigner() {
@@ -763,7 +766,7 @@ void TDesignerHost::ShowDesigner() {
   PNRAPanel->show();
   TfrmPNRAMain* w = TfrmPNRAMain::Instance();
   if (w && dynamic_cast<TProjectPNRA*>(ActiveDesignerProject)) w->ShowFloatingForms();
-  FHost.Action("actShowDesign")->setProperty("Tag", 1);
+  FHost.Commands().ShowDesign->setProperty("Tag", 1);
   SetCodeViewActionsVisible(false);
   MergeDesignerMenus();
   if (w)
@@ -774,66 +777,60 @@ void TDesignerHost::ShowDesigner() {
 }
 
 void TDesignerHost::SetCodeViewActionsVisible(bool visible) {
-  for (const char* name : kCodeViewActions)
-    if (QAction* a = FHost.Action(name)) a->setVisible(visible);
+  for (QAction* TShellCommands::*action : kCodeViewActions) (FHost.Commands().*action)->setVisible(visible);
 }
 
 void TDesignerHost::MergeDesignerMenus() {
   TfrmPNRAMain* w = TfrmPNRAMain::Instance();
   if (w == nullptr) return;
+  const TShellCommands& commands = FHost.Commands();
+  const TfrmPNRAMain::TMenuCommands& theirs = w->MenuCommands();
   FHost.Window().menuBar()->setUpdatesEnabled(false);
-  if (QMenu* edit = TopMenu(FHost.Window(), "&Edit")) {
-    for (const auto& [own, designer] : kEditBindings) {
-      QAction* mine = FHost.Action(own);
-      QAction* theirs = w->Action(designer);
-      if (mine && theirs && edit->actions().contains(mine)) {
-        edit->insertAction(mine, theirs);
-        edit->removeAction(mine);
-      }
+  for (const auto& [own, designer] : EditBindings(theirs)) {
+    QAction* mine = commands.*own;
+    if (commands.EditMenu->actions().contains(mine)) {
+      commands.EditMenu->insertAction(mine, designer);
+      commands.EditMenu->removeAction(mine);
     }
   }
   // The designer's own menus; they are filled the first time.
-  const std::pair<const char*, std::vector<const char*>> menus[] = {
-      {"Screen",
-       {"actAddScreen", "actDeleteScreen", "actNextScreen", "actPreviousScreen", "actImportScreen", "actExportScreen"}},
-      {"Zoom", {"actZoomIn", "actZoomOut"}},
-      {"Align and Distribute",
-       {"actAlignLeft", "actAlignRight", "actAlignVertialCenters", "actAlignTop", "actAlignBottom",
-        "actAlignHorizontalCenters", "actMakeSameWidth", "actMakeSameHeight", "actMakeSameSize",
-        "actSpaceEquallyHorz", "actSpaceEquallyVert", "actStickHorizontal", "actStickVertical"}}};
-  for (const auto& [title, actions] : menus) {
-    QMenu* m = TopMenu(FHost.Window(), QString::fromLatin1(title));
-    if (m == nullptr) continue;
+  const std::pair<QMenu*, std::vector<QAction*>> menus[] = {
+      {commands.ScreenMenu,
+       {theirs.AddScreen, theirs.DeleteScreen, theirs.NextScreen, theirs.PreviousScreen, theirs.ImportScreen,
+        theirs.ExportScreen}},
+      {commands.ZoomMenu, {theirs.ZoomIn, theirs.ZoomOut}},
+      {commands.AlignMenu,
+       {theirs.AlignLeft, theirs.AlignRight, theirs.AlignVerticalCenters, theirs.AlignTop, theirs.AlignBottom,
+        theirs.AlignHorizontalCenters, theirs.MakeSameWidth, theirs.MakeSameHeight, theirs.MakeSameSize,
+        theirs.SpaceEquallyHorz, theirs.SpaceEquallyVert, theirs.StickHorizontal, theirs.StickVertical}}};
+  for (const auto& [m, actions] : menus) {
     if (m->isEmpty())
-      for (const char* a : actions) m->addAction(w->Action(a));
+      for (QAction* a : actions) m->addAction(a);
     m->menuAction()->setVisible(true);
   }
-  if (QMenu* tools = TopMenu(FHost.Window(), "Tools")) {
-    QAction* res = w->Action("actResourceCollection");
-    if (!tools->actions().contains(res)) tools->addAction(res);
-    res->setVisible(true);
-  }
-  FHost.Action("actShowDesign")->setText("Compiler IDE (F12)");
+  if (!commands.ToolsMenu->actions().contains(theirs.ResourceCollection))
+    commands.ToolsMenu->addAction(theirs.ResourceCollection);
+  theirs.ResourceCollection->setVisible(true);
+  commands.ShowDesign->setText("Compiler IDE (F12)");
   FHost.Window().menuBar()->setUpdatesEnabled(true);
 }
 
 void TDesignerHost::RestoreCodeMenus() {
   TfrmPNRAMain* w = TfrmPNRAMain::Instance();
+  const TShellCommands& commands = FHost.Commands();
   FHost.Window().menuBar()->setUpdatesEnabled(false);
-  if (QMenu* edit = TopMenu(FHost.Window(), "&Edit"); edit && w) {
-    for (const auto& [own, designer] : kEditBindings) {
-      QAction* mine = FHost.Action(own);
-      QAction* theirs = w->Action(designer);
-      if (mine && theirs && edit->actions().contains(theirs)) {
-        edit->insertAction(theirs, mine);
-        edit->removeAction(theirs);
+  if (w) {
+    for (const auto& [own, designer] : EditBindings(w->MenuCommands())) {
+      QAction* mine = commands.*own;
+      if (commands.EditMenu->actions().contains(designer)) {
+        commands.EditMenu->insertAction(designer, mine);
+        commands.EditMenu->removeAction(designer);
       }
     }
   }
-  for (const char* title : {"Screen", "Zoom", "Align and Distribute"})
-    if (QMenu* m = TopMenu(FHost.Window(), QString::fromLatin1(title))) m->menuAction()->setVisible(false);
-  if (w) w->Action("actResourceCollection")->setVisible(false);
-  FHost.Action("actShowDesign")->setText("Panora (F12)");
+  for (QMenu* m : {commands.ScreenMenu, commands.ZoomMenu, commands.AlignMenu}) m->menuAction()->setVisible(false);
+  if (w) w->MenuCommands().ResourceCollection->setVisible(false);
+  commands.ShowDesign->setText("Panora (F12)");
   FHost.Window().menuBar()->setUpdatesEnabled(true);
 }
 
@@ -1027,7 +1024,7 @@ void TDesignerHost::GenerateCodeForAllProjects(bool build) {
   GeneratingAllDesignerCode = true;
   group.ProjectSaved = false;
   FHost.ClearBuildMessages();
-  FHost.Action("actCloseProjectGroup")->setEnabled(false);
+  FHost.Commands().CloseProjectGroup->setEnabled(false);
   FHost.ClearStopBuildAll();
   const int32_t count = group.Count();
   for (int32_t i = 0; i < count && i < group.Count(); ++i) {

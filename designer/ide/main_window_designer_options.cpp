@@ -106,7 +106,9 @@ int TDesignerHost::OpenDesignerProjectFile(const QString& fileName) {
   }
   const QString name = QFileInfo(fileName).absoluteFilePath();
   const std::string designerFile = GetProjectPNRAFile(Path8(name));
-  if (designerFile.empty() || !QFileInfo(QPath(designerFile)).isFile() ||
+  // A design that is there but no regular file opens as a designer project
+  // whose load refuses it, naming it.
+  if (designerFile.empty() || !QFileInfo::exists(QPath(designerFile)) ||
       FHost.ProjectGroup().FindByFile(Path8(name)))
     return FHost.OpenProject(name, !FHost.DroppingFiles(), true, false, true, true);
   if (!FDesignerOptionsError.empty())

@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "designer/core/project_pnra.h"
 #include "designer/diagram/diagram.h"
 #include "designer/diagram/object_text.h"
 #include "designer/diagram/qt/render.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -51,20 +53,22 @@ int RenderCommand(const std::vector<std::string>& args, char* program) {
     }
     zoom = int(value);
   }
-  std::ifstream in(args[1], std::ios::binary);
-  if (!in) {
-    std::cerr << "Cannot open file \"" << args[1] << "\"\n";
+  std::string bytes;
+  qb::platform::TReadError unread;
+  if (!qb::platform::ReadFileBytes(args[1], bytes, qb::designer::kMaxDesignerFileBytes, &unread)) {
+    // A missing file is said as ever; anything else with why.
+    std::cerr << "Cannot open file \"" << args[1] << "\""
+              << (unread.Failure == qb::platform::TReadFailure::Missing ? "" : ": " + qb::platform::ReadErrorText(unread))
+              << "\n";
     return 1;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
   // Fonts need a GUI application; no window is shown.
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   int argc = 1;
   char* argv[] = {program, nullptr};
   QGuiApplication app(argc, argv);
   try {
-    auto diagram = DiagramOf(qb::diagram::ObjectTextToComponent(text.str(), qb::diagram::ClassRegistry()));
+    auto diagram = DiagramOf(qb::diagram::ObjectTextToComponent(bytes, qb::diagram::ClassRegistry()));
     if (zoom != 0) diagram->SetZoom(zoom);
     qb::diagram::RenderDiagramToPng(*diagram, args[3]);
   } catch (const std::exception& e) {

@@ -127,14 +127,15 @@ void PrintProps(qb::diagram::TPersistent& obj, const std::string& prefix) {
 }
 
 int ObjectText(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    std::cerr << "Cannot open file \"" << file << "\"\n";
+  std::string s;
+  qb::platform::TReadError unread;
+  if (!qb::platform::ReadFileBytes(file, s, qb::designer::kMaxDesignerFileBytes, &unread)) {
+    // A missing file is said as ever; anything else with why.
+    std::cerr << "Cannot open file \"" << file << "\""
+              << (unread.Failure == qb::platform::TReadFailure::Missing ? "" : ": " + qb::platform::ReadErrorText(unread))
+              << "\n";
     return 1;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  const std::string s = text.str();
   auto root = qb::diagram::ObjectTextToComponent(s, qb::diagram::ClassRegistry());
   std::cout << qb::diagram::ComponentToObjectText(*root, s.find("\r\n") != std::string::npos ? "\r\n" : "\n");
   return 0;

@@ -16,10 +16,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "designer/diagram/view/diagram_view.h"
 #include "designer/workspace/ov_screen.h"
 #include "platform/ini.h"
+#include "platform/paths.h"
 
 namespace qb::workspace {
 
@@ -214,6 +216,25 @@ void TfrmPNRAMain::CreateActions() {
     addAction(a);
     FActions.push_back(a);
   }
+  using M = TMenuCommands;
+  const std::pair<QAction* M::*, const char*> menuCommands[] = {
+      {&M::Cut, "actDgrCut"}, {&M::Copy, "actDgrCopy"}, {&M::Paste, "actDgrPaste"},
+      {&M::DeleteSelected, "actDeleteSelected"}, {&M::SelectAll, "actDgrSelectAll"}, {&M::Undo, "actDgrUndo"},
+      {&M::Redo, "actDgrRedo"}, {&M::AddScreen, "actAddScreen"}, {&M::DeleteScreen, "actDeleteScreen"},
+      {&M::NextScreen, "actNextScreen"}, {&M::PreviousScreen, "actPreviousScreen"},
+      {&M::ImportScreen, "actImportScreen"}, {&M::ExportScreen, "actExportScreen"}, {&M::ZoomIn, "actZoomIn"},
+      {&M::ZoomOut, "actZoomOut"}, {&M::AlignLeft, "actAlignLeft"}, {&M::AlignRight, "actAlignRight"},
+      {&M::AlignVerticalCenters, "actAlignVertialCenters"}, {&M::AlignTop, "actAlignTop"},
+      {&M::AlignBottom, "actAlignBottom"}, {&M::AlignHorizontalCenters, "actAlignHorizontalCenters"},
+      {&M::MakeSameWidth, "actMakeSameWidth"}, {&M::MakeSameHeight, "actMakeSameHeight"},
+      {&M::MakeSameSize, "actMakeSameSize"}, {&M::SpaceEquallyHorz, "actSpaceEquallyHorz"},
+      {&M::SpaceEquallyVert, "actSpaceEquallyVert"}, {&M::StickHorizontal, "actStickHorizontal"},
+      {&M::StickVertical, "actStickVertical"}, {&M::ResourceCollection, "actResourceCollection"}};
+  for (const auto& [member, name] : menuCommands) {
+    FMenuCommands.*member = Action(QString::fromLatin1(name));
+    if (FMenuCommands.*member == nullptr)
+      throw std::logic_error(std::string("The designer window has no command \"") + name + "\".");
+  }
   const std::pair<const char*, const char*> toggles[] = {
       {"actViewDisplay", kDisplay}, {"actViewInspector", kInspector}, {"actViewLayers", kLayers}, {"actViewTools", kTools}};
   for (const auto& [action, pane] : toggles) {
@@ -250,8 +271,8 @@ void TfrmPNRAMain::CreateToolbars() {
                       {"actExportScreen", "Export screen"}})
     add(ToolbarScreen, n, h, Action(n));
   ToolbarZoom = bar("ToolbarZoom", "Zoom");
-  add(ToolbarZoom, "actZoomOut", "Zoom out (-)", Action("actZoomOut"));
-  add(ToolbarZoom, "actZoomIn", "Zoom In", Action("actZoomIn"));
+  add(ToolbarZoom, "actZoomOut", "Zoom out (-)", FMenuCommands.ZoomOut);
+  add(ToolbarZoom, "actZoomIn", "Zoom In", FMenuCommands.ZoomIn);
   ZoomSlider = new QSlider(Qt::Horizontal, ToolbarZoom);
   ZoomSlider->setObjectName("ZoomSlider");
   ZoomSlider->setRange(10, 500);
@@ -522,11 +543,10 @@ void TfrmPNRAMain::ShowCompareList(QWidget* form) {
 }
 
 void TfrmPNRAMain::ParkedKeyDown(intptr_t value) {
-  for (const char* n : {"actDgrSelectAll", "actDgrCopy", "actDgrCut", "actDgrPaste", "actDgrUndo", "actDgrRedo"}) {
-    QAction* a = Action(n);
+  const TMenuCommands& m = FMenuCommands;
+  for (QAction* a : {m.SelectAll, m.Copy, m.Cut, m.Paste, m.Undo, m.Redo})
     if (a->property("Tag").toLongLong() != 0 && UpdateAction) UpdateAction(a);
-  }
-  QAction* del = Action("actDeleteSelected");
+  QAction* del = m.DeleteSelected;
   if (del->property("Tag").toLongLong() != 0 && del->property("Tag").toLongLong() == value) {
     if (UpdateAction) UpdateAction(del);
     if (del->isEnabled()) del->trigger();
@@ -579,11 +599,10 @@ void TfrmPNRAMain::Update(TCommand& command) {
 
 namespace {
 bool ReadWhole(const std::string& name, std::string& text) {
-  QFile f(QString::fromStdString(name));
-  if (!f.open(QIODevice::ReadOnly)) return false;
-  QByteArray bytes = f.readAll();
-  if (bytes.contains('\0')) return false;
-  text = bytes.toStdString();
+  std::string bytes;
+  if (!platform::ReadFileBytes(name, bytes, platform::kDefaultReadLimit, nullptr)) return false;
+  if (bytes.find('\0') != std::string::npos) return false;
+  text = std::move(bytes);
   return true;
 }
 }  // namespace

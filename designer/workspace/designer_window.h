@@ -66,6 +66,21 @@ class TfrmPNRAMain : public QMainWindow, public qb::designer::IObserver {
 
   QAction* Action(const QString& name) const;
   const std::vector<QAction*>& Actions() const { return FActions; }
+  // The commands the IDE's main window puts into its menus, each under a
+  // member of its own (set when the window is made, none null).
+  struct TMenuCommands {
+    QAction *Cut = nullptr, *Copy = nullptr, *Paste = nullptr, *DeleteSelected = nullptr, *SelectAll = nullptr,
+            *Undo = nullptr, *Redo = nullptr;
+    QAction *AddScreen = nullptr, *DeleteScreen = nullptr, *NextScreen = nullptr, *PreviousScreen = nullptr,
+            *ImportScreen = nullptr, *ExportScreen = nullptr;
+    QAction *ZoomIn = nullptr, *ZoomOut = nullptr;
+    QAction *AlignLeft = nullptr, *AlignRight = nullptr, *AlignVerticalCenters = nullptr, *AlignTop = nullptr,
+            *AlignBottom = nullptr, *AlignHorizontalCenters = nullptr, *MakeSameWidth = nullptr,
+            *MakeSameHeight = nullptr, *MakeSameSize = nullptr, *SpaceEquallyHorz = nullptr,
+            *SpaceEquallyVert = nullptr, *StickHorizontal = nullptr, *StickVertical = nullptr;
+    QAction* ResourceCollection = nullptr;
+  };
+  const TMenuCommands& MenuCommands() const { return FMenuCommands; }
   QDockWidget* Pane(const QString& name) const;
   // Whether the pane is docked or floating (shown).
   bool PaneShown(const QString& name) const;
@@ -151,6 +166,7 @@ class TfrmPNRAMain : public QMainWindow, public qb::designer::IObserver {
   void ParkedKeyDown(intptr_t value);
 
   std::vector<QAction*> FActions;
+  TMenuCommands FMenuCommands;
   std::map<QString, QDockWidget*> FPanes;
   std::vector<QDockWidget*> FFloating;
   std::string FDockingFile;

@@ -216,10 +216,11 @@ void TDisplayController::LoadScreensFromFile(const std::string& fileName) {
   qb::designer::TProjectPNRA& project = *ActiveDesignerProject;
   project.DesignerText.clear();
   FLoadFailed = false;
-  if (!qb::designer::LoadTextLines(fileName, project.DesignerText)) {
+  std::string why;
+  if (!qb::designer::LoadTextLines(fileName, project.DesignerText, &why)) {
     FLoadFailed = true;
-    project.DesignerLoadError = "the file cannot be read";
-    throw qb::designer::EDesignerError("Cannot read the designer file '" + fileName + "'.");
+    project.DesignerLoadError = why;
+    throw qb::designer::EDesignerError("Cannot read the designer file '" + fileName + "': " + why + ".");
   }
   const std::vector<std::string>& lines = project.DesignerText;
   try {
@@ -294,6 +295,11 @@ bool TDisplayController::ImportScreen(const std::string& fileName) {
   } catch (const EParserError& e) {
     if (std::string(e.what()).find("not found") != std::string::npos) return refuse();
     throw;
+  } catch (const qb::designer::EDesignerError& e) {
+    // A file that cannot be read (no regular file, too large): said, and
+    // nothing imported.
+    FDialogs->ShowError("Screen cannot be imported.", AnsiToQString(e.what()), QString());
+    return false;
   }
   int w = 0, h = 0;
   ParsePaperSize(page->OvDiagram().PageSettings.PaperName, w, h);

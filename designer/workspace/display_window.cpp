@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 #include "designer/core/diagram_utils.h"
@@ -23,6 +24,7 @@
 #include "designer/workspace/ov_screen.h"
 #include "ide/editor/view/key_translation.h"
 #include "platform/numparse.h"
+#include "platform/paths.h"
 #include "platform/qt/qt_file_names.h"
 #include "platform/qt/qt_text.h"
 
@@ -212,11 +214,11 @@ namespace {
 // pixel layout given by bit fields other than the 16-bit ones.
 int BmpDepth(const std::string& file, bool& custom) {
   custom = false;
-  FILE* f = std::fopen(file.c_str(), "rb");
-  if (!f) return 0;
+  std::string bytes;
+  if (!platform::ReadFileBytes(file, bytes, qb::designer::kMaxPictureFileBytes, nullptr)) return 0;
   unsigned char h[54] = {};
-  const size_t n = std::fread(h, 1, sizeof h, f);
-  std::fclose(f);
+  const size_t n = std::min(bytes.size(), sizeof h);
+  std::memcpy(h, bytes.data(), n);
   if (n < 30 || h[0] != 'B' || h[1] != 'M') return 0;
   const int bits = h[28] | (h[29] << 8);
   const int compression = n >= 34 ? (h[30] | (h[31] << 8)) : 0;
@@ -245,7 +247,14 @@ void TfrmDisplay::LoadImage(const std::string& givenFile) {
   if (file.empty() || !QFileInfo::exists(platform::FileNameToQString(file))) return;
   const QString qfile = platform::FileNameToQString(file);
   int32_t width = 0, height = 0;
-  if (!qb::designer::GetImageFileSize(file, width, height)) {
+  std::string unread;
+  if (!qb::designer::GetImageFileSize(file, width, height, &unread)) {
+    // A name that is no picture file to read (a FIFO, a device, a folder):
+    // said, naming it, and nothing changes.
+    if (!unread.empty()) {
+      if (Dialogs) Dialogs->ShowError("Cannot load image", platform::MessageToQString(unread), QString());
+      return;
+    }
     // A name of a format read whose content is none says so; any other
     // name gets the formats.
     const std::string suffix = QFileInfo(qfile).suffix().toUpper().toStdString();

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "designer/core/project_pnra.h"
 #include "ide/editor/highlighters/c_highlighter.h"
 #include "ide/editor/view/syn_edit_view.h"
 #include "platform/paths.h"
@@ -153,7 +154,7 @@ bool TfrmMergeEdits::Modified() const { return LeftSynEdit->Modified() || RightS
 void TfrmMergeEdits::LoadFiles(const std::string& left, const std::string& right) {
   for (auto [editor, file] : {std::pair{LeftSynEdit, &left}, std::pair{RightSynEdit, &right}}) {
     std::string bytes;
-    platform::ReadFileBytes(platform::NormalizePath(*file), bytes);
+    platform::ReadFileBytes(platform::NormalizePath(*file), bytes, kMaxDesignerFileBytes, nullptr);
     FCopying = true;
     editor->Lines().SetText(bytes);
     FCopying = false;

@@ -3,11 +3,11 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <fstream>
 #include <sstream>
 
 #include "designer/core/diagram_utils.h"
 #include "designer/core/pnra_constants.h"
+#include "designer/core/project_pnra.h"
 #include "designer/workspace/display_controller.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_text.h"
@@ -80,11 +80,12 @@ void TOvScreen::SetScreenHeight(int value) {
 }
 
 void TOvScreen::LoadFromFile(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) throw qb::designer::EDesignerError("Cannot open file \"" + fileName + "\"");
-  std::ostringstream text;
-  text << in.rdbuf();
-  FDiagram->LoadFromText(text.str());
+  std::string text;
+  platform::TReadError why;
+  if (!platform::ReadFileBytes(fileName, text, qb::designer::kMaxDesignerFileBytes, &why))
+    throw qb::designer::EDesignerError("Cannot read the screen file \"" + fileName + "\": " +
+                                       platform::ReadErrorText(why) + ".");
+  FDiagram->LoadFromText(text);
   SetCaption(FDiagram->Name);
 }
 

@@ -273,6 +273,7 @@ void TfrmMain::FormCreate() {
   CreateActions();
   CreateToolbars();
   CreateMenus();
+  BindShellCommands();
   CreateStatusBar();
   CreateProjectWindows();
   CreateBuildWindows();
@@ -574,6 +575,7 @@ void TfrmMain::CreateMenus() {
                  "actPrintPreview", "actPrint", "-", "actExit"});
 
   QMenu* edit = bar->addMenu("&Edit");
+  FShellCommands.EditMenu = edit;
   AddMenu(edit, {"actUndo", "actRedo", "-", "actCut", "actCopy", "actPaste", "actDelete", "actSelectAll", "-",
                  "actFind", "actFindNext", "actFindPrevious", "actReplace", "actFindInFiles", "actGoto",
                  "actAddVariableDeclaration", "-"});
@@ -623,6 +625,7 @@ void TfrmMain::CreateMenus() {
                 "actToggleBreakpoint", "actClearBreakpoints", "-", "actDisAssembly"});
 
   QMenu* tools = bar->addMenu("Tools");
+  FShellCommands.ToolsMenu = tools;
   AddMenu(tools, {"actProgram", "actQuorProgOptions", "actARMPowerOptions", "actPackageManager", "-",
                   "actActiveCommentEditor", "actAsciiChart", "actEEPROMEditor", "actCodeToHtml",
                   "actFilterDesignerTool", "actGLCDEditor", "actHIDTerminal", "actInterruptAssistant",
@@ -633,9 +636,14 @@ void TfrmMain::CreateMenus() {
   // (the Options set the actions); an empty group leaves no separator.
   tools->setSeparatorsCollapsible(true);
 
-  for (const char* designer : {"Screen", "Align and Distribute", "Zoom"}) {
-    QMenu* m = bar->addMenu(designer);
+  const std::pair<const char*, QMenu* TShellCommands::*> designerMenus[] = {
+      {"Screen", &TShellCommands::ScreenMenu},
+      {"Align and Distribute", &TShellCommands::AlignMenu},
+      {"Zoom", &TShellCommands::ZoomMenu}};
+  for (const auto& [caption, member] : designerMenus) {
+    QMenu* m = bar->addMenu(caption);
     m->menuAction()->setVisible(false);  // shown with the screen designer
+    FShellCommands.*member = m;
   }
 
   QMenu* help = bar->addMenu("&Help");

@@ -311,9 +311,15 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost,
   std::vector<IShellExtension*> FExtensions;
   // What the window offers its extensions (shell_host.h; main_window_host.cpp).
   // The host's other calls are the window's members of the same name
-  // (Action, IdeFolder, Dialogs, Choice, Launcher, ActiveProject, OpenFile,
+  // (IdeFolder, Dialogs, Choice, Launcher, ActiveProject, OpenFile,
   // Build, the Update...Actions, ShowCodeView, the editor pages' calls).
   QMainWindow& Window() override { return *this; }
+  const TShellCommands& Commands() const override { return FShellCommands; }
+  // Sets the commands' members from the actions made (the menus' are set
+  // as the menus are made); a command missing from the window stops its
+  // making, naming the command.
+  void BindShellCommands();
+  TShellCommands FShellCommands;
   const std::vector<IShellExtension*>& Extensions() const override { return FExtensions; }
   TfrmEditorContainer* PagesContainer() const override { return EditorContainer; }
   int EditorPageCount() const override;

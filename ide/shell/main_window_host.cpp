@@ -3,6 +3,7 @@
 // an extension needs none of the window's own state.
 #include <QStackedWidget>
 #include <QTreeWidget>
+#include <stdexcept>
 
 #include "ide/projects/library_manager.h"
 #include "ide/projects/project_explorer.h"
@@ -25,7 +26,66 @@ void ChainHook(std::function<void(A...)>& slot, std::function<void(A...)> hook) 
   };
 }
 
+// Each command's member and the name of its action.
+constexpr std::pair<QAction* TShellCommands::*, const char*> kShellCommands[] = {
+    {&TShellCommands::FileNew, "actFileNew"},
+    {&TShellCommands::FileSave, "actFileSave"},
+    {&TShellCommands::FileSaveAs, "actFileSaveAs"},
+    {&TShellCommands::SaveAll, "actSaveAll"},
+    {&TShellCommands::FileClose, "actFileClose"},
+    {&TShellCommands::FileCloseAll, "actFileCloseAll"},
+    {&TShellCommands::Undo, "actUndo"},
+    {&TShellCommands::Redo, "actRedo"},
+    {&TShellCommands::Cut, "actCut"},
+    {&TShellCommands::Copy, "actCopy"},
+    {&TShellCommands::Paste, "actPaste"},
+    {&TShellCommands::Delete, "actDelete"},
+    {&TShellCommands::SelectAll, "actSelectAll"},
+    {&TShellCommands::AddToProject, "actAddToProject"},
+    {&TShellCommands::ViewBreakpoints, "actViewBreakpoints"},
+    {&TShellCommands::ViewProjectManager, "actViewProjectManager"},
+    {&TShellCommands::ViewQuickConverter, "actViewQuickConverter"},
+    {&TShellCommands::ProjectSetup, "actProjectSetup"},
+    {&TShellCommands::ViewMessages, "actViewMessages"},
+    {&TShellCommands::ViewCodeExplorer, "actViewCodeExplorer"},
+    {&TShellCommands::ViewBookmarks, "ActViewBookmarks"},
+    {&TShellCommands::ViewLibraryManager, "actViewLibraryManager"},
+    {&TShellCommands::ViewWatchWindow, "actViewWatchWindow"},
+    {&TShellCommands::ViewRoutineList, "actViewRoutineList"},
+    {&TShellCommands::ViewImagePreview, "actViewImagePreview"},
+    {&TShellCommands::ViewProjectExplorer, "actViewProjectExplorer"},
+    {&TShellCommands::StartPage, "actStartPage"},
+    {&TShellCommands::CloseProjectGroup, "actCloseProjectGroup"},
+    {&TShellCommands::ShowDesign, "actShowDesign"},
+    {&TShellCommands::ImportPNRAProject, "actImportPNRAProject"},
+    {&TShellCommands::GenerateCode, "actGenerateCode"},
+    {&TShellCommands::GenerateCode4All, "actGenerateCode4All"},
+    {&TShellCommands::GenerateAndBuildAll, "actGenerateAndBuildAll"},
+    {&TShellCommands::ViewPNRAWindows, "actViewPNRAWindows"},
+    {&TShellCommands::ViewPNRADisplay, "actViewPNRADisplay"},
+    {&TShellCommands::ViewPNRAInspector, "actViewPNRAInspector"},
+    {&TShellCommands::ViewPNRATools, "actViewPNRATools"},
+    {&TShellCommands::ViewPNRALayers, "actViewPNRALayers"},
+    {&TShellCommands::ViewCompareList, "actViewCompareList"},
+    {&TShellCommands::ViewScreenToolbar, "actViewScreenToolbar"},
+    {&TShellCommands::ViewAlignToolbar, "actViewAlignToolbar"},
+    {&TShellCommands::ViewZoomToolbar, "actViewZoomToolbar"},
+    {&TShellCommands::ViewEditToolbar, "actViewEditToolbar"},
+};
+
 }  // namespace
+
+void TfrmMain::BindShellCommands() {
+  for (const auto& [member, name] : kShellCommands) {
+    QAction* action = Action(QString::fromLatin1(name));
+    if (action == nullptr) throw std::logic_error(std::string("The main window has no command \"") + name + "\".");
+    FShellCommands.*member = action;
+  }
+  for (QMenu* TShellCommands::*menu : {&TShellCommands::EditMenu, &TShellCommands::ToolsMenu,
+                                       &TShellCommands::ScreenMenu, &TShellCommands::AlignMenu,
+                                       &TShellCommands::ZoomMenu})
+    if (FShellCommands.*menu == nullptr) throw std::logic_error("The main window lacks a menu of its extensions.");
+}
 
 int TfrmMain::EditorPageCount() const { return int(FOpenEditors.size()); }
 

@@ -14,6 +14,7 @@
 
 class QAction;
 class QMainWindow;
+class QMenu;
 class QWidget;
 
 namespace qb::ide {
@@ -31,6 +32,69 @@ class TfrmOptions;
 class TIdeProject;
 class TLauncher;
 class TProjectGroup;
+
+// The window's commands and menus that its extensions work with, each under
+// a member of its own, set when the window is made (none is null): a command
+// an extension uses that the window no longer offers fails to compile.
+struct TShellCommands {
+  // File
+  QAction* FileNew = nullptr;
+  QAction* FileSave = nullptr;
+  QAction* FileSaveAs = nullptr;
+  QAction* SaveAll = nullptr;
+  QAction* FileClose = nullptr;
+  QAction* FileCloseAll = nullptr;
+  // Edit
+  QAction* Undo = nullptr;
+  QAction* Redo = nullptr;
+  QAction* Cut = nullptr;
+  QAction* Copy = nullptr;
+  QAction* Paste = nullptr;
+  QAction* Delete = nullptr;
+  QAction* SelectAll = nullptr;
+  // The code view's windows and pages
+  QAction* AddToProject = nullptr;
+  QAction* ViewBreakpoints = nullptr;
+  QAction* ViewProjectManager = nullptr;
+  QAction* ViewQuickConverter = nullptr;
+  QAction* ProjectSetup = nullptr;
+  QAction* ViewMessages = nullptr;
+  QAction* ViewCodeExplorer = nullptr;
+  QAction* ViewBookmarks = nullptr;
+  QAction* ViewLibraryManager = nullptr;
+  QAction* ViewWatchWindow = nullptr;
+  QAction* ViewRoutineList = nullptr;
+  QAction* ViewImagePreview = nullptr;
+  QAction* ViewProjectExplorer = nullptr;
+  QAction* StartPage = nullptr;
+  // Projects and the screen designer
+  QAction* CloseProjectGroup = nullptr;
+  QAction* ShowDesign = nullptr;
+  QAction* ImportPNRAProject = nullptr;
+  QAction* GenerateCode = nullptr;
+  QAction* GenerateCode4All = nullptr;
+  QAction* GenerateAndBuildAll = nullptr;
+  // View > Panora Windows
+  QAction* ViewPNRAWindows = nullptr;
+  QAction* ViewPNRADisplay = nullptr;
+  QAction* ViewPNRAInspector = nullptr;
+  QAction* ViewPNRATools = nullptr;
+  QAction* ViewPNRALayers = nullptr;
+  QAction* ViewCompareList = nullptr;
+  // View > Toolbars: the designer's bars
+  QAction* ViewScreenToolbar = nullptr;
+  QAction* ViewAlignToolbar = nullptr;
+  QAction* ViewZoomToolbar = nullptr;
+  QAction* ViewEditToolbar = nullptr;
+
+  // The menus of the menu bar: Edit and Tools, and the designer's own
+  // (hidden until the designer shows).
+  QMenu* EditMenu = nullptr;
+  QMenu* ToolsMenu = nullptr;
+  QMenu* ScreenMenu = nullptr;
+  QMenu* AlignMenu = nullptr;
+  QMenu* ZoomMenu = nullptr;
+};
 
 class IShellHost {
  public:
@@ -104,8 +168,8 @@ class IShellHost {
   virtual bool SetMissingLibrariesHook(std::function<void(const std::vector<std::string>& aliases)> hook) = 0;
 
   // ---- actions and menus ----
-  // A command of the window by its name; null for none.
-  virtual QAction* Action(const QString& name) const = 0;
+  // The commands and menus an extension works with.
+  virtual const TShellCommands& Commands() const = 0;
   virtual void UpdateProjectActions() = 0;
   virtual void UpdateCaption() = 0;
 

@@ -133,12 +133,13 @@ bool TEditorModel::ReadEditorLines(int kind, TStringList& lines) const {
   if (kind != qb::designer::_etEvents || project == nullptr || project->EventsFileName.empty() ||
       !platform::FileExists(project->EventsFileName))
     return true;
-  if (qb::designer::LoadTextLines(project->EventsFileName, lines)) return true;
+  std::string unread;
+  if (qb::designer::LoadTextLines(project->EventsFileName, lines, &unread)) return true;
   lines.clear();
   FContext->Dialogs().ShowError("Events module",
                                 "The events module " + project->EventsFileName +
-                                    " cannot be read, so no events text was generated: the code you wrote in it "
-                                    "would be lost.",
+                                    " cannot be read (" + unread +
+                                    "), so no events text was generated: the code you wrote in it would be lost.",
                                 "Check that the file can be read, then generate the code again.");
   return false;
 }

@@ -96,7 +96,8 @@ std::unique_ptr<TStringList> TCodeGeneratorFT800_Basic::GenerateEvents(const TSt
   const S fileName = EventsFileName();
   if (!HasText(old)) {
     S bytes;
-    if (platform::FileExists(fileName) && platform::ReadFileBytes(fileName, bytes)) {
+    if (platform::FileExists(fileName) &&
+        platform::ReadFileBytes(fileName, bytes, qb::designer::kMaxDesignerFileBytes, nullptr)) {
       old.clear();
       size_t start = 0;
       while (start <= bytes.size()) {

@@ -25,10 +25,9 @@ bool SameContent(const fs::path& a, const fs::path& b) {
   if (ec) return false;
   const auto sizeB = fs::file_size(b, ec);
   if (ec || sizeA != sizeB) return false;
-  std::ifstream inA(a, std::ios::binary), inB(b, std::ios::binary);
-  if (!inA || !inB) return false;
-  return std::equal(std::istreambuf_iterator<char>(inA), std::istreambuf_iterator<char>(),
-                    std::istreambuf_iterator<char>(inB));
+  std::string bytesA, bytesB;
+  return platform::ReadFileBytes(a.string(), bytesA, platform::kDefaultReadLimit, nullptr) &&
+         platform::ReadFileBytes(b.string(), bytesB, platform::kDefaultReadLimit, nullptr) && bytesA == bytesB;
 }
 
 char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
