@@ -63,6 +63,12 @@ int32_t TProcessor::LoadSymbols(const std::string& file) {
 bool TProcessor::EnsureModuleCurrent(const std::string& library) {
   const std::string source =
       FSettings != nullptr ? FSettings->SourceOfLibrary(library) : ChangeFileExt(library, ".qbas");
+  // A library named on the command line may be anything: what is not a
+  // regular file is refused as it is, not taken for a library to compile.
+  if (std::string kind = platform::NonRegularFileKind(library); !kind.empty()) {
+    PostError(kErrorGeneral, platform::ReadErrorText({platform::TReadFailure::NotRegular, library, std::move(kind)}));
+    return false;
+  }
   if (!FileExists(library)) {
     if (FCompileUnit) return FCompileUnit(source, true, true) == 0;
     // Nothing can make it: a missing library is never current.

@@ -9,6 +9,7 @@
 #include "compiler/frontend/header_scanner.h"
 #include "compiler/frontend/preprocessor.h"
 #include "compiler/frontend/scanner.h"
+#include "compiler/model/file_limits.h"
 #include "compiler/model/mcu_info.h"
 #include "compiler/model/project_info.h"
 #include "compiler/model/qcl_reader.h"
@@ -142,8 +143,19 @@ bool TPascalCompiler::CollectUnitDependencies(const std::string& file, TModuleWa
       Error(ceRecursiveBuild, CurrentPosition(), platform::ExtractFileName(file));
       return false;
     }
-  if (const std::string kind = NonRegularFileKind(file); !kind.empty()) {
-    Error(ceGeneral, CurrentPosition(), "File \"" + file + "\" is not a regular file (" + kind + ")");
+  // A unit's source is read here for its include clauses; a library file
+  // without its source is read by the library reader, which needs a regular
+  // file as well.
+  const bool isSource = platform::AnsiSameText(platform::ExtractFileExt(file), ".qbas");
+  std::string text;
+  platform::TReadError unread;
+  if (isSource) {
+    platform::ReadFileBytes(file, text, kSourceFileLimit, &unread);
+  } else if (std::string kind = platform::NonRegularFileKind(file); !kind.empty()) {
+    unread = {platform::TReadFailure::NotRegular, file, std::move(kind)};
+  }
+  if (unread.Failure != platform::TReadFailure::None) {
+    Error(ceGeneral, CurrentPosition(), platform::ReadErrorText(unread));
     return false;
   }
   walk.InProgress.push_back(key);
@@ -152,11 +164,9 @@ bool TPascalCompiler::CollectUnitDependencies(const std::string& file, TModuleWa
   info->FileName = file;
   std::vector<std::pair<std::string, int32_t>> names;  // name, position
   std::string library = file;
-  if (platform::AnsiSameText(platform::ExtractFileExt(file), ".qbas")) {
+  if (isSource) {
     info->IsSource = 1;
     library = LibraryFileOf(file);
-    std::string text;
-    platform::ReadFileBytes(file, text);
     std::vector<std::string> lines = platform::SplitLines(text);
     PreprocessUnitText(lines);
     std::string preprocessed;
@@ -320,9 +330,13 @@ TUnitCodeSettings TPascalCompiler::CodeSettings() const {
 // Compiling and loading
 
 int32_t TPascalCompiler::CompileIncludedUnit(const std::string& fileName) {
-  std::unique_ptr<TPascalCompiler> nested = NewCompiler();
   std::string text;
-  platform::ReadFileBytes(fileName, text);
+  platform::TReadError unread;
+  if (!platform::ReadFileBytes(fileName, text, kSourceFileLimit, &unread)) {
+    Error(ceGeneral, CurrentPosition(), platform::ReadErrorText(unread));
+    return 1;
+  }
+  std::unique_ptr<TPascalCompiler> nested = NewCompiler();
   nested->CompilerFolder = CompilerFolder;
   nested->SetFileName(fileName);
   nested->SetMessageHandler(OnMessage);

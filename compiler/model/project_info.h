@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compiler/model/offset_lists.h"
+#include "platform/paths.h"
 
 namespace qb {
 
@@ -127,7 +128,8 @@ class TProject {
 
   // Stores the project file name and derives the output names and folder.
   virtual void SetFileName(std::string_view name);
-  // False when the file does not exist or cannot be read.
+  // False when the file does not exist or cannot be read (ReadError then
+  // tells why).
   virtual bool LoadFromFile(std::string_view name);
   // The compiler's record writes nothing and returns false.
   virtual bool SaveToFile(std::string_view name);
@@ -156,7 +158,8 @@ class TProject {
   TquorFileList Files, Binaries, Headers, Defines, Images, EepromFiles, ActiveCommentFiles,
       OpenedFiles, OtherFiles;
   TNameList SearchPaths, HeaderPaths, Useses, OutputFiles;
-
+  // Why the last LoadFromFile did not read the file.
+  platform::TReadError ReadError;
 
  protected:
   std::string MakeAbsolute(std::string_view value) const;
