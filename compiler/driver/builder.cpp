@@ -427,9 +427,18 @@ int32_t TConsoleCompiler::CollectLinkFiles() {
   std::string definition = DefinitionFile(".qcl");
   if (definition.empty()) return 0;
   LinkFiles.push_back(definition);
+  // The linker finds each unit where the compiler found it and wrote its
+  // library file; the others on the search paths.
+  Settings->UnitLibraries.clear();
+  if (UnitHeaderCache != nullptr)
+    for (int32_t i = 0; i < UnitHeaderCache->Count(); ++i)
+      if (const TUnitInfo* unit = UnitHeaderCache->ObjectAs<TUnitInfo>(i); unit != nullptr)
+        NameListAddUnique(Settings->UnitLibraries,
+                          platform::ExpandFileName(unit->IsSource ? Settings->LibraryFileOf(unit->FileName)
+                                                                  : unit->FileName));
   for (const auto& source : Settings->Sources) {
     std::string library = ChangeFileExt(platform::ExtractFileName(source), ".qcl");
-    std::string found = Settings->FindFile(library);
+    std::string found = Settings->FindUnitLibrary(library);
     // The main source found outside the search paths was compiled beside
     // itself.
     if (found.empty() && &source == &Settings->Sources.front() && !Settings->MainSource.empty() &&

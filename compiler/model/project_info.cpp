@@ -119,6 +119,13 @@ std::string TProjectInfo::FindFile(std::string_view name) const {
   return {};
 }
 
+std::string TProjectInfo::FindUnitLibrary(std::string_view name) const {
+  const std::string wanted = ExtractFileName(NormalizePath(name));
+  for (const std::string& library : UnitLibraries)
+    if (platform::AnsiSameText(ExtractFileName(library), wanted) && FileExists(library)) return library;
+  return FindFile(name);
+}
+
 std::string TProjectInfo::LibraryFileOf(const std::string& source) const {
   return LibraryFileOfSource(source, CompilerFolder, UnitFolder);
 }

@@ -58,6 +58,10 @@ class TProjectInfo {
   // units compiled from CompilerFolder's sources go; empty: every unit
   // beside its source.
   std::string UnitFolder;
+  // The library files of the units the compiler found and compiled for this
+  // build, where they lie (a module beside a program built without a search
+  // path lies in no search path).
+  TNameList UnitLibraries;
 
   // Record lists the linker appends library records to.
   TListOffset<>& SymbolOffsets() { return *FSymbolOffsets; }
@@ -70,6 +74,9 @@ class TProjectInfo {
   void SetProjectFile(std::string_view name);
   // The first search path + name that exists (as it exists on disk), or "".
   std::string FindFile(std::string_view name) const;
+  // A unit's library file (name as "m.qcl"): the one of UnitLibraries of
+  // that name, else FindFile's.
+  std::string FindUnitLibrary(std::string_view name) const;
   // The library file a source compiles to: below UnitFolder for a source
   // of the compiler folder, else beside the source.
   std::string LibraryFileOf(const std::string& source) const;
