@@ -13,6 +13,7 @@
 #include "compiler/model/mcu_info.h"
 #include "compiler/model/project_info.h"
 #include "compiler/model/qcl_reader.h"
+#include "compiler/model/unit_settings.h"
 #include "platform/dos_time.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -280,20 +281,15 @@ void TPascalCompiler::DecideRebuild(TUnitInfo& u) {
     u.Rebuild = 1;
     return;
   }
-  if (u.ClockDependent && u.Clock != ClockMHz) {
+  const TCompiledUnitSettings recorded{u.Device, u.BuiltAsLibrary != 0, u.ClockDependent != 0, u.Clock,
+                                       u.HasCodeSettings != 0, u.CodeSettings};
+  if (CompiledUnderOtherSettings(recorded, DeviceName, ClockMHz,
+                                 ChecksCodeSettings ? CodeSettings().RecordText() : std::string(), u.IsSource != 0)) {
     u.Rebuild = 1;
     return;
   }
-  // A source compiled for another device or under other code options (an
-  // older library file records none) is compiled again; a library file
-  // without a source is taken as it is.
-  if (u.IsSource && ChecksCodeSettings &&
-      (!u.HasCodeSettings || u.CodeSettings != CodeSettings().RecordText())) {
-    u.Rebuild = 1;
-    return;
-  }
-  if (!u.BuiltAsLibrary && ((Processor != nullptr && Processor->BuildAsLibrary()) ||
-                            !platform::AnsiSameText(u.Device, DeviceName))) {
+  // A build of every unit as a library compiles a program's unit again.
+  if (!u.BuiltAsLibrary && Processor != nullptr && Processor->BuildAsLibrary()) {
     u.Rebuild = 1;
     return;
   }

@@ -363,6 +363,8 @@ TEST_F(QbavrBuild, DamagedUnitIsNamedOnce) {
 // A unit compiled under other settings is compiled again: a two-module
 // project built in one folder twice, the second time for another device or
 // with another option, links and computes what the second settings ask for.
+// (One rule decides it for a program's units and the build's libraries
+// alike; breaking it fails this table.)
 // The module multiplies through the device's multiply routine (the
 // ATmega2560's hardware one is not there on the ATtiny85), reads the clock
 // and adds one when the define file names PLUSONE.
