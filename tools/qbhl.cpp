@@ -15,14 +15,13 @@
 // In the text a double quote and a backslash are written \" and \\, and
 // bytes below 32 or above 126 as \xNN. Errors go to standard error and give
 // exit code 1.
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "compiler/model/file_limits.h"
 #include "ide/editor/highlighters/highlighter_languages.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace {
@@ -85,15 +84,13 @@ int main(int argc, char** argv) {
               << ")\n";
     return 1;
   }
-  std::error_code ec;
-  std::ifstream in(fileName, std::ios::binary);
-  if (!std::filesystem::is_regular_file(fileName, ec) || !in) {
-    std::cerr << "qbhl: Cannot open file \"" << fileName << "\"\n";
-    return 1;
-  }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    std::cerr << "qbhl: Cannot read file \"" << fileName << "\"\n";
+  std::string text;
+  qb::platform::TReadError unread;
+  if (!qb::platform::ReadFileBytes(fileName, text, qb::kSourceFileLimit, &unread)) {
+    if (unread.Failure == qb::platform::TReadFailure::Missing)
+      std::cerr << "qbhl: Cannot open file \"" << fileName << "\"\n";
+    else
+      std::cerr << "qbhl: " << qb::platform::ReadErrorText(unread) << "\n";
     return 1;
   }
 

@@ -15,16 +15,16 @@
 // definition unit (its registers) are not known to qbir.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "compiler/avr/opt/optimizer_avr.h"
 #include "compiler/frontend/compiler_avr.h"
 #include "compiler/ir/mir_dump.h"
+#include "compiler/model/file_limits.h"
 #include "compiler/model/mcu_info.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -122,18 +122,18 @@ int main(int argc, char** argv) {
     folder = (ec ? fs::path(argv[0]) : self).parent_path().parent_path().append("qbavr").string();
   }
 
-  std::ifstream in(source, std::ios::binary);
-  if (!in) {
-    std::cerr << "qbir: cannot read " << source << "\n";
+  std::string text;
+  qb::platform::TReadError unread;
+  if (!qb::platform::ReadFileBytes(source, text, qb::kSourceFileLimit, &unread)) {
+    std::cerr << "qbir: " << qb::platform::ReadErrorText(unread) << "\n";
     return 1;
   }
-  std::stringstream text;
-  text << in.rdbuf();
 
   auto mcu = std::make_unique<qb::TMcuInfoAvr>();
   const std::string description = (fs::path(folder) / "Defs" / (device + ".qlk")).string();
   if (!mcu->LoadFromFile(description)) {
-    std::cerr << "qbir: cannot read the device description " << description << "\n";
+    std::cerr << "qbir: cannot read the device description " << description
+              << (mcu->LoadErrors().empty() ? std::string() : ": " + mcu->LoadErrors().front()) << "\n";
     return 1;
   }
 
@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
     std::cerr << e->FileName << "(" << e->Line << "," << e->Column << ") " << e->Number << " "
               << e->Text << "\n";
   });
-  compiler.SetSource(text.str(), 1);
+  compiler.SetSource(text, 1);
   const int32_t failures = compiler.Compile(module);
   return failures == 0 && compiler.ErrorCount == 0 ? 0 : 1;
 }

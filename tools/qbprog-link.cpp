@@ -3,14 +3,13 @@
 // emulated programmer with an emulated chip of that device.
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "compiler/model/file_limits.h"
 #include "platform/paths.h"
 #include "programmer/link/device_table.h"
 #include "programmer/link/emu/emulator.h"
@@ -51,9 +50,11 @@ class Failure : public std::runtime_error {
 };
 
 std::vector<std::uint8_t> ReadFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) throw Failure("Cannot read \"" + name + "\".");
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string bytes;
+  qb::platform::TReadError unread;
+  if (!qb::platform::ReadFileBytes(name, bytes, qb::kImageFileLimit, &unread))
+    throw Failure(qb::platform::ReadErrorText(unread) + ".");
+  return {bytes.begin(), bytes.end()};
 }
 
 // The image goes to a temporary beside the file and is renamed into place:

@@ -46,7 +46,7 @@ class TAvrLinkerService final : public ILinker {
       settings.ProjectFolder = FSettings->ProjectFolder;
       settings.SearchPaths = FSettings->SearchPaths;
       TProjectInfo* info = FSettings;
-      settings.FindFile = [info](const std::string& name) { return info->FindFile(name); };
+      settings.FindFile = [info](const std::string& name) { return info->FindUnitLibrary(name); };
     }
     FLinker.SetSettings(settings);
     FLinker.Link(files);

@@ -9,7 +9,7 @@
 
 #include "compiler/driver/options.h"
 #include "compiler/frontend/compiler.h"
-#include "compiler/frontend/preprocessor.h"
+#include "compiler/model/file_limits.h"
 #include "compiler/model/qcl_reader.h"
 #include "compiler/model/unit_settings.h"
 #include "platform/console.h"
@@ -54,7 +54,11 @@ std::string ClockHzText(double mhz) {
 
 // The message for a source that is not a regular file.
 std::string NotRegularFileText(const std::string& fileName, const std::string& kind) {
-  return "File '" + fileName + "' is not a regular file (" + kind + ")";
+  platform::TReadError error;
+  error.Failure = platform::TReadFailure::NotRegular;
+  error.Name = fileName;
+  error.Kind = kind;
+  return platform::ReadErrorText(error);
 }
 
 }  // namespace
@@ -145,7 +149,7 @@ void Tbuilder::PostWarning(int32_t number, int32_t line, std::string fileName,
     PrintLongMessage(std::move(e));
 }
 
-void Tbuilder::SetUpCompiler(const std::string& fileName) {
+bool Tbuilder::SetUpCompiler(const std::string& fileName) {
   TConsoleCompiler& c = FOwner;
   IUnitCompiler& compiler = *c.Compiler;
   TProjectInfo& settings = *c.Settings;
@@ -176,12 +180,27 @@ void Tbuilder::SetUpCompiler(const std::string& fileName) {
   if (lower.find("attiny") != std::string::npos) compiler.AddPredefinedSymbol("ATTINY");
   compiler.AddPredefinedSymbol(c.McuInfo->IsFlashAtMost64KWords() ? "LTE64KW" : "GT64KW");
   AddPredefinedSymbols(compiler, settings);
+  bool read = true;
   for (const auto& defineFile : settings.DefineFiles) {
     std::string found = settings.FindFile(defineFile);
+    if (found.empty()) continue;
     std::string defines;
-    if (found.empty() || !platform::ReadFileBytes(found, defines)) continue;
+    platform::TReadError error;
+    if (!platform::ReadFileBytes(found, defines, kSourceFileLimit, &error)) {
+      PostReadError(error);
+      read = false;
+      continue;
+    }
     for (const auto& line : SplitLines(defines)) compiler.AddPredefinedSymbol(line);
   }
+  return read;
+}
+
+void Tbuilder::PostReadError(const platform::TReadError& error) {
+  if (error.Failure == platform::TReadFailure::Missing)
+    PostError(40, 0, "", error.Name);
+  else
+    PostError(4, 0, "", platform::ReadErrorText(error));
 }
 
 int32_t Tbuilder::CompileUnit(const std::string& fileName, bool clearProgress, bool asLibrary) {
@@ -190,12 +209,9 @@ int32_t Tbuilder::CompileUnit(const std::string& fileName, bool clearProgress, b
   TProjectInfo& settings = *c.Settings;
   if (clearProgress) compiler.SetProgressCallback(nullptr);
   std::string text;
-  if (const std::string kind = NonRegularFileKind(fileName); !kind.empty()) {
-    PostError(4, 0, "", NotRegularFileText(fileName, kind));
-    return 1;
-  }
-  if (!FileExists(fileName) || !platform::ReadFileBytes(fileName, text)) {
-    PostError(40, 0, "", fileName);
+  platform::TReadError error;
+  if (!platform::ReadFileBytes(fileName, text, kSourceFileLimit, &error)) {
+    PostReadError(error);
     return 1;
   }
   auto started = std::chrono::steady_clock::now();
@@ -204,7 +220,7 @@ int32_t Tbuilder::CompileUnit(const std::string& fileName, bool clearProgress, b
 
   int32_t result = 0;
   try {
-    SetUpCompiler(fileName);
+    if (!SetUpCompiler(fileName)) return 1;
     compiler.SetSource(text, 1);
     compiler.SetClock(settings.Clock);
     int32_t failures = compiler.Compile(asLibrary);
@@ -355,7 +371,7 @@ void TConsoleCompiler::PrepareBuild() {
   // and the cache folder where the units compiled from the installation's
   // sources go under them; that folder's twins are searched before the
   // installation's own folders.
-  Builder->SetUpCompiler(definitionSource);
+  if (!Builder->SetUpCompiler(definitionSource)) return;
   const TUnitCodeSettings code = Compiler->CodeSettings();
   settings.UnitCodeSettings = code.RecordText();
   settings.UnitFolder = CompiledUnitsFolder(CompilerFolder) + code.FolderName();
@@ -411,9 +427,18 @@ int32_t TConsoleCompiler::CollectLinkFiles() {
   std::string definition = DefinitionFile(".qcl");
   if (definition.empty()) return 0;
   LinkFiles.push_back(definition);
+  // The linker finds each unit where the compiler found it and wrote its
+  // library file; the others on the search paths.
+  Settings->UnitLibraries.clear();
+  if (UnitHeaderCache != nullptr)
+    for (int32_t i = 0; i < UnitHeaderCache->Count(); ++i)
+      if (const TUnitInfo* unit = UnitHeaderCache->ObjectAs<TUnitInfo>(i); unit != nullptr)
+        NameListAddUnique(Settings->UnitLibraries,
+                          platform::ExpandFileName(unit->IsSource ? Settings->LibraryFileOf(unit->FileName)
+                                                                  : unit->FileName));
   for (const auto& source : Settings->Sources) {
     std::string library = ChangeFileExt(platform::ExtractFileName(source), ".qcl");
-    std::string found = Settings->FindFile(library);
+    std::string found = Settings->FindUnitLibrary(library);
     // The main source found outside the search paths was compiled beside
     // itself.
     if (found.empty() && &source == &Settings->Sources.front() && !Settings->MainSource.empty() &&
@@ -461,6 +486,7 @@ int TConsoleCompiler::RunSteps() {
       return 1;
     }
     if (refused != 0) PrintUsage();
+    if (ProjectFileUnread) return 1;
   }
 
   if (settings.DeviceName.empty()) {
@@ -481,11 +507,13 @@ int TConsoleCompiler::RunSteps() {
       if (FileExists(asGiven)) settings.MainSource = platform::ResolveFileName(asGiven);
     }
   }
-  if (settings.MainSource.empty() && !settings.Sources.empty()) {
-    // A folder of the name is no source.
-    const std::string asGiven = platform::ExpandFileName(settings.Sources.front());
-    if (const std::string kind = NonRegularFileKind(asGiven); !kind.empty()) {
-      Builder->PostError(4, 0, "", NotRegularFileText(asGiven, kind));
+  if (!settings.Sources.empty()) {
+    // A folder, a FIFO or a device of the name is no source: refused before
+    // the build begins.
+    const std::string named = !settings.MainSource.empty() ? settings.MainSource
+                                                           : platform::ExpandFileName(settings.Sources.front());
+    if (const std::string kind = platform::NonRegularFileKind(named); !kind.empty()) {
+      Builder->PostError(4, 0, "", NotRegularFileText(named, kind));
       return 1;
     }
   }

@@ -14,6 +14,7 @@
 #include "compiler/model/error_structure.h"
 #include "compiler/model/mcu_info.h"
 #include "compiler/model/project_info.h"
+#include "platform/paths.h"
 
 namespace qb {
 
@@ -59,8 +60,11 @@ class Tbuilder : public TPascalBaseBuilder {
   int32_t CompileUnit(const std::string& fileName, bool clearProgress, bool asLibrary);
   // Resets the compiler and gives it what every unit of the build gets:
   // settings, options, callbacks, search paths, device and the predefined
-  // names.
-  void SetUpCompiler(const std::string& fileName);
+  // names. False when a define file could not be read (the error posted).
+  bool SetUpCompiler(const std::string& fileName);
+  // A file that could not be read: "not found" (40) when it is missing,
+  // else the reason, naming the file (4).
+  void PostReadError(const platform::TReadError& error);
 
  private:
   PErrorStructure MakeRecord(int32_t number, uint8_t kind, int32_t line, std::string fileName,
@@ -105,6 +109,9 @@ class TConsoleCompiler {
   int32_t OutputOptions = 0;
   TProgressPrinter Progress;
   std::vector<std::string> Args;
+  // A project file named with -PF could not be read (the error posted): the
+  // run ends after the command line.
+  bool ProjectFileUnread = false;
   // Folder of the running program, with trailing "/"; tests may point it
   // elsewhere before Run.
   std::string CompilerFolder;

@@ -314,7 +314,11 @@ void ReadProjectFileOption(TConsoleCompiler& c, const std::string& argument) {
   std::string fullName = platform::ExpandFileName(argument);
   project.CompilerFolder = c.CompilerFolder;
   if (!project.LoadFromFile(fullName)) {
-    c.Builder->PostError(40, 0, " ", argument);
+    if (project.ReadError.Failure == platform::TReadFailure::Missing)
+      c.Builder->PostError(40, 0, " ", argument);
+    else
+      c.Builder->PostError(4, 0, " ", platform::ReadErrorText(project.ReadError));
+    c.ProjectFileUnread = true;
     return;
   }
 

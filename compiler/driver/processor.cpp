@@ -63,6 +63,12 @@ int32_t TProcessor::LoadSymbols(const std::string& file) {
 bool TProcessor::EnsureModuleCurrent(const std::string& library) {
   const std::string source =
       FSettings != nullptr ? FSettings->SourceOfLibrary(library) : ChangeFileExt(library, ".qbas");
+  // A library named on the command line may be anything: what is not a
+  // regular file is refused as it is, not taken for a library to compile.
+  if (std::string kind = platform::NonRegularFileKind(library); !kind.empty()) {
+    PostError(kErrorGeneral, platform::ReadErrorText({platform::TReadFailure::NotRegular, library, std::move(kind)}));
+    return false;
+  }
   if (!FileExists(library)) {
     if (FCompileUnit) return FCompileUnit(source, true, true) == 0;
     // Nothing can make it: a missing library is never current.
@@ -79,14 +85,13 @@ bool TProcessor::EnsureModuleCurrent(const std::string& library) {
     } else {
       const double clock = FSettings != nullptr ? FSettings->Clock : 0.0;
       const std::string device = FSettings != nullptr ? FSettings->DeviceName : FDeviceName;
-      if (reader.ClockDependent && reader.Clock != clock) outOfDate = true;
-      if (!reader.BuiltAsLibrary && reader.DeviceName != device) outOfDate = true;
-      if (!outOfDate && FileExists(source)) {
-        // Compiled for another device or under other code options (an
-        // older file records none): compiled again.
-        if (FSettings != nullptr && !FSettings->UnitCodeSettings.empty() &&
-            (!reader.HasCodeSettings || reader.CodeSettings != FSettings->UnitCodeSettings))
-          outOfDate = true;
+      const bool sourceAtHand = FileExists(source);
+      const TCompiledUnitSettings recorded{reader.DeviceName, reader.BuiltAsLibrary, reader.ClockDependent,
+                                           reader.Clock,      reader.HasCodeSettings, reader.CodeSettings};
+      outOfDate = CompiledUnderOtherSettings(recorded, device, clock,
+                                             FSettings != nullptr ? FSettings->UnitCodeSettings : std::string(),
+                                             sourceAtHand);
+      if (!outOfDate && sourceAtHand) {
         // Full modification times: a source saved again within the two
         // seconds a file date can tell apart is still newer.
         if (FMcuInfo != nullptr && FMcuInfo->RebuildAll) outOfDate = true;

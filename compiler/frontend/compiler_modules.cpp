@@ -9,9 +9,11 @@
 #include "compiler/frontend/header_scanner.h"
 #include "compiler/frontend/preprocessor.h"
 #include "compiler/frontend/scanner.h"
+#include "compiler/model/file_limits.h"
 #include "compiler/model/mcu_info.h"
 #include "compiler/model/project_info.h"
 #include "compiler/model/qcl_reader.h"
+#include "compiler/model/unit_settings.h"
 #include "platform/dos_time.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -142,8 +144,19 @@ bool TPascalCompiler::CollectUnitDependencies(const std::string& file, TModuleWa
       Error(ceRecursiveBuild, CurrentPosition(), platform::ExtractFileName(file));
       return false;
     }
-  if (const std::string kind = NonRegularFileKind(file); !kind.empty()) {
-    Error(ceGeneral, CurrentPosition(), "File \"" + file + "\" is not a regular file (" + kind + ")");
+  // A unit's source is read here for its include clauses; a library file
+  // without its source is read by the library reader, which needs a regular
+  // file as well.
+  const bool isSource = platform::AnsiSameText(platform::ExtractFileExt(file), ".qbas");
+  std::string text;
+  platform::TReadError unread;
+  if (isSource) {
+    platform::ReadFileBytes(file, text, kSourceFileLimit, &unread);
+  } else if (std::string kind = platform::NonRegularFileKind(file); !kind.empty()) {
+    unread = {platform::TReadFailure::NotRegular, file, std::move(kind)};
+  }
+  if (unread.Failure != platform::TReadFailure::None) {
+    Error(ceGeneral, CurrentPosition(), platform::ReadErrorText(unread));
     return false;
   }
   walk.InProgress.push_back(key);
@@ -152,11 +165,9 @@ bool TPascalCompiler::CollectUnitDependencies(const std::string& file, TModuleWa
   info->FileName = file;
   std::vector<std::pair<std::string, int32_t>> names;  // name, position
   std::string library = file;
-  if (platform::AnsiSameText(platform::ExtractFileExt(file), ".qbas")) {
+  if (isSource) {
     info->IsSource = 1;
     library = LibraryFileOf(file);
-    std::string text;
-    platform::ReadFileBytes(file, text);
     std::vector<std::string> lines = platform::SplitLines(text);
     PreprocessUnitText(lines);
     std::string preprocessed;
@@ -270,20 +281,15 @@ void TPascalCompiler::DecideRebuild(TUnitInfo& u) {
     u.Rebuild = 1;
     return;
   }
-  if (u.ClockDependent && u.Clock != ClockMHz) {
+  const TCompiledUnitSettings recorded{u.Device, u.BuiltAsLibrary != 0, u.ClockDependent != 0, u.Clock,
+                                       u.HasCodeSettings != 0, u.CodeSettings};
+  if (CompiledUnderOtherSettings(recorded, DeviceName, ClockMHz,
+                                 ChecksCodeSettings ? CodeSettings().RecordText() : std::string(), u.IsSource != 0)) {
     u.Rebuild = 1;
     return;
   }
-  // A source compiled for another device or under other code options (an
-  // older library file records none) is compiled again; a library file
-  // without a source is taken as it is.
-  if (u.IsSource && ChecksCodeSettings &&
-      (!u.HasCodeSettings || u.CodeSettings != CodeSettings().RecordText())) {
-    u.Rebuild = 1;
-    return;
-  }
-  if (!u.BuiltAsLibrary && ((Processor != nullptr && Processor->BuildAsLibrary()) ||
-                            !platform::AnsiSameText(u.Device, DeviceName))) {
+  // A build of every unit as a library compiles a program's unit again.
+  if (!u.BuiltAsLibrary && Processor != nullptr && Processor->BuildAsLibrary()) {
     u.Rebuild = 1;
     return;
   }
@@ -320,9 +326,13 @@ TUnitCodeSettings TPascalCompiler::CodeSettings() const {
 // Compiling and loading
 
 int32_t TPascalCompiler::CompileIncludedUnit(const std::string& fileName) {
-  std::unique_ptr<TPascalCompiler> nested = NewCompiler();
   std::string text;
-  platform::ReadFileBytes(fileName, text);
+  platform::TReadError unread;
+  if (!platform::ReadFileBytes(fileName, text, kSourceFileLimit, &unread)) {
+    Error(ceGeneral, CurrentPosition(), platform::ReadErrorText(unread));
+    return 1;
+  }
+  std::unique_ptr<TPascalCompiler> nested = NewCompiler();
   nested->CompilerFolder = CompilerFolder;
   nested->SetFileName(fileName);
   nested->SetMessageHandler(OnMessage);

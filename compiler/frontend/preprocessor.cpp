@@ -1,16 +1,12 @@
 #include "compiler/frontend/preprocessor.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <istream>
 #include <iterator>
 #include <ostream>
 #include <sstream>
 
 #include "compiler/frontend/keywords.h"
+#include "compiler/model/file_limits.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -359,22 +355,10 @@ void TPBasicParser::ParseInclude(std::string& out) {
     outer->Error("Include files nested too deeply: " + name, pekIncludeTooDeep);
   std::string path = ResolveInclude(name);
   if (path.empty()) outer->Error("File: " + name + " not found", pekFileNotFound);
-  const std::string kind = NonRegularFileKind(path);
-  if (!kind.empty())
-    outer->Error("Cannot open file \"" + path + "\". Not a regular file (" + kind + ")", pekFileOpen);
   std::string content;
-  {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-      int err = errno;
-      outer->Error("Cannot open file \"" + path + "\". " + std::strerror(err), pekFileOpen);
-    }
-    content.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (file.bad()) {
-      int err = errno;
-      outer->Error("Cannot read file \"" + path + "\". " + std::strerror(err), pekFileOpen);
-    }
-  }
+  platform::TReadError error;
+  if (!platform::ReadFileBytes(path, content, kSourceFileLimit, &error))
+    outer->Error(platform::ReadErrorText(error), pekFileOpen);
   TPBasicLexer included(std::move(content), name);
   out.append("':ps:").append(name).append("\r\n");
   lexer_ = &included;
@@ -439,17 +423,6 @@ void TBasicPreprocessor::Preprocess(std::istream& input, std::ostream& output) {
 const std::string& TBasicPreprocessor::Preprocess(std::string_view input) {
   Run(std::string(input));
   return output_;
-}
-
-std::string NonRegularFileKind(const std::string& path) {
-  struct stat st;
-  if (path.empty() || ::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return std::string();
-  if (S_ISDIR(st.st_mode)) return "folder";
-  if (S_ISFIFO(st.st_mode)) return "FIFO";
-  if (S_ISCHR(st.st_mode)) return "character device";
-  if (S_ISBLK(st.st_mode)) return "block device";
-  if (S_ISSOCK(st.st_mode)) return "socket";
-  return "special file";
 }
 
 }  // namespace qb

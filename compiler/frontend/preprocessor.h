@@ -236,12 +236,4 @@ class TBasicPreprocessor {
   std::string output_;
 };
 
-// What a source or include file is when it is not a regular file: "folder",
-// "FIFO", "character device", "block device", "socket" or "special file";
-// empty for a regular file and for a name that does not exist. A symbolic
-// link counts as what it finally names. Sources are read only after this
-// answered empty, so that a device, a pipe or a folder is refused before a
-// read that would never end or would fill the memory.
-std::string NonRegularFileKind(const std::string& path);
-
 }  // namespace qb

@@ -1,10 +1,8 @@
 #include "compiler/model/asm_exporter.h"
 
-#include <filesystem>
-#include <fstream>
-
 #include "compiler/isa/instr_table.h"
 #include "compiler/model/error_structure.h"
+#include "compiler/model/file_limits.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -12,20 +10,19 @@ namespace qb {
 
 namespace {
 
+// The lines of a source, each without its CR LF or LF.
 bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  std::string line;
-  while (std::getline(f, line)) {
+  std::string bytes;
+  if (!platform::ReadFileBytes(path, bytes, kSourceFileLimit, nullptr)) return false;
+  for (size_t start = 0; start < bytes.size();) {
+    size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    std::string line = bytes.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
+    lines.push_back(std::move(line));
+    start = end + 1;
   }
   return true;
-}
-
-bool RegularFileExists(const std::string& path) {
-  std::error_code ec;
-  return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
 
 std::string Num(int64_t v) { return std::to_string(v); }
@@ -177,11 +174,11 @@ void TQclExporterAvr::LoadSourceFiles() {
   SourceFiles.clear();
   for (const std::string& name : Reader->SourceNames) {
     std::string found = FindFile ? FindFile(name) : std::string();
-    if (!RegularFileExists(found)) {
+    if (!platform::RegularFileExists(found)) {
       found.clear();
       for (const std::string& folder : SearchPaths) {
         const std::string candidate = folder + name;
-        if (RegularFileExists(candidate)) {
+        if (platform::RegularFileExists(candidate)) {
           found = candidate;
           break;
         }

@@ -1,13 +1,12 @@
 #include "compiler/model/mcu_info.h"
 
 #include <algorithm>
-#include <fstream>
 #include <initializer_list>
-#include <iterator>
 
 #include <pugixml.hpp>
 
 #include "compiler/isa/instr_table.h"
+#include "compiler/model/file_limits.h"
 #include "platform/numparse.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -374,15 +373,13 @@ void TMcuInfoAvr::BeginLoad() {
 
 bool TMcuInfoAvr::LoadFromFile(const std::string& fileName) {
   BeginLoad();
-  std::string path = platform::ResolveFileName(platform::NormalizePath(fileName));
-  if (path.empty()) {
-    FLoadErrors.push_back("file not found: " + fileName);
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    AddError("cannot read " + fileName);
+  std::string text;
+  platform::TReadError unread;
+  if (!platform::ReadFileBytes(platform::NormalizePath(fileName), text, kDeviceFileLimit, &unread)) {
+    if (unread.Failure == platform::TReadFailure::Missing)
+      FLoadErrors.push_back("file not found: " + fileName);
+    else
+      AddError(platform::ReadErrorText(unread));
     return false;
   }
   return LoadFromText(text);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "compiler/model/file_limits.h"
 #include "compiler/model/unit_settings.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
@@ -118,6 +119,13 @@ std::string TProjectInfo::FindFile(std::string_view name) const {
   return {};
 }
 
+std::string TProjectInfo::FindUnitLibrary(std::string_view name) const {
+  const std::string wanted = ExtractFileName(NormalizePath(name));
+  for (const std::string& library : UnitLibraries)
+    if (platform::AnsiSameText(ExtractFileName(library), wanted) && FileExists(library)) return library;
+  return FindFile(name);
+}
+
 std::string TProjectInfo::LibraryFileOf(const std::string& source) const {
   return LibraryFileOfSource(source, CompilerFolder, UnitFolder);
 }
@@ -139,8 +147,10 @@ void TProjectInfo::AddUnitFolderSearchPaths() {
 }
 
 void TProjectInfo::LoadFromFile() {
-  if (ProjectFile.empty() || !FileExists(ProjectFile)) return;
-  TIniFile ini(ProjectFile);
+  std::string text;
+  if (ProjectFile.empty() || !platform::ReadFileBytes(ProjectFile, text, kProjectFileLimit, nullptr)) return;
+  TIniFile ini;
+  ini.LoadFromText(text);
   SetDevice(ini.ReadString("DEVICE", "Name", "Unknown"));
   double clock = ini.ReadInteger("DEVICE", "Clock", 8);
   if (clock > 1000) clock /= 1000000.0;
@@ -214,11 +224,13 @@ std::string TProject::MakeAbsolute(std::string_view value) const {
 
 bool TProject::LoadFromFile(std::string_view name) {
   SetFileName(name);
-  TIniFile ini;
-  if (!FileExists(FileName) || !ini.LoadFromFile(FileName)) {
+  std::string text;
+  if (!platform::ReadFileBytes(FileName, text, kProjectFileLimit, &ReadError)) {
     Modified = false;
     return false;
   }
+  TIniFile ini;
+  ini.LoadFromText(text);
 
   DeviceName = platform::AnsiUpperCase(ini.ReadString("DEVICE", "Name", "Unknown"));
   Clock = ini.ReadInteger("DEVICE", "Clock", 10000000);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compiler/model/offset_lists.h"
+#include "platform/paths.h"
 
 namespace qb {
 
@@ -57,6 +58,10 @@ class TProjectInfo {
   // units compiled from CompilerFolder's sources go; empty: every unit
   // beside its source.
   std::string UnitFolder;
+  // The library files of the units the compiler found and compiled for this
+  // build, where they lie (a module beside a program built without a search
+  // path lies in no search path).
+  TNameList UnitLibraries;
 
   // Record lists the linker appends library records to.
   TListOffset<>& SymbolOffsets() { return *FSymbolOffsets; }
@@ -69,6 +74,9 @@ class TProjectInfo {
   void SetProjectFile(std::string_view name);
   // The first search path + name that exists (as it exists on disk), or "".
   std::string FindFile(std::string_view name) const;
+  // A unit's library file (name as "m.qcl"): the one of UnitLibraries of
+  // that name, else FindFile's.
+  std::string FindUnitLibrary(std::string_view name) const;
   // The library file a source compiles to: below UnitFolder for a source
   // of the compiler folder, else beside the source.
   std::string LibraryFileOf(const std::string& source) const;
@@ -127,7 +135,8 @@ class TProject {
 
   // Stores the project file name and derives the output names and folder.
   virtual void SetFileName(std::string_view name);
-  // False when the file does not exist or cannot be read.
+  // False when the file does not exist or cannot be read (ReadError then
+  // tells why).
   virtual bool LoadFromFile(std::string_view name);
   // The compiler's record writes nothing and returns false.
   virtual bool SaveToFile(std::string_view name);
@@ -156,7 +165,8 @@ class TProject {
   TquorFileList Files, Binaries, Headers, Defines, Images, EepromFiles, ActiveCommentFiles,
       OpenedFiles, OtherFiles;
   TNameList SearchPaths, HeaderPaths, Useses, OutputFiles;
-
+  // Why the last LoadFromFile did not read the file.
+  platform::TReadError ReadError;
 
  protected:
   std::string MakeAbsolute(std::string_view value) const;

@@ -2,10 +2,10 @@
 
 #include <concepts>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <type_traits>
 
+#include "compiler/model/file_limits.h"
 #include "platform/paths.h"
 
 namespace qb {
@@ -344,21 +344,9 @@ int32_t TQCLFile::SaveDebugFile(const std::string& path) const {
 }
 
 int32_t TQCLFile::LoadFromFile(const std::string& path, int32_t mode) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    LastError = "cannot open the file";
-    return 1;
-  }
   std::string data;
-  f.seekg(0, std::ios::end);
-  const std::streamoff size = f.tellg();
-  f.seekg(0, std::ios::beg);
-  if (size > 0) {
-    data.resize(static_cast<size_t>(size));
-    f.read(data.data(), size);
-  }
-  if (!f) {
-    LastError = "cannot read the file";
+  if (!platform::ReadFileBytes(path, data, kLibraryFileLimit, &ReadError)) {
+    LastError = platform::ReadErrorText(ReadError);
     return 1;
   }
   return LoadFromBuffer(data, mode);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "compiler/isa/code_struct.h"
+#include "platform/paths.h"
 
 namespace qb {
 
@@ -203,11 +204,14 @@ class TQCLFile {
   int32_t SaveDebugToBuffer(std::string& out) const;
 
   // Reads a file into the lists by load mode; 0 on success, 1 on failure.
-  // Records read before a failure stay in the lists; LastError tells why.
+  // Records read before a failure stay in the lists; LastError tells why,
+  // and ReadError too when the file itself could not be read (missing, not
+  // a regular file, too large).
   int32_t LoadFromFile(const std::string& path, int32_t mode);
   int32_t LoadFromBuffer(std::string_view data, int32_t mode);
 
   std::string LastError;  // reason of the last failed load, empty after success
+  platform::TReadError ReadError;
 };
 
 }  // namespace qb

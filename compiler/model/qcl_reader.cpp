@@ -134,9 +134,10 @@ void TQclReader::FormatError(const char* /*what*/) {
 int32_t TQclReader::ReadFile(const std::string& path, int32_t mode) {
   Reset();
   CurrentFile = path;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return 1;
   const int32_t result = Image->LoadFromFile(path, mode);
+  // A file that is missing or cannot be read is no damaged file: the caller
+  // tells (Image->ReadError says why).
+  if (Image->ReadError.Failure != platform::TReadFailure::None) return 1;
   for (const std::string& s : Image->Strings) Strings.push_back(s);
   if (mode == lmCode && OutString)
     for (const std::string& s : Strings) OutString(s);

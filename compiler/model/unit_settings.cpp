@@ -63,6 +63,13 @@ std::string TUnitCodeSettings::RecordText() const {
   return text;
 }
 
+bool CompiledUnderOtherSettings(const TCompiledUnitSettings& unit, const std::string& device, double clockMHz,
+                                const std::string& codeSettings, bool sourceAtHand) {
+  if (unit.ClockDependent && unit.Clock != clockMHz) return true;
+  if (!unit.BuiltAsLibrary && !platform::AnsiSameText(unit.Device, device)) return true;
+  return sourceAtHand && !codeSettings.empty() && (!unit.HasCodeSettings || unit.CodeSettings != codeSettings);
+}
+
 std::string TUnitCodeSettings::FolderName() const {
   std::string device;
   for (char c : Device)

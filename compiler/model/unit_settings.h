@@ -50,6 +50,28 @@ struct TUnitCodeSettings {
   std::string FolderName() const;
 };
 
+// What a unit's library file records of the settings it was compiled under
+// (its general information).
+struct TCompiledUnitSettings {
+  std::string Device;
+  bool BuiltAsLibrary = false;
+  bool ClockDependent = false;
+  double Clock = 0.0;            // MHz, of a clock-dependent unit
+  bool HasCodeSettings = false;  // an older file records none
+  std::string CodeSettings;      // a RecordText()
+};
+
+// Whether a compiled unit is compiled again because the build's settings are
+// not the ones it was compiled under; the one place that decides it, for the
+// units a program includes and for the libraries of the build alike:
+// - a unit that depends on the clock, compiled for another clock;
+// - a unit not compiled as a library, compiled for another device;
+// - a unit whose source is at hand, compiled under other code settings
+//   (`codeSettings`, a RecordText(); empty when the build checks none) or
+//   recording none. A library file without its source is taken as it is.
+bool CompiledUnderOtherSettings(const TCompiledUnitSettings& unit, const std::string& device, double clockMHz,
+                                const std::string& codeSettings, bool sourceAtHand);
+
 // The per-user folder of the units compiled from the sources of the
 // installation in `compilerFolder`: $XDG_CACHE_HOME (else ~/.cache)
 // "/quorBasic/<version>-<installation>/", with a trailing "/", the

@@ -1,7 +1,5 @@
 #include "compiler/sim/debugger.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <optional>
 
@@ -125,10 +123,14 @@ int32_t TAbstractDebuger::FileIndexOf(const std::string& path) const {
 }
 
 std::string TAbstractDebuger::LoadDebugFile(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return "Cannot open file \"" + path + "\"";
+  // A file that is missing or no regular file changes nothing: the read
+  // helper, asked for no byte, tells before the tables are emptied (a file
+  // with content is then merely "too large").
+  std::string probe;
+  platform::TReadError unread;
+  if (!platform::ReadFileBytes(path, probe, 0, &unread) && unread.Failure != platform::TReadFailure::TooLarge)
+    return platform::ReadErrorText(unread);
   auto damaged = [&path](const std::string& why) { return "Invalid debug file \"" + path + "\", " + why; };
-  if (S_ISDIR(st.st_mode)) return "Cannot read file \"" + path + "\"";
 
   ++FCodeGeneration;
   CachedRoutine = nullptr;
@@ -147,6 +149,9 @@ std::string TAbstractDebuger::LoadDebugFile(const std::string& path) {
 
   std::string error;
   if (Reader->LoadDebugFile(path) != 0) {
+    // Read at last, the file may still be too large or fail.
+    if (Reader->Image && Reader->Image->ReadError.Failure != platform::TReadFailure::None)
+      return platform::ReadErrorText(Reader->Image->ReadError);
     const std::string why = Reader->Image && !Reader->Image->LastError.empty()
                                 ? Reader->Image->LastError
                                 : std::string("its symbol records are damaged");

@@ -1,10 +1,7 @@
 #include "compiler/sim/intel_hex.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include "compiler/model/file_limits.h"
+#include "platform/paths.h"
 
 namespace qb {
 namespace {
@@ -120,32 +117,9 @@ std::string ParseIntelHex(std::string_view text, THexImage& image, uint32_t maxB
 
 std::string LoadIntelHexFile(const std::string& path, THexImage& image, uint32_t maxBytes) {
   image = THexImage{};
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return "Cannot open file \"" + path + "\"";
-  // A folder opens like a file but cannot be read; neither can a file whose
-  // read fails half way. Both are reported as unreadable, not as a HEX file
-  // without its end record.
   std::string text;
-  bool readable = true;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    readable = false;
-  } else {
-    char buf[65536];
-    for (;;) {
-      const ssize_t n = ::read(fd, buf, sizeof buf);
-      if (n > 0) {
-        text.append(buf, static_cast<size_t>(n));
-      } else if (n == 0) {
-        break;
-      } else if (errno != EINTR) {
-        readable = false;
-        break;
-      }
-    }
-  }
-  ::close(fd);
-  if (!readable) return "Cannot read file \"" + path + "\"";
+  platform::TReadError unread;
+  if (!platform::ReadFileBytes(path, text, kHexFileLimit, &unread)) return platform::ReadErrorText(unread);
   const std::string err = ParseIntelHex(text, image, maxBytes);
   if (err.empty()) return {};
   return "Invalid Intel HEX file \"" + path + "\", " + err;

@@ -9,6 +9,7 @@
 
 #include "compiler/sim/avr_simulator.h"
 #include "compiler/sim/sim_device.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace qb {
@@ -336,7 +337,12 @@ int RunSimulatorCommand(const std::vector<std::string>& args, std::ostream& out,
     // A debug file names its device.
     TSymbolPool pool;
     TQclReader reader(&pool);
-    if (reader.ReadGeneralInfo(o.HexFile) != 0 || reader.DeviceName.empty()) {
+    const int32_t damaged = reader.ReadGeneralInfo(o.HexFile);
+    if (reader.Image->ReadError.Failure != platform::TReadFailure::None) {
+      err << "qbsim: " << platform::ReadErrorText(reader.Image->ReadError) << "\n";
+      return srUsageError;
+    }
+    if (damaged != 0 || reader.DeviceName.empty()) {
       err << "qbsim: Cannot read the device name from the debug file \"" << o.HexFile
           << "\"; give the device with -p\n";
       return srUsageError;

@@ -47,8 +47,10 @@ inline TRunResult CollectRun(pid_t pid, int readEnd) {
   return r;
 }
 
-// Runs a program with the arguments; its standard output and exit code.
-inline TRunResult RunProgram(const std::string& exe, const std::vector<std::string>& args) {
+// Runs a program with the arguments (in `folder` when one is given); its
+// standard output and exit code.
+inline TRunResult RunProgram(const std::string& exe, const std::vector<std::string>& args,
+                             const std::string& folder = {}) {
   std::vector<char*> argv{const_cast<char*>(exe.c_str())};
   std::vector<std::string> copy = args;
   for (auto& a : copy) argv.push_back(a.data());
@@ -59,6 +61,7 @@ inline TRunResult RunProgram(const std::string& exe, const std::vector<std::stri
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   pid_t pid = 0;
   int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);

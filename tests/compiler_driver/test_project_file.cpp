@@ -163,7 +163,10 @@ TEST_F(ProjectFile, BadProjectFiles) {
   std::filesystem::create_directories(S.Project / "folder.qbpav");
   Out.Text.clear();
   ASSERT_TRUE(Walk({"-PF" + S.ProjectFolder() + "folder.qbpav"}));
-  EXPECT_TRUE(Out.Has("[340]")) << Out.Text;
+  EXPECT_TRUE(Out.Has("error[304]( , Line: 0, Column: 0): File '" + S.ProjectFolder() +
+                      "folder.qbpav' is not a regular file (folder)\r\r\n"))
+      << Out.Text;
+  EXPECT_TRUE(C.ProjectFileUnread);
 }
 
 TEST(ProjectInfo, LoadFromFileClockAndMainSource) {

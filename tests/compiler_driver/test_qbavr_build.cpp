@@ -363,6 +363,8 @@ TEST_F(QbavrBuild, DamagedUnitIsNamedOnce) {
 // A unit compiled under other settings is compiled again: a two-module
 // project built in one folder twice, the second time for another device or
 // with another option, links and computes what the second settings ask for.
+// (One rule decides it for a program's units and the build's libraries
+// alike; breaking it fails this table.)
 // The module multiplies through the device's multiply routine (the
 // ATmega2560's hardware one is not there on the ATtiny85), reads the clock
 // and adds one when the define file names PLUSONE.
@@ -435,6 +437,33 @@ TEST_F(QbavrBuild, UnitCompiledUnderOtherSettingsIsCompiledAgain) {
                   row.KiloHertz & 0xFF, row.KiloHertz >> 8);
     EXPECT_NE(run.Out.find(std::string("0200: ") + expected), std::string::npos) << run.Out;
   }
+}
+
+// A program and its modules in one folder, built there as a command line
+// typed by hand names them (no search path): the compiler finds the modules
+// beside the program and writes their library files there, and the linker
+// takes them from there. The program runs in qbsim and computes
+// Twice(300) = 600 (module a) and Twice(5) + 7 = 17 (module b, which uses a).
+TEST_F(QbavrBuild, ModulesBesideTheProgramLinkWithoutASearchPath) {
+  Source("a.qbas",
+         "module a\r\nsub function Twice(dim x as word) as word\r\nimplements\r\n"
+         "sub function Twice(dim x as word) as word\r\n  result = x + x\r\nend sub\r\nend.\r\n");
+  Source("b.qbas",
+         "module b\r\ninclude a\r\nsub function TwicePlus7(dim x as word) as word\r\nimplements\r\n"
+         "sub function TwicePlus7(dim x as word) as word\r\n  result = Twice(x) + 7\r\nend sub\r\nend.\r\n");
+  Source("p.qbas",
+         "program p\r\ninclude a\r\ninclude b\r\n"
+         "dim r as word absolute 0x200\r\ndim s as word absolute 0x202\r\ndim v as word\r\n"
+         "main:\r\n  v = 300\r\n  r = Twice(v)\r\n  s = TwicePlus7(5)\r\n"
+         "  asm\r\n    CLI\r\n    SLEEP\r\n  end asm\r\nend.\r\n");
+  Last = RunProgram((S.Compiler / "qbavr").string(), {"-PATmega328P", "-FO8", "p.qbas"}, S.ProjectFolder());
+  SKIP_WITHOUT_PIPELINE();
+  ASSERT_EQ(Last.Code, 0) << Last.Out;
+  for (const char* unit : {"a.qcl", "b.qcl", "p.hex"}) EXPECT_TRUE(fs::exists(S.Project / unit)) << unit;
+  const TRunResult run = RunProgram(std::string(QB_BINARY_DIR) + "/tools/qbsim",
+                                    {"-p", "ATmega328P", ProjectFile("p.hex"), "-dump", "0x200:0x203"});
+  EXPECT_EQ(run.Code, 0) << run.Out;
+  EXPECT_NE(run.Out.find("0200: 58 02 11 00"), std::string::npos) << run.Out;
 }
 
 // A project file names its device in capitals ("ATMEGA328P", as the IDE

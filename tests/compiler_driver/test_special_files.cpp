@@ -1,15 +1,11 @@
-// Sources and includes that are not regular files (a character device, a
-// FIFO, a folder, a socket) are refused by the real qbavr before it reads
-// them, with one message that names the file and what it is; a read of such
-// a file would never end (a FIFO nobody writes) or fill the memory (a
-// device without end).
+// Files a user names that are not regular files (a FIFO nobody writes, a
+// link to /dev/zero, a folder, a socket) are refused by the real qbavr and
+// qbsim before they read them, with one message that names the file and what
+// it is, exit code 1 and nothing written; a read of such a file would never
+// end (the FIFO) or fill the memory (the device).
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
-#include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +14,7 @@
 
 #include "driver_fixture.h"
 #include "tests/support/run_tool.h"
+#include "tests/support/special_files.h"
 
 namespace qb::test {
 namespace test_special_files {
@@ -25,68 +22,93 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TSpecialFile {
-  const char* Kind;  // as the message names it
-  std::function<bool(const fs::path&)> Make;
+void Write(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+
+// Every file below the folder (its path and size), to see that a run wrote
+// nothing.
+std::vector<std::string> Listing(const fs::path& folder) {
+  std::vector<std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    std::error_code ec;
+    files.push_back(e.path().string() + " " + std::to_string(e.is_regular_file(ec) ? fs::file_size(e.path(), ec) : 0));
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::vector<std::string> Qbavr(const fs::path& folder, std::vector<std::string> files) {
+  std::vector<std::string> args = {std::string(QB_COMPILER_DIR) + "/qbavr", "-PATmega328P", "-FO8", "-N",
+                                   (folder / "p.qbpav").string(), "-SP" + folder.string() + "/"};
+  args.insert(args.end(), files.begin(), files.end());
+  return args;
+}
+
+const std::string kQbsim = std::string(QB_BINARY_DIR) + "/tools/qbsim";
+const std::string kProgram = "program p\nmain:\nend.\n";
+
+struct TReader {
+  std::string Name;
+  std::string File;                // the name the special file gets in the folder
+  std::vector<std::string> Inputs;  // name, text: what else the run reads
+  // The command line, given the folder and the special file's path.
+  std::function<std::vector<std::string>(const fs::path& folder, const std::string& special)> Args;
+  // qbavr's error numbers: the refusal and the build's summary after it.
+  std::vector<int> Errors;
 };
 
-bool MakeSocket(const fs::path& path) {
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  if (fd < 0) return false;
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string name = path.string();
-  if (name.size() >= sizeof address.sun_path) return false;
-  std::memcpy(address.sun_path, name.c_str(), name.size() + 1);
-  const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return bound;
-}
-
-const TSpecialFile kFiles[] = {
-    {"character device", [](const fs::path& p) { return ::symlink("/dev/zero", p.c_str()) == 0; }},
-    {"FIFO", [](const fs::path& p) { return ::mkfifo(p.c_str(), 0600) == 0; }},
-    {"folder", [](const fs::path& p) { return fs::create_directory(p); }},
-    {"socket", MakeSocket},
+const std::vector<TReader> kReaders = {
+    {"main source", "x.qbas", {}, [](const fs::path& f, const std::string& x) { return Qbavr(f, {x}); }, {304}},
+    {"included file", "x.qbas", {"inc.qbas", "program inc\n#include \"x.qbas\"\nmain:\nend.\n"},
+     [](const fs::path& f, const std::string&) { return Qbavr(f, {"inc.qbas"}); }, {332}},
+    {"module", "x.qbas", {"uses.qbas", "program uses\ninclude \"x\"\nmain:\nend.\n"},
+     [](const fs::path& f, const std::string&) { return Qbavr(f, {"uses.qbas"}); }, {373}},
+    {"library file", "x.qcl", {"p.qbas", kProgram},
+     [](const fs::path& f, const std::string& x) { return Qbavr(f, {"p.qbas", x}); }, {304}},
+    {"define file", "x.pld", {"p.qbas", kProgram},
+     [](const fs::path& f, const std::string&) { return Qbavr(f, {"p.qbas", "x.pld"}); }, {304}},
+    {"project file", "x.qbpav", {},
+     [](const fs::path&, const std::string& x) {
+       return std::vector<std::string>{std::string(QB_COMPILER_DIR) + "/qbavr", "-PF", x};
+     },
+     {304}},
+    {"qbsim HEX file", "x.hex", {},
+     [](const fs::path&, const std::string& x) { return std::vector<std::string>{kQbsim, "-p", "ATmega328P", x}; }, {}},
+    {"qbsim debug file", "x.dbg", {},
+     [](const fs::path&, const std::string& x) { return std::vector<std::string>{kQbsim, x}; }, {}},
+    {"qbsim debug file of a device", "x.dbg", {},
+     [](const fs::path&, const std::string& x) { return std::vector<std::string>{kQbsim, "-p", "ATmega328P", x}; }, {}},
 };
 
-// qbavr in the folder; a run that does not end within a minute is ended and
-// fails the case.
-TToolRun Qbavr(const fs::path& folder, const std::string& source) {
-  return RunTool({"timeout", "60", std::string(QB_COMPILER_DIR) + "/qbavr", "-PATmega328P", "-FO8",
-                  "-N", (folder / "p.qbpav").string(), "-SP" + folder.string() + "/", source});
-}
-
-void ExpectOneError(const TToolRun& run, const std::string& text) {
-  EXPECT_EQ(run.Code, 1) << run.Output;
-  EXPECT_NE(run.Output.find(text), std::string::npos) << text << "\n" << run.Output;
-  EXPECT_EQ(ErrorNumbers(run.Output).size(), 1u) << run.Output;
-}
-
-TEST(SpecialFiles, AreRefusedAsSourceIncludeAndModule) {
-  for (const TSpecialFile& file : kFiles) {
-    SCOPED_TRACE(file.Kind);
-    const fs::path folder = ScratchFolder("special");
-    ASSERT_TRUE(file.Make(folder / "x.qbas"));
-    const std::string kind = std::string("(") + file.Kind + ")";
-
-    // The main source.
-    ExpectOneError(Qbavr(folder, (folder / "x.qbas").string()),
-                   "): File '" + (folder / "x.qbas").string() + "' is not a regular file " + kind);
-
-    // A file the preprocessor includes.
-    std::ofstream(folder / "inc.qbas", std::ios::binary) << "program inc\n#include \"x.qbas\"\nmain:\nend.\n";
-    ExpectOneError(Qbavr(folder, "inc.qbas"), "\tPreprocessor Error: \"(Line: 2): Cannot open file \"" +
-                                                  (folder / "x.qbas").string() + "\". Not a regular file " +
-                                                  kind + "\"");
-
-    // A module the program includes; a folder is no module file.
-    std::ofstream(folder / "uses.qbas", std::ios::binary) << "program uses\ninclude \"x\"\nmain:\nend.\n";
-    const TToolRun uses = Qbavr(folder, "uses.qbas");
-    if (std::string(file.Kind) == "folder")
-      ExpectOneError(uses, "\tFile \"x.qbas\" not found");
-    else
-      ExpectOneError(uses, "x.qbas\" is not a regular file " + kind);
+TEST(SpecialFiles, AreRefusedAtOnceNamingTheFileAndWhatItIs) {
+  for (const TReader& reader : kReaders) {
+    for (const std::string kind : {"FIFO", "character device", "folder", "socket"}) {
+      SCOPED_TRACE(reader.Name + ", " + kind);
+      const fs::path folder = ScratchFolder("special");
+      const std::string special = (folder / reader.File).string();
+      // A define file is looked for as a file: a folder of its name is none,
+      // and a define file not found adds no names, as before.
+      if (reader.File == "x.pld" && kind == "folder") continue;
+      if (!MakeSpecialFile(kind, special)) continue;  // a socket's name may be too long here
+      for (size_t i = 0; i + 1 < reader.Inputs.size(); i += 2) Write(folder / reader.Inputs[i], reader.Inputs[i + 1]);
+      // A folder never stands for a module: the module is not found.
+      const bool moduleFolder = reader.Name == "module" && kind == "folder";
+      const std::string message = moduleFolder ? "\tFile \"x.qbas\" not found"
+                                                : "File '" + special + "' is not a regular file (" + kind + ")";
+      const std::vector<std::string> before = Listing(folder);
+      std::vector<std::string> args = reader.Args(folder, special);
+      args.insert(args.begin(), {"timeout", "60"});  // a run that hangs is ended and fails
+      const TToolRun run = RunTool(args);
+      EXPECT_EQ(run.Code, 1) << run.Output;
+      EXPECT_NE(run.Output.find(message), std::string::npos) << message << "\n" << run.Output;
+      // One message: qbavr's numbered, qbsim's alone on its line.
+      if (reader.Errors.empty()) {
+        EXPECT_EQ(run.Output, "qbsim: " + message + "\n");
+      } else {
+        EXPECT_EQ(ErrorNumbers(run.Output), moduleFolder ? std::vector<int>{307} : reader.Errors) << run.Output;
+      }
+      EXPECT_EQ(Listing(folder), before);
+      fs::remove_all(folder);
+    }
   }
 }
 
@@ -96,8 +118,12 @@ TEST(SpecialFiles, AnOutputThatCannotBeWrittenNamesTheReason) {
   const fs::path folder = ScratchFolder("output");
   std::ofstream(folder / "p.qbas", std::ios::binary) << "program p\nmain:\nend.\n";
   fs::create_directory(folder / "p.hex");
-  ExpectOneError(Qbavr(folder, "p.qbas"),
-                 "): Could not save as " + (folder / "p.hex").string() + ": Is a directory\r");
+  const TToolRun run = RunTool(Qbavr(folder, {"p.qbas"}));
+  EXPECT_EQ(run.Code, 1) << run.Output;
+  EXPECT_NE(run.Output.find("): Could not save as " + (folder / "p.hex").string() + ": Is a directory\r"),
+            std::string::npos)
+      << run.Output;
+  EXPECT_EQ(ErrorNumbers(run.Output).size(), 1u) << run.Output;
 }
 
 }  // namespace

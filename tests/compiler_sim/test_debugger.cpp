@@ -389,7 +389,7 @@ TEST_F(Debugger, CodeTableLineTableAndRoutines) {
   EXPECT_EQ(c->ProgramCounter, 0x81);
   EXPECT_EQ(c->TotalCycles, 1);
   // A missing file changes nothing.
-  EXPECT_EQ(c->LoadDebugFile("/nonexistent/x.dbg"), "Cannot open file \"/nonexistent/x.dbg\"");
+  EXPECT_EQ(c->LoadDebugFile("/nonexistent/x.dbg"), "File '/nonexistent/x.dbg' does not exist");
   EXPECT_EQ(c->CodeTable.size(), 0x10Au);
 }
 

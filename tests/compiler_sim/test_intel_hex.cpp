@@ -201,12 +201,12 @@ TEST(IntelHex, DataMayEndExactlyAtTheLastFlashByte) {
 
 TEST(IntelHex, FilesNameThemselvesInErrors) {
   TAVRSimulator sim(*FindBuiltinSimDevice("ATtiny85"));
-  EXPECT_EQ(sim.LoadHexFile("/nonexistent/x.hex"), "Cannot open file \"/nonexistent/x.hex\"");
+  EXPECT_EQ(sim.LoadHexFile("/nonexistent/x.hex"), "File '/nonexistent/x.hex' does not exist");
   // A folder and a file whose read fails are unreadable, not HEX files
   // without an end record.
   const std::string folder = simtest::TempDir().string();
-  EXPECT_EQ(sim.LoadHexFile(folder), "Cannot read file \"" + folder + "\"");
-  EXPECT_EQ(sim.LoadHexFile("/proc/self/mem"), "Cannot read file \"/proc/self/mem\"");
+  EXPECT_EQ(sim.LoadHexFile(folder), "File '" + folder + "' is not a regular file (folder)");
+  EXPECT_EQ(sim.LoadHexFile("/proc/self/mem"), "File '/proc/self/mem' cannot be read: Input/output error");
   const std::string path = (simtest::TempDir() / "big.hex").string();
   {
     std::ofstream out(path);

@@ -240,6 +240,26 @@ TEST(Installation, ReadOnlyInstallationBuildsDebugsAndPrograms) {
   ASSERT_EQ(Shell("find " + Quote((hand / "cache").string()) + " -name ATtiny85.qcl", out), 0);
   EXPECT_NE(out.find("/quorBasic/"), std::string::npos) << out;
 
+  // The installed qbsim knows the devices of the installation, not only
+  // those built into it: a program for the ATmega48 runs to its final loop
+  // (the budget ends the run) having summed 1 to 10.
+  WriteAll(hand / "m48.qbas", kProgram);
+  ASSERT_EQ(Shell("chown " + std::to_string(uid) + ":" + std::to_string(gid) + " " + Quote((hand / "m48.qbas").string()), out), 0)
+      << out;
+  const std::vector<std::string> env = {"XDG_CACHE_HOME=" + (hand / "cache").string(), "HOME=" + hand.string()};
+  const TRun m48 = RunAs(uid, gid, {(prefix / "bin/qbavr").string(), "-PATmega48", "-FO8", "m48.qbas"}, env, hand.string());
+  ASSERT_EQ(m48.Code, 0) << m48.Out;
+  // (The tests' QB_COMPILER_DIR, which points a program at the build tree,
+  // is emptied.)
+  std::vector<std::string> simEnv = env;
+  simEnv.push_back("QB_COMPILER_DIR=");
+  const TRun simulated =
+      RunAs(uid, gid, {(prefix / "bin/qbsim").string(), "-p", "ATmega48", "-n", "100000", "-dump", "0x100:0x101", "m48.hex"},
+            simEnv, hand.string());
+  EXPECT_EQ(simulated.Code, 3) << simulated.Out;  // the budget, used up in the final loop
+  EXPECT_NE(simulated.Out.find("Device       ATmega48\n"), std::string::npos) << simulated.Out;
+  EXPECT_NE(simulated.Out.find("0100: 37 00\n"), std::string::npos) << simulated.Out;
+
   // Nothing in the installation changed after it was installed.
   ASSERT_EQ(Shell("find " + Quote(prefix.string()) + " -newer " + Quote(stamp.string()), out), 0) << out;
   EXPECT_EQ(out, "");

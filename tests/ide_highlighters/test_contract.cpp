@@ -353,7 +353,7 @@ TEST(Qbhl, BadArgumentsGiveAClearErrorAndExitCode1) {
   EXPECT_EQ(RunQbhl("--lang avr /nonexistent/file.asm 2>&1", out), 1);
   EXPECT_EQ(out, "qbhl: Cannot open file \"/nonexistent/file.asm\"\n");
   EXPECT_EQ(RunQbhl("--lang avr " + Quote(QB_TEST_DATA_DIR) + " 2>&1", out), 1);
-  EXPECT_EQ(out, "qbhl: Cannot open file \"" + std::string(QB_TEST_DATA_DIR) + "\"\n");
+  EXPECT_EQ(out, "qbhl: File '" + std::string(QB_TEST_DATA_DIR) + "' is not a regular file (folder)\n");
   EXPECT_EQ(RunQbhl("2>&1", out), 1);
   EXPECT_TRUE(out.starts_with("usage: qbhl --lang <language> <file>\n")) << out;
 }

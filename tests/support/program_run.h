@@ -30,10 +30,7 @@
 #include "devkit/scratch.h"
 
 #if defined(QB_HAVE_SIMAVR)
-extern "C" {
-#include <sim_avr.h>
-#include <sim_hex.h>
-}
+#include "devkit/simavr_guard.h"
 #endif
 
 namespace qb::test {
@@ -280,6 +277,7 @@ inline TProgramRun RunInSimavr(const std::string& hexFile, const std::string& de
     return r;
   }
   avr_init(avr);
+  SimavrWidenData(avr);
   avr->log = 0;
   std::vector<uint8_t> code = image.Bytes;
   avr_loadcode(avr, code.data(), static_cast<uint32_t>(code.size()), 0);
@@ -295,11 +293,8 @@ inline TProgramRun RunInSimavr(const std::string& hexFile, const std::string& de
       r.Finished = true;
       break;
     }
-    const int state = avr_run(avr);
-    if (state == cpu_Done || state == cpu_Crashed) {
-      r.Error = "simavr stopped (crashed or done)";
-      break;
-    }
+    const int state = SimavrStep(avr, r.Error);
+    if (state == cpu_Done || state == cpu_Crashed) break;
   }
   if (!r.Finished && r.Error.empty()) r.Error = "the instruction budget ran out in simavr";
   r.Instructions = n;
@@ -350,6 +345,7 @@ class TProgramSession {
       return;
     }
     avr_init(FAvr);
+    SimavrWidenData(FAvr);
     FAvr->log = 0;
     avr_loadcode(FAvr, image.Bytes.data(), static_cast<uint32_t>(image.Bytes.size()), 0);
 #else
@@ -387,11 +383,8 @@ class TProgramSession {
       const int64_t pc = static_cast<int64_t>(FAvr->pc / 2);
       for (int64_t w : FStops)
         if (w == pc) return pc;
-      const int state = avr_run(FAvr);
-      if (state == cpu_Done || state == cpu_Crashed) {
-        FError = "simavr stopped (crashed or done)";
-        return -1;
-      }
+      const int state = SimavrStep(FAvr, FError);
+      if (state == cpu_Done || state == cpu_Crashed) return -1;
     }
     FError = "the instruction budget ran out in simavr";
 #endif
@@ -409,10 +402,11 @@ class TProgramSession {
 #endif
   }
 
+  // Data memory; an address past the RAM reads 0 and takes no write.
   uint8_t Read(uint32_t a) const {
     if (!FSimavr) return static_cast<uint8_t>(FCore->ReadData(static_cast<int32_t>(a)));
 #if defined(QB_HAVE_SIMAVR)
-    return FAvr->data[a];
+    return a <= FAvr->ramend ? FAvr->data[a] : 0;
 #else
     return 0;
 #endif
@@ -423,7 +417,7 @@ class TProgramSession {
       return;
     }
 #if defined(QB_HAVE_SIMAVR)
-    FAvr->data[a] = v;
+    if (a <= FAvr->ramend) FAvr->data[a] = v;
 #endif
   }
   uint64_t Value(uint32_t a, int size) const {
@@ -455,8 +449,11 @@ class TProgramSession {
   // checkpoint) goes onto the stack, low byte first, two or three bytes by
   // the device's program counter; the I flag clears; the program continues
   // at the vector's word address. The simulators need no peripheral to raise
-  // it, so a program is interrupted exactly where the test chooses.
+  // it, so a program is interrupted exactly where the test chooses. A stack
+  // pointer that a wild program left outside the RAM takes nothing: the
+  // session fails with the reason (Ok() false), as the core would crash.
   void EnterInterrupt(int64_t vectorWord) {
+    if (!Ok()) return;
     if (!FSimavr) {
       FCore->PushReturnAddress();
       FCore->SetFlag(7, 0);
@@ -467,6 +464,10 @@ class TProgramSession {
     uint32_t sp = FAvr->data[0x5D] | FAvr->data[0x5E] << 8;
     const uint32_t pc = FAvr->pc / 2;
     const int bytes = FAvr->address_size == 3 ? 3 : 2;
+    if (sp > FAvr->ramend || sp < 0x20u + bytes) {
+      FError = "the stack pointer stands outside the RAM (" + HexText(sp) + ") when the interrupt is taken";
+      return;
+    }
     for (int k = 0; k < bytes; ++k) {
       FAvr->data[sp] = static_cast<uint8_t>(pc >> (8 * k));
       --sp;

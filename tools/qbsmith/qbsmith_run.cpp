@@ -32,9 +32,7 @@
 #include "compiler/sim/sim_device.h"
 
 #if defined(QB_HAVE_SIMAVR)
-extern "C" {
-#include <sim_avr.h>
-}
+#include "devkit/simavr_guard.h"
 #endif
 
 namespace {
@@ -105,6 +103,7 @@ std::string RunSimavr(const std::string& hex, const std::string& deviceName, int
   avr_t* avr = avr_make_mcu_by_name(mcu.c_str());
   if (!avr) return "simavr none";
   avr_init(avr);
+  qb::test::SimavrWidenData(avr);
   avr->log = 0;
   avr_loadcode(avr, image.Bytes.data(), static_cast<uint32_t>(image.Bytes.size()), 0);
   std::string result;
@@ -124,9 +123,10 @@ std::string RunSimavr(const std::string& hex, const std::string& deviceName, int
     const uint16_t op = at + 1 < avr->flashend ? static_cast<uint16_t>(avr->flash[at] | avr->flash[at + 1] << 8) : 0;
     if ((op & 0xFE0F) == 0xBE0D) spHalfWritten = true;   // OUT SPL, Rr
     if ((op & 0xFE0F) == 0xBE0E) spHalfWritten = false;  // OUT SPH, Rr
-    const int state = avr_run(avr);
+    std::string why;
+    const int state = qb::test::SimavrStep(avr, why);
     if (state == cpu_Done || state == cpu_Crashed) {
-      result = "simavr fail crashed";
+      result = "simavr fail " + why;
       break;
     }
     const int64_t sp = avr->data[0x5D] | avr->data[0x5E] << 8;

@@ -1,8 +1,6 @@
 #include "compiler/avr/linker/disassm_list.h"
 
-#include <fstream>
-#include <iterator>
-
+#include "compiler/model/file_limits.h"
 #include "platform/paths.h"
 
 namespace qb {
@@ -69,9 +67,8 @@ void TDisAssmList::Clear() {
 }
 
 int32_t TDisAssmList::LoadFromFile(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) return 1;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  if (!platform::ReadFileBytes(fileName, bytes, kLibraryFileLimit, nullptr)) return 1;
   ClearSlots();
   FMade.clear();
   FItems.clear();

@@ -71,7 +71,7 @@ class TDisAssmList : public TChunkList {
 
   // Reads a map the linker wrote: 8-byte records (address, line) from the
   // start of the file; a tail shorter than a record is ignored. A missing
-  // file changes nothing; otherwise the items are replaced and the chunks'
+  // file, or one that cannot be read, changes nothing; otherwise the items are replaced and the chunks'
   // slots emptied (the chunks stay). Always 1.
   int32_t LoadFromFile(const std::string& fileName);
   // Files every item by its address into the first chunk covering it,

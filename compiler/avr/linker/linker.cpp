@@ -1,7 +1,6 @@
 #include "compiler/avr/linker/linker.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "compiler/isa/instr_table.h"
 #include "compiler/model/mcu_info.h"
@@ -351,15 +350,17 @@ bool TAvrLinker::LinkFile(const std::string& path, bool checkName) {
   unit.ExternBase = FExterns.Count();
   unit.AddressTakenBase = static_cast<int32_t>(FAddressTakenIndexes.size());
 
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    PostError(40, 0, path, path, "");
-    FUnits.push_back(std::move(unit));
-    return false;
-  }
   // General information.
   FReader->Device = FMcu;
   const int32_t infoErrors = FReader->ReadGeneralInfo(path);
+  if (const platform::TReadError& unread = FReader->Image->ReadError; unread.Failure != platform::TReadFailure::None) {
+    if (unread.Failure == platform::TReadFailure::Missing)
+      PostError(40, 0, path, path, "");
+    else
+      PostError(4, 0, path, platform::ReadErrorText(unread), "");
+    FUnits.push_back(std::move(unit));
+    return false;
+  }
   FErrorCount += infoErrors;
   if (FReader->OrgAll >= 0 && FReader->OrgAll != 0) {
     if (!FOrgAllSet) {
@@ -413,9 +414,9 @@ void TAvrLinker::AddUsedLibraries(const std::vector<std::string>& names, std::ve
   for (std::string name : names) {
     if (platform::ExtractFileExt(name).empty()) name += ".qcl";
     const std::string found = FSettings.FindFile ? FSettings.FindFile(name) : std::string();
-    std::error_code ec;
-    if (found.empty() || !std::filesystem::is_regular_file(found, ec)) {
-      PostError(40, 0, name, found.empty() ? name : found, "");
+    // What is found but is no regular file is refused by LinkFile.
+    if (found.empty()) {
+      PostError(40, 0, name, name, "");
       continue;
     }
     if (std::find(pending.begin(), pending.end(), found) == pending.end()) pending.push_back(found);

@@ -44,8 +44,9 @@ struct TLinkSettings {
   std::string MapFile;       // the disassembly map (project file with ".dlt")
   std::string ProjectFolder; // with trailing "/": the call-depth report goes there
   std::vector<std::string> SearchPaths;  // each with trailing "/"
-  // The first search path holding the file, as search path + name; empty
-  // when none does.
+  // Where a file lies: a unit's library file where the compiler wrote it,
+  // else the first search path holding the file, as search path + name;
+  // empty when none does.
   std::function<std::string(const std::string&)> FindFile;
 };
 

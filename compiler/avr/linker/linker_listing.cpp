@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "compiler/avr/linker/linker.h"
+#include "compiler/model/file_limits.h"
 #include "compiler/model/mcu_info.h"
 #include "compiler/model/qcl_file.h"
 #include "compiler/model/symbol_utils.h"
@@ -131,8 +132,10 @@ void TAvrLinker::LoadSourceTexts() {
           break;
         }
     }
+    // A source that cannot be read lists its code without its lines.
     std::string bytes;
-    if (!found.empty() && platform::ReadFileBytes(found, bytes)) FSourceTexts.push_back(platform::SplitLines(bytes));
+    if (!found.empty() && platform::ReadFileBytes(found, bytes, kSourceFileLimit, nullptr))
+      FSourceTexts.push_back(platform::SplitLines(bytes));
     else FSourceTexts.emplace_back();
   }
 }
