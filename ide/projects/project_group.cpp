@@ -276,6 +276,7 @@ void TProjectGroup::SetActiveProject(TIdeProject* project) {
     Busy = false;
     return;
   }
+  if (FActive && OnLeave) OnLeave(FActive);
   FActive = project;
   if (OnAfterChange) OnAfterChange(project);
   if (project) {
