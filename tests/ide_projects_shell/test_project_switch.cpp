@@ -12,12 +12,15 @@
 #include <QComboBox>
 #include <QCheckBox>
 #include <QDockWidget>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <pugixml.hpp>
 
@@ -31,8 +34,10 @@
 #include "ide/projects/search_paths_window.h"
 #include "ide/shell/build/build_road.h"
 #include "ide/shell/build/messages_window.h"
+#include "ide/shell/build/program_starter.h"
 #include "ide/shell/editor_state.h"
 #include "ide/shell/project_panel/project_panel.h"
+#include "platform/user_folders.h"
 #include "shell_fixture.h"
 
 namespace qb::ide {
@@ -606,6 +611,119 @@ TEST_P(ProjectSwitchRow, AProjectKeepsItsStateAcrossASwitchAndAReopen) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, ProjectSwitchRow, ::testing::Range(size_t(0), Rows().size()),
                          [](const ::testing::TestParamInfo<size_t>& info) { return Rows()[info.param].Name; });
+
+// ---- more of what follows the active project -------------------------------------
+
+// Two projects of one device: the fuse settings Edit Project gives A are
+// not written into B's ".cfg" when Save All saves both.
+TEST_F(ProjectSwitch, AFuseChangeOfOneProjectStaysOutOfAnotherOfTheSameDevice) {
+  MakeProjects();
+  test::WriteAll(AFolder() / "two.qbpav", "[DEVICE]\r\nName=ATmega328P\r\nClock=8000000\r\n[FILES]\r\nCount=1\r\n"
+                                          "File0=two.qbas\r\n");
+  TfrmMain& main = StartIde();
+  ASSERT_EQ(main.OpenProject(QString::fromStdString(AFile(".qbpav"))), 0);
+  FileDialogs.Answer({QString::fromStdString(BFile(".qbpav"))});
+  main.Action("actAddProjectToGroup")->trigger();
+  // B changed (its clock) and left unsaved.
+  main.FProjectSettings->advEdOscillator->setText("12");
+  ASSERT_TRUE(B()->Modified);
+  SwitchTo(A());
+  ToolDialogs.push_back([](QDialog& d) {
+    auto& dialog = dynamic_cast<TfrmConfigs&>(d);
+    dialog.show();
+    QApplication::processEvents();
+    QCheckBox* box = FuseBox(dialog, "");
+    EXPECT_NE(box, nullptr);
+    if (box) box->click();
+    QTest::mouseClick(dialog.Button_OK, Qt::LeftButton);
+    return dialog.result();
+  });
+  Trigger("actEditProject");
+  const std::vector<std::string> fuses = CfgBytes(AFile(".cfg"), nullptr);
+  Trigger("actSaveAll");
+  EXPECT_NE(test::ReadAll(BFile(".qbpav")).find("Clock=12000000\r\n"), std::string::npos);
+  EXPECT_FALSE(fs::exists(BFile(".cfg")) && CfgBytes(BFile(".cfg"), nullptr) == fuses)
+      << "B's .cfg holds A's fuse settings";
+  EXPECT_EQ(CfgBytes(AFile(".cfg"), nullptr), fuses);
+}
+
+// The group file names a project active that is gone: the group opens
+// with its first project active and Build works.
+TEST_F(ProjectSwitch, AGroupWhoseActiveProjectIsMissingOpensWithTheFirstActive) {
+  MakeProjects();
+  const std::string group = (FRoot / "g.qbavgroup").string();
+  test::WriteAll(group, "[PROJECTS]\r\nCount=3\r\nProject0=two/two.qbpav\r\nProject1=strs/strs.qbpav\r\n"
+                        "Project2=gone/gone.qbpav\r\n[ActiveProject]\r\nIndex=2\r\n");
+  TfrmMain& main = StartIde();
+  ASSERT_EQ(main.LoadProjectGroup(QString::fromStdString(group)), 0);
+  ASSERT_EQ(Manager().Group().Count(), 2);
+  EXPECT_EQ(main.GetActiveProject(), A());
+  EXPECT_TRUE(main.Action("actBuild")->isEnabled());
+  EXPECT_TRUE(Has(Build(), "-N" + AFile(".qbpav")));
+  EXPECT_EQ(Shown("Project not found"), 1);
+}
+
+// Programming that failed shows in the status bar for its project only.
+TEST_F(ProjectSwitch, ProgrammingFailedShowsForTheProjectItFailedFor) {
+  MakeProjects();
+  // The suite's registry of a user of its own, naming a programmer that
+  // fails with a message.
+  const fs::path config = test::ScratchFolder("xdg");
+  const char* before = std::getenv("XDG_CONFIG_HOME");
+  const std::string saved = before ? before : "";
+  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  struct TRestore {
+    std::string Value;
+    bool Set;
+    ~TRestore() {
+      if (Set)
+        ::setenv("XDG_CONFIG_HOME", Value.c_str(), 1);
+      else
+        ::unsetenv("XDG_CONFIG_HOME");
+    }
+  } restore{saved, before != nullptr};
+  TfrmMain& main = StartIde();
+  const fs::path programmer = config / "failing-programmer";
+  test::WriteAll(programmer, "#!/bin/sh\necho 'Branwick: Programmer not found' >&2\nexit 1\n");
+  fs::permissions(programmer, fs::perms::owner_all);
+  ASSERT_TRUE(platform::TSuiteRegistry().WriteString(platform::kRegBrancoteKey, platform::kRegProgramPath,
+                                                      programmer.string()));
+  ASSERT_EQ(main.OpenProject(QString::fromStdString(AFile(".qbpav"))), 0);
+  FileDialogs.Answer({QString::fromStdString(BFile(".qbpav"))});
+  main.Action("actAddProjectToGroup")->trigger();
+  Trigger("actProgram");
+  ASSERT_TRUE(main.ProgramStarter()->WaitForProgrammer(20000));
+  QApplication::processEvents();
+  main.UpdateStatusBar();
+  auto status = [&] { return main.StatusPanel(4)->text().toStdString(); };
+  EXPECT_NE(status().find("Programming failed"), std::string::npos) << status();
+  SwitchTo(A());
+  main.UpdateStatusBar();
+  EXPECT_EQ(status().find("Programming failed"), std::string::npos) << status();
+  EXPECT_TRUE(main.StatusPanel(4)->toolTip().isEmpty());
+  SwitchTo(B());
+  main.UpdateStatusBar();
+  EXPECT_NE(status().find("Programming failed"), std::string::npos) << status();
+  EXPECT_EQ(main.StatusPanel(4)->toolTip(), "Programming failed: Programmer not found");
+}
+
+// Recent Projects numbers the projects it shows without a gap where a
+// project is gone.
+TEST_F(ProjectSwitch, RecentProjectsAreNumberedWithoutAGap) {
+  MakeProjects();
+  const QString c = Project("c", {"c.qbas"});
+  TfrmMain& main = StartIde();
+  for (const QString& file : {QString::fromStdString(AFile(".qbpav")), QString::fromStdString(BFile(".qbpav")), c})
+    ASSERT_EQ(main.OpenProject(file), 0);
+  // Newest first: c, strs, two; strs goes.
+  fs::remove_all(BFolder());
+  for (QMenu* menu : {main.RecentProjectsMenu, main.pmRecentProjects}) {
+    emit menu->aboutToShow();
+    QStringList captions;
+    for (QAction* a : menu->actions()) captions << a->text();
+    EXPECT_EQ(captions, QStringList({"&0. " + c, "&1. " + QString::fromStdString(AFile(".qbpav"))}));
+  }
+}
 
 }  // namespace
 }  // namespace test_project_switch
