@@ -707,6 +707,29 @@ TEST_F(ProjectSwitch, ProgrammingFailedShowsForTheProjectItFailedFor) {
   EXPECT_EQ(main.StatusPanel(4)->toolTip(), "Programming failed: Programmer not found");
 }
 
+// The watch of a string[20] of a program the real compiler built shows
+// the string's text in one row.
+TEST_F(ProjectSwitch, AStringWatchShowsItsTextInOneRow) {
+  MakeProjects();
+  test::WriteAll(AFolder() / "two.qbas", "program two\r\ndim txt as string[20]\r\nmain:\r\n  txt = \"hello\"\r\n"
+                                         "  txt = \"hello\"\r\nend.\r\n");
+  FRealCompiler = true;
+  TfrmMain& main = StartIde();
+  ASSERT_EQ(main.OpenProject(QString::fromStdString(AFile(".qbpav"))), 0);
+  ASSERT_EQ(main.Build(false, false, true, false), 0);
+  Trigger("actStartDebugger");
+  Caret(PageA(), 5);
+  Trigger("actRunToCursor");
+  ASSERT_EQ(PageA()->ExecutionLine(), 5);
+  Caret(PageA(), 5, 4);
+  Trigger("actAddWatch");
+  ASSERT_EQ(WatchNames(), std::vector<std::string>{"txt"});
+  const TWatchNode& node = *Watches().Tree().Roots.front();
+  EXPECT_EQ(Watches().Tree().FormatValue(*node.Entry), "'hello'");
+  EXPECT_TRUE(node.Children.empty());
+  Trigger("actStopDebugger");
+}
+
 // Recent Projects numbers the projects it shows without a gap where a
 // project is gone.
 TEST_F(ProjectSwitch, RecentProjectsAreNumberedWithoutAGap) {
