@@ -875,7 +875,11 @@ void TfrmMain::LeaveActiveProject(TIdeProject* project) {
   TKeptProjectWindows& kept = *KeptWindowsOf(project, true);
   if (FEditTools) kept.Bookmarks = FEditTools->frmBookmarks->Rows();
   if (FDebug) kept.Breakpoints = Breakpoints().Items();
-  if (FBuildStatus && !FBuildingAll && !FBuilding) {
+  if (FBuildingAll) {
+    // Build All Projects gathers every project's messages in the window:
+    // what the project kept before is older than its build there.
+    kept.Messages.reset();
+  } else if (FBuildStatus && !FBuilding) {
     std::vector<TIdeMessage> messages;
     for (const auto& m : FBuildStatus->Messages().Messages()) messages.push_back(*m);
     kept.Messages = std::move(messages);

@@ -647,6 +647,25 @@ TEST_F(ProjectSwitch, AFuseChangeOfOneProjectStaysOutOfAnotherOfTheSameDevice) {
   EXPECT_EQ(CfgBytes(AFile(".cfg"), nullptr), fuses);
 }
 
+// Build All Projects gathers the projects' messages in one list: a
+// project made active afterwards does not show messages of a build before
+// that run.
+TEST_F(ProjectSwitch, AfterBuildAllProjectsNoProjectShowsOlderMessages) {
+  MakeProjects();
+  TfrmMain& main = StartIde();
+  ASSERT_EQ(main.OpenProject(QString::fromStdString(AFile(".qbpav"))), 0);
+  FileDialogs.Answer({QString::fromStdString(BFile(".qbpav"))});
+  main.Action("actAddProjectToGroup")->trigger();
+  SwitchTo(A());
+  Build();
+  SwitchTo(B());
+  Trigger("actBuildAll");
+  EXPECT_NE(MessagesText().find(AFile(".qbpav")), std::string::npos);
+  EXPECT_NE(MessagesText().find(BFile(".qbpav")), std::string::npos);
+  SwitchTo(A());
+  EXPECT_EQ(MessagesText(), "");
+}
+
 // The group file names a project active that is gone: the group opens
 // with its first project active and Build works.
 TEST_F(ProjectSwitch, AGroupWhoseActiveProjectIsMissingOpensWithTheFirstActive) {
