@@ -162,7 +162,8 @@ class ProjectSwitch : public ShellFixture {
     for (const TBreakPoint& b : FMain->Breakpoints().Items()) rows.push_back(b.UnitName + ":" + std::to_string(b.Line));
     return rows;
   }
-  // Elements of an XML side file as "a/b=text" lines (pugixml reads it).
+  // Each record of an XML side file as "<a>@<b>", sorted (pugixml reads
+  // it).
   static std::vector<std::string> XmlTexts(const std::string& file, const char* record, const char* a, const char* b) {
     std::vector<std::string> rows;
     pugi::xml_document doc;
@@ -171,6 +172,16 @@ class ProjectSwitch : public ShellFixture {
       rows.push_back(std::string(n.child_value(a)) + "@" + n.child_value(b));
     std::sort(rows.begin(), rows.end());
     return rows;
+  }
+  // A's bookmarks (".bmk") or breakpoints (".brk") file holds the rows,
+  // B's none.
+  void ExpectSideFiles(const std::string& ext, const std::vector<std::string>& rows) {
+    const bool marks = ext == ".bmk";
+    auto read = [&](const std::string& file) {
+      return marks ? XmlTexts(file, "BM", "ID", "Line") : XmlTexts(file, "BP", "UnitName", "Line");
+    };
+    EXPECT_EQ(read(AFile(ext)), rows);
+    EXPECT_TRUE(read(BFile(ext)).empty());
   }
   TfrmWatchValues& Watches() {
     return *dynamic_cast<TfrmWatchValues*>(FMain->Panel("Watch Values")->widget());
@@ -364,11 +375,7 @@ TRow BookmarkRow(bool byKeys) {
     int column = 0, rowOf = 0;
     EXPECT_TRUE(page->SrcEditor->GetBookMark(byKeys ? 2 : 0, column, rowOf));
     EXPECT_EQ(page->SrcEditor->RowToLine(rowOf), byKeys ? 3 : 1);
-    if (phase == TPhase::Reopened) {
-      const std::string line = byKeys ? "2@3" : "0@1";
-      EXPECT_EQ(ProjectSwitch::XmlTexts(t.AFile(".bmk"), "BM", "ID", "Line"), std::vector<std::string>{line});
-      EXPECT_TRUE(ProjectSwitch::XmlTexts(t.BFile(".bmk"), "BM", "ID", "Line").empty());
-    }
+    if (phase == TPhase::Reopened) t.ExpectSideFiles(".bmk", {byKeys ? "2@3" : "0@1"});
   };
   return row;
 }
@@ -388,10 +395,7 @@ TRow BreakpointRow() {
     }
     EXPECT_EQ(t.BreakpointRows(), std::vector<std::string>{"two.qbas:4"});
     EXPECT_GE(t.PageA()->BreakpointLineOf(4), 0);
-    if (phase == TPhase::Reopened) {
-      EXPECT_EQ(ProjectSwitch::XmlTexts(t.AFile(".brk"), "BP", "UnitName", "Line"), std::vector<std::string>{"two.qbas@4"});
-      EXPECT_TRUE(ProjectSwitch::XmlTexts(t.BFile(".brk"), "BP", "UnitName", "Line").empty());
-    }
+    if (phase == TPhase::Reopened) t.ExpectSideFiles(".brk", {"two.qbas@4"});
   };
   return row;
 }
@@ -426,8 +430,8 @@ TRow MarksMovedWhileOnBRow() {
     EXPECT_GE(page->BreakpointLineOf(6), 0);
     EXPECT_LT(page->BreakpointLineOf(4), 0);
     if (phase == TPhase::Reopened) {
-      EXPECT_EQ(ProjectSwitch::XmlTexts(t.AFile(".bmk"), "BM", "ID", "Line"), std::vector<std::string>{"5@6"});
-      EXPECT_EQ(ProjectSwitch::XmlTexts(t.AFile(".brk"), "BP", "UnitName", "Line"), std::vector<std::string>{"two.qbas@6"});
+      t.ExpectSideFiles(".bmk", {"5@6"});
+      t.ExpectSideFiles(".brk", {"two.qbas@6"});
     }
   };
   return row;
