@@ -141,9 +141,11 @@ class ProjectSwitch : public ShellFixture {
     FMain->ActivateEditor(QString::fromStdString(page->FileName), false);
     page->SrcEditor->SetCaretXY({column, page->SrcEditor->LineToRow(line)});
   }
+  // The action as the window's poll leaves it, triggered.
   void Trigger(const char* action) {
     if (FMain->EditTools()) FMain->EditTools()->UpdateActions();
     FMain->UpdateDebugActions();
+    FMain->UpdatePageActions();
     QAction* a = FMain->Action(action);
     ASSERT_TRUE(a->isEnabled()) << action;
     a->trigger();
