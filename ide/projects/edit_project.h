@@ -43,6 +43,9 @@ class TfrmConfigs : public QDialog {
 
   // The project the dialog edits (none: no project open).
   void SetProject(TIdeProject* project);
+  // The IDE folder (ends with "/") whose "Defs/" holds the device
+  // descriptions; by default the running program's folder.
+  void SetIdeFolder(const std::string& folder) { FDefsFolder = folder + "Defs/"; }
   // The main window's device list, selected device and clock text, copied
   // into the dialog before it is shown.
   void TakeEditProjectSettings(const std::vector<std::string>& devices, const std::string& device,

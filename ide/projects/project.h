@@ -37,6 +37,15 @@ enum TProjectFileKind : int32_t {
 };
 TProjectFileKind FileKindOf(std::string_view fileName);
 
+// What the IDE's windows keep of a project while another project of its
+// group is active (its bookmarks, breakpoints, messages ...): the windows'
+// own record, given back to them when the project is active again. The
+// project only owns it, so it goes when the project goes.
+class TProjectWindowState {
+ public:
+  virtual ~TProjectWindowState() = default;
+};
+
 class TIdeProject : public TProject {
  public:
   using TChangeEvent = std::function<void(TIdeProject&)>;
@@ -158,6 +167,8 @@ class TIdeProject : public TProject {
   int32_t ExternalChangeMode = 0;
   int64_t FileStamp = 0;  // modification time of the project file (ns), 0 = none
   int64_t FileSizeStamp = -1;  // its size at that time
+  // Kept by the windows when the project stopped being active (none before).
+  std::unique_ptr<TProjectWindowState> KeptWindowState;
 
  protected:
   // For a derived project whose own part of the save failed: the reason

@@ -276,6 +276,7 @@ void TProjectGroup::SetActiveProject(TIdeProject* project) {
     Busy = false;
     return;
   }
+  if (FActive && OnLeave) OnLeave(FActive);
   FActive = project;
   if (OnAfterChange) OnAfterChange(project);
   if (project) {
@@ -352,14 +353,20 @@ bool TProjectGroup::LoadProjectGroup(const std::string& fileName, std::vector<st
   TProjectGroupFile file;
   if (!ReadProjectGroupFile(fileName, file, error)) return false;
   CloseAll();
-  for (const auto& name : file.Projects) {
-    if (!FileExists(name)) {
+  // The project the file names active, as loaded; when it is missing or
+  // could not be opened, the first project that was loaded is active.
+  TIdeProject* active = nullptr;
+  for (size_t i = 0; i < file.Projects.size(); ++i) {
+    const std::string& name = file.Projects[i];
+    TIdeProject* project = FileExists(name) ? OpenProject(name, false) : nullptr;
+    if (!project) {
       missing.push_back(name);
       continue;
     }
-    if (!OpenProject(name, false)) missing.push_back(name);
+    if (int32_t(i) == file.ActiveIndex) active = project;
   }
-  if (file.ActiveIndex >= 0 && file.ActiveIndex < Count()) SetActiveProject(At(file.ActiveIndex));
+  if (!active && file.ActiveIndex >= 0 && Count() > 0) active = At(0);
+  if (active) SetActiveProject(active);
   FGroupFileName = platform::ExpandFileName(platform::NormalizePath(fileName));
   GroupModified = false;
   return true;

@@ -155,6 +155,10 @@ class TProjectGroup {
   // Asked before another project (not none) becomes active; clearing
   // "allow" keeps the active project (a running debugger the user keeps).
   TBeforeChange OnConfirmChange;
+  // The active project is about to give way to another one or none (the
+  // change was allowed; it is still the active project). Not raised when
+  // the active project is closed.
+  TProjectEvent OnLeave;
   TProjectEvent OnAfterChange;
   TProjectEvent OnAttached;
   TIdeProject::TChangeEvent OnProjectChange;

@@ -182,6 +182,9 @@ TfrmProjectManager::TfrmProjectManager(IDialogs& dialogs, ITaskDialog& taskDialo
   FGroup.OnConfirmChange = [this](TIdeProject* project, bool& allow) {
     if (OnConfirmActiveProjectChange) OnConfirmActiveProjectChange(project, allow);
   };
+  FGroup.OnLeave = [this](TIdeProject* project) {
+    if (OnLeaveActiveProject) OnLeaveActiveProject(project);
+  };
   FGroup.OnAfterChange = [this](TIdeProject* project) {
     if (OnActiveProjectChanged) OnActiveProjectChanged(project);
   };
@@ -209,6 +212,7 @@ TfrmProjectManager::~TfrmProjectManager() {
   // The projects' change events point here: the group goes first.
   FGroup.OnProjectChange = nullptr;
   FGroup.OnAfterChange = nullptr;
+  FGroup.OnLeave = nullptr;
   FGroup.OnBeforeChange = nullptr;
   FGroup.OnConfirmChange = nullptr;
   for (int32_t i = 0; i < FGroup.Count(); ++i) FGroup.At(i)->SetChangeHandler(nullptr);

@@ -115,6 +115,9 @@ class TfrmProjectManager : public QWidget {
   std::function<void(TIdeProject*, bool& allow)> OnBeforeActiveProjectChange;
   // Before another project becomes active; clearing "allow" refuses it.
   std::function<void(TIdeProject*, bool& allow)> OnConfirmActiveProjectChange;
+  // The active project gives way to another one or none (the change was
+  // allowed; it is still active); not raised when it is closed.
+  std::function<void(TIdeProject*)> OnLeaveActiveProject;
   std::function<void(TIdeProject*)> OnActiveProjectChanged;
   // The close-project event (offers to save, closes the project's editors).
   std::function<void(TIdeProject*)> OnCloseOneProject;

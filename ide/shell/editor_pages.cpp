@@ -1176,9 +1176,10 @@ void TfrmMain::MRUProjectsChange() {
   const std::vector<std::string>& items = MRUProjects.Items();
   for (size_t i = 0; i < items.size(); ++i) {
     QString name = QPath(items[i]);
-    // A project that is gone gets no item; the numbers stay list positions.
+    // A project that is gone gets no item, and no number: the items shown
+    // are numbered without a gap.
     if (!platform::FileExists(items[i])) continue;
-    QString caption = QPath(RecentItemCaption(int(i), items[i]));
+    QString caption = QPath(RecentItemCaption(int(FRecentProjects.size()), items[i]));
     for (QMenu* menu : {pmRecentProjects, RecentProjectsMenu}) {
       QAction* a = menu->addAction(caption);
       connect(a, &QAction::triggered, this, [this, a] { OpenRecentProjectItem(a); });

@@ -1106,7 +1106,8 @@ void TfrmMain::UpdateStatusBar() {
   // describe the sources: the marks go and stay gone after the save.
   if (own && unsaved) {
     FBuildRoad->ClearMarks();
-    if (FProgramStarter) FProgramStarter->ClearProgrammingFailure();
+    if (FProgramStarter && FProgramStarter->ProgrammedProject() == project->FileName)
+      FProgramStarter->ClearProgrammingFailure();
   }
   QString state = QString::fromStdString(
       BuildStateText(project != nullptr, !unsaved, own && FBuildRoad->Compiled(), own && FBuildRoad->Programmed()));
@@ -1114,7 +1115,9 @@ void TfrmMain::UpdateStatusBar() {
   QString programming, reason;
   if (FProgramStarter && FProgramStarter->Programming()) {
     programming = QStringLiteral("Programming\u2026");
-  } else if (FProgramStarter && !FProgramStarter->ProgrammingFailure().empty()) {
+  } else if (FProgramStarter && !FProgramStarter->ProgrammingFailure().empty() && project &&
+             FProgramStarter->ProgrammedProject() == project->FileName) {
+    // Only the project the programmer failed for shows why.
     programming = "Programming failed";
     reason = "Programming failed: " + QString::fromLocal8Bit(FProgramStarter->ProgrammingFailure());
   }

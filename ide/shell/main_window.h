@@ -57,6 +57,7 @@ class TAutoCorrect;
 namespace qb {
 class TAvrCore;
 class TDisAssmList;
+struct TBreakPoint;
 }  // namespace qb
 
 namespace qb::ide {
@@ -204,6 +205,9 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost,
   void CloseProject(TIdeProject* project);
   int CloseActiveProject();
   void BeforeActiveProjectChange(TIdeProject* project, bool& allow);
+  // The active project gives way to another one (or none): what the tool
+  // windows show of it is kept with it (project_window_state.h).
+  void LeaveActiveProject(TIdeProject* project);
   void SetActiveProject(TIdeProject* project);
   void UpdateCaption();
   void UpdateProjectManagerCaption();
@@ -229,7 +233,8 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost,
   // Clean Project Folder: the clean dialog for the active project; its
   // node is rebuilt afterwards, since files may be gone.
   void CleanProject();
-  // Runs the project tools' dialogs (export, clean); modally unless set.
+  // Runs the project tools' dialogs (export, clean, the wizard, Edit
+  // Project); modally unless set.
   std::function<int(QDialog&)> ExecProjectToolDialog;
   // ---- project files, search paths, wizard and explorer (main_window_projects.cpp) ----
   class TfrmSearchPaths* FSearchPathsWindow = nullptr;
@@ -443,7 +448,7 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost,
   void CreateDebugger();
   // The project's ".brk": 0 written (or refused with a message), -1
   // nothing to write; LoadBreakpoints gives 0 when a breakpoint was read.
-  int SaveBreakpoints(const std::string& fileName);
+  int SaveBreakpoints(const std::string& fileName, const std::vector<TBreakPoint>* rows = nullptr);
   int LoadBreakpoints();
   void ApplyBreakpointMarks(editor::TfrmEditor* page);
   // The real debugger windows (RAM, stopwatch, breakpoints, interrupts).
@@ -608,8 +613,9 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost,
   void PushNavigationPoint(const TNavigationDesc& point, bool toBack);
   void GotoFilePosition(const std::string& fileName, int line, int column);
   void SelectSourceText(const std::string& fileName, int line, bool markLine, int length, int column);
-  // 0 written (or refused with a message), -1 nothing to write.
-  int SaveBookmarks(const std::string& fileName);
+  // 0 written (or refused with a message), -1 nothing to write. The rows
+  // are the Bookmarks window's unless given.
+  int SaveBookmarks(const std::string& fileName, const std::vector<editor::TBookMark>* rows = nullptr);
   // 0 when a bookmark was read, else -1 (the active project's ".bmk").
   int LoadBookmarks();
   void ApplyBookmarkMarks(editor::TfrmEditor* page);

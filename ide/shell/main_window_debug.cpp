@@ -39,6 +39,7 @@
 #include "ide/projects/project.h"
 #include "ide/shell/editor_container.h"
 #include "ide/shell/main_window.h"
+#include "ide/shell/project_window_state.h"
 #include "platform/numparse.h"
 #include "platform/qt/qt_text.h"
 #include "platform/paths.h"
@@ -279,6 +280,7 @@ void TfrmMain::BindDebugPage(TfrmEditor* page) {
   };
   page->OnBreakpointLinesChanged = [this, page](int first, int delta) {
     FDebug->Breakpoints.ShiftLines(page->ShortName, first, delta);
+    if (FProjectManager) ShiftKeptBreakpoints(FProjectManager->Group(), page->ShortName, first, delta);
   };
 }
 
@@ -792,7 +794,7 @@ int TfrmMain::ShowStatistics(bool reuse) {
   return 0;
 }
 
-int TfrmMain::SaveBreakpoints(const std::string& fileName) {
+int TfrmMain::SaveBreakpoints(const std::string& fileName, const std::vector<TBreakPoint>* rows) {
   if (!FDebug || fileName.empty()) return -1;
   std::error_code error;
   const std::filesystem::path folder = std::filesystem::path(fileName).parent_path();
@@ -801,7 +803,7 @@ int TfrmMain::SaveBreakpoints(const std::string& fileName) {
                         "Could not save brakpoints. Project directory renamed or does not exists.", "");
     return 0;
   }
-  if (!editor::SaveBreakpointFile(fileName, FDebug->Breakpoints.Items()))
+  if (!editor::SaveBreakpointFile(fileName, rows ? *rows : FDebug->Breakpoints.Items()))
     FDialogs->ShowError("Brakpoints not saved", "Could not save breakpoints to \"" + QPath(fileName) + "\".",
                         "The file could not be written; it is left as it was.");
   return 0;
@@ -812,7 +814,12 @@ int TfrmMain::LoadBreakpoints() {
   FDebug->Breakpoints.Clear();
   TIdeProject* project = GetActiveProject();
   int result = -1;
-  if (project) {
+  // A project that was active before: its rows as they were when it gave
+  // way (its file was not written since).
+  if (const TKeptProjectWindows* kept = KeptWindowsOf(project); kept && kept->Breakpoints) {
+    for (const TBreakPoint& b : *kept->Breakpoints) FDebug->Breakpoints.Add(b);
+    result = kept->Breakpoints->empty() ? -1 : 0;
+  } else if (project) {
     const std::string file = editor::ProjectSideFile(project->FileName, ".brk");
     if (FileExists(file)) {
       // Listing breakpoints take their addresses from the project's listing.

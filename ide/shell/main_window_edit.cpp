@@ -30,6 +30,7 @@
 #include "ide/shell/editor_container.h"
 #include "ide/shell/editor_state.h"
 #include "ide/shell/main_window.h"
+#include "ide/shell/project_window_state.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_files.h"
 #include "platform/qt/qt_text.h"
@@ -207,6 +208,7 @@ void TEditTools::SetUpPage(TfrmEditor* page) {
   const std::string file = page->FileName;
   page->OnBookmarkLinesChanged = [this, page](int first, int delta) {
     frmBookmarks->ShiftLines(page->FileName, first, delta);
+    if (main_.FProjectManager) ShiftKeptBookmarks(main_.FProjectManager->Group(), page->FileName, first, delta);
   };
   // A bookmark the editor's keys set or clear enters or leaves the page's
   // own list as well as the Bookmarks window: Add Bookmark then hands out
@@ -799,7 +801,7 @@ void TfrmMain::SelectSourceText(const std::string& fileName, int line, bool mark
 
 // ---- bookmarks and state files --------------------------------------------------
 
-int TfrmMain::SaveBookmarks(const std::string& fileName) {
+int TfrmMain::SaveBookmarks(const std::string& fileName, const std::vector<editor::TBookMark>* rows) {
   if (!FEditTools || fileName.empty()) return -1;
   std::error_code error;
   fs::path folder = fs::path(fileName).parent_path();
@@ -808,7 +810,7 @@ int TfrmMain::SaveBookmarks(const std::string& fileName) {
                         "Could not save bookmarks. Project directory renamed or does not exists.", "");
     return 0;
   }
-  if (!editor::SaveBookmarkFile(fileName, FEditTools->frmBookmarks->Rows().Rows()))
+  if (!editor::SaveBookmarkFile(fileName, rows ? *rows : FEditTools->frmBookmarks->Rows().Rows()))
     FDialogs->ShowError("Bookmarks not saved", "Could not save bookmarks to \"" + QPath(fileName) + "\".",
                         "The file could not be written; it is left as it was.");
   return 0;
@@ -820,6 +822,14 @@ int TfrmMain::LoadBookmarks() {
   window.ClearBookmarks();
   TIdeProject* project = GetActiveProject();
   if (!project) return -1;
+  // A project that was active before: its rows as they were when it gave
+  // way (its file was not written since).
+  if (const TKeptProjectWindows* kept = KeptWindowsOf(project); kept && kept->Bookmarks) {
+    for (const editor::TBookMark& mark : kept->Bookmarks->Rows()) window.AddLoaded(mark);
+    for (const TOpenEditor& e : std::as_const(FOpenEditors)) ApplyBookmarkMarks(e.Page);
+    FEditTools->UpdateActions();
+    return kept->Bookmarks->Count() > 0 ? 0 : -1;
+  }
   auto loaded = editor::LoadBookmarkFile(editor::ProjectSideFile(project->FileName, ".bmk"));
   if (!loaded.Exists) return -1;
   for (const editor::TBookMark& mark : loaded.Items) window.AddLoaded(mark);

@@ -33,6 +33,9 @@
 #include "ide/projects/search_paths_window.h"
 #include "ide/shell/build/build_road.h"
 #include "ide/shell/build/messages_window.h"
+#include "ide/debugger-tools/breakpoint_list.h"
+#include "ide/debugger-tools/debugger_windows.h"
+#include "ide/shell/editor_state.h"
 #include "ide/common/basic_node_data.h"
 #include "ide/common/dialogs.h"
 #include "ide/common/file_names.h"
@@ -46,6 +49,7 @@
 #include "ide/shell/project_panel/device_list.h"
 #include "ide/shell/project_panel/image_preview.h"
 #include "ide/shell/project_panel/project_panel.h"
+#include "ide/shell/project_window_state.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_files.h"
@@ -145,6 +149,7 @@ void TfrmMain::CreateProjectWindows() {
   FImagePrev = new TImagePrev;
   FImagePrev->setObjectName("frmImagePreview");
   FEditProject = new TfrmConfigs(*FDialogs, this);
+  FEditProject->SetIdeFolder(FIdeFolder);
   FEditProject->FuseViewModel().LoadProgrammerDevices(platform::TSuiteRegistry());
 
   TfrmProjectManager* pm = FProjectManager;
@@ -162,7 +167,18 @@ void TfrmMain::CreateProjectWindows() {
     else
       allow = false;
   };
-  pm->OnActiveProjectChanged = [this](TIdeProject* p) { SetActiveProject(p); };
+  pm->OnLeaveActiveProject = [this](TIdeProject* p) { LeaveActiveProject(p); };
+  pm->OnActiveProjectChanged = [this](TIdeProject* p) {
+    // The Messages window shows the new active project's messages, those
+    // it had when it gave way (Build All Projects lets every project's
+    // accumulate).
+    if (!FBuildingAll && !FBuilding) {
+      FBuildStatus->ClearMessages();
+      if (const TKeptProjectWindows* kept = KeptWindowsOf(p); kept && kept->Messages)
+        for (const TIdeMessage& m : *kept->Messages) FBuildStatus->AddMessage(std::make_unique<TIdeMessage>(m));
+    }
+    SetActiveProject(p);
+  };
   pm->OnCloseOneProject = [this](TIdeProject* p) { CloseOneProject(p, true); };
   pm->OnProjectChanged = [this](TIdeProject& p) {
     if (&p == GetActiveProject()) FProjectSettings->ShowProject();
@@ -182,8 +198,11 @@ void TfrmMain::CreateProjectWindows() {
   pm->OnCloseEditor = [this](const std::string& name) { CloseEditorOfFile(QPath(name)); };
   pm->OnRenameEditor = [this](const std::string& o, const std::string& n) { RenameEditorFile(QPath(o), QPath(n)); };
   pm->OnShowImage = [this](const std::string& name) { FImagePrev->ShowImage(name); };
+  // The Edit Project dialog holds the active project's fuse settings: only
+  // that project's ".cfg" is written from them (another project's holds
+  // what it had when it was last active).
   pm->OnSaveConfig = [this](TIdeProject* p) {
-    if (p) FEditProject->SaveProjectConfig(*p);
+    if (p && p == GetActiveProject()) FEditProject->SaveProjectConfig(*p);
   };
   pm->OnDesignerAction = [this] { ExtensionCommand("designer action"); };
   pm->Group().OpenTextProvider = [this](const std::string& fileName, std::string& text) {
@@ -201,10 +220,9 @@ void TfrmMain::CreateProjectWindows() {
     TakeEditProjectSettings(device, clock);
   };
   FEditProject->OnEditProjectInStep = [this] { EditProject(false); };
-  FEditProject->OnSelectMainDevice = [this](const QString& device) {
-    int i = FProjectSettings->cbDeviceName->findText(device, Qt::MatchFixedString);
-    if (i >= 0) FProjectSettings->cbDeviceName->setCurrentIndex(i);
-  };
+  // The dialog took the active project's device: the device box shows the
+  // project's device again. Showing it changes no project.
+  FEditProject->OnSelectMainDevice = [this](const QString&) { FProjectSettings->ShowProject(); };
   // The designer page stays hidden until a designer project is edited.
   if (FEditProject->pgPNRA && FEditProject->projectSettigs_Pager) {
     int i = FEditProject->projectSettigs_Pager->indexOf(FEditProject->pgPNRA);
@@ -727,12 +745,24 @@ int TfrmMain::CloseOneProject(TIdeProject* project, bool activateFirst) {
     }
   }
   StopDebugging();
+  // The watch list belongs to the active project (its watches went to its
+  // file when the debugger stopped).
+  if (project == GetActiveProject()) DebuggerWindows().WatchClear();
   // Bookmarks and breakpoints are editing state, kept like a page's caret:
-  // the active project's side files are written when it closes, whether or
-  // not the project itself was saved.
-  if (project == GetActiveProject() && QFileInfo(QPath(project->FileName)).absoluteDir().exists()) {
-    SaveBookmarks(editor::ProjectSideFile(project->FileName, ".bmk"));
-    SaveBreakpoints(editor::ProjectSideFile(project->FileName, ".brk"));
+  // a project's side files are written when it closes, whether or not the
+  // project itself was saved: the active project's from the windows,
+  // another's from what it kept when it gave way (a project that was never
+  // active keeps the files it has).
+  if (QFileInfo(QPath(project->FileName)).absoluteDir().exists()) {
+    const std::string bookmarks = editor::ProjectSideFile(project->FileName, ".bmk");
+    const std::string breakpoints = editor::ProjectSideFile(project->FileName, ".brk");
+    if (project == GetActiveProject()) {
+      SaveBookmarks(bookmarks);
+      SaveBreakpoints(breakpoints);
+    } else if (const TKeptProjectWindows* kept = KeptWindowsOf(project)) {
+      if (kept->Bookmarks) SaveBookmarks(bookmarks, &kept->Bookmarks->Rows());
+      if (kept->Breakpoints) SaveBreakpoints(breakpoints, &*kept->Breakpoints);
+    }
   }
   // The project's pages: a cancel in a page's prompt stops here.
   while (project->OpenedFiles.Count() > 0) {
@@ -751,11 +781,10 @@ int TfrmMain::CloseOneProject(TIdeProject* project, bool activateFirst) {
   FSettings.WriteString("frmMain", "Last Project", Path8(relative));
   MRUProjects.Add(project->FileName);
   MRUProjectsChange();
-  // The build's messages and flags went with the project.
-  if (FBuildRoad && FBuildRoad->Project() == project) {
-    FBuildRoad->SetProject(nullptr);
-    FBuildStatus->ClearMessages();
-  }
+  // The build's flags went with the project, and so do the messages the
+  // window shows of it when it is the active one.
+  if (FBuildRoad && FBuildRoad->Project() == project) FBuildRoad->SetProject(nullptr);
+  if (project == GetActiveProject()) FBuildStatus->ClearMessages();
   FProjectManager->CloseProject(project, activateFirst);
   if (FProjectManager->Group().Count() == 0) {
     FProjectManager->Group().GroupModified = false;
@@ -811,6 +840,60 @@ bool TfrmMain::CloseProjectsForExit() {
 
 // ---- the active project -------------------------------------------------------------------
 
+TKeptProjectWindows* KeptWindowsOf(TIdeProject* project, bool make) {
+  if (!project) return nullptr;
+  auto* kept = dynamic_cast<TKeptProjectWindows*>(project->KeptWindowState.get());
+  if (!kept && make) {
+    auto fresh = std::make_unique<TKeptProjectWindows>();
+    kept = fresh.get();
+    project->KeptWindowState = std::move(fresh);
+  }
+  return kept;
+}
+
+void ShiftKeptBookmarks(TProjectGroup& group, const std::string& fileName, int first, int delta) {
+  for (int32_t i = 0; i < group.Count(); ++i)
+    if (TIdeProject* p = group.At(i); p != group.Active())
+      if (TKeptProjectWindows* kept = KeptWindowsOf(p); kept && kept->Bookmarks)
+        kept->Bookmarks->ShiftLines(fileName, first, delta);
+}
+
+void ShiftKeptBreakpoints(TProjectGroup& group, const std::string& unit, int first, int delta) {
+  for (int32_t i = 0; i < group.Count(); ++i)
+    if (TIdeProject* p = group.At(i); p != group.Active())
+      if (TKeptProjectWindows* kept = KeptWindowsOf(p); kept && kept->Breakpoints) {
+        // The rows move by the Breakpoints window's own rule.
+        TBreakpointModel rows;
+        for (const TBreakPoint& b : *kept->Breakpoints) rows.Add(b);
+        rows.ShiftLines(unit, first, delta);
+        kept->Breakpoints = rows.Items();
+      }
+}
+
+void TfrmMain::LeaveActiveProject(TIdeProject* project) {
+  if (!project) return;
+  TKeptProjectWindows& kept = *KeptWindowsOf(project, true);
+  if (FEditTools) kept.Bookmarks = FEditTools->frmBookmarks->Rows();
+  if (FDebug) kept.Breakpoints = Breakpoints().Items();
+  if (FBuildingAll) {
+    // Build All Projects gathers every project's messages in the window:
+    // what the project kept before is older than its build there.
+    kept.Messages.reset();
+  } else if (FBuildStatus && !FBuilding) {
+    std::vector<TIdeMessage> messages;
+    for (const auto& m : FBuildStatus->Messages().Messages()) messages.push_back(*m);
+    kept.Messages = std::move(messages);
+  }
+  // The Active Comments Editor edits a comment file of the project in its
+  // folder: it closes (asking about a changed comment) while the project is
+  // still the active one.
+  if (FActiveLinks && FActiveLinks->isVisible()) FActiveLinks->close();
+  // The watch list is the project's (the debugger was stopped before the
+  // change and wrote it to the project's file); the next project's comes
+  // when it is debugged.
+  if (FDebug) DebuggerWindows().WatchClear();
+}
+
 void TfrmMain::BeforeActiveProjectChange(TIdeProject* project, bool& allow) {
   allow = true;
   FSaveWatchesOnStop = project != nullptr;
@@ -831,7 +914,11 @@ void TfrmMain::BeforeActiveProjectChange(TIdeProject* project, bool& allow) {
 }
 
 void TfrmMain::SetActiveProject(TIdeProject* project) {
+  // Every window that edits the active project's settings leaves the
+  // project before anything of the new one is shown, so nothing shown for
+  // the new project is written into the one before it.
   if (FEditProject) FEditProject->SetProject(project);
+  FProjectSettings->SetProject(project);
   if (project) {
     UpdateProjectManagerCaption();
     RefreshDeviceLibraries(project);
@@ -966,7 +1053,10 @@ void TfrmMain::EditProject(bool show) {
                                         FProjectSettings->ClockText());
   if (!show) return;
   if (FEditProject->projectSettigs_Pager) FEditProject->projectSettigs_Pager->setCurrentIndex(0);
-  FEditProject->exec();
+  if (ExecProjectToolDialog)
+    ExecProjectToolDialog(*FEditProject);
+  else
+    FEditProject->exec();
 }
 
 void TfrmMain::TakeEditProjectSettings(const QString& device, const QString& clock) {

@@ -206,7 +206,9 @@ TEST_F(WatchCore, ArrayRecordAndPointerNodes) {
   EXPECT_EQ(pbn->Children[0]->Entry->Symbol->Name, "[value]");
   EXPECT_EQ(Tree.FormatValue(*pbn->Children[0]->Entry), "7");
 
-  // A char array shows as a string in the hint, cut at its NUL.
+  // A char array shown as chars is a string: its value and its hint are
+  // its text up to the NUL (the whole array without one), with no row per
+  // char; in another format it is an array of elements.
   TSymbol* ch = Sym(tcChar, 1, -1, "char");
   TSymbol* strType = Sym(tcArray, 4, -1, "TStr");
   strType->ArrayBounds = std::make_unique<TArrayContent>(0, 3);
@@ -215,9 +217,14 @@ TEST_F(WatchCore, ArrayRecordAndPointerNodes) {
   str->BaseType = strType;
   Put(0x230, {'h', 'i', 0, 'x'});
   TWatchNode* sn = Tree.AddWatch(-1, 0, Var(str, wfChar));
-  // The children's texts lose their quotes and commas, the text ends at the
-  // NUL.
-  EXPECT_EQ(Tree.HintText(sn), "{' h i '}");
+  EXPECT_TRUE(sn->Children.empty());
+  EXPECT_EQ(Tree.FormatValue(*sn->Entry), "'hi'");
+  EXPECT_EQ(Tree.HintText(sn), "'hi'");
+  Put(0x230, {'h', 'e', 'y', '!'});
+  EXPECT_EQ(Tree.FormatValue(*sn->Entry), "'hey!'");
+  TWatchNode* bytes = Tree.AddWatch(-1, 0, Var(str, wfHex));
+  EXPECT_EQ(bytes->Children.size(), 4u);
+  EXPECT_EQ(Tree.FormatValue(*bytes->Entry), "{...}");
 }
 
 TEST_F(WatchCore, ChangeMarksFollowTheBytesOfTheLastStep) {

@@ -97,7 +97,15 @@ TEST(ProjectGroup, CountLimitsWhatIsReadAndMissingProjectsAreReported) {
   EXPECT_EQ(FilesOf(g), (std::vector<std::string>{names[0], names[2]}));
   ASSERT_EQ(missing.size(), 1u);
   EXPECT_NE(missing[0].find("gone.qbpav"), std::string::npos);
-  EXPECT_EQ(g.Active(), g.At(1));  // later projects moved up
+  // The active project is missing: the first that exists is active.
+  EXPECT_EQ(g.Active(), g.At(0));
+  // The active project named after a missing one is the one active.
+  WriteAll(f.Group(), "[PROJECTS]\r\nCount=3\r\nProject0=gone/gone.qbpav\r\nProject1=a/a.qbpav\r\n"
+                      "Project2=c/c.qbpav\r\n[ActiveProject]\r\nIndex=2\r\n");
+  ASSERT_TRUE(g.LoadProjectGroup(f.Group(), missing, error));
+  ASSERT_EQ(g.Count(), 2);
+  EXPECT_EQ(g.Active(), g.At(1));
+  EXPECT_EQ(g.Active()->FileName, names[2]);
 
   // A damaged group file: an error, the open group stays and the file is
   // not touched.

@@ -457,7 +457,7 @@ TEST_F(EditorPagesTest, RecentFilesOrderStorageAndMissingFiles) {
   again.RecentFilesMenu->actions()[2]->trigger();
   EXPECT_EQ(Registered(), QStringList{names[9]});
 
-  // Recent projects whose file is gone get no item; numbers stay positions.
+  // Recent projects whose file is gone get no item, and no number.
   QStringList projects;
   for (const char* n : {"one.qbpav", "two.qbavgroup", "gone.qbpav"}) {
     std::ofstream(FFiles / n) << "x";
@@ -467,7 +467,7 @@ TEST_F(EditorPagesTest, RecentFilesOrderStorageAndMissingFiles) {
   again.MRUProjectsChange();
   QStringList items;
   for (QAction* a : again.RecentProjectsMenu->actions()) items.append(a->text());
-  EXPECT_EQ(items, (QStringList{"&1. " + Path("two.qbavgroup"), "&2. " + Path("one.qbpav")}));
+  EXPECT_EQ(items, (QStringList{"&0. " + Path("two.qbavgroup"), "&1. " + Path("one.qbpav")}));
   ASSERT_EQ(again.FRecentProjects.size(), 2u);
   EXPECT_EQ(again.FRecentProjects[0].DisplayName, "two.qbavgroup");
   QStringList opened;

@@ -117,6 +117,11 @@ bool TWatchTree::IsReference(const TWatchClass& e) {
 bool TWatchTree::IsStructured(const TWatchClass& e) {
   return e.Symbol && !e.Symbol->ByRef && Complex(e.Symbol->TypeCode);
 }
+bool TWatchTree::IsText(const TWatchClass& e) {
+  if (!IsStructured(e) || e.Format != wfChar || e.Symbol->TypeCode != tcArray) return false;
+  const TSymbol* a = ArrayOf(e.Symbol);
+  return a && a->BaseType && a->BaseType->TypeCode == tcChar && a->BaseType->Size == 1;
+}
 bool TWatchTree::IsReadOnly(const TWatchClass& e) {
   return !e.Symbol || e.Symbol->Space == spCode || e.Symbol->Kind == skConstant || e.Symbol->Kind == skLiteral;
 }
@@ -182,6 +187,7 @@ TWatchNode* TWatchTree::AddChild(TWatchNode* parent, const TSymbol& type, const 
 void TWatchTree::AddMemberNodes(TWatchNode* node, bool newMode) {
   const TSymbol* s = node->Entry->Symbol;
   if (!s || s->ByRef || s->TypeCode < tcArray || s->TypeCode > tcBitField) return;
+  if (IsText(*node->Entry)) return;
   if (s->TypeCode == tcArray) {
     const TSymbol* a = ArrayOf(s);
     if (!a || !a->BaseType) return;
@@ -440,9 +446,21 @@ std::string TWatchTree::FormatValue(const TWatchClass& e) const {
   const TSymbol* sp = e.Symbol;
   if (!sp) return {};
   const TSymbol& s = *sp;
-  if (IsStructured(e)) return "{...}";
+  if (IsStructured(e) && !IsText(e)) return "{...}";
   const TPlace place = Locate(e);
   if (place.Address < 0) return "Inaccessible";
+  if (IsText(e)) {
+    // The chars up to the first NUL, within the array.
+    const TSymbol* a = ArrayOf(&s);
+    const int64_t count = a->ArrayBounds->Count > 0 ? a->ArrayBounds->Count : s.Size;
+    std::string text = "'";
+    for (int64_t i = 0; i < count; ++i) {
+      const uint8_t c = ReadAt(e, place, i);
+      if (c == 0) break;
+      text += static_cast<char>(c);
+    }
+    return text + "'";
+  }
   if (s.TypeCode == tcRoutine) {
     const TSymbol* r = FSim->FindRoutineAt(static_cast<int32_t>(place.Address));
     return r ? r->Name : "Not Found";
@@ -551,6 +569,7 @@ std::string TWatchTree::BracedText(TWatchNode* node) {
 
 std::string TWatchTree::HintText(TWatchNode* node) {
   if (!node || !IsStructured(*node->Entry)) return {};
+  if (IsText(*node->Entry)) return FormatValue(*node->Entry);
   std::string hint = BracedText(node);
   if (node->Entry->Symbol->TypeCode == tcArray && !node->Children.empty()) {
     const TWatchClass& first = *node->Children.front()->Entry;

@@ -96,6 +96,10 @@ class TWatchTree {
   static bool IsReference(const TWatchClass& entry);
   // Arrays, records and unions that are no reference.
   static bool IsStructured(const TWatchClass& entry);
+  // A string: an array of one-byte chars (no reference) shown in the char
+  // format. Its value is its text up to the first NUL, and it has no
+  // element nodes.
+  static bool IsText(const TWatchClass& entry);
   // Constants and values in program memory are never written.
   static bool IsReadOnly(const TWatchClass& entry);
   // The name a node shows.

@@ -120,6 +120,7 @@ bool TProgramStarter::ProgramDevice(TIdeProject& project, TConfigBits& configBit
   QStringList args;
   for (const auto& a : PrepareProgrammerJob(project, configBits, closeWhenFinished)) args << QPath(a);
   FFailure.clear();
+  FProject = project.FileName;
   FProgrammer = std::make_unique<QProcess>();
   FProgrammer->setProgram(QPath(program));
   FProgrammer->setArguments(args);

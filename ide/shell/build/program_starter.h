@@ -48,6 +48,8 @@ class TProgramStarter {
   // the programmer's last message, else its exit status.
   const std::string& ProgrammingFailure() const { return FFailure; }
   void ClearProgrammingFailure() { FFailure.clear(); }
+  // The project file the programmer was last started for.
+  const std::string& ProgrammedProject() const { return FProject; }
   // Waits for the running programmer to end (tests; the IDE never waits).
   bool WaitForProgrammer(int milliseconds);
   // The serial bootloader in "Tools/quorBootloader/" of the IDE folder, with
@@ -76,6 +78,7 @@ class TProgramStarter {
   std::unique_ptr<QProcess> FProgrammer;
   std::unique_ptr<QTemporaryFile> FMessages;
   std::string FFailure;
+  std::string FProject;
 };
 
 // What the programmer is started with for a project: writes the fuse boxes

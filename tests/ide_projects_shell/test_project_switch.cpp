@@ -1,0 +1,778 @@
+// What a project keeps of its own when another project of its group
+// becomes active: a group of two projects on disk, A ("two", ATmega2560)
+// and B ("strs", ATmega328P). Each row changes one kind of A's state, then
+// the user switches to B (double-click on its node) and builds it,
+// switches back and builds A, closes the IDE (saving the group) and starts
+// it again: A's build arguments, its files and its windows hold A's state
+// all the way, and B never gets any of it. The builds' qbavr command
+// lines are read through the build's seam (a program that does nothing
+// stands in for qbavr), except where a row needs the real compiler's debug
+// file.
+#include <QAction>
+#include <QComboBox>
+#include <QCheckBox>
+#include <QDockWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTreeWidget>
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <pugixml.hpp>
+
+#include "ide/debugger-tools/breakpoint_list.h"
+#include "ide/debugger-tools/watch_window.h"
+#include "ide/editor/tools/comments/active_links.h"
+#include "ide/editor/tools/comments/property_grid.h"
+#include "ide/editor/tools/search/bookmarks_window.h"
+#include "ide/editor/tools/search/state_files.h"
+#include "ide/projects/edit_project.h"
+#include "ide/projects/search_paths_window.h"
+#include "ide/shell/build/build_road.h"
+#include "ide/shell/build/messages_window.h"
+#include "ide/shell/build/program_starter.h"
+#include "ide/shell/editor_state.h"
+#include "ide/shell/project_panel/project_panel.h"
+#include "platform/user_folders.h"
+#include "shell_fixture.h"
+
+namespace qb::ide {
+namespace test_project_switch {
+namespace {
+
+// A's program: a variable to watch, lines to mark.
+constexpr const char* kProgramA =
+    "program two\r\n"           // 1
+    "dim counter as byte\r\n"   // 2
+    "main:\r\n"                 // 3
+    "  counter = 1\r\n"         // 4
+    "  counter = counter + 1\r\n"
+    "end.\r\n";
+
+// When a row looks: B active and built; A active again, not yet built;
+// A built; the IDE started again with the group and A built.
+enum class TPhase { OnB, Back, Built, Reopened };
+
+class ProjectSwitch : public ShellFixture {
+ public:
+  using ShellFixture::Dialogs;
+  using ShellFixture::FileDialogs;
+  using ShellFixture::FMain;
+  fs::path AFolder() const { return FRoot / "two"; }
+  fs::path BFolder() const { return FRoot / "strs"; }
+  std::string AFile(const std::string& ext) const { return (AFolder() / ("two" + ext)).string(); }
+  std::string BFile(const std::string& ext) const { return (BFolder() / ("strs" + ext)).string(); }
+
+  void MakeProjects() {
+    test::WriteAll(AFolder() / "two.qbas", kProgramA);
+    test::WriteAll(AFolder() / "two.qbpav",
+                   "[DEVICE]\r\nName=ATmega2560\r\nClock=8000000\r\n[FILES]\r\nCount=1\r\nFile0=two.qbas\r\n"
+                   "[ACTIVE_COMMENTS_FILES]\r\nCount=1\r\nFile0=led.xml\r\n");
+    test::WriteAll(AFolder() / "led.xml",
+                   "<led>\r\n<Name>led</Name>\r\n<ShowHint>False</ShowHint>\r\n<Hint></Hint>\r\n"
+                   "<ShowImage>False</ShowImage>\r\n<Image></Image>\r\n<Url></Url>\r\n<File></File>\r\n"
+                   "<OnClick>None</OnClick>\r\n<OnDoubleClick>None</OnDoubleClick>\r\n<ClickLink>None</ClickLink>\r\n"
+                   "<DoubleClickLink>None</DoubleClickLink>\r\n</led>\r\n");
+    test::WriteAll(BFolder() / "strs.qbas", "program strs\r\nmain:\r\nend.\r\n");
+    test::WriteAll(BFolder() / "strs.qbpav",
+                   "[DEVICE]\r\nName=ATmega328P\r\nClock=16000000\r\n[FILES]\r\nCount=1\r\nFile0=strs.qbas\r\n");
+  }
+
+  // The IDE with every modal dialog of the rows scripted.
+  TfrmMain& StartIde() {
+    TfrmMain& main = Start();
+    main.ExecEditDialog = [this](QDialog& d) {
+      if (EditDialogs.empty()) throw std::logic_error("unexpected dialog " + d.objectName().toStdString());
+      auto step = std::move(EditDialogs.front());
+      EditDialogs.pop_front();
+      return step(d);
+    };
+    main.ExecProjectToolDialog = [this](QDialog& d) {
+      if (ToolDialogs.empty()) throw std::logic_error("unexpected dialog " + d.objectName().toStdString());
+      auto step = std::move(ToolDialogs.front());
+      ToolDialogs.pop_front();
+      return step(d);
+    };
+    UseCompiler(main, FRealCompiler);
+    return main;
+  }
+  void UseCompiler(TfrmMain& main, bool real) {
+    main.BuildRoad()->SetCompilerPath(real ? std::string() : std::string("/bin/true"));
+  }
+
+  TIdeProject* Find(const std::string& file) { return Manager().Group().FindByFile(file); }
+  TIdeProject* A() { return Find(AFile(".qbpav")); }
+  TIdeProject* B() { return Find(BFile(".qbpav")); }
+
+  // A double-click on the project's node in the Project Manager.
+  void SwitchTo(TIdeProject* project) {
+    ASSERT_NE(project, nullptr);
+    FMain->ShowPanel("Project Manager");
+    QApplication::processEvents();
+    QTreeView* tree = Tree();
+    const QModelIndex node = Manager().FindProjectNode(project);
+    ASSERT_TRUE(node.isValid());
+    tree->scrollTo(node);
+    const QPoint at = tree->visualRect(node).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    ASSERT_EQ(FMain->GetActiveProject(), project);
+  }
+  // Ctrl+F9; the arguments qbavr was given.
+  std::vector<std::string> Build() {
+    FMain->Action("actBuild")->trigger();
+    QApplication::processEvents();
+    return FMain->BuildRoad()->LastCommandLine().Arguments;
+  }
+  static bool Has(const std::vector<std::string>& args, const std::string& arg) {
+    return std::find(args.begin(), args.end(), arg) != args.end();
+  }
+  static bool HasPrefix(const std::vector<std::string>& args, const std::string& prefix) {
+    return std::any_of(args.begin(), args.end(), [&](const std::string& a) { return a.rfind(prefix, 0) == 0; });
+  }
+  editor::TfrmEditor* Page(const std::string& file) { return FMain->FindEditorByFileName(QString::fromStdString(file)); }
+  editor::TfrmEditor* PageA() { return Page(AFile(".qbas")); }
+  void Caret(editor::TfrmEditor* page, int line, int column = 1) {
+    FMain->ActivateEditor(QString::fromStdString(page->FileName), false);
+    page->SrcEditor->SetCaretXY({column, page->SrcEditor->LineToRow(line)});
+  }
+  // The action as the window's poll leaves it, triggered.
+  void Trigger(const char* action) {
+    if (FMain->EditTools()) FMain->EditTools()->UpdateActions();
+    FMain->UpdateDebugActions();
+    FMain->UpdatePageActions();
+    QAction* a = FMain->Action(action);
+    ASSERT_TRUE(a->isEnabled()) << action;
+    a->trigger();
+    QApplication::processEvents();
+  }
+  // The Bookmarks window's rows as "number@line file".
+  std::vector<std::string> BookmarkRows() {
+    std::vector<std::string> rows;
+    for (const editor::TBookMark& m : FMain->EditTools()->frmBookmarks->Rows().Rows())
+      rows.push_back(std::to_string(m.Number) + "@" + std::to_string(m.Line) + " " + fs::path(m.FileName).filename().string());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  }
+  std::vector<std::string> BreakpointRows() {
+    std::vector<std::string> rows;
+    for (const TBreakPoint& b : FMain->Breakpoints().Items()) rows.push_back(b.UnitName + ":" + std::to_string(b.Line));
+    return rows;
+  }
+  // Each record of an XML side file as "<a>@<b>", sorted (pugixml reads
+  // it).
+  static std::vector<std::string> XmlTexts(const std::string& file, const char* record, const char* a, const char* b) {
+    std::vector<std::string> rows;
+    pugi::xml_document doc;
+    if (!doc.load_file(file.c_str())) return {"<unreadable>"};
+    for (pugi::xml_node n : doc.first_child().children(record))
+      rows.push_back(std::string(n.child_value(a)) + "@" + n.child_value(b));
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  }
+  // A's bookmarks (".bmk") or breakpoints (".brk") file holds the rows,
+  // B's none.
+  void ExpectSideFiles(const std::string& ext, const std::vector<std::string>& rows) {
+    const bool marks = ext == ".bmk";
+    auto read = [&](const std::string& file) {
+      return marks ? XmlTexts(file, "BM", "ID", "Line") : XmlTexts(file, "BP", "UnitName", "Line");
+    };
+    EXPECT_EQ(read(AFile(ext)), rows);
+    EXPECT_TRUE(read(BFile(ext)).empty());
+  }
+  TfrmWatchValues& Watches() {
+    return *dynamic_cast<TfrmWatchValues*>(FMain->Panel("Watch Values")->widget());
+  }
+  std::vector<std::string> WatchNames() {
+    std::vector<std::string> names;
+    for (const auto& node : Watches().Tree().Roots) names.push_back(TWatchTree::DisplayName(*node->Entry));
+    return names;
+  }
+  std::string MessagesText() {
+    std::string text;
+    for (const auto& m : FMain->FBuildStatus->Messages().Messages()) text += m->Text + "\n";
+    return text;
+  }
+  // Closes the IDE (the group is saved to a file of its own) and starts
+  // it again, which opens the group.
+  void CloseAndReopen() {
+    Dialogs.Answer(idYes);  // "Save Project Group"
+    FileDialogs.Answer({QString::fromStdString((FRoot / "both.qbavgroup").string())});
+    ASSERT_TRUE(FMain->close());
+    ASSERT_EQ(Dialogs.PendingAnswers(), 0u);
+    FMain.reset();
+    StartIde();
+    ASSERT_EQ(Manager().Group().Count(), 2);
+    ASSERT_EQ(FMain->GetActiveProject(), A());
+  }
+
+  bool FRealCompiler = false;
+  std::deque<std::function<int(QDialog&)>> EditDialogs, ToolDialogs;
+};
+
+struct TRow {
+  const char* Name;
+  // A's change, made while A is active.
+  std::function<void(ProjectSwitch&)> Act;
+  // What each phase must show.
+  std::function<void(ProjectSwitch&, TPhase, const std::vector<std::string>& args)> Check;
+  // Done while B is active.
+  std::function<void(ProjectSwitch&)> WhileOnB = {};
+  bool RealCompiler = false;
+};
+
+// ---- the rows ---------------------------------------------------------------------
+
+void CheckNothing(ProjectSwitch& t, TPhase phase, const std::vector<std::string>& args) {
+  if (phase == TPhase::OnB) {
+    EXPECT_TRUE(ProjectSwitch::Has(args, "-pATmega328P"));
+    EXPECT_TRUE(ProjectSwitch::Has(args, "-fo16"));
+    return;
+  }
+  if (phase == TPhase::Back) return;
+  EXPECT_TRUE(ProjectSwitch::Has(args, "-pATmega2560"));
+  EXPECT_TRUE(ProjectSwitch::Has(args, "-fo8"));
+  EXPECT_TRUE(ProjectSwitch::Has(args, "-N" + t.AFile(".qbpav")));
+  const std::string file = test::ReadAll(t.AFile(".qbpav"));
+  EXPECT_TRUE(file.find("Name=ATMEGA2560\r\n") != std::string::npos || file.find("Name=ATmega2560\r\n") != std::string::npos)
+      << file;
+  EXPECT_NE(file.find("Clock=8000000\r\n"), std::string::npos) << file;
+}
+
+// Edit Project: device ATTINY85, a clock of 20 MHz, the heap, and the
+// first fuse check box turned over.
+struct TEditProjectRow {
+  std::string FuseCaption;
+  bool FuseChecked = false;
+  std::vector<std::string> CfgBytes;  // "name:$XX" of the ".cfg" after OK
+};
+
+std::vector<std::string> CfgBytes(const std::string& file, std::string* device) {
+  pugi::xml_document doc;
+  if (!doc.load_file(file.c_str())) return {"<unreadable>"};
+  pugi::xml_node d = doc.child("MCU_DEVICE_FLAGS").child("DEVICE");
+  if (device) *device = d.child_value("DEVICE_NAME");
+  std::vector<std::string> bytes;
+  for (pugi::xml_node v : d.child("VALUE").children())
+    if (std::string(v.name()) != "COUNT") bytes.push_back(v.child_value("VAL"));
+  return bytes;
+}
+
+QCheckBox* FuseBox(TfrmConfigs& dialog, const std::string& caption) {
+  for (QCheckBox* box : dialog.CheckBoxes)
+    if (box->isVisibleTo(&dialog) && (caption.empty() || box->text().toStdString() == caption)) return box;
+  return nullptr;
+}
+
+TRow EditProjectRow() {
+  auto state = std::make_shared<TEditProjectRow>();
+  TRow row;
+  row.Name = "EditProjectDeviceClockHeapAndFuse";
+  row.Act = [state](ProjectSwitch& t) {
+    t.ToolDialogs.push_back([&t, state](QDialog& d) {
+      auto& dialog = dynamic_cast<TfrmConfigs&>(d);
+      dialog.show();
+      QApplication::processEvents();
+      const int at = dialog.cbDeviceName->findText("ATTINY85");
+      EXPECT_GE(at, 0);
+      dialog.cbDeviceName->setCurrentIndex(at);
+      emit dialog.cbDeviceName->activated(at);
+      dialog.advEdOscillator->setText("20");
+      emit dialog.advEdOscillator->textEdited("20");
+      dialog.UseHeapCheckBox->setChecked(true);
+      QCheckBox* box = FuseBox(dialog, "");
+      EXPECT_NE(box, nullptr);
+      if (box) {
+        box->click();
+        state->FuseCaption = box->text().toStdString();
+        state->FuseChecked = box->isChecked();
+      }
+      QTest::mouseClick(dialog.Button_OK, Qt::LeftButton);
+      std::string device;
+      state->CfgBytes = CfgBytes(t.AFile(".cfg"), &device);
+      EXPECT_EQ(device, "ATtiny85");
+      return dialog.result();
+    });
+    t.Trigger("actEditProject");
+    EXPECT_TRUE(t.ToolDialogs.empty());
+  };
+  row.Check = [state](ProjectSwitch& t, TPhase phase, const std::vector<std::string>& args) {
+    TfrmMain& main = *t.FMain;
+    if (phase == TPhase::OnB) {
+      EXPECT_TRUE(ProjectSwitch::Has(args, "-pATmega328P"));
+      EXPECT_TRUE(ProjectSwitch::Has(args, "-fo16"));
+      EXPECT_FALSE(ProjectSwitch::HasPrefix(args, "-HEAP"));
+      EXPECT_EQ(main.FProjectSettings->DeviceText(), "ATMEGA328P");
+      // B's settings file, when it has one, is B's.
+      if (fs::exists(t.BFile(".cfg"))) {
+        std::string device;
+        CfgBytes(t.BFile(".cfg"), &device);
+        EXPECT_EQ(device, "ATmega328P");
+      }
+      return;
+    }
+    if (phase != TPhase::Back) {
+      EXPECT_TRUE(ProjectSwitch::Has(args, "-pATtiny85"));
+      EXPECT_TRUE(ProjectSwitch::Has(args, "-fo20"));
+      EXPECT_TRUE(ProjectSwitch::Has(args, "-HEAP"));
+      const std::string file = test::ReadAll(t.AFile(".qbpav"));
+      EXPECT_NE(file.find("Name=ATTINY85\r\n"), std::string::npos) << file;
+      EXPECT_NE(file.find("Clock=20000000\r\n"), std::string::npos) << file;
+    }
+    // The Project Settings panel and the Edit Project dialog show A's.
+    EXPECT_EQ(main.FProjectSettings->DeviceText(), "ATTINY85");
+    EXPECT_EQ(main.FProjectSettings->ClockText().toDouble(), 20.0);
+    std::string device;
+    EXPECT_EQ(CfgBytes(t.AFile(".cfg"), &device), state->CfgBytes);
+    EXPECT_EQ(device, "ATtiny85");
+    main.EditProject(false);
+    TfrmConfigs& dialog = *main.FEditProject;
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.DeviceText(), "ATTINY85");
+    QCheckBox* box = FuseBox(dialog, state->FuseCaption);
+    ASSERT_NE(box, nullptr) << state->FuseCaption;
+    EXPECT_EQ(box->isChecked(), state->FuseChecked);
+    EXPECT_TRUE(dialog.UseHeapCheckBox->isChecked());
+    dialog.reject();
+  };
+  return row;
+}
+
+// Add Bookmark on line 1 (the menu) or Ctrl+Shift+2 on line 3 (the keys).
+TRow BookmarkRow(bool byKeys) {
+  TRow row;
+  row.Name = byKeys ? "BookmarkByCtrlShiftDigit" : "BookmarkByTheMenu";
+  const std::string expected = byKeys ? "2@3 two.qbas" : "0@1 two.qbas";
+  row.Act = [byKeys](ProjectSwitch& t) {
+    editor::TfrmEditor* page = t.PageA();
+    ASSERT_NE(page, nullptr);
+    if (byKeys) {
+      t.Caret(page, 3);
+      QTest::keyClick(page->SrcEditor, Qt::Key_2, Qt::ControlModifier | Qt::ShiftModifier);
+      QApplication::processEvents();
+    } else {
+      t.Caret(page, 1);
+      t.EditDialogs.push_back([](QDialog& d) {
+        dynamic_cast<editor::TfrmAddBookmarkDlg&>(d).AdvSpinEdit1->setValue(1);
+        return int(QDialog::Accepted);
+      });
+      t.Trigger("actAddBookmark");
+    }
+  };
+  row.Check = [expected, byKeys](ProjectSwitch& t, TPhase phase, const std::vector<std::string>&) {
+    if (phase == TPhase::OnB) {
+      EXPECT_TRUE(t.BookmarkRows().empty()) << ::testing::PrintToString(t.BookmarkRows());
+      return;
+    }
+    EXPECT_EQ(t.BookmarkRows(), std::vector<std::string>{expected});
+    editor::TfrmEditor* page = t.PageA();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Bookmarks().Count(), 1);
+    int column = 0, rowOf = 0;
+    EXPECT_TRUE(page->SrcEditor->GetBookMark(byKeys ? 2 : 0, column, rowOf));
+    EXPECT_EQ(page->SrcEditor->RowToLine(rowOf), byKeys ? 3 : 1);
+    if (phase == TPhase::Reopened) t.ExpectSideFiles(".bmk", {byKeys ? "2@3" : "0@1"});
+  };
+  return row;
+}
+
+// F5 on line 4.
+TRow BreakpointRow() {
+  TRow row;
+  row.Name = "Breakpoint";
+  row.Act = [](ProjectSwitch& t) {
+    t.Caret(t.PageA(), 4);
+    t.Trigger("actToggleBreakpoint");
+  };
+  row.Check = [](ProjectSwitch& t, TPhase phase, const std::vector<std::string>&) {
+    if (phase == TPhase::OnB) {
+      EXPECT_TRUE(t.BreakpointRows().empty());
+      return;
+    }
+    EXPECT_EQ(t.BreakpointRows(), std::vector<std::string>{"two.qbas:4"});
+    EXPECT_GE(t.PageA()->BreakpointLineOf(4), 0);
+    if (phase == TPhase::Reopened) t.ExpectSideFiles(".brk", {"two.qbas@4"});
+  };
+  return row;
+}
+
+// A bookmark (keys) and a breakpoint on line 4; while B is active two
+// lines are typed above them on A's page.
+TRow MarksMovedWhileOnBRow() {
+  TRow row;
+  row.Name = "MarksFollowAnEditOfTheirPageMadeWhileAnotherProjectIsActive";
+  row.Act = [](ProjectSwitch& t) {
+    editor::TfrmEditor* page = t.PageA();
+    t.Caret(page, 4);
+    QTest::keyClick(page->SrcEditor, Qt::Key_5, Qt::ControlModifier | Qt::ShiftModifier);
+    t.Trigger("actToggleBreakpoint");
+  };
+  row.WhileOnB = [](ProjectSwitch& t) {
+    editor::TfrmEditor* page = t.PageA();
+    t.Caret(page, 3);
+    QTest::keyClick(page->SrcEditor, Qt::Key_Return);
+    QTest::keyClick(page->SrcEditor, Qt::Key_Return);
+    QApplication::processEvents();
+  };
+  row.Check = [](ProjectSwitch& t, TPhase phase, const std::vector<std::string>&) {
+    if (phase == TPhase::OnB) return;
+    EXPECT_EQ(t.BookmarkRows(), std::vector<std::string>{"5@6 two.qbas"});
+    EXPECT_EQ(t.BreakpointRows(), std::vector<std::string>{"two.qbas:6"});
+    editor::TfrmEditor* page = t.PageA();
+    EXPECT_EQ(page->Bookmarks().Count(), 1);
+    int column = 0, rowOf = 0;
+    EXPECT_TRUE(page->SrcEditor->GetBookMark(5, column, rowOf));
+    EXPECT_EQ(page->SrcEditor->RowToLine(rowOf), 6);
+    EXPECT_GE(page->BreakpointLineOf(6), 0);
+    EXPECT_LT(page->BreakpointLineOf(4), 0);
+    if (phase == TPhase::Reopened) {
+      t.ExpectSideFiles(".bmk", {"5@6"});
+      t.ExpectSideFiles(".brk", {"two.qbas@6"});
+    }
+  };
+  return row;
+}
+
+// A watch on "counter" added while A is debugged (the real compiler builds
+// A); the switch stops the debugger after the question.
+TRow WatchRow() {
+  TRow row;
+  row.Name = "Watch";
+  row.RealCompiler = true;
+  auto debugAndList = [](ProjectSwitch& t) {
+    t.Trigger("actStartDebugger");
+    std::vector<std::string> names = t.WatchNames();
+    t.Trigger("actStopDebugger");
+    return names;
+  };
+  row.Act = [](ProjectSwitch& t) {
+    ASSERT_EQ(t.Build().empty(), false);
+    t.Caret(t.PageA(), 4);
+    t.Trigger("actStartDebugger");
+    ASSERT_TRUE(t.FMain->FDebugging);
+    t.Caret(t.PageA(), 4, 4);
+    t.Trigger("actAddWatch");
+    EXPECT_EQ(t.WatchNames(), std::vector<std::string>{"counter"});
+    t.Dialogs.Answer(idYes);  // "Stop debugger?" when B becomes active
+  };
+  row.Check = [debugAndList](ProjectSwitch& t, TPhase phase, const std::vector<std::string>&) {
+    if (phase == TPhase::OnB) {
+      EXPECT_FALSE(t.FMain->FDebugging);
+      // A's watches went to A's file; the list is not B's.
+      EXPECT_TRUE(t.WatchNames().empty());
+      EXPECT_NE(test::ReadAll(t.AFile(".wch")).find("counter"), std::string::npos);
+      EXPECT_FALSE(fs::exists(t.BFile(".wch")));
+      return;
+    }
+    if (phase == TPhase::Built) return;
+    // A debugged again shows its watch.
+    EXPECT_EQ(debugAndList(t), std::vector<std::string>{"counter"});
+  };
+  return row;
+}
+
+// Edit Search Paths: "./lib/" added and applied.
+TRow SearchPathRow() {
+  TRow row;
+  row.Name = "SearchPaths";
+  row.Act = [](ProjectSwitch& t) {
+    fs::create_directories(t.AFolder() / "lib");
+    t.Trigger("actEditSearchPath");
+    TfrmSearchPaths& window = *t.FMain->FSearchPathsWindow;
+    window.SourcesList->clearSelection();
+    window.SourcesFileNameEdt->setText("./lib/");
+    window.UpdateActions();
+    window.actAddToSources->trigger();
+    QTest::mouseClick(window.ApplyBtn, Qt::LeftButton);
+  };
+  row.Check = [](ProjectSwitch& t, TPhase phase, const std::vector<std::string>& args) {
+    const std::string lib = "-SP" + (t.AFolder() / "lib").string() + "/";
+    TfrmSearchPaths& window = *t.FMain->FSearchPathsWindow;
+    QStringList listed;
+    for (int i = 0; i < window.SourcesList->topLevelItemCount(); ++i) listed << window.SourcesList->topLevelItem(i)->text(0);
+    if (phase == TPhase::OnB) {
+      EXPECT_FALSE(ProjectSwitch::Has(args, lib));
+      EXPECT_FALSE(listed.contains("./lib/"));
+      return;
+    }
+    EXPECT_TRUE(listed.contains("./lib/")) << listed.join(",").toStdString();
+    if (phase != TPhase::Back) {
+      EXPECT_TRUE(ProjectSwitch::Has(args, lib));
+    }
+  };
+  return row;
+}
+
+// A build of A fills the Messages window.
+TRow MessagesRow() {
+  TRow row;
+  row.Name = "Messages";
+  row.Act = [](ProjectSwitch& t) { t.Build(); };
+  row.Check = [](ProjectSwitch& t, TPhase phase, const std::vector<std::string>&) {
+    const std::string text = t.MessagesText();
+    if (phase == TPhase::OnB || phase == TPhase::Back) {
+      const bool a = phase == TPhase::Back;
+      EXPECT_EQ(text.find(t.AFile(".qbpav")) != std::string::npos, a) << text;
+      EXPECT_EQ(text.find(t.BFile(".qbpav")) != std::string::npos, !a) << text;
+    }
+  };
+  return row;
+}
+
+// The Active Comments Editor open on A's comment "led" with a changed URL.
+TRow ActiveCommentRow() {
+  TRow row;
+  row.Name = "ActiveCommentFile";
+  row.Act = [](ProjectSwitch& t) {
+    t.Caret(t.PageA(), 1);
+    t.Trigger("actActiveCommentEditor");
+    auto& links = *static_cast<comments::TfrmActiveLinks*>(t.FMain->ActiveCommentEditor());
+    ASSERT_TRUE(links.isVisible());
+    const int at = links.AdvComboBox1->findText("led");
+    ASSERT_GE(at, 0);
+    links.AdvComboBox1->setCurrentIndex(at);
+    links.AdvComboBox1Change();
+    links.Inspector->EditValue("Url", "https://example.org/a");
+    t.Dialogs.Answer(idYes);  // "Save changes?" when A gives way
+  };
+  row.Check = [](ProjectSwitch& t, TPhase phase, const std::vector<std::string>&) {
+    auto& links = *static_cast<comments::TfrmActiveLinks*>(t.FMain->ActiveCommentEditor());
+    if (phase == TPhase::OnB) {
+      EXPECT_FALSE(links.isVisible());
+    }
+    EXPECT_NE(test::ReadAll(t.AFolder() / "led.xml").find("<Url>https://example.org/a</Url>"), std::string::npos);
+    EXPECT_FALSE(fs::exists(t.BFolder() / "led.xml"));
+    EXPECT_EQ(test::ReadAll(t.BFile(".qbpav")).find("led"), std::string::npos);
+  };
+  return row;
+}
+
+std::vector<TRow> Rows() {
+  return {{"Nothing", [](ProjectSwitch&) {}, CheckNothing},
+          EditProjectRow(),
+          BookmarkRow(false),
+          BookmarkRow(true),
+          BreakpointRow(),
+          MarksMovedWhileOnBRow(),
+          WatchRow(),
+          SearchPathRow(),
+          MessagesRow(),
+          ActiveCommentRow()};
+}
+
+class ProjectSwitchRow : public ProjectSwitch, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(ProjectSwitchRow, AProjectKeepsItsStateAcrossASwitchAndAReopen) {
+  const TRow row = Rows()[GetParam()];
+  FRealCompiler = row.RealCompiler;
+  MakeProjects();
+  TfrmMain& main = StartIde();
+  ASSERT_EQ(main.OpenProject(QString::fromStdString(AFile(".qbpav"))), 0);
+  // Project > Add Project: B joins the group and is active.
+  FileDialogs.Answer({QString::fromStdString(BFile(".qbpav"))});
+  main.Action("actAddProjectToGroup")->trigger();
+  ASSERT_EQ(main.GetActiveProject(), B());
+  Build();
+  SwitchTo(A());
+  row.Act(*this);
+  if (HasFatalFailure()) return;
+
+  SwitchTo(B());
+  if (row.WhileOnB) row.WhileOnB(*this);
+  std::vector<std::string> args = Build();
+  ASSERT_FALSE(args.empty());
+  {
+    SCOPED_TRACE("B active");
+    row.Check(*this, TPhase::OnB, args);
+  }
+  SwitchTo(A());
+  {
+    SCOPED_TRACE("A active again");
+    row.Check(*this, TPhase::Back, {});
+  }
+  args = Build();
+  {
+    SCOPED_TRACE("A built");
+    row.Check(*this, TPhase::Built, args);
+  }
+  CloseAndReopen();
+  if (HasFatalFailure()) return;
+  args = Build();
+  {
+    SCOPED_TRACE("reopened");
+    row.Check(*this, TPhase::Reopened, args);
+  }
+  EXPECT_EQ(Dialogs.PendingAnswers(), 0u);
+  for (const TShownDialog& d : Dialogs.Shown())
+    EXPECT_TRUE(d.Instruction == "Save Project Group" || d.Instruction == "Stop debugger?" ||
+                d.Instruction == "Save changes?")
+        << d.Instruction.toStdString() << ": " << d.Content.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ProjectSwitchRow, ::testing::Range(size_t(0), Rows().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) { return Rows()[info.param].Name; });
+
+// ---- more of what follows the active project -------------------------------------
+
+// Two projects of one device: the fuse settings Edit Project gives A are
+// not written into B's ".cfg" when Save All saves both.
+TEST_F(ProjectSwitch, AFuseChangeOfOneProjectStaysOutOfAnotherOfTheSameDevice) {
+  MakeProjects();
+  test::WriteAll(AFolder() / "two.qbpav", "[DEVICE]\r\nName=ATmega328P\r\nClock=8000000\r\n[FILES]\r\nCount=1\r\n"
+                                          "File0=two.qbas\r\n");
+  TfrmMain& main = StartIde();
+  ASSERT_EQ(main.OpenProject(QString::fromStdString(AFile(".qbpav"))), 0);
+  FileDialogs.Answer({QString::fromStdString(BFile(".qbpav"))});
+  main.Action("actAddProjectToGroup")->trigger();
+  // B changed (its clock) and left unsaved.
+  main.FProjectSettings->advEdOscillator->setText("12");
+  ASSERT_TRUE(B()->Modified);
+  SwitchTo(A());
+  ToolDialogs.push_back([](QDialog& d) {
+    auto& dialog = dynamic_cast<TfrmConfigs&>(d);
+    dialog.show();
+    QApplication::processEvents();
+    QCheckBox* box = FuseBox(dialog, "");
+    EXPECT_NE(box, nullptr);
+    if (box) box->click();
+    QTest::mouseClick(dialog.Button_OK, Qt::LeftButton);
+    return dialog.result();
+  });
+  Trigger("actEditProject");
+  const std::vector<std::string> fuses = CfgBytes(AFile(".cfg"), nullptr);
+  Trigger("actSaveAll");
+  EXPECT_NE(test::ReadAll(BFile(".qbpav")).find("Clock=12000000\r\n"), std::string::npos);
+  EXPECT_FALSE(fs::exists(BFile(".cfg")) && CfgBytes(BFile(".cfg"), nullptr) == fuses)
+      << "B's .cfg holds A's fuse settings";
+  EXPECT_EQ(CfgBytes(AFile(".cfg"), nullptr), fuses);
+}
+
+// Build All Projects gathers the projects' messages in one list: a
+// project made active afterwards does not show messages of a build before
+// that run.
+TEST_F(ProjectSwitch, AfterBuildAllProjectsNoProjectShowsOlderMessages) {
+  MakeProjects();
+  TfrmMain& main = StartIde();
+  ASSERT_EQ(main.OpenProject(QString::fromStdString(AFile(".qbpav"))), 0);
+  FileDialogs.Answer({QString::fromStdString(BFile(".qbpav"))});
+  main.Action("actAddProjectToGroup")->trigger();
+  SwitchTo(A());
+  Build();
+  SwitchTo(B());
+  Trigger("actBuildAll");
+  EXPECT_NE(MessagesText().find(AFile(".qbpav")), std::string::npos);
+  EXPECT_NE(MessagesText().find(BFile(".qbpav")), std::string::npos);
+  SwitchTo(A());
+  EXPECT_EQ(MessagesText(), "");
+}
+
+// The group file names a project active that is gone: the group opens
+// with its first project active and Build works.
+TEST_F(ProjectSwitch, AGroupWhoseActiveProjectIsMissingOpensWithTheFirstActive) {
+  MakeProjects();
+  const std::string group = (FRoot / "g.qbavgroup").string();
+  test::WriteAll(group, "[PROJECTS]\r\nCount=3\r\nProject0=two/two.qbpav\r\nProject1=strs/strs.qbpav\r\n"
+                        "Project2=gone/gone.qbpav\r\n[ActiveProject]\r\nIndex=2\r\n");
+  TfrmMain& main = StartIde();
+  ASSERT_EQ(main.LoadProjectGroup(QString::fromStdString(group)), 0);
+  ASSERT_EQ(Manager().Group().Count(), 2);
+  EXPECT_EQ(main.GetActiveProject(), A());
+  EXPECT_TRUE(main.Action("actBuild")->isEnabled());
+  EXPECT_TRUE(Has(Build(), "-N" + AFile(".qbpav")));
+  EXPECT_EQ(Shown("Project not found"), 1);
+}
+
+// Programming that failed shows in the status bar for its project only.
+TEST_F(ProjectSwitch, ProgrammingFailedShowsForTheProjectItFailedFor) {
+  MakeProjects();
+  // The suite's registry of a user of its own, naming a programmer that
+  // fails with a message.
+  const fs::path config = test::ScratchFolder("xdg");
+  const char* before = std::getenv("XDG_CONFIG_HOME");
+  const std::string saved = before ? before : "";
+  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  struct TRestore {
+    std::string Value;
+    bool Set;
+    ~TRestore() {
+      if (Set)
+        ::setenv("XDG_CONFIG_HOME", Value.c_str(), 1);
+      else
+        ::unsetenv("XDG_CONFIG_HOME");
+    }
+  } restore{saved, before != nullptr};
+  TfrmMain& main = StartIde();
+  const fs::path programmer = config / "failing-programmer";
+  test::WriteAll(programmer, "#!/bin/sh\necho 'Branwick: Programmer not found' >&2\nexit 1\n");
+  fs::permissions(programmer, fs::perms::owner_all);
+  ASSERT_TRUE(platform::TSuiteRegistry().WriteString(platform::kRegBrancoteKey, platform::kRegProgramPath,
+                                                      programmer.string()));
+  ASSERT_EQ(main.OpenProject(QString::fromStdString(AFile(".qbpav"))), 0);
+  FileDialogs.Answer({QString::fromStdString(BFile(".qbpav"))});
+  main.Action("actAddProjectToGroup")->trigger();
+  Trigger("actProgram");
+  ASSERT_TRUE(main.ProgramStarter()->WaitForProgrammer(20000));
+  QApplication::processEvents();
+  main.UpdateStatusBar();
+  auto status = [&] { return main.StatusPanel(4)->text().toStdString(); };
+  EXPECT_NE(status().find("Programming failed"), std::string::npos) << status();
+  SwitchTo(A());
+  main.UpdateStatusBar();
+  EXPECT_EQ(status().find("Programming failed"), std::string::npos) << status();
+  EXPECT_TRUE(main.StatusPanel(4)->toolTip().isEmpty());
+  SwitchTo(B());
+  main.UpdateStatusBar();
+  EXPECT_NE(status().find("Programming failed"), std::string::npos) << status();
+  EXPECT_EQ(main.StatusPanel(4)->toolTip(), "Programming failed: Programmer not found");
+}
+
+// The watch of a string[20] of a program the real compiler built shows
+// the string's text in one row.
+TEST_F(ProjectSwitch, AStringWatchShowsItsTextInOneRow) {
+  MakeProjects();
+  test::WriteAll(AFolder() / "two.qbas", "program two\r\ndim txt as string[20]\r\nmain:\r\n  txt = \"hello\"\r\n"
+                                         "  txt = \"hello\"\r\nend.\r\n");
+  FRealCompiler = true;
+  TfrmMain& main = StartIde();
+  ASSERT_EQ(main.OpenProject(QString::fromStdString(AFile(".qbpav"))), 0);
+  ASSERT_EQ(main.Build(false, false, true, false), 0);
+  Trigger("actStartDebugger");
+  Caret(PageA(), 5);
+  Trigger("actRunToCursor");
+  ASSERT_EQ(PageA()->ExecutionLine(), 5);
+  Caret(PageA(), 5, 4);
+  Trigger("actAddWatch");
+  ASSERT_EQ(WatchNames(), std::vector<std::string>{"txt"});
+  const TWatchNode& node = *Watches().Tree().Roots.front();
+  EXPECT_EQ(Watches().Tree().FormatValue(*node.Entry), "'hello'");
+  EXPECT_TRUE(node.Children.empty());
+  Trigger("actStopDebugger");
+}
+
+// Recent Projects numbers the projects it shows without a gap where a
+// project is gone.
+TEST_F(ProjectSwitch, RecentProjectsAreNumberedWithoutAGap) {
+  MakeProjects();
+  const QString c = Project("c", {"c.qbas"});
+  TfrmMain& main = StartIde();
+  for (const QString& file : {QString::fromStdString(AFile(".qbpav")), QString::fromStdString(BFile(".qbpav")), c})
+    ASSERT_EQ(main.OpenProject(file), 0);
+  // Newest first: c, strs, two; strs goes.
+  fs::remove_all(BFolder());
+  for (QMenu* menu : {main.RecentProjectsMenu, main.pmRecentProjects}) {
+    emit menu->aboutToShow();
+    QStringList captions;
+    for (QAction* a : menu->actions()) captions << a->text();
+    EXPECT_EQ(captions, QStringList({"&0. " + c, "&1. " + QString::fromStdString(AFile(".qbpav"))}));
+  }
+}
+
+}  // namespace
+}  // namespace test_project_switch
+}  // namespace qb::ide
