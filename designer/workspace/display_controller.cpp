@@ -459,6 +459,9 @@ void TDisplayController::HandleObject(const std::string& name, TObject* object) 
     }
     if (auto it = std::find(l.begin(), l.end(), "CODEGEN needed"); it != l.end()) {
       l.erase(it);
+      // The names the design keeps after the answers: a module written
+      // anew declares these.
+      FModel->CollectHandlerNames();
       SendObject("add missing handler functions", list);
     }
   } else if (name == "update screens after controller change") {
