@@ -2,6 +2,8 @@
 
 #include <QMainWindow>
 
+#include "designer/core/project_pnra.h"
+#include "designer/workspace/display_controller.h"
 #include "ide/shell/shell_host.h"
 
 namespace qb::ide {
@@ -25,6 +27,15 @@ TDesignerHost* TDesignerHost::Of(const IShellHost& host) {
 }
 
 void TDesignerHost::Install() { CreateDesignerOptions(); }
+
+void TDesignerHost::KeepUnsavedDesign(qb::designer::TProjectPNRA& project) {
+  auto* display = qb::workspace::TDisplayController::Registered();
+  if (display == nullptr || !project.DesignerLoadError.empty() || !project.DesignUnsaved) {
+    project.DesignUnsaved = false;
+    return;
+  }
+  project.DesignerText = display->ScreensToText();
+}
 
 // The project manager's designer action has nothing to do here yet.
 void TDesignerHost::Command(const QString&) {}

@@ -62,6 +62,12 @@ class TDesignerHost : public QObject, public IShellExtension {
   void RequestDesignFileWrite();
   void RefreshLibraries();
   void LoadScreenDesign(TIdeProject* project);
+  // "No" to saving the active design before another project takes the
+  // designer: the design stays the project's, unsaved, in its designer
+  // text (which LoadScreenDesign shows again and a save writes). A design
+  // whose file could not be read is given up instead: its text is no copy
+  // of the design to write.
+  void KeepUnsavedDesign(qb::designer::TProjectPNRA& project);
   // A project file that names its design only under [PNRA] lists the design
   // among its designer files once open; true when it was listed now.
   static bool ListDesignFile(qb::designer::TProjectPNRA& project);

@@ -212,11 +212,15 @@ std::vector<std::string> TDisplayController::ScreensToText() {
 }
 
 void TDisplayController::LoadScreensFromFile(const std::string& fileName) {
-  if (!std::filesystem::exists(fileName) || ActiveDesignerProject == nullptr) return;
+  if (ActiveDesignerProject == nullptr) return;
   qb::designer::TProjectPNRA& project = *ActiveDesignerProject;
-  project.DesignerText.clear();
+  // A design kept unsaved when another project took the designer is read
+  // from the project's designer text, which is newer than the file.
+  const bool kept = project.DesignUnsaved && !project.DesignerText.empty();
+  if (!kept && !std::filesystem::exists(fileName)) return;
   FLoadFailed = false;
-  if (!qb::designer::LoadTextLines(fileName, project.DesignerText)) {
+  if (!kept) project.DesignerText.clear();
+  if (!kept && !qb::designer::LoadTextLines(fileName, project.DesignerText)) {
     FLoadFailed = true;
     project.DesignerLoadError = "the file cannot be read";
     throw qb::designer::EDesignerError("Cannot read the designer file '" + fileName + "'.");
