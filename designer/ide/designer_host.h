@@ -50,6 +50,10 @@ class TDesignerHost : public QObject, public IShellExtension {
   // designer project with its board; other projects open as usual.
   int OpenDesignerProjectFile(const QString& fileName);
   void ShowDesigner();
+  // The keyboard focus to the display, in the active main window, while
+  // the designer is shown (a generation opens the events page behind it,
+  // and the box it showed may leave no window active).
+  void FocusDesigner();
   void SetCodeViewActionsVisible(bool visible);
   void MergeDesignerMenus();
   void RestoreCodeMenus();

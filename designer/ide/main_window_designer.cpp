@@ -975,6 +975,7 @@ void TDesignerHost::GenerateScreenCode(bool announceBuild, bool clearMessages) {
     // Save All is offered for what the generation changed (modules, the
     // libraries the project ticks).
     FHost.UpdatePageActions();
+    FocusDesigner();
   };
   try {
     auto* designer = dynamic_cast<TProjectPNRA*>(ActiveDesignerProject);
