@@ -218,6 +218,66 @@ TEST_P(FailedLoadHandOverTest, TheIdeLivesAndTheDamagedFileKeepsItsBytes) {
   EXPECT_EQ(test::ReadAll(copy / "TftA.pnra"), design);
 }
 
+// Another project handed over while the load error of the first is shown
+// takes the designer then and there: the first load, when its error is
+// closed, leaves the designer to it (its screens, its project), and Save
+// All writes that design and leaves the damaged file as it is.
+TEST_F(FailedLoadHandOverTest, AHandOverWhileTheLoadErrorIsShownKeepsTheDesignerOfTheLaterProject) {
+  Dialogs.RunEventLoop = true;
+  StartMainWindow();
+  FMain->Timer2.stop();
+  NewDesignerProject("TftA", "Generic_Resistive_320x240");
+  Drop("Button", 20, 20);
+  FMain->Action("actSaveAll")->trigger();
+  NewDesignerProject("FtB", "FT813_800x480");
+  Drop("EveButton", 20, 20);
+  FMain->Action("actSaveAll")->trigger();
+  TProjectPNRA* ftb = Designer();
+  ASSERT_NE(ftb, nullptr);
+
+  const fs::path copy = FRoot / "Copy" / "TftA";
+  fs::create_directories(copy.parent_path());
+  fs::copy(FRoot / "TftA", copy, fs::copy_options::recursive);
+  std::string design = test::ReadAll(copy / "TftA.pnra");
+  const size_t left = design.find("Left = ", design.find("object Button1"));
+  ASSERT_NE(left, std::string::npos);
+  design.replace(left, design.find("\r\n", left) - left, "Left = abc");
+  test::WriteAll(copy / "TftA.pnra", design);
+
+  bool handedOver = false;
+  Dialogs.WhileWaiting = [&] {
+    TProjectPNRA* shown = Designer();
+    if (handedOver || shown == nullptr || shown->DesignerLoadError.empty()) return;
+    handedOver = true;
+    Dialogs.Answer(idOK);  // the load error, once this hand-over is done
+    FMain->WMCopyData(platform::EncodeArgumentList({QString::fromStdString((FRoot / "FtB" / "FtB.qbpav").string())}));
+  };
+  Dialogs.Clear();
+  FMain->WMCopyData(platform::EncodeArgumentList({QString::fromStdString((copy / "TftA.qbpav").string())}));
+  Dialogs.WhileWaiting = nullptr;
+  ASSERT_TRUE(handedOver);
+
+  ASSERT_EQ(Designer(), ftb);
+  EXPECT_EQ(qb::designer::ActiveDesignerProject, ftb);
+  ASSERT_EQ(Screen().ControlCount(), 1u);
+  EXPECT_EQ(Screen().Controls(0)->Name, "EveButton1");
+  Drop("EveButton", 300, 20);
+  FMain->Timer2Timer();
+  Dialogs.Clear();
+  FMain->Action("actSaveAll")->trigger();
+  const std::string saved = test::ReadAll(FRoot / "FtB" / "FtB.pnra");
+  EXPECT_NE(saved.find("object EveButton2"), std::string::npos);
+  EXPECT_NE(saved.find("FT813"), std::string::npos);
+  EXPECT_EQ(test::ReadAll(copy / "TftA.pnra"), design);
+  // Its generation is FtB's, on its board.
+  Dialogs.Answer(idOK);
+  FMain->Action("actGenerateCode")->trigger();
+  FMain->Action("actSaveAll")->trigger();
+  EXPECT_NE(test::ReadAll(FRoot / "FtB" / "FtB_objects.qbas").find("EveButton2"), std::string::npos);
+  EXPECT_EQ(test::ReadAll(copy / "TftA_objects.qbas"), test::ReadAll(FRoot / "TftA" / "TftA_objects.qbas"));
+  EXPECT_EQ(test::ReadAll(copy / "TftA.pnra"), design);
+}
+
 INSTANTIATE_TEST_SUITE_P(Orders, FailedLoadHandOverTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? std::string("SecondEndsBeforeOk") : std::string("OkBeforeSecondEnds");
