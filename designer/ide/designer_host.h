@@ -50,6 +50,10 @@ class TDesignerHost : public QObject, public IShellExtension {
   // designer project with its board; other projects open as usual.
   int OpenDesignerProjectFile(const QString& fileName);
   void ShowDesigner();
+  // The keyboard focus to the display, in the active main window, while
+  // the designer is shown (a generation opens the events page behind it,
+  // and the box it showed may leave no window active).
+  void FocusDesigner();
   void SetCodeViewActionsVisible(bool visible);
   void MergeDesignerMenus();
   void RestoreCodeMenus();
@@ -62,6 +66,12 @@ class TDesignerHost : public QObject, public IShellExtension {
   void RequestDesignFileWrite();
   void RefreshLibraries();
   void LoadScreenDesign(TIdeProject* project);
+  // "No" to saving the active design before another project takes the
+  // designer: the design stays the project's, unsaved, in its designer
+  // text (which LoadScreenDesign shows again and a save writes). A design
+  // whose file could not be read is given up instead: its text is no copy
+  // of the design to write.
+  void KeepUnsavedDesign(qb::designer::TProjectPNRA& project);
   // A project file that names its design only under [PNRA] lists the design
   // among its designer files once open; true when it was listed now.
   static bool ListDesignFile(qb::designer::TProjectPNRA& project);

@@ -1,6 +1,7 @@
 #include "designer/ide/generated_editors.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <filesystem>
 
@@ -285,7 +286,23 @@ void TGeneratedEditors::JumpToEventHandler(const std::string& caption, const std
 
 void TGeneratedEditors::EventsEditorChanged(editor::TfrmEditor* page) {
   if (!page || page->EditorType != designer::_etEvents || (!OnEventsHandlerNames && !FEventsChanged)) return;
-  if (!designer::EditorFileInProject(page->FileName)) return;
+  // The handlers are compared once the change is complete: an undo step
+  // tells of its change while it still works on the text, and a question
+  // asked then, whose answer changes the text again, would only see its
+  // answer undone and come back. Changes in a row are compared once; a
+  // page closed meanwhile is left alone.
+  FChangedEventsPage = page;
+  if (FEventsCheckQueued) return;
+  FEventsCheckQueued = true;
+  QTimer::singleShot(0, this, [this] {
+    FEventsCheckQueued = false;
+    if (editor::TfrmEditor* changed = FChangedEventsPage) CompareEventsHandlers(*changed);
+  });
+}
+
+void TGeneratedEditors::CompareEventsHandlers(editor::TfrmEditor& changed) {
+  editor::TfrmEditor* page = &changed;
+  if (page->EditorType != designer::_etEvents || !designer::EditorFileInProject(page->FileName)) return;
   const std::vector<std::string> lines = EditorLines(*page);
   if (FEventsChanged) FEventsChanged(lines);
   if (!OnEventsHandlerNames) return;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -92,7 +93,8 @@ class TGeneratedEditors : public QObject, public generators::IEditorContainer {
   void ReloadEditorFromFile(const std::string& path);
   // An inspector "Action" row: goes to the handler or adds its stub.
   void JumpToEventHandler(const std::string& caption, const std::string& name);
-  // The events page's text changed: its handler names to the hook.
+  // The events page's text changed: its handler names to the hook, once
+  // the change is complete (from the event loop).
   void EventsEditorChanged(editor::TfrmEditor* page);
   // A page's modified state changed: the designer project's copy of the
   // module text follows the editor.
@@ -103,7 +105,11 @@ class TGeneratedEditors : public QObject, public generators::IEditorContainer {
   bool MayWriteModule(const std::string& fileName);
 
  private:
+  void CompareEventsHandlers(editor::TfrmEditor& page);
+
   std::function<void(const generators::TStringList& lines)> FEventsChanged;
+  QPointer<editor::TfrmEditor> FChangedEventsPage;
+  bool FEventsCheckQueued = false;
 };
 
 // The generated-module editors of the main window's container: made on the

@@ -516,6 +516,8 @@ void TDesignerHost::FollowProjectSaves() {
     } else if (answer == idYes) {
       FHost.SaveAllEditors();
       allow = FHost.SaveProject(*designer);
+    } else {
+      KeepUnsavedDesign(*designer);
     }
   });
 }
@@ -849,7 +851,10 @@ void TDesignerHost::LoadScreenDesign(TIdeProject* ideProject) {
   auto* project = dynamic_cast<TProjectPNRA*>(ideProject);
   if (project == nullptr || project->DesignerFiles.Count() == 0 || project->NewProject) return;
   const std::string file = project->DesignerFiles[0].FullName();
-  if (!QFileInfo::exists(QPath(file))) return;
+  // A design kept unsaved (KeepUnsavedDesign) comes back from the project's
+  // designer text, with the project information it has.
+  const bool kept = project->DesignUnsaved && !project->DesignerText.empty();
+  if (!kept && !QFileInfo::exists(QPath(file))) return;
   WatchDesign(*project);
   // Reading the design the project names changes nothing of the project:
   // switching to it leaves it as unmodified as it was.
@@ -866,7 +871,7 @@ void TDesignerHost::LoadScreenDesign(TIdeProject* ideProject) {
     FHost.Dialogs().ShowError("Error opening project", TextForWindow(why), QString());
   };
   try {
-    ReadPNRAProjectInfo(*project, file);
+    if (!kept) ReadPNRAProjectInfo(*project, file);
   } catch (const EDesignerError& e) {
     failed(e.what());
   }
@@ -896,8 +901,8 @@ void TDesignerHost::LoadScreenDesign(TIdeProject* ideProject) {
   if (project->ExternalResources) ControlCenter().SendText("load resource collection from file", file);
   ControlCenter().Send("fill events handler list");
   project->NewProject = false;
-  // What was read is what the file holds.
-  project->DesignUnsaved = false;
+  // What was read is what the file holds (a kept design is still unsaved).
+  project->DesignUnsaved = kept;
   if (!wasModified) project->SetModified(false);
 }
 
@@ -967,6 +972,7 @@ void TDesignerHost::GenerateScreenCode(bool announceBuild, bool clearMessages) {
     // Save All is offered for what the generation changed (modules, the
     // libraries the project ticks).
     FHost.UpdatePageActions();
+    FocusDesigner();
   };
   try {
     auto* designer = dynamic_cast<TProjectPNRA*>(ActiveDesignerProject);

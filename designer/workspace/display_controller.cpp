@@ -212,12 +212,16 @@ std::vector<std::string> TDisplayController::ScreensToText() {
 }
 
 void TDisplayController::LoadScreensFromFile(const std::string& fileName) {
-  if (!std::filesystem::exists(fileName) || ActiveDesignerProject == nullptr) return;
+  if (ActiveDesignerProject == nullptr) return;
   qb::designer::TProjectPNRA& project = *ActiveDesignerProject;
-  project.DesignerText.clear();
+  // A design kept unsaved when another project took the designer is read
+  // from the project's designer text, which is newer than the file.
+  const bool kept = project.DesignUnsaved && !project.DesignerText.empty();
+  if (!kept && !std::filesystem::exists(fileName)) return;
   FLoadFailed = false;
   std::string why;
-  if (!qb::designer::LoadTextLines(fileName, project.DesignerText, &why)) {
+  if (!kept) project.DesignerText.clear();
+  if (!kept && !qb::designer::LoadTextLines(fileName, project.DesignerText, &why)) {
     FLoadFailed = true;
     project.DesignerLoadError = why;
     throw qb::designer::EDesignerError("Cannot read the designer file '" + fileName + "': " + why + ".");
@@ -465,6 +469,9 @@ void TDisplayController::HandleObject(const std::string& name, TObject* object) 
     }
     if (auto it = std::find(l.begin(), l.end(), "CODEGEN needed"); it != l.end()) {
       l.erase(it);
+      // The names the design keeps after the answers: a module written
+      // anew declares these.
+      FModel->CollectHandlerNames();
       SendObject("add missing handler functions", list);
     }
   } else if (name == "update screens after controller change") {

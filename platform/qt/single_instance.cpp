@@ -130,7 +130,10 @@ void TSingleInstanceServer::Serve(QLocalSocket* socket) {
       // The request is complete: the time limit ends and the connection
       // waits for the answer. The handler may run a nested event loop (a
       // question to the user), in which the sender may go away and the
-      // socket be deleted: the reply goes out only through a guard.
+      // socket be deleted: the reply goes out only through a guard, and the
+      // handler runs from the event loop once this signal of the socket has
+      // returned, so that the socket's own code never goes on with a socket
+      // deleted under it.
       timer->stop();
       const QByteArray data = buffer->mid(kHeader, int(length));
       delete buffer;
@@ -147,11 +150,16 @@ void TSingleInstanceServer::Serve(QLocalSocket* socket) {
         guard->disconnectFromServer();
         guard->deleteLater();
       };
-      if (OnCopyDataDeferred) {
-        OnCopyDataDeferred(tag, data, reply);
-      } else {
-        reply(OnCopyData ? OnCopyData(tag, data) : 0);
-      }
+      QMetaObject::invokeMethod(
+          this,
+          [this, tag, data, reply] {
+            if (OnCopyDataDeferred) {
+              OnCopyDataDeferred(tag, data, reply);
+            } else {
+              reply(OnCopyData ? OnCopyData(tag, data) : 0);
+            }
+          },
+          Qt::QueuedConnection);
       return;
     }
     // A restore request: answer, close, then bring the window up.

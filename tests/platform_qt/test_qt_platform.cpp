@@ -11,7 +11,11 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QEventLoop>
 #include <QWidget>
+
+#include <optional>
 
 #include "platform/qt/colors.h"
 #include "platform/qt/form_storage.h"
@@ -19,6 +23,7 @@
 #include "platform/qt/qt_text.h"
 #include "platform/qt/single_instance.h"
 #include "platform/synhighlighter.h"
+#include "tests/support/signal_emissions.h"
 
 namespace qb::platform {
 namespace test_qt_platform {
@@ -54,6 +59,48 @@ TEST(SingleInstance, SenderGoneWhileTheHandlerAsksDropsTheAnswer) {
   for (int i = 0; i < 100000 && calls == 0; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   EXPECT_EQ(calls, 1);
   QCoreApplication::processEvents();
+  delete sender;
+}
+
+// The handler runs from the event loop, not from a signal of the socket it
+// answers: a question it asks (a nested event loop) may see the sender go
+// away and the socket deleted, and the socket's own code, were it still
+// on the way out of its signal, would go on with a deleted socket.
+TEST(SingleInstance, TheHandlerRunsOutsideTheSocketsSignals) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  TSingleInstanceServer server;
+  ASSERT_TRUE(server.Listen(QDir(folder.path()).filePath("instance")));
+  auto* sender = new QLocalSocket;
+  int calls = 0;
+  bool insideSocketSignal = true;
+  server.OnCopyData = [&](uint32_t, const QByteArray&) {
+    ++calls;
+    insideSocketSignal = test::TEmissionWatch::SocketEmitting();
+    // The question: the sender gives up while it is open, and its loop
+    // runs until the server has let the connection go.
+    sender->abort();
+    QEventLoop question;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (server.findChildren<QLocalSocket*>().isEmpty()) question.quit();
+    });
+    poll.start(1);
+    QTimer::singleShot(30000, &question, &QEventLoop::quit);  // a watchdog only
+    question.exec();
+    EXPECT_TRUE(server.findChildren<QLocalSocket*>().isEmpty());
+    return 1;
+  };
+  std::optional<test::TEmissionWatch> watch(std::in_place);
+  sender->connectToServer(server.SocketPath());
+  ASSERT_TRUE(sender->waitForConnected(30000));
+  sender->write(EncodeRequest(kMsgCopyData, 7, EncodeArgumentList({"one.qbas"})));
+  ASSERT_TRUE(sender->waitForBytesWritten(30000));
+  for (int i = 0; i < 100000 && calls == 0; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  QCoreApplication::processEvents();
+  watch.reset();
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(insideSocketSignal);
   delete sender;
 }
 

@@ -463,7 +463,7 @@ TEST(ScreenGenerateCommand, AddMissingHandlerFunctionsCommand) {
   const auto dir = qb::test::ScratchFolder("missing");
   TGenerationRig rig(dir);
   rig.F.AddButton(rig.F.AddScreen("Home"), "B1");
-  rig.Pages.Pages.push_back({rig.F.Project.EventsFileName, _etEvents, {"module x", "end."}});
+  rig.Pages.Pages.push_back({rig.F.Project.EventsFileName, _etEvents, {"module x", "implements", "end."}});
   // The first file command binds the editor container.
   rig.Centre.SendPointer("load PNRA from file", nullptr);
   ASSERT_TRUE(rig.Container.EventsChanged);
@@ -471,8 +471,8 @@ TEST(ScreenGenerateCommand, AddMissingHandlerFunctionsCommand) {
   qb::workspace::TTextLines names({"A", "B"});
   rig.Centre.SendObject("add missing handler functions", &names);
   EXPECT_EQ(rig.Container.Texts["add missing handler functions"],
-            (TStringList{"module x", "", "sub procedure B()", "", "end sub", "", "sub procedure A()", "", "end sub",
-                         "end."}));
+            (TStringList{"module x", "implements", "", "sub procedure B()", "", "end sub", "", "sub procedure A()", "",
+                         "end sub", "end."}));
   // A name the text implements already (in other letter case), or one
   // given twice, gets no second routine.
   rig.Pages.Pages.back().Lines = rig.Container.Texts["add missing handler functions"];
@@ -481,6 +481,15 @@ TEST(ScreenGenerateCommand, AddMissingHandlerFunctionsCommand) {
   const TStringList& text = rig.Container.Texts["add missing handler functions"];
   EXPECT_EQ(std::count(text.begin(), text.end(), "sub procedure C()"), 1);
   EXPECT_EQ(std::count(text.begin(), text.end(), "sub procedure a()"), 0);
+
+  // A module that lost its frame (here "implements") is written anew, with
+  // the marked blocks a generation writes around the handlers.
+  rig.Pages.Pages.back().Lines = {"module x", "sub procedure A()", "end sub", "end."};
+  rig.Centre.SendObject("add missing handler functions", &again);
+  const TStringList& anew = rig.Container.Texts["add missing handler functions"];
+  EXPECT_NE(std::find(anew.begin(), anew.end(), "implements"), anew.end());
+  EXPECT_NE(std::find(anew.begin(), anew.end(), "' Event Handlers"), anew.end());
+  EXPECT_EQ(anew.back(), "end.");
 }
 
 TEST(ScreenEventsModule, HandlerRoutineNamesAreTheImplementedRoutines) {

@@ -61,6 +61,23 @@ const char* KindName(int kind) {
   }
 }
 
+// Whether an events text still has the frame a handler's skeleton goes
+// into: BASIC and Pascal a line "implements" ("implementation") with an
+// "end." line after it; C has no frame.
+bool HasEventsFrame(const TStringList& lines, uint8_t language) {
+  if (language == olC) return true;
+  const char* start = language == olPascal ? "implementation" : "implements";
+  bool started = false;
+  for (const std::string& line : lines) {
+    const std::string text = platform::Trim(line);
+    if (!started)
+      started = platform::SameText(text, start);
+    else if (platform::SameText(text, "end."))
+      return true;
+  }
+  return false;
+}
+
 bool IsFileCommand(const std::string& name) {
   return KindOfCommand(name) != 0 || name == "generate binary resource file" || name == "load PNRA from file";
 }
@@ -227,6 +244,12 @@ std::unique_ptr<TStringList> TEditorModel::AddMissingHandlers(const TStringList&
   TStringList events;
   if (!ReadEditorLines(qb::designer::_etEvents, events)) return nullptr;
   if (FGenerator == nullptr) return std::make_unique<TStringList>(std::move(events));
+  // A skeleton put into a module that lost its frame would stand outside
+  // any module, and the handler would still count as missing: the module
+  // is written anew as a generation writes it (its earlier text kept as
+  // "<module>.bak" where something of it would be lost), with an empty body
+  // for each handler the design names.
+  if (!HasEventsFrame(events, FContext->Language())) return GenerateByKind(KindOfCommand("generate events file"));
   return FGenerator->AddMissingHandlers(events, UnimplementedHandlers(events, names));
 }
 
@@ -328,7 +351,8 @@ void TEditorController::HandleObject(const std::string& name, TObject* object) {
     FModel->HandleObjectCommand(name, object);
   } else if (name == "add missing handler functions") {
     if (FModel->Generator() == nullptr) RenewGenerator();
-    if (FModel->Generator() != nullptr && FScreens != nullptr) FModel->SetGeneratorInputs(*FScreens, false);
+    // With the handler names: a module written anew declares them.
+    if (FModel->Generator() != nullptr && FScreens != nullptr) FModel->SetGeneratorInputs(*FScreens, true);
     FModel->HandleObjectCommand(name, object);
   }
 }
