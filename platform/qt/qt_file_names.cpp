@@ -3,6 +3,11 @@
 #include <QByteArray>
 #include <QFile>
 #include <QStringDecoder>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <vector>
 
 #include "platform/qt/qt_text.h"
 
@@ -77,6 +82,29 @@ std::string QStringToFileName(const QString& name) {
   }
   flush(name.size());
   return bytes;
+}
+
+TFileNameKind FileNameKind(const QString& name) {
+  struct stat st {};
+  if (name.isEmpty() || ::stat(QStringToFileName(name).c_str(), &st) != 0) return TFileNameKind::None;
+  if (S_ISREG(st.st_mode)) return TFileNameKind::RegularFile;
+  if (S_ISDIR(st.st_mode)) return TFileNameKind::Folder;
+  return TFileNameKind::Other;
+}
+
+bool FileNameExists(const QString& name) {
+  const TFileNameKind kind = FileNameKind(name);
+  return kind == TFileNameKind::RegularFile || kind == TFileNameKind::Other;
+}
+
+bool IsRegularFileName(const QString& name) { return FileNameKind(name) == TFileNameKind::RegularFile; }
+
+bool IsFolderName(const QString& name) { return FileNameKind(name) == TFileNameKind::Folder; }
+
+QString CurrentFolderName() {
+  std::vector<char> buffer(PATH_MAX + 1);
+  if (!::getcwd(buffer.data(), buffer.size())) return QString();
+  return FileNameToQString(buffer.data());
 }
 
 QString MessageToQString(std::string_view text) {
