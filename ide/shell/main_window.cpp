@@ -175,7 +175,7 @@ TfrmMain::TfrmMain(const TMainWindowSetup& setup, QWidget* parent)
       FFileDialogs(setup.FileDialogs),
       FTaskDialog(setup.TaskDialog) {
   setObjectName("frmMain");
-  FCurrentFolder = QDir::currentPath();
+  FCurrentFolder = platform::CurrentFolderName();
   if (!FChoice) {
     FOwnChoice = std::make_unique<TQtChoiceDialog>(this);
     FChoice = FOwnChoice.get();
@@ -1003,17 +1003,23 @@ void TfrmMain::OpenStartupFiles() {
     if (!last.isEmpty()) {
       if (!last.contains(':') && !QDir::isAbsolutePath(last))
         last = QFileInfo(QPath(FIdeFolder) + last).absoluteFilePath();
-      if (QFileInfo(last).isFile()) {
+      if (platform::FileNameExists(last)) {
         if (last.indexOf(".qbavgroup", 1, Qt::CaseSensitive) > 0)
           LoadProjectGroup(last);
         else
           OpenProject(last);
       }
     }
-    return;
+  } else {
+    // Names are the file system's bytes, which need not be UTF-8: looked up
+    // as such. A folder is no file to open; what else is there is opened,
+    // and the page says why when it cannot be read.
+    for (const QString& name : std::as_const(FArguments))
+      if (platform::FileNameExists(name)) OpenFile(name);
   }
-  for (const QString& name : std::as_const(FArguments))
-    if (QFileInfo(name).isFile()) OpenFile(name);
+  // The dialogs start in the folder of the project opened here, not in the
+  // folder the IDE was started from.
+  if (TIdeProject* project = GetActiveProject()) FCurrentFolder = QPath(project->ProjectFolder);
 }
 
 void TfrmMain::ApplyStyle(int itemIndex) {
@@ -1076,7 +1082,10 @@ void TfrmMain::UpdateStatusBar() {
     // The caret as buffer line and column: collapsed regions count.
     show(FPanels[1], ed ? QString("%1: %2").arg(ed->RowToLine(ed->CaretY())).arg(ed->CaretX()) : QString());
     show(FPanels[2], ed ? (ed->InsertMode() ? QString("Insert") : QString("Overwrite")) : QString());
-    show(FPanels[3], page->IsModified() ? QString("Modified") : QString());
+    // A page that may not be changed (a file the user may not write, or no
+    // text) says so where a changed one says "Modified".
+    const bool readOnly = ed && ed->GetReadOnly() && !page->IncrementalSearch;
+    show(FPanels[3], page->IsModified() ? QString("Modified") : readOnly ? QString("Read only") : QString());
     QString name;
     if (page->IncrementalSearch) {
       name = "Search: " + AnsiToQString(page->IncrementalText);
@@ -1150,7 +1159,7 @@ void TfrmMain::ShowAbout() {
 
 int TfrmMain::WMCopyData(const QByteArray& data) {
   QString name = platform::FirstArgument(data);
-  if (!name.isEmpty() && QFileInfo(name).isFile()) OpenFile(QFileInfo(name).absoluteFilePath());
+  if (!name.isEmpty() && platform::FileNameExists(name)) OpenFile(QFileInfo(name).absoluteFilePath());
   return 1;
 }
 

@@ -208,6 +208,35 @@ TEST_F(ProjectsTest, GroupCaptionsJoiningKeepsTheActiveMarkAndTheGroupRoundTrips
   EXPECT_FALSE(Group().GroupModified);
 }
 
+// A group reopened at start: Save As of a page starts in the active
+// project's folder, not in the folder the IDE was started from.
+TEST_F(ProjectsTest, AGroupReopenedAtStartStartsSaveAsInTheActiveProjectsFolder) {
+  TfrmMain& main = Start();
+  QString a = Project("a", {"a.qbas"}), b = Project("b", {"b.qbas"});
+  ASSERT_EQ(main.OpenProject(a, true, true, false, true, true), 0);
+  ASSERT_EQ(main.OpenProject(b, false, true, false, true, true), 0);
+  ASSERT_EQ(QString::fromStdString(main.GetActiveProject()->FileName), b);
+  const QString groupFile = Path("all.qbavgroup");
+  FileDialogs.Answer({groupFile});
+  ASSERT_EQ(main.SaveProjectGroup(), 0);
+  FMain->close();
+  FMain.reset();
+  platform::TIniFile settings(FConfig.string() + "/Settings.ini");
+  settings.WriteString("frmMain", "Last Project", groupFile.toStdString());
+  ASSERT_TRUE(settings.UpdateFile());
+  TfrmMain& again = Start();
+  ASSERT_EQ(Group().Count(), 2);
+  ASSERT_EQ(QString::fromStdString(again.GetActiveProject()->FileName), b);
+  editor::TfrmEditor* page = again.FindEditorByFileName(Path("b/b.qbas"));
+  ASSERT_NE(page, nullptr);
+  again.ActivateEditor(Path("b/b.qbas"), false);
+  FileDialogs.Cancel();
+  again.Action("actFileSaveAs")->trigger();
+  ASSERT_FALSE(FileDialogs.Calls().empty());
+  EXPECT_EQ(FileDialogs.Calls().back().Kind, "Save");
+  EXPECT_EQ(QDir(FileDialogs.Calls().back().InitialFolder), QDir(Path("b")));
+}
+
 TEST_F(ProjectsTest, ACancelInTheSavePromptKeepsTheProjectOpen) {
   TfrmMain& main = Start();
   QString a = Project("a", {"a.qbas"});
