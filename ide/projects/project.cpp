@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <set>
 #include <system_error>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "compiler/frontend/header_scanner.h"
 #include "compiler/frontend/operator_classes.h"
@@ -33,6 +35,9 @@ using platform::TIniFile;
 namespace {
 
 constexpr std::string_view kExpandedNodes = "EXPANDED_NODES";
+// The most Save As reads of one file of a project: far more than any
+// source, picture or library an AVR project holds.
+constexpr uint64_t kCopyReadLimit = uint64_t(64) << 20;
 constexpr std::string_view kOldExpandedNodes = "EXPANDED NODES";
 
 bool SameFolder(std::string_view a, std::string_view b) {
@@ -966,12 +971,17 @@ std::unique_ptr<TProject> TIdeProject::CopyTo(std::string_view newName, std::str
     std::string Source, Target;
     bool Read = false;
     std::string Bytes;
+    std::optional<std::string> Before;  // what the target held
   };
   std::vector<TCopy> copies;
   std::vector<std::string> failures;
   auto fail = [&](const std::string& source, const std::string& reason) {
     FCopySkipped.push_back(source);
     failures.push_back("\"" + source + "\" " + reason);
+  };
+  auto failRead = [&](const std::string& source, const platform::TReadError& why) {
+    FCopySkipped.push_back(source);
+    failures.push_back(platform::ReadErrorText(why));
   };
   std::vector<std::string> taken;
   auto place = [&](const std::string& source, const std::string& target) {
@@ -985,9 +995,12 @@ std::unique_ptr<TProject> TIdeProject::CopyTo(std::string_view newName, std::str
     c.Target = target;
     // A listed file that is not there yet (a new page never saved) is
     // listed in the new folder too, unless another file holds its place.
-    c.Read = platform::ReadFileBytes(source, c.Bytes);
-    if (!c.Read && FileExists(source)) {
-      fail(source, "cannot be read");
+    // What is there must be a file that can be read: a FIFO, a device or
+    // a folder is refused before it is opened.
+    platform::TReadError why;
+    c.Read = platform::ReadFileBytes(source, c.Bytes, kCopyReadLimit, &why);
+    if (!c.Read && why.Failure != platform::TReadFailure::Missing) {
+      failRead(source, why);
       return false;
     }
     if (!c.Read && FileExists(target)) {
@@ -1028,11 +1041,37 @@ std::unique_ptr<TProject> TIdeProject::CopyTo(std::string_view newName, std::str
     return nullptr;
   };
   if (!failures.empty()) return failed();
-  for (TCopy& c : copies) {
-    if (!c.Read) continue;
+  // What the new folder holds in the places the copies and the new
+  // project's own files go: what is not a regular file is never written to
+  // (a FIFO would wait for a reader for good), and a file that cannot be
+  // read is never written over; both are refused before anything is
+  // written or asked.
+  auto readTarget = [&](const std::string& target, std::optional<std::string>& before) {
+    // Only a file of this very name is in the way (a name of another case
+    // stays beside the copy).
+    struct stat st;
+    if (::lstat(target.c_str(), &st) != 0) return true;
+    platform::TReadError why;
     std::string there;
-    if (!platform::ReadFileBytes(c.Target, there)) continue;
-    if (there == c.Bytes) {
+    if (!platform::ReadFileBytes(target, there, kCopyReadLimit, &why)) {
+      failRead(target, why);
+      return false;
+    }
+    before = std::move(there);
+    return true;
+  };
+  std::vector<TCopiedFile> own;  // the new project's file and its ".cfg"
+  for (const std::string& target : {copy->FileName, copy->ConfigFile}) {
+    if (target.empty() || std::any_of(copies.begin(), copies.end(), [&](const TCopy& c) { return c.Target == target; }))
+      continue;
+    TCopiedFile f{target, std::nullopt};
+    if (readTarget(target, f.Before)) own.push_back(std::move(f));
+  }
+  for (TCopy& c : copies) readTarget(c.Target, c.Before);
+  if (!failures.empty()) return failed();
+  for (TCopy& c : copies) {
+    if (!c.Read || !c.Before) continue;
+    if (*c.Before == c.Bytes) {
       c.Read = false;  // the same file, or one like it: nothing to write
       continue;
     }
@@ -1041,11 +1080,38 @@ std::unique_ptr<TProject> TIdeProject::CopyTo(std::string_view newName, std::str
     else if (!ask(c.Source, c.Target)) return nullptr;
   }
   if (!failures.empty()) return failed();
-  for (const TCopy& c : copies)
-    if (c.Read && !platform::WriteFileReplacing(c.Target, c.Bytes))
+  // The copies; the first that fails stops them, and the new folder gets
+  // back what it held.
+  FCopyWay.clear();
+  for (const TCopy& c : copies) {
+    if (!c.Read) continue;
+    if (!platform::WriteFileReplacing(c.Target, c.Bytes)) {
       fail(c.Source, "cannot be copied to \"" + c.Target + "\" (" + std::generic_category().message(errno) + ")");
-  if (!failures.empty()) return failed();
+      if (!RevertCopy()) failures.push_back("the folder \"" + copy->ProjectFolder + "\" could not be put back as it was");
+      return failed();
+    }
+    FCopyWay.push_back({c.Target, c.Before});
+  }
+  // The caller writes the project file and its ".cfg" next: a failure
+  // there puts these back as well.
+  for (TCopiedFile& f : own) FCopyWay.push_back(std::move(f));
   return copy;
+}
+
+bool TIdeProject::RevertCopy() {
+  bool ok = true;
+  for (auto it = FCopyWay.rbegin(); it != FCopyWay.rend(); ++it) {
+    if (it->Before) {
+      std::string now;
+      if (platform::ReadFileBytes(it->Target, now, kCopyReadLimit, nullptr) && now == *it->Before) continue;
+      ok = platform::WriteFileReplacing(it->Target, *it->Before) && ok;
+    } else if (platform::NonRegularFileKind(it->Target).empty() && ::unlink(it->Target.c_str()) != 0 &&
+               errno != ENOENT) {
+      ok = false;
+    }
+  }
+  FCopyWay.clear();
+  return ok;
 }
 
 }  // namespace qb::ide
