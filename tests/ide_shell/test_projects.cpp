@@ -466,6 +466,49 @@ TEST_F(ProjectsTest, BuildRunsQbavrAndAnErrorRowOpensItsPlace) {
   EXPECT_FALSE(main.Action("actBuild")->isEnabled());
 }
 
+// The files a build hands to qbavr: a listed source that is missing is named
+// before the compiler's messages (which say only that no main routine is
+// defined); a folder listed as a source is named, and qbavr, which would
+// refuse it with its usage text, is not started.
+TEST_F(ProjectsTest, ABuildNamesMissingSourcesAndNeverHandsAFolderToTheCompiler) {
+  TfrmMain& main = Start();
+  struct Row {
+    const char* Name;
+    std::vector<std::string> Sources;
+    std::string Unusable;  // the source made missing or a folder
+    bool Folder;
+  };
+  const Row rows[] = {{"every source missing", {"gone.qbas"}, "gone.qbas", false},
+                      {"a folder listed as a source", {"fold.qbas", "sub"}, "sub", true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const std::string name = fs::path(row.Sources.front()).stem().string();
+    const QString file = Project(name, row.Sources);
+    WriteAll(FRoot / name / row.Sources.front(), "program " + name + "\r\nmain:\r\nend.\r\n");
+    fs::remove(FRoot / name / row.Unusable);
+    if (row.Folder) fs::create_directories(FRoot / name / row.Unusable);
+    ASSERT_EQ(main.OpenProject(file), 0);
+    main.Action("actBuild")->trigger();
+    const TMessageList& rowsShown = MessageRows(main);
+    ASSERT_GT(rowsShown.RowCount(), 1);
+    const std::string unusable = (FRoot / name / row.Unusable).string();
+    EXPECT_EQ(rowsShown.Row(0).Kind, imkError);
+    EXPECT_EQ(rowsShown.Row(0).FileName, unusable);
+    EXPECT_EQ(rowsShown.Row(0).Text, "File '" + unusable + "' " +
+                                         (row.Folder ? "is not a regular file (folder)" : "does not exist"));
+    bool commandLine = false, refusedArgument = false;
+    for (int32_t r = 0; r < rowsShown.RowCount(); ++r) {
+      commandLine = commandLine || rowsShown.Row(r).Code == 1;
+      refusedArgument = refusedArgument || rowsShown.Row(r).Code == 351;
+    }
+    EXPECT_EQ(commandLine, !row.Folder);
+    EXPECT_FALSE(refusedArgument);
+    EXPECT_EQ(LastRow(main).Text.rfind("Finished (with errors): ", 0), 0u) << LastRow(main).Text;
+    EXPECT_EQ(main.StatusPanel(4)->text(), "");
+    main.Action("actCloseProject")->trigger();
+  }
+}
+
 // ---- what a new user met ---------------------------------------------------------
 
 // Opening a file into the active project changes the project: File > Exit
