@@ -35,9 +35,12 @@ using platform::TIniFile;
 namespace {
 
 constexpr std::string_view kExpandedNodes = "EXPANDED_NODES";
-// The most Save As reads of one file of a project: far more than any
-// source, picture or library an AVR project holds.
+// The most the project reads of one of its files (and Save As copies): far
+// more than any project file, source, picture or library an AVR project
+// holds.
 constexpr uint64_t kCopyReadLimit = uint64_t(64) << 20;
+// The most it reads of a list of names (defines, a device's unit list).
+constexpr uint64_t kListReadLimit = uint64_t(16) << 20;
 constexpr std::string_view kOldExpandedNodes = "EXPANDED NODES";
 
 bool SameFolder(std::string_view a, std::string_view b) {
@@ -432,7 +435,7 @@ void TIdeProject::GetPredefinedSymbols(std::vector<std::string>& list) const {
     std::string name = Defines[i].FullName();
     if (!FindInSearchPaths(name, false)) continue;
     std::string text;
-    if (!platform::ReadFileBytes(name, text)) continue;
+    if (!platform::ReadFileBytes(name, text, kListReadLimit, nullptr)) continue;
     for (const auto& line : platform::SplitLines(text)) add(platform::Trim(line));
   }
 }
@@ -443,7 +446,8 @@ std::vector<std::string> TIdeProject::UsedNames(const std::string& file,
   std::string ext = AnsiLowerCase(ExtractFileExt(file));
   if (ext == ".qbas") {
     std::string text;
-    if (!(FOpenText && FOpenText(file, text)) && !platform::ReadFileBytes(file, text)) return names;
+    if (!(FOpenText && FOpenText(file, text)) && !platform::ReadFileBytes(file, text, kCopyReadLimit, nullptr))
+      return names;
     TUsesScanner scanner;
     for (const auto& d : defines) scanner.Preprocessor().AddDefine(d);
     for (const auto& p : SearchPaths)
@@ -589,7 +593,7 @@ void TIdeProject::ReadDeviceDefList(std::vector<std::string>& lines) const {
   for (const auto& path : SearchPaths) {
     std::string file = platform::IncludeTrailingPathDelimiter(path) + DeviceName + ".def";
     std::string text;
-    if (!FileExists(file) || !platform::ReadFileBytes(file, text)) continue;
+    if (!FileExists(file) || !platform::ReadFileBytes(file, text, kListReadLimit, nullptr)) continue;
     for (auto& line : platform::SplitLines(text)) {
       std::string found = line;
       lines.push_back(FindInSearchPaths(found, false) ? found : line);
@@ -724,10 +728,13 @@ void TIdeProject::TakeFileStamp() {
 bool TIdeProject::LoadFromFile(std::string_view name) {
   FLastError.clear();
   std::string file = OnDisk(platform::ExpandFileName(PortableName(name)));
-  if (!FileExists(file)) return false;
+  // Missing: nothing to say. A FIFO, a device or a folder of the name is
+  // refused before it is read, naming it and what it is.
+  if (!FileExists(file) && platform::NonRegularFileKind(file).empty()) return false;
   std::string bytes;
-  if (!platform::ReadFileBytes(file, bytes)) {
-    FLastError = "Project file \"" + file + "\" cannot be read.";
+  platform::TReadError why;
+  if (!platform::ReadFileBytes(file, bytes, kCopyReadLimit, &why)) {
+    FLastError = platform::ReadErrorText(why) + ".";
     return false;
   }
   // A project file is text: a zero byte means it was damaged.
@@ -863,8 +870,16 @@ bool TIdeProject::SaveToFile(std::string_view name) {
   if (FileExists(file)) file = OnDisk(file);
   TIniFile ini;
   std::string old;
-  if (FileExists(file) && platform::ReadFileBytes(file, old) && old.find('\0') == std::string::npos)
-    ini.LoadFromText(old);
+  // The keys of the file there are kept. A file that cannot be read is not
+  // written over, and what is not a regular file is never written to.
+  if (FileExists(file) || !platform::NonRegularFileKind(file).empty()) {
+    platform::TReadError why;
+    if (!platform::ReadFileBytes(file, old, kCopyReadLimit, &why)) {
+      FLastError = "Project file \"" + file + "\" cannot be written: " + platform::ReadErrorText(why) + ".";
+      return false;
+    }
+    if (old.find('\0') == std::string::npos) ini.LoadFromText(old);
+  }
 
   ini.WriteString("DEVICE", "Name", AnsiUpperCase(DeviceName));
   ini.WriteInteger("DEVICE", "Clock", Clock);

@@ -74,11 +74,13 @@ constexpr const char* kLayoutHeader = "QBLAYOUT 1\n";
 
 std::string FindNoCase(const std::string& folder, const std::string& name) { return FindFileNoCase(folder, name); }
 
+// The IDE's own settings files are small: far less than this.
+constexpr uint64_t kSettingsReadLimit = uint64_t(16) << 20;
+
+// A settings file through the one read helper: one that is not a regular
+// file or is larger than any settings file counts as damaged.
 bool ReadBytes(const QString& fileName, QByteArray& bytes) {
-  QFile f(fileName);
-  if (!f.open(QIODevice::ReadOnly)) return false;
-  bytes = f.readAll();
-  return true;
+  return platform::ReadNamedFile(fileName, bytes, kSettingsReadLimit);
 }
 
 // The whole file or nothing: the old file stays when the write fails.
@@ -241,7 +243,7 @@ void TfrmMain::FormCreate() {
   std::string settings = SettingsFileName();
   QByteArray bytes;
   if (fs::exists(settings)) {
-    if (!ReadBytes(QString::fromStdString(settings), bytes) || bytes.contains('\0')) {
+    if (!ReadBytes(QPath(settings), bytes) || bytes.contains('\0')) {
       FSettingsDamaged = true;
       FSettings = platform::TIniFile();
     } else {
@@ -894,7 +896,7 @@ void TfrmMain::RestoreSettings() {
   std::string docking = DockingFileName();
   if (fs::exists(docking)) {
     QByteArray bytes;
-    bool ok = ReadBytes(QString::fromStdString(docking), bytes) && !bytes.contains('\0');
+    bool ok = ReadBytes(QPath(docking), bytes) && !bytes.contains('\0');
     if (ok) {
       platform::TIniFile ini;
       ini.LoadFromText(bytes.toStdString());

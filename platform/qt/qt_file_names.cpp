@@ -9,6 +9,7 @@
 #include <climits>
 #include <vector>
 
+#include "platform/paths.h"
 #include "platform/qt/qt_text.h"
 
 namespace qb::platform {
@@ -100,6 +101,17 @@ bool FileNameExists(const QString& name) {
 bool IsRegularFileName(const QString& name) { return FileNameKind(name) == TFileNameKind::RegularFile; }
 
 bool IsFolderName(const QString& name) { return FileNameKind(name) == TFileNameKind::Folder; }
+
+bool ReadNamedFile(const QString& name, QByteArray& bytes, uint64_t maxBytes, QString* error) {
+  std::string content;
+  TReadError why;
+  if (!ReadFileBytes(QStringToFileName(name), content, maxBytes, &why)) {
+    if (error) *error = MessageToQString(ReadErrorText(why));
+    return false;
+  }
+  bytes = QByteArray::fromStdString(content);
+  return true;
+}
 
 QString CurrentFolderName() {
   std::vector<char> buffer(PATH_MAX + 1);

@@ -11,7 +11,9 @@
 // their names.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -30,6 +32,13 @@ TFileNameKind FileNameKind(const QString& name);
 bool FileNameExists(const QString& name);
 bool IsRegularFileName(const QString& name);
 bool IsFolderName(const QString& name);
+
+// The whole of a file named by a window's file name, through the one read
+// helper (ReadFileBytes): what is not a regular file is refused before it
+// is read, and so is a file of more than `maxBytes` bytes. False with the
+// reason, naming the file, in `error` (when given); `bytes` is then left as
+// it was.
+bool ReadNamedFile(const QString& name, QByteArray& bytes, uint64_t maxBytes, QString* error = nullptr);
 
 // The process's working folder as a window's file name.
 QString CurrentFolderName();

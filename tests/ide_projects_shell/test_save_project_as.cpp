@@ -212,21 +212,15 @@ TEST_F(SaveProjectAs, FilesThatAreNotPlainAndAFailedCopyLeaveBothFoldersAsTheyWe
                       ASSERT_TRUE(qb::test::MakeSpecialFile(kind, (project / "b.qbas").string()));
                     },
                     false, "b.qbas", std::string("is not a regular file (") + kind + ")", {}});
-  rows.push_back({"a FIFO in the new folder where a copy goes",
-                  [](const fs::path&, const fs::path& folder) {
-                    ASSERT_TRUE(qb::test::MakeSpecialFile("FIFO", (folder / "b.qbas").string()));
-                  },
-                  true, "b.qbas", "is not a regular file (FIFO)", {}});
-  rows.push_back({"a FIFO where the new project file goes",
-                  [](const fs::path&, const fs::path& folder) {
-                    ASSERT_TRUE(qb::test::MakeSpecialFile("FIFO", (folder / "two.qbpav").string()));
-                  },
-                  true, "two.qbpav", "is not a regular file (FIFO)", {}});
-  rows.push_back({"a link to a device where a copy goes",
-                  [](const fs::path&, const fs::path& folder) {
-                    ASSERT_TRUE(qb::test::MakeSpecialFile("character device", (folder / "one.qbas").string()));
-                  },
-                  true, "one.qbas", "is not a regular file (character device)", {}});
+  // In the new folder: where a copy goes and where the new project file goes.
+  const std::pair<const char*, const char*> inTheWay[] = {
+      {"FIFO", "b.qbas"}, {"FIFO", "two.qbpav"}, {"character device", "one.qbas"}};
+  for (const auto& [kind, file] : inTheWay)
+    rows.push_back({std::string("a ") + kind + " named " + file + " in the new folder",
+                    [kind, file](const fs::path&, const fs::path& folder) {
+                      ASSERT_TRUE(qb::test::MakeSpecialFile(kind, (folder / file).string()));
+                    },
+                    true, file, std::string("is not a regular file (") + kind + ")", {}});
   rows.push_back({"a copy failing after a stranger's file was replaced",
                   [](const fs::path&, const fs::path& folder) {
                     test::WriteAll(folder / "one.qbas", "module one\r\n' a stranger's module\r\nend.\r\n");

@@ -58,6 +58,7 @@
 #include "platform/user_folders.h"
 #include "devkit/files.h"
 #include "devkit/scratch.h"
+#include "tests/support/special_files.h"
 
 namespace qb::ide {
 namespace test_projects {
@@ -507,6 +508,34 @@ TEST_F(ProjectsTest, ABuildNamesMissingSourcesAndNeverHandsAFolderToTheCompiler)
     EXPECT_EQ(main.StatusPanel(4)->text(), "");
     main.Action("actCloseProject")->trigger();
   }
+}
+
+// What is not a regular file, named where the IDE reads a project, a group
+// or a source: each is refused at once (the alarm only stops a test that
+// would hang) with its name and what it is, and nothing opens.
+TEST_F(ProjectsTest, ProjectsGroupsAndSourcesThatAreNotRegularFilesAreRefusedWithTheirNames) {
+  TfrmMain& main = Start();
+  int n = 0, rows = 0;
+  for (const char* ext : {".qbpav", ".qbavgroup", ".qbas"})
+    for (const test::TSpecialFile& f :
+         test::SpecialFiles(FRoot / ("special" + std::to_string(n++)), std::string("input") + ext)) {
+      SCOPED_TRACE(f.Kind + " named " + f.Path);
+      ++rows;
+      const size_t shown = Dialogs.Shown().size();
+      ::alarm(600);
+      const int result = main.OpenFile(QString::fromStdString(f.Path));
+      ::alarm(0);
+      EXPECT_NE(result, 0);
+      ASSERT_GT(Dialogs.Shown().size(), shown);
+      const TShownDialog& said = Dialogs.Shown().back();
+      EXPECT_EQ(said.Kind, "ShowError");
+      const QString text = said.Instruction + " " + said.Content + " " + said.ExpandedText;
+      EXPECT_TRUE(text.contains(QString::fromStdString(f.Path))) << text.toStdString();
+      EXPECT_TRUE(text.contains(QString::fromStdString("(" + f.Kind + ")"))) << text.toStdString();
+      EXPECT_EQ(Group().Count(), 0);
+      EXPECT_TRUE(main.FOpenEditors.isEmpty());
+    }
+  EXPECT_EQ(rows, 12);
 }
 
 // ---- what a new user met ---------------------------------------------------------

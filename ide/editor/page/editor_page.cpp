@@ -433,7 +433,7 @@ bool TfrmEditor::LoadPicture(const std::string& fileName) {
   std::string bytes;
   platform::TReadError why;
   if (!platform::ReadFileBytes(fileName, bytes, kPageReadLimit, &why)) {
-    LastError = platform::ReadErrorText(why) + ".";
+    LastError = "Cannot open file \"" + fileName + "\". " + platform::ReadErrorText(why) + ".";
     return true;
   }
   QPixmap pixmap;
