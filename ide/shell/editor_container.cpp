@@ -10,7 +10,8 @@ namespace {
 
 // The page tabs: a tab is never wider than a name of kMostLetters average
 // letters; a longer name (a file system takes 255 bytes) shows its start
-// and its end, the whole name being the tab's tool tip.
+// and its end, the whole name being the tab's tool tip. Tabs keep that
+// width when they do not all fit: the bar scrolls, no name is cut short.
 class TPageTabBar : public QTabBar {
  public:
   static constexpr int kMostLetters = 48;
@@ -23,6 +24,7 @@ class TPageTabBar : public QTabBar {
     if (size.width() > most) size.setWidth(most);
     return size;
   }
+  QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
 };
 
 }  // namespace

@@ -462,6 +462,7 @@ TEST_F(EditorPagesTest, NamesThatAreNotUtf8OpenAndSaveUnderTheirOwnBytes) {
       ASSERT_NE(page, nullptr);
       EXPECT_EQ(page->FileName, bytes);
       EXPECT_EQ(page->SrcEditor->Lines().Get(0), "module x");
+      EXPECT_EQ(FMain->MRUFiles.Items().front(), bytes);
       // The tab shows the name (its other bytes as stand-ins).
       const int tab = FMain->EditorContainer->indexOf(page);
       EXPECT_EQ(FMain->EditorContainer->tabText(tab), platform::FileNameToQString(name));
@@ -489,7 +490,6 @@ TEST_F(EditorPagesTest, NamesThatAreNotUtf8OpenAndSaveUnderTheirOwnBytes) {
       std::sort(files.begin(), files.end());
       std::sort(expected.begin(), expected.end());
       EXPECT_EQ(files, expected);
-      EXPECT_EQ(FMain->MRUFiles.Items().front(), bytes);
       TearDown();
       FOtherFileDialogs = nullptr;
     }
