@@ -1,5 +1,7 @@
-// quorIDE: hands its command line to a running instance when there is one;
-// otherwise shows the splash, creates the main window and runs.
+// quorIDE: hands its command line to a running instance when there is one
+// and ends at once, before it shows anything; otherwise shows the splash,
+// creates the main window and runs. The running instance answers every
+// hand-over at once and opens the files when no question of its own is open.
 //
 // Every argument is a file to open, never an option. QB_IDE_OPENFILE_LOG
 // names a file to which the main window appends each file it is asked to

@@ -35,13 +35,13 @@ using platform::TIniFile;
 namespace {
 
 constexpr std::string_view kExpandedNodes = "EXPANDED_NODES";
+constexpr std::string_view kOldExpandedNodes = "EXPANDED NODES";
 // The most the project reads of one of its files (and Save As copies): far
 // more than any project file, source, picture or library an AVR project
 // holds.
 constexpr uint64_t kCopyReadLimit = uint64_t(64) << 20;
 // The most it reads of a list of names (defines, a device's unit list).
 constexpr uint64_t kListReadLimit = uint64_t(16) << 20;
-constexpr std::string_view kOldExpandedNodes = "EXPANDED NODES";
 
 bool SameFolder(std::string_view a, std::string_view b) {
   return AnsiSameText(platform::IncludeTrailingPathDelimiter(a),
