@@ -1,5 +1,7 @@
-// quorIDE: hands its command line to a running instance when there is one;
-// otherwise shows the splash, creates the main window and runs.
+// quorIDE: hands its command line to a running instance when there is one
+// and ends at once, before it shows anything; otherwise shows the splash,
+// creates the main window and runs. The running instance answers every
+// hand-over at once and opens the files when no question of its own is open.
 //
 // Every argument is a file to open, never an option. QB_IDE_OPENFILE_LOG
 // names a file to which the main window appends each file it is asked to
@@ -28,11 +30,13 @@ using namespace qb::ide;
 
 namespace {
 
+// A line that may hold a file name: written as the file system's bytes.
 void Record(const QString& line) {
   const char* log = std::getenv("QB_IDE_OPENFILE_LOG");
   if (!log || !*log) return;
   QFile f(QString::fromLocal8Bit(log));
-  if (f.open(QIODevice::WriteOnly | QIODevice::Append)) f.write((line + "\n").toLocal8Bit());
+  if (f.open(QIODevice::WriteOnly | QIODevice::Append))
+    f.write(QByteArray::fromStdString(qb::platform::QStringToFileName(line) + "\n"));
 }
 
 }  // namespace
@@ -67,7 +71,16 @@ int main(int argc, char** argv) {
   QLocale::setDefault(QLocale::c());
   QApplication::setWindowIcon(ProgramIcon());
 
+  // The server answers every hand-over at once, also while the splash shows
+  // or a question is open; the files wait until the main window can open
+  // them.
   qb::platform::TSingleInstanceServer server;
+  qb::platform::THandOverQueue handOver(server);
+  TfrmMain* mainWindow = nullptr;
+  handOver.CanAct = [&mainWindow] {
+    return mainWindow && mainWindow->isVisible() && !mainWindow->FBuilding && !mainWindow->FOpeningGroup &&
+           !mainWindow->FClosing && !QApplication::activeModalWidget() && !QApplication::activePopupWidget();
+  };
   if (socketPath.isEmpty())
     std::fprintf(stderr, "quorIDE: XDG_RUNTIME_DIR is not set; running without single-instance hand-over\n");
   else if (!server.Listen(socketPath))
@@ -89,15 +102,20 @@ int main(int argc, char** argv) {
   // (a project of theirs reopened at start-up opens as theirs).
   main.InstallExtensions();
   main.OnOpenFile = [](const QString& name) { Record("open " + name); };
-  server.OnCopyData = [&main](uint32_t, const QByteArray& data) { return main.WMCopyData(data); };
-  server.OnRestore = [&main] {
+  handOver.OnHandOver = [&main](const QByteArray& data) { main.WMCopyData(data); };
+  handOver.OnRestore = [&main] {
     Record("restore");
     main.WMRestoreInstance();
   };
+  mainWindow = &main;
   main.resize(1280, 820);
   main.show();
   main.RunStartupTools();
   splash.Timer1.start();
   Record("started");
-  return app.exec();
+  // What was handed over while the window was made is opened now.
+  handOver.Deliver();
+  const int result = app.exec();
+  mainWindow = nullptr;
+  return result;
 }

@@ -23,10 +23,19 @@ namespace {
 
 constexpr const char* kDeclaration = "<?xml version=\"1.0\"?>";
 
-bool LoadXml(pugi::xml_document& doc, const std::string& fileName) {
+// A ".cfg" or scheme file through the one read helper: what is not a
+// regular file is refused before it is read, and so is one far larger than
+// any such file. `why` (when given) says what went wrong.
+bool LoadXml(pugi::xml_document& doc, const std::string& fileName, std::string* why = nullptr) {
   std::string bytes;
-  if (!platform::ReadFileBytes(fileName, bytes)) return false;
-  return bool(doc.load_buffer(bytes.data(), bytes.size()));
+  platform::TReadError error;
+  if (!platform::ReadFileBytes(fileName, bytes, uint64_t(16) << 20, &error)) {
+    if (why) *why = platform::ReadErrorText(error);
+    return false;
+  }
+  if (doc.load_buffer(bytes.data(), bytes.size())) return true;
+  if (why) *why = "no XML";
+  return false;
 }
 
 // "$" marks hexadecimal digits, anything else is decimal; false when the
@@ -131,9 +140,10 @@ void TConfigBits::ReadConfigValues(const std::string& fileName, bool ignoreDevic
   if (sourceXml) {
     loaded = true;
     if (!doc.load_buffer(sourceXml->data(), sourceXml->size())) return corrupted("no XML");
-  } else if (fileName != "nil" && FileExists(fileName)) {
+  } else if (fileName != "nil" && (FileExists(fileName) || !platform::NonRegularFileKind(fileName).empty())) {
     loaded = true;
-    if (!LoadXml(doc, fileName)) return corrupted("no XML");
+    std::string why;
+    if (!LoadXml(doc, fileName, &why)) return corrupted(why);
   }
   pugi::xml_node root = doc.document_element();
   pugi::xml_node device = root.child("DEVICE");

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <set>
 #include <system_error>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "compiler/frontend/header_scanner.h"
 #include "compiler/frontend/operator_classes.h"
@@ -34,6 +36,12 @@ namespace {
 
 constexpr std::string_view kExpandedNodes = "EXPANDED_NODES";
 constexpr std::string_view kOldExpandedNodes = "EXPANDED NODES";
+// The most the project reads of one of its files (and Save As copies): far
+// more than any project file, source, picture or library an AVR project
+// holds.
+constexpr uint64_t kCopyReadLimit = uint64_t(64) << 20;
+// The most it reads of a list of names (defines, a device's unit list).
+constexpr uint64_t kListReadLimit = uint64_t(16) << 20;
 
 bool SameFolder(std::string_view a, std::string_view b) {
   return AnsiSameText(platform::IncludeTrailingPathDelimiter(a),
@@ -427,7 +435,7 @@ void TIdeProject::GetPredefinedSymbols(std::vector<std::string>& list) const {
     std::string name = Defines[i].FullName();
     if (!FindInSearchPaths(name, false)) continue;
     std::string text;
-    if (!platform::ReadFileBytes(name, text)) continue;
+    if (!platform::ReadFileBytes(name, text, kListReadLimit, nullptr)) continue;
     for (const auto& line : platform::SplitLines(text)) add(platform::Trim(line));
   }
 }
@@ -438,7 +446,8 @@ std::vector<std::string> TIdeProject::UsedNames(const std::string& file,
   std::string ext = AnsiLowerCase(ExtractFileExt(file));
   if (ext == ".qbas") {
     std::string text;
-    if (!(FOpenText && FOpenText(file, text)) && !platform::ReadFileBytes(file, text)) return names;
+    if (!(FOpenText && FOpenText(file, text)) && !platform::ReadFileBytes(file, text, kCopyReadLimit, nullptr))
+      return names;
     TUsesScanner scanner;
     for (const auto& d : defines) scanner.Preprocessor().AddDefine(d);
     for (const auto& p : SearchPaths)
@@ -584,7 +593,7 @@ void TIdeProject::ReadDeviceDefList(std::vector<std::string>& lines) const {
   for (const auto& path : SearchPaths) {
     std::string file = platform::IncludeTrailingPathDelimiter(path) + DeviceName + ".def";
     std::string text;
-    if (!FileExists(file) || !platform::ReadFileBytes(file, text)) continue;
+    if (!FileExists(file) || !platform::ReadFileBytes(file, text, kListReadLimit, nullptr)) continue;
     for (auto& line : platform::SplitLines(text)) {
       std::string found = line;
       lines.push_back(FindInSearchPaths(found, false) ? found : line);
@@ -719,10 +728,13 @@ void TIdeProject::TakeFileStamp() {
 bool TIdeProject::LoadFromFile(std::string_view name) {
   FLastError.clear();
   std::string file = OnDisk(platform::ExpandFileName(PortableName(name)));
-  if (!FileExists(file)) return false;
+  // Missing: nothing to say. A FIFO, a device or a folder of the name is
+  // refused before it is read, naming it and what it is.
+  if (!FileExists(file) && platform::NonRegularFileKind(file).empty()) return false;
   std::string bytes;
-  if (!platform::ReadFileBytes(file, bytes)) {
-    FLastError = "Project file \"" + file + "\" cannot be read.";
+  platform::TReadError why;
+  if (!platform::ReadFileBytes(file, bytes, kCopyReadLimit, &why)) {
+    FLastError = platform::ReadErrorText(why) + ".";
     return false;
   }
   // A project file is text: a zero byte means it was damaged.
@@ -858,8 +870,16 @@ bool TIdeProject::SaveToFile(std::string_view name) {
   if (FileExists(file)) file = OnDisk(file);
   TIniFile ini;
   std::string old;
-  if (FileExists(file) && platform::ReadFileBytes(file, old) && old.find('\0') == std::string::npos)
-    ini.LoadFromText(old);
+  // The keys of the file there are kept. A file that cannot be read is not
+  // written over, and what is not a regular file is never written to.
+  if (FileExists(file) || !platform::NonRegularFileKind(file).empty()) {
+    platform::TReadError why;
+    if (!platform::ReadFileBytes(file, old, kCopyReadLimit, &why)) {
+      FLastError = "Project file \"" + file + "\" cannot be written: " + platform::ReadErrorText(why) + ".";
+      return false;
+    }
+    if (old.find('\0') == std::string::npos) ini.LoadFromText(old);
+  }
 
   ini.WriteString("DEVICE", "Name", AnsiUpperCase(DeviceName));
   ini.WriteInteger("DEVICE", "Clock", Clock);
@@ -966,12 +986,17 @@ std::unique_ptr<TProject> TIdeProject::CopyTo(std::string_view newName, std::str
     std::string Source, Target;
     bool Read = false;
     std::string Bytes;
+    std::optional<std::string> Before;  // what the target held
   };
   std::vector<TCopy> copies;
   std::vector<std::string> failures;
   auto fail = [&](const std::string& source, const std::string& reason) {
     FCopySkipped.push_back(source);
     failures.push_back("\"" + source + "\" " + reason);
+  };
+  auto failRead = [&](const std::string& source, const platform::TReadError& why) {
+    FCopySkipped.push_back(source);
+    failures.push_back(platform::ReadErrorText(why));
   };
   std::vector<std::string> taken;
   auto place = [&](const std::string& source, const std::string& target) {
@@ -985,9 +1010,12 @@ std::unique_ptr<TProject> TIdeProject::CopyTo(std::string_view newName, std::str
     c.Target = target;
     // A listed file that is not there yet (a new page never saved) is
     // listed in the new folder too, unless another file holds its place.
-    c.Read = platform::ReadFileBytes(source, c.Bytes);
-    if (!c.Read && FileExists(source)) {
-      fail(source, "cannot be read");
+    // What is there must be a file that can be read: a FIFO, a device or
+    // a folder is refused before it is opened.
+    platform::TReadError why;
+    c.Read = platform::ReadFileBytes(source, c.Bytes, kCopyReadLimit, &why);
+    if (!c.Read && why.Failure != platform::TReadFailure::Missing) {
+      failRead(source, why);
       return false;
     }
     if (!c.Read && FileExists(target)) {
@@ -1028,11 +1056,37 @@ std::unique_ptr<TProject> TIdeProject::CopyTo(std::string_view newName, std::str
     return nullptr;
   };
   if (!failures.empty()) return failed();
-  for (TCopy& c : copies) {
-    if (!c.Read) continue;
+  // What the new folder holds in the places the copies and the new
+  // project's own files go: what is not a regular file is never written to
+  // (a FIFO would wait for a reader for good), and a file that cannot be
+  // read is never written over; both are refused before anything is
+  // written or asked.
+  auto readTarget = [&](const std::string& target, std::optional<std::string>& before) {
+    // Only a file of this very name is in the way (a name of another case
+    // stays beside the copy).
+    struct stat st;
+    if (::lstat(target.c_str(), &st) != 0) return true;
+    platform::TReadError why;
     std::string there;
-    if (!platform::ReadFileBytes(c.Target, there)) continue;
-    if (there == c.Bytes) {
+    if (!platform::ReadFileBytes(target, there, kCopyReadLimit, &why)) {
+      failRead(target, why);
+      return false;
+    }
+    before = std::move(there);
+    return true;
+  };
+  std::vector<TCopiedFile> own;  // the new project's file and its ".cfg"
+  for (const std::string& target : {copy->FileName, copy->ConfigFile}) {
+    if (target.empty() || std::any_of(copies.begin(), copies.end(), [&](const TCopy& c) { return c.Target == target; }))
+      continue;
+    TCopiedFile f{target, std::nullopt};
+    if (readTarget(target, f.Before)) own.push_back(std::move(f));
+  }
+  for (TCopy& c : copies) readTarget(c.Target, c.Before);
+  if (!failures.empty()) return failed();
+  for (TCopy& c : copies) {
+    if (!c.Read || !c.Before) continue;
+    if (*c.Before == c.Bytes) {
       c.Read = false;  // the same file, or one like it: nothing to write
       continue;
     }
@@ -1041,11 +1095,38 @@ std::unique_ptr<TProject> TIdeProject::CopyTo(std::string_view newName, std::str
     else if (!ask(c.Source, c.Target)) return nullptr;
   }
   if (!failures.empty()) return failed();
-  for (const TCopy& c : copies)
-    if (c.Read && !platform::WriteFileReplacing(c.Target, c.Bytes))
+  // The copies; the first that fails stops them, and the new folder gets
+  // back what it held.
+  FCopyWay.clear();
+  for (const TCopy& c : copies) {
+    if (!c.Read) continue;
+    if (!platform::WriteFileReplacing(c.Target, c.Bytes)) {
       fail(c.Source, "cannot be copied to \"" + c.Target + "\" (" + std::generic_category().message(errno) + ")");
-  if (!failures.empty()) return failed();
+      if (!RevertCopy()) failures.push_back("the folder \"" + copy->ProjectFolder + "\" could not be put back as it was");
+      return failed();
+    }
+    FCopyWay.push_back({c.Target, c.Before});
+  }
+  // The caller writes the project file and its ".cfg" next: a failure
+  // there puts these back as well.
+  for (TCopiedFile& f : own) FCopyWay.push_back(std::move(f));
   return copy;
+}
+
+bool TIdeProject::RevertCopy() {
+  bool ok = true;
+  for (auto it = FCopyWay.rbegin(); it != FCopyWay.rend(); ++it) {
+    if (it->Before) {
+      std::string now;
+      if (platform::ReadFileBytes(it->Target, now, kCopyReadLimit, nullptr) && now == *it->Before) continue;
+      ok = platform::WriteFileReplacing(it->Target, *it->Before) && ok;
+    } else if (platform::NonRegularFileKind(it->Target).empty() && ::unlink(it->Target.c_str()) != 0 &&
+               errno != ENOENT) {
+      ok = false;
+    }
+  }
+  FCopyWay.clear();
+  return ok;
 }
 
 }  // namespace qb::ide

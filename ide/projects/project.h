@@ -9,6 +9,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -74,7 +75,13 @@ class TIdeProject : public TProject {
   // copy was cancelled (CopySkipped() empty) or a file could not be copied:
   // CopySkipped() names each (a listed file that cannot be read or written,
   // a second file of one name from another folder) and LastError() says why.
-  // This project stays as it was either way.
+  // Before anything is written, every listed file must be a regular file
+  // that can be read (a FIFO, a device or a folder is refused, never waited
+  // on), and so must every file of the new folder that the copy or the new
+  // project's files would take the place of (one that cannot be read is
+  // never written over). A copy that fails part way leaves the new folder
+  // as it was: what it replaced gets its old content back, what it added
+  // goes. This project stays as it was either way.
   std::unique_ptr<TProject> CopyTo(std::string_view newName, std::string_view compilerFolder,
                                    const TReplaceQuestion& ask);
   // The same without a question: a different file in the way fails the copy.
@@ -83,6 +90,12 @@ class TIdeProject : public TProject {
 
   const std::string& LastError() const { return FLastError; }
   const std::vector<std::string>& CopySkipped() const { return FCopySkipped; }
+  // Puts the new folder of the last successful CopyTo back as it was before
+  // (for a Save As that fails after the copy, when the new project's own
+  // file cannot be written): the files it replaced, the new project file
+  // and ".cfg" file included, get their old content again, the files it
+  // added go. False when a file could not be put back.
+  bool RevertCopy();
 
   // --- setters (each sets the modified flag when the value changes) --------
   // Upper-cases the name, loads the device model from the compiler folder's
@@ -210,6 +223,13 @@ class TIdeProject : public TProject {
   std::unique_ptr<ISpellChecker> FSpellChecker = std::make_unique<TNoSpellChecker>();
   std::string FLastError;
   std::vector<std::string> FCopySkipped;
+  // The files of the new folder the last CopyTo wrote or left to its caller
+  // to write, with what they held before (nothing: there was no file).
+  struct TCopiedFile {
+    std::string Target;
+    std::optional<std::string> Before;
+  };
+  std::vector<TCopiedFile> FCopyWay;
   // The dictionary's symbols: the store owns them, the reader fills the lists.
   std::unique_ptr<TSymbolPool> FSymbolStore;
   std::unique_ptr<TQclReader> FReader;

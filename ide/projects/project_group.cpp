@@ -17,6 +17,13 @@ using platform::FileExists;
 
 namespace {
 
+// The most a group file may hold: far more than any group of projects.
+constexpr uint64_t kGroupReadLimit = uint64_t(16) << 20;
+
+}  // namespace
+
+namespace {
+
 bool IsImageExt(const std::string& lower) {
   return !lower.empty() && std::string_view(".jpg, .jpeg, .bmp, .gif, .png").find(lower) != std::string::npos;
 }
@@ -108,8 +115,13 @@ TquorFileList* FileListOfKind(TIdeProject& project, TFolderKind kind) {
 bool ReadProjectGroupFile(const std::string& fileName, TProjectGroupFile& group, std::string& error) {
   group = TProjectGroupFile();
   std::string bytes;
-  if (!FileExists(fileName) || !platform::ReadFileBytes(fileName, bytes)) {
-    error = "Project group file \"" + fileName + "\" cannot be read.";
+  // A FIFO, a device or a folder of the name is refused before it is read,
+  // naming it and what it is.
+  platform::TReadError why;
+  if (!platform::ReadFileBytes(fileName, bytes, kGroupReadLimit, &why)) {
+    error = why.Failure == platform::TReadFailure::Missing
+                ? "Project group file \"" + fileName + "\" cannot be read."
+                : platform::ReadErrorText(why) + ".";
     return false;
   }
   if (bytes.find('\0') != std::string::npos) {
@@ -333,8 +345,12 @@ bool TProjectGroup::SaveProjectGroup(const std::string& fileName) {
   platform::TIniFile ini;
   std::string bytes;
   // The section is not erased first: keys of a larger group saved before
-  // stay, and Count tells the reader where the group ends.
-  if (FileExists(full) && platform::ReadFileBytes(full, bytes)) ini.LoadFromText(bytes);
+  // stay, and Count tells the reader where the group ends. A file there that
+  // cannot be read, or is no regular file, is not written over.
+  if (FileExists(full) || !platform::NonRegularFileKind(full).empty()) {
+    if (!platform::ReadFileBytes(full, bytes, kGroupReadLimit, nullptr)) return false;
+    ini.LoadFromText(bytes);
+  }
   std::string folder = ExtractFilePath(full);
   ini.WriteInteger("PROJECTS", "Count", Count());
   for (int32_t i = 0; i < Count(); ++i)

@@ -6,8 +6,32 @@
 
 namespace qb::ide {
 
+namespace {
+
+// The page tabs: a tab is never wider than a name of kMostLetters average
+// letters; a longer name (a file system takes 255 bytes) shows its start
+// and its end, the whole name being the tab's tool tip. Tabs keep that
+// width when they do not all fit: the bar scrolls, no name is cut short.
+class TPageTabBar : public QTabBar {
+ public:
+  static constexpr int kMostLetters = 48;
+  explicit TPageTabBar(QWidget* parent) : QTabBar(parent) { setElideMode(Qt::ElideMiddle); }
+
+ protected:
+  QSize tabSizeHint(int index) const override {
+    QSize size = QTabBar::tabSizeHint(index);
+    const int most = fontMetrics().averageCharWidth() * kMostLetters;
+    if (size.width() > most) size.setWidth(most);
+    return size;
+  }
+  QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
+};
+
+}  // namespace
+
 TfrmEditorContainer::TfrmEditorContainer(QWidget* parent) : QTabWidget(parent) {
   setObjectName("frmEditorContainer");
+  setTabBar(new TPageTabBar(this));
   setDocumentMode(true);
   setTabsClosable(true);
   setMovable(true);

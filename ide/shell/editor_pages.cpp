@@ -56,6 +56,17 @@ namespace {
 
 bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+// Whether the file system holds anything under a window's file name, looked
+// up by its bytes (Qt's own lookup misses names that are not UTF-8).
+bool AnythingNamed(const QString& name) { return platform::FileNameKind(name) != platform::TFileNameKind::None; }
+
+// A dropped file's name as the file system's bytes: the URL carries them
+// percent-encoded, which need not be UTF-8.
+QString DroppedFileName(const QUrl& url) {
+  const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+  return QPath(bytes.toStdString());
+}
+
 // The text of a new page; the caret goes after "module ".
 constexpr const char* kNewPageText = "module \r\nimplements\r\nend.";
 
@@ -352,7 +363,7 @@ TfrmEditor* TfrmMain::CreateEditorPage(const QString& fileName, bool isNew, uint
   if (!page) return nullptr;
   page->NewFileFlag = isNew ? 1 : 0;
   page->CreationName = Path8(fileName);
-  if (isNew && !QFileInfo::exists(fileName) && !page->IsPicture) {
+  if (isNew && !AnythingNamed(fileName) && !page->IsPicture) {
     page->SrcEditor->Lines().SetText(kNewPageText);
     page->SrcEditor->ClearUndo();
     page->SrcEditor->SetCaretXY({8, 1});
@@ -497,7 +508,7 @@ void TfrmMain::actFileNewExecute() {
   if (!folder.endsWith('/')) folder += "/";
   // A name that an unsaved page already carries is not given twice.
   auto taken = [this, project](const std::string& f) {
-    return QFileInfo::exists(QPath(f)) || IndexOfEditor(QPath(f)) >= 0 ||
+    return AnythingNamed(QPath(f)) || IndexOfEditor(QPath(f)) >= 0 ||
            (project && project->OpenedFiles.IndexOf(f) >= 0);
   };
   std::string name = MakeNewFileName(Path8(folder), FNewFileNumber, ext, taken);
@@ -522,7 +533,7 @@ void TfrmMain::actFileOpenExecute() {
 void TfrmMain::OpenFileFromEditor(const QString& fileName) {
   if (QFileInfo(fileName).suffix().compare("qbpav", Qt::CaseInsensitive) == 0)
     OpenProject(fileName);
-  else if (QFileInfo::exists(fileName))
+  else if (platform::FileNameExists(fileName))
     OpenFile(fileName);
 }
 
@@ -534,7 +545,7 @@ void TfrmMain::CheckExternalChanges() {
   if (FBuilding || FClosing || FOpeningGroup || QApplication::activeModalWidget()) return;
   if (TIdeProject* project = GetActiveProject(); project && !project->NewProject && FProjectManager) {
     project->ExternalChangeMode = OptionIndex(frmOptions, "RadioGroupProject", project->ExternalChangeMode);
-    if (project->ExternalChangeMode == 0 && project->FileStamp != 0 && !QFileInfo::exists(QPath(project->FileName))) {
+    if (project->ExternalChangeMode == 0 && project->FileStamp != 0 && !AnythingNamed(QPath(project->FileName))) {
       // A project file that is gone is said once; the project counts as
       // modified, so it is written again when saved or closed.
       FProjectManager->Group().AcceptProjectFileChange(*project);
@@ -582,7 +593,7 @@ void TfrmMain::actFileSaveExecute() {
   TfrmEditor* page = GetActiveEditor();
   if (!page) return;
   QString name = QPath(page->FileName);
-  if (!QFileInfo(QFileInfo(name).absolutePath()).isDir() || page->NewFileFlag)
+  if (!platform::IsFolderName(QFileInfo(name).absolutePath()) || page->NewFileFlag)
     actFileSaveAsExecute();
   else
     SavePageTo(page, name);
@@ -602,7 +613,7 @@ void TfrmMain::actFileSaveAsExecute() {
 int TfrmMain::SaveEditor(TfrmEditor* page) {
   QString name = QPath(page->FileName);
   int result;
-  if (QFileInfo(QFileInfo(name).absolutePath()).isDir())
+  if (platform::IsFolderName(QFileInfo(name).absolutePath()))
     result = SavePageTo(page, name) ? 0 : 1;
   else
     result = SaveEditorAs(page);
@@ -761,7 +772,7 @@ int TfrmMain::AskSaveEditor(TfrmEditor* page, bool ask) {
   if (answer == idYes || answer == idYesToAll) {
     // A save that fails or a Save As that is cancelled keeps the page and
     // its text: the close is cancelled.
-    if (QFileInfo::exists(name) && !page->NewFileFlag) return SavePageTo(page, name) ? 0 : 2;
+    if (AnythingNamed(name) && !page->NewFileFlag) return SavePageTo(page, name) ? 0 : 2;
     // A page that has to leave after its Save As is closed by the close
     // path that asked.
     bool leaves = false;
@@ -778,7 +789,7 @@ int TfrmMain::CloseEditor(TfrmEditor* page, bool destroyWindow) {
   if (r == 2) return 2;
   TIdeProject* project = GetActiveProject();
   // A new file that was never saved leaves the project.
-  if (r == 1 && project && !QFileInfo::exists(QPath(page->FileName))) {
+  if (r == 1 && project && !AnythingNamed(QPath(page->FileName))) {
     const std::string name = page->CreationName.empty() ? page->FileName : page->CreationName;
     FProjectManager->RemoveFileFromProject(project, name, true);
   }
@@ -927,7 +938,7 @@ void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
 void TfrmMain::dropEvent(QDropEvent* event) {
   QStringList names;
   for (const QUrl& url : event->mimeData()->urls())
-    if (url.isLocalFile() && !names.contains(url.toLocalFile())) names.append(url.toLocalFile());
+    if (url.isLocalFile() && !names.contains(DroppedFileName(url))) names.append(DroppedFileName(url));
   if (names.isEmpty()) {
     QMainWindow::dropEvent(event);
     return;
@@ -942,7 +953,7 @@ void TfrmMain::DropFiles(const QStringList& names) {
   FDroppingFiles = true;
   QStringList seen;
   for (const QString& name : names) {
-    if (seen.contains(name) || QFileInfo(name).isDir()) continue;
+    if (seen.contains(name) || platform::IsFolderName(name)) continue;
     seen.append(name);
     OpenFile(name);
   }
@@ -1198,7 +1209,7 @@ void TfrmMain::OpenRecentFileItem(QAction* item) {
   if (name8.empty()) return;
   QString name = QPath(name8);
   // A file that is gone is never opened.
-  if (!QFileInfo::exists(name)) return;
+  if (!AnythingNamed(name)) return;
   QString ext = QFileInfo(name).suffix();
   if (ext.compare("qbavgroup", Qt::CaseInsensitive) == 0)
     LoadProjectGroup(name);
@@ -1211,7 +1222,7 @@ void TfrmMain::OpenRecentFileItem(QAction* item) {
 void TfrmMain::OpenRecentProjectItem(QAction* item) {
   std::string name8 = RecentItemFileName(Path8(item->text()));
   QString name = QPath(name8);
-  if (name8.empty() || !QFileInfo::exists(name)) return;
+  if (name8.empty() || !AnythingNamed(name)) return;
   QString ext = QFileInfo(name).suffix();
   if (ext.compare("qbpav", Qt::CaseInsensitive) == 0)
     OpenProject(name);

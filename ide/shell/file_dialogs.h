@@ -3,12 +3,21 @@
 // and filter indexes count from 1.
 #pragma once
 
+#include <QDialog>
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
 class QWidget;
 
 namespace qb::ide {
@@ -29,7 +38,60 @@ class IFileDialogs {
                                      const QString& initialFolder) = 0;
 };
 
-// QFileDialog with the filter converted to Qt's form.
+// The open and save dialog of the main window. It lists a folder by the
+// file system's bytes, so a file whose name is not UTF-8 is listed (its
+// other bytes shown as stand-ins) and comes back under the same bytes; Qt's
+// own dialog leaves such names out. Folders come first, then the files that
+// match the chosen filter; hidden (dot) entries are not listed.
+class TFileDialog : public QDialog {
+  Q_OBJECT
+ public:
+  enum class TMode { Open, Save };
+  // `folder` and `fileName` are window file names (FileNameToQString); the
+  // file name of a save dialog is shown in its name box.
+  TFileDialog(QWidget* parent, TMode mode, const QString& filter, int filterIndex, const QString& folder,
+              const QString& fileName = QString());
+
+  // The folder shown, without a trailing "/" (but "/" itself).
+  QString Folder() const { return FFolder; }
+  // Lists `folder`; false (nothing changes) when it is no folder.
+  bool SetFolder(const QString& folder);
+  // The names the list shows, in order; folders end in "/".
+  QStringList ShownNames() const;
+  // Selects the listed entry of that name (as ShownNames gives it).
+  bool SelectName(const QString& shown);
+  // What the dialog answered once it was accepted.
+  const TFileDialogResult& Result() const { return FResult; }
+  // Asked before an existing file is replaced by a save; true replaces.
+  // Nil: a question box.
+  std::function<bool(const QString& fileName)> ConfirmReplace;
+
+  QLineEdit* FolderEdit;
+  QPushButton* UpButton;
+  QListWidget* FileList;
+  QLineEdit* NameEdit;
+  QComboBox* TypeBox;
+  QPushButton* AcceptButton;
+  QPushButton* CancelButton;
+  QLabel* Notice;  // why the last try to accept did not end the dialog
+
+  // Ends the dialog with the names of the name box (or enters the folder it
+  // names), as the accept button does.
+  void TryAccept();
+
+ private:
+  void Fill();
+  void SelectionChanged();
+  void Activated(QListWidgetItem* item);
+  QStringList TypedNames() const;
+  QString Absolute(const QString& name) const;
+  TMode FMode;
+  QString FFolder;
+  std::vector<QStringList> FPatterns;  // per filter, lower-cased
+  TFileDialogResult FResult;
+};
+
+// TFileDialog run modally.
 class TQtFileDialogs : public IFileDialogs {
  public:
   explicit TQtFileDialogs(QWidget* parent = nullptr) : FParent(parent) {}

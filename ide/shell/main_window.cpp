@@ -74,11 +74,13 @@ constexpr const char* kLayoutHeader = "QBLAYOUT 1\n";
 
 std::string FindNoCase(const std::string& folder, const std::string& name) { return FindFileNoCase(folder, name); }
 
+// The IDE's own settings files are small: far less than this.
+constexpr uint64_t kSettingsReadLimit = uint64_t(16) << 20;
+
+// A settings file through the one read helper: one that is not a regular
+// file or is larger than any settings file counts as damaged.
 bool ReadBytes(const QString& fileName, QByteArray& bytes) {
-  QFile f(fileName);
-  if (!f.open(QIODevice::ReadOnly)) return false;
-  bytes = f.readAll();
-  return true;
+  return platform::ReadNamedFile(fileName, bytes, kSettingsReadLimit);
 }
 
 // The whole file or nothing: the old file stays when the write fails.
@@ -175,7 +177,7 @@ TfrmMain::TfrmMain(const TMainWindowSetup& setup, QWidget* parent)
       FFileDialogs(setup.FileDialogs),
       FTaskDialog(setup.TaskDialog) {
   setObjectName("frmMain");
-  FCurrentFolder = QDir::currentPath();
+  FCurrentFolder = platform::CurrentFolderName();
   if (!FChoice) {
     FOwnChoice = std::make_unique<TQtChoiceDialog>(this);
     FChoice = FOwnChoice.get();
@@ -241,7 +243,7 @@ void TfrmMain::FormCreate() {
   std::string settings = SettingsFileName();
   QByteArray bytes;
   if (fs::exists(settings)) {
-    if (!ReadBytes(QString::fromStdString(settings), bytes) || bytes.contains('\0')) {
+    if (!ReadBytes(QPath(settings), bytes) || bytes.contains('\0')) {
       FSettingsDamaged = true;
       FSettings = platform::TIniFile();
     } else {
@@ -902,7 +904,7 @@ void TfrmMain::RestoreSettings() {
   std::string docking = DockingFileName();
   if (fs::exists(docking)) {
     QByteArray bytes;
-    bool ok = ReadBytes(QString::fromStdString(docking), bytes) && !bytes.contains('\0');
+    bool ok = ReadBytes(QPath(docking), bytes) && !bytes.contains('\0');
     if (ok) {
       platform::TIniFile ini;
       ini.LoadFromText(bytes.toStdString());
@@ -1011,17 +1013,23 @@ void TfrmMain::OpenStartupFiles() {
     if (!last.isEmpty()) {
       if (!last.contains(':') && !QDir::isAbsolutePath(last))
         last = QFileInfo(QPath(FIdeFolder) + last).absoluteFilePath();
-      if (QFileInfo(last).isFile()) {
+      if (platform::FileNameExists(last)) {
         if (last.indexOf(".qbavgroup", 1, Qt::CaseSensitive) > 0)
           LoadProjectGroup(last);
         else
           OpenProject(last);
       }
     }
-    return;
+  } else {
+    // Names are the file system's bytes, which need not be UTF-8: looked up
+    // as such. A folder is no file to open; what else is there is opened,
+    // and the page says why when it cannot be read.
+    for (const QString& name : std::as_const(FArguments))
+      if (platform::FileNameExists(name)) OpenFile(name);
   }
-  for (const QString& name : std::as_const(FArguments))
-    if (QFileInfo(name).isFile()) OpenFile(name);
+  // The dialogs start in the folder of the project opened here, not in the
+  // folder the IDE was started from.
+  if (TIdeProject* project = GetActiveProject()) FCurrentFolder = QPath(project->ProjectFolder);
 }
 
 void TfrmMain::ApplyStyle(int itemIndex) {
@@ -1084,7 +1092,10 @@ void TfrmMain::UpdateStatusBar() {
     // The caret as buffer line and column: collapsed regions count.
     show(FPanels[1], ed ? QString("%1: %2").arg(ed->RowToLine(ed->CaretY())).arg(ed->CaretX()) : QString());
     show(FPanels[2], ed ? (ed->InsertMode() ? QString("Insert") : QString("Overwrite")) : QString());
-    show(FPanels[3], page->IsModified() ? QString("Modified") : QString());
+    // A page that may not be changed (a file the user may not write, or no
+    // text) says so where a changed one says "Modified".
+    const bool readOnly = ed && ed->GetReadOnly() && !page->IncrementalSearch;
+    show(FPanels[3], page->IsModified() ? QString("Modified") : readOnly ? QString("Read only") : QString());
     QString name;
     if (page->IncrementalSearch) {
       name = "Search: " + AnsiToQString(page->IncrementalText);
@@ -1161,7 +1172,7 @@ void TfrmMain::ShowAbout() {
 
 int TfrmMain::WMCopyData(const QByteArray& data) {
   QString name = platform::FirstArgument(data);
-  if (!name.isEmpty() && QFileInfo(name).isFile()) OpenFile(QFileInfo(name).absoluteFilePath());
+  if (!name.isEmpty() && platform::FileNameExists(name)) OpenFile(QFileInfo(name).absoluteFilePath());
   return 1;
 }
 

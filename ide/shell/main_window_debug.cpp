@@ -14,7 +14,6 @@
 #include <QToolTip>
 #include <QTreeWidget>
 #include <filesystem>
-#include <fstream>
 
 #include "compiler/avr/linker/disassm_list.h"
 #include "compiler/model/mcu_info.h"
@@ -456,7 +455,8 @@ bool TfrmMain::PrepareDebugger(TfrmEditor*& page) {
   w.RamNotifyRun();
 
   const std::string dlt = platform::ChangeFileExt(project->AsmFile, ".dlt");
-  if (FileExists(dlt)) {
+  // Only a regular file goes to the index's reader (a FIFO would stop it).
+  if (platform::RegularFileExists(dlt)) {
     FDebug->ListingIndex.LoadFromFile(dlt);
     FDebug->ListingIndex.RebuildIndex();
     sim.ListingFileName = project->ListFile;
@@ -826,11 +826,11 @@ int TfrmMain::LoadBreakpoints() {
       std::vector<std::string> listing;
       const bool haveListing = FileExists(project->ListFile);
       if (haveListing) {
-        std::ifstream in(project->ListFile, std::ios::binary);
-        for (std::string line; std::getline(in, line);) {
-          if (!line.empty() && line.back() == '\r') line.pop_back();
-          listing.push_back(line);
-        }
+        // Through the one read helper; a listing that is no regular file
+        // gives no lines.
+        std::string text;
+        if (platform::ReadFileBytes(project->ListFile, text, uint64_t(64) << 20, nullptr))
+          listing = platform::SplitLines(text);
       }
       auto loaded = editor::LoadBreakpointFile(file, haveListing ? &listing : nullptr);
       for (const TBreakPoint& b : loaded.Items)

@@ -30,6 +30,7 @@
 #include "platform/paths.h"
 #include "platform/qt/qt_text.h"
 #include "platform/text.h"
+#include "platform/qt/qt_file_names.h"
 
 namespace qb::ide {
 
@@ -134,9 +135,11 @@ void TfrmMain::CreateInsight() {
   FCompletion->OnTemplates = [this] {
     std::vector<TCompletionItem> items;
     if (!GetActiveEditor()) return items;
-    QFile file(QPath(FindFileNoCase(FConfigFolder, "AutoComplete.ini")));
-    if (!file.open(QIODevice::ReadOnly)) return items;
-    for (const TCodeTemplate& t : ParseTemplates(file.readAll())) {
+    // A template file is small; one that is no regular file gives none.
+    QByteArray text;
+    if (!platform::ReadNamedFile(QPath(FindFileNoCase(FConfigFolder, "AutoComplete.ini")), text, uint64_t(16) << 20))
+      return items;
+    for (const TCodeTemplate& t : ParseTemplates(text)) {
       const std::string name = platform::QStringToAnsi(t.KeyWord);
       items.push_back({platform::QStringToAnsi(t.Body),
                        "\\color{4227140} \\style{+B}" + name + "\\style{-B} \\color{-4227140} \\column{}" +

@@ -717,6 +717,8 @@ void TfrmMain::SaveProjectAsCopy(TIdeProject* project, const QString& fileName) 
   std::string newName = ide->FileName;
   std::string error;
   if (!FProjectManager->Group().SaveProject(*ide, error)) {
+    // The new folder gets back what the copy replaced.
+    project->RevertCopy();
     FDialogs->ShowError("Error saving project", QPath(error), QString());
     return;
   }

@@ -139,9 +139,9 @@ void TfrmMain::FetchSoftwareLinks() {
   const QString file = QFileText(platform::IdeCacheFolder()) + "software_links.xml";
   SoftwareLinkText = kDefaultProductPage;
   if (url.isEmpty() || !FetchUrlToFile(url, file)) return;
-  QFile in(file);
-  if (!in.open(QIODevice::ReadOnly)) return;
-  const QString link = ReadSoftwareLink(in.readAll());
+  QByteArray bytes;
+  if (!platform::ReadNamedFile(file, bytes, uint64_t(16) << 20)) return;
+  const QString link = ReadSoftwareLink(bytes);
   if (!link.isEmpty()) SoftwareLinkText = link;
 }
 

@@ -230,8 +230,8 @@ void TfrmWelcome::LoadNews() {
   std::vector<TNewsItem> items;
   bool ok = !FSetup.NewsUrl.isEmpty() && FetchUrlToFile(FSetup.NewsUrl, FSetup.NewsFile);
   if (ok) {
-    QFile file(FSetup.NewsFile);
-    ok = file.open(QIODevice::ReadOnly) && ParseNewsFeed(file.readAll(), items);
+    QByteArray feed;
+    ok = platform::ReadNamedFile(FSetup.NewsFile, feed, uint64_t(16) << 20) && ParseNewsFeed(feed, items);
   }
   if (!ok) {
     AddNewsRow(

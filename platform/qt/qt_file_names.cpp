@@ -3,7 +3,13 @@
 #include <QByteArray>
 #include <QFile>
 #include <QStringDecoder>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <climits>
+#include <vector>
+
+#include "platform/paths.h"
 #include "platform/qt/qt_text.h"
 
 namespace qb::platform {
@@ -77,6 +83,40 @@ std::string QStringToFileName(const QString& name) {
   }
   flush(name.size());
   return bytes;
+}
+
+TFileNameKind FileNameKind(const QString& name) {
+  struct stat st {};
+  if (name.isEmpty() || ::stat(QStringToFileName(name).c_str(), &st) != 0) return TFileNameKind::None;
+  if (S_ISREG(st.st_mode)) return TFileNameKind::RegularFile;
+  if (S_ISDIR(st.st_mode)) return TFileNameKind::Folder;
+  return TFileNameKind::Other;
+}
+
+bool FileNameExists(const QString& name) {
+  const TFileNameKind kind = FileNameKind(name);
+  return kind == TFileNameKind::RegularFile || kind == TFileNameKind::Other;
+}
+
+bool IsRegularFileName(const QString& name) { return FileNameKind(name) == TFileNameKind::RegularFile; }
+
+bool IsFolderName(const QString& name) { return FileNameKind(name) == TFileNameKind::Folder; }
+
+bool ReadNamedFile(const QString& name, QByteArray& bytes, uint64_t maxBytes, QString* error) {
+  std::string content;
+  TReadError why;
+  if (!ReadFileBytes(QStringToFileName(name), content, maxBytes, &why)) {
+    if (error) *error = MessageToQString(ReadErrorText(why));
+    return false;
+  }
+  bytes = QByteArray::fromStdString(content);
+  return true;
+}
+
+QString CurrentFolderName() {
+  std::vector<char> buffer(PATH_MAX + 1);
+  if (!::getcwd(buffer.data(), buffer.size())) return QString();
+  return FileNameToQString(buffer.data());
 }
 
 QString MessageToQString(std::string_view text) {

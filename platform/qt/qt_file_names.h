@@ -11,7 +11,9 @@
 // their names.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,6 +21,27 @@ namespace qb::platform {
 
 QString FileNameToQString(std::string_view name);
 std::string QStringToFileName(const QString& name);
+
+// What the file system holds under a window's file name (one made by
+// FileNameToQString), looked up by its bytes: Qt's own file classes would
+// miss a name that is not UTF-8. The name is taken exactly as it is (no
+// lookup without regard to case); a symbolic link counts as what it names.
+enum class TFileNameKind { None, RegularFile, Folder, Other };
+TFileNameKind FileNameKind(const QString& name);
+// Anything but a folder: a regular file, a FIFO, a device, a socket.
+bool FileNameExists(const QString& name);
+bool IsRegularFileName(const QString& name);
+bool IsFolderName(const QString& name);
+
+// The whole of a file named by a window's file name, through the one read
+// helper (ReadFileBytes): what is not a regular file is refused before it
+// is read, and so is a file of more than `maxBytes` bytes. False with the
+// reason, naming the file, in `error` (when given); `bytes` is then left as
+// it was.
+bool ReadNamedFile(const QString& name, QByteArray& bytes, uint64_t maxBytes, QString* error = nullptr);
+
+// The process's working folder as a window's file name.
+QString CurrentFolderName();
 
 // A message in the code page that may hold file names: a text that reads as
 // UTF-8 with letters beyond ASCII is shown so, any other as the code page.

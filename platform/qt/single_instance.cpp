@@ -1,5 +1,6 @@
 #include "platform/qt/single_instance.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -9,6 +10,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <sys/stat.h>
+
+#include "platform/qt/qt_file_names.h"
 
 namespace qb::platform {
 
@@ -31,7 +34,8 @@ constexpr int kHeader = 12;
 QByteArray EncodeArgumentList(const QStringList& arguments) {
   QByteArray data;
   for (const QString& a : arguments) {
-    data.append(QFile::encodeName(a));
+    const std::string name = QStringToFileName(a);
+    data.append(name.data(), qsizetype(name.size()));
     data.append('\0');
   }
   data.append('\0');
@@ -40,7 +44,8 @@ QByteArray EncodeArgumentList(const QStringList& arguments) {
 
 QString FirstArgument(const QByteArray& data) {
   int end = data.indexOf('\0');
-  return QFile::decodeName(end < 0 ? data : data.left(end));
+  const QByteArray name = end < 0 ? data : data.left(end);
+  return FileNameToQString(std::string_view(name.constData(), size_t(name.size())));
 }
 
 QByteArray EncodeRequest(uint32_t message, uint32_t tag, const QByteArray& data) {
@@ -172,6 +177,52 @@ void TSingleInstanceServer::Serve(QLocalSocket* socket) {
   });
   timer->start(kRequestTimeoutMs);
   if (socket->bytesAvailable() > 0) emit socket->readyRead();
+}
+
+THandOverQueue::THandOverQueue(TSingleInstanceServer& server, QObject* parent)
+    : QObject(parent), FTimer(new QTimer(this)) {
+  FTimer->setSingleShot(true);
+  connect(FTimer, &QTimer::timeout, this, &THandOverQueue::Deliver);
+  // Both are taken as they come and answered 1; they are acted on from the
+  // event loop, never inside the socket's own handler.
+  server.OnCopyDataDeferred = nullptr;
+  server.OnCopyData = [this](uint32_t, const QByteArray& data) {
+    FItems.push_back({false, data});
+    Schedule(0);
+    return 1;
+  };
+  server.OnRestore = [this] {
+    FItems.push_back({true, {}});
+    Schedule(0);
+  };
+}
+
+void THandOverQueue::Schedule(int delayMs) {
+  if (!FTimer->isActive() || delayMs < FTimer->remainingTime()) FTimer->start(delayMs);
+}
+
+bool THandOverQueue::MayAct() const {
+  if (CanAct) return CanAct();
+  return !QApplication::activeModalWidget() && !QApplication::activePopupWidget();
+}
+
+void THandOverQueue::Deliver() {
+  if (FDelivering) {
+    Schedule(kPollMs);
+    return;
+  }
+  FDelivering = true;
+  while (!FItems.empty() && MayAct()) {
+    const TItem item = FItems.front();
+    FItems.pop_front();
+    if (item.Restore) {
+      if (OnRestore) OnRestore();
+    } else if (OnHandOver) {
+      OnHandOver(item.Data);
+    }
+  }
+  FDelivering = false;
+  if (!FItems.empty()) Schedule(kPollMs);
 }
 
 bool SendInstanceRequest(const QString& socketPath, const QByteArray& request, int32_t& answer, int timeoutMs) {

@@ -14,10 +14,12 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <deque>
 #include <functional>
 
 class QLocalServer;
 class QLocalSocket;
+class QTimer;
 
 namespace qb::platform {
 
@@ -67,6 +69,43 @@ class TSingleInstanceServer : public QObject {
   void Accept();
   void Serve(QLocalSocket* socket);
   QLocalServer* FServer;
+};
+
+// The running instance's side for a program that takes every hand-over at
+// once and acts on it when it can. Each hand-over is answered 1 as soon as
+// it has arrived, so the second start ends at once whatever this program is
+// doing (a question open, its window not made yet). The hand-overs and the
+// restores are then passed on in the order they came, each only while
+// CanAct says yes; while it says no they wait, asked again every kPollMs.
+class THandOverQueue : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr int kPollMs = 100;
+  // Takes over the server's two handlers.
+  explicit THandOverQueue(TSingleInstanceServer& server, QObject* parent = nullptr);
+
+  // Nil: while no modal window and no pop-up is up.
+  std::function<bool()> CanAct;
+  std::function<void(const QByteArray& data)> OnHandOver;
+  std::function<void()> OnRestore;
+
+  // How many wait.
+  int Pending() const { return int(FItems.size()); }
+  // Passes on whatever may go now; what is left is tried again later.
+  // A handler that opens a question of its own is not entered again
+  // meanwhile.
+  void Deliver();
+
+ private:
+  struct TItem {
+    bool Restore = false;
+    QByteArray Data;
+  };
+  void Schedule(int delayMs);
+  bool MayAct() const;
+  std::deque<TItem> FItems;
+  QTimer* FTimer;
+  bool FDelivering = false;
 };
 
 // The second start: connects to `socketPath`. With no arguments the

@@ -8,11 +8,13 @@
 
 #include <QAction>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "ide/projects/project.h"
 #include "shell_fixture.h"
+#include "tests/support/special_files.h"
 
 namespace qb::ide {
 namespace test_save_project_as {
@@ -149,7 +151,8 @@ TEST_F(SaveProjectAs, CopiesEveryFileOrSaysWhyAndKeepsTheOldProject) {
         ++i;
       }
     } else {
-      // The old project stays open as it was; the new folder is as it was.
+      // The old project stays open as it was; the new folder is as it was,
+      // also when some copies were written before one failed.
       EXPECT_EQ(ActiveFile(), file.toStdString());
       EXPECT_FALSE(fs::exists(target));
       if (row.Message) {
@@ -157,13 +160,107 @@ TEST_F(SaveProjectAs, CopiesEveryFileOrSaysWhyAndKeepsTheOldProject) {
         EXPECT_TRUE(LastError().contains(row.Message)) << LastError().toStdString();
       } else {
         EXPECT_EQ(int(Dialogs.Shown().size()) - errorsBefore, int(row.Answers.size()));
-        size_t i = 0;
-        for (const char* name : {"b.qbas", "one.qbas"})
-          EXPECT_EQ(fs::exists(folder / name) ? test::ReadAll(folder / name) : std::string("(none)"), before[i++])
-              << name;
       }
+      size_t i = 0;
+      for (const char* name : {"b.qbas", "one.qbas"})
+        EXPECT_EQ(fs::exists(folder / name) ? test::ReadAll(folder / name) : std::string("(none)"), before[i++])
+            << name;
       EXPECT_FALSE(main.GetActiveProject()->Modified);
     }
+  }
+}
+
+// What a folder holds, recursively: each name with its kind, and the bytes
+// of each regular file (a FIFO is never opened).
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+  std::map<std::string, std::string> seen;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const fs::file_status st = it->symlink_status();
+    const std::string name = fs::relative(it->path(), folder).string();
+    if (fs::is_regular_file(st))
+      seen[name] = "file " + test::ReadAll(it->path());
+    else if (fs::is_directory(st))
+      seen[name] = "folder";
+    else if (fs::is_symlink(st))
+      seen[name] = "link " + fs::read_symlink(it->path()).string();
+    else
+      seen[name] = "other";
+  }
+  return seen;
+}
+
+// Files that are not plain, where a listed file is or where the copy puts
+// one: each Save As is refused at once (the alarm only stops a test that
+// would hang) with the file's name, and neither folder changes. A copy that
+// fails after another replaced a stranger's file puts that file back.
+TEST_F(SaveProjectAs, FilesThatAreNotPlainAndAFailedCopyLeaveBothFoldersAsTheyWere) {
+  struct Row {
+    std::string Name;
+    std::function<void(const fs::path& project, const fs::path& folder)> Prepare;
+    bool InNewFolder;     // the file the message names is in the new folder, else in the project's
+    std::string Named;    // that file's name
+    std::string Message;  // what else it says
+    std::vector<int> Answers;
+    bool Big = false;     // b.qbas of some megabytes on a disk that takes one more
+  };
+  std::vector<Row> rows;
+  for (const char* kind : {"FIFO", "character device", "folder", "socket"})
+    rows.push_back({std::string("a ") + kind + " listed as a source",
+                    [kind](const fs::path& project, const fs::path&) {
+                      fs::remove(project / "b.qbas");
+                      ASSERT_TRUE(qb::test::MakeSpecialFile(kind, (project / "b.qbas").string()));
+                    },
+                    false, "b.qbas", std::string("is not a regular file (") + kind + ")", {}});
+  // In the new folder: where a copy goes and where the new project file goes.
+  const std::pair<const char*, const char*> inTheWay[] = {
+      {"FIFO", "b.qbas"}, {"FIFO", "two.qbpav"}, {"character device", "one.qbas"}};
+  for (const auto& [kind, file] : inTheWay)
+    rows.push_back({std::string("a ") + kind + " named " + file + " in the new folder",
+                    [kind, file](const fs::path&, const fs::path& folder) {
+                      ASSERT_TRUE(qb::test::MakeSpecialFile(kind, (folder / file).string()));
+                    },
+                    true, file, std::string("is not a regular file (") + kind + ")", {}});
+  rows.push_back({"a copy failing after a stranger's file was replaced",
+                  [](const fs::path&, const fs::path& folder) {
+                    test::WriteAll(folder / "one.qbas", "module one\r\n' a stranger's module\r\nend.\r\n");
+                  },
+                  false, "b.qbas", "cannot be copied to", {kReplace}, true});
+  TfrmMain& main = Start();
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const std::string name = "sp" + std::to_string(n);
+    const QString file = Original(name, row.Big);
+    ASSERT_EQ(main.OpenProject(file, true, true, false, true, true), 0);
+    const fs::path folder = FRoot / ("spcopy" + std::to_string(n++));
+    fs::create_directories(folder);
+    row.Prepare(FRoot / name, folder);
+    const auto projectBefore = Snapshot(FRoot / name), folderBefore = Snapshot(folder);
+    Dialogs.Clear();
+    for (int answer : row.Answers) Dialogs.Answer(answer);
+    ::alarm(600);
+    struct rlimit old;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    if (row.Big) {
+      ::signal(SIGXFSZ, SIG_IGN);
+      struct rlimit limit = old;
+      limit.rlim_cur = 1 << 20;
+      ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    SaveAs(folder / "two.qbpav");
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
+    ::signal(SIGXFSZ, SIG_DFL);
+    ::alarm(0);
+    EXPECT_EQ(Questions(), int(row.Answers.size()));
+    const QString error = LastError();
+    EXPECT_TRUE(error.startsWith("Error saving project: ")) << error.toStdString();
+    const std::string named = ((row.InNewFolder ? folder : FRoot / name) / row.Named).string();
+    EXPECT_TRUE(error.contains(QString::fromStdString(named))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QString::fromStdString(row.Message))) << error.toStdString();
+    EXPECT_EQ(ActiveFile(), file.toStdString());
+    EXPECT_EQ(Snapshot(FRoot / name), projectBefore);
+    EXPECT_EQ(Snapshot(folder), folderBefore);
   }
 }
 

@@ -17,6 +17,7 @@
 #include <QStackedWidget>
 #include <QComboBox>
 #include <QStyleOptionComboBox>
+#include <QTabBar>
 #include <QTest>
 #include <QTextBrowser>
 #include <QUrl>
@@ -67,13 +68,14 @@ class EditorPagesTest : public ::testing::Test {
     }
   }
 
-  TfrmMain& Start() {
+  TfrmMain& Start(const QStringList& arguments = {}) {
     TMainWindowSetup setup;
+    setup.Arguments = arguments;
     setup.IdeFolder = FIde.string() + "/";
     setup.ConfigFolder = FConfig.string() + "/";
     setup.Dialogs = &Dialogs;
     setup.ChoiceDialog = &Dialogs;
-    setup.FileDialogs = &FileDialogs;
+    setup.FileDialogs = FOtherFileDialogs ? FOtherFileDialogs : &FileDialogs;
     setup.Opener = &Opener;
     FMain = std::make_unique<TfrmMain>(setup);
     FMain->FCurrentFolder = Path("");
@@ -128,6 +130,7 @@ class EditorPagesTest : public ::testing::Test {
   fs::path FIde, FConfig, FFiles;
   TScriptedDialogs Dialogs;
   TScriptedFileDialogs FileDialogs;
+  IFileDialogs* FOtherFileDialogs = nullptr;  // in place of FileDialogs when set
   TRecordingOpener Opener;
   std::unique_ptr<TfrmMain> FMain;
 };
@@ -378,6 +381,8 @@ TEST_F(EditorPagesTest, AFileThatIsNoTextOpensReadOnlyAndIsNeverSavedOverIt) {
   EXPECT_EQ(Dialogs.Shown().back().Instruction, "File opened read-only");
   EXPECT_TRUE(Dialogs.Shown().back().Content.contains(name));
   EXPECT_TRUE(page->SrcEditor->GetReadOnly());
+  // The status bar says so.
+  EXPECT_EQ(FMain->StatusPanel(3)->text(), "Read only");
   page->SrcEditor->SetCaretXY({1, 1});
   page->SrcEditor->CommandProcessor(editor::ecChar, 'Z', nullptr);
   EXPECT_FALSE(page->IsModified());
@@ -394,28 +399,100 @@ TEST_F(EditorPagesTest, AFileThatIsNoTextOpensReadOnlyAndIsNeverSavedOverIt) {
   // A text file of the same page kind stays writable.
   TfrmEditor* text = Open(Unit("text.qbas"));
   EXPECT_FALSE(text->SrcEditor->GetReadOnly());
+  EXPECT_EQ(FMain->StatusPanel(3)->text(), "");
 }
 
-// A name whose bytes are not UTF-8 (written in another code page) opens,
-// shows its ASCII letters as they are, and saves back to the same bytes.
-TEST_F(EditorPagesTest, ANameThatIsNotUtf8OpensAndSavesUnderItsOwnBytes) {
-  Start();
-  const std::string bytes = (FFiles / "caf\xE9 \xFF.qbas").string();
-  std::ofstream(bytes, std::ios::binary) << "module x\r\nend.";
-  const QString name = platform::FileNameToQString(bytes);
-  TfrmEditor* page = Open(name);
-  ASSERT_NE(page, nullptr);
-  EXPECT_EQ(page->FileName, bytes);
-  EXPECT_EQ(page->SrcEditor->Lines().Get(0), "module x");
-  EXPECT_TRUE(FMain->windowTitle().contains("caf") || page->windowTitle().startsWith("caf"));
-  Type(page, "' more\r\n");
-  Trigger("actFileSave");
-  EXPECT_FALSE(page->IsModified());
-  EXPECT_EQ(ReadFile(bytes), "' more\r\nmodule x\r\nend.");
-  size_t files = 0;
-  for (const auto& e : fs::directory_iterator(FFiles)) files += e.is_regular_file();
-  EXPECT_EQ(files, 1u);
-  EXPECT_EQ(FMain->MRUFiles.Items().front(), bytes);
+// The open dialog itself, shown without waiting on it: it must list the
+// file asked for, which is then chosen as a user chooses it.
+class TListingFileDialogs : public IFileDialogs {
+ public:
+  QString Pick;  // as the dialog lists it
+  QStringList Listed;
+  TFileDialogResult OpenFiles(const QString& filter, int filterIndex, const QString& initialFolder) override {
+    TFileDialog dialog(nullptr, TFileDialog::TMode::Open, filter, filterIndex, initialFolder);
+    dialog.show();
+    Listed = dialog.ShownNames();
+    if (!dialog.SelectName(Pick)) return {};
+    dialog.TryAccept();
+    return dialog.Result();
+  }
+  TFileDialogResult SaveFile(const QString&, const QString&, int, const QString&) override {
+    throw std::logic_error("no save dialog is expected");
+  }
+};
+
+// File names are the file system's bytes: a name written in another code
+// page (no UTF-8), one in UTF-8 and one of 251 bytes open from the command
+// line, from a second start and through File > Open (whose dialog lists
+// them), and Ctrl+S writes the page back under the same bytes, next to no
+// other file.
+TEST_F(EditorPagesTest, NamesThatAreNotUtf8OpenAndSaveUnderTheirOwnBytes) {
+  const std::string names[] = {"caf\xE9.qbas", "name\xFF\xFE.qbas", "\xC3\xA4\xC3\xB6\xC3\xBC.qbas",
+                               std::string(246, 'n') + ".qbas"};
+  enum TWay { CommandLine, HandOver, OpenDialog };
+  for (const std::string& name : names)
+    for (TWay way : {CommandLine, HandOver, OpenDialog}) {
+      SCOPED_TRACE(testing::Message() << "name of " << name.size() << " bytes " << name.substr(0, 8) << ", way "
+                                      << way);
+      fs::remove_all(FFiles);
+      fs::create_directories(FFiles);
+      const std::string bytes = (FFiles / name).string();
+      std::ofstream(bytes, std::ios::binary) << "module x\r\nend.";
+      std::ofstream(FFiles / "other.qbas", std::ios::binary) << "module other\r\nend.";
+      const QString shown = platform::FileNameToQString(bytes);
+      TListingFileDialogs listing;
+      listing.Pick = platform::FileNameToQString(name);
+      FOtherFileDialogs = way == OpenDialog ? &listing : nullptr;
+      if (way == CommandLine) {
+        Start({shown});
+      } else {
+        Start();
+        if (way == HandOver) {
+          FMain->WMCopyData(platform::EncodeArgumentList({shown}));
+        } else {
+          Trigger("actFileOpen");
+          // The main window is active again once the dialog is gone.
+          FMain->activateWindow();
+          EXPECT_TRUE(QTest::qWaitForWindowActive(FMain.get()));
+          EXPECT_TRUE(listing.Listed.contains(listing.Pick));
+          EXPECT_TRUE(listing.Listed.contains("other.qbas"));
+        }
+      }
+      TfrmEditor* page = FMain->GetActiveEditor();
+      ASSERT_NE(page, nullptr);
+      EXPECT_EQ(page->FileName, bytes);
+      EXPECT_EQ(page->SrcEditor->Lines().Get(0), "module x");
+      EXPECT_EQ(FMain->MRUFiles.Items().front(), bytes);
+      // The tab shows the name (its other bytes as stand-ins).
+      const int tab = FMain->EditorContainer->indexOf(page);
+      EXPECT_EQ(FMain->EditorContainer->tabText(tab), platform::FileNameToQString(name));
+      EXPECT_EQ(FMain->EditorContainer->tabToolTip(tab), shown);
+      // However long the name, its tab leaves room for others: it shows the
+      // name's start and end.
+      const QTabBar* tabs = FMain->EditorContainer->tabBar();
+      if (name.size() > 200) {
+        FMain->resize(3000, 800);
+        QApplication::processEvents();
+        EXPECT_LT(tabs->tabRect(tab).width(), tabs->fontMetrics().horizontalAdvance(tabs->tabText(tab)) / 3);
+        EXPECT_LT(tabs->tabRect(tab).width(), tabs->width() / 2);
+      }
+      page->SrcEditor->setFocus();
+      page->SrcEditor->SetCaretXY({1, 1});
+      QTest::keyClicks(page->SrcEditor, "' more");
+      QTest::keyClick(page->SrcEditor, Qt::Key_Return);
+      ASSERT_TRUE(page->IsModified());
+      QTest::keyClick(page->SrcEditor, Qt::Key_S, Qt::ControlModifier);
+      EXPECT_FALSE(page->IsModified());
+      EXPECT_EQ(ReadFile(bytes).substr(0, 8), "' more\r\n");
+      std::vector<std::string> files;
+      for (const auto& e : fs::directory_iterator(FFiles)) files.push_back(e.path().filename().string());
+      std::vector<std::string> expected = {name, "other.qbas"};
+      std::sort(files.begin(), files.end());
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(files, expected);
+      TearDown();
+      FOtherFileDialogs = nullptr;
+    }
 }
 
 TEST_F(EditorPagesTest, RecentFilesOrderStorageAndMissingFiles) {
@@ -821,15 +898,29 @@ TEST_F(EditorPagesTest, FilesChangedOnDiskAreNoticedAndNeverSavedOverUnasked) {
   EXPECT_EQ(Dialogs.Shown()[2].Instruction, "File \"a.qbas\" has changed");
   EXPECT_EQ(ReadFile(FFiles / "a.qbas"), "module a\r\n' the other version\r\nend.");
   EXPECT_TRUE(page->IsModified());
-  // The timer asks to load it; No keeps the page's text, and the user has
-  // now been asked: the next save writes without a question.
+  // The timer asks to load it; No keeps the page's text and the timer asks
+  // no more, but the file on disk is still newer than the page: each save
+  // asks once more before it writes over it (No keeps it, Yes writes).
   Dialogs.Answer(idNo);
   tick();
   ASSERT_EQ(shown(), 4u);
   EXPECT_EQ(Dialogs.Shown()[3].Kind, "ConfirmYesNo");
-  Trigger("actFileSave");
+  tick();
   EXPECT_EQ(shown(), 4u);
+  Dialogs.Answer(idNo);
+  Trigger("actFileSave");
+  ASSERT_EQ(shown(), 5u);
+  EXPECT_EQ(Dialogs.Shown()[4].Instruction, "File \"a.qbas\" has changed");
+  EXPECT_EQ(ReadFile(FFiles / "a.qbas"), "module a\r\n' the other version\r\nend.");
+  Dialogs.Answer(idYes);
+  Trigger("actFileSave");
+  ASSERT_EQ(shown(), 6u);
   EXPECT_EQ(ReadFile(FFiles / "a.qbas").substr(0, 9), "Xmodule a");
+  // Once written, the page's text is what the file holds: no question.
+  Type(page, "Z");
+  Trigger("actFileSave");
+  EXPECT_EQ(shown(), 6u);
+  EXPECT_EQ(ReadFile(FFiles / "a.qbas").substr(0, 10), "ZXmodule a");
 
   // "Ignore externally made changes": never asked, and saves write over.
   page->ExternalChangeMode = 2;
@@ -837,8 +928,8 @@ TEST_F(EditorPagesTest, FilesChangedOnDiskAreNoticedAndNeverSavedOverUnasked) {
   tick();
   Type(page, "Y");
   Trigger("actFileSave");
-  EXPECT_EQ(shown(), 4u);
-  EXPECT_EQ(ReadFile(FFiles / "a.qbas").substr(0, 10), "YXmodule a");
+  EXPECT_EQ(shown(), 6u);
+  EXPECT_EQ(ReadFile(FFiles / "a.qbas").substr(0, 11), "YZXmodule a");
   EXPECT_EQ(Dialogs.PendingAnswers(), 0u);
 }
 

@@ -5,6 +5,7 @@
 // start. The stand-in of the file open writes each call to a log file.
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
@@ -12,11 +13,16 @@
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ide/common/dialogs.h"
+#include "ide/shell/main_window.h"
+#include "platform/qt/qt_file_names.h"
 #include "platform/qt/single_instance.h"
 #include "devkit/scratch.h"
+#include "tests/support/run_tool.h"
 
 namespace qb::ide {
 namespace test_instance {
@@ -79,6 +85,37 @@ class InstanceTest : public ::testing::Test {
     if (!f.open(QIODevice::ReadOnly)) return {};
     return QString::fromLocal8Bit(f.readAll()).split('\n', Qt::SkipEmptyParts);
   }
+  // Runs a start whose arguments are the file system's bytes (QProcess
+  // would pass them through the locale); its exit code and everything it
+  // printed. A start that hangs is stopped after two minutes (exit 124).
+  qb::test::TToolRun RunBytes(const std::vector<std::string>& args) {
+    const std::pair<const char*, QString> vars[] = {{"QT_QPA_PLATFORM", "offscreen"},
+                                                    {"QB_IDE_CONFIG_DIR", Path("cfg")},
+                                                    {"QB_IDE_OPENFILE_LOG", Path("log")},
+                                                    {"XDG_RUNTIME_DIR", Path("rt")}};
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    for (const auto& [name, value] : vars) {
+      const char* old = std::getenv(name);
+      saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+      ::setenv(name, value.toStdString().c_str(), 1);
+    }
+    std::vector<std::string> command = {"timeout", "120", std::string(QB_COMPILER_DIR) + "/quorIDE"};
+    command.insert(command.end(), args.begin(), args.end());
+    qb::test::TToolRun run = qb::test::RunTool(command);
+    for (const auto& [name, value] : saved)
+      if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
+    return run;
+  }
+  QList<QByteArray> RawLog() const {
+    QFile f(Path("log"));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QList<QByteArray> lines = f.readAll().split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+  }
   bool WaitForLog(int count) {
     for (int i = 0; i < kPatience / 50 && Log().size() < count; ++i) QTest::qWait(50);
     return Log().size() >= count;
@@ -139,6 +176,34 @@ TEST_F(InstanceTest, SecondStartHandsOverAndEnds) {
   EXPECT_EQ(answer, 1);
 }
 
+// A second start ends at once and shows nothing, also while the running IDE
+// shows a box (here the error of a project it was handed); a name that is not
+// UTF-8 reaches the running IDE as its bytes.
+TEST_F(InstanceTest, ASecondStartEndsAtOnceAlsoWhileTheRunningIdeShowsABox) {
+  const std::string latin = (FRoot / "caf\xE9.qbas").string();
+  std::ofstream(latin) << "program latin\n";
+  std::ofstream(FRoot / "bad.qbpav", std::ios::binary) << std::string("\0\0\0", 3);
+  Launch({});
+  ASSERT_TRUE(WaitForLog(1));
+  auto second = [this](const std::vector<std::string>& args) {
+    const qb::test::TToolRun run = RunBytes(args);
+    EXPECT_EQ(run.Output, "") << "a second start shows nothing";
+    return run.Code;
+  };
+  EXPECT_EQ(second({latin}), 0);
+  ASSERT_TRUE(WaitForLog(3));
+  EXPECT_EQ(RawLog().mid(1), (QList<QByteArray>{QByteArray::fromStdString("open " + latin), "restore"}));
+  // The project cannot be read: the running IDE shows why and waits for the
+  // user. Each start meanwhile ends by itself, and no second IDE starts.
+  EXPECT_EQ(second({(FRoot / "bad.qbpav").string()}), 0);
+  ASSERT_TRUE(WaitForLog(4));
+  EXPECT_EQ(Log().last(), "open " + Path("bad.qbpav"));
+  EXPECT_EQ(second({(FRoot / "one.qbas").string()}), 0);
+  EXPECT_EQ(second({}), 0);
+  EXPECT_EQ(Log().count("started"), 1);
+  EXPECT_FALSE(Log().contains("open " + Path("one.qbas")));
+}
+
 TEST_F(InstanceTest, WithoutARunningInstanceOrRuntimeFolderTheStartRunsOnItsOwn) {
   QProcess* b = Launch({Path("two.qbas")});
   ASSERT_TRUE(WaitForLog(2));
@@ -152,6 +217,37 @@ TEST_F(InstanceTest, WithoutARunningInstanceOrRuntimeFolderTheStartRunsOnItsOwn)
   c->waitForFinished(5000);
   QString err = QString::fromLocal8Bit(c->readAllStandardError());
   EXPECT_EQ(err.count("XDG_RUNTIME_DIR is not set"), 1) << err.toStdString();
+}
+
+// The running IDE opens what a second start handed over once the box it
+// shows is gone: the second start (a real one) has ended long before.
+TEST_F(InstanceTest, AFileHandedOverWhileABoxIsShownOpensWhenTheBoxCloses) {
+  TScriptedDialogs dialogs;
+  TMainWindowSetup setup;
+  setup.IdeFolder = test::ScratchFolder("ide").string() + "/";
+  setup.ConfigFolder = (FRoot / "cfg").string() + "/";
+  setup.Dialogs = &dialogs;
+  setup.ChoiceDialog = &dialogs;
+  TfrmMain main(setup);
+  main.resize(1000, 700);
+  main.show();
+  platform::TSingleInstanceServer server;
+  ASSERT_TRUE(server.Listen(Socket()));
+  platform::THandOverQueue queue(server);
+  queue.OnHandOver = [&main](const QByteArray& data) { main.WMCopyData(data); };
+  QDialog box(&main);
+  box.setWindowModality(Qt::ApplicationModal);
+  box.show();
+  QProcess* second = Launch({Path("one.qbas")});
+  for (int i = 0; i < kPatience / 20 && second->state() != QProcess::NotRunning; ++i) QTest::qWait(20);
+  ASSERT_EQ(second->state(), QProcess::NotRunning);
+  EXPECT_EQ(second->exitCode(), 0);
+  EXPECT_EQ(queue.Pending(), 2);
+  EXPECT_EQ(main.FindEditorByFileName(Path("one.qbas")), nullptr);
+  box.close();
+  for (int i = 0; i < kPatience / 20 && queue.Pending() > 0; ++i) QTest::qWait(20);
+  EXPECT_NE(main.FindEditorByFileName(Path("one.qbas")), nullptr);
+  main.close();
 }
 
 }  // namespace

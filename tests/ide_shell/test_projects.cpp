@@ -58,6 +58,7 @@
 #include "platform/user_folders.h"
 #include "devkit/files.h"
 #include "devkit/scratch.h"
+#include "tests/support/special_files.h"
 
 namespace qb::ide {
 namespace test_projects {
@@ -206,6 +207,35 @@ TEST_F(ProjectsTest, GroupCaptionsJoiningKeepsTheActiveMarkAndTheGroupRoundTrips
   EXPECT_EQ(main.Panel(TfrmMain::kProjectManagerDock)->windowTitle(), "Project Manager [2/3] - b.qbpav");
   for (int32_t i = 0; i < 3; ++i) EXPECT_FALSE(Group().At(i)->Modified) << i;
   EXPECT_FALSE(Group().GroupModified);
+}
+
+// A group reopened at start: Save As of a page starts in the active
+// project's folder, not in the folder the IDE was started from.
+TEST_F(ProjectsTest, AGroupReopenedAtStartStartsSaveAsInTheActiveProjectsFolder) {
+  TfrmMain& main = Start();
+  QString a = Project("a", {"a.qbas"}), b = Project("b", {"b.qbas"});
+  ASSERT_EQ(main.OpenProject(a, true, true, false, true, true), 0);
+  ASSERT_EQ(main.OpenProject(b, false, true, false, true, true), 0);
+  ASSERT_EQ(QString::fromStdString(main.GetActiveProject()->FileName), b);
+  const QString groupFile = Path("all.qbavgroup");
+  FileDialogs.Answer({groupFile});
+  ASSERT_EQ(main.SaveProjectGroup(), 0);
+  FMain->close();
+  FMain.reset();
+  platform::TIniFile settings(FConfig.string() + "/Settings.ini");
+  settings.WriteString("frmMain", "Last Project", groupFile.toStdString());
+  ASSERT_TRUE(settings.UpdateFile());
+  TfrmMain& again = Start();
+  ASSERT_EQ(Group().Count(), 2);
+  ASSERT_EQ(QString::fromStdString(again.GetActiveProject()->FileName), b);
+  editor::TfrmEditor* page = again.FindEditorByFileName(Path("b/b.qbas"));
+  ASSERT_NE(page, nullptr);
+  again.ActivateEditor(Path("b/b.qbas"), false);
+  FileDialogs.Cancel();
+  again.Action("actFileSaveAs")->trigger();
+  ASSERT_FALSE(FileDialogs.Calls().empty());
+  EXPECT_EQ(FileDialogs.Calls().back().Kind, "Save");
+  EXPECT_EQ(QDir(FileDialogs.Calls().back().InitialFolder), QDir(Path("b")));
 }
 
 TEST_F(ProjectsTest, ACancelInTheSavePromptKeepsTheProjectOpen) {
@@ -435,6 +465,77 @@ TEST_F(ProjectsTest, BuildRunsQbavrAndAnErrorRowOpensItsPlace) {
   main.Action("actCloseProject")->trigger();
   EXPECT_EQ(MessageRows(main).RowCount(), 0);
   EXPECT_FALSE(main.Action("actBuild")->isEnabled());
+}
+
+// The files a build hands to qbavr: a listed source that is missing is named
+// before the compiler's messages (which say only that no main routine is
+// defined); a folder listed as a source is named, and qbavr, which would
+// refuse it with its usage text, is not started.
+TEST_F(ProjectsTest, ABuildNamesMissingSourcesAndNeverHandsAFolderToTheCompiler) {
+  TfrmMain& main = Start();
+  struct Row {
+    const char* Name;
+    std::vector<std::string> Sources;
+    std::string Unusable;  // the source made missing or a folder
+    bool Folder;
+  };
+  const Row rows[] = {{"every source missing", {"gone.qbas"}, "gone.qbas", false},
+                      {"a folder listed as a source", {"fold.qbas", "sub"}, "sub", true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const std::string name = fs::path(row.Sources.front()).stem().string();
+    const QString file = Project(name, row.Sources);
+    WriteAll(FRoot / name / row.Sources.front(), "program " + name + "\r\nmain:\r\nend.\r\n");
+    fs::remove(FRoot / name / row.Unusable);
+    if (row.Folder) fs::create_directories(FRoot / name / row.Unusable);
+    ASSERT_EQ(main.OpenProject(file), 0);
+    main.Action("actBuild")->trigger();
+    const TMessageList& rowsShown = MessageRows(main);
+    ASSERT_GT(rowsShown.RowCount(), 1);
+    const std::string unusable = (FRoot / name / row.Unusable).string();
+    EXPECT_EQ(rowsShown.Row(0).Kind, imkError);
+    EXPECT_EQ(rowsShown.Row(0).FileName, unusable);
+    EXPECT_EQ(rowsShown.Row(0).Text, "File '" + unusable + "' " +
+                                         (row.Folder ? "is not a regular file (folder)" : "does not exist"));
+    bool commandLine = false, refusedArgument = false;
+    for (int32_t r = 0; r < rowsShown.RowCount(); ++r) {
+      commandLine = commandLine || rowsShown.Row(r).Code == 1;
+      refusedArgument = refusedArgument || rowsShown.Row(r).Code == 351;
+    }
+    EXPECT_EQ(commandLine, !row.Folder);
+    EXPECT_FALSE(refusedArgument);
+    EXPECT_EQ(LastRow(main).Text.rfind("Finished (with errors): ", 0), 0u) << LastRow(main).Text;
+    EXPECT_EQ(main.StatusPanel(4)->text(), "");
+    main.Action("actCloseProject")->trigger();
+  }
+}
+
+// What is not a regular file, named where the IDE reads a project, a group
+// or a source: each is refused at once (the alarm only stops a test that
+// would hang) with its name and what it is, and nothing opens.
+TEST_F(ProjectsTest, ProjectsGroupsAndSourcesThatAreNotRegularFilesAreRefusedWithTheirNames) {
+  TfrmMain& main = Start();
+  int n = 0, rows = 0;
+  for (const char* ext : {".qbpav", ".qbavgroup", ".qbas"})
+    for (const test::TSpecialFile& f :
+         test::SpecialFiles(FRoot / ("special" + std::to_string(n++)), std::string("input") + ext)) {
+      SCOPED_TRACE(f.Kind + " named " + f.Path);
+      ++rows;
+      const size_t shown = Dialogs.Shown().size();
+      ::alarm(600);
+      const int result = main.OpenFile(QString::fromStdString(f.Path));
+      ::alarm(0);
+      EXPECT_NE(result, 0);
+      ASSERT_GT(Dialogs.Shown().size(), shown);
+      const TShownDialog& said = Dialogs.Shown().back();
+      EXPECT_EQ(said.Kind, "ShowError");
+      const QString text = said.Instruction + " " + said.Content + " " + said.ExpandedText;
+      EXPECT_TRUE(text.contains(QString::fromStdString(f.Path))) << text.toStdString();
+      EXPECT_TRUE(text.contains(QString::fromStdString("(" + f.Kind + ")"))) << text.toStdString();
+      EXPECT_EQ(Group().Count(), 0);
+      EXPECT_TRUE(main.FOpenEditors.isEmpty());
+    }
+  EXPECT_EQ(rows, 12);
 }
 
 // ---- what a new user met ---------------------------------------------------------

@@ -22,6 +22,7 @@
 
 #include "platform/paths.h"
 #include "devkit/scratch.h"
+#include "tests/support/plain_user.h"
 #include "tests/support/special_files.h"
 
 namespace qb::platform {
@@ -274,19 +275,7 @@ TEST_F(PathLookup, WriteFileReplacingFollowsSymbolicLinks) {
   for (const std::string& name : Names(Dir)) EXPECT_EQ(name.find("tmp~"), std::string::npos) << name;
 }
 
-// Runs `attempt` as a user who may not write every file: in a child that
-// gives up root's rights when the tests run as root (as CI does), in this
-// process otherwise. True when the attempt answered true.
-bool AsPlainUser(const std::function<bool()>& attempt) {
-  if (::geteuid() != 0) return attempt();
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const bool dropped = ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
-    ::_exit(dropped && attempt() ? 0 : 1);
-  }
-  int status = -1;
-  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using qb::test::AsPlainUser;
 
 // Each way the replace-whole write can fail at one of its steps: the write
 // says so (false, with errno telling why), the old file stays byte for byte

@@ -2,6 +2,7 @@
 // storage over the INI engine, the single-instance server.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -22,8 +23,11 @@
 #include "platform/qt/qt_file_names.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/single_instance.h"
+#include "platform/paths.h"
 #include "platform/synhighlighter.h"
 #include "tests/support/signal_emissions.h"
+
+#include <sys/stat.h>
 
 namespace qb::platform {
 namespace test_qt_platform {
@@ -102,6 +106,68 @@ TEST(SingleInstance, TheHandlerRunsOutsideTheSocketsSignals) {
   EXPECT_EQ(calls, 1);
   EXPECT_FALSE(insideSocketSignal);
   delete sender;
+}
+
+// The running IDE takes a hand-over at once, whatever it is doing: the
+// sender has its answer while a modal window is up, and the hand-overs and
+// restores follow in the order they came once the window is gone. Names
+// travel as their bytes.
+TEST(SingleInstance, HandOversAreAnsweredAtOnceAndActedOnWhenNoModalWindowIsUp) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  TSingleInstanceServer server;
+  ASSERT_TRUE(server.Listen(QDir(folder.path()).filePath("instance")));
+  THandOverQueue queue(server);
+  QStringList acted;
+  queue.OnHandOver = [&](const QByteArray& data) { acted.append(FirstArgument(data)); };
+  queue.OnRestore = [&] { acted.append("restore"); };
+  QWidget box;
+  box.setWindowModality(Qt::ApplicationModal);
+  box.show();
+  ASSERT_EQ(QApplication::activeModalWidget(), &box);
+  const QString latin = FileNameToQString("/tmp/caf\xE9.qbas");
+  auto send = [&](const QByteArray& request) {
+    QLocalSocket sender;
+    sender.connectToServer(server.SocketPath());
+    EXPECT_TRUE(sender.waitForConnected(30000));
+    sender.write(request);
+    QByteArray answer;
+    for (int i = 0; i < 100000 && answer.size() < 4; ++i) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      answer += sender.readAll();
+    }
+    return answer;
+  };
+  const QByteArray one("\1\0\0\0", 4);
+  EXPECT_EQ(send(EncodeRequest(kMsgCopyData, kHandOverTag, EncodeArgumentList({latin, "b.qbas"}))), one);
+  EXPECT_EQ(send(EncodeRequest(kMsgRestore, 0, {})), one);
+  EXPECT_EQ(send(EncodeRequest(kMsgCopyData, kHandOverTag, EncodeArgumentList({"c.qbas"}))), one);
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_TRUE(acted.isEmpty());
+  EXPECT_EQ(queue.Pending(), 3);
+  box.close();
+  for (int i = 0; i < 100000 && queue.Pending() > 0; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(acted, (QStringList{latin, "restore", "c.qbas"}));
+  EXPECT_EQ(QStringToFileName(acted[0]), "/tmp/caf\xE9.qbas");
+}
+
+// Names as the file system holds them, looked up by their bytes, where Qt's
+// own lookup finds nothing.
+TEST(QtFileNames, KindsAreLookedUpByTheNamesBytes) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string base = QStringToFileName(folder.path()) + "/";
+  const std::string file = base + "caf\xE9.qbas", sub = base + "d\xFF";
+  ASSERT_TRUE(WriteFileReplacing(file, "x"));
+  ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo((base + "f\xFE").c_str(), 0644), 0);
+  EXPECT_EQ(FileNameKind(FileNameToQString(file)), TFileNameKind::RegularFile);
+  EXPECT_EQ(FileNameKind(FileNameToQString(sub)), TFileNameKind::Folder);
+  EXPECT_EQ(FileNameKind(FileNameToQString(base + "f\xFE")), TFileNameKind::Other);
+  EXPECT_EQ(FileNameKind(FileNameToQString(base + "gone\xE9")), TFileNameKind::None);
+  EXPECT_EQ(FileNameKind(QString()), TFileNameKind::None);
+  EXPECT_TRUE(FileNameExists(FileNameToQString(base + "f\xFE")));
+  EXPECT_FALSE(FileNameExists(FileNameToQString(sub)));
 }
 
 TEST(QtText, EveryByteSurvivesTheWayThroughQString) {

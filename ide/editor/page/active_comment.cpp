@@ -1,6 +1,6 @@
 // Active comments on the editor page: the floating button, creating a
 // comment's file, and what hovering and clicking a comment does.
-#include <QImageReader>
+#include <QImage>
 #include <fstream>
 #include <unistd.h>
 
@@ -171,7 +171,11 @@ void TfrmEditor::Search4MouseMoveEvent(const std::string& token, TDisplayCoord p
       return;
     }
     if (comment.OnMouseOver == "PreviewImage" && ImagePreview->isHidden() && Exists(picture)) {
-      QImage image = QImageReader(QString::fromLocal8Bit(picture.c_str())).read();
+      // Read by the file's bytes through the one read helper.
+      std::string bytes;
+      QImage image;
+      if (platform::ReadFileBytes(picture, bytes, kPageReadLimit, nullptr))
+        image = QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size()));
       if (!image.isNull()) {
         QPixmap pixmap = QPixmap::fromImage(image);
         if (pixmap.width() > 400 || pixmap.height() > 400)

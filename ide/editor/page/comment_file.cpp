@@ -164,18 +164,27 @@ TCommentRead ParseActiveComment(std::string_view text) {
   return read;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+namespace {
+
+// A comment file is small; through the one read helper, so what is not a
+// regular file is refused before it is read. The reason names the file.
+bool ReadCommentFile(const std::string& path, std::string& bytes, std::string* problem) {
+  platform::TReadError why;
+  if (platform::ReadFileBytes(path, bytes, uint64_t(16) << 20, &why)) return true;
+  if (problem) *problem = platform::ReadErrorText(why);
+  return false;
 }
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) { return ReadCommentFile(path, bytes, nullptr); }
 
 TCommentRead ReadActiveComment(const std::string& path) {
   std::string bytes;
-  if (!ReadWholeFile(path, bytes)) {
+  std::string problem;
+  if (!ReadCommentFile(path, bytes, &problem)) {
     TCommentRead read;
-    read.Problem = "cannot read \"" + path + "\"";
+    read.Problem = problem;
     return read;
   }
   return ParseActiveComment(bytes);

@@ -428,10 +428,17 @@ void TfrmEditor::SetFileName(const std::string& fileName) {
 }
 
 bool TfrmEditor::LoadPicture(const std::string& fileName) {
+  // Read by the file's bytes (its name need not be UTF-8); what is not a
+  // regular file is refused before it is read.
+  std::string bytes;
+  platform::TReadError why;
+  if (!platform::ReadFileBytes(fileName, bytes, kPageReadLimit, &why)) {
+    LastError = "Cannot open file \"" + fileName + "\". " + platform::ReadErrorText(why) + ".";
+    return true;
+  }
   QPixmap pixmap;
-  if (!pixmap.load(QString::fromLocal8Bit(fileName.c_str()))) {
-    LastError = FileExists(fileName) ? "Cannot load picture \"" + fileName + "\"."
-                                     : "Cannot open file \"" + fileName + "\".";
+  if (!pixmap.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), uint(bytes.size()))) {
+    LastError = "Cannot load picture \"" + fileName + "\".";
     return true;
   }
   picture_ = pixmap;
@@ -460,6 +467,7 @@ bool TfrmEditor::LoadFromFile(const std::string& fileName) {
   }
   SetFileName(fileName);
   FileStamp = TakeFileStamp(fileName);
+  KeptOverNewerFile = false;
   if (!IsPicture) {
     Parsed = false;
     if (OnTextChanged) OnTextChanged(*SrcEditor);
@@ -490,6 +498,7 @@ bool TfrmEditor::SaveToFile(const std::string& fileName) {
   SrcEditor->SetModified(false);
   SrcEditor->Lines().MarkModifiedLinesAsSaved();
   FileStamp = TakeFileStamp(fileName);
+  KeptOverNewerFile = false;
   if (OnTextChanged) OnTextChanged(*SrcEditor);
   return false;
 }
@@ -515,7 +524,7 @@ void TfrmEditor::ReloadLines() {
 
 bool TfrmEditor::FileChangedOnDisk() const {
   const TFileStamp stamp = TakeFileStamp(FileName);
-  return stamp.ModifiedNs >= 0 && !(stamp == FileStamp);
+  return stamp.ModifiedNs >= 0 && (!(stamp == FileStamp) || KeptOverNewerFile);
 }
 
 void TfrmEditor::CheckExternalChange() {
@@ -536,6 +545,7 @@ void TfrmEditor::CheckExternalChange() {
     // The file is gone: said once. The page keeps its text and counts as
     // modified, so closing it asks and saving writes the file again.
     FileStamp = stamp;
+    KeptOverNewerFile = false;
     if (!IsPicture && SrcEditor) SrcEditor->SetModified(true);
     host_.Dialogs().ShowInfo("File \"" + shortName + "\" has been deleted",
                              "File \"" + fullName + "\" has been deleted or renamed outside the IDE.",
@@ -552,7 +562,10 @@ void TfrmEditor::CheckExternalChange() {
         QStringLiteral("Choose \"Yes\" to load new file content. Existing content will be lost.\r\n"
                        "Choose \"No\" to keep current content and to ignore external changes."));
     if (answer != idYes) {
+      // Not asked again for this version; a save still asks before it
+      // writes over it.
       FileStamp = stamp;
+      KeptOverNewerFile = true;
       return;
     }
   }
@@ -563,6 +576,7 @@ void TfrmEditor::CheckExternalChange() {
     ReloadLines();
   }
   FileStamp = stamp;
+  KeptOverNewerFile = false;
   Parsed = false;
   Timer1Timer();
 }

@@ -4,7 +4,7 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QImageReader>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -18,6 +18,7 @@
 #include "ide/projects/project.h"
 #include "ide/common/dialogs.h"
 #include "ide/common/file_names.h"
+#include "platform/paths.h"
 #include "platform/qt/qt_text.h"
 #include "platform/synhighlighter.h"
 
@@ -393,9 +394,11 @@ void TfrmEditor::SrcEditorMouseMove(QPoint position, Qt::KeyboardModifiers modif
 }
 
 void TfrmEditor::ShowPreview(const std::string& picture, QPoint at) {
-  // Only the picture is decoded; the file is never opened otherwise.
-  QImageReader reader(QString::fromLocal8Bit(picture.c_str()));
-  QImage image = reader.read();
+  // Only the picture is decoded; the file is read through the one read
+  // helper (what is not a regular file is passed over), by its bytes.
+  std::string bytes;
+  if (!platform::ReadFileBytes(picture, bytes, kPageReadLimit, nullptr)) return;
+  QImage image = QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size()));
   if (image.isNull()) return;
   QPixmap pixmap = QPixmap::fromImage(image);
   if (pixmap.width() > 400 || pixmap.height() > 400)

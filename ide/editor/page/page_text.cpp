@@ -86,19 +86,11 @@ THighlighterKind HighlighterKindForExtension(std::string_view lowerExt) {
 bool IsPictureExtension(std::string_view ext) { return IsImageFileExt(ext); }
 
 bool ReadPageText(const std::string& fileName, int tabWidth, std::string& text, std::string& error) {
-  struct stat st {};
-  if (::stat(fileName.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    error = "Cannot open file \"" + fileName + "\". " + std::strerror(EISDIR);
-    return false;
-  }
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) {
-    error = "Cannot open file \"" + fileName + "\". " + std::strerror(errno);
-    return false;
-  }
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    error = "Cannot read file \"" + fileName + "\".";
+  // A FIFO, a device or a folder is refused before it is read, naming it.
+  std::string bytes;
+  platform::TReadError why;
+  if (!platform::ReadFileBytes(fileName, bytes, kPageReadLimit, &why)) {
+    error = "Cannot open file \"" + fileName + "\". " + platform::ReadErrorText(why) + ".";
     return false;
   }
   if (tabWidth < 0) {

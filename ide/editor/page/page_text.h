@@ -21,10 +21,14 @@ std::string PageExtension(std::string_view fileName);
 THighlighterKind HighlighterKindForExtension(std::string_view lowerExt);
 bool IsPictureExtension(std::string_view ext);
 
+// The most a page reads of a file: far more than any source or listing.
+inline constexpr uint64_t kPageReadLimit = uint64_t(64) << 20;
+
 // Reads a whole file; every TAB becomes tabWidth blanks
 // (a negative width keeps them). False with a
 // message in `error` when the file cannot be opened or read; `text` is then
-// untouched.
+// untouched. What is not a regular file (a FIFO, a device, a folder) and a
+// file larger than kPageReadLimit are refused before a byte is read.
 bool ReadPageText(const std::string& fileName, int tabWidth, std::string& text, std::string& error);
 // Writes the lines joined by CR LF (no line end is added after the last
 // line; a text read with a final line end has an empty last line). The text

@@ -95,8 +95,17 @@ int TBuildRoad::Build(bool library, bool rebuild, bool clearMessages, bool rebui
                                   options.AlwaysBuildAll ? true : rebuildAll, uses);
   bool ended = false;
   if (!FLastCommand.Empty()) {
+    // A source that is missing is named before the compiler's messages; a
+    // folder listed as a source is named and never handed to qbavr.
+    bool refuse = false;
+    result += NameUnusableFiles(project, refuse);
     try {
-      result += RunCompiler(FLastCommand, ended);
+      if (refuse) {
+        FReader.Finish(FProject->BareName, BuildTimeText());
+        SaveLog();
+      } else {
+        result += RunCompiler(FLastCommand, ended);
+      }
     } catch (...) {
       result += 1;
     }
@@ -117,6 +126,36 @@ int TBuildRoad::Build(bool library, bool rebuild, bool clearMessages, bool rebui
   } catch (...) {
   }
   return result;
+}
+
+int TBuildRoad::NameUnusableFiles(TIdeProject& project, bool& refuse) {
+  int named = 0;
+  for (const TquorFileList* list : {&project.Binaries, &project.Files, &project.Defines})
+    for (int32_t i = 0; i < list->Count(); ++i) {
+      // Where qbavr finds it: at its place in the project or on a search path.
+      const std::string full = (*list)[i].FullName();
+      std::string there = (*list)[i].Name;
+      if (platform::FileExists(full)) there = full;
+      else if (!project.FindInSearchPaths(there, false)) there.clear();
+      platform::TReadError why;
+      why.Name = there.empty() ? full : there;
+      why.Kind = platform::NonRegularFileKind(why.Name);
+      if (there.empty() && why.Kind.empty()) {
+        why.Failure = platform::TReadFailure::Missing;
+      } else if (!why.Kind.empty()) {
+        why.Failure = platform::TReadFailure::NotRegular;
+        refuse = true;
+      } else {
+        continue;
+      }
+      auto m = std::make_unique<TIdeMessage>();
+      m->Kind = imkError;
+      m->FileName = why.Name;
+      m->Text = platform::ReadErrorText(why);
+      FMessages.AddMessage(std::move(m));
+      ++named;
+    }
+  return named;
 }
 
 int TBuildRoad::RunCompiler(const TCommandLine& command, bool& ended) {

@@ -79,6 +79,10 @@ class TBuildRoad {
  private:
   std::string IdeFolderPath() const;
   int RunCompiler(const TCommandLine& command, bool& ended);
+  // Names in the Messages window each file of the command line's lists that
+  // is missing or is no regular file; their number. `refuse` is set when
+  // one is no regular file: qbavr is then not started.
+  int NameUnusableFiles(TIdeProject& project, bool& refuse);
   void SaveLog();
   void UpdateOutputFiles(const TBuildOptions& options);
 

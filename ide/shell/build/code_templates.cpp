@@ -282,9 +282,9 @@ TAutoCompletePage::~TAutoCompletePage() {
 }
 
 void TAutoCompletePage::Load(const QString& fileName) {
-  QFile file(fileName);
+  // A template file is small; one that is no regular file gives none.
   QByteArray text;
-  if (file.open(QIODevice::ReadOnly)) text = file.readAll();
+  platform::ReadNamedFile(fileName, text, uint64_t(16) << 20);
   FFilling = true;
   AutoCompleteVT->clear();
   FTemplateBodies.clear();

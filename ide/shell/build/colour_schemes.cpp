@@ -268,9 +268,10 @@ void TColorSchemePage::LoadEditorSettings(const QString& folder, const QString& 
 
 void TColorSchemePage::LoadScheme() {
   platform::TIniFile ini;
-  QFile file(SchemeFile(SchemeName()));
-  // A scheme that is not text leaves the colours as they are.
-  const QByteArray bytes = !SchemeName().isEmpty() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  // A scheme that is not text (or no regular file, or far larger than any
+  // scheme) leaves the colours as they are.
+  QByteArray bytes;
+  if (!SchemeName().isEmpty()) platform::ReadNamedFile(SchemeFile(SchemeName()), bytes, uint64_t(16) << 20);
   if (!bytes.isEmpty() && !bytes.contains('\0')) {
     ini.LoadFromText(std::string_view(bytes.constData(), size_t(bytes.size())));
     FLoading = true;

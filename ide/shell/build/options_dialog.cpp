@@ -696,9 +696,11 @@ void TfrmOptions::LoadEditorSettings() {
 bool TfrmOptions::LoadTools() {
   bool ok = true;
   if (!FIdeFolder.empty()) {
-    QFile file(QString::fromStdString(FIdeFolder) + "tools.ini");
-    if (file.exists()) {
-      const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("\0", 1);
+    const QString file = platform::FileNameToQString(FIdeFolder + "tools.ini");
+    if (platform::FileNameKind(file) != platform::TFileNameKind::None) {
+      // One that cannot be read (or is no regular file) counts as damaged.
+      QByteArray bytes;
+      if (!platform::ReadNamedFile(file, bytes, uint64_t(16) << 20)) bytes = QByteArray("\0", 1);
       ok = !bytes.contains('\0');
       if (ok) {
         platform::TIniFile ini;

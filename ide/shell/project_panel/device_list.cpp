@@ -30,7 +30,7 @@ std::vector<std::string> PackageDefsFolders(const std::string& ideFolder) {
   std::vector<std::string> folders;
   std::string file = platform::ResolveFileName(ideFolder + "Packages/packages.ini");
   std::string bytes;
-  if (file.empty() || !platform::ReadFileBytes(file, bytes)) return folders;
+  if (file.empty() || !platform::ReadFileBytes(file, bytes, uint64_t(16) << 20, nullptr)) return folders;
   platform::TIniFile ini;
   ini.LoadFromText(bytes);
   const int32_t count = ini.ReadInteger("PackageCount", "value", 0);

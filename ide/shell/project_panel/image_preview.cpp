@@ -25,7 +25,9 @@ void TImagePrev::ShowImage(const std::string& fileName) {
   FPicture = QPixmap();
   FFileName.clear();
   std::string bytes;
-  if (!fileName.empty() && platform::ReadFileBytes(fileName, bytes) &&
+  // A picture is read through the one read helper with a bound far above
+  // any picture a project shows.
+  if (!fileName.empty() && platform::ReadFileBytes(fileName, bytes, uint64_t(64) << 20, nullptr) &&
       FPicture.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), uint(bytes.size())))
     FFileName = fileName;
   Fit();

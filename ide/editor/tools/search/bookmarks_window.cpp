@@ -255,12 +255,13 @@ void TMacroRecorder::HookedCommand(TCustomSynEdit&, bool afterProcessing, bool&,
 }
 
 bool TMacroRecorder::Play(TCustomSynEdit& editor, std::string& error) {
-  std::ifstream in(FileName, std::ios::binary);
-  if (!in) {
-    error = "Cannot open \"" + FileName + "\"";
+  // A macro file is small; what is not a regular file is refused, naming it.
+  std::string text;
+  platform::TReadError why;
+  if (!platform::ReadFileBytes(FileName, text, uint64_t(16) << 20, &why)) {
+    error = platform::ReadErrorText(why);
     return false;
   }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::vector<TMacroStep> steps;
   if (!ReadMacroText(text, steps, error)) return false;
   playing_ = true;

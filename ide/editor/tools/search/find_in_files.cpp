@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 
 #include "platform/markup.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace qb::ide::editor {
@@ -23,13 +23,14 @@ bool IsWordByte(unsigned char c) {
   return platform::AnsiUpperCase(one) != platform::AnsiLowerCase(one);
 }
 
+// The most a file searched is read of: far more than any source.
+constexpr uint64_t kSearchedFileLimit = uint64_t(64) << 20;
+
+// Through the one read helper: a FIFO, a device or a folder among the files
+// searched is passed over (as unreadable), never waited on.
 bool ReadLines(const std::string& fileName, std::vector<std::string>& lines) {
-  std::error_code error;
-  if (fs::is_directory(fileName, error)) return false;
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) return false;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return false;
+  std::string text;
+  if (!platform::ReadFileBytes(fileName, text, kSearchedFileLimit, nullptr)) return false;
   lines.clear();
   size_t pos = 0;
   while (pos < text.size()) {

@@ -44,8 +44,33 @@ bool FolderExists(const std::string& fileName) {
   return folder.empty() || fs::is_directory(folder, error);
 }
 
+// The most a side file of a project (bookmarks, breakpoints) may hold.
+constexpr uint64_t kSideFileLimit = uint64_t(16) << 20;
+
+// Reads a side file through the one read helper. Missing: false with no
+// error; what is not a regular file, too large or unreadable: false with
+// the reason, naming the file.
+bool ReadSideFile(const std::string& fileName, pugi::xml_document& doc, const char* what, std::string& error) {
+  std::string bytes;
+  platform::TReadError why;
+  if (!platform::ReadFileBytes(fileName, bytes, kSideFileLimit, &why)) {
+    if (why.Failure != platform::TReadFailure::Missing)
+      error = std::string("The ") + what + " file cannot be read: " + platform::ReadErrorText(why) + ".";
+    return false;
+  }
+  pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_latin1);
+  if (!parsed) {
+    error = std::string("The ") + what + " file cannot be read: " + parsed.description();
+    return false;
+  }
+  return true;
+}
+
 bool SaveDocument(const pugi::xml_document& doc, const std::string& fileName) {
   if (fileName.empty() || !FolderExists(fileName)) return false;
+  // A FIFO or a device in the side file's place is never written to (a
+  // FIFO would wait for a reader for good).
+  if (!platform::NonRegularFileKind(fileName).empty()) return false;
   std::ostringstream text;
   doc.save(text, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_latin1);
   return platform::WriteFileReplacing(fileName, text.str());
@@ -70,6 +95,8 @@ bool ListingAddress(const std::string& line, int64_t& address) {
 std::string EditorStateFileName(const std::string& sourceFile) { return sourceFile + ".ini"; }
 
 void SaveEditorStateFile(const std::string& sourceFile, const TEditorState& state) {
+  // A FIFO or a device in the state file's place is never written to.
+  if (!platform::NonRegularFileKind(EditorStateFileName(sourceFile)).empty()) return;
   try {
     platform::TIniFile ini(EditorStateFileName(sourceFile));
     ini.WriteInteger("Position", "Line", state.Line);
@@ -123,14 +150,10 @@ bool SaveBookmarkFile(const std::string& fileName, const std::vector<TBookMark>&
 TLoadResult<TBookMark> LoadBookmarkFile(const std::string& fileName) {
   TLoadResult<TBookMark> result;
   std::error_code error;
-  if (!fs::is_regular_file(fileName, error)) return result;
+  if (!fs::exists(fileName, error)) return result;
   result.Exists = true;
   pugi::xml_document doc;
-  pugi::xml_parse_result parsed = doc.load_file(fileName.c_str(), pugi::parse_default, pugi::encoding_latin1);
-  if (!parsed) {
-    result.Error = std::string("The bookmarks file cannot be read: ") + parsed.description();
-    return result;
-  }
+  if (!ReadSideFile(fileName, doc, "bookmarks", result.Error)) return result;
   pugi::xml_node root = doc.document_element();
   int index = 0;
   for (pugi::xml_node bm = root.first_child(); bm; bm = bm.next_sibling()) {
@@ -170,14 +193,10 @@ TLoadResult<TBreakPoint> LoadBreakpointFile(const std::string& fileName,
                                             const std::vector<std::string>* listingLines) {
   TLoadResult<TBreakPoint> result;
   std::error_code error;
-  if (!fs::is_regular_file(fileName, error)) return result;
+  if (!fs::exists(fileName, error)) return result;
   result.Exists = true;
   pugi::xml_document doc;
-  pugi::xml_parse_result parsed = doc.load_file(fileName.c_str(), pugi::parse_default, pugi::encoding_latin1);
-  if (!parsed) {
-    result.Error = std::string("The breakpoints file cannot be read: ") + parsed.description();
-    return result;
-  }
+  if (!ReadSideFile(fileName, doc, "breakpoints", result.Error)) return result;
   int index = 0;
   for (pugi::xml_node bp = doc.document_element().first_child(); bp; bp = bp.next_sibling()) {
     if (bp.type() != pugi::node_element) continue;

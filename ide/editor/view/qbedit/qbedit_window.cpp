@@ -8,6 +8,7 @@
 
 #include "compiler/frontend/scanner.h"
 #include "ide/editor/highlighters/highlighter_languages.h"
+#include "platform/paths.h"
 
 namespace qb::ide::qbedit {
 
@@ -73,14 +74,12 @@ TQbEditWindow::~TQbEditWindow() {
 }
 
 bool TQbEditWindow::LoadFile(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "Cannot open file \"" + path + "\". " + std::strerror(errno);
-    return false;
-  }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    error = "Cannot read file \"" + path + "\".";
+  // Through the one read helper: a FIFO, a device or a folder is refused
+  // before it is read.
+  std::string text;
+  platform::TReadError why;
+  if (!platform::ReadFileBytes(path, text, uint64_t(64) << 20, &why)) {
+    error = "Cannot open file \"" + path + "\". " + platform::ReadErrorText(why) + ".";
     return false;
   }
   language_ = LanguageOfFile(path);
