@@ -223,8 +223,12 @@ std::string ReadErrorText(const TReadError& error) {
   return file + " cannot be read: " + std::strerror(error.Errno);
 }
 
-bool ReadFileBytes(std::string_view path, std::string& bytes, std::string* realName, uint64_t maxBytes,
-                   TReadError* error) {
+namespace {
+
+// ReadFileBytes, and ReadFileHead when `head` is set: then the first
+// `maxBytes` bytes are the answer, not a refusal.
+bool ReadRegularFile(std::string_view path, std::string& bytes, std::string* realName, uint64_t maxBytes,
+                     bool head, TReadError* error) {
   TReadError local;
   TReadError& why = error != nullptr ? *error : local;
   why = TReadError{};
@@ -262,18 +266,19 @@ bool ReadFileBytes(std::string_view path, std::string& bytes, std::string* realN
     ::close(fd);
     return notRegular(st.st_mode);
   }
-  if (uint64_t(st.st_size) > maxBytes) {
+  if (!head && uint64_t(st.st_size) > maxBytes) {
     ::close(fd);
     why.Limit = maxBytes;
     return fail(TReadFailure::TooLarge, EFBIG);
   }
   // The size is only a hint (a file may grow while it is read): read to the
-  // end, but never more than one byte past the bound.
+  // end, but never more than one byte past the bound (a head: to the bound).
   std::string content;
-  content.reserve(size_t(st.st_size));
+  content.reserve(size_t(std::min<uint64_t>(uint64_t(st.st_size), maxBytes)));
   char buf[65536];
   for (;;) {
-    const uint64_t room = maxBytes - std::min<uint64_t>(maxBytes, content.size()) + 1;
+    const uint64_t room = maxBytes - std::min<uint64_t>(maxBytes, content.size()) + (head ? 0 : 1);
+    if (room == 0) break;
     const ssize_t n = ::read(fd, buf, size_t(std::min<uint64_t>(sizeof buf, room)));
     if (n == 0) break;
     if (n < 0) {
@@ -295,8 +300,19 @@ bool ReadFileBytes(std::string_view path, std::string& bytes, std::string* realN
   return true;
 }
 
+}  // namespace
+
+bool ReadFileBytes(std::string_view path, std::string& bytes, std::string* realName, uint64_t maxBytes,
+                   TReadError* error) {
+  return ReadRegularFile(path, bytes, realName, maxBytes, false, error);
+}
+
 bool ReadFileBytes(std::string_view path, std::string& bytes, uint64_t maxBytes, TReadError* error) {
-  return ReadFileBytes(path, bytes, nullptr, maxBytes, error);
+  return ReadRegularFile(path, bytes, nullptr, maxBytes, false, error);
+}
+
+bool ReadFileHead(std::string_view path, std::string& bytes, uint64_t count, TReadError* error) {
+  return ReadRegularFile(path, bytes, nullptr, count, true, error);
 }
 
 bool RegularFileExists(std::string_view path) {

@@ -110,6 +110,11 @@ bool ReadFileBytes(std::string_view path, std::string& bytes, std::string* realN
 // The same, for callers that want the reason and no real name.
 bool ReadFileBytes(std::string_view path, std::string& bytes, uint64_t maxBytes, TReadError* error);
 
+// The first `count` bytes of a file (all of a shorter one), read as
+// ReadFileBytes reads: for a look at what a file is (a "#!" line, text or
+// binary) without reading all of a large one.
+bool ReadFileHead(std::string_view path, std::string& bytes, uint64_t count, TReadError* error = nullptr);
+
 // True when a regular file of that name exists (found as ResolveFileName
 // finds it); a FIFO, a device or a folder is no file to read.
 bool RegularFileExists(std::string_view path);

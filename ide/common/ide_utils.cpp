@@ -235,10 +235,9 @@ double GetFileWriteTime(const std::string& fileName) {
 int32_t GetFileDosTime(const std::string& fileName) {
   std::string name = NormalizePath(fileName);
   struct stat st {};
-  if (::stat(name.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  ::close(fd);
+  // A file that cannot be read has no age, as where the age is read by
+  // opening the file; a FIFO is not opened, which would wait for a writer.
+  if (::stat(name.c_str(), &st) != 0 || S_ISDIR(st.st_mode) || ::access(name.c_str(), R_OK) != 0) return -1;
   std::optional<int32_t> age = FileAge(name);
   return age ? *age : -1;
 }
@@ -252,20 +251,13 @@ bool GetFileStamp(const std::string& fileName, int64_t& modifiedNs, int64_t& siz
 }
 
 bool IsAsciiFile(const std::string& fileName) {
-  std::string name = NormalizePath(fileName);
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw std::runtime_error("Cannot open file \"" + name + "\". " + std::strerror(errno));
-  unsigned char buf[1000];
-  size_t got = 0;
-  while (got < sizeof buf) {
-    ssize_t n = ::read(fd, buf + got, sizeof buf - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += size_t(n);
-  }
-  ::close(fd);
-  for (size_t i = 0; i < got; ++i)
-    if (buf[i] & 0x80) return false;
+  const std::string name = NormalizePath(fileName);
+  std::string head;
+  platform::TReadError why;
+  if (!platform::ReadFileHead(name, head, 1000, &why))
+    throw std::runtime_error(platform::ReadErrorText(why) + ".");
+  for (unsigned char c : head)
+    if (c & 0x80) return false;
   return true;
 }
 

@@ -8,6 +8,8 @@
 #include <QUrl>
 
 #include "ide/common/dialogs.h"
+#include "platform/paths.h"
+#include "platform/qt/qt_file_names.h"
 
 namespace qb::ide {
 
@@ -45,22 +47,21 @@ QString TLauncher::Check(TLaunchKind kind, const QString& target) {
     case TLaunchKind::LocalFile: {
       const QString name = LocalName(target);
       struct stat st {};
-      const QByteArray native = QFile::encodeName(name);
-      if (::stat(native.constData(), &st) != 0) return "The file does not exist.";
+      const std::string native = platform::QStringToFileName(name);
+      if (::stat(native.c_str(), &st) != 0) return "The file does not exist.";
       if (!S_ISREG(st.st_mode)) return "This is not a regular file.";
       if (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) return "The file is a program and is not opened.";
       const QString suffix = QFileInfo(name).suffix().toLower();
       for (const char* ext : kRunnableExtensions)
         if (suffix == QLatin1String(ext)) return "The file is a program or script and is not opened.";
-      QFile file(name);
-      if (file.open(QIODevice::ReadOnly) && file.read(2) == "#!")
-        return "The file is a script and is not opened.";
+      std::string head;
+      if (platform::ReadFileHead(native, head, 2) && head == "#!") return "The file is a script and is not opened.";
       return QString();
     }
     case TLaunchKind::Folder: {
       struct stat st {};
-      const QByteArray native = QFile::encodeName(LocalName(target));
-      if (::stat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return "The folder does not exist.";
+      const std::string native = platform::QStringToFileName(LocalName(target));
+      if (::stat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "The folder does not exist.";
       return QString();
     }
   }

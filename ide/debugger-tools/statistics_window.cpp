@@ -16,12 +16,13 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <filesystem>
-#include <fstream>
 
 #include "compiler/model/symbol_utils.h"
 #include "platform/qt/qt_files.h"
 #include "platform/qt/qt_file_names.h"
+#include "platform/paths.h"
 #include "platform/qt/qt_text.h"
+#include "platform/text.h"
 
 namespace qb::ide {
 
@@ -428,13 +429,10 @@ void TStatsGeneratorAVR::FillCharts() {
 
 void TStatsGeneratorAVR::LoadCallTree() {
   const std::string file = ProjectName + "_callertable.txt";
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return;
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
+  std::string text;
+  if (!platform::ReadFileBytes(file, text, uint64_t(64) << 20, nullptr)) return;
+  std::vector<std::string> lines = platform::SplitLines(text);
+  if (!lines.empty() && lines.back().empty()) lines.pop_back();
   VirtualStringTree1->clear();
   std::function<void(QTreeWidgetItem*, const TCallNode&)> add = [&](QTreeWidgetItem* item, const TCallNode& node) {
     item->setText(0, Q(node.Text));

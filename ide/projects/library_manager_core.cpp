@@ -407,8 +407,10 @@ bool TLibraryCatalog::UninstallPackage(const std::string& package, std::string& 
                                   static_cast<int>((i + 1) * 100 / definitions.size())))
       break;
     auto doc = std::make_unique<pugi::xml_document>();
-    if (!doc->load_file(definitions[i].c_str(), pugi::parse_default | pugi::parse_ws_pcdata |
-                                                    pugi::parse_declaration | pugi::parse_comments)) {
+    std::string text;
+    if (!platform::ReadFileBytes(definitions[i], text, uint64_t(16) << 20, nullptr) ||
+        !doc->load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata |
+                                                        pugi::parse_declaration | pugi::parse_comments)) {
       FProblems.push_back("Device definition \"" + definitions[i] + "\" could not be read.");
       continue;
     }

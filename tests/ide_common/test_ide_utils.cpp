@@ -131,6 +131,10 @@ TEST(IdeUtils, FileRoutines) {
   EXPECT_TRUE(IsAsciiFile((dir / "a.txt").string()));
   EXPECT_FALSE(IsAsciiFile((dir / "B.TXT").string()));
   EXPECT_THROW(IsAsciiFile((dir / "none").string()), std::runtime_error);
+  // A FIFO with no writer is looked at without waiting for one.
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
+  EXPECT_THROW(IsAsciiFile((dir / "pipe").string()), std::runtime_error);
+  EXPECT_GT(GetFileDosTime((dir / "pipe").string()), 0);
   EXPECT_EQ(GetFileDosTime((dir / "none").string()), -1);
   EXPECT_GT(GetFileDosTime((dir / "a.txt").string()), 0);
   EXPECT_EQ(GetFileWriteTime((dir / "none").string()), 0);

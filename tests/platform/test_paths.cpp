@@ -125,6 +125,8 @@ TEST_F(PathLookup, ReadFileBytesRefusesWhatIsNoRegularFileAtOnce) {
     EXPECT_EQ(ReadErrorText(error), "File '" + file.Path + "' is not a regular file (" + file.Kind + ")");
     EXPECT_EQ(NonRegularFileKind(file.Path), file.Kind);
     EXPECT_FALSE(RegularFileExists(file.Path)) << file.Kind;
+    EXPECT_FALSE(ReadFileHead(file.Path, bytes, 2, &error)) << file.Kind;
+    EXPECT_EQ(error.Failure, TReadFailure::NotRegular) << file.Kind;
     EXPECT_FALSE(CopyFileReplacing(file.Path, D() + "/copy.hex")) << file.Kind;
     EXPECT_FALSE(std::filesystem::exists(D() + "/copy.hex")) << file.Kind;
   }
@@ -148,6 +150,13 @@ TEST_F(PathLookup, ReadFileBytesTakesNoMoreThanItsBound) {
       EXPECT_EQ(error.Failure, TReadFailure::TooLarge);
       EXPECT_EQ(ReadErrorText(error), "File '" + name + "' is larger than " + std::to_string(k.Limit) + " bytes");
     }
+  }
+  // A head is the first bytes of any length of file.
+  for (const auto& [count, head] : {std::pair<uint64_t, const char*>{2, "01"}, {0, ""}, {10, "0123456789"},
+                                    {100, "0123456789"}}) {
+    std::string bytes = "kept";
+    EXPECT_TRUE(ReadFileHead(name, bytes, count)) << count;
+    EXPECT_EQ(bytes, head) << count;
   }
   std::string bytes;
   TReadError error;

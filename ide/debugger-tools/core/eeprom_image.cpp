@@ -6,8 +6,6 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "ide/debugger-tools/core/eeprom_codes.h"
 #include "platform/numparse.h"
@@ -19,6 +17,10 @@ namespace qb::ide::tools {
 namespace fs = std::filesystem;
 
 namespace {
+
+// An EEPROM image or a device description is a few kilobytes: a bound far
+// past the largest keeps a device or a FIFO from being read without end.
+constexpr uint64_t kMaxEepromFileBytes = uint64_t(16) << 20;
 
 // A field that should hold a hexadecimal number but does not; the reader
 // that meets it stops and names the line.
@@ -105,8 +107,10 @@ TDeviceEeprom ReadDeviceEeprom(const std::string& file) {
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) return result;
   result.Found = true;
+  std::string text;
   pugi::xml_document doc;
-  if (!doc.load_file(file.c_str())) return result;
+  if (!platform::ReadFileBytes(file, text, kMaxEepromFileBytes, nullptr) || !doc.load_buffer(text.data(), text.size()))
+    return result;
   const pugi::xml_node eeprom = doc.document_element().child("EEPROM");
   auto number = [](std::string text, int64_t& value) {
     text = platform::Trim(text);
@@ -246,14 +250,14 @@ int64_t TEepromImage::BaseOffset() const {
 }
 
 bool TEepromImage::ReadLines(const std::string& file, std::vector<std::string>& lines) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    FPrompts.Error("Cannot read the file '" + file + "'.");
+  std::string text;
+  platform::TReadError why;
+  if (!platform::ReadFileBytes(file, text, kMaxEepromFileBytes, &why)) {
+    FPrompts.Error("Cannot read the file '" + file + "'." +
+                   (why.Failure == platform::TReadFailure::Missing ? "" : " " + platform::ReadErrorText(why) + "."));
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  lines = SplitFileLines(text.str());
+  lines = SplitFileLines(text);
   return true;
 }
 

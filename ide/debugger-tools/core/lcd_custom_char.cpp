@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <string_view>
 
 #include "platform/paths.h"
@@ -88,13 +87,15 @@ bool TLcdCustomChar::Save(const std::string& fileName, std::string& error) const
 }
 
 bool TLcdCustomChar::Load(const std::string& fileName, std::string& error) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) {
-    error = "Cannot open file \"" + fileName + "\". " + std::strerror(errno);
+  std::string record;
+  platform::TReadError why;
+  if (!platform::ReadFileHead(fileName, record, kFileSize, &why)) {
+    error = "Cannot open file \"" + fileName + "\". " +
+            (why.Failure == platform::TReadFailure::NotRegular ? platform::ReadErrorText(why) + "."
+                                                              : std::string(std::strerror(why.Errno)));
     return false;
   }
-  char record[kFileSize];
-  if (!in.read(record, kFileSize)) {
+  if (record.size() < size_t(kFileSize)) {
     error = "Read beyond end of file \"" + fileName + "\".";
     return false;
   }

@@ -8,11 +8,12 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <utility>
 
 #include "ide/common/ide_utils.h"
 #include "platform/numparse.h"
+#include "platform/paths.h"
 
 namespace qb::ide::tools {
 
@@ -139,6 +140,9 @@ bool LogFileNameUsable(const std::string& name) {
   const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
   return path.has_filename() && fs::is_directory(folder, ec);
 }
+
+// The most a file sent to the port may hold: hours of a fast serial line.
+constexpr uint64_t kMaxSendFileBytes = uint64_t(16) << 20;
 
 bool SendFileNameUsable(const std::string& name) {
   std::error_code ec;
@@ -418,11 +422,14 @@ void TUartTerminal::SendEditChanged(const std::string& now) {
 
 bool TUartTerminal::SendFile(const std::string& fileName) {
   if (!Connected()) return true;
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) return false;
+  // What is sent is read first, whole: a file far larger than a serial
+  // line carries in a session, a FIFO or a device is refused.
+  std::string text;
+  if (!platform::ReadFileBytes(fileName, text, kMaxSendFileBytes, nullptr)) return false;
   FSendingFile = true;
-  std::string stream, line;
-  while (FSendingFile && std::getline(in, line)) {
+  std::string stream;
+  std::istringstream in(text);
+  for (std::string line; FSendingFile && std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     SendText(line, &stream);
     if (!Connected()) break;

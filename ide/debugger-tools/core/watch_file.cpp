@@ -1,7 +1,6 @@
 #include "ide/debugger-tools/core/watch_file.h"
 
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <pugixml.hpp>
 
@@ -128,10 +127,11 @@ TWatchNode* AddWatchByName(TWatchTree& tree, const std::string& name, int32_t in
 }
 
 bool LoadWatchFile(TWatchTree& tree, const std::string& fileName) {
-  std::ifstream f(fileName, std::ios::binary);
-  if (!f) return !platform::FileExists(fileName);
-  const std::string data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  if (f.bad()) return false;
+  // A list a user keeps is a few kilobytes; a missing file is an empty list.
+  std::string data;
+  platform::TReadError why;
+  if (!platform::ReadFileBytes(fileName, data, uint64_t(16) << 20, &why))
+    return why.Failure == platform::TReadFailure::Missing;
   if (data.rfind("<WCH", 0) == 0) {
     pugi::xml_document doc;
     if (!doc.load_buffer(data.data(), data.size())) return false;
