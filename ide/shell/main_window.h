@@ -96,6 +96,9 @@ class TfrmAscii;
 }  // namespace tools
 class TBreakpointModel;
 class IDebuggerWindows;
+namespace editor {
+class TBookmarkRows;
+}  // namespace editor
 
 // What the main window reads of the Options dialog until that dialog exists.
 struct TIdeOptions {
@@ -619,6 +622,16 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost,
   // 0 when a bookmark was read, else -1 (the active project's ".bmk").
   int LoadBookmarks();
   void ApplyBookmarkMarks(editor::TfrmEditor* page);
+  // A bookmark set or cleared on a page joins or leaves the rows of the
+  // page's project: the Bookmarks window's for the active project's files
+  // (and a file of no project), the rows another project of the group keeps
+  // for its own files while it is not active.
+  void AddBookmarkRow(const editor::TfrmEditor& page, int line, int number, const std::string& comment);
+  void RemoveBookmarkRow(const editor::TfrmEditor& page, int line);
+  // The rows another project of the group keeps for a file it lists (read
+  // from its ".bmk" when it kept none yet); nullptr for a file of the active
+  // project or of no project.
+  editor::TBookmarkRows* KeptBookmarksOfFile(const std::string& fileName);
   void SaveEditorState(editor::TfrmEditor* page);
   void LoadEditorState(editor::TfrmEditor* page);
   void CreateEditTools();

@@ -218,12 +218,12 @@ void TEditTools::SetUpPage(TfrmEditor* page) {
     if (placed) {
       const std::string text = LineOf(*page->SrcEditor, mark->Line);
       page->AddBookmark(mark->Line, mark->BookmarkNumber, false, text, page->FileName);
-      frmBookmarks->AddBookmark(mark->Line, mark->BookmarkNumber, false, text, page->FileName);
+      main_.AddBookmarkRow(*page, mark->Line, mark->BookmarkNumber, text);
     } else {
       if (const editor::TBookMark* own = page->Bookmarks().ObjectOfLine(mark->Line);
           own && own->Number == mark->BookmarkNumber)
         page->RemoveBookmark(mark->Line);
-      frmBookmarks->RemoveBookmark(mark->Line, page->FileName);
+      main_.RemoveBookmarkRow(*page, mark->Line);
     }
   };
   main_.ApplyBookmarkMarks(page);
@@ -577,7 +577,7 @@ void TfrmMain::CreateEditTools() {
     const int line = dlg.AdvSpinEdit1->value();
     const std::string comment = platform::QStringToAnsi(dlg.AdvEdit1->text());
     PlaceBookmark(p, line, number, comment, p.FileName);
-    FEditTools->frmBookmarks->AddBookmark(line, number, false, comment, p.FileName);
+    AddBookmarkRow(p, line, number, comment);
   });
   auto selectedRow = [this]() -> const editor::TBookMark* {
     int row = FEditTools->frmBookmarks->SelectedRow();
@@ -838,6 +838,42 @@ int TfrmMain::LoadBookmarks() {
   for (const TOpenEditor& e : std::as_const(FOpenEditors)) ApplyBookmarkMarks(e.Page);
   FEditTools->UpdateActions();
   return loaded.Items.empty() ? -1 : 0;
+}
+
+void TfrmMain::AddBookmarkRow(const TfrmEditor& page, int line, int number, const std::string& comment) {
+  if (editor::TBookmarkRows* kept = KeptBookmarksOfFile(page.FileName))
+    kept->Add(line, number, comment, page.FileName);
+  else
+    FEditTools->frmBookmarks->AddBookmark(line, number, false, comment, page.FileName);
+}
+
+void TfrmMain::RemoveBookmarkRow(const TfrmEditor& page, int line) {
+  if (editor::TBookmarkRows* kept = KeptBookmarksOfFile(page.FileName))
+    kept->Remove(line, page.FileName);
+  else
+    FEditTools->frmBookmarks->RemoveBookmark(line, page.FileName);
+}
+
+editor::TBookmarkRows* TfrmMain::KeptBookmarksOfFile(const std::string& fileName) {
+  if (!FProjectManager) return nullptr;
+  TProjectGroup& group = FProjectManager->Group();
+  const auto lists = [&](const TIdeProject* p) {
+    return p->Files.IndexOf(fileName) >= 0 || p->OpenedFiles.IndexOf(fileName) >= 0;
+  };
+  if (TIdeProject* active = group.Active(); active && lists(active)) return nullptr;
+  for (int32_t i = 0; i < group.Count(); ++i) {
+    TIdeProject* p = group.At(i);
+    if (p == group.Active() || !lists(p)) continue;
+    TKeptProjectWindows& kept = *KeptWindowsOf(p, true);
+    if (!kept.Bookmarks) {
+      // Never active yet: its rows are those of its file.
+      kept.Bookmarks.emplace();
+      for (const editor::TBookMark& mark : editor::LoadBookmarkFile(editor::ProjectSideFile(p->FileName, ".bmk")).Items)
+        kept.Bookmarks->AddLoaded(mark);
+    }
+    return &*kept.Bookmarks;
+  }
+  return nullptr;
 }
 
 void TfrmMain::ApplyBookmarkMarks(TfrmEditor* page) {

@@ -553,6 +553,37 @@ TRow ActiveCommentRow() {
   return row;
 }
 
+// While B is active the user marks A's page, which stays open: by the keys
+// (Ctrl+Shift+3 on line 2) and by the menu (Add Bookmark on line 5). The
+// bookmarks are A's: B's list and file never hold them, A's do.
+TRow BookmarkOnAPageWhileOnBRow() {
+  TRow row;
+  row.Name = "BookmarksPlacedOnItsPageWhileAnotherProjectIsActive";
+  row.Act = [](ProjectSwitch&) {};
+  row.WhileOnB = [](ProjectSwitch& t) {
+    editor::TfrmEditor* page = t.PageA();
+    ASSERT_NE(page, nullptr);
+    t.Caret(page, 2);
+    QTest::keyClick(page->SrcEditor, Qt::Key_3, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::processEvents();
+    t.Caret(page, 5);
+    t.EditDialogs.push_back([](QDialog&) { return int(QDialog::Accepted); });
+    t.Trigger("actAddBookmark");
+  };
+  row.Check = [](ProjectSwitch& t, TPhase phase, const std::vector<std::string>&) {
+    editor::TfrmEditor* page = t.PageA();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Bookmarks().Count(), 2);
+    if (phase == TPhase::OnB) {
+      EXPECT_TRUE(t.BookmarkRows().empty()) << ::testing::PrintToString(t.BookmarkRows());
+      return;
+    }
+    EXPECT_EQ(t.BookmarkRows(), (std::vector<std::string>{"0@5 two.qbas", "3@2 two.qbas"}));
+    if (phase == TPhase::Reopened) t.ExpectSideFiles(".bmk", {"0@5", "3@2"});
+  };
+  return row;
+}
+
 std::vector<TRow> Rows() {
   return {{"Nothing", [](ProjectSwitch&) {}, CheckNothing},
           EditProjectRow(),
@@ -560,6 +591,7 @@ std::vector<TRow> Rows() {
           BookmarkRow(true),
           BreakpointRow(),
           MarksMovedWhileOnBRow(),
+          BookmarkOnAPageWhileOnBRow(),
           WatchRow(),
           SearchPathRow(),
           MessagesRow(),
