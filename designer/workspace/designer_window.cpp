@@ -367,7 +367,11 @@ void TfrmPNRAMain::FitDisplay() {
     const int need = int(std::ceil(screen->View().DiagramToClient(QPointF(paper.Right, 0)).x())) +
                      std::max(0, display->width() - port->width());
     const int spare = room - inspectorWidth - toolsWidth - need;
-    if (paper.Width() > 0 && spare < 0) {
+    // Width is given up only when that shows the screen whole at 100 %: a
+    // screen zoomed out anyway leaves the inspector its values' width.
+    const int canGive =
+        std::max(0, inspectorWidth - kLeastInspectorWidth) + std::max(0, toolsWidth - kLeastSideWidth);
+    if (paper.Width() > 0 && spare < 0 && -spare <= canGive) {
       // The inspector gives up width only down to what its property names
       // need; the palette gives up the rest.
       const int fromInspector = std::min(std::max(0, inspectorWidth - kLeastInspectorWidth), (-spare + 1) / 2);

@@ -151,10 +151,10 @@ class TfrmPNRAMain : public QMainWindow, public qb::designer::IObserver {
   // it fits (and back as the pane grows), until the user picks a zoom.
   void FitZoom(TOvScreen* screen);
   bool eventFilter(QObject* watched, QEvent* event) override;
-  static constexpr int kInspectorWidth = 240;
+  static constexpr int kInspectorWidth = 290;
   static constexpr int kToolsWidth = 220;
   static constexpr int kLeastSideWidth = 170;
-  static constexpr int kLeastInspectorWidth = 200;
+  static constexpr int kLeastInspectorWidth = 240;
   bool FFittingZoom = false;
   bool FFitDisplay = true;
   // The screen the zoom was shown for last.

@@ -24,8 +24,9 @@ class DesignerLayoutTest : public TDesignerWorkTest {
  protected:
   DesignerLayoutTest() : TDesignerWorkTest("l") {}
 
-  // Every name a grid shows fits its column, and the column is in view.
-  static void ExpectWholeNames(TInspectorGrid* grid, const char* what) {
+  // Every name a grid shows fits its column, and the column is in view; a
+// name's or a choice's value fits beside it.
+  static void ExpectWholeNames(TInspectorGrid* grid, const char* what, bool shortValues = true) {
     SCOPED_TRACE(what);
     QApplication::processEvents();
     ASSERT_GT(grid->viewport()->width(), 0);
@@ -40,6 +41,12 @@ class DesignerLayoutTest : public TDesignerWorkTest {
       const QRect shown = grid->visualRect(at);
       EXPECT_GE(shown.width(), grid->itemDelegate()->sizeHint(option, at).width()) << row->Caption() << " is cut";
       EXPECT_LE(shown.right(), grid->viewport()->width()) << row->Caption() << " runs out of view";
+      // A short value (a name, a choice) is shown whole beside its name.
+      if (shortValues && (row->Caption() == "Name" || row->Caption() == "Orientation")) {
+        const QModelIndex value = grid->ValueIndex(row);
+        const int seen = grid->viewport()->width() - grid->visualRect(value).left();
+        EXPECT_GE(seen, grid->itemDelegate()->sizeHint(option, value).width()) << row->Caption() << "'s value is cut";
+      }
     }
     EXPECT_GT(rows, 3);
     EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
@@ -81,7 +88,7 @@ TEST_F(DesignerLayoutTest, TheInspectorShowsWholeNamesAtTheUsualSizes) {
     qb::workspace::TInspectorItem* name = TInspectorWorkspace::Find(view.ObjInspector, "Name");
     ASSERT_NE(name, nullptr);
     TInspectorWorkspace::Type(view.ObjInspector, name, "AVeryLongButtonNameIndeed");
-    ExpectWholeNames(view.ObjInspector, "after an edit");
+    ExpectWholeNames(view.ObjInspector, "after an edit", false);
 
     qb::workspace::TfrmPNRAMain::Instance()->Action("actAddScreen")->trigger();
     QApplication::processEvents();

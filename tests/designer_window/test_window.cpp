@@ -116,7 +116,7 @@ TEST(DesignerWindow, TheFirstLayoutShowsAWholeScreenAtFullSize) {
   EXPECT_GE(tools->width(), 180);
   // A wider window: the display takes the width that comes.
   const int before = w.Pane(TfrmPNRAMain::kDisplay)->width();
-  d.host.resize(1500, 800);
+  d.host.resize(1600, 800);
   QApplication::processEvents();
   EXPECT_GE(w.Pane(TfrmPNRAMain::kDisplay)->width(), before + 200);
   EXPECT_TRUE(seenWhole());

@@ -87,7 +87,10 @@ struct TDesigner {
     qb::designer::ActiveDesignerProject = &project;
     qb::widgets::RegisterScreenBlocks(project.Board()->GetControllerType());
 
-    host.resize(1200, 800);
+    // The designer's part is about a thousand pixels wide, as in the IDE's
+    // window: the inspector's names and values, the palette and a 480 x 272
+    // screen at 100 % side by side.
+    host.resize(1300, 800);
     auto* l = new QHBoxLayout(&host);
     editor = new QPlainTextEdit(&host);
     editor->setObjectName("SourceEditor");
