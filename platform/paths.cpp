@@ -420,9 +420,19 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes) {
   }
   if (replacing && !S_ISREG(old.st_mode)) {
     // A device or a pipe ("/dev/null", "/dev/stdout") takes the bytes as
-    // they come; it is never replaced by a file.
-    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    // they come; it is never replaced by a file. A pipe that no program
+    // reads from is refused at once (ENXIO) instead of waiting for a
+    // reader that may never come; once open, the writes wait for the
+    // reader as usual.
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return false;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+      const int failure = errno;
+      ::close(fd);
+      errno = failure;
+      return false;
+    }
     bool ok = WriteAll(fd, bytes);
     int failure = ok ? 0 : errno;
     if (::close(fd) != 0 && ok) {

@@ -127,7 +127,8 @@ bool RegularFileExists(std::string_view path);
 //   names is replaced.
 // - The new file keeps the old one's permissions. A file that is there but
 //   may not be written (a read-only file) is not replaced.
-// - A device or a pipe ("/dev/null") is written as it is, never replaced.
+// - A device or a pipe ("/dev/null") is written as it is, never replaced; a
+//   pipe that no program reads from is refused at once (errno ENXIO).
 // - False when the file could not be written whole (no room, a file size
 //   limit, a folder that takes no new file, a read-only file); the old file
 //   then stays as it was, no temporary is left, and errno tells why.

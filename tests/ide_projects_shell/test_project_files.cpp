@@ -1,6 +1,8 @@
 // The project-file commands of the main window (Add Existing File, Remove
 // File From Project, a saved new page following its project entry) and the
 // Search Paths window bound to the active project.
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QTest>
 #include <QClipboard>
@@ -212,6 +214,28 @@ TEST_F(ShellFixture, ASavedNewPageFollowsItsProjectEntry) {
   EXPECT_LT(p->Files.IndexOf(bName), 0);
   EXPECT_GE(p->Files.IndexOf(path("unit3.qbas")), 0);
   EXPECT_EQ(main.FOpenEditors.size(), 4);
+
+  // Save As onto a FIFO that no program reads from: refused at once with a
+  // box naming it (the IDE never waits for a reader); the page keeps its
+  // name and its entry, the FIFO stays a FIFO.
+  ASSERT_EQ(::mkfifo(path("pipe.qbas").c_str(), 0644), 0);
+  main.ActivateEditor(qpath("unit3.qbas"), false);
+  ASSERT_EQ(main.GetActiveEditor(), b);
+  b->SrcEditor->SetModified(true);
+  const size_t shown = Dialogs.Shown().size();
+  FileDialogs.Answer({qpath("pipe.qbas")}, 1);
+  main.Action("actFileSaveAs")->trigger();
+  flushDeletes();
+  ASSERT_EQ(Dialogs.Shown().size(), shown + 1);
+  const TShownDialog& refused = Dialogs.Shown().back();
+  EXPECT_EQ(refused.Instruction, "Cannot save file");
+  EXPECT_TRUE(refused.Content.contains(qpath("pipe.qbas")) && refused.Content.contains("FIFO that no program reads"))
+      << refused.Content.toStdString();
+  EXPECT_EQ(main.FindEditorByFileName(qpath("unit3.qbas")), b);
+  EXPECT_GE(p->Files.IndexOf(path("unit3.qbas")), 0);
+  EXPECT_LT(p->Files.IndexOf(path("pipe.qbas")), 0);
+  EXPECT_TRUE(b->SrcEditor->Modified());
+  EXPECT_TRUE(fs::is_fifo(FRoot / "p" / "pipe.qbas"));
 }
 
 TEST_F(ShellFixture, SearchPathsWindowShowsOnlyUserFoldersAndAppliesThem) {

@@ -1,7 +1,10 @@
 // The serial terminal over a real pseudo-terminal: the peer is the master
 // side, the terminal opens the slave through the serial layer.
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -82,6 +85,17 @@ TEST_F(TTerminalFixture, CrLfInHexDropsTheCrFromDisplayAndLog) {
   Term.StopLogging();
   EXPECT_EQ(test::ReadAll(log), "0x41 \r\n0x42 ");
   EXPECT_TRUE(Said("Log file " + log.string() + " closed."));
+
+  // A log named on a FIFO that no program reads from is refused at once;
+  // the terminal goes on receiving.
+  const auto pipe = log.parent_path() / "pipe.log";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  Term.StartLogging(pipe.string(), false);
+  EXPECT_TRUE(Said("Log file " + pipe.string() + " cannot be opened/created."));
+  Peer.Send("\x43");
+  ASSERT_TRUE(TickUntil([&] { return Term.RecvLines.back().find("0x43 ") != std::string::npos; }));
+  Term.StopLogging();
+  EXPECT_TRUE(std::filesystem::is_fifo(pipe));
 }
 
 TEST_F(TTerminalFixture, LfSettingKeepsTheCrAsTwoAndLogsOne) {

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -271,6 +272,21 @@ TEST_F(PathLookup, WriteFileReplacingFollowsSymbolicLinks) {
   EXPECT_EQ(::read(reader, got, sizeof got), 7);
   EXPECT_STREQ(got, "through");
   ::close(reader);
+  EXPECT_TRUE(fs::is_fifo(Dir / "real" / "pipe"));
+  // With no reader the write is refused at once (it never waits for one)
+  // and the pipe stays a pipe.
+  auto unread = std::async(std::launch::async, [&] {
+    errno = 0;
+    const bool written = WriteFileReplacing(D() + "/pipe", "nobody");
+    return std::pair{written, errno};
+  });
+  if (unread.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    const int late = ::open((D() + "/real/pipe").c_str(), O_RDONLY | O_NONBLOCK);  // lets the writer go
+    unread.wait();
+    ::close(late);
+    FAIL() << "the write waits for a reader of the pipe";
+  }
+  EXPECT_EQ(unread.get(), (std::pair{false, ENXIO}));
   EXPECT_TRUE(fs::is_fifo(Dir / "real" / "pipe"));
   fs::remove(Dir / "real" / "pipe");
 

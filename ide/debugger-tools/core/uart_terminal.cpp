@@ -1,7 +1,9 @@
 #include "ide/debugger-tools/core/uart_terminal.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -447,8 +449,18 @@ void TUartTerminal::StartLogging(const std::string& fileName, bool append) {
   FLogging = true;
   FLogLine.clear();
   FLogName = fileName;
-  FLogStream = std::fopen(fileName.c_str(), append ? "ab" : "wb");
-  if (!FLogStream) Message("Log file " + fileName + " cannot be opened/created.");
+  // A FIFO that no program reads from is refused at once instead of
+  // holding the terminal until a reader comes; once open, the log is
+  // written as to any file.
+  const int fd = ::open(fileName.c_str(),
+                        O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (append ? O_APPEND : O_TRUNC), 0666);
+  const int flags = fd >= 0 ? ::fcntl(fd, F_GETFL) : -1;
+  if (flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
+    FLogStream = ::fdopen(fd, append ? "ab" : "wb");
+  if (!FLogStream) {
+    if (fd >= 0) ::close(fd);
+    Message("Log file " + fileName + " cannot be opened/created.");
+  }
 }
 
 void TUartTerminal::WriteLog(const std::string& text, bool lineEnd) {

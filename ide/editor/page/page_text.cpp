@@ -137,7 +137,11 @@ bool WritePageText(const std::string& fileName, const TSynEditStringList& lines,
     text += lines.Get(i);
   }
   if (!platform::WriteFileReplacing(fileName, text)) {
-    error = "Cannot write file \"" + fileName + "\". " + std::strerror(errno);
+    const int failure = errno;
+    error = "Cannot write file \"" + fileName + "\". " +
+            (failure == ENXIO && platform::NonRegularFileKind(fileName) == "FIFO"
+                 ? std::string("It is a FIFO that no program reads from.")
+                 : std::string(std::strerror(failure)));
     return false;
   }
   return true;
