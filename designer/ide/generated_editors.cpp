@@ -189,6 +189,7 @@ void TGeneratedEditors::PutTextIntoEditorOrFile(const std::string& fileName, con
   if (!MayWriteModule(fileName)) return;
   editor::TfrmEditor* page = Host.FindEditor ? Host.FindEditor(fileName) : nullptr;
   if (!page && kind == designer::_etEvents && Host.CreateEditorPage) page = Host.CreateEditorPage(fileName, kind);
+  if (page && kind == designer::_etEvents) WatchEventsPage(page);
   if (page && page->SrcEditor) {
     // Through the editor, so that its change handler restarts the parse.
     page->SrcEditor->ReplaceAllText(Joined(text));
@@ -251,6 +252,7 @@ void TGeneratedEditors::JumpToEventHandler(const std::string& caption, const std
     page = Host.FindEditor(project->EventsFileName);
   }
   if (!page || !page->SrcEditor) return;
+  WatchEventsPage(page);
   auto* ed = page->SrcEditor;
   const std::vector<std::string> lines = EditorLines(*page);
   // A routine declared ahead of "implements" has no body there: only the
@@ -282,6 +284,17 @@ void TGeneratedEditors::JumpToEventHandler(const std::string& caption, const std
   ed->GotoLineAndCenter(target);
   if (!ed->hasFocus() && ed->isVisible()) ed->setFocus();
   EventsEditorChanged(page);
+}
+
+void TGeneratedEditors::WatchEventsPage(editor::TfrmEditor* page) {
+  if (!page || page->property("WatchedEventsPage").toBool()) return;
+  page->setProperty("WatchedEventsPage", true);
+  page->EditorType = designer::_etEvents;
+  auto chained = page->OnTextChanged;
+  page->OnTextChanged = [editors = QPointer<TGeneratedEditors>(this), page, chained](editor::TCustomSynEdit& ed) {
+    if (chained) chained(ed);
+    if (editors) editors->EventsEditorChanged(page);
+  };
 }
 
 void TGeneratedEditors::EventsEditorChanged(editor::TfrmEditor* page) {
@@ -338,13 +351,7 @@ TGeneratedEditors* ConnectGeneratedEditors(IShellHost& host) {
   };
   editors->Host.CreateEditorPage = [window, editors](const std::string& file, uint8_t kind) {
     editor::TfrmEditor* page = window->CreateEditorPage(QString::fromLocal8Bit(file.c_str()), false, kind);
-    if (page && kind == designer::_etEvents) {
-      auto chained = page->OnTextChanged;
-      page->OnTextChanged = [editors, page, chained](editor::TCustomSynEdit& ed) {
-        if (chained) chained(ed);
-        editors->EventsEditorChanged(page);
-      };
-    }
+    if (page && kind == designer::_etEvents) editors->WatchEventsPage(page);
     return page;
   };
   editors->Host.OpenFile = [window](const std::string& file) {

@@ -96,6 +96,10 @@ class TGeneratedEditors : public QObject, public generators::IEditorContainer {
   // The events page's text changed: its handler names to the hook, once
   // the change is complete (from the event loop).
   void EventsEditorChanged(editor::TfrmEditor* page);
+  // Makes a page of the events module report its changes (once for a
+  // page, however often asked): a page made for a generation and one the
+  // IDE opened from disk alike.
+  void WatchEventsPage(editor::TfrmEditor* page);
   // A page's modified state changed: the designer project's copy of the
   // module text follows the editor.
   void EditorModifiedChanged(editor::TfrmEditor* page);

@@ -97,22 +97,28 @@ class HandlerQuestionsTest : public TDesignerWorkTest, public ::testing::WithPar
       if (d.Title == "Confirm" && d.Content.contains("deleted from code")) ++n;
     return n;
   }
+
+  // A new TFT project whose design names two handlers, each with its body
+  // in the events page, all saved.
+  void MakeTwoHandlers() {
+    StartMainWindow();
+    FMain->Timer2.stop();
+    FMain->AutoSaveTimer.stop();
+    NewDesignerProject("TftA", "Generic_Resistive_320x240");
+    for (const auto& [y, handler] : {std::pair{20, "Button1OnPress"}, std::pair{80, "BackPress"}}) {
+      // An Action typed goes to its handler in the code view: back to the design.
+      if (!FMain->FCodeViewHidden) FMain->Action("actShowDesign")->trigger();
+      Drop("Button", 20, y);
+      SetAction("OnPress", handler);
+    }
+    FMain->Timer2Timer();
+    FMain->Action("actSaveAll")->trigger();
+  }
 };
 
 TEST_P(HandlerQuestionsTest, EachAnswerEndsTheQuestionsInOneRoundAndWritesNothing) {
   const TCase& c = GetParam();
-  StartMainWindow();
-  FMain->Timer2.stop();
-  FMain->AutoSaveTimer.stop();
-  NewDesignerProject("TftA", "Generic_Resistive_320x240");
-  for (const auto& [y, handler] : {std::pair{20, "Button1OnPress"}, std::pair{80, "BackPress"}}) {
-    // An Action typed goes to its handler in the code view: back to the design.
-    if (!FMain->FCodeViewHidden) FMain->Action("actShowDesign")->trigger();
-    Drop("Button", 20, y);
-    SetAction("OnPress", handler);
-  }
-  FMain->Timer2Timer();
-  FMain->Action("actSaveAll")->trigger();
+  MakeTwoHandlers();
   editor::TfrmEditor* page = EventsPage();
   ASSERT_NE(page, nullptr);
   {
@@ -174,6 +180,34 @@ TEST_P(HandlerQuestionsTest, EachAnswerEndsTheQuestionsInOneRoundAndWritesNothin
 
 INSTANTIATE_TEST_SUITE_P(Answers, HandlerQuestionsTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<TCase>& info) { return std::string(info.param.Name); });
+
+// The events page the IDE opens from disk (the page closed, then a
+// generation opens it again) is watched as one made by the designer: emptied,
+// it asks once, and No to All brings both bodies back.
+TEST_F(HandlerQuestionsTest, APageOpenedFromDiskAsksToo) {
+  MakeTwoHandlers();
+  ASSERT_NE(EventsPage(), nullptr);
+  FMain->ClosePageNow(EventsPage());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_EQ(EventsPage(), nullptr);
+  if (!FMain->FCodeViewHidden) FMain->Action("actShowDesign")->trigger();
+  Dialogs.Answer(idOK);
+  FMain->Action("actGenerateCode")->trigger();
+  editor::TfrmEditor* page = EventsPage();
+  ASSERT_NE(page, nullptr);
+  Tick();
+
+  Dialogs.Clear();
+  for (int i = 0; i < 4; ++i) Dialogs.Answer(kNoToAll);
+  page->SrcEditor->setFocus();
+  QTest::keyClick(page->SrcEditor, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(page->SrcEditor, Qt::Key_Delete);
+  Tick();
+  EXPECT_EQ(Asked(), 1u);
+  const std::vector<std::string> bodies = Bodies(PageText());
+  for (const char* name : {"Button1OnPress", "BackPress"})
+    EXPECT_EQ(std::count(bodies.begin(), bodies.end(), name), 1) << name << "\n" << PageText();
+}
 
 }  // namespace
 }  // namespace test_handler_questions
