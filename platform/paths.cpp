@@ -403,6 +403,24 @@ int OpenTemporary(const std::string& folder, std::string& temp) {
 
 }  // namespace
 
+int OpenForWritingNoWait(const std::string& path, int flags, mode_t mode) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | flags, mode);
+  if (fd < 0) return -1;
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    const int failure = errno;
+    ::close(fd);
+    errno = failure;
+    return -1;
+  }
+  return fd;
+}
+
+std::string WriteErrorReason(const std::string& path, int error) {
+  if (error == ENXIO && NonRegularFileKind(path) == "FIFO") return "It is a FIFO that no program reads from.";
+  return std::strerror(error);
+}
+
 bool WriteFileReplacing(const std::string& path, std::string_view bytes) {
   std::string target;
   if (path.empty()) {
@@ -424,15 +442,8 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes) {
     // reads from is refused at once (ENXIO) instead of waiting for a
     // reader that may never come; once open, the writes wait for the
     // reader as usual.
-    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = OpenForWritingNoWait(target, 0);
     if (fd < 0) return false;
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-      const int failure = errno;
-      ::close(fd);
-      errno = failure;
-      return false;
-    }
     bool ok = WriteAll(fd, bytes);
     int failure = ok ? 0 : errno;
     if (::close(fd) != 0 && ok) {

@@ -5,6 +5,8 @@
 // case.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -133,6 +135,16 @@ bool RegularFileExists(std::string_view path);
 //   limit, a folder that takes no new file, a read-only file); the old file
 //   then stays as it was, no temporary is left, and errno tells why.
 bool WriteFileReplacing(const std::string& path, std::string_view bytes);
+
+// Opens a file to write (O_WRONLY and `flags`, such as O_CREAT | O_APPEND)
+// without waiting for a reader: a FIFO that no program reads from fails at
+// once (errno ENXIO); once open, the writes wait as usual. -1 and errno on
+// failure.
+int OpenForWritingNoWait(const std::string& path, int flags, mode_t mode = 0666);
+
+// Why a write of `path` failed with `error`, as a user reads it: the
+// system's text, or for a FIFO that no program reads from, that sentence.
+std::string WriteErrorReason(const std::string& path, int error);
 
 // Copies a file: the source (found as ResolveFileName finds it) is read whole,
 // then written through WriteFileReplacing, so a copy that fails part way

@@ -83,11 +83,7 @@ constexpr uint64_t kStmFlashOffset = 0x08000000;
 // from 0x200000 on; the bootloader writes the program memory alone.
 constexpr uint64_t kPicProgramLimit = 0x200000;
 
-std::string HexAddress(uint64_t address) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%04llX", static_cast<unsigned long long>(address));
-  return text;
-}
+std::string HexAddress(uint64_t address) { return "0x" + platform::IntToHex(int64_t(address), 4); }
 
 }  // namespace
 

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/paths.h"
+
 namespace qb {
 
 void PostErrorStructure(const TMessageCallback& callback, int32_t number, uint8_t kind,
@@ -484,7 +486,7 @@ const char* CompilerHintFormat(int32_t code) {
 
 std::string NotSavedText(const std::string& fileName, int error) {
   std::string text = "Could not save as " + fileName;
-  if (error != 0) text += std::string(": ") + std::strerror(error);
+  if (error != 0) text += ": " + platform::WriteErrorReason(fileName, error);
   return text;
 }
 

@@ -301,17 +301,6 @@ bool GetImageFileSize(const std::string& fileName, int32_t& width, int32_t& heig
 
 namespace {
 
-// The picture file's bytes as a stream (found without regard to case); a
-// stream in the failed state when the file cannot be read.
-std::istringstream OpenPicture(const std::string& fileName) {
-  std::string bytes;
-  std::istringstream in;
-  if (platform::ReadFileBytes(platform::NormalizePath(fileName), bytes, kMaxPictureFileBytes, nullptr))
-    in.str(std::move(bytes));
-  else
-    in.setstate(std::ios::failbit);
-  return in;
-}
 
 }  // namespace
 
@@ -376,20 +365,6 @@ bool ReadBmpHeaders(std::istream& in, TBmpHeader& header, bool withPalette) {
 
 }  // namespace
 
-bool ReadBmpSize(const std::string& fileName, int32_t& width, int32_t& height) {
-  TBmpHeader header;
-  std::istringstream in = OpenPicture(fileName);
-  const bool ok = ReadBmpHeaders(in, header, false);
-  width = header.Width;
-  height = header.Height;
-  return ok;
-}
-
-bool ReadBmpHeader(const std::string& fileName, TBmpHeader& header) {
-  std::istringstream in = OpenPicture(fileName);
-  return ReadBmpHeaders(in, header, true);
-}
-
 bool ReadBmpHeaderBytes(std::string_view bytes, TBmpHeader& header, bool withPalette) {
   std::istringstream in{std::string(bytes)};
   return ReadBmpHeaders(in, header, withPalette);
@@ -439,11 +414,6 @@ bool ReadJpegSizeFrom(std::istream& in, int32_t& width, int32_t& height) {
 }
 
 }  // namespace
-
-bool ReadJpegSize(const std::string& fileName, int32_t& width, int32_t& height) {
-  std::istringstream in = OpenPicture(fileName);
-  return ReadJpegSizeFrom(in, width, height);
-}
 
 bool ReadJpegSizeBytes(std::string_view bytes, int32_t& width, int32_t& height) {
   std::istringstream in{std::string(bytes)};

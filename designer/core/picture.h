@@ -60,28 +60,22 @@ bool LoadPictureFile(const std::string& fileName, TPicture& picture, std::string
 // for a file that was read but holds no such picture.
 bool GetImageFileSize(const std::string& fileName, int32_t& width, int32_t& height,
                       std::string* readError = nullptr);
-// The BMP file header and the start of the information header: "BM", a
-// known header size, a known bit count; width and height as stored (a
-// negative height marks a top-down picture).
-bool ReadBmpSize(const std::string& fileName, int32_t& width, int32_t& height);
-// What ReadBmpSize reads, with the bit count and the colour table of 1-, 4-
-// and 8-bit files (colour values, at most 2, 16 or 256 entries), still
-// without the pixels. False, all cleared, when ReadBmpSize would be false
-// or the colour table is cut short.
+// The BMP file header and the start of the information header ("BM", a
+// known header size, a known bit count; width and height as stored, a
+// negative height marking a top-down picture) from a picture's bytes, with
+// the bit count and (with `withPalette`) the colour table of 1-, 4- and
+// 8-bit files (colour values, at most 2, 16 or 256 entries), still without
+// the pixels. False, all cleared, when the headers are none of those or the
+// colour table is cut short.
 struct TBmpHeader {
   int32_t Width = 0;
   int32_t Height = 0;
   int BitCount = 0;
   std::vector<uint32_t> Palette;
 };
-bool ReadBmpHeader(const std::string& fileName, TBmpHeader& header);
-// The same from a picture's bytes (the colour table only with
-// `withPalette`).
 bool ReadBmpHeaderBytes(std::string_view bytes, TBmpHeader& header, bool withPalette = true);
 // The first start-of-frame marker (baseline, extended or progressive) of a
-// JPEG file, found by walking its segments.
-bool ReadJpegSize(const std::string& fileName, int32_t& width, int32_t& height);
-// The same from a picture's bytes.
+// JPEG picture's bytes, found by walking its segments.
 bool ReadJpegSizeBytes(std::string_view bytes, int32_t& width, int32_t& height);
 
 }  // namespace qb::designer

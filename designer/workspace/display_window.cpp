@@ -215,7 +215,7 @@ namespace {
 int BmpDepth(const std::string& file, bool& custom) {
   custom = false;
   std::string bytes;
-  if (!platform::ReadFileBytes(file, bytes, qb::designer::kMaxPictureFileBytes, nullptr)) return 0;
+  if (!platform::ReadFileHead(file, bytes, 54)) return 0;
   unsigned char h[54] = {};
   const size_t n = std::min(bytes.size(), sizeof h);
   std::memcpy(h, bytes.data(), n);

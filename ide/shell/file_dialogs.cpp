@@ -226,8 +226,10 @@ QStringList TFileDialog::TypedNames() const {
 }
 
 QString TFileDialog::Absolute(const QString& name) const {
-  if (name.startsWith('/')) return name;
-  return (FFolder == "/" ? FFolder : FFolder + "/") + name;
+  // "." and ".." are resolved, so that the folder shown, Up and the names
+  // handed back never carry them.
+  const QString joined = name.startsWith('/') ? name : (FFolder == "/" ? FFolder : FFolder + "/") + name;
+  return QPath(platform::ExpandFileName(Path8(joined)));
 }
 
 void TFileDialog::TryAccept() {

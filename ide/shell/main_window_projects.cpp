@@ -934,7 +934,6 @@ void TfrmMain::SetActiveProject(TIdeProject* project) {
     LoadProjectSearchPaths();
     SyncEepromEditor(true);
   } else {
-    FProjectSettings->SetProject(nullptr);
     if (FSearchPathsWindow) {
       FSearchPathsWindow->SourcesList->clear();
       FSearchPathsWindow->HeadersList->clear();

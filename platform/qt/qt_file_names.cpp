@@ -98,8 +98,6 @@ bool FileNameExists(const QString& name) {
   return kind == TFileNameKind::RegularFile || kind == TFileNameKind::Other;
 }
 
-bool IsRegularFileName(const QString& name) { return FileNameKind(name) == TFileNameKind::RegularFile; }
-
 bool IsFolderName(const QString& name) { return FileNameKind(name) == TFileNameKind::Folder; }
 
 bool ReadNamedFile(const QString& name, QByteArray& bytes, uint64_t maxBytes, QString* error) {

@@ -30,7 +30,6 @@ enum class TFileNameKind { None, RegularFile, Folder, Other };
 TFileNameKind FileNameKind(const QString& name);
 // Anything but a folder: a regular file, a FIFO, a device, a socket.
 bool FileNameExists(const QString& name);
-bool IsRegularFileName(const QString& name);
 bool IsFolderName(const QString& name);
 
 // The whole of a file named by a window's file name, through the one read

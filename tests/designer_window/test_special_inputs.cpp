@@ -7,13 +7,6 @@
 // stays as it was. A read that waited on a FIFO would hang the case: a
 // watchdog ends the program then.
 #include <QApplication>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
-#include <thread>
 
 #include "designer/core/project_pnra.h"
 #include "designer/forms/import_pnra_project.h"
@@ -24,6 +17,7 @@
 #include "platform/paths.h"
 #include "platform/qt/single_instance.h"
 #include "tests/support/special_files.h"
+#include "tests/support/watchdog.h"
 #include "main_window_fixture.h"
 
 namespace qb::ide {
@@ -34,33 +28,7 @@ namespace fs = std::filesystem;
 using qb::designer::TProjectPNRA;
 using qb::workspace::DesignerControllers;
 using qb::workspace::TDisplayController;
-
-// Ends the program with a message when a case has not ended in a minute.
-class TWatchdog {
- public:
-  explicit TWatchdog(std::string what)
-      : FThread([this, what = std::move(what)] {
-          std::unique_lock lock(FMutex);
-          if (!FEnded.wait_for(lock, std::chrono::seconds(60), [this] { return FDone; })) {
-            std::fprintf(stderr, "%s: no answer within a minute (a read waits on the file)\n", what.c_str());
-            std::_Exit(1);
-          }
-        }) {}
-  ~TWatchdog() {
-    {
-      std::lock_guard lock(FMutex);
-      FDone = true;
-    }
-    FEnded.notify_all();
-    FThread.join();
-  }
-
- private:
-  std::mutex FMutex;
-  std::condition_variable FEnded;
-  bool FDone = false;
-  std::thread FThread;
-};
+using qb::test::TWatchdog;
 
 class SpecialInputsTest : public TDesignerMainWindowTest {
  protected:

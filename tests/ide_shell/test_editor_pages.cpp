@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
@@ -420,6 +421,28 @@ class TListingFileDialogs : public IFileDialogs {
     throw std::logic_error("no save dialog is expected");
   }
 };
+
+// A ".." typed in the dialog's folder box or name box is resolved: the folder
+// shown is its parent, Up goes one further, and the name handed back holds
+// no "..".
+TEST_F(EditorPagesTest, TheFileDialogResolvesDotsTyped) {
+  namespace fs = std::filesystem;
+  fs::create_directories(FFiles / "a" / "b");
+  { std::ofstream(FFiles / "a" / "top.qbas") << "module top\r\nend.\r\n"; }
+  const QString a = QPath((FFiles / "a").string()), b = QPath((FFiles / "a" / "b").string());
+  TFileDialog dialog(nullptr, TFileDialog::TMode::Open, "All Files (*.*)|*.*", 1, b);
+  ASSERT_EQ(dialog.Folder(), b);
+  dialog.FolderEdit->setText("..");
+  QTest::keyClick(dialog.FolderEdit, Qt::Key_Return);
+  EXPECT_EQ(dialog.Folder(), a);
+  dialog.UpButton->click();
+  EXPECT_EQ(dialog.Folder(), QPath(FFiles.string()));
+  ASSERT_TRUE(dialog.SetFolder(b));
+  dialog.NameEdit->setText("../top.qbas");
+  dialog.TryAccept();
+  ASSERT_TRUE(dialog.Result().Accepted) << dialog.Notice->text().toStdString();
+  EXPECT_EQ(dialog.Result().FileNames, QStringList{a + "/top.qbas"});
+}
 
 // File names are the file system's bytes: a name written in another code
 // page (no UTF-8), one in UTF-8 and one of 251 bytes open from the command

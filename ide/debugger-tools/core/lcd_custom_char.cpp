@@ -80,7 +80,7 @@ bool TLcdCustomChar::Save(const std::string& fileName, std::string& error) const
   record[56] = char(FChar);
   record[57] = char(FDataRow);
   if (!platform::WriteFileReplacing(fileName, std::string_view(record, kFileSize))) {
-    error = "Cannot create file \"" + fileName + "\". " + std::strerror(errno);
+    error = "Cannot create file \"" + fileName + "\". " + platform::WriteErrorReason(fileName, errno);
     return false;
   }
   return true;

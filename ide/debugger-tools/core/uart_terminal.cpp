@@ -452,11 +452,8 @@ void TUartTerminal::StartLogging(const std::string& fileName, bool append) {
   // A FIFO that no program reads from is refused at once instead of
   // holding the terminal until a reader comes; once open, the log is
   // written as to any file.
-  const int fd = ::open(fileName.c_str(),
-                        O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (append ? O_APPEND : O_TRUNC), 0666);
-  const int flags = fd >= 0 ? ::fcntl(fd, F_GETFL) : -1;
-  if (flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
-    FLogStream = ::fdopen(fd, append ? "ab" : "wb");
+  const int fd = platform::OpenForWritingNoWait(fileName, O_CREAT | (append ? O_APPEND : O_TRUNC));
+  if (fd >= 0) FLogStream = ::fdopen(fd, append ? "ab" : "wb");
   if (!FLogStream) {
     if (fd >= 0) ::close(fd);
     Message("Log file " + fileName + " cannot be opened/created.");

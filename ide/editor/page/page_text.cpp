@@ -137,11 +137,7 @@ bool WritePageText(const std::string& fileName, const TSynEditStringList& lines,
     text += lines.Get(i);
   }
   if (!platform::WriteFileReplacing(fileName, text)) {
-    const int failure = errno;
-    error = "Cannot write file \"" + fileName + "\". " +
-            (failure == ENXIO && platform::NonRegularFileKind(fileName) == "FIFO"
-                 ? std::string("It is a FIFO that no program reads from.")
-                 : std::string(std::strerror(failure)));
+    error = "Cannot write file \"" + fileName + "\". " + platform::WriteErrorReason(fileName, errno);
     return false;
   }
   return true;
