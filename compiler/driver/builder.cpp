@@ -52,15 +52,6 @@ std::string ClockHzText(double mhz) {
   return buf;
 }
 
-// The message for a source that is not a regular file.
-std::string NotRegularFileText(const std::string& fileName, const std::string& kind) {
-  platform::TReadError error;
-  error.Failure = platform::TReadFailure::NotRegular;
-  error.Name = fileName;
-  error.Kind = kind;
-  return platform::ReadErrorText(error);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -271,6 +262,7 @@ void TConsoleCompiler::CreateBuildObjects() {
   Processor->SetProjectInfo(Settings.get());
 
   ErrorCount = 0;
+  ProjectFileUnread = false;
   Settings->DeviceName.clear();
   Clock = 0;
   std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -513,7 +505,7 @@ int TConsoleCompiler::RunSteps() {
     const std::string named = !settings.MainSource.empty() ? settings.MainSource
                                                            : platform::ExpandFileName(settings.Sources.front());
     if (const std::string kind = platform::NonRegularFileKind(named); !kind.empty()) {
-      Builder->PostError(4, 0, "", NotRegularFileText(named, kind));
+      Builder->PostError(4, 0, "", platform::ReadErrorText({platform::TReadFailure::NotRegular, named, kind}));
       return 1;
     }
   }

@@ -1,6 +1,5 @@
 #include "compiler/model/error_structure.h"
 
-#include <cstring>
 #include <iterator>
 
 #include "platform/paths.h"

@@ -1,7 +1,6 @@
 #include "compiler/model/qcl_reader.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 
 #include "compiler/model/mcu_info.h"

@@ -124,12 +124,10 @@ int32_t TAbstractDebuger::FileIndexOf(const std::string& path) const {
 
 std::string TAbstractDebuger::LoadDebugFile(const std::string& path) {
   // A file that is missing or no regular file changes nothing: the read
-  // helper, asked for no byte, tells before the tables are emptied (a file
-  // with content is then merely "too large").
+  // helper, asked for no byte of it, tells before the tables are emptied.
   std::string probe;
   platform::TReadError unread;
-  if (!platform::ReadFileBytes(path, probe, 0, &unread) && unread.Failure != platform::TReadFailure::TooLarge)
-    return platform::ReadErrorText(unread);
+  if (!platform::ReadFileHead(path, probe, 0, &unread)) return platform::ReadErrorText(unread);
   auto damaged = [&path](const std::string& why) { return "Invalid debug file \"" + path + "\", " + why; };
 
   ++FCodeGeneration;

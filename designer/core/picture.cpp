@@ -252,12 +252,25 @@ bool DecodeJpeg(std::string_view bytes, TBitmap& bitmap, std::string* error) {
   return true;
 }
 
+namespace {
+
+// Why a picture file was not read, as the designer says it.
+std::string UnreadPictureText(const std::string& fileName, const platform::TReadError& unread) {
+  return "Cannot read the picture '" + fileName + "': " + platform::ReadErrorText(unread) + ".";
+}
+
+// A BMP file's header and the start of its information header: all that
+// tells its size.
+constexpr uint64_t kBmpHeadBytes = 14 + 40;
+
+}  // namespace
+
 bool LoadPictureFile(const std::string& fileName, TPicture& picture, std::string* error) {
   picture = TPicture();
   std::string bytes;
   platform::TReadError unread;
   if (!platform::ReadFileBytes(platform::NormalizePath(fileName), bytes, kMaxPictureFileBytes, &unread)) {
-    if (error) *error = "Cannot read the picture '" + fileName + "': " + platform::ReadErrorText(unread) + ".";
+    if (error) *error = UnreadPictureText(fileName, unread);
     return false;
   }
   const std::string ext = platform::AnsiUpperCase(platform::ExtractFileExt(fileName));
@@ -284,11 +297,14 @@ bool GetImageFileSize(const std::string& fileName, int32_t& width, int32_t& heig
   const std::string ext = platform::AnsiUpperCase(platform::ExtractFileExt(fileName));
   const bool bmp = ext == ".BMP";
   if (!bmp && ext != ".JPG" && ext != ".JPEG") return false;
+  // A BMP tells its size in its headers; a JPEG's frame may follow large
+  // blocks of other data, so all of it is read.
   std::string bytes;
   platform::TReadError unread;
-  if (!platform::ReadFileBytes(platform::NormalizePath(fileName), bytes, kMaxPictureFileBytes, &unread)) {
-    if (readError != nullptr)
-      *readError = "Cannot read the picture '" + fileName + "': " + platform::ReadErrorText(unread) + ".";
+  const std::string name = platform::NormalizePath(fileName);
+  if (!(bmp ? platform::ReadFileHead(name, bytes, kBmpHeadBytes, &unread)
+            : platform::ReadFileBytes(name, bytes, kMaxPictureFileBytes, &unread))) {
+    if (readError != nullptr) *readError = UnreadPictureText(fileName, unread);
     return false;
   }
   if (!bmp) return ReadJpegSizeBytes(bytes, width, height);
@@ -298,11 +314,6 @@ bool GetImageFileSize(const std::string& fileName, int32_t& width, int32_t& heig
   height = header.Height;
   return ok;
 }
-
-namespace {
-
-
-}  // namespace
 
 namespace {
 

@@ -5,9 +5,7 @@
 // (1 to 5000) instead of the diagram's own zoom.
 #include <QGuiApplication>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 

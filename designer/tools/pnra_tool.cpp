@@ -34,7 +34,6 @@
 // Exit status 0 on success, 1 on a failure (the message goes to standard
 // error), 2 for wrong arguments.
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <iostream>
 #include <string>

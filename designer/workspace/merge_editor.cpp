@@ -154,12 +154,18 @@ bool TfrmMergeEdits::Modified() const { return LeftSynEdit->Modified() || RightS
 void TfrmMergeEdits::LoadFiles(const std::string& left, const std::string& right) {
   for (auto [editor, file] : {std::pair{LeftSynEdit, &left}, std::pair{RightSynEdit, &right}}) {
     std::string bytes;
-    platform::ReadFileBytes(platform::NormalizePath(*file), bytes, kMaxDesignerFileBytes, nullptr);
+    platform::TReadError unread;
+    // A file there that could not be read is shown as nothing and never
+    // written over: its pane is read-only, and the user is told why.
+    const bool read = platform::ReadFileBytes(platform::NormalizePath(*file), bytes, kMaxDesignerFileBytes, &unread) ||
+                      unread.Failure == platform::TReadFailure::Missing;
     FCopying = true;
     editor->Lines().SetText(bytes);
+    editor->SetReadOnly(!read);
     FCopying = false;
     editor->ClearUndo();
     editor->SetModified(false);
+    if (!read && ShowWarning) ShowWarning(QString::fromLocal8Bit(platform::ReadErrorText(unread)));
   }
   FLeftFile = left;
   FRightFile = right;
@@ -308,7 +314,8 @@ void TfrmMergeEdits::Refresh() {
 void TfrmMergeEdits::SaveFiles() {
   for (auto [editor, file] : {std::pair{RightSynEdit, &FRightFile}, std::pair{LeftSynEdit, &FLeftFile}}) {
     std::error_code ec;
-    if (!editor->Modified() || !std::filesystem::exists(platform::NormalizePath(*file), ec)) continue;
+    if (!editor->Modified() || editor->GetReadOnly() || !std::filesystem::exists(platform::NormalizePath(*file), ec))
+      continue;
     // A file that cannot be written stays modified in its editor.
     if (!platform::WriteFileReplacing(platform::NormalizePath(*file), PaneText(PaneLines(editor)))) continue;
     editor->SetModified(false);

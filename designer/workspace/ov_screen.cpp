@@ -3,7 +3,6 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <sstream>
 
 #include "designer/core/diagram_utils.h"
 #include "designer/core/pnra_constants.h"

@@ -20,10 +20,6 @@ namespace {
 // The most a group file may hold: far more than any group of projects.
 constexpr uint64_t kGroupReadLimit = uint64_t(16) << 20;
 
-}  // namespace
-
-namespace {
-
 bool IsImageExt(const std::string& lower) {
   return !lower.empty() && std::string_view(".jpg, .jpeg, .bmp, .gif, .png").find(lower) != std::string::npos;
 }

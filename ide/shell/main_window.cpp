@@ -913,7 +913,7 @@ void TfrmMain::RestoreSettings() {
       ok = !state.isEmpty() && restoreState(state, 1);
     }
     FDockStateRestored = ok;
-    if (!ok) ReportDamaged(QString::fromStdString(docking), "toolbar positions");
+    if (!ok) ReportDamaged(QPath(docking), "toolbar positions");
   }
   // The placement.
   int w = FSettings.ReadInteger(kSettingsSection, "Width", 0), h = FSettings.ReadInteger(kSettingsSection, "Height", 0);
@@ -1358,7 +1358,7 @@ void TfrmMain::FormClose() {
   platform::TIniFile dock;
   std::string docking = DockingFileName();
   QByteArray old;
-  if (ReadBytes(QString::fromStdString(docking), old) && !old.contains('\0')) dock.LoadFromText(old.toStdString());
+  if (ReadBytes(QPath(docking), old) && !old.contains('\0')) dock.LoadFromText(old.toStdString());
   platform::TIniFile dockOut(docking);
   dockOut.LoadFromText(dock.Text());
   dockOut.WriteString("ToolbarDock", "State", saveState(1).toBase64().toStdString());

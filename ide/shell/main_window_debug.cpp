@@ -455,7 +455,7 @@ bool TfrmMain::PrepareDebugger(TfrmEditor*& page) {
   w.RamNotifyRun();
 
   const std::string dlt = platform::ChangeFileExt(project->AsmFile, ".dlt");
-  // Only a regular file goes to the index's reader (a FIFO would stop it).
+  // The listing gets an index only from a regular file.
   if (platform::RegularFileExists(dlt)) {
     FDebug->ListingIndex.LoadFromFile(dlt);
     FDebug->ListingIndex.RebuildIndex();

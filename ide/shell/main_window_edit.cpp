@@ -866,10 +866,13 @@ editor::TBookmarkRows* TfrmMain::KeptBookmarksOfFile(const std::string& fileName
     if (p == group.Active() || !lists(p)) continue;
     TKeptProjectWindows& kept = *KeptWindowsOf(p, true);
     if (!kept.Bookmarks) {
-      // Never active yet: its rows are those of its file.
+      // Never active yet: its rows are those of its file, read as the
+      // active project's are, a damaged file said so before its rows are
+      // written back at the close.
       kept.Bookmarks.emplace();
-      for (const editor::TBookMark& mark : editor::LoadBookmarkFile(editor::ProjectSideFile(p->FileName, ".bmk")).Items)
-        kept.Bookmarks->AddLoaded(mark);
+      const auto loaded = editor::LoadBookmarkFile(editor::ProjectSideFile(p->FileName, ".bmk"));
+      for (const editor::TBookMark& mark : loaded.Items) kept.Bookmarks->AddLoaded(mark);
+      if (!loaded.Error.empty()) FDialogs->ShowError("Bookmarks not loaded", TextForWindow(loaded.Error), "");
     }
     return &*kept.Bookmarks;
   }

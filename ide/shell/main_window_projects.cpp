@@ -718,8 +718,10 @@ void TfrmMain::SaveProjectAsCopy(TIdeProject* project, const QString& fileName) 
   std::string error;
   if (!FProjectManager->Group().SaveProject(*ide, error)) {
     // The new folder gets back what the copy replaced.
-    project->RevertCopy();
-    FDialogs->ShowError("Error saving project", QPath(error), QString());
+    QString more;
+    if (!project->RevertCopy())
+      more = "The folder \"" + QPath(platform::ExtractFilePath(newName)) + "\" could not be put back as it was.";
+    FDialogs->ShowError("Error saving project", QPath(error), more);
     return;
   }
   if (FEditProject) FEditProject->SaveProjectConfig(*ide);

@@ -10,8 +10,8 @@
 
 #include "bootloader/core/hex_image.h"
 #include "tests/bootloader_core/boot_files.h"
-#include "tests/support/bad_program_files.h"
 #include "tests/support/special_files.h"
+#include "tests/support/watchdog.h"
 #include "tests/support/run_tool.h"
 #include "devkit/scratch.h"
 

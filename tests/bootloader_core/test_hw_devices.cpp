@@ -2,12 +2,15 @@
 // a new entry.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "bootloader/core/device_list_document.h"
 #include "bootloader/core/hw_devices.h"
 #include "tests/bootloader_core/boot_files.h"
-#include "tests/support/bad_program_files.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/special_files.h"
+#include "tests/support/watchdog.h"
 #include "devkit/scratch.h"
 
 namespace qb::bootloader {
@@ -132,7 +135,9 @@ TEST_F(DeviceList, RootShapes) {
 // naming the file and what it is, by the list and by the dialogs' document.
 TEST_F(DeviceList, NamesThatAreNoRegularFileAreRefused) {
   const qb::test::TWatchdog watchdog("loading device lists that are no regular file");
-  for (const qb::test::TSpecialFile& name : qb::test::SpecialFiles(folder / "special", "ovHwDevices.xml")) {
+  const auto names = qb::test::SpecialFiles(folder / "special", "ovHwDevices.xml");
+  ASSERT_GE(names.size(), 2u);
+  for (const qb::test::TSpecialFile& name : names) {
     SCOPED_TRACE(name.Kind);
     const std::string message = "File '" + name.Path + "' is not a regular file (" + name.Kind + ").";
     THwDevices devices;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 
 #include <QComboBox>
 #include <QDropEvent>
@@ -34,6 +35,7 @@
 #include "tests/support/bad_program_files.h"
 #include "tests/support/boot_device_emulator.h"
 #include "tests/support/special_files.h"
+#include "tests/support/watchdog.h"
 #include "devkit/scratch.h"
 
 extern char** environ;

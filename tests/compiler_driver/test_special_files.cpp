@@ -81,6 +81,7 @@ const std::vector<TReader> kReaders = {
 
 TEST(SpecialFiles, AreRefusedAtOnceNamingTheFileAndWhatItIs) {
   for (const TReader& reader : kReaders) {
+    int ran = 0;
     for (const std::string kind : {"FIFO", "character device", "folder", "socket"}) {
       SCOPED_TRACE(reader.Name + ", " + kind);
       const fs::path folder = ScratchFolder("special");
@@ -89,6 +90,7 @@ TEST(SpecialFiles, AreRefusedAtOnceNamingTheFileAndWhatItIs) {
       // and a define file not found adds no names, as before.
       if (reader.File == "x.pld" && kind == "folder") continue;
       if (!MakeSpecialFile(kind, special)) continue;  // a socket's name may be too long here
+      ++ran;
       for (size_t i = 0; i + 1 < reader.Inputs.size(); i += 2) Write(folder / reader.Inputs[i], reader.Inputs[i + 1]);
       // A folder never stands for a module: the module is not found.
       const bool moduleFolder = reader.Name == "module" && kind == "folder";
@@ -109,6 +111,7 @@ TEST(SpecialFiles, AreRefusedAtOnceNamingTheFileAndWhatItIs) {
       EXPECT_EQ(Listing(folder), before);
       fs::remove_all(folder);
     }
+    EXPECT_GE(ran, 2) << reader.Name;
   }
 }
 

@@ -216,6 +216,32 @@ TEST(MergeEditor, CopyAllTypingAndRefresh) {
   EXPECT_EQ(ed.RightSynEdit->CaretY(), 4);
 }
 
+// A file that is there but cannot be read (here one past the designer's
+// bound) shows as an empty read-only pane with the reason said, and a save
+// never writes over it, whatever is copied into the pane.
+TEST(MergeEditor, AFileThatCannotBeReadIsNeverWrittenOver) {
+  test::TTempFolder t;
+  WriteFile(t / "right.qbas", Crlf({"a", "b"}));
+  const std::string left = t / "left.qbas";
+  WriteFile(left, "a");
+  std::filesystem::resize_file(left, kMaxDesignerFileBytes + 1);
+  TfrmMerge engine;
+  engine.CompareTexts({}, {"a", "b"});
+  TfrmMergeEdits ed;
+  std::vector<QString> warnings;
+  ed.ShowWarning = [&](const QString& w) { warnings.push_back(w); };
+  ed.SetDiff(&engine.SecondDiff());
+  ed.LoadFiles(left, t / "right.qbas");
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_TRUE(warnings[0].contains("is larger than")) << warnings[0].toStdString();
+  EXPECT_TRUE(ed.LeftSynEdit->GetReadOnly());
+  EXPECT_FALSE(ed.RightSynEdit->GetReadOnly());
+  ed.CopyAllDifferences(false);
+  ed.LeftSynEdit->SetModified(true);
+  ed.SaveFiles();
+  EXPECT_EQ(std::filesystem::file_size(left), kMaxDesignerFileBytes + 1);
+}
+
 // A changed line shows its changed characters over the line's colour: the
 // "7" that replaced "1" is marked, the unchanged "a" before it is not.
 TEST(MergeEditor, ChangedCharactersAreMarkedOnTheLine) {

@@ -13,6 +13,7 @@
 #include <cctype>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,14 @@
 #include "tests/designer_inspector/inspector_test_util.h"
 
 namespace qb::ide {
+
+// Every file below a folder with its bytes.
+inline std::map<std::filesystem::path, std::string> FilesBelow(const std::filesystem::path& folder) {
+  std::map<std::filesystem::path, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    if (entry.is_regular_file()) files[entry.path()] = qb::test::ReadAll(entry.path());
+  return files;
+}
 
 // Scripted dialogs that, with RunEventLoop set, do what a modal dialog
 // does while it waits for its answer: the queued events run, deferred

@@ -20,6 +20,7 @@
 #include "devkit/files.h"
 #include "main_window_fixture.h"
 #include "tests/support/signal_emissions.h"
+#include "tests/support/watchdog.h"
 
 namespace qb::ide {
 namespace test_failed_load_handover {
@@ -78,14 +79,18 @@ class FailedLoadHandOverTest : public TDesignerWorkTest, public ::testing::WithP
   FailedLoadHandOverTest() : TDesignerWorkTest("fh") {}
 };
 
-// Runs the queued events until `done` holds; a watchdog ends a wait that
-// would hang.
+// Runs the queued events once, deferred deletions among them.
+void SpinOnce() {
+  QApplication::processEvents(QEventLoop::AllEvents, 1);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Runs the queued events until `done` holds, however long that takes; a
+// watchdog ends a wait that would hang.
 template <typename F>
 bool SpinUntil(F done) {
-  for (int i = 0; i < 20000 && !done(); ++i) {
-    QApplication::processEvents(QEventLoop::AllEvents, 1);
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
+  const test::TWatchdog watchdog("a wait of the hand-over test");
+  while (!done()) SpinOnce();
   return done();
 }
 
@@ -194,7 +199,7 @@ TEST_P(FailedLoadHandOverTest, TheIdeLivesAndTheDamagedFileKeepsItsBytes) {
   // commands; the damaged file keeps its bytes.
   for (int i = 0; i < 3; ++i) {
     FMain->Timer2Timer();
-    SpinUntil([] { return false; });
+    for (int j = 0; j < 20000; ++j) SpinOnce();
   }
   Dialogs.Clear();
   FMain->Action("actSaveProject")->trigger();

@@ -8,7 +8,6 @@
 #include <QAction>
 #include <QTest>
 
-#include <map>
 #include <regex>
 
 #include "designer/workspace/display_controller.h"
@@ -21,14 +20,6 @@ namespace test_handler_questions {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Every file below a folder with its bytes.
-std::map<fs::path, std::string> FilesBelow(const fs::path& folder) {
-  std::map<fs::path, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder))
-    if (entry.is_regular_file()) files[entry.path()] = test::ReadAll(entry.path());
-  return files;
-}
 
 // The routines a BASIC module implements (after "implements"), by name.
 std::vector<std::string> Bodies(const std::string& text) {

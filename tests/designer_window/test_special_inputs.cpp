@@ -68,7 +68,9 @@ class SpecialInputsTest : public TDesignerMainWindowTest {
 // The designer file a project names: one "Error opening project", the
 // project open with an empty design; its save leaves the file as it is.
 TEST_F(SpecialInputsTest, ADesignerFileThatIsNoRegularFile) {
-  for (const auto& special : qb::test::SpecialFiles(FRoot / "design", "Demo.pnra")) {
+  const auto specials = qb::test::SpecialFiles(FRoot / "design", "Demo.pnra");
+  ASSERT_GE(specials.size(), 2u);
+  for (const auto& special : specials) {
     SCOPED_TRACE(special.Kind);
     TWatchdog watchdog("designer file, " + special.Kind);
     // A fresh window on a fresh settings folder (which names no project
@@ -111,7 +113,9 @@ TEST_F(SpecialInputsTest, AScreenAPictureAndAResourceCollectionThatAreNoRegularF
     return int(QDialog::Rejected);
   });
 
-  for (const auto& special : qb::test::SpecialFiles(FRoot / "inputs", "Input")) {
+  const auto specials = qb::test::SpecialFiles(FRoot / "inputs", "Input");
+  ASSERT_GE(specials.size(), 2u);
+  for (const auto& special : specials) {
     SCOPED_TRACE(special.Kind);
     TWatchdog watchdog("screen, picture, collection, " + special.Kind);
     const size_t steps = screen.UndoStack().Count();
@@ -162,7 +166,9 @@ TEST(SpecialInputs, AnOlderProjectToImport) {
       "SCREEN_SECTION\r\nScreenCount=0\r\nSCREEN_SECTION_END\r\n";
   for (const bool designerSpecial : {true, false}) {
     const char* name = designerSpecial ? "Old.pnra" : "Old.qbpav";
-    for (const auto& special : qb::test::SpecialFiles(root / name, name)) {
+    const auto specials = qb::test::SpecialFiles(root / name, name);
+    ASSERT_GE(specials.size(), 2u) << name;
+    for (const auto& special : specials) {
       SCOPED_TRACE(std::string(name) + ", " + special.Kind);
       TWatchdog watchdog(std::string("import, ") + name + ", " + special.Kind);
       const fs::path folder = fs::path(special.Path).parent_path();

@@ -20,13 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using qb::designer::TProjectPNRA;
 
-std::map<fs::path, std::string> FilesBelow(const fs::path& folder) {
-  std::map<fs::path, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder))
-    if (entry.is_regular_file()) files[entry.path()] = test::ReadAll(entry.path());
-  return files;
-}
-
 // The files of `now` that differ from `then` (added, changed or gone).
 std::vector<fs::path> Changed(const std::map<fs::path, std::string>& then,
                               const std::map<fs::path, std::string>& now) {

@@ -11,6 +11,7 @@
 #include "ide/common/basic_node_data.h"
 #include "ide/common/ide_utils.h"
 #include "devkit/scratch.h"
+#include "tests/support/watchdog.h"
 
 namespace qb::ide {
 namespace test_ide_utils {
@@ -133,8 +134,11 @@ TEST(IdeUtils, FileRoutines) {
   EXPECT_THROW(IsAsciiFile((dir / "none").string()), std::runtime_error);
   // A FIFO with no writer is looked at without waiting for one.
   ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
-  EXPECT_THROW(IsAsciiFile((dir / "pipe").string()), std::runtime_error);
-  EXPECT_GT(GetFileDosTime((dir / "pipe").string()), 0);
+  {
+    const qb::test::TWatchdog watchdog("looking at a FIFO with no writer");
+    EXPECT_THROW(IsAsciiFile((dir / "pipe").string()), std::runtime_error);
+    EXPECT_GT(GetFileDosTime((dir / "pipe").string()), 0);
+  }
   EXPECT_EQ(GetFileDosTime((dir / "none").string()), -1);
   EXPECT_GT(GetFileDosTime((dir / "a.txt").string()), 0);
   EXPECT_EQ(GetFileWriteTime((dir / "none").string()), 0);

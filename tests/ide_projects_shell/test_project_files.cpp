@@ -14,6 +14,7 @@
 
 #include "ide/projects/search_paths_window.h"
 #include "shell_fixture.h"
+#include "tests/support/watchdog.h"
 
 namespace qb::ide {
 namespace test_project_files {
@@ -224,7 +225,10 @@ TEST_F(ShellFixture, ASavedNewPageFollowsItsProjectEntry) {
   b->SrcEditor->SetModified(true);
   const size_t shown = Dialogs.Shown().size();
   FileDialogs.Answer({qpath("pipe.qbas")}, 1);
-  main.Action("actFileSaveAs")->trigger();
+  {
+    const qb::test::TWatchdog watchdog("Save As onto a FIFO with no reader");
+    main.Action("actFileSaveAs")->trigger();
+  }
   flushDeletes();
   ASSERT_EQ(Dialogs.Shown().size(), shown + 1);
   const TShownDialog& refused = Dialogs.Shown().back();

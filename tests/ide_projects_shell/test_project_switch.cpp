@@ -720,6 +720,29 @@ TEST_F(ProjectSwitch, AGroupWhoseActiveProjectIsMissingOpensWithTheFirstActive) 
   EXPECT_EQ(Shown("Project not found"), 1);
 }
 
+// A project that was never active keeps the rows of its bookmarks file for
+// a bookmark set on its page; a damaged file is said to be so, as it is
+// for the active project, before the close writes the rows back.
+TEST_F(ProjectSwitch, ADamagedBookmarksFileOfAProjectNeverActiveIsSaidSo) {
+  MakeProjects();
+  test::WriteAll(AFile(".bmk"), "<BOOKMARKS><BM><ID>1</ID><Line>2");
+  const std::string group = (FRoot / "g.qbavgroup").string();
+  test::WriteAll(group, "[PROJECTS]\r\nCount=2\r\nProject0=two/two.qbpav\r\nProject1=strs/strs.qbpav\r\n"
+                        "[ActiveProject]\r\nIndex=1\r\n");
+  TfrmMain& main = StartIde();
+  ASSERT_EQ(main.LoadProjectGroup(QString::fromStdString(group)), 0);
+  ASSERT_EQ(main.GetActiveProject(), B());
+  ASSERT_EQ(main.OpenFile(QString::fromStdString(AFile(".qbas"))), 0);
+  editor::TfrmEditor* page = PageA();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(Shown("Bookmarks not loaded"), 0);
+  Caret(page, 3);
+  QTest::keyClick(page->SrcEditor, Qt::Key_2, Qt::ControlModifier | Qt::ShiftModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(Shown("Bookmarks not loaded"), 1);
+  EXPECT_TRUE(BookmarkRows().empty());
+}
+
 // Programming that failed shows in the status bar for its project only.
 TEST_F(ProjectSwitch, ProgrammingFailedShowsForTheProjectItFailedFor) {
   MakeProjects();

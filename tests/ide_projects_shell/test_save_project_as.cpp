@@ -15,6 +15,7 @@
 #include "ide/projects/project.h"
 #include "shell_fixture.h"
 #include "tests/support/special_files.h"
+#include "tests/support/watchdog.h"
 
 namespace qb::ide {
 namespace test_save_project_as {
@@ -191,9 +192,10 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
 }
 
 // Files that are not plain, where a listed file is or where the copy puts
-// one: each Save As is refused at once (the alarm only stops a test that
-// would hang) with the file's name, and neither folder changes. A copy that
-// fails after another replaced a stranger's file puts that file back.
+// one: each Save As is refused at once (the watchdog only stops a test
+// that would hang) with the file's name, and neither folder changes. A
+// copy that fails after another replaced a stranger's file puts that file
+// back.
 TEST_F(SaveProjectAs, FilesThatAreNotPlainAndAFailedCopyLeaveBothFoldersAsTheyWere) {
   struct Row {
     std::string Name;
@@ -239,19 +241,20 @@ TEST_F(SaveProjectAs, FilesThatAreNotPlainAndAFailedCopyLeaveBothFoldersAsTheyWe
     const auto projectBefore = Snapshot(FRoot / name), folderBefore = Snapshot(folder);
     Dialogs.Clear();
     for (int answer : row.Answers) Dialogs.Answer(answer);
-    ::alarm(600);
-    struct rlimit old;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    if (row.Big) {
-      ::signal(SIGXFSZ, SIG_IGN);
-      struct rlimit limit = old;
-      limit.rlim_cur = 1 << 20;
-      ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    {
+      const qb::test::TWatchdog watchdog("Save As with " + row.Name, {}, 600);
+      struct rlimit old;
+      ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+      if (row.Big) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = old;
+        limit.rlim_cur = 1 << 20;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+      }
+      SaveAs(folder / "two.qbpav");
+      ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
+      ::signal(SIGXFSZ, SIG_DFL);
     }
-    SaveAs(folder / "two.qbpav");
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
-    ::signal(SIGXFSZ, SIG_DFL);
-    ::alarm(0);
     EXPECT_EQ(Questions(), int(row.Answers.size()));
     const QString error = LastError();
     EXPECT_TRUE(error.startsWith("Error saving project: ")) << error.toStdString();

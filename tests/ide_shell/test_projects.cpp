@@ -59,6 +59,7 @@
 #include "devkit/files.h"
 #include "devkit/scratch.h"
 #include "tests/support/special_files.h"
+#include "tests/support/watchdog.h"
 
 namespace qb::ide {
 namespace test_projects {
@@ -511,8 +512,8 @@ TEST_F(ProjectsTest, ABuildNamesMissingSourcesAndNeverHandsAFolderToTheCompiler)
 }
 
 // What is not a regular file, named where the IDE reads a project, a group
-// or a source: each is refused at once (the alarm only stops a test that
-// would hang) with its name and what it is, and nothing opens.
+// or a source: each is refused at once (the watchdog only stops a test
+// that would hang) with its name and what it is, and nothing opens.
 TEST_F(ProjectsTest, ProjectsGroupsAndSourcesThatAreNotRegularFilesAreRefusedWithTheirNames) {
   TfrmMain& main = Start();
   int n = 0, rows = 0;
@@ -522,9 +523,11 @@ TEST_F(ProjectsTest, ProjectsGroupsAndSourcesThatAreNotRegularFilesAreRefusedWit
       SCOPED_TRACE(f.Kind + " named " + f.Path);
       ++rows;
       const size_t shown = Dialogs.Shown().size();
-      ::alarm(600);
-      const int result = main.OpenFile(QString::fromStdString(f.Path));
-      ::alarm(0);
+      int result = 0;
+      {
+        const test::TWatchdog watchdog("opening " + f.Path, {}, 600);
+        result = main.OpenFile(QString::fromStdString(f.Path));
+      }
       EXPECT_NE(result, 0);
       ASSERT_GT(Dialogs.Shown().size(), shown);
       const TShownDialog& said = Dialogs.Shown().back();

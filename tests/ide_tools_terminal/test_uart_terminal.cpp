@@ -12,6 +12,7 @@
 #include "tests/ide_tools_terminal/pty_peer.h"
 #include "devkit/files.h"
 #include "devkit/scratch.h"
+#include "tests/support/watchdog.h"
 
 namespace qb::ide::tools::testing {
 namespace test_uart_terminal {
@@ -90,7 +91,10 @@ TEST_F(TTerminalFixture, CrLfInHexDropsTheCrFromDisplayAndLog) {
   // the terminal goes on receiving.
   const auto pipe = log.parent_path() / "pipe.log";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  Term.StartLogging(pipe.string(), false);
+  {
+    const qb::test::TWatchdog watchdog("a log on a FIFO with no reader");
+    Term.StartLogging(pipe.string(), false);
+  }
   EXPECT_TRUE(Said("Log file " + pipe.string() + " cannot be opened/created."));
   Peer.Send("\x43");
   ASSERT_TRUE(TickUntil([&] { return Term.RecvLines.back().find("0x43 ") != std::string::npos; }));

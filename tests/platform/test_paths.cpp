@@ -9,13 +9,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <future>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -25,6 +25,7 @@
 #include "devkit/scratch.h"
 #include "tests/support/plain_user.h"
 #include "tests/support/special_files.h"
+#include "tests/support/watchdog.h"
 
 namespace qb::platform {
 namespace test_paths {
@@ -274,19 +275,21 @@ TEST_F(PathLookup, WriteFileReplacingFollowsSymbolicLinks) {
   ::close(reader);
   EXPECT_TRUE(fs::is_fifo(Dir / "real" / "pipe"));
   // With no reader the write is refused at once (it never waits for one)
-  // and the pipe stays a pipe.
-  auto unread = std::async(std::launch::async, [&] {
+  // and the pipe stays a pipe. A write that waits is let go by a reader the
+  // watchdog opens; it then succeeds, and the check below fails.
+  std::atomic<int> late{-1};
+  std::pair<bool, int> unread;
+  {
+    const qb::test::TWatchdog watchdog("the write to a pipe with no reader", [&] {
+      late = ::open((D() + "/real/pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    });
     errno = 0;
     const bool written = WriteFileReplacing(D() + "/pipe", "nobody");
-    return std::pair{written, errno};
-  });
-  if (unread.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
-    const int late = ::open((D() + "/real/pipe").c_str(), O_RDONLY | O_NONBLOCK);  // lets the writer go
-    unread.wait();
-    ::close(late);
-    FAIL() << "the write waits for a reader of the pipe";
+    unread = {written, errno};
   }
-  EXPECT_EQ(unread.get(), (std::pair{false, ENXIO}));
+  const bool waited = late >= 0;
+  if (waited) ::close(late);
+  EXPECT_EQ(unread, (std::pair{false, ENXIO})) << (waited ? "the write waits for a reader of the pipe" : "");
   EXPECT_TRUE(fs::is_fifo(Dir / "real" / "pipe"));
   fs::remove(Dir / "real" / "pipe");
 

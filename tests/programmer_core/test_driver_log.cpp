@@ -8,9 +8,9 @@
 #include "programmer/core/app/driver_log.h"
 #include "tests/programmer_core/prog_fixture.h"
 #include "platform/paths.h"
-#include "tests/support/bad_program_files.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/special_files.h"
+#include "tests/support/watchdog.h"
 #include "devkit/scratch.h"
 
 namespace qb::programmer::test {

@@ -23,6 +23,7 @@
 #include "tests/programmer_core/job_fixture.h"
 #include "tests/support/bad_program_files.h"
 #include "tests/support/special_files.h"
+#include "tests/support/watchdog.h"
 #include "platform/user_folders.h"
 #include "programmer/ui/main_window.h"
 #include <QCoreApplication>

@@ -7,28 +7,18 @@
 // anything reaches the chip or the board.
 #pragma once
 
-#include <signal.h>
-#include <sys/types.h>
-
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
-#include <mutex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "devkit/scratch.h"
 #include "tests/support/hex_records.h"
-#include "tests/support/watchdog.h"
 #include "tests/support/run_tool.h"
 
 namespace qb::test {

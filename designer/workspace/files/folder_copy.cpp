@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <iterator>
 #include <algorithm>
-#include <fstream>
 #include <system_error>
 
 #include "platform/paths.h"

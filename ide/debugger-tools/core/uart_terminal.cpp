@@ -453,7 +453,7 @@ void TUartTerminal::StartLogging(const std::string& fileName, bool append) {
   // holding the terminal until a reader comes; once open, the log is
   // written as to any file.
   const int fd = platform::OpenForWritingNoWait(fileName, O_CREAT | (append ? O_APPEND : O_TRUNC));
-  if (fd >= 0) FLogStream = ::fdopen(fd, append ? "ab" : "wb");
+  FLogStream = fd >= 0 ? ::fdopen(fd, append ? "ab" : "wb") : nullptr;
   if (!FLogStream) {
     if (fd >= 0) ::close(fd);
     Message("Log file " + fileName + " cannot be opened/created.");

@@ -177,8 +177,6 @@ bool ReadCommentFile(const std::string& path, std::string& bytes, std::string* p
 
 }  // namespace
 
-bool ReadWholeFile(const std::string& path, std::string& bytes) { return ReadCommentFile(path, bytes, nullptr); }
-
 TCommentRead ReadActiveComment(const std::string& path) {
   std::string bytes;
   std::string problem;
@@ -192,7 +190,7 @@ TCommentRead ReadActiveComment(const std::string& path) {
 
 bool IsValidCommentXml(const std::string& path) {
   std::string bytes;
-  if (!ReadWholeFile(path, bytes)) return false;
+  if (!ReadCommentFile(path, bytes, nullptr)) return false;
   pugi::xml_document doc;
   return doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default) && doc.document_element();
 }

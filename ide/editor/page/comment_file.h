@@ -78,7 +78,6 @@ bool IsValidCommentXml(const std::string& path);
 // Writes the bytes to the file through a temporary file beside it, so an
 // error leaves the old file as it was. False on failure.
 bool WriteCommentFile(const std::string& path, const std::string& bytes);
-bool ReadWholeFile(const std::string& path, std::string& bytes);
 
 // --- markers in source lines ------------------------------------------------
 // The text inserted at the caret: " ac:" + name inside a comment, else

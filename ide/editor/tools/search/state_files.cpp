@@ -68,8 +68,8 @@ bool ReadSideFile(const std::string& fileName, pugi::xml_document& doc, const ch
 
 bool SaveDocument(const pugi::xml_document& doc, const std::string& fileName) {
   if (fileName.empty() || !FolderExists(fileName)) return false;
-  // A FIFO or a device in the side file's place is never written to (a
-  // FIFO would wait for a reader for good).
+  // A FIFO or a device in the side file's place is never written to: it
+  // is no file to keep the state in.
   if (!platform::NonRegularFileKind(fileName).empty()) return false;
   std::ostringstream text;
   doc.save(text, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_latin1);
