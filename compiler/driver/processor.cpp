@@ -77,6 +77,7 @@ bool TProcessor::EnsureModuleCurrent(const std::string& library) {
   }
 
   bool outOfDate = false;
+  const bool sourceAtHand = FileExists(source);
   try {
     TSymbolPool owned;
     TQclReader reader(&owned);
@@ -85,7 +86,6 @@ bool TProcessor::EnsureModuleCurrent(const std::string& library) {
     } else {
       const double clock = FSettings != nullptr ? FSettings->Clock : 0.0;
       const std::string device = FSettings != nullptr ? FSettings->DeviceName : FDeviceName;
-      const bool sourceAtHand = FileExists(source);
       const TCompiledUnitSettings recorded{reader.DeviceName, reader.BuiltAsLibrary, reader.ClockDependent,
                                            reader.Clock,      reader.HasCodeSettings, reader.CodeSettings};
       outOfDate = CompiledUnderOtherSettings(recorded, device, clock,
@@ -104,8 +104,19 @@ bool TProcessor::EnsureModuleCurrent(const std::string& library) {
     outOfDate = true;
   }
 
-  if (FCompileUnit && (outOfDate || FForceRebuild)) return FCompileUnit(source, false, true) == 0;
-  return true;
+  if (!FCompileUnit || !(outOfDate || FForceRebuild)) return true;
+  // A library that cannot serve this build and has no source to be compiled
+  // again from is refused with the reason, never linked as it is.
+  if (!sourceAtHand) {
+    const std::string refusal =
+        UnitWithoutSourceRefusal(library, source, FSettings != nullptr ? FSettings->DeviceName : FDeviceName,
+                                 FSettings != nullptr ? FSettings->Clock : 0.0);
+    if (!refusal.empty()) {
+      PostError(kErrorGeneral, refusal);
+      return false;
+    }
+  }
+  return FCompileUnit(source, false, true) == 0;
 }
 
 int32_t TProcessor::BuildLibraries() {

@@ -422,7 +422,12 @@ int32_t TPascalCompiler::LoadUsedModules() {
       for (auto& [key, info] : walk.Order) {
         if (!info->Rebuild) continue;
         if (!info->IsSource) {
-          Error(ceFileNotFound, CurrentPosition(), platform::ChangeFileExt(info->FileName, ".qbas"));
+          // Unreadable, damaged, or made for another device or clock: said so.
+          const std::string source = platform::ChangeFileExt(info->FileName, ".qbas");
+          if (const std::string why = UnitWithoutSourceRefusal(info->FileName, source, DeviceName, ClockMHz); !why.empty())
+            Error(ceGeneral, CurrentPosition(), why);
+          else
+            Error(ceFileNotFound, CurrentPosition(), source);
           return 1;
         }
         if (CompileIncludedUnit(info->FileName) > 0) return 1;

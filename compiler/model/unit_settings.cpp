@@ -6,6 +6,9 @@
 #include <system_error>
 #include <utility>
 
+#include "compiler/model/error_structure.h"
+#include "compiler/model/qcl_reader.h"
+#include "platform/numparse.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/user_folders.h"
@@ -66,8 +69,29 @@ std::string TUnitCodeSettings::RecordText() const {
 bool CompiledUnderOtherSettings(const TCompiledUnitSettings& unit, const std::string& device, double clockMHz,
                                 const std::string& codeSettings, bool sourceAtHand) {
   if (unit.ClockDependent && unit.Clock != clockMHz) return true;
-  if (!unit.BuiltAsLibrary && !platform::AnsiSameText(unit.Device, device)) return true;
+  if (!platform::AnsiSameText(unit.Device, device)) return true;
   return sourceAtHand && !codeSettings.empty() && (!unit.HasCodeSettings || unit.CodeSettings != codeSettings);
+}
+
+std::string UnitWithoutSourceRefusal(const std::string& library, const std::string& source,
+                                     const std::string& device, double clockMHz) {
+  const std::string noSource = ", and its source '" + source + "' was not found";
+  TSymbolPool owned;
+  TQclReader reader(&owned);
+  if (reader.ReadGeneralInfo(library) != 0) {
+    const platform::TReadError& unread = reader.Image->ReadError;
+    if (unread.Failure != platform::TReadFailure::None) return platform::ReadErrorText(unread) + noSource;
+    const char* damaged = CompilerErrorFormat(16);
+    return FormatMessageText(damaged != nullptr ? damaged : "%s", {library}) + noSource;
+  }
+  const TCompiledUnitSettings recorded{reader.DeviceName, reader.BuiltAsLibrary, reader.ClockDependent,
+                                       reader.Clock,      reader.HasCodeSettings, reader.CodeSettings};
+  if (!CompiledUnderOtherSettings(recorded, device, clockMHz, std::string(), false)) return {};
+  const std::string unit = "Unit '" + library + "' was compiled for ";
+  if (!platform::AnsiSameText(recorded.Device, device))
+    return unit + recorded.Device + ", not for " + device + noSource;
+  return unit + platform::FloatToStr(recorded.Clock) + " MHz, not for " + platform::FloatToStr(clockMHz) + " MHz" +
+         noSource;
 }
 
 std::string TUnitCodeSettings::FolderName() const {

@@ -65,12 +65,26 @@ struct TCompiledUnitSettings {
 // not the ones it was compiled under; the one place that decides it, for the
 // units a program includes and for the libraries of the build alike:
 // - a unit that depends on the clock, compiled for another clock;
-// - a unit not compiled as a library, compiled for another device;
+// - a unit compiled for another device (its code names the other device's
+//   registers and instructions, whether built as a library or not);
 // - a unit whose source is at hand, compiled under other code settings
 //   (`codeSettings`, a RecordText(); empty when the build checks none) or
-//   recording none. A library file without its source is taken as it is.
+//   recording none. Without its source a unit compiled for the build's
+//   device (and clock) is taken as it is: its other settings leave its code
+//   right, its routines telling their callers where their parameters go.
+// A unit compiled again whose source is not at hand cannot serve the build:
+// UnitWithoutSourceRefusal tells why.
 bool CompiledUnderOtherSettings(const TCompiledUnitSettings& unit, const std::string& device, double clockMHz,
                                 const std::string& codeSettings, bool sourceAtHand);
+
+// Why the library file `library` cannot serve a build for `device` at
+// `clockMHz` now that its source `source` is not there to compile it again:
+// the file cannot be read or is damaged, or it was compiled for another
+// device or (reading the clock) another clock. One sentence naming the unit,
+// what it was made for and the source looked for; "" when the unit may be
+// taken as it is.
+std::string UnitWithoutSourceRefusal(const std::string& library, const std::string& source,
+                                     const std::string& device, double clockMHz);
 
 // The per-user folder of the units compiled from the sources of the
 // installation in `compilerFolder`: $XDG_CACHE_HOME (else ~/.cache)
