@@ -171,18 +171,30 @@ bool Tbuilder::SetUpCompiler(const std::string& fileName) {
   if (lower.find("attiny") != std::string::npos) compiler.AddPredefinedSymbol("ATTINY");
   compiler.AddPredefinedSymbol(c.McuInfo->IsFlashAtMost64KWords() ? "LTE64KW" : "GT64KW");
   AddPredefinedSymbols(compiler, settings);
+  // Every unit of the build gets the names its define files held when the
+  // first unit was set up.
+  if (!FDefinesRead) {
+    FDefinesRead = true;
+    FDefinesUnread = !ReadDefineFiles();
+  }
+  if (FDefinesUnread) return false;
+  for (const auto& name : FDefineNames) compiler.AddPredefinedSymbol(name);
+  return true;
+}
+
+bool Tbuilder::ReadDefineFiles() {
   bool read = true;
-  for (const auto& defineFile : settings.DefineFiles) {
-    std::string found = settings.FindFile(defineFile);
-    if (found.empty()) continue;
+  for (const auto& defineFile : FOwner.Settings->DefineFiles) {
     std::string defines;
     platform::TReadError error;
-    if (!platform::ReadFileBytes(found, defines, kSourceFileLimit, &error)) {
+    if (!platform::ReadFileBytes(FOwner.DefineFilePath(defineFile), defines, kSourceFileLimit, &error)) {
+      // Missing, not a regular file, too large or unreadable: the build
+      // stops, naming the file.
       PostReadError(error);
       read = false;
       continue;
     }
-    for (const auto& line : SplitLines(defines)) compiler.AddPredefinedSymbol(line);
+    for (auto& line : SplitLines(defines)) FDefineNames.push_back(std::move(line));
   }
   return read;
 }
@@ -305,6 +317,20 @@ std::string TConsoleCompiler::DefinitionFile(const std::string& ext) const {
     candidate = Settings->LibraryFileOf(DeviceDefinitionPath(CompilerFolder, Settings->DeviceName, ".qbas"));
   if (FileExists(candidate)) return platform::ResolveFileName(candidate);
   return Settings->FindFile(name);
+}
+
+std::string TConsoleCompiler::DefineFilePath(const std::string& name) const {
+  const std::string given = platform::NormalizePath(name);
+  if (!platform::IsRelativePath(given)) return given;
+  // Anything of the name counts as found, so that a folder or a FIFO where
+  // the file is looked for is named and refused, not passed over.
+  const auto there = [](const std::string& candidate) { return !platform::ResolveFileName(candidate).empty(); };
+  const TProjectInfo& settings = *Settings;
+  if (!settings.ProjectFolder.empty() && there(settings.ProjectFolder + given))
+    return settings.ProjectFolder + given;
+  for (const auto& path : settings.SearchPaths)
+    if (there(path + given)) return path + given;
+  return given;
 }
 
 bool TConsoleCompiler::LoadDeviceDescription(const std::string& definitionSource,
@@ -510,9 +536,19 @@ int TConsoleCompiler::RunSteps() {
     }
   }
   if (settings.MainSource.empty() || !FileExists(settings.MainSource)) {
-    Builder->PostError(56, 0, "");
+    // A main source named but not found is named, and so is the reason.
+    if (!settings.Sources.empty()) {
+      const std::string& named = settings.Sources.front();
+      Builder->PostError(40, 0, "", named);
+      Builder->PostError(56, 0, named);
+    } else {
+      Builder->PostError(56, 0, "");
+    }
     return 1;
   }
+  // The program's own folder is searched for its modules, as a project's
+  // folder is for its files, wherever the command line was typed.
+  NameListAddUnique(settings.SearchPaths, platform::ExtractFilePath(settings.MainSource));
   // Without a project name (-N, -PF or a project file) the main source names
   // the project, found on a search path or as typed, and the outputs go
   // beside it.

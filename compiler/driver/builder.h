@@ -60,7 +60,8 @@ class Tbuilder : public TPascalBaseBuilder {
   int32_t CompileUnit(const std::string& fileName, bool clearProgress, bool asLibrary);
   // Resets the compiler and gives it what every unit of the build gets:
   // settings, options, callbacks, search paths, device and the predefined
-  // names. False when a define file could not be read (the error posted).
+  // names. False when a define file could not be read (the error posted
+  // once, at the first unit).
   bool SetUpCompiler(const std::string& fileName);
   // A file that could not be read: "not found" (40) when it is missing,
   // else the reason, naming the file (4).
@@ -70,8 +71,16 @@ class Tbuilder : public TPascalBaseBuilder {
   PErrorStructure MakeRecord(int32_t number, uint8_t kind, int32_t line, std::string fileName,
                              std::string_view arg1, std::string_view arg2);
 
+  // Reads every define file of the settings into FDefineNames; false, each
+  // failure posted with the file's name, when one could not be read.
+  bool ReadDefineFiles();
+
   TConsoleCompiler& FOwner;
   std::unique_ptr<TProject> FProject;
+  // The lines of the build's define files, read once.
+  std::vector<std::string> FDefineNames;
+  bool FDefinesRead = false;
+  bool FDefinesUnread = false;
   // A damaged library or debug file is named once per run, however many
   // readers (build context, compilers of the units that use it, linker) meet
   // it; the texts of the messages printed so far.
@@ -128,6 +137,11 @@ class TConsoleCompiler {
   // column, when it does not load.
   bool LoadDeviceDescription(const std::string& definitionSource,
                              const std::string& fileColumn = "");
+  // Where a define file is read from: an absolute name as it stands; a
+  // relative one beside the project (the program when there is no project
+  // file), else along the search paths, else as typed, from the current
+  // folder (where reading it then tells that it is missing).
+  std::string DefineFilePath(const std::string& name) const;
   // The definition unit of the device: compiler folder + "Defs/" + device +
   // ext, else the search paths' file of that name; "" when neither exists.
   std::string DefinitionFile(const std::string& ext) const;

@@ -68,12 +68,13 @@ std::string FindDescription(const std::string& folder, const std::string& name) 
   if (folder.empty()) return {};
   const std::string wanted = name + ".qlk";
   std::error_code ec;
+  // Whatever lies under the name is the description: one that is no
+  // regular file (a FIFO, a folder) is named by the load, not passed over.
   const fs::path exact = fs::path(folder) / wanted;
-  if (fs::is_regular_file(exact, ec)) return exact.string();
+  if (fs::exists(exact, ec)) return exact.string();
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string file = it->path().filename().string();
-    if (strcasecmp(file.c_str(), wanted.c_str()) == 0 && it->is_regular_file(ec))
-      return it->path().string();
+    if (strcasecmp(file.c_str(), wanted.c_str()) == 0 && it->exists(ec)) return it->path().string();
   }
   return {};
 }

@@ -162,8 +162,9 @@ TEST_F(BuildSequence, EarlyEndsAndTheirMessages) {
       {{"-PATmega16", "-FO8", sp}, "error[364](, Line: 0, Column: 0): no files specifed\r\r\n"},
       {{"-PATmega16", "-FO8", sp, "lib.qcl"},
        "error[356](, Line: 0, Column: 0): main function is not defined\r\r\n"},
-      {{"-PATmega16", "-FO8", "main.qbas"},  // not on any search path
-       "error[356](, Line: 0, Column: 0): main function is not defined\r\r\n"},
+      {{"-PATmega16", "-FO8", "main.qbas"},  // not on any search path: named, with why
+       "error[340](, Line: 0, Column: 0): File 'main.qbas' not found\r\r\n"
+       "error[356](main.qbas, Line: 0, Column: 0): main function is not defined\r\r\n"},
       {{"-PATmega99", "-FO8", sp, "main.qbas"},  // the definition unit looked for
        "error[340](, Line: 0, Column: 0): File 'ATmega99.qbas' not found\r\r\n"},
       {{"-PATmega16", "-Q"},

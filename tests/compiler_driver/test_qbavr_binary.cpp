@@ -49,9 +49,11 @@ TEST(QbavrBinary, BadInputEndsTheRunWithAMessage) {
       {{"-PATmega16", "-HEAP-", "m"},
        "error[458]( , Line: 0, Column: 0): Bad HEAP argument: '-'\r\r\n"},
       {{"-PATmega16", "-FO1e999", "-O99999999999999999999999999999999999999999999", "-SP/", "x.qbas"},
-       "error[356](, Line: 0, Column: 0): main function is not defined\r\r\n"},
+       "error[340](, Line: 0, Column: 0): File 'x.qbas' not found\r\r\n"
+       "error[356](x.qbas, Line: 0, Column: 0): main function is not defined\r\r\n"},
       {{"-P" + std::string(100000, 'x'), "-SP/", "m.qbas"},
-       "error[356](, Line: 0, Column: 0): main function is not defined\r\r\n"},
+       "error[340](, Line: 0, Column: 0): File 'm.qbas' not found\r\r\n"
+       "error[356](m.qbas, Line: 0, Column: 0): main function is not defined\r\r\n"},
   };
   for (const auto& k : cases) {
     TRunResult r = RunQbavr(k.Args);

@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -26,6 +28,7 @@
 #include "compiler/model/qcl_file.h"
 #include "compiler/model/qcl_reader.h"
 #include "driver_fixture.h"
+#include "tests/support/special_files.h"
 
 namespace qb::test {
 namespace test_qbavr_build {
@@ -439,11 +442,13 @@ TEST_F(QbavrBuild, UnitCompiledUnderOtherSettingsIsCompiledAgain) {
   }
 }
 
-// A program and its modules in one folder, built there as a command line
-// typed by hand names them (no search path): the compiler finds the modules
-// beside the program and writes their library files there, and the linker
-// takes them from there. The program runs in qbsim and computes
-// Twice(300) = 600 (module a) and Twice(5) + 7 = 17 (module b, which uses a).
+// A program and its modules in one folder, built as a command line typed by
+// hand names them (no search path): in that folder, with a module named on
+// the command line too, or from another folder with the program named by
+// its path. The compiler finds the modules beside the program and writes
+// their library files there, and the linker takes each once from there. The
+// program runs in qbsim and computes Twice(300) = 600 (module a) and
+// Twice(5) + 7 = 17 (module b, which uses a).
 TEST_F(QbavrBuild, ModulesBesideTheProgramLinkWithoutASearchPath) {
   Source("a.qbas",
          "module a\r\nsub function Twice(dim x as word) as word\r\nimplements\r\n"
@@ -456,14 +461,252 @@ TEST_F(QbavrBuild, ModulesBesideTheProgramLinkWithoutASearchPath) {
          "dim r as word absolute 0x200\r\ndim s as word absolute 0x202\r\ndim v as word\r\n"
          "main:\r\n  v = 300\r\n  r = Twice(v)\r\n  s = TwicePlus7(5)\r\n"
          "  asm\r\n    CLI\r\n    SLEEP\r\n  end asm\r\nend.\r\n");
-  Last = RunProgram((S.Compiler / "qbavr").string(), {"-PATmega328P", "-FO8", "p.qbas"}, S.ProjectFolder());
+  const std::string elsewhere = ScratchFolder("elsewhere").string();
+  const struct {
+    std::vector<std::string> Files;
+    std::string Folder;  // where the command is typed
+  } rows[] = {
+      {{"p.qbas"}, S.ProjectFolder()},
+      {{"p.qbas", "a.qbas"}, S.ProjectFolder()},
+      {{ProjectFile("p.qbas")}, elsewhere},
+      {{ProjectFile("p.qbas"), "a.qbas"}, elsewhere},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(::testing::PrintToString(row.Files) + " in " + row.Folder);
+    for (const char* unit : {"a.qcl", "b.qcl", "p.qcl", "p.hex"}) fs::remove(S.Project / unit);
+    std::vector<std::string> args = {"-PATmega328P", "-FO8"};
+    args.insert(args.end(), row.Files.begin(), row.Files.end());
+    Last = RunProgram((S.Compiler / "qbavr").string(), args, row.Folder);
+    SKIP_WITHOUT_PIPELINE();
+    ASSERT_EQ(Last.Code, 0) << Last.Out;
+    for (const char* unit : {"a.qcl", "b.qcl", "p.hex"}) EXPECT_TRUE(fs::exists(S.Project / unit)) << unit;
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    const TRunResult run = RunProgram(std::string(QB_BINARY_DIR) + "/tools/qbsim",
+                                      {"-p", "ATmega328P", ProjectFile("p.hex"), "-dump", "0x200:0x203"});
+    EXPECT_EQ(run.Code, 0) << run.Out;
+    EXPECT_NE(run.Out.find("0200: 58 02 11 00"), std::string::npos) << run.Out;
+  }
+}
+
+// The linker takes each unit's library file where the compiler found its
+// source and compiled it, not the first of that name on the search paths: an
+// older a.qcl (compiled from a Twice that triples) in a folder searched
+// first, whose source is gone, is not linked in place of the one compiled
+// beside the program.
+TEST_F(QbavrBuild, TheUnitCompiledIsLinkedNotAnOlderOneEarlierOnTheSearchPaths) {
+  const fs::path old = S.Project / "old";
+  WriteFile(old / "a.qbas",
+            "module a\r\nsub function Twice(dim x as word) as word\r\nimplements\r\n"
+            "sub function Twice(dim x as word) as word\r\n  result = x + x + x\r\nend sub\r\nend.\r\n");
+  WriteFile(old / "o.qbas", "program o\r\ninclude a\r\nmain:\r\n  PORTB = Twice(1)\r\nend.\r\n");
+  Last = RunProgram((S.Compiler / "qbavr").string(), {"-PATmega328P", "-FO8", "o.qbas"}, old.string());
   SKIP_WITHOUT_PIPELINE();
   ASSERT_EQ(Last.Code, 0) << Last.Out;
-  for (const char* unit : {"a.qcl", "b.qcl", "p.hex"}) EXPECT_TRUE(fs::exists(S.Project / unit)) << unit;
+  fs::remove(old / "a.qbas");
+  ASSERT_TRUE(fs::exists(old / "a.qcl"));
+
+  Source("a.qbas",
+         "module a\r\nsub function Twice(dim x as word) as word\r\nimplements\r\n"
+         "sub function Twice(dim x as word) as word\r\n  result = x + x\r\nend sub\r\nend.\r\n");
+  Source("p.qbas",
+         "program p\r\ninclude a\r\ndim r as word absolute 0x200\r\ndim v as word\r\n"
+         "main:\r\n  v = 300\r\n  r = Twice(v)\r\n  asm\r\n    CLI\r\n    SLEEP\r\n  end asm\r\nend.\r\n");
+  Last = RunProgram((S.Compiler / "qbavr").string(),
+                    {"-PATmega328P", "-FO8", "-SP" + old.string() + "/", ProjectFile("p.qbas")}, S.ProjectFolder());
+  ASSERT_EQ(Last.Code, 0) << Last.Out;
   const TRunResult run = RunProgram(std::string(QB_BINARY_DIR) + "/tools/qbsim",
-                                    {"-p", "ATmega328P", ProjectFile("p.hex"), "-dump", "0x200:0x203"});
+                                    {"-p", "ATmega328P", ProjectFile("p.hex"), "-dump", "0x200:0x201"});
   EXPECT_EQ(run.Code, 0) << run.Out;
-  EXPECT_NE(run.Out.find("0200: 58 02 11 00"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("0200: 58 02"), std::string::npos) << run.Out;  // 600, not 900
+}
+
+// Define files are found as a source is (an absolute name as it stands; a
+// relative one beside the project or the program, then along the search
+// paths, then in the current folder) and read whole; one that cannot be
+// read stops the build, naming the file and why, once. The program stores 1
+// at 0x200 when MYDEF is defined, else 2, and qbsim reads it back.
+TEST_F(QbavrBuild, DefineFilesChooseTheBranchOrStopTheBuild) {
+  Source("w.qbas",
+         "program w\r\ndim r as byte absolute 0x200\r\nmain:\r\n"
+         "#ifdef MYDEF\r\n  r = 1\r\n#else\r\n  r = 2\r\n#endif\r\n"
+         "  asm\r\n    CLI\r\n    SLEEP\r\n  end asm\r\nend.\r\n");
+  Source("defs.pld", "MYDEF\r\n");
+  Source("other.pld", "OTHERDEF\r\n");
+  Source("sub/deep.pld", "MYDEF\r\n");
+  const fs::path elsewhere = ScratchFolder("elsewhere");
+  WriteFile(elsewhere / "shared.pld", "MYDEF\r\n");
+  WriteFile(elsewhere / "cwd.pld", "MYDEF\r\n");
+  const std::string proj = S.ProjectFolder();
+  ASSERT_TRUE(MakeSpecialFile("FIFO", proj + "fifo.pld"));
+  ASSERT_TRUE(MakeSpecialFile("character device", proj + "zero.pld"));
+  ASSERT_TRUE(MakeSpecialFile("folder", proj + "dir.pld"));
+  {
+    std::ofstream(S.Project / "big.pld");  // sparse, past the 64 MB a source may have
+    fs::resize_file(S.Project / "big.pld", (uint64_t(64) << 20) + 1);
+  }
+  const auto project = [&](const std::string& name, const std::string& define) {
+    Source(name + ".qbpav", "[DEVICE]\r\nName=ATMEGA328P\r\nClock=8000000\r\n[FILES]\r\nCount=1\r\nFile0=w.qbas\r\n"
+                            "[PLDS]\r\nCount=1\r\nFile0=" + define + "\r\n");
+    return ProjectFile(name + ".qbpav");
+  };
+  const std::string device = "-PATmega328P", clock = "-FO8";
+  const struct Row {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::string Folder;   // where the command is typed
+    int Value;            // stored at 0x200; 0: the build stops
+    std::string Refusal;  // what it says then
+    std::string Hex = "w.hex";
+  } rows[] = {
+      {"project", {"-PF", project("w", "defs.pld")}, proj, 1, ""},
+      {"project, outside its folder", {"-PF", project("shared", (elsewhere / "shared.pld").string())}, proj, 1, "",
+       "shared.hex"},
+      {"relative, no search path", {device, clock, "w.qbas", "defs.pld"}, proj, 1, ""},
+      {"relative, on a search path", {device, clock, "-SP" + proj + "sub/", "-SP" + proj, "w.qbas", "deep.pld"},
+       elsewhere.string(), 1, ""},
+      {"relative, beside the program named by its path", {device, clock, proj + "w.qbas", "defs.pld"},
+       elsewhere.string(), 1, ""},
+      {"relative, in the current folder", {device, clock, proj + "w.qbas", "cwd.pld"}, elsewhere.string(), 1, ""},
+      {"absolute", {device, clock, proj + "w.qbas", (elsewhere / "shared.pld").string()}, elsewhere.string(), 1, ""},
+      {"none", {device, clock, "w.qbas"}, proj, 2, ""},
+      {"another name", {device, clock, "w.qbas", "other.pld"}, proj, 2, ""},
+      {"missing", {device, clock, "w.qbas", "nosuch.pld"}, proj, 0, "File 'nosuch.pld' not found"},
+      {"missing after a good one", {device, clock, "w.qbas", "defs.pld", "nosuch.pld"}, proj, 0,
+       "File 'nosuch.pld' not found"},
+      {"missing, project", {"-PF", project("gone", "nosuch.pld")}, proj, 0, "File '" + proj + "nosuch.pld' not found",
+       "gone.hex"},
+      {"FIFO", {device, clock, "w.qbas", proj + "fifo.pld"}, proj, 0,
+       "File '" + proj + "fifo.pld' is not a regular file (FIFO)"},
+      {"FIFO, project", {"-PF", project("fifo", "fifo.pld")}, proj, 0,
+       "File '" + proj + "fifo.pld' is not a regular file (FIFO)", "fifo.hex"},
+      {"link to /dev/zero", {device, clock, "w.qbas", proj + "zero.pld"}, proj, 0,
+       "File '" + proj + "zero.pld' is not a regular file (character device)"},
+      {"folder", {device, clock, proj + "w.qbas", "dir.pld"}, elsewhere.string(), 0,
+       "File '" + proj + "dir.pld' is not a regular file (folder)"},
+      {"too large", {device, clock, "w.qbas", proj + "big.pld"}, proj, 0,
+       "File '" + proj + "big.pld' is larger than 67108864 bytes"},
+  };
+  const std::string qbsim = std::string(QB_BINARY_DIR) + "/tools/qbsim";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    fs::remove(S.Project / row.Hex);
+    Last = RunProgram((S.Compiler / "qbavr").string(), {row.Args.begin(), row.Args.end()}, row.Folder);
+    SKIP_WITHOUT_PIPELINE();
+    if (row.Value == 0) {
+      EXPECT_EQ(Last.Code, 1) << Last.Out;
+      EXPECT_EQ(Count(row.Refusal), 1) << Last.Out;
+      EXPECT_FALSE(fs::exists(S.Project / row.Hex));
+      EXPECT_EQ(Last.Out.find("completed"), std::string::npos) << Last.Out;
+      continue;
+    }
+    ASSERT_EQ(Last.Code, 0) << Last.Out;
+    const TRunResult run = RunProgram(qbsim, {"-p", "ATmega328P", ProjectFile(row.Hex), "-dump", "0x200:0x200"});
+    EXPECT_EQ(run.Code, 0) << run.Out;
+    EXPECT_NE(run.Out.find("0200: 0" + std::to_string(row.Value)), std::string::npos) << run.Out;
+  }
+  EXPECT_TRUE(fs::exists(elsewhere / "cwd.pld"));
+}
+
+// A unit compiled for one device whose source is gone cannot serve another
+// device (its code names the first one's registers): the build is refused,
+// naming the unit and both devices, whether the program includes the unit
+// or the command line names it, with -L or without. A unit that reads the
+// clock is refused for another clock the same way. For the device and clock
+// it was made for, the unit is linked as it is.
+TEST_F(QbavrBuild, AUnitMadeForAnotherDeviceWithoutItsSourceIsRefused) {
+  for (const char* ext : {".qbas", ".qlk"})
+    fs::copy_file(fs::path(QB_COMPILER_DIR) / "Defs" / (std::string("ATmega16") + ext),
+                  S.Compiler / "Defs" / (std::string("ATmega16") + ext));
+  Source("util.qbas",
+         "module util\r\nsub procedure SetB(dim v as byte)\r\nsub function Kilo() as word\r\nimplements\r\n"
+         "sub procedure SetB(dim v as byte)\r\n  PORTB = v\r\nend sub\r\n"
+         "sub function Kilo() as word\r\n  result = Clock_kHz()\r\nend sub\r\nend.\r\n");
+  Source("m.qbas", "program m\r\ninclude util\r\nmain:\r\n  SetB(5)\r\n  PORTC = Kilo()\r\nend.\r\n");
+  Source("n.qbas", "program n\r\nmain:\r\n  PORTB = 1\r\nend.\r\n");
+  Qbavr({"-FO8", "m.qbas"});
+  SKIP_WITHOUT_PIPELINE();
+  ASSERT_EQ(Last.Code, 0) << Last.Out;
+  fs::rename(S.Project / "util.qbas", S.Project / "util.bak");
+
+  const std::string unit = "Unit '" + ProjectFile("util.qcl") + "' was compiled for ";
+  const std::string noSource = ", and its source '" + ProjectFile("util.qbas") + "' was not found";
+  const struct {
+    std::vector<std::string> Args;
+    std::string Refusal;  // empty: builds
+  } rows[] = {
+      {{"-PATmega16", "-FO8", "m.qbas"}, unit + "ATmega328P, not for ATmega16" + noSource},
+      {{"-PATmega16", "-FO8", "-L", "m.qbas"}, unit + "ATmega328P, not for ATmega16" + noSource},
+      {{"-PATmega16", "-FO8", "n.qbas", "util.qcl"}, unit + "ATmega328P, not for ATmega16" + noSource},
+      {{"-PATmega16", "-FO8", "-L", "n.qbas", "util.qcl"}, unit + "ATmega328P, not for ATmega16" + noSource},
+      {{"-PATmega328P", "-FO16", "m.qbas"}, unit + "8 MHz, not for 16 MHz" + noSource},
+      {{"-PATmega328P", "-FO8", "-O2", "m.qbas"}, ""},
+      {{"-PATmega328P", "-FO8", "n.qbas", "util.qcl"}, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(::testing::PrintToString(row.Args));
+    for (const char* out : {"m.hex", "n.hex"}) fs::remove(S.Project / out);
+    std::vector<std::string> args = {"-SP" + S.ProjectFolder()};
+    args.insert(args.end(), row.Args.begin(), row.Args.end());
+    Last = RunProgram((S.Compiler / "qbavr").string(), args);
+    if (row.Refusal.empty()) {
+      EXPECT_EQ(Last.Code, 0) << Last.Out;
+      continue;
+    }
+    EXPECT_EQ(Last.Code, 1) << Last.Out;
+    EXPECT_NE(Last.Out.find(row.Refusal), std::string::npos) << Last.Out;
+    EXPECT_FALSE(fs::exists(S.Project / "m.hex"));
+    EXPECT_FALSE(fs::exists(S.Project / "n.hex"));
+  }
+}
+
+// A unit's library file that cannot be read, its source not there, is named
+// with the reason: a damaged (here empty) file, one past the 256 MB a
+// library file may have (3 GB, sparse), one the user may not read; never as
+// a source that was not found.
+TEST_F(QbavrBuild, AUnitLibraryThatCannotBeReadIsNamedWithWhy) {
+  Source("m.qbas", "program m\r\ninclude util\r\nmain:\r\n  SetB(5)\r\nend.\r\n");
+  Source("n.qbas", "program n\r\nmain:\r\n  PORTB = 1\r\nend.\r\n");
+  const std::string library = ProjectFile("util.qcl");
+  const std::string noSource = ", and its source '" + ProjectFile("util.qbas") + "' was not found";
+  const struct {
+    const char* Name;
+    std::function<void()> Make;
+    std::string Reason;
+  } rows[] = {
+      {"empty", [&] { std::ofstream(library, std::ios::trunc); },
+       "Definition file for \"" + library + "\" is corrupted" + noSource},
+      {"3 GB",
+       [&] {
+         std::ofstream(library, std::ios::trunc);
+         fs::resize_file(library, uint64_t(3) << 30);
+       },
+       "File '" + library + "' is larger than 268435456 bytes" + noSource},
+      {"unreadable",
+       [&] {
+         std::ofstream(library, std::ios::trunc) << "QCL";
+         fs::permissions(library, fs::perms::none);
+       },
+       "File '" + library + "' cannot be read: Permission denied" + noSource},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    // The owner of every file reads it whatever its mode says.
+    if (std::string(row.Name) == "unreadable" && ::geteuid() == 0) continue;
+    row.Make();
+    for (const std::vector<std::string>& files :
+         {std::vector<std::string>{"m.qbas"}, std::vector<std::string>{"n.qbas", "util.qcl"}}) {
+      std::vector<std::string> args = {"-FO8"};
+      args.insert(args.end(), files.begin(), files.end());
+      Qbavr(args);
+      SKIP_WITHOUT_PIPELINE();
+      EXPECT_EQ(Last.Code, 1) << Last.Out;
+      EXPECT_NE(Last.Out.find(row.Reason), std::string::npos) << Last.Out;
+      EXPECT_EQ(Last.Out.find("File \"util.qbas\" not found"), std::string::npos) << Last.Out;
+      EXPECT_EQ(Last.Out.find("File 'util.qbas' not found"), std::string::npos) << Last.Out;
+    }
+    fs::permissions(library, fs::perms::owner_all);
+    fs::remove(library);
+  }
 }
 
 // A project file names its device in capitals ("ATMEGA328P", as the IDE

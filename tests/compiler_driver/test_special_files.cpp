@@ -54,6 +54,8 @@ struct TReader {
   std::function<std::vector<std::string>(const fs::path& folder, const std::string& special)> Args;
   // qbavr's error numbers: the refusal and the build's summary after it.
   std::vector<int> Errors;
+  // What qbsim's line says before the refusal, given the special file's path.
+  std::function<std::string(const std::string& special)> Lead = [](const std::string&) { return std::string(); };
 };
 
 const std::vector<TReader> kReaders = {
@@ -77,6 +79,12 @@ const std::vector<TReader> kReaders = {
      [](const fs::path&, const std::string& x) { return std::vector<std::string>{kQbsim, x}; }, {}},
     {"qbsim debug file of a device", "x.dbg", {},
      [](const fs::path&, const std::string& x) { return std::vector<std::string>{kQbsim, "-p", "ATmega328P", x}; }, {}},
+    {"qbsim device description", "ATmega328P.qlk", {"p.hex", ":00000001FF\n"},
+     [](const fs::path& f, const std::string&) {
+       return std::vector<std::string>{kQbsim, "-defs", f.string(), "-p", "ATmega328P", (f / "p.hex").string()};
+     },
+     {},
+     [](const std::string& x) { return "Cannot load the device description \"" + x + "\": "; }},
 };
 
 TEST(SpecialFiles, AreRefusedAtOnceNamingTheFileAndWhatItIs) {
@@ -86,9 +94,6 @@ TEST(SpecialFiles, AreRefusedAtOnceNamingTheFileAndWhatItIs) {
       SCOPED_TRACE(reader.Name + ", " + kind);
       const fs::path folder = ScratchFolder("special");
       const std::string special = (folder / reader.File).string();
-      // A define file is looked for as a file: a folder of its name is none,
-      // and a define file not found adds no names, as before.
-      if (reader.File == "x.pld" && kind == "folder") continue;
       if (!MakeSpecialFile(kind, special)) continue;  // a socket's name may be too long here
       ++ran;
       for (size_t i = 0; i + 1 < reader.Inputs.size(); i += 2) Write(folder / reader.Inputs[i], reader.Inputs[i + 1]);
@@ -104,7 +109,7 @@ TEST(SpecialFiles, AreRefusedAtOnceNamingTheFileAndWhatItIs) {
       EXPECT_NE(run.Output.find(message), std::string::npos) << message << "\n" << run.Output;
       // One message: qbavr's numbered, qbsim's alone on its line.
       if (reader.Errors.empty()) {
-        EXPECT_EQ(run.Output, "qbsim: " + message + "\n");
+        EXPECT_EQ(run.Output, "qbsim: " + reader.Lead(special) + message + "\n");
       } else {
         EXPECT_EQ(ErrorNumbers(run.Output), moduleFolder ? std::vector<int>{307} : reader.Errors) << run.Output;
       }

@@ -43,10 +43,13 @@ TEST(BuildCommandLine, ArgumentsStandInTheOrderOfTheTable) {
     expected.push_back(lib + ".qcl");
     text += " \"" + lib + ".qcl\"";
   }
-  // Modules, binaries, sources (main first), defines; names without folder.
-  for (const char* name : {"uart.qcl", "lcd.qcl", "x.qcl", "main.qbas", "a\" -R b.qbas", "d.pld"}) {
+  // Modules, binaries, sources (main first), defines; names without folder
+  // but those of the define files.
+  for (const std::string& name :
+       {std::string("uart.qcl"), std::string("lcd.qcl"), std::string("x.qcl"), std::string("main.qbas"),
+        std::string("a\" -R b.qbas"), (s.Root / "d.pld").string()}) {
     expected.push_back(name);
-    text += std::string(" \"") + name + "\"";
+    text += " \"" + name + "\"";
   }
   EXPECT_EQ(line.Arguments, expected);
   EXPECT_EQ(line.Text, text);

@@ -118,6 +118,42 @@ TEST(RealBuild, DeviceChangeCompilesTheOtherModuleAgain) {
   }
 }
 
+// A project whose define files lie beside it and in a folder of their own,
+// built through the IDE: the compiler reads each where the project keeps it,
+// and the program takes the branches their names choose (1 under each name,
+// 2 without it), as qbsim reads back.
+TEST(RealBuild, TheProjectsDefineFilesChooseTheBranches) {
+  const std::string main =
+      "program demo\r\n"
+      "dim r as byte absolute 0x200\r\n"
+      "dim s as byte absolute 0x201\r\n"
+      "main:\r\n"
+      "#ifdef MYDEF\r\n  r = 1\r\n#else\r\n  r = 2\r\n#endif\r\n"
+      "#ifdef SHARED\r\n  s = 1\r\n#else\r\n  s = 2\r\n#endif\r\n"
+      "  asm\r\n    CLI\r\n    SLEEP\r\n  end asm\r\n"
+      "end.\r\n";
+  TRoadFixture f("ATMEGA328P", {{"demo.qbas", main}});
+  ::unsetenv("QB_FAKE_SCRIPT");
+  ::unsetenv("QB_FAKE_RECORD");
+  f.Road->SetCompilerPath("");  // the qbavr of the IDE folder
+  const fs::path shared = ScratchFolder("shared") / "shared.pld";
+  WriteAll(shared, "SHARED\r\n");
+  WriteAll(f.S.Root / "defs.pld", "MYDEF\r\n");
+  f.S.P.AddFile((f.S.Root / "defs.pld").string(), false, 0, 0);
+  f.S.P.AddFile(shared.string(), false, 0, 0);
+  ASSERT_EQ(f.S.P.Defines.Count(), 2);
+  ASSERT_TRUE(f.S.P.SaveToFile(f.S.P.FileName));
+  f.S.P.SetModified(false);
+  ASSERT_EQ(f.Road->Build(false, false, true, false), 0) << ReadAll(f.S.P.LogFile);
+  std::string run;
+  EXPECT_EQ(RunShell("'" + std::string(QB_BINARY_DIR) + "/tools/qbsim' -p ATmega328P '" + f.S.P.HexFile +
+                         "' -dump 0x200:0x201",
+                     run),
+            0)
+      << run;
+  EXPECT_NE(run.find("0200: 01 01"), std::string::npos) << run;
+}
+
 }  // namespace
 }  // namespace test_real_build
 }  // namespace qb::test

@@ -116,7 +116,8 @@ TCommandLine BuildCommandLine(const TIdeProject* project, const TBuildOptions& o
     quotedFile(platform::ChangeFileExt(platform::ExtractFileName(module.first), ".qcl"));
   for (int32_t i = 0; i < project->Binaries.Count(); ++i) quotedFile(project->Binaries[i].Name);
   for (int32_t i = 0; i < project->Files.Count(); ++i) quotedFile(project->Files[i].Name);
-  for (int32_t i = 0; i < project->Defines.Count(); ++i) quotedFile(project->Defines[i].Name);
+  // A define file may lie outside the project's folders: named with its folder.
+  for (int32_t i = 0; i < project->Defines.Count(); ++i) quotedFile(project->Defines[i].FullName());
   return line;
 }
 
