@@ -118,10 +118,11 @@ TEST(RealBuild, DeviceChangeCompilesTheOtherModuleAgain) {
   }
 }
 
-// A project whose define files lie beside it and in a folder of their own,
-// built through the IDE: the compiler reads each where the project keeps it,
-// and the program takes the branches their names choose (1 under each name,
-// 2 without it), as qbsim reads back.
+// A project with two define files of one name, one beside it and one in a
+// folder of its own, built through the IDE: the compiler reads each where the
+// project keeps it (by name alone, it would read the first on the search
+// paths twice), and the program takes the branches their names choose (1
+// under each name, 2 without it), as qbsim reads back.
 TEST(RealBuild, TheProjectsDefineFilesChooseTheBranches) {
   const std::string main =
       "program demo\r\n"
@@ -136,7 +137,7 @@ TEST(RealBuild, TheProjectsDefineFilesChooseTheBranches) {
   ::unsetenv("QB_FAKE_SCRIPT");
   ::unsetenv("QB_FAKE_RECORD");
   f.Road->SetCompilerPath("");  // the qbavr of the IDE folder
-  const fs::path shared = ScratchFolder("shared") / "shared.pld";
+  const fs::path shared = ScratchFolder("shared") / "defs.pld";
   WriteAll(shared, "SHARED\r\n");
   WriteAll(f.S.Root / "defs.pld", "MYDEF\r\n");
   f.S.P.AddFile((f.S.Root / "defs.pld").string(), false, 0, 0);
