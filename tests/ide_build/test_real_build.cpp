@@ -22,6 +22,13 @@ int RunShell(const std::string& command, std::string& out) {
   return ::pclose(p);
 }
 
+// The road runs the qbavr of the IDE folder in place of the fake tool.
+void UseTheRealCompiler(TRoadFixture& f) {
+  ::unsetenv("QB_FAKE_SCRIPT");
+  ::unsetenv("QB_FAKE_RECORD");
+  f.Road->SetCompilerPath("");
+}
+
 TEST(RealBuild, Atmega328pProjectBuildsThenReportsItsError) {
   const std::string good =
       "program demo\r\n"
@@ -33,9 +40,7 @@ TEST(RealBuild, Atmega328pProjectBuildsThenReportsItsError) {
       "  k = k + 2\r\n"
       "end.\r\n";
   TRoadFixture f("ATMEGA328P", {{"demo.qbas", good}});
-  ::unsetenv("QB_FAKE_SCRIPT");
-  ::unsetenv("QB_FAKE_RECORD");
-  f.Road->SetCompilerPath("");  // the qbavr of the IDE folder
+  UseTheRealCompiler(f);
   ASSERT_TRUE(f.S.P.SaveToFile(f.S.P.FileName));
   f.S.P.SetModified(false);
 
@@ -99,9 +104,7 @@ TEST(RealBuild, DeviceChangeCompilesTheOtherModuleAgain) {
       "  asm\r\n    CLI\r\n    SLEEP\r\n  end asm\r\n"
       "end.\r\n";
   TRoadFixture f("ATMEGA2560", {{"demo.qbas", main}, {"helper.qbas", helper}});
-  ::unsetenv("QB_FAKE_SCRIPT");
-  ::unsetenv("QB_FAKE_RECORD");
-  f.Road->SetCompilerPath("");  // the qbavr of the IDE folder
+  UseTheRealCompiler(f);
   for (const char* device : {"ATMEGA2560", "ATTINY85"}) {
     SCOPED_TRACE(device);
     f.S.P.SetDevice(device);
@@ -134,9 +137,7 @@ TEST(RealBuild, TheProjectsDefineFilesChooseTheBranches) {
       "  asm\r\n    CLI\r\n    SLEEP\r\n  end asm\r\n"
       "end.\r\n";
   TRoadFixture f("ATMEGA328P", {{"demo.qbas", main}});
-  ::unsetenv("QB_FAKE_SCRIPT");
-  ::unsetenv("QB_FAKE_RECORD");
-  f.Road->SetCompilerPath("");  // the qbavr of the IDE folder
+  UseTheRealCompiler(f);
   const fs::path shared = ScratchFolder("shared") / "defs.pld";
   WriteAll(shared, "SHARED\r\n");
   WriteAll(f.S.Root / "defs.pld", "MYDEF\r\n");
