@@ -424,7 +424,8 @@ int32_t TPascalCompiler::LoadUsedModules() {
         if (!info->IsSource) {
           // Unreadable, damaged, or made for another device or clock: said so.
           const std::string source = platform::ChangeFileExt(info->FileName, ".qbas");
-          if (const std::string why = UnitWithoutSourceRefusal(info->FileName, source, DeviceName, ClockMHz); !why.empty())
+          const std::string why = UnitWithoutSourceRefusal(info->FileName, source, DeviceName, ClockMHz);
+          if (!why.empty())
             Error(ceGeneral, CurrentPosition(), why);
           else
             Error(ceFileNotFound, CurrentPosition(), source);
