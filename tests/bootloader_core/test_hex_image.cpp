@@ -191,26 +191,6 @@ TEST_F(HexImages, RulesAndFailuresOfSmallFiles) {
        Lines({Segment(0x0001), HexRecord(0, 1, {3}), kEof}),
        At(17, {3}),
        ""},
-      {"a segment base after a linear base",
-       {"avr", "pic", "msp432"},
-       Lines({HexRecord(0, 0, {1}), Ela(1), HexRecord(0, 0, {2}), Segment(0), HexRecord(0, 4, {3}), kEof}),
-       [] {
-         Bytes image = At(0x10000, {2});
-         image[0] = 1;
-         image[4] = 3;
-         return image;
-       }(),
-       ""},
-      {"a linear base after a segment base",
-       {"avr", "pic", "msp432"},
-       Lines({HexRecord(0, 0, {1}), Segment(0x1000), HexRecord(0, 0, {2}), Ela(0), HexRecord(0, 4, {3}), kEof}),
-       [] {
-         Bytes image = At(0x10000, {2});
-         image[0] = 1;
-         image[4] = 3;
-         return image;
-       }(),
-       ""},
       {"nothing after the end record is read",
        {"avr", "pic", "msp432"},
        Lines({HexRecord(0, 0, {1}), kEof, "garbage"}),

@@ -128,6 +128,13 @@ class BootWindow : public ::testing::Test {
     return window;
   }
 
+  // The user's copy of the device list, read in place of the shipped one
+  // (as the program started without a window reads it).
+  void UseUserBoards(const std::string& list) {
+    std::filesystem::create_directories(folder / "config" / "quorBootloader");
+    test::WriteBytes(folder / "config" / "quorBootloader" / "ovHwDevices.xml", list);
+  }
+
   static QString Last(const TqBoot& window) { return window.HistoryLines().back(); }
   // The history holds the text (its line breaks as the history shows them).
   static bool InHistory(const TqBoot& window, const std::string& text) {
@@ -565,8 +572,7 @@ void ExpectRefusedWithoutAWindow(const std::string& mcu, const std::string& file
 // naming the file; then Connect and Begin uploading): the board gets
 // nothing but the start command of the connection.
 TEST_F(BootWindow, FilesThatAreNoProgramAreRefusedHeadlessAndInTheWindow) {
-  std::filesystem::create_directories(folder / "config" / "quorBootloader");
-  test::WriteBytes(folder / "config" / "quorBootloader" / "ovHwDevices.xml", kBoards);
+  UseUserBoards(kBoards);
   int windows = 0;
   for (const auto& file : test::BadProgramFiles(folder / "bad", 32768)) {
     SCOPED_TRACE(file.Name);
@@ -615,8 +621,7 @@ const std::string kBoardsAnd2560 = "<HWDEVICES>\n" + Entry(0x1311, "Board 1311",
 // and in the window, naming the file and the first address past the flash.
 // srec_cat's reading of each file shows the data where the row says.
 TEST_F(BootWindow, DataPastTheFlashIsRefusedHeadlessAndInTheWindow) {
-  std::filesystem::create_directories(folder / "config" / "quorBootloader");
-  test::WriteBytes(folder / "config" / "quorBootloader" / "ovHwDevices.xml", kBoardsAnd2560);
+  UseUserBoards(kBoardsAnd2560);
   int windows = 0;
   for (const test::TPastFlashFile& file : test::PastTheFlashFiles(folder / "past")) {
     SCOPED_TRACE(file.Name);
@@ -654,8 +659,7 @@ TEST_F(BootWindow, DataPastTheFlashIsRefusedHeadlessAndInTheWindow) {
 // file as the IDE starts it, holds the same image or shows the same refusal.
 // A file with data past the flash is refused naming its first address.
 TEST_F(BootWindow, TheTableOfHexFilesUploadsAsSrecCatReadsIt) {
-  std::filesystem::create_directories(folder / "config" / "quorBootloader");
-  test::WriteBytes(folder / "config" / "quorBootloader" / "ovHwDevices.xml", kBoardsAnd2560);
+  UseUserBoards(kBoardsAnd2560);
   int windows = 0;
   for (const test::THexTableRow& row : test::WriteHexTable(folder / "table")) {
     SCOPED_TRACE(row.Name);
@@ -718,8 +722,7 @@ TEST_F(BootWindow, TheTableOfHexFilesUploadsAsSrecCatReadsIt) {
 // window, by the IDE's command line and through "Browse for HEX", each is
 // refused at once, naming the file and what it is; nothing is sent.
 TEST_F(BootWindow, NamesThatAreNoRegularFileAreRefusedHeadlessAndInTheWindow) {
-  std::filesystem::create_directories(folder / "config" / "quorBootloader");
-  test::WriteBytes(folder / "config" / "quorBootloader" / "ovHwDevices.xml", kBoards);
+  UseUserBoards(kBoards);
   const auto names = test::SpecialFiles(folder / "special", "input.hex");
   ASSERT_GE(names.size(), 3u);
   for (const test::TSpecialFile& name : names) {
