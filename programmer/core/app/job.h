@@ -54,10 +54,11 @@ struct TCmdRec {
   std::vector<std::string> Errors;
 };
 
-// The switches, as a refusal of an argument lists them.
+// The switches, as a refusal of an argument lists them (two short lines:
+// a message box breaks none of them).
 inline constexpr const char* kSwitchList =
-    "The switches are -P<device>, -FC<file>, -FD<file>, -LOCK:0x<hex>, -FUSE:0x<hex>, -E, -W, -V, -R, -O, -LOG, "
-    "-TON and -Q.";
+    "The switches are -P<device>, -FC<file>, -FD<file>,\r\n"
+    "-LOCK:0x<hex>, -FUSE:0x<hex>, -E, -W, -V, -R, -O, -LOG, -TON and -Q.";
 
 void ClearCmdRec(TCmdRec& rec);
 
