@@ -51,13 +51,24 @@ std::string UsageText() {
          "(at BAUD, else the stored rate, else 9600) without a window.\n";
 }
 
+std::string ArgumentRefusal(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments)
+    if (argument.size() > 1 && argument[0] == '-' && !platform::FileExists(argument))
+      return "Unknown argument: " + argument + ".";
+  if (arguments.size() > 4) return "Too many arguments: " + arguments[4] + ".";
+  uint32_t rate = 0;
+  if (arguments.size() == 4 && !ParseRate(arguments[3], rate)) return "Invalid baud rate: " + arguments[3] + ".";
+  return {};
+}
+
 int RunCommandLineUpload(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                          TCommandLineUpload setup) {
-  uint32_t rate = 0;
-  if (arguments.size() < 3 || arguments.size() > 4 || (arguments.size() == 4 && !ParseRate(arguments[3], rate))) {
-    err << UsageText();
-    return kExitUsage;
+  if (const std::string refusal = ArgumentRefusal(arguments); !refusal.empty() || arguments.size() < 3) {
+    err << (refusal.empty() ? "" : refusal + "\n") << UsageText();
+    return kExitFailed;
   }
+  uint32_t rate = 0;
+  if (arguments.size() == 4) ParseRate(arguments[3], rate);
   const std::string& mcu = arguments[0];
   const std::string& file = arguments[1];
   platform::TSerialPort port;

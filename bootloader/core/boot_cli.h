@@ -13,11 +13,17 @@
 namespace qb::bootloader {
 
 inline constexpr int kExitCompleted = 0;
+// Any failure, a wrong argument too.
 inline constexpr int kExitFailed = 1;
-inline constexpr int kExitUsage = 2;
 
 // The usage text of the command line.
 std::string UsageText();
+
+// Why the arguments are refused before anything is done (empty: they are
+// not), naming the argument: one that looks like a switch ("-...", the
+// program has none) and is no existing file, more than four, or a BAUD
+// that is not a positive number.
+std::string ArgumentRefusal(const std::vector<std::string>& arguments);
 
 struct TCommandLineUpload {
   TDeviceListFiles Files = TDeviceListFiles::Default();
@@ -31,7 +37,8 @@ struct TCommandLineUpload {
 };
 
 // Runs the upload for arguments MCU, FILE, PORT and an optional BAUD:
-// 0 after "Completed successfully.", 1 on any failure, 2 for wrong arguments.
+// 0 after "Completed successfully.", 1 on any failure (wrong arguments too,
+// before the file is read or the port opened).
 int RunCommandLineUpload(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                          TCommandLineUpload setup = {});
 

@@ -2,11 +2,12 @@
 // uploads, byte 0 first, one image class per device family. Gaps hold 0xFF,
 // the erased state of flash.
 //
-// Two readers: the record parser THexToBin (CEC family) checks every record
-// of the raw text strictly; the line reader (AVR, PIC, STM32, MSP432) checks
-// each line's checksum in a first pass and fills the image in a second.
-// A load is all or nothing: when it fails, the image holds no part of the
-// file. No image grows beyond kMaxImageSize.
+// The records are read by the suite's one Intel HEX reader
+// (platform/intel_hex.h), up to the end-of-file record: nothing after it is
+// read. Each family then takes the records it keeps and places them; the
+// CEC family's record parser THexToBin refuses the record types it does
+// not implement. A load is all or nothing: when it fails, the image holds
+// no part of the file. No image grows beyond kMaxImageSize.
 #pragma once
 
 #include <cstdint>
@@ -73,11 +74,14 @@ class TBinary {
   TArrayOfByte FImage;
 };
 
-// The strict record parser: the whole text at once, every record checked.
+// The record parser of the CEC family: the records of the whole text (read
+// by the shared reader up to the end-of-file record), of which it takes
+// data and extended linear address records only.
 class THexToBin {
  public:
-  // Reads and converts the whole text; throws EHexToBin.
-  explicit THexToBin(std::string_view text);
+  // Reads and converts the whole text; throws EHexToBin. A refusal of a
+  // line names `fileName` when one is given.
+  explicit THexToBin(std::string_view text, std::string fileName = {});
   size_t BinarySize() const { return FBinary.Size(); }
   // The address of the image's first byte.
   uint64_t LowestAddress() const { return FBinary.LowestAddress(); }
@@ -85,13 +89,9 @@ class THexToBin {
 
  private:
   void Convert();
-  uint8_t ReadHexByte();
-  uint16_t ReadHexWord();
-  void SkipLineBreaks();
 
   std::string FBuffer;
-  size_t FPosition = 0;
-  int64_t FRemaining = 0;
+  std::string FFileName;
   TBinary FBinary;
 };
 
@@ -137,7 +137,7 @@ class THexImage {
   bool LoadAllOrNothing(const std::string& path, Load&& load);
 
   enum class TLineFamily { Avr, Pic, Stm32, Msp432 };
-  // The line reader shared by AVR, PIC, STM32 and MSP432.
+  // The image of AVR, PIC, STM32 and MSP432 files.
   bool LoadLines(const std::string& path, TLineFamily family);
   // The file's text; false when it does not exist. A name that is no
   // regular file, or a file above kMaxHexFileBytes, throws naming it.

@@ -15,9 +15,11 @@
 int main(int argc, char** argv) {
   using namespace qb::bootloader;
   std::vector<std::string> arguments(argv + 1, argv + argc);
-  if (arguments.size() > 4) {
-    std::cerr << UsageText();
-    return kExitUsage;
+  // An argument the program does not understand ends it before a window
+  // opens or a port is touched.
+  if (const std::string refusal = ArgumentRefusal(arguments); !refusal.empty()) {
+    std::cerr << refusal << '\n' << UsageText();
+    return kExitFailed;
   }
   if (arguments.size() >= 3) {
     QCoreApplication application(argc, argv);

@@ -23,14 +23,17 @@ struct THexImage {
 // address space.
 constexpr uint32_t kHexMaxImageBytes = 0x800000;
 
-// Parses Intel HEX text (record types 00 to 05; lines may end in CR LF; blank
-// lines are ignored). Returns an empty string on success, else the reason the
-// text was refused; the image is then empty. Data at or above maxBytes is
+// Builds the image of Intel HEX text, read by the suite's one reader
+// (platform/intel_hex.h); the records after the end-of-file record count
+// like the others. Returns an empty string on success, else why the text
+// was refused ("Error at line 3\nChecksum error!", its lines ended by LF for
+// the console); the image is then empty. Data at or above maxBytes is
 // refused.
 std::string ParseIntelHex(std::string_view text, THexImage& image,
                           uint32_t maxBytes = kHexMaxImageBytes);
 
-// Reads and parses a file; the error text names the file.
+// Reads and parses a file; a refusal names the file as every program names
+// a refused HEX file.
 std::string LoadIntelHexFile(const std::string& path, THexImage& image,
                              uint32_t maxBytes = kHexMaxImageBytes);
 

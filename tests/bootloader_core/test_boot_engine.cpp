@@ -358,8 +358,9 @@ TEST(BootEngine, AnImageLargerThanTheFlashIsNeverSent) {
   s.Engine.OpenHexFile(big);
   EXPECT_FALSE(s.Engine.ImageLoaded());
   EXPECT_EQ(s.Events.Tail(2),
-            (std::vector<std::string>{"Error: The program in file 'big.hex' does not fit ATmega328P: it reaches "
-                                      "address 0x8000, past the 32768 bytes of its flash.",
+            (std::vector<std::string>{"Error: The program in file '" + big +
+                                          "' does not fit ATmega328P: it reaches address 0x8000, past the 32768 "
+                                          "bytes of its flash.",
                                       "Disconnected."}));
   EXPECT_EQ(s.Engine.StatusText(), kNoFilesOpened);
   s.Engine.StartOrStopUpload();
@@ -527,7 +528,7 @@ TEST(BootEngine, EmptyImageAndBlockSizeZero) {
     s.Engine.OpenHexFile(file);
     EXPECT_FALSE(s.Engine.ImageLoaded());
     EXPECT_EQ(s.Events.Tail(2), (std::vector<std::string>{
-                                    "Error: No data records in file 'empty.hex'.\r\nNo data will be loaded.",
+                                    "Error: No data records in file '" + file + "'.\r\nNo data will be loaded.",
                                     "Disconnected."}));
     s.Engine.StartOrStopUpload();
     ASSERT_TRUE(s.Device.WaitSlaveClosed());

@@ -10,6 +10,7 @@
 
 #include "bootloader/core/hex_image.h"
 #include "tests/bootloader_core/boot_files.h"
+#include "tests/support/hex_table.h"
 #include "tests/support/special_files.h"
 #include "tests/support/watchdog.h"
 #include "tests/support/run_tool.h"
@@ -108,15 +109,23 @@ struct TCase {
   std::string Message;  // the exact message, "" for success
 };
 
+// A refusal of the shared reader, as every program words it; "{file}"
+// stands for the file's path.
+std::string Refused(int line, const std::string& reason) {
+  return "Error at line " + std::to_string(line) + "\r\n" + reason + "\r\nFile: {file}";
+}
+
 TEST_F(HexImages, RulesAndFailuresOfSmallFiles) {
-  const std::string kNoData = "No data records in file 'case.hex'.\r\nNo data will be loaded.";
+  const std::string kNoData = "No data records in file '{file}'.\r\nNo data will be loaded.";
+  const std::string kNoColon = "Line must begin with \":\" character!";
   const std::vector<TCase> cases = {
       // Files without a byte for the board are refused by every family.
       {"only an end record", kAllFamilies, Lines({kEof}), {}, kNoData},
       {"an empty file", kAllFamilies, "", {}, kNoData},
-      {"a text file without records", {"avr", "pic", "stm32", "msp432"}, Lines({"hello, world"}), {}, kNoData},
-      {"a binary (an ELF header) without a line that starts with ':'", {"avr", "pic", "stm32", "msp432"},
-       std::string("\x7F" "ELF\x01\x01\x01\0\0\0", 10), {}, kNoData},
+      {"comment and blank lines only", kAllFamilies, Lines({"; nothing", ""}), {}, kNoData},
+      {"a text file without records", kAllFamilies, Lines({"hello, world"}), {}, Refused(1, kNoColon)},
+      {"a binary (an ELF header)", kAllFamilies, std::string("\x7F" "ELF\x01\x01\x01\0\0\0", 10), {},
+       Refused(1, kNoColon)},
       {"only records the family drops", {"pic"}, Lines({Ela(0x20), HexRecord(0, 0, {9}), kEof}), {}, kNoData},
       {"CEC: only all-0xFF records", {"cec"}, Lines({HexRecord(0, 0, {0xFF}), kEof}), {}, kNoData},
       // A PIC18 file's ID locations, configuration words and EEPROM data
@@ -141,7 +150,7 @@ TEST_F(HexImages, RulesAndFailuresOfSmallFiles) {
        {"stm32"},
        Lines({HexRecord(0, 0, {1}), kEof}),
        {},
-       "Start address of hex input in line '0' violates internal flash offset."},
+       "Start address of hex input in line '1' violates internal flash offset."},
       {"STM32 after ELA 0x0800 starts at offset 0",
        {"stm32"},
        Lines({Ela(0x0800), HexRecord(0, 0, {5, 6}), HexRecord(0, 4, {7}), kEof}),
@@ -152,27 +161,31 @@ TEST_F(HexImages, RulesAndFailuresOfSmallFiles) {
        Lines({Ela(0x0001), HexRecord(0, 2, {3}), kEof}),
        At(0x10002, {3}),
        ""},
-      {"the later record wins (line readers)",
-       {"avr", "pic", "msp432"},
-       Lines({HexRecord(0, 0, {1, 2, 3}), HexRecord(0, 1, {9}), kEof}),
-       {1, 9, 3},
-       ""},
-      {"the later record wins (CEC)",
-       {"cec"},
-       Lines({HexRecord(0, 0, {1, 2, 3}), HexRecord(0, 1, {9}), kEof}),
-       Cec({1, 9, 3}),
-       ""},
-      {"blank and ';' lines are skipped by the line readers",
+      // Two records giving a byte different values: which one is meant is
+      // not the reader's to guess. The same value twice is taken.
+      {"overlapping records with different bytes", kAllFamilies,
+       Lines({HexRecord(0, 0, {1, 2, 3}), HexRecord(0, 1, {9}), kEof}), {},
+       Refused(2, "Overlapping records: address 0x0001 is given two different bytes!")},
+      {"overlapping records with equal bytes (line readers)", {"avr", "pic", "msp432"},
+       Lines({HexRecord(0, 0, {1, 2, 3}), HexRecord(0, 1, {2}), kEof}), {1, 2, 3}, ""},
+      {"overlapping records with equal bytes (CEC)", {"cec"},
+       Lines({HexRecord(0, 0, {1, 2, 3}), HexRecord(0, 1, {2}), kEof}), Cec({1, 2, 3}), ""},
+      {"record type 06", kAllFamilies, Lines({HexRecord(0, 0, {1}), HexRecord(6, 0, {}), kEof}), {},
+       Refused(2, "Unknown record type 06!")},
+      {"blank and ';' lines are skipped",
        {"avr", "pic", "msp432"},
        Lines({";comment", "", HexRecord(0, 0, {1}), kEof}),
        {1},
        ""},
-      {"a ';' line is no record for the CEC parser", {"cec"}, Lines({";comment", HexRecord(0, 0, {1})}), {}, "Invalid start code"},
+      {"blank and ';' lines are skipped (CEC)", {"cec"}, Lines({";comment", "", HexRecord(0, 0, {1}), kEof}), Cec({1}),
+       ""},
       {"a byte-order mark before the first record",
        {"avr", "pic", "msp432"},
        "\xEF\xBB\xBF" + Lines({HexRecord(0, 0, {4}), kEof}),
        {4},
        ""},
+      {"blanks at the line ends", {"avr", "pic", "msp432"}, Lines({HexRecord(0, 0, {4}) + " \t", kEof + " "}), {4}, ""},
+      // The latest extended address record sets the base alone.
       {"extended segment address: segment * 16 + address",
        {"avr", "pic", "msp432"},
        Lines({Segment(0x0001), HexRecord(0, 1, {3}), kEof}),
@@ -183,33 +196,26 @@ TEST_F(HexImages, RulesAndFailuresOfSmallFiles) {
        Lines({HexRecord(0, 0, {1}), kEof, "garbage"}),
        {1},
        ""},
-      {"nothing after the end record is read (CEC)", {"cec"}, Lines({HexRecord(0, 0, {1}), kEof}) + "garbage", Cec({1}), ""},
-      {"a line too short for its count",
-       {"avr", "pic", "msp432"},
-       Lines({":0300000000FD"}),
-       {},
-       "Invalid hex number '' in line 0 of file 'case.hex'."},
-      {"a character that is no hexadecimal digit",
-       {"avr"},
-       Lines({":02000000G0"}),
-       {},
-       "Invalid hex number 'G0' in line 0 of file 'case.hex'."},
+      {"nothing after the end record is read (CEC)", {"cec"}, Lines({HexRecord(0, 0, {1}), kEof}) + "garbage", Cec({1}),
+       ""},
+      {"a line too short for its count", kAllFamilies, Lines({":0300000000FD"}), {}, Refused(1, "Line too short!")},
+      {"a character that is no hexadecimal digit", kAllFamilies, Lines({":01000000G0FF"}), {},
+       Refused(1, "Invalid hex digit!")},
+      {"a wrong checksum", kAllFamilies, Lines({HexRecord(0, 0, {1}), ":0100000001FF"}), {},
+       Refused(2, "Checksum error!")},
+      {"an end record with data", kAllFamilies, Lines({HexRecord(0, 0, {1}), HexRecord(1, 0, {0})}), {},
+       Refused(2, "End-of-file record with data!")},
+      {"an ELA record of one byte", kAllFamilies, Lines({HexRecord(4, 0, {8}), kEof}), {},
+       Refused(1, "Record type 04 must have 2 data bytes!")},
       {"CEC: extended segment address", {"cec"}, Lines({Segment(1), kEof}), {},
        "Unimplemented record type: Extended Segment Address."},
       {"CEC: start segment address", {"cec"}, Lines({HexRecord(3, 0, {0, 0, 0, 0}), kEof}), {},
        "Unimplemented record type: Start Segment Address"},
       {"CEC: start linear address", {"cec"}, Lines({HexRecord(5, 0, {0, 0, 0, 0}), kEof}), {},
        "Unimplemented record type: Start Linear Address"},
-      {"CEC: record type 6", {"cec"}, Lines({HexRecord(6, 0, {}), kEof}), {}, "Invalid record type"},
-      {"CEC: end record with data", {"cec"}, Lines({HexRecord(1, 0, {0})}), {}, "Invalid byte count for EOF record type"},
-      {"CEC: ELA record of one byte", {"cec"}, Lines({HexRecord(4, 0, {8}), kEof}), {},
-       "Invalid byte count for Extended Linear Address record type"},
-      {"CEC: wrong checksum", {"cec"}, Lines({":0100000001FF"}), {}, "Invalid CRC"},
-      {"CEC: record cut short", {"cec"}, ":0300000001", {}, "Invalid read"},
-      {"CEC: no hexadecimal digit", {"cec"}, ":0G00000001", {}, "'0G' is not a valid integer value"},
       {"CEC: all-0xFF records neither widen nor change",
        {"cec"},
-       Lines({HexRecord(0, 0, {0xFF, 0xFF}), HexRecord(0, 0x10, {1, 2}), HexRecord(0, 0x10, {0xFF, 0xFF}), kEof}),
+       Lines({HexRecord(0, 0, {0xFF, 0xFF}), HexRecord(0, 0x10, {1, 2}), HexRecord(0, 0x20, {0xFF, 0xFF}), kEof}),
        Cec({1, 2}),
        ""},
       {"CEC: the image starts at the lowest record",
@@ -218,13 +224,16 @@ TEST_F(HexImages, RulesAndFailuresOfSmallFiles) {
        Cec({7, 8}),
        ""},
   };
+  const std::filesystem::path file = folder / "case.hex";
   for (const TCase& c : cases) {
-    const std::filesystem::path file = Write("case.hex", c.Text);
+    test::WriteBytes(file, c.Text);
+    std::string message = c.Message;
+    for (size_t at; (at = message.find("{file}")) != std::string::npos;) message.replace(at, 6, file.string());
     for (const std::string& family : c.Families) {
       SCOPED_TRACE(std::string(c.Name) + " / " + family);
       const TResult r = Load(family, file);
-      EXPECT_EQ(r.Message, c.Message);
-      if (c.Message.empty()) {
+      EXPECT_EQ(r.Message, message);
+      if (message.empty()) {
         EXPECT_TRUE(r.Loaded);
         EXPECT_EQ(r.Image, c.Image);
       } else {
@@ -235,14 +244,60 @@ TEST_F(HexImages, RulesAndFailuresOfSmallFiles) {
   }
 }
 
-TEST_F(HexImages, ChecksumMessageNamesZeroBasedLineAndBareFileName) {
+// The suite's table of HEX files (tests/support/hex_table.h) as the image
+// of an ATmega2560 board (256 KB of flash), loaded here and by qbhex: every
+// byte of a file taken where srec_cat reads it, 0xFF in the gaps; a file
+// refused named with its line and reason as every program names them; data
+// past the flash refused naming its first address.
+TEST_F(HexImages, TheTableOfHexFilesAsSrecCatReadsThem) {
+  for (const test::THexTableRow& row : test::WriteHexTable(folder / "table")) {
+    SCOPED_TRACE(row.Name);
+    std::string message;
+    Bytes expected;
+    if (row.Line != 0) {
+      message = "Error at line " + std::to_string(row.Line) + "\r\n" + row.Reason + "\r\nFile: " + row.Path;
+    } else if (row.PastFlash != 0) {
+      message = "The program in file '" + row.Path + "' does not fit ATmega2560: it reaches address 0x40000, past "
+                "the 262144 bytes of its flash.";
+    } else {
+      const test::TSrecReading oracle = test::SrecRead(row.OraclePath);
+      ASSERT_TRUE(oracle.Ok) << oracle.Message;
+      expected.assign(static_cast<size_t>(oracle.Bytes.rbegin()->first + 1), 0xFF);
+      for (const auto& [address, byte] : oracle.Bytes) expected[static_cast<size_t>(address)] = byte;
+    }
+    auto image = MakeHexImage("avr", 0x1780, 256);
+    image->SetFlash(test::kHexTableFlash, test::kHexTableDevice);
+    std::string thrown;
+    try {
+      EXPECT_TRUE(image->LoadFromFile(row.Path));
+    } catch (const std::exception& e) {
+      thrown = e.what();
+    }
+    EXPECT_EQ(thrown, message);
+    EXPECT_TRUE(image->Data == expected);
+
+    // qbhex knows no flash size: it refuses only what the reader refuses.
+    const std::filesystem::path bin = folder / "table" / "image.bin";
+    std::filesystem::remove(bin);
+    const test::TToolRun run = test::RunTool({QB_QBHEX_FILE, "avr", row.Path, bin.string()});
+    if (row.Line != 0) {
+      EXPECT_EQ(run.Code, 1);
+      EXPECT_EQ(run.Output, message + "\n");
+    } else if (row.PastFlash == 0) {
+      EXPECT_EQ(run.Code, 0) << run.Output;
+      EXPECT_TRUE(test::ReadBytes(bin) == std::string(expected.begin(), expected.end()));
+    }
+  }
+}
+
+TEST_F(HexImages, ARefusalNamesTheLineFromOneAndTheFilesPath) {
   std::filesystem::create_directories(folder / "sub");
   const std::filesystem::path file =
       Write("sub/bad.hex", Lines({HexRecord(0, 0, {1}), "", ":0100000001FF", kEof}));
-  for (const std::string& family : kLineFamilies) {
+  for (const std::string& family : kAllFamilies) {
     SCOPED_TRACE(family);
     const TResult r = Load(family, file);
-    EXPECT_EQ(r.Message, "CRC check failed. Invalid CRC at line 2 in file 'bad.hex'.\r\nNo data will be loaded.");
+    EXPECT_EQ(r.Message, "Error at line 3\r\nChecksum error!\r\nFile: " + file.string());
     EXPECT_TRUE(r.Image.empty());
   }
 }
@@ -295,7 +350,7 @@ TEST_F(HexImages, DataPastTheFlashIsRefusedNamingItsFirstAddress) {
         EXPECT_EQ(image->Data.size(), 0x8000u);
         continue;
       }
-      EXPECT_EQ(message, "The program in file 'past.hex' does not fit ATmega328P: it reaches address " +
+      EXPECT_EQ(message, "The program in file '" + file.string() + "' does not fit ATmega328P: it reaches address " +
                              std::string(c.Address) + ", past the 32768 bytes of its flash.");
       EXPECT_FALSE(image->Loaded());
       EXPECT_TRUE(image->Data.empty());
@@ -512,10 +567,10 @@ TEST_F(HexImages, HostileFilesHitTheCapWithoutTakingTheMemory) {
   };
   const std::vector<THostile> files = {
       {"msp432", {Ela(0xFFFF), HexRecord(0, 0xFFF0, Bytes(32, 0x12)), kEof},
-       "Address of hex input in line '1' lies beyond the 16 MB image limit."},
+       "Address of hex input in line '2' lies beyond the 16 MB image limit."},
       {"cec", {HexRecord(0, 0, {1}), Ela(0xFFFF), HexRecord(0, 0, {2}), kEof}, "Image span exceeds the 16 MB limit"},
       {"stm32", {Ela(0x0800), HexRecord(0, 0, {1, 2}), Ela(0x1FFF), HexRecord(0, 0xC000, {0xAA, 0x55}), kEof},
-       "Address of hex input in line '3' lies beyond the 16 MB image limit."},
+       "Address of hex input in line '4' lies beyond the 16 MB image limit."},
   };
   for (const THostile& h : files) {
     SCOPED_TRACE(h.Family);
@@ -570,7 +625,13 @@ TEST_F(HexImages, QbhexWritesTheImageOrPrintsTheMessage) {
 
   run = test::RunTool({QB_QBHEX_FILE, "stm32", hex.string()});
   EXPECT_EQ(run.Code, 1);
-  EXPECT_EQ(run.Output, "Start address of hex input in line '0' violates internal flash offset.\n");
+  EXPECT_EQ(run.Output, "Start address of hex input in line '1' violates internal flash offset.\n");
+
+  // A file the shared reader refuses: the same words as every program's.
+  const std::filesystem::path bad = Write("bad.hex", Lines({HexRecord(0, 0, {1}), ":0100000001FF"}));
+  run = test::RunTool({QB_QBHEX_FILE, "avr", bad.string()});
+  EXPECT_EQ(run.Code, 1);
+  EXPECT_EQ(run.Output, "Error at line 2\r\nChecksum error!\r\nFile: " + bad.string() + "\n");
 }
 
 }  // namespace

@@ -26,14 +26,17 @@
 #include <QUrl>
 #include <cstdio>
 
+#include "bootloader/core/boot_cli.h"
 #include "bootloader/core/boot_settings.h"
 #include "bootloader/ui/boot_messages.h"
 #include "bootloader/ui/boot_window.h"
 #include "bootloader/ui/port_setup_dialog.h"
 #include "platform/ini.h"
+#include "platform/intel_hex.h"
 #include "tests/bootloader_core/boot_files.h"
 #include "tests/support/bad_program_files.h"
 #include "tests/support/boot_device_emulator.h"
+#include "tests/support/hex_table.h"
 #include "tests/support/special_files.h"
 #include "tests/support/watchdog.h"
 #include "devkit/scratch.h"
@@ -123,6 +126,13 @@ class BootWindow : public ::testing::Test {
     });
     window->show();
     return window;
+  }
+
+  // The user's copy of the device list, read in place of the shipped one
+  // (as the program started without a window reads it).
+  void UseUserBoards(const std::string& list) {
+    std::filesystem::create_directories(folder / "config" / "quorBootloader");
+    test::WriteBytes(folder / "config" / "quorBootloader" / "ovHwDevices.xml", list);
   }
 
   static QString Last(const TqBoot& window) { return window.HistoryLines().back(); }
@@ -490,12 +500,13 @@ TEST_F(BootCommandLine, Failures) {
        {TCase{{"Z80", good, other.SlavePath()}, 1, "Unknown MCU: Z80.\n"},
         TCase{{"ATmega328P", bad, other.SlavePath()}, 1, "Error: "},
         TCase{{"ATmega328P", big, other.SlavePath()}, 1,
-              "Error: The program in file 'big.hex' does not fit ATmega328P: it reaches address 0x8000, past the "
-              "32768 bytes of its flash.\n"},
+              "Error: The program in file '" + big +
+                  "' does not fit ATmega328P: it reaches address 0x8000, past the 32768 bytes of its flash.\n"},
         TCase{{"ATmega328P", good, other.SlavePath()}, 1, "Error: Device ID 101 does not match ATmega328P.\n"},
         TCase{{"ATmega328P", good, "/nonexistent/ttyQB3"}, 1, "Unable to open COM port: /nonexistent/ttyQB3.\n"},
-        TCase{{"ATmega328P", good, other.SlavePath(), "fast"}, 2, "Usage: quorBootloader"},
-        TCase{{"ATmega328P", good, other.SlavePath(), "9600", "extra"}, 2, "Usage: quorBootloader"}}) {
+        TCase{{"ATmega328P", good, other.SlavePath(), "fast"}, 1, "Invalid baud rate: fast.\nUsage: quorBootloader"},
+        TCase{{"ATmega328P", good, other.SlavePath(), "9600", "extra"}, 1,
+              "Too many arguments: extra.\nUsage: quorBootloader"}}) {
     SCOPED_TRACE(c.Arguments[0] + " " + c.Arguments[1]);
     const TChildRun run = RunProgram(c.Arguments, [&](const std::string& line) {
       if (line == "Waiting MCU response...") other.Reset();
@@ -504,6 +515,42 @@ TEST_F(BootCommandLine, Failures) {
     EXPECT_EQ(run.Err.substr(0, c.ErrStart.size()), c.ErrStart) << run.Err;
   }
   EXPECT_EQ(other.Received(), "");
+}
+
+// Arguments the program does not understand (it has no switches; a BAUD
+// is a positive number; four arguments at most), given with and without a
+// port: the program ends with 1 naming the argument before it reads the
+// file, opens the port or shows a window. The board gets nothing.
+TEST_F(BootCommandLine, MistypedArgumentsEndTheProgramBeforeAnythingIsSent) {
+  TBootDeviceEmulator board;
+  const std::string good = (folder / "good.hex").string();
+  test::WriteBytes(good, test::HexFileOf(Pattern(10)));
+  const std::string& port = board.SlavePath();
+  struct TCase {
+    std::vector<std::string> Arguments;
+    std::string Named;
+  };
+  for (const TCase& c : {
+           TCase{{"-b", "9600", "ATmega328P", good, port}, "Unknown argument: -b."},
+           TCase{{"--port=" + port, "ATmega328P", good}, "Unknown argument: --port=" + port + "."},
+           TCase{{"ATmega328P", good, port, "-9600"}, "Unknown argument: -9600."},
+           TCase{{"ATmega328P", good, port, "96OO"}, "Invalid baud rate: 96OO."},
+           TCase{{"ATmega328P", good, port, "0"}, "Invalid baud rate: 0."},
+           TCase{{"ATmega328P", good, port, "9600", "-v"}, "Unknown argument: -v."},
+           TCase{{"ATmega328P", good, port, "9600", "again"}, "Too many arguments: again."},
+           // The window's forms.
+           TCase{{"-h"}, "Unknown argument: -h."},
+           TCase{{"ATmega328P", "--hex=" + good}, "Unknown argument: --hex=" + good + "."},
+       }) {
+    SCOPED_TRACE(c.Named);
+    const TChildRun run = RunProgram(c.Arguments, [&](const std::string& line) {
+      if (line == "Waiting MCU response...") board.Reset();
+    });
+    EXPECT_EQ(run.Code, 1);
+    EXPECT_EQ(run.Err, c.Named + "\n" + UsageText());
+    EXPECT_TRUE(run.Out.empty());
+  }
+  EXPECT_EQ(board.Received(), "");
 }
 
 // The upload without a window ends with 1 and the message before the port
@@ -525,17 +572,21 @@ void ExpectRefusedWithoutAWindow(const std::string& mcu, const std::string& file
 // naming the file; then Connect and Begin uploading): the board gets
 // nothing but the start command of the connection.
 TEST_F(BootWindow, FilesThatAreNoProgramAreRefusedHeadlessAndInTheWindow) {
-  std::filesystem::create_directories(folder / "config" / "quorBootloader");
-  test::WriteBytes(folder / "config" / "quorBootloader" / "ovHwDevices.xml", kBoards);
+  UseUserBoards(kBoards);
   int windows = 0;
   for (const auto& file : test::BadProgramFiles(folder / "bad", 32768)) {
     SCOPED_TRACE(file.Name);
     const bool large = file.Name == "a program larger than the flash";
-    const std::string name = std::filesystem::path(file.Path).filename().string();
+    // A file without a single record is refused at its first line that is
+    // no record, one without data as such.
+    platform::TIntelHex hex;
+    platform::THexError bad;
+    const bool records = platform::ReadIntelHex(test::ReadBytes(file.Path), platform::THexEnd::Stop, hex, bad);
     const std::string message =
-        large ? "The program in file '" + name + "' does not fit ATmega328P: it reaches address 0x8000, past the "
-                                                 "32768 bytes of its flash."
-              : "No data records in file '" + name + "'.\r\nNo data will be loaded.";
+        large ? "The program in file '" + file.Path +
+                    "' does not fit ATmega328P: it reaches address 0x8000, past the 32768 bytes of its flash."
+        : records ? "No data records in file '" + file.Path + "'.\r\nNo data will be loaded."
+                  : platform::HexErrorText(file.Path, bad);
     ExpectRefusedWithoutAWindow("ATmega328P", file.Path, message);
 
     // The window.
@@ -570,8 +621,7 @@ const std::string kBoardsAnd2560 = "<HWDEVICES>\n" + Entry(0x1311, "Board 1311",
 // and in the window, naming the file and the first address past the flash.
 // srec_cat's reading of each file shows the data where the row says.
 TEST_F(BootWindow, DataPastTheFlashIsRefusedHeadlessAndInTheWindow) {
-  std::filesystem::create_directories(folder / "config" / "quorBootloader");
-  test::WriteBytes(folder / "config" / "quorBootloader" / "ovHwDevices.xml", kBoardsAnd2560);
+  UseUserBoards(kBoardsAnd2560);
   int windows = 0;
   for (const test::TPastFlashFile& file : test::PastTheFlashFiles(folder / "past")) {
     SCOPED_TRACE(file.Name);
@@ -579,9 +629,9 @@ TEST_F(BootWindow, DataPastTheFlashIsRefusedHeadlessAndInTheWindow) {
     ASSERT_EQ(test::SrecDataRanges(file.Path), (TRanges{{0, 0}, {file.FirstPast, file.FirstPast}}));
     char address[16];
     std::snprintf(address, sizeof address, "0x%04X", file.FirstPast);
-    const std::string message = "The program in file '" + std::filesystem::path(file.Path).filename().string() +
-                                "' does not fit " + file.Device + ": it reaches address " + address + ", past the " +
-                                std::to_string(file.FlashBytes) + " bytes of its flash.";
+    const std::string message = "The program in file '" + file.Path + "' does not fit " + file.Device +
+                                ": it reaches address " + address + ", past the " + std::to_string(file.FlashBytes) +
+                                " bytes of its flash.";
     ExpectRefusedWithoutAWindow(file.Device, file.Path, message);
 
     // The window, started with the file as the IDE starts it.
@@ -601,13 +651,78 @@ TEST_F(BootWindow, DataPastTheFlashIsRefusedHeadlessAndInTheWindow) {
   }
 }
 
+// The suite's table of HEX files (tests/support/hex_table.h) for an
+// ATmega2560 board (256 KB of flash, 256-byte blocks): without a window each
+// file is uploaded with every byte where srec_cat reads it (0xFF in the
+// gaps, then the fillers), or refused before the port is opened, naming its
+// line and reason as every program names them; the window, started with the
+// file as the IDE starts it, holds the same image or shows the same refusal.
+// A file with data past the flash is refused naming its first address.
+TEST_F(BootWindow, TheTableOfHexFilesUploadsAsSrecCatReadsIt) {
+  UseUserBoards(kBoardsAnd2560);
+  int windows = 0;
+  for (const test::THexTableRow& row : test::WriteHexTable(folder / "table")) {
+    SCOPED_TRACE(row.Name);
+    std::string message;
+    std::vector<uint8_t> image;
+    if (row.Line != 0) {
+      message = platform::HexErrorText(row.Path, {row.Line, row.Reason});
+    } else if (row.PastFlash != 0) {
+      message = "The program in file '" + row.Path + "' does not fit ATmega2560: it reaches address " +
+                platform::HexAddressText(row.PastFlash) + ", past the 262144 bytes of its flash.";
+    } else {
+      const test::TSrecReading oracle = test::SrecRead(row.OraclePath);
+      ASSERT_TRUE(oracle.Ok) << oracle.Message;
+      image.assign(static_cast<size_t>(oracle.Bytes.rbegin()->first + 1), 0xFF);
+      for (const auto& [address, byte] : oracle.Bytes) image[static_cast<size_t>(address)] = byte;
+    }
+
+    // Without a window. The board asks for every byte: an image of 64 KB
+    // and more would take minutes, so such a board leaves after its first
+    // kilobyte (the segment base's data at 0x200 among it), which must be
+    // the image's.
+    const bool large = image.size() > 4096;
+    TBootDeviceEmulator board(TBootDeviceEmulator::TOptions().WithId(0x1780).WithCloseAfter(large ? 1024 : -1));
+    const TChildRun run = RunProgram({"ATmega2560", row.Path, board.SlavePath()}, [&](const std::string& line) {
+      if (line == "Waiting MCU response...") board.Reset();
+    });
+    if (!message.empty()) {
+      EXPECT_EQ(run.Code, 1);
+      EXPECT_EQ(run.Err, "Error: " + message + "\n");
+      EXPECT_EQ(board.Received(), "");
+    } else if (large) {
+      EXPECT_EQ(run.Out.front(), "Opened: " + row.Path);
+      EXPECT_TRUE(board.Received() == "r" + std::string(image.begin(), image.begin() + 1024));
+    } else {
+      EXPECT_EQ(run.Code, 0) << run.Err;
+      EXPECT_TRUE(board.WaitSlaveClosed());
+      const std::string fillers(256 - image.size() % 256 + 1, '\xFF');
+      EXPECT_TRUE(board.Received() == "r" + std::string(image.begin(), image.end()) + fillers);
+    }
+
+    // The window.
+    messages.Errors.clear();
+    {
+      auto window = MakeWindow({"ATmega2560", row.Path});
+      if (!message.empty()) {
+        ExpectRefusedLoad(*window, message);
+      } else {
+        ASSERT_TRUE(window->Engine().ImageLoaded());
+        EXPECT_TRUE(window->Engine().HexImage()->Data == image);
+        EXPECT_TRUE(InHistory(*window, "Opened: " + row.Path));
+      }
+    }
+    ++windows;
+  }
+  EXPECT_GT(windows, 10);
+}
+
 // Names that are no regular file (a FIFO without a writer, a link to
 // /dev/zero, a folder, a socket) handed over as the HEX file: without a
 // window, by the IDE's command line and through "Browse for HEX", each is
 // refused at once, naming the file and what it is; nothing is sent.
 TEST_F(BootWindow, NamesThatAreNoRegularFileAreRefusedHeadlessAndInTheWindow) {
-  std::filesystem::create_directories(folder / "config" / "quorBootloader");
-  test::WriteBytes(folder / "config" / "quorBootloader" / "ovHwDevices.xml", kBoards);
+  UseUserBoards(kBoards);
   const auto names = test::SpecialFiles(folder / "special", "input.hex");
   ASSERT_GE(names.size(), 3u);
   for (const test::TSpecialFile& name : names) {

@@ -63,23 +63,23 @@ TEST(IntelHex, MalformedFilesAreRefusedWithTheReason) {
     const char* text;
     const char* reason;
   } cases[] = {
-      {":0400000001C0FFCF6E\n:00000001FF\n", "line 1: checksum error"},
-      {"0400000001C0FFCF6B\n:00000001FF\n", "line 1: a record must start with ':'"},
-      {":0400000001C0FFCG6D\n:00000001FF\n", "line 1: invalid hex digit"},
-      {":0400000001C0FFCF6\n:00000001FF\n", "line 1: odd number of hex digits"},
-      {":0500000001C0FFCF6C\n:00000001FF\n", "line 1: byte count 5 does not match the record length"},
-      {":00000001\n", "line 1: record too short"},
-      {":0400000001C0FFCF6D\n", "the end-of-file record is missing"},
-      {":00000001FF\n:0400000001C0FFCF6D\n", "line 2: data after the end-of-file record"},
-      {":0100000655A4\n:00000001FF\n", "line 1: unknown record type 6"},
-      {":0100000401FA\n:00000001FF\n", "line 1: extended linear address record needs 2 bytes"},
+      {":0400000001C0FFCF6E\n:00000001FF\n", "Error at line 1\nChecksum error!"},
+      {"0400000001C0FFCF6B\n:00000001FF\n", "Error at line 1\nLine must begin with \":\" character!"},
+      {":0400000001C0FFCG6D\n:00000001FF\n", "Error at line 1\nInvalid hex digit!"},
+      {":0400000001C0FFCF6\n:00000001FF\n", "Error at line 1\nLine too short!"},
+      {":0500000001C0FFCF6C\n:00000001FF\n", "Error at line 1\nLine too short!"},
+      {":00000001\n", "Error at line 1\nLine must begin with \":\" character!"},
+      {":0100000655A4\n:00000001FF\n", "Error at line 1\nUnknown record type 06!"},
+      {":0100000401FA\n:00000001FF\n", "Error at line 1\nRecord type 04 must have 2 data bytes!"},
+      {":0100000055AA\n:0100000056A9\n:00000001FF\n",
+       "Error at line 2\nOverlapping records: address 0x0000 is given two different bytes!"},
       {":0200000400807A\n:0100000055AA\n:00000001FF\n",
-       "line 2: data at address 0x800000 lies beyond the program memory (0x800000 bytes)"},
+       "Error at line 2\nData at address 0x800000 lies beyond the program memory (0x800000 bytes)!"},
       // Addresses from 16 MB on keep all their digits.
       {":020000040100F9\n:0100000055AA\n:00000001FF\n",
-       "line 2: data at address 0x1000000 lies beyond the program memory (0x800000 bytes)"},
+       "Error at line 2\nData at address 0x1000000 lies beyond the program memory (0x800000 bytes)!"},
       {":02000004FFFFFC\n:01FFF00055BB\n:00000001FF\n",
-       "line 2: data at address 0xFFFFFFF0 lies beyond the program memory (0x800000 bytes)"},
+       "Error at line 2\nData at address 0xFFFFFFF0 lies beyond the program memory (0x800000 bytes)!"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -89,7 +89,13 @@ TEST(IntelHex, MalformedFilesAreRefusedWithTheReason) {
   }
   THexImage image;
   EXPECT_EQ(ParseIntelHex(kValid, image, 0x8000),
-            "line 5: data at address 0x010010 lies beyond the program memory (0x008000 bytes)");
+            "Error at line 5\nData at address 0x010010 lies beyond the program memory (0x008000 bytes)!");
+  // A programmer loads what follows the end-of-file record, and a file
+  // without one: so does the simulator.
+  ASSERT_EQ(ParseIntelHex(":00000001FF\n:0100000055AA\n", image), "");
+  EXPECT_TRUE(image.Has(0));
+  ASSERT_EQ(ParseIntelHex(":0100000055AA\n", image), "");
+  EXPECT_EQ(image.Bytes[0], 0x55);
 }
 
 // Lines may end in CR LF, LF or CR alone, mixed in one file: the image and
@@ -121,7 +127,7 @@ TEST(IntelHex, LinesEndInCrLfLfOrCr) {
     std::string bad;
     for (size_t i = 0; i < lines.size(); ++i) bad += (i == 1 ? ":0200060008955C" : lines[i]) + c.ends[i];
     const std::string line = c.ends[0] == "\r\r\n" ? "3" : "2";
-    EXPECT_EQ(ParseIntelHex(bad, image), "line " + line + ": checksum error");
+    EXPECT_EQ(ParseIntelHex(bad, image), "Error at line " + line + "\nChecksum error!");
   }
 }
 
@@ -153,15 +159,15 @@ TEST(IntelHex, DataMayEndExactlyAtTheLastFlashByte) {
   } cases[] = {
       {0x2000, 0, 0x1FFE, 2, nullptr},
       {0x2000, 0, 0x1FFF, 2,
-       "line 1: data at address 0x001FFF lies beyond the program memory (0x002000 bytes)"},
+       "Error at line 1\nData at address 0x002000 lies beyond the program memory (0x002000 bytes)!"},
       {0x2000, 0, 0x2000, 1,
-       "line 1: data at address 0x002000 lies beyond the program memory (0x002000 bytes)"},
+       "Error at line 1\nData at address 0x002000 lies beyond the program memory (0x002000 bytes)!"},
       {0x8000, 0, 0x7FF0, 16, nullptr},
       {0x8000, 0, 0x7FF1, 16,
-       "line 1: data at address 0x007FF1 lies beyond the program memory (0x008000 bytes)"},
+       "Error at line 1\nData at address 0x008000 lies beyond the program memory (0x008000 bytes)!"},
       {0x40000, 0x30000, 0xFFFC, 4, nullptr},
       {0x40000, 0x30000, 0xFFFD, 4,
-       "line 2: data at address 0x03FFFD lies beyond the program memory (0x040000 bytes)"},
+       "Error at line 2\nData at address 0x040000 lies beyond the program memory (0x040000 bytes)!"},
   };
   for (const auto& c : cases) {
     std::string text;
@@ -195,8 +201,8 @@ TEST(IntelHex, DataMayEndExactlyAtTheLastFlashByte) {
     out << Record(0, 0x1FFE, {0x08, 0x95, 0x00}) << eof;
   }
   EXPECT_EQ(sim.LoadHexFile(path),
-            "Invalid Intel HEX file \"" + path +
-                "\", line 1: data at address 0x001FFE lies beyond the program memory (0x002000 bytes)");
+            "Error at line 1\nData at address 0x002000 lies beyond the program memory (0x002000 bytes)!\nFile: " +
+                path);
 }
 
 TEST(IntelHex, FilesNameThemselvesInErrors) {
@@ -214,8 +220,8 @@ TEST(IntelHex, FilesNameThemselvesInErrors) {
   }
   // 8 KB of flash cannot hold data at 0x10010
   EXPECT_EQ(sim.LoadHexFile(path),
-            "Invalid Intel HEX file \"" + path +
-                "\", line 5: data at address 0x010010 lies beyond the program memory (0x002000 bytes)");
+            "Error at line 5\nData at address 0x010010 lies beyond the program memory (0x002000 bytes)!\nFile: " +
+                path);
   EXPECT_TRUE(sim.CodeTable.empty());
 }
 

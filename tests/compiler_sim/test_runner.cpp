@@ -3,10 +3,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
+#include "compiler/sim/intel_hex.h"
 #include "compiler/sim/sim_runner.h"
 #include "tests/compiler_sim/sim_test_util.h"
+#include "tests/support/hex_table.h"
 
 namespace qb {
 namespace test_runner {
@@ -85,7 +88,7 @@ TEST(Runner, BadCommandLinesDevicesAndFiles) {
       {{"-p", "ATtiny85", "-q", hex}, "qbsim: Unknown option -q"},
       {{"-p", "ATtiny85", hex, hex}, "qbsim: Only one program can be run"},
       {{"-p", "NoSuchChip", hex}, "qbsim: Unknown device \"NoSuchChip\"; built-in devices: "},
-      {{"-p", "ATtiny85", bad}, "qbsim: Invalid Intel HEX file \""},
+      {{"-p", "ATtiny85", bad}, "qbsim: Error at line 1\nChecksum error!\nFile: "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -97,6 +100,43 @@ TEST(Runner, BadCommandLinesDevicesAndFiles) {
   const Result help = RunQbsim({"-h"});
   EXPECT_EQ(help.code, 0);
   EXPECT_EQ(help.out.rfind("Usage: qbsim -p <device>", 0), 0u);
+}
+
+// The suite's table of HEX files run on an ATmega2560 (one instruction):
+// each file loads with every byte where srec_cat reads it, or is refused
+// naming its line and reason as every program names them; data past the
+// flash is refused naming its first address.
+TEST(Runner, TheTableOfHexFilesLoadsAsSrecCatReadsIt) {
+  for (const test::THexTableRow& row : test::WriteHexTable(simtest::TempDir() / "table")) {
+    SCOPED_TRACE(row.Name);
+    const Result r = RunQbsim({"-p", test::kHexTableDevice, "-n", "1", row.Path});
+    THexImage image;
+    const std::string error = LoadIntelHexFile(row.Path, image, test::kHexTableFlash);
+    if (row.Line != 0) {
+      const std::string text = "Error at line " + std::to_string(row.Line) + "\n" + row.Reason + "\nFile: " + row.Path;
+      EXPECT_EQ(error, text);
+      EXPECT_EQ(r.code, 1);
+      EXPECT_EQ(r.err, "qbsim: " + text + "\n");
+      continue;
+    }
+    if (row.PastFlash != 0) {
+      EXPECT_NE(error.find("\nData at address 0x040000 lies beyond the program memory (0x040000 bytes)!\nFile: " +
+                           row.Path),
+                std::string::npos)
+          << error;
+      EXPECT_EQ(r.code, 1);
+      EXPECT_EQ(r.err, "qbsim: " + error + "\n");
+      continue;
+    }
+    EXPECT_EQ(r.code, 3) << r.err;
+    ASSERT_EQ(error, "");
+    const test::TSrecReading oracle = test::SrecRead(row.OraclePath);
+    ASSERT_TRUE(oracle.Ok) << oracle.Message;
+    std::map<std::uint64_t, std::uint8_t> loaded;
+    for (uint32_t a = 0; a < image.Size(); ++a)
+      if (image.Has(a)) loaded[a] = image.Bytes[a];
+    EXPECT_EQ(loaded, oracle.Bytes);
+  }
 }
 
 TEST(Runner, DeviceDescriptionOfTheCompilerFolder) {

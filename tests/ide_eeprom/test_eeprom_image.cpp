@@ -5,6 +5,7 @@
 
 #include "ide/debugger-tools/core/eeprom_codes.h"
 #include "tests/ide_eeprom/eeprom_fixture.h"
+#include "tests/support/hex_table.h"
 #include "devkit/files.h"
 #include "devkit/scratch.h"
 
@@ -263,10 +264,16 @@ TEST(EepromFiles, HexWriterRecordsAndReaderCases) {
       {"tail", ":1000F800000102030405060708090A0B0C0D0E0F80\r\n:00000001FF\r\n", 256, "0001020304050607", ""},
       {"moved", ":020000040001F9\r\n:1000F800000102030405060708090A0B0C0D0E0F80\r\n:00000001FF\r\n", 256,
        "FFFFFFFFFFFFFFFF", "exceed eeprom space size"},
+      // Every line is checked, those after the end record too: a damaged
+      // file loads nothing, and is named as every program names it.
       {"crc", ":1000F800000102030405060708090A0B0C0D0E0F80\r\n:00000001FF\r\n:0100000000FE\r\n", 256,
-       "FFFFFFFFFFFFFFFF", "CRC check failed. Invalid CRC at line 2 in file 'crc.hex'."},
+       "FFFFFFFFFFFFFFFF", "E:Error at line 3\r\nChecksum error!\r\nFile: "},
+      // An empty line is no record: the file loads.
       {"empty line", ":1000F800000102030405060708090A0B0C0D0E0F80\r\n\r\n:00000001FF\r\n", 256, "0001020304050607",
-       "line 2 in file 'empty line.hex'"},
+       ""},
+      // Records after the end record are checked, not loaded.
+      {"after the end", ":00000001FF\r\n:1000F800000102030405060708090A0B0C0D0E0F80\r\n", 256, "FFFFFFFFFFFFFFFF",
+       ""},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.Name);
@@ -286,11 +293,50 @@ TEST(EepromFiles, HexWriterRecordsAndReaderCases) {
     int warnings = 0;
     for (const std::string& m : q.Messages) warnings += m.rfind("W:", 0) == 0 ? 1 : 0;
     EXPECT_LE(warnings, 1) << "one warning per load";
-    // A damaged file loads nothing; a load that stops keeps what it wrote,
-    // which is unsaved; a complete load matches the file.
+    // A damaged file loads nothing; a complete load matches the file.
     const std::string name = k.Name;
-    EXPECT_EQ(load.FileFlags, name == "crc" ? 7 : name == "empty line" ? 0 : 2);
+    EXPECT_EQ(load.FileFlags, name == "crc" ? 7 : 2);
     EXPECT_EQ(load.ProjectEepromFile, "keep.hex");
+  }
+}
+
+// The suite's table of HEX files (tests/support/hex_table.h) loaded into the
+// 4 KB EEPROM of an ATmega2560: every byte of a file taken lands where
+// srec_cat reads it (those past the EEPROM are left out with the one
+// warning); a file refused is named with its line and reason as every
+// program names them, and the grid keeps every byte.
+TEST(EepromFiles, TheTableOfHexFilesLoadsAsSrecCatReadsIt) {
+  for (const qb::test::THexTableRow& row : qb::test::WriteHexTable(qb::test::ScratchFolder("table"))) {
+    SCOPED_TRACE(row.Name);
+    TScriptedPrompts p;
+    TEepromImage image(p);
+    image.Device = qb::test::kHexTableDevice;
+    image.Rebuild(static_cast<int>(qb::test::kHexTableEeprom));
+    image.Fill(0x3C);
+    image.FileFlags = 7;
+    std::string expected(qb::test::kHexTableEeprom, '\x3C');
+    bool beyond = false;
+    if (row.Line == 0) {
+      const qb::test::TSrecReading oracle = qb::test::SrecRead(row.OraclePath);
+      ASSERT_TRUE(oracle.Ok) << oracle.Message;
+      for (const auto& [address, byte] : oracle.Bytes) {
+        if (address < qb::test::kHexTableEeprom) expected[address] = static_cast<char>(byte);
+        beyond = beyond || address >= qb::test::kHexTableEeprom;
+      }
+    }
+    p.Answers = {false};
+    image.LoadIntelHexFile(row.Path);
+    std::string grid;
+    for (int a = 0; a < image.Size(); ++a) grid += static_cast<char>(image.Byte(a));
+    EXPECT_TRUE(grid == expected);
+    if (row.Line != 0) {
+      EXPECT_EQ(p.Messages, std::vector<std::string>{"E:Error at line " + std::to_string(row.Line) + "\r\n" +
+                                                     row.Reason + "\r\nFile: " + row.Path});
+      EXPECT_EQ(image.FileFlags, 7);
+    } else {
+      EXPECT_EQ(Shown(p, "exceed eeprom space size"), beyond);
+      EXPECT_EQ(image.FileFlags, 2);
+    }
   }
 }
 

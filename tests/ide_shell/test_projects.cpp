@@ -709,11 +709,11 @@ TEST_F(ProjectsTest, TheToolsProgramsLieWhereTheIdeLooksForThem) {
   const QString boot = QString::fromStdString(TProgramStarter::BootloaderPath());
   EXPECT_EQ(boot, QString::fromStdString(std::string(QB_COMPILER_DIR) + "/Tools/quorBootloader/quorBootloader"));
   ASSERT_TRUE(QFileInfo(boot).isExecutable()) << boot.toStdString();
-  // The program answers through that name (too many arguments: usage, 2).
+  // The program answers through that name (too many arguments: refused, 1).
   QProcess run;
   run.start(boot, {"1", "2", "3", "4", "5"});
   ASSERT_TRUE(run.waitForFinished(60000));
-  EXPECT_EQ(run.exitCode(), 2);
+  EXPECT_EQ(run.exitCode(), 1);
   const std::string programmer = platform::TSuiteRegistry().ReadString(platform::kRegBrancoteKey,
                                                                       platform::kRegProgramPath);
   EXPECT_EQ(programmer, std::string(QB_COMPILER_DIR) + "/Tools/Branwick/Branwick");

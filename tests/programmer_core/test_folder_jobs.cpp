@@ -148,6 +148,9 @@ TEST(FolderJobs, TheLockValueAskedForIsTheChipsLockByte) {
                 "hexadecimal digits, it has 3."},
       {"0xFFFFFF3C", "Invalid LOCK value specified: 0xFFFFFF3C.\r\nATmega328P has 1 LOCK byte: the value must have "
                      "2 hexadecimal digits, it has 8."},
+      // FFFFFFFF is a value like any other, no "no value".
+      {"0xFFFFFFFF", "Invalid LOCK value specified: 0xFFFFFFFF.\r\nATmega328P has 1 LOCK byte: the value must have "
+                     "2 hexadecimal digits, it has 8."},
       {"0xC", "Invalid LOCK value specified: 0xC.\r\nATmega328P has 1 LOCK byte"},
       {"0x3D", "Can not program LOCK bits 0x3D on ATmega328P.\r\nThe device form cannot set them as given"},
   };
@@ -189,6 +192,47 @@ TEST(FolderJobs, TheLockValueAskedForIsTheChipsLockByte) {
       }
     }
   }
+}
+
+// A job without -LOCK or -FUSE writes what the device form holds, as the
+// window would: after a job that locked a chip with -LOCK:0x00 (which the
+// form keeps in its stored settings) a plain write job locks the next chip
+// the same way. The job's log says which bits it wrote and where they came
+// from: the job's values, the form's stored settings restored for the job's
+// CODE file, or the form as the window holds it (a job without -FC).
+TEST(FolderJobs, AJobsLogSaysWhichLockAndFuseBitsItWritesAndWhereFrom) {
+  const fs::path root = qb::test::ScratchFolder("folder-source");
+  const std::string hex = TinyProgram(root).string();
+  const fs::path config = root / "config";
+  const std::string stored = ", from the device form of ATmega328P (its settings in \"" +
+                             (config / "Branwick" / "MCU Settings.INI").string() + "\", section [Form_ATmega328P]";
+  auto lockOf = [](const fs::path& chip) {
+    const std::string lock = platform::TIniFile((chip / "chip.ini").string()).ReadString("Chip", "Lock", "");
+    return std::strtoul(lock.c_str(), nullptr, 0);
+  };
+
+  const fs::path first = ChipFolder(root / "chip1", "ATmega328P");
+  TFolderJob job =
+      RunFolderJob(first, config, {"-PATmega328P", "-FC" + hex, "-LOCK:0x00", "-FUSE:0xFFD962", "-W", "-Q"});
+  EXPECT_EQ(job.Status, 0);
+  EXPECT_TRUE(job.Logged("\r\nFUSE bits written: 0xFFD962, from the job's -FUSE value."));
+  EXPECT_TRUE(job.Logged("\r\nLOCK bits written: 0xC0, from the job's -LOCK value."));
+  EXPECT_EQ(lockOf(first), 0xC0u);
+
+  const fs::path second = ChipFolder(root / "chip2", "ATmega328P");
+  job = RunFolderJob(second, config, {"-PATmega328P", "-FC" + hex, "-W", "-V", "-Q"});
+  EXPECT_EQ(job.Status, 0);
+  EXPECT_TRUE(job.Logged("\r\nFUSE bits written: 0xFFD962" + stored + "), as the job gave no -FUSE value."));
+  EXPECT_TRUE(job.Logged("\r\nLOCK bits written: 0xC0" + stored + "), as the job gave no -LOCK value."));
+  EXPECT_EQ(lockOf(second), 0xC0u);
+
+  // (Bits 7 and 6, which the ATmega328P does not have, are written as 1.)
+  // Without -FC the window's last file is written with the form as it is.
+  const fs::path third = ChipFolder(root / "chip3", "ATmega328P");
+  job = RunFolderJob(third, config, {"-PATmega328P", "-W", "-Q"});
+  EXPECT_EQ(job.Status, 0);
+  EXPECT_TRUE(job.Logged("\r\nLOCK bits written: 0xC0" + stored +
+                         ", or as changed in the window), as the job gave no -LOCK value."));
 }
 
 // An Intel HEX file of `bytes` bytes from address 0, none of them 0xFF.

@@ -73,6 +73,17 @@ TEST_F(HexFile, LoadsRecordsAndReportsBadLines) {
        Exceeds("CODE", "0x08000", "32768"), {{0x8000, 0x11}, {0x8001, 0x22}}},
       {"DATA beyond the device size loads and warns", ":010400005AA1\n", false, false, true,
        Exceeds("DATA", "0x00400", "1024"), {{0x400, 0x5A}, {0x20, 0x55}}},
+      // 0xFF past the device is data past it all the same: the file gives
+      // the chip an address it does not have.
+      {"0xFF beyond the device size warns as well", ":02800000FFFF80\n", true, true, true,
+       Exceeds("CODE", "0x08000", "32768"), {{0x8000, 0xFF}}},
+      {"the latest extended address sets the base alone",
+       ":020000040001F9\n:0100000011EE\n:020000020000FC\n:01020000BB42\n", true, true, true,
+       Exceeds("CODE", "0x10000", "32768"), {{0x10000, 0x11}, {0x200, 0xBB}, {0x10200, 0xFF}}},
+      {"overlapping records with different bytes", ":0100000011EE\n:0100000012ED\n", true, true, false,
+       "Error at line 2\r\nOverlapping records: address 0x0000 is given two different bytes!", {{0, 0x77}}},
+      {"record type 06", ":00000006FA\n", true, true, false, "Error at line 1\r\nUnknown record type 06!", {{0, 0x77}}},
+      {"a byte-order mark", "\xEF\xBB\xBF:0100000011EE\n", true, true, true, "", {{0, 0x11}}},
       {"a missing file", std::nullopt, true, true, false, "Error at line 0\r\nFile not found !", {{0, 0x77}}},
       {"a line without \":\" (lines counted over skipped ones)", ";c\n\n0400000001020304F2\n", true, true, false,
        "Error at line 3\r\nLine must begin with \":\" character!", {{0, 0x77}}},

@@ -36,23 +36,62 @@ TEST(JobSwitches, ArgumentsKeepTheirValuesCase) {
 }
 
 TEST(JobSwitches, FlagsValuesAndErrors) {
-  TCmdRec r = ParseSwitches({"-r", "/V", "-e", "-W", "-q", "-o", "-TON", "-LOGFILE", "-LOCK:0X3C", "-fuse:0xffd962",
-                             "-X", "plain", "-"});
+  TCmdRec r =
+      ParseSwitches({"-r", "/V", "-e", "-W", "-q", "-o", "-TON", "-LOGFILE", "-LOCK:0X3C", "-fuse:0xffd962", ""});
   EXPECT_TRUE(r.bREAD && r.bVERIFY && r.bERASE && r.bWRITE && r.bQUIT && r.bOptions && r.bTimeBench && r.bLOG);
   EXPECT_TRUE(r.bLOCK);
   EXPECT_EQ(r.wLOCK, 0x3Cu);
+  EXPECT_EQ(r.LockText, "0X3C");
   EXPECT_TRUE(r.bFUSE && r.bFUSEGiven);
   EXPECT_EQ(r.wFUSE, 0xFFD962u);
   EXPECT_TRUE(r.Errors.empty());
   EXPECT_FALSE(ParseSwitches({"-TOFF"}).bTimeBench);
-  // Values that are not hexadecimal stop the job with the switch named.
-  for (const char* bad : {"-FUSE:0XZZ", "-LOCK:0X", "-LOCK:3C", "-FUSE:0X123456789"}) {
-    r = ParseSwitches({bad});
-    ASSERT_EQ(r.Errors.size(), 1u) << bad;
-    EXPECT_NE(r.Errors[0].find(bad), std::string::npos);
+  // A LOCK value of FFFFFFFF is a value like any other (its digits are
+  // counted when it goes to the device form); a FUSE value of FFFFFFFF
+  // stands for none.
+  r = ParseSwitches({"-LOCK:0xFFFFFFFF", "-FUSE:0xFFFFFFFF"});
+  EXPECT_TRUE(r.bLOCK);
+  EXPECT_EQ(r.LockDigits, 8);
+  EXPECT_FALSE(r.bFUSE);
+  EXPECT_TRUE(r.Errors.empty());
+  // Values in another form, switches the program does not have and
+  // arguments that are no switch stop the job, each named; the rest of the
+  // line is still read.
+  struct TBad {
+    std::vector<std::string> Args;
+    std::string Named;  // the start of the message
+  };
+  const std::string valueForm = ".\r\nA LOCK value is given as -LOCK:0x and two hexadecimal digits.";
+  for (const TBad& bad : std::vector<TBad>{
+           {{"-FUSE:0XZZ"}, "Invalid FUSE value specified: -FUSE:0XZZ.\r\nA FUSE value is given as"},
+           {{"-LOCK:0X"}, "Invalid LOCK value specified: -LOCK:0X" + valueForm},
+           {{"-LOCK:3C"}, "Invalid LOCK value specified: -LOCK:3C" + valueForm},
+           {{"-FUSE:0X123456789"}, "Invalid FUSE value specified: -FUSE:0X123456789."},
+           {{"-LOCK=0x3C"}, "Invalid LOCK value specified: -LOCK=0x3C" + valueForm},
+           {{"-LOCK", "-W"}, "Invalid LOCK value specified: -LOCK" + valueForm},
+           {{"-FUSES:0xFFD962"}, "Invalid FUSE value specified: -FUSES:0xFFD962."},
+           {{"-LOK:0x3C"}, "Unknown switch specified: -LOK:0x3C.\r\n" + std::string(kSwitchList)},
+           {{"-X"}, "Unknown switch specified: -X."},
+           {{"-QUIT"}, "Unknown switch specified: -QUIT."},
+           {{"-P"}, "Unknown switch specified: -P."},
+           {{"-"}, "Unknown argument specified: -."},
+           {{"0x3C"}, "Unknown argument specified: 0x3C.\r\n" + std::string(kSwitchList)},
+           {{"plain"}, "Unknown argument specified: plain."},
+           // A path on its own, even one that exists, is no switch.
+           {{"/tmp"}, "Unknown argument specified: /tmp."},
+           {{"-TIME"}, "Unknown switch specified: -TIME."},
+       }) {
+    SCOPED_TRACE(bad.Args[0]);
+    std::vector<std::string> args = bad.Args;
+    args.push_back("-V");
+    r = ParseSwitches(args);
+    ASSERT_EQ(r.Errors.size(), 1u);
+    EXPECT_EQ(r.Errors[0].rfind(bad.Named, 0), 0u) << r.Errors[0];
     EXPECT_FALSE(r.bLOCK || r.bFUSE);
+    EXPECT_TRUE(r.bVERIFY);
   }
   EXPECT_TRUE(ParseSwitches({"-FUSE:0XZZ"}).bFUSEGiven);
+  EXPECT_EQ(ParseSwitches({"-LOK:0x3C", "0x3C"}).Errors.size(), 2u);
 }
 
 TEST(JobSwitches, TimeBenchTextHasThreeMillisecondDigits) {

@@ -93,9 +93,12 @@ TEST_F(MainModel, GccProgramIsWrittenAndVerified) {
   link->LogMode = true;
   model->SpeedButton_WRClick();
   model->SpeedButton_VERIFYClick();
-  ASSERT_EQ(link->JobLog.size(), 2u);
-  EXPECT_EQ(link->JobLog[0], "\r\nOK.\r\nWrite Finished!");
-  EXPECT_EQ(link->JobLog[1], "\r\nThere is no differences.\r\nVerification SUCCESS!");
+  // The write says which FUSE and LOCK bits it programmed, from the form.
+  ASSERT_EQ(link->JobLog.size(), 4u);
+  EXPECT_EQ(link->JobLog[0].rfind("\r\nFUSE bits written: 0x", 0), 0u) << link->JobLog[0];
+  EXPECT_EQ(link->JobLog[1].rfind("\r\nLOCK bits written: 0x", 0), 0u) << link->JobLog[1];
+  EXPECT_EQ(link->JobLog[2], "\r\nOK.\r\nWrite Finished!");
+  EXPECT_EQ(link->JobLog[3], "\r\nThere is no differences.\r\nVerification SUCCESS!");
 }
 
 TEST_F(MainModel, RefusedConnectionShowsNoSuccess) {

@@ -18,10 +18,12 @@
 #include <thread>
 
 #include "platform/ini.h"
+#include "platform/intel_hex.h"
 #include "programmer/core/app/job.h"
 #include "programmer/core/app/main_model.h"
 #include "tests/programmer_core/job_fixture.h"
 #include "tests/support/bad_program_files.h"
+#include "tests/support/hex_table.h"
 #include "tests/support/special_files.h"
 #include "tests/support/watchdog.h"
 #include "platform/user_folders.h"
@@ -135,7 +137,19 @@ TEST_F(BranwickProcess, WriteJobProgramsAndVerifiesTheChip) {
   TRun run = Run(args);
   EXPECT_EQ(run.Code, 0) << run.Err;
   EXPECT_TRUE(Flash() == GccProgram().Image);
-  EXPECT_EQ(JobLog(), CommandLineText(QB_BRANWICK_EXE, args) + "\r\n\r\n\r\nOK.\r\nWrite Finished!\r\n" +
+  // The log says which FUSE and LOCK bits went to the chip, and from where:
+  // the job gave none, so the device form's stored settings.
+  platform::TIniFile chip((root / "emu" / "chip.ini").string());
+  auto byte = [&](const char* key) { return std::strtoul(chip.ReadString("Chip", key, "").c_str(), nullptr, 0); };
+  char fuses[16], lock[8];
+  std::snprintf(fuses, sizeof fuses, "0x%02lX%02lX%02lX", byte("ExtendedFuse"), byte("HighFuse"), byte("LowFuse"));
+  std::snprintf(lock, sizeof lock, "0x%02lX", byte("Lock"));
+  const std::string form = ", from the device form of ATmega328P (its settings in \"" +
+                           (root / "config" / "Branwick" / "MCU Settings.INI").string() +
+                           "\", section [Form_ATmega328P]), as the job gave no -";
+  EXPECT_EQ(JobLog(), CommandLineText(QB_BRANWICK_EXE, args) + "\r\n\r\n\r\nFUSE bits written: " + fuses + form +
+                          "FUSE value.\r\n\r\nLOCK bits written: " + lock + form +
+                          "LOCK value.\r\n\r\nOK.\r\nWrite Finished!\r\n" +
                           "\r\nThere is no differences.\r\nVerification SUCCESS!\r\n");
   EXPECT_NE(run.Err.find("Verification SUCCESS!"), std::string::npos);
 
@@ -383,6 +397,13 @@ TEST_F(BranwickProcess, DataPastTheFlashIsRefusedByTheJobAndTheWindow) {
     EXPECT_NE(JobLog().find(refusal), std::string::npos) << JobLog();
     EXPECT_EQ(JobLog().find("Finished"), std::string::npos);
     EXPECT_TRUE(Flash() == pattern);
+    // Without -W nothing refuses a write: the load's warning itself ends
+    // the job, before the verify.
+    const TRun verify = Run({"-P" + file.Device, "-FC" + file.Path, "-V", "-Q"});
+    EXPECT_EQ(verify.Code, 1) << verify.Err;
+    EXPECT_NE(JobLog().find(refusal), std::string::npos) << JobLog();
+    EXPECT_EQ(JobLog().find("Verif"), std::string::npos) << JobLog();
+    EXPECT_TRUE(Flash() == pattern);
 
     // The window: Load names the address (a warning while the buffer holds
     // the data, else the load is refused), and Write is refused.
@@ -405,6 +426,106 @@ TEST_F(BranwickProcess, DataPastTheFlashIsRefusedByTheJobAndTheWindow) {
   }
 }
 
+// The suite's table of HEX files (tests/support/hex_table.h) for an
+// ATmega2560: the job (-W -V -Q on the emulated chip) writes every file it
+// takes with each byte where srec_cat reads it (0xFF elsewhere), and the
+// window's Load puts the same bytes into the CODE buffer; a file refused is
+// refused by both, naming its line and reason as every program names them,
+// and the chip keeps every byte. A file with data past the flash is loaded
+// by the window with the warning that names its first address, and ends the
+// job with it.
+TEST_F(BranwickProcess, TheTableOfHexFilesIsWrittenAsSrecCatReadsIt) {
+  TBranwickWindow w(root / "window");
+  w.SelectDevice(qb::test::kHexTableDevice);
+  const std::string pattern(qb::test::kHexTableFlash, '\x3C');
+  for (const qb::test::THexTableRow& row : qb::test::WriteHexTable(root / "table")) {
+    SCOPED_TRACE(row.Name);
+    std::string refusal, image;
+    if (row.Line != 0) {
+      refusal = platform::HexErrorText(row.Path, {row.Line, row.Reason});
+    } else if (row.PastFlash != 0) {
+      refusal = Exceeds(static_cast<std::uint32_t>(row.PastFlash), qb::test::kHexTableFlash, row.Path);
+    } else {
+      const qb::test::TSrecReading oracle = qb::test::SrecRead(row.OraclePath);
+      ASSERT_TRUE(oracle.Ok) << oracle.Message;
+      image.assign(qb::test::kHexTableFlash, '\xFF');
+      for (const auto& [address, byte] : oracle.Bytes) image[address] = static_cast<char>(byte);
+    }
+
+    // The job.
+    WriteText(root / "emu" / "chip.ini", std::string("[Chip]\r\nDevice=") + qb::test::kHexTableDevice + "\r\n");
+    WriteText(root / "emu" / "flash.bin", pattern);
+    fs::remove(root / "config" / "Branwick" / "Branwick.ERR");
+    const TRun run = Run({std::string("-P") + qb::test::kHexTableDevice, "-FC" + row.Path, "-W", "-V", "-Q"});
+    if (refusal.empty()) {
+      EXPECT_EQ(run.Code, 0) << run.Err;
+      EXPECT_TRUE(Flash() == image);
+    } else {
+      EXPECT_EQ(run.Code, 1) << run.Err;
+      EXPECT_NE(JobLog().find(refusal), std::string::npos) << JobLog();
+      EXPECT_TRUE(Flash() == pattern);
+    }
+
+    // The window's Load.
+    w.prompt.Messages.clear();
+    w.model->State().Buffers.EraseAll();
+    w.Load(row.Path);
+    const auto& code = w.model->State().Buffers.CODEBuf;
+    if (refusal.empty()) {
+      EXPECT_TRUE(w.prompt.Messages.empty()) << w.prompt.Messages[0].Text;
+      EXPECT_TRUE(std::equal(image.begin(), image.end(), code.begin(),
+                             [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; }));
+    } else {
+      ASSERT_EQ(w.prompt.Messages.size(), 1u);
+      EXPECT_EQ(w.prompt.Messages[0].Text, refusal);
+      EXPECT_EQ(w.prompt.Messages[0].Caption, row.PastFlash != 0 ? "Warning" : "Error");
+      EXPECT_EQ(code[row.PastFlash], row.PastFlash != 0 ? 0x5A : 0xFF);
+    }
+  }
+}
+
+// Switches mistyped or unknown, alone or among a whole job's: the program
+// exits with 1 naming the argument before anything is done, and the chip
+// keeps every byte of its flash, fuses and lock.
+TEST_F(BranwickProcess, MistypedAndUnknownSwitchesEndTheJobBeforeAnythingIsWritten) {
+  const std::string hex = GccProgram().Hex;
+  ASSERT_EQ(Run({"-PATmega328P", "-R", "-Q"}).Code, 0);  // the chip folder as a session leaves it
+  std::string pattern(32768, '\0');
+  for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<char>(i * 3 + 1);
+  WriteText(root / "emu" / "flash.bin", pattern);
+  const std::string chip = ReadText(root / "emu" / "chip.ini");
+  struct TCase {
+    std::vector<std::string> Args;  // with the job's other switches
+    std::string Named;              // the start of the message
+  };
+  const TCase cases[] = {
+      {{"-LOCK=0x3C"}, "Invalid LOCK value specified: -LOCK=0x3C."},
+      {{"-LOCK", "0x3C"}, "Invalid LOCK value specified: -LOCK."},
+      {{"-LOK:0x3C"}, "Unknown switch specified: -LOK:0x3C."},
+      {{"-FUSES:0xFFD962"}, "Invalid FUSE value specified: -FUSES:0xFFD962."},
+      {{"-FUSE=0xFFD962"}, "Invalid FUSE value specified: -FUSE=0xFFD962."},
+      {{"-LOCK:0xFFFFFFFF"}, "Invalid LOCK value specified: 0xFFFFFFFF.\r\nATmega328P has 1 LOCK byte: the value "
+                             "must have 2 hexadecimal digits, it has 8."},
+      {{"-LOCK:0x123"}, "Invalid LOCK value specified: 0x123.\r\nATmega328P has 1 LOCK byte"},
+      {{"-Write"}, "Unknown switch specified: -Write."},
+      {{"--Q"}, "Unknown switch specified: --Q."},
+      {{"erase"}, "Unknown argument specified: erase."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Args[0]);
+    std::vector<std::string> args = {"-PATmega328P", "-FC" + hex, "-E", "-W", "-V", "-Q"};
+    args.insert(args.begin() + 2, c.Args.begin(), c.Args.end());
+    fs::remove(root / "config" / "Branwick" / "Branwick.ERR");
+    const TRun run = Run(args);
+    EXPECT_EQ(run.Code, 1) << run.Err;
+    EXPECT_NE(JobLog().find(c.Named), std::string::npos) << JobLog();
+    EXPECT_NE(run.Err.find(WithoutCr(c.Named)), std::string::npos) << run.Err;
+    EXPECT_EQ(JobLog().find("Finished"), std::string::npos);
+    EXPECT_TRUE(Flash() == pattern);
+    EXPECT_EQ(ReadText(root / "emu" / "chip.ini"), chip);
+  }
+}
+
 // Names that are no regular file (a FIFO without a writer, a link to
 // /dev/zero, a folder, a socket) given as the CODE or the DATA file: the
 // job and the window's Load refuse each at once, naming the file and what
@@ -415,15 +536,16 @@ TEST_F(BranwickProcess, NamesThatAreNoRegularFileAreRefusedByTheJobAndTheWindow)
   const std::string pattern(32768, '\x5A');
   TBranwickWindow w(root / "window");
   for (const qb::test::TSpecialFile& name : names) {
+    // Named as every program names it, not as a line of a HEX file.
     const std::string refusal =
-        "File '" + name.Path + "' is not a regular file (" + name.Kind + ")\r\nFile: " + name.Path;
+        "File '" + name.Path + "' is not a regular file (" + name.Kind + ").\r\nFile: " + name.Path;
     for (const bool code : {true, false}) {
       SCOPED_TRACE(name.Kind + (code ? " as CODE" : " as DATA"));
       WriteText(root / "emu" / "flash.bin", pattern);
       fs::remove(root / "config" / "Branwick" / "Branwick.ERR");
       const TRun run = Run({"-PATmega328P", (code ? "-FC" : "-FD") + name.Path, "-W", "-Q"});
       EXPECT_EQ(run.Code, 1) << run.Err;
-      EXPECT_NE(JobLog().find("\r\nError\r\nError at line 0\r\n" + refusal), std::string::npos) << JobLog();
+      EXPECT_NE(JobLog().find("\r\nError\r\n" + refusal), std::string::npos) << JobLog();
       EXPECT_TRUE(Flash() == pattern);
 
       const qb::test::TWatchdog watchdog("the window's Load of " + name.Path);
@@ -432,7 +554,7 @@ TEST_F(BranwickProcess, NamesThatAreNoRegularFileAreRefusedByTheJobAndTheWindow)
       w.Load(name.Path, code);
       ASSERT_EQ(w.prompt.Messages.size(), 1u);
       EXPECT_EQ(w.prompt.Messages[0].Caption, "Error");
-      EXPECT_EQ(w.prompt.Messages[0].Text, "Error at line 0\r\n" + refusal);
+      EXPECT_EQ(w.prompt.Messages[0].Text, refusal);
       w.Write();
       EXPECT_TRUE(w.FlashIs(std::string(32768, '\x33')));
     }

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "ide/debugger-tools/core/eeprom_codes.h"
+#include "platform/intel_hex.h"
 #include "platform/numparse.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -31,6 +32,15 @@ struct TConvertError {
 int64_t HexField(const std::string& text) {
   if (!IsHexText(text) || text.size() > 8) throw TConvertError{text};
   return static_cast<int64_t>(std::stoull(text, nullptr, 16));
+}
+
+// The whole file; false, with the reason shown, when it cannot be read.
+bool ReadFileText(const std::string& file, std::string& text, IEepromPrompts& prompts) {
+  platform::TReadError why;
+  if (platform::ReadFileBytes(file, text, kMaxEepromFileBytes, &why)) return true;
+  prompts.Error("Cannot read the file '" + file + "'." +
+                (why.Failure == platform::TReadFailure::Missing ? "" : " " + platform::ReadErrorText(why) + "."));
+  return false;
 }
 
 std::string Hex4(int64_t value) { return platform::IntToHex(int32_t(value & 0xFFFF), 4); }
@@ -251,12 +261,7 @@ int64_t TEepromImage::BaseOffset() const {
 
 bool TEepromImage::ReadLines(const std::string& file, std::vector<std::string>& lines) {
   std::string text;
-  platform::TReadError why;
-  if (!platform::ReadFileBytes(file, text, kMaxEepromFileBytes, &why)) {
-    FPrompts.Error("Cannot read the file '" + file + "'." +
-                   (why.Failure == platform::TReadFailure::Missing ? "" : " " + platform::ReadErrorText(why) + "."));
-    return false;
-  }
+  if (!ReadFileText(file, text, FPrompts)) return false;
   lines = SplitFileLines(text);
   return true;
 }
@@ -393,101 +398,71 @@ void TEepromImage::LoadTxtFile(const std::string& file) {
 void TEepromImage::LoadIntelHexFile(const std::string& file) {
   std::error_code ec;
   if (!fs::exists(file, ec)) return;
-  std::vector<std::string> lines;
-  if (!ReadLines(file, lines)) return;
+  std::string text;
+  if (!ReadFileText(file, text, FPrompts)) return;
   ClearInputs();
   const std::string name = FileNameOf(file);
   const int64_t base = BaseOffset();
   const TFamily family = FamilyOf(Device);
-  // Every line's checksum first: a damaged file loads nothing.
-  for (size_t index = 0; index < lines.size(); ++index) {
-    const std::string& line = lines[index];
-    unsigned sum = 0;
-    for (size_t k = 0; k < line.size() / 2; ++k) {
-      const std::string pair = line.substr(1 + 2 * k, 2);
-      if (pair.size() == 2 && IsHexText(pair)) sum += static_cast<unsigned>(std::stoul(pair, nullptr, 16));
-    }
-    if ((sum & 0xFF) != 0) {
-      if (Interactive)
-        FPrompts.Warning("CRC check failed. Invalid CRC at line " + std::to_string(index) + " in file '" + name +
-                         "'.\r\nNo data will be loaded.");
-      return;
-    }
+  // Every line is checked first, those after the end-of-file record too: a
+  // damaged file loads nothing.
+  platform::TIntelHex hex;
+  platform::THexError error;
+  if (!platform::ReadIntelHex(text, platform::THexEnd::ReadOn, hex, error)) {
+    if (Interactive) FPrompts.Error(platform::HexErrorText(file, error));
+    return;
   }
-  size_t number = 0;
-  try {
-    bool upperSet = false, warnedBeyond = false;
-    int64_t upper = 0;
-    auto recordBytes = [](const std::string& line, int64_t count) {
-      std::vector<uint8_t> bytes;
-      const std::string data = StrExtract(line, 10, false, static_cast<int>(2 * count));
-      if (!data.empty() && !IsHexText(data)) throw TConvertError{line.substr(9)};
-      for (size_t k = 0; k + 1 < data.size(); k += 2)
-        bytes.push_back(static_cast<uint8_t>(std::stoul(data.substr(k, 2), nullptr, 16)));
-      return bytes;
+  bool warnedBeyond = false;
+  const auto& records = hex.Records;
+  for (size_t i = 0; i < records.size(); ++i) {
+    const platform::THexRecord& record = records[i];
+    if (record.Type == platform::kHexEndOfFile) break;
+    if (record.Type != platform::kHexData) continue;
+    // Data before any extended address record lies relative to the
+    // device's EEPROM base.
+    auto eepromAddress = [&](const platform::THexRecord& r, size_t k) {
+      const int64_t address = r.Based ? static_cast<int64_t>(r.Address(k)) : base + r.Offset + static_cast<int64_t>(k);
+      const int64_t at = address - base;
+      return family != famByte ? at / 2 : at;  // rounds toward zero
     };
-    for (size_t i = 0; i < lines.size(); ++i) {
-      number = i + 1;
-      const std::string& line = lines[i];
-      const int64_t type = HexField(line.size() > 7 ? line.substr(7, 2) : std::string());
-      if (type == 4) {
-        upper = HexField(line.size() > 9 ? line.substr(9, 4) : std::string()) * 0x10000;
-        upperSet = true;
-        continue;
-      }
-      if (type == 1) break;
-      if (type != 0) continue;
-      if (!upperSet) {
-        upper = base;
-        upperSet = true;
-      }
-      const int64_t count = HexField(line.substr(1, 2));
-      const int64_t address = HexField(line.size() > 3 ? line.substr(3, 4) : std::string());
-      int64_t eeprom = address + upper - base;
-      if (family != famByte) eeprom /= 2;  // rounds toward zero
-      if (eeprom < 0) {
-        if (Interactive) FPrompts.Warning("Intel HEX file was not generated for this MCU.");
-        break;
-      }
-      if (eeprom >= Size()) {
-        if (!warnedBeyond && Interactive)
-          FPrompts.Warning("There are inputs  in file '" + name + "' which exceed eeprom space size.\r\n" +
-                           "These inputs will be ignored.");
-        warnedBeyond = true;
-        continue;
-      }
-      std::vector<uint8_t> bytes = recordBytes(line, count);
-      if (family != famByte) {
-        // Word-stored devices: two 16-byte records make eight EEPROM bytes.
-        auto keep = [family](const std::vector<uint8_t>& all) {
-          std::vector<uint8_t> kept;
-          for (size_t k = 0; k < all.size(); ++k)
-            if (family == famWord16 ? k % 2 == 0 : k % 4 < 2) kept.push_back(all[k]);
-          return kept;
-        };
-        const bool nextIsData = i + 1 < lines.size() && lines[i + 1].size() > 8 && lines[i + 1].substr(7, 2) == "00";
-        if (count != 16 || !nextIsData || HexField(lines[i + 1].substr(1, 2)) != 16) {
-          number = count != 16 ? i + 1 : i + 2;
-          throw TConvertError{"a data record of 16 bytes was expected"};
-        }
-        std::vector<uint8_t> merged = keep(bytes);
-        const std::vector<uint8_t> second = keep(recordBytes(lines[i + 1], 16));
-        merged.insert(merged.end(), second.begin(), second.end());
-        bytes = merged;
-        ++i;
-      }
-      std::string text;
-      for (auto it = bytes.rbegin(); it != bytes.rend(); ++it) text += HexByte(*it);
-      WriteHexToGrid(static_cast<int>(eeprom), text, nullptr);
+    const int64_t eeprom = eepromAddress(record, 0);
+    if (eeprom < 0) {
+      if (Interactive) FPrompts.Warning("Intel HEX file was not generated for this MCU.");
+      break;
     }
-  } catch (const TConvertError& e) {
-    if (e.Field == "a data record of 16 bytes was expected")
-      FPrompts.Error("Line " + std::to_string(number) + " in file '" + name +
+    if (eeprom >= Size()) {
+      if (!warnedBeyond && Interactive)
+        FPrompts.Warning("There are inputs  in file '" + name + "' which exceed eeprom space size.\r\n" +
+                         "These inputs will be ignored.");
+      warnedBeyond = true;
+      continue;
+    }
+    const uint8_t* bytes = hex.Data(record);
+    if (family == famByte) {
+      // Bytes that run past the last row are dropped.
+      for (size_t k = 0; k < record.Count; ++k) {
+        const int64_t at = eepromAddress(record, k);
+        if (at >= 0 && at < Size()) WriteHexToGrid(static_cast<int>(at), HexByte(bytes[k]), nullptr);
+      }
+      continue;
+    }
+    // Word-stored devices: two 16-byte records make eight EEPROM bytes.
+    const platform::THexRecord* next = i + 1 < records.size() ? &records[i + 1] : nullptr;
+    if (record.Count != 16 || next == nullptr || next->Type != platform::kHexData || next->Count != 16) {
+      const size_t line = record.Count != 16 || next == nullptr ? record.Line : next->Line;
+      FPrompts.Error("Line " + std::to_string(line) + " in file '" + name +
                      "' is not a data record of 16 bytes, as this MCU's word-stored EEPROM needs.\r\n" +
                      "Loading stopped; what was read before the line stays.");
-    else
-      FPrompts.Error(ConvertMessage(e, number, name));
-    return;
+      return;
+    }
+    std::string digits;
+    for (const platform::THexRecord* r : {&record, next}) {
+      const uint8_t* data = hex.Data(*r);
+      for (size_t k = 0; k < 16; ++k)
+        if (family == famWord16 ? k % 2 == 0 : k % 4 < 2) digits.insert(0, HexByte(data[k]));
+    }
+    WriteHexToGrid(static_cast<int>(eeprom), digits, nullptr);
+    ++i;
   }
   FileFlags = 2;
   if (!platform::AnsiSameText(file, ProjectEepromFile)) {

@@ -69,10 +69,15 @@ void ClearCmdRec(TCmdRec& rec) { rec = TCmdRec{}; }
 
 TCmdRec ParseSwitches(const std::vector<std::string>& arguments) {
   TCmdRec rec;
+  const std::string known = kSwitchList;
   for (const std::string& argument : arguments) {
-    if (argument.size() < 2 || (argument[0] != '-' && argument[0] != '/')) continue;
-    // A path given on its own is no switch.
-    if (argument[0] == '/' && Exists(argument)) continue;
+    // An empty argument gives nothing to name.
+    if (argument.empty()) continue;
+    // A path given on its own (an existing file or folder) is no switch.
+    if (argument.size() < 2 || (argument[0] != '-' && argument[0] != '/') || (argument[0] == '/' && Exists(argument))) {
+      rec.Errors.push_back("Unknown argument specified: " + argument + ".\r\n" + known);
+      continue;
+    }
     const std::string token = argument.substr(1);
     const std::string name = Upper(token);
     if (name[0] == 'P' && name.size() >= 2) {
@@ -84,22 +89,32 @@ TCmdRec ParseSwitches(const std::vector<std::string>& arguments) {
     } else if (StartsWith(name, "FD")) {
       rec.sHEXD = Unquoted(token.substr(2));
       rec.bHEXdata = true;
-    } else if (StartsWith(name, "LOCK:") || StartsWith(name, "FUSE:")) {
+    } else if (StartsWith(name, "LOCK") || StartsWith(name, "FUSE")) {
+      // A value in any other form than -LOCK:0x<hex> or -FUSE:0x<hex> (a
+      // "=" for the ":", a blank before the value, another name that begins
+      // the same) is refused before anything is done.
       const bool fuse = name[0] == 'F';
       if (fuse) rec.bFUSEGiven = true;
       std::uint32_t value = 0;
-      if (!StartsWith(name.substr(5), "0X") || !ReadHex(token.substr(7), value)) {
-        rec.Errors.push_back(std::string("Invalid ") + (fuse ? "FUSE" : "LOCK") + " value specified: " + argument);
-      } else if (value == 0xFFFFFFFFu) {
-        // -1 stands for no value: the switch is passed over.
+      if (!StartsWith(name, fuse ? "FUSE:0X" : "LOCK:0X") || !ReadHex(token.substr(7), value)) {
+        rec.Errors.push_back(std::string("Invalid ") + (fuse ? "FUSE" : "LOCK") + " value specified: " + argument +
+                             ".\r\n" +
+                             (fuse ? "A FUSE value is given as -FUSE:0x and two hexadecimal digits for each FUSE byte."
+                                   : "A LOCK value is given as -LOCK:0x and two hexadecimal digits."));
+      } else if (fuse && value == 0xFFFFFFFFu) {
+        // -1 stands for no FUSE value: the switch is passed over.
       } else if (fuse) {
         rec.wFUSE = value;
         rec.bFUSE = true;
         rec.FuseDigits = static_cast<int>(token.size() - 7);
+        rec.FuseText = token.substr(5);
       } else {
+        // Every LOCK value is the lock byte, FFFFFFFF too: its digits are
+        // counted like any other's.
         rec.wLOCK = value;
         rec.bLOCK = true;
         rec.LockDigits = static_cast<int>(token.size() - 7);
+        rec.LockText = token.substr(5);
       }
     } else if (StartsWith(name, "LOG")) {
       rec.bLOG = true;
@@ -115,8 +130,10 @@ TCmdRec ParseSwitches(const std::vector<std::string>& arguments) {
       rec.bOptions = true;
     } else if (name == "Q") {
       rec.bQUIT = true;
-    } else if (name[0] == 'T' && name.size() >= 2) {
+    } else if (name == "TON" || name == "TOFF") {
       rec.bTimeBench = name == "TON";
+    } else {
+      rec.Errors.push_back("Unknown switch specified: " + argument + ".\r\n" + known);
     }
   }
   return rec;
@@ -175,12 +192,22 @@ void TJob::Parse(const std::vector<std::string>& arguments, const std::string& a
   echoed_ = link.JobLog.size();
   prompt_.Unattended = unattended_;
   prompt_.Log = &link.JobLog;
+  TProgrammerState& state = model_.State();
+  state.JobLockGiven = state.JobFuseGiven = state.StoredSettingsRestored = false;
+  reloadQuiet_ = false;
+  rec_.bActive = true;
+  if (!rec_.Errors.empty()) {
+    // A job with an argument it does not understand does nothing of what it
+    // asks: it ends at its next step, before a device is selected or a file
+    // loaded, let alone anything written.
+    for (const std::string& error : rec_.Errors) Fail(error, "Attention!");
+    EchoNew();
+    return;
+  }
   // FC reloads the stored settings for the next connection; FUSE keeps
   // them from being restored.
   if (rec_.bFCGiven) model_.ReloadFormStorage();
   if (rec_.bFUSEGiven) model_.State().ReloadStorageFlag = false;
-  rec_.bActive = true;
-  for (const std::string& error : rec_.Errors) Fail(error, "Attention!");
 
   const auto& items = model_.DeviceItems();
   if (rec_.sMCU.empty()) {
@@ -198,7 +225,6 @@ void TJob::Parse(const std::vector<std::string>& arguments, const std::string& a
       link.MessageBox("Unknown MCU specified!", "Attention!", MB_ICONERROR);
     }
   }
-  reloadQuiet_ = false;
   if (!rec_.bFCGiven && model_.Options.AutoHexReload && IsFile(model_.CODEFile())) {
     rec_.sHEXC = model_.CODEFile();
     rec_.bHEXcode = true;
@@ -226,9 +252,9 @@ bool TJob::StepFailed(std::size_t logBefore, int failuresBefore, Kind kind) cons
   return false;
 }
 
-std::string TJob::FuseValueRefusal(TATForm& form, std::uint32_t value, int digits) const {
+std::string TJob::FuseValueRefusal(TATForm& form, int digits) const {
   const int bytes = form.FuseBytes();
-  const std::string given = "Invalid FUSE value specified: 0x" + HexDigits(value, digits) + ".\r\n";
+  const std::string given = "Invalid FUSE value specified: " + rec_.FuseText + ".\r\n";
   if (bytes == 0)
     return given + form.DeviceName() + " has no FUSE bits that can be programmed: the job gives none.";
   if (digits != 2 * bytes)
@@ -240,7 +266,7 @@ std::string TJob::FuseValueRefusal(TATForm& form, std::uint32_t value, int digit
 
 bool TJob::LockValueToForm(TATForm& form, std::uint32_t value, int digits) {
   if (digits != 2) {
-    Fail("Invalid LOCK value specified: 0x" + HexDigits(value, digits) + ".\r\n" + form.DeviceName() +
+    Fail("Invalid LOCK value specified: " + rec_.LockText + ".\r\n" + form.DeviceName() +
              " has 1 LOCK byte: the value must have 2 hexadecimal digits, it has " + std::to_string(digits) + ".",
          "Error");
     return false;
@@ -339,17 +365,18 @@ bool TJob::Step() {
       rec_.sHEXD.clear();
     } else if (rec_.bLOCK) {
       rec_.bLOCK = false;
-      if (form) LockValueToForm(*form, rec_.wLOCK, rec_.LockDigits);
-      else Fail("No device selected.", "Error");
+      if (!form) Fail("No device selected.", "Error");
+      else if (LockValueToForm(*form, rec_.wLOCK, rec_.LockDigits)) model_.State().JobLockGiven = true;
     } else if (rec_.bFUSE) {
       rec_.bFUSE = false;
       // The word goes to the chip as given, or the job ends here: a word the
       // form would program otherwise is never reported as programmed.
       std::string problem;
       if (!form) Fail("No device selected.", "Error");
-      else if (!(problem = FuseValueRefusal(*form, rec_.wFUSE, rec_.FuseDigits)).empty()) Fail(problem, "Error");
+      else if (!(problem = FuseValueRefusal(*form, rec_.FuseDigits)).empty()) Fail(problem, "Error");
       else if (!FuseValueConfirmed(*form, rec_.wFUSE)) failed_ = true;
       else if (!form->FuseBitsToUIExactly(rec_.wFUSE, problem)) Fail(problem, "Error");
+      else model_.State().JobFuseGiven = true;
     } else if (rec_.bERASE) {
       rec_.bERASE = false;
       kind = Kind::Operation;
@@ -399,6 +426,8 @@ void TJob::Finish() {
   }
   link.LogMode = false;
   model_.TimeBench = false;
+  TProgrammerState& state = model_.State();
+  state.JobLockGiven = state.JobFuseGiven = state.StoredSettingsRestored = false;
   prompt_.Unattended = false;
   rec_.bActive = false;
   const bool quit = rec_.bQUIT;

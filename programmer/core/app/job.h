@@ -47,16 +47,27 @@ struct TCmdRec {
   // is refused.
   int FuseDigits = 0;
   int LockDigits = 0;
-  // Values that could not be read, each a message naming its switch.
+  // The LOCK and FUSE values as given ("0x3C"): their refusals name them.
+  std::string LockText, FuseText;
+  // Arguments that are no switch of the program, and switches whose value
+  // has another form than theirs, each a message naming the argument.
   std::vector<std::string> Errors;
 };
+
+// The switches, as a refusal of an argument lists them (two short lines:
+// a message box breaks none of them).
+inline constexpr const char* kSwitchList =
+    "The switches are -P<device>, -FC<file>, -FD<file>,\r\n"
+    "-LOCK:0x<hex>, -FUSE:0x<hex>, -E, -W, -V, -R, -O, -LOG, -TON and -Q.";
 
 void ClearCmdRec(TCmdRec& rec);
 
 // The switches of an argument list (the program path not included): a
 // switch starts with "-" or "/", its name is matched without regard to case
 // and its value keeps its case; double quotes around a value are removed.
-// Arguments that are no switch are passed over.
+// An argument that is no switch, a switch the program does not have, and a
+// LOCK or FUSE switch whose value has another form than "-LOCK:0x<hex>"
+// each add a message naming it to Errors: the job then does nothing.
 TCmdRec ParseSwitches(const std::vector<std::string>& arguments);
 
 // The command line as given: the program and its arguments separated by
@@ -121,7 +132,7 @@ class TJob {
   // Why the job's FUSE value cannot go to the device (empty: it can): the
   // device has no fuse bits to program, or the value does not give exactly
   // its fuse bytes.
-  std::string FuseValueRefusal(TATForm& form, std::uint32_t value, int digits) const;
+  std::string FuseValueRefusal(TATForm& form, int digits) const;
   // Puts the job's LOCK value into the device form; false, with the job
   // failed and the form's lock as it was, when the value does not give
   // exactly the device's lock byte or the form cannot hold it as given.

@@ -4,49 +4,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/intel_hex.h"
 #include "platform/paths.h"
 #include "programmer/link/seams.h"
 
 namespace qb::programmer {
 
 namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-// The byte of the two hex digits at `at`, or -1 when either is not one.
-int HexPair(const std::string& line, std::size_t at) {
-  const int hi = HexDigit(line[at]);
-  const int lo = HexDigit(line[at + 1]);
-  return hi < 0 || lo < 0 ? -1 : hi << 4 | lo;
-}
-
-// The text as lines (CR LF, LF or CR end a line).
-void SplitLines(const std::string& text, std::vector<std::string>& lines) {
-  std::string line;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(line);
-      line.clear();
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-}
-
-std::string Trim(const std::string& s) {
-  std::size_t from = 0, to = s.size();
-  while (from < to && static_cast<unsigned char>(s[from]) <= ' ') ++from;
-  while (to > from && static_cast<unsigned char>(s[to - 1]) <= ' ') --to;
-  return s.substr(from, to - from);
-}
 
 std::string Hex2(unsigned v) {
   char t[4];
@@ -98,95 +62,70 @@ bool LoadHexFile(const THexIo& io, const std::string& fileName, bool clearFirst,
     code = buffers.CODEBuf;
     data = buffers.DATABuf;
   }
-  std::vector<std::string> lines;
-  std::size_t errorLine = 0;
-  std::string reason;
-  // Bytes of data records stored into the images being loaded: a file with
-  // none (empty, an end record alone, no record at all) is no program.
-  std::uint64_t stored = 0;
-  // The lowest address of a record that lies past what a buffer holds
-  // (CODE, DATA): no device takes it, and the file is refused.
-  std::uint64_t pastBuffer[2] = {UINT64_MAX, UINT64_MAX};
+  // Every refusal names the file on its last line: a job's log shows which
+  // of its files it was.
+  const std::string file = "\r\nFile: " + fileName;
+  std::string refusal;
+  platform::TIntelHex hex;
   std::string text;
   platform::TReadError why;
   if (!platform::ReadFileBytes(fileName, text, kMaxHexFileBytes, &why)) {
     // A name that is no regular file (a FIFO, a device, a folder) is
     // refused without waiting on it, naming what it is.
-    reason = why.Failure == platform::TReadFailure::Missing ? "File not found !" : platform::ReadErrorText(why);
+    refusal = why.Failure == platform::TReadFailure::Missing ? "Error at line 0\r\nFile not found !" + file
+                                                               : platform::ReadErrorText(why) + "." + file;
   } else {
-    SplitLines(text, lines);
-    Progress(io, lines.empty() ? 0 : static_cast<std::uint32_t>(lines.size() - 1), 0);
-    std::uint32_t base = 0;
-    for (std::size_t i = 0; i < lines.size() && reason.empty(); ++i) {
-      Progress(io, static_cast<std::uint32_t>(lines.size() - 1), static_cast<std::uint32_t>(i));
-      errorLine = i + 1;
-      const std::string line = Trim(lines[i]);
-      if (line.empty() || line[0] == ';') continue;
-      if (line[0] != ':' || line.size() < 11) {
-        reason = "Line must begin with \":\" character!";
-        break;
+    // The records after the end-of-file record are loaded too.
+    platform::THexError bad;
+    if (!platform::ReadIntelHex(text, platform::THexEnd::ReadOn, hex, bad))
+      refusal = platform::HexErrorText(fileName, bad);
+  }
+  if (!refusal.empty()) {
+    Show(io, refusal, "Error", MB_ICONERROR);
+    return false;
+  }
+  // Bytes of data records stored into the images being loaded: a file with
+  // none (empty, an end record alone, comments only) is no program.
+  std::uint64_t stored = 0;
+  // The lowest address the file gives past what a buffer holds (CODE,
+  // DATA): no device takes it, and the file is refused; and the lowest it
+  // gives past the device's memory.
+  std::uint64_t pastBuffer[2] = {UINT64_MAX, UINT64_MAX};
+  std::uint64_t pastDevice[2] = {UINT64_MAX, UINT64_MAX};
+  const std::uint32_t sizes[2] = {io.CodeSize, io.DataSize};
+  std::vector<std::uint8_t>* images[2] = {&code, &data};
+  const bool loads[2] = {loadCode, loadData};
+  const std::uint32_t lastLine = hex.Records.empty() ? 0 : static_cast<std::uint32_t>(hex.Records.back().Line);
+  Progress(io, lastLine > 0 ? lastLine - 1 : 0, 0);
+  for (const platform::THexRecord& record : hex.Records) {
+    Progress(io, lastLine - 1, static_cast<std::uint32_t>(record.Line - 1));
+    if (record.Type != platform::kHexData) continue;
+    const std::uint8_t* bytes = hex.Data(record);
+    for (int m = 0; m < 2; ++m) {
+      if (!loads[m]) continue;
+      std::vector<std::uint8_t>& image = *images[m];
+      for (std::size_t k = 0; k < record.Count; ++k) {
+        const std::uint64_t address = record.Address(k);
+        if (address >= sizes[m]) pastDevice[m] = std::min(pastDevice[m], address);
+        if (address >= image.size()) {
+          pastBuffer[m] = std::min(pastBuffer[m], address);
+          continue;
+        }
+        image[static_cast<std::size_t>(address)] = bytes[k];
+        ++stored;
       }
-      const int count = HexPair(line, 1);
-      if (count < 0) {
-        reason = "Invalid hex digit!";
-        break;
-      }
-      if (line.size() != static_cast<std::size_t>(2 * count + 11)) {
-        reason = "Line too short!";
-        break;
-      }
-      // count, address high and low, type, data, checksum
-      std::vector<int> bytes;
-      for (std::size_t at = 1; at + 1 < line.size(); at += 2) bytes.push_back(HexPair(line, at));
-      if (std::find(bytes.begin(), bytes.end(), -1) != bytes.end()) {
-        reason = "Invalid hex digit!";
-        break;
-      }
-      unsigned sum = 0;
-      for (std::size_t k = 0; k + 1 < bytes.size(); ++k) sum += static_cast<unsigned>(bytes[k]);
-      if (((0x100 - (sum & 0xFF)) & 0xFF) != static_cast<unsigned>(bytes.back())) {
-        reason = "Checksum error!";
-        break;
-      }
-      const std::uint32_t address = static_cast<std::uint32_t>(bytes[1] << 8 | bytes[2]);
-      const int type = bytes[3];
-      const auto* payload = bytes.data() + 4;
-      if (type == 0 && count > 0) {
-        const std::uint64_t start = static_cast<std::uint64_t>(base) + address;
-        auto store = [&](std::vector<std::uint8_t>& image, std::uint64_t& past) {
-          if (start + static_cast<std::uint64_t>(count) > image.size()) {
-            past = std::min(past, std::max<std::uint64_t>(start, image.size()));
-            return;
-          }
-          for (int k = 0; k < count; ++k) image[start + static_cast<std::uint64_t>(k)] = static_cast<std::uint8_t>(payload[k]);
-          stored += static_cast<std::uint64_t>(count);
-        };
-        if (loadCode) store(code, pastBuffer[0]);
-        if (loadData) store(data, pastBuffer[1]);
-      } else if ((type == 2 || type == 4) && count >= 2) {
-        const std::uint32_t value = static_cast<std::uint32_t>(payload[0] << 8 | payload[1]);
-        base = type == 2 ? value * 16 : value * 65536;
-      }
-      // Every other record type, the end-of-file record too, is passed over.
     }
   }
   Progress(io, 0, 0);
-  // Every refusal names the file: a job's log shows which of its files it was.
-  const std::string file = "\r\nFile: " + fileName;
-  if (!reason.empty()) {
-    Show(io, "Error at line " + std::to_string(errorLine) + "\r\n" + reason + file, "Error", MB_ICONERROR);
-    return false;
-  }
   // Data past the device's memory: the first address of it is named. What
   // the buffer cannot hold refuses the file; what it holds is loaded with a
   // warning, and Write refuses it.
   std::uint64_t first[2] = {UINT64_MAX, UINT64_MAX};
-  const std::uint32_t sizes[2] = {io.CodeSize, io.DataSize};
-  const std::vector<std::uint8_t>* images[2] = {&code, &data};
   for (int m = 0; m < 2; ++m) {
-    if (m == 0 ? !loadCode : !loadData) continue;
+    if (!loads[m]) continue;
+    // Data the buffer held before past the device's size counts too.
     const std::int64_t held = FirstDataAddress(*images[m], sizes[m]);
-    first[m] = std::min(pastBuffer[m], held < 0 ? UINT64_MAX : static_cast<std::uint64_t>(held));
+    first[m] = std::min(pastDevice[m], held < 0 ? UINT64_MAX : static_cast<std::uint64_t>(held));
     if (pastBuffer[m] != UINT64_MAX) {
       Show(io, ExceedsSizeText(m == 0, sizes[m], first[m]) + file, "Error", MB_ICONERROR);
       return false;

@@ -42,12 +42,14 @@ std::string ExceedsSizeText(bool code, std::uint32_t size, std::uint64_t address
 inline constexpr const char* kHexFileWithoutData = "The HEX file holds no data!";
 
 // Loads the file into the CODE or the DATA buffer (or both), on top of the
-// current content unless `clearFirst`. False, with the error shown (its last
-// line names the file) and the buffers unchanged, when the file is missing
-// or no regular file, a line is bad, a record lies past what the buffer
-// holds, or no data record gives the loaded buffer a byte. Data past the
-// device's size that the buffer holds is loaded with a warning naming its
-// first address.
+// current content unless `clearFirst`. The records are read by the suite's
+// one Intel HEX reader (platform/intel_hex.h), the records after the
+// end-of-file record too. False, with the error shown (its last line names
+// the file) and the buffers unchanged, when the file is missing or no
+// regular file, the reader refuses a line, a record lies past what the
+// buffer holds, or no data record gives the loaded buffer a byte. Data past
+// the device's size that the buffer holds (0xFF too) is loaded with a
+// warning naming its first address.
 bool LoadHexFile(const THexIo& io, const std::string& fileName, bool clearFirst, bool loadCode, bool loadData);
 
 // Writes the first `codeLength` bytes of CODE and/or `dataLength` bytes of

@@ -36,6 +36,10 @@ class TProgrammerState {
   std::int32_t VerifyErrorsCODE = 0, VerifyErrorsDATA = 0, VerifyErrorsLOCK = 0, VerifyErrorsFUSE = 0;
   // The next connection restores the form's stored settings first.
   bool ReloadStorageFlag = false;
+  // For the job log of a write: the job put its -LOCK or -FUSE value into
+  // the device form, and the form's stored settings were restored for the
+  // job (a job clears all three at its start).
+  bool JobLockGiven = false, JobFuseGiven = false, StoredSettingsRestored = false;
   // Per device: its form has filled the buffers since it was last closed.
   std::map<std::string, bool> DeviceShown;
 

@@ -189,6 +189,7 @@ void TDeviceForm::RestorePendingStorage() {
   RestoreStorage();
   ConvertStoredPositions();
   state_.ReloadStorageFlag = false;
+  state_.StoredSettingsRestored = true;
 }
 
 bool TDeviceForm::ConnectDevice() {
@@ -491,6 +492,30 @@ void TDeviceForm::VerifyDevice(int, bool& Aborted) {
   EndOperation();
 }
 
+void TDeviceForm::LogWrittenBits(bool lock, std::uint32_t value, bool fromForm) {
+  ProgrammerLink& link = state_.Link;
+  if (!link.LogMode) return;
+  const char* bits = lock ? "LOCK" : "FUSE";
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%0*X", lock ? 2 : 2 * std::max(spec_.FuseBytes, 1),
+                static_cast<unsigned>(lock ? value & 0xFF : value));
+  std::string source;
+  const std::string form = "the device form of " + spec_.Name;
+  const std::string stored =
+      "its settings in \"" + state_.Settings.FileName() + "\", section [Form_" + spec_.Name + "]";
+  const std::string none = std::string(", as the job gave no -") + bits + " value";
+  if (lock ? state_.JobLockGiven : state_.JobFuseGiven)
+    source = std::string("the job's -") + bits + " value";
+  else if (!fromForm)
+    source = "the device's default FUSE bits (its form has no FUSE editors)" + none;
+  else if (state_.StoredSettingsRestored)
+    source = form + " (" + stored + ")" + none;
+  else
+    source = form + " (" + stored + ", or as changed in the window)" + none;
+  // Which bits the chip gets, and where they came from.
+  link.JobLog.push_back(std::string("\r\n") + bits + " bits written: " + hex + ", from " + source + ".");
+}
+
 bool TDeviceForm::ProgramDevice() {
   ProgrammerLink& link = state_.Link;
   link.AbortFlag = false;
@@ -533,7 +558,9 @@ bool TDeviceForm::ProgramDevice() {
     } else {
       // A form without fuse editors keeps the device's default fuses.
       const bool editors = !FuseBoxes.empty() || !FuseLists.empty();
-      ok = WriteFuseBytes(editors ? FuseBitsFromUI() : spec_.DefaultFuse);
+      const std::uint32_t fuses = editors ? FuseBitsFromUI() : spec_.DefaultFuse;
+      LogWrittenBits(false, fuses, editors);
+      ok = WriteFuseBytes(fuses);
     }
   }
   if (cutShort("before the LOCK bits")) return false;
@@ -541,7 +568,9 @@ bool TDeviceForm::ProgramDevice() {
     Status(spec_.LongWriteTexts ? "Programming LOCK bits" : "Prog. LOCK bits");
     // The lock byte comes last: an Escape during its batch is dropped with
     // the end of the operation, while a batch that failed fails the write.
-    if (!WriteLockByte(LockBitsFromUI())) ok = false;
+    const std::uint32_t lock = LockBitsFromUI();
+    LogWrittenBits(true, lock, true);
+    if (!WriteLockByte(lock)) ok = false;
   }
   EndOperation();
   return ok;

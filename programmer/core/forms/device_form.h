@@ -148,6 +148,10 @@ class TDeviceForm final : public TATForm {
   // bytes (three at most).
   static std::vector<std::uint8_t> FuseByteWrites(std::uint32_t fuses, int bytes);
   bool WriteLockByte(std::uint32_t lock);
+  // In a job's log: which LOCK or FUSE bits the write programs and where
+  // they came from (the job's value, the device form and its stored
+  // settings, or the device's defaults).
+  void LogWrittenBits(bool lock, std::uint32_t value, bool fromForm);
   bool StandardErase();
   bool ReentryErase();
   // A connection message on the row's route.
