@@ -235,7 +235,7 @@ void TfrmMain::BuildAllProjects() {
   // The active project keeps what the window showed of it; the run's
   // messages then gather in the window, and each project keeps those of its
   // own build.
-  KeepWindowMessages(before);
+  if (!FMessagesOfRun) KeepWindowMessages(before);
   FBuildStatus->ClearMessages();
   FMessagesOfRun = true;
   FBuildRoad->ResetFirstError();
