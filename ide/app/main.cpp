@@ -18,7 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ide/app/instance_service.h"
+#include "ide/shell/instance_service.h"
 #include "ide/shell/main_window.h"
 #include "ide/shell/shell_core.h"
 #include "ide/shell/splash.h"

@@ -39,33 +39,6 @@ class ProjectCommands : public ShellFixture {
     main.BuildRoad()->SetCompilerPath("/bin/true");
     return main;
   }
-  editor::TfrmEditor* Page(const std::string& file) { return FMain->FindEditorByFileName(QPath(file)); }
-  void Caret(editor::TfrmEditor* page, int line) {
-    FMain->ActivateEditor(QPath(page->FileName), false);
-    page->SrcEditor->SetCaretXY({1, page->SrcEditor->LineToRow(line)});
-  }
-  void Trigger(const char* action) {
-    FMain->UpdateDebugActions();
-    FMain->UpdatePageActions();
-    QAction* a = FMain->Action(action);
-    ASSERT_TRUE(a->isEnabled()) << action;
-    a->trigger();
-    QApplication::processEvents();
-  }
-  static std::vector<std::string> XmlTexts(const std::string& file, const char* record, const char* a,
-                                           const char* b) {
-    std::vector<std::string> rows;
-    pugi::xml_document doc;
-    if (!doc.load_file(file.c_str())) return {"<unreadable>"};
-    for (pugi::xml_node n : doc.first_child().children(record))
-      rows.push_back(std::string(n.child_value(a)) + "@" + n.child_value(b));
-    return rows;
-  }
-  std::string MessagesText() {
-    std::string text;
-    for (const auto& m : FMain->FBuildStatus->Messages().Messages()) text += m->Text + "\n";
-    return text;
-  }
 };
 
 // A project in the folder "pr\xE9": its main source opens as its page, a

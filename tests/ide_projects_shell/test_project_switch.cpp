@@ -67,7 +67,12 @@ class ProjectSwitch : public ShellFixture {
   using ShellFixture::FileDialogs;
   using ShellFixture::FMain;
   using ShellFixture::FRoot;
+  using ShellFixture::Caret;
   using ShellFixture::Manager;
+  using ShellFixture::MessagesText;
+  using ShellFixture::Page;
+  using ShellFixture::Trigger;
+  using ShellFixture::XmlTexts;
   fs::path AFolder() const { return FRoot / "two"; }
   fs::path BFolder() const { return FRoot / "strs"; }
   std::string AFile(const std::string& ext) const { return (AFolder() / ("two" + ext)).string(); }
@@ -141,22 +146,7 @@ class ProjectSwitch : public ShellFixture {
   static bool HasPrefix(const std::vector<std::string>& args, const std::string& prefix) {
     return std::any_of(args.begin(), args.end(), [&](const std::string& a) { return a.rfind(prefix, 0) == 0; });
   }
-  editor::TfrmEditor* Page(const std::string& file) { return FMain->FindEditorByFileName(QString::fromStdString(file)); }
   editor::TfrmEditor* PageA() { return Page(AFile(".qbas")); }
-  void Caret(editor::TfrmEditor* page, int line, int column = 1) {
-    FMain->ActivateEditor(QString::fromStdString(page->FileName), false);
-    page->SrcEditor->SetCaretXY({column, page->SrcEditor->LineToRow(line)});
-  }
-  // The action as the window's poll leaves it, triggered.
-  void Trigger(const char* action) {
-    if (FMain->EditTools()) FMain->EditTools()->UpdateActions();
-    FMain->UpdateDebugActions();
-    FMain->UpdatePageActions();
-    QAction* a = FMain->Action(action);
-    ASSERT_TRUE(a->isEnabled()) << action;
-    a->trigger();
-    QApplication::processEvents();
-  }
   // The Bookmarks window's rows as "number@line file".
   std::vector<std::string> BookmarkRows() {
     std::vector<std::string> rows;
@@ -168,17 +158,6 @@ class ProjectSwitch : public ShellFixture {
   std::vector<std::string> BreakpointRows() {
     std::vector<std::string> rows;
     for (const TBreakPoint& b : FMain->Breakpoints().Items()) rows.push_back(b.UnitName + ":" + std::to_string(b.Line));
-    return rows;
-  }
-  // Each record of an XML side file as "<a>@<b>", sorted (pugixml reads
-  // it).
-  static std::vector<std::string> XmlTexts(const std::string& file, const char* record, const char* a, const char* b) {
-    std::vector<std::string> rows;
-    pugi::xml_document doc;
-    if (!doc.load_file(file.c_str())) return {"<unreadable>"};
-    for (pugi::xml_node n : doc.first_child().children(record))
-      rows.push_back(std::string(n.child_value(a)) + "@" + n.child_value(b));
-    std::sort(rows.begin(), rows.end());
     return rows;
   }
   // A's bookmarks (".bmk") or breakpoints (".brk") file holds the rows,
@@ -198,11 +177,6 @@ class ProjectSwitch : public ShellFixture {
     std::vector<std::string> names;
     for (const auto& node : Watches().Tree().Roots) names.push_back(TWatchTree::DisplayName(*node->Entry));
     return names;
-  }
-  std::string MessagesText() {
-    std::string text;
-    for (const auto& m : FMain->FBuildStatus->Messages().Messages()) text += m->Text + "\n";
-    return text;
   }
   // Closes the IDE (the group is saved to a file of its own) and starts
   // it again, which opens the group.

@@ -18,7 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "ide/app/instance_service.h"
+#include "ide/shell/instance_service.h"
 #include "ide/common/dialogs.h"
 #include "ide/shell/main_window.h"
 #include "platform/qt/qt_file_names.h"
@@ -118,6 +118,18 @@ class InstanceTest : public ::testing::Test {
     QList<QByteArray> lines = f.readAll().split('\n');
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     return lines;
+  }
+  // A main window in this process, its dialogs scripted.
+  std::unique_ptr<TfrmMain> MainWindow(TScriptedDialogs& dialogs) {
+    TMainWindowSetup setup;
+    setup.IdeFolder = test::ScratchFolder("ide").string() + "/";
+    setup.ConfigFolder = (FRoot / "cfg").string() + "/";
+    setup.Dialogs = &dialogs;
+    setup.ChoiceDialog = &dialogs;
+    auto main = std::make_unique<TfrmMain>(setup);
+    main->resize(1000, 700);
+    main->show();
+    return main;
   }
   bool WaitForLog(int count) {
     for (int i = 0; i < kPatience / 50 && Log().size() < count; ++i) QTest::qWait(50);
@@ -231,14 +243,8 @@ TEST_F(InstanceTest, WithoutARunningInstanceOrRuntimeFolderTheStartRunsOnItsOwn)
 // shows is gone: the second start (a real one) has ended long before.
 TEST_F(InstanceTest, AFileHandedOverWhileABoxIsShownOpensWhenTheBoxCloses) {
   TScriptedDialogs dialogs;
-  TMainWindowSetup setup;
-  setup.IdeFolder = test::ScratchFolder("ide").string() + "/";
-  setup.ConfigFolder = (FRoot / "cfg").string() + "/";
-  setup.Dialogs = &dialogs;
-  setup.ChoiceDialog = &dialogs;
-  TfrmMain main(setup);
-  main.resize(1000, 700);
-  main.show();
+  std::unique_ptr<TfrmMain> window = MainWindow(dialogs);
+  TfrmMain& main = *window;
   platform::TSingleInstanceServer server;
   ASSERT_TRUE(server.Listen(Socket()));
   platform::THandOverQueue queue(server);
@@ -279,14 +285,7 @@ class TAnsweringDialogs : public TScriptedDialogs {
 TEST_P(AHandOverDuringTheExitQuestion, IsCarriedOutByTheIdeThatRunsAfterIt) {
   const bool keep = GetParam();
   TAnsweringDialogs dialogs;
-  TMainWindowSetup setup;
-  setup.IdeFolder = test::ScratchFolder("ide").string() + "/";
-  setup.ConfigFolder = (FRoot / "cfg").string() + "/";
-  setup.Dialogs = &dialogs;
-  setup.ChoiceDialog = &dialogs;
-  auto main = std::make_unique<TfrmMain>(setup);
-  main->resize(1000, 700);
-  main->show();
+  std::unique_ptr<TfrmMain> main = MainWindow(dialogs);
   auto server = std::make_unique<platform::TSingleInstanceServer>();
   ASSERT_TRUE(server->Listen(Socket()));
   platform::THandOverQueue queue(*server);
