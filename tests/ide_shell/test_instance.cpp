@@ -240,11 +240,18 @@ TEST_F(InstanceTest, WithoutARunningInstanceOrRuntimeFolderTheStartRunsOnItsOwn)
 }
 
 // The running IDE opens what a second start handed over once the box it
-// shows is gone: the second start (a real one) has ended long before.
-TEST_F(InstanceTest, AFileHandedOverWhileABoxIsShownOpensWhenTheBoxCloses) {
+// shows is gone: the second start (a real one) has ended long before. When
+// the user exits right after the box (before the IDE got round to it), the
+// file is opened before the exit's questions: nothing taken is lost.
+class AFileHandedOverWhileABoxIsShown : public InstanceTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AFileHandedOverWhileABoxIsShown, OpensWhenTheBoxClosesOrBeforeTheExit) {
+  const bool exitAtOnce = GetParam();
   TScriptedDialogs dialogs;
   std::unique_ptr<TfrmMain> window = MainWindow(dialogs);
   TfrmMain& main = *window;
+  QStringList opened;
+  main.OnOpenFile = [&opened](const QString& name) { opened << name; };
   platform::TSingleInstanceServer server;
   ASSERT_TRUE(server.Listen(Socket()));
   platform::THandOverQueue queue(server);
@@ -259,11 +266,23 @@ TEST_F(InstanceTest, AFileHandedOverWhileABoxIsShownOpensWhenTheBoxCloses) {
   EXPECT_EQ(queue.Pending(), 2);
   EXPECT_EQ(main.FindEditorByFileName(Path("one.qbas")), nullptr);
   box.close();
+  if (exitAtOnce) {
+    // No event is processed between the box and the exit.
+    EXPECT_TRUE(main.close());
+    EXPECT_EQ(opened, QStringList{Path("one.qbas")});
+    EXPECT_EQ(queue.Pending(), 0);
+    StopServingInstance(server, queue);
+    return;
+  }
   for (int i = 0; i < kPatience / 20 && queue.Pending() > 0; ++i) QTest::qWait(20);
   EXPECT_NE(main.FindEditorByFileName(Path("one.qbas")), nullptr);
   main.close();
 }
 
+INSTANTIATE_TEST_SUITE_P(Exit, AFileHandedOverWhileABoxIsShown, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "ExitRightAfterTheBox" : "TheBoxCloses");
+                         });
 
 // The IDE asks its exit questions ("Save File" of a changed page) when a
 // second start comes with a file: the start is told to wait, not that the
