@@ -1,7 +1,8 @@
 // quorIDE: hands its command line to a running instance when there is one
 // and ends at once, before it shows anything; otherwise shows the splash,
 // creates the main window and runs. The running instance answers every
-// hand-over at once and opens the files when no question of its own is open.
+// hand-over at once and opens the files when no question of its own is open;
+// once it has begun to close it takes none, and a start meanwhile waits.
 //
 // Every argument is a file to open, never an option. QB_IDE_OPENFILE_LOG
 // names a file to which the main window appends each file it is asked to
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ide/shell/instance_service.h"
 #include "ide/shell/main_window.h"
 #include "ide/shell/shell_core.h"
 #include "ide/shell/splash.h"
@@ -57,7 +59,13 @@ int main(int argc, char** argv) {
   // hand-over waits for its answer up to 15 s before this start runs on its
   // own; a crashed instance refuses the connection at once.
   constexpr int kHandOverWaitMs = 15000;
-  if (!socketPath.isEmpty() && qb::platform::HandOverToRunningInstance(socketPath, arguments, kHandOverWaitMs))
+  // A running IDE that is closing (its exit questions are open) takes
+  // nothing: this start waits for it to end, then runs as the IDE, or hands
+  // over after all when the user keeps it open.
+  if (!socketPath.isEmpty() &&
+      qb::platform::HandOverToRunningInstance(socketPath, arguments, kHandOverWaitMs, [] {
+        std::fprintf(stderr, "quorIDE: the running IDE is closing; this start waits for it to end\n");
+      }))
     return 0;
 
   // Qt's own options are not taken from the command line: every argument
@@ -76,11 +84,7 @@ int main(int argc, char** argv) {
   // them.
   qb::platform::TSingleInstanceServer server;
   qb::platform::THandOverQueue handOver(server);
-  TfrmMain* mainWindow = nullptr;
-  handOver.CanAct = [&mainWindow] {
-    return mainWindow && mainWindow->isVisible() && !mainWindow->FBuilding && !mainWindow->FOpeningGroup &&
-           !mainWindow->FClosing && !QApplication::activeModalWidget() && !QApplication::activePopupWidget();
-  };
+  ServeInstanceUntilTheWindowIsMade(server, handOver);
   if (socketPath.isEmpty())
     std::fprintf(stderr, "quorIDE: XDG_RUNTIME_DIR is not set; running without single-instance hand-over\n");
   else if (!server.Listen(socketPath))
@@ -102,12 +106,11 @@ int main(int argc, char** argv) {
   // (a project of theirs reopened at start-up opens as theirs).
   main.InstallExtensions();
   main.OnOpenFile = [](const QString& name) { Record("open " + name); };
-  handOver.OnHandOver = [&main](const QByteArray& data) { main.WMCopyData(data); };
+  ServeInstance(main, server, handOver);
   handOver.OnRestore = [&main] {
     Record("restore");
     main.WMRestoreInstance();
   };
-  mainWindow = &main;
   main.resize(1280, 820);
   main.show();
   main.RunStartupTools();
@@ -116,6 +119,7 @@ int main(int argc, char** argv) {
   // What was handed over while the window was made is opened now.
   handOver.Deliver();
   const int result = app.exec();
-  mainWindow = nullptr;
+  StopServingInstance(server, handOver);
+  handOver.OnRestore = nullptr;
   return result;
 }

@@ -94,7 +94,7 @@ void TfrmExportProject::AdvGlowButton2Click() {
     return;
   }
   const std::string projectFile = Path8(projectText);
-  if (!QFileInfo(projectText).isFile()) {
+  if (platform::FileNameKind(projectText) != platform::TFileNameKind::RegularFile) {
     FDialogs.ShowError("Project does not exists or project name is not valid.", "Please, select a valid project.", "");
     return;
   }

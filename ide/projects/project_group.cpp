@@ -247,10 +247,20 @@ TIdeProject* TProjectGroup::OpenProject(const std::string& fileName, bool makeAc
   }
   std::unique_ptr<TIdeProject> project = NewProjectFor(fileName);
   project->CompilerFolder = CompilerFolder;
+  FMissingDesignerFile.clear();
   if (!project->LoadFromFile(fileName)) {
     FLastError = project->LastError().empty() ? "Project file \"" + fileName + "\" not found."
                                               : project->LastError();
     return nullptr;
+  }
+  // A project whose designer file is gone is not opened as a plain one.
+  if (project->DesignerFiles.Count() > 0) {
+    const std::string designer = project->DesignerFiles[0].FullName();
+    if (!platform::FileExists(designer) && platform::NonRegularFileKind(designer).empty()) {
+      FMissingDesignerFile = designer;
+      FLastError = "Cannot find .pnra file \"" + designer + "\" of the project \"" + project->FileName + "\".";
+      return nullptr;
+    }
   }
   TIdeProject* raw = project.get();
   AttachProject(std::move(project), makeActive);
@@ -340,13 +350,15 @@ bool TProjectGroup::SaveProjectGroup(const std::string& fileName) {
   std::string full = platform::ExpandFileName(platform::NormalizePath(fileName));
   platform::TIniFile ini;
   std::string bytes;
-  // The section is not erased first: keys of a larger group saved before
-  // stay, and Count tells the reader where the group ends. A file there that
-  // cannot be read, or is no regular file, is not written over.
+  // The group's own sections are written whole (no key of an earlier,
+  // larger group stays); other sections of the file are kept. A file there
+  // that cannot be read, or is no regular file, is not written over.
   if (FileExists(full) || !platform::NonRegularFileKind(full).empty()) {
     if (!platform::ReadFileBytes(full, bytes, kGroupReadLimit, nullptr)) return false;
     ini.LoadFromText(bytes);
   }
+  ini.EraseSection("PROJECTS");
+  ini.EraseSection("ActiveProject");
   std::string folder = ExtractFilePath(full);
   ini.WriteInteger("PROJECTS", "Count", Count());
   for (int32_t i = 0; i < Count(); ++i)

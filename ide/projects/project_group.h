@@ -91,8 +91,11 @@ class TProjectGroup {
 
   // Loads a project file into a new project and attaches it. A file that is
   // already open is not loaded again: that project only becomes active when
-  // asked. nullptr when the file fails to load (LastError says why).
+  // asked. nullptr when the file fails to load (LastError says why), also
+  // when the designer file it names ([PNRA] "File") is missing
+  // (MissingDesignerFile names it then).
   TIdeProject* OpenProject(const std::string& fileName, bool makeActive);
+  const std::string& MissingDesignerFile() const { return FMissingDesignerFile; }
   // Makes the project object for a project file before it is loaded (a
   // screen designer's project for a file that names its design); a plain
   // project when unset or when it gives none. Every project the group loads
@@ -141,6 +144,8 @@ class TProjectGroup {
   bool IsProjectSource(std::string_view fileName) const;
 
   const std::string& GroupFileName() const { return FGroupFileName; }
+  // A group made after this one closed has no file until it is saved.
+  void ForgetGroupFile() { FGroupFileName.clear(); }
   const std::string& LastError() const { return FLastError; }
   bool GroupModified = false;
   bool ProjectSaved = false;
@@ -174,6 +179,7 @@ class TProjectGroup {
   TIdeProject* FActive = nullptr;
   std::string FGroupFileName;
   std::string FLastError;
+  std::string FMissingDesignerFile;
 };
 
 // Appends the folder to the project's search paths unless listed.

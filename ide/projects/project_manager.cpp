@@ -223,7 +223,13 @@ TfrmProjectManager::~TfrmProjectManager() {
 
 TIdeProject* TfrmProjectManager::OpenProject(const std::string& fileName, bool makeActive) {
   TIdeProject* project = FGroup.OpenProject(fileName, false);
-  if (!project)
+  if (!project && !FGroup.MissingDesignerFile().empty())
+    FDialogs.ShowError("Cannot find .pnra file.",
+                       QPath(ExtractFileName(FGroup.MissingDesignerFile())) + " associated with " +
+                           QPath(ExtractFileName(fileName)) + " project cannot be found.",
+                       "IDE cannot locate .pnra file specified in project file.\n" +
+                           QPath(FGroup.MissingDesignerFile()));
+  else if (!project)
     FDialogs.ShowError("Error opening project", TextForWindow(FGroup.LastError()), QString());
   else if (makeActive)
     SetActiveProject(project);
@@ -667,8 +673,11 @@ bool TfrmProjectManager::eventFilter(QObject* watched, QEvent* event) {
   if (watched == VirtualStringTreePM && event->type() == QEvent::KeyPress &&
       !static_cast<TProjectTree*>(VirtualStringTreePM)->Editing()) {
     auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Delete ||
-        key->key() == Qt::Key_Insert) {
+    // The tree's keys come without Ctrl, Shift, Alt or Meta: with one of
+    // them the key is the window's (Ctrl+Shift+Ins is Add Project).
+    const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Delete ||
+                  key->key() == Qt::Key_Insert)) {
       KeyDown(key);
       return true;
     }

@@ -519,7 +519,8 @@ void TfrmProjectWizard::Browse() {
   QFileInfo info(chosen);
   FFolderFollowsName = false;
   FFolderChosen = true;
-  if (info.isFile() && info.suffix().compare("qbpav", Qt::CaseInsensitive) == 0) {
+  if (platform::FileNameKind(chosen) == platform::TFileNameKind::RegularFile &&
+      info.suffix().compare("qbpav", Qt::CaseInsensitive) == 0) {
     projectNameEdit->setText(info.fileName().section('.', 0, 0));
     projectFolderEdit->setText(info.absolutePath() + "/");
   } else {

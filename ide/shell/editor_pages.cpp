@@ -636,10 +636,13 @@ int TfrmMain::SaveEditorAs(TfrmEditor* page, bool& pageLeaves) {
   QString ext = QFileInfo(oldName).suffix();
   int filterIndex = FilterIndexOfExtension(kSaveAsFilter, Path8(ext.isEmpty() ? QString() : "." + ext));
   if (page->CreationName.empty()) page->CreationName = page->FileName;
-  TFileDialogResult r = FFileDialogs->SaveFile(QFileInfo(oldName).fileName(), kSaveAsFilter, filterIndex,
-                                               FCurrentFolder);
+  // The dialog starts in the page's own folder (a page of another project
+  // than the active one stays in its project's folder).
+  const QString pageFolder = QFileInfo(oldName).absolutePath();
+  const QString startFolder = platform::IsFolderName(pageFolder) ? pageFolder : FCurrentFolder;
+  TFileDialogResult r = FFileDialogs->SaveFile(QFileInfo(oldName).fileName(), kSaveAsFilter, filterIndex, startFolder);
   if (!r.Accepted || r.FileNames.isEmpty()) return 1;
-  QString chosen = QDir(FCurrentFolder).absoluteFilePath(r.FileNames.first());
+  QString chosen = QDir(startFolder).absoluteFilePath(r.FileNames.first());
   TSaveAsName target = SaveAsFileName(Path8(chosen), r.FilterIndex);
   if (target.Base.empty()) {
     FDialogs->ShowError("Cannot save file", QString("\"%1\" is not a valid file name.").arg(chosen), {});
@@ -676,7 +679,8 @@ int TfrmMain::SaveEditorAs(TfrmEditor* page, bool& pageLeaves) {
 }
 
 void TfrmMain::MoveProjectEntry(const std::string& oldName, const std::string& newName) {
-  TIdeProject* project = GetActiveProject();
+  // The entry of the project the page belongs to, active or not.
+  TIdeProject* project = ProjectOfFile(oldName);
   if (!project || platform::AnsiSameText(oldName, newName)) return;
   TquorFileList* from = nullptr;
   for (TquorFileList* list : {&project->Files, &project->Headers, &project->Defines, &project->Binaries,

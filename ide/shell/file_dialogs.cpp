@@ -14,6 +14,7 @@
 
 #include "ide/common/file_names.h"
 #include "ide/common/ide_utils.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace qb::ide {
@@ -254,6 +255,14 @@ void TFileDialog::TryAccept() {
     const QString& name = names.first();
     if (!platform::IsFolderName(ParentFolder(name))) {
       Notice->setText("Folder \"" + ParentFolder(name) + "\" does not exist.");
+      Notice->show();
+      return;
+    }
+    if (platform::FileNameKind(name) == platform::TFileNameKind::Other) {
+      // A FIFO, a device or a socket is never saved over: said before any
+      // question.
+      Notice->setText("\"" + name + "\" is not a regular file (" +
+                      QString::fromStdString(platform::NonRegularFileKind(Path8(name))) + ") and cannot be replaced.");
       Notice->show();
       return;
     }

@@ -1171,8 +1171,9 @@ void TfrmMain::ShowAbout() {
 }
 
 int TfrmMain::WMCopyData(const QByteArray& data) {
-  QString name = platform::FirstArgument(data);
-  if (!name.isEmpty() && platform::FileNameExists(name)) OpenFile(QFileInfo(name).absoluteFilePath());
+  // Every name, in order, as the command line of a first start.
+  for (const QString& name : platform::ArgumentList(data))
+    if (platform::FileNameExists(name)) OpenFile(QFileInfo(name).absoluteFilePath());
   return 1;
 }
 
@@ -1292,16 +1293,32 @@ void TfrmMain::RemoveLayout() {
 bool TfrmMain::FormCloseQuery() {
   if (FDebugging) StopDebugging();
   if (FBuilding || FOpeningGroup) return false;
-  // Unsaved EEPROM images are asked about first; Cancel keeps the IDE.
-  if (FEepromEditor && !FEepromEditor->CloseQuery()) return false;
-  if (!CloseProjectsForExit()) return false;
-  // Every other editor page is asked about its changes; Cancel keeps the IDE.
+  // What a second start handed over before the exit began is opened first;
+  // from here on a start is told to wait.
+  if (OnExitStarting) OnExitStarting();
+  if (FBuilding || FOpeningGroup) return false;
+  FExiting = true;
+  // Every question comes before anything closes: unsaved EEPROM images,
+  // the group, the projects, the pages. Cancel at any of them keeps the
+  // IDE as it was (projects, group and settings).
+  if ((FEepromEditor && !FEepromEditor->CloseQuery()) || !AskExitQuestions()) {
+    FSaveToAll.Reset();
+    FExiting = false;
+    EditorPageChanged();
+    return false;
+  }
+  if (!CloseProjectsForExit()) {
+    FExiting = false;
+    return false;
+  }
+  // The pages of no project close as answered.
   FClosing = true;
   int result = 0;
   while (!FOpenEditors.isEmpty() && result == 0) result = CloseEditor(FOpenEditors.first().Page, true);
   FSaveToAll.Reset();
   FClosing = false;
   if (result != 0) {
+    FExiting = false;
     EditorPageChanged();
     return false;
   }
@@ -1311,6 +1328,7 @@ bool TfrmMain::FormCloseQuery() {
   }
   bool canClose = EditorContainer->count() == 0;
   FClosing = canClose;
+  FExiting = canClose;
   return canClose;
 }
 

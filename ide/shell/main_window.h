@@ -205,6 +205,12 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost,
   void SaveProjectAsCopy(TIdeProject* project, const QString& fileName);
   // 0 closed, 1 cancelled in the save prompt, else a page close's answer.
   int CloseOneProject(TIdeProject* project, bool activateFirst);
+  // The project's question when it is modified ("Save Project"): 0 go on
+  // (saved, or No), 1 cancelled or the save failed.
+  int AskSaveProject(TIdeProject* project);
+  // CloseOneProject once the project's question was answered: its side
+  // files, its pages (asked as FSaveToAll says), "Last Project".
+  int CloseAnsweredProject(TIdeProject* project, bool activateFirst);
   void CloseProject(TIdeProject* project);
   int CloseActiveProject();
   void BeforeActiveProjectChange(TIdeProject* project, bool& allow);
@@ -261,9 +267,10 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost,
   // Save As that leaves a page which has to go open for the caller (see
   // above); the one-argument form closes such a page itself.
   int SaveEditorAs(editor::TfrmEditor* page, bool& pageLeaves);
-  // After Save As of a page the active project lists: its entry (and its
-  // opened-files entry) takes the new name, in the list of the new
-  // extension, so the project lists and builds the file the page shows.
+  // After Save As of a page a project lists (the active one or another of
+  // the group): its entry (and its opened-files entry) takes the new name,
+  // in the list of the new extension, so the project lists and builds the
+  // file the page shows.
   void MoveProjectEntry(const std::string& oldName, const std::string& newName);
   // Closes a page without a question (its file was just saved).
   void ClosePageNow(editor::TfrmEditor* page);
@@ -296,11 +303,15 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost,
   void SaveModifiedProjects();
   int AddProjectToGroup();
   int CloseAllProjects();
-  // When the IDE closes: the group's question when it is modified, then
-  // every project closes as Close Project closes it (its question, its
-  // pages, "Last Project"); a saved group of several projects becomes the
-  // "Last Project". False when the user cancelled (what was closed stays
-  // closed).
+  // When the IDE closes, before anything closes: the group's question when
+  // it is modified, each modified project's, then each modified page's (a
+  // project's pages first). A Yes saves at once. False when the user
+  // cancelled or a save failed: nothing was closed.
+  bool AskExitQuestions();
+  // Then every project closes as Close Project closes it (its side files,
+  // its pages, "Last Project") without asking again; a saved group of
+  // several projects becomes the "Last Project". False when a page would
+  // not close.
   bool CloseProjectsForExit();
   // The enabled state of the project commands (New, Open, Save, Close
   // Project, Close Project Group ...).
@@ -389,6 +400,18 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost,
   // end the run; Stop Build All ends it after the build that is running.
   void BuildAllProjects();
   bool FStopBuildAll = false;
+  // The Messages window holds the messages of a whole Build All Projects
+  // run, not the active project's alone (each project kept its own).
+  bool FMessagesOfRun = false;
+  // The Messages window's messages from `first` on.
+  std::vector<TIdeMessage> WindowMessages(size_t first) const;
+  // The window's messages become the project's kept ones; the window shows
+  // the project's kept messages (empty when it kept none).
+  void KeepWindowMessages(TIdeProject* project);
+  void ShowKeptMessages(TIdeProject* project);
+  // The file of the project active last (a switch to another one is a
+  // change of the group).
+  std::string FLastActiveProjectFile;
   // Fast Library Build (recursive false) and Recursive Build
   // (main_window_library_build.cpp): the current project is built as a
   // library for every device of the device box after its separator, and
@@ -454,6 +477,28 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost,
   int SaveBreakpoints(const std::string& fileName, const std::vector<TBreakPoint>* rows = nullptr);
   int LoadBreakpoints();
   void ApplyBreakpointMarks(editor::TfrmEditor* page);
+  // ---- breakpoints of the page's project (main_window_projects.cpp) ----
+  // A breakpoint belongs to the project that owns its page, as a bookmark
+  // does: the Breakpoints window holds the active project's (and those of
+  // pages of no project); another project of the group keeps its own while
+  // it is not active (read from its ".brk" when it kept none yet).
+  // The project a file belongs to: the active project when it lists the
+  // file (or has it open), else the first project of the group that does;
+  // nullptr for a file of no project.
+  TIdeProject* ProjectOfFile(const std::string& fileName) const;
+  // The breakpoints of the project's ".brk" (listing rows resolved through
+  // its listing); a damaged file is said so.
+  std::vector<TBreakPoint> ReadProjectBreakpoints(const TIdeProject& project);
+  // The rows another project keeps for a file it owns; nullptr for a file
+  // of the active project or of no project.
+  std::vector<TBreakPoint>* KeptBreakpointsOfFile(const std::string& fileName);
+  // The rows the page shows: its project's.
+  const std::vector<TBreakPoint>& BreakpointRowsOf(const editor::TfrmEditor& page);
+  // F5 on a page of another project than the active one: its rows take the
+  // line (true); false for a page whose rows are the window's.
+  bool ToggleKeptBreakpoint(const editor::TfrmEditor& page, int line);
+  // Lines of the page were inserted or deleted: its project's rows move.
+  void ShiftBreakpointRows(const editor::TfrmEditor& page, int first, int delta);
   // The real debugger windows (RAM, stopwatch, breakpoints, interrupts).
   class TDebuggerWindowSet& DebuggerWindowSet();
   // Opens (reuse false) or refreshes the statistics of the active project:
@@ -685,9 +730,15 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost,
   void AutoSaveTimerTimer();
 
   // ---- single-instance hand-over ----
-  // The data of a hand-over: only its first name is taken, and only as a
-  // file name: an existing file is opened. The answer is always 1.
+  // The data of a hand-over: every name is taken, in order, as a file name:
+  // an existing file is opened. The answer is always 1.
   int WMCopyData(const QByteArray& data);
+  // Set from the first exit question until the IDE has closed, cleared
+  // when the user keeps it: a second start meanwhile is not taken.
+  bool FExiting = false;
+  // Run as the exit begins, before its first question (the program passes
+  // on what a second start handed over until then).
+  std::function<void()> OnExitStarting;
   void WMRestoreInstance();
 
   // ---- layouts ----

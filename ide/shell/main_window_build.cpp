@@ -25,6 +25,7 @@
 #include "ide/common/file_names.h"
 #include "ide/shell/main_window.h"
 #include "ide/shell/project_panel/project_panel.h"
+#include "ide/shell/project_window_state.h"
 #include "platform/qt/qt_text.h"
 #include "platform/text.h"
 #include "platform/user_folders.h"
@@ -230,7 +231,13 @@ void TfrmMain::UpdateBuildActions() {
 
 void TfrmMain::BuildAllProjects() {
   if (!FProjectManager || FBuilding) return;
+  TIdeProject* before = GetActiveProject();
+  // The active project keeps what the window showed of it; the run's
+  // messages then gather in the window, and each project keeps those of its
+  // own build.
+  if (!FMessagesOfRun) KeepWindowMessages(before);
   FBuildStatus->ClearMessages();
+  FMessagesOfRun = true;
   FBuildRoad->ResetFirstError();
   Action("actCloseProjectGroup")->setEnabled(false);
   FStopBuildAll = false;
@@ -246,7 +253,9 @@ void TfrmMain::BuildAllProjects() {
       const std::string description = DeviceDescriptionFile(*project);
       if (!description.empty()) FEditProject->RefreshConfig(project->ConfigFile, description);
     }
+    const size_t first = FBuildStatus->Messages().Messages().size();
     Build(false, false, false, false);
+    if (TKeptProjectWindows* kept = KeptWindowsOf(project, true)) kept->Messages = WindowMessages(first);
     QApplication::processEvents();
     if (FStopBuildAll) {
       FStopBuildAll = false;
@@ -254,6 +263,9 @@ void TfrmMain::BuildAllProjects() {
     }
   }
   FBuildingAll = false;
+  // The run leaves another project active: the group names another one.
+  if (GetActiveProject() != before && group.Count() > 1) group.GroupModified = true;
+  if (GetActiveProject()) FLastActiveProjectFile = GetActiveProject()->FileName;
   if (FBuildRoad->Reader().FirstErrorIndex() != -1) FBuildStatus->ShowMessageAt(FBuildRoad->Reader().FirstErrorIndex());
   UpdateBuildActions();
 }
@@ -262,10 +274,36 @@ int TfrmMain::Build(bool library, bool rebuild, bool clearMessages, bool rebuild
   TIdeProject* project = GetActiveProject();
   if (project == nullptr || FBuilding) return 1;
   FBuildRoad->SetProject(project);
+  if (!FBuildingAll) FMessagesOfRun = false;
   // The road sets FBuilding and the build actions through its host.
   const int result = FBuildRoad->Build(library, rebuild, clearMessages, rebuildAll);
+  // The window showed the build to its end, whichever project was made
+  // active meanwhile: its messages are the built project's, and the window
+  // shows the active project's again.
+  if (!FBuildingAll && GetActiveProject() != project && FProjectManager->Group().IndexOf(project) >= 0) {
+    KeepWindowMessages(project);
+    ShowKeptMessages(GetActiveProject());
+  }
   UpdateStatusBar();
   return result;
+}
+
+std::vector<TIdeMessage> TfrmMain::WindowMessages(size_t first) const {
+  std::vector<TIdeMessage> messages;
+  const auto& all = FBuildStatus->Messages().Messages();
+  for (size_t i = first; i < all.size(); ++i) messages.push_back(*all[i]);
+  return messages;
+}
+
+void TfrmMain::KeepWindowMessages(TIdeProject* project) {
+  if (TKeptProjectWindows* kept = KeptWindowsOf(project, project != nullptr)) kept->Messages = WindowMessages(0);
+}
+
+void TfrmMain::ShowKeptMessages(TIdeProject* project) {
+  FMessagesOfRun = false;
+  FBuildStatus->ClearMessages();
+  if (const TKeptProjectWindows* kept = KeptWindowsOf(project); kept && kept->Messages)
+    for (const TIdeMessage& m : *kept->Messages) FBuildStatus->AddMessage(std::make_unique<TIdeMessage>(m));
 }
 
 int TfrmMain::SaveModifiedProjectSources() {
@@ -275,17 +313,32 @@ int TfrmMain::SaveModifiedProjectSources() {
     TfrmEditor* page = FindEditorByFileName(QPathOf(name));
     return page && page->SrcEditor && page->SrcEditor->Modified() ? page : nullptr;
   };
+  // A source that was not saved ends the build before it runs, and the
+  // Messages window says which and why (the user may have kept the file on
+  // disk rather than save over it).
+  auto notSaved = [this](TfrmEditor* page) {
+    const bool kept = page->IsModified() && page->FileChangedOnDisk();
+    auto m = std::make_unique<TIdeMessage>();
+    m->Kind = imkError;
+    m->FileName = page->FileName;
+    m->Text = "The build did not run: \"" + page->FileName + "\" " +
+              (kept ? "changed on disk since it was loaded and was not saved over it."
+                    : "was not saved.");
+    FBuildStatus->AddMessage(std::move(m));
+    if (!IsPanelVisible("Messages")) ShowPanel("Messages");
+    return 1;
+  };
   for (const TquorFileList* list : {&project->Files, &project->Headers, &project->Defines}) {
     for (int32_t i = 0; i < list->Count(); ++i) {
       TfrmEditor* page = modifiedPage((*list)[i].FullName());
       if (!page) continue;
+      // (A page that leaves after its Save As was saved: -1.)
       const int r = page->NewFileFlag != 0 ? SaveEditorAs(page) : SaveEditor(page);
-      if (r != 0) break;
+      if (r == 1) return notSaved(page);
     }
   }
   // Every page of the project that is still modified is saved in place; the
   // first failure ends the build.
-  int result = 0;
   const QList<TOpenEditor> editors = FOpenEditors;
   for (const TOpenEditor& e : editors) {
     TfrmEditor* page = e.Page;
@@ -294,11 +347,9 @@ int TfrmMain::SaveModifiedProjectSources() {
     const bool listed = project->Files.IndexOf(name) >= 0 || project->Headers.IndexOf(name) >= 0 ||
                         project->Defines.IndexOf(name) >= 0 || IsProjectModule(name);
     if (!listed) continue;
-    const int r = SaveEditor(page);
-    result += r;
-    if (r != 0) break;
+    if (SaveEditor(page) == 1) return notSaved(page);
   }
-  return result;
+  return 0;
 }
 
 void TfrmMain::OpenBuildMessage(const TIdeMessage& message) {

@@ -277,10 +277,7 @@ void TfrmMain::BindDebugPage(TfrmEditor* page) {
     const int column = page->SrcEditor->DisplayToColumnPos(at).Char;
     HoverAt(page, column, at.Row, page->SrcEditor->viewport()->mapToGlobal(QPoint(x, y)));
   };
-  page->OnBreakpointLinesChanged = [this, page](int first, int delta) {
-    FDebug->Breakpoints.ShiftLines(page->ShortName, first, delta);
-    if (FProjectManager) ShiftKeptBreakpoints(FProjectManager->Group(), page->ShortName, first, delta);
-  };
+  page->OnBreakpointLinesChanged = [this, page](int first, int delta) { ShiftBreakpointRows(*page, first, delta); };
 }
 
 void TfrmMain::UpdateDebugActions() {
@@ -732,7 +729,7 @@ void TfrmMain::ToggleBreakpoint() {
       return;
     }
     FDebug->Breakpoints.Toggle(page->ShortName, line, true, address);
-  } else {
+  } else if (!ToggleKeptBreakpoint(*page, line)) {
     FDebug->Breakpoints.Toggle(page->ShortName, line);
   }
   page->ToggleBreakpointMark(page->SrcEditor->LineToRow(line));
@@ -744,21 +741,16 @@ void TfrmMain::DeleteBreakPoint() {
   if (row < 0 || row >= FDebug->Breakpoints.Count()) return;
   const TBreakPoint b = FDebug->Breakpoints.Item(row);
   if (b.Kind == 2) return;
-  for (const TOpenEditor& e : std::as_const(FOpenEditors))
-    if (platform::SameText(e.Page->ShortName, b.UnitName)) {
-      if (e.Page->BreakpointLineOf(static_cast<int>(b.Line)) >= 0)
-        e.Page->ToggleBreakpointMark(e.Page->SrcEditor->LineToRow(static_cast<int>(b.Line)));
-      break;
-    }
   FDebug->Breakpoints.Delete(row);
+  // The pages of that unit show their project's rows.
+  for (const TOpenEditor& e : std::as_const(FOpenEditors))
+    if (platform::SameText(e.Page->ShortName, b.UnitName)) ApplyBreakpointMarks(e.Page);
 }
 
 void TfrmMain::ClearBreakpoints() {
-  for (const TOpenEditor& e : std::as_const(FOpenEditors)) {
-    e.Page->ClearBreakpointMarks();
-    if (e.Page->SrcEditor) e.Page->SrcEditor->viewport()->update();
-  }
   FDebug->Breakpoints.Clear();
+  // A page of another project keeps its project's marks.
+  for (const TOpenEditor& e : std::as_const(FOpenEditors)) ApplyBreakpointMarks(e.Page);
 }
 
 TStatsGeneratorAVR* TfrmMain::StatisticsWindow() const { return FDebug ? FDebug->Statistics.data() : nullptr; }
@@ -820,25 +812,8 @@ int TfrmMain::LoadBreakpoints() {
     for (const TBreakPoint& b : *kept->Breakpoints) FDebug->Breakpoints.Add(b);
     result = kept->Breakpoints->empty() ? -1 : 0;
   } else if (project) {
-    const std::string file = editor::ProjectSideFile(project->FileName, ".brk");
-    if (FileExists(file)) {
-      // Listing breakpoints take their addresses from the project's listing.
-      std::vector<std::string> listing;
-      const bool haveListing = FileExists(project->ListFile);
-      if (haveListing) {
-        // Through the one read helper; a listing that is no regular file
-        // gives no lines.
-        std::string text;
-        if (platform::ReadFileBytes(project->ListFile, text, uint64_t(64) << 20, nullptr))
-          listing = platform::SplitLines(text);
-      }
-      auto loaded = editor::LoadBreakpointFile(file, haveListing ? &listing : nullptr);
-      for (const TBreakPoint& b : loaded.Items)
-        if (FDebug->Breakpoints.IndexOf(b.UnitName, b.Line) < 0) FDebug->Breakpoints.Add(b);
-      if (!loaded.Error.empty())
-        FDialogs->ShowError("Breakpoints not loaded", TextForWindow(loaded.Error), "");
-      result = loaded.Items.empty() ? -1 : 0;
-    }
+    for (const TBreakPoint& b : ReadProjectBreakpoints(*project)) FDebug->Breakpoints.Add(b);
+    result = FDebug->Breakpoints.Count() > 0 ? 0 : -1;
   }
   for (const TOpenEditor& e : std::as_const(FOpenEditors)) ApplyBreakpointMarks(e.Page);
   UpdateDebugActions();
@@ -848,7 +823,7 @@ int TfrmMain::LoadBreakpoints() {
 void TfrmMain::ApplyBreakpointMarks(TfrmEditor* page) {
   if (!FDebug || !page || !page->SrcEditor) return;
   page->ClearBreakpointMarks();
-  for (const TBreakPoint& b : FDebug->Breakpoints.Items())
+  for (const TBreakPoint& b : BreakpointRowsOf(*page))
     if (!b.UnitName.empty() && platform::SameText(b.UnitName, page->ShortName))
       page->AddBreakpointMark(page->SrcEditor->LineToRow(static_cast<int>(b.Line)), b.Enabled != 0);
   page->SrcEditor->viewport()->update();

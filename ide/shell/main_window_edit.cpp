@@ -855,15 +855,7 @@ void TfrmMain::RemoveBookmarkRow(const TfrmEditor& page, int line) {
 }
 
 editor::TBookmarkRows* TfrmMain::KeptBookmarksOfFile(const std::string& fileName) {
-  if (!FProjectManager) return nullptr;
-  TProjectGroup& group = FProjectManager->Group();
-  const auto lists = [&](const TIdeProject* p) {
-    return p->Files.IndexOf(fileName) >= 0 || p->OpenedFiles.IndexOf(fileName) >= 0;
-  };
-  if (TIdeProject* active = group.Active(); active && lists(active)) return nullptr;
-  for (int32_t i = 0; i < group.Count(); ++i) {
-    TIdeProject* p = group.At(i);
-    if (p == group.Active() || !lists(p)) continue;
+  if (TIdeProject* p = ProjectOfFile(fileName); p && p != GetActiveProject()) {
     TKeptProjectWindows& kept = *KeptWindowsOf(p, true);
     if (!kept.Bookmarks) {
       // Never active yet: its rows are those of its file, read as the

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
@@ -20,6 +21,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "ide/editor/page/editor_page.h"
 #include "ide/editor/tools/comments/active_links.h"
@@ -35,6 +37,7 @@
 #include "ide/shell/build/messages_window.h"
 #include "ide/debugger-tools/breakpoint_list.h"
 #include "ide/debugger-tools/debugger_windows.h"
+#include "ide/debugger-tools/watch_window.h"
 #include "ide/shell/editor_state.h"
 #include "ide/common/basic_node_data.h"
 #include "ide/common/dialogs.h"
@@ -54,6 +57,7 @@
 #include "platform/paths.h"
 #include "platform/qt/qt_files.h"
 #include "platform/qt/qt_text.h"
+#include "platform/text.h"
 #include "platform/user_folders.h"
 
 namespace qb::ide {
@@ -63,6 +67,13 @@ using editor::TfrmEditor;
 namespace {
 
 QString ShortName(const std::string& fileName) { return QFileInfo(QPath(fileName)).fileName(); }
+
+// What a user's name is, looked up by its bytes (Qt's own file classes miss
+// a name that is not UTF-8).
+bool IsRegularFile(const std::string& name) {
+  return platform::FileNameKind(QPath(name)) == platform::TFileNameKind::RegularFile;
+}
+bool IsFolder(const std::string& name) { return platform::IsFolderName(QPath(name)); }
 
 // "Save Project" or "Save Project Group" (Yes, No, Cancel): the standard
 // button chosen.
@@ -171,11 +182,16 @@ void TfrmMain::CreateProjectWindows() {
   pm->OnActiveProjectChanged = [this](TIdeProject* p) {
     // The Messages window shows the new active project's messages, those
     // it had when it gave way (Build All Projects lets every project's
-    // accumulate).
-    if (!FBuildingAll && !FBuilding) {
-      FBuildStatus->ClearMessages();
-      if (const TKeptProjectWindows* kept = KeptWindowsOf(p); kept && kept->Messages)
-        for (const TIdeMessage& m : *kept->Messages) FBuildStatus->AddMessage(std::make_unique<TIdeMessage>(m));
+    // accumulate; a build that runs keeps the window until it ends).
+    if (!FBuildingAll && !FBuilding) ShowKeptMessages(p);
+    // The group file names its active project: another one made active is
+    // a change of the group (not while a group opens, nor a project read
+    // again in its place).
+    if (p) {
+      TProjectGroup& group = FProjectManager->Group();
+      if (!FOpeningGroup && !FBuildingAll && group.Count() > 1 && p->FileName != FLastActiveProjectFile)
+        group.GroupModified = true;
+      FLastActiveProjectFile = p->FileName;
     }
     SetActiveProject(p);
   };
@@ -291,7 +307,7 @@ void TfrmMain::BindProjectActions() {
   };
   ex->PackagesFolder = [this] {
     const std::string packages = platform::ResolveFileName(FIdeFolder + "Packages");
-    return !packages.empty() && QFileInfo(QPath(packages)).isDir() ? packages : std::string();
+    return !packages.empty() && IsFolder(packages) ? packages : std::string();
   };
   ex->OnOpenProject = [this](const std::string& file) { OpenProject(QPath(file)); };
   ex->OnAddProject = [this](const std::string& file, bool makeActive) {
@@ -369,7 +385,7 @@ void TfrmMain::UpdateImageIndexAction() {
   bool picture = false;
   if (d && IsImageFileExt(platform::ExtractFileExt(d->Text))) {
     const std::string file = platform::IncludeTrailingPathDelimiter(d->Folder) + d->Text;
-    picture = QFileInfo(QPath(file)).isFile();
+    picture = IsRegularFile(file);
   }
   Action("actSetActiveImageIndex")->setEnabled(picture);
 }
@@ -388,7 +404,7 @@ void TfrmMain::ExportProject() {
 
 void TfrmMain::CleanProject() {
   TIdeProject* project = GetActiveProject();
-  if (!project) return;
+  if (!project || FBuilding) return;
   {
     TfrmCleanProjectFolder dialog(*FDialogs, project, this);
     if (ExecProjectToolDialog)
@@ -446,7 +462,7 @@ void TfrmMain::OpenDeviceFile(const char* extension) {
   if (const std::string description = DeviceDescriptionFile(*project); !description.empty())
     device = platform::ExtractFileBaseName(description);
   std::string name = device + extension;
-  if (project->FindInSearchPaths(name, false) && QFileInfo::exists(QPath(name))) OpenFile(QPath(name));
+  if (project->FindInSearchPaths(name, false) && platform::FileNameExists(QPath(name))) OpenFile(QPath(name));
 }
 
 int TfrmMain::OpenProjectDialog() {
@@ -490,7 +506,7 @@ void TfrmMain::ReopenProjectFiles(TIdeProject* project) {
   for (int32_t visited = 0, i = 0; visited < count; ++visited) {
     std::string listed = opened[i].FullName();
     std::string name = listed;
-    if (!project->FindInSearchPaths(name, false) || name.empty() || !QFileInfo(QPath(name)).isFile()) {
+    if (!project->FindInSearchPaths(name, false) || name.empty() || !IsRegularFile(name)) {
       opened.Delete(i);
       continue;
     }
@@ -504,12 +520,11 @@ void TfrmMain::ReopenProjectFiles(TIdeProject* project) {
   }
   for (const std::string& name : toOpen) OpenFile(QPath(name), project);
   if (opened.Count() == 0) {
-    std::string main = Path8(QFileInfo(QPath(project->FileName)).path() + "/" +
-                             QFileInfo(QPath(project->FileName)).completeBaseName() + ".qbas");
-    if (QFileInfo(QPath(main)).isFile()) {
+    const std::string main = platform::ChangeFileExt(project->FileName, ".qbas");
+    if (IsRegularFile(main)) {
       OpenFile(QPath(main), project);
       if (opened.IndexOf(main) < 0) opened.Add(main);
-    } else if (project->Files.Count() > 0 && QFileInfo(QPath(project->Files[0].FullName())).isFile()) {
+    } else if (project->Files.Count() > 0 && IsRegularFile(project->Files[0].FullName())) {
       OpenFile(QPath(project->Files[0].FullName()), project);
     }
   }
@@ -523,7 +538,7 @@ void TfrmMain::ShowProjectImage(TIdeProject* project) {
       project->ActiveImageIndex < project->Images.Count()) {
     std::string file = project->Images[project->ActiveImageIndex].FullName();
     if (QFileInfo(QPath(file)).isRelative()) file = project->ProjectFolder + file;
-    if (QFileInfo(QPath(file)).isFile()) {
+    if (IsRegularFile(file)) {
       FImagePrev->ShowImage(file);
       shown = FImagePrev->HasImage();
     }
@@ -621,7 +636,7 @@ void TfrmMain::NewProject() {
     }
     FDialogs->ShowError("Cannot create project", "The file \"" + file + "\" cannot be written.", reason);
   };
-  if (!QFileInfo(QPath(main)).isFile()) {
+  if (!IsRegularFile(main)) {
     QByteArray text;
     for (const std::string& line : ProgramSkeleton(main)) text += QByteArray::fromStdString(line) + "\r\n";
     QString reason;
@@ -637,7 +652,7 @@ void TfrmMain::NewProject() {
   // count entries its file does not hold. The next save writes them all.
   std::vector<std::pair<int32_t, TquorFile>> later;
   for (int32_t i = project->Files.Count() - 1; i >= 0; --i)
-    if (!QFileInfo(QPath(project->Files[i].FullName())).isFile()) {
+    if (!IsRegularFile(project->Files[i].FullName())) {
       later.emplace_back(i, project->Files[i]);
       project->Files.Delete(i);
     }
@@ -683,7 +698,9 @@ std::string TfrmMain::NewProjectDevice() const {
 void TfrmMain::SaveProjectAs() {
   TIdeProject* project = GetActiveProject();
   if (!project) return;
-  TFileDialogResult r = FFileDialogs->SaveFile(ShortName(project->FileName), kProjectFilter, 1, FCurrentFolder);
+  // The dialog starts in the active project's folder.
+  TFileDialogResult r =
+      FFileDialogs->SaveFile(ShortName(project->FileName), kProjectFilter, 1, QPath(project->ProjectFolder));
   if (r.Accepted && !r.FileNames.isEmpty()) SaveProjectAsCopy(project, r.FileNames.first());
 }
 
@@ -734,20 +751,28 @@ void TfrmMain::SaveProjectAsCopy(TIdeProject* project, const QString& fileName) 
 
 // ---- closing -------------------------------------------------------------------------------
 
+int TfrmMain::AskSaveProject(TIdeProject* project) {
+  if (!project || !project->Modified) return 0;
+  int answer = AskSave(*FChoice, "Save Project",
+                       QString("Do you want to save changes to project \"%1\"?").arg(ShortName(project->FileName)));
+  if (answer == idCancel) return 1;
+  if (answer == idYes) {
+    if (!GetActiveProject()) FProjectManager->SetActiveProject(project);
+    SaveAllEditors();
+    // A project that could not be written stays open with its changes
+    // (the project manager said why).
+    if (!FProjectManager->SaveProject(*project)) return 1;
+  }
+  return 0;
+}
+
 int TfrmMain::CloseOneProject(TIdeProject* project, bool activateFirst) {
   if (!project) return 0;
-  if (project->Modified) {
-    int answer = AskSave(*FChoice, "Save Project",
-                         QString("Do you want to save changes to project \"%1\"?").arg(ShortName(project->FileName)));
-    if (answer == idCancel) return 1;
-    if (answer == idYes) {
-      if (!GetActiveProject()) FProjectManager->SetActiveProject(project);
-      SaveAllEditors();
-      // A project that could not be written stays open with its changes
-      // (the project manager said why).
-      if (!FProjectManager->SaveProject(*project)) return 1;
-    }
-  }
+  if (AskSaveProject(project) != 0) return 1;
+  return CloseAnsweredProject(project, activateFirst);
+}
+
+int TfrmMain::CloseAnsweredProject(TIdeProject* project, bool activateFirst) {
   StopDebugging();
   // The watch list belongs to the active project (its watches went to its
   // file when the debugger stopped).
@@ -757,7 +782,7 @@ int TfrmMain::CloseOneProject(TIdeProject* project, bool activateFirst) {
   // project itself was saved: the active project's from the windows,
   // another's from what it kept when it gave way (a project that was never
   // active keeps the files it has).
-  if (QFileInfo(QPath(project->FileName)).absoluteDir().exists()) {
+  if (IsFolder(platform::ExtractFileDir(project->FileName))) {
     const std::string bookmarks = editor::ProjectSideFile(project->FileName, ".bmk");
     const std::string breakpoints = editor::ProjectSideFile(project->FileName, ".brk");
     if (project == GetActiveProject()) {
@@ -791,7 +816,11 @@ int TfrmMain::CloseOneProject(TIdeProject* project, bool activateFirst) {
   if (project == GetActiveProject()) FBuildStatus->ClearMessages();
   FProjectManager->CloseProject(project, activateFirst);
   if (FProjectManager->Group().Count() == 0) {
+    // The group is gone with its last project: the next one starts new,
+    // without a file of its own.
     FProjectManager->Group().GroupModified = false;
+    FProjectManager->Group().ForgetGroupFile();
+    FLastActiveProjectFile.clear();
     FImagePrev->ClearImage();
   }
   UpdateProjectManagerCaption();
@@ -823,20 +852,46 @@ int TfrmMain::CloseActiveProject() {
   return r;
 }
 
-bool TfrmMain::CloseProjectsForExit() {
+bool TfrmMain::AskExitQuestions() {
   TProjectGroup& group = FProjectManager->Group();
+  FSaveToAll = {};
   if (group.GroupModified && group.Count() > 1) {
     int answer = AskSaveGroup(*FChoice, group.GroupFileName());
     if (answer == idCancel) return false;
     if (answer == idYes && SaveProjectGroup() != 0) return false;
   }
+  // The projects first (Yes saves a project with every page), then each
+  // page still modified: a project's pages before the pages of no project,
+  // as the close takes them. A page's question closes no page.
+  for (int32_t i = 0; i < group.Count(); ++i)
+    if (AskSaveProject(group.At(i)) != 0) return false;
+  std::vector<TfrmEditor*> pages;
+  auto take = [&pages](TfrmEditor* page) {
+    if (page && std::find(pages.begin(), pages.end(), page) == pages.end()) pages.push_back(page);
+  };
+  for (int32_t i = 0; i < group.Count(); ++i)
+    for (int32_t k = 0; k < group.At(i)->OpenedFiles.Count(); ++k)
+      take(FindEditorByFileName(QPath(group.At(i)->OpenedFiles[k].FullName())));
+  for (const TOpenEditor& e : std::as_const(FOpenEditors)) take(e.Page);
+  for (TfrmEditor* page : pages)
+    if (AskSaveEditor(page, FSaveToAll.AskNext()) == 2) return false;
+  return true;
+}
+
+bool TfrmMain::CloseProjectsForExit() {
+  TProjectGroup& group = FProjectManager->Group();
   const std::string groupFile = group.Count() > 1 ? group.GroupFileName() : std::string();
-  bool cancelled = false;
-  while (group.Count() > 0 && !cancelled) cancelled = CloseOneProject(group.At(0), false) != 0;
+  // Every question was answered: what was not saved is given up.
   FSaveToAll = {};
+  FSaveToAll.NoToAll = true;
+  bool cancelled = false;
+  while (group.Count() > 0 && !cancelled) cancelled = CloseAnsweredProject(group.At(0), false) != 0;
   ShowEditorContainer();
-  if (cancelled) return false;
-  if (!groupFile.empty() && QFileInfo(QPath(groupFile)).isFile())
+  if (cancelled) {
+    FSaveToAll = {};
+    return false;
+  }
+  if (!groupFile.empty() && platform::RegularFileExists(groupFile))
     FSettings.WriteString("frmMain", "Last Project",
                           Path8(QDir(QPath(FIdeFolder)).relativeFilePath(QPath(groupFile))));
   return true;
@@ -862,16 +917,83 @@ void ShiftKeptBookmarks(TProjectGroup& group, const std::string& fileName, int f
         kept->Bookmarks->ShiftLines(fileName, first, delta);
 }
 
-void ShiftKeptBreakpoints(TProjectGroup& group, const std::string& unit, int first, int delta) {
+// ---- breakpoints of the page's project ----------------------------------------------
+
+TIdeProject* TfrmMain::ProjectOfFile(const std::string& fileName) const {
+  if (!FProjectManager) return nullptr;
+  const TProjectGroup& group = FProjectManager->Group();
+  const auto lists = [&fileName](const TIdeProject* p) {
+    for (const TquorFileList* list : {&p->Files, &p->OpenedFiles, &p->Headers, &p->Defines, &p->Binaries,
+                                      &p->Images, &p->EepromFiles, &p->ActiveCommentFiles, &p->OtherFiles})
+      if (list->IndexOf(fileName) >= 0) return true;
+    return false;
+  };
+  if (TIdeProject* active = group.Active(); active && lists(active)) return active;
   for (int32_t i = 0; i < group.Count(); ++i)
-    if (TIdeProject* p = group.At(i); p != group.Active())
-      if (TKeptProjectWindows* kept = KeptWindowsOf(p); kept && kept->Breakpoints) {
-        // The rows move by the Breakpoints window's own rule.
-        TBreakpointModel rows;
-        for (const TBreakPoint& b : *kept->Breakpoints) rows.Add(b);
-        rows.ShiftLines(unit, first, delta);
-        kept->Breakpoints = rows.Items();
-      }
+    if (TIdeProject* p = group.At(i); p != group.Active() && lists(p)) return p;
+  return nullptr;
+}
+
+TBreakPointList TfrmMain::ReadProjectBreakpoints(const TIdeProject& project) {
+  TBreakPointList rows;
+  const std::string file = editor::ProjectSideFile(project.FileName, ".brk");
+  if (!platform::FileExists(file)) return rows;
+  // Listing breakpoints take their addresses from the project's listing,
+  // read through the one read helper; a listing that is no regular file
+  // gives no lines.
+  std::vector<std::string> listing;
+  const bool haveListing = platform::FileExists(project.ListFile);
+  if (haveListing) {
+    std::string text;
+    if (platform::ReadFileBytes(project.ListFile, text, uint64_t(64) << 20, nullptr))
+      listing = platform::SplitLines(text);
+  }
+  const auto loaded = editor::LoadBreakpointFile(file, haveListing ? &listing : nullptr);
+  TBreakpointModel unique;
+  for (const TBreakPoint& b : loaded.Items)
+    if (unique.IndexOf(b.UnitName, b.Line) < 0) unique.Add(b);
+  if (!loaded.Error.empty()) FDialogs->ShowError("Breakpoints not loaded", TextForWindow(loaded.Error), "");
+  return unique.Items();
+}
+
+TBreakPointList* TfrmMain::KeptBreakpointsOfFile(const std::string& fileName) {
+  TIdeProject* owner = ProjectOfFile(fileName);
+  if (!owner || owner == GetActiveProject()) return nullptr;
+  TKeptProjectWindows& kept = *KeptWindowsOf(owner, true);
+  // Never active yet: its rows are those of its file.
+  if (!kept.Breakpoints) kept.Breakpoints = ReadProjectBreakpoints(*owner);
+  return &*kept.Breakpoints;
+}
+
+const TBreakPointList& TfrmMain::BreakpointRowsOf(const TfrmEditor& page) {
+  if (const TBreakPointList* kept = KeptBreakpointsOfFile(page.FileName)) return *kept;
+  return Breakpoints().Items();
+}
+
+namespace {
+
+// The kept rows changed by the Breakpoints window's own rules.
+void ChangeKeptBreakpoints(TBreakPointList& kept, const std::function<void(TBreakpointModel&)>& change) {
+  TBreakpointModel rows;
+  for (const TBreakPoint& b : kept) rows.Add(b);
+  change(rows);
+  kept = rows.Items();
+}
+
+}  // namespace
+
+bool TfrmMain::ToggleKeptBreakpoint(const TfrmEditor& page, int line) {
+  TBreakPointList* kept = KeptBreakpointsOfFile(page.FileName);
+  if (!kept) return false;
+  ChangeKeptBreakpoints(*kept, [&](TBreakpointModel& rows) { rows.Toggle(page.ShortName, line); });
+  return true;
+}
+
+void TfrmMain::ShiftBreakpointRows(const TfrmEditor& page, int first, int delta) {
+  if (TBreakPointList* kept = KeptBreakpointsOfFile(page.FileName))
+    ChangeKeptBreakpoints(*kept, [&](TBreakpointModel& rows) { rows.ShiftLines(page.ShortName, first, delta); });
+  else
+    Breakpoints().ShiftLines(page.ShortName, first, delta);
 }
 
 void TfrmMain::LeaveActiveProject(TIdeProject* project) {
@@ -879,14 +1001,12 @@ void TfrmMain::LeaveActiveProject(TIdeProject* project) {
   TKeptProjectWindows& kept = *KeptWindowsOf(project, true);
   if (FEditTools) kept.Bookmarks = FEditTools->frmBookmarks->Rows();
   if (FDebug) kept.Breakpoints = Breakpoints().Items();
-  if (FBuildingAll) {
-    // Build All Projects gathers every project's messages in the window:
-    // what the project kept before is older than its build there.
-    kept.Messages.reset();
-  } else if (FBuildStatus && !FBuilding) {
-    std::vector<TIdeMessage> messages;
-    for (const auto& m : FBuildStatus->Messages().Messages()) messages.push_back(*m);
-    kept.Messages = std::move(messages);
+  // The window's messages are the project's own, except while a build
+  // runs (they go to the built project when it ends) and while they are a
+  // run of Build All Projects (each project kept its own build's).
+  if (!FBuildingAll) {
+    if (FBuildStatus && !FBuilding && !FMessagesOfRun) KeepWindowMessages(project);
+    FMessagesOfRun = false;
   }
   // The Active Comments Editor edits a comment file of the project in its
   // folder: it closes (asking about a changed comment) while the project is
@@ -894,8 +1014,11 @@ void TfrmMain::LeaveActiveProject(TIdeProject* project) {
   if (FActiveLinks && FActiveLinks->isVisible()) FActiveLinks->close();
   // The watch list is the project's (the debugger was stopped before the
   // change and wrote it to the project's file); the next project's comes
-  // when it is debugged.
+  // when it is debugged, and so do its program counter and time.
   if (FDebug) DebuggerWindows().WatchClear();
+  if (QDockWidget* dock = Panel("Watch Values"))
+    if (auto* watch = dynamic_cast<TfrmWatchValues*>(dock->widget()))
+      for (QLabel* status : {watch->StatusPanel1, watch->StatusPanel2}) status->clear();
 }
 
 void TfrmMain::BeforeActiveProjectChange(TIdeProject* project, bool& allow) {
@@ -965,8 +1088,10 @@ void TfrmMain::UpdateProjectActions() {
   for (const char* name : {"actNewProject", "actOpenProject", "actOpenProjectGroup"}) enable(name, !busy);
   enable("actSaveProject", p && !busy);
   enable("actSaveProjectAs", p && !busy);
-  enable("actEditProject", p != nullptr);
-  enable("actCleanProject", p != nullptr);
+  // What would change a project while one is built waits for the build,
+  // as Close Project does.
+  enable("actEditProject", p && !FBuilding);
+  enable("actCleanProject", p && !FBuilding);
   enable("actExportProject", p != nullptr);
   UpdateProjectFileActions();
   enable("actBuildAll", group.Count() > 1 && !FBuilding && !FGeneratingCode);
@@ -1041,7 +1166,7 @@ void TfrmMain::RefreshDeviceConfig() {
 
 void TfrmMain::EditProject(bool show) {
   TIdeProject* p = GetActiveProject();
-  if (!p) return;
+  if (!p || (show && FBuilding)) return;
   QComboBox* combo = FProjectSettings->cbDeviceName;
   int i = combo->findText(combo->currentText(), Qt::MatchFixedString);
   if (i < 0 || combo->currentText() == kDeviceSeparator) {
@@ -1188,18 +1313,21 @@ void TfrmMain::UpdateProjectFileActions() {
   auto enable = [this](const char* name, bool on) {
     if (QAction* a = Action(name)) a->setEnabled(on);
   };
-  enable("actAddToProject", p && !FCodeViewHidden);
+  // A build uses the project's lists as they are: they change once it ended.
+  const bool idle = !FBuilding;
+  enable("actAddToProject", p && !FCodeViewHidden && idle);
   // Folder and project nodes (and the subfolder nodes between them and the
   // files) stand for no file: nothing to remove there.
-  enable("actRemoveFromProject", p && IsFileNode(node) && !(designer && (FCodeViewHidden || generated)));
-  enable("actRenameFileInProject",
-         FProjectManager && Depth(node) > 1 && IsFileNode(node) && !(designer && (FCodeViewHidden || generated)));
-  enable("actEditSearchPath", p != nullptr);
+  enable("actRemoveFromProject", p && IsFileNode(node) && !(designer && (FCodeViewHidden || generated)) && idle);
+  enable("actRenameFileInProject", FProjectManager && Depth(node) > 1 && IsFileNode(node) &&
+                                       !(designer && (FCodeViewHidden || generated)) && idle);
+  enable("actEditSearchPath", p && idle);
+  if (FSearchPathsWindow) FSearchPathsWindow->setEnabled(idle);
 }
 
 void TfrmMain::AddExistingFiles() {
   TIdeProject* active = GetActiveProject();
-  if (!active || FCodeViewHidden) return;
+  if (!active || FCodeViewHidden || FBuilding) return;
   QTreeView* tree = FProjectManager->Tree();
   QModelIndex selected = tree->currentIndex();
   const QModelIndex folder = FolderNodeAbove(selected);
@@ -1371,7 +1499,7 @@ int TfrmMain::RegisterSavedNewFile(TfrmEditor* page, bool& pageLeaves) {
 // ---- search paths -------------------------------------------------------------------------
 
 void TfrmMain::EditSearchPaths() {
-  if (!GetActiveProject()) return;
+  if (!GetActiveProject() || FBuilding) return;
   if (IsPanelVisible("Search Paths")) {
     HidePanel("Search Paths");
     return;

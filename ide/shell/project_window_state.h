@@ -29,9 +29,9 @@ struct TKeptProjectWindows final : TProjectWindowState {
 TKeptProjectWindows* KeptWindowsOf(TIdeProject* project, bool make = false);
 
 // Lines of a page were inserted (delta > 0) or deleted (delta < 0) at
-// `first`: the rows the group's other projects keep for that file (by full
-// name) or unit (by short name) move as the windows' rows do.
+// `first`: the bookmarks the group's other projects keep for that file (by
+// full name) move as the window's rows do. (A page's breakpoints move in
+// its own project's rows: TfrmMain::ShiftBreakpointRows.)
 void ShiftKeptBookmarks(TProjectGroup& group, const std::string& fileName, int first, int delta);
-void ShiftKeptBreakpoints(TProjectGroup& group, const std::string& unit, int first, int delta);
 
 }  // namespace qb::ide

@@ -11,6 +11,9 @@
 #include <QTimer>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/qt/qt_file_names.h"
 
 namespace qb::platform {
@@ -42,10 +45,16 @@ QByteArray EncodeArgumentList(const QStringList& arguments) {
   return data;
 }
 
-QString FirstArgument(const QByteArray& data) {
-  int end = data.indexOf('\0');
-  const QByteArray name = end < 0 ? data : data.left(end);
-  return FileNameToQString(std::string_view(name.constData(), size_t(name.size())));
+QStringList ArgumentList(const QByteArray& data) {
+  QStringList names;
+  for (qsizetype at = 0; at < data.size();) {
+    qsizetype end = data.indexOf('\0', at);
+    if (end < 0) end = data.size();
+    if (end == at) break;  // the empty name that ends the list
+    names.append(FileNameToQString(std::string_view(data.constData() + at, size_t(end - at))));
+    at = end + 1;
+  }
+  return names;
 }
 
 QByteArray EncodeRequest(uint32_t message, uint32_t tag, const QByteArray& data) {
@@ -131,6 +140,15 @@ void TSingleInstanceServer::Serve(QLocalSocket* socket) {
       return;
     }
     if (uint32_t(buffer->size()) < kHeader + length) return;
+    if (Closing && Closing()) {
+      // Nothing is taken while the program closes; the sender asks again.
+      QByteArray reply;
+      PutWord(reply, uint32_t(kAnswerClosing));
+      socket->write(reply);
+      socket->flush();
+      finish();
+      return;
+    }
     if (message == kMsgCopyData) {
       // The request is complete: the time limit ends and the connection
       // waits for the answer. The handler may run a nested event loop (a
@@ -248,15 +266,26 @@ bool SendInstanceRequest(const QString& socketPath, const QByteArray& request, i
   return true;
 }
 
-bool HandOverToRunningInstance(const QString& socketPath, const QStringList& arguments, int timeoutMs) {
-  int32_t answer = 0;
-  if (!arguments.isEmpty()) {
-    QByteArray request = EncodeRequest(kMsgCopyData, kHandOverTag, EncodeArgumentList(arguments));
-    if (!SendInstanceRequest(socketPath, request, answer, timeoutMs) || answer != 1) return false;
-    SendInstanceRequest(socketPath, EncodeRequest(kMsgRestore, 0, {}), answer, timeoutMs);
-    return true;
+bool HandOverToRunningInstance(const QString& socketPath, const QStringList& arguments, int timeoutMs,
+                               const std::function<void()>& onWait) {
+  const QByteArray request = arguments.isEmpty()
+                                 ? EncodeRequest(kMsgRestore, 0, {})
+                                 : EncodeRequest(kMsgCopyData, kHandOverTag, EncodeArgumentList(arguments));
+  bool told = false;
+  for (;;) {
+    int32_t answer = 0;
+    if (!SendInstanceRequest(socketPath, request, answer, timeoutMs)) return false;
+    if (answer != kAnswerClosing) {
+      if (answer != 1) return false;
+      if (!arguments.isEmpty()) SendInstanceRequest(socketPath, EncodeRequest(kMsgRestore, 0, {}), answer, timeoutMs);
+      return true;
+    }
+    // The instance is closing: it either ends (the next connection finds
+    // nobody) or stays and takes the request.
+    if (!told && onWait) onWait();
+    told = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kClosingPollMs));
   }
-  return SendInstanceRequest(socketPath, EncodeRequest(kMsgRestore, 0, {}), answer, timeoutMs) && answer == 1;
 }
 
 }  // namespace qb::platform

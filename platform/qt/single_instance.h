@@ -4,6 +4,11 @@
 // message number, a tag and the data length (three 32-bit little-endian
 // words) followed by the data. Only the socket's owner may connect.
 //
+// The answer 1 means the request was taken and will be carried out. A
+// running instance that is closing takes nothing: it answers kAnswerClosing,
+// and the second start waits until that instance has either ended (it then
+// runs as the instance itself) or stayed (and takes the request after all).
+//
 // The server is careful with what it receives: a request larger than the
 // limit, one that does not arrive in time, or one with an unknown message
 // number is dropped without an effect, and the connection is closed.
@@ -29,13 +34,17 @@ inline constexpr uint32_t kMsgRestore = 0x0401;    // bring the window to the fr
 inline constexpr uint32_t kHandOverTag = 0xDE1F1DAB;
 inline constexpr int kMaxRequestData = 64 * 1024;
 inline constexpr int kRequestTimeoutMs = 2000;
+// The answer of an instance that is closing: not taken, ask again.
+inline constexpr int32_t kAnswerClosing = 2;
+// How often a second start asks again while the instance is closing.
+inline constexpr int kClosingPollMs = 200;
 
 // The data of a file hand-over: every argument (8-bit, as the file system
 // names it) followed by one NUL byte, then one more NUL byte.
 QByteArray EncodeArgumentList(const QStringList& arguments);
-// The first name of such data: its bytes up to the first NUL (all of them
-// when there is none).
-QString FirstArgument(const QByteArray& data);
+// Every name of such data, in order: the bytes before each NUL up to the
+// empty name that ends the list (a last name without its NUL counts).
+QStringList ArgumentList(const QByteArray& data);
 
 // One request as sent over the socket.
 QByteArray EncodeRequest(uint32_t message, uint32_t tag, const QByteArray& data);
@@ -55,6 +64,9 @@ class TSingleInstanceServer : public QObject {
   bool Listen(const QString& socketPath);
   QString SocketPath() const;
 
+  // While it says yes, every request is answered kAnswerClosing and passed
+  // on to no handler (the program is closing and would not carry it out).
+  std::function<bool()> Closing;
   // Handlers of the two messages; the answer of a hand-over is what the
   // handler returns. The restore message is answered with 1.
   std::function<int32_t(uint32_t tag, const QByteArray& data)> OnCopyData;
@@ -108,13 +120,15 @@ class THandOverQueue : public QObject {
   bool FDelivering = false;
 };
 
-// The second start: connects to `socketPath`. With no arguments the
-// hand-over counts as done; otherwise the argument list is sent and the
-// hand-over is done only when the answer is exactly 1. When done, the
-// restore message follows and the result is true; false when no instance
-// answers there (this process then runs as the instance).
+// The second start: connects to `socketPath`. With no arguments only the
+// restore message is sent; otherwise the argument list, and the restore
+// message follows when it was answered exactly 1. The result is true when
+// the instance took the start. While the instance answers kAnswerClosing
+// the start waits, asking again every kClosingPollMs (`onWait` is told once
+// when the waiting begins); false when no instance answers there, or no
+// longer does (this process then runs as the instance).
 bool HandOverToRunningInstance(const QString& socketPath, const QStringList& arguments,
-                               int timeoutMs = kRequestTimeoutMs);
+                               int timeoutMs = kRequestTimeoutMs, const std::function<void()>& onWait = {});
 
 // Sends one request and waits for its answer; false when there is no
 // instance or no answer in time.

@@ -560,6 +560,7 @@ TEST_F(HandlersTest, DesignerProjectsOfAGroupFileOpenInTheDesigner) {
   for (int32_t i = 0; i < g.Count(); ++i) EXPECT_FALSE(g.At(i)->Modified) << g.At(i)->FileName;
 
   // Add Project joins a designer project to a group of one.
+  Dialogs.Answer(idNo);  // "Save Project Group": another project was made active
   FMain->Action("actCloseProjectGroup")->trigger();
   ASSERT_EQ(FMain->OpenProject(QString::fromStdString((FRoot / "TftA" / "TftA.qbpav").string())), 0);
   FileDialogs.Answer({QString::fromStdString((FRoot / "FtB" / "FtB.qbpav").string())}, 2);

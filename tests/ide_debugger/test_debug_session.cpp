@@ -91,6 +91,7 @@ class DebugSessionTest : public ::testing::Test {
     if (!FMain) return;
     for (const auto& e : FMain->FOpenEditors) e.Page->SrcEditor->SetModified(false);
     if (TIdeProject* p = FMain->GetActiveProject()) p->SetModified(false);
+    FMain->FProjectManager->Group().GroupModified = false;
     FMain->close();
     FMain.reset();
   }

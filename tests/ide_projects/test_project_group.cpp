@@ -73,13 +73,19 @@ TEST(ProjectGroup, CountLimitsWhatIsReadAndMissingProjectsAreReported) {
   big.CompilerFolder = CompilerFolder();
   for (const auto& n : names) big.OpenProject(n, false);
   ASSERT_TRUE(big.SaveProjectGroup(f.Group()));
-  // A smaller group over it: the old Project2 stays in the file but is not read.
+  // A smaller group over it is written whole: no key of the larger one
+  // stays; a section of the file that is not the group's does.
+  WriteAll(f.Group(), ReadAll(f.Group()) + "[Other]\r\nKey=kept\r\n");
   big.CloseProject(big.At(2), false);
   big.CloseProject(big.At(0), false);
   ASSERT_TRUE(big.SaveProjectGroup(f.Group()));
   platform::TIniFile ini(f.Group());
   EXPECT_EQ(ini.ReadInteger("PROJECTS", "Count", -1), 1);
-  EXPECT_EQ(ini.ReadString("PROJECTS", "Project2", ""), "c/c.qbpav");
+  EXPECT_EQ(ini.ReadSectionValues("PROJECTS"), (std::vector<std::string>{"Count=1", "Project0=b/b.qbpav"}));
+  EXPECT_EQ(ini.ReadString("Other", "Key", ""), "kept");
+  // A file written elsewhere with keys beyond Count: Count tells where the
+  // group ends.
+  WriteAll(f.Group(), "[PROJECTS]\r\nCount=1\r\nProject0=b/b.qbpav\r\nProject1=c/c.qbpav\r\n");
   TProjectGroup g;
   g.CompilerFolder = CompilerFolder();
   std::vector<std::string> missing;

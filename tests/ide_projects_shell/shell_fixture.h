@@ -5,18 +5,24 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QFileInfo>
 #include <QTreeView>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <pugixml.hpp>
 
 #include "ide/common/basic_node_data.h"
 #include "ide/common/dialogs.h"
+#include "ide/common/file_names.h"
 #include "ide/common/launcher.h"
 #include "ide/common/tree_model.h"
 #include "ide/editor/page/editor_page.h"
 #include "ide/projects/project_manager.h"
+#include "ide/shell/build/messages_window.h"
+#include "ide/shell/editor_state.h"
 #include "ide/shell/file_dialogs.h"
 #include "ide/shell/main_window.h"
 #include "devkit/files.h"
@@ -100,6 +106,39 @@ class ShellFixture : public ::testing::Test {
     int n = 0;
     for (const TShownDialog& d : Dialogs.Shown()) n += d.Instruction == instruction;
     return n;
+  }
+  editor::TfrmEditor* Page(const std::string& file) { return FMain->FindEditorByFileName(QPath(file)); }
+  // The page in front with the caret at the line and column.
+  void Caret(editor::TfrmEditor* page, int line, int column = 1) {
+    FMain->ActivateEditor(QPath(page->FileName), false);
+    page->SrcEditor->SetCaretXY({column, page->SrcEditor->LineToRow(line)});
+  }
+  // The action as the window's poll leaves it, triggered.
+  void Trigger(const char* action) {
+    if (FMain->EditTools()) FMain->EditTools()->UpdateActions();
+    FMain->UpdateDebugActions();
+    FMain->UpdatePageActions();
+    QAction* a = FMain->Action(action);
+    ASSERT_TRUE(a->isEnabled()) << action;
+    a->trigger();
+    QApplication::processEvents();
+  }
+  // Each record of an XML side file as "<a>@<b>", sorted (pugixml reads
+  // it).
+  static std::vector<std::string> XmlTexts(const std::string& file, const char* record, const char* a, const char* b) {
+    std::vector<std::string> rows;
+    pugi::xml_document doc;
+    if (!doc.load_file(file.c_str())) return {"<unreadable>"};
+    for (pugi::xml_node n : doc.first_child().children(record))
+      rows.push_back(std::string(n.child_value(a)) + "@" + n.child_value(b));
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  }
+  // The Messages window's texts, one a line.
+  std::string MessagesText() {
+    std::string text;
+    for (const auto& m : FMain->FBuildStatus->Messages().Messages()) text += m->Text + "\n";
+    return text;
   }
 
   fs::path FConfig, FRoot;

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCheckBox>
+#include <QDir>
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdlib>
@@ -37,6 +39,7 @@
 #include "ide/shell/build/program_starter.h"
 #include "ide/shell/editor_state.h"
 #include "ide/shell/project_panel/project_panel.h"
+#include "platform/ini.h"
 #include "platform/user_folders.h"
 #include "shell_fixture.h"
 
@@ -60,8 +63,16 @@ enum class TPhase { OnB, Back, Built, Reopened };
 class ProjectSwitch : public ShellFixture {
  public:
   using ShellFixture::Dialogs;
+  using ShellFixture::FConfig;
   using ShellFixture::FileDialogs;
   using ShellFixture::FMain;
+  using ShellFixture::FRoot;
+  using ShellFixture::Caret;
+  using ShellFixture::Manager;
+  using ShellFixture::MessagesText;
+  using ShellFixture::Page;
+  using ShellFixture::Trigger;
+  using ShellFixture::XmlTexts;
   fs::path AFolder() const { return FRoot / "two"; }
   fs::path BFolder() const { return FRoot / "strs"; }
   std::string AFile(const std::string& ext) const { return (AFolder() / ("two" + ext)).string(); }
@@ -135,22 +146,7 @@ class ProjectSwitch : public ShellFixture {
   static bool HasPrefix(const std::vector<std::string>& args, const std::string& prefix) {
     return std::any_of(args.begin(), args.end(), [&](const std::string& a) { return a.rfind(prefix, 0) == 0; });
   }
-  editor::TfrmEditor* Page(const std::string& file) { return FMain->FindEditorByFileName(QString::fromStdString(file)); }
   editor::TfrmEditor* PageA() { return Page(AFile(".qbas")); }
-  void Caret(editor::TfrmEditor* page, int line, int column = 1) {
-    FMain->ActivateEditor(QString::fromStdString(page->FileName), false);
-    page->SrcEditor->SetCaretXY({column, page->SrcEditor->LineToRow(line)});
-  }
-  // The action as the window's poll leaves it, triggered.
-  void Trigger(const char* action) {
-    if (FMain->EditTools()) FMain->EditTools()->UpdateActions();
-    FMain->UpdateDebugActions();
-    FMain->UpdatePageActions();
-    QAction* a = FMain->Action(action);
-    ASSERT_TRUE(a->isEnabled()) << action;
-    a->trigger();
-    QApplication::processEvents();
-  }
   // The Bookmarks window's rows as "number@line file".
   std::vector<std::string> BookmarkRows() {
     std::vector<std::string> rows;
@@ -162,17 +158,6 @@ class ProjectSwitch : public ShellFixture {
   std::vector<std::string> BreakpointRows() {
     std::vector<std::string> rows;
     for (const TBreakPoint& b : FMain->Breakpoints().Items()) rows.push_back(b.UnitName + ":" + std::to_string(b.Line));
-    return rows;
-  }
-  // Each record of an XML side file as "<a>@<b>", sorted (pugixml reads
-  // it).
-  static std::vector<std::string> XmlTexts(const std::string& file, const char* record, const char* a, const char* b) {
-    std::vector<std::string> rows;
-    pugi::xml_document doc;
-    if (!doc.load_file(file.c_str())) return {"<unreadable>"};
-    for (pugi::xml_node n : doc.first_child().children(record))
-      rows.push_back(std::string(n.child_value(a)) + "@" + n.child_value(b));
-    std::sort(rows.begin(), rows.end());
     return rows;
   }
   // A's bookmarks (".bmk") or breakpoints (".brk") file holds the rows,
@@ -193,11 +178,6 @@ class ProjectSwitch : public ShellFixture {
     for (const auto& node : Watches().Tree().Roots) names.push_back(TWatchTree::DisplayName(*node->Entry));
     return names;
   }
-  std::string MessagesText() {
-    std::string text;
-    for (const auto& m : FMain->FBuildStatus->Messages().Messages()) text += m->Text + "\n";
-    return text;
-  }
   // Closes the IDE (the group is saved to a file of its own) and starts
   // it again, which opens the group.
   void CloseAndReopen() {
@@ -206,9 +186,33 @@ class ProjectSwitch : public ShellFixture {
     ASSERT_TRUE(FMain->close());
     ASSERT_EQ(Dialogs.PendingAnswers(), 0u);
     FMain.reset();
+    // The group file holds the group as it was closed, and nothing else.
+    EXPECT_EQ(GroupFile(FRoot / "both.qbavgroup"),
+              (std::vector<std::string>{"Count=2", "Project0=two/two.qbpav", "Project1=strs/strs.qbpav", "Index=0"}));
     StartIde();
     ASSERT_EQ(Manager().Group().Count(), 2);
     ASSERT_EQ(FMain->GetActiveProject(), A());
+  }
+  // The keys of a group file's two sections, in order.
+  static std::vector<std::string> GroupFile(const fs::path& file) {
+    platform::TIniFile ini(file.string());
+    std::vector<std::string> keys = ini.ReadSectionValues("PROJECTS");
+    for (const std::string& key : ini.ReadSectionValues("ActiveProject")) keys.push_back(key);
+    return keys;
+  }
+  QString Q(const fs::path& file) const { return QString::fromStdString(file.string()); }
+  // The IDE with A and B as a group on disk ("both.qbavgroup", B active),
+  // after the pages of no project given.
+  TfrmMain& StartWithSavedGroup(const std::vector<fs::path>& loosePages = {}) {
+    TfrmMain& main = StartIde();
+    for (const fs::path& page : loosePages) EXPECT_EQ(main.OpenFile(Q(page)), 0);
+    EXPECT_EQ(main.OpenProject(QString::fromStdString(AFile(".qbpav"))), 0);
+    FileDialogs.Answer({QString::fromStdString(BFile(".qbpav"))});
+    main.Action("actAddProjectToGroup")->trigger();
+    FileDialogs.Answer({Q(FRoot / "both.qbavgroup")});
+    main.Action("actSaveProjectGroup")->trigger();
+    EXPECT_FALSE(Manager().Group().GroupModified);
+    return main;
   }
 
   bool FRealCompiler = false;
@@ -224,6 +228,9 @@ struct TRow {
   // Done while B is active.
   std::function<void(ProjectSwitch&)> WhileOnB = {};
   bool RealCompiler = false;
+  // A row whose steps are not the switch and the reopen above: it runs
+  // them itself (and still ends with a close and a reopen).
+  std::function<void(ProjectSwitch&)> Scenario = {};
 };
 
 // ---- the rows ---------------------------------------------------------------------
@@ -584,6 +591,250 @@ TRow BookmarkOnAPageWhileOnBRow() {
   return row;
 }
 
+
+// A's breakpoint on line 4 (A active); while B is active A's page still
+// shows it, and F5 there clears it and sets lines 2 and 5: A's rows and
+// A's ".brk" take them, B's window and file never do.
+TRow BreakpointOnAPageWhileOnBRow() {
+  TRow row;
+  row.Name = "BreakpointsSetAndClearedOnItsPageWhileAnotherProjectIsActive";
+  row.Act = [](ProjectSwitch& t) {
+    t.Caret(t.PageA(), 4);
+    t.Trigger("actToggleBreakpoint");
+  };
+  row.WhileOnB = [](ProjectSwitch& t) {
+    editor::TfrmEditor* page = t.PageA();
+    ASSERT_NE(page, nullptr);
+    EXPECT_GE(page->BreakpointLineOf(4), 0) << "A's page lost its breakpoint when B became active";
+    for (int line : {4, 2, 5}) {
+      t.Caret(page, line);
+      t.Trigger("actToggleBreakpoint");
+    }
+  };
+  row.Check = [](ProjectSwitch& t, TPhase phase, const std::vector<std::string>&) {
+    editor::TfrmEditor* page = t.PageA();
+    ASSERT_NE(page, nullptr);
+    EXPECT_LT(page->BreakpointLineOf(4), 0);
+    EXPECT_GE(page->BreakpointLineOf(2), 0);
+    EXPECT_GE(page->BreakpointLineOf(5), 0);
+    if (phase == TPhase::OnB) {
+      EXPECT_TRUE(t.BreakpointRows().empty()) << ::testing::PrintToString(t.BreakpointRows());
+      return;
+    }
+    EXPECT_EQ(t.BreakpointRows(), (std::vector<std::string>{"two.qbas:2", "two.qbas:5"}));
+    if (phase == TPhase::Reopened) t.ExpectSideFiles(".brk", {"two.qbas@2", "two.qbas@5"});
+  };
+  return row;
+}
+
+// A's build runs while the user makes B active: the commands that would
+// change a project wait for the build; when it ends its messages are A's,
+// the window shows B's again, and each ".log" is its own project's.
+TRow BuildAcrossASwitchRow() {
+  TRow row;
+  row.Name = "ABuildRunningAcrossASwitch";
+  row.Act = [](ProjectSwitch& t) {
+    // A compiler that ends once the test lets it.
+    const fs::path flag = t.FRoot / "build-may-end";
+    const fs::path compiler = t.FRoot / "slow-qbavr";
+    test::WriteAll(compiler, "#!/bin/sh\nwhile [ ! -e '" + flag.string() + "' ]; do sleep 0.02; done\n");
+    fs::permissions(compiler, fs::perms::owner_all);
+    t.FMain->BuildRoad()->SetCompilerPath(compiler.string());
+    bool ran = false;
+    QTimer::singleShot(0, t.FMain.get(), [&t, &ran, flag] {
+      ran = true;
+      EXPECT_TRUE(t.FMain->FBuilding);
+      t.FMain->UpdateProjectActions();
+      for (const char* name : {"actEditProject", "actAddToProject", "actEditSearchPath", "actCleanProject",
+                               "actCloseProject"})
+        EXPECT_FALSE(t.FMain->Action(name)->isEnabled()) << name << " while a build runs";
+      t.SwitchTo(t.B());
+      test::WriteAll(flag, "");
+    });
+    t.Trigger("actBuild");
+    t.UseCompiler(*t.FMain, false);
+    ASSERT_TRUE(ran);
+    ASSERT_EQ(t.FMain->GetActiveProject(), t.B());
+    const std::string text = t.MessagesText();
+    EXPECT_EQ(text.find(t.AFile(".qbpav")), std::string::npos) << text;
+    EXPECT_NE(text.find(t.BFile(".qbpav")), std::string::npos) << text;
+    EXPECT_NE(test::ReadAll(t.AFile(".log")).find(t.AFile(".qbpav")), std::string::npos);
+    EXPECT_EQ(test::ReadAll(t.BFile(".log")).find(t.AFile(".qbpav")), std::string::npos);
+    for (const char* name : {"actEditProject", "actEditSearchPath", "actCleanProject"})
+      EXPECT_TRUE(t.FMain->Action(name)->isEnabled()) << name << " after the build";
+  };
+  row.Check = [](ProjectSwitch& t, TPhase phase, const std::vector<std::string>&) {
+    const std::string text = t.MessagesText();
+    if (phase == TPhase::Back) {
+      // A's messages are those of its build.
+      EXPECT_NE(text.find(t.AFile(".qbpav")), std::string::npos) << text;
+      EXPECT_EQ(text.find(t.BFile(".qbpav")), std::string::npos) << text;
+    } else if (phase == TPhase::OnB) {
+      EXPECT_EQ(text.find(t.AFile(".qbpav")), std::string::npos) << text;
+    }
+  };
+  return row;
+}
+
+// Build All Projects (A, then B), then the switches: each project shows
+// the messages of its own build in that run.
+TRow BuildAllThenASwitchRow() {
+  TRow row;
+  row.Name = "BuildAllProjectsThenASwitch";
+  row.Act = [](ProjectSwitch& t) {
+    t.Trigger("actBuildAll");
+    ASSERT_EQ(t.FMain->GetActiveProject(), t.B());
+    const std::string text = t.MessagesText();
+    EXPECT_NE(text.find(t.AFile(".qbpav")), std::string::npos) << text;
+    EXPECT_NE(text.find(t.BFile(".qbpav")), std::string::npos) << text;
+    // The run left B active: the group names another active project now.
+    EXPECT_TRUE(t.Manager().Group().GroupModified);
+  };
+  row.Check = [](ProjectSwitch& t, TPhase phase, const std::vector<std::string>&) {
+    if (phase != TPhase::Back) return;
+    const std::string text = t.MessagesText();
+    EXPECT_NE(text.find(t.AFile(".qbpav")), std::string::npos) << text;
+    EXPECT_EQ(text.find(t.BFile(".qbpav")), std::string::npos) << text;
+  };
+  return row;
+}
+
+// The saved group "g" of A and B; A is saved as "twonew/two.qbpav" (which
+// closes the group), B is added again and the IDE closes with Yes to the
+// group question: the new group asks for a name of its own and "g" is left
+// as it was. The next start opens the new group.
+TRow SaveProjectAsThenANewGroupRow() {
+  TRow row;
+  row.Name = "SaveProjectAsThenANewGroupExitWithYes";
+  row.Scenario = [](ProjectSwitch& t) {
+    TfrmMain& main = t.StartIde();
+    ASSERT_EQ(main.OpenProject(QString::fromStdString(t.AFile(".qbpav"))), 0);
+    t.FileDialogs.Answer({QString::fromStdString(t.BFile(".qbpav"))});
+    main.Action("actAddProjectToGroup")->trigger();
+    const fs::path g = t.FRoot / "g.qbavgroup";
+    t.FileDialogs.Answer({t.Q(g)});
+    main.Action("actSaveProjectGroup")->trigger();
+    const std::vector<std::string> saved = ProjectSwitch::GroupFile(g);
+    ASSERT_EQ(saved, (std::vector<std::string>{"Count=2", "Project0=two/two.qbpav", "Project1=strs/strs.qbpav",
+                                               "Index=1"}));
+    t.SwitchTo(t.A());
+    t.Caret(t.PageA(), 4);
+    t.Trigger("actToggleBreakpoint");
+    // Save Project As starts in A's folder.
+    const fs::path copy = t.FRoot / "twonew" / "two.qbpav";
+    fs::create_directories(copy.parent_path());
+    t.FileDialogs.Answer({t.Q(copy)});
+    t.Dialogs.Answer(idNo);  // the changed group ("Save Project Group")
+    const size_t calls = t.FileDialogs.Calls().size();
+    main.Action("actSaveProjectAs")->trigger();
+    ASSERT_GT(t.FileDialogs.Calls().size(), calls);
+    EXPECT_EQ(QDir(t.FileDialogs.Calls()[calls].InitialFolder).absolutePath().toStdString(), t.AFolder().string());
+    ASSERT_EQ(t.Manager().Group().Count(), 1);
+    EXPECT_EQ(t.Manager().Group().GroupFileName(), "");
+    // The closed A wrote its breakpoint.
+    EXPECT_EQ(ProjectSwitch::XmlTexts(t.AFile(".brk"), "BP", "UnitName", "Line"),
+              std::vector<std::string>{"two.qbas@4"});
+    t.FileDialogs.Answer({QString::fromStdString(t.BFile(".qbpav"))});
+    main.Action("actAddProjectToGroup")->trigger();
+    ASSERT_EQ(t.Manager().Group().Count(), 2);
+    // Alt+X, Yes: a name is asked for the new group.
+    const fs::path fresh = t.FRoot / "fresh.qbavgroup";
+    t.Dialogs.Answer(idYes);
+    t.FileDialogs.Answer({t.Q(fresh)});
+    ASSERT_TRUE(main.close());
+    EXPECT_EQ(t.FileDialogs.PendingAnswers(), 0u) << "no name was asked for the new group";
+    EXPECT_EQ(t.Dialogs.PendingAnswers(), 0u);
+    t.FMain.reset();
+    EXPECT_EQ(ProjectSwitch::GroupFile(g), saved);
+    EXPECT_EQ(ProjectSwitch::GroupFile(fresh), (std::vector<std::string>{"Count=2", "Project0=twonew/two.qbpav",
+                                                                          "Project1=strs/strs.qbpav", "Index=1"}));
+    t.StartIde();
+    ASSERT_EQ(t.Manager().Group().Count(), 2);
+    EXPECT_EQ(t.Manager().Group().GroupFileName(), fresh.string());
+    EXPECT_EQ(t.FMain->GetActiveProject(), t.B());
+    EXPECT_TRUE(t.BreakpointRows().empty());
+    t.SwitchTo(t.Find(copy.string()));
+    EXPECT_TRUE(t.BreakpointRows().empty()) << "the copy is a project of its own";
+  };
+  return row;
+}
+
+// The exit questions, each answered Cancel in turn: the group's (A made
+// active changed it), B's ("Save Project", its clock changed), the page of
+// B's source and a page of no project. Cancel keeps every project, page,
+// mark and the group as they were, and nothing is written; the exit then
+// answered No writes nothing either, and the next start opens the saved
+// group as it was.
+TRow CancelAtAnExitQuestionRow(int cancelAt) {
+  static const char* const kNames[] = {"CancelAtTheGroupQuestion", "CancelAtTheProjectQuestion",
+                                       "CancelAtAProjectPagesQuestion", "CancelAtTheQuestionOfAPageOfNoProject"};
+  TRow row;
+  row.Name = kNames[cancelAt];
+  row.Scenario = [cancelAt](ProjectSwitch& t) {
+    test::WriteAll(t.FRoot / "loose.qbas", "module loose\r\nend.\r\n");
+    TfrmMain& main = t.StartWithSavedGroup({t.FRoot / "loose.qbas"});
+    const std::string groupBefore = test::ReadAll(t.FRoot / "both.qbavgroup");
+    const std::string projectBefore = test::ReadAll(t.BFile(".qbpav"));
+    // B: its clock and its page changed; a page of no project changed.
+    main.FProjectSettings->advEdOscillator->setText("12");
+    ASSERT_TRUE(t.B()->Modified);
+    editor::TfrmEditor* pageB = t.Page(t.BFile(".qbas"));
+    ASSERT_NE(pageB, nullptr);
+    t.Caret(pageB, 1);
+    QTest::keyClicks(pageB->SrcEditor, "x");
+    editor::TfrmEditor* loose = t.Page((t.FRoot / "loose.qbas").string());
+    ASSERT_NE(loose, nullptr);
+    t.Caret(loose, 1);
+    QTest::keyClicks(loose->SrcEditor, "y");
+    // A active, with a bookmark.
+    t.SwitchTo(t.A());
+    t.Caret(t.PageA(), 3);
+    QTest::keyClick(t.PageA()->SrcEditor, Qt::Key_2, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::processEvents();
+    ASSERT_TRUE(t.Manager().Group().GroupModified) << "a switch of the active project changes the group";
+    const QStringList questions = {"Save Project Group", "Save Project", "Save File", "Save File"};
+    for (int i = 0; i < cancelAt; ++i) t.Dialogs.Answer(idNo);
+    t.Dialogs.Answer(idCancel);
+    const size_t shownBefore = t.Dialogs.Shown().size();
+    EXPECT_FALSE(main.close());
+    EXPECT_EQ(t.Dialogs.PendingAnswers(), 0u);
+    QStringList asked;
+    for (size_t i = shownBefore; i < t.Dialogs.Shown().size(); ++i) asked << t.Dialogs.Shown()[i].Instruction;
+    EXPECT_EQ(asked, questions.mid(0, cancelAt + 1));
+    // Nothing closed, nothing written.
+    ASSERT_EQ(t.Manager().Group().Count(), 2);
+    EXPECT_EQ(main.GetActiveProject(), t.A());
+    EXPECT_EQ(t.Manager().Group().GroupFileName(), (t.FRoot / "both.qbavgroup").string());
+    EXPECT_TRUE(t.Manager().Group().GroupModified);
+    EXPECT_TRUE(t.B()->Modified);
+    ASSERT_EQ(t.Page(t.BFile(".qbas")), pageB);
+    EXPECT_TRUE(pageB->IsModified());
+    ASSERT_EQ(t.Page((t.FRoot / "loose.qbas").string()), loose);
+    EXPECT_TRUE(loose->IsModified());
+    EXPECT_NE(t.PageA(), nullptr);
+    EXPECT_EQ(t.BookmarkRows(), std::vector<std::string>{"2@3 two.qbas"});
+    EXPECT_EQ(test::ReadAll(t.FRoot / "both.qbavgroup"), groupBefore);
+    EXPECT_FALSE(fs::exists(t.AFile(".bmk")));
+    // The exit again, No to everything.
+    for (int i = 0; i < 4; ++i) t.Dialogs.Answer(idNo);
+    ASSERT_TRUE(main.close());
+    EXPECT_EQ(t.Dialogs.PendingAnswers(), 0u);
+    t.FMain.reset();
+    EXPECT_EQ(test::ReadAll(t.FRoot / "both.qbavgroup"), groupBefore);
+    EXPECT_EQ(test::ReadAll(t.BFile(".qbpav")), projectBefore);
+    EXPECT_EQ(test::ReadAll(t.BFile(".qbas")), "program strs\r\nmain:\r\nend.\r\n");
+    EXPECT_EQ(test::ReadAll(t.FRoot / "loose.qbas"), "module loose\r\nend.\r\n");
+    EXPECT_EQ(ProjectSwitch::XmlTexts(t.AFile(".bmk"), "BM", "ID", "Line"), std::vector<std::string>{"2@3"});
+    // The saved group opens as it was saved: B active.
+    t.StartIde();
+    ASSERT_EQ(t.Manager().Group().Count(), 2);
+    EXPECT_EQ(t.FMain->GetActiveProject(), t.B());
+    t.SwitchTo(t.A());
+    EXPECT_EQ(t.BookmarkRows(), std::vector<std::string>{"2@3 two.qbas"});
+  };
+  return row;
+}
+
 std::vector<TRow> Rows() {
   return {{"Nothing", [](ProjectSwitch&) {}, CheckNothing},
           EditProjectRow(),
@@ -595,7 +846,15 @@ std::vector<TRow> Rows() {
           WatchRow(),
           SearchPathRow(),
           MessagesRow(),
-          ActiveCommentRow()};
+          ActiveCommentRow(),
+          BreakpointOnAPageWhileOnBRow(),
+          BuildAcrossASwitchRow(),
+          BuildAllThenASwitchRow(),
+          SaveProjectAsThenANewGroupRow(),
+          CancelAtAnExitQuestionRow(0),
+          CancelAtAnExitQuestionRow(1),
+          CancelAtAnExitQuestionRow(2),
+          CancelAtAnExitQuestionRow(3)};
 }
 
 class ProjectSwitchRow : public ProjectSwitch, public ::testing::WithParamInterface<size_t> {};
@@ -604,6 +863,10 @@ TEST_P(ProjectSwitchRow, AProjectKeepsItsStateAcrossASwitchAndAReopen) {
   const TRow row = Rows()[GetParam()];
   FRealCompiler = row.RealCompiler;
   MakeProjects();
+  if (row.Scenario) {
+    row.Scenario(*this);
+    return;
+  }
   TfrmMain& main = StartIde();
   ASSERT_EQ(main.OpenProject(QString::fromStdString(AFile(".qbpav"))), 0);
   // Project > Add Project: B joins the group and is active.
@@ -686,9 +949,9 @@ TEST_F(ProjectSwitch, AFuseChangeOfOneProjectStaysOutOfAnotherOfTheSameDevice) {
 }
 
 // Build All Projects gathers the projects' messages in one list: a
-// project made active afterwards does not show messages of a build before
-// that run.
-TEST_F(ProjectSwitch, AfterBuildAllProjectsNoProjectShowsOlderMessages) {
+// project made active afterwards shows the messages of its build in that
+// run, not those of a build before it.
+TEST_F(ProjectSwitch, AfterBuildAllProjectsEachProjectShowsItsBuildOfTheRun) {
   MakeProjects();
   TfrmMain& main = StartIde();
   ASSERT_EQ(main.OpenProject(QString::fromStdString(AFile(".qbpav"))), 0);
@@ -700,8 +963,18 @@ TEST_F(ProjectSwitch, AfterBuildAllProjectsNoProjectShowsOlderMessages) {
   Trigger("actBuildAll");
   EXPECT_NE(MessagesText().find(AFile(".qbpav")), std::string::npos);
   EXPECT_NE(MessagesText().find(BFile(".qbpav")), std::string::npos);
+  // The builds of the run: A's once, B's once.
+  auto count = [](const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
   SwitchTo(A());
-  EXPECT_EQ(MessagesText(), "");
+  EXPECT_EQ(count(MessagesText(), AFile(".qbpav")), 1u) << MessagesText();
+  EXPECT_EQ(count(MessagesText(), BFile(".qbpav")), 0u) << MessagesText();
+  SwitchTo(B());
+  EXPECT_EQ(count(MessagesText(), BFile(".qbpav")), 1u) << MessagesText();
+  EXPECT_EQ(count(MessagesText(), AFile(".qbpav")), 0u) << MessagesText();
 }
 
 // The group file names a project active that is gone: the group opens

@@ -1,8 +1,9 @@
 // Two real quorIDE processes on the offscreen platform: the second start
-// hands its files to the first one and ends; the first one takes only the
-// first file, comes to the front, and shrugs off garbage and oversized
+// hands its files to the first one and ends; the first one opens every file
+// in order, comes to the front, and shrugs off garbage and oversized
 // requests; a socket file left by a crashed instance does not stop a new
-// start. The stand-in of the file open writes each call to a log file.
+// start; a start while the IDE asks its exit questions waits for it to end
+// or stay. The stand-in of the file open writes each call to a log file.
 #include <gtest/gtest.h>
 
 #include <QDialog>
@@ -17,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ide/shell/instance_service.h"
 #include "ide/common/dialogs.h"
 #include "ide/shell/main_window.h"
 #include "platform/qt/qt_file_names.h"
@@ -44,6 +46,7 @@ class InstanceTest : public ::testing::Test {
     fs::create_directories(FRoot / "cfg");
     std::ofstream(FRoot / "one.qbas") << "program one\n";
     std::ofstream(FRoot / "two.qbas") << "program two\n";
+    std::ofstream(FRoot / "three.qbas") << "program three\n";
   }
   void TearDown() override {
     for (auto& p : FProcesses)
@@ -116,6 +119,18 @@ class InstanceTest : public ::testing::Test {
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     return lines;
   }
+  // A main window in this process, its dialogs scripted.
+  std::unique_ptr<TfrmMain> MainWindow(TScriptedDialogs& dialogs) {
+    TMainWindowSetup setup;
+    setup.IdeFolder = test::ScratchFolder("ide").string() + "/";
+    setup.ConfigFolder = (FRoot / "cfg").string() + "/";
+    setup.Dialogs = &dialogs;
+    setup.ChoiceDialog = &dialogs;
+    auto main = std::make_unique<TfrmMain>(setup);
+    main->resize(1000, 700);
+    main->show();
+    return main;
+  }
   bool WaitForLog(int count) {
     for (int i = 0; i < kPatience / 50 && Log().size() < count; ++i) QTest::qWait(50);
     return Log().size() >= count;
@@ -136,13 +151,18 @@ TEST_F(InstanceTest, SecondStartHandsOverAndEnds) {
   EXPECT_EQ(st.st_mode & 077, 0u);
   EXPECT_EQ(st.st_uid, ::getuid());
 
-  // Two files: only the first is opened, then A comes to the front.
+  // Two files, then three: each is opened, in order, then A comes to the
+  // front.
   EXPECT_EQ(Run({Path("one.qbas"), Path("two.qbas")}), 0);
-  ASSERT_TRUE(WaitForLog(3));
-  EXPECT_EQ(Log(), (QStringList{"started", "open " + Path("one.qbas"), "restore"}));
+  ASSERT_TRUE(WaitForLog(4));
+  EXPECT_EQ(Log(), (QStringList{"started", "open " + Path("one.qbas"), "open " + Path("two.qbas"), "restore"}));
+  EXPECT_EQ(Run({Path("three.qbas"), Path("one.qbas"), Path("two.qbas")}), 0);
+  ASSERT_TRUE(WaitForLog(8));
+  EXPECT_EQ(Log().mid(4), (QStringList{"open " + Path("three.qbas"), "open " + Path("one.qbas"),
+                                       "open " + Path("two.qbas"), "restore"}));
   // No files: only to the front.
   EXPECT_EQ(Run({}), 0);
-  ASSERT_TRUE(WaitForLog(4));
+  ASSERT_TRUE(WaitForLog(9));
   EXPECT_EQ(Log().last(), "restore");
 
   // Garbage and an oversized request get no answer and change nothing.
@@ -152,15 +172,15 @@ TEST_F(InstanceTest, SecondStartHandsOverAndEnds) {
                                             QByteArray(1 << 20, 'x') + QByteArray(2, '\0'));
   EXPECT_FALSE(platform::SendInstanceRequest(Socket(), huge, answer, 3000));
   EXPECT_EQ(a->state(), QProcess::Running);
-  EXPECT_EQ(Log().size(), 4);
+  EXPECT_EQ(Log().size(), 9);
   // A connection that sends nothing is dropped after its time is up; A
   // answers the next start meanwhile.
   QLocalSocket idle;
   idle.connectToServer(Socket());
   ASSERT_TRUE(idle.waitForConnected(kPatience));
   EXPECT_EQ(Run({Path("two.qbas")}), 0);
-  ASSERT_TRUE(WaitForLog(6));
-  EXPECT_EQ(Log().mid(4), (QStringList{"open " + Path("two.qbas"), "restore"}));
+  ASSERT_TRUE(WaitForLog(11));
+  EXPECT_EQ(Log().mid(9), (QStringList{"open " + Path("two.qbas"), "restore"}));
   EXPECT_TRUE(idle.waitForDisconnected(kPatience));
 
   // A crashed instance leaves its socket file; the next start takes over.
@@ -168,8 +188,8 @@ TEST_F(InstanceTest, SecondStartHandsOverAndEnds) {
   a->waitForFinished(5000);
   ASSERT_TRUE(QFile::exists(Socket()));
   QProcess* b = Launch({Path("one.qbas")});
-  ASSERT_TRUE(WaitForLog(8));
-  EXPECT_EQ(Log().mid(6), (QStringList{"open " + Path("one.qbas"), "started"}));
+  ASSERT_TRUE(WaitForLog(13));
+  EXPECT_EQ(Log().mid(11), (QStringList{"open " + Path("one.qbas"), "started"}));
   EXPECT_EQ(b->state(), QProcess::Running);
   EXPECT_TRUE(platform::SendInstanceRequest(Socket(), platform::EncodeRequest(platform::kMsgRestore, 0, {}), answer,
                                             kPatience));
@@ -220,21 +240,22 @@ TEST_F(InstanceTest, WithoutARunningInstanceOrRuntimeFolderTheStartRunsOnItsOwn)
 }
 
 // The running IDE opens what a second start handed over once the box it
-// shows is gone: the second start (a real one) has ended long before.
-TEST_F(InstanceTest, AFileHandedOverWhileABoxIsShownOpensWhenTheBoxCloses) {
+// shows is gone: the second start (a real one) has ended long before. When
+// the user exits right after the box (before the IDE got round to it), the
+// file is opened before the exit's questions: nothing taken is lost.
+class AFileHandedOverWhileABoxIsShown : public InstanceTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AFileHandedOverWhileABoxIsShown, OpensWhenTheBoxClosesOrBeforeTheExit) {
+  const bool exitAtOnce = GetParam();
   TScriptedDialogs dialogs;
-  TMainWindowSetup setup;
-  setup.IdeFolder = test::ScratchFolder("ide").string() + "/";
-  setup.ConfigFolder = (FRoot / "cfg").string() + "/";
-  setup.Dialogs = &dialogs;
-  setup.ChoiceDialog = &dialogs;
-  TfrmMain main(setup);
-  main.resize(1000, 700);
-  main.show();
+  std::unique_ptr<TfrmMain> window = MainWindow(dialogs);
+  TfrmMain& main = *window;
+  QStringList opened;
+  main.OnOpenFile = [&opened](const QString& name) { opened << name; };
   platform::TSingleInstanceServer server;
   ASSERT_TRUE(server.Listen(Socket()));
   platform::THandOverQueue queue(server);
-  queue.OnHandOver = [&main](const QByteArray& data) { main.WMCopyData(data); };
+  ServeInstance(main, server, queue);
   QDialog box(&main);
   box.setWindowModality(Qt::ApplicationModal);
   box.show();
@@ -245,10 +266,100 @@ TEST_F(InstanceTest, AFileHandedOverWhileABoxIsShownOpensWhenTheBoxCloses) {
   EXPECT_EQ(queue.Pending(), 2);
   EXPECT_EQ(main.FindEditorByFileName(Path("one.qbas")), nullptr);
   box.close();
+  if (exitAtOnce) {
+    // No event is processed between the box and the exit.
+    EXPECT_TRUE(main.close());
+    EXPECT_EQ(opened, QStringList{Path("one.qbas")});
+    EXPECT_EQ(queue.Pending(), 0);
+    StopServingInstance(server, queue);
+    return;
+  }
   for (int i = 0; i < kPatience / 20 && queue.Pending() > 0; ++i) QTest::qWait(20);
   EXPECT_NE(main.FindEditorByFileName(Path("one.qbas")), nullptr);
   main.close();
 }
+
+INSTANTIATE_TEST_SUITE_P(Exit, AFileHandedOverWhileABoxIsShown, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "ExitRightAfterTheBox" : "TheBoxCloses");
+                         });
+
+// The IDE asks its exit questions ("Save File" of a changed page) when a
+// second start comes with a file: the start is told to wait, not that the
+// file was taken. No ends the IDE; the waiting start then runs as the IDE
+// and opens the file. Cancel keeps the IDE, which then takes the file, and
+// the start ends.
+class AHandOverDuringTheExitQuestion : public InstanceTest, public ::testing::WithParamInterface<bool> {};
+
+// The scripted answers, with a step run when a question comes.
+class TAnsweringDialogs : public TScriptedDialogs {
+ public:
+  std::function<void(const TTaskQuestion&)> OnAsk;
+  TTaskAnswer Ask(const TTaskQuestion& question) override {
+    if (OnAsk) OnAsk(question);
+    return TScriptedDialogs::Ask(question);
+  }
+};
+
+TEST_P(AHandOverDuringTheExitQuestion, IsCarriedOutByTheIdeThatRunsAfterIt) {
+  const bool keep = GetParam();
+  TAnsweringDialogs dialogs;
+  std::unique_ptr<TfrmMain> main = MainWindow(dialogs);
+  auto server = std::make_unique<platform::TSingleInstanceServer>();
+  ASSERT_TRUE(server->Listen(Socket()));
+  platform::THandOverQueue queue(*server);
+  ServeInstance(*main, *server, queue);
+  // Each start told to wait is counted.
+  int waiting = 0;
+  server->Closing = [&, closing = server->Closing] {
+    const bool c = closing();
+    waiting += c;
+    return c;
+  };
+  ASSERT_EQ(main->OpenFile(Path("one.qbas")), 0);
+  editor::TfrmEditor* page = main->FindEditorByFileName(Path("one.qbas"));
+  ASSERT_NE(page, nullptr);
+  page->SrcEditor->SetModified(true);
+  QProcess* second = nullptr;
+  dialogs.OnAsk = [&](const TTaskQuestion& q) {
+    if (q.Instruction != "Save File" || second) return;
+    second = Launch({Path("two.qbas")});
+    for (int i = 0; i < kPatience / 20 && waiting == 0 && second->state() != QProcess::NotRunning; ++i)
+      QTest::qWait(20);
+    EXPECT_GT(waiting, 0) << "the start was not told to wait";
+    EXPECT_EQ(second->state(), QProcess::Running);
+  };
+  dialogs.Answer(keep ? idCancel : idNo);
+  EXPECT_EQ(main->close(), !keep);
+  ASSERT_NE(second, nullptr);
+  if (keep) {
+    // The start asks again and is taken (this IDE answers from its event
+    // loop); the file opens here.
+    for (int i = 0; i < kPatience / 20 && second->state() != QProcess::NotRunning; ++i) QTest::qWait(20);
+    ASSERT_EQ(second->state(), QProcess::NotRunning);
+    EXPECT_EQ(second->exitCode(), 0);
+    for (int i = 0; i < kPatience / 20 && !main->FindEditorByFileName(Path("two.qbas")); ++i) QTest::qWait(20);
+    EXPECT_NE(main->FindEditorByFileName(Path("two.qbas")), nullptr);
+    EXPECT_FALSE(Log().contains("started"));
+    main->FindEditorByFileName(Path("one.qbas"))->SrcEditor->SetModified(false);
+    EXPECT_TRUE(main->close());
+    return;
+  }
+  // The IDE ends: its socket goes with it, and the waiting start runs as the
+  // IDE and opens the file.
+  StopServingInstance(*server, queue);
+  main.reset();
+  server.reset();
+  ASSERT_TRUE(WaitForLog(2));
+  EXPECT_EQ(Log(), (QStringList{"open " + Path("two.qbas"), "started"}));
+  EXPECT_EQ(second->state(), QProcess::Running);
+  EXPECT_NE(QString::fromLocal8Bit(second->readAllStandardError()).indexOf("waits for it to end"), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, AHandOverDuringTheExitQuestion, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "CancelKeepsTheIde" : "NoEndsTheIde");
+                         });
 
 }  // namespace
 }  // namespace test_instance
@@ -261,9 +372,12 @@ namespace {
 TEST(HandOverPayload, ArgumentsFollowedByNulAndOneMore) {
   QByteArray data = EncodeArgumentList({"/tmp/a b.qbas", "/tmp/c.qbas"});
   EXPECT_EQ(data, QByteArray("/tmp/a b.qbas\0/tmp/c.qbas\0\0", 27));
-  EXPECT_EQ(FirstArgument(data), "/tmp/a b.qbas");
+  EXPECT_EQ(ArgumentList(data), (QStringList{"/tmp/a b.qbas", "/tmp/c.qbas"}));
   EXPECT_EQ(EncodeArgumentList({}), QByteArray(1, '\0'));
-  EXPECT_EQ(FirstArgument(QByteArray("no end")), "no end");
+  EXPECT_TRUE(ArgumentList(EncodeArgumentList({})).isEmpty());
+  // A last name without its NUL counts; nothing after the empty name does.
+  EXPECT_EQ(ArgumentList(QByteArray("a\0no end", 8)), (QStringList{"a", "no end"}));
+  EXPECT_EQ(ArgumentList(QByteArray("a\0\0b\0", 6)), QStringList{"a"});
   QByteArray request = EncodeRequest(kMsgCopyData, kHandOverTag, data);
   ASSERT_EQ(request.size(), 12 + data.size());
   EXPECT_EQ(request.left(12), QByteArray("\x4A\0\0\0\xAB\x1D\x1F\xDE\x1B\0\0\0", 12));

@@ -376,7 +376,7 @@ TEST_F(MainWindowTest, ActionsAndMenus) {
   EXPECT_TRUE(view->isChecked());
 }
 
-TEST_F(MainWindowTest, HandOverOpensOnlyAnExistingFirstFile) {
+TEST_F(MainWindowTest, HandOverOpensEveryExistingFileInOrder) {
   std::ofstream(FIde / "a.qbas") << "program a\n";
   std::ofstream(FIde / "b.qbas") << "program b\n";
   QString a = QString::fromStdString((FIde / "a.qbas").string());
@@ -388,11 +388,12 @@ TEST_F(MainWindowTest, HandOverOpensOnlyAnExistingFirstFile) {
     return d + '\0';
   };
   EXPECT_EQ(main.WMCopyData(data({a, b})), 1);
-  EXPECT_EQ(Opened, QStringList{a});
-  EXPECT_EQ(main.WMCopyData(data({"/no/such/file.qbas", a})), 1);
+  EXPECT_EQ(Opened, (QStringList{a, b}));
+  // A name that is no file is passed over; the names after it are opened.
+  EXPECT_EQ(main.WMCopyData(data({"/no/such/file.qbas", b, a})), 1);
   EXPECT_EQ(main.WMCopyData(data({"--help"})), 1);
   EXPECT_EQ(main.WMCopyData(QByteArray()), 1);
-  EXPECT_EQ(Opened, QStringList{a});
+  EXPECT_EQ(Opened, (QStringList{a, b, b, a}));
   // Files of the command line are opened in order at start-up.
   ASSERT_TRUE(CloseMain());
   Opened.clear();

@@ -45,7 +45,7 @@ TEST(SingleInstance, SenderGoneWhileTheHandlerAsksDropsTheAnswer) {
   int calls = 0;
   server.OnCopyData = [&](uint32_t, const QByteArray& data) {
     ++calls;
-    EXPECT_EQ(FirstArgument(data), QString("one.qbas"));
+    EXPECT_EQ(ArgumentList(data), QStringList{"one.qbas"});
     // The sender goes away while the question is open; the nested loop runs
     // until the server has dropped the connection.
     sender->abort();
@@ -119,7 +119,7 @@ TEST(SingleInstance, HandOversAreAnsweredAtOnceAndActedOnWhenNoModalWindowIsUp) 
   ASSERT_TRUE(server.Listen(QDir(folder.path()).filePath("instance")));
   THandOverQueue queue(server);
   QStringList acted;
-  queue.OnHandOver = [&](const QByteArray& data) { acted.append(FirstArgument(data)); };
+  queue.OnHandOver = [&](const QByteArray& data) { acted.append(ArgumentList(data).join("|")); };
   queue.OnRestore = [&] { acted.append("restore"); };
   QWidget box;
   box.setWindowModality(Qt::ApplicationModal);
@@ -147,8 +147,8 @@ TEST(SingleInstance, HandOversAreAnsweredAtOnceAndActedOnWhenNoModalWindowIsUp) 
   EXPECT_EQ(queue.Pending(), 3);
   box.close();
   for (int i = 0; i < 100000 && queue.Pending() > 0; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  EXPECT_EQ(acted, (QStringList{latin, "restore", "c.qbas"}));
-  EXPECT_EQ(QStringToFileName(acted[0]), "/tmp/caf\xE9.qbas");
+  EXPECT_EQ(acted, (QStringList{latin + "|b.qbas", "restore", "c.qbas"}));
+  EXPECT_EQ(QStringToFileName(acted[0].section('|', 0, 0)), "/tmp/caf\xE9.qbas");
 }
 
 // Names as the file system holds them, looked up by their bytes, where Qt's

@@ -46,7 +46,9 @@ QVariant TIdeMessagesModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::DisplayRole) {
     switch (index.column()) {
       case 0: return QString::number(m.Line);
-      case 1: return QString::number(m.Code);
+      // A message of the IDE's own (a missing source named before the
+      // build) has no number.
+      case 1: return m.Code == 0 ? QString() : QString::number(m.Code);
       case 2: return TextForWindow(m.Text);
       default: return TextForWindow(m.FileName);
     }

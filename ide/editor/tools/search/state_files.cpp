@@ -47,6 +47,44 @@ bool FolderExists(const std::string& fileName) {
 // The most a side file of a project (bookmarks, breakpoints) may hold.
 constexpr uint64_t kSideFileLimit = uint64_t(16) << 20;
 
+// A field's bytes as characters of the document, one per byte, so that the
+// file (written and read as Latin-1) holds the very bytes: a file name need
+// not be UTF-8, a comment is Windows-1252 text.
+std::string BytesAsText(std::string_view bytes) {
+  std::string text;
+  for (unsigned char b : bytes) {
+    if (b < 0x80) {
+      text.push_back(char(b));
+    } else {
+      text.push_back(char(0xC0 | (b >> 6)));
+      text.push_back(char(0x80 | (b & 0x3F)));
+    }
+  }
+  return text;
+}
+
+// The way back: each character of the document (Latin-1 read) one byte.
+std::string TextAsBytes(std::string_view text) {
+  std::string bytes;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if ((c == 0xC2 || c == 0xC3) && i + 1 < text.size()) {
+      bytes.push_back(char(((c & 0x03) << 6) | (static_cast<unsigned char>(text[++i]) & 0x3F)));
+    } else {
+      bytes.push_back(char(c));
+    }
+  }
+  return bytes;
+}
+
+// A bookmark's file as the file holds it; a file written before names kept
+// their bytes holds a UTF-8 name as its text, found as such.
+std::string StoredFileName(std::string_view text) {
+  std::string bytes = TextAsBytes(text);
+  if (bytes != text && !platform::FileExists(bytes) && platform::FileExists(text)) return std::string(text);
+  return bytes;
+}
+
 // Reads a side file through the one read helper. Missing: false with no
 // error; what is not a regular file, too large or unreadable: false with
 // the reason, naming the file.
@@ -141,8 +179,8 @@ bool SaveBookmarkFile(const std::string& fileName, const std::vector<TBookMark>&
     pugi::xml_node bm = root.append_child("BM");
     bm.append_child("ID").text().set(std::to_string(m.Number).c_str());
     bm.append_child("Line").text().set(std::to_string(m.Line).c_str());
-    bm.append_child("File").text().set(m.FileName.c_str());
-    bm.append_child("Comment").text().set(m.Comment.c_str());
+    bm.append_child("File").text().set(BytesAsText(m.FileName).c_str());
+    bm.append_child("Comment").text().set(BytesAsText(m.Comment).c_str());
   }
   return SaveDocument(doc, fileName);
 }
@@ -168,8 +206,8 @@ TLoadResult<TBookMark> LoadBookmarkFile(const std::string& fileName) {
       result.Error = "Bookmark " + std::to_string(index) + " has no valid \"ID\" or \"Line\"; the bookmarks after it are not read.";
       break;
     }
-    mark.FileName = file.text().get();
-    mark.Comment = comment.text().get();
+    mark.FileName = StoredFileName(file.text().get());
+    mark.Comment = TextAsBytes(comment.text().get());
     result.Items.push_back(std::move(mark));
   }
   return result;
