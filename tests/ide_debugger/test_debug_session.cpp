@@ -7,6 +7,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDockWidget>
+#include <QLabel>
+#include <QTableView>
 #include <QTreeWidget>
 #include <QTest>
 #include <QTimer>
@@ -21,6 +24,8 @@
 #include "ide/debugger-tools/breakpoints_window.h"
 #include "ide/debugger-tools/debugger_window_set.h"
 #include "ide/debugger-tools/debugger_windows.h"
+#include "ide/debugger-tools/ram_window.h"
+#include "ide/debugger-tools/watch_window.h"
 #include "ide/editor/page/editor_page.h"
 #include "ide/projects/project.h"
 #include "ide/projects/project_manager.h"
@@ -500,6 +505,13 @@ TEST_F(DebugSessionTest, ChangingTheActiveProjectAsksToStopTheDebugger) {
   TIdeProject* other = main.FProjectManager->Group().At(1);
   Trigger("actStartDebugger");
   ASSERT_TRUE(main.FDebugging) << ::testing::PrintToString(Errors());
+  // The RAM dump and the watch window's status line show the session.
+  auto* watch = dynamic_cast<TfrmWatchValues*>(main.Panel("Watch Values")->widget());
+  ASSERT_NE(watch, nullptr);
+  QAbstractItemModel* ram = main.DebuggerWindowSet().Ram->JvStringGrid_Ram->model();
+  watch->Timer1Timer();
+  EXPECT_TRUE(watch->StatusPanel1->text().startsWith("PC= 0x"));
+  EXPECT_GT(ram->rowCount(), 0);
 
   Dialogs.Answer(idNo);
   main.FProjectManager->SetActiveProject(other);
@@ -515,6 +527,20 @@ TEST_F(DebugSessionTest, ChangingTheActiveProjectAsksToStopTheDebugger) {
   int asked = 0;
   for (const TShownDialog& d : Dialogs.Shown()) asked += d.Instruction == "Stop debugger?";
   EXPECT_EQ(asked, 2) << "asked once per change, not again after it";
+  // Nothing of the first project's simulator is shown any more.
+  watch->Timer1Timer();
+  EXPECT_EQ(watch->StatusPanel1->text(), "");
+  EXPECT_EQ(watch->StatusPanel2->text(), "");
+  EXPECT_EQ(ram->rowCount(), 0);
+  // Back to the first project: a new start shows its simulator again.
+  Dialogs.Answer(idYes);
+  main.FProjectManager->SetActiveProject(first);
+  Trigger("actStartDebugger");
+  ASSERT_TRUE(main.FDebugging);
+  watch->Timer1Timer();
+  EXPECT_TRUE(watch->StatusPanel1->text().startsWith("PC= 0x"));
+  EXPECT_GT(ram->rowCount(), 0);
+  Trigger("actStopDebugger");
   first->SetModified(false);
 }
 
