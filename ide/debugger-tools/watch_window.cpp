@@ -840,10 +840,14 @@ void TfrmWatchValues::EditValue() {
   }
   EditDialog->Prepare(&e, old, e.Signed != 0, e.Format, text);
   EditDialog->setWindowTitle("Edit Value: " + Q(TWatchTree::DisplayName(e)));
-  if (ExecEditDialog)
+  if (ExecEditDialog) {
     ExecEditDialog(*EditDialog);
-  else
+  } else {
     EditDialog->exec();
+    // The keys go back to the window (without a window manager nobody
+    // would give them back).
+    window()->activateWindow();
+  }
   // The dialog's placement is kept when it closes.
   if (FSettings) {
     platform::TFormStorage storage(*FSettings, "frmEditWatch\\");

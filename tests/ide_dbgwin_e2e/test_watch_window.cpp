@@ -16,6 +16,7 @@
 #include <QDockWidget>
 #include <QHeaderView>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <cstdio>
 #include <cstring>
@@ -584,6 +585,23 @@ TEST_F(WatchWindowTest, TypedValuesOutsideTheTypeAreRefusedWithTheRange) {
   Watch->actProperties->trigger();
   EXPECT_EQ(bytes("s", 3), (std::vector<int>{'o', 'k', 0}));
   EXPECT_EQ(view->model()->data(Find("s").siblingAtColumn(1)).toString(), "'ok'");
+  // The dialog itself, cancelled: the main window has the keys again
+  // afterwards, also where another window had become the active one.
+  Watch->ExecEditDialog = nullptr;
+  QWidget other;
+  other.show();
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (auto* d = dynamic_cast<TfrmEditWatch*>(QApplication::activeModalWidget())) {
+      QApplication::setActiveWindow(&other);
+      d->AdvGlowButton2->click();
+    }
+  });
+  closer.start(10);
+  Watch->actProperties->trigger();
+  closer.stop();
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::activeWindow(), &main);
   Trigger("actStopDebugger");
 }
 

@@ -529,8 +529,11 @@ TEST_F(InsightUiTest, InterruptAssistantInsertsWholeLinesOutsideEveryRoutine) {
                : run.Output;
   };
   // Column 1 of "  depth = n" inside Dive: after Dive's "end sub".
+  QApplication::setActiveWindow(assistant);
   insert(4, 1, "isr1", "INT0");
   EXPECT_FALSE(assistant->isVisible());
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::activeWindow(), FMain.get()) << "the main window has the keys again";
   EXPECT_EQ(lines(), (std::vector<std::string>{"program p", "dim depth as byte", "sub procedure Dive(dim n as byte)",
                                                "  depth = n", "end sub", "sub procedure isr1() iv IVT_INT0 ics ICS_AUTO",
                                                "end sub", "", "main:", "  Dive(3)", "end.", ""}));

@@ -297,9 +297,16 @@ void TfrmInterruptAssistantAVR::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
 }
 
+void TfrmInterruptAssistantAVR::CloseToOwner() {
+  close();
+  // The main window takes the keys again (without a window manager nobody
+  // would give them back).
+  if (parentWidget() && parentWidget()->window()->isVisible()) parentWidget()->window()->activateWindow();
+}
+
 void TfrmInterruptAssistantAVR::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
-    close();
+    CloseToOwner();
     return;
   }
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -345,7 +352,7 @@ void TfrmInterruptAssistantAVR::btnOKClick() {
     return;
   }
   if (!page || !page->SrcEditor) {
-    close();
+    CloseToOwner();
     return;
   }
   if (platform::ExtractFileExt(page->FileName) != ".qbas") {
@@ -375,7 +382,7 @@ void TfrmInterruptAssistantAVR::btnOKClick() {
   // The caret at the end of the routine's heading, where its body begins.
   const int heading = at >= static_cast<int32_t>(lines.size()) ? static_cast<int>(lines.size()) + 1 : at + 1;
   ed.SetCaretXY({static_cast<int>(ed.Lines().Get(heading - 1).size()) + 1, heading});
-  close();
+  CloseToOwner();
 }
 
 bool TfrmInterruptAssistantAVR::DeclaredInPage(editor::TfrmEditor& page, const std::string& name) {
