@@ -203,6 +203,9 @@ void TTaskDialogWindow::showEvent(QShowEvent* event) {
 int RunTaskDialog(const TTaskDialogSpec& spec, QWidget* parent, bool* verificationChecked, int* radioResult) {
   TTaskDialogWindow dialog(spec, parent);
   int result = dialog.exec();
+  // The window it came from takes the keys again (without a window manager
+  // nobody would give them back, and its shortcuts would do nothing).
+  if (parent && parent->window()->isVisible()) parent->window()->activateWindow();
   if (verificationChecked) *verificationChecked = dialog.VerificationChecked();
   if (radioResult) *radioResult = dialog.RadioResult();
   // exec() gives 0 when the dialog was closed by other means (the

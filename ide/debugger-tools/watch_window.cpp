@@ -220,6 +220,11 @@ class TfrmWatchValues::TCalls final : public TDebuggerWindowStandIns {
     TDebuggerWindowStandIns::WatchRepaint();
     W.Repaint();
   }
+  // The simulator goes: nothing of it is read or shown any more.
+  void Unbind() override {
+    TDebuggerWindowStandIns::Unbind();
+    W.Bind(nullptr);
+  }
   TfrmWatchValues& W;
 };
 
@@ -385,6 +390,11 @@ TfrmWatchValues::~TfrmWatchValues() = default;
 
 void TfrmWatchValues::Bind(TAvrCore* sim) {
   FTree.Bind(sim);
+  // Without a simulator the status line shows no program counter or time.
+  if (!sim) {
+    StatusPanel1->clear();
+    StatusPanel2->clear();
+  }
   Repaint();
 }
 
@@ -528,7 +538,11 @@ void TfrmWatchValues::UpdateStatusColours() {
 
 void TfrmWatchValues::Timer1Timer() {
   TAvrCore* sim = FTree.Simulator();
-  if (!sim) return;
+  if (!sim) {
+    StatusPanel1->clear();
+    StatusPanel2->clear();
+    return;
+  }
   char pc[32];
   std::snprintf(pc, sizeof pc, "PC= 0x%06llX", static_cast<unsigned long long>(sim->ProgramCounter));
   StatusPanel1->setText(pc);
@@ -744,7 +758,9 @@ void TfrmWatchValues::ShowValueEditor() {
   }
   FEditNode = node;
   ValueEdit->setText(Q(FTree.FormatValue(*node->Entry)));
-  ValueEdit->setReadOnly(TWatchTree::IsStructured(*node->Entry));
+  // A string takes its text in place; other arrays, records and unions
+  // show "{...}".
+  ValueEdit->setReadOnly(TWatchTree::IsStructured(*node->Entry) && !TWatchTree::IsText(*node->Entry));
   PlaceValueEditor();
   ValueEditor->show();
 }
@@ -817,19 +833,34 @@ void TfrmWatchValues::EditValue() {
   }
   TWatchClass& e = *node->Entry;
   const int64_t old = static_cast<int64_t>(FTree.ReadValue(e));
-  EditDialog->Prepare(&e, old, e.Signed != 0, e.Format);
+  std::string text;
+  if (TWatchTree::IsText(e)) {
+    text = FTree.FormatValue(e);
+    if (text.size() >= 2) text = text.substr(1, text.size() - 2);  // the quotes
+  }
+  EditDialog->Prepare(&e, old, e.Signed != 0, e.Format, text);
   EditDialog->setWindowTitle("Edit Value: " + Q(TWatchTree::DisplayName(e)));
-  if (ExecEditDialog)
+  if (ExecEditDialog) {
     ExecEditDialog(*EditDialog);
-  else
+  } else {
     EditDialog->exec();
+    // The keys go back to the window (without a window manager nobody
+    // would give them back).
+    window()->activateWindow();
+  }
   // The dialog's placement is kept when it closes.
   if (FSettings) {
     platform::TFormStorage storage(*FSettings, "frmEditWatch\\");
     storage.WriteInteger("frmEditWatch", "Left", EditDialog->x());
     storage.WriteInteger("frmEditWatch", "Top", EditDialog->y());
   }
-  FTree.ApplyEditResult(node, EditDialog->Result, EditDialog->Value, EditDialog->Signed, old);
+  if (EditDialog->TextTyped) {
+    TWatchError error;
+    if (!FTree.WriteText(node, EditDialog->Text, error)) ShowError(error);
+    FTree.Changed = true;
+  } else {
+    FTree.ApplyEditResult(node, EditDialog->Result, EditDialog->Value, EditDialog->Signed, old);
+  }
   Repaint();
 }
 
@@ -881,8 +912,10 @@ TfrmEditWatch::TfrmEditWatch(QWidget* parent, IDialogs& dialogs) : QDialog(paren
   connect(JvXPCheckbox1, &QCheckBox::clicked, this, [this](bool checked) { Signed = checked; });
 }
 
-void TfrmEditWatch::Prepare(const TWatchClass* entry, int64_t value, bool isSigned, int32_t representation) {
+void TfrmEditWatch::Prepare(const TWatchClass* entry, int64_t value, bool isSigned, int32_t representation,
+                            const std::string& text) {
   FEntry = entry;
+  FText = text;
   Value = value;
   Signed = isSigned;
   JvXPCheckbox1->setChecked(isSigned);
@@ -890,6 +923,8 @@ void TfrmEditWatch::Prepare(const TWatchClass* entry, int64_t value, bool isSign
   JvEdit1->setMaxLength(entry ? EditWatchMaxLength(*entry) : 39);
   ShowValue();
   Result = -1;
+  TextTyped = false;
+  Text.clear();
 }
 
 void TfrmEditWatch::showEvent(QShowEvent* event) {
@@ -899,8 +934,19 @@ void TfrmEditWatch::showEvent(QShowEvent* event) {
   Result = -1;
 }
 
+bool TfrmEditWatch::EditsText() const {
+  return FEntry && TWatchTree::IsText(*FEntry) && RadioGroup1->checkedId() == wfChar;
+}
+
 void TfrmEditWatch::ShowValue() {
   if (!FEntry) return;
+  // A string shown as characters is edited as its text.
+  if (EditsText()) {
+    JvEdit1->setReadOnly(false);
+    FShown = FText;
+    JvEdit1->setText(Q(FShown));
+    return;
+  }
   JvEdit1->setReadOnly(TWatchTree::IsStructured(*FEntry));
   FShown = EditWatchText(*FEntry, RadioGroup1->checkedId(), Value, JvXPCheckbox1->isChecked());
   JvEdit1->setText(Q(FShown));
@@ -913,6 +959,16 @@ void TfrmEditWatch::OkClick() {
     return;
   }
   const int32_t rep = RadioGroup1->checkedId();
+  if (EditsText()) {
+    const std::string typed = platform::QStringToAnsi(JvEdit1->text());
+    if (typed != FShown) {
+      Text = typed;
+      TextTyped = true;
+    }
+    Result = rep;
+    accept();
+    return;
+  }
   int64_t value = Value;
   TWatchError error;
   if (ReadEditWatchText(*FEntry, rep, platform::QStringToAnsi(JvEdit1->text()), FShown, value, error)) {

@@ -61,10 +61,15 @@ class TfrmEditWatch final : public QDialog {
  public:
   TfrmEditWatch(QWidget* parent, IDialogs& dialogs);
   // The caller's preparation, then exec(); read Result, Value, Signed.
-  void Prepare(const TWatchClass* entry, int64_t value, bool isSigned, int32_t representation);
+  // A string's text comes as `text` (without its quotes).
+  void Prepare(const TWatchClass* entry, int64_t value, bool isSigned, int32_t representation,
+               const std::string& text = {});
   int32_t Result = -1;
   int64_t Value = 0;
   bool Signed = false;
+  // A string's new text (TextTyped set when OK took a changed text).
+  std::string Text;
+  bool TextTyped = false;
   QLineEdit* JvEdit1 = nullptr;
   QButtonGroup* RadioGroup1 = nullptr;
   QCheckBox* JvXPCheckbox1 = nullptr;
@@ -80,6 +85,8 @@ class TfrmEditWatch final : public QDialog {
   IDialogs& FDialogs;
   const TWatchClass* FEntry = nullptr;
   std::string FShown;
+  std::string FText;  // a string's text when the dialog opened
+  bool EditsText() const;
 };
 
 class TfrmWatchValues;

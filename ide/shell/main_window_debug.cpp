@@ -14,6 +14,7 @@
 #include <QToolTip>
 #include <QTreeWidget>
 #include <filesystem>
+#include <functional>
 
 #include "compiler/avr/linker/disassm_list.h"
 #include "compiler/model/mcu_info.h"
@@ -88,6 +89,32 @@ bool ListingLineAddress(const std::string& line, int64_t& value) {
   }
 }
 
+// Why the last build does not stand for the project's sources: a page of
+// a source with changes not saved, or a source saved after the debug file
+// was written. Empty when the build is up to date.
+QString StaleBuildReason(const TIdeProject& project, const QList<TfrmMain::TOpenEditor>& pages,
+                         const std::function<bool(const std::string&)>& isModule) {
+  const std::string& debugFile = project.DebugFile;
+  auto listed = [&project](const std::string& name) {
+    return project.Files.IndexOf(name) >= 0 || project.Headers.IndexOf(name) >= 0 ||
+           project.Defines.IndexOf(name) >= 0;
+  };
+  for (const TfrmMain::TOpenEditor& e : pages)
+    if (e.Page->SrcEditor && e.Page->SrcEditor->Modified() && (listed(e.Page->FileName) || isModule(e.Page->FileName)))
+      return "\"" + QPath(platform::ExtractFileName(e.Page->FileName)) + "\" has changes that are not saved.";
+  std::error_code error;
+  const auto built = std::filesystem::last_write_time(debugFile, error);
+  if (error) return {};
+  for (const TquorFileList* list : {&project.Files, &project.Headers, &project.Defines})
+    for (int32_t i = 0; i < list->Count(); ++i) {
+      const std::string name = (*list)[i].FullName();
+      const auto saved = std::filesystem::last_write_time(name, error);
+      if (!error && saved > built)
+        return "\"" + QPath(platform::ExtractFileName(name)) + "\" was saved after the last build.";
+    }
+  return {};
+}
+
 }  // namespace
 
 struct TfrmMain::TDebugState : QObject {
@@ -121,6 +148,12 @@ struct TfrmMain::TDebugState : QObject {
   // The layout in use when debugging started; shown again when it stops.
   QString LayoutBeforeDebug;
   int Loops = 0;  // command loops running (nested through event processing)
+  // A start is under way (its question or its build are up): another start
+  // waits for it.
+  bool Starting = false;
+  // The project the windows show the simulator of; they let it go when
+  // another project becomes active.
+  std::string SessionProject;
   QPointer<TStatsGeneratorAVR> Statistics;
   std::filesystem::file_time_type StatisticsStamp;  // of the ".dbg" last shown
 };
@@ -200,6 +233,13 @@ void TfrmMain::CreateDebugger() {
   FProjectManager->OnActiveProjectChanged = [this, activated](TIdeProject* project) {
     if (activated) activated(project);
     LoadBreakpoints();
+    // The debugger windows (the RAM dump, the watch window's status line)
+    // show the simulator of the project debugged last only while it is
+    // active.
+    if (!FDebugging && FDebug->Debugger && (!project || project->FileName != FDebug->SessionProject)) {
+      FDebug->Windows->Unbind();
+      FDebug->SessionProject.clear();
+    }
   };
   auto saved = FProjectManager->OnAfterSave;
   FProjectManager->OnAfterSave = [this, saved](TIdeProject* project) {
@@ -286,7 +326,7 @@ void TfrmMain::UpdateDebugActions() {
   const bool project = GetActiveProject() != nullptr;
   const bool session = sim && FDebugging;
   const bool idle = session && !sim->Running && !sim->IsFreeRunning();
-  Action("actStartDebugger")->setEnabled(project && FDebug->Loops == 0);
+  Action("actStartDebugger")->setEnabled(project && FDebug->Loops == 0 && !FDebug->Starting && !FBuilding);
   Action("actPauseDebugger")->setEnabled(session);
   Action("actStopDebugger")->setEnabled(session);
   for (const char* n : {"actStepInto", "actStepOver", "actRunToCursor"}) Action(n)->setEnabled(idle);
@@ -334,8 +374,18 @@ void TfrmMain::ViewListing() {
 
 void TfrmMain::StartDebugging() {
   TIdeProject* project = GetActiveProject();
-  if (!project || FDebug->Loops > 0) return;
+  if (!project || FDebug->Loops > 0 || FDebug->Starting || FBuilding) return;
   TDebuggerCommandScope busy;
+  FDebug->Starting = true;
+  UpdateDebugActions();
+  // However the start ends, Start is offered again.
+  struct TStartEnds {
+    TfrmMain& Main;
+    ~TStartEnds() {
+      Main.FDebug->Starting = false;
+      Main.UpdateDebugActions();
+    }
+  } startEnds{*this};
   if (project->DeviceModelLoaded())
     for (const auto& r : project->DeviceModel().RomRanges())
       FDebug->ListingIndex.AddRange(static_cast<int32_t>(r->MinAddress() / 2),
@@ -380,6 +430,23 @@ bool TfrmMain::PrepareDebugger(TfrmEditor*& page) {
                             "\". Rebuilding project may help to recreate the file.");
     return false;
   }
+  // A debug file older than the sources would put the execution line and
+  // the breakpoints on other lines than the code: build first, or debug
+  // the old build when the user says so.
+  const QString stale =
+      StaleBuildReason(*project, FOpenEditors, [this](const std::string& name) { return IsProjectModule(name); });
+  if (!stale.isEmpty()) {
+    const int answer = FDialogs->AskYesNoCancel(
+        "The sources changed since the last build. Build now?", stale,
+        "Yes builds the project and starts the debugger; No debugs the last build; Cancel does nothing.");
+    if (answer == idCancel) return false;
+    if (answer == idYes) {
+      const int built = Build(false, false, true, false);
+      // The build's messages say why it failed; the project may have
+      // changed while it ran.
+      if (built != 0 || GetActiveProject() != project || !FileExists(debugFile)) return false;
+    }
+  }
   // The page to debug in.
   QWidget* front = EditorContainer->ActivePage();
   if (!front || !front->property("editorPage").toBool()) {
@@ -402,8 +469,11 @@ bool TfrmMain::PrepareDebugger(TfrmEditor*& page) {
                         "No description of the device " + platform::AnsiToQString(project->DeviceName));
     return false;
   }
+  // The watch tree's entries belong to the simulator that goes.
   FDebug->Windows->Unbind();
+  FDebug->Windows->WatchClear();
   FDebug->Debugger.reset();
+  FDebug->SessionProject = project->FileName;
   const TSimDevice device = SimDeviceFromMcu(const_cast<TMcuInfoAvr&>(project->DeviceModel()));
   if (device.Xmega)
     FDebug->Debugger = std::make_unique<TAVRXmegaSimulator>(device);

@@ -231,6 +231,50 @@ TEST(ActiveLinks, ABrokenFileIsReportedNotLoadedAndLeftUnchanged) {
   EXPECT_EQ(editor::testing::ReadBytes(bad), text);
 }
 
+// A comment file damaged outside the IDE, the project's only one: the
+// editor opens with a message, and nothing it does afterwards (Save, a new
+// comment of the same name saved, Escape with Yes to save) writes over the
+// file: it is byte-equal after the editor closed.
+TEST(ActiveLinks, ADamagedFileOpensWithAMessageAndIsNeverWrittenOver) {
+  LinksFixture f;
+  const std::string text = "<Datasheet><Attributes><Url>broken";
+  const std::string path = f.AddCommentText("Datasheet", text);
+  f.OpenSource(kSource);
+  TfrmActiveLinks& w = f.Show();
+  ASSERT_EQ(w.AdvComboBox1->currentText(), "Datasheet");
+  ASSERT_EQ(f.host.Scripted.Shown().size(), 1u);
+  EXPECT_EQ(f.host.Scripted.Shown()[0].Instruction, "XML Error");
+  EXPECT_EQ(f.host.Scripted.Shown()[0].Content, "XML file for current Active Comment is invalid");
+  EXPECT_NE(f.host.Scripted.Shown()[0].ExpandedText.toStdString().find(path), std::string::npos);
+  EXPECT_TRUE(w.XmlLines().empty());
+  EXPECT_FALSE(w.Changed);
+  QTest::mouseClick(w.SaveBtn, Qt::LeftButton);
+  EXPECT_EQ(editor::testing::ReadBytes(path), text);
+
+  // A new comment of the same name, saved: refused with a message.
+  f.host.Scripted.Clear();
+  QTest::mouseClick(w.NewBtn, Qt::LeftButton);
+  w.activateWindow();
+  QApplication::setActiveWindow(&w);
+  QTest::keyClicks(w.NewNameEdit, "Datasheet");
+  ASSERT_EQ(w.XmlLines().size(), 13u);
+  ASSERT_TRUE(w.Inspector->EditValue("Url", "https://example.org/"));
+  QTest::mouseClick(w.SaveBtn, Qt::LeftButton);
+  ASSERT_EQ(f.host.Scripted.Shown().size(), 1u);
+  EXPECT_EQ(f.host.Scripted.Shown()[0].Instruction, "Cannot save file");
+  EXPECT_EQ(f.host.Scripted.Shown()[0].Content.toStdString(),
+            "\"" + path + "\" is damaged: it could not be read as an Active Comment, so it is not written over.");
+  EXPECT_EQ(editor::testing::ReadBytes(path), text);
+  EXPECT_EQ(f.Count(f.SourceText(), "ac:Datasheet"), 0) << "no marker for a comment not saved";
+  // Escape with the changes: Yes to save, refused again; the editor goes.
+  w.ResetEvents();
+  f.host.Scripted.Answer(idYes);
+  QTest::keyClick(&w, Qt::Key_Escape);
+  EXPECT_FALSE(w.isVisible());
+  f.window.reset();
+  EXPECT_EQ(editor::testing::ReadBytes(path), text);
+}
+
 TEST(ActiveLinks, ReferencesToMissingFilesAreRemovedAndTheirEventsReset) {
   LinksFixture f;
   TActiveComment c;

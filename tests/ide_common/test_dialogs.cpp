@@ -68,6 +68,28 @@ TEST(Dialogs, ConfirmYesNoIgnoresEscapeAndTheCloseBox) {
   EXPECT_EQ(result, idYes);
 }
 
+// When a box closes, the window it came from takes the keys again, also
+// where nothing else would give them back (another window had become the
+// active one meanwhile).
+TEST(Dialogs, TheOwnerIsActiveAgainAfterABox) {
+  QWidget owner, other;
+  owner.show();
+  other.show();
+  QApplication::setActiveWindow(&owner);
+  TQtDialogs dialogs(&owner);
+  WithDialog(
+      [&](TTaskDialogWindow* d) {
+        QApplication::setActiveWindow(&other);
+        d->findChild<QPushButton*>("OK")->click();
+      },
+      [&] {
+        dialogs.ShowError("File not accessible", "", "");
+        return 0;
+      });
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::activeWindow(), &owner);
+}
+
 TEST(Dialogs, AskWarningGivesCancelOnEscape) {
   TQtDialogs dialogs;
   int result = WithDialog([](TTaskDialogWindow* d) { QTest::keyClick(d, Qt::Key_Escape); },

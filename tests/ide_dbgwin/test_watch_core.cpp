@@ -190,7 +190,7 @@ TEST_F(WatchCore, ArrayRecordAndPointerNodes) {
   Put(0x220, {0x02, 0x02});  // points to 0x202, the array's second word
   TWatchNode* pn = Tree.AddWatch(-1, 0, Var(p, wfHex));
   EXPECT_EQ(Tree.FormatAddress(*pn->Entry), "0x0220");
-  EXPECT_EQ(Tree.FormatValue(*pn->Entry), "0x02 02");
+  EXPECT_EQ(Tree.FormatValue(*pn->Entry), "0x0202");  // an address reads as one number
   Tree.Initialise(pn);
   ASSERT_EQ(pn->Children.size(), 3u);
   EXPECT_EQ(Tree.GetWatchAddress(*pn->Children[0]->Entry), 0x202);
@@ -258,10 +258,11 @@ TEST_F(WatchCore, InPlaceTextsParseAndWrite) {
       {tcByte, wfDecimal, "0b101", true, 5},     {tcByte, wfDecimal, "0B1 01", true, 5},
       {tcByte, wfDecimal, "$1F", true, 31},      {tcByte, wfDecimal, "0x1f", true, 31},
       {tcByte, wfHex, "200", true, 200},         {tcChar, wfChar, "'A'", true, 65},
-      {tcChar, wfChar, "A", true, 0},            {tcByte, wfDecimal, "0b102", false, -1},
+      {tcChar, wfChar, "A", false, -1},          {tcByte, wfDecimal, "0b102", false, -1},
       {tcByte, wfDecimal, "0xZZ", false, -1},    {tcByte, wfDecimal, "12a", false, -1},
       {tcFloat, wfFloat, "abc", false, -1},      {tcFloat, wfFloat, "1e39", false, -1},
       {tcFloat, wfFloat, "1.5", true, 0x3FC00000},
+      {tcChar, wfChar, "66", true, 66},          {tcChar, wfChar, "'AB'", false, -1},
   };
   int32_t address = 0x300;
   for (const Case& c : cases) {
@@ -282,7 +283,7 @@ TEST_F(WatchCore, InPlaceTextsParseAndWrite) {
     EXPECT_EQ(now, c.written < 0 ? untouched : c.written) << c.text;
     EXPECT_EQ(refreshes, c.ok ? 1 : 0) << c.text;
     if (!c.ok) {
-      EXPECT_EQ(error.Instruction, "Conversion error") << c.text;
+      EXPECT_TRUE(error.Instruction == "Conversion error" || error.Instruction == "Value out of range") << c.text;
     }
     address += 8;
   }
@@ -424,7 +425,16 @@ TEST_F(WatchCore, EditValueTextsAndReading) {
       {b1, wfChar, " x", true, 32, ""},
       {b1, wfDecimal, "NaN", true, 77, ""},
       {b1, wfFloat, "-INF", true, 77, ""},
-      {b1, wfFloat, "1e39", false, -1, "Invalid floating point number supplied"},
+      {b1, wfFloat, "1e39", false, -1, "1e39 is out of range for a float: -3.402823E+038 to 3.402823E+038."},
+      // The value typed must fit the variable: a byte's range in decimal,
+      // its one byte for a pattern (a float's four bytes never do).
+      {b1, wfDecimal, "255", true, 255, ""},
+      {b1, wfDecimal, "256", false, -1, "256 is out of range for a byte: 0 to 255."},
+      {b1, wfDecimal, "-1", false, -1, "-1 is out of range for a byte: 0 to 255."},
+      {b1, wfDecimal, "99999999999999999999", false, -1, "Invalid decimal number supplied"},
+      {b1, wfHex, "1FF", false, -1, "1FF is out of range for a byte: 0x00 to 0xFF."},
+      {b1, wfBinary, "100000000", false, -1, "100000000 is out of range for a byte: 0x00 to 0xFF."},
+      {b1, wfFloat, "1.5", false, -1, "1.5 is out of range for a byte: 0x00 to 0xFF."},
       {b8, wfDecimal, "18446744073709551615", true, -1, ""},
       {b8, wfDecimal, "18446744073709551616", false, -1, "Invalid decimal number supplied"},
       {rec, wfDecimal, "whatever", true, 77, ""},

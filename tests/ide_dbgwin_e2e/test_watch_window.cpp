@@ -16,8 +16,10 @@
 #include <QDockWidget>
 #include <QHeaderView>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -97,8 +99,8 @@ class WatchWindowTest : public ::testing::Test {
     FMain->close();
     FMain.reset();
   }
-  TfrmMain& OpenProject() {
-    test::WriteAll(FRoot / "wdemo.qbas", kProgram);
+  TfrmMain& OpenProject(const char* program = kProgram) {
+    test::WriteAll(FRoot / "wdemo.qbas", program);
     test::WriteAll(FRoot / "wdemo.qbpav",
                    "[DEVICE]\r\nName=ATmega328P\r\nClock=8000000\r\n[FILES]\r\nCount=1\r\nFile0=wdemo.qbas\r\n");
     TMainWindowSetup setup;
@@ -248,7 +250,7 @@ TEST_F(WatchWindowTest, ValuesChangesEditingSortingAndTheWatchFileAcrossARestart
       "arr.[1]=20@" + addr(arr + 1),
       "arr.[2]=30@" + addr(arr + 2),
       "arr.[3]=40@" + addr(arr + 3),
-      "p=0x" + addr(arr).substr(2, 2) + " " + addr(arr).substr(4, 2) + "@" + addr(AddressOf("p")),
+      "p=" + addr(arr) + "@" + addr(AddressOf("p")),  // an address reads as one number
       "p.[value]=10@" + addr(arr),
       "f=1.500000E+000@" + addr(AddressOf("f")),
       "ch='A'@" + addr(AddressOf("ch")),
@@ -409,6 +411,198 @@ TEST_F(WatchWindowTest, AddToWatchListOpensTheNodeAndEditsNothing) {
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
   EXPECT_TRUE(Watch->ValueEditor->isVisible());
   EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
+}
+
+// Values typed in place into a variable of each type, worked out by hand
+// from the type's range: one in range at each end is stored exactly; one
+// past each end and one far out are refused with a message naming the
+// range, and the variable's bytes in the simulator stay as they were.
+TEST_F(WatchWindowTest, TypedValuesOutsideTheTypeAreRefusedWithTheRange) {
+  const char* const program =
+      "program wdemo\r\n"
+      "dim b as byte\r\n"
+      "dim sh as short\r\n"
+      "dim w as word\r\n"
+      "dim i as integer\r\n"
+      "dim lw as longword\r\n"
+      "dim li as longint\r\n"
+      "dim f as float\r\n"
+      "dim c as char\r\n"
+      "dim s as string[5]\r\n"
+      "main:\r\n"
+      "  b = 11\r\n"
+      "  sh = -12\r\n"
+      "  w = 1300\r\n"
+      "  i = -1400\r\n"
+      "  lw = 150000\r\n"
+      "  li = -160000\r\n"
+      "  f = 1.5\r\n"
+      "  c = \"A\"\r\n"
+      "  s = \"abc\"\r\n"
+      "  while 1 = 1\r\n"  // 20
+      "  wend\r\n"
+      "end.\r\n";
+  TfrmMain& main = OpenProject(program);
+  ASSERT_NE(Watch, nullptr);
+  Trigger("actStartDebugger");
+  ASSERT_TRUE(main.FDebugging) << ::testing::PrintToString(Errors());
+  RunTo(20);
+  for (const char* name : {"b", "sh", "w", "i", "lw", "li", "f", "c", "s"}) AddByList(name);
+  TAvrCore& sim = *main.Debugger();
+  auto bytes = [&](const std::string& name, int count) {
+    std::vector<int> out;
+    for (int k = 0; k < count; ++k) out.push_back(sim.ReadData(AddressOf(name) + k));
+    return out;
+  };
+  auto little = [](int64_t v, int count) {
+    std::vector<int> out;
+    for (int k = 0; k < count; ++k) out.push_back(int((static_cast<uint64_t>(v) >> (8 * k)) & 0xFF));
+    return out;
+  };
+  auto single = [&](double d) {
+    const float f = static_cast<float>(d);
+    uint32_t u = 0;
+    std::memcpy(&u, &f, 4);
+    return little(u, 4);
+  };
+  auto text = [](const std::string& t, int count) {
+    std::vector<int> out(size_t(count), -1);  // -1: any byte
+    for (size_t k = 0; k < t.size(); ++k) out[k] = static_cast<unsigned char>(t[k]);
+    out[t.size()] = 0;
+    return out;
+  };
+  struct Case {
+    const char* name;
+    int size;
+    const char* typed;
+    std::vector<int> stored;  // empty: refused
+  };
+  const std::string far(100, 'x');
+  const std::vector<Case> cases = {
+      {"b", 1, "0", little(0, 1)},
+      {"b", 1, "255", little(255, 1)},
+      {"b", 1, "-1", {}},
+      {"b", 1, "256", {}},
+      {"b", 1, "300", {}},
+      {"b", 1, "99999999999999999999", {}},
+      {"sh", 1, "-128", little(-128, 1)},
+      {"sh", 1, "127", little(127, 1)},
+      {"sh", 1, "-129", {}},
+      {"sh", 1, "128", {}},
+      {"sh", 1, "70000", {}},
+      {"w", 2, "0", little(0, 2)},
+      {"w", 2, "65535", little(65535, 2)},
+      {"w", 2, "-1", {}},
+      {"w", 2, "65536", {}},
+      {"w", 2, "70000", {}},
+      {"i", 2, "-32768", little(-32768, 2)},
+      {"i", 2, "32767", little(32767, 2)},
+      {"i", 2, "-32769", {}},
+      {"i", 2, "32768", {}},
+      {"i", 2, "4294967297", {}},
+      {"lw", 4, "0", little(0, 4)},
+      {"lw", 4, "4294967295", little(4294967295LL, 4)},
+      {"lw", 4, "-1", {}},
+      {"lw", 4, "4294967296", {}},
+      {"lw", 4, "99999999999", {}},
+      {"li", 4, "-2147483648", little(-2147483648LL, 4)},
+      {"li", 4, "2147483647", little(2147483647, 4)},
+      {"li", 4, "-2147483649", {}},
+      {"li", 4, "2147483648", {}},
+      {"li", 4, "4294967297", {}},
+      {"f", 4, "-3.4e38", single(-3.4e38)},
+      {"f", 4, "3.4e38", single(3.4e38)},
+      {"f", 4, "0.25", single(0.25)},
+      {"f", 4, "-3.5e38", {}},
+      {"f", 4, "3.5e38", {}},
+      {"f", 4, "1e39", {}},
+      {"f", 4, "1e400", {}},
+      {"c", 1, "'Z'", little('Z', 1)},
+      {"c", 1, "0", little(0, 1)},
+      {"c", 1, "255", little(255, 1)},
+      {"c", 1, "-1", {}},
+      {"c", 1, "256", {}},
+      {"c", 1, "1000", {}},
+      {"c", 1, "Q", {}},  // no character between quotes, no code
+      // string[5]: five characters and the closing NUL.
+      {"s", 6, "'hello'", text("hello", 6)},
+      {"s", 6, "hi", text("hi", 6)},
+      {"s", 6, "''", text("", 6)},
+      {"s", 6, "abcdef", text("abcde", 6)},  // one past the end: cut
+      {"s", 6, far.c_str(), text("xxxxx", 6)},
+  };
+  QTreeView* view = Watch->VirtualStringTree1;
+  for (const Case& c : cases) {
+    Dialogs.Clear();
+    const std::vector<int> before = bytes(c.name, c.size);
+    // Away and back: the editor shows the value.
+    view->setCurrentIndex(Find(std::string(c.name) == "b" ? "w" : "b"));
+    view->setCurrentIndex(Find(c.name));
+    ASSERT_TRUE(Watch->ValueEditor->isVisible()) << c.name;
+    ASSERT_FALSE(Watch->ValueEdit->isReadOnly()) << c.name;
+    Watch->ValueEdit->setFocus();
+    Watch->ValueEdit->selectAll();
+    QTest::keyClicks(Watch->ValueEdit, c.typed);
+    QTest::keyClick(Watch->ValueEdit, Qt::Key_Return);
+    const std::vector<int> after = bytes(c.name, c.size);
+    if (c.stored.empty()) {
+      EXPECT_EQ(after, before) << c.name << " " << c.typed;
+      ASSERT_EQ(Dialogs.Shown().size(), 1u) << c.name << " " << c.typed;
+      const std::string said = (Dialogs.Shown()[0].Instruction + " | " + Dialogs.Shown()[0].Content).toStdString();
+      if (std::string(c.typed) == "Q")
+        EXPECT_EQ(said, "Conversion error | Number format was not recognized as character");
+      else
+        EXPECT_EQ(said.rfind(std::string("Value out of range | ") + c.typed + " is out of range for a", 0), 0u)
+            << said;
+      QTest::keyClick(Watch->ValueEdit, Qt::Key_Escape);  // the refused text goes
+    } else {
+      std::vector<int> expected = c.stored;
+      for (size_t k = 0; k < expected.size(); ++k)
+        if (expected[k] < 0) expected[k] = after[k];
+      EXPECT_EQ(after, expected) << c.name << " " << c.typed;
+      EXPECT_TRUE(Dialogs.Shown().empty()) << c.name << " " << c.typed << ": " << ::testing::PrintToString(Errors());
+    }
+  }
+  // The ranges are named: a word takes 0 to 65535, a short -128 to 127.
+  Dialogs.Clear();
+  view->setCurrentIndex(Find("w"));
+  Watch->ValueEdit->setFocus();
+  Watch->ValueEdit->selectAll();
+  QTest::keyClicks(Watch->ValueEdit, "70000");
+  QTest::keyClick(Watch->ValueEdit, Qt::Key_Return);
+  ASSERT_EQ(Dialogs.Shown().size(), 1u);
+  EXPECT_EQ(Dialogs.Shown()[0].Content, "70000 is out of range for a word: 0 to 65535.");
+  QTest::keyClick(Watch->ValueEdit, Qt::Key_Escape);
+  // The string's "..." dialog writes the text typed there.
+  view->setCurrentIndex(Find("s"));
+  Watch->ExecEditDialog = [](TfrmEditWatch& d) {
+    EXPECT_FALSE(d.JvEdit1->isReadOnly());
+    EXPECT_EQ(d.JvEdit1->text(), "xxxxx");
+    d.JvEdit1->setText("ok");
+    d.AdvGlowButton1->click();
+    return 1;
+  };
+  Watch->actProperties->trigger();
+  EXPECT_EQ(bytes("s", 3), (std::vector<int>{'o', 'k', 0}));
+  EXPECT_EQ(view->model()->data(Find("s").siblingAtColumn(1)).toString(), "'ok'");
+  // The dialog itself, cancelled: the main window has the keys again
+  // afterwards, also where another window had become the active one.
+  Watch->ExecEditDialog = nullptr;
+  QWidget other;
+  other.show();
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (auto* d = dynamic_cast<TfrmEditWatch*>(QApplication::activeModalWidget())) {
+      QApplication::setActiveWindow(&other);
+      d->AdvGlowButton2->click();
+    }
+  });
+  closer.start(10);
+  Watch->actProperties->trigger();
+  closer.stop();
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::activeWindow(), &main);
+  Trigger("actStopDebugger");
 }
 
 TEST_F(WatchWindowTest, ADamagedWatchFileIsReportedOnce) {

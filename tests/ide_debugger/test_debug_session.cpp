@@ -7,9 +7,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDockWidget>
+#include <QLabel>
+#include <QTableView>
 #include <QTreeWidget>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -20,6 +24,8 @@
 #include "ide/debugger-tools/breakpoints_window.h"
 #include "ide/debugger-tools/debugger_window_set.h"
 #include "ide/debugger-tools/debugger_windows.h"
+#include "ide/debugger-tools/ram_window.h"
+#include "ide/debugger-tools/watch_window.h"
 #include "ide/editor/page/editor_page.h"
 #include "ide/projects/project.h"
 #include "ide/projects/project_manager.h"
@@ -500,6 +506,13 @@ TEST_F(DebugSessionTest, ChangingTheActiveProjectAsksToStopTheDebugger) {
   TIdeProject* other = main.FProjectManager->Group().At(1);
   Trigger("actStartDebugger");
   ASSERT_TRUE(main.FDebugging) << ::testing::PrintToString(Errors());
+  // The RAM dump and the watch window's status line show the session.
+  auto* watch = dynamic_cast<TfrmWatchValues*>(main.Panel("Watch Values")->widget());
+  ASSERT_NE(watch, nullptr);
+  QAbstractItemModel* ram = main.DebuggerWindowSet().Ram->JvStringGrid_Ram->model();
+  watch->Timer1Timer();
+  EXPECT_TRUE(watch->StatusPanel1->text().startsWith("PC= 0x"));
+  EXPECT_GT(ram->rowCount(), 0);
 
   Dialogs.Answer(idNo);
   main.FProjectManager->SetActiveProject(other);
@@ -515,6 +528,20 @@ TEST_F(DebugSessionTest, ChangingTheActiveProjectAsksToStopTheDebugger) {
   int asked = 0;
   for (const TShownDialog& d : Dialogs.Shown()) asked += d.Instruction == "Stop debugger?";
   EXPECT_EQ(asked, 2) << "asked once per change, not again after it";
+  // Nothing of the first project's simulator is shown any more.
+  watch->Timer1Timer();
+  EXPECT_EQ(watch->StatusPanel1->text(), "");
+  EXPECT_EQ(watch->StatusPanel2->text(), "");
+  EXPECT_EQ(ram->rowCount(), 0);
+  // Back to the first project: a new start shows its simulator again.
+  Dialogs.Answer(idYes);
+  main.FProjectManager->SetActiveProject(first);
+  Trigger("actStartDebugger");
+  ASSERT_TRUE(main.FDebugging);
+  watch->Timer1Timer();
+  EXPECT_TRUE(watch->StatusPanel1->text().startsWith("PC= 0x"));
+  EXPECT_GT(ram->rowCount(), 0);
+  Trigger("actStopDebugger");
   first->SetModified(false);
 }
 
@@ -540,6 +567,95 @@ TEST_F(DebugSessionTest, BreakpointsFollowDeletedLines) {
   EXPECT_EQ(rows, (std::vector<int64_t>{32}));
   EXPECT_GE(Page().BreakpointLineOf(32), 0);
   for (int line : {30, 31, 33, 35}) EXPECT_LT(Page().BreakpointLineOf(line), 0) << line;
+}
+
+// F9 on a build older than its sources asks before it debugs: a page with
+// changes not saved, or a source saved (Ctrl+S) after the debug file was
+// written. Yes builds and the session's lines are those of the new text;
+// No debugs the old build; Cancel does nothing. An up-to-date build asks
+// nothing.
+TEST_F(DebugSessionTest, AStaleBuildAsksToBuildFirst) {
+  TfrmMain& main = OpenProject();
+  QApplication::setActiveWindow(&main);
+  const fs::path dbg = FRoot / "dbgdemo.dbg";
+  const char* const question = "The sources changed since the last build. Build now?";
+  // The build put an hour back: a save from now on comes after it (the
+  // source itself is not touched, so the IDE sees no change on disk).
+  auto ageBuild = [&] { fs::last_write_time(dbg, fs::file_time_type::clock::now() - std::chrono::hours(1)); };
+  auto asked = [&] {
+    int n = 0;
+    for (const TShownDialog& d : Dialogs.Shown()) n += d.Instruction == question;
+    return n;
+  };
+  // Up to date: no question.
+  Trigger("actStartDebugger");
+  ASSERT_TRUE(main.FDebugging);
+  EXPECT_EQ(asked(), 0);
+  EXPECT_EQ(ExecLine(), 30);
+  Trigger("actStopDebugger");
+
+  // Two lines inserted at the top, not saved: every line below moves by 2.
+  Page().SrcEditor->SetCaretXY({1, 1});
+  Page().SrcEditor->SetSelText("' first\r\n' second\r\n");
+  ASSERT_TRUE(Page().SrcEditor->Modified());
+  ASSERT_EQ(Page().SrcEditor->Lines().Get(41), "    k = k + 1");
+  Caret(42);
+  Trigger("actToggleBreakpoint");
+  // Cancel: nothing happens.
+  Dialogs.Answer(idCancel);
+  Trigger("actStartDebugger");
+  EXPECT_EQ(asked(), 1);
+  EXPECT_FALSE(main.FDebugging);
+  EXPECT_TRUE(Page().SrcEditor->Modified());
+  // Yes: the page is saved, the project built, and the session stands on
+  // the new lines: the start on main's first line (32), the breakpoint on
+  // "k = k + 1" (42) stops each time round.
+  const auto before = fs::last_write_time(dbg);
+  Dialogs.Answer(idYes);
+  Trigger("actStartDebugger");
+  EXPECT_EQ(asked(), 2);
+  ASSERT_TRUE(main.FDebugging) << ::testing::PrintToString(Errors());
+  EXPECT_GT(fs::last_write_time(dbg), before);
+  EXPECT_FALSE(Page().SrcEditor->Modified());
+  EXPECT_EQ(ExecLine(), 32);
+  Trigger("actPauseDebugger");
+  EXPECT_EQ(ExecLine(), 42);
+  EXPECT_EQ(Global("k"), 3);
+  Trigger("actPauseDebugger");
+  EXPECT_EQ(ExecLine(), 42);
+  EXPECT_EQ(Global("k"), 4);
+  Trigger("actStopDebugger");
+
+  // Saved with Ctrl+S after the build: asked again; No debugs the build
+  // there is, whose lines are those before the change.
+  ageBuild();
+  Page().SrcEditor->SetCaretXY({1, 1});
+  Page().SrcEditor->SetSelText("' third\r\n");
+  QTest::keyClick(Page().SrcEditor, Qt::Key_S, Qt::ControlModifier);
+  ASSERT_FALSE(Page().SrcEditor->Modified());
+  const auto old = fs::last_write_time(dbg);
+  Dialogs.Answer(idNo);
+  Trigger("actStartDebugger");
+  EXPECT_EQ(asked(), 3);
+  ASSERT_TRUE(main.FDebugging);
+  EXPECT_EQ(fs::last_write_time(dbg), old) << "No builds nothing";
+  EXPECT_EQ(ExecLine(), 32);
+  Trigger("actStopDebugger");
+  EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
+}
+
+// A build that fails after Yes starts nothing; the Messages say why.
+TEST_F(DebugSessionTest, AFailedBuildAfterTheQuestionStartsNothing) {
+  TfrmMain& main = OpenProject();
+  Page().SrcEditor->SetCaretXY({1, 30});
+  Page().SrcEditor->SetSelText("  no_such_name = 1\r\n");
+  Dialogs.Answer(idYes);
+  Trigger("actStartDebugger");
+  ASSERT_FALSE(Dialogs.Shown().empty());
+  EXPECT_EQ(Dialogs.Shown()[0].Instruction, "The sources changed since the last build. Build now?");
+  EXPECT_FALSE(main.FDebugging);
+  EXPECT_EQ(main.Debugger(), nullptr);
+  EXPECT_TRUE(main.Action("actStartDebugger")->isEnabled());
 }
 
 TEST_F(DebugSessionTest, StartErrors) {

@@ -160,6 +160,57 @@ TEST(InterruptRoutine, NameAndText) {
   EXPECT_EQ(VectorEntryOf(&v), "");
 }
 
+// Where the interrupt assistant puts its routine (the line it goes before,
+// counted from 1 here): never inside a routine or a structure, before
+// "main:" of a program, after "implements" of a module, after the header's
+// include lines.
+TEST(InterruptRoutine, PlaceOutsideEveryRoutine) {
+  const std::vector<std::string> program = {
+      "program p",                          // 1
+      "include \"lib\" ' sub in a comment",  // 2
+      "dim depth as byte",                  // 3
+      "structure pair",                     // 4
+      "  dim a as byte",                    // 5
+      "end structure",                      // 6
+      "sub procedure Dive(dim n as byte)",  // 7
+      "  depth = n ' end sub",              // 8
+      "  asm",                              // 9
+      "    nop",                            // 10
+      "  end asm",                          // 11
+      "end sub",                            // 12
+      "",                                   // 13
+      "main:",                              // 14
+      "  Dive(3)",                          // 15
+      "end.",                               // 16
+      "",                                   // 17
+  };
+  const std::vector<std::pair<int, int>> programCases = {
+      {1, 3}, {2, 3}, {3, 3}, {4, 7}, {5, 7}, {6, 7}, {7, 13}, {8, 13}, {11, 13}, {12, 13},
+      {13, 13}, {14, 14}, {15, 14}, {16, 14}, {17, 14}, {40, 14},
+  };
+  for (const auto& [caret, line] : programCases)
+    EXPECT_EQ(InterruptRoutineLine(program, caret - 1) + 1, line) << "caret on line " << caret;
+  const std::vector<std::string> module = {
+      "module m",                     // 1
+      "sub procedure Tick()",         // 2: a declaration, no body
+      "implements",                   // 3
+      "sub procedure Tick()",         // 4
+      "end sub",                      // 5
+      "end.",                         // 6
+  };
+  const std::vector<std::pair<int, int>> moduleCases = {{1, 4}, {2, 4}, {3, 4}, {4, 6}, {5, 6}, {6, 6}, {9, 6}};
+  for (const auto& [caret, line] : moduleCases)
+    EXPECT_EQ(InterruptRoutineLine(module, caret - 1) + 1, line) << "module, caret on line " << caret;
+  // Names: one "()" and blanks around are taken; anything else that is no
+  // identifier is refused.
+  std::string name;
+  EXPECT_EQ(HandlerNameProblem(" isr() ", name), "");
+  EXPECT_EQ(name, "isr");
+  EXPECT_EQ(HandlerNameProblem("_t0", name), "");
+  for (const char* bad : {"1 bad; name", "is(r", "a b", "9lives", "isr()()", "t-0", "()"})
+    EXPECT_NE(HandlerNameProblem(bad, name), "") << bad;
+}
+
 TEST_F(InsightFixture, SpellWordsOfExplorerSymbols) {
   Page({"program p",
         "structure pair",

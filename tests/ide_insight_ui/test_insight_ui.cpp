@@ -497,6 +497,79 @@ TEST_F(InsightUiTest, InterruptAssistantWritesARoutineForADeviceVector) {
   assistant->close();
 }
 
+// The routine goes in as whole lines, outside every routine, whatever the
+// caret's place: inside a routine, in the middle of a line, at the end of
+// the file. After each insertion the unit compiles with qbavr; a name that
+// is no identifier, a keyword or a name the unit declares is refused with
+// a message and the page stays as it was.
+TEST_F(InsightUiTest, InterruptAssistantInsertsWholeLinesOutsideEveryRoutine) {
+  TfrmEditor* page = Start({"program p", "dim depth as byte", "sub procedure Dive(dim n as byte)", "  depth = n",
+                            "end sub", "", "main:", "  Dive(3)", "end."});
+  ASSERT_NE(page, nullptr);
+  auto* assistant = FMain->InterruptAssistant();
+  auto insert = [&](int line, int column, const char* name, const char* vector) {
+    page->SrcEditor->SetCaretXY({column, line});
+    FMain->Action("actInterruptAssistant")->trigger();
+    EXPECT_TRUE(assistant->isVisible());
+    assistant->edHandlerName->setText(name);
+    assistant->cbIVT->setCurrentText(vector);
+    QTest::mouseClick(assistant->btnOK, Qt::LeftButton);
+  };
+  auto lines = [&] {
+    std::vector<std::string> out;
+    for (int i = 0; i < page->SrcEditor->Lines().Count(); ++i) out.push_back(page->SrcEditor->Lines().Get(i));
+    return out;
+  };
+  auto compiles = [&] {
+    if (FMain->SaveEditor(page) != 0) return std::string("not saved");
+    test::TToolRun run = test::RunTool({std::string(QB_COMPILER_DIR) + "/qbavr", "-PATmega328P", "-FO8",
+                                        (FRoot / "p" / "p.qbas").string()});
+    return run.Output.find("completed") != std::string::npos && run.Output.find("rror") == std::string::npos
+               ? std::string()
+               : run.Output;
+  };
+  // Column 1 of "  depth = n" inside Dive: after Dive's "end sub".
+  QApplication::setActiveWindow(assistant);
+  insert(4, 1, "isr1", "INT0");
+  EXPECT_FALSE(assistant->isVisible());
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::activeWindow(), FMain.get()) << "the main window has the keys again";
+  EXPECT_EQ(lines(), (std::vector<std::string>{"program p", "dim depth as byte", "sub procedure Dive(dim n as byte)",
+                                               "  depth = n", "end sub", "sub procedure isr1() iv IVT_INT0 ics ICS_AUTO",
+                                               "end sub", "", "main:", "  Dive(3)", "end.", ""}));
+  EXPECT_EQ(page->SrcEditor->CaretY(), 6);
+  EXPECT_EQ(compiles(), "");
+  // In the middle of "dim depth as byte": before that line, which stays whole.
+  insert(2, 7, " isr2() ", "INT1");
+  EXPECT_EQ(lines()[1], "sub procedure isr2() iv IVT_INT1 ics ICS_AUTO");
+  EXPECT_EQ(lines()[2], "end sub");
+  EXPECT_EQ(lines()[3], "dim depth as byte");
+  EXPECT_EQ(compiles(), "");
+  // At the end of the file: before "main:".
+  const int last = page->SrcEditor->Lines().Count();
+  insert(last, static_cast<int>(lines().back().size()) + 1, "isr3", "TIMER0_OVF");
+  const std::vector<std::string> now = lines();
+  const auto main = std::find(now.begin(), now.end(), "main:");
+  ASSERT_NE(main, now.end());
+  EXPECT_EQ(*(main - 2), "sub procedure isr3() iv IVT_TIMER0_OVF ics ICS_AUTO");
+  EXPECT_EQ(*(main - 1), "end sub");
+  EXPECT_EQ(now[now.size() - 2], "end.");
+  EXPECT_EQ(compiles(), "");
+
+  // Refused names: the message, the page as it was, the window still open.
+  for (const char* bad : {"1 bad; name", "is(r", "Dive", "depth", "end", "isr1"}) {
+    Dialogs.Clear();
+    const std::vector<std::string> before = lines();
+    insert(4, 3, bad, "INT0");
+    EXPECT_EQ(lines(), before) << bad;
+    ASSERT_EQ(Dialogs.Shown().size(), 1u) << bad;
+    EXPECT_EQ(Dialogs.Shown()[0].Instruction, "Interrupt handler name is not valid.") << bad;
+    EXPECT_NE(Dialogs.Shown()[0].Content.indexOf(QString::fromLatin1(bad).trimmed()), -1) << bad;
+    EXPECT_TRUE(assistant->isVisible()) << bad;
+  }
+  assistant->close();
+}
+
 TEST_F(InsightUiTest, InterruptAssistantIgnoresOtherPages) {
   TfrmEditor* page = Start({"program p", "main:", "end."}, {{"notes.txt", "text\r\n"}});
   ASSERT_NE(page, nullptr);

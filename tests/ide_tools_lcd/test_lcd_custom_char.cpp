@@ -2,6 +2,8 @@
 // byte.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "ide/debugger-tools/core/lcd_custom_char.h"
 #include "devkit/files.h"
 #include "devkit/scratch.h"
@@ -97,6 +99,66 @@ TEST(LcdCustomChar, ShortOrMissingFilesChangeNothing) {
   EXPECT_EQ(c.Char(), 3);
   EXPECT_EQ(c.DataText(), "0,0,0,0,0,0,0,0,0,0,0");
   EXPECT_FALSE(c.Save((dir / "no" / "such" / "x.lcd").string(), error));
+}
+
+// Only the generator's own record loads: 58 bytes, the layout and the dots
+// 0 or 1, the two numbers 0 to 7. Another file (random bytes, a BASIC
+// source of the same length, a record with one byte more) is refused with
+// a message naming the file, and the drawing stays as it was.
+TEST(LcdCustomChar, AFileOfAnotherFormatIsRefused) {
+  const auto dir = test::ScratchFolder("lcd-format");
+  std::string record(58, '\0');
+  record[0] = 1;
+  record[1] = 1;  // row 1 of column 1
+  record[56] = 7;
+  record[57] = 7;
+  std::mt19937 random(156);
+  std::string noise(3000, '\0');
+  for (char& b : noise) b = static_cast<char>(random() & 0xFF);
+  const std::string basic = "program p\r\ndim x as byte\r\nmain:\r\n  x = 1\r\nend.\r\n' padding.";
+  ASSERT_EQ(basic.size(), 58u);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* reason;  // empty: loads
+  };
+  auto with = [&record](size_t at, char value) {
+    std::string r = record;
+    r[at] = value;
+    return r;
+  };
+  const Case cases[] = {
+      {"noise.lcd", noise, "longer than the 58 bytes"},
+      {"source.lcd", basic, "byte 0 is neither 0 nor 1"},
+      {"long.lcd", record + '\0', "longer than the 58 bytes"},
+      {"dot.lcd", with(30, 2), "byte 30 is neither 0 nor 1"},
+      {"layout.lcd", with(0, char(0xFF)), "byte 0 is neither 0 nor 1"},
+      {"char.lcd", with(56, 8), "byte 56 is no number from 0 to 7"},
+      {"row.lcd", with(57, char(200)), "byte 57 is no number from 0 to 7"},
+      {"good.lcd", record, ""},
+  };
+  for (const Case& c : cases) {
+    test::WriteAll(dir / c.name, c.bytes);
+    TLcdCustomChar lcd;
+    lcd.Small = false;
+    lcd.SetChar(3);
+    lcd.SetDot(5, 5, true);
+    std::string error;
+    const bool loaded = lcd.Load((dir / c.name).string(), error);
+    if (*c.reason == '\0') {
+      EXPECT_TRUE(loaded) << c.name << ": " << error;
+      EXPECT_TRUE(lcd.Small);
+      EXPECT_EQ(lcd.Char(), 7);
+      EXPECT_TRUE(lcd.Dot(1, 1));
+      continue;
+    }
+    EXPECT_FALSE(loaded) << c.name;
+    EXPECT_EQ(error.rfind("\"" + (dir / c.name).string() + "\" is not an LCD custom character file: ", 0), 0u) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_FALSE(lcd.Small) << c.name;
+    EXPECT_EQ(lcd.Char(), 3) << c.name;
+    EXPECT_EQ(lcd.DataText(), "0,0,0,0,1,0,0,0,0,0,0") << c.name;
+  }
 }
 
 }  // namespace

@@ -89,7 +89,8 @@ bool TLcdCustomChar::Save(const std::string& fileName, std::string& error) const
 bool TLcdCustomChar::Load(const std::string& fileName, std::string& error) {
   std::string record;
   platform::TReadError why;
-  if (!platform::ReadFileHead(fileName, record, kFileSize, &why)) {
+  // One byte more than a record tells a longer file from a record.
+  if (!platform::ReadFileHead(fileName, record, kFileSize + 1, &why)) {
     error = "Cannot open file \"" + fileName + "\". " +
             (why.Failure == platform::TReadFailure::NotRegular ? platform::ReadErrorText(why) + "."
                                                               : std::string(std::strerror(why.Errno)));
@@ -99,6 +100,24 @@ bool TLcdCustomChar::Load(const std::string& fileName, std::string& error) {
     error = "Read beyond end of file \"" + fileName + "\".";
     return false;
   }
+  // The generator's own record: exactly 58 bytes, the layout and every dot
+  // 0 or 1, the two numbers 0 to 7. Anything else is another kind of file,
+  // whose bytes would only blacken the grid.
+  const std::string notOurs = "\"" + fileName + "\" is not an LCD custom character file";
+  if (record.size() > size_t(kFileSize)) {
+    error = notOurs + ": it is longer than the " + std::to_string(kFileSize) + " bytes of a character.";
+    return false;
+  }
+  for (int i = 0; i < 1 + kColumns * kRows; ++i)
+    if (record[size_t(i)] != 0 && record[size_t(i)] != 1) {
+      error = notOurs + ": its byte " + std::to_string(i) + " is neither 0 nor 1.";
+      return false;
+    }
+  for (int i : {56, 57})
+    if (static_cast<unsigned char>(record[size_t(i)]) > 7) {
+      error = notOurs + ": its byte " + std::to_string(i) + " is no number from 0 to 7.";
+      return false;
+    }
   SetChar(static_cast<unsigned char>(record[56]));
   SetDataRow(static_cast<unsigned char>(record[57]));
   Small = record[0] != 0;

@@ -48,8 +48,9 @@ class TLcdCustomChar {
   // `error` set when the file cannot be written.
   bool Save(const std::string& fileName, std::string& error) const;
   // Reads a record: the layout, the used rows' dots and the two numbers;
-  // the rows beyond stay. A file that cannot be read or is short changes
-  // nothing.
+  // the rows beyond stay. A file that cannot be read, is short or is not a
+  // record of this generator (its length, a dot or the layout other than
+  // 0 or 1, a number above 7) changes nothing.
   bool Load(const std::string& fileName, std::string& error);
 
  private:

@@ -1,5 +1,6 @@
 #include "ide/debugger-tools/core/watch_edit.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "ide/debugger-tools/core/watch_numbers.h"
@@ -67,7 +68,10 @@ std::string EditWatchText(const TWatchClass& entry, int32_t representation, int6
   }
 }
 
-int32_t EditWatchMaxLength(const TWatchClass& entry) { return SizeOf(entry) == 8 ? 79 : 39; }
+int32_t EditWatchMaxLength(const TWatchClass& entry) {
+  if (TWatchTree::IsText(entry)) return static_cast<int32_t>(std::clamp<int64_t>(TWatchTree::TextCapacity(entry), 1, 32767));
+  return SizeOf(entry) == 8 ? 79 : 39;
+}
 
 bool ReadEditWatchText(const TWatchClass& entry, int32_t representation, const std::string& text,
                        const std::string& shownText, int64_t& value, TWatchError& error) {
@@ -84,19 +88,29 @@ bool ReadEditWatchText(const TWatchClass& entry, int32_t representation, const s
       if (c != ' ') t += c;
   }
   const int32_t size = SizeOf(entry);
+  // The value read must fit the variable's type; the range check names the
+  // range and leaves the value as it was.
+  auto fits = [&](int64_t read, bool decimal) {
+    const bool ok = WatchValueFits(entry, text, decimal, entry.Signed != 0, read, error);
+    value = ok ? read : -1;
+    return ok;
+  };
   switch (representation) {
     case wfDecimal: {
       bool ok;
+      int64_t read = 0;
       if (entry.Signed || size != 8) {
-        int64_t v = 0;
-        ok = TryStrToInt64(t, v);
-        if (ok) value = v;
+        ok = TryStrToInt64(t, read);
       } else {
         uint64_t v = 0;
         ok = TryStrToUInt64(t, v);
-        if (ok) value = static_cast<int64_t>(v);
+        read = static_cast<int64_t>(v);
       }
-      if (ok) return true;
+      if (ok) {
+        const bool hexText =
+            !t.empty() && (t[0] == '$' || (t.size() > 1 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')));
+        return fits(read, !hexText);
+      }
       error = {"Invalid number format", "Invalid decimal number supplied", text + " is not a valid decimal number"};
       break;
     }
@@ -107,10 +121,7 @@ bool ReadEditWatchText(const TWatchClass& entry, int32_t representation, const s
       else if (digits.size() >= 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
         digits.erase(0, 2);
       uint64_t v = 0;
-      if (!digits.empty() && TryStrToUInt64("$" + digits, v)) {
-        value = static_cast<int64_t>(v);
-        return true;
-      }
+      if (!digits.empty() && TryStrToUInt64("$" + digits, v)) return fits(static_cast<int64_t>(v), false);
       error = {"Invalid number format", "Invalid hexadecimal number supplied",
                text + " is not a valid hexadecimal number. Use \"0x\" or \"$\" as hexadecimal prefix"};
       break;
@@ -119,8 +130,8 @@ bool ReadEditWatchText(const TWatchClass& entry, int32_t representation, const s
       std::string digits = t;
       if (!digits.empty() && digits[0] == '%') digits.erase(0, 1);
       try {
-        value = BinStrToInt64(digits);
-        return true;
+        const int64_t read = BinStrToInt64(digits);
+        if (digits.size() <= 64) return fits(read, false);
       } catch (const EInvalidBinaryNumber&) {
       }
       error = {"Invalid number format", "Invalid binary number supplied",
@@ -129,17 +140,22 @@ bool ReadEditWatchText(const TWatchClass& entry, int32_t representation, const s
     }
     case wfFloat: {
       double d = 0;
-      if (TryStrToFloat(t, d) && (size > 4 || FitsSingle(d))) {
-        value = static_cast<int64_t>(FloatToBytes(size, d));
-        return true;
+      const bool read = TryStrToFloat(t, d);
+      if (read || LooksLikeDecimalNumber(t, true)) {
+        // A number beyond a single (or a double) is out of range, and its
+        // bytes must fit the variable.
+        if (!WatchFloatFits(entry, text, d, read, error)) {
+          value = -1;
+          return false;
+        }
+        return fits(static_cast<int64_t>(FloatToBytes(size, d)), false);
       }
       error = {"Invalid number format", "Invalid floating point number supplied",
                text + " is not a valid floating point number"};
       break;
     }
     case wfChar:
-      value = text.empty() ? 0 : static_cast<uint8_t>(text[0]);
-      return true;
+      return fits(text.empty() ? 0 : static_cast<uint8_t>(text[0]), false);
     default:
       return true;
   }

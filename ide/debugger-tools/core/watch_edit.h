@@ -14,7 +14,7 @@ namespace qb::ide {
 // unions. Values of 8 bytes show 16 hexadecimal or 64 binary digits.
 std::string EditWatchText(const TWatchClass& entry, int32_t representation, int64_t value, bool signedBox);
 // The edit field's length limit for the entry (more than 39 characters
-// where 64 binary digits must fit).
+// where 64 binary digits must fit; a string's size for a string).
 int32_t EditWatchMaxLength(const TWatchClass& entry);
 // OK: true when the text was accepted (value set, or kept for a text equal
 // to shownText, "nan", "inf", "-inf" and structured values); false with the

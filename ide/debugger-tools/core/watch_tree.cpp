@@ -1,7 +1,9 @@
 #include "ide/debugger-tools/core/watch_tree.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 
 #include "ide/debugger-tools/core/watch_numbers.h"
 #include "platform/text.h"
@@ -484,6 +486,8 @@ std::string TWatchTree::FormatValue(const TWatchClass& e) const {
     case wfHex: {
       if (BitFieldMember(s)) return "0x" + Hex(v, (s.BitWidth + 3) / 4);
       if (size == 0 || size == 1) return "0x" + Hex(v & 0xFF, 2);
+      // An address reads as one number.
+      if (IsReference(e) && size >= 2 && size <= 4) return "0x" + Hex(v, 2 * size);
       if (size == 2 || size == 3 || size == 4 || size == 8) {
         std::string text = "0x";
         for (int i = size - 1; i >= 0; --i) {
@@ -644,23 +648,102 @@ bool TWatchTree::WriteValue(TWatchNode* node, uint64_t value, int64_t& address) 
   return true;
 }
 
+// ------------------------------------------------------------ ranges
+
+namespace {
+
+// "a byte", "an integer", ... for the messages.
+std::string TypeText(const TWatchClass& e, int bits) {
+  const TSymbol& s = *e.Symbol;
+  if (BitFieldMember(s)) return "a bit field of " + std::to_string(bits) + (bits == 1 ? " bit" : " bits");
+  if (BitVariable(s)) return "a bit";
+  if (TWatchTree::IsReference(e)) return "a pointer";
+  switch (s.TypeCode) {
+    case tcByte: return "a byte";
+    case tcShort: return "a short";
+    case tcWord: return "a word";
+    case tcInteger: return "an integer";
+    case tcLongWord: return "a longword";
+    case tcLongInt: return "a longint";
+    case tcFloat: return "a float";
+    case tcDouble: return "a double";
+    case tcChar: return "a char";
+    default: return "a value of " + std::to_string(bits / 8) + (bits == 8 ? " byte" : " bytes");
+  }
+}
+
+void RangeError(const TWatchClass& e, const std::string& text, int bits, const std::string& low,
+                const std::string& high, TWatchError& error, const std::string& type = {}) {
+  error = {"Value out of range",
+           text + " is out of range for " + (type.empty() ? TypeText(e, bits) : type) + ": " + low + " to " + high +
+               ".",
+           "The variable keeps its value."};
+}
+
+// Decimal digits beyond any 64-bit number: out of range for every type.
+void DecimalRangeError(const TWatchClass& e, const std::string& text, bool isSigned, TWatchError& error) {
+  const int bits = std::min(64, 8 * std::max<int32_t>(ValueSize(*e.Symbol), 1));
+  if (isSigned) {
+    const int64_t high = bits == 64 ? INT64_MAX : (int64_t{1} << (bits - 1)) - 1;
+    RangeError(e, text, bits, std::to_string(-high - 1), std::to_string(high), error);
+  } else {
+    RangeError(e, text, bits, "0", UInt64ToStr(Mask(bits)), error);
+  }
+}
+
+}  // namespace
+
 bool TWatchTree::AcceptEdit(TWatchNode* node, const std::string& text, TWatchError& error) {
   if (!node || !node->Entry->Symbol) return true;
   const TWatchClass& e = *node->Entry;
   if (text == FormatValue(e)) return true;
+  // A string takes the text typed, between its quotes or without them.
+  if (IsText(e)) {
+    const bool quoted = text.size() >= 2 && text.front() == '\'' && text.back() == '\'';
+    return WriteText(node, quoted ? text.substr(1, text.size() - 2) : text, error);
+  }
   std::string compact;
   for (char c : text)
     if (c != ' ') compact += c;
   const TSymbol& s = *e.Symbol;
   uint64_t value = 0;
+  bool decimal = false;
   auto prefix = [&](char letter) {
     return compact.size() >= 2 && compact[0] == '0' && (compact[1] | 0x20) == letter;
+  };
+  // A plain decimal integer, read signed (or unsigned for 8 unsigned
+  // bytes); a number too long for 64 bits is out of range.
+  auto readDecimal = [&]() {
+    decimal = true;
+    int64_t v = 0;
+    uint64_t u = 0;
+    if (ValueSize(s) == 8 && !e.Signed && TryStrToUInt64(text, u) && !text.empty() && text[0] != '$' &&
+        LooksLikeDecimalNumber(text, false)) {
+      value = u;
+      return true;
+    }
+    if (!LooksLikeDecimalNumber(text, false) || text.find(' ') != std::string::npos) {
+      error = {"Conversion error", "Number format was not recognized as longint",
+               "This is not a valid longint number: " + text};
+      return false;
+    }
+    if (!TryStrToInt64(text, v)) {
+      DecimalRangeError(e, text, e.Signed != 0, error);
+      return false;
+    }
+    value = static_cast<uint64_t>(v);
+    return true;
   };
   if (prefix('b')) {
     try {
       value = static_cast<uint64_t>(BinStrToInt64(compact.substr(2)));
     } catch (const EInvalidBinaryNumber& ex) {
       error = {"Conversion error", "Number format was not recognized as binary", ex.what()};
+      return false;
+    }
+    if (compact.size() - 2 > 64) {
+      error = {"Conversion error", "Number format was not recognized as binary",
+               "More than 64 binary digits: " + text};
       return false;
     }
   } else if (prefix('x') || (!compact.empty() && compact[0] == '$')) {
@@ -673,30 +756,69 @@ bool TWatchTree::AcceptEdit(TWatchNode* node, const std::string& text, TWatchErr
     value = static_cast<uint64_t>(v);
   } else if (IsFloatingCode(s.TypeCode)) {
     double d = 0;
-    if (!TryStrToFloat(text, d) || (s.Size <= 4 && !FitsSingle(d))) {
+    const bool read = TryStrToFloat(text, d);
+    if (!read && !LooksLikeDecimalNumber(text, true)) {
       error = {"Conversion error", "Number format was not recognized as float",
                "This is not a valid floating point number: " + text};
       return false;
     }
+    if (!WatchFloatFits(e, text, d, read, error)) return false;
     value = FloatToBytes(s.Size, d);
   } else if (e.Format == wfChar) {
-    value = text.size() >= 3 && text.front() == '\'' && text.back() == '\'' ? static_cast<uint8_t>(text[1]) : 0;
-  } else {
-    int64_t v = 0;
-    bool ok = !text.empty();
-    // A plain signed decimal integer.
-    for (size_t i = 0; ok && i < text.size(); ++i)
-      ok = (text[i] >= '0' && text[i] <= '9') || (i == 0 && (text[i] == '-' || text[i] == '+') && text.size() > 1);
-    if (!ok || !TryStrToInt64(text, v)) {
-      error = {"Conversion error", "Number format was not recognized as longint",
-               "This is not a valid longint number: " + text};
+    // Characters between two "'" (as many as the value shows), or a
+    // character's code.
+    if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'') {
+      const std::string chars = text.substr(1, text.size() - 2);
+      const int32_t room = BitFieldMember(s) ? (s.BitWidth + 7) / 8 : std::max<int32_t>(ValueSize(s), 1);
+      if (static_cast<int32_t>(chars.size()) > room) {
+        error = {"Value out of range", text + " does not fit in " + std::to_string(room) +
+                                           (room == 1 ? " character." : " characters."),
+                 "The variable keeps its value."};
+        return false;
+      }
+      for (char c : chars) value = (value << 8) | static_cast<uint8_t>(c);
+    } else if (!readDecimal()) {
+      if (error.Content == "Number format was not recognized as longint")
+        error = {"Conversion error", "Number format was not recognized as character",
+                 "Type a character between two ' or its code: " + text};
       return false;
     }
-    value = static_cast<uint64_t>(v);
+  } else if (!readDecimal()) {
+    return false;
   }
+  if (!WatchValueFits(e, text, decimal, e.Signed != 0, static_cast<int64_t>(value), error)) return false;
   int64_t address = -1;
   if (WriteValue(node, value, address) && !BitFieldMember(s) && OnRefresh)
     OnRefresh(static_cast<int32_t>(address), static_cast<int32_t>(value & 0xFFFFFFFF));
+  return true;
+}
+
+int64_t TWatchTree::TextCapacity(const TWatchClass& e) {
+  if (!e.Symbol) return 0;
+  const TSymbol* a = ArrayOf(e.Symbol);
+  const int64_t count = a && a->ArrayBounds && a->ArrayBounds->Count > 0 ? a->ArrayBounds->Count : e.Symbol->Size;
+  return std::max<int64_t>(count - 1, 0);
+}
+
+bool TWatchTree::WriteText(TWatchNode* node, const std::string& text, TWatchError& error) {
+  if (!node || !node->Entry->Symbol || !FSim) return true;
+  const TWatchClass& e = *node->Entry;
+  const TPlace place = Locate(e);
+  const std::string name = DisplayName(e);
+  if (IsReadOnly(e)) {
+    error = {"Value not written", "The string " + name + " is a constant and cannot be changed.", ""};
+    return false;
+  }
+  if (place.Address < 0) {
+    error = {"Value not written", "The string " + name + " does not exist at the program counter.", ""};
+    return false;
+  }
+  const int64_t room = TextCapacity(e);
+  const std::string written = text.substr(0, static_cast<size_t>(std::min<int64_t>(room, text.size())));
+  int64_t at = 0;
+  for (char c : written) WriteAt(e, place, at++, static_cast<uint8_t>(c));
+  WriteAt(e, place, at, 0);
+  if (OnRefresh) OnRefresh(static_cast<int32_t>(place.Address), 0);
   return true;
 }
 
@@ -727,6 +849,74 @@ void TWatchTree::ApplyEditResult(TWatchNode* node, int32_t representation, int64
 
 std::string TWatchTree::RowText(TWatchNode* node) {
   return DisplayName(*node->Entry) + "\t" + FormatValue(*node->Entry) + "\t" + FormatAddress(*node->Entry);
+}
+
+
+bool LooksLikeDecimalNumber(const std::string& text, bool allowFraction) {
+  size_t i = 0, end = text.size();
+  while (i < end && text[i] == ' ') ++i;
+  while (end > i && text[end - 1] == ' ') --end;
+  if (i < end && (text[i] == '+' || text[i] == '-')) ++i;
+  size_t digits = 0;
+  while (i < end && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  if (allowFraction && i < end && text[i] == '.') {
+    ++i;
+    while (i < end && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (allowFraction && i < end && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < end && (text[i] == '+' || text[i] == '-')) ++i;
+    size_t exponent = 0;
+    while (i < end && text[i] >= '0' && text[i] <= '9') ++i, ++exponent;
+    if (exponent == 0) return false;
+  }
+  return i == end;
+}
+
+bool WatchValueFits(const TWatchClass& e, const std::string& text, bool decimal, bool isSigned, int64_t value,
+                    TWatchError& error) {
+  if (!e.Symbol) return true;
+  const TSymbol& s = *e.Symbol;
+  int bits = 0;
+  if (BitFieldMember(s))
+    bits = s.BitWidth;
+  else if (BitVariable(s))
+    bits = 1;
+  else
+    bits = 8 * std::max<int32_t>(ValueSize(s), 1);
+  if (bits <= 0) return true;
+  if (bits >= 64) {
+    // Only a minus sign can take a 64-bit number out of its range.
+    const size_t first = text.find_first_not_of(' ');
+    if (!decimal || isSigned || first == std::string::npos || text[first] != '-') return true;
+    RangeError(e, text, 64, "0", UInt64ToStr(Mask(64)), error);
+    return false;
+  }
+  if (decimal && !BitVariable(s)) {
+    const int64_t low = isSigned ? -(int64_t{1} << (bits - 1)) : 0;
+    const int64_t high = isSigned ? (int64_t{1} << (bits - 1)) - 1 : (int64_t{1} << bits) - 1;
+    if (value >= low && value <= high) return true;
+    RangeError(e, text, bits, std::to_string(low), std::to_string(high), error);
+    return false;
+  }
+  if (static_cast<uint64_t>(value) <= Mask(bits)) return true;
+  if (decimal)
+    RangeError(e, text, bits, "0", std::to_string(Mask(bits)), error);
+  else
+    RangeError(e, text, bits, "0x" + Hex(0, (bits + 3) / 4), "0x" + Hex(Mask(bits), (bits + 3) / 4), error);
+  return false;
+}
+
+bool WatchFloatFits(const TWatchClass& e, const std::string& text, double value, bool finite, TWatchError& error) {
+  if (!e.Symbol) return true;
+  const bool single = e.Symbol->Size <= 4;
+  if (finite && (!single || FitsSingle(value))) return true;
+  const double largest = single ? static_cast<double>(std::numeric_limits<float>::max())
+                                : std::numeric_limits<double>::max();
+  RangeError(e, text, 8 * e.Symbol->Size, FloatText(-largest), FloatText(largest), error,
+             IsFloatingCode(e.Symbol->TypeCode) ? std::string() : single ? "a float" : "a double");
+  return false;
 }
 
 }  // namespace qb::ide

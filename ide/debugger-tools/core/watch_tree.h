@@ -88,6 +88,13 @@ class TWatchTree {
   // What the Edit Value dialog handed back: representation (-1 cancelled
   // or rejected), value and signed flag; oldValue is the value shown.
   void ApplyEditResult(TWatchNode* node, int32_t representation, int64_t value, bool isSigned, int64_t oldValue);
+  // A string takes the text: its characters (cut to the string's size,
+  // which keeps room for the closing NUL) and a NUL after them. False with
+  // the reason when nothing can be written (a constant, a string in program
+  // memory or out of scope). Calls OnRefresh.
+  bool WriteText(TWatchNode* node, const std::string& text, TWatchError& error);
+  // The most characters a string holds: its chars less the closing NUL.
+  static int64_t TextCapacity(const TWatchClass& entry);
   // Name, value and address separated by TAB.
   std::string RowText(TWatchNode* node);
   std::function<void(int32_t address, int32_t value)> OnRefresh;
@@ -131,5 +138,22 @@ class TWatchTree {
 // Signed flag and format of an entry by its symbol's type (what a new
 // member or the variable list gives).
 void SetWatchDefaults(TWatchClass& entry, bool arrayElement);
+
+// Whether a value typed for the entry fits its type. A number typed in
+// decimal is held against the range of the type read signed or unsigned;
+// a bit pattern (hexadecimal or binary digits, a float's bytes,
+// characters) against the entry's bits. False with the error texts, which
+// name the range.
+bool WatchValueFits(const TWatchClass& entry, const std::string& text, bool decimal, bool isSigned, int64_t value,
+                    TWatchError& error);
+// The same for a floating-point number typed for a float or a double: a
+// single holds up to 3.402823E+038 either way. `finite` is false for a
+// number too large even for a double.
+bool WatchFloatFits(const TWatchClass& entry, const std::string& text, double value, bool finite,
+                    TWatchError& error);
+// A decimal number as typed: an optional sign, digits with an optional
+// point and an optional exponent (blanks around it ignored). Tells a number
+// too large to read from a text that is no number.
+bool LooksLikeDecimalNumber(const std::string& text, bool allowFraction);
 
 }  // namespace qb::ide

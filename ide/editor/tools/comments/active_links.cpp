@@ -282,8 +282,9 @@ void TfrmActiveLinks::LoadLinks2CB() {
   SetLines({});
   if (AdvComboBox1->count() == 0) return;
   AdvComboBox1->setCurrentIndex(0);
+  // A damaged first file is said so (the inspector stays empty).
   std::string first = project->ActiveCommentFiles[0].FullName();
-  if (Exists(first) && IsValidCommentXml(first)) AdvComboBox1Change();
+  if (Exists(first)) AdvComboBox1Change();
 }
 
 void TfrmActiveLinks::AdvComboBox1Change() {
@@ -306,6 +307,7 @@ bool TfrmActiveLinks::FillInspectorFromXML(const std::string& path) {
   TCommentRead read = ReadActiveComment(path);
   if (!read.Ok) {
     SetLines({});
+    Changed = false;
     FHost.Dialogs().ShowError(QStringLiteral("XML Error"),
                               QStringLiteral("XML file for current Active Comment is invalid"),
                               QStringLiteral("Make sure that XML file is in proper format") + "\n" + QPath(path) +
@@ -362,6 +364,7 @@ void TfrmActiveLinks::ResetEvents() {
   };
   for (std::string* action : {&c.OnLeftClick, &c.OnRightClick, &c.OnDblClick, &c.OnMouseOver}) reset(*action);
   SetLines(CommentLines(c));
+  if (!MayWriteOver(CurrentPath)) return;
   if (WriteCommentFile(CurrentPath, JoinCommentLines(FLines))) FillInspectorFromXML(CurrentPath);
 }
 
@@ -441,6 +444,7 @@ void TfrmActiveLinks::SaveButtonClick() {
   TIdeProject* project = FHost.ActiveProject();
   std::string path = SelectedPath();
   if (!project || path.empty() || FLines.empty()) return;
+  if (!MayWriteOver(path)) return;
   hide();
   if (!WriteCommentFile(path, JoinCommentLines(FLines))) {
     FHost.Dialogs().ShowError(QStringLiteral("Cannot save file"), "Cannot save file \"" + QPath(path) + "\".", {});
@@ -505,7 +509,7 @@ void TfrmActiveLinks::RenameBtnClick() {
                               "The file \"" + QPath(newPath) + "\" already exists.", {});
     return;
   }
-  if (FLines.size() < 2) return;
+  if (FLines.size() < 2 || !MayWriteOver(oldPath)) return;
   std::vector<std::string> lines = FLines;
   lines.front() = "<" + newName + ">";
   lines.back() = "</" + newName + ">";
@@ -612,6 +616,17 @@ void TfrmActiveLinks::SlideTimerTick() {
 }
 
 // --- closing -----------------------------------------------------------------------------
+
+bool TfrmActiveLinks::MayWriteOver(const std::string& path) {
+  if (!Exists(path)) return true;
+  const TCommentRead read = ReadActiveComment(path);
+  if (read.Ok) return true;
+  FHost.Dialogs().ShowError(QStringLiteral("Cannot save file"),
+                            "\"" + QPath(path) +
+                                "\" is damaged: it could not be read as an Active Comment, so it is not written over.",
+                            Q(read.Problem));
+  return false;
+}
 
 void TfrmActiveLinks::AskToSave() {
   if (!Changed) return;

@@ -127,6 +127,9 @@ class TfrmActiveLinks : public QWidget {
   void RemoveCommentFromSource(const std::string& name);
   void AfterSourceChange();
   void AskToSave();
+  // False, with a message, for a comment file there that could not be read:
+  // it is never written over.
+  bool MayWriteOver(const std::string& path);
   QStringList ImageChoices() const;
   QStringList FileChoices() const;
 

@@ -10,7 +10,10 @@
 
 #include "ide/common/dialogs.h"
 #include "ide/common/search_edit.h"
+#include "compiler/frontend/keywords.h"
 #include "ide/editor/page/editor_page.h"
+#include "ide/editor/page/page_parser.h"
+#include "ide/editor/parse/no_emit_compiler.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_text.h"
 
@@ -18,6 +21,7 @@ namespace qb::ide::insight {
 
 using platform::AnsiToQString;
 using platform::QStringToAnsi;
+using platform::Trim;
 
 // ---------------------------------------------------------------------------
 // TfrmDeclVarDlg
@@ -293,9 +297,16 @@ void TfrmInterruptAssistantAVR::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
 }
 
+void TfrmInterruptAssistantAVR::CloseToOwner() {
+  close();
+  // The main window takes the keys again (without a window manager nobody
+  // would give them back).
+  if (parentWidget() && parentWidget()->window()->isVisible()) parentWidget()->window()->activateWindow();
+}
+
 void TfrmInterruptAssistantAVR::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
-    close();
+    CloseToOwner();
     return;
   }
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -306,9 +317,25 @@ void TfrmInterruptAssistantAVR::keyPressEvent(QKeyEvent* event) {
 }
 
 void TfrmInterruptAssistantAVR::btnOKClick() {
-  std::string name = QStringToAnsi(edHandlerName->text());
-  if (name.empty()) {
+  const std::string typed = QStringToAnsi(edHandlerName->text());
+  if (Trim(typed).empty()) {
     FDialogs.ShowError("Interrupt handler name is not specified.", "", "");
+    return;
+  }
+  // The routine is declared under this name: it must be one, and one that
+  // no keyword and no declaration of the unit takes already.
+  std::string name;
+  std::string problem = HandlerNameProblem(typed, name);
+  editor::TfrmEditor* page = ActivePage ? ActivePage() : nullptr;
+  if (problem.empty()) {
+    const TKeywordEntry* keyword = FindKeyword(name);
+    if (keyword && keyword->Kind == tkKey)
+      problem = "\"" + name + "\" is a reserved word of the language.";
+    else if (page && DeclaredInPage(*page, name))
+      problem = "\"" + name + "\" is declared in this unit already.";
+  }
+  if (!problem.empty()) {
+    FDialogs.ShowError("Interrupt handler name is not valid.", AnsiToQString(problem), "");
     return;
   }
   name = NormalizeHandlerName(name);
@@ -324,20 +351,54 @@ void TfrmInterruptAssistantAVR::btnOKClick() {
     FDialogs.ShowError("Interrupt context saving method is not specified.", "", "");
     return;
   }
-  editor::TfrmEditor* page = ActivePage ? ActivePage() : nullptr;
   if (!page || !page->SrcEditor) {
-    close();
+    CloseToOwner();
     return;
   }
   if (platform::ExtractFileExt(page->FileName) != ".qbas") {
     FDialogs.ShowError("Code must be placed in source file (*.qbas)", "", "");
     return;
   }
+  // Whole lines at a line boundary, outside every routine: the caret's
+  // line (or the routine around it) stays as it was.
   editor::TSynEdit& ed = *page->SrcEditor;
-  editor::TBufferCoord caret = ed.GetCaretXY();
-  ed.SetCaretAndBlock(caret, caret, caret);
-  ed.SetSelText(InterruptRoutineText(name, QStringToAnsi(cbIVT->currentText()), QStringToAnsi(cbICS->currentText())));
-  close();
+  std::vector<std::string> lines;
+  for (int i = 0; i < ed.Lines().Count(); ++i) lines.push_back(ed.Lines().Get(i));
+  const int32_t at = InterruptRoutineLine(lines, ed.CaretY() - 1);
+  const std::string routine =
+      InterruptRoutineText(name, QStringToAnsi(cbIVT->currentText()), QStringToAnsi(cbICS->currentText()));
+  editor::TBufferCoord place{1, at + 1};
+  std::string text = routine + "\r\n";
+  if (at >= static_cast<int32_t>(lines.size())) {
+    // After the last line: a line break ends that line first.
+    const int last = static_cast<int>(lines.size());
+    place = {last > 0 ? static_cast<int>(lines.back().size()) + 1 : 1, std::max(last, 1)};
+    text = (last > 0 ? "\r\n" : "") + routine;
+  }
+  ed.BeginUndoBlock();
+  ed.SetCaretAndBlock(place, place, place);
+  ed.SetSelText(text);
+  ed.EndUndoBlock();
+  // The caret at the end of the routine's heading, where its body begins.
+  const int heading = at >= static_cast<int32_t>(lines.size()) ? static_cast<int>(lines.size()) + 1 : at + 1;
+  ed.SetCaretXY({static_cast<int>(ed.Lines().Get(heading - 1).size()) + 1, heading});
+  CloseToOwner();
+}
+
+bool TfrmInterruptAssistantAVR::DeclaredInPage(editor::TfrmEditor& page, const std::string& name) {
+  // The page's own parse of its text as it is now.
+  page.Parsed = false;
+  page.Timer1Timer();
+  editor::TPageParser* parser = page.Parser();
+  if (!parser || !parser->Compiler()) return false;
+  const auto& compiler = *parser->Compiler();
+  // Its variables and constants, routines and types.
+  for (const auto* list : {compiler.Globals.get(), compiler.Routines.get(), compiler.Types.get()})
+    for (int32_t i = 0; list && i < list->Count(); ++i)
+      if (const auto* symbol = static_cast<const TSymbol*>(list->Objects(i));
+          symbol && platform::AnsiSameText(symbol->Name, name))
+        return true;
+  return false;
 }
 
 }  // namespace qb::ide::insight

@@ -137,6 +137,10 @@ class TfrmInterruptAssistantAVR : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // Closes the window; the main window has the keys again.
+  void CloseToOwner();
+  // A symbol of that name (case ignored) in the page's parse.
+  static bool DeclaredInPage(editor::TfrmEditor& page, const std::string& name);
   IDialogs& FDialogs;
 };
 

@@ -182,6 +182,103 @@ std::string VectorEntryOf(const TSymbol* symbol) {
   return symbol->Name.substr(4);
 }
 
+std::string HandlerNameProblem(const std::string& typed, std::string& name) {
+  name = Trim(typed);
+  if (name.size() >= 2 && name.compare(name.size() - 2, 2, "()") == 0) name = Trim(name.substr(0, name.size() - 2));
+  if (IsValidIdentifier(name)) return {};
+  return "\"" + typed + "\" is no routine name: a name begins with a letter or \"_\", followed by letters, digits "
+         "or \"_\".";
+}
+
+namespace {
+
+// The words of a source line that tell its place in the unit, lower case:
+// the text before a comment, strings left out.
+std::vector<std::string> LineWords(const std::string& line) {
+  std::vector<std::string> words;
+  std::string word;
+  bool inString = false;
+  auto flush = [&] {
+    if (!word.empty()) words.push_back(platform::LowerCase(word));
+    word.clear();
+  };
+  for (char c : line) {
+    if (inString) {
+      if (c == '"') inString = false;
+      continue;
+    }
+    if (c == '"') {
+      flush();
+      inString = true;
+    } else if (c == '\'') {
+      break;
+    } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
+      word += c;
+    } else {
+      flush();
+      if (c == ':' || c == '.') words.push_back(std::string(1, c));
+    }
+  }
+  flush();
+  if (!words.empty() && words[0] == "rem") words.clear();
+  return words;
+}
+
+}  // namespace
+
+int32_t InterruptRoutineLine(const std::vector<std::string>& lines, int32_t caretLine) {
+  const int32_t count = static_cast<int32_t>(lines.size());
+  bool module = false;
+  int32_t header = -1, main = -1, implements = -1, end = -1;
+  // Routines with a body and structures, first and last line.
+  std::vector<std::pair<int32_t, int32_t>> blocks;
+  int32_t open = -1;
+  for (int32_t i = 0; i < count; ++i) {
+    const std::vector<std::string> w = LineWords(lines[static_cast<size_t>(i)]);
+    if (w.empty()) continue;
+    auto next = [&w](size_t at) { return at < w.size() ? w[at] : std::string(); };
+    if (w[0] == "program" || w[0] == "module") {
+      module = w[0] == "module";
+      header = i;
+    } else if (w[0] == "include" || w[0] == "symbol") {
+      if (open < 0 && main < 0) header = i;
+    } else if (w[0] == "implements") {
+      implements = i;
+    } else if (w[0] == "main" && next(1) == ":") {
+      if (open >= 0) blocks.push_back({open, i - 1});
+      open = -1;
+      main = i;
+    } else if (w[0] == "end" && next(1) == ".") {
+      end = i;
+      break;
+    } else if (w[0] == "end" && (next(1) == "sub" || next(1) == "structure")) {
+      if (open >= 0) blocks.push_back({open, i});
+      open = -1;
+    } else if ((w[0] == "sub" || w[0] == "structure") && main < 0) {
+      // A heading without a body: a module's interface, "forward" or
+      // "external".
+      const bool body = w[0] == "structure" ||
+                        (!(module && implements < 0) && w.back() != "forward" && w.back() != "external");
+      if (open >= 0) blocks.push_back({open, i - 1});
+      open = body ? i : -1;
+    }
+  }
+  if (open >= 0) blocks.push_back({open, (end >= 0 ? end : count) - 1});
+  int32_t target = std::clamp(caretLine, 0, count);
+  // Right after the block around the caret (which is right before the next
+  // block, if one follows).
+  for (const auto& [first, last] : blocks)
+    if (target >= first && target <= last) {
+      target = last + 1;
+      break;
+    }
+  if (!module && main >= 0 && target > main) target = main;
+  if (module && implements >= 0 && target <= implements) target = implements + 1;
+  if (end >= 0 && target > end) target = end;
+  if (!module && main >= 0 && target > main) target = main;
+  return std::max(target, header + 1);
+}
+
 // ---------------------------------------------------------------------------
 
 namespace {

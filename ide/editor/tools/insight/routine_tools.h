@@ -98,6 +98,16 @@ std::string InterruptRoutineText(const std::string& name, const std::string& vec
 // A vector-list entry of a device constant: its name without "IVT_", or ""
 // when it is no vector or its value is 0.
 std::string VectorEntryOf(const TSymbol* symbol);
+// Why the typed handler name cannot name a routine (blanks around it and
+// one "()" at its end are allowed); empty when it can. The name itself,
+// without "()", comes back in `name`.
+std::string HandlerNameProblem(const std::string& typed, std::string& name);
+// The line (0-based) before which the routine's lines go, for the caret on
+// line `caretLine` (0-based) of the unit's lines: never inside a routine or
+// a structure (after its end instead), after the unit's header and its
+// include and symbol lines, before "main:" of a program and after
+// "implements" of a module, and not after "end.".
+int32_t InterruptRoutineLine(const std::vector<std::string>& lines, int32_t caretLine);
 
 // ---- spell words -----------------------------------------------------------
 // Adds the words of one explorer symbol; include directives add their text
