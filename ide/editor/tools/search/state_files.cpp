@@ -107,13 +107,15 @@ void SaveEditorStateFile(const std::string& sourceFile, const TEditorState& stat
   if (!platform::NonRegularFileKind(name).empty()) return;
   if (name != sourceFile + ".ini" && !platform::ForceFolder(name.substr(0, name.rfind('/')))) return;
   try {
-    platform::TIniFile ini(name);
+    // Written whole under its own name: "a\\b.qbas.ini" is never taken for
+    // "a/b.qbas.ini" of another file, and no line of an older save is left.
+    platform::TIniFile ini;
     ini.WriteInteger("Position", "Line", state.Line);
     ini.WriteInteger("Position", "Column", state.Column);
     int k = 0;
     for (int line : state.FoldedLines) ini.WriteInteger("FoldedLines", "Line" + std::to_string(k++), line);
     ini.WriteInteger("FoldedLines", "Count", k);
-    ini.UpdateFile();
+    platform::WriteFileReplacing(name, ini.Text());
   } catch (...) {
     // The state is a convenience; a file that cannot be written is left.
   }
