@@ -22,11 +22,11 @@ inline QString QPath(const std::string& name) { return platform::FileNameToQStri
 // reads as UTF-8 with letters beyond ASCII shows so.
 inline QString TextForWindow(const std::string& text) { return platform::MessageToQString(text); }
 
-// A message with every run of more than 240 letters without a blank (a
-// file name far wider than any window) cut in its middle: its first 120 and
-// last 100 letters stay, joined by "...".
+// A message with every run of more than 100 letters without a blank (a
+// file name wider than a message box) cut in its middle: its first 60 and
+// last 40 letters stay, joined by "...".
 inline QString ShortenedForWindow(const QString& text) {
-  constexpr qsizetype kLongest = 240, kHead = 120, kTail = 100;
+  constexpr qsizetype kLongest = 100, kHead = 60, kTail = 40;
   QString out;
   qsizetype run = 0;  // start of the run of letters without a blank
   for (qsizetype i = 0; i <= text.size(); ++i) {

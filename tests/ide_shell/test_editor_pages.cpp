@@ -555,11 +555,11 @@ TEST_F(EditorPagesTest, NamesOnTheCommandLineThatOpenNothingAreSaidWithTheirReas
   EXPECT_EQ(lines[0], "File '" + Path("missing.qbpav") + "' does not exist.");
   EXPECT_EQ(lines[1], "File '" + Path("back") + "' is not a regular file (folder).");
   // Names far wider than the box show their start and end.
-  EXPECT_EQ(lines[2], "File '" + longPart.left(119) + "..." + longPart.right(99) +
+  EXPECT_EQ(lines[2], "File '" + longPart.left(59) + "..." + longPart.right(39) +
                           "' cannot be read: File name too long.");
-  EXPECT_EQ(lines[3], "File '" + over.left(119) + "..." + over.right(99) + "' cannot be read: File name too long.");
+  EXPECT_EQ(lines[3], "File '" + over.left(59) + "..." + over.right(39) + "' cannot be read: File name too long.");
   EXPECT_EQ(lines[4], "File '" + Path("back\\slash.qbas") + "' does not exist.");
-  EXPECT_LT(box.Content.size(), 1200);
+  EXPECT_LT(box.Content.size(), 700);
   test::RemoveOverLongFile(FFiles);
   // One name, one sentence.
   TearDown();
