@@ -146,8 +146,10 @@ std::string TIniFile::Text() const {
 
 bool TIniFile::UpdateFile() const {
   if (FFileName.empty()) return false;
+  // The file found as a read finds it; a new one is made under the name as
+  // given ("\\" being a letter of a name, as Linux has it).
   std::string target = ResolveFileName(FFileName);
-  if (target.empty()) target = NormalizePath(FFileName);
+  if (target.empty()) target = FFileName;
   // Written beside the file and moved into place, so a failed write leaves
   // the old file whole.
   return WriteFileReplacing(target, Text());

@@ -37,7 +37,8 @@ class TIniFile {
   void LoadFromText(std::string_view text);
   // The whole file as it would be written.
   std::string Text() const;
-  // Writes the content to FileName(); false when the file cannot be written.
+  // Writes the content to FileName() (the file found as a read finds it, or a
+  // new one under that name as it is); false when the file cannot be written.
   bool UpdateFile() const;
 
   std::string ReadString(std::string_view section, std::string_view key,

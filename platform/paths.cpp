@@ -154,37 +154,65 @@ std::string ExtractFileBaseName(std::string_view path) {
   return ChangeFileExt(ExtractFileName(path), "");
 }
 
-std::string ExpandFileName(std::string_view path) {
-  std::string full;
-  if (IsAbsolutePath(path)) {
-    full = NormalizePath(path);
-  } else {
-    std::string cwd;
-    if (char* c = ::getcwd(nullptr, 0)) {
-      cwd = c;
-      ::free(c);
-    }
-    full = IncludeTrailingPathDelimiter(cwd.empty() ? "/" : cwd) + NormalizePath(path);
-  }
+namespace {
+
+// ExpandFileName and AbsoluteFileName: `full` is already a name whose
+// delimiter is "/" only.
+std::string ResolveDots(const std::string& full) {
   bool trailing = !full.empty() && full.back() == '/';
   std::vector<std::string> out;
-  for (auto& part : SplitParts(full)) {
-    if (part == ".") continue;
-    if (part == "..") {
-      if (!out.empty()) out.pop_back();
+  std::string part;
+  for (size_t at = 0; at <= full.size(); ++at) {
+    if (at < full.size() && full[at] != '/') {
+      part += full[at];
       continue;
     }
-    out.push_back(std::move(part));
+    if (part == "..") {
+      if (!out.empty()) out.pop_back();
+    } else if (!part.empty() && part != ".") {
+      out.push_back(part);
+    }
+    part.clear();
   }
   std::string result;
-  for (const auto& part : out) result += "/" + part;
+  for (const auto& p : out) result += "/" + p;
   if (result.empty() || trailing) result += "/";
   return result;
 }
 
+std::string CurrentFolder() {
+  std::string cwd;
+  if (char* c = ::getcwd(nullptr, 0)) {
+    cwd = c;
+    ::free(c);
+  }
+  return cwd.empty() ? "/" : cwd;
+}
+
+}  // namespace
+
+std::string ExpandFileName(std::string_view path) {
+  const std::string name = NormalizePath(path);
+  return ResolveDots(IsAbsolutePath(name) ? name : IncludeTrailingPathDelimiter(CurrentFolder()) + name);
+}
+
+std::string AbsoluteFileName(std::string_view path) {
+  const std::string name(path);
+  return ResolveDots(!name.empty() && name.front() == '/' ? name : CurrentFolder() + "/" + name);
+}
+
+std::string NameOnDisk(std::string_view path) {
+  struct stat st;
+  std::string exact(path);
+  if (StatPath(exact, st)) return exact;
+  return NormalizePath(path);
+}
+
 std::string ResolveFileName(std::string_view path) {
   if (path.empty()) return {};
-  std::string norm = NormalizePath(path);
+  // The name as given first: on Linux "\" is a letter of a name, which a
+  // Windows-style name read from a stored file uses as its delimiter.
+  std::string norm = NameOnDisk(path);
   struct stat st;
   if (StatPath(norm, st)) return norm;
 
@@ -211,19 +239,56 @@ std::string NonRegularFileKind(std::string_view path) {
   return KindOf(st.st_mode);
 }
 
-std::string ReadErrorText(const TReadError& error) {
-  const std::string file = "File '" + error.Name + "'";
+namespace {
+
+// What a file that could not be read is, after its name ("does not exist");
+// empty for a file that cannot be read for the system's reason.
+std::string WhatTheFileIs(const TReadError& error) {
   switch (error.Failure) {
-    case TReadFailure::None: return std::string();
-    case TReadFailure::Missing: return file + " does not exist";
-    case TReadFailure::NotRegular: return file + " is not a regular file (" + error.Kind + ")";
-    case TReadFailure::TooLarge: return file + " is larger than " + std::to_string(error.Limit) + " bytes";
+    case TReadFailure::Missing: return "does not exist";
+    case TReadFailure::NotRegular: return "is not a regular file (" + error.Kind + ")";
+    case TReadFailure::TooLarge: return "is larger than " + std::to_string(error.Limit) + " bytes";
+    case TReadFailure::None:
     case TReadFailure::Unreadable: break;
   }
-  return file + " cannot be read: " + std::strerror(error.Errno);
+  return std::string();
+}
+
+}  // namespace
+
+std::string ReadErrorText(const TReadError& error) {
+  if (error.Failure == TReadFailure::None) return std::string();
+  const std::string file = "File '" + error.Name + "'";
+  if (error.Failure == TReadFailure::Unreadable) return file + " cannot be read: " + std::strerror(error.Errno);
+  return file + " " + WhatTheFileIs(error);
+}
+
+std::string ReadErrorReason(const TReadError& error) {
+  if (error.Failure == TReadFailure::None) return std::string();
+  if (error.Failure == TReadFailure::Unreadable) return std::strerror(error.Errno);
+  return "it " + WhatTheFileIs(error);
+}
+
+std::string CannotOpenFileText(const TReadError& error) {
+  return "Cannot open file \"" + error.Name + "\": " + ReadErrorReason(error) + ".";
 }
 
 namespace {
+
+// What a failed look-up of a name comes from: ENOENT when the file is not
+// there (or a part of the name is no folder), else the system's reason.
+int LookUpFailure(std::string_view path) {
+  struct stat st;
+  for (const std::string& name : {std::string(path), NormalizePath(path)}) {
+    if (name.empty()) continue;
+    if (::stat(name.c_str(), &st) == 0) return ENOENT;  // found meanwhile, under another spelling
+    if (errno != ENOENT && errno != ENOTDIR) return errno;
+  }
+  return ENOENT;
+}
+
+// The test's look at each descriptor before it is read (SetReadProbe).
+std::atomic<void (*)(int)> gReadProbe{nullptr};
 
 // ReadFileBytes, and ReadFileHead when `head` is set: then the first
 // `maxBytes` bytes are the answer, not a refusal.
@@ -240,7 +305,12 @@ bool ReadRegularFile(std::string_view path, std::string& bytes, std::string* rea
     return false;
   };
   const std::string real = ResolveFileName(path);
-  if (real.empty()) return fail(TReadFailure::Missing, ENOENT);
+  if (real.empty()) {
+    // A name the system cannot look up (too long, a folder on the way that
+    // may not be searched) is not said to be missing.
+    const int code = LookUpFailure(path);
+    return fail(code == ENOENT ? TReadFailure::Missing : TReadFailure::Unreadable, code);
+  }
   // What is not a regular file is refused before it is opened (opening a
   // device may already do something); the kind is checked once more on the
   // open descriptor, so a file swapped for a FIFO meanwhile is refused too.
@@ -271,15 +341,28 @@ bool ReadRegularFile(std::string_view path, std::string& bytes, std::string* rea
     why.Limit = maxBytes;
     return fail(TReadFailure::TooLarge, EFBIG);
   }
-  // The size is only a hint (a file may grow while it is read): read to the
-  // end, but never more than one byte past the bound (a head: to the bound).
+  // A regular file is read as usual from here on: some file systems (FUSE,
+  // network ones) would answer a read without blocking with EAGAIN.
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    const int code = errno;
+    ::close(fd);
+    return fail(TReadFailure::Unreadable, code);
+  }
+  if (const auto probe = gReadProbe.load()) probe(fd);
+  // The size is only a hint (a file may grow while it is read, and /proc
+  // reports 0): read to the end, but never more than one byte past the
+  // bound (a head: to the bound).
   std::string content;
-  content.reserve(size_t(std::min<uint64_t>(uint64_t(st.st_size), maxBytes)));
+  content.reserve(size_t(std::min<uint64_t>({uint64_t(st.st_size), maxBytes, kDefaultReadLimit})));
   char buf[65536];
   for (;;) {
-    const uint64_t room = maxBytes - std::min<uint64_t>(maxBytes, content.size()) + (head ? 0 : 1);
-    if (room == 0) break;
-    const ssize_t n = ::read(fd, buf, size_t(std::min<uint64_t>(sizeof buf, room)));
+    // content.size() <= maxBytes here; the one byte past the bound is
+    // added without wrapping at UINT64_MAX.
+    const uint64_t left = maxBytes - content.size();
+    const size_t want = left >= sizeof buf ? sizeof buf : size_t(left) + (head ? 0 : 1);
+    if (want == 0) break;
+    const ssize_t n = ::read(fd, buf, want);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -314,6 +397,8 @@ bool ReadFileBytes(std::string_view path, std::string& bytes, uint64_t maxBytes,
 bool ReadFileHead(std::string_view path, std::string& bytes, uint64_t count, TReadError* error) {
   return ReadRegularFile(path, bytes, nullptr, count, true, error);
 }
+
+void SetReadProbe(void (*probe)(int fd)) { gReadProbe = probe; }
 
 bool RegularFileExists(std::string_view path) {
   std::string real = ResolveFileName(path);

@@ -60,12 +60,22 @@ std::string ChangeFileExt(std::string_view path, std::string_view ext);
 std::string ExtractFileBaseName(std::string_view path);
 
 // The name made absolute against the current folder, with "." and ".." parts
-// resolved and "\" turned into "/".
+// resolved and "\" turned into "/" (a name read from a stored file, which
+// may be Windows-style).
 std::string ExpandFileName(std::string_view path);
 
-// The name as it exists on disk: the exact name when it exists, else the name
-// whose parts match the given ones without regard to case (the first match in
-// byte order of the folder's entries). Empty when nothing matches.
+// The same for a name a user typed, picked or gave on the command line: it
+// is taken byte for byte, "\" being a letter of a name as Linux has it.
+std::string AbsoluteFileName(std::string_view path);
+
+// The name as given when the file system holds something of that name;
+// otherwise with every "\" turned into "/" (a Windows-style name).
+std::string NameOnDisk(std::string_view path);
+
+// The name as it exists on disk: the exact name (as given, else as
+// NameOnDisk turns it) when it exists, else the name whose parts match the
+// given ones without regard to case (the first match in byte order of the
+// folder's entries). Empty when nothing matches.
 std::string ResolveFileName(std::string_view path);
 
 // What a file is when it is not a regular file: "folder", "FIFO",
@@ -97,6 +107,15 @@ struct TReadError {
 //   File 'x' cannot be read: Permission denied
 std::string ReadErrorText(const TReadError& error);
 
+// The reason alone, to follow a sentence that names the file: "it does not
+// exist", "it is not a regular file (FIFO)", "it is larger than 16777216
+// bytes", "Permission denied".
+std::string ReadErrorReason(const TReadError& error);
+
+// The one sentence of a window that could not open a file:
+//   Cannot open file "x": it is not a regular file (FIFO).
+std::string CannotOpenFileText(const TReadError& error);
+
 // The whole content of a file, found as ResolveFileName finds it, as raw
 // bytes. Every program reads the files a user names through this one routine:
 // - what is not a regular file (a folder, a FIFO, a device, a socket) is
@@ -104,7 +123,10 @@ std::string ReadErrorText(const TReadError& error);
 //   checked before a byte is read, so a FIFO never hangs the reader and a
 //   device is never read without end;
 // - a file of more than `maxBytes` bytes is refused, and no more than one byte
-//   past the bound is ever read.
+//   past the bound is ever read (any bound, UINT64_MAX too; the size the
+//   system reports is only a hint, /proc reports 0);
+// - a name the system cannot look up (longer than it takes, a folder on the
+//   way that may not be searched) is said so, not said to be missing.
 // False on any failure, `bytes` then unchanged and `error` (when given) saying
 // why. `realName` gets the name found on disk.
 bool ReadFileBytes(std::string_view path, std::string& bytes, std::string* realName = nullptr,
@@ -116,6 +138,10 @@ bool ReadFileBytes(std::string_view path, std::string& bytes, uint64_t maxBytes,
 // ReadFileBytes reads: for a look at what a file is (a "#!" line, text or
 // binary) without reading all of a large one.
 bool ReadFileHead(std::string_view path, std::string& bytes, uint64_t count, TReadError* error = nullptr);
+
+// Tests: `probe` is called with each descriptor ReadFileBytes and
+// ReadFileHead are about to read from (nullptr: none).
+void SetReadProbe(void (*probe)(int fd));
 
 // True when a regular file of that name exists (found as ResolveFileName
 // finds it); a FIFO, a device or a folder is no file to read.

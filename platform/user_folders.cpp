@@ -118,6 +118,42 @@ void SetIdeFolder(std::string_view folder) {
   IdeFolderOverride() = folder.empty() ? std::string() : IncludeTrailingPathDelimiter(NormalizePath(folder));
 }
 
+namespace {
+
+// The folder a file's name lies in, links followed, with trailing "/";
+// empty when it cannot be found. Only "/" divides a name here.
+std::string RealFolderOf(const std::string& path, std::string& base) {
+  const size_t slash = path.rfind('/');
+  base = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  char* real = ::realpath(folder.c_str(), nullptr);
+  if (real == nullptr) return std::string();
+  std::string result = real;
+  ::free(real);
+  return result == "/" ? result : result + "/";
+}
+
+}  // namespace
+
+bool IsInstallationFile(std::string_view path) {
+  std::string base;
+  const std::string folder = RealFolderOf(std::string(path), base);
+  if (folder.empty()) return false;
+  for (const std::string& root : {IdeFolder(), ProgramDataFolder(), ProgramFolder()}) {
+    std::string ignored;
+    const std::string real = RealFolderOf(IncludeTrailingPathDelimiter(root), ignored);
+    if (!real.empty() && folder.compare(0, real.size(), real) == 0) return true;
+  }
+  return false;
+}
+
+std::string InstallationFileCacheName(std::string_view path, std::string_view kind, std::string_view extension) {
+  std::string base;
+  std::string folder = RealFolderOf(std::string(path), base);
+  if (folder.empty()) folder = "/";
+  return IdeCacheFolder() + std::string(kind) + folder + base + std::string(extension);
+}
+
 std::string SuiteRegistryFileName() {
   return XdgBase("XDG_CONFIG_HOME", ".config/") + "quorBasic/registry.ini";
 }

@@ -38,6 +38,18 @@ std::string IdeRuntimeFolder();
 std::string IdeFolder();
 void SetIdeFolder(std::string_view folder);
 
+// True when the file lies in a folder of the installation: the IDE folder,
+// the program's data folder or its own folder (symbolic links followed).
+// The installation is only read: what the suite keeps about such a file for
+// a user goes to the per-user cache (InstallationFileCacheName).
+bool IsInstallationFile(std::string_view path);
+
+// Where the per-user cache keeps a side file of an installation's file:
+// IdeCacheFolder() + `kind` + the file's full name (its folder's links
+// followed) + `extension`, e.g. "~/.cache/quorIDE/EditorState/usr/share/
+// quorbasic/Defs/ATmega328P.qlk.ini".
+std::string InstallationFileCacheName(std::string_view path, std::string_view kind, std::string_view extension);
+
 // The suite-wide registry file: $XDG_CONFIG_HOME/quorBasic/registry.ini,
 // else ~/.config/quorBasic/registry.ini. Machine-wide and per-user keys of
 // the former registry both live in this one file.

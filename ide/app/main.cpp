@@ -45,9 +45,10 @@ void Record(const QString& line) {
 
 int main(int argc, char** argv) {
   QStringList arguments;
-  // Each name as the file system's bytes (which need not be UTF-8).
+  // Each name as the file system's bytes (which need not be UTF-8), taken
+  // byte for byte: a "\" is a letter of a name, no delimiter.
   for (int i = 1; i < argc; ++i)
-    arguments.append(qb::platform::FileNameToQString(qb::platform::ExpandFileName(argv[i])));
+    arguments.append(qb::platform::FileNameToQString(qb::platform::AbsoluteFileName(argv[i])));
 
   // A running instance takes the files and comes to the front.
   QString socketPath;

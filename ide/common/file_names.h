@@ -22,4 +22,28 @@ inline QString QPath(const std::string& name) { return platform::FileNameToQStri
 // reads as UTF-8 with letters beyond ASCII shows so.
 inline QString TextForWindow(const std::string& text) { return platform::MessageToQString(text); }
 
+// A message with every run of more than 100 letters without a blank (a
+// file name wider than a message box) cut in its middle: its first 60 and
+// last 40 letters stay, joined by "...".
+inline QString ShortenedForWindow(const QString& text) {
+  constexpr qsizetype kLongest = 100, kHead = 60, kTail = 40;
+  QString out;
+  qsizetype run = 0;  // start of the run of letters without a blank
+  for (qsizetype i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && !text[i].isSpace()) continue;
+    const qsizetype length = i - run;
+    if (length > kLongest) {
+      // A letter of two UTF-16 units is kept whole.
+      const qsizetype head = text[run + kHead - 1].isHighSurrogate() ? kHead + 1 : kHead;
+      const qsizetype tail = text[i - kTail].isLowSurrogate() ? kTail + 1 : kTail;
+      out += text.mid(run, head) + "..." + text.mid(i - tail, tail);
+    } else {
+      out += text.mid(run, length);
+    }
+    if (i < text.size()) out += text[i];
+    run = i + 1;
+  }
+  return out;
+}
+
 }  // namespace qb::ide

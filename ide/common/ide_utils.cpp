@@ -227,13 +227,13 @@ std::string ColorToHexRGB(int32_t color) {
 
 double GetFileWriteTime(const std::string& fileName) {
   struct stat st {};
-  if (::stat(NormalizePath(fileName).c_str(), &st) != 0) return 0;
+  if (::stat(NameOnDisk(fileName).c_str(), &st) != 0) return 0;
   double seconds = double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) / 1e9;
   return seconds / 86400.0 + 25569.0;
 }
 
 int32_t GetFileDosTime(const std::string& fileName) {
-  std::string name = NormalizePath(fileName);
+  std::string name = NameOnDisk(fileName);
   struct stat st {};
   // A file that cannot be read has no age, as where the age is read by
   // opening the file; a FIFO is not opened, which would wait for a writer.
@@ -244,14 +244,14 @@ int32_t GetFileDosTime(const std::string& fileName) {
 
 bool GetFileStamp(const std::string& fileName, int64_t& modifiedNs, int64_t& size) {
   struct stat st {};
-  if (::stat(NormalizePath(fileName).c_str(), &st) != 0) return false;
+  if (::stat(NameOnDisk(fileName).c_str(), &st) != 0) return false;
   modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   size = int64_t(st.st_size);
   return true;
 }
 
 bool IsAsciiFile(const std::string& fileName) {
-  const std::string name = NormalizePath(fileName);
+  const std::string name = NameOnDisk(fileName);
   std::string head;
   platform::TReadError why;
   if (!platform::ReadFileHead(name, head, 1000, &why))

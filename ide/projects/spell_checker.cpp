@@ -1,8 +1,12 @@
 #include "ide/projects/spell_checker.h"
 
 #include <hunspell/hunspell.hxx>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -38,9 +42,44 @@ bool IsCheckedWord(std::string_view word) {
   return letters >= 2;
 }
 
+// A file's bytes as a file of memory, open for as long as it lives: Hunspell
+// opens files by name only, and is handed "/proc/self/fd/N" of this one, so
+// it reads the very bytes that were checked and read once, never a file
+// swapped in meanwhile (a FIFO would hold it for good).
+class TMemoryFile {
+ public:
+  explicit TMemoryFile(const std::string& bytes) : FFd(::memfd_create("qb-dictionary", MFD_CLOEXEC)) {
+    FError = FFd < 0 ? errno : 0;
+    for (size_t done = 0; FFd >= 0 && done < bytes.size();) {
+      const ssize_t n = ::write(FFd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        FError = n < 0 ? errno : ENOSPC;
+        ::close(FFd);
+        FFd = -1;
+        break;
+      }
+      done += size_t(n);
+    }
+  }
+  ~TMemoryFile() {
+    if (FFd >= 0) ::close(FFd);
+  }
+  TMemoryFile(const TMemoryFile&) = delete;
+  TMemoryFile& operator=(const TMemoryFile&) = delete;
+  bool Ok() const { return FFd >= 0; }
+  // Why it could not be made.
+  int Error() const { return FError; }
+  std::string Name() const { return "/proc/self/fd/" + std::to_string(FFd); }
+
+ private:
+  int FFd;
+  int FError = 0;
+};
+
 class THunspellEngine final : public ISpellEngine {
  public:
-  THunspellEngine(const std::string& aff, const std::string& dic) : FHunspell(aff.c_str(), dic.c_str()) {
+  THunspellEngine(const TMemoryFile& aff, const TMemoryFile& dic) : FHunspell(aff.Name().c_str(), dic.Name().c_str()) {
     const std::string encoding = platform::UpperCase(FHunspell.get_dict_encoding());
     FUtf8 = encoding == "UTF-8" || encoding == "UTF8";
   }
@@ -55,9 +94,14 @@ class THunspellEngine final : public ISpellEngine {
   bool FUtf8 = true;
 };
 
-bool ReadableFile(const std::string& name) {
-  std::string bytes;
-  return platform::FileExists(name) && platform::ReadFileBytes(name, bytes) && !bytes.empty();
+// The most a dictionary file may hold (the largest of the system's are a
+// few megabytes).
+constexpr uint64_t kDictionaryLimit = uint64_t(64) << 20;
+
+// A dictionary file read once through the read helper; false when it is not
+// there, cannot be read or is empty (no dictionary).
+bool ReadDictionaryFile(const std::string& name, std::string& bytes) {
+  return platform::ReadFileBytes(name, bytes, kDictionaryLimit, nullptr) && !bytes.empty();
 }
 
 }  // namespace
@@ -72,11 +116,17 @@ std::vector<std::string> SpellDictionaryFolders(const std::string& userFolder) {
 std::unique_ptr<ISpellEngine> OpenHunspellEngine(const std::vector<std::string>& folders, const std::string& name,
                                                  std::string& error) {
   for (const std::string& folder : folders) {
-    const std::string aff = folder + name + ".aff", dic = folder + name + ".dic";
-    if (ReadableFile(aff) && ReadableFile(dic)) {
-      error.clear();
-      return std::make_unique<THunspellEngine>(aff, dic);
+    std::string aff, dic;
+    if (!ReadDictionaryFile(folder + name + ".aff", aff) || !ReadDictionaryFile(folder + name + ".dic", dic)) continue;
+    const TMemoryFile affFile(aff), dicFile(dic);
+    if (!affFile.Ok() || !dicFile.Ok()) {
+      error = "The dictionary \"" + folder + name + ".dic\" cannot be loaded: " +
+              std::strerror(affFile.Ok() ? dicFile.Error() : affFile.Error()) + ".";
+      return nullptr;
     }
+    // Hunspell has read both files when it is made; they close then.
+    error.clear();
+    return std::make_unique<THunspellEngine>(affFile, dicFile);
   }
   std::string where;
   for (const std::string& folder : folders) where += (where.empty() ? "" : ", ") + folder;

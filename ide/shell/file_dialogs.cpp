@@ -230,7 +230,7 @@ QString TFileDialog::Absolute(const QString& name) const {
   // "." and ".." are resolved, so that the folder shown, Up and the names
   // handed back never carry them.
   const QString joined = name.startsWith('/') ? name : (FFolder == "/" ? FFolder : FFolder + "/") + name;
-  return QPath(platform::ExpandFileName(Path8(joined)));
+  return QPath(platform::AbsoluteFileName(Path8(joined)));
 }
 
 void TFileDialog::TryAccept() {

@@ -1021,15 +1021,29 @@ void TfrmMain::OpenStartupFiles() {
       }
     }
   } else {
-    // Names are the file system's bytes, which need not be UTF-8: looked up
-    // as such. A folder is no file to open; what else is there is opened,
-    // and the page says why when it cannot be read.
-    for (const QString& name : std::as_const(FArguments))
-      if (platform::FileNameExists(name)) OpenFile(name);
+    OpenNamedFiles(FArguments);
   }
   // The dialogs start in the folder of the project opened here, not in the
   // folder the IDE was started from.
   if (TIdeProject* project = GetActiveProject()) FCurrentFolder = QPath(project->ProjectFolder);
+}
+
+void TfrmMain::OpenNamedFiles(const QStringList& names) {
+  // Names are the file system's bytes, which need not be UTF-8: looked up
+  // as such, exactly as given. A folder is no file to open; what else is
+  // there is opened, and the page says why when it cannot be read.
+  QStringList notOpened;
+  for (const QString& name : names) {
+    const QString problem = platform::FileNameProblem(name);
+    if (problem.isEmpty())
+      OpenFile(name);
+    else
+      notOpened.append(ShortenedForWindow(problem) + ".");
+  }
+  if (notOpened.isEmpty()) return;
+  FDialogs->ShowError(notOpened.size() == 1 ? QStringLiteral("A file was not opened")
+                                            : QStringLiteral("Some files were not opened"),
+                      notOpened.join("\r\n"), {});
 }
 
 void TfrmMain::ApplyStyle(int itemIndex) {
@@ -1171,9 +1185,9 @@ void TfrmMain::ShowAbout() {
 }
 
 int TfrmMain::WMCopyData(const QByteArray& data) {
-  // Every name, in order, as the command line of a first start.
-  for (const QString& name : platform::ArgumentList(data))
-    if (platform::FileNameExists(name)) OpenFile(QFileInfo(name).absoluteFilePath());
+  // Every name, in order, as the command line of a first start: a name that
+  // opens nothing is said so, with the reason.
+  OpenNamedFiles(platform::ArgumentList(data));
   return 1;
 }
 

@@ -740,6 +740,11 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost,
   // on what a second start handed over until then).
   std::function<void()> OnExitStarting;
   void WMRestoreInstance();
+  // Files named on a command line (absolute, byte for byte), in order: what
+  // names a file is opened; the names that open nothing (missing, a folder,
+  // a name the system cannot look up) are said in one message, each with
+  // its reason.
+  void OpenNamedFiles(const QStringList& names);
 
   // ---- layouts ----
   void SaveLayout();

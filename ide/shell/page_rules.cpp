@@ -23,15 +23,16 @@ int FilterIndexOfExtension(std::string_view filter, std::string_view ext) {
   return 0;
 }
 
+// A page's name is the file system's: only "/" divides it.
 std::string FolderOfPath(const std::string& path) {
-  size_t slash = path.find_last_of("/\\");
+  size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 namespace {
 
 std::string NameOfPath(const std::string& path) {
-  size_t slash = path.find_last_of("/\\");
+  size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
@@ -50,7 +51,7 @@ std::vector<std::string> DistinctFileCaptions(const std::vector<std::string>& fi
   for (size_t i = 0; i < n; ++i) {
     names[i] = NameOfPath(fileNames[i]);
     folders[i] = FolderOfPath(fileNames[i]);
-    while (folders[i].size() > 1 && (folders[i].back() == '/' || folders[i].back() == '\\')) folders[i].pop_back();
+    while (folders[i].size() > 1 && folders[i].back() == '/') folders[i].pop_back();
     folderNames[i] = NameOfPath(folders[i]);
   }
   auto shared = [&](const std::vector<std::string>& key, size_t i, bool withName) {
@@ -75,9 +76,7 @@ std::string BaseWithoutExtension(const std::string& path) {
 
 TSaveAsName SaveAsFileName(const std::string& chosen, int filterIndex) {
   TSaveAsName result;
-  std::string folder = FolderOfPath(chosen);
-  if (!folder.empty() && folder.back() == '\\') folder.back() = '/';
-  result.Folder = folder;
+  result.Folder = FolderOfPath(chosen);
   result.Base = SanitizeIdentifier(BaseWithoutExtension(chosen));
   std::string ext = filterIndex == 1 ? ".qbas" : filterIndex == 2 ? ".pld" : ExtensionOf(NameOfPath(chosen));
   result.FileName = result.Folder + result.Base + ext;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <vector>
 
@@ -99,6 +100,23 @@ bool FileNameExists(const QString& name) {
 }
 
 bool IsFolderName(const QString& name) { return FileNameKind(name) == TFileNameKind::Folder; }
+
+QString FileNameProblem(const QString& name) {
+  TReadError why;
+  why.Name = QStringToFileName(name);
+  struct stat st {};
+  if (!why.Name.empty() && ::stat(why.Name.c_str(), &st) == 0) {
+    if (!S_ISDIR(st.st_mode)) return QString();
+    why.Failure = TReadFailure::NotRegular;
+    why.Kind = "folder";
+  } else if (why.Name.empty() || errno == ENOENT || errno == ENOTDIR) {
+    why.Failure = TReadFailure::Missing;
+  } else {
+    why.Failure = TReadFailure::Unreadable;
+    why.Errno = errno;
+  }
+  return MessageToQString(ReadErrorText(why));
+}
 
 bool ReadNamedFile(const QString& name, QByteArray& bytes, uint64_t maxBytes, QString* error) {
   std::string content;

@@ -31,6 +31,12 @@ TFileNameKind FileNameKind(const QString& name);
 // Anything but a folder: a regular file, a FIFO, a device, a socket.
 bool FileNameExists(const QString& name);
 bool IsFolderName(const QString& name);
+// Why a window's file name, taken exactly as it is, names no file to open,
+// in the read helper's words: "File 'x' does not exist", "File 'x' is not a
+// regular file (folder)", "File 'x' cannot be read: File name too long".
+// Empty when it names anything but a folder (what is then not a regular
+// file is refused by its reader, which says so).
+QString FileNameProblem(const QString& name);
 
 // The whole of a file named by a window's file name, through the one read
 // helper (ReadFileBytes): what is not a regular file is refused before it

@@ -149,6 +149,20 @@ TEST(IdeUtils, FileRoutines) {
   std::ofstream(dir / "a.txt", std::ios::app) << "more";
   ASSERT_TRUE(GetFileStamp((dir / "a.txt").string(), t2, s2));
   EXPECT_TRUE(t1 != t2 || s1 != s2);
+  // A name that holds a "\" is the file of that name, also with
+  // "back/slash.txt" beside it; a Windows-style name of a stored file still
+  // reaches the file it means.
+  fs::create_directory(dir / "back");
+  std::ofstream(dir / "back" / "slash.txt") << "caf\xE9, a longer text";
+  std::ofstream(dir / "back\\slash.txt") << "plain";
+  const std::string exact = (dir / "back\\slash.txt").string();
+  ASSERT_TRUE(GetFileStamp(exact, t1, s1));
+  EXPECT_EQ(s1, 5);
+  EXPECT_TRUE(IsAsciiFile(exact));
+  fs::remove(exact);
+  ASSERT_TRUE(GetFileStamp(exact, t1, s1));
+  EXPECT_EQ(s1, 19);
+  EXPECT_FALSE(IsAsciiFile(exact));
 
   EXPECT_EQ(SplitRelativePath("C:\\Proj\\src\\lcd\\x.qbas", "c:\\proj\\"), (TStringList{"src", "lcd", "x.qbas"}));
   EXPECT_EQ(SplitRelativePath("/home/u/other/x.qbas", "/home/u/proj"), (TStringList{"..", "other", "x.qbas"}));

@@ -313,6 +313,19 @@ TEST(StateFiles, EditorStateGoesByCount) {
   ASSERT_TRUE(LoadEditorStateFile((dir / "old.qbas").string(), state));
   EXPECT_TRUE(state.FoldedLines.empty());
   EXPECT_FALSE(LoadEditorStateFile((dir / "none.qbas").string(), state));
+  // The state of "back\\slash.qbas" is its own, never that of
+  // "back/slash.qbas" beside it.
+  fs::create_directory(dir / "back");
+  const std::string decoy = "[Position]\r\nLine=7\r\nColumn=1\r\n";
+  Write(dir / "back" / "slash.qbas.ini", decoy);
+  const std::string slash = (dir / "back\\slash.qbas").string();
+  EXPECT_FALSE(LoadEditorStateFile(slash, state));
+  SaveEditorStateFile(slash, {2, 3, {}});
+  ASSERT_TRUE(LoadEditorStateFile(slash, state));
+  EXPECT_EQ(state.Line, 2);
+  EXPECT_TRUE(fs::exists(dir / "back\\slash.qbas.ini"));
+  std::ifstream kept(dir / "back" / "slash.qbas.ini", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), decoy);
 }
 
 TEST(StateFiles, BookmarksAndBreakpointsRoundTripAndPassXmllint) {

@@ -2,6 +2,8 @@
 // after Save As, the external-change check, picture pages and failed loads.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 
 #include "ide/projects/project.h"
@@ -241,11 +243,18 @@ TEST(PageFiles, FailedLoadsKeepWhatThePageHad) {
   std::string text = "keep me\r\nand me\r\n";
   TfrmEditor& page = f.Open("keep.qbas", &text);
   std::string before = page.SrcEditor->GetText();
-  for (const std::string& bad : {f.Path("missing.qbas"), f.folder.string()}) {
-    EXPECT_TRUE(page.LoadFromFile(bad)) << bad;
+  // One sentence names the file once and says why.
+  ASSERT_EQ(::mkfifo(f.Path("pipe.qbas").c_str(), 0644), 0);
+  const std::pair<std::string, std::string> bad[] = {
+      {f.Path("missing.qbas"), "it does not exist"},
+      {f.folder.string(), "it is not a regular file (folder)"},
+      {f.Path("pipe.qbas"), "it is not a regular file (FIFO)"},
+  };
+  for (const auto& [name, why] : bad) {
+    EXPECT_TRUE(page.LoadFromFile(name)) << name;
     EXPECT_EQ(page.SrcEditor->GetText(), before);
     EXPECT_EQ(page.FileName, f.Path("keep.qbas"));
-    EXPECT_NE(page.LastError.find("Cannot open file"), std::string::npos) << page.LastError;
+    EXPECT_EQ(page.LastError, "Cannot open file \"" + name + "\": " + why + ".");
   }
 
   // Opening a page on a file that cannot be read shows the error.

@@ -46,7 +46,9 @@ TEST(QbEdit, AMissingFileIsAnErrorWithExitCode1) {
   std::string missing = (qb::test::ScratchFolder("qbedit") / "missing.qbas").string();
   qb::test::TToolRun run = qb::test::RunTool({QBEDIT_FILE, "--grab", missing + ".png", missing});
   EXPECT_EQ(run.Code, 1);
-  EXPECT_NE(run.Output.find("Cannot open file \"" + missing + "\""), std::string::npos) << run.Output;
+  EXPECT_NE(run.Output.find("Cannot open file \"" + missing + "\": it does not exist."), std::string::npos)
+      << run.Output;
+  EXPECT_EQ(run.Output.find("File '"), std::string::npos) << "the name once: " << run.Output;
   EXPECT_FALSE(std::filesystem::exists(missing + ".png"));
 }
 

@@ -6,6 +6,10 @@
 #include "ide/projects/project.h"
 #include "projects_fixture.h"
 
+#include <sys/stat.h>
+
+#include <chrono>
+
 namespace qb::test {
 namespace test_spell_checker {
 namespace {
@@ -93,6 +97,27 @@ TEST(SpellChecker, WithoutADictionaryNothingIsMarked) {
   EXPECT_EQ(Marked(checker, "' hallo welt, hello world"), (Words{"hello", "world"}));
   // Windows-1252 letters reach the engine as UTF-8.
   EXPECT_EQ(Marked(checker, "' gr\xFC\xDF\x65 gr\xFC\x65"), Words{"gr\xFC\x65"});
+}
+
+// Each dictionary file is read once, through the read helper, and Hunspell
+// takes those very bytes: a dictionary found under other capitals knows its
+// words as well as under its own name, and a FIFO in a dictionary's place
+// is refused at once.
+TEST(SpellChecker, HunspellTakesTheDictionaryThatWasRead) {
+  fs::path root = ScratchFolder("spell-case");
+  WriteAll(root / "a" / "XX_xx.AFF", "SET UTF-8\n");
+  WriteAll(root / "a" / "Xx_Xx.Dic", "2\nhallo\nwelt\n");
+  std::string error;
+  auto engine = ide::OpenHunspellEngine({Dir(root / "a")}, "xx_XX", error);
+  ASSERT_NE(engine, nullptr) << error;
+  TSpellChecker checker(std::move(engine));
+  EXPECT_EQ(Marked(checker, "' hallo welt, hello world"), (Words{"hello", "world"}));
+
+  WriteAll(root / "b" / "xx_XX.dic", "2\nhallo\nwelt\n");
+  ASSERT_EQ(::mkfifo((root / "b" / "xx_XX.aff").c_str(), 0644), 0);
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(ide::OpenHunspellEngine({Dir(root / "b")}, "xx_XX", error), nullptr);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }
 
 // The window side's hold on an editor: told of every change, released when

@@ -39,7 +39,9 @@
 #include "platform/qt/qt_file_names.h"
 #include "platform/qt/single_instance.h"
 #include "platform/synhighlighter.h"
+#include "platform/user_folders.h"
 #include "devkit/scratch.h"
+#include "tests/support/long_names.h"
 
 namespace qb::ide {
 namespace test_editor_pages {
@@ -445,13 +447,13 @@ TEST_F(EditorPagesTest, TheFileDialogResolvesDotsTyped) {
 }
 
 // File names are the file system's bytes: a name written in another code
-// page (no UTF-8), one in UTF-8 and one of 251 bytes open from the command
-// line, from a second start and through File > Open (whose dialog lists
-// them), and Ctrl+S writes the page back under the same bytes, next to no
-// other file.
+// page (no UTF-8), one in UTF-8, one of 251 bytes and one that holds a "\"
+// (with "back/slash.qbas" beside it) open from the command line, from a
+// second start and through File > Open (whose dialog lists them), and Ctrl+S
+// writes the page back under the same bytes, next to no other file.
 TEST_F(EditorPagesTest, NamesThatAreNotUtf8OpenAndSaveUnderTheirOwnBytes) {
   const std::string names[] = {"caf\xE9.qbas", "name\xFF\xFE.qbas", "\xC3\xA4\xC3\xB6\xC3\xBC.qbas",
-                               std::string(246, 'n') + ".qbas"};
+                               std::string(246, 'n') + ".qbas", "back\\slash.qbas"};
   enum TWay { CommandLine, HandOver, OpenDialog };
   for (const std::string& name : names)
     for (TWay way : {CommandLine, HandOver, OpenDialog}) {
@@ -462,6 +464,12 @@ TEST_F(EditorPagesTest, NamesThatAreNotUtf8OpenAndSaveUnderTheirOwnBytes) {
       const std::string bytes = (FFiles / name).string();
       std::ofstream(bytes, std::ios::binary) << "module x\r\nend.";
       std::ofstream(FFiles / "other.qbas", std::ios::binary) << "module other\r\nend.";
+      // The file a "\" would be taken for if it divided the name.
+      const bool backslash = name.find('\\') != std::string::npos;
+      if (backslash) {
+        fs::create_directories(FFiles / "back");
+        std::ofstream(FFiles / "back" / "slash.qbas", std::ios::binary) << "module decoy\r\nend.";
+      }
       const QString shown = platform::FileNameToQString(bytes);
       TListingFileDialogs listing;
       listing.Pick = platform::FileNameToQString(name);
@@ -484,6 +492,7 @@ TEST_F(EditorPagesTest, NamesThatAreNotUtf8OpenAndSaveUnderTheirOwnBytes) {
       TfrmEditor* page = FMain->GetActiveEditor();
       ASSERT_NE(page, nullptr);
       EXPECT_EQ(page->FileName, bytes);
+      EXPECT_EQ(page->ShortName, name);
       EXPECT_EQ(page->SrcEditor->Lines().Get(0), "module x");
       EXPECT_EQ(FMain->MRUFiles.Items().front(), bytes);
       // The tab shows the name (its other bytes as stand-ins).
@@ -510,12 +519,96 @@ TEST_F(EditorPagesTest, NamesThatAreNotUtf8OpenAndSaveUnderTheirOwnBytes) {
       std::vector<std::string> files;
       for (const auto& e : fs::directory_iterator(FFiles)) files.push_back(e.path().filename().string());
       std::vector<std::string> expected = {name, "other.qbas"};
+      if (backslash) expected.push_back("back");
       std::sort(files.begin(), files.end());
       std::sort(expected.begin(), expected.end());
       EXPECT_EQ(files, expected);
+      if (backslash) {
+        EXPECT_EQ(ReadFile(FFiles / "back" / "slash.qbas"), "module decoy\r\nend.");
+      }
       TearDown();
       FOtherFileDialogs = nullptr;
     }
+}
+
+// What a command line names that opens nothing is said, in one box, each
+// name with its reason, in order: a missing project, a folder, a name with
+// a part of 300 bytes, a name over 4,096 bytes of a file that is there and
+// "back\slash.qbas" when only "back/slash.qbas" is; the files among them
+// open (a FIFO's page says why itself).
+TEST_F(EditorPagesTest, NamesOnTheCommandLineThatOpenNothingAreSaidWithTheirReason) {
+  const QString unit = Unit("one.qbas");
+  fs::create_directories(FFiles / "back");
+  Unit("back/slash.qbas");
+  const std::string deep = test::MakeOverLongFile(FFiles, "x.qbas", "module x");
+  ASSERT_FALSE(deep.empty());
+  const QString longPart = Path(std::string(300, 'n') + ".qbas");
+  const QString over = QPath(deep);
+  Start({Path("missing.qbpav"), Path("back"), unit, longPart, over, Path("back\\slash.qbas"), Path("back/slash.qbas")});
+  EXPECT_EQ(Registered(), (QStringList{unit, Path("back/slash.qbas")}));
+  ASSERT_EQ(Dialogs.Shown().size(), 1u);
+  const TShownDialog& box = Dialogs.Shown().front();
+  EXPECT_EQ(box.Kind, "ShowError");
+  EXPECT_EQ(box.Instruction, "Some files were not opened");
+  const QStringList lines = box.Content.split("\r\n");
+  ASSERT_EQ(lines.size(), 5) << box.Content.toStdString();
+  EXPECT_EQ(lines[0], "File '" + Path("missing.qbpav") + "' does not exist.");
+  EXPECT_EQ(lines[1], "File '" + Path("back") + "' is not a regular file (folder).");
+  // Names far wider than the box show their start and end.
+  EXPECT_EQ(lines[2], "File '" + longPart.left(59) + "..." + longPart.right(39) +
+                          "' cannot be read: File name too long.");
+  EXPECT_EQ(lines[3], "File '" + over.left(59) + "..." + over.right(39) + "' cannot be read: File name too long.");
+  EXPECT_EQ(lines[4], "File '" + Path("back\\slash.qbas") + "' does not exist.");
+  EXPECT_LT(box.Content.size(), 700);
+  test::RemoveOverLongFile(FFiles);
+  // One name, one sentence.
+  TearDown();
+  Dialogs.Clear();
+  Start({Path("gone.qbas")});
+  ASSERT_EQ(Dialogs.Shown().size(), 1u);
+  EXPECT_EQ(Dialogs.Shown().front().Instruction, "A file was not opened");
+  EXPECT_EQ(Dialogs.Shown().front().Content, "File '" + Path("gone.qbas") + "' does not exist.");
+}
+
+// The installation is only read: the caret of a device description or a
+// definition unit of its data folder, opened in the editor, is kept in the
+// user's cache and comes back from there; nothing is written beside it.
+TEST_F(EditorPagesTest, TheStateOfAPageOfTheInstallationIsKeptInTheCache) {
+  const std::string cache = test::ScratchFolder("cache").string();
+  struct TCacheHome {
+    const std::string Before = std::getenv("XDG_CACHE_HOME") ? std::getenv("XDG_CACHE_HOME") : "";
+    explicit TCacheHome(const std::string& folder) { ::setenv("XDG_CACHE_HOME", folder.c_str(), 1); }
+    ~TCacheHome() { ::setenv("XDG_CACHE_HOME", Before.c_str(), 1); }
+  } home(cache);
+  // The built compiler folder is the installation's data folder here.
+  struct TIdeFolder {
+    const std::string Before = platform::IdeFolder();
+    TIdeFolder() { platform::SetIdeFolder(QB_COMPILER_DIR); }
+    ~TIdeFolder() { platform::SetIdeFolder(Before); }
+  } ide;
+  const std::string defs = platform::IdeFolder() + "Defs/";
+  for (const char* name : {"ATmega328P.qlk", "ATmega328P.qbas"}) {
+    SCOPED_TRACE(name);
+    const std::string file = defs + name;
+    ASSERT_TRUE(fs::exists(file));
+    fs::remove(file + ".ini");  // as an older IDE may have left it
+    Start();
+    TfrmEditor* page = Open(QPath(file));
+    ASSERT_NE(page, nullptr);
+    page->SrcEditor->SetCaretXY({3, 5});
+    Trigger("actFileClose");
+    EXPECT_EQ(Page(QPath(file)), nullptr);
+    EXPECT_FALSE(fs::exists(file + ".ini"));
+    const std::string kept = platform::InstallationFileCacheName(file, "EditorState", ".ini");
+    EXPECT_EQ(kept.rfind(cache + "/quorIDE/EditorState/", 0), 0u) << kept;
+    EXPECT_TRUE(fs::exists(kept));
+    page = Open(QPath(file));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->SrcEditor->GetCaretXY().Line, 5);
+    EXPECT_EQ(page->SrcEditor->GetCaretXY().Char, 3);
+    TearDown();
+    EXPECT_FALSE(fs::exists(file + ".ini"));
+  }
 }
 
 TEST_F(EditorPagesTest, RecentFilesOrderStorageAndMissingFiles) {

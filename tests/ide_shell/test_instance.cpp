@@ -361,6 +361,22 @@ INSTANTIATE_TEST_SUITE_P(Answers, AHandOverDuringTheExitQuestion, ::testing::Val
                            return std::string(info.param ? "CancelKeepsTheIde" : "NoEndsTheIde");
                          });
 
+// A "\" is a letter of a name: "back\slash.qbas" given at the first start
+// and handed over by a second one opens that file, as it is, never
+// "back/slash.qbas" beside it.
+TEST_F(InstanceTest, ANameWithABackslashIsTakenAsItIsAtEveryStart) {
+  fs::create_directories(FRoot / "back");
+  std::ofstream(FRoot / "back\\slash.qbas") << "program exact\n";
+  std::ofstream(FRoot / "back" / "slash.qbas") << "program decoy\n";
+  const QString exact = Path("back\\slash.qbas");
+  Launch({exact, Path("back/../back\\slash.qbas")});
+  ASSERT_TRUE(WaitForLog(3));
+  EXPECT_EQ(Log(), (QStringList{"open " + exact, "open " + exact, "started"}));
+  EXPECT_EQ(Run({exact}), 0);
+  ASSERT_TRUE(WaitForLog(4));
+  EXPECT_EQ(Log()[3], "open " + exact);
+}
+
 }  // namespace
 }  // namespace test_instance
 }  // namespace qb::ide

@@ -74,6 +74,8 @@ TEST(PageRules, SaveAsNames) {
       {"/w/notes.txt", 3, "/w/notes.txt", "notes"},
       {"/w/my notes.TXT", 3, "/w/my_notes.TXT", "my_notes"},
       {"/w/readme", 3, "/w/readme", "readme"},
+      // A "\" is a letter of the name, no folder.
+      {"/w/back\\slash.qbas", 1, "/w/back_slash.qbas", "back_slash"},
   };
   for (const TCase& c : cases) {
     TSaveAsName name = SaveAsFileName(c.Chosen, c.Filter);
@@ -156,6 +158,7 @@ TEST(PageRules, DistinctFileCaptionsShowTheFolderWhereNamesCollide) {
       {"the folders share their name too", {"/one/demo/demo.qbpav", "/two/demo/demo.qbpav"},
        {"demo.qbpav (/one/demo)", "demo.qbpav (/two/demo)"}},
       {"a name without folder", {"demo.qbas", "/x/demo.qbas"}, {"demo.qbas", "demo.qbas (x)"}},
+      {"a \"\\\" in a name", {"/w/back\\slash.qbas", "/w/back/slash.qbas"}, {"back\\slash.qbas", "slash.qbas"}},
       {"none", {}, {}},
   };
   for (const TCase& c : cases) EXPECT_EQ(DistinctFileCaptions(c.Names), c.Captions) << c.What;

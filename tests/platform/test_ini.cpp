@@ -208,6 +208,14 @@ TEST(IniFile, FilesRoundTripAndAreFoundWithoutCase) {
   ASSERT_TRUE(fresh.UpdateFile());
   EXPECT_EQ(TIniFile((dir / "new.ini").string()).ReadString("s", "K", ""), "v");
 
+  // A new file takes the name as given: a "\\" is a letter of it.
+  std::filesystem::create_directory(dir / "back");
+  TIniFile slash((dir / "back\\slash.ini").string());
+  slash.WriteString("S", "k", "v");
+  ASSERT_TRUE(slash.UpdateFile());
+  EXPECT_TRUE(std::filesystem::exists(dir / "back\\slash.ini"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "back" / "slash.ini"));
+
   TIniFile nowhere("/nonexistent-folder/x.ini");
   nowhere.WriteString("S", "k", "v");
   EXPECT_FALSE(nowhere.UpdateFile());

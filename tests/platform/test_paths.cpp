@@ -23,6 +23,7 @@
 
 #include "platform/paths.h"
 #include "devkit/scratch.h"
+#include "tests/support/long_names.h"
 #include "tests/support/plain_user.h"
 #include "tests/support/special_files.h"
 #include "tests/support/watchdog.h"
@@ -142,7 +143,7 @@ TEST_F(PathLookup, ReadFileBytesTakesNoMoreThanItsBound) {
   struct Case {
     uint64_t Limit;
     bool Read;
-  } cases[] = {{10, true}, {11, true}, {9, false}, {0, false}};
+  } cases[] = {{10, true}, {11, true}, {9, false}, {0, false}, {UINT64_MAX, true}, {UINT64_MAX - 1, true}};
   for (const auto& k : cases) {
     std::string bytes = "kept";
     TReadError error;
@@ -160,6 +161,20 @@ TEST_F(PathLookup, ReadFileBytesTakesNoMoreThanItsBound) {
     EXPECT_TRUE(ReadFileHead(name, bytes, count)) << count;
     EXPECT_EQ(bytes, head) << count;
   }
+  // The system says 0 bytes for a file of /proc: the bound holds all the
+  // same, and no more than one byte past it is read.
+  {
+    std::string maps;
+    TReadError error;
+    EXPECT_FALSE(ReadFileBytes("/proc/self/maps", maps, 16, &error));
+    EXPECT_EQ(error.Failure, TReadFailure::TooLarge);
+    EXPECT_TRUE(maps.empty());
+    ASSERT_TRUE(ReadFileBytes("/proc/self/maps", maps, UINT64_MAX, &error));
+    EXPECT_GT(maps.size(), 16u);
+    std::string head;
+    ASSERT_TRUE(ReadFileHead("/proc/self/maps", head, 16));
+    EXPECT_EQ(head, maps.substr(0, 16));
+  }
   std::string bytes;
   TReadError error;
   EXPECT_TRUE(ReadFileBytes(D() + "/empty", bytes, 0, &error) == false);
@@ -170,6 +185,106 @@ TEST_F(PathLookup, ReadFileBytesTakesNoMoreThanItsBound) {
     EXPECT_EQ(ReadErrorText(error), "File '" + name + "' cannot be read: Permission denied");
     ::chmod(name.c_str(), 0644);
   }
+}
+
+// The file is opened without waiting (a FIFO would hold the reader), but
+// read as usual once it is known to be a regular file: some file systems
+// would answer a read without blocking with EAGAIN.
+std::vector<int> gProbedFlags;
+
+TEST_F(PathLookup, ARegularFileIsReadWithoutTheNoWaitFlag) {
+  ASSERT_TRUE(WriteFileReplacing(D() + "/ten.bin", "0123456789"));
+  gProbedFlags.clear();
+  SetReadProbe([](int fd) { gProbedFlags.push_back(::fcntl(fd, F_GETFL)); });
+  std::string bytes;
+  const bool read = ReadFileBytes(D() + "/ten.bin", bytes) && ReadFileHead(D() + "/ten.bin", bytes, 4);
+  SetReadProbe(nullptr);
+  EXPECT_TRUE(read);
+  ASSERT_EQ(gProbedFlags.size(), 2u);
+  for (int flags : gProbedFlags) {
+    EXPECT_GE(flags, 0);
+    EXPECT_EQ(flags & O_NONBLOCK, 0);
+  }
+}
+
+// On Linux "\\" is a letter of a name: a name that holds one is taken as
+// it is when the file system holds it, also with "back/slash.qbas" beside
+// it; a Windows-style name read from a stored file still finds its file.
+TEST_F(PathLookup, ABackslashIsALetterOfTheNameThatHoldsIt) {
+  const std::string exact = D() + "/back\\slash.qbas", other = D() + "/back/slash.qbas";
+  std::filesystem::create_directories(D() + "/back");
+  ASSERT_TRUE(WriteFileReplacing(other, "module other"));
+  ASSERT_TRUE(WriteFileReplacing(exact, "module exact"));
+  const timespec older[2] = {{1000000, 0}, {1000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, other.c_str(), older, 0), 0);
+  EXPECT_EQ(NameOnDisk(exact), exact);
+  EXPECT_EQ(ResolveFileName(exact), exact);
+  std::string bytes, real;
+  ASSERT_TRUE(ReadFileBytes(exact, bytes, &real));
+  EXPECT_EQ(bytes, "module exact");
+  EXPECT_EQ(real, exact);
+  EXPECT_TRUE(RegularFileExists(exact));
+  EXPECT_NE(FileModificationTime(exact), FileModificationTime(other));
+  ASSERT_TRUE(ReadFileHead(exact, bytes, 6));
+  EXPECT_EQ(bytes, "module");
+  // Without it, the stored name reaches the file it means.
+  ASSERT_EQ(::unlink(exact.c_str()), 0);
+  EXPECT_EQ(NameOnDisk(exact), other);
+  EXPECT_EQ(ResolveFileName(exact), other);
+  ASSERT_TRUE(ReadFileBytes(exact, bytes));
+  EXPECT_EQ(bytes, "module other");
+  // A name a user gives is made absolute byte for byte.
+  EXPECT_EQ(AbsoluteFileName("/a/./b/../c\\d/"), "/a/c\\d/");
+  EXPECT_EQ(AbsoluteFileName("/a//b\\..\\x"), "/a/b\\..\\x");
+  EXPECT_EQ(AbsoluteFileName("/.."), "/");
+  const std::string cwd = std::filesystem::current_path().string();
+  EXPECT_EQ(AbsoluteFileName("back\\slash.qbas"), cwd + "/back\\slash.qbas");
+  EXPECT_EQ(AbsoluteFileName("./x/../y"), cwd + "/y");
+  EXPECT_EQ(ExpandFileName("back\\slash.qbas"), cwd + "/back/slash.qbas");
+}
+
+// A name the system cannot look up is not said to be missing: a part of
+// 300 bytes, a whole name over 4,096 bytes of a file that exists, a folder
+// on the way that may not be searched. Each failure reads as one sentence
+// after the name.
+TEST_F(PathLookup, NamesTheSystemCannotLookUpAreSaidSo) {
+  const std::string deep = qb::test::MakeOverLongFile(Dir, "x.qbas", "module x");
+  ASSERT_FALSE(deep.empty());
+  struct Case {
+    std::string Name;
+    int Errno;
+  } cases[] = {{D() + "/" + std::string(300, 'n') + ".qbas", ENAMETOOLONG}, {deep, ENAMETOOLONG}};
+  for (const Case& k : cases) {
+    std::string bytes = "kept";
+    TReadError error;
+    EXPECT_FALSE(ReadFileBytes(k.Name, bytes, kDefaultReadLimit, &error)) << k.Name.size();
+    EXPECT_EQ(bytes, "kept");
+    EXPECT_EQ(error.Failure, TReadFailure::Unreadable) << k.Name.size();
+    EXPECT_EQ(error.Errno, k.Errno) << k.Name.size();
+    EXPECT_EQ(ReadErrorText(error), "File '" + k.Name + "' cannot be read: File name too long");
+    EXPECT_EQ(CannotOpenFileText(error), "Cannot open file \"" + k.Name + "\": File name too long.");
+  }
+  qb::test::RemoveOverLongFile(Dir);
+  if (::geteuid() != 0) {
+    std::filesystem::create_directories(D() + "/shut");
+    ASSERT_TRUE(WriteFileReplacing(D() + "/shut/in.qbas", "x"));
+    ::chmod((D() + "/shut").c_str(), 0);
+    std::string bytes;
+    TReadError error;
+    EXPECT_FALSE(ReadFileBytes(D() + "/shut/in.qbas", bytes, kDefaultReadLimit, &error));
+    EXPECT_EQ(ReadErrorText(error), "File '" + D() + "/shut/in.qbas' cannot be read: Permission denied");
+    ::chmod((D() + "/shut").c_str(), 0755);
+  }
+  // The sentence of a window that could not open a file names it once.
+  const std::pair<TReadError, std::string> texts[] = {
+      {{TReadFailure::Missing, "/p/a.qbas", "", 0, ENOENT}, "Cannot open file \"/p/a.qbas\": it does not exist."},
+      {{TReadFailure::NotRegular, "/p/pipe.qbas", "FIFO", 0, EINVAL},
+       "Cannot open file \"/p/pipe.qbas\": it is not a regular file (FIFO)."},
+      {{TReadFailure::TooLarge, "/p/big.qbas", "", 16, EFBIG}, "Cannot open file \"/p/big.qbas\": it is larger than 16 bytes."},
+      {{TReadFailure::Unreadable, "/p/shut.qbas", "", 0, EACCES},
+       "Cannot open file \"/p/shut.qbas\": Permission denied."},
+  };
+  for (const auto& [error, text] : texts) EXPECT_EQ(CannotOpenFileText(error), text);
 }
 
 TEST_F(PathLookup, WriteFileReplacingLeavesWholeFiles) {

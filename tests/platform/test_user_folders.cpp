@@ -128,6 +128,33 @@ TEST(UserFolders, SeedingCopiesOnlyWhatIsMissing) {
   SetIdeFolder("");
 }
 
+// The installation is only read: what is kept about one of its files goes
+// below the user's cache, under the file's full name (links followed).
+TEST(UserFolders, FilesOfTheInstallationKeepTheirSideFilesInTheCache) {
+  const fs::path root = qb::test::ScratchFolder("inst");
+  fs::create_directories(root / "ide" / "Defs");
+  fs::create_directories(root / "work");
+  fs::create_directories(root / "ide2");  // a name that starts as the IDE folder's
+  fs::create_directory_symlink(root / "ide", root / "link");
+  TEnvGuard env;
+  env.Set("XDG_CACHE_HOME", (root / "cache").string());
+  SetIdeFolder((root / "ide").string());
+  const std::string device = (root / "ide" / "Defs" / "ATmega328P.qlk").string();
+  EXPECT_TRUE(IsInstallationFile(device));
+  EXPECT_TRUE(IsInstallationFile((root / "link" / "Defs" / "ATmega328P.qbas").string()));
+  EXPECT_TRUE(IsInstallationFile((root / "ide" / "x.qbas").string()));
+  EXPECT_FALSE(IsInstallationFile((root / "work" / "x.qbas").string()));
+  EXPECT_FALSE(IsInstallationFile((root / "ide2" / "x.qbas").string()));
+  EXPECT_FALSE(IsInstallationFile((root / "gone" / "x.qbas").string()));
+  EXPECT_TRUE(IsInstallationFile(ProgramFolder() + "any.qbas"));
+  const std::string real = fs::canonical(root / "ide").string();
+  EXPECT_EQ(InstallationFileCacheName(device, "EditorState", ".ini"),
+            (root / "cache").string() + "/quorIDE/EditorState" + real + "/Defs/ATmega328P.qlk.ini");
+  EXPECT_EQ(InstallationFileCacheName((root / "link" / "Defs" / "ATmega328P.qlk").string(), "EditorState", ".ini"),
+            InstallationFileCacheName(device, "EditorState", ".ini"));
+  SetIdeFolder("");
+}
+
 TEST(UserFolders, RegistryValuesAreSharedBetweenInstances) {
   const fs::path root = qb::test::ScratchFolder("reg");
   TEnvGuard env;

@@ -25,6 +25,7 @@
 #include "platform/qt/single_instance.h"
 #include "platform/paths.h"
 #include "platform/synhighlighter.h"
+#include "tests/support/long_names.h"
 #include "tests/support/signal_emissions.h"
 
 #include <sys/stat.h>
@@ -168,6 +169,38 @@ TEST(QtFileNames, KindsAreLookedUpByTheNamesBytes) {
   EXPECT_EQ(FileNameKind(QString()), TFileNameKind::None);
   EXPECT_TRUE(FileNameExists(FileNameToQString(base + "f\xFE")));
   EXPECT_FALSE(FileNameExists(FileNameToQString(sub)));
+}
+
+// Why a name given on a command line opens nothing, in the read helper's
+// words: taken exactly as given ("back\slash.qbas" is not
+// "back/slash.qbas"), a name the system cannot look up said so, a file that
+// is there (also a FIFO, whose reader says why) no problem.
+TEST(QtFileNames, ANameThatOpensNothingSaysWhy) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string base = QStringToFileName(folder.path()) + "/";
+  ASSERT_EQ(::mkdir((base + "back").c_str(), 0755), 0);
+  ASSERT_TRUE(WriteFileReplacing(base + "back/slash.qbas", "x"));
+  ASSERT_TRUE(WriteFileReplacing(base + "caf\xE9.qbas", "x"));
+  ASSERT_EQ(::mkfifo((base + "pipe.qbas").c_str(), 0644), 0);
+  const std::string deep = qb::test::MakeOverLongFile(folder.path().toStdString(), "x.qbas", "x");
+  ASSERT_FALSE(deep.empty());
+  const std::string longPart = base + std::string(300, 'n') + ".qbas";
+  const std::pair<std::string, std::string> cases[] = {
+      {base + "caf\xE9.qbas", ""},
+      {base + "pipe.qbas", ""},
+      {base + "back/slash.qbas", ""},
+      {base + "back\\slash.qbas", "File '" + base + "back\\slash.qbas' does not exist"},
+      {base + "missing.qbpav", "File '" + base + "missing.qbpav' does not exist"},
+      {base + "back", "File '" + base + "back' is not a regular file (folder)"},
+      {base + "back/slash.qbas/x", "File '" + base + "back/slash.qbas/x' does not exist"},
+      {longPart, "File '" + longPart + "' cannot be read: File name too long"},
+      {deep, "File '" + deep + "' cannot be read: File name too long"},
+      {"", "File '' does not exist"},
+  };
+  for (const auto& [name, problem] : cases)
+    EXPECT_EQ(FileNameProblem(FileNameToQString(name)), FileNameToQString(problem)) << name.size();
+  qb::test::RemoveOverLongFile(folder.path().toStdString());
 }
 
 TEST(QtText, EveryByteSurvivesTheWayThroughQString) {

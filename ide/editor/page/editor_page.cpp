@@ -27,8 +27,10 @@ namespace qb::ide::editor {
 
 namespace {
 
+// A page's name is the file system's: only "/" divides it ("\" is a
+// letter of a name).
 std::string BaseName(const std::string& fileName) {
-  size_t slash = fileName.find_last_of("/\\");
+  size_t slash = fileName.rfind('/');
   std::string base = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
   return base.empty() ? fileName : base;
 }
@@ -433,7 +435,7 @@ bool TfrmEditor::LoadPicture(const std::string& fileName) {
   std::string bytes;
   platform::TReadError why;
   if (!platform::ReadFileBytes(fileName, bytes, kPageReadLimit, &why)) {
-    LastError = "Cannot open file \"" + fileName + "\". " + platform::ReadErrorText(why) + ".";
+    LastError = platform::CannotOpenFileText(why);
     return true;
   }
   QPixmap pixmap;
@@ -478,7 +480,7 @@ bool TfrmEditor::LoadFromFile(const std::string& fileName) {
 
 bool TfrmEditor::SaveToFile(const std::string& fileName) {
   if (IsPicture) return true;
-  if (NotText && platform::ExpandFileName(fileName) == platform::ExpandFileName(FileName)) {
+  if (NotText && platform::AbsoluteFileName(fileName) == platform::AbsoluteFileName(FileName)) {
     LastError = "File \"" + FileName + "\" is not a text file (it holds NUL bytes); it is not saved from the editor.";
     return true;
   }

@@ -90,7 +90,7 @@ bool ReadPageText(const std::string& fileName, int tabWidth, std::string& text, 
   std::string bytes;
   platform::TReadError why;
   if (!platform::ReadFileBytes(fileName, bytes, kPageReadLimit, &why)) {
-    error = "Cannot open file \"" + fileName + "\". " + platform::ReadErrorText(why) + ".";
+    error = platform::CannotOpenFileText(why);
     return false;
   }
   if (tabWidth < 0) {

@@ -9,6 +9,7 @@
 #include "platform/numparse.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/user_folders.h"
 
 namespace qb::ide::editor {
 
@@ -130,19 +131,29 @@ bool ListingAddress(const std::string& line, int64_t& address) {
 
 }  // namespace
 
-std::string EditorStateFileName(const std::string& sourceFile) { return sourceFile + ".ini"; }
+std::string EditorStateFileName(const std::string& sourceFile) {
+  // A file of the installation (a device description, a definition unit)
+  // is only read: its state goes to the user's cache.
+  if (platform::IsInstallationFile(sourceFile))
+    return platform::InstallationFileCacheName(sourceFile, "EditorState", ".ini");
+  return sourceFile + ".ini";
+}
 
 void SaveEditorStateFile(const std::string& sourceFile, const TEditorState& state) {
+  const std::string name = EditorStateFileName(sourceFile);
   // A FIFO or a device in the state file's place is never written to.
-  if (!platform::NonRegularFileKind(EditorStateFileName(sourceFile)).empty()) return;
+  if (!platform::NonRegularFileKind(name).empty()) return;
+  if (name != sourceFile + ".ini" && !platform::ForceFolder(name.substr(0, name.rfind('/')))) return;
   try {
-    platform::TIniFile ini(EditorStateFileName(sourceFile));
+    // Written whole under its own name: "a\\b.qbas.ini" is never taken for
+    // "a/b.qbas.ini" of another file, and no line of an older save is left.
+    platform::TIniFile ini;
     ini.WriteInteger("Position", "Line", state.Line);
     ini.WriteInteger("Position", "Column", state.Column);
     int k = 0;
     for (int line : state.FoldedLines) ini.WriteInteger("FoldedLines", "Line" + std::to_string(k++), line);
     ini.WriteInteger("FoldedLines", "Count", k);
-    ini.UpdateFile();
+    platform::WriteFileReplacing(name, ini.Text());
   } catch (...) {
     // The state is a convenience; a file that cannot be written is left.
   }

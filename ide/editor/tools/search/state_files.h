@@ -12,6 +12,8 @@
 namespace qb::ide::editor {
 
 // ---- state file: the source's name + ".ini" -------------------------------
+// (for a file of the installation, which is only read: that name below the
+// user's cache, InstallationFileCacheName)
 // [Position] Line, Column; [FoldedLines] Line0 .. Line<Count-1>, Count.
 struct TEditorState {
   int Line = 1, Column = 1;

@@ -79,7 +79,7 @@ bool TQbEditWindow::LoadFile(const std::string& path, std::string& error) {
   std::string text;
   platform::TReadError why;
   if (!platform::ReadFileBytes(path, text, uint64_t(64) << 20, &why)) {
-    error = "Cannot open file \"" + path + "\". " + platform::ReadErrorText(why) + ".";
+    error = platform::CannotOpenFileText(why);
     return false;
   }
   language_ = LanguageOfFile(path);
