@@ -86,6 +86,8 @@ void TfrmMain::CreateBuildWindows() {
   host.UpdateBuildActions = [this](bool building) {
     FBuilding = building;
     UpdateBuildActions();
+    // Start Debugger waits for the build: offered again the moment it ends.
+    UpdateDebugActions();
   };
   host.MessagesPanelVisible = [this] { return IsPanelVisible("Messages"); };
   host.ShowMessagesPanel = [this] { ShowPanel("Messages"); };
