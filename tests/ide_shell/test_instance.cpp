@@ -361,6 +361,33 @@ INSTANTIATE_TEST_SUITE_P(Answers, AHandOverDuringTheExitQuestion, ::testing::Val
                            return std::string(info.param ? "CancelKeepsTheIde" : "NoEndsTheIde");
                          });
 
+// A hand-over opens its names as a first start does: what can be opened is,
+// in order, and one box says which names opened nothing and why.
+TEST_F(InstanceTest, AHandOverSaysWhichNamesOpenedNothing) {
+  TScriptedDialogs dialogs;
+  std::unique_ptr<TfrmMain> window = MainWindow(dialogs);
+  TfrmMain& main = *window;
+  QStringList opened;
+  main.OnOpenFile = [&opened](const QString& name) { opened << name; };
+  platform::TSingleInstanceServer server;
+  ASSERT_TRUE(server.Listen(Socket()));
+  platform::THandOverQueue queue(server);
+  ServeInstance(main, server, queue);
+  fs::create_directories(FRoot / "afolder");
+  QProcess* second = Launch({Path("missing.qbpav"), Path("one.qbas"), Path("afolder"), Path("two.qbas")});
+  for (int i = 0; i < kPatience / 20 && second->state() != QProcess::NotRunning; ++i) QTest::qWait(20);
+  ASSERT_EQ(second->state(), QProcess::NotRunning);
+  EXPECT_EQ(second->exitCode(), 0);
+  for (int i = 0; i < kPatience / 20 && queue.Pending() > 0; ++i) QTest::qWait(20);
+  EXPECT_EQ(opened, (QStringList{Path("one.qbas"), Path("two.qbas")}));
+  ASSERT_EQ(dialogs.Shown().size(), 1u);
+  const QString said = dialogs.Shown()[0].Instruction + dialogs.Shown()[0].Content;
+  EXPECT_TRUE(said.contains("missing.qbpav") && said.contains("does not exist")) << said.toStdString();
+  EXPECT_TRUE(said.contains("afolder") && said.contains("folder")) << said.toStdString();
+  StopServingInstance(server, queue);
+  main.close();
+}
+
 // A "\" is a letter of a name: "back\slash.qbas" given at the first start
 // and handed over by a second one opens that file, as it is, never
 // "back/slash.qbas" beside it.
