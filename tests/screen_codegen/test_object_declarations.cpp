@@ -18,6 +18,19 @@ namespace qb::generators::test {
 namespace test_object_declarations {
 namespace {
 
+// The generation's checks accept the design (shown empty), or refuse it
+// with one dialog whose content holds the piece of text.
+void ExpectChecked(TScreenFixture& f, const char* shown) {
+  EXPECT_EQ(f.Generator.CheckGenerationInputs(), *shown == 0);
+  if (*shown == 0) {
+    EXPECT_TRUE(f.Dialogs.Shown.empty());
+    return;
+  }
+  ASSERT_EQ(f.Dialogs.Shown.size(), 1u);
+  EXPECT_NE(f.Dialogs.Shown[0].Content.find(shown), std::string::npos) << f.Dialogs.Shown[0].Content;
+  EXPECT_NE(f.Dialogs.Shown[0].Content.find("No code was generated."), std::string::npos);
+}
+
 using namespace qb::designer;
 
 const std::string kNine(9, ' ');
@@ -272,14 +285,7 @@ TEST(ScreenObjectDeclarations, NamesTheProgramCannotTake) {
     f.AddButton(s, k.Widget).SetOnClick(k.Handler);
     f.AddBlock(s, "not checked");
     f.Generator.FillUsedObjectTypes();
-    EXPECT_EQ(f.Generator.CheckGenerationInputs(), *k.Shown == 0);
-    if (*k.Shown == 0) {
-      EXPECT_TRUE(f.Dialogs.Shown.empty());
-    } else {
-      ASSERT_EQ(f.Dialogs.Shown.size(), 1u);
-      EXPECT_NE(f.Dialogs.Shown[0].Content.find(k.Shown), std::string::npos) << f.Dialogs.Shown[0].Content;
-      EXPECT_NE(f.Dialogs.Shown[0].Content.find("No code was generated."), std::string::npos);
-    }
+    ExpectChecked(f, k.Shown);
   }
 
   // A name the program would declare twice: widgets of two screens, a
@@ -303,12 +309,7 @@ TEST(ScreenObjectDeclarations, NamesTheProgramCannotTake) {
     f.AddButton(f.AddScreen("Main"), "Button1");
     f.AddButton(f.AddScreen(k.Second), k.Widget).SetOnClick(k.Handler);
     f.Generator.FillUsedObjectTypes();
-    EXPECT_EQ(f.Generator.CheckGenerationInputs(), *k.Shown == 0);
-    if (*k.Shown != 0) {
-      ASSERT_EQ(f.Dialogs.Shown.size(), 1u);
-      EXPECT_NE(f.Dialogs.Shown[0].Content.find(k.Shown), std::string::npos) << f.Dialogs.Shown[0].Content;
-      EXPECT_NE(f.Dialogs.Shown[0].Content.find("No code was generated."), std::string::npos);
-    }
+    ExpectChecked(f, k.Shown);
   }
 }
 
@@ -339,12 +340,7 @@ TEST(ScreenObjectDeclarations, ValuesTheProgramCannotHold) {
     (property == "Left" ? button.Left : property == "Top" ? button.Top : property == "Width" ? button.Width
                                                                                             : button.Height) = k.Value;
     f.Generator.FillUsedObjectTypes();
-    EXPECT_EQ(f.Generator.CheckGenerationInputs(), *k.Shown == 0);
-    if (*k.Shown != 0) {
-      ASSERT_EQ(f.Dialogs.Shown.size(), 1u);
-      EXPECT_NE(f.Dialogs.Shown[0].Content.find(k.Shown), std::string::npos) << f.Dialogs.Shown[0].Content;
-      EXPECT_NE(f.Dialogs.Shown[0].Content.find("No code was generated."), std::string::npos);
-    }
+    ExpectChecked(f, k.Shown);
   }
 }
 
@@ -379,12 +375,7 @@ TEST(ScreenObjectDeclarations, RecordValuesTheProgramCannotHold) {
     TCustomDiagramBlock& w = *s.Controls(0);
     w.Left = 10, w.Top = 10, w.Width = 40, w.Height = 20;
     f.Generator.FillUsedObjectTypes();
-    EXPECT_EQ(f.Generator.CheckGenerationInputs(), *k.Shown == 0);
-    if (*k.Shown != 0) {
-      ASSERT_EQ(f.Dialogs.Shown.size(), 1u);
-      EXPECT_NE(f.Dialogs.Shown[0].Content.find(k.Shown), std::string::npos) << f.Dialogs.Shown[0].Content;
-      EXPECT_NE(f.Dialogs.Shown[0].Content.find("No code was generated."), std::string::npos);
-    }
+    ExpectChecked(f, k.Shown);
   }
 }
 
