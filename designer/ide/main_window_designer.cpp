@@ -648,6 +648,9 @@ void TDesignerHost::StartWizardProject(qb::designer::TProjectPNRA* designer) {
   RequestDesignFileWrite();
   if (!designer->SaveDesignerFile())
     FHost.Dialogs().ShowError("Error saving project", TextForWindow(designer->DesignerError()), QString());
+  // The project opens in the designer; the first generation's box shows
+  // over it (the events page it makes comes behind).
+  ShowDesigner();
   GenerateScreenCode(false, true);
   UpdateDesignerActions();
   ShowDesigner();

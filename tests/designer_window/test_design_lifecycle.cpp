@@ -3,6 +3,9 @@
 // still gets one, closing the project clears the designer of it, and the
 // code view generates again only after a change of the design.
 #include <QAction>
+#include <QStackedWidget>
+
+#include <algorithm>
 
 #include "designer/workspace/designer_window.h"
 #include "designer/workspace/display_controller.h"
@@ -192,6 +195,27 @@ TEST_F(DesignLifecycleTest, ADesignerProjectInAFolderWhoseNameIsNotUtf8) {
   for (size_t i = 0; i < Screen().ControlCount(); ++i) found = found || Screen().Controls(i)->Name == name;
   EXPECT_TRUE(found) << name;
   for (const auto& shown : Dialogs.Shown()) EXPECT_NE(shown.Kind, "ShowError") << shown.Content.toStdString();
+}
+
+// A new project comes up in the designer: the box that says the code was
+// generated shows over the design, and the designer stays after it.
+TEST_F(DesignLifecycleTest, TheNewProjectOpensInTheDesigner) {
+  Start();
+  Dialogs.RunEventLoop = true;
+  std::vector<bool> designerShown;
+  Dialogs.WhileWaiting = [this, &designerShown] { designerShown.push_back(FMain->FCodeViewHidden); };
+  NewDesignerProject("Fresh", "Generic_Resistive_320x240");
+  Dialogs.WhileWaiting = nullptr;
+  std::vector<std::string> waited;  // the dialogs that waited, in order
+  for (const auto& shown : Dialogs.Shown())
+    if (shown.Kind == "ShowInfo" || shown.Kind == "ShowError" || shown.Kind == "Ask")
+      waited.push_back(shown.Instruction.toStdString());
+  ASSERT_EQ(waited.size(), designerShown.size());
+  const auto box = std::find(waited.begin(), waited.end(), "Code generated");
+  ASSERT_NE(box, waited.end());
+  EXPECT_TRUE(designerShown[size_t(box - waited.begin())]) << "the box shows over the code";
+  EXPECT_TRUE(FMain->FCodeViewHidden);
+  EXPECT_EQ(Host().FCentralStack->currentWidget(), Host().PNRAPanel);
 }
 
 }  // namespace
