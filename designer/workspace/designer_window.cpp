@@ -341,7 +341,24 @@ void TfrmPNRAMain::DefaultLayout() {
 }
 
 void TfrmPNRAMain::FitDisplay() {
-  if (!FFitDisplay || !isVisible() || width() <= 0) return;
+  if (!isVisible() || width() <= 0) return;
+  if (FFitDisplay) FitPanes();
+  // Once the panes have their widths (the window lays them out from its
+  // queue), the screen shown is zoomed to fit; and again whenever its pane
+  // changes size, until the user picks a zoom. (A layout the user made,
+  // read from "docking.ini", keeps its widths but not a screen cut off.)
+  if (auto* screen = dynamic_cast<TOvScreen*>(FZoomScreen.data())) {
+    QWidget* port = screen->View().viewport();
+    if (!port->property("FitsZoom").toBool()) {
+      port->setProperty("FitsZoom", true);
+      port->installEventFilter(this);
+    }
+    QMetaObject::invokeMethod(this, [this, shown = QPointer<TOvScreen>(screen)] { FitZoom(shown.data()); },
+                              Qt::QueuedConnection);
+  }
+}
+
+void TfrmPNRAMain::FitPanes() {
   QDockWidget* inspector = Pane(kInspector);
   QDockWidget* display = Pane(kDisplay);
   QDockWidget* tools = Pane(kTools);
@@ -374,18 +391,6 @@ void TfrmPNRAMain::FitDisplay() {
   }
   const int displayWidth = std::max(display->minimumSizeHint().width(), room - inspectorWidth - toolsWidth);
   resizeDocks({inspector, display, tools}, {inspectorWidth, displayWidth, toolsWidth}, Qt::Horizontal);
-  // Once the panes have their new widths (the window lays them out from
-  // its queue), the screen shown is zoomed to fit; and again whenever its
-  // pane changes size, until the user picks a zoom.
-  if (auto* screen = dynamic_cast<TOvScreen*>(FZoomScreen.data())) {
-    QWidget* port = screen->View().viewport();
-    if (!port->property("FitsZoom").toBool()) {
-      port->setProperty("FitsZoom", true);
-      port->installEventFilter(this);
-    }
-    QMetaObject::invokeMethod(this, [this, shown = QPointer<TOvScreen>(screen)] { FitZoom(shown.data()); },
-                              Qt::QueuedConnection);
-  }
 }
 
 bool TfrmPNRAMain::eventFilter(QObject* watched, QEvent* event) {
@@ -396,7 +401,9 @@ bool TfrmPNRAMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmPNRAMain::FitZoom(TOvScreen* screen) {
-  if (screen == nullptr || FFittingZoom) return;
+  // Only the screen shown is fitted, and its zoom is the one the zoom box
+  // shows (a screen of the design shown before is none of its business).
+  if (screen == nullptr || screen != FZoomScreen.data() || FFittingZoom) return;
   // A zoom the design keeps or the user chose stays; only 100 % or the
   // zoom this fit chose last is fitted.
   const int zoom = screen->OvDiagram().Zoom();

@@ -204,6 +204,42 @@ TEST_F(DesignerLayoutTest, AfterASwitchOfProjectsTheZoomShownIsTheZoomDrawn) {
   }
 }
 
+// A layout the user left in "docking.ini" keeps its pane widths, and an
+// 800x480 screen opened in it is still zoomed out to be shown whole, the
+// zoom box saying how much.
+TEST_F(DesignerLayoutTest, AStoredLayoutStillShowsTheScreenWhole) {
+  auto openLarge = [this] {
+    StartMainWindow();
+    FMain->Timer2.stop();
+    FMain->resize(1600, 1000);
+    ASSERT_EQ(Host().OpenDesignerProjectFile(DesignerProject()), 0);
+    if (!FMain->FCodeViewHidden) FMain->Action("actShowDesign")->trigger();
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  };
+  openLarge();
+  auto* window = qb::workspace::TfrmPNRAMain::Instance();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->SaveLayout());
+  // The IDE again, on the same settings folder.
+  qb::workspace::FreeDesignerControllers();
+  qb::designer::ControlCenter().ReleaseAll();
+  qb::designer::ActiveDesignerProject = nullptr;
+  for (int32_t i = 0; i < FMain->FProjectManager->Group().Count(); ++i)
+    FMain->FProjectManager->Group().At(i)->SetModified(false);
+  FMain->close();
+  FMain.reset();
+  openLarge();
+  qb::workspace::TOvScreen* page = Display().DisplayForm().ActivePage();
+  ASSERT_NE(page, nullptr);
+  const qb::diagram::TDrawRect paper = page->OvDiagram().PaperRect();
+  const QPointF corner = page->View().DiagramToClient(QPointF(paper.Right, paper.Bottom));
+  EXPECT_LE(corner.x(), page->View().viewport()->width());
+  EXPECT_LE(corner.y(), page->View().viewport()->height());
+  EXPECT_LT(page->OvDiagram().Zoom(), 100);
+  window = qb::workspace::TfrmPNRAMain::Instance();
+  EXPECT_EQ(window->DgrZoomSelector->currentData().toInt(), page->OvDiagram().Zoom());
+}
+
 }  // namespace
 }  // namespace test_designer_layout
 }  // namespace qb::ide
