@@ -116,14 +116,20 @@ bool TProjectPNRA::SaveProjectAndDesign(std::string_view name) {
     FDesignerError = "The designer project \"" + file + "\" names no designer file; the design was not saved.";
     return false;
   }
-  const std::string designer = DesignerFiles[0].FullName();
   // A designer file that could not be read holds more than the design
   // shown: it keeps its bytes until it is mended and read again.
   if (!DesignerLoadError.empty()) {
-    FDesignerNotSaved =
-        "The designer file '" + designer + "' could not be read when the project was opened and was left as it is.";
+    FDesignerNotSaved = "The designer file '" + DesignerFiles[0].FullName() +
+                        "' could not be read when the project was opened and was left as it is.";
     return true;
   }
+  return SaveDesignerFile();
+}
+
+bool TProjectPNRA::SaveDesignerFile() {
+  FDesignerError.clear();
+  if (DesignerFiles.Count() == 0 || !DesignerLoadError.empty()) return false;
+  const std::string designer = DesignerFiles[0].FullName();
   BuildProjectInfo(&DesignerText);
   if (!SaveTextLines(designer, DesignerText)) {
     FDesignerError = "Designer file \"" + designer + "\" cannot be written.";
@@ -331,6 +337,9 @@ void ReadPNRAProjectInfo(TProjectPNRA& project, const std::string& designerFileN
   const auto readBlock = [&](std::string_view startMarker, TStringList& dest) {
     ExtractSection(dest, designerText, startMarker, "", false, false);
   };
+  // The external memory's name goes back where the block's writer took it
+  // from (a later save would write it empty).
+  board.ExtMem.Name = value("EXT_MEM_TYPE");
   readBlock("INIT_MCU_CODE_START", board.McuInit);
   readBlock("EXT_MEM_DECL_CODE_START", board.ExtMem.DeclarationCode);
   readBlock("INIT_EXT_MEM_CODE_START", board.ExtMem.InitialisationCode);

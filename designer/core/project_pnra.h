@@ -69,6 +69,12 @@ class TProjectPNRA : public ide::TIdeProject, public TObject {
   // Puts another board in place and hands the one it replaces back to the
   // caller.
   std::unique_ptr<TBoard> SetBoard(std::unique_ptr<TBoard> board);
+  // Writes the designer file alone: the design as the designer text holds
+  // it, with its PROJECT_INFO block built anew (the project file is left as
+  // it is). False, with DesignerError, when it cannot be written; false
+  // without writing for a project that names no designer file or whose
+  // designer file could not be read.
+  bool SaveDesignerFile();
   // The design's own modified flag (the project file's flag is the IDE
   // project's Modified).
   // A design marked modified also has changes its designer file does not

@@ -19,8 +19,11 @@ TPropInfo BoolProp(const std::string& name, bool C::*field, bool def) {
   return WithDefault(MakeProp(name, TPropKind::Boolean, field), def);
 }
 
+// A place the mouse gives is a whole pixel of the screen, at any zoom (the
+// grid's steps are whole pixels too when it is active).
 double Snap(double value, double step, bool active) {
-  if (!active || !std::isfinite(step) || step <= 0 || !std::isfinite(value)) return value;
+  if (!std::isfinite(value)) return value;
+  if (!active || !std::isfinite(step) || step <= 0) return std::nearbyint(value);
   return std::nearbyint(value / step) * step;
 }
 

@@ -48,8 +48,9 @@ class TSnapGrid : public TPersistent {
   TDiagramPen Pen;                // the grid's colour, silver
   TSnapGrid() { Pen.Color = clSilver; }
 
-  // The value on the nearest grid line (halves to even): unchanged while
-  // snapping is off or the step is not a positive finite number.
+  // The value on the nearest grid line (halves to even); while snapping is
+  // off or the step is not a positive finite number, the nearest whole
+  // unit (a pixel of the screen).
   double SnapX(double x) const;
   double SnapY(double y) const;
 };

@@ -6,7 +6,9 @@
 #include "designer/core/board.h"
 #include "designer/core/pnra_constants.h"
 #include "designer/core/project_pnra.h"
+#include "designer/diagram/capabilities.h"
 #include "designer/generators/gen_utils.h"
+#include "designer/generators/record_types.h"
 #include "designer/widgets/widget_base.h"
 #include "designer/widgets/widget_classes.h"
 #include "platform/paths.h"
@@ -317,21 +319,39 @@ bool TCodeGeneratorAbstract::CheckValueRanges() const {
       return false;
     }
   }
+  // The widgets of a screen are numbered in its records.
+  const int32_t most = MaxWidgetsOnScreen();
+  for (const TatDiagram* screen : *ScreenList) {
+    if (screen == nullptr) continue;
+    int32_t widgets = 0;
+    for (size_t i = 0; i < screen->ControlCount(); ++i)
+      if (ObjTypeOfControl(screen->Controls(i)) != qb::designer::_otUnknown) ++widgets;
+    if (widgets <= most) continue;
+    dialogs.ShowError("Code generation",
+                      "The screen " + screen->Name + " holds " + std::to_string(widgets) +
+                          " widgets; the generated program numbers the widgets of a screen in a byte and takes at "
+                          "most " + std::to_string(most) + ". No code was generated.",
+                      "Move widgets of " + screen->Name + " to another screen and generate the code again.");
+    return false;
+  }
   const qb::designer::TValueType type = CoordinateValueType();
   for (const TatDiagram* screen : *ScreenList) {
     if (screen == nullptr) continue;
     for (size_t i = 0; i < screen->ControlCount(); ++i) {
       const TCustomDiagramBlock* control = screen->Controls(i);
       if (ObjTypeOfControl(control) == qb::designer::_otUnknown) continue;
-      const std::pair<const char*, double> values[] = {
-          {"Left", control->Left}, {"Top", control->Top}, {"Width", control->Width}, {"Height", control->Height}};
-      for (const auto& [property, value] : values) {
-        const std::string why = qb::designer::ValueFitProblem(value, type);
+      std::vector<TRecordValue> values = {{"Left", control->Left, type},
+                                          {"Top", control->Top, type},
+                                          {"Width", control->Width, type},
+                                          {"Height", control->Height, type}};
+      for (TRecordValue& v : RecordValues(*control)) values.push_back(std::move(v));
+      for (const TRecordValue& v : values) {
+        const std::string why = qb::designer::ValueFitProblem(v.Value, v.Type);
         if (why.empty()) continue;
         dialogs.ShowError("Code generation",
-                          screen->Name + "." + control->Name + ": " + property + " " + why +
+                          screen->Name + "." + control->Name + ": " + v.Field + " " + why +
                               ", which the generated program keeps it in. No code was generated.",
-                          "Correct the " + std::string(property) + " of " + control->Name +
+                          "Correct the " + v.Field + " of " + control->Name +
                               " in the inspector and generate the code again.");
         return false;
       }
@@ -367,6 +387,43 @@ bool TCodeGeneratorAbstract::CheckValueRanges() const {
     }
   }
   return true;
+}
+
+std::vector<TCodeGeneratorAbstract::TRecordValue> TCodeGeneratorAbstract::RecordValues(
+    const TCustomDiagramBlock& control) const {
+  using qb::designer::TValueType;
+  std::vector<TRecordValue> values;
+  // The generic object types 1 to 20 pair a RAM and a constant kind.
+  const int type = ObjTypeOfControl(&control);
+  static constexpr TRecordKind kPairs[] = {TRecordKind::Button,   TRecordKind::ButtonRound, TRecordKind::Label,
+                                           TRecordKind::Image,    TRecordKind::Circle,      TRecordKind::CircleButton,
+                                           TRecordKind::Box,      TRecordKind::BoxRound,    TRecordKind::Line,
+                                           TRecordKind::Polygon};
+  TRecordKind kind;
+  if (type >= 1 && type <= 20) kind = kPairs[(type - 1) / 2];
+  else if (type == 21) kind = TRecordKind::CheckBox;
+  else if (type == 22) kind = TRecordKind::RadioButton;
+  else if (type == 23) kind = TRecordKind::ProgressBar;
+  else return values;
+  const std::vector<TRecordField> fields = RecordFields(kind, olBasic);
+  auto add = [&](const char* field, double value) {
+    for (const TRecordField& f : fields)
+      if (std::string_view(f.Name) == field && (f.Kind == fkByte || f.Kind == fkWord))
+        values.push_back({field, value, f.Kind == fkByte ? TValueType::Byte : TValueType::Word});
+  };
+  auto* block = const_cast<TCustomDiagramBlock*>(&control);
+  if (auto* pen = qb::diagram::query<qb::diagram::IOvPenProperty>(block)) add("Pen_Width", pen->GetPenWidth());
+  else add("Pen_Width", control.Pen.Width);
+  if (auto* corner = qb::diagram::query<qb::diagram::IOvCornerRadiusProperty>(block))
+    add("Corner_Radius", corner->GetCornerRadius());
+  if (auto* image = qb::diagram::query<qb::diagram::IOvImageProperties>(block))
+    add("Picture_Ratio", image->GetPictureRatio());
+  if (auto* progress = qb::diagram::query<qb::diagram::IOvProgressProperty>(block)) {
+    add("Min", progress->GetMinPos());
+    add("Max", progress->GetMaxPos());
+    add("Position", progress->GetPosition());
+  }
+  return values;
 }
 
 bool TCodeGeneratorAbstract::CheckNames() const {

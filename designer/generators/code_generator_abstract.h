@@ -252,6 +252,20 @@ class TCodeGeneratorAbstract {
   // bytes or words by the display's size (CoordinateType); the FT8xx
   // records keep integers.
   virtual qb::designer::TValueType CoordinateValueType() const;
+  // A number of a widget's record that the design gives and that the record
+  // keeps in a byte or a word.
+  struct TRecordValue {
+    std::string Field;
+    double Value = 0;
+    qb::designer::TValueType Type = qb::designer::TValueType::Byte;
+  };
+  // Those numbers of a widget (its position and size aside): the generic
+  // records' pen width, corner radius, picture ratio and progress bar
+  // positions.
+  virtual std::vector<TRecordValue> RecordValues(const TCustomDiagramBlock& control) const;
+  // The most widgets a screen may hold: the records keep a widget's place
+  // in its screen's drawing order (Order) in a byte, 0 to 255.
+  virtual int32_t MaxWidgetsOnScreen() const { return 256; }
   // Whether the board names every display connection the driver declares;
   // false after the error dialog naming the board and what it lacks. The
   // base asks for none.
@@ -289,10 +303,11 @@ class TCodeGeneratorAbstract {
   void AddFontEntries(TFontList& fonts, const TatDiagram* diagram);
   // The name part of CheckGenerationInputs.
   bool CheckNames() const;
-  // The number part of CheckGenerationInputs: the board's display size, and
-  // the position and size of every widget in CoordinateValueType; the first
-  // value that does not fit is named (screen, widget, property) in the
-  // error dialog.
+  // The number part of CheckGenerationInputs: the board's display size, the
+  // number of widgets on each screen (MaxWidgetsOnScreen), the position and
+  // size of every widget in CoordinateValueType and its RecordValues; the
+  // first that does not fit is named (screen, widget, property, the limit)
+  // in the error dialog.
   bool CheckValueRanges() const;
   // The source array of one picture entry (nothing, after a dialog naming
   // the file, for a file that cannot be read or is no BMP or JPEG); the

@@ -75,7 +75,15 @@ class TDesignerHost : public QObject, public IShellExtension {
   // A project file that names its design only under [PNRA] lists the design
   // among its designer files once open; true when it was listed now.
   static bool ListDesignFile(qb::designer::TProjectPNRA& project);
+  // Whether a design file is there, as anything (one that is no regular
+  // file opens to the load's error naming it). Names are the file system's
+  // bytes, looked up through the platform's helpers.
+  static bool DesignFileThere(const std::string& fileName);
   void CreateDesignerMainController();
+  // No designer project is active: the code view shows, and the designer
+  // lets go of the screens, the undo steps and the commands of the design
+  // it held.
+  void ClearDesigner();
   void UpdateDesignerActions();
   // The import of an older designer project (its project file; none: the
   // import dialog asks).

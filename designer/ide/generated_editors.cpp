@@ -10,7 +10,9 @@
 #include "designer/core/pnra_constants.h"
 #include "designer/core/project_pnra.h"
 #include "designer/workspace/display_model.h"
+#include "ide/common/file_names.h"
 #include "ide/editor/page/editor_page.h"
+#include "ide/projects/project.h"
 #include "ide/shell/editor_container.h"
 #include "ide/shell/shell_host.h"
 #include "platform/paths.h"
@@ -346,23 +348,24 @@ TGeneratedEditors* ConnectGeneratedEditors(IShellHost& host) {
   if (auto* done = box->findChild<TGeneratedEditors*>("GeneratedEditors", Qt::FindDirectChildrenOnly)) return done;
   auto* editors = new TGeneratedEditors(*box);
   IShellHost* window = &host;
-  editors->Host.FindEditor = [window](const std::string& file) {
-    return window->FindEditorByFileName(QString::fromLocal8Bit(file.c_str()));
-  };
+  // (The modules' names are the file system's bytes.)
+  editors->Host.FindEditor = [window](const std::string& file) { return window->FindEditorByFileName(QPath(file)); };
   editors->Host.CreateEditorPage = [window, editors](const std::string& file, uint8_t kind) {
-    editor::TfrmEditor* page = window->CreateEditorPage(QString::fromLocal8Bit(file.c_str()), false, kind);
+    editor::TfrmEditor* page = window->CreateEditorPage(QPath(file), false, kind);
     if (page && kind == designer::_etEvents) editors->WatchEventsPage(page);
+    // The page is one of its project's: it closes with the project and
+    // opens with it again.
+    if (TIdeProject* project = window->ActiveProject(); page && project && project->OpenedFiles.IndexOf(file) < 0)
+      project->OpenedFiles.Add(file);
     return page;
   };
-  editors->Host.OpenFile = [window](const std::string& file) {
-    window->OpenFile(QString::fromLocal8Bit(file.c_str()));
-  };
+  editors->Host.OpenFile = [window](const std::string& file) { window->OpenFile(QPath(file)); };
   host.SetPageModifiedHook([editors = QPointer<TGeneratedEditors>(editors)](editor::TfrmEditor* page) {
     if (editors) editors->EditorModifiedChanged(page);
   });
   editors->Host.ShowCodeView = [window] { window->ShowCodeView(); };
   editors->Host.ShowPage = [window](const std::string& file) {
-    window->ActivateEditor(QString::fromLocal8Bit(file.c_str()), true);
+    window->ActivateEditor(QPath(file), true);
   };
   editors->Host.AddMessage = [window](const std::string& line) { window->AddBuildMessage(line); };
   return editors;

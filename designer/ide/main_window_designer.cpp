@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
-#include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -507,7 +506,7 @@ void TDesignerHost::FollowProjectSaves() {
     TTaskQuestion question;
     question.Title = question.Instruction = "Save Project";
     question.Content = QString("Do you want to save changes to project \"%1\"?")
-                           .arg(QFileInfo(QPath(designer->FileName)).fileName());
+                           .arg(QPath(platform::ExtractFileName(designer->FileName)));
     question.Buttons = tdbYes | tdbNo | tdbCancel;
     question.Icon = TTaskIcon::Question;
     const int answer = FHost.Choice().Ask(question).Button;
@@ -643,6 +642,15 @@ void TDesignerHost::StartWizardProject(qb::designer::TProjectPNRA* designer) {
   qb::widgets::RegisterScreenBlocks(board->GetControllerType());
   ControlCenter().Send("requrie tool controls");
   ControlCenter().Send("add screen");
+  // The designer file holds the design the designer shows from the start:
+  // a project closed before its first save opens again with its screen.
+  // (The project file, which lists the modules, waits for them.)
+  RequestDesignFileWrite();
+  if (!designer->SaveDesignerFile())
+    FHost.Dialogs().ShowError("Error saving project", TextForWindow(designer->DesignerError()), QString());
+  // The project opens in the designer; the first generation's box shows
+  // over it (the events page it makes comes behind).
+  ShowDesigner();
   GenerateScreenCode(false, true);
   UpdateDesignerActions();
   ShowDesigner();
@@ -656,7 +664,7 @@ void TDesignerHost::MakeDesignerProjects() {
     // (A design that is no regular file is named by the designer's load
     // error, not taken for a plain project.)
     const std::string design = qb::designer::GetProjectPNRAFile(fileName);
-    if (design.empty() || !QFileInfo::exists(QPath(design))) return nullptr;
+    if (design.empty() || !TDesignerHost::DesignFileThere(design)) return nullptr;
     return std::make_unique<TProjectPNRA>();
   };
 }
@@ -673,11 +681,30 @@ void TDesignerHost::FollowActiveProject() {
       ActiveDesignerProject = designer;
       if (!designer->NewProject) ListDesignFile(*designer);
       LoadScreenDesign(designer);
-    } else if (project != nullptr) {
-      ActiveDesignerProject = nullptr;
+    } else {
+      // The last project closed, or a plain one took the designer project's
+      // place: nothing of that design stays in the designer.
+      ClearDesigner();
     }
     UpdateDesignerActions();
   });
+}
+
+void TDesignerHost::ClearDesigner() {
+  ActiveDesignerProject = nullptr;
+  qb::workspace::FreeDesignerControllers();
+  // The window stays for the next design; its commands wait for it.
+  if (TfrmPNRAMain* w = TfrmPNRAMain::Instance())
+    for (QAction* a : w->Actions()) a->setEnabled(false);
+  // The code view comes back once the change of projects is over, unless
+  // a designer project took the designer meanwhile (one project opened in
+  // place of another).
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (ActiveDesignerProject == nullptr && FHost.CodeViewHidden()) FHost.ShowCodeView();
+      },
+      Qt::QueuedConnection);
 }
 
 void TDesignerHost::InstallDesignerSettingsPage() {
@@ -854,7 +881,7 @@ void TDesignerHost::LoadScreenDesign(TIdeProject* ideProject) {
   // A design kept unsaved (KeepUnsavedDesign) comes back from the project's
   // designer text, with the project information it has.
   const bool kept = project->DesignUnsaved && !project->DesignerText.empty();
-  if (!kept && !QFileInfo::exists(QPath(file))) return;
+  if (!kept && !DesignFileThere(file)) return;
   WatchDesign(*project);
   // Reading the design the project names changes nothing of the project:
   // switching to it leaves it as unmodified as it was.
@@ -904,6 +931,10 @@ void TDesignerHost::LoadScreenDesign(TIdeProject* ideProject) {
   // What was read is what the file holds (a kept design is still unsaved).
   project->DesignUnsaved = kept;
   if (!wasModified) project->SetModified(false);
+}
+
+bool TDesignerHost::DesignFileThere(const std::string& fileName) {
+  return platform::FileExists(fileName) || platform::DirectoryExists(fileName);
 }
 
 bool TDesignerHost::ListDesignFile(qb::designer::TProjectPNRA& project) {
@@ -976,7 +1007,7 @@ void TDesignerHost::GenerateScreenCode(bool announceBuild, bool clearMessages) {
   };
   try {
     auto* designer = dynamic_cast<TProjectPNRA*>(ActiveDesignerProject);
-    if (designer && QFileInfo::exists(QPath(designer->EventsFileName)))
+    if (designer && platform::FileExists(designer->EventsFileName))
       FHost.OpenFile(QPath(designer->EventsFileName));
     if (clearMessages) FHost.ClearBuildMessages();
     FHost.ResetFirstBuildError();
@@ -1002,7 +1033,10 @@ void TDesignerHost::GenerateScreenCode(bool announceBuild, bool clearMessages) {
     };
     options.PartOfBuild = announceBuild;
     options.ShowCodeGeneratedMsg = TSettingsModel(TSettingsModel::DefaultFileName()).GetShowCodeGeneratedMsg();
-    qb::generators::RunGenerateSequence(*editor, editor->Model(), options);
+    // The modules now follow the design: the code view generates again only
+    // after the next change of it.
+    if (qb::generators::RunGenerateSequence(*editor, editor->Model(), options) && designer != nullptr)
+      designer->DesignModified = false;
   } catch (const std::exception& e) {
     finish();
     FHost.Dialogs().ShowError("PNRA Code Generation", TextForWindow(e.what()), QString());

@@ -1,7 +1,7 @@
 // The designer's project options in the IDE: the options controller with
 // its forms on the Edit Project window's designer page, and designer
 // projects opened as such (their board read from the designer file).
-#include <QFileInfo>
+#include <QDir>
 
 #include "designer/core/board_defs.h"
 #include "designer/core/configure.h"
@@ -72,8 +72,24 @@ void TDesignerHost::CreateDesignerOptions() {
   FHost.SetProjectFileOpener([this](const QString& fileName) { return OpenDesignerProjectFile(fileName); });
 }
 
+namespace {
+
+// The names are the file system's bytes (a window's file name maps bytes
+// that are not UTF-8 to characters of its own, which Qt's file classes do
+// not find): tests and parts of names go through the platform's helpers.
+bool IsDesignerFileName(const QString& fileName) {
+  return platform::AnsiSameText(platform::ExtractFileExt(Path8(fileName)), ".pnra");
+}
+
+// A window's file name made absolute against the working folder.
+QString AbsoluteName(const QString& fileName) {
+  return QDir::cleanPath(QDir::isAbsolutePath(fileName) ? fileName : platform::CurrentFolderName() + "/" + fileName);
+}
+
+}  // namespace
+
 int TDesignerHost::OpenFile(const QString& fileName) {
-  if (QFileInfo(fileName).suffix().compare("pnra", Qt::CaseInsensitive) != 0) return 1;
+  if (!IsDesignerFileName(fileName)) return 1;
   return OpenDesignerProjectFile(fileName);
 }
 
@@ -81,8 +97,8 @@ int TDesignerHost::OpenDesignerProjectFile(const QString& fileName) {
   using namespace qb::designer;
   // A designer file: an older design goes to the import, a current one
   // opens with the project that names it.
-  if (QFileInfo(fileName).suffix().compare("pnra", Qt::CaseInsensitive) == 0) {
-    const std::string file = Path8(QFileInfo(fileName).absoluteFilePath());
+  if (IsDesignerFileName(fileName)) {
+    const std::string file = Path8(AbsoluteName(fileName));
     int version = 0;
     try {
       version = ReadPNRAFileVersion(file);
@@ -104,11 +120,11 @@ int TDesignerHost::OpenDesignerProjectFile(const QString& fileName) {
                         "IDE Cannot find project file. Try to locate project file, then open it.");
     return 0;
   }
-  const QString name = QFileInfo(fileName).absoluteFilePath();
+  const QString name = AbsoluteName(fileName);
   const std::string designerFile = GetProjectPNRAFile(Path8(name));
   // A design that is there but no regular file opens as a designer project
   // whose load refuses it, naming it.
-  if (designerFile.empty() || !QFileInfo::exists(QPath(designerFile)) ||
+  if (designerFile.empty() || !DesignFileThere(designerFile) ||
       FHost.ProjectGroup().FindByFile(Path8(name)))
     return FHost.OpenProject(name, !FHost.DroppingFiles(), true, false, true, true);
   if (!FDesignerOptionsError.empty())

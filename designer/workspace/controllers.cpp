@@ -262,8 +262,11 @@ void TMainController::UpdateAction(QAction* a) {
   }
   TOvScreen* screen = FModel->CurrentScreen();
   const TOvDiagram* d = screen ? &screen->OvDiagram() : nullptr;
-  if (Is(n, {"actAddScreen", "actDeleteScreen", "actZoomIn", "actZoomOut", "actImportScreen", "actExportScreen",
-             "actNextScreen", "actPreviousScreen", "actResourceCollection", "actExternMemory"})) {
+  if (Is(n, {"actAddScreen", "actImportScreen"})) {
+    // A design left without screens (however it came to be) gets one.
+    a->setEnabled(screen != nullptr || TDisplayController::Registered() != nullptr);
+  } else if (Is(n, {"actDeleteScreen", "actZoomIn", "actZoomOut", "actExportScreen", "actNextScreen",
+                    "actPreviousScreen", "actResourceCollection", "actExternMemory"})) {
     a->setEnabled(screen != nullptr);
   } else if (Is(n, {"actBringToFront", "actSendToBack"})) {
     bool ok = d != nullptr && d->SelectedCount() > 0;

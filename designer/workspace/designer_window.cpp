@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDockWidget>
-#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -16,7 +15,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 
 #include "designer/diagram/view/diagram_view.h"
 #include "designer/workspace/ov_screen.h"
@@ -53,60 +51,73 @@ namespace {
 
 TfrmPNRAMain* gInstance = nullptr;
 
+using M = TfrmPNRAMain::TMenuCommands;
+
 struct TActionDef {
   const char* Name;
   const char* Caption;
   const char* Shortcut;
+  // The member of the menu commands the action is, where it is one.
+  QAction* M::*Member = nullptr;
 };
 
 // The designer's actions with their captions; the edit actions carry their
-// shortcuts (parked while the focus is elsewhere).
-const TActionDef kActions[] = {
+// shortcuts (parked while the focus is elsewhere). Each command the IDE's
+// menus take is bound to its member here, where the action is made.
+constexpr TActionDef kActions[] = {
     {"actViewDisplay", "Display", ""},
     {"actViewInspector", "Inspector", ""},
     {"actViewLayers", "Layers", ""},
     {"actViewTools", "Tools", ""},
-    {"actZoomIn", "Zoom In", ""},
-    {"actZoomOut", "Zoom Out", ""},
-    {"actAddScreen", "Add Screen", ""},
-    {"actDeleteScreen", "Delete Screen", ""},
-    {"actDgrCopy", "Copy", "Ctrl+C"},
-    {"actDgrCut", "Cut", "Ctrl+X"},
-    {"actDgrPaste", "Paste", "Ctrl+V"},
-    {"actDeleteSelected", "Delete Selected", "Del"},
-    {"actNextScreen", "Next Screen", ""},
-    {"actPreviousScreen", "Previous Screen", ""},
+    {"actZoomIn", "Zoom In", "", &M::ZoomIn},
+    {"actZoomOut", "Zoom Out", "", &M::ZoomOut},
+    {"actAddScreen", "Add Screen", "", &M::AddScreen},
+    {"actDeleteScreen", "Delete Screen", "", &M::DeleteScreen},
+    {"actDgrCopy", "Copy", "Ctrl+C", &M::Copy},
+    {"actDgrCut", "Cut", "Ctrl+X", &M::Cut},
+    {"actDgrPaste", "Paste", "Ctrl+V", &M::Paste},
+    {"actDeleteSelected", "Delete Selected", "Del", &M::DeleteSelected},
+    {"actNextScreen", "Next Screen", "", &M::NextScreen},
+    {"actPreviousScreen", "Previous Screen", "", &M::PreviousScreen},
     {"actSaveScreenToBMP", "Save Screen To BMP", ""},
     {"actPrintPreview", "Print Preview", ""},
     {"actPrintDiagram", "Print", ""},
-    {"actDgrUndo", "Undo", "Ctrl+Z"},
-    {"actDgrRedo", "Redo", "Ctrl+Y"},
+    {"actDgrUndo", "Undo", "Ctrl+Z", &M::Undo},
+    {"actDgrRedo", "Redo", "Ctrl+Y", &M::Redo},
     {"actBringToFront", "Bring to Front", ""},
     {"actSendToBack", "Send To Back", ""},
     {"actLoadImage", "Load Image", ""},
     {"actGroupSelecteds", "Group Selected", ""},
     {"actUngroupSelecteds", "Ungroup Selected", ""},
-    {"actDgrSelectAll", "Select All", "Ctrl+A"},
-    {"actAlignLeft", "Align Left", ""},
-    {"actAlignRight", "Align Right", ""},
-    {"actAlignTop", "Align Top", ""},
-    {"actAlignBottom", "Align Bottom", ""},
-    {"actAlignHorizontalCenters", "Align Horizontal Centers", ""},
-    {"actAlignVertialCenters", "Align Vertial Centers", ""},
-    {"actMakeSameWidth", "Make Same Width", ""},
-    {"actMakeSameHeight", "Make Same Height", ""},
-    {"actMakeSameSize", "Make Same Size", ""},
-    {"actSpaceEquallyVert", "Space Equally Vertical", ""},
-    {"actSpaceEquallyHorz", "Space Equally Horizontal", ""},
-    {"actStickHorizontal", "Stick Horizontal", ""},
-    {"actStickVertical", "Stick Vertical", ""},
+    {"actDgrSelectAll", "Select All", "Ctrl+A", &M::SelectAll},
+    {"actAlignLeft", "Align Left", "", &M::AlignLeft},
+    {"actAlignRight", "Align Right", "", &M::AlignRight},
+    {"actAlignTop", "Align Top", "", &M::AlignTop},
+    {"actAlignBottom", "Align Bottom", "", &M::AlignBottom},
+    {"actAlignHorizontalCenters", "Align Horizontal Centers", "", &M::AlignHorizontalCenters},
+    {"actAlignVertialCenters", "Align Vertial Centers", "", &M::AlignVerticalCenters},
+    {"actMakeSameWidth", "Make Same Width", "", &M::MakeSameWidth},
+    {"actMakeSameHeight", "Make Same Height", "", &M::MakeSameHeight},
+    {"actMakeSameSize", "Make Same Size", "", &M::MakeSameSize},
+    {"actSpaceEquallyVert", "Space Equally Vertical", "", &M::SpaceEquallyVert},
+    {"actSpaceEquallyHorz", "Space Equally Horizontal", "", &M::SpaceEquallyHorz},
+    {"actStickHorizontal", "Stick Horizontal", "", &M::StickHorizontal},
+    {"actStickVertical", "Stick Vertical", "", &M::StickVertical},
     {"actExternMemory", "Extern Memory", ""},
-    {"actExportScreen", "Export Screen", ""},
-    {"actImportScreen", "Import Screen", ""},
-    {"actResourceCollection", "Resource Collection", ""},
+    {"actExportScreen", "Export Screen", "", &M::ExportScreen},
+    {"actImportScreen", "Import Screen", "", &M::ImportScreen},
+    {"actResourceCollection", "Resource Collection", "", &M::ResourceCollection},
     {"actLoadImageFromRes", "Load Image From Resource", ""},
     {"actLoadFontFromRes", "Load Font From Resource", ""},
 };
+
+// Every member of the menu commands is one action's.
+constexpr size_t CommandMembers() {
+  size_t n = 0;
+  for (const TActionDef& d : kActions) n += d.Member != nullptr ? 1 : 0;
+  return n;
+}
+static_assert(CommandMembers() * sizeof(QAction*) == sizeof(M), "a menu command that no action is");
 
 // The cursor table's glyphs: a cross at the hot spot and a small picture
 // of the widget kind beside it, drawn here.
@@ -215,25 +226,7 @@ void TfrmPNRAMain::CreateActions() {
     a->setProperty("Tag", 0);
     addAction(a);
     FActions.push_back(a);
-  }
-  using M = TMenuCommands;
-  const std::pair<QAction* M::*, const char*> menuCommands[] = {
-      {&M::Cut, "actDgrCut"}, {&M::Copy, "actDgrCopy"}, {&M::Paste, "actDgrPaste"},
-      {&M::DeleteSelected, "actDeleteSelected"}, {&M::SelectAll, "actDgrSelectAll"}, {&M::Undo, "actDgrUndo"},
-      {&M::Redo, "actDgrRedo"}, {&M::AddScreen, "actAddScreen"}, {&M::DeleteScreen, "actDeleteScreen"},
-      {&M::NextScreen, "actNextScreen"}, {&M::PreviousScreen, "actPreviousScreen"},
-      {&M::ImportScreen, "actImportScreen"}, {&M::ExportScreen, "actExportScreen"}, {&M::ZoomIn, "actZoomIn"},
-      {&M::ZoomOut, "actZoomOut"}, {&M::AlignLeft, "actAlignLeft"}, {&M::AlignRight, "actAlignRight"},
-      {&M::AlignVerticalCenters, "actAlignVertialCenters"}, {&M::AlignTop, "actAlignTop"},
-      {&M::AlignBottom, "actAlignBottom"}, {&M::AlignHorizontalCenters, "actAlignHorizontalCenters"},
-      {&M::MakeSameWidth, "actMakeSameWidth"}, {&M::MakeSameHeight, "actMakeSameHeight"},
-      {&M::MakeSameSize, "actMakeSameSize"}, {&M::SpaceEquallyHorz, "actSpaceEquallyHorz"},
-      {&M::SpaceEquallyVert, "actSpaceEquallyVert"}, {&M::StickHorizontal, "actStickHorizontal"},
-      {&M::StickVertical, "actStickVertical"}, {&M::ResourceCollection, "actResourceCollection"}};
-  for (const auto& [member, name] : menuCommands) {
-    FMenuCommands.*member = Action(QString::fromLatin1(name));
-    if (FMenuCommands.*member == nullptr)
-      throw std::logic_error(std::string("The designer window has no command \"") + name + "\".");
+    if (d.Member != nullptr) FMenuCommands.*d.Member = a;
   }
   const std::pair<const char*, const char*> toggles[] = {
       {"actViewDisplay", kDisplay}, {"actViewInspector", kInspector}, {"actViewLayers", kLayers}, {"actViewTools", kTools}};
@@ -348,7 +341,24 @@ void TfrmPNRAMain::DefaultLayout() {
 }
 
 void TfrmPNRAMain::FitDisplay() {
-  if (!FFitDisplay || !isVisible() || width() <= 0) return;
+  if (!isVisible() || width() <= 0) return;
+  if (FFitDisplay) FitPanes();
+  // Once the panes have their widths (the window lays them out from its
+  // queue), the screen shown is zoomed to fit; and again whenever its pane
+  // changes size, until the user picks a zoom. (A layout the user made,
+  // read from "docking.ini", keeps its widths but not a screen cut off.)
+  if (auto* screen = dynamic_cast<TOvScreen*>(FZoomScreen.data())) {
+    QWidget* port = screen->View().viewport();
+    if (!port->property("FitsZoom").toBool()) {
+      port->setProperty("FitsZoom", true);
+      port->installEventFilter(this);
+    }
+    QMetaObject::invokeMethod(this, [this, shown = QPointer<TOvScreen>(screen)] { FitZoom(shown.data()); },
+                              Qt::QueuedConnection);
+  }
+}
+
+void TfrmPNRAMain::FitPanes() {
   QDockWidget* inspector = Pane(kInspector);
   QDockWidget* display = Pane(kDisplay);
   QDockWidget* tools = Pane(kTools);
@@ -381,18 +391,6 @@ void TfrmPNRAMain::FitDisplay() {
   }
   const int displayWidth = std::max(display->minimumSizeHint().width(), room - inspectorWidth - toolsWidth);
   resizeDocks({inspector, display, tools}, {inspectorWidth, displayWidth, toolsWidth}, Qt::Horizontal);
-  // Once the panes have their new widths (the window lays them out from
-  // its queue), the screen shown is zoomed to fit; and again whenever its
-  // pane changes size, until the user picks a zoom.
-  if (auto* screen = dynamic_cast<TOvScreen*>(FZoomScreen.data())) {
-    QWidget* port = screen->View().viewport();
-    if (!port->property("FitsZoom").toBool()) {
-      port->setProperty("FitsZoom", true);
-      port->installEventFilter(this);
-    }
-    QMetaObject::invokeMethod(this, [this, shown = QPointer<TOvScreen>(screen)] { FitZoom(shown.data()); },
-                              Qt::QueuedConnection);
-  }
 }
 
 bool TfrmPNRAMain::eventFilter(QObject* watched, QEvent* event) {
@@ -403,7 +401,9 @@ bool TfrmPNRAMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmPNRAMain::FitZoom(TOvScreen* screen) {
-  if (screen == nullptr || FFittingZoom) return;
+  // Only the screen shown is fitted, and its zoom is the one the zoom box
+  // shows (a screen of the design shown before is none of its business).
+  if (screen == nullptr || screen != FZoomScreen.data() || FFittingZoom) return;
   // A zoom the design keeps or the user chose stays; only 100 % or the
   // zoom this fit chose last is fitted.
   const int zoom = screen->OvDiagram().Zoom();
@@ -612,7 +612,7 @@ bool ReadWhole(const std::string& name, std::string& text) {
 }  // namespace
 
 bool TfrmPNRAMain::LoadLayout() {
-  if (FDockingFile.empty() || !QFile::exists(QString::fromStdString(FDockingFile))) return false;
+  if (FDockingFile.empty() || !platform::FileExists(FDockingFile)) return false;
   std::string text;
   bool ok = ReadWhole(FDockingFile, text);
   platform::TIniFile ini;

@@ -145,8 +145,10 @@ class TfrmPNRAMain : public QMainWindow, public qb::designer::IObserver {
   void CreatePopupMenu();
   void DefaultLayout();
   // Until the user moves a divider (or a stored layout is read), the
-  // display takes every width the inspector and the palette leave.
+  // display takes every width the inspector and the palette leave
+  // (FitPanes); then the screen shown is fitted (FitZoom).
   void FitDisplay();
+  void FitPanes();
   // A screen at 100 % that its pane cannot show whole is zoomed out until
   // it fits (and back as the pane grows), until the user picks a zoom.
   void FitZoom(TOvScreen* screen);

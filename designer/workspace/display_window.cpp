@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTabBar>
@@ -27,6 +26,7 @@
 #include "platform/paths.h"
 #include "platform/qt/qt_file_names.h"
 #include "platform/qt/qt_text.h"
+#include "platform/text.h"
 
 namespace qb::workspace {
 
@@ -183,7 +183,8 @@ void TfrmDisplay::DropControl(const TDgrDragButton& item) {
   const double scale = d.DrawingScale();
   auto fit = [](double limit, double v) { return v < limit ? v : limit - 5; };
   const double w = page->ScreenWidth(), h = page->ScreenHeight();
-  const double x = item.X / scale, y = item.Y / scale;
+  // Dropped at any zoom, a widget lies on whole pixels of the screen.
+  const double x = std::nearbyint(item.X / scale), y = std::nearbyint(item.Y / scale);
   if (auto* line = query<IOvLinePointsProperty>(block)) {
     line->SetFirstLeft(fit(w, x)), line->SetFirstTop(fit(h, y));
     line->SetSecondLeft(fit(w, x + 50)), line->SetSecondTop(fit(h, y + 50));
@@ -244,8 +245,12 @@ void TfrmDisplay::LoadImage(const std::string& givenFile) {
   }
   std::string file = givenFile;
   if (file.empty() && ChoosePicture) file = platform::QStringToFileName(ChoosePicture(filter));
-  if (file.empty() || !QFileInfo::exists(platform::FileNameToQString(file))) return;
-  const QString qfile = platform::FileNameToQString(file);
+  // (A name is the file system's bytes: its tests and parts go through the
+  // platform's helpers, which find names that are not UTF-8 as well.)
+  if (file.empty() || !(platform::FileExists(file) || platform::DirectoryExists(file))) return;
+  const QString shownName = platform::FileNameToQString(platform::ExtractFileName(file));
+  std::string ext = platform::UpperCase(platform::ExtractFileExt(file));
+  if (!ext.empty()) ext.erase(0, 1);
   int32_t width = 0, height = 0;
   std::string unread;
   if (!qb::designer::GetImageFileSize(file, width, height, &unread)) {
@@ -257,12 +262,11 @@ void TfrmDisplay::LoadImage(const std::string& givenFile) {
     }
     // A name of a format read whose content is none says so; any other
     // name gets the formats.
-    const std::string suffix = QFileInfo(qfile).suffix().toUpper().toStdString();
-    const bool offered = suffix == "BMP" || (!ft && (suffix == "JPG" || suffix == "JPEG"));
+    const bool offered = ext == "BMP" || (!ft && (ext == "JPG" || ext == "JPEG"));
     if (offered) {
       if (Dialogs)
-        Dialogs->ShowInfo("", "The content of \"" + QFileInfo(qfile).fileName() + "\" is not a readable " +
-                                  (suffix == "BMP" ? "BMP" : "JPEG") + " picture.", QString());
+        Dialogs->ShowInfo("", "The content of \"" + shownName + "\" is not a readable " +
+                                  (ext == "BMP" ? "BMP" : "JPEG") + " picture.", QString());
     } else
       Info("", notice);
     return;
@@ -272,7 +276,6 @@ void TfrmDisplay::LoadImage(const std::string& givenFile) {
         if (Dialogs) Dialogs->AskWarning(AnsiToQString(i), AnsiToQString(c), AnsiToQString(e));
       }))
     return;
-  std::string ext = QFileInfo(qfile).suffix().toUpper().toStdString();
   const bool bmp = ext == "BMP";
   if (!bmp && ft) {
     Info("", notice);
@@ -301,7 +304,7 @@ void TfrmDisplay::LoadImage(const std::string& givenFile) {
   TOvScreen* page = ActivePage();
   if (page == nullptr) return;
   TOvDiagram& d = page->OvDiagram();
-  const std::string name = QFileInfo(qfile).fileName().toStdString();
+  const std::string name = platform::ExtractFileName(file);
   bool changed = false;
   for (size_t i = 0; i < d.SelectedCount(); ++i) {
     TCustomDiagramBlock* c = d.Selecteds(i);

@@ -9,6 +9,7 @@
 #include "designer/core/settings_model.h"
 #include "designer/diagram/capabilities.h"
 #include "designer/diagram/persistent.h"
+#include "designer/generators/commands/editor_model.h"
 #include "designer/widgets/inspector_checks.h"
 #include "designer/workspace/display_controller.h"
 #include "designer/workspace/display_model.h"
@@ -47,6 +48,29 @@ void SayNameTaken(TDisplayController& display, const std::string& wanted, const 
                                                 "; names are unique over all screens of the project, so the "
                                                 "widget is named \"" + given + "\"."),
                     QString());
+}
+
+// The name of a handler made for an event: the default one, or, when a
+// routine of the design or of the events module, a screen or a widget holds
+// it already (a widget renamed keeps its handlers), the default one followed
+// by the first free number. (BASIC names are compared without regard to
+// case.)
+std::string NewHandlerName(TDisplayController& display, const std::string& wanted) {
+  std::vector<std::string> taken;
+  const TScreens screens = display.Model().Diagrams();
+  for (const std::string& name : CollectHandlerNames(screens)) taken.push_back(name);
+  for (const TOvDiagram* d : screens) {
+    taken.push_back(d->Name);
+    for (size_t i = 0; i < d->ControlCount(); ++i) taken.push_back(d->Controls(i)->Name);
+  }
+  if (auto* editor = ControlCenter().FindController<qb::generators::TEditorController>())
+    for (const std::string& name : editor->Model().EventsHandlerNames()) taken.push_back(name);
+  auto held = [&](const std::string& name) {
+    return std::any_of(taken.begin(), taken.end(), [&](const std::string& t) { return AnsiSameText(t, name); });
+  };
+  if (!held(wanted)) return wanted;
+  for (int n = 1;; ++n)
+    if (!held(wanted + std::to_string(n))) return wanted + std::to_string(n);
 }
 
 // How a row's value must read before any control is touched.
@@ -599,7 +623,7 @@ void ApplyScreenEdit(TDisplayController& display, TOvScreen& screen, TInspectorI
   const auto id = RowProperty(row);
   if (id && IsEventAction(*id) && row.Text() == "NewScreenEvent!") {
     const std::string event(EnumName(*id).substr(3));
-    const std::string name = screen.GetName() + event;
+    const std::string name = NewHandlerName(display, screen.GetName() + event);
     row.SetText(name);
     SetPropValue(d, event, TValue::OfStr(name));
   }
@@ -633,13 +657,13 @@ bool ApplyInspectorEdit(TDisplayController& display, TOvScreen& screen, TInspect
   if (IsEventAction(e.Id)) {
     const std::string event(EnumName(e.Id).substr(3));
     if (e.Value == "NewScreenEvent!") {
-      row.SetText(screen.GetName() + event);
+      row.SetText(NewHandlerName(display, screen.GetName() + event));
       return false;
     }
     if (e.Value == "NewEvent!") {
       TCustomDiagramBlock* first = d.Selecteds(0);
       if (first == nullptr) return false;
-      e.Value = first->Name + event;
+      e.Value = NewHandlerName(display, first->Name + event);
       row.SetText(e.Value);
     }
   }

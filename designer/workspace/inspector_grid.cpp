@@ -351,9 +351,15 @@ class TInspectorDelegate : public QStyledItemDelegate {
       }
       case TRowKind::Button: {
         auto* editor = new TButtonEditor(parent, AnsiToQString(it->Text()));
-        TInspectorItem* row = it;
-        QObject::connect(editor->Button, &QPushButton::clicked, editor, [row] {
-          if (row->OnButton) row->OnButton(*row);
+        // The row is found again at the click: one the grid no longer
+        // shows has no button to answer.
+        const QPersistentModelIndex at(index);
+        TInspectorGrid* grid = &FGrid;
+        TInspectorGridModel* model = &FModel;
+        QObject::connect(editor->Button, &QPushButton::clicked, editor, [grid, model, at] {
+          TInspectorItem* row = at.isValid() ? model->Item(at) : nullptr;
+          if (row == nullptr || !row->OnButton) return;
+          grid->RunRowHandler([row] { row->OnButton(*row); });
         });
         return editor;
       }
@@ -395,7 +401,7 @@ class TInspectorDelegate : public QStyledItemDelegate {
  protected:
   bool eventFilter(QObject* object, QEvent* event) override {
     if (event->type() == QEvent::MouseButtonDblClick && qobject_cast<QLineEdit*>(object)) {
-      if (FGrid.OnEditorDblClick) FGrid.OnEditorDblClick(FGrid);
+      if (FGrid.OnEditorDblClick) FGrid.RunRowHandler([this] { FGrid.OnEditorDblClick(FGrid); });
       return true;
     }
     // Return commits and closes the editor at once (and only once: an
@@ -450,10 +456,10 @@ TInspectorGrid::TInspectorGrid(QWidget* parent) : QTreeView(parent) {
   setRootIsDecorated(true);
   QObject::connect(this, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
     TInspectorItem* it = FModel->Item(index);
-    if (it == nullptr) return;
+      if (it == nullptr) return;
     if (OnEditorDblClick && it->Caption() == "Action") {
       setCurrentIndex(ValueIndex(it));
-      OnEditorDblClick(*this);
+      RunRowHandler([this] { OnEditorDblClick(*this); });
     } else if (index.column() == 1) {
       edit(index);
     }
@@ -562,14 +568,19 @@ TInspectorItem* TInspectorGrid::SelectedItem() const {
 QModelIndex TInspectorGrid::ValueIndex(const TInspectorItem* row) const { return FModel->IndexOf(row, 1); }
 QModelIndex TInspectorGrid::CaptionIndex(const TInspectorItem* row) const { return FModel->IndexOf(row, 0); }
 
+TInspectorGrid::THandlerScope::THandlerScope(TInspectorGrid& grid) : FGrid(grid) { ++FGrid.FCommitting; }
+
+TInspectorGrid::THandlerScope::~THandlerScope() {
+  if (--FGrid.FCommitting == 0) FGrid.FBuried.clear();
+}
+
+void TInspectorGrid::RunRowHandler(const std::function<void()>& handler) {
+  const THandlerScope scope(*this);
+  handler();
+}
+
 void TInspectorGrid::CommitValue(TInspectorItem& row, const std::string& value) {
-  ++FCommitting;
-  struct TEnd {
-    TInspectorGrid& G;
-    ~TEnd() {
-      if (--G.FCommitting == 0) G.FBuried.clear();
-    }
-  } end{*this};
+  const THandlerScope scope(*this);
   std::string text = value;
   if (row.RowKind() == TRowKind::Percent && text.size() > 2 && text.ends_with(" %")) text.resize(text.size() - 2);
   if (OnEdit && !OnEdit(*this, row, text)) {

@@ -176,6 +176,12 @@ class TInspectorGrid : public QTreeView, public qb::designer::IInspector, public
 
   // A user's commit of a value (what the delegate calls).
   void CommitValue(TInspectorItem& row, const std::string& value);
+  // Runs a handler the user started from a row (its button, a double
+  // click on it) as a commit runs its handlers: a handler may rebuild the
+  // grid (loading a picture shows the selection's rows anew), and the rows
+  // it replaces, with the handler's own function, are destroyed only after
+  // it returned.
+  void RunRowHandler(const std::function<void()>& handler);
 
   // IInspector
   size_t RowCount() const override;
@@ -194,6 +200,17 @@ class TInspectorGrid : public QTreeView, public qb::designer::IInspector, public
   // ends: the handlers of the commit may still hold them.
   void Bury(std::unique_ptr<TInspectorItem> rows);
   static void Detach(TInspectorItem& row);
+  // The scope of a user's commit or row handler (they nest).
+  class THandlerScope {
+   public:
+    explicit THandlerScope(TInspectorGrid& grid);
+    ~THandlerScope();
+    THandlerScope(const THandlerScope&) = delete;
+    THandlerScope& operator=(const THandlerScope&) = delete;
+
+   private:
+    TInspectorGrid& FGrid;
+  };
   int FCommitting = 0;
   std::vector<std::unique_ptr<TInspectorItem>> FBuried;
   std::unique_ptr<TInspectorItem> FRoot;

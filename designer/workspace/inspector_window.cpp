@@ -11,6 +11,7 @@
 #include "designer/core/diagram_utils.h"
 #include "designer/core/pnra_constants.h"
 #include "designer/core/project_pnra.h"
+#include "designer/core/value_ranges.h"
 #include "designer/core/property_rows.h"
 #include "designer/diagram/blocks.h"
 #include "designer/diagram/capabilities.h"
@@ -66,7 +67,9 @@ bool IsValidIdent(const std::string& s) {
   return true;
 }
 
-std::string Truncated(double v) { return std::to_string(static_cast<long long>(std::trunc(v))); }
+// A stored position or size as the inspector shows it: as the selection's
+// rows show it when built (the number the generated program writes).
+std::string StoredText(double v) { return qb::designer::StoredNumberText(v); }
 
 // The value of a screen property as the grid shows it.
 std::string PropertyText(TPersistent& object, const std::string& path) {
@@ -866,16 +869,16 @@ void TfrmInspector::UpdatePositionItems(const TSetObject* selection) {
   TCustomDiagramBlock* w = selection ? selection->Control : nullptr;
   if (w == nullptr) return;
   if (auto* line = query<IOvLinePointsProperty>(w)) {
-    SetItemText(ObjRow(qb::designer::_opFirstLeft), Truncated(line->GetFirstLeft()));
-    SetItemText(ObjRow(qb::designer::_opFirstTop), Truncated(line->GetFirstTop()));
-    SetItemText(ObjRow(qb::designer::_opSecondLeft), Truncated(line->GetSecondLeft()));
-    SetItemText(ObjRow(qb::designer::_opSecondTop), Truncated(line->GetSecondTop()));
+    SetItemText(ObjRow(qb::designer::_opFirstLeft), StoredText(line->GetFirstLeft()));
+    SetItemText(ObjRow(qb::designer::_opFirstTop), StoredText(line->GetFirstTop()));
+    SetItemText(ObjRow(qb::designer::_opSecondLeft), StoredText(line->GetSecondLeft()));
+    SetItemText(ObjRow(qb::designer::_opSecondTop), StoredText(line->GetSecondTop()));
   } else if (auto* c = query<IOvCircleProperty>(w)) {
-    SetItemText(ObjRow(qb::designer::_opLeft), Truncated(c->GetLeft()));
-    SetItemText(ObjRow(qb::designer::_opTop), Truncated(c->GetTop()));
+    SetItemText(ObjRow(qb::designer::_opLeft), StoredText(c->GetLeft()));
+    SetItemText(ObjRow(qb::designer::_opTop), StoredText(c->GetTop()));
   } else if (auto* b = query<IOvBoundsProperty>(w)) {
-    SetItemText(ObjRow(qb::designer::_opLeft), Truncated(b->GetLeft()));
-    SetItemText(ObjRow(qb::designer::_opTop), Truncated(b->GetTop()));
+    SetItemText(ObjRow(qb::designer::_opLeft), StoredText(b->GetLeft()));
+    SetItemText(ObjRow(qb::designer::_opTop), StoredText(b->GetTop()));
   }
 }
 
@@ -887,13 +890,13 @@ void TfrmInspector::UpdateBoundsItems(const TSetObject* selection) {
     return;
   }
   if (auto* b = query<IOvBoundsProperty>(w)) {
-    SetItemText(ObjRow(qb::designer::_opLeft), Truncated(b->GetLeft()));
-    SetItemText(ObjRow(qb::designer::_opTop), Truncated(b->GetTop()));
-    SetItemText(ObjRow(qb::designer::_opWidth), Truncated(b->GetWidth()));
-    SetItemText(ObjRow(qb::designer::_opHeight), Truncated(b->GetHeight()));
+    SetItemText(ObjRow(qb::designer::_opLeft), StoredText(b->GetLeft()));
+    SetItemText(ObjRow(qb::designer::_opTop), StoredText(b->GetTop()));
+    SetItemText(ObjRow(qb::designer::_opWidth), StoredText(b->GetWidth()));
+    SetItemText(ObjRow(qb::designer::_opHeight), StoredText(b->GetHeight()));
   }
   auto* c = query<IOvCircleProperty>(w);
-  SetItemText(ObjRow(qb::designer::_opRadius), c ? Truncated(c->GetRadius()) : std::string());
+  SetItemText(ObjRow(qb::designer::_opRadius), c ? StoredText(c->GetRadius()) : std::string());
   if (auto* r = query<IOvRotationProperty>(w)) {
     SetItemText(ObjRow(qb::designer::_opScaleX), qb::platform::FloatToStr(std::nearbyint(r->GetScaleX() * 10000) / 10000));
     SetItemText(ObjRow(qb::designer::_opScaleY), qb::platform::FloatToStr(std::nearbyint(r->GetScaleY() * 10000) / 10000));
@@ -940,8 +943,8 @@ void TfrmInspector::UpdateKeysSize(TCustomDiagramBlock* widget) {
   if (b == nullptr) return;
   b->SetWidth(b->GetWidth());
   b->SetHeight(b->GetHeight());
-  SetItemText(ObjRow(qb::designer::_opWidth), Truncated(b->GetWidth()));
-  SetItemText(ObjRow(qb::designer::_opHeight), Truncated(b->GetHeight()));
+  SetItemText(ObjRow(qb::designer::_opWidth), StoredText(b->GetWidth()));
+  SetItemText(ObjRow(qb::designer::_opHeight), StoredText(b->GetHeight()));
 }
 
 void TfrmInspector::ShowScreenProperties(TOvScreen* page) {

@@ -272,6 +272,11 @@ std::unique_ptr<TSelectionPayload> BuildSelectionPayload(TOvDiagram& diagram, bo
   std::vector<TCustomDiagramBlock*> selected;
   TObjectPropertySet set;
   bool started = false;
+  // Each layer of the selection is named once, in the order of its last
+  // control: the layer of the last control stays the current one, as if
+  // each control's were named (a send per control made a selection of
+  // hundreds of widgets take minutes, every send updating the commands).
+  std::vector<int> layers;
   for (size_t i = 0; i < diagram.SelectedCount(); ++i) {
     TCustomDiagramBlock* c = diagram.Selecteds(i);
     selected.push_back(c);
@@ -279,8 +284,11 @@ std::unique_ptr<TSelectionPayload> BuildSelectionPayload(TOvDiagram& diagram, bo
       set = started ? (set & ps->GetPropertySet()) : ps->GetPropertySet();
       started = true;
     }
-    if (!pasting && sends.LayerCellSelected) sends.LayerCellSelected(diagram, c->Layer);
+    std::erase(layers, c->Layer);
+    layers.push_back(c->Layer);
   }
+  if (!pasting && sends.LayerCellSelected)
+    for (int layer : layers) sends.LayerCellSelected(diagram, layer);
   if (selected.size() > 1) set.reset(_opName);
   for (size_t id = 0; id < set.size(); ++id) {
     if (!set.test(id)) continue;

@@ -25,8 +25,9 @@ class TSelectionPayload : public qb::designer::TObject, public qb::diagram::TSet
 std::string ValueText(qb::diagram::TCustomDiagramBlock& control, qb::designer::TObjectProperty id, bool ft8xx);
 
 // The sends of a payload build: "clear all layers selection" once, then
-// "layer grid cell selected" per selected control (the diagram and its
-// layer) unless the display window is pasting.
+// "layer grid cell selected" for each layer of the selected controls (the
+// diagram and the layer), once, in the order of each layer's last control,
+// unless the display window is pasting.
 struct TSelectionSends {
   std::function<void()> ClearLayerSelection;
   std::function<void(qb::diagram::TatDiagram&, int layer)> LayerCellSelected;

@@ -34,8 +34,11 @@ class TLauncher;
 class TProjectGroup;
 
 // The window's commands and menus that its extensions work with, each under
-// a member of its own, set when the window is made (none is null): a command
-// an extension uses that the window no longer offers fails to compile.
+// a member of its own, set when the window is made (none is null). A command
+// whose member is removed fails to compile where an extension uses it; the
+// members are bound to the window's actions by the actions' names when the
+// window is made (main_window_host.cpp), and a name the window no longer
+// gives an action stops the window's making with an error naming it.
 struct TShellCommands {
   // File
   QAction* FileNew = nullptr;

@@ -346,10 +346,12 @@ TEST(InspectorWindow, CommandsKeepTheRowsInStep) {
     auto payload = BuildSelectionPayload(w.D(), false, false);
     w.spy->SendCommand(std::make_unique<TCommand>(name, nullptr, payload.release(), std::string(), 0, true));
   };
-  // Moved and resized with the mouse: the rows follow.
+  // Moved and resized with the mouse: the rows follow, showing a stored
+  // number as the selection's rows do (and the generated program writes
+  // it): rounded.
   query<IOvBoundsProperty>(&button)->SetLeft(33.7);
   send("object moved on screen");
-  EXPECT_EQ(w.Obj("Left")->Text(), "33");
+  EXPECT_EQ(w.Obj("Left")->Text(), "34");
   query<IOvBoundsProperty>(&button)->SetWidth(80);
   send("object resized on screen");
   EXPECT_EQ(w.Obj("Width")->Text(), "80");

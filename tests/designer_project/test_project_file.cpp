@@ -288,6 +288,67 @@ TEST(DesignerProjectFile, UnusableDesignerFilesGiveErrorsNamingThem) {
   EXPECT_EQ(project.Board()->Name, "Kept");
 }
 
+// The PROJECT_INFO block of a project whose every setting differs from a
+// new project's, read into a new project and saved from it: every key comes
+// back with its value, the block line for line.
+TEST(DesignerProjectFile, EveryKeyOfTheBlockIsReadBackAsWritten) {
+  struct TCase {
+    const char* Board;
+    bool CustomRoutines;
+  };
+  for (const TCase& c : {TCase{"Generic_Resistive_320x240", true}, TCase{"FT813_800x480", false}}) {
+    SCOPED_TRACE(c.Board);
+    const fs::path folder = qb::test::ScratchFolder("roundtrip"), again = qb::test::ScratchFolder("roundtrip2");
+    TDemoProject demo(folder);
+    auto board = std::make_unique<TBoard>();
+    board->LoadFromXML(std::string(QB_BOARD_DEFS_DIR) + "/" + c.Board + ".XML", qb::ide::GetProductTitle());
+    board->CalibrationPreset = !board->CalibrationPreset;
+    board->CustomTFTRoutines = c.CustomRoutines;
+    board->McuInit = {"  DDRB = 0xFF"};
+    board->AdditionalCode = {"sub procedure Pulse()", "end sub"};
+    board->SetIndex = {"  TFT_RS = 0"};
+    board->WriteCommand = {"  PORTD = cmd"};
+    board->WriteData = {"  TFT_RS = 1"};
+    board->ExtMem.Name = "MMC";
+    board->ExtMem.DeclarationCode = {"dim cs as sbit at PORTB.B0"};
+    board->ExtMem.InitialisationCode = {"SPI1_Init()"};
+    board->ExtMem.ReadCode = {"' read"};
+    board->ExtMem.ResourcesAsCode = true;
+    board->ExtMem.JpegToBmp = true;
+    board->ExtMem.FileSystem = false;
+    demo.project.SetBoard(std::move(board));
+    demo.project.TouchPanelEnabled = false;
+    demo.project.ExternalResources = true;
+    demo.project.OnePixelSpaceWidth = true;
+    demo.project.Compiler = "Another Compiler";
+    ASSERT_TRUE(demo.project.SaveToFile((folder / "Demo.qbpav").string())) << demo.project.DesignerError();
+
+    TProjectPNRA back;
+    back.SetFileName((again / "Demo.qbpav").string());
+    back.DesignerFiles.Add(back.DesignerFileName);
+    ReadPNRAProjectInfo(back, (folder / "Demo.pnra").string());
+    EXPECT_EQ(back.Board()->ExtMem.Name, "MMC");
+    ActiveDesignerProject = &back;
+    ASSERT_TRUE(back.SaveToFile((again / "Demo.qbpav").string())) << back.DesignerError();
+    ActiveDesignerProject = &demo.project;
+
+    auto block = [](const fs::path& file) {
+      TStringList lines;
+      EXPECT_TRUE(LoadTextLines(file.string(), lines));
+      const auto start = std::find(lines.begin(), lines.end(), "PROJECT_INFO_START");
+      return TStringList(start, lines.end());
+    };
+    const TStringList written = block(folder / "Demo.pnra");
+    // The block holds what was set (the keys a new project writes
+    // otherwise).
+    for (const char* line : {"COMPILER      = Another Compiler", "TP_ENABLED    = False", "EXT_MEM_TYPE=MMC",
+                             "RSRC_FORMAT = CODE", "RSRC_JPEG2BMP = True", "RSRC_FILESYS  = False",
+                             "EXT_RSRC      = True", "ONE_PIXEL_SPACE_WIDTH    = True"})
+      EXPECT_NE(std::find(written.begin(), written.end(), line), written.end()) << line;
+    EXPECT_EQ(block(again / "Demo.pnra"), written);
+  }
+}
+
 TEST(DesignerProjectFile, OldBlockAndTheEmptyLineBeforeItAreReplaced) {
   // A designer text read from a file written elsewhere: the old block is
   // replaced, the screens part stays, one empty line separates them.

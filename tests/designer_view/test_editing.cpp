@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPixmap>
+#include <cmath>
 
 #include "designer/diagram/diagram_edit.h"
 #include "designer/diagram/group_block.h"
@@ -34,7 +35,8 @@ TEST(ViewUndo, AMoveIsUndoneAndRedoneExactlyAndTheEndsHaveNoNextStep) {
   f.Drag(from, from + QPoint(10, 7));
   const double left = b.Left, top = b.Top;
   ASSERT_NE(left, 10.25);
-  ASSERT_DOUBLE_EQ(left, 10.25 + 10 / 3.0);
+  // (The moved block lands on a whole unit.)
+  ASSERT_EQ(left, std::nearbyint(10.25 + 10 / 3.0));
   EXPECT_TRUE(f.diagram.UndoStack().HasNextUndo());
   EXPECT_EQ(f.diagram.UndoStack().NextUndoName(), "Move");
   ASSERT_TRUE(f.Controller().Undo());

@@ -40,6 +40,25 @@
 
 namespace qb::ide {
 
+// A 16-bit BMP (5-5-5) of w by h pixels: the left half blue, the right red.
+inline std::string Bmp16(int w, int h) {
+  auto le = [](uint32_t v, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += char((v >> (8 * i)) & 0xFF);
+    return s;
+  };
+  std::string pixels;
+  for (int y = 0; y < h; ++y) {
+    std::string row;
+    for (int x = 0; x < w; ++x) row += le(x < w / 2 ? 0x001F : 0x7C00, 2);
+    row.resize((row.size() + 3) / 4 * 4, '\0');
+    pixels += row;
+  }
+  return "BM" + le(54 + uint32_t(pixels.size()), 4) + le(0, 4) + le(54, 4) + le(40, 4) + le(uint32_t(w), 4) +
+         le(uint32_t(h), 4) + le(1, 2) + le(16, 2) + le(0, 4) + le(uint32_t(pixels.size()), 4) +
+         std::string(16, '\0') + pixels;
+}
+
 // Every file below a folder with its bytes.
 inline std::map<std::filesystem::path, std::string> FilesBelow(const std::filesystem::path& folder) {
   std::map<std::filesystem::path, std::string> files;
@@ -218,6 +237,20 @@ class TDesignerWorkTest : public TDesignerMainWindowTest {
     qb::workspace::TInspectorItem* row = qb::workspace::test::TInspectorWorkspace::Find(grid, "Action", event);
     ASSERT_NE(row, nullptr) << event;
     qb::workspace::test::TInspectorWorkspace::Type(grid, row, handler);
+  }
+  // A double click on the value of an event's Action, on the events page.
+  void DoubleClickAction(const char* event) {
+    auto* grid = Inspector().View().EventsInspector;
+    qb::workspace::TInspectorItem* row = qb::workspace::test::TInspectorWorkspace::Find(grid, "Action", event);
+    ASSERT_NE(row, nullptr) << event;
+    Inspector().View().componentsPager->setCurrentIndex(1);
+    qb::workspace::test::TInspectorWorkspace::Settle();
+    grid->scrollTo(grid->ValueIndex(row));
+    const QRect cell = grid->visualRect(grid->ValueIndex(row));
+    // (A double click arrives as a click and then the second press.)
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    qb::workspace::test::TInspectorWorkspace::Settle();
   }
   qb::designer::TProjectPNRA* Designer() { return dynamic_cast<qb::designer::TProjectPNRA*>(FMain->GetActiveProject()); }
 

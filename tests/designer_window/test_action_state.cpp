@@ -21,23 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A 16-bit BMP of w by h pixels, one colour.
-std::string Bmp16(int w, int h) {
-  auto le = [](uint32_t v, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += char((v >> (8 * i)) & 0xFF);
-    return s;
-  };
-  std::string row;
-  for (int x = 0; x < w; ++x) row += le(0x001F, 2);
-  row.resize((row.size() + 3) / 4 * 4, '\0');
-  std::string pixels;
-  for (int y = 0; y < h; ++y) pixels += row;
-  return "BM" + le(54 + uint32_t(pixels.size()), 4) + le(0, 4) + le(54, 4) + le(40, 4) + le(uint32_t(w), 4) +
-         le(uint32_t(h), 4) + le(1, 2) + le(16, 2) + le(0, 4) + le(uint32_t(pixels.size()), 4) +
-         std::string(16, '\0') + pixels;
-}
-
 // What a modal dialog does to the focus: its window comes up and takes
 // the keys, and goes again; the window it came from is not handed the
 // focus back at once (nor ever, on a display without a window manager).

@@ -41,25 +41,6 @@ using qb::workspace::DesignerControllers;
 using qb::workspace::TDisplayController;
 using qb::workspace::test::TWindowSpy;
 
-// A 16-bit BMP (5-5-5) of w by h pixels: the left half blue, the right red.
-std::string Bmp16(int w, int h) {
-  auto le = [](uint32_t v, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += char((v >> (8 * i)) & 0xFF);
-    return s;
-  };
-  std::string pixels;
-  for (int y = 0; y < h; ++y) {
-    std::string row;
-    for (int x = 0; x < w; ++x) row += le(x < w / 2 ? 0x001F : 0x7C00, 2);
-    row.resize((row.size() + 3) / 4 * 4, '\0');
-    pixels += row;
-  }
-  return "BM" + le(54 + uint32_t(pixels.size()), 4) + le(0, 4) + le(54, 4) + le(40, 4) + le(uint32_t(w), 4) +
-         le(uint32_t(h), 4) + le(1, 2) + le(16, 2) + le(0, 4) + le(uint32_t(pixels.size()), 4) +
-         std::string(16, '\0') + pixels;
-}
-
 class DesignKeptTest : public TDesignerMainWindowTest {
  protected:
   DesignKeptTest() : TDesignerMainWindowTest("k") {}

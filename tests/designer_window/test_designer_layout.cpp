@@ -9,8 +9,12 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include <cmath>
+
 #include "designer/workspace/designer_window.h"
 #include "designer/workspace/ov_screen.h"
+#include "devkit/files.h"
+#include "ide/projects/project_manager.h"
 #include "main_window_fixture.h"
 
 namespace qb::ide {
@@ -160,6 +164,80 @@ TEST_F(DesignerLayoutTest, TheZoomADesignWasSavedWithIsTheZoomShown) {
   auto* window = qb::workspace::TfrmPNRAMain::Instance();
   EXPECT_EQ(window->DgrZoomSelector->currentData().toInt(), 40);
   EXPECT_EQ(window->ZoomSlider->value(), 40);
+}
+
+// Two designs of a group, one that fits at 100 % and one zoomed out to fit,
+// switched back and forth in the designer: the zoom box and the slider say
+// the zoom the screen is drawn at, and Save All stores it.
+TEST_F(DesignerLayoutTest, AfterASwitchOfProjectsTheZoomShownIsTheZoomDrawn) {
+  StartMainWindow();
+  FMain->Timer2.stop();
+  FMain->resize(1600, 1000);
+  NewDesignerProject("Small", "Generic_Resistive_320x240");
+  FMain->Action("actSaveAll")->trigger();
+  NewDesignerProject("Large", "FT813_800x480");
+  FMain->Action("actSaveAll")->trigger();
+  TProjectGroup& g = FMain->FProjectManager->Group();
+  ASSERT_EQ(g.Count(), 2);
+  auto* window = qb::workspace::TfrmPNRAMain::Instance();
+  ASSERT_NE(window, nullptr);
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    FMain->FProjectManager->SetActiveProject(g.At(round % 2));
+    if (!FMain->FCodeViewHidden) FMain->Action("actShowDesign")->trigger();
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    qb::workspace::TOvScreen* page = Display().DisplayForm().ActivePage();
+    ASSERT_NE(page, nullptr);
+    const double drawn = page->View().Controller()->View().Scale * 100;
+    EXPECT_EQ(page->OvDiagram().Zoom(), int(std::lround(drawn)));
+    EXPECT_EQ(window->DgrZoomSelector->currentData().toInt(), int(std::lround(drawn)));
+    EXPECT_EQ(window->ZoomSlider->value(), int(std::lround(drawn)));
+    // The screen is shown whole.
+    const qb::diagram::TDrawRect paper = page->OvDiagram().PaperRect();
+    const QPointF corner = page->View().DiagramToClient(QPointF(paper.Right, paper.Bottom));
+    EXPECT_LE(corner.x(), page->View().viewport()->width());
+    FMain->Action("actSaveAll")->trigger();
+    const std::string design = test::ReadAll(FRoot / (round % 2 ? "Large/Large.pnra" : "Small/Small.pnra"));
+    const size_t zoom = design.find("  Zoom = ");
+    const int stored = zoom == std::string::npos ? 100 : std::stoi(design.substr(zoom + 9));
+    EXPECT_EQ(stored, int(std::lround(drawn)));
+  }
+}
+
+// A layout the user left in "docking.ini" keeps its pane widths, and an
+// 800x480 screen opened in it is still zoomed out to be shown whole, the
+// zoom box saying how much.
+TEST_F(DesignerLayoutTest, AStoredLayoutStillShowsTheScreenWhole) {
+  auto openLarge = [this] {
+    StartMainWindow();
+    FMain->Timer2.stop();
+    FMain->resize(1600, 1000);
+    ASSERT_EQ(Host().OpenDesignerProjectFile(DesignerProject()), 0);
+    if (!FMain->FCodeViewHidden) FMain->Action("actShowDesign")->trigger();
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  };
+  openLarge();
+  auto* window = qb::workspace::TfrmPNRAMain::Instance();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->SaveLayout());
+  // The IDE again, on the same settings folder.
+  qb::workspace::FreeDesignerControllers();
+  qb::designer::ControlCenter().ReleaseAll();
+  qb::designer::ActiveDesignerProject = nullptr;
+  for (int32_t i = 0; i < FMain->FProjectManager->Group().Count(); ++i)
+    FMain->FProjectManager->Group().At(i)->SetModified(false);
+  FMain->close();
+  FMain.reset();
+  openLarge();
+  qb::workspace::TOvScreen* page = Display().DisplayForm().ActivePage();
+  ASSERT_NE(page, nullptr);
+  const qb::diagram::TDrawRect paper = page->OvDiagram().PaperRect();
+  const QPointF corner = page->View().DiagramToClient(QPointF(paper.Right, paper.Bottom));
+  EXPECT_LE(corner.x(), page->View().viewport()->width());
+  EXPECT_LE(corner.y(), page->View().viewport()->height());
+  EXPECT_LT(page->OvDiagram().Zoom(), 100);
+  window = qb::workspace::TfrmPNRAMain::Instance();
+  EXPECT_EQ(window->DgrZoomSelector->currentData().toInt(), page->OvDiagram().Zoom());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <cmath>
 #include <regex>
 
 #include "designer/diagram/capabilities.h"
@@ -19,6 +20,7 @@
 #include "designer/workspace/display_window.h"
 #include "designer/workspace/inspector_controller.h"
 #include "designer/workspace/inspector_window.h"
+#include "ide/editor/page/editor_page.h"
 #include "ide/projects/project_manager.h"
 #include "ide/projects/project_wizard.h"
 #include "platform/qt/single_instance.h"
@@ -570,6 +572,97 @@ TEST_F(HandlersTest, DesignerProjectsOfAGroupFileOpenInTheDesigner) {
   ASSERT_NE(added, nullptr);
   EXPECT_EQ(Designer(), added);
   EXPECT_TRUE(holds(shown(), "EveButton1"));
+}
+
+// A widget renamed keeps its handler, body and all; a new widget that takes
+// the freed name and is given a handler by a double click gets a handler of
+// its own under the next free name, and the first body stays the first
+// widget's.
+TEST_F(HandlersTest, ADoubleClickOnAFreedNameMakesAHandlerOfItsOwn) {
+  StartMainWindow();
+  NewDesignerProject("TftA", "Generic_Resistive_320x240");
+  qb::diagram::TCustomDiagramBlock& first = Drop("Button", 20, 20);
+  DoubleClickAction("OnPress");
+  auto events = [&](qb::diagram::TCustomDiagramBlock& b) { return qb::diagram::query<qb::diagram::IOvEventsProperty>(&b); };
+  ASSERT_EQ(events(first)->GetOnPress(), "Button1OnPress");
+  editor::TfrmEditor* page =
+      FMain->FindEditorByFileName(QString::fromStdString((FRoot / "TftA" / "TftA_events_code.qbas").string()));
+  ASSERT_NE(page, nullptr);
+  const std::string head = "sub procedure Button1OnPress()";
+  int line = -1;
+  for (int i = 0; i < page->SrcEditor->Lines().Count(); ++i)
+    if (page->SrcEditor->Lines().Get(i) == head) line = i;
+  ASSERT_GE(line, 0) << page->SrcEditor->GetText();
+  page->SrcEditor->Lines().Insert(line + 1, "  PORTB = 1");
+  page->SrcEditor->SetModified(true);
+  // (The new handler's code was shown; back to the design.)
+  if (!FMain->FCodeViewHidden) FMain->Action("actShowDesign")->trigger();
+  Inspector().View().componentsPager->setCurrentIndex(0);
+  TInspectorWorkspace::Type(Inspector().View().ObjInspector,
+                            TInspectorWorkspace::Find(Inspector().View().ObjInspector, "Name"), "BtnA");
+  ASSERT_EQ(first.Name, "BtnA");
+  ASSERT_EQ(events(first)->GetOnPress(), "Button1OnPress");
+
+  if (!FMain->FCodeViewHidden) FMain->Action("actShowDesign")->trigger();
+  qb::diagram::TCustomDiagramBlock& second = Drop("Button", 150, 20);
+  ASSERT_EQ(second.Name, "Button1");
+  DoubleClickAction("OnPress");
+  EXPECT_EQ(events(second)->GetOnPress(), "Button1OnPress1");
+  EXPECT_EQ(events(first)->GetOnPress(), "Button1OnPress");
+  const std::string now = page->SrcEditor->GetText();
+  const TRoutines routines = RoutinesOf(now);
+  EXPECT_EQ(routines.BodiesOf("Button1OnPress"), 1u) << now;
+  EXPECT_EQ(routines.BodiesOf("Button1OnPress1"), 1u) << now;
+  const size_t body = now.find(head, now.find("implements"));
+  ASSERT_NE(body, std::string::npos);
+  EXPECT_EQ(now.find("  PORTB = 1", body), now.find('\n', body) + 1) << "the first body stays under its name";
+}
+
+// At 65 % a widget dropped from the palette, one placed by a click and one
+// dragged lie on whole pixels of the screen; the arrow keys move them by
+// whole pixels, and the inspector shows what the saved file holds.
+TEST_F(HandlersTest, PositionsAreWholePixelsAtAnyZoom) {
+  StartMainWindow();
+  NewDesignerProject("Zoom", "Generic_Resistive_320x240");
+  qb::workspace::TOvScreen* page = Display().DisplayForm().ActivePage();
+  page->View().SetZoom(65);
+  ASSERT_EQ(Screen().Zoom(), 65);
+  auto whole = [](double v) { return v == std::floor(v); };
+  qb::diagram::TCustomDiagramBlock& dropped = Drop("Button", 57, 57);
+  EXPECT_TRUE(whole(dropped.Left) && whole(dropped.Top)) << dropped.Left << "," << dropped.Top;
+
+  auto* view = page->View().Controller();
+  ASSERT_NE(view, nullptr);
+  const auto client = [&](double x, double y) { return view->View().ToClient({x, y}); };
+  view->StartInsert("TDgrBox");
+  view->MouseDown(qb::diagram::TMouseButton::Left, {133.3, 121.7}, 0);
+  view->MouseUp(qb::diagram::TMouseButton::Left, {133.3, 121.7}, 0);
+  qb::diagram::TCustomDiagramBlock& placed = *Screen().Controls(Screen().ControlCount() - 1);
+  EXPECT_TRUE(whole(placed.Left) && whole(placed.Top)) << placed.Left << "," << placed.Top;
+
+  const double grabX = dropped.Left + 3, grabY = dropped.Top + 3;
+  view->MouseDown(qb::diagram::TMouseButton::Left, client(grabX, grabY), 0);
+  view->MouseMove({client(grabX, grabY).X + 7.3, client(grabX, grabY).Y + 11.9}, 0);
+  view->MouseUp(qb::diagram::TMouseButton::Left, {client(grabX, grabY).X + 7.3, client(grabX, grabY).Y + 11.9}, 0);
+  EXPECT_TRUE(whole(dropped.Left) && whole(dropped.Top)) << dropped.Left << "," << dropped.Top;
+
+  Screen().ClearSelection();
+  Screen().Select(&dropped);
+  view->OnSelectionChanged();
+  QWidget& port = page->View();
+  for (int i = 0; i < 5; ++i) QTest::keyClick(&port, Qt::Key_Right);
+  EXPECT_TRUE(whole(dropped.Left)) << dropped.Left;
+  qb::workspace::TInspectorItem* left = TInspectorWorkspace::Find(Inspector().View().ObjInspector, "Left");
+  ASSERT_NE(left, nullptr);
+  EXPECT_EQ(left->Text(), std::to_string(int(dropped.Left)));
+  FMain->Action("actSaveAll")->trigger();
+  const std::string design = test::ReadAll(FRoot / "Zoom" / "Zoom.pnra");
+  const size_t object = design.find("object " + dropped.Name + ": ");
+  ASSERT_NE(object, std::string::npos);
+  const size_t at = design.find("Left = ", object);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(std::stod(design.substr(at + 7, design.find('\r', at) - at - 7)), std::stod(left->Text()))
+      << design.substr(object, 200);
 }
 
 }  // namespace

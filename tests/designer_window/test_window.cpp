@@ -185,7 +185,10 @@ TEST(DesignerWindow, DeleteInTheDisplayDeletesWhileTheShortcutIsParked) {
 
 TEST(DesignerWindow, ActionRulesFollowTheSelection) {
   TDesigner d;
-  EXPECT_FALSE(d.Act("actAddScreen")->isEnabled()) << "no current screen yet";
+  // A design without screens can be given one; the commands on a screen
+  // wait for it.
+  EXPECT_TRUE(d.Act("actAddScreen")->isEnabled());
+  EXPECT_FALSE(d.Act("actDeleteScreen")->isEnabled());
   TOvScreen* s = d.AddScreen();
   auto& a = d.Add(*s, "TDgrButton", "Button1", 10, 10);
   auto& b = d.Add(*s, "TDgrLabel", "Label1", 100, 10);

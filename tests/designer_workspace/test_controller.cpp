@@ -155,6 +155,29 @@ std::map<std::string, std::string> Lines(const std::vector<std::string>& payload
   return m;
 }
 
+// Every layer of a selection is named once, the last control's last: the
+// layers pane marks them all and keeps that one current, also for a
+// selection of hundreds of widgets.
+TEST(SelectionPayload, EachLayerOfTheSelectionIsNamedOnceTheLastControlsLast) {
+  TWorkspace w;
+  AddScreens(w, 1);
+  TOvDiagram& d = w.Diagram(0);
+  const int layers[] = {0, 1, 0, 2, 1};
+  for (int i = 0; i < 300; ++i) {
+    auto& b = w.Add(0, "TDgrBox", "Box" + std::to_string(i + 1));
+    b.Layer = layers[i % 5];
+    d.Select(&b);
+  }
+  std::vector<int> named;
+  TSelectionSends sends;
+  sends.LayerCellSelected = [&](TatDiagram&, int layer) { named.push_back(layer); };
+  BuildSelectionPayload(d, false, false, sends);
+  EXPECT_EQ(named, (std::vector<int>{0, 2, 1})) << "the last box is on layer 1";
+  named.clear();
+  BuildSelectionPayload(d, true, false, sends);
+  EXPECT_TRUE(named.empty()) << "nothing while pasting";
+}
+
 TEST(SelectionPayload, WhatTheInspectorIsSent) {
   TWorkspace w;
   AddScreens(w, 1);

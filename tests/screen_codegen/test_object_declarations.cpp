@@ -3,6 +3,8 @@
 // check of the names the generated program declares.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <algorithm>
 
 #include "designer/generators/gen_utils.h"
@@ -15,6 +17,19 @@
 namespace qb::generators::test {
 namespace test_object_declarations {
 namespace {
+
+// The generation's checks accept the design (shown empty), or refuse it
+// with one dialog whose content holds the piece of text.
+void ExpectChecked(TScreenFixture& f, const char* shown) {
+  EXPECT_EQ(f.Generator.CheckGenerationInputs(), *shown == 0);
+  if (*shown == 0) {
+    EXPECT_TRUE(f.Dialogs.Shown.empty());
+    return;
+  }
+  ASSERT_EQ(f.Dialogs.Shown.size(), 1u);
+  EXPECT_NE(f.Dialogs.Shown[0].Content.find(shown), std::string::npos) << f.Dialogs.Shown[0].Content;
+  EXPECT_NE(f.Dialogs.Shown[0].Content.find("No code was generated."), std::string::npos);
+}
 
 using namespace qb::designer;
 
@@ -270,14 +285,7 @@ TEST(ScreenObjectDeclarations, NamesTheProgramCannotTake) {
     f.AddButton(s, k.Widget).SetOnClick(k.Handler);
     f.AddBlock(s, "not checked");
     f.Generator.FillUsedObjectTypes();
-    EXPECT_EQ(f.Generator.CheckGenerationInputs(), *k.Shown == 0);
-    if (*k.Shown == 0) {
-      EXPECT_TRUE(f.Dialogs.Shown.empty());
-    } else {
-      ASSERT_EQ(f.Dialogs.Shown.size(), 1u);
-      EXPECT_NE(f.Dialogs.Shown[0].Content.find(k.Shown), std::string::npos) << f.Dialogs.Shown[0].Content;
-      EXPECT_NE(f.Dialogs.Shown[0].Content.find("No code was generated."), std::string::npos);
-    }
+    ExpectChecked(f, k.Shown);
   }
 
   // A name the program would declare twice: widgets of two screens, a
@@ -301,12 +309,7 @@ TEST(ScreenObjectDeclarations, NamesTheProgramCannotTake) {
     f.AddButton(f.AddScreen("Main"), "Button1");
     f.AddButton(f.AddScreen(k.Second), k.Widget).SetOnClick(k.Handler);
     f.Generator.FillUsedObjectTypes();
-    EXPECT_EQ(f.Generator.CheckGenerationInputs(), *k.Shown == 0);
-    if (*k.Shown != 0) {
-      ASSERT_EQ(f.Dialogs.Shown.size(), 1u);
-      EXPECT_NE(f.Dialogs.Shown[0].Content.find(k.Shown), std::string::npos) << f.Dialogs.Shown[0].Content;
-      EXPECT_NE(f.Dialogs.Shown[0].Content.find("No code was generated."), std::string::npos);
-    }
+    ExpectChecked(f, k.Shown);
   }
 }
 
@@ -337,12 +340,42 @@ TEST(ScreenObjectDeclarations, ValuesTheProgramCannotHold) {
     (property == "Left" ? button.Left : property == "Top" ? button.Top : property == "Width" ? button.Width
                                                                                             : button.Height) = k.Value;
     f.Generator.FillUsedObjectTypes();
-    EXPECT_EQ(f.Generator.CheckGenerationInputs(), *k.Shown == 0);
-    if (*k.Shown != 0) {
-      ASSERT_EQ(f.Dialogs.Shown.size(), 1u);
-      EXPECT_NE(f.Dialogs.Shown[0].Content.find(k.Shown), std::string::npos) << f.Dialogs.Shown[0].Content;
-      EXPECT_NE(f.Dialogs.Shown[0].Content.find("No code was generated."), std::string::npos);
-    }
+    ExpectChecked(f, k.Shown);
+  }
+}
+
+// A value of a widget that its record keeps in a byte or a word is named
+// with its widget, its field and the range when it does not fit; the
+// largest that fits is taken.
+TEST(ScreenObjectDeclarations, RecordValuesTheProgramCannotHold) {
+  struct Case {
+    const char* What;
+    std::function<void(TScreenFixture&, TatDiagram&)> Add;
+    const char* Shown;  // empty: accepted
+  } cases[] = {
+      {"pen 255", [](TScreenFixture& f, TatDiagram& s) { f.Add<TBoxStandIn>(s, "W").Pen.Width = 255; }, ""},
+      {"pen 256", [](TScreenFixture& f, TatDiagram& s) { f.Add<TBoxStandIn>(s, "W").Pen.Width = 256; },
+       "Main.W: Pen_Width 256 is outside 0 to 255, the range of a byte"},
+      {"corner", [](TScreenFixture& f, TatDiagram& s) { f.Add<TRoundBoxStandIn>(s, "W").CornerRadius = 300; },
+       "Main.W: Corner_Radius 300 is outside 0 to 255"},
+      {"ratio", [](TScreenFixture& f, TatDiagram& s) { f.Add<TPictureStandIn>(s, "W").PictureRatio = 256; },
+       "Main.W: Picture_Ratio 256 is outside 0 to 255"},
+      {"progress 65535", [](TScreenFixture& f, TatDiagram& s) { f.Add<TProgressBarStandIn>(s, "W").MaxPos = 65535; },
+       ""},
+      {"progress 65536", [](TScreenFixture& f, TatDiagram& s) { f.Add<TProgressBarStandIn>(s, "W").MaxPos = 65536; },
+       "Main.W: Max 65536 is outside 0 to 65535, the range of a word"},
+      {"position", [](TScreenFixture& f, TatDiagram& s) { f.Add<TProgressBarStandIn>(s, "W").Position = -1; },
+       "Main.W: Position -1 is outside 0 to 65535"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.What);
+    TScreenFixture f;
+    TFixtureScreen& s = f.AddScreen("Main");
+    k.Add(f, s);
+    TCustomDiagramBlock& w = *s.Controls(0);
+    w.Left = 10, w.Top = 10, w.Width = 40, w.Height = 20;
+    f.Generator.FillUsedObjectTypes();
+    ExpectChecked(f, k.Shown);
   }
 }
 

@@ -3,6 +3,7 @@
 #include "designer/core/board.h"
 #include "designer/core/diagram_utils.h"
 #include "designer/core/project_pnra.h"
+#include "designer/diagram/capabilities.h"
 #include "designer/generators/ft8xx/ft8xx_types.h"
 #include "designer/generators/gen_utils.h"
 #include "platform/paths.h"
@@ -150,6 +151,48 @@ std::unique_ptr<TStringList> TCodeGeneratorFT800_Basic::GenerateMain() {
                      project->TouchPanelEnabled ? "    ProcessPNRAStack()" : "    'ProcessPNRAStack()", "  wend", "",
                      "  end."});
   return lines;
+}
+
+std::vector<TCodeGeneratorAbstract::TRecordValue> TCodeGeneratorFT800_Basic::RecordValues(
+    const TCustomDiagramBlock& control) const {
+  using namespace qb::diagram;
+  using qb::designer::TValueType;
+  std::vector<TRecordValue> values;
+  const std::string className(ObjTypeClass(ObjTypeOfControl(&control)));
+  if (className.empty()) return values;
+  const uint32_t caps = WidgetCapabilities(className);
+  auto has = [caps](uint32_t bit) { return (caps & bit) != 0; };
+  auto* o = const_cast<TCustomDiagramBlock*>(&control);
+  auto add = [&values](const char* field, double value, TValueType type) { values.push_back({field, value, type}); };
+  add("Tag", control.Tag, TValueType::Byte);
+  if (auto* p = query<IOvPenProperty>(o); p && has(wcPen)) add("Pen_Width", p->GetPenWidth(), TValueType::Byte);
+  if (auto* image = query<IOvImageProperties>(o); image && has(wcImage) &&
+      platform::UpperCase(platform::ExtractFileExt(image->GetPicturePath())) == ".BMP")
+    add("Picture_Ratio", image->GetPictureRatio(), TValueType::Byte);
+  if (auto* c = query<IOvCornerRadiusProperty>(o); c && has(wcCornerRadius))
+    add("Corner_Radius", c->GetCornerRadius(), TValueType::Byte);
+  if (auto* c = query<IOvClockTimeProperty>(o); c && has(wcClockTime)) {
+    add("Hour", c->GetHour(), TValueType::Byte);
+    add("Min", c->GetMinute(), TValueType::Byte);
+    add("Sec", c->GetSecond(), TValueType::Byte);
+  }
+  if (auto* t = query<IOvTicksProperty>(o); t && has(wcTicks)) {
+    add("Major", t->GetMajor(), TValueType::Byte);
+    add("Minor", t->GetMinor(), TValueType::Byte);
+  }
+  // (A number's value is a longint.)
+  if (auto* v = query<IOvValueProperty>(o); v && has(wcValue) && className != "TDgrEveNumber")
+    add("Value", v->GetValue(), TValueType::Word);
+  if (auto* n = query<IOvNumberProperty>(o); n && has(wcText) && className == "TDgrEveNumber")
+    add("Text_Length", n->GetLength(), TValueType::Byte);
+  if (auto* r = query<IOvRangeProperty>(o); r && has(wcRange)) add("Range", r->GetRange(), TValueType::Word);
+  if (auto* r = query<IOvScrollSizeProperty>(o); r && has(wcScrollSize)) add("Size", r->GetSize(), TValueType::Word);
+  if (auto* p = query<IOvProgressProperty>(o); p && className == "TDgrProgressBar") {
+    add("Min", p->GetMinPos(), TValueType::Word);
+    add("Max", p->GetMaxPos(), TValueType::Word);
+    add("Position", p->GetPosition(), TValueType::Word);
+  }
+  return values;
 }
 
 bool TCodeGeneratorFT800_Basic::CheckBoardConnections() const {

@@ -75,6 +75,12 @@ class TCodeGeneratorFT800_Basic : public TCodeGeneratorAbstract {
   // module connections): without them the driver would use pins that
   // nothing declares.
   bool CheckBoardConnections() const override;
+  // The FT8xx records also keep in bytes and words a widget's tag, its
+  // clock time, its ticks, its value, range and size and a number's
+  // length; a screen counts its widgets (and those of each type) in a byte,
+  // so it holds at most 255.
+  std::vector<TRecordValue> RecordValues(const TCustomDiagramBlock& control) const override;
+  int32_t MaxWidgetsOnScreen() const override { return 255; }
   // The FT8xx records keep positions and sizes in integers.
   qb::designer::TValueType CoordinateValueType() const override { return qb::designer::TValueType::Integer; }
   // The events module around the user's blocks of the earlier text (the

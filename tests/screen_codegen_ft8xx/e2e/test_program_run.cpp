@@ -404,6 +404,36 @@ TEST(Ft8xxProgramRun, OnePictureOfTwoObjectsIsLoadedOnce) {
   EXPECT_LT(at(0xCF), at(0xA0)) << "loaded before the frame";
 }
 
+// A screen counts its widgets in a byte (ObjectsCount): 255 widgets
+// generate and build; 256 are refused, naming the screen and the limit,
+// and nothing is written.
+TEST(Ft8xxProgramRun, AScreenOf255WidgetsBuildsAndOneOf256IsRefused) {
+  auto crowd = [](TFt8xxFixture& f, int count) {
+    auto& home = f.AddScreen("Home");
+    home.StartScreen = true;
+    for (int i = 0; i < count; ++i) {
+      TStandInWidget& box = f.AddWidget(home, "Box" + std::to_string(i + 1), 13);
+      box.Left = (i % 40) * 12, box.Top = (i / 40) * 12, box.Width = 10, box.Height = 10;
+    }
+  };
+  {
+    TFt8xxFixture f(Board("FT800", "ATmega2560"));
+    crowd(f, 255);
+    const TProgram p = Generate(f, {}, {}, {}, "ATmega2560", Libraries("FT800", "GT"));
+    EXPECT_TRUE(p.Build.Compiled()) << p.Build.Errors();
+  }
+  TFt8xxFixture f(Board("FT800", "ATmega2560"));
+  crowd(f, 256);
+  f.Generator.FillUsedObjectTypes();
+  EXPECT_EQ(f.Generator.GenerateDriver(), nullptr);
+  EXPECT_EQ(f.Generator.GenerateObjects(), nullptr);
+  const std::string shown = f.Shown();
+  EXPECT_NE(shown.find("The screen Home holds 256 widgets"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("at most 255"), std::string::npos) << shown;
+  EXPECT_FALSE(std::filesystem::exists(f.Folder / "Demo_driver.inc"));
+  EXPECT_FALSE(std::filesystem::exists(f.Folder / "Demo_objects.inc"));
+}
+
 }  // namespace
 }  // namespace test_program_run
 }  // namespace qb::generators::test

@@ -149,6 +149,17 @@ TEST(Ft8xxModuleConnections, PositionsAndSizesAreIntegers) {
       EXPECT_NE(f.Shown().find(c.Shown), std::string::npos) << f.Shown();
     }
   }
+  // The tag is a byte of every record.
+  for (const auto& [tag, shown] : {std::pair{255, ""}, std::pair{256, "Main.Box1: Tag 256 is outside 0 to 255"}}) {
+    SCOPED_TRACE(tag);
+    TFt8xxFixture f;
+    f.AddWidget(f.AddScreen("Main"), "Box1", 13).Tag = tag;
+    f.Generator.FillUsedObjectTypes();
+    EXPECT_EQ(f.Generator.CheckGenerationInputs(), *shown == 0);
+    if (*shown != 0) {
+      EXPECT_NE(f.Shown().find(shown), std::string::npos) << f.Shown();
+    }
+  }
 }
 
 TEST(Ft8xxResourcesModule, FontTablesPicturesAndTheirDeclarations) {
