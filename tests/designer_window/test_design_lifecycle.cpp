@@ -194,6 +194,10 @@ TEST_F(DesignLifecycleTest, ADesignerProjectInAFolderWhoseNameIsNotUtf8) {
   bool found = false;
   for (size_t i = 0; i < Screen().ControlCount(); ++i) found = found || Screen().Controls(i)->Name == name;
   EXPECT_TRUE(found) << name;
+  // The events page the generation made comes back with the project.
+  bool events = false;
+  for (const auto& e : FMain->FOpenEditors) events = events || e.Page->FileName == (folder / "Demo_events_code.qbas").string();
+  EXPECT_TRUE(events);
   for (const auto& shown : Dialogs.Shown()) EXPECT_NE(shown.Kind, "ShowError") << shown.Content.toStdString();
 }
 
