@@ -131,6 +131,24 @@ class InstanceTest : public ::testing::Test {
     main->show();
     return main;
   }
+  // A main window in this process that serves the socket as the IDE does;
+  // the names it opens are listed.
+  struct TServed {
+    TScriptedDialogs Dialogs;
+    std::unique_ptr<TfrmMain> Main;
+    QStringList Opened;
+    platform::TSingleInstanceServer Server;
+    std::unique_ptr<platform::THandOverQueue> Queue;
+  };
+  std::unique_ptr<TServed> Serve() {
+    auto served = std::make_unique<TServed>();
+    served->Main = MainWindow(served->Dialogs);
+    served->Main->OnOpenFile = [opened = &served->Opened](const QString& name) { *opened << name; };
+    EXPECT_TRUE(served->Server.Listen(Socket()));
+    served->Queue = std::make_unique<platform::THandOverQueue>(served->Server);
+    ServeInstance(*served->Main, served->Server, *served->Queue);
+    return served;
+  }
   bool WaitForLog(int count) {
     for (int i = 0; i < kPatience / 50 && Log().size() < count; ++i) QTest::qWait(50);
     return Log().size() >= count;
@@ -247,15 +265,11 @@ class AFileHandedOverWhileABoxIsShown : public InstanceTest, public ::testing::W
 
 TEST_P(AFileHandedOverWhileABoxIsShown, OpensWhenTheBoxClosesOrBeforeTheExit) {
   const bool exitAtOnce = GetParam();
-  TScriptedDialogs dialogs;
-  std::unique_ptr<TfrmMain> window = MainWindow(dialogs);
-  TfrmMain& main = *window;
-  QStringList opened;
-  main.OnOpenFile = [&opened](const QString& name) { opened << name; };
-  platform::TSingleInstanceServer server;
-  ASSERT_TRUE(server.Listen(Socket()));
-  platform::THandOverQueue queue(server);
-  ServeInstance(main, server, queue);
+  std::unique_ptr<TServed> served = Serve();
+  TfrmMain& main = *served->Main;
+  const QStringList& opened = served->Opened;
+  platform::TSingleInstanceServer& server = served->Server;
+  platform::THandOverQueue& queue = *served->Queue;
   QDialog box(&main);
   box.setWindowModality(Qt::ApplicationModal);
   box.show();
@@ -364,28 +378,22 @@ INSTANTIATE_TEST_SUITE_P(Answers, AHandOverDuringTheExitQuestion, ::testing::Val
 // A hand-over opens its names as a first start does: what can be opened is,
 // in order, and one box says which names opened nothing and why.
 TEST_F(InstanceTest, AHandOverSaysWhichNamesOpenedNothing) {
-  TScriptedDialogs dialogs;
-  std::unique_ptr<TfrmMain> window = MainWindow(dialogs);
-  TfrmMain& main = *window;
-  QStringList opened;
-  main.OnOpenFile = [&opened](const QString& name) { opened << name; };
-  platform::TSingleInstanceServer server;
-  ASSERT_TRUE(server.Listen(Socket()));
-  platform::THandOverQueue queue(server);
-  ServeInstance(main, server, queue);
+  std::unique_ptr<TServed> served = Serve();
+  const TScriptedDialogs& dialogs = served->Dialogs;
+  platform::THandOverQueue& queue = *served->Queue;
   fs::create_directories(FRoot / "afolder");
   QProcess* second = Launch({Path("missing.qbpav"), Path("one.qbas"), Path("afolder"), Path("two.qbas")});
   for (int i = 0; i < kPatience / 20 && second->state() != QProcess::NotRunning; ++i) QTest::qWait(20);
   ASSERT_EQ(second->state(), QProcess::NotRunning);
   EXPECT_EQ(second->exitCode(), 0);
   for (int i = 0; i < kPatience / 20 && queue.Pending() > 0; ++i) QTest::qWait(20);
-  EXPECT_EQ(opened, (QStringList{Path("one.qbas"), Path("two.qbas")}));
+  EXPECT_EQ(served->Opened, (QStringList{Path("one.qbas"), Path("two.qbas")}));
   ASSERT_EQ(dialogs.Shown().size(), 1u);
   const QString said = dialogs.Shown()[0].Instruction + dialogs.Shown()[0].Content;
   EXPECT_TRUE(said.contains("missing.qbpav") && said.contains("does not exist")) << said.toStdString();
   EXPECT_TRUE(said.contains("afolder") && said.contains("folder")) << said.toStdString();
-  StopServingInstance(server, queue);
-  main.close();
+  StopServingInstance(served->Server, queue);
+  served->Main->close();
 }
 
 // A "\" is a letter of a name: "back\slash.qbas" given at the first start
