@@ -161,6 +161,57 @@ TEST(AvrAllocSplit, RoutineResultLiveAcrossACallIsCopiedOutOfR16) {
   EXPECT_EQ(f.Opt.FrameResultTemps.front(), q);
 }
 
+// A call's record result read through its address after another call (a
+// member read late in an expression): the record keeps its frame slot until
+// that read, so the address, kept in the frame across the second call,
+// never lands on the record's bytes. The object is also apart from a second
+// call result made while the first one's address is held.
+TEST(AvrAllocSplit, CallResultObjectKeepsItsSlotWhileItsAddressIsHeld) {
+  for (const bool secondResult : {false, true}) {
+    AllocFixture f;
+    f.Begin();
+    auto record = [&f](const std::string& name) {
+      TSymbol* r = f.Temp(name, tcRecord);
+      r->Size = 4;
+      return r;
+    };
+    TSymbol* rec = record("rec");
+    TSymbol* other = record("other");
+    TSymbol* r16 = f.RegisterVar("R16", 16, tcWord);
+    TSymbol* a = f.Temp("a", tcWord);
+    TSymbol* p = f.Temp("p", tcWord);
+    TSymbol* q = f.Temp("q", tcWord);
+    TSymbol* v = f.Temp("v", tcWord);
+    TSymbol* y = f.Global("y", tcWord);
+    f.Op(opAddressOf, r16, rec);
+    f.Machine.EmitCallTagged(rec, f.Routine, "_main", 1);
+    // The member's address passes through a copy, as the parser leaves it.
+    f.Op(opAddressOf, a, rec);
+    f.Copy(p, a);
+    if (secondResult) {
+      f.Op(opAddressOf, r16, other);
+      f.Machine.EmitCallTagged(other, f.Routine, "_main", 2);
+      f.Op(opAddressOf, q, other);
+    } else {
+      f.Machine.EmitCallTagged(nullptr, f.Routine, "_main", 2);
+    }
+    f.Op(opDeref, v, p, nullptr, tcWord);
+    f.Op(opAdd, y, v, secondResult ? q : f.Const(1));
+    f.End();
+    f.Allocate();
+    EXPECT_TRUE(f.Messages.empty()) << f.Messages.front();
+    ASSERT_NE(rec->Owner, nullptr) << f.Dump();
+    EXPECT_EQ(rec->Owner->Name, "?FLOC__main");
+    // Every other object or temporary in the frame lies beside the record.
+    for (const TSymbol* s : {p, other}) {
+      if (s->Owner != rec->Owner) continue;
+      const bool apart = s->Offset >= rec->Offset + rec->Size || s->Offset + std::max(s->Size, 1) <= rec->Offset;
+      EXPECT_TRUE(apart) << s->Name << " at " << s->Offset << " inside the record at " << rec->Offset << "\n"
+                         << f.Dump();
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Registers
 
