@@ -1404,6 +1404,40 @@ TExpectations RecMembersModel() {
   return e;
 }
 
+// An open string copied on its own, cut to its target (string[n] holds n
+// characters): "hi", "" and "hello" through the procedure (p6, p3 and the
+// local string[4] copied out into pl), a string[3] function result, a
+// string[4] field of a record result; the guards keep their values.
+TExpectations OpenCopiesModel() {
+  auto cut = [](const std::string& text, size_t characters) { return text.substr(0, characters); };
+  TExpectations e;
+  AddText(e, "first6", cut("hi", 6));
+  AddText(e, "first3", cut("hi", 3));
+  AddText(e, "firstl", cut(cut("hi", 4), 8));
+  AddText(e, "empty6", "|");
+  AddText(e, "p6", cut("hello", 6));
+  AddText(e, "p3", cut("hello", 3));
+  AddText(e, "pl", cut(cut("hello", 4), 8));
+  AddText(e, "fa", cut("hi", 3));
+  AddText(e, "fb", cut("hello", 3));
+  AddText(e, "fc", cut("abcdefg", 3));
+  AddText(e, "fd", cut("hi", 3) + cut("hello", 3));
+  const std::string rt[3] = {cut("hello", 4), cut("hi", 4), cut(cut("hello", 4), 4)};
+  for (int k = 0; k < 3; ++k) {
+    const std::string rec = "rr" + std::to_string(k + 1);
+    e.push_back({rec + "+0", 1, k + 1});
+    AddTextAt(e, rec, 1, rt[k]);
+    e.push_back({rec + "+6", 1, 0x55});
+  }
+  e.push_back(Is("chk", static_cast<uint8_t>(rt[2][3] + 0x55)));
+  e.push_back(Is("g6", uint16_t{0xA006}));
+  e.push_back(Is("g3", uint16_t{0xA003}));
+  e.push_back(Is("gl", uint16_t{0xA008}));
+  e.push_back(Is("ga", uint16_t{0xA00A}));
+  e.push_back(Is("gr", uint16_t{0xA00B}));
+  return e;
+}
+
 // The strings of an array (string[5]: six bytes each) at computed indexes;
 // every copy is cut to five characters.
 TExpectations StrArraysModel() {
@@ -2035,8 +2069,10 @@ const TSuiteProgram kPrograms[] = {
     // operand is the target's text reached another way.
     {"strarrays", StrArraysModel},
     {"strselfright", StrSelfRightModel},
-    // Members of record function results read inside larger expressions.
+    // Members of record function results read inside larger expressions;
+    // open strings copied on their own.
     {"recmembers", RecMembersModel},
+    {"opencopies", OpenCopiesModel},
     // String copies called from far on a device without CALL.
     {"farstrcalls", FarStrCallsModel},
     {"heapfar", HeapFarModel, {}, nullptr, nullptr, false, {"___HeapRound", "___HeapAlloc"}},
