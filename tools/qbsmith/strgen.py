@@ -693,14 +693,15 @@ def static_bytes(prog):
                for g in prog.globals)
 
 
-def fits_ram(prog):
+def fits_ram(prog, extra=0):
     """Whether the program leaves the ATtiny85 a stack: its globals and the
     frames of its recursive function (four calls deep: the first call's
     depth is 0 to 3, some 40 bytes a call with a local array) stay within
     RAM_BUDGET less RECURSION_CALLERS, and its globals and the locals of the large-frame procedure
     within RAM_BUDGET less LARGE_FRAME_CALLS. A text part that breaks either
-    is drawn again (the stack would reach the static data)."""
-    static = static_bytes(prog)
+    is drawn again (the stack would reach the static data). `extra` bytes of
+    main's frame (below every other frame) count as static data."""
+    static = static_bytes(prog) + extra
     frames = 0
     for rt in prog.routines:
         if not getattr(rt, 'rec', False) and not getattr(rt, 'big', None):
