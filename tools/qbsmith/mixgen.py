@@ -4,9 +4,9 @@ same statements.
 It is drawn from a random stream of its own after version 5's program is
 complete (so that a seed's earlier parts are the programs version 5 makes),
 and its statements run at the end of main. It holds:
-- record types mixing integers, chars and strings (now and then the layout
+- a record type mixing integers, chars and strings (now and then the layout
   short, longword, string[1], integer, string[9]), a record and an array of
-  records of each, strings, a word-like array and a 32-bit global;
+  four records of it, strings, an integer array and a 32-bit global;
 - functions returning records, called directly and through a routine
   pointer, whose members are read inside larger expressions: beside a call
   of a scalar function, another call of the same function, a 32-bit library
@@ -70,28 +70,10 @@ def chars_of(t):
     return strgen.chars_of(t)
 
 
-class MixGen:
-    def __init__(self, r, gen, prog):
-        self.r = r
-        self.gen = gen
-        self.prog = prog
-        self.main_temps = 0
-
-    def name(self, base):
-        return self.gen.name(base)
+class MixGen(strgen.PartGen):
+    """Draws the mixed part into prog (build)."""
 
     # -- values and integer expressions ----------------------------------------
-
-    def int_expr(self, depth):
-        """An integer expression of version 4 over the integer globals (calls
-        of its functions too), drawn from this part's stream."""
-        gen = self.gen
-        old = gen.r
-        gen.r = self.r
-        try:
-            return gen.expr(gen.gsc, depth)
-        finally:
-            gen.r = old
 
     def nonlit(self, depth=1):
         e = self.int_expr(depth)

@@ -236,12 +236,12 @@ def read_log(path):
     return done
 
 
-def read_holds(path):
-    """{seed: set of text families} of the seeds a run log holds (the
-    'holds' item of a line; lines of older logs have none)."""
-    holds = {}
+def read_log_item(path, key, convert):
+    """{seed: convert(value)} of the item `key` of the lines of a run log
+    (lines of older logs may have none)."""
+    out = {}
     if not path or not os.path.exists(path):
-        return holds
+        return out
     with open(path) as f:
         for line in f:
             parts = line.rstrip('\n').split('\t')
@@ -249,26 +249,19 @@ def read_holds(path):
                 continue
             for item in parts[3:]:
                 k, _, v = item.partition(' ')
-                if k == 'holds':
-                    holds[int(parts[1])] = set(v.split(',')) - {''}
-    return holds
+                if k == key:
+                    out[int(parts[1])] = convert(v)
+    return out
+
+
+def read_holds(path):
+    """{seed: set of text and mixed families} of the seeds a run log holds."""
+    return read_log_item(path, 'holds', lambda v: set(v.split(',')) - {''})
 
 
 def read_unfit(path):
     """{seed: number of builds too large for their device} of a run log."""
-    unfit = {}
-    if not path or not os.path.exists(path):
-        return unfit
-    with open(path) as f:
-        for line in f:
-            parts = line.rstrip('\n').split('\t')
-            if len(parts) < 3 or parts[0] != 'seed':
-                continue
-            for item in parts[3:]:
-                k, _, v = item.partition(' ')
-                if k == 'unfit':
-                    unfit[int(parts[1])] = int(v)
-    return unfit
+    return read_log_item(path, 'unfit', int)
 
 
 def summary_text(done, levels, devices, elapsed=None, jobs=None, new=0, holds=None, unfit=None):
