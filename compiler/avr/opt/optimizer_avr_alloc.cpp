@@ -104,8 +104,10 @@ void ToptimizerAvr::StretchAggregatesOverAddresses() {
   };
   for (int32_t i = routine->BeginIndex + 1; i < routine->EndIndex; ++i) {
     const TinstMIR& instr = *Instr(i);
-    const TSymbol* dest = instr.Dest;
-    if (instr.Kind != ikAssign || dest == nullptr || dest->Referent != nullptr || !liveRanges_.count(dest)) continue;
+    if (instr.Kind != ikAssign || instr.Dest == nullptr || instr.Dest->Referent != nullptr) continue;
+    // A part of a temporary written carries for the whole temporary.
+    const TSymbol* dest = liveRanges_.count(instr.Dest) ? instr.Dest : OutermostOwner(instr.Dest);
+    if (!liveRanges_.count(dest)) continue;
     const TSymbol* object = nullptr;
     if (instr.Operator == opAddressOf) {
       const TSymbol* root = OutermostOwner(instr.Src1);
