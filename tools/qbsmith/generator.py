@@ -963,6 +963,8 @@ def fix_literals(prog):
                             None if s[3] is None else fix_s(s[3], ltypes)))
             elif k == 'point' and isinstance(s[2], tuple) and s[2][0] == 'idx':
                 out.append(('point', s[1], fix_e(s[2])))
+            elif k == 'rpoint':
+                out.append(('rpoint', s[1], fix_e(s[2])))
             elif k == 'pcall':
                 r = rts[s[1]]
                 out.append(('pcall', s[1], [a if br else fit(a, pt) for a, (_, pt, br) in zip(s[2], r.params)]))
