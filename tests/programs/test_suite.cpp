@@ -1397,7 +1397,8 @@ TExpectations RecMembersModel() {
       w16(((mkr(6).d >> 8) & 0xFF) + (rw3d & 0xFF)),
       w16(mkr(2).d - mkr(1).d),
   };
-  TExpectations e{Is("c0", uint8_t{1})};
+  const uint16_t ra1f1 = 0;  // pr = @ra[1]
+  TExpectations e{Is("c0", uint8_t{1}), Is("lq", static_cast<uint32_t>((rf(5).f0 | ra1f1) * (a03 & 0xFF)))};
   for (int k = 0; k < 22; ++k) e.push_back(Element("q", k, 2, q[k]));
   for (int k = 0; k < 8; ++k) e.push_back(Element("w", k, 2, w[k]));
   AddText(e, "st", mkr(6).t + mkr(1).t);
