@@ -485,8 +485,12 @@ void TPascalCompilerAVR::EmitAssign(TSymbol* dest, TSymbol* source) {
     TSymbol* sm = measured(source);
     const int32_t dSize = SizeOfType(dm, SettleLiteralType(dm));
     const int32_t sSize = SizeOfType(sm, SettleLiteralType(sm));
-    if (dSize == 0 || sSize == 0) return 0;
     const bool string = IsStringValue(sm);
+    // An open string (a by-reference string of no declared size) has no
+    // size to compare: its text is copied up to its terminating zero and
+    // cut at the destination's end, as a concatenation copies it.
+    const bool openString = string && sSize == 0 && IsStringValue(dm);
+    if (dSize == 0 || (sSize == 0 && !openString)) return 0;
     // A string copy takes the end of its destination in R25:R24 as a block
     // copy takes its length there.
     TSymbol* reservation = x.Reservation(false);

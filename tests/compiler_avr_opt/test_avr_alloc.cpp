@@ -161,6 +161,79 @@ TEST(AvrAllocSplit, RoutineResultLiveAcrossACallIsCopiedOutOfR16) {
   EXPECT_EQ(f.Opt.FrameResultTemps.front(), q);
 }
 
+// A call's record result read through its address later in an expression:
+// the record keeps its frame slot until that read, so neither the address
+// (kept in the frame across a second call), nor a second call's result made
+// meanwhile, nor a temporary kept across a library call while the address
+// waits in Z is written onto the record's bytes before the read.
+TEST(AvrAllocSplit, CallResultObjectKeepsItsSlotWhileItsAddressIsHeld) {
+  enum Kind { kAddressAcrossACall, kSecondResult, kAddressInZ };
+  for (const Kind kind : {kAddressAcrossACall, kSecondResult, kAddressInZ}) {
+    SCOPED_TRACE(kind);
+    AllocFixture f;
+    f.Begin();
+    auto record = [&f](const std::string& name) {
+      TSymbol* r = f.Temp(name, tcRecord);
+      r->Size = 4;
+      return r;
+    };
+    TSymbol* rec = record("rec");
+    TSymbol* r16 = f.RegisterVar("R16", 16, tcWord);
+    TSymbol* p = f.Temp("p", tcWord);
+    TSymbol* q = f.Temp("q", tcWord);
+    TSymbol* v = f.Temp("v", tcWord);
+    TSymbol* y = f.Global("y", tcWord);
+    TSymbol* g = f.Global("g", tcWord);
+    f.Op(opAddressOf, r16, rec);
+    f.Machine.EmitCallTagged(rec, f.Routine, "_main", 1);
+    const TinstMIR* call = f.Machine.Items(f.Machine.Count() - 1);
+    const TinstMIR* read = nullptr;
+    if (kind == kAddressInZ) {
+      // The address placed in Z, a value computed before the read through
+      // Z and kept across a multiplication (a library call) after it.
+      TSymbol* z = f.RegisterVar("Z", 30, tcWord);
+      TSymbol* w = f.Temp("w", tcWord);
+      f.Op(opAddressOf, z, rec);
+      f.Op(opAdd, q, g, f.Const(6));
+      read = f.Op(opDeref, v, z, nullptr, tcWord);
+      f.Op(opMul, w, v, g);
+      f.Op(opAdd, y, w, q);
+    } else {
+      // The member's address passes through a copy, as the parser leaves it.
+      TSymbol* a = f.Temp("a", tcWord);
+      f.Op(opAddressOf, a, rec);
+      f.Copy(p, a);
+      if (kind == kSecondResult) {
+        TSymbol* other = record("other");
+        f.Op(opAddressOf, r16, other);
+        f.Machine.EmitCallTagged(other, f.Routine, "_main", 2);
+        f.Op(opAddressOf, q, other);
+      } else {
+        f.Machine.EmitCallTagged(nullptr, f.Routine, "_main", 2);
+      }
+      read = f.Op(opDeref, v, p, nullptr, tcWord);
+      f.Op(opAdd, y, v, kind == kSecondResult ? q : f.Const(1));
+    }
+    f.End();
+    f.Allocate();
+    EXPECT_TRUE(f.Messages.empty()) << f.Messages.front();
+    ASSERT_NE(rec->Owner, nullptr) << f.Dump();
+    EXPECT_EQ(rec->Owner->Name, "?FLOC__main");
+    // Between the call that fills the record and the read, nothing else is
+    // written into the frame over the record's bytes.
+    bool filled = false;
+    for (int32_t i = 0; i < f.Machine.Count(); ++i) {
+      const TinstMIR* in = f.Machine.Items(i);
+      if (in == read) break;
+      if (in == call) filled = true;
+      const TSymbol* d = in->Dest;
+      if (!filled || in == call || d == nullptr || d->Owner != rec->Owner || d == rec) continue;
+      const bool apart = d->Offset >= rec->Offset + rec->Size || d->Offset + std::max(d->Size, 1) <= rec->Offset;
+      EXPECT_TRUE(apart) << d->Name << " written inside the record at " << rec->Offset << "\n" << f.Dump();
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Registers
 

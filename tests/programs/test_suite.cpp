@@ -1339,6 +1339,106 @@ void AddTextAt(TExpectations& e, const std::string& var, int offset, const std::
                  k < text.size() ? static_cast<uint8_t>(text[k]) : 0});
 }
 
+// Members of record function results inside larger expressions. RF(x) is
+// {x, x + 1}, One(x) = x - 1, MkR(x) is {-1, x, "Q", 300 + x, "abc"}; the
+// globals as main sets them. Every row is what the expression computes with
+// the member read where it stands.
+TExpectations RecMembersModel() {
+  struct TR {
+    uint16_t f0, f1;
+  };
+  struct TW {
+    int8_t a;
+    uint32_t f0;
+    std::string c;
+    int16_t d;
+    std::string t;
+  };
+  auto rf = [](uint16_t x) { return TR{x, static_cast<uint16_t>(x + 1)}; };
+  auto one = [](uint16_t x) { return static_cast<uint16_t>(x - 1); };
+  auto mkr = [](uint8_t x) { return TW{-1, x, "Q", static_cast<int16_t>(300 + x), "abc"}; };
+  const uint8_t b0 = 1, b3 = 3, g0 = 7;
+  const int32_t L = 0, M = 100000, L3 = 3;
+  const uint16_t ra3 = 0xFF, a03 = 0xFF, slen = 2;  // ra[3].f0, a0[3], the characters of "ab"
+  const uint32_t rw3f0 = 0x45;
+  const int16_t rw3d = 5;
+  auto w16 = [](int64_t v) { return static_cast<uint16_t>(v); };
+  const uint16_t q[22] = {
+      w16(rf(7).f0 + one(b0)),
+      w16(rf(7).f0 + rf(0).f0),
+      w16(rf(7).f0 + (slen - 2)),
+      w16(rf(7).f0 + L * b0),
+      w16(rf(7).f0 & ra3),
+      w16(rf(7).f0 & a03),
+      w16(rf(7).f0 + (M / b3 - 33333)),
+      w16(rf(7).f0 + M % b3),
+      w16(one(b0) + rf(7).f0),
+      w16(rf(0).f0 + rf(7).f0),
+      w16(L * b0 + rf(7).f0),
+      w16(a03 & rf(7).f0),
+      w16(ra3 & rf(7).f0),
+      w16(rf(7).f0 + one(b0)),
+      w16(rf(7).f0 + rf(0).f1),
+      w16(rf(7).f0 + L * b0),
+      w16(rf(7).f0 & ra3),
+      w16(rf(7).f1 - rf(1).f1),
+      w16((rf(0x0700).f0 >> 8) + one(b0)),
+      w16(((rf(0x0080).f0 >> 7) & 1) + one(b0)),
+      w16((rf(0x1207).f0 & 0xFF) & a03),
+      w16(rf(static_cast<uint16_t>(rf(3).f0 + 4)).f0 + one(b0)),
+  };
+  const uint16_t w[8] = {
+      w16(mkr(6).f0 & rw3f0),
+      w16(rw3f0 & mkr(6).f0),
+      w16(mkr(6).d + mkr(1).d),
+      w16(mkr(6).f0 + one(b0)),
+      w16(static_cast<uint8_t>(mkr(6).t[1]) + g0),
+      w16(mkr(6).f0 * L3 + rw3d),
+      w16(((mkr(6).d >> 8) & 0xFF) + (rw3d & 0xFF)),
+      w16(mkr(2).d - mkr(1).d),
+  };
+  const uint16_t ra1f1 = 0;  // pr = @ra[1]
+  TExpectations e{Is("c0", uint8_t{1}), Is("lq", static_cast<uint32_t>((rf(5).f0 | ra1f1) * (a03 & 0xFF)))};
+  for (int k = 0; k < 22; ++k) e.push_back(Element("q", k, 2, q[k]));
+  for (int k = 0; k < 8; ++k) e.push_back(Element("w", k, 2, w[k]));
+  AddText(e, "st", mkr(6).t + mkr(1).t);
+  return e;
+}
+
+// An open string copied on its own, cut to its target (string[n] holds n
+// characters): "hi", "" and "hello" through the procedure (p6, p3 and the
+// local string[4] copied out into pl), a string[3] function result, a
+// string[4] field of a record result; the guards keep their values.
+TExpectations OpenCopiesModel() {
+  auto cut = [](const std::string& text, size_t characters) { return text.substr(0, characters); };
+  TExpectations e;
+  AddText(e, "first6", cut("hi", 6));
+  AddText(e, "first3", cut("hi", 3));
+  AddText(e, "firstl", cut(cut("hi", 4), 8));
+  AddText(e, "empty6", "|");
+  AddText(e, "p6", cut("hello", 6));
+  AddText(e, "p3", cut("hello", 3));
+  AddText(e, "pl", cut(cut("hello", 4), 8));
+  AddText(e, "fa", cut("hi", 3));
+  AddText(e, "fb", cut("hello", 3));
+  AddText(e, "fc", cut("abcdefg", 3));
+  AddText(e, "fd", cut("hi", 3) + cut("hello", 3));
+  const std::string rt[3] = {cut("hello", 4), cut("hi", 4), cut(cut("hello", 4), 4)};
+  for (int k = 0; k < 3; ++k) {
+    const std::string rec = "rr" + std::to_string(k + 1);
+    e.push_back({rec + "+0", 1, k + 1});
+    AddTextAt(e, rec, 1, rt[k]);
+    e.push_back({rec + "+6", 1, 0x55});
+  }
+  e.push_back(Is("chk", static_cast<uint8_t>(rt[2][3] + 0x55)));
+  e.push_back(Is("g6", uint16_t{0xA006}));
+  e.push_back(Is("g3", uint16_t{0xA003}));
+  e.push_back(Is("gl", uint16_t{0xA008}));
+  e.push_back(Is("ga", uint16_t{0xA00A}));
+  e.push_back(Is("gr", uint16_t{0xA00B}));
+  return e;
+}
+
 // The strings of an array (string[5]: six bytes each) at computed indexes;
 // every copy is cut to five characters.
 TExpectations StrArraysModel() {
@@ -1970,6 +2070,10 @@ const TSuiteProgram kPrograms[] = {
     // operand is the target's text reached another way.
     {"strarrays", StrArraysModel},
     {"strselfright", StrSelfRightModel},
+    // Members of record function results read inside larger expressions;
+    // open strings copied on their own.
+    {"recmembers", RecMembersModel},
+    {"opencopies", OpenCopiesModel},
     // String copies called from far on a device without CALL.
     {"farstrcalls", FarStrCallsModel},
     {"heapfar", HeapFarModel, {}, nullptr, nullptr, false, {"___HeapRound", "___HeapAlloc"}},

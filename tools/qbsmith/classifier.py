@@ -48,7 +48,13 @@ from runner import DEVICES, LEVELS, build_dir, parse_seeds, read_log, run_one
 #   C  a char variable as the first part of a concatenation: it is copied
 #      into a volatile char first (so that no constant reaches it)
 #   L  a frame past 64 bytes: its large byte arrays shrink to 4 elements
-FAMILIES = ['1', '3', 'R', '6', '4', 'S', '2', 'P', 'T', 'B', 'C', 'L']
+# and those of the mixed part (mixgen.py):
+#   M  a member of a record function result, a character of a string
+#      function result: the call's record or string is copied into a global
+#      first and the member or character read from there
+#   O  an open string copied on its own: it becomes a concatenation with
+#      the empty text (s + "")
+FAMILIES = ['1', '3', 'R', '6', '4', 'S', '2', 'P', 'T', 'B', 'C', 'L', 'M', 'O']
 TEXT_FAMILIES = ['T', 'B', 'C', 'L']
 
 
@@ -61,10 +67,15 @@ class SiteContext:
                     self.types[g.name + '.' + fn] = ft
             elif g.t.startswith('^'):
                 self.types[g.name + '^'] = g.t[1:]
+                for fn, ft in prog.structs.get(g.t[1:], []):
+                    self.types[g.name + '^.' + fn] = ft
             else:
                 self.types[g.name] = g.t
+        self.prog = prog
         self.refs, self.vals, self.refarrays = set(), set(), set()
+        self.opens = set()
         if routine is not None:
+            self.opens = {pn for pn, pt, br in routine.params if br and pt == 'string'}
             for pn, pt, byref in routine.params:
                 if pt.startswith('^'):
                     self.types[pn + '^'] = pt[1:]
@@ -85,12 +96,16 @@ class SiteContext:
                 self.types[l.name] = l.t
 
     def via(self, d):
+        if d[0] == 'ridx':
+            return 'idx' if d[2][0] != 'lit' else 'plain'
+        if d[0] == 'rcall':
+            return 'plain'
         if d[0] == 'idx':
             if d[1] in self.refarrays:
                 return 'ref'
             return 'idx' if d[2][0] != 'lit' else 'plain'
         name = d[1]
-        if name.endswith('^'):
+        if name.endswith('^') or '^.' in name:
             return 'ptr'
         base = name.split('.')[0]
         if base in self.refs:
@@ -98,7 +113,24 @@ class SiteContext:
         return 'val' if base in self.vals else 'plain'
 
     def type_of(self, d):
+        if d[0] == 'ridx':
+            t = next(g.t for g in self.prog.globals if g.name == d[1])
+            return dict(self.prog.structs[t])[d[3]]
+        if d[0] == 'rcall':
+            return dict(self.prog.structs[call_record(self.prog, d[1])])[d[2]]
+        if d[1] not in self.types and '.' in d[1]:
+            # A field of a record the lowering made.
+            base, field = d[1].split('.', 1)
+            t = next(g.t for g in self.prog.globals if g.name == base)
+            return dict(self.prog.structs[t])[field]
         return self.types[d[1]]
+
+
+def call_record(prog, call):
+    """The record (or string) type a call returns."""
+    if call[0] == 'pcallf':
+        return prog.fntypes[call[3]][1]
+    return next(r.rtype for r in prog.routines if r.name == call[1])
 
 
 def site_family(node, role, ctx):
@@ -133,12 +165,31 @@ def lower_families(prog, families):
         count[0] += 1
         name = 'zt%dz' % count[0]
         # Volatile, so that the optimizer keeps the copy a global (a string
-        # is an array, which takes no qualifier).
-        prog.globals.append(Var(name, t, volatile=not t.startswith('string[')))
+        # or a record takes no qualifier).
+        prog.globals.append(Var(name, t, volatile=not t.startswith('string[') and t not in prog.structs))
         return name
 
+    # The records calls are copied into: one per record type and place in a
+    # statement, shared by the statements (the RAM of the ATtiny85 holds
+    # few records).
+    records = {}
+    used = [0]
+
+    def record_temp(t):
+        used[0] += 1
+        key = (t, used[0])
+        if key not in records:
+            records[key] = temp(t)
+        return records[key]
+
     def lower_d(d, ctx, pre):
-        return d if d[0] == 'var' else ('idx', d[1], ex(d[2], ctx, pre))
+        if d[0] == 'var':
+            return d
+        if d[0] == 'ridx':
+            return ('ridx', d[1], ex(d[2], ctx, pre), d[3])
+        if d[0] == 'rcall':
+            return ex(d, ctx, pre)
+        return ('idx', d[1], ex(d[2], ctx, pre))
 
     def ex(e, ctx, pre, role='read'):
         k = e[0]
@@ -154,6 +205,22 @@ def lower_families(prog, families):
             if '2' in families and is_identity_cast(e):
                 return ('cast', e[1], ex(e[2][2], ctx, pre))
             return ('cast', e[1], ex(e[2], ctx, pre))
+        if k == 'rcall':
+            call = ex(e[1], ctx, pre)
+            if 'M' in families:
+                t = record_temp(call_record(prog, call))
+                pre.append(('set', ('var', t), call))
+                return ('var', t + '.' + e[2])
+            return ('rcall', call, e[2])
+        if k in ('ridx', 'relem'):
+            return (k, e[1], ex(e[2], ctx, pre)) + e[3:]
+        if k == 'sidx' and isinstance(e[1], tuple):
+            d = ex(e[1], ctx, pre)
+            if 'M' in families and d[0] in ('call', 'pcallf'):
+                t = record_temp(call_record(prog, d))
+                pre.append(('set', ('var', t), d))
+                d = ('var', t)
+            return ('sidx', d[1] if d[0] == 'var' else d, ex(e[2], ctx, pre))
         if k in ('idx', 'sidx'):
             return (k, e[1], ex(e[2], ctx, pre))
         if k == 'cat':
@@ -183,6 +250,7 @@ def lower_families(prog, families):
         for s in stmts:
             k = s[0]
             pre = []
+            used[0] = 0
             if k == 'set' and s[1][0] in ('sel', 'bitv'):
                 lv = s[1]
                 d = lower_d(lv[2] if lv[0] == 'sel' else lv[1], ctx, pre)
@@ -202,9 +270,14 @@ def lower_families(prog, families):
             elif k == 'set':
                 if s[1][0] in ('var', 'elem'):
                     lv = s[1]
+                elif s[1][0] == 'sidx' and isinstance(s[1][1], tuple):
+                    lv = ex(s[1], ctx, pre)
                 else:
-                    lv = (s[1][0], s[1][1], ex(s[1][2], ctx, pre))
-                new = [('set', lv, ex(s[2], ctx, pre))]
+                    lv = (s[1][0], s[1][1], ex(s[1][2], ctx, pre)) + s[1][3:]
+                value = s[2]
+                if 'O' in families and value[0] == 'var' and value[1] in ctx.opens:
+                    value = ('cat', [value, ('slit', '')])
+                new = [('set', lv, ex(value, ctx, pre))]
             elif k == 'if':
                 new = [('if', ex(s[1], ctx, pre, 'cond'), st(s[2], ctx), st(s[3], ctx))]
             elif k == 'for':
@@ -218,6 +291,8 @@ def lower_families(prog, families):
                 new = [('setres', ex(s[1], ctx, pre))]
             elif k == 'pcall':
                 new = [('pcall', s[1], [arg(a, ctx, pre) for a in s[2]])]
+            elif k == 'rpoint':
+                new = [('rpoint', s[1], ex(s[2], ctx, pre) if s[2][0] == 'relem' else s[2])]
             elif k == 'point' and not isinstance(s[2], str) and s[2][0] == 'idx':
                 new = [('point', s[1], ('idx', s[2][1], ex(s[2][2], ctx, pre)))]
             else:

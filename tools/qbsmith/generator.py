@@ -30,10 +30,12 @@ BOUNDARY = {
 # recursive function; 4 adds references, pointer parameters, selectors, bit
 # views and casts; 5 adds strings, chars, records with string fields as
 # results, and large frames (strgen.py), drawn from a stream of their own
-# after version 4's program. A seed gives the same program for a given
-# version: the choices of a version are drawn only by that version and the
-# later ones.
-GEN_VERSION = 5
+# after version 4's program; 6 adds integers, strings and records mixed in
+# the same statements (mixgen.py), drawn from a stream of its own after
+# version 5's program. A seed gives the same program for a given version:
+# the choices of a version are drawn only by that version and the later
+# ones.
+GEN_VERSION = 6
 
 # Operations that leave their left operand's value unchanged: (operator,
 # right operand).
@@ -877,6 +879,8 @@ def fix_literals(prog):
                 types[g.name + '.' + fn] = ft
         elif g.t.startswith('^'):
             types[g.name + '^'] = g.t[1:]
+            for fn, ft in prog.structs.get(g.t[1:], []):
+                types[g.name + '^.' + fn] = ft
         else:
             types[g.name] = g.t
     rts = {r.name: r for r in prog.routines}
@@ -889,7 +893,9 @@ def fix_literals(prog):
 
     def fix_d(d):
         if d[0] == 'sidx':
-            return ('sidx', d[1], fix_e(d[2]))
+            return ('sidx', fix_e(d[1]) if isinstance(d[1], tuple) else d[1], fix_e(d[2]))
+        if d[0] in ('ridx', 'relem', 'rcall'):
+            return fix_e(d)
         return d if d[0] in ('var', 'elem') else ('idx', d[1], fix_e(d[2]))
 
     def fix_e(e):
@@ -914,7 +920,13 @@ def fix_literals(prog):
         if k == 'idx':
             return ('idx', e[1], fix_e(e[2]))
         if k == 'sidx':
-            return ('sidx', e[1], fix_e(e[2]))
+            return ('sidx', fix_e(e[1]) if isinstance(e[1], tuple) else e[1], fix_e(e[2]))
+        if k == 'rcall':
+            return ('rcall', fix_e(e[1]), e[2])
+        if k == 'ridx':
+            return ('ridx', e[1], fix_e(e[2]), e[3])
+        if k == 'relem':
+            return ('relem', e[1], fix_e(e[2]))
         if k == 'cat':
             return ('cat', [fix_e(x) for x in e[1]])
         if k in ('cmp', 'rel'):
@@ -933,8 +945,11 @@ def fix_literals(prog):
                 elif lv[0] == 'bitv':
                     # The generator gives a bit only 0 or 1 as a constant.
                     out.append(('set', fix_e(lv), fix_e(s[2])))
+                elif lv[0] == 'ridx':
+                    fields = dict(prog.structs[ltypes[lv[1]]])
+                    out.append(('set', fix_d(lv), fit(s[2], fields[lv[3]])))
                 else:
-                    out.append(('set', fix_d(lv), fit(s[2], ltypes[lv[1]])))
+                    out.append(('set', fix_d(lv), fit(s[2], ltypes.get(lv[1]) if isinstance(lv[1], str) else None)))
             elif k == 'if':
                 out.append(('if', fix_e(s[1]), fix_s(s[2], ltypes), fix_s(s[3], ltypes)))
             elif k == 'for':
@@ -948,6 +963,8 @@ def fix_literals(prog):
                             None if s[3] is None else fix_s(s[3], ltypes)))
             elif k == 'point' and isinstance(s[2], tuple) and s[2][0] == 'idx':
                 out.append(('point', s[1], fix_e(s[2])))
+            elif k == 'rpoint':
+                out.append(('rpoint', s[1], fix_e(s[2])))
             elif k == 'pcall':
                 r = rts[s[1]]
                 out.append(('pcall', s[1], [a if br else fit(a, pt) for a, (_, pt, br) in zip(s[2], r.params)]))
@@ -987,7 +1004,18 @@ def generate(seed, version=None):
         except ModelError:
             continue
         if version >= 5:
+            integers = prog
             prog, expect = add_strings(gen, prog, expect, seed, attempt)
+            if version >= 6:
+                # The mixed part beside the text part, or, where both would
+                # not fit the ATtiny85's RAM, beside the integer program.
+                import mixgen
+                mixed = mixgen.add_mixed(gen, prog, seed, attempt)
+                if mixed is None and integers is not prog:
+                    mixed = mixgen.add_mixed(gen, integers, seed, attempt)
+                if mixed is None:
+                    continue
+                prog, expect = mixed
         return prog, expect
     raise RuntimeError('no program for seed %d' % seed)
 

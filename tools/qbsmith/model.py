@@ -3,7 +3,7 @@ the values every global must hold at the final loop.
 """
 from dialect import (FLOATS, ModelError, SELECTORS, SIZES, TYPES, arith_type, compare_type, convert,
     f32_bits, float_op, literal_type, to_float, trunc_div, trunc_mod, unsigned_bits, wider, wrap)
-from program import ARRAY_LEN, Routine, constant_float
+from program import ARRAY_LEN, RECORD_LEN, Routine, constant_float
 
 
 # ---------------------------------------------------------------------------
@@ -62,6 +62,25 @@ def value_size(t, structs):
     return SIZES[t]
 
 
+class RecRef:
+    """Where a pointer to a record points: the prefix of the record's cells
+    ('rg', 'ra[2]')."""
+    __slots__ = ('prefix',)
+
+    def __init__(self, prefix):
+        self.prefix = prefix
+
+
+def copied(v):
+    """A field's value as a record copy takes it (a string's bytes anew)."""
+    return list(v) if isinstance(v, list) else v
+
+
+def is_open_string(t):
+    """A by-reference string parameter of no declared size."""
+    return t == 'string'
+
+
 class Break(Exception):
     pass
 
@@ -88,8 +107,18 @@ class Model:
                 self.globals[g.name] = [Cell(g.t) for _ in range(g.length)] if g.length else Cell(g.t)
         self.steps = 0
         self.record_globals = {g.name: g.t for g in prog.globals if g.t in prog.structs and not g.length}
+        # p^ of a pointer to a record names that record.
+        self.record_globals.update({g.name + '^': g.t[1:] for g in prog.globals
+                                    if g.t.startswith('^') and g.t[1:] in prog.structs})
 
     def lookup(self, env, name):
+        if '^.' in name:
+            # A field of the record a pointer points to.
+            base, field = name.split('^.', 1)
+            ref = self.lookup(env, base).v
+            if not isinstance(ref, RecRef):
+                raise ModelError('nil pointer')
+            return self.globals[ref.prefix + '.' + field]
         if name.endswith('^'):
             target = self.lookup(env, name[:-1]).v
             if not isinstance(target, (Cell, Routine)):
@@ -114,6 +143,13 @@ class Model:
             return c.v, c.t
         if k == 'idx':
             return self.element(e, env)
+        if k in ('rcall', 'ridx'):
+            c = self.dcell(e, env)
+            if isinstance(c.v, list):
+                raise ModelError('a string as a number')
+            if c.v is None or c.v == 'unset':
+                raise ModelError('a member nobody set')
+            return c.v, 'byte' if c.t == 'char' else c.t
         if k == 'sidx':
             # A character of a string, read as a byte.
             c = self.sidx_cell(e, env)
@@ -256,14 +292,60 @@ class Model:
 
     def cell_of(self, d, env):
         """The cell a designator names: a variable, a field, p^, a by-reference
-        parameter (the caller's cell) or an array element."""
-        if d[0] == 'var':
-            c = self.lookup(env, d[1])
-        else:
-            c = self.element(d, env, cell=True)
+        parameter (the caller's cell), an array element, a field of an element
+        of an array of records, or (a cell of its own) a field of a call's
+        record result."""
+        c = self.dcell(d, env)
         if c.t not in TYPES:
             raise ModelError('selector of a %s' % c.t)
         return c
+
+    def dcell(self, d, env):
+        """The cell of a designator; a call's result (a member of a record
+        result, a string result) is a cell of its own."""
+        k = d[0]
+        if k == 'var':
+            return self.lookup(env, d[1])
+        if k == 'idx':
+            return self.element(d, env, cell=True)
+        if k == 'ridx':
+            return self.globals[self.record_prefix(('relem', d[1], d[2]), env) + '.' + d[3]]
+        if k == 'rcall':
+            rec = self.record_value(d[1], env)
+            ft = dict(self.prog.structs[self.called(d[1], env).rtype])[d[2]]
+            return Cell(ft, copied(rec[d[2]]))
+        if k in ('call', 'pcallf'):
+            r = self.called(d, env)
+            if not is_string(r.rtype):
+                raise ModelError('a character of a %s' % r.rtype)
+            c = Cell(r.rtype)
+            set_text(c, self.call(r, d[2], env))
+            return c
+        raise ModelError('designator %s' % k)
+
+    def called(self, e, env):
+        """The routine a call or a call through a routine pointer runs."""
+        if e[0] == 'call':
+            return self.routines[e[1]]
+        r = self.lookup(env, e[1] + '^')
+        if not isinstance(r, Routine):
+            raise ModelError('nil routine pointer')
+        return r
+
+    def record_prefix(self, d, env):
+        """The prefix of the cells of a record designator: a record variable,
+        p^ or an element of an array of records (its index masked to the
+        array's elements as the rendering masks it)."""
+        if d[0] == 'relem':
+            i, _ = self.binop('and', self.ev(d[2], env, 'byte'), (RECORD_LEN - 1, 'byte'), 'byte')
+            return '%s[%d]' % (d[1], i)
+        name = d[1]
+        if name.endswith('^'):
+            ref = self.lookup(env, name[:-1]).v
+            if not isinstance(ref, RecRef):
+                raise ModelError('nil pointer')
+            return ref.prefix
+        return name
 
     def store(self, lv, e, env):
         if lv[0] == 'sel':
@@ -299,6 +381,15 @@ class Model:
             v, t = self.char_value(e, env)
             c.v = c.v[:i] + [v] + c.v[i + 1:]
             return
+        if lv[0] == 'relem' or (lv[0] == 'var' and lv[1].endswith('^') and self.record_type(lv[1], env)):
+            # A whole element of an array of records, or the record a
+            # pointer points to.
+            prefix = self.record_prefix(lv, env)
+            t = self.prog_struct_of(lv, env)
+            src = self.record_value(e, env)
+            for fn, _ in self.prog.structs[t]:
+                self.globals[prefix + '.' + fn].v = copied(src[fn])
+            return
         if lv[0] == 'var' and self.record_type(lv[1], env) is not None:
             # A record copied whole (a record variable or a record function's
             # result): every byte, also those nobody knows.
@@ -307,8 +398,8 @@ class Model:
             for fn, c in fields.items():
                 c.v = list(src[fn]) if isinstance(src[fn], list) else src[fn]
             return
-        if lv[0] == 'var':
-            c = self.lookup(env, lv[1])
+        if lv[0] in ('var', 'ridx'):
+            c = self.dcell(lv, env)
         else:
             c = self.element(lv, env, cell=True)
         if is_string(c.t):
@@ -333,7 +424,7 @@ class Model:
         return convert(v, t, 'byte'), 'char'
 
     def sidx_cell(self, e, env):
-        c = self.lookup(env, e[1])
+        c = self.dcell(e[1], env) if isinstance(e[1], tuple) else self.lookup(env, e[1])
         if not is_string(c.t):
             raise ModelError('character of a non-string')
         return c
@@ -353,15 +444,15 @@ class Model:
             return e[1].encode('latin-1')
         if k == 'cat':
             return b''.join(self.text(x, env) for x in e[1])
-        if k in ('var', 'idx'):
-            c = self.lookup(env, e[1]) if k == 'var' else self.element(e, env, cell=True)
+        if k in ('var', 'idx', 'ridx', 'rcall'):
+            c = self.dcell(e, env)
             if is_string(c.t):
                 return cell_text(c)
             if c.t == 'char':
                 return self.char_text(c.v)
             raise ModelError('%s in a string expression' % c.t)
-        if k == 'call':
-            r = self.routines[e[1]]
+        if k in ('call', 'pcallf'):
+            r = self.called(e, env)
             v = self.call(r, e[2], env)
             return self.char_text(v) if r.rtype == 'char' else v
         if k in ('sidx', 'chr'):
@@ -378,6 +469,12 @@ class Model:
             raise ModelError('char 0 in a concatenation')
         return bytes([v])
 
+    def prog_struct_of(self, d, env):
+        """The structure type of a record designator."""
+        if d[0] == 'relem':
+            return next(g.t for g in self.prog.globals if g.name == d[1])
+        return self.record_type(d[1], env)
+
     def record_type(self, name, env):
         if name == 'result':
             r = env.get('#routine')
@@ -389,13 +486,18 @@ class Model:
         return {fn: self.lookup(env, name + '.' + fn) for fn, _ in self.prog.structs[t]}
 
     def record_value(self, e, env):
-        """{field: value} of a record expression: a record variable or a
-        call of a function with a record result."""
-        if e[0] == 'var':
+        """{field: value} of a record expression: a record variable, p^, an
+        element of an array of records, or a call (direct or through a
+        routine pointer) of a function with a record result."""
+        if e[0] == 'var' and not e[1].endswith('^'):
             return {fn: (list(c.v) if isinstance(c.v, list) else c.v)
                     for fn, c in self.record_cells(e[1], env).items()}
-        if e[0] == 'call':
-            return self.call(self.routines[e[1]], e[2], env)
+        if e[0] in ('call', 'pcallf'):
+            return self.call(self.called(e, env), e[2], env)
+        if e[0] == 'relem' or (e[0] == 'var' and e[1].endswith('^')):
+            prefix = self.record_prefix(e, env)
+            return {fn: copied(self.globals[prefix + '.' + fn].v)
+                    for fn, _ in self.prog.structs[self.prog_struct_of(e, env)]}
         raise ModelError('record from %s' % e[0])
 
     def pointee(self, a, env):
@@ -407,7 +509,7 @@ class Model:
     def call(self, r, args, env):
         frame = {'#routine': r}
         for (pn, pt, byref), a in zip(r.params, args):
-            if byref and is_string(pt) and a[0] == 'slit':
+            if byref and (is_string(pt) or is_open_string(pt)) and a[0] == 'slit':
                 # A literal passed by reference: a copy in a text buffer of
                 # the caller (the routine only reads it).
                 c = Cell('string[%d]' % len(a[1]))
@@ -555,6 +657,10 @@ class Model:
             elif k == 'slen':
                 c = self.lookup(env, s[1])
                 c.v = wrap(len(cell_text(self.lookup(env, s[2]))), c.t)
+            elif k == 'rpoint':
+                # A pointer to a record aimed at a record variable or at an
+                # element of an array of records.
+                self.lookup(env, s[1]).v = RecRef(self.record_prefix(s[2], env))
             elif k == 'point':
                 c = self.lookup(env, s[1])
                 if isinstance(s[2], str):

@@ -25,6 +25,17 @@ from dialect import f32, float_op
 #                chars, string elements and records as they name integers.
 #   ('elem', a, i)  the element a[i] at a constant index of an array of any
 #                length (no index mask); also an lvalue
+#   ('rcall', c, f)  the field f of the record a call c returns (c a 'call'
+#                or a 'pcallf'): F(x).f
+#   ('ridx', a, e, f)  the field f of the element of the array of records a
+#                at the computed index e (masked to RECORD_LEN elements);
+#                also an lvalue
+#   ('relem', a, e)  that element as a whole record (copies); also an lvalue
+#   ('sidx', d, e) with d a tuple: a character of the string d designates
+#                (a string field of a call's result or of an element, a
+#                string function's result)
+#   ('var', 'p^.f')  the field f of the record the pointer p points to; 'p^'
+#                of a pointer to a string or a record is that string or record
 # Conditions: ('cmp', op, l, r)
 # Statements:
 #   ('set', lvalue, expr)        lvalue: ('var', n) or ('idx', a, expr)
@@ -39,6 +50,7 @@ from dialect import f32, float_op
 #   ('break',)  ('continue',)  ('exit',)  ('setres', expr)  (result = expr)
 #   ('slen', n, s)   n = the number of characters of the string s (a loop
 #                over s[n] up to the terminating 0)
+#   ('rpoint', p, d)  p = @d, d a record: ('var', name) or ('relem', a, e)
 
 
 class Var:
@@ -151,7 +163,14 @@ def render_expr(e):
     if k == 'cat':
         return ' + '.join(render_expr(x) for x in e[1])
     if k == 'sidx':
-        return '%s[%s]' % (e[1], render_expr(e[2]))
+        s = render_expr(e[1]) if isinstance(e[1], tuple) else e[1]
+        return '%s[%s]' % (s, render_expr(e[2]))
+    if k == 'rcall':
+        return '%s.%s' % (render_expr(e[1]), e[2])
+    if k == 'ridx':
+        return '%s.%s' % (render_expr(('relem', e[1], e[2])), e[3])
+    if k == 'relem':
+        return '%s[(%s) and %d]' % (e[1], render_expr(e[2]), RECORD_LEN - 1)
     if k == 'elem':
         return '%s[%d]' % (e[1], e[2])
     raise ValueError(e)
@@ -229,6 +248,8 @@ def render_stmts(stmts, ind, out):
             else:
                 target = '%s[%d]' % (s[2][0], s[2][1])
             out.append('%s%s = @%s' % (p, s[1], target))
+        elif k == 'rpoint':
+            out.append('%s%s = @%s' % (p, s[1], render_expr(s[2])))
         else:
             raise ValueError(s)
 
@@ -245,9 +266,13 @@ def render(prog):
             out.append('  dim %s as %s' % (fn, ft))
         out.append('end structure')
         out.append('')
-    for tn, (pts, rt) in prog.fntypes.items():
+    for tn, sig in prog.fntypes.items():
+        # (parameter types, result type[, by-reference flags])
+        pts, rt = sig[0], sig[1]
+        refs = sig[2] if len(sig) > 2 else [False] * len(pts)
         out.append('typedef %s as sub function(%s) as %s' % (
-            tn, ', '.join('dim v%d as %s' % (i, t) for i, t in enumerate(pts)), rt))
+            tn, ', '.join('dim %sv%d as %s' % ('byref ' if br else '', i, t)
+                          for i, (t, br) in enumerate(zip(pts, refs))), rt))
         out.append('')
     for tn, t in getattr(prog, 'typedefs', {}).items():
         out.append('typedef %s as %s' % (tn, t))
@@ -277,5 +302,6 @@ def render(prog):
     return '\n'.join(out) + '\n'
 
 
-# The length of every array.
+# The length of every array, and of every array of records.
 ARRAY_LEN = 8
+RECORD_LEN = 4

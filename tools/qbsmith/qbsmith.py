@@ -27,12 +27,21 @@ indexes of target elements too), conditions and assignments, comparisons
 as the values of selector targets, and type casts (also around operations
 that leave their operand unchanged, such as x + 0 or x >> 0).
 
-Generator version 5 (the default) adds to version 4's program a text part
+Generator version 5 (--gen-version 5) adds to version 4's program a text part
 (strgen.py, from a random stream of its own, in about two programs of
 three): strings and chars in every kind of variable, concatenations of one
 to six parts, characters at indexes, string, char, record and scalar
 function results, record copies and frames past 64 bytes. The run's summary
 counts the programs that hold each text family.
+
+Generator version 6 (the default) adds to version 5's program a mixed part
+(mixgen.py, from a random stream of its own): integers, strings and records
+in the same statements; members of record function results (called directly
+and through routine pointers) read beside calls, 32-bit library operations
+and elements at computed indexes; arrays of records with strings; pointers
+to strings and records; routine pointers returning records and strings;
+selectors and bit views on fields and elements; open strings copied on
+their own. The summary counts the programs that hold each mixed family.
 
   qbsmith.py gen --seed N [--out DIR]          write DIR/p.qbas and DIR/expect.txt
   qbsmith.py run --seeds A-B [--jobs K] [--devices ...] [--levels ...] [--keep DIR] [--rotate]
@@ -51,7 +60,7 @@ The build tree is found from QB_BUILD (default build/release, else build/test).
 
 The modules beside this entry point: dialect (types and arithmetic), program
 (representation and rendering), model, generator, strgen (version 5's text
-part), runner, reducer and classifier.
+part), mixgen (version 6's mixed part), runner, reducer and classifier.
 """
 import argparse
 import sys
@@ -72,7 +81,7 @@ def main():
     sub = ap.add_subparsers(dest='cmd', required=True)
     common = argparse.ArgumentParser(add_help=False)
     common.add_argument('--gen-version', type=int, default=generator.GEN_VERSION,
-                        help='generator version (2: integer programs of the first tester; 3: floats and control flow; 4: references, pointers, selectors and bit views; 5, the default: strings, chars, records as results, large frames)')
+                        help='generator version (2: integer programs of the first tester; 3: floats and control flow; 4: references, pointers, selectors and bit views; 5: strings, chars, records as results, large frames; 6, the default: integers, strings and records mixed in the same statements)')
     g = sub.add_parser('gen', parents=[common])
     g.add_argument('--seed', type=int, required=True)
     g.add_argument('--out')

@@ -77,10 +77,11 @@ def expr_variants(e):
             yield ('cast', e[1], v)
     elif k in ('sel', 'bitv'):
         d = e[2] if k == 'sel' else e[1]
-        if d[0] == 'idx':
-            for v in expr_variants(d[2]):
-                nd = ('idx', d[1], v)
+        if d[0] in ('idx', 'ridx', 'rcall'):
+            for nd in designator_variants(d):
                 yield ('sel', e[1], nd) if k == 'sel' else ('bitv', nd, e[2])
+    elif k in ('ridx', 'rcall', 'relem'):
+        yield from designator_variants(e)
     elif k == 'cat':
         # A concatenation loses a part, or a part becomes a one-character
         # literal (a single part left is a plain copy).
@@ -95,6 +96,9 @@ def expr_variants(e):
             if x != ('slit', 'a'):
                 yield ('cat', parts[:i] + [('slit', 'a')] + parts[i + 1:])
     elif k == 'sidx':
+        if isinstance(e[1], tuple):
+            for d in designator_variants(e[1]):
+                yield ('sidx', d, e[2])
         for v in expr_variants(e[2]):
             yield ('sidx', e[1], v)
     elif k in ('cmp', 'rel'):
@@ -102,11 +106,28 @@ def expr_variants(e):
             yield (k, e[1], v, e[3])
         for v in expr_variants(e[3]):
             yield (k, e[1], e[2], v)
-    elif k == 'call':
+    elif k in ('call', 'pcallf'):
         for i, a in enumerate(e[2]):
-            if a[0] != 'ref':
+            if a[0] not in ('ref', 'slit'):
                 for v in expr_variants(a):
-                    yield ('call', e[1], e[2][:i] + [v] + e[2][i + 1:])
+                    yield (k, e[1], e[2][:i] + [v] + e[2][i + 1:]) + e[3:]
+
+
+def designator_variants(d):
+    """A field of an element or of a call's result, an element or a call
+    with a smaller index or smaller arguments."""
+    k = d[0]
+    if k in ('ridx', 'relem'):
+        for v in expr_variants(d[2]):
+            yield (k, d[1], v) + d[3:]
+    elif k == 'rcall':
+        for c in expr_variants(d[1]):
+            if c[0] == d[1][0]:
+                yield ('rcall', c, d[2])
+    elif k in ('call', 'pcallf'):
+        for c in expr_variants(d):
+            if c[0] == k:
+                yield c
 
 
 def stmt_list_variants(stmts):
@@ -137,6 +158,8 @@ def stmt_list_variants(stmts):
                 rep += [('set', v, s[2]) for v in expr_variants(s[1]) if v[0] == s[1][0]]
             if s[1][0] == 'idx':
                 rep += [('set', ('idx', s[1][1], v), s[2]) for v in expr_variants(s[1][2])]
+            if s[1][0] in ('ridx', 'relem'):
+                rep += [('set', v, s[2]) for v in designator_variants(s[1])]
         elif k == 'if':
             rep = [('if', c, s[2], s[3]) for c in expr_variants(s[1])]
             rep += [('if', s[1], b, s[3]) for b in stmt_list_variants(s[2])]

@@ -14,6 +14,7 @@ import time
 from program import render
 from generator import generate
 from strgen import STRING_FAMILIES, string_families
+from mixgen import MIX_FAMILIES, mix_families
 
 
 # ---------------------------------------------------------------------------
@@ -72,6 +73,12 @@ FAMILY_NAMES = {
     'Q': 'a record with a string field as result or copy',
     'I': 'a character read, written or compared at an index',
     'F': 'a string or char function result',
+    'M': 'a member of a record result inside a larger expression',
+    'O': 'an open by-reference string copied on its own',
+    'E': 'a string or record of an element at a computed index',
+    'D': 'a string or record reached through a pointer',
+    'U': 'a routine pointer returning a record or a string',
+    'V': 'a selector or bit view on a field or an element',
 }
 
 
@@ -84,9 +91,10 @@ def msg_of(p):
     return (p.stdout + p.stderr).decode('latin-1')
 
 
-def run_one(source, expect, device, level, work, build):
+def run_one(source, expect, device, level, work, build, unfit=None):
     """'' when the build passes in both simulators, else a short description
-    of the first difference."""
+    of the first difference. A program too large for the device passes
+    unrun; `unfit`, when given, receives those builds."""
     folder = os.path.join(work, '%s-%s' % (device, level))
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, 'p.qbas'), 'w') as f:
@@ -104,6 +112,8 @@ def run_one(source, expect, device, level, work, build):
     if p.returncode != 0 or not os.path.exists(hexf):
         msg = (p.stdout + p.stderr).decode('latin-1')
         if 'not enough ROM space' in msg or 'not enough RAM' in msg:
+            if unfit is not None:
+                unfit.append('%s/%s' % (device, level))
             return ''  # the program does not fit this device: not a fault
         # The first error stops the statement list, so the first message is
         # the cause: an error number 300-399, or a failure of another kind. A
@@ -158,9 +168,10 @@ def run_one(source, expect, device, level, work, build):
     return ''
 
 
-def run_program(seed, devices, levels, keep, build, source=None, expect=None, tmp=None, holds=None):
+def run_program(seed, devices, levels, keep, build, source=None, expect=None, tmp=None, holds=None, unfit=None):
     """(seed, {build: why}) of the builds that failed; `holds`, when given,
-    receives the text families the program holds."""
+    receives the text and mixed families the program holds, `unfit` the
+    builds too large for their device."""
     fails = {}
     if source is None:
         try:
@@ -170,12 +181,13 @@ def run_program(seed, devices, levels, keep, build, source=None, expect=None, tm
         source = render(prog)
         if holds is not None:
             holds.update(string_families(prog))
+            holds.update(mix_families(prog))
     work = tempfile.mkdtemp(prefix='qbsmith-%s-' % seed, dir=tmp)
     try:
         for d in devices:
             for l in levels:
                 try:
-                    why = run_one(source, expect, d, l, work, build)
+                    why = run_one(source, expect, d, l, work, build, unfit)
                 except Exception as e:
                     why = 'tester: %s' % e
                 if why:
@@ -218,18 +230,18 @@ def read_log(path):
             fails = {}
             for item in parts[3:]:
                 k, _, v = item.partition(' ')
-                if k != 'holds':
+                if k not in ('holds', 'unfit'):
                     fails[k] = v
             done[int(parts[1])] = (int(parts[2]), fails)
     return done
 
 
-def read_holds(path):
-    """{seed: set of text families} of the seeds a run log holds (the
-    'holds' item of a line; lines of older logs have none)."""
-    holds = {}
+def read_log_item(path, key, convert):
+    """{seed: convert(value)} of the item `key` of the lines of a run log
+    (lines of older logs may have none)."""
+    out = {}
     if not path or not os.path.exists(path):
-        return holds
+        return out
     with open(path) as f:
         for line in f:
             parts = line.rstrip('\n').split('\t')
@@ -237,12 +249,22 @@ def read_holds(path):
                 continue
             for item in parts[3:]:
                 k, _, v = item.partition(' ')
-                if k == 'holds':
-                    holds[int(parts[1])] = set(v.split(',')) - {''}
-    return holds
+                if k == key:
+                    out[int(parts[1])] = convert(v)
+    return out
 
 
-def summary_text(done, levels, devices, elapsed=None, jobs=None, new=0, holds=None):
+def read_holds(path):
+    """{seed: set of text and mixed families} of the seeds a run log holds."""
+    return read_log_item(path, 'holds', lambda v: set(v.split(',')) - {''})
+
+
+def read_unfit(path):
+    """{seed: number of builds too large for their device} of a run log."""
+    return read_log_item(path, 'unfit', int)
+
+
+def summary_text(done, levels, devices, elapsed=None, jobs=None, new=0, holds=None, unfit=None):
     """Programs, builds, failed builds by level and device, failing seeds;
     with `holds` ({seed: text families}), how many programs hold each text
     family and how many of those failed."""
@@ -261,6 +283,10 @@ def summary_text(done, levels, devices, elapsed=None, jobs=None, new=0, holds=No
                builds, ','.join(levels), ','.join(devices)),
            'failed programs: %d' % len(failing),
            'failed builds: %d' % nbuilds]
+    if unfit:
+        n = sum(v for s, v in unfit.items() if s in done)
+        clean = sum(1 for s, (_, f) in done.items() if not f and not unfit.get(s))
+        out.append('builds too large for their device (not run): %d; programs run clean in every build: %d' % (n, clean))
     if by:
         out.append('failed builds by level:')
         for l in levels:
@@ -278,8 +304,8 @@ def summary_text(done, levels, devices, elapsed=None, jobs=None, new=0, holds=No
         out.append('failing seeds: ' + ' '.join(str(s) for s in failing))
     if holds:
         counted = [s for s in done if s in holds]
-        out.append('programs holding text families (of %d counted; failing among them):' % len(counted))
-        for fam in STRING_FAMILIES:
+        out.append('programs holding text and mixed families (of %d counted; failing among them):' % len(counted))
+        for fam in STRING_FAMILIES + MIX_FAMILIES:
             having = [s for s in counted if fam in holds[s]]
             out.append('  %-2s %-60s %6d  %d' % (fam, FAMILY_NAMES[fam], len(having),
                                                  sum(1 for s in having if done[s][1])))
@@ -302,6 +328,7 @@ def cmd_run(args):
     # again with the same log skips the seeds it already holds.
     done = read_log(args.log)
     holds = read_holds(args.log)
+    unfit = read_unfit(args.log)
     todo = [s for s in seeds if s not in done]
 
     def devices_of(seed):
@@ -316,7 +343,9 @@ def cmd_run(args):
     try:
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as ex:
             found = {s: set() for s in todo}
-            futs = [ex.submit(run_program, s, devices_of(s), levels, args.keep, build, tmp=tmp, holds=found[s])
+            skipped = {s: [] for s in todo}
+            futs = [ex.submit(run_program, s, devices_of(s), levels, args.keep, build, tmp=tmp, holds=found[s],
+                              unfit=skipped[s])
                     for s in todo]
             try:
                 for f in concurrent.futures.as_completed(futs):
@@ -325,8 +354,10 @@ def cmd_run(args):
                     builds += n
                     done[seed] = (n, fails)
                     holds[seed] = found[seed]
+                    unfit[seed] = len(skipped[seed])
                     if log:
-                        log.write('\t'.join(['seed', str(seed), str(n), 'holds ' + ','.join(sorted(found[seed]))] +
+                        log.write('\t'.join(['seed', str(seed), str(n), 'holds ' + ','.join(sorted(found[seed])),
+                                             'unfit %d' % unfit[seed]] +
                                              ['%s %s' % (k, ' '.join(v.split())) for k, v in sorted(fails.items())]) + '\n')
                         log.flush()
                     if fails:
@@ -350,7 +381,7 @@ def cmd_run(args):
         len(todo), builds, ','.join(levels), ','.join(devices), ', one per seed' if args.rotate else '', failed))
     if args.log or args.summary:
         text = summary_text({s: done[s] for s in seeds if s in done}, levels, devices, elapsed, args.jobs, len(todo),
-                            holds)
+                            holds, unfit)
         if args.summary:
             with open(args.summary, 'w') as f:
                 f.write(text)

@@ -85,16 +85,35 @@ def chars_of(t):
     return int(t[7:-1])
 
 
-class StringGen:
+class PartGen:
+    """A part of a program drawn after version 4's integer program, from a
+    random stream r of its own, with version 4's generator gen at hand."""
+
     def __init__(self, r, gen, prog):
         self.r = r
         self.gen = gen
         self.prog = prog
         self.main_temps = 0
-        self.rtypes = {}
 
     def name(self, base):
         return self.gen.name(base)
+
+    def int_expr(self, depth=2):
+        """An integer expression of version 4 over main's integer globals
+        (calls of its functions too), drawn from this part's stream."""
+        gen = self.gen
+        old = gen.r
+        gen.r = self.r
+        try:
+            return gen.expr(gen.gsc, depth)
+        finally:
+            gen.r = old
+
+
+class StringGen(PartGen):
+    def __init__(self, r, gen, prog):
+        super().__init__(r, gen, prog)
+        self.rtypes = {}
 
     # -- values ---------------------------------------------------------------
 
@@ -108,17 +127,6 @@ class StringGen:
         else:
             n = r.randint(1, max(1, min(most, 12)))
         return ('slit', ''.join(r.choice(LIT_CHARS) for _ in range(n)))
-
-    def int_expr(self, depth=2):
-        """An integer expression of version 4 over the integer globals,
-        drawn from this part's stream."""
-        gen = self.gen
-        old = gen.r
-        gen.r = self.r
-        try:
-            return gen.expr(gen.gsc, depth)
-        finally:
-            gen.r = old
 
     def computed_char(self, src=None):
         """A char above 0 computed from an integer value: (e and 63) + 48."""
@@ -693,14 +701,15 @@ def static_bytes(prog):
                for g in prog.globals)
 
 
-def fits_ram(prog):
+def fits_ram(prog, extra=0):
     """Whether the program leaves the ATtiny85 a stack: its globals and the
     frames of its recursive function (four calls deep: the first call's
     depth is 0 to 3, some 40 bytes a call with a local array) stay within
     RAM_BUDGET less RECURSION_CALLERS, and its globals and the locals of the large-frame procedure
     within RAM_BUDGET less LARGE_FRAME_CALLS. A text part that breaks either
-    is drawn again (the stack would reach the static data)."""
-    static = static_bytes(prog)
+    is drawn again (the stack would reach the static data). `extra` bytes of
+    main's frame (below every other frame) count as static data."""
+    static = static_bytes(prog) + extra
     frames = 0
     for rt in prog.routines:
         if not getattr(rt, 'rec', False) and not getattr(rt, 'big', None):

@@ -398,6 +398,10 @@ class ToptimizerAvr : public Toptimizer {
 
   TOptimRoutine* AllocationRoutine();
   void ComputeLiveRanges();
+  void ComputeOwnLiveRanges();
+  // A string, record or array temporary (a call's result object) lives as
+  // long as any temporary that holds its address or an address inside it.
+  void StretchAggregatesOverAddresses();
   TLiveRange LiveRangeOf(const TSymbol* temporary, const TTemporaryRecord& record) const;
   void BuildInterferenceLists(const TSymbolList& temps, bool bits, std::vector<TSymbolList>& lists,
                               std::vector<std::vector<int32_t>>& neighbours);

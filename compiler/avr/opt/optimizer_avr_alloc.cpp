@@ -82,6 +82,62 @@ ToptimizerAvr::TLiveRange ToptimizerAvr::LiveRangeOf(const TSymbol* t, const TTe
 }
 
 void ToptimizerAvr::ComputeLiveRanges() {
+  ComputeOwnLiveRanges();
+  StretchAggregatesOverAddresses();
+}
+
+// A member of a call's result object is read through an address taken
+// right after the call (the object's own last mention); the read itself may
+// come much later in the expression, after other calls and library
+// operations. The object's slot must stay its own until then: every
+// temporary that carries its address (copied, offset or cast on the way)
+// stretches the object's range to its own end, and so does an address
+// already placed in Z, up to the read through it.
+void ToptimizerAvr::StretchAggregatesOverAddresses() {
+  TOptimRoutine* routine = AllocationRoutine();
+  if (routine == nullptr || routine->BeginIndex < 0 || routine->EndIndex >= Machine->Count()) return;
+  std::unordered_map<const TSymbol*, const TSymbol*> objectOf;  // carrier -> object
+  std::unordered_map<const TSymbol*, int32_t> inZ;              // an address in Z -> its last read
+  auto isZ = [](const TSymbol* s) { return s->Space == spRx && s->Address == kZRegister && s->Owner == nullptr; };
+  auto carried = [&](const TSymbol* s) -> const TSymbol* {
+    if (s == nullptr || s->Referent != nullptr) return nullptr;
+    auto found = objectOf.find(s);
+    if (found == objectOf.end() && s->Owner != nullptr) found = objectOf.find(OutermostOwner(s));
+    return found == objectOf.end() ? nullptr : found->second;
+  };
+  for (int32_t i = routine->BeginIndex + 1; i < routine->EndIndex; ++i) {
+    const TinstMIR& instr = *Instr(i);
+    for (const TSymbol* s : {instr.Src1, instr.Src2, instr.Pointee, instr.Dest}) {
+      if (s == nullptr) continue;
+      if (auto z = inZ.find(s); z != inZ.end() && s != instr.Dest) z->second = i;
+      if (auto z = inZ.find(s->Referent); s->Referent != nullptr && z != inZ.end()) z->second = i;
+    }
+    if (instr.Kind != ikAssign || instr.Dest == nullptr || instr.Dest->Referent != nullptr) continue;
+    // A part of a temporary written carries for the whole temporary.
+    const TSymbol* dest = liveRanges_.count(instr.Dest) ? instr.Dest : OutermostOwner(instr.Dest);
+    const bool z = isZ(instr.Dest);
+    if (z) dest = instr.Dest;
+    else if (!liveRanges_.count(dest)) continue;
+    const TSymbol* object = nullptr;
+    if (instr.Operator == opAddressOf) {
+      const TSymbol* root = OutermostOwner(instr.Src1);
+      if (root != nullptr && root != dest && IsAggregate(root) && liveRanges_.count(root)) object = root;
+    } else if (instr.Operator != opDeref) {
+      object = carried(instr.Src1);
+      if (object == nullptr && IsBinaryOperator(instr.Operator)) object = carried(instr.Src2);
+    }
+    if (object == nullptr) continue;
+    objectOf[dest] = object;
+    if (z) inZ[dest] = i;
+  }
+  for (const auto& [carrier, object] : objectOf) {
+    TLiveRange& range = liveRanges_[object];
+    auto z = inZ.find(carrier);
+    range.End = std::max(range.End, z != inZ.end() ? z->second : liveRanges_[carrier].End);
+  }
+}
+
+void ToptimizerAvr::ComputeOwnLiveRanges() {
   liveRanges_.clear();
   redefined_.clear();
   struct TEntry {
