@@ -9,6 +9,7 @@ import sys
 from dialect import INT_TYPES, ModelError, SELECTORS, TYPES, bit_like, f32, type_range
 from program import ARRAY_LEN, Program, Routine, Var, constant_float, constant_zero, render
 from model import Model
+import mixgen
 
 
 # ---------------------------------------------------------------------------
@@ -1009,10 +1010,9 @@ def generate(seed, version=None):
             if version >= 6:
                 # The mixed part beside the text part, or, where both would
                 # not fit the ATtiny85's RAM, beside the integer program.
-                import mixgen
-                mixed = mixgen.add_mixed(gen, prog, seed, attempt)
+                mixed = mixgen.add_mixed(gen, prog, seed, attempt, fix_literals)
                 if mixed is None and integers is not prog:
-                    mixed = mixgen.add_mixed(gen, integers, seed, attempt)
+                    mixed = mixgen.add_mixed(gen, integers, seed, attempt, fix_literals)
                 if mixed is None:
                     continue
                 prog, expect = mixed

@@ -630,11 +630,11 @@ def fits_ram(prog):
     return strgen.fits_ram(prog, MIX_FRAME + MIX_TEMPORARIES)
 
 
-def add_mixed(gen, prog, seed, attempt):
+def add_mixed(gen, prog, seed, attempt, fix_literals):
     """Version 6: the program with a mixed part whose model runs to the end
     and that fits the ATtiny85's RAM (drawn again, from streams of its own,
-    while not); None after 40 draws."""
-    from generator import fix_literals  # the generator imports this module
+    while not); None after 40 draws. `fix_literals` is the generator's fit
+    of bare literals to their targets."""
     for draw in range(40):
         p = copy.deepcopy(prog)
         MixGen(random.Random('mix %d %d %d' % (seed, attempt, draw)), gen, p).build()
