@@ -295,6 +295,7 @@ void TfrmMain::DetachExplorer(TfrmEditor* page) {
 }
 
 void TfrmMain::RenameEditorFile(const QString& oldName, const QString& newName) {
+  FollowRenamedFileMarks(Path8(oldName), Path8(newName));
   int index = IndexOfEditor(oldName);
   if (index < 0) return;
   TfrmEditor* page = FOpenEditors[index].Page;

@@ -996,6 +996,26 @@ void TfrmMain::ShiftBreakpointRows(const TfrmEditor& page, int first, int delta)
     Breakpoints().ShiftLines(page.ShortName, first, delta);
 }
 
+void TfrmMain::FollowRenamedFileMarks(const std::string& oldName, const std::string& newName) {
+  if (oldName.empty() || newName.empty() || oldName == newName) return;
+  // The owner lists the file under one of the two names (Save As moves the
+  // entry after the page took its name, Rename File before).
+  const std::string listed = ProjectOfFile(oldName) ? oldName : newName;
+  const std::string from = platform::ExtractFileName(oldName), to = platform::ExtractFileName(newName);
+  if (FDebug && from != to) {
+    if (TBreakPointList* kept = KeptBreakpointsOfFile(listed))
+      ChangeKeptBreakpoints(*kept, [&](TBreakpointModel& rows) { rows.RenameUnit(from, to); });
+    else
+      Breakpoints().RenameUnit(from, to);
+  }
+  if (FEditTools) {
+    if (editor::TBookmarkRows* kept = KeptBookmarksOfFile(listed))
+      kept->RenameFile(oldName, newName);
+    else
+      FEditTools->frmBookmarks->RenameFileBookmarks(oldName, newName);
+  }
+}
+
 void TfrmMain::LeaveActiveProject(TIdeProject* project) {
   if (!project) return;
   TKeptProjectWindows& kept = *KeptWindowsOf(project, true);
