@@ -1374,10 +1374,19 @@ void TfrmMain::AddExistingFiles() {
   // The folder that takes the files (the tree is rebuilt as they join).
   const TBasicNodeData* target = NodeDataOf(FolderNodeAbove(selected));
   const int targetKind = target ? target->Kind : 0;
-  for (const QString& name : std::as_const(r.FileNames))
-    FProjectManager->AddFileToProject(project, Path8(QFileInfo(name).absoluteFilePath()), 0, false);
+  // A name the project file could not hold is refused, the others join.
+  QStringList names;
+  for (const QString& name : std::as_const(r.FileNames)) {
+    const std::string full = Path8(QFileInfo(name).absoluteFilePath());
+    if (ListableInProject(full)) {
+      names.append(name);
+      FProjectManager->AddFileToProject(project, full, 0, false);
+    } else {
+      FDialogs->ShowError("File not added", TextForWindow(UnlistableNameMessage(full)), "");
+    }
+  }
   if (project == GetActiveProject())
-    for (const QString& name : std::as_const(r.FileNames)) {
+    for (const QString& name : std::as_const(names)) {
       bool text = false;
       try {
         text = IsAsciiFile(Path8(name));
