@@ -70,6 +70,27 @@ void TBreakpointModel::Reorder(const std::vector<int>& order) {
   Changed();
 }
 
+void TBreakpointModel::RenameUnit(const std::string& from, const std::string& to) {
+  if (from.empty() || to.empty() || from == to) return;
+  bool changed = false;
+  for (size_t i = 0; i < FItems.size();) {
+    if (!platform::SameText(FItems[i].UnitName, from)) {
+      ++i;
+      continue;
+    }
+    const int64_t line = FItems[i].Line;
+    const int held = IndexOf(to, line);
+    if (held >= 0 && size_t(held) != i) {
+      FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      FItems[i].UnitName = to;
+      ++i;
+    }
+    changed = true;
+  }
+  if (changed) Changed();
+}
+
 void TBreakpointModel::ShiftLines(const std::string& unit, int first, int delta,
                                   const std::function<void(const TBreakPoint&)>& onRemoved) {
   if (delta == 0) return;

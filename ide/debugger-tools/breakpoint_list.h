@@ -43,6 +43,11 @@ class TBreakpointModel {
   void ShiftLines(const std::string& unit, int first, int delta,
                   const std::function<void(const TBreakPoint&)>& onRemoved = {});
 
+  // The unit's file took another name (Save As of its page, Rename File):
+  // its rows take the new unit name; a row the new name has on the same
+  // line already is not doubled.
+  void RenameUnit(const std::string& from, const std::string& to);
+
   // Told after every change of the rows.
   void SetOnBreakpointChange(std::function<void()> handler) { FOnChange = std::move(handler); }
 

@@ -78,6 +78,13 @@ bool Existing(const std::string& name) { return !name.empty() && FileExists(name
 
 }  // namespace
 
+bool ListableInProject(std::string_view fileName) { return fileName.find('\\') == std::string_view::npos; }
+
+std::string UnlistableNameMessage(std::string_view fileName) {
+  return "File \"" + std::string(fileName) +
+         "\" cannot be part of a project: a project file takes \"\\\" in a name for a folder separator.";
+}
+
 TProjectFileKind FileKindOf(std::string_view fileName) {
   std::string ext = AnsiLowerCase(ExtractFileExt(fileName));
   if (ext == ".qbas" || ext == ".abas") return pfkSource;
@@ -891,6 +898,9 @@ bool TIdeProject::SaveToFile(std::string_view name) {
     for (int32_t i = 0; i < list.Count(); ++i) {
       std::string full = list[i].FullName();
       if (!FileExists(full)) continue;
+      // A page of no project opened with the project (its name as the user
+      // gave it) that the project could not name when read again.
+      if (&list == &OpenedFiles && !ListableInProject(full)) continue;
       std::string rel = RelativeName(full);
       if (rel.find('/') != std::string::npos && rel.find("..") == std::string::npos &&
           !platform::IsAbsolutePath(rel))
@@ -936,7 +946,8 @@ bool TIdeProject::SaveToFile(std::string_view name) {
   if (DesignerFiles.Count() > 0) ini.WriteString("PNRA", "File", RelativeName(DesignerFiles[0].FullName()));
   ini.WriteInteger("MEMORY_MODEL", "Value", MemoryModel);
   ini.WriteInteger("BUILD_TYPE", "Value", BuildType);
-  ini.WriteString("ACTIVE_TAB", "Value", ActiveFile.empty() ? "" : RelativeName(ActiveFile));
+  ini.WriteString("ACTIVE_TAB", "Value",
+                  ActiveFile.empty() || !ListableInProject(ActiveFile) ? "" : RelativeName(ActiveFile));
   ini.WriteBool("USE_EEPROM", "Value", UseEeprom);
   ini.WriteBool("USE_HEAP", "Value", UseHeap);
   ini.WriteInteger("HEAP_SIZE", "Value", HeapSize);

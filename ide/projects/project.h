@@ -38,6 +38,13 @@ enum TProjectFileKind : int32_t {
 };
 TProjectFileKind FileKindOf(std::string_view fileName);
 
+// A project file reads "\" in a name it lists as a folder separator (stored
+// names may be Windows-style): a file whose name holds one cannot be listed,
+// as the project read again would name another file. The message that says
+// so when the user offers such a file.
+bool ListableInProject(std::string_view fileName);
+std::string UnlistableNameMessage(std::string_view fileName);
+
 // What the IDE's windows keep of a project while another project of its
 // group is active (its bookmarks, breakpoints, messages ...): the windows'
 // own record, given back to them when the project is active again. The

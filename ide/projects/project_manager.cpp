@@ -619,6 +619,10 @@ bool TfrmProjectManager::RenameProjectFile(const QModelIndex& node, const QStrin
   if (text.empty()) return false;
   if (!ext.empty() && text.find(ext) == std::string::npos) text += ext;
   std::string oldName = FileOfNode(node), newName = ExtractFilePath(oldName) + text;
+  if (!ListableInProject(text)) {
+    FDialogs.ShowError("File not renamed", TextForWindow(UnlistableNameMessage(newName)), QString());
+    return false;
+  }
   if (!list || !qb::ide::RenameProjectFile(*project, *list, oldName, newName)) {
     FDialogs.ShowError("File not renamed", "File \"" + QPath(newName) + "\" already exists.", QString());
     return false;

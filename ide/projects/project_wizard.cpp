@@ -498,15 +498,20 @@ bool TfrmProjectWizard::FormProjectFileName() {
 
 void TfrmProjectWizard::AddFiles() {
   const QString text = FileName_edt->text();
+  // A name the project file could not hold is refused.
+  const auto add = [this](const QString& name) {
+    if (name.isEmpty()) return;
+    if (ListableInProject(Path8(name)))
+      files_ListView->addItem(name);
+    else
+      FDialogs.ShowError("File not added", TextForWindow(UnlistableNameMessage(Path8(name))), QString());
+  };
   if (!text.contains('"')) {
-    if (!text.isEmpty()) files_ListView->addItem(text);
+    add(text);
     return;
   }
   static const QRegularExpression quoted("\"([^\"]*)\"");
-  for (auto it = quoted.globalMatch(text); it.hasNext();) {
-    const QString part = it.next().captured(1);
-    if (!part.isEmpty()) files_ListView->addItem(part);
-  }
+  for (auto it = quoted.globalMatch(text); it.hasNext();) add(it.next().captured(1));
 }
 
 void TfrmProjectWizard::Browse() {

@@ -295,6 +295,7 @@ void TfrmMain::DetachExplorer(TfrmEditor* page) {
 }
 
 void TfrmMain::RenameEditorFile(const QString& oldName, const QString& newName) {
+  FollowRenamedFileMarks(Path8(oldName), Path8(newName));
   int index = IndexOfEditor(oldName);
   if (index < 0) return;
   TfrmEditor* page = FOpenEditors[index].Page;
@@ -344,9 +345,9 @@ int TfrmMain::OpenFile(const QString& fileName, TIdeProject* project) {
   EditorContainer->DockPage(page, QFileInfo(name).fileName());
   EditorContainer->setTabToolTip(EditorContainer->indexOf(page), name);
   // The page joins the project's opened files, so it opens with the
-  // project next time.
+  // project next time (unless the project file could not hold its name).
   if (!project) project = GetActiveProject();
-  if (project && project->OpenedFiles.IndexOf(Path8(name)) < 0) {
+  if (project && ListableInProject(Path8(name)) && project->OpenedFiles.IndexOf(Path8(name)) < 0) {
     project->OpenedFiles.Add(Path8(name));
     project->SetModified(true);
   }
@@ -646,6 +647,11 @@ int TfrmMain::SaveEditorAs(TfrmEditor* page, bool& pageLeaves) {
   TSaveAsName target = SaveAsFileName(Path8(chosen), r.FilterIndex);
   if (target.Base.empty()) {
     FDialogs->ShowError("Cannot save file", QString("\"%1\" is not a valid file name.").arg(chosen), {});
+    return 1;
+  }
+  // A page its project lists takes no name the project file could not hold.
+  if (!ListableInProject(target.FileName) && ProjectOfFile(page->CreationName)) {
+    FDialogs->ShowError("Cannot save file", TextForWindow(UnlistableNameMessage(target.FileName)), {});
     return 1;
   }
   QString newName = QPath(target.FileName);

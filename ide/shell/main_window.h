@@ -499,6 +499,9 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost,
   bool ToggleKeptBreakpoint(const editor::TfrmEditor& page, int line);
   // Lines of the page were inserted or deleted: its project's rows move.
   void ShiftBreakpointRows(const editor::TfrmEditor& page, int first, int delta);
+  // A file took another name (Save As of its page, Rename File): the
+  // breakpoint and bookmark rows of its project follow it.
+  void FollowRenamedFileMarks(const std::string& oldName, const std::string& newName);
   // The real debugger windows (RAM, stopwatch, breakpoints, interrupts).
   class TDebuggerWindowSet& DebuggerWindowSet();
   // Opens (reuse false) or refreshes the statistics of the active project:

@@ -996,6 +996,26 @@ void TfrmMain::ShiftBreakpointRows(const TfrmEditor& page, int first, int delta)
     Breakpoints().ShiftLines(page.ShortName, first, delta);
 }
 
+void TfrmMain::FollowRenamedFileMarks(const std::string& oldName, const std::string& newName) {
+  if (oldName.empty() || newName.empty() || oldName == newName) return;
+  // The owner lists the file under one of the two names (Save As moves the
+  // entry after the page took its name, Rename File before).
+  const std::string listed = ProjectOfFile(oldName) ? oldName : newName;
+  const std::string from = platform::ExtractFileName(oldName), to = platform::ExtractFileName(newName);
+  if (FDebug && from != to) {
+    if (TBreakPointList* kept = KeptBreakpointsOfFile(listed))
+      ChangeKeptBreakpoints(*kept, [&](TBreakpointModel& rows) { rows.RenameUnit(from, to); });
+    else
+      Breakpoints().RenameUnit(from, to);
+  }
+  if (FEditTools) {
+    if (editor::TBookmarkRows* kept = KeptBookmarksOfFile(listed))
+      kept->RenameFile(oldName, newName);
+    else
+      FEditTools->frmBookmarks->RenameFileBookmarks(oldName, newName);
+  }
+}
+
 void TfrmMain::LeaveActiveProject(TIdeProject* project) {
   if (!project) return;
   TKeptProjectWindows& kept = *KeptWindowsOf(project, true);
@@ -1354,10 +1374,19 @@ void TfrmMain::AddExistingFiles() {
   // The folder that takes the files (the tree is rebuilt as they join).
   const TBasicNodeData* target = NodeDataOf(FolderNodeAbove(selected));
   const int targetKind = target ? target->Kind : 0;
-  for (const QString& name : std::as_const(r.FileNames))
-    FProjectManager->AddFileToProject(project, Path8(QFileInfo(name).absoluteFilePath()), 0, false);
+  // A name the project file could not hold is refused, the others join.
+  QStringList names;
+  for (const QString& name : std::as_const(r.FileNames)) {
+    const std::string full = Path8(QFileInfo(name).absoluteFilePath());
+    if (ListableInProject(full)) {
+      names.append(name);
+      FProjectManager->AddFileToProject(project, full, 0, false);
+    } else {
+      FDialogs->ShowError("File not added", TextForWindow(UnlistableNameMessage(full)), "");
+    }
+  }
   if (project == GetActiveProject())
-    for (const QString& name : std::as_const(r.FileNames)) {
+    for (const QString& name : std::as_const(names)) {
       bool text = false;
       try {
         text = IsAsciiFile(Path8(name));

@@ -72,6 +72,50 @@ TEST_F(ShellFixture, AddExistingFileTakesTheFolderFilterAndTheFirstProjectWithou
   EXPECT_EQ(two->Images.Count(), 1);
 }
 
+// "lib\u.qbas" beside "lib/u.qbas": a project file takes "\" in a name for
+// a folder separator, so the first is no file a project can list. Add
+// Existing File and Save As of the project's page refuse such a name and
+// say why; its page, opened while the project is active, stays out of the
+// project's opened files, so the project read again opens neither file
+// (before, it listed and opened "lib/u.qbas" in its place).
+TEST_F(ShellFixture, ANameHoldingABackslashIsNoFileOfAProject) {
+  TfrmMain& main = Start();
+  const QString projectFile = Project("p", {"p.qbas"});
+  const fs::path backslash = FRoot / "p" / "lib\\u.qbas";
+  test::WriteAll(backslash, "module u\r\n' the backslash one\r\nend.\r\n");
+  test::WriteAll(FRoot / "p" / "lib" / "u.qbas", "module u\r\n' the folder one\r\nend.\r\n");
+  const auto q = [](const fs::path& file) { return QString::fromStdString(file.string()); };
+  ASSERT_EQ(main.OpenProject(projectFile), 0);
+  TIdeProject* p = main.GetActiveProject();
+
+  Tree()->setCurrentIndex(Node("Sources"));
+  FileDialogs.Answer({q(backslash)});
+  main.Action("actAddToProject")->trigger();
+  EXPECT_EQ(Shown("File not added"), 1);
+  EXPECT_EQ(p->Files.Count(), 1);
+  EXPECT_EQ(main.FindEditorByFileName(q(FRoot / "p" / "lib" / "u.qbas")), nullptr);
+
+  ASSERT_EQ(main.OpenFile(q(FRoot / "p" / "p.qbas")), 0);
+  fs::create_directories(FRoot / "p" / "x\\y");
+  FileDialogs.Answer({q(FRoot / "p" / "x\\y" / "v.qbas")});
+  main.Action("actFileSaveAs")->trigger();
+  EXPECT_EQ(Shown("Cannot save file"), 1);
+  EXPECT_FALSE(fs::exists(FRoot / "p" / "x\\y" / "v.qbas"));
+  EXPECT_GE(p->Files.IndexOf((FRoot / "p" / "p.qbas").string()), 0);
+
+  ASSERT_EQ(main.OpenFile(q(backslash)), 0);
+  ASSERT_NE(main.FindEditorByFileName(q(backslash)), nullptr);
+  p->SetModified(true);
+  main.Action("actSaveProject")->trigger();
+  const std::string saved = test::ReadAll(FRoot / "p" / "p.qbpav");
+  EXPECT_EQ(saved.find("u.qbas"), std::string::npos) << saved;
+  main.Action("actCloseProject")->trigger();
+  ASSERT_EQ(Manager().Group().Count(), 0);
+  ASSERT_EQ(main.OpenProject(projectFile), 0);
+  EXPECT_EQ(main.FindEditorByFileName(q(FRoot / "p" / "lib" / "u.qbas")), nullptr);
+  EXPECT_EQ(main.GetActiveProject()->Files.Count(), 1);
+}
+
 TEST_F(ShellFixture, RemoveFileFromProjectAsksAndIsOffOnFolderAndProjectNodes) {
   TfrmMain& main = Start();
   ASSERT_EQ(main.OpenProject(Project("p", {"p.qbas", "a.qbas", "b.qbas"})), 0);

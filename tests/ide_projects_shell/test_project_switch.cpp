@@ -627,6 +627,50 @@ TRow BreakpointOnAPageWhileOnBRow() {
   return row;
 }
 
+// A's breakpoint on line 4 and bookmark 3 on line 2 (A active); then A's
+// page is saved as "two2.qbas" (and Save All saves A), with A active or
+// while B is: the page keeps both marks, and A's rows and side files
+// follow the new name, so that A active again, and the IDE started again,
+// show them on the page.
+TRow MarksFollowASaveAsRow(bool whileOnB) {
+  TRow row;
+  row.Name = whileOnB ? "MarksFollowItsPageSavedUnderAnotherNameWhileAnotherProjectIsActive"
+                      : "MarksFollowItsPageSavedUnderAnotherName";
+  const auto saveAs = [](ProjectSwitch& t) {
+    t.Caret(t.PageA(), 1);
+    t.FileDialogs.Answer({t.Q(t.AFolder() / "two2.qbas")});
+    t.Trigger("actFileSaveAs");
+    t.Trigger("actSaveAll");
+  };
+  row.Act = [whileOnB, saveAs](ProjectSwitch& t) {
+    t.Caret(t.PageA(), 4);
+    t.Trigger("actToggleBreakpoint");
+    t.Caret(t.PageA(), 2);
+    QTest::keyClick(t.PageA()->SrcEditor, Qt::Key_3, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::processEvents();
+    if (!whileOnB) saveAs(t);
+  };
+  if (whileOnB) row.WhileOnB = saveAs;
+  row.Check = [](ProjectSwitch& t, TPhase phase, const std::vector<std::string>&) {
+    editor::TfrmEditor* page = t.Page((t.AFolder() / "two2.qbas").string());
+    ASSERT_NE(page, nullptr);
+    EXPECT_GE(page->BreakpointLineOf(4), 0);
+    EXPECT_EQ(page->Bookmarks().Count(), 1);
+    if (phase == TPhase::OnB) {
+      EXPECT_TRUE(t.BreakpointRows().empty()) << ::testing::PrintToString(t.BreakpointRows());
+      EXPECT_TRUE(t.BookmarkRows().empty()) << ::testing::PrintToString(t.BookmarkRows());
+      return;
+    }
+    EXPECT_EQ(t.BreakpointRows(), (std::vector<std::string>{"two2.qbas:4"}));
+    EXPECT_EQ(t.BookmarkRows(), (std::vector<std::string>{"3@2 two2.qbas"}));
+    if (phase == TPhase::Reopened) {
+      t.ExpectSideFiles(".brk", {"two2.qbas@4"});
+      t.ExpectSideFiles(".bmk", {"3@2"});
+    }
+  };
+  return row;
+}
+
 // A's build runs while the user makes B active: the commands that would
 // change a project wait for the build; when it ends its messages are A's,
 // the window shows B's again, and each ".log" is its own project's.
@@ -848,6 +892,8 @@ std::vector<TRow> Rows() {
           MessagesRow(),
           ActiveCommentRow(),
           BreakpointOnAPageWhileOnBRow(),
+          MarksFollowASaveAsRow(false),
+          MarksFollowASaveAsRow(true),
           BuildAcrossASwitchRow(),
           BuildAllThenASwitchRow(),
           SaveProjectAsThenANewGroupRow(),

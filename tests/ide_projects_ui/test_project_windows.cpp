@@ -269,6 +269,12 @@ TEST(ProjectManager, FileNamesBeyondAscii) {
   EXPECT_FALSE(m.Form.RenameProjectFile(main, "taken"));
   EXPECT_EQ(ReadAll(root / "taken.qbas"), "mine\r\n");
   EXPECT_EQ(m.Dialogs.Shown().back().Content, U("File \"" + (root / "taken.qbas").string() + "\" already exists."));
+  // Nor to a name a project file could not hold (it takes "\\" for a
+  // folder separator): said so, the file keeps its name.
+  EXPECT_FALSE(m.Form.RenameProjectFile(main, "sub\\x"));
+  EXPECT_EQ(m.Dialogs.Shown().back().Instruction, "File not renamed");
+  EXPECT_TRUE(fs::exists(root / ("Haupt " + upper + ".qbas")));
+  EXPECT_FALSE(fs::exists(root / "sub\\x.qbas"));
 
   // A missing file: the question names it as it is.
   fs::remove(root / ("lib " + wide) / "util.qbas");

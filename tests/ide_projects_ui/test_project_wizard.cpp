@@ -163,6 +163,12 @@ TEST(ProjectWizard, FinishCreatesTheProjectRecord) {
   w.Form.FileName_edt->setText("\"" + QString::fromStdString((w.Root / "lib" / "extra.qbas").string()) + "\" \"\"");
   w.Form.addFile_Btn->click();
   EXPECT_EQ(w.Form.files_ListView->count(), 1);
+  // A name holding a backslash is no name a project file can hold: said
+  // so, and not listed.
+  w.Form.FileName_edt->setText(QString::fromStdString((w.Root / "lib\\extra.qbas").string()));
+  w.Form.addFile_Btn->click();
+  EXPECT_EQ(w.Form.files_ListView->count(), 1);
+  EXPECT_EQ(w.LastError(), "File not added");
   w.Form.Next_Bnt->click();
   EXPECT_EQ(w.Form.Next_Bnt->text(), "&Finish");
   w.Form.Next_Bnt->click();

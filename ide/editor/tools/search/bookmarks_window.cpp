@@ -174,6 +174,10 @@ void TfrmBookmarks::RemoveFileBookmarks(const std::string& fileName) {
   if (rows_.RemoveFile(fileName) > 0) Refill(-1);
 }
 
+void TfrmBookmarks::RenameFileBookmarks(const std::string& fileName, const std::string& newName) {
+  if (rows_.RenameFile(fileName, newName) > 0) Refill(SelectedRow());
+}
+
 void TfrmBookmarks::ShiftLines(const std::string& fileName, int first, int delta) {
   rows_.ShiftLines(fileName, first, delta);
   Refill(SelectedRow());

@@ -66,6 +66,8 @@ class TfrmBookmarks : public QWidget {
   void RemoveBookmark(int line, const std::string& fileName);
   void RemoveSelectedBookmark();
   void RemoveFileBookmarks(const std::string& fileName);
+  // The file took another name; its rows follow.
+  void RenameFileBookmarks(const std::string& fileName, const std::string& newName);
   void RemoveRow(int index);
   void ShiftLines(const std::string& fileName, int first, int delta);
   // -1 without a selected row.

@@ -212,6 +212,25 @@ int TBookmarkRows::RemoveFile(std::string_view fileName) {
   return static_cast<int>(before - rows_.size());
 }
 
+int TBookmarkRows::RenameFile(std::string_view fileName, const std::string& newName) {
+  int changed = 0;
+  for (size_t i = 0; i < rows_.size();) {
+    if (!platform::AnsiSameText(rows_[i].FileName, fileName)) {
+      ++i;
+      continue;
+    }
+    ++changed;
+    const int held = Find(rows_[i].Line, newName);
+    if (held >= 0 && size_t(held) != i) {
+      rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      rows_[i].FileName = newName;
+      ++i;
+    }
+  }
+  return changed;
+}
+
 void TBookmarkRows::Edit(int index, int line, const std::string& comment) {
   if (index < 0 || index >= Count()) return;
   rows_[index].Line = line;

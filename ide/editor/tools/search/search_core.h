@@ -125,6 +125,9 @@ class TBookmarkRows {
   void RemoveAt(int index);
   // Every row of the file; the number removed.
   int RemoveFile(std::string_view fileName);
+  // The file took another name: its rows take it (a row the new name has
+  // on the same line already is not doubled); the number changed.
+  int RenameFile(std::string_view fileName, const std::string& newName);
   void Clear() { rows_.clear(); }
   // An edit through the dialog: the record takes the new line and comment.
   void Edit(int index, int line, const std::string& comment);
