@@ -141,7 +141,7 @@ bool ReadIntelHex(std::string_view text, THexEnd end, TIntelHex& hex, THexError&
       reason = kHexBadLength;
     }
     // count, address high and low, type, data, checksum
-    std::uint8_t bytes[260];
+    std::uint8_t bytes[260] = {};
     unsigned sum = 0;
     for (std::size_t k = 0; reason.empty() && k < static_cast<std::size_t>(count) + 5; ++k) {
       const int byte = HexPair(line, 1 + 2 * k);
@@ -150,7 +150,8 @@ bool ReadIntelHex(std::string_view text, THexEnd end, TIntelHex& hex, THexError&
       sum += static_cast<unsigned>(byte);
     }
     if (reason.empty() && (sum & 0xFF) != 0) reason = kHexBadChecksum;
-    const int type = bytes[3];
+    // The type is known only once the record's digits are read.
+    const int type = reason.empty() ? bytes[3] : -1;
     if (reason.empty()) reason = TypeRefusal(type, count);
     if (!reason.empty()) {
       error = {lineNo, reason};
