@@ -708,7 +708,7 @@ void TfrmEeprom::LoadClicked() {
     FPrompts->Warning("Empty file name.");
     return;
   }
-  if (!QFileInfo::exists(file)) {
+  if (!platform::FileNameExists(file)) {
     FPrompts->Warning("No such file was found.");
     return;
   }
@@ -749,7 +749,7 @@ bool TfrmEeprom::SaveWithDialog() {
     ext = defaults[std::min(std::max(filter, 0), 3)];
     if (!ext.isEmpty()) file += "." + ext;
   }
-  if (QFileInfo::exists(file) &&
+  if (platform::FileNameExists(file) &&
       !FPrompts->OkCancel("File " + QStringToFileName(file) + " already exists.\r\nOverwrite existing file?"))
     return false;
   const std::string name = QStringToFileName(file);

@@ -32,6 +32,7 @@
 #include "ide/shell/main_window.h"
 #include "ide/shell/project_window_state.h"
 #include "platform/paths.h"
+#include "platform/qt/qt_file_names.h"
 #include "platform/qt/qt_files.h"
 #include "platform/qt/qt_text.h"
 #include "platform/text.h"
@@ -247,7 +248,7 @@ bool TEditTools::eventFilter(QObject* watched, QEvent* event) {
         MacroRecorder.StopRecording();
         MacroRecorder.Tag = 0;
       }
-      if (IsTextPage(page) && QFileInfo::exists(QPath(page->FileName))) main_.SaveEditorState(page);
+      if (IsTextPage(page) && platform::FileNameExists(QPath(page->FileName))) main_.SaveEditorState(page);
       frmBookmarks->RemoveFileBookmarks(page->FileName);
       UpdateActions();
     }
@@ -556,7 +557,7 @@ void TfrmMain::CreateEditTools() {
       FDialogs->ShowError("Export failed", "Can not write \"" + QPath(target) + "\"", reason);
       return;
     }
-    if (QFileInfo::exists(QPath(target))) OpenFile(QPath(target));
+    if (platform::FileNameExists(QPath(target))) OpenFile(QPath(target));
   });
 
   // ---- bookmarks ----
@@ -761,7 +762,7 @@ void TfrmMain::GotoFilePosition(const std::string& fileName, int line, int colum
     name = active->FileName;
   }
   TfrmEditor* p = FindEditorByFileName(QPath(name));
-  if (!p && QFileInfo::exists(QPath(name)) && OpenFile(QPath(name)) == 0) p = GetActiveEditor();
+  if (!p && platform::FileNameExists(QPath(name)) && OpenFile(QPath(name)) == 0) p = GetActiveEditor();
   if (!IsTextPage(p)) return;
   if (p != GetActiveEditor()) ActivateEditor(FOpenEditors[IndexOfEditor(QPath(p->FileName))].Name, false);
   FEditTools->SetUpPage(p);
@@ -782,7 +783,7 @@ void TfrmMain::SelectSourceText(const std::string& fileName, int line, bool mark
     name = active->FileName;
   }
   TfrmEditor* p = FindEditorByFileName(QPath(name));
-  if (!p && QFileInfo::exists(QPath(name)) && OpenFile(QPath(name)) == 0) p = FindEditorByFileName(QPath(name));
+  if (!p && platform::FileNameExists(QPath(name)) && OpenFile(QPath(name)) == 0) p = FindEditorByFileName(QPath(name));
   if (!IsTextPage(p)) return;
   TSynEdit& ed = *p->SrcEditor;
   ed.ClearSelection();

@@ -12,6 +12,7 @@
 #include "ide/projects/project_manager.h"
 #include "ide/shell/help_viewer.h"
 #include "ide/shell/main_window.h"
+#include "platform/qt/qt_file_names.h"
 #include "platform/qt/qt_text.h"
 #include "platform/text.h"
 
@@ -138,7 +139,7 @@ void TfrmMain::EepromFileChosen() {
 void TfrmMain::LoadSavedProjectEeprom() {
   TIdeProject* project = GetActiveProject();
   if (!project || !FEepromEditor || !project->UseEeprom || project->EepromFiles.Count() > 0) return;
-  if (QFileInfo::exists(QPath(project->EepromFile))) FEepromEditor->LoadEedFileDispatcher(QPath(project->EepromFile));
+  if (platform::FileNameExists(QPath(project->EepromFile))) FEepromEditor->LoadEedFileDispatcher(QPath(project->EepromFile));
 }
 
 }  // namespace qb::ide

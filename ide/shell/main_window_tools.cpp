@@ -160,7 +160,7 @@ void TfrmMain::ShowStartPage() {
   setup.ShowHelp = [this] { ShowHelpContents(); };
   setup.OpenWebAddress = [this](const QString& url) { TLauncher(*FDialogs, *FOpener).Launch(TLaunchKind::WebAddress, url); };
   setup.OpenRecentProject = [this](const QString& name) {
-    if (!QFileInfo::exists(name)) return;
+    if (!platform::FileNameExists(name)) return;
     if (QFileInfo(name).suffix().compare("qbavgroup", Qt::CaseInsensitive) == 0)
       LoadProjectGroup(name);
     else

@@ -16,6 +16,7 @@
 
 #include "ide/debugger-tools/eeprom_window.h"
 #include "platform/ini.h"
+#include "platform/qt/qt_file_names.h"
 #include "tests/ide_eeprom/eeprom_fixture.h"
 #include "devkit/files.h"
 #include "devkit/scratch.h"
@@ -241,6 +242,34 @@ TEST(EepromWindow, FilesInAFolderBeyondAscii) {
   w.Prompts.Answers = {false};
   w.Form.EEPROMFileSaveButton->click();
   EXPECT_EQ(w.Prompts.Messages.back(), "Q:File " + eed.string() + " already exists.\r\nOverwrite existing file?");
+  // A name that is not UTF-8 is seen as well: saved over only after the
+  // question, and opened again.
+  const std::filesystem::path latin = dir / "caf\xE9.eed";
+  w.Form.FileDialog = [&](bool, int& filter) {
+    filter = 0;
+    return platform::FileNameToQString(latin.string());
+  };
+  w.Form.EEPROMFileSaveButton->click();
+  ASSERT_TRUE(std::filesystem::exists(latin));
+  const std::string saved = ReadAll(latin);
+  w.Form.EditValueHexEditBox->setText("5A");
+  w.Form.EditValueHexEditButton->click();
+  w.Prompts.Answers = {false};
+  w.Form.EEPROMFileSaveButton->click();
+  EXPECT_EQ(w.Prompts.Messages.back(), "Q:File " + latin.string() + " already exists.\r\nOverwrite existing file?");
+  EXPECT_EQ(ReadAll(latin), saved);
+  {
+    Window reader(Defs("Defs " + wide));
+    Choose(reader.Form.DeviceComboBox, "Chip1k");
+    reader.Form.FileDialog = w.Form.FileDialog;
+    reader.Form.EEPROMFileLoadButton->click();
+    EXPECT_EQ(reader.Cell(0x20), "A5");
+    EXPECT_TRUE(reader.Prompts.Messages.empty()) << reader.Prompts.Messages.front();
+  }
+  w.Form.FileDialog = [&](bool, int& filter) {
+    filter = 0;
+    return QString::fromUtf8(eed.c_str());
+  };
 
   Window other(Defs("Defs " + wide));
   Choose(other.Form.DeviceComboBox, "Chip1k");

@@ -526,6 +526,14 @@ TEST_F(EditorPagesTest, NamesThatAreNotUtf8OpenAndSaveUnderTheirOwnBytes) {
       if (backslash) {
         EXPECT_EQ(ReadFile(FFiles / "back" / "slash.qbas"), "module decoy\r\nend.");
       }
+      // Closed, the page keeps its caret beside the file under the same
+      // bytes, and has it again when opened once more.
+      page->SrcEditor->SetCaretXY({2, 3});
+      Trigger("actFileClose");
+      EXPECT_TRUE(fs::exists(bytes + ".ini"));
+      page = Open(shown);
+      ASSERT_NE(page, nullptr);
+      EXPECT_EQ(page->SrcEditor->GetCaretXY().Line, 3);
       TearDown();
       FOtherFileDialogs = nullptr;
     }

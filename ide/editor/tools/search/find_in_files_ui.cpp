@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -25,6 +24,7 @@
 
 #include "ide/common/dialogs.h"
 #include "ide/editor/tools/search/search_core.h"
+#include "platform/paths.h"
 #include "platform/ini.h"
 #include "platform/qt/form_storage.h"
 #include "platform/qt/qt_file_names.h"
@@ -416,7 +416,7 @@ void TfrmFindResults::WaitForSearch() {
 
 void TfrmFindResults::OpenSelectedResult() {
   const TFindData* data = ResultData(SearchResults->indexOfTopLevelItem(SearchResults->currentItem()));
-  if (!data || !QFileInfo::exists(QString::fromLocal8Bit(data->FileName))) return;
+  if (!data || !platform::FileExists(data->FileName)) return;
   if (OnOpenResult) OnOpenResult(data->FileName, data->Line, data->Column, static_cast<int>(SearchText.size()));
 }
 
