@@ -211,8 +211,8 @@ void TfrmImportPNRAProject::Update(TCommand& command) {
     SetProjectFileFound(flag);
   } else if (command.Matches("input project name has changed")) {
     // The extension must be ".qbpav" exactly, in this letter case.
-    const QFileInfo file(text);
-    const bool usable = !text.isEmpty() && file.exists() && file.isFile() && text.endsWith(".qbpav", Qt::CaseSensitive);
+    const bool usable = !text.isEmpty() && platform::FileNameKind(text) == platform::TFileNameKind::RegularFile &&
+                        text.endsWith(".qbpav", Qt::CaseSensitive);
     SetTextColor(CompilerProjectFileEdit,
                  usable ? platform::ColorToQColor(platform::clWindowFrame, palette()) : QColor(Qt::red));
     ImportProjectBtn->setEnabled(usable);

@@ -1235,7 +1235,8 @@ std::string TfrmPNRAOptionsTabs::ResourceFileName() {
 
 void TfrmPNRAOptionsTabs::CheckResourceFile() {
   if (!ActiveDesignerProject) return;
-  locateResource_Btn->setEnabled(QFileInfo(platform::FileNameToQString(ResourceFileName())).isFile());
+  locateResource_Btn->setEnabled(platform::FileNameKind(platform::FileNameToQString(ResourceFileName())) ==
+                                 platform::TFileNameKind::RegularFile);
 }
 
 // ---- the model's notifications ------------------------------------------------------------

@@ -18,10 +18,12 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <pugixml.hpp>
+#include <optional>
 
 #include "ide/shell/main_window.h"
 #include "ide/shell/update_check.h"
 #include "platform/ini.h"
+#include "platform/paths.h"
 #include "platform/qt/qt_file_names.h"
 #include "platform/qt/qt_text.h"
 
@@ -70,7 +72,8 @@ QString ReadSoftwareLink(const QByteArray& xml) {
 }
 
 QString RecentProjectHint(const TRecentProject& project) {
-  const QDateTime date = QFileInfo(project.FileName).lastModified();
+  const std::optional<int64_t> time = platform::FileModificationTime(platform::QStringToFileName(project.FileName));
+  const QDateTime date = time ? QDateTime::fromMSecsSinceEpoch(*time / 1000000) : QDateTime();
   return "Location: " + project.FileName + "\r\nDate: " +
          QLocale::c().toString(date, "dddd, MMMM d,  yyyy hh:mm:ss");
 }
@@ -82,7 +85,7 @@ bool ProjectHasDesignerFile(const QString& projectFile) {
   QString name = platform::FileNameToQString(ini.ReadString("PNRA", "File", "")).trimmed().replace('\\', '/');
   if (name.isEmpty()) return false;
   if (!name.startsWith('/')) name = QFileInfo(projectFile).absolutePath() + "/" + name;
-  return QFileInfo(name).isFile();
+  return platform::FileNameKind(name) == platform::TFileNameKind::RegularFile;
 }
 
 // ---------------------------------------------------------------------------
@@ -194,7 +197,7 @@ void TfrmWelcome::RefreshProjectList(const std::vector<TRecentProject>& projects
   FRecent->clear();
   const QIcon icon = QApplication::windowIcon();
   for (const TRecentProject& p : projects) {
-    if (!QFileInfo(p.FileName).isFile()) continue;
+    if (platform::FileNameKind(p.FileName) != platform::TFileNameKind::RegularFile) continue;
     auto* item = new QTreeWidgetItem(FRecent, QStringList(p.DisplayName));
     item->setData(0, Qt::UserRole, p.FileName);
     item->setToolTip(0, RecentProjectHint(p));

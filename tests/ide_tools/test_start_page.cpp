@@ -130,10 +130,15 @@ TEST_F(StartPageWindowTest, RecentProjectsThatExistAreListedDesignsInOrange) {
   fs::create_directories(FProjects / "screens");
   std::ofstream(FProjects / "screens" / "main.pnra") << "x";
   std::ofstream(gone) << "[DEVICE]\r\n";
+  // A design in a folder whose name is not UTF-8 is found by its bytes.
+  const fs::path latin = FProjects / "pr\xE9" / "latin.qbpav";
+  fs::create_directories(latin.parent_path());
+  std::ofstream(latin) << "[DEVICE]\r\nName=ATmega328P\r\n[PNRA]\r\nFile=latin.pnra\r\n";
+  std::ofstream(latin.parent_path() / "latin.pnra") << "x";
   {
     std::ofstream settings(FConfig / "Settings.ini");
     settings << "[frmMain\\TfrmMain.MRUProjects]\r\nItem_0=" << plain.string() << "\r\nItem_1=" << designed.string()
-             << "\r\nItem_2=" << gone.string() << "\r\n";
+             << "\r\nItem_2=" << gone.string() << "\r\nItem_3=" << latin.string() << "\r\n";
   }
   fs::remove(gone);
   TfrmMain& main = Start();
@@ -143,10 +148,15 @@ TEST_F(StartPageWindowTest, RecentProjectsThatExistAreListedDesignsInOrange) {
   EXPECT_EQ(main.EditorContainer->currentWidget(), page);
   EXPECT_EQ(main.EditorContainer->tabText(main.EditorContainer->currentIndex()), "Start Page");
   QTreeWidget* list = page->RecentList();
-  ASSERT_EQ(list->topLevelItemCount(), 2);
+  ASSERT_EQ(list->topLevelItemCount(), 3);
   EXPECT_EQ(list->topLevelItem(0)->text(0), "plain.qbpav");
   EXPECT_EQ(list->topLevelItem(1)->text(0), "designed.qbpav");
+  EXPECT_EQ(list->topLevelItem(2)->text(0), "latin.qbpav");
   EXPECT_EQ(list->topLevelItem(1)->foreground(0).color(), QColor(0xFF, 0x8C, 0x00));
+  EXPECT_EQ(list->topLevelItem(2)->foreground(0).color(), QColor(0xFF, 0x8C, 0x00));
+  // Its hint gives the file's date (a weekday, not an empty date).
+  EXPECT_TRUE(list->topLevelItem(2)->toolTip(0).section("\r\nDate: ", 1).contains("day, "))
+      << list->topLevelItem(2)->toolTip(0).toStdString();
   EXPECT_NE(list->topLevelItem(0)->foreground(0).color(), QColor(0xFF, 0x8C, 0x00));
   EXPECT_TRUE(list->topLevelItem(0)->toolTip(0).startsWith("Location: " + QString::fromStdString(plain.string()) +
                                                            "\r\nDate: "));
