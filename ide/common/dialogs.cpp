@@ -320,6 +320,7 @@ void TfrmProgress::CloseProgress() { close(); }
 // ---- the scripted fake ---------------------------------------------------------
 
 int TScriptedDialogs::Take(TShownDialog shown, std::initializer_list<int> allowed, bool* verification) {
+  if (OnShown) OnShown(shown);
   if (FAnswers.empty()) {
     FShown.push_back(shown);
     throw std::logic_error("no answer queued for dialog " + shown.Kind.toStdString() + ": " +
@@ -353,12 +354,14 @@ TShownDialog Record(const char* kind, const char* title, const QString& i, const
 void TScriptedDialogs::ShowError(const QString& i, const QString& c, const QString& e) {
   TShownDialog s = Record("ShowError", "Error", i, c, e);
   s.Result = idOK;
+  if (OnShown) OnShown(s);
   FShown.push_back(s);
 }
 
 void TScriptedDialogs::ShowInfo(const QString& i, const QString& c, const QString& e) {
   TShownDialog s = Record("ShowInfo", "Information", i, c, e);
   s.Result = idOK;
+  if (OnShown) OnShown(s);
   FShown.push_back(s);
 }
 
@@ -413,6 +416,7 @@ TTaskAnswer TScriptedDialogs::Ask(const TTaskQuestion& q) {
   s.DefaultButton = q.DefaultButton;
   for (const TTaskChoice& c : q.CustomButtons) s.CustomButtons << c.Caption;
   for (const TTaskChoice& c : q.RadioButtons) s.RadioButtons << c.Caption;
+  if (OnShown) OnShown(s);
   std::vector<int> allowed;
   for (const TTaskChoice& c : q.CustomButtons) allowed.push_back(c.Id);
   if (q.Buttons & tdbYes) allowed.push_back(idYes);

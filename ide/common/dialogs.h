@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <deque>
 #include <utility>
 #include <vector>
@@ -229,6 +230,9 @@ class TScriptedDialogs : public IDialogs, public ITaskDialog, public IChoiceDial
   void AnswerRadio(int button, int radio) { FAnswers.push_back({button, false, radio}); }
   const std::vector<TShownDialog>& Shown() const { return FShown; }
   size_t PendingAnswers() const { return FAnswers.size(); }
+  // Called as each dialog is shown, before it is answered (a test looks at
+  // the window behind it).
+  std::function<void(const TShownDialog&)> OnShown;
   void Clear() {
     FShown.clear();
     FAnswers.clear();

@@ -768,6 +768,8 @@ int TfrmMain::AskSaveEditor(TfrmEditor* page, bool ask) {
     return 1;
   }
   ShowEditorContainer();
+  // The page asked about is the one shown behind the question.
+  if (EditorContainer->indexOf(page) >= 0) EditorContainer->setCurrentWidget(page);
   TTaskQuestion question;
   question.Title = question.Instruction = "Save File";
   question.Content = QString("Do you want to save changes to file \"%1\"?").arg(QPath(page->ShortName));

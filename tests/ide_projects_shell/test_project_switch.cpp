@@ -37,6 +37,7 @@
 #include "ide/shell/build/build_road.h"
 #include "ide/shell/build/messages_window.h"
 #include "ide/shell/build/program_starter.h"
+#include "ide/shell/editor_container.h"
 #include "ide/shell/editor_state.h"
 #include "ide/shell/project_panel/project_panel.h"
 #include "platform/ini.h"
@@ -859,10 +860,22 @@ TRow CancelAtAnExitQuestionRow(int cancelAt) {
     EXPECT_EQ(t.BookmarkRows(), std::vector<std::string>{"2@3 two.qbas"});
     EXPECT_EQ(test::ReadAll(t.FRoot / "both.qbavgroup"), groupBefore);
     EXPECT_FALSE(fs::exists(t.AFile(".bmk")));
-    // The exit again, No to everything.
+    // The exit again, No to everything; behind each page's question is
+    // that page.
+    QStringList pagesAsked;
+    t.Dialogs.OnShown = [&](const TShownDialog& d) {
+      if (d.Instruction != "Save File") return;
+      const int tab = main.EditorContainer->currentIndex();
+      pagesAsked << d.Content + " / " + main.EditorContainer->tabText(tab);
+    };
     for (int i = 0; i < 4; ++i) t.Dialogs.Answer(idNo);
-    ASSERT_TRUE(main.close());
+    const bool closed = main.close();
+    t.Dialogs.OnShown = nullptr;
+    ASSERT_TRUE(closed);
     EXPECT_EQ(t.Dialogs.PendingAnswers(), 0u);
+    EXPECT_EQ(pagesAsked.join(" | ").toStdString(),
+              "Do you want to save changes to file \"strs.qbas\"? / strs.qbas* | "
+              "Do you want to save changes to file \"loose.qbas\"? / loose.qbas*");
     t.FMain.reset();
     EXPECT_EQ(test::ReadAll(t.FRoot / "both.qbavgroup"), groupBefore);
     EXPECT_EQ(test::ReadAll(t.BFile(".qbpav")), projectBefore);
