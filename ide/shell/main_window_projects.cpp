@@ -280,6 +280,7 @@ void TfrmMain::BindProjectActions() {
   FProjectManager->OnRemoveFileAction = [this] {
     if (Action("actRemoveFromProject")->isEnabled()) RemoveSelectedFile();
   };
+  FProjectManager->CanCloseProject = [this] { return Action("actCloseProject")->isEnabled(); };
   FProjectManager->OnInsertKey = [this] { actFileNewExecute(); };
 
   // The Search Paths window takes the place of its dock's placeholder and

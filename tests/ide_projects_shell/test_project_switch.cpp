@@ -72,6 +72,7 @@ class ProjectSwitch : public ShellFixture {
   using ShellFixture::MessagesText;
   using ShellFixture::Page;
   using ShellFixture::Project;
+  using ShellFixture::Tree;
   using ShellFixture::Trigger;
   using ShellFixture::XmlTexts;
   fs::path AFolder() const { return FRoot / "two"; }
@@ -722,6 +723,15 @@ TRow BuildAcrossASwitchRow(TReach reach) {
         EXPECT_EQ(t.FMain->GetActiveProject(), t.A());
       }
       expectWaiting("after the switch");
+      // The tree's Delete on a project node asks nothing either.
+      t.Dialogs.Answer(idYes);  // "Close project?", should it be asked
+      QTreeView* tree = t.Tree();
+      tree->setFocus();
+      tree->setCurrentIndex(t.Manager().FindProjectNode(t.A()));
+      QTest::keyClick(tree, Qt::Key_Delete);
+      EXPECT_EQ(t.Dialogs.PendingAnswers(), 1u) << "a question while the build runs";
+      t.Dialogs.Clear();
+      EXPECT_EQ(t.Manager().Group().Count(), 2);
       // No second build runs beside the first.
       EXPECT_NE(t.FMain->Build(false, false, true, false), 0);
       test::WriteAll(flag, "");
