@@ -705,6 +705,7 @@ void TfrmProjectManager::KeyDown(QKeyEvent* event) {
       break;
     case Qt::Key_Delete:
       if (depth == 0) {
+        if (CanCloseProject && !CanCloseProject()) break;
         TIdeProject* project = ProjectOfNode(node);
         int answer = FDialogs.AskYesNoCancel(
             "Close project?", "Do you want to close a \"" + QPath(project->FileName) + "\"?",

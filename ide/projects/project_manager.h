@@ -121,6 +121,9 @@ class TfrmProjectManager : public QWidget {
   std::function<void(TIdeProject*)> OnActiveProjectChanged;
   // The close-project event (offers to save, closes the project's editors).
   std::function<void(TIdeProject*)> OnCloseOneProject;
+  // Delete on a project node asks to close it only when a project may be
+  // closed now (not while a build runs).
+  std::function<bool()> CanCloseProject;
   // Every change of a project's lists, device or clock.
   std::function<void(TIdeProject&)> OnProjectChanged;
   std::function<void()> OnEepromChanged;

@@ -13,11 +13,13 @@
 #include <QLabel>
 #include <QToolTip>
 #include <QTreeWidget>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
 #include "compiler/avr/linker/disassm_list.h"
 #include "compiler/model/mcu_info.h"
+#include "compiler/model/qcl_reader.h"
 #include "compiler/sim/avr_simulator.h"
 #include "compiler/sim/sim_device.h"
 #include "ide/common/dialogs.h"
@@ -89,9 +91,21 @@ bool ListingLineAddress(const std::string& line, int64_t& value) {
   }
 }
 
+// The sources the debug file was built from; nothing when it cannot be
+// read (the start says why).
+std::vector<std::string> BuiltSourceNames(const std::string& debugFile) {
+  TSymbolPool owned;
+  TSymbolList symbols;
+  TQclReader reader(&owned);
+  reader.SetTargetLists(&symbols, nullptr, nullptr, nullptr);
+  if (reader.LoadDebugFile(debugFile) != 0) return {};
+  return reader.SourceNames;
+}
+
 // Why the last build does not stand for the project's sources: a page of
-// a source with changes not saved, or a source saved after the debug file
-// was written. Empty when the build is up to date.
+// a source with changes not saved, a source saved after the debug file was
+// written, or a source the build never saw (renamed or added since; a
+// rename keeps the file's time). Empty when the build is up to date.
 QString StaleBuildReason(const TIdeProject& project, const QList<TfrmMain::TOpenEditor>& pages,
                          const std::function<bool(const std::string&)>& isModule) {
   const std::string& debugFile = project.DebugFile;
@@ -112,6 +126,16 @@ QString StaleBuildReason(const TIdeProject& project, const QList<TfrmMain::TOpen
       if (!error && saved > built)
         return "\"" + QPath(platform::ExtractFileName(name)) + "\" was saved after the last build.";
     }
+  const std::vector<std::string> sources = BuiltSourceNames(debugFile);
+  if (sources.empty()) return {};
+  for (int32_t i = 0; i < project.Files.Count(); ++i) {
+    const std::string name = platform::ExtractFileName(project.Files[i].FullName());
+    if (!platform::SameText(platform::ExtractFileExt(name), ".qbas")) continue;
+    const bool known = std::any_of(sources.begin(), sources.end(), [&name](const std::string& b) {
+      return platform::SameText(platform::ExtractFileName(b), name);
+    });
+    if (!known) return "\"" + QPath(name) + "\" is not in the last build.";
+  }
   return {};
 }
 

@@ -280,6 +280,7 @@ void TfrmMain::BindProjectActions() {
   FProjectManager->OnRemoveFileAction = [this] {
     if (Action("actRemoveFromProject")->isEnabled()) RemoveSelectedFile();
   };
+  FProjectManager->CanCloseProject = [this] { return Action("actCloseProject")->isEnabled(); };
   FProjectManager->OnInsertKey = [this] { actFileNewExecute(); };
 
   // The Search Paths window takes the place of its dock's placeholder and
@@ -488,7 +489,6 @@ int TfrmMain::OpenProjectDialog() {
     }
   }
   ShowEditorContainer();
-  FBuilding = false;
   UpdateCaption();
   QApplication::restoreOverrideCursor();
   return result;
@@ -590,7 +590,6 @@ int TfrmMain::OpenProject(const QString& fileName, bool closeOthers, bool askImp
   if (result == 0 && project) {
     if (interactive) FCurrentFolder = QFileInfo(name).absolutePath();
     project->SetModified(false);
-    FBuilding = false;
     UpdateCaption();
     UpdateProjectManagerCaption();
     if (FMarkModifiedAfterOpen && GetActiveProject()) GetActiveProject()->SetModified(true);
@@ -768,6 +767,10 @@ int TfrmMain::AskSaveProject(TIdeProject* project) {
 
 int TfrmMain::CloseOneProject(TIdeProject* project, bool activateFirst) {
   if (!project) return 0;
+  // A build holds its project to the end: whatever road would close a
+  // project meanwhile (a recent project, a project handed over, the tree's
+  // Delete key) finds it still building and closes nothing.
+  if (FBuilding) return 1;
   if (AskSaveProject(project) != 0) return 1;
   return CloseAnsweredProject(project, activateFirst);
 }
@@ -1106,6 +1109,9 @@ void TfrmMain::UpdateProjectActions() {
   bool busy = FBuilding || FGeneratingCode;
   const TProjectGroup& group = FProjectManager->Group();
   for (const char* name : {"actNewProject", "actOpenProject", "actOpenProjectGroup"}) enable(name, !busy);
+  // A recent project opens as Open Project does: not while a build runs.
+  for (QMenu* menu : {RecentProjectsMenu, pmRecentProjects})
+    if (menu) menu->menuAction()->setEnabled(!busy);
   enable("actSaveProject", p && !busy);
   enable("actSaveProjectAs", p && !busy);
   // What would change a project while one is built waits for the build,
@@ -1300,6 +1306,7 @@ int TfrmMain::AddProjectToGroup() {
 
 int TfrmMain::CloseAllProjects() {
   TProjectGroup& group = FProjectManager->Group();
+  if (FBuilding && group.Count() > 0) return 2;
   if (group.GroupModified) {
     int answer = AskSaveGroup(*FChoice, group.GroupFileName());
     if (answer == idCancel) {

@@ -644,6 +644,41 @@ TEST_F(DebugSessionTest, AStaleBuildAsksToBuildFirst) {
   EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
 }
 
+// A source renamed in the Project Manager keeps its file's time, but the
+// last build knows it under its old name, so its lines would map to nothing
+// (the session would stand in the listing and no breakpoint would stop):
+// F9 asks first, and Yes builds the renamed source, whose breakpoint then
+// stops the program.
+TEST_F(DebugSessionTest, ASourceRenamedSinceTheBuildAsksToBuildFirst) {
+  TfrmMain& main = OpenProject();
+  QApplication::setActiveWindow(&main);
+  TfrmProjectManager& pm = *main.FProjectManager;
+  const QModelIndex sources = pm.FolderNode(pm.FindProjectNode(main.GetActiveProject()), fkSources);
+  ASSERT_TRUE(pm.RenameProjectFile(pm.Model()->index(0, 0, sources), "renamed.qbas"));
+  ASSERT_TRUE(fs::exists(FRoot / "renamed.qbas"));
+  ASSERT_EQ(Page().FileName, (FRoot / "renamed.qbas").string());
+  Caret(40);
+  Trigger("actToggleBreakpoint");
+  Dialogs.Answer(idYes);
+  Trigger("actStartDebugger");
+  ASSERT_EQ(Dialogs.PendingAnswers(), 0u) << "no question";
+  EXPECT_EQ(Dialogs.Shown()[0].Instruction, "The sources changed since the last build. Build now?");
+  EXPECT_EQ(Dialogs.Shown()[0].Content, "\"renamed.qbas\" is not in the last build.");
+  ASSERT_TRUE(main.FDebugging) << ::testing::PrintToString(Errors());
+  EXPECT_EQ(Page().FileName, (FRoot / "renamed.qbas").string());
+  EXPECT_EQ(ExecLine(), 30);
+  Trigger("actPauseDebugger");
+  EXPECT_EQ(ExecLine(), 40);
+  EXPECT_EQ(Global("k"), 3);
+  Trigger("actStopDebugger");
+  // Built now: F9 asks nothing more.
+  Trigger("actStartDebugger");
+  EXPECT_EQ(Dialogs.Shown().size(), 1u);
+  EXPECT_TRUE(main.FDebugging);
+  Trigger("actStopDebugger");
+  EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
+}
+
 // A build that fails after Yes starts nothing; the Messages say why.
 TEST_F(DebugSessionTest, AFailedBuildAfterTheQuestionStartsNothing) {
   TfrmMain& main = OpenProject();

@@ -72,6 +72,8 @@ class ProjectSwitch : public ShellFixture {
   using ShellFixture::Manager;
   using ShellFixture::MessagesText;
   using ShellFixture::Page;
+  using ShellFixture::Project;
+  using ShellFixture::Tree;
   using ShellFixture::Trigger;
   using ShellFixture::XmlTexts;
   fs::path AFolder() const { return FRoot / "two"; }
@@ -672,41 +674,87 @@ TRow MarksFollowASaveAsRow(bool whileOnB) {
   return row;
 }
 
+// How the user reaches another project while A's build runs: B's node in
+// the tree, B among the recent projects (the Start Page's list, a name
+// handed over by a second start), or a project outside the group by the
+// same roads, which would close the group.
+enum class TReach { TreeNode, RecentProject, ProjectOutsideTheGroup };
+
 // A's build runs while the user makes B active: the commands that would
-// change a project wait for the build; when it ends its messages are A's,
-// the window shows B's again, and each ".log" is its own project's.
-TRow BuildAcrossASwitchRow() {
+// change a project wait for the build, whichever road made the switch;
+// when it ends its messages are A's, the window shows B's again, and each
+// ".log" is its own project's. A project outside the group waits for the
+// build too: the group is left whole.
+TRow BuildAcrossASwitchRow(TReach reach) {
   TRow row;
-  row.Name = "ABuildRunningAcrossASwitch";
-  row.Act = [](ProjectSwitch& t) {
+  row.Name = reach == TReach::TreeNode        ? "ABuildRunningAcrossASwitch"
+             : reach == TReach::RecentProject ? "ABuildRunningAcrossASwitchToARecentProject"
+                                              : "ABuildRunningWhileAProjectOutsideTheGroupOpens";
+  row.Act = [reach](ProjectSwitch& t) {
     // A compiler that ends once the test lets it.
     const fs::path flag = t.FRoot / "build-may-end";
     const fs::path compiler = t.FRoot / "slow-qbavr";
     test::WriteAll(compiler, "#!/bin/sh\nwhile [ ! -e '" + flag.string() + "' ]; do sleep 0.02; done\n");
     fs::permissions(compiler, fs::perms::owner_all);
     t.FMain->BuildRoad()->SetCompilerPath(compiler.string());
+    const QString outside = t.Project("c", {"c.qbas"});
     bool ran = false;
-    QTimer::singleShot(0, t.FMain.get(), [&t, &ran, flag] {
-      ran = true;
-      EXPECT_TRUE(t.FMain->FBuilding);
+    auto expectWaiting = [&t](const char* when) {
+      EXPECT_TRUE(t.FMain->FBuilding) << when;
       t.FMain->UpdateProjectActions();
       for (const char* name : {"actEditProject", "actAddToProject", "actEditSearchPath", "actCleanProject",
-                               "actCloseProject"})
-        EXPECT_FALSE(t.FMain->Action(name)->isEnabled()) << name << " while a build runs";
-      t.SwitchTo(t.B());
+                               "actCloseProject", "actCloseProjectGroup", "actOpenProject", "actBuild"})
+        EXPECT_FALSE(t.FMain->Action(name)->isEnabled()) << name << " while a build runs, " << when;
+      EXPECT_FALSE(t.FMain->RecentProjectsMenu->menuAction()->isEnabled()) << when;
+    };
+    QTimer::singleShot(0, t.FMain.get(), [&t, &ran, flag, reach, outside, expectWaiting] {
+      ran = true;
+      expectWaiting("before the switch");
+      if (reach == TReach::TreeNode) {
+        t.SwitchTo(t.B());
+      } else if (reach == TReach::RecentProject) {
+        EXPECT_EQ(t.FMain->OpenProject(QString::fromStdString(t.BFile(".qbpav"))), 0);
+      } else {
+        // No to "Save Project Group", should the group be closed.
+        t.Dialogs.Answer(idNo);
+        EXPECT_NE(t.FMain->OpenProject(outside), 0);
+        EXPECT_EQ(t.Dialogs.PendingAnswers(), 1u) << "a question while the build runs";
+        t.Dialogs.Clear();
+        EXPECT_EQ(t.Manager().Group().Count(), 2);
+        EXPECT_EQ(t.FMain->GetActiveProject(), t.A());
+      }
+      expectWaiting("after the switch");
+      // The tree's Delete on a project node asks nothing either.
+      t.Dialogs.Answer(idYes);  // "Close project?", should it be asked
+      QTreeView* tree = t.Tree();
+      tree->setFocus();
+      tree->setCurrentIndex(t.Manager().FindProjectNode(t.A()));
+      QTest::keyClick(tree, Qt::Key_Delete);
+      EXPECT_EQ(t.Dialogs.PendingAnswers(), 1u) << "a question while the build runs";
+      t.Dialogs.Clear();
+      EXPECT_EQ(t.Manager().Group().Count(), 2);
+      // No second build runs beside the first.
+      EXPECT_NE(t.FMain->Build(false, false, true, false), 0);
       test::WriteAll(flag, "");
     });
     t.Trigger("actBuild");
     t.UseCompiler(*t.FMain, false);
     ASSERT_TRUE(ran);
+    if (reach == TReach::ProjectOutsideTheGroup) {
+      ASSERT_EQ(t.FMain->GetActiveProject(), t.A());
+      EXPECT_EQ(t.Find((t.FRoot / "c" / "c.qbpav").string()), nullptr);
+      EXPECT_NE(test::ReadAll(t.AFile(".log")).find(t.AFile(".qbpav")), std::string::npos);
+      t.SwitchTo(t.B());
+    }
     ASSERT_EQ(t.FMain->GetActiveProject(), t.B());
     const std::string text = t.MessagesText();
     EXPECT_EQ(text.find(t.AFile(".qbpav")), std::string::npos) << text;
     EXPECT_NE(text.find(t.BFile(".qbpav")), std::string::npos) << text;
     EXPECT_NE(test::ReadAll(t.AFile(".log")).find(t.AFile(".qbpav")), std::string::npos);
     EXPECT_EQ(test::ReadAll(t.BFile(".log")).find(t.AFile(".qbpav")), std::string::npos);
-    for (const char* name : {"actEditProject", "actEditSearchPath", "actCleanProject"})
+    for (const char* name : {"actEditProject", "actEditSearchPath", "actCleanProject", "actOpenProject"})
       EXPECT_TRUE(t.FMain->Action(name)->isEnabled()) << name << " after the build";
+    EXPECT_TRUE(t.FMain->RecentProjectsMenu->menuAction()->isEnabled());
   };
   row.Check = [](ProjectSwitch& t, TPhase phase, const std::vector<std::string>&) {
     const std::string text = t.MessagesText();
@@ -907,7 +955,9 @@ std::vector<TRow> Rows() {
           BreakpointOnAPageWhileOnBRow(),
           MarksFollowASaveAsRow(false),
           MarksFollowASaveAsRow(true),
-          BuildAcrossASwitchRow(),
+          BuildAcrossASwitchRow(TReach::TreeNode),
+          BuildAcrossASwitchRow(TReach::RecentProject),
+          BuildAcrossASwitchRow(TReach::ProjectOutsideTheGroup),
           BuildAllThenASwitchRow(),
           SaveProjectAsThenANewGroupRow(),
           CancelAtAnExitQuestionRow(0),
