@@ -3,6 +3,8 @@
 // scripted.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -242,6 +244,16 @@ TEST(EepromWindow, FilesInAFolderBeyondAscii) {
   w.Prompts.Answers = {false};
   w.Form.EEPROMFileSaveButton->click();
   EXPECT_EQ(w.Prompts.Messages.back(), "Q:File " + eed.string() + " already exists.\r\nOverwrite existing file?");
+  // Another window opens the file the dialog names and shows the byte.
+  const auto opensAgain = [&wide](const std::function<QString(bool, int&)>& dialog) {
+    Window other(Defs("Defs " + wide));
+    Choose(other.Form.DeviceComboBox, "Chip1k");
+    other.Form.FileDialog = dialog;
+    other.Form.EEPROMFileLoadButton->click();
+    EXPECT_EQ(other.Cell(0x20), "A5");
+    EXPECT_TRUE(other.Prompts.Messages.empty()) << other.Prompts.Messages.front();
+  };
+  opensAgain(w.Form.FileDialog);
   // A name that is not UTF-8 is seen as well: saved over only after the
   // question, and opened again.
   const std::filesystem::path latin = dir / "caf\xE9.eed";
@@ -258,25 +270,7 @@ TEST(EepromWindow, FilesInAFolderBeyondAscii) {
   w.Form.EEPROMFileSaveButton->click();
   EXPECT_EQ(w.Prompts.Messages.back(), "Q:File " + latin.string() + " already exists.\r\nOverwrite existing file?");
   EXPECT_EQ(ReadAll(latin), saved);
-  {
-    Window reader(Defs("Defs " + wide));
-    Choose(reader.Form.DeviceComboBox, "Chip1k");
-    reader.Form.FileDialog = w.Form.FileDialog;
-    reader.Form.EEPROMFileLoadButton->click();
-    EXPECT_EQ(reader.Cell(0x20), "A5");
-    EXPECT_TRUE(reader.Prompts.Messages.empty()) << reader.Prompts.Messages.front();
-  }
-  w.Form.FileDialog = [&](bool, int& filter) {
-    filter = 0;
-    return QString::fromUtf8(eed.c_str());
-  };
-
-  Window other(Defs("Defs " + wide));
-  Choose(other.Form.DeviceComboBox, "Chip1k");
-  other.Form.FileDialog = w.Form.FileDialog;
-  other.Form.EEPROMFileLoadButton->click();
-  EXPECT_EQ(other.Cell(0x20), "A5");
-  EXPECT_TRUE(other.Prompts.Messages.empty()) << other.Prompts.Messages.front();
+  opensAgain(w.Form.FileDialog);
 }
 
 TEST(EepromWindow, SettingsComeBack) {
