@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <tuple>
 
 #include "compiler/sim/sim_device.h"
 #include "ide/debugger-tools/core/watch_edit.h"
@@ -124,6 +125,22 @@ TEST_F(WatchCore, AddressTextsBitsFieldsAndScopes) {
   // Writing 0x001 into the member keeps the bits around it.
   TWatchError error;
   EXPECT_TRUE(Tree.AcceptEdit(node->Children[0].get(), "1", error));
+  EXPECT_EQ(Sim.ReadData(0x70), 0x08);
+  EXPECT_EQ(Sim.ReadData(0x71), 0x00);
+  // A number out of range names the member's own range and the bit's,
+  // however many digits it has, and writes nothing.
+  TWatchNode* flag = Tree.AddWatch(-1, 0, w);
+  for (const auto& [entry, typed, content] :
+       {std::tuple{node->Children[0].get(), "4096", "4096 is out of range for a bit field of 12 bits: 0 to 4095."},
+        std::tuple{node->Children[0].get(), "99999999999999999999",
+                   "99999999999999999999 is out of range for a bit field of 12 bits: 0 to 4095."},
+        std::tuple{flag, "2", "2 is out of range for a bit: 0 to 1."},
+        std::tuple{flag, "99999999999999999999",
+                   "99999999999999999999 is out of range for a bit: 0 to 1."}}) {
+    EXPECT_FALSE(Tree.AcceptEdit(entry, typed, error)) << typed;
+    EXPECT_EQ(error.Content, content);
+  }
+  EXPECT_EQ(Sim.ReadData(0x60), 0x08);
   EXPECT_EQ(Sim.ReadData(0x70), 0x08);
   EXPECT_EQ(Sim.ReadData(0x71), 0x00);
 

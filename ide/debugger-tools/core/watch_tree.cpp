@@ -680,10 +680,19 @@ void RangeError(const TWatchClass& e, const std::string& text, int bits, const s
            "The variable keeps its value."};
 }
 
-// Decimal digits beyond any 64-bit number: out of range for every type.
+// The bits a value of the entry holds: a bit-field member's width, one for
+// a bit, else its bytes'.
+int ValueBits(const TSymbol& s) {
+  if (BitFieldMember(s)) return s.BitWidth;
+  if (BitVariable(s)) return 1;
+  return 8 * std::max<int32_t>(ValueSize(s), 1);
+}
+
+// Decimal digits beyond any 64-bit number: out of range for every type (a
+// bit's range is 0 to 1, signed or not).
 void DecimalRangeError(const TWatchClass& e, const std::string& text, bool isSigned, TWatchError& error) {
-  const int bits = std::min(64, 8 * std::max<int32_t>(ValueSize(*e.Symbol), 1));
-  if (isSigned) {
+  const int bits = std::clamp(ValueBits(*e.Symbol), 1, 64);
+  if (isSigned && !BitVariable(*e.Symbol)) {
     const int64_t high = bits == 64 ? INT64_MAX : (int64_t{1} << (bits - 1)) - 1;
     RangeError(e, text, bits, std::to_string(-high - 1), std::to_string(high), error);
   } else {
@@ -878,13 +887,7 @@ bool WatchValueFits(const TWatchClass& e, const std::string& text, bool decimal,
                     TWatchError& error) {
   if (!e.Symbol) return true;
   const TSymbol& s = *e.Symbol;
-  int bits = 0;
-  if (BitFieldMember(s))
-    bits = s.BitWidth;
-  else if (BitVariable(s))
-    bits = 1;
-  else
-    bits = 8 * std::max<int32_t>(ValueSize(s), 1);
+  const int bits = ValueBits(s);
   if (bits <= 0) return true;
   if (bits >= 64) {
     // Only a minus sign can take a 64-bit number out of its range.
