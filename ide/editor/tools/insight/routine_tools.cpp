@@ -275,7 +275,6 @@ int32_t InterruptRoutineLine(const std::vector<std::string>& lines, int32_t care
   if (!module && main >= 0 && target > main) target = main;
   if (module && implements >= 0 && target <= implements) target = implements + 1;
   if (end >= 0 && target > end) target = end;
-  if (!module && main >= 0 && target > main) target = main;
   return std::max(target, header + 1);
 }
 
