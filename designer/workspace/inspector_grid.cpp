@@ -456,7 +456,7 @@ TInspectorGrid::TInspectorGrid(QWidget* parent) : QTreeView(parent) {
   setRootIsDecorated(true);
   QObject::connect(this, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
     TInspectorItem* it = FModel->Item(index);
-      if (it == nullptr) return;
+    if (it == nullptr) return;
     if (OnEditorDblClick && it->Caption() == "Action") {
       setCurrentIndex(ValueIndex(it));
       RunRowHandler([this] { OnEditorDblClick(*this); });
