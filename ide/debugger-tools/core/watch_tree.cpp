@@ -726,8 +726,7 @@ bool TWatchTree::AcceptEdit(TWatchNode* node, const std::string& text, TWatchErr
     decimal = true;
     int64_t v = 0;
     uint64_t u = 0;
-    if (ValueSize(s) == 8 && !e.Signed && TryStrToUInt64(text, u) && !text.empty() && text[0] != '$' &&
-        LooksLikeDecimalNumber(text, false)) {
+    if (ValueSize(s) == 8 && !e.Signed && LooksLikeDecimalNumber(text, false) && TryStrToUInt64(text, u)) {
       value = u;
       return true;
     }
