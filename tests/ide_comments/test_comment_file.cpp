@@ -126,7 +126,6 @@ TEST(CommentFile, AnExternalEntityIsNeverLoaded) {
   ASSERT_TRUE(read.Ok) << read.Problem;
   EXPECT_EQ(read.Comment.Url.find("TOPSECRET"), std::string::npos);
   EXPECT_EQ(read.Comment.Url, "&xxe;");
-  EXPECT_TRUE(IsValidCommentXml(file.string()));
 }
 
 TEST(CommentFile, MarkersInSourceLines) {

@@ -188,13 +188,6 @@ TCommentRead ReadActiveComment(const std::string& path) {
   return ParseActiveComment(bytes);
 }
 
-bool IsValidCommentXml(const std::string& path) {
-  std::string bytes;
-  if (!ReadCommentFile(path, bytes, nullptr)) return false;
-  pugi::xml_document doc;
-  return doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default) && doc.document_element();
-}
-
 bool WriteCommentFile(const std::string& path, const std::string& bytes) {
   return platform::WriteFileReplacing(path, bytes);
 }

@@ -72,9 +72,6 @@ struct TCommentRead {
 TCommentRead ParseActiveComment(std::string_view text);
 TCommentRead ReadActiveComment(const std::string& path);
 
-// Well-formed XML with a root element (the file is not changed).
-bool IsValidCommentXml(const std::string& path);
-
 // Writes the bytes to the file through a temporary file beside it, so an
 // error leaves the old file as it was. False on failure.
 bool WriteCommentFile(const std::string& path, const std::string& bytes);
