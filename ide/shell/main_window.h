@@ -424,6 +424,9 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost,
   bool FStopLibraryBuild = false;
   // The project's modified pages before a build: 0 when all were saved.
   int SaveModifiedProjectSources();
+  // A file the project's build reads: one it lists as a source, header or
+  // define file, or one of the active project's modules.
+  bool IsBuildSource(const TIdeProject& project, const std::string& fileName);
   void UpdateBuildActions();
   // The programmer with the project's HEX file; Build + Program.
   void ProgramDevice();

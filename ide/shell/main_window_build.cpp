@@ -290,6 +290,11 @@ int TfrmMain::Build(bool library, bool rebuild, bool clearMessages, bool rebuild
   return result;
 }
 
+bool TfrmMain::IsBuildSource(const TIdeProject& project, const std::string& fileName) {
+  return project.Files.IndexOf(fileName) >= 0 || project.Headers.IndexOf(fileName) >= 0 ||
+         project.Defines.IndexOf(fileName) >= 0 || IsProjectModule(fileName);
+}
+
 std::vector<TIdeMessage> TfrmMain::WindowMessages(size_t first) const {
   std::vector<TIdeMessage> messages;
   const auto& all = FBuildStatus->Messages().Messages();
@@ -345,10 +350,7 @@ int TfrmMain::SaveModifiedProjectSources() {
   for (const TOpenEditor& e : editors) {
     TfrmEditor* page = e.Page;
     if (!page->SrcEditor || !page->SrcEditor->Modified()) continue;
-    const std::string& name = page->FileName;
-    const bool listed = project->Files.IndexOf(name) >= 0 || project->Headers.IndexOf(name) >= 0 ||
-                        project->Defines.IndexOf(name) >= 0 || IsProjectModule(name);
-    if (!listed) continue;
+    if (!IsBuildSource(*project, page->FileName)) continue;
     if (SaveEditor(page) == 1) return notSaved(page);
   }
   return 0;
