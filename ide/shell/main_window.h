@@ -412,6 +412,9 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost,
   // The file of the project active last (a switch to another one is a
   // change of the group).
   std::string FLastActiveProjectFile;
+  // The project became active: the group is changed when it names another
+  // active project than before.
+  void NoteActiveProject(const TIdeProject* project);
   // Fast Library Build (recursive false) and Recursive Build
   // (main_window_library_build.cpp): the current project is built as a
   // library for every device of the device box after its separator, and

@@ -233,11 +233,10 @@ void TfrmMain::UpdateBuildActions() {
 
 void TfrmMain::BuildAllProjects() {
   if (!FProjectManager || FBuilding) return;
-  TIdeProject* before = GetActiveProject();
   // The active project keeps what the window showed of it; the run's
   // messages then gather in the window, and each project keeps those of its
   // own build.
-  if (!FMessagesOfRun) KeepWindowMessages(before);
+  if (!FMessagesOfRun) KeepWindowMessages(GetActiveProject());
   FBuildStatus->ClearMessages();
   FMessagesOfRun = true;
   FBuildRoad->ResetFirstError();
@@ -265,9 +264,8 @@ void TfrmMain::BuildAllProjects() {
     }
   }
   FBuildingAll = false;
-  // The run leaves another project active: the group names another one.
-  if (GetActiveProject() != before && group.Count() > 1) group.GroupModified = true;
-  if (GetActiveProject()) FLastActiveProjectFile = GetActiveProject()->FileName;
+  // The run may leave another project active than the one it started from.
+  NoteActiveProject(GetActiveProject());
   if (FBuildRoad->Reader().FirstErrorIndex() != -1) FBuildStatus->ShowMessageAt(FBuildRoad->Reader().FirstErrorIndex());
   UpdateBuildActions();
 }

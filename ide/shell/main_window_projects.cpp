@@ -184,15 +184,7 @@ void TfrmMain::CreateProjectWindows() {
     // it had when it gave way (Build All Projects lets every project's
     // accumulate; a build that runs keeps the window until it ends).
     if (!FBuildingAll && !FBuilding) ShowKeptMessages(p);
-    // The group file names its active project: another one made active is
-    // a change of the group (not while a group opens, nor a project read
-    // again in its place).
-    if (p) {
-      TProjectGroup& group = FProjectManager->Group();
-      if (!FOpeningGroup && !FBuildingAll && group.Count() > 1 && p->FileName != FLastActiveProjectFile)
-        group.GroupModified = true;
-      FLastActiveProjectFile = p->FileName;
-    }
+    NoteActiveProject(p);
     SetActiveProject(p);
   };
   pm->OnCloseOneProject = [this](TIdeProject* p) { CloseOneProject(p, true); };
@@ -746,6 +738,18 @@ void TfrmMain::SaveProjectAsCopy(TIdeProject* project, const QString& fileName) 
   OpenProject(QPath(newName), true, true, false, true, true);
   if (TIdeProject* p = GetActiveProject()) FProjectManager->RefreshProjectNode(p, "");
   LoadSavedProjectEeprom();
+}
+
+void TfrmMain::NoteActiveProject(const TIdeProject* project) {
+  // Build All Projects makes each project active in turn: the run is one
+  // change, noted when it ends.
+  if (!project || FBuildingAll) return;
+  // The group file names its active project: another one made active is a
+  // change of the group (not while a group opens, nor a project read again
+  // in its place).
+  TProjectGroup& group = FProjectManager->Group();
+  if (!FOpeningGroup && group.Count() > 1 && project->FileName != FLastActiveProjectFile) group.GroupModified = true;
+  FLastActiveProjectFile = project->FileName;
 }
 
 // ---- closing -------------------------------------------------------------------------------
