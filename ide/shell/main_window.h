@@ -412,6 +412,9 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost,
   // The file of the project active last (a switch to another one is a
   // change of the group).
   std::string FLastActiveProjectFile;
+  // The project became active: the group is changed when it names another
+  // active project than before.
+  void NoteActiveProject(const TIdeProject* project);
   // Fast Library Build (recursive false) and Recursive Build
   // (main_window_library_build.cpp): the current project is built as a
   // library for every device of the device box after its separator, and
@@ -424,6 +427,9 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost,
   bool FStopLibraryBuild = false;
   // The project's modified pages before a build: 0 when all were saved.
   int SaveModifiedProjectSources();
+  // A file the project's build reads: one it lists as a source, header or
+  // define file, or one of the active project's modules.
+  bool IsBuildSource(const TIdeProject& project, const std::string& fileName);
   void UpdateBuildActions();
   // The programmer with the project's HEX file; Build + Program.
   void ProgramDevice();

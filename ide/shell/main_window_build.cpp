@@ -233,11 +233,10 @@ void TfrmMain::UpdateBuildActions() {
 
 void TfrmMain::BuildAllProjects() {
   if (!FProjectManager || FBuilding) return;
-  TIdeProject* before = GetActiveProject();
   // The active project keeps what the window showed of it; the run's
   // messages then gather in the window, and each project keeps those of its
   // own build.
-  if (!FMessagesOfRun) KeepWindowMessages(before);
+  if (!FMessagesOfRun) KeepWindowMessages(GetActiveProject());
   FBuildStatus->ClearMessages();
   FMessagesOfRun = true;
   FBuildRoad->ResetFirstError();
@@ -265,9 +264,8 @@ void TfrmMain::BuildAllProjects() {
     }
   }
   FBuildingAll = false;
-  // The run leaves another project active: the group names another one.
-  if (GetActiveProject() != before && group.Count() > 1) group.GroupModified = true;
-  if (GetActiveProject()) FLastActiveProjectFile = GetActiveProject()->FileName;
+  // The run may leave another project active than the one it started from.
+  NoteActiveProject(GetActiveProject());
   if (FBuildRoad->Reader().FirstErrorIndex() != -1) FBuildStatus->ShowMessageAt(FBuildRoad->Reader().FirstErrorIndex());
   UpdateBuildActions();
 }
@@ -288,6 +286,11 @@ int TfrmMain::Build(bool library, bool rebuild, bool clearMessages, bool rebuild
   }
   UpdateStatusBar();
   return result;
+}
+
+bool TfrmMain::IsBuildSource(const TIdeProject& project, const std::string& fileName) {
+  return project.Files.IndexOf(fileName) >= 0 || project.Headers.IndexOf(fileName) >= 0 ||
+         project.Defines.IndexOf(fileName) >= 0 || IsProjectModule(fileName);
 }
 
 std::vector<TIdeMessage> TfrmMain::WindowMessages(size_t first) const {
@@ -345,10 +348,7 @@ int TfrmMain::SaveModifiedProjectSources() {
   for (const TOpenEditor& e : editors) {
     TfrmEditor* page = e.Page;
     if (!page->SrcEditor || !page->SrcEditor->Modified()) continue;
-    const std::string& name = page->FileName;
-    const bool listed = project->Files.IndexOf(name) >= 0 || project->Headers.IndexOf(name) >= 0 ||
-                        project->Defines.IndexOf(name) >= 0 || IsProjectModule(name);
-    if (!listed) continue;
+    if (!IsBuildSource(*project, page->FileName)) continue;
     if (SaveEditor(page) == 1) return notSaved(page);
   }
   return 0;

@@ -107,14 +107,10 @@ std::vector<std::string> BuiltSourceNames(const std::string& debugFile) {
 // written, or a source the build never saw (renamed or added since; a
 // rename keeps the file's time). Empty when the build is up to date.
 QString StaleBuildReason(const TIdeProject& project, const QList<TfrmMain::TOpenEditor>& pages,
-                         const std::function<bool(const std::string&)>& isModule) {
+                         const std::function<bool(const std::string&)>& isBuildSource) {
   const std::string& debugFile = project.DebugFile;
-  auto listed = [&project](const std::string& name) {
-    return project.Files.IndexOf(name) >= 0 || project.Headers.IndexOf(name) >= 0 ||
-           project.Defines.IndexOf(name) >= 0;
-  };
   for (const TfrmMain::TOpenEditor& e : pages)
-    if (e.Page->SrcEditor && e.Page->SrcEditor->Modified() && (listed(e.Page->FileName) || isModule(e.Page->FileName)))
+    if (e.Page->SrcEditor && e.Page->SrcEditor->Modified() && isBuildSource(e.Page->FileName))
       return "\"" + QPath(platform::ExtractFileName(e.Page->FileName)) + "\" has changes that are not saved.";
   std::error_code error;
   const auto built = std::filesystem::last_write_time(debugFile, error);
@@ -457,8 +453,8 @@ bool TfrmMain::PrepareDebugger(TfrmEditor*& page) {
   // A debug file older than the sources would put the execution line and
   // the breakpoints on other lines than the code: build first, or debug
   // the old build when the user says so.
-  const QString stale =
-      StaleBuildReason(*project, FOpenEditors, [this](const std::string& name) { return IsProjectModule(name); });
+  const QString stale = StaleBuildReason(
+      *project, FOpenEditors, [this, project](const std::string& name) { return IsBuildSource(*project, name); });
   if (!stale.isEmpty()) {
     const int answer = FDialogs->AskYesNoCancel(
         "The sources changed since the last build. Build now?", stale,

@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QItemSelectionModel>
-#include <QLabel>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
@@ -37,7 +36,6 @@
 #include "ide/shell/build/messages_window.h"
 #include "ide/debugger-tools/breakpoint_list.h"
 #include "ide/debugger-tools/debugger_windows.h"
-#include "ide/debugger-tools/watch_window.h"
 #include "ide/shell/editor_state.h"
 #include "ide/common/basic_node_data.h"
 #include "ide/common/dialogs.h"
@@ -184,15 +182,7 @@ void TfrmMain::CreateProjectWindows() {
     // it had when it gave way (Build All Projects lets every project's
     // accumulate; a build that runs keeps the window until it ends).
     if (!FBuildingAll && !FBuilding) ShowKeptMessages(p);
-    // The group file names its active project: another one made active is
-    // a change of the group (not while a group opens, nor a project read
-    // again in its place).
-    if (p) {
-      TProjectGroup& group = FProjectManager->Group();
-      if (!FOpeningGroup && !FBuildingAll && group.Count() > 1 && p->FileName != FLastActiveProjectFile)
-        group.GroupModified = true;
-      FLastActiveProjectFile = p->FileName;
-    }
+    NoteActiveProject(p);
     SetActiveProject(p);
   };
   pm->OnCloseOneProject = [this](TIdeProject* p) { CloseOneProject(p, true); };
@@ -748,6 +738,18 @@ void TfrmMain::SaveProjectAsCopy(TIdeProject* project, const QString& fileName) 
   LoadSavedProjectEeprom();
 }
 
+void TfrmMain::NoteActiveProject(const TIdeProject* project) {
+  // Build All Projects makes each project active in turn: the run is one
+  // change, noted when it ends.
+  if (!project || FBuildingAll) return;
+  // The group file names its active project: another one made active is a
+  // change of the group (not while a group opens, nor a project read again
+  // in its place).
+  TProjectGroup& group = FProjectManager->Group();
+  if (!FOpeningGroup && group.Count() > 1 && project->FileName != FLastActiveProjectFile) group.GroupModified = true;
+  FLastActiveProjectFile = project->FileName;
+}
+
 // ---- closing -------------------------------------------------------------------------------
 
 int TfrmMain::AskSaveProject(TIdeProject* project) {
@@ -1037,11 +1039,9 @@ void TfrmMain::LeaveActiveProject(TIdeProject* project) {
   if (FActiveLinks && FActiveLinks->isVisible()) FActiveLinks->close();
   // The watch list is the project's (the debugger was stopped before the
   // change and wrote it to the project's file); the next project's comes
-  // when it is debugged, and so do its program counter and time.
+  // when it is debugged. (The windows let the simulator go, program counter
+  // and time included, once the other project is active: CreateDebugger.)
   if (FDebug) DebuggerWindows().WatchClear();
-  if (QDockWidget* dock = Panel("Watch Values"))
-    if (auto* watch = dynamic_cast<TfrmWatchValues*>(dock->widget()))
-      for (QLabel* status : {watch->StatusPanel1, watch->StatusPanel2}) status->clear();
 }
 
 void TfrmMain::BeforeActiveProjectChange(TIdeProject* project, bool& allow) {
