@@ -86,8 +86,8 @@ bool TProcessor::EnsureModuleCurrent(const std::string& library) {
     } else {
       const double clock = FSettings != nullptr ? FSettings->Clock : 0.0;
       const std::string device = FSettings != nullptr ? FSettings->DeviceName : FDeviceName;
-      const TCompiledUnitSettings recorded{reader.DeviceName, reader.BuiltAsLibrary, reader.ClockDependent,
-                                           reader.Clock,      reader.HasCodeSettings, reader.CodeSettings};
+      const TCompiledUnitSettings recorded{reader.DeviceName, reader.ClockDependent, reader.Clock,
+                                           reader.HasCodeSettings, reader.CodeSettings};
       outOfDate = CompiledUnderOtherSettings(recorded, device, clock,
                                              FSettings != nullptr ? FSettings->UnitCodeSettings : std::string(),
                                              sourceAtHand);
