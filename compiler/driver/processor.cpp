@@ -78,16 +78,16 @@ bool TProcessor::EnsureModuleCurrent(const std::string& library) {
 
   bool outOfDate = false;
   const bool sourceAtHand = FileExists(source);
+  const double clock = FSettings != nullptr ? FSettings->Clock : 0.0;
+  const std::string device = FSettings != nullptr ? FSettings->DeviceName : FDeviceName;
   try {
     TSymbolPool owned;
     TQclReader reader(&owned);
     if (reader.ReadGeneralInfo(library) != 0) {
       outOfDate = true;
     } else {
-      const double clock = FSettings != nullptr ? FSettings->Clock : 0.0;
-      const std::string device = FSettings != nullptr ? FSettings->DeviceName : FDeviceName;
-      const TCompiledUnitSettings recorded{reader.DeviceName, reader.BuiltAsLibrary, reader.ClockDependent,
-                                           reader.Clock,      reader.HasCodeSettings, reader.CodeSettings};
+      const TCompiledUnitSettings recorded{reader.DeviceName, reader.ClockDependent, reader.Clock,
+                                           reader.HasCodeSettings, reader.CodeSettings};
       outOfDate = CompiledUnderOtherSettings(recorded, device, clock,
                                              FSettings != nullptr ? FSettings->UnitCodeSettings : std::string(),
                                              sourceAtHand);
@@ -108,9 +108,7 @@ bool TProcessor::EnsureModuleCurrent(const std::string& library) {
   // A library that cannot serve this build and has no source to be compiled
   // again from is refused with the reason, never linked as it is.
   if (!sourceAtHand) {
-    const std::string refusal =
-        UnitWithoutSourceRefusal(library, source, FSettings != nullptr ? FSettings->DeviceName : FDeviceName,
-                                 FSettings != nullptr ? FSettings->Clock : 0.0);
+    const std::string refusal = UnitWithoutSourceRefusal(library, source, device, clock);
     if (!refusal.empty()) {
       PostError(kErrorGeneral, refusal);
       return false;

@@ -281,8 +281,8 @@ void TPascalCompiler::DecideRebuild(TUnitInfo& u) {
     u.Rebuild = 1;
     return;
   }
-  const TCompiledUnitSettings recorded{u.Device, u.BuiltAsLibrary != 0, u.ClockDependent != 0, u.Clock,
-                                       u.HasCodeSettings != 0, u.CodeSettings};
+  const TCompiledUnitSettings recorded{u.Device, u.ClockDependent != 0, u.Clock, u.HasCodeSettings != 0,
+                                       u.CodeSettings};
   if (CompiledUnderOtherSettings(recorded, DeviceName, ClockMHz,
                                  ChecksCodeSettings ? CodeSettings().RecordText() : std::string(), u.IsSource != 0)) {
     u.Rebuild = 1;

@@ -84,8 +84,8 @@ std::string UnitWithoutSourceRefusal(const std::string& library, const std::stri
     const char* damaged = CompilerErrorFormat(16);
     return FormatMessageText(damaged != nullptr ? damaged : "%s", {library}) + noSource;
   }
-  const TCompiledUnitSettings recorded{reader.DeviceName, reader.BuiltAsLibrary, reader.ClockDependent,
-                                       reader.Clock,      reader.HasCodeSettings, reader.CodeSettings};
+  const TCompiledUnitSettings recorded{reader.DeviceName, reader.ClockDependent, reader.Clock, reader.HasCodeSettings,
+                                       reader.CodeSettings};
   if (!CompiledUnderOtherSettings(recorded, device, clockMHz, std::string(), false)) return {};
   const std::string unit = "Unit '" + library + "' was compiled for ";
   if (!platform::AnsiSameText(recorded.Device, device))

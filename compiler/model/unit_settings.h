@@ -54,7 +54,6 @@ struct TUnitCodeSettings {
 // (its general information).
 struct TCompiledUnitSettings {
   std::string Device;
-  bool BuiltAsLibrary = false;
   bool ClockDependent = false;
   double Clock = 0.0;            // MHz, of a clock-dependent unit
   bool HasCodeSettings = false;  // an older file records none

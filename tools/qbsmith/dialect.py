@@ -199,6 +199,11 @@ SELECTORS = {'lo': (0, 1, 1), 'hi': (1, 1, 2), 'higher': (2, 1, 3), 'highest': (
              'LoWord': (0, 2, 2), 'HiWord': (2, 2, 4)}
 
 
+def selectors_within(size):
+    """The selectors an operand of `size` bytes takes, in SELECTORS' order."""
+    return [s for s, (_, _, least) in SELECTORS.items() if least <= size]
+
+
 def unsigned_bits(v, t):
     """The bytes an integer of type t holds, as an unsigned number."""
     return v & ((1 << (8 * TYPES[t][0])) - 1)

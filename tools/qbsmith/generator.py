@@ -6,7 +6,7 @@ import random
 import math
 import sys
 
-from dialect import INT_TYPES, ModelError, SELECTORS, TYPES, bit_like, f32, type_range
+from dialect import INT_TYPES, ModelError, SELECTORS, TYPES, bit_like, f32, selectors_within, type_range
 from program import ARRAY_LEN, Program, Routine, Var, constant_float, constant_zero, render
 from model import Model
 import mixgen
@@ -311,7 +311,7 @@ class Gen:
         if d is None:
             return None
         size = TYPES[t][0]
-        return ('sel', self.r.choice([s for s, (_, _, least) in SELECTORS.items() if least <= size]), d)
+        return ('sel', self.r.choice(selectors_within(size)), d)
 
     def bit_view(self, sc, writable):
         d, t = self.designator(sc, writable)
@@ -431,7 +431,7 @@ class Gen:
                 if r.random() < 0.6:
                     change = ('set', ('bitv', target, r.randrange(8 * TYPES[t][0])), self.bexpr(sc, 1))
                 else:
-                    part = r.choice([k for k, (_, _, least) in SELECTORS.items() if least <= TYPES[t][0]])
+                    part = r.choice(selectors_within(TYPES[t][0]))
                     change = ('set', ('sel', part, target), self.expr(sc, 2))
                 return ('seq', [('point', pn, g), ('set', self.lvalue(sc), ('var', g)), change,
                                 ('set', self.lvalue(sc), ('var', g))])

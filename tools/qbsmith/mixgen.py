@@ -32,10 +32,11 @@ model refuses such a program and the part is drawn again).
 import copy
 import random
 
-from dialect import INT_TYPES, ModelError, SELECTORS, TYPES, type_range
+from dialect import INT_TYPES, ModelError, TYPES, selectors_within, type_range
 from model import Model
 from program import ARRAY_LEN, RECORD_LEN, Routine, Var
 import strgen
+from strgen import chars_of, is_string
 
 # String fields and strings of the part.
 FIELD_SIZES = [1, 2, 3, 4, 6, 9]
@@ -62,14 +63,6 @@ OPERATORS = ['+', '-', 'and', 'or', 'xor', '*', '+', '-']
 MIX_FAMILIES = ['M', 'O', 'E', 'D', 'U', 'V']
 
 
-def is_string(t):
-    return strgen.is_string(t)
-
-
-def chars_of(t):
-    return strgen.chars_of(t)
-
-
 class MixGen(strgen.PartGen):
     """Draws the mixed part into prog (build)."""
 
@@ -94,9 +87,6 @@ class MixGen(strgen.PartGen):
         r = self.r
         n = 0 if r.random() < 0.1 else r.randint(1, max(1, most))
         return ('slit', ''.join(r.choice(strgen.LIT_CHARS) for _ in range(n)))
-
-    def computed_char(self, e):
-        return ('bin', '+', ('bin', 'and', e, ('lit', 63)), ('lit', 48))
 
     def value(self, t):
         lo, hi = type_range(t)
@@ -309,7 +299,7 @@ class MixGen(strgen.PartGen):
         fn, ft = r.choice(ints)
         d = ('rcall', call, fn)
         if y < 0.38:
-            return ('sel', r.choice([s for s, (_, _, least) in SELECTORS.items() if least <= TYPES[ft][0]]), d), 'int'
+            return ('sel', r.choice(selectors_within(TYPES[ft][0])), d), 'int'
         if y < 0.48:
             return ('bitv', d, r.randrange(8 * TYPES[ft][0])), 'bit'
         return d, 'int'
@@ -335,7 +325,7 @@ class MixGen(strgen.PartGen):
         fn, ft = r.choice(ints)
         d = ('var', '%s^.%s' % (self.pr, fn)) if via_pointer else ('ridx', self.ra, self.index(), fn)
         if y < 0.35:
-            return ('sel', r.choice([s for s, (_, _, least) in SELECTORS.items() if least <= TYPES[ft][0]]), d), 'int'
+            return ('sel', r.choice(selectors_within(TYPES[ft][0])), d), 'int'
         if y < 0.5:
             return ('bitv', d, r.randrange(8 * TYPES[ft][0])), 'bit'
         return d, 'int'
@@ -369,7 +359,7 @@ class MixGen(strgen.PartGen):
             z = r.random()
             t = self.prog_type(a)
             if z < 0.2:
-                return ('sel', r.choice([s for s, (_, _, least) in SELECTORS.items() if least <= TYPES[t][0]]), d), 'int'
+                return ('sel', r.choice(selectors_within(TYPES[t][0])), d), 'int'
             if z < 0.35:
                 return ('bitv', d, r.randrange(8 * TYPES[t][0])), 'bit'
             return d, 'int'
@@ -526,7 +516,7 @@ class MixGen(strgen.PartGen):
         d = ('var', '%s^.%s' % (self.pr, fn)) if r.random() < 0.3 else ('ridx', self.ra, self.index(), fn)
         y = r.random()
         if y < 0.25:
-            part = r.choice([s for s, (_, _, least) in SELECTORS.items() if least <= TYPES[ft][0]])
+            part = r.choice(selectors_within(TYPES[ft][0]))
             return [('set', ('sel', part, d), self.mixed())]
         if y < 0.4:
             value, kind = self.member()

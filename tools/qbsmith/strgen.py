@@ -109,6 +109,11 @@ class PartGen:
         finally:
             gen.r = old
 
+    def computed_char(self, src=None):
+        """A char above 0 computed from an integer value: (e and 63) + 48."""
+        e = src if src is not None else self.int_expr(2)
+        return ('bin', '+', ('bin', 'and', e, ('lit', 63)), ('lit', 48))
+
 
 class StringGen(PartGen):
     def __init__(self, r, gen, prog):
@@ -127,11 +132,6 @@ class StringGen(PartGen):
         else:
             n = r.randint(1, max(1, min(most, 12)))
         return ('slit', ''.join(r.choice(LIT_CHARS) for _ in range(n)))
-
-    def computed_char(self, src=None):
-        """A char above 0 computed from an integer value: (e and 63) + 48."""
-        e = src if src is not None else self.int_expr(2)
-        return ('bin', '+', ('bin', 'and', e, ('lit', 63)), ('lit', 48))
 
     def index(self, s, writing, sc):
         """An index into the string s: a constant or a computed one (an

@@ -398,6 +398,8 @@ class ToptimizerAvr : public Toptimizer {
 
   TOptimRoutine* AllocationRoutine();
   void ComputeLiveRanges();
+  // Each temporary's range from its own definitions and uses (and across
+  // blocks), without the stretching below.
   void ComputeOwnLiveRanges();
   // A string, record or array temporary (a call's result object) lives as
   // long as any temporary that holds its address or an address inside it.

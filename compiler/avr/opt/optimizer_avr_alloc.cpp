@@ -565,7 +565,9 @@ void ToptimizerAvr::CoalesceBitCopies(bool again) {
   TOptimRoutine* routine = AllocationRoutine();
   if (routine == nullptr || routine->BeginIndex < 0 || routine->EndIndex <= routine->BeginIndex) return;
   for (int round = 0; round < 1000; ++round) {
-    ComputeLiveRanges();
+    // Only bit temporaries' ranges are read here: no result object's range
+    // needs stretching over the addresses taken of it.
+    ComputeOwnLiveRanges();
     bool restart = false;
     for (int32_t c = routine->EndIndex - 1; c > routine->BeginIndex && !restart; --c) {
       TinstMIR& copy = *Instr(c);
