@@ -34,6 +34,14 @@ bool StatPath(const std::string& path, struct stat& st) {
   return !path.empty() && ::stat(path.c_str(), &st) == 0;
 }
 
+// Clears O_NONBLOCK on a descriptor opened with it (so that opening a FIFO
+// does not wait): from here on it is read or written as usual. False, with
+// errno set, when the flags cannot be changed.
+bool ClearNoWait(int fd) {
+  const int status = ::fcntl(fd, F_GETFL);
+  return status >= 0 && ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == 0;
+}
+
 std::string KindOf(mode_t mode) {
   if (S_ISREG(mode)) return std::string();
   if (S_ISDIR(mode)) return "folder";
@@ -343,8 +351,7 @@ bool ReadRegularFile(std::string_view path, std::string& bytes, std::string* rea
   }
   // A regular file is read as usual from here on: some file systems (FUSE,
   // network ones) would answer a read without blocking with EAGAIN.
-  const int status = ::fcntl(fd, F_GETFL);
-  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+  if (!ClearNoWait(fd)) {
     const int code = errno;
     ::close(fd);
     return fail(TReadFailure::Unreadable, code);
@@ -491,8 +498,7 @@ int OpenTemporary(const std::string& folder, std::string& temp) {
 int OpenForWritingNoWait(const std::string& path, int flags, mode_t mode) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | flags, mode);
   if (fd < 0) return -1;
-  const int status = ::fcntl(fd, F_GETFL);
-  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+  if (!ClearNoWait(fd)) {
     const int failure = errno;
     ::close(fd);
     errno = failure;
