@@ -413,6 +413,21 @@ bool RegularFileExists(std::string_view path) {
   return StatPath(real, st) && S_ISREG(st.st_mode);
 }
 
+bool WriteAllBytes(int fd, std::string_view bytes) {
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += size_t(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      if (n == 0) errno = ENOSPC;
+      return false;  // no room, a file size limit, an I/O error
+    }
+  }
+  return true;
+}
+
 namespace {
 
 // The name a file name finally stands for: symbolic links are followed one
@@ -432,21 +447,6 @@ bool FinalTarget(const std::string& path, std::string& target) {
   }
   errno = ELOOP;
   return false;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  for (size_t done = 0; done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += size_t(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      if (n == 0) errno = ENOSPC;
-      return false;  // no room, a file size limit, an I/O error
-    }
-  }
-  return true;
 }
 
 // The faults tests plant in the last two steps (an errno value, 0: none).
@@ -535,7 +535,7 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes) {
     // reader as usual.
     const int fd = OpenForWritingNoWait(target, 0);
     if (fd < 0) return false;
-    bool ok = WriteAll(fd, bytes);
+    bool ok = WriteAllBytes(fd, bytes);
     int failure = ok ? 0 : errno;
     if (::close(fd) != 0 && ok) {
       ok = false;
@@ -574,7 +574,7 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes) {
       // Not a member of that group: the file gets ours.
     }
   }
-  if (ok && !WriteAll(fd, bytes)) fail();
+  if (ok && !WriteAllBytes(fd, bytes)) fail();
   if (ok && unnamed) {
     // Named through /proc (what any user may do); without /proc, the
     // content is written once more under a named temporary.
@@ -595,7 +595,7 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes) {
       fd = OpenTemporary(folder, temp);
       if (fd < 0) return false;
       if (replacing && ::fchmod(fd, old.st_mode & 07777) != 0) fail();
-      if (ok && !WriteAll(fd, bytes)) fail();
+      if (ok && !WriteAllBytes(fd, bytes)) fail();
     }
   }
   // Some file systems report a failed write only when the file is closed.
