@@ -34,6 +34,14 @@ bool StatPath(const std::string& path, struct stat& st) {
   return !path.empty() && ::stat(path.c_str(), &st) == 0;
 }
 
+// Clears O_NONBLOCK on a descriptor opened with it (so that opening a FIFO
+// does not wait): from here on it is read or written as usual. False, with
+// errno set, when the flags cannot be changed.
+bool ClearNoWait(int fd) {
+  const int status = ::fcntl(fd, F_GETFL);
+  return status >= 0 && ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == 0;
+}
+
 std::string KindOf(mode_t mode) {
   if (S_ISREG(mode)) return std::string();
   if (S_ISDIR(mode)) return "folder";
@@ -343,8 +351,7 @@ bool ReadRegularFile(std::string_view path, std::string& bytes, std::string* rea
   }
   // A regular file is read as usual from here on: some file systems (FUSE,
   // network ones) would answer a read without blocking with EAGAIN.
-  const int status = ::fcntl(fd, F_GETFL);
-  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+  if (!ClearNoWait(fd)) {
     const int code = errno;
     ::close(fd);
     return fail(TReadFailure::Unreadable, code);
@@ -406,6 +413,21 @@ bool RegularFileExists(std::string_view path) {
   return StatPath(real, st) && S_ISREG(st.st_mode);
 }
 
+bool WriteAllBytes(int fd, std::string_view bytes) {
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += size_t(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      if (n == 0) errno = ENOSPC;
+      return false;  // no room, a file size limit, an I/O error
+    }
+  }
+  return true;
+}
+
 namespace {
 
 // The name a file name finally stands for: symbolic links are followed one
@@ -425,21 +447,6 @@ bool FinalTarget(const std::string& path, std::string& target) {
   }
   errno = ELOOP;
   return false;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  for (size_t done = 0; done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += size_t(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      if (n == 0) errno = ENOSPC;
-      return false;  // no room, a file size limit, an I/O error
-    }
-  }
-  return true;
 }
 
 // The faults tests plant in the last two steps (an errno value, 0: none).
@@ -491,8 +498,7 @@ int OpenTemporary(const std::string& folder, std::string& temp) {
 int OpenForWritingNoWait(const std::string& path, int flags, mode_t mode) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | flags, mode);
   if (fd < 0) return -1;
-  const int status = ::fcntl(fd, F_GETFL);
-  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+  if (!ClearNoWait(fd)) {
     const int failure = errno;
     ::close(fd);
     errno = failure;
@@ -529,7 +535,7 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes) {
     // reader as usual.
     const int fd = OpenForWritingNoWait(target, 0);
     if (fd < 0) return false;
-    bool ok = WriteAll(fd, bytes);
+    bool ok = WriteAllBytes(fd, bytes);
     int failure = ok ? 0 : errno;
     if (::close(fd) != 0 && ok) {
       ok = false;
@@ -568,7 +574,7 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes) {
       // Not a member of that group: the file gets ours.
     }
   }
-  if (ok && !WriteAll(fd, bytes)) fail();
+  if (ok && !WriteAllBytes(fd, bytes)) fail();
   if (ok && unnamed) {
     // Named through /proc (what any user may do); without /proc, the
     // content is written once more under a named temporary.
@@ -589,7 +595,7 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes) {
       fd = OpenTemporary(folder, temp);
       if (fd < 0) return false;
       if (replacing && ::fchmod(fd, old.st_mode & 07777) != 0) fail();
-      if (ok && !WriteAll(fd, bytes)) fail();
+      if (ok && !WriteAllBytes(fd, bytes)) fail();
     }
   }
   // Some file systems report a failed write only when the file is closed.

@@ -162,6 +162,11 @@ bool RegularFileExists(std::string_view path);
 //   then stays as it was, no temporary is left, and errno tells why.
 bool WriteFileReplacing(const std::string& path, std::string_view bytes);
 
+// Writes all of `bytes` to an open descriptor, again after an interrupted
+// or a partial write. False when the rest cannot be written (no room, a
+// file size limit, an I/O error), errno telling why.
+bool WriteAllBytes(int fd, std::string_view bytes);
+
 // Opens a file to write (O_WRONLY and `flags`, such as O_CREAT | O_APPEND)
 // without waiting for a reader: a FIFO that no program reads from fails at
 // once (errno ENXIO); once open, the writes wait as usual. -1 and errno on

@@ -65,17 +65,7 @@ int SeedFile(const std::string& source, const std::string& target) {
   if (!dir.empty() && !ForceFolder(dir)) return -1;
   int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return errno == EEXIST ? 0 : -1;
-  size_t done = 0;
-  bool ok = true;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    done += size_t(n);
-  }
+  bool ok = WriteAllBytes(fd, bytes);
   if (::close(fd) != 0) ok = false;
   if (!ok) {
     ::unlink(target.c_str());

@@ -49,18 +49,10 @@ bool IsCheckedWord(std::string_view word) {
 class TMemoryFile {
  public:
   explicit TMemoryFile(const std::string& bytes) : FFd(::memfd_create("qb-dictionary", MFD_CLOEXEC)) {
-    FError = FFd < 0 ? errno : 0;
-    for (size_t done = 0; FFd >= 0 && done < bytes.size();) {
-      const ssize_t n = ::write(FFd, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        FError = n < 0 ? errno : ENOSPC;
-        ::close(FFd);
-        FFd = -1;
-        break;
-      }
-      done += size_t(n);
-    }
+    if (FFd >= 0 && platform::WriteAllBytes(FFd, bytes)) return;
+    FError = errno;
+    if (FFd >= 0) ::close(FFd);
+    FFd = -1;
   }
   ~TMemoryFile() {
     if (FFd >= 0) ::close(FFd);

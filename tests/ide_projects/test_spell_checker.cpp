@@ -5,10 +5,9 @@
 
 #include "ide/projects/project.h"
 #include "projects_fixture.h"
+#include "tests/support/watchdog.h"
 
 #include <sys/stat.h>
-
-#include <chrono>
 
 namespace qb::test {
 namespace test_spell_checker {
@@ -115,9 +114,8 @@ TEST(SpellChecker, HunspellTakesTheDictionaryThatWasRead) {
 
   WriteAll(root / "b" / "xx_XX.dic", "2\nhallo\nwelt\n");
   ASSERT_EQ(::mkfifo((root / "b" / "xx_XX.aff").c_str(), 0644), 0);
-  const auto started = std::chrono::steady_clock::now();
+  const TWatchdog watchdog("opening a dictionary whose .aff is a FIFO");
   EXPECT_EQ(ide::OpenHunspellEngine({Dir(root / "b")}, "xx_XX", error), nullptr);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }
 
 // The window side's hold on an editor: told of every change, released when
