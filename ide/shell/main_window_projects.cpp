@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
@@ -36,6 +37,7 @@
 #include "ide/shell/build/messages_window.h"
 #include "ide/debugger-tools/breakpoint_list.h"
 #include "ide/debugger-tools/debugger_windows.h"
+#include "ide/debugger-tools/watch_window.h"
 #include "ide/shell/editor_state.h"
 #include "ide/common/basic_node_data.h"
 #include "ide/common/dialogs.h"
@@ -1039,9 +1041,11 @@ void TfrmMain::LeaveActiveProject(TIdeProject* project) {
   if (FActiveLinks && FActiveLinks->isVisible()) FActiveLinks->close();
   // The watch list is the project's (the debugger was stopped before the
   // change and wrote it to the project's file); the next project's comes
-  // when it is debugged. (The windows let the simulator go, program counter
-  // and time included, once the other project is active: CreateDebugger.)
+  // when it is debugged, and so do its program counter and time.
   if (FDebug) DebuggerWindows().WatchClear();
+  if (QDockWidget* dock = Panel("Watch Values"))
+    if (auto* watch = dynamic_cast<TfrmWatchValues*>(dock->widget()))
+      for (QLabel* status : {watch->StatusPanel1, watch->StatusPanel2}) status->clear();
 }
 
 void TfrmMain::BeforeActiveProjectChange(TIdeProject* project, bool& allow) {
