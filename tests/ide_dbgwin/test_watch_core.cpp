@@ -263,6 +263,80 @@ TEST_F(WatchCore, ChangeMarksFollowTheBytesOfTheLastStep) {
   EXPECT_TRUE(Tree.ValueChanged(*f));
 }
 
+// A decimal value is held against the variable's own type, not the sign
+// the user chose to show: what the type holds is taken either way, a
+// display of the other sign also takes what it shows (its bit pattern is
+// written), and a refusal names the type's range. Both editors, the
+// in-place one and the Edit Value dialog, follow the one rule.
+TEST_F(WatchCore, DecimalEditsFollowTheTypeAndTheSignShown) {
+  struct Case {
+    uint8_t tc;
+    int32_t size;
+    bool shownSigned;
+    const char* text;
+    int64_t written;     // the bytes after the edit; -1: refused
+    const char* range;   // the refusal's range text
+  };
+  const Case cases[] = {
+      // A byte (0 to 255).
+      {tcByte, 1, false, "200", 0xC8, ""},
+      {tcByte, 1, false, "-1", -1, "a byte: 0 to 255."},
+      {tcByte, 1, false, "256", -1, "a byte: 0 to 255."},
+      {tcByte, 1, true, "200", 0xC8, ""},
+      {tcByte, 1, true, "-1", 0xFF, ""},
+      {tcByte, 1, true, "-128", 0x80, ""},
+      {tcByte, 1, true, "-129", -1, "a byte: 0 to 255."},
+      {tcByte, 1, true, "256", -1, "a byte: 0 to 255."},
+      // A short (-128 to 127).
+      {tcShort, 1, true, "-1", 0xFF, ""},
+      {tcShort, 1, true, "127", 0x7F, ""},
+      {tcShort, 1, true, "200", -1, "a short: -128 to 127."},
+      {tcShort, 1, false, "-1", 0xFF, ""},
+      {tcShort, 1, false, "200", 0xC8, ""},
+      {tcShort, 1, false, "256", -1, "a short: -128 to 127."},
+      {tcShort, 1, false, "-129", -1, "a short: -128 to 127."},
+      // A word (0 to 65535).
+      {tcWord, 2, false, "65535", 0xFFFF, ""},
+      {tcWord, 2, false, "-1", -1, "a word: 0 to 65535."},
+      {tcWord, 2, true, "-1", 0xFFFF, ""},
+      {tcWord, 2, true, "-32768", 0x8000, ""},
+      {tcWord, 2, true, "65535", 0xFFFF, ""},
+      {tcWord, 2, true, "-32769", -1, "a word: 0 to 65535."},
+      {tcWord, 2, true, "65536", -1, "a word: 0 to 65535."},
+  };
+  int32_t address = 0x400;
+  for (const Case& c : cases) {
+    const std::string what = std::to_string(c.tc) + (c.shownSigned ? " signed " : " unsigned ") + c.text;
+    TSymbol* s = Sym(c.tc, c.size, address);
+    for (int i = 0; i < c.size; ++i) Sim.WriteData(address + i, 0x5A);
+    const int64_t untouched = c.size == 2 ? 0x5A5A : 0x5A;
+    auto bytes = [&] {
+      int64_t now = 0;
+      for (int i = 0; i < c.size; ++i) now |= int64_t(Sim.ReadData(address + i)) << (8 * i);
+      return now;
+    };
+    const std::string refusal = std::string(c.text) + " is out of range for " + c.range;
+    // The in-place editor.
+    TWatchNode* node = Tree.AddWatch(-1, 0, Var(s, wfDecimal, c.shownSigned ? 1 : 0));
+    TWatchError error;
+    EXPECT_EQ(Tree.AcceptEdit(node, c.text, error), c.written >= 0) << what;
+    EXPECT_EQ(bytes(), c.written >= 0 ? c.written : untouched) << what;
+    EXPECT_EQ(error.Content, c.written >= 0 ? "" : refusal) << what;
+    // The Edit Value dialog, its "Signed" box as shown.
+    for (int i = 0; i < c.size; ++i) Sim.WriteData(address + i, 0x5A);
+    int64_t value = 0x5A;
+    error = {};
+    const bool read = ReadEditWatchText(*node->Entry, wfDecimal, c.text, "", c.shownSigned, value, error);
+    EXPECT_EQ(read, c.written >= 0) << what;
+    EXPECT_EQ(error.Content, c.written >= 0 ? "" : refusal) << what;
+    if (read) {
+      Tree.ApplyEditResult(node, wfDecimal, value, c.shownSigned, untouched);
+      EXPECT_EQ(bytes(), c.written) << what;
+    }
+    address += 4;
+  }
+}
+
 TEST_F(WatchCore, InPlaceTextsParseAndWrite) {
   struct Case {
     uint8_t tc;
@@ -459,23 +533,23 @@ TEST_F(WatchCore, EditValueTextsAndReading) {
   for (const Case& c : cases) {
     int64_t value = 77;
     TWatchError error;
-    EXPECT_EQ(ReadEditWatchText(*c.entry, c.rep, c.text, "shown", value, error), c.ok) << c.text;
+    EXPECT_EQ(ReadEditWatchText(*c.entry, c.rep, c.text, "shown", false, value, error), c.ok) << c.text;
     EXPECT_EQ(value, c.value) << c.text;
     EXPECT_EQ(error.Content, c.content) << c.text;
   }
   // The detail names the text and the prefix to use.
   int64_t value = 0;
   TWatchError error;
-  EXPECT_FALSE(ReadEditWatchText(*b1, wfHex, "xyz", "", value, error));
+  EXPECT_FALSE(ReadEditWatchText(*b1, wfHex, "xyz", "", false, value, error));
   EXPECT_EQ(error.Detail, "xyz is not a valid hexadecimal number. Use \"0x\" or \"$\" as hexadecimal prefix");
   // A text left as shown keeps a value its text does not carry in full.
   value = 0x3F8CCCCD;  // 1.1f: the float text rounds it
   TWatchClass* fl = Var(Sym(tcFloat, 4, 0x130), wfFloat);
   const std::string shown = EditWatchText(*fl, wfFloat, value, true);
   EXPECT_EQ(shown, "1.100000E+000");
-  EXPECT_TRUE(ReadEditWatchText(*fl, wfFloat, shown, shown, value, error));
+  EXPECT_TRUE(ReadEditWatchText(*fl, wfFloat, shown, shown, true, value, error));
   EXPECT_EQ(value, 0x3F8CCCCD);
-  EXPECT_TRUE(ReadEditWatchText(*fl, wfFloat, "1.1", shown, value, error));
+  EXPECT_TRUE(ReadEditWatchText(*fl, wfFloat, "1.1", shown, true, value, error));
   EXPECT_EQ(value, 0x3F8CCCCD);
 }
 

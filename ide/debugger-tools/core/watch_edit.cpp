@@ -74,7 +74,7 @@ int32_t EditWatchMaxLength(const TWatchClass& entry) {
 }
 
 bool ReadEditWatchText(const TWatchClass& entry, int32_t representation, const std::string& text,
-                       const std::string& shownText, int64_t& value, TWatchError& error) {
+                       const std::string& shownText, bool displaySigned, int64_t& value, TWatchError& error) {
   if (TWatchTree::IsStructured(entry)) return true;
   // A text the user left as shown keeps the value (the shown text of a
   // float or a wide value need not carry every bit).
@@ -88,10 +88,10 @@ bool ReadEditWatchText(const TWatchClass& entry, int32_t representation, const s
       if (c != ' ') t += c;
   }
   const int32_t size = SizeOf(entry);
-  // The value read must fit the variable's type; the range check names the
-  // range and leaves the value as it was.
+  // The value read must fit the variable's type (or the sign shown); the
+  // range check names the type's range and leaves the value as it was.
   auto fits = [&](int64_t read, bool decimal) {
-    const bool ok = WatchValueFits(entry, text, decimal, entry.Signed != 0, read, error);
+    const bool ok = WatchValueFits(entry, text, decimal, displaySigned, read, error);
     value = ok ? read : -1;
     return ok;
   };
@@ -99,12 +99,14 @@ bool ReadEditWatchText(const TWatchClass& entry, int32_t representation, const s
     case wfDecimal: {
       bool ok;
       int64_t read = 0;
-      if (entry.Signed || size != 8) {
-        ok = TryStrToInt64(t, read);
-      } else {
-        uint64_t v = 0;
-        ok = TryStrToUInt64(t, v);
+      uint64_t v = 0;
+      // Eight bytes take numbers past the signed range unless both the
+      // type and the display are signed.
+      if (size == 8 && !(displaySigned && entry.Symbol && WatchTypeSigned(*entry.Symbol)) && TryStrToUInt64(t, v)) {
+        ok = true;
         read = static_cast<int64_t>(v);
+      } else {
+        ok = TryStrToInt64(t, read);
       }
       if (ok) {
         const bool hexText =

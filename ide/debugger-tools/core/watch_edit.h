@@ -18,8 +18,9 @@ std::string EditWatchText(const TWatchClass& entry, int32_t representation, int6
 int32_t EditWatchMaxLength(const TWatchClass& entry);
 // OK: true when the text was accepted (value set, or kept for a text equal
 // to shownText, "nan", "inf", "-inf" and structured values); false with the
-// dialog's error texts.
+// dialog's error texts. displaySigned is the dialog's "Signed" box: a
+// decimal number fits when the variable's type or the shown sign holds it.
 bool ReadEditWatchText(const TWatchClass& entry, int32_t representation, const std::string& text,
-                       const std::string& shownText, int64_t& value, TWatchError& error);
+                       const std::string& shownText, bool displaySigned, int64_t& value, TWatchError& error);
 
 }  // namespace qb::ide

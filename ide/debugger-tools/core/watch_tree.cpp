@@ -689,10 +689,10 @@ int ValueBits(const TSymbol& s) {
 }
 
 // Decimal digits beyond any 64-bit number: out of range for every type (a
-// bit's range is 0 to 1, signed or not).
-void DecimalRangeError(const TWatchClass& e, const std::string& text, bool isSigned, TWatchError& error) {
+// bit's range is 0 to 1). The error names the type's own range.
+void DecimalRangeError(const TWatchClass& e, const std::string& text, TWatchError& error) {
   const int bits = std::clamp(ValueBits(*e.Symbol), 1, 64);
-  if (isSigned && !BitVariable(*e.Symbol)) {
+  if (WatchTypeSigned(*e.Symbol) && !BitVariable(*e.Symbol)) {
     const int64_t high = bits == 64 ? INT64_MAX : (int64_t{1} << (bits - 1)) - 1;
     RangeError(e, text, bits, std::to_string(-high - 1), std::to_string(high), error);
   } else {
@@ -726,7 +726,8 @@ bool TWatchTree::AcceptEdit(TWatchNode* node, const std::string& text, TWatchErr
     decimal = true;
     int64_t v = 0;
     uint64_t u = 0;
-    if (ValueSize(s) == 8 && !e.Signed && LooksLikeDecimalNumber(text, false) && TryStrToUInt64(text, u)) {
+    if (ValueSize(s) == 8 && (!e.Signed || !WatchTypeSigned(s)) && LooksLikeDecimalNumber(text, false) &&
+        TryStrToUInt64(text, u)) {
       value = u;
       return true;
     }
@@ -736,7 +737,7 @@ bool TWatchTree::AcceptEdit(TWatchNode* node, const std::string& text, TWatchErr
       return false;
     }
     if (!TryStrToInt64(text, v)) {
-      DecimalRangeError(e, text, e.Signed != 0, error);
+      DecimalRangeError(e, text, error);
       return false;
     }
     value = static_cast<uint64_t>(v);
@@ -882,24 +883,31 @@ bool LooksLikeDecimalNumber(const std::string& text, bool allowFraction) {
   return i == end;
 }
 
-bool WatchValueFits(const TWatchClass& e, const std::string& text, bool decimal, bool isSigned, int64_t value,
+bool WatchTypeSigned(const TSymbol& s) { return SignedType(s.TypeCode) && !BitFieldMember(s); }
+
+bool WatchValueFits(const TWatchClass& e, const std::string& text, bool decimal, bool displaySigned, int64_t value,
                     TWatchError& error) {
   if (!e.Symbol) return true;
   const TSymbol& s = *e.Symbol;
   const int bits = ValueBits(s);
   if (bits <= 0) return true;
+  // A value the variable's type holds is taken whatever the display shows;
+  // a display of the other sign takes the values it shows as well (a byte
+  // shown signed takes -1 as 0xFF). The error names the type's range.
+  const bool typeSigned = WatchTypeSigned(s);
   if (bits >= 64) {
     // Only a minus sign can take a 64-bit number out of its range.
     const size_t first = text.find_first_not_of(' ');
-    if (!decimal || isSigned || first == std::string::npos || text[first] != '-') return true;
+    if (!decimal || typeSigned || displaySigned || first == std::string::npos || text[first] != '-') return true;
     RangeError(e, text, 64, "0", UInt64ToStr(Mask(64)), error);
     return false;
   }
   if (decimal && !BitVariable(s)) {
-    const int64_t low = isSigned ? -(int64_t{1} << (bits - 1)) : 0;
-    const int64_t high = isSigned ? (int64_t{1} << (bits - 1)) - 1 : (int64_t{1} << bits) - 1;
-    if (value >= low && value <= high) return true;
-    RangeError(e, text, bits, std::to_string(low), std::to_string(high), error);
+    auto low = [&](bool asSigned) { return asSigned ? -(int64_t{1} << (bits - 1)) : int64_t{0}; };
+    auto high = [&](bool asSigned) { return asSigned ? (int64_t{1} << (bits - 1)) - 1 : (int64_t{1} << bits) - 1; };
+    auto within = [&](bool asSigned) { return value >= low(asSigned) && value <= high(asSigned); };
+    if (within(typeSigned) || within(displaySigned)) return true;
+    RangeError(e, text, bits, std::to_string(low(typeSigned)), std::to_string(high(typeSigned)), error);
     return false;
   }
   if (static_cast<uint64_t>(value) <= Mask(bits)) return true;

@@ -139,13 +139,17 @@ class TWatchTree {
 // member or the variable list gives).
 void SetWatchDefaults(TWatchClass& entry, bool arrayElement);
 
+// Whether the variable's own type is signed (shorts, integers, longints and
+// the floating types); the entry's Signed flag is only how it is shown.
+bool WatchTypeSigned(const TSymbol& symbol);
 // Whether a value typed for the entry fits its type. A number typed in
-// decimal is held against the range of the type read signed or unsigned;
-// a bit pattern (hexadecimal or binary digits, a float's bytes,
-// characters) against the entry's bits. False with the error texts, which
-// name the range.
-bool WatchValueFits(const TWatchClass& entry, const std::string& text, bool decimal, bool isSigned, int64_t value,
-                    TWatchError& error);
+// decimal is taken when the variable's own type holds it, or, while the
+// display (displaySigned) shows the other sign, when the display's range
+// holds it; a bit pattern (hexadecimal or binary digits, a float's bytes,
+// characters) is held against the entry's bits. False with the error
+// texts, which name the type's range.
+bool WatchValueFits(const TWatchClass& entry, const std::string& text, bool decimal, bool displaySigned,
+                    int64_t value, TWatchError& error);
 // The same for a floating-point number typed for a float or a double: a
 // single holds up to 3.402823E+038 either way. `finite` is false for a
 // number too large even for a double.
