@@ -201,9 +201,12 @@ class TfrmWatchValues::TCalls final : public TDebuggerWindowStandIns {
     TDebuggerWindowStandIns::WatchSave(fileName);
     W.SaveWatchFile(fileName);
   }
+  // The refresh starts with a debug session and stops when the debugger
+  // stops.
   void WatchSetRefreshTimer(bool enabled) override {
     TDebuggerWindowStandIns::WatchSetRefreshTimer(enabled);
     W.SetTimerEnabled(enabled);
+    W.SetProgramRunning(enabled);
   }
   void WatchShowRunning(bool running) override {
     TDebuggerWindowStandIns::WatchShowRunning(running);
@@ -390,12 +393,28 @@ TfrmWatchValues::~TfrmWatchValues() = default;
 
 void TfrmWatchValues::Bind(TAvrCore* sim) {
   FTree.Bind(sim);
-  // Without a simulator the status line shows no program counter or time.
+  FProgramStopped = false;
+  // Without a simulator the status line shows no program counter or time,
+  // and no value is edited.
   if (!sim) {
+    HideValueEditor();
     StatusPanel1->clear();
     StatusPanel2->clear();
   }
   Repaint();
+}
+
+void TfrmWatchValues::SetProgramRunning(bool running) {
+  FProgramStopped = !running;
+  // No program takes a value any more: the editor closes.
+  if (!running) HideValueEditor();
+}
+
+bool TfrmWatchValues::ValuesEditable() const { return FTree.Simulator() && !FProgramStopped; }
+
+void TfrmWatchValues::ShowNotWritten(const TWatchClass& entry) {
+  ShowError({"Value not written",
+             "No program is being debugged: " + TWatchTree::DisplayName(entry) + " keeps its value.", ""});
 }
 
 void TfrmWatchValues::Clear() {
@@ -752,7 +771,8 @@ void TVTTxtEdit::focusOutEvent(QFocusEvent* e) {
 void TfrmWatchValues::ShowValueEditor() {
   TWatchNode* node = FocusedNode();
   UpdateActions();
-  if (!node) {
+  // Values are edited only while a program is debugged.
+  if (!node || !ValuesEditable()) {
     HideValueEditor();
     return;
   }
@@ -854,7 +874,14 @@ void TfrmWatchValues::EditValue() {
     storage.WriteInteger("frmEditWatch", "Left", EditDialog->x());
     storage.WriteInteger("frmEditWatch", "Top", EditDialog->y());
   }
-  if (EditDialog->TextTyped) {
+  // Once the debugger stopped, the dialog changes only how the value is
+  // shown; a new value is refused.
+  const bool refused = !ValuesEditable() && (EditDialog->TextTyped ||
+                                             (EditDialog->Result != -1 && EditDialog->Value != old));
+  if (refused) {
+    if (EditDialog->Result != -1) FTree.ApplyEditResult(node, EditDialog->Result, old, EditDialog->Signed, old);
+    ShowNotWritten(e);
+  } else if (EditDialog->TextTyped) {
     TWatchError error;
     if (!FTree.WriteText(node, EditDialog->Text, error)) ShowError(error);
     FTree.Changed = true;
@@ -971,7 +998,8 @@ void TfrmEditWatch::OkClick() {
   }
   int64_t value = Value;
   TWatchError error;
-  if (ReadEditWatchText(*FEntry, rep, platform::QStringToAnsi(JvEdit1->text()), FShown, value, error)) {
+  if (ReadEditWatchText(*FEntry, rep, platform::QStringToAnsi(JvEdit1->text()), FShown, JvXPCheckbox1->isChecked(),
+                        value, error)) {
     Value = value;
     Result = rep;
   } else {

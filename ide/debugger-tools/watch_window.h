@@ -120,6 +120,11 @@ class TfrmWatchValues final : public QWidget {
   void LoadWatchFile(const std::string& fileName);
   void SaveWatchFile(const std::string& fileName);
   void SetTimerEnabled(bool enabled);
+  // The debugger started (true) or stopped (false) the program: once it
+  // stopped, the in-place editor closes and no value is written until the
+  // next session binds its simulator.
+  void SetProgramRunning(bool running);
+  bool ValuesEditable() const;
   void ShowRunState();
   void ShowIdleState();
   // Add To Watch List: the variable's node, opened down to the named one.
@@ -194,6 +199,7 @@ class TfrmWatchValues final : public QWidget {
   void AddAll();
   void RemoveAll();
   void ShowError(const TWatchError& error);
+  void ShowNotWritten(const TWatchClass& entry);
 
   IDialogs& FDialogs;
   platform::TIniFile* FSettings;
@@ -204,6 +210,7 @@ class TfrmWatchValues final : public QWidget {
   bool FColumnsSized = false;    // the user sized a column: the widths stay
   bool FFittingColumns = false;  // the window sizes the columns itself
   bool FMovingFocus = false;
+  bool FProgramStopped = false;
   int FSortColumn = -1;
   bool FSortDescending = false;
   std::function<QString()> FTimeSource;

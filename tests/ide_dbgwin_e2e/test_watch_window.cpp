@@ -605,6 +605,115 @@ TEST_F(WatchWindowTest, TypedValuesOutsideTheTypeAreRefusedWithTheRange) {
   Trigger("actStopDebugger");
 }
 
+// A byte switched to a signed display in the Edit Value dialog takes -1 in
+// place as 0xFF and still takes 200; a word shown signed refuses what
+// neither its type nor its display holds, naming the word's range. When
+// the debugger stops, the open in-place editor closes without writing,
+// no editor opens on a row afterwards, and a value typed in the dialog is
+// refused with a message while its display change is kept.
+TEST_F(WatchWindowTest, EditsFollowTheTypeAndEndWhenTheDebuggerStops) {
+  const char* const program =
+      "program wdemo\r\n"
+      "dim b as byte\r\n"
+      "dim w as word\r\n"
+      "main:\r\n"
+      "  b = 11\r\n"
+      "  w = 1300\r\n"
+      "  while 1 = 1\r\n"  // 7
+      "  wend\r\n"
+      "end.\r\n";
+  TfrmMain& main = OpenProject(program);
+  ASSERT_NE(Watch, nullptr);
+  Trigger("actStartDebugger");
+  ASSERT_TRUE(main.FDebugging) << ::testing::PrintToString(Errors());
+  RunTo(7);
+  AddByList("b");
+  AddByList("w");
+  TAvrCore& sim = *main.Debugger();
+  QTreeView* view = Watch->VirtualStringTree1;
+  // Decimal, "Signed" ticked, the value left as it is.
+  auto showSigned = [&](const char* name) {
+    view->setCurrentIndex(Find(name));
+    Watch->ExecEditDialog = [](TfrmEditWatch& d) {
+      d.RadioGroup1->button(wfDecimal)->click();
+      if (!d.JvXPCheckbox1->isChecked()) d.JvXPCheckbox1->click();
+      d.AdvGlowButton1->click();
+      return 1;
+    };
+    Watch->actProperties->trigger();
+    Watch->ExecEditDialog = nullptr;
+  };
+  auto type = [&](const char* name, const char* text) {
+    Dialogs.Clear();
+    view->setCurrentIndex(Find(std::string(name) == "b" ? "w" : "b"));
+    view->setCurrentIndex(Find(name));
+    EXPECT_TRUE(Watch->ValueEditor->isVisible()) << name;
+    Watch->ValueEdit->setFocus();
+    Watch->ValueEdit->selectAll();
+    QTest::keyClicks(Watch->ValueEdit, text);
+    QTest::keyClick(Watch->ValueEdit, Qt::Key_Return);
+    const std::vector<std::string> errors = Errors();
+    if (!errors.empty()) QTest::keyClick(Watch->ValueEdit, Qt::Key_Escape);
+    return errors;
+  };
+  showSigned("b");
+  showSigned("w");
+  EXPECT_EQ(view->model()->data(Find("b").siblingAtColumn(1)).toString(), "11");
+  EXPECT_TRUE(type("b", "-1").empty());
+  EXPECT_EQ(sim.ReadData(AddressOf("b")), 0xFF);
+  EXPECT_EQ(view->model()->data(Find("b").siblingAtColumn(1)).toString(), "-1");
+  EXPECT_TRUE(type("b", "200").empty());
+  EXPECT_EQ(sim.ReadData(AddressOf("b")), 200);
+  EXPECT_TRUE(type("w", "-2").empty());
+  EXPECT_EQ(sim.ReadData(AddressOf("w")) | sim.ReadData(AddressOf("w") + 1) << 8, 0xFFFE);
+  EXPECT_EQ(type("w", "-32769"),
+            (std::vector<std::string>{"Value out of range | -32769 is out of range for a word: 0 to 65535."}));
+  EXPECT_EQ(type("b", "-129"),
+            (std::vector<std::string>{"Value out of range | -129 is out of range for a byte: 0 to 255."}));
+  EXPECT_EQ(sim.ReadData(AddressOf("b")), 200);
+
+  // A value typed but not accepted when the debugger stops.
+  Dialogs.Clear();
+  view->setCurrentIndex(Find("w"));
+  view->setCurrentIndex(Find("b"));
+  ASSERT_TRUE(Watch->ValueEditor->isVisible());
+  Watch->ValueEdit->setFocus();
+  Watch->ValueEdit->selectAll();
+  QTest::keyClicks(Watch->ValueEdit, "7");
+  Trigger("actStopDebugger");
+  QApplication::processEvents();
+  EXPECT_FALSE(main.FDebugging);
+  EXPECT_FALSE(Watch->ValueEditor->isVisible());
+  EXPECT_EQ(sim.ReadData(AddressOf("b")), 200);
+  EXPECT_EQ(view->model()->data(Find("b").siblingAtColumn(1)).toString(), "-56");
+  // No editor on a row once the program stopped.
+  view->setCurrentIndex(Find("w"));
+  view->setCurrentIndex(Find("b"));
+  EXPECT_FALSE(Watch->ValueEditor->isVisible());
+  // The dialog: the new value is refused, the display change is kept.
+  Watch->ExecEditDialog = [](TfrmEditWatch& d) {
+    d.RadioGroup1->button(wfHex)->click();
+    d.JvEdit1->setText("12");
+    d.AdvGlowButton1->click();
+    return 1;
+  };
+  Watch->actProperties->trigger();
+  Watch->ExecEditDialog = nullptr;
+  EXPECT_EQ(Errors(), (std::vector<std::string>{"Value not written | No program is being debugged: b keeps its value."}));
+  EXPECT_EQ(sim.ReadData(AddressOf("b")), 200);
+  EXPECT_EQ(view->model()->data(Find("b").siblingAtColumn(1)).toString(), "0xC8");
+  Dialogs.Clear();
+
+  // The next session edits again.
+  Trigger("actStartDebugger");
+  ASSERT_TRUE(main.FDebugging);
+  RunTo(7);
+  TAvrCore& next = *main.Debugger();
+  EXPECT_TRUE(type("b", "5").empty());
+  EXPECT_EQ(next.ReadData(AddressOf("b")), 5);
+  Trigger("actStopDebugger");
+}
+
 TEST_F(WatchWindowTest, ADamagedWatchFileIsReportedOnce) {
   test::WriteAll(FRoot / "wdemo.wch", "<WCH v=\"2\">\r\n<item n=\"_k\" r=\"0\"\r\n");
   TfrmMain& main = OpenProject();
