@@ -3,6 +3,8 @@
 // row text, device definitions.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "ide/debugger-tools/core/eeprom_codes.h"
 #include "tests/ide_eeprom/eeprom_fixture.h"
 #include "tests/support/hex_table.h"
@@ -13,6 +15,7 @@ namespace qb::ide::tools::testing {
 namespace test_eeprom_image {
 namespace {
 
+namespace fs = std::filesystem;
 using qb::test::ReadAll;
 using qb::test::WriteAll;
 
@@ -252,28 +255,37 @@ TEST(EepromFiles, HexWriterRecordsAndReaderCases) {
   EXPECT_NE(big.find(":10FFF000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF11\r\n:020000040001F9\r\n"), std::string::npos);
   EXPECT_EQ(adopted, (dir / "big.hex").string());
 
+  // Each file is offered as the project's EEPROM file and the offer taken:
+  // only a file that loads becomes it.
   struct Case {
     const char* Name;
     std::string Text;
     int Size;
     std::string At0x00F8;  // eight bytes expected from 0xF8
     const char* Message;   // part of a message that must be shown, or ""
+    bool Loads;
   } cases[] = {
       {"beyond", ":0101000055A9\r\n:00000001FF\r\n", 256, "FFFFFFFFFFFFFFFF",
-       "There are inputs  in file 'beyond.hex' which exceed eeprom space size."},
-      {"tail", ":1000F800000102030405060708090A0B0C0D0E0F80\r\n:00000001FF\r\n", 256, "0001020304050607", ""},
+       "There are inputs  in file 'beyond.hex' which exceed eeprom space size.", true},
+      {"tail", ":1000F800000102030405060708090A0B0C0D0E0F80\r\n:00000001FF\r\n", 256, "0001020304050607", "", true},
       {"moved", ":020000040001F9\r\n:1000F800000102030405060708090A0B0C0D0E0F80\r\n:00000001FF\r\n", 256,
-       "FFFFFFFFFFFFFFFF", "exceed eeprom space size"},
+       "FFFFFFFFFFFFFFFF", "exceed eeprom space size", true},
       // Every line is checked, those after the end record too: a damaged
       // file loads nothing, and is named as every program names it.
       {"crc", ":1000F800000102030405060708090A0B0C0D0E0F80\r\n:00000001FF\r\n:0100000000FE\r\n", 256,
-       "FFFFFFFFFFFFFFFF", "E:Error at line 3\r\nChecksum error!\r\nFile: "},
+       "FFFFFFFFFFFFFFFF", "E:Error at line 3\r\nChecksum error!\r\nFile: ", false},
       // An empty line is no record: the file loads.
       {"empty line", ":1000F800000102030405060708090A0B0C0D0E0F80\r\n\r\n:00000001FF\r\n", 256, "0001020304050607",
-       ""},
-      // Records after the end record are checked, not loaded.
-      {"after the end", ":00000001FF\r\n:1000F800000102030405060708090A0B0C0D0E0F80\r\n", 256, "FFFFFFFFFFFFFFFF",
-       ""},
+       "", true},
+      // Records after the end record count like the others.
+      {"after the end", ":00000001FF\r\n:1000F800000102030405060708090A0B0C0D0E0F80\r\n", 256, "0001020304050607",
+       "", true},
+      // A file without a data byte is refused as the programmer refuses it.
+      {"empty", "", 256, "FFFFFFFFFFFFFFFF", "E:The HEX file holds no data!\r\nFile: ", false},
+      {"end record only", ":00000001FF\r\n", 256, "FFFFFFFFFFFFFFFF", "E:The HEX file holds no data!", false},
+      {"blank lines only", "\r\n\r\n  \r\n", 256, "FFFFFFFFFFFFFFFF", "E:The HEX file holds no data!", false},
+      {"address records only", ":020000040000FA\r\n:0000000000\r\n:00000001FF\r\n", 256, "FFFFFFFFFFFFFFFF",
+       "E:The HEX file holds no data!", false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.Name);
@@ -281,10 +293,13 @@ TEST(EepromFiles, HexWriterRecordsAndReaderCases) {
     TEepromImage load(q);
     load.Rebuild(k.Size);
     load.ProjectEepromFile = "keep.hex";
+    std::string address = "0000";
+    load.PutHex(address, "AB", 1, false);
+    ASSERT_EQ(load.Inputs().size(), 1u);
     load.FileFlags = 7;
     const auto file = dir / (std::string(k.Name) + ".hex");
     WriteAll(file, k.Text);
-    q.Answers = {false};
+    q.Answers = {true};
     load.LoadIntelHexFile(file.string());
     EXPECT_EQ(Bytes(load, 0xF8, 8), k.At0x00F8);
     if (*k.Message != 0) {
@@ -293,10 +308,35 @@ TEST(EepromFiles, HexWriterRecordsAndReaderCases) {
     int warnings = 0;
     for (const std::string& m : q.Messages) warnings += m.rfind("W:", 0) == 0 ? 1 : 0;
     EXPECT_LE(warnings, 1) << "one warning per load";
-    // A damaged file loads nothing; a complete load matches the file.
-    const std::string name = k.Name;
-    EXPECT_EQ(load.FileFlags, name == "crc" ? 7 : 2);
-    EXPECT_EQ(load.ProjectEepromFile, "keep.hex");
+    // A refused file changes nothing: the flags, the typed input, the
+    // project's file; a complete load matches the file and is offered.
+    EXPECT_EQ(load.FileFlags, k.Loads ? 2 : 7);
+    EXPECT_EQ(load.Inputs().size(), k.Loads ? 0u : 1u);
+    EXPECT_EQ(load.ProjectEepromFile, k.Loads ? file.string() : "keep.hex");
+    EXPECT_EQ(Shown(q, "Q:Use this EEPROM definition in project?"), k.Loads);
+  }
+}
+
+// A save that cannot be written says why, for each of the three forms, and
+// the image does not count as saved.
+TEST(EepromFiles, SaveErrorsGiveTheReason) {
+  const auto dir = qb::test::ScratchFolder("save-errors");
+  for (const char* name : {"p.eed", "p.hex", "p.txt"}) {
+    SCOPED_TRACE(name);
+    TScriptedPrompts p;
+    TEepromImage image(p);
+    image.Rebuild(16);
+    std::string address = "0000";
+    image.PutHex(address, "12", 1, false);
+    image.FileFlags = 0;
+    const std::string file = (dir / "no-such-folder" / name).string();
+    const std::string ext = fs::path(name).extension().string();
+    const bool saved = ext == ".eed"   ? image.SaveToEedFile(file)
+                       : ext == ".hex" ? image.SaveToIntelHexFile(file)
+                                       : image.SaveToTxtFile(file);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(p.Messages, std::vector<std::string>{"E:Cannot write the file '" + file + "'. No such file or directory."});
+    EXPECT_EQ(image.FileFlags, 0);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -269,9 +270,11 @@ bool TEepromImage::ReadLines(const std::string& file, std::vector<std::string>& 
 bool TEepromImage::WriteLines(const std::string& file, const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
-  // A failed write leaves the old file whole.
+  // A failed write leaves the old file whole; the message says why.
   if (!platform::WriteFileReplacing(file, text)) {
-    FPrompts.Error("Cannot write the file '" + file + "'.");
+    std::string reason = platform::WriteErrorReason(file, errno);
+    if (!reason.empty() && reason.back() != '.') reason += '.';
+    FPrompts.Error("Cannot write the file '" + file + "'. " + reason);
     return false;
   }
   return true;
@@ -400,23 +403,33 @@ void TEepromImage::LoadIntelHexFile(const std::string& file) {
   if (!fs::exists(file, ec)) return;
   std::string text;
   if (!ReadFileText(file, text, FPrompts)) return;
-  ClearInputs();
   const std::string name = FileNameOf(file);
   const int64_t base = BaseOffset();
   const TFamily family = FamilyOf(Device);
-  // Every line is checked first, those after the end-of-file record too: a
-  // damaged file loads nothing.
+  // Every line is checked first: a damaged file loads nothing. The records
+  // after the end-of-file record count like the others, as the programmer
+  // that writes the file into the device loads them.
   platform::TIntelHex hex;
   platform::THexError error;
   if (!platform::ReadIntelHex(text, platform::THexEnd::ReadOn, hex, error)) {
     if (Interactive) FPrompts.Error(platform::HexErrorText(file, error));
     return;
   }
-  bool warnedBeyond = false;
+  // A file without a data byte (empty, an end record alone, blank lines
+  // only) is no EEPROM image: nothing is loaded and the project keeps its
+  // file.
   const auto& records = hex.Records;
+  if (std::none_of(records.begin(), records.end(),
+                   [](const platform::THexRecord& r) { return r.Type == platform::kHexData && r.Count > 0; })) {
+    if (Interactive) FPrompts.Error("The HEX file holds no data!\r\nFile: " + file);
+    return;
+  }
+  // A file that is taken replaces the typed inputs; the grid keeps what the
+  // file does not give.
+  ClearInputs();
+  bool warnedBeyond = false;
   for (size_t i = 0; i < records.size(); ++i) {
     const platform::THexRecord& record = records[i];
-    if (record.Type == platform::kHexEndOfFile) break;
     if (record.Type != platform::kHexData) continue;
     // Data before any extended address record lies relative to the
     // device's EEPROM base.
