@@ -6,7 +6,10 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <cerrno>
 #include <filesystem>
 
 #include "ide/common/dialogs.h"
@@ -62,6 +65,8 @@ TfrmLibraryManager::TfrmLibraryManager(const std::string& ideFolder, IDialogs& d
   setWindowTitle("Library Manager");
   MoveToTrash = [](const std::string& folder) { return QFile::moveToTrash(QFile::decodeName(folder.c_str())); };
   FCatalog->MoveToTrash = [this](const std::string& folder) { return MoveToTrash && MoveToTrash(folder); };
+  FCatalog->CompileLibraries = [this](const std::string& device, const std::vector<std::string>& files,
+                                      std::string& failure) { return CompileLibraries(device, files, failure); };
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(0, 0, 0, 0);
   lay->setSpacing(0);
@@ -119,6 +124,51 @@ TfrmLibraryManager::TfrmLibraryManager(const std::string& ideFolder, IDialogs& d
 }
 
 TfrmLibraryManager::~TfrmLibraryManager() = default;
+
+bool TfrmLibraryManager::CompileLibraries(const std::string& device, const std::vector<std::string>& files,
+                                          std::string& failure) {
+  // The compiler builds libraries within a program's build: an empty
+  // program that names them, built in a temporary folder that goes
+  // afterwards, leaves them compiled in the user's cache folder.
+  QTemporaryDir work;
+  if (!work.isValid()) {
+    failure = "No temporary folder: " + platform::QStringToAnsi(work.errorString()) + ".";
+    return false;
+  }
+  const std::string folder = QFile::encodeName(work.path()).toStdString() + "/";
+  const std::string program = folder + "LibraryManager.qbas";
+  if (!platform::WriteFileReplacing(program, "program LibraryManager\r\nmain:\r\nend.\r\n")) {
+    failure = "Cannot write the file '" + program + "'. " + platform::WriteErrorReason(program, errno);
+    return false;
+  }
+  QStringList arguments = {"-MSF", "-p" + QFile::decodeName(device.c_str()), "-fo8", QFile::decodeName(program.c_str())};
+  for (const std::string& file : files) arguments << QFile::decodeName((file + ".qcl").c_str());
+  QProcess compiler;
+  compiler.setWorkingDirectory(work.path());
+  compiler.setProcessChannelMode(QProcess::MergedChannels);
+  compiler.setProgram(QFile::decodeName((FCatalog->IdeFolder() + "qbavr").c_str()));
+  compiler.setArguments(arguments);
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  compiler.start();
+  const bool started = compiler.waitForStarted(10000);
+  const bool finished = started && compiler.waitForFinished(120000);
+  QGuiApplication::restoreOverrideCursor();
+  if (!started) {
+    failure = "The compiler could not be started: " + platform::QStringToAnsi(compiler.errorString()) + ".";
+    return false;
+  }
+  if (!finished) {
+    compiler.kill();
+    compiler.waitForFinished(5000);
+    failure = "The compiler did not finish.";
+    return false;
+  }
+  if (compiler.exitStatus() != QProcess::NormalExit || compiler.exitCode() != 0) {
+    failure = "The compiler ended with exit code " + std::to_string(compiler.exitCode()) + ".";
+    return false;
+  }
+  return true;
+}
 
 void TfrmLibraryManager::SetProject(TIdeProject* project) {
   FProject = project;

@@ -103,6 +103,8 @@ class TfrmLibraryManager : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The catalogue's CompileLibraries: runs the installation's compiler.
+  bool CompileLibraries(const std::string& device, const std::vector<std::string>& files, std::string& failure);
   QModelIndex Selected() const;
   // The root node of a node (the node itself for a root).
   QModelIndex RootOf(const QModelIndex& index) const;

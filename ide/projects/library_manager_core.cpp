@@ -103,6 +103,10 @@ void TLibraryCatalog::ReadRoutines(TLibraryEntry& entry, const std::string& qcl)
   FLists.push_back(std::move(routines));
 }
 
+std::string TLibraryCatalog::ShippedLibraryFolder() const {
+  return Folder(FIdeFolder + "Uses/" + (Device()->IsFlashAtMost64KWords() ? "LTE64KW" : "GT64KW"));
+}
+
 void TLibraryCatalog::AddLibrary(TLibraryRoot& root, const std::string& folder, const std::string& fileName) {
   const std::string base = fileName.substr(0, fileName.size() - 4);
   const auto& files = Device()->LibraryFiles();
@@ -113,13 +117,13 @@ void TLibraryCatalog::AddLibrary(TLibraryRoot& root, const std::string& folder, 
     entry.Alias = i < aliases.size() ? aliases[i].Text : files[i];
     entry.File = files[i];
     entry.Folder = folder;
-    std::string source = platform::ResolveFileName(folder + base + ".qbas");
+    std::string source = folder.empty() ? std::string() : platform::ResolveFileName(folder + base + ".qbas");
     // A library compiled from the installation's sources lies in the cache
     // folder; its source stays in the installation.
-    const std::string shipped = Folder(FIdeFolder + "Uses/" + (Device()->IsFlashAtMost64KWords() ? "LTE64KW" : "GT64KW"));
-    if (source.empty()) source = platform::ResolveFileName(shipped + base + ".qbas");
+    if (source.empty()) source = platform::ResolveFileName(ShippedLibraryFolder() + base + ".qbas");
     entry.SourceFile = source;
-    ReadRoutines(entry, folder + fileName);
+    // A library not compiled yet is listed without routines.
+    if (!folder.empty()) ReadRoutines(entry, folder + fileName);
     root.Libraries.push_back(std::move(entry));
     return;
   }
@@ -134,8 +138,8 @@ void TLibraryCatalog::Fill() {
   if (!Device()) return;
   TLibraryRoot system;
   system.Name = kSystemPackage;
-  const std::string uses =
-      Folder(FIdeFolder + "Uses/" + (Device()->IsFlashAtMost64KWords() ? "LTE64KW" : "GT64KW"));
+  const std::string uses = ShippedLibraryFolder();
+  const std::string kind = Device()->IsFlashAtMost64KWords() ? "LTE64KW" : "GT64KW";
   // The compiled libraries of the installation's folder, then those the
   // compiler built for the device into the user's cache folder (any code
   // options: a library's routines are the same under all), each name once.
@@ -148,14 +152,40 @@ void TLibraryCatalog::Fill() {
         compiled.emplace_back(folder, name);
       }
   };
+  auto takeCached = [&] {
+    for (const std::string& cached : CompiledUnitFoldersOfDevice(FIdeFolder, Device()->DeviceName()))
+      take(Folder(cached + "Uses/" + kind));
+  };
   take(uses);
-  for (const std::string& cached : CompiledUnitFoldersOfDevice(FIdeFolder, Device()->DeviceName()))
-    take(Folder(cached + "Uses/" + (Device()->IsFlashAtMost64KWords() ? "LTE64KW" : "GT64KW")));
+  takeCached();
+  // The installation ships its libraries as sources, compiled on first use:
+  // the device's libraries that have a source but no compiled file yet are
+  // compiled now (once per device and library in a run of the catalogue),
+  // so that their routines can be listed.
+  std::vector<std::string> uncompiled;
+  for (const std::string& file : Device()->LibraryFiles())
+    if (!Listed(Device()->SystemLibraryFiles(), file) && !Listed(names, file + ".qcl") &&
+        !platform::ResolveFileName(uses + file + ".qbas").empty())
+      uncompiled.push_back(file);
+  std::vector<std::string> toCompile;
+  for (const std::string& file : uncompiled)
+    if (!Listed(FCompileTried, Device()->DeviceName() + "/" + file)) toCompile.push_back(file);
+  if (!toCompile.empty() && CompileLibraries) {
+    for (const std::string& file : toCompile) FCompileTried.push_back(Device()->DeviceName() + "/" + file);
+    std::string failure;
+    if (!CompileLibraries(Device()->DeviceName(), toCompile, failure))
+      FProblems.push_back("The libraries of " + Device()->DeviceName() + " could not be compiled. " + failure);
+    takeCached();
+  }
   for (const auto& [folder, name] : compiled) {
     const std::string base = name.substr(0, name.size() - 4);
     if (Listed(Device()->SystemLibraryFiles(), base)) continue;
     AddLibrary(system, folder, name);
   }
+  // A library still without a compiled file is listed all the same: ticked,
+  // it joins the build, which compiles it.
+  for (const std::string& file : uncompiled)
+    if (!Listed(names, file + ".qcl")) AddLibrary(system, std::string(), file + ".qcl");
   std::stable_sort(system.Libraries.begin(), system.Libraries.end(),
                    [](const TLibraryEntry& a, const TLibraryEntry& b) { return AnsiCompareText(a.Alias, b.Alias) < 0; });
   FRoots.push_back(std::move(system));

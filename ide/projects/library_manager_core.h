@@ -62,9 +62,17 @@ class TLibraryCatalog {
 
   // Rebuilds the roots: the installation's libraries of the device (system
   // libraries never), sorted by alias, then one root per installed package
-  // holding libraries of the device. Files that cannot be read are named in
-  // Problems() and listed without routines.
+  // holding libraries of the device. A library of the installation is found
+  // compiled (in the installation or the user's cache folder) or as its
+  // source; sources not compiled yet are handed to CompileLibraries first.
+  // Files that cannot be read, and libraries that could not be compiled,
+  // are named in Problems() and listed without routines.
   void Fill();
+  // Compiles the device's libraries (file names without extension) from the
+  // installation's sources into the user's cache folder; false with the
+  // reason when that failed. Unset: nothing is compiled.
+  std::function<bool(const std::string& device, const std::vector<std::string>& files, std::string& failure)>
+      CompileLibraries;
   std::vector<TLibraryRoot>& Roots() { return FRoots; }
   const std::vector<std::string>& Problems() const { return FProblems; }
   TLibraryEntry* Find(const std::string& root, const std::string& alias);
@@ -119,7 +127,10 @@ class TLibraryCatalog {
   void AddDependentLibraries(const std::string& alias, bool update, int depth);
   int32_t DevicePosition(const std::string& alias, std::string& file) const;
   void ReadRoutines(TLibraryEntry& entry, const std::string& qcl);
+  // A library of the device found in `folder` (empty: not compiled yet).
   void AddLibrary(TLibraryRoot& root, const std::string& folder, const std::string& fileName);
+  // "Uses/LTE64KW/" or "Uses/GT64KW/" of the installation, for the device.
+  std::string ShippedLibraryFolder() const;
 
   std::string FIdeFolder;
   const TMcuInfoAvr* FDevice = nullptr;
@@ -132,6 +143,9 @@ class TLibraryCatalog {
   std::vector<std::unique_ptr<TSymbolContainer>> FLists;
   platform::TIniFile FDependencies;
   bool FHaveDependencies = false;
+  // "<device>/<file>" of every library compile asked for: a failed compile
+  // is not repeated at each refill.
+  std::vector<std::string> FCompileTried;
 };
 
 }  // namespace qb::ide

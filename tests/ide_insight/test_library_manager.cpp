@@ -60,6 +60,65 @@ TEST_F(LibraryManagerTest, ALibraryCompiledIntoTheCacheIsListed) {
   EXPECT_EQ(gamma->SourceFile, (uses / "__Lib_Gamma.qbas").string());
 }
 
+// The installation ships a library as its source only: the catalogue hands
+// it to CompileLibraries (once, with the device) and lists its routines from
+// what that compiled into the cache. A compile that fails leaves the
+// library listed without routines, named among the problems, and is not
+// asked for again at the next fill; the library can still be ticked.
+TEST_F(LibraryManagerTest, ALibraryShippedAsSourceIsCompiledOnFirstUse) {
+  ::setenv("XDG_CACHE_HOME", (Base / "cache").c_str(), 1);
+  struct TCacheBack {
+    ~TCacheBack() { ::setenv("XDG_CACHE_HOME", QB_TEST_CACHE_HOME, 1); }
+  } cacheBack;
+  const fs::path uses = Ide / "Uses" / "LTE64KW";
+  const fs::path compiled = Base / "compiled-gamma.qcl";
+  fs::rename(uses / "__Lib_Gamma.qcl", compiled);
+  std::vector<std::string> asked;
+  auto failing = [&](const std::string& device, const std::vector<std::string>& files, std::string& failure) {
+    for (const std::string& f : files) asked.push_back(device + ":" + f);
+    failure = "The compiler ended with exit code 1.";
+    return false;
+  };
+  Catalog->CompileLibraries = failing;
+  Catalog->Fill();
+  EXPECT_EQ(asked, std::vector<std::string>{"ATmega328P:__Lib_Gamma"});
+  EXPECT_EQ(Names("Orvex"), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma"}));
+  TLibraryEntry* gamma = Catalog->Find("Orvex", "Gamma");
+  ASSERT_NE(gamma, nullptr);
+  EXPECT_TRUE(gamma->Routines.empty());
+  EXPECT_EQ(gamma->SourceFile, (uses / "__Lib_Gamma.qbas").string());
+  std::string problems;
+  for (const auto& p : Catalog->Problems()) problems += p + "\n";
+  EXPECT_NE(problems.find("The libraries of ATmega328P could not be compiled. The compiler ended with exit code 1."),
+            std::string::npos)
+      << problems;
+  Catalog->Fill();
+  EXPECT_EQ(asked.size(), 1u) << "a failed compile is not repeated";
+  Tick("Orvex", "Gamma", true);  // and PkgOne, which it depends on
+  EXPECT_EQ(Modules(), (std::vector<std::string>{"__Lib_Gamma", "__Lib_PkgOne"}));
+
+  // A new catalogue asks again; the compile puts the library into the
+  // cache, where its routines are read.
+  TLibraryCatalog fresh(Ide.string());
+  fresh.SetDevice(&Device);
+  const fs::path cached = fs::path(CompiledUnitsFolder(Ide.string() + "/")) / "ATmega328P" / "O3" / "Uses" / "LTE64KW";
+  fresh.CompileLibraries = [&](const std::string&, const std::vector<std::string>& files, std::string&) {
+    EXPECT_EQ(files, std::vector<std::string>{"__Lib_Gamma"});
+    fs::create_directories(cached);
+    fs::copy_file(compiled, cached / "__Lib_Gamma.qcl");
+    return true;
+  };
+  fresh.Fill();
+  TLibraryEntry* built = fresh.Find("Orvex", "Gamma");
+  ASSERT_NE(built, nullptr);
+  EXPECT_EQ(built->Folder, cached.string() + "/");
+  std::vector<std::string> routines;
+  for (TSymbol* s : built->Routines) routines.push_back(s->Name);
+  std::sort(routines.begin(), routines.end());
+  EXPECT_EQ(routines, (std::vector<std::string>{"Gamma_Get", "Gamma_Init"}));
+  for (const std::string& p : fresh.Problems()) EXPECT_EQ(p.find("could not be compiled"), std::string::npos) << p;
+}
+
 TEST_F(LibraryManagerTest, TickingFollowsDependenciesAndUntickingKeepsThem) {
   // Alpha names Beta and Gamma; Gamma names the package's library; Beta
   // names Alpha again, a cycle that ends.
