@@ -192,6 +192,67 @@ std::string HexErrorText(const std::string& path, const THexError& error) {
   return "Error at line " + std::to_string(error.Line) + "\r\n" + error.Reason + "\r\nFile: " + path;
 }
 
+TIntelHexWriter::TIntelHexWriter(std::size_t recordLength)
+    : FRecordLength(std::clamp<std::size_t>(recordLength, 1, 255)) {}
+
+void TIntelHexWriter::Record(std::uint8_t type, std::uint16_t offset, const std::uint8_t* data, std::size_t count) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string line;
+  line.reserve(11 + 2 * count);
+  line += ':';
+  unsigned sum = 0;
+  auto put = [&](std::uint8_t byte) {
+    line += kDigits[byte >> 4];
+    line += kDigits[byte & 0xF];
+    sum += byte;
+  };
+  put(static_cast<std::uint8_t>(count));
+  put(static_cast<std::uint8_t>(offset >> 8));
+  put(static_cast<std::uint8_t>(offset));
+  put(type);
+  for (std::size_t k = 0; k < count; ++k) put(data[k]);
+  // The checksum makes the sum of every byte of the record 0 modulo 256.
+  put(static_cast<std::uint8_t>(0x100 - (sum & 0xFF)));
+  FLines.push_back(std::move(line));
+}
+
+void TIntelHexWriter::SegmentAddress(std::uint16_t segment) {
+  const std::uint8_t data[2] = {static_cast<std::uint8_t>(segment >> 8), static_cast<std::uint8_t>(segment)};
+  Record(kHexSegmentAddress, 0, data, 2);
+  FBase = std::uint64_t{segment} << 4;
+}
+
+void TIntelHexWriter::LinearAddress(std::uint16_t upper) {
+  const std::uint8_t data[2] = {static_cast<std::uint8_t>(upper >> 8), static_cast<std::uint8_t>(upper)};
+  Record(kHexLinearAddress, 0, data, 2);
+  FBase = std::uint64_t{upper} << 16;
+}
+
+void TIntelHexWriter::Data(std::uint64_t address, const std::uint8_t* data, std::size_t count) {
+  for (std::size_t pos = 0; pos < count;) {
+    const std::uint64_t at = address + pos;
+    if (at < FBase || at - FBase >= 0x10000) LinearAddress(static_cast<std::uint16_t>(at >> 16));
+    const std::size_t n =
+        static_cast<std::size_t>(std::min<std::uint64_t>({FRecordLength, count - pos, FBase + 0x10000 - at}));
+    Record(kHexData, static_cast<std::uint16_t>(at - FBase), data + pos, n);
+    pos += n;
+  }
+}
+
+void TIntelHexWriter::EndOfFile() { Record(kHexEndOfFile, 0, nullptr, 0); }
+
+std::string TIntelHexWriter::Text() const {
+  std::size_t size = 0;
+  for (const std::string& line : FLines) size += line.size() + 2;
+  std::string text;
+  text.reserve(size);
+  for (const std::string& line : FLines) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
 std::string HexAddressText(std::uint64_t address, int digits) {
   char text[32];
   std::snprintf(text, sizeof text, "0x%0*llX", digits, static_cast<unsigned long long>(address));

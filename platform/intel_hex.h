@@ -1,6 +1,7 @@
 // Intel HEX text read into its records: the one reader of the format that
 // the programmer, the bootloader, the simulator and the EEPROM editor stand
-// on. It reads the text (lines, records, checksums, record types, extended
+// on; and the one writer (TIntelHexWriter, below) of the compiler, the
+// programmer and the EEPROM editor. It reads the text (lines, records, checksums, record types, extended
 // addresses, the end-of-file record, overlapping records) and leaves to each
 // program only where a record may lie.
 //
@@ -93,5 +94,45 @@ std::string HexErrorText(const std::string& path, const THexError& error);
 // "0x1F000": an address of a HEX file as the programs name it, at least
 // `digits` hexadecimal digits.
 std::string HexAddressText(std::uint64_t address, int digits = 4);
+
+// Intel HEX text written record by record: ':', the byte count, the 16-bit
+// address field, the type, the data and the checksum, each byte two
+// upper-case hexadecimal digits, every line ended by CR LF. Each program
+// says which extended address records it writes and where; Data places a
+// range of bytes on its own, an extended linear address record where the
+// address needs one.
+class TIntelHexWriter {
+ public:
+  // Data writes records of at most `recordLength` bytes (1 to 255).
+  explicit TIntelHexWriter(std::size_t recordLength = 16);
+
+  // One record as given: its type, address field and `count` data bytes
+  // (at most 255).
+  void Record(std::uint8_t type, std::uint16_t offset, const std::uint8_t* data, std::size_t count);
+  // A type 02 record: the address fields that follow count from
+  // `segment` times 16.
+  void SegmentAddress(std::uint16_t segment);
+  // A type 04 record: the address fields that follow count from `upper`
+  // times 65536.
+  void LinearAddress(std::uint16_t upper);
+  // The `count` bytes from `address` (below 4 GB) in data records of the
+  // record length, each ending early where the base set last (by the
+  // latest extended address record written, 0 at the start) reaches no
+  // further. A record whose address that base does not reach gets a type
+  // 04 record of its 64 KB block before it.
+  void Data(std::uint64_t address, const std::uint8_t* data, std::size_t count);
+  // The end-of-file record.
+  void EndOfFile();
+
+  // The records written, one line each, without line ends.
+  const std::vector<std::string>& Lines() const { return FLines; }
+  // The text: every line ended by CR LF.
+  std::string Text() const;
+
+ private:
+  std::size_t FRecordLength;
+  std::uint64_t FBase = 0;
+  std::vector<std::string> FLines;
+};
 
 }  // namespace qb::platform

@@ -4,7 +4,9 @@
 
 #include "link_fixture.h"
 
+#include "platform/intel_hex.h"
 #include "platform/numparse.h"
+#include "tests/support/hex_table.h"
 
 namespace qb::linktest {
 namespace test_link_placement {
@@ -241,6 +243,64 @@ TEST(LinkHex, LongFormFillsBetweenRoutines) {
   // The near call became relative.
   const std::string dis = Disassemble(link.Folder.File("prog.hex"), "avr5");
   EXPECT_NE(dis.find("rcall\t.+"), std::string::npos) << dis;
+}
+
+// The HEX file of routines with gaps between them, one across 64 KB, one
+// across 128 KB and one at the end of an ATmega2560's 256 KB, read back by
+// srec_cat and by the suite's reader: the bytes written are the image the
+// linker built, where it placed code and nowhere else (every byte from 0,
+// 0xFF in the gaps, with the long-HEX option).
+TEST(LinkHex, TheFileReadsBackAsTheImageWritten) {
+  for (const bool longHex : {false, true}) {
+    SCOPED_TRACE(longHex ? "long HEX" : "plain");
+    TLink link("ATmega2560");
+    link.Linker.SetLongHex(longHex);
+    TUnit u("prog");
+    const std::vector<TRec> body(8, I(iNOP));
+    TSymbol* low = u.Routine("low", body, 0xFFF8 / 2);
+    TSymbol* mid = u.Routine("mid", body, 0x1FFF8 / 2);
+    TSymbol* top = u.Routine("top", body, 0x3FFF0 / 2);
+    TSymbol* m = u.Main({I(iCALL, S(low)), I(iCALL, S(mid)), I(iCALL, S(top))});
+    for (TSymbol* r : {low, mid, top}) u.Calls(m, r);
+    ASSERT_EQ(link.Run({&u}), 0) << link.Messages.Text();
+    const std::vector<uint8_t> image = link.Linker.Image();
+    ASSERT_EQ(image.size(), 0x40000u);
+    for (const uint64_t at : {0xFFF8u, 0x10007u, 0x1FFF8u, 0x20007u, 0x3FFF0u, 0x3FFFFu}) {
+      EXPECT_EQ(image[at], 0x00) << std::hex << at;  // NOP
+    }
+
+    const std::string file = link.Folder.File("prog.hex");
+    const qb::test::TSrecReading oracle = qb::test::SrecRead(file);
+    ASSERT_TRUE(oracle.Ok) << oracle.Message;
+    EXPECT_EQ(oracle.Message, "");
+    platform::TIntelHex hex;
+    platform::THexError error;
+    ASSERT_TRUE(platform::ReadIntelHex(ReadFile(file), platform::THexEnd::Stop, hex, error)) << error.Reason;
+    std::map<uint64_t, uint8_t> read;
+    for (const platform::THexRecord& r : hex.Records)
+      if (r.Type == platform::kHexData)
+        for (size_t k = 0; k < r.Count; ++k) read[r.Address(k)] = hex.Data(r)[k];
+    EXPECT_TRUE(read == oracle.Bytes);
+
+    // Every byte srec_cat reads is the image's; what it does not read is
+    // a gap (0xFF), and only the long form writes every byte.
+    size_t mismatched = 0, gaps = 0;
+    for (size_t at = 0; at < image.size(); ++at) {
+      const auto b = oracle.Bytes.find(at);
+      if (b == oracle.Bytes.end()) {
+        ++gaps;
+        mismatched += image[at] != 0xFF;
+      } else {
+        mismatched += b->second != image[at];
+      }
+    }
+    EXPECT_EQ(mismatched, 0u);
+    EXPECT_EQ(oracle.Bytes.size() + gaps, image.size());
+    EXPECT_EQ(oracle.Bytes.count(0x8000), longHex ? 1u : 0u) << "a gap";
+    if (longHex) {
+      EXPECT_EQ(gaps, 0u);
+    }
+  }
 }
 
 TEST(LinkHex, VectorTableOfAOneWordVectorDeviceWithAJumpTable) {

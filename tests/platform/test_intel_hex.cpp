@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "devkit/files.h"
 #include "devkit/scratch.h"
 #include "platform/intel_hex.h"
 #include "tests/support/hex_table.h"
@@ -187,6 +188,107 @@ TEST(IntelHex, DamagedTextsAreTakenOrRefused) {
   }
   EXPECT_GT(taken, 0u);
   EXPECT_GT(refused, 0u);
+}
+
+// The writer: bytes placed at their addresses (pieces with gaps between
+// them, across 64 KB and 1 MB, one byte, a whole 1 MB flash buffer), read
+// back by srec_cat and by the reader, are the bytes written, and nothing
+// else. Each data record keeps to the length asked for and to its 64 KB
+// block; an extended address record stands only before a record that needs
+// it, and a segment base written first serves the data it reaches.
+TEST(IntelHexWriter, WhatItWritesReadsBackAsWritten) {
+  struct TPiece {
+    std::uint64_t Address;
+    std::size_t Count;
+  };
+  struct TCase {
+    const char* Name;
+    std::size_t RecordLength;
+    int Segment;  // a type 02 record written first; -1: none
+    std::vector<TPiece> Pieces;
+    std::size_t LinearRecords;  // type 04 records the text must hold
+  };
+  const TCase cases[] = {
+      {"one byte", 16, -1, {{0, 1}}, 0},
+      {"one byte past 1 MB", 16, -1, {{0x100000, 1}}, 1},
+      {"a range across 64 KB", 16, -1, {{0xFFF7, 0x20}}, 1},
+      {"a range across 1 MB in records of 32", 32, -1, {{0xFFFE9, 0x40}}, 2},
+      {"records of 255 across two blocks", 255, -1, {{0xFF00, 0x10300}}, 2},
+      {"records of one byte", 1, -1, {{0x1FFFE, 4}}, 2},
+      // Back down to block 0 after block 2: a record of 04 0000.
+      {"gaps, and back to a lower block", 16, -1, {{0x100, 5}, {0x2FFF0, 0x21}, {0x10, 3}, {0x1FFFFF, 1}}, 4},
+      // 0x10000 to 0x1FFFF lie within the segment's reach; 0x5 and
+      // 0x20000 do not.
+      {"after a segment base", 16, 0x1000, {{0x10000, 0x40}, {0x1FFF8, 0x8}, {0x5, 2}, {0x20000, 1}}, 2},
+      {"a whole 1 MB flash buffer", 16, -1, {{0, 0x100000}}, 15},
+  };
+  const auto folder = test::ScratchFolder("writer");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TIntelHexWriter writer(c.RecordLength);
+    if (c.Segment >= 0) writer.SegmentAddress(static_cast<std::uint16_t>(c.Segment));
+    std::map<std::uint64_t, std::uint8_t> written;
+    for (const TPiece& piece : c.Pieces) {
+      std::vector<std::uint8_t> bytes(piece.Count);
+      for (std::size_t k = 0; k < piece.Count; ++k) {
+        const std::uint64_t address = piece.Address + k;
+        bytes[k] = static_cast<std::uint8_t>(address * 7 + (address >> 8) + (address >> 16));
+        written[address] = bytes[k];
+      }
+      writer.Data(piece.Address, bytes.data(), bytes.size());
+    }
+    writer.EndOfFile();
+    const std::string text = writer.Text();
+    ASSERT_GE(text.size(), 13u);
+    EXPECT_EQ(text.substr(text.size() - 13), ":00000001FF\r\n");
+
+    const std::string file = (folder / "image.hex").string();
+    test::WriteAll(file, text);
+    const test::TSrecReading oracle = test::SrecRead(file);
+    ASSERT_TRUE(oracle.Ok) << oracle.Message;
+    // srec_cat remarks on nothing but records out of address order.
+    bool ascending = true;
+    for (std::size_t i = 1; i < c.Pieces.size(); ++i) ascending = ascending && c.Pieces[i - 1].Address < c.Pieces[i].Address;
+    if (ascending) {
+      EXPECT_EQ(oracle.Message, "");
+    }
+    EXPECT_TRUE(oracle.Bytes == written);
+
+    TIntelHex hex;
+    THexError error;
+    ASSERT_TRUE(ReadIntelHex(text, THexEnd::Stop, hex, error)) << error.Line << ": " << error.Reason;
+    EXPECT_TRUE(BytesOf(hex) == written);
+    std::size_t linear = 0;
+    for (std::size_t i = 0; i < hex.Records.size(); ++i) {
+      const THexRecord& r = hex.Records[i];
+      EXPECT_EQ(r.Line, i + 1) << "one record a line, no blank line";
+      if (r.Type == kHexLinearAddress) {
+        ++linear;
+        ASSERT_LT(i + 1, hex.Records.size());
+        EXPECT_EQ(hex.Records[i + 1].Type, kHexData) << "line " << r.Line << " serves no data record";
+      }
+      if (r.Type != kHexData) continue;
+      EXPECT_LE(r.Count, c.RecordLength);
+      EXPECT_LE(r.Offset + std::size_t{r.Count}, 0x10000u) << "line " << r.Line;
+    }
+    EXPECT_EQ(linear, c.LinearRecords);
+    EXPECT_EQ(hex.Records.back().Type, kHexEndOfFile);
+  }
+}
+
+// Records as a program builds them: the checksum makes the record's bytes
+// add up to 0, the digits are upper case, and the end-of-file record is the
+// one every reader knows.
+TEST(IntelHexWriter, RecordsAsGiven) {
+  TIntelHexWriter writer;
+  const std::uint8_t data[] = {0xAB, 0x00, 0xFF};
+  writer.Record(kHexData, 0xFFFE, data, 3);
+  writer.LinearAddress(0x0001);
+  writer.SegmentAddress(0xF000);
+  writer.Record(kHexData, 0x0100, nullptr, 0);
+  writer.EndOfFile();
+  EXPECT_EQ(writer.Lines(), (std::vector<std::string>{":03FFFE00AB00FF56", ":020000040001F9", ":02000002F0000C",
+                                                      ":00010000FF", ":00000001FF"}));
 }
 
 }  // namespace

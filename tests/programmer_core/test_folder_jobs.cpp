@@ -13,6 +13,7 @@
 #include "programmer/core/forms/device_specs.h"
 #include "programmer/link/device_table.h"
 #include "tests/programmer_core/folder_job.h"
+#include "tests/support/hex_records.h"
 #include "devkit/scratch.h"
 
 namespace qb::programmer::test {
@@ -238,22 +239,13 @@ TEST(FolderJobs, AJobsLogSaysWhichLockAndFuseBitsItWritesAndWhereFrom) {
 // An Intel HEX file of `bytes` bytes from address 0, none of them 0xFF.
 fs::path FilledProgram(const fs::path& folder, int bytes) {
   std::string text;
-  char line[64];
   for (int address = 0; address < bytes; address += 16) {
-    int sum = 16 + (address >> 8) + (address & 0xFF);
-    std::snprintf(line, sizeof line, ":10%04X00", address);
-    text += line;
-    for (int i = 0; i < 16; ++i) {
-      const int b = (address + i) & 0x7F;
-      sum += b;
-      std::snprintf(line, sizeof line, "%02X", b);
-      text += line;
-    }
-    std::snprintf(line, sizeof line, "%02X\r\n", (-sum) & 0xFF);
-    text += line;
+    std::vector<std::uint8_t> data(16);
+    for (int i = 0; i < 16; ++i) data[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((address + i) & 0x7F);
+    text += qb::test::HexRecord(0, static_cast<std::uint16_t>(address), data) + "\r\n";
   }
   fs::create_directories(folder);
-  WriteText(folder / "filled.hex", text + ":00000001FF\r\n");
+  WriteText(folder / "filled.hex", text + qb::test::kEof + "\r\n");
   return folder / "filled.hex";
 }
 

@@ -7,8 +7,10 @@
 #include <optional>
 
 #include "programmer/core/buffers/hex_file.h"
+#include "programmer/link/device_table.h"
 #include "programmer/link/seams.h"
 #include "tests/programmer_core/prog_fixture.h"
+#include "tests/support/hex_table.h"
 #include "tests/support/run_tool.h"
 
 namespace qb::programmer::test {
@@ -200,6 +202,62 @@ TEST_F(HexFile, SavesCodeAndDataThatOtherToolsRead) {
   buffers.EraseAll();
   ASSERT_TRUE(LoadHexFile(io, code, true, true, false));
   EXPECT_EQ(buffers.CODEBuf, saved);
+}
+
+// A saved buffer, read back by srec_cat and loaded again into erased
+// buffers, is the buffer's first bytes, in whole records of 16: one record,
+// across 64 KB, the flash of the largest device, the whole CODE buffer (to
+// 1 MB) and the whole DATA buffer.
+TEST_F(HexFile, SavedBuffersReadBackAsWritten) {
+  std::uint32_t largest = 0;
+  for (const DeviceInfo& device : ProgrammerDevices()) largest = std::max(largest, device.FlashBytes);
+  ASSERT_GT(largest, 0x10000u);
+  struct TCase {
+    const char* Name;
+    bool Code;               // the CODE buffer, else the DATA buffer
+    std::uint32_t Length;    // the length asked for
+    std::uint32_t Written;   // the bytes the file holds
+  };
+  const TCase cases[] = {
+      {"one record of CODE", true, 16, 16},
+      {"CODE across 64 KB, a part record left out", true, 0x1001F, 0x10010},
+      {"the flash of the largest device", true, largest, largest},
+      {"the whole CODE buffer", true, kCodeBufferSize, kCodeBufferSize},
+      {"a CODE length past the buffer", true, kCodeBufferSize + 0x100, kCodeBufferSize},
+      {"one record of DATA", false, 16, 16},
+      {"the whole DATA buffer", false, kDataBufferSize, kDataBufferSize},
+  };
+  io.CodeSize = kCodeBufferSize;
+  io.DataSize = kDataBufferSize;
+  for (std::uint32_t i = 0; i < kCodeBufferSize; ++i)
+    buffers.CODEBuf[i] = static_cast<std::uint8_t>(i * 7 + (i >> 8) + (i >> 16));
+  for (std::uint32_t i = 0; i < kDataBufferSize; ++i) buffers.DATABuf[i] = static_cast<std::uint8_t>(i * 3 + (i >> 8));
+  const std::vector<std::uint8_t> code = buffers.CODEBuf, data = buffers.DATABuf;
+  const std::string file = (folder / "saved.hex").string();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::copy(code.begin(), code.end(), buffers.CODEBuf.begin());
+    std::copy(data.begin(), data.end(), buffers.DATABuf.begin());
+    const std::vector<std::uint8_t>& image = c.Code ? code : data;
+    ASSERT_TRUE(SaveHexFile(io, file, c.Code ? c.Length : 0, c.Code ? 0 : c.Length, c.Code, !c.Code));
+
+    const qb::test::TSrecReading oracle = qb::test::SrecRead(file);
+    ASSERT_TRUE(oracle.Ok) << oracle.Message;
+    EXPECT_EQ(oracle.Message, "");
+    ASSERT_EQ(oracle.Bytes.size(), c.Written);
+    bool same = true;
+    std::uint32_t expected = 0;
+    for (const auto& [address, byte] : oracle.Bytes) same = same && address == expected++ && byte == image[address];
+    EXPECT_TRUE(same) << "srec_cat reads the buffer's first bytes";
+
+    messages.clear();
+    ASSERT_TRUE(LoadHexFile(io, file, true, c.Code, !c.Code));
+    EXPECT_TRUE(messages.empty());
+    const std::vector<std::uint8_t>& loaded = c.Code ? buffers.CODEBuf : buffers.DATABuf;
+    std::vector<std::uint8_t> want(image.size(), 0xFF);
+    std::copy(image.begin(), image.begin() + c.Written, want.begin());
+    EXPECT_TRUE(loaded == want);
+  }
 }
 
 TEST_F(HexFile, FailedSaveKeepsTheOldFile) {

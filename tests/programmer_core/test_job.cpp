@@ -9,6 +9,7 @@
 #include "programmer/core/app/job.h"
 #include "programmer/core/buffers/hex_file.h"
 #include "tests/programmer_core/job_fixture.h"
+#include "tests/support/hex_records.h"
 
 namespace qb::programmer::test {
 namespace test_job {
@@ -243,19 +244,9 @@ TEST_F(Job, InteractiveFailuresCountAndStopTheJob) {
 // A program of `bytes` bytes from address 0, none of them 0xFF.
 std::string FilledHex(const std::filesystem::path& file, int bytes) {
   std::string text;
-  for (int address = 0; address < bytes; address += 16) {
-    char line[64];
-    unsigned sum = 16 + (address >> 8 & 0xFF) + (address & 0xFF);
-    std::snprintf(line, sizeof line, ":10%04X00", address);
-    text += line;
-    for (int i = 0; i < 16; ++i) {
-      text += "5A";
-      sum += 0x5A;
-    }
-    std::snprintf(line, sizeof line, "%02X\r\n", (0x100 - (sum & 0xFF)) & 0xFF);
-    text += line;
-  }
-  WriteText(file, text + ":00000001FF\r\n");
+  for (int address = 0; address < bytes; address += 16)
+    text += qb::test::HexRecord(0, static_cast<std::uint16_t>(address), std::vector<std::uint8_t>(16, 0x5A)) + "\r\n";
+  WriteText(file, text + qb::test::kEof + "\r\n");
   return file.string();
 }
 

@@ -398,12 +398,23 @@ TEST_F(BranwickProcess, DataPastTheFlashIsRefusedByTheJobAndTheWindow) {
     EXPECT_EQ(JobLog().find("Finished"), std::string::npos);
     EXPECT_TRUE(Flash() == pattern);
     // Without -W nothing refuses a write: the load's warning itself ends
-    // the job, before the verify.
+    // the job, before the verify. The chip already holds the file's bytes
+    // below the flash (erased elsewhere), so a verify would find no
+    // difference: the job fails for the warning alone.
+    std::string chip(file.FlashBytes, '\xFF');
+    platform::TIntelHex hex;
+    platform::THexError error;
+    ASSERT_TRUE(platform::ReadIntelHex(ReadText(file.Path), platform::THexEnd::Stop, hex, error)) << error.Reason;
+    for (const platform::THexRecord& r : hex.Records)
+      for (std::size_t k = 0; r.Type == platform::kHexData && k < r.Count; ++k)
+        if (r.Address(k) < file.FlashBytes) chip[r.Address(k)] = static_cast<char>(hex.Data(r)[k]);
+    ASSERT_NE(chip, std::string(file.FlashBytes, '\xFF'));
+    WriteText(root / "emu" / "flash.bin", chip);
     const TRun verify = Run({"-P" + file.Device, "-FC" + file.Path, "-V", "-Q"});
     EXPECT_EQ(verify.Code, 1) << verify.Err;
     EXPECT_NE(JobLog().find(refusal), std::string::npos) << JobLog();
     EXPECT_EQ(JobLog().find("Verif"), std::string::npos) << JobLog();
-    EXPECT_TRUE(Flash() == pattern);
+    EXPECT_TRUE(Flash() == chip);
 
     // The window: Load names the address (a warning while the buffer holds
     // the data, else the load is refused), and Write is refused.

@@ -74,6 +74,7 @@ void TAvrLinker::Reset() {
   FInitGroups.clear();
   FGroupHead.clear();
   FConstImages.clear();
+  FHexData.clear();
   FHexLines.clear();
   FChunks.Clear();
   FOwnedCode.clear();
@@ -94,7 +95,6 @@ void TAvrLinker::Reset() {
   FExternParam = false;
   FFarConstants = false;
   FStackSize = 0;
-  FLastUpper = 0;
   FErrorCount = 0;
 }
 

@@ -219,9 +219,7 @@ class TAvrLinker : private TRecordResolver {
   int32_t WriteHex();
   void WriteRoutineHex(TSymbol* routine);
   void WriteConstantHex(TSymbol* constant);
-  void AppendHexRecord(int64_t address, const uint8_t* data, size_t count);
-  void WriteUpperAddress(int64_t upper);
-  void RebuildLongHex();
+  void AppendHexData(int64_t address, const uint8_t* data, size_t count);
   void PostStatistics();
   // Listing, debug file, disassembly map and call-depth report.
   class TOutputResolver;
@@ -333,7 +331,9 @@ class TAvrLinker : private TRecordResolver {
   bool FExternParam = false;
   bool FFarConstants = false;
   int32_t FStackSize = 0;
-  int64_t FLastUpper = 0;
+  // The bytes of the HEX file in the order the linker wrote them, each
+  // piece at its flash address; and the file's lines written from them.
+  std::vector<std::pair<int64_t, std::vector<uint8_t>>> FHexData;
   std::vector<std::string> FHexLines;
 
   std::set<const TSymbol*> FLinked;

@@ -68,21 +68,6 @@ bool EndsInFourDigits(const std::string& device) {
   return platform::TryStrToInt(device.substr(device.size() - 4), value);
 }
 
-uint8_t Checksum(const std::vector<uint8_t>& bytes) {
-  unsigned sum = 0;
-  for (uint8_t b : bytes) sum += b;
-  return static_cast<uint8_t>(-sum);
-}
-
-std::string Record(int count, int64_t address, int type, const std::vector<uint8_t>& data) {
-  std::vector<uint8_t> bytes = {static_cast<uint8_t>(count), static_cast<uint8_t>((address >> 8) & 0xFF),
-                                static_cast<uint8_t>(address & 0xFF), static_cast<uint8_t>(type)};
-  bytes.insert(bytes.end(), data.begin(), data.end());
-  std::string text = ":";
-  for (uint8_t b : bytes) text += HexByte(b);
-  return text + HexByte(Checksum(bytes));
-}
-
 const std::string kDataError = ": Invalid data input. ";
 const std::string kAddressError = ": Invalid address input. ";
 
@@ -515,17 +500,21 @@ bool TEepromImage::SaveToIntelHexFile(const std::string& file) {
   const int64_t base = BaseOffset();
   int64_t upper = (base / 0x10000) & 0xFFFF, address = base % 0x10000;
   const TFamily family = FamilyOf(Device);
-  std::vector<std::string> lines;
-  auto extended = [&] { lines.push_back(Record(2, 0, 4, {uint8_t(upper >> 8), uint8_t(upper & 0xFF)})); };
-  auto step = [&] {
+  // Records of a row's 16 bytes (a word-stored EEPROM's two of 8 cells),
+  // one after the other from the device's base, after an extended linear
+  // address record; another one follows every record that ends the
+  // address field's 64 KB.
+  platform::TIntelHexWriter hex;
+  auto record = [&](const std::vector<uint8_t>& data) {
+    hex.Record(platform::kHexData, static_cast<uint16_t>(address), data.data(), data.size());
     address += 16;
     if (address >= 0x10000) {
       address -= 0x10000;
       ++upper;
-      extended();
+      hex.LinearAddress(static_cast<uint16_t>(upper));
     }
   };
-  extended();
+  hex.LinearAddress(static_cast<uint16_t>(upper));
   for (int row = 1; row <= Rows(); ++row) {
     std::vector<uint8_t> data;
     for (int c = 1; c <= 16 && (row - 1) * 16 + c - 1 < Size(); ++c) {
@@ -533,18 +522,14 @@ bool TEepromImage::SaveToIntelHexFile(const std::string& file) {
       if (family == famWord16) data.push_back(0);
       if (family == famWord30 && c % 2 == 0) data.insert(data.end(), {0, 0});
       if (family != famByte && (c == 8 || c == 16)) {
-        lines.push_back(Record(static_cast<int>(data.size()), address, 0, data));
+        record(data);
         data.clear();
-        step();
       }
     }
-    if (family == famByte) {
-      lines.push_back(Record(static_cast<int>(data.size()), address, 0, data));
-      step();
-    }
+    if (family == famByte) record(data);
   }
-  lines.push_back(":00000001FF");
-  if (!WriteLines(file, lines)) return false;
+  hex.EndOfFile();
+  if (!WriteLines(file, hex.Lines())) return false;
   FileFlags |= 2;
   if (!platform::AnsiSameText(file, ProjectEepromFile) && FPrompts.YesNo("Use this EEPROM definition in project?"))
     AdoptHexFile(file);

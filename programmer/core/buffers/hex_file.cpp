@@ -12,23 +12,6 @@ namespace qb::programmer {
 
 namespace {
 
-std::string Hex2(unsigned v) {
-  char t[4];
-  std::snprintf(t, sizeof t, "%02X", v & 0xFF);
-  return t;
-}
-
-// A record line: ":" + the bytes (count, address, type, data) + checksum.
-std::string Record(const std::vector<std::uint8_t>& bytes) {
-  std::string line = ":";
-  unsigned sum = 0;
-  for (std::uint8_t b : bytes) {
-    line += Hex2(b);
-    sum += b;
-  }
-  return line + Hex2(0x100 - (sum & 0xFF));
-}
-
 void Show(const THexIo& io, const std::string& text, const std::string& caption, unsigned flags) {
   if (io.Message) io.Message(text, caption, flags);
 }
@@ -150,34 +133,22 @@ bool LoadHexFile(const THexIo& io, const std::string& fileName, bool clearFirst,
 bool SaveHexFile(const THexIo& io, const std::string& fileName, std::uint32_t codeLength, std::uint32_t dataLength,
                  bool saveCode, bool saveData) {
   const TMemoryBuffers& buffers = *io.Buffers;
-  std::string text;
-  auto add = [&](const std::string& line) { text += line + "\r\n"; };
+  // Whole records of 16 bytes: the CODE buffer after a linear base of 0,
+  // the DATA buffer after a segment base of 0.
+  platform::TIntelHexWriter hex(16);
   if (saveCode && codeLength > 0) {
-    const std::uint32_t records = std::min(codeLength, kCodeBufferSize) / 16;
-    long lastUpper = -1;
-    for (std::uint32_t r = 0; r < records; ++r) {
-      const std::uint32_t address = 16 * r;
-      const long upper = static_cast<long>(address >> 16);
-      if (upper != lastUpper) {
-        add(Record({2, 0, 0, 4, static_cast<std::uint8_t>(upper >> 8), static_cast<std::uint8_t>(upper)}));
-        lastUpper = upper;
-      }
-      std::vector<std::uint8_t> rec{16, static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address), 0};
-      rec.insert(rec.end(), buffers.CODEBuf.begin() + address, buffers.CODEBuf.begin() + address + 16);
-      add(Record(rec));
+    const std::uint32_t length = std::min(codeLength, kCodeBufferSize) / 16 * 16;
+    if (length > 0) {
+      hex.LinearAddress(0);
+      hex.Data(0, buffers.CODEBuf.data(), length);
     }
   }
   if (saveData && dataLength > 0) {
-    add(":020000020000FC");
-    const std::uint32_t records = std::min(dataLength, kDataBufferSize) / 16;
-    for (std::uint32_t r = 0; r < records; ++r) {
-      const std::uint32_t address = 16 * r;
-      std::vector<std::uint8_t> rec{16, static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address), 0};
-      rec.insert(rec.end(), buffers.DATABuf.begin() + address, buffers.DATABuf.begin() + address + 16);
-      add(Record(rec));
-    }
+    hex.SegmentAddress(0);
+    hex.Data(0, buffers.DATABuf.data(), std::min(dataLength, kDataBufferSize) / 16 * 16);
   }
-  add(":00000001FF");
+  hex.EndOfFile();
+  const std::string text = hex.Text();
 
   // A new file beside the old one, renamed over it once it is complete.
   const bool ok = platform::WriteFileReplacing(fileName, text);
