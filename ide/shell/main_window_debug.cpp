@@ -493,9 +493,15 @@ bool TfrmMain::PrepareDebugger(TfrmEditor*& page) {
       *project, FOpenEditors, [this, project](const std::string& name) { return IsBuildSource(*project, name); },
       BuildSettingWords(FBuildRoad->CurrentCommandLine(*project).Text));
   if (!stale.isEmpty()) {
-    const int answer = FDialogs->AskYesNoCancel(
-        "The sources changed since the last build. Build now?", stale,
-        "Yes builds the project and starts the debugger; No debugs the last build; Cancel does nothing.");
+    // Escape and the close box are Cancel.
+    TTaskQuestion question;
+    question.Title = "Warning";
+    question.Instruction = "The sources changed since the last build. Build now?";
+    question.Content =
+        stale + "\n\nYes builds the project and starts the debugger; No debugs the last build; Cancel does nothing.";
+    question.Buttons = tdbYes | tdbNo | tdbCancel;
+    question.DefaultButton = idYes;
+    const int answer = Choice().Ask(question).Button;
     if (answer == idCancel) return false;
     if (answer == idYes) {
       const int built = Build(false, false, true, false);
