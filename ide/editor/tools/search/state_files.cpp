@@ -284,15 +284,17 @@ TLoadResult<TBookMark> LoadBookmarkFile(const std::string& fileName) {
     for (pugi::xml_node bm = file.Doc.document_element().first_child(); bm; bm = bm.next_sibling()) {
       if (bm.type() != pugi::node_element) continue;
       ++index;
-      const std::string entry = "Bookmark " + std::to_string(index) + " in '" + fileName + "' (" + file.Place(bm) + ")";
+      const auto entry = [&] {
+        return "Bookmark " + std::to_string(index) + " in '" + fileName + "' (" + file.Place(bm) + ")";
+      };
       if (const std::string lacking = MissingChild(bm, {"ID", "Line", "File", "Comment"}); !lacking.empty()) {
-        file.Fail(entry + " lacks its \"" + lacking + "\" element; the bookmarks after it are not read.");
+        file.Fail(entry() + " lacks its \"" + lacking + "\" element; the bookmarks after it are not read.");
         break;
       }
       TBookMark mark;
       if (!ParseNumber(std::string_view(bm.child("ID").text().get()), mark.Number) ||
           !ParseNumber(std::string_view(bm.child("Line").text().get()), mark.Line)) {
-        file.Fail(entry + " has no valid \"ID\" or \"Line\"; the bookmarks after it are not read.");
+        file.Fail(entry() + " has no valid \"ID\" or \"Line\"; the bookmarks after it are not read.");
         break;
       }
       mark.FileName = StoredFileName(bm.child("File").text().get());
@@ -332,10 +334,11 @@ TLoadResult<TBreakPoint> LoadBreakpointFile(const std::string& fileName,
     for (pugi::xml_node bp = file.Doc.document_element().first_child(); bp; bp = bp.next_sibling()) {
       if (bp.type() != pugi::node_element) continue;
       ++index;
-      const std::string entry =
-          "Breakpoint " + std::to_string(index) + " in '" + fileName + "' (" + file.Place(bp) + ")";
+      const auto entry = [&] {
+        return "Breakpoint " + std::to_string(index) + " in '" + fileName + "' (" + file.Place(bp) + ")";
+      };
       if (const std::string lacking = MissingChild(bp, {"UnitName", "Line", "Enabled", "Type"}); !lacking.empty()) {
-        file.Fail(entry + " lacks its \"" + lacking + "\" element; the breakpoints after it are not read.");
+        file.Fail(entry() + " lacks its \"" + lacking + "\" element; the breakpoints after it are not read.");
         break;
       }
       TBreakPoint b;
@@ -345,7 +348,7 @@ TLoadResult<TBreakPoint> LoadBreakpointFile(const std::string& fileName,
       if (!ParseNumber(std::string_view(bp.child("Line").text().get()), lineValue) ||
           !ParseBool(std::string_view(bp.child("Enabled").text().get()), on) ||
           !ParseNumber(std::string_view(bp.child("Type").text().get()), kind) || kind < 0 || kind > 255) {
-        file.Fail(entry + " has no valid \"Line\", \"Enabled\" or \"Type\"; the breakpoints after it are not read.");
+        file.Fail(entry() + " has no valid \"Line\", \"Enabled\" or \"Type\"; the breakpoints after it are not read.");
         break;
       }
       b.UnitName = bp.child("UnitName").text().get();
