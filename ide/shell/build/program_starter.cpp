@@ -22,7 +22,6 @@
 #include "ide/common/dialogs.h"
 #include "ide/common/file_names.h"
 #include "platform/paths.h"
-#include "platform/qt/qt_file_names.h"
 #include "platform/qt/qt_process.h"
 #include "platform/qt/qt_text.h"
 #include "platform/text.h"
