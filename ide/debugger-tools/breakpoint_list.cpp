@@ -46,6 +46,12 @@ void TBreakpointModel::Add(const TBreakPoint& item) {
   Changed();
 }
 
+void TBreakpointModel::Assign(TBreakPointList items) {
+  if (items.empty() && FItems.empty()) return;
+  FItems = std::move(items);
+  Changed();
+}
+
 bool TBreakpointModel::SetEnabled(int index, bool enabled) {
   if (index < 0 || index >= Count()) return false;
   TBreakPoint& b = FItems[static_cast<size_t>(index)];

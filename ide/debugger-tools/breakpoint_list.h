@@ -27,6 +27,9 @@ class TBreakpointModel {
   void Clear();
   // A row as a stored breakpoints file gives it.
   void Add(const TBreakPoint& item);
+  // All rows at once, as a stored breakpoints file gives them: one change
+  // told.
+  void Assign(TBreakPointList items);
   // The check box of a row: kinds 0 and 1 take the state (true when it
   // changed); a row of kind 2 stays enabled.
   bool SetEnabled(int index, bool enabled);

@@ -54,7 +54,11 @@ void TfrmBreakPoints::Rebuild() {
   // change made from inside the list's own signals deletes no item.
   if (ListView1->topLevelItemCount() != FModel.Count()) {
     ListView1->clear();
-    for (int i = 0; i < FModel.Count(); ++i) new QTreeWidgetItem(ListView1);
+    // Added as one list: the view takes them in one step.
+    QList<QTreeWidgetItem*> items;
+    items.reserve(FModel.Count());
+    for (int i = 0; i < FModel.Count(); ++i) items.append(new QTreeWidgetItem);
+    ListView1->addTopLevelItems(items);
   }
   for (int i = 0; i < FModel.Count(); ++i) {
     const TBreakPoint& b = FModel.Item(i);

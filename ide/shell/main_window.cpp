@@ -1072,6 +1072,10 @@ void TfrmMain::Timer2Timer() {
 
 void TfrmMain::AutoSaveTimerTimer() {
   if (!HasUnsavedFiles || !HasUnsavedFiles() || !SaveAll) return;
+  // A question open (a modal window, a pop-up) is answered first: the save
+  // may ask questions of its own, which are not put on top of it. The next
+  // tick tries again.
+  if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return;
   AutoSaveTimer.stop();
   SaveAll();
   AutoSaveTimer.start();

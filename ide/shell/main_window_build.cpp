@@ -227,8 +227,11 @@ void TfrmMain::UpdateBuildActions() {
   Action("actRebuildAllSources")->setEnabled(allowed);
   const bool hasProject = FProjectManager && FProjectManager->Group().Count() > 0;
   Action("actProgram")->setEnabled(hasProject && !FDebugging);
-  // The project commands wait for the build.
+  // The project commands wait for the build, and so does the Project
+  // Settings dock: a device or clock set there meanwhile would change the
+  // project under the build that runs with the old one.
   UpdateProjectActions();
+  if (FProjectSettings) FProjectSettings->setEnabled(!FBuilding);
 }
 
 void TfrmMain::BuildAllProjects() {

@@ -39,6 +39,7 @@
 #include "ide/editor/tools/search/state_files.h"
 #include "ide/projects/project_manager.h"
 #include "ide/projects/project.h"
+#include "ide/shell/build/build_road.h"
 #include "ide/shell/editor_container.h"
 #include "ide/shell/main_window.h"
 #include "ide/shell/project_window_state.h"
@@ -91,6 +92,10 @@ bool ListingLineAddress(const std::string& line, int64_t& value) {
   }
 }
 
+// The first bytes of a build's ".log": its command line is the first row
+// the build writes, and a long list of files fits many times over.
+constexpr uint64_t kLogHeadBytes = uint64_t(4) << 20;
+
 // The sources the debug file was built from; nothing when it cannot be
 // read (the start says why).
 std::vector<std::string> BuiltSourceNames(const std::string& debugFile) {
@@ -104,10 +109,16 @@ std::vector<std::string> BuiltSourceNames(const std::string& debugFile) {
 
 // Why the last build does not stand for the project's sources: a page of
 // a source with changes not saved, a source saved after the debug file was
-// written, or a source the build never saw (renamed or added since; a
-// rename keeps the file's time). Empty when the build is up to date.
+// written (every source the debug file names, the modules the program
+// includes without the project listing them as well, found as the compiler
+// finds them), a source the build never saw (renamed or added since; a
+// rename keeps the file's time), or settings that give qbavr another
+// command line than the build's (clock, device, options: `settingsNow`
+// against the command line the project's ".log" recorded). Empty when the
+// build is up to date.
 QString StaleBuildReason(const TIdeProject& project, const QList<TfrmMain::TOpenEditor>& pages,
-                         const std::function<bool(const std::string&)>& isBuildSource) {
+                         const std::function<bool(const std::string&)>& isBuildSource,
+                         const std::vector<std::string>& settingsNow) {
   const std::string& debugFile = project.DebugFile;
   for (const TfrmMain::TOpenEditor& e : pages)
     if (e.Page->SrcEditor && e.Page->SrcEditor->Modified() && isBuildSource(e.Page->FileName))
@@ -115,24 +126,49 @@ QString StaleBuildReason(const TIdeProject& project, const QList<TfrmMain::TOpen
   std::error_code error;
   const auto built = std::filesystem::last_write_time(debugFile, error);
   if (error) return {};
+  const auto savedAfter = [&built](const std::string& name) {
+    std::error_code missing;
+    const auto saved = std::filesystem::last_write_time(name, missing);
+    return !missing && saved > built;
+  };
   for (const TquorFileList* list : {&project.Files, &project.Headers, &project.Defines})
     for (int32_t i = 0; i < list->Count(); ++i) {
       const std::string name = (*list)[i].FullName();
-      const auto saved = std::filesystem::last_write_time(name, error);
-      if (!error && saved > built)
-        return "\"" + QPath(platform::ExtractFileName(name)) + "\" was saved after the last build.";
+      if (savedAfter(name)) return "\"" + QPath(platform::ExtractFileName(name)) + "\" was saved after the last build.";
     }
   const std::vector<std::string> sources = BuiltSourceNames(debugFile);
-  if (sources.empty()) return {};
-  for (int32_t i = 0; i < project.Files.Count(); ++i) {
-    const std::string name = platform::ExtractFileName(project.Files[i].FullName());
-    if (!platform::SameText(platform::ExtractFileExt(name), ".qbas")) continue;
-    const bool known = std::any_of(sources.begin(), sources.end(), [&name](const std::string& b) {
-      return platform::SameText(platform::ExtractFileName(b), name);
-    });
-    if (!known) return "\"" + QPath(name) + "\" is not in the last build.";
+  for (const std::string& source : sources) {
+    std::string found = source;
+    if (!platform::IsAbsolutePath(found) || !platform::FileExists(found)) {
+      found = source;
+      if (!project.FindInSearchPaths(found, false)) continue;
+    }
+    if (savedAfter(found)) return "\"" + QPath(platform::ExtractFileName(found)) + "\" was saved after the last build.";
   }
-  return {};
+  if (!sources.empty())
+    for (int32_t i = 0; i < project.Files.Count(); ++i) {
+      const std::string name = platform::ExtractFileName(project.Files[i].FullName());
+      if (!platform::SameText(platform::ExtractFileExt(name), ".qbas")) continue;
+      const bool known = std::any_of(sources.begin(), sources.end(), [&name](const std::string& b) {
+        return platform::SameText(platform::ExtractFileName(b), name);
+      });
+      if (!known) return "\"" + QPath(name) + "\" is not in the last build.";
+    }
+  // The build's own command line, as its log recorded it; a log that is
+  // older than the debug file is of an earlier build.
+  std::string log;
+  std::error_code noLog;
+  const auto logged = std::filesystem::last_write_time(project.LogFile, noLog);
+  if (noLog || logged < built || !platform::ReadFileHead(project.LogFile, log, kLogHeadBytes)) return {};
+  const std::vector<std::string> settingsThen = BuildSettingWords(LoggedCommandText(log));
+  if (settingsThen.empty() || settingsThen == settingsNow) return {};
+  // The first setting that differs, as qbavr is given it.
+  size_t at = 0;
+  while (at < settingsThen.size() && at < settingsNow.size() && settingsThen[at] == settingsNow[at]) ++at;
+  const QString now = at < settingsNow.size() ? TextForWindow(settingsNow[at]) : QString("nothing");
+  const QString then = at < settingsThen.size() ? TextForWindow(settingsThen[at]) : QString("nothing");
+  return "The project's settings changed since the last build: qbavr would now get " + now +
+         " where the last build had " + then + ".";
 }
 
 }  // namespace
@@ -454,11 +490,18 @@ bool TfrmMain::PrepareDebugger(TfrmEditor*& page) {
   // the breakpoints on other lines than the code: build first, or debug
   // the old build when the user says so.
   const QString stale = StaleBuildReason(
-      *project, FOpenEditors, [this, project](const std::string& name) { return IsBuildSource(*project, name); });
+      *project, FOpenEditors, [this, project](const std::string& name) { return IsBuildSource(*project, name); },
+      BuildSettingWords(FBuildRoad->CurrentCommandLine(*project).Text));
   if (!stale.isEmpty()) {
-    const int answer = FDialogs->AskYesNoCancel(
-        "The sources changed since the last build. Build now?", stale,
-        "Yes builds the project and starts the debugger; No debugs the last build; Cancel does nothing.");
+    // Escape and the close box are Cancel.
+    TTaskQuestion question;
+    question.Title = "Warning";
+    question.Instruction = "The sources changed since the last build. Build now?";
+    question.Content =
+        stale + "\n\nYes builds the project and starts the debugger; No debugs the last build; Cancel does nothing.";
+    question.Buttons = tdbYes | tdbNo | tdbCancel;
+    question.DefaultButton = idYes;
+    const int answer = Choice().Ask(question).Button;
     if (answer == idCancel) return false;
     if (answer == idYes) {
       const int built = Build(false, false, true, false);
@@ -893,18 +936,17 @@ int TfrmMain::SaveBreakpoints(const std::string& fileName, const std::vector<TBr
 
 int TfrmMain::LoadBreakpoints() {
   if (!FDebug) return -1;
-  FDebug->Breakpoints.Clear();
   TIdeProject* project = GetActiveProject();
-  int result = -1;
-  // A project that was active before: its rows as they were when it gave
-  // way (its file was not written since).
-  if (const TKeptProjectWindows* kept = KeptWindowsOf(project); kept && kept->Breakpoints) {
-    for (const TBreakPoint& b : *kept->Breakpoints) FDebug->Breakpoints.Add(b);
-    result = kept->Breakpoints->empty() ? -1 : 0;
-  } else if (project) {
-    for (const TBreakPoint& b : ReadProjectBreakpoints(*project)) FDebug->Breakpoints.Add(b);
-    result = FDebug->Breakpoints.Count() > 0 ? 0 : -1;
-  }
+  // All rows at once: the Breakpoints window is filled once, not once per
+  // row. A project that was active before: its rows as they were when it
+  // gave way (its file was not written since).
+  TBreakPointList rows;
+  if (const TKeptProjectWindows* kept = KeptWindowsOf(project); kept && kept->Breakpoints)
+    rows = *kept->Breakpoints;
+  else if (project)
+    rows = ReadProjectBreakpoints(*project);
+  FDebug->Breakpoints.Assign(std::move(rows));
+  const int result = FDebug->Breakpoints.Count() > 0 ? 0 : -1;
   for (const TOpenEditor& e : std::as_const(FOpenEditors)) ApplyBreakpointMarks(e.Page);
   UpdateDebugActions();
   return result;

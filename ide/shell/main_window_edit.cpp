@@ -826,14 +826,14 @@ int TfrmMain::LoadBookmarks() {
   // A project that was active before: its rows as they were when it gave
   // way (its file was not written since).
   if (const TKeptProjectWindows* kept = KeptWindowsOf(project); kept && kept->Bookmarks) {
-    for (const editor::TBookMark& mark : kept->Bookmarks->Rows()) window.AddLoaded(mark);
+    window.AddLoadedRows(kept->Bookmarks->Rows());
     for (const TOpenEditor& e : std::as_const(FOpenEditors)) ApplyBookmarkMarks(e.Page);
     FEditTools->UpdateActions();
     return kept->Bookmarks->Count() > 0 ? 0 : -1;
   }
   auto loaded = editor::LoadBookmarkFile(editor::ProjectSideFile(project->FileName, ".bmk"));
   if (!loaded.Exists) return -1;
-  for (const editor::TBookMark& mark : loaded.Items) window.AddLoaded(mark);
+  window.AddLoadedRows(loaded.Items);
   if (!loaded.Error.empty())
     FDialogs->ShowError("Bookmarks not loaded", TextForWindow(loaded.Error), "");
   for (const TOpenEditor& e : std::as_const(FOpenEditors)) ApplyBookmarkMarks(e.Page);
@@ -864,7 +864,7 @@ editor::TBookmarkRows* TfrmMain::KeptBookmarksOfFile(const std::string& fileName
       // written back at the close.
       kept.Bookmarks.emplace();
       const auto loaded = editor::LoadBookmarkFile(editor::ProjectSideFile(p->FileName, ".bmk"));
-      for (const editor::TBookMark& mark : loaded.Items) kept.Bookmarks->AddLoaded(mark);
+      kept.Bookmarks->AddLoadedRows(loaded.Items);
       if (!loaded.Error.empty()) FDialogs->ShowError("Bookmarks not loaded", TextForWindow(loaded.Error), "");
     }
     return &*kept.Bookmarks;

@@ -126,6 +126,44 @@ TEST(BuildRoad, FileNamesReachTheChildAsTheirBytes) {
     EXPECT_NE(std::find(args.begin(), args.end(), row.Argument), args.end()) << row.What << ": " << row.Argument;
 }
 
+// Names the file system holds but that do not read as UTF-8 (written in
+// another code page): the project's folder, its main source, the IDE
+// folder and the compiler's own path. The child gets each as the very
+// bytes: in its arguments, as its current folder and as its program (it
+// runs). Checked by what the child received, not by the log.
+TEST(BuildRoad, NamesThatAreNotUtf8ReachTheChildAsTheirBytes) {
+  struct Row {
+    const char* What;
+    std::string Folder, Main;
+  };
+  const Row rows[] = {
+      {"folder", "pr\xE9", "sum.qbas"},
+      {"main source", "plain", "s\xE9\xFF.qbas"},
+      {"both", "d\xE9j\xE0 \x80", "r\xE9sum\xE9.qbas"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.What);
+    TRoadFixture f("ATMEGA328P", {{row.Main, "x"}}, row.Folder);
+    // The compiler in an IDE folder named the same way.
+    const fs::path ide = f.S.Root / ("ide " + row.Folder);
+    fs::create_directories(ide);
+    fs::copy_file(QB_FAKE_TOOL, ide / "qbavr");
+    f.Road->SetIdeFolder(ide.string() + "/");
+    f.Road->SetCompilerPath((ide / "qbavr").string());
+    WriteScript(f.Script, {Msg("139\t0\t \tok")});
+    EXPECT_EQ(f.Road->Build(false, false, true, false), 0);
+    ASSERT_TRUE(fs::exists(f.Record));
+    const std::vector<std::string> record = Lines(ReadAll(f.Record));
+    ASSERT_GE(record.size(), 2u);
+    EXPECT_EQ(record[0], ide.string());  // its current folder
+    const std::vector<std::string> args(record.begin() + 1, record.end());
+    EXPECT_EQ(args, f.Road->LastCommandLine().Arguments);
+    const std::string folder = f.S.Root.string();
+    for (const std::string& wanted : {"-N" + folder + "/demo.qbpav", "-SP" + folder + "/", row.Main})
+      EXPECT_NE(std::find(args.begin(), args.end(), wanted), args.end()) << wanted;
+  }
+}
+
 TEST(BuildRoad, SuccessNeedsMessage139) {
   TRoadFixture f;
   // No 139 and no error: a failed build all the same.

@@ -6,7 +6,9 @@
 #include <QTest>
 
 #include "ide/projects/config_bits.h"
+#include "ide/shell/build/external_tools.h"
 #include "ide/shell/build/program_starter.h"
+#include "platform/qt/qt_file_names.h"
 #include "platform/user_folders.h"
 #include "road_fixture.h"
 
@@ -171,50 +173,90 @@ TEST(ProgramStart, TheMarkWaitsForTheProgrammersSuccess) {
 }
 
 // A project, a programmer and an IDE folder whose names hold letters beyond
-// ASCII and blanks: the programmer and the bootloader are found, and get
+// ASCII and blanks, in UTF-8 and in another code page (bytes that do not
+// read as UTF-8): the programmer and the bootloader are found, and get
 // every file name as the file system's bytes.
 TEST(ProgramStart, FileNamesReachProgrammerAndBootloaderAsTheirBytes) {
-  const std::string wide = "\xC3\xA4\xC3\xB6\xC3\xBC";  // "äöü" in UTF-8
-  TRoadFixture f("ATMEGA16A", {{"main " + wide + ".qbas", "x"}}, "Proj " + wide);
-  TProgrammer prog(f.S.P, "Branwick " + wide);
-  const fs::path ide = ScratchFolder("idefolder") / ("IDE " + wide);
-  fs::create_directories(ide / "Tools/quorBootloader");
-  fs::copy_file(QB_FAKE_TOOL, ide / "Tools/quorBootloader/quorBootloader");
-  const std::string saved = platform::IdeFolder();
-  platform::SetIdeFolder(ide.string() + "/");
-  TRecordingDialogs dialogs;
-  TProgramStarter starter(dialogs);
+  // "äöü" in UTF-8, then "é" and "à" in Windows-1252.
+  for (const std::string wide : {"\xC3\xA4\xC3\xB6\xC3\xBC", "\xE9\xE0"}) {
+    SCOPED_TRACE(wide);
+    TRoadFixture f("ATMEGA16A", {{"main " + wide + ".qbas", "x"}}, "Proj " + wide);
+    TProgrammer prog(f.S.P, "Branwick " + wide);
+    const fs::path ide = ScratchFolder("idefolder") / ("IDE " + wide);
+    fs::create_directories(ide / "Tools/quorBootloader");
+    fs::copy_file(QB_FAKE_TOOL, ide / "Tools/quorBootloader/quorBootloader");
+    const std::string saved = platform::IdeFolder();
+    platform::SetIdeFolder(ide.string() + "/");
+    TRecordingDialogs dialogs;
+    TProgramStarter starter(dialogs);
+    ::unsetenv("QB_FAKE_RECORD");
+    ::setenv("QB_FAKE_RECORD_DIR", prog.Root.c_str(), 1);
+    WriteScript(f.Script, {Msg("139\t0\t \tok")});
+    WriteAll(f.S.P.HexFile, ":00000001FF\r\n");
+    f.S.P.SetUseEeprom(true);
+    f.S.P.SetModified(false);
+    EXPECT_EQ(BuildAndProgram(*f.Road, starter, f.S.P, prog.Bits, true, "ATMEGA16A"), 0);
+    EXPECT_TRUE(starter.StartBootloader(&f.S.P));
+    const std::string folder = f.S.Root.string();
+    ASSERT_NE(folder.find("/Proj " + wide), std::string::npos);
+    struct Row {
+      const char* Program;
+      std::vector<std::string> Arguments;
+    };
+    const Row rows[] = {
+        {"Branwick",
+         {"-w", "-fC" + folder + "/demo.hex", "-fD" + folder + "/demo.ihex", "-FUSE:0xDBC1", "-Q", "-pATMEGA16"}},
+        {"quorBootloader", {"ATMEGA16A", folder + "/demo.hex"}},
+    };
+    for (const Row& row : rows) {
+      const fs::path record = prog.Root / (std::string(row.Program) + ".txt");
+      ASSERT_TRUE(WaitForFile(record)) << row.Program;
+      const std::string text = ReadAll(record);
+      std::vector<std::string> args = Lines(text.substr(0, text.find("--copy--")));
+      ASSERT_FALSE(args.empty()) << row.Program;
+      args.erase(args.begin());  // the current folder
+      EXPECT_EQ(args, row.Arguments) << row.Program;
+    }
+    EXPECT_TRUE(dialogs.Calls.empty());
+    ::unsetenv("QB_FAKE_RECORD_DIR");
+    platform::SetIdeFolder(saved);
+  }
+}
+
+// A Tools menu entry: the program in a folder whose name is not UTF-8,
+// with arguments that name such files, starts in its own folder and gets
+// every name as the file system's bytes; what is no program is refused
+// with the reason, naming it.
+TEST(ProgramStart, AToolGetsItsProgramFolderAndArgumentsAsTheirBytes) {
+  const fs::path root = ScratchFolder("tool") / "T\xE9l\xE9";
+  fs::create_directories(root / "folder");
+  fs::copy_file(QB_FAKE_TOOL, root / "tool \xE0");
+  WriteAll(root / "plain.txt", "");
+  const fs::path record = root / "record.txt";
+  ::setenv("QB_FAKE_RECORD", record.c_str(), 1);
+  const std::string hex = (root / "r\xE9sum\xE9.hex").string();
+  QString error;
+  ASSERT_TRUE(StartDetachedProgram(platform::FileNameToQString((root / "tool \xE0").string()),
+                                   {platform::FileNameToQString(hex), "-x", QString::fromUtf8("\xC3\xA9t\xC3\xA9")},
+                                   error))
+      << error.toStdString();
+  ASSERT_TRUE(WaitForFile(record));
+  EXPECT_EQ(Lines(ReadAll(record)), (std::vector<std::string>{root.string(), hex, "-x", "\xC3\xA9t\xC3\xA9"}));
   ::unsetenv("QB_FAKE_RECORD");
-  ::setenv("QB_FAKE_RECORD_DIR", prog.Root.c_str(), 1);
-  WriteScript(f.Script, {Msg("139\t0\t \tok")});
-  WriteAll(f.S.P.HexFile, ":00000001FF\r\n");
-  f.S.P.SetUseEeprom(true);
-  f.S.P.SetModified(false);
-  EXPECT_EQ(BuildAndProgram(*f.Road, starter, f.S.P, prog.Bits, true, "ATMEGA16A"), 0);
-  EXPECT_TRUE(starter.StartBootloader(&f.S.P));
-  const std::string folder = f.S.Root.string();
-  ASSERT_NE(folder.find("/Proj " + wide), std::string::npos);
   struct Row {
-    const char* Program;
-    std::vector<std::string> Arguments;
+    fs::path Program;
+    std::string Error;
   };
   const Row rows[] = {
-      {"Branwick",
-       {"-w", "-fC" + folder + "/demo.hex", "-fD" + folder + "/demo.ihex", "-FUSE:0xDBC1", "-Q", "-pATMEGA16"}},
-      {"quorBootloader", {"ATMEGA16A", folder + "/demo.hex"}},
+      {root / "gone", "The program \"" + (root / "gone").string() + "\" does not exist."},
+      {root / "folder", "The file \"" + (root / "folder").string() + "\" is not a program."},
+      {root / "plain.txt", "The file \"" + (root / "plain.txt").string() + "\" is not a program."},
   };
   for (const Row& row : rows) {
-    const fs::path record = prog.Root / (std::string(row.Program) + ".txt");
-    ASSERT_TRUE(WaitForFile(record)) << row.Program;
-    const std::string text = ReadAll(record);
-    std::vector<std::string> args = Lines(text.substr(0, text.find("--copy--")));
-    ASSERT_FALSE(args.empty()) << row.Program;
-    args.erase(args.begin());  // the current folder
-    EXPECT_EQ(args, row.Arguments) << row.Program;
+    error.clear();
+    EXPECT_FALSE(StartDetachedProgram(platform::FileNameToQString(row.Program.string()), {}, error));
+    EXPECT_EQ(platform::QStringToFileName(error), row.Error);
   }
-  EXPECT_TRUE(dialogs.Calls.empty());
-  ::unsetenv("QB_FAKE_RECORD_DIR");
-  platform::SetIdeFolder(saved);
 }
 
 TEST(ProgramStart, UnsupportedDeviceOrMissingProgrammerStartsNothing) {

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTreeWidget>
 #include <QTest>
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "compiler/sim/avr_simulator.h"
@@ -30,6 +32,7 @@
 #include "ide/projects/project.h"
 #include "ide/projects/project_manager.h"
 #include "ide/shell/main_window.h"
+#include "ide/shell/project_panel/project_panel.h"
 #include "platform/text.h"
 #include "devkit/files.h"
 #include "devkit/scratch.h"
@@ -128,9 +131,24 @@ class DebugSessionTest : public ::testing::Test {
     main.UpdateDebugActions();
     return main;
   }
+  // Triggers the action. A command that does not come back (a run that
+  // never reaches a stop: the program loops for ever) is failed and its run
+  // stopped once the simulator has run far more cycles than any command of
+  // these programs takes, so the test ends at once with its failures.
   void Trigger(const char* action) {
     QAction* a = FMain->Action(action);
     ASSERT_TRUE(a->isEnabled()) << action;
+    constexpr int64_t kCycleBound = 20'000'000;
+    const int64_t start = FMain->Debugger() ? FMain->Debugger()->TotalCycles : 0;
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+      TAvrCore* sim = FMain->Debugger();
+      if (!sim || !sim->Running || sim->TotalCycles - start < kCycleBound) return;
+      ADD_FAILURE() << action << " ran " << sim->TotalCycles - start << " cycles without coming back";
+      sim->Running = 0;
+      watchdog.stop();
+    });
+    watchdog.start(50);
     a->trigger();
   }
   editor::TfrmEditor& Page() { return *FMain->GetActiveEditor(); }
@@ -663,7 +681,8 @@ TEST_F(DebugSessionTest, ASourceRenamedSinceTheBuildAsksToBuildFirst) {
   Trigger("actStartDebugger");
   ASSERT_EQ(Dialogs.PendingAnswers(), 0u) << "no question";
   EXPECT_EQ(Dialogs.Shown()[0].Instruction, "The sources changed since the last build. Build now?");
-  EXPECT_EQ(Dialogs.Shown()[0].Content, "\"renamed.qbas\" is not in the last build.");
+  EXPECT_TRUE(Dialogs.Shown()[0].Content.startsWith("\"renamed.qbas\" is not in the last build.\n\n"))
+      << Dialogs.Shown()[0].Content.toStdString();
   ASSERT_TRUE(main.FDebugging) << ::testing::PrintToString(Errors());
   EXPECT_EQ(Page().FileName, (FRoot / "renamed.qbas").string());
   EXPECT_EQ(ExecLine(), 30);
@@ -693,6 +712,199 @@ TEST_F(DebugSessionTest, AFailedBuildAfterTheQuestionStartsNothing) {
   EXPECT_TRUE(main.Action("actStartDebugger")->isEnabled());
 }
 
+// A program that includes a module the project does not list: qbavr finds
+// it beside the program.
+const char* const kProgramWithModule =
+    "program dbgdemo\r\n"
+    "include util\r\n"
+    "dim k as byte\r\n"
+    "main:\r\n"
+    "  k = Twice(3)\r\n"  // 5
+    "  while 1 = 1\r\n"
+    "  wend\r\n"
+    "end.\r\n";
+const char* const kModule =
+    "module util\r\n"
+    "sub function Twice(dim n as byte) as byte\r\n"
+    "implements\r\n"
+    "sub function Twice(dim n as byte) as byte\r\n"
+    "  result = n + n\r\n"
+    "end sub\r\n"
+    "end.\r\n";
+
+// F9 asks before it debugs a build that no longer stands for the project:
+// a module the program includes without the project listing it, saved after
+// the build, or a setting that gives qbavr another command line (the clock
+// or the device, changed as Edit Project or the Project Settings dock
+// change them). Cancel starts nothing; Yes builds and debugs, and F9 then
+// asks nothing more. An up-to-date build asks nothing.
+TEST_F(DebugSessionTest, AChangeTheProjectDoesNotListOrOfItsSettingsAsksToBuildFirst) {
+  struct Row {
+    const char* What;
+    std::function<void(TfrmMain&)> Change;
+    std::vector<std::string> Reason;  // pieces of the question's text
+  };
+  const Row rows[] = {
+      {"an unlisted module saved after the build",
+       [this](TfrmMain&) {
+         // Saved a moment after the debug file was written (a rebuild then
+         // writes a newer one).
+         const auto built = fs::last_write_time(FRoot / "dbgdemo.dbg");
+         test::WriteAll(FRoot / "util.qbas", std::string("' one\r\n' two\r\n' three\r\n") + kModule);
+         fs::last_write_time(FRoot / "util.qbas", built + std::chrono::milliseconds(1));
+       },
+       {"\"util.qbas\" was saved after the last build."}},
+      {"the clock changed after the build",
+       [](TfrmMain& main) { main.GetActiveProject()->SetClock(16000000); },
+       {"The project's settings changed since the last build", "-fo16", "-fo8"}},
+      {"the device changed after the build",
+       [](TfrmMain& main) { main.GetActiveProject()->SetDevice("ATMEGA168"); },
+       {"The project's settings changed since the last build", "-pATmega168", "-pATmega328P"}},
+  };
+  const char* const question = "The sources changed since the last build. Build now?";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.What);
+    test::WriteAll(FRoot / "util.qbas", kModule);
+    TfrmMain& main = OpenProject(8000000, true, kProgramWithModule);
+    ASSERT_FALSE(main.GetActiveProject()->Files.IndexOf((FRoot / "util.qbas").string()) >= 0);
+    Dialogs.Answer(idNo);  // not taken: an up-to-date build asks nothing
+    Trigger("actStartDebugger");
+    ASSERT_TRUE(main.FDebugging) << ::testing::PrintToString(Errors());
+    ASSERT_TRUE(Dialogs.Shown().empty()) << Dialogs.Shown()[0].Content.toStdString();
+    Dialogs.Clear();
+    Trigger("actStopDebugger");
+
+    row.Change(main);
+    Dialogs.Answer(idCancel);
+    Trigger("actStartDebugger");
+    EXPECT_EQ(Dialogs.PendingAnswers(), 0u);
+    ASSERT_EQ(Dialogs.Shown().size(), 1u);
+    EXPECT_EQ(Dialogs.Shown()[0].Instruction, question);
+    for (const std::string& piece : row.Reason)
+      EXPECT_TRUE(Dialogs.Shown()[0].Content.contains(QString::fromStdString(piece)))
+          << piece << " in " << Dialogs.Shown()[0].Content.toStdString();
+    EXPECT_FALSE(main.FDebugging);
+
+    Dialogs.Answer(idYes);
+    Trigger("actStartDebugger");
+    ASSERT_TRUE(main.FDebugging) << ::testing::PrintToString(Errors());
+    EXPECT_EQ(Dialogs.Shown().size(), 2u);
+    Trigger("actStopDebugger");
+    Trigger("actStartDebugger");
+    EXPECT_TRUE(main.FDebugging);
+    EXPECT_EQ(Dialogs.Shown().size(), 2u) << "built now: asked nothing more";
+    Trigger("actStopDebugger");
+    EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
+    TearDown();
+    Dialogs.Clear();
+  }
+}
+
+// While a build runs, the Project Settings dock waits as Edit Project does:
+// a clock typed there reaches neither the project nor the build.
+TEST_F(DebugSessionTest, TheProjectSettingsDockWaitsForTheBuild) {
+  TfrmMain& main = OpenProject(8000000, false);
+  TProjectSettingsPanel* dock = main.findChild<TProjectSettingsPanel*>("frmProjectSettings");
+  ASSERT_NE(dock, nullptr);
+  ASSERT_TRUE(dock->isEnabled());
+  bool checked = false;
+  // Run from the build's own event loop.
+  QTimer::singleShot(0, &main, [&] {
+    checked = true;
+    EXPECT_TRUE(main.FBuilding);
+    EXPECT_FALSE(dock->isEnabled());
+    EXPECT_FALSE(main.Action("actEditProject")->isEnabled());
+    dock->advEdOscillator->setFocus();
+    QTest::keyClicks(dock->advEdOscillator, "16");
+    EXPECT_EQ(main.GetActiveProject()->Clock, 8000000);
+  });
+  ASSERT_EQ(main.Build(false, false, true, false), 0);
+  EXPECT_TRUE(checked);
+  EXPECT_TRUE(dock->isEnabled());
+  EXPECT_EQ(main.GetActiveProject()->Clock, 8000000);
+  EXPECT_NE(test::ReadAll(FRoot / "dbgdemo.log").find("-fo8 "), std::string::npos);
+}
+
+// Auto Save puts no question of its own on top of one that is open: it
+// waits for the next tick.
+TEST_F(DebugSessionTest, AutoSaveWaitsWhileAQuestionIsOpen) {
+  TfrmMain& main = OpenProject(8000000, false);
+  Page().SrcEditor->SetCaretXY({1, 1});
+  Page().SrcEditor->SetSelText("' changed\r\n");
+  ASSERT_TRUE(Page().SrcEditor->Modified());
+  QDialog question(&main);
+  question.setWindowModality(Qt::ApplicationModal);
+  question.show();
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::activeModalWidget(), &question);
+  main.AutoSaveTimerTimer();
+  EXPECT_TRUE(Page().SrcEditor->Modified());
+  question.hide();
+  QApplication::processEvents();
+  main.AutoSaveTimerTimer();
+  EXPECT_FALSE(Page().SrcEditor->Modified());
+  EXPECT_TRUE(test::ReadAll(FRoot / "dbgdemo.qbas").starts_with("' changed\r\n"));
+}
+
+// A bookmarks or a breakpoints file that could not be read whole: the box
+// names the file and the place of the fault, and after open and exit the
+// file's bytes are kept beside it, where the box said; the file itself then
+// holds the rows that were read.
+TEST_F(DebugSessionTest, ADamagedSideFileIsKeptBesideItAndSaidSo) {
+  const std::string bm = "<BM><ID>1</ID><Line>30</Line><File>" + (FRoot / "dbgdemo.qbas").string() +
+                         "</File><Comment/></BM>";
+  const std::string bp = "<BP><UnitName>dbgdemo.qbas</UnitName><Line>31</Line><Enabled>True</Enabled><Type>0</Type></BP>";
+  struct Row {
+    const char* What;
+    std::string Bookmarks, Breakpoints;
+    size_t Read;
+    const char* Place;
+  };
+  const Row rows[] = {
+      {"truncated", "<BOOKMARKS>" + bm + "<BM><Li", "<BREAKS>" + bp + "<BP><Uni", 0, "at line 1"},
+      {"empty", "", "", 0, "at line 1, column 1"},
+      {"junk", "\x89PNG\r\n\x1a\n", "\x7f" "ELF\x02\x01", 0, "cannot be read: "},
+      {"over the bound", "<BOOKMARKS>" + std::string(size_t(16) << 20, ' ') + "</BOOKMARKS>",
+       "<BREAKS>" + std::string(size_t(16) << 20, ' ') + "</BREAKS>", 0, "larger than"},
+      {"an entry lacking a child", "<BOOKMARKS>" + bm + "\n<BM><ID>2</ID><Line>5</Line></BM>" + bm + "</BOOKMARKS>",
+       "<BREAKS>" + bp + "\n<BP><Line>5</Line></BP>" + bp + "</BREAKS>", 1, "(line 2, column 2) lacks its"},
+      {"a bad entry in the middle",
+       "<BOOKMARKS>" + bm + "\n<BM><ID>2</ID><Line>x</Line><File>f</File><Comment/></BM>" + bm + "</BOOKMARKS>",
+       "<BREAKS>" + bp + "\n<BP><UnitName>f</UnitName><Line>x</Line><Enabled>True</Enabled><Type>0</Type></BP>" + bp +
+           "</BREAKS>",
+       1, "(line 2, column 2) has no valid"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.What);
+    const fs::path bmk = FRoot / "dbgdemo.bmk", brk = FRoot / "dbgdemo.brk";
+    for (const fs::path& p : {bmk, brk}) {
+      fs::remove(p);
+      fs::remove(p.string() + ".damaged");
+    }
+    test::WriteAll(bmk, row.Bookmarks);
+    test::WriteAll(brk, row.Breakpoints);
+    TfrmMain& main = OpenProject(8000000, false);
+    EXPECT_EQ(main.Breakpoints().Count(), int(row.Read));
+    std::map<std::string, std::string> told;
+    for (const TShownDialog& d : Dialogs.Shown()) told[d.Instruction.toStdString()] = d.Content.toStdString();
+    for (const auto& [box, file] : {std::pair{"Bookmarks not loaded", bmk}, std::pair{"Breakpoints not loaded", brk}}) {
+      ASSERT_EQ(told.count(box), 1u) << box;
+      EXPECT_NE(told[box].find("'" + file.string() + "'"), std::string::npos) << told[box];
+      EXPECT_NE(told[box].find(row.Place), std::string::npos) << told[box];
+      EXPECT_NE(told[box].find("Its contents are kept in '" + file.string() + ".damaged'."), std::string::npos)
+          << told[box];
+    }
+    ASSERT_TRUE(FMain->close());
+    FMain.reset();
+    EXPECT_TRUE(test::ReadAll(bmk.string() + ".damaged") == row.Bookmarks);
+    EXPECT_TRUE(test::ReadAll(brk.string() + ".damaged") == row.Breakpoints);
+    const std::string bookmarks = test::ReadAll(bmk), breakpoints = test::ReadAll(brk);
+    EXPECT_EQ(bookmarks.find("<Line>30</Line>") != std::string::npos, row.Read == 1) << bookmarks;
+    EXPECT_EQ(breakpoints.find("<Line>31</Line>") != std::string::npos, row.Read == 1) << breakpoints;
+    Dialogs.Clear();
+  }
+}
+
 TEST_F(DebugSessionTest, StartErrors) {
   {
     TfrmMain& main = OpenProject(0, false);
@@ -717,7 +929,10 @@ TEST_F(DebugSessionTest, StartErrors) {
     ASSERT_EQ(main.Build(false, false, true, false), 0);
     Dialogs.Clear();
     main.GetActiveProject()->SetDevice("ATMEGA168");
+    // The device changed since the build: asked first; No debugs that build.
+    Dialogs.Answer(idNo);
     Trigger("actStartDebugger");
+    EXPECT_EQ(Dialogs.PendingAnswers(), 0u);
     ASSERT_EQ(Errors().size(), 1u);
     EXPECT_NE(Errors()[0].find("Project was compiled for a different MCU. | Debugger could not be started."),
               std::string::npos);

@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "ide/editor/control/syn_edit_search.h"
 #include "ide/editor/tools/search/find_in_files.h"
@@ -375,12 +377,15 @@ TEST(StateFiles, DamagedValuesStopTheLoadAndKeepWhatWasRead) {
   auto m = LoadBookmarkFile((dir / "p.bmk").string());
   EXPECT_EQ(m.Items.size(), 1u);
   EXPECT_FALSE(m.Error.empty());
-  // A missing child ends the load quietly; a file that is no XML reports.
+  // A missing child ends the load as well, and says so; a file that is no
+  // XML reports.
   Write(dir / "q.bmk", "<BOOKMARKS><BM><ID>1</ID><Line>4</Line><File>f</File><Comment/></BM><BM><ID>2</ID></BM>"
                        "<BM><ID>3</ID><Line>4</Line><File>g</File><Comment/></BM></BOOKMARKS>");
   m = LoadBookmarkFile((dir / "q.bmk").string());
   EXPECT_EQ(m.Items.size(), 1u);
-  EXPECT_TRUE(m.Error.empty());
+  EXPECT_NE(m.Error.find("Bookmark 2 in '" + (dir / "q.bmk").string() + "' (line 1, column 70) lacks its \"Line\" element"),
+            std::string::npos)
+      << m.Error;
   Write(dir / "r.bmk", "<BOOKMARKS><BM>");
   EXPECT_FALSE(LoadBookmarkFile((dir / "r.bmk").string()).Error.empty());
 
@@ -396,6 +401,73 @@ TEST(StateFiles, DamagedValuesStopTheLoadAndKeepWhatWasRead) {
   EXPECT_EQ(b.Items[0].LineOrAddress, 0xA4);
   EXPECT_EQ(b.Items[1].LineOrAddress, 0x10);
   EXPECT_TRUE(LoadBreakpointFile((dir / "l.brk").string(), nullptr).Items.empty());
+}
+
+std::string ReadBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A bookmarks or breakpoints file that could not be read whole keeps its
+// bytes beside it, under a name the message gives, together with the file
+// and the place of the fault; the rows read before the fault are kept, and
+// a save then writes the rows without touching the kept bytes. A second
+// damaged file takes the next free name.
+TEST(StateFiles, AFileNotReadWholeIsKeptBesideAndTheMessageSaysWhere) {
+  const std::string bm = "<BM><ID>1</ID><Line>4</Line><File>f.qbas</File><Comment>c</Comment></BM>";
+  const std::string bp = "<BP><UnitName>f.qbas</UnitName><Line>4</Line><Enabled>True</Enabled><Type>0</Type></BP>";
+  struct Row {
+    const char* What;
+    std::string Bookmarks, Breakpoints;  // the file's bytes
+    size_t Read;                         // rows read before the fault
+    std::string Fault;                   // in the message, after the file's name
+  };
+  const std::string big(size_t(16) << 20, ' ');
+  const Row rows[] = {
+      {"truncated", "<BOOKMARKS>\n" + bm + "\n<BM><Line", "<BREAKS>\n" + bp + "\n<BP><Unit", 0,
+       "' cannot be read: Error parsing start element tag at line 3, column 9."},
+      {"empty", "", "", 0, "' cannot be read: No document element found at line 1, column 1."},
+      {"junk", "\x89PNG\r\n\x1a\n\xff\xfe", "\x89PNG\r\n\x1a\n\xff\xfe", 0, "' cannot be read: "},
+      {"over the bound", "<BOOKMARKS>" + big + "</BOOKMARKS>", "<BREAKS>" + big + "</BREAKS>", 0,
+       "' cannot be read: it is larger than"},
+      {"an entry lacking a child", "<BOOKMARKS>\n" + bm + "\n  <BM><ID>2</ID><Line>5</Line><File>g</File></BM>\n" + bm + "</BOOKMARKS>",
+       "<BREAKS>\n" + bp + "\n  <BP><UnitName>g</UnitName><Line>5</Line><Type>0</Type></BP>\n" + bp + "</BREAKS>", 1,
+       "' (line 3, column 4) lacks its \""},
+      {"a bad entry in the middle",
+       "<BOOKMARKS>\n" + bm + "\n<BM><ID>x</ID><Line>5</Line><File>g</File><Comment/></BM>\n" + bm + "</BOOKMARKS>",
+       "<BREAKS>\n" + bp + "\n<BP><UnitName>g</UnitName><Line>5</Line><Enabled>maybe</Enabled><Type>0</Type></BP>\n" + bp +
+           "</BREAKS>",
+       1, "' (line 3, column 2) has no valid"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.What);
+    const fs::path dir = test::ScratchFolder("kept");
+    const std::string bmk = (dir / "p.bmk").string(), brk = (dir / "p.brk").string();
+    Write(bmk, row.Bookmarks);
+    Write(brk, row.Breakpoints);
+    const auto marks = LoadBookmarkFile(bmk);
+    const auto breaks = LoadBreakpointFile(brk, nullptr);
+    EXPECT_EQ(marks.Items.size(), row.Read);
+    EXPECT_EQ(breaks.Items.size(), row.Read);
+    for (const auto& [name, error, bytes] : {std::tuple{bmk, marks.Error, row.Bookmarks},
+                                             std::tuple{brk, breaks.Error, row.Breakpoints}}) {
+      EXPECT_NE(error.find("'" + name + row.Fault), std::string::npos) << error;
+      EXPECT_NE(error.find("Its contents are kept in '" + name + ".damaged'."), std::string::npos) << error;
+      EXPECT_FALSE(fs::exists(name));
+      EXPECT_TRUE(ReadBytes(name + ".damaged") == bytes);
+    }
+    // The rows go to the file's own name; the kept bytes stay.
+    ASSERT_TRUE(SaveBookmarkFile(bmk, marks.Items));
+    ASSERT_TRUE(SaveBreakpointFile(brk, breaks.Items));
+    EXPECT_EQ(LoadBookmarkFile(bmk).Items.size(), row.Read);
+    EXPECT_EQ(LoadBreakpointFile(brk, nullptr).Items.size(), row.Read);
+    EXPECT_TRUE(ReadBytes(bmk + ".damaged") == row.Bookmarks);
+    // Damaged again: the next free name.
+    Write(bmk, row.Bookmarks);
+    EXPECT_NE(LoadBookmarkFile(bmk).Error.find("kept in '" + bmk + ".damaged-2'"), std::string::npos);
+    EXPECT_TRUE(ReadBytes(bmk + ".damaged") == row.Bookmarks);
+    EXPECT_TRUE(ReadBytes(bmk + ".damaged-2") == row.Bookmarks);
+  }
 }
 
 }  // namespace

@@ -335,10 +335,13 @@ TEST_P(AHandOverDuringTheExitQuestion, IsCarriedOutByTheIdeThatRunsAfterIt) {
   ASSERT_NE(page, nullptr);
   page->SrcEditor->SetModified(true);
   QProcess* second = nullptr;
+  // A start that was not told to wait runs as the IDE itself (its log says
+  // "started"): no wait below goes on for it.
+  const auto ranAlone = [this] { return Log().contains("started"); };
   dialogs.OnAsk = [&](const TTaskQuestion& q) {
     if (q.Instruction != "Save File" || second) return;
     second = Launch({Path("two.qbas")});
-    for (int i = 0; i < kPatience / 20 && waiting == 0 && second->state() != QProcess::NotRunning; ++i)
+    for (int i = 0; i < kPatience / 20 && waiting == 0 && second->state() != QProcess::NotRunning && !ranAlone(); ++i)
       QTest::qWait(20);
     EXPECT_GT(waiting, 0) << "the start was not told to wait";
     EXPECT_EQ(second->state(), QProcess::Running);
@@ -349,7 +352,8 @@ TEST_P(AHandOverDuringTheExitQuestion, IsCarriedOutByTheIdeThatRunsAfterIt) {
   if (keep) {
     // The start asks again and is taken (this IDE answers from its event
     // loop); the file opens here.
-    for (int i = 0; i < kPatience / 20 && second->state() != QProcess::NotRunning; ++i) QTest::qWait(20);
+    for (int i = 0; i < kPatience / 20 && second->state() != QProcess::NotRunning && !ranAlone(); ++i)
+      QTest::qWait(20);
     ASSERT_EQ(second->state(), QProcess::NotRunning);
     EXPECT_EQ(second->exitCode(), 0);
     for (int i = 0; i < kPatience / 20 && !main->FindEditorByFileName(Path("two.qbas")); ++i) QTest::qWait(20);

@@ -55,6 +55,12 @@ class TLineKeyedList {
 
   // -1 when no item has the key.
   int IndexOf(const std::string& key) const {
+    if (sorted_) {
+      // Sorted: the first item of the key, found by halving.
+      const auto at = std::lower_bound(items_.begin(), items_.end(), key,
+                                       [](const auto& item, const std::string& k) { return item.first < k; });
+      return at != items_.end() && at->first == key ? static_cast<int>(at - items_.begin()) : -1;
+    }
     for (int i = 0; i < Count(); ++i)
       if (items_[i].first == key) return i;
     return -1;
@@ -68,8 +74,16 @@ class TLineKeyedList {
 
   T* AddLine(int line, std::unique_ptr<T> object = nullptr) {
     T* result = object.get();
-    items_.emplace_back(std::to_string(line), std::move(object));
-    if (sorted_) Sort();
+    std::string key = std::to_string(line);
+    if (sorted_) {
+      // The list is sorted while Sorted is set: the item goes after those
+      // of its key, where a stable sort would put it.
+      const auto at = std::upper_bound(items_.begin(), items_.end(), key,
+                                       [](const std::string& k, const auto& item) { return k < item.first; });
+      items_.emplace(at, std::move(key), std::move(object));
+    } else {
+      items_.emplace_back(std::move(key), std::move(object));
+    }
     return result;
   }
   void Delete(int index) { items_.erase(items_.begin() + index); }

@@ -121,6 +121,41 @@ TCommandLine BuildCommandLine(const TIdeProject* project, const TBuildOptions& o
   return line;
 }
 
+std::vector<std::string> BuildSettingWords(std::string_view commandText) {
+  std::vector<std::string> words;
+  std::string word;
+  bool quoted = false;
+  const auto end = [&] {
+    if (!word.empty() && word != "-R" && word != "-RA" && word != "-L") words.push_back(word);
+    word.clear();
+  };
+  for (char c : commandText) {
+    if (c == '"') quoted = !quoted;
+    if (c == ' ' && !quoted) end();
+    else word += c;
+  }
+  end();
+  return words;
+}
+
+std::string LoggedCommandText(std::string_view logText) {
+  // The row is "0", "1", the command line and a blank, tab-separated.
+  const std::string_view head = "0\t1\tqbavr ";
+  for (size_t at = 0; at < logText.size();) {
+    size_t next = logText.find('\n', at);
+    if (next == std::string_view::npos) next = logText.size();
+    std::string_view line = logText.substr(at, next - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.substr(0, head.size()) == head) {
+      line.remove_prefix(4);
+      const size_t tab = line.rfind('\t');
+      return std::string(tab == std::string_view::npos ? line : line.substr(0, tab));
+    }
+    at = next + 1;
+  }
+  return std::string();
+}
+
 // ---------------------------------------------------------------------------
 // Messages
 

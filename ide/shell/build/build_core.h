@@ -89,6 +89,15 @@ TCommandLine BuildCommandLine(const TIdeProject* project, const TBuildOptions& o
                               const TBootChoice& boot, bool library, bool rebuild, bool rebuildAll,
                               const std::vector<std::string>& packageUsesFolders = {});
 
+// The settings a command line gives qbavr, as the words of its text (a
+// quoted name is one word, quotes kept): every word but the choice of a
+// rebuild ("-R", "-RA") or of a library build ("-L"), which build the same
+// program again.
+std::vector<std::string> BuildSettingWords(std::string_view commandText);
+// The command line of the build a ".log" file's text records (its
+// command-line row); empty when it holds none.
+std::string LoggedCommandText(std::string_view logText);
+
 // The clock in MHz in the shortest general form ("8", "7.3728").
 std::string ClockText(int32_t hz);
 // The digits that end the boot-size text before its first "words;"; empty

@@ -12,20 +12,12 @@
 #include "ide/projects/project.h"
 #include "ide/shell/build/messages_window.h"
 #include "platform/paths.h"
-#include "platform/qt/qt_file_names.h"
+#include "platform/qt/qt_process.h"
 #include "platform/qt/qt_text.h"
 #include "platform/text.h"
 #include "platform/user_folders.h"
 
 namespace qb::ide {
-
-namespace {
-
-// File names are the file system's bytes: a child gets them back unchanged
-// (Qt encodes a QString for the child as it decodes it here).
-QString PathText(const std::string& path) { return platform::FileNameToQString(path); }
-
-}  // namespace
 
 TBuildRoad::TBuildRoad(TfrmBuildStatus& messages, TBuildHost host)
     : FMessages(messages), FHost(std::move(host)), FReader(messages.Messages()) {
@@ -128,6 +120,12 @@ int TBuildRoad::Build(bool library, bool rebuild, bool clearMessages, bool rebui
   return result;
 }
 
+TCommandLine TBuildRoad::CurrentCommandLine(const TIdeProject& project) const {
+  const TBuildOptions options = FHost.Options ? FHost.Options() : TBuildOptions{};
+  const TBootChoice boot = FHost.BootChoice ? FHost.BootChoice() : TBootChoice{};
+  return BuildCommandLine(&project, options, boot, false, false, options.AlwaysBuildAll, {});
+}
+
 int TBuildRoad::NameUnusableFiles(TIdeProject& project, bool& refuse) {
   int named = 0;
   for (const TquorFileList* list : {&project.Binaries, &project.Files, &project.Defines})
@@ -161,12 +159,11 @@ int TBuildRoad::NameUnusableFiles(TIdeProject& project, bool& refuse) {
 int TBuildRoad::RunCompiler(const TCommandLine& command, bool& ended) {
   const std::string program = CompilerPath();
   QProcess child;
-  child.setWorkingDirectory(PathText(IdeFolderPath()));
+  // The program, its folder and the arguments (file names and plain flags)
+  // reach the child as the file system's bytes.
+  platform::SetChildCommand(child, {program, command.Arguments, IdeFolderPath()});
   child.setProcessChannelMode(QProcess::SeparateChannels);
   child.setStandardErrorFile(QProcess::nullDevice());
-  QStringList args;
-  // The arguments are file names and plain flags: bytes for the child.
-  for (const auto& a : command.Arguments) args << PathText(a);
   bool done = false;
   bool startFailed = false;
   QEventLoop loop;
@@ -188,7 +185,7 @@ int TBuildRoad::RunCompiler(const TCommandLine& command, bool& ended) {
   });
   // The command line is the build's first message.
   FReader.AddBuildMessage("1\t0\t \t" + command.Text);
-  child.start(PathText(program), args);
+  child.start();
   if (!startFailed && child.waitForStarted(-1)) {
     child.write("\r\n");
     child.closeWriteChannel();

@@ -73,6 +73,9 @@ class TBuildRoad {
     FProgrammed = false;
   }
   const TBuildMessages& Reader() const { return FReader; }
+  // The command line a build of `project` would run now, as Build starts it
+  // for Build and for the debugger's start.
+  TCommandLine CurrentCommandLine(const TIdeProject& project) const;
   // The arguments of the last run (for the tests and the status bar).
   const TCommandLine& LastCommandLine() const { return FLastCommand; }
 

@@ -1,9 +1,10 @@
 #include "ide/shell/build/external_tools.h"
 
-#include <QFileInfo>
-#include <QKeySequence>
-#include <QProcess>
+#include <unistd.h>
 
+#include <QKeySequence>
+
+#include "platform/child_process.h"
 #include "platform/qt/qt_file_names.h"
 #include "platform/qt/qt_text.h"
 
@@ -212,21 +213,26 @@ uint16_t ShortCutFromText(const QString& text) {
 }
 
 bool StartDetachedProgram(const QString& program, const QStringList& arguments, QString& error) {
-  const QFileInfo info(program);
-  if (program.trimmed().isEmpty() || !info.exists()) {
+  // The program, its folder and every argument go to the child as the file
+  // system's bytes (a window's file name holds bytes that are not UTF-8 as
+  // stand-in characters); looked up by those bytes as well.
+  const std::string path = QStringToFileName(program);
+  const platform::TFileNameKind kind = platform::FileNameKind(program);
+  if (program.trimmed().isEmpty() || kind == platform::TFileNameKind::None) {
     error = QString("The program \"%1\" does not exist.").arg(program);
     return false;
   }
-  if (!info.isFile() || !info.isExecutable()) {
+  if (kind != platform::TFileNameKind::RegularFile || ::access(path.c_str(), X_OK) != 0) {
     error = QString("The file \"%1\" is not a program.").arg(program);
     return false;
   }
-  QProcess process;
-  process.setProgram(info.absoluteFilePath());
-  process.setArguments(arguments);
-  process.setWorkingDirectory(info.absolutePath());
-  if (!process.startDetached()) {
-    error = QString("The program \"%1\" cannot be started: %2").arg(program, process.errorString());
+  platform::TChildCommand command;
+  command.Program = path.front() == '/' ? path : platform::QStringToFileName(platform::CurrentFolderName()) + "/" + path;
+  command.Folder = command.Program.substr(0, command.Program.rfind('/') + 1);
+  for (const QString& a : arguments) command.Arguments.push_back(QStringToFileName(a));
+  std::string why;
+  if (!platform::StartDetachedChild(command, &why)) {
+    error = QString("The program \"%1\" cannot be started: %2").arg(program, platform::MessageToQString(why));
     return false;
   }
   return true;

@@ -22,6 +22,7 @@
 #include "ide/common/dialogs.h"
 #include "ide/common/file_names.h"
 #include "platform/paths.h"
+#include "platform/qt/qt_process.h"
 #include "platform/qt/qt_text.h"
 #include "platform/text.h"
 #include "platform/user_folders.h"
@@ -68,11 +69,9 @@ bool TProgramStarter::WaitForProgrammer(int milliseconds) {
 
 bool TProgramStarter::Start(const std::string& program, const std::vector<std::string>& arguments) {
   // The program and its arguments (file names and plain flags) reach the
-  // child as the file system's bytes.
-  QStringList args;
-  for (const auto& a : arguments) args << QPath(a);
-  // Started with the IDE's own (normal) priority; the IDE does not wait.
-  if (QProcess::startDetached(QPath(program), args)) return true;
+  // child as the file system's bytes. Started with the IDE's own (normal)
+  // priority; the IDE does not wait.
+  if (platform::StartDetachedChild({program, arguments, {}})) return true;
   FDialogs.ShowError("Program not started", "The program \"" + QPath(program) + "\" could not be started.",
                      "Check that the file exists and can be run.");
   return false;
@@ -117,13 +116,12 @@ bool TProgramStarter::ProgramDevice(TIdeProject& project, TConfigBits& configBit
   }
   // One programmer at a time: the one running has the chip.
   if (Programming()) return false;
-  QStringList args;
-  for (const auto& a : PrepareProgrammerJob(project, configBits, closeWhenFinished)) args << QPath(a);
+  const std::vector<std::string> args = PrepareProgrammerJob(project, configBits, closeWhenFinished);
   FFailure.clear();
   FProject = project.FileName;
   FProgrammer = std::make_unique<QProcess>();
-  FProgrammer->setProgram(QPath(program));
-  FProgrammer->setArguments(args);
+  // The programmer gets the file system's bytes of every name.
+  platform::SetChildCommand(*FProgrammer, {program, args, {}});
   FProgrammer->setStandardInputFile(QProcess::nullDevice());
   FProgrammer->setStandardOutputFile(QProcess::nullDevice());
   // Its messages are read once it has ended.

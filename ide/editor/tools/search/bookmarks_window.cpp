@@ -101,11 +101,15 @@ void TfrmBookmarks::SetActions(QAction* add, QAction* remove, QAction* edit, QAc
 
 void TfrmBookmarks::Refill(int select) {
   ListView1->clear();
+  // Added as one list: the view takes them in one step.
+  QList<QTreeWidgetItem*> items;
+  items.reserve(rows_.Count());
   for (const TBookMark& m : rows_.Rows()) {
     QStringList cells;
     for (int c = 0; c < 4; ++c) cells << (c == 2 ? platform::FileNameToQString(m.FileName) : AnsiToQString(TBookmarkRows::Cell(m, c)));
-    ListView1->addTopLevelItem(new QTreeWidgetItem(cells));
+    items.append(new QTreeWidgetItem(cells));
   }
+  ListView1->addTopLevelItems(items);
   SelectRow(select);
 }
 
@@ -130,6 +134,12 @@ bool TfrmBookmarks::AddLoaded(const TBookMark& mark) {
   if (!rows_.AddLoaded(mark)) return false;
   Refill(SelectedRow());
   return true;
+}
+
+int TfrmBookmarks::AddLoadedRows(const std::vector<TBookMark>& marks) {
+  const int added = rows_.AddLoadedRows(marks);
+  if (added > 0) Refill(SelectedRow());
+  return added;
 }
 
 void TfrmBookmarks::ClearBookmarks() {

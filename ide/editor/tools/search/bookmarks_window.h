@@ -60,6 +60,8 @@ class TfrmBookmarks : public QWidget {
 
   bool AddBookmark(int line, int number, bool suppress, const std::string& comment, const std::string& fileName);
   bool AddLoaded(const TBookMark& mark);
+  // The rows of a bookmarks file, shown at once (one refill of the list).
+  int AddLoadedRows(const std::vector<TBookMark>& marks);
   void ClearBookmarks();
   // Through the dialog; false when nothing changed.
   bool EditSelectedBookmark(int line, const std::string& fileName);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <unordered_set>
 
 #include "ide/editor/control/syn_edit_search.h"
 #include "platform/text.h"
@@ -195,6 +196,19 @@ bool TBookmarkRows::AddLoaded(const TBookMark& mark) {
     if (row.Line == mark.Line && row.FileName == mark.FileName) return false;
   rows_.push_back(mark);
   return true;
+}
+
+int TBookmarkRows::AddLoadedRows(const std::vector<TBookMark>& marks) {
+  std::unordered_set<std::string> held;
+  const auto key = [](const TBookMark& m) { return std::to_string(m.Line) + '\0' + m.FileName; };
+  for (const TBookMark& row : rows_) held.insert(key(row));
+  int added = 0;
+  for (const TBookMark& mark : marks)
+    if (held.insert(key(mark)).second) {
+      rows_.push_back(mark);
+      ++added;
+    }
+  return added;
 }
 
 void TBookmarkRows::Remove(int line, std::string_view fileName) {

@@ -120,6 +120,9 @@ class TBookmarkRows {
   // Appends a row as loaded from a file; false (dropped) when a row has the
   // same file (exact) and line.
   bool AddLoaded(const TBookMark& mark);
+  // AddLoaded for each mark in order, in time linear in the rows; the
+  // number added.
+  int AddLoadedRows(const std::vector<TBookMark>& marks);
   // The first row of this line and file.
   void Remove(int line, std::string_view fileName);
   void RemoveAt(int index);

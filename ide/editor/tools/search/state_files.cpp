@@ -3,7 +3,10 @@
 #include <charconv>
 #include <filesystem>
 #include <pugixml.hpp>
+#include <cerrno>
+#include <set>
 #include <sstream>
+#include <unordered_set>
 
 #include "platform/ini.h"
 #include "platform/numparse.h"
@@ -86,27 +89,99 @@ std::string StoredFileName(std::string_view text) {
   return bytes;
 }
 
-// Reads a side file through the one read helper. Missing: false with no
-// error; what is not a regular file, too large or unreadable: false with
-// the reason, naming the file.
-bool ReadSideFile(const std::string& fileName, pugi::xml_document& doc, const char* what, std::string& error) {
-  std::string bytes;
-  platform::TReadError why;
-  if (!platform::ReadFileBytes(fileName, bytes, kSideFileLimit, &why)) {
-    if (why.Failure != platform::TReadFailure::Missing)
-      error = std::string("The ") + what + " file cannot be read: " + platform::ReadErrorText(why) + ".";
-    return false;
+// Side files that were not read whole and could not be moved aside: they
+// are never written over while the program runs.
+std::set<std::string>& UnwritableSideFiles() {
+  static std::set<std::string> files;
+  return files;
+}
+
+// The line and column (from 1) of a byte of the document text.
+std::string PlaceInText(std::string_view text, ptrdiff_t offset) {
+  if (offset < 0 || size_t(offset) > text.size()) return std::string();
+  int line = 1, column = 1;
+  for (size_t i = 0; i < size_t(offset); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\n') {
+      ++line;
+      column = 1;
+    } else if ((c & 0xC0) != 0x80) {
+      ++column;  // a letter of the file is one byte, here one or two
+    }
   }
-  pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_latin1);
-  if (!parsed) {
-    error = std::string("The ") + what + " file cannot be read: " + parsed.description();
-    return false;
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// A side file that could not be read whole keeps its bytes under a name of
+// its own beside it ("<name>.damaged", else with a number), so that the
+// rows written at the next save cannot take their place unnoticed. The
+// sentence that tells the user where they went.
+std::string KeepDamagedSideFile(const std::string& fileName) {
+  for (int n = 1; n <= 99; ++n) {
+    const std::string aside = fileName + ".damaged" + (n == 1 ? std::string() : "-" + std::to_string(n));
+    if (platform::RenameFileNoReplace(fileName, aside)) return " Its contents are kept in '" + aside + "'.";
+    if (errno != EEXIST) break;
   }
-  return true;
+  UnwritableSideFiles().insert(fileName);
+  return " It could not be kept under another name, so it is not written over.";
+}
+
+// The document text of a side file: every byte a letter (Latin-1), as
+// UTF-8, so that a place the parser names is a place in the file.
+struct TSideFile {
+  std::string Name;
+  std::string Text;
+  const char* What;  // "bookmarks", "breakpoints"
+  pugi::xml_document Doc;
+  std::string Error;
+  bool Whole = true;
+
+  // Reads it through the one read helper. Missing: false with no error;
+  // what is not a regular file, too large, unreadable or no XML: false with
+  // the reason, naming the file and the place.
+  bool Read() {
+    std::string bytes;
+    platform::TReadError why;
+    if (!platform::ReadFileBytes(Name, bytes, kSideFileLimit, &why)) {
+      if (why.Failure == platform::TReadFailure::Missing) return false;
+      Error = std::string("The ") + What + " file '" + Name + "' cannot be read: " + platform::ReadErrorReason(why) + ".";
+      // What is no regular file (a FIFO, a device) is never written to.
+      Whole = why.Failure == platform::TReadFailure::NotRegular;
+      return false;
+    }
+    Text = BytesAsText(bytes);
+    const pugi::xml_parse_result parsed = Doc.load_buffer(Text.data(), Text.size(), pugi::parse_default, pugi::encoding_utf8);
+    if (!parsed) {
+      Fail(std::string("The ") + What + " file '" + Name + "' cannot be read: " + parsed.description() + " at " +
+           PlaceInText(Text, parsed.offset) + ".");
+      return false;
+    }
+    return true;
+  }
+  // The load stopped at an entry: the entries after it are not read.
+  void Fail(std::string message) {
+    Error = std::move(message);
+    Whole = false;
+  }
+  // Where an entry begins in the file.
+  std::string Place(const pugi::xml_node& node) const { return PlaceInText(Text, node.offset_debug()); }
+  // The message of a file not read whole, with where its bytes are kept.
+  std::string Finish() {
+    if (!Whole) Error += KeepDamagedSideFile(Name);
+    return Error;
+  }
+};
+
+// The first of `names` that `entry` lacks; empty when it has them all.
+std::string MissingChild(const pugi::xml_node& entry, std::initializer_list<const char*> names) {
+  for (const char* name : names)
+    if (!entry.child(name)) return name;
+  return std::string();
 }
 
 bool SaveDocument(const pugi::xml_document& doc, const std::string& fileName) {
   if (fileName.empty() || !FolderExists(fileName)) return false;
+  if (UnwritableSideFiles().count(fileName) != 0) return false;
   // A FIFO or a device in the side file's place is never written to: it
   // is no file to keep the state in.
   if (!platform::NonRegularFileKind(fileName).empty()) return false;
@@ -201,26 +276,33 @@ TLoadResult<TBookMark> LoadBookmarkFile(const std::string& fileName) {
   std::error_code error;
   if (!fs::exists(fileName, error)) return result;
   result.Exists = true;
-  pugi::xml_document doc;
-  if (!ReadSideFile(fileName, doc, "bookmarks", result.Error)) return result;
-  pugi::xml_node root = doc.document_element();
-  int index = 0;
-  for (pugi::xml_node bm = root.first_child(); bm; bm = bm.next_sibling()) {
-    if (bm.type() != pugi::node_element) continue;
-    ++index;
-    pugi::xml_node id = bm.child("ID"), line = bm.child("Line"), file = bm.child("File"),
-                   comment = bm.child("Comment");
-    if (!id || !line || !file || !comment) break;
-    TBookMark mark;
-    if (!ParseNumber(std::string_view(id.text().get()), mark.Number) ||
-        !ParseNumber(std::string_view(line.text().get()), mark.Line)) {
-      result.Error = "Bookmark " + std::to_string(index) + " has no valid \"ID\" or \"Line\"; the bookmarks after it are not read.";
-      break;
+  TSideFile file{fileName, {}, "bookmarks", {}, {}, true};
+  if (file.Read()) {
+    int index = 0;
+    // Rows of one file and line are one row: the first is kept.
+    std::unordered_set<std::string> seen;
+    for (pugi::xml_node bm = file.Doc.document_element().first_child(); bm; bm = bm.next_sibling()) {
+      if (bm.type() != pugi::node_element) continue;
+      ++index;
+      const auto entry = [&] {
+        return "Bookmark " + std::to_string(index) + " in '" + fileName + "' (" + file.Place(bm) + ")";
+      };
+      if (const std::string lacking = MissingChild(bm, {"ID", "Line", "File", "Comment"}); !lacking.empty()) {
+        file.Fail(entry() + " lacks its \"" + lacking + "\" element; the bookmarks after it are not read.");
+        break;
+      }
+      TBookMark mark;
+      if (!ParseNumber(std::string_view(bm.child("ID").text().get()), mark.Number) ||
+          !ParseNumber(std::string_view(bm.child("Line").text().get()), mark.Line)) {
+        file.Fail(entry() + " has no valid \"ID\" or \"Line\"; the bookmarks after it are not read.");
+        break;
+      }
+      mark.FileName = StoredFileName(bm.child("File").text().get());
+      mark.Comment = TextAsBytes(bm.child("Comment").text().get());
+      if (seen.insert(std::to_string(mark.Line) + '\0' + mark.FileName).second) result.Items.push_back(std::move(mark));
     }
-    mark.FileName = StoredFileName(file.text().get());
-    mark.Comment = TextAsBytes(comment.text().get());
-    result.Items.push_back(std::move(mark));
   }
+  result.Error = file.Finish();
   return result;
 }
 
@@ -244,40 +326,44 @@ TLoadResult<TBreakPoint> LoadBreakpointFile(const std::string& fileName,
   std::error_code error;
   if (!fs::exists(fileName, error)) return result;
   result.Exists = true;
-  pugi::xml_document doc;
-  if (!ReadSideFile(fileName, doc, "breakpoints", result.Error)) return result;
-  int index = 0;
-  for (pugi::xml_node bp = doc.document_element().first_child(); bp; bp = bp.next_sibling()) {
-    if (bp.type() != pugi::node_element) continue;
-    ++index;
-    pugi::xml_node unit = bp.child("UnitName"), line = bp.child("Line"), enabled = bp.child("Enabled"),
-                   type = bp.child("Type");
-    if (!unit || !line || !enabled || !type) break;
-    TBreakPoint b;
-    int64_t lineValue = 0;
-    int kind = 0;
-    bool on = false;
-    if (!ParseNumber(std::string_view(line.text().get()), lineValue) ||
-        !ParseBool(std::string_view(enabled.text().get()), on) ||
-        !ParseNumber(std::string_view(type.text().get()), kind) || kind < 0 || kind > 255) {
-      result.Error = "Breakpoint " + std::to_string(index) +
-                     " has no valid \"Line\", \"Enabled\" or \"Type\"; the breakpoints after it are not read.";
-      break;
+  TSideFile file{fileName, {}, "breakpoints", {}, {}, true};
+  if (file.Read()) {
+    int index = 0;
+    // Rows of one unit and line are one row: the first is kept.
+    std::unordered_set<std::string> seen;
+    for (pugi::xml_node bp = file.Doc.document_element().first_child(); bp; bp = bp.next_sibling()) {
+      if (bp.type() != pugi::node_element) continue;
+      ++index;
+      const auto entry = [&] {
+        return "Breakpoint " + std::to_string(index) + " in '" + fileName + "' (" + file.Place(bp) + ")";
+      };
+      if (const std::string lacking = MissingChild(bp, {"UnitName", "Line", "Enabled", "Type"}); !lacking.empty()) {
+        file.Fail(entry() + " lacks its \"" + lacking + "\" element; the breakpoints after it are not read.");
+        break;
+      }
+      TBreakPoint b;
+      int64_t lineValue = 0;
+      int kind = 0;
+      bool on = false;
+      if (!ParseNumber(std::string_view(bp.child("Line").text().get()), lineValue) ||
+          !ParseBool(std::string_view(bp.child("Enabled").text().get()), on) ||
+          !ParseNumber(std::string_view(bp.child("Type").text().get()), kind) || kind < 0 || kind > 255) {
+        file.Fail(entry() + " has no valid \"Line\", \"Enabled\" or \"Type\"; the breakpoints after it are not read.");
+        break;
+      }
+      b.UnitName = bp.child("UnitName").text().get();
+      b.Line = static_cast<int32_t>(lineValue);
+      b.Enabled = on ? 1 : 0;
+      b.Kind = static_cast<uint8_t>(kind);
+      if (b.Kind == 2) continue;  // never matched; never kept
+      if (b.Kind == 1) {
+        if (!listingLines || b.Line < 1 || b.Line > static_cast<int64_t>(listingLines->size())) continue;
+        if (!ListingAddress((*listingLines)[static_cast<size_t>(b.Line - 1)], b.LineOrAddress)) continue;
+      }
+      if (seen.insert(std::to_string(b.Line) + '\0' + b.UnitName).second) result.Items.push_back(std::move(b));
     }
-    b.UnitName = unit.text().get();
-    b.Line = static_cast<int32_t>(lineValue);
-    b.Enabled = on ? 1 : 0;
-    b.Kind = static_cast<uint8_t>(kind);
-    if (b.Kind == 2) continue;  // never matched; never kept
-    if (b.Kind == 1) {
-      if (!listingLines || b.Line < 1 || b.Line > static_cast<int64_t>(listingLines->size())) continue;
-      if (!ListingAddress((*listingLines)[static_cast<size_t>(b.Line - 1)], b.LineOrAddress)) continue;
-    }
-    bool duplicate = false;
-    for (const TBreakPoint& other : result.Items)
-      duplicate = duplicate || (other.UnitName == b.UnitName && other.Line == b.Line);
-    if (!duplicate) result.Items.push_back(std::move(b));
   }
+  result.Error = file.Finish();
   return result;
 }
 

@@ -33,13 +33,20 @@ bool LoadEditorStateFile(const std::string& sourceFile, TEditorState& state);
 // The project file's name with its extension changed to `extension`.
 std::string ProjectSideFile(const std::string& projectFile, const std::string& extension);
 
-// Written indented; false (nothing written) when the folder does not exist
-// or the file cannot be written.
+// Written indented; false (nothing written) when the folder does not exist,
+// the file cannot be written, or is one that could not be read whole nor
+// moved aside.
 bool SaveBookmarkFile(const std::string& fileName, const std::vector<TBookMark>& marks);
 
 // The result of a load: what was read before anything stopped it, and the
-// message of what stopped it (empty when the file was read to its end or
-// stopped at an element that lacks one of its children).
+// message of what stopped it, naming the file and the place in it (empty
+// when the file was read to its end). A file that could not be read whole
+// (damaged, cut short, empty, too large, an entry that lacks an element or
+// has no valid value) is moved aside under a name of its own beside it
+// ("<name>.damaged", else "<name>.damaged-2" ...), so that rows written at
+// the next save never take the place of bytes that were not read; the
+// message says where they are. Should that fail, the file is never written
+// while the program runs (its save returns false) and the message says so.
 template <class T>
 struct TLoadResult {
   std::vector<T> Items;
