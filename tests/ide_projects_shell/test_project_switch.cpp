@@ -942,7 +942,6 @@ TRow CancelAtAnExitQuestionRow(int cancelAt) {
   return row;
 }
 
-
 // Every road that closes the projects of a changed group (the saved group
 // of A and B, A made active since, A's page changed), answered Yes, No or
 // Cancel: all its questions come before anything closes, and behind a
@@ -951,8 +950,9 @@ TRow CancelAtAnExitQuestionRow(int cancelAt) {
 // leaves the files as they were; Cancel (at the page's question, after
 // the group's was answered) leaves the projects, the page and the group
 // as they were. New Project closes only the open project whose file it
-// makes anew (it asks no group question).
-enum class TRoad { SaveProjectAs, OpenProject, CloseAll, RecentProject, HandOver, NewProject };
+// makes anew (it asks no group question); Open Project Group closes the
+// pages of no project as well.
+enum class TRoad { SaveProjectAs, OpenProject, CloseAll, RecentProject, HandOver, NewProject, OpenProjectGroup };
 
 TRow ClosingRoadRow(TRoad road, int answer) {
   static const char* const kNames[][3] = {
@@ -962,7 +962,8 @@ TRow ClosingRoadRow(TRoad road, int answer) {
       {"RecentProjectAnsweredYes", "RecentProjectAnsweredNo", "RecentProjectAnsweredCancel"},
       {"HandOverAnsweredYes", "HandOverAnsweredNo", "HandOverAnsweredCancel"},
       {"NewProjectOverAnOpenOneAnsweredYes", "NewProjectOverAnOpenOneAnsweredNo",
-       "NewProjectOverAnOpenOneAnsweredCancel"}};
+       "NewProjectOverAnOpenOneAnsweredCancel"},
+      {"OpenProjectGroupAnsweredYes", "OpenProjectGroupAnsweredNo", "OpenProjectGroupAnsweredCancel"}};
   TRow row;
   row.Name = kNames[int(road)][answer == idYes ? 0 : answer == idNo ? 1 : 2];
   row.Scenario = [road, answer](ProjectSwitch& t) {
@@ -980,16 +981,30 @@ TRow ClosingRoadRow(TRoad road, int answer) {
     QTest::keyClicks(page->SrcEditor, "x");
     const std::string edited = page->SrcEditor->GetText();
     ASSERT_NE(edited, kProgramA);
-    // A page of no project in front: the page's question brings A's page
+    // B's page changed too: its question comes after A's.
+    editor::TfrmEditor* pageB = t.Page(t.BFile(".qbas"));
+    ASSERT_NE(pageB, nullptr);
+    t.Caret(pageB, 1);
+    QTest::keyClicks(pageB->SrcEditor, "y");
+    const std::string editedB = pageB->SrcEditor->GetText();
+    // A page of no project in front: each page's question brings its page
     // forward.
     t.Caret(t.Page((t.FRoot / "loose.qbas").string()), 1);
     ASSERT_FALSE(t.A()->Modified);
+    ASSERT_FALSE(t.B()->Modified);
 
+    // New Project closes A alone; the other roads close A and B, and a
+    // Cancel comes at B's page, the last question, after A's was answered.
     const bool groupRoad = road != TRoad::NewProject;
     const fs::path copy = t.FRoot / "twonew" / "two.qbpav";
-    if (groupRoad) t.Dialogs.Answer(answer == idYes ? idYes : idNo);  // "Save Project Group"
-    else t.Dialogs.Answer(idYes);                                     // "Project override"
-    t.Dialogs.Answer(answer);                                          // "Save File" of A's page
+    if (groupRoad) {
+      t.Dialogs.Answer(answer == idYes ? idYes : idNo);  // "Save Project Group"
+      t.Dialogs.Answer(answer == idYes ? idYes : idNo);  // "Save File" of A's page
+      t.Dialogs.Answer(answer);                          // "Save File" of B's page
+    } else {
+      t.Dialogs.Answer(idYes);   // "Project override"
+      t.Dialogs.Answer(answer);  // "Save File" of A's page
+    }
     QStringList behind;
     t.Dialogs.OnShown = [&](const TShownDialog& d) {
       if (d.Instruction == "Save File") behind << main.EditorContainer->tabText(main.EditorContainer->currentIndex());
@@ -1022,6 +1037,11 @@ TRow ClosingRoadRow(TRoad road, int answer) {
       case TRoad::HandOver:
         main.WMCopyData(platform::EncodeArgumentList({c}));
         break;
+      case TRoad::OpenProjectGroup:
+        test::WriteAll(t.FRoot / "cg.qbavgroup", "[PROJECTS]\r\nCount=1\r\nProject0=c/c.qbpav\r\n[ActiveProject]\r\nIndex=0\r\n");
+        t.FileDialogs.Answer({t.Q(t.FRoot / "cg.qbavgroup")});
+        t.Trigger("actOpenProjectGroup");
+        break;
       case TRoad::NewProject:
         t.ToolDialogs.push_back([&t](QDialog& d) {
           auto& w = dynamic_cast<TfrmProjectWizard&>(d);
@@ -1048,8 +1068,9 @@ TRow ClosingRoadRow(TRoad road, int answer) {
     EXPECT_EQ(t.Dialogs.PendingAnswers(), 0u);
     QStringList asked;
     for (size_t i = shownBefore; i < t.Dialogs.Shown().size(); ++i) asked << t.Dialogs.Shown()[i].Instruction;
-    EXPECT_EQ(asked, QStringList({groupRoad ? "Save Project Group" : "Project override", "Save File"}));
-    EXPECT_EQ(behind, QStringList{"two.qbas*"});
+    EXPECT_EQ(asked, groupRoad ? QStringList({"Save Project Group", "Save File", "Save File"})
+                               : QStringList({"Project override", "Save File"}));
+    EXPECT_EQ(behind, groupRoad ? QStringList({"two.qbas*", "strs.qbas*"}) : QStringList{"two.qbas*"});
 
     std::vector<std::string> open;
     for (int32_t i = 0; i < t.Manager().Group().Count(); ++i) open.push_back(t.Manager().Group().At(i)->FileName);
@@ -1062,6 +1083,8 @@ TRow ClosingRoadRow(TRoad road, int answer) {
       ASSERT_EQ(t.PageA(), page);
       EXPECT_TRUE(page->IsModified());
       EXPECT_EQ(page->SrcEditor->GetText(), edited);
+      ASSERT_EQ(t.Page(t.BFile(".qbas")), pageB);
+      EXPECT_EQ(pageB->SrcEditor->GetText(), editedB);
       EXPECT_EQ(test::ReadAll(groupFile), groupBefore);
       EXPECT_EQ(test::ReadAll(t.AFile(".qbas")), kProgramA);
       EXPECT_EQ(test::ReadAll(t.AFile(".qbpav")), projectBefore);
@@ -1077,6 +1100,9 @@ TRow ClosingRoadRow(TRoad road, int answer) {
       EXPECT_EQ(test::ReadAll(groupFile), groupBefore);
     const std::string source = answer == idYes ? edited : std::string(kProgramA);
     EXPECT_EQ(test::ReadAll(t.AFile(".qbas")), source);
+    if (groupRoad) {
+      EXPECT_EQ(test::ReadAll(t.BFile(".qbas")), answer == idYes ? editedB : "program strs\r\nmain:\r\nend.\r\n");
+    }
     std::vector<std::string> expected;
     if (road == TRoad::SaveProjectAs) {
       expected = {copy.string()};
@@ -1170,6 +1196,9 @@ std::vector<TRow> Rows() {
           ClosingRoadRow(TRoad::NewProject, idYes),
           ClosingRoadRow(TRoad::NewProject, idNo),
           ClosingRoadRow(TRoad::NewProject, idCancel),
+          ClosingRoadRow(TRoad::OpenProjectGroup, idYes),
+          ClosingRoadRow(TRoad::OpenProjectGroup, idNo),
+          ClosingRoadRow(TRoad::OpenProjectGroup, idCancel),
           DeviceChangeByAHandOverRow()};
 }
 
