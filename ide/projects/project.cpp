@@ -972,6 +972,56 @@ bool TIdeProject::SaveToFile(std::string_view name) {
   return true;
 }
 
+bool TIdeProject::WriteRenamedFile(std::string_view oldName, std::string_view newName) {
+  FLastError.clear();
+  if (FileName.empty() || (!FileExists(FileName) && platform::NonRegularFileKind(FileName).empty())) return true;
+  const std::string file = OnDisk(FileName);
+  std::string bytes;
+  platform::TReadError why;
+  if (!platform::ReadFileBytes(file, bytes, kCopyReadLimit, &why)) {
+    FLastError = platform::ReadErrorText(why) + ".";
+    return false;
+  }
+  if (bytes.find('\0') != std::string::npos) {
+    FLastError = "Project file \"" + file + "\" is damaged (it is not a text file).";
+    return false;
+  }
+  TIniFile ini;
+  ini.LoadFromText(bytes);
+  const std::string from = platform::NormalizePath(oldName);
+  auto names = [&](const std::string& value) {
+    return !platform::Trim(value).empty() && AnsiSameText(platform::NormalizePath(ExpandValue(value)), from);
+  };
+  // The new name as a save writes it.
+  std::string text = RelativeName(platform::NormalizePath(newName));
+  if (text.find('/') != std::string::npos && text.find("..") == std::string::npos && !platform::IsAbsolutePath(text))
+    text = "./" + text;
+  bool changed = false;
+  std::vector<std::string_view> sections = {"OTHER_FILES"};
+  for (const auto& entry : kProjectFileSections) sections.push_back(entry.Section);
+  for (std::string_view section : sections)
+    for (const auto& [index, value] : ini.ReadCountedEntries(section, "File"))
+      if (names(value)) {
+        ini.WriteString(section, "File" + std::to_string(index), text);
+        changed = true;
+      }
+  for (const auto& [section, key] : {std::pair<const char*, const char*>{"ACTIVE_TAB", "Value"}, {"PNRA", "File"}})
+    if (names(ini.ReadString(section, key, ""))) {
+      ini.WriteString(section, key, RelativeName(platform::NormalizePath(newName)));
+      changed = true;
+    }
+  if (!changed) return true;
+  if (!platform::WriteFileReplacing(file, ini.Text())) {
+    const int error = errno;
+    FLastError = "Project file \"" + file + "\" cannot be written: " + platform::WriteErrorReason(file, error);
+    if (FLastError.back() != '.') FLastError += ".";
+    return false;
+  }
+  // The project's own write: no change from outside to report.
+  TakeFileStamp();
+  return true;
+}
+
 std::unique_ptr<TProject> TIdeProject::CopyTo(std::string_view newName,
                                               std::string_view compilerFolder) {
   return CopyTo(newName, compilerFolder, TReplaceQuestion());

@@ -95,6 +95,13 @@ class TIdeProject : public TProject {
   std::unique_ptr<TProject> CopyTo(std::string_view newName,
                                    std::string_view compilerFolder) override;
 
+  // A listed file was renamed on disk: the project file on disk names it
+  // by its new name at once, whatever else of the project is left unsaved
+  // (the rename cannot be undone by not saving the project). Nothing else
+  // of the file changes. True as well when there is no project file yet or
+  // it does not name the file; false (LastError() says why) when the file
+  // cannot be read or written.
+  bool WriteRenamedFile(std::string_view oldName, std::string_view newName);
   const std::string& LastError() const { return FLastError; }
   const std::vector<std::string>& CopySkipped() const { return FCopySkipped; }
   // Puts the new folder of the last successful CopyTo back as it was before

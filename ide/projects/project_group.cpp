@@ -1,6 +1,7 @@
 #include "ide/projects/project_group.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include "platform/ini.h"
@@ -168,13 +169,23 @@ void MoveFileEntry(const std::string& oldName, const std::string& newName, Tquor
 }
 
 bool RenameProjectFile(TIdeProject& project, TquorFileList& list, const std::string& oldName,
-                       const std::string& newName) {
+                       const std::string& newName, std::string* error) {
   if (list.IndexOf(platform::NormalizePath(newName)) >= 0) return false;
   bool onDisk = FileExists(oldName);
   // Never over another file: the user's file would be lost.
   if (onDisk && !AnsiSameText(oldName, newName) && FileExists(newName)) return false;
   // The file keeps its place in the lists only under a name it has on disk.
-  if (onDisk && !platform::RenameFileNoReplace(platform::ResolveFileName(oldName), newName)) return false;
+  const std::string before = onDisk ? platform::ResolveFileName(oldName) : std::string();
+  if (onDisk && !platform::RenameFileNoReplace(before, newName)) return false;
+  // The disk's change is made: the project file follows at once, or the
+  // file gets its old name back.
+  if (onDisk && !project.WriteRenamedFile(oldName, newName)) {
+    std::string why = project.LastError();
+    if (!platform::RenameFileNoReplace(newName, before))
+      why += " The file keeps its new name \"" + newName + "\".";
+    if (error) *error = why;
+    return false;
+  }
   project.RenameInList(list, oldName, newName);
   project.RenameInList(project.OpenedFiles, oldName, newName);
   if (AnsiSameText(project.ActiveFile, oldName)) project.ActiveFile = platform::NormalizePath(newName);
@@ -346,7 +357,7 @@ bool TProjectGroup::SaveProject(TIdeProject& project, std::string& error) {
   return true;
 }
 
-bool TProjectGroup::SaveProjectGroup(const std::string& fileName) {
+bool TProjectGroup::SaveProjectGroup(const std::string& fileName, std::string* reason) {
   std::string full = platform::ExpandFileName(platform::NormalizePath(fileName));
   platform::TIniFile ini;
   std::string bytes;
@@ -354,7 +365,11 @@ bool TProjectGroup::SaveProjectGroup(const std::string& fileName) {
   // larger group stays); other sections of the file are kept. A file there
   // that cannot be read, or is no regular file, is not written over.
   if (FileExists(full) || !platform::NonRegularFileKind(full).empty()) {
-    if (!platform::ReadFileBytes(full, bytes, kGroupReadLimit, nullptr)) return false;
+    platform::TReadError why;
+    if (!platform::ReadFileBytes(full, bytes, kGroupReadLimit, &why)) {
+      if (reason) *reason = platform::ReadErrorText(why) + "; it is not written over.";
+      return false;
+    }
     ini.LoadFromText(bytes);
   }
   ini.EraseSection("PROJECTS");
@@ -365,7 +380,13 @@ bool TProjectGroup::SaveProjectGroup(const std::string& fileName) {
     ini.WriteString("PROJECTS", "Project" + std::to_string(i), RelativeTo(folder, At(i)->FileName));
   int32_t active = IndexOf(FActive);
   ini.WriteInteger("ActiveProject", "Index", active < 0 ? 0 : active);
-  if (!platform::WriteFileReplacing(full, ini.Text())) return false;
+  if (!platform::WriteFileReplacing(full, ini.Text())) {
+    if (reason) {
+      *reason = platform::WriteErrorReason(full, errno);
+      if (!reason->empty() && reason->back() != '.') *reason += ".";
+    }
+    return false;
+  }
   FGroupFileName = full;
   GroupModified = false;
   return true;

@@ -118,8 +118,8 @@ class TProjectGroup {
   // missing, or the file could not be written).
   bool SaveProject(TIdeProject& project, std::string& error);
   // Writes the group file; false when it cannot be written (nothing else
-  // changes then).
-  bool SaveProjectGroup(const std::string& fileName);
+  // changes then), `reason` saying why.
+  bool SaveProjectGroup(const std::string& fileName, std::string* reason = nullptr);
   // Closes every project, then opens each listed project whose file exists
   // (missing ones are named in `missing`) and makes the listed active one
   // active. False with `error` when the file cannot be read: nothing is
@@ -189,10 +189,13 @@ void AddSearchFolder(TIdeProject& project, const std::string& folder);
 void MoveFileEntry(const std::string& oldName, const std::string& newName, TquorFileList& target,
                    TquorFileList& source);
 // Renames a listed file: the entry of the list and of the opened files, then
-// the file on disk when it exists. False (nothing changed) when the new
-// name is listed already or a file of that name exists on disk.
+// the file on disk when it exists, and with it the project file on disk
+// (TIdeProject::WriteRenamedFile). False (nothing changed) when the new
+// name is listed already or a file of that name exists on disk, or when the
+// project file could not follow (the file gets its old name back, `error`
+// says why).
 bool RenameProjectFile(TIdeProject& project, TquorFileList& list, const std::string& oldName,
-                       const std::string& newName);
+                       const std::string& newName, std::string* error = nullptr);
 
 // The library folder the project's device needs ("Uses/LTE64KW/" for a
 // flash of at most 64K words, else "Uses/GT64KW/") becomes the second

@@ -318,7 +318,9 @@ bool TfrmProjectManager::SaveProject(TIdeProject& project) {
   return false;
 }
 
-bool TfrmProjectManager::SaveProjectGroup(const std::string& fileName) { return FGroup.SaveProjectGroup(fileName); }
+bool TfrmProjectManager::SaveProjectGroup(const std::string& fileName, std::string* reason) {
+  return FGroup.SaveProjectGroup(fileName, reason);
+}
 
 bool TfrmProjectManager::OpenProjectGroup(const std::string& fileName) {
   TProjectGroupFile file;
@@ -623,8 +625,11 @@ bool TfrmProjectManager::RenameProjectFile(const QModelIndex& node, const QStrin
     FDialogs.ShowError("File not renamed", TextForWindow(UnlistableNameMessage(newName)), QString());
     return false;
   }
-  if (!list || !qb::ide::RenameProjectFile(*project, *list, oldName, newName)) {
-    FDialogs.ShowError("File not renamed", "File \"" + QPath(newName) + "\" already exists.", QString());
+  std::string error;
+  if (!list || !qb::ide::RenameProjectFile(*project, *list, oldName, newName, &error)) {
+    FDialogs.ShowError("File not renamed",
+                       error.empty() ? "File \"" + QPath(newName) + "\" already exists." : TextForWindow(error),
+                       QString());
     return false;
   }
   if (OnRenameEditor) OnRenameEditor(oldName, newName);

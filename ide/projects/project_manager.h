@@ -67,7 +67,7 @@ class TfrmProjectManager : public QWidget {
   void CloseProject(TIdeProject* project, bool activateFirst);
   // False when the save failed (the message box was shown).
   bool SaveProject(TIdeProject& project);
-  bool SaveProjectGroup(const std::string& fileName);
+  bool SaveProjectGroup(const std::string& fileName, std::string* reason = nullptr);
   // Opens a group file; a damaged file shows the error and opens nothing,
   // a missing project is reported and the others are opened.
   bool OpenProjectGroup(const std::string& fileName);

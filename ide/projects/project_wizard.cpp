@@ -485,7 +485,9 @@ bool TfrmProjectWizard::FormProjectFileName() {
                             "Project \"" + QPath(file) + "\" already exists. Do you want to override existing project?",
                             QString()) != idYes)
       return false;
-    if (IsProjectOpen && IsProjectOpen(file) && CloseOpenProject) CloseOpenProject(file);
+    // The open project of that file closes first; a Cancel keeps it and its
+    // file.
+    if (IsProjectOpen && IsProjectOpen(file) && CloseOpenProject && !CloseOpenProject(file)) return false;
   } else if (IsProjectOpen && IsProjectOpen(file)) {
     FDialogs.ShowError("Project \"" + QPath(file) +
                            "\" already exists in ProjectManager. You must give different name to you project.",

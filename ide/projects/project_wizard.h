@@ -71,7 +71,9 @@ class TfrmProjectWizard : public QDialog {
   std::vector<std::string> DeviceItems;
   // Is a project of that file open in the group; close it (the override).
   std::function<bool(const std::string&)> IsProjectOpen;
-  std::function<void(const std::string&)> CloseOpenProject;
+  // Closes the open project of that file (after its questions); false when
+  // the user cancelled and it stays open.
+  std::function<bool(const std::string&)> CloseOpenProject;
   // The help topic of "Library Manager  Help".
   std::function<void(const QString&)> OnHelp;
 

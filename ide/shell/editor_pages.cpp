@@ -1005,8 +1005,12 @@ void TfrmMain::EditorPageChanged() {
   UpdatePageActions();
   if (!page || FClosing) return;
   AttachAutoCorrect(page);
-  // The project remembers its page in front (ACTIVE_TAB).
-  if (TIdeProject* project = GetActiveProject()) project->ActiveFile = page->FileName;
+  // The project remembers its page in front (ACTIVE_TAB); a page of
+  // another project of the group is never its own.
+  if (TIdeProject* project = GetActiveProject()) {
+    const TIdeProject* owner = ProjectOfFile(page->FileName);
+    if (!owner || owner == project) project->ActiveFile = page->FileName;
+  }
   page->Timer1Timer();
   RefreshCodeExplorer(page->tvCodeExplorer);
   if (!FMarkedCodeFiles.contains(QPath(page->ShortName), Qt::CaseInsensitive)) {

@@ -1310,7 +1310,7 @@ void TfrmMain::RemoveLayout() {
 
 bool TfrmMain::FormCloseQuery() {
   if (FDebugging) StopDebugging();
-  if (FBuilding || FOpeningGroup) return false;
+  if (RefusedWhileBuilding("Exit") || FOpeningGroup) return false;
   // What a second start handed over before the exit began is opened first;
   // from here on a start is told to wait.
   if (OnExitStarting) OnExitStarting();

@@ -313,6 +313,18 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost,
   // several projects becomes the "Last Project". False when a page would
   // not close.
   bool CloseProjectsForExit();
+  // Every question closing these projects asks, all before anything
+  // closes: the group's (when `groupQuestion`), each modified project's,
+  // then each modified page of theirs (a project's pages first) and, with
+  // `loosePages`, the pages of no project. A Yes saves at once. False when
+  // the user cancelled or a save failed: nothing was closed.
+  bool AskCloseQuestions(const std::vector<TIdeProject*>& projects, bool groupQuestion, bool loosePages);
+  // The projects whose questions were answered close without asking again
+  // (what was not saved is given up): 0, or the first close's refusal.
+  int CloseProjectsAnswered(const std::vector<TIdeProject*>& projects, bool activateFirst);
+  // While a build runs nothing closes its project: true (and the user is
+  // told that `what` waits for the build's end) when a build runs.
+  bool RefusedWhileBuilding(const QString& what);
   // The enabled state of the project commands (New, Open, Save, Close
   // Project, Close Project Group ...).
   void UpdateProjectActions();

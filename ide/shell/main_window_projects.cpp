@@ -113,6 +113,14 @@ class TContainerHidden {
   TfrmMain& FMain;
 };
 
+// The group's projects in their order (closing one does not move the
+// others).
+std::vector<TIdeProject*> ProjectsOf(TProjectGroup& group) {
+  std::vector<TIdeProject*> projects;
+  for (int32_t i = 0; i < group.Count(); ++i) projects.push_back(group.At(i));
+  return projects;
+}
+
 int Depth(QModelIndex index) {
   int depth = 0;
   while (index.parent().isValid()) {
@@ -474,8 +482,9 @@ int TfrmMain::OpenProjectDialog() {
       } else if (ext == "qbavgroup") {
         result = LoadProjectGroup(name);
       } else {
-        while (group.Count() > 0 && result == 0)
-          if (CloseOneProject(group.At(0), false) != 0) result = 1;
+        // The group closes as Close Project Group closes it: every
+        // question first.
+        if (CloseAllProjects() != 0) result = 1;
         if (result == 0) result = OpenProject(name);
       }
     }
@@ -561,6 +570,8 @@ int TfrmMain::OpenProject(const QString& fileName, bool closeOthers, bool askImp
     } else if (TIdeProject* open = group.FindByFile(Path8(name))) {
       project = open;
       if (open != GetActiveProject()) FProjectManager->SetActiveProject(open);
+    } else if (closeOthers && group.Count() > 0 && RefusedWhileBuilding("Opening a project")) {
+      result = 1;
     } else if (closeOthers && CloseAllProjects() != 0) {
       result = 1;
     } else {
@@ -605,7 +616,8 @@ void TfrmMain::NewProject() {
     return FProjectManager->Group().FindByFile(file) != nullptr;
   };
   wizard.CloseOpenProject = [this](const std::string& file) {
-    if (TIdeProject* open = FProjectManager->Group().FindByFile(file)) CloseOneProject(open, true);
+    TIdeProject* open = FProjectManager->Group().FindByFile(file);
+    return !open || CloseOneProject(open, true) == 0;
   };
   // The polling timer waits while the wizard is open.
   const bool polling = Timer2.isActive();
@@ -688,7 +700,7 @@ std::string TfrmMain::NewProjectDevice() const {
 
 void TfrmMain::SaveProjectAs() {
   TIdeProject* project = GetActiveProject();
-  if (!project) return;
+  if (!project || RefusedWhileBuilding("Save Project As")) return;
   // The dialog starts in the active project's folder.
   TFileDialogResult r =
       FFileDialogs->SaveFile(ShortName(project->FileName), kProjectFilter, 1, QPath(project->ProjectFolder));
@@ -712,6 +724,16 @@ void TfrmMain::SaveProjectAsCopy(TIdeProject* project, const QString& fileName) 
     q.DefaultButton = idCancel;
     return FChoice->Ask(q).Button == kReplace;
   };
+  // The new project replaces the whole group: every question of the close
+  // comes first, before the copy, so that a page saved at its question is
+  // copied as saved, Yes to the group saves the group as it is now, and a
+  // Cancel leaves everything as it was.
+  TProjectGroup& group = FProjectManager->Group();
+  const std::vector<TIdeProject*> projects = ProjectsOf(group);
+  const bool asked = AskCloseQuestions(projects, group.GroupModified, false);
+  FSaveToAll = {};
+  ShowEditorContainer();
+  if (!asked) return;
   std::unique_ptr<TProject> copy = project->CopyTo(Path8(QFileInfo(fileName).absoluteFilePath()), FIdeFolder, ask);
   auto* ide = dynamic_cast<TIdeProject*>(copy.get());
   if (!ide) {
@@ -734,7 +756,11 @@ void TfrmMain::SaveProjectAsCopy(TIdeProject* project, const QString& fileName) 
   }
   if (FEditProject) FEditProject->SaveProjectConfig(*ide);
   copy.reset();
-  if (CloseActiveProject() != 0) return;
+  const int closed = CloseProjectsAnswered(projects, false);
+  FNavigationBack.clear();
+  ShowEditorContainer();
+  if (closed != 0) return;
+  FSettings.WriteString("frmMain", "Last Project", "");
   OpenProject(QPath(newName), true, true, false, true, true);
   if (TIdeProject* p = GetActiveProject()) FProjectManager->RefreshProjectNode(p, "");
   LoadSavedProjectEeprom();
@@ -775,8 +801,29 @@ int TfrmMain::CloseOneProject(TIdeProject* project, bool activateFirst) {
   // project meanwhile (a recent project, a project handed over, the tree's
   // Delete key) finds it still building and closes nothing.
   if (FBuilding) return 1;
-  if (AskSaveProject(project) != 0) return 1;
-  return CloseAnsweredProject(project, activateFirst);
+  // The project's question and its pages' come before anything closes: a
+  // Cancel at any of them leaves the project with all its pages.
+  const bool asked = AskCloseQuestions({project}, false, false);
+  FSaveToAll = {};
+  if (!asked) return 1;
+  return CloseProjectsAnswered({project}, activateFirst);
+}
+
+int TfrmMain::CloseProjectsAnswered(const std::vector<TIdeProject*>& projects, bool activateFirst) {
+  FSaveToAll = {};
+  FSaveToAll.NoToAll = true;
+  int result = 0;
+  for (TIdeProject* project : projects)
+    if ((result = CloseAnsweredProject(project, activateFirst)) != 0) break;
+  FSaveToAll = {};
+  return result;
+}
+
+bool TfrmMain::RefusedWhileBuilding(const QString& what) {
+  if (!FBuilding) return false;
+  FDialogs->ShowError("Build in progress", what + " is not possible while a build runs.",
+                      "Try again when the build has ended.");
+  return true;
 }
 
 int TfrmMain::CloseAnsweredProject(TIdeProject* project, bool activateFirst) {
@@ -861,25 +908,31 @@ int TfrmMain::CloseActiveProject() {
 
 bool TfrmMain::AskExitQuestions() {
   TProjectGroup& group = FProjectManager->Group();
+  return AskCloseQuestions(ProjectsOf(group), group.GroupModified && group.Count() > 1, true);
+}
+
+bool TfrmMain::AskCloseQuestions(const std::vector<TIdeProject*>& projects, bool groupQuestion, bool loosePages) {
   FSaveToAll = {};
-  if (group.GroupModified && group.Count() > 1) {
-    int answer = AskSaveGroup(*FChoice, group.GroupFileName());
+  if (groupQuestion) {
+    int answer = AskSaveGroup(*FChoice, FProjectManager->Group().GroupFileName());
     if (answer == idCancel) return false;
+    // A group that could not be saved (or no name given) closes nothing.
     if (answer == idYes && SaveProjectGroup() != 0) return false;
   }
   // The projects first (Yes saves a project with every page), then each
   // page still modified: a project's pages before the pages of no project,
   // as the close takes them. A page's question closes no page.
-  for (int32_t i = 0; i < group.Count(); ++i)
-    if (AskSaveProject(group.At(i)) != 0) return false;
+  for (TIdeProject* project : projects)
+    if (AskSaveProject(project) != 0) return false;
   std::vector<TfrmEditor*> pages;
   auto take = [&pages](TfrmEditor* page) {
     if (page && std::find(pages.begin(), pages.end(), page) == pages.end()) pages.push_back(page);
   };
-  for (int32_t i = 0; i < group.Count(); ++i)
-    for (int32_t k = 0; k < group.At(i)->OpenedFiles.Count(); ++k)
-      take(FindEditorByFileName(QPath(group.At(i)->OpenedFiles[k].FullName())));
-  for (const TOpenEditor& e : std::as_const(FOpenEditors)) take(e.Page);
+  for (TIdeProject* project : projects)
+    for (int32_t k = 0; k < project->OpenedFiles.Count(); ++k)
+      take(FindEditorByFileName(QPath(project->OpenedFiles[k].FullName())));
+  if (loosePages)
+    for (const TOpenEditor& e : std::as_const(FOpenEditors)) take(e.Page);
   for (TfrmEditor* page : pages)
     if (AskSaveEditor(page, FSaveToAll.AskNext()) == 2) return false;
   return true;
@@ -1226,19 +1279,21 @@ void TfrmMain::TakeEditProjectSettings(const QString& device, const QString& clo
 int TfrmMain::LoadProjectGroup(const QString& fileName) {
   if (OnOpenProjectGroup) return OnOpenProjectGroup(fileName);
   int result = 1;
+  TProjectGroup& group = FProjectManager->Group();
+  if (group.Count() > 0 && RefusedWhileBuilding("Opening a project group")) return 1;
   FProjectManager->setEnabled(false);
   FOpeningGroup = true;
-  TProjectGroup& group = FProjectManager->Group();
-  bool cancelled = false;
-  while (group.Count() > 0)
-    if (CloseOneProject(group.At(0), false) != 0) {
-      cancelled = true;
-      break;
-    }
+  // The group and every page close, each question asked before anything
+  // closes (the changed group's too: the new group takes its place).
+  const std::vector<TIdeProject*> projects = ProjectsOf(group);
+  bool cancelled = !AskCloseQuestions(projects, group.GroupModified, true);
+  if (!cancelled) cancelled = CloseProjectsAnswered(projects, false) != 0;
   if (!cancelled) {
-    // Pages without a project close as Close All closes them.
+    // Pages without a project close as answered.
+    FSaveToAll.NoToAll = true;
     while (!FOpenEditors.isEmpty())
       if (CloseEditor(FOpenEditors.first().Page, true) != 0) break;
+    FSaveToAll = {};
     QString name = QFileInfo(fileName).absoluteFilePath();
     if (FProjectManager->OpenProjectGroup(Path8(name))) {
       result = 0;
@@ -1277,8 +1332,10 @@ int TfrmMain::SaveProjectGroup() {
     QFileInfo info(r.FileNames.first());
     name = Path8(info.absolutePath() + "/" + info.completeBaseName() + ".qbavgroup");
   }
-  if (!FProjectManager->SaveProjectGroup(name)) {
-    FDialogs->ShowError("Cannot save project group", "The file " + QPath(name) + " cannot be written.", QString());
+  std::string reason;
+  if (!FProjectManager->SaveProjectGroup(name, &reason)) {
+    FDialogs->ShowError("Cannot save project group", "The file " + QPath(name) + " cannot be written.",
+                        TextForWindow(reason));
     return 1;
   }
   FProjectManager->Group().GroupModified = false;
@@ -1310,21 +1367,19 @@ int TfrmMain::AddProjectToGroup() {
 
 int TfrmMain::CloseAllProjects() {
   TProjectGroup& group = FProjectManager->Group();
-  if (FBuilding && group.Count() > 0) return 2;
-  if (group.GroupModified) {
-    int answer = AskSaveGroup(*FChoice, group.GroupFileName());
-    if (answer == idCancel) {
-      ShowEditorContainer();
-      return 2;
-    }
-    if (answer == idYes) SaveProjectGroup();
+  if (group.Count() > 0 && RefusedWhileBuilding("Closing the project group")) return 2;
+  // Every question first, as the exit asks them: a Cancel leaves every
+  // project, page and the group as they were.
+  const std::vector<TIdeProject*> projects = ProjectsOf(group);
+  const bool asked = AskCloseQuestions(projects, group.GroupModified, false);
+  FSaveToAll = {};
+  if (!asked) {
+    ShowEditorContainer();
+    return 2;
   }
-  while (group.Count() > 0) {
-    int r = CloseOneProject(group.At(0), false);
-    if (r != 0) {
-      ShowEditorContainer();
-      return r;
-    }
+  if (int r = CloseProjectsAnswered(projects, false); r != 0) {
+    ShowEditorContainer();
+    return r;
   }
   FSettings.WriteString("frmMain", "Last Project", "");
   FSaveToAll = {};

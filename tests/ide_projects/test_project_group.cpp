@@ -4,6 +4,7 @@
 // project file; the ".cfg" a project save must leave alone.
 #include <unistd.h>
 
+#include <functional>
 #include <thread>
 
 #include "ide/projects/config_bits.h"
@@ -252,6 +253,108 @@ TEST(ProjectGroup, SaveWritesProjectAndReportsMissingFolder) {
   EXPECT_FALSE(g.SaveProject(*p, error));
   EXPECT_EQ(error, "Can not save project file. Specified path does not exists.");
   EXPECT_FALSE(fs::exists(f.Root / "a"));
+}
+
+// A file renamed on disk (Rename File) is renamed in the project file on
+// disk at once, in every place that names it, whatever else of the project
+// is left unsaved: not saving the project cannot leave it naming a file
+// that is gone. Nothing else of the file changes.
+TEST(ProjectGroup, ARenameOnDiskIsWrittenToTheProjectFileAtOnce) {
+  struct TCase {
+    const char* Old;
+    const char* New;
+    TquorFileList TProject::*List;
+    const char* Before;  // the project file's lines naming the file
+    const char* After;
+  };
+  const TCase cases[] = {
+      {"main.qbas", "start.qbas", &TProject::Files,
+       "[FILES]\r\nCount=2\r\nFile0=main.qbas\r\nFile1=./sub/util.qbas\r\n[OPENED_FILES]\r\nCount=1\r\n"
+       "File0=main.qbas\r\n[ACTIVE_TAB]\r\nValue=main.qbas\r\n",
+       "[FILES]\r\nCount=2\r\nFile0=start.qbas\r\nFile1=./sub/util.qbas\r\n[OPENED_FILES]\r\nCount=1\r\n"
+       "File0=start.qbas\r\n[ACTIVE_TAB]\r\nValue=start.qbas\r\n"},
+      {"sub/util.qbas", "sub/tools.qbas", &TProject::Files,
+       "[FILES]\r\nCount=2\r\nFile0=main.qbas\r\nFile1=./sub/util.qbas\r\n",
+       "[FILES]\r\nCount=2\r\nFile0=main.qbas\r\nFile1=./sub/tools.qbas\r\n"},
+      {"defs.h", "consts.h", &TProject::Headers, "[FILES]\r\nCount=1\r\nFile0=main.qbas\r\n[HEADERS]\r\nCount=1\r\nFile0=defs.h\r\n",
+       "[FILES]\r\nCount=1\r\nFile0=main.qbas\r\n[HEADERS]\r\nCount=1\r\nFile0=consts.h\r\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Old);
+    const fs::path root = ScratchFolder("rename");
+    for (const char* file : {"main.qbas", "sub/util.qbas", "defs.h"}) WriteAll(root / file, "x\r\n");
+    const std::string head = "[DEVICE]\r\nName=ATMEGA328P\r\nClock=8000000\r\n";
+    const std::string tail = "[MINE]\r\nKey=kept\r\n";
+    WriteAll(root / "p.qbpav", head + c.Before + tail);
+    TProjectGroup g;
+    g.CompilerFolder = CompilerFolder();
+    TIdeProject* p = g.OpenProject((root / "p.qbpav").string(), true);
+    ASSERT_NE(p, nullptr);
+    // A change left unsaved stays out of the file.
+    p->SetClock(16000000);
+    ASSERT_TRUE(ide::RenameProjectFile(*p, p->*c.List, (root / c.Old).string(), (root / c.New).string()));
+    EXPECT_TRUE(fs::exists(root / c.New));
+    EXPECT_FALSE(fs::exists(root / c.Old));
+    EXPECT_EQ(ReadAll(root / "p.qbpav"), head + c.After + tail);
+    EXPECT_TRUE(p->Modified);
+    EXPECT_FALSE(g.ProjectFileChanged()) << "the project's own write is no change from outside";
+  }
+}
+
+// A project file that cannot follow (here: damaged, with a zero byte) is
+// not written, and the file gets its old name back; the reason is given.
+TEST(ProjectGroup, ARenameTheProjectFileCannotFollowIsTakenBack) {
+  const fs::path root = ScratchFolder("rename");
+  WriteAll(root / "main.qbas", "x\r\n");
+  WriteAll(root / "p.qbpav", "[DEVICE]\r\nName=ATmega328P\r\nClock=8000000\r\n[FILES]\r\nCount=1\r\nFile0=main.qbas\r\n");
+  TProjectGroup g;
+  g.CompilerFolder = CompilerFolder();
+  TIdeProject* p = g.OpenProject((root / "p.qbpav").string(), true);
+  ASSERT_NE(p, nullptr);
+  const std::string damaged = std::string("[FILES]\r\nFile0=main.qbas\r\n\0junk", 30);
+  WriteAll(root / "p.qbpav", damaged);
+  std::string error;
+  EXPECT_FALSE(ide::RenameProjectFile(*p, p->Files, (root / "main.qbas").string(), (root / "start.qbas").string(),
+                                      &error));
+  EXPECT_TRUE(fs::exists(root / "main.qbas"));
+  EXPECT_FALSE(fs::exists(root / "start.qbas"));
+  EXPECT_EQ(ReadAll(root / "p.qbpav"), damaged);
+  EXPECT_EQ(p->Files[0].Name, "main.qbas");
+  EXPECT_NE(error.find("is damaged"), std::string::npos) << error;
+}
+
+// A group file that cannot be written says why.
+TEST(ProjectGroup, AGroupFileThatCannotBeWrittenGivesTheReason) {
+  TGroupFolder f;
+  TProjectGroup g;
+  g.CompilerFolder = CompilerFolder();
+  g.OpenProject(f.Project("a"), true);
+  struct TCase {
+    const char* Name;
+    std::function<std::string()> Make;  // the group file's name
+    const char* Reason;
+  };
+  const TCase cases[] = {
+      {"a folder in the way",
+       [&] {
+         fs::create_directories(f.Root / "dir.qbavgroup");
+         return (f.Root / "dir.qbavgroup").string();
+       },
+       "is not a regular file"},
+      {"no such folder", [&] { return (f.Root / "gone" / "g.qbavgroup").string(); }, "No such file or directory."},
+      {"a file that cannot be read",
+       [&] {
+         WriteAll(f.Root / "big.qbavgroup", std::string(size_t(17) << 20, 'x'));
+         return (f.Root / "big.qbavgroup").string();
+       },
+       "it is not written over."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string reason;
+    EXPECT_FALSE(g.SaveProjectGroup(c.Make(), &reason));
+    EXPECT_NE(reason.find(c.Reason), std::string::npos) << reason;
+  }
 }
 
 // A project save asks to keep a ".cfg" of another device as it is; the

@@ -2,8 +2,10 @@
 // is not UTF-8, Save As of a page of a project that is not active, Add
 // Project's keys wherever the focus is, a build whose source is not saved
 // over a newer file, a project whose designer file is gone, the Messages
-// window's rows of the IDE's own, the Watch Values window after a switch and
-// the save dialog before a FIFO.
+// window's rows of the IDE's own, the Watch Values window after a switch,
+// the save dialog before a FIFO, Rename File answered No at the close, what
+// a running build refuses, the page a project file names as its own, and
+// why a group file was not saved.
 #include <sys/stat.h>
 
 #include <QAbstractItemModel>
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <pugixml.hpp>
 
@@ -20,10 +23,13 @@
 #include "ide/debugger-tools/breakpoint_list.h"
 #include "ide/debugger-tools/watch_window.h"
 #include "ide/editor/tools/search/bookmarks_window.h"
+#include "ide/projects/project_manager.h"
 #include "ide/shell/build/build_road.h"
 #include "ide/shell/build/messages_window.h"
 #include "ide/shell/editor_state.h"
+#include "platform/ini.h"
 #include "platform/qt/qt_file_names.h"
+#include "platform/qt/single_instance.h"
 #include "shell_fixture.h"
 
 namespace qb::ide {
@@ -243,6 +249,116 @@ TEST_F(ProjectCommands, TheSaveDialogRefusesAFifoBeforeAskingToReplaceIt) {
   EXPECT_EQ(asked, 1);
 }
 
+
+// Rename File renames on disk at once: No to "Save Project" at the close
+// cannot leave the project naming the old, now missing file. Opened again,
+// the project opens the page under its new name and builds it.
+TEST_F(ProjectCommands, RenameFileAnsweredNoAtTheCloseKeepsTheNewName) {
+  TfrmMain& main = StartQuiet();
+  const QString project = Project("one", {"one.qbas", "util.qbas"});
+  ASSERT_EQ(main.OpenProject(project), 0);
+  main.ShowPanel("Project Manager");
+  QApplication::processEvents();
+  Tree()->expandAll();
+  const QModelIndex node = Node("util.qbas");
+  ASSERT_TRUE(node.isValid());
+  ASSERT_TRUE(Manager().RenameProjectFile(node, "tools"));
+  EXPECT_TRUE(fs::exists(FRoot / "one" / "tools.qbas"));
+  ASSERT_TRUE(main.GetActiveProject()->Modified);
+  Dialogs.Answer(idNo);  // "Save Project"
+  Trigger("actCloseProject");
+  EXPECT_EQ(Dialogs.PendingAnswers(), 0u);
+  ASSERT_EQ(main.GetActiveProject(), nullptr);
+  platform::TIniFile ini((FRoot / "one" / "one.qbpav").string());
+  EXPECT_EQ(ini.ReadSectionValues("FILES"), (std::vector<std::string>{"Count=2", "File0=one.qbas", "File1=tools.qbas"}));
+  ASSERT_EQ(main.OpenProject(project), 0);
+  ASSERT_EQ(main.GetActiveProject()->Files.Count(), 2);
+  EXPECT_EQ(main.GetActiveProject()->Files[1].FullName(), (FRoot / "one" / "tools.qbas").string());
+  // The build is given the source by its new name and finds it.
+  main.Build(false, false, true, false);
+  const std::vector<std::string> args = main.BuildRoad()->LastCommandLine().Arguments;
+  EXPECT_NE(std::find(args.begin(), args.end(), "tools.qbas"), args.end());
+  EXPECT_EQ(MessagesText().find("util.qbas"), std::string::npos) << MessagesText();
+  EXPECT_EQ(MessagesText().find("not found"), std::string::npos) << MessagesText();
+}
+
+// While a build runs, what would close its project is refused and says
+// so: File > Open of a project or of a group, a project handed over by a
+// second start, and Alt+X. The group stays whole, and once the build has
+// ended the same requests work.
+TEST_F(ProjectCommands, ABuildRefusesOpeningAndExitWithAMessage) {
+  TfrmMain& main = StartQuiet();
+  ASSERT_EQ(main.OpenProject(Project("one", {"one.qbas"})), 0);
+  const QString other = Project("two", {"two.qbas"});
+  const fs::path group = FRoot / "g.qbavgroup";
+  test::WriteAll(group, "[PROJECTS]\r\nCount=1\r\nProject0=two/two.qbpav\r\n[ActiveProject]\r\nIndex=0\r\n");
+  const fs::path flag = FRoot / "build-may-end";
+  const fs::path compiler = FRoot / "slow-qbavr";
+  test::WriteAll(compiler, "#!/bin/sh\nwhile [ ! -e '" + flag.string() + "' ]; do sleep 0.02; done\n");
+  fs::permissions(compiler, fs::perms::owner_all);
+  main.BuildRoad()->SetCompilerPath(compiler.string());
+  QStringList refused;
+  bool ran = false;
+  QTimer::singleShot(0, &main, [&] {
+    ran = true;
+    EXPECT_TRUE(main.FBuilding);
+    const size_t before = Dialogs.Shown().size();
+    for (const QString& name : {other, QString::fromStdString(group.string())}) {
+      FileDialogs.Answer({name});
+      main.Action("actFileOpen")->trigger();
+    }
+    main.WMCopyData(platform::EncodeArgumentList({other}));
+    EXPECT_FALSE(main.close());
+    for (size_t i = before; i < Dialogs.Shown().size(); ++i)
+      refused << Dialogs.Shown()[i].Instruction + ": " + Dialogs.Shown()[i].Content;
+    EXPECT_EQ(Manager().Group().Count(), 1);
+    test::WriteAll(flag, "");
+  });
+  Trigger("actBuild");
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(refused, (QStringList{"Build in progress: Opening a project is not possible while a build runs.",
+                                  "Build in progress: Opening a project group is not possible while a build runs.",
+                                  "Build in progress: Opening a project is not possible while a build runs.",
+                                  "Build in progress: Exit is not possible while a build runs."}));
+  ASSERT_EQ(Manager().Group().Count(), 1);
+  EXPECT_EQ(main.GetActiveProject()->FileName, (FRoot / "one" / "one.qbpav").string());
+  FileDialogs.Answer({other});
+  main.Action("actFileOpen")->trigger();
+  EXPECT_EQ(main.GetActiveProject()->FileName, (FRoot / "two" / "two.qbpav").string());
+}
+
+// The page in front while another project of the group is active is not
+// that project's page: a project file's [ACTIVE_TAB] names a page of its
+// own (or of no project), never one of another project.
+TEST_F(ProjectCommands, AProjectFileNamesNoPageOfAnotherProjectInFront) {
+  TfrmMain& main = StartQuiet();
+  ASSERT_EQ(main.OpenProject(Project("one", {"one.qbas"})), 0);
+  const std::string two = Path8(Project("two", {"two.qbas"}));
+  FileDialogs.Answer({QPath(two)});
+  main.Action("actAddProjectToGroup")->trigger();
+  TIdeProject* active = main.GetActiveProject();
+  ASSERT_EQ(active->FileName, two);
+  main.ActivateEditor(QString::fromStdString((FRoot / "one" / "one.qbas").string()), false);
+  QApplication::processEvents();
+  ASSERT_EQ(main.GetActiveEditor(), Page((FRoot / "one" / "one.qbas").string()));
+  ASSERT_TRUE(Manager().SaveProject(*active));
+  EXPECT_EQ(platform::TIniFile(two).ReadString("ACTIVE_TAB", "Value", ""), "two.qbas");
+}
+
+// "Cannot save project group" says why the file could not be written.
+TEST_F(ProjectCommands, AGroupFileNotWrittenSaysWhy) {
+  TfrmMain& main = StartQuiet();
+  ASSERT_EQ(main.OpenProject(Project("one", {"one.qbas"})), 0);
+  FileDialogs.Answer({Project("two", {"two.qbas"})});
+  main.Action("actAddProjectToGroup")->trigger();
+  fs::create_directories(FRoot / "g.qbavgroup");
+  FileDialogs.Answer({QString::fromStdString((FRoot / "g.qbavgroup").string())});
+  main.Action("actSaveProjectGroup")->trigger();
+  ASSERT_EQ(Shown("Cannot save project group"), 1);
+  const TShownDialog& box = Dialogs.Shown().back();
+  EXPECT_TRUE(box.ExpandedText.contains("is not a regular file")) << box.ExpandedText.toStdString();
+  EXPECT_TRUE(Manager().Group().GroupModified);
+}
 }  // namespace
 }  // namespace test_project_commands
 }  // namespace qb::ide

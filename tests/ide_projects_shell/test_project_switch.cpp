@@ -33,6 +33,7 @@
 #include "ide/editor/tools/search/bookmarks_window.h"
 #include "ide/editor/tools/search/state_files.h"
 #include "ide/projects/edit_project.h"
+#include "ide/projects/project_wizard.h"
 #include "ide/projects/search_paths_window.h"
 #include "ide/shell/build/build_road.h"
 #include "ide/shell/build/messages_window.h"
@@ -41,6 +42,7 @@
 #include "ide/shell/editor_state.h"
 #include "ide/shell/project_panel/project_panel.h"
 #include "platform/ini.h"
+#include "platform/qt/single_instance.h"
 #include "platform/user_folders.h"
 #include "shell_fixture.h"
 
@@ -940,6 +942,218 @@ TRow CancelAtAnExitQuestionRow(int cancelAt) {
   return row;
 }
 
+// Every road that closes the projects of a changed group (the saved group
+// of A and B, A made active since, A's page changed), answered Yes, No or
+// Cancel: all its questions come before anything closes, and behind a
+// page's question is that page. Yes saves the group as the user had it
+// and the page (a copy of Save Project As holds the saved text); No
+// leaves the files as they were; Cancel (at the page's question, after
+// the group's was answered) leaves the projects, the page and the group
+// as they were. New Project closes only the open project whose file it
+// makes anew (it asks no group question); Open Project Group closes the
+// pages of no project as well.
+enum class TRoad { SaveProjectAs, OpenProject, CloseAll, RecentProject, HandOver, NewProject, OpenProjectGroup };
+
+TRow ClosingRoadRow(TRoad road, int answer) {
+  static const char* const kNames[][3] = {
+      {"SaveProjectAsAnsweredYes", "SaveProjectAsAnsweredNo", "SaveProjectAsAnsweredCancel"},
+      {"OpenProjectAnsweredYes", "OpenProjectAnsweredNo", "OpenProjectAnsweredCancel"},
+      {"CloseProjectGroupAnsweredYes", "CloseProjectGroupAnsweredNo", "CloseProjectGroupAnsweredCancel"},
+      {"RecentProjectAnsweredYes", "RecentProjectAnsweredNo", "RecentProjectAnsweredCancel"},
+      {"HandOverAnsweredYes", "HandOverAnsweredNo", "HandOverAnsweredCancel"},
+      {"NewProjectOverAnOpenOneAnsweredYes", "NewProjectOverAnOpenOneAnsweredNo",
+       "NewProjectOverAnOpenOneAnsweredCancel"},
+      {"OpenProjectGroupAnsweredYes", "OpenProjectGroupAnsweredNo", "OpenProjectGroupAnsweredCancel"}};
+  TRow row;
+  row.Name = kNames[int(road)][answer == idYes ? 0 : answer == idNo ? 1 : 2];
+  row.Scenario = [road, answer](ProjectSwitch& t) {
+    const QString c = t.Project("c", {"c.qbas"});
+    const fs::path groupFile = t.FRoot / "both.qbavgroup";
+    test::WriteAll(t.FRoot / "loose.qbas", "module loose\r\nend.\r\n");
+    TfrmMain& main = t.StartWithSavedGroup({t.FRoot / "loose.qbas"});
+    const std::string groupBefore = test::ReadAll(groupFile);
+    const std::string projectBefore = test::ReadAll(t.AFile(".qbpav"));
+    t.SwitchTo(t.A());
+    ASSERT_TRUE(t.Manager().Group().GroupModified);
+    editor::TfrmEditor* page = t.PageA();
+    ASSERT_NE(page, nullptr);
+    t.Caret(page, 1);
+    QTest::keyClicks(page->SrcEditor, "x");
+    const std::string edited = page->SrcEditor->GetText();
+    ASSERT_NE(edited, kProgramA);
+    // B's page changed too: its question comes after A's.
+    editor::TfrmEditor* pageB = t.Page(t.BFile(".qbas"));
+    ASSERT_NE(pageB, nullptr);
+    t.Caret(pageB, 1);
+    QTest::keyClicks(pageB->SrcEditor, "y");
+    const std::string editedB = pageB->SrcEditor->GetText();
+    // A page of no project in front: each page's question brings its page
+    // forward.
+    t.Caret(t.Page((t.FRoot / "loose.qbas").string()), 1);
+    ASSERT_FALSE(t.A()->Modified);
+    ASSERT_FALSE(t.B()->Modified);
+
+    // New Project closes A alone; the other roads close A and B, and a
+    // Cancel comes at B's page, the last question, after A's was answered.
+    const bool groupRoad = road != TRoad::NewProject;
+    const fs::path copy = t.FRoot / "twonew" / "two.qbpav";
+    if (groupRoad) {
+      t.Dialogs.Answer(answer == idYes ? idYes : idNo);  // "Save Project Group"
+      t.Dialogs.Answer(answer == idYes ? idYes : idNo);  // "Save File" of A's page
+      t.Dialogs.Answer(answer);                          // "Save File" of B's page
+    } else {
+      t.Dialogs.Answer(idYes);   // "Project override"
+      t.Dialogs.Answer(answer);  // "Save File" of A's page
+    }
+    QStringList behind;
+    t.Dialogs.OnShown = [&](const TShownDialog& d) {
+      if (d.Instruction == "Save File") behind << main.EditorContainer->tabText(main.EditorContainer->currentIndex());
+    };
+    const size_t shownBefore = t.Dialogs.Shown().size();
+    switch (road) {
+      case TRoad::SaveProjectAs:
+        fs::create_directories(copy.parent_path());
+        t.FileDialogs.Answer({t.Q(copy)});
+        t.Trigger("actSaveProjectAs");
+        break;
+      case TRoad::OpenProject:
+        t.FileDialogs.Answer({c});
+        t.Trigger("actOpenProject");
+        break;
+      case TRoad::CloseAll:
+        t.Trigger("actCloseProjectGroup");
+        break;
+      case TRoad::RecentProject: {
+        main.MRUProjects.Add(Path8(c));
+        main.MRUProjectsChange();
+        emit main.RecentProjectsMenu->aboutToShow();
+        QAction* item = nullptr;
+        for (QAction* a : main.RecentProjectsMenu->actions())
+          if (a->text().endsWith(c)) item = a;
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        break;
+      }
+      case TRoad::HandOver:
+        main.WMCopyData(platform::EncodeArgumentList({c}));
+        break;
+      case TRoad::OpenProjectGroup:
+        test::WriteAll(t.FRoot / "cg.qbavgroup", "[PROJECTS]\r\nCount=1\r\nProject0=c/c.qbpav\r\n[ActiveProject]\r\nIndex=0\r\n");
+        t.FileDialogs.Answer({t.Q(t.FRoot / "cg.qbavgroup")});
+        t.Trigger("actOpenProjectGroup");
+        break;
+      case TRoad::NewProject:
+        t.ToolDialogs.push_back([&t](QDialog& d) {
+          auto& w = dynamic_cast<TfrmProjectWizard&>(d);
+          w.show();
+          w.Next_Bnt->click();
+          w.projectNameEdit->setText("two");
+          w.projectFolderEdit->setText(QString::fromStdString(t.AFolder().string()));
+          w.deviceName_CB->setCurrentIndex(w.deviceName_CB->findText("ATMEGA328P"));
+          w.deviceClock_Edt->setText("8");
+          w.Next_Bnt->click();
+          // A Cancel keeps the wizard on its page: the user then leaves it.
+          if (w.ProjectWizard_Pager->currentIndex() == 1) {
+            w.reject();
+            return w.result();
+          }
+          for (int i = 0; i < 3 && w.isVisible(); ++i) w.Next_Bnt->click();
+          return w.result();
+        });
+        t.Trigger("actNewProject");
+        break;
+    }
+    QApplication::processEvents();
+    t.Dialogs.OnShown = nullptr;
+    EXPECT_EQ(t.Dialogs.PendingAnswers(), 0u);
+    QStringList asked;
+    for (size_t i = shownBefore; i < t.Dialogs.Shown().size(); ++i) asked << t.Dialogs.Shown()[i].Instruction;
+    EXPECT_EQ(asked, groupRoad ? QStringList({"Save Project Group", "Save File", "Save File"})
+                               : QStringList({"Project override", "Save File"}));
+    EXPECT_EQ(behind, groupRoad ? QStringList({"two.qbas*", "strs.qbas*"}) : QStringList{"two.qbas*"});
+
+    std::vector<std::string> open;
+    for (int32_t i = 0; i < t.Manager().Group().Count(); ++i) open.push_back(t.Manager().Group().At(i)->FileName);
+    if (answer == idCancel) {
+      // Nothing closed, nothing written.
+      EXPECT_EQ(open, (std::vector<std::string>{t.AFile(".qbpav"), t.BFile(".qbpav")}));
+      EXPECT_EQ(main.GetActiveProject(), t.A());
+      EXPECT_TRUE(t.Manager().Group().GroupModified);
+      EXPECT_EQ(t.Manager().Group().GroupFileName(), groupFile.string());
+      ASSERT_EQ(t.PageA(), page);
+      EXPECT_TRUE(page->IsModified());
+      EXPECT_EQ(page->SrcEditor->GetText(), edited);
+      ASSERT_EQ(t.Page(t.BFile(".qbas")), pageB);
+      EXPECT_EQ(pageB->SrcEditor->GetText(), editedB);
+      EXPECT_EQ(test::ReadAll(groupFile), groupBefore);
+      EXPECT_EQ(test::ReadAll(t.AFile(".qbas")), kProgramA);
+      EXPECT_EQ(test::ReadAll(t.AFile(".qbpav")), projectBefore);
+      EXPECT_FALSE(fs::exists(copy));
+      return;
+    }
+    // The group file: Yes wrote the group the user had (A active); No and
+    // a road without the group's question left it as it was.
+    if (groupRoad && answer == idYes)
+      EXPECT_EQ(ProjectSwitch::GroupFile(groupFile), (std::vector<std::string>{"Count=2", "Project0=two/two.qbpav",
+                                                                              "Project1=strs/strs.qbpav", "Index=0"}));
+    else
+      EXPECT_EQ(test::ReadAll(groupFile), groupBefore);
+    const std::string source = answer == idYes ? edited : std::string(kProgramA);
+    EXPECT_EQ(test::ReadAll(t.AFile(".qbas")), source);
+    if (groupRoad) {
+      EXPECT_EQ(test::ReadAll(t.BFile(".qbas")), answer == idYes ? editedB : "program strs\r\nmain:\r\nend.\r\n");
+    }
+    std::vector<std::string> expected;
+    if (road == TRoad::SaveProjectAs) {
+      expected = {copy.string()};
+      EXPECT_EQ(test::ReadAll(copy.parent_path() / "two.qbas"), source);
+    } else if (road == TRoad::CloseAll) {
+      expected = {};
+    } else if (road == TRoad::NewProject) {
+      expected = {t.BFile(".qbpav"), t.AFile(".qbpav")};
+    } else {
+      expected = {(t.FRoot / "c" / "c.qbpav").string()};
+    }
+    EXPECT_EQ(open, expected);
+  };
+  return row;
+}
+
+// A project of the ATmega328P, Edit Project opened and cancelled, then a
+// project of the ATmega2560 handed over by a second start (which closes
+// the first): the windows that show the project's settings show the new
+// one's, and its build is of its device.
+TRow DeviceChangeByAHandOverRow() {
+  TRow row;
+  row.Name = "EditProjectCancelledThenAProjectOfAnotherDeviceHandedOver";
+  row.Scenario = [](ProjectSwitch& t) {
+    TfrmMain& main = t.StartIde();
+    ASSERT_EQ(main.OpenProject(QString::fromStdString(t.BFile(".qbpav"))), 0);
+    t.ToolDialogs.push_back([](QDialog& d) {
+      auto& dialog = dynamic_cast<TfrmConfigs&>(d);
+      dialog.show();
+      QApplication::processEvents();
+      QTest::mouseClick(dialog.Button_Cancel, Qt::LeftButton);
+      return dialog.result();
+    });
+    t.Trigger("actEditProject");
+    ASSERT_TRUE(t.ToolDialogs.empty());
+    main.WMCopyData(platform::EncodeArgumentList({QString::fromStdString(t.AFile(".qbpav"))}));
+    QApplication::processEvents();
+    ASSERT_EQ(t.Manager().Group().Count(), 1);
+    ASSERT_EQ(main.GetActiveProject(), t.A());
+    EXPECT_EQ(main.FProjectSettings->DeviceText(), "ATMEGA2560");
+    EXPECT_EQ(main.FProjectSettings->ClockText().toDouble(), 8.0);
+    main.EditProject(false);
+    EXPECT_EQ(main.FEditProject->DeviceText(), "ATMEGA2560");
+    const std::vector<std::string> args = t.Build();
+    EXPECT_TRUE(ProjectSwitch::Has(args, "-pATmega2560"));
+    EXPECT_TRUE(ProjectSwitch::Has(args, "-fo8"));
+    EXPECT_TRUE(t.Dialogs.Shown().empty());
+  };
+  return row;
+}
+
 std::vector<TRow> Rows() {
   return {{"Nothing", [](ProjectSwitch&) {}, CheckNothing},
           EditProjectRow(),
@@ -963,7 +1177,29 @@ std::vector<TRow> Rows() {
           CancelAtAnExitQuestionRow(0),
           CancelAtAnExitQuestionRow(1),
           CancelAtAnExitQuestionRow(2),
-          CancelAtAnExitQuestionRow(3)};
+          CancelAtAnExitQuestionRow(3),
+          ClosingRoadRow(TRoad::SaveProjectAs, idYes),
+          ClosingRoadRow(TRoad::SaveProjectAs, idNo),
+          ClosingRoadRow(TRoad::SaveProjectAs, idCancel),
+          ClosingRoadRow(TRoad::OpenProject, idYes),
+          ClosingRoadRow(TRoad::OpenProject, idNo),
+          ClosingRoadRow(TRoad::OpenProject, idCancel),
+          ClosingRoadRow(TRoad::CloseAll, idYes),
+          ClosingRoadRow(TRoad::CloseAll, idNo),
+          ClosingRoadRow(TRoad::CloseAll, idCancel),
+          ClosingRoadRow(TRoad::RecentProject, idYes),
+          ClosingRoadRow(TRoad::RecentProject, idNo),
+          ClosingRoadRow(TRoad::RecentProject, idCancel),
+          ClosingRoadRow(TRoad::HandOver, idYes),
+          ClosingRoadRow(TRoad::HandOver, idNo),
+          ClosingRoadRow(TRoad::HandOver, idCancel),
+          ClosingRoadRow(TRoad::NewProject, idYes),
+          ClosingRoadRow(TRoad::NewProject, idNo),
+          ClosingRoadRow(TRoad::NewProject, idCancel),
+          ClosingRoadRow(TRoad::OpenProjectGroup, idYes),
+          ClosingRoadRow(TRoad::OpenProjectGroup, idNo),
+          ClosingRoadRow(TRoad::OpenProjectGroup, idCancel),
+          DeviceChangeByAHandOverRow()};
 }
 
 class ProjectSwitchRow : public ProjectSwitch, public ::testing::WithParamInterface<size_t> {};
