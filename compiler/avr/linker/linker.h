@@ -342,6 +342,9 @@ class TAvrLinker : private TRecordResolver {
   std::vector<int32_t> FSourceBase;       // per unit: its first entry in FSourceNames
   std::vector<std::vector<std::string>> FSourceTexts;
   std::unique_ptr<TQCLFile> FDebugImage;
+  // Code of a line past 65,535 was written to the debug file without its
+  // line (the record's line word cannot hold it), and the build was told.
+  bool FDebugLineDropped = false;
   TDisAssmList FDisAssm;
   std::vector<std::string> FCallerTable;
   int32_t FTotalStackDepth = 0;
