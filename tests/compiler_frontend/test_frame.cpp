@@ -46,7 +46,7 @@ TEST_F(FrameTest, ErrorsAndHintsAreNumberedAndPlaced) {
   EXPECT_EQ(c.HintCount, 2);  // HintAtLine does not count
 
   c.HintsSuppressed = 1;
-  EXPECT_EQ(c.HintUnlessQuiet(chCompiling, 0, "x"), 0);
+  EXPECT_EQ(c.HintUnlessQuiet(chCompiling, TSourcePosition{}, "x"), 0);
   EXPECT_EQ(messages.size(), 4u);
 }
 
