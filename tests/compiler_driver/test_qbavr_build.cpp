@@ -598,8 +598,11 @@ TEST_F(QbavrBuild, DefineFilesChooseTheBranchOrStopTheBuild) {
   // Files of one name in several places: only the project's defines MYDEF.
   Source("shared/defs.pld", "OTHERDEF\r\n");
   Source("sub/defs.pld", "OTHERDEF\r\n");
-  Source("sub/w.qbas", ReadFileBytes(S.Project / "w.qbas"));
+  Source("inner/defs.pld", "OTHERDEF\r\n");
+  Source("inner/w.qbas", ReadFileBytes(S.Project / "w.qbas"));
   WriteFile(elsewhere / "sub" / "defs.pld", "MYDEF\r\n");
+  Source("defs2.pld", "OTHERDEF\r\n");
+  WriteFile(elsewhere / "defs2.pld", "MYDEF\r\n");
   // What the names of a define file may be: bytes of 8-bit text as written,
   // one name a line, none holding a NUL.
   Source("high.pld", "\xE9t\xE9\r\nMYDEF\r\n\xC9T\xC9\r\n");
@@ -667,10 +670,11 @@ TEST_F(QbavrBuild, DefineFilesChooseTheBranchOrStopTheBuild) {
       {"same name beside the project and on a search path", {device, clock, "-SP" + proj + "shared/", "w.qbas",
        "defs.pld"}, proj, 1, ""},
       // A name with a folder part is that file, relative to the current folder.
-      {"./name, not the one beside the program", {device, clock, "sub/w.qbas", "./defs.pld"}, proj, 1, "",
-       "sub/w.hex"},
-      {"the bare name beside the program", {device, clock, "sub/w.qbas", "defs.pld"}, proj, 2, "", "sub/w.hex"},
-      {"../name", {device, clock, "w.qbas", "../defs.pld"}, proj + "sub/", 1, "", "sub/w.hex"},
+      {"./name, not the one beside the program", {device, clock, "inner/w.qbas", "./defs.pld"}, proj, 1, "",
+       "inner/w.hex"},
+      {"the bare name beside the program", {device, clock, "inner/w.qbas", "defs.pld"}, proj, 2, "", "inner/w.hex"},
+      {"../name", {device, clock, proj + "inner/w.qbas", "../defs2.pld"}, (elsewhere / "sub").string(), 1, "",
+       "inner/w.hex"},
       {"dir/name, in the current folder", {device, clock, proj + "w.qbas", "sub/defs.pld"}, elsewhere.string(), 1,
        ""},
       {"./name missing in the current folder", {device, clock, proj + "w.qbas", "./defs.pld"}, elsewhere.string(), 0,
@@ -754,7 +758,9 @@ TEST_F(QbavrBuild, MessagesPastLine65535NameTheirLine) {
     SKIP_WITHOUT_PIPELINE();
     EXPECT_EQ(Last.Code, 1);
     EXPECT_EQ(Count("\t" + std::to_string(row.Line) + row.Message), 1) << Last.Out;
-    EXPECT_EQ(Count("\t" + std::to_string(row.Line & 0xFFFF) + "/"), 0) << Last.Out;
+    if (row.Line > 0xFFFF) {
+      EXPECT_EQ(Count("\t" + std::to_string(row.Line & 0xFFFF) + row.Message), 0) << Last.Out;
+    }
   }
 }
 
