@@ -738,28 +738,38 @@ std::string LongProgram(int lines, int at, const std::string& tail) {
 }
 
 // Every message names the line where it is, past line 65,535 as well
-// (where the line's low 16 bits would name another line).
+// (where the line's low 16 bits would name another line): the compiler's,
+// the scanner's and the linker's (a branch of inline assembly whose target
+// lies beyond its reach, named by the line of the branch).
 TEST_F(QbavrBuild, MessagesPastLine65535NameTheirLine) {
+  std::string farBranch = "  asm\r\n    brne skip\r\n";
+  for (int i = 0; i < 70; ++i) farBranch += "    nop\r\n";
+  farBranch += "  skip:\r\n    SLEEP\r\n  end asm";
+  const std::string undeclared = "/3\tbig.qbas\tIdentifier \"zz\" was not declared";
   const struct {
-    int Line;
+    int Line;               // the line the message names
+    int At;                 // where the statement starts
     std::string Statement;
-    std::string Message;  // after the line and column
+    std::string Before;     // the message: Before, the line, After
+    std::string After;
   } rows[] = {
-      {65535, "  zz = 2", "/3\tbig.qbas\tIdentifier \"zz\" was not declared"},
-      {65536, "  zz = 2", "/3\tbig.qbas\tIdentifier \"zz\" was not declared"},
-      {70002, "  zz = 2", "/3\tbig.qbas\tIdentifier \"zz\" was not declared"},
-      {131073, "  zz = 2", "/3\tbig.qbas\tIdentifier \"zz\" was not declared"},
-      {70002, "  #pragma x", "/3\tbig.qbas\tUnsupported directive: #pragma x"},
+      {65535, 65535, "  zz = 2", "\t", undeclared},
+      {65536, 65536, "  zz = 2", "\t", undeclared},
+      {70002, 70002, "  zz = 2", "\t", undeclared},
+      {131073, 131073, "  zz = 2", "\t", undeclared},
+      {70002, 70002, "  #pragma x", "\t", "/3\tbig.qbas\tUnsupported directive: #pragma x"},
+      {70003, 70002, farBranch, "(big.qbas, Line: ",
+       ", Column: 0): Argument is out of range (BRNE in main: its target lies 70 words away"},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(std::to_string(row.Line) + row.Statement);
-    Source("big.qbas", LongProgram(row.Line + 4, row.Line, row.Statement));
+    SCOPED_TRACE(std::to_string(row.Line) + row.After);
+    Source("big.qbas", LongProgram(row.At + 80, row.At, row.Statement));
     Qbavr({"-FO8", "big.qbas"});
     SKIP_WITHOUT_PIPELINE();
     EXPECT_EQ(Last.Code, 1);
-    EXPECT_EQ(Count("\t" + std::to_string(row.Line) + row.Message), 1) << Last.Out;
+    EXPECT_EQ(Count(row.Before + std::to_string(row.Line) + row.After), 1) << Last.Out;
     if (row.Line > 0xFFFF) {
-      EXPECT_EQ(Count("\t" + std::to_string(row.Line & 0xFFFF) + row.Message), 0) << Last.Out;
+      EXPECT_EQ(Count(row.Before + std::to_string(row.Line & 0xFFFF) + row.After), 0) << Last.Out;
     }
   }
 }

@@ -141,6 +141,17 @@ void TAvrLinker::LoadSourceTexts() {
   }
 }
 
+int32_t TAvrLinker::CodeLine(const std::vector<TCodeStruct*>& code, const TCodeStruct* c) {
+  const auto at = std::find(code.begin(), code.end(), c);
+  for (auto it = at; it != code.begin();) {
+    const TCodeStruct* r = *--it;
+    if (r->Kind != rkSourceLine) continue;
+    if (r->Value1 == c->FileIndex && (r->Value2 & 0xFFFF) == c->Line) return r->Value2;
+    break;
+  }
+  return c->Line;
+}
+
 void TAvrLinker::CollectRoutineOutputs(TSymbol* routine, TOutputResolver& resolver) {
   if (IsMainBlock(routine)) return;
   const TRoutineLink& l = LinkData(routine);
