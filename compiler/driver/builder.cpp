@@ -25,20 +25,26 @@ namespace {
 
 constexpr const char* kProductName = "quorBasic Tavik for AVR";
 
-std::vector<std::string> SplitLines(const std::string& text) {
+std::vector<std::string> SplitLines(std::string_view text) {
   std::vector<std::string> lines;
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start));
+    if (end == std::string_view::npos) {
+      lines.emplace_back(text.substr(start));
       break;
     }
-    lines.push_back(text.substr(start, end - start));
+    lines.emplace_back(text.substr(start, end - start));
     start = end + 1;
     if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
   }
   return lines;
+}
+
+// Whether a file name the user gave has a folder part ("./x", "../x",
+// "dir/x", "/abs/x"): such a name names that one file.
+bool HasFolderPart(const std::string& name) {
+  return !platform::ExtractFilePath(platform::NormalizePath(name)).empty();
 }
 
 // Decimal text of the clock in Hz: MHz times 1,000,000, rounded to nearest
@@ -185,16 +191,37 @@ bool Tbuilder::SetUpCompiler(const std::string& fileName) {
 bool Tbuilder::ReadDefineFiles() {
   bool read = true;
   for (const auto& defineFile : FOwner.Settings->DefineFiles) {
+    const std::string path = FOwner.DefineFilePath(defineFile);
     std::string defines;
     platform::TReadError error;
-    if (!platform::ReadFileBytes(FOwner.DefineFilePath(defineFile), defines, kSourceFileLimit, &error)) {
+    if (!platform::ReadFileBytes(path, defines, kSourceFileLimit, &error)) {
       // Missing, not a regular file, too large or unreadable: the build
       // stops, naming the file.
       PostReadError(error);
       read = false;
       continue;
     }
-    for (auto& line : SplitLines(defines)) FDefineNames.push_back(std::move(line));
+    // Names are 8-bit text, one a line, taken byte for byte; a UTF-8
+    // byte-order mark in front is passed over. A unit records the names it
+    // was compiled with as text ending in a NUL, so a name holding a NUL
+    // could not be recorded and read back: such a file is refused, naming
+    // the file and the line, and so is a UTF-16 file (all NULs between).
+    std::string_view text = defines;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    const bool utf16 = text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF";
+    std::vector<std::string> lines = SplitLines(text);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (!utf16 && lines[i].find('\0') == std::string::npos) continue;
+      const auto line = static_cast<int32_t>(i + 1);
+      PostError(4, line, path,
+                "Define file '" + path + "', line " + std::to_string(line) + ": " +
+                    (utf16 ? std::string("the file is UTF-16 text; define files are 8-bit text, one name a line")
+                           : std::string("a name cannot hold a NUL byte")));
+      read = false;
+      lines.clear();
+      break;
+    }
+    for (auto& name : lines) FDefineNames.push_back(std::move(name));
   }
   return read;
 }
@@ -321,7 +348,10 @@ std::string TConsoleCompiler::DefinitionFile(const std::string& ext) const {
 
 std::string TConsoleCompiler::DefineFilePath(const std::string& name) const {
   const std::string given = platform::NormalizePath(name);
-  if (!platform::IsRelativePath(given)) return given;
+  // A name with a folder part ("./defs.pld", "../defs.pld", "sub/defs.pld")
+  // names that file, relative to the current folder; only a bare name is
+  // looked for.
+  if (!platform::IsRelativePath(given) || HasFolderPart(given)) return given;
   // Anything of the name counts as found, so that a folder or a FIFO where
   // the file is looked for is named and refused, not passed over.
   const auto there = [](const std::string& candidate) { return !platform::ResolveFileName(candidate).empty(); };
@@ -456,7 +486,11 @@ int32_t TConsoleCompiler::CollectLinkFiles() {
                                                                   : unit->FileName));
   for (const auto& source : Settings->Sources) {
     std::string library = ChangeFileExt(platform::ExtractFileName(source), ".qcl");
-    std::string found = Settings->FindUnitLibrary(library);
+    // A source named with its folder was compiled there.
+    std::string found = HasFolderPart(source)
+                            ? platform::ResolveFileName(Settings->LibraryFileOf(platform::ExpandFileName(
+                                  platform::NormalizePath(source))))
+                            : Settings->FindUnitLibrary(library);
     // The main source found outside the search paths was compiled beside
     // itself.
     if (found.empty() && &source == &Settings->Sources.front() && !Settings->MainSource.empty() &&
@@ -519,7 +553,9 @@ int TConsoleCompiler::RunSteps() {
   // current folder or by its path, without a search path; the other lookups
   // (units, libraries, link files) keep to the search paths.
   if (!settings.Sources.empty()) {
-    settings.MainSource = settings.FindFile(settings.Sources.front());
+    // A name with a folder part is that file; a bare one is looked for
+    // along the search paths first.
+    if (!HasFolderPart(settings.Sources.front())) settings.MainSource = settings.FindFile(settings.Sources.front());
     if (settings.MainSource.empty()) {
       const std::string asGiven = platform::ExpandFileName(settings.Sources.front());
       if (FileExists(asGiven)) settings.MainSource = platform::ResolveFileName(asGiven);

@@ -241,11 +241,16 @@ enum TCompilerHintCode : int32_t {
 constexpr int32_t kBlockStructure = 9;
 constexpr int32_t kBlockRoutine = 12;
 
-// Bits of the per-compile position: column shl 16 or line.
-constexpr int32_t MakePosition(int32_t line, int32_t column) {
-  return static_cast<int32_t>((static_cast<uint32_t>(column) << 16) |
-                              static_cast<uint32_t>(line));
-}
+// A place in the source being compiled that a message names: its line and
+// its column, both counted from 1 (0: no place). Each keeps its full width,
+// so that a message past line 65,535 names its own line.
+struct TSourcePosition {
+  int32_t Line = 0;
+  int32_t Column = 0;
+  friend bool operator==(const TSourcePosition&, const TSourcePosition&) = default;
+};
+
+constexpr TSourcePosition MakePosition(int32_t line, int32_t column) { return {line, column}; }
 
 // FirstRecord of string concatenation temporaries and of their area.
 constexpr int32_t kConcatenationMarker = 131518;
@@ -281,11 +286,11 @@ class TPascalCompiler {
   virtual void SetFileName(const std::string& fileName);
   // Checks the current token; true (after Error 4) on a mismatch.
   virtual bool Expect(std::string_view expected);
-  virtual int32_t Error(int32_t code, int32_t position, std::string_view text1 = {},
+  virtual int32_t Error(int32_t code, TSourcePosition position, std::string_view text1 = {},
                         std::string_view text2 = {}, std::string_view fileName = {});
-  virtual int32_t Hint(int32_t code, int32_t position, std::string_view text1 = {},
+  virtual int32_t Hint(int32_t code, TSourcePosition position, std::string_view text1 = {},
                        std::string_view text2 = {});
-  virtual int32_t HintUnlessQuiet(int32_t code, int32_t position, std::string_view text1 = {},
+  virtual int32_t HintUnlessQuiet(int32_t code, TSourcePosition position, std::string_view text1 = {},
                                   std::string_view text2 = {});
   virtual bool HintAtLine(int32_t code, std::string_view text1, std::string_view text2,
                           int32_t line);
@@ -423,12 +428,12 @@ class TPascalCompiler {
   int32_t LookaheadLine() const;
   int32_t CurrentColumn() const;
   int32_t LookaheadColumn() const;
-  int32_t CurrentPosition() const;
-  int32_t LookaheadPosition() const;
+  TSourcePosition CurrentPosition() const;
+  TSourcePosition LookaheadPosition() const;
   // True while the scanner has reached the end of the text.
   bool AtEndOfText() const;
   TSymbol* NoTypeDeclaration() { return nullptr; }
-  void DirectiveHandler(const std::string& text, int32_t position);
+  void DirectiveHandler(const std::string& text, int32_t line, int32_t column);
   void IncludeMarkerHandler(const std::string& text, int32_t line);
   void SourcePositionCallback(std::string& fileName, int32_t& line);
   // Reports a failure caught inside an operation (error 73 with the
@@ -502,6 +507,11 @@ class TPascalCompiler {
 
   bool ParseIncludes();
   int32_t CompileIncludedUnit(const std::string& fileName);
+  // Finds the unit `name` (without extension) as a file with `extension`:
+  // a unit the build names with a folder part ("./m.qbas", "lib/m.qbas")
+  // is that file, relative to the current folder; any other name is looked
+  // for along the search paths, then as it stands. `name` becomes the file
+  // found.
   bool FindUnitFile(std::string& name, std::string_view extension,
                     const std::vector<std::string>& searchPaths);
   void PreprocessUnitText(std::vector<std::string>& lines);

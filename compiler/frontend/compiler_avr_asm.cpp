@@ -267,7 +267,7 @@ struct TAsmLineContext {
   TPascalCompilerAVR& C;
   const std::string& Line;
   int32_t SourceLine;
-  int32_t Position;
+  TSourcePosition Position;
 };
 
 // Finds a label of the current routine: its declared labels first, then its
@@ -446,7 +446,7 @@ int32_t TPascalCompilerAVR::EmitAsmLines(const std::string& text, int32_t varian
     std::string mnemonic, a, b;
     bool more = false;
     SplitLine(line, mnemonic, a, b, more);
-    const int32_t position = MakePosition(sourceLine, 1);
+    const TSourcePosition position = MakePosition(sourceLine, 1);
     TSymbol* holder = RoutineOf(CurrentRoutine);
     TFuncContent* content = holder != nullptr ? holder->Routine.get() : nullptr;
 

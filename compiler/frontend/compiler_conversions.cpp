@@ -955,7 +955,7 @@ bool TPascalCompiler::CheckTypeCompatibility(TSymbol* source, TSymbol* target) {
     if (T == nullptr || S == nullptr) return false;
     const uint8_t tc = T->TypeCode, sc = S->TypeCode;
     const bool passing = CallDepth > 0;
-    const int32_t pos = CurrentPosition();
+    const TSourcePosition pos = CurrentPosition();
 
     // 1. Floating targets.
     if (IsFloatingCode(tc)) return !(sc == tcArray || sc == tcRecord || sc == tcString);
@@ -1198,7 +1198,7 @@ TSymbol* TPascalCompiler::ConvertOrAssign(TSymbol* target, TSymbol* source) {
 
 int32_t TPascalCompiler::Assign(TSymbol* target, TSymbol* source) {
   if (target == nullptr || source == nullptr) return 0;
-  const int32_t pos = CurrentPosition();
+  const TSourcePosition pos = CurrentPosition();
   const bool passing = CallDepth > 0;
   SettleLiteralType(target);
   uint8_t sc = SettleLiteralType(source);

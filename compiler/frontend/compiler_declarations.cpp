@@ -194,7 +194,7 @@ int32_t TPascalCompiler::ParseConstDeclaration(bool isParameter) {
       TSymbol* r = NewDeclaredSymbol(Parser->CurrentToken().Text, isParameter, true);
       NextToken();
       bool hasValue = false;
-      int32_t missingValuePos = CurrentPosition();
+      TSourcePosition missingValuePos = CurrentPosition();
       std::string missingValueText = Parser->CurrentToken().Text;
       Specifiers.Reset();
       if (CurrentTokenText() != "as") {
@@ -209,7 +209,7 @@ int32_t TPascalCompiler::ParseConstDeclaration(bool isParameter) {
             return 0;
           }
           const std::string first = Parser->LookaheadToken().MessageText();
-          const int32_t firstPos = LookaheadPosition();
+          const TSourcePosition firstPos = LookaheadPosition();
           TSymbol* value = ParseExpression(nullptr);
           if (value == nullptr) {
             Error(37, firstPos, first);

@@ -264,7 +264,7 @@ TSymbol* TPascalCompiler::ParseFactor(TSymbol* target, int32_t& trueLabel, int32
     }
     NextToken();
     const std::string op = CurrentTokenText();
-    const int32_t opPosition = CurrentPosition();
+    const TSourcePosition opPosition = CurrentPosition();
     TSymbol* nested = nullptr;
     if (IsUnaryOperator(Parser->LookaheadToken().LowText)) {
       TNestingLevel level(*this);
@@ -508,7 +508,7 @@ TSymbol* TPascalCompiler::ParseSelectors(TSymbol* s) {
     BitSelectEnabled = 0;
     NextToken();
     Expect(".");
-    const int32_t dotPosition = CurrentPosition();
+    const TSourcePosition dotPosition = CurrentPosition();
     int32_t none1 = 0, none2 = 0;
     TSymbol* n = ParsePrimary(NewTemp(), none1, none2);
     if (n == nullptr) return nullptr;

@@ -209,10 +209,10 @@ void TPascalCompiler::BuildState() {
 
   // The scanner and the preprocessor.
   Parser = std::make_unique<TBasicParser>();
-  Parser->onDirective = [this](const std::string& text, int32_t position) {
-    DirectiveHandler(text, position);
+  Parser->onDirective = [this](const std::string& text, int32_t line, int32_t column) {
+    DirectiveHandler(text, line, column);
   };
-  Parser->OnIncludedLine = [this](const std::string& text, int32_t line) {
+  Parser->OnIncludedLine = [this](const std::string& text, int32_t line, int32_t /*column*/) {
     IncludeMarkerHandler(text, line);
   };
   Preprocessor = std::make_unique<TBasicPreprocessor>();
@@ -474,20 +474,19 @@ int32_t TPascalCompiler::CurrentColumn() const { return Parser->CurrentToken().C
 
 int32_t TPascalCompiler::LookaheadColumn() const { return Parser->LookaheadToken().Column; }
 
-int32_t TPascalCompiler::CurrentPosition() const {
+TSourcePosition TPascalCompiler::CurrentPosition() const {
   return MakePosition(CurrentLine(), CurrentColumn());
 }
 
-int32_t TPascalCompiler::LookaheadPosition() const {
+TSourcePosition TPascalCompiler::LookaheadPosition() const {
   return MakePosition(LookaheadLine(), LookaheadColumn());
 }
 
 // ---------------------------------------------------------------------------
 // Scanner events
 
-void TPascalCompiler::DirectiveHandler(const std::string& text, int32_t position) {
-  int32_t line = (position & 0xFFFF) - LineBase(IncludeMarkers, LineOffset);
-  int32_t column = static_cast<int32_t>(static_cast<uint32_t>(position) >> 16);
+void TPascalCompiler::DirectiveHandler(const std::string& text, int32_t sourceLine, int32_t column) {
+  const int32_t line = sourceLine - LineBase(IncludeMarkers, LineOffset);
   // A directive at a line end may carry that line end (LF-only text).
   std::string shown = text;
   while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r')) shown.pop_back();
@@ -519,14 +518,14 @@ void TPascalCompiler::SourcePositionCallback(std::string& fileName, int32_t& lin
 // ---------------------------------------------------------------------------
 // Messages
 
-int32_t TPascalCompiler::Error(int32_t code, int32_t position, std::string_view text1,
+int32_t TPascalCompiler::Error(int32_t code, TSourcePosition position, std::string_view text1,
                                std::string_view text2, std::string_view fileName) {
   ++ErrorCount;
   if (ErrorCount > kMaxReportedErrors || NestingRefused) return code;
   if (!OnMessage) return code;
   try {
-    int32_t line = position & 0xFFFF;
-    int32_t column = static_cast<int32_t>(static_cast<uint32_t>(position) >> 16);
+    int32_t line = position.Line;
+    int32_t column = position.Column;
     if (code == cePreprocessor) {
       line = PreprocessorMessageLine(text1);
       column = 1;
@@ -542,12 +541,12 @@ int32_t TPascalCompiler::Error(int32_t code, int32_t position, std::string_view 
   return code;
 }
 
-int32_t TPascalCompiler::Hint(int32_t code, int32_t position, std::string_view text1,
+int32_t TPascalCompiler::Hint(int32_t code, TSourcePosition position, std::string_view text1,
                               std::string_view text2) {
   ++HintCount;
   if (!OnHint || !OnMessage) return 1;
-  int32_t line = position & 0xFFFF;
-  int32_t column = static_cast<int32_t>(static_cast<uint32_t>(position) >> 16);
+  const int32_t line = position.Line;
+  const int32_t column = position.Column;
   const char* format = CompilerHintFormat(code);
   std::string text =
       format != nullptr ? FormatMessageText(format, {text1, text2}) : std::string(text1);
@@ -556,7 +555,7 @@ int32_t TPascalCompiler::Hint(int32_t code, int32_t position, std::string_view t
   return 1;
 }
 
-int32_t TPascalCompiler::HintUnlessQuiet(int32_t code, int32_t position, std::string_view text1,
+int32_t TPascalCompiler::HintUnlessQuiet(int32_t code, TSourcePosition position, std::string_view text1,
                                          std::string_view text2) {
   if (HintsSuppressed) return 0;
   return Hint(code, position, text1, text2);

@@ -87,6 +87,21 @@ bool TPascalCompiler::ParseIncludes() {
 
 bool TPascalCompiler::FindUnitFile(std::string& name, std::string_view extension,
                                    const std::vector<std::string>& searchPaths) {
+  // A source the build names with its folder is the unit of that name: no
+  // file of the same name elsewhere takes its place.
+  if (ProjectInfo != nullptr && platform::ExtractFilePath(name).empty()) {
+    for (const std::string& source : ProjectInfo->Sources) {
+      const std::string given = platform::NormalizePath(source);
+      if (platform::ExtractFilePath(given).empty() ||
+          !platform::AnsiSameText(platform::ChangeFileExt(platform::ExtractFileName(given), ""), name))
+        continue;
+      const std::string real =
+          platform::ResolveFileName(platform::ChangeFileExt(platform::ExpandFileName(given), extension));
+      if (real.empty() || !platform::FileExists(real)) return false;
+      name = real;
+      return true;
+    }
+  }
   for (const std::string& path : searchPaths) {
     std::string candidate = platform::ChangeFileExt(path + name, extension);
     std::string real = platform::ResolveFileName(candidate);
@@ -163,7 +178,9 @@ bool TPascalCompiler::CollectUnitDependencies(const std::string& file, TModuleWa
 
   auto info = std::make_unique<TUnitInfo>();
   info->FileName = file;
-  std::vector<std::pair<std::string, int32_t>> names;  // name, position
+  // Each included name with its place; a name read from a library file has
+  // none (line 0).
+  std::vector<std::pair<std::string, TSourcePosition>> names;
   std::string library = file;
   if (isSource) {
     info->IsSource = 1;
@@ -190,7 +207,7 @@ bool TPascalCompiler::CollectUnitDependencies(const std::string& file, TModuleWa
     if (names.empty() && !info->IsSource) {
       if (reader.ReadFile(library, lmUsesHead) == 0) {
         reader.ReadUsesRecords();
-        for (const std::string& used : reader.LibraryFiles) names.emplace_back(used, -1);
+        for (const std::string& used : reader.LibraryFiles) names.emplace_back(used, TSourcePosition{});
       }
     }
     if (reader.ReadGeneralInfo(library) != 0) {
@@ -217,7 +234,7 @@ bool TPascalCompiler::CollectUnitDependencies(const std::string& file, TModuleWa
     } else if (found = name; FindUnitFile(found, ".qcl", SearchPaths)) {
       ok = CollectUnitDependencies(found, walk, &info->Dependencies);
     } else {
-      Error(ceFileNotFound, position >= 0 ? position : CurrentPosition(),
+      Error(ceFileNotFound, position.Line > 0 ? position : CurrentPosition(),
             platform::ExtractFileName(name), {}, platform::ExtractFileName(file));
       ok = false;
     }

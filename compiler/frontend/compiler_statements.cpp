@@ -297,7 +297,7 @@ int32_t TPascalCompiler::ParseBitAssignment(TSymbol* target) {
     BitSelectEnabled = 0;
     try {
       NextToken();
-      const int32_t dotPosition = CurrentPosition();
+      const TSourcePosition dotPosition = CurrentPosition();
       int32_t none1 = 0, none2 = 0;
       TSymbol* n = ParsePrimary(NewTemp(), none1, none2);
       const uint8_t code = n != nullptr ? SettleLiteralType(n) : tcNone;

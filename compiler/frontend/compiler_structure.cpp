@@ -74,7 +74,7 @@ int32_t TPascalCompiler::ParseSymbolSection() {
       return 1;
     }
     const std::string name = nameToken.Text;
-    const int32_t namePosition = CurrentPosition();
+    const TSourcePosition namePosition = CurrentPosition();
     NextToken();
     if (Expect("=")) return 1;
     NextToken();

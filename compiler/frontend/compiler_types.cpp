@@ -86,7 +86,7 @@ TSymbol* TPascalCompiler::ParseTypeCore(TSymbol*& symbol, TSymbol* declared, boo
         Error(ceExpected, LookaheadPosition(), "string dimension", "]");
         return nullptr;
       }
-      const int32_t position = LookaheadPosition();
+      const TSourcePosition position = LookaheadPosition();
       const std::string found = Parser->LookaheadToken().Text;
       TSymbol* value = ParseExpression(nullptr);
       if (value == nullptr) {
@@ -266,7 +266,7 @@ void TPascalCompiler::ParseArrayDimensions(bool element, TSymbol* symbol) {
     return;
   }
   auto bound = [&]() -> std::pair<bool, int64_t> {
-    const int32_t position = LookaheadPosition();
+    const TSourcePosition position = LookaheadPosition();
     const std::string found = Parser->LookaheadToken().Text;
     TSymbol* value = ParseExpression(nullptr);
     if (value == nullptr) {

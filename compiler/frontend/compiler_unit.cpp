@@ -28,7 +28,7 @@ constexpr int32_t kErrorForwardRoutine = 56;
 // A callee still carrying this LastRecord is a forward declaration.
 constexpr int32_t kForwardMark = 1;
 
-int32_t PositionOf(const TSymbol* s) { return MakePosition(s->Line, s->Column); }
+TSourcePosition PositionOf(const TSymbol* s) { return MakePosition(s->Line, s->Column); }
 
 TSymbolList ObjectsOf(const TMyHashedStringList& list) {
   TSymbolList symbols;

@@ -490,8 +490,7 @@ void TBasicParser::Advance(bool scanFirst) {
     pending_.pop_front();
     for (const TDirecInfo& info : item.Items) {
       if (!info.Event) continue;
-      uint32_t packed = static_cast<uint32_t>(info.Line) + static_cast<uint32_t>(info.Column) * 65536u;
-      info.Event(info.Text, static_cast<int32_t>(packed));
+      info.Event(info.Text, info.Line, info.Column);
     }
   }
 

@@ -188,9 +188,9 @@ class TToken {
   std::string MessageText() const { return IsEnd() ? std::string("end of file") : Text; }
 };
 
-// Receives a skipped directive or include marker: its text and the position
-// packed as line + column * 65536.
-using TDirecEvent = std::function<void(const std::string& DirecText, int32_t ALineNumber)>;
+// Receives a skipped directive or include marker: its text, its line and
+// its column (0 for an include marker).
+using TDirecEvent = std::function<void(const std::string& DirecText, int32_t ALineNumber, int32_t AColumn)>;
 
 // One queued event.
 struct TDirecInfo {
@@ -230,9 +230,9 @@ class TBasicParser : public TSynVBSyn {
   int32_t Line() const { return line_; }
   int32_t Column() const { return column_; }
 
-  // A directive left in the text; position = line + column * 65536.
+  // A directive left in the text, with its line and column.
   TDirecEvent onDirective;
-  // An include marker comment (":ps:" / ":pe:"); position = line.
+  // An include marker comment (":ps:" / ":pe:"), with its line.
   TDirecEvent OnIncludedLine;
 
  private:

@@ -18,6 +18,10 @@ uint8_t SpaceDistanceOf(const TSymbol* s) {
 
 int16_t Low16(int64_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF)); }
 
+// A source line in a record's 16-bit line word; a line past 65,535 is
+// written as 0 (no line), so that no reader names another line for it.
+int16_t LineWord(int64_t line) { return line > 0xFFFF ? int16_t{0} : Low16(line); }
+
 bool IsExternal(const TSymbol* s) { return s->Linkage == lkExternal; }
 
 int32_t ParamCount(const TSymbol* routineDef) {
@@ -103,7 +107,7 @@ int32_t TQclWriter::WriteVariable(TVarClass cls, TSymbol* s) {
     rec->Extra = Low16(SourceIndex);  // a parameter of a routine type
   else
     rec->Extra = Low16(StringIndex(s->SourceFile));
-  rec->Line = Low16(s->Line);
+  rec->Line = LineWord(s->Line);
   rec->Column = Low16(s->Column);
   rec->Size = Low16(s->Size);
   rec->Data1 = s->Address;
@@ -152,7 +156,7 @@ int32_t TQclWriter::WriteRoutine(TSymbol* r) {
   rec->TypeIndex = TypeIndexByte(r->TypeCode);
   rec->SpaceDistance = SpaceDistanceOf(r);
   rec->Extra = Low16(StringIndex(r->SourceFile));
-  rec->Line = Low16(r->Line);
+  rec->Line = LineWord(r->Line);
   rec->Column = Low16(r->Column);
   if (ProgramMode) rec->Size = Low16(r->Size);
   rec->Data1 = r->Address;
@@ -228,7 +232,7 @@ void TQclWriter::WriteType(TSymbol* t, bool isPublic) {
       rec->RegisterHint = static_cast<uint8_t>(def->RegisterHint & 0xFF);
       rec->SpaceDistance = SpaceDistanceOf(def);
       rec->Size = Low16(def->Size);
-      rec->Line = Low16(def->Line);
+      rec->Line = LineWord(def->Line);
       rec->Column = Low16(def->Column);
       rec->Extra = Low16(ParamCount(def));
       rec->Data1 = t->Index;
@@ -253,7 +257,7 @@ void TQclWriter::WriteType(TSymbol* t, bool isPublic) {
   rec->Name = t->Name;
   rec->AsmName = t->AsmName;
   if (isPublic) {
-    rec->Line = Low16(t->Line);
+    rec->Line = LineWord(t->Line);
     rec->Column = Low16(t->Column);
   }
   uint32_t flags = 0;
@@ -486,7 +490,7 @@ void TQclWriter::WriteCallTree(const TSymbolList& routines, const TSymbolList* e
       TSymbolQCLStruct* rec = NewRecord(kind);
       rec->Data1 = caller->Index;
       rec->Data2 = CalleeIndex(callees[k]);
-      if (lines != nullptr && k < lines->size()) rec->Extra = Low16((*lines)[k]);
+      if (lines != nullptr && k < lines->size()) rec->Extra = LineWord((*lines)[k]);
     }
   };
   for (TSymbol* r : routines) writeCalls(r, qcl_kind::Call, 0);

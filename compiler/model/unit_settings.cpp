@@ -53,12 +53,15 @@ uint64_t TextHash(const std::string& text) {
 
 std::string TUnitCodeSettings::RecordText() const {
   std::vector<std::string> names;
+  names.reserve(Defines.size());
   for (const std::string& name : Defines) {
     std::string upper = platform::AnsiUpperCase(platform::Trim(name));
     if (upper.empty() || upper.rfind(kClockSymbolPrefix, 0) == 0) continue;
-    if (std::find(names.begin(), names.end(), upper) == names.end()) names.push_back(upper);
+    names.push_back(std::move(upper));
   }
+  // Each name once, whatever its letter case, however many names there are.
   std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
   std::string text = "DEVICE=" + platform::AnsiUpperCase(Device) + ";LEVEL=" + std::to_string(Level) +
                      ";SSA=" + (Ssa ? "1" : "0") + ";MEMORY=" + std::to_string(MemoryModel) +
                      ";STRINGS=" + (DynamicStrings ? "1" : "0") + ";DEFINES=";

@@ -66,9 +66,17 @@ std::string LoadIntelHexFile(const std::string& path, THexImage& image, uint32_t
   platform::TReadError unread;
   if (!platform::ReadFileBytes(path, text, kHexFileLimit, &unread)) return platform::ReadErrorText(unread);
   platform::THexError error;
-  if (BuildImage(text, image, maxBytes, error)) return {};
-  image = THexImage{};
-  return ConsoleLines(platform::HexErrorText(path, error));
+  if (!BuildImage(text, image, maxBytes, error)) {
+    image = THexImage{};
+    return ConsoleLines(platform::HexErrorText(path, error));
+  }
+  // A file without a single data byte (empty, blank lines, an end record
+  // alone) is no program: refused as the programmer refuses it.
+  if (std::find(image.Present.begin(), image.Present.end(), 1) == image.Present.end()) {
+    image = THexImage{};
+    return std::string(kHexFileWithoutData) + "\nFile: " + path;
+  }
+  return {};
 }
 
 }  // namespace qb

@@ -32,8 +32,12 @@ constexpr uint32_t kHexMaxImageBytes = 0x800000;
 std::string ParseIntelHex(std::string_view text, THexImage& image,
                           uint32_t maxBytes = kHexMaxImageBytes);
 
+// What a HEX file that gives no data byte is refused with, followed by
+// "\nFile: <path>".
+inline constexpr const char* kHexFileWithoutData = "The HEX file holds no data!";
+
 // Reads and parses a file; a refusal names the file as every program names
-// a refused HEX file.
+// a refused HEX file. A file that gives no data byte is refused.
 std::string LoadIntelHexFile(const std::string& path, THexImage& image,
                              uint32_t maxBytes = kHexMaxImageBytes);
 

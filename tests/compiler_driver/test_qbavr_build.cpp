@@ -511,13 +511,72 @@ TEST_F(QbavrBuild, TheUnitCompiledIsLinkedNotAnOlderOneEarlierOnTheSearchPaths) 
   Source("p.qbas",
          "program p\r\ninclude a\r\ndim r as word absolute 0x200\r\ndim v as word\r\n"
          "main:\r\n  v = 300\r\n  r = Twice(v)\r\n  asm\r\n    CLI\r\n    SLEEP\r\n  end asm\r\nend.\r\n");
-  Last = RunProgram((S.Compiler / "qbavr").string(),
-                    {"-PATmega328P", "-FO8", "-SP" + old.string() + "/", ProjectFile("p.qbas")}, S.ProjectFolder());
-  ASSERT_EQ(Last.Code, 0) << Last.Out;
-  const TRunResult run = RunProgram(std::string(QB_BINARY_DIR) + "/tools/qbsim",
-                                    {"-p", "ATmega328P", ProjectFile("p.hex"), "-dump", "0x200:0x201"});
-  EXPECT_EQ(run.Code, 0) << run.Out;
-  EXPECT_NE(run.Out.find("0200: 58 02"), std::string::npos) << run.Out;  // 600, not 900
+  // The program alone, and with the unit named on the command line too (the
+  // linker then looks for the named unit's library file by its name).
+  const std::vector<std::string> rows[] = {{ProjectFile("p.qbas")}, {"p.qbas", "a.qbas"}};
+  for (const auto& files : rows) {
+    SCOPED_TRACE(::testing::PrintToString(files));
+    fs::remove(S.Project / "p.hex");
+    std::vector<std::string> args = {"-PATmega328P", "-FO8", "-SP" + old.string() + "/"};
+    args.insert(args.end(), files.begin(), files.end());
+    Last = RunProgram((S.Compiler / "qbavr").string(), args, S.ProjectFolder());
+    ASSERT_EQ(Last.Code, 0) << Last.Out;
+    const TRunResult run = RunProgram(std::string(QB_BINARY_DIR) + "/tools/qbsim",
+                                      {"-p", "ATmega328P", ProjectFile("p.hex"), "-dump", "0x200:0x201"});
+    EXPECT_EQ(run.Code, 0) << run.Out;
+    EXPECT_NE(run.Out.find("0200: 58 02"), std::string::npos) << run.Out;  // 600, not 900
+  }
+}
+
+// A module the command line names with a folder part ("./m.qbas",
+// "../m.qbas", "lib/m.qbas") is that file, relative to the current folder,
+// whether the program includes it or not; only a bare name is looked for
+// along the search order (the program's folder first). Each file of the name
+// adds its own amount: the program stores F(5) at 0x200.
+TEST_F(QbavrBuild, AModuleNamedWithAFolderIsThatFile) {
+  const auto module = [](int add) {
+    return "module modx\r\nsub function F(dim x as word) as word\r\nimplements\r\n"
+           "sub function F(dim x as word) as word\r\n  result = x + " +
+           std::to_string(add) + "\r\nend sub\r\nend.\r\n";
+  };
+  Source("modx.qbas", module(1));
+  Source("sub/modx.qbas", module(100));
+  Source("lib/modx.qbas", module(20));
+  const std::string program = "dim r as word absolute 0x200\r\nmain:\r\n  r = F(5)\r\n"
+                              "  asm\r\n    CLI\r\n    SLEEP\r\n  end asm\r\nend.\r\n";
+  Source("sub/p.qbas", "program p\r\n" + program);
+  Source("sub/q.qbas", "program q\r\ninclude modx\r\n" + program);
+  const std::string proj = S.ProjectFolder(), sub = proj + "sub/";
+  const struct {
+    std::vector<std::string> Files;
+    std::string Folder;  // where the command is typed
+    int Value;           // F(5)
+  } rows[] = {
+      {{"sub/p.qbas", "./modx.qbas"}, proj, 6},
+      {{"sub/q.qbas", "./modx.qbas"}, proj, 6},
+      {{"sub/p.qbas", "lib/modx.qbas"}, proj, 25},
+      {{"sub/q.qbas", "lib/modx.qbas"}, proj, 25},
+      {{"p.qbas", "../modx.qbas"}, sub, 6},
+      {{"sub/p.qbas", "modx.qbas"}, proj, 105},
+      {{"sub/q.qbas"}, proj, 105},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(::testing::PrintToString(row.Files) + " in " + row.Folder);
+    for (const char* unit : {"modx.qcl", "sub/modx.qcl", "lib/modx.qcl", "sub/p.hex", "sub/q.hex"})
+      fs::remove(S.Project / unit);
+    std::vector<std::string> args = {"-PATmega328P", "-FO8"};
+    args.insert(args.end(), row.Files.begin(), row.Files.end());
+    Last = RunProgram((S.Compiler / "qbavr").string(), args, row.Folder);
+    SKIP_WITHOUT_PIPELINE();
+    ASSERT_EQ(Last.Code, 0) << Last.Out;
+    const std::string hex = sub + fs::path(row.Files.front()).stem().string() + ".hex";
+    const TRunResult run =
+        RunProgram(std::string(QB_BINARY_DIR) + "/tools/qbsim", {"-p", "ATmega328P", hex, "-dump", "0x200:0x201"});
+    EXPECT_EQ(run.Code, 0) << run.Out;
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "0200: %02X 00", row.Value);
+    EXPECT_NE(run.Out.find(expected), std::string::npos) << run.Out;
+  }
 }
 
 // Define files are found as a source is (an absolute name as it stands; a
@@ -536,6 +595,28 @@ TEST_F(QbavrBuild, DefineFilesChooseTheBranchOrStopTheBuild) {
   const fs::path elsewhere = ScratchFolder("elsewhere");
   WriteFile(elsewhere / "shared.pld", "MYDEF\r\n");
   WriteFile(elsewhere / "cwd.pld", "MYDEF\r\n");
+  // Files of one name in several places: only the project's defines MYDEF.
+  Source("shared/defs.pld", "OTHERDEF\r\n");
+  Source("sub/defs.pld", "OTHERDEF\r\n");
+  Source("inner/defs.pld", "OTHERDEF\r\n");
+  Source("inner/w.qbas", ReadFileBytes(S.Project / "w.qbas"));
+  WriteFile(elsewhere / "sub" / "defs.pld", "MYDEF\r\n");
+  Source("defs2.pld", "OTHERDEF\r\n");
+  WriteFile(elsewhere / "defs2.pld", "MYDEF\r\n");
+  // What the names of a define file may be: bytes of 8-bit text as written,
+  // one name a line, none holding a NUL.
+  Source("high.pld", "\xE9t\xE9\r\nMYDEF\r\n\xC9T\xC9\r\n");
+  Source("nul.pld", std::string("MYDEF\r\n\xE9" "A\0B", 10));
+  Source("nul2.pld", std::string("A\0B\r\nMYDEF\r\n", 10));
+  Source("bom.pld", "\xEF\xBB\xBFMYDEF\r\n");
+  Source("bomonly.pld", "\xEF\xBB\xBF");
+  Source("utf16.pld", std::string("\xFF\xFEM\0Y\0D\0E\0F\0\r\0\n\0", 16));
+  Source("utf16be.pld", std::string("\xFE\xFF\0M\0Y\0D\0E\0F\0\r\0\n", 16));
+  {
+    std::string many;
+    for (int i = 0; i < 30000; ++i) many += "NAME" + std::to_string(i) + "\r\n";
+    Source("many.pld", many + "MYDEF");
+  }
   const std::string proj = S.ProjectFolder();
   ASSERT_TRUE(MakeSpecialFile("FIFO", proj + "fifo.pld"));
   ASSERT_TRUE(MakeSpecialFile("character device", proj + "zero.pld"));
@@ -585,6 +666,34 @@ TEST_F(QbavrBuild, DefineFilesChooseTheBranchOrStopTheBuild) {
        "File '" + proj + "dir.pld' is not a regular file (folder)"},
       {"too large", {device, clock, "w.qbas", proj + "big.pld"}, proj, 0,
        "File '" + proj + "big.pld' is larger than 67108864 bytes"},
+      // A bare name is looked for beside the project before the search paths.
+      {"same name beside the project and on a search path", {device, clock, "-SP" + proj + "shared/", "w.qbas",
+       "defs.pld"}, proj, 1, ""},
+      // A name with a folder part is that file, relative to the current folder.
+      {"./name, not the one beside the program", {device, clock, "inner/w.qbas", "./defs.pld"}, proj, 1, "",
+       "inner/w.hex"},
+      {"the bare name beside the program", {device, clock, "inner/w.qbas", "defs.pld"}, proj, 2, "", "inner/w.hex"},
+      {"../name", {device, clock, proj + "inner/w.qbas", "../defs2.pld"}, (elsewhere / "sub").string(), 1, "",
+       "inner/w.hex"},
+      {"dir/name, in the current folder", {device, clock, proj + "w.qbas", "sub/defs.pld"}, elsewhere.string(), 1,
+       ""},
+      {"./name missing in the current folder", {device, clock, proj + "w.qbas", "./defs.pld"}, elsewhere.string(), 0,
+       "File './defs.pld' not found"},
+      // Content.
+      {"bytes of 0x80 and above", {device, clock, "w.qbas", "high.pld"}, proj, 1, ""},
+      {"a NUL after a byte of 0x80 and above", {device, clock, "w.qbas", "nul.pld"}, proj, 0,
+       "Define file '" + proj + "nul.pld', line 2: a name cannot hold a NUL byte"},
+      {"a NUL on the first line", {device, clock, "w.qbas", "nul2.pld"}, proj, 0,
+       "Define file '" + proj + "nul2.pld', line 1: a name cannot hold a NUL byte"},
+      {"UTF-16", {device, clock, "w.qbas", "utf16.pld"}, proj, 0,
+       "Define file '" + proj + "utf16.pld', line 1: the file is UTF-16 text"},
+      {"UTF-16, big-endian", {device, clock, "w.qbas", "utf16be.pld"}, proj, 0,
+       "Define file '" + proj + "utf16be.pld', line 1: the file is UTF-16 text"},
+      {"a byte-order mark", {device, clock, "w.qbas", "bom.pld"}, proj, 1, ""},
+      {"a byte-order mark alone", {device, clock, "w.qbas", "bomonly.pld"}, proj, 2, ""},
+      {"30,000 names, the last without a line end", {device, clock, "w.qbas", "many.pld"}, proj, 1, ""},
+      // The build after a refused file builds.
+      {"after a refused file", {device, clock, "w.qbas", "defs.pld"}, proj, 1, ""},
   };
   const std::string qbsim = std::string(QB_BINARY_DIR) + "/tools/qbsim";
   for (const Row& row : rows) {
@@ -592,6 +701,8 @@ TEST_F(QbavrBuild, DefineFilesChooseTheBranchOrStopTheBuild) {
     fs::remove(S.Project / row.Hex);
     Last = RunProgram((S.Compiler / "qbavr").string(), {row.Args.begin(), row.Args.end()}, row.Folder);
     SKIP_WITHOUT_PIPELINE();
+    // No define file makes a unit of the build look damaged.
+    EXPECT_EQ(Last.Out.find("corrupted"), std::string::npos) << Last.Out;
     if (row.Value == 0) {
       EXPECT_EQ(Last.Code, 1) << Last.Out;
       EXPECT_EQ(Count(row.Refusal), 1) << Last.Out;
@@ -605,6 +716,97 @@ TEST_F(QbavrBuild, DefineFilesChooseTheBranchOrStopTheBuild) {
     EXPECT_NE(run.Out.find("0200: 0" + std::to_string(row.Value)), std::string::npos) << run.Out;
   }
   EXPECT_TRUE(fs::exists(elsewhere / "cwd.pld"));
+  // Each unit records the names it was compiled with and reads them back
+  // equal: the next build with the same names compiles the device's units
+  // and libraries no more.
+  for (int pass = 0; pass < 2; ++pass)
+    Last = RunProgram((S.Compiler / "qbavr").string(), {device, clock, "w.qbas", "high.pld"}, proj);
+  ASSERT_EQ(Last.Code, 0) << Last.Out;
+  EXPECT_EQ(Count("has been recompiled"), 1) << Last.Out;  // the program only
+  EXPECT_EQ(Count("Unit \"w.qbas\" has been recompiled"), 1) << Last.Out;
+}
+
+// A program of `lines` lines: its code at the top and, from line `at` on,
+// `tail` (lines joined by CR LF) then the end; comment lines between.
+std::string LongProgram(int lines, int at, const std::string& tail) {
+  std::string text = "program big\r\ndim xq as byte absolute 0x200\r\nmain:\r\n  xq = 5\r\n";
+  for (int line = 5; line < at; ++line) text += "' padding\r\n";
+  text += tail + "\r\n";
+  for (int line = at + static_cast<int>(std::count(tail.begin(), tail.end(), '\n')) + 1; line < lines; ++line)
+    text += "' padding\r\n";
+  return text + "end.\r\n";
+}
+
+// Every message names the line where it is, past line 65,535 as well
+// (where the line's low 16 bits would name another line): the compiler's,
+// the scanner's and the linker's (a branch of inline assembly whose target
+// lies beyond its reach, named by the line of the branch).
+TEST_F(QbavrBuild, MessagesPastLine65535NameTheirLine) {
+  std::string farBranch = "  asm\r\n    brne skip\r\n";
+  for (int i = 0; i < 70; ++i) farBranch += "    nop\r\n";
+  farBranch += "  skip:\r\n    SLEEP\r\n  end asm";
+  const std::string undeclared = "/3\tbig.qbas\tIdentifier \"zz\" was not declared";
+  const struct {
+    int Line;               // the line the message names
+    int At;                 // where the statement starts
+    std::string Statement;
+    std::string Before;     // the message: Before, the line, After
+    std::string After;
+  } rows[] = {
+      {65535, 65535, "  zz = 2", "\t", undeclared},
+      {65536, 65536, "  zz = 2", "\t", undeclared},
+      {70002, 70002, "  zz = 2", "\t", undeclared},
+      {131073, 131073, "  zz = 2", "\t", undeclared},
+      {70002, 70002, "  #pragma x", "\t", "/3\tbig.qbas\tUnsupported directive: #pragma x"},
+      {70003, 70002, farBranch, "(big.qbas, Line: ",
+       ", Column: 0): Argument is out of range (BRNE in main: its target lies 70 words away"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.Line) + row.After);
+    Source("big.qbas", LongProgram(row.At + 80, row.At, row.Statement));
+    Qbavr({"-FO8", "big.qbas"});
+    SKIP_WITHOUT_PIPELINE();
+    EXPECT_EQ(Last.Code, 1);
+    EXPECT_EQ(Count(row.Before + std::to_string(row.Line) + row.After), 1) << Last.Out;
+    if (row.Line > 0xFFFF) {
+      EXPECT_EQ(Count(row.Before + std::to_string(row.Line & 0xFFFF) + row.After), 0) << Last.Out;
+    }
+  }
+}
+
+// The debug file's line word holds lines up to 65,535: code of a later line
+// is written without a line, so that no debugger stops on or shows another
+// line for it, and the build says so once. The listing names every line.
+TEST_F(QbavrBuild, TheDebugFileShowsNoWrongLineForCodePastLine65535) {
+  Source("big.qbas", LongProgram(70004, 69999, "  xq = xq + 7\r\n  asm\r\n    CLI\r\n    SLEEP\r\n  end asm"));
+  Qbavr({"-FO8", "-DBG", "big.qbas"});
+  SKIP_WITHOUT_PIPELINE();
+  ASSERT_EQ(Last.Code, 0) << Last.Out;
+  EXPECT_EQ(Count("The debug file holds lines up to 65535 only"), 1) << Last.Out;
+  EXPECT_EQ(Count("(big.qbas, Line: 69999, Column: 0): The debug file holds lines up to 65535 only: the debugger "
+                  "shows no line for code from line 69999 on"),
+            1)
+      << Last.Out;
+  const std::string listing = ReadFileBytes(S.Project / "big.lst");
+  for (const char* line : {";big.qbas,4 ::", ";big.qbas,69999 ::", ";big.qbas,70002 ::"})
+    EXPECT_NE(listing.find(line), std::string::npos) << line;
+
+  const std::string qbsim = std::string(QB_BINARY_DIR) + "/tools/qbsim", dbg = ProjectFile("big.dbg");
+  // Line 4 has its code; line 69,999 - 65,536 = 4,463 has none.
+  TRunResult run = RunProgram(qbsim, {dbg, "-line", "big.qbas:4"});
+  EXPECT_NE(run.Out.find("Source       big.qbas line 4\n"), std::string::npos) << run.Out;
+  for (const char* line : {"big.qbas:4463", "big.qbas:69999"}) {
+    run = RunProgram(qbsim, {dbg, "-line", line});
+    EXPECT_EQ(run.Code, 1) << run.Out;
+    EXPECT_EQ(run.Out.find("reached"), std::string::npos) << run.Out;
+  }
+  // Run to the SLEEP of line 70,002: the program is right, and no line is
+  // shown for where it stopped.
+  run = RunProgram(qbsim, {dbg, "-dump", "0x200:0x200"});
+  EXPECT_EQ(run.Code, 0) << run.Out;
+  EXPECT_NE(run.Out.find("0200: 0C"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("Source       big.qbas line 0\n"), std::string::npos) << run.Out;
+  EXPECT_EQ(run.Out.find("line 4466"), std::string::npos) << run.Out;
 }
 
 // A unit compiled for one device whose source is gone cannot serve another

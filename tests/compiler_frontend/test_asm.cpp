@@ -254,7 +254,7 @@ TEST_F(AsmTest, SleepEmitsTheInstructionUnlessErrorsWereCounted) {
   EXPECT_EQ(f->Routine->UsedRegisters, 0u);
   EXPECT_EQ(c.ErrorCount, 0) << MessageText();
 
-  c.Error(ceGeneral, 0, "earlier");
+  c.Error(ceGeneral, TSourcePosition{}, "earlier");
   const int32_t before = c.Machine->Count();
   Tokens(c, "SLEEP()");
   c.ParseSleep();

@@ -46,7 +46,7 @@ TEST_F(FrameTest, ErrorsAndHintsAreNumberedAndPlaced) {
   EXPECT_EQ(c.HintCount, 2);  // HintAtLine does not count
 
   c.HintsSuppressed = 1;
-  EXPECT_EQ(c.HintUnlessQuiet(chCompiling, 0, "x"), 0);
+  EXPECT_EQ(c.HintUnlessQuiet(chCompiling, TSourcePosition{}, "x"), 0);
   EXPECT_EQ(messages.size(), 4u);
 }
 
@@ -137,7 +137,7 @@ TEST_F(FrameTest, ExpectTakesAnAssignmentAsEquals) {
 
 TEST_F(FrameTest, ResetRebuildsTheUnitStateAndKeepsTheOwnersSettings) {
   c.SetSsa(1);
-  c.Error(ceGeneral, 0, "x");
+  c.Error(ceGeneral, TSourcePosition{}, "x");
   c.NewIntLiteral(5);
   c.Reset();
   EXPECT_EQ(c.ErrorCount, 0);
@@ -152,7 +152,7 @@ TEST_F(FrameTest, ResetRebuildsTheUnitStateAndKeepsTheOwnersSettings) {
   EXPECT_EQ(c.SymbolPool->Count(), 13);
   EXPECT_TRUE(c.IsBuiltinRoutine("DELAY_MS"));
   EXPECT_EQ(c.BuiltinNames.size(), 33u);
-  c.Error(ceGeneral, 0, "after reset");
+  c.Error(ceGeneral, TSourcePosition{}, "after reset");
   EXPECT_EQ(messages.size(), 2u);
 }
 

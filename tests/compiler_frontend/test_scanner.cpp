@@ -5,6 +5,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -367,28 +368,23 @@ TEST(TokenWindow, LineEndsInsideTokensAreCounted) {
 
 TEST(TokenWindow, DirectiveAndIncludeEventsFireWhenTheirTokenBecomesCurrent) {
   TBasicParser p;
-  std::vector<std::pair<std::string, int32_t>> directives, markers;
+  std::vector<std::tuple<std::string, int32_t, int32_t>> directives, markers;
   std::vector<std::string> currentAtEvent;
-  p.onDirective = [&](const std::string& text, int32_t pos) {
-    directives.emplace_back(text, pos);
+  p.onDirective = [&](const std::string& text, int32_t line, int32_t column) {
+    directives.emplace_back(text, line, column);
     currentAtEvent.push_back(p.CurrentToken().Text);
   };
-  p.OnIncludedLine = [&](const std::string& text, int32_t pos) {
-    markers.emplace_back(text, pos);
+  p.OnIncludedLine = [&](const std::string& text, int32_t line, int32_t column) {
+    markers.emplace_back(text, line, column);
     currentAtEvent.push_back(p.CurrentToken().Text);
   };
   p.SetText("a\r\n  #pragma x\r\nb ':ps:u.bas\r\nc\r\n':pe:u.bas\r\nd", 1);
   p.Restart();
   EXPECT_TRUE(directives.empty());
   while (!p.CurrentToken().IsEnd()) p.Advance(true);
-  ASSERT_EQ(directives.size(), 1u);
-  EXPECT_EQ(directives[0].first, "#pragma x\r");
-  EXPECT_EQ(directives[0].second, 2 + 3 * 65536);
-  ASSERT_EQ(markers.size(), 2u);
-  EXPECT_EQ(markers[0].first, "':ps:u.bas");
-  EXPECT_EQ(markers[0].second, 3);
-  EXPECT_EQ(markers[1].first, "':pe:u.bas");
-  EXPECT_EQ(markers[1].second, 5);
+  using Event = std::tuple<std::string, int32_t, int32_t>;
+  EXPECT_EQ(directives, (std::vector<Event>{{"#pragma x\r", 2, 3}}));
+  EXPECT_EQ(markers, (std::vector<Event>{{"':ps:u.bas", 3, 0}, {"':pe:u.bas", 5, 0}}));
   EXPECT_EQ(currentAtEvent, (std::vector<std::string>{"b", "c", "d"}));
 }
 

@@ -77,7 +77,7 @@ TEST_F(SpecifierTest, AKeywordOutsideTheMaskIsReportedButApplied) {
 }
 
 TEST_F(SpecifierTest, AnEarlierErrorEndsTheListAfterTheFirstKeyword) {
-  c.Error(ceGeneral, 0, "earlier");
+  c.Error(ceGeneral, TSourcePosition{}, "earlier");
   std::string stop;
   TSpecifiers s = Parse("volatile data x", kAll, &stop);
   EXPECT_EQ(s.Group.Qualifier, qfVolatile);

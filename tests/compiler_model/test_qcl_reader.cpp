@@ -197,6 +197,35 @@ TEST(QclReader, RoundTripForLinkAndComplete) {
   }
 }
 
+// A record's line word holds lines up to 65,535; a symbol declared or a
+// call made on a later line is written without a line (0), never with the
+// line's low 16 bits, which would name another line.
+TEST(QclReader, LinesPastTheLineWordAreWrittenAsNoLine) {
+  for (const int32_t line : {1, 40000, 65535, 65536, 70002, 131073}) {
+    SCOPED_TRACE(line);
+    const int32_t expected = line <= 65535 ? line : 0;
+    TTempDir dir;
+    TUnitFixture u;
+    u.Counter->Line = line;
+    u.Add->Line = line;
+    u.Main->Routine->CallLines->assign({line, 13});
+    TQCLFile image;
+    u.WriteUnit(image);
+    const std::string path = dir.File("unit.qcl");
+    ASSERT_EQ(image.SaveToFile(path), 0);
+    TSymbolPool owned;
+    TQclReader reader(&owned);
+    TSymbolList symbols, externs;
+    TSymbolContainer types;
+    std::vector<std::string> strings;
+    reader.SetTargetLists(&symbols, &externs, &types, &strings);
+    ASSERT_EQ(reader.LoadComplete(path), 0);
+    EXPECT_EQ(Find(symbols, "counter")->Line, expected);
+    EXPECT_EQ(Find(symbols, "add")->Line, expected);
+    EXPECT_EQ(*Find(symbols, "main")->Routine->CallLines, (std::vector<int32_t>{expected, 13}));
+  }
+}
+
 TEST(QclReader, RoundTripForSymbolsOfAUsedUnit) {
   TTempDir dir;
   const std::string path = WriteUnitFile(dir);

@@ -102,6 +102,33 @@ TEST(Runner, BadCommandLinesDevicesAndFiles) {
   EXPECT_EQ(help.out.rfind("Usage: qbsim -p <device>", 0), 0u);
 }
 
+// A HEX file that gives no data byte is no program: qbsim refuses it before
+// running anything, naming the file, as the programmer refuses it.
+TEST(Runner, AHexFileWithoutDataIsRefusedNamingIt) {
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"empty", ""},
+      {"the end record alone", ":00000001FF\r\n"},
+      {"blank lines only", "\r\n\r\n  \n"},
+      {"a byte-order mark and a comment", "\xEF\xBB\xBF; nothing here\r\n"},
+      {"an address record and a data record of no bytes", ":020000040000FA\n:0000000000\n:00000001FF\n"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string hex = WriteFile("nodata" + std::to_string(++n) + ".hex", c.text);
+    const Result r = RunQbsim({"-p", "ATmega328P", hex});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "qbsim: The HEX file holds no data!\nFile: " + hex + "\n");
+    EXPECT_TRUE(r.out.empty()) << r.out;
+  }
+  // One data byte is a program (a NOP then erased flash runs to its end).
+  const std::string one = WriteFile("onebyte.hex", ":0100000000FF\n");
+  EXPECT_NE(RunQbsim({"-p", "ATmega328P", "-n", "1", one}).code, 1);
+}
+
 // The suite's table of HEX files run on an ATmega2560 (one instruction):
 // each file loads with every byte where srec_cat reads it, or is refused
 // naming its line and reason as every program names them; data past the

@@ -120,6 +120,10 @@ class TAvrLinker : private TRecordResolver {
 
   // --- results for callers and tests --------------------------------------------
   int64_t EffectiveAddress(const TSymbol* s) const;
+  // The source line of the instruction `c` of `code`, as a message names
+  // it: a code record keeps only the low 16 bits of its line, the latest
+  // source-line record before it the whole line.
+  static int32_t CodeLine(const std::vector<TCodeStruct*>& code, const TCodeStruct* c);
   // Size in words; stores every label's word offset in the label list.
   int32_t RoutineWords(TSymbol* routine, bool keep);
   const std::vector<TSymbolList>& CallGroups() const { return FCallGroups; }
@@ -342,6 +346,9 @@ class TAvrLinker : private TRecordResolver {
   std::vector<int32_t> FSourceBase;       // per unit: its first entry in FSourceNames
   std::vector<std::vector<std::string>> FSourceTexts;
   std::unique_ptr<TQCLFile> FDebugImage;
+  // Code of a line past 65,535 was written to the debug file without its
+  // line (the record's line word cannot hold it), and the build was told.
+  bool FDebugLineDropped = false;
   TDisAssmList FDisAssm;
   std::vector<std::string> FCallerTable;
   int32_t FTotalStackDepth = 0;

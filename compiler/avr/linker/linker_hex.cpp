@@ -48,14 +48,14 @@ void TAvrLinker::WriteRoutineHex(TSymbol* routine) {
       const int64_t current = start + static_cast<int64_t>(bytes.size());
       const int64_t distance = OperandValue(*c, n, start / 2, current / 2, *this).Value;
       const int64_t reach = int64_t{1} << (desc.OperandBits(n) - 1);
-      PostError(23, c->Line, SymbolUnit(routine),
+      PostError(23, CodeLine(l.Code, c), SymbolUnit(routine),
                 "(" + std::string(desc.Mnemonic) + " in " + routine->Name + ": its target lies " +
                     std::to_string(distance) + " words away, it reaches " + std::to_string(-reach) +
                     " to +" + std::to_string(reach - 1) + ")");
       continue;
     }
     if (r.Error != TEncodeError::None) {
-      PostError(12, c->Line, SymbolUnit(routine), "unknown instruction in " + routine->Name);
+      PostError(12, CodeLine(l.Code, c), SymbolUnit(routine), "unknown instruction in " + routine->Name);
       continue;
     }
     bytes.insert(bytes.end(), out, out + r.Size);

@@ -96,6 +96,7 @@ void TAvrLinker::StartDebugOutputs() {
   FListing.clear();
   FDisAssm.Clear();
   FDebugImage.reset();
+  FDebugLineDropped = false;
   FCallerTable.clear();
   FLinked.clear();
   FTotalStackDepth = 0;
@@ -140,6 +141,17 @@ void TAvrLinker::LoadSourceTexts() {
   }
 }
 
+int32_t TAvrLinker::CodeLine(const std::vector<TCodeStruct*>& code, const TCodeStruct* c) {
+  const auto at = std::find(code.begin(), code.end(), c);
+  for (auto it = at; it != code.begin();) {
+    const TCodeStruct* r = *--it;
+    if (r->Kind != rkSourceLine) continue;
+    if (r->Value1 == c->FileIndex && (r->Value2 & 0xFFFF) == c->Line) return r->Value2;
+    break;
+  }
+  return c->Line;
+}
+
 void TAvrLinker::CollectRoutineOutputs(TSymbol* routine, TOutputResolver& resolver) {
   if (IsMainBlock(routine)) return;
   const TRoutineLink& l = LinkData(routine);
@@ -152,11 +164,19 @@ void TAvrLinker::CollectRoutineOutputs(TSymbol* routine, TOutputResolver& resolv
   FDebugImage->AddDebugCode(std::move(startRecord));
   int64_t at = start;
   bool prologueEnd = false;
+  // The latest source-line record: its line in full, where an instruction
+  // carries only the low 16 bits of it.
+  int32_t lineFile = -1;
+  int64_t fullLine = 0;
   for (const TCodeStruct* c : l.Code) {
     uint8_t out[4];
     const TEncodeResult r = EncodeRecord(*c, out, start, at, *this);
     if (r.Error != TEncodeError::None) continue;  // reported by the HEX writer
     if (r.Size == 0) {
+      if (c->Kind == rkSourceLine) {
+        lineFile = c->Value1;
+        fullLine = c->Value2;
+      }
       if (c->Kind == rkStatementStart) prologueEnd = true;
       if (c->Kind == rkRegister && routine->Routine) {
         const TSymbol* s = SymbolRef(c->Value1);
@@ -191,6 +211,22 @@ void TAvrLinker::CollectRoutineOutputs(TSymbol* routine, TOutputResolver& resolv
     const int32_t file = resolver.Global(c->FileIndex);
     rec->FileIndex = static_cast<int16_t>(file < 0 ? c->FileIndex : file);
     rec->Line = static_cast<int16_t>(c->Line);
+    // The record's line word holds lines up to 65,535. Code of a later line
+    // is written without a line (0, as start-up code is), so that the
+    // debugger shows no line for it rather than another one; the build is
+    // told once.
+    if (fullLine > 0xFFFF && c->FileIndex == lineFile && c->Line == (fullLine & 0xFFFF)) {
+      rec->Line = 0;
+      if (!FDebugLineDropped) {
+        FDebugLineDropped = true;
+        const std::string source = file >= 0 && static_cast<size_t>(file) < FSourceNames.size()
+                                       ? FSourceNames[static_cast<size_t>(file)]
+                                       : SymbolUnit(routine);
+        PostInfo(4, static_cast<int32_t>(fullLine), source,
+                 "The debug file holds lines up to 65535 only: the debugger shows no line for code from line " +
+                     std::to_string(fullLine) + " on");
+      }
+    }
     rec->Flags = prologueEnd ? EntryMarker : 0;
     prologueEnd = false;
     FDebugImage->AddDebugCode(std::move(rec));

@@ -317,7 +317,8 @@ void TAvrLinker::ShortenCalls() {
       for (const TCodeStruct* c : LinkData(r).Code)
         if (c->IsInstruction() && !supported.test(c->Instruction)) {
           const TInstrDesc* d = InstrAt(c->Instruction);
-          PostError(166, c->Line, SymbolUnit(r), d != nullptr ? d->Mnemonic : "?", FMcu->DeviceName());
+          PostError(166, CodeLine(LinkData(r).Code, c), SymbolUnit(r), d != nullptr ? d->Mnemonic : "?",
+                    FMcu->DeviceName());
         }
     }
 }

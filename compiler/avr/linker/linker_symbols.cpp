@@ -596,9 +596,9 @@ void TAvrLinker::CheckPlacedReferences() {
           const TSymbol* s = SymbolRef(c->Value(n));
           if (s == nullptr || EffectiveAddress(s) >= 0 || !reported.insert(s).second) continue;
           if (s->Kind == skFunction)
-            PostRoutineNotFound(s, c->Line, SymbolUnit(r));
+            PostRoutineNotFound(s, CodeLine(l.Code, c), SymbolUnit(r));
           else
-            PostError(12, c->Line, SymbolUnit(r), "no address for " + s->Name + " in " + r->Name);
+            PostError(12, CodeLine(l.Code, c), SymbolUnit(r), "no address for " + s->Name + " in " + r->Name);
         }
       }
     }
