@@ -964,6 +964,9 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost,
   void RestoreBuildSettings();
   void StoreBuildSettings();
   bool BuildActionsAllowed() const;
+  bool GroupWithoutActiveProject() const;
+  // With projects open and none active, says so and gives true.
+  bool SaidNoProjectActive();
   TBootChoice BootChoice() const;
   void BindProjectActions();
   void ShowProjectImage(TIdeProject* project);

@@ -115,6 +115,7 @@ void TfrmMain::CreateBuildWindows() {
 void TfrmMain::BindBuildActions() {
   // The hour-glass while the build runs.
   auto build = [this](bool rebuildAll) {
+    if (SaidNoProjectActive()) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     Build(false, false, true, rebuildAll);
     QApplication::restoreOverrideCursor();
@@ -215,8 +216,22 @@ TBootChoice TfrmMain::BootChoice() const {
   return boot;
 }
 
+// A group whose file names no active project opens with none active: the
+// build and debug commands stay offered there and say why they do nothing.
+bool TfrmMain::GroupWithoutActiveProject() const {
+  return GetActiveProject() == nullptr && FProjectManager && FProjectManager->Group().Count() > 0;
+}
+
+bool TfrmMain::SaidNoProjectActive() {
+  if (!GroupWithoutActiveProject()) return false;
+  FTaskDialog->Execute(tdbOK, 2, "Warning", "No project is active.",
+                       "Make a project of the group active (Activate in the Project Manager) and try again.", "",
+                       "", "");
+  return true;
+}
+
 bool TfrmMain::BuildActionsAllowed() const {
-  return GetActiveProject() != nullptr && !FBuilding && !FGeneratingCode;
+  return (GetActiveProject() != nullptr || GroupWithoutActiveProject()) && !FBuilding && !FGeneratingCode;
 }
 
 void TfrmMain::UpdateBuildActions() {
@@ -401,6 +416,7 @@ void TfrmMain::ProgramDevice() {
 }
 
 void TfrmMain::BuildAndProgramDevice() {
+  if (SaidNoProjectActive()) return;
   // The programmer starts only after a build that returned 0.
   if (Build(false, false, true, false) == 0) ProgramDevice();
 }

@@ -382,7 +382,8 @@ void TfrmMain::UpdateDebugActions() {
   const bool project = GetActiveProject() != nullptr;
   const bool session = sim && FDebugging;
   const bool idle = session && !sim->Running && !sim->IsFreeRunning();
-  Action("actStartDebugger")->setEnabled(project && FDebug->Loops == 0 && !FDebug->Starting && !FBuilding);
+  Action("actStartDebugger")
+      ->setEnabled((project || GroupWithoutActiveProject()) && FDebug->Loops == 0 && !FDebug->Starting && !FBuilding);
   Action("actPauseDebugger")->setEnabled(session);
   Action("actStopDebugger")->setEnabled(session);
   for (const char* n : {"actStepInto", "actStepOver", "actRunToCursor"}) Action(n)->setEnabled(idle);
@@ -429,6 +430,7 @@ void TfrmMain::ViewListing() {
 // ---------------------------------------------------------------- start
 
 void TfrmMain::StartDebugging() {
+  if (!FDebug->Starting && FDebug->Loops == 0 && !FBuilding && SaidNoProjectActive()) return;
   TIdeProject* project = GetActiveProject();
   if (!project || FDebug->Loops > 0 || FDebug->Starting || FBuilding) return;
   TDebuggerCommandScope busy;
@@ -852,9 +854,19 @@ void TfrmMain::JumpToInterrupt() {
 
 void TfrmMain::ToggleBreakpoint() {
   TfrmEditor* page = GetActiveEditor();
-  if (!page || !page->SrcEditor || !GetActiveProject()) return;
+  if (!page || !page->SrcEditor) return;
   TIdeProject* project = GetActiveProject();
   const int line = page->SrcEditor->CaretY();
+  if (!project) {
+    // A page of a project that is not active keeps its rows with its
+    // project; any other page has no project to keep them for.
+    if (ToggleKeptBreakpoint(*page, line))
+      page->ToggleBreakpointMark(page->SrcEditor->LineToRow(line));
+    else
+      SaidNoProjectActive();
+    if (page->SrcEditor) page->SrcEditor->viewport()->update();
+    return;
+  }
   if (platform::SameText(page->FileName, project->ListFile)) {
     int64_t address = 0;
     if (!ListingLineAddress(page->SrcEditor->Lines().Get(line - 1), address)) {

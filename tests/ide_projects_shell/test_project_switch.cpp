@@ -1338,6 +1338,41 @@ TEST_F(ProjectSwitch, AGroupWhoseActiveProjectIsMissingOpensWithTheFirstActive) 
   EXPECT_EQ(Shown("Project not found"), 1);
 }
 
+// A group file that names no active project opens with none active: Build
+// (Ctrl+F9), Build + Program, Start Debugger (F9) and a breakpoint on a page
+// of no project say so; a page of the group's project keeps its breakpoint
+// with its project.
+TEST_F(ProjectSwitch, WithNoProjectActiveTheCommandsSaySo) {
+  MakeProjects();
+  const fs::path loose = FRoot / "loose.qbas";
+  test::WriteAll(loose.string(), "program loose\r\nmain:\r\nend.\r\n");
+  const std::string group = (FRoot / "g.qbavgroup").string();
+  test::WriteAll(group, "[PROJECTS]\r\nCount=2\r\nProject0=two/two.qbpav\r\nProject1=strs/strs.qbpav\r\n");
+  TfrmMain& main = StartIde();
+  ASSERT_EQ(main.LoadProjectGroup(QString::fromStdString(group)), 0);
+  ASSERT_EQ(Manager().Group().Count(), 2);
+  ASSERT_EQ(main.GetActiveProject(), nullptr);
+  const QString said = "No project is active.";
+  int expected = 0;
+  for (const char* action : {"actBuild", "actRebuildAllSources", "actBuildProgram", "actStartDebugger"}) {
+    SCOPED_TRACE(action);
+    ASSERT_TRUE(main.Action(action)->isEnabled());
+    main.Action(action)->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Shown(said), ++expected);
+    EXPECT_TRUE(main.BuildRoad()->LastCommandLine().Arguments.empty());
+    EXPECT_FALSE(main.Action("actStopDebugger")->isEnabled());
+  }
+  ASSERT_EQ(main.OpenFile(Q(fs::path(AFile(".qbas")))), 0);
+  Caret(PageA(), 2);
+  Trigger("actToggleBreakpoint");
+  EXPECT_EQ(Shown(said), expected);
+  EXPECT_GE(PageA()->BreakpointLineOf(2), 0);
+  ASSERT_EQ(main.OpenFile(Q(loose)), 0);
+  Trigger("actToggleBreakpoint");
+  EXPECT_EQ(Shown(said), expected + 1);
+}
+
 // A project that was never active keeps the rows of its bookmarks file for
 // a bookmark set on its page; a damaged file is said to be so, as it is
 // for the active project, before the close writes the rows back.
