@@ -407,6 +407,31 @@ std::string FindCompilerProjectFile(std::string_view designerFileName, std::stri
   return {};
 }
 
+namespace {
+
+// The generated modules in the order a project lists them.
+std::vector<std::pair<std::string, TEditorType>> GeneratedModules(const TProjectPNRA& project) {
+  std::vector<std::pair<std::string, TEditorType>> modules = {{project.MainFileName, _etMain},
+                                                              {project.EventsFileName, _etEvents},
+                                                              {project.DriverFileName, _etDriver},
+                                                              {project.ResourcesFileName, _etResources}};
+  if (IsFT8xxController()) modules.emplace_back(project.TypesFileName, _etTypes);
+  modules.emplace_back(project.ObjectsFileName, _etObjects);
+  return modules;
+}
+
+}  // namespace
+
+std::vector<std::string> ListMissingDesignerModules(TProjectPNRA& project) {
+  std::vector<std::string> listed;
+  for (const auto& [file, type] : GeneratedModules(project))
+    if (!file.empty() && project.Files.IndexOf(file) < 0) {
+      project.AddFile(file, false, type, 0);
+      if (project.Files.IndexOf(file) >= 0) listed.push_back(file);
+    }
+  return listed;
+}
+
 void AddDesignerProjectFiles(TProjectPNRA& project, bool openEditors, const TDesignerFileSink& sink) {
   if (project.Files.Count() > 0) return;
   const auto add = [&](const std::string& file, TEditorType type) {
@@ -419,12 +444,7 @@ void AddDesignerProjectFiles(TProjectPNRA& project, bool openEditors, const TDes
     add(file, type);
     if (openEditors && sink.CreateEditorPage) sink.CreateEditorPage(file, type);
   };
-  addModule(project.MainFileName, _etMain);
-  addModule(project.EventsFileName, _etEvents);
-  addModule(project.DriverFileName, _etDriver);
-  addModule(project.ResourcesFileName, _etResources);
-  if (IsFT8xxController()) addModule(project.TypesFileName, _etTypes);
-  addModule(project.ObjectsFileName, _etObjects);
+  for (const auto& [file, type] : GeneratedModules(project)) addModule(file, type);
   add(project.DesignerFileName, _etPNRA);
 }
 

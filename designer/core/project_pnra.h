@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "designer/core/board.h"
 #include "designer/core/patterns.h"
@@ -140,6 +141,9 @@ class TProjectPNRA : public ide::TIdeProject, public TObject {
   // file is the user's.
   bool AwaitsFirstDesign = false;
   bool MainModuleExistedBefore = false;
+  // What the designer keeps of this design while another project has the
+  // designer (the screens' undo steps); it goes with the project.
+  std::shared_ptr<void> KeptDesignerState;
 
  private:
   bool SaveProjectAndDesign(std::string_view name);
@@ -211,6 +215,11 @@ struct TDesignerFileSink {
 // boards only), objects, then the designer file; with openEditors each
 // module gets an editor page right after it is added.
 void AddDesignerProjectFiles(TProjectPNRA& project, bool openEditors, const TDesignerFileSink& sink = {});
+// Lists in a designer project each generated module its source list lacks
+// (a list written before the modules were there, or edited by hand), in
+// the order above, after the files it holds; returns the modules listed
+// now.
+std::vector<std::string> ListMissingDesignerModules(TProjectPNRA& project);
 
 // The touch controller an FT8xx display implies ("FT80x" or "FT81x"); for
 // any other display the touch controller given.

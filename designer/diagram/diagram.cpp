@@ -200,7 +200,17 @@ void TatDiagram::Paint(IDrawer& drawer, TextMeasurer& measurer) {
 
 int TatDiagram::Zoom() const { return int(std::nearbyint(FDrawingScale * 100)); }
 
-void TatDiagram::SetZoom(int percent) { SetDrawingScale(std::clamp(percent, 1, 5000) / 100.0); }
+void TatDiagram::SetZoom(int percent) {
+  FFittedZoom = 0;
+  SetDrawingScale(std::clamp(percent, 1, 5000) / 100.0);
+}
+
+void TatDiagram::MarkZoomFitted(int picked) {
+  FFittedZoom = Zoom();
+  FPickedZoom = std::clamp(picked, 1, 5000);
+}
+
+int TatDiagram::PickedZoom() const { return FFittedZoom != 0 && FFittedZoom == Zoom() ? FPickedZoom : Zoom(); }
 
 TDrawRect TatDiagram::PaperRect() const {
   const double w = UnitToPixels(PageSettings.PaperWidth, MeasUnit), h = UnitToPixels(PageSettings.PaperHeight, MeasUnit);

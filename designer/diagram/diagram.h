@@ -95,6 +95,12 @@ class TatDiagram : public TComponent {
   // between 1 and 5000 percent.
   int Zoom() const;
   void SetZoom(int percent);
+  // A zoom the view chose to fit the page into its pane is no zoom of the
+  // diagram's own: the zoom drawn now stands in for `picked` (the zoom read
+  // or chosen by the user before) until the zoom is set again. The
+  // published Zoom is the picked one.
+  void MarkZoomFitted(int picked);
+  int PickedZoom() const;
   // The paper in diagram units: the page's width and height in pixels, the
   // longer side across in landscape; empty while the page has no size.
   TDrawRect PaperRect() const;
@@ -157,6 +163,8 @@ class TatDiagram : public TComponent {
   std::vector<TCustomDiagramBlock*> Blocks() const;
   bool FMoving = false;
   double FDrawingScale = 1;
+  // The zoom a fit drew and the picked zoom it stands in for (0: none).
+  int FFittedZoom = 0, FPickedZoom = 100;
   TDiagramRuler FTopRuler, FLeftRuler;
   bool FGDIPlus = true;
   bool FPainting = false;

@@ -191,7 +191,7 @@ std::vector<TPropInfo> DiagramProperties() {
   zoom.Kind = TPropKind::Integer;
   zoom.HasDefault = true;
   zoom.Default = 100;
-  zoom.Get = [](const TPersistent& o) { return TValue::OfInt(static_cast<const D&>(o).Zoom()); };
+  zoom.Get = [](const TPersistent& o) { return TValue::OfInt(static_cast<const D&>(o).PickedZoom()); };
   zoom.Set = [](TPersistent& o, const TValue& v) { static_cast<D&>(o).SetZoom(int(v.Int)); };
   TPropInfo layers;
   layers.Name = "Layers";

@@ -623,16 +623,29 @@ void AddStartTP(TCodeGeneratorBase& g, TStringList& lines) {
     lines.emplace_back();
   }
   lines.push_back(t.Statement("InitializeObjects()"));
+  // The program draws its start screen; a design without one starts with
+  // its first screen (the user is told), never with none.
+  auto draw = [&](const TatDiagram* s) {
+    lines.push_back(t.Statement("display_width" + t.Assign + s->Name + ".Width"));
+    lines.push_back(t.Statement("display_height" + t.Assign + s->Name + ".Height"));
+    if (g.HasStaticScreens())
+      lines.push_back(t.Statement("DrawScreen(" + N(g.ScreenID(s)) + ")"));
+    else
+      lines.push_back(t.Statement("DrawScreen(" + t.Address + s->Name + ")"));
+  };
+  bool drawn = false;
   if (g.Screens() != nullptr)
-    for (const TatDiagram* s : *g.Screens()) {
-      if (s == nullptr || !ScreenIsStartScreen(s)) continue;
-      lines.push_back(t.Statement("display_width" + t.Assign + s->Name + ".Width"));
-      lines.push_back(t.Statement("display_height" + t.Assign + s->Name + ".Height"));
-      if (g.HasStaticScreens())
-        lines.push_back(t.Statement("DrawScreen(" + N(g.ScreenID(s)) + ")"));
-      else
-        lines.push_back(t.Statement("DrawScreen(" + t.Address + s->Name + ")"));
-    }
+    for (const TatDiagram* s : *g.Screens())
+      if (s != nullptr && ScreenIsStartScreen(s)) {
+        draw(s);
+        drawn = true;
+      }
+  if (!drawn && g.Screens() != nullptr && !g.Screens()->empty() && g.Screens()->front() != nullptr) {
+    const TatDiagram* first = g.Screens()->front();
+    draw(first);
+    g.Context().Dialogs().ShowMessage("No screen is marked as the start screen. The program starts with the first screen, " +
+                                      first->Name + ". Set StartScreen of the screen to show first.");
+  }
   switch (language) {
     case olC:
       lines.emplace_back("}");

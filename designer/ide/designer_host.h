@@ -113,9 +113,15 @@ class TDesignerHost : public QObject, public IShellExtension {
   void ReturnToCodeView();
   void OfferWizardProjects();
   void StartWizardProject(qb::designer::TProjectPNRA* designer);
+  void WriteWizardProject(qb::designer::TProjectPNRA& designer);
   // A design taken into the designer offers Save All as soon as it changes.
   void WatchDesign(qb::designer::TProjectPNRA& designer);
   void MakeDesignerProjects();
+  // Each screen's undo steps stay with its project while another project
+  // has the designer: kept before the designer lets go of the active
+  // design, given back when that design is shown again as it was left.
+  void KeepUndoSteps();
+  void RestoreUndoSteps(qb::designer::TProjectPNRA& project);
   void FollowActiveProject();
   void InstallDesignerSettingsPage();
   void CreateDesignerOptions();

@@ -652,8 +652,28 @@ void TDesignerHost::StartWizardProject(qb::designer::TProjectPNRA* designer) {
   // over it (the events page it makes comes behind).
   ShowDesigner();
   GenerateScreenCode(false, true);
+  WriteWizardProject(*designer);
   UpdateDesignerActions();
   ShowDesigner();
+}
+
+void TDesignerHost::WriteWizardProject(qb::designer::TProjectPNRA& designer) {
+  // What the wizard made is on the disk as one project: the modules of the
+  // first generation (the events module from its page) and the project
+  // file listing every one of them, so that a project closed before its
+  // first save opens again whole and builds.
+  for (int32_t i = 0; i < designer.Files.Count(); ++i) {
+    const std::string file = designer.Files[i].FullName();
+    if (platform::FileExists(file)) continue;
+    editor::TfrmEditor* page = FHost.FindEditorByFileName(QPath(file));
+    if (page != nullptr && page->SaveToFile(file))
+      FHost.Dialogs().ShowError("Error saving project", TextForWindow(page->LastError), QString());
+  }
+  const bool wasModified = designer.Modified;
+  if (!designer.SaveToFile(designer.FileName))
+    FHost.Dialogs().ShowError("Error saving project", TextForWindow(designer.DesignerError()), QString());
+  else if (wasModified)
+    designer.SetModified(true);
 }
 
 // A project file that names an existing design is a designer project
@@ -673,6 +693,7 @@ void TDesignerHost::MakeDesignerProjects() {
 // starts, another designer project's design loads.
 void TDesignerHost::FollowActiveProject() {
   FHost.AddActiveProjectChanged([this](TIdeProject* project) {
+    if (ActiveDesignerProject != nullptr && ActiveDesignerProject != project) KeepUndoSteps();
     if (auto* designer = dynamic_cast<TProjectPNRA*>(project); designer && designer->AwaitsFirstDesign) {
       designer->AwaitsFirstDesign = false;
       ActiveDesignerProject = designer;
@@ -930,7 +951,64 @@ void TDesignerHost::LoadScreenDesign(TIdeProject* ideProject) {
   project->NewProject = false;
   // What was read is what the file holds (a kept design is still unsaved).
   project->DesignUnsaved = kept;
+  RestoreUndoSteps(*project);
   if (!wasModified) project->SetModified(false);
+}
+
+namespace {
+
+// The screens' undo steps of a design another project took the designer
+// from, by screen name, with the design they lead back from.
+struct TKeptUndoSteps {
+  std::string Design;
+  std::vector<std::pair<std::string, qb::diagram::TDiagramUndoStack>> Steps;
+};
+
+// The design a project's screens are read from when it takes the designer
+// again: the designer text kept unsaved, else the designer file's bytes.
+// False when the file cannot be read.
+bool DesignSource(const TProjectPNRA& project, std::string& design) {
+  design.clear();
+  if (project.DesignUnsaved) {
+    for (const std::string& line : project.DesignerText) design += line + "\n";
+    return true;
+  }
+  if (project.DesignerFiles.Count() == 0) return false;
+  platform::TReadError why;
+  return platform::ReadFileBytes(project.DesignerFiles[0].FullName(), design, qb::designer::kMaxDesignerFileBytes,
+                                 &why);
+}
+
+}  // namespace
+
+void TDesignerHost::KeepUndoSteps() {
+  auto* designer = dynamic_cast<TProjectPNRA*>(ActiveDesignerProject);
+  auto* display = qb::workspace::TDisplayController::Registered();
+  // (A design that did not load whole shows no steps worth keeping.)
+  if (designer == nullptr || display == nullptr || display->LoadFailed() || !designer->DesignerLoadError.empty() ||
+      FHost.ProjectGroup().IndexOf(designer) < 0)
+    return;
+  auto kept = std::make_shared<TKeptUndoSteps>();
+  if (!DesignSource(*designer, kept->Design)) return;
+  for (qb::diagram::TOvDiagram* screen : display->Model().Diagrams())
+    if (screen != nullptr) kept->Steps.emplace_back(screen->Name, screen->UndoStack());
+  designer->KeptDesignerState = std::move(kept);
+}
+
+void TDesignerHost::RestoreUndoSteps(TProjectPNRA& project) {
+  const auto kept = std::static_pointer_cast<TKeptUndoSteps>(std::move(project.KeptDesignerState));
+  project.KeptDesignerState.reset();
+  auto* display = qb::workspace::TDisplayController::Registered();
+  if (!kept || display == nullptr || display->LoadFailed() || !project.DesignerLoadError.empty()) return;
+  // The steps lead back from the design as it was left: a design read
+  // from something else (its file changed meanwhile) starts its steps
+  // anew.
+  std::string design;
+  if (!DesignSource(project, design) || design != kept->Design) return;
+  for (qb::diagram::TOvDiagram* screen : display->Model().Diagrams())
+    for (auto& [name, steps] : kept->Steps)
+      if (screen != nullptr && screen->Name == name) screen->UndoStack() = std::move(steps);
+  if (auto* main = DesignerControllers().Get<TMainController>(qb::workspace::dcMain)) main->UpdateActions();
 }
 
 bool TDesignerHost::DesignFileThere(const std::string& fileName) {
@@ -1035,8 +1113,15 @@ void TDesignerHost::GenerateScreenCode(bool announceBuild, bool clearMessages) {
     options.ShowCodeGeneratedMsg = TSettingsModel(TSettingsModel::DefaultFileName()).GetShowCodeGeneratedMsg();
     // The modules now follow the design: the code view generates again only
     // after the next change of it.
-    if (qb::generators::RunGenerateSequence(*editor, editor->Model(), options) && designer != nullptr)
-      designer->DesignModified = false;
+    const bool generated = qb::generators::RunGenerateSequence(*editor, editor->Model(), options);
+    if (generated && designer != nullptr) designer->DesignModified = false;
+    // The project builds the modules it lists: one whose list lacks a
+    // generated module (written before the module was there) lists it
+    // again, and its next save keeps it.
+    if (designer != nullptr && !ListMissingDesignerModules(*designer).empty()) {
+      designer->SetModified(true);
+      FHost.RefreshProjectNode(*designer);
+    }
   } catch (const std::exception& e) {
     finish();
     FHost.Dialogs().ShowError("PNRA Code Generation", TextForWindow(e.what()), QString());
@@ -1077,7 +1162,10 @@ void TDesignerHost::GenerateCodeForAllProjects(bool build) {
       RefreshLibraries();
     }
     TIdeProject* next = group.At(i);
-    if (next != current) qb::workspace::FreeDesignerControllers();
+    if (next != current) {
+      KeepUndoSteps();
+      qb::workspace::FreeDesignerControllers();
+    }
     FHost.MakeProjectActive(next);
     if (dynamic_cast<TProjectPNRA*>(next)) GenerateScreenCode(build, false);
     SaveDesignerProject();

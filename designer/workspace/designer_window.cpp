@@ -419,9 +419,12 @@ void TfrmPNRAMain::FitZoom(TOvScreen* screen) {
   const int want = scale >= 1 ? 100 : std::max(25, int(std::floor(scale * 100 / 5)) * 5);
   screen->setProperty("FittedZoom", want);
   if (want == zoom) return;
+  // The zoom kept with the screen stays the one it had before the fit.
+  const int picked = screen->OvDiagram().PickedZoom();
   FFittingZoom = true;
   screen->View().SetZoom(want);
   FFittingZoom = false;
+  screen->OvDiagram().MarkZoomFitted(picked);
   ShowZoom(want);
 }
 

@@ -331,7 +331,17 @@ bool TDisplayController::ImportScreen(const std::string& fileName) {
     }
     ClearEvents(*c);
   }
+  BeginUndoSteps(*added);
   return true;
+}
+
+void TDisplayController::BeginUndoSteps(TOvScreen& page) {
+  TOvDiagram& d = page.OvDiagram();
+  // The layers pane gives a screen without layers its first one when it
+  // shows the screen; the screen has it from the start.
+  if (d.LayerCount() == 0) d.AddLayer("Layer0");
+  d.UndoStack().Clear();
+  d.PushUndoStack();
 }
 
 void TDisplayController::ControllerChanged(uint8_t controllerType) {
@@ -405,6 +415,8 @@ void TDisplayController::HandleObject(const std::string& name, TObject* object) 
       page->SetCaption(page->GetName());
     }
     FModel->HandleObject("add screen", page);
+    // (An imported screen begins its steps once its names are settled.)
+    if (object == nullptr) BeginUndoSteps(*page);
     SendNames("get inspector screen combo list", FModel->ScreenNames());
     SendIndex("set active screen", int(FModel->Screens.size()) - 1);
     MarkModified();
@@ -425,6 +437,8 @@ void TDisplayController::HandleObject(const std::string& name, TObject* object) 
     TDiagramController* c = current->View().Controller();
     if (c && (name == "undo diagram action" ? c->Undo() : c->Redo())) {
       SendNames("get inspector components combo list", current->OvDiagram().DControlNames);
+      // The screen's rows show what the step brought back.
+      SendObject("refresh screen in inspector", current);
       // A step taken back or again changes the design like any edit.
       MarkModified();
     }

@@ -84,6 +84,10 @@ class TDisplayController : public qb::designer::TController {
   void ControlInserted(TOvScreen& page, qb::diagram::TCustomDiagramBlock& control);
   void MarkModified(bool ideProjectToo = true);
   void DeleteScreenFlow();
+  // A new screen's set-up (the board's size, its first layer, the start
+  // screen mark, an imported screen's names) is where its undo steps
+  // begin: none of it is a step of the user's to take back.
+  static void BeginUndoSteps(TOvScreen& page);
   void DeleteSelected(TOvScreen& screen);
   std::string BoardSizeText() const;
 

@@ -370,6 +370,7 @@ class TfrmMain : public QMainWindow, public IToolPanels, public IEditorPageHost,
   void AddBuildMessage(const std::string& line) override;
   bool ShowsBuildMessage(const std::string& text) const override;
   void ShowProjectLibraries(TIdeProject& project) override;
+  void RefreshProjectNode(TIdeProject& project) override;
   bool SetMissingLibrariesHook(std::function<void(const std::vector<std::string>& aliases)> hook) override;
   void MakeProjectActive(TIdeProject* project) override;
   TProjectGroup& ProjectGroup() override;

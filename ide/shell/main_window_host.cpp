@@ -128,6 +128,10 @@ void TfrmMain::ShowProjectLibraries(TIdeProject& project) {
   if (FLibraryManager) FLibraryManager->ShowProjectLibraries(project);
 }
 
+void TfrmMain::RefreshProjectNode(TIdeProject& project) {
+  if (FProjectManager) FProjectManager->RefreshProjectNode(&project, "");
+}
+
 bool TfrmMain::SetMissingLibrariesHook(std::function<void(const std::vector<std::string>& aliases)> hook) {
   if (FLibraryManager == nullptr || FBuildStatus == nullptr) return false;
   FLibraryManager->OnMissingLibraries = std::move(hook);

@@ -168,6 +168,8 @@ class IShellHost {
   // of the libraries a project uses that its device lacks (false, and no
   // hook, without a Library Manager or messages).
   virtual void ShowProjectLibraries(TIdeProject& project) = 0;
+  // The project's node in the Project Manager shows its files as listed now.
+  virtual void RefreshProjectNode(TIdeProject& project) = 0;
   virtual bool SetMissingLibrariesHook(std::function<void(const std::vector<std::string>& aliases)> hook) = 0;
 
   // ---- actions and menus ----

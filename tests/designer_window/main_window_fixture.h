@@ -178,6 +178,10 @@ class TDesignerMainWindowTest : public ::testing::Test {
     // qbavr names a port bit "PORTB.0" where the fixture writes "PORTB.B0".
     for (size_t at = text.find(".B"); at != std::string::npos; at = text.find(".B", at + 1))
       if (at + 2 < text.size() && std::isdigit(static_cast<unsigned char>(text[at + 2]))) text.erase(at + 1, 1);
+    // Its screen is the start screen, as the designer marks a design's first.
+    const size_t head = text.find('\n', text.find("object Screen1: TOvDiagram"));
+    EXPECT_NE(head, std::string::npos);
+    if (head != std::string::npos) text.insert(head + 1, "  StartScreen = True\r\n");
     qb::test::WriteAll(pnra, text);
     qb::test::WriteAll(FRoot / "Demo" / "Demo.qbpav",
                        "[DEVICE]\r\nName=ATmega2560\r\nClock=16000000\r\n[FILES]\r\nCount=5\r\n"

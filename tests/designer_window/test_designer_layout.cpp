@@ -168,7 +168,8 @@ TEST_F(DesignerLayoutTest, TheZoomADesignWasSavedWithIsTheZoomShown) {
 
 // Two designs of a group, one that fits at 100 % and one zoomed out to fit,
 // switched back and forth in the designer: the zoom box and the slider say
-// the zoom the screen is drawn at, and Save All stores it.
+// the zoom the screen is drawn at, and Save All stores the zoom picked
+// (none was: 100 %), not the one chosen to fit the pane.
 TEST_F(DesignerLayoutTest, AfterASwitchOfProjectsTheZoomShownIsTheZoomDrawn) {
   StartMainWindow();
   FMain->Timer2.stop();
@@ -200,7 +201,7 @@ TEST_F(DesignerLayoutTest, AfterASwitchOfProjectsTheZoomShownIsTheZoomDrawn) {
     const std::string design = test::ReadAll(FRoot / (round % 2 ? "Large/Large.pnra" : "Small/Small.pnra"));
     const size_t zoom = design.find("  Zoom = ");
     const int stored = zoom == std::string::npos ? 100 : std::stoi(design.substr(zoom + 9));
-    EXPECT_EQ(stored, int(std::lround(drawn)));
+    EXPECT_EQ(stored, 100);
   }
 }
 

@@ -545,6 +545,38 @@ TEST(ScreenTouchDriver, InitializeTouchPanelAndStartTP) {
   }
 }
 
+// Start_TP draws the start screen; a design where no screen is marked
+// starts with its first screen, and the user is told which one, once.
+TEST(ScreenTouchDriver, StartTPDrawsTheStartScreenOrTheFirstOne) {
+  const struct {
+    int Marked;  // the marked screen's index; -1: none
+    const char* Drawn;
+    bool Told;
+  } cases[] = {{1, "Second", false}, {0, "First", false}, {-1, "First", true}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.Marked);
+    TScreenFixture f;
+    Resistive(f.Board());
+    for (int i = 0; i < 2; ++i) f.AddButton(f.AddScreen(i == 0 ? "First" : "Second", false, i == k.Marked), "B" + std::to_string(i));
+    f.Generator.FillUsedObjectTypes();
+    f.Generator.SetDesignSize();
+    TStringList lines;
+    AddStartTP(f.Generator, lines);
+    std::vector<std::string> draws;
+    for (const std::string& line : lines)
+      if (line.find("DrawScreen(") != std::string::npos) draws.push_back(line);
+    EXPECT_EQ(draws, std::vector<std::string>{"  DrawScreen(@" + std::string(k.Drawn) + ")"});
+    EXPECT_TRUE(Has(lines, "  display_width = " + std::string(k.Drawn) + ".Width"));
+    ASSERT_EQ(f.Dialogs.Shown.size(), k.Told ? 1u : 0u);
+    if (k.Told) {
+      EXPECT_NE(f.Dialogs.Shown[0].Content.find("The program starts with the first screen, First."), std::string::npos)
+          << f.Dialogs.Shown[0].Content;
+      // A notice: the program is complete, it draws a screen.
+      EXPECT_EQ(f.Dialogs.Shown[0].Kind, "ShowMessage");
+    }
+  }
+}
+
 // ---- the driver module -----------------------------------------------------------------------
 
 // Every section in its place, for a design and board that have them all.
