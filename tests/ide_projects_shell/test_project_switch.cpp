@@ -1356,7 +1356,11 @@ TEST_F(ProjectSwitch, WithNoProjectActiveTheCommandsSaySo) {
   int expected = 0;
   for (const char* action : {"actBuild", "actRebuildAllSources", "actBuildProgram", "actStartDebugger"}) {
     SCOPED_TRACE(action);
+    // As the window's poll leaves them.
+    main.UpdateBuildActions();
+    main.UpdateDebugActions();
     ASSERT_TRUE(main.Action(action)->isEnabled());
+    Dialogs.Answer(idOK);
     main.Action(action)->trigger();
     QApplication::processEvents();
     EXPECT_EQ(Shown(said), ++expected);
@@ -1369,6 +1373,7 @@ TEST_F(ProjectSwitch, WithNoProjectActiveTheCommandsSaySo) {
   EXPECT_EQ(Shown(said), expected);
   EXPECT_GE(PageA()->BreakpointLineOf(2), 0);
   ASSERT_EQ(main.OpenFile(Q(loose)), 0);
+  Dialogs.Answer(idOK);
   Trigger("actToggleBreakpoint");
   EXPECT_EQ(Shown(said), expected + 1);
 }
