@@ -26,6 +26,8 @@ using namespace optsupport;
 namespace {
 
 constexpr int32_t kLastAllocatable = 26;
+// The register the code generator works in within one instruction.
+constexpr int32_t kCodeGeneratorScratch = 27;
 
 bool IsFrameClass(const TSymbol* s) {
   return s->StorageClass == scLocal || s->StorageClass == scAwaitingFrameSlot;
@@ -662,10 +664,14 @@ void ToptimizerAvr::SpillAtInstruction(int32_t position, TinstMIR& instr, TSymbo
   }
 
   // A scratch run among R16 to R31 that the instruction's temporaries do
-  // not occupy; Y (R28:R29) addresses the frame and is never taken.
+  // not occupy; Y (R28:R29) addresses the frame and is never taken, nor is
+  // R27, the code generator's own working register inside an instruction
+  // (the counter of a shift loop, a constant on its way to memory, the
+  // extension of a narrower operand), which no temporary may share.
   auto scratchRegisters = [] {
     std::bitset<256> set;
     for (int32_t r = 16; r <= 31; ++r) set.set(static_cast<size_t>(r));
+    set.reset(kCodeGeneratorScratch);
     set.reset(28);
     set.reset(29);
     return set;
