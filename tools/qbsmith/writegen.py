@@ -16,7 +16,10 @@ It holds:
   ways;
 - calls of them with every kind of target: strings, elements of an array of
   strings, string fields of a record, of elements of an array of records and
-  of the record a pointer points to, and the string a pointer points to.
+  of the record a pointer points to, and the string a pointer points to;
+- a 32-bit function shifting by a computed count inside a larger expression
+  in a frame past 64 bytes (the value and the count come back from the frame
+  with -SSA).
 
 An open string has the room its caller gave: the model refuses a text longer
 than the target (such a part is drawn again). What the compiler cannot size
@@ -196,6 +199,29 @@ class WriteGen:
         self.prog.routines.append(p)
         return p
 
+    def shift_function(self):
+        """A 32-bit function shifting an element of the mixed part's integer
+        array by a count computed from a character of a string and a field
+        of its by-reference record, inside a subtraction of a sum that
+        reads its parameters again, in a frame past 64 bytes: with -SSA the
+        value and the count come back from the frame into scratch
+        registers."""
+        r, m = self.r, self.m
+        rec, p0, k = self.name('wr'), self.name('wp'), self.name('wk')
+        big = Var(self.name('wb'), 'byte', length=70)
+        fn = r.choice(m.fields(m.tn, 'int'))[0]
+        arr = m.arrays[0]
+        count = ('bin', 'and', ('bin', '-', ('sidx', r.choice(m.strs), ('lit', 0)), ('var', '%s.%s' % (rec, fn))),
+                 ('lit', r.choice([7, 15, 31])))
+        rest = ('bin', '+', ('bin', '+', ('elem', big.name, 40), ('var', p0)),
+                ('bin', 'xor', ('var', r.choice(m.ints)) if m.ints else ('var', k),
+                 ('idx', arr, ('bin', '+', ('var', p0), ('var', k)))))
+        body = [('set', ('elem', big.name, 40), ('bin', '+', ('var', k), ('lit', r.randint(0, 9))))]
+        f = Routine(self.name('WS'), True, 'longword', [(rec, m.tn, True), (p0, 'longword', False), (k, 'byte', False)],
+                    [big], body, ('bin', '-', ('bin', '<<', ('idx', arr, ('var', k)), count), rest))
+        self.prog.routines.append(f)
+        return f
+
     # -- targets ----------------------------------------------------------------
 
     def targets(self):
@@ -248,6 +274,11 @@ class WriteGen:
         fixed_size = chars_of(r.choice(targets)[1])
         fixed = self.fixed_procedure(fixed_size)
         calls = []
+        shift = self.shift_function()
+        for _ in range(r.randint(1, 2)):
+            rec = r.choice([('ref', m.rg), ('ref', '%s[%d]' % (m.ra, r.randrange(4))), ('ref', '%s^' % m.pr)])
+            calls.append(('set', ('var', r.choice(m.targets + [m.lg])),
+                          ('call', shift.name, [rec, m.call_byte(), m.call_byte()])))
         for _ in range(r.randint(3, 6)):
             y = r.random()
             t, tt = r.choice(targets)

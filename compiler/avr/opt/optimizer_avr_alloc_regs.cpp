@@ -722,6 +722,25 @@ void ToptimizerAvr::SpillAtInstruction(int32_t position, TinstMIR& instr, TSymbo
       r = instr.Src2->Address;
   }
   if (r < 0) {
+    // The upper registers all taken by the instruction's operands: a run
+    // among R2 to R13, where temporaries live as well, that no operand of
+    // the instruction occupies (whatever holds it there).
+    std::bitset<256> low;
+    for (int32_t k = 2; k <= 13; ++k) low.set(static_cast<size_t>(k));
+    auto occupyAny = [&low](const TSymbol* s) {
+      for (int steps = 0; s != nullptr && steps < 64; ++steps, s = s->Owner)
+        for (const TSymbol* p : {s, static_cast<const TSymbol*>(s->Referent)})
+          if (p != nullptr && p->Space == spRx && p->Address >= 0)
+            for (int32_t k = p->Address; k < p->Address + std::max(p->Size, 1) && k < 256; ++k)
+              low.reset(static_cast<size_t>(k));
+    };
+    occupyAny(instr.Dest);
+    occupyAny(instr.Src1);
+    occupyAny(instr.Src2);
+    for (int32_t first = 2; first + size - 1 <= 13 && r < 0; ++first)
+      if (RunIsFree(first, size, low)) r = first;
+  }
+  if (r < 0) {
     // A frame slot the instruction can address directly stays an operand
     // in memory; beyond that reach the temporary has no place.
     const bool reachable = t->Owner != nullptr && t->Address == kNoAddress &&
